@@ -1,0 +1,101 @@
+# Build settings shared by every target of the suite, and the helpers that
+# declare tests, fuzz targets and benchmarks.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+set(SUITE_FUZZ OFF)
+if(SUITE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Coverage for the fuzz targets; the fuzzers run as short tests.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    set(SUITE_FUZZ ON)
+  endif()
+endif()
+if(SUITE_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+if(SUITE_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(SUITE_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()
+
+# suite_tests(<folder-of-tests> LIBS <libs...>)
+# Every tests/*_test.cpp of the folder becomes one GoogleTest program whose
+# cases are registered with CTest. Tests run in their own build folder.
+function(suite_tests dir)
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  endforeach()
+endfunction()
+
+# suite_fuzzers(<folder> LIBS <libs...>)
+# Every <folder>/*_fuzz.cpp is a libFuzzer target (clang sanitizer build only),
+# run as a test for SUITE_FUZZ_SECONDS from the seeds in <folder>/corpus/<name>.
+function(suite_fuzzers dir)
+  if(NOT SUITE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+    set(seeds)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/corpus/${name})
+      set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/corpus/${name})
+    endif()
+    add_test(NAME fuzz.${name}
+             COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+                     $<TARGET_FILE:${name}> -max_total_time=${SUITE_FUZZ_SECONDS}
+                     -rss_limit_mb=2048 -timeout=20 -print_final_stats=0 ${work} ${seeds}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+    file(MAKE_DIRECTORY ${work})
+  endforeach()
+endfunction()
+
+# suite_benchmarks(<folder> LIBS <libs...>)
+# Every <folder>/*_bench.cpp is a Google Benchmark program (release builds).
+function(suite_benchmarks dir)
+  if(NOT SUITE_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_bench.cpp)
+  foreach(src ${sources})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport benchmark::benchmark)
+  endforeach()
+endfunction()

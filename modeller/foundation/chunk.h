@@ -1,0 +1,63 @@
+/* Byte order and the chunk container. Chunk files are big-endian whatever
+   the host: an 8-character tag, a 32-bit payload length, then the payload
+   (fixed fields, then child chunks). Readers check every length against what
+   their parent allows and what the file holds, and report failure (0) on a
+   truncated or inconsistent file instead of reading garbage. */
+#ifndef CHUNK_H
+#define CHUNK_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+typedef struct {
+  char tag[9];  /* eight characters and a terminating zero */
+  int length;   /* payload length, host order */
+} chunkDef;
+
+void *swapWord(void *address);
+void *swapDWord(void *address);
+
+/* Big-endian fields. Readers return 1 when the whole field was read. */
+int writeBigInt32(FILE *file, int32_t value);
+int writeBigInt16(FILE *file, int16_t value);
+int writeBigFloat(FILE *file, float value);
+int readBigInt32(FILE *file, int32_t *value);
+int readBigInt16(FILE *file, int16_t *value);
+int readBigFloat(FILE *file, float *value);
+
+/* Writes a header: the tag (padded to 8 characters) and the length. */
+int writeChunkHeader(FILE *file, const char *tag, int length);
+/* Reads a header; 0 at the end of the file, on a short read or a negative length. */
+int readChunkHeader(FILE *file, chunkDef *header);
+/* Reads a child's header inside a parent whose remaining budget is given:
+   0 unless the child (header and payload) fits in the budget. */
+int readChildHeader(FILE *file, int budget, chunkDef *header);
+/* Moves past a chunk's payload; 0 when the file ends before it. */
+int skipChunk(FILE *file, const chunkDef *header);
+/* 1 when the header's tag equals tag (all eight characters). */
+int chunkIs(const chunkDef *header, const char *tag);
+
+int byteChunkSize(void);
+int wordChunkSize(void);
+int dwordChunkSize(void);
+int floatChunkSize(void);
+int stringChunkSize(const char *text);
+
+int writeByteChunk(FILE *file, const unsigned char *value);
+int writeWordChunk(FILE *file, const int16_t *value);
+int writeDwordChunk(FILE *file, const int32_t *value);
+int writeFloatChunk(FILE *file, const float *value);
+int writeStringChunk(FILE *file, const char *text);
+
+/* Readers of the primitive chunks: 1 when read, 0 on bad or short data
+   (the destination is then unchanged). */
+int readByteChunk(FILE *file, const chunkDef *header, unsigned char *value);
+int readWordChunk(FILE *file, const chunkDef *header, int16_t *value);
+int readDwordChunk(FILE *file, const chunkDef *header, int32_t *value);
+int readFloatChunk(FILE *file, const chunkDef *header, float *value);
+int debugReadStringChunk(FILE *file, const chunkDef *header, char **text, const char *srcFile,
+                         int line);
+#define readStringChunk(file, header, text) \
+  debugReadStringChunk((file), (header), (text), __FILE__, __LINE__)
+
+#endif

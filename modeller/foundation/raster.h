@@ -1,0 +1,58 @@
+/* Rasters: the modeller's full-colour image. Pixels are 0x00RRGGBB, rows from
+   the top; -1 is a pixel without colour. */
+#ifndef RASTER_H
+#define RASTER_H
+
+#include <stdio.h>
+
+#include "chunk.h"
+
+typedef struct {
+  int width;
+  int height;
+  int *pixels;
+} rasterDef;
+
+typedef struct {
+  int color;
+  int count;
+} colorCountEntryDef;
+
+typedef struct {
+  int count;
+  colorCountEntryDef *colors;
+} colorCountDef;
+
+rasterDef *newDebugRaster(int width, int height, int color, const char *file, int line);
+void freeDebugRaster(rasterDef *raster, const char *file, int line);
+rasterDef *dupDebugRaster(const rasterDef *raster, const char *file, int line);
+#define newRaster(w, h, color) newDebugRaster((w), (h), (color), __FILE__, __LINE__)
+#define freeRaster(raster) freeDebugRaster((raster), __FILE__, __LINE__)
+#define dupRaster(raster) dupDebugRaster((raster), __FILE__, __LINE__)
+
+void fillRaster(rasterDef *raster, int color);
+int insertRaster(rasterDef *dest, const rasterDef *src, int x, int y);
+rasterDef *subRaster(const rasterDef *raster, int x, int y, int width, int height);
+void addRaster(rasterDef *dest, const rasterDef *src, int x, int y);
+rasterDef *scaleRaster(const rasterDef *raster, int width, int height);
+void ditherRaster(rasterDef *raster);
+void rasterReplaceColor(rasterDef *raster, int oldColor, int newColor);
+rasterDef *verticalSwapRaster(const rasterDef *raster);
+
+colorCountDef *countColor(const rasterDef *raster);
+colorCountDef *makePalette(const rasterDef *raster, int n);
+void freeColorCount(colorCountDef *list);
+colorCountEntryDef *foundColor(colorCountDef *list, int color);
+int sortPalette(const colorCountEntryDef *a, const colorCountEntryDef *b);
+int getColorIndex(const colorCountDef *list, int color);
+int getBestColorIndex(const colorCountDef *list, int color);
+
+/* Image files, chosen by the name's suffix. */
+rasterDef *loadRaster(const char *fileName);
+int saveRaster(const rasterDef *raster, const char *fileName);
+
+int rasterChunkSize(const rasterDef *raster);
+int writeRasterChunk(FILE *file, const rasterDef *raster);
+int readRasterChunk(FILE *file, const chunkDef *header, rasterDef *raster);
+
+#endif

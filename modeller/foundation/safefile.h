@@ -1,0 +1,32 @@
+/* Writing a file so that a failure never damages the file already there:
+   the data goes to a temporary file beside the target, every write and the
+   close are checked, and only then is the temporary renamed over the target.
+   On failure the temporary is removed and the old file stays whole. */
+#ifndef SAFEFILE_H
+#define SAFEFILE_H
+
+#include <stdio.h>
+
+typedef struct {
+  FILE *file;     /* where the caller writes; null when the open failed */
+  char *target;   /* the file to replace */
+  char *temp;     /* the temporary beside it */
+  int failed;     /* set by safeFileFail or a failed check */
+} safeFileDef;
+
+/* Opens a temporary file beside path for writing (mode "w" or "wb").
+   Returns the stream, or null when it cannot be made. */
+FILE *safeFileOpen(safeFileDef *sf, const char *path, const char *mode);
+
+/* Marks the write as failed: safeFileClose will discard it. */
+void safeFileFail(safeFileDef *sf);
+
+/* Writes n bytes, remembering a short write; returns 1 when all were written. */
+int safeFileWrite(safeFileDef *sf, const void *data, size_t n);
+
+/* Finishes the write: checks the stream's error state and the close, then
+   renames the temporary over the target. Returns 1 on success, 0 when
+   anything failed (the target is then untouched and the temporary gone). */
+int safeFileClose(safeFileDef *sf);
+
+#endif

@@ -1,0 +1,34 @@
+// Running the outside programs that judge our output: ImageMagick, netpbm,
+// libtiff tools and the like.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// True when the program can be run (an absolute path, or found on PATH).
+bool haveTool(const std::string& program);
+
+// ImageMagick's convert. The real one, not a wrapper that may stand earlier
+// on PATH.
+std::string imageMagick();
+
+// Runs a shell command; returns its exit status (-1 when it could not run).
+int run(const std::string& command);
+
+// Runs a shell command and returns what it printed on standard output.
+// status receives the exit status when given.
+std::string runOutput(const std::string& command, int* status = nullptr);
+
+// Quotes a text for the shell.
+std::string shellQuote(const std::string& text);
+
+}  // namespace testsupport
+
+// Fails the current test with what to install when a peer program is missing.
+#define REQUIRE_TOOL(program, package)                                            \
+  do {                                                                            \
+    if (!::testsupport::haveTool(program)) {                                      \
+      FAIL() << (program) << " is missing: install the Debian package " << (package); \
+    }                                                                             \
+  } while (0)
