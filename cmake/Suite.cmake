@@ -12,6 +12,8 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Four-character codes are multi-character literals throughout the kits.
+add_compile_options(-Wno-multichar)
 
 set(SUITE_FUZZ OFF)
 if(SUITE_SANITIZE)

@@ -23,6 +23,8 @@ typedef struct {
   colorCountEntryDef *colors;
 } colorCountDef;
 
+/* Null for a negative size or one whose pixel array the allocator cannot
+   address (more than 2 GiB); a size of 0 gives a raster without pixels. */
 rasterDef *newDebugRaster(int width, int height, int color, const char *file, int line);
 void freeDebugRaster(rasterDef *raster, const char *file, int line);
 rasterDef *dupDebugRaster(const rasterDef *raster, const char *file, int line);
@@ -30,6 +32,8 @@ rasterDef *dupDebugRaster(const rasterDef *raster, const char *file, int line);
 #define freeRaster(raster) freeDebugRaster((raster), __FILE__, __LINE__)
 #define dupRaster(raster) dupDebugRaster((raster), __FILE__, __LINE__)
 
+/* Positions may lie partly or wholly outside the destination (or source):
+   only the overlapping pixels are touched. Target sizes below 1 count as 1. */
 void fillRaster(rasterDef *raster, int color);
 int insertRaster(rasterDef *dest, const rasterDef *src, int x, int y);
 rasterDef *subRaster(const rasterDef *raster, int x, int y, int width, int height);
@@ -39,6 +43,8 @@ void ditherRaster(rasterDef *raster);
 void rasterReplaceColor(rasterDef *raster, int oldColor, int newColor);
 rasterDef *verticalSwapRaster(const rasterDef *raster);
 
+/* Colour lists are ordered by decreasing count, equal counts in the order in
+   which the colours first appear in the raster (row by row). */
 colorCountDef *countColor(const rasterDef *raster);
 colorCountDef *makePalette(const rasterDef *raster, int n);
 void freeColorCount(colorCountDef *list);
@@ -53,6 +59,9 @@ int saveRaster(const rasterDef *raster, const char *fileName);
 
 int rasterChunkSize(const rasterDef *raster);
 int writeRasterChunk(FILE *file, const rasterDef *raster);
+/* Returns the number of pixels read, or -1 when the payload is inconsistent
+   (negative size, length not 8 + 4 x width x height) or the file ends early;
+   the raster record is then left as it was. */
 int readRasterChunk(FILE *file, const chunkDef *header, rasterDef *raster);
 
 #endif

@@ -1,0 +1,190 @@
+#include "canvasdraw.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "fixed.h"
+
+namespace {
+
+class CanvasDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initFixed();
+    canvas = newCanvas(10, 10);
+    memset(canvas->pixels, 0, 100);
+  }
+  void TearDown() override { freeCanvas(canvas); }
+
+  // The set pixels as (x, y) pairs.
+  std::set<std::pair<int, int>> lit(const canvasDef *c = nullptr) const {
+    if (!c) c = canvas;
+    std::set<std::pair<int, int>> s;
+    for (int y = 0; y < c->height; y++)
+      for (int x = 0; x < c->width; x++)
+        if (c->lines[y][x]) s.insert({x, y});
+    return s;
+  }
+  std::set<std::pair<int, int>> row(int y, int x0, int x1) const {
+    std::set<std::pair<int, int>> s;
+    for (int x = x0; x <= x1; x++) s.insert({x, y});
+    return s;
+  }
+
+  canvasDef *canvas = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CanvasDraw, SpansOrderAndClipTheirEnds) {
+  hlineCanvas(canvas, 7, 2, 3, 1);
+  EXPECT_EQ(lit(), row(2, 3, 7));
+  hlineCanvas(canvas, -9, 4, -2, 1);
+  hlineCanvas(canvas, 3, 10, 5, 1);
+  EXPECT_EQ(lit(), row(2, 3, 7));
+  vlineCanvas(canvas, 0, 12, 8, 1);
+  EXPECT_EQ(lit().count({0, 9}), 1u);
+  EXPECT_EQ(lit().count({0, 7}), 0u);
+  memset(canvas->pixels, 0, 100);
+  rectCanvas(canvas, 12, 8, 7, -3, 1);
+  std::set<std::pair<int, int>> rect;
+  for (int y = 0; y <= 8; y++)
+    for (int x = 7; x <= 9; x++) rect.insert({x, y});
+  EXPECT_EQ(lit(), rect);
+}
+
+TEST_F(CanvasDraw, LinesAreClippedWalks) {
+  lineCanvas(canvas, 0, 0, 0, 0, 1);
+  EXPECT_EQ(lit(), row(0, 0, 0));
+  lineCanvas(canvas, -5, 1, 5, 1, 1);
+  std::set<std::pair<int, int>> expected = row(0, 0, 0);
+  for (auto p : row(1, 0, 5)) expected.insert(p);
+  EXPECT_EQ(lit(), expected);
+
+  memset(canvas->pixels, 0, 100);
+  lineCanvas(canvas, 5, 2, 20, 4, 1);  // leaves on the right while still on row 2
+  EXPECT_EQ(lit(), row(2, 5, 9));
+
+  memset(canvas->pixels, 0, 100);
+  lineCanvas(canvas, 4, 4, 0, 0, 1);
+  EXPECT_EQ(lit(), (std::set<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+
+  memset(canvas->pixels, 0, 100);
+  lineCanvas(canvas, 2, -5, 3, 100, 1);  // steep, starting above the canvas
+  for (int y = 0; y < 10; y++) EXPECT_EQ(canvas->lines[y][2], 1) << y;
+  lineCanvas(canvas, -100, -100, -1, 50, 1);
+  lineCanvas(canvas, 20, 20, 30, 25, 1);
+  EXPECT_EQ(lit().size(), 10u);
+}
+
+TEST_F(CanvasDraw, EllipsesAndDiscs) {
+  ellipseCanvas(canvas, 5, 5, 3, 0, 1);
+  EXPECT_EQ(lit(), row(5, 2, 8));
+
+  canvasDef *big = newCanvas(64, 64);
+  memset(big->pixels, 0, 64 * 64);
+  ellipseCanvas(big, 32, 30, 20, 12, 1);
+  std::set<std::pair<int, int>> outline = lit(big);
+  for (auto p : outline) {
+    double dx = (p.first - 32) / 20.0, dy = (p.second - 30) / 12.0;
+    EXPECT_NEAR(dx * dx + dy * dy, 1.0, 0.15) << p.first << "," << p.second;
+  }
+  for (auto p : std::vector<std::pair<int, int>>{{12, 30}, {52, 30}, {32, 18}, {32, 42}})
+    EXPECT_EQ(outline.count(p), 1u);
+
+  memset(big->pixels, 0, 64 * 64);
+  discCanvas(big, 32, 30, 20, 12, 1);
+  std::set<std::pair<int, int>> disc = lit(big);
+  for (auto p : outline) EXPECT_EQ(disc.count(p), 1u);
+  EXPECT_NEAR((double)disc.size(), M_PI * 20.5 * 12.5, 60);
+  freeCanvas(big);
+}
+
+TEST_F(CanvasDraw, ExclusiveOrFiguresUndoThemselves) {
+  for (int i = 0; i < 100; i++) canvas->pixels[i] = (unsigned char)(i * 7);
+  std::vector<unsigned char> before(canvas->pixels, canvas->pixels + 100);
+  struct {
+    int x1, y1, x2, y2;
+  } lines[] = {{1, 1, 8, 4}, {8, 1, 2, 9}, {-3, 5, 12, 5}, {4, 4, 4, 4}, {0, 0, 9, 9}};
+  for (auto l : lines) {
+    xorLineCanvas(canvas, l.x1, l.y1, l.x2, l.y2, 0x5A);
+    xorLineCanvas(canvas, l.x1, l.y1, l.x2, l.y2, 0x5A);
+  }
+  xorEllipseCanvas(canvas, 5, 5, 4, 3, 0xFF);
+  xorEllipseCanvas(canvas, 5, 5, 4, 3, 0xFF);
+  xorEllipseCanvas(canvas, 5, 5, 0, 3, 0xFF);
+  xorEllipseCanvas(canvas, 5, 5, 0, 3, 0xFF);
+  EXPECT_EQ(std::vector<unsigned char>(canvas->pixels, canvas->pixels + 100), before);
+
+  // The line steps only horizontally or vertically, end points included.
+  memset(canvas->pixels, 0, 100);
+  xorLineCanvas(canvas, 1, 2, 8, 6, 1);
+  std::set<std::pair<int, int>> s = lit();
+  EXPECT_EQ(s.count({1, 2}), 1u);
+  EXPECT_EQ(s.count({8, 6}), 1u);
+  EXPECT_EQ(s.size(), 8u + 4u);  // one pixel per column and one more per row change
+  for (auto p : s) {
+    if (p == std::make_pair(8, 6)) continue;
+    bool next = s.count({p.first + 1, p.second}) || s.count({p.first, p.second + 1});
+    EXPECT_TRUE(next) << p.first << "," << p.second;
+  }
+}
+
+TEST_F(CanvasDraw, CopiesAndNearestResize) {
+  for (int i = 0; i < 100; i++) canvas->pixels[i] = (unsigned char)i;
+  canvas->transparent = 1;
+  canvasDef *copy = dupCanvas(canvas);
+  EXPECT_EQ(copy->transparent, 0);
+  EXPECT_EQ(memcmp(copy->pixels, canvas->pixels, 100), 0);
+  canvasDef *half = scaleCanvas(canvas, 5, 2);
+  EXPECT_EQ(std::vector<int>(half->pixels, half->pixels + 10),
+            (std::vector<int>{0, 2, 4, 6, 8, 50, 52, 54, 56, 58}));
+  canvasDef *none = scaleCanvas(canvas, 0, 0);
+  EXPECT_EQ(none->size, 1);
+  for (canvasDef *x : {copy, half, none}) freeCanvas(x);
+}
+
+TEST_F(CanvasDraw, RotationSizesAndQuarterTurn) {
+  canvasDef *src = newCanvas(4, 3);
+  for (int i = 0; i < 12; i++) src->pixels[i] = (unsigned char)(i + 1);
+
+  canvasDef *same = rotateCanvas(src, 0);
+  ASSERT_EQ(same->width, 5);
+  ASSERT_EQ(same->height, 4);
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 5; x++)
+      EXPECT_EQ(same->lines[y][x], x < 4 && y < 3 ? src->lines[y][x] : 255) << x << "," << y;
+
+  canvasDef *quarter = rotateCanvas(src, 90);
+  ASSERT_EQ(quarter->width, 4);
+  ASSERT_EQ(quarter->height, 5);
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 3; i++)
+      EXPECT_EQ(quarter->lines[j][i], src->lines[3 - 1 - i][j]) << i << "," << j;
+
+  for (int degrees : {91, -1, 400}) {
+    canvasDef *other = rotateCanvas(src, degrees);
+    EXPECT_NE(other, src);
+    EXPECT_EQ(memcmp(other->pixels, src->pixels, 12), 0);
+    freeCanvas(other);
+  }
+
+  canvasDef *solid = newCanvas(40, 20);
+  memset(solid->pixels, 7, 800);
+  for (int degrees : {30, 45, 60}) {
+    canvasDef *turned = rotateCanvas(solid, degrees);
+    int c = fixedCos(degrees), s = fixedSin(degrees);
+    EXPECT_EQ(turned->width, ((c * 40 + s * 20) >> 12) + 1);
+    EXPECT_EQ(turned->height, ((s * 40 + c * 20) >> 12) + 1);
+    int filled = 0;
+    for (int i = 0; i < turned->size; i++) filled += turned->pixels[i] == 7;
+    EXPECT_NEAR(filled, 800, 40) << degrees;  // area kept, no holes
+    freeCanvas(turned);
+  }
+  for (canvasDef *x : {src, same, quarter, solid}) freeCanvas(x);
+}

@@ -1,0 +1,254 @@
+// The chunk container: big-endian fields, headers, the primitive chunks, and
+// readers that refuse truncated or inconsistent files.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "chunk.h"
+#include "zkmem.h"
+
+namespace {
+
+// A scratch file: written through file(), then its bytes or a fresh reader.
+struct Scratch {
+  FILE* file = tmpfile();
+  ~Scratch() { fclose(file); }
+  std::string bytes() {
+    fflush(file);
+    long end = ftell(file);
+    std::string out((size_t)end, '\0');
+    rewind(file);
+    EXPECT_EQ(fread(&out[0], 1, out.size(), file), out.size());
+    return out;
+  }
+};
+
+// A reading stream over the given bytes.
+struct Input {
+  FILE* file;
+  explicit Input(const std::string& bytes) {
+    file = tmpfile();
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    rewind(file);
+  }
+  ~Input() { fclose(file); }
+};
+
+std::string B(std::initializer_list<int> bytes) {
+  std::string out;
+  for (int b : bytes) out.push_back((char)b);
+  return out;
+}
+
+std::string header(const char* tag, int length) {
+  return std::string(tag, 8) + B({(length >> 24) & 255, (length >> 16) & 255, (length >> 8) & 255, length & 255});
+}
+
+}  // namespace
+
+TEST(Chunk, SwapInPlace) {
+  unsigned char w[2] = {1, 2};
+  EXPECT_EQ(swapWord(w), (void*)w);
+  EXPECT_EQ(w[0], 2);
+  unsigned char d[4] = {1, 2, 3, 4};
+  swapDWord(d);
+  EXPECT_EQ(memcmp(d, "\4\3\2\1", 4), 0);
+}
+
+TEST(Chunk, WritersLayOutBigEndianChunks) {
+  struct Case {
+    std::string expected;
+    int (*write)(FILE*);
+  } cases[] = {
+      {header("string  ", 3) + "ab" + B({0}), [](FILE* f) { return writeStringChunk(f, "ab"); }},
+      {header("string  ", 1) + B({0}), [](FILE* f) { return writeStringChunk(f, nullptr); }},
+      {header("dword   ", 4) + B({0, 0, 1, 2}),
+       [](FILE* f) { int32_t v = 258; return writeDwordChunk(f, &v); }},
+      {header("float   ", 4) + B({0x3F, 0x80, 0, 0}),
+       [](FILE* f) { float v = 1.0f; return writeFloatChunk(f, &v); }},
+      {header("word    ", 2) + B({0xFF, 0xFE}),
+       [](FILE* f) { int16_t v = -2; return writeWordChunk(f, &v); }},
+      {header("byte    ", 1) + B({0xC8}),
+       [](FILE* f) { unsigned char v = 200; return writeByteChunk(f, &v); }},
+      {header("raster  ", 7), [](FILE* f) { return writeChunkHeader(f, "raster", 7); }},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    EXPECT_EQ(c.write(s.file), 1);
+    EXPECT_EQ(s.bytes(), c.expected);
+  }
+  EXPECT_EQ(stringChunkSize("ab"), 3);
+  EXPECT_EQ(stringChunkSize(nullptr), 1);
+  EXPECT_EQ(byteChunkSize() + wordChunkSize() + dwordChunkSize() + floatChunkSize(), 11);
+}
+
+TEST(Chunk, PrimitivesReadBack) {
+  Scratch s;
+  unsigned char b = 7;
+  int16_t w = -300;
+  int32_t d = -123456789;
+  float f = -2.5f;
+  writeByteChunk(s.file, &b);
+  writeWordChunk(s.file, &w);
+  writeDwordChunk(s.file, &d);
+  writeFloatChunk(s.file, &f);
+  writeStringChunk(s.file, "hello");
+  writeStringChunk(s.file, nullptr);
+  Input in(s.bytes());
+  chunkDef h;
+  unsigned char b2 = 0;
+  int16_t w2 = 0;
+  int32_t d2 = 0;
+  float f2 = 0;
+  char* text = nullptr;
+  ASSERT_TRUE(readChunkHeader(in.file, &h) && chunkIs(&h, "byte    "));
+  EXPECT_TRUE(readByteChunk(in.file, &h, &b2));
+  ASSERT_TRUE(readChunkHeader(in.file, &h) && chunkIs(&h, "word    "));
+  EXPECT_TRUE(readWordChunk(in.file, &h, &w2));
+  ASSERT_TRUE(readChunkHeader(in.file, &h) && chunkIs(&h, "dword   "));
+  EXPECT_TRUE(readDwordChunk(in.file, &h, &d2));
+  ASSERT_TRUE(readChunkHeader(in.file, &h) && chunkIs(&h, "float   "));
+  EXPECT_TRUE(readFloatChunk(in.file, &h, &f2));
+  ASSERT_TRUE(readChunkHeader(in.file, &h));
+  EXPECT_STREQ(h.tag, "string  ");
+  EXPECT_EQ(h.length, 6);
+  EXPECT_TRUE(readStringChunk(in.file, &h, &text));
+  EXPECT_STREQ(text, "hello");
+  gFree(text);
+  ASSERT_TRUE(readChunkHeader(in.file, &h));
+  EXPECT_TRUE(readStringChunk(in.file, &h, &text));
+  EXPECT_STREQ(text, "");  // a null text reads back as the empty text
+  gFree(text);
+  EXPECT_FALSE(readChunkHeader(in.file, &h));  // end of file
+  EXPECT_EQ(b2, b);
+  EXPECT_EQ(w2, w);
+  EXPECT_EQ(d2, d);
+  EXPECT_EQ(f2, f);
+  EXPECT_FALSE(chunkIs(&h, "string"));  // all eight characters count
+}
+
+// The loop every record reader runs: fixed fields, then children within the
+// budget, unknown ones skipped.
+TEST(Chunk, RecordWalkSkipsUnknownChildren) {
+  std::string payload = B({0, 0, 0, 9}) + header("mystery ", 5) + "12345" + header("dword   ", 4) +
+                        B({0, 0, 1, 2});
+  Input in(header("record  ", (int)payload.size()) + payload + "trailing");
+  chunkDef root, child;
+  ASSERT_TRUE(readChunkHeader(in.file, &root));
+  int32_t fixed = 0, value = 0;
+  ASSERT_TRUE(readBigInt32(in.file, &fixed));
+  EXPECT_EQ(fixed, 9);
+  int budget = root.length - 4;
+  int seen = 0;
+  while (budget > 0) {
+    ASSERT_TRUE(readChildHeader(in.file, budget, &child));
+    if (chunkIs(&child, "dword   "))
+      ASSERT_TRUE(readDwordChunk(in.file, &child, &value));
+    else
+      ASSERT_TRUE(skipChunk(in.file, &child));
+    budget -= child.length + 12;
+    seen++;
+  }
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(value, 258);
+  EXPECT_EQ(budget, 0);
+  char rest[9] = {0};
+  EXPECT_EQ(fread(rest, 1, 8, in.file), 8u);  // the file is left right after the record
+  EXPECT_STREQ(rest, "trailing");
+}
+
+TEST(Chunk, HostileHeadersAreRefused) {
+  chunkDef h;
+  memset(&h, 0, sizeof h);
+  {  // negative length (would seek backwards forever)
+    Input in(header("dword   ", -12) + "xxxx");
+    EXPECT_FALSE(readChunkHeader(in.file, &h));
+  }
+  {  // far longer than the file: refused before anything is allocated
+    Input in(header("string  ", 100000000) + "abc");
+    EXPECT_FALSE(readChunkHeader(in.file, &h));
+  }
+  {  // a little longer than the file: its payload cannot be read
+    Input in(header("string  ", 1000) + "abc");
+    char* text = nullptr;
+    ASSERT_TRUE(readChunkHeader(in.file, &h));
+    EXPECT_FALSE(readStringChunk(in.file, &h, &text));
+    EXPECT_EQ(text, nullptr);
+  }
+  {  // short header
+    Input in(std::string("dword   ", 8) + B({0, 0}));
+    EXPECT_FALSE(readChunkHeader(in.file, &h));
+  }
+  {  // a child bigger than what its parent has left
+    Input in(header("dword   ", 4) + B({0, 0, 0, 1}));
+    EXPECT_FALSE(readChildHeader(in.file, 15, &h));
+    rewind(in.file);
+    EXPECT_FALSE(readChildHeader(in.file, 11, &h));  // not even room for a header
+    rewind(in.file);
+    EXPECT_TRUE(readChildHeader(in.file, 16, &h));
+  }
+  {  // skipping past the end
+    Input in(header("blob    ", 2) + "ab");
+    ASSERT_TRUE(readChunkHeader(in.file, &h));
+    h.length = 10;
+    EXPECT_FALSE(skipChunk(in.file, &h));
+  }
+}
+
+TEST(Chunk, TruncatedPayloadsLeaveTheDestinationAlone) {
+  chunkDef h;
+  {
+    Input in(B({0, 1}));  // a dword chunk whose file ends after two bytes
+    h.length = 4;
+    int32_t v = 77;
+    EXPECT_FALSE(readDwordChunk(in.file, &h, &v));
+    EXPECT_EQ(v, 77);
+  }
+  {  // a payload shorter than the value
+    Input in(B({1, 2, 3, 4}));
+    h.length = 2;
+    float f = 3.0f;
+    EXPECT_FALSE(readFloatChunk(in.file, &h, &f));
+    EXPECT_EQ(f, 3.0f);
+  }
+  {  // a longer payload: the value, then the rest is skipped
+    Input in(B({0, 5, 9, 9, 9, 0x42}));
+    h.length = 5;
+    int16_t w = 0;
+    EXPECT_TRUE(readWordChunk(in.file, &h, &w));
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(fgetc(in.file), 0x42);
+  }
+  {  // strings: truncated, unterminated, empty
+    char* text = (char*)"unchanged";
+    Input in("abc");
+    h.length = 8;
+    EXPECT_FALSE(readStringChunk(in.file, &h, &text));
+    EXPECT_STREQ(text, "unchanged");
+    h.length = 0x7FFFFFFF;
+    EXPECT_FALSE(readStringChunk(in.file, &h, &text));
+    EXPECT_STREQ(text, "unchanged");
+    h.length = -1;
+    EXPECT_FALSE(readStringChunk(in.file, &h, &text));
+    rewind(in.file);
+    h.length = 3;
+    ASSERT_TRUE(readStringChunk(in.file, &h, &text));
+    EXPECT_STREQ(text, "abc");
+    gFree(text);
+    h.length = 0;
+    ASSERT_TRUE(readStringChunk(in.file, &h, &text));
+    EXPECT_STREQ(text, "");
+    gFree(text);
+  }
+  {
+    Input in(B({1}));
+    int16_t w;
+    int32_t d;
+    float f;
+    EXPECT_FALSE(readBigInt16(in.file, &w));
+    EXPECT_FALSE(readBigInt32(in.file, &d));
+    EXPECT_FALSE(readBigFloat(in.file, &f));
+  }
+}

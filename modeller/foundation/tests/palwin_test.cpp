@@ -1,0 +1,239 @@
+#include "palwin.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "mpalwin.h"
+#include "tempdir.h"
+#include "zkmem.h"
+
+namespace {
+
+paletteObjDef *paletteOf(std::vector<std::pair<int, int>> refs) {
+  paletteObjDef *p = newPaletteObj();
+  gFree(p->colors);
+  p->count = (int)refs.size();
+  p->colors = (paletteColorDef *)gMalloc(p->count * (int)sizeof(paletteColorDef));
+  for (int i = 0; i < p->count; i++) {
+    p->colors[i].color = refs[i].first;
+    p->colors[i].position = (unsigned char)refs[i].second;
+  }
+  return p;
+}
+
+template <typename Writer, typename Palette>
+std::string chunkBytes(Writer write, const Palette *palette) {
+  FILE *f = tmpfile();
+  write(f, palette);
+  std::string bytes(ftell(f), '\0');
+  rewind(f);
+  EXPECT_EQ(fread(&bytes[0], 1, bytes.size(), f), bytes.size());
+  fclose(f);
+  return bytes;
+}
+
+std::string be(int v) {
+  return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+}  // namespace
+
+TEST(Palette, NewPalettesExpandToRamps) {
+  paletteObjDef *p = newPaletteObj();
+  int *table = paletteObjToPalette(p);
+  for (int j = 0; j < 256; j++) ASSERT_EQ(table[j], j * 0x010101) << j;
+  gFree(table);
+  mPaletteObjDef *m = newMPaletteObj();
+  unsigned char *levels = mPaletteObjToPalette(m);
+  for (int j = 0; j < 256; j++) ASSERT_EQ(levels[j], j) << j;
+  gFree(levels);
+  EXPECT_EQ(paletteObjToPalette(nullptr), nullptr);
+  freePaletteObj(p);
+  freeMPaletteObj(m);
+}
+
+TEST(Palette, LookupWrapsPositions) {
+  paletteObjDef *p = newPaletteObj();
+  mPaletteObjDef *m = newMPaletteObj();
+  struct {
+    float x;
+    int color;
+  } cases[] = {{128.0f, 0x808080}, {-1.0f, 0xFFFFFF},      {256.0f, 0}, {255.5f, 0},
+               {64.5f, 0x404040},  {-255.5f, 0},           {1e9f, 0},   {INFINITY, 0},
+               {NAN, 0},           {512.0f + 10, 0x0A0A0A}};
+  for (auto c : cases) {
+    EXPECT_EQ(paletteObjGetColor(p, c.x), c.color) << c.x;
+    EXPECT_EQ(mPaletteObjGetLevel(m, c.x), c.color & 0xFF) << c.x;
+  }
+  EXPECT_EQ(paletteObjGetColor(nullptr, 3.0f), 0);
+  EXPECT_EQ(mPaletteObjGetLevel(nullptr, 3.0f), 0);
+  freePaletteObj(p);
+  freeMPaletteObj(m);
+}
+
+TEST(Palette, ThreeColourRamp) {
+  paletteObjDef *p = paletteOf({{0xFF0000, 0}, {0x00FF00, 128}, {0x0000FF, 255}});
+  int *table = paletteObjToPalette(p);
+  EXPECT_EQ(table[0], 0xFF0000);
+  EXPECT_EQ(table[64], 0x7F7F00);
+  EXPECT_EQ(table[128], 0x00FF00);
+  // The slope is truncated, and the last entry is not written again by a
+  // following pair: blue ends one level short.
+  EXPECT_EQ(table[255], 0x0000FE);
+  EXPECT_EQ(paletteObjGetColor(p, 64.0f), 0x7F7F00);
+  EXPECT_EQ(paletteObjGetColor(p, 255.0f), 0x0000FF);
+  gFree(table);
+  paletteObjDef *copy = dupPaletteObj(p);
+  p->colors[1].color = 0;
+  EXPECT_EQ(copy->colors[1].color, 0x00FF00);
+  EXPECT_EQ(copy->count, 3);
+  EXPECT_EQ(dupPaletteObj(nullptr), nullptr);
+  freePaletteObj(p);
+  freePaletteObj(copy);
+}
+
+TEST(Palette, HandMadeRampsStaySafe) {
+  // Two references on one position, and ends short of 0 and 255.
+  paletteObjDef *p = paletteOf({{0x101010, 10}, {0x202020, 10}, {0x303030, 200}});
+  int *table = paletteObjToPalette(p);
+  EXPECT_EQ(table[0], 0x101010);
+  EXPECT_EQ(table[10], 0x202020);
+  EXPECT_EQ(table[200], 0x2F2F2F);
+  EXPECT_EQ(table[201], 0x303030);
+  EXPECT_EQ(table[255], 0x303030);
+  EXPECT_EQ(paletteObjGetColor(p, 5.0f), 0x101010);
+  EXPECT_EQ(paletteObjGetColor(p, 10.0f), 0x202020);
+  gFree(table);
+  freePaletteObj(p);
+}
+
+TEST(PaletteChunk, LayoutAndRoundTrip) {
+  paletteObjDef *p = newPaletteObj();
+  EXPECT_EQ(paletteObjChunkSize(p), 20);
+  std::string bytes = chunkBytes(writePaletteObjChunk, p);
+  EXPECT_EQ(bytes, "palobj  " + be(20) + be(2) + be(0) + be(0) + be(0xFFFFFF) + be(255));
+  mPaletteObjDef *m = newMPaletteObj();
+  EXPECT_EQ(mPaletteObjChunkSize(m), 8);
+  EXPECT_EQ(chunkBytes(writeMPaletteObjChunk, m),
+            "mpalobj " + be(8) + be(2) + std::string("\0\0\xff\xff", 4));
+
+  paletteObjDef *ramp = paletteOf({{0xFF0000, 0}, {0x00FF00, 128}, {0x0000FF, 255}});
+  ramp->selected = 2;
+  FILE *f = tmpfile();
+  ASSERT_EQ(writePaletteObjChunk(f, ramp), 1);
+  rewind(f);
+  chunkDef header;
+  ASSERT_EQ(readChunkHeader(f, &header), 1);
+  paletteObjDef back = {0, 5, nullptr};
+  ASSERT_EQ(readPaletteObjChunk(f, &header, &back), 1);
+  EXPECT_EQ(back.count, 3);
+  EXPECT_EQ(back.selected, 0);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(back.colors[i].color, ramp->colors[i].color);
+    EXPECT_EQ(back.colors[i].position, ramp->colors[i].position);
+  }
+  gFree(back.colors);
+  fclose(f);
+  freePaletteObj(p);
+  freePaletteObj(ramp);
+  freeMPaletteObj(m);
+}
+
+TEST(PaletteChunk, BadPayloadsAreRefused) {
+  auto refs = [](std::vector<int> positions) {
+    std::string s = be((int)positions.size());
+    for (int pos : positions) s += be(0x123456) + be(pos);
+    return s;
+  };
+  struct {
+    const char *what;
+    std::string payload;
+    int length;  // -1: the payload's own
+  } cases[] = {
+      {"one reference", refs({0}), -1},
+      {"no reference", refs({}), -1},
+      {"257 references", be(257) + std::string(257 * 8, '\0'), -1},
+      {"negative count", be(-4), 4},
+      {"equal positions", refs({0, 9, 9, 255}), -1},
+      {"falling positions", refs({0, 200, 100, 255}), -1},
+      {"position past 255", refs({0, 256}), -1},
+      {"negative position", refs({-1, 255}), -1},
+      {"length not matching", refs({0, 255}), 4 + 8 * 3},
+      {"truncated", refs({0, 128, 255}).substr(0, 20), 4 + 8 * 3},
+  };
+  for (auto &c : cases) {
+    FILE *f = tmpfile();
+    fwrite(c.payload.data(), 1, c.payload.size(), f);
+    rewind(f);
+    chunkDef header = {"palobj  ", c.length < 0 ? (int)c.payload.size() : c.length};
+    paletteObjDef untouched = {7, 3, nullptr};
+    EXPECT_EQ(readPaletteObjChunk(f, &header, &untouched), 0) << c.what;
+    EXPECT_EQ(untouched.count, 7) << c.what;
+    EXPECT_EQ(untouched.selected, 3) << c.what;
+    EXPECT_EQ(untouched.colors, nullptr) << c.what;
+    fclose(f);
+  }
+
+  struct {
+    const char *what;
+    std::string payload;
+    int length;
+  } mono[] = {
+      {"one reference", be(1) + std::string("\x10\x00", 2), 6},
+      {"equal positions", be(3) + std::string("\x00\x00\x10\x05\x20\x05", 6), 10},
+      {"truncated", be(3) + std::string("\x00\x00\x10\x05", 4), 10},
+      {"length not matching", be(2) + std::string("\x00\x00\xff\xff", 4), 10},
+  };
+  for (auto &c : mono) {
+    FILE *f = tmpfile();
+    fwrite(c.payload.data(), 1, c.payload.size(), f);
+    rewind(f);
+    chunkDef header = {"mpalobj ", c.length};
+    mPaletteObjDef untouched = {7, 3, nullptr};
+    EXPECT_EQ(readMPaletteObjChunk(f, &header, &untouched), 0) << c.what;
+    EXPECT_EQ(untouched.count, 7) << c.what;
+    EXPECT_EQ(untouched.levels, nullptr) << c.what;
+    fclose(f);
+  }
+}
+
+TEST(PaletteFile, SaveLoadAndRefuse) {
+  testsupport::TempDir dir;
+  paletteObjDef *ramp = paletteOf({{0xFF0000, 0}, {0x00FF00, 100}, {0x0000FF, 255}});
+  std::string pal = dir.file("ramp.pal");
+  ASSERT_EQ(writePaletteObjFile(ramp, pal.c_str()), 1);
+  EXPECT_EQ(testsupport::readFile(pal).size(), 12u + 4 + 3 * 8);
+  paletteObjDef *back = readPaletteObjFile(pal.c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->count, 3);
+  EXPECT_EQ(back->colors[1].position, 100);
+  freePaletteObj(back);
+
+  mPaletteObjDef *grey = newMPaletteObj();
+  std::string mpal = dir.file("grey.mpal");
+  ASSERT_EQ(writeMPaletteObjFile(grey, mpal.c_str()), 1);
+  EXPECT_EQ(testsupport::readFile(mpal).size(), 20u);
+  mPaletteObjDef *mback = readMPaletteObjFile(mpal.c_str());
+  ASSERT_NE(mback, nullptr);
+  EXPECT_EQ(mback->levels[1].level, 255);
+  freeMPaletteObj(mback);
+
+  // Foreign tags, missing files and truncated files are refused.
+  EXPECT_EQ(readPaletteObjFile(mpal.c_str()), nullptr);
+  EXPECT_EQ(readMPaletteObjFile(pal.c_str()), nullptr);
+  EXPECT_EQ(readPaletteObjFile(dir.file("none.pal").c_str()), nullptr);
+  std::string cut = dir.file("cut.pal");
+  ASSERT_TRUE(testsupport::writeFile(cut, testsupport::readFile(pal).substr(0, 30)));
+  EXPECT_EQ(readPaletteObjFile(cut.c_str()), nullptr);
+
+  // A write that cannot happen reports 0 and leaves no file behind.
+  std::string nowhere = dir.file("missing/folder.pal");
+  EXPECT_EQ(writePaletteObjFile(ramp, nowhere.c_str()), 0);
+  EXPECT_EQ(writeMPaletteObjFile(grey, nowhere.c_str()), 0);
+  freePaletteObj(ramp);
+  freeMPaletteObj(grey);
+}

@@ -1,0 +1,46 @@
+// Between our rasters and the test support's images, and the peers' decodes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "peer.h"
+#include "pnm.h"
+#include "raster.h"
+
+namespace {
+
+inline testsupport::Image toImage(const rasterDef *raster) {
+  testsupport::Image image;
+  image.width = raster->width;
+  image.height = raster->height;
+  image.pixels.assign(raster->pixels, raster->pixels + size_t(raster->width) * raster->height);
+  return image;
+}
+
+inline rasterDef *fromImage(const testsupport::Image &image) {
+  rasterDef *raster = newRaster(image.width, image.height, 0);
+  for (size_t i = 0; i < image.pixels.size(); i++) raster->pixels[i] = int(image.pixels[i]);
+  return raster;
+}
+
+// A test picture of at most 8 x 8 x 4 = 256 colours.
+inline testsupport::Image posterized(int width, int height, uint32_t seed) {
+  testsupport::Image image = testsupport::makeTestImage(width, height, seed);
+  for (auto &p : image.pixels) p &= 0xE0E0C0;
+  return image;
+}
+
+inline std::string q(const std::string &s) { return testsupport::shellQuote(s); }
+
+// What a peer command that prints a netpbm image makes of a file.
+inline testsupport::Image peerDecode(const std::string &command, const std::string &ppm) {
+  testsupport::Image image;
+  EXPECT_EQ(testsupport::run(command + " > " + q(ppm) + " 2>/dev/null"), 0) << command;
+  EXPECT_TRUE(testsupport::readPnm(ppm, image)) << command;
+  return image;
+}
+
+}  // namespace

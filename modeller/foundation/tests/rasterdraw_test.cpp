@@ -1,0 +1,203 @@
+#include "rasterdraw.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Points = std::set<std::pair<int, int>>;
+
+Points lit(const rasterDef *r) {
+  Points s;
+  for (int y = 0; y < r->height; y++)
+    for (int x = 0; x < r->width; x++)
+      if (r->pixels[y * r->width + x]) s.insert({x, y});
+  return s;
+}
+
+// A raster drawn from rows of text: '#' is 1, anything else 0.
+rasterDef *fromText(const std::vector<std::string> &rows) {
+  rasterDef *r = newRaster((int)rows[0].size(), (int)rows.size(), 0);
+  for (int y = 0; y < r->height; y++)
+    for (int x = 0; x < r->width; x++) r->pixels[y * r->width + x] = rows[y][x] == '#';
+  return r;
+}
+
+// Breadth-first fill of the 4-connected area: the judge for paintRaster.
+void referenceFill(std::vector<int> &p, int w, int h, int x, int y, int color) {
+  int target = p[y * w + x];
+  if (target == color) return;
+  std::deque<std::pair<int, int>> queue{{x, y}};
+  p[y * w + x] = color;
+  while (!queue.empty()) {
+    auto [cx, cy] = queue.front();
+    queue.pop_front();
+    const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (auto &s : d) {
+      int nx = cx + s[0], ny = cy + s[1];
+      if (nx < 0 || ny < 0 || nx >= w || ny >= h || p[ny * w + nx] != target) continue;
+      p[ny * w + nx] = color;
+      queue.push_back({nx, ny});
+    }
+  }
+}
+
+}  // namespace
+
+TEST(RasterDraw, LinesClipToTheRaster) {
+  rasterDef *r = newRaster(10, 10, 0);
+  lineRaster(r, 3, 4, 3, 4, 1);
+  EXPECT_EQ(lit(r), (Points{{3, 4}}));
+  fillRaster(r, 0);
+  struct {
+    int x0, y0, x1, y1;
+  } outside[] = {{-5, -3, 20, -1}, {-5, 10, 20, 14}, {-8, -5, -1, 20}, {10, -5, 14, 20}};
+  for (auto l : outside) lineRaster(r, l.x0, l.y0, l.x1, l.y1, 1);
+  EXPECT_TRUE(lit(r).empty());
+
+  lineRaster(r, 2, -5, 2, 5, 1);
+  Points column;
+  for (int y = 0; y <= 5; y++) column.insert({2, y});
+  EXPECT_EQ(lit(r), column);
+
+  fillRaster(r, 0);
+  lineRaster(r, 4, 3, 14, 6, 1);  // leaves on the right after crossing rows 3 and 4
+  Points crossed;
+  for (int x = 4; x <= 9; x++) crossed.insert({x, x < 8 ? 3 : 4});
+  EXPECT_EQ(lit(r), crossed);
+  freeRaster(r);
+}
+
+TEST(RasterDraw, WrappedLinesTile) {
+  rasterDef *r = newRaster(10, 4, 0);
+  lineWarpRaster(r, -1, 0, 1, 0, 1);
+  EXPECT_EQ(lit(r), (Points{{9, 0}, {0, 0}, {1, 0}}));
+  fillRaster(r, 0);
+  lineWarpRaster(r, 5, -2, 5, 1, 1);
+  EXPECT_EQ(lit(r), (Points{{5, 2}, {5, 3}, {5, 0}, {5, 1}}));
+  fillRaster(r, 0);
+  lineWarpRaster(r, -1, 0, -1, 0, 1);  // a single point is not wrapped
+  EXPECT_TRUE(lit(r).empty());
+  freeRaster(r);
+}
+
+TEST(RasterDraw, EllipsesDiscsAndClampedReads) {
+  rasterDef *r = newRaster(12, 12, 0);
+  ellipseRaster(r, 5, 5, 0, 3, 1);
+  Points column;
+  for (int y = 2; y <= 8; y++) column.insert({5, y});
+  EXPECT_EQ(lit(r), column);
+  fillRaster(r, 0);
+  ellipseRaster(r, 5, 5, 0, 0, 1);
+  EXPECT_EQ(lit(r), (Points{{5, 5}}));
+
+  rasterDef *outline = newRaster(40, 30, 0), *disc = newRaster(40, 30, 0);
+  ellipseRaster(outline, 20, 15, 15, 9, 1);
+  discRaster(disc, 20, 15, 15, 9, 1);
+  Points o = lit(outline), d = lit(disc);
+  for (auto p : o) EXPECT_EQ(d.count(p), 1u);
+  // Every row of the disc is one span between the outline's extremes.
+  for (int y = 0; y < 30; y++) {
+    int first = 99, last = -1, count = 0;
+    for (auto p : d)
+      if (p.second == y) first = std::min(first, p.first), last = std::max(last, p.first), count++;
+    if (count) EXPECT_EQ(count, last - first + 1) << y;
+  }
+
+  for (int i = 0; i < 144; i++) r->pixels[i] = i;
+  EXPECT_EQ(rasterGetRgb(r, -4, 14), 132);
+  EXPECT_EQ(rasterGetRgb(r, 20, -1), 11);
+  EXPECT_EQ(rasterGetRgb(r, 3, 2), 27);
+  for (rasterDef *x : {r, outline, disc}) freeRaster(x);
+}
+
+TEST(RasterDraw, MagnifyMakesBlocks) {
+  rasterDef *r = newRaster(2, 1, 0);
+  r->pixels[0] = 5;
+  r->pixels[1] = -1;
+  rasterDef *same = magnifyRaster(r, 1);
+  EXPECT_NE(same, r);
+  EXPECT_EQ(same->width, 2);
+  EXPECT_EQ(same->pixels[1], -1);
+  rasterDef *big = magnifyRaster(r, 3);
+  ASSERT_EQ(big->width, 6);
+  ASSERT_EQ(big->height, 3);
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 6; x++) EXPECT_EQ(big->pixels[y * 6 + x], x < 3 ? 5 : -1);
+  for (rasterDef *x : {r, same, big}) freeRaster(x);
+}
+
+TEST(RasterDraw, FloodFillTakesTheWholeConnectedArea) {
+  // An arch: filled from the foot of the left leg, the right leg is reached
+  // by going up and then down again.
+  rasterDef *arch = fromText({
+      "..........",
+      ".########.",
+      ".#......#.",
+      ".#.####.#.",
+      ".#.#..#.#.",
+      ".#.#..#.#.",
+      "...#..#...",
+  });
+  std::vector<int> expected(arch->pixels, arch->pixels + 70);
+  referenceFill(expected, 10, 7, 1, 5, 2);
+  paintRaster(arch, 1, 5, 2);
+  EXPECT_EQ(std::vector<int>(arch->pixels, arch->pixels + 70), expected);
+  EXPECT_EQ(arch->pixels[5 * 10 + 8], 2);  // the right leg
+  EXPECT_EQ(arch->pixels[4 * 10 + 3], 1);  // the separate inner arch
+
+  // Starting on the bottom row spreads upwards and around.
+  rasterDef *cup = fromText({
+      "#...#",
+      "#.#.#",
+      "#####",
+  });
+  paintRaster(cup, 0, 2, 3);
+  for (int i = 0; i < 15; i++) EXPECT_NE(cup->pixels[i], 1) << i;
+
+  // Outside the raster, or the same colour: nothing changes.
+  std::vector<int> before(cup->pixels, cup->pixels + 15);
+  paintRaster(cup, 5, 0, 9);
+  paintRaster(cup, -1, 0, 9);
+  paintRaster(cup, 1, 0, 0);
+  EXPECT_EQ(std::vector<int>(cup->pixels, cup->pixels + 15), before);
+  freeRaster(arch);
+  freeRaster(cup);
+}
+
+TEST(RasterDraw, FloodFillMatchesABreadthFirstFill) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; round++) {
+    int w = 1 + rng() % 24, h = 1 + rng() % 24, colors = 2 + rng() % 2;
+    rasterDef *r = newRaster(w, h, 0);
+    for (int i = 0; i < w * h; i++) r->pixels[i] = (int)(rng() % colors);
+    std::vector<int> expected(r->pixels, r->pixels + w * h);
+    int x = rng() % w, y = rng() % h, color = (int)(rng() % (colors + 1));
+    referenceFill(expected, w, h, x, y, color);
+    paintRaster(r, x, y, color);
+    ASSERT_EQ(std::vector<int>(r->pixels, r->pixels + w * h), expected) << "round " << round;
+    freeRaster(r);
+  }
+}
+
+TEST(RasterDraw, FloodFillOfALongSerpentine) {
+  // A corridor that turns every row fills without deep recursion.
+  int w = 501, h = 1001;
+  rasterDef *r = newRaster(w, h, 0);
+  for (int y = 1; y < h; y += 2) {
+    for (int x = 0; x < w; x++) r->pixels[y * w + x] = 1;
+    r->pixels[y * w + ((y / 2) % 2 ? 0 : w - 1)] = 0;
+  }
+  std::vector<int> expected(r->pixels, r->pixels + w * h);
+  referenceFill(expected, w, h, 0, 0, 5);
+  paintRaster(r, 0, 0, 5);
+  EXPECT_EQ(std::vector<int>(r->pixels, r->pixels + w * h), expected);
+  EXPECT_EQ(r->pixels[(h - 1) * w + w / 2], 5);
+  freeRaster(r);
+}

@@ -1,0 +1,291 @@
+// Settings resource tables: parsing lines, the table, and rewriting a
+// settings file in place of its old lines.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "peer.h"
+#include "raster.h"
+#include "rc.h"
+#include "tempdir.h"
+#include "write_limit.h"
+#include "zkmem.h"
+
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+std::string cwd() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+// Makes dir current for the life of the guard.
+struct InDir {
+  std::string old = cwd();
+  explicit InDir(const std::string& dir) { EXPECT_EQ(chdir(dir.c_str()), 0); }
+  ~InDir() { EXPECT_EQ(chdir(old.c_str()), 0); }
+};
+
+resourceDef* parse(const std::string& line) {
+  FILE* f = tmpfile();
+  fputs(line.c_str(), f);
+  rewind(f);
+  resourceDef* r = loadResource(f);
+  fclose(f);
+  return r;
+}
+
+resourceTableDef* loadText(const std::string& text) {
+  FILE* f = tmpfile();
+  fputs(text.c_str(), f);
+  rewind(f);
+  resourceTableDef* table = loadResourceTable(f, 512);
+  fclose(f);
+  return table;
+}
+
+std::string text(const resourceTableDef* table, const char* name) {
+  resourceDef* r = resourceTableGetElem(table, name);
+  return r && r->text ? r->text : "<none>";
+}
+
+rasterDef* smallRaster() {
+  rasterDef* raster = newRaster(3, 2, 0x112233);
+  raster->pixels[4] = 0xFF8000;
+  return raster;
+}
+
+// The names in a folder (hidden ones too).
+std::vector<std::string> folderEntries(const std::string& dir) {
+  std::string out = testsupport::runOutput("ls -A " + testsupport::shellQuote(dir));
+  std::vector<std::string> names;
+  size_t start = 0;
+  for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+    names.push_back(out.substr(start, nl - start));
+  return names;
+}
+
+}  // namespace
+
+TEST(Resource, ParsingLines) {
+  struct {
+    const char* line;
+    const char* name;  // null: no resource
+    const char* value;
+  } cases[] = {
+      {"startNbViews s= 4\n", "startNbViews", "4"},
+      {"cmd s= x = y  \n", "cmd", "x = y"},
+      {"  spaced   name  s=   v  ", "spaced   name", "v"},
+      {"tab\ts= v\r\n", "tab\t", "v\r"},  // only blanks are trimmed
+      {"abc=v\n", "ab", "v"},             // the character before "=" is the kind
+      {"empty s=\n", "empty", ""},
+      {"a s= 4\n", nullptr, nullptr},     // a one-character name
+      {"ab=c\n", nullptr, nullptr},
+      {"no equals here\n", nullptr, nullptr},
+      {"   \n", nullptr, nullptr},
+      {"=abc\n", nullptr, nullptr},
+      {"x=\n", nullptr, nullptr},
+      {"# note s= kept\n", "# note", "kept"},  // no comment syntax: an "=" makes a resource
+      {"# plain comment\n", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    resourceDef* r = parse(c.line);
+    if (!c.name || !c.value) {
+      EXPECT_EQ(r, nullptr) << c.line;
+      freeResource(r);
+      continue;
+    }
+    ASSERT_NE(r, nullptr) << c.line;
+    EXPECT_STREQ(r->name, c.name);
+    EXPECT_STREQ(r->text, c.value);
+    EXPECT_EQ(r->kind, RESOURCE_STRING);
+    freeResource(r);
+  }
+  EXPECT_EQ(parse("icon i= missing.tga\n"), nullptr);  // image that cannot be read
+  EXPECT_EQ(resourceKey("ab"), 197);
+}
+
+TEST(Resource, TableOperations) {
+  resourceTableDef* table = loadText("# settings\nwidth s= 640\nheight s= 480\nwidth s= 800\n");
+  EXPECT_EQ(text(table, "width"), "800");  // the later line wins
+  EXPECT_EQ(text(table, "height"), "480");
+  EXPECT_EQ(resourceTableGetElem(table, "Width"), nullptr);  // names are case-sensitive
+  EXPECT_EQ(resourceTableGetElem(nullptr, "width"), nullptr);
+  EXPECT_STREQ(resourceTableGetElemString(table, "480")->name, "height");
+  EXPECT_EQ(resourceTableGetElemString(table, "1"), nullptr);
+
+  resourceDef* replacement = newStringResource("width", nullptr);
+  EXPECT_STREQ(replacement->text, "");
+  resourceTableAddElem(table, replacement);
+  resourceTableAddElem(table, replacement);  // adding it again keeps it
+  EXPECT_EQ(resourceTableGetElem(table, "width"), replacement);
+  resourceTableAddElem(nullptr, replacement);
+  resourceTableAddElem(table, nullptr);
+
+  int count = 0;
+  resourceTableMap(table, [](resourceDef*, void* n) { ++*(int*)n; }, &count);
+  EXPECT_EQ(count, 2);
+
+  resourceTableDelElem(table, replacement);
+  EXPECT_EQ(resourceTableGetElem(table, "width"), nullptr);
+  resourceDef* copy = dupResource(replacement);
+  EXPECT_STREQ(copy->name, "width");
+  EXPECT_NE(copy->name, replacement->name);
+  freeResource(copy);
+  freeResource(replacement);
+  freeResourceTable(table);
+  freeResourceTable(nullptr);
+  freeResource(nullptr);
+  EXPECT_EQ(newStringResource(nullptr, "x"), nullptr);
+  EXPECT_EQ(newRasterResource("x", nullptr), nullptr);
+  EXPECT_EQ(dupResource(nullptr), nullptr);
+  saveResourceTable();
+}
+
+TEST(Resource, ImageResourcesLoadRelativeToTheCurrentFolder) {
+  TempDir dir;
+  InDir in(dir.path());
+  rasterDef* raster = smallRaster();
+  ASSERT_TRUE(saveRaster(raster, "icon.tga"));
+  resourceTableDef* table = loadText("icon i= icon.tga\nmissing i= nowhere.tga\n");
+  resourceDef* icon = resourceTableGetElem(table, "icon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->kind, RESOURCE_IMAGE);
+  ASSERT_NE(icon->raster, nullptr);
+  EXPECT_EQ(memcmp(icon->raster->pixels, raster->pixels, 6 * 4), 0);
+  EXPECT_EQ(resourceTableGetElem(table, "missing"), nullptr);
+
+  resourceDef* kept = newRasterFileResource("missing", "nowhere.tga", 1);
+  ASSERT_NE(kept, nullptr);  // the keep flag makes a resource without an image
+  EXPECT_EQ(kept->raster, nullptr);
+  resourceDef* copy = dupResource(kept);
+  EXPECT_EQ(copy->raster, nullptr);
+  freeResource(copy);
+  freeResource(kept);
+  freeRaster(raster);
+  freeResourceTable(table);
+}
+
+TEST(Resource, RewriteKeepsLinesAndOrder) {
+  TempDir dir;
+  std::string path = dir.file("modeler.rc");
+  ASSERT_TRUE(writeFile(path,
+                        "# window\n"
+                        "width   s=   640  \n"
+                        "height s= 480\n"
+                        "\n"
+                        "unknown s= stays\n"
+                        "width s= 1\n"
+                        "no resource line\n"));
+  resourceTableDef* table = loadText("width s= 800\nheight s= 480\nnewOne s= added\n");
+  std::string before = cwd();
+  ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  EXPECT_EQ(cwd(), before);
+  EXPECT_EQ(readFile(path),
+            "# window\n"
+            "width s= 800\n"
+            "height s= 480\n"
+            "\n"
+            "unknown s= stays\n"
+            "width s= 800\n"
+            "no resource line\n"
+            "newOne s= added\n");
+  for (const char* name : {"width", "height", "newOne"})
+    EXPECT_EQ(resourceTableGetElem(table, name)->written, 1);
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"modeler.rc"});
+
+  // Unchanged values keep their line exactly as it was.
+  std::string now = readFile(path);
+  ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  EXPECT_EQ(readFile(path), now);
+  freeResourceTable(table);
+}
+
+TEST(Resource, RewriteSavesImagesMadeInMemory) {
+  TempDir dir;
+  std::string path = dir.file("script.rc");
+  ASSERT_TRUE(writeFile(path, "help s= text\n"));
+  resourceTableDef* table = newResourceTable(512);
+  rasterDef* raster = smallRaster();
+  resourceTableAddElem(table, newRasterResource("my icon", raster));
+  resourceTableAddElem(table, newRasterResource("a/b", raster));
+  resourceTableAddElem(table, newStringResource("help", "text"));
+  ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  std::string out = readFile(path);
+  EXPECT_EQ(out.substr(0, 13), "help s= text\n");
+  EXPECT_NE(out.find("my icon i= my_icon.tga\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("a/b i= a_b.tga\n"), std::string::npos) << out;
+  rasterDef* back = loadRaster(dir.file("my_icon.tga").c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(memcmp(back->pixels, raster->pixels, 6 * 4), 0);
+  freeRaster(back);
+  EXPECT_STREQ(resourceTableGetElem(table, "my icon")->text, "my_icon.tga");
+
+  // A named image is not saved again, even when its raster changed.
+  ASSERT_EQ(unlink(dir.file("my_icon.tga").c_str()), 0);
+  resourceTableGetElem(table, "my icon")->raster->pixels[0] = 0;
+  ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  EXPECT_NE(access(dir.file("my_icon.tga").c_str(), F_OK), 0);
+  freeRaster(raster);
+  freeResourceTable(table);
+}
+
+TEST(Resource, LongLinesAreSplit) {
+  std::string exact = "n1 s= " + std::string(1022 - 6, 'x');        // 1022 characters: one line
+  std::string longer = "n2 s= " + std::string(1500 - 6, 'y');       // split after 1022
+  resourceTableDef* table = loadText(exact + "\n" + longer + "\n");
+  EXPECT_EQ(text(table, "n1").size(), 1016u);
+  EXPECT_EQ(text(table, "n2"), std::string(1016, 'y'));
+  freeResourceTable(table);
+
+  TempDir dir;
+  std::string path = dir.file("modeler.rc");
+  ASSERT_TRUE(writeFile(path, exact + "\n" + longer + "\n"));
+  table = newResourceTable(8);
+  ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  EXPECT_EQ(readFile(path), exact + "\n" + longer.substr(0, 1022) + "\n" + longer.substr(1022) + "\n");
+  freeResourceTable(table);
+}
+
+TEST(Resource, FailedRewriteLeavesTheOldFileWhole) {
+  TempDir dir;
+  std::string path = dir.file("modeler.rc");
+  std::string old = "# keep me\nwidth s= 640\n";
+  ASSERT_TRUE(writeFile(path, old));
+  resourceTableDef* table = loadText("width s= " + std::string(4000, '9') + "\n");
+  std::string before = cwd();
+  {
+    WriteLimit limit(64);  // the disk fills up during the rewrite
+    EXPECT_EQ(updateResourceTable(path.c_str(), table), 0);
+  }
+  EXPECT_EQ(cwd(), before);
+  EXPECT_EQ(readFile(path), old);
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"modeler.rc"});
+
+  // A missing file: 0, and no temporary left behind.
+  EXPECT_EQ(updateResourceTable(dir.file("absent.rc").c_str(), table), 0);
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"modeler.rc"});
+  EXPECT_EQ(updateResourceTable(dir.file("no/such/folder.rc").c_str(), table), 0);
+  EXPECT_EQ(cwd(), before);
+  freeResourceTable(table);
+}
+
+TEST(Resource, RewriteOfARelativePath) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("rc").c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(dir.file("rc/modeler.rc"), "width s= 1\n"));
+  InDir in(dir.path());
+  resourceTableDef* table = loadText("width s= 2\n");
+  ASSERT_EQ(updateResourceTable("rc/modeler.rc", table), 1);
+  EXPECT_EQ(readFile(dir.file("rc/modeler.rc")), "width s= 2\n");
+  EXPECT_EQ(cwd(), dir.path());
+  freeResourceTable(table);
+}

@@ -1,0 +1,239 @@
+// The tracked allocator: blocks, guards and the developer report "mem.dbg".
+// Everything that opens the report runs in a forked child, since the report
+// is opened once per process.
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tempdir.h"
+#include "zkmem.h"
+
+using testsupport::TempDir;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Runs body in a child process inside dir with ZKDEV set to dev (unset when
+// null); returns the child's exit status.
+template <typename Body>
+int inChild(const std::string& dir, const char* dev, Body body) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(90);
+    if (dev)
+      setenv("ZKDEV", dev, 1);
+    else
+      unsetenv("ZKDEV");
+    body();
+    exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string hex(const void* p) {
+  char buffer[32];
+  snprintf(buffer, sizeof buffer, "0x%lx", (unsigned long)(uintptr_t)p);
+  return buffer;
+}
+
+}  // namespace
+
+TEST(ZkMem, SizesNullsAndContents) {
+  EXPECT_EQ(gMalloc(0), nullptr);
+  EXPECT_EQ(gStrdup(nullptr), nullptr);
+  EXPECT_EQ(gStdMalloc(0), nullptr);
+  EXPECT_EQ(gStdStrdup(nullptr), nullptr);
+
+  char* text = gStrdup("hello");
+  EXPECT_STREQ(text, "hello");
+  text = (char*)gRealloc(text, 3);  // keeps the first min(old, new) bytes
+  EXPECT_EQ(memcmp(text, "hel", 3), 0);
+  text = (char*)gRealloc(text, 100);
+  EXPECT_EQ(memcmp(text, "hel", 3), 0);
+  gFree(text);
+
+  char* plain = (char*)gStdMalloc(4);
+  char* kept = (char*)gStdRealloc(plain, 0);  // size 0: null, old block untouched
+  EXPECT_EQ(kept, nullptr);
+  gStdFree(plain);
+  gStdFree(nullptr);
+}
+
+TEST(ZkMem, BlocksAreSixteenByteAligned) {
+  std::vector<void*> blocks;
+  for (int size = 1; size <= 70; size++) {
+    void* p = gMalloc(size);
+    EXPECT_EQ((uintptr_t)p % 16, 0u) << size;
+    memset(p, 0xAB, size);  // the whole block is usable
+    blocks.push_back(p);
+  }
+  for (void* p : blocks) gFree(p);
+}
+
+TEST(ZkMem, NoReportUnlessZkdevIsTrue) {
+  for (const char* dev : {(const char*)nullptr, "true", "1", "TRUE "}) {
+    TempDir dir;
+    int status = inChild(dir.path(), dev, [] {
+      gMemInit();
+      char* p = (char*)gMalloc(4);
+      p[4] = 1;  // damaged, but silent without a report
+      gFree(p);
+      gFree(nullptr);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(access(dir.file("mem.dbg").c_str(), F_OK), 0) << (dev ? dev : "unset");
+  }
+}
+
+TEST(ZkMem, ReportListsFaultsAsTheyHappenAndLeaksAtExit) {
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [&] {
+    gMemInit();
+    gMemInit();  // a second call changes nothing (the report stays open)
+    FILE* side = fopen("pointers", "w");
+    void* leaked = gDebugMalloc(10, "leak.cpp", 11);
+    char* tail = (char*)gDebugMalloc(5, "tail.cpp", 22);
+    tail[5] = 'x';  // one byte past the end
+    gDebugFree(tail, "free.cpp", 1);
+    char* head = (char*)gDebugMalloc(8, "head.cpp", 33);
+    head[-1] = 0;
+    gDebugFree(head, "free.cpp", 2);
+    void* twice = gDebugMalloc(7, "twice.cpp", 44);
+    gDebugFree(twice, "free.cpp", 3);
+    gDebugFree(twice, "free.cpp", 4);
+    gDebugFree(nullptr, "free.cpp", 5);
+    void* untracked = gStdMalloc(8);
+    gDebugFree(untracked, "free.cpp", 6);
+    gStdFree(untracked);
+    gDebugWrite("a note");
+    gDebugWrite(nullptr);
+    fprintf(side, "%s\n%s\n", hex(twice).c_str(), hex(untracked).c_str());
+    fclose(side);
+    (void)leaked;
+  });
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> pointers = lines(testsupport::readFile(dir.file("pointers")));
+  ASSERT_EQ(pointers.size(), 2u);
+  std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
+  ASSERT_EQ(report.size(), 15u) << testsupport::readFile(dir.file("mem.dbg"));
+
+  std::vector<std::string> faults(report.begin(), report.begin() + 6);
+  std::vector<std::string> expected = {
+      "#block footer change. file: tail.cpp, line 22; size 5",
+      "#block header change. file: head.cpp, line 33; size 8",
+      "#free unknow pointer " + pointers[0] + ", file: free.cpp, line 4",
+      "#free NULL pointer. file: free.cpp, line 5;",
+      "#free unknow pointer " + pointers[1] + ", file: free.cpp, line 6",
+      "a note",
+  };
+  EXPECT_EQ(faults, expected);
+  EXPECT_EQ(report[6], "");
+  EXPECT_EQ(report[7], "");
+  EXPECT_EQ(report[8], "###### End, not free memory block #######");
+  EXPECT_EQ(report[9], "max allocated : 30 bytes");  // 10 + 5 + 8 + 7 before the free
+
+  // The child's four tracked blocks were the last ones made: serials n-4 to n-1.
+  int n = 0;
+  ASSERT_EQ(sscanf(report[14].c_str(), "num allocations = %d", &n), 1);
+  EXPECT_EQ(report[13], "=> 3 blocks");
+  // Leaks come in address order; check the numbering, then the set of lines.
+  std::vector<std::string> leaks;
+  for (int i = 0; i < 3; i++) {
+    char number[8];
+    snprintf(number, sizeof number, "%03d; ", i + 1);
+    EXPECT_EQ(report[10 + i].substr(0, 5), number);
+    leaks.push_back(report[10 + i].substr(5));
+  }
+  std::sort(leaks.begin(), leaks.end());
+  std::vector<std::string> expectedLeaks = {
+      "block " + std::to_string(n - 4) + "; file: leak.cpp; line 11; size 10",
+      "block " + std::to_string(n - 3) + "; file: tail.cpp; line 22; size 5",
+      "block " + std::to_string(n - 2) + "; file: head.cpp; line 33; size 8",
+  };
+  std::sort(expectedLeaks.begin(), expectedLeaks.end());
+  EXPECT_EQ(leaks, expectedLeaks);
+}
+
+TEST(ZkMem, FirstBlockOfAFreshProcessHasSerialZero) {
+  // A fresh process: the test program itself re-run in a child that only
+  // makes one block (gtest makes none of its own).
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [] {
+    execl("/proc/self/exe", "zkmem_test", "--gtest_filter=ZkMemChild.DISABLED_OneLeak",
+          "--gtest_also_run_disabled_tests", (char*)nullptr);
+    _exit(91);
+  });
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
+  ASSERT_GE(report.size(), 4u);
+  EXPECT_EQ(report[report.size() - 3], "001; block 0; file: one.cpp; line 7; size 3");
+  EXPECT_EQ(report[report.size() - 2], "=> 1 blocks");
+  EXPECT_EQ(report[report.size() - 1], "num allocations = 1");
+}
+
+TEST(ZkMem, RefusedBlockIsReportedAndEndsTheProcess) {
+  // Callers never test for null, so a refused block ends the process with
+  // status 2 after its report line. The child is kept from getting a block
+  // that large (the sanitizer by its options, a plain build by an address
+  // space limit), and the sanitizer is told to return null rather than stop.
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [] {
+    const char* old = getenv("ASAN_OPTIONS");
+    std::string options =
+        std::string(old ? old : "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    execl("/proc/self/exe", "zkmem_test", "--gtest_filter=ZkMemChild.DISABLED_RefusedBlock",
+          "--gtest_also_run_disabled_tests", (char*)nullptr);
+    _exit(91);
+  });
+  EXPECT_EQ(status, 2);
+  std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report[0], "started");
+  EXPECT_EQ(report[1], "#block allocation failed. file: big.cpp, line 9; size 2000000000");
+}
+
+// Run only by the tests above, each in a fresh process.
+TEST(ZkMemChild, DISABLED_OneLeak) {
+  gMemInit();
+  gDebugMalloc(3, "one.cpp", 7);
+}
+
+TEST(ZkMemChild, DISABLED_RefusedBlock) {
+  gMemInit();
+  gDebugWrite("started");
+#if !defined(__has_feature)
+#define __has_feature(x) 0
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !__has_feature(address_sanitizer)
+  // Without the sanitizer: an address space only a little larger than now.
+  long pages = 0;
+  FILE* statm = fopen("/proc/self/statm", "r");
+  ASSERT_TRUE(statm && fscanf(statm, "%ld", &pages) == 1);
+  fclose(statm);
+  rlimit limit;
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (256u << 20);
+  setrlimit(RLIMIT_AS, &limit);
+#endif
+  gDebugMalloc(2000000000, "big.cpp", 9);
+  _exit(0);  // not reached
+}

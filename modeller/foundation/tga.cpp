@@ -1,0 +1,211 @@
+/* TGA image files. The reader decodes the whole file from memory and refuses
+   anything it cannot decode completely; the writer stores uncompressed 24-bit
+   images from the top row down. */
+#include "tga.h"
+
+#include <limits.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "safefile.h"
+#include "wholefile.h"
+#include "zkmem.h"
+
+#define TGA_HEADER_SIZE 18
+#define TGA_MAX_PIXELS ((INT_MAX - 8) / 4) /* the largest raster */
+
+static int tgaWord(const unsigned char *p) {
+  return p[0] | p[1] << 8;
+}
+
+/* Bytes of a stored colour of the given bits; 0 for sizes not read. */
+static int tgaColorBytes(int bits) {
+  switch (bits) {
+    case 15:
+    case 16:
+      return 2;
+    case 24:
+      return 3;
+    case 32:
+      return 4;
+  }
+  return 0;
+}
+
+/* One stored colour: 16 bits as 5-5-5 (top bit ignored), 24 bits as blue,
+   green, red, 32 bits as blue, green, red and an ignored byte. */
+static inline int readTgaColor(const unsigned char *p, int bytes) {
+  if (bytes == 2) {
+    int w = p[0] | p[1] << 8;
+    return ((w >> 10) & 31) << 19 | ((w >> 5) & 31) << 11 | (w & 31) << 3;
+  }
+  return p[2] << 16 | p[1] << 8 | p[0];
+}
+
+typedef struct {
+  int bytes;        /* bytes per stored value */
+  const int *table; /* colour-mapped: colour of each index; else null */
+} tgaFormatDef;
+
+static inline int tgaValue(const unsigned char *p, const tgaFormatDef *f) {
+  if (f->table) return f->table[f->bytes == 1 ? p[0] : p[0] | p[1] << 8];
+  return readTgaColor(p, f->bytes);
+}
+
+/* Fills n pixels in file order; 0 when the data ends first. */
+static int tgaDecodePixels(const unsigned char *data, size_t size, size_t pos, int coded,
+                           const tgaFormatDef *f, int *out, size_t n) {
+  size_t k = 0;
+  int bytes = f->bytes;
+  if (!coded) {
+    const unsigned char *p = data + pos;
+    if (!f->table && bytes == 3) {
+      for (; k < n; k++, p += 3) out[k] = p[2] << 16 | p[1] << 8 | p[0];
+    } else {
+      for (; k < n; k++, p += bytes) out[k] = tgaValue(p, f);
+    }
+    return 1;
+  }
+  while (k < n) {
+    if (pos >= size) return 0;
+    int packet = data[pos++];
+    size_t count = (size_t)(packet & 127) + 1;
+    if (count > n - k) count = n - k; /* nothing is stored beyond the last pixel */
+    if (packet & 0x80) {
+      if (size - pos < (size_t)bytes) return 0;
+      int c = tgaValue(data + pos, f);
+      pos += bytes;
+      for (size_t i = 0; i < count; i++) out[k++] = c;
+    } else {
+      if ((size - pos) / bytes < count) return 0;
+      for (size_t i = 0; i < count; i++, pos += bytes) out[k++] = tgaValue(data + pos, f);
+    }
+  }
+  return 1;
+}
+
+/* Puts the rows of a raster stored from the bottom, or from right to left,
+   into the usual order. */
+static void tgaOrient(rasterDef *raster, int fromBottom, int fromRight) {
+  int w = raster->width, h = raster->height;
+  if (fromBottom) {
+    int *swap = (int *)gMalloc(w * (int)sizeof(int));
+    for (int y = 0; y < h / 2; y++) {
+      int *a = raster->pixels + (size_t)y * w, *b = raster->pixels + (size_t)(h - 1 - y) * w;
+      memcpy(swap, a, w * sizeof(int));
+      memcpy(a, b, w * sizeof(int));
+      memcpy(b, swap, w * sizeof(int));
+    }
+    gFree(swap);
+  }
+  if (fromRight) {
+    for (int y = 0; y < h; y++) {
+      int *row = raster->pixels + (size_t)y * w;
+      for (int i = 0, j = w - 1; i < j; i++, j--) {
+        int t = row[i];
+        row[i] = row[j];
+        row[j] = t;
+      }
+    }
+  }
+}
+
+static rasterDef *tgaDecode(const unsigned char *data, size_t size) {
+  if (size < TGA_HEADER_SIZE) return NULL;
+  int mapType = data[1], type = data[2];
+  int mapFirst = tgaWord(data + 3), mapLength = tgaWord(data + 5), mapBits = data[7];
+  int width = tgaWord(data + 12), height = tgaWord(data + 14);
+  int depth = data[16], descriptor = data[17];
+  if (type != 1 && type != 2 && type != 9 && type != 10) return NULL;
+  if (width <= 0 || height <= 0 || (int64_t)width * height > TGA_MAX_PIXELS) return NULL;
+  int mapped = type == 1 || type == 9, coded = type >= 9;
+
+  size_t pos = TGA_HEADER_SIZE + (size_t)data[0];
+  const unsigned char *map = NULL;
+  int mapBytes = tgaColorBytes(mapBits);
+  if (!mapType) {
+    mapLength = 0;
+  } else if (mapLength > 0) {
+    if (!mapBytes) return NULL; /* the map's size, and so the image's place, is unknown */
+    map = data + pos;
+    pos += (size_t)mapLength * mapBytes;
+  }
+  if (pos > size) return NULL;
+
+  tgaFormatDef format = {0, NULL};
+  if (mapped) {
+    if (depth != 8 && depth != 16) return NULL;
+    format.bytes = depth / 8;
+  } else {
+    format.bytes = tgaColorBytes(depth);
+    if (!format.bytes) return NULL;
+  }
+
+  size_t n = (size_t)width * height;
+  size_t rest = size - pos;
+  if (coded ? n > (rest / (1 + format.bytes) + 1) * 128 : n > rest / format.bytes) return NULL;
+
+  /* Indices outside the colour map (or without one) give black. */
+  int *table = NULL;
+  if (mapped) {
+    int entries = 1 << depth;
+    table = (int *)gMalloc(entries * (int)sizeof(int));
+    for (int i = 0; i < entries; i++) {
+      int j = i - mapFirst;
+      table[i] = j >= 0 && j < mapLength ? readTgaColor(map + (size_t)j * mapBytes, mapBytes) : 0;
+    }
+    format.table = table;
+  }
+
+  rasterDef *raster = newRaster(width, height, 0);
+  int ok = tgaDecodePixels(data, size, pos, coded, &format, raster->pixels, n);
+  if (table) gFree(table);
+  if (!ok) {
+    freeRaster(raster);
+    return NULL;
+  }
+  tgaOrient(raster, !(descriptor & 0x20), descriptor & 0x10);
+  return raster;
+}
+
+rasterDef *readTgaFile(const char *name) {
+  size_t size = 0;
+  unsigned char *data = loadWholeFile(name, &size);
+  if (!data) return NULL;
+  rasterDef *raster = tgaDecode(data, size);
+  gFree(data);
+  return raster;
+}
+
+int writeTgaFile(const rasterDef *raster, const char *name) {
+  if (!raster || !name || raster->width <= 0 || raster->height <= 0 || raster->width > 65535 ||
+      raster->height > 65535)
+    return 0;
+  int width = raster->width, height = raster->height;
+  unsigned char header[TGA_HEADER_SIZE];
+  memset(header, 0, sizeof header);
+  header[2] = 2;
+  header[12] = (unsigned char)width;
+  header[13] = (unsigned char)(width >> 8);
+  header[14] = (unsigned char)height;
+  header[15] = (unsigned char)(height >> 8);
+  header[16] = 24;
+  header[17] = 0x20;
+
+  safeFileDef sf;
+  if (!safeFileOpen(&sf, name, "wb")) return 0;
+  safeFileWrite(&sf, header, sizeof header);
+  unsigned char *line = (unsigned char *)gMalloc(3 * width);
+  for (int y = 0; y < height && !sf.failed; y++) {
+    const int *row = raster->pixels + (size_t)y * width;
+    unsigned char *p = line;
+    for (int x = 0; x < width; x++, p += 3) {
+      p[0] = (unsigned char)row[x];
+      p[1] = (unsigned char)(row[x] >> 8);
+      p[2] = (unsigned char)(row[x] >> 16);
+    }
+    safeFileWrite(&sf, line, 3 * (size_t)width);
+  }
+  gFree(line);
+  return safeFileClose(&sf);
+}

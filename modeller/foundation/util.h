@@ -1,0 +1,63 @@
+/* Small shared services: clamping, file-name and path operations, ASCII case
+   conversion, the pattern search of the text editor's Find, binary search,
+   radix sort and the modeller's reproducible random generator.
+   Path results that live in static buffers stay valid until the next call of
+   the same operation. */
+#ifndef UTIL_H
+#define UTIL_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+/* Size of the static path buffers, terminator included. */
+#define UTIL_PATH_MAX 4096
+
+int insideDomain(int value, int minimum, int maximum);
+
+/* Pointer to the last "." of name, or to its terminating zero. */
+const char *fileSuffix(const char *name);
+/* name without its last "." and what follows; static buffer. */
+char *fileWithoutSuffix(const char *name);
+/* Pointer just after the last "/" (a "/" in first place does not count). */
+const char *fileWithoutPath(const char *path);
+/* The folder part up to and including the last "/"; static buffer. */
+char *filePath(const char *path);
+/* path relative to base (no trailing "/"), climbing at most maxUp levels;
+   otherwise the path itself; static buffer. */
+const char *fileRelativePath(const char *base, const char *path, int maxUp);
+/* base (ending in "/") joined with a relative path; static buffer. */
+const char *fileFullPath(const char *base, const char *relative);
+const char *updateRelativePath(const char *oldBase, const char *newBase,
+                               const char *relative, int maxUp);
+
+void strToLower(char *text);
+void strToUpper(char *text);
+
+/* "?" matches any character, "c+" a run of c's; end is exclusive. */
+typedef struct {
+  unsigned char found;
+  int start;
+  int end;
+} searchResultDef;
+searchResultDef searchString(const char *text, const char *pattern);
+
+/* Size of an open file in bytes; the position is kept. */
+long fileSize(FILE *file);
+
+/* Index of value in an increasing array, -1 when absent. */
+int BSearch(int count, const int *array, int value);
+
+/* A record that RadixSort orders: it begins with its key and next pointer. */
+typedef struct radixRecordDef {
+  uint32_t key;
+  struct radixRecordDef *next;
+} radixRecordDef;
+/* Orders a linked list of records by increasing key; returns the new first. */
+void *RadixSort(void *first);
+
+/* Park-Miller minimal standard generator; the state starts at 1. */
+void zkSrand(int seed);
+int zkRand(void);
+int nextlongrand(int state);
+
+#endif

@@ -1,0 +1,13 @@
+/* Reading a whole file into one tracked block, for readers that parse from
+   memory. */
+#ifndef WHOLEFILE_H
+#define WHOLEFILE_H
+
+#include <stddef.h>
+
+/* The contents of a regular, non-empty file below 2 GB in a block from
+   gMalloc (the caller frees it with gFree), its length in *size; null when
+   the file cannot be opened or read whole. */
+unsigned char *loadWholeFile(const char *name, size_t *size);
+
+#endif

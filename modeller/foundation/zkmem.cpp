@@ -1,0 +1,201 @@
+#include "zkmem.h"
+
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+
+/* One live tracked block. */
+typedef struct memBlockDef {
+  unsigned char *block; /* the system block */
+  int size;
+  const char *file;
+  int line;
+  int serial;
+  struct memBlockDef *next;
+} memBlockDef;
+
+#define MEM_BUCKETS 16384
+/* User blocks are 16-byte aligned: the system block starts with padding, then
+   the front guard sits right before the user bytes and the back guard right
+   after them. */
+#define MEM_ALIGN 16
+#define MEM_GUARD 4
+#define MEM_FRONT MEM_ALIGN
+#define MEM_HUGE_PAGE ((size_t)2 << 20)
+#define MEM_HUGE_BLOCK ((size_t)4 << 20)
+
+static const unsigned char guard[MEM_GUARD] = {0x35, 0x69, 0xAC, 0x35};
+
+static memBlockDef *buckets[MEM_BUCKETS];
+static int currentBytes;
+static int maxBytes;
+static int allocCounter;
+static int initialised;
+static FILE *report;
+
+static unsigned bucketOf(uintptr_t block) { return (unsigned)((block >> 4) & (MEM_BUCKETS - 1)); }
+
+static void reportLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void reportLine(const char *format, ...) {
+  if (!report) return;
+  va_list args;
+  va_start(args, format);
+  vfprintf(report, format, args);
+  va_end(args);
+  fflush(report);
+}
+
+void gMemInit(void) {
+  if (initialised) return;
+  memset(buckets, 0, sizeof buckets);
+  currentBytes = 0;
+  maxBytes = 0;
+  initialised = 1;
+  const char *dev = getenv("ZKDEV");
+  if (dev && strcmp(dev, "TRUE") == 0) report = fopen("mem.dbg", "w");
+  atexit(gMemClose);
+}
+
+void gMemClose(void) {
+  if (!report) return;
+  fprintf(report, "\n\n###### End, not free memory block #######\n");
+  fprintf(report, "max allocated : %d bytes\n", maxBytes);
+  int count = 0;
+  for (int i = 0; i < MEM_BUCKETS; i++) {
+    for (memBlockDef *rec = buckets[i]; rec; rec = rec->next) {
+      count++;
+      fprintf(report, "%03d; block %d; file: %s; line %d; size %d\n", count, rec->serial,
+              rec->file, rec->line, rec->size);
+    }
+  }
+  fprintf(report, "=> %d blocks\n", count);
+  fprintf(report, "num allocations = %d\n", allocCounter);
+  fclose(report);
+  report = NULL;
+  initialised = 0;
+}
+
+/* Callers never test for failure, so a refused block ends the process after
+   the report line, as the untracked family does. */
+static void refused(int size, const char *file, int line) {
+  reportLine("#block allocation failed. file: %s, line %d; size %d\n", file, line, size);
+  exit(2);
+}
+
+void *gDebugMalloc(int size, const char *file, int line) {
+  if (size <= 0) return NULL;
+  size_t total = MEM_FRONT + (((size_t)size + 7) & ~(size_t)7) + MEM_GUARD;
+  memBlockDef *rec = (memBlockDef *)malloc(sizeof *rec);
+  /* Large blocks (whole images) are placed on huge-page boundaries and
+     advised as such: touching a fresh 48 MB raster page by page otherwise
+     costs more than decoding the image into it. */
+  size_t align = total >= MEM_HUGE_BLOCK ? MEM_HUGE_PAGE : MEM_ALIGN;
+  size_t bytes = (total + align - 1) & ~(align - 1);
+  unsigned char *block = (unsigned char *)aligned_alloc(align, bytes);
+  if (block && align == MEM_HUGE_PAGE) madvise(block, bytes, MADV_HUGEPAGE);
+  if (!rec || !block) {
+    free(rec);
+    free(block);
+    refused(size, file, line);
+  }
+  rec->serial = allocCounter++;
+  unsigned char *user = block + MEM_FRONT;
+  memcpy(user - MEM_GUARD, guard, MEM_GUARD);
+  memcpy(user + size, guard, MEM_GUARD);
+  rec->block = block;
+  rec->size = size;
+  rec->file = file;
+  rec->line = line;
+  unsigned b = bucketOf((uintptr_t)block);
+  rec->next = buckets[b];
+  buckets[b] = rec;
+  currentBytes += size;
+  if (currentBytes > maxBytes) maxBytes = currentBytes;
+  return user;
+}
+
+/* The record of a user pointer and the link that points at it. */
+static memBlockDef **findRecord(const void *ptr) {
+  uintptr_t block = (uintptr_t)ptr - MEM_FRONT;
+  memBlockDef **link = &buckets[bucketOf(block)];
+  while (*link && (uintptr_t)(*link)->block != block) link = &(*link)->next;
+  return *link ? link : NULL;
+}
+
+void gDebugFree(void *ptr, const char *file, int line) {
+  if (!ptr) {
+    reportLine("#free NULL pointer. file: %s, line %d;\n", file, line);
+    return;
+  }
+  memBlockDef **link = findRecord(ptr);
+  if (!link) {
+    reportLine("#free unknow pointer 0x%lx, file: %s, line %d\n", (unsigned long)(uintptr_t)ptr,
+               file, line);
+    return;
+  }
+  memBlockDef *rec = *link;
+  unsigned char *user = rec->block + MEM_FRONT;
+  if (memcmp(user - MEM_GUARD, guard, MEM_GUARD) != 0) {
+    reportLine("#block header change. file: %s, line %d; size %d\n", rec->file, rec->line,
+               rec->size);
+    return;
+  }
+  if (memcmp(user + rec->size, guard, MEM_GUARD) != 0) {
+    reportLine("#block footer change. file: %s, line %d; size %d\n", rec->file, rec->line,
+               rec->size);
+    return;
+  }
+  currentBytes -= rec->size;
+  *link = rec->next;
+  free(rec->block);
+  free(rec);
+}
+
+char *gDebugStrdup(const char *text, const char *file, int line) {
+  if (!text) return NULL;
+  size_t n = strlen(text) + 1;
+  if (n > 0x7FFFFFFF) refused(-1, file, line);
+  char *copy = (char *)gDebugMalloc((int)n, file, line);
+  memcpy(copy, text, n);
+  return copy;
+}
+
+void *gDebugRealloc(void *ptr, int size, const char *file, int line) {
+  void *fresh = gDebugMalloc(size, file, line);
+  if (ptr) {
+    memBlockDef **link = findRecord(ptr);
+    if (link && fresh) memcpy(fresh, ptr, (size_t)((*link)->size < size ? (*link)->size : size));
+    gDebugFree(ptr, file, line);
+  }
+  return fresh;
+}
+
+void gDebugWrite(const char *text) {
+  if (text) reportLine("%s\n", text);
+}
+
+void *gStdMalloc(int size) {
+  if (size <= 0) return NULL;
+  void *block = malloc((size_t)size);
+  if (!block) exit(2);
+  return block;
+}
+
+void *gStdRealloc(void *ptr, int size) {
+  if (size <= 0) return NULL;
+  void *block = realloc(ptr, (size_t)size);
+  if (!block) exit(2);
+  return block;
+}
+
+void gStdFree(void *ptr) { free(ptr); }
+
+char *gStdStrdup(const char *text) {
+  if (!text) return NULL;
+  char *copy = strdup(text);
+  if (!copy) exit(2);
+  return copy;
+}

@@ -1,0 +1,23 @@
+/* System services of the port layer that are plain C-library code:
+   environment variables and the current folder. */
+#ifndef ZKSYS_H
+#define ZKSYS_H
+
+/* The variable NAME_KEY (joined by "_", upper-cased), or null when either
+   argument is null or empty or the variable is not set. */
+char *zkGetEnv(const char *name, const char *key);
+/* Sets the variable name_key (not upper-cased) to value; nothing happens
+   when any argument is null or empty. */
+void zkSetEnv(const char *name, const char *key, const char *value);
+
+/* The current folder's path as a new tracked block (release with gFree),
+   or null when it cannot be read. */
+char *currentDir(void);
+/* Makes path the current folder; 0 on success. */
+int changeDir(const char *path);
+
+/* Milliseconds of the wall clock (seconds x 1000 + microseconds / 1000),
+   wrapping as an int: take differences in unsigned 32-bit arithmetic. */
+int getTime(void);
+
+#endif
