@@ -1,0 +1,289 @@
+// Untextured rasterisers: span rules, facing, depth ties, fades, points,
+// edges, borders, cartoon bands and the face-function tables.
+#include "3dillum.h"
+#include "face3d_fixture.h"
+
+namespace {
+
+// Clockwise on the screen; its bottom row (6) is a single pixel.
+const std::vector<Corner> kTriangle = {{2, 2, 10}, {6, 2, 10}, {2, 6, 10}};
+
+const std::vector<std::string> kRuleA =
+    maskOf(16, {{2, 2, 6}, {3, 2, 5}, {4, 2, 4}, {5, 2, 3}, {6, 2, 2}});
+const std::vector<std::string> kRuleB = maskOf(16, {{2, 2, 6}, {3, 2, 5}, {4, 2, 4}, {5, 2, 3}});
+const std::vector<std::string> kRuleC = maskOf(16, {{2, 2, 5}, {3, 2, 4}, {4, 2, 3}, {5, 2, 2}});
+
+struct SpanCase {
+  const char *name;
+  draw3dFaceFunc draw;
+  bool onRaster;
+  const std::vector<std::string> *expected;
+};
+
+TEST_F(Face3dTest, SpanRulesOnASmallTriangle) {
+  const SpanCase cases[] = {
+      {"flat", draw3dFaceFlat, false, &kRuleA},
+      {"no shading", draw3dFaceNoShading, false, &kRuleA},
+      {"phong", draw3dFacePhong, false, &kRuleB},
+      {"flat rgb", draw3dFaceFlatRgb, true, &kRuleA},
+      {"no shading rgb", draw3dFaceNoShadingRgb, true, &kRuleB},
+      {"cartoon rgb", draw3dFaceCartoonRgb, true, &kRuleB},
+      {"phong rgb", draw3dFacePhongRgb, true, &kRuleC},
+  };
+  for (const SpanCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    memset(canvas->pixels, kCanvasBack, canvas->size);
+    fillRaster(raster, kRasterBack);
+    face3dDef *face = makeFace(kTriangle);
+    face->ambient = 255;
+    if (c.onRaster) {
+      useRaster();
+      c.draw(face, object);
+      EXPECT_EQ(rasterMask(), *c.expected);
+    } else {
+      useCanvas();
+      c.draw(face, object);
+      EXPECT_EQ(canvasMask(), *c.expected);
+    }
+  }
+}
+
+TEST_F(Face3dTest, FaceSeenFromBehindDrawsOnlyItsOnePixelRows) {
+  // The same triangle counter-clockwise: every span is empty except the
+  // single-pixel row, which rule A still draws.
+  const std::vector<Corner> back = {kTriangle[0], kTriangle[2], kTriangle[1]};
+  useCanvas();
+  face3dDef *face = makeFace(back);
+  draw3dFaceFlat(face, object);
+  EXPECT_EQ(canvasMask(), maskOf(16, {{6, 2, 2}}));
+
+  memset(canvas->pixels, kCanvasBack, canvas->size);
+  draw3dFacePhong(face, object);
+  EXPECT_EQ(canvasMask(), maskOf(16, {}));
+}
+
+TEST_F(Face3dTest, FaceClippedAwayLeavesTargetsUnchanged) {
+  // Behind the near plane: nothing survives the clipper.
+  useCanvas();
+  face3dDef *face = makeFace({{2, 2, 0.5f}, {6, 2, 0.5f}, {2, 6, 0.5f}});
+  draw3dFaceFlat(face, object);
+  EXPECT_EQ(canvasMask(), maskOf(16, {}));
+  useRaster();
+  draw3dFaceFlatRgb(face, object);
+  EXPECT_EQ(rasterMask(), maskOf(16, {}));
+}
+
+TEST_F(Face3dTest, FlatFadeFollowsTheLightLevel) {
+  // Without a light the level is the ambient level times the fog.
+  struct {
+    int ambient, fade;
+  } cases[] = {{255, 0}, {128, 25}, {0, 50}, {1000, 0}};
+  useCanvas();
+  for (auto c : cases) {
+    SCOPED_TRACE(c.ambient);
+    memset(canvas->pixels, kCanvasBack, canvas->size);
+    face3dDef *face = makeFace({{1, 1, 10}, {14, 1, 10}, {14, 14, 10}, {1, 14, 10}});
+    face->light = nullptr;
+    face->ambient = c.ambient;
+    face->color = 100;
+    draw3dFaceFlat(face, object);
+    EXPECT_EQ(face->level, c.ambient > 255 ? 255 : c.ambient);
+    const unsigned char *pattern = getDitherFade(100, c.fade);
+    for (int r = 1; r <= 14; r++)
+      for (int x = 1; x <= 14; x++)
+        ASSERT_EQ(canvas->lines[r][x], pattern[(r & 1) * 2 + (x & 1)]) << x << "," << r;
+  }
+}
+
+TEST_F(Face3dTest, FlatLevelUsesTheLightPositionAndDiffuse) {
+  // d = normal . light position (view) x intensity: 0.5 here.
+  useCanvas();
+  face3dDef *face = makeFace({{1, 1, 10}, {14, 1, 10}, {14, 14, 10}, {1, 14, 10}});
+  light.position.view = {0, 0, -0.5f};
+  face->ambient = 100;
+  face->diffuse = 100;
+  face->fog = 0.5f;
+  draw3dFaceFlat(face, object);
+  EXPECT_EQ(face->level, 75);  // (100 + 50) x 0.5
+}
+
+TEST_F(Face3dTest, NoShadingFillsBlack) {
+  useCanvas();
+  face3dDef *face = makeFace(kTriangle);
+  face->color = 180;  // red
+  draw3dFaceNoShading(face, object);
+  for (int x = 2; x <= 6; x++) EXPECT_EQ(colorToRgb(canvas->lines[2][x]), 0);
+}
+
+TEST_F(Face3dTest, PhongCanvasFadesClampToTheColoursPatterns) {
+  // Vertex levels 255 (full light) and far below 0: the dark side takes the
+  // last fade, never a pattern past it.
+  useCanvas();
+  face3dDef *face = makeFace({{1, 1, 10}, {14, 1, 10}, {14, 14, 10}, {1, 14, 10}});
+  object->nbNormals = 2;
+  object->normals = (point3dDef *)gMalloc(2 * (int)sizeof(point3dDef));
+  memset(object->normals, 0, 2 * sizeof(point3dDef));
+  object->normals[0].view = {0, 0, 1};
+  object->normals[1].view = {0, 0, -1};
+  face->normals = (int *)gMalloc(4 * (int)sizeof(int));
+  int which[4] = {0, 1, 1, 0};
+  memcpy(face->normals, which, sizeof which);
+  face->ambient = 0;
+  face->diffuse = 255;
+  face->color = 215;
+  draw3dFacePhong(face, object);
+  const unsigned char *patterns = getDitherFade(215, 0);
+  // Column 1 is lit fully (fade 0); column 13 lies on the dark side.
+  EXPECT_EQ(canvas->lines[4][1], patterns[0 + (4 & 1) * 2 + 1]);
+  EXPECT_EQ(canvas->lines[4][13], getDitherFade(215, 50)[(4 & 1) * 2 + 1]);
+}
+
+TEST_F(Face3dTest, PhongWithoutNormalsUsesTheFaceNormal) {
+  // Normal indices but no normals in the object: the face normal lights
+  // every corner, so the Gouraud colours equal the flat colour.
+  useRaster();
+  face3dDef *face = makeFace(kTriangle);
+  face->normals = (int *)gMalloc(3 * (int)sizeof(int));
+  face->normals[0] = face->normals[1] = face->normals[2] = 5;
+  draw3dFacePhongRgb(face, object);
+  int flat = ComputeIllumination(&defaultMat, &face->normal, object);
+  EXPECT_EQ(rasterAt(2, 2), flat);
+  EXPECT_EQ(rasterAt(3, 4), flat);
+
+  useCanvas();
+  draw3dFacePhong(face, object);
+  EXPECT_EQ(canvasMask(), kRuleB);
+}
+
+TEST_F(Face3dTest, DepthTiesKeepTheEarlierFacePixel) {
+  useRaster();
+  face3dDef *face = makeFace(kTriangle);
+  face->material = &defaultMat;
+  draw3dFaceNoShadingRgb(face, object);
+  EXPECT_EQ(rasterAt(3, 3), 0xCCCCCC);
+  EXPECT_EQ(depthAt(3, 3), 10 * 4096);
+
+  rawMaterialDef red = defaultMat;
+  red.diffuseColor[0] = 255;
+  red.diffuseColor[1] = red.diffuseColor[2] = 0;
+  face->material = &red;
+  draw3dFaceNoShadingRgb(face, object);  // same depth: not drawn
+  EXPECT_EQ(rasterAt(3, 3), 0xCCCCCC);
+
+  face3dDef *nearer = makeFace({{2, 2, 9}, {6, 2, 9}, {2, 6, 9}});
+  nearer->material = &red;
+  draw3dFaceNoShadingRgb(nearer, object);
+  EXPECT_EQ(rasterAt(3, 3), 0xFF0000);
+  EXPECT_EQ(depthAt(3, 3), 9 * 4096);
+}
+
+TEST_F(Face3dTest, SilhouetteEdgePassesOnEqualDepth) {
+  useRaster(10 * 4096);
+  makeFace({{2, 2, 10}, {9, 5, 10}});
+  segmentDef edge{};
+  edge.p1 = 0;
+  edge.p2 = 1;
+  draw3dEdgeRgb(&edge, object, 0xFF00FF);
+  // Along columns 2..9, one pixel each, rows stepping by 3/7 of a pixel.
+  const int rows[8] = {2, 2, 2, 3, 3, 4, 4, 4};
+  for (int i = 0; i < 8; i++) {
+    EXPECT_EQ(rasterAt(2 + i, rows[i]), 0xFF00FF) << i;
+    EXPECT_EQ(depthAt(2 + i, rows[i]), 10 * 4096);
+  }
+  int drawn = 0;
+  for (int i = 0; i < raster->width * raster->height; i++) drawn += raster->pixels[i] == 0xFF00FF;
+  EXPECT_EQ(drawn, 8);
+
+  // Both ends in one pixel: nothing.
+  fillRaster(raster, kRasterBack);
+  makeFace({{4.2f, 4.2f, 10}, {4.7f, 4.9f, 10}});
+  draw3dEdgeRgb(&edge, object, 0xFF00FF);
+  EXPECT_EQ(rasterMask(), maskOf(16, {}));
+}
+
+TEST_F(Face3dTest, PointRasteriserSkipsLastRowAndColumnAndNearPoints) {
+  useCanvas();
+  face3dDef *face =
+      makeFace({{3, 3, 10}, {15, 5, 10}, {5, 15, 10}, {14, 14, 10}, {7, 7, 1}, {8, 8, 1.5f}});
+  face->color = 42;
+  draw3dFacePoint(face, object);
+  EXPECT_EQ(canvasMask(), maskOf(16, {{3, 3, 3}, {14, 14, 14}, {8, 8, 8}}));
+  EXPECT_EQ(canvas->lines[3][3], 42);
+}
+
+TEST_F(Face3dTest, EdgeRasteriserDrawsOneLineFewerThanTheBorder) {
+  useCanvas();
+  face3dDef *face = makeFace({{2, 2, 10}, {12, 2, 10}, {2, 12, 10}});
+  face->color = 42;
+  draw3dFaceEdge(face, object);
+  // Lines 1-0 (top) and 2-1 (diagonal); the left side 0-2 stays open.
+  EXPECT_EQ(canvas->lines[2][7], 42);
+  EXPECT_EQ(canvas->lines[7][7], 42);
+  EXPECT_EQ(canvas->lines[7][2], kCanvasBack);
+  EXPECT_EQ(canvas->lines[5][5], kCanvasBack);  // inside is not filled
+
+  memset(canvas->pixels, kCanvasBack, canvas->size);
+  lib3d.borderColor2 = 7;
+  draw3dFaceBorder(face, object);
+  EXPECT_EQ(canvas->lines[2][7], 7);
+  EXPECT_EQ(canvas->lines[7][7], 7);
+  EXPECT_EQ(canvas->lines[7][2], 7);
+  EXPECT_EQ(canvas->lines[5][5], 42);  // filled with the face's own colour
+}
+
+TEST_F(Face3dTest, BorderRgbFillsWithoutDepthTestAndOutlines) {
+  useRaster(0);  // every depth test would fail
+  face3dDef *face = makeFace({{2, 2, 10}, {12, 2, 10}, {12, 12, 10}, {2, 12, 10}});
+  lib3d.borderRgb = 0x00FF00;
+  lib3d.lineRgb = 0x0000FF;
+  draw3dFaceBorderRgb(face, object);
+  EXPECT_EQ(rasterAt(6, 6), 0x00FF00);
+  EXPECT_EQ(rasterAt(2, 6), 0x0000FF);
+  EXPECT_EQ(rasterAt(12, 12), 0x0000FF);
+  EXPECT_EQ(depthAt(6, 6), 0);
+}
+
+TEST_F(Face3dTest, CartoonBandsTheCoefficients) {
+  // Light ahead, normal ahead: both levels 255, the specular band wins.
+  useRaster();
+  face3dDef *face = makeFace({{1, 1, 10}, {14, 1, 10}, {14, 14, 10}, {1, 14, 10}});
+  draw3dFaceCartoonRgb(face, object);
+  int specular = ComputeIlluminationCoefCartoonLoop(&defaultMat, 0xCCCCCC, 255, 255);
+  EXPECT_EQ(rasterAt(5, 5), specular);
+
+  // Facing away from the light: the ambient band.
+  useRaster();
+  face->normal.view = {0, 0, 1};
+  draw3dFaceCartoonRgb(face, object);
+  EXPECT_EQ(rasterAt(5, 5), ComputeIlluminationCoefCartoonLoop(&defaultMat, 0xCCCCCC, 0, 0));
+}
+
+TEST_F(Face3dTest, TargetTallerThanTheOldTablesIsFilledToTheBottom) {
+  canvasDef *tall = newCanvas(4, 1500);
+  memset(tall->pixels, kCanvasBack, tall->size);
+  lib3dSetCanvas(tall);
+  face3dDef *face = makeFace({{0, 0, 10}, {3, 0, 10}, {3, 1499, 10}, {0, 1499, 10}}, 4, 1500);
+  face->ambient = 255;
+  draw3dFaceFlat(face, object);
+  EXPECT_NE(tall->lines[1498][1], kCanvasBack);
+  EXPECT_NE(tall->lines[1300][2], kCanvasBack);
+  lib3dSetCanvas(canvas);
+  freeCanvas(tall);
+}
+
+TEST(Face3dTables, ModesMapToTheirRasterisers) {
+  EXPECT_EQ(draw3dFaceFuncList[DRAW3D_BUMP], draw3dFaceBump);
+  EXPECT_EQ(draw3dFaceFuncListRgb[DRAW3D_BUMP], draw3dFaceFlatRgb);
+  EXPECT_EQ(draw3dFaceFuncListRgb[DRAW3D_POINT], draw3dFaceFlatRgb);
+  EXPECT_EQ(draw3dFaceFuncListRgb[DRAW3D_EDGE], draw3dFacePhongRgb);
+  EXPECT_STREQ(draw3dFaceFuncNameList[DRAW3D_TRANSPARENT_TEXTURE], "draw3dFaceTransparentTexture");
+  for (int mode = 0; mode < DRAW3D_FACE_MODES; mode++)
+    EXPECT_EQ(draw3dFaceFuncMode(draw3dFaceFuncList[mode]), mode);
+  // Raster rasterisers keep their mode: the first entry that holds them.
+  EXPECT_EQ(draw3dFaceFuncMode(draw3dFaceFlatRgb), DRAW3D_FLAT);
+  EXPECT_EQ(draw3dFaceFuncMode(draw3dFacePhongRgb), DRAW3D_PHONG);
+  EXPECT_EQ(draw3dFaceFuncMode(draw3dFaceTexturePhongRgb), DRAW3D_TEXTURE_PHONG);
+  EXPECT_EQ(draw3dFaceFuncMode(draw3dFaceBorder), -1);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Meshes for the object, material and chunk tests: any mesh from positions
+// and corner lists, and a unit cube with outward faces.
+#pragma once
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <vector>
+
+#include "3d.h"
+#include "fixed.h"
+#include "zkmem.h"
+
+inline obj3dDef *meshOf(const std::vector<vector3d> &points, const std::vector<std::vector<int>> &faces) {
+  obj3dDef *o = (obj3dDef *)gMalloc(sizeof(obj3dDef));
+  memset(o, 0, sizeof *o);
+  o->nbPoints = (int)points.size();
+  o->points = (point3dDef *)gMalloc(o->nbPoints * (int)sizeof(point3dDef));
+  if (o->points) memset(o->points, 0, points.size() * sizeof(point3dDef));
+  for (size_t i = 0; i < points.size(); i++) o->points[i].local = points[i];
+  o->nbFaces = (int)faces.size();
+  o->faces = newFace3d(o->nbFaces);
+  for (size_t f = 0; f < faces.size(); f++) {
+    face3dDef *face = &o->faces[f];
+    face->nbPoints = (int)faces[f].size();
+    face->points = (int *)gMalloc(face->nbPoints * (int)sizeof(int));
+    for (int k = 0; k < face->nbPoints; k++) face->points[k] = faces[f][k];
+  }
+  initObj3d(o);
+  return o;
+}
+
+// The unit cube [0,1]^3: vertex i has x = bit 0, y = bit 1, z = bit 2;
+// faces counter-clockwise seen from outside: -z, +z, -y, +y, -x, +x.
+inline obj3dDef *unitCube() {
+  std::vector<vector3d> p;
+  for (int i = 0; i < 8; i++) p.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
+  return meshOf(p, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
+}
+
+class Mesh3dTest : public ::testing::Test {
+ protected:
+  void SetUp() override { initFixed(); }
+};

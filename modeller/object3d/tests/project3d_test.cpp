@@ -1,0 +1,160 @@
+// Object transforms with the facing test, the two projections, the light
+// preparation with fog, and the in-place mesh transform.
+#include "3dproject.h"
+#include "render3d_fixture.h"
+
+class Project3dTest : public Renderer3dTest {};
+
+// A triangle in the plane z = 10 seen from the origin.
+static obj3dDef *triangleAt10() { return makeMesh({{0, 0, 10}, {1, 0, 10}, {0, 1, 10}}, {{0, 1, 2}}); }
+
+TEST_F(Project3dTest, FacingFollowsTheNormal) {
+  obj3dDef *o = triangleAt10();
+  for (float nz : {-1.0f, 1.0f}) {
+    o->faces[0].normal.local = {0, 0, nz};
+    object3dToView(o, &matrixUnit);
+    EXPECT_EQ(o->faces[0].visible, nz < 0 ? 1 : 0) << nz;
+  }
+  // The same test on world positions.
+  o->faces[0].normal.local = {0, 0, -1};
+  object3dToWorld(o, &matrixUnit);
+  EXPECT_EQ(o->faces[0].visible, 1);
+  EXPECT_FLOAT_EQ(o->points[1].world.x, 1);
+  freeObj3d(o);
+}
+
+TEST_F(Project3dTest, NearlyEdgeOnCornerPassesTheDecisionOn) {
+  // Corners (0, 0, 0), (0, 0, 5), (0, 1, 5): the first is always edge-on.
+  obj3dDef *o = makeMesh({{0, 0, 0}, {0, 0, 5}, {0, 1, 5}}, {{0, 1, 2}});
+  struct Case {
+    vector3d normal;
+    int visible;
+  } cases[] = {
+      {{0, 0, -1}, 1},         // second corner: -5
+      {{0, 0, 1}, 0},          // second corner: 5
+      {{1, 0, 0}, 1},          // third corner: 0 counts as visible
+      {{0, 1, 0}, 0},          // third corner: 1
+      {{0, 0.01f, -0.001f}, 0} // second corner -0.005 is within the tolerance; third 0.005
+  };
+  for (const Case &c : cases) {
+    o->faces[0].normal.local = c.normal;
+    object3dToView(o, &matrixUnit);
+    EXPECT_EQ(o->faces[0].visible, c.visible) << c.normal.x << " " << c.normal.y << " " << c.normal.z;
+  }
+  freeObj3d(o);
+}
+
+TEST_F(Project3dTest, PerspectiveProjection) {
+  obj3dDef *o = makeMesh({{10, 5, 100}, {-3, 4, 0}, {3, -4, 0}, {0, 0, 1}}, {{0, 1, 2, 3}});
+  object3dToView(o, &matrixUnit);
+  projectObject3d(o, lib3dCameraLight());
+  EXPECT_FLOAT_EQ(o->points[0].view.x, 25.6f);
+  EXPECT_FLOAT_EQ(o->points[0].view.y, 12.8f);
+  EXPECT_FLOAT_EQ(o->points[0].view.z, 100);
+  // Depth 0: pushed to +-1024 instead of dividing by zero.
+  EXPECT_EQ(o->points[1].view.x, -1024);
+  EXPECT_EQ(o->points[1].view.y, 1024);
+  EXPECT_EQ(o->points[2].view.x, 1024);
+  EXPECT_EQ(o->points[2].view.y, -1024);
+  freeObj3d(o);
+}
+
+TEST_F(Project3dTest, LightPreparationAndFog) {
+  lib3dSetFog(100, 300);
+  light3dDef light = *lib3dCameraLight();
+  light.position.view = {0, 30, 0};
+  light.fallOffStart = 0;
+  light.fallOffEnd = 10;
+  struct Case {
+    float depth, fog;
+  } cases[] = {{40, 1}, {100, 1}, {200, 0.5f}, {300, 0}};
+  for (const Case &c : cases) {
+    obj3dDef *o = makeMesh({{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 1}});
+    matrix3d m = translation(0, 0, c.depth);
+    object3dToView(o, &m);
+    projectObject3d(o, &light);
+    EXPECT_EQ(o->light, &light);
+    EXPECT_FLOAT_EQ(o->fog, c.fog) << c.depth;
+    // Unit direction from the sphere centre to the light, in both parts.
+    vector3d d = {0, 30, -c.depth};
+    float len = std::sqrt(d.y * d.y + d.z * d.z);
+    EXPECT_NEAR(o->lightDir.view.y, 30 / len, 1e-6);
+    EXPECT_NEAR(o->lightDir.local.z, -c.depth / len, 1e-6);
+    EXPECT_NEAR(o->lightDist2, len * len, len * len * 1e-6);
+    EXPECT_EQ(o->faces[0].visible, 1);
+    EXPECT_EQ(o->faces[0].light, &light);
+    EXPECT_FLOAT_EQ(o->faces[0].fog, c.fog);
+    freeObj3d(o);
+  }
+}
+
+TEST_F(Project3dTest, BeyondFogEndEverythingIsDark) {
+  obj3dDef *o = makeSphere(1, 8, 4);
+  initSegObj3d(o, nullptr);
+  phongObj3d(o, 100);
+  ASSERT_GT(o->nbNormals, 0);
+  for (int i = 0; i < o->nbFaces; i++) o->faces[i].level = 77;
+  matrix3d m = translation(0, 0, 2000);
+  object3dToView(o, &m);
+  projectObject3d(o, lib3dCameraLight());
+  EXPECT_EQ(o->fog, 0);
+  for (int i = 0; i < o->nbNormals; i++) EXPECT_EQ(o->normals[i].view.z, 0);
+  for (int i = 0; i < o->nbFaces; i++) {
+    EXPECT_EQ(o->faces[i].level, 0);
+    EXPECT_EQ(o->faces[i].fog, 0);
+  }
+  freeObj3d(o);
+}
+
+TEST_F(Project3dTest, IsometricProjection) {
+  obj3dDef *o = makeMesh({{1, 2, 10}, {2, 2, 10}, {1, 3, 10}}, {{0, 1, 2}});
+  struct Case {
+    vector3d normal;
+    int visible;
+  } cases[] = {{{0, 0, -1}, 1}, {{0, 0, 1}, 0}, {{1, 0, 0}, 1}};
+  for (const Case &c : cases) {
+    o->faces[0].normal.local = c.normal;
+    object3dToView(o, &matrixUnit);
+    projectIsoObject3d(o, lib3dCameraLight());
+    EXPECT_EQ(o->faces[0].visible, c.visible);
+  }
+  EXPECT_FLOAT_EQ(o->points[0].view.x, 5);
+  EXPECT_FLOAT_EQ(o->points[0].view.y, 10);
+  EXPECT_FLOAT_EQ(o->points[0].view.z, 10);
+  freeObj3d(o);
+}
+
+TEST_F(Project3dTest, TransformObjectBakesTheMatrix) {
+  obj3dDef *o = makeSphere(2, 8, 4);
+  initSegObj3d(o, nullptr);
+  phongObj3d(o, 100);
+  float radius = o->sphereRadii[0];
+  matrix3d m;
+  matrixSetUnit(&m);
+  addScaleMatrix(&m, 2, 2, 2);
+  m.m[0][3] = 5;
+  transformObject(o, &m);
+  EXPECT_FLOAT_EQ(o->points[0].local.y, 4);
+  EXPECT_FLOAT_EQ(o->points[0].local.x, 5);
+  for (int i = 0; i < o->nbNormals; i++) EXPECT_NEAR(vectorLen(&o->normals[i].local), 1, 1e-5);
+  EXPECT_NEAR(o->sphereRadii[0], 2 * radius, 1e-4);
+  EXPECT_NEAR(o->sphereCentres[0].local.x, 5, 1e-4);
+  freeObj3d(o);
+}
+
+TEST_F(Project3dTest, DrawPolyOutlinesInColourZero) {
+  canvasDef *canvas = newCanvas(20, 20);
+  memset(canvas->pixels, 9, 400);
+  lib3dSetCanvas(canvas);
+  obj3dDef *o = makeMesh({{-5, -5, 1}, {5, -5, 1}, {5, 5, 1}}, {{0, 1, 2}});
+  for (int i = 0; i < 3; i++) o->points[i].view = o->points[i].local;
+  drawPoly(&o->faces[0], o->points);
+  // Screen positions: view + centre, y not flipped.
+  EXPECT_EQ(canvas->lines[5][5], 0);
+  EXPECT_EQ(canvas->lines[5][10], 0);
+  EXPECT_EQ(canvas->lines[15][15], 0);
+  EXPECT_EQ(canvas->lines[10][15], 0);
+  EXPECT_EQ(canvas->lines[15][5], 9);
+  freeObj3d(o);
+  freeCanvas(canvas);
+}

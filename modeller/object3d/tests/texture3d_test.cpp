@@ -1,0 +1,326 @@
+// Textured, transparent and bump rasterisers: texel addressing, mip level
+// choice, wrapping, transparency, gloss, bump shades and the flat fallback.
+#include <set>
+
+#include "3dillum.h"
+#include "face3d_fixture.h"
+
+namespace {
+
+// Texel (u, v): red alternates every texel, green every 2, blue every 4,
+// so level 0 shows red 0/255, level 1 red 127 with green 0/255, level 2
+// red and green 127.
+rasterDef *checker(int size) {
+  rasterDef *r = newRaster(size, size, 0);
+  for (int v = 0; v < size; v++)
+    for (int u = 0; u < size; u++) {
+      int red = ((u ^ v) & 1) ? 255 : 0;
+      int green = (((u >> 1) ^ (v >> 1)) & 1) ? 255 : 0;
+      int blue = (((u >> 2) ^ (v >> 2)) & 1) ? 255 : 0;
+      r->pixels[v * size + u] = red << 16 | green << 8 | blue;
+    }
+  return r;
+}
+
+const std::vector<Corner> kSquare = {{4, 4, 10}, {12, 4, 10}, {12, 12, 10}, {4, 12, 10}};
+
+std::vector<std::pair<int, int>> squarePos(int u0, int v0, int extent) {
+  return {{u0, v0}, {u0 + extent, v0}, {u0 + extent, v0 + extent}, {u0, v0 + extent}};
+}
+
+class Texture3dTest : public Face3dTest {
+ protected:
+  midmapDef *map = nullptr;
+  void TearDown() override {
+    freeMidmap(map);
+    Face3dTest::TearDown();
+  }
+  void makeMap(int size, int type) {
+    freeMidmap(map);
+    rasterDef *src = checker(size);
+    map = newMidmap(src, type);
+    freeRaster(src);
+  }
+  face3dDef *texturedSquare(int u0, int v0, int extent) {
+    face3dDef *face = makeFace(kSquare);
+    setTexture(face, map, squarePos(u0, v0, extent));
+    return face;
+  }
+  std::vector<int> rasterCopy() const {
+    return std::vector<int>(raster->pixels, raster->pixels + raster->width * raster->height);
+  }
+  std::vector<unsigned char> canvasCopy() const {
+    return std::vector<unsigned char>(canvas->pixels, canvas->pixels + canvas->size);
+  }
+};
+
+TEST_F(Texture3dTest, TexelsMapOnePerPixelAtLevelZero) {
+  makeMap(64, MIDMAP_RASTER);
+  useRaster();
+  face3dDef *face = texturedSquare(0, 0, 8);
+  draw3dFaceTextureRgb(face, object);
+  for (int y = 4; y <= 12; y++)
+    for (int x = 4; x <= 12; x++)
+      ASSERT_EQ(rasterAt(x, y), map->rasters[0]->pixels[(y - 4) * 64 + (x - 4)]) << x << "," << y;
+  EXPECT_EQ(rasterAt(3, 6), kRasterBack);
+  EXPECT_EQ(depthAt(6, 6), 10 * 4096);
+}
+
+// The level a drawn square used, read from its channels.
+int levelShown(const rasterDef *raster) {
+  std::set<int> reds, greens;
+  for (int y = 4; y <= 12; y++)
+    for (int x = 4; x <= 12; x++) {
+      reds.insert(raster->pixels[y * raster->width + x] >> 16 & 255);
+      greens.insert(raster->pixels[y * raster->width + x] >> 8 & 255);
+    }
+  if (reds != std::set<int>{127}) return 0;
+  return greens == std::set<int>{127} ? 2 : 1;
+}
+
+TEST_F(Texture3dTest, MipLevelFollowsTheAreaRatio) {
+  struct {
+    int size, extent, mipmap, level;
+  } cases[] = {
+      {64, 8, 1, 0},   // same size: ratio 1
+      {64, 16, 1, 1},  // half size: ratio 1/4
+      {64, 18, 1, 2},  // ratio about 1/5
+      {8, 18, 1, 1},   // only two levels: the last one
+      {64, 18, 0, 0},  // mip-mapping off
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " " << c.extent << " " << c.mipmap);
+    makeMap(c.size, MIDMAP_RASTER);
+    useRaster();
+    lib3d.mipmap = c.mipmap;
+    draw3dFaceTextureRgb(texturedSquare(0, 0, c.extent), object);
+    EXPECT_EQ(levelShown(raster), c.level);
+  }
+}
+
+TEST_F(Texture3dTest, PositionsBeyondTheImageRepeatIt) {
+  // Whole multiples of the size, far beyond one repeat and negative, give
+  // the same pixels as the positions inside the image.
+  const std::pair<int, int> offsets[] = {{16, 0}, {48, -32}, {-16, 80}, {-160, -48}};
+  makeMap(16, MIDMAP_RASTER);
+  useRaster();
+  draw3dFaceTextureRgb(texturedSquare(3, 5, 8), object);
+  std::vector<int> base = rasterCopy();
+  for (auto o : offsets) {
+    useRaster();
+    fillRaster(raster, kRasterBack);
+    draw3dFaceTextureRgb(texturedSquare(3 + o.first, 5 + o.second, 8), object);
+    EXPECT_EQ(rasterCopy(), base) << o.first << "," << o.second;
+  }
+
+  // The same on the canvas, for the rasterisers that read level 0 as it is.
+  typedef void (*drawFunc)(face3dDef *, obj3dDef *);
+  for (drawFunc draw : {draw3dFaceTexture, draw3dFaceTransparentTexture, draw3dFaceBump}) {
+    makeMap(16, MIDMAP_CANVAS);
+    useCanvas();
+    memset(canvas->pixels, kCanvasBack, canvas->size);
+    draw(texturedSquare(3, 5, 8), object);
+    std::vector<unsigned char> first = canvasCopy();
+    for (auto o : offsets) {
+      memset(canvas->pixels, kCanvasBack, canvas->size);
+      draw(texturedSquare(3 + o.first, 5 + o.second, 8), object);
+      EXPECT_EQ(canvasCopy(), first) << o.first << "," << o.second;
+    }
+  }
+}
+
+TEST_F(Texture3dTest, CanvasTransparencyKeepsPixelsOfTheFaceColour) {
+  makeMap(16, MIDMAP_CANVAS);
+  canvasDef *level = map->canvases[0];
+  for (int v = 0; v < 16; v++)
+    for (int u = 0; u < 16; u++) level->lines[v][u] = ((u + v) & 1) ? 10 : 255;
+  useCanvas();
+  face3dDef *face = texturedSquare(0, 0, 8);
+  face->color = 10;
+  draw3dFaceTransparentTexture(face, object);
+  for (int y = 4; y <= 12; y++)
+    for (int x = 4; x <= 12; x++)
+      ASSERT_EQ(canvas->lines[y][x], ((x + y) & 1) ? kCanvasBack : 255) << x << "," << y;
+}
+
+TEST_F(Texture3dTest, RasterTransparencyKeepsPixelAndDepth) {
+  makeMap(16, MIDMAP_RASTER);
+  rasterDef *level = map->rasters[0];
+  for (int i = 0; i < 256; i++) level->pixels[i] = (((i & 15) + (i >> 4)) & 1) ? -1 : 0x00AA00;
+  useRaster();
+  draw3dFaceTransparentTextureRgb(texturedSquare(0, 0, 8), object);
+  for (int y = 4; y <= 12; y++)
+    for (int x = 4; x <= 12; x++) {
+      bool clear = (x + y) & 1;
+      ASSERT_EQ(rasterAt(x, y), clear ? kRasterBack : 0x00AA00) << x << "," << y;
+      ASSERT_EQ(depthAt(x, y), clear ? 1024 * 4096 : 10 * 4096);
+    }
+}
+
+TEST_F(Texture3dTest, CanvasPhongTextureEqualsPlainTexture) {
+  makeMap(32, MIDMAP_RASTER);  // drawn on the canvas it is turned to 8 bits
+  useCanvas();
+  lib3d.mipmap = 1;
+  draw3dFaceTexture(texturedSquare(2, 1, 13), object);
+  std::vector<unsigned char> plain = canvasCopy();
+  EXPECT_EQ(map->type, MIDMAP_CANVAS);
+  memset(canvas->pixels, kCanvasBack, canvas->size);
+  draw3dFaceTexturePhong(texturedSquare(2, 1, 13), object);
+  EXPECT_EQ(canvasCopy(), plain);
+  EXPECT_NE(plain[6 * kSize + 6], kCanvasBack);
+}
+
+TEST_F(Texture3dTest, FlatTextureRedithersWithTheOppositeRowPhase) {
+  makeMap(16, MIDMAP_CANVAS);
+  memset(map->canvases[0]->pixels, 100, map->canvases[0]->size);
+  useCanvas();
+  face3dDef *face = texturedSquare(0, 0, 8);
+  face->light = nullptr;
+  face->ambient = 128;  // fade 25
+  draw3dFaceTextureFlat(face, object);
+  EXPECT_EQ(face->level, 128);
+  const unsigned char *pattern = getDitherFade(100, 25);
+  for (int y = 4; y <= 12; y++)
+    for (int x = 4; x <= 12; x++)
+      ASSERT_EQ(canvas->lines[y][x], pattern[((y & 1) ? 0 : 2) + (x & 1)]) << x << "," << y;
+}
+
+TEST_F(Texture3dTest, MissingTextureMapDrawsFlat) {
+  for (int index : {0, 3, -1}) {
+    SCOPED_TRACE(index);
+    makeMap(16, MIDMAP_RASTER);
+    face3dDef *face = texturedSquare(0, 0, 8);
+    object->textures[0] = nullptr;
+    face->texture = index;
+
+    useCanvas();
+    memset(canvas->pixels, kCanvasBack, canvas->size);
+    draw3dFaceFlat(face, object);
+    std::vector<unsigned char> flat = canvasCopy();
+    for (draw3dFaceFunc draw :
+         {draw3dFaceTexture, draw3dFaceTextureFlat, draw3dFaceBump, draw3dFaceTransparentTexture}) {
+      memset(canvas->pixels, kCanvasBack, canvas->size);
+      draw(face, object);
+      EXPECT_EQ(canvasCopy(), flat);
+    }
+
+    useRaster();
+    fillRaster(raster, kRasterBack);
+    draw3dFaceFlatRgb(face, object);
+    std::vector<int> flatRgb = rasterCopy();
+    for (draw3dFaceFunc draw : {draw3dFaceTextureRgb, draw3dFaceTextureFlatRgb,
+                                draw3dFaceTexturePhongRgb, draw3dFaceTransparentTextureRgb}) {
+      useRaster();
+      fillRaster(raster, kRasterBack);
+      draw(face, object);
+      EXPECT_EQ(rasterCopy(), flatRgb);
+    }
+  }
+}
+
+TEST_F(Texture3dTest, GlossMapScalesSpecularOnlyWhenItsSizeMatches) {
+  makeMap(16, MIDMAP_RASTER);
+  monoRasterDef *grey = newMonoRaster(16, 16, 0);
+  midmapDef *gloss = newMonoMidmap(grey);
+  freeMonoRaster(grey);
+  monoRasterDef *small = newMonoRaster(8, 8, 0);
+  midmapDef *wrongSize = newMonoMidmap(small);
+  freeMonoRaster(small);
+
+  face3dDef *face = texturedSquare(0, 0, 8);
+  object->textures = (midmapDef **)gRealloc(object->textures, 3 * (int)sizeof(midmapDef *));
+  object->textures[1] = gloss;
+  object->textures[2] = wrongSize;
+  object->nbTextures = 3;
+
+  useRaster();
+  draw3dFaceTextureFlatRgb(face, object);
+  std::vector<int> plain = rasterCopy();
+
+  face->glossTexture = 2;
+  useRaster();
+  fillRaster(raster, kRasterBack);
+  draw3dFaceTextureFlatRgb(face, object);
+  EXPECT_EQ(rasterCopy(), plain);
+
+  face->glossTexture = 1;
+  useRaster();
+  fillRaster(raster, kRasterBack);
+  draw3dFaceTextureFlatRgb(face, object);
+  ComputeIlluminationRGBLoopInit(&defaultMat, &face->normal, object);
+  int texel = map->rasters[0]->pixels[2 * 16 + 3];
+  EXPECT_EQ(rasterAt(7, 6), ComputeIlluminationRGBSLoop(&defaultMat, texel, 0));
+  EXPECT_EQ(plain[6 * kSize + 7], ComputeIlluminationRGBLoop(&defaultMat, texel));
+  EXPECT_NE(rasterAt(7, 6), plain[6 * kSize + 7]);
+
+  face->glossTexture = -1;
+  freeMidmap(gloss);
+  freeMidmap(wrongSize);
+}
+
+TEST_F(Texture3dTest, PhongTextureLowersNormalIndicesPastTheEnd) {
+  makeMap(16, MIDMAP_RASTER);
+  face3dDef *face = texturedSquare(0, 0, 8);
+  object->nbNormals = 2;
+  object->normals = (point3dDef *)gMalloc(2 * (int)sizeof(point3dDef));
+  memset(object->normals, 0, 2 * sizeof(point3dDef));
+  object->normals[0].view = object->normals[1].view = {0, 0, -1};
+  face->normals = (int *)gMalloc(4 * (int)sizeof(int));
+  int indices[4] = {0, 1, 7, 1};
+  memcpy(face->normals, indices, sizeof indices);
+  useRaster();
+  draw3dFaceTexturePhongRgb(face, object);
+  EXPECT_EQ(face->normals[2], 1);
+  int d, s;
+  ComputeIlluminationCoefLoopInit(&defaultMat, &object->normals[0], object, &d, &s);
+  int texel = map->rasters[0]->pixels[1 * 16 + 2];
+  EXPECT_EQ(rasterAt(6, 5), ComputeIlluminationCoefLoop(&defaultMat, texel, d, s));
+}
+
+TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
+  makeMap(16, MIDMAP_CANVAS);
+  memset(map->canvases[0]->pixels, 77, map->canvases[0]->size);
+  midmapToBumpmap(map);  // uniform image: every gradient 0
+  useCanvas();
+  face3dDef *face = texturedSquare(0, 0, 8);
+  light.position.view = {0, 0, -1};
+  face->color = 180;
+  draw3dFaceBump(face, object);
+  // Level 180 + 70 = 250: fade 1, first pattern byte, no dither.
+  unsigned char shade = getDitherFade(180, 1)[0];
+  for (int y = 4; y <= 12; y++)
+    for (int x = 4; x <= 12; x++) ASSERT_EQ(canvas->lines[y][x], shade) << x << "," << y;
+
+  // Gradients tilt the normal away from the light: darker shades appear.
+  for (int i = 0; i < 256; i++) map->canvases[0]->pixels[i] = (unsigned char)(i & 0x77);
+  memset(canvas->pixels, kCanvasBack, canvas->size);
+  draw3dFaceBump(face, object);
+  std::set<int> shades;
+  for (int y = 4; y <= 12; y++)
+    for (int x = 4; x <= 12; x++) shades.insert(canvas->lines[y][x]);
+  EXPECT_GT(shades.size(), 1u);
+  EXPECT_TRUE(shades.count(shade));
+}
+
+TEST_F(Texture3dTest, StorageFollowsTheTarget) {
+  makeMap(16, MIDMAP_RASTER);
+  useCanvas();
+  draw3dFaceTexture(texturedSquare(0, 0, 8), object);
+  EXPECT_EQ(map->type, MIDMAP_CANVAS);
+  useRaster();
+  draw3dFaceTextureRgb(texturedSquare(0, 0, 8), object);
+  EXPECT_EQ(map->type, MIDMAP_RASTER);
+  // A grey map cannot serve as colour levels: the face is drawn flat.
+  monoRasterDef *grey = newMonoRaster(16, 16, 90);
+  midmapDef *mono = newMonoMidmap(grey);
+  freeMonoRaster(grey);
+  face3dDef *face = texturedSquare(0, 0, 8);
+  object->textures[0] = mono;
+  useRaster();
+  draw3dFaceTextureRgb(face, object);
+  EXPECT_EQ(mono->type, MIDMAP_MONO);
+  EXPECT_EQ(rasterAt(6, 6), ComputeIllumination(&defaultMat, &face->normal, object));
+  freeMidmap(mono);
+}
+
+}  // namespace
