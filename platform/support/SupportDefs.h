@@ -24,9 +24,18 @@ typedef volatile uint32 vuint32;
 typedef volatile int64 vint64;
 typedef volatile uint64 vuint64;
 
+typedef unsigned char uchar;
+typedef uint16 unichar;
+
 typedef int32 status_t;
 typedef int64 bigtime_t;
 typedef uint32 type_code;
 typedef uint32 perform_code;
+
+#define B_INT64_CONSTANT(n) (n##LL)
+#define B_UINT64_CONSTANT(n) (n##ULL)
+
+#define min_c(a, b) ((a) > (b) ? (b) : (a))
+#define max_c(a, b) ((a) > (b) ? (a) : (b))
 
 #include "Errors.h"

@@ -1,0 +1,46 @@
+// Seams between the application kit and the rest of the platform layer
+// (window kit, server, testing). Not part of the programs' interface.
+#pragma once
+
+#include <OS.h>
+
+#include <vector>
+
+class BLooper;
+class BMessage;
+class BWindow;
+
+namespace platform {
+
+// Windows. The window kit registers every window while it exists (from its
+// constructor to its destructor) with the looper it is; BApplication's
+// window list and quit handling walk these in registration order. The list
+// has its own lock, never the application's, so a window may unregister on
+// its own thread while the application waits for it to quit.
+void register_window(BWindow* window, BLooper* looper);
+void unregister_window(BWindow* window);
+struct WindowEntry {
+  BWindow* window;
+  BLooper* looper;
+};
+std::vector<WindowEntry> window_list();
+
+// The cursor last given to BApplication::SetCursor: copies its 68 bytes to
+// `data` (when not null) and returns a serial that grows with every
+// SetCursor, 0 when none was set yet.
+uint32 current_cursor(uint8* data);
+// Called (on the setting thread) after every SetCursor; null removes it.
+void set_cursor_listener(void (*listener)(void* cookie), void* cookie);
+
+// Mirror of the "system" clipboard: Fetch is asked on every Lock and may
+// fill `data` with newer outside content (true: take it); Committed is told
+// every Commit. Both run with the clipboard locked. Null removes it.
+class ClipboardSync {
+public:
+  virtual ~ClipboardSync() = default;
+  virtual bool Fetch(BMessage* data) = 0;
+  virtual void Committed(const BMessage& data) = 0;
+};
+void set_clipboard_sync(ClipboardSync* sync);
+
+}  // namespace platform

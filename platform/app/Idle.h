@@ -1,0 +1,31 @@
+// Wait-until-idle, for tests that drive the program from outside.
+//
+// The platform is idle when every looper's queue is empty and no looper is
+// handling a message or doing timed work, and every registered idle
+// predicate says yes. Each message counts from the moment it is posted to
+// the end of its dispatch, so a handler that posts further messages keeps
+// the platform busy without a gap. Threads that are not loopers (the
+// modeller's logic thread asleep on an empty ring) register a predicate
+// that tells whether they are idle, and call idle_state_changed() when they
+// become idle, so that waiters look again at once.
+#pragma once
+
+#include <OS.h>
+
+#include <functional>
+
+namespace platform {
+
+// Waits at most `timeout` microseconds of real time (whatever the clock
+// source) for the platform to be idle; true when it is.
+bool wait_until_idle(bigtime_t timeout = 5000000);
+// The state right now.
+bool is_idle();
+
+// Registers a predicate (called from the waiting thread, with no kit lock
+// held; it must be thread-safe). Returns an id for remove_idle_predicate.
+int32 add_idle_predicate(std::function<bool()> predicate);
+void remove_idle_predicate(int32 id);
+void idle_state_changed();
+
+}  // namespace platform

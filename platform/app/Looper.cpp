@@ -1,0 +1,395 @@
+// BLooper: the message loop, its queue, its lock and its quitting.
+#include <Looper.h>
+
+#include <Autolock.h>
+#include <ClockSource.h>
+#include <LockCore.h>
+#include <Message.h>
+
+#include "AppPrivate.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+using platform::kQuitMessage;
+using platform::kQuitToken;
+
+void unlockLooper(void* looper) { static_cast<BLooper*>(looper)->Unlock(); }
+
+// Loopers being deleted on this thread with the vtable pointer each had as
+// a whole object: taken before the destructors run when a looper deletes
+// itself, otherwise BLooper's, taken in ~BLooper. A list, since a
+// destructor may delete other loopers.
+struct Dying {
+  BLooper* looper;
+  void* vptr;
+};
+thread_local std::vector<Dying> tDying;
+
+void rememberVptr(BLooper* looper) {
+  for (const Dying& dying : tDying)
+    if (dying.looper == looper) return;
+  Dying dying{looper, nullptr};
+  memcpy(&dying.vptr, static_cast<void*>(looper), sizeof dying.vptr);
+  tDying.push_back(dying);
+}
+
+void deleteLooper(BLooper* looper) {
+  rememberVptr(looper);
+  delete looper;
+}
+
+std::mutex gKeptMutex;
+std::vector<void*>* gKept = new std::vector<void*>;  // reachable: not a leak
+
+}  // namespace
+
+BAutolock::BAutolock(BLooper* looper)
+    : fObject(looper), fUnlock(&unlockLooper), fLocked(looper != nullptr && looper->Lock()) {}
+
+BAutolock::BAutolock(BLooper& looper) : BAutolock(&looper) {}
+
+BLooper::BLooper(const char* name, int32 priority, int32 /*portCapacity*/)
+    : BHandler(name), fLock(std::make_shared<platform::LockCore>()), fPriority(priority) {
+  // Locked by the constructing thread until Run(), before anyone can find it.
+  fConstructedBy = find_thread(nullptr);
+  fLock->Acquire();
+  fId = platform::register_looper(this, fLock);
+  fLooper = this;
+  fHandlers.push_back(this);
+}
+
+void BLooper::operator delete(void* memory, size_t size) {
+  char* start = static_cast<char*>(memory);
+  for (auto dying = tDying.begin(); dying != tDying.end(); ++dying) {
+    char* object = reinterpret_cast<char*>(static_cast<void*>(dying->looper));
+    if (object >= start && object + sizeof(void*) <= start + size) {
+      memcpy(object, &dying->vptr, sizeof dying->vptr);
+      tDying.erase(dying);
+      break;
+    }
+  }
+  std::lock_guard<std::mutex> lock(gKeptMutex);
+  gKept->push_back(memory);
+}
+
+BLooper::~BLooper() {
+  rememberVptr(this);
+  platform::unregister_looper(fId);
+  fLock->Kill();
+  {
+    std::lock_guard<std::mutex> lock(fQueueMutex);
+    fLoopEnded = true;
+  }
+  _DiscardQueue();
+  for (BHandler* handler : fHandlers) {
+    if (handler == this) continue;
+    handler->fLooper = nullptr;
+    if (handler->fNextHandler == this) handler->fNextHandler = nullptr;
+  }
+  fHandlers.clear();
+  fLooper = nullptr;
+  delete fCurrentMessage;
+  fCurrentMessage = nullptr;
+}
+
+status_t BLooper::PostMessage(uint32 command) {
+  BMessage message(command);
+  return _Post(message, _Token(), false);
+}
+
+status_t BLooper::PostMessage(BMessage* message) {
+  if (message == nullptr) return B_BAD_VALUE;
+  return _Post(*message, _Token(), false);
+}
+
+status_t BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo) {
+  BMessage message(command);
+  return PostMessage(&message, handler, replyTo);
+}
+
+status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* /*replyTo*/) {
+  if (message == nullptr) return B_BAD_VALUE;
+  if (handler == nullptr) return _Post(*message, -1, true);
+  if (handler->Looper() != this) return B_MISMATCHED_VALUES;
+  return _Post(*message, handler->_Token(), false);
+}
+
+status_t BLooper::_Post(const BMessage& message, int32 handlerToken, bool preferred) {
+  BMessage* copy = new BMessage(message);
+  copy->fTargetToken = handlerToken;
+  copy->fPreferredTarget = preferred;
+  std::lock_guard<std::mutex> lock(fQueueMutex);
+  if (fLoopEnded) {
+    delete copy;
+    return B_BAD_PORT_ID;
+  }
+  platform::activity_begin();
+  fQueue.push_back(copy);
+  // Notified under the lock: once it is released the looper may be gone.
+  fQueueCv.notify_all();
+  return B_OK;
+}
+
+void BLooper::DispatchMessage(BMessage* message, BHandler* handler) {
+  if (handler == nullptr) handler = this;
+  if (message->what == B_QUIT_REQUESTED && handler == this) {
+    if (QuitRequested()) Quit();
+    return;
+  }
+  handler->MessageReceived(message);
+}
+
+void BLooper::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
+
+BMessage* BLooper::CurrentMessage() const { return fCurrentMessage; }
+
+BMessage* BLooper::DetachCurrentMessage() {
+  BMessage* message = fCurrentMessage;
+  fCurrentMessage = nullptr;
+  return message;
+}
+
+void BLooper::AddHandler(BHandler* handler) {
+  if (handler == nullptr || handler->Looper() != nullptr) return;
+  handler->fLooper = this;
+  if (handler->fNextHandler == nullptr) handler->fNextHandler = this;
+  fHandlers.push_back(handler);
+}
+
+bool BLooper::RemoveHandler(BHandler* handler) {
+  if (handler == nullptr || handler == this || handler->Looper() != this) return false;
+  fHandlers.erase(std::remove(fHandlers.begin(), fHandlers.end(), handler), fHandlers.end());
+  handler->fLooper = nullptr;
+  if (handler->fNextHandler == this) handler->fNextHandler = nullptr;
+  if (fPreferred == handler) fPreferred = nullptr;
+  return true;
+}
+
+int32 BLooper::CountHandlers() const { return (int32)fHandlers.size(); }
+
+BHandler* BLooper::HandlerAt(int32 index) const {
+  if (index < 0 || index >= (int32)fHandlers.size()) return nullptr;
+  return fHandlers[index];
+}
+
+int32 BLooper::IndexOf(BHandler* handler) const {
+  auto found = std::find(fHandlers.begin(), fHandlers.end(), handler);
+  return found == fHandlers.end() ? -1 : (int32)(found - fHandlers.begin());
+}
+
+BHandler* BLooper::PreferredHandler() const { return fPreferred; }
+
+void BLooper::SetPreferredHandler(BHandler* handler) {
+  fPreferred = handler != nullptr && handler->Looper() == this ? handler : nullptr;
+}
+
+thread_id BLooper::Run() {
+  if (fRunCalled) {
+    fprintf(stderr, "BLooper::Run: the looper \"%s\" is already running\n",
+            Name() != nullptr ? Name() : "");
+    return fThread;
+  }
+  thread_id thread = spawn_thread(_LoopEntry, Name() != nullptr ? Name() : "looper", fPriority,
+                                  this);
+  if (thread < 0) return thread;
+  fThread = thread;
+  fRunCalled = true;
+  platform::set_looper_thread(fId, thread);
+  _ReleaseConstructorLock();
+  resume_thread(thread);
+  return thread;
+}
+
+int32 BLooper::_LoopEntry(void* looper) {
+  static_cast<BLooper*>(looper)->_RunLoop(true);
+  return 0;
+}
+
+void BLooper::Quit() {
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock(this);
+  if (!lock) return;
+  if (!lock->HeldByCaller()) {
+    fprintf(stderr, "BLooper::Quit: the looper must be locked first\n");
+    if (lock->Acquire() != B_OK) return;
+  }
+  if (!fRunCalled) {
+    deleteLooper(this);
+    return;
+  }
+  thread_id thread = fThread;
+  if (find_thread(nullptr) == thread) {
+    fQuitting = true;
+    return;
+  }
+  BMessage quit(kQuitMessage);
+  _Post(quit, kQuitToken, false);
+  lock->ReleaseAll();
+  wait_for_thread(thread, nullptr);
+}
+
+bool BLooper::QuitRequested() { return true; }
+
+bool BLooper::Lock() {
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock(this);
+  return lock && lock->Acquire() == B_OK;
+}
+
+void BLooper::Unlock() {
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock(this);
+  if (lock) lock->Release();
+}
+
+bool BLooper::IsLocked() const {
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock(this);
+  return lock && lock->HeldByCaller();
+}
+
+status_t BLooper::LockWithTimeout(bigtime_t timeout) {
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock(this);
+  if (!lock) return B_BAD_VALUE;
+  if (timeout <= 0) return lock->Acquire(B_INFINITE_TIMEOUT, true);
+  return lock->Acquire(platform::deadline_after(timeout));
+}
+
+thread_id BLooper::Thread() const { return fThread; }
+
+team_id BLooper::Team() const { return (team_id)getpid(); }
+
+thread_id BLooper::LockingThread() const {
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock(this);
+  return lock ? lock->Owner() : -1;
+}
+
+int32 BLooper::CountLocks() const {
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock(this);
+  return lock ? lock->Count() : 0;
+}
+
+int32 BLooper::CountLockRequests() const {
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock(this);
+  return lock ? lock->Requests() : 0;
+}
+
+BLooper* BLooper::LooperForThread(thread_id thread) { return platform::looper_for_thread(thread); }
+
+int32 BLooper::_QueuedMessageCount() const {
+  std::lock_guard<std::mutex> lock(fQueueMutex);
+  return (int32)fQueue.size();
+}
+
+bigtime_t BLooper::NextTimedWork() { return B_INFINITE_TIMEOUT; }
+
+void BLooper::DoTimedWork() {}
+
+void BLooper::WakeLoop() {
+  std::lock_guard<std::mutex> lock(fQueueMutex);
+  fWake = true;
+  fQueueCv.notify_all();
+}
+
+void BLooper::_SetThread(thread_id thread) {
+  fThread = thread;
+  fRunCalled = true;
+  platform::set_looper_thread(fId, thread);
+}
+
+// From here on the loop takes the lock per message.
+void BLooper::_ReleaseConstructorLock() {
+  if (fLock->HeldByCaller())
+    fLock->Release();
+  else
+    fLock->ReleaseSingleLevelOf(fConstructedBy);
+}
+
+bool BLooper::_LoopEnded() const {
+  std::lock_guard<std::mutex> lock(fQueueMutex);
+  return fLoopEnded;
+}
+
+BMessage* BLooper::_NextMessage(bool* timedWork) {
+  *timedWork = false;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(fQueueMutex);
+      fWake = false;
+    }
+    bigtime_t due = NextTimedWork();
+    std::unique_lock<std::mutex> lock(fQueueMutex);
+    while (!fWake) {
+      if (due != B_INFINITE_TIMEOUT && system_time() >= due) {
+        *timedWork = true;
+        return nullptr;
+      }
+      if (!fQueue.empty()) {
+        BMessage* message = fQueue.front();
+        fQueue.pop_front();
+        return message;
+      }
+      platform::clock_wait_until(fQueueCv, lock, due);
+    }
+  }
+}
+
+void BLooper::_RunLoop(bool deleteWhenDone) {
+  for (;;) {
+    bool timedWork;
+    BMessage* message = _NextMessage(&timedWork);
+    if (timedWork) platform::activity_begin();
+    if (fLock->Acquire() != B_OK) {
+      delete message;
+      platform::activity_end();
+      return;
+    }
+    if (timedWork) {
+      DoTimedWork();
+    } else if (message->what == kQuitMessage && message->fTargetToken == kQuitToken) {
+      fQuitting = true;
+      delete message;
+    } else {
+      BHandler* handler = nullptr;
+      if (message->fPreferredTarget) {
+        handler = fPreferred != nullptr ? fPreferred : this;
+      } else if (message->fTargetToken == _Token()) {
+        handler = this;
+      } else {
+        handler = platform::handler_for_token(message->fTargetToken);
+        if (handler != nullptr && handler->Looper() != this) handler = nullptr;
+      }
+      fCurrentMessage = message;
+      if (handler != nullptr) DispatchMessage(message, handler);
+      delete fCurrentMessage;  // null when detached
+      fCurrentMessage = nullptr;
+    }
+    platform::activity_end();
+    if (fQuitting) break;
+    fLock->Release();
+  }
+  if (deleteWhenDone) {
+    // Still locked: hooks of the subclasses' destructors run on this thread.
+    deleteLooper(this);
+    return;
+  }
+  fLock->ReleaseAll();
+  {
+    std::lock_guard<std::mutex> lock(fQueueMutex);
+    fLoopEnded = true;
+    fQueueCv.notify_all();
+  }
+  _DiscardQueue();
+}
+
+void BLooper::_DiscardQueue() {
+  std::deque<BMessage*> discarded;
+  {
+    std::lock_guard<std::mutex> lock(fQueueMutex);
+    discarded.swap(fQueue);
+  }
+  if (!discarded.empty()) platform::activity_end((int32)discarded.size());
+  for (BMessage* message : discarded) delete message;
+}

@@ -1,0 +1,81 @@
+// BMessenger: a looper id and a handler token, resolved at every use.
+#include <Messenger.h>
+
+#include <Handler.h>
+#include <LockCore.h>
+#include <Looper.h>
+#include <Message.h>
+
+#include <ClockSource.h>
+
+#include "AppPrivate.h"
+
+#include <unistd.h>
+
+BMessenger::BMessenger() {}
+
+BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result) {
+  status_t status = B_OK;
+  if (handler != nullptr) {
+    BLooper* owner = handler->Looper();
+    if (owner == nullptr)
+      status = B_BAD_HANDLER;
+    else if (looper != nullptr && looper != owner)
+      status = B_MISMATCHED_VALUES;
+    else {
+      fLooperId = owner->_Id();
+      fHandlerToken = handler->_Token();
+    }
+  } else if (looper != nullptr) {
+    fLooperId = looper->_Id();
+    fPreferred = true;
+  } else {
+    status = B_BAD_VALUE;
+  }
+  if (result != nullptr) *result = status;
+}
+
+bool BMessenger::IsTargetLocal() const { return true; }
+
+BHandler* BMessenger::Target(BLooper** looper) const {
+  BLooper* found = nullptr;
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock_by_id(fLooperId, &found);
+  if (looper != nullptr) *looper = lock ? found : nullptr;
+  if (!lock || fPreferred) return nullptr;
+  BHandler* handler = platform::handler_for_token(fHandlerToken);
+  return handler != nullptr && handler->Looper() == found ? handler : nullptr;
+}
+
+bool BMessenger::LockTarget() const {
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock_by_id(fLooperId, nullptr);
+  return lock && lock->Acquire() == B_OK;
+}
+
+status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const {
+  std::shared_ptr<platform::LockCore> lock = platform::looper_lock_by_id(fLooperId, nullptr);
+  if (!lock) return B_BAD_PORT_ID;
+  if (timeout <= 0) return lock->Acquire(B_INFINITE_TIMEOUT, true);
+  return lock->Acquire(platform::deadline_after(timeout));
+}
+
+status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const {
+  BMessage message(command);
+  return SendMessage(&message, replyTo);
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BHandler* /*replyTo*/,
+                                 bigtime_t /*timeout*/) const {
+  if (message == nullptr) return B_BAD_VALUE;
+  if (fLooperId < 0) return B_BAD_PORT_ID;
+  return platform::post_to_looper(fLooperId, *message, fPreferred ? -1 : fHandlerToken,
+                                  fPreferred);
+}
+
+bool BMessenger::IsValid() const { return fLooperId >= 0 && platform::looper_exists(fLooperId); }
+
+team_id BMessenger::Team() const { return IsValid() ? (team_id)getpid() : -1; }
+
+bool BMessenger::operator==(const BMessenger& other) const {
+  return fLooperId == other.fLooperId && fHandlerToken == other.fHandlerToken &&
+         fPreferred == other.fPreferred;
+}

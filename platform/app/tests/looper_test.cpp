@@ -1,0 +1,378 @@
+// BLooper and BHandler: FIFO on the looper's own thread, locking from other
+// threads, quitting from inside and outside, handlers, messengers, the idle
+// seam and timed work.
+#include <Autolock.h>
+#include <ClockSource.h>
+#include <Idle.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Delivery {
+  uint32 what;
+  int32 sender;
+  int32 n;
+  thread_id thread;
+  bool locked;
+};
+
+// A looper that records what it handles and tells when it is destroyed.
+class Recorder : public BLooper {
+public:
+  explicit Recorder(std::atomic<thread_id>* destroyedOn = nullptr)
+      : BLooper("recorder"), fDestroyedOn(destroyedOn) {}
+  ~Recorder() override {
+    if (fDestroyedOn != nullptr) fDestroyedOn->store(find_thread(nullptr));
+  }
+
+  void MessageReceived(BMessage* message) override {
+    Delivery delivery{message->what, -1, -1, find_thread(nullptr), IsLocked()};
+    message->FindInt32("sender", &delivery.sender);
+    message->FindInt32("n", &delivery.n);
+    if (CurrentMessage() != message) delivery.what = 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    deliveries.push_back(delivery);
+  }
+
+  bool QuitRequested() override { return agreeToQuit.load(); }
+
+  std::mutex mutex;
+  std::vector<Delivery> deliveries;
+  std::atomic<bool> agreeToQuit{true};
+
+private:
+  std::atomic<thread_id>* fDestroyedOn;
+};
+
+void quitFromOutside(BLooper* looper) {
+  ASSERT_TRUE(looper->Lock());
+  looper->Quit();
+}
+
+TEST(Looper, HandlesMessagesInPostedOrderOnItsOwnThread) {
+  Recorder* looper = new Recorder;
+  thread_id thread = looper->Run();
+  ASSERT_GT(thread, 0);
+  EXPECT_EQ(looper->Thread(), thread);
+  EXPECT_EQ(BLooper::LooperForThread(thread), looper);
+  std::vector<std::thread> posters;
+  for (int32 sender = 0; sender < 4; sender++) {
+    posters.emplace_back([looper, sender] {
+      for (int32 n = 0; n < 500; n++) {
+        BMessage message('post');
+        message.AddInt32("sender", sender);
+        message.AddInt32("n", n);
+        EXPECT_EQ(looper->PostMessage(&message), B_OK);
+      }
+    });
+  }
+  for (std::thread& poster : posters) poster.join();
+  ASSERT_TRUE(platform::wait_until_idle());
+  {
+    std::lock_guard<std::mutex> lock(looper->mutex);
+    ASSERT_EQ(looper->deliveries.size(), 2000u);
+    int32 next[4] = {0, 0, 0, 0};
+    for (const Delivery& delivery : looper->deliveries) {
+      EXPECT_EQ(delivery.what, (uint32)'post');
+      EXPECT_EQ(delivery.thread, thread);
+      EXPECT_TRUE(delivery.locked);
+      ASSERT_GE(delivery.sender, 0);
+      EXPECT_EQ(delivery.n, next[delivery.sender]++) << "sender " << delivery.sender;
+    }
+  }
+  quitFromOutside(looper);
+}
+
+TEST(Looper, DispatchOnANeverRunLooperCallsTheHookAtOnce) {
+  std::atomic<thread_id> destroyedOn{-1};
+  Recorder* looper = new Recorder(&destroyedOn);
+  EXPECT_TRUE(looper->IsLocked());  // by its constructor, until Run
+  BMessage message('dsp!');
+  message.AddInt32("n", 7);
+  looper->DispatchMessage(&message, looper);
+  ASSERT_EQ(looper->deliveries.size(), 1u);
+  EXPECT_EQ(looper->deliveries[0].n, 7);
+  EXPECT_EQ(looper->deliveries[0].thread, find_thread(nullptr));
+  looper->Quit();  // never run: deleted at once
+  EXPECT_EQ(destroyedOn.load(), find_thread(nullptr));
+}
+
+TEST(Looper, LockIsRecursiveAndFailsOnceTheLooperIsGone) {
+  std::atomic<thread_id> destroyedOn{-1};
+  Recorder* looper = new Recorder(&destroyedOn);
+  thread_id thread = looper->Run();
+  EXPECT_FALSE(looper->IsLocked());
+  ASSERT_TRUE(looper->Lock());
+  ASSERT_TRUE(looper->Lock());
+  EXPECT_EQ(looper->CountLocks(), 2);
+  EXPECT_EQ(looper->LockingThread(), find_thread(nullptr));
+  std::thread([looper] {
+    EXPECT_FALSE(looper->IsLocked());
+    EXPECT_EQ(looper->LockWithTimeout(0), B_WOULD_BLOCK);
+    EXPECT_EQ(looper->LockWithTimeout(10000), B_TIMED_OUT);
+  }).join();
+  // Quit from a thread that holds the lock twice but is not the looper's.
+  looper->Quit();
+  EXPECT_EQ(destroyedOn.load(), thread);
+  EXPECT_FALSE(looper->Lock());
+  looper->Unlock();  // ignored
+  EXPECT_EQ(BLooper::LooperForThread(thread), nullptr);
+}
+
+// Its destructor holds the looper's thread until released, so that other
+// threads can be caught waiting for the lock while the looper goes away.
+class SlowToDie : public BLooper {
+public:
+  ~SlowToDie() override {
+    dying = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  static std::atomic<bool> dying, release;
+};
+std::atomic<bool> SlowToDie::dying{false}, SlowToDie::release{false};
+
+TEST(Looper, ForeignQuitRunsTheHooksOnTheLooperThreadAndFailsWaitingLockers) {
+  SlowToDie::dying = false;
+  SlowToDie::release = false;
+  SlowToDie* looper = new SlowToDie;
+  looper->Run();
+  std::atomic<int> lockResult{-1};
+  std::thread quitter([looper] { quitFromOutside(looper); });
+  while (!SlowToDie::dying) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::thread locker([&] { lockResult = looper->Lock() ? 1 : 0; });
+  while (looper->CountLockRequests() < 2) std::this_thread::yield();
+  EXPECT_EQ(lockResult.load(), -1);
+  SlowToDie::release = true;
+  locker.join();
+  quitter.join();
+  EXPECT_EQ(lockResult.load(), 0);
+}
+
+TEST(Looper, QuitRequestedDecidesOnItsOwnThread) {
+  std::atomic<thread_id> destroyedOn{-1};
+  Recorder* looper = new Recorder(&destroyedOn);
+  thread_id thread = looper->Run();
+  BMessenger messenger(looper);
+  looper->agreeToQuit = false;
+  EXPECT_EQ(looper->PostMessage(B_QUIT_REQUESTED), B_OK);
+  ASSERT_TRUE(platform::wait_until_idle());
+  EXPECT_TRUE(messenger.IsValid());
+  looper->agreeToQuit = true;
+  EXPECT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
+  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_EQ(destroyedOn.load(), thread);
+  EXPECT_FALSE(messenger.IsValid());
+  EXPECT_EQ(messenger.SendMessage('late'), B_BAD_PORT_ID);
+}
+
+TEST(Looper, MessagesBeforeAForeignQuitAreHandledFirst) {
+  std::atomic<thread_id> destroyedOn{-1};
+  Recorder* looper = new Recorder(&destroyedOn);
+  std::vector<Delivery>* seen = new std::vector<Delivery>;
+  struct Watcher : BHandler {
+    std::vector<Delivery>* seen;
+    void MessageReceived(BMessage* message) override {
+      seen->push_back(Delivery{message->what, 0, 0, find_thread(nullptr), true});
+    }
+  };
+  Watcher* watcher = new Watcher;
+  watcher->seen = seen;
+  looper->AddHandler(watcher);
+  looper->Run();
+  ASSERT_TRUE(looper->Lock());
+  for (int i = 0; i < 50; i++) looper->PostMessage('work', watcher);
+  looper->Quit();
+  EXPECT_EQ(seen->size(), 50u);
+  delete watcher;
+  delete seen;
+}
+
+class Chain : public BHandler {
+public:
+  void MessageReceived(BMessage* message) override {
+    if (message->what != 'chn1') {
+      BHandler::MessageReceived(message);
+      return;
+    }
+    int32 left = 0;
+    message->FindInt32("left", &left);
+    handled++;
+    if (left > 0) {
+      BMessage next('chn1');
+      next.AddInt32("left", left - 1);
+      Looper()->PostMessage(&next, this);
+    }
+  }
+  std::atomic<int> handled{0};
+};
+
+TEST(Looper, HandlersTargetsAndTheHandlerChain) {
+  Recorder* looper = new Recorder;
+  Recorder* other = new Recorder;
+  Chain* chain = new Chain;
+  looper->AddHandler(chain);
+  EXPECT_EQ(chain->Looper(), looper);
+  EXPECT_EQ(chain->NextHandler(), looper);
+  EXPECT_EQ(looper->CountHandlers(), 2);
+  looper->Run();
+  other->Run();
+  EXPECT_EQ(other->PostMessage('nope', chain), B_MISMATCHED_VALUES);
+
+  // A chain of messages each posted by the one before: idle only at the end.
+  BMessage first('chn1');
+  first.AddInt32("left", 200);
+  BMessenger toChain(chain);
+  EXPECT_EQ(toChain.SendMessage(&first), B_OK);
+  ASSERT_TRUE(platform::wait_until_idle());
+  EXPECT_EQ(chain->handled.load(), 201);
+
+  // Unhandled messages climb to the looper; the preferred handler gets
+  // messages posted with a null handler.
+  EXPECT_EQ(looper->PostMessage('up  ', chain), B_OK);
+  ASSERT_TRUE(looper->Lock());
+  looper->SetPreferredHandler(chain);
+  looper->Unlock();
+  BMessage toPreferred('chn1');
+  EXPECT_EQ(BMessenger(nullptr, looper).SendMessage(&toPreferred), B_OK);
+  ASSERT_TRUE(platform::wait_until_idle());
+  EXPECT_EQ(chain->handled.load(), 202);
+  {
+    std::lock_guard<std::mutex> lock(looper->mutex);
+    ASSERT_EQ(looper->deliveries.size(), 1u);
+    EXPECT_EQ(looper->deliveries[0].what, (uint32)'up  ');
+  }
+
+  // A handler removed before its message is handled gets nothing.
+  ASSERT_TRUE(looper->Lock());
+  looper->PostMessage('chn1', chain);
+  EXPECT_TRUE(looper->RemoveHandler(chain));
+  looper->Unlock();
+  ASSERT_TRUE(platform::wait_until_idle());
+  EXPECT_EQ(chain->handled.load(), 202);
+  BLooper* target = nullptr;
+  EXPECT_EQ(toChain.Target(&target), nullptr);
+  delete chain;
+  quitFromOutside(looper);
+  quitFromOutside(other);
+}
+
+TEST(Looper, MessengerChecksItsArguments) {
+  status_t result;
+  BHandler loose;
+  BMessenger toLoose(&loose, nullptr, &result);
+  EXPECT_EQ(result, B_BAD_HANDLER);
+  EXPECT_FALSE(toLoose.IsValid());
+  EXPECT_EQ(toLoose.SendMessage('none'), B_BAD_PORT_ID);
+  BMessenger empty(nullptr, nullptr, &result);
+  EXPECT_EQ(result, B_BAD_VALUE);
+  BLooper* a = new BLooper("a");
+  BLooper* b = new BLooper("b");
+  BMessenger mismatched(a, b, &result);
+  EXPECT_EQ(result, B_MISMATCHED_VALUES);
+  BMessenger toA(a, nullptr, &result);
+  EXPECT_EQ(result, B_OK);
+  EXPECT_TRUE(toA.IsValid());
+  EXPECT_EQ(toA, BMessenger(a));
+  EXPECT_NE(toA, BMessenger(b));
+  BLooper* found = nullptr;
+  EXPECT_EQ(toA.Target(&found), a);
+  EXPECT_EQ(found, a);
+  a->Quit();
+  b->Quit();
+  EXPECT_FALSE(toA.IsValid());
+}
+
+TEST(Idle, PredicatesOfOtherThreadsCount) {
+  std::atomic<bool> busy{true};
+  int32 id = platform::add_idle_predicate([&] { return !busy.load(); });
+  EXPECT_FALSE(platform::wait_until_idle(30000));
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    busy = false;
+    platform::idle_state_changed();
+  });
+  EXPECT_TRUE(platform::wait_until_idle());
+  worker.join();
+  platform::remove_idle_predicate(id);
+}
+
+// Periodic work on the looper's thread, as a window's pulse does it.
+class Ticker : public BLooper {
+public:
+  Ticker() : BLooper("ticker") {}
+  bigtime_t NextTimedWork() override {
+    std::lock_guard<std::mutex> lock(mutex);
+    return period > 0 ? last + period : B_INFINITE_TIMEOUT;
+  }
+  void DoTimedWork() override {
+    EXPECT_TRUE(IsLocked());
+    EXPECT_EQ(find_thread(nullptr), Thread());
+    std::lock_guard<std::mutex> lock(mutex);
+    last = system_time();
+    ticks++;
+  }
+  void SetPeriod(bigtime_t newPeriod) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      period = newPeriod;
+      last = system_time();
+    }
+    WakeLoop();
+  }
+  int Ticks() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return ticks;
+  }
+
+private:
+  std::mutex mutex;
+  bigtime_t period = 0, last = 0;
+  int ticks = 0;
+};
+
+TEST(Looper, TimedWorkRunsOnVirtualTime) {
+  platform::VirtualClock clock(1000000);
+  platform::set_clock_source(&clock);
+  Ticker* ticker = new Ticker;
+  ticker->Run();
+  ticker->SetPeriod(100000);
+  ASSERT_TRUE(platform::wait_until_idle());
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ticker->Ticks(), 0);
+  clock.Advance(100000);
+  for (int i = 0; i < 2000 && ticker->Ticks() < 1; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(ticker->Ticks(), 1);
+  clock.Advance(99999);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ticker->Ticks(), 1);
+  clock.Advance(1);
+  for (int i = 0; i < 2000 && ticker->Ticks() < 2; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(ticker->Ticks(), 2);
+  quitFromOutside(ticker);
+  platform::set_clock_source(nullptr);
+}
+
+TEST(Looper, AutolockOnALooper) {
+  BLooper* looper = new BLooper("autolocked");
+  looper->Run();
+  {
+    BAutolock lock(looper);
+    EXPECT_TRUE(lock.IsLocked());
+    EXPECT_TRUE(looper->IsLocked());
+  }
+  EXPECT_FALSE(looper->IsLocked());
+  quitFromOutside(looper);
+}
+
+}  // namespace

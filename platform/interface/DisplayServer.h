@@ -1,0 +1,125 @@
+// The window kit's link to the display server (platform/server): what a
+// BWindow tells the server about itself, the surface the two share, and
+// the pointer state the server keeps. Internal to the platform layer;
+// programs never include it.
+#pragma once
+
+#include <GraphicsDefs.h>
+#include <InterfaceDefs.h>
+#include <Rect.h>
+#include <Region.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class BWindow;
+
+namespace interface_kit {
+
+// A window's pixels: B_RGB32 (memory B, G, R, X), rows of `width` words,
+// kept for the life of the window so that drawing may happen at any time.
+// Threads that draw hold the window's lock and `lock`; the server holds
+// `lock` while it reads. Replacing the pixels (a resize) happens with both
+// held and changes `generation`. `dirty` bounds what changed since the
+// server last presented it.
+struct Surface {
+  std::mutex lock;
+  std::vector<uint32> pixels;
+  int32 width = 0;
+  int32 height = 0;
+  uint32 generation = 0;
+  bool hasDirty = false;
+  clipping_rect dirty = {0, 0, -1, -1};
+
+  uint32* Bits() { return pixels.data(); }
+  int32 BytesPerRow() const { return width * 4; }
+
+  void AddDirty(const clipping_rect& r) {
+    if (r.left > r.right || r.top > r.bottom) return;
+    if (!hasDirty) {
+      dirty = r;
+      hasDirty = true;
+      return;
+    }
+    dirty.left = std::min(dirty.left, r.left);
+    dirty.top = std::min(dirty.top, r.top);
+    dirty.right = std::max(dirty.right, r.right);
+    dirty.bottom = std::max(dirty.bottom, r.bottom);
+  }
+
+  // New size (at least 1 x 1), keeping the pixels both sizes share and
+  // filling the rest with `fill`; everything becomes dirty. Caller holds
+  // `lock`.
+  void Resize(int32 newWidth, int32 newHeight, uint32 fill) {
+    newWidth = std::max(newWidth, (int32)1);
+    newHeight = std::max(newHeight, (int32)1);
+    std::vector<uint32> next((size_t)newWidth * (size_t)newHeight, fill);
+    const int32 w = std::min(width, newWidth), h = std::min(height, newHeight);
+    for (int32 y = 0; y < h; y++)
+      std::copy(pixels.begin() + (size_t)y * width, pixels.begin() + (size_t)y * width + w,
+                next.begin() + (size_t)y * newWidth);
+    pixels.swap(next);
+    width = newWidth;
+    height = newHeight;
+    generation++;
+    hasDirty = true;
+    dirty = clipping_rect{0, 0, width - 1, height - 1};
+  }
+};
+
+// The pointer after one input event.
+struct PointerState {
+  int64 sequence = 0;  // of the event; 0 when there was none yet
+  BPoint where;        // screen coordinates
+  uint32 buttons = 0;
+};
+
+struct WindowSpec {
+  BWindow* window;
+  int32 looperId;       // the window's looper, for posting
+  int32 handlerToken;   // the window's own handler token
+  const char* title;
+  BRect frame;          // screen coordinates, inclusive
+  window_type type;
+  uint32 flags;
+  std::shared_ptr<Surface> surface;
+};
+
+// Input messages the server posts carry the event's sequence number in this
+// field, so that GetMouse can tell where the pointer was at that event.
+#define B_INPUT_SEQUENCE_FIELD "be:input_seq"
+
+class DisplayServer {
+ public:
+  virtual ~DisplayServer() {}
+
+  // Registers a window (hidden); returns its id in the server.
+  virtual int32 AddWindow(const WindowSpec& spec) = 0;
+  virtual void RemoveWindow(int32 id) = 0;
+  virtual void SetTitle(int32 id, const char* title) = 0;
+  // The program moved or resized the window.
+  virtual void SetFrame(int32 id, BRect frame) = 0;
+  virtual void SetSizeLimits(int32 id, float minWidth, float maxWidth, float minHeight,
+                             float maxHeight) = 0;
+  virtual void SetVisible(int32 id, bool visible) = 0;
+  // Activation changes reach the windows as B_WINDOW_ACTIVATED messages.
+  virtual void Activate(int32 id, bool active) = 0;
+  // Shows what changed in the surface; with `wait`, returns once it is on
+  // the display. Never takes a window lock.
+  virtual void Present(int32 id, bool wait) = 0;
+
+  // The pointer now; the pointer after the latest event at or before
+  // `sequence`; the pointer after the first event later than `sequence`.
+  // The last two give false when the server no longer knows such an event.
+  virtual PointerState LivePointer() = 0;
+  virtual bool PointerAt(int64 sequence, PointerState* state) = 0;
+  virtual bool PointerAfter(int64 sequence, PointerState* state) = 0;
+};
+
+// The process's display server, started on first use (the backend is chosen
+// then: see platform/server).
+DisplayServer* display_server();
+
+}  // namespace interface_kit

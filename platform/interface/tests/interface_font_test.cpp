@@ -1,0 +1,191 @@
+// The system fonts and their metrics, which the modeller's layout is built
+// on; the same whether text is antialiased or not.
+#include <gtest/gtest.h>
+
+#include <Bitmap.h>
+#include <Font.h>
+#include <Painter.h>
+
+#include <string.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The modeller's fixed-font layout values, measured as it measures them.
+struct Layout {
+  int charWidth, lineHeight, descent;
+};
+
+Layout measure(const BFont& font) {
+  BRect box;
+  font.GetBoundingBoxesAsString("X", 1, B_SCREEN_METRIC, nullptr, &box);
+  font_height height;
+  font.GetHeight(&height);
+  return Layout{(int)(box.right - box.left + 2.5f),
+                (int)(height.ascent + height.descent + 0.5f) + 3, (int)height.descent};
+}
+
+}  // namespace
+
+TEST(Font, SystemFonts) {
+  struct Case {
+    const BFont* font;
+    const char* family;
+    const char* style;
+    float size;
+    bool fixed;
+  };
+  const Case cases[] = {
+      {be_plain_font, "DejaVu Sans", "Book", 10, false},
+      {be_bold_font, "DejaVu Sans", "Bold", 12, false},
+      {be_fixed_font, "DejaVu Sans Mono", "Book", 12, true},
+  };
+  for (const Case& c : cases) {
+    font_family family;
+    font_style style;
+    c.font->GetFamilyAndStyle(&family, &style);
+    EXPECT_STREQ(family, c.family);
+    EXPECT_STREQ(style, c.style);
+    EXPECT_EQ(c.font->Size(), c.size);
+    EXPECT_EQ(c.font->IsFixed(), c.fixed) << c.family;
+  }
+  EXPECT_EQ(be_bold_font->Face(), B_BOLD_FACE);
+  EXPECT_EQ(be_plain_font->Face(), B_REGULAR_FACE);
+  EXPECT_TRUE(BFont() == *be_plain_font);
+}
+
+TEST(Font, FixedFontMetricsAreStable) {
+  font_height height;
+  be_fixed_font->GetHeight(&height);
+  // DejaVu Sans Mono's design: ascender 1901, descender 483 of 2048 units.
+  EXPECT_NEAR(height.ascent, 12 * 1901 / 2048.0, 1e-4);
+  EXPECT_NEAR(height.descent, 12 * 483 / 2048.0, 1e-4);
+  EXPECT_GE(height.leading, 0);
+  BRect box;
+  be_fixed_font->GetBoundingBoxesAsString("X", 1, B_SCREEN_METRIC, nullptr, &box);
+  EXPECT_EQ(box, BRect(1, -9, 6, -1));
+  const Layout layout = measure(*be_fixed_font);
+  EXPECT_EQ(layout.charWidth, 7);
+  EXPECT_EQ(layout.lineHeight, 17);
+  EXPECT_EQ(layout.descent, 2);
+
+  // Antialiasing on screen changes none of it.
+  interface_kit::SetTextAntialiasing(true);
+  const Layout onScreen = measure(*be_fixed_font);
+  interface_kit::SetTextAntialiasing(false);
+  EXPECT_EQ(onScreen.charWidth, layout.charWidth);
+  EXPECT_EQ(onScreen.lineHeight, layout.lineHeight);
+}
+
+TEST(Font, FixedFontHasOneAdvance) {
+  const float width = be_fixed_font->StringWidth("M");
+  EXPECT_NEAR(width, 12 * 1233 / 2048.0, 1e-4);
+  char text[2] = {0, 0};
+  for (int c = 32; c < 127; c++) {
+    text[0] = (char)c;
+    EXPECT_FLOAT_EQ(be_fixed_font->StringWidth(text), width) << c;
+  }
+  EXPECT_FLOAT_EQ(be_fixed_font->StringWidth("äöü€"), 4 * width);
+  EXPECT_FLOAT_EQ(be_fixed_font->StringWidth("abcdef", 3), 3 * width);
+  float escapements[3];
+  be_fixed_font->GetEscapements("a b", 3, escapements);
+  for (float e : escapements) EXPECT_FLOAT_EQ(e, width / 12);
+  // The proportional font is not fixed.
+  EXPECT_LT(be_plain_font->StringWidth("i"), be_plain_font->StringWidth("W"));
+}
+
+TEST(Font, BoundingBoxes) {
+  BRect boxes[3];
+  be_fixed_font->GetBoundingBoxesAsString("X X", 3, B_SCREEN_METRIC, nullptr, boxes);
+  EXPECT_FALSE(boxes[1].IsValid());  // a space has no ink
+  const float advance = be_fixed_font->StringWidth("X");
+  EXPECT_EQ(boxes[2], boxes[0].OffsetByCopy(floorf(2 * advance + 0.5f), 0));
+  be_fixed_font->GetBoundingBoxesAsGlyphs("X X", 3, B_SCREEN_METRIC, boxes);
+  EXPECT_EQ(boxes[2], boxes[0]);
+  // The printing metric is the outline's box: close to the ink, not rounded.
+  BRect outline;
+  be_fixed_font->GetBoundingBoxesAsGlyphs("X", 1, B_PRINTING_METRIC, &outline);
+  EXPECT_NEAR(outline.top, -9, 1);
+  EXPECT_NEAR(outline.bottom, 0, 0.01);
+  EXPECT_NE(outline.right, floorf(outline.right));
+}
+
+TEST(Font, ChoosingFamiliesAndFaces) {
+  BFont font(be_plain_font);
+  EXPECT_EQ(font.SetFamilyAndStyle("No Such Family 123", "Book"), B_NAME_NOT_FOUND);
+  EXPECT_TRUE(font == *be_plain_font);
+  EXPECT_EQ(font.SetFamilyAndFace("DejaVu Sans Mono", B_BOLD_FACE), B_OK);
+  font_family family;
+  font_style style;
+  font.GetFamilyAndStyle(&family, &style);
+  EXPECT_STREQ(family, "DejaVu Sans Mono");
+  EXPECT_STREQ(style, "Bold");
+  EXPECT_EQ(font.Face(), B_BOLD_FACE);
+  EXPECT_TRUE(font.IsFixed());
+
+  // Size changes the metrics; nonsense sizes are held harmless.
+  font.SetSize(24);
+  EXPECT_NEAR(font.StringWidth("M"), 2 * be_fixed_font->StringWidth("M"), 1e-3);
+  font.SetSize(-3);
+  EXPECT_EQ(font.Size(), 0);
+  EXPECT_EQ(font.StringWidth("M"), 0);
+  font_height height;
+  font.GetHeight(&height);
+  EXPECT_EQ(height.ascent, 0);
+}
+
+TEST(Font, Utf8Decoding) {
+  struct Case {
+    const char* bytes;
+    int length;
+    uint32 code;
+    int used;
+  };
+  const Case cases[] = {
+      {"A", 1, 'A', 1},
+      {"\xc3\xa4", 2, 0xe4, 2},
+      {"\xe2\x82\xac", 3, 0x20ac, 3},
+      {"\xf0\x9f\x98\x80", 4, 0x1f600, 4},
+      {"\xc3", 1, 0xc3, 1},              // cut short: the byte itself
+      {"\xc0\xaf", 2, 0xc0, 1},          // overlong
+      {"\xed\xa0\x80", 3, 0xed, 1},      // surrogate
+      {"\xe2\x28\xa1", 3, 0xe2, 1},      // bad continuation
+      {"\xff", 1, 0xff, 1},
+  };
+  for (const Case& c : cases) {
+    const char* p = c.bytes;
+    EXPECT_EQ(interface_kit::NextCodePoint(&p, c.bytes + c.length), c.code) << c.bytes;
+    EXPECT_EQ(p - c.bytes, c.used);
+  }
+  // Hostile text is measured and drawn without harm.
+  std::string junk;
+  for (int i = 0; i < 512; i++) junk += (char)(i * 37 + 11);
+  EXPECT_GT(be_plain_font->StringWidth(junk.c_str(), (int32)junk.size()), 0);
+  BBitmap bitmap(BRect(0, 0, 99, 19), B_RGB32);
+  Painter painter;
+  painter.SetTarget(&bitmap);
+  painter.DrawString(junk.data(), (int32)junk.size(), BPoint(-50, 15), *be_plain_font);
+}
+
+TEST(Font, GlyphsFromManyThreads) {
+  // Threads share the system fonts and their glyph caches.
+  auto render = [](std::vector<uint8>* out) {
+    BBitmap bitmap(BRect(0, 0, 299, 19), B_RGB32);
+    Painter painter;
+    painter.SetTarget(&bitmap);
+    BFont font(be_fixed_font);
+    font.SetSize(13);  // a size nobody used yet
+    const char* text = "The quick brown fox \xc3\xa4\xc3\xb6 0123456789";
+    painter.DrawString(text, (int32)strlen(text), BPoint(2, 15), font);
+    painter.DrawString("abc", 3, BPoint(250, 15), *be_bold_font);
+    const uint8* bits = (const uint8*)bitmap.Bits();
+    out->assign(bits, bits + bitmap.BitsLength());
+  };
+  std::vector<std::vector<uint8>> results(6);
+  std::vector<std::thread> threads;
+  for (auto& r : results) threads.emplace_back(render, &r);
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r, results[0]);
+}

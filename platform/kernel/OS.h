@@ -1,0 +1,83 @@
+// The kernel interface: threads, semaphores and time, with the platform's
+// semantics on POSIX threads.
+//
+// Threads: a spawned thread does not run until resume_thread (or a
+// wait_for_thread, which starts a never-resumed thread). suspend_thread of
+// the calling thread sleeps until the next resume_thread; a resume that
+// comes while the thread is not suspended is remembered and cancels its
+// next self-suspend, so a wake-up sent between "nothing to do" and
+// "sleep" is never lost. Suspending another thread is cooperative: it takes
+// effect at that thread's next snooze or semaphore acquire.
+// Ids (threads, semaphores) are positive and never reused in a process.
+// Threads the kernel did not spawn (the main thread, std::thread) get an id
+// on their first find_thread(NULL). Priorities are recorded, not applied.
+//
+// Time: system_time() is microseconds of one monotonic clock source that
+// tests can replace (ClockSource.h); snooze and every timed wait of the
+// kits measure their timeouts on it.
+#pragma once
+
+#include <SupportDefs.h>
+
+typedef int32 thread_id;
+typedef int32 sem_id;
+typedef int32 team_id;
+typedef int32 area_id;
+typedef int32 port_id;
+typedef int32 image_id;
+
+#define B_OS_NAME_LENGTH 32
+#define B_INFINITE_TIMEOUT (9223372036854775807LL)
+
+// Thread priorities.
+enum {
+  B_IDLE_PRIORITY = 0,
+  B_LOWEST_ACTIVE_PRIORITY = 1,
+  B_LOW_PRIORITY = 5,
+  B_NORMAL_PRIORITY = 10,
+  B_DISPLAY_PRIORITY = 15,
+  B_URGENT_DISPLAY_PRIORITY = 20,
+  B_REAL_TIME_DISPLAY_PRIORITY = 100,
+  B_URGENT_PRIORITY = 110,
+  B_REAL_TIME_PRIORITY = 120
+};
+
+// Flags of acquire_sem_etc and release_sem_etc.
+enum {
+  B_CAN_INTERRUPT = 0x01,
+  B_DO_NOT_RESCHEDULE = 0x02,
+  B_CHECK_PERMISSION = 0x04,
+  B_TIMEOUT = 0x08,
+  B_RELATIVE_TIMEOUT = 0x08,
+  B_ABSOLUTE_TIMEOUT = 0x10
+};
+
+typedef int32 (*thread_func)(void* data);
+
+// Threads.
+thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
+status_t resume_thread(thread_id thread);
+status_t suspend_thread(thread_id thread);
+// The calling thread's id for a null name; otherwise the oldest living
+// thread of that name, or B_NAME_NOT_FOUND.
+thread_id find_thread(const char* name);
+// Waits until the thread has ended and gives its return value. A thread
+// that ended earlier still answers; waiting for oneself gives
+// B_BAD_THREAD_ID.
+status_t wait_for_thread(thread_id thread, status_t* exitValue);
+
+// Time.
+bigtime_t system_time(void);
+status_t snooze(bigtime_t microseconds);
+
+// Semaphores. The count is negative while threads wait (minus the units
+// they wait for). Timeouts give B_TIMED_OUT; a zero (or negative) relative
+// timeout gives B_WOULD_BLOCK when the semaphore is not free at once;
+// deleting a semaphore wakes every waiter with B_BAD_SEM_ID.
+sem_id create_sem(int32 count, const char* name);
+status_t delete_sem(sem_id sem);
+status_t acquire_sem(sem_id sem);
+status_t acquire_sem_etc(sem_id sem, int32 count, uint32 flags, bigtime_t timeout);
+status_t release_sem(sem_id sem);
+status_t release_sem_etc(sem_id sem, int32 count, uint32 flags);
+status_t get_sem_count(sem_id sem, int32* count);

@@ -1,0 +1,244 @@
+// Threads on pthreads, with a registry of every thread the kits know: the
+// spawned ones and the ones adopted on their first find_thread(NULL).
+#include <OS.h>
+
+#include <ClockSource.h>
+
+#include "KernelPrivate.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace platform {
+namespace {
+
+struct ThreadRecord {
+  enum State { kNew, kRunning, kEnded };
+
+  thread_id id = 0;
+  std::string name;
+  int32 priority = B_NORMAL_PRIORITY;
+  thread_func function = nullptr;
+  void* data = nullptr;
+
+  std::mutex mutex;
+  std::condition_variable cv;  // state changes, suspension, snooze
+  State state = kNew;
+  bool suspended = false;         // asleep in a suspension
+  bool resumePending = false;     // a resume that came while running
+  bool suspendRequested = false;  // another thread asked for a suspension
+  status_t exitValue = B_OK;
+};
+
+typedef std::shared_ptr<ThreadRecord> RecordRef;
+
+struct Registry {
+  std::mutex mutex;
+  std::map<thread_id, RecordRef> threads;
+};
+
+// Never destroyed: threads may end after static destructors have run.
+Registry& registry() {
+  static Registry* instance = new Registry;
+  return *instance;
+}
+
+std::atomic<int32> gNextId{1};
+
+void finish(const RecordRef& record, status_t exitValue) {
+  std::lock_guard<std::mutex> lock(record->mutex);
+  if (record->state != ThreadRecord::kEnded) {
+    record->state = ThreadRecord::kEnded;
+    record->exitValue = exitValue;
+    record->suspended = false;
+  }
+  record->cv.notify_all();
+}
+
+// The calling thread's record; ends it when the thread ends.
+struct SelfHolder {
+  RecordRef record;
+  ~SelfHolder() {
+    if (record) finish(record, B_OK);
+  }
+};
+thread_local SelfHolder tSelf;
+
+RecordRef newRecord(const char* name) {
+  RecordRef record = std::make_shared<ThreadRecord>();
+  record->id = gNextId.fetch_add(1);
+  record->name = name != nullptr ? name : "";
+  if (record->name.size() >= B_OS_NAME_LENGTH) record->name.resize(B_OS_NAME_LENGTH - 1);
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  registry().threads[record->id] = record;
+  return record;
+}
+
+const RecordRef& self() {
+  if (!tSelf.record) {
+    char name[64] = "";
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    RecordRef record = newRecord(name);
+    record->state = ThreadRecord::kRunning;
+    tSelf.record = record;
+  }
+  return tSelf.record;
+}
+
+RecordRef lookup(thread_id id) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  auto found = registry().threads.find(id);
+  return found == registry().threads.end() ? RecordRef() : found->second;
+}
+
+void* threadEntry(void* argument) {
+  RecordRef* holder = static_cast<RecordRef*>(argument);
+  RecordRef record = *holder;
+  delete holder;
+  tSelf.record = record;
+  std::string shortName = record->name.substr(0, 15);
+  pthread_setname_np(pthread_self(), shortName.c_str());
+  status_t result = record->function(record->data);
+  finish(record, result);
+  return nullptr;
+}
+
+// Starts a record in state kNew (the caller has set it to kRunning).
+status_t start(const RecordRef& record) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  RecordRef* holder = new RecordRef(record);
+  int error = pthread_create(&thread, &attributes, threadEntry, holder);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    delete holder;
+    finish(record, B_NO_MORE_THREADS);
+    return B_NO_MORE_THREADS;
+  }
+  return B_OK;
+}
+
+// Sleeps while `suspended` is set; the caller holds the record's mutex.
+void sleepSuspended(ThreadRecord& record, std::unique_lock<std::mutex>& lock) {
+  record.suspended = true;
+  while (record.suspended) record.cv.wait(lock);
+}
+
+}  // namespace
+
+void honour_suspend_request() {
+  ThreadRecord& record = *self();
+  std::unique_lock<std::mutex> lock(record.mutex);
+  if (!record.suspendRequested) return;
+  record.suspendRequested = false;
+  sleepSuspended(record, lock);
+}
+
+}  // namespace platform
+
+using platform::RecordRef;
+using platform::ThreadRecord;
+
+thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data) {
+  if (function == nullptr) return B_BAD_VALUE;
+  RecordRef record = platform::newRecord(name != nullptr ? name : "unnamed thread");
+  record->priority = priority;
+  record->function = function;
+  record->data = data;
+  return record->id;
+}
+
+status_t resume_thread(thread_id thread) {
+  RecordRef record = platform::lookup(thread);
+  if (!record) return B_BAD_THREAD_ID;
+  std::unique_lock<std::mutex> lock(record->mutex);
+  switch (record->state) {
+    case ThreadRecord::kEnded:
+      return B_BAD_THREAD_ID;
+    case ThreadRecord::kNew:
+      record->state = ThreadRecord::kRunning;
+      lock.unlock();
+      return platform::start(record);
+    case ThreadRecord::kRunning:
+      break;
+  }
+  if (record->suspended) {
+    record->suspended = false;
+    record->cv.notify_all();
+  } else if (record->suspendRequested) {
+    record->suspendRequested = false;
+  } else {
+    // Remembered: the thread's next self-suspend returns at once.
+    record->resumePending = true;
+  }
+  return B_OK;
+}
+
+status_t suspend_thread(thread_id thread) {
+  const RecordRef& me = platform::self();
+  if (thread == me->id) {
+    std::unique_lock<std::mutex> lock(me->mutex);
+    if (me->resumePending) {
+      me->resumePending = false;
+      return B_OK;
+    }
+    platform::sleepSuspended(*me, lock);
+    return B_OK;
+  }
+  RecordRef record = platform::lookup(thread);
+  if (!record) return B_BAD_THREAD_ID;
+  std::lock_guard<std::mutex> lock(record->mutex);
+  if (record->state == ThreadRecord::kEnded) return B_BAD_THREAD_ID;
+  if (record->state == ThreadRecord::kRunning && !record->suspended) {
+    record->resumePending = false;
+    record->suspendRequested = true;
+  }
+  return B_OK;
+}
+
+thread_id find_thread(const char* name) {
+  if (name == nullptr) return platform::self()->id;
+  std::lock_guard<std::mutex> lock(platform::registry().mutex);
+  for (auto& entry : platform::registry().threads) {
+    ThreadRecord& record = *entry.second;
+    std::lock_guard<std::mutex> recordLock(record.mutex);
+    if (record.state != ThreadRecord::kEnded && record.name == name) return record.id;
+  }
+  return B_NAME_NOT_FOUND;
+}
+
+status_t wait_for_thread(thread_id thread, status_t* exitValue) {
+  if (thread == platform::self()->id) return B_BAD_THREAD_ID;
+  RecordRef record = platform::lookup(thread);
+  if (!record) return B_BAD_THREAD_ID;
+  std::unique_lock<std::mutex> lock(record->mutex);
+  if (record->state == ThreadRecord::kNew) {
+    record->state = ThreadRecord::kRunning;
+    lock.unlock();
+    status_t started = platform::start(record);
+    if (started != B_OK) return started;
+    lock.lock();
+  }
+  while (record->state != ThreadRecord::kEnded) record->cv.wait(lock);
+  if (exitValue != nullptr) *exitValue = record->exitValue;
+  return B_OK;
+}
+
+status_t snooze(bigtime_t microseconds) {
+  platform::honour_suspend_request();
+  if (microseconds <= 0) return B_OK;
+  bigtime_t deadline = platform::deadline_after(microseconds);
+  ThreadRecord& me = *platform::self();
+  std::unique_lock<std::mutex> lock(me.mutex);
+  while (!platform::clock_wait_until(me.cv, lock, deadline)) {
+  }
+  return B_OK;
+}

@@ -1,0 +1,423 @@
+// Threads, semaphores and the clock: start on resume, no lost wake-ups,
+// counts and timeouts, virtual time.
+#include <ClockSource.h>
+#include <OS.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Polls `condition` for up to five seconds of real time.
+template <class Condition>
+bool eventually(Condition condition) {
+  for (int i = 0; i < 5000; i++) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return condition();
+}
+
+int32 setFlag(void* data) {
+  static_cast<std::atomic<int>*>(data)->store(1);
+  return 42;
+}
+
+TEST(Threads, SpawnedThreadWaitsForResume) {
+  std::atomic<int> ran{0};
+  thread_id thread = spawn_thread(setFlag, "waits", B_NORMAL_PRIORITY, &ran);
+  ASSERT_GT(thread, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(ran.load(), 0);
+  EXPECT_EQ(find_thread("waits"), thread);
+  EXPECT_EQ(resume_thread(thread), B_OK);
+  status_t exitValue = 0;
+  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_EQ(exitValue, 42);
+  // An ended thread still answers a wait, but cannot be resumed or found.
+  exitValue = 0;
+  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_EQ(exitValue, 42);
+  EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_ID);
+  EXPECT_EQ(find_thread("waits"), B_NAME_NOT_FOUND);
+}
+
+TEST(Threads, WaitStartsANeverResumedThread) {
+  std::atomic<int> ran{0};
+  thread_id thread = spawn_thread(setFlag, "started by wait", B_NORMAL_PRIORITY, &ran);
+  status_t exitValue = 0;
+  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_EQ(exitValue, 42);
+}
+
+TEST(Threads, IdsAndErrors) {
+  thread_id self = find_thread(nullptr);
+  EXPECT_GT(self, 0);
+  EXPECT_EQ(find_thread(nullptr), self);
+  thread_id other = -1;
+  std::thread([&] { other = find_thread(nullptr); }).join();
+  EXPECT_GT(other, 0);
+  EXPECT_NE(other, self);
+  EXPECT_EQ(wait_for_thread(self, nullptr), B_BAD_THREAD_ID);
+  EXPECT_EQ(wait_for_thread(999999, nullptr), B_BAD_THREAD_ID);
+  EXPECT_EQ(resume_thread(999999), B_BAD_THREAD_ID);
+  EXPECT_EQ(suspend_thread(999999), B_BAD_THREAD_ID);
+  EXPECT_EQ(spawn_thread(nullptr, "none", B_NORMAL_PRIORITY, nullptr), B_BAD_VALUE);
+  EXPECT_EQ(find_thread("no thread has this name"), B_NAME_NOT_FOUND);
+}
+
+struct Sleeper {
+  std::atomic<bool> go{false};
+  std::atomic<int> wakes{0};
+  std::atomic<bool> asleep{false};
+};
+
+int32 sleepTwice(void* data) {
+  Sleeper* sleeper = static_cast<Sleeper*>(data);
+  while (!sleeper->go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 2; i++) {
+    sleeper->asleep = true;
+    suspend_thread(find_thread(nullptr));
+    sleeper->asleep = false;
+    sleeper->wakes++;
+  }
+  return 0;
+}
+
+TEST(Threads, AResumeThatComesFirstCancelsOneSelfSuspend) {
+  Sleeper sleeper;
+  thread_id thread = spawn_thread(sleepTwice, "sleeper", B_NORMAL_PRIORITY, &sleeper);
+  EXPECT_EQ(resume_thread(thread), B_OK);  // starts it
+  // Two resumes while it runs count as one: its first suspend returns at
+  // once, its second sleeps until the next resume.
+  EXPECT_EQ(resume_thread(thread), B_OK);
+  EXPECT_EQ(resume_thread(thread), B_OK);
+  sleeper.go = true;
+  ASSERT_TRUE(eventually([&] { return sleeper.wakes.load() == 1 && sleeper.asleep.load(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(sleeper.wakes.load(), 1);
+  resume_thread(thread);
+  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_EQ(sleeper.wakes.load(), 2);
+}
+
+// The message ring's pattern: a consumer that sleeps when its queue is
+// empty and producers that wake it after every push. A lost wake-up leaves
+// the consumer asleep with work waiting, and the test times out.
+struct Ring {
+  std::mutex mutex;
+  std::deque<int> queue;
+  std::atomic<int> consumed{0};
+  int total = 0;
+  thread_id consumer = 0;
+};
+
+int32 consume(void* data) {
+  Ring* ring = static_cast<Ring*>(data);
+  while (ring->consumed.load() < ring->total) {
+    std::unique_lock<std::mutex> lock(ring->mutex);
+    if (ring->queue.empty()) {
+      lock.unlock();
+      suspend_thread(find_thread(nullptr));
+      continue;
+    }
+    ring->queue.pop_front();
+    lock.unlock();
+    ring->consumed++;
+  }
+  return 0;
+}
+
+int32 produce(void* data) {
+  Ring* ring = static_cast<Ring*>(data);
+  for (int i = 0; i < ring->total / 4; i++) {
+    {
+      std::lock_guard<std::mutex> lock(ring->mutex);
+      ring->queue.push_back(i);
+    }
+    resume_thread(ring->consumer);
+  }
+  return 0;
+}
+
+TEST(Threads, NoLostWakeUpUnderStress) {
+  Ring ring;
+  ring.total = 4 * 20000;
+  ring.consumer = spawn_thread(consume, "consumer", B_DISPLAY_PRIORITY, &ring);
+  resume_thread(ring.consumer);
+  thread_id producers[4];
+  for (thread_id& producer : producers) {
+    producer = spawn_thread(produce, "producer", B_NORMAL_PRIORITY, &ring);
+    resume_thread(producer);
+  }
+  for (thread_id producer : producers) wait_for_thread(producer, nullptr);
+  EXPECT_TRUE(eventually([&] { return ring.consumed.load() == ring.total; }))
+      << "consumed " << ring.consumed.load() << " of " << ring.total;
+  resume_thread(ring.consumer);
+  wait_for_thread(ring.consumer, nullptr);
+}
+
+// One item at a time: the producer waits for each to be consumed before it
+// pushes the next, so every single wake-up matters, and the push often
+// lands just as the consumer has found the queue empty.
+TEST(Threads, NoLostWakeUpInPingPong) {
+  Ring ring;
+  ring.total = 20000;
+  ring.consumer = spawn_thread(consume, "consumer", B_DISPLAY_PRIORITY, &ring);
+  resume_thread(ring.consumer);
+  for (int round = 0; round < ring.total; round++) {
+    {
+      std::lock_guard<std::mutex> lock(ring.mutex);
+      ring.queue.push_back(round);
+    }
+    resume_thread(ring.consumer);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    bool consumed = false;
+    for (int spin = 0; !consumed; spin++) {
+      consumed = ring.consumed.load() > round;
+      if (consumed || std::chrono::steady_clock::now() > giveUp) break;
+      if (spin > 1000) std::this_thread::sleep_for(std::chrono::microseconds(1));
+    }
+    if (!consumed) {
+      ADD_FAILURE() << "wake-up of round " << round << " lost";
+      ring.total = 0;
+      resume_thread(ring.consumer);
+      break;
+    }
+  }
+  wait_for_thread(ring.consumer, nullptr);
+}
+
+int32 countWithSnooze(void* data) {
+  std::atomic<int>* counter = static_cast<std::atomic<int>*>(data);
+  while (counter->load() >= 0) {
+    counter->fetch_add(1);
+    snooze(500);
+  }
+  return 0;
+}
+
+TEST(Threads, SuspendingAnotherThreadTakesEffectAtItsNextSnooze) {
+  std::atomic<int> counter{0};
+  thread_id thread = spawn_thread(countWithSnooze, "counter", B_NORMAL_PRIORITY, &counter);
+  resume_thread(thread);
+  ASSERT_TRUE(eventually([&] { return counter.load() > 3; }));
+  EXPECT_EQ(suspend_thread(thread), B_OK);
+  // It stops at its next snooze: the count settles and stays.
+  int frozen = -1;
+  ASSERT_TRUE(eventually([&] {
+    int seen = counter.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    frozen = counter.load();
+    return frozen == seen;
+  }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(counter.load(), frozen);
+  resume_thread(thread);
+  EXPECT_TRUE(eventually([&] { return counter.load() > frozen; }));
+  counter = -1000000;
+  wait_for_thread(thread, nullptr);
+}
+
+struct VirtualTime : ::testing::Test {
+  platform::VirtualClock clock{5000000};
+  void SetUp() override { platform::set_clock_source(&clock); }
+  void TearDown() override { platform::set_clock_source(nullptr); }
+};
+
+struct Snoozer {
+  std::atomic<bigtime_t> before{-1}, after{-1};
+};
+
+int32 snoozeOneSecond(void* data) {
+  Snoozer* snoozer = static_cast<Snoozer*>(data);
+  snoozer->before = system_time();
+  snooze(1000000);
+  snoozer->after = system_time();
+  return 0;
+}
+
+TEST_F(VirtualTime, SnoozeAndSystemTimeFollowTheInstalledClock) {
+  EXPECT_EQ(system_time(), 5000000);
+  Snoozer snoozer;
+  thread_id thread = spawn_thread(snoozeOneSecond, "snoozer", B_NORMAL_PRIORITY, &snoozer);
+  resume_thread(thread);
+  ASSERT_TRUE(eventually([&] { return snoozer.before.load() >= 0; }));
+  // Real time passing does not wake it; virtual time does, after a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(snoozer.after.load(), -1);
+  for (int step = 0; step < 100 && snoozer.after.load() < 0; step++) {
+    clock.Advance(100000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(eventually([&] { return snoozer.after.load() >= 0; }));
+  EXPECT_GE(snoozer.after.load() - snoozer.before.load(), 1000000);
+  wait_for_thread(thread, nullptr);
+}
+
+struct SemWait {
+  sem_id sem;
+  int32 count;
+  uint32 flags;
+  bigtime_t timeout;
+  std::atomic<status_t> result{1};
+};
+
+int32 acquireInThread(void* data) {
+  SemWait* wait = static_cast<SemWait*>(data);
+  wait->result = acquire_sem_etc(wait->sem, wait->count, wait->flags, wait->timeout);
+  return 0;
+}
+
+thread_id startWaiter(SemWait& wait) {
+  thread_id thread = spawn_thread(acquireInThread, "waiter", B_NORMAL_PRIORITY, &wait);
+  resume_thread(thread);
+  return thread;
+}
+
+int32 semCount(sem_id sem) {
+  int32 count = 12345;
+  get_sem_count(sem, &count);
+  return count;
+}
+
+TEST(Semaphores, CountGoesNegativeWhileThreadsWait) {
+  sem_id sem = create_sem(1, "negative");
+  ASSERT_GT(sem, 0);
+  EXPECT_EQ(acquire_sem(sem), B_OK);
+  EXPECT_EQ(semCount(sem), 0);
+  SemWait one{sem, 1, 0, 0}, three{sem, 3, 0, 0};
+  thread_id first = startWaiter(one);
+  ASSERT_TRUE(eventually([&] { return semCount(sem) == -1; }));
+  thread_id second = startWaiter(three);
+  ASSERT_TRUE(eventually([&] { return semCount(sem) == -4; }));
+  // Waiters are served in order: the first gets the one unit.
+  EXPECT_EQ(release_sem(sem), B_OK);
+  wait_for_thread(first, nullptr);
+  EXPECT_EQ(one.result.load(), B_OK);
+  EXPECT_EQ(semCount(sem), -3);
+  EXPECT_EQ(release_sem_etc(sem, 2, B_DO_NOT_RESCHEDULE), B_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(three.result.load(), 1);  // still waiting for its third unit
+  EXPECT_EQ(semCount(sem), -1);
+  EXPECT_EQ(release_sem(sem), B_OK);
+  wait_for_thread(second, nullptr);
+  EXPECT_EQ(three.result.load(), B_OK);
+  EXPECT_EQ(semCount(sem), 0);
+  EXPECT_EQ(delete_sem(sem), B_OK);
+}
+
+TEST(Semaphores, TimeoutsAndErrors) {
+  sem_id sem = create_sem(0, "timeouts");
+  EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 0), B_WOULD_BLOCK);
+  EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, -5), B_WOULD_BLOCK);
+  bigtime_t start = system_time();
+  EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 20000), B_TIMED_OUT);
+  EXPECT_GE(system_time() - start, 20000);
+  EXPECT_EQ(acquire_sem_etc(sem, 1, B_ABSOLUTE_TIMEOUT, system_time() - 1), B_TIMED_OUT);
+  start = system_time();
+  EXPECT_EQ(acquire_sem_etc(sem, 1, B_ABSOLUTE_TIMEOUT, start + 20000), B_TIMED_OUT);
+  EXPECT_GE(system_time() - start, 20000);
+  EXPECT_EQ(semCount(sem), 0);  // timed-out waiters gave their claim back
+  release_sem(sem);
+  EXPECT_EQ(acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 0), B_OK);
+
+  EXPECT_EQ(create_sem(-1, "bad"), B_BAD_VALUE);
+  EXPECT_EQ(acquire_sem_etc(sem, 0, 0, 0), B_BAD_VALUE);
+  EXPECT_EQ(release_sem_etc(sem, 0, 0), B_BAD_VALUE);
+  EXPECT_EQ(get_sem_count(sem, nullptr), B_BAD_VALUE);
+  EXPECT_EQ(delete_sem(sem), B_OK);
+  EXPECT_EQ(delete_sem(sem), B_BAD_SEM_ID);
+  EXPECT_EQ(acquire_sem(sem), B_BAD_SEM_ID);
+  EXPECT_EQ(release_sem(sem), B_BAD_SEM_ID);
+  int32 count;
+  EXPECT_EQ(get_sem_count(sem, &count), B_BAD_SEM_ID);
+}
+
+TEST_F(VirtualTime, ATimedOutHeadLetsTheNextWaiterIn) {
+  sem_id sem = create_sem(0, "head");
+  SemWait big{sem, 2, B_RELATIVE_TIMEOUT, 1000000}, small{sem, 1, 0, 0};
+  thread_id first = startWaiter(big);
+  ASSERT_TRUE(eventually([&] { return semCount(sem) == -2; }));
+  thread_id second = startWaiter(small);
+  ASSERT_TRUE(eventually([&] { return semCount(sem) == -3; }));
+  release_sem(sem);  // not enough for the head
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(small.result.load(), 1);
+  clock.Advance(1000000);  // the head times out; the unit goes to the next
+  wait_for_thread(first, nullptr);
+  EXPECT_EQ(big.result.load(), B_TIMED_OUT);
+  wait_for_thread(second, nullptr);
+  EXPECT_EQ(small.result.load(), B_OK);
+  EXPECT_EQ(semCount(sem), 0);
+  delete_sem(sem);
+}
+
+TEST(Semaphores, DeletionWakesEveryWaiterWithBadSemId) {
+  sem_id sem = create_sem(0, "deleted");
+  SemWait waits[3] = {{sem, 1, 0, 0}, {sem, 2, 0, 0}, {sem, 1, B_RELATIVE_TIMEOUT, 10000000}};
+  thread_id threads[3];
+  for (int i = 0; i < 3; i++) threads[i] = startWaiter(waits[i]);
+  ASSERT_TRUE(eventually([&] { return semCount(sem) == -4; }));
+  EXPECT_EQ(delete_sem(sem), B_OK);
+  for (int i = 0; i < 3; i++) {
+    wait_for_thread(threads[i], nullptr);
+    EXPECT_EQ(waits[i].result.load(), B_BAD_SEM_ID) << i;
+  }
+}
+
+TEST_F(VirtualTime, SemaphoreTimeoutsRunOnVirtualTime) {
+  sem_id sem = create_sem(0, "virtual");
+  SemWait relative{sem, 1, B_RELATIVE_TIMEOUT, 1000000};
+  SemWait absolute{sem, 1, B_ABSOLUTE_TIMEOUT, system_time() + 2000000};
+  thread_id first = startWaiter(relative);
+  thread_id second = startWaiter(absolute);
+  ASSERT_TRUE(eventually([&] { return semCount(sem) == -2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(relative.result.load(), 1);
+  clock.Advance(1000000);
+  wait_for_thread(first, nullptr);
+  EXPECT_EQ(relative.result.load(), B_TIMED_OUT);
+  EXPECT_EQ(absolute.result.load(), 1);
+  clock.Advance(1000000);
+  wait_for_thread(second, nullptr);
+  EXPECT_EQ(absolute.result.load(), B_TIMED_OUT);
+  delete_sem(sem);
+}
+
+struct Shared {
+  sem_id sem;
+  int value = 0;  // guarded by the semaphore
+};
+
+int32 addMany(void* data) {
+  Shared* shared = static_cast<Shared*>(data);
+  for (int i = 0; i < 5000; i++) {
+    acquire_sem(shared->sem);
+    shared->value++;
+    release_sem(shared->sem);
+  }
+  return 0;
+}
+
+TEST(Semaphores, GuardsSharedDataUnderContention) {
+  Shared shared;
+  shared.sem = create_sem(1, "guard");
+  thread_id threads[6];
+  for (thread_id& thread : threads) {
+    thread = spawn_thread(addMany, "adder", B_NORMAL_PRIORITY, &shared);
+    resume_thread(thread);
+  }
+  for (thread_id thread : threads) wait_for_thread(thread, nullptr);
+  EXPECT_EQ(shared.value, 6 * 5000);
+  EXPECT_EQ(semCount(shared.sem), 1);
+  delete_sem(shared.sem);
+}
+
+}  // namespace

@@ -1,0 +1,537 @@
+// The sdl backend: one thread owns SDL2. Every window of the server is an
+// SDL window (hidden until shown, no close box effect for not-closable
+// windows); what the windows draw is copied from their surfaces into the
+// SDL window surfaces; SDL input goes back into the server's input calls.
+// Keys: Alt is Command, Ctrl is Control, the Super keys are Option.
+#include "Server.h"
+
+#include "Keymap.h"
+
+#include <AppHooks.h>
+#include <Font.h>
+#include <InterfaceDefs.h>
+#include <Screen.h>
+
+#include <SDL.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <thread>
+
+namespace server {
+namespace {
+
+const Uint32 kTickMilliseconds = 16;
+
+// SDL scancodes (positions on the keyboard) to the platform's raw codes.
+uint32 raw_key(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return kRawF1 + (code - SDL_SCANCODE_F1);
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return 0x12 + (code - SDL_SCANCODE_1);
+  static const struct {
+    SDL_Scancode code;
+    uint8 raw;
+  } table[] = {
+      {SDL_SCANCODE_ESCAPE, 0x01},      {SDL_SCANCODE_PRINTSCREEN, 0x0e},
+      {SDL_SCANCODE_SCROLLLOCK, 0x0f},  {SDL_SCANCODE_PAUSE, 0x10},
+      {SDL_SCANCODE_GRAVE, 0x11},       {SDL_SCANCODE_0, 0x1b},
+      {SDL_SCANCODE_MINUS, 0x1c},       {SDL_SCANCODE_EQUALS, 0x1d},
+      {SDL_SCANCODE_BACKSPACE, 0x1e},   {SDL_SCANCODE_INSERT, 0x1f},
+      {SDL_SCANCODE_HOME, 0x20},        {SDL_SCANCODE_PAGEUP, 0x21},
+      {SDL_SCANCODE_NUMLOCKCLEAR, 0x22}, {SDL_SCANCODE_KP_DIVIDE, 0x23},
+      {SDL_SCANCODE_KP_MULTIPLY, 0x24}, {SDL_SCANCODE_KP_MINUS, 0x25},
+      {SDL_SCANCODE_TAB, 0x26},         {SDL_SCANCODE_Q, 0x27},
+      {SDL_SCANCODE_W, 0x28},           {SDL_SCANCODE_E, 0x29},
+      {SDL_SCANCODE_R, 0x2a},           {SDL_SCANCODE_T, 0x2b},
+      {SDL_SCANCODE_Y, 0x2c},           {SDL_SCANCODE_U, 0x2d},
+      {SDL_SCANCODE_I, 0x2e},           {SDL_SCANCODE_O, 0x2f},
+      {SDL_SCANCODE_P, 0x30},           {SDL_SCANCODE_LEFTBRACKET, 0x31},
+      {SDL_SCANCODE_RIGHTBRACKET, 0x32}, {SDL_SCANCODE_BACKSLASH, 0x33},
+      {SDL_SCANCODE_DELETE, 0x34},      {SDL_SCANCODE_END, 0x35},
+      {SDL_SCANCODE_PAGEDOWN, 0x36},    {SDL_SCANCODE_KP_7, 0x37},
+      {SDL_SCANCODE_KP_8, 0x38},        {SDL_SCANCODE_KP_9, 0x39},
+      {SDL_SCANCODE_KP_PLUS, 0x3a},     {SDL_SCANCODE_CAPSLOCK, 0x3b},
+      {SDL_SCANCODE_A, 0x3c},           {SDL_SCANCODE_S, 0x3d},
+      {SDL_SCANCODE_D, 0x3e},           {SDL_SCANCODE_F, 0x3f},
+      {SDL_SCANCODE_G, 0x40},           {SDL_SCANCODE_H, 0x41},
+      {SDL_SCANCODE_J, 0x42},           {SDL_SCANCODE_K, 0x43},
+      {SDL_SCANCODE_L, 0x44},           {SDL_SCANCODE_SEMICOLON, 0x45},
+      {SDL_SCANCODE_APOSTROPHE, 0x46},  {SDL_SCANCODE_RETURN, 0x47},
+      {SDL_SCANCODE_KP_4, 0x48},        {SDL_SCANCODE_KP_5, 0x49},
+      {SDL_SCANCODE_KP_6, 0x4a},        {SDL_SCANCODE_LSHIFT, 0x4b},
+      {SDL_SCANCODE_Z, 0x4c},           {SDL_SCANCODE_X, 0x4d},
+      {SDL_SCANCODE_C, 0x4e},           {SDL_SCANCODE_V, 0x4f},
+      {SDL_SCANCODE_B, 0x50},           {SDL_SCANCODE_N, 0x51},
+      {SDL_SCANCODE_M, 0x52},           {SDL_SCANCODE_COMMA, 0x53},
+      {SDL_SCANCODE_PERIOD, 0x54},      {SDL_SCANCODE_SLASH, 0x55},
+      {SDL_SCANCODE_RSHIFT, 0x56},      {SDL_SCANCODE_UP, 0x57},
+      {SDL_SCANCODE_KP_1, 0x58},        {SDL_SCANCODE_KP_2, 0x59},
+      {SDL_SCANCODE_KP_3, 0x5a},        {SDL_SCANCODE_KP_ENTER, 0x5b},
+      {SDL_SCANCODE_LCTRL, 0x5c},       {SDL_SCANCODE_LALT, 0x5d},
+      {SDL_SCANCODE_SPACE, 0x5e},       {SDL_SCANCODE_RALT, 0x5f},
+      {SDL_SCANCODE_RCTRL, 0x60},       {SDL_SCANCODE_LEFT, 0x61},
+      {SDL_SCANCODE_DOWN, 0x62},        {SDL_SCANCODE_RIGHT, 0x63},
+      {SDL_SCANCODE_KP_0, 0x64},        {SDL_SCANCODE_KP_PERIOD, 0x65},
+      {SDL_SCANCODE_LGUI, 0x66},        {SDL_SCANCODE_RGUI, 0x67},
+      {SDL_SCANCODE_APPLICATION, 0x68}, {SDL_SCANCODE_NONUSBACKSLASH, 0x69},
+  };
+  for (const auto& entry : table)
+    if (entry.code == code) return entry.raw;
+  return 0;
+}
+
+uint32 modifiers_of(Uint16 mod) {
+  uint32 m = 0;
+  if (mod & KMOD_LSHIFT) m |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+  if (mod & KMOD_RSHIFT) m |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
+  if (mod & KMOD_LALT) m |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+  if (mod & KMOD_RALT) m |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
+  if (mod & KMOD_LCTRL) m |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
+  if (mod & KMOD_RCTRL) m |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
+  if (mod & KMOD_LGUI) m |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+  if (mod & KMOD_RGUI) m |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
+  if (mod & KMOD_CAPS) m |= B_CAPS_LOCK;
+  if (mod & KMOD_NUM) m |= B_NUM_LOCK;
+  return m;
+}
+
+uint32 button_bit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
+    case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
+    case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
+    default: return 0;
+  }
+}
+
+int32 pixels(float extent) { return std::max((int32)lroundf(extent) + 1, (int32)1); }
+
+class SdlBackend : public Backend {
+ public:
+  explicit SdlBackend(Server* server) : fServer(server) {}
+
+  bool Start(std::string* error);
+  const char* Name() const override { return "sdl"; }
+  uint64 Wake() override;
+  void WaitPresented(uint64 ticket) override;
+  static void StopAtExit();
+  static void CursorChanged(void* cookie);
+
+ private:
+  // An SDL window and what it shows of its server record.
+  struct Shown {
+    SDL_Window* window = nullptr;
+    std::string title;
+    BRect frame;
+    float limits[4] = {-1, -1, -1, -1};
+    bool visible = false;
+    bool full = true;  // present everything next time
+    std::vector<std::pair<int, int>> expectedSizes;  // sizes we asked SDL for
+  };
+
+  void Run();
+  void Stop();
+  void HandleEvent(const SDL_Event& event);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void Update(bool tick);
+  void Present(Shown& shown, interface_kit::Surface& surface);
+  void UpdateCursor();
+  int32 IdOf(Uint32 sdlId) {
+    auto found = fBySdlId.find(sdlId);
+    return found != fBySdlId.end() ? found->second : 0;
+  }
+
+  Server* fServer;
+  std::thread fThread;
+  Uint32 fWakeEvent = 0;
+
+  std::mutex fMutex;
+  std::condition_variable fCv;
+  bool fStarted = false;
+  bool fFailed = false;
+  std::string fError;
+  bool fQuit = false;
+  bool fStopped = false;
+  bool fCursorChanged = false;
+  uint64 fRequested = 0;
+  uint64 fDone = 0;
+
+  // Server thread only.
+  std::map<int32, Shown> fShown;
+  std::map<Uint32, int32> fBySdlId;
+  uint32 fButtons = 0;
+  bool fTextPending = false;
+  int32 fTextWindow = 0;
+  uint32 fTextKey = 0;
+  uint32 fTextModifiers = 0;
+  int32 fTextRepeat = 0;
+  SDL_Cursor* fCursor = nullptr;
+  uint32 fCursorSerial = 0;
+};
+
+SdlBackend* gBackend = nullptr;
+
+bool SdlBackend::Start(std::string* error) {
+  fThread = std::thread([this] { Run(); });
+  std::unique_lock<std::mutex> lock(fMutex);
+  fCv.wait(lock, [this] { return fStarted || fFailed; });
+  if (fFailed) {
+    *error = fError;
+    lock.unlock();
+    fThread.join();
+    return false;
+  }
+  return true;
+}
+
+uint64 SdlBackend::Wake() {
+  uint64 ticket;
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fStopped) return 0;
+    ticket = ++fRequested;
+  }
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = fWakeEvent;
+  SDL_PushEvent(&event);
+  return ticket;
+}
+
+void SdlBackend::WaitPresented(uint64 ticket) {
+  std::unique_lock<std::mutex> lock(fMutex);
+  // Bounded: a display that hangs must not hang the program's windows.
+  fCv.wait_for(lock, std::chrono::seconds(2), [&] { return fStopped || fDone >= ticket; });
+}
+
+void SdlBackend::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fStopped || fQuit) return;
+    fQuit = true;
+  }
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = fWakeEvent;
+  SDL_PushEvent(&event);
+  if (fThread.joinable()) fThread.join();
+}
+
+void SdlBackend::StopAtExit() {
+  if (gBackend != nullptr) gBackend->Stop();
+}
+
+void SdlBackend::CursorChanged(void* cookie) {
+  SdlBackend* backend = static_cast<SdlBackend*>(cookie);
+  {
+    std::lock_guard<std::mutex> lock(backend->fMutex);
+    backend->fCursorChanged = true;
+  }
+  backend->Wake();
+}
+
+void SdlBackend::Run() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  SDL_DisplayMode mode;
+  if (ok && SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+    SDL_Quit();
+    ok = false;
+  }
+  if (ok) fWakeEvent = SDL_RegisterEvents(1);
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (!ok || fWakeEvent == (Uint32)-1) {
+      fFailed = true;
+      fError = SDL_GetError();
+      fCv.notify_all();
+      return;
+    }
+  }
+  interface_kit::SetScreenMode(mode.w, mode.h, B_RGB32);
+  interface_kit::SetTextAntialiasing(true);
+  SDL_StartTextInput();
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fStarted = true;
+    fCv.notify_all();
+  }
+
+  Uint32 lastTick = SDL_GetTicks();
+  for (;;) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kTickMilliseconds)) {
+      do HandleEvent(event);
+      while (SDL_PollEvent(&event));
+    }
+    uint64 ticket;
+    bool cursor;
+    {
+      std::lock_guard<std::mutex> lock(fMutex);
+      if (fQuit) break;
+      ticket = fRequested;
+      cursor = fCursorChanged;
+      fCursorChanged = false;
+    }
+    const Uint32 now = SDL_GetTicks();
+    const bool tick = now - lastTick >= kTickMilliseconds;
+    if (tick) lastTick = now;
+    Update(tick);
+    if (cursor) UpdateCursor();
+    {
+      std::lock_guard<std::mutex> lock(fMutex);
+      fDone = ticket;
+    }
+    fCv.notify_all();
+  }
+
+  for (auto& entry : fShown) SDL_DestroyWindow(entry.second.window);
+  fShown.clear();
+  if (fCursor != nullptr) SDL_FreeCursor(fCursor);
+  SDL_Quit();
+  std::lock_guard<std::mutex> lock(fMutex);
+  fStopped = true;
+  fCv.notify_all();
+}
+
+void SdlBackend::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
+    case SDL_MOUSEMOTION:
+      fServer->PointerMoved(IdOf(event.motion.windowID), BPoint(event.motion.x, event.motion.y),
+                            modifiers_of(SDL_GetModState()));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const uint32 bit = button_bit(event.button.button);
+      if (bit == 0) break;
+      if (event.type == SDL_MOUSEBUTTONDOWN)
+        fButtons |= bit;
+      else
+        fButtons &= ~bit;
+      fServer->PointerButtons(IdOf(event.button.windowID), BPoint(event.button.x, event.button.y),
+                              fButtons, modifiers_of(SDL_GetModState()));
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      fServer->WheelTurned(IdOf(event.wheel.windowID), flip * event.wheel.x,
+                           -flip * event.wheel.y, modifiers_of(SDL_GetModState()));
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const uint32 raw = raw_key(event.key.keysym.scancode);
+      if (raw == 0) break;
+      const int32 id = IdOf(event.key.windowID);
+      const uint32 modifiers = modifiers_of(event.key.keysym.mod);
+      const bool down = event.type == SDL_KEYDOWN;
+      char bytes[8];
+      key_bytes(raw, modifiers, bytes);
+      const bool typesText = (uint8)bytes[0] >= 0x20 && bytes[0] != 0x7f && !is_modifier_key(raw);
+      // A key that types text waits for SDL's text (it knows the layout),
+      // unless Command or Control make it a command.
+      if (down && typesText && !(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY))) {
+        fTextPending = true;
+        fTextWindow = id;
+        fTextKey = raw;
+        fTextModifiers = modifiers;
+        fTextRepeat = event.key.repeat ? 1 : 0;
+        break;
+      }
+      fServer->KeyChanged(id, raw, down, modifiers, nullptr, down && event.key.repeat ? 1 : 0);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      if (!fTextPending) break;
+      fTextPending = false;
+      fServer->KeyChanged(fTextWindow, fTextKey, true, fTextModifiers, event.text.text,
+                          fTextRepeat);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
+  const int32 id = IdOf(event.windowID);
+  if (id == 0) return;
+  Shown& shown = fShown[id];
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      fServer->CloseRequested(id);
+      break;
+    case SDL_WINDOWEVENT_RESIZED: {
+      shown.full = true;
+      auto expected = std::find(shown.expectedSizes.begin(), shown.expectedSizes.end(),
+                                std::make_pair((int)event.data1, (int)event.data2));
+      if (expected != shown.expectedSizes.end()) {
+        shown.expectedSizes.erase(shown.expectedSizes.begin(), expected + 1);
+        break;
+      }
+      shown.frame.right = shown.frame.left + event.data1 - 1;
+      shown.frame.bottom = shown.frame.top + event.data2 - 1;
+      fServer->UserResized(id, event.data1 - 1, event.data2 - 1);
+      break;
+    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+      shown.full = true;
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      shown.frame.OffsetTo(event.data1, event.data2);
+      fServer->UserMoved(id, BPoint(event.data1, event.data2));
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      fServer->FocusChanged(id, true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      fServer->FocusChanged(id, false);
+      break;
+    default:
+      break;
+  }
+}
+
+// Brings the SDL windows in line with the server's records and presents
+// what was asked for (and, on a tick, whatever changed).
+void SdlBackend::Update(bool tick) {
+  std::vector<WindowRecord> windows = fServer->TakeWindows();
+  for (auto it = fShown.begin(); it != fShown.end();) {
+    const bool kept = std::any_of(windows.begin(), windows.end(),
+                                  [&](const WindowRecord& r) { return r.id == it->first; });
+    if (kept) {
+      ++it;
+      continue;
+    }
+    if (it->second.window != nullptr) {
+      fBySdlId.erase(SDL_GetWindowID(it->second.window));
+      SDL_DestroyWindow(it->second.window);
+    }
+    it = fShown.erase(it);
+  }
+  for (WindowRecord& record : windows) {
+    Shown& shown = fShown[record.id];
+    const int w = pixels(record.frame.Width()), h = pixels(record.frame.Height());
+    if (shown.window == nullptr) {
+      Uint32 flags = SDL_WINDOW_HIDDEN;
+      if (!(record.flags & B_NOT_RESIZABLE)) flags |= SDL_WINDOW_RESIZABLE;
+      shown.window = SDL_CreateWindow(record.title.c_str(), (int)record.frame.left,
+                                      (int)record.frame.top, w, h, flags);
+      if (shown.window == nullptr) {
+        fShown.erase(record.id);
+        continue;
+      }
+      fBySdlId[SDL_GetWindowID(shown.window)] = record.id;
+      shown.title = record.title;
+      shown.frame = record.frame;
+    }
+    if (shown.title != record.title) {
+      SDL_SetWindowTitle(shown.window, record.title.c_str());
+      shown.title = record.title;
+    }
+    const float limits[4] = {record.minWidth, record.maxWidth, record.minHeight,
+                             record.maxHeight};
+    if (!std::equal(limits, limits + 4, shown.limits)) {
+      std::copy(limits, limits + 4, shown.limits);
+      SDL_SetWindowMinimumSize(shown.window, pixels(limits[0]), pixels(limits[2]));
+      SDL_SetWindowMaximumSize(shown.window, pixels(limits[1]), pixels(limits[3]));
+    }
+    if (record.frame.Width() != shown.frame.Width() ||
+        record.frame.Height() != shown.frame.Height()) {
+      SDL_SetWindowSize(shown.window, w, h);
+      shown.expectedSizes.emplace_back(w, h);
+      if (shown.expectedSizes.size() > 8) shown.expectedSizes.erase(shown.expectedSizes.begin());
+      shown.full = true;
+    }
+    if (record.frame.LeftTop() != shown.frame.LeftTop())
+      SDL_SetWindowPosition(shown.window, (int)record.frame.left, (int)record.frame.top);
+    shown.frame = record.frame;
+    if (record.visible != shown.visible) {
+      if (record.visible)
+        SDL_ShowWindow(shown.window);
+      else
+        SDL_HideWindow(shown.window);
+      shown.visible = record.visible;
+      shown.full = true;
+    }
+    if (record.raiseRequested && record.visible) SDL_RaiseWindow(shown.window);
+    if (shown.visible && (record.presentRequested || shown.full || tick))
+      Present(shown, *record.surface);
+  }
+}
+
+void SdlBackend::Present(Shown& shown, interface_kit::Surface& surface) {
+  SDL_Surface* target = SDL_GetWindowSurface(shown.window);
+  if (target == nullptr) return;
+  SDL_Rect rect;
+  {
+    std::lock_guard<std::mutex> lock(surface.lock);
+    if (!surface.hasDirty && !shown.full) return;
+    clipping_rect r = shown.full ? clipping_rect{0, 0, surface.width - 1, surface.height - 1}
+                                 : surface.dirty;
+    r.left = std::max(r.left, (int32)0);
+    r.top = std::max(r.top, (int32)0);
+    r.right = std::min({r.right, surface.width - 1, (int32)target->w - 1});
+    r.bottom = std::min({r.bottom, surface.height - 1, (int32)target->h - 1});
+    surface.hasDirty = false;
+    if (r.left > r.right || r.top > r.bottom) return;
+    rect = SDL_Rect{r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1};
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    const uint8* from = (const uint8*)surface.pixels.data() + (size_t)r.top * surface.width * 4 +
+                        (size_t)r.left * 4;
+    uint8* to = (uint8*)target->pixels + (size_t)r.top * target->pitch +
+                (size_t)r.left * target->format->BytesPerPixel;
+    SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, from, surface.width * 4,
+                      target->format->format, to, target->pitch);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  }
+  if (shown.full) {
+    SDL_UpdateWindowSurface(shown.window);
+    shown.full = false;
+  } else {
+    SDL_UpdateWindowSurfaceRects(shown.window, &rect, 1);
+  }
+}
+
+// The application's cursor: the legacy 16 x 16 one-bit cursor, whose colour
+// bits (1 black) and mask bits (1 opaque) are SDL's data and mask.
+void SdlBackend::UpdateCursor() {
+  uint8 data[68];
+  const uint32 serial = platform::current_cursor(data);
+  if (serial == 0 || serial == fCursorSerial) return;
+  fCursorSerial = serial;
+  SDL_Cursor* cursor = SDL_CreateCursor(data + 4, data + 36, 16, 16, data[2] & 15, data[3] & 15);
+  if (cursor == nullptr) return;
+  SDL_SetCursor(cursor);
+  if (fCursor != nullptr) SDL_FreeCursor(fCursor);
+  fCursor = cursor;
+}
+
+}  // namespace
+
+Backend* start_sdl_backend(Server* server, std::string* error) {
+  SdlBackend* backend = new SdlBackend(server);
+  if (!backend->Start(error)) {
+    delete backend;
+    return nullptr;
+  }
+  gBackend = backend;
+  atexit(&SdlBackend::StopAtExit);
+  platform::set_cursor_listener(&SdlBackend::CursorChanged, backend);
+  // A cursor set before the display started.
+  SdlBackend::CursorChanged(backend);
+  return backend;
+}
+
+}  // namespace server

@@ -1,0 +1,111 @@
+// The recursive lock of BLocker and BLooper.
+#include "LockCore.h"
+
+#include <ClockSource.h>
+
+namespace platform {
+
+status_t LockCore::Acquire(bigtime_t deadline, bool tryOnly) {
+  thread_id self = find_thread(nullptr);
+  std::unique_lock<std::mutex> lock(fMutex);
+  if (fDead) return B_BAD_SEM_ID;
+  if (fOwner == self) {
+    fCount++;
+    return B_OK;
+  }
+  if (fOwner >= 0 && tryOnly) return B_WOULD_BLOCK;
+  fRequests++;
+  while (fOwner >= 0 && !fDead) {
+    if (clock_wait_until(fCv, lock, deadline) && fOwner >= 0 && !fDead) {
+      fRequests--;
+      return B_TIMED_OUT;
+    }
+  }
+  if (fDead) {
+    fRequests--;
+    return B_BAD_SEM_ID;
+  }
+  fOwner = self;
+  fCount = 1;
+  return B_OK;
+}
+
+bool LockCore::Release() {
+  thread_id self = find_thread(nullptr);
+  std::lock_guard<std::mutex> lock(fMutex);
+  if (fOwner != self || fCount <= 0) return false;
+  if (--fCount == 0) {
+    fOwner = -1;
+    fRequests--;
+    fCv.notify_all();
+  }
+  return true;
+}
+
+int32 LockCore::ReleaseAll() {
+  thread_id self = find_thread(nullptr);
+  std::lock_guard<std::mutex> lock(fMutex);
+  if (fOwner != self) return 0;
+  int32 levels = fCount;
+  fCount = 0;
+  fOwner = -1;
+  fRequests--;
+  fCv.notify_all();
+  return levels;
+}
+
+status_t LockCore::Reacquire(int32 levels) {
+  status_t status = Acquire();
+  if (status == B_OK && levels > 1) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fCount += levels - 1;
+  }
+  return status;
+}
+
+bool LockCore::ReleaseSingleLevelOf(thread_id owner) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  if (fOwner != owner || fCount != 1) return false;
+  fCount = 0;
+  fOwner = -1;
+  fRequests--;
+  fCv.notify_all();
+  return true;
+}
+
+void LockCore::Kill() {
+  std::lock_guard<std::mutex> lock(fMutex);
+  if (fOwner >= 0) fRequests--;
+  fDead = true;
+  fOwner = -1;
+  fCount = 0;
+  fCv.notify_all();
+}
+
+thread_id LockCore::Owner() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fOwner;
+}
+
+int32 LockCore::Count() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fCount;
+}
+
+int32 LockCore::Requests() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fRequests;
+}
+
+bool LockCore::HeldByCaller() const {
+  thread_id self = find_thread(nullptr);
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fOwner == self;
+}
+
+bool LockCore::Dead() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fDead;
+}
+
+}  // namespace platform

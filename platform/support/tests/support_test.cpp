@@ -1,0 +1,134 @@
+// Status codes keep their platform values; errno maps both ways; BLocker
+// and BAutolock are recursive and time out.
+#include <Autolock.h>
+#include <Locker.h>
+#include <SupportDefs.h>
+#include <TypeConstants.h>
+
+#include <gtest/gtest.h>
+
+#include <errno.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(StatusCodes, KeepThePlatformValues) {
+  static_assert(sizeof(int32) == 4 && sizeof(uint32) == 4 && sizeof(status_t) == 4, "");
+  static_assert(sizeof(bigtime_t) == 8, "");
+  EXPECT_EQ((uint32)B_CANCELED, 0x8000000Cu);
+  EXPECT_EQ((uint32)B_NO_MEMORY, 0x80000000u);
+  EXPECT_EQ((uint32)B_TIMED_OUT, 0x80000009u);
+  EXPECT_EQ((uint32)B_NOT_ALLOWED, 0x8000000Fu);
+  EXPECT_EQ((uint32)B_BAD_SEM_ID, 0x80001000u);
+  EXPECT_EQ((uint32)B_BAD_THREAD_ID, 0x80001100u);
+  EXPECT_EQ((uint32)B_BAD_PORT_ID, 0x80001200u);
+  EXPECT_EQ((uint32)B_BAD_IMAGE_ID, 0x80001300u);
+  EXPECT_EQ((uint32)B_BAD_HANDLER, 0x80002003u);
+  EXPECT_EQ((uint32)B_ENTRY_NOT_FOUND, 0x80006003u);
+  EXPECT_EQ((uint32)B_LINK_LIMIT, 0x8000600Cu);
+  EXPECT_EQ((uint32)B_UNSUPPORTED, 0x8000600Eu);
+  EXPECT_EQ(B_ERROR, -1);
+  EXPECT_EQ(B_OK, 0);
+  EXPECT_EQ((uint32)B_STRING_TYPE, 0x43535452u);  // 'CSTR', first character highest
+  EXPECT_EQ((uint32)B_MIME_TYPE, 0x4D494D45u);
+}
+
+TEST(StatusCodes, ErrnoMapsBothWays) {
+  struct {
+    int error;
+    status_t status;
+  } cases[] = {
+      {0, B_OK},
+      {EACCES, B_PERMISSION_DENIED},
+      {EPERM, B_NOT_ALLOWED},
+      {ENOENT, B_ENTRY_NOT_FOUND},
+      {ELOOP, B_LINK_LIMIT},
+      {ENOSPC, B_DEVICE_FULL},
+      {EXDEV, B_CROSS_DEVICE_LINK},
+      {EEXIST, B_FILE_EXISTS},
+      {ENOTEMPTY, B_DIRECTORY_NOT_EMPTY},
+      {ENOMEM, B_NO_MEMORY},
+      {ECANCELED, B_CANCELED},
+      {EINVAL, B_BAD_VALUE},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(errno_to_status(c.error), c.status) << c.error;
+    EXPECT_EQ(status_to_errno(c.status), c.error) << c.error;
+  }
+  // A missing attribute reads as a missing entry.
+  EXPECT_EQ(errno_to_status(ENODATA), B_ENTRY_NOT_FOUND);
+  // Values without a name keep the errno, offset into the POSIX range.
+  status_t status = errno_to_status(ECONNREFUSED);
+  EXPECT_EQ(status, B_POSIX_ERROR_BASE + ECONNREFUSED);
+  EXPECT_EQ(status_to_errno(status), ECONNREFUSED);
+  EXPECT_STREQ(status_text(status), strerror(ECONNREFUSED));
+  EXPECT_EQ(status_to_errno(B_BAD_SEM_ID), EIO);
+}
+
+TEST(StatusCodes, EveryCodeHasAText) {
+  EXPECT_STREQ(status_text(B_CANCELED), "Operation canceled");
+  EXPECT_STREQ(status_text(B_ENTRY_NOT_FOUND), "No such file or directory");
+  EXPECT_STREQ(status_text(B_OK), "No error");
+  EXPECT_STREQ(status_text(B_GENERAL_ERROR_BASE + 0x0fff), "Unknown error");
+}
+
+TEST(Locker, IsRecursiveForItsOwnerOnly) {
+  BLocker locker("test");
+  EXPECT_FALSE(locker.IsLocked());
+  ASSERT_TRUE(locker.Lock());
+  ASSERT_TRUE(locker.Lock());
+  EXPECT_TRUE(locker.IsLocked());
+  EXPECT_EQ(locker.CountLocks(), 2);
+  EXPECT_EQ(locker.LockingThread(), find_thread(nullptr));
+  std::thread([&] {
+    EXPECT_FALSE(locker.IsLocked());
+    EXPECT_EQ(locker.LockWithTimeout(0), B_WOULD_BLOCK);
+    bigtime_t start = system_time();
+    EXPECT_EQ(locker.LockWithTimeout(20000), B_TIMED_OUT);
+    EXPECT_GE(system_time() - start, 20000);
+    locker.Unlock();  // not the owner: ignored
+  }).join();
+  EXPECT_EQ(locker.CountLocks(), 2);
+  locker.Unlock();
+  EXPECT_TRUE(locker.IsLocked());
+  locker.Unlock();
+  EXPECT_FALSE(locker.IsLocked());
+  EXPECT_EQ(locker.LockingThread(), -1);
+  std::thread([&] {
+    EXPECT_EQ(locker.LockWithTimeout(0), B_OK);
+    locker.Unlock();
+  }).join();
+}
+
+TEST(Locker, AWaiterGetsTheLockWhenItIsFreed) {
+  BLocker locker;
+  std::atomic<int> state{0};
+  locker.Lock();
+  std::thread waiter([&] {
+    state = 1;
+    EXPECT_TRUE(locker.Lock());
+    state = 2;
+    locker.Unlock();
+  });
+  while (locker.CountLockRequests() < 2) std::this_thread::yield();
+  EXPECT_EQ(state.load(), 1);
+  locker.Unlock();
+  waiter.join();
+  EXPECT_EQ(state.load(), 2);
+}
+
+TEST(Autolock, LocksForTheScope) {
+  BLocker locker;
+  {
+    BAutolock outer(locker);
+    EXPECT_TRUE(outer.IsLocked());
+    BAutolock inner(&locker);
+    EXPECT_EQ(locker.CountLocks(), 2);
+  }
+  EXPECT_FALSE(locker.IsLocked());
+  EXPECT_EQ(locker.CountLocks(), 0);
+}
+
+}  // namespace
