@@ -1,9 +1,11 @@
 #include "zksys.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -47,6 +49,94 @@ char *currentDir(void) {
 }
 
 int changeDir(const char *path) { return path ? chdir(path) : -1; }
+
+/* Names of one kind gathered in one pass (untracked scratch space). */
+typedef struct {
+  char **names;
+  int count;
+  int capacity;
+  size_t bytes; /* sum of the names' lengths plus their NULs */
+} nameListDef;
+
+static int addName(nameListDef *list, const char *name) {
+  if (list->count == list->capacity) {
+    int capacity = list->capacity ? list->capacity * 2 : 32;
+    char **grown = (char **)realloc(list->names, (size_t)capacity * sizeof *grown);
+    if (!grown) return 0;
+    list->names = grown;
+    list->capacity = capacity;
+  }
+  char *copy = strdup(name);
+  if (!copy) return 0;
+  list->names[list->count++] = copy;
+  list->bytes += strlen(name) + 1;
+  return 1;
+}
+
+static void freeNames(nameListDef *list) {
+  for (int i = 0; i < list->count; i++) free(list->names[i]);
+  free(list->names);
+}
+
+/* "." and ".." before every other name, the rest in byte order. */
+static int dotRank(const char *name) {
+  if (strcmp(name, ".") == 0) return 0;
+  if (strcmp(name, "..") == 0) return 1;
+  return 2;
+}
+
+static int compareNames(const void *a, const void *b) {
+  const char *x = *(const char *const *)a;
+  const char *y = *(const char *const *)b;
+  int rankX = dotRank(x), rankY = dotRank(y);
+  if (rankX != rankY) return rankX - rankY;
+  return strcmp(x, y);
+}
+
+/* The tracked array and buffer handed to the caller. */
+static char **packNames(nameListDef *list) {
+  if (list->count > 1) qsort(list->names, (size_t)list->count, sizeof *list->names, compareNames);
+  char **array = (char **)gMalloc((int)(((size_t)list->count + 1) * sizeof *array));
+  char *buffer = (char *)gMalloc((int)list->bytes + 1);
+  char *at = buffer;
+  for (int i = 0; i < list->count; i++) {
+    size_t length = strlen(list->names[i]) + 1;
+    memcpy(at, list->names[i], length);
+    array[i] = at;
+    at += length;
+  }
+  array[list->count] = NULL;
+  /* With no names the buffer is reachable through no pointer: give it back. */
+  if (list->count == 0) gFree(buffer);
+  return array;
+}
+
+void getDirContent(char ***folders, char ***files) {
+  nameListDef dirs = {NULL, 0, 0, 0};
+  nameListDef others = {NULL, 0, 0, 0};
+  DIR *dir = opendir(".");
+  if (dir) {
+    struct dirent *entry;
+    int ok = 1;
+    while (ok && (entry = readdir(dir)) != NULL) {
+      struct stat info;
+      int isDir = stat(entry->d_name, &info) == 0 && S_ISDIR(info.st_mode);
+      ok = addName(isDir ? &dirs : &others, entry->d_name);
+    }
+    closedir(dir);
+    /* A listing cut short by lack of memory is no listing. */
+    if (!ok) {
+      freeNames(&dirs);
+      freeNames(&others);
+      memset(&dirs, 0, sizeof dirs);
+      memset(&others, 0, sizeof others);
+    }
+  }
+  *folders = packNames(&dirs);
+  *files = packNames(&others);
+  freeNames(&dirs);
+  freeNames(&others);
+}
 
 int getTime(void) {
   struct timeval now;

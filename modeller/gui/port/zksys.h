@@ -1,5 +1,5 @@
 /* System services of the port layer that are plain C-library code:
-   environment variables and the current folder. */
+   environment variables, the current folder and its listing, the clock. */
 #ifndef ZKSYS_H
 #define ZKSYS_H
 
@@ -15,6 +15,13 @@ void zkSetEnv(const char *name, const char *key, const char *value);
 char *currentDir(void);
 /* Makes path the current folder; 0 on success. */
 int changeDir(const char *path);
+/* Lists the current folder: *folders gets the names of its folders ("." and
+   ".." first, then the others in byte order), *files the other entries (in
+   byte order). Each is a tracked array ending with a null pointer whose
+   names lie one after another in one tracked buffer that the first pointer
+   starts: release the buffer through the first pointer (when not null),
+   then the array. An unreadable folder gives two empty arrays. */
+void getDirContent(char ***folders, char ***files);
 
 /* Milliseconds of the wall clock (seconds x 1000 + microseconds / 1000),
    wrapping as an int: take differences in unsigned 32-bit arithmetic. */

@@ -1,0 +1,50 @@
+#include "grholder.h"
+
+int holderAppend(listDef **children, grObjDef *holder, grObjDef *child) {
+  int n = nbElem(*children);
+  child->owner = holder->owner;
+  child->parent = holder;
+  addElemAtEnd(children, child);
+  return n;
+}
+
+int holderChildEvent(int type, int x, int y, int key, grObjDef *child, int dx, int dy) {
+  child->x += dx;
+  child->y += dy;
+  int result = objEvent(type, x, y, key, child);
+  child->x -= dx;
+  child->y -= dy;
+  return result;
+}
+
+void holderChildDraw(grObjDef *child, int dx, int dy) {
+  child->x += dx;
+  child->y += dy;
+  objDraw(child);
+  child->x -= dx;
+  child->y -= dy;
+}
+
+/* The child redraws itself when it loses the focus: at its place on the
+   screen, not at its relative position. */
+int holderChildCommit(grObjDef *child, int dx, int dy) {
+  child->x += dx;
+  child->y += dy;
+  int result = commitObject(child);
+  child->x -= dx;
+  child->y -= dy;
+  return result;
+}
+
+int holderCommitList(listDef *children, int dx, int dy) {
+  int result = 1;
+  for (listDef *node = children; node; node = node->next)
+    result &= holderChildCommit((grObjDef *)node->element, dx, dy) != 0;
+  return result;
+}
+
+void holderMoveFocus(grObjDef **focus, grObjDef *child) {
+  if (*focus) (*focus)->hasFocus = 0;
+  child->hasFocus = 1;
+  *focus = child;
+}

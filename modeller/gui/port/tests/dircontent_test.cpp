@@ -1,0 +1,88 @@
+// The folder listing: one pass, "." and ".." first among the folders, the
+// rest in byte order whatever order the file system gives.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tempdir.h"
+#include "zkmem.h"
+#include "zksys.h"
+
+namespace {
+
+std::vector<std::string> take(char** names) {
+  std::vector<std::string> out;
+  for (char** at = names; *at; at++) out.push_back(*at);
+  // The caller's release: the buffer through the first pointer, then the array.
+  if (names[0]) gFree(names[0]);
+  gFree(names);
+  return out;
+}
+
+struct Listing {
+  std::vector<std::string> folders, files;
+};
+
+Listing listIn(const std::string& path) {
+  char start[PATH_MAX];
+  EXPECT_NE(getcwd(start, sizeof start), nullptr);
+  EXPECT_EQ(changeDir(path.c_str()), 0);
+  char **folders = nullptr, **files = nullptr;
+  getDirContent(&folders, &files);
+  EXPECT_EQ(changeDir(start), 0);
+  return Listing{take(folders), take(files)};
+}
+
+}  // namespace
+
+TEST(DirContent, EmptyFolderHasOnlyTheDotEntries) {
+  testsupport::TempDir dir;
+  Listing l = listIn(dir.path());
+  EXPECT_EQ(l.folders, (std::vector<std::string>{".", ".."}));
+  EXPECT_TRUE(l.files.empty());
+}
+
+TEST(DirContent, SortsFoldersAndFilesApart) {
+  testsupport::TempDir dir;
+  for (const char* name : {"zeta", "Alpha", "-dash", "mid"})
+    ASSERT_EQ(mkdir(dir.file(name).c_str(), 0755), 0);
+  for (const char* name : {"b.txt", "a.txt", "!bang", "C", ".hidden"})
+    ASSERT_TRUE(testsupport::writeFile(dir.file(name), "x"));
+  // A link to a folder counts as a folder; a dangling link as a file.
+  ASSERT_EQ(symlink("mid", dir.file("link-to-mid").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", dir.file("dangling").c_str()), 0);
+
+  Listing l = listIn(dir.path());
+  EXPECT_EQ(l.folders,
+            (std::vector<std::string>{".", "..", "-dash", "Alpha", "link-to-mid", "mid", "zeta"}));
+  EXPECT_EQ(l.files,
+            (std::vector<std::string>{"!bang", ".hidden", "C", "a.txt", "b.txt", "dangling"}));
+}
+
+TEST(DirContent, ManyEntriesAllListed) {
+  testsupport::TempDir dir;
+  for (int i = 0; i < 300; i++)
+    ASSERT_TRUE(testsupport::writeFile(dir.file("f" + std::to_string(1000 + i)), ""));
+  Listing l = listIn(dir.path());
+  ASSERT_EQ(l.files.size(), 300u);
+  EXPECT_EQ(l.files.front(), "f1000");
+  EXPECT_EQ(l.files.back(), "f1299");
+}
+
+TEST(DirContent, UnreadableFolderGivesEmptyLists) {
+  testsupport::TempDir dir;
+  char start[PATH_MAX];
+  ASSERT_NE(getcwd(start, sizeof start), nullptr);
+  ASSERT_EQ(mkdir(dir.file("gone").c_str(), 0755), 0);
+  ASSERT_EQ(changeDir(dir.file("gone").c_str()), 0);
+  ASSERT_EQ(rmdir(dir.file("gone").c_str()), 0);
+  char **folders = nullptr, **files = nullptr;
+  getDirContent(&folders, &files);
+  ASSERT_EQ(changeDir(start), 0);
+  EXPECT_TRUE(take(folders).empty());
+  EXPECT_TRUE(take(files).empty());
+}

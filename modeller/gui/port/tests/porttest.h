@@ -1,0 +1,47 @@
+// Runs the port layer as the program runs it, for tests: the program's entry
+// (zkguiMain) on a thread that stands for the main thread, the test's own
+// function as the modeller's logic (mainApp) on the logic thread, and
+// optionally a function on the test's thread meanwhile (once the logic has
+// begun). Include it in one file per test program: it defines mainApp.
+#pragma once
+
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "mainapp.h"
+#include "zkbe_app.h"
+
+namespace porttest {
+
+struct Run {
+  std::function<void()> logic;
+  std::promise<void> started;
+};
+
+inline Run*& current() {
+  static Run* run = nullptr;
+  return run;
+}
+
+// Returns once the program has ended (the logic function returned and the
+// application quit).
+inline void runPort(std::function<void()> logic, std::function<void()> outside = {}) {
+  Run run;
+  run.logic = std::move(logic);
+  std::future<void> started = run.started.get_future();
+  current() = &run;
+  std::thread mainThread([] { zkguiMain(); });
+  if (started.wait_for(std::chrono::seconds(30)) == std::future_status::ready && outside) outside();
+  mainThread.join();
+  current() = nullptr;
+}
+
+}  // namespace porttest
+
+int mainApp(int, char**) {
+  porttest::Run* run = porttest::current();
+  run->started.set_value();
+  if (run->logic) run->logic();
+  return 0;
+}

@@ -1,0 +1,103 @@
+// The ring under load, for the thread sanitizer: many threads post keys,
+// drags and redraws while the logic thread runs its loop and adds and
+// removes timers that the hidden window's pulse walks.
+#include <gtest/gtest.h>
+
+#include <OS.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "porttest.h"
+#include "zkbe_main.h"
+
+namespace {
+
+constexpr int kPosters = 6;
+constexpr int kPostsEach = 20000;
+
+// Logic thread only.
+std::map<int, int> lastKey;  // per poster (window), the last key handled
+int outOfOrder = 0;
+int keysHandled = 0;
+int redrawsHandled = 0;
+int timerFirings = 0;
+std::atomic<bool> loopEnded{false};
+
+int onEvent(int window, int type, int, int, int key) {
+  if (window == 0) return 0;  // the end
+  if (type == 3) {
+    auto found = lastKey.find(window);
+    if (found != lastKey.end() && key <= found->second) outOfOrder++;
+    lastKey[window] = key;
+    keysHandled++;
+  }
+  return 1;
+}
+void onRedraw(int, int) { redrawsHandled++; }
+void onTimer(void*) { timerFirings++; }
+
+// A logic-thread timer churn: every event adds or removes timers.
+int churn(int window, int type, int x, int y, int key) {
+  static int timers[4] = {0, 0, 0, 0};
+  int slot = key & 3;
+  if (timers[slot]) {
+    delTimeEvent(timers[slot]);
+    timers[slot] = 0;
+  } else {
+    timers[slot] = addTimeEvent(1, onTimer, nullptr);
+  }
+  if (window == 0) {
+    for (int& t : timers) {
+      if (t) delTimeEvent(t);
+      t = 0;
+    }
+  }
+  return onEvent(window, type, x, y, key);
+}
+
+}  // namespace
+
+TEST(RingStress, ManyPostersOneLogicThread) {
+  porttest::runPort(
+      [] {
+        mainLoop();
+        loopEnded = true;
+      },
+      [] {
+        std::vector<std::thread> posters;
+        for (int p = 1; p <= kPosters; p++) {
+          posters.emplace_back([p] {
+            for (int i = 0; i < kPostsEach; i++) {
+              zkbeMsgDef m = {};
+              if (i % 3 == 2) {
+                m.redrawFn = onRedraw;
+                m.type = i & 1;
+              } else {
+                m.eventFn = churn;
+                m.type = i % 3 == 0 ? 3 : 2;  // keys and drags
+                m.key = i;
+              }
+              m.window = p;
+              zkgui_app->postZkBeMsg(&m);
+              if (i % 1000 == 0) snooze(100);
+            }
+          });
+        }
+        for (std::thread& t : posters) t.join();
+        // The end record may find the ring full: post until it is seen.
+        while (!loopEnded) {
+          zkbeMsgDef end = {};
+          end.eventFn = churn;
+          end.type = 3;
+          zkgui_app->postZkBeMsg(&end);
+          snooze(5000);
+        }
+      });
+  EXPECT_EQ(outOfOrder, 0);
+  EXPECT_GT(keysHandled, 0);
+  EXPECT_LE(keysHandled, kPosters * ((kPostsEach + 2) / 3));
+  EXPECT_GT(redrawsHandled, 0);
+}

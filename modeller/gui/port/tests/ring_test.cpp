@@ -1,0 +1,247 @@
+// The message ring between the window threads and the logic thread: order,
+// coalescing of redraws and drags, the full ring, the event wait and nested
+// loops, and the timers that the hidden window's pulse drives.
+#include <gtest/gtest.h>
+
+#include <Idle.h>
+#include <OS.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "porttest.h"
+#include "zkbe_main.h"
+
+namespace {
+
+// What the logic thread was asked to do, one line per call. Written on the
+// logic thread, read by the test after the program has ended.
+std::vector<std::string> calls;
+std::atomic<int> handled{0};
+
+void onRedraw(int window, int full) {
+  calls.push_back("redraw " + std::to_string(window) + " " + std::to_string(full));
+  handled++;
+}
+void onOtherRedraw(int window, int full) {
+  calls.push_back("other " + std::to_string(window) + " " + std::to_string(full));
+  handled++;
+}
+void onClose(int window) {
+  calls.push_back("close " + std::to_string(window));
+  handled++;
+}
+// Key 1 runs a nested loop; key 0 ends the innermost loop.
+int depth = 0;
+int onEvent(int window, int type, int x, int y, int key) {
+  calls.push_back("event " + std::to_string(window) + " " + std::to_string(type) + " " +
+                  std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(key) +
+                  " depth " + std::to_string(depth));
+  handled++;
+  if (key == 1) {
+    depth++;
+    mainLoop();
+    depth--;
+  }
+  return key == 0 ? 0 : 1;
+}
+
+zkbeMsgDef redraw(int window, int full, zkRedrawFunc fn = onRedraw) {
+  zkbeMsgDef m = {};
+  m.redrawFn = fn;
+  m.window = window;
+  m.type = full;
+  return m;
+}
+zkbeMsgDef event(int window, int type, int x = 0, int y = 0, int key = 5) {
+  zkbeMsgDef m = {};
+  m.eventFn = onEvent;
+  m.window = window;
+  m.type = type;
+  m.x = x;
+  m.y = y;
+  m.key = key;
+  return m;
+}
+zkbeMsgDef closing(int window) {
+  zkbeMsgDef m = {};
+  m.closeFn = onClose;
+  m.window = window;
+  return m;
+}
+void post(const zkbeMsgDef& m) { zkgui_app->postZkBeMsg(&m); }
+
+void drain() {
+  while (zkbeWaitingRecords() > 0) waitEvent(0);
+}
+
+class Ring : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calls.clear();
+    handled = 0;
+    depth = 0;
+    go = create_sem(0, "go");
+  }
+  void TearDown() override { delete_sem(go); }
+  sem_id go;
+};
+
+}  // namespace
+
+TEST_F(Ring, KeepsOrderAndCoalescesRedrawsAndDrags) {
+  int waiting = -1;
+  porttest::runPort(
+      [&] {
+        acquire_sem(go);
+        drain();
+      },
+      [&] {
+        post(redraw(5, 0));
+        post(event(5, 3, 1, 2, 'a'));
+        post(redraw(5, 1));           // replaces the first redraw, goes to the end
+        post(event(5, 2, 10, 10));    // a drag
+        post(event(5, 7, 11, 11));    // a move: never replaced by a drag
+        post(event(6, 2, 20, 20));    // a drag of another window: kept
+        post(event(5, 2, 12, 12));    // replaces the first drag of window 5
+        post(redraw(6, 0));
+        post(redraw(6, 1, onOtherRedraw));  // another function: not coalesced
+        post(closing(5));
+        post(closing(5));             // closes are never coalesced
+        waiting = zkbeWaitingRecords();
+        release_sem(go);
+      });
+  EXPECT_EQ(waiting, 9);
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "event 5 3 1 2 97 depth 0", "redraw 5 1", "event 5 7 11 11 5 depth 0",
+                       "event 6 2 20 20 5 depth 0", "event 5 2 12 12 5 depth 0", "redraw 6 0",
+                       "other 6 1", "close 5", "close 5"}));
+}
+
+TEST_F(Ring, FullRingDropsNewRecordsButStillCoalesces) {
+  std::vector<int> counts;
+  porttest::runPort(
+      [&] {
+        acquire_sem(go);
+        // A polling wait handles exactly one record.
+        waitEvent(0);
+        counts.push_back((int)calls.size());
+        counts.push_back(zkbeWaitingRecords());
+        drain();
+        waitEvent(0);  // empty: returns at once
+      },
+      [&] {
+        post(redraw(8, 0));
+        for (int i = 0; i < ZKBE_RING_SIZE - 1; i++) post(event(7, 3, 0, 0, 100 + i));
+        counts.push_back(zkbeWaitingRecords());
+        post(event(7, 3, 0, 0, 9999));  // no room: dropped
+        post(redraw(9, 0));             // no predecessor and no room: dropped
+        counts.push_back(zkbeWaitingRecords());
+        post(redraw(8, 1));  // replaces the waiting one: makes its own room
+        counts.push_back(zkbeWaitingRecords());
+        release_sem(go);
+      });
+  EXPECT_EQ(counts, (std::vector<int>{512, 512, 512, 1, 511}));
+  ASSERT_EQ(calls.size(), 512u);
+  EXPECT_EQ(calls[0], "event 7 3 0 0 100 depth 0");
+  EXPECT_EQ(calls[510], "event 7 3 0 0 610 depth 0");
+  EXPECT_EQ(calls[511], "redraw 8 1");
+}
+
+TEST_F(Ring, ForeverWaitSleepsUntilAPost) {
+  bool idleWhileWaiting = false;
+  int handledWhileWaiting = -1;
+  porttest::runPort(
+      [&] {
+        waitEvent(ZKBE_WAIT_FOREVER);  // sleeps: the ring is empty
+        waitEvent(ZKBE_WAIT_FOREVER);
+      },
+      [&] {
+        // The logic thread asleep on an empty ring counts as idle.
+        idleWhileWaiting = platform::wait_until_idle(10000000);
+        snooze(50000);
+        handledWhileWaiting = handled;
+        post(event(3, 3, 0, 0, 'x'));
+        post(event(3, 3, 0, 0, 'y'));
+      });
+  EXPECT_TRUE(idleWhileWaiting);
+  EXPECT_EQ(handledWhileWaiting, 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"event 3 3 0 0 120 depth 0",
+                                             "event 3 3 0 0 121 depth 0"}));
+}
+
+TEST_F(Ring, ZeroFromAnEventEndsOnlyTheInnermostLoop) {
+  porttest::runPort([&] { mainLoop(); },
+                    [&] {
+                      post(event(4, 3, 0, 0, 1));  // opens a nested loop
+                      post(event(4, 3, 0, 0, 7));
+                      post(event(4, 3, 0, 0, 0));  // ends the nested loop
+                      post(event(4, 3, 0, 0, 8));
+                      post(event(4, 3, 0, 0, 0));  // ends the outer loop
+                    });
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "event 4 3 0 0 1 depth 0", "event 4 3 0 0 7 depth 1",
+                       "event 4 3 0 0 0 depth 1", "event 4 3 0 0 8 depth 0",
+                       "event 4 3 0 0 0 depth 0"}));
+}
+
+namespace {
+
+// Times (ms, getTime) at which each timer fired.
+std::vector<int> firedA, firedB;
+void timerA(void* arg) {
+  EXPECT_EQ(arg, &firedA);
+  firedA.push_back(getTime());
+}
+void timerB(void*) { firedB.push_back(getTime()); }
+
+// Runs waitEvent until the clock has moved by ms.
+void pumpFor(int ms) {
+  unsigned start = (unsigned)getTime();
+  while ((int)((unsigned)getTime() - start) < ms) {
+    waitEvent(10);
+    snooze(2000);
+  }
+}
+
+}  // namespace
+
+TEST(Timers, FireFromThePulseNoMoreThanEvery100ms) {
+  firedA.clear();
+  firedB.clear();
+  int start = 0;
+  porttest::runPort([&] {
+    start = getTime();
+    int fast = addTimeEvent(30, timerA, &firedA);
+    int slow = addTimeEvent(1000, timerB, nullptr);
+    pumpFor(1500);
+    delTimeEvent(fast);
+    delTimeEvent(slow);
+    delTimeEvent(fast);  // no longer a timer: nothing happens
+  });
+  // A 30 ms timer is seen at each pulse, which never comes more often than
+  // every 100 ms.
+  ASSERT_GE(firedA.size(), 4u);
+  for (size_t i = 1; i < firedA.size(); i++) EXPECT_GE(firedA[i] - firedA[i - 1], 90) << i;
+  // A 1000 ms timer fires once its period has passed, at the next pulse.
+  ASSERT_GE(firedB.size(), 1u);
+  EXPECT_GE(firedB[0] - start, 1000);
+}
+
+TEST(Timers, DeletedTimerRecordsNeverFire) {
+  firedA.clear();
+  firedB.clear();
+  porttest::runPort([&] {
+    int a = addTimeEvent(1, timerA, &firedA);
+    int b = addTimeEvent(1, timerB, nullptr);
+    // Both are due at every pulse; the logic thread is busy, so their
+    // records wait in the ring.
+    snooze(450000);
+    delTimeEvent(a);
+    while (zkbeWaitingRecords() > 0) waitEvent(0);
+    delTimeEvent(b);
+  });
+  EXPECT_GE(firedB.size(), 2u);  // records did wait
+  EXPECT_TRUE(firedA.empty());
+}

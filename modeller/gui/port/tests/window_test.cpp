@@ -1,0 +1,254 @@
+// Port windows and views: platform input becomes the toolkit's records on
+// the window threads (buttons, capture outside the view, keys and the
+// Command shortcuts, resizes, activation), and the logic thread manages
+// windows by id (positions, sizes, raising, closing, the window limit). And
+// the system services that need the application: cursor, clipboard,
+// modifier keys.
+#include <gtest/gtest.h>
+
+#include <AppHooks.h>
+#include <Clipboard.h>
+#include <TestKit.h>
+
+#include <Keymap.h>
+
+#include <string>
+#include <vector>
+
+#include "porttest.h"
+#include "zkbe_main.h"
+#include "zkmem.h"
+
+namespace {
+
+struct Record {
+  int window, type, x, y, key;
+  bool operator==(const Record& o) const {
+    return window == o.window && type == o.type && x == o.x && y == o.y && key == o.key;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const Record& r) {
+  return out << "{" << r.window << ", type " << r.type << ", " << r.x << ", " << r.y << ", key "
+             << std::hex << r.key << std::dec << "}";
+}
+
+// Logic thread only; read by the test after the program ended.
+std::vector<Record> events;
+std::vector<int> closed;
+
+int record(int window, int type, int x, int y, int key) {
+  if (window == 0) return 0;  // the test's end-of-phase record
+  events.push_back({window, type, x, y, key});
+  return 1;
+}
+void recordClose(int window) { closed.push_back(window); }
+
+void postEnd() {
+  zkbeMsgDef end = {};
+  end.eventFn = record;
+  end.type = 3;
+  zkgui_app->postZkBeMsg(&end);
+}
+
+// Handles records on the logic thread until `done` holds (at most 10 s).
+template <class F>
+void waitFor(F done) {
+  bigtime_t deadline = system_time() + 10000000;
+  while (!done()) {
+    if (system_time() > deadline) {
+      ADD_FAILURE() << "the awaited record did not come";
+      return;
+    }
+    waitEvent(0);
+    snooze(1000);
+  }
+}
+
+int count(int window, int type) {
+  int n = 0;
+  for (const Record& r : events) n += r.window == window && r.type == type;
+  return n;
+}
+
+BRect frameOf(int id) {
+  zkguiWindow* window = zkbeFindWindow(id);
+  BRect frame;
+  if (window && window->Lock()) {
+    frame = window->Frame();
+    window->Unlock();
+  }
+  return frame;
+}
+
+}  // namespace
+
+TEST(PortWindow, InputBecomesRecords) {
+  events.clear();
+  int id = 0;
+  porttest::runPort(
+      [&] {
+        id = openWindow(4, 4, "events", 100, 60, 0, nullptr, record, recordClose);
+        mainLoop();
+      },
+      [&] {
+        BWindow* w = test_kit::FindWindow("events", 5000000);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        using namespace server;
+        // The secondary button: pressed inside, dragged and released outside.
+        test_kit::MouseDown(w, BPoint(10, 10), B_SECONDARY_MOUSE_BUTTON);
+        test_kit::MouseMove(w, BPoint(150.7f, 70.2f));
+        test_kit::MouseUp(w, BPoint(150, 70), B_SECONDARY_MOUSE_BUTTON);
+        test_kit::MouseMove(w, BPoint(20, 20));
+        test_kit::Click(w, BPoint(20, 20));
+        test_kit::Wheel(w, 0, 3);  // the wheel posts nothing
+        test_kit::TypeKey(w, kRawLeftShift);  // nor do modifiers alone
+        test_kit::TypeKey(w, kRawF1);
+        test_kit::TypeKey(w, kRawF1 + 9);  // F10
+        test_kit::TypeKey(w, kRawF1 + 10);  // F11: 0
+        test_kit::TypeKey(w, 0x27, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // Q
+        test_kit::TypeKey(w, 0x52, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // M
+        test_kit::TypeKey(w, 0x3c, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // A
+        test_kit::TypeKey(w, 0x4e, B_CONTROL_KEY | B_LEFT_CONTROL_KEY);  // Control+C
+        test_kit::TypeKey(w, 0, 0, "\xc3\xa9");  // a UTF-8 character: its first byte
+        test_kit::TypeKey(w, kRawLeftArrow);
+        test_kit::TypeKey(w, kRawEscape);
+        test_kit::TypeKey(w, kRawEnter);
+        test_kit::TypeKey(w, kRawBackspace);
+        test_kit::TypeKey(w, 0x34);  // Delete
+        test_kit::Resize(w, 200, 80);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        postEnd();
+      });
+  std::vector<Record> want = {
+      {id, 8, 0, 0, 0},  // activated when shown
+      {id, 4, 10, 10, 0},
+      {id, 2, 150, 70, 0},
+      {id, 5, 150, 70, 0},
+      {id, 7, 20, 20, 0},
+      {id, 0, 20, 20, 0},
+      {id, 1, 20, 20, 0},
+      {id, 3, 20, 20, 0xFF80},
+      {id, 3, 20, 20, 0xFF89},
+      {id, 3, 20, 20, 0},
+      {id, 3, 20, 20, 0xFE71},
+      {id, 3, 20, 20, 0xFE4D},
+      {id, 3, 20, 20, 0xFF06},
+      {id, 3, 20, 20, 0xFF20},
+      {id, 3, 20, 20, 0xC3},
+      {id, 3, 20, 20, 0xFF01},
+      {id, 3, 20, 20, 0xFFFF},
+      {id, 3, 20, 20, 13},
+      {id, 3, 20, 20, 8},
+      {id, 3, 20, 20, 0xFF09},
+      {id, 6, 200, 80, 0},
+  };
+  // Moves between the recorded ones may arrive or not (pointer jitter is
+  // the server's business): compare without the moves not asked for.
+  std::vector<Record> got;
+  for (const Record& r : events)
+    if (r.type != 7 || (r.x == 20 && r.y == 20)) got.push_back(r);
+  EXPECT_EQ(got, want);
+}
+
+TEST(PortWindow, ManagedByIdFromTheLogicThread) {
+  events.clear();
+  closed.clear();
+  BRect centred, right, leftBottom;
+  float resizedWidth = 0;
+  int refused = -1, opened = 0, b = 0, drawnTo = -1;
+  porttest::runPort([&] {
+    int a = openWindow(4, 4, "a", 300, 100, 0, nullptr, record, recordClose);
+    centred = frameOf(a);
+    b = openWindow(0, 1, "b", 300, 100, 0, nullptr, record, recordClose);
+    right = frameOf(b);
+    int c = openWindow(2, 3, "c", 300, 100, 0, nullptr, record, recordClose);
+    leftBottom = frameOf(c);
+
+    setWindowSizes(a, 350, 120);
+    waitFor([&] { return count(a, 6) > 0; });
+    resizedWidth = frameOf(a).Width();
+    waitFor([&] { return count(c, 8) > 0; });  // c was activated when shown
+    int activations = count(a, 8);
+    setFrontWindow(a);
+    waitFor([&] { return count(a, 8) > activations; });
+
+    closeWindow(b);
+    closeWindow(b);  // no longer open: nothing
+    waitFor([&] { return !closed.empty(); });
+
+    setDrawWindow(9999);  // no such window: the hidden one
+    drawnTo = zkbeDrawWindow()->id;
+
+    // The array holds 256 windows, the hidden one included.
+    std::vector<int> more;
+    while (zkgui_app->nbWindows < 256) {
+      int id = openWindow(4, 4, "many", 10, 10, 0, nullptr, nullptr, nullptr);
+      if (id == 0) break;
+      more.push_back(id);
+    }
+    opened = (int)more.size();
+    refused = openWindow(4, 4, "one too many", 10, 10, 0, nullptr, nullptr, nullptr);
+    for (int id : more) closeWindow(id);
+    closeWindow(a);
+    closeWindow(c);
+    waitFor([&] { return closed.size() >= 3; });
+  });
+  EXPECT_EQ(centred, BRect(362, 334, 663, 435));
+  EXPECT_EQ(right, BRect(724, 20, 1025, 121));
+  EXPECT_EQ(leftBottom, BRect(20, 668, 321, 769));
+  EXPECT_EQ(resizedWidth, 350);
+  EXPECT_EQ(drawnTo, 1);
+  EXPECT_EQ(opened, 256 - 3);  // the hidden window, a and c were open
+  EXPECT_EQ(refused, 0);
+  ASSERT_GE(closed.size(), 1u);
+  EXPECT_EQ(closed[0], b);
+  EXPECT_EQ(closed.size(), 3u);  // the many had no close function
+}
+
+TEST(PortServices, CursorClipboardAndModifiers) {
+  std::vector<uint8> cursor(68);
+  std::string pasted;
+  char* none = (char*)1;
+  std::vector<int> keys;
+  porttest::runPort([&] {
+    // Row 0: transparent left half; image bits set in columns 0, 8 and 15.
+    unsigned char transparency[32] = {0xFF, 0x00}, image[32] = {0x80, 0x81};
+    setAppCursor(3, 4, transparency, image);
+    platform::current_cursor(cursor.data());
+
+    if (be_clipboard->Lock()) {
+      be_clipboard->Clear();
+      be_clipboard->Commit();
+      be_clipboard->Unlock();
+    }
+    none = getClipboard();  // no text there
+    setClipboard("hello world", 5);
+    char* text = getClipboard();
+    if (text) {
+      pasted = text;
+      gFree(text);
+    }
+
+    const int codes[] = {0xFF40, 0xFF41, 0xFF45, 0xFF46, 0xFF4A, 0xFF50, 0xFF00, 0xFFFF};
+    test_kit::SetModifiers(B_SHIFT_KEY | B_RIGHT_SHIFT_KEY | B_OPTION_KEY | B_LEFT_OPTION_KEY);
+    for (int code : codes) keys.push_back(checkKey(code));
+    keys.push_back(checkKey(0x1FF41));  // only the low 16 bits count
+    test_kit::SetModifiers(0);
+    keys.push_back(checkKey(0xFF41));
+  });
+  EXPECT_EQ(cursor[0], 16);
+  EXPECT_EQ(cursor[1], 1);
+  EXPECT_EQ(cursor[2], 3);
+  EXPECT_EQ(cursor[3], 4);
+  // Colour bits: only opaque pixels; mask bits: every opaque pixel.
+  EXPECT_EQ(cursor[4], 0x00);
+  EXPECT_EQ(cursor[5], 0x81);
+  EXPECT_EQ(cursor[36], 0x00);
+  EXPECT_EQ(cursor[37], 0xFF);
+  EXPECT_EQ(cursor[38], 0xFF);  // row 1 wholly opaque
+  EXPECT_EQ(cursor[6], 0x00);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(pasted, "hello");
+  EXPECT_EQ(keys, (std::vector<int>{0, 1, 0, 0, 1, 0, 0, 0, 1, 0}));
+}

@@ -1,0 +1,172 @@
+/* Drawing into the current drawing window: colour, clipping, points, lines,
+   rectangles, ellipses and arcs (also inverting), and fixed-font text. Each
+   call holds the window's lock for its own length, so the window's thread
+   never sees half a call; a window that cannot be locked is not drawn. */
+#include <Region.h>
+
+#include <string.h>
+
+#include "color.h"
+#include "zkbe_app.h"
+#include "zkbe_main.h"
+
+int charWidth = 0;
+int lineHeight = 0;
+
+/* The drawing window's view, locked; null when there is none to draw on. */
+static zkguiView *lockView(void) {
+  zkguiWindow *window = zkbeDrawWindow();
+  if (!window || !window->Lock()) return NULL;
+  return window->view;
+}
+
+static void unlockView(zkguiView *view) { view->Window()->Unlock(); }
+
+void setColor(int color) {
+  zkguiView *view = lockView();
+  if (!view) return;
+  int red, green, blue;
+  colorToRGB(color, &red, &green, &blue);
+  view->SetHighColor(make_color((uint8)red, (uint8)green, (uint8)blue, 255));
+  unlockView(view);
+}
+
+/* The clip of the locked window: the rectangle, unless a parent clip is
+   pushed, which then takes its place; none for (0, 0, 0, 0) and no parent. */
+static void applyClip(zkguiView *view, int x1, int y1, int x2, int y2) {
+  zkguiWindow *window = (zkguiWindow *)view->Window();
+  if (window->parentClips) {
+    view->ConstrainClippingRegion((BRegion *)window->parentClips->element);
+  } else if (x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0) {
+    view->ConstrainClippingRegion(NULL);
+  } else {
+    BRegion region(BRect(x1, y1, x2, y2));
+    view->ConstrainClippingRegion(&region);
+  }
+}
+
+void setClipRectangle(int x1, int y1, int x2, int y2) {
+  zkguiView *view = lockView();
+  if (!view) return;
+  applyClip(view, x1, y1, x2, y2);
+  unlockView(view);
+}
+
+void setParentClipRectangle(int x1, int y1, int x2, int y2) {
+  zkguiView *view = lockView();
+  if (!view) return;
+  zkguiWindow *window = (zkguiWindow *)view->Window();
+  if (x1 != 0 || y1 != 0 || x2 != 0 || y2 != 0) {
+    addElem(&window->parentClips, new BRegion(BRect(x1, y1, x2, y2)));
+  } else if (window->parentClips) {
+    delete (BRegion *)rmNthElem(&window->parentClips, 0);
+  }
+  applyClip(view, 0, 0, 0, 0);
+  unlockView(view);
+}
+
+int getMaxX(void) {
+  zkguiView *view = lockView();
+  if (!view) return 0;
+  int right = (int)view->Bounds().right;
+  unlockView(view);
+  return right;
+}
+
+int getMaxY(void) {
+  zkguiView *view = lockView();
+  if (!view) return 0;
+  int bottom = (int)view->Bounds().bottom;
+  unlockView(view);
+  return bottom;
+}
+
+void putPixel(int x, int y) { putRectangle(x, y, x, y); }
+
+static void line(int x1, int y1, int x2, int y2, drawing_mode mode) {
+  zkguiView *view = lockView();
+  if (!view) return;
+  view->SetDrawingMode(mode);
+  view->StrokeLine(BPoint(x1, y1), BPoint(x2, y2));
+  view->SetDrawingMode(B_OP_COPY);
+  unlockView(view);
+}
+
+void putLine(int x1, int y1, int x2, int y2) { line(x1, y1, x2, y2, B_OP_COPY); }
+
+void xorLine(int x1, int y1, int x2, int y2) { line(x1, y1, x2, y2, B_OP_INVERT); }
+
+void putRectangle(int x1, int y1, int x2, int y2) {
+  zkguiView *view = lockView();
+  if (!view) return;
+  view->FillRect(BRect(x1, y1, x2, y2));
+  unlockView(view);
+}
+
+void putEllipse(int cx, int cy, int rx, int ry) {
+  zkguiView *view = lockView();
+  if (!view) return;
+  view->StrokeEllipse(BPoint(cx, cy), rx, ry);
+  unlockView(view);
+}
+
+void putDisc(int cx, int cy, int rx, int ry) {
+  zkguiView *view = lockView();
+  if (!view) return;
+  view->FillEllipse(BPoint(cx, cy), rx, ry);
+  unlockView(view);
+}
+
+static void arc(int cx, int cy, int rx, int ry, float a0, float a1, drawing_mode mode) {
+  zkguiView *view = lockView();
+  if (!view) return;
+  view->SetDrawingMode(mode);
+  view->StrokeArc(BPoint(cx, cy), rx, ry, a0, a1 - a0);
+  view->SetDrawingMode(B_OP_COPY);
+  unlockView(view);
+}
+
+void putArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1) {
+  arc(cx, cy, rx, ry, a0, a1, B_OP_COPY);
+}
+
+void xorArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1) {
+  arc(cx, cy, rx, ry, a0, a1, B_OP_INVERT);
+}
+
+void putPolygon(int n, const int *points) {
+  (void)n;
+  (void)points;
+}
+
+void putString(const char *s, int x, int y) {
+  if (!s) return;
+  zkguiView *view = lockView();
+  if (!view) return;
+  int descent = zkgui_app ? zkgui_app->fontDescent : 0;
+  view->SetDrawingMode(B_OP_OVER);
+  /* One character per cell, whatever the font would advance. */
+  for (int i = 0; s[i]; i++) view->DrawString(s + i, 1, BPoint(x + i * charWidth, y - descent));
+  view->SetDrawingMode(B_OP_COPY);
+  unlockView(view);
+}
+
+void putChar(int ch, int x, int y) {
+  char text[2] = {(char)ch, 0};
+  putString(text, x, y);
+}
+
+void stringSize(const char *s, int *width, int *height) {
+  if (!s) {
+    *width = *height = 0;
+    return;
+  }
+  *width = (int)strlen(s) * charWidth;
+  *height = lineHeight - 3;
+}
+
+void setFont(int a, int b, int c) {
+  (void)a;
+  (void)b;
+  (void)c;
+}

@@ -1,0 +1,173 @@
+/* The port layer's plain entry points, for the toolkit and the rest of the
+   modeller. Everything here runs on the logic thread (the only thread that
+   runs modeller code) unless said otherwise: window management, the event
+   wait and the timers, drawing into the current drawing window, off-screen
+   images, and the system services (modifier keys, clipboard, environment,
+   folders). Platform windows are named by integer ids (the hidden first
+   window is 1, the others count up from 2 and are never reused); images by
+   the ids of their list nodes. Colours are colour-cube indices. */
+#ifndef ZKBE_MAIN_H
+#define ZKBE_MAIN_H
+
+#include <stdint.h>
+
+#include "canvas.h"
+#include "raster.h"
+#include "zksys.h"
+
+/* What a message record calls on the logic thread. */
+typedef void (*zkRedrawFunc)(int window, int full);
+typedef void (*zkCloseFunc)(int window);
+typedef int (*zkEventFunc)(int window, int type, int x, int y, int key);
+typedef void (*zkTimerFunc)(void *arg);
+
+/* One record of the message ring. A redraw record names redrawFn (type is
+   the full flag: 1 when the whole view is to be drawn); a close record
+   closeFn; an event record eventFn with the event type, the pointer position
+   and the key code; a timer record timerFn, with the timer's argument in
+   `window`. */
+typedef struct {
+  zkRedrawFunc redrawFn;
+  zkCloseFunc closeFn;
+  zkEventFunc eventFn;
+  zkTimerFunc timerFn;
+  intptr_t window;
+  int type;
+  int x;
+  int y;
+  int key;
+} zkbeMsgDef;
+
+#define ZKBE_RING_SIZE 512
+/* The wait that sleeps on an empty ring; every other wait polls. */
+#define ZKBE_WAIT_FOREVER 0x7FFFFFFF
+
+/* Fixed-font metrics of all toolkit text: a string is charWidth times its
+   length wide; lineHeight is the font's height plus 3. */
+extern int charWidth;
+extern int lineHeight;
+
+/* ---- Event wait and loop ---- */
+
+/* Handles at most one waiting record (its redraw, close, event and timer
+   functions, in that order; an event function returning 0 ends the
+   innermost loop). Only ZKBE_WAIT_FOREVER sleeps while the ring is empty. */
+void waitEvent(int wait);
+/* Runs waitEvent(ZKBE_WAIT_FOREVER) until an event function returns 0 or
+   exitMainLoop is called; loops nest. */
+void mainLoop(void);
+void exitMainLoop(void);
+
+/* ---- Timers (fired from the hidden first window's pulse, at most every
+   100 ms) ---- */
+
+/* Fires fn(arg) every period ms (a period below 1 counts as 1); returns the
+   timer's id. */
+int addTimeEvent(int period, zkTimerFunc fn, void *arg);
+/* Removes the timer; records of it still waiting in the ring are dropped.
+   An unknown id does nothing. */
+void delTimeEvent(int id);
+
+/* ---- Windows ---- */
+
+/* Opens a platform window of width x height pixels and returns its id, or 0
+   when no more windows can be opened. xCode: 0 right edge, 2 left (x 20),
+   other centred; yCode: 1 top (y 20), 3 bottom, other centred. The window
+   can be resized down to its opening size (resizable is ignored) and has no
+   close box. The new window becomes the drawing window. */
+int openWindow(int xCode, int yCode, const char *title, int width, int height, int resizable,
+               zkRedrawFunc redrawFn, zkEventFunc eventFn, zkCloseFunc closeFn);
+/* Closes the window; its close record arrives later. Unknown ids do
+   nothing. */
+void closeWindow(int id);
+void setFrontWindow(int id);
+void setWindowSizes(int id, int width, int height);
+/* Makes the window the one drawing goes to (the hidden first window for an
+   unknown id). */
+void setDrawWindow(int id);
+/* The application's cursor: 16 rows of 2 bytes per plane, most significant
+   bit leftmost; a transparency bit of 1 leaves the pixel clear. */
+void setAppCursor(int hotX, int hotY, const unsigned char *transparentBits,
+                  const unsigned char *imageBits);
+/* Asks the application to quit (any thread; returns at once). */
+void closeGraph(void);
+
+/* ---- Drawing into the drawing window (coordinates in the window, corners
+   included) ---- */
+
+void setColor(int color);
+/* (0, 0, 0, 0) lifts the clip; a parent clip, when one is pushed, takes the
+   place of the rectangle. */
+void setClipRectangle(int x1, int y1, int x2, int y2);
+/* Pushes a parent clip; (0, 0, 0, 0) pops one. */
+void setParentClipRectangle(int x1, int y1, int x2, int y2);
+int getMaxX(void);
+int getMaxY(void);
+void putPixel(int x, int y);
+void putLine(int x1, int y1, int x2, int y2);
+/* Inverts the line's pixels: drawing it twice restores them. */
+void xorLine(int x1, int y1, int x2, int y2);
+void putRectangle(int x1, int y1, int x2, int y2);
+void putEllipse(int cx, int cy, int rx, int ry);
+void putDisc(int cx, int cy, int rx, int ry);
+/* Arc from angle a0 over a1 - a0 degrees (counter-clockwise, 0 at 3 o'clock). */
+void putArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1);
+void xorArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1);
+/* Does nothing. */
+void putPolygon(int n, const int *points);
+/* Text in the fixed font; y is the bottom of the text cell. */
+void putString(const char *s, int x, int y);
+void putChar(int ch, int x, int y);
+/* Length x charWidth by lineHeight - 3; 0 by 0 for null. */
+void stringSize(const char *s, int *width, int *height);
+/* Does nothing: there is one fixed font. */
+void setFont(int a, int b, int c);
+
+/* ---- Off-screen images ---- */
+
+/* What the screen shows in that rectangle of the drawing window. */
+int getImage(int x1, int y1, int x2, int y2);
+/* 0 by 0 for an unknown id. */
+void imageSize(int id, int *width, int *height);
+/* Draws the image at (x, y), skipping transparent pixels. */
+void putImage(int id, int x, int y);
+void freeImage(int id);
+/* Raster pixels -1 stay transparent (light grey on a 16-bit screen). */
+int rasterToImage(const rasterDef *raster);
+/* Without the transparency test: -1 comes out white. */
+int rasterToImageQuick(const rasterDef *raster);
+/* A canvas of colour-cube indices. */
+int canvasToImage(const canvasDef *canvas);
+/* Returns null: images are not converted back. */
+rasterDef *imageToRaster(int id);
+/* These do nothing. */
+void putPixelImage(int id, int x, int y, int color);
+void putLineImage(int id, int x1, int y1, int x2, int y2, int color);
+void putEllipseImage(int id, int cx, int cy, int rx, int ry, int color);
+void putRectangleImage(int id, int x1, int y1, int x2, int y2, int color);
+void putDiscImage(int id, int cx, int cy, int rx, int ry, int color);
+
+/* ---- System services ---- */
+
+/* 1 while the modifier named by the key code is held (0xFF40/0xFF41 left and
+   right Shift, 0xFF45/0xFF46 Control, 0xFF4A/0xFF50 Option), else 0. */
+int checkKey(int code);
+/* Replaces the system clipboard's text. */
+void setClipboard(const char *text, int length);
+/* The clipboard's text with a NUL after it as a new tracked block (release
+   with gFree), or null when there is none. */
+char *getClipboard(void);
+
+/* Sound and full-screen blitting are not provided by this port: these keep
+   the entry points and do nothing. */
+int openSound(int rate, int bits, int channels);
+void closeSound(void);
+int prepareSoundBuf(void *buffer, int size);
+int playSound(void *buffer, int size);
+void emptySoundCallback(void);
+void openBlitWindow(int width, int height);
+void closeBlitWindow(void);
+void blitCanvas(canvasDef *canvas);
+void blitRaster(rasterDef *raster);
+
+#endif

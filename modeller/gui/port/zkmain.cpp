@@ -1,0 +1,4 @@
+/* The modeller's program entry. */
+#include "zkbe_app.h"
+
+int main() { return zkguiMain(); }

@@ -1,0 +1,54 @@
+/* For the tests of buttons, static widgets, inputs and prompts: installs
+   those kinds' functions in the tests' kind table as the toolkit's own
+   table has them, and reads the fake port's log. */
+#ifndef BUTTONKINDS_H
+#define BUTTONKINDS_H
+
+#include <string>
+#include <vector>
+
+#include "fakeport.h"
+#include "grbutton.h"
+#include "grinput.h"
+#include "grstatic.h"
+
+inline void installButtonKinds() {
+  grKinds[grButton] = {buttonEvent, buttonDraw, NULL};
+  grKinds[grInput] = {inputEvent, inputDraw, inputCommit};
+  grKinds[grPrompt] = {NULL, promptDraw, NULL};
+  grKinds[grText] = {NULL, textDraw, NULL};
+  grKinds[grGroup] = {NULL, groupDraw, NULL};
+  grKinds[grImage] = {imageEvent, imageDraw, NULL};
+  grKinds[grGraphic] = {graphicEvent, graphicDraw, NULL};
+  grKinds[grStateButton] = {stateButtonEvent, buttonDraw, NULL};
+  grKinds[grIntInput] = {intInputEvent, intInputDraw, intInputCommit};
+  grKinds[grFfvalInput] = {ffvalInputEvent, ffvalInputDraw, ffvalInputCommit};
+}
+
+/* The log lines that begin with the prefix. */
+inline std::vector<std::string> logged(const std::string &prefix) {
+  std::vector<std::string> out;
+  for (auto &line : fakeLog)
+    if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
+  return out;
+}
+
+inline bool wasLogged(const std::string &line) {
+  for (auto &l : fakeLog)
+    if (l == line) return true;
+  return false;
+}
+
+/* A widget record of any kind with its head filled. */
+template <class T> T makeWidget(int type, grWindowDef *owner, int x, int y, int w, int h) {
+  T t = T();
+  t.type = (unsigned char)type;
+  t.owner = owner;
+  t.x = x;
+  t.y = y;
+  t.width = w;
+  t.height = h;
+  return t;
+}
+
+#endif

@@ -1,0 +1,288 @@
+/* Frames, buttons and the static widgets, driven through the dispatch over
+   the port in memory; the drawing is read from the port's log. */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "buttonkinds.h"
+
+namespace {
+
+class Widgets : public ::testing::Test {
+protected:
+  grWindowDef window{};
+  int id = 0;
+  int calls = 0;
+  int result = 1;
+  static Widgets *current;
+
+  void SetUp() override {
+    fakePortReset();
+    installButtonKinds();
+    current = this;
+  }
+  void TearDown() override { freeGraphobj(); }
+
+  void open(int width = 300, int height = 200) {
+    id = addWindow(&window, 4, 4, "widgets", width, height);
+    fakeLog.clear();
+  }
+  int event(int type, int x, int y, int key = 0) { return mainEvent(id, type, x, y, key); }
+
+  static int countCall(grObjDef *) {
+    current->calls++;
+    return current->result;
+  }
+
+  /* The colour that the last drawing of that line was made in. */
+  static std::string colorBefore(const std::string &line) {
+    std::string color = "none", found = "not drawn";
+    for (auto &l : fakeLog) {
+      if (l == line) found = color;
+      if (l.compare(0, 6, "color ") == 0) color = l.substr(6);
+    }
+    return found;
+  }
+};
+Widgets *Widgets::current = nullptr;
+
+TEST(Frames, DrawTheirLinesInOrderAndColour) {
+  struct Case {
+    void (*frame)(int, int, int, int);
+    std::vector<std::string> log;
+  } cases[] = {
+      {drawDownBox,
+       {"color 0", "line 1: 39 20 11 20", "line 1: 10 21 10 59", "color 215", "line 1: 11 60 39 60",
+        "line 1: 40 59 40 21"}},
+      {drawUpBox,
+       {"color 215", "line 1: 39 20 11 20", "line 1: 10 21 10 59", "color 0", "line 1: 11 60 39 60",
+        "line 1: 40 59 40 21"}},
+      {drawUpRoundedBox,
+       {"color 215", "line 1: 38 20 11 20", "line 1: 10 21 10 58", "color 0", "line 1: 11 59 38 59",
+        "line 1: 39 58 39 21", "color 129", "line 1: 12 60 39 60", "line 1: 40 22 40 59",
+        "pixel 1: 39 59", "color 172", "line 1: 11 21 38 21", "line 1: 11 22 11 58"}},
+      {drawDownRoundedBox,
+       {"color 0", "line 1: 38 20 11 20", "line 1: 10 21 10 58", "color 215", "line 1: 11 59 38 59",
+        "line 1: 39 58 39 21", "color 129", "line 1: 11 21 38 21", "line 1: 11 22 11 58",
+        "color 172", "line 1: 12 60 39 60", "line 1: 40 22 40 59", "pixel 1: 39 59"}},
+      {drawRoundedBox,
+       {"color 129", "line 1: 39 20 11 20", "line 1: 10 21 10 59", "line 1: 12 59 38 59",
+        "line 1: 39 58 39 22", "color 215", "line 1: 11 60 39 60", "line 1: 40 59 40 21",
+        "line 1: 38 21 12 21", "line 1: 11 22 11 58"}},
+  };
+  for (auto &c : cases) {
+    fakePortReset();
+    c.frame(10, 20, 30, 40);
+    EXPECT_EQ(fakeLog, c.log);
+  }
+}
+
+TEST_F(Widgets, ButtonPlacesTextAndImageByTheRoomItHas) {
+  static int pixels[16 * 12];
+  rasterDef icon = {16, 12, pixels};
+  struct Case {
+    const char *text;
+    rasterDef *image;
+    int width;
+    std::vector<std::string> expected; /* text and image drawings */
+  } cases[] = {
+      {"Ok", nullptr, 100, {"string 2: 63 32 Ok"}},
+      {nullptr, &icon, 100, {"image 2: 62 19 16 12"}},
+      /* Side by side while iw + tw + 3 < w (33 < 34)... */
+      {"Ok", &icon, 34, {"image 2: 23 20 16 12", "string 2: 39 32 Ok"}},
+      /* ...the image above the text from 33 on. */
+      {"Ok", &icon, 33, {"image 2: 29 13 16 12", "string 2: 29 39 Ok"}},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.width);
+    buttonDef b = makeWidget<buttonDef>(grButton, &window, 20, 10, c.width, 30);
+    b.text = c.text;
+    b.image = c.image;
+    b.callback = emptyCallback;
+    fakePortReset();
+    open();
+    buttonDraw(&b);
+    std::vector<std::string> drawn = logged("string");
+    for (auto &l : logged("image")) drawn.insert(drawn.begin(), l);
+    EXPECT_EQ(drawn, c.expected);
+    EXPECT_EQ(fakeLog[0], "color 172");
+    EXPECT_EQ(fakeLog[1], "rect 2: 20 10 " + std::to_string(20 + c.width) + " 40");
+    EXPECT_EQ(fakeImageCount(), 0);
+    cleanWindow(&window);
+    freeGraphobj();
+  }
+}
+
+TEST_F(Widgets, ButtonCallsBackOnlyWhenReleasedInside) {
+  buttonDef b = makeWidget<buttonDef>(grButton, &window, 20, 10, 100, 30);
+  b.text = "Go";
+  b.callback = countCall;
+  addObject(&window, &b);
+  open();
+  const std::string topEdge = "line 2: 118 10 21 10";
+
+  EXPECT_EQ(event(grEvButtonDown, 50, 20), 1);
+  EXPECT_EQ(b.pressed, 1);
+  EXPECT_EQ(colorBefore(topEdge), "0"); /* sunken */
+  event(grEvDrag, 5, 5);
+  fakeLog.clear();
+  EXPECT_EQ(event(grEvButtonUp, 5, 5), 1);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(b.pressed, 0);
+  EXPECT_EQ(colorBefore(topEdge), "215"); /* raised again */
+
+  result = 0;
+  event(grEvButtonDown, 50, 20);
+  EXPECT_EQ(event(grEvButtonUp, 119, 39), 0); /* the callback's result */
+  EXPECT_EQ(calls, 1);
+  /* The border is outside. */
+  event(grEvButtonDown, 50, 20);
+  event(grEvButtonUp, 120, 39);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Widgets, StateButtonTogglesOnEveryPressAndIgnoresReleases) {
+  buttonDef b = makeWidget<buttonDef>(grStateButton, &window, 20, 10, 100, 30);
+  b.callback = countCall;
+  addObject(&window, &b);
+  open();
+  result = 5;
+  EXPECT_EQ(event(grEvButtonDown, 50, 20), 5);
+  EXPECT_EQ(b.pressed, 1);
+  EXPECT_EQ(event(grEvButtonUp, 50, 20), 1);
+  EXPECT_EQ(b.pressed, 1);
+  EXPECT_EQ(calls, 1);
+  event(grEvButtonDown, 50, 20);
+  EXPECT_EQ(b.pressed, 0);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(Widgets, LabelsArePlainOrEngravedAndRedrawClearsTheirText) {
+  promptDef p = makeWidget<promptDef>(grPrompt, &window, 10, 20, 0, 0);
+  p.text = "Hi";
+  open();
+  promptDraw(&p);
+  EXPECT_EQ(fakeLog, (std::vector<std::string>{"color 0", "string 2: 10 34 Hi"}));
+
+  p.style = 1;
+  fakeLog.clear();
+  promptRedraw(&p);
+  EXPECT_EQ(fakeLog, (std::vector<std::string>{"color 172", "rect 2: 10 20 25 35", "color 215",
+                                               "string 2: 11 35 Hi", "color 129",
+                                               "string 2: 10 34 Hi"}));
+}
+
+TEST_F(Widgets, WrappedTextCountsTheLinesItDraws) {
+  struct Case {
+    const char *text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {nullptr, {}},
+      {"", {""}},
+      {"abc", {"abc"}},
+      {"a\nb", {"a", "b"}},
+      /* Broken at the last blank, which is not drawn. */
+      {"hello world", {"hello", "world"}},
+      {"one two three four", {"one two", "three", "four"}},
+      /* Without a blank, broken before the character that overflows:
+         nothing is lost. */
+      {"abcdefghijkl", {"abcdefgh", "ijkl"}},
+      {"ab\n\ncd", {"ab", "", "cd"}},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "(null)");
+    textDef t = makeWidget<textDef>(grText, &window, 10, 20, 50, 0);
+    t.text = c.text;
+    fakePortReset();
+    open();
+    EXPECT_EQ(textNbLines(&t), (int)c.lines.size());
+    textDraw(&t);
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < c.lines.size(); i++)
+      expected.push_back("string 2: 10 " + std::to_string(20 + 17 * (i + 1)) + " " + c.lines[i]);
+    EXPECT_EQ(logged("string"), expected);
+    if (c.text) {
+      EXPECT_EQ(fakeLog[0], "color 5");
+    } else {
+      EXPECT_TRUE(fakeLog.empty());
+    }
+    freeGraphobj();
+  }
+}
+
+TEST_F(Widgets, GroupTitleSitsOnTheTopEdge) {
+  groupDef g = makeWidget<groupDef>(grGroup, &window, 10, 30, 100, 50);
+  g.title = "Grp";
+  open();
+  groupDraw(&g);
+  std::vector<std::string> tail(fakeLog.end() - 4, fakeLog.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"color 172", "rect 2: 16 23 43 37", "color 5",
+                                            "string 2: 19 37 Grp"}));
+  EXPECT_EQ(fakeLog[0], "color 129"); /* the groove comes first */
+}
+
+TEST_F(Widgets, ImagesDrawTheirRasterAndCallBackOnPress) {
+  static int pixels[5 * 4];
+  rasterDef raster = {5, 4, pixels};
+  imageDef im = makeWidget<imageDef>(grImage, &window, 30, 40, 50, 50);
+  addObject(&window, &im);
+  open();
+  imageDraw(&im);
+  EXPECT_TRUE(fakeLog.empty());
+  EXPECT_EQ(event(grEvButtonDown, 50, 60), 1);
+
+  im.raster = &raster;
+  im.callback = countCall;
+  result = 7;
+  imageDraw(&im);
+  EXPECT_EQ(logged("image"), std::vector<std::string>{"image 2: 30 40 5 4"});
+  EXPECT_EQ(fakeImageCount(), 0);
+  EXPECT_EQ(event(grEvButtonDown, 50, 60), 7);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Widgets, GraphicsFillTheirRectangle) {
+  struct Case {
+    int shape;
+    std::string drawn;
+  } cases[] = {{grShapeLine, "line 2: 10 20 50 50"},
+               {grShapeRectangle, "rect 2: 10 20 50 50"},
+               /* The ellipse's radii are half the widget's size. */
+               {grShapeEllipse, "ellipse 2: 30 35 20 15"},
+               {3, ""}};
+  open();
+  for (auto &c : cases) {
+    graphicDef g = makeWidget<graphicDef>(grGraphic, &window, 10, 20, 40, 30);
+    g.shape = c.shape;
+    g.color = 180;
+    fakeLog.clear();
+    graphicDraw(&g);
+    std::vector<std::string> expected = {"color 180"};
+    if (!c.drawn.empty()) expected.push_back(c.drawn);
+    EXPECT_EQ(fakeLog, expected);
+  }
+}
+
+TEST_F(Widgets, DrawingInsideHoldersIsClippedToEachOfThem) {
+  grUserDef outer = makeWidget<grUserDef>(grUser, &window, 0, 0, 200, 150);
+  grUserDef inner = makeWidget<grUserDef>(grUser, &window, 5, 6, 100, 80);
+  inner.parent = &outer;
+  promptDef p = makeWidget<promptDef>(grPrompt, &window, 10, 20, 0, 0);
+  p.text = "x";
+  p.parent = &inner;
+  open();
+  promptDraw(&p);
+  EXPECT_EQ(logged("pclip"),
+            (std::vector<std::string>{"pclip 2: 5 6 105 86", "pclip 2: 0 0 200 150",
+                                      "pclip 2: 0 0 0 0", "pclip 2: 0 0 0 0"}));
+  EXPECT_EQ(fakeLog.back(), "pclip 2: 0 0 0 0");
+}
+
+TEST_F(Widgets, AWidgetWithoutAnOwnerDrawsNothing) {
+  buttonDef b = makeWidget<buttonDef>(grButton, nullptr, 0, 0, 10, 10);
+  buttonDraw(&b);
+  EXPECT_TRUE(fakeLog.empty());
+}
+
+}  // namespace

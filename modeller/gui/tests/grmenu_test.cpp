@@ -1,0 +1,511 @@
+/* Menus, menu bars and popups driven through the dispatch over the port in
+   memory: the callbacks, the record fields, and the drawing calls (text,
+   frames, saved and restored screen images) at their places. */
+#include "grmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fakeport.h"
+#include "gricons.h"
+
+/* Which callback ran, with which holder. */
+static std::vector<std::string> chosen;
+static const grObjDef *chosenHolder;
+
+static int choose(const char *name, grObjDef *holder) {
+  chosen.push_back(name);
+  chosenHolder = holder;
+  return 1;
+}
+static int chooseOpen(grObjDef *h) { return choose("Open", h); }
+static int chooseSave(grObjDef *h) { return choose("Save", h); }
+static int chooseQuit(grObjDef *h) { return choose("Quit", h); }
+static int chooseUndo(grObjDef *h) { return choose("Undo", h); }
+static int chooseCube(grObjDef *h) { return choose("Cube", h); }
+static int chooseSphere(grObjDef *h) { return choose("Sphere", h); }
+static int chooseTorus(grObjDef *h) { return choose("Torus", h); }
+static int chooseCut(grObjDef *h) { return choose("Cut", h); }
+static int chooseCopy(grObjDef *h) { return choose("Copy", h); }
+static int chooseNothing(grObjDef *) { return 0; }
+
+static void openingFile(menuDef *) { fakeLog.push_back("openCallback"); }
+
+class Menus : public ::testing::Test {
+protected:
+  grWindowDef win = {};
+  menuBarDef bar = {};
+  menuDef file = {}, edit = {}, empty = {};
+  popupMenuDef shapes = {}, context = {}, moreShapes = {};
+  int id = 0;
+
+  void SetUp() override {
+    fakePortReset();
+    chosen.clear();
+    chosenHolder = nullptr;
+    grKinds[grMenu] = {menuEvent, menuDraw, NULL};
+    grKinds[grMenuBar] = {menuBarEvent, menuBarDraw, NULL};
+    grPopupHooks = {popupMenuShown, popupMenuEvent, popupMenuDraw};
+
+    bar.type = grMenuBar;
+    bar.owner = &win;
+    bar.width = 400;
+    bar.height = 24;
+    bar.spacing = 8;
+
+    /* File: 5 items, the longest ("Save as...") 10 characters. */
+    file.type = grMenu;
+    file.title = "File";
+    file.items[0] = {"Open", MENU_ITEM_NORMAL, chooseOpen, NULL, NULL};
+    file.items[1] = {"Save as...", MENU_ITEM_NORMAL, chooseSave, NULL, NULL};
+    file.items[2] = {NULL, MENU_ITEM_NORMAL, emptyCallback, NULL, NULL};
+    file.items[3] = {"Quit", MENU_ITEM_DISABLED, chooseQuit, NULL, NULL};
+    file.items[4] = {"Grid", MENU_ITEM_CHECKED, chooseOpen, NULL, NULL};
+    file.nbItems = 5;
+    file.openCallback = openingFile;
+
+    shapes.type = grMenu;
+    shapes.items[0] = {"Cube", MENU_ITEM_NORMAL, chooseCube, NULL, NULL};
+    shapes.items[1] = {"Sphere", MENU_ITEM_NORMAL, chooseSphere, NULL, NULL};
+    shapes.items[2] = {"Torus", MENU_ITEM_DISABLED, chooseTorus, NULL, NULL};
+    shapes.nbItems = 3;
+
+    edit.type = grMenu;
+    edit.title = "Edit";
+    edit.items[0] = {"Undo", MENU_ITEM_NORMAL, chooseUndo, NULL, NULL};
+    edit.items[1] = {"Shape", MENU_ITEM_NORMAL, emptyCallback, NULL, &shapes};
+    edit.nbItems = 2;
+
+    empty.type = grMenu;
+    empty.title = "Empty";
+
+    EXPECT_EQ(menuBarAdd(&bar, &file), 0);
+    EXPECT_EQ(menuBarAdd(&bar, &edit), 1);
+    EXPECT_EQ(menuBarAdd(&bar, &empty), 2);
+    addObject(&win, &bar);
+    id = addWindow(&win, 4, 4, "menus", 400, 300); /* getMaxX 399, getMaxY 299 */
+  }
+
+  void TearDown() override {
+    menuBarRemoveAll(&bar);
+    freeGraphobj();
+    grKinds[grMenu] = {};
+    grKinds[grMenuBar] = {};
+    grPopupHooks = {};
+  }
+
+  int ev(int type, int x, int y) { return mainEvent(id, type, x, y, 0); }
+  void click(int x, int y) {
+    ev(grEvButtonDown, x, y);
+    ev(grEvButtonUp, x, y);
+  }
+
+  std::string at(const std::string &what, std::initializer_list<int> values) {
+    std::string s = what + " " + std::to_string(id) + ":";
+    for (int v : values) s += " " + std::to_string(v);
+    return s;
+  }
+  int logIndex(const std::string &line) {
+    auto it = std::find(fakeLog.begin(), fakeLog.end(), line);
+    return it == fakeLog.end() ? -1 : (int)(it - fakeLog.begin());
+  }
+  bool logged(const std::string &line) { return logIndex(line) >= 0; }
+};
+
+TEST_F(Menus, TheBarLaysTitlesOutLeftToRight) {
+  EXPECT_EQ(menuBarNbMenus(&bar), 3);
+  /* "File": 4 x 7 + 9 wide, from x = spacing; each next one spacing further. */
+  EXPECT_EQ(file.x, 8);
+  EXPECT_EQ(file.y, 3);
+  EXPECT_EQ(file.width, 37);
+  EXPECT_EQ(file.height, 20);
+  EXPECT_EQ(edit.x, 53);
+  EXPECT_EQ(empty.x, 98);
+  EXPECT_EQ(empty.width, 44);
+  EXPECT_EQ(edit.owner, &win);
+  EXPECT_EQ(edit.parent, &bar);
+
+  EXPECT_EQ(menuBarRemove(&bar, 0), &file);
+  EXPECT_EQ(edit.x, 8);
+  EXPECT_EQ(empty.x, 53);
+  EXPECT_EQ(menuBarRemove(&bar, 5), nullptr);
+}
+
+TEST_F(Menus, TitleWidthsAndListGeometry) {
+  rasterDef icon = {16, 12, NULL};
+  menuDef m = {};
+  EXPECT_EQ(menuTitleWidth(&m), 6);
+  m.image = &icon;
+  EXPECT_EQ(menuTitleWidth(&m), 16 + 9);
+  m.title = "View";
+  EXPECT_EQ(menuTitleWidth(&m), 28 + 16 + 12);
+  m.image = NULL;
+  EXPECT_EQ(menuTitleWidth(&m), 28 + 9);
+
+  int lx, ly, lw, lh;
+  menuListPos(&file, &lx, &ly, &lw, &lh);
+  EXPECT_EQ(lx, 8);
+  EXPECT_EQ(ly, 3 + 20 - 1); /* over the title's bottom line */
+  EXPECT_EQ(lw, 10 * 7 + 22);
+  EXPECT_EQ(lh, 5 * 17 + 6);
+
+  /* Counts beyond the capacity are read as 64 items. */
+  file.nbItems = 1000;
+  menuListPos(&file, &lx, &ly, &lw, &lh);
+  EXPECT_EQ(lh, 64 * 17 + 6);
+}
+
+TEST_F(Menus, PressAndDragToAnItemChoosesItOnRelease) {
+  fakeLog.clear();
+  ev(grEvButtonDown, 20, 10);
+  EXPECT_EQ(bar.openMenu, &file);
+  EXPECT_EQ(grLeftCapture, &bar);
+  EXPECT_EQ(file.open, 1);
+  EXPECT_EQ(file.current, 0);
+  EXPECT_EQ(file.openSub, -1);
+  /* The program updates the items first; then the screen under the list is
+     saved and the list drawn, the title pressed. */
+  int saved = logIndex(at("getimage", {8, 22, 100, 113}));
+  ASSERT_GE(saved, 0);
+  EXPECT_LT(logIndex("openCallback"), saved);
+  EXPECT_TRUE(logged(at("string", {24, 42}) + " Open"));
+  EXPECT_TRUE(logged(at("clip", {8, 22, 100, 113})));
+
+  ev(grEvDrag, 30, 45); /* row (45 - 22) / 17 = 1 */
+  EXPECT_EQ(file.current, 1);
+  fakeLog.clear();
+  EXPECT_EQ(ev(grEvButtonUp, 30, 45), 1);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Save"});
+  EXPECT_EQ(chosenHolder, &file);
+  EXPECT_EQ(file.open, 0);
+  EXPECT_EQ(bar.openMenu, nullptr);
+  EXPECT_EQ(grLeftCapture, nullptr);
+  /* The screen comes back before the callback runs. */
+  EXPECT_TRUE(logged(at("image", {8, 22, 93, 92})));
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+TEST_F(Menus, AClickOnATitleLeavesTheMenuOpenAndASecondClickOutsideClosesIt) {
+  click(20, 10);
+  EXPECT_EQ(file.open, 1);
+  EXPECT_EQ(grLeftCapture, &bar); /* the bar keeps the mouse */
+
+  ev(grEvMove, 30, 80); /* row 3, a disabled item: it can be highlighted */
+  EXPECT_EQ(file.current, 3);
+  ev(grEvMove, 30, 60); /* row 2, a separator: the highlight stays */
+  EXPECT_EQ(file.current, 3);
+
+  click(300, 200);
+  EXPECT_EQ(file.open, 0);
+  EXPECT_EQ(bar.openMenu, nullptr);
+  EXPECT_EQ(grLeftCapture, nullptr);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+TEST_F(Menus, ReleasingOverASeparatorChoosesTheItemHighlightedLast) {
+  click(20, 10);
+  ev(grEvMove, 30, 45);
+  ev(grEvMove, 30, 60);
+  EXPECT_EQ(file.current, 1);
+  click(30, 60);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Save"});
+}
+
+TEST_F(Menus, ReleasingOnADisabledItemClosesWithoutACall) {
+  ev(grEvButtonDown, 20, 10);
+  ev(grEvDrag, 30, 80);
+  EXPECT_EQ(file.current, 3);
+  EXPECT_EQ(ev(grEvButtonUp, 30, 80), 1);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(file.open, 0);
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+TEST_F(Menus, AMenuWithoutItemsDoesNotOpen) {
+  fakeLog.clear();
+  ev(grEvButtonDown, 110, 10);
+  EXPECT_EQ(empty.open, 0);
+  EXPECT_EQ(bar.openMenu, nullptr);
+  EXPECT_FALSE(std::any_of(fakeLog.begin(), fakeLog.end(),
+                           [](const std::string &l) { return l.rfind("getimage", 0) == 0; }));
+  ev(grEvButtonUp, 110, 10);
+  EXPECT_EQ(grLeftCapture, nullptr);
+}
+
+TEST_F(Menus, MovingAlongTheBarSwitchesMenusAndRestoresTheScreen) {
+  ev(grEvButtonDown, 20, 10);
+  fakeLog.clear();
+  ev(grEvDrag, 60, 10); /* over "Edit" */
+  EXPECT_EQ(file.open, 0);
+  EXPECT_EQ(edit.open, 1);
+  EXPECT_EQ(bar.openMenu, &edit);
+  int restored = logIndex(at("image", {8, 22, 93, 92}));
+  int saved = logIndex(at("getimage", {53, 22, 110, 62})); /* 5 x 7 + 22 wide, 2 rows */
+  ASSERT_GE(restored, 0);
+  EXPECT_GT(saved, restored);
+  EXPECT_EQ(fakeImageCount(), 1);
+
+  /* Back over "File" with the button up: still switching. */
+  ev(grEvButtonUp, 60, 10);
+  ev(grEvMove, 20, 10);
+  EXPECT_EQ(bar.openMenu, &file);
+  EXPECT_EQ(edit.open, 0);
+  EXPECT_EQ(fakeImageCount(), 1);
+}
+
+TEST_F(Menus, ASubmenuOpensOnTheLowerPartOfItsRowAndChoosesWithItselfAsHolder) {
+  ev(grEvButtonDown, 60, 10);
+  ev(grEvDrag, 60, 45); /* row 1, but above its lower part (rowTop 51) */
+  EXPECT_EQ(edit.current, 1);
+  EXPECT_EQ(edit.openSub, -1);
+  fakeLog.clear();
+  ev(grEvDrag, 60, 53);
+  EXPECT_EQ(edit.openSub, 1);
+  EXPECT_EQ(shapes.shown, 1);
+  EXPECT_EQ(shapes.owner, &win);
+  /* At the list's right, level with the row: 6 x 7 + 22 by 3 rows. */
+  EXPECT_EQ(shapes.x, 53 + 57 + 1);
+  EXPECT_EQ(shapes.y, 17 + 22);
+  EXPECT_EQ(shapes.width, 64);
+  EXPECT_EQ(shapes.height, 57);
+  EXPECT_TRUE(logged(at("getimage", {111, 39, 175, 96})));
+
+  ev(grEvDrag, 120, 60); /* into the submenu, row 1 */
+  EXPECT_EQ(shapes.current, 1);
+  EXPECT_EQ(ev(grEvButtonUp, 120, 60), 1);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Sphere"});
+  EXPECT_EQ(chosenHolder, &shapes);
+  EXPECT_EQ(shapes.shown, 0);
+  EXPECT_EQ(edit.open, 0);
+  EXPECT_EQ(edit.openSub, -1);
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+TEST_F(Menus, ADisabledSubmenuItemClosesEverythingWithoutACall) {
+  ev(grEvButtonDown, 60, 10);
+  ev(grEvDrag, 60, 53);
+  ev(grEvDrag, 120, 80); /* row 2 of the submenu: "Torus", disabled */
+  EXPECT_EQ(shapes.current, 2);
+  ev(grEvButtonUp, 120, 80);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(shapes.shown, 0);
+  EXPECT_EQ(edit.open, 0);
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+TEST_F(Menus, MovingBackToAnotherRowHidesTheSubmenu) {
+  ev(grEvButtonDown, 60, 10);
+  ev(grEvDrag, 60, 53);
+  EXPECT_EQ(shapes.shown, 1);
+  ev(grEvDrag, 60, 30); /* row 0, inside the list */
+  EXPECT_EQ(shapes.shown, 0);
+  EXPECT_EQ(edit.openSub, -1);
+  EXPECT_EQ(edit.current, 0);
+  EXPECT_EQ(fakeImageCount(), 1);
+  ev(grEvButtonUp, 60, 30);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Undo"});
+}
+
+TEST_F(Menus, ASecondaryReleaseInsideTheListLeavesNoListBehind) {
+  click(20, 10);
+  ev(grEvButton2Down, 30, 45);
+  ev(grEvButton2Up, 30, 45);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(file.open, 0);
+  EXPECT_EQ(bar.openMenu, nullptr);
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+TEST_F(Menus, ItemsArePaintedAtTheirRows) {
+  menuItemDef items[5] = {{"Open", 1, chooseOpen, NULL, NULL},
+                          {"Quit", MENU_ITEM_DISABLED, chooseQuit, NULL, NULL},
+                          {"", 1, emptyCallback, NULL, NULL},
+                          {"Grid", MENU_ITEM_CHECKED, chooseOpen, NULL, NULL},
+                          {"Shape", 1, emptyCallback, NULL, &shapes}};
+  fakeLog.clear();
+  menuDrawElems(5, items, 1, 10, 100, 20, 91);
+  auto order = [&](std::initializer_list<std::string> lines) {
+    int last = -1;
+    for (const std::string &l : lines) {
+      auto it = std::find(fakeLog.begin() + (last + 1), fakeLog.end(), l);
+      ASSERT_NE(it, fakeLog.end()) << l;
+      last = (int)(it - fakeLog.begin());
+    }
+  };
+  /* Row r = i + 1 is at r x 17 + 20. */
+  order({"color 0", at("string", {26, 40}) + " Open"});
+  order({"color 215", at("string", {27, 58}) + " Quit", "color 129", at("string", {26, 57}) + " Quit"});
+  order({"color 215", at("line", {16, 67, 104, 67}), "color 0", at("line", {16, 66, 104, 66})});
+  order({at("image", {14, 80, 7, 7})});  /* check mark */
+  order({at("image", {99, 97, 4, 7})});  /* submenu arrow */
+  order({"color 215", at("line", {105, 40, 14, 40})}); /* the current row's raised frame, last */
+  EXPECT_EQ(fakeLog.back(), at("line", {14, 42, 14, 56}));
+}
+
+TEST_F(Menus, TitlesAndTheHoverLook) {
+  fakeLog.clear();
+  menuBarDraw(&bar);
+  EXPECT_TRUE(logged(at("rect", {8, 3, 45, 23})));
+  EXPECT_TRUE(logged(at("string", {11, 20}) + " File"));
+  EXPECT_TRUE(logged(at("string", {56, 20}) + " Edit"));
+
+  fakeLog.clear();
+  ev(grEvMove, 20, 10);
+  /* The bar redraws, then the menu draws its raised frame over the title. */
+  EXPECT_EQ(fakeLog.back(), at("line", {9, 5, 9, 21}));
+  EXPECT_TRUE(logged(at("line", {43, 3, 9, 3})));
+}
+
+/* ---- Popups ---- */
+
+class Popups : public Menus {
+protected:
+  grUserDef view = {};
+
+  static int viewEvent(int type, int x, int y, int, grObjDef *object) {
+    if (type == grEvButton2Down) popupMenuShow(x, y, object->owner->popup);
+    return 1;
+  }
+
+  void SetUp() override {
+    Menus::SetUp();
+    context.type = grMenu;
+    context.owner = &win;
+    context.items[0] = {"Cut", 1, chooseCut, NULL, NULL};
+    context.items[1] = {"Copy", 1, chooseCopy, NULL, NULL};
+    context.items[2] = {"Paste", MENU_ITEM_DISABLED, chooseCut, NULL, NULL};
+    context.items[3] = {"More", 1, NULL, NULL, &shapes};
+    context.nbItems = 4; /* 5 x 7 + 22 by 4 x 17 + 6 */
+    win.popup = &context;
+
+    view.type = grUser;
+    view.owner = &win;
+    view.y = 30;
+    view.width = 400;
+    view.height = 270;
+    view.eventFn = viewEvent;
+    view.drawFn = emptyDraw;
+    addObject(&win, &view);
+    resetFirstRelease();
+  }
+
+  /* Choosing an item sets the popups' first-release flag: a known start. */
+  void resetFirstRelease() {
+    popupMenuShow(50, 50, &context);
+    ev(grEvMove, 60, 55);
+    ev(grEvButtonUp, 60, 55);
+    chosen.clear();
+    ASSERT_EQ(context.shown, 0);
+  }
+
+  void rightClick(int x, int y) {
+    ev(grEvButton2Down, x, y);
+    ev(grEvButton2Up, x, y);
+  }
+};
+
+TEST_F(Popups, ShowingKeepsThePopupInsideTheWindow) {
+  struct Case {
+    int x, y, nbItems, wantX, wantY;
+  } cases[] = {
+      {50, 50, 4, 50, 50},
+      {395, 50, 4, 399 - 57 - 1, 50}, /* ends one pixel inside the right edge */
+      {50, 290, 4, 50, 299 - 74 - 1},
+      {50, 290, 20, 50, 0}, /* taller than the window: at the top */
+  };
+  for (auto c : cases) {
+    context.nbItems = c.nbItems;
+    for (int i = 4; i < c.nbItems; i++) context.items[i] = {"Item", 1, chooseCut, NULL, NULL};
+    fakeLog.clear();
+    EXPECT_EQ(popupMenuShow(c.x, c.y, &context), &context);
+    EXPECT_EQ(context.x, c.wantX);
+    EXPECT_EQ(context.y, c.wantY);
+    EXPECT_EQ(context.width, 57);
+    EXPECT_EQ(context.height, c.nbItems * 17 + 6);
+    EXPECT_TRUE(logged(at("getimage", {c.wantX, c.wantY, c.wantX + 57, c.wantY + c.nbItems * 17 + 6})));
+    popupMenuHide(&context);
+    EXPECT_EQ(fakeImageCount(), 0);
+  }
+}
+
+TEST_F(Popups, TheFirstReleaseAfterAChoiceKeepsThePopupShown) {
+  rightClick(50, 50);
+  EXPECT_EQ(context.shown, 1); /* the opening release chose nothing */
+  ev(grEvMove, 60, 75);        /* row (75 - 50) / 17 = 1 */
+  EXPECT_EQ(context.current, 1);
+  ev(grEvButtonDown, 60, 75);
+  EXPECT_EQ(context.shown, 1); /* presses do nothing */
+  ev(grEvButtonUp, 60, 75);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Copy"});
+  EXPECT_EQ(chosenHolder, &context);
+  EXPECT_EQ(context.shown, 0);
+
+  /* After a choice: the opening release keeps it; a click outside hides it. */
+  rightClick(50, 50);
+  EXPECT_EQ(context.shown, 1);
+  EXPECT_EQ(context.current, 1); /* kept from the last showing */
+  click(300, 250);
+  EXPECT_EQ(context.shown, 0);
+
+  /* After a dismissal the next popup closes on its first release. */
+  rightClick(50, 50);
+  EXPECT_EQ(context.shown, 0);
+  EXPECT_TRUE(chosen.size() == 1);
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+TEST_F(Popups, TheShownPopupTakesTheWindowsEventsAndIsRedrawnWithIt) {
+  rightClick(50, 50);
+  ASSERT_EQ(context.shown, 1);
+  EXPECT_EQ(grRightCapture, nullptr);
+  fakeLog.clear();
+  mainRedraw(id, 1);
+  EXPECT_TRUE(logged(at("rect", {50, 50, 107, 124})));
+  /* A disabled item is highlighted but not chosen: the release (not the
+     first one) hides the popup and calls nothing. */
+  ev(grEvMove, 60, 90); /* row 2, "Paste" */
+  EXPECT_EQ(context.current, 2);
+  ev(grEvButtonUp, 60, 90);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(context.shown, 0);
+}
+
+TEST_F(Popups, ASubmenuOfAPopupChoosesWithItselfAsHolder) {
+  rightClick(50, 50);
+  ev(grEvMove, 60, 106); /* row 3 "More", its lower part (rowTop 104) */
+  EXPECT_EQ(context.openSub, 3);
+  EXPECT_EQ(shapes.shown, 1);
+  EXPECT_EQ(shapes.x, 50 + 57 + 1);
+  EXPECT_EQ(shapes.y, 3 * 17 + 50);
+  ev(grEvMove, 120, 101 + 20); /* submenu row 1 */
+  EXPECT_EQ(shapes.current, 1);
+  /* The redraw of the window shows the whole open chain. */
+  fakeLog.clear();
+  mainRedraw(id, 1);
+  EXPECT_TRUE(logged(at("rect", {108, 101, 172, 158})));
+  ev(grEvButtonUp, 120, 121);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Sphere"});
+  EXPECT_EQ(chosenHolder, &shapes);
+  EXPECT_EQ(context.shown, 0);
+  EXPECT_EQ(shapes.shown, 0);
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+TEST_F(Popups, ACallbackResultEndsTheLoop) {
+  context.items[0].callback = chooseNothing;
+  rightClick(50, 50);
+  ev(grEvMove, 60, 55);
+  EXPECT_EQ(ev(grEvButtonUp, 60, 55), 0);
+}
+
+TEST_F(Popups, ShowingAShownPopupAgainSavesTheScreenOnce) {
+  popupMenuShow(50, 50, &context);
+  popupMenuShow(200, 100, &context);
+  EXPECT_EQ(fakeImageCount(), 1);
+  popupMenuHide(&context);
+  EXPECT_EQ(fakeImageCount(), 0);
+}

@@ -1,0 +1,261 @@
+/* Scrollbars and sliders, driven through the dispatch over the port in
+   memory; positions are read from the port's log. */
+#include "listkinds.h"
+
+namespace {
+
+class Scroll : public ListWidgets {
+protected:
+  scrollDef bar{};
+
+  void add(int type, int x, int y, int w, int h, int value) {
+    bar = makeWidget<scrollDef>(type, &window, x, y, w, h);
+    bar.value = value;
+    bar.callback = countCall;
+    addObject(&window, &bar);
+  }
+};
+
+TEST_F(Scroll, VerticalThumbFollowsTheValueAndIsClampedWhenDrawn) {
+  open();
+  struct Case {
+    int value, height, top, stored;
+  } cases[] = {{500, 117, 51, 500}, {0, 117, 1, 0},     {1000, 117, 101, 1000},
+               {1500, 117, 101, 1000}, {-5, 117, 1, 0}, {500, 10, -3 + 1, 500}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.value);
+    freeGraphobj();
+    add(grVScroll, 10, 20, 15, c.height, c.value);
+    fakeLog.clear();
+    vScrollDraw(&bar);
+    int ty = 20 + c.top;
+    EXPECT_EQ(bar.value, c.stored);
+    EXPECT_EQ(colorOf(at("rect", {11, ty, 24, ty + 15})), "172");
+    /* The raised frame, then the first grip line (mid grey, inset 4, row 3). */
+    EXPECT_TRUE(drawn("line", {11, ty + 1, 11, ty + 14}));
+    EXPECT_EQ(colorOf(at("line", {14, ty + 3, 21, ty + 3})), "129");
+    EXPECT_EQ(colorOf(at("line", {14, ty + 2, 21, ty + 2})), "215");
+  }
+}
+
+TEST_F(Scroll, TroughGrooveAndGripLinesInOrder) {
+  open();
+  add(grHScroll, 10, 20, 117, 15, 500);
+  hScrollDraw(&bar);
+  int tx = 10 + 50;
+  std::vector<std::string> expected = {
+      "color 129", at("rect", {10, 20, 127, 35}),
+      /* the sunken frame */
+      "color 0", at("line", {126, 20, 11, 20}), at("line", {10, 21, 10, 34}), "color 215",
+      at("line", {11, 35, 126, 35}), at("line", {127, 34, 127, 21}),
+      /* the groove */
+      "color 0", at("line", {13, 27, 124, 27}),
+      /* the thumb */
+      "color 172", at("rect", {tx + 1, 21, tx + 16, 34}), "color 215",
+      at("line", {tx + 15, 21, tx + 2, 21}), at("line", {tx + 1, 22, tx + 1, 33}), "color 0",
+      at("line", {tx + 2, 34, tx + 15, 34}), at("line", {tx + 16, 33, tx + 16, 22}),
+      /* grips: (colour, column, inset) */
+      "color 129", at("line", {tx + 4, 24, tx + 4, 31}), "color 215", at("line", {tx + 3, 24, tx + 3, 31}),
+      "color 129", at("line", {tx + 7, 25, tx + 7, 30}), "color 215", at("line", {tx + 6, 25, tx + 6, 30}),
+      "color 129", at("line", {tx + 14, 24, tx + 14, 31}), "color 215",
+      at("line", {tx + 13, 24, tx + 13, 31}), "color 129", at("line", {tx + 11, 25, tx + 11, 30}),
+      "color 215", at("line", {tx + 10, 25, tx + 10, 30})};
+  EXPECT_EQ(fakeLog, expected);
+}
+
+TEST_F(Scroll, ReleasePagesByATenthAndAlwaysCallsBack) {
+  open();
+  /* Thumb of a bar at y 20, height 117, value 500: rows 71 .. 86. */
+  struct Case {
+    int value, py, after;
+  } cases[] = {{500, 30, 400}, {500, 120, 600}, {500, 75, 500}, {50, 25, 0}, {950, 130, 1000}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.py);
+    freeGraphobj();
+    add(grVScroll, 10, 20, 15, 117, c.value);
+    calls = 0;
+    event(grEvButtonDown, 17, 20 + (c.value == 50 ? 20 : c.value == 950 ? 50 : 0) + c.py - 20);
+    EXPECT_EQ(event(grEvButtonUp, 17, c.py), 1);
+    EXPECT_EQ(bar.value, c.after);
+    EXPECT_EQ(calls, 1);
+  }
+  /* The callback's result ends the loop when it is 0. */
+  result = 0;
+  EXPECT_EQ(click(17, 30), 0);
+}
+
+TEST_F(Scroll, DragMovesOnlyAThumbThatWasPressed) {
+  open();
+  add(grVScroll, 10, 20, 15, 117, 500);
+  /* Grabbed 8 pixels below its top (71): the value keeps it under the pointer. */
+  event(grEvButtonDown, 17, 79);
+  EXPECT_EQ(event(grEvDrag, 17, 20 + 8 + 25), 1);
+  EXPECT_EQ(bar.value, 250);
+  EXPECT_EQ(calls, 1);
+  event(grEvDrag, 17, 500);
+  EXPECT_EQ(bar.value, 1000);
+  event(grEvDrag, 17, 0);
+  EXPECT_EQ(bar.value, 0);
+  event(grEvButtonUp, 17, 0);
+
+  /* A press beside the thumb does not let the drag move it. */
+  bar.value = 500;
+  calls = 0;
+  event(grEvButtonDown, 17, 30);
+  event(grEvDrag, 17, 120);
+  EXPECT_EQ(bar.value, 500);
+  EXPECT_EQ(calls, 0);
+  event(grEvButtonUp, 17, 30);
+
+  /* The horizontal bar: thumb columns tx + 1 .. tx + 16. */
+  freeGraphobj();
+  add(grHScroll, 20, 10, 117, 15, 0);
+  event(grEvButtonDown, 21, 17);
+  event(grEvDrag, 20 + 8 + 50, 17);
+  EXPECT_EQ(bar.value, 500);
+}
+
+TEST_F(Scroll, DisabledBarShowsOnlyItsTroughAndIgnoresEvents) {
+  open();
+  add(grVScroll, 10, 20, 15, 117, 500);
+  event(grEvButtonDown, 17, 79); /* a thumb is held ... */
+  bar.disabled = 1;              /* ... when the bar is disabled */
+  event(grEvDrag, 17, 120);
+  event(grEvButtonUp, 17, 120);
+  click(17, 30);
+  EXPECT_EQ(bar.value, 500);
+  EXPECT_EQ(calls, 0);
+  fakeLog.clear();
+  vScrollDraw(&bar);
+  EXPECT_EQ(logged("rect").size(), 1u); /* the trough, no thumb */
+  EXPECT_EQ(logged("line").size(), 5u); /* its frame and the groove */
+}
+
+TEST_F(Scroll, ABarNoLongerThanItsThumbDoesNotMove) {
+  open();
+  add(grVScroll, 10, 20, 15, 17, 300);
+  event(grEvButtonDown, 17, 25);
+  event(grEvDrag, 17, 30);
+  EXPECT_EQ(bar.value, 300);
+}
+
+TEST_F(Scroll, ScrollEventPicksByKindAndAnswersOne) {
+  open();
+  add(grVScroll, 10, 20, 15, 117, 500);
+  result = 0;
+  EXPECT_EQ(scrollEvent(grEvButtonUp, 17, 30, 0, &bar), 1);
+  EXPECT_EQ(bar.value, 400);
+  bar.type = grHScroll;
+  EXPECT_EQ(scrollEvent(grEvButtonUp, 0, 30, 0, &bar), 1); /* left of the thumb */
+  EXPECT_EQ(bar.value, 300);
+  bar.type = grButton;
+  fakeLog.clear();
+  scrollDraw(&bar);
+  EXPECT_EQ(scrollEvent(grEvButtonUp, 0, 30, 0, &bar), 1);
+  EXPECT_TRUE(fakeLog.empty());
+  EXPECT_EQ(bar.value, 300);
+}
+
+class Slider : public ListWidgets {
+protected:
+  sliderDef slider{};
+
+  /* x 10, y 20, height 30: inner start sx 13, axis row 46. */
+  void add(int width, float min, float max, float step, float value) {
+    slider = makeWidget<sliderDef>(grSlider, &window, 10, 20, width, 30);
+    slider.min = min;
+    slider.max = max;
+    slider.step = step;
+    slider.value = value;
+    slider.callback = countCall;
+    addObject(&window, &slider);
+  }
+};
+
+TEST_F(Slider, DragLandsOnTheStepBelowThePointer) {
+  open();
+  add(206, 0, 10, 2, 0); /* 200 pixels inner width: 20 per unit */
+  /* The thumb is centred at sx = 13; press it at its middle. */
+  event(grEvButtonDown, 13, 47);
+  struct Case {
+    int px;
+    float value;
+  } cases[] = {{13 + 118, 4}, {13 + 200 + 30, 10}, {13 + 40, 2}, {0, 0}, {13 + 199, 8}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.px);
+    calls = 0;
+    event(grEvDrag, c.px, 47);
+    EXPECT_FLOAT_EQ(slider.value, c.value);
+    EXPECT_EQ(calls, 1);
+  }
+  event(grEvButtonUp, 0, 47);
+  calls = 0;
+  event(grEvDrag, 100, 47); /* released: no longer held */
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Slider, PressOutsideTheThumbDoesNotMoveIt) {
+  open();
+  add(206, 0, 10, 2, 5); /* thumb centred at 113 */
+  event(grEvButtonDown, 120, 47);
+  event(grEvDrag, 150, 47);
+  event(grEvButtonDown, 113, 30); /* above the thumb's lower part */
+  event(grEvDrag, 150, 47);
+  EXPECT_FLOAT_EQ(slider.value, 5);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Slider, ThumbTicksAndLabels) {
+  open();
+  add(206, 0, 10, 2, 5);
+  sliderDraw(&slider);
+  int cx = 113;
+  EXPECT_EQ(colorOf(at("rect", {cx - 3, 41, cx + 3, 50})), "172");
+  EXPECT_EQ(colorOf(at("line", {cx - 3, 50, cx + 3, 50})), "0");
+  EXPECT_EQ(colorOf(at("line", {cx, 41, cx - 3, 44})), "215");
+  /* Eleven ticks, every label fits. */
+  std::vector<std::string> labels = {"0", "10", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  EXPECT_EQ(strings(), labels);
+  EXPECT_TRUE(drawn("line", {33, 46, 33, 43}));
+  EXPECT_TRUE(drawn("string", {33 - 3, 43}));
+
+  /* Labels that would collide with their neighbours are skipped. */
+  fakeLog.clear();
+  slider.width = 66; /* three intervals of 20 pixels */
+  slider.max = 1000;
+  sliderDraw(&slider);
+  labels = {"0", "1000"};
+  EXPECT_EQ(strings(), labels);
+  EXPECT_EQ(logged("line").size(), 4u + 1 + 2 + 5); /* axis, 4 ticks, thumb */
+
+  /* Narrower than one interval: only the two ends. */
+  fakeLog.clear();
+  slider.width = 25;
+  slider.max = 10;
+  sliderDraw(&slider);
+  labels = {"0", "10"};
+  EXPECT_EQ(strings(), labels);
+  EXPECT_EQ(logged("line").size(), 3u + 5);
+}
+
+TEST_F(Slider, EmptyRangeOrNoStepStaysDefined) {
+  open();
+  add(206, 3, 3, 1, 3);
+  sliderDraw(&slider);
+  EXPECT_TRUE(drawn("rect", {10, 41, 16, 50})); /* the thumb at the left end */
+  event(grEvButtonDown, 13, 47);
+  event(grEvDrag, 100, 47);
+  EXPECT_FLOAT_EQ(slider.value, 3);
+  event(grEvButtonUp, 100, 47);
+
+  freeGraphobj();
+  add(206, 0, 10, 0, 0); /* no step: the value follows the pointer */
+  event(grEvButtonDown, 13, 47);
+  event(grEvDrag, 13 + 117, 47);
+  EXPECT_FLOAT_EQ(slider.value, 5.85f);
+  slider.step = -1;
+  event(grEvDrag, 13 + 50, 47);
+  EXPECT_FLOAT_EQ(slider.value, 2.5f);
+}
+
+} // namespace
