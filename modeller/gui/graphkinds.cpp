@@ -4,6 +4,7 @@
 #include <stddef.h>
 
 #include "graphobj.h"
+#include "gr_edit.h"
 #include "grbutton.h"
 #include "grcombo.h"
 #include "grcontainer.h"
@@ -35,7 +36,7 @@ grKindDef grKinds[GR_NB_KINDS] = {
     /* grImage */ {imageEvent, imageDraw, NULL},
     /* grMenu */ {menuEvent, menuDraw, NULL},
     /* grGraphic */ {graphicEvent, graphicDraw, NULL},
-    /* grTextEdit */ {NULL, NULL, NULL},
+    /* grTextEdit */ {textEditEvent, textEditDraw, NULL},
     /* grToolGrp */ {toolGrpEvent, toolGrpDraw, NULL},
     /* grStateBar */ {NULL, stateBarDraw, NULL},
     /* grExStateBar */ {NULL, exStateBarDraw, NULL},

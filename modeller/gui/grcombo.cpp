@@ -146,17 +146,16 @@ int comboEvent(int type, int x, int y, int, grObjDef *object) {
   switch (type) {
   case grEvButtonDown:
     if (c->state == comboOpen) {
+      /* Inside the list the item under the pointer is taken even when it
+         is the opening one again; outside, the opening item comes back. */
       int i = itemAt(c, x, y);
       int changed = i >= 0 && i != openItem;
-      if (changed) c->current = i;
-      else if (i < 0) c->current = openItem;
+      c->current = i >= 0 ? i : openItem;
       c->state = comboClosed;
       comboClose(c);
       return changed ? callback(c) : 1;
     }
-    /* A list without items has nothing to offer: it does not open. */
-    if (c->state == comboClosed && !c->disabled && itemCount(c) > 0 &&
-        onButton(c, c->x, c->y, x, y))
+    if (c->state == comboClosed && !c->disabled && c->items && onButton(c, c->x, c->y, x, y))
       comboOpenList(c);
     return 1;
   case grEvButtonUp:

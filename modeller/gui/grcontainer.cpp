@@ -30,7 +30,9 @@ static stackDef stacking(containerDef *c) {
 /* Walks the children that show, giving each its y. The visible area starts
    at T + 3; children ending above it are skipped, and the walk stops once
    the next free row is below the container's bottom. visit returns
-   non-zero to stop the walk, which then returns that child. */
+   non-zero to stop the walk, which then returns that child. The next row
+   starts below the child's height after the visit: a drop-down panel sets
+   its height when it draws. */
 typedef int (*childVisitFn)(containerDef *c, grObjDef *child, int ry, void *data);
 
 static grObjDef *walkChildren(containerDef *c, childVisitFn visit, void *data) {
@@ -39,14 +41,13 @@ static grObjDef *walkChildren(containerDef *c, childVisitFn visit, void *data) {
   int ry = s.first;
   for (listDef *node = c->objects; node; node = node->next) {
     grObjDef *child = (grObjDef *)node->element;
-    int height = child->height;
-    if (ry + height >= limit) {
+    if (ry + child->height >= limit) {
       if (c->y + c->height - 6 < limit) break;
       child->y = ry;
-      limit = ry + height + c->spacing;
       if (visit(c, child, ry, data)) return child;
+      limit = ry + child->height + c->spacing;
     }
-    ry += height + c->spacing;
+    ry += child->height + c->spacing;
   }
   return NULL;
 }

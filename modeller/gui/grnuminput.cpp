@@ -124,8 +124,12 @@ void intInputDraw(grObjDef *object) {
   grDrawEnd(in);
 }
 
-static int canRise(const intInputDef *in) { return !(in->flags & GR_INPUT_MAX) || in->value < in->max; }
-static int canFall(const intInputDef *in) { return !(in->flags & GR_INPUT_MIN) || in->value > in->min; }
+static int canRise(const intInputDef *in) {
+  return !(in->flags & GR_INPUT_MAX) || in->value < in->max;
+}
+static int canFall(const intInputDef *in) {
+  return !(in->flags & GR_INPUT_MIN) || in->value > in->min;
+}
 
 /* Steps the value by delta (up when delta > 0) when its bound allows,
    stopping at the bound and at the ends of the int range; returns 1 when
@@ -318,21 +322,24 @@ int ffvalInputEvent(int type, int x, int y, int key, grObjDef *object) {
   default:
     return 1;
   }
-  float step = validStep(in);
   switch (key) {
   case 13: return floatChanged(in, boundFloat(in, readFloat(in->text)));
-  case grKeyUp:
+  case grKeyUp: {
+    float step = validStep(in);
     if ((in->flags & GR_INPUT_MAX) && !(in->value + step < in->max)) return 1;
     return floatChanged(in, in->value + step);
-  case grKeyDown:
+  }
+  case grKeyDown: {
+    float step = validStep(in);
     if ((in->flags & GR_INPUT_MIN) && !(in->value - step > in->min)) return 1;
     return floatChanged(in, in->value - step);
+  }
   case grKeyPageUp:
     if (!floatCanRise(in)) return 1;
-    return floatChanged(in, snapValue(in, in->value + step * 10));
+    return floatChanged(in, snapValue(in, in->value + validStep(in) * 10));
   case grKeyPageDown:
     if (!floatCanFall(in)) return 1;
-    return floatChanged(in, snapValue(in, in->value - step * 10));
+    return floatChanged(in, snapValue(in, in->value - validStep(in) * 10));
   case grKeyPaste: grLinePaste(ffvalInputEvent, in); return 1;
   default:
     if (editKey(&e, key, "-.0123456789")) ffvalInputDraw(in);

@@ -122,11 +122,16 @@ int scrollEvent(int type, int x, int y, int key, grObjDef *bar) {
 
 /* ---- Slider ---- */
 
-/* The thumb's centre; a slider without a range keeps it at the left end. */
+/* The thumb's centre; a slider without a range keeps it at the left end,
+   and a value outside the range (or not a number) puts it at the nearer
+   end of the scale rather than somewhere outside the widget. */
 static int sliderThumbX(const sliderDef *s) {
   int sx = s->x + 3, sw = s->width - 6;
-  if (s->max == s->min) return sx;
-  return sx + (int)(sw * (s->value - s->min) / (s->max - s->min));
+  if (!(s->max != s->min)) return sx;
+  float f = (s->value - s->min) / (s->max - s->min);
+  if (!(f > 0)) return sx;
+  if (f >= 1) return sx + sw;
+  return sx + (int)(sw * f);
 }
 
 static void sliderLabel(float value, char *text, int size, int *tw) {

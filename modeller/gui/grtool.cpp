@@ -139,7 +139,10 @@ static void toolTip(toolGrpDef *g, int n, const int *bx, const int *by, int px, 
     g->tipX = px;
     g->tipY = py;
     if (!t->tip || !*t->tip) return;
+    /* Boxes do not overlap, so this is the only tip; stopping here also
+       keeps a second tip from taking the first one's saved screen. */
     showTip(g, t->tip, px, py);
+    return;
   }
 }
 

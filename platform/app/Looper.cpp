@@ -229,6 +229,11 @@ void BLooper::Quit() {
   }
   BMessage quit(kQuitMessage);
   _Post(quit, kQuitToken, false);
+  // Only the looper's thread may lock it from here on: a thread waiting in
+  // Lock() must not take the lock the caller gives up (the looper's thread
+  // would wait for it, and this thread for the looper's); it fails once
+  // the looper is gone.
+  lock->ReserveFor(thread);
   lock->ReleaseAll();
   wait_for_thread(thread, nullptr);
 }
@@ -366,13 +371,17 @@ void BLooper::_RunLoop(bool deleteWhenDone) {
       delete fCurrentMessage;  // null when detached
       fCurrentMessage = nullptr;
     }
-    platform::activity_end();
     if (fQuitting) break;
+    platform::activity_end();
     fLock->Release();
   }
+  // The message that quit counts as activity until the looper has gone, so
+  // that an idle platform has no looper half-way down (a window still
+  // listed, its views not yet detached).
   if (deleteWhenDone) {
     // Still locked: hooks of the subclasses' destructors run on this thread.
     deleteLooper(this);
+    platform::activity_end();
     return;
   }
   fLock->ReleaseAll();
@@ -382,6 +391,7 @@ void BLooper::_RunLoop(bool deleteWhenDone) {
     fQueueCv.notify_all();
   }
   _DiscardQueue();
+  platform::activity_end();
 }
 
 void BLooper::_DiscardQueue() {

@@ -12,7 +12,8 @@
 //  - called from another thread it posts the quit to the looper, gives up
 //    the caller's lock levels and waits until the looper's thread has
 //    deleted the looper and ended, so destructor hooks (a window's views
-//    being detached) run on the looper's thread;
+//    being detached) run on the looper's thread; from the quit on, other
+//    threads' Lock() waits and then fails when the looper is gone;
 //  - on a looper that was never run it deletes the looper at once.
 // After Quit() the caller must not touch the looper; an Unlock() that
 // follows anyway is ignored.

@@ -136,6 +136,7 @@ class SdlBackend : public Backend {
   void Run();
   void Stop();
   void HandleEvent(const SDL_Event& event);
+  void FlushPendingKey();
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void Update(bool tick);
   void Present(Shown& shown, interface_kit::Surface& surface);
@@ -330,6 +331,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      FlushPendingKey();
       const uint32 raw = raw_key(event.key.keysym.scancode);
       if (raw == 0) break;
       const int32 id = IdOf(event.key.windowID);
@@ -352,14 +354,32 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       break;
     }
     case SDL_TEXTINPUT:
-      if (!fTextPending) break;
-      fTextPending = false;
-      fServer->KeyChanged(fTextWindow, fTextKey, true, fTextModifiers, event.text.text,
-                          fTextRepeat);
+      if (fTextPending) {
+        fTextPending = false;
+        fServer->KeyChanged(fTextWindow, fTextKey, true, fTextModifiers, event.text.text,
+                            fTextRepeat);
+        break;
+      }
+      // Text no single key typed (an input method's): a key press without a
+      // key, as for characters the keyboard has no key for.
+      if (event.text.text[0] != 0) {
+        const int32 id = IdOf(event.text.windowID);
+        const uint32 modifiers = modifiers_of(SDL_GetModState());
+        fServer->KeyChanged(id, 0, true, modifiers, event.text.text);
+        fServer->KeyChanged(id, 0, false, modifiers, event.text.text);
+      }
       break;
     default:
       break;
   }
+}
+
+// A key held back for its text whose text never came (a dead key, or an
+// input method that kept it) still goes down, with the keymap's bytes.
+void SdlBackend::FlushPendingKey() {
+  if (!fTextPending) return;
+  fTextPending = false;
+  fServer->KeyChanged(fTextWindow, fTextKey, true, fTextModifiers, nullptr, fTextRepeat);
 }
 
 void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {

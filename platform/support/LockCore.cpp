@@ -13,10 +13,10 @@ status_t LockCore::Acquire(bigtime_t deadline, bool tryOnly) {
     fCount++;
     return B_OK;
   }
-  if (fOwner >= 0 && tryOnly) return B_WOULD_BLOCK;
+  if (BlockedFor(self) && tryOnly) return B_WOULD_BLOCK;
   fRequests++;
-  while (fOwner >= 0 && !fDead) {
-    if (clock_wait_until(fCv, lock, deadline) && fOwner >= 0 && !fDead) {
+  while (BlockedFor(self) && !fDead) {
+    if (clock_wait_until(fCv, lock, deadline) && BlockedFor(self) && !fDead) {
       fRequests--;
       return B_TIMED_OUT;
     }
@@ -79,6 +79,12 @@ void LockCore::Kill() {
   fDead = true;
   fOwner = -1;
   fCount = 0;
+  fCv.notify_all();
+}
+
+void LockCore::ReserveFor(thread_id thread) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  fReservedFor = thread;
   fCv.notify_all();
 }
 

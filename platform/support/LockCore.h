@@ -29,6 +29,11 @@ public:
   bool ReleaseSingleLevelOf(thread_id owner);
   // Fails every current and later Acquire. The owner's levels are dropped.
   void Kill();
+  // From now on only `thread` may take the lock; every other caller waits
+  // (a try fails with B_WOULD_BLOCK) until Kill() fails it. A looper quit
+  // from another thread is handed to its own thread this way, so that no
+  // waiter slips in between the quit and the looper's end.
+  void ReserveFor(thread_id thread);
 
   thread_id Owner() const;
   int32 Count() const;     // levels held by the owner
@@ -42,7 +47,13 @@ private:
   thread_id fOwner = -1;
   int32 fCount = 0;
   int32 fRequests = 0;
+  thread_id fReservedFor = -1;
   bool fDead = false;
+
+  // Held by another thread, or reserved for one (fMutex held).
+  bool BlockedFor(thread_id self) const {
+    return fOwner >= 0 || (fReservedFor >= 0 && fReservedFor != self);
+  }
 };
 
 }  // namespace platform

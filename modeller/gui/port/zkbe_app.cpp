@@ -290,13 +290,18 @@ int openWindow(int xCode, int yCode, const char *title, int width, int height, i
 void closeWindow(int id) {
   zkguiApplication *app = zkgui_app;
   if (!app) return;
-  for (int i = 0; i < app->nbWindows; i++) {
+  /* The hidden first window lives as long as the application: its pulse
+     drives the timers and drawing falls back to it. */
+  for (int i = 1; i < app->nbWindows; i++) {
     zkguiWindow *window = app->windows[i];
     if (window->id != id) continue;
     memmove(&app->windows[i], &app->windows[i + 1],
             (size_t)(app->nbWindows - i - 1) * sizeof app->windows[0]);
     app->nbWindows--;
-    if (app->drawWindow >= app->nbWindows) app->drawWindow = app->nbWindows > 0 ? app->nbWindows - 1 : 0;
+    /* Drawing stays with its window when an earlier one goes; when its own
+       window goes it passes to the next one, or the last. */
+    if (i < app->drawWindow) app->drawWindow--;
+    if (app->drawWindow >= app->nbWindows) app->drawWindow = app->nbWindows - 1;
     /* Quitting from this thread waits until the window's thread has
        destroyed it, which detaches the view and so posts the close record. */
     if (window->Lock()) window->Quit();
@@ -363,6 +368,7 @@ zkguiApplication::zkguiApplication()
       nextWindowId(2),
       nbWindows(0),
       drawWindow(0),
+      firstWindow(NULL),
       fontDescent(0),
       timers(NULL),
       images(NULL),
@@ -415,6 +421,7 @@ int zkguiApplication::runApp() {
 
   zkguiFirstWindow *first = new zkguiFirstWindow(BRect(20, 20, 220, 220), "zkgui_dummy", 1);
   windows[0] = first;
+  firstWindow = first;
   drawWindow = 0;
   nbWindows = 1;
   nextWindowId = 2;

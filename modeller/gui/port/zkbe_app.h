@@ -127,6 +127,10 @@ class zkguiApplication : public BApplication {
   int nbWindows;
   int drawWindow;
   zkguiWindow *windows[ZKGUI_MAX_WINDOWS];
+  /* The hidden first window, whose pulse drives the timers; set before any
+     other thread runs, so its thread may read it while the logic thread
+     changes `windows`. */
+  zkguiFirstWindow *firstWindow;
   int fontDescent;
   listDef *timers; /* guarded by timerLock */
   listDef *images;

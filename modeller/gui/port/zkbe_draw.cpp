@@ -57,7 +57,11 @@ void setParentClipRectangle(int x1, int y1, int x2, int y2) {
   if (!view) return;
   zkguiWindow *window = (zkguiWindow *)view->Window();
   if (x1 != 0 || y1 != 0 || x2 != 0 || y2 != 0) {
-    addElem(&window->parentClips, new BRegion(BRect(x1, y1, x2, y2)));
+    // A nested holder draws only inside every holder around it, so the new
+    // parent clip is its rectangle within the one on top.
+    BRegion *region = new BRegion(BRect(x1, y1, x2, y2));
+    if (window->parentClips) region->IntersectWith((BRegion *)window->parentClips->element);
+    addElem(&window->parentClips, region);
   } else if (window->parentClips) {
     delete (BRegion *)rmNthElem(&window->parentClips, 0);
   }

@@ -245,7 +245,7 @@ void zkguiApplication::dealTimeEvent() {
      for that lock inside its own pulse. */
   bigtime_t rate = (bigtime_t)next * 1000;
   if (rate < ZKBE_MIN_PULSE) rate = ZKBE_MIN_PULSE;
-  if (nbWindows > 0 && windows[0]) windows[0]->SetPulseRate(rate);
+  if (firstWindow) firstWindow->SetPulseRate(rate);
 }
 
 /* ---- Images ---- */

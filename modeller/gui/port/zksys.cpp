@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "zkmem.h"
@@ -139,8 +139,13 @@ void getDirContent(char ***folders, char ***files) {
 }
 
 int getTime(void) {
-  struct timeval now;
-  gettimeofday(&now, NULL);
-  unsigned long long ms = (unsigned long long)now.tv_sec * 1000u + (unsigned long long)now.tv_usec / 1000u;
+  /* Every reader takes differences of two readings (timers, the renderer's
+     stage timing, playback), so the clock that never steps is the right
+     one; the coarse one is read without entering the kernel, which matters
+     to the renderer that reads it for every face. */
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  unsigned long long ms =
+      (unsigned long long)now.tv_sec * 1000u + (unsigned long long)now.tv_nsec / 1000000u;
   return (int)(unsigned)ms;
 }

@@ -23,8 +23,10 @@ int changeDir(const char *path);
    then the array. An unreadable folder gives two empty arrays. */
 void getDirContent(char ***folders, char ***files);
 
-/* Milliseconds of the wall clock (seconds x 1000 + microseconds / 1000),
-   wrapping as an int: take differences in unsigned 32-bit arithmetic. */
+/* A millisecond clock for measuring intervals (seconds x 1000 + the
+   milliseconds of a clock that never steps back, of a few milliseconds'
+   resolution), wrapping as an int: take differences of two readings in
+   unsigned 32-bit arithmetic. */
 int getTime(void);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 
 #include "zkmem.h"
 
@@ -228,8 +229,15 @@ void putImage(int id, int x, int y) {
   log("image " + coords({x, y, w, h}));
 }
 void freeImage(int id) { images.erase(id); }
-int rasterToImage(const rasterDef *raster) { return newImage(raster->width, raster->height); }
-int rasterToImageQuick(const rasterDef *raster) { return newImage(raster->width, raster->height); }
+std::vector<const rasterDef *> fakeRasters;
+int rasterToImage(const rasterDef *raster) {
+  fakeRasters.push_back(raster);
+  return newImage(raster->width, raster->height);
+}
+int rasterToImageQuick(const rasterDef *raster) {
+  fakeRasters.push_back(raster);
+  return newImage(raster->width, raster->height);
+}
 int fakeImageCount() { return (int)images.size(); }
 
 static void resetImagesAndClipboard() {
@@ -237,7 +245,12 @@ static void resetImagesAndClipboard() {
   nextImage = 1;
   fakeClipboard.clear();
   fakeHasClipboard = false;
+  fakeRasters.clear();
+  fakeHeldKeys.clear();
 }
+
+std::set<int> fakeHeldKeys;
+int checkKey(int code) { return fakeHeldKeys.count(code & 0xFFFF) ? 1 : 0; }
 
 char *getClipboard(void) { return fakeHasClipboard ? gStrdup(fakeClipboard.c_str()) : NULL; }
 void setClipboard(const char *text, int length) {
@@ -251,4 +264,26 @@ void setAppCursor(int hotX, int hotY, const unsigned char *transparentBits,
                   const unsigned char *) {
   fakeCursorBits = transparentBits;
   log("cursor " + std::to_string(hotX) + " " + std::to_string(hotY));
+}
+
+/* ---- Timers: kept in a table; the test fires them with fakeFireTimers ---- */
+
+struct fakeTimerDef {
+  int period;
+  zkTimerFunc fn;
+  void *arg;
+};
+static std::map<int, fakeTimerDef> timers;
+static int nextTimer = 1;
+
+int addTimeEvent(int period, zkTimerFunc fn, void *arg) {
+  timers[nextTimer] = {period < 1 ? 1 : period, fn, arg};
+  return nextTimer++;
+}
+void delTimeEvent(int id) { timers.erase(id); }
+int fakeTimerCount() { return (int)timers.size(); }
+void fakeFireTimers() {
+  std::map<int, fakeTimerDef> due = timers;
+  for (auto &t : due)
+    if (timers.count(t.first)) t.second.fn(t.second.arg);
 }

@@ -4,6 +4,7 @@
 #ifndef FAKEPORT_H
 #define FAKEPORT_H
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ void fakePostClose(int window);
 /* Queues a timer record, as the pulse does for a due timer. */
 void fakePostTimer(zkTimerFunc fn, void *arg);
 int fakeWaiting();
+/* Timers added with addTimeEvent and not deleted; fakeFireTimers calls
+   each once, as if all were due (timers live across fakePortReset). */
+int fakeTimerCount();
+void fakeFireTimers();
 
 /* The drawing and window calls made, one line each ("color 172",
    "rect 0 0 99 49", "front 3", "close 3", "draw 3"). */
@@ -51,9 +56,15 @@ extern int fakeQuitRequests;
    fixed font's metrics (charWidth 7, lineHeight 17). Images are sizes only;
    fakeImageCount tells how many are not freed. */
 int fakeImageCount();
+/* The rasters handed to rasterToImage and rasterToImageQuick, in order
+   (which icon a widget drew); fakePortReset empties it. */
+extern std::vector<const rasterDef *> fakeRasters;
 /* getClipboard hands out a copy of fakeClipboard while fakeHasClipboard. */
 extern std::string fakeClipboard;
 extern bool fakeHasClipboard;
+/* checkKey answers 1 for the modifier codes in this set (0xFF40 left
+   Shift, ...); fakePortReset empties it. */
+extern std::set<int> fakeHeldKeys;
 
 /* setAppCursor logs "cursor hotX hotY" and keeps the transparency plane it
    was given (null until the first call; fakePortReset clears it). */

@@ -432,6 +432,21 @@ TEST_F(Popups, ShowingKeepsThePopupInsideTheWindow) {
   }
 }
 
+TEST_F(Popups, CountsBeyondTheCapacityAreReadAs64Items) {
+  for (int i = 4; i < MENU_MAX_ITEMS; i++) context.items[i] = {"Item", 1, chooseCut, NULL, NULL};
+  context.nbItems = 1000;
+  fakeLog.clear();
+  popupMenuShow(50, 50, &context);
+  EXPECT_EQ(context.height, 64 * 17 + 6);
+  EXPECT_EQ(context.y, 0);
+  int rows = 0; /* items 4 .. 63 */
+  for (auto &l : fakeLog) rows += l.rfind("string ", 0) == 0 && l.find(" Item") != std::string::npos;
+  EXPECT_EQ(rows, 60);
+  ev(grEvMove, 60, 5000); /* below the last row: the last item */
+  EXPECT_EQ(context.current, 63);
+  popupMenuHide(&context);
+}
+
 TEST_F(Popups, TheFirstReleaseAfterAChoiceKeepsThePopupShown) {
   rightClick(50, 50);
   EXPECT_EQ(context.shown, 1); /* the opening release chose nothing */

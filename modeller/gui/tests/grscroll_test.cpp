@@ -1,5 +1,7 @@
 /* Scrollbars and sliders, driven through the dispatch over the port in
    memory; positions are read from the port's log. */
+#include <math.h>
+
 #include "listkinds.h"
 
 namespace {
@@ -24,7 +26,7 @@ TEST_F(Scroll, VerticalThumbFollowsTheValueAndIsClampedWhenDrawn) {
                {1500, 117, 101, 1000}, {-5, 117, 1, 0}, {500, 10, -3 + 1, 500}};
   for (auto c : cases) {
     SCOPED_TRACE(c.value);
-    freeGraphobj();
+    cleanWindow(&window);
     add(grVScroll, 10, 20, 15, c.height, c.value);
     fakeLog.clear();
     vScrollDraw(&bar);
@@ -65,16 +67,17 @@ TEST_F(Scroll, TroughGrooveAndGripLinesInOrder) {
 
 TEST_F(Scroll, ReleasePagesByATenthAndAlwaysCallsBack) {
   open();
-  /* Thumb of a bar at y 20, height 117, value 500: rows 71 .. 86. */
+  /* Thumb of a bar at y 20, height 117: rows 71 .. 86 at value 500, 26 .. 41
+     at 50, 116 .. 131 at 950. */
   struct Case {
     int value, py, after;
-  } cases[] = {{500, 30, 400}, {500, 120, 600}, {500, 75, 500}, {50, 25, 0}, {950, 130, 1000}};
+  } cases[] = {{500, 30, 400}, {500, 120, 600}, {500, 75, 500}, {50, 25, 0}, {950, 135, 1000}};
   for (auto c : cases) {
     SCOPED_TRACE(c.py);
-    freeGraphobj();
+    cleanWindow(&window);
     add(grVScroll, 10, 20, 15, 117, c.value);
     calls = 0;
-    event(grEvButtonDown, 17, 20 + (c.value == 50 ? 20 : c.value == 950 ? 50 : 0) + c.py - 20);
+    event(grEvButtonDown, 17, c.py);
     EXPECT_EQ(event(grEvButtonUp, 17, c.py), 1);
     EXPECT_EQ(bar.value, c.after);
     EXPECT_EQ(calls, 1);
@@ -108,7 +111,7 @@ TEST_F(Scroll, DragMovesOnlyAThumbThatWasPressed) {
   event(grEvButtonUp, 17, 30);
 
   /* The horizontal bar: thumb columns tx + 1 .. tx + 16. */
-  freeGraphobj();
+  cleanWindow(&window);
   add(grHScroll, 20, 10, 117, 15, 0);
   event(grEvButtonDown, 21, 17);
   event(grEvDrag, 20 + 8 + 50, 17);
@@ -213,11 +216,14 @@ TEST_F(Slider, ThumbTicksAndLabels) {
   EXPECT_EQ(colorOf(at("rect", {cx - 3, 41, cx + 3, 50})), "172");
   EXPECT_EQ(colorOf(at("line", {cx - 3, 50, cx + 3, 50})), "0");
   EXPECT_EQ(colorOf(at("line", {cx, 41, cx - 3, 44})), "215");
-  /* Eleven ticks, every label fits. */
-  std::vector<std::string> labels = {"0", "10", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  /* Eleven ticks; the label "9" would end at 196, where the right label's
+     margin begins, so it is skipped. */
+  std::vector<std::string> labels = {"0", "10", "1", "2", "3", "4", "5", "6", "7", "8"};
   EXPECT_EQ(strings(), labels);
   EXPECT_TRUE(drawn("line", {33, 46, 33, 43}));
-  EXPECT_TRUE(drawn("string", {33 - 3, 43}));
+  EXPECT_TRUE(wasLogged(at("string", {33 - 3, 43}) + " 1"));
+  EXPECT_TRUE(drawn("line", {193, 46, 193, 43}));
+  EXPECT_TRUE(wasLogged(at("string", {216 - 14, 43}) + " 10"));
 
   /* Labels that would collide with their neighbours are skipped. */
   fakeLog.clear();
@@ -226,7 +232,7 @@ TEST_F(Slider, ThumbTicksAndLabels) {
   sliderDraw(&slider);
   labels = {"0", "1000"};
   EXPECT_EQ(strings(), labels);
-  EXPECT_EQ(logged("line").size(), 4u + 1 + 2 + 5); /* axis, 4 ticks, thumb */
+  EXPECT_EQ(logged("line").size(), 1u + 4 + 5); /* axis, 4 ticks, thumb */
 
   /* Narrower than one interval: only the two ends. */
   fakeLog.clear();
@@ -248,7 +254,7 @@ TEST_F(Slider, EmptyRangeOrNoStepStaysDefined) {
   EXPECT_FLOAT_EQ(slider.value, 3);
   event(grEvButtonUp, 100, 47);
 
-  freeGraphobj();
+  cleanWindow(&window);
   add(206, 0, 10, 0, 0); /* no step: the value follows the pointer */
   event(grEvButtonDown, 13, 47);
   event(grEvDrag, 13 + 117, 47);
@@ -256,6 +262,22 @@ TEST_F(Slider, EmptyRangeOrNoStepStaysDefined) {
   slider.step = -1;
   event(grEvDrag, 13 + 50, 47);
   EXPECT_FLOAT_EQ(slider.value, 2.5f);
+}
+
+TEST_F(Slider, AValueOutsideTheRangeKeepsTheThumbOnTheScale) {
+  open();
+  struct Case {
+    float value;
+    int cx;
+  } cases[] = {{5, 113}, {1e30f, 213}, {-7, 13}, {NAN, 13}, {10, 213}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.value);
+    cleanWindow(&window);
+    add(206, 0, 10, 2, c.value);
+    fakeLog.clear();
+    sliderDraw(&slider);
+    EXPECT_TRUE(drawn("rect", {c.cx - 3, 41, c.cx + 3, 50}));
+  }
 }
 
 } // namespace

@@ -196,9 +196,9 @@ TEST(Window, ShowStartsTheLooperActivatesAndClearsInvalidPartsBeforeDraw) {
   ASSERT_TRUE(window->Lock());
   view->SetHighColor(0, 200, 0);
   view->FillRect(BRect(20, 20, 29, 29));
+  EXPECT_EQ(test_kit::PixelAt(window, 22, 22), 0x00c800U);
   view->Invalidate(BRect(20, 20, 24, 24));
   window->Unlock();
-  EXPECT_EQ(test_kit::PixelAt(window, 22, 22), 0x00c800U);
   EXPECT_EQ(settle(log), (Lines{"v draw 20 20 24 24"}));
   EXPECT_EQ(test_kit::PixelAt(window, 22, 22), 0xc80a0aU);
   EXPECT_EQ(test_kit::PixelAt(window, 27, 27), 0x00c800U);
@@ -622,6 +622,88 @@ TEST(Window, DrawingOutsideDrawMatchesTheEngineExactly) {
   BRect area = window->Frame();
   ASSERT_EQ(screen.ReadBitmap(&shot, false, &area), B_OK);
   EXPECT_EQ(memcmp(shot.Bits(), expected.Bits(), shot.BitsLength()), 0);
+  quit(window);
+}
+
+// Text character by character, bitmaps in OVER mode (the magic value left
+// out), outlined ellipses and a constraint taken off again draw through a
+// view exactly as the engine draws them; every one of them drawn twice in
+// INVERT restores the window's pixels.
+TEST(Window, TextBitmapsAndInvertThroughAViewMatchTheEngine) {
+  BWindow* window = new BWindow(BRect(0, 0, 119, 99), "text", B_TITLED_WINDOW, 0);
+  BView* view = new BView(BRect(10, 20, 109, 89), "child", B_FOLLOW_NONE, 0);
+  window->AddChild(view);
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+
+  BBitmap sprite(BRect(0, 0, 7, 5), B_RGB32);
+  for (int32 y = 0; y < 6; y++) {
+    uint32* row = (uint32*)((uint8*)sprite.Bits() + y * sprite.BytesPerRow());
+    for (int32 x = 0; x < 8; x++)
+      row[x] = (x + y) % 3 == 0 ? B_TRANSPARENT_MAGIC_RGBA32 : 0xff102030u + x * 0x1000;
+  }
+  BBitmap expected(BRect(0, 0, 119, 99), B_RGB32);
+  Painter painter;
+  painter.SetTarget(&expected);
+  painter.SetHighColor(make_color(255, 255, 255));
+  painter.FillRect(BRect(0, 0, 119, 99));
+  BRegion clip(BRect(10, 20, 109, 89));
+  painter.SetClipping(&clip);
+  painter.SetOrigin(BPoint(10, 20));
+  painter.SetHighColor(make_color(0, 0, 0));
+  painter.SetDrawingMode(B_OP_OVER);
+  BPoint pen(3, 15);
+  for (const char* c = "Ab"; *c != 0; c++) pen = painter.DrawString(c, 1, pen, *be_fixed_font);
+  pen = painter.DrawString("cd", 2, pen, *be_fixed_font);
+  painter.DrawBitmap(&sprite, sprite.Bounds(), BRect(40, 30, 47, 35));
+  painter.SetDrawingMode(B_OP_COPY);
+  painter.StrokeEllipse(BPoint(70, 40), 20, 12);
+  painter.SetHighColor(make_color(0, 120, 0));
+  painter.FillRect(BRect(0, 60, 99, 69));
+
+  ASSERT_TRUE(window->Lock());
+  view->SetFont(be_fixed_font);
+  view->SetHighColor(0, 0, 0);
+  view->SetDrawingMode(B_OP_OVER);
+  view->MovePenTo(3, 15);
+  view->DrawChar('A');
+  view->DrawChar('b');
+  view->DrawString("cd");
+  EXPECT_EQ(view->PenLocation(), pen);
+  view->DrawBitmap(&sprite, BPoint(40, 30));
+  view->SetDrawingMode(B_OP_COPY);
+  view->StrokeEllipse(BPoint(70, 40), 20, 12);
+  BRegion narrow(BRect(0, 0, 9, 9));
+  view->ConstrainClippingRegion(&narrow);
+  view->ConstrainClippingRegion(nullptr);
+  view->SetHighColor(0, 120, 0);
+  view->FillRect(BRect(0, 60, 99, 69));
+  window->Unlock();
+
+  test_kit::Capture before;
+  ASSERT_TRUE(test_kit::ReadPixels(window, &before));
+  int differences = 0;
+  for (int32 y = 0; y < 100; y++) {
+    const uint32* row = (const uint32*)((const uint8*)expected.Bits() + y * expected.BytesPerRow());
+    for (int32 x = 0; x < 120; x++)
+      if ((row[x] & 0xffffff) != before.At(x, y)) differences++;
+  }
+  EXPECT_EQ(differences, 0);
+
+  ASSERT_TRUE(window->Lock());
+  view->SetDrawingMode(B_OP_INVERT);
+  for (int pass = 0; pass < 2; pass++) {
+    view->DrawString("Wg", BPoint(5, 30));
+    view->DrawBitmap(&sprite, BPoint(44, 33));
+    view->FillEllipse(BPoint(60, 35), 25, 15);
+    view->StrokeArc(BPoint(60, 35), 30, 20, 45, 270);
+    view->FillRect(BRect(20, 50, 80, 65));
+  }
+  view->SetDrawingMode(B_OP_COPY);
+  window->Unlock();
+  test_kit::Capture after;
+  ASSERT_TRUE(test_kit::ReadPixels(window, &after));
+  EXPECT_TRUE(after.pixels == before.pixels);
   quit(window);
 }
 

@@ -214,6 +214,29 @@ TEST_F(Draw, ParentClipTakesThePlaceOfTheRectangle) {
   });
 }
 
+// A holder inside a holder: the inner parent clip stays within the outer
+// one, and popping it brings the outer one back.
+TEST_F(Draw, NestedParentClipsIntersect) {
+  porttest::runPort([] {
+    int id = openAndWait();
+    setParentClipRectangle(10, 10, 40, 40);
+    setParentClipRectangle(30, 5, 60, 35);
+    setColor(180);
+    putRectangle(0, 0, kSurfaceW - 1, kSurfaceH - 1);
+    setParentClipRectangle(0, 0, 0, 0);
+    setColor(0);
+    putLine(0, 20, kSurfaceW - 1, 20);
+    setParentClipRectangle(0, 0, 0, 0);
+
+    Reference want;
+    want.Color(180);
+    want.painter.FillRect(BRect(30, 10, 40, 35));
+    want.Color(0);
+    want.painter.FillRect(BRect(10, 20, 40, 20));
+    EXPECT_EQ(differences(capture(id), want), 0);
+  });
+}
+
 TEST_F(Draw, ImagesFromCanvasesRastersAndTheScreen) {
   porttest::runPort([] {
     int id = openAndWait();

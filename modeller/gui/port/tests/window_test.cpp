@@ -157,6 +157,7 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
   BRect centred, right, leftBottom;
   float resizedWidth = 0;
   int refused = -1, opened = 0, b = 0, drawnTo = -1;
+  bool drawsToC = false, drawsToD = false, hiddenStays = false;
   porttest::runPort([&] {
     int a = openWindow(4, 4, "a", 300, 100, 0, nullptr, record, recordClose);
     centred = frameOf(a);
@@ -177,8 +178,19 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
     closeWindow(b);  // no longer open: nothing
     waitFor([&] { return !closed.empty(); });
 
+    // Drawing stays with its window when an earlier one closes.
+    int d = openWindow(4, 4, "d", 50, 50, 0, nullptr, nullptr, nullptr);
+    setDrawWindow(c);
+    closeWindow(a);
+    drawsToC = zkbeDrawWindow()->id == c;
+    closeWindow(c);  // the drawing window itself: the next one, d
+    drawsToD = zkbeDrawWindow()->id == d;
+    closeWindow(d);
     setDrawWindow(9999);  // no such window: the hidden one
     drawnTo = zkbeDrawWindow()->id;
+    int open = zkgui_app->nbWindows;
+    closeWindow(1);  // the hidden window stays for the application's life
+    hiddenStays = zkgui_app->nbWindows == open && zkgui_app->windows[0]->id == 1;
 
     // The array holds 256 windows, the hidden one included.
     std::vector<int> more;
@@ -190,16 +202,17 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
     opened = (int)more.size();
     refused = openWindow(4, 4, "one too many", 10, 10, 0, nullptr, nullptr, nullptr);
     for (int id : more) closeWindow(id);
-    closeWindow(a);
-    closeWindow(c);
     waitFor([&] { return closed.size() >= 3; });
   });
   EXPECT_EQ(centred, BRect(362, 334, 663, 435));
   EXPECT_EQ(right, BRect(724, 20, 1025, 121));
   EXPECT_EQ(leftBottom, BRect(20, 668, 321, 769));
   EXPECT_EQ(resizedWidth, 350);
+  EXPECT_TRUE(drawsToC);
+  EXPECT_TRUE(drawsToD);
   EXPECT_EQ(drawnTo, 1);
-  EXPECT_EQ(opened, 256 - 3);  // the hidden window, a and c were open
+  EXPECT_TRUE(hiddenStays);
+  EXPECT_EQ(opened, 256 - 1);  // the hidden window was open
   EXPECT_EQ(refused, 0);
   ASSERT_GE(closed.size(), 1u);
   EXPECT_EQ(closed[0], b);

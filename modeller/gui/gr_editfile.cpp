@@ -1,0 +1,140 @@
+/* Loading a file into the text editor and saving it with a backup of the
+   file it replaces. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "gr_edit.h"
+#include "gr_editrows.h"
+#include "safefile.h"
+#include "zkmem.h"
+
+/* Files the editor takes: the row table needs a pointer per character at
+   worst, within an int-sized block. */
+#define TEXT_EDIT_MAX_FILE (0x7FFFFFFF / 16)
+
+int textEditLoad(textEditDef *e, const char *path) {
+  FILE *file = fopen(path, "r");
+  if (!file) return 0;
+  long size = fileSize(file);
+  if (size < 0 || size > TEXT_EDIT_MAX_FILE) {
+    fclose(file);
+    return 0;
+  }
+  int capacity = 1024 * ((int)size / 1024 + 1);
+  char *text = (char *)gMalloc(capacity + 1);
+  size_t got = fread(text, 1, (size_t)capacity, file);
+  int failed = ferror(file);
+  fclose(file);
+  /* A NUL byte would end the text there and a save would lose the rest. */
+  if (failed || memchr(text, 0, got)) {
+    gFree(text);
+    return 0;
+  }
+  int length = 0, tabs = 0;
+  for (size_t i = 0; i < got; i++) {
+    if (text[i] == '\r') continue;
+    tabs += text[i] == '\t';
+    text[length++] = text[i];
+  }
+  int expanded = length + 3 * tabs, bufferSize = capacity + 1;
+  if (expanded >= capacity) {
+    bufferSize = 1024 * (expanded / 1024) + 1025;
+    text = (char *)gRealloc(text, bufferSize);
+  }
+  text[expanded] = 0;
+  for (int i = length - 1, j = expanded; i >= 0; i--) {
+    if (text[i] == '\t') {
+      j -= 4;
+      memset(text + j, ' ', 4);
+    } else {
+      text[--j] = text[i];
+    }
+  }
+  gFree(e->text);
+  e->text = text;
+  e->textSize = bufferSize;
+  e->modified = 0;
+  e->topRow = 0;
+  e->cursorCol = e->cursorRow = 0;
+  e->selStartCol = -1;
+  textEditUpdate(e);
+  textEditDraw(e);
+  return 1;
+}
+
+const char *textEditBackupName(const char *path) {
+  static char name[UTIL_PATH_MAX + 8];
+  const char *base = strrchr(path, '/');
+  base = base ? base + 1 : path;
+  const char *dot = strrchr(base, '.');
+  size_t keep = dot && dot != base ? (size_t)(dot - path) : strlen(path);
+  if (keep >= UTIL_PATH_MAX) return NULL;
+  memcpy(name, path, keep);
+  memcpy(name + keep, ".bak", 5);
+  return name;
+}
+
+/* A new empty file of our own beside path, with the permissions of the file
+   it will replace (or the usual ones); its name in a tracked block. */
+static char *makeTempBeside(const char *path) {
+  size_t n = strlen(path);
+  char *name = (char *)gMalloc((int)n + 8);
+  memcpy(name, path, n);
+  memcpy(name + n, ".XXXXXX", 8);
+  int fd = mkstemp(name);
+  if (fd < 0) {
+    gFree(name);
+    return NULL;
+  }
+  struct stat old;
+  mode_t perms;
+  if (stat(path, &old) == 0) {
+    perms = old.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    perms = 0666 & ~mask;
+  }
+  fchmod(fd, perms);
+  close(fd);
+  return name;
+}
+
+int textEditSave(textEditDef *e, const char *path) {
+  if (!path || !*path || strlen(path) >= UTIL_PATH_MAX) return 0;
+  const char *backupName = textEditBackupName(path);
+  if (!backupName) return 0;
+  char backup[UTIL_PATH_MAX + 8];
+  strcpy(backup, backupName);
+
+  /* First the whole new text under a name of its own, written and checked
+     through the safe writer; nothing else changes until that succeeded. */
+  /* Only a file is replaced: never a folder or a device. */
+  struct stat old;
+  if (stat(path, &old) == 0 && !S_ISREG(old.st_mode)) return 0;
+  char *next = makeTempBeside(path);
+  if (!next) return 0;
+  safeFileDef sf;
+  int ok = safeFileOpen(&sf, next, "w") != NULL;
+  if (ok) {
+    safeFileWrite(&sf, e->text, (size_t)textEditLength(e));
+    ok = safeFileClose(&sf);
+  }
+  /* Then the rotation: the old file becomes the backup (there may be no old
+     file yet), the new one takes its place; should that fail, the old file
+     goes back. */
+  if (ok) {
+    int rotated = strcmp(backup, path) != 0 && rename(path, backup) == 0;
+    if (rename(next, path) != 0) {
+      if (rotated) rename(backup, path);
+      ok = 0;
+    }
+  }
+  if (!ok) unlink(next);
+  gFree(next);
+  if (ok) e->modified = 0;
+  return ok;
+}

@@ -1,0 +1,227 @@
+// The program as it starts, headless, with the stand-in modeller logic: the
+// hidden first window, the ring's semaphore and the logic thread are up, the
+// stand-in's toolkit window draws through the port, and input injected on
+// the window's looper reaches the toolkit object in order, with redraws and
+// drags coalesced and a full ring dropping what comes; a timer fires from
+// the hidden window's pulse; Command+Q ends the program.
+#include <Handler.h>
+#include <Message.h>
+#include <OS.h>
+#include <TestKit.h>
+#include <Window.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "color.h"
+#include "mainapp_standin.h"
+#include "zkbe_app.h"
+#include "zkbe_main.h"
+
+namespace {
+
+struct Seen {
+  int what, type, x, y, key;
+};
+
+std::mutex seenLock;
+std::vector<Seen> seen;  // what the stand-in's object received, in order
+
+// Key 'b' holds the logic thread inside the object's event function until
+// the test opens the gate; key 't' starts a timer.
+sem_id blocked, gate;
+std::vector<int> ticks;  // getTime of each firing (logic thread)
+std::vector<thread_id> tickThreads;
+std::atomic<int> tickCount{0};
+int timerId = 0;
+
+void onTick(void *) {
+  ticks.push_back(getTime());
+  tickThreads.push_back(find_thread(NULL));
+  if (++tickCount == 3) delTimeEvent(timerId);
+}
+
+void observe(int what, int type, int x, int y, int key) {
+  if (what == standinEvent && (type == 128 || type == 129)) return;  // hover: the toolkit's own
+  {
+    std::lock_guard<std::mutex> guard(seenLock);
+    seen.push_back({what, type, x, y, key});
+  }
+  if (what != standinEvent || type != 3) return;
+  if (key == 'b') {
+    release_sem(blocked);
+    acquire_sem(gate);
+  } else if (key == 't') {
+    timerId = addTimeEvent(50, onTick, nullptr);
+  }
+}
+
+// A handler on the window's looper: once it has handled a message posted
+// after some input, the looper has handled that input too.
+class Fence : public BHandler {
+ public:
+  Fence() : BHandler("fence"), sem(create_sem(0, "fence")) {}
+  ~Fence() override { delete_sem(sem); }
+  void MessageReceived(BMessage *) override { release_sem(sem); }
+  bool Pass(BWindow *window) {
+    if (window->PostMessage('fnce', this) != B_OK) return false;
+    return acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 5000000) == B_OK;
+  }
+  sem_id sem;
+};
+
+// Redraw request for the whole view, as the platform makes for an exposed
+// window; its Draw runs on the window's looper.
+void invalidate(BWindow *window) {
+  ASSERT_TRUE(window->Lock());
+  static_cast<zkguiWindow *>(window)->view->Invalidate();
+  window->Unlock();
+}
+
+uint32 cube(int index) {
+  return (uint32)colorToRgb((unsigned char)index);
+}
+
+}  // namespace
+
+TEST(Standin, StartsHeadlessAndEventsReachTheToolkitInOrder) {
+  blocked = create_sem(0, "blocked");
+  gate = create_sem(0, "gate");
+  standinObserver = observe;
+  std::future<int> program = std::async(std::launch::async, [] { return zkguiMain(); });
+
+  BWindow *w = test_kit::FindWindow(STANDIN_TITLE, 10000000);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_STREQ(test_kit::BackendName(), "headless");
+
+  // Start-up: the hidden first window (id 1, never shown), the logic thread
+  // by its name, the ring's free semaphore.
+  BWindow *dummy = test_kit::FindWindow("zkgui_dummy");
+  ASSERT_NE(dummy, nullptr);
+  EXPECT_FALSE(test_kit::IsShown(dummy));
+  EXPECT_EQ(zkgui_app->windows[0], dummy);
+  EXPECT_EQ(zkgui_app->windows[0]->id, 1);
+  EXPECT_TRUE(test_kit::IsShown(w));
+  thread_id logic = zkgui_app->thread;
+  EXPECT_GT(logic, 0);
+  EXPECT_EQ(find_thread("zkguiThread"), logic);
+  int32 semCount = -1;
+  EXPECT_EQ(get_sem_count(zkguiSem, &semCount), B_OK);
+  EXPECT_EQ(semCount, 1);
+  EXPECT_GT(charWidth, 0);
+  EXPECT_GT(lineHeight, 3);
+
+  // What the stand-in drew through the port: the view colour around, a
+  // white panel framed in black, a red disc in the middle.
+  test_kit::Capture shot;
+  ASSERT_TRUE(test_kit::ReadPixels(w, &shot));
+  ASSERT_EQ(shot.width, STANDIN_WIDTH + 2);
+  ASSERT_EQ(shot.height, STANDIN_HEIGHT + 2);
+  EXPECT_EQ(shot.At(5, 5), cube(172));
+  EXPECT_EQ(shot.At(10, 10), cube(0));
+  EXPECT_EQ(shot.At(15, 15), cube(215));
+  EXPECT_EQ(shot.At(shot.width - 11, shot.height - 11), cube(0));
+  EXPECT_EQ(shot.At((shot.width - 1) / 2, (shot.height - 1) / 2), cube(180));
+  {
+    std::lock_guard<std::mutex> guard(seenLock);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].what, standinDraw);
+    seen.clear();
+  }
+
+  Fence fence;
+  ASSERT_TRUE(w->Lock());
+  w->AddHandler(&fence);
+  w->Unlock();
+
+  // Hold the logic thread, then let input pile up in the ring.
+  test_kit::MouseMove(w, BPoint(100, 100));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::TypeText(w, "b");
+  ASSERT_EQ(acquire_sem_etc(blocked, 1, B_RELATIVE_TIMEOUT, 10000000), B_OK);
+  EXPECT_EQ(zkbeWaitingRecords(), 0);
+
+  test_kit::MouseDown(w, BPoint(100, 100));
+  ASSERT_TRUE(fence.Pass(w));
+  EXPECT_EQ(zkbeWaitingRecords(), 1);
+  for (int x = 101; x <= 110; x++) test_kit::MouseMove(w, BPoint(x, 100));  // one drag
+  test_kit::TypeText(w, "c");
+  ASSERT_TRUE(fence.Pass(w));
+  EXPECT_EQ(zkbeWaitingRecords(), 3);
+  invalidate(w);
+  ASSERT_TRUE(fence.Pass(w));
+  EXPECT_EQ(zkbeWaitingRecords(), 4);
+  test_kit::MouseMove(w, BPoint(120, 100));  // replaces the waiting drag
+  invalidate(w);                             // replaces the waiting redraw
+  ASSERT_TRUE(fence.Pass(w));
+  EXPECT_EQ(zkbeWaitingRecords(), 4);
+  // Fill the ring: of 520 keys the first 508 find room, the rest are dropped.
+  for (int i = 0; i < 520; i++) test_kit::TypeText(w, "k");
+  ASSERT_TRUE(fence.Pass(w));
+  EXPECT_EQ(zkbeWaitingRecords(), ZKBE_RING_SIZE);
+  // Full, yet a drag and a redraw still replace theirs; a key is dropped.
+  test_kit::MouseMove(w, BPoint(130, 100));
+  test_kit::TypeText(w, "z");
+  invalidate(w);
+  ASSERT_TRUE(fence.Pass(w));
+  EXPECT_EQ(zkbeWaitingRecords(), ZKBE_RING_SIZE);
+
+  release_sem(gate);
+  ASSERT_TRUE(test_kit::WaitUntilIdle(10000000));
+  test_kit::MouseUp(w, BPoint(130, 100));
+
+  // A timer of 50 ms fires at the hidden window's pulses, every 100 ms, on
+  // the logic thread.
+  test_kit::TypeText(w, "t");
+  for (bigtime_t end = system_time() + 10000000; tickCount < 3 && system_time() < end;)
+    snooze(10000);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(dummy->PulseRate(), 100000);
+
+  ASSERT_TRUE(w->Lock());
+  w->RemoveHandler(&fence);
+  w->Unlock();
+  test_kit::TypeKey(w, 0x27, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // Command+Q
+  ASSERT_EQ(program.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(program.get(), 0);
+  EXPECT_EQ(zkgui_app, nullptr);
+  standinObserver = nullptr;
+  delete_sem(blocked);
+  delete_sem(gate);
+
+  ASSERT_EQ(tickCount, 3);
+  for (thread_id t : tickThreads) EXPECT_EQ(t, logic);
+  // Two pulse periods between the first and the third (handling may lag a
+  // little behind each post).
+  EXPECT_GE(ticks[2] - ticks[0], 150);
+
+  // In order: the key that held the logic thread, the press, the key c, the
+  // 508 keys that found room, the one drag left (the newest), the one redraw
+  // (the newest, last), then what came after the gate opened.
+  std::vector<Seen> want = {
+      {standinEvent, 3, 0, 0, 'b'}, {standinEvent, 0, 100, 100, 0}, {standinEvent, 3, 0, 0, 'c'}};
+  for (int i = 0; i < 508; i++) want.push_back({standinEvent, 3, 0, 0, 'k'});
+  want.push_back({standinEvent, 2, 130, 100, 0});
+  want.push_back({standinDraw, 0, 0, 0, 0});
+  want.push_back({standinEvent, 1, 130, 100, 0});
+  want.push_back({standinEvent, 3, 0, 0, 't'});
+  want.push_back({standinEvent, 3, 0, 0, 0xFE71});
+  // The first record seen is the pointer's move before the hold.
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].type, 7);
+  std::vector<Seen> got(seen.begin() + 1, seen.end());
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) {
+    const Seen &g = got[i], &e = want[i];
+    bool mouse = e.what == standinEvent && e.type != 3;
+    EXPECT_TRUE(g.what == e.what && g.type == e.type && g.key == e.key &&
+                (!mouse || (g.x == e.x && g.y == e.y)))
+        << "record " << i << ": got what " << g.what << " type " << g.type << " at " << g.x << ", "
+        << g.y << " key " << g.key << "; want what " << e.what << " type " << e.type << " key "
+        << e.key;
+  }
+}

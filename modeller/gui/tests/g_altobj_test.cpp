@@ -1,0 +1,195 @@
+/* The slide, the RGB swatch, the plot and the clock over the port in
+   memory; their drawing is read from the port's log. (The swatch's pixels
+   are checked on the real port, in live/colour_dialogs_test.) */
+#include "g_altobj.h"
+
+#include <time.h>
+
+#include "fixed.h"
+#include "listkinds.h"
+
+namespace {
+
+std::string colourOf(const std::string &line) {
+  std::string color = "none", found = "not drawn";
+  for (auto &l : fakeLog) {
+    if (l == line) found = color;
+    if (l.compare(0, 6, "color ") == 0) color = l.substr(6);
+  }
+  return found;
+}
+
+/* The minute hand of a clock centred at (61, 61) with radii 50. */
+std::string minuteHand(int minute) {
+  int a = 90 - minute * 6;
+  while (a < 0) a += 360;
+  char line[64];
+  snprintf(line, sizeof line, "line 2: 61 61 %d %d", 61 + ((fixedCos(a) * 38) >> 12),
+           61 - ((fixedSin(a) * 38) >> 12));
+  return line;
+}
+
+class AltObj : public ::testing::Test {
+ protected:
+  grWindowDef window{};
+  int id = 0;
+  void SetUp() override {
+    fakePortReset();
+    installButtonKinds();
+    initFixed();
+    id = addWindow(&window, 4, 4, "alt", 300, 200);
+    fakeLog.clear();
+  }
+  void TearDown() override {
+    rmWindow(id);
+    cleanWindow(&window);
+  }
+  grObjDef at(int x, int y, int w, int h) {
+    grObjDef t = makeWidget<grObjDef>(grButton, &window, x, y, w, h);
+    t.resize = 15;
+    t.hasFocus = 1;
+    return t;
+  }
+};
+
+TEST_F(AltObj, SlideShowsThePerMilleAsABarAndAPercentage) {
+  grObjDef t = at(10, 10, 100, 20);
+  grUserDef *s = makeSlide(&t, 0, 215, 180);
+  EXPECT_EQ(s->type, grUser);
+  EXPECT_EQ(s->resize, 0);
+  EXPECT_EQ(s->hasFocus, 0);
+  EXPECT_EQ(s->eventFn(grEvButtonDown, 20, 20, 0, s), 1);
+  const struct {
+    int value;
+    const char *rest, *done, *text;
+  } cases[] = {
+      {450, "55 11 108 28", "11 11 54 28", "46 27 45 %"},
+      {1000, "109 11 108 28", "11 11 108 28", "42 27 100 %"},
+      {1500, "109 11 108 28", "11 11 108 28", "42 27 150 %"},
+      {-50, "11 11 108 28", "11 11 10 28", "46 27 -5 %"},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.value);
+    ((slideDef *)s->data)->value = c.value;
+    fakeLog.clear();
+    objDraw(s);
+    EXPECT_EQ(colourOf("rect 2: 10 10 110 30"), "0");
+    EXPECT_EQ(colourOf(std::string("rect 2: ") + c.rest), "215");
+    EXPECT_EQ(colourOf(std::string("rect 2: ") + c.done), "180");
+    EXPECT_EQ(colourOf(std::string("string 2: ") + c.text), "215");
+  }
+  freeSlide(s);
+  freeSlide(nullptr);
+}
+
+TEST_F(AltObj, SwatchDrawsOneImageOfItsSizeAndNothingWithoutArea) {
+  grObjDef t = at(10, 10, 70, 20);
+  grUserDef *s = makeDitherRgb(&t, 0x0000FF, 0, 2);
+  objDraw(s);
+  EXPECT_EQ(fakeLog, (std::vector<std::string>{"image 2: 10 10 70 20"}));
+  EXPECT_EQ(fakeImageCount(), 0);
+  s->height = 0;
+  fakeLog.clear();
+  objDraw(s);
+  EXPECT_TRUE(fakeLog.empty());
+  freeDitherRgb(s);
+}
+
+TEST_F(AltObj, PlotDrawsTheChosenAxesAndJoinsTheSamples) {
+  short values[3] = {0, 5, -5};
+  plotDef p = {1, 1, 10, -10, 5, -5, 3, 5, values};
+  grObjDef t = at(10, 10, 100, 50);
+  grUserDef *o = makePlotObj(&t, &p);
+  const std::string vertical = "line 2: 60 10 60 60", horizontal = "line 2: 10 35 110 35";
+  const struct {
+    unsigned axes;
+    bool v, h;
+  } axes[] = {
+      {0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}, {4, true, true}};
+  for (auto a : axes) {
+    SCOPED_TRACE(a.axes);
+    p.axes = a.axes;
+    fakeLog.clear();
+    objDraw(o);
+    EXPECT_EQ(wasLogged(vertical), a.v);
+    EXPECT_EQ(wasLogged(horizontal), a.h);
+  }
+  EXPECT_EQ(colourOf(vertical), "180");
+  EXPECT_EQ(colourOf("line 2: 60 35 85 10"), "5");
+  EXPECT_EQ(colourOf("line 2: 85 10 110 60"), "5");
+  EXPECT_EQ(fakeLog.front(), "clip 2: 10 10 110 60");
+  EXPECT_EQ(fakeLog.back(), "clip 2: 0 0 0 0");
+
+  /* One sample: no curve. Equal bounds or another kind: the background. */
+  p.count = 1;
+  fakeLog.clear();
+  objDraw(o);
+  EXPECT_EQ(logged("line").size(), 2u);
+  for (int k = 0; k < 2; k++) {
+    p.count = 3;
+    p.kind = (unsigned char)(k ? 2 : 1);
+    p.yMax = (short)(k ? 5 : -5);
+    fakeLog.clear();
+    objDraw(o);
+    EXPECT_TRUE(logged("line").empty());
+    EXPECT_TRUE(wasLogged("rect 2: 10 10 110 60"));
+  }
+  freePlotObj(o);
+}
+
+TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
+  int timersBefore = fakeTimerCount();
+  grObjDef t = at(10, 10, 102, 102);
+  grUserDef *c = makeClock(&t);
+  clockDef *k = (clockDef *)c->data;
+  EXPECT_EQ(c->resize, 15); /* the whole head is kept */
+  EXPECT_EQ(fakeTimerCount(), timersBefore + 1);
+  EXPECT_EQ(k->forced, 1);
+  EXPECT_EQ(k->numbers, 1);
+
+  objDraw(c);
+  EXPECT_EQ(k->forced, 0);
+  /* Centre (61, 61), radii 50. */
+  for (const char *s :
+       {"string 2: 54 40 12", "string 2: 92 69 3", "string 2: 58 99 6", "string 2: 23 69 9"})
+    EXPECT_EQ(colourOf(s), "5") << s;
+  EXPECT_EQ(colourOf("ellipse 2: 61 61 50 50"), "5");
+  EXPECT_EQ(colourOf("line 2: 111 61 103 61"), "5"); /* 3 o'clock: an hour tick */
+  int c6 = fixedCos(6), s6 = fixedSin(6);
+  char minuteTick[64];
+  snprintf(minuteTick, sizeof minuteTick, "line 2: %d %d %d %d", 61 + ((c6 * 50) >> 12),
+           61 + ((s6 * 50) >> 12), 61 + ((c6 * 46) >> 12), 61 + ((s6 * 46) >> 12));
+  EXPECT_EQ(colourOf(minuteTick), "0");
+  EXPECT_EQ(colourOf("disc 2: 61 61 4 4"), "0");
+  EXPECT_TRUE(wasLogged(minuteHand(k->minute)));
+  EXPECT_EQ(colourOf(minuteHand(k->minute)), "0");
+
+  /* Within the same minute the timer draws nothing (unless the minute
+     turned meanwhile). */
+  time_t now = time(NULL);
+  struct tm local;
+  localtime_r(&now, &local);
+  fakeLog.clear();
+  fakeFireTimers();
+  if (local.tm_min == k->minute) EXPECT_TRUE(fakeLog.empty());
+
+  /* Another minute: the old hands are erased in the background colour
+     first. */
+  int old = (k->minute + 30) % 60;
+  k->minute = old;
+  fakeLog.clear();
+  clockUpdate(c);
+  EXPECT_EQ(colourOf(minuteHand(old)), "172");
+
+  /* A closed window is not drawn into. */
+  window.isOpen = 0;
+  fakeLog.clear();
+  clockDraw(c);
+  EXPECT_TRUE(fakeLog.empty());
+  window.isOpen = 1;
+
+  freeClock(c);
+  EXPECT_EQ(fakeTimerCount(), timersBefore);
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// The file selector on the real port layer, headless: files are picked in
+// a fixture folder by injected clicks and keys (a folder change, the
+// filter, the image preview, a name typed by hand), and the answer, the
+// folder left behind and the preview's pixels are checked.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <TestKit.h>
+#include <Window.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gr_files.h"
+#include "porttest.h"
+#include "tempdir.h"
+#include "zkbe_main.h"
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+std::string cwd() {
+  char buffer[8192];
+  return getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+// The folder that the test process started in, given back after each
+// test (the selector leaves the process where it ended).
+struct KeepCwd {
+  std::string start = cwd();
+  ~KeepCwd() { EXPECT_EQ(chdir(start.c_str()), 0); }
+};
+
+// An uncompressed, top-down 24-bit TGA of one colour.
+std::string tga(int width, int height, uint32_t rgb) {
+  std::string bytes(18, '\0');
+  bytes[2] = 2;
+  bytes[12] = (char)(width & 0xFF);
+  bytes[13] = (char)(width >> 8);
+  bytes[14] = (char)(height & 0xFF);
+  bytes[15] = (char)(height >> 8);
+  bytes[16] = 24;
+  bytes[17] = 0x20;
+  for (int i = 0; i < width * height; i++) {
+    bytes += (char)(rgb & 0xFF);
+    bytes += (char)((rgb >> 8) & 0xFF);
+    bytes += (char)((rgb >> 16) & 0xFF);
+  }
+  return bytes;
+}
+
+// The fixture: folders -early (sorting before "."), alpha, pics and Zeta;
+// files of several kinds.
+void makeFixture(const TempDir& dir) {
+  for (const char* name : {"-early", "alpha", "pics", "Zeta", "empty"})
+    ASSERT_EQ(mkdir(dir.file(name).c_str(), 0755), 0);
+  for (const char* name : {"scene.3de", "OLD.3DE", "scene.3de.bak", "BlueSky.tga", "notes"})
+    ASSERT_TRUE(writeFile(dir.file(name), "x"));
+  for (const char* name : {"alpha/inner.3de", "alpha/zz.3de", "-early/trap.3de"})
+    ASSERT_TRUE(writeFile(dir.file(name), "x"));
+  ASSERT_TRUE(writeFile(dir.file("pics/pic.tga"), tga(50, 25, 0xFF0000)));
+  ASSERT_TRUE(writeFile(dir.file("pics/bad.tga"), "not an image at all"));
+}
+
+// Where the selector's widgets are, for a window width w (the lists start
+// at y 125; rows are lineHeight high below a 3-pixel frame).
+struct Layout {
+  int width;
+  int half() const { return (width - 15) / 2; }
+  BPoint folderRow(int row) const { return BPoint(20, 128 + row * lineHeight + lineHeight / 2); }
+  BPoint fileRow(int row) const {
+    return BPoint(half() + 25, 128 + row * lineHeight + lineHeight / 2);
+  }
+  BPoint ok() const { return width == 500 ? BPoint(width - 30, 15) : BPoint(width - 30, 35); }
+  BPoint cancel() const { return width == 500 ? BPoint(width - 30, 45) : BPoint(width - 30, 65); }
+  BPoint nameEnd() const { return BPoint(width == 500 ? 290 : 260, 32); }
+  BPoint filterEnd(int height) const { return BPoint(240, height - 27 + 6); }
+};
+
+// The window of the dialog now open (the one closed before it is gone once
+// everything is idle).
+BWindow* dialog(const char* title) {
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  BWindow* w = test_kit::FindWindow(title, 10000000);
+  EXPECT_NE(w, nullptr) << title;
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  return w;
+}
+
+void click(BWindow* w, BPoint at) {
+  test_kit::Click(w, at);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
+void backspaces(BWindow* w, int n) {
+  for (int i = 0; i < n; i++) test_kit::TypeKey(w, 0x1e);  // Backspace
+}
+
+}  // namespace
+
+TEST(FileSelectorRules, FilterTable) {
+  struct Case {
+    const char *filter, *name;
+    int accepted;
+  } cases[] = {
+      {"*", "anything.at.all", 1},     {"*.3de", "scene.3de", 1},
+      {"*.3de", "OLD.3DE", 1},         {"*.3de", "scene.3de.bak", 0},
+      {"*.3de", "3de", 0},             {"*sky*", "BlueSky.tga", 1},
+      {"*sky*", "Blue.tga", 0},        {"tex*", "Texture1.jpg", 1},
+      {"tex*", "mytex.jpg", 0},        {".tga", "Sky.TGA", 1},
+      {".tga", "tga", 0},              {"", "README", 1},
+      {"", "a.txt", 0},                {"C*.pal", "Cold.pal", 0},
+      {"**", "x", 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(filterMatch(c.filter, c.name), c.accepted) << c.filter << " / " << c.name;
+}
+
+TEST(FileSelectorRules, FolderOrder) {
+  auto sorted = [](std::vector<const char*> names) {
+    qsort(names.data(), names.size(), sizeof(char*), folderCmp);
+    return std::vector<std::string>(names.begin(), names.end());
+  };
+  EXPECT_EQ(sorted({"..", "Zeta", "alpha", "."}),
+            (std::vector<std::string>{".", "..", "alpha", "Zeta"}));
+  // Drive names come last, by their first character alone.
+  EXPECT_EQ(sorted({"c:", "a:", "b", "Z"}), (std::vector<std::string>{"b", "Z", "a:", "c:"}));
+}
+
+// Opening lists the current folder and enters none, not even a folder that
+// sorts before "."; the first accepted file is proposed, so one click on it
+// accepts it.
+TEST(FileSelector, OpensInTheCurrentFolderAndAcceptsTheProposedFile) {
+  KeepCwd keep;
+  TempDir dir;
+  makeFixture(dir);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  std::string here = cwd(), answer, after;
+  porttest::runPort(
+      [&] {
+        answer = selectFileFiltered("*.3de", 0);
+        after = cwd();
+      },
+      [&] {
+        BWindow* w = dialog("Load...");
+        if (!w) return;
+        click(w, Layout{350}.fileRow(0));  // OLD.3DE sorts before scene.3de
+      });
+  EXPECT_EQ(answer, here + "/OLD.3DE");
+  EXPECT_EQ(after, here);
+}
+
+// A folder is entered by choosing it twice; the selector leaves the process
+// there, and the next one opens there. ".." goes back up; Cancel answers
+// an empty text.
+TEST(FileSelector, EntersFoldersAndKeepsTheLastOne) {
+  KeepCwd keep;
+  TempDir dir;
+  makeFixture(dir);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  std::string here = cwd(), first, afterFirst, second, afterSecond;
+  porttest::runPort(
+      [&] {
+        first = selectFileFiltered("*.3de", 1);
+        afterFirst = cwd();
+        second = selectFileFiltered("*.3de", 1);
+        afterSecond = cwd();
+      },
+      [&] {
+        Layout l{350};
+        BWindow* w = dialog("Save...");
+        if (!w) return;
+        // Folders: -early . .. alpha empty pics Zeta.
+        click(w, l.folderRow(3));  // selects alpha
+        click(w, l.folderRow(3));  // enters it
+        click(w, l.fileRow(1));    // zz.3de into the field
+        click(w, l.fileRow(1));    // and accepted
+        EXPECT_TRUE(test_kit::WaitUntilIdle());
+        w = dialog("Save...");
+        if (!w) return;
+        // In alpha: . .. (no sub-folders).
+        click(w, l.folderRow(1));
+        click(w, l.folderRow(1));  // up again
+        click(w, l.cancel());
+      });
+  EXPECT_EQ(first, here + "/alpha/zz.3de");
+  EXPECT_EQ(afterFirst, here + "/alpha");
+  EXPECT_EQ(second, "");
+  EXPECT_EQ(afterSecond, here);
+}
+
+// Every keystroke in the filter field lists again and proposes the first
+// accepted file; a name typed into the field by hand is answered with Ok.
+TEST(FileSelector, FilterTypingAndANameByHand) {
+  KeepCwd keep;
+  TempDir dir;
+  makeFixture(dir);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  std::string here = cwd(), filtered, typed;
+  porttest::runPort(
+      [&] {
+        filtered = selectFileFiltered("*.3de", 0);
+        typed = selectFileFiltered("*.3de", 1);
+      },
+      [&] {
+        Layout l{350};
+        BWindow* w = dialog("Load...");
+        if (!w) return;
+        click(w, l.filterEnd(340));
+        backspaces(w, 5);
+        test_kit::TypeText(w, "*sky*");
+        EXPECT_TRUE(test_kit::WaitUntilIdle());
+        click(w, l.ok());
+
+        w = dialog("Save...");
+        if (!w) return;
+        click(w, l.nameEnd());  // the caret after "OLD.3DE"
+        backspaces(w, 7);
+        test_kit::TypeText(w, "new.3de");
+        EXPECT_TRUE(test_kit::WaitUntilIdle());
+        click(w, l.ok());
+      });
+  EXPECT_EQ(filtered, here + "/BlueSky.tga");
+  EXPECT_EQ(typed, here + "/new.3de");
+}
+
+// The preview shows the proposed file: black for a file it cannot read,
+// the image scaled to fit and centred on light grey for one it can.
+TEST(FileSelector, PreviewsImages) {
+  KeepCwd keep;
+  TempDir dir;
+  makeFixture(dir);
+  ASSERT_EQ(chdir(dir.file("pics").c_str()), 0);
+  std::string here = cwd(), answer;
+  uint32 badCentre = 1, picCentre = 1, picBand = 1, picTop = 1;
+  porttest::runPort([&] { answer = selectFilePreview("*.tga", 0, previewRasterFunc); },
+                    [&] {
+                      Layout l{500};
+                      BWindow* w = dialog("Load...");
+                      if (!w) return;
+                      // The image lies at (330, 15), 100 x 100.
+                      badCentre = test_kit::PixelAt(w, 380, 65);  // bad.tga comes first
+                      click(w, l.fileRow(1));                     // pic.tga
+                      picCentre = test_kit::PixelAt(w, 380, 65);
+                      picBand = test_kit::PixelAt(w, 331, 15 + 25);
+                      picTop = test_kit::PixelAt(w, 380, 15 + 24);
+                      click(w, l.fileRow(1));  // accepted
+                    });
+  EXPECT_EQ(badCentre, 0x000000u);
+  // 50 x 25 scaled by 2: rows 25 to 74 of the preview are the image.
+  EXPECT_EQ(picCentre, 0xFF0000u);
+  EXPECT_EQ(picBand, 0xFF0000u);
+  EXPECT_EQ(picTop, 0xCCCCCCu);
+  EXPECT_EQ(answer, here + "/pic.tga");
+}
+
+TEST(FileSelector, PreviewFunctionDirectly) {
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("wide.tga"), tga(1000, 1, 0x00FF00)));
+  rasterDef* raster = newRaster(100, 100, 0x123456);
+  // A very wide image still shows as one row (row 49), not a division by zero.
+  EXPECT_EQ(previewRasterFunc(dir.file("wide.tga").c_str(), raster), 1);
+  EXPECT_EQ(raster->pixels[49 * 100 + 50], 0x00FF00);
+  EXPECT_EQ(raster->pixels[50 * 100 + 50], 0xCCCCCC);
+  EXPECT_EQ(raster->pixels[0], 0xCCCCCC);
+  EXPECT_EQ(previewRasterFunc(dir.file("missing.tga").c_str(), raster), 0);
+  EXPECT_EQ(raster->pixels[50 * 100 + 50], 0);
+  EXPECT_EQ(previewRasterFunc("x.tga", nullptr), 0);
+  freeRaster(raster);
+}
+
+// A folder path and name longer than the answer's buffer gives an empty
+// answer, never a cut path; Ok without a name answers empty too, and the
+// selector without a filter answers the bare name.
+TEST(FileSelector, RefusesTooLongPathsAndEmptyNames) {
+  KeepCwd keep;
+  TempDir dir;
+  std::string deep = dir.path();
+  while (deep.size() < 1000) {
+    deep += "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  ASSERT_TRUE(writeFile(deep + "/some-file.3de", "x"));
+  ASSERT_EQ(mkdir(dir.file("empty").c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(dir.file("bare.txt"), "x"));
+  std::string tooLong = "unset", empty = "unset", bare = "unset";
+  porttest::runPort(
+      [&] {
+        ASSERT_EQ(chdir(deep.c_str()), 0);
+        tooLong = selectFileFiltered("*.3de", 0);
+        ASSERT_EQ(chdir(dir.file("empty").c_str()), 0);
+        empty = selectFileFiltered("*", 0);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        bare = selectFile();
+      },
+      [&] {
+        BWindow* w = dialog("Load...");
+        if (!w) return;
+        click(w, Layout{350}.fileRow(0));
+        w = dialog("Load...");
+        if (!w) return;
+        click(w, Layout{350}.ok());
+        w = dialog("File");
+        if (!w) return;
+        click(w, Layout{350}.ok());
+      });
+  EXPECT_EQ(tooLong, "");
+  EXPECT_EQ(empty, "");
+  EXPECT_EQ(bare, "bare.txt");
+}
+
+// A resized selector lays its widgets out again for the new size.
+TEST(FileSelector, LaysOutAgainWhenResized) {
+  KeepCwd keep;
+  TempDir dir;
+  makeFixture(dir);
+  ASSERT_EQ(chdir(dir.file("alpha").c_str()), 0);
+  std::string here = cwd(), answer;
+  porttest::runPort([&] { answer = selectFileFiltered("*.3de", 0); },
+                    [&] {
+                      BWindow* w = dialog("Load...");
+                      if (!w) return;
+                      test_kit::Resize(w, 452, 442);  // the view becomes 450 x 440
+                      EXPECT_TRUE(test_kit::WaitUntilIdle());
+                      Layout l{450};
+                      // Both points lie outside the widgets' places at 350 x 340.
+                      click(w, BPoint(400, l.fileRow(1).y));  // zz.3de
+                      click(w, l.ok());
+                    });
+  EXPECT_EQ(answer, here + "/zz.3de");
+}

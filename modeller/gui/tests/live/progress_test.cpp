@@ -1,0 +1,138 @@
+// The progress window "Process Data" on the real port layer, headless: it
+// counts (the slide's pixels at half and at the end), keeps the rest of
+// the program modal while the work runs, ignores its close box, and ends
+// cleanly when the work stops early, after which the other window takes
+// input again.
+#include <gtest/gtest.h>
+
+#include <TestKit.h>
+#include <Window.h>
+
+#include "gr_done.h"
+#include "grbutton.h"
+#include "porttest.h"
+#include "zkbe_app.h"
+
+namespace {
+
+// The other window of the program: a button counting its presses; the
+// second press ends the loop.
+grWindowDef workWindow;
+buttonDef workButton;
+int presses;
+
+int pressed(grObjDef*) {
+  if (++presses < 2) return 1;
+  rmWindow(workWindow.id);
+  return 0;
+}
+
+uint32 rgbOf(int cubeIndex) { return (uint32)zkgui_app->colorToRgb32(cubeIndex) & 0xFFFFFF; }
+
+// The slide lies at (10, 50), 180 x 20: the bar is columns 11 .. 188, rows
+// 51 .. 68; its top row lies above the percentage text.
+uint32 barAt(BWindow* w, int column) { return test_kit::PixelAt(w, column, 51); }
+
+}  // namespace
+
+// Ends the innermost event loop of the logic thread: the test's way to let
+// the work go on after it has looked.
+int endLoop(int, int, int, int, int) { return 0; }
+void resumeWork() {
+  zkbeMsgDef end = {};
+  end.eventFn = endLoop;
+  end.type = grEvKey;
+  zkgui_app->postZkBeMsg(&end);
+}
+
+TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
+  int depthWhileCounting = -1, depthAfter = -1, pressesAtStop = -1;
+  uint32 halfDone = 0, halfRest = 0, earlyDone = 0, earlyRest = 0, reopenedDone = 0,
+         reopenedRest = 0, fullRest = 0;
+  uint32 done = 1, rest = 1;
+  bool keptOpen = false, gone = false;
+
+  porttest::runPort(
+      [&] {
+        workButton = buttonDef();
+        workButton.type = grButton;
+        workButton.owner = &workWindow;
+        workButton.x = 10;
+        workButton.y = 10;
+        workButton.width = 80;
+        workButton.height = 30;
+        workButton.text = "work";
+        workButton.callback = pressed;
+        addObject(&workWindow, &workButton);
+        addWindow(&workWindow, 2, 1, "work", 200, 100);
+
+        // The work waits in an event loop wherever the test looks.
+        showDoneInit(200, 5, 180, "Counting");
+        depthWhileCounting = grModalDepth;
+        showDone(100);
+        mainLoop();
+        for (int done = 101; done <= 120; done++) showDone(done);
+        mainLoop();
+        showDoneEnd();  // the work stops early
+        depthAfter = grModalDepth;
+        pressesAtStop = presses;
+        mainLoop();  // the other window's second press ends it
+
+        // Opened again: the slide shows its last value until the first step.
+        showDoneInit(10, 5, 180, "Again");
+        mainLoop();
+        showDone(10);
+        mainLoop();
+        showDoneEnd();
+        cleanWindow(&workWindow);
+      },
+      [&] {
+        BWindow* progress = test_kit::FindWindow("Process Data", 10000000);
+        BWindow* work = test_kit::FindWindow("work", 10000000);
+        ASSERT_NE(progress, nullptr);
+        ASSERT_NE(work, nullptr);
+        done = rgbOf(5);
+        rest = rgbOf(180);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        // 100 of 200: d = 500 x 178 / 1000 = 89, done up to column 99.
+        halfDone = barAt(progress, 99);
+        halfRest = barAt(progress, 100);
+        test_kit::Click(work, BPoint(30, 20));  // dropped: the progress is modal
+        test_kit::CloseBox(progress);           // refused: no close box
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        keptOpen = test_kit::FindWindow("Process Data") != nullptr;
+        resumeWork();
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        // 120 of 200: d = 600 x 178 / 1000 = 106, done up to column 116.
+        earlyDone = barAt(progress, 116);
+        earlyRest = barAt(progress, 117);
+        resumeWork();
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        gone = test_kit::FindWindow("Process Data") == nullptr;
+        test_kit::Click(work, BPoint(30, 20));
+        test_kit::Click(work, BPoint(30, 20));
+        progress = test_kit::FindWindow("Process Data", 10000000);
+        ASSERT_NE(progress, nullptr);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        reopenedDone = barAt(progress, 116);
+        reopenedRest = barAt(progress, 117);
+        resumeWork();
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        fullRest = barAt(progress, 188);
+        resumeWork();
+      });
+  EXPECT_EQ(depthWhileCounting, 1);
+  EXPECT_EQ(halfDone, done);
+  EXPECT_EQ(halfRest, rest);
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(earlyDone, done);
+  EXPECT_EQ(earlyRest, rest);
+  EXPECT_EQ(depthAfter, 0);
+  EXPECT_TRUE(gone);
+  // Only the two presses after the work reached the button.
+  EXPECT_EQ(pressesAtStop, 0);
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(reopenedDone, done);
+  EXPECT_EQ(reopenedRest, rest);
+  EXPECT_EQ(fullRest, done);
+}

@@ -1,0 +1,318 @@
+/* The text editor's operations: positions, find in its four scopes,
+   replace in place or in a new buffer, goto, indent, load, and save with
+   its backup, including saves that fail. */
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "tempdir.h"
+#include "texteditkinds.h"
+
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+std::vector<std::string> listing(const std::string &folder) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(folder.c_str())) {
+    while (dirent *entry = readdir(d))
+      if (entry->d_name[0] != '.' || entry->d_name[1] > '.') names.push_back(entry->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(TextEdit, TextPositionsBecomeColumnAndRow) {
+  open("abcdefghijKL\nxyz"); /* rows "abcdefghij", "KL\n", "xyz" */
+  struct Case {
+    int offset, col, row;
+  } cases[] = {{0, 0, 0},  {5, 5, 0},  {10, 0, 1}, /* a wrapped row boundary */
+               {12, 2, 1}, {13, 0, 2}, {16, 3, 2},  /* the end: the last row */
+               {99, 3, 2}};                         /* beyond the end (inside the buffer) */
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.offset);
+    textEditCoordDef got = textEditGetCoord(ed, ed->text + c.offset);
+    EXPECT_EQ(got.col, c.col);
+    EXPECT_EQ(got.row, c.row);
+  }
+}
+
+TEST_F(TextEdit, FindScopes) {
+  open("one two one two\nthree"); /* rows "one two on", "e two\n", "three" */
+  searchResultDef r = textEditFind(ed, "two", 2);
+  EXPECT_EQ((std::vector<int>{r.found, r.start, r.end}), (std::vector<int>{1, 4, 7}));
+  EXPECT_EQ(sel(), (std::vector<int>{4, 0, 7, 0}));
+  EXPECT_EQ(caret(), (std::vector<int>{7, 0}));
+  r = textEditFind(ed, "two", 1); /* from the caret: the next one */
+  EXPECT_EQ((std::vector<int>{r.found, r.start, r.end}), (std::vector<int>{1, 12, 15}));
+  EXPECT_EQ(sel(), (std::vector<int>{2, 1, 5, 1}));
+  EXPECT_EQ(caret(), (std::vector<int>{5, 1}));
+  r = textEditFind(ed, "two", 1); /* forward only, no wrap: unchanged */
+  EXPECT_EQ(r.found, 0);
+  EXPECT_EQ(caret(), (std::vector<int>{5, 1}));
+  EXPECT_EQ(textEditFind(ed, "", 2).found, 0);
+  EXPECT_EQ(textEditFind(ed, "Two", 2).found, 0);
+  EXPECT_EQ(textEditFind(ed, "t+hr?e", 2).start, 16);
+
+  /* Within the selection "one two". */
+  textEditFind(ed, "one two", 2);
+  r = textEditFind(ed, "one", 3);
+  EXPECT_EQ((std::vector<int>{r.found, r.start, r.end}), (std::vector<int>{1, 0, 3}));
+  EXPECT_EQ(sel(), (std::vector<int>{0, 0, 7, 0}));
+  EXPECT_EQ(caret(), (std::vector<int>{3, 0}));
+  EXPECT_EQ(textEditFind(ed, "one", 4).found, 0); /* the next one ends beyond it */
+  EXPECT_EQ(textEditFind(ed, "two ", 3).found, 0);
+  ed->selStartCol = -1;
+  EXPECT_EQ(textEditFind(ed, "one", 3).found, 0);
+
+  textEditSetContent(ed, "abcdefghijkl");
+  textEditFind(ed, "ghij", 2); /* ends at a row boundary */
+  EXPECT_EQ(caret(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(TextEdit, ReplaceGrowsInPlaceWhileTheRoomLasts) {
+  std::string base = std::string(500, 'x') + "abc" + std::string(519, 'y'); /* 1022 bytes */
+  open(base.c_str());
+  struct Case {
+    const char *replacement;
+    int size;
+  } cases[] = {{"12345", 2049}, {"1234", 1025}, {"", 1025}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.replacement);
+    textEditSetContent(ed, base.c_str());
+    searchResultDef r = textEditFind(ed, "abc", 2);
+    textEditReplace(ed, r, c.replacement, 1);
+    EXPECT_EQ(ed->textSize, c.size);
+    EXPECT_EQ(text(), std::string(500, 'x') + c.replacement + std::string(519, 'y'));
+    EXPECT_EQ(rows(), wrapRows(text(), W));
+    EXPECT_EQ(ed->modified, 1);
+    int end = 500 + (int)strlen(c.replacement);
+    EXPECT_EQ(caret(), (std::vector<int>{end % W, end / W}));
+    EXPECT_EQ(sel(), (std::vector<int>{0, 50, end % W, end / W}));
+  }
+  /* Scopes 3 and 4 leave the selection's values alone. */
+  textEditSetContent(ed, "a b a b");
+  textEditFind(ed, "a b a", 2);
+  searchResultDef r = textEditFind(ed, "b", 3);
+  textEditReplace(ed, r, "BBB", 3);
+  EXPECT_EQ(text(), "a BBB a b");
+  EXPECT_EQ(sel(), (std::vector<int>{0, 0, 5, 0}));
+  EXPECT_EQ(caret(), (std::vector<int>{5, 0}));
+}
+
+TEST_F(TextEdit, GotoPutsTheRowSecondInTheView) {
+  open("0\n1\n2\n3\n4\n5\nlonger line");
+  textEditGoto(ed, 0, 0);
+  textEditGoto(ed, 0, ed->nbRows);
+  EXPECT_EQ(caret(), (std::vector<int>{0, 0}));
+  EXPECT_EQ(callbacks, 0);
+  textEditGoto(ed, 0, 3);
+  EXPECT_EQ(caret(), (std::vector<int>{0, 3}));
+  EXPECT_EQ(ed->topRow, 2);
+  EXPECT_EQ(callbacks, 1);
+  textEditGoto(ed, 40, 6);
+  EXPECT_EQ(caret(), (std::vector<int>{10, 6}));
+  EXPECT_EQ(ed->topRow, 5);
+}
+
+TEST_F(TextEdit, IndentTheLinesOfTheSelection) {
+  open("");
+  struct Case {
+    const char *text;
+    std::vector<int> selection;
+    int n;
+    const char *result;
+  } cases[] = {
+      /* From column 0 of a line: that line too. */
+      {"aa\nbb\ncc\ndd", {0, 1, 1, 2}, 2, "aa\n  bb\n  cc\ndd"},
+      /* From the middle of a line: not that line. */
+      {"aa\nbb\ncc\ndd", {1, 1, 1, 2}, 2, "aa\nbb\n  cc\ndd"},
+      /* The first line of the text never. */
+      {"aa\nbb", {0, 0, 1, 1}, 3, "aa\n   bb"},
+      {"aa\n  bb", {0, 1, 2, 1}, -4, "aa\nbb"},
+      /* Ending on a newline: unindenting reaches the next line,
+         indenting does not. */
+      {"aa\n  bb\n  cc", {0, 1, 4, 1}, -2, "aa\nbb\ncc"},
+      {"aa\n  bb\n  cc", {0, 1, 4, 1}, 2, "aa\n    bb\n  cc"},
+      {"aa\nbb", {0, 0, 2, 0}, 2, "aa\nbb"}, /* no line starts inside */
+      {"aa\nbb", {0, 1, 2, 1}, 0, "aa\nbb"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.result);
+    textEditSetContent(ed, c.text);
+    ed->selStartCol = c.selection[0];
+    ed->selStartRow = c.selection[1];
+    ed->selEndCol = c.selection[2];
+    ed->selEndRow = c.selection[3];
+    textEditIndent(ed, c.n);
+    EXPECT_EQ(text(), c.result);
+    EXPECT_EQ(rows(), wrapRows(c.result, W));
+  }
+  textEditSetContent(ed, "aa\nbb\ncc\ndd");
+  ed->selStartCol = -1;
+  textEditIndent(ed, 2);
+  EXPECT_EQ(text(), "aa\nbb\ncc\ndd");
+  EXPECT_EQ(ed->modified, 0);
+  /* The end column and the caret follow the shift. */
+  ed->selStartCol = 0;
+  ed->selStartRow = 1;
+  ed->selEndCol = 1;
+  ed->selEndRow = 2;
+  textEditIndent(ed, 2);
+  EXPECT_EQ(sel(), (std::vector<int>{0, 1, 3, 2}));
+  EXPECT_EQ(caret(), (std::vector<int>{3, 2}));
+  EXPECT_EQ(ed->modified, 1);
+  /* Growth beyond the free room takes a new buffer. */
+  std::string big = std::string(1016, 'x') + "\na\nb\nc";
+  textEditSetContent(ed, big.c_str());
+  ed->selStartCol = 0;
+  ed->selStartRow = 0;
+  ed->selEndCol = 1;
+  ed->selEndRow = ed->nbRows - 1;
+  textEditIndent(ed, 2);
+  EXPECT_EQ(ed->textSize, 2049);
+  EXPECT_EQ(text(), std::string(1016, 'x') + "\n  a\n  b\n  c");
+}
+
+TEST_F(TextEdit, LoadDropsCarriageReturnsAndExpandsTabs) {
+  TempDir dir;
+  open("kept");
+  ASSERT_TRUE(writeFile(dir.file("crlf.txt"), "a\r\nb\tc\r\n\t"));
+  EXPECT_EQ(textEditLoad(ed, dir.file("crlf.txt").c_str()), 1);
+  EXPECT_EQ(text(), "a\nb    c\n    ");
+  EXPECT_EQ(ed->textSize, 1025);
+  EXPECT_EQ(ed->modified, 0);
+  EXPECT_EQ(rows(), wrapRows(text(), W));
+  /* Tabs pushing the text past its buffer take a larger one. */
+  ASSERT_TRUE(writeFile(dir.file("tabs.txt"), std::string(1020, 'x') + "\t\t"));
+  EXPECT_EQ(textEditLoad(ed, dir.file("tabs.txt").c_str()), 1);
+  EXPECT_EQ(text(), std::string(1020, 'x') + std::string(8, ' '));
+  EXPECT_EQ(ed->textSize, 2049);
+
+  /* Unreadable files leave the editor as it was. */
+  textEditSetContent(ed, "kept");
+  key('!');
+  ASSERT_TRUE(writeFile(dir.file("nul.bin"), std::string("ab\0cd", 5)));
+  for (std::string path : {dir.file("missing.txt"), dir.path(), dir.file("nul.bin")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(textEditLoad(ed, path.c_str()), 0);
+    EXPECT_EQ(text(), "!kept");
+    EXPECT_EQ(ed->modified, 1);
+  }
+}
+
+TEST(TextEditBackup, NameTakesTheSuffixOfTheLastComponentOnly) {
+  struct Case {
+    const char *path, *backup;
+  } cases[] = {{"b.txt", "b.bak"},
+               {"dir/b.txt", "dir/b.bak"},
+               {"dir.x/file", "dir.x/file.bak"},
+               {"dir.x/f.c", "dir.x/f.bak"},
+               {"dir/.profile", "dir/.profile.bak"},
+               {"a.tar.gz", "a.tar.bak"},
+               {"a.bak", "a.bak"}};
+  for (const Case &c : cases) EXPECT_STREQ(textEditBackupName(c.path), c.backup) << c.path;
+}
+
+TEST_F(TextEdit, SaveKeepsThePreviousFileAsBackup) {
+  TempDir dir;
+  std::string path = dir.file("script.txt");
+  open("first");
+  key('1');
+  ASSERT_EQ(textEditSave(ed, path.c_str()), 1);
+  EXPECT_EQ(ed->modified, 0);
+  EXPECT_EQ(readFile(path), "1first");
+  EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"script.txt"}));
+  chmod(path.c_str(), 0640);
+
+  key('2');
+  ASSERT_EQ(textEditSave(ed, path.c_str()), 1);
+  EXPECT_EQ(readFile(path), "12first");
+  EXPECT_EQ(readFile(dir.file("script.bak")), "1first");
+  EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"script.bak", "script.txt"}));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u); /* the replaced file's permissions */
+
+  /* A file whose backup name is its own: no backup, the file replaced. */
+  std::string bak = dir.file("notes.bak");
+  ASSERT_TRUE(writeFile(bak, "old"));
+  ASSERT_EQ(textEditSave(ed, bak.c_str()), 1);
+  EXPECT_EQ(readFile(bak), "12first");
+
+  /* Beside a folder whose name holds a dot, inside it. */
+  std::string folder = dir.file("v1.0");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(folder + "/README", "old readme"));
+  ASSERT_EQ(textEditSave(ed, (folder + "/README").c_str()), 1);
+  EXPECT_EQ(listing(folder), (std::vector<std::string>{"README", "README.bak"}));
+  EXPECT_EQ(readFile(folder + "/README.bak"), "old readme");
+}
+
+/* Saves that fail in ways no user can override: the original file, its
+   backup and the folder stay as they were, and the save says so. */
+TEST_F(TextEdit, FailedSaveLeavesTheFilesAndReportsIt) {
+  TempDir dir;
+  open("new text that is longer than the file size limit below allows");
+  key('!');
+  ASSERT_TRUE(writeFile(dir.file("x.txt"), "original"));
+  ASSERT_TRUE(writeFile(dir.file("x.bak"), "older"));
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+  const std::vector<std::string> files = {"folder", "x.bak", "x.txt"};
+
+  /* The data cannot all be written: a file size limit stands for a full
+     disk. */
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 16;
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  int saved = textEditSave(ed, dir.file("x.txt").c_str());
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(saved, 0);
+
+  /* A folder in the way of the file, and a folder that is a file. */
+  EXPECT_EQ(textEditSave(ed, dir.file("folder").c_str()), 0);
+  EXPECT_EQ(textEditSave(ed, dir.file("x.txt/y.txt").c_str()), 0);
+
+  EXPECT_EQ(ed->modified, 1);
+  EXPECT_EQ(readFile(dir.file("x.txt")), "original");
+  EXPECT_EQ(readFile(dir.file("x.bak")), "older");
+  EXPECT_EQ(listing(dir.path()), files);
+  EXPECT_EQ(listing(dir.file("folder")), std::vector<std::string>{});
+}
+
+TEST_F(TextEdit, SaveIntoAReadOnlyFolderFails) {
+  TempDir dir;
+  open("new text");
+  key('!');
+  std::string folder = dir.file("locked");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(folder + "/x.txt", "original"));
+  ASSERT_TRUE(writeFile(folder + "/x.bak", "older"));
+  chmod(folder.c_str(), 0555);
+  std::string probe = folder + "/probe";
+  if (writeFile(probe, "")) {
+    unlink(probe.c_str());
+    chmod(folder.c_str(), 0755);
+    GTEST_SKIP() << "the folder's mode does not stop this user's writes (root); "
+                    "FailedSaveLeavesTheFilesAndReportsIt covers failed saves";
+  }
+  EXPECT_EQ(textEditSave(ed, (folder + "/x.txt").c_str()), 0);
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ed->modified, 1);
+  EXPECT_EQ(readFile(folder + "/x.txt"), "original");
+  EXPECT_EQ(readFile(folder + "/x.bak"), "older");
+  EXPECT_EQ(listing(folder), (std::vector<std::string>{"x.bak", "x.txt"}));
+}
+
+}  // namespace

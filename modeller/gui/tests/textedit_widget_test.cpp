@@ -1,0 +1,310 @@
+/* The text editor widget through the dispatch over the port in memory:
+   its row table under every edit, the keys with the caret moves and Shift
+   selection, the clipboard, the mouse, the scrollbar and what it draws. */
+#include <algorithm>
+#include <random>
+
+#include "gr_editrows.h"
+#include "texteditkinds.h"
+
+namespace {
+
+std::string at(const char *what, int window, std::initializer_list<int> v) {
+  std::string s = std::string(what) + " " + std::to_string(window) + ":";
+  for (int x : v) s += " " + std::to_string(x);
+  return s;
+}
+
+/* The colour set last before a log line, or "" when the line is missing. */
+std::string colorBefore(const std::string &line) {
+  auto it = std::find(fakeLog.begin(), fakeLog.end(), line);
+  if (it == fakeLog.end()) return "";
+  while (it != fakeLog.begin())
+    if ((--it)->rfind("color ", 0) == 0) return it->substr(6);
+  return "";
+}
+
+TEST_F(TextEdit, RowsHoldTheRowCapacityNewlineCounted) {
+  struct Case {
+    const char *text;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"", {""}},
+      {"123456789\n", {"123456789\n", ""}},       /* 9 visible and the newline fit */
+      {"1234567890\n", {"1234567890", "\n", ""}}, /* 10 visible: the newline alone */
+      {"abcdefghijklm", {"abcdefghij", "klm"}},   /* the first row obeys the limit too */
+      {"ab\n\ncd", {"ab\n", "\n", "cd"}},
+  };
+  open("", false);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    textEditSetContent(ed, c.text);
+    EXPECT_EQ(rows(), c.rows);
+    EXPECT_EQ(ed->nbRows, (int)c.rows.size());
+  }
+}
+
+/* Random typing, Backspace, Delete, kill-line, Tab and caret moves: after
+   every key the text is what the key asked for and the rows, shifted in
+   place or rebuilt, are those of the text. */
+TEST_F(TextEdit, EveryEditKeepsTheRowTableOfTheText) {
+  open("first line\nsecond one is long\n\nend");
+  std::mt19937 random(7);
+  const int keys[] = {'a', 'b', 'c', ' ', 13, 13, 8, 8, 8, grKeyDelete, grKeyKillLine, 9,
+                      grKeyRight, grKeyLeft, grKeyUp, grKeyDown, grKeyHome, grKeyEnd};
+  for (int step = 0; step < 3000; step++) {
+    int k = keys[random() % (sizeof keys / sizeof keys[0])];
+    std::string before = text();
+    int at = (int)(ed->rows[ed->cursorRow] - ed->text) + ed->cursorCol;
+    key(k);
+    SCOPED_TRACE(step);
+    std::string want = before;
+    if (k == 13 || (k >= 32 && k < 127)) {
+      want.insert((size_t)at, 1, k == 13 ? '\n' : (char)k);
+      ASSERT_EQ((int)(ed->rows[ed->cursorRow] - ed->text) + ed->cursorCol, at + 1);
+      ASSERT_LT(ed->cursorRow, ed->topRow + 3); /* never typing below the view */
+    } else if (k == 8 && at > 0) {
+      want.erase((size_t)at - 1, 1);
+    } else if (k == grKeyDelete && at < (int)before.size()) {
+      want.erase((size_t)at, 1);
+    } else if (k == grKeyKillLine && at < (int)before.size()) {
+      size_t nl = before.find('\n', (size_t)at);
+      want.erase((size_t)at, nl == (size_t)at ? 1 : nl == std::string::npos ? std::string::npos
+                                                                             : nl - at);
+    } else if (k == 9) {
+      size_t n = text().size() - before.size();
+      ASSERT_GE(n, 1u);
+      want.insert((size_t)at, n, ' ');
+    }
+    ASSERT_EQ(text(), want);
+    ASSERT_EQ(rows(), wrapRows(want, W));
+    ASSERT_LE(ed->cursorCol, textEditRowEnd(ed, ed->cursorRow));
+    ASSERT_GE(ed->textSize, (int)want.size() + 2);
+  }
+}
+
+TEST_F(TextEdit, BufferGrowsBy1024BytesOnce) {
+  open(std::string(1023, 'a').c_str());
+  EXPECT_EQ(ed->textSize, 1025);
+  key('b');
+  EXPECT_EQ(ed->textSize, 2049);
+  EXPECT_EQ(text(), "b" + std::string(1023, 'a'));
+  EXPECT_EQ(ed->modified, 1);
+}
+
+TEST_F(TextEdit, KeysItHasNoUseForGoToCharFunc) {
+  open("ab");
+  EXPECT_EQ(ed->editState, 2);
+  for (int k : {13, 9, 8, 1, 0xFF08, 0xFF80, 0xFE00 + 'Q', 0xFFFF}) key(k);
+  EXPECT_EQ(text(), "\n   ab"); /* Return, four blanks, one erased */
+  EXPECT_EQ(charKeys, (std::vector<int>{13, 9, 8, 1, 0xFF08, 0xFF80, 0xFE00 + 'Q', 0xFFFF}));
+  EXPECT_EQ(callbacks, 8);
+}
+
+TEST_F(TextEdit, ReadOnlyEditorChangesNothingAndKeepsItsCaretShown) {
+  open("abc\ndef", false);
+  ed->editState = 0;
+  click(0, 0); /* keys now reach the editor */
+  charKeys.clear();
+  for (int k : {(int)'x', 13, 8, (int)grKeyRight, (int)grKeyPaste}) key(k);
+  EXPECT_EQ(text(), "abc\ndef");
+  EXPECT_EQ(caret(), (std::vector<int>{0, 0}));
+  EXPECT_EQ(charKeys, (std::vector<int>{'x', 13, 8, grKeyRight, grKeyPaste}));
+  EXPECT_EQ(callbacks, 1); /* the click's release only */
+  /* Moving the caret with the mouse "erases" it in the text colour. */
+  fakeLog.clear();
+  click(2, 1);
+  EXPECT_EQ(colorBefore(at("line", id, {16, 15, 16, 30})), "0");
+  EXPECT_EQ(ed->editState, 0);
+}
+
+TEST_F(TextEdit, ShiftMovesSelectAndTheClipboardCopiesCutsAndPastes) {
+  open("abcdef\nghij");
+  click(3, 0);
+  shiftKey(grKeyLeft); /* exactly the character left of the caret */
+  EXPECT_EQ(sel(), (std::vector<int>{2, 0, 3, 0}));
+  shiftKey(grKeyLeft);
+  shiftKey(grKeyRight);
+  EXPECT_EQ(sel(), (std::vector<int>{2, 0, 3, 0}));
+  shiftKey(grKeyDown);
+  shiftKey(grKeyEnd);
+  EXPECT_EQ(sel(), (std::vector<int>{2, 0, 4, 1}));
+  key(grKeyCopy);
+  EXPECT_EQ(fakeClipboard, "cdef\nghij");
+  key(grKeyCut);
+  EXPECT_EQ(text(), "ab");
+  EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  EXPECT_EQ(caret(), (std::vector<int>{2, 0}));
+  key(grKeyPaste); /* inserted and selected */
+  EXPECT_EQ(text(), "abcdef\nghij");
+  EXPECT_EQ(sel(), (std::vector<int>{2, 0, 4, 1}));
+  EXPECT_EQ(caret(), (std::vector<int>{4, 1}));
+  key(grKeyLeft); /* without Shift the selection stays */
+  EXPECT_EQ(sel(), (std::vector<int>{2, 0, 4, 1}));
+  key('!'); /* typing drops it, not replacing it */
+  EXPECT_EQ(text(), "abcdef\nghi!j");
+  EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  key(grKeyCopy);
+  EXPECT_EQ(fakeClipboard, "");
+  fakeHasClipboard = false;
+  key(grKeyPaste);
+  EXPECT_EQ(text(), "abcdef\nghi!j");
+}
+
+TEST_F(TextEdit, SelectionBoundaryKeyMarksEitherEnd) {
+  open("abc");
+  click(1, 0);
+  key(grKeySelBoundary); /* none yet: from the caret over one character */
+  EXPECT_EQ(sel(), (std::vector<int>{1, 0, 2, 0}));
+  EXPECT_EQ(caret(), (std::vector<int>{2, 0}));
+  key(grKeyLeft);
+  key(grKeyLeft);
+  key(grKeySelBoundary); /* before the start: the start moves */
+  EXPECT_EQ(sel(), (std::vector<int>{0, 0, 2, 0}));
+  key(grKeyEnd);
+  key(grKeySelBoundary); /* otherwise the end */
+  EXPECT_EQ(sel(), (std::vector<int>{0, 0, 3, 0}));
+  key(grKeySelBoundary); /* an end that does not move drops it */
+  EXPECT_EQ(sel(), (std::vector<int>{-1}));
+}
+
+TEST_F(TextEdit, PastedLineBreakLeavesTheCaretAtTheNextRowStart) {
+  open("abc");
+  fakeClipboard = "xy\n";
+  fakeHasClipboard = true;
+  key(grKeyPaste);
+  EXPECT_EQ(sel(), (std::vector<int>{0, 0, 0, 1}));
+  EXPECT_EQ(caret(), (std::vector<int>{0, 1}));
+  key('Z');
+  EXPECT_EQ(text(), "xy\nZabc");
+  EXPECT_EQ(rows(), wrapRows("xy\nZabc", W));
+}
+
+TEST_F(TextEdit, DeleteRemovesTheCharacterAfterTheCaret) {
+  open("abcdefghijKL");
+  click(10, 0); /* the end of a full row */
+  key(grKeyDelete);
+  EXPECT_EQ(text(), "abcdefghijL");
+  key(grKeyEnd);
+  key(grKeyDelete); /* at the very end: nothing */
+  EXPECT_EQ(text(), "abcdefghijL");
+  click(1, 0);
+  shiftKey(grKeyRight);
+  shiftKey(grKeyRight);
+  key(grKeyDelete); /* the caret at the selection's end: the selection goes */
+  EXPECT_EQ(text(), "adefghijL");
+  EXPECT_EQ(caret(), (std::vector<int>{1, 0}));
+}
+
+TEST_F(TextEdit, KillLineClearsToTheLineEndOrJoinsTheNext) {
+  open("abc\ndef");
+  click(1, 0);
+  key(grKeyKillLine);
+  EXPECT_EQ(text(), "a\ndef");
+  key(grKeyKillLine);
+  EXPECT_EQ(text(), "adef");
+  EXPECT_EQ(caret(), (std::vector<int>{1, 0}));
+}
+
+TEST_F(TextEdit, TabLinesUpWithTheNextWordOfTheRowAbove) {
+  open("");
+  struct Case {
+    int col, row, blanks;
+  } cases[] = {{4, 1, 5}, {8, 1, 1}, {9, 1, 4}, {2, 0, 4}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.col);
+    textEditSetContent(ed, "abc def  \nabcdefghi");
+    click(c.col, c.row);
+    key(9);
+    std::string want = "abc def  \nabcdefghi";
+    want.insert((size_t)(c.row * 10 + c.col), (size_t)c.blanks, ' ');
+    EXPECT_EQ(text(), want);
+  }
+}
+
+TEST_F(TextEdit, PageKeysAndCentringScrollTheView) {
+  open("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  key(grKeyPageDown);
+  EXPECT_EQ(caret(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(ed->topRow, 0);
+  key(grKeyPageDown); /* by a full view */
+  EXPECT_EQ(caret(), (std::vector<int>{0, 4}));
+  EXPECT_EQ(ed->topRow, 3);
+  key(grKeyPageUp); /* by a view less one */
+  EXPECT_EQ(caret(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(ed->topRow, 1);
+  key(grKeyPageUp);
+  EXPECT_EQ(ed->topRow, 0);
+  fakeLog.clear();
+  key(grKeyPageUp); /* already at the top: no redraw */
+  EXPECT_EQ(std::count_if(fakeLog.begin(), fakeLog.end(),
+                          [](const std::string &l) { return l.rfind("rect", 0) == 0; }),
+            0);
+  key(grKeyDown);
+  key(grKeyDown);
+  key(grKeyDown); /* below the view: two thirds of it */
+  EXPECT_EQ(ed->topRow, 2);
+  key(grKeyPageDown);
+  EXPECT_EQ(caret(), (std::vector<int>{0, 5}));
+  EXPECT_EQ(ed->topRow, 5);
+  key(grKeyCenter);
+  EXPECT_EQ(ed->topRow, 4);
+}
+
+TEST_F(TextEdit, MouseDragSelectsAndScrollsBeyondTheArea) {
+  open("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  event(grEvButtonDown, cellX(0), cellY(0));
+  event(grEvDrag, cellX(5), cellY(1));
+  EXPECT_EQ(sel(), (std::vector<int>{0, 0, 1, 1}));
+  event(grEvDrag, cellX(0), Y + HEIGHT + 5); /* below: one row per drag */
+  event(grEvDrag, cellX(0), Y + HEIGHT + 5);
+  EXPECT_EQ(ed->topRow, 2);
+  EXPECT_EQ(sel(), (std::vector<int>{0, 0, 1, 1}));
+  event(grEvButtonUp, cellX(1), cellY(2));
+  EXPECT_EQ(caret(), (std::vector<int>{1, 4}));
+  EXPECT_EQ(sel(), (std::vector<int>{0, 0, 1, 1}));
+  EXPECT_EQ(callbacks, 1);
+  /* Dragged back onto its anchor, a selection is empty and the release
+     drops it. */
+  event(grEvButtonDown, cellX(0), cellY(1));
+  event(grEvDrag, cellX(0), cellY(2));
+  EXPECT_EQ(sel(), (std::vector<int>{0, 3, 0, 4}));
+  event(grEvDrag, cellX(0), cellY(1));
+  event(grEvButtonUp, cellX(0), cellY(1));
+  EXPECT_EQ(sel(), (std::vector<int>{-1}));
+}
+
+TEST_F(TextEdit, ScrollbarHoldsTheMouseAndTheKeys) {
+  open("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  int barX = X + WIDTH - 18 + 7, barTop = Y + 3;
+  event(grEvButtonDown, barX, barTop + 5); /* on the thumb */
+  EXPECT_EQ(ed->scrollGrab, 1);
+  key('x');
+  EXPECT_EQ(text(), "0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  event(grEvDrag, barX, barTop + 8 + 34); /* the thumb to the bottom */
+  EXPECT_EQ(ed->topRow, 7);
+  event(grEvButtonUp, barX, barTop + 8 + 34);
+  EXPECT_EQ(ed->scrollGrab, 0);
+  key('x');
+  EXPECT_EQ(text()[0], 'x');
+}
+
+TEST_F(TextEdit, DrawsRowsAtTheirBaselinesOverTheSelection) {
+  open("abc\ndef");
+  click(1, 0);
+  shiftKey(grKeyDown);
+  shiftKey(grKeyRight);
+  fakeLog.clear();
+  textEditDraw(ed);
+  /* Text from x 16, baselines at the band bottoms 30 and 47; the selection
+     from column 1 of row 0 to the area's right edge (90), then row 1 up to
+     column 2. */
+  EXPECT_EQ(colorBefore(at("string", id, {16, 30}) + " abc"), "0");
+  EXPECT_EQ(colorBefore(at("string", id, {16, 47}) + " def"), "0");
+  EXPECT_EQ(colorBefore(at("rect", id, {23, 14, 90, 30})), "173");
+  EXPECT_EQ(colorBefore(at("rect", id, {16, 31, 29, 47})), "173");
+  /* The caret at (2, 1), inside the text colour, clipped to the area. */
+  EXPECT_EQ(colorBefore(at("line", id, {30, 32, 30, 47})), "0");
+}
+
+}  // namespace

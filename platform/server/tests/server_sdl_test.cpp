@@ -1,0 +1,381 @@
+// The sdl backend on a real X server: the demo program runs under Xvfb with
+// SUITE_BACKEND=sdl, its window shows what it drew (read back with
+// ImageMagick's screenshot of the root window), and input made with the X
+// test extension (xdotool) and window-manager requests reach the program
+// as the platform's messages with their fields.
+#include <InterfaceDefs.h>
+#include <PngWriter.h>
+
+#include "peer.h"
+#include "pnm.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) clash with its names.
+#include <X11/Xlib.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::runOutput;
+using testsupport::shellQuote;
+
+const char* kXvfb = "/usr/bin/Xvfb";
+
+int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A child process with its standard input and output on pipes.
+class Child {
+ public:
+  ~Child() { Stop(); }
+
+  // argv[0] is the program; `env` entries are added to the environment;
+  // `extraFd` (when >= 0) becomes the child's descriptor 3.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             int extraFd = -1) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return false;
+    if (pipe2(out, O_CLOEXEC) != 0) return false;
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    // The environment is made before the fork: the child only calls what
+    // is safe after forking a process with threads.
+    std::vector<std::string> entries(env);
+    for (char** entry = environ; *entry != nullptr; entry++) {
+      const std::string text = *entry;
+      const std::string name = text.substr(0, text.find('=') + 1);
+      bool replaced = false;
+      for (const std::string& added : env)
+        replaced = replaced || added.compare(0, name.size(), name) == 0;
+      if (!replaced) entries.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (const std::string& entry : entries) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    fPid = fork();
+    if (fPid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      if (extraFd == 3)
+        fcntl(3, F_SETFD, 0);
+      else if (extraFd >= 0)
+        dup2(extraFd, 3);
+      execve(args[0], args.data(), envp.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    fIn = in[1];
+    fOut = out[0];
+    return fPid > 0;
+  }
+
+  // The next line of output, waiting at most `timeoutMs`; false at the end
+  // of the output or on timeout.
+  bool ReadLine(std::string* line, int timeoutMs) {
+    const int64_t end = nowMs() + timeoutMs;
+    for (;;) {
+      const size_t newline = fBuffer.find('\n');
+      if (newline != std::string::npos) {
+        *line = fBuffer.substr(0, newline);
+        fBuffer.erase(0, newline + 1);
+        fLines.push_back(*line);
+        return true;
+      }
+      const int64_t left = end - nowMs();
+      if (left <= 0 || fOut < 0) return false;
+      pollfd fd{fOut, POLLIN, 0};
+      if (poll(&fd, 1, (int)left) <= 0) continue;
+      char chunk[512];
+      const ssize_t n = read(fOut, chunk, sizeof chunk);
+      if (n <= 0) {
+        close(fOut);
+        fOut = -1;
+        continue;
+      }
+      fBuffer.append(chunk, (size_t)n);
+    }
+  }
+
+  // Reads until a line starting with `prefix`; the lines read on the way
+  // are kept in Lines().
+  bool WaitFor(const std::string& prefix, std::string* line, int timeoutMs = 10000) {
+    const int64_t end = nowMs() + timeoutMs;
+    std::string read;
+    while (ReadLine(&read, (int)std::max<int64_t>(end - nowMs(), 0))) {
+      if (read.compare(0, prefix.size(), prefix) == 0) {
+        if (line != nullptr) *line = read;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void CloseInput() {
+    if (fIn >= 0) close(fIn);
+    fIn = -1;
+  }
+
+  // The exit status, waiting at most `timeoutMs`; -1 when it did not end.
+  int Wait(int timeoutMs) {
+    const int64_t end = nowMs() + timeoutMs;
+    while (fPid > 0) {
+      int status;
+      const pid_t done = waitpid(fPid, &status, WNOHANG);
+      if (done == fPid) {
+        fPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (nowMs() >= end) return -1;
+      usleep(10000);
+    }
+    return -1;
+  }
+
+  void Stop() {
+    CloseInput();
+    if (fPid > 0) {
+      kill(fPid, SIGTERM);
+      if (Wait(2000) < 0 && fPid > 0) {
+        kill(fPid, SIGKILL);
+        Wait(2000);
+      }
+    }
+    if (fOut >= 0) close(fOut);
+    fOut = -1;
+  }
+
+  const std::vector<std::string>& Lines() const { return fLines; }
+
+ private:
+  pid_t fPid = -1;
+  int fIn = -1;
+  int fOut = -1;
+  std::string fBuffer;
+  std::vector<std::string> fLines;
+};
+
+// An X server of our own on a display number it picks itself.
+class VirtualDisplay {
+ public:
+  bool Start(std::string* error) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const bool started = fServer.Start(
+        {kXvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+        fds[1]);
+    close(fds[1]);
+    if (!started) {
+      close(fds[0]);
+      *error = "cannot start Xvfb";
+      return false;
+    }
+    // Xvfb writes the display number once it accepts clients.
+    std::string number;
+    const int64_t end = nowMs() + 15000;
+    while (nowMs() < end) {
+      pollfd fd{fds[0], POLLIN, 0};
+      if (poll(&fd, 1, 200) <= 0) continue;
+      char c;
+      if (read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+      *error = "Xvfb did not report a display";
+      return false;
+    }
+    fName = ":" + number;
+    return true;
+  }
+  const std::string& Name() const { return fName; }
+
+  // A command with DISPLAY set to this display.
+  std::string Command(const std::string& command) const {
+    return "DISPLAY=" + fName + " " + command;
+  }
+
+ private:
+  Child fServer;
+  std::string fName;
+};
+
+std::string screenshotTool() {
+  for (const char* candidate : {"/usr/bin/import-im6.q16", "/usr/bin/import"})
+    if (access(candidate, X_OK) == 0) return candidate;
+  return "";
+}
+
+bool screenshot(const VirtualDisplay& display, const std::string& path,
+                testsupport::Image* image) {
+  const std::string command = display.Command(screenshotTool() + " -window root " +
+                                              shellQuote("ppm:" + path) + " 2>/dev/null");
+  return testsupport::run(command) == 0 && testsupport::readPnm(path, *image);
+}
+
+struct Probe {
+  int x, y;        // in the window
+  uint32_t colour;  // 0xRRGGBB
+};
+
+// Takes screenshots until every probe shows its colour (the window may need
+// a moment to be mapped and presented).
+bool waitForPixels(const VirtualDisplay& display, const std::string& path, int left, int top,
+                   const std::vector<Probe>& probes, testsupport::Image* image) {
+  const int64_t end = nowMs() + 10000;
+  while (nowMs() < end) {
+    if (screenshot(display, path, image)) {
+      bool all = true;
+      for (const Probe& probe : probes) {
+        const int x = left + probe.x, y = top + probe.y;
+        all = all && x < image->width && y < image->height && image->at(x, y) == probe.colour;
+      }
+      if (all) return true;
+    }
+    usleep(50000);
+  }
+  // What was there instead, for a person to look at.
+  if (image->width > 0)
+    interface_kit::WritePng("server_sdl_failure.png", image->pixels.data(), image->width * 4,
+                            B_RGB32, image->width, image->height);
+  return false;
+}
+
+// The window manager's close request, as a window manager sends it.
+bool sendDeleteWindow(const std::string& displayName, unsigned long window) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display == nullptr) return false;
+  XEvent event;
+  memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent != 0;
+}
+
+unsigned long findWindow(const VirtualDisplay& display, const char* title) {
+  const std::string out = runOutput(display.Command("xdotool search --name " +
+                                                    shellQuote(std::string("^") + title + "$")));
+  return strtoul(out.c_str(), nullptr, 10);
+}
+
+TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
+  if (access(kXvfb, X_OK) != 0)
+    GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the sdl backend is not tested";
+  if (screenshotTool().empty())
+    FAIL() << "import is missing: install the Debian package imagemagick";
+  REQUIRE_TOOL("xdotool", "xdotool");
+
+  testsupport::TempDir temp;
+  VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(&error)) << error;
+
+  Child demo;
+  // SDL's D-Bus and X libraries keep some allocations until exit.
+  ASSERT_TRUE(demo.Start({SERVER_DEMO},
+                         {"SUITE_BACKEND=sdl", "DISPLAY=" + display.Name(),
+                          "ASAN_OPTIONS=detect_leaks=0"}));
+  std::string line;
+  ASSERT_TRUE(demo.ReadLine(&line, 15000)) << "the demo printed nothing";
+  ASSERT_EQ(line, "backend sdl");
+  ASSERT_TRUE(demo.WaitFor("ready ", &line));
+  float left, top, right, bottom;
+  ASSERT_EQ(sscanf(line.c_str(), "ready %f %f %f %f", &left, &top, &right, &bottom), 4);
+
+  // What the view drew in Draw and what another thread drew outside it.
+  const std::string shot = temp.file("screen.ppm");
+  testsupport::Image image;
+  const std::vector<Probe> drawn = {{50, 40, 0xdc1e1e},   // red rectangle
+                                    {180, 60, 0x1e3cdc},  // blue ellipse
+                                    {180, 145, 0x14a014}, // green bar, outside Draw
+                                    {5, 100, 0xffffff},   // view colour
+                                    {120, 130, 0x000000}};  // the line
+  ASSERT_TRUE(waitForPixels(display, shot, (int)left, (int)top, drawn, &image))
+      << "the window's drawing never reached the screen";
+  interface_kit::WritePng("server_sdl_screenshot.png", image.pixels.data(), image.width * 4,
+                          B_RGB32, image.width, image.height);
+
+  const unsigned long mainWindow = findWindow(display, "Display demo");
+  const unsigned long fixed = findWindow(display, "Fixed demo");
+  ASSERT_NE(mainWindow, 0u);
+  ASSERT_NE(fixed, 0u);
+
+  // Pointer: moves, a double click (counted), a secondary click.
+  ASSERT_EQ(testsupport::run(display.Command("xdotool mousemove --window " +
+                                             std::to_string(mainWindow) + " 60 40")),
+            0);
+  ASSERT_TRUE(demo.WaitFor("moved 60 40", &line)) << "no B_MOUSE_MOVED";
+  EXPECT_EQ(line, "moved 60 40 buttons 0");
+  ASSERT_EQ(testsupport::run(display.Command("xdotool click --repeat 2 --delay 60 1")), 0);
+  ASSERT_EQ(testsupport::run(display.Command("xdotool click 3")), 0);
+  const char* clicks[] = {"down 60 40 buttons 1 clicks 1 modifiers 0",
+                          "up 60 40 buttons 0 modifiers 0",
+                          "down 60 40 buttons 1 clicks 2 modifiers 0",
+                          "up 60 40 buttons 0 modifiers 0",
+                          "down 60 40 buttons 2 clicks 1 modifiers 0",
+                          "up 60 40 buttons 0 modifiers 0"};
+  for (const char* expected : clicks) {
+    ASSERT_TRUE(demo.WaitFor(std::string(expected).substr(0, 2), &line)) << expected;
+    EXPECT_EQ(line, expected);
+  }
+
+  // Keys: text from the keyboard layout, Control making control bytes.
+  ASSERT_EQ(testsupport::run(display.Command("xdotool key a ctrl+c")), 0);
+  char control[96];
+  snprintf(control, sizeof control, "key down raw_char 99 key 78 bytes 3 modifiers %#x",
+           (unsigned)(B_CONTROL_KEY | B_LEFT_CONTROL_KEY));
+  const char* keys[] = {"key down raw_char 97 key 60 bytes 97 modifiers 0",
+                        "key up raw_char 97 key 60 bytes 97 modifiers 0", control};
+  for (const char* expected : keys) {
+    ASSERT_TRUE(demo.WaitFor(std::string(expected).substr(0, 6), &line)) << expected;
+    EXPECT_EQ(line, expected);
+  }
+
+  // The user resizes: B_WINDOW_RESIZED with inclusive sizes, and the part
+  // the window did not show before is drawn and presented.
+  ASSERT_EQ(testsupport::run(display.Command("xdotool windowsize " + std::to_string(mainWindow) +
+                                             " 300 250")),
+            0);
+  ASSERT_TRUE(demo.WaitFor("resized ", &line)) << "no B_WINDOW_RESIZED";
+  EXPECT_EQ(line, "resized 299 249");
+  EXPECT_TRUE(waitForPixels(display, shot, (int)left, (int)top,
+                            {{290, 240, 0xffffff}, {50, 40, 0xdc1e1e}}, &image))
+      << "the grown part was not shown";
+
+  // Close requests: ignored by the window that is not closable, a
+  // B_QUIT_REQUESTED for the other (which then quits the program).
+  ASSERT_TRUE(sendDeleteWindow(display.Name(), fixed));
+  ASSERT_TRUE(sendDeleteWindow(display.Name(), mainWindow));
+  ASSERT_TRUE(demo.WaitFor("main close requested", &line)) << "no B_QUIT_REQUESTED";
+  EXPECT_EQ(demo.Wait(15000), 0);
+  while (demo.ReadLine(&line, 1000)) {
+  }
+  for (const std::string& seen : demo.Lines())
+    EXPECT_NE(seen, "fixed close requested") << "a B_NOT_CLOSABLE window got the close request";
+}
+
+}  // namespace
