@@ -295,13 +295,7 @@ int writeBmpFile(const rasterDef *raster, const char *name) {
   unsigned char *line = (unsigned char *)gMalloc((int)rowBytes);
   memset(line, 0, rowBytes);
   for (int y = height - 1; y >= 0 && !sf.failed; y--) {
-    const int *row = raster->pixels + (size_t)y * width;
-    unsigned char *p = line;
-    for (int x = 0; x < width; x++, p += 3) {
-      p[0] = (unsigned char)row[x];
-      p[1] = (unsigned char)(row[x] >> 8);
-      p[2] = (unsigned char)(row[x] >> 16);
-    }
+    rasterRowToBgr(raster->pixels + (size_t)y * width, width, line);
     safeFileWrite(&sf, line, rowBytes);
   }
   gFree(line);

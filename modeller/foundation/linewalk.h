@@ -11,22 +11,37 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+/* Where a walk starts, unclipped: the main axis (rows when byRows), its
+   first and last coordinate, the other coordinate at the first in fixed
+   point (acc) and its step. */
+typedef struct {
+  int byRows;
+  int64_t first, last, acc, step;
+} lineWalkDef;
+
+static inline lineWalkDef lineWalkBegin(int x0, int y0, int x1, int y1) {
+  lineWalkDef w;
+  int64_t dx = (int64_t)x1 - x0, dy = (int64_t)y1 - y0;
+  w.byRows = llabs(dy) > llabs(dx);
+  w.step = w.byRows ? dx * 4096 / dy : dy * 4096 / dx;
+  /* main axis: rows or columns; start at the smaller end */
+  if (w.byRows) {
+    w.first = dy > 0 ? y0 : y1;
+    w.last = dy > 0 ? y1 : y0;
+    w.acc = (int64_t)(dy > 0 ? x0 : x1) * 4096;
+  } else {
+    w.first = dx > 0 ? x0 : x1;
+    w.last = dx > 0 ? x1 : x0;
+    w.acc = (int64_t)(dx > 0 ? y0 : y1) * 4096;
+  }
+  return w;
+}
+
 template <typename Plot>
 static inline void walkLine(int x0, int y0, int x1, int y1, int width, int height, Plot plot) {
-  int64_t dx = (int64_t)x1 - x0, dy = (int64_t)y1 - y0;
-  int byRows = llabs(dy) > llabs(dx);
-  int64_t step = byRows ? dx * 4096 / dy : dy * 4096 / dx;
-  /* main axis: rows or columns; start at the smaller end */
-  int64_t first, last, acc;
-  if (byRows) {
-    first = dy > 0 ? y0 : y1;
-    last = dy > 0 ? y1 : y0;
-    acc = (int64_t)(dy > 0 ? x0 : x1) * 4096;
-  } else {
-    first = dx > 0 ? x0 : x1;
-    last = dx > 0 ? x1 : x0;
-    acc = (int64_t)(dx > 0 ? y0 : y1) * 4096;
-  }
+  lineWalkDef w = lineWalkBegin(x0, y0, x1, y1);
+  int byRows = w.byRows;
+  int64_t first = w.first, last = w.last, acc = w.acc, step = w.step;
   int64_t mainSize = byRows ? height : width, otherSize = byRows ? width : height;
   if (first >= mainSize || last < 0) return;
   if (first < 0) {

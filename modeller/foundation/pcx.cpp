@@ -142,14 +142,7 @@ static rasterDef *pcxDecode(const unsigned char *data, size_t size) {
   return raster;
 }
 
-rasterDef *readPcxFile(const char *name) {
-  size_t size = 0;
-  unsigned char *data = loadWholeFile(name, &size);
-  if (!data) return NULL;
-  rasterDef *raster = pcxDecode(data, size);
-  gFree(data);
-  return raster;
-}
+rasterDef *readPcxFile(const char *name) { return decodeWholeFile(name, pcxDecode); }
 
 int pcxEncPut(int value, int count, unsigned char *out) {
   if (count <= 0) return 0;

@@ -59,6 +59,14 @@ void fillRaster(rasterDef *raster, int color) {
   for (size_t i = 0; i < n; i++) p[i] = color;
 }
 
+void rasterRowToBgr(const int *row, int width, unsigned char *out) {
+  for (int x = 0; x < width; x++, out += 3) {
+    out[0] = (unsigned char)row[x];
+    out[1] = (unsigned char)(row[x] >> 8);
+    out[2] = (unsigned char)(row[x] >> 16);
+  }
+}
+
 int insertRaster(rasterDef *dest, const rasterDef *src, int x, int y) {
   int dx, dy, sx, sy, w, h;
   if (!dest || !src ||

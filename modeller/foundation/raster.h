@@ -35,6 +35,9 @@ rasterDef *dupDebugRaster(const rasterDef *raster, const char *file, int line);
 /* Positions may lie partly or wholly outside the destination (or source):
    only the overlapping pixels are touched. Target sizes below 1 count as 1. */
 void fillRaster(rasterDef *raster, int color);
+/* A row of width pixels as 3 bytes each, blue, green, red, as 24-bit
+   image files store them. */
+void rasterRowToBgr(const int *row, int width, unsigned char *out);
 int insertRaster(rasterDef *dest, const rasterDef *src, int x, int y);
 rasterDef *subRaster(const rasterDef *raster, int x, int y, int width, int height);
 void addRaster(rasterDef *dest, const rasterDef *src, int x, int y);

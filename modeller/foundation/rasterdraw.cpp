@@ -34,21 +34,10 @@ void lineWarpRaster(rasterDef *raster, int x0, int y0, int x1, int y1, int color
     return;
   }
   if (raster->width <= 0 || raster->height <= 0) return;
-  int64_t dx = (int64_t)x1 - x0, dy = (int64_t)y1 - y0;
-  int byRows = llabs(dy) > llabs(dx);
-  int64_t step = byRows ? dx * 4096 / dy : dy * 4096 / dx;
-  int64_t first, last, acc;
-  if (byRows) {
-    first = dy > 0 ? y0 : y1;
-    last = dy > 0 ? y1 : y0;
-    acc = (int64_t)(dy > 0 ? x0 : x1) * 4096;
-  } else {
-    first = dx > 0 ? x0 : x1;
-    last = dx > 0 ? x1 : x0;
-    acc = (int64_t)(dx > 0 ? y0 : y1) * 4096;
-  }
-  for (int64_t m = first; m <= last; m++, acc += step) {
-    int64_t x = byRows ? acc >> 12 : m, y = byRows ? m : acc >> 12;
+  lineWalkDef walk = lineWalkBegin(x0, y0, x1, y1);
+  int64_t acc = walk.acc;
+  for (int64_t m = walk.first; m <= walk.last; m++, acc += walk.step) {
+    int64_t x = walk.byRows ? acc >> 12 : m, y = walk.byRows ? m : acc >> 12;
     raster->pixels[wrap(y, raster->height) * raster->width + wrap(x, raster->width)] = color;
   }
 }

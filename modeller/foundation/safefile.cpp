@@ -66,7 +66,9 @@ int safeFileWrite(safeFileDef *sf, const void *data, size_t n) {
   return 1;
 }
 
-int safeFileClose(safeFileDef *sf) {
+/* Checks and closes the stream, then puts the temporary in the target's
+   place, keeping the old target as backup when one is named. */
+static int finish(safeFileDef *sf, const char *backup) {
   int ok = !sf->failed;
   if (sf->file) {
     if (ferror(sf->file)) ok = 0;
@@ -78,7 +80,14 @@ int safeFileClose(safeFileDef *sf) {
     ok = 0;
   }
   if (sf->temp) {
-    if (ok && rename(sf->temp, sf->target) != 0) ok = 0;
+    if (ok) {
+      int rotated =
+          backup && strcmp(backup, sf->target) != 0 && rename(sf->target, backup) == 0;
+      if (rename(sf->temp, sf->target) != 0) {
+        if (rotated) rename(backup, sf->target);
+        ok = 0;
+      }
+    }
     if (!ok) unlink(sf->temp);
   }
   free(sf->temp);
@@ -86,3 +95,7 @@ int safeFileClose(safeFileDef *sf) {
   sf->temp = sf->target = NULL;
   return ok;
 }
+
+int safeFileClose(safeFileDef *sf) { return finish(sf, NULL); }
+
+int safeFileCloseWithBackup(safeFileDef *sf, const char *backup) { return finish(sf, backup); }

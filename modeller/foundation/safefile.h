@@ -29,4 +29,9 @@ int safeFileWrite(safeFileDef *sf, const void *data, size_t n);
    anything failed (the target is then untouched and the temporary gone). */
 int safeFileClose(safeFileDef *sf);
 
+/* As safeFileClose, but the file being replaced is first renamed to backup
+   (when there is one and backup names another file); should the temporary
+   then not take the target's place, the old file goes back. */
+int safeFileCloseWithBackup(safeFileDef *sf, const char *backup);
+
 #endif

@@ -168,14 +168,7 @@ static rasterDef *tgaDecode(const unsigned char *data, size_t size) {
   return raster;
 }
 
-rasterDef *readTgaFile(const char *name) {
-  size_t size = 0;
-  unsigned char *data = loadWholeFile(name, &size);
-  if (!data) return NULL;
-  rasterDef *raster = tgaDecode(data, size);
-  gFree(data);
-  return raster;
-}
+rasterDef *readTgaFile(const char *name) { return decodeWholeFile(name, tgaDecode); }
 
 int writeTgaFile(const rasterDef *raster, const char *name) {
   if (!raster || !name || raster->width <= 0 || raster->height <= 0 || raster->width > 65535 ||
@@ -197,13 +190,7 @@ int writeTgaFile(const rasterDef *raster, const char *name) {
   safeFileWrite(&sf, header, sizeof header);
   unsigned char *line = (unsigned char *)gMalloc(3 * width);
   for (int y = 0; y < height && !sf.failed; y++) {
-    const int *row = raster->pixels + (size_t)y * width;
-    unsigned char *p = line;
-    for (int x = 0; x < width; x++, p += 3) {
-      p[0] = (unsigned char)row[x];
-      p[1] = (unsigned char)(row[x] >> 8);
-      p[2] = (unsigned char)(row[x] >> 16);
-    }
+    rasterRowToBgr(raster->pixels + (size_t)y * width, width, line);
     safeFileWrite(&sf, line, 3 * (size_t)width);
   }
   gFree(line);

@@ -24,3 +24,13 @@ unsigned char *loadWholeFile(const char *name, size_t *size) {
   fclose(file);
   return data;
 }
+
+rasterDef *decodeWholeFile(const char *name,
+                           rasterDef *(*decode)(const unsigned char *data, size_t size)) {
+  size_t size = 0;
+  unsigned char *data = loadWholeFile(name, &size);
+  if (!data) return NULL;
+  rasterDef *raster = decode(data, size);
+  gFree(data);
+  return raster;
+}

@@ -58,17 +58,8 @@ grUserDef *makeArrayObj(const grObjDef *templ, int rows, int columns, int cellWi
   if (!array) return NULL;
   for (int i = 0; i < array->rows * array->columns; i++)
     array->cells[i].editFunc = editFunc ? editFunc : emptyEdit;
-  grUserDef *object = (grUserDef *)gMalloc(sizeof(grUserDef));
-  *object = grUserDef();
-  object->type = grUser;
-  object->owner = templ->owner;
-  object->x = templ->x;
-  object->y = templ->y;
-  object->width = templ->width;
-  object->height = templ->height;
-  object->data = array;
+  grUserDef *object = makeUserObj(templ, array, drawArray);
   object->eventFn = arrayEvent;
-  object->drawFn = drawArray;
   return object;
 }
 

@@ -11,9 +11,7 @@
 #include "zkbe_main.h"
 #include "zkmem.h"
 
-/* A user object with the template's owner and rectangle, the rest of the
-   head zero. */
-static grUserDef *newUserObj(const grObjDef *templ, void *data, grDrawFn draw) {
+grUserDef *makeUserObj(const grObjDef *templ, void *data, grDrawFn draw) {
   grUserDef *object = (grUserDef *)gMalloc(sizeof(grUserDef));
   *object = grUserDef();
   object->type = grUser;
@@ -35,7 +33,7 @@ grUserDef *makeSlide(const grObjDef *templ, int value, int restColor, int doneCo
   slide->value = value;
   slide->restColor = (unsigned char)restColor;
   slide->doneColor = (unsigned char)doneColor;
-  return newUserObj(templ, slide, slideDraw);
+  return makeUserObj(templ, slide, slideDraw);
 }
 
 void freeSlide(grUserDef *object) {
@@ -71,7 +69,7 @@ grUserDef *makeDitherRgb(const grObjDef *templ, int color1, int color2, int dire
   swatch->color1 = color1;
   swatch->color2 = color2;
   swatch->direction = direction;
-  return newUserObj(templ, swatch, ditherRgbDraw);
+  return makeUserObj(templ, swatch, ditherRgbDraw);
 }
 
 void freeDitherRgb(grUserDef *object) {
@@ -122,7 +120,7 @@ void ditherRgbDraw(grObjDef *object) {
 /* ---- Plot ---- */
 
 grUserDef *makePlotObj(const grObjDef *templ, plotDef *plot) {
-  return newUserObj(templ, plot, plotDraw);
+  return makeUserObj(templ, plot, plotDraw);
 }
 
 void freePlotObj(grUserDef *object) {

@@ -13,6 +13,11 @@
 
 #include "graphobj.h"
 
+/* A user object with the template's owner and rectangle, the rest of the
+   head zero; it takes no events until given an event function. The
+   constructors below build on it. */
+grUserDef *makeUserObj(const grObjDef *templ, void *data, grDrawFn draw);
+
 /* ---- Slide ---- */
 
 typedef struct slideDef {

@@ -1,10 +1,8 @@
 /* Loading a file into the text editor and saving it with a backup of the
    file it replaces. */
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "gr_edit.h"
 #include "gr_editrows.h"
@@ -77,32 +75,6 @@ const char *textEditBackupName(const char *path) {
   return name;
 }
 
-/* A new empty file of our own beside path, with the permissions of the file
-   it will replace (or the usual ones); its name in a tracked block. */
-static char *makeTempBeside(const char *path) {
-  size_t n = strlen(path);
-  char *name = (char *)gMalloc((int)n + 8);
-  memcpy(name, path, n);
-  memcpy(name + n, ".XXXXXX", 8);
-  int fd = mkstemp(name);
-  if (fd < 0) {
-    gFree(name);
-    return NULL;
-  }
-  struct stat old;
-  mode_t perms;
-  if (stat(path, &old) == 0) {
-    perms = old.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    perms = 0666 & ~mask;
-  }
-  fchmod(fd, perms);
-  close(fd);
-  return name;
-}
-
 int textEditSave(textEditDef *e, const char *path) {
   if (!path || !*path || strlen(path) >= UTIL_PATH_MAX) return 0;
   const char *backupName = textEditBackupName(path);
@@ -110,31 +82,17 @@ int textEditSave(textEditDef *e, const char *path) {
   char backup[UTIL_PATH_MAX + 8];
   strcpy(backup, backupName);
 
-  /* First the whole new text under a name of its own, written and checked
-     through the safe writer; nothing else changes until that succeeded. */
   /* Only a file is replaced: never a folder or a device. */
   struct stat old;
   if (stat(path, &old) == 0 && !S_ISREG(old.st_mode)) return 0;
-  char *next = makeTempBeside(path);
-  if (!next) return 0;
+  /* First the whole new text under a name of its own, written and checked
+     through the safe writer; nothing else changes until that succeeded.
+     Then the old file (there may be none yet) becomes the backup and the
+     new one takes its place. */
   safeFileDef sf;
-  int ok = safeFileOpen(&sf, next, "w") != NULL;
-  if (ok) {
-    safeFileWrite(&sf, e->text, (size_t)textEditLength(e));
-    ok = safeFileClose(&sf);
-  }
-  /* Then the rotation: the old file becomes the backup (there may be no old
-     file yet), the new one takes its place; should that fail, the old file
-     goes back. */
-  if (ok) {
-    int rotated = strcmp(backup, path) != 0 && rename(path, backup) == 0;
-    if (rename(next, path) != 0) {
-      if (rotated) rename(backup, path);
-      ok = 0;
-    }
-  }
-  if (!ok) unlink(next);
-  gFree(next);
+  if (!safeFileOpen(&sf, path, "w")) return 0;
+  safeFileWrite(&sf, e->text, (size_t)textEditLength(e));
+  int ok = safeFileCloseWithBackup(&sf, backup);
   if (ok) e->modified = 0;
   return ok;
 }

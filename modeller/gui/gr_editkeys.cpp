@@ -154,62 +154,86 @@ static int firstRowOfLine(const textEditDef *e, int row) {
 static int minInt(int a, int b) { return a < b ? a : b; }
 static int maxInt(int a, int b) { return a > b ? a : b; }
 
-/* Moves the caret for a key; 1 when the view scrolled (the whole editor
+/* The caret moves. Each returns 1 when the view scrolled (the whole editor
    is then redrawn). */
-static int moveCaret(textEditDef *e, int key, int shift) {
-  int &col = e->cursorCol, &row = e->cursorRow;
+int textEditCursorRight(textEditDef *e) {
+  textEditCursorRightLocal(e);
+  return 0;
+}
+
+int textEditCursorLeft(textEditDef *e) {
+  if (e->cursorCol > 0) {
+    e->cursorCol--;
+  } else if (e->cursorRow > 0) {
+    e->cursorRow--;
+    e->cursorCol = textEditRowEnd(e, e->cursorRow);
+  }
+  return 0;
+}
+
+int textEditCursorUp(textEditDef *e) {
+  if (e->cursorRow == 0) return 0;
+  e->cursorRow--;
+  e->cursorCol = minInt(e->cursorCol, textEditRowEnd(e, e->cursorRow));
+  if (e->cursorRow >= e->topRow) return 0;
+  e->topRow = maxInt(e->topRow - scrollStep(), 0);
+  return 1;
+}
+
+int textEditCursorDown(textEditDef *e) {
+  if (e->cursorRow == e->nbRows - 1) return 0;
+  e->cursorRow++;
+  e->cursorCol = minInt(e->cursorCol, textEditRowEnd(e, e->cursorRow));
+  if (e->cursorRow < e->topRow + textEditSize.nbVisible) return 0;
+  e->topRow += scrollStep();
+  textEditClampTop(e);
+  return 1;
+}
+
+int textEditCursorPgUp(textEditDef *e, int shift) {
   int visible = textEditSize.nbVisible;
+  e->cursorRow = maxInt(e->cursorRow - (visible - 1), 0);
+  e->cursorCol = minInt(e->cursorCol, textEditRowEnd(e, e->cursorRow));
+  if (e->topRow == 0 && !shift) return 0;
+  e->topRow -= visible - 1;
+  textEditClampTop(e);
+  return 1;
+}
+
+int textEditCursorPgDown(textEditDef *e, int shift) {
+  int visible = textEditSize.nbVisible;
+  e->cursorRow = minInt(e->cursorRow + visible - 1, e->nbRows - 1);
+  e->cursorCol = maxInt(minInt(e->cursorCol, textEditRowEnd(e, e->cursorRow)), 0);
+  if (e->cursorRow < e->topRow + visible && !shift) return 0;
+  e->topRow += visible;
+  textEditClampTop(e);
+  return 1;
+}
+
+int textEditCursorHome(textEditDef *e) {
+  e->cursorRow = firstRowOfLine(e, e->cursorRow);
+  e->cursorCol = 0;
+  return 0;
+}
+
+int textEditCursorEnd(textEditDef *e) {
+  e->cursorRow = textEditLineLastRow(e, e->cursorRow);
+  e->cursorCol = textEditRowEnd(e, e->cursorRow);
+  return 0;
+}
+
+/* Moves the caret for a key; 1 when the view scrolled. */
+static int moveCaret(textEditDef *e, int key, int shift) {
   switch (key) {
-  case grKeyRight:
-    textEditCursorRightLocal(e);
-    return 0;
-  case grKeyLeft:
-    if (col > 0) {
-      col--;
-    } else if (row > 0) {
-      row--;
-      col = textEditRowEnd(e, row);
-    }
-    return 0;
-  case grKeyUp:
-    if (row == 0) return 0;
-    row--;
-    col = minInt(col, textEditRowEnd(e, row));
-    if (row >= e->topRow) return 0;
-    e->topRow = maxInt(e->topRow - scrollStep(), 0);
-    return 1;
-  case grKeyDown:
-    if (row == e->nbRows - 1) return 0;
-    row++;
-    col = minInt(col, textEditRowEnd(e, row));
-    if (row < e->topRow + visible) return 0;
-    e->topRow += scrollStep();
-    textEditClampTop(e);
-    return 1;
-  case grKeyPageUp:
-    row = maxInt(row - (visible - 1), 0);
-    col = minInt(col, textEditRowEnd(e, row));
-    if (e->topRow == 0 && !shift) return 0;
-    e->topRow -= visible - 1;
-    textEditClampTop(e);
-    return 1;
-  case grKeyPageDown:
-    row = minInt(row + visible - 1, e->nbRows - 1);
-    col = maxInt(minInt(col, textEditRowEnd(e, row)), 0);
-    if (row < e->topRow + visible && !shift) return 0;
-    e->topRow += visible;
-    textEditClampTop(e);
-    return 1;
-  case grKeyHome:
-    row = firstRowOfLine(e, row);
-    col = 0;
-    return 0;
-  case grKeyEnd:
-    row = textEditLineLastRow(e, row);
-    col = textEditRowEnd(e, row);
-    return 0;
-  default:
-    return 0;
+  case grKeyRight: return textEditCursorRight(e);
+  case grKeyLeft: return textEditCursorLeft(e);
+  case grKeyUp: return textEditCursorUp(e);
+  case grKeyDown: return textEditCursorDown(e);
+  case grKeyPageUp: return textEditCursorPgUp(e, shift);
+  case grKeyPageDown: return textEditCursorPgDown(e, shift);
+  case grKeyHome: return textEditCursorHome(e);
+  case grKeyEnd: return textEditCursorEnd(e);
+  default: return 0;
   }
 }
 
@@ -297,7 +321,7 @@ static void paste(textEditDef *e) {
   gFree(text);
 }
 
-static void center(textEditDef *e) {
+void textEditCenter(textEditDef *e) {
   e->topRow = e->cursorRow - textEditSize.nbVisible / 2;
   textEditClampTop(e);
   textEditDraw(e);
@@ -326,7 +350,7 @@ static int applyKey(textEditDef *e, int key) {
     return 1;
   case grKeyPaste: paste(e); return 1;
   case grKeyKillLine: textEditDelLine(e); return 1;
-  case grKeyCenter: center(e); return 1;
+  case grKeyCenter: textEditCenter(e); return 1;
   case 13: textEditAddChar(e, '\n'); return 0;
   case 9: textEditTab(e); return 0;
   case 8: textEditDelChar(e); return 0;

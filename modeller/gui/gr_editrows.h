@@ -47,5 +47,19 @@ void textEditDelForward(textEditDef *editor);
 void textEditDelLine(textEditDef *editor);
 void textEditTab(textEditDef *editor);
 void textEditCursorRightLocal(textEditDef *editor);
+/* Scrolls the view so that the caret's row is in its middle. */
+void textEditCenter(textEditDef *editor);
+
+/* The caret moves of the arrow, page, Home and End keys; each returns 1
+   when the view scrolled. The page moves scroll even at the ends while
+   Shift is held. */
+int textEditCursorLeft(textEditDef *editor);
+int textEditCursorRight(textEditDef *editor);
+int textEditCursorUp(textEditDef *editor);
+int textEditCursorDown(textEditDef *editor);
+int textEditCursorPgUp(textEditDef *editor, int shift);
+int textEditCursorPgDown(textEditDef *editor, int shift);
+int textEditCursorHome(textEditDef *editor);
+int textEditCursorEnd(textEditDef *editor);
 
 #endif

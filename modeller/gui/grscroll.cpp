@@ -30,17 +30,28 @@ static void grip(int color, int x1, int y1, int x2, int y2) {
   putLine(x1, y1, x2, y2);
 }
 
-void vScrollDraw(grObjDef *object) {
-  scrollDef *bar = (scrollDef *)object;
+/* The sunken groove with its black middle line along the bar; 0 for a
+   disabled bar (no thumb), else 1 with the value clamped for the thumb. */
+static int drawGroove(scrollDef *bar, int vertical) {
   int x = bar->x, y = bar->y, w = bar->width, h = bar->height;
   setDrawWindow(bar->owner->id);
   setColor(grMidGrey);
   putRectangle(x, y, x + w, y + h);
   drawDownBox(x, y, w, h);
   setColor(grBlack);
-  putLine(x + w / 2, y + 3, x + w / 2, y + h - 3);
-  if (bar->disabled) return;
+  if (vertical)
+    putLine(x + w / 2, y + 3, x + w / 2, y + h - 3);
+  else
+    putLine(x + 3, y + h / 2, x + w - 3, y + h / 2);
+  if (bar->disabled) return 0;
   bar->value = clampValue(bar->value);
+  return 1;
+}
+
+void vScrollDraw(grObjDef *object) {
+  scrollDef *bar = (scrollDef *)object;
+  int x = bar->x, w = bar->width;
+  if (!drawGroove(bar, 1)) return;
   int ty = vScrollThumbTop(bar);
   setColor(grLightGrey);
   putRectangle(x + 1, ty, x + w - 1, ty + 15);
@@ -53,15 +64,8 @@ void vScrollDraw(grObjDef *object) {
 
 void hScrollDraw(grObjDef *object) {
   scrollDef *bar = (scrollDef *)object;
-  int x = bar->x, y = bar->y, w = bar->width, h = bar->height;
-  setDrawWindow(bar->owner->id);
-  setColor(grMidGrey);
-  putRectangle(x, y, x + w, y + h);
-  drawDownBox(x, y, w, h);
-  setColor(grBlack);
-  putLine(x + 3, y + h / 2, x + w - 3, y + h / 2);
-  if (bar->disabled) return;
-  bar->value = clampValue(bar->value);
+  int y = bar->y, h = bar->height;
+  if (!drawGroove(bar, 0)) return;
   int tx = hScrollThumbLeft(bar);
   setColor(grLightGrey);
   putRectangle(tx + 1, y + 1, tx + 16, y + h - 1);

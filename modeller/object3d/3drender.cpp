@@ -347,7 +347,7 @@ static int prepareFrame(void) {
   return count;
 }
 
-static int processLoop(chooseFunc choose) {
+static int lib3dProcessLoop(chooseFunc choose) {
   if (!lib3d.canvas) {
     lib3d.nbObjects = 0;
     return 0;
@@ -408,7 +408,7 @@ static void drawSilhouettes(int color) {
   }
 }
 
-static int processLoopRgb(chooseFunc choose, int silhouettes, int color) {
+static int lib3dProcessLoopRgb(chooseFunc choose, int silhouettes, int color) {
   if (!lib3d.raster) {
     lib3d.nbObjects = 0;
     return 0;
@@ -435,45 +435,45 @@ static int processLoopRgb(chooseFunc choose, int silhouettes, int color) {
 
 int lib3dProcess(void) {
   lib3d.isoMode = 0;
-  return processLoop(face3dDrawFace);
+  return lib3dProcessLoop(face3dDrawFace);
 }
 
 int lib3dProcessFlat(void) {
   lib3d.isoMode = 0;
-  return processLoop(face3dDrawFlat);
+  return lib3dProcessLoop(face3dDrawFlat);
 }
 
 int lib3dProcessBorder(int back, int outline, int iso) {
   lib3d.borderColor = (unsigned char)back;
   lib3d.borderColor2 = (unsigned char)outline;
   lib3d.isoMode = iso;
-  return processLoop(face3dDrawBorder);
+  return lib3dProcessLoop(face3dDrawBorder);
 }
 
 int lib3dProcessRgb(void) {
   lib3d.isoMode = 0;
   clearZBuffer();
-  return processLoopRgb(face3dDrawFaceRgb, 0, 0);
+  return lib3dProcessLoopRgb(face3dDrawFaceRgb, 0, 0);
 }
 
 int lib3dProcessFlatRgb(void) {
   lib3d.isoMode = 0;
   clearZBuffer();
-  return processLoopRgb(face3dDrawFlatRgb, 0, 0);
+  return lib3dProcessLoopRgb(face3dDrawFlatRgb, 0, 0);
 }
 
 int lib3dProcessBorderRgb(int fill, int outline, int iso) {
   lib3d.borderRgb = fill;
   lib3d.lineRgb = outline;
   lib3d.isoMode = iso;
-  return processLoopRgb(face3dDrawBorderRgb, 0, 0);
+  return lib3dProcessLoopRgb(face3dDrawBorderRgb, 0, 0);
 }
 
 int lib3dProcessCartoonRgb(int edge) {
   lib3d.lineRgb = edge;
   lib3d.isoMode = 0;
   clearZBuffer();
-  return processLoopRgb(face3dDrawCartoonRgb, 1, edge);
+  return lib3dProcessLoopRgb(face3dDrawCartoonRgb, 1, edge);
 }
 
 void drawObj3d(canvasDef *canvas, listDef *list) {

@@ -64,6 +64,8 @@ BLooper::BLooper(const char* name, int32 priority, int32 /*portCapacity*/)
   fHandlers.push_back(this);
 }
 
+void* BLooper::operator new(size_t size) { return ::operator new(size); }
+
 void BLooper::operator delete(void* memory, size_t size) {
   char* start = static_cast<char*>(memory);
   for (auto dying = tDying.begin(); dying != tDying.end(); ++dying) {

@@ -96,6 +96,7 @@ public:
   // vtable pointer of the object it was, so that a call through a stale
   // pointer (Lock() on a window that has quit) reaches the registry check
   // and fails cleanly, and no new looper can take its address.
+  static void* operator new(size_t size);
   static void operator delete(void* memory, size_t size);
 
   // Platform extension: the number of messages waiting in the queue.

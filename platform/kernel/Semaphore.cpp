@@ -132,7 +132,7 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
       return B_TIMED_OUT;
     }
   }
-  return waiter.granted ? B_OK : B_BAD_SEM_ID;
+  return waiter.granted ? (status_t)B_OK : (status_t)B_BAD_SEM_ID;
 }
 
 status_t release_sem(sem_id id) { return release_sem_etc(id, 1, 0); }

@@ -325,15 +325,7 @@ TEST(Bmp, DamagedFilesAreRefused) {
   cases.push_back({"header larger than the file", patched(plain, 14, 100000)});
   cases.push_back(
       {"masks without room", header40(1, 1, 16, 3, 0, 0).substr(0, 54) + bytes({1, 2})});
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.first);
-    const std::string path = dir.file("bad.bmp");
-    ASSERT_TRUE(testsupport::writeFile(path, c.second));
-    rasterDef *bad = readBmpFile(path.c_str());
-    EXPECT_EQ(bad, nullptr);
-    if (bad) freeRaster(bad);
-  }
-  EXPECT_EQ(readBmpFile(dir.file("missing.bmp").c_str()), nullptr);
+  expectRefused(readBmpFile, dir, "bmp", cases);
 }
 
 TEST(Bmp, AFailedWriteKeepsTheOldFile) {

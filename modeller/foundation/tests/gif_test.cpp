@@ -283,13 +283,5 @@ TEST(Gif, DamagedFilesAreRefused) {
                    four + imageBlock(1, 1, 0, std::string("\x02\x05", 2) + "ab")});
   cases.push_back({"extension cut short",
                    four + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})) + "!\xfe\x05" + "ab"});
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.first);
-    const std::string path = dir.file("bad.gif");
-    ASSERT_TRUE(testsupport::writeFile(path, c.second));
-    rasterDef *bad = readGifFile(path.c_str());
-    EXPECT_EQ(bad, nullptr);
-    if (bad) freeRaster(bad);
-  }
-  EXPECT_EQ(readGifFile(dir.file("missing.gif").c_str()), nullptr);
+  expectRefused(readGifFile, dir, "gif", cases);
 }

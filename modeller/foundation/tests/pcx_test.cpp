@@ -252,15 +252,7 @@ TEST(Pcx, DamagedFilesAreRefused) {
   cases.push_back(
       {"large three planes", header(30000, 30000, 3, 30000, 0, 5) + std::string(40, 'x')});
   cases.push_back({"uncoded data short", header(8, 8, 1, 8, 0, 5) + std::string(63, 'x')});
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.first);
-    const std::string path = dir.file("bad.pcx");
-    ASSERT_TRUE(testsupport::writeFile(path, c.second));
-    rasterDef *raster = readPcxFile(path.c_str());
-    EXPECT_EQ(raster, nullptr);
-    if (raster) freeRaster(raster);
-  }
-  EXPECT_EQ(readPcxFile(dir.file("missing.pcx").c_str()), nullptr);
+  expectRefused(readPcxFile, dir, "pcx", cases);
 }
 
 TEST(Pcx, AFailedWriteKeepsTheOldFile) {

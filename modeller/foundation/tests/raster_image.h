@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "peer.h"
 #include "pnm.h"
 #include "raster.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -41,6 +44,22 @@ inline testsupport::Image peerDecode(const std::string &command, const std::stri
   EXPECT_EQ(testsupport::run(command + " > " + q(ppm) + " 2>/dev/null"), 0) << command;
   EXPECT_TRUE(testsupport::readPnm(ppm, image)) << command;
   return image;
+}
+
+// Every damaged file (a name for the trace, and its bytes) is refused by
+// the reader, and so is a file that is not there; ext names the files.
+inline void expectRefused(rasterDef *(*read)(const char *name), const testsupport::TempDir &dir,
+                          const std::string &ext,
+                          const std::vector<std::pair<std::string, std::string>> &cases) {
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    const std::string path = dir.file("bad." + ext);
+    ASSERT_TRUE(testsupport::writeFile(path, c.second));
+    rasterDef *bad = read(path.c_str());
+    EXPECT_EQ(bad, nullptr);
+    if (bad) freeRaster(bad);
+  }
+  EXPECT_EQ(read(dir.file("missing." + ext).c_str()), nullptr);
 }
 
 }  // namespace

@@ -271,15 +271,7 @@ TEST(Tga, DamagedFilesAreRefused) {
                    }()});
   cases.push_back({"raw packet longer than the file",
                    header(10, 4, 1, 24, 0x20) + bytes({0x03, 1, 2, 3, 4, 5, 6})});
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.first);
-    const std::string path = dir.file("bad.tga");
-    ASSERT_TRUE(testsupport::writeFile(path, c.second));
-    rasterDef *bad = readTgaFile(path.c_str());
-    EXPECT_EQ(bad, nullptr);
-    if (bad) freeRaster(bad);
-  }
-  EXPECT_EQ(readTgaFile(dir.file("missing.tga").c_str()), nullptr);
+  expectRefused(readTgaFile, dir, "tga", cases);
 }
 
 TEST(Tga, AFailedWriteKeepsTheOldFile) {

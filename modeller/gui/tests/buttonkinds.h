@@ -39,6 +39,17 @@ inline bool wasLogged(const std::string &line) {
   return false;
 }
 
+/* The colour set last before the line was last logged: "none" when no
+   colour was set before it, "not drawn" when it was not logged. */
+inline std::string lastColorOf(const std::string &line) {
+  std::string color = "none", found = "not drawn";
+  for (auto &l : fakeLog) {
+    if (l == line) found = color;
+    if (l.compare(0, 6, "color ") == 0) color = l.substr(6);
+  }
+  return found;
+}
+
 /* A widget record of any kind with its head filled. */
 template <class T> T makeWidget(int type, grWindowDef *owner, int x, int y, int w, int h) {
   T t = T();

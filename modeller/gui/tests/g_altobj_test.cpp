@@ -10,15 +10,6 @@
 
 namespace {
 
-std::string colourOf(const std::string &line) {
-  std::string color = "none", found = "not drawn";
-  for (auto &l : fakeLog) {
-    if (l == line) found = color;
-    if (l.compare(0, 6, "color ") == 0) color = l.substr(6);
-  }
-  return found;
-}
-
 /* The minute hand of a clock centred at (61, 61) with radii 50. */
 std::string minuteHand(int minute) {
   int a = 90 - minute * 6;
@@ -73,10 +64,10 @@ TEST_F(AltObj, SlideShowsThePerMilleAsABarAndAPercentage) {
     ((slideDef *)s->data)->value = c.value;
     fakeLog.clear();
     objDraw(s);
-    EXPECT_EQ(colourOf("rect 2: 10 10 110 30"), "0");
-    EXPECT_EQ(colourOf(std::string("rect 2: ") + c.rest), "215");
-    EXPECT_EQ(colourOf(std::string("rect 2: ") + c.done), "180");
-    EXPECT_EQ(colourOf(std::string("string 2: ") + c.text), "215");
+    EXPECT_EQ(lastColorOf("rect 2: 10 10 110 30"), "0");
+    EXPECT_EQ(lastColorOf(std::string("rect 2: ") + c.rest), "215");
+    EXPECT_EQ(lastColorOf(std::string("rect 2: ") + c.done), "180");
+    EXPECT_EQ(lastColorOf(std::string("string 2: ") + c.text), "215");
   }
   freeSlide(s);
   freeSlide(nullptr);
@@ -114,9 +105,9 @@ TEST_F(AltObj, PlotDrawsTheChosenAxesAndJoinsTheSamples) {
     EXPECT_EQ(wasLogged(vertical), a.v);
     EXPECT_EQ(wasLogged(horizontal), a.h);
   }
-  EXPECT_EQ(colourOf(vertical), "180");
-  EXPECT_EQ(colourOf("line 2: 60 35 85 10"), "5");
-  EXPECT_EQ(colourOf("line 2: 85 10 110 60"), "5");
+  EXPECT_EQ(lastColorOf(vertical), "180");
+  EXPECT_EQ(lastColorOf("line 2: 60 35 85 10"), "5");
+  EXPECT_EQ(lastColorOf("line 2: 85 10 110 60"), "5");
   EXPECT_EQ(fakeLog.front(), "clip 2: 10 10 110 60");
   EXPECT_EQ(fakeLog.back(), "clip 2: 0 0 0 0");
 
@@ -152,17 +143,17 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
   /* Centre (61, 61), radii 50. */
   for (const char *s :
        {"string 2: 54 40 12", "string 2: 92 69 3", "string 2: 58 99 6", "string 2: 23 69 9"})
-    EXPECT_EQ(colourOf(s), "5") << s;
-  EXPECT_EQ(colourOf("ellipse 2: 61 61 50 50"), "5");
-  EXPECT_EQ(colourOf("line 2: 111 61 103 61"), "5"); /* 3 o'clock: an hour tick */
+    EXPECT_EQ(lastColorOf(s), "5") << s;
+  EXPECT_EQ(lastColorOf("ellipse 2: 61 61 50 50"), "5");
+  EXPECT_EQ(lastColorOf("line 2: 111 61 103 61"), "5"); /* 3 o'clock: an hour tick */
   int c6 = fixedCos(6), s6 = fixedSin(6);
   char minuteTick[64];
   snprintf(minuteTick, sizeof minuteTick, "line 2: %d %d %d %d", 61 + ((c6 * 50) >> 12),
            61 + ((s6 * 50) >> 12), 61 + ((c6 * 46) >> 12), 61 + ((s6 * 46) >> 12));
-  EXPECT_EQ(colourOf(minuteTick), "0");
-  EXPECT_EQ(colourOf("disc 2: 61 61 4 4"), "0");
+  EXPECT_EQ(lastColorOf(minuteTick), "0");
+  EXPECT_EQ(lastColorOf("disc 2: 61 61 4 4"), "0");
   EXPECT_TRUE(wasLogged(minuteHand(k->minute)));
-  EXPECT_EQ(colourOf(minuteHand(k->minute)), "0");
+  EXPECT_EQ(lastColorOf(minuteHand(k->minute)), "0");
 
   /* Within the same minute the timer draws nothing (unless the minute
      turned meanwhile). */
@@ -179,7 +170,7 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
   k->minute = old;
   fakeLog.clear();
   clockUpdate(c);
-  EXPECT_EQ(colourOf(minuteHand(old)), "172");
+  EXPECT_EQ(lastColorOf(minuteHand(old)), "172");
 
   /* A closed window is not drawn into. */
   window.isOpen = 0;

@@ -9,16 +9,6 @@
 
 namespace {
 
-/* The colour in force when that line was last logged. */
-std::string colourOf(const std::string &line) {
-  std::string color = "none", found = "not drawn";
-  for (auto &l : fakeLog) {
-    if (l == line) found = color;
-    if (l.compare(0, 6, "color ") == 0) color = l.substr(6);
-  }
-  return found;
-}
-
 int edits = 0, editColumn = -1, editRow = -1;
 void countEdit(grObjDef *, int column, int row) {
   edits++;
@@ -224,16 +214,16 @@ TEST_F(Array, CellsDrawTheirBordersTextAndCaret) {
     a->curColumn = 1;
     fakeLog.clear();
     drawArray(obj);
-    EXPECT_EQ(colourOf(std::string("string 2: ") + k.at + " ab"), "5");
+    EXPECT_EQ(lastColorOf(std::string("string 2: ") + k.at + " ab"), "5");
   }
-  EXPECT_EQ(colourOf("rect 2: 74 74 103 103"), "180");
+  EXPECT_EQ(lastColorOf("rect 2: 74 74 103 103"), "180");
   EXPECT_TRUE(wasLogged("clip 2: 73 73 103 103"));
-  EXPECT_EQ(colourOf("line 2: 73 73 103 73"), "0");     /* top: set */
-  EXPECT_EQ(colourOf("line 2: 103 73 103 103"), "215"); /* right: clear */
-  EXPECT_EQ(colourOf("line 2: 73 103 103 103"), "0");   /* bottom */
-  EXPECT_EQ(colourOf("line 2: 73 73 73 103"), "215");   /* left */
+  EXPECT_EQ(lastColorOf("line 2: 73 73 103 73"), "0");     /* top: set */
+  EXPECT_EQ(lastColorOf("line 2: 103 73 103 103"), "215"); /* right: clear */
+  EXPECT_EQ(lastColorOf("line 2: 73 103 103 103"), "0");   /* bottom */
+  EXPECT_EQ(lastColorOf("line 2: 73 73 73 103"), "215");   /* left */
   /* The empty cursor cell (1, 0) shows the caret in its middle. */
-  EXPECT_EQ(colourOf("line 2: 58 37 58 18"), "0");
+  EXPECT_EQ(lastColorOf("line 2: 58 37 58 18"), "0");
 
   /* The caret in the cursor cell's text, clamped to the text. */
   c->align = 2;
@@ -242,7 +232,7 @@ TEST_F(Array, CellsDrawTheirBordersTextAndCaret) {
   fakeLog.clear();
   drawArray(obj);
   EXPECT_EQ(a->curPos, 2);
-  EXPECT_EQ(colourOf("line 2: 90 97 90 78"), "5");
+  EXPECT_EQ(lastColorOf("line 2: 90 97 90 78"), "5");
   EXPECT_EQ(fakeLog.back(), "clip 2: 0 0 0 0");
 }
 
@@ -304,9 +294,9 @@ TEST_F(CellEdit, BorderEditorTogglesTheSideUnderThePress) {
   /* Drawn: a set side as two black lines, a clear one as one grey line. */
   fakeLog.clear();
   mainRedraw(edit, 0);
-  EXPECT_EQ(colourOf("line 3: 8 23 8 87"), "0");
-  EXPECT_EQ(colourOf("line 3: 9 23 9 87"), "0");
-  EXPECT_EQ(colourOf("line 3: 8 23 52 23"), "172");
+  EXPECT_EQ(lastColorOf("line 3: 8 23 8 87"), "0");
+  EXPECT_EQ(lastColorOf("line 3: 9 23 9 87"), "0");
+  EXPECT_EQ(lastColorOf("line 3: 8 23 52 23"), "172");
   EXPECT_FALSE(wasLogged("line 3: 8 24 52 24"));
 }
 
@@ -325,7 +315,7 @@ TEST_F(CellEdit, OkRedrawsTheArrayCancelKeepsTheChanges) {
   fakeLog.clear();
   clickEdit(45, 130); /* Ok */
   EXPECT_FALSE(getWindow(edit));
-  EXPECT_EQ(colourOf("rect 2: 14 14 43 43"), "0");
+  EXPECT_EQ(lastColorOf("rect 2: 14 14 43 43"), "0");
 }
 
 TEST_F(CellEdit, XAsksForAColour) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fakeport.h"
+#include "dispatchtest.h"
 #include "grcontainer.h"
 #include "grdropdown.h"
 #include "grgrid.h"
@@ -35,10 +35,9 @@ static void childDraw(grObjDef *o) {
   fakeLog.push_back("draw " + names[o] + " " + std::to_string(o->x) + " " + std::to_string(o->y));
 }
 
-class Holders : public ::testing::Test {
+class Holders : public DispatchTest {
 protected:
   grWindowDef win = {};
-  int id = 0;
   std::deque<grUserDef> children;
 
   void SetUp() override {
@@ -77,21 +76,6 @@ protected:
     names[c] = name;
     return c;
   }
-  int ev(int type, int x, int y, int key = 0) { return mainEvent(id, type, x, y, key); }
-  void click(int x, int y) {
-    ev(grEvButtonDown, x, y);
-    ev(grEvButtonUp, x, y);
-  }
-  std::string at(const std::string &what, std::initializer_list<int> values) {
-    std::string s = what + " " + std::to_string(id) + ":";
-    for (int v : values) s += " " + std::to_string(v);
-    return s;
-  }
-  int logIndex(const std::string &line) {
-    auto it = std::find(fakeLog.begin(), fakeLog.end(), line);
-    return it == fakeLog.end() ? -1 : (int)(it - fakeLog.begin());
-  }
-  bool logged(const std::string &line) { return logIndex(line) >= 0; }
   std::vector<std::string> drawnChildren() {
     std::vector<std::string> out;
     for (auto &l : fakeLog)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fakeport.h"
+#include "dispatchtest.h"
 #include "gricons.h"
 
 /* Which callback ran, with which holder. */
@@ -34,13 +34,12 @@ static int chooseNothing(grObjDef *) { return 0; }
 
 static void openingFile(menuDef *) { fakeLog.push_back("openCallback"); }
 
-class Menus : public ::testing::Test {
+class Menus : public DispatchTest {
 protected:
   grWindowDef win = {};
   menuBarDef bar = {};
   menuDef file = {}, edit = {}, empty = {};
   popupMenuDef shapes = {}, context = {}, moreShapes = {};
-  int id = 0;
 
   void SetUp() override {
     fakePortReset();
@@ -96,23 +95,6 @@ protected:
     grKinds[grMenuBar] = {};
     grPopupHooks = {};
   }
-
-  int ev(int type, int x, int y) { return mainEvent(id, type, x, y, 0); }
-  void click(int x, int y) {
-    ev(grEvButtonDown, x, y);
-    ev(grEvButtonUp, x, y);
-  }
-
-  std::string at(const std::string &what, std::initializer_list<int> values) {
-    std::string s = what + " " + std::to_string(id) + ":";
-    for (int v : values) s += " " + std::to_string(v);
-    return s;
-  }
-  int logIndex(const std::string &line) {
-    auto it = std::find(fakeLog.begin(), fakeLog.end(), line);
-    return it == fakeLog.end() ? -1 : (int)(it - fakeLog.begin());
-  }
-  bool logged(const std::string &line) { return logIndex(line) >= 0; }
 };
 
 TEST_F(Menus, TheBarLaysTitlesOutLeftToRight) {

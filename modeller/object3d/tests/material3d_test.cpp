@@ -13,21 +13,6 @@ namespace {
 
 using Material3d = Mesh3dTest;
 
-std::string bytesOf(FILE *f) {
-  fflush(f);
-  std::string out((size_t)ftell(f), '\0');
-  rewind(f);
-  EXPECT_EQ(fread(&out[0], 1, out.size(), f), out.size());
-  return out;
-}
-
-FILE *streamOf(const std::string &bytes) {
-  FILE *f = tmpfile();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  rewind(f);
-  return f;
-}
-
 TEST_F(Material3d, DupGivesItsOwnNameAndFreeSparesTheBuiltIns) {
   rawMaterialDef *copy = rawMaterialDup(&defaultMat);
   EXPECT_EQ(copy->id, 0);

@@ -1,9 +1,12 @@
 // Meshes for the object, material and chunk tests: any mesh from positions
-// and corner lists, and a unit cube with outward faces.
+// and corner lists, a unit cube with outward faces, and chunk bytes taken
+// from and given to streams.
 #pragma once
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "3d.h"
@@ -35,6 +38,23 @@ inline obj3dDef *unitCube() {
   std::vector<vector3d> p;
   for (int i = 0; i < 8; i++) p.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
   return meshOf(p, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
+}
+
+// Everything written to the stream so far, read back from its start.
+inline std::string bytesOf(FILE *f) {
+  fflush(f);
+  std::string out((size_t)ftell(f), '\0');
+  rewind(f);
+  EXPECT_EQ(fread(&out[0], 1, out.size(), f), out.size());
+  return out;
+}
+
+// A temporary stream holding the bytes, at its start.
+inline FILE *streamOf(const std::string &bytes) {
+  FILE *f = tmpfile();
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  rewind(f);
+  return f;
 }
 
 class Mesh3dTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 class Project3dTest : public Renderer3dTest {};
 
 // A triangle in the plane z = 10 seen from the origin.
-static obj3dDef *triangleAt10() { return makeMesh({{0, 0, 10}, {1, 0, 10}, {0, 1, 10}}, {{0, 1, 2}}); }
+static obj3dDef *triangleAt10() { return meshOf({{0, 0, 10}, {1, 0, 10}, {0, 1, 10}}, {{0, 1, 2}}); }
 
 TEST_F(Project3dTest, FacingFollowsTheNormal) {
   obj3dDef *o = triangleAt10();
@@ -25,7 +25,7 @@ TEST_F(Project3dTest, FacingFollowsTheNormal) {
 
 TEST_F(Project3dTest, NearlyEdgeOnCornerPassesTheDecisionOn) {
   // Corners (0, 0, 0), (0, 0, 5), (0, 1, 5): the first is always edge-on.
-  obj3dDef *o = makeMesh({{0, 0, 0}, {0, 0, 5}, {0, 1, 5}}, {{0, 1, 2}});
+  obj3dDef *o = meshOf({{0, 0, 0}, {0, 0, 5}, {0, 1, 5}}, {{0, 1, 2}});
   struct Case {
     vector3d normal;
     int visible;
@@ -45,7 +45,7 @@ TEST_F(Project3dTest, NearlyEdgeOnCornerPassesTheDecisionOn) {
 }
 
 TEST_F(Project3dTest, PerspectiveProjection) {
-  obj3dDef *o = makeMesh({{10, 5, 100}, {-3, 4, 0}, {3, -4, 0}, {0, 0, 1}}, {{0, 1, 2, 3}});
+  obj3dDef *o = meshOf({{10, 5, 100}, {-3, 4, 0}, {3, -4, 0}, {0, 0, 1}}, {{0, 1, 2, 3}});
   object3dToView(o, &matrixUnit);
   projectObject3d(o, lib3dCameraLight());
   EXPECT_FLOAT_EQ(o->points[0].view.x, 25.6f);
@@ -69,7 +69,7 @@ TEST_F(Project3dTest, LightPreparationAndFog) {
     float depth, fog;
   } cases[] = {{40, 1}, {100, 1}, {200, 0.5f}, {300, 0}};
   for (const Case &c : cases) {
-    obj3dDef *o = makeMesh({{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 1}});
+    obj3dDef *o = meshOf({{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 1}});
     matrix3d m = translation(0, 0, c.depth);
     object3dToView(o, &m);
     projectObject3d(o, &light);
@@ -107,7 +107,7 @@ TEST_F(Project3dTest, BeyondFogEndEverythingIsDark) {
 }
 
 TEST_F(Project3dTest, IsometricProjection) {
-  obj3dDef *o = makeMesh({{1, 2, 10}, {2, 2, 10}, {1, 3, 10}}, {{0, 1, 2}});
+  obj3dDef *o = meshOf({{1, 2, 10}, {2, 2, 10}, {1, 3, 10}}, {{0, 1, 2}});
   struct Case {
     vector3d normal;
     int visible;
@@ -146,7 +146,7 @@ TEST_F(Project3dTest, DrawPolyOutlinesInColourZero) {
   canvasDef *canvas = newCanvas(20, 20);
   memset(canvas->pixels, 9, 400);
   lib3dSetCanvas(canvas);
-  obj3dDef *o = makeMesh({{-5, -5, 1}, {5, -5, 1}, {5, 5, 1}}, {{0, 1, 2}});
+  obj3dDef *o = meshOf({{-5, -5, 1}, {5, -5, 1}, {5, 5, 1}}, {{0, 1, 2}});
   for (int i = 0; i < 3; i++) o->points[i].view = o->points[i].local;
   drawPoly(&o->faces[0], o->points);
   // Screen positions: view + centre, y not flipped.

@@ -1,9 +1,8 @@
-// Meshes and a renderer set-up shared by the renderer's tests: a mesh built
-// from positions and corner lists, a cube and a UV sphere with outward
-// faces, and a fixture that starts and cleans the renderer.
+// Meshes and a renderer set-up shared by the renderer's tests: a cube and a
+// UV sphere with outward faces (built with meshOf), and a fixture that
+// starts and cleans the renderer.
 #pragma once
 #include <gtest/gtest.h>
-#include <string.h>
 
 #include <cmath>
 #include <vector>
@@ -12,34 +11,14 @@
 #include "3drender.h"
 #include "color.h"
 #include "fixed.h"
-#include "zkmem.h"
-
-inline obj3dDef *makeMesh(const std::vector<vector3d> &points,
-                          const std::vector<std::vector<int>> &faces) {
-  obj3dDef *o = (obj3dDef *)gMalloc(sizeof(obj3dDef));
-  memset(o, 0, sizeof *o);
-  o->nbPoints = (int)points.size();
-  o->points = (point3dDef *)gMalloc(o->nbPoints * (int)sizeof(point3dDef));
-  memset(o->points, 0, points.size() * sizeof(point3dDef));
-  for (size_t i = 0; i < points.size(); i++) o->points[i].local = points[i];
-  o->nbFaces = (int)faces.size();
-  o->faces = newFace3d(o->nbFaces);
-  for (size_t f = 0; f < faces.size(); f++) {
-    face3dDef *face = &o->faces[f];
-    face->nbPoints = (int)faces[f].size();
-    face->points = (int *)gMalloc(face->nbPoints * (int)sizeof(int));
-    for (int k = 0; k < face->nbPoints; k++) face->points[k] = faces[f][k];
-  }
-  initObj3d(o);
-  return o;
-}
+#include "mesh3d_fixture.h"
 
 // Cube of half side h around the origin, faces counter-clockwise from outside.
 inline obj3dDef *makeCube(float h) {
   std::vector<vector3d> p;
   for (int i = 0; i < 8; i++) p.push_back({i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h});
   // Index bits: x = 1, y = 2, z = 4.
-  return makeMesh(p, {{4, 5, 7, 6}, {0, 2, 3, 1}, {1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
+  return meshOf(p, {{4, 5, 7, 6}, {0, 2, 3, 1}, {1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
                       {0, 1, 5, 4}});
 }
 
@@ -61,7 +40,7 @@ inline obj3dDef *makeSphere(float r, int slices, int stacks) {
     for (int j = 0; j < slices; j++)
       faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)});
   for (int j = 0; j < slices; j++) faces.push_back({bottom, at(stacks - 1, j), at(stacks - 1, j + 1)});
-  return makeMesh(p, faces);
+  return meshOf(p, faces);
 }
 
 inline matrix3d translation(float x, float y, float z) {

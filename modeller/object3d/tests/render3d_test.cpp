@@ -28,7 +28,7 @@ obj3dDef *facesAtDepths(const std::vector<float> &depths) {
     points.insert(points.end(), {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}});
     faces.push_back({k, k + 1, k + 2});
   }
-  obj3dDef *o = makeMesh(points, faces);
+  obj3dDef *o = meshOf(points, faces);
   for (size_t i = 0; i < depths.size(); i++) {
     for (int c = 0; c < 3; c++) o->points[3 * i + c].view.z = depths[i];
     o->faces[i].visible = 1;

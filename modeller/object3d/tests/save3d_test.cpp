@@ -40,21 +40,6 @@ std::string ints(std::initializer_list<int> values) {
   return s;
 }
 
-std::string bytesOf(FILE *f) {
-  fflush(f);
-  std::string out((size_t)ftell(f), '\0');
-  rewind(f);
-  EXPECT_EQ(fread(&out[0], 1, out.size(), f), out.size());
-  return out;
-}
-
-FILE *streamOf(const std::string &bytes) {
-  FILE *f = tmpfile();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  rewind(f);
-  return f;
-}
-
 std::string writeObject(const obj3dDef *o, char **names = nullptr) {
   FILE *f = tmpfile();
   EXPECT_EQ(write3dObjectChunk(f, o, names), 1);

@@ -19,31 +19,10 @@
 #include "grbutton.h"
 #include "grinput.h"
 #include "grstatic.h"
+#include "livetest.h"
 #include "zkbe_main.h"
 
-namespace {
-
-uint32 cube(int index) { return (uint32)colorToRgb((unsigned char)index); }
-
-// The window's pixels once the logic thread and every looper are idle.
-test_kit::Capture shown(BWindow* w) {
-  test_kit::Capture shot;
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_TRUE(test_kit::ReadPixels(w, &shot));
-  return shot;
-}
-
-uint32 at(const test_kit::Capture& shot, int x, int y) { return shot.At(x, y) & 0xFFFFFF; }
-
-// Whether any pixel of the rectangle (inclusive) has the colour.
-bool anyIn(const test_kit::Capture& shot, int x1, int y1, int x2, int y2, uint32 color) {
-  for (int y = y1; y <= y2; y++)
-    for (int x = x1; x <= x2; x++)
-      if (at(shot, x, y) == color) return true;
-  return false;
-}
-
-}  // namespace
+using namespace livetest;
 
 TEST(ButtonsLive, AskStringIsAnsweredByTypedKeys) {
   std::string answer;
@@ -137,20 +116,13 @@ int onImage(grObjDef*) { return ++ui.imageCalls; }
 int onNumber(grObjDef*) { return ++ui.numberCalls; }
 int onFraction(grObjDef*) { return ++ui.fractionCalls; }
 int onEnter(grObjDef*) { return ++ui.enters; }
-int escapeEnds(int key) { return key == grKeyEscape ? -1 : 0; }
 
 int iconPixels[8 * 8];
 rasterDef icon = {8, 8, iconPixels};
 
 template <class T>
 void head(T* o, int type, int x, int y, int w, int h) {
-  o->type = (unsigned char)type;
-  o->owner = &ui.window;
-  o->x = x;
-  o->y = y;
-  o->width = w;
-  o->height = h;
-  addObject(&ui.window, o);
+  addObject(&ui.window, place(o, &ui.window, type, x, y, w, h));
 }
 
 void buildWidgets() {
@@ -211,10 +183,7 @@ TEST(ButtonsLive, WidgetsTakeInjectedInputAndDrawWhereTheyShould) {
         BWindow* w = test_kit::FindWindow("Widgets", 10000000);
         ASSERT_NE(w, nullptr);
         first = shown(w);
-        std::string png = std::string(::testing::UnitTest::GetInstance()->original_working_dir()) +
-                          "/buttons-widgets.png";
-        EXPECT_EQ(test_kit::SavePng(w, png.c_str()), B_OK);
-        printf("picture: %s\n", png.c_str());
+        savePicture(w, "buttons-widgets.png");
 
         // The push button sinks while held and calls back on release; the
         // state button keeps its state.
@@ -223,10 +192,8 @@ TEST(ButtonsLive, WidgetsTakeInjectedInputAndDrawWhereTheyShould) {
         goDown = shown(w);
         goCallsWhileDown = ui.goCalls;
         test_kit::MouseUp(w, BPoint(40, 20));
-        test_kit::MouseMove(w, BPoint(110, 20));
-        test_kit::Click(w, BPoint(110, 20));
-        test_kit::MouseMove(w, BPoint(163, 113));
-        test_kit::Click(w, BPoint(163, 113));
+        clickAt(w, BPoint(110, 20));
+        clickAt(w, BPoint(163, 113));
 
         // The integer input's up arrow: pressed look, then a drag of 30
         // pixels upwards: ten more than the value before the press.
@@ -236,19 +203,16 @@ TEST(ButtonsLive, WidgetsTakeInjectedInputAndDrawWhereTheyShould) {
         test_kit::MouseMove(w, BPoint(83, 154));
         test_kit::MouseUp(w, BPoint(83, 154));
         // The float input's up arrow: one step of 0.5.
-        test_kit::MouseMove(w, BPoint(173, 184));
-        test_kit::Click(w, BPoint(173, 184));
+        clickAt(w, BPoint(173, 184));
 
         // Typing into the text field, then Enter.
-        test_kit::MouseMove(w, BPoint(40, 158));
-        test_kit::Click(w, BPoint(40, 158));
+        clickAt(w, BPoint(40, 158));
         test_kit::TypeText(w, "hello");
         typed = shown(w);
         test_kit::TypeKey(w, server::kRawEnter);
         // The integer field: a click in its text moves the focus (the text
         // field commits through its enter callback), then the up key.
-        test_kit::MouseMove(w, BPoint(30, 188));
-        test_kit::Click(w, BPoint(30, 188));
+        clickAt(w, BPoint(30, 188));
         test_kit::TypeKey(w, server::kRawUp);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         test_kit::TypeKey(w, server::kRawEscape);

@@ -13,30 +13,15 @@
 #include "colordlg.h"
 #include "g_altobj.h"
 #include "grbutton.h"
+#include "livetest.h"
 #include "porttest.h"
 #include "zkbe_main.h"
 
+using namespace livetest;
+
 namespace {
 
-uint32 cube(int index) {
-  return (uint32)colorToRgb((unsigned char)index);
-}
-
-test_kit::Capture shown(BWindow *w) {
-  test_kit::Capture shot;
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_TRUE(test_kit::ReadPixels(w, &shot));
-  return shot;
-}
-
-uint32 at(const test_kit::Capture &shot, int x, int y) {
-  return shot.At(x, y) & 0xFFFFFF;
-}
-
-void click(BWindow *w, int x, int y) {
-  test_kit::MouseMove(w, BPoint(x, y));
-  test_kit::Click(w, BPoint(x, y));
-}
+void click(BWindow *w, int x, int y) { clickAt(w, BPoint(x, y)); }
 
 // A press at `from`, a drag to `to`, and the release there.
 void drag(BWindow *w, BPoint from, BPoint to) {

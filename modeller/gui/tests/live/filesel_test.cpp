@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "gr_files.h"
+#include "livetest.h"
 #include "porttest.h"
 #include "tempdir.h"
 #include "zkbe_main.h"
+
+using namespace livetest;
 
 namespace {
 
@@ -81,16 +84,6 @@ struct Layout {
   BPoint nameEnd() const { return BPoint(width == 500 ? 290 : 260, 32); }
   BPoint filterEnd(int height) const { return BPoint(240, height - 27 + 6); }
 };
-
-// The window of the dialog now open (the one closed before it is gone once
-// everything is idle).
-BWindow* dialog(const char* title) {
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  BWindow* w = test_kit::FindWindow(title, 10000000);
-  EXPECT_NE(w, nullptr) << title;
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  return w;
-}
 
 void click(BWindow* w, BPoint at) {
   test_kit::Click(w, at);

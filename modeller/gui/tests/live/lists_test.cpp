@@ -22,29 +22,13 @@
 #include "grscroll.h"
 #include "grstatebar.h"
 #include "grtool.h"
+#include "livetest.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
+using namespace livetest;
+
 namespace {
-
-uint32 cube(int index) { return (uint32)colorToRgb((unsigned char)index); }
-
-test_kit::Capture shown(BWindow* w) {
-  test_kit::Capture shot;
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_TRUE(test_kit::ReadPixels(w, &shot));
-  return shot;
-}
-
-uint32 at(const test_kit::Capture& shot, int x, int y) { return shot.At(x, y) & 0xFFFFFF; }
-
-// Pixels of the rectangle (inclusive) that differ between two pictures.
-int changed(const test_kit::Capture& a, const test_kit::Capture& b, int x1, int y1, int x2, int y2) {
-  int n = 0;
-  for (int y = y1; y <= y2; y++)
-    for (int x = x1; x <= x2; x++) n += at(a, x, y) != at(b, x, y);
-  return n;
-}
 
 struct Widgets {
   grWindowDef window;
@@ -72,17 +56,10 @@ int onHbar(grObjDef*) { return ++ui.hbarCalls; }
 int onSlider(grObjDef*) { return ++ui.sliderCalls; }
 int onCombo(grObjDef*) { return ++ui.comboCalls; }
 int onTool(grObjDef*) { return ++ui.toolCalls; }
-int escapeEnds(int key) { return key == grKeyEscape ? -1 : 0; }
 
 template <class T>
 void head(T* o, int type, int x, int y, int w, int h) {
-  o->type = (unsigned char)type;
-  o->owner = &ui.window;
-  o->x = x;
-  o->y = y;
-  o->width = w;
-  o->height = h;
-  addObject(&ui.window, o);
+  addObject(&ui.window, place(o, &ui.window, type, x, y, w, h));
 }
 
 void buildWidgets() {
@@ -152,19 +129,13 @@ TEST(ListsLive, WidgetsTakeInjectedInputAndDrawWhereTheyShould) {
         BWindow* w = test_kit::FindWindow("Lists", 10000000);
         ASSERT_NE(w, nullptr);
         first = shown(w);
-        std::string png = std::string(::testing::UnitTest::GetInstance()->original_working_dir()) +
-                          "/lists-widgets.png";
-        EXPECT_EQ(test_kit::SavePng(w, png.c_str()), B_OK);
-        printf("picture: %s\n", png.c_str());
+        savePicture(w, "lists-widgets.png");
 
         // The radio toggles; the option's third mark is chosen; the list's
         // third row is selected.
-        test_kit::MouseMove(w, BPoint(18, 20));
-        test_kit::Click(w, BPoint(18, 20));
-        test_kit::MouseMove(w, BPoint(23, 104));
-        test_kit::Click(w, BPoint(23, 104));
-        test_kit::MouseMove(w, BPoint(200, 13 + 2 * 17 + 8));
-        test_kit::Click(w, BPoint(200, 13 + 2 * 17 + 8));
+        clickAt(w, BPoint(18, 20));
+        clickAt(w, BPoint(23, 104));
+        clickAt(w, BPoint(200, 13 + 2 * 17 + 8));
 
         // The vertical thumb, grabbed 8 pixels below its top (61), dragged
         // to value 250; a click right of the horizontal thumb pages by 100.
@@ -175,8 +146,7 @@ TEST(ListsLive, WidgetsTakeInjectedInputAndDrawWhereTheyShould) {
         // between: let this one be handled before the next drag is posted.
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         test_kit::MouseUp(w, BPoint(327, 10 + 8 + 25));
-        test_kit::MouseMove(w, BPoint(250, 107));
-        test_kit::Click(w, BPoint(250, 107));
+        clickAt(w, BPoint(250, 107));
         // The slider's thumb, dragged to where 5.9 lies: the value 4.
         test_kit::MouseMove(w, BPoint(153, 157));
         test_kit::MouseDown(w, BPoint(153, 157));
@@ -184,8 +154,7 @@ TEST(ListsLive, WidgetsTakeInjectedInputAndDrawWhereTheyShould) {
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         test_kit::MouseUp(w, BPoint(153 + 118, 157));
         // The third tool.
-        test_kit::MouseMove(w, BPoint(66, 183));
-        test_kit::Click(w, BPoint(66, 183));
+        clickAt(w, BPoint(66, 183));
         dragged = shown(w);
 
         // The combo near the bottom opens its list above itself, over the
@@ -258,15 +227,15 @@ TEST(ListsLive, WidgetsTakeInjectedInputAndDrawWhereTheyShould) {
   // under it back after the pick.
   EXPECT_EQ(at(listOpen, 50, 159), cube(215));
   EXPECT_EQ(at(listOpen, 50, 250), cube(0));
-  EXPECT_GT(changed(dragged, listOpen, 10, 159, 110, 249), 0);
-  EXPECT_EQ(changed(dragged, picked, 10, 159, 110, 249), 0);
+  EXPECT_GT(changedIn(dragged, listOpen, 10, 159, 110, 249), 0);
+  EXPECT_EQ(changedIn(dragged, picked, 10, 159, 110, 249), 0);
   EXPECT_EQ(ui.combo.current, 2);
   EXPECT_EQ(ui.comboCalls, 1);
   EXPECT_EQ(ui.combo.state, 0);
   // The tip: pale yellow right of its text, gone after the release.
   EXPECT_EQ(at(tipShown, 131, 186), cube(214));
   EXPECT_EQ(at(tipShown, 88, 190), cube(0));
-  EXPECT_EQ(changed(picked, tipGone, 80, 175, 140, 205), 0);
+  EXPECT_EQ(changedIn(picked, tipGone, 80, 175, 140, 205), 0);
   EXPECT_EQ(ui.tools.tipImage, 0);
   // The progress bar: 25% of 98 pixels from x 298, red.
   EXPECT_EQ(at(first, 310, 296), cube(180));

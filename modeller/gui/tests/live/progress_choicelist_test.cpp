@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "gr_selec.h"
+#include "livetest.h"
 #include "porttest.h"
 #include "zkbe_main.h"
+
+using namespace livetest;
 
 namespace {
 
@@ -29,16 +32,6 @@ int choose(const char* title, const char* ok, const char* cancel,
   int result = selectWinOpen(title, ok, cancel, list);
   freeList(&list);
   return result;
-}
-
-// The window of the dialog now open (the one closed before it is gone once
-// everything is idle).
-BWindow* dialog(const char* title) {
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  BWindow* w = test_kit::FindWindow(title, 10000000);
-  EXPECT_NE(w, nullptr) << title;
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  return w;
 }
 
 BPoint row(int r) { return BPoint(30, 13 + r * lineHeight + lineHeight / 2); }

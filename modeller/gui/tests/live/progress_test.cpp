@@ -10,8 +10,11 @@
 
 #include "gr_done.h"
 #include "grbutton.h"
+#include "livetest.h"
 #include "porttest.h"
 #include "zkbe_app.h"
+
+using namespace livetest;
 
 namespace {
 
@@ -26,8 +29,6 @@ int pressed(grObjDef*) {
   rmWindow(workWindow.id);
   return 0;
 }
-
-uint32 rgbOf(int cubeIndex) { return (uint32)zkgui_app->colorToRgb32(cubeIndex) & 0xFFFFFF; }
 
 // The slide lies at (10, 50), 180 x 20: the bar is columns 11 .. 188, rows
 // 51 .. 68; its top row lies above the percentage text.

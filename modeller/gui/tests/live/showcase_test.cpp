@@ -35,8 +35,11 @@
 #include "grstatic.h"
 #include "grtab.h"
 #include "grtool.h"
+#include "livetest.h"
 #include "porttest.h"
 #include "zkbe_main.h"
+
+using namespace livetest;
 
 namespace {
 
@@ -145,13 +148,7 @@ int canvasEvent(int type, int x, int y, int, grObjDef* o) {
 
 template <class T>
 T* head(T* o, int type, int x, int y, int w, int h) {
-  o->type = (unsigned char)type;
-  o->owner = &ui.window;
-  o->x = x;
-  o->y = y;
-  o->width = w;
-  o->height = h;
-  return o;
+  return place(o, &ui.window, type, x, y, w, h);
 }
 
 void item(menuItemDef* it, const char* text, int kind, popupMenuDef* sub = nullptr,
@@ -380,33 +377,6 @@ void runShowcase() {
 
 // ---- The test's side ----
 
-uint32 cube(int index) { return (uint32)colorToRgb((unsigned char)index); }
-
-test_kit::Capture shown(BWindow* w) {
-  test_kit::Capture shot;
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_TRUE(test_kit::ReadPixels(w, &shot));
-  return shot;
-}
-
-uint32 at(const test_kit::Capture& shot, int x, int y) { return shot.At(x, y) & 0xFFFFFF; }
-
-int countIn(const test_kit::Capture& shot, int x1, int y1, int x2, int y2, uint32 color) {
-  int n = 0;
-  for (int y = y1; y <= y2; y++)
-    for (int x = x1; x <= x2; x++) n += at(shot, x, y) == color;
-  return n;
-}
-
-// The pixels of the rectangle (inclusive) that differ between two shots.
-int changedIn(const test_kit::Capture& a, const test_kit::Capture& b, int x1, int y1, int x2,
-              int y2) {
-  int n = 0;
-  for (int y = y1; y <= y2; y++)
-    for (int x = x1; x <= x2; x++) n += at(a, x, y) != at(b, x, y);
-  return n;
-}
-
 // Waits for each move to be handled: the ring merges moves that wait in it.
 void moveTo(BWindow* w, int x, int y) {
   test_kit::MouseMove(w, BPoint(x, y));
@@ -415,22 +385,6 @@ void moveTo(BWindow* w, int x, int y) {
 void click(BWindow* w, int x, int y) {
   moveTo(w, x, y);
   test_kit::Click(w, BPoint(x, y));
-}
-
-// The test program's folder: the pictures go beside it.
-std::string binaryDir() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = 0;
-  std::string s(path);
-  return s.substr(0, s.rfind('/'));
-}
-
-void savePicture(BWindow* w, const char* name) {
-  std::string png = binaryDir() + "/" + name;
-  EXPECT_EQ(test_kit::SavePng(w, png.c_str()), B_OK);
-  printf("picture: %s\n", png.c_str());
 }
 
 }  // namespace

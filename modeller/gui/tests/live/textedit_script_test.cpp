@@ -12,9 +12,12 @@
 #include <string>
 
 #include "gr_edit.h"
+#include "livetest.h"
 #include "porttest.h"
 #include "tempdir.h"
 #include "zkbe_app.h"
+
+using namespace livetest;
 
 namespace {
 
@@ -48,8 +51,6 @@ int scriptKeys(int key) {
     return 0;
   }
 }
-
-uint32 rgbOf(int cubeIndex) { return (uint32)zkgui_app->colorToRgb32(cubeIndex) & 0xFFFFFF; }
 
 const uint32 kShift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
 const uint32 kCommand = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
