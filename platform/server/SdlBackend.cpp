@@ -241,6 +241,17 @@ void SdlBackend::Run() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  // When no real display can be opened SDL may fall back to a driver that
+  // shows nothing; unless that driver was asked for, that is a failure to
+  // show windows, which the server reports and replaces with headless.
+  if (ok && getenv("SDL_VIDEODRIVER") == nullptr) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
+      SDL_Quit();
+      SDL_SetError("no display could be opened; SDL fell back to its '%s' driver", driver);
+      ok = false;
+    }
+  }
   SDL_DisplayMode mode;
   if (ok && SDL_GetDesktopDisplayMode(0, &mode) != 0) {
     SDL_Quit();
