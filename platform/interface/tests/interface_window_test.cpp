@@ -428,10 +428,14 @@ TEST(Window, GetMouseFollowsTheInputTimeline) {
   window->AddChild(new Poller(&seen));
   window->Show();
   settle(log);
+  // The whole gesture is input before the window handles its press, so the
+  // polls see the timeline, not however far the injection has got.
+  ASSERT_TRUE(window->Lock());
   test_kit::MouseDown(window, BPoint(10, 10));
   test_kit::MouseMove(window, BPoint(20, 25));
   test_kit::MouseMove(window, BPoint(30, 35));
   test_kit::MouseUp(window, BPoint(30, 35));
+  window->Unlock();
   settle(log);
   EXPECT_EQ(seen, (Lines{"10 10 1", "20 25 1", "30 35 1", "30 35 0"}));
   quit(window);
