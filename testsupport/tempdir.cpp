@@ -1,6 +1,5 @@
 #include "tempdir.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

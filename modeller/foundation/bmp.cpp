@@ -250,22 +250,17 @@ static rasterDef *bmpDecode(const unsigned char *data, size_t size, int raw) {
   return raster;
 }
 
-static rasterDef *bmpRead(const char *name, int raw) {
-  size_t size = 0;
-  unsigned char *data = loadWholeFile(name, &size);
-  if (!data) return NULL;
-  rasterDef *raster = bmpDecode(data, size, raw);
-  gFree(data);
-  return raster;
+static rasterDef *bmpDecodeColors(const unsigned char *data, size_t size) {
+  return bmpDecode(data, size, 0);
 }
 
-rasterDef *readBmpFile(const char *name) {
-  return bmpRead(name, 0);
+static rasterDef *bmpDecodeIndices(const unsigned char *data, size_t size) {
+  return bmpDecode(data, size, 1);
 }
 
-rasterDef *readRawBmpFile(const char *name) {
-  return bmpRead(name, 1);
-}
+rasterDef *readBmpFile(const char *name) { return decodeWholeFile(name, bmpDecodeColors); }
+
+rasterDef *readRawBmpFile(const char *name) { return decodeWholeFile(name, bmpDecodeIndices); }
 
 static void bmpPutDword(unsigned char *p, uint32_t v) {
   p[0] = (unsigned char)v;

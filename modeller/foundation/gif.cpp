@@ -317,16 +317,14 @@ static rasterDef *gifDecode(gifStateDef *gif) {
   return raster;
 }
 
-rasterDef *readGifFile(const char *name) {
-  size_t size = 0;
-  unsigned char *data = loadWholeFile(name, &size);
-  if (!data) return NULL;
+static rasterDef *gifDecodeData(const unsigned char *data, size_t size) {
   gifStateDef *gif = (gifStateDef *)gMalloc((int)sizeof(gifStateDef));
   memset(gif, 0, sizeof *gif);
   gif->data = data;
   gif->size = size;
   rasterDef *raster = gifDecode(gif);
   gFree(gif);
-  gFree(data);
   return raster;
 }
+
+rasterDef *readGifFile(const char *name) { return decodeWholeFile(name, gifDecodeData); }

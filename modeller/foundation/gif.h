@@ -1,4 +1,4 @@
-/* GIF image files, read only. Readers return a new raster or null; writers 1 or 0. */
+/* GIF image files, read only: a new raster, or null when the file cannot be read. */
 #ifndef GIF_H
 #define GIF_H
 

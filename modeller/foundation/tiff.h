@@ -1,4 +1,4 @@
-/* TIFF image files, written only (uncompressed RGB). Readers return a new raster or null; writers 1 or 0. */
+/* TIFF image files, written only (uncompressed RGB): 1 written, 0 failed. */
 #ifndef TIFF_H
 #define TIFF_H
 

@@ -135,6 +135,12 @@ void strToUpper(char *text) {
     if (*text >= 'a' && *text <= 'z') *text = (char)(*text - 'a' + 'A');
 }
 
+void strCopyBounded(char *to, const char *from, size_t size) {
+  size_t n = from ? strnlen(from, size - 1) : 0;
+  memcpy(to, from ? from : "", n);
+  to[n] = '\0';
+}
+
 searchResultDef searchString(const char *text, const char *pattern) {
   searchResultDef result = {0, 0, 0};
   for (int start = 0;; start++) {

@@ -32,6 +32,9 @@ const char *updateRelativePath(const char *oldBase, const char *newBase,
 
 void strToLower(char *text);
 void strToUpper(char *text);
+/* Copies at most size - 1 bytes of from (null counts as "") and ends the
+   copy with a zero; size must be at least 1. */
+void strCopyBounded(char *to, const char *from, size_t size);
 
 /* "?" matches any character, "c+" a run of c's; end is exclusive. */
 typedef struct {

@@ -8,8 +8,6 @@
 #include "grstatic.h"
 #include "zkbe_main.h"
 
-/* The position code that centres a window on the screen. */
-#define CENTERED 4
 #define NB_PRESETS 10
 
 typedef struct colorsDlgDef {

@@ -6,20 +6,12 @@
 #include "grbutton.h"
 #include "grinput.h"
 #include "grstatic.h"
+#include "util.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
-/* The position code that centres a window on the screen. */
-#define CENTERED 4
-
 /* Copies at most size - 1 characters and terminates: texts longer than a
    field holds are cut, never written past it. */
-static void copyBounded(char *to, const char *from, int size) {
-  size_t n = from ? strnlen(from, (size_t)size - 1) : 0;
-  memcpy(to, from ? from : "", n);
-  to[n] = '\0';
-}
-
 static buttonDef *newOkButton(buttonDef *button, grWindowDef *window, grCallbackFn close) {
   *button = buttonDef();
   button->type = grButton;
@@ -53,7 +45,7 @@ static void fillInput(inputDef *input, grWindowDef *window, int x, int y, int wi
   input->resize = GR_RESIZE_WIDTH;
   input->editable = 1;
   input->enterCallback = enter;
-  copyBounded(input->text, text, GR_INPUT_SIZE);
+  strCopyBounded(input->text, text, GR_INPUT_SIZE);
 }
 
 /* ---- askString ---- */
@@ -75,7 +67,7 @@ static int askKey(int key) { return inputEvent(grEvKey, 0, 0, key, &askInput) ==
 char *askString(const char *title, const char *prompt, const char *defaultText) {
   if (askBusy) {
     static char busyAnswer[GR_INPUT_SIZE];
-    copyBounded(busyAnswer, defaultText, GR_INPUT_SIZE);
+    strCopyBounded(busyAnswer, defaultText, GR_INPUT_SIZE);
     return busyAnswer;
   }
   askBusy = 1;
@@ -161,7 +153,7 @@ void askMultipleStrings(const char *title, int n, askStringEntryDef *entries) {
   for (int i = 0; i < n; i++) delObject(&multiWindow, &multiPrompts[i]);
   if (multiPrompts) gFree(multiPrompts);
   for (int i = 0; i < n; i++) {
-    copyBounded(entries[i].answer, multiInputs[i].text, ASK_ANSWER_SIZE);
+    strCopyBounded(entries[i].answer, multiInputs[i].text, ASK_ANSWER_SIZE);
     delObject(&multiWindow, &multiInputs[i]);
   }
   if (multiInputs) gFree(multiInputs);

@@ -9,10 +9,9 @@
 #include "grinput.h"
 #include "grscroll.h"
 #include "grstatic.h"
+#include "util.h"
 #include "zkbe_main.h"
 
-/* The position code that centres a window on the screen. */
-#define CENTERED 4
 #define GRID_WIDTH 432
 #define GRID_HEIGHT 36
 
@@ -64,31 +63,18 @@ static void setSelColor(int c, int fields) {
   }
 }
 
-static int redMoved(grObjDef *) {
-  int c = (sel.redBar.value * 255 / 1000) << 16 | (sel.currentColor & 0x00FFFF);
-  setSelColor(c, 1);
-  sel.chosen = c;
-  return 1;
-}
-
-static int greenMoved(grObjDef *) {
-  int c = (sel.currentColor & 0xFF0000) | (sel.greenBar.value * 255 / 1000) << 8 |
-          (sel.currentColor & 0x0000FF);
-  setSelColor(c, 1);
-  sel.chosen = c;
-  return 1;
-}
-
-static int blueMoved(grObjDef *) {
-  int c = (sel.currentColor & 0xFFFF00) | (sel.blueBar.value * 255 / 1000);
+/* The red, green or blue bar moved: its channel takes the bar's value. */
+static int channelMoved(grObjDef *object) {
+  const scrollDef *bar = (const scrollDef *)object;
+  int shift = bar == &sel.redBar ? 16 : bar == &sel.greenBar ? 8 : 0;
+  int c = (sel.currentColor & 0xFFFFFF & ~(0xFF << shift)) | (bar->value * 255 / 1000) << shift;
   setSelColor(c, 1);
   sel.chosen = c;
   return 1;
 }
 
 static int fieldValue(const inputDef *field) {
-  int v = atoi(field->text);
-  return v < 0 ? 0 : v > 255 ? 255 : v;
+  return insideDomain(atoi(field->text), 0, 255);
 }
 
 /* Enter or any change in a field: the typed text stays as it is. */
@@ -132,8 +118,8 @@ static void gridDraw(grObjDef *object) {
 static int gridEvent(int type, int x, int y, int, grObjDef *object) {
   if (type != grEvButtonDown && type != grEvDrag) return 1;
   int gx = x - object->x, gy = y - object->y;
-  gx = gx < 0 ? 0 : gx >= GRID_WIDTH ? GRID_WIDTH - 1 : gx;
-  gy = gy < 0 ? 0 : gy >= GRID_HEIGHT ? GRID_HEIGHT - 1 : gy;
+  gx = insideDomain(gx, 0, GRID_WIDTH - 1);
+  gy = insideDomain(gy, 0, GRID_HEIGHT - 1);
   int c = colorToRgb((unsigned char)((gx / 12) * 6 + gy / 6));
   setSelColor(c, 1);
   sel.chosen = c;
@@ -150,14 +136,9 @@ static rasterDef *makeGridRaster(void) {
   return raster;
 }
 
-static int selOk(grObjDef *) {
-  sel.okFlag = 1;
-  rmWindow(sel.window.id);
-  return 0;
-}
-
-static int selCancel(grObjDef *) {
-  sel.okFlag = 0;
+/* Ok or Cancel ends the dialog. */
+static int selAnswer(grObjDef *button) {
+  sel.okFlag = button == &sel.ok;
   rmWindow(sel.window.id);
   return 0;
 }
@@ -203,9 +184,9 @@ static void buildSelect(void) {
   sel.grid.eventFn = gridEvent;
   sel.grid.drawFn = gridDraw;
   sel.gridRaster = makeGridRaster();
-  hBar(&sel.redBar, 70, redMoved);
-  hBar(&sel.greenBar, 100, greenMoved);
-  hBar(&sel.blueBar, 130, blueMoved);
+  hBar(&sel.redBar, 70, channelMoved);
+  hBar(&sel.greenBar, 100, channelMoved);
+  hBar(&sel.blueBar, 130, channelMoved);
   hBar(&sel.brightBar, 160, brightnessMoved);
   field(&sel.redField, 70);
   field(&sel.greenField, 100);
@@ -213,11 +194,10 @@ static void buildSelect(void) {
   sel.ok = buttonDef();
   head(&sel.ok, grButton, 20, 190, 70, 20);
   sel.ok.text = "Ok";
-  sel.ok.callback = selOk;
+  sel.ok.callback = selAnswer;
   sel.cancel = sel.ok;
   sel.cancel.x = 110;
   sel.cancel.text = "Cancel";
-  sel.cancel.callback = selCancel;
 
   grObjDef *order[] = {&sel.current,   &sel.red,        &sel.green,      &sel.blue,
                        &sel.redBar,    &sel.redField,   &sel.greenField, &sel.blueField,

@@ -6,6 +6,7 @@
 #include "g_altobj.h"
 #include "grframe.h"
 #include "grscroll.h"
+#include "util.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
@@ -19,10 +20,8 @@ arrayDef *makeArray(int rows, int columns, int cellWidth, int cellHeight) {
   *array = arrayDef();
   array->rows = rows;
   array->columns = columns;
-  array->cellWidth = (unsigned short)(cellWidth < 1 ? 1 : cellWidth > 0xFFFF ? 0xFFFF : cellWidth);
-  array->cellHeight = (unsigned short)(cellHeight < 1        ? 1
-                                       : cellHeight > 0xFFFF ? 0xFFFF
-                                                             : cellHeight);
+  array->cellWidth = (unsigned short)insideDomain(cellWidth, 1, 0xFFFF);
+  array->cellHeight = (unsigned short)insideDomain(cellHeight, 1, 0xFFFF);
   array->cells = (arrayCellDef *)gMalloc(rows * columns * (int)sizeof(arrayCellDef));
   for (int i = 0; i < rows * columns; i++)
     array->cells[i] = arrayCellDef{grBlack, grWhite, NULL, 1, 15, 4, emptyEdit};
@@ -290,9 +289,13 @@ static void insertChar(arrayCellDef *cell, int pos, int ch) {
   cell->text = text;
 }
 
+static arrayCellDef *cursorCell(arrayDef *array) {
+  return &array->cells[array->curRow * array->columns + array->curColumn];
+}
+
 /* 1 when the key was one of the array's (and the array must be redrawn). */
 static int arrayKey(arrayDef *array, int key) {
-  arrayCellDef *cell = &array->cells[array->curRow * array->columns + array->curColumn];
+  arrayCellDef *cell = cursorCell(array);
   int t = textLength(cell);
   if (array->curPos > t) array->curPos = t;
   if (array->curPos < 0) array->curPos = 0;
@@ -311,15 +314,14 @@ static int arrayKey(arrayDef *array, int key) {
         array->curPos--;
       else {
         previousCell(array);
-        array->curPos =
-            textLength(&array->cells[array->curRow * array->columns + array->curColumn]);
+        array->curPos = textLength(cursorCell(array));
       }
       return 1;
     case grKeyUp:
     case grKeyDown:
       if (key == grKeyUp ? array->curRow <= 0 : array->curRow >= array->rows - 1) return 0;
       array->curRow += key == grKeyUp ? -1 : 1;
-      array->curPos = textLength(&array->cells[array->curRow * array->columns + array->curColumn]);
+      array->curPos = textLength(cursorCell(array));
       return 1;
     case grKeyDelete:
       if (t && cell->editable == 1) removeChar(cell, array->curPos);

@@ -36,10 +36,15 @@ grUserDef *makeSlide(const grObjDef *templ, int value, int restColor, int doneCo
   return makeUserObj(templ, slide, slideDraw);
 }
 
-void freeSlide(grUserDef *object) {
+/* A user object together with the record it owns. */
+static void freeWithData(grUserDef *object) {
   if (!object) return;
   gFree(object->data);
   gFree(object);
+}
+
+void freeSlide(grUserDef *object) {
+  freeWithData(object);
 }
 
 void slideDraw(grObjDef *object) {
@@ -73,9 +78,7 @@ grUserDef *makeDitherRgb(const grObjDef *templ, int color1, int color2, int dire
 }
 
 void freeDitherRgb(grUserDef *object) {
-  if (!object) return;
-  gFree(object->data);
-  gFree(object);
+  freeWithData(object);
 }
 
 /* The gradient in 12-bit fixed point per channel: a step of a column

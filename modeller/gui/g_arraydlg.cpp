@@ -6,9 +6,6 @@
 #include "grstatic.h"
 #include "zkbe_main.h"
 
-/* The position code that centres a window on the screen. */
-#define CENTERED 4
-
 /* ---- Built-in images ---- */
 
 /* 14 x 14 black triangles on a transparent ground, pointing up, left,
@@ -235,14 +232,9 @@ static struct {
   int busy;
 } arrayWin;
 
-static int askArrayOk(grObjDef *) {
-  arrayWin.result = 1;
-  rmWindow(arrayWin.window.id);
-  return 0;
-}
-
-static int askArrayCancel(grObjDef *) {
-  arrayWin.result = 0;
+/* Ok or Cancel ends the dialog. */
+static int askArrayAnswer(grObjDef *button) {
+  arrayWin.result = button == &arrayWin.ok;
   rmWindow(arrayWin.window.id);
   return 0;
 }
@@ -268,11 +260,10 @@ int askArray(const char *title, int width, int height, arrayDef *array) {
   ok->owner = win;
   ok->x = (w - 100) / 3, ok->y = height + 30, ok->width = 50, ok->height = 20;
   ok->text = "Ok";
-  ok->callback = askArrayOk;
+  ok->callback = askArrayAnswer;
   *cancel = *ok;
   cancel->x = 2 * ((w - 100) / 3) + 50;
   cancel->text = "Cancel";
-  cancel->callback = askArrayCancel;
   addObject(win, obj);
   addObject(win, ok);
   addObject(win, cancel);

@@ -4,9 +4,9 @@
 
 #include "g_altobj.h"
 #include "grstatic.h"
+#include "util.h"
 #include "zkbe_main.h"
 
-#define CENTERED 4
 #define DONE_WIDTH 200
 #define DONE_TEXT_SIZE 1024
 
@@ -46,9 +46,7 @@ void showDoneInit(int total, int doneColor, int restColor, const char *text) {
   if (!grDone.built) build(doneColor, restColor);
   grDone.total = total;
   grDone.current = 0;
-  size_t n = text ? strnlen(text, DONE_TEXT_SIZE - 1) : 0;
-  memcpy(grDone.text, text ? text : "", n);
-  grDone.text[n] = '\0';
+  strCopyBounded(grDone.text, text, DONE_TEXT_SIZE);
   int tw, th;
   stringSize(grDone.text, &tw, &th);
   grDone.prompt.x = (DONE_WIDTH - tw) / 2;

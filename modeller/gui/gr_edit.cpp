@@ -84,11 +84,9 @@ int textEditLineLastRow(const textEditDef *e, int row) {
 
 /* ---- Positions ---- */
 
-static int clampInt(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 int textEditOffset(const textEditDef *e, int col, int row) {
-  row = clampInt(row, 0, e->nbRows - 1);
-  col = clampInt(col, 0, textEditRowLength(e, row));
+  row = insideDomain(row, 0, e->nbRows - 1);
+  col = insideDomain(col, 0, textEditRowLength(e, row));
   return (int)(e->rows[row] - e->text) + col;
 }
 
@@ -116,11 +114,11 @@ static int scrollRange(const textEditDef *e) {
   return range > 0 ? range : 0;
 }
 
-void textEditClampTop(textEditDef *e) { e->topRow = clampInt(e->topRow, 0, scrollRange(e)); }
+void textEditClampTop(textEditDef *e) { e->topRow = insideDomain(e->topRow, 0, scrollRange(e)); }
 
-static void clampPosition(const textEditDef *e, int *col, int *row) {
-  *row = clampInt(*row, 0, e->nbRows - 1);
-  *col = clampInt(*col, 0, textEditRowEnd(e, *row));
+void textEditClampPosition(const textEditDef *e, int *col, int *row) {
+  *row = insideDomain(*row, 0, e->nbRows - 1);
+  *col = insideDomain(*col, 0, textEditRowEnd(e, *row));
 }
 
 void textEditSizes(textEditDef *e) {
@@ -133,10 +131,10 @@ void textEditSizes(textEditDef *e) {
   s->nbVisible = e->nbRows < fit ? e->nbRows : fit;
   if (s->nbVisible < 1) s->nbVisible = 1;
   s->wrapCount = wrapOf(e);
-  clampPosition(e, &e->cursorCol, &e->cursorRow);
+  textEditClampPosition(e, &e->cursorCol, &e->cursorRow);
   if (textEditHasSel(e)) {
-    clampPosition(e, &e->selStartCol, &e->selStartRow);
-    clampPosition(e, &e->selEndCol, &e->selEndRow);
+    textEditClampPosition(e, &e->selStartCol, &e->selStartRow);
+    textEditClampPosition(e, &e->selEndCol, &e->selEndRow);
   }
   textEditClampTop(e);
 
@@ -344,7 +342,7 @@ void textEditAdd(textEditDef *e, const char *string, int select) {
   int length = textEditLength(e), n = (int)strnlen(string, INT_MAX / 2);
   if (n > INT_MAX / 2 - length) return; /* no room in an int-sized buffer */
   int at = textEditCaretOffset(e);
-  int size = 1024 * ((length + n + 1) / 1024 + 1) + 1;
+  int size = textEditCapacity(length + n + 1);
   char *grown = (char *)gMalloc(size);
   memcpy(grown, e->text, (size_t)at);
   memcpy(grown + at, string, (size_t)n);
@@ -355,7 +353,7 @@ void textEditAdd(textEditDef *e, const char *string, int select) {
   e->modified = 1;
   int col = e->cursorCol, row = e->cursorRow;
   textEditUpdate(e);
-  clampPosition(e, &col, &row);
+  textEditClampPosition(e, &col, &row);
   if (select) {
     e->selStartCol = col;
     e->selStartRow = row;

@@ -47,7 +47,7 @@ typedef struct textEditSizeDef {
   int nbVisible;     /* rows drawn: min(nbRows, areaHeight / lineHeight) */
   int wrapCount;     /* characters a row holds, its newline counted */
   int dragAnchorCol, dragAnchorRow; /* the mouse selection in progress */
-  int dragEndCol, dragEndRow;
+  int dragEndRow;                   /* the row it reached last */
 } textEditSizeDef;
 extern textEditSizeDef textEditSize;
 

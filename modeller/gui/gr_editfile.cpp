@@ -21,8 +21,8 @@ int textEditLoad(textEditDef *e, const char *path) {
     fclose(file);
     return 0;
   }
-  int capacity = 1024 * ((int)size / 1024 + 1);
-  char *text = (char *)gMalloc(capacity + 1);
+  int bufferSize = textEditCapacity((int)size), capacity = bufferSize - 1;
+  char *text = (char *)gMalloc(bufferSize);
   size_t got = fread(text, 1, (size_t)capacity, file);
   int failed = ferror(file);
   fclose(file);
@@ -37,9 +37,9 @@ int textEditLoad(textEditDef *e, const char *path) {
     tabs += text[i] == '\t';
     text[length++] = text[i];
   }
-  int expanded = length + 3 * tabs, bufferSize = capacity + 1;
+  int expanded = length + 3 * tabs;
   if (expanded >= capacity) {
-    bufferSize = 1024 * (expanded / 1024) + 1025;
+    bufferSize = textEditCapacity(expanded);
     text = (char *)gRealloc(text, bufferSize);
   }
   text[expanded] = 0;

@@ -42,7 +42,7 @@ void textEditAddChar(textEditDef *e, int ch) {
   e->modified = 1;
   textEditDropSel(e); /* typing does not replace the selection */
   int length = textEditLength(e);
-  if (length % 1024 == 1023) textEditRealloc(e, 1024 * ((length + 1) / 1024 + 1) + 1);
+  if (length % 1024 == 1023) textEditRealloc(e, textEditCapacity(length + 1));
   textEditSizes(e);
   int at = textEditCaretOffset(e);
   int last = textEditLineLastRow(e, e->cursorRow);
@@ -386,9 +386,7 @@ static void pointerPosition(const textEditDef *e, int x, int y, int *col, int *r
   const textEditSizeDef *s = &textEditSize;
   *row = (y - s->areaY) / (lineHeight > 0 ? lineHeight : 1) + e->topRow;
   *col = (x - s->areaX) / (charWidth > 0 ? charWidth : 1);
-  *row = *row < 0 ? 0 : *row > e->nbRows - 1 ? e->nbRows - 1 : *row;
-  int end = textEditRowEnd(e, *row);
-  *col = *col < 0 ? 0 : *col > end ? end : *col;
+  textEditClampPosition(e, col, row);
 }
 
 static void drag(textEditDef *e, int x, int y) {
@@ -415,7 +413,6 @@ static void drag(textEditDef *e, int x, int y) {
     e->selEndRow = row;
   }
   int oldRow = s->dragEndRow;
-  s->dragEndCol = col;
   s->dragEndRow = row;
   textEditDrawRows(e, minInt(oldRow, row), maxInt(oldRow, row));
 }
@@ -442,7 +439,7 @@ int textEditEvent(int type, int x, int y, int key, grObjDef *object) {
     if (!inArea) return 1;
     textEditDropSel(e);
     pointerPosition(e, x, y, &col, &row);
-    e->selStartCol = e->selEndCol = s->dragAnchorCol = s->dragEndCol = col;
+    e->selStartCol = e->selEndCol = s->dragAnchorCol = col;
     e->selStartRow = e->selEndRow = s->dragAnchorRow = s->dragEndRow = row;
     return 1;
   case grEvDrag:

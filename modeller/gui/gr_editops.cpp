@@ -8,7 +8,7 @@
 #include "zkmem.h"
 
 /* The room left in a buffer sized by the growth rules for the text. */
-static int freeRoom(int length) { return 1024 * (length / 1024 + 1) - length; }
+static int freeRoom(int length) { return textEditCapacity(length) - 1 - length; }
 
 void textEditSetContent(textEditDef *e, const char *text) {
   if (!text) text = "";
@@ -85,7 +85,7 @@ textEditDef *textEditReplace(textEditDef *e, searchResultDef match, const char *
   if (match.start < 0 || match.start > match.end || match.end > length) return e;
   int m = match.end - match.start, r = (int)strlen(replacement), grow = r - m;
   if (grow > 0 && grow >= freeRoom(length)) {
-    int size = 1024 * ((length + grow) / 1024 + 1) + 1;
+    int size = textEditCapacity(length + grow);
     char *grown = (char *)gMalloc(size);
     memcpy(grown, e->text, (size_t)match.start);
     memcpy(grown + match.start + r, e->text + match.end, (size_t)(length - match.end) + 1);
@@ -111,7 +111,7 @@ void textEditGoto(textEditDef *e, int column, int row) {
   for (const char *p = e->text; *p && count < row; p++) count += *p == '\n';
   int end = textEditRowEnd(e, count);
   e->cursorRow = count;
-  e->cursorCol = column < 0 ? 0 : column > end ? end : column;
+  e->cursorCol = insideDomain(column, 0, end);
   e->topRow = row - 1;
   textEditSizes(e);
   textEditDraw(e);
@@ -157,7 +157,7 @@ void textEditIndent(textEditDef *e, int n) {
     if (count == 0) return;
     if (n > (0x3FFFFFFF - length) / count) return; /* beyond an int-sized buffer */
     if (n * count >= freeRoom(length))
-      textEditRealloc(e, 1024 * ((length + n * count) / 1024 + 1) + 1);
+      textEditRealloc(e, textEditCapacity(length + n * count));
     insertIndent(e->text, from, end, length, n, count);
   } else {
     removeIndent(e->text, from, end, length, -n);
@@ -165,8 +165,7 @@ void textEditIndent(textEditDef *e, int n) {
   e->modified = 1;
   textEditUpdate(e);
   int row = e->selEndRow < e->nbRows ? e->selEndRow : e->nbRows - 1;
-  int col = e->selEndCol + n, rowEnd = textEditRowEnd(e, row);
-  col = col < 0 ? 0 : col > rowEnd ? rowEnd : col;
+  int col = insideDomain(e->selEndCol + n, 0, textEditRowEnd(e, row));
   e->selEndRow = e->cursorRow = row;
   e->selEndCol = e->cursorCol = col;
   textEditDraw(e);

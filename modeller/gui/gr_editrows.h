@@ -32,6 +32,8 @@ int textEditHasSel(const textEditDef *editor);
 void textEditDropSel(textEditDef *editor); /* redraws the rows it covered */
 /* P before Q. */
 int textEditBefore(int pCol, int pRow, int qCol, int qRow);
+/* Limits a position to the text: a row of it, a column up to the row's end. */
+void textEditClampPosition(const textEditDef *editor, int *col, int *row);
 
 /* Drawing: the caret, rows first .. last (each whole), the rest of the
    view from a position, one line from a position. */

@@ -11,8 +11,6 @@
 #include "zkbe_main.h"
 #include "zkmem.h"
 
-/* The position code that centres a window on the screen. */
-#define CENTERED 4
 #define PREVIEW_SIZE 100
 
 /* The selector's one record: its widgets, its window and its listing. */
@@ -36,12 +34,6 @@ static struct {
   int busy;
 } gr_files;
 
-static void copyBounded(char *to, const char *from, size_t size) {
-  size_t n = from ? strnlen(from, size - 1) : 0;
-  memcpy(to, from ? from : "", n);
-  to[n] = '\0';
-}
-
 static int itemCount(const char *const *items) {
   int n = 0;
   if (items)
@@ -61,8 +53,8 @@ static void drawIfOpen(grObjDef *object) {
 
 int filterMatch(const char *filter, const char *name) {
   char p[GR_FILES_PATH_SIZE], n[GR_FILES_PATH_SIZE];
-  copyBounded(p, filter, sizeof p);
-  copyBounded(n, name, sizeof n);
+  strCopyBounded(p, filter, sizeof p);
+  strCopyBounded(n, name, sizeof n);
   strToLower(p);
   strToLower(n);
   size_t pl = strlen(p), nl = strlen(n);
@@ -120,7 +112,7 @@ static const char **acceptedFiles(char **names) {
 }
 
 static void setNameField(const char *text) {
-  copyBounded(gr_files.name.text, text, GR_INPUT_SIZE);
+  strCopyBounded(gr_files.name.text, text, GR_INPUT_SIZE);
   gr_files.name.cursor = 0;
   gr_files.name.scroll = 0;
 }
@@ -154,7 +146,7 @@ static int fileChosen(grObjDef *) {
 
 static void showCurrentDir(void) {
   char *dir = currentDir();
-  copyBounded(gr_files.dir.text, dir, GR_INPUT_SIZE);
+  strCopyBounded(gr_files.dir.text, dir, GR_INPUT_SIZE);
   gr_files.dir.cursor = gr_files.dir.scroll = 0;
   if (dir) gFree(dir);
   drawIfOpen(&gr_files.dir);
@@ -164,7 +156,7 @@ static void showCurrentDir(void) {
    that cannot be entered leaves the current one) and lists it again. */
 static void enterFolder(const char *entry) {
   char folder[GR_FILES_PATH_SIZE];
-  copyBounded(folder, entry, sizeof folder);
+  strCopyBounded(folder, entry, sizeof folder);
   gr_files.lastDirIndex = -1;
   if (strcmp(folder, ".") != 0) changeDir(folder);
   showCurrentDir();
@@ -354,13 +346,13 @@ static void buildWidgets(int kind, int width, int height) {
 
 /* Builds, runs and takes down the selector; the name field holds the
    answer afterwards (emptied when the window could not open). */
-static void runSelector(int kind, const char *title, int width, int layoutHeight, int height,
-                        const char *filter, filePreviewFunc preview) {
+static void runSelector(int kind, const char *title, int width, int height, const char *filter,
+                        filePreviewFunc preview) {
   gr_files.preview = kind == previewSelector ? preview : NULL;
   gr_files.previewRaster =
       kind == previewSelector ? newRaster(PREVIEW_SIZE, PREVIEW_SIZE, 0) : NULL;
-  buildWidgets(kind, width, layoutHeight);
-  copyBounded(gr_files.filter.text, kind == plainSelector ? "" : filter, GR_INPUT_SIZE);
+  buildWidgets(kind, width, height);
+  strCopyBounded(gr_files.filter.text, kind == plainSelector ? "" : filter, GR_INPUT_SIZE);
   gr_files.filtering = kind != plainSelector;
 
   gr_files.lastDirIndex = 0;
@@ -408,10 +400,7 @@ static char *runFiltered(char *buffer, int kind, const char *filter, int save,
   if (gr_files.busy) return emptyAnswer;
   gr_files.busy = 1;
   const char *title = save ? "Save..." : "Load...";
-  if (kind == previewSelector)
-    runSelector(kind, title, 500, 340, 340, filter, preview);
-  else
-    runSelector(kind, title, 350, 340, 340, filter, NULL);
+  runSelector(kind, title, kind == previewSelector ? 500 : 350, 340, filter, preview);
   gr_files.busy = 0;
   return pathResult(buffer);
 }
@@ -429,9 +418,7 @@ char *selectFilePreview(const char *filter, int save, filePreviewFunc preview) {
 char *selectFile(void) {
   if (gr_files.busy) return emptyAnswer;
   gr_files.busy = 1;
-  /* The window is 300 high: its lists are laid out for that height, so
-     that they end inside it. */
-  runSelector(plainSelector, "File", 350, 300, 300, NULL, NULL);
+  runSelector(plainSelector, "File", 350, 300, NULL, NULL);
   gr_files.busy = 0;
   return gr_files.name.text;
 }

@@ -5,8 +5,6 @@
 #include "zkbe_main.h"
 #include "zkmem.h"
 
-#define CENTERED 4
-
 static struct {
   grWindowDef window;
   buttonDef ok, cancel;

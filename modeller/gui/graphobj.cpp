@@ -92,28 +92,28 @@ static int scale(int size, int value, int reference) {
   return (int)((int64_t)size * value / reference);
 }
 
+/* The geometry of an object in a window of width x height: the fields its
+   saved head marks as following the window, scaled from the saved head. */
+static void scaleObject(const grWindowDef *window, grObjDef *o, const grObjDef *s, int width,
+                        int height) {
+  if (s->resize & GR_RESIZE_WIDTH) o->width = scale(width, s->width, window->initWidth);
+  if (s->resize & GR_RESIZE_HEIGHT) o->height = scale(height, s->height, window->initHeight);
+  if (s->resize & GR_RESIZE_Y) o->y = scale(height, s->y, window->initHeight);
+  if (s->resize & GR_RESIZE_X) o->x = scale(width, s->x, window->initWidth);
+}
+
 void reziseObject(grWindowDef *window, grObjDef *object) {
   int pos = elemPos(window->objects, object);
   if (pos < 0) return;
   grObjDef *saved = winGetNthObject(window, pos);
   setDrawWindow(window->id);
   int maxX = getMaxX(), maxY = getMaxY();
-  if (saved->resize & GR_RESIZE_WIDTH) {
-    saved->width = object->width;
-    object->width = scale(maxX, object->width, window->initWidth);
-  }
-  if (saved->resize & GR_RESIZE_HEIGHT) {
-    saved->height = object->height;
-    object->height = scale(maxY, object->height, window->initHeight);
-  }
-  if (saved->resize & GR_RESIZE_Y) {
-    saved->y = object->y;
-    object->y = scale(maxY, object->y, window->initHeight);
-  }
-  if (saved->resize & GR_RESIZE_X) {
-    saved->x = object->x;
-    object->x = scale(maxX, object->x, window->initWidth);
-  }
+  /* The object's present geometry becomes its design geometry. */
+  if (saved->resize & GR_RESIZE_WIDTH) saved->width = object->width;
+  if (saved->resize & GR_RESIZE_HEIGHT) saved->height = object->height;
+  if (saved->resize & GR_RESIZE_Y) saved->y = object->y;
+  if (saved->resize & GR_RESIZE_X) saved->x = object->x;
+  scaleObject(window, object, saved, maxX, maxY);
 }
 
 int objEvent(int type, int x, int y, int key, grObjDef *object) {
@@ -247,14 +247,9 @@ void mainRedraw(int windowId, int full) {
 static void rescaleObjects(grWindowDef *window, int width, int height) {
   listDef *object = window->objects;
   listDef *saved = window->savedHeads;
-  for (; object && saved; object = object->next, saved = saved->next) {
-    grObjDef *o = (grObjDef *)object->element;
-    const grObjDef *s = (const grObjDef *)saved->element;
-    if (s->resize & GR_RESIZE_WIDTH) o->width = scale(width, s->width, window->initWidth);
-    if (s->resize & GR_RESIZE_HEIGHT) o->height = scale(height, s->height, window->initHeight);
-    if (s->resize & GR_RESIZE_Y) o->y = scale(height, s->y, window->initHeight);
-    if (s->resize & GR_RESIZE_X) o->x = scale(width, s->x, window->initWidth);
-  }
+  for (; object && saved; object = object->next, saved = saved->next)
+    scaleObject(window, (grObjDef *)object->element, (const grObjDef *)saved->element, width,
+                height);
 }
 
 static void resizeWindow(grWindowDef *window, int width, int height) {

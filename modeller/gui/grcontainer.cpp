@@ -178,15 +178,9 @@ int containerAdd(containerDef *c, grObjDef *object) { return holderAppend(&c->ob
 
 int containerNbGrObj(containerDef *c) { return nbElem(c->objects); }
 
-/* A child that leaves keeps no hold on the container's focus or press. */
-static void forgetChild(containerDef *c, grObjDef *child) {
-  if (c->focus == child) c->focus = NULL;
-  if (c->pressed == child) c->pressed = NULL;
-}
-
 grObjDef *containerRemove(containerDef *c, int n) {
   grObjDef *child = (grObjDef *)rmNthElem(&c->objects, n);
-  if (child) forgetChild(c, child);
+  if (child) holderForget(&c->focus, &c->pressed, child);
   return child;
 }
 

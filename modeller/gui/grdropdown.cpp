@@ -68,14 +68,9 @@ int dropDownButtonEvent(int type, int x, int y, int key, grObjDef *object) {
     holderChildEvent(type, x, y, key, child, dx, dy);
   } else if (inTitleBar(d, x, y)) {
     if (type != grEvButtonUp) return 1;
-    if (d->open) {
-      d->open = 0;
-      d->focus = NULL;
-      d->height = d->titleHeight;
-    } else {
-      d->open = 1;
-      d->height = d->panelHeight + d->titleHeight;
-    }
+    /* The draw gives the widget its new height. */
+    d->open = !d->open;
+    if (!d->open) d->focus = NULL;
     dropDownButtonDraw(d);
     return 1;
   } else {
@@ -110,8 +105,7 @@ int dropDownButtonNbGrObj(dropDownButtonDef *d) { return nbElem(d->objects); }
 
 grObjDef *dropDownButtonRemove(dropDownButtonDef *d, int n) {
   grObjDef *child = (grObjDef *)rmNthElem(&d->objects, n);
-  if (child && d->focus == child) d->focus = NULL;
-  if (child && d->pressed == child) d->pressed = NULL;
+  if (child) holderForget(&d->focus, &d->pressed, child);
   return child;
 }
 

@@ -8,23 +8,19 @@ int emptyEvent(int, int, int, int, grObjDef *) { return 1; }
 
 void emptyDraw(grObjDef *) {}
 
-void drawDownBox(int x, int y, int w, int h) {
-  setColor(grBlack);
+/* The top and left edges in one colour, the bottom and right in the other. */
+static void drawBevel(int x, int y, int w, int h, int topLeft, int bottomRight) {
+  setColor(topLeft);
   putLine(x + w - 1, y, x + 1, y);
   putLine(x, y + 1, x, y + h - 1);
-  setColor(grWhite);
+  setColor(bottomRight);
   putLine(x + 1, y + h, x + w - 1, y + h);
   putLine(x + w, y + h - 1, x + w, y + 1);
 }
 
-void drawUpBox(int x, int y, int w, int h) {
-  setColor(grWhite);
-  putLine(x + w - 1, y, x + 1, y);
-  putLine(x, y + 1, x, y + h - 1);
-  setColor(grBlack);
-  putLine(x + 1, y + h, x + w - 1, y + h);
-  putLine(x + w, y + h - 1, x + w, y + 1);
-}
+void drawDownBox(int x, int y, int w, int h) { drawBevel(x, y, w, h, grBlack, grWhite); }
+
+void drawUpBox(int x, int y, int w, int h) { drawBevel(x, y, w, h, grWhite, grBlack); }
 
 void drawUpRoundedBox(int x, int y, int w, int h) {
   setColor(grWhite);
@@ -78,9 +74,14 @@ void setParentClip(grObjDef *object, int on) {
   }
 }
 
-int grDrawBegin(grObjDef *object) {
+int grSelectWindow(const grObjDef *object) {
   if (!object->owner) return 0;
   setDrawWindow(object->owner->id);
+  return 1;
+}
+
+int grDrawBegin(grObjDef *object) {
+  if (!grSelectWindow(object)) return 0;
   if (object->parent) setParentClip(object->parent, 1);
   return 1;
 }

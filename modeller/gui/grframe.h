@@ -42,6 +42,10 @@ void drawRoundedBox(int x, int y, int w, int h);
    the port's parent clips; on 0 pops as many. */
 void setParentClip(grObjDef *object, int on);
 
+/* Makes the owner's window the drawing window; returns 0 (and does
+   nothing) for an object without an owner. */
+int grSelectWindow(const grObjDef *object);
+
 /* The common start of a draw: selects the owner's window and clips to the
    holders. Returns 0 (and does nothing) for an object without an owner,
    which has nowhere to draw. grDrawEnd undoes the clip. */

@@ -1,5 +1,7 @@
 #include "grholder.h"
 
+#include <stddef.h>
+
 int holderAppend(listDef **children, grObjDef *holder, grObjDef *child) {
   int n = nbElem(*children);
   child->owner = holder->owner;
@@ -41,6 +43,11 @@ int holderCommitList(listDef *children, int dx, int dy) {
   for (listDef *node = children; node; node = node->next)
     result &= holderChildCommit((grObjDef *)node->element, dx, dy) != 0;
   return result;
+}
+
+void holderForget(grObjDef **focus, grObjDef **pressed, const grObjDef *child) {
+  if (*focus == child) *focus = NULL;
+  if (*pressed == child) *pressed = NULL;
 }
 
 void holderMoveFocus(grObjDef **focus, grObjDef *child) {

@@ -20,6 +20,9 @@ int holderChildCommit(grObjDef *child, int dx, int dy);
 /* Commits every child of the list with the offset; the AND of the results. */
 int holderCommitList(listDef *children, int dx, int dy);
 
+/* A child leaving the holder keeps no hold on its focus or press. */
+void holderForget(grObjDef **focus, grObjDef **pressed, const grObjDef *child);
+
 /* Moves the holder's focus to the child: the old focus child loses its
    flag, the child gets it. */
 void holderMoveFocus(grObjDef **focus, grObjDef *child);

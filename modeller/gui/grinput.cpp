@@ -38,7 +38,7 @@ int inputEvent(int type, int x, int, int key, grObjDef *object) {
     if (grLineBackspace(&e)) changed(in);
     break;
   case 13:
-    return in->enterCallback ? in->enterCallback(in) : 1;
+    return inputCommit(in);
   case grKeyRight: grLineRight(&e); break;
   case grKeyLeft: grLineLeft(&e); break;
   case grKeyHome: grLineHome(&e); break;

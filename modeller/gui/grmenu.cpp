@@ -7,22 +7,15 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "gricons.h"
+#include "grholder.h"
 #include "zkbe_main.h"
 
 /* The menu bars' first-release flag, one for the whole toolkit: the release
    that follows the press opening a menu leaves it open. */
 static int barFirstRelease = 1;
 
-static int selectMenuWindow(const grObjDef *menu) {
-  if (!menu->owner) return 0;
-  setDrawWindow(menu->owner->id);
-  return 1;
-}
-
 static popupMenuDef *openSubOf(menuDef *menu) {
-  if (menu->openSub < 0 || menu->openSub >= menuItemCount(menu->nbItems)) return NULL;
-  return menu->items[menu->openSub].subMenu;
+  return menuItemSubMenu(menu->items, menu->nbItems, menu->openSub);
 }
 
 /* ---- Menus ---- */
@@ -53,7 +46,7 @@ void menuListPos(menuDef *menu, int *lx, int *ly, int *lw, int *lh) {
 }
 
 void menuDrawStd(menuDef *menu) {
-  if (!selectMenuWindow(menu)) return;
+  if (!grSelectWindow(menu)) return;
   int x = menu->x, y = menu->y, w = menu->width, h = menu->height;
   setColor(grLightGrey);
   putRectangle(x, y, x + w, y + h);
@@ -79,7 +72,7 @@ void menuDrawStd(menuDef *menu) {
 }
 
 void menuDrawList(menuDef *menu) {
-  if (!selectMenuWindow(menu)) return;
+  if (!grSelectWindow(menu)) return;
   int lx, ly, lw, lh;
   menuListPos(menu, &lx, &ly, &lw, &lh);
   drawDownRoundedBox(menu->x, menu->y, menu->width, menu->height);
@@ -101,7 +94,7 @@ void menuDraw(grObjDef *object) {
 
 /* Puts the screen under the list back and draws the title alone. */
 static void restore(menuDef *menu) {
-  if (menu->savedImage && selectMenuWindow(menu)) {
+  if (menu->savedImage && grSelectWindow(menu)) {
     int lx, ly, lw, lh;
     menuListPos(menu, &lx, &ly, &lw, &lh);
     putImage(menu->savedImage, lx, ly);
@@ -120,7 +113,7 @@ static int insideList(menuDef *menu, int px, int py) {
 static int menuPress(int px, int py, menuDef *menu) {
   if (menu->open || !grInside(menu, px, py) || menuItemCount(menu->nbItems) == 0) return 1;
   if (menu->openCallback) menu->openCallback(menu);
-  if (menuItemCount(menu->nbItems) == 0 || !selectMenuWindow(menu)) return 1;
+  if (menuItemCount(menu->nbItems) == 0 || !grSelectWindow(menu)) return 1;
   menu->open = 1;
   menu->current = 0;
   menu->openSub = -1;
@@ -201,7 +194,7 @@ int menuEvent(int type, int x, int y, int key, grObjDef *object) {
   case grEvMove:
     if (!menu->open) {
       /* The hover look; the next drawing of the title removes it. */
-      if (selectMenuWindow(menu)) drawUpRoundedBox(menu->x, menu->y, menu->width, menu->height);
+      if (grSelectWindow(menu)) drawUpRoundedBox(menu->x, menu->y, menu->width, menu->height);
       return 1;
     }
     return menuMove(type, x, y, key, menu);
@@ -236,10 +229,7 @@ static void layOut(menuBarDef *bar) {
 }
 
 int menuBarAdd(menuBarDef *bar, menuDef *menu) {
-  int n = nbElem(bar->menus);
-  menu->owner = bar->owner;
-  menu->parent = bar;
-  addElemAtEnd(&bar->menus, menu);
+  int n = holderAppend(&bar->menus, bar, menu);
   layOut(bar);
   return n;
 }
@@ -284,10 +274,9 @@ static menuDef *titleAt(menuBarDef *bar, int px, int py) {
 /* Inside the open menu: its list, or any popup of its open submenu chain. */
 static int insideOpenMenu(menuDef *menu, int px, int py) {
   if (insideList(menu, px, py)) return 1;
-  for (popupMenuDef *p = openSubOf(menu); p && p->shown;) {
+  for (popupMenuDef *p = openSubOf(menu); p && p->shown;
+       p = menuItemSubMenu(p->items, p->nbItems, p->openSub))
     if (grInside(p, px, py)) return 1;
-    p = p->openSub >= 0 && p->openSub < menuItemCount(p->nbItems) ? p->items[p->openSub].subMenu : NULL;
-  }
   return 0;
 }
 

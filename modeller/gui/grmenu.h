@@ -104,5 +104,7 @@ int popupMenuShown(popupMenuDef *popup);
 
 /* The number of items a list holds, read within its capacity. */
 int menuItemCount(int nbItems);
+/* The submenu of item i of a list; null when the list has no item i. */
+popupMenuDef *menuItemSubMenu(const menuItemDef *items, int nbItems, int i);
 
 #endif

@@ -16,6 +16,10 @@ int menuItemCount(int nbItems) {
   return nbItems > MENU_MAX_ITEMS ? MENU_MAX_ITEMS : nbItems;
 }
 
+popupMenuDef *menuItemSubMenu(const menuItemDef *items, int nbItems, int i) {
+  return i >= 0 && i < menuItemCount(nbItems) ? items[i].subMenu : NULL;
+}
+
 static int hasText(const menuItemDef *item) { return item->text && item->text[0]; }
 
 static int longestText(const menuItemDef *items, int count) {
@@ -62,8 +66,7 @@ void menuDrawElems(int count, const menuItemDef *items, int current, int x, int 
 /* ---- Popups ---- */
 
 static popupMenuDef *openSubOf(popupMenuDef *popup) {
-  if (popup->openSub < 0 || popup->openSub >= menuItemCount(popup->nbItems)) return NULL;
-  return popup->items[popup->openSub].subMenu;
+  return menuItemSubMenu(popup->items, popup->nbItems, popup->openSub);
 }
 
 /* The item at the pointer's row, within the list. */
@@ -73,14 +76,8 @@ static int rowAt(int py, int top, int count) {
   return i >= count ? count - 1 : i;
 }
 
-static int selectPopupWindow(const popupMenuDef *popup) {
-  if (!popup->owner) return 0;
-  setDrawWindow(popup->owner->id);
-  return 1;
-}
-
 popupMenuDef *popupMenuShow(int x, int y, popupMenuDef *popup) {
-  if (!popup || !selectPopupWindow(popup)) return NULL;
+  if (!popup || !grSelectWindow(popup)) return NULL;
   /* Shown again while shown: put the screen back first, so that the saved
      image is of the screen and not of the popup itself. */
   if (popup->shown) popupMenuHide(popup);
@@ -106,7 +103,7 @@ popupMenuDef *popupMenuShow(int x, int y, popupMenuDef *popup) {
 /* A shown submenu is drawn over its popup, so that a full redraw of the
    window shows the whole open chain. */
 void popupMenuDraw(popupMenuDef *popup) {
-  if (!popup || !popup->shown || !selectPopupWindow(popup)) return;
+  if (!popup || !popup->shown || !grSelectWindow(popup)) return;
   int x = popup->x, y = popup->y, w = popup->width, h = popup->height;
   setColor(grLightGrey);
   putRectangle(x, y, x + w, y + h);
@@ -121,7 +118,7 @@ void popupMenuHide(popupMenuDef *popup) {
   if (!popup) return;
   popupMenuDef *sub = openSubOf(popup);
   if (sub && sub->shown) popupMenuHide(sub);
-  if (popup->savedImage && selectPopupWindow(popup)) {
+  if (popup->savedImage && grSelectWindow(popup)) {
     putImage(popup->savedImage, popup->x, popup->y);
     freeImage(popup->savedImage);
   }

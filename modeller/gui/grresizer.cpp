@@ -1,7 +1,5 @@
 #include "grresizer.h"
 
-#include <stddef.h>
-
 #include "zkbe_main.h"
 
 /* The drag in progress, one for all handles: the pointer coordinate at the
@@ -83,7 +81,7 @@ static void showCursor(const cursorDef *cursor) {
 
 void resizerDraw(grObjDef *object) {
   resizerDef *r = (resizerDef *)object;
-  if (r->owner) setDrawWindow(r->owner->id);
+  grSelectWindow(r);
   if (r->moveX) r->width = 5;
   else r->height = 5;
 }

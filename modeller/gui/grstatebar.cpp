@@ -7,11 +7,8 @@
 /* Draws the raster at (x, middle of the bar) and returns its width. */
 static int barImage(const grObjDef *bar, const rasterDef *image, int x) {
   if (!image) return 0;
-  int image0 = rasterToImage(image), iw, ih;
-  imageSize(image0, &iw, &ih);
-  putImage(image0, x, bar->y + (bar->height - ih) / 2 + 1);
-  freeImage(image0);
-  return iw;
+  grPutRaster(image, x, bar->y + (bar->height - image->height) / 2 + 1);
+  return image->width;
 }
 
 /* The common look: a raised bar filled light grey. */

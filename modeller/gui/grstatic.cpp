@@ -128,7 +128,7 @@ void imageDraw(grObjDef *object) {
 int imageEvent(int type, int, int, int, grObjDef *object) {
   imageDef *im = (imageDef *)object;
   if (type != grEvButtonDown || !im->callback) return 1;
-  if (im->owner) setDrawWindow(im->owner->id);
+  grSelectWindow(im);
   return im->callback(im);
 }
 

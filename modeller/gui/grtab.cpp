@@ -127,7 +127,7 @@ int tabObjEvent(int type, int x, int y, int key, grObjDef *object) {
   tabObjDef *t = (tabObjDef *)object;
   t->redraw = 0;
   pageInRange(t);
-  if (t->owner) setDrawWindow(t->owner->id);
+  grSelectWindow(t);
   tabObjWidth(t);
   int P = t->y + lineHeight + 7;
   if (!t->hasFocus) t->focus = NULL;
@@ -166,16 +166,13 @@ int tabObjAdd(tabObjDef *t, int page, grObjDef *object) {
 grObjDef *tabObjRemove(tabObjDef *t, int page, int n) {
   if (!validPage(t, page)) return NULL;
   grObjDef *child = (grObjDef *)rmNthElem(&t->pages[page].objects, n);
-  if (child && t->focus == child) t->focus = NULL;
-  if (child && t->pressed == child) t->pressed = NULL;
+  if (child) holderForget(&t->focus, &t->pressed, child);
   return child;
 }
 
 void tabObjRemoveAll(tabObjDef *t, int page) {
   if (!validPage(t, page)) return;
-  for (listDef *node = t->pages[page].objects; node; node = node->next) {
-    if (t->focus == node->element) t->focus = NULL;
-    if (t->pressed == node->element) t->pressed = NULL;
-  }
+  for (listDef *node = t->pages[page].objects; node; node = node->next)
+    holderForget(&t->focus, &t->pressed, (grObjDef *)node->element);
   freeList(&t->pages[page].objects);
 }

@@ -54,12 +54,8 @@ static void drawTool(const toolGrpDef *g, int i, int bx, int by) {
   if (i == g->selected) drawDownBox(bx, by, w, h);
   else if (g->style == TOOLGRP_STYLE_RAISED) drawUpBox(bx, by, w, h);
   else eraseFrame(t, bx, by);
-  if (t->image) {
-    int image = rasterToImage(t->image), iw, ih;
-    imageSize(image, &iw, &ih);
-    putImage(image, (w - iw) / 2 + bx + 1, (h - ih) / 2 + by + 1);
-    freeImage(image);
-  }
+  if (t->image)
+    grPutRaster(t->image, (w - t->image->width) / 2 + bx + 1, (h - t->image->height) / 2 + by + 1);
   if (t->label) {
     int tw, th;
     stringSize(t->label, &tw, &th);

@@ -5,8 +5,6 @@
 #include "grstatic.h"
 #include "zkbe_main.h"
 
-#define CENTERED 4
-
 static grWindowDef warnWindow;
 static buttonDef warnButtons[3];
 static textDef warnText;

@@ -53,10 +53,6 @@ int draw3dFaceFuncMode(draw3dFaceFunc func) {
   return -1;
 }
 
-static const rawMaterialDef *faceMaterial(const face3dDef *face) {
-  return face->material ? face->material : &defaultMat;
-}
-
 /* Room for the face's corners with their view position. */
 static clipPoint3d *loadCorners(const face3dDef *face, const point3dDef *points) {
   int n = face->nbPoints > 0 ? face->nbPoints : 0;
@@ -109,7 +105,7 @@ int clip3dFacePhong(face3dDef *face, point3dDef *points, point3dDef *normals, in
 
 int clip3dFacePhongRgb(face3dDef *face, obj3dDef *object) {
   clipPoint3d *p = loadCorners(face, object->points);
-  const rawMaterialDef *material = faceMaterial(face);
+  const rawMaterialDef *material = scan3dMaterial(face);
   for (int k = 0; k < lib3d.nbClipPoints; k++) {
     unsigned char r, g, b;
     ComputeIlluminationRGB(material, scan3dVertexNormal(face, object, k), object, &r, &g, &b);
@@ -123,7 +119,7 @@ int clip3dFacePhongRgb(face3dDef *face, obj3dDef *object) {
 
 int clip3dFaceCartoonRgb(face3dDef *face, obj3dDef *object) {
   clipPoint3d *p = loadCorners(face, object->points);
-  const rawMaterialDef *material = faceMaterial(face);
+  const rawMaterialDef *material = scan3dMaterial(face);
   int diffuse = 0, specular = 0;
   for (int k = 0; k < lib3d.nbClipPoints; k++) {
     /* A flat face lights all its corners with its own normal, once. */
@@ -152,7 +148,7 @@ int clip3dFaceTextureRgb(face3dDef *face, point3dDef *points) {
 int clip3dFaceTexturePhongRgb(face3dDef *face, obj3dDef *object) {
   clipPoint3d *p = loadCorners(face, object->points);
   loadTexturePos(face, p);
-  const rawMaterialDef *material = faceMaterial(face);
+  const rawMaterialDef *material = scan3dMaterial(face);
   for (int k = 0; k < lib3d.nbClipPoints; k++) {
     const point3dDef *normal = &face->normal;
     if (face->normals && object->normals && object->nbNormals > 0) {

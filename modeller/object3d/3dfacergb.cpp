@@ -12,16 +12,6 @@ static inline int packRgb(int red, int green, int blue) {
   return red << 16 | green << 8 | blue;
 }
 
-static const rawMaterialDef *faceMaterial(const face3dDef *face) {
-  return face->material ? face->material : &defaultMat;
-}
-
-/* 1 when the depth buffer covers the raster. */
-static int depthReady(void) {
-  const rasterDef *r = lib3d.raster;
-  return lib3d.zBuffer && (long long)r->width * r->height <= lib3d.zBufferSize;
-}
-
 /* Walks the clipped polygon (x, y and the listed slots) into the edge
    tables; 0 when nothing is to be filled. lap receives the clock after the
    walk. */
@@ -43,7 +33,7 @@ static const size_t depthOffset[1] = {SCAN3D_DEPTH};
    rows with equal ends are drawn (rule A) or skipped (rule B). */
 static void fillDepth(int color, int oneColumnRows) {
   int top, bottom, start;
-  if (!depthReady() || !walk(1, depthSlot, depthOffset, &top, &bottom, &start)) return;
+  if (!scan3dDepthReady() || !walk(1, depthSlot, depthOffset, &top, &bottom, &start)) return;
   rasterDef *raster = lib3d.raster;
   int width = raster->width;
   for (int r = top; r <= bottom; r++) {
@@ -68,14 +58,14 @@ static void fillDepth(int color, int oneColumnRows) {
 
 void draw3dFaceNoShadingRgb(face3dDef *face, obj3dDef *object) {
   if (clip3dFaceFlatRgb(face, object->points) < 3) return;
-  const unsigned char *c = faceMaterial(face)->diffuseColor;
+  const unsigned char *c = scan3dMaterial(face)->diffuseColor;
   fillDepth(packRgb(c[0], c[1], c[2]), 0);
 }
 
 void draw3dFaceFlatRgb(face3dDef *face, obj3dDef *object) {
   if (clip3dFaceFlatRgb(face, object->points) < 3) return;
   unsigned char r, g, b;
-  ComputeIlluminationRGB(faceMaterial(face), &face->normal, object, &r, &g, &b);
+  ComputeIlluminationRGB(scan3dMaterial(face), &face->normal, object, &r, &g, &b);
   fillDepth(packRgb(r, g, b), 1);
 }
 
@@ -84,7 +74,7 @@ void draw3dFacePhongRgb(face3dDef *face, obj3dDef *object) {
   static const int slots[4] = {2, 3, 4, 5};
   static const size_t offsets[4] = {SCAN3D_DEPTH, SCAN3D_RED, SCAN3D_GREEN, SCAN3D_BLUE};
   int top, bottom, start;
-  if (!depthReady() || !walk(4, slots, offsets, &top, &bottom, &start)) return;
+  if (!scan3dDepthReady() || !walk(4, slots, offsets, &top, &bottom, &start)) return;
   rasterDef *raster = lib3d.raster;
   int width = raster->width;
   for (int r = top; r <= bottom; r++) {
@@ -137,7 +127,7 @@ void draw3dFaceCartoonRgb(face3dDef *face, obj3dDef *object) {
   if (clip3dFaceCartoonRgb(face, object) < 3) return;
   /* The levels are banded to 0 or 255, so four colours serve every pixel:
      [diffuse lit][specular lit]. */
-  const rawMaterialDef *material = faceMaterial(face);
+  const rawMaterialDef *material = scan3dMaterial(face);
   const unsigned char *c = material->diffuseColor;
   int base = packRgb(c[0], c[1], c[2]), band[2][2];
   for (int d = 0; d < 2; d++)
@@ -146,7 +136,7 @@ void draw3dFaceCartoonRgb(face3dDef *face, obj3dDef *object) {
   static const int slots[3] = {2, 3, 4};
   static const size_t offsets[3] = {SCAN3D_DEPTH, SCAN3D_A, SCAN3D_B};
   int top, bottom, start;
-  if (!depthReady() || !walk(3, slots, offsets, &top, &bottom, &start)) return;
+  if (!scan3dDepthReady() || !walk(3, slots, offsets, &top, &bottom, &start)) return;
   rasterDef *raster = lib3d.raster;
   int width = raster->width;
   for (int r = top; r <= bottom; r++) {
@@ -174,7 +164,7 @@ void draw3dFaceCartoonRgb(face3dDef *face, obj3dDef *object) {
 
 void draw3dEdgeRgb(segmentDef *segment, obj3dDef *object, int color) {
   rasterDef *raster = lib3d.raster;
-  if (!raster || !depthReady()) return;
+  if (!raster || !scan3dDepthReady()) return;
   if (clip3dEdgeRgb(segment, object->points) < 2) return;
   const clipPoint3d *p = lib3d.clipPoints;
   int x0 = scan3dFixed(p[0][0]), y0 = scan3dFixed(p[0][1]), z0 = scan3dFixed(p[0][2]);

@@ -31,9 +31,9 @@ static inline int illum3dChannel(int scale, int ambient, int term) {
   return c > 255 ? 255 : c;
 }
 
-/* The texel's channels replace the diffuse colour. */
-static inline int ComputeIlluminationRGBLoop(const rawMaterialDef *m, int texel) {
-  int d = diffuseLevel, s = specularLevel;
+/* With levels interpolated by the caller: the texel's channels replace
+   the diffuse colour. */
+static inline int ComputeIlluminationCoefLoop(const rawMaterialDef *m, int texel, int d, int s) {
   int r = illum3dChannel(lightScaleR, m->ambientColor[0],
                          ((texel >> 16) & 255) * d + m->specularColor[0] * s);
   int g = illum3dChannel(lightScaleG, m->ambientColor[1],
@@ -41,6 +41,11 @@ static inline int ComputeIlluminationRGBLoop(const rawMaterialDef *m, int texel)
   int b = illum3dChannel(lightScaleB, m->ambientColor[2],
                          (texel & 255) * d + m->specularColor[2] * s);
   return (r << 16) | (g << 8) | b;
+}
+
+/* The same with the levels of the last init. */
+static inline int ComputeIlluminationRGBLoop(const rawMaterialDef *m, int texel) {
+  return ComputeIlluminationCoefLoop(m, texel, diffuseLevel, specularLevel);
 }
 
 /* As above, the specular term scaled by a gloss byte. */
@@ -52,17 +57,6 @@ static inline int ComputeIlluminationRGBSLoop(const rawMaterialDef *m, int texel
                          ((texel >> 8) & 255) * d + ((ks * m->specularColor[1]) >> 8));
   int b = illum3dChannel(lightScaleB, m->ambientColor[2],
                          (texel & 255) * d + ((ks * m->specularColor[2]) >> 8));
-  return (r << 16) | (g << 8) | b;
-}
-
-/* With levels interpolated by the caller. */
-static inline int ComputeIlluminationCoefLoop(const rawMaterialDef *m, int texel, int d, int s) {
-  int r = illum3dChannel(lightScaleR, m->ambientColor[0],
-                         ((texel >> 16) & 255) * d + m->specularColor[0] * s);
-  int g = illum3dChannel(lightScaleG, m->ambientColor[1],
-                         ((texel >> 8) & 255) * d + m->specularColor[1] * s);
-  int b = illum3dChannel(lightScaleB, m->ambientColor[2],
-                         (texel & 255) * d + m->specularColor[2] * s);
   return (r << 16) | (g << 8) | b;
 }
 

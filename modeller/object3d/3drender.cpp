@@ -296,6 +296,16 @@ static void drawSorted(void) {
   }
 }
 
+/* Sorts the records collected since start and draws them: the collection
+   and the sort are timed as sort, the drawing as totalDraw. */
+static void paintSorted(int start) {
+  sortPainter();
+  time3d.sort += time3dSince(start);
+  start = getTime();
+  drawSorted();
+  time3d.totalDraw += time3dSince(start);
+}
+
 /* Render loops. */
 
 /* Bounding-sphere test of one entry, its local-to-view matrix computed. */
@@ -377,11 +387,7 @@ static int lib3dProcessLoop(chooseFunc choose) {
     time3d.sort += time3dSince(start);
     return 0;
   }
-  sortPainter();
-  time3d.sort += time3dSince(start);
-  start = getTime();
-  drawSorted();
-  time3d.totalDraw += time3dSince(start);
+  paintSorted(start);
   return count;
 }
 
@@ -496,9 +502,5 @@ void drawObj3d(canvasDef *canvas, listDef *list) {
       }
     }
   }
-  sortPainter();
-  time3d.sort += time3dSince(start);
-  start = getTime();
-  drawSorted();
-  time3d.totalDraw += time3dSince(start);
+  paintSorted(start);
 }

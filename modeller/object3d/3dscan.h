@@ -1,8 +1,9 @@
 /* The machinery the face rasterisers share after clipping: the conversion
    of the clipped polygon to 12-bit fixed point, the edge walk into the two
    scan-line tables, span bounds, texture level choice and wrapping, the dither
-   patterns of the canvas and the timing of the stages. Everything here runs
-   in 32-bit integers; the inner loops of the rasterisers only add. */
+   patterns of the canvas, the face's material, the depth buffer check and the
+   timing of the stages. Everything here runs in 32-bit integers; the inner
+   loops of the rasterisers only add. */
 #ifndef SCAN3D_H
 #define SCAN3D_H
 
@@ -103,6 +104,17 @@ int scan3dFlatLevel(const face3dDef *face, const vector3d *normal);
    for an index outside the array, the face's normal for a face or object
    without normals. */
 const point3dDef *scan3dVertexNormal(const face3dDef *face, const obj3dDef *object, int k);
+
+/* The face's material, the built-in flat one when it has none. */
+static inline const rawMaterialDef *scan3dMaterial(const face3dDef *face) {
+  return face->material ? face->material : &defaultMat;
+}
+
+/* 1 when the depth buffer covers the current raster (which must be set). */
+static inline int scan3dDepthReady(void) {
+  const rasterDef *r = lib3d.raster;
+  return lib3d.zBuffer && (long long)r->width * r->height <= lib3d.zBufferSize;
+}
 
 /* The face's texture map, or null when the face has none to draw with. */
 midmapDef *scan3dFaceTexture(const face3dDef *face, const obj3dDef *object, int index);

@@ -11,10 +11,6 @@
 
 enum { TEXEL_PLAIN, TEXEL_TRANSPARENT, TEXEL_FLAT, TEXEL_GLOSS, TEXEL_PHONG, TEXEL_PHONG_GLOSS };
 
-static const rawMaterialDef *faceMaterial(const face3dDef *face) {
-  return face->material ? face->material : &defaultMat;
-}
-
 /* The face's map as 32-bit levels, or null. */
 static midmapDef *rasterMap(face3dDef *face, obj3dDef *object) {
   midmapDef *map = scan3dFaceTexture(face, object, face->texture);
@@ -42,9 +38,8 @@ static const unsigned char *glossLevel(const face3dDef *face, const obj3dDef *ob
 static void fillTexture(const face3dDef *face, const rasterDef *image, int shift, int kind,
                         const unsigned char *gloss) {
   int rows = scan3dRasterRows();
+  if (!rows || !scan3dDepthReady()) return;
   const rasterDef *target = lib3d.raster;
-  if (!rows || !lib3d.zBuffer || (long long)target->width * target->height > lib3d.zBufferSize)
-    return;
   int start = getTime();
   static const int slots[5] = {2, 3, 4, 5, 6};
   static const size_t offsets[5] = {SCAN3D_DEPTH, SCAN3D_U, SCAN3D_V, SCAN3D_A, SCAN3D_B};
@@ -60,7 +55,7 @@ static void fillTexture(const face3dDef *face, const rasterDef *image, int shift
   int ok = scan3dEdges(vtx, n, nValues, offsets, rows, &top, &bottom);
   start = scan3dLap(&time3d.scan, start);
   if (!ok) return;
-  const rawMaterialDef *material = faceMaterial(face);
+  const rawMaterialDef *material = scan3dMaterial(face);
   const int *texels = image->pixels;
   int tw = image->width, wf = tw << 12, hf = image->height << 12;
   int width = target->width;
@@ -129,7 +124,7 @@ static void drawTexture(face3dDef *face, obj3dDef *object, int kind) {
   const rasterDef *image = map->rasters[level];
   const unsigned char *gloss = NULL;
   if (kind == TEXEL_FLAT) {
-    ComputeIlluminationRGBLoopInit(faceMaterial(face), &face->normal, object);
+    ComputeIlluminationRGBLoopInit(scan3dMaterial(face), &face->normal, object);
     gloss = glossLevel(face, object, level, image);
     if (gloss) kind = TEXEL_GLOSS;
   }

@@ -200,9 +200,7 @@ thread_id BLooper::Run() {
   thread_id thread = spawn_thread(_LoopEntry, Name() != nullptr ? Name() : "looper", fPriority,
                                   this);
   if (thread < 0) return thread;
-  fThread = thread;
-  fRunCalled = true;
-  platform::set_looper_thread(fId, thread);
+  _SetThread(thread);
   _ReleaseConstructorLock();
   resume_thread(thread);
   return thread;

@@ -15,7 +15,6 @@
 namespace {
 
 const rgb_color kWhite = {255, 255, 255, 255};
-const rgb_color kBlack = {0, 0, 0, 255};
 
 // The edge rules of a resizing mode (see InterfaceDefs.h).
 uint32 rule(uint32 mode, int shift) { return (mode >> shift) & 0xf; }
@@ -38,13 +37,9 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
       fResizingMode(resizingMode),
       fFlags(flags),
       fViewColor(kWhite),
-      fHighColor(kBlack),
-      fLowColor(kWhite),
       fFont(*be_plain_font) {
   fNotifiedWidth = fFrame.Width();
   fNotifiedHeight = fFrame.Height();
-  fPainter.SetHighColor(fHighColor);
-  fPainter.SetLowColor(fLowColor);
 }
 
 BView::~BView() {

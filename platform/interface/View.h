@@ -214,17 +214,15 @@ class BView : public BHandler {
   float fNotifiedWidth, fNotifiedHeight;
 
   rgb_color fViewColor;
-  rgb_color fHighColor;
-  rgb_color fLowColor;
-  drawing_mode fMode = B_OP_COPY;
-  float fPenSize = 1;
   BPoint fPen;
   BFont fFont;
   std::unique_ptr<BRegion> fConstraint;   // view coordinates
   const BRegion* fUpdateClip = nullptr;   // window coordinates, during Draw
+  // Holds the high and low colours, drawing mode and pen size; its target,
+  // clipping and origin are a cache, valid while the generations match.
+  Painter fPainter;
 
   // Caches, valid while the generations match.
-  Painter fPainter;
   uint32 fVisibleGeneration = 0;
   BRegion fVisible;  // window coordinates
   BPoint fOffset;

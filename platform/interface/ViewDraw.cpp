@@ -75,42 +75,32 @@ void BView::SetViewColor(uchar red, uchar green, uchar blue, uchar alpha) {
 rgb_color BView::ViewColor() const { return fViewColor; }
 
 void BView::SetHighColor(rgb_color color) {
-  if (color == fHighColor) return;
-  fHighColor = color;
-  fPainter.SetHighColor(color);
+  if (color != fPainter.HighColor()) fPainter.SetHighColor(color);
 }
 
 void BView::SetHighColor(uchar red, uchar green, uchar blue, uchar alpha) {
   SetHighColor(make_color(red, green, blue, alpha));
 }
 
-rgb_color BView::HighColor() const { return fHighColor; }
+rgb_color BView::HighColor() const { return fPainter.HighColor(); }
 
 void BView::SetLowColor(rgb_color color) {
-  if (color == fLowColor) return;
-  fLowColor = color;
-  fPainter.SetLowColor(color);
+  if (color != fPainter.LowColor()) fPainter.SetLowColor(color);
 }
 
 void BView::SetLowColor(uchar red, uchar green, uchar blue, uchar alpha) {
   SetLowColor(make_color(red, green, blue, alpha));
 }
 
-rgb_color BView::LowColor() const { return fLowColor; }
+rgb_color BView::LowColor() const { return fPainter.LowColor(); }
 
-void BView::SetDrawingMode(drawing_mode mode) {
-  fMode = mode;
-  fPainter.SetDrawingMode(mode);
-}
+void BView::SetDrawingMode(drawing_mode mode) { fPainter.SetDrawingMode(mode); }
 
-drawing_mode BView::DrawingMode() const { return fMode; }
+drawing_mode BView::DrawingMode() const { return fPainter.DrawingMode(); }
 
-void BView::SetPenSize(float size) {
-  fPenSize = size;
-  fPainter.SetPenSize(size);
-}
+void BView::SetPenSize(float size) { fPainter.SetPenSize(size); }
 
-float BView::PenSize() const { return fPenSize; }
+float BView::PenSize() const { return fPainter.PenSize(); }
 
 void BView::MovePenTo(BPoint point) { fPen = point; }
 

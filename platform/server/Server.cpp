@@ -41,6 +41,13 @@ Backend* choose_backend(Server* server) {
   return backend;
 }
 
+void tell_activated(const WindowRecord& record, bool active) {
+  BMessage message(B_WINDOW_ACTIVATED);
+  message.AddInt64("when", system_time());
+  message.AddBool("active", active);
+  record.messenger.SendMessage(&message);
+}
+
 status_t read_screen(BBitmap* into, BRect screenRect, bool) {
   return Server::Instance()->Compose(into, screenRect);
 }
@@ -184,10 +191,7 @@ void Server::ActivateLocked(int32 id, bool active, bool raise) {
   if (!active) {
     if (fActive != id) return;
     fActive = 0;
-    BMessage message(B_WINDOW_ACTIVATED);
-    message.AddInt64("when", system_time());
-    message.AddBool("active", false);
-    record->messenger.SendMessage(&message);
+    tell_activated(*record, false);
     return;
   }
   if (!record->visible) return;
@@ -196,10 +200,7 @@ void Server::ActivateLocked(int32 id, bool active, bool raise) {
   if (fActive != 0) ActivateLocked(fActive, false, false);
   record = Find(id);
   fActive = id;
-  BMessage message(B_WINDOW_ACTIVATED);
-  message.AddInt64("when", system_time());
-  message.AddBool("active", true);
-  record->messenger.SendMessage(&message);
+  tell_activated(*record, true);
 }
 
 // The window that was active has gone or hidden: the topmost visible window

@@ -14,7 +14,6 @@
 #include "raster_image.h"
 #include "raster.h"
 #include "tempdir.h"
-#include "write_limit.h"
 #include "zkmem.h"
 
 using testsupport::Image;
@@ -68,11 +67,6 @@ std::string header40(int width, int height, int bits, int compression, int color
   return "BM" + dword(0) + dword(0) + dword(offset) + dword(40) + dword(uint32_t(width)) +
          dword(uint32_t(height)) + bytes({1, 0, bits, 0}) + dword(uint32_t(compression)) +
          dword(0) + dword(0) + dword(0) + dword(uint32_t(colorsUsed)) + dword(0);
-}
-
-std::vector<uint32_t> pixelsOf(const rasterDef *raster) {
-  return std::vector<uint32_t>(raster->pixels,
-                               raster->pixels + size_t(raster->width) * raster->height);
 }
 
 }  // namespace
@@ -274,7 +268,7 @@ TEST(Bmp, HandMadeFiles) {
     ASSERT_NE(raster, nullptr);
     EXPECT_EQ(raster->width, c.width);
     EXPECT_EQ(raster->height, c.height);
-    EXPECT_EQ(pixelsOf(raster), c.pixels);
+    EXPECT_EQ(toImage(raster).pixels, c.pixels);
     freeRaster(raster);
   }
 }
@@ -328,16 +322,4 @@ TEST(Bmp, DamagedFilesAreRefused) {
   expectRefused(readBmpFile, dir, "bmp", cases);
 }
 
-TEST(Bmp, AFailedWriteKeepsTheOldFile) {
-  TempDir dir;
-  const std::string path = dir.file("keep.bmp");
-  ASSERT_TRUE(testsupport::writeFile(path, "old"));
-  rasterDef *raster = fromImage(testsupport::makeTestImage(200, 100, 4));
-  {
-    WriteLimit limit(1000);
-    EXPECT_EQ(writeBmpFile(raster, path.c_str()), 0);
-  }
-  EXPECT_EQ(testsupport::readFile(path), "old");
-  EXPECT_EQ(writeBmpFile(raster, dir.file("no/such/folder.bmp").c_str()), 0);
-  freeRaster(raster);
-}
+TEST(Bmp, AFailedWriteKeepsTheOldFile) { expectFailedWriteKeepsOld(writeBmpFile, "bmp"); }

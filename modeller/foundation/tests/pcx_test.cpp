@@ -14,7 +14,6 @@
 #include "raster_image.h"
 #include "raster.h"
 #include "tempdir.h"
-#include "write_limit.h"
 #include "zkmem.h"
 
 using testsupport::Image;
@@ -255,16 +254,4 @@ TEST(Pcx, DamagedFilesAreRefused) {
   expectRefused(readPcxFile, dir, "pcx", cases);
 }
 
-TEST(Pcx, AFailedWriteKeepsTheOldFile) {
-  TempDir dir;
-  const std::string path = dir.file("keep.pcx");
-  ASSERT_TRUE(testsupport::writeFile(path, "old"));
-  rasterDef *raster = fromImage(testsupport::makeTestImage(200, 100, 4));
-  {
-    WriteLimit limit(1000);
-    EXPECT_EQ(writePcxFile(raster, path.c_str()), 0);
-  }
-  EXPECT_EQ(testsupport::readFile(path), "old");
-  EXPECT_EQ(writePcxFile(raster, dir.file("no/such/folder.pcx").c_str()), 0);
-  freeRaster(raster);
-}
+TEST(Pcx, AFailedWriteKeepsTheOldFile) { expectFailedWriteKeepsOld(writePcxFile, "pcx"); }

@@ -12,6 +12,7 @@
 #include "pnm.h"
 #include "raster.h"
 #include "tempdir.h"
+#include "write_limit.h"
 
 namespace {
 
@@ -60,6 +61,23 @@ inline void expectRefused(rasterDef *(*read)(const char *name), const testsuppor
     if (bad) freeRaster(bad);
   }
   EXPECT_EQ(read(dir.file("missing." + ext).c_str()), nullptr);
+}
+
+// A write that fails part way (a full disk) and one into a missing folder
+// both report failure, and the old file stays as it was; ext names the files.
+inline void expectFailedWriteKeepsOld(int (*write)(const rasterDef *raster, const char *name),
+                                      const std::string &ext) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("keep." + ext);
+  ASSERT_TRUE(testsupport::writeFile(path, "old"));
+  rasterDef *raster = fromImage(testsupport::makeTestImage(200, 100, 4));
+  {
+    WriteLimit limit(1000);
+    EXPECT_EQ(write(raster, path.c_str()), 0);
+  }
+  EXPECT_EQ(testsupport::readFile(path), "old");
+  EXPECT_EQ(write(raster, dir.file("no/such/folder." + ext).c_str()), 0);
+  freeRaster(raster);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "raster_image.h"
 #include "raster.h"
 #include "tempdir.h"
-#include "write_limit.h"
 #include "zkmem.h"
 
 using testsupport::Image;
@@ -46,11 +45,6 @@ std::string bytes(std::initializer_list<int> values) {
   std::string s;
   for (int v : values) s += char(v);
   return s;
-}
-
-std::vector<uint32_t> pixelsOf(const rasterDef *raster) {
-  return std::vector<uint32_t>(raster->pixels,
-                               raster->pixels + size_t(raster->width) * raster->height);
 }
 
 }  // namespace
@@ -221,7 +215,7 @@ TEST(Tga, HandMadeFiles) {
     ASSERT_NE(raster, nullptr);
     EXPECT_EQ(raster->width, c.width);
     EXPECT_EQ(raster->height, c.height);
-    EXPECT_EQ(pixelsOf(raster), c.pixels);
+    EXPECT_EQ(toImage(raster).pixels, c.pixels);
     freeRaster(raster);
   }
 }
@@ -274,16 +268,4 @@ TEST(Tga, DamagedFilesAreRefused) {
   expectRefused(readTgaFile, dir, "tga", cases);
 }
 
-TEST(Tga, AFailedWriteKeepsTheOldFile) {
-  TempDir dir;
-  const std::string path = dir.file("keep.tga");
-  ASSERT_TRUE(testsupport::writeFile(path, "old"));
-  rasterDef *raster = fromImage(testsupport::makeTestImage(200, 100, 4));
-  {
-    WriteLimit limit(1000);
-    EXPECT_EQ(writeTgaFile(raster, path.c_str()), 0);
-  }
-  EXPECT_EQ(testsupport::readFile(path), "old");
-  EXPECT_EQ(writeTgaFile(raster, dir.file("no/such/folder.tga").c_str()), 0);
-  freeRaster(raster);
-}
+TEST(Tga, AFailedWriteKeepsTheOldFile) { expectFailedWriteKeepsOld(writeTgaFile, "tga"); }

@@ -417,7 +417,6 @@ int zkguiApplication::runApp() {
     const color_map *map = screen.ColorMap();
     if (map) colorMap = *map;
   }
-  thread = 0;
 
   zkguiFirstWindow *first = new zkguiFirstWindow(BRect(20, 20, 220, 220), "zkgui_dummy", 1);
   windows[0] = first;
@@ -441,9 +440,6 @@ int zkguiApplication::runApp() {
   }
   lineHeight += 3;
 
-  timers = NULL;
-  images = NULL;
-
   for (int r = 0; r < 6; r++)
     for (int g = 0; g < 6; g++)
       for (int b = 0; b < 6; b++) {
@@ -460,7 +456,6 @@ int zkguiApplication::runApp() {
         cubeToScreen[36 * r + 6 * g + b] = (unsigned char)best;
       }
 
-  if (thread != 0) return 1;
   zkbeRingReset();
   if (!zkbeRingInit()) return 0;
   if (idlePredicate < 0) idlePredicate = platform::add_idle_predicate([] { return zkbeLogicIdle(); });

@@ -69,21 +69,18 @@ void setParentClipRectangle(int x1, int y1, int x2, int y2) {
   unlockView(view);
 }
 
-int getMaxX(void) {
+/* The drawing view's bounds; (0, 0, 0, 0) when there is none. */
+static BRect drawBounds(void) {
   zkguiView *view = lockView();
-  if (!view) return 0;
-  int right = (int)view->Bounds().right;
+  if (!view) return BRect(0, 0, 0, 0);
+  BRect bounds = view->Bounds();
   unlockView(view);
-  return right;
+  return bounds;
 }
 
-int getMaxY(void) {
-  zkguiView *view = lockView();
-  if (!view) return 0;
-  int bottom = (int)view->Bounds().bottom;
-  unlockView(view);
-  return bottom;
-}
+int getMaxX(void) { return (int)drawBounds().right; }
+
+int getMaxY(void) { return (int)drawBounds().bottom; }
 
 void putPixel(int x, int y) { putRectangle(x, y, x, y); }
 

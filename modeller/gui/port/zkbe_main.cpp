@@ -62,17 +62,14 @@ static void ringRemove(int at) {
 /* A waiting record that the new one replaces: a redraw of the same window
    with the same function, or a drag of the same window. */
 static int ringFindPredecessor(const zkbeMsgDef *record) {
+  int drag = !record->redrawFn && record->eventFn && record->type == ZKBE_EV_DRAG;
+  if (!record->redrawFn && !drag) return -1;
   for (int i = 0; i < nbMsg; i++) {
     const zkbeMsgDef *old = &msgStack[(lastMsg + i) % ZKBE_RING_SIZE];
-    if (record->redrawFn) {
-      if (old->redrawFn == record->redrawFn && old->window == record->window) return i;
-    } else if (record->eventFn && record->type == ZKBE_EV_DRAG) {
-      if (old->eventFn == record->eventFn && old->window == record->window &&
-          old->type == ZKBE_EV_DRAG)
-        return i;
-    } else {
-      return -1;
-    }
+    if (old->window != record->window) continue;
+    if (drag ? old->eventFn == record->eventFn && old->type == ZKBE_EV_DRAG
+             : old->redrawFn == record->redrawFn)
+      return i;
   }
   return -1;
 }

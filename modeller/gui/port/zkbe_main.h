@@ -75,6 +75,8 @@ void delTimeEvent(int id);
    other centred; yCode: 1 top (y 20), 3 bottom, other centred. The window
    can be resized down to its opening size (resizable is ignored) and has no
    close box. The new window becomes the drawing window. */
+/* A position code that centres the window on the screen on its axis. */
+#define CENTERED 4
 int openWindow(int xCode, int yCode, const char *title, int width, int height, int resizable,
                zkRedrawFunc redrawFn, zkEventFunc eventFn, zkCloseFunc closeFn);
 /* Closes the window; its close record arrives later. Unknown ids do

@@ -159,11 +159,6 @@ int getMaxY(void) {
 
 void setColor(int color) { log("color " + std::to_string(color)); }
 
-void putRectangle(int x1, int y1, int x2, int y2) {
-  log("rect " + std::to_string(drawWindow) + ": " + std::to_string(x1) + " " + std::to_string(y1) +
-      " " + std::to_string(x2) + " " + std::to_string(y2));
-}
-
 void closeGraph(void) { fakeQuitRequests++; }
 
 /* ---- Text, the rest of the drawing calls, images and the clipboard ---- */
@@ -180,6 +175,7 @@ static std::string coords(std::initializer_list<int> values) {
   return s;
 }
 
+void putRectangle(int x1, int y1, int x2, int y2) { log("rect " + coords({x1, y1, x2, y2})); }
 void setClipRectangle(int x1, int y1, int x2, int y2) { log("clip " + coords({x1, y1, x2, y2})); }
 void setParentClipRectangle(int x1, int y1, int x2, int y2) {
   log("pclip " + coords({x1, y1, x2, y2}));

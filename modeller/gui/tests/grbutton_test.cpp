@@ -34,16 +34,6 @@ protected:
     current->calls++;
     return current->result;
   }
-
-  /* The colour that the last drawing of that line was made in. */
-  static std::string colorBefore(const std::string &line) {
-    std::string color = "none", found = "not drawn";
-    for (auto &l : fakeLog) {
-      if (l == line) found = color;
-      if (l.compare(0, 6, "color ") == 0) color = l.substr(6);
-    }
-    return found;
-  }
 };
 Widgets *Widgets::current = nullptr;
 
@@ -124,13 +114,13 @@ TEST_F(Widgets, ButtonCallsBackOnlyWhenReleasedInside) {
 
   EXPECT_EQ(event(grEvButtonDown, 50, 20), 1);
   EXPECT_EQ(b.pressed, 1);
-  EXPECT_EQ(colorBefore(topEdge), "0"); /* sunken */
+  EXPECT_EQ(lastColorOf(topEdge), "0"); /* sunken */
   event(grEvDrag, 5, 5);
   fakeLog.clear();
   EXPECT_EQ(event(grEvButtonUp, 5, 5), 1);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(b.pressed, 0);
-  EXPECT_EQ(colorBefore(topEdge), "215"); /* raised again */
+  EXPECT_EQ(lastColorOf(topEdge), "215"); /* raised again */
 
   result = 0;
   event(grEvButtonDown, 50, 20);
