@@ -141,10 +141,11 @@ void getDirContent(char ***folders, char ***files) {
 int getTime(void) {
   /* Every reader takes differences of two readings (timers, the renderer's
      stage timing, playback), so the clock that never steps is the right
-     one; the coarse one is read without entering the kernel, which matters
-     to the renderer that reads it for every face. */
+     one. It is read through the vDSO without entering the kernel, which
+     matters to the renderer that reads it for every face, and keeps its
+     millisecond (the coarse clock steps by a scheduler tick). */
   struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  clock_gettime(CLOCK_MONOTONIC, &now);
   unsigned long long ms =
       (unsigned long long)now.tv_sec * 1000u + (unsigned long long)now.tv_nsec / 1000000u;
   return (int)(unsigned)ms;

@@ -24,8 +24,8 @@ int changeDir(const char *path);
 void getDirContent(char ***folders, char ***files);
 
 /* A millisecond clock for measuring intervals (seconds x 1000 + the
-   milliseconds of a clock that never steps back, of a few milliseconds'
-   resolution), wrapping as an int: take differences of two readings in
+   milliseconds of a clock that never steps back, to the millisecond),
+   wrapping as an int: take differences of two readings in
    unsigned 32-bit arithmetic. */
 int getTime(void);
 
