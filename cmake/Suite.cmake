@@ -12,6 +12,10 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 add_compile_options(-Wall -Wextra)
+option(SUITE_WERROR "Treat warnings as errors" OFF)
+if(SUITE_WERROR)
+  add_compile_options(-Werror)
+endif()
 # Four-character codes are multi-character literals throughout the kits.
 add_compile_options(-Wno-multichar)
 

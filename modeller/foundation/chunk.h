@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 typedef struct {
   char tag[9];  /* eight characters and a terminating zero */
@@ -17,7 +18,31 @@ typedef struct {
 void *swapWord(void *address);
 void *swapDWord(void *address);
 
-/* Big-endian fields. Readers return 1 when the whole field was read. */
+/* Big-endian fields in memory, for payloads built or checked as one block. */
+static inline void putBigUint32(unsigned char *p, uint32_t v) {
+  p[0] = (unsigned char)(v >> 24);
+  p[1] = (unsigned char)(v >> 16);
+  p[2] = (unsigned char)(v >> 8);
+  p[3] = (unsigned char)v;
+}
+static inline uint32_t getBigUint32(const unsigned char *p) {
+  return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+static inline int getBigInt(const unsigned char *p) { return (int)(int32_t)getBigUint32(p); }
+/* A float travels as its IEEE single-precision bit pattern. */
+static inline void putBigFloat(unsigned char *p, float f) {
+  uint32_t v;
+  memcpy(&v, &f, 4);
+  putBigUint32(p, v);
+}
+static inline float getBigFloat(const unsigned char *p) {
+  uint32_t v = getBigUint32(p);
+  float f;
+  memcpy(&f, &v, 4);
+  return f;
+}
+
+/* Big-endian fields in files. Readers return 1 when the whole field was read. */
 int writeBigInt32(FILE *file, int32_t value);
 int writeBigInt16(FILE *file, int16_t value);
 int writeBigFloat(FILE *file, float value);

@@ -1,3 +1,4 @@
+/* Building, copying and freeing meshes, faces and edges, and their derived data. */
 #include "3d.h"
 
 #include <math.h>

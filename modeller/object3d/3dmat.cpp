@@ -1,3 +1,4 @@
+/* Raw materials: the two built-in ones, copies, lists and the "rawmat3d" chunk. */
 #include "3dmat.h"
 
 #include <string.h>

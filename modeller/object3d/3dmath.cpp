@@ -1,3 +1,4 @@
+/* Vectors, affine matrices, rotations and the point and direction transforms. */
 #include "3dmath.h"
 
 #include <math.h>

@@ -198,6 +198,8 @@ void obj3dSwitchDrawFuncs(obj3dDef *object, int bytesPerPixel) {
   const draw3dFaceFunc *to = toRgb ? draw3dFaceFuncListRgb : draw3dFaceFuncList;
   for (int i = 0; i < object->nbFaces; i++) {
     face3dDef *face = &object->faces[i];
+    /* A face already drawn for the target keeps its function: switching to
+       the same target twice must not flatten every shaded face. */
     if (funcIndex(face->drawFunc, to) >= 0) continue;
     int mode = funcIndex(face->drawFunc, from);
     face->drawFunc = mode >= 0 ? to[mode] : toRgb ? draw3dFaceFlatRgb : draw3dFaceFlat;

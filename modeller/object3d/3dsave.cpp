@@ -14,32 +14,6 @@
 
 /* --- byte blocks --- */
 
-static void putBig32(unsigned char *p, uint32_t v) {
-  p[0] = (unsigned char)(v >> 24);
-  p[1] = (unsigned char)(v >> 16);
-  p[2] = (unsigned char)(v >> 8);
-  p[3] = (unsigned char)v;
-}
-
-static uint32_t getBig32(const unsigned char *p) {
-  return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
-static void putFloat(unsigned char *p, float f) {
-  uint32_t v;
-  memcpy(&v, &f, 4);
-  putBig32(p, v);
-}
-
-static float getFloat(const unsigned char *p) {
-  uint32_t v = getBig32(p);
-  float f;
-  memcpy(&f, &v, 4);
-  return f;
-}
-
-static int getInt(const unsigned char *p) { return (int)(int32_t)getBig32(p); }
-
 /* Writes a header and a payload made in one block. */
 static int writeBlock(FILE *file, const char *tag, const unsigned char *block, int size) {
   if (!writeChunkHeader(file, tag, size)) return 0;
@@ -81,7 +55,7 @@ static int fitsBlock(int count, size_t size) { return (uint64_t)count * size <= 
    can hold. -1 otherwise. */
 static int listCount(const unsigned char *block, int length, int recordSize, size_t memorySize) {
   if (length < 4) return -1;
-  int count = getInt(block);
+  int count = getBigInt(block);
   if (count < 0 || (int64_t)count * recordSize > (int64_t)length - 4 || !fitsBlock(count, memorySize))
     return -1;
   return count;
@@ -94,13 +68,13 @@ int size3dVerticesChunk(const obj3dDef *mesh) { return 4 + 16 * mesh->nbPoints; 
 int write3dVerticesChunk(const obj3dDef *mesh, FILE *file) {
   int size = size3dVerticesChunk(mesh);
   unsigned char *block = (unsigned char *)gMalloc(size), *p = block;
-  putBig32(p, (uint32_t)mesh->nbPoints);
+  putBigUint32(p, (uint32_t)mesh->nbPoints);
   p += 4;
   for (int i = 0; i < mesh->nbPoints; i++, p += 16) {
     const point3dDef *v = &mesh->points[i];
-    putFloat(p, v->local.x);
-    putFloat(p + 4, v->local.y);
-    putFloat(p + 8, v->local.z);
+    putBigFloat(p, v->local.x);
+    putBigFloat(p + 4, v->local.y);
+    putBigFloat(p + 8, v->local.z);
     p[12] = v->attribute;
     p[13] = v->weight;
     p[14] = v->attribute2;
@@ -132,9 +106,9 @@ static int readVertices(obj3dDef *mesh, const chunkDef *header, FILE *file, int 
   const unsigned char *p = block + 4;
   for (int i = 0; i < count; i++, p += recordSize) {
     point3dDef *v = &mesh->points[i];
-    v->local.x = getFloat(p);
-    v->local.y = getFloat(p + 4);
-    v->local.z = getFloat(p + 8);
+    v->local.x = getBigFloat(p);
+    v->local.y = getBigFloat(p + 4);
+    v->local.z = getBigFloat(p + 8);
     if (recordSize == 16) {
       v->attribute = p[12];
       v->weight = p[13];
@@ -159,12 +133,12 @@ int size3dNormalsChunk(const obj3dDef *mesh) { return 4 + 12 * mesh->nbNormals; 
 int write3dNormalsChunk(const obj3dDef *mesh, FILE *file) {
   int size = size3dNormalsChunk(mesh);
   unsigned char *block = (unsigned char *)gMalloc(size), *p = block;
-  putBig32(p, (uint32_t)mesh->nbNormals);
+  putBigUint32(p, (uint32_t)mesh->nbNormals);
   p += 4;
   for (int i = 0; i < mesh->nbNormals; i++, p += 12) {
-    putFloat(p, mesh->normals[i].local.x);
-    putFloat(p + 4, mesh->normals[i].local.y);
-    putFloat(p + 8, mesh->normals[i].local.z);
+    putBigFloat(p, mesh->normals[i].local.x);
+    putBigFloat(p + 4, mesh->normals[i].local.y);
+    putBigFloat(p + 8, mesh->normals[i].local.z);
   }
   int ok = writeBlock(file, "normLst ", block, size);
   gFree(block);
@@ -183,9 +157,9 @@ int read3dNormalsChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
   mesh->normals = newPoints(count);
   const unsigned char *p = block + 4;
   for (int i = 0; i < count; i++, p += 12) {
-    mesh->normals[i].local.x = getFloat(p);
-    mesh->normals[i].local.y = getFloat(p + 4);
-    mesh->normals[i].local.z = getFloat(p + 8);
+    mesh->normals[i].local.x = getBigFloat(p);
+    mesh->normals[i].local.y = getBigFloat(p + 4);
+    mesh->normals[i].local.z = getBigFloat(p + 8);
   }
   gFree(block);
   return 1;
@@ -201,14 +175,14 @@ int size3dEdgesChunk(const obj3dDef *mesh) { return 4 + 20 * mesh->nbSegments; }
 int write3dEdgesChunk(const obj3dDef *mesh, FILE *file) {
   int size = size3dEdgesChunk(mesh);
   unsigned char *block = (unsigned char *)gMalloc(size), *p = block;
-  putBig32(p, (uint32_t)mesh->nbSegments);
+  putBigUint32(p, (uint32_t)mesh->nbSegments);
   p += 4;
   for (int i = 0; i < mesh->nbSegments; i++, p += 20) {
     const segmentDef *s = &mesh->segments[i];
-    putBig32(p, (uint32_t)s->p1);
-    putBig32(p + 4, (uint32_t)faceIndex(mesh, s->face1));
-    putBig32(p + 8, (uint32_t)s->p2);
-    putBig32(p + 12, (uint32_t)faceIndex(mesh, s->face2));
+    putBigUint32(p, (uint32_t)s->p1);
+    putBigUint32(p + 4, (uint32_t)faceIndex(mesh, s->face1));
+    putBigUint32(p + 8, (uint32_t)s->p2);
+    putBigUint32(p + 12, (uint32_t)faceIndex(mesh, s->face2));
     p[16] = s->drawFlag;
     p[17] = s->color;
     p[18] = s->weight;
@@ -236,10 +210,10 @@ static int readEdges(obj3dDef *mesh, const chunkDef *header, FILE *file, int rec
   for (int i = 0; i < count; i++, p += recordSize) {
     segmentDef *s = &mesh->segments[i];
     memset(s, 0, sizeof *s);
-    s->p1 = getInt(p);
-    s->face1 = storedIndex(getInt(p + 4));
-    s->p2 = getInt(p + 8);
-    s->face2 = storedIndex(getInt(p + 12));
+    s->p1 = getBigInt(p);
+    s->face1 = storedIndex(getBigInt(p + 4));
+    s->p2 = getBigInt(p + 8);
+    s->face2 = storedIndex(getBigInt(p + 12));
     if (recordSize == 20) {
       s->drawFlag = p[16];
       s->color = p[17];
@@ -267,13 +241,13 @@ int size3dBoundingChunk(const obj3dDef *mesh) { return 4 + 16 * sphereCount(mesh
 int write3dBoundingChunk(const obj3dDef *mesh, FILE *file) {
   unsigned char block[4 + 16 * 3], *p = block;
   int n = sphereCount(mesh);
-  putBig32(p, (uint32_t)n);
+  putBigUint32(p, (uint32_t)n);
   p += 4;
   for (int i = 0; i < n; i++, p += 16) {
-    putFloat(p, mesh->sphereCentres[i].local.x);
-    putFloat(p + 4, mesh->sphereCentres[i].local.y);
-    putFloat(p + 8, mesh->sphereCentres[i].local.z);
-    putFloat(p + 12, mesh->sphereRadii[i]);
+    putBigFloat(p, mesh->sphereCentres[i].local.x);
+    putBigFloat(p + 4, mesh->sphereCentres[i].local.y);
+    putBigFloat(p + 8, mesh->sphereCentres[i].local.z);
+    putBigFloat(p + 12, mesh->sphereRadii[i]);
   }
   return writeBlock(file, "bound3d ", block, 4 + 16 * n);
 }
@@ -289,10 +263,10 @@ int read3dBoundingChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
   mesh->nbSpheres = count;
   const unsigned char *p = block + 4;
   for (int i = 0; i < count; i++, p += 16) {
-    mesh->sphereCentres[i].local.x = getFloat(p);
-    mesh->sphereCentres[i].local.y = getFloat(p + 4);
-    mesh->sphereCentres[i].local.z = getFloat(p + 8);
-    mesh->sphereRadii[i] = getFloat(p + 12);
+    mesh->sphereCentres[i].local.x = getBigFloat(p);
+    mesh->sphereCentres[i].local.y = getBigFloat(p + 4);
+    mesh->sphereCentres[i].local.z = getBigFloat(p + 8);
+    mesh->sphereRadii[i] = getBigFloat(p + 12);
   }
   gFree(block);
   return 1;
@@ -308,10 +282,10 @@ int size3dPlaneChunk(const point3dDef *normal, float d) {
 
 int write3dPlaneChunk(const point3dDef *normal, float d, FILE *file) {
   unsigned char block[16];
-  putFloat(block, normal->local.x);
-  putFloat(block + 4, normal->local.y);
-  putFloat(block + 8, normal->local.z);
-  putFloat(block + 12, d);
+  putBigFloat(block, normal->local.x);
+  putBigFloat(block + 4, normal->local.y);
+  putBigFloat(block + 8, normal->local.z);
+  putBigFloat(block + 12, d);
   return writeBlock(file, "plane3d ", block, 16);
 }
 
@@ -338,7 +312,7 @@ int write3dFaceMaterialChunk(const obj3dDef *mesh, int index, FILE *file) {
   const face3dDef *face = &mesh->faces[index];
   unsigned char block[24];
   int values[6] = {face->ambient, face->diffuse, face->thirdLevel, face->red, face->green, face->blue};
-  for (int i = 0; i < 6; i++) putBig32(block + 4 * i, (uint32_t)values[i]);
+  for (int i = 0; i < 6; i++) putBigUint32(block + 4 * i, (uint32_t)values[i]);
   return writeBlock(file, "material", block, 24);
 }
 

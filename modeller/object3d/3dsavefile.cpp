@@ -83,7 +83,7 @@ static const unsigned char *take(oldReaderDef *c, size_t n) {
 static int getInt(oldReaderDef *c) {
   const unsigned char *p = take(c, 4);
   if (!p) return 0;
-  return (int)(int32_t)((uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]);
+  return getBigInt(p);
 }
 
 static float getFixed(oldReaderDef *c) { return fixedToFloat(getInt(c)); }

@@ -107,7 +107,9 @@ TEST(RasterDraw, EllipsesDiscsAndClampedReads) {
     int first = 99, last = -1, count = 0;
     for (auto p : d)
       if (p.second == y) first = std::min(first, p.first), last = std::max(last, p.first), count++;
-    if (count) EXPECT_EQ(count, last - first + 1) << y;
+    if (count) {
+      EXPECT_EQ(count, last - first + 1) << y;
+    }
   }
 
   for (int i = 0; i < 144; i++) r->pixels[i] = i;

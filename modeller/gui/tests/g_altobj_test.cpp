@@ -162,7 +162,9 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
   localtime_r(&now, &local);
   fakeLog.clear();
   fakeFireTimers();
-  if (local.tm_min == k->minute) EXPECT_TRUE(fakeLog.empty());
+  if (local.tm_min == k->minute) {
+    EXPECT_TRUE(fakeLog.empty());
+  }
 
   /* Another minute: the old hands are erased in the background colour
      first. */

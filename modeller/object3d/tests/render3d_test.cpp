@@ -193,6 +193,10 @@ TEST_F(Render3dTest, SphereCulling) {
       {"below", {0, -100, 10}, 1, 0},
       {"beyond the fog", {0, 0, 2000}, 1, 0},
       {"centre at depth 0", {0, 0, 0}, 1, 1},
+      // Behind the camera the projected radius is negative, so len + r < 1.
+      {"behind the camera", {0, 0, -10}, 1, 0},
+      // Reaching past the near plane: the large projected radius keeps it.
+      {"against the near limit", {0, 0, 0.5f}, 1, 1},
       {"no sphere", {-100, 0, 10}, 0, 1},
   };
   for (const Case &c : cases) {

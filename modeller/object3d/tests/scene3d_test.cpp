@@ -81,7 +81,7 @@ class Scene3dTest : public Renderer3dTest {
 
   // The two objects, smooth (vertex normals) or flat, textured or not.
   struct Scene {
-    obj3dDef *cube, *sphere;
+    obj3dDef *cube = nullptr, *sphere = nullptr;
     ~Scene() {
       freeObj3d(cube);
       freeObj3d(sphere);

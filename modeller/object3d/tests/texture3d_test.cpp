@@ -46,6 +46,12 @@ class Texture3dTest : public Face3dTest {
     setTexture(face, map, squarePos(u0, v0, extent));
     return face;
   }
+  // Builds the square first: it replaces the fixture's object, which the
+  // rasteriser must then be given.
+  void drawTextured(void (*draw)(face3dDef *, obj3dDef *), int u0, int v0, int extent) {
+    face3dDef *face = texturedSquare(u0, v0, extent);
+    draw(face, object);
+  }
   std::vector<int> rasterCopy() const {
     return std::vector<int>(raster->pixels, raster->pixels + raster->width * raster->height);
   }
@@ -93,7 +99,7 @@ TEST_F(Texture3dTest, MipLevelFollowsTheAreaRatio) {
     makeMap(c.size, MIDMAP_RASTER);
     useRaster();
     lib3d.mipmap = c.mipmap;
-    draw3dFaceTextureRgb(texturedSquare(0, 0, c.extent), object);
+    drawTextured(draw3dFaceTextureRgb, 0, 0, c.extent);
     EXPECT_EQ(levelShown(raster), c.level);
   }
 }
@@ -104,12 +110,12 @@ TEST_F(Texture3dTest, PositionsBeyondTheImageRepeatIt) {
   const std::pair<int, int> offsets[] = {{16, 0}, {48, -32}, {-16, 80}, {-160, -48}};
   makeMap(16, MIDMAP_RASTER);
   useRaster();
-  draw3dFaceTextureRgb(texturedSquare(3, 5, 8), object);
+  drawTextured(draw3dFaceTextureRgb, 3, 5, 8);
   std::vector<int> base = rasterCopy();
   for (auto o : offsets) {
     useRaster();
     fillRaster(raster, kRasterBack);
-    draw3dFaceTextureRgb(texturedSquare(3 + o.first, 5 + o.second, 8), object);
+    drawTextured(draw3dFaceTextureRgb, 3 + o.first, 5 + o.second, 8);
     EXPECT_EQ(rasterCopy(), base) << o.first << "," << o.second;
   }
 
@@ -119,11 +125,11 @@ TEST_F(Texture3dTest, PositionsBeyondTheImageRepeatIt) {
     makeMap(16, MIDMAP_CANVAS);
     useCanvas();
     memset(canvas->pixels, kCanvasBack, canvas->size);
-    draw(texturedSquare(3, 5, 8), object);
+    drawTextured(draw, 3, 5, 8);
     std::vector<unsigned char> first = canvasCopy();
     for (auto o : offsets) {
       memset(canvas->pixels, kCanvasBack, canvas->size);
-      draw(texturedSquare(3 + o.first, 5 + o.second, 8), object);
+      drawTextured(draw, 3 + o.first, 5 + o.second, 8);
       EXPECT_EQ(canvasCopy(), first) << o.first << "," << o.second;
     }
   }
@@ -148,7 +154,7 @@ TEST_F(Texture3dTest, RasterTransparencyKeepsPixelAndDepth) {
   rasterDef *level = map->rasters[0];
   for (int i = 0; i < 256; i++) level->pixels[i] = (((i & 15) + (i >> 4)) & 1) ? -1 : 0x00AA00;
   useRaster();
-  draw3dFaceTransparentTextureRgb(texturedSquare(0, 0, 8), object);
+  drawTextured(draw3dFaceTransparentTextureRgb, 0, 0, 8);
   for (int y = 4; y <= 12; y++)
     for (int x = 4; x <= 12; x++) {
       bool clear = (x + y) & 1;
@@ -161,11 +167,11 @@ TEST_F(Texture3dTest, CanvasPhongTextureEqualsPlainTexture) {
   makeMap(32, MIDMAP_RASTER);  // drawn on the canvas it is turned to 8 bits
   useCanvas();
   lib3d.mipmap = 1;
-  draw3dFaceTexture(texturedSquare(2, 1, 13), object);
+  drawTextured(draw3dFaceTexture, 2, 1, 13);
   std::vector<unsigned char> plain = canvasCopy();
   EXPECT_EQ(map->type, MIDMAP_CANVAS);
   memset(canvas->pixels, kCanvasBack, canvas->size);
-  draw3dFaceTexturePhong(texturedSquare(2, 1, 13), object);
+  drawTextured(draw3dFaceTexturePhong, 2, 1, 13);
   EXPECT_EQ(canvasCopy(), plain);
   EXPECT_NE(plain[6 * kSize + 6], kCanvasBack);
 }
@@ -305,10 +311,10 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
 TEST_F(Texture3dTest, StorageFollowsTheTarget) {
   makeMap(16, MIDMAP_RASTER);
   useCanvas();
-  draw3dFaceTexture(texturedSquare(0, 0, 8), object);
+  drawTextured(draw3dFaceTexture, 0, 0, 8);
   EXPECT_EQ(map->type, MIDMAP_CANVAS);
   useRaster();
-  draw3dFaceTextureRgb(texturedSquare(0, 0, 8), object);
+  drawTextured(draw3dFaceTextureRgb, 0, 0, 8);
   EXPECT_EQ(map->type, MIDMAP_RASTER);
   // A grey map cannot serve as colour levels: the face is drawn flat.
   monoRasterDef *grey = newMonoRaster(16, 16, 90);

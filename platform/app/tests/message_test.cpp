@@ -296,7 +296,9 @@ TEST(Message, CorruptFlattenedDataIsRejectedWithoutChange) {
     std::vector<char> bad = flat;
     bad[i] ^= 0x41;
     BMessage probe;
-    if (probe.Unflatten(bad.data(), bad.size()) == B_OK) EXPECT_EQ(flatten(probe), bad) << i;
+    if (probe.Unflatten(bad.data(), bad.size()) == B_OK) {
+      EXPECT_EQ(flatten(probe), bad) << i;
+    }
   }
   std::vector<char> bad = flat;
   bad.push_back(0);  // trailing bytes beyond the recorded size are ignored
