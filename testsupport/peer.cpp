@@ -1,3 +1,4 @@
+// Running outside programs from tests: finding them, running shell commands, quoting.
 #include "peer.h"
 
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// Reading and writing netpbm images (PBM, PGM, PPM, PAM) for comparisons with peers.
 #include "pnm.h"
 
 #include <cctype>

@@ -1,4 +1,7 @@
+// Temporary folders, whole files, and the test program's own folder.
 #include "tempdir.h"
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +41,14 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), std::streamsize(bytes.size()));
   out.close();
   return bool(out);
+}
+
+std::string besideProgram(const std::string& name) {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return name;
+  std::string program(path, (size_t)n);
+  return program.substr(0, program.rfind('/') + 1) + name;
 }
 
 }  // namespace testsupport

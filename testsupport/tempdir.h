@@ -1,4 +1,6 @@
-// A fresh temporary folder for one test, removed with everything in it.
+// Temporary folders and files for tests: a fresh folder removed with
+// everything in it, whole-file reading and writing, and the place beside
+// the test program where pictures are left.
 #pragma once
 
 #include <string>
@@ -24,5 +26,10 @@ class TempDir {
 std::string readFile(const std::string& path);
 // Writes a whole file; false on failure.
 bool writeFile(const std::string& path, const std::string& bytes);
+
+// The file of that name in the running test program's folder (the build
+// folder): where tests leave pictures for people to look at, whatever
+// folder they were started from, never in the source tree.
+std::string besideProgram(const std::string& name);
 
 }  // namespace testsupport

@@ -26,37 +26,30 @@ typedef struct {
   size_t dataStart;
 } bmpInfoDef;
 
-static int bmpWord(const unsigned char *p) {
-  return p[0] | p[1] << 8;
-}
-static uint32_t bmpDword(const unsigned char *p) {
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 /* Reads and checks the headers and the palette; 0 for a file that cannot be
    decoded. */
 static int bmpReadInfo(const unsigned char *data, size_t size, bmpInfoDef *info) {
   memset(info, 0, sizeof *info);
   if (size < BMP_FILE_HEADER_SIZE + 12 || data[0] != 'B' || data[1] != 'M') return 0;
-  uint32_t offset = bmpDword(data + 10);
-  uint32_t headerSize = bmpDword(data + 14);
+  uint32_t offset = getLittleUint32(data + 10);
+  uint32_t headerSize = getLittleUint32(data + 14);
   int64_t width, height;
   int planes;
   uint32_t colorsUsed = 0;
   int entrySize;
   if (headerSize == 12) { /* the old 12-byte header: 16-bit sizes, 3-byte palette entries */
-    width = bmpWord(data + 18);
-    height = bmpWord(data + 20);
-    planes = bmpWord(data + 22);
-    info->bits = bmpWord(data + 24);
+    width = (int)getLittleUint16(data + 18);
+    height = (int)getLittleUint16(data + 20);
+    planes = (int)getLittleUint16(data + 22);
+    info->bits = (int)getLittleUint16(data + 24);
     entrySize = 3;
   } else if (headerSize >= 40 && headerSize <= size - BMP_FILE_HEADER_SIZE) {
-    width = (int32_t)bmpDword(data + 18);
-    height = (int32_t)bmpDword(data + 22);
-    planes = bmpWord(data + 26);
-    info->bits = bmpWord(data + 28);
-    info->compression = (int)bmpDword(data + 30);
-    colorsUsed = bmpDword(data + 46);
+    width = (int32_t)getLittleUint32(data + 18);
+    height = (int32_t)getLittleUint32(data + 22);
+    planes = (int)getLittleUint16(data + 26);
+    info->bits = (int)getLittleUint16(data + 28);
+    info->compression = (int)getLittleUint32(data + 30);
+    colorsUsed = getLittleUint32(data + 46);
     entrySize = 4;
   } else {
     return 0;
@@ -96,7 +89,7 @@ static int bmpReadInfo(const unsigned char *data, size_t size, bmpInfoDef *info)
     } else if (headerSize < 52) {
       return 0;
     }
-    for (int i = 0; i < 3 && stored; i++) info->masks[i] = bmpDword(data + 54 + 4 * i);
+    for (int i = 0; i < 3 && stored; i++) info->masks[i] = getLittleUint32(data + 54 + 4 * i);
   }
 
   size_t entries = 0;
@@ -174,14 +167,14 @@ static void bmpDecodePlain(const unsigned char *data, const bmpInfoDef *info, in
           break;
         }
         for (int x = 0; x < w; x++, p += 4) {
-          uint32_t v = bmpDword(p);
+          uint32_t v = getLittleUint32(p);
           row[x] = bmpChannelValue(v, &ch[0]) << 16 | bmpChannelValue(v, &ch[1]) << 8 |
                    bmpChannelValue(v, &ch[2]);
         }
         break;
       default: /* 16 */
         for (int x = 0; x < w; x++, p += 2) {
-          uint32_t v = (uint32_t)bmpWord(p);
+          uint32_t v = getLittleUint16(p);
           row[x] = bmpChannelValue(v, &ch[0]) << 16 | bmpChannelValue(v, &ch[1]) << 8 |
                    bmpChannelValue(v, &ch[2]);
         }
@@ -262,13 +255,6 @@ rasterDef *readBmpFile(const char *name) { return decodeWholeFile(name, bmpDecod
 
 rasterDef *readRawBmpFile(const char *name) { return decodeWholeFile(name, bmpDecodeIndices); }
 
-static void bmpPutDword(unsigned char *p, uint32_t v) {
-  p[0] = (unsigned char)v;
-  p[1] = (unsigned char)(v >> 8);
-  p[2] = (unsigned char)(v >> 16);
-  p[3] = (unsigned char)(v >> 24);
-}
-
 int writeBmpFile(const rasterDef *raster, const char *name) {
   if (!raster || !name || raster->width <= 0 || raster->height <= 0) return 0;
   int width = raster->width, height = raster->height;
@@ -276,10 +262,10 @@ int writeBmpFile(const rasterDef *raster, const char *name) {
   memset(header, 0, sizeof header);
   header[0] = 'B';
   header[1] = 'M';
-  bmpPutDword(header + 10, BMP_WRITE_HEADER_SIZE);
-  bmpPutDword(header + 14, 40);
-  bmpPutDword(header + 18, (uint32_t)width);
-  bmpPutDword(header + 22, (uint32_t)height);
+  putLittleUint32(header + 10, BMP_WRITE_HEADER_SIZE);
+  putLittleUint32(header + 14, 40);
+  putLittleUint32(header + 18, (uint32_t)width);
+  putLittleUint32(header + 22, (uint32_t)height);
   header[26] = 1;
   header[28] = 24;
 

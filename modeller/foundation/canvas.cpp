@@ -1,3 +1,5 @@
+/* Canvases, high-colour canvases and cursors: making them, converting them to
+   and from rasters, and pasting one canvas into another. */
 #include "canvas.h"
 
 #include <limits.h>

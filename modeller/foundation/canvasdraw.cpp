@@ -1,3 +1,5 @@
+/* Drawing into canvases (spans, lines, rectangles, ellipses, discs and
+   exclusive-or figures), and copying, scaling and rotating canvases. */
 #include "canvasdraw.h"
 
 #include <stdint.h>

@@ -1,3 +1,5 @@
+/* Byte swapping, big-endian fields, chunk headers checked against their
+   parent and the file, and the primitive chunks. */
 #include "chunk.h"
 
 #include <string.h>
@@ -27,35 +29,34 @@ void *swapDWord(void *address) {
 }
 
 int writeBigInt32(FILE *file, int32_t value) {
-  uint32_t v = (uint32_t)value;
-  unsigned char b[4] = {(unsigned char)(v >> 24), (unsigned char)(v >> 16), (unsigned char)(v >> 8),
-                        (unsigned char)v};
+  unsigned char b[4];
+  putBigUint32(b, (uint32_t)value);
   return fwrite(b, 1, 4, file) == 4;
 }
 
 int writeBigInt16(FILE *file, int16_t value) {
-  uint16_t v = (uint16_t)value;
-  unsigned char b[2] = {(unsigned char)(v >> 8), (unsigned char)v};
+  unsigned char b[2];
+  putBigUint16(b, (uint16_t)value);
   return fwrite(b, 1, 2, file) == 2;
 }
 
 int writeBigFloat(FILE *file, float value) {
-  uint32_t bits;
-  memcpy(&bits, &value, 4);
-  return writeBigInt32(file, (int32_t)bits);
+  unsigned char b[4];
+  putBigFloat(b, value);
+  return fwrite(b, 1, 4, file) == 4;
 }
 
 int readBigInt32(FILE *file, int32_t *value) {
   unsigned char b[4];
   if (fread(b, 1, 4, file) != 4) return 0;
-  *value = (int32_t)((uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3]);
+  *value = getBigInt(b);
   return 1;
 }
 
 int readBigInt16(FILE *file, int16_t *value) {
   unsigned char b[2];
   if (fread(b, 1, 2, file) != 2) return 0;
-  *value = (int16_t)(uint16_t)(b[0] << 8 | b[1]);
+  *value = (int16_t)(uint16_t)getBigUint16(b);
   return 1;
 }
 
@@ -193,22 +194,21 @@ int readByteChunk(FILE *file, const chunkDef *header, unsigned char *value) {
 int readWordChunk(FILE *file, const chunkDef *header, int16_t *value) {
   unsigned char b[2];
   if (!readFixed(file, header, b, 2)) return 0;
-  *value = (int16_t)(uint16_t)(b[0] << 8 | b[1]);
+  *value = (int16_t)(uint16_t)getBigUint16(b);
   return 1;
 }
 
 int readDwordChunk(FILE *file, const chunkDef *header, int32_t *value) {
   unsigned char b[4];
   if (!readFixed(file, header, b, 4)) return 0;
-  *value = (int32_t)((uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3]);
+  *value = getBigInt(b);
   return 1;
 }
 
 int readFloatChunk(FILE *file, const chunkDef *header, float *value) {
   unsigned char b[4];
   if (!readFixed(file, header, b, 4)) return 0;
-  uint32_t bits = (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3];
-  memcpy(value, &bits, 4);
+  *value = getBigFloat(b);
   return 1;
 }
 

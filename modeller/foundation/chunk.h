@@ -41,6 +41,29 @@ static inline float getBigFloat(const unsigned char *p) {
   memcpy(&f, &v, 4);
   return f;
 }
+static inline void putBigUint16(unsigned char *p, uint32_t v) {
+  p[0] = (unsigned char)(v >> 8);
+  p[1] = (unsigned char)v;
+}
+static inline uint32_t getBigUint16(const unsigned char *p) { return (uint32_t)p[0] << 8 | p[1]; }
+
+/* Little-endian fields in memory, as the image file formats store them. */
+static inline void putLittleUint16(unsigned char *p, uint32_t v) {
+  p[0] = (unsigned char)v;
+  p[1] = (unsigned char)(v >> 8);
+}
+static inline void putLittleUint32(unsigned char *p, uint32_t v) {
+  p[0] = (unsigned char)v;
+  p[1] = (unsigned char)(v >> 8);
+  p[2] = (unsigned char)(v >> 16);
+  p[3] = (unsigned char)(v >> 24);
+}
+static inline uint32_t getLittleUint16(const unsigned char *p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8;
+}
+static inline uint32_t getLittleUint32(const unsigned char *p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
 
 /* Big-endian fields in files. Readers return 1 when the whole field was read. */
 int writeBigInt32(FILE *file, int32_t value);

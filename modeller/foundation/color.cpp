@@ -1,3 +1,5 @@
+/* The colour cube's tables: cube colours, conversions between indices and
+   RGB, nearest cube colours and the fade dither patterns. */
 #include "color.h"
 
 colorVarDef colorVar;

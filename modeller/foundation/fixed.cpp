@@ -1,3 +1,5 @@
+/* 12-bit fixed point: the per-degree cosine and sine tables, square root
+   and arc cosine. */
 #include "fixed.h"
 
 #include <stdint.h>

@@ -37,10 +37,6 @@ typedef struct {
   unsigned char last[GIF_TABLE_SIZE];
 } gifStateDef;
 
-static int gifWord(const unsigned char *p) {
-  return p[0] | p[1] << 8;
-}
-
 static int gifCheckSignature(gifStateDef *gif) {
   if (gif->size < 6 || memcmp(gif->data, "GIF", 3) != 0) return 0;
   gif->pos = 6;
@@ -226,7 +222,7 @@ static rasterDef *gifReadImage(gifStateDef *gif) {
     return NULL;
   }
   const unsigned char *d = gif->data + gif->pos;
-  int width = gifWord(d + 4), height = gifWord(d + 6), flags = d[8];
+  int width = (int)getLittleUint16(d + 4), height = (int)getLittleUint16(d + 6), flags = d[8];
   gif->pos += 9;
   int hasTable = 1;
   if (flags & 0x80) {

@@ -11,6 +11,7 @@
 
 #include "safefile.h"
 #include "util.h"
+#include "wholefile.h"
 #include "zkmem.h"
 
 static const char *const OPEN_MARK = "<TABLE_OF_CONTENT>";
@@ -67,11 +68,11 @@ static char *copyRange(const char *start, const char *end) {
 
 /* The whole file as one zero-terminated text; null when it cannot be read. */
 static char *readDocument(const char *path, size_t *length) {
-  FILE *file = fopen(path, "rb");
+  int64_t size = 0;
+  FILE *file = openRegularFile(path, &size);
   if (!file) return NULL;
   char *text = NULL;
-  long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-  if (size >= 0 && size < HTML_MAX_DOCUMENT && fseek(file, 0, SEEK_SET) == 0) {
+  if (size < HTML_MAX_DOCUMENT) {
     text = (char *)gMalloc((int)size + 1);
     if (fread(text, 1, (size_t)size, file) != (size_t)size || ferror(file)) {
       gFree(text);

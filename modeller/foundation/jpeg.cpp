@@ -4,7 +4,8 @@
    library decodes into, and encodes from, four bytes per pixel laid out as
    the raster's own 0x00RRGGBB ints, many rows per call. Library errors
    (a damaged file, a failed write) jump back to a recovery point that frees
-   whatever was made and returns the failure result. */
+   whatever was made and returns the failure result. A file is read only
+   when it is a regular file whose size can hold the picture it claims. */
 #include "jpeg.h"
 
 #include <setjmp.h>
@@ -16,6 +17,7 @@
 #include <jerror.h>
 
 #include "safefile.h"
+#include "wholefile.h"
 #include "zkmem.h"
 
 /* The library's 4-byte pixel layout that matches a 0x00RRGGBB int in memory. */
@@ -102,8 +104,23 @@ static void copyRawRow(int *pixels, const unsigned char *row, int width, int com
   }
 }
 
+/* 1 when a file of the given size can hold the coded blocks the header
+   claims. Every 8 x 8 block of every component costs at least one bit in the
+   scans that code it (a baseline block at least two: its DC difference and
+   the end of its AC values), so a header claiming more blocks than the file
+   has bits is refused before the raster and the library's buffers are made.
+   Arithmetic coding can pack a flat block into less than a bit; such files
+   of nearly flat pictures are refused too. */
+static int jpegSizeCanHoldBlocks(const struct jpeg_decompress_struct *cinfo, int64_t size) {
+  int64_t blocks = 0;
+  for (int i = 0; i < cinfo->num_components; i++)
+    blocks += (int64_t)cinfo->comp_info[i].width_in_blocks * cinfo->comp_info[i].height_in_blocks;
+  return blocks <= 8 * size;
+}
+
 rasterDef *readJpegFile(const char *name) {
-  FILE *file = fopen(name, "rb");
+  int64_t size = 0;
+  FILE *file = openRegularFile(name, &size);
   if (!file) return NULL;
   struct jpeg_decompress_struct cinfo;
   jpegErrorDef jerr;
@@ -123,6 +140,11 @@ rasterDef *readJpegFile(const char *name) {
   jpeg_create_decompress(&cinfo);
   jpeg_stdio_src(&cinfo, file);
   if (jpeg_read_header(&cinfo, FALSE) != JPEG_HEADER_OK) longjmp(jerr.recovery, 1);
+  if (!jpegSizeCanHoldBlocks(&cinfo, size)) {
+    fprintf(stderr, "%s: a JPEG image of %u x %u pixels cannot be coded in %lld bytes\n", name,
+            cinfo.image_width, cinfo.image_height, (long long)size);
+    longjmp(jerr.recovery, 1);
+  }
   switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_RGB:

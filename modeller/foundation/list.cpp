@@ -1,3 +1,5 @@
+/* Singly linked lists with process-wide element ids: adding, sorted
+   insertion, removal, lookup by position or id, sorting and joining. */
 #include "list.h"
 
 #include "zkmem.h"

@@ -1,3 +1,5 @@
+/* Mono rasters: making, copying and pasting them, conversion to and from
+   rasters, and the "moraster" chunk. */
 #include "monoraster.h"
 
 #include <limits.h>

@@ -1,3 +1,5 @@
+/* Monochrome palette objects: the grey ramp, its 256-level table, lookup at
+   a fractional position, the "mpalobj " chunk and ".mpal" files. */
 #include "mpalwin.h"
 
 #include <stdint.h>
@@ -5,6 +7,7 @@
 
 #include "palramp.h"
 #include "safefile.h"
+#include "wholefile.h"
 #include "zkmem.h"
 
 #define mpalMalloc(size) gDebugMalloc((size), "mpalwin", __LINE__)
@@ -111,7 +114,7 @@ int readMPaletteObjChunk(FILE *file, const chunkDef *header, mPaletteObjDef *pal
 }
 
 mPaletteObjDef *readMPaletteObjFile(const char *name) {
-  FILE *file = name ? fopen(name, "rb") : NULL;
+  FILE *file = openRegularFile(name, NULL);
   if (!file) return NULL;
   chunkDef header;
   mPaletteObjDef *palette = NULL;

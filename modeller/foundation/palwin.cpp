@@ -1,3 +1,5 @@
+/* Colour palette objects: the colour ramp, its 256-entry table, lookup at a
+   fractional position, the "palobj  " chunk and ".pal" files. */
 #include "palwin.h"
 
 #include <stdint.h>
@@ -5,6 +7,7 @@
 
 #include "palramp.h"
 #include "safefile.h"
+#include "wholefile.h"
 #include "zkmem.h"
 
 #define palMalloc(size) gDebugMalloc((size), "palwin", __LINE__)
@@ -112,15 +115,14 @@ int readPaletteObjChunk(FILE *file, const chunkDef *header, paletteObjDef *palet
   int previous = -1;
   for (int i = 0; i < count; i++) {
     const unsigned char *b = bytes + 8 * i + 4;
-    uint32_t position = (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3];
+    uint32_t position = getBigUint32(b);
     if (position > 255 || (int)position <= previous) return 0;
     previous = (int)position;
   }
   paletteColorDef *colors = (paletteColorDef *)palMalloc(count * (int)sizeof(paletteColorDef));
   for (int i = 0; i < count; i++) {
     const unsigned char *b = bytes + 8 * i;
-    colors[i].color =
-        (int)((uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3]);
+    colors[i].color = getBigInt(b);
     colors[i].position = b[7];
   }
   palette->count = count;
@@ -130,7 +132,7 @@ int readPaletteObjChunk(FILE *file, const chunkDef *header, paletteObjDef *palet
 }
 
 paletteObjDef *readPaletteObjFile(const char *name) {
-  FILE *file = name ? fopen(name, "rb") : NULL;
+  FILE *file = openRegularFile(name, NULL);
   if (!file) return NULL;
   chunkDef header;
   paletteObjDef *palette = NULL;

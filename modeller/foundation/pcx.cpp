@@ -1,12 +1,14 @@
-/* PCX image files. The reader decodes the whole file from memory and refuses
-   anything it cannot decode completely; the writer stores 8-bit images with a
-   256-colour palette at the end. */
+/* PCX image files. The reader decodes the file as it reads it, checks first
+   that the file's size can hold the image and refuses anything it cannot
+   decode completely; the writer stores 8-bit images with a 256-colour palette
+   at the end. */
 #include "pcx.h"
 
 #include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
+#include "safefile.h"
 #include "wholefile.h"
 #include "zkmem.h"
 
@@ -14,42 +16,33 @@
 #define PCX_PALETTE_SIZE 769               /* the byte 12 and 256 entries of red, green, blue */
 #define PCX_MAX_PIXELS ((INT_MAX - 8) / 4) /* the largest raster */
 
-typedef struct {
-  const unsigned char *data;
-  size_t size;
-  size_t pos;
-  int runValue; /* a run that did not fit the last line goes on in the next */
-  int runLeft;
-} pcxInputDef;
-
-static int pcxWord(const unsigned char *p) {
-  return (int16_t)(p[0] | p[1] << 8);
-}
-
-/* One coded item: a single byte, or a count byte and the value it repeats.
-   0, or -1 at the end of the data. */
-static inline int pcxEncGet(int *value, int *count, pcxInputDef *in) {
-  if (in->pos >= in->size) return -1;
-  int c = in->data[in->pos++];
+/* The stream is the reader's own: its bytes are taken without locking it. */
+int pcxEncGet(int *value, int *count, FILE *file) {
+  int c = getc_unlocked(file);
+  if (c == EOF) return -1;
   if ((c & 0xC0) != 0xC0) {
     *value = c;
     *count = 1;
     return 0;
   }
-  if (in->pos >= in->size) return -1;
+  int v = getc_unlocked(file);
+  if (v == EOF) return -1;
   *count = c & 0x3F;
-  *value = in->data[in->pos++];
+  *value = v;
   return 0;
 }
 
+/* The image data being read: a run that did not fit the last line goes on
+   in the next. */
+typedef struct {
+  FILE *file;
+  int runValue;
+  int runLeft;
+} pcxInputDef;
+
 /* Fills length bytes of a scan line; 0 when the data ends first. */
 static int pcxDecodeLine(pcxInputDef *in, unsigned char *line, int length, int coded) {
-  if (!coded) {
-    if (in->size - in->pos < (size_t)length) return 0;
-    memcpy(line, in->data + in->pos, length);
-    in->pos += length;
-    return 1;
-  }
+  if (!coded) return fread(line, 1, (size_t)length, in->file) == (size_t)length;
   int k = 0;
   while (k < length) {
     if (in->runLeft) {
@@ -60,7 +53,7 @@ static int pcxDecodeLine(pcxInputDef *in, unsigned char *line, int length, int c
       continue;
     }
     int value, count;
-    if (pcxEncGet(&value, &count, in) < 0) return 0;
+    if (pcxEncGet(&value, &count, in->file) < 0) return 0;
     if (count == 1) {
       line[k++] = (unsigned char)value;
     } else {
@@ -71,22 +64,28 @@ static int pcxDecodeLine(pcxInputDef *in, unsigned char *line, int length, int c
   return 1;
 }
 
-/* Reads the 256-colour palette at offset pos when the byte 12 stands there. */
-static int pcxReadPalette(const unsigned char *data, size_t size, size_t pos, int *colors) {
-  if (pos + PCX_PALETTE_SIZE > size || data[pos] != 12) return 0;
-  const unsigned char *p = data + pos + 1;
-  for (int i = 0; i < 256; i++, p += 3) colors[i] = p[0] << 16 | p[1] << 8 | p[2];
+/* Reads the 256-colour palette when the byte 12 comes next: 1 read, 0 not
+   there, -1 cut short. */
+static int pcxReadPalette(FILE *file, int *colors) {
+  if (getc_unlocked(file) != 12) return 0;
+  unsigned char p[PCX_PALETTE_SIZE - 1];
+  if (fread(p, 1, sizeof p, file) != sizeof p) return -1;
+  for (int i = 0; i < 256; i++) colors[i] = p[3 * i] << 16 | p[3 * i + 1] << 8 | p[3 * i + 2];
   return 1;
 }
 
-static rasterDef *pcxDecode(const unsigned char *data, size_t size) {
-  if (size < PCX_HEADER_SIZE) return NULL;
-  int version = data[1];
-  int coded = data[2] != 0;
-  int width = pcxWord(data + 8) - pcxWord(data + 4) + 1;
-  int height = pcxWord(data + 10) - pcxWord(data + 6) + 1;
-  int planes = data[65];
-  int bytesPerLine = pcxWord(data + 66);
+/* The image of an open file of the given size; null when it cannot be
+   decoded completely. */
+static rasterDef *pcxRead(FILE *file, int64_t size) {
+  unsigned char h[PCX_HEADER_SIZE];
+  if (size < PCX_HEADER_SIZE || fread(h, 1, sizeof h, file) != sizeof h) return NULL;
+  int version = h[1];
+  int coded = h[2] != 0;
+  int width = (int16_t)getLittleUint16(h + 8) - (int16_t)getLittleUint16(h + 4) + 1;
+  int height = (int16_t)getLittleUint16(h + 10) - (int16_t)getLittleUint16(h + 6) + 1;
+  int planes = h[65];
+  int bytesPerLine = (int16_t)getLittleUint16(h + 66);
+  /* Files of 2 or 4 planes are refused, not read as a black picture. */
   if (width <= 0 || height <= 0 || (planes != 1 && planes != 3) || bytesPerLine < width)
     return NULL;
   if ((int64_t)width * height > PCX_MAX_PIXELS) return NULL;
@@ -95,19 +94,19 @@ static rasterDef *pcxDecode(const unsigned char *data, size_t size) {
      lines are stored whole, a coded item of two bytes gives at most 63. */
   int lineLength = planes * bytesPerLine;
   int64_t needed = (int64_t)lineLength * height;
-  int64_t available = (int64_t)(size - PCX_HEADER_SIZE);
+  int64_t available = size - PCX_HEADER_SIZE;
   if (coded ? needed > (available / 2 + 1) * 63 : needed > available) return NULL;
 
   int colors[256];
   memset(colors, 0, sizeof colors);
   for (int i = 0; i < 16; i++) {
-    const unsigned char *p = data + 16 + 3 * i;
+    const unsigned char *p = h + 16 + 3 * i;
     colors[i] = p[0] << 16 | p[1] << 8 | p[2];
   }
 
   rasterDef *raster = newRaster(width, height, 0);
   unsigned char *line = (unsigned char *)gMalloc(lineLength);
-  pcxInputDef in = {data, size, PCX_HEADER_SIZE, 0, 0};
+  pcxInputDef in = {file, 0, 0};
   int ok = 1;
   for (int y = 0; y < height; y++) {
     if (!pcxDecodeLine(&in, line, lineLength, coded)) {
@@ -124,51 +123,46 @@ static rasterDef *pcxDecode(const unsigned char *data, size_t size) {
     }
   }
   gFree(line);
+  /* The 256-colour palette follows the image data; without it the header's
+     16 colours are used, but a palette cut short is damage. */
+  if (ok && planes == 1 && version == 5 && pcxReadPalette(file, colors) < 0) ok = 0;
   if (!ok) {
     freeRaster(raster);
     return NULL;
   }
   if (planes == 1) {
-    /* The 256-colour palette follows the image data; without it the
-       header's 16 colours are used. */
-    if (version == 5 && !pcxReadPalette(data, size, in.pos, colors) && in.pos < size &&
-        data[in.pos] == 12) {
-      freeRaster(raster); /* the palette is cut short */
-      return NULL;
-    }
     int *p = raster->pixels;
     for (size_t i = 0, n = (size_t)width * height; i < n; i++) p[i] = colors[p[i]];
   }
   return raster;
 }
 
-rasterDef *readPcxFile(const char *name) { return decodeWholeFile(name, pcxDecode); }
+rasterDef *readPcxFile(const char *name) {
+  int64_t size = 0;
+  FILE *file = openRegularFile(name, &size);
+  if (!file) return NULL;
+  rasterDef *raster = pcxRead(file, size);
+  fclose(file);
+  return raster;
+}
 
-int pcxEncPut(int value, int count, unsigned char *out) {
-  if (count <= 0) return 0;
-  if (count == 1 && value < 0xC0) {
-    out[0] = (unsigned char)value;
-    return 1;
-  }
-  out[0] = (unsigned char)(0xC0 | count);
-  out[1] = (unsigned char)value;
+int pcxEncPut(int value, int count, FILE *file) {
+  if (count <= 0 || count > 63 || !file) return 0;
+  value &= 0xFF;
+  if (count == 1 && value < 0xC0) return putc_unlocked(value, file) == EOF ? 0 : 1;
+  if (putc_unlocked(0xC0 | count, file) == EOF || putc_unlocked(value, file) == EOF) return 0;
   return 2;
 }
 
-int pcxEncLine(const unsigned char *bytes, int length, safeFileDef *sf) {
-  unsigned char buffer[4096];
-  int used = 0, total = 0;
-  int i = 0;
-  while (i < length) {
+int pcxEncLine(const unsigned char *bytes, int length, FILE *file) {
+  int total = 0;
+  for (int i = 0; i < length;) {
     int value = bytes[i], count = 1;
     while (i + count < length && count < 63 && bytes[i + count] == value) count++;
     i += count;
-    used += pcxEncPut(value, count, buffer + used);
-    if (used > (int)sizeof buffer - 2 || i >= length) {
-      if (!safeFileWrite(sf, buffer, used)) return 0;
-      total += used;
-      used = 0;
-    }
+    int n = pcxEncPut(value, count, file);
+    if (!n) return 0;
+    total += n;
   }
   return total;
 }
@@ -229,11 +223,6 @@ static int pcxMapIndex(pcxIndexMapDef *map, colorCountDef *palette, int color) {
   return index;
 }
 
-static void pcxPutWord(unsigned char *p, int value) {
-  p[0] = (unsigned char)value;
-  p[1] = (unsigned char)(value >> 8);
-}
-
 int writePcxFile(const rasterDef *raster, const char *name) {
   /* The corners are signed 16-bit fields. */
   if (!raster || !name || raster->width <= 0 || raster->height <= 0 || raster->width > 32767 ||
@@ -246,17 +235,18 @@ int writePcxFile(const rasterDef *raster, const char *name) {
   header[1] = 5;
   header[2] = 1;
   header[3] = 8;
-  pcxPutWord(header + 8, width - 1);
-  pcxPutWord(header + 10, height - 1);
-  pcxPutWord(header + 12, width);
-  pcxPutWord(header + 14, height);
+  putLittleUint16(header + 8, (uint32_t)(width - 1));
+  putLittleUint16(header + 10, (uint32_t)(height - 1));
+  putLittleUint16(header + 12, (uint32_t)width);
+  putLittleUint16(header + 14, (uint32_t)height);
   memset(header + 16, 1, 48);
   header[65] = 1;
-  pcxPutWord(header + 66, width);
-  pcxPutWord(header + 68, 1);
+  putLittleUint16(header + 66, (uint32_t)width);
+  putLittleUint16(header + 68, 1);
 
   safeFileDef sf;
-  if (!safeFileOpen(&sf, name, "wb")) return 0;
+  FILE *file = safeFileOpen(&sf, name, "wb");
+  if (!file) return 0;
   safeFileWrite(&sf, header, sizeof header);
 
   colorCountDef *palette = makePalette(raster, 256);
@@ -273,7 +263,7 @@ int writePcxFile(const rasterDef *raster, const char *name) {
       }
       line[x] = (unsigned char)index;
     }
-    pcxEncLine(line, width, &sf);
+    if (!pcxEncLine(line, width, file)) safeFileFail(&sf);
   }
   gFree(line);
   pcxMapFree(&map);

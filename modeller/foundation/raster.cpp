@@ -1,3 +1,5 @@
+/* Rasters: making, copying, pasting, scaling and dithering them, image files
+   chosen by their suffix, and the "raster  " chunk. */
 #include "raster.h"
 
 #include <limits.h>
@@ -227,13 +229,7 @@ int writeRasterChunk(FILE *file, const rasterDef *raster) {
   while (written < total) {
     int n = total - written < RASTER_IO_BLOCK ? total - written : RASTER_IO_BLOCK;
     const int *p = raster->pixels + written;
-    for (int i = 0; i < n; i++) {
-      uint32_t v = (uint32_t)p[i];
-      bytes[4 * i] = (unsigned char)(v >> 24);
-      bytes[4 * i + 1] = (unsigned char)(v >> 16);
-      bytes[4 * i + 2] = (unsigned char)(v >> 8);
-      bytes[4 * i + 3] = (unsigned char)v;
-    }
+    for (int i = 0; i < n; i++) putBigUint32(bytes + 4 * i, (uint32_t)p[i]);
     size_t done = fwrite(bytes, 4, (size_t)n, file);
     written += (int)done;
     if ((int)done != n) break;
@@ -262,9 +258,7 @@ int readRasterChunk(FILE *file, const chunkDef *header, rasterDef *raster) {
       capacity = capacity * 2 < total ? capacity * 2 : total;
       pixels = (int *)gRealloc(pixels, (int)(capacity * 4));
     }
-    for (int i = 0; i < n; i++)
-      pixels[done + i] = (int)((uint32_t)bytes[4 * i] << 24 | (uint32_t)bytes[4 * i + 1] << 16 |
-                               (uint32_t)bytes[4 * i + 2] << 8 | bytes[4 * i + 3]);
+    for (int i = 0; i < n; i++) pixels[done + i] = getBigInt(bytes + 4 * i);
     done += n;
   }
   raster->width = width;

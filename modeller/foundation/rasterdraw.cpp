@@ -1,3 +1,5 @@
+/* Drawing into rasters in place: pixels, clipped and wrapped lines,
+   ellipses, discs, magnifying and the flood fill. */
 #include "rasterdraw.h"
 
 #include <stdint.h>

@@ -1,18 +1,29 @@
+/* Settings resource tables: the resource records, parsing and writing
+   resource lines, the hash table, and rewriting a settings file in place. */
 #include "rc.h"
 
+#include <limits.h>
 #include <string.h>
 
 #include "safefile.h"
-#include "util.h"
-#include "zksys.h"
+#include "wholefile.h"
 #include "zkhash.h"
 #include "zkmem.h"
 
-/* Lines hold at most this many characters; the rest of a longer line is
-   read as a further line. */
-#define RC_LINE_MAX 1022
-
 int resourceKey(const char *name) { return hashStringFunc(name); }
+
+/* 1 when a line written with this name reads back as the same name: at
+   least two characters, no "=" or line break, no blank at either end. Any
+   other name would be appended again by every rewrite, or would break its
+   line. */
+static int storableName(const char *name) {
+  size_t n = strlen(name);
+  return n >= 2 && !strpbrk(name, "=\n") && name[0] != ' ' && name[n - 1] != ' ';
+}
+
+/* A value (or image file name) holding a line break would end its line and
+   start another. */
+static int storableValue(const char *text) { return !text || !strchr(text, '\n'); }
 
 static resourceDef *newResource(const char *name, unsigned char kind) {
   resourceDef *resource = (resourceDef *)gMalloc(sizeof(resourceDef));
@@ -25,27 +36,47 @@ static resourceDef *newResource(const char *name, unsigned char kind) {
 }
 
 resourceDef *newStringResource(const char *name, const char *text) {
-  if (!name) return NULL;
+  if (!name || !storableName(name) || !storableValue(text)) return NULL;
   resourceDef *resource = newResource(name, RESOURCE_STRING);
   resource->text = gStrdup(text ? text : "");
   return resource;
 }
 
 resourceDef *newRasterResource(const char *name, const rasterDef *raster) {
-  if (!name || !raster) return NULL;
+  if (!name || !raster || !storableName(name)) return NULL;
   resourceDef *resource = newResource(name, RESOURCE_IMAGE);
   resource->raster = dupRaster(raster);
   return resource;
 }
 
-resourceDef *newRasterFileResource(const char *name, const char *fileName, int keep) {
-  if (!name || !fileName) return NULL;
-  rasterDef *raster = loadRaster(fileName);
+/* The place of a file named in a settings file: a relative name is relative
+   to folder ("" for the current folder, else ending in "/"). A tracked
+   block. */
+static char *placeOf(const char *folder, const char *name) {
+  if (!*folder || name[0] == '/') return gStrdup(name);
+  size_t n = strlen(folder), m = strlen(name);
+  char *place = (char *)gMalloc((int)(n + m + 1));
+  memcpy(place, folder, n);
+  memcpy(place + n, name, m + 1);
+  return place;
+}
+
+/* An image resource named fileName in a settings file of the given folder. */
+static resourceDef *imageResource(const char *name, const char *fileName, const char *folder,
+                                  int keep) {
+  if (!name || !fileName || !storableName(name) || !storableValue(fileName)) return NULL;
+  char *place = placeOf(folder, fileName);
+  rasterDef *raster = loadRaster(place);
+  gFree(place);
   if (!raster && !keep) return NULL;
   resourceDef *resource = newResource(name, RESOURCE_IMAGE);
   resource->text = gStrdup(fileName);
   resource->raster = raster;
   return resource;
+}
+
+resourceDef *newRasterFileResource(const char *name, const char *fileName, int keep) {
+  return imageResource(name, fileName, "", keep);
 }
 
 resourceDef *dupResource(const resourceDef *resource) {
@@ -64,9 +95,10 @@ void freeResource(resourceDef *resource) {
   gFree(resource);
 }
 
-/* An image made in memory is saved beside the settings as its name with
-   ".tga", blanks and slashes made "_" so that the name stays one file. */
-static void nameImageFile(resourceDef *resource) {
+/* An image made in memory is saved in the settings file's folder as its
+   name with ".tga", blanks and slashes made "_" so that the name stays one
+   file there. */
+static void nameImageFile(resourceDef *resource, const char *folder) {
   size_t n = strlen(resource->name);
   char *fileName = (char *)gMalloc((int)n + 5);
   for (size_t i = 0; i < n; i++) {
@@ -75,42 +107,70 @@ static void nameImageFile(resourceDef *resource) {
   }
   memcpy(fileName + n, ".tga", 5);
   resource->text = fileName;
-  if (resource->raster) saveRaster(resource->raster, fileName);
+  if (resource->raster) {
+    char *place = placeOf(folder, fileName);
+    saveRaster(resource->raster, place);
+    gFree(place);
+  }
 }
 
-int saveResource(FILE *file, resourceDef *resource) {
+/* Writes the resource's line into a settings file of the given folder. */
+static int writeResource(FILE *file, resourceDef *resource, const char *folder) {
   if (!resource) return 0;
   if (resource->kind == RESOURCE_IMAGE) {
-    if (!resource->text) nameImageFile(resource);
+    if (!resource->text) nameImageFile(resource, folder);
     return fprintf(file, "%s i= %s\n", resource->name, resource->text) >= 0;
   }
   return fprintf(file, "%s s= %s\n", resource->name, resource->text ? resource->text : "") >= 0;
 }
 
-/* Reads one line of at most RC_LINE_MAX characters, without its newline.
-   0 at the end of the file. */
-static int readLine(FILE *file, char line[RC_LINE_MAX + 2]) {
-  if (!fgets(line, RC_LINE_MAX + 2, file)) return 0;
-  size_t n = strlen(line);
-  if (n > 0 && line[n - 1] == '\n') {
-    line[--n] = 0;
-  } else if (n > RC_LINE_MAX) {
-    /* one character too many: it starts the further line */
-    ungetc((unsigned char)line[--n], file);
-    line[n] = 0;
+int saveResource(FILE *file, resourceDef *resource) { return writeResource(file, resource, ""); }
+
+/* One line of a settings file without its newline, of any length; it may
+   hold zero bytes, so its length is kept. text is a tracked block, zero
+   after the line. */
+typedef struct {
+  char *text;
+  size_t length;
+  size_t capacity;
+} lineDef;
+
+static void freeLine(lineDef *line) {
+  if (line->text) gFree(line->text);
+}
+
+/* Reads the next line: 1 read, 0 at the end of the file, -1 for a line too
+   long for a block. */
+static int readLine(FILE *file, lineDef *line) {
+  line->length = 0;
+  int c = getc_unlocked(file);
+  if (c == EOF) return 0;
+  for (; c != EOF && c != '\n'; c = getc_unlocked(file)) {
+    if (line->length + 1 >= line->capacity) {
+      if (line->capacity > INT_MAX / 2) return -1;
+      line->capacity = line->capacity ? 2 * line->capacity : 256;
+      line->text = (char *)gRealloc(line->text, (int)line->capacity);
+    }
+    line->text[line->length++] = (char)c;
   }
+  if (!line->text) {
+    line->capacity = 1;
+    line->text = (char *)gMalloc(1);
+  }
+  line->text[line->length] = 0;
   return 1;
 }
 
 /* The parts of a resource line: name, kind character and value, as spans
-   of the line (which is changed to terminate them). 0 for no resource. */
+   of the line's text up to its first zero byte (which is changed to
+   terminate them). 0 for no resource. */
 typedef struct {
   const char *name;
   const char *value;
   char kind;
-} lineDef;
+} partsDef;
 
-static int parseLine(char *line, lineDef *parsed) {
+static int parseLine(char *line, partsDef *parsed) {
   char *equal = strchr(line, '=');
   if (!equal) return 0;
   char *start = line;
@@ -131,16 +191,19 @@ static int parseLine(char *line, lineDef *parsed) {
   return 1;
 }
 
-static resourceDef *lineResource(char *line) {
-  lineDef parsed;
+/* The resource of a line of a settings file in the given folder. */
+static resourceDef *lineResource(char *line, const char *folder) {
+  partsDef parsed;
   if (!parseLine(line, &parsed)) return NULL;
-  if (parsed.kind == 'i') return newRasterFileResource(parsed.name, parsed.value, 0);
+  if (parsed.kind == 'i') return imageResource(parsed.name, parsed.value, folder, 0);
   return newStringResource(parsed.name, parsed.value);
 }
 
 resourceDef *loadResource(FILE *file) {
-  char line[RC_LINE_MAX + 2];
-  return readLine(file, line) ? lineResource(line) : NULL;
+  lineDef line = {NULL, 0, 0};
+  resourceDef *resource = readLine(file, &line) > 0 ? lineResource(line.text, "") : NULL;
+  freeLine(&line);
+  return resource;
 }
 
 resourceTableDef *newResourceTable(int nbBuckets) {
@@ -210,73 +273,109 @@ void resourceTableMap(const resourceTableDef *table, resourceMapFunc func, void 
     }
 }
 
-resourceTableDef *loadResourceTable(FILE *file, int nbBuckets) {
-  resourceTableDef *table = newResourceTable(nbBuckets);
-  char line[RC_LINE_MAX + 2];
-  while (file && readLine(file, line)) {
-    resourceDef *resource = lineResource(line);
+/* Adds every resource line of the file, of a settings file in folder. */
+static void addResourceLines(resourceTableDef *table, FILE *file, const char *folder) {
+  lineDef line = {NULL, 0, 0};
+  while (readLine(file, &line) > 0) {
+    resourceDef *resource = lineResource(line.text, folder);
     if (resource) resourceTableAddElem(table, resource);
   }
+  freeLine(&line);
+}
+
+resourceTableDef *loadResourceTable(FILE *file, int nbBuckets) {
+  resourceTableDef *table = newResourceTable(nbBuckets);
+  if (file) addResourceLines(table, file, "");
+  return table;
+}
+
+/* The folder part of path, up to and including its last "/"; "" when it has
+   none. A tracked block. */
+static char *folderOf(const char *path) {
+  const char *slash = strrchr(path, '/');
+  size_t n = slash ? (size_t)(slash - path) + 1 : 0;
+  char *folder = (char *)gMalloc((int)n + 1);
+  memcpy(folder, path, n);
+  folder[n] = 0;
+  return folder;
+}
+
+resourceTableDef *loadResourceTableFile(const char *path, int nbBuckets) {
+  resourceTableDef *table = newResourceTable(nbBuckets);
+  FILE *file = openRegularFile(path, NULL);
+  if (!file) return table;
+  char *folder = folderOf(path);
+  addResourceLines(table, file, folder);
+  gFree(folder);
+  fclose(file);
   return table;
 }
 
 static void clearWritten(resourceDef *resource, void *) { resource->written = 0; }
 
-static void appendUnwritten(resourceDef *resource, void *out) {
+/* Where the rewrite writes: the new file and the settings file's folder. */
+typedef struct {
+  FILE *out;
+  const char *folder;
+} rewriteDef;
+
+static void appendUnwritten(resourceDef *resource, void *user) {
+  rewriteDef *rewrite = (rewriteDef *)user;
   if (resource->written) return;
-  saveResource((FILE *)out, resource);
+  writeResource(rewrite->out, resource, rewrite->folder);
   resource->written = 1;
 }
 
-/* Copies the old file's lines into out, writing the table's value in place
-   of every line whose value changed. */
-static void rewriteLines(FILE *in, FILE *out, resourceTableDef *table) {
-  char line[RC_LINE_MAX + 2];
-  char parsedLine[RC_LINE_MAX + 2];
-  while (readLine(in, line)) {
-    lineDef parsed;
-    memcpy(parsedLine, line, sizeof line);
-    resourceDef *resource = parseLine(parsedLine, &parsed) ? resourceTableGetElem(table, parsed.name)
-                                                           : NULL;
+/* Copies the old file's lines into out byte for byte, writing the table's
+   value in place of every line whose value changed, then appends the table's
+   resources that no line named. 0 when a line of the old file could not be
+   held. */
+static int rewriteLines(FILE *in, rewriteDef *rewrite, resourceTableDef *table) {
+  lineDef line = {NULL, 0, 0}, parsedLine = {NULL, 0, 0};
+  int got;
+  while ((got = readLine(in, &line)) > 0) {
+    if (parsedLine.capacity < line.length + 1) {
+      freeLine(&parsedLine);
+      parsedLine.capacity = line.capacity;
+      parsedLine.text = (char *)gMalloc((int)parsedLine.capacity);
+    }
+    memcpy(parsedLine.text, line.text, line.length + 1);
+    partsDef parsed;
+    resourceDef *resource =
+        parseLine(parsedLine.text, &parsed) ? resourceTableGetElem(table, parsed.name) : NULL;
     if (resource) {
       resource->written = 1;
       if (!resource->text || strcmp(resource->text, parsed.value) != 0) {
-        saveResource(out, resource);
+        writeResource(rewrite->out, resource, rewrite->folder);
         continue;
       }
     }
-    fprintf(out, "%s\n", line);
+    fwrite(line.text, 1, line.length, rewrite->out);
+    putc('\n', rewrite->out);
   }
-  resourceTableMap(table, appendUnwritten, out);
+  freeLine(&line);
+  freeLine(&parsedLine);
+  if (got < 0) return 0;
+  resourceTableMap(table, appendUnwritten, rewrite);
+  return 1;
 }
 
 int updateResourceTable(const char *path, resourceTableDef *table) {
   if (!path || !table) return 0;
-  /* Image files named in the settings are relative to their folder. */
-  char *oldDir = currentDir();
-  const char *folder = filePath(path);
-  if (*folder && changeDir(folder) != 0) {
-    if (oldDir) gFree(oldDir);
-    return 0;
-  }
-  const char *name = fileWithoutPath(path);
+  FILE *in = openRegularFile(path, NULL);
+  if (!in) return 0;
   int ok = 0;
-  FILE *in = fopen(name, "r");
-  if (in) {
-    safeFileDef sf;
-    FILE *out = safeFileOpen(&sf, name, "w");
-    if (out) {
-      resourceTableMap(table, clearWritten, NULL);
-      rewriteLines(in, out, table);
-      if (ferror(in)) safeFileFail(&sf);
-      ok = safeFileClose(&sf);
-    }
-    fclose(in);
+  safeFileDef sf;
+  FILE *out = safeFileOpen(&sf, path, "w");
+  if (out) {
+    char *folder = folderOf(path);
+    rewriteDef rewrite = {out, folder};
+    resourceTableMap(table, clearWritten, NULL);
+    if (!rewriteLines(in, &rewrite, table) || ferror(in)) safeFileFail(&sf);
+    ok = safeFileClose(&sf);
+    gFree(folder);
   }
-  if (oldDir) {
-    changeDir(oldDir);
-    gFree(oldDir);
-  }
+  fclose(in);
   return ok;
 }
 

@@ -1,16 +1,35 @@
+/* Safe file writing: a temporary beside the target, checked writes and
+   close, then a rename over the target (with an optional backup). */
 #include "safefile.h"
 
+#include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+/* The longest name the folder of path allows. */
+static size_t longestName(const char *path, size_t folderLength) {
+  char *folder = folderLength ? strndup(path, folderLength) : NULL;
+  long n = pathconf(folder ? folder : ".", _PC_NAME_MAX);
+  free(folder);
+  return n > 0 ? (size_t)n : NAME_MAX;
+}
+
+/* The temporary's name for mkstemp: path with ".XXXXXX" after it. A name too
+   long for that is cut short first, so that a target of the longest legal
+   name still gets a temporary beside it. */
 static char *joinTemp(const char *path) {
-  size_t n = strlen(path);
-  char *temp = (char *)malloc(n + 8);
+  const char *slash = strrchr(path, '/');
+  size_t folder = slash ? (size_t)(slash - path) + 1 : 0;
+  size_t name = strlen(path) - folder;
+  size_t longest = longestName(path, folder);
+  if (name + 7 > longest) name = longest > 7 ? longest - 7 : 0;
+  char *temp = (char *)malloc(folder + name + 8);
   if (temp) {
-    memcpy(temp, path, n);
-    memcpy(temp + n, ".XXXXXX", 8);
+    memcpy(temp, path, folder + name);
+    memcpy(temp + folder + name, ".XXXXXX", 8);
   }
   return temp;
 }
@@ -99,3 +118,5 @@ static int finish(safeFileDef *sf, const char *backup) {
 int safeFileClose(safeFileDef *sf) { return finish(sf, NULL); }
 
 int safeFileCloseWithBackup(safeFileDef *sf, const char *backup) { return finish(sf, backup); }
+
+void safeFileIgnoreSizeSignal(void) { signal(SIGXFSZ, SIG_IGN); }

@@ -1,7 +1,9 @@
 /* Writing a file so that a failure never damages the file already there:
    the data goes to a temporary file beside the target, every write and the
    close are checked, and only then is the temporary renamed over the target.
-   On failure the temporary is removed and the old file stays whole. */
+   On failure the temporary is removed and the old file stays whole. The
+   temporary is named after the target (cut short when the target's name is
+   too long to take a suffix) with a unique suffix. */
 #ifndef SAFEFILE_H
 #define SAFEFILE_H
 
@@ -33,5 +35,11 @@ int safeFileClose(safeFileDef *sf);
    (when there is one and backup names another file); should the temporary
    then not take the target's place, the old file goes back. */
 int safeFileCloseWithBackup(safeFileDef *sf, const char *backup);
+
+/* Makes a write past the process's file-size limit fail (EFBIG) instead of
+   ending the process with SIGXFSZ, so that the safe writer reports the
+   failure and removes its temporary. Programs call it once at start-up; it
+   changes the signal's handling for the whole process. */
+void safeFileIgnoreSizeSignal(void);
 
 #endif

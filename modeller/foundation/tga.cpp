@@ -14,11 +14,8 @@
 #define TGA_HEADER_SIZE 18
 #define TGA_MAX_PIXELS ((INT_MAX - 8) / 4) /* the largest raster */
 
-static int tgaWord(const unsigned char *p) {
-  return p[0] | p[1] << 8;
-}
-
-/* Bytes of a stored colour of the given bits; 0 for sizes not read. */
+/* Bytes of a stored colour of the given bits; 0 for sizes not read. A 15-bit
+   colour is stored as a 16-bit one whose top bit is unused. */
 static int tgaColorBytes(int bits) {
   switch (bits) {
     case 15:
@@ -32,24 +29,28 @@ static int tgaColorBytes(int bits) {
   return 0;
 }
 
-/* One stored colour: 16 bits as 5-5-5 (top bit ignored), 24 bits as blue,
-   green, red, 32 bits as blue, green, red and an ignored byte. */
-static inline int readTgaColor(const unsigned char *p, int bytes) {
-  if (bytes == 2) {
-    int w = p[0] | p[1] << 8;
-    return ((w >> 10) & 31) << 19 | ((w >> 5) & 31) << 11 | (w & 31) << 3;
+int readTgaColor(const unsigned char *p, int bits) {
+  switch (tgaColorBytes(bits)) {
+    case 2: {
+      uint32_t w = getLittleUint16(p);
+      return (int)(((w >> 10) & 31) << 19 | ((w >> 5) & 31) << 11 | (w & 31) << 3);
+    }
+    case 3:
+    case 4:
+      return p[2] << 16 | p[1] << 8 | p[0];
   }
-  return p[2] << 16 | p[1] << 8 | p[0];
+  return 0;
 }
 
 typedef struct {
+  int bits;         /* bits per stored value */
   int bytes;        /* bytes per stored value */
   const int *table; /* colour-mapped: colour of each index; else null */
 } tgaFormatDef;
 
 static inline int tgaValue(const unsigned char *p, const tgaFormatDef *f) {
-  if (f->table) return f->table[f->bytes == 1 ? p[0] : p[0] | p[1] << 8];
-  return readTgaColor(p, f->bytes);
+  if (f->table) return f->table[f->bytes == 1 ? p[0] : getLittleUint16(p)];
+  return readTgaColor(p, f->bits);
 }
 
 /* Fills n pixels in file order; 0 when the data ends first. */
@@ -113,8 +114,9 @@ static void tgaOrient(rasterDef *raster, int fromBottom, int fromRight) {
 static rasterDef *tgaDecode(const unsigned char *data, size_t size) {
   if (size < TGA_HEADER_SIZE) return NULL;
   int mapType = data[1], type = data[2];
-  int mapFirst = tgaWord(data + 3), mapLength = tgaWord(data + 5), mapBits = data[7];
-  int width = tgaWord(data + 12), height = tgaWord(data + 14);
+  int mapFirst = (int)getLittleUint16(data + 3), mapLength = (int)getLittleUint16(data + 5);
+  int mapBits = data[7];
+  int width = (int)getLittleUint16(data + 12), height = (int)getLittleUint16(data + 14);
   int depth = data[16], descriptor = data[17];
   if (type != 1 && type != 2 && type != 9 && type != 10) return NULL;
   if (width <= 0 || height <= 0 || (int64_t)width * height > TGA_MAX_PIXELS) return NULL;
@@ -132,7 +134,9 @@ static rasterDef *tgaDecode(const unsigned char *data, size_t size) {
   }
   if (pos > size) return NULL;
 
-  tgaFormatDef format = {0, NULL};
+  /* Depths that the format does not define are refused rather than read as
+     black. */
+  tgaFormatDef format = {depth, 0, NULL};
   if (mapped) {
     if (depth != 8 && depth != 16) return NULL;
     format.bytes = depth / 8;
@@ -152,7 +156,7 @@ static rasterDef *tgaDecode(const unsigned char *data, size_t size) {
     table = (int *)gMalloc(entries * (int)sizeof(int));
     for (int i = 0; i < entries; i++) {
       int j = i - mapFirst;
-      table[i] = j >= 0 && j < mapLength ? readTgaColor(map + (size_t)j * mapBytes, mapBytes) : 0;
+      table[i] = j >= 0 && j < mapLength ? readTgaColor(map + (size_t)j * mapBytes, mapBits) : 0;
     }
     format.table = table;
   }
@@ -178,10 +182,8 @@ int writeTgaFile(const rasterDef *raster, const char *name) {
   unsigned char header[TGA_HEADER_SIZE];
   memset(header, 0, sizeof header);
   header[2] = 2;
-  header[12] = (unsigned char)width;
-  header[13] = (unsigned char)(width >> 8);
-  header[14] = (unsigned char)height;
-  header[15] = (unsigned char)(height >> 8);
+  putLittleUint16(header + 12, (uint32_t)width);
+  putLittleUint16(header + 14, (uint32_t)height);
   header[16] = 24;
   header[17] = 0x20;
 

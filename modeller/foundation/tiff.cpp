@@ -14,17 +14,14 @@ enum { TIFF_SHORT = 3, TIFF_LONG = 4, TIFF_RATIONAL = 5, TIFF_ENTRIES = 14 };
 /* Bytes of pixel rows converted per write. */
 enum { TIFF_BLOCK = 1 << 18 };
 
+/* Little-endian numbers written in turn: each returns the place after it. */
 static unsigned char *put16(unsigned char *p, unsigned v) {
-  p[0] = (unsigned char)v;
-  p[1] = (unsigned char)(v >> 8);
+  putLittleUint16(p, v);
   return p + 2;
 }
 
 static unsigned char *put32(unsigned char *p, uint32_t v) {
-  p[0] = (unsigned char)v;
-  p[1] = (unsigned char)(v >> 8);
-  p[2] = (unsigned char)(v >> 16);
-  p[3] = (unsigned char)(v >> 24);
+  putLittleUint32(p, v);
   return p + 4;
 }
 

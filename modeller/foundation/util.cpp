@@ -1,3 +1,6 @@
+/* Small shared services: clamping, file names and relative paths, case
+   conversion, pattern search, binary search, radix sort and the random
+   generator. */
 #include "util.h"
 
 #include <string.h>

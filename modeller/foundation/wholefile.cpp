@@ -1,20 +1,41 @@
+/* Regular files opened for reading without waiting on FIFOs, and whole files
+   read into one tracked block and decoded from memory. */
 #include "wholefile.h"
 
+#include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "zkmem.h"
 
-unsigned char *loadWholeFile(const char *name, size_t *size) {
+FILE *openRegularFile(const char *name, int64_t *size) {
   if (!name) return NULL;
-  FILE *file = fopen(name, "rb");
+  /* Opening a FIFO for reading waits for a writer unless the open is
+     non-blocking; on a regular file the flag changes nothing. */
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return NULL;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return NULL;
+  }
+  FILE *file = fdopen(fd, "rb");
+  if (!file) {
+    close(fd);
+    return NULL;
+  }
+  if (size) *size = (int64_t)st.st_size;
+  return file;
+}
+
+unsigned char *loadWholeFile(const char *name, size_t *size) {
+  int64_t length = 0;
+  FILE *file = openRegularFile(name, &length);
   if (!file) return NULL;
   unsigned char *data = NULL;
-  struct stat st;
-  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      st.st_size < INT_MAX) {
-    *size = (size_t)st.st_size;
+  if (length > 0 && length < INT_MAX) {
+    *size = (size_t)length;
     data = (unsigned char *)gMalloc((int)*size);
     if (fread(data, 1, *size, file) != *size) {
       gFree(data);

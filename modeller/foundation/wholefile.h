@@ -1,11 +1,20 @@
-/* Reading a whole file into one tracked block, for readers that parse from
-   memory. */
+/* Opening files for reading only when they are regular files, and reading a
+   whole file into one tracked block, for readers that parse from memory. */
 #ifndef WHOLEFILE_H
 #define WHOLEFILE_H
 
 #include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
 
 #include "raster.h"
+
+/* Opens name for reading ("rb") when it is a regular file, its size in *size
+   when size is not null; null when it cannot be opened or is anything else:
+   a folder, a FIFO or a device is looked at without waiting for a writer and
+   never read, so that a reader never hangs on a name. The caller closes the
+   stream. */
+FILE *openRegularFile(const char *name, int64_t *size);
 
 /* The contents of a regular, non-empty file below 2 GB in a block from
    gMalloc (the caller frees it with gFree), its length in *size; null when

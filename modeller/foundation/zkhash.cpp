@@ -1,3 +1,5 @@
+/* Hash tables whose buckets are lists: string hashing, adding, removing,
+   membership and flattening into one list. */
 #include "zkhash.h"
 
 #include <string.h>

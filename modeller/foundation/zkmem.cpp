@@ -1,3 +1,6 @@
+/* The tracked allocator: guarded blocks recorded by source file and line in
+   a hash of live blocks, the developer report "mem.dbg", and the untracked
+   family. */
 #include "zkmem.h"
 
 #include <stdarg.h>
@@ -13,11 +16,14 @@ typedef struct memBlockDef {
   int size;
   const char *file;
   int line;
-  int serial;
+  long long serial;
   struct memBlockDef *next;
 } memBlockDef;
 
-#define MEM_BUCKETS 16384
+/* The table of live blocks starts with 2^MEM_FIRST_BITS buckets and doubles
+   whenever the live blocks outnumber twice its buckets, so that a lookup
+   stays a short walk however many blocks a big mesh keeps alive. */
+#define MEM_FIRST_BITS 14
 /* User blocks are 16-byte aligned: the system block starts with padding, then
    the front guard sits right before the user bytes and the back guard right
    after them. */
@@ -29,14 +35,38 @@ typedef struct memBlockDef {
 
 static const unsigned char guard[MEM_GUARD] = {0x35, 0x69, 0xAC, 0x35};
 
-static memBlockDef *buckets[MEM_BUCKETS];
-static int currentBytes;
-static int maxBytes;
-static int allocCounter;
+static memBlockDef **buckets;
+static unsigned bucketBits;
+static long long liveBlocks;
+/* Live blocks may add up to far more than an int counts. */
+static long long currentBytes;
+static long long maxBytes;
+static long long allocCounter;
 static int initialised;
 static FILE *report;
 
-static unsigned bucketOf(uintptr_t block) { return (unsigned)((block >> 4) & (MEM_BUCKETS - 1)); }
+/* Fibonacci hashing: blocks at any stride spread over every bucket. */
+static unsigned bucketOf(uintptr_t block) {
+  return (unsigned)(((uint64_t)block * 0x9E3779B97F4A7C15ull) >> (64 - bucketBits));
+}
+
+static void growBuckets(void) {
+  unsigned oldCount = buckets ? 1u << bucketBits : 0;
+  memBlockDef **old = buckets;
+  unsigned bits = buckets ? bucketBits + 1 : MEM_FIRST_BITS;
+  memBlockDef **table = (memBlockDef **)calloc((size_t)1 << bits, sizeof *table);
+  if (!table) return; /* the old table keeps working, only slower */
+  buckets = table;
+  bucketBits = bits;
+  for (unsigned i = 0; i < oldCount; i++)
+    for (memBlockDef *rec = old[i], *next; rec; rec = next) {
+      next = rec->next;
+      unsigned b = bucketOf((uintptr_t)rec->block);
+      rec->next = buckets[b];
+      buckets[b] = rec;
+    }
+  free(old);
+}
 
 static void reportLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 static void reportLine(const char *format, ...) {
@@ -50,7 +80,7 @@ static void reportLine(const char *format, ...) {
 
 void gMemInit(void) {
   if (initialised) return;
-  memset(buckets, 0, sizeof buckets);
+  if (!buckets) growBuckets();
   currentBytes = 0;
   maxBytes = 0;
   initialised = 1;
@@ -62,17 +92,17 @@ void gMemInit(void) {
 void gMemClose(void) {
   if (!report) return;
   fprintf(report, "\n\n###### End, not free memory block #######\n");
-  fprintf(report, "max allocated : %d bytes\n", maxBytes);
-  int count = 0;
-  for (int i = 0; i < MEM_BUCKETS; i++) {
+  fprintf(report, "max allocated : %lld bytes\n", maxBytes);
+  long long count = 0;
+  for (unsigned i = 0; buckets && i < 1u << bucketBits; i++) {
     for (memBlockDef *rec = buckets[i]; rec; rec = rec->next) {
       count++;
-      fprintf(report, "%03d; block %d; file: %s; line %d; size %d\n", count, rec->serial,
+      fprintf(report, "%03lld; block %lld; file: %s; line %d; size %d\n", count, rec->serial,
               rec->file, rec->line, rec->size);
     }
   }
-  fprintf(report, "=> %d blocks\n", count);
-  fprintf(report, "num allocations = %d\n", allocCounter);
+  fprintf(report, "=> %lld blocks\n", count);
+  fprintf(report, "num allocations = %lld\n", allocCounter);
   fclose(report);
   report = NULL;
   initialised = 0;
@@ -109,6 +139,8 @@ void *gDebugMalloc(int size, const char *file, int line) {
   rec->size = size;
   rec->file = file;
   rec->line = line;
+  if (!buckets || liveBlocks >= 2ll << bucketBits) growBuckets();
+  liveBlocks++;
   unsigned b = bucketOf((uintptr_t)block);
   rec->next = buckets[b];
   buckets[b] = rec;
@@ -120,6 +152,7 @@ void *gDebugMalloc(int size, const char *file, int line) {
 /* The record of a user pointer and the link that points at it. */
 static memBlockDef **findRecord(const void *ptr) {
   uintptr_t block = (uintptr_t)ptr - MEM_FRONT;
+  if (!buckets) return NULL;
   memBlockDef **link = &buckets[bucketOf(block)];
   while (*link && (uintptr_t)(*link)->block != block) link = &(*link)->next;
   return *link ? link : NULL;
@@ -149,6 +182,7 @@ void gDebugFree(void *ptr, const char *file, int line) {
     return;
   }
   currentBytes -= rec->size;
+  liveBlocks--;
   *link = rec->next;
   free(rec->block);
   free(rec);

@@ -1,3 +1,5 @@
+/* System services on the C library: environment variables, the current
+   folder and its listing, and the millisecond clock. */
 #include "zksys.h"
 
 #include <dirent.h>

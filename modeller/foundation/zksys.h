@@ -1,5 +1,6 @@
-/* System services of the port layer that are plain C-library code:
-   environment variables, the current folder and its listing, the clock. */
+/* System services that are plain C-library code, below every layer that
+   needs them: environment variables, the current folder and its listing,
+   the clock. */
 #ifndef ZKSYS_H
 #define ZKSYS_H
 

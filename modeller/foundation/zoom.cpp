@@ -1,3 +1,5 @@
+/* Filtered scaling of rasters: the filter kernels, the source pixels' weights
+   for each target pixel, and the two separable passes. */
 #include "zoom.h"
 
 #include <math.h>

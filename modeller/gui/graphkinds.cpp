@@ -1,6 +1,6 @@
-/* The functions of each widget kind, by grObjType value. Each widget module
-   fills its kind's entry; a kind without functions yet draws nothing and
-   answers 1 to every event. */
+/* The toolkit's kind table: each widget kind's functions and dispatch
+   flags, by grObjType value, and the popup menu hooks. A kind without
+   functions draws nothing and answers 1 to every event. */
 #include <stddef.h>
 
 #include "graphobj.h"
@@ -21,36 +21,43 @@
 #include "grtab.h"
 #include "grtool.h"
 
-grKindDef grKinds[GR_NB_KINDS] = {
-    /* grUser: its functions are in the object itself */ {NULL, NULL, NULL},
-    /* grButton */ {buttonEvent, buttonDraw, NULL},
-    /* grRadio */ {radioEvent, radioDraw, NULL},
-    /* grInput */ {inputEvent, inputDraw, inputCommit},
-    /* grPrompt */ {NULL, promptDraw, NULL},
-    /* grText */ {NULL, textDraw, NULL},
-    /* grVScroll */ {vScrollEvent, vScrollDraw, NULL},
-    /* grHScroll */ {hScrollEvent, hScrollDraw, NULL},
-    /* grSelect */ {selectEvent, selectDraw, NULL},
-    /* grCombo */ {comboEvent, comboDraw, NULL},
-    /* grGroup */ {NULL, groupDraw, NULL},
-    /* grImage */ {imageEvent, imageDraw, NULL},
-    /* grMenu */ {menuEvent, menuDraw, NULL},
-    /* grGraphic */ {graphicEvent, graphicDraw, NULL},
-    /* grTextEdit */ {textEditEvent, textEditDraw, NULL},
-    /* grToolGrp */ {toolGrpEvent, toolGrpDraw, NULL},
-    /* grStateBar */ {NULL, stateBarDraw, NULL},
-    /* grExStateBar */ {NULL, exStateBarDraw, NULL},
-    /* grOption */ {optionEvent, optionDraw, NULL},
-    /* grContainer */ {containerEvent, containerDraw, containerCommit},
-    /* grGridContainer */ {gridContainerEvent, gridContainerDraw, gridContainerCommit},
-    /* grDropDownButton */ {dropDownButtonEvent, dropDownButtonDraw, dropDownButtonCommit},
-    /* grMenuBar */ {menuBarEvent, menuBarDraw, NULL},
-    /* grSlider */ {sliderEvent, sliderDraw, NULL},
-    /* grTabObj */ {tabObjEvent, tabObjDraw, NULL},
-    /* grStateButton */ {stateButtonEvent, buttonDraw, NULL},
-    /* grResizer */ {resizerEvent, resizerDraw, NULL},
-    /* grIntInput */ {intInputEvent, intInputDraw, intInputCommit},
-    /* grFfvalInput */ {ffvalInputEvent, ffvalInputDraw, ffvalInputCommit},
+/* Flags of the rows. */
+#define FOCUS GR_KIND_TAKES_FOCUS
+#define PASSES GR_KIND_PASSES
+#define HOLDS (GR_KIND_CONTAINER | GR_KIND_TAKES_FOCUS)
+
+const grKindDef grToolkitKinds[GR_NB_KINDS] = {
+    /* grUser: its functions are in the object itself */ {NULL, NULL, NULL, FOCUS},
+    /* grButton */ {buttonEvent, buttonDraw, NULL, FOCUS},
+    /* grRadio */ {radioEvent, radioDraw, NULL, FOCUS},
+    /* grInput */ {inputEvent, inputDraw, inputCommit, FOCUS},
+    /* grPrompt */ {NULL, promptDraw, NULL, PASSES},
+    /* grText */ {NULL, textDraw, NULL, PASSES},
+    /* grVScroll */ {vScrollEvent, vScrollDraw, NULL, 0},
+    /* grHScroll */ {hScrollEvent, hScrollDraw, NULL, 0},
+    /* grSelect */ {selectEvent, selectDraw, NULL, FOCUS},
+    /* grCombo */ {comboEvent, comboDraw, NULL, 0},
+    /* grGroup */ {NULL, groupDraw, NULL, PASSES},
+    /* grImage */ {imageEvent, imageDraw, NULL, 0},
+    /* grMenu */ {menuEvent, menuDraw, NULL, 0},
+    /* grGraphic */ {graphicEvent, graphicDraw, NULL, PASSES},
+    /* grTextEdit */ {textEditEvent, textEditDraw, NULL, FOCUS},
+    /* grToolGrp */ {toolGrpEvent, toolGrpDraw, NULL, 0},
+    /* grStateBar */ {NULL, stateBarDraw, NULL, PASSES},
+    /* grExStateBar */ {NULL, exStateBarDraw, NULL, PASSES},
+    /* grOption */ {optionEvent, optionDraw, NULL, 0},
+    /* grContainer */ {containerEvent, containerDraw, containerCommit, HOLDS},
+    /* grGridContainer */ {gridContainerEvent, gridContainerDraw, gridContainerCommit, HOLDS},
+    /* grDropDownButton */ {dropDownButtonEvent, dropDownButtonDraw, dropDownButtonCommit, HOLDS},
+    /* grMenuBar */ {menuBarEvent, menuBarDraw, NULL, FOCUS},
+    /* grSlider */ {sliderEvent, sliderDraw, NULL, 0},
+    /* grTabObj */ {tabObjEvent, tabObjDraw, NULL, FOCUS},
+    /* grStateButton */ {stateButtonEvent, buttonDraw, NULL, FOCUS},
+    /* grResizer */ {resizerEvent, resizerDraw, NULL, 0},
+    /* grIntInput */ {intInputEvent, intInputDraw, intInputCommit, FOCUS},
+    /* grFfvalInput */ {ffvalInputEvent, ffvalInputDraw, ffvalInputCommit, FOCUS},
 };
+
+const grKindDef *grKinds = grToolkitKinds;
 
 grPopupHooksDef grPopupHooks = {popupMenuShown, popupMenuEvent, popupMenuDraw};

@@ -1,3 +1,4 @@
+/* The dispatch: registered objects and windows, kind flags, focus, captures, hover, modal loops. */
 #include "graphobj.h"
 
 #include <stdint.h>
@@ -14,30 +15,16 @@ grObjDef *grRightCapture = NULL;
 /* The window background, colour-cube light grey. */
 static const int backgroundColor = 172;
 
-int objTakesFocus(int type) {
-  switch (type) {
-  case grUser: case grButton: case grRadio: case grInput: case grSelect: case grTextEdit:
-  case grContainer: case grGridContainer: case grDropDownButton: case grMenuBar:
-  case grTabObj: case grStateButton: case grIntInput: case grFfvalInput:
-    return 1;
-  default:
-    return 0;
-  }
+/* The kind's flags; kinds past the table have none. */
+static int kindFlags(int type) {
+  return type >= 0 && type < GR_NB_KINDS ? grKinds[type].flags : 0;
 }
 
-int objPasses(int type) {
-  switch (type) {
-  case grPrompt: case grText: case grGroup: case grGraphic: case grStateBar:
-  case grExStateBar:
-    return 1;
-  default:
-    return type >= GR_NB_KINDS;
-  }
-}
+int objTakesFocus(int type) { return (kindFlags(type) & GR_KIND_TAKES_FOCUS) != 0; }
 
-static int isContainerKind(int type) {
-  return type == grContainer || type == grGridContainer || type == grDropDownButton;
-}
+int objPasses(int type) { return type >= GR_NB_KINDS || (kindFlags(type) & GR_KIND_PASSES) != 0; }
+
+static int isContainerKind(int type) { return (kindFlags(type) & GR_KIND_CONTAINER) != 0; }
 
 /* ---- Objects ---- */
 

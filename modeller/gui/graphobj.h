@@ -1,5 +1,5 @@
 /* The core of the toolkit: the common head of every widget record, the
-   toolkit window record, the event vocabulary, the registry of open windows,
+   toolkit window record, the kind table, the registry of open windows,
    and the dispatch of input events to widgets (keyboard focus, mouse
    captures, hover, rescaling on resize, modal loops).
 
@@ -10,6 +10,7 @@
 #define GRAPHOBJ_H
 
 #include "list.h"
+#include "zkevents.h"
 
 /* Widget kinds: the value selects the draw and event functions. */
 typedef enum grObjType {
@@ -47,50 +48,6 @@ typedef enum grObjType {
 /* The number of kinds that have draw and event functions; kinds from this
    value to 255 draw nothing, receive nothing and are looked through. */
 #define GR_NB_KINDS 29
-
-typedef enum grEventType {
-  grEvButtonDown = 0,  /* primary button pressed */
-  grEvButtonUp = 1,    /* primary button released */
-  grEvDrag = 2,        /* pointer moved with a button held */
-  grEvKey = 3,         /* key pressed; key is a grKeyCode or the typed byte */
-  grEvButton2Down = 4, /* secondary or tertiary button pressed */
-  grEvButton2Up = 5,
-  grEvResize = 6,   /* window resized; x and y are the new width and height */
-  grEvMove = 7,     /* pointer moved, no button held */
-  grEvActivate = 8, /* window activated or deactivated */
-  grEvEnter = 128,  /* made by the dispatch: pointer entered the object */
-  grEvLeave = 129   /* made by the dispatch: pointer left the object */
-} grEventType;
-
-/* Key codes beside the typed bytes (Return 13, Backspace 8, Tab 9). */
-typedef enum grKeyCode {
-  grKeyRight = 0xFF00,
-  grKeyLeft = 0xFF01,
-  grKeyUp = 0xFF02,
-  grKeyDown = 0xFF03,
-  grKeyPageUp = 0xFF04,
-  grKeyPageDown = 0xFF05,
-  grKeyHome = 0xFF06, /* also Command+A */
-  grKeyEnd = 0xFF07,  /* also Command+E */
-  grKeyInsert = 0xFF08,
-  grKeyDelete = 0xFF09,      /* forward delete */
-  grKeySelBoundary = 0xFF0A, /* no key makes it */
-  grKeyCopy = 0xFF20,
-  grKeyCut = 0xFF21,
-  grKeyPaste = 0xFF22,
-  grKeyKillLine = 0xFF23, /* Command+K */
-  grKeyCenter = 0xFF24,   /* Command+L */
-  grKeyLeftShift = 0xFF40,
-  grKeyRightShift = 0xFF41,
-  grKeyLeftControl = 0xFF45,
-  grKeyRightControl = 0xFF46,
-  grKeyLeftOption = 0xFF4A,
-  grKeyRightOption = 0xFF50,
-  grKeyF1 = 0xFF80, /* F1 .. F10 are 0xFF80 .. 0xFF89 */
-  grKeyF10 = 0xFF89,
-  grKeyEscape = 0xFFFF,
-  grKeyCommand = 0xFE00 /* plus the letter: Command + letter */
-} grKeyCode;
 
 struct grWindowDef;
 typedef struct popupMenuDef popupMenuDef;
@@ -143,21 +100,33 @@ typedef struct grWindowDef {
   void (*closeFn)(struct grWindowDef *window); /* the platform closed the window */
 } grWindowDef;
 
-/* The functions of each kind. The widget modules fill their entries of
-   grKinds (graphkinds.cpp); a null entry does nothing (events answer 1).
-   commit is the kind's own part of the commit when the object loses the
-   keyboard focus (see commitObject); kinds with nothing to commit leave it
-   null. Kind 0 takes its functions from the grUserDef record instead. */
+/* What each kind is and does, one row per grObjType value: its event,
+   draw and commit functions and its flags. A null function does nothing
+   (events answer 1). commit is the kind's own part of the commit when the
+   object loses the keyboard focus (see commitObject); kinds with nothing
+   to commit leave it null. Kind 0 takes its functions from the grUserDef
+   record instead. */
 typedef int (*grCommitFn)(grObjDef *object);
 typedef struct grKindDef {
   grEventFn event;
   grDrawFn draw;
   grCommitFn commit;
+  int flags; /* GR_KIND_... */
 } grKindDef;
-extern grKindDef grKinds[GR_NB_KINDS];
 
-/* The popup menu functions of the menu module (null until it fills them):
-   whether a popup is shown, its event and draw functions. */
+#define GR_KIND_TAKES_FOCUS 1 /* a primary press on it takes the keyboard focus */
+#define GR_KIND_PASSES 2      /* the hit test looks through it to the objects behind */
+#define GR_KIND_CONTAINER 4   /* holds widgets: its commit commits them (commitObject) */
+
+/* The toolkit's own table (graphkinds.cpp), filled by the widget modules. */
+extern const grKindDef grToolkitKinds[GR_NB_KINDS];
+/* The table the dispatch reads: grToolkitKinds unless a test has put a
+   table of its own (GR_NB_KINDS rows, outliving its use) in its place. */
+extern const grKindDef *grKinds;
+
+/* The popup menu functions of the menu module, set beside the kind table
+   (graphkinds.cpp): whether a popup is shown, its event and draw
+   functions. A null function does nothing. */
 typedef struct grPopupHooksDef {
   int (*shown)(popupMenuDef *popup);
   int (*event)(int type, int x, int y, int key, popupMenuDef *popup);
@@ -174,8 +143,9 @@ extern int grModalDepth;
 extern grObjDef *grLeftCapture;
 extern grObjDef *grRightCapture;
 
-/* Kind properties of the dispatch: whether a primary press on the kind
-   takes the keyboard focus, and whether the hit test looks through it. */
+/* The kind's flags in grKinds: whether a primary press on the kind takes
+   the keyboard focus, and whether the hit test looks through it (kinds
+   from GR_NB_KINDS on are looked through and take no focus). */
 int objTakesFocus(int type);
 int objPasses(int type);
 
@@ -192,9 +162,10 @@ void freeGraphobj(void);
 int emptyShortcut(void);
 
 /* The commit of an object losing the keyboard focus; returns the AND of
-   the results involved. Container kinds (19, 20, 21): their commit hook
-   commits every child with commitObject and returns the AND of the
-   results; then the container's hasFocus is cleared and it is redrawn.
+   the results involved. Container kinds (GR_KIND_CONTAINER: grContainer,
+   grGridContainer, grDropDownButton): their commit hook commits every
+   child with commitObject and returns the AND of the results; then the
+   container's hasFocus is cleared and it is redrawn.
    Other kinds: nothing (1) unless hasFocus is set; otherwise the result of
    the kind's commit hook (1 without one: grInput calls its enterCallback,
    grIntInput and grFfvalInput read, clamp and reprint their text and call

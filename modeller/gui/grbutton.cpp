@@ -1,3 +1,4 @@
+/* Push buttons and two-state buttons: their drawing and their press and release. */
 #include "grbutton.h"
 
 #include "zkbe_main.h"

@@ -1,3 +1,4 @@
+/* The combo box: its closed face, its list opened below or above, and its tracking. */
 #include "grcombo.h"
 
 #include "gricons.h"

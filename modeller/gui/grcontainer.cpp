@@ -1,3 +1,4 @@
+/* The container: a scrolled column of children stacked on every draw and event. */
 #include "grcontainer.h"
 
 #include <stddef.h>

@@ -1,3 +1,4 @@
+/* The drop-down button: its title bar, its panel of children and its size. */
 #include "grdropdown.h"
 
 #include <stddef.h>

@@ -1,3 +1,4 @@
+/* Bevelled frames, parent clips and the common start and end of widget drawing. */
 #include "grframe.h"
 
 #include "zkbe_main.h"

@@ -1,3 +1,4 @@
+/* The grid container: the layout of its cells in rows and columns, their drawing and events. */
 #include "grgrid.h"
 
 #include <stddef.h>

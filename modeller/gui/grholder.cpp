@@ -1,3 +1,4 @@
+/* What holders share: children appended, and events, draws and commits passed at an offset. */
 #include "grholder.h"
 
 #include <stddef.h>

@@ -1,3 +1,4 @@
+/* The text input field: drawing, editing keys, callbacks and its commit. */
 #include "grinput.h"
 
 #include "grlineedit.h"

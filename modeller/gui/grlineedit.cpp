@@ -1,3 +1,4 @@
+/* The one-line editor under the input fields: caret, scrolling, editing keys and drawing. */
 #include "grlineedit.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+/* The select list: its scrolled rows, single and multiple selection, keys and release. */
 #include "grlist.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+/* Radios and options: on/off marks and the one chosen of a column. */
 #include "grradio.h"
 
 #include "gricons.h"

@@ -1,3 +1,4 @@
+/* The resizer: an invisible handle dragged to move a split, with its double-arrow cursors. */
 #include "grresizer.h"
 
 #include "zkbe_main.h"

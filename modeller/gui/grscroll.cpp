@@ -1,3 +1,4 @@
+/* Scrollbars (vertical and horizontal, 0 to 1000) and the slider with its ticks and labels. */
 #include "grscroll.h"
 
 #include <math.h>

@@ -1,3 +1,4 @@
+/* State bars: a message with an icon, and the extended bar with its percentage box. */
 #include "grstatebar.h"
 
 #include <stdio.h>

@@ -1,3 +1,4 @@
+/* Labels, word-wrapped texts, group frames, images and plain shapes. */
 #include "grstatic.h"
 
 #include <string.h>

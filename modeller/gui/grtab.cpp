@@ -1,3 +1,4 @@
+/* The tab object: its row of tabs, its pages of children and their events. */
 #include "grtab.h"
 
 #include <stddef.h>

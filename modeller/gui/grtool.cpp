@@ -1,3 +1,4 @@
+/* The tool group: the layout of its boxes, selection, tips and hover. */
 #include "grtool.h"
 
 #include "zkbe_main.h"

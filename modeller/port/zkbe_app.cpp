@@ -15,22 +15,11 @@
 #include "color.h"
 #include "fixed.h"
 #include "mainapp.h"
+#include "safefile.h"
+#include "zkevents.h"
 #include "zkmem.h"
 
 zkguiApplication *zkgui_app = NULL;
-
-/* Event types the view posts. */
-enum {
-  evButtonDown = 0,
-  evButtonUp = 1,
-  evDrag = 2,
-  evKey = 3,
-  evButton2Down = 4,
-  evButton2Up = 5,
-  evResize = 6,
-  evMove = 7,
-  evActivate = 8
-};
 
 /* Messages of the Command + letter shortcuts: 'ct-a' .. 'ct-z'. */
 #define SHORTCUT_BASE 'ct-a'
@@ -110,11 +99,11 @@ void zkguiView::MouseDown(BPoint where) {
   }
   int type;
   if (buttons & (B_SECONDARY_MOUSE_BUTTON | B_TERTIARY_MOUSE_BUTTON)) {
-    type = evButton2Down;
-    releaseType = evButton2Up;
+    type = grEvButton2Down;
+    releaseType = grEvButton2Up;
   } else {
-    type = evButtonDown;
-    releaseType = evButtonUp;
+    type = grEvButtonDown;
+    releaseType = grEvButtonUp;
   }
   pressed = 1;
   SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
@@ -132,12 +121,12 @@ void zkguiView::MouseUp(BPoint where) {
 void zkguiView::MouseMoved(BPoint where, uint32 transit, const BMessage *dragged) {
   (void)transit;
   (void)dragged;
-  postEvent(pressed ? evDrag : evMove, (int)where.x, (int)where.y, 0);
+  postEvent(pressed ? grEvDrag : grEvMove, (int)where.x, (int)where.y, 0);
 }
 
 void zkguiView::WindowActivated(bool active) {
   (void)active;
-  postEvent(evActivate, 0, 0, 0);
+  postEvent(grEvActivate, 0, 0, 0);
 }
 
 void zkguiView::KeyDown(const char *bytes, int32 count) {
@@ -149,22 +138,22 @@ void zkguiView::postKeyMsg(int key) {
   BPoint point;
   uint32 buttons = 0;
   GetMouse(&point, &buttons, false);
-  postEvent(evKey, (int)point.x, (int)point.y, key);
+  postEvent(grEvKey, (int)point.x, (int)point.y, key);
 }
 
-/* Command + letter: 0xFE00 plus the letter, except for the letters that
-   stand for editing keys, and M, which gives the upper-case letter. */
+/* Command + letter: grKeyCommand plus the letter, except for the letters
+   that stand for editing keys, and M, which gives the upper-case letter. */
 static int commandKeyCode(char letter) {
   switch (letter) {
-    case 'a': return 0xFF06;
-    case 'c': return 0xFF20;
-    case 'e': return 0xFF07;
-    case 'k': return 0xFF23;
-    case 'l': return 0xFF24;
-    case 'm': return 0xFE00 + 'M';
-    case 'v': return 0xFF22;
-    case 'x': return 0xFF21;
-    default: return 0xFE00 + letter;
+    case 'a': return grKeyHome;
+    case 'c': return grKeyCopy;
+    case 'e': return grKeyEnd;
+    case 'k': return grKeyKillLine;
+    case 'l': return grKeyCenter;
+    case 'm': return grKeyCommand + 'M';
+    case 'v': return grKeyPaste;
+    case 'x': return grKeyCut;
+    default: return grKeyCommand + letter;
   }
 }
 
@@ -178,35 +167,35 @@ void zkguiView::MessageReceived(BMessage *message) {
 
 int zkguiView::convertKeyCode(unsigned char byte) {
   switch (byte) {
-    case B_HOME: return 0xFF06;
-    case 3: return 0xFF20; /* Control+C */
-    case B_END: return 0xFF07;
-    case B_INSERT: return 0xFF08;
+    case B_HOME: return grKeyHome;
+    case 3: return grKeyCopy; /* Control+C */
+    case B_END: return grKeyEnd;
+    case B_INSERT: return grKeyInsert;
     case B_ENTER: return 13;
-    case B_PAGE_UP: return 0xFF04;
-    case B_PAGE_DOWN: return 0xFF05;
+    case B_PAGE_UP: return grKeyPageUp;
+    case B_PAGE_DOWN: return grKeyPageDown;
     case B_FUNCTION_KEY: {
       int32 key = 0;
       BMessage *current = Window() ? Window()->CurrentMessage() : NULL;
       if (current && current->FindInt32("key", &key) == B_OK && key >= B_F1_KEY &&
           key <= B_F10_KEY)
-        return 0xFF80 + (key - B_F1_KEY);
+        return grKeyF1 + (key - B_F1_KEY);
       return 0;
     }
-    case 22: return 0xFF22; /* Control+V */
-    case 24: return 0xFF21; /* Control+X */
-    case B_ESCAPE: return 0xFFFF;
-    case B_LEFT_ARROW: return 0xFF01;
-    case B_RIGHT_ARROW: return 0xFF00;
-    case B_UP_ARROW: return 0xFF02;
-    case B_DOWN_ARROW: return 0xFF03;
-    case B_DELETE: return 0xFF09;
+    case 22: return grKeyPaste; /* Control+V */
+    case 24: return grKeyCut;   /* Control+X */
+    case B_ESCAPE: return grKeyEscape;
+    case B_LEFT_ARROW: return grKeyLeft;
+    case B_RIGHT_ARROW: return grKeyRight;
+    case B_UP_ARROW: return grKeyUp;
+    case B_DOWN_ARROW: return grKeyDown;
+    case B_DELETE: return grKeyDelete;
     default: return byte;
   }
 }
 
 void zkguiView::FrameResized(float width, float height) {
-  postEvent(evResize, (int)width, (int)height, 0);
+  postEvent(grEvResize, (int)width, (int)height, 0);
 }
 
 void zkguiView::Pulse() {
@@ -527,6 +516,9 @@ int32 zkguiApp(void *argument) {
 }
 
 int zkguiMain(void) {
+  /* A write past the file-size limit fails and is cleaned up by the safe
+     writer instead of ending the program. */
+  safeFileIgnoreSizeSignal();
   zkgui_app = new zkguiApplication();
   if (zkgui_app->runApp()) {
     zkgui_app->Run();

@@ -49,7 +49,7 @@ class zkguiView : public BView {
   zkCloseFunc closeFn;
   rgb_color viewColor;
   int pressed;     /* 1 while a button is down on the view */
-  int releaseType; /* event type of the next release: 1, 5 or 0 for none */
+  int releaseType; /* grEvButtonUp, grEvButton2Up, or 0: no release to post */
   zkbeMsgDef msg;  /* reused for every post (posting copies it) */
 
  private:

@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include "zkbe_app.h"
+#include "zkevents.h"
 #include "zkmem.h"
 
 /* ---- The ring ---- */
@@ -29,9 +30,6 @@ static int mainLoopFlag = 1;
 static std::atomic<bool> logicSleeping{false};
 enum { logicNone, logicRunning, logicDone };
 static std::atomic<int> logicState{logicNone};
-
-/* The event type of a drag, the one event that replaces its predecessor. */
-#define ZKBE_EV_DRAG 2
 
 void zkbeRingReset(void) {
   firstMsg = lastMsg = nbMsg = 0;
@@ -62,12 +60,12 @@ static void ringRemove(int at) {
 /* A waiting record that the new one replaces: a redraw of the same window
    with the same function, or a drag of the same window. */
 static int ringFindPredecessor(const zkbeMsgDef *record) {
-  int drag = !record->redrawFn && record->eventFn && record->type == ZKBE_EV_DRAG;
+  int drag = !record->redrawFn && record->eventFn && record->type == grEvDrag;
   if (!record->redrawFn && !drag) return -1;
   for (int i = 0; i < nbMsg; i++) {
     const zkbeMsgDef *old = &msgStack[(lastMsg + i) % ZKBE_RING_SIZE];
     if (old->window != record->window) continue;
-    if (drag ? old->eventFn == record->eventFn && old->type == ZKBE_EV_DRAG
+    if (drag ? old->eventFn == record->eventFn && old->type == grEvDrag
              : old->redrawFn == record->redrawFn)
       return i;
   }
@@ -176,11 +174,16 @@ void exitMainLoop(void) { mainLoopFlag = 0; }
 /* ---- Timers ---- */
 
 typedef struct {
-  int last;   /* getTime() of the last firing */
-  int period; /* ms, at least 1 */
+  unsigned last; /* timerNow() of the last firing */
+  int period;    /* ms, at least 1 */
   zkTimerFunc fn;
   void *arg;
 } timerDef;
+
+/* Timers run on the platform's clock, the one the pulse runs on (a test's
+   clock, when it installs one), in milliseconds. The count wraps:
+   differences are taken in unsigned 32 bits. */
+static unsigned timerNow(void) { return (unsigned)(system_time() / 1000); }
 
 /* The pulse never comes more often than this (microseconds). */
 #define ZKBE_MIN_PULSE 100000
@@ -188,7 +191,7 @@ typedef struct {
 int addTimeEvent(int period, zkTimerFunc fn, void *arg) {
   if (!zkgui_app) return 0;
   timerDef *timer = (timerDef *)gMalloc(sizeof(timerDef));
-  timer->last = getTime();
+  timer->last = timerNow();
   timer->period = period < 1 ? 1 : period;
   timer->fn = fn;
   timer->arg = arg;
@@ -219,13 +222,12 @@ void zkguiApplication::dealTimeEvent() {
   {
     std::lock_guard<std::mutex> guard(timerLock);
     if (!timers) return;
-    unsigned now = (unsigned)getTime();
+    unsigned now = timerNow();
     for (listDef *node = timers; node; node = node->next) {
       timerDef *timer = (timerDef *)node->element;
-      /* The clock wraps: differences are taken in unsigned 32 bits. */
-      unsigned elapsed = now - (unsigned)timer->last;
+      unsigned elapsed = now - timer->last;
       if (elapsed >= (unsigned)timer->period) {
-        timer->last = (int)now;
+        timer->last = now;
         zkbeMsgDef record;
         memset(&record, 0, sizeof record);
         record.timerFn = timer->fn;
@@ -419,12 +421,12 @@ void putDiscImage(int, int, int, int, int, int) {}
 int checkKey(int code) {
   uint32 bit;
   switch (code & 0xFFFF) {
-    case 0xFF40: bit = B_LEFT_SHIFT_KEY; break;
-    case 0xFF41: bit = B_RIGHT_SHIFT_KEY; break;
-    case 0xFF45: bit = B_LEFT_CONTROL_KEY; break;
-    case 0xFF46: bit = B_RIGHT_CONTROL_KEY; break;
-    case 0xFF4A: bit = B_LEFT_OPTION_KEY; break;
-    case 0xFF50: bit = B_RIGHT_OPTION_KEY; break;
+    case grKeyLeftShift: bit = B_LEFT_SHIFT_KEY; break;
+    case grKeyRightShift: bit = B_RIGHT_SHIFT_KEY; break;
+    case grKeyLeftControl: bit = B_LEFT_CONTROL_KEY; break;
+    case grKeyRightControl: bit = B_RIGHT_CONTROL_KEY; break;
+    case grKeyLeftOption: bit = B_LEFT_OPTION_KEY; break;
+    case grKeyRightOption: bit = B_RIGHT_OPTION_KEY; break;
     default: return 0;
   }
   return (modifiers() & bit) ? 1 : 0;

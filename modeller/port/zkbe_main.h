@@ -13,6 +13,7 @@
 
 #include "canvas.h"
 #include "raster.h"
+#include "zkevents.h"
 #include "zksys.h"
 
 /* What a message record calls on the logic thread. */
@@ -23,9 +24,9 @@ typedef void (*zkTimerFunc)(void *arg);
 
 /* One record of the message ring. A redraw record names redrawFn (type is
    the full flag: 1 when the whole view is to be drawn); a close record
-   closeFn; an event record eventFn with the event type, the pointer position
-   and the key code; a timer record timerFn, with the timer's argument in
-   `window`. */
+   closeFn; an event record eventFn with the event type (grEventType), the
+   pointer position and the key code (grKeyCode or the typed byte); a timer
+   record timerFn, with the timer's argument in `window`. */
 typedef struct {
   zkRedrawFunc redrawFn;
   zkCloseFunc closeFn;
@@ -59,7 +60,7 @@ void mainLoop(void);
 void exitMainLoop(void);
 
 /* ---- Timers (fired from the hidden first window's pulse, at most every
-   100 ms) ---- */
+   100 ms; periods are measured on the platform's clock, system_time) ---- */
 
 /* Fires fn(arg) every period ms (a period below 1 counts as 1); returns the
    timer's id. */
@@ -151,8 +152,9 @@ void putDiscImage(int id, int cx, int cy, int rx, int ry, int color);
 
 /* ---- System services ---- */
 
-/* 1 while the modifier named by the key code is held (0xFF40/0xFF41 left and
-   right Shift, 0xFF45/0xFF46 Control, 0xFF4A/0xFF50 Option), else 0. */
+/* 1 while the modifier named by the key code is held (grKeyLeftShift,
+   grKeyRightShift, grKeyLeftControl, grKeyRightControl, grKeyLeftOption,
+   grKeyRightOption), else 0. */
 int checkKey(int code);
 /* Replaces the system clipboard's text. */
 void setClipboard(const char *text, int length);

@@ -2,6 +2,8 @@
 // threads, for wait_until_idle.
 #include <Idle.h>
 
+#include <ClockSource.h>
+
 #include "AppPrivate.h"
 
 #include <chrono>
@@ -39,6 +41,7 @@ bool idleNow() {
   }
   for (auto& predicate : predicates)
     if (!predicate()) return false;
+  if (deadline_passed()) return false;
   std::lock_guard<std::mutex> lock(state().mutex);
   return state().pending == 0 && state().generation == before;
 }

@@ -1,10 +1,11 @@
 // Wait-until-idle, for tests that drive the program from outside.
 //
 // The platform is idle when every looper's queue is empty and no looper is
-// handling a message or doing timed work, and every registered idle
-// predicate says yes. Each message counts from the moment it is posted to
-// the end of its dispatch, so a handler that posts further messages keeps
-// the platform busy without a gap. Threads that are not loopers (the
+// handling a message or doing timed work, every registered idle predicate
+// says yes, and under a test's clock no deadline has passed that a thread
+// has yet to act on (ClockSource.h). Each message counts from the moment
+// it is posted to the end of its dispatch, so a handler that posts further
+// messages keeps the platform busy without a gap. Threads that are not loopers (the
 // modeller's logic thread asleep on an empty ring) register a predicate
 // that tells whether they are idle, and call idle_state_changed() when they
 // become idle, so that waiters look again at once.

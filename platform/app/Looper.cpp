@@ -295,6 +295,8 @@ void BLooper::DoTimedWork() {}
 void BLooper::WakeLoop() {
   std::lock_guard<std::mutex> lock(fQueueMutex);
   fWake = true;
+  // Until the running loop has asked again, work may be due at once.
+  if (fRunCalled && !fLoopEnded) fDueWatch.Set(0);
   fQueueCv.notify_all();
 }
 
@@ -326,6 +328,8 @@ BMessage* BLooper::_NextMessage(bool* timedWork) {
     }
     bigtime_t due = NextTimedWork();
     std::unique_lock<std::mutex> lock(fQueueMutex);
+    // Stays set after the work has come due, until the loop asks again.
+    if (!fWake) fDueWatch.Set(due);
     while (!fWake) {
       if (due != B_INFINITE_TIMEOUT && system_time() >= due) {
         *timedWork = true;
@@ -388,6 +392,7 @@ void BLooper::_RunLoop(bool deleteWhenDone) {
   {
     std::lock_guard<std::mutex> lock(fQueueMutex);
     fLoopEnded = true;
+    fDueWatch.Set(B_INFINITE_TIMEOUT);
     fQueueCv.notify_all();
   }
   _DiscardQueue();

@@ -22,6 +22,7 @@
 // calls the handler's MessageReceived on the caller's thread.
 #pragma once
 
+#include <ClockSource.h>
 #include <Handler.h>
 #include <OS.h>
 
@@ -115,7 +116,8 @@ protected:
   // none); once that time has come it calls DoTimedWork() with the looper
   // locked before it takes the next message. WakeLoop() (any thread) makes a waiting loop ask
   // again, after the period changed. NextTimedWork() is called without the
-  // looper locked.
+  // looper locked. Under a test's clock, work that has come due keeps the
+  // platform from being idle until it is done (ClockSource.h).
   virtual bigtime_t NextTimedWork();
   virtual void DoTimedWork();
   void WakeLoop();
@@ -153,6 +155,9 @@ private:
   bool fWake = false;
   bool fQuitPosted = false;
   bool fLoopEnded = false;
+  // The due time of the timed work as the loop last asked for it; 0 (due
+  // now) after WakeLoop until the loop asks again. Set under fQueueMutex.
+  platform::DeadlineWatch fDueWatch;
 
   bool fQuitting = false;  // looper thread only
   BMessage* fCurrentMessage = nullptr;

@@ -1,4 +1,5 @@
-// The kits' clock: the host's monotonic clock, or a test's replacement.
+// The kits' clock: the host's monotonic clock, or a test's replacement, and
+// the list of watched deadlines.
 #include <ClockSource.h>
 
 #include <chrono>
@@ -15,13 +16,91 @@ bigtime_t hostNow() {
 
 }  // namespace
 
+// Every DeadlineWatch, linked through the watches themselves.
+struct WatchList {
+  std::mutex mutex;
+  DeadlineWatch* first = nullptr;
+
+  static WatchList& Get() {
+    static WatchList* list = new WatchList;  // outlives watches of static loopers
+    return *list;
+  }
+
+  // The deadlines that have passed on the installed replacement clock get
+  // their waits woken.
+  void WakePassed() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ClockSource* clock = gClock.load();
+    if (clock == nullptr) return;
+    const bigtime_t now = clock->Now();
+    for (DeadlineWatch* watch = first; watch != nullptr; watch = watch->fNext)
+      if (watch->fCv != nullptr && watch->fDeadline <= now) watch->fCv->notify_all();
+  }
+
+  bool AnyPassed() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ClockSource* clock = gClock.load();
+    if (clock == nullptr) return false;
+    const bigtime_t now = clock->Now();
+    for (DeadlineWatch* watch = first; watch != nullptr; watch = watch->fNext)
+      if (watch->fDeadline <= now) return true;
+    return false;
+  }
+
+  bigtime_t Earliest() {
+    std::lock_guard<std::mutex> lock(mutex);
+    bigtime_t earliest = B_INFINITE_TIMEOUT;
+    for (DeadlineWatch* watch = first; watch != nullptr; watch = watch->fNext)
+      if (watch->fDeadline < earliest) earliest = watch->fDeadline;
+    return earliest;
+  }
+};
+
+void VirtualClock::Advance(bigtime_t microseconds) {
+  fNow.fetch_add(microseconds > 0 ? microseconds : 0);
+  WatchList::Get().WakePassed();
+}
+
 void VirtualClock::AdvanceTo(bigtime_t when) {
   bigtime_t now = fNow.load();
   while (when > now && !fNow.compare_exchange_weak(now, when)) {
   }
+  WatchList::Get().WakePassed();
 }
 
-void set_clock_source(ClockSource* clock) { gClock.store(clock); }
+ScopedVirtualClock::ScopedVirtualClock(bigtime_t start)
+    : VirtualClock(start), fPrevious(gClock.exchange(this)) {}
+
+ScopedVirtualClock::~ScopedVirtualClock() { gClock.store(fPrevious); }
+
+DeadlineWatch::DeadlineWatch(std::condition_variable* cv, bigtime_t deadline)
+    : fDeadline(deadline), fCv(cv), fPrevious(nullptr), fNext(nullptr) {
+  WatchList& list = WatchList::Get();
+  std::lock_guard<std::mutex> lock(list.mutex);
+  fNext = list.first;
+  if (fNext != nullptr) fNext->fPrevious = this;
+  list.first = this;
+}
+
+DeadlineWatch::~DeadlineWatch() {
+  WatchList& list = WatchList::Get();
+  std::lock_guard<std::mutex> lock(list.mutex);
+  if (fPrevious != nullptr)
+    fPrevious->fNext = fNext;
+  else
+    list.first = fNext;
+  if (fNext != nullptr) fNext->fPrevious = fPrevious;
+}
+
+void DeadlineWatch::Set(bigtime_t deadline) {
+  WatchList& list = WatchList::Get();
+  std::lock_guard<std::mutex> lock(list.mutex);
+  fDeadline = deadline;
+}
+
+bool deadline_passed() { return WatchList::Get().AnyPassed(); }
+
+bigtime_t next_deadline() { return WatchList::Get().Earliest(); }
 
 bigtime_t deadline_after(bigtime_t timeout) {
   bigtime_t now = system_time();
@@ -35,18 +114,20 @@ bool clock_wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>&
     cv.wait(lock);
     return false;
   }
-  ClockSource* clock = gClock.load();
-  if (clock == nullptr) {
+  if (gClock.load() == nullptr) {
     if (hostNow() >= deadline) return true;
     // steady_clock is CLOCK_MONOTONIC, the same base as hostNow().
     std::chrono::steady_clock::time_point when{std::chrono::microseconds(deadline)};
     cv.wait_until(lock, when);
     return hostNow() >= deadline;
   }
-  if (clock->Now() >= deadline) return true;
-  // Virtual time gives no signal when it moves: look again every millisecond.
+  // An advance to the deadline notifies the wait; one that comes between
+  // the look at the clock and the wait is seen a millisecond later.
+  DeadlineWatch watch(&cv, deadline);
+  if (system_time() >= deadline) return true;
   cv.wait_for(lock, std::chrono::milliseconds(1));
-  return clock->Now() >= deadline;
+  // Read again through the installed clock: the test's clock may have gone.
+  return system_time() >= deadline;
 }
 
 }  // namespace platform

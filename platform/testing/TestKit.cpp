@@ -12,6 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
+#include <thread>
+
 namespace test_kit {
 namespace {
 
@@ -30,12 +33,15 @@ int32 id_of(BWindow* window) { return window != nullptr ? display()->IdOf(window
 const char* BackendName() { return display()->BackendName(); }
 
 BWindow* FindWindow(const char* title, bigtime_t timeout) {
-  const bigtime_t deadline = system_time() + timeout;
+  // Real time: the window comes from other threads' work, which goes on
+  // while a test's clock stands still.
+  using namespace std::chrono;
+  const steady_clock::time_point end = steady_clock::now() + microseconds(timeout);
   for (;;) {
     const int32 id = display()->IdTitled(title);
     if (id != 0) return display()->WindowOf(id);
-    if (system_time() >= deadline) return nullptr;
-    snooze(1000);
+    if (steady_clock::now() >= end) return nullptr;
+    std::this_thread::sleep_for(milliseconds(1));
   }
 }
 

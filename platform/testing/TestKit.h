@@ -29,7 +29,8 @@ namespace test_kit {
 const char* BackendName();
 
 // The first window with this title, waiting up to `timeout` microseconds
-// for one to appear; null when there is none.
+// of real time (whatever the clock source) for one to appear; null when
+// there is none.
 BWindow* FindWindow(const char* title, bigtime_t timeout = 0);
 bool IsShown(BWindow* window);
 bool IsActive(BWindow* window);

@@ -1,7 +1,7 @@
 // Reads arbitrary text as a settings file, then rewrites it from a table
-// that changes, keeps and adds resources. Runs in a folder of its own, since
-// the rewrite works beside the file; names with "/" are left out so that
-// image lines never reach files outside that folder.
+// that changes, keeps and adds resources. The file lives in a folder of its
+// own, since image names are relative to the settings file's folder; inputs
+// with "/" are left out so that image lines never reach files outside it.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -13,37 +13,36 @@
 
 #include "rc.h"
 
-static std::string folder;
+static std::string folder, settings;
 
 static void removeFolder() {
-  unlink((folder + "/modeler.rc").c_str());
+  unlink(settings.c_str());
   rmdir(folder.c_str());
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  char name[] = "/tmp/rc_fuzz.XXXXXX";
-  if (!mkdtemp(name)) abort();
+  const char *tmp = getenv("TMPDIR");
+  std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/rc_fuzz.XXXXXX";
+  if (!mkdtemp(&name[0])) abort();
   folder = name;
-  if (chdir(name) != 0) abort();
+  settings = folder + "/modeler.rc";
   atexit(removeFolder);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (memchr(data, '/', size)) return 0;
-  FILE *file = fopen("modeler.rc", "wb");
+  FILE *file = fopen(settings.c_str(), "wb");
   if (!file) return 0;
   fwrite(data, 1, size, file);
   fclose(file);
 
-  file = fopen("modeler.rc", "rb");
-  resourceTableDef *table = loadResourceTable(file, 16);
-  fclose(file);
+  resourceTableDef *table = loadResourceTableFile(settings.c_str(), 16);
   resourceDef *first = NULL;
   resourceTableMap(table, [](resourceDef *r, void *p) { *(resourceDef **)p = r; }, &first);
   if (first) resourceTableAddElem(table, newStringResource(first->name, "changed"));
   resourceTableAddElem(table, newStringResource("added", "value"));
-  updateResourceTable("modeler.rc", table);
+  updateResourceTable(settings.c_str(), table);
   freeResourceTable(table);
   return 0;
 }

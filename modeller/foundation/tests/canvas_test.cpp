@@ -1,3 +1,5 @@
+// Canvases, mono rasters, high-colour canvases and cursors: conversions,
+// pastes with transparency and clipping, and the "moraster" chunk.
 #include "canvas.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Drawing into canvases: clipped spans and lines, ellipses and discs,
+// exclusive-or figures, copies, resizes and rotations.
 #include "canvasdraw.h"
 
 #include <gtest/gtest.h>

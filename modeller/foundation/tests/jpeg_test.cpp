@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "child_process.h"
 #include "jpeg.h"
 #include "peer.h"
 #include "pnm.h"
@@ -13,6 +14,7 @@
 #include "raster.h"
 #include "tempdir.h"
 #include "write_limit.h"
+#include "zkmem.h"
 
 using namespace testsupport;
 
@@ -180,6 +182,72 @@ TEST(Jpeg, DamagedFilesAreRefused) {
       freeRaster(r);
     }
   }
+}
+
+// The tracked allocator's peak in a child that reads path with the
+// developer report on; -1 when the child fails or the reader returns a picture.
+long long peakBytesOfRefusedRead(const TempDir& dir, const std::string& path) {
+  int status = runInChild([&] {
+    if (chdir(dir.path().c_str()) != 0) _exit(90);
+    setenv("ZKDEV", "TRUE", 1);
+    gMemInit();
+    if (readJpegFile(path.c_str())) _exit(91);
+  });
+  if (status != 0) return -1;
+  long long peak = -1;
+  const std::string report = readFile(dir.file("mem.dbg"));
+  const size_t at = report.find("max allocated : ");
+  if (at != std::string::npos) peak = std::atoll(report.c_str() + at + 16);
+  return peak;
+}
+
+TEST(Jpeg, ClaimedSizeBeyondWhatTheFileHoldsIsRefusedBeforeAllocating) {
+  TempDir dir;
+  std::string good = dir.file("small.jpg");
+  rasterDef* raster = fromImage(makeTestImage(16, 16, 3));
+  ASSERT_EQ(writeJpegFile(raster, good.c_str()), 1);
+  freeRaster(raster);
+  std::string bytes = readFile(good);
+  const size_t frame = bytes.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  // The whole small file, its frame claiming 8000 x 8000 pixels: a 256 MB
+  // raster for fewer than a thousand bytes.
+  std::string claim = bytes;
+  for (int i : {5, 7}) {
+    claim[frame + i] = char(8000 >> 8);
+    claim[frame + i + 1] = char(8000 & 255);
+  }
+  std::string path = dir.file("claim.jpg");
+  ASSERT_TRUE(writeFile(path, claim));
+  long long peak = peakBytesOfRefusedRead(dir, path);
+  EXPECT_GE(peak, 0);
+  EXPECT_LT(peak, 1 << 20);
+
+  // Flat pictures, the cheapest to code, still read: a baseline file of ours
+  // and a progressive one of cjpeg (about two bits a block).
+  rasterDef* flat = newRaster(1024, 1024, 0x808080);
+  std::string ours = dir.file("flat.jpg");
+  ASSERT_EQ(writeJpegFile(flat, ours.c_str()), 1);
+  freeRaster(flat);
+  rasterDef* back = readJpegFile(ours.c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->width, 1024);
+  freeRaster(back);
+
+  REQUIRE_TOOL("cjpeg", "libjpeg-turbo-progs");
+  Image grey;
+  grey.width = grey.height = 1024;
+  grey.pixels.assign(1024 * 1024, 0x808080);
+  ASSERT_TRUE(writePpm(dir.file("flat.ppm"), grey));
+  std::string theirs = dir.file("progressive.jpg");
+  ASSERT_EQ(run("cjpeg -grayscale -progressive -outfile " + shellQuote(theirs) + " " +
+                shellQuote(dir.file("flat.ppm"))),
+            0);
+  EXPECT_LT(readFile(theirs).size(), 1024u * 1024 / 64 / 2);  // under a byte for 2 blocks
+  back = readJpegFile(theirs.c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->pixels[1024 * 1024 - 1], 0x808080);
+  freeRaster(back);
 }
 
 // A write that fails, through a library error or a short write, gives 0

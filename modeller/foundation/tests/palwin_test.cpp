@@ -1,3 +1,5 @@
+// Colour and monochrome palettes: ramps, lookups at fractional positions,
+// their chunks and files.
 #include "palwin.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,36 @@ TEST(Palette, ThreeColourRamp) {
   EXPECT_EQ(dupPaletteObj(nullptr), nullptr);
   freePaletteObj(p);
   freePaletteObj(copy);
+}
+
+TEST(Palette, LookupBetweenDifferentNeighboursUsesTheFractionalPosition) {
+  // Red, green and blue (and dark, light, dark) ramps: every channel moves
+  // between neighbours, so taking one neighbour only, the position's integer
+  // part or a rounded position each gives another colour.
+  paletteObjDef *p = paletteOf({{0xFF0000, 0}, {0x00FF00, 128}, {0x0000FF, 255}});
+  mPaletteObjDef *m = newMPaletteObj();
+  gFree(m->levels);
+  m->count = 3;
+  m->levels = (paletteLevelDef *)gMalloc(3 * (int)sizeof(paletteLevelDef));
+  m->levels[0] = {0, 0};
+  m->levels[1] = {255, 128};
+  m->levels[2] = {0, 255};
+  struct {
+    float x;
+    int color;  // truncated channels
+    int level;
+  } cases[] = {
+      {64.5f, 0x7E8000, 128},   // t = 64.5 / 128: red 126.504, green 128.496
+      {191.5f, 0x007F7F, 127},  // t = 63.5 / 127 = 0.5 in the second pair
+      {127.75f, 0x00FE00, 254}, // just below the middle reference
+      {0.25f, 0xFE0000, 0},     // just past the first reference
+  };
+  for (auto c : cases) {
+    EXPECT_EQ(paletteObjGetColor(p, c.x), c.color) << c.x;
+    EXPECT_EQ(mPaletteObjGetLevel(m, c.x), c.level) << c.x;
+  }
+  freePaletteObj(p);
+  freeMPaletteObj(m);
 }
 
 TEST(Palette, HandMadeRampsStaySafe) {

@@ -146,7 +146,6 @@ TEST(Pcx, ColoursThePaletteDroppedBecomeTheirNearestEntry) {
 }
 
 TEST(Pcx, RunCodingByteLayout) {
-  TempDir dir;
   struct Case {
     std::vector<unsigned char> line;
     std::string coded;
@@ -158,15 +157,59 @@ TEST(Pcx, RunCodingByteLayout) {
       {{0x41, 0x41, 0x42}, "\xc2\x41\x42"},
   };
   for (const Case &c : cases) {
-    const std::string path = dir.file("line");
-    safeFileDef sf;
-    ASSERT_NE(safeFileOpen(&sf, path.c_str(), "wb"), nullptr);
-    EXPECT_EQ(pcxEncLine(c.line.data(), int(c.line.size()), &sf), int(c.coded.size()));
-    ASSERT_EQ(safeFileClose(&sf), 1);
-    EXPECT_EQ(testsupport::readFile(path), c.coded);
+    FILE *file = tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(pcxEncLine(c.line.data(), int(c.line.size()), file), int(c.coded.size()));
+    rewind(file);
+    std::string written(64, '\0');
+    written.resize(fread(&written[0], 1, written.size(), file));
+    EXPECT_EQ(written, c.coded);
+
+    // Read back item by item, the line comes out again.
+    rewind(file);
+    std::vector<unsigned char> decoded;
+    int value, count;
+    while (pcxEncGet(&value, &count, file) == 0) decoded.insert(decoded.end(), count, value);
+    EXPECT_EQ(decoded, c.line);
+    fclose(file);
   }
-  unsigned char out[2];
-  EXPECT_EQ(pcxEncPut(5, 0, out), 0);
+}
+
+TEST(Pcx, RunItemsOutOfRangeCutShortOrNotWritten) {
+  FILE *file = tmpfile();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(pcxEncPut(5, 0, file), 0);
+  EXPECT_EQ(pcxEncPut(5, 64, file), 0);  // would read back as a count of 0
+  EXPECT_EQ(pcxEncPut(5, -1, file), 0);
+  EXPECT_EQ(ftell(file), 0);
+  EXPECT_EQ(pcxEncPut(0x1C5, 1, file), 2);  // only the byte is stored: C1 C5
+  EXPECT_EQ(pcxEncPut(0xC0, 63, file), 2);
+  fputc(0xC0, file);  // a count byte of 0 with its value
+  fputc(0x09, file);
+  fputc(0xC3, file);  // a count byte without its value
+  rewind(file);
+  struct {
+    int result, value, count;
+  } expected[] = {{0, 0xC5, 1}, {0, 0xC0, 63}, {0, 0x09, 0}, {-1, 0, 0}, {-1, 0, 0}};
+  for (const auto &e : expected) {
+    int value = 0, count = 0;
+    ASSERT_EQ(pcxEncGet(&value, &count, file), e.result);
+    if (e.result == 0) {
+      EXPECT_EQ(value, e.value);
+      EXPECT_EQ(count, e.count);
+    }
+  }
+  fclose(file);
+
+  // A device that refuses every write, unbuffered so that each put reaches it.
+  FILE *full = fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  setvbuf(full, nullptr, _IONBF, 0);
+  const std::vector<unsigned char> line(100, 0x07);
+  EXPECT_EQ(pcxEncPut(0x41, 1, full), 0);
+  EXPECT_EQ(pcxEncPut(0x41, 2, full), 0);
+  EXPECT_EQ(pcxEncLine(line.data(), int(line.size()), full), 0);
+  fclose(full);
 }
 
 TEST(Pcx, HandMadeFiles) {

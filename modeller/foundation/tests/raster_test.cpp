@@ -1,3 +1,5 @@
+// Rasters: sizes, scaling, pastes, dithering, colour lists and palette
+// reduction, codecs chosen by suffix, and the "raster  " chunk.
 #include "raster.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Drawing into rasters: clipped and wrapped lines, ellipses and discs,
+// magnifying, and the flood fill against a breadth-first fill.
 #include "rasterdraw.h"
 
 #include <gtest/gtest.h>

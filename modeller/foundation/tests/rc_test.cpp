@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "peer.h"
 #include "raster.h"
 #include "rc.h"
@@ -238,20 +239,107 @@ TEST(Resource, RewriteSavesImagesMadeInMemory) {
   freeResourceTable(table);
 }
 
-TEST(Resource, LongLinesAreSplit) {
-  std::string exact = "n1 s= " + std::string(1022 - 6, 'x');        // 1022 characters: one line
-  std::string longer = "n2 s= " + std::string(1500 - 6, 'y');       // split after 1022
-  resourceTableDef* table = loadText(exact + "\n" + longer + "\n");
-  EXPECT_EQ(text(table, "n1").size(), 1016u);
-  EXPECT_EQ(text(table, "n2"), std::string(1016, 'y'));
-  freeResourceTable(table);
+TEST(Resource, LinesOfAnyLengthAreReadAndCopiedWhole) {
+  // Values past any line buffer; the long one's tail holds an "=" that must
+  // not become a resource of its own.
+  const std::string longValue = std::string(1500, 'y') + " tail s= bogus";
+  const std::string contents = "n1 s= " + std::string(1016, 'x') + "\n" +  // 1022 characters
+                           "n2 s= " + longValue + "\n" + "# " + std::string(100000, 'c') + "\n" +
+                           "n3 s= " + std::string(70000, 'z') + "\n";
+  resourceTableDef* table = loadText(contents);
+  EXPECT_EQ(text(table, "n1"), std::string(1016, 'x'));
+  EXPECT_EQ(text(table, "n2"), longValue);
+  EXPECT_EQ(text(table, "n3"), std::string(70000, 'z'));
+  int count = 0;
+  resourceTableMap(table, [](resourceDef*, void* n) { ++*(int*)n; }, &count);
+  EXPECT_EQ(count, 3);
 
+  // The table read from the file rewrites it unchanged.
   TempDir dir;
   std::string path = dir.file("modeler.rc");
-  ASSERT_TRUE(writeFile(path, exact + "\n" + longer + "\n"));
-  table = newResourceTable(8);
+  ASSERT_TRUE(writeFile(path, contents));
   ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
-  EXPECT_EQ(readFile(path), exact + "\n" + longer.substr(0, 1022) + "\n" + longer.substr(1022) + "\n");
+  EXPECT_EQ(readFile(path), contents);
+  freeResourceTable(table);
+}
+
+TEST(Resource, KeptLinesAreCopiedByteForByte) {
+  // Zero bytes in a comment and in a value, a line without "=", and a last
+  // line without its newline (which the copy ends).
+  const char raw[] = "# note\0 after zero\nwidth s= 640\0x\nplain line\nlast s= 1";
+  const std::string contents(raw, sizeof raw - 1);
+  TempDir dir;
+  std::string path = dir.file("modeler.rc");
+  ASSERT_TRUE(writeFile(path, contents));
+  resourceTableDef* table = loadResourceTableFile(path.c_str(), 16);
+  EXPECT_EQ(text(table, "width"), "640");  // a value ends at a zero byte
+  ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  EXPECT_EQ(readFile(path), contents + "\n");
+
+  // A changed value rewrites only its own line.
+  resourceTableAddElem(table, newStringResource("last", "2"));
+  ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  EXPECT_EQ(readFile(path), contents.substr(0, contents.size() - 1) + "2\n");
+  freeResourceTable(table);
+}
+
+TEST(Resource, SettersRefuseWhatALineCannotHold) {
+  rasterDef* raster = smallRaster();
+  struct {
+    const char* name;
+    const char* value;
+    bool nameFits, valueFits;
+  } cases[] = {
+      {"ab", "v", true, true},
+      {"my icon", "v", true, true},
+      {"tab\t", "v\r", true, true},  // only blanks are trimmed, only "\n" ends a line
+      {"a", "v", false, true},       // a one-character name is never read back
+      {"", "v", false, true},
+      {"a=b", "v", false, true},  // would read back as another name
+      {" ab", "v", false, true},
+      {"ab ", "v", false, true},
+      {"a\nb", "v", false, true},              // would break its line
+      {"ab", "one\ntwo s= 3", true, false},  // would inject a resource line
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resourceDef* string = newStringResource(c.name, c.value);
+    resourceDef* image = newRasterResource(c.name, raster);
+    resourceDef* file = newRasterFileResource(c.name, c.value, 1);
+    EXPECT_EQ(string != nullptr, c.nameFits && c.valueFits);
+    EXPECT_EQ(image != nullptr, c.nameFits);
+    EXPECT_EQ(file != nullptr, c.nameFits && c.valueFits);
+    if (string) {
+      // What the setter takes, a line gives back.
+      std::string path = dir.file("one.rc");
+      ASSERT_TRUE(writeFile(path, ""));
+      resourceTableDef* table = newResourceTable(4);
+      resourceTableAddElem(table, string);
+      ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+      freeResourceTable(table);
+      table = loadResourceTableFile(path.c_str(), 4);
+      EXPECT_EQ(text(table, c.name), c.value);
+      freeResourceTable(table);
+    }
+    freeResource(image);
+    freeResource(file);
+  }
+  freeRaster(raster);
+}
+
+TEST(Resource, RewritingTwiceAppendsNothingMore) {
+  TempDir dir;
+  std::string path = dir.file("modeler.rc");
+  ASSERT_TRUE(writeFile(path, "# settings\n"));
+  resourceTableDef* table = newResourceTable(16);
+  resourceTableAddElem(table, newStringResource("ab", "1"));
+  resourceTableAddElem(table, newStringResource("a", "2"));  // refused: null is ignored
+  ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  std::string once = readFile(path);
+  EXPECT_EQ(once, "# settings\nab s= 1\n");
+  ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  EXPECT_EQ(readFile(path), once);
   freeResourceTable(table);
 }
 
@@ -287,5 +375,105 @@ TEST(Resource, RewriteOfARelativePath) {
   ASSERT_EQ(updateResourceTable("rc/modeler.rc", table), 1);
   EXPECT_EQ(readFile(dir.file("rc/modeler.rc")), "width s= 2\n");
   EXPECT_EQ(cwd(), dir.path());
+  freeResourceTable(table);
+}
+
+TEST(Resource, ImageNamesAreRelativeToTheSettingsFolder) {
+  // The settings live in dir/rc; the current folder is dir, which holds a
+  // different image of the same name.
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("rc").c_str(), 0755), 0);
+  rasterDef* inRc = smallRaster();
+  rasterDef* outside = newRaster(1, 1, 0x0000FF);
+  ASSERT_TRUE(saveRaster(inRc, dir.file("rc/icon.tga").c_str()));
+  ASSERT_TRUE(saveRaster(outside, dir.file("icon.tga").c_str()));
+  ASSERT_TRUE(writeFile(dir.file("rc/modeler.rc"), "icon i= icon.tga\nwidth s= 1\n"));
+  InDir in(dir.path());
+  for (const char* path : {"rc/modeler.rc", "./rc/modeler.rc"}) {
+    resourceTableDef* table = loadResourceTableFile(path, 512);
+    resourceDef* icon = resourceTableGetElem(table, "icon");
+    ASSERT_NE(icon, nullptr) << path;
+    ASSERT_NE(icon->raster, nullptr);
+    EXPECT_EQ(icon->raster->width, 3);
+    EXPECT_STREQ(icon->text, "icon.tga");  // the line keeps its relative name
+
+    // A new image is saved beside the settings, not in the current folder.
+    resourceTableAddElem(table, newRasterResource("new one", outside));
+    ASSERT_EQ(updateResourceTable(path, table), 1);
+    EXPECT_NE(readFile(dir.file("rc/modeler.rc")).find("new one i= new_one.tga\n"),
+              std::string::npos);
+    rasterDef* saved = loadRaster(dir.file("rc/new_one.tga").c_str());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->pixels[0], 0x0000FF);
+    freeRaster(saved);
+    EXPECT_NE(access(dir.file("new_one.tga").c_str(), F_OK), 0);
+    ASSERT_EQ(unlink(dir.file("rc/new_one.tga").c_str()), 0);
+    ASSERT_TRUE(writeFile(dir.file("rc/modeler.rc"), "icon i= icon.tga\nwidth s= 1\n"));
+    freeResourceTable(table);
+  }
+  resourceTableDef* none = loadResourceTableFile(dir.file("rc/absent.rc").c_str(), 8);
+  EXPECT_EQ(none->nbBuckets, 8);  // a missing file: an empty table
+  freeResourceTable(none);
+  freeRaster(inRc);
+  freeRaster(outside);
+}
+
+TEST(Resource, RewriteNeverChangesTheCurrentFolder) {
+  // A current folder that no longer exists cannot be found again by name:
+  // a rewrite that went there and back would lose it.
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("gone").c_str(), 0755), 0);
+  std::string path = dir.file("modeler.rc");
+  ASSERT_TRUE(writeFile(path, "width s= 1\n"));
+  resourceTableDef* table = loadText("width s= 2\n");
+  rasterDef* pic = smallRaster();
+  resourceTableAddElem(table, newRasterResource("pic", pic));
+  freeRaster(pic);
+  struct stat before, after;
+  {
+    InDir in(dir.file("gone"));
+    ASSERT_EQ(rmdir(dir.file("gone").c_str()), 0);
+    ASSERT_EQ(stat(".", &before), 0);
+    ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+    ASSERT_EQ(stat(".", &after), 0);
+  }
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_dev, before.st_dev);
+  EXPECT_EQ(readFile(path), "width s= 2\npic i= pic.tga\n");
+  EXPECT_EQ(access(dir.file("pic.tga").c_str(), F_OK), 0);
+  freeResourceTable(table);
+}
+
+TEST(Resource, NamesThatAreNotRegularFilesNeverHang) {
+  // A FIFO without a writer: opening it to read would wait for ever. Each
+  // use runs in a child that an alarm ends should it hang.
+  TempDir dir;
+  const std::string fifo = dir.file("pipe.tga");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(writeFile(dir.file("modeler.rc"), "icon i= pipe.tga\nwidth s= 1\n"));
+  const std::string settings = dir.file("modeler.rc");
+  EXPECT_EQ(runInChild(
+                [&] {
+                  resourceTableDef* table = loadResourceTableFile(settings.c_str(), 16);
+                  int ok = !resourceTableGetElem(table, "icon") &&
+                           resourceTableGetElem(table, "width");
+                  freeResourceTable(table);
+                  exit(ok ? 0 : 1);
+                },
+                10),
+            0);
+  EXPECT_EQ(runInChild(
+                [&] {
+                  resourceTableDef* table = loadResourceTableFile(fifo.c_str(), 16);
+                  int empty = !resourceTableGetElem(table, "width");
+                  int refused = updateResourceTable(fifo.c_str(), table) == 0;
+                  freeResourceTable(table);
+                  exit(empty && refused ? 0 : 1);
+                },
+                10),
+            0);
+  // A folder is refused the same way.
+  resourceTableDef* table = newResourceTable(4);
+  EXPECT_EQ(updateResourceTable(dir.path().c_str(), table), 0);
   freeResourceTable(table);
 }

@@ -1,14 +1,19 @@
-// The safe writer's replace with a backup: the old file becomes the backup,
-// the new one takes its place, and nothing else is left in the folder.
+// The safe writer: the replace with a backup (the old file becomes the
+// backup, the new one takes its place, nothing else is left in the folder),
+// targets of the longest legal names, and writes past a file-size limit.
 #include "safefile.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "tempdir.h"
 
 using testsupport::readFile;
@@ -66,4 +71,42 @@ TEST(SafeFileBackup, FailedWriteTouchesNeitherFile) {
   EXPECT_EQ(readFile(path), "old");
   EXPECT_EQ(readFile(bak), "older");
   EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"a.bak", "a.txt"}));
+}
+
+TEST(SafeFile, NamesOfEveryLegalLengthSave) {
+  // The temporary must fit the folder's name limit (255) even when the
+  // target's own name leaves no room for a suffix.
+  TempDir dir;
+  for (size_t length : {1, 200, 248, 249, 250, 254, 255}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    const std::string path = dir.file(name);
+    ASSERT_EQ(save(path, "first", path), 1);
+    ASSERT_EQ(save(path, "second", path), 1);  // replacing an existing file too
+    EXPECT_EQ(readFile(path), "second");
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{name});
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  }
+  const std::string tooLong = dir.file(std::string(NAME_MAX + 1, 'n'));
+  EXPECT_EQ(save(tooLong, "x", tooLong), 0);  // no file can have that name
+  EXPECT_TRUE(listing(dir.path()).empty());
+}
+
+TEST(SafeFile, AWritePastTheFileSizeLimitFailsAndIsCleanedUp) {
+  // In a child: the limit and the signal's handling belong to the process.
+  // Without ignoring SIGXFSZ the write past the limit would end the child.
+  TempDir dir;
+  const std::string path = dir.file("big.txt");
+  ASSERT_TRUE(writeFile(path, "old"));
+  int status = runInChild([&] {
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(90);
+    safeFileIgnoreSizeSignal();
+    exit(save(path, std::string(100000, 'x'), path) == 0 ? 0 : 1);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(readFile(path), "old");
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"big.txt"});
 }

@@ -220,6 +220,26 @@ TEST(Tga, HandMadeFiles) {
   }
 }
 
+TEST(Tga, StoredColoursOfEachSize) {
+  struct {
+    int bits;
+    std::string stored;
+    int color;
+  } cases[] = {
+      {16, bytes({0xFF, 0x7F}), 0xF8F8F8},  // 5-5-5, each level times 8
+      {16, bytes({0x00, 0x7C}), 0xF80000},
+      {16, bytes({0xFF, 0xFF}), 0xF8F8F8},  // the top bit is ignored
+      {15, bytes({0x1F, 0x00}), 0x0000F8},  // stored as 16 bits
+      {24, bytes({1, 2, 3}), 0x030201},      // blue, green, red
+      {32, bytes({1, 2, 3, 4}), 0x030201},
+      {8, bytes({0xFF}), 0},                 // sizes of no colour are black
+      {0, bytes({0xFF}), 0},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(readTgaColor((const unsigned char *)c.stored.data(), c.bits), c.color) << c.bits;
+  }
+}
+
 TEST(Tga, DamagedFilesAreRefused) {
   TempDir dir;
   Image source = testsupport::makeTestImage(30, 20, 6);

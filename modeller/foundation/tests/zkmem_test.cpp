@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "tempdir.h"
 #include "zkmem.h"
 
@@ -32,20 +32,14 @@ std::vector<std::string> lines(const std::string& text) {
 // null); returns the child's exit status.
 template <typename Body>
 int inChild(const std::string& dir, const char* dev, Body body) {
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
+  return runInChild([&] {
     if (chdir(dir.c_str()) != 0) _exit(90);
     if (dev)
       setenv("ZKDEV", dev, 1);
     else
       unsetenv("ZKDEV");
     body();
-    exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  });
 }
 
 std::string hex(const void* p) {
@@ -170,6 +164,27 @@ TEST(ZkMem, ReportListsFaultsAsTheyHappenAndLeaksAtExit) {
   };
   std::sort(expectedLeaks.begin(), expectedLeaks.end());
   EXPECT_EQ(leaks, expectedLeaks);
+}
+
+TEST(ZkMem, CountsLiveBlocksBeyondTwoGigabytes) {
+  // Two blocks of 1.5 GB live at once: more bytes than an int counts (the
+  // memory is reserved, and only touched at the guards).
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [] {
+    gMemInit();
+    void* a = gDebugMalloc(1500000000, "big.cpp", 1);
+    void* b = gDebugMalloc(1500000000, "big.cpp", 2);
+    gDebugFree(b, "big.cpp", 3);
+    gDebugFree(a, "big.cpp", 4);
+    gDebugMalloc(3, "small.cpp", 5);
+  });
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
+  ASSERT_GE(report.size(), 4u);
+  EXPECT_NE(std::find(report.begin(), report.end(), "max allocated : 3000000000 bytes"),
+            report.end());
+  // Only the last block is still live.
+  EXPECT_EQ(report[report.size() - 2], "=> 1 blocks");
 }
 
 TEST(ZkMem, FirstBlockOfAFreshProcessHasSerialZero) {

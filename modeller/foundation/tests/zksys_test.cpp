@@ -1,4 +1,4 @@
-// System services of the port layer: environment and current folder.
+// System services: environment variables and the current folder.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>

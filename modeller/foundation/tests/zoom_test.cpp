@@ -1,3 +1,5 @@
+// Filtered scaling: the kernels, sizes, uniform colours, transparency, the
+// literal algorithm and ImageMagick's Mitchell resize as judges.
 #include "zoom.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* The modal prompts: one line of text, several labelled lines, a message with buttons. */
 #include "askstring.h"
 
 #include <limits.h>

@@ -1,3 +1,4 @@
+/* The progress window "Process Data": its widgets, its steps and its modal depth. */
 #include "gr_done.h"
 
 #include <string.h>

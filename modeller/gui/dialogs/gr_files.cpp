@@ -1,3 +1,4 @@
+/* The file selector: filter rules, folder listing and order, its widgets, layout and answer. */
 #include "gr_files.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+/* The choice list window: a list of names chosen twice or with its buttons. */
 #include "gr_selec.h"
 
 #include "grbutton.h"

@@ -1,6 +1,6 @@
 /* For the tests of buttons, static widgets, inputs and prompts: installs
-   those kinds' functions in the tests' kind table as the toolkit's own
-   table has them, and reads the fake port's log. */
+   the toolkit's rows of those kinds in a test's kind table, and reads the
+   fake port's log. */
 #ifndef BUTTONKINDS_H
 #define BUTTONKINDS_H
 
@@ -11,18 +11,11 @@
 #include "grbutton.h"
 #include "grinput.h"
 #include "grstatic.h"
+#include "kindtable.h"
 
-inline void installButtonKinds() {
-  grKinds[grButton] = {buttonEvent, buttonDraw, NULL};
-  grKinds[grInput] = {inputEvent, inputDraw, inputCommit};
-  grKinds[grPrompt] = {NULL, promptDraw, NULL};
-  grKinds[grText] = {NULL, textDraw, NULL};
-  grKinds[grGroup] = {NULL, groupDraw, NULL};
-  grKinds[grImage] = {imageEvent, imageDraw, NULL};
-  grKinds[grGraphic] = {graphicEvent, graphicDraw, NULL};
-  grKinds[grStateButton] = {stateButtonEvent, buttonDraw, NULL};
-  grKinds[grIntInput] = {intInputEvent, intInputDraw, intInputCommit};
-  grKinds[grFfvalInput] = {ffvalInputEvent, ffvalInputDraw, ffvalInputCommit};
+inline void installButtonKinds(ScopedKinds &kinds) {
+  kinds.install({grButton, grInput, grPrompt, grText, grGroup, grImage, grGraphic, grStateButton,
+                 grIntInput, grFfvalInput});
 }
 
 /* The log lines that begin with the prefix. */

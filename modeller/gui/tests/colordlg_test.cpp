@@ -14,13 +14,14 @@ namespace {
 
 class ColourDialogs : public ::testing::Test {
  protected:
+  ScopedKinds kinds;
   grWindowDef mainWin{};
   int dialog = 0; /* the id the next dialog gets */
 
   void SetUp() override {
     fakePortReset();
-    installButtonKinds();
-    installListKinds();
+    installButtonKinds(kinds);
+    installListKinds(kinds);
     initColorVar();
     /* The caller's own window: the dialog is opened from its loop. */
     int id = addWindow(&mainWin, 4, 4, "main", 400, 300);

@@ -1,3 +1,4 @@
+/* The port layer in memory for the toolkit's tests: windows, logged drawing, a queue for a ring. */
 #include "fakeport.h"
 
 #include <string.h>

@@ -62,8 +62,8 @@ extern std::vector<const rasterDef *> fakeRasters;
 /* getClipboard hands out a copy of fakeClipboard while fakeHasClipboard. */
 extern std::string fakeClipboard;
 extern bool fakeHasClipboard;
-/* checkKey answers 1 for the modifier codes in this set (0xFF40 left
-   Shift, ...); fakePortReset empties it. */
+/* checkKey answers 1 for the modifier codes in this set (grKeyLeftShift,
+   ...); fakePortReset empties it. */
 extern std::set<int> fakeHeldKeys;
 
 /* setAppCursor logs "cursor hotX hotY" and keeps the transparency plane it

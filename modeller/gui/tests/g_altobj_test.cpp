@@ -22,11 +22,12 @@ std::string minuteHand(int minute) {
 
 class AltObj : public ::testing::Test {
  protected:
+  ScopedKinds kinds;
   grWindowDef window{};
   int id = 0;
   void SetUp() override {
     fakePortReset();
-    installButtonKinds();
+    installButtonKinds(kinds);
     initFixed();
     id = addWindow(&window, 4, 4, "alt", 300, 200);
     fakeLog.clear();

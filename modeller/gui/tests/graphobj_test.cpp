@@ -1,3 +1,4 @@
+/* The dispatch over the port in memory: hits, focus, captures, hover, rescaling, commits, loops. */
 #include "graphobj.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "fakeport.h"
+#include "kindtable.h"
 
 /* Every kind's functions record what reaches them: "name type x y key" for
    events, "draw name" (in the port's log, so the order against the port's
@@ -46,6 +48,7 @@ static std::vector<std::string> withoutHover() {
 
 class Dispatch : public ::testing::Test {
 protected:
+  ScopedKinds kinds;
   std::deque<grUserDef> objects; /* stable addresses; big enough for every kind's head */
   std::deque<grWindowDef> windows;
   int lastNode = 0;
@@ -56,14 +59,11 @@ protected:
     names.clear();
     results.clear();
     commitResults.clear();
-    for (int kind = 1; kind < GR_NB_KINDS; kind++) grKinds[kind] = {recordEvent, recordDraw, recordCommit};
+    for (int kind = 1; kind < GR_NB_KINDS; kind++)
+      kinds.install(kind, recordEvent, recordDraw, recordCommit);
   }
 
-  void TearDown() override {
-    freeGraphobj();
-    for (auto &k : grKinds) k = {};
-    grPopupHooks = {};
-  }
+  void TearDown() override { freeGraphobj(); }
 
   grWindowDef *window() {
     windows.emplace_back();
@@ -121,6 +121,37 @@ TEST_F(Dispatch, PressReachesTheFirstKindThatDoesNotPassAndFocusFollowsTheKind) 
     if (focus) {
       EXPECT_EQ(focus->hasFocus, 1);
     }
+  }
+}
+
+/* The flags of the table in place decide, not the kind's number. */
+TEST_F(Dispatch, FocusAndLookingThroughFollowTheFlagsOfTheKindTable) {
+  const struct {
+    int flags;
+    const char *reached;
+    bool focused;
+  } cases[] = {{0, "probe", false},
+               {GR_KIND_TAKES_FOCUS, "probe", true},
+               {GR_KIND_PASSES, "below", false},
+               {GR_KIND_CONTAINER, "probe", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE("flags " + std::to_string(c.flags));
+    freeGraphobj();
+    events.clear();
+    kinds.setFlags(grPrompt, c.flags);
+    grWindowDef *w = window();
+    object(w, "below", grSlider, 0, 0, 100, 100);
+    grObjDef *probe = object(w, "probe", grPrompt, 10, 10, 50, 50);
+    int id = open(w);
+    mainEvent(id, grEvButtonDown, 20, 20, 0);
+    EXPECT_EQ(withoutHover(), (std::vector<std::string>{std::string(c.reached) + " 0 20 20 0"}));
+    EXPECT_EQ(w->focus, c.focused ? probe : nullptr);
+    /* Only a container is committed again while it holds the focus. */
+    w->focus = probe;
+    events.clear();
+    setFocus(w, probe);
+    EXPECT_EQ(events, c.flags == GR_KIND_CONTAINER ? std::vector<std::string>{"commit probe"}
+                                                   : std::vector<std::string>{});
   }
 }
 

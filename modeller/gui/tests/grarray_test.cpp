@@ -18,6 +18,7 @@ void countEdit(grObjDef *, int column, int row) {
 
 class Array : public ::testing::Test {
  protected:
+  ScopedKinds kinds;
   grWindowDef window{};
   int id = 0;
   grUserDef *obj = nullptr;
@@ -25,8 +26,8 @@ class Array : public ::testing::Test {
 
   void SetUp() override {
     fakePortReset();
-    installButtonKinds();
-    installListKinds();
+    installButtonKinds(kinds);
+    installListKinds(kinds);
     initColorVar();
     id = addWindow(&window, 4, 4, "array", 400, 300);
     edits = 0;

@@ -11,6 +11,7 @@ namespace {
 
 class Widgets : public ::testing::Test {
 protected:
+  ScopedKinds kinds;
   grWindowDef window{};
   int id = 0;
   int calls = 0;
@@ -19,7 +20,7 @@ protected:
 
   void SetUp() override {
     fakePortReset();
-    installButtonKinds();
+    installButtonKinds(kinds);
     current = this;
   }
   void TearDown() override { freeGraphobj(); }

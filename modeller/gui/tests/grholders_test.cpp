@@ -17,6 +17,7 @@
 #include "grresizer.h"
 #include "grscroll.h"
 #include "grtab.h"
+#include "kindtable.h"
 
 /* "name type x y @ox,oy": the event, and the child's own x and y then. */
 static std::vector<std::string> events;
@@ -37,6 +38,7 @@ static void childDraw(grObjDef *o) {
 
 class Holders : public DispatchTest {
 protected:
+  ScopedKinds kinds;
   grWindowDef win = {};
   std::deque<grUserDef> children;
 
@@ -44,18 +46,11 @@ protected:
     fakePortReset();
     events.clear();
     names.clear();
-    grKinds[grVScroll] = {vScrollEvent, vScrollDraw, NULL};
-    grKinds[grText] = {childEvent, childDraw, NULL}; /* labels: seen if reached */
-    grKinds[grContainer] = {containerEvent, containerDraw, containerCommit};
-    grKinds[grDropDownButton] = {dropDownButtonEvent, dropDownButtonDraw, dropDownButtonCommit};
-    grKinds[grGridContainer] = {gridContainerEvent, gridContainerDraw, gridContainerCommit};
-    grKinds[grTabObj] = {tabObjEvent, tabObjDraw, NULL};
-    grKinds[grResizer] = {resizerEvent, resizerDraw, NULL};
+    kinds.install(
+        {grVScroll, grContainer, grDropDownButton, grGridContainer, grTabObj, grResizer});
+    kinds.install(grText, childEvent, childDraw); /* labels: seen if reached */
   }
-  void TearDown() override {
-    freeGraphobj();
-    for (auto &k : grKinds) k = {};
-  }
+  void TearDown() override { freeGraphobj(); }
 
   void open(int w = 400, int h = 300) {
     id = addWindow(&win, 4, 4, "holders", w, h);

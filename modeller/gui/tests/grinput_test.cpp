@@ -13,13 +13,14 @@ namespace {
 
 class Inputs : public ::testing::Test {
 protected:
+  ScopedKinds kinds;
   grWindowDef window{};
   int id = 0;
   static int changes, enters, callbacks, result;
 
   void SetUp() override {
     fakePortReset();
-    installButtonKinds();
+    installButtonKinds(kinds);
     changes = enters = callbacks = 0;
     result = 1;
   }

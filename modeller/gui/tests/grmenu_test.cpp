@@ -11,6 +11,7 @@
 
 #include "dispatchtest.h"
 #include "gricons.h"
+#include "kindtable.h"
 
 /* Which callback ran, with which holder. */
 static std::vector<std::string> chosen;
@@ -36,6 +37,7 @@ static void openingFile(menuDef *) { fakeLog.push_back("openCallback"); }
 
 class Menus : public DispatchTest {
 protected:
+  ScopedKinds kinds;
   grWindowDef win = {};
   menuBarDef bar = {};
   menuDef file = {}, edit = {}, empty = {};
@@ -45,9 +47,7 @@ protected:
     fakePortReset();
     chosen.clear();
     chosenHolder = nullptr;
-    grKinds[grMenu] = {menuEvent, menuDraw, NULL};
-    grKinds[grMenuBar] = {menuBarEvent, menuBarDraw, NULL};
-    grPopupHooks = {popupMenuShown, popupMenuEvent, popupMenuDraw};
+    kinds.install({grMenu, grMenuBar}); /* the popup hooks are the toolkit's own */
 
     bar.type = grMenuBar;
     bar.owner = &win;
@@ -91,9 +91,6 @@ protected:
   void TearDown() override {
     menuBarRemoveAll(&bar);
     freeGraphobj();
-    grKinds[grMenu] = {};
-    grKinds[grMenuBar] = {};
-    grPopupHooks = {};
   }
 };
 

@@ -22,9 +22,11 @@ void runUserAction(void *) {
 
 class Prompts : public ::testing::Test {
 protected:
+  ScopedKinds kinds;
+
   void SetUp() override {
     fakePortReset();
-    installButtonKinds();
+    installButtonKinds(kinds);
     userAction = nullptr;
   }
   void TearDown() override {

@@ -1,7 +1,7 @@
 /* For the tests of radios, options, select lists, combo boxes, scrollbars,
-   sliders, tool groups and state bars: installs those kinds' functions in
-   the tests' kind table as the toolkit's own table has them, and a fixture
-   with one open window whose events go through the dispatch. */
+   sliders, tool groups and state bars: installs the toolkit's rows of those
+   kinds in a test's kind table, and a fixture with one open window whose
+   events go through the dispatch. */
 #ifndef LISTKINDS_H
 #define LISTKINDS_H
 
@@ -19,21 +19,14 @@
 #include "grstatebar.h"
 #include "grtool.h"
 
-inline void installListKinds() {
-  grKinds[grRadio] = {radioEvent, radioDraw, NULL};
-  grKinds[grVScroll] = {vScrollEvent, vScrollDraw, NULL};
-  grKinds[grHScroll] = {hScrollEvent, hScrollDraw, NULL};
-  grKinds[grSelect] = {selectEvent, selectDraw, NULL};
-  grKinds[grCombo] = {comboEvent, comboDraw, NULL};
-  grKinds[grToolGrp] = {toolGrpEvent, toolGrpDraw, NULL};
-  grKinds[grStateBar] = {NULL, stateBarDraw, NULL};
-  grKinds[grExStateBar] = {NULL, exStateBarDraw, NULL};
-  grKinds[grOption] = {optionEvent, optionDraw, NULL};
-  grKinds[grSlider] = {sliderEvent, sliderDraw, NULL};
+inline void installListKinds(ScopedKinds &kinds) {
+  kinds.install({grRadio, grVScroll, grHScroll, grSelect, grCombo, grToolGrp, grStateBar,
+                 grExStateBar, grOption, grSlider});
 }
 
 class ListWidgets : public ::testing::Test {
 protected:
+  ScopedKinds kinds;
   grWindowDef window{};
   int id = 0;
   static int calls;
@@ -42,15 +35,12 @@ protected:
 
   void SetUp() override {
     fakePortReset();
-    installListKinds();
+    installListKinds(kinds);
     calls = 0;
     result = 1;
     calledWith = nullptr;
   }
-  void TearDown() override {
-    freeGraphobj();
-    for (auto &k : grKinds) k = {};
-  }
+  void TearDown() override { freeGraphobj(); }
 
   void open(int width = 300, int height = 200) {
     id = addWindow(&window, 4, 4, "lists", width, height);

@@ -95,9 +95,11 @@ TEST_F(TextEdit, BufferGrowsBy1024BytesOnce) {
 TEST_F(TextEdit, KeysItHasNoUseForGoToCharFunc) {
   open("ab");
   EXPECT_EQ(ed->editState, 2);
-  for (int k : {13, 9, 8, 1, 0xFF08, 0xFF80, 0xFE00 + 'Q', 0xFFFF}) key(k);
+  const std::vector<int> keys = {13, 9, 8, 1, grKeyInsert, grKeyF1, grKeyCommand + 'Q',
+                                 grKeyEscape};
+  for (int k : keys) key(k);
   EXPECT_EQ(text(), "\n   ab"); /* Return, four blanks, one erased */
-  EXPECT_EQ(charKeys, (std::vector<int>{13, 9, 8, 1, 0xFF08, 0xFF80, 0xFE00 + 'Q', 0xFFFF}));
+  EXPECT_EQ(charKeys, keys);
   EXPECT_EQ(callbacks, 8);
 }
 

@@ -11,10 +11,11 @@
 
 #include "fakeport.h"
 #include "gr_edit.h"
-#include "grscroll.h"
+#include "kindtable.h"
 
 class TextEdit : public ::testing::Test {
 protected:
+  ScopedKinds kinds;
   grWindowDef window{};
   int id = 0;
   textEditDef *ed = nullptr;
@@ -27,15 +28,13 @@ protected:
 
   void SetUp() override {
     fakePortReset();
-    grKinds[grTextEdit] = {textEditEvent, textEditDraw, NULL};
-    grKinds[grVScroll] = {vScrollEvent, vScrollDraw, NULL};
+    kinds.install({grTextEdit, grVScroll});
     charKeys.clear();
     callbacks = 0;
   }
   void TearDown() override {
     freeTextEdit(ed);
     freeGraphobj();
-    for (auto &k : grKinds) k = {};
   }
 
   static void onChar(textEditDef *, int key) { charKeys.push_back(key); }

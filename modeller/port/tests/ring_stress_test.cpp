@@ -28,7 +28,7 @@ std::atomic<bool> loopEnded{false};
 
 int onEvent(int window, int type, int, int, int key) {
   if (window == 0) return 0;  // the end
-  if (type == 3) {
+  if (type == grEvKey) {
     auto found = lastKey.find(window);
     if (found != lastKey.end() && key <= found->second) outOfOrder++;
     lastKey[window] = key;
@@ -77,7 +77,7 @@ TEST(RingStress, ManyPostersOneLogicThread) {
                 m.type = i & 1;
               } else {
                 m.eventFn = churn;
-                m.type = i % 3 == 0 ? 3 : 2;  // keys and drags
+                m.type = i % 3 == 0 ? grEvKey : grEvDrag;
                 m.key = i;
               }
               m.window = p;
@@ -91,7 +91,7 @@ TEST(RingStress, ManyPostersOneLogicThread) {
         while (!loopEnded) {
           zkbeMsgDef end = {};
           end.eventFn = churn;
-          end.type = 3;
+          end.type = grEvKey;
           zkgui_app->postZkBeMsg(&end);
           snooze(5000);
         }

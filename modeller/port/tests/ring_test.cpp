@@ -3,10 +3,12 @@
 // loops, and the timers that the hidden window's pulse drives.
 #include <gtest/gtest.h>
 
+#include <ClockSource.h>
 #include <Idle.h>
 #include <OS.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -99,12 +101,12 @@ TEST_F(Ring, KeepsOrderAndCoalescesRedrawsAndDrags) {
       },
       [&] {
         post(redraw(5, 0));
-        post(event(5, 3, 1, 2, 'a'));
+        post(event(5, grEvKey, 1, 2, 'a'));
         post(redraw(5, 1));           // replaces the first redraw, goes to the end
-        post(event(5, 2, 10, 10));    // a drag
-        post(event(5, 7, 11, 11));    // a move: never replaced by a drag
-        post(event(6, 2, 20, 20));    // a drag of another window: kept
-        post(event(5, 2, 12, 12));    // replaces the first drag of window 5
+        post(event(5, grEvDrag, 10, 10));    // a drag
+        post(event(5, grEvMove, 11, 11));    // a move: never replaced by a drag
+        post(event(6, grEvDrag, 20, 20));    // a drag of another window: kept
+        post(event(5, grEvDrag, 12, 12));    // replaces the first drag of window 5
         post(redraw(6, 0));
         post(redraw(6, 1, onOtherRedraw));  // another function: not coalesced
         post(closing(5));
@@ -133,9 +135,9 @@ TEST_F(Ring, FullRingDropsNewRecordsButStillCoalesces) {
       },
       [&] {
         post(redraw(8, 0));
-        for (int i = 0; i < ZKBE_RING_SIZE - 1; i++) post(event(7, 3, 0, 0, 100 + i));
+        for (int i = 0; i < ZKBE_RING_SIZE - 1; i++) post(event(7, grEvKey, 0, 0, 100 + i));
         counts.push_back(zkbeWaitingRecords());
-        post(event(7, 3, 0, 0, 9999));  // no room: dropped
+        post(event(7, grEvKey, 0, 0, 9999));  // no room: dropped
         post(redraw(9, 0));             // no predecessor and no room: dropped
         counts.push_back(zkbeWaitingRecords());
         post(redraw(8, 1));  // replaces the waiting one: makes its own room
@@ -160,10 +162,9 @@ TEST_F(Ring, ForeverWaitSleepsUntilAPost) {
       [&] {
         // The logic thread asleep on an empty ring counts as idle.
         idleWhileWaiting = platform::wait_until_idle(10000000);
-        snooze(50000);
         handledWhileWaiting = handled;
-        post(event(3, 3, 0, 0, 'x'));
-        post(event(3, 3, 0, 0, 'y'));
+        post(event(3, grEvKey, 0, 0, 'x'));
+        post(event(3, grEvKey, 0, 0, 'y'));
       });
   EXPECT_TRUE(idleWhileWaiting);
   EXPECT_EQ(handledWhileWaiting, 0);
@@ -174,11 +175,11 @@ TEST_F(Ring, ForeverWaitSleepsUntilAPost) {
 TEST_F(Ring, ZeroFromAnEventEndsOnlyTheInnermostLoop) {
   porttest::runPort([&] { mainLoop(); },
                     [&] {
-                      post(event(4, 3, 0, 0, 1));  // opens a nested loop
-                      post(event(4, 3, 0, 0, 7));
-                      post(event(4, 3, 0, 0, 0));  // ends the nested loop
-                      post(event(4, 3, 0, 0, 8));
-                      post(event(4, 3, 0, 0, 0));  // ends the outer loop
+                      post(event(4, grEvKey, 0, 0, 1));  // opens a nested loop
+                      post(event(4, grEvKey, 0, 0, 7));
+                      post(event(4, grEvKey, 0, 0, 0));  // ends the nested loop
+                      post(event(4, grEvKey, 0, 0, 8));
+                      post(event(4, grEvKey, 0, 0, 0));  // ends the outer loop
                     });
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "event 4 3 0 0 1 depth 0", "event 4 3 0 0 7 depth 1",
@@ -188,62 +189,90 @@ TEST_F(Ring, ZeroFromAnEventEndsOnlyTheInnermostLoop) {
 
 namespace {
 
-// Times (ms, getTime) at which each timer fired.
+// Times (ms of the platform's clock) at which each timer fired.
 std::vector<int> firedA, firedB;
+int nowMs() { return (int)(system_time() / 1000); }
 void timerA(void* arg) {
   EXPECT_EQ(arg, &firedA);
-  firedA.push_back(getTime());
+  firedA.push_back(nowMs());
 }
-void timerB(void*) { firedB.push_back(getTime()); }
+void timerB(void*) { firedB.push_back(nowMs()); }
 
-// Runs waitEvent until the clock has moved by ms.
-void pumpFor(int ms) {
-  unsigned start = (unsigned)getTime();
-  while ((int)((unsigned)getTime() - start) < ms) {
-    waitEvent(10);
-    snooze(2000);
-  }
+// Until the condition holds, for at most ten seconds of real time (the
+// test's clock stands still meanwhile).
+template <class Condition>
+bool soon(Condition condition) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition())
+    if (std::chrono::steady_clock::now() > end) return false;
+  return true;
 }
 
 }  // namespace
 
+// On a test's clock the pulses come exactly every 100 ms: each step lets
+// one come, and the platform is idle once the logic thread has handled
+// what it posted.
 TEST(Timers, FireFromThePulseNoMoreThanEvery100ms) {
+  platform::ScopedVirtualClock clock(1000000);
   firedA.clear();
   firedB.clear();
-  int start = 0;
-  porttest::runPort([&] {
-    start = getTime();
-    int fast = addTimeEvent(30, timerA, &firedA);
-    int slow = addTimeEvent(1000, timerB, nullptr);
-    pumpFor(1500);
-    delTimeEvent(fast);
-    delTimeEvent(slow);
-    delTimeEvent(fast);  // no longer a timer: nothing happens
-  });
-  // A 30 ms timer is seen at each pulse, which never comes more often than
-  // every 100 ms. (Measured where the records are handled, so one late
-  // handling may shorten the next gap: the count and the mean gap tell.)
-  ASSERT_GE(firedA.size(), 4u);
-  EXPECT_LE(firedA.size(), 16u);
-  EXPECT_GE((firedA.back() - firedA.front()) / (int)(firedA.size() - 1), 90);
-  // A 1000 ms timer fires once its period has passed, at the next pulse.
-  ASSERT_GE(firedB.size(), 1u);
-  EXPECT_GE(firedB[0] - start, 1000);
+  porttest::runPort(
+      [&] {
+        int fast = addTimeEvent(30, timerA, &firedA);
+        int slow = addTimeEvent(1000, timerB, nullptr);
+        mainLoop();
+        delTimeEvent(fast);
+        delTimeEvent(slow);
+        delTimeEvent(fast);  // no longer a timer: nothing happens
+      },
+      [&] {
+        EXPECT_TRUE(platform::wait_until_idle());
+        for (int step = 0; step < 15; step++) {
+          clock.Advance(100000);
+          EXPECT_TRUE(platform::wait_until_idle());
+        }
+        post(event(3, grEvKey, 0, 0, 0));  // ends the loop
+      });
+  // The 30 ms timer is seen at each pulse; the 1000 ms timer at the first
+  // pulse once its period has passed.
+  std::vector<int> everyPulse;
+  for (int ms = 1100; ms <= 2500; ms += 100) everyPulse.push_back(ms);
+  EXPECT_EQ(firedA, everyPulse);
+  EXPECT_EQ(firedB, (std::vector<int>{2000}));
 }
 
 TEST(Timers, DeletedTimerRecordsNeverFire) {
+  platform::ScopedVirtualClock clock;
   firedA.clear();
   firedB.clear();
-  porttest::runPort([&] {
-    int a = addTimeEvent(1, timerA, &firedA);
-    int b = addTimeEvent(1, timerB, nullptr);
-    // Both are due at every pulse; the logic thread is busy, so their
-    // records wait in the ring.
-    snooze(450000);
-    delTimeEvent(a);
-    while (zkbeWaitingRecords() > 0) waitEvent(0);
-    delTimeEvent(b);
-  });
-  EXPECT_GE(firedB.size(), 2u);  // records did wait
+  sem_id added = create_sem(0, "added"), go = create_sem(0, "go");
+  porttest::runPort(
+      [&] {
+        int a = addTimeEvent(1, timerA, &firedA);
+        int b = addTimeEvent(1, timerB, nullptr);
+        release_sem(added);
+        // Both are due at every pulse; the logic thread is busy, so their
+        // records wait in the ring.
+        acquire_sem(go);
+        delTimeEvent(a);
+        drain();
+        delTimeEvent(b);
+      },
+      [&] {
+        acquire_sem(added);
+        for (int pulse = 1; pulse <= 3; pulse++) {
+          clock.Advance(100000);
+          // The pulse has posted, and its window's loop has moved on to
+          // the next one (before that, advancing again would skip one).
+          EXPECT_TRUE(soon([&] {
+            return zkbeWaitingRecords() == 2 * pulse && !platform::deadline_passed();
+          })) << pulse;
+        }
+        release_sem(go);
+      });
+  delete_sem(added);
+  delete_sem(go);
+  EXPECT_EQ(firedB.size(), 3u);
   EXPECT_TRUE(firedA.empty());
 }

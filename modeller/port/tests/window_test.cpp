@@ -46,7 +46,7 @@ void recordClose(int window) { closed.push_back(window); }
 void postEnd() {
   zkbeMsgDef end = {};
   end.eventFn = record;
-  end.type = 3;
+  end.type = grEvKey;
   zkgui_app->postZkBeMsg(&end);
 }
 
@@ -121,33 +121,33 @@ TEST(PortWindow, InputBecomesRecords) {
         postEnd();
       });
   std::vector<Record> want = {
-      {id, 8, 0, 0, 0},  // activated when shown
-      {id, 4, 10, 10, 0},
-      {id, 2, 150, 70, 0},
-      {id, 5, 150, 70, 0},
-      {id, 7, 20, 20, 0},
-      {id, 0, 20, 20, 0},
-      {id, 1, 20, 20, 0},
-      {id, 3, 20, 20, 0xFF80},
-      {id, 3, 20, 20, 0xFF89},
-      {id, 3, 20, 20, 0},
-      {id, 3, 20, 20, 0xFE71},
-      {id, 3, 20, 20, 0xFE4D},
-      {id, 3, 20, 20, 0xFF06},
-      {id, 3, 20, 20, 0xFF20},
-      {id, 3, 20, 20, 0xC3},
-      {id, 3, 20, 20, 0xFF01},
-      {id, 3, 20, 20, 0xFFFF},
-      {id, 3, 20, 20, 13},
-      {id, 3, 20, 20, 8},
-      {id, 3, 20, 20, 0xFF09},
-      {id, 6, 200, 80, 0},
+      {id, grEvActivate, 0, 0, 0},  // activated when shown
+      {id, grEvButton2Down, 10, 10, 0},
+      {id, grEvDrag, 150, 70, 0},
+      {id, grEvButton2Up, 150, 70, 0},
+      {id, grEvMove, 20, 20, 0},
+      {id, grEvButtonDown, 20, 20, 0},
+      {id, grEvButtonUp, 20, 20, 0},
+      {id, grEvKey, 20, 20, grKeyF1},
+      {id, grEvKey, 20, 20, grKeyF10},
+      {id, grEvKey, 20, 20, 0},
+      {id, grEvKey, 20, 20, grKeyCommand + 'q'},
+      {id, grEvKey, 20, 20, grKeyCommand + 'M'},
+      {id, grEvKey, 20, 20, grKeyHome},
+      {id, grEvKey, 20, 20, grKeyCopy},
+      {id, grEvKey, 20, 20, 0xC3},
+      {id, grEvKey, 20, 20, grKeyLeft},
+      {id, grEvKey, 20, 20, grKeyEscape},
+      {id, grEvKey, 20, 20, 13},
+      {id, grEvKey, 20, 20, 8},
+      {id, grEvKey, 20, 20, grKeyDelete},
+      {id, grEvResize, 200, 80, 0},
   };
   // Moves between the recorded ones may arrive or not (pointer jitter is
   // the server's business): compare without the moves not asked for.
   std::vector<Record> got;
   for (const Record& r : events)
-    if (r.type != 7 || (r.x == 20 && r.y == 20)) got.push_back(r);
+    if (r.type != grEvMove || (r.x == 20 && r.y == 20)) got.push_back(r);
   EXPECT_EQ(got, want);
 }
 
@@ -167,12 +167,12 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
     leftBottom = frameOf(c);
 
     setWindowSizes(a, 350, 120);
-    waitFor([&] { return count(a, 6) > 0; });
+    waitFor([&] { return count(a, grEvResize) > 0; });
     resizedWidth = frameOf(a).Width();
-    waitFor([&] { return count(c, 8) > 0; });  // c was activated when shown
-    int activations = count(a, 8);
+    waitFor([&] { return count(c, grEvActivate) > 0; });  // c was activated when shown
+    int activations = count(a, grEvActivate);
     setFrontWindow(a);
-    waitFor([&] { return count(a, 8) > activations; });
+    waitFor([&] { return count(a, grEvActivate) > activations; });
 
     closeWindow(b);
     closeWindow(b);  // no longer open: nothing

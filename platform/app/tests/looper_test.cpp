@@ -339,28 +339,25 @@ private:
   int ticks = 0;
 };
 
+// Advancing the clock wakes the loop, and the platform is not idle until
+// the work that came due is done: no test needs to sleep.
 TEST(Looper, TimedWorkRunsOnVirtualTime) {
-  platform::VirtualClock clock(1000000);
-  platform::set_clock_source(&clock);
+  platform::ScopedVirtualClock clock(1000000);
   Ticker* ticker = new Ticker;
   ticker->Run();
   ticker->SetPeriod(100000);
-  ASSERT_TRUE(platform::wait_until_idle());
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(ticker->Ticks(), 0);
-  clock.Advance(100000);
-  for (int i = 0; i < 2000 && ticker->Ticks() < 1; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(ticker->Ticks(), 1);
-  clock.Advance(99999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(ticker->Ticks(), 1);
-  clock.Advance(1);
-  for (int i = 0; i < 2000 && ticker->Ticks() < 2; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(ticker->Ticks(), 2);
+  const struct {
+    bigtime_t advance;
+    int ticks;
+  } steps[] = {{0, 0},      {100000, 1}, {99999, 1}, {1, 2},
+               // Periods missed while nothing advanced give one tick.
+               {250000, 3}, {99999, 3},  {1, 4}};
+  for (const auto& step : steps) {
+    clock.Advance(step.advance);
+    EXPECT_TRUE(platform::wait_until_idle());
+    EXPECT_EQ(ticker->Ticks(), step.ticks) << "at " << system_time();
+  }
   quitFromOutside(ticker);
-  platform::set_clock_source(nullptr);
 }
 
 TEST(Looper, AutolockOnALooper) {

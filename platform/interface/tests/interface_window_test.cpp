@@ -263,8 +263,7 @@ TEST(Window, ForeignLockAndQuitDetachOnTheWindowThread) {
 }
 
 TEST(Window, AHiddenWindowKeepsPulsingAndThePulseRateChangesFromAnyThread) {
-  platform::VirtualClock clock;
-  platform::set_clock_source(&clock);
+  platform::ScopedVirtualClock clock;
   Log log;
   BWindow* window = new BWindow(BRect(20, 20, 220, 220), "pulse", B_TITLED_WINDOW, 0x1020);
   RecordingView* view = new RecordingView(window->Bounds(), "v", B_PULSE_NEEDED, &log);
@@ -278,11 +277,11 @@ TEST(Window, AHiddenWindowKeepsPulsingAndThePulseRateChangesFromAnyThread) {
   EXPECT_TRUE(window->IsHidden());
   EXPECT_FALSE(test_kit::IsShown(window));
 
-  // Timed waits look at the virtual clock every millisecond of real time.
+  // Advancing the clock wakes the window's loop, and the platform is not
+  // idle until a pulse that came due has been given.
   auto pulsesAfter = [&](bigtime_t advance) {
     clock.Advance(advance);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    test_kit::WaitUntilIdle();
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
     return view->pulses.load();
   };
   EXPECT_EQ(pulsesAfter(100000), 1);
@@ -294,7 +293,6 @@ TEST(Window, AHiddenWindowKeepsPulsingAndThePulseRateChangesFromAnyThread) {
   EXPECT_EQ(pulsesAfter(50000), 4);
   EXPECT_EQ(view->wrongThread, 0);
   quit(window);
-  platform::set_clock_source(nullptr);
 }
 
 class ShortcutApp : public BApplication {

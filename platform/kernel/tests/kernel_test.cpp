@@ -226,10 +226,42 @@ TEST(Threads, SuspendingAnotherThreadTakesEffectAtItsNextSnooze) {
 }
 
 struct VirtualTime : ::testing::Test {
-  platform::VirtualClock clock{5000000};
-  void SetUp() override { platform::set_clock_source(&clock); }
-  void TearDown() override { platform::set_clock_source(nullptr); }
+  platform::ScopedVirtualClock clock{5000000};
 };
+
+TEST(VirtualClocks, AScopedClockGivesBackTheClockBeforeIt) {
+  const bigtime_t host = system_time();
+  {
+    platform::ScopedVirtualClock outer(100);
+    {
+      platform::ScopedVirtualClock inner(200);
+      EXPECT_EQ(system_time(), 200);
+    }
+    EXPECT_EQ(system_time(), 100);
+  }
+  EXPECT_GE(system_time(), host);
+  // On the host's clock a passed deadline is nobody's business.
+  platform::DeadlineWatch watch(nullptr, 0);
+  EXPECT_FALSE(platform::deadline_passed());
+}
+
+TEST_F(VirtualTime, AWatchedDeadlineCountsAsPassedUntilItIsMovedOrGone) {
+  {
+    platform::DeadlineWatch later(nullptr, 5000020);
+    platform::DeadlineWatch watch(nullptr, 5000010);
+    EXPECT_EQ(platform::next_deadline(), 5000010);
+    EXPECT_FALSE(platform::deadline_passed());
+    clock.Advance(10);
+    EXPECT_TRUE(platform::deadline_passed());
+    watch.Set(B_INFINITE_TIMEOUT);
+    EXPECT_FALSE(platform::deadline_passed());
+    EXPECT_EQ(platform::next_deadline(), 5000020);
+    clock.AdvanceTo(5000020);
+    EXPECT_TRUE(platform::deadline_passed());
+  }
+  EXPECT_FALSE(platform::deadline_passed());
+  EXPECT_EQ(platform::next_deadline(), B_INFINITE_TIMEOUT);
+}
 
 struct Snoozer {
   std::atomic<bigtime_t> before{-1}, after{-1};
@@ -248,17 +280,18 @@ TEST_F(VirtualTime, SnoozeAndSystemTimeFollowTheInstalledClock) {
   Snoozer snoozer;
   thread_id thread = spawn_thread(snoozeOneSecond, "snoozer", B_NORMAL_PRIORITY, &snoozer);
   resume_thread(thread);
-  ASSERT_TRUE(eventually([&] { return snoozer.before.load() >= 0; }));
-  // Real time passing does not wake it; virtual time does, after a second.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // It waits for a second of the installed clock, and wakes when that
+  // second has been advanced, not before.
+  ASSERT_TRUE(eventually([&] { return platform::next_deadline() == 6000000; }));
+  clock.Advance(999999);
+  EXPECT_FALSE(platform::deadline_passed());
   EXPECT_EQ(snoozer.after.load(), -1);
-  for (int step = 0; step < 100 && snoozer.after.load() < 0; step++) {
-    clock.Advance(100000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  clock.Advance(1);
   EXPECT_TRUE(eventually([&] { return snoozer.after.load() >= 0; }));
-  EXPECT_GE(snoozer.after.load() - snoozer.before.load(), 1000000);
+  EXPECT_EQ(snoozer.before.load(), 5000000);
+  EXPECT_EQ(snoozer.after.load(), 6000000);
   wait_for_thread(thread, nullptr);
+  EXPECT_FALSE(platform::deadline_passed());
 }
 
 struct SemWait {
@@ -379,7 +412,8 @@ TEST_F(VirtualTime, SemaphoreTimeoutsRunOnVirtualTime) {
   thread_id first = startWaiter(relative);
   thread_id second = startWaiter(absolute);
   ASSERT_TRUE(eventually([&] { return semCount(sem) == -2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The nearer of the two waits ends on the installed clock, a second on.
+  ASSERT_TRUE(eventually([&] { return platform::next_deadline() == 6000000; }));
   EXPECT_EQ(relative.result.load(), 1);
   clock.Advance(1000000);
   wait_for_thread(first, nullptr);

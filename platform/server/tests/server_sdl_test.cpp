@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,20 +133,20 @@ class Child {
     fIn = -1;
   }
 
-  // The exit status, waiting at most `timeoutMs`; -1 when it did not end.
+  // The exit status, waiting at most `timeoutMs` (the child's pidfd
+  // becomes readable when it ends); -1 when it did not end.
   int Wait(int timeoutMs) {
-    const int64_t end = nowMs() + timeoutMs;
-    while (fPid > 0) {
-      int status;
-      const pid_t done = waitpid(fPid, &status, WNOHANG);
-      if (done == fPid) {
-        fPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (nowMs() >= end) return -1;
-      usleep(10000);
+    if (fPid <= 0) return -1;
+    const int fd = (int)syscall(SYS_pidfd_open, fPid, 0);
+    if (fd >= 0) {
+      pollfd ended{fd, POLLIN, 0};
+      poll(&ended, 1, timeoutMs);
+      close(fd);
     }
-    return -1;
+    int status;
+    if (waitpid(fPid, &status, WNOHANG) != fPid) return -1;
+    fPid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   void Stop() {
@@ -253,8 +254,9 @@ bool waitForPixels(const VirtualDisplay& display, const std::string& path, int l
   }
   // What was there instead, for a person to look at.
   if (image->width > 0)
-    interface_kit::WritePng("server_sdl_failure.png", image->pixels.data(), image->width * 4,
-                            B_RGB32, image->width, image->height);
+    interface_kit::WritePng(testsupport::besideProgram("server_sdl_failure.png").c_str(),
+                            image->pixels.data(), image->width * 4, B_RGB32, image->width,
+                            image->height);
   return false;
 }
 
@@ -283,8 +285,7 @@ unsigned long findWindow(const VirtualDisplay& display, const char* title) {
 }
 
 TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
-  if (access(kXvfb, X_OK) != 0)
-    GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the sdl backend is not tested";
+  REQUIRE_TOOL(kXvfb, "xvfb");
   if (screenshotTool().empty())
     FAIL() << "import is missing: install the Debian package imagemagick";
   REQUIRE_TOOL("xdotool", "xdotool");
@@ -316,8 +317,9 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
                                     {120, 130, 0x000000}};  // the line
   ASSERT_TRUE(waitForPixels(display, shot, (int)left, (int)top, drawn, &image))
       << "the window's drawing never reached the screen";
-  interface_kit::WritePng("server_sdl_screenshot.png", image.pixels.data(), image.width * 4,
-                          B_RGB32, image.width, image.height);
+  interface_kit::WritePng(testsupport::besideProgram("server_sdl_screenshot.png").c_str(),
+                          image.pixels.data(), image.width * 4, B_RGB32, image.width,
+                          image.height);
 
   const unsigned long mainWindow = findWindow(display, "Display demo");
   const unsigned long fixed = findWindow(display, "Fixed demo");

@@ -1,12 +1,13 @@
 // The program on a real display: Trelliant started with the sdl backend on
 // a virtual X server shows its window, a screenshot of that window is not
 // blank, and Command+Q (Alt on an X keyboard) ends it cleanly. The
-// screenshot is left beside the test as trelliant_xvfb.png.
+// screenshot is left beside the test program as trelliant_xvfb.png.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ namespace {
 using testsupport::runOutput;
 using testsupport::shellQuote;
 
+// A descriptor that becomes readable when the process ends; -1 on failure.
+int pidfdOf(pid_t pid) { return (int)syscall(SYS_pidfd_open, pid, 0); }
+
 // A child process that is killed and reaped if the test leaves it running.
 struct Child {
   pid_t pid = -1;
@@ -38,10 +42,15 @@ struct Child {
     if (waitpid(pid, &status, WNOHANG) == pid) pid = -1;
     return pid >= 0;
   }
+  // Waits at most `seconds` for it to end: its pidfd becomes readable then.
   bool waitExit(int seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (running() && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (pid < 0) return true;
+    int fd = pidfdOf(pid);
+    if (fd >= 0) {
+      pollfd ended = {fd, POLLIN, 0};
+      poll(&ended, 1, seconds * 1000);
+      close(fd);
+    }
     return !running();
   }
   void stop(int signal) {
@@ -122,16 +131,10 @@ std::set<uint32_t> coloursIn(const testsupport::Image &shot, const Geometry &g) 
 }  // namespace
 
 TEST(TrelliantOnX, ShowsItsWindowAndQuitsOnCommandQ) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0)
-    GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the program was not run on a "
-                    "display";
+  REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
   std::string import = importTool();
-  if (import.empty())
-    GTEST_SKIP() << "ImageMagick's import is not installed (Debian package imagemagick): no "
-                    "screenshot can be taken";
-  if (!testsupport::haveTool("xdotool"))
-    GTEST_SKIP() << "xdotool is not installed (Debian package xdotool): the window cannot be "
-                    "found or driven";
+  if (import.empty()) FAIL() << "import is missing: install the Debian package imagemagick";
+  REQUIRE_TOOL("xdotool", "xdotool");
 
   testsupport::TempDir dir;
   // The server picks a free display and writes its number to the pipe. It
@@ -166,14 +169,10 @@ TEST(TrelliantOnX, ShowsItsWindowAndQuitsOnCommandQ) {
                     dir.file("trelliant.log")));
   auto log = [&] { return testsupport::readFile(dir.file("trelliant.log")); };
 
-  std::string window;
-  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       window.empty() && program.running() && std::chrono::steady_clock::now() < end;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string found =
-        runOutput(x + "xdotool search --onlyvisible --name '^Trelliant$' 2>/dev/null");
-    window = found.substr(0, found.find('\n'));
-  }
+  // xdotool waits until the window is there (at most the 20 s of x).
+  std::string found =
+      runOutput(x + "xdotool search --sync --onlyvisible --name '^Trelliant$' 2>/dev/null");
+  std::string window = found.substr(0, found.find('\n'));
   ASSERT_FALSE(window.empty()) << "no Trelliant window appeared (the program "
                                << (program.running() ? "runs" : "ended") << ", status "
                                << program.status << "); windows on the display:\n"
@@ -203,7 +202,8 @@ TEST(TrelliantOnX, ShowsItsWindowAndQuitsOnCommandQ) {
   testsupport::run(testsupport::imageMagick() + " " + shellQuote(shot) + " -crop " +
                    std::to_string(g.width) + "x" + std::to_string(g.height) + "+" +
                    std::to_string(g.x) + "+" + std::to_string(g.y) +
-                   " +repage trelliant_xvfb.png 2>/dev/null");
+                   " +repage " + shellQuote(testsupport::besideProgram("trelliant_xvfb.png")) +
+                   " 2>/dev/null");
 
   // Command+Q with the pointer in the window ends the stand-in's loop and
   // the program.

@@ -4,6 +4,7 @@
 // the window's looper reaches the toolkit object in order, with redraws and
 // drags coalesced and a full ring dropping what comes; a timer fires from
 // the hidden window's pulse; Command+Q ends the program.
+#include <ClockSource.h>
 #include <Handler.h>
 #include <Message.h>
 #include <OS.h>
@@ -11,6 +12,7 @@
 #include <Window.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -33,24 +35,24 @@ std::vector<Seen> seen;  // what the stand-in's object received, in order
 // Key 'b' holds the logic thread inside the object's event function until
 // the test opens the gate; key 't' starts a timer.
 sem_id blocked, gate;
-std::vector<int> ticks;  // getTime of each firing (logic thread)
+std::vector<int> ticks;  // the platform's clock (ms) at each firing (logic thread)
 std::vector<thread_id> tickThreads;
 std::atomic<int> tickCount{0};
 int timerId = 0;
 
 void onTick(void *) {
-  ticks.push_back(getTime());
+  ticks.push_back((int)(system_time() / 1000));
   tickThreads.push_back(find_thread(NULL));
   if (++tickCount == 3) delTimeEvent(timerId);
 }
 
 void observe(int what, int type, int x, int y, int key) {
-  if (what == standinEvent && (type == 128 || type == 129)) return;  // hover: the toolkit's own
+  if (what == standinEvent && (type == grEvEnter || type == grEvLeave)) return;  // the toolkit's own
   {
     std::lock_guard<std::mutex> guard(seenLock);
     seen.push_back({what, type, x, y, key});
   }
-  if (what != standinEvent || type != 3) return;
+  if (what != standinEvent || type != grEvKey) return;
   if (key == 'b') {
     release_sem(blocked);
     acquire_sem(gate);
@@ -174,12 +176,18 @@ TEST(Standin, StartsHeadlessAndEventsReachTheToolkitInOrder) {
   ASSERT_TRUE(test_kit::WaitUntilIdle(10000000));
   test_kit::MouseUp(w, BPoint(130, 100));
 
-  // A timer of 50 ms fires at the hidden window's pulses, every 100 ms, on
-  // the logic thread.
+  // A timer of 50 ms fires at the hidden window's pulses, every 100 ms of
+  // the platform's clock, on the logic thread. From here on that is a
+  // test's clock: each pulse comes when the test advances it, and the
+  // platform is idle once the tick has been handled.
+  platform::ScopedVirtualClock clock(system_time());
   test_kit::TypeText(w, "t");
-  for (bigtime_t end = system_time() + 10000000; tickCount < 3 && system_time() < end;)
-    snooze(10000);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
+  for (int pulse = 1; pulse <= 4; pulse++) {
+    clock.Advance(100000);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(tickCount, std::min(pulse, 3));  // the third tick deletes the timer
+  }
   EXPECT_EQ(dummy->PulseRate(), 100000);
 
   ASSERT_TRUE(w->Lock());
@@ -195,29 +203,30 @@ TEST(Standin, StartsHeadlessAndEventsReachTheToolkitInOrder) {
 
   ASSERT_EQ(tickCount, 3);
   for (thread_id t : tickThreads) EXPECT_EQ(t, logic);
-  // Two pulse periods between the first and the third (handling may lag a
-  // little behind each post).
-  EXPECT_GE(ticks[2] - ticks[0], 150);
+  // Two pulse periods between the first and the third.
+  EXPECT_EQ(ticks[2] - ticks[0], 200);
 
   // In order: the key that held the logic thread, the press, the key c, the
   // 508 keys that found room, the one drag left (the newest), the one redraw
   // (the newest, last), then what came after the gate opened.
   std::vector<Seen> want = {
-      {standinEvent, 3, 0, 0, 'b'}, {standinEvent, 0, 100, 100, 0}, {standinEvent, 3, 0, 0, 'c'}};
-  for (int i = 0; i < 508; i++) want.push_back({standinEvent, 3, 0, 0, 'k'});
-  want.push_back({standinEvent, 2, 130, 100, 0});
+      {standinEvent, grEvKey, 0, 0, 'b'},
+      {standinEvent, grEvButtonDown, 100, 100, 0},
+      {standinEvent, grEvKey, 0, 0, 'c'}};
+  for (int i = 0; i < 508; i++) want.push_back({standinEvent, grEvKey, 0, 0, 'k'});
+  want.push_back({standinEvent, grEvDrag, 130, 100, 0});
   want.push_back({standinDraw, 0, 0, 0, 0});
-  want.push_back({standinEvent, 1, 130, 100, 0});
-  want.push_back({standinEvent, 3, 0, 0, 't'});
-  want.push_back({standinEvent, 3, 0, 0, 0xFE71});
+  want.push_back({standinEvent, grEvButtonUp, 130, 100, 0});
+  want.push_back({standinEvent, grEvKey, 0, 0, 't'});
+  want.push_back({standinEvent, grEvKey, 0, 0, grKeyCommand + 'q'});
   // The first record seen is the pointer's move before the hold.
   ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen[0].type, 7);
+  EXPECT_EQ(seen[0].type, grEvMove);
   std::vector<Seen> got(seen.begin() + 1, seen.end());
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); i++) {
     const Seen &g = got[i], &e = want[i];
-    bool mouse = e.what == standinEvent && e.type != 3;
+    bool mouse = e.what == standinEvent && e.type != grEvKey;
     EXPECT_TRUE(g.what == e.what && g.type == e.type && g.key == e.key &&
                 (!mouse || (g.x == e.x && g.y == e.y)))
         << "record " << i << ": got what " << g.what << " type " << g.type << " at " << g.x << ", "

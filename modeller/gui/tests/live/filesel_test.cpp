@@ -1,7 +1,8 @@
 // The file selector on the real port layer, headless: files are picked in
 // a fixture folder by injected clicks and keys (a folder change, the
-// filter, the image preview, a name typed by hand), and the answer, the
-// folder left behind and the preview's pixels are checked.
+// filter and the folder it lists, the image preview, a name typed by
+// hand), and the answer, the folder left behind and the preview's pixels
+// are checked.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -220,6 +221,36 @@ TEST(FileSelector, FilterTypingAndANameByHand) {
       });
   EXPECT_EQ(filtered, here + "/BlueSky.tga");
   EXPECT_EQ(typed, here + "/new.3de");
+}
+
+// A change of the filter lists the folder picked (chosen once, not
+// entered) since the last listing, and stays there for the keys after it:
+// never the folder the selector was in, nor the entry that sorts first.
+TEST(FileSelector, TheFilterListsTheFolderPickedBeforeIt) {
+  KeepCwd keep;
+  TempDir dir;
+  makeFixture(dir);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  std::string here = cwd(), answer, after;
+  porttest::runPort(
+      [&] {
+        answer = selectFileFiltered("*.tga", 0);
+        after = cwd();
+      },
+      [&] {
+        Layout l{350};
+        BWindow* w = dialog("Load...");
+        if (!w) return;
+        // Folders: -early . .. alpha empty pics Zeta.
+        click(w, l.folderRow(3));  // picks alpha
+        click(w, l.filterEnd(340));
+        backspaces(w, 3);  // the first key lists alpha
+        test_kit::TypeText(w, "3de");
+        EXPECT_TRUE(test_kit::WaitUntilIdle());
+        click(w, l.ok());
+      });
+  EXPECT_EQ(answer, here + "/alpha/inner.3de");
+  EXPECT_EQ(after, here + "/alpha");
 }
 
 // The preview shows the proposed file: black for a file it cannot read,

@@ -1,12 +1,11 @@
 // What the live tests share on the test's side: the windows' pixels read
 // back once everything is idle, colours of the modeller's cube, counts over
 // rectangles of a picture, the dialog window now open, and pictures saved
-// beside the test program for people to look at.
+// beside the test program (in the build folder) for people to look at.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <TestKit.h>
 #include <Window.h>
@@ -15,6 +14,7 @@
 
 #include "color.h"
 #include "graphobj.h"
+#include "tempdir.h"
 #include "zkbe_app.h"
 
 namespace livetest {
@@ -89,18 +89,8 @@ inline BWindow* dialog(const char* title) {
   return w;
 }
 
-// The test program's folder: the pictures go beside it.
-inline std::string binaryDir() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = 0;
-  std::string s(path);
-  return s.substr(0, s.rfind('/'));
-}
-
 inline void savePicture(BWindow* w, const char* name) {
-  std::string png = binaryDir() + "/" + name;
+  std::string png = testsupport::besideProgram(name);
   EXPECT_EQ(test_kit::SavePng(w, png.c_str()), B_OK);
   printf("picture: %s\n", png.c_str());
 }

@@ -32,20 +32,20 @@ int saved = -1;
 int scriptKeys(int key) {
   searchResultDef found;
   switch (key) {
-  case 0xFF80:  // F1: find from the start of the text
+  case grKeyF1:  // find from the start of the text
     if (textEditFind(editor, "let b", 2).found) textEditDraw(editor);
     return 1;
-  case 0xFF81:  // F2: replace the next one from the caret
+  case grKeyF1 + 1:  // F2: replace the next one from the caret
     found = textEditFind(editor, "print", 1);
     if (found.found) textEditDraw(textEditReplace(editor, found, "show", 1));
     return 1;
-  case 0xFF82:  // F3: indent the selected lines
+  case grKeyF1 + 2:  // F3: indent the selected lines
     textEditIndent(editor, 2);
     return 1;
-  case 0xFF83:  // F4: save
+  case grKeyF1 + 3:  // F4: save
     saved = textEditSave(editor, savePath.c_str());
     return 1;
-  case 0xFFFF:  // Escape
+  case grKeyEscape:
     return -1;
   default:
     return 0;

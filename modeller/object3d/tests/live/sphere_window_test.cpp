@@ -11,6 +11,7 @@
 #include "../render3d_fixture.h"
 #include "graphobj.h"
 #include "porttest.h"
+#include "tempdir.h"
 #include "zkbe_main.h"
 
 namespace {
@@ -86,8 +87,7 @@ TEST(SphereWindow, ARenderedSphereShowsInAToolkitWindow) {
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         ASSERT_TRUE(test_kit::ReadPixels(w, &shot));
-        std::string png = std::string(::testing::UnitTest::GetInstance()->original_working_dir()) +
-                          "/sphere-window.png";
+        std::string png = testsupport::besideProgram("sphere-window.png");
         EXPECT_EQ(test_kit::SavePng(w, png.c_str()), B_OK);
         printf("picture: %s\n", png.c_str());
         test_kit::TypeKey(w, 0x01);  // Escape

@@ -1,0 +1,237 @@
+// The string tree list over the port in memory: the rows derived from the names, opening and closing groups, selecting by click and key, scrolling.
+#include "treelist.h"
+
+#include <string>
+#include <vector>
+
+#include "buttonkinds.h"
+#include "dispatchtest.h"
+#include "zkmem.h"
+
+namespace {
+
+// The list at (10, 20): level k's column is at 17 + 9k, its text at
+// 26 + 9k; row r is centred at 31 + 17r; the rows end at 189.
+int column(int level) { return 17 + 9 * level; }
+int rowY(int row) { return 31 + 17 * row; }
+
+class TreeList : public DispatchTest {
+ protected:
+  grWindowDef window{};
+  grUserDef widget{};
+  strTreeListDef list{};
+  std::vector<const char *> names;
+  static int calls;
+
+  void SetUp() override {
+    fakePortReset();
+    calls = 0;
+  }
+  void TearDown() override {
+    strTreeListCloseAll(&list);
+    freeGraphobj();
+  }
+  static void counted(grObjDef *) { calls++; }
+
+  void show(std::vector<const char *> entries, int selected, int height = 200) {
+    names = std::move(entries);
+    names.push_back(nullptr);
+    list.entries = names.data();
+    list.selected = selected;
+    list.callback = counted;
+    widget.type = grUser;
+    widget.owner = &window;
+    widget.x = 10;
+    widget.y = 20;
+    widget.width = 200;
+    widget.height = height;
+    widget.data = &list;
+    widget.eventFn = strTreeListEvent;
+    widget.drawFn = strTreeListDraw;
+    addObject(&window, &widget);
+    id = addWindow(&window, 4, 4, "list", 300, 300);
+  }
+  void open(const char *text) {
+    list.open = (char **)gRealloc(list.open, (list.nbOpen + 1) * (int)sizeof(char *));
+    list.open[list.nbOpen++] = gStrdup(text);
+  }
+  // The rows as drawn: "level:text" from top to bottom.
+  std::vector<std::string> rows() {
+    fakeLog.clear();
+    strTreeListDraw(&widget);
+    std::vector<std::string> out;
+    for (auto &line : ::logged("string ")) {
+      // "string 3: x y text"
+      size_t colon = line.find(':');
+      size_t xEnd = line.find(' ', colon + 2), yEnd = line.find(' ', xEnd + 1);
+      int x = std::stoi(line.substr(colon + 2, xEnd - colon - 2));
+      out.push_back(std::to_string((x - 26) / 9) + ":" + line.substr(yEnd + 1));
+    }
+    return out;
+  }
+  std::vector<std::string> opened() const {
+    return std::vector<std::string>(list.open, list.open + list.nbOpen);
+  }
+};
+int TreeList::calls = 0;
+
+typedef std::vector<std::string> Rows;
+
+TEST_F(TreeList, GroupsHoldingTheSelectionOpenOthersStayClosed) {
+  show({"default.flat", "default.smooth", "metal.gold"}, 0);
+  EXPECT_EQ(rows(), (Rows{"0:default", "1:flat", "1:smooth", "0:metal"}));
+  // The selected row's band and its text over it.
+  EXPECT_TRUE(logged(at("rect", {33, rowY(1) - 8, 189, rowY(1) + 8})));
+  EXPECT_EQ(lastColorOf(at("rect", {33, rowY(1) - 8, 189, rowY(1) + 8})), "129");
+  EXPECT_LT(logIndex(at("rect", {33, rowY(1) - 8, 189, rowY(1) + 8})),
+            logIndex(at("string", {35, rowY(1) + 6}) + " flat"));
+  // Boxes on the group rows, a stub and a link up to the parent on leaves.
+  EXPECT_TRUE(logged(at("image", {column(0) - 4, rowY(0) - 4, 9, 9})));
+  EXPECT_TRUE(logged(at("image", {column(0) - 4, rowY(3) - 4, 9, 9})));
+  EXPECT_TRUE(logged(at("line", {column(1) - 9, rowY(2), column(1) + 7, rowY(2)})));
+  EXPECT_TRUE(logged(at("line", {column(0), rowY(0) + 4, column(0), rowY(2)})));
+  EXPECT_TRUE(logged(at("pclip", {10, 20, 190, 219})));
+}
+
+TEST_F(TreeList, ABoxClickOpensAGroupAndClosingForgetsTheGroupsInsideIt) {
+  show({"default.flat", "metal.gold", "metal.deep.x", "metallic.red"}, 0);
+  open("metallic");
+  click(column(0), rowY(2)); // metal's box
+  EXPECT_EQ(opened(), (std::vector<std::string>{"metallic", "metal"}));
+  EXPECT_EQ(rows(), (Rows{"0:default", "1:flat", "0:metal", "1:gold", "1:deep", "0:metallic",
+                          "1:red"}));
+  click(column(1), rowY(4)); // deep's box
+  EXPECT_EQ(opened(), (std::vector<std::string>{"metallic", "metal", "metal.deep"}));
+  click(column(0), rowY(2)); // metal's box again
+  EXPECT_EQ(opened(), (std::vector<std::string>{"metallic"}));
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(TreeList, TheGroupOfTheSelectionStaysOpen) {
+  show({"default.flat", "default.smooth", "metal.gold"}, 1);
+  click(column(0), rowY(0));
+  EXPECT_EQ(opened(), (std::vector<std::string>{}));
+  EXPECT_EQ(rows().size(), 4u);
+}
+
+TEST_F(TreeList, RowsTable) {
+  const struct {
+    std::vector<const char *> names;
+    int selected;
+    std::vector<const char *> open;
+    Rows rows;
+  } cases[] = {
+      // A one-part name between two groups keeps the group going.
+      {{"a.x", "solo", "a.y"}, 0, {}, {"0:a", "1:x", "0:solo", "1:y"}},
+      // A new group at a level starts the levels below it afresh.
+      {{"a.x.1", "b.x.2"}, 0, {"b"}, {"0:a", "1:x", "2:1", "0:b", "1:x"}},
+      {{"a.x.1", "b.x.2"}, 0, {"b.x"}, {"0:a", "1:x", "2:1", "0:b", "1:x", "2:2"}},
+      {{"a.x.p.1", "a.y.p.2"}, 1, {"a.x.p"}, {"0:a", "1:x", "2:p", "3:1", "1:y", "2:p", "3:2"}},
+      // Closed groups hide what is inside them.
+      {{"a.x.1", "a.x.2", "b"}, 2, {}, {"0:a", "0:b"}},
+      // A name of more than eight parts keeps the rest in its last part.
+      {{"a.b.c.d.e.f.g.h.i.j"},
+       0,
+       {},
+       {"0:a", "1:b", "2:c", "3:d", "4:e", "5:f", "6:g", "7:h.i.j"}},
+      {{}, 0, {}, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.rows.size());
+    show(c.names, c.selected);
+    for (const char *o : c.open) open(o);
+    EXPECT_EQ(rows(), c.rows);
+    strTreeListCloseAll(&list);
+    freeGraphobj();
+    window = grWindowDef();
+  }
+}
+
+TEST_F(TreeList, ClicksOnANameSelectIt) {
+  show({"default.flat", "default.smooth", "single", "metal.gold"}, 0);
+  click(100, rowY(2) + 3); // smooth: within 4 of the row's centre
+  EXPECT_EQ(list.selected, 1);
+  EXPECT_EQ(calls, 1);
+  click(100, rowY(2) + 3); // already selected: no call
+  EXPECT_EQ(calls, 1);
+  click(100, rowY(1) + 6); // flat, but too far below its centre
+  EXPECT_EQ(list.selected, 1);
+  click(100, rowY(3) + 7); // a one-part name takes half a row
+  EXPECT_EQ(list.selected, 2);
+  click(190, rowY(1)); // beyond the rows' right edge
+  EXPECT_EQ(list.selected, 2);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(TreeList, ArrowKeysStepThroughEveryNameAndStopAtTheEnds) {
+  show({"a.x", "a.y", "b.z", "c"}, 0);
+  click(100, rowY(1)); // the focus; x is already selected
+  const struct {
+    int key, selected;
+  } steps[] = {{grKeyUp, 0}, {grKeyDown, 1}, {grKeyDown, 2}, {grKeyDown, 3}, {grKeyDown, 3},
+               {grKeyUp, 2}};
+  for (const auto &s : steps) {
+    ev(grEvKey, 0, 0, s.key);
+    EXPECT_EQ(list.selected, s.selected);
+  }
+  EXPECT_EQ(calls, 4);
+  // The selection's group opened by the rule: b shows z.
+  EXPECT_EQ(rows(), (Rows{"0:a", "0:b", "1:z", "0:c"}));
+}
+
+TEST_F(TreeList, ShowSelectedCentresTheSelectionsRow) {
+  std::vector<const char *> many;
+  static const char *labels[] = {"e0",  "e1",  "e2",  "e3",  "e4",  "e5",  "e6",
+                                 "e7",  "e8",  "e9",  "e10", "e11", "e12", "e13",
+                                 "e14", "e15", "e16", "e17", "e18", "e19"};
+  many.assign(labels, labels + 20);
+  const struct {
+    int selected, scroll;
+  } cases[] = {{15, 1000}, {10, 500}, {2, 0}, {19, 1000}};
+  for (const auto &c : cases) {
+    show(many, c.selected, 10 * lineHeight);
+    strTreeListShowSelected(&widget);
+    EXPECT_EQ(list.scroll, c.scroll) << c.selected;
+    freeGraphobj();
+    window = grWindowDef();
+  }
+  show(many, 3, 400);
+  list.scroll = 700;
+  strTreeListShowSelected(&widget);
+  EXPECT_EQ(list.scroll, 0); // everything fits
+}
+
+TEST_F(TreeList, TheScrollbarHoldsTheMouseFromPressToRelease) {
+  std::vector<const char *> many(30, "name");
+  show(many, 0, 100);
+  // The bar at (192, 22), 15 x 96: a click below the thumb pages a tenth.
+  ev(grEvButtonDown, 199, 110);
+  EXPECT_EQ(list.scrollGrab, 1);
+  ev(grEvButtonUp, 30, 300);
+  EXPECT_EQ(list.scrollGrab, 0);
+  EXPECT_EQ(list.scroll, 100);
+  // The rows moved up by (30 x 17 - 100) x 100 / 1000 = 41.
+  fakeLog.clear();
+  strTreeListDraw(&widget);
+  EXPECT_TRUE(logged(at("string", {26, rowY(0) - 41 + 6}) + " name"));
+}
+
+TEST_F(TreeList, WithoutNamesOnlyTheFrameIsDrawnAndClicksDoNothing) {
+  grUserDef bare{};
+  bare.type = grUser;
+  bare.owner = &window;
+  bare.width = bare.height = 50;
+  bare.data = &list;
+  bare.eventFn = strTreeListEvent;
+  bare.drawFn = strTreeListDraw;
+  addObject(&window, &bare);
+  id = addWindow(&window, 4, 4, "list", 300, 300);
+  click(20, 10);
+  ev(grEvKey, 0, 0, grKeyDown);
+  strTreeListShowSelected(&bare);
+  EXPECT_EQ(list.selected, 0);
+  EXPECT_EQ(list.scroll, 0);
+  EXPECT_EQ(::logged("string "), std::vector<std::string>{});
+}
+
+} // namespace

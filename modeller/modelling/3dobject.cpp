@@ -1,0 +1,198 @@
+/* Appending meshes, matching transforms, one-face meshes, orientation fix. */
+#include "3dobject.h"
+
+#include <string.h>
+
+#include "3dproject.h"
+#include "meshface.h"
+#include "meshwork.h"
+#include "zkmem.h"
+
+/* A new array of the records of a followed by those of b; none when both
+   are empty. */
+static void *joinArrays(const void *a, int nbA, const void *b, int nbB, int size) {
+  if (nbA + nbB <= 0) return NULL;
+  char *all = (char *)gMalloc((nbA + nbB) * size);
+  if (nbA > 0) memcpy(all, a, (size_t)nbA * (size_t)size);
+  if (nbB > 0) memcpy(all + (size_t)nbA * (size_t)size, b, (size_t)nbB * (size_t)size);
+  return all;
+}
+
+static int *shiftedCopy(const int *indexes, int count, int shift) {
+  if (!indexes || count <= 0) return NULL;
+  int *copy = (int *)gMalloc((int)sizeof(int) * count);
+  for (int k = 0; k < count; k++) copy[k] = indexes[k] + shift;
+  return copy;
+}
+
+/* The appended copy of a face of the source: its indexes moved past the
+   destination's vertices, normals and texture maps. */
+static void appendedFace(face3dDef *copy, const face3dDef *face, int nbPoints, int nbNormals, int nbTextures) {
+  *copy = *face;
+  copy->points = shiftedCopy(face->points, face->nbPoints, nbPoints);
+  copy->normals = shiftedCopy(face->normals, face->nbPoints, nbNormals);
+  copy->texturePos = NULL;
+  if (face->texture >= 0) {
+    copy->texture += nbTextures;
+    if (face->texturePos && face->nbPoints > 0) {
+      copy->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * face->nbPoints);
+      memcpy(copy->texturePos, face->texturePos, sizeof(texturePosDef) * (size_t)face->nbPoints);
+    }
+  }
+  /* gloss and bump maps are texture maps of the same table */
+  if (face->glossTexture >= 0) copy->glossTexture += nbTextures;
+  if (face->bumpTexture >= 0) copy->bumpTexture += nbTextures;
+}
+
+void obj3dAdd(obj3dDef *dst, const obj3dDef *src) {
+  if (!dst || !src) return;
+  int V = dst->nbPoints, N = dst->nbNormals, F = dst->nbFaces, T = dst->nbTextures;
+  point3dDef *points = (point3dDef *)joinArrays(dst->points, V, src->points, src->nbPoints, sizeof(point3dDef));
+  point3dDef *normals =
+      (point3dDef *)joinArrays(dst->normals, N, src->normals, src->nbNormals, sizeof(point3dDef));
+  face3dDef *faces = newFace3d(F + src->nbFaces);
+  if (F > 0) memcpy(faces, dst->faces, sizeof(face3dDef) * (size_t)F);
+  for (int f = 0; f < src->nbFaces; f++) appendedFace(&faces[F + f], &src->faces[f], V, N, T);
+
+  segmentDef *segments = NULL;
+  int nbSegments = 0;
+  if (dst->nbSegments > 0 && dst->segments && src->nbSegments > 0 && src->segments) {
+    segments = (segmentDef *)joinArrays(dst->segments, dst->nbSegments, src->segments, src->nbSegments,
+                                        sizeof(segmentDef));
+    for (int s = 0; s < dst->nbSegments + src->nbSegments; s++) {
+      int own = s < dst->nbSegments;
+      const obj3dDef *from = own ? dst : src;
+      int f1 = meshFaceIndex(from, segments[s].face1), f2 = meshFaceIndex(from, segments[s].face2);
+      if (f1 < 0 || f2 < 0) continue;
+      int shift = own ? 0 : F;
+      segments[nbSegments] = segments[s];
+      segments[nbSegments].face1 = faces + shift + f1;
+      segments[nbSegments].face2 = faces + shift + f2;
+      if (!own) {
+        segments[nbSegments].p1 += V;
+        segments[nbSegments].p2 += V;
+      }
+      nbSegments++;
+    }
+  }
+  midmapDef **textures =
+      (midmapDef **)joinArrays(dst->textures, T, src->textures, src->nbTextures, sizeof(midmapDef *));
+
+  if (dst->points) gFree(dst->points);
+  if (dst->normals) gFree(dst->normals);
+  if (dst->faces) gFree(dst->faces);
+  if (dst->segments) gFree(dst->segments);
+  if (dst->textures) gFree(dst->textures);
+  dst->points = points;
+  dst->nbPoints = V + src->nbPoints;
+  dst->normals = normals;
+  dst->nbNormals = N + src->nbNormals;
+  dst->faces = faces;
+  dst->nbFaces = F + src->nbFaces;
+  dst->segments = nbSegments > 0 ? segments : NULL;
+  if (nbSegments == 0 && segments) gFree(segments);
+  dst->nbSegments = nbSegments;
+  dst->textures = textures;
+  dst->nbTextures = T + src->nbTextures;
+  initObj3dBoundingSphere(dst);
+}
+
+void getMatchMatrix(const vector3d *fromPos, const vector3d *fromDir, const vector3d *toPos,
+                    const vector3d *toDir, matrix3d *out) {
+  /* what stays when no axis of rotation can be found: the translation */
+  matrixSetUnit(out);
+  out->m[0][3] = toPos->x - fromPos->x;
+  out->m[1][3] = toPos->y - fromPos->y;
+  out->m[2][3] = toPos->z - fromPos->z;
+  matrixMoveTo(fromPos, fromDir, toPos, toDir, out);
+}
+
+void obj3dMove(obj3dDef *object, const vector3d *fromPos, const vector3d *fromDir, const vector3d *toPos,
+               const vector3d *toDir) {
+  if (!object) return;
+  matrix3d m;
+  getMatchMatrix(fromPos, fromDir, toPos, toDir, &m);
+  transformObject(object, &m);
+}
+
+obj3dDef *polygon2dTo1FaceObj3d(const polygon2dDef *polygon) {
+  if (!polygon || polygon->nbPoints <= 0 || !polygon->points) return NULL;
+  int n = polygon->nbPoints;
+  float mx = 0, my = 0;
+  for (int i = 0; i < n; i++) {
+    mx += polygon->points[i].x;
+    my += polygon->points[i].y;
+  }
+  mx /= (float)n;
+  my /= (float)n;
+  obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
+  memset(mesh, 0, sizeof(obj3dDef));
+  mesh->nbPoints = n;
+  mesh->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * n);
+  memset(mesh->points, 0, sizeof(point3dDef) * (size_t)n);
+  for (int i = 0; i < n; i++) {
+    mesh->points[i].local.x = polygon->points[i].x - mx;
+    mesh->points[i].local.y = polygon->points[i].y - my;
+  }
+  mesh->nbFaces = 1;
+  mesh->faces = newFace3d(1);
+  face3dDef *face = &mesh->faces[0];
+  face->nbPoints = n;
+  face->points = (int *)gMalloc((int)sizeof(int) * n);
+  for (int i = 0; i < n; i++) face->points[i] = n - 1 - i;
+  initFace3dNormal(mesh, face);
+  if (face->normal.local.z < 0) {
+    for (int i = 0; i < n; i++) face->points[i] = i;
+    initFace3dNormal(mesh, face);
+  }
+  return mesh;
+}
+
+/* First position of vertex in the face; -1 when absent. */
+static int cornerOf(const face3dDef *face, int vertex) {
+  for (int k = 0; k < face->nbPoints; k++)
+    if (face->points[k] == vertex) return k;
+  return -1;
+}
+
+/* Flips u when it crosses the edge in the direction m does. */
+static void orientAcross(const segmentDef *edge, const face3dDef *m, face3dDef *u) {
+  int pm = cornerOf(m, edge->p1), pu = cornerOf(u, edge->p1);
+  if (pm < 0 || pu < 0) return;
+  int mForward = m->points[(pm + 1) % m->nbPoints] == edge->p2;
+  int same = mForward ? u->points[(pu + 1) % u->nbPoints] == edge->p2
+                      : u->points[(pu + u->nbPoints - 1) % u->nbPoints] == edge->p2;
+  if (same) obj3dFlipFace(u);
+}
+
+static void reachFace(obj3dDef *object, int f, const adjacencyDef *edges, intHeapDef *waiting) {
+  object->faces[f].level = 1;
+  for (int k = edges->start[f]; k < edges->start[f + 1]; k++) intHeapPush(waiting, edges->items[k]);
+}
+
+/* Each step propagates through the lowest-numbered edge between a reached
+   and an unreached face, as a scan of the edge list from its start would;
+   the heap holds the edges of reached faces, those now between two reached
+   faces being dropped as they come up. */
+void obj3dFixNormals(obj3dDef *object) {
+  if (!object) return;
+  for (int f = 0; f < object->nbFaces; f++) object->faces[f].level = 0;
+  adjacencyDef edges;
+  faceSegmentsAdjacency(object, &edges);
+  intHeapDef waiting;
+  intHeapInit(&waiting);
+  for (int seed = 0; seed < object->nbFaces; seed++) {
+    if (object->faces[seed].level) continue;
+    reachFace(object, seed, &edges, &waiting);
+    while (waiting.count > 0) {
+      const segmentDef *edge = &object->segments[intHeapPop(&waiting)];
+      int f1 = meshFaceIndex(object, edge->face1), f2 = meshFaceIndex(object, edge->face2);
+      if (f1 < 0 || f2 < 0 || object->faces[f1].level == object->faces[f2].level) continue;
+      int m = object->faces[f1].level ? f1 : f2, u = m == f1 ? f2 : f1;
+      orientAcross(edge, &object->faces[m], &object->faces[u]);
+      reachFace(object, u, &edges, &waiting);
+    }
+  }
+  intHeapFree(&waiting);
+  freeAdjacency(&edges);
+}

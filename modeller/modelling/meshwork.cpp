@@ -1,0 +1,364 @@
+/* Working tools of the mesh edits: pair tables, heap, adjacency, clean-up. */
+#include "meshwork.h"
+
+#include <string.h>
+
+#include "zkmem.h"
+
+static int *intArray(int count) { return count > 0 ? (int *)gMalloc((int)sizeof(int) * count) : NULL; }
+
+void faceAllocLike(face3dDef *piece, const face3dDef *face, int count) {
+  *piece = *face;
+  piece->nbPoints = count;
+  piece->points = intArray(count);
+  piece->normals = face->normals ? intArray(count) : NULL;
+  piece->texturePos = NULL;
+  if (face->texture >= 0 && face->texturePos && count > 0)
+    piece->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * count);
+  else
+    piece->texture = -1;
+}
+
+void faceTakeCorners(face3dDef *piece, const face3dDef *face, const int *corners, int count) {
+  faceAllocLike(piece, face, count);
+  for (int k = 0; k < count; k++) {
+    piece->points[k] = face->points[corners[k]];
+    if (piece->normals) piece->normals[k] = face->normals[corners[k]];
+    if (piece->texturePos) piece->texturePos[k] = face->texturePos[corners[k]];
+  }
+}
+
+int meshFaceIndex(const obj3dDef *object, const face3dDef *face) {
+  if (!face || !object->faces) return -1;
+  ptrdiff_t index = face - object->faces;
+  return index >= 0 && index < object->nbFaces ? (int)index : -1;
+}
+
+/* --- pair table --- */
+
+static unsigned pairHash(int a, int b) {
+  unsigned lo = (unsigned)(a < b ? a : b), hi = (unsigned)(a < b ? b : a);
+  unsigned h = lo * 0x9E3779B1u ^ (hi + 0x7F4A7C15u) * 0x85EBCA77u;
+  return h ^ (h >> 15);
+}
+
+static void pairMapAlloc(pairMapDef *map, int slots) {
+  map->mask = slots - 1;
+  map->count = 0;
+  map->slots = (int *)gMalloc((int)sizeof(int) * 3 * slots);
+  memset(map->slots, 0xFF, sizeof(int) * 3 * (size_t)slots);
+}
+
+void pairMapInit(pairMapDef *map, int expected) {
+  int slots = 16;
+  while (slots < 2 * expected && slots < (1 << 28)) slots *= 2;
+  pairMapAlloc(map, slots);
+}
+
+void pairMapFree(pairMapDef *map) {
+  if (map->slots) gFree(map->slots);
+  map->slots = NULL;
+  map->count = 0;
+}
+
+/* The slot holding {a, b}, or the empty slot where it would go. */
+static int *pairSlot(const pairMapDef *map, int a, int b) {
+  int lo = a < b ? a : b, hi = a < b ? b : a;
+  unsigned i = pairHash(a, b) & (unsigned)map->mask;
+  int *slot = map->slots + 3 * i;
+  while (slot[0] >= 0 && !(slot[0] == lo && slot[1] == hi)) {
+    i = (i + 1) & (unsigned)map->mask;
+    slot = map->slots + 3 * i;
+  }
+  return slot;
+}
+
+int pairMapGet(const pairMapDef *map, int a, int b) {
+  const int *slot = pairSlot(map, a, b);
+  return slot[0] >= 0 ? slot[2] : -1;
+}
+
+int pairMapPut(pairMapDef *map, int a, int b, int value) {
+  if (2 * (map->count + 1) > map->mask + 1) {
+    pairMapDef bigger;
+    pairMapAlloc(&bigger, 2 * (map->mask + 1));
+    for (int i = 0; i <= map->mask; i++) {
+      const int *old = map->slots + 3 * i;
+      if (old[0] < 0) continue;
+      int *slot = pairSlot(&bigger, old[0], old[1]);
+      memcpy(slot, old, 3 * sizeof(int));
+      bigger.count++;
+    }
+    pairMapFree(map);
+    *map = bigger;
+  }
+  int *slot = pairSlot(map, a, b);
+  if (slot[0] >= 0) return slot[2];
+  slot[0] = a < b ? a : b;
+  slot[1] = a < b ? b : a;
+  slot[2] = value;
+  map->count++;
+  return value;
+}
+
+/* --- heap --- */
+
+void intHeapInit(intHeapDef *heap) {
+  heap->items = NULL;
+  heap->count = heap->room = 0;
+}
+
+void intHeapFree(intHeapDef *heap) {
+  if (heap->items) gFree(heap->items);
+  intHeapInit(heap);
+}
+
+void intHeapPush(intHeapDef *heap, int value) {
+  if (heap->count == heap->room) {
+    int room = heap->room ? 2 * heap->room : 64;
+    int *items = (int *)gMalloc((int)sizeof(int) * room);
+    if (heap->items) {
+      memcpy(items, heap->items, sizeof(int) * (size_t)heap->count);
+      gFree(heap->items);
+    }
+    heap->items = items;
+    heap->room = room;
+  }
+  int i = heap->count++;
+  while (i > 0 && heap->items[(i - 1) / 2] > value) {
+    heap->items[i] = heap->items[(i - 1) / 2];
+    i = (i - 1) / 2;
+  }
+  heap->items[i] = value;
+}
+
+int intHeapPop(intHeapDef *heap) {
+  int top = heap->items[0];
+  int last = heap->items[--heap->count];
+  int i = 0;
+  for (;;) {
+    int child = 2 * i + 1;
+    if (child >= heap->count) break;
+    if (child + 1 < heap->count && heap->items[child + 1] < heap->items[child]) child++;
+    if (heap->items[child] >= last) break;
+    heap->items[i] = heap->items[child];
+    i = child;
+  }
+  if (heap->count > 0) heap->items[i] = last;
+  return top;
+}
+
+/* --- adjacency --- */
+
+void freeAdjacency(adjacencyDef *adjacency) {
+  if (adjacency->start) gFree(adjacency->start);
+  if (adjacency->items) gFree(adjacency->items);
+  adjacency->start = adjacency->items = NULL;
+  adjacency->nbNodes = 0;
+}
+
+/* Counts become starts; returns the total. */
+static int adjacencyStarts(adjacencyDef *adjacency) {
+  int total = 0;
+  for (int i = 0; i < adjacency->nbNodes; i++) {
+    int count = adjacency->start[i];
+    adjacency->start[i] = total;
+    total += count;
+  }
+  adjacency->start[adjacency->nbNodes] = total;
+  return total;
+}
+
+static void adjacencyOpen(adjacencyDef *adjacency, int nbNodes) {
+  adjacency->nbNodes = nbNodes;
+  adjacency->start = (int *)gMalloc((int)sizeof(int) * (nbNodes + 1));
+  memset(adjacency->start, 0, sizeof(int) * (size_t)(nbNodes + 1));
+  adjacency->items = NULL;
+}
+
+/* After the counting pass: allocates the items and a fill cursor per node. */
+static int *adjacencyFillCursors(adjacencyDef *adjacency) {
+  int total = adjacencyStarts(adjacency);
+  adjacency->items = intArray(total);
+  int *cursor = intArray(adjacency->nbNodes + 1);
+  memcpy(cursor, adjacency->start, sizeof(int) * (size_t)(adjacency->nbNodes + 1));
+  return cursor;
+}
+
+void vertexFacesAdjacency(const obj3dDef *object, adjacencyDef *adjacency) {
+  adjacencyOpen(adjacency, object->nbPoints);
+  for (int f = 0; f < object->nbFaces; f++)
+    for (int k = 0; k < object->faces[f].nbPoints; k++) {
+      int v = object->faces[f].points[k];
+      if (v >= 0 && v < object->nbPoints) adjacency->start[v]++;
+    }
+  int *cursor = adjacencyFillCursors(adjacency);
+  for (int f = object->nbFaces - 1; f >= 0; f--)
+    for (int k = 0; k < object->faces[f].nbPoints; k++) {
+      int v = object->faces[f].points[k];
+      if (v >= 0 && v < object->nbPoints) adjacency->items[cursor[v]++] = f;
+    }
+  gFree(cursor);
+}
+
+void vertexSegmentsAdjacency(const obj3dDef *object, adjacencyDef *adjacency) {
+  adjacencyOpen(adjacency, object->nbPoints);
+  for (int pass = 0; pass < 2; pass++) {
+    int *cursor = pass ? adjacencyFillCursors(adjacency) : NULL;
+    for (int s = 0; s < object->nbSegments; s++) {
+      const segmentDef *seg = &object->segments[s];
+      int ends[2] = {seg->p1, seg->p2};
+      for (int e = 0; e < 2; e++) {
+        if (ends[e] < 0 || ends[e] >= object->nbPoints || (e == 1 && ends[1] == ends[0])) continue;
+        if (pass)
+          adjacency->items[cursor[ends[e]]++] = s;
+        else
+          adjacency->start[ends[e]]++;
+      }
+    }
+    if (cursor) gFree(cursor);
+  }
+}
+
+void faceSegmentsAdjacency(const obj3dDef *object, adjacencyDef *adjacency) {
+  adjacencyOpen(adjacency, object->nbFaces);
+  for (int pass = 0; pass < 2; pass++) {
+    int *cursor = pass ? adjacencyFillCursors(adjacency) : NULL;
+    for (int s = 0; s < object->nbSegments; s++) {
+      int faces[2] = {meshFaceIndex(object, object->segments[s].face1),
+                      meshFaceIndex(object, object->segments[s].face2)};
+      for (int e = 0; e < 2; e++) {
+        if (faces[e] < 0 || (e == 1 && faces[1] == faces[0])) continue;
+        if (pass)
+          adjacency->items[cursor[faces[e]]++] = s;
+        else
+          adjacency->start[faces[e]]++;
+      }
+    }
+    if (cursor) gFree(cursor);
+  }
+}
+
+/* --- clean-up --- */
+
+/* Joins edges that name the same vertex pair (the first record stays, a
+   border taking the other's face) and drops edges from a vertex to itself. */
+void meshJoinEdges(obj3dDef *object) {
+  pairMapDef seen;
+  pairMapInit(&seen, object->nbSegments);
+  int kept = 0;
+  for (int s = 0; s < object->nbSegments; s++) {
+    segmentDef edge = object->segments[s];
+    if (edge.p1 < 0 || edge.p2 < 0 || edge.p1 == edge.p2) continue;
+    if (edge.p1 > edge.p2) {
+      int t = edge.p1;
+      edge.p1 = edge.p2;
+      edge.p2 = t;
+    }
+    int first = pairMapPut(&seen, edge.p1, edge.p2, kept);
+    if (first != kept) {
+      segmentDef *other = &object->segments[first];
+      if (other->face1 == other->face2 && edge.face1 != other->face1) other->face2 = edge.face1;
+      continue;
+    }
+    object->segments[kept++] = edge;
+  }
+  object->nbSegments = kept;
+  if (kept == 0 && object->segments) {
+    gFree(object->segments);
+    object->segments = NULL;
+  }
+  pairMapFree(&seen);
+}
+
+/* Appends to loops (count in *nbLoops) the closed loops of corner
+   positions that the corners at positions[0 .. count-1] of face make once
+   split at every vertex they repeat; loops under three corners are left
+   out. */
+static void splitLoops(const face3dDef *face, const int *positions, int count, int **loops, int *sizes,
+                       int *nbLoops) {
+  for (int j = 1; j < count; j++)
+    for (int i = 0; i < j; i++) {
+      if (face->points[positions[i]] != face->points[positions[j]]) continue;
+      int *rest = intArray(count);
+      int n = 0;
+      for (int k = j; k < count; k++) rest[n++] = positions[k];
+      for (int k = 0; k < i; k++) rest[n++] = positions[k];
+      splitLoops(face, positions + i, j - i, loops, sizes, nbLoops);
+      splitLoops(face, rest, n, loops, sizes, nbLoops);
+      if (rest) gFree(rest);
+      return;
+    }
+  if (count < 3) return;
+  loops[*nbLoops] = intArray(count);
+  memcpy(loops[*nbLoops], positions, sizeof(int) * (size_t)count);
+  sizes[(*nbLoops)++] = count;
+}
+
+static int cornersValid(const obj3dDef *object, const face3dDef *face) {
+  for (int k = 0; k < face->nbPoints; k++)
+    if (face->points[k] < 0 || face->points[k] >= object->nbPoints) return 0;
+  return 1;
+}
+
+int meshDropDegenerate(obj3dDef *object) {
+  int *stamp = intArray(object->nbPoints + 1);
+  for (int v = 0; v < object->nbPoints; v++) stamp[v] = -1;
+  /* faces repeating a vertex become the loops they make */
+  face3dDef *faces = newFace3d(object->nbFaces);
+  int room = object->nbFaces, kept = 0, changed = 0;
+  for (int f = 0; f < object->nbFaces; f++) {
+    face3dDef *face = &object->faces[f];
+    int n = face->nbPoints, repeats = 0;
+    for (int k = 0; k < n && !repeats; k++) {
+      int v = face->points[k];
+      if (v < 0 || v >= object->nbPoints) continue;
+      repeats = stamp[v] == f;
+      stamp[v] = f;
+    }
+    if (!repeats && n >= 3) {
+      faces[kept++] = *face;
+      continue;
+    }
+    changed = 1;
+    int **loops = (int **)gMalloc((int)sizeof(int *) * (n + 1));
+    int *sizes = intArray(n + 1), nbLoops = 0;
+    int *positions = intArray(n + 1);
+    for (int k = 0; k < n; k++) positions[k] = k;
+    splitLoops(face, positions, n, loops, sizes, &nbLoops);
+    if (kept + nbLoops > room) {
+      room = 2 * (kept + nbLoops);
+      face3dDef *bigger = newFace3d(room);
+      memcpy(bigger, faces, sizeof(face3dDef) * (size_t)kept);
+      gFree(faces);
+      faces = bigger;
+    }
+    for (int l = 0; l < nbLoops; l++) {
+      faceTakeCorners(&faces[kept], face, loops[l], sizes[l]);
+      if (cornersValid(object, &faces[kept])) initFace3dNormal(object, &faces[kept]);
+      kept++;
+      gFree(loops[l]);
+    }
+    freeFace3d(face);
+    gFree(loops);
+    gFree(sizes);
+    gFree(positions);
+  }
+  gFree(stamp);
+  if (!changed) {
+    if (faces) gFree(faces);
+    return 0;
+  }
+  if (object->faces) gFree(object->faces);
+  object->faces = kept > 0 ? faces : NULL;
+  if (kept == 0 && faces) gFree(faces);
+  object->nbFaces = kept;
+  if (object->segments) initSegObj3d(object, NULL);
+  return 1;
+}
+
+void faceCentre(const obj3dDef *object, const face3dDef *face, vector3d *centre) {
+  vectorZero(centre);
+  for (int k = 0; k < face->nbPoints; k++) vectorAdd(centre, centre, &object->points[face->points[k]].local);
+  if (face->nbPoints > 0) vectorIntDiv(centre, face->nbPoints);
+}

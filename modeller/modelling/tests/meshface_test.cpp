@@ -1,0 +1,458 @@
+// Face tests, flipping, rotations, the replacement of a face with its edge
+// bookkeeping, face merging, and the convex split and triangulation of
+// faces.
+#include <string.h>
+
+#include "3dface.h"
+#include "meshface.h"
+#include "meshtest.h"
+
+namespace {
+
+using FaceTests = ModellingTest;
+
+// Gives the face texture 0 with positions (10 v, 100 v) of its vertices v.
+void textureByVertex(face3dDef *face) {
+  face->drawFunc = draw3dFaceTexture;
+  face->texture = 0;
+  face->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * face->nbPoints);
+  for (int k = 0; k < face->nbPoints; k++) face->texturePos[k] = {10 * face->points[k], 100 * face->points[k]};
+}
+
+void expectTextureByVertex(const face3dDef &face) {
+  ASSERT_NE(face.texturePos, nullptr);
+  for (int k = 0; k < face.nbPoints; k++) {
+    EXPECT_EQ(face.texturePos[k].u, 10 * face.points[k]) << k;
+    EXPECT_EQ(face.texturePos[k].v, 100 * face.points[k]) << k;
+  }
+}
+
+TEST_F(FaceTests, CoplanarWithinOneTwoHundredFiftySixth) {
+  for (float lift : {0.0f, 0.0039f, 0.004f}) {
+    obj3dDef *o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0.5f, lift}}, {{0, 1, 2, 3}, {1, 4, 2}});
+    // judge the triangle by the square's plane and the square by z = 0
+    o->faces[1].normal.local = {0, 0, 1};
+    o->faces[1].D = 0;
+    EXPECT_EQ(is3dFacesCoplanar(&o->faces[0], &o->faces[1], o->points), lift <= 1.0f / 256) << lift;
+    freeObj3d(o);
+  }
+  obj3dDef *o = unitCube();
+  face3dDef twin = o->faces[0];
+  twin.normal.local = {0, 0, 1};
+  twin.D = 0;
+  EXPECT_EQ(is3dFacesCoplanar(&o->faces[0], &twin, o->points), 1);
+  EXPECT_EQ(is3dFacesCoplanar(&o->faces[0], &o->faces[1], o->points), 0);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, ConvexityComparesEveryTurn) {
+  struct Case {
+    const char *name;
+    std::vector<vector3d> outline;
+    int convex;
+  };
+  std::vector<vector3d> pentagon;
+  for (int i = 0; i < 5; i++) pentagon.push_back({float(cos(2 * M_PI * i / 5)), float(sin(2 * M_PI * i / 5)), 0});
+  const Case cases[] = {
+      {"regular pentagon", pentagon, 1},
+      {"three corners in a row", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, 1},
+      {"L hexagon", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 0},
+      // straight corners on both sides of the reflex corner hide it from a
+      // test of neighbouring turns only
+      {"L with straight corners around the notch",
+       {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1.5f, 1, 0}, {1, 1, 0}, {1, 1.5f, 0}, {1, 2, 0}, {0, 2, 0}},
+       0},
+  };
+  for (const Case &c : cases) {
+    std::vector<int> corners;
+    for (size_t i = 0; i < c.outline.size(); i++) corners.push_back((int)i);
+    obj3dDef *o = meshOf(c.outline, {corners});
+    EXPECT_EQ(is3dFaceConvex(o->faces[0].nbPoints, o->faces[0].points, o->points), c.convex) << c.name;
+    freeObj3d(o);
+  }
+}
+
+TEST_F(FaceTests, FlippingTwiceRestoresTheFace) {
+  obj3dDef *o = meshOf({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{0, 1, 2, 3}});
+  face3dDef *f = &o->faces[0];
+  textureByVertex(f);
+  f->normals = (int *)gMalloc(4 * (int)sizeof(int));
+  for (int k = 0; k < 4; k++) f->normals[k] = 7 + k;
+  obj3dFlipFace(f);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{3, 2, 1, 0}));
+  EXPECT_EQ(f->normals[0], 10);
+  EXPECT_EQ(f->normal.local.z, -1);
+  EXPECT_EQ(f->D, -1);
+  expectTextureByVertex(*f);
+  obj3dFlipFace(f);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(f->normals[0], 7);
+  EXPECT_EQ(f->normal.local.z, 1);
+  EXPECT_EQ(f->D, 1);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, CompatibleFacesShareShadingOrTexture) {
+  obj3dDef *o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}}, {{0, 1, 2, 3}, {1, 4, 2}});
+  face3dDef a = o->faces[0], b = o->faces[1];
+  EXPECT_EQ(face3dCompatibles(&a, &b), 1);
+  b.thirdLevel = 10;
+  EXPECT_EQ(face3dCompatibles(&a, &b), 0) << "specular differs";
+  b = o->faces[1];
+  b.drawFunc = draw3dFacePhong;
+  EXPECT_EQ(face3dCompatibles(&a, &b), 0) << "rasterisers differ";
+  a.drawFunc = draw3dFaceEdge;
+  b.drawFunc = draw3dFaceEdge;
+  b.red = 0;
+  EXPECT_EQ(face3dCompatibles(&a, &b), 1) << "other rasterisers ignore colours";
+
+  textureByVertex(&o->faces[0]);
+  textureByVertex(&o->faces[1]);
+  EXPECT_EQ(face3dCompatibles(&o->faces[0], &o->faces[1]), 1) << "same map, same positions at 1 and 2";
+  o->faces[1].texturePos[2].u++;
+  EXPECT_EQ(face3dCompatibles(&o->faces[0], &o->faces[1]), 0) << "position of vertex 2 differs";
+  o->faces[1].texturePos[2].u--;
+  o->faces[1].texture = 1;
+  EXPECT_EQ(face3dCompatibles(&o->faces[0], &o->faces[1]), 0) << "maps differ";
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, RotationsMoveByOnePlace) {
+  int t[4] = {1, 2, 3, 4};
+  rotateLeftTabInt(t, 4);
+  EXPECT_EQ(std::vector<int>(t, t + 4), (std::vector<int>{2, 3, 4, 1}));
+  rotateRightTabInt(t, 4);
+  rotateRightTabInt(t, 4);
+  EXPECT_EQ(std::vector<int>(t, t + 4), (std::vector<int>{4, 1, 2, 3}));
+  texturePosDef c[3] = {{1, 2}, {3, 4}, {5, 6}};
+  rotateLeftTabCoord(c, 3);
+  EXPECT_EQ(c[0].u, 3);
+  EXPECT_EQ(c[2].v, 2);
+  rotateRightTabCoord(c, 3);
+  EXPECT_EQ(c[0].u, 1);
+  EXPECT_EQ(c[0].v, 2);
+}
+
+// The two triangles of the cube's face 0 (0, 2, 3, 1).
+face3dDef *twoTriangles(const obj3dDef *cube) {
+  face3dDef *pieces = (face3dDef *)gMalloc(2 * (int)sizeof(face3dDef));
+  const int corners[2][3] = {{0, 2, 3}, {0, 3, 1}};
+  for (int i = 0; i < 2; i++) {
+    pieces[i] = cube->faces[0];
+    pieces[i].nbPoints = 3;
+    pieces[i].points = (int *)gMalloc(3 * (int)sizeof(int));
+    memcpy(pieces[i].points, corners[i], sizeof corners[i]);
+  }
+  return pieces;
+}
+
+TEST_F(FaceTests, ReplacingAQuadrangleByTrianglesKeepsItsEdges) {
+  obj3dDef *o = withEdges(unitCube());
+  for (int s = 0; s < o->nbSegments; s++) o->segments[s].weight = (unsigned char)(100 + s);
+  std::map<std::pair<int, int>, int> weights;
+  for (int s = 0; s < o->nbSegments; s++) weights[{o->segments[s].p1, o->segments[s].p2}] = o->segments[s].weight;
+  face3dDef *pieces = twoTriangles(o);
+  replace3dFace(o, 0, pieces, 2, nullptr, 0, nullptr, 0);
+  gFree(pieces);
+  ASSERT_EQ(o->nbFaces, 7);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(cornersOf(o, 2), (std::vector<int>{4, 5, 7, 6})) << "the faces after move by one";
+  EXPECT_EQ(edgeProblems(o), "");
+  ASSERT_EQ(o->nbSegments, 13);
+  for (int s = 0; s < 12; s++) {
+    const segmentDef &e = o->segments[s];
+    EXPECT_EQ(e.weight, weights[std::make_pair(e.p1, e.p2)]) << "old records stay";
+  }
+  const segmentDef &diagonal = o->segments[12];
+  EXPECT_EQ(diagonal.p1, 0);
+  EXPECT_EQ(diagonal.p2, 3);
+  EXPECT_EQ(faceIndexOf(o, diagonal.face1) + faceIndexOf(o, diagonal.face2), 1);
+  EXPECT_EQ(o->faces[0].normal.local.z, -1);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, ReplacingAFaceByNothingLeavesBordersOnItsNeighbours) {
+  obj3dDef *o = withEdges(unitCube());
+  replace3dFace(o, 1, nullptr, 0, nullptr, 0, nullptr, 0);
+  ASSERT_EQ(o->nbFaces, 5);
+  EXPECT_EQ(cornersOf(o, 1), (std::vector<int>{0, 1, 5, 4}));
+  EXPECT_EQ(o->nbSegments, 12);
+  EXPECT_EQ(edgeProblems(o), "");
+  int borders = 0;
+  for (int s = 0; s < o->nbSegments; s++) borders += o->segments[s].face1 == o->segments[s].face2;
+  EXPECT_EQ(borders, 4);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, ANewFaceJoinsTheBorderItRepeats) {
+  // a square and an unrelated triangle; the triangle is replaced by one
+  // that runs along the square's border 0-1 the other way
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5},
+                                  {0.5f, -1, 0}},
+                                 {{0, 1, 2, 3}, {4, 5, 6}}));
+  face3dDef *piece = newFace3d(1);
+  piece->nbPoints = 3;
+  piece->points = (int *)gMalloc(3 * (int)sizeof(int));
+  piece->points[0] = 1;
+  piece->points[1] = 0;
+  piece->points[2] = 7;
+  replace3dFace(o, 1, piece, 1, nullptr, 0, nullptr, 0);
+  gFree(piece);
+  EXPECT_EQ(edgeProblems(o), "");
+  EXPECT_EQ(o->nbSegments, 6);
+  for (int s = 0; s < o->nbSegments; s++)
+    if (o->segments[s].p1 == 0 && o->segments[s].p2 == 1) {
+      EXPECT_EQ(faceIndexOf(o, o->segments[s].face1), 1) << "the new face";
+      EXPECT_EQ(faceIndexOf(o, o->segments[s].face2), 0) << "the neighbour";
+    }
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, ReplacementIgnoresBadIndexesAndAddsNoEdgeListToAMeshWithout) {
+  obj3dDef *o = unitCube();
+  face3dDef *pieces = twoTriangles(o);
+  replace3dFace(o, -1, pieces, 2, nullptr, 0, nullptr, 0);
+  replace3dFace(o, 6, pieces, 2, nullptr, 0, nullptr, 0);
+  EXPECT_EQ(o->nbFaces, 6);
+  point3dDef extra;
+  memset(&extra, 0, sizeof extra);
+  replace3dFace(o, 0, pieces, 2, &extra, 1, nullptr, 0);
+  gFree(pieces);
+  EXPECT_EQ(o->nbFaces, 7);
+  EXPECT_EQ(o->nbPoints, 9);
+  EXPECT_EQ(o->nbSegments, 0);
+  EXPECT_EQ(o->segments, nullptr);
+  freeObj3d(o);
+}
+
+// --- merging ---
+
+// The worked example: A = (0, 1, 2, 3) and B = (1, 0, 4, 5) in z = 0.
+obj3dDef *mergeExample() {
+  return withEdges(
+      meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, -1, 0}, {1, -1, 0}}, {{0, 1, 2, 3}, {1, 0, 4, 5}}));
+}
+
+TEST_F(FaceTests, MergingTheWorkedExample) {
+  obj3dDef *o = mergeExample();
+  EXPECT_EQ(merge3dFaces(o, 0, 1), 1);
+  ASSERT_EQ(o->nbFaces, 1);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 4, 5, 1, 2, 3}));
+  EXPECT_EQ(edgeProblems(o), "");
+  EXPECT_EQ(o->nbSegments, 6);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, MergingKeepsTheLowerFaceAndRenumbersTheRest) {
+  // a row of eight unit squares along x; face 2 is the square at x = 5 and
+  // face 5 the one at x = 4
+  std::vector<vector3d> p;
+  for (int i = 0; i <= 8; i++) {
+    p.push_back({float(i), 0, 0});
+    p.push_back({float(i), 1, 0});
+  }
+  const int square[8] = {0, 1, 5, 3, 2, 4, 6, 7};  // face -> square position
+  std::vector<std::vector<int>> f;
+  for (int face = 0; face < 8; face++) {
+    int x = square[face];
+    f.push_back({2 * x, 2 * x + 2, 2 * x + 3, 2 * x + 1});
+  }
+  obj3dDef *o = withEdges(meshOf(p, f));
+  rawMaterialDef other = defaultMat;
+  o->faces[5].material = &other;
+  std::vector<int> sixth = cornersOf(o, 6);
+  EXPECT_EQ(merge3dFaces(o, 5, 2), 1);
+  ASSERT_EQ(o->nbFaces, 7);
+  EXPECT_EQ(o->faces[2].material, &defaultMat);
+  EXPECT_EQ(o->faces[2].normal.local.z, 1);
+  EXPECT_EQ(cornersOf(o, 5), sixth);
+  EXPECT_EQ(edgeProblems(o), "");
+  Topology t = topologyOf(o);
+  EXPECT_EQ(t.euler(), 1);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, MergeRefusals) {
+  struct Case {
+    const char *name;
+    std::vector<vector3d> points;
+    std::vector<std::vector<int>> faces;
+    int recolour;  // 1: the second face gets another colour
+  };
+  const std::vector<vector3d> plane = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},  {2, 1, 0},
+                                       {2, 2, 0}, {1, 2, 0}, {0, -1, 0}, {1, -1, 0}, {2, 0, 0}};
+  const Case cases[] = {
+      {"one shared vertex", plane, {{0, 1, 2, 3}, {2, 4, 5, 6}}, 0},
+      {"at a right angle", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}},
+       {{0, 1, 2, 3}, {1, 0, 4, 5}}, 0},
+      {"different colours", plane, {{0, 1, 2, 3}, {1, 0, 7, 8}}, 1},
+      {"L-shaped outline", plane, {{0, 1, 2, 3}, {1, 9, 5, 6, 2}}, 0},
+      {"a face and its reverse", plane, {{0, 1, 2, 3}, {3, 2, 1, 0}}, 0},
+  };
+  for (const Case &c : cases) {
+    obj3dDef *o = withEdges(meshOf(c.points, c.faces));
+    if (c.recolour) o->faces[1].red = 0;
+    EXPECT_EQ(merge3dFaces(o, 0, 1), 0) << c.name;
+    EXPECT_EQ(o->nbFaces, 2) << c.name;
+    EXPECT_EQ(merge3dFaces(o, 1, 1), 0) << c.name << ": a face with itself";
+    EXPECT_EQ(edgeProblems(o), "") << c.name;
+    freeObj3d(o);
+  }
+}
+
+TEST_F(FaceTests, MergingAcrossTwoEdgesDropsTheMiddleVertexAndKeepsTexturesAttached) {
+  // a square cut by the broken line 0 - 4 - 2 through its centre; the
+  // first face starts at the middle vertex, so the merge walks to the run's end
+  obj3dDef *o = withEdges(
+      meshOf({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}}, {{4, 0, 1, 2}, {0, 4, 2, 3}}));
+  textureByVertex(&o->faces[0]);
+  textureByVertex(&o->faces[1]);
+  EXPECT_EQ(merge3dFaces(o, 0, 1), 1);
+  ASSERT_EQ(o->nbFaces, 1);
+  std::vector<int> corners = cornersOf(o, 0);
+  EXPECT_EQ(corners.size(), 4u);
+  EXPECT_EQ(std::set<int>(corners.begin(), corners.end()), (std::set<int>{0, 1, 2, 3}));
+  expectTextureByVertex(o->faces[0]);
+  EXPECT_EQ(edgeProblems(o), "");
+  EXPECT_EQ(o->nbSegments, 4);
+  freeObj3d(o);
+}
+
+// --- convex split and triangulation ---
+
+obj3dDef *lHexagon() {
+  return withEdges(meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, {{0, 1, 2, 3, 4, 5}}));
+}
+
+TEST_F(FaceTests, ConvexFacesStayWhole) {
+  std::vector<vector3d> pentagon;
+  for (int i = 0; i < 5; i++) pentagon.push_back({float(cos(2 * M_PI * i / 5)), float(sin(2 * M_PI * i / 5)), 0});
+  obj3dDef *meshes[] = {unitCube(), tetrahedron(), meshOf(pentagon, {{0, 1, 2, 3, 4}})};
+  for (obj3dDef *o : meshes) {
+    face3dDef *pieces = (face3dDef *)1;
+    EXPECT_EQ(faceToConvexFaces(&o->faces[0], o->points, &pieces), 0);
+    EXPECT_EQ(pieces, nullptr);
+    freeObj3d(o);
+  }
+}
+
+TEST_F(FaceTests, TheLHexagonIsCutFromItsNotchToTheOrigin) {
+  obj3dDef *o = lHexagon();
+  face3dDef *pieces;
+  ASSERT_EQ(faceToConvexFaces(&o->faces[0], o->points, &pieces), 2);
+  EXPECT_EQ(std::vector<int>(pieces[0].points, pieces[0].points + 4), (std::vector<int>{0, 3, 4, 5}));
+  EXPECT_EQ(std::vector<int>(pieces[1].points, pieces[1].points + 4), (std::vector<int>{0, 1, 2, 3}));
+  for (int i = 0; i < 2; i++) freeFace3d(&pieces[i]);
+  gFree(pieces);
+
+  EXPECT_EQ(concaveFaceToConvexFaces(o, 0), 1);
+  EXPECT_EQ(o->nbFaces, 2);
+  EXPECT_EQ(o->nbSegments, 7);
+  EXPECT_EQ(edgeProblems(o), "");
+  EXPECT_EQ(concaveFaceToConvexFaces(nullptr, 0), 0);
+  EXPECT_EQ(concaveFaceToConvexFaces(o, 2), 0);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, DiagonalsInsideOutsideOnAnEdgeAndOffThePlane) {
+  obj3dDef *o = lHexagon();
+  const face3dDef *f = &o->faces[0];
+  EXPECT_EQ(checkEdgeIntersection(f, o->points, 0, 3), 1) << "inner diagonal";
+  EXPECT_EQ(checkEdgeIntersection(f, o->points, 2, 4), 2) << "across the notch, outside";
+  EXPECT_EQ(checkEdgeIntersection(f, o->points, 1, 2), 0) << "an edge of the face";
+  o->points[3].local.z = 0.01f;
+  EXPECT_EQ(checkEdgeIntersection(f, o->points, 0, 3), -1) << "an end off the plane";
+  EXPECT_EQ(checkEdgeIntersection(nullptr, o->points, 0, 3), -1);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, FanTriangulation) {
+  obj3dDef *square = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+  face3dDef *t;
+  ASSERT_EQ(faceToTriangles(square->points, &square->faces[0], -1, &t), 2);
+  EXPECT_EQ(std::vector<int>(t[0].points, t[0].points + 3), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(std::vector<int>(t[1].points, t[1].points + 3), (std::vector<int>{0, 2, 3}));
+  for (int i = 0; i < 2; i++) freeFace3d(&t[i]);
+  gFree(t);
+  freeObj3d(square);
+
+  std::vector<vector3d> pentagon;
+  for (int i = 0; i < 5; i++) pentagon.push_back({float(cos(2 * M_PI * i / 5)), float(sin(2 * M_PI * i / 5)), 0});
+  obj3dDef *o = meshOf(pentagon, {{0, 1, 2, 3, 4}});
+  textureByVertex(&o->faces[0]);
+  ASSERT_EQ(faceToTriangles(o->points, &o->faces[0], 2, &t), 3);
+  const std::vector<int> expect[3] = {{2, 0, 1}, {2, 3, 4}, {2, 4, 0}};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(std::vector<int>(t[i].points, t[i].points + 3), expect[i]);
+    expectTextureByVertex(t[i]);
+    freeFace3d(&t[i]);
+  }
+  gFree(t);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, OnlyAFaceThatLeftItsPlaneIsTriangulated) {
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}));
+  EXPECT_EQ(faceToPlanarFace(o, 0), 0);
+  o->points[2].local.z = 0.01f;
+  EXPECT_EQ(faceToPlanarFace(o, 0), 1);
+  EXPECT_EQ(o->nbFaces, 2);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, FaceInItsOwnPlaneAsAUnitPolygon) {
+  obj3dDef *o = meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {3, 3, 3}}, {{0, 1, 2, 3}, {4, 4, 4}});
+  polygon2dDef *p = faceToPolygon2d(o, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->nbPoints, 4);
+  const float expect[4][2] = {{1, 0.5f}, {0, 0.5f}, {0, 0}, {1, 0}};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_NEAR(p->points[i].x, expect[i][0], 1e-6f) << i;
+    EXPECT_NEAR(p->points[i].y, expect[i][1], 1e-6f) << i;
+  }
+  freePolygon2d(p);
+  // corners that all coincide have no extent to scale by
+  p = faceToPolygon2d(o, 1);
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 3; i++) EXPECT_TRUE(p->points[i].x == 0 && p->points[i].y == 0);
+  freePolygon2d(p);
+  EXPECT_EQ(faceToPolygon2d(o, 2), nullptr);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, ConvexCopyOfAnLPrismCoversTheSameSurface) {
+  // the L hexagon extruded by 1: concave top and bottom
+  std::vector<vector3d> p = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+  for (int i = 0; i < 6; i++) p.push_back({p[i].x, p[i].y, 1});
+  std::vector<std::vector<int>> f = {{5, 4, 3, 2, 1, 0}, {6, 7, 8, 9, 10, 11}};
+  for (int i = 0; i < 6; i++) f.push_back({i, (i + 1) % 6, 6 + (i + 1) % 6, 6 + i});
+  obj3dDef *o = withEdges(meshOf(p, f));
+  obj3dDef *convex = obj3dToConvexFaces(o);
+  EXPECT_EQ(o->nbFaces, 8) << "the source is left alone";
+  EXPECT_EQ(convex->nbFaces, 10);
+  for (int i = 0; i < convex->nbFaces; i++)
+    EXPECT_EQ(is3dFaceConvex(convex->faces[i].nbPoints, convex->faces[i].points, convex->points), 1) << i;
+  EXPECT_NEAR(meshArea(convex), meshArea(o), 1e-5);
+  Topology t = topologyOf(convex);
+  EXPECT_TRUE(t.closed && t.oriented);
+  EXPECT_EQ(t.euler(), 2);
+  EXPECT_EQ(edgeProblems(convex), "");
+  freeObj3d(convex);
+  freeObj3d(o);
+}
+
+TEST_F(FaceTests, ASplitFaceWithoutPositionsLosesItsTexture) {
+  obj3dDef *o = lHexagon();
+  o->faces[0].texture = 2;
+  face3dDef *pieces;
+  faceAddEdge(&o->faces[0], 0, 3, &pieces);
+  EXPECT_EQ(o->faces[0].texture, -1);
+  EXPECT_EQ(pieces[0].texture, -1);
+  EXPECT_EQ(pieces[1].texturePos, nullptr);
+  for (int i = 0; i < 2; i++) freeFace3d(&pieces[i]);
+  gFree(pieces);
+  freeObj3d(o);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Mesh assembly and orientation: appending meshes, matching transforms, the
+// one-face mesh of a polygon and the orientation fix.
+#include <string.h>
+
+#include "3dobject.h"
+#include "meshface.h"
+#include "meshtest.h"
+
+namespace {
+
+using MeshObject = ModellingTest;
+
+// A table of texture references standing for count shared maps.
+void giveTextures(obj3dDef *o, int count) {
+  static int maps[8];
+  o->nbTextures = count;
+  o->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * count);
+  for (int i = 0; i < count; i++) o->textures[i] = (midmapDef *)&maps[i];
+}
+
+TEST_F(MeshObject, AppendingMeshesWithEdges) {
+  obj3dDef *dst = withEdges(unitCube());
+  obj3dDef *src = withEdges(cubeAt(1, 3, 0, 0));
+  obj3dAdd(dst, src);
+  EXPECT_EQ(dst->nbPoints, 16);
+  EXPECT_EQ(dst->nbFaces, 12);
+  EXPECT_EQ(cornersOf(dst, 6), (std::vector<int>{8, 10, 11, 9}));
+  EXPECT_EQ(dst->nbSegments, 24);
+  EXPECT_EQ(edgeProblems(dst), "");
+  EXPECT_EQ(src->nbFaces, 6) << "the source stays";
+  EXPECT_EQ(edgeProblems(src), "");
+  Topology t = topologyOf(dst);
+  EXPECT_TRUE(t.closed && t.oriented);
+  EXPECT_EQ(t.euler(), 4);
+
+  obj3dDef *bare = unitCube();
+  obj3dAdd(dst, bare);
+  EXPECT_EQ(dst->nbSegments, 0) << "the added mesh had no edge list";
+  obj3dAdd(dst, nullptr);
+  obj3dAdd(nullptr, bare);
+  EXPECT_EQ(dst->nbFaces, 18);
+  freeObj3d(bare);
+  freeObj3d(src);
+  freeObj3d(dst);
+}
+
+TEST_F(MeshObject, AppendedFacesNameTheAppendedMaps) {
+  obj3dDef *dst = unitCube();
+  giveTextures(dst, 3);
+  obj3dDef *src = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}});
+  giveTextures(src, 3);
+  src->faces[0].texture = 2;
+  src->faces[0].glossTexture = 1;
+  src->faces[0].texturePos = (texturePosDef *)gMalloc(3 * (int)sizeof(texturePosDef));
+  memset(src->faces[0].texturePos, 0, 3 * sizeof(texturePosDef));
+  obj3dAdd(dst, src);
+  EXPECT_EQ(dst->nbTextures, 6);
+  EXPECT_EQ(dst->textures[5], src->textures[2]);
+  EXPECT_EQ(dst->faces[6].texture, 5);
+  EXPECT_EQ(dst->faces[6].glossTexture, 4) << "gloss maps are in the same table";
+  EXPECT_EQ(dst->faces[6].bumpTexture, -1);
+  EXPECT_NE(dst->faces[6].texturePos, src->faces[0].texturePos);
+  EXPECT_EQ(dst->faces[7].texture, -1);
+  freeObj3d(src);
+  freeObj3d(dst);
+}
+
+// Where the matrix takes p.
+vector3d moved(const matrix3d &m, vector3d p) {
+  vector3d out;
+  pointTransform(&out, &p, &m);
+  return out;
+}
+
+TEST_F(MeshObject, MatchingPointsAndDirections) {
+  matrix3d m;
+  vector3d from = {1, 2, 3}, to = {-1, 0, 5}, z = {0, 0, 1}, minusZ = {0, 0, -1};
+  getMatchMatrix(&from, &z, &to, &z, &m);
+  vector3d p = moved(m, {5, 5, 5});
+  EXPECT_NEAR(p.x, 3, 1e-6);
+  EXPECT_NEAR(p.y, 3, 1e-6);
+  EXPECT_NEAR(p.z, 7, 1e-6);
+
+  // opposite directions: a half turn about (0, -1, 0)
+  getMatchMatrix(&from, &z, &to, &minusZ, &m);
+  p = moved(m, from);
+  EXPECT_NEAR(p.x, to.x, 1e-5);
+  EXPECT_NEAR(p.z, to.z, 1e-5);
+  p = moved(m, {from.x + 1, from.y, from.z + 1});
+  EXPECT_NEAR(p.x, to.x - 1, 1e-5);
+  EXPECT_NEAR(p.y, to.y, 1e-5);
+  EXPECT_NEAR(p.z, to.z - 1, 1e-5);
+
+  // turns are whole degrees, rounded
+  for (double degrees : {30.4, 30.6}) {
+    vector3d x = {1, 0, 0}, turned = {float(cos(degrees * M_PI / 180)), float(sin(degrees * M_PI / 180)), 0};
+    vector3d origin = {0, 0, 0};
+    getMatchMatrix(&origin, &x, &origin, &turned, &m);
+    double got = atan2(m.m[1][0], m.m[0][0]) * 180 / M_PI;
+    EXPECT_NEAR(got, degrees < 30.5 ? 30 : 31, 1e-3) << degrees;
+  }
+}
+
+TEST_F(MeshObject, MovingAMeshOntoAPointAndDirection) {
+  obj3dDef *o = unitCube();
+  vector3d from = {0, 0, 0}, to = {10, 0, 0}, z = {0, 0, 1}, x = {1, 0, 0};
+  obj3dMove(o, &from, &z, &to, &x);
+  // +z turns onto +x: vertex 4 (0, 0, 1) goes to (11, 0, 0)
+  EXPECT_NEAR(o->points[4].local.x, 11, 1e-5);
+  EXPECT_NEAR(o->points[4].local.z, 0, 1e-5);
+  EXPECT_NEAR(o->faces[1].normal.local.x, 1, 1e-5);
+  freeObj3d(o);
+}
+
+TEST_F(MeshObject, OneFaceMeshOfASquareFacesUp) {
+  struct Case {
+    std::vector<point2dDef> points;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {0, 1, 2, 3}},
+      {{{0, 0}, {0, 2}, {2, 2}, {2, 0}}, {3, 2, 1, 0}},
+  };
+  for (const Case &c : cases) {
+    polygon2dDef polygon = {4, (point2dDef *)c.points.data()};
+    obj3dDef *o = polygon2dTo1FaceObj3d(&polygon);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(cornersOf(o, 0), c.order);
+    EXPECT_EQ(o->faces[0].normal.local.z, 1);
+    EXPECT_EQ(o->nbSpheres, 0);
+    EXPECT_EQ(o->nbSegments, 0);
+    for (int i = 0; i < 4; i++) {
+      EXPECT_EQ(o->points[i].local.x, c.points[i].x - 1);
+      EXPECT_EQ(o->points[i].local.y, c.points[i].y - 1);
+    }
+    freeObj3d(o);
+  }
+  polygon2dDef empty = {0, nullptr};
+  EXPECT_EQ(polygon2dTo1FaceObj3d(&empty), nullptr);
+}
+
+TEST_F(MeshObject, FixingNormalsFlipsTheOddFaceBack) {
+  obj3dDef *o = withEdges(unitCube());
+  obj3dFlipFace(&o->faces[3]);
+  EXPECT_FALSE(topologyOf(o).oriented);
+  obj3dFixNormals(o);
+  EXPECT_EQ(cornersOf(o, 3), (std::vector<int>{2, 6, 7, 3}));
+  EXPECT_TRUE(topologyOf(o).oriented);
+  for (int f = 0; f < 6; f++) EXPECT_EQ(o->faces[f].level, 1);
+  freeObj3d(o);
+}
+
+TEST_F(MeshObject, EachPartKeepsTheOrientationOfItsFirstFace) {
+  obj3dDef *o = unitCube();
+  obj3dDef *inward = cubeAt(1, 3, 0, 0);
+  for (int f = 0; f < 6; f++) obj3dFlipFace(&inward->faces[f]);
+  obj3dFlipFace(&inward->faces[4]);  // one face of the inward cube faces out
+  obj3dAdd(o, inward);
+  initSegObj3d(o, nullptr);
+  obj3dFlipFace(&o->faces[2]);
+  obj3dFixNormals(o);
+  EXPECT_TRUE(topologyOf(o).oriented);
+  EXPECT_EQ(cornersOf(o, 2), (std::vector<int>{0, 1, 5, 4})) << "turned back out";
+  EXPECT_EQ(cornersOf(o, 6), (std::vector<int>{9, 11, 10, 8})) << "the second cube's first face stays inward";
+  EXPECT_EQ(cornersOf(o, 10), (std::vector<int>{10, 14, 12, 8})) << "and its odd face is turned in";
+  freeObj3d(inward);
+  freeObj3d(o);
+}
+
+TEST_F(MeshObject, FixingASphereWithEveryseventhFaceFlipped) {
+  obj3dDef *o = withEdges(uvSphere(1, 40, 40));
+  for (int f = 3; f < o->nbFaces; f += 7) obj3dFlipFace(&o->faces[f]);
+  obj3dFixNormals(o);
+  EXPECT_TRUE(topologyOf(o).oriented);
+  EXPECT_EQ(o->faces[0].points[0], 0) << "the first face keeps its orientation";
+  EXPECT_GT(o->faces[0].normal.local.z, 0);
+  freeObj3d(o);
+  obj3dDef *bare = unitCube();
+  obj3dFixNormals(bare);  // no edges: every face is its own seed
+  EXPECT_EQ(cornersOf(bare, 0), (std::vector<int>{0, 2, 3, 1}));
+  obj3dFixNormals(nullptr);
+  freeObj3d(bare);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The plane cut and its caps, the edges and vertices around planes, and the
+// small plane functions.
+#include <string.h>
+
+#include "3dface.h"
+#include "3dobject.h"
+#include "3dplane.h"
+#include "meshface.h"
+#include "meshtest.h"
+
+namespace {
+
+using PlaneCut = ModellingTest;
+
+plane3dDef planeOf(vector3d normal, float d) {
+  plane3dDef plane;
+  memset(&plane, 0, sizeof plane);
+  plane.normal.local = normal;
+  vectorNorm(&plane.normal.local);
+  plane.d = d;
+  return plane;
+}
+
+std::vector<int> listed(listDef *list) {
+  std::vector<int> out;
+  for (; list; list = list->next) out.push_back(elemToInt(list->element));
+  return out;
+}
+
+void expectClosed(const obj3dDef *o) {
+  Topology t = topologyOf(o);
+  EXPECT_TRUE(t.closed);
+  EXPECT_TRUE(t.oriented);
+  EXPECT_EQ(t.euler(), 2);
+  EXPECT_EQ(edgeProblems(o), "");
+}
+
+TEST_F(PlaneCut, TheUpperHalfOfACube) {
+  obj3dDef *o = withEdges(unitCube());
+  plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
+  obj3dDef *half = obj3dPlaneCut(o, &plane);
+  ASSERT_NE(half, nullptr);
+  EXPECT_EQ(half->nbPoints, 8);
+  ASSERT_EQ(half->nbFaces, 6);
+  EXPECT_EQ(half->faces[0].nbPoints, 4) << "the cap comes first";
+  EXPECT_EQ(half->faces[0].normal.local.z, -1) << "and faces away from the kept part";
+  EXPECT_EQ(half->faces[0].D, -0.5f);
+  for (int v = 0; v < half->nbPoints; v++) EXPECT_GE(half->points[v].local.z, 0.5f);
+  expectClosed(half);
+  EXPECT_EQ(o->nbFaces, 6) << "the source is only read";
+  freeObj3d(half);
+  freeObj3d(o);
+}
+
+TEST_F(PlaneCut, PlanesThatMissTheMesh) {
+  obj3dDef *o = withEdges(unitCube());
+  plane3dDef above = planeOf({0, 0, 1}, 2);
+  obj3dDef *none = obj3dPlaneCut(o, &above);
+  EXPECT_EQ(none->nbPoints, 0);
+  EXPECT_EQ(none->nbFaces, 0);
+  freeObj3d(none);
+
+  o->faces[1].texture = 0;
+  o->faces[1].texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
+  memset(o->faces[1].texturePos, 0, 4 * sizeof(texturePosDef));
+  o->faces[1].red = 9;
+  plane3dDef below = planeOf({0, 0, 1}, -2);
+  obj3dDef *all = obj3dPlaneCut(o, &below);
+  EXPECT_EQ(all->nbPoints, 8);
+  ASSERT_EQ(all->nbFaces, 6);
+  EXPECT_EQ(all->faces[4].red, 9) << "faces in reverse order";
+  EXPECT_EQ(all->faces[4].texture, 0) << "with their textures";
+  EXPECT_NE(all->faces[4].texturePos, nullptr);
+  expectClosed(all);
+  freeObj3d(all);
+  EXPECT_EQ(obj3dPlaneCut(nullptr, &below), nullptr);
+  freeObj3d(o);
+}
+
+TEST_F(PlaneCut, VerticesNearThePlaneAreOnIt) {
+  // z = 0.005: the bottom corners lie within 0.01, the bottom face in the
+  // plane goes and a cap takes its place
+  obj3dDef *o = withEdges(unitCube());
+  plane3dDef plane = planeOf({0, 0, 1}, 0.005f);
+  obj3dDef *cut = obj3dPlaneCut(o, &plane);
+  EXPECT_EQ(cut->nbPoints, 8) << "no crossing points";
+  ASSERT_EQ(cut->nbFaces, 6);
+  EXPECT_EQ(cut->faces[0].normal.local.z, -1);
+  EXPECT_EQ(cut->faces[0].D, 0);
+  expectClosed(cut);
+  freeObj3d(cut);
+  freeObj3d(o);
+}
+
+TEST_F(PlaneCut, AConcaveCutGetsAConvexCap) {
+  std::vector<vector3d> p = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+  for (int i = 0; i < 6; i++) p.push_back({p[i].x, p[i].y, 1});
+  std::vector<std::vector<int>> f = {{5, 4, 3, 2, 1, 0}, {6, 7, 8, 9, 10, 11}};
+  for (int i = 0; i < 6; i++) f.push_back({i, (i + 1) % 6, 6 + (i + 1) % 6, 6 + i});
+  obj3dDef *o = withEdges(meshOf(p, f));
+  plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
+  obj3dDef *cut = obj3dPlaneCut(o, &plane);
+  EXPECT_EQ(cut->nbPoints, 12);
+  EXPECT_EQ(cut->nbFaces, 2 + 1 + 6) << "the L cap in two convex pieces";
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(is3dFaceConvex(cut->faces[i].nbPoints, cut->faces[i].points, cut->points), 1);
+    EXPECT_EQ(cut->faces[i].normal.local.z, -1);
+  }
+  expectClosed(cut);
+  freeObj3d(cut);
+  freeObj3d(o);
+}
+
+TEST_F(PlaneCut, AFaceDippingBehindThePlaneTwiceKeepsBothCrossings) {
+  // in y = 0: front, back, a corner on the plane, back, front; the kept part
+  // runs A, X, K, Y, C, a trapezoid of area (3 + 4) / 2 * 0.5
+  obj3dDef *o = withEdges(meshOf({{0, 0, 1}, {1, 0, 0}, {2, 0, 0.5f}, {3, 0, 0}, {4, 0, 1}}, {{0, 1, 2, 3, 4}}));
+  plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
+  obj3dDef *cut = obj3dPlaneCut(o, &plane);
+  ASSERT_EQ(cut->nbFaces, 1) << "an open line makes no cap";
+  EXPECT_EQ(cut->faces[0].nbPoints, 5);
+  EXPECT_NEAR(faceArea(cut, 0), 1.75, 1e-6);
+  freeObj3d(cut);
+  freeObj3d(o);
+}
+
+TEST_F(PlaneCut, CutFacesKeepTheirLookWithInterpolatedTexturesAndNormals) {
+  obj3dDef *o = withEdges(unitCube());
+  rawMaterialDef shiny = defaultMat;
+  face3dDef *side = &o->faces[2];  // 0 1 5 4, the face y = 0
+  side->material = &shiny;
+  side->drawFunc = draw3dFacePhong;
+  side->texture = 0;
+  side->texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
+  side->normals = (int *)gMalloc(4 * (int)sizeof(int));
+  o->nbNormals = 8;
+  o->normals = (point3dDef *)gMalloc(8 * (int)sizeof(point3dDef));
+  memset(o->normals, 0, 8 * sizeof(point3dDef));
+  for (int k = 0; k < 4; k++) {
+    int v = side->points[k];
+    const vector3d &q = o->points[v].local;
+    side->texturePos[k] = {int(q.x * 100), int(q.z * 100)};
+    side->normals[k] = v;
+    o->normals[v].local = {0, -1, 0};
+    if (q.z == 1) o->normals[v].local = {0, -0.6f, 0.8f};
+  }
+  plane3dDef plane = planeOf({0, 0, 1}, 0.25f);
+  obj3dDef *cut = obj3dPlaneCut(o, &plane);
+  const face3dDef *kept = nullptr;
+  for (int f = 0; f < cut->nbFaces; f++)
+    if (cut->faces[f].material == &shiny) kept = &cut->faces[f];
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->drawFunc, draw3dFacePhong);
+  ASSERT_NE(kept->texturePos, nullptr);
+  ASSERT_NE(kept->normals, nullptr);
+  for (int k = 0; k < kept->nbPoints; k++) {
+    const vector3d &q = cut->points[kept->points[k]].local;
+    EXPECT_EQ(kept->texturePos[k].u, int(q.x * 100)) << k;
+    EXPECT_EQ(kept->texturePos[k].v, int(q.z * 100)) << k;
+    const vector3d &n = cut->normals[kept->normals[k]].local;
+    EXPECT_NEAR(vectorLen(&n), 1, 1e-6);
+    if (q.z == 0.25f) {
+      EXPECT_GT(n.z, 0) << "between the bottom and top normals";
+    }
+  }
+  EXPECT_EQ(cut->faces[0].material, &defaultMat) << "the cap takes the first face's material";
+  expectClosed(cut);
+  freeObj3d(cut);
+  freeObj3d(o);
+}
+
+TEST_F(PlaneCut, AMeshWithoutItsEdgeListIsCutAllTheSame) {
+  obj3dDef *o = unitCube();
+  plane3dDef plane = planeOf({1, 1, 1}, 0.9f);
+  obj3dDef *cut = obj3dPlaneCut(o, &plane);
+  EXPECT_EQ(cut->nbFaces, 7);
+  expectClosed(cut);
+  freeObj3d(cut);
+  freeObj3d(o);
+}
+
+TEST_F(PlaneCut, AnOpenPieceBeforeASolidStillLetsTheSolidBeCapped) {
+  obj3dDef *o = meshOf({{5, 0, 0}, {6, 0, 0}, {6, 0, 1}, {5, 0, 1}}, {{0, 1, 2, 3}});
+  obj3dDef *cube = unitCube();
+  obj3dAdd(o, cube);
+  freeObj3d(cube);
+  initSegObj3d(o, nullptr);
+  plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
+  obj3dDef *cut = obj3dPlaneCut(o, &plane);
+  EXPECT_EQ(cut->nbFaces, 1 + 1 + 5) << "cap, the open piece, the cube's five faces";
+  Topology t = topologyOf(cut);
+  EXPECT_FALSE(t.closed);
+  int caps = 0;
+  for (int f = 0; f < cut->nbFaces; f++) caps += cut->faces[f].normal.local.z == -1;
+  EXPECT_EQ(caps, 1);
+  freeObj3d(cut);
+  freeObj3d(o);
+}
+
+TEST_F(PlaneCut, GatheringTheEdgesBehindAPlane) {
+  obj3dDef *o = withEdges(unitCube());
+  plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
+  listDef *start = nullptr;
+  addElem(&start, intToElem(0));
+  listDef *edges = planeSegList(o, &plane, start);
+  EXPECT_EQ(nbElem(edges), 8) << "the four bottom edges and the four upright ones";
+  for (listDef *node = edges; node; node = node->next) {
+    const segmentDef *e = (const segmentDef *)node->element;
+    EXPECT_TRUE(o->points[e->p1].local.z == 0 || o->points[e->p2].local.z == 0);
+  }
+  obj3dDef *restricted = segListPlaneCut(o, edges, &plane);
+  obj3dDef *full = obj3dPlaneCut(o, &plane);
+  EXPECT_EQ(restricted->nbPoints, full->nbPoints);
+  EXPECT_EQ(restricted->nbFaces, full->nbFaces);
+  expectClosed(restricted);
+  freeObj3d(restricted);
+  freeObj3d(full);
+
+  // with no edge to cut, every vertex is kept
+  obj3dDef *uncut = segListPlaneCut(o, nullptr, &plane);
+  EXPECT_EQ(uncut->nbPoints, 8);
+  freeObj3d(uncut);
+  EXPECT_EQ(planeSegList(o, &plane, nullptr), nullptr);
+  freeList(&edges);
+  freeList(&start);
+  freeObj3d(o);
+}
+
+TEST_F(PlaneCut, VerticesInFrontOfPlanes) {
+  obj3dDef *o = unitCube();
+  plane3dDef up = planeOf({0, 0, 1}, 0.5f), right = planeOf({1, 0, 0}, 0.5f), down = planeOf({0, 0, -1}, -0.5f);
+  listDef *front = verticesInsidePlane(o, &up);
+  EXPECT_EQ(listed(front), (std::vector<int>{7, 6, 5, 4}));
+  freeList(&front);
+  listDef *planes = nullptr;
+  addElem(&planes, &right);
+  addElem(&planes, &up);
+  listDef *both = verticesInsidePlaneList(o, planes);
+  EXPECT_EQ(listed(both), (std::vector<int>{7, 5}));
+  freeList(&both);
+  addElem(&planes, &down);
+  EXPECT_EQ(verticesInsidePlaneList(o, planes), nullptr) << "planes that exclude each other";
+  EXPECT_EQ(verticesInsidePlaneList(o, nullptr), nullptr);
+  plane3dDef on = planeOf({0, 0, 1}, 0);
+  listDef *strict = verticesInsidePlane(o, &on);
+  EXPECT_EQ(nbElem(strict), 4) << "vertices on the plane are not in front";
+  freeList(&strict);
+  freeList(&planes);
+  freeObj3d(o);
+}
+
+TEST_F(PlaneCut, PlaneFunctions) {
+  plane3dDef plane;
+  memset(&plane, 0, sizeof plane);
+  vector3d a = {0, 0, 1}, b = {1, 0, 1}, c = {0, 1, 1}, d = {2, 0, 1};
+  EXPECT_EQ(planeThrough3Points(&a, &b, &d, &plane), 0) << "three points on a line";
+  ASSERT_EQ(planeThrough3Points(&a, &b, &c, &plane), 1);
+  EXPECT_FLOAT_EQ(plane.normal.local.z, 1);
+  EXPECT_FLOAT_EQ(plane.d, 1);
+
+  vector3d p = {1, 2, 3};
+  projectPoint(&p, &plane);
+  EXPECT_FLOAT_EQ(p.x, 1);
+  EXPECT_FLOAT_EQ(p.y, 2);
+  EXPECT_FLOAT_EQ(p.z, 1) << "onto the plane z = 1";
+
+  point3dDef points[3];
+  memset(points, 0, sizeof points);
+  points[0].local = {0, 0, 5};
+  points[1].local = {3, 0, 5};
+  points[2].local = {0, 4, 5};
+  vector3d n = {0, 0, 1};
+  EXPECT_EQ(pointsTo2dViewCoord(3, points, &n), 3);
+  float dx = points[1].view.x - points[2].view.x, dy = points[1].view.y - points[2].view.y;
+  EXPECT_NEAR(dx * dx + dy * dy, 25, 1e-4) << "distances in the plane are kept";
+}
+
+}  // namespace

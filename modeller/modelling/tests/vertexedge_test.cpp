@@ -1,0 +1,383 @@
+// Vertex insertion and merging, the normal lookups, whole-mesh
+// triangulation, and the edge and vertex removals and insertions.
+#include <string.h>
+
+#include "3dedge.h"
+#include "3dface.h"
+#include "3dvertex.h"
+#include "meshface.h"
+#include "meshtest.h"
+
+namespace {
+
+using VertexEdge = ModellingTest;
+
+// Gives every face texture 0 with positions (10 v, 100 v) of its vertices v.
+void textureAllByVertex(obj3dDef *o) {
+  for (int f = 0; f < o->nbFaces; f++) {
+    face3dDef *face = &o->faces[f];
+    face->texture = 0;
+    face->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * face->nbPoints);
+    for (int k = 0; k < face->nbPoints; k++) face->texturePos[k] = {10 * face->points[k], 100 * face->points[k]};
+  }
+}
+
+// 2 x 2 unit quadrangles in z = 0, vertex 3 r + c at (c, r); the centre is 4.
+obj3dDef *grid2x2() {
+  std::vector<vector3d> p;
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) p.push_back({float(c), float(r), 0});
+  return withEdges(meshOf(p, {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}}));
+}
+
+TEST_F(VertexEdge, AVertexOnTheEdgeBetweenTwoSmoothQuadrangles) {
+  obj3dDef *o = withEdges(unitCube());
+  phongObj3d(o, 91);
+  int normals = o->nbNormals, edges = o->nbSegments;
+  obj3dAddVertex(o, 0, 1, 0.25f);
+  ASSERT_EQ(o->nbPoints, 9);
+  EXPECT_FLOAT_EQ(o->points[8].local.x, 0.25f);
+  EXPECT_EQ(o->nbSegments, edges + 1);
+  EXPECT_EQ(o->nbNormals, normals + 1);
+  int pentagons = 0;
+  for (int f = 0; f < o->nbFaces; f++) {
+    const face3dDef &face = o->faces[f];
+    if (face.nbPoints != 5) continue;
+    pentagons++;
+    for (int k = 0; k < 5; k++) {
+      if (face.points[k] == 8) {
+        EXPECT_EQ(face.normals[k], normals) << "the one new normal";
+      }
+    }
+  }
+  EXPECT_EQ(pentagons, 2);
+  EXPECT_NEAR(vectorLen(&o->normals[normals].local), 1, 1e-6) << "a unit normal";
+  Topology t = topologyOf(o);
+  EXPECT_TRUE(t.closed && t.oriented);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, TheWeightIsClampedToTheEdge) {
+  for (float t : {-1.0f, 1.5f}) {
+    obj3dDef *o = withEdges(unitCube());
+    obj3dAddVertex(o, 0, 7, t);
+    const vector3d &p = o->points[8].local;
+    float end = t < 0 ? 0 : 1;
+    EXPECT_TRUE(p.x == end && p.y == end && p.z == end) << t;
+    EXPECT_EQ(o->nbSegments, 12) << "no edge 0-7 to split";
+    obj3dAddVertex(o, 0, 99, 0.5f);
+    EXPECT_EQ(o->nbPoints, 9);
+    freeObj3d(o);
+  }
+}
+
+TEST_F(VertexEdge, TheClosingEdgeOfATexturedFaceInterpolatesItsPositions) {
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}));
+  textureAllByVertex(o);
+  obj3dAddVertex(o, 3, 0, 0.25f);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(o->faces[0].texturePos[4].u, int(0.75f * 30));
+  EXPECT_EQ(o->faces[0].texturePos[4].v, int(0.75f * 300));
+  EXPECT_FLOAT_EQ(o->points[4].local.y, 0.75f);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, MergingVerticesNoEdgeJoins) {
+  obj3dDef *o = withEdges(unitCube());
+  obj3dMergeVertex(o, 0, 7);
+  EXPECT_EQ(o->nbPoints, 7);
+  EXPECT_EQ(cornersOf(o, 1), (std::vector<int>{4, 5, 0, 6}));
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+
+  o = withEdges(unitCube());
+  obj3dMergeVertex(o, 7, 0);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{6, 1, 2, 0}));
+  EXPECT_EQ(o->points[6].local.x, 1) << "7 kept, now 6";
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, MergingTwoCornersOfAFaceSplitsItInTwo) {
+  std::vector<vector3d> hexagon;
+  for (int i = 0; i < 6; i++) hexagon.push_back({float(cos(M_PI * i / 3)), float(sin(M_PI * i / 3)), 0});
+  obj3dDef *o = withEdges(meshOf(hexagon, {{0, 1, 2, 3, 4, 5}}));
+  obj3dMergeVertex(o, 0, 3);
+  ASSERT_EQ(o->nbFaces, 2);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(cornersOf(o, 1), (std::vector<int>{0, 3, 4}));
+  EXPECT_EQ(edgeProblems(o), "") << "one edge per vertex pair";
+  freeObj3d(o);
+
+  // a quadrangle merged across its diagonal leaves nothing of at least three corners
+  o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}));
+  obj3dMergeVertex(o, 0, 2);
+  EXPECT_EQ(o->nbFaces, 0);
+  EXPECT_EQ(o->nbSegments, 0);
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, MergingNeighboursKeepsTheVertexToKeep) {
+  obj3dDef *o = withEdges(unitCube());
+  obj3dMergeVertex(o, 0, 1);
+  ASSERT_EQ(o->nbPoints, 7);
+  const vector3d &kept = o->points[0].local;
+  EXPECT_TRUE(kept.x == 0 && kept.y == 0 && kept.z == 0);
+  Topology t = topologyOf(o);
+  EXPECT_TRUE(t.closed && t.oriented);
+  EXPECT_EQ(t.euler(), 2);
+  EXPECT_EQ(edgeProblems(o), "");
+  // the vertex tool merges its selection into the first vertex, one at a time
+  obj3dMergeVertex(o, 0, 1);
+  EXPECT_EQ(o->nbPoints, 6);
+  EXPECT_TRUE(o->points[0].local.x == 0 && o->points[0].local.y == 0 && o->points[0].local.z == 0);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, NormalLookups) {
+  obj3dDef *o = withEdges(unitCube());
+  EXPECT_EQ(obj3dNormalIndex(o, 0), -1);
+  EXPECT_EQ(obj3dNormalsIndex(o), nullptr);
+  phongObj3d(o, 91);
+  int *table = obj3dNormalsIndex(o);
+  ASSERT_NE(table, nullptr);
+  for (int v = 0; v < 8; v++) {
+    int n = obj3dNormalIndex(o, v);
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(table[n], v);
+  }
+  gFree(table);
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, TriangulatingAMeshOfTrianglesCopiesIt) {
+  obj3dDef *o = withEdges(octahedron());
+  obj3dTriangulate(o);
+  EXPECT_EQ(o->nbFaces, 8);
+  EXPECT_EQ(cornersOf(o, 3), (std::vector<int>{3, 0, 4}));
+  EXPECT_EQ(edgeProblems(o), "");
+  obj3dDef *copy = obj3dTriangleAndQuadrangle(o);
+  EXPECT_EQ(copy->nbFaces, 8);
+  EXPECT_EQ(cornersOf(copy, 7), cornersOf(o, 7));
+  EXPECT_EQ(copy->nbSegments, 12);
+  freeObj3d(copy);
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, ATexturedPentagonAsTrianglesAndAsQuadrangles) {
+  std::vector<vector3d> pentagon;
+  for (int i = 0; i < 5; i++) pentagon.push_back({float(cos(2 * M_PI * i / 5)), float(sin(2 * M_PI * i / 5)), 0});
+  obj3dDef *o = meshOf(pentagon, {{0, 1, 2, 3, 4}});
+  textureAllByVertex(o);
+  o->nbTextures = 1;
+  o->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *));
+  static int mapStandIn;  // any address stands for a shared map
+  o->textures[0] = (midmapDef *)&mapStandIn;
+
+  obj3dDef *split = obj3dTriangleAndQuadrangle(o);
+  ASSERT_EQ(split->nbFaces, 2);
+  EXPECT_EQ(cornersOf(split, 0), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(cornersOf(split, 1), (std::vector<int>{0, 3, 4}));
+  EXPECT_EQ(split->faces[1].texturePos[2].u, 40);
+  EXPECT_EQ(split->nbSegments, 0) << "no edge list when the source had none";
+  EXPECT_EQ(split->textures[0], o->textures[0]);
+  EXPECT_NE(split->textures, o->textures);
+
+  obj3dTriangulate(o);
+  ASSERT_EQ(o->nbFaces, 3);
+  const std::vector<int> fan[3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}};
+  for (int f = 0; f < 3; f++) {
+    EXPECT_EQ(cornersOf(o, f), fan[f]);
+    EXPECT_EQ(o->faces[f].texturePos[2].v, 100 * fan[f][2]);
+  }
+  EXPECT_EQ(o->nbSegments, 0);
+  freeObj3d(split);
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, TriangulatingASpherePreservesItsAreaAndShape) {
+  obj3dDef *o = withEdges(uvSphere(1, 12, 16));
+  double area = meshArea(o);
+  obj3dTriangulate(o);
+  EXPECT_EQ(o->nbFaces, 2 * 16 + 2 * 10 * 16);
+  EXPECT_NEAR(meshArea(o), area, 1e-5 * area);
+  Topology t = topologyOf(o);
+  EXPECT_TRUE(t.closed && t.oriented);
+  EXPECT_EQ(t.euler(), 2);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, DissolvingAVertexAddedOnAnEdgeGivesTheEdgeBack) {
+  obj3dDef *o = withEdges(unitCube());
+  std::vector<std::vector<int>> before;
+  for (int f = 0; f < 6; f++) before.push_back(cornersOf(o, f));
+  obj3dAddVertex(o, 5, 1, 0.5f);
+  ASSERT_EQ(removeVertex(o, 8), 1);
+  EXPECT_EQ(o->nbPoints, 8);
+  for (int f = 0; f < 6; f++) EXPECT_EQ(cornersOf(o, f), before[f]) << f;
+  EXPECT_EQ(o->nbSegments, 12);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, DissolvingACornerOfALoneTriangleLeavesNoFace) {
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+  EXPECT_EQ(removeVertex(o, 0), 1);
+  EXPECT_EQ(o->nbPoints, 2);
+  EXPECT_EQ(o->nbFaces, 0);
+  EXPECT_EQ(o->nbSegments, 0);
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, DissolvingWhereFourQuadranglesMeetCollapsesIntoTheNearest) {
+  obj3dDef *o = grid2x2();
+  o->points[4].local.x = 1.4f;  // the right neighbour is the nearest
+  ASSERT_EQ(removeVertex(o, 4), 1);
+  EXPECT_EQ(o->nbPoints, 8);
+  EXPECT_EQ(o->points[4].local.x, 2) << "the neighbour stays where it was";
+  EXPECT_NEAR(meshArea(o), 4, 1e-5);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+
+  // four equally near neighbours: the one on the earliest edge after the
+  // fan (the diagonals to the corners are longer)
+  o = grid2x2();
+  obj3dDef *fanned = dupObj3d(o);
+  triangulateFaceWithVertex(fanned, 4);
+  int nearest = -1;
+  for (int s = 0; s < fanned->nbSegments && nearest < 0; s++) {
+    const segmentDef &e = fanned->segments[s];
+    int other = e.p1 == 4 ? e.p2 : e.p1;
+    if ((e.p1 == 4 || e.p2 == 4) && other % 2 == 1) nearest = other;
+  }
+  freeObj3d(fanned);
+  vector3d expected = o->points[nearest].local;
+  ASSERT_EQ(removeVertex(o, 4), 1);
+  bool centreLeft = false, nearestStays = false;
+  for (int v = 0; v < o->nbPoints; v++) {
+    const vector3d &p = o->points[v].local;
+    centreLeft |= p.x == 1 && p.y == 1;
+    nearestStays |= p.x == expected.x && p.y == expected.y;
+  }
+  EXPECT_FALSE(centreLeft);
+  EXPECT_TRUE(nearestStays);
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, CollapsingABorderEdgeRemovesOneFaceAnInnerEdgeTwo) {
+  struct Case {
+    int a, b, facesLeft;
+  };
+  // fanned around a, the grid holds 5 faces (border a = 0) or 6 (a = 1)
+  for (const Case &c : {Case{0, 1, 4}, Case{1, 4, 4}}) {
+    obj3dDef *o = grid2x2();
+    EXPECT_EQ(removeEdge(o, c.a, c.b), 1);
+    EXPECT_EQ(o->nbFaces, c.facesLeft);
+    EXPECT_EQ(o->nbPoints, 8);
+    EXPECT_EQ(edgeProblems(o), "");
+    freeObj3d(o);
+  }
+}
+
+TEST_F(VertexEdge, AFailedCollapseChangesNothing) {
+  obj3dDef *o = grid2x2();
+  EXPECT_EQ(removeEdge(o, 0, 8), 0) << "no face holds both";
+  EXPECT_EQ(o->nbFaces, 4);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 4, 3}));
+  EXPECT_EQ(removeEdge(o, 0, 0), 0);
+  EXPECT_EQ(removeEdge(o, 0, 9), 0);
+  EXPECT_EQ(removeVertex(o, 9), 0);
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, CollapsingShortEdges) {
+  obj3dDef *o = grid2x2();
+  removeSmallEdges(o, 0);
+  EXPECT_EQ(o->nbPoints, 9);
+  // a near-duplicate of the corner 2 joined to it by a tiny edge
+  obj3dAddVertex(o, 2, 5, 0.001f);
+  removeSmallEdges(o, 0.01f);
+  EXPECT_EQ(o->nbPoints, 9);
+  EXPECT_EQ(o->points[2].local.y, 0) << "the corner held by more faces stays";
+  EXPECT_EQ(edgeProblems(o), "");
+  // longer than every edge: collapses until nothing more can go
+  removeSmallEdges(o, 100);
+  EXPECT_LT(o->nbPoints, 9);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, AddingAnEdgeAcrossAFace) {
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {3, 3, 3}}, {{0, 1, 2, 3}}));
+  addEgde(o, 0, 1);
+  addEgde(o, 0, 4);
+  EXPECT_EQ(o->nbFaces, 1) << "an existing edge, no shared face";
+  addEgde(o, 2, 0);
+  ASSERT_EQ(o->nbFaces, 2);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(cornersOf(o, 1), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(o->nbSegments, 5);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+
+  // without an edge list the edge test is skipped, but neighbours stay joined
+  o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+  addEgde(o, 3, 0);
+  EXPECT_EQ(o->nbFaces, 1);
+  addEgde(o, 1, 3);
+  EXPECT_EQ(o->nbFaces, 2);
+  EXPECT_EQ(o->nbSegments, 0);
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, RemovingAnEdgeMergesItsFaces) {
+  obj3dDef *o = withEdges(
+      meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0, -1, 1}, {1, -1, 1}},
+             {{0, 1, 2, 3}, {1, 0, 5, 6}}));
+  removeEgde(o, 1, 0);
+  ASSERT_EQ(o->nbFaces, 1) << "no plane test";
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 5, 6, 1, 2, 3}));
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, EdgesThatAreNotRemoved) {
+  struct Case {
+    const char *name;
+    void (*prepare)(obj3dDef *);
+    int a, b;
+  };
+  const Case cases[] = {
+      {"flat beside smooth", [](obj3dDef *o) { o->faces[1].drawFunc = draw3dFacePhong; }, 0, 1},
+      {"different maps",
+       [](obj3dDef *o) {
+         textureAllByVertex(o);
+         for (int f = 0; f < 2; f++) o->faces[f].drawFunc = draw3dFaceTexture;
+         o->faces[1].texture = 1;
+       },
+       0, 1},
+      {"a border edge", [](obj3dDef *) {}, 1, 2},
+      {"no such edge", [](obj3dDef *) {}, 0, 2},
+  };
+  for (const Case &c : cases) {
+    obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, -1, 0}, {1, -1, 0}},
+                                   {{0, 1, 2, 3}, {1, 0, 4, 5}}));
+    c.prepare(o);
+    removeEgde(o, c.a, c.b);
+    EXPECT_EQ(o->nbFaces, 2) << c.name;
+    freeObj3d(o);
+  }
+  // a two-sided face: the merge refuses instead of walking round for ever
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}, {3, 2, 1, 0}}));
+  removeEgde(o, 0, 1);
+  EXPECT_EQ(o->nbFaces, 2);
+  merge3dUncheckFaces(o, &o->faces[0], &o->faces[0]);
+  EXPECT_EQ(o->nbFaces, 2);
+  freeObj3d(o);
+}
+
+}  // namespace

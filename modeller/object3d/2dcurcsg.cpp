@@ -1,0 +1,1050 @@
+/* Crossing points of 2D curves, and union, intersection, difference and
+   exclusive or of shapes traced piece by piece over their control points. */
+#include "2dcurcsg.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "3dgeom.h"
+#include "zkmem.h"
+
+/* Steps per Bezier stretch of the crossing search and of the inside tests. */
+#define CROSS_STEPS 24
+/* A line crossing that misses a segment end by less than this still counts. */
+#define NEAR_END 0.001f
+/* Squared distance within which a crossing reuses an on-curve point, and
+   below which on-curve points of the operands meet. */
+#define SAME_POINT2 0.001f
+
+static int wrap(int i, int n) { return ((i % n) + n) % n; }
+
+/* ------------------------------------------------------------------------
+   Segment tests
+   ------------------------------------------------------------------------ */
+
+int curve2dPointIn2dSegment(const point2dDef *p, const point2dDef *a, const point2dDef *b) {
+  float dx = b->x - a->x, dy = b->y - a->y;
+  if ((p->x - a->x) * dy - (p->y - a->y) * dx != 0.0f) return 0;
+  float t;
+  if (dx != 0.0f)
+    t = (p->x - a->x) / dx;
+  else if (dy != 0.0f)
+    t = (p->y - a->y) / dy;
+  else
+    return 0;
+  return t >= 0.0f && t <= 1.0f;
+}
+
+static float distance2(const point2dDef *a, const point2dDef *b) {
+  float dx = a->x - b->x, dy = a->y - b->y;
+  return dx * dx + dy * dy;
+}
+
+/* Adds a coincidence: the first goes to entry 0, every later one to entry 1. */
+static void addCoincidence(crossResultDef *out, const point2dDef *p, float onFirst, float onSecond) {
+  int e = out->nbPoints == 0 ? 0 : 1;
+  out->points[e] = *p;
+  out->posOnFirst[e] = onFirst;
+  out->posOnSecond[e] = onSecond;
+  out->nbPoints++;
+}
+
+int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const point2dDef *q1,
+                            const point2dDef *q2, crossResultDef *out) {
+  point2dDef d1 = {p2->x - p1->x, p2->y - p1->y}, d2 = {q2->x - q1->x, q2->y - q1->y};
+  float den = d2.y * d1.x - d2.x * d1.y;
+  float nA = (p1->x - q1->x) * d2.y - (p1->y - q1->y) * d2.x;
+  float nB = (q1->x - p1->x) * d1.y - (q1->y - p1->y) * d1.x;
+  out->nbPoints = 0;
+  if (den == 0.0f) {
+    if (nA != 0.0f) return 0;
+    /* On one line. The on-segment tests fail for a segment of zero length,
+       so no length divided by here is 0. */
+    if (curve2dPointIn2dSegment(q1, p1, p2)) addCoincidence(out, q1, sqrtf(distance2(q1, p1) / distance2(p2, p1)), 0.0f);
+    if (curve2dPointIn2dSegment(q2, p1, p2)) addCoincidence(out, q2, sqrtf(distance2(q2, p1) / distance2(p2, p1)), 1.0f);
+    if (curve2dPointIn2dSegment(p1, q1, q2)) addCoincidence(out, p1, 0.0f, sqrtf(distance2(p1, q1) / distance2(q2, q1)));
+    if (curve2dPointIn2dSegment(p2, q1, q2)) addCoincidence(out, p2, 1.0f, sqrtf(distance2(p2, q1) / distance2(q2, q1)));
+    return out->nbPoints > 0;
+  }
+  float t = -nA / den, u = nB / den;
+  point2dDef x = {p1->x + t * d1.x, p1->y + t * d1.y};
+  int inT = t >= 0.0f && t <= 1.0f, inU = u >= 0.0f && u <= 1.0f;
+  if (inT && inU) {
+    addCoincidence(out, &x, t, u);
+    return 1;
+  }
+  const float near2 = NEAR_END * NEAR_END;
+  int nearQ1 = distance2(&x, q1) < near2, nearQ2 = distance2(&x, q2) < near2;
+  int nearP1 = distance2(&x, p1) < near2, nearP2 = distance2(&x, p2) < near2;
+  if ((nearQ1 || nearQ2) && inT)
+    addCoincidence(out, &x, t, nearQ1 ? 0.0f : 1.0f);
+  else if ((nearP1 || nearP2) && inU)
+    addCoincidence(out, &x, nearP1 ? 0.0f : 1.0f, u);
+  else if ((nearP1 || nearP2) && (nearQ1 || nearQ2))
+    addCoincidence(out, &x, nearP1 ? 0.0f : 1.0f, nearQ1 ? 0.0f : 1.0f);
+  return out->nbPoints > 0;
+}
+
+/* ------------------------------------------------------------------------
+   Crossing search: the segments of one polygon binned in a grid of cells,
+   so that each segment of the other meets only the segments near it.
+   ------------------------------------------------------------------------ */
+
+typedef struct {
+  float minX, minY, maxX, maxY;
+} boxDef;
+
+static boxDef segmentBox(const point2dDef *a, const point2dDef *b) {
+  boxDef box = {std::min(a->x, b->x), std::min(a->y, b->y), std::max(a->x, b->x), std::max(a->y, b->y)};
+  return box;
+}
+
+/* One's minimum above the other's maximum, in x or in y. */
+static int boxesApart(const boxDef *a, const boxDef *b) {
+  return a->minX > b->maxX || b->minX > a->maxX || a->minY > b->maxY || b->minY > a->maxY;
+}
+
+static int curvesApart(const curve2dDef *a, const curve2dDef *b) {
+  return a->minX > b->maxX || b->minX > a->maxX || a->minY > b->maxY || b->minY > a->maxY;
+}
+
+/* A cell index along one axis; monotone in v, NaN going to cell 0. */
+static int cellOf(float v, float origin, float scale, int cells) {
+  float c = (v - origin) * scale;
+  if (!(c >= 0.0f)) return 0;
+  if (c >= (float)(cells - 1)) return cells - 1;
+  return (int)c;
+}
+
+typedef struct {
+  int cellsX, cellsY;
+  float x0, y0, scaleX, scaleY;
+  int *start; /* cellsX * cellsY + 1 offsets into items */
+  int *items; /* segment indexes, ascending within a cell */
+} segmentGridDef;
+
+static void cellRange(const segmentGridDef *g, const boxDef *b, int *x0, int *y0, int *x1, int *y1) {
+  *x0 = cellOf(b->minX, g->x0, g->scaleX, g->cellsX);
+  *x1 = cellOf(b->maxX, g->x0, g->scaleX, g->cellsX);
+  *y0 = cellOf(b->minY, g->y0, g->scaleY, g->cellsY);
+  *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->cellsY);
+}
+
+static void buildGrid(segmentGridDef *g, const point2dDef *points, int nbPoints, int nbSegments) {
+  boxDef all = {points[0].x, points[0].y, points[0].x, points[0].y};
+  for (int i = 1; i < nbPoints; i++) {
+    all.minX = std::min(all.minX, points[i].x);
+    all.minY = std::min(all.minY, points[i].y);
+    all.maxX = std::max(all.maxX, points[i].x);
+    all.maxY = std::max(all.maxY, points[i].y);
+  }
+  int side = std::max(1, std::min(1024, (int)(2.0 * sqrt((double)nbSegments))));
+  g->cellsX = g->cellsY = side;
+  g->x0 = all.minX;
+  g->y0 = all.minY;
+  float w = all.maxX - all.minX, h = all.maxY - all.minY;
+  g->scaleX = w > 0.0f ? (float)side / w : 0.0f;
+  g->scaleY = h > 0.0f ? (float)side / h : 0.0f;
+  if (!isfinite(g->scaleX)) g->scaleX = 0.0f;
+  if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
+
+  int cells = side * side;
+  g->start = (int *)gMalloc((int)sizeof(int) * (cells + 1));
+  memset(g->start, 0, sizeof(int) * (size_t)(cells + 1));
+  for (int pass = 0; pass < 2; pass++) {
+    for (int j = 0; j < nbSegments; j++) {
+      boxDef b = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
+      int x0, y0, x1, y1;
+      cellRange(g, &b, &x0, &y0, &x1, &y1);
+      for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+          int cell = y * side + x;
+          if (pass == 0)
+            g->start[cell + 1]++;
+          else
+            g->items[g->start[cell]++] = j;
+        }
+    }
+    if (pass == 0) {
+      for (int c = 0; c < cells; c++) g->start[c + 1] += g->start[c];
+      g->items = (int *)gMalloc((int)sizeof(int) * std::max(1, g->start[cells]));
+    } else {
+      for (int c = cells; c > 0; c--) g->start[c] = g->start[c - 1]; /* filling moved each start one cell on */
+      g->start[0] = 0;
+    }
+  }
+}
+
+static void freeGrid(segmentGridDef *g) {
+  gFree(g->start);
+  gFree(g->items);
+}
+
+/* A growing array of crossing records. */
+typedef struct {
+  int count, capacity;
+  crossPointDef *records;
+} crossListDef;
+
+static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, float posA, int segB, float posB) {
+  if (list->count == list->capacity) {
+    list->capacity = list->capacity ? 2 * list->capacity : 16;
+    list->records = (crossPointDef *)gRealloc(list->records, (int)sizeof(crossPointDef) * list->capacity);
+  }
+  crossPointDef *r = &list->records[list->count++];
+  r->x = x->x;
+  r->y = x->y;
+  r->segA = segA;
+  r->posA = posA;
+  r->stretchA = -1;
+  r->segB = segB;
+  r->posB = posB;
+  r->stretchB = -1;
+}
+
+/* Every crossing of a segment of pa with a segment of pb whose boxes touch,
+   in the order of a walk over the segments of pa, then over those of pb. */
+static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef *pb, int segsB, crossListDef *out) {
+  segmentGridDef grid;
+  buildGrid(&grid, pb->points, pb->nbPoints, segsB);
+  int *stamp = (int *)gMalloc((int)sizeof(int) * segsB);
+  for (int j = 0; j < segsB; j++) stamp[j] = -1;
+  int *near = (int *)gMalloc((int)sizeof(int) * segsB);
+  const point2dDef *A = pa->points, *B = pb->points;
+  for (int i = 0; i < segsA; i++) {
+    const point2dDef *a1 = &A[i], *a2 = &A[i + 1 < pa->nbPoints ? i + 1 : 0];
+    boxDef boxA = segmentBox(a1, a2);
+    int x0, y0, x1, y1, count = 0;
+    cellRange(&grid, &boxA, &x0, &y0, &x1, &y1);
+    for (int y = y0; y <= y1; y++)
+      for (int x = x0; x <= x1; x++) {
+        int cell = y * grid.cellsX + x;
+        for (int k = grid.start[cell]; k < grid.start[cell + 1]; k++) {
+          int j = grid.items[k];
+          if (stamp[j] == i) continue;
+          stamp[j] = i;
+          near[count++] = j;
+        }
+      }
+    std::sort(near, near + count);
+    for (int k = 0; k < count; k++) {
+      int j = near[k];
+      const point2dDef *b1 = &B[j], *b2 = &B[j + 1 < pb->nbPoints ? j + 1 : 0];
+      boxDef boxB = segmentBox(b1, b2);
+      crossResultDef r;
+      if (boxesApart(&boxA, &boxB) || !curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;
+      pushCrossing(out, &r.points[0], i, r.posOnFirst[0], j, r.posOnSecond[0]);
+      if (r.nbPoints == 2) pushCrossing(out, &r.points[1], i, r.posOnFirst[1], j, r.posOnSecond[1]);
+    }
+  }
+  gFree(near);
+  gFree(stamp);
+  freeGrid(&grid);
+}
+
+/* The on-curve points of a curve sorted by x, to ask whether one lies near
+   a point. */
+typedef struct {
+  int count;
+  point2dDef *points;
+} pointFinderDef;
+
+static void buildFinder(pointFinderDef *f, const curve2dDef *curve) {
+  f->count = 0;
+  f->points = (point2dDef *)gMalloc((int)sizeof(point2dDef) * curve->nbPoints);
+  for (int i = 0; i < curve->nbPoints; i++) {
+    const curve2dPtDef *p = &curve->points[i];
+    if (p->onCurve == 1 && isfinite(p->x) && isfinite(p->y)) {
+      f->points[f->count].x = p->x;
+      f->points[f->count].y = p->y;
+      f->count++;
+    }
+  }
+  std::sort(f->points, f->points + f->count, [](const point2dDef &a, const point2dDef &b) { return a.x < b.x; });
+}
+
+/* 1 when an on-curve point lies within squared distance SAME_POINT2 of p
+   (inclusive). */
+static int finderNear(const pointFinderDef *f, const point2dDef *p) {
+  float reach = sqrtf(SAME_POINT2) * 1.001f;
+  const point2dDef *begin = f->points, *end = f->points + f->count;
+  const point2dDef *q = std::lower_bound(begin, end, p->x - reach,
+                                         [](const point2dDef &a, float x) { return a.x < x; });
+  for (; q < end && q->x <= p->x + reach; q++)
+    if (distance2(q, p) <= SAME_POINT2) return 1;
+  return 0;
+}
+
+/* Inserts the crossings of a list (sorted by decreasing position on the
+   curve) as on-curve points, farthest first, so the stretches still to be
+   split keep their indexes. Splitting a stretch at t leaves the part before
+   as the stretch, run at t times the speed: a further crossing at t' < t
+   in it lies at t' / t. A repeat of the same position is dropped, and so
+   is every crossing of a stretch that cannot be split. */
+static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, int onB) {
+  int nbItems = curve->nbPoints;
+  float *last = (float *)gMalloc((int)sizeof(float) * nbItems); /* per stretch: t of its last split */
+  for (int s = 0; s < nbItems; s++) last[s] = 2.0f;
+  for (int i = 0; i < count; i++) {
+    crossPointDef *r = list[i];
+    float c = curve2dPolygon2dPosToCurvePos(curve, CROSS_STEPS, onB ? r->posB : r->posA);
+    if (!(c >= 0.0f) || c >= (float)nbItems) continue;
+    int s = (int)c;
+    float t = c - (float)s;
+    if (onB)
+      r->stretchB = s;
+    else
+      r->stretchA = s;
+    if (!(t > 0.0f && t < last[s])) continue; /* failed before, a repeat, or the stretch's start */
+    int index = curve2dAddPtAtPos(curve, s, last[s] <= 1.0f ? t / last[s] : t);
+    last[s] = index > 0 ? t : 0.0f;
+    if (index > 0) {
+      curve->points[index].x = r->x;
+      curve->points[index].y = r->y;
+    }
+  }
+  gFree(last);
+}
+
+/* The crossings not at an on-curve point of the curve, newest first, then
+   ordered by decreasing polygon position (equal ones keep that order). */
+static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointDef **out, int onB) {
+  pointFinderDef finder;
+  buildFinder(&finder, curve);
+  int count = 0;
+  for (int i = all->count - 1; i >= 0; i--) {
+    crossPointDef *r = &all->records[i];
+    point2dDef p = {r->x, r->y};
+    if (finderNear(&finder, &p)) continue;
+    if (onB)
+      r->posB += (float)r->segB;
+    else
+      r->posA += (float)r->segA;
+    out[count++] = r;
+  }
+  gFree(finder.points);
+  if (onB)
+    std::stable_sort(out, out + count, [](const crossPointDef *a, const crossPointDef *b) { return a->posB > b->posB; });
+  else
+    std::stable_sort(out, out + count, [](const crossPointDef *a, const crossPointDef *b) { return a->posA > b->posA; });
+  return count;
+}
+
+static int segmentCount(const curve2dDef *curve, const polygon2dDef *polygon) {
+  return curve->closed ? polygon->nbPoints : polygon->nbPoints - 1;
+}
+
+void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
+  if (!a || !b || a->nbPoints <= 0 || b->nbPoints <= 0) return;
+  polygon2dDef *pa = curve2dToPolygon2d(a, CROSS_STEPS), *pb = curve2dToPolygon2d(b, CROSS_STEPS);
+  if (pa && pb && segmentCount(a, pa) > 0 && segmentCount(b, pb) > 0) {
+    crossListDef all = {0, 0, NULL};
+    findCrossings(pa, segmentCount(a, pa), pb, segmentCount(b, pb), &all);
+    if (all.count > 0) {
+      crossPointDef **list = (crossPointDef **)gMalloc((int)sizeof(crossPointDef *) * all.count);
+      insertCrossings(a, list, keptCrossings(a, &all, list, 0), 0);
+      insertCrossings(b, list, keptCrossings(b, &all, list, 1), 1);
+      gFree(list);
+      gFree(all.records);
+    }
+  }
+  freePolygon2d(pa);
+  freePolygon2d(pb);
+}
+
+void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
+  if (!a || !b) return;
+  for (int i = 0; i < a->nbCurves; i++)
+    for (int j = 0; j < b->nbCurves; j++)
+      if (!curvesApart(a->curves[i], b->curves[j])) curve2dPointOfIntersection(a->curves[i], b->curves[j]);
+}
+
+/* ------------------------------------------------------------------------
+   Inside tests against an operand: the edges of all its curves flattened,
+   binned in rows of y so that a point meets only the edges at its height.
+   The parity of the crossings counted over all curves is the parity of the
+   number of curves holding the point.
+   ------------------------------------------------------------------------ */
+
+typedef struct {
+  point2dDef a, b;
+} edgeDef;
+
+typedef struct {
+  int nbEdges;
+  edgeDef *edges;
+  int rows;
+  float y0, scale;
+  int *start; /* rows + 1 offsets into items */
+  int *items;
+} insideIndexDef;
+
+static void buildInsideIndex(insideIndexDef *x, const shape2dDef *shape) {
+  memset(x, 0, sizeof *x);
+  polygon2dDef **flat = (polygon2dDef **)gMalloc((int)sizeof(polygon2dDef *) * shape->nbCurves);
+  int total = 0;
+  for (int i = 0; i < shape->nbCurves; i++) {
+    flat[i] = curve2dToPolygon2d(shape->curves[i], CROSS_STEPS);
+    if (flat[i]) total += flat[i]->nbPoints;
+  }
+  x->edges = (edgeDef *)gMalloc((int)sizeof(edgeDef) * std::max(1, total));
+  float minY = INFINITY, maxY = -INFINITY;
+  for (int i = 0; i < shape->nbCurves; i++) {
+    const polygon2dDef *p = flat[i];
+    for (int k = 0; p && k < p->nbPoints; k++) {
+      edgeDef e = {p->points[k], p->points[k + 1 < p->nbPoints ? k + 1 : 0]};
+      if (e.a.y == e.b.y) continue; /* never counts */
+      x->edges[x->nbEdges++] = e;
+      minY = std::min(minY, std::min(e.a.y, e.b.y));
+      maxY = std::max(maxY, std::max(e.a.y, e.b.y));
+    }
+    freePolygon2d(flat[i]);
+  }
+  gFree(flat);
+
+  x->rows = std::max(1, std::min(4096, x->nbEdges / 4));
+  x->y0 = minY;
+  x->scale = maxY > minY ? (float)x->rows / (maxY - minY) : 0.0f;
+  if (!isfinite(x->scale)) x->scale = 0.0f;
+  x->start = (int *)gMalloc((int)sizeof(int) * (x->rows + 1));
+  memset(x->start, 0, sizeof(int) * (size_t)(x->rows + 1));
+  for (int pass = 0; pass < 2; pass++) {
+    for (int i = 0; i < x->nbEdges; i++) {
+      const edgeDef *e = &x->edges[i];
+      int r0 = cellOf(std::min(e->a.y, e->b.y), x->y0, x->scale, x->rows);
+      int r1 = cellOf(std::max(e->a.y, e->b.y), x->y0, x->scale, x->rows);
+      for (int r = r0; r <= r1; r++) {
+        if (pass == 0)
+          x->start[r + 1]++;
+        else
+          x->items[x->start[r]++] = i;
+      }
+    }
+    if (pass == 0) {
+      for (int r = 0; r < x->rows; r++) x->start[r + 1] += x->start[r];
+      x->items = (int *)gMalloc((int)sizeof(int) * std::max(1, x->start[x->rows]));
+    } else {
+      for (int r = x->rows; r > 0; r--) x->start[r] = x->start[r - 1];
+      x->start[0] = 0;
+    }
+  }
+}
+
+static void freeInsideIndex(insideIndexDef *x) {
+  gFree(x->edges);
+  gFree(x->start);
+  gFree(x->items);
+}
+
+/* 1 when the point lies inside an odd number of the operand's curves. */
+static int insideOperand(const insideIndexDef *x, const point2dDef *p) {
+  int r = cellOf(p->y, x->y0, x->scale, x->rows), count = 0;
+  for (int k = x->start[r]; k < x->start[r + 1]; k++) {
+    const edgeDef *e = &x->edges[x->items[k]];
+    count += pointInPolygon2dEdge(p, &e->a, &e->b);
+  }
+  return count & 1;
+}
+
+/* ------------------------------------------------------------------------
+   Boolean operations: working records
+   ------------------------------------------------------------------------ */
+
+#define TRACE_STOP 0
+#define TRACE_FORWARD 1
+#define TRACE_BACKWARD 2
+
+/* Curve states. */
+#define CURVE_OUTSIDE 0
+#define CURVE_INSIDE 1
+#define CURVE_MEETS 2 /* one of its points is at a junction */
+
+struct boolShapeDef;
+struct boolCurveDef;
+struct boolNodeDef;
+
+/* One end of a piece at a junction: the piece arriving at the node
+   (incoming) or leaving it. The ends of a junction form a ring by angle. */
+typedef struct boolEndDef {
+  struct boolNodeDef *node;
+  int incoming;
+  float angle;  /* degrees, of the piece seen arriving at the junction */
+  int origin;   /* place before sorting: 2 per group entry, incoming first */
+  struct boolEndDef *prev, *next;
+} boolEndDef;
+
+/* One item of a working curve; it owns the piece to the next item. */
+typedef struct boolNodeDef {
+  struct boolCurveDef *curve;
+  int pointIndex;
+  unsigned char side;    /* 1 when its piece lies inside the other operand */
+  unsigned char visited; /* its piece is used */
+  int group;             /* coincidence group id, -1 none */
+  boolEndDef *endIn, *endOut; /* at a junction */
+} boolNodeDef;
+
+typedef struct boolCurveDef {
+  struct boolShapeDef *shape;
+  curve2dDef *curve;
+  int curveIndex;
+  int nbNodes;
+  boolNodeDef *nodes;
+  unsigned char state; /* CURVE_OUTSIDE, CURVE_INSIDE or CURVE_MEETS */
+} boolCurveDef;
+
+typedef struct boolShapeDef {
+  shape2dDef *shape; /* the working copy, crossings inserted */
+  int id;            /* 1 for the first operand, 2 for the second */
+  int nbCurves;
+  boolCurveDef *curves;
+  insideIndexDef inside;
+} boolShapeDef;
+
+typedef struct {
+  int nbEnds;
+  boolEndDef *ends; /* sorted by increasing angle, linked in a ring */
+} boolJunctionDef;
+
+typedef struct {
+  int op;
+  boolShapeDef *first, *second;
+  boolShapeDef operands[2];
+  int nbJunctions;
+  boolJunctionDef **junctions; /* null for a group of one operand only */
+  int maxEnds;
+  shape2dDef *result;
+  int nbTrace, traceCapacity;
+  boolNodeDef **trace; /* nodes of the curve being traced, in visiting order */
+} boolOpDef;
+
+static void initOperand(boolShapeDef *s, shape2dDef *copy, int id) {
+  s->shape = copy;
+  s->id = id;
+  s->nbCurves = copy->nbCurves;
+  s->curves = (boolCurveDef *)gMalloc((int)sizeof(boolCurveDef) * s->nbCurves);
+  for (int i = 0; i < s->nbCurves; i++) {
+    boolCurveDef *c = &s->curves[i];
+    c->shape = s;
+    c->curve = copy->curves[i];
+    c->curveIndex = i;
+    c->nbNodes = c->curve->nbPoints;
+    c->state = CURVE_OUTSIDE;
+    c->nodes = c->nbNodes > 0 ? (boolNodeDef *)gMalloc((int)sizeof(boolNodeDef) * c->nbNodes) : NULL;
+    if (c->nodes) memset(c->nodes, 0, sizeof(boolNodeDef) * (size_t)c->nbNodes);
+    for (int k = 0; k < c->nbNodes; k++) {
+      c->nodes[k].curve = c;
+      c->nodes[k].pointIndex = k;
+      c->nodes[k].group = -1;
+    }
+  }
+  buildInsideIndex(&s->inside, copy);
+}
+
+static void freeOperand(boolShapeDef *s) {
+  for (int i = 0; i < s->nbCurves; i++)
+    if (s->curves[i].nodes) gFree(s->curves[i].nodes);
+  if (s->curves) gFree(s->curves);
+  freeInsideIndex(&s->inside);
+  freeShape2d(s->shape);
+}
+
+static const curve2dPtDef *pointOf(const boolNodeDef *n) { return &n->curve->curve->points[n->pointIndex]; }
+
+static boolNodeDef *nextNode(boolNodeDef *n) {
+  boolCurveDef *c = n->curve;
+  return &c->nodes[n->pointIndex + 1 < c->nbNodes ? n->pointIndex + 1 : 0];
+}
+
+static boolNodeDef *prevNode(boolNodeDef *n) {
+  boolCurveDef *c = n->curve;
+  return &c->nodes[n->pointIndex > 0 ? n->pointIndex - 1 : c->nbNodes - 1];
+}
+
+/* ------------------------------------------------------------------------
+   Coincidence groups and junctions
+   ------------------------------------------------------------------------ */
+
+/* Two coinciding on-curve nodes as the pair walk meets them: first within
+   the first operand (both orders), then within the second, then across. */
+typedef struct {
+  int pass, ci, cj, k, l;
+  boolNodeDef *nk, *nl;
+} coincidenceDef;
+
+typedef struct {
+  int count, capacity;
+  coincidenceDef *pairs;
+} coincidenceListDef;
+
+static void pushPair(coincidenceListDef *list, int pass, boolNodeDef *k, boolNodeDef *l) {
+  if (curvesApart(k->curve->curve, l->curve->curve)) return;
+  if (list->count == list->capacity) {
+    list->capacity = list->capacity ? 2 * list->capacity : 16;
+    list->pairs = (coincidenceDef *)gRealloc(list->pairs, (int)sizeof(coincidenceDef) * list->capacity);
+  }
+  coincidenceDef *p = &list->pairs[list->count++];
+  p->pass = pass;
+  p->ci = k->curve->curveIndex;
+  p->cj = l->curve->curveIndex;
+  p->k = k->pointIndex;
+  p->l = l->pointIndex;
+  p->nk = k;
+  p->nl = l;
+}
+
+/* Every coinciding pair of on-curve nodes, in the order of the pair walk. */
+static void findCoincidences(boolOpDef *op, coincidenceListDef *out) {
+  int total = 0;
+  for (int s = 0; s < 2; s++)
+    for (int i = 0; i < op->operands[s].nbCurves; i++) total += op->operands[s].curves[i].nbNodes;
+  boolNodeDef **nodes = (boolNodeDef **)gMalloc((int)sizeof(boolNodeDef *) * std::max(1, total));
+  int count = 0;
+  for (int s = 0; s < 2; s++)
+    for (int i = 0; i < op->operands[s].nbCurves; i++) {
+      boolCurveDef *c = &op->operands[s].curves[i];
+      for (int k = 0; k < c->nbNodes; k++) {
+        const curve2dPtDef *p = pointOf(&c->nodes[k]);
+        if (p->onCurve == 1 && isfinite(p->x) && isfinite(p->y)) nodes[count++] = &c->nodes[k];
+      }
+    }
+  std::sort(nodes, nodes + count, [](const boolNodeDef *a, const boolNodeDef *b) { return pointOf(a)->x < pointOf(b)->x; });
+  for (int u = 0; u < count; u++) {
+    const curve2dPtDef *p = pointOf(nodes[u]);
+    for (int v = u + 1; v < count; v++) {
+      const curve2dPtDef *q = pointOf(nodes[v]);
+      float dx = q->x - p->x, dy = q->y - p->y;
+      if (dx * dx >= SAME_POINT2) break;
+      if (dx * dx + dy * dy >= SAME_POINT2) continue;
+      int su = nodes[u]->curve->shape->id, sv = nodes[v]->curve->shape->id;
+      if (su == sv) {
+        pushPair(out, su, nodes[u], nodes[v]);
+        pushPair(out, su, nodes[v], nodes[u]);
+      } else if (su == 1) {
+        pushPair(out, 3, nodes[u], nodes[v]);
+      } else {
+        pushPair(out, 3, nodes[v], nodes[u]);
+      }
+    }
+  }
+  gFree(nodes);
+  std::sort(out->pairs, out->pairs + out->count, [](const coincidenceDef &a, const coincidenceDef &b) {
+    if (a.pass != b.pass) return a.pass < b.pass;
+    if (a.ci != b.ci) return a.ci < b.ci;
+    if (a.cj != b.cj) return a.cj < b.cj;
+    if (a.k != b.k) return a.k < b.k;
+    return a.l < b.l;
+  });
+}
+
+/* A coincidence group: its entries' nodes, in order; its id is the group
+   id its entries were given. */
+typedef struct {
+  int id;
+  int nbEntries, capacity;
+  boolNodeDef **entries;
+} boolGroupDef;
+
+typedef struct {
+  int nextId;
+  int nbGroups, capacity;
+  boolGroupDef *groups; /* ids increase along the list */
+} boolGroupListDef;
+
+static void addEntry(boolGroupDef *g, boolNodeDef *node) {
+  if (g->nbEntries == g->capacity) {
+    g->capacity = g->capacity ? 2 * g->capacity : 4;
+    g->entries = (boolNodeDef **)gRealloc(g->entries, (int)sizeof(boolNodeDef *) * g->capacity);
+  }
+  g->entries[g->nbEntries++] = node;
+}
+
+static int groupPlace(const boolGroupListDef *list, int id) {
+  int lo = 0, hi = list->nbGroups - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    if (list->groups[mid].id == id) return mid;
+    if (list->groups[mid].id < id)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  return -1;
+}
+
+/* Groups the coinciding nodes so that every node is in one group with all
+   the nodes it meets, directly or through others: a pair of ungrouped nodes
+   opens a group, an ungrouped node joins its partner's group, and a pair
+   from two groups merges the second into the first. */
+static void groupCoincidences(const coincidenceListDef *pairs, boolGroupListDef *list) {
+  for (int i = 0; i < pairs->count; i++) {
+    boolNodeDef *k = pairs->pairs[i].nk, *l = pairs->pairs[i].nl;
+    if (k->group >= 0 && k->group == l->group) continue;
+    int pk = k->group < 0 ? -1 : groupPlace(list, k->group);
+    int pl = l->group < 0 ? -1 : groupPlace(list, l->group);
+    if (pk < 0 && pl < 0) {
+      if (list->nbGroups == list->capacity) {
+        list->capacity = list->capacity ? 2 * list->capacity : 16;
+        list->groups = (boolGroupDef *)gRealloc(list->groups, (int)sizeof(boolGroupDef) * list->capacity);
+      }
+      boolGroupDef *g = &list->groups[list->nbGroups++];
+      memset(g, 0, sizeof *g);
+      g->id = list->nextId++;
+      addEntry(g, k);
+      addEntry(g, l);
+      k->group = l->group = g->id;
+    } else if (pl < 0) {
+      addEntry(&list->groups[pk], l);
+      l->group = k->group;
+    } else if (pk < 0) {
+      addEntry(&list->groups[pl], k);
+      k->group = l->group;
+    } else {
+      boolGroupDef *into = &list->groups[pk], *from = &list->groups[pl];
+      for (int e = 0; e < from->nbEntries; e++) {
+        addEntry(into, from->entries[e]);
+        from->entries[e]->group = into->id;
+      }
+      gFree(from->entries);
+      memmove(from, from + 1, sizeof(boolGroupDef) * (size_t)(list->nbGroups - pl - 1));
+      list->nbGroups--;
+    }
+  }
+}
+
+static void freeGroups(boolGroupListDef *list) {
+  for (int i = 0; i < list->nbGroups; i++) gFree(list->groups[i].entries);
+  if (list->groups) gFree(list->groups);
+}
+
+/* The angle of the piece between item k and its neighbour on one side
+   (step -1 before, +1 after), as seen arriving at k; neighbours at the
+   same place are passed over, so no piece of zero length gives an angle. */
+static float endAngle(const curve2dDef *curve, int k, int step) {
+  static const point2dDef xAxis = {1.0f, 0.0f};
+  const curve2dPtDef *p = &curve->points[k];
+  point2dDef d = {0.0f, 0.0f};
+  for (int i = 1; i < curve->nbPoints; i++) {
+    const curve2dPtDef *q = &curve->points[wrap(k + step * i, curve->nbPoints)];
+    d.x = p->x - q->x;
+    d.y = p->y - q->y;
+    if (d.x != 0.0f || d.y != 0.0f) break;
+  }
+  return point2dAngle(&xAxis, &d);
+}
+
+/* The junction of a group that holds nodes of both operands, null otherwise. */
+static boolJunctionDef *makeJunction(const boolGroupDef *g) {
+  int id = g->entries[0]->curve->shape->id, mixed = 0;
+  for (int e = 1; e < g->nbEntries; e++) mixed |= g->entries[e]->curve->shape->id != id;
+  if (!mixed) return NULL;
+  boolJunctionDef *j = (boolJunctionDef *)gMalloc((int)sizeof(boolJunctionDef));
+  int n = j->nbEnds = 2 * g->nbEntries;
+  j->ends = (boolEndDef *)gMalloc((int)sizeof(boolEndDef) * n);
+  for (int e = 0; e < g->nbEntries; e++) {
+    boolNodeDef *node = g->entries[e];
+    for (int in = 1; in >= 0; in--) {
+      boolEndDef *end = &j->ends[2 * e + (1 - in)];
+      end->node = node;
+      end->incoming = in;
+      end->angle = endAngle(node->curve->curve, node->pointIndex, in ? -1 : 1);
+      end->origin = 2 * e + (1 - in);
+    }
+  }
+  /* selection sort: the first end of least angle takes each place in turn */
+  for (int i = 0; i < n; i++) {
+    int least = i;
+    for (int k = i + 1; k < n; k++)
+      if (j->ends[k].angle < j->ends[least].angle) least = k;
+    std::swap(j->ends[i], j->ends[least]);
+  }
+  int *place = (int *)gMalloc((int)sizeof(int) * n);
+  for (int i = 0; i < n; i++) {
+    place[j->ends[i].origin] = i;
+    j->ends[i].prev = &j->ends[i > 0 ? i - 1 : n - 1];
+    j->ends[i].next = &j->ends[i + 1 < n ? i + 1 : 0];
+  }
+  for (int e = 0; e < g->nbEntries; e++) { /* a later entry of the same node wins */
+    g->entries[e]->endIn = &j->ends[place[2 * e]];
+    g->entries[e]->endOut = &j->ends[place[2 * e + 1]];
+  }
+  gFree(place);
+  return j;
+}
+
+static void makeJunctions(boolOpDef *op) {
+  coincidenceListDef pairs = {0, 0, NULL};
+  findCoincidences(op, &pairs);
+  boolGroupListDef groups;
+  memset(&groups, 0, sizeof groups);
+  groupCoincidences(&pairs, &groups);
+  if (pairs.pairs) gFree(pairs.pairs);
+
+  op->nbJunctions = groups.nbGroups;
+  op->junctions = groups.nbGroups > 0 ? (boolJunctionDef **)gMalloc((int)sizeof(boolJunctionDef *) * groups.nbGroups) : NULL;
+  op->maxEnds = 0;
+  for (int i = 0; i < groups.nbGroups; i++) {
+    op->junctions[i] = makeJunction(&groups.groups[i]);
+    if (op->junctions[i]) op->maxEnds = std::max(op->maxEnds, op->junctions[i]->nbEnds);
+  }
+  freeGroups(&groups);
+}
+
+/* ------------------------------------------------------------------------
+   Sides
+   ------------------------------------------------------------------------ */
+
+/* The point halfway along the stretch of `length` items from item i (the
+   curve at t = 1/2 for straight, quadratic and cubic stretches). */
+static point2dDef stretchMiddle(const curve2dDef *c, int i, int length) {
+  const curve2dPtDef *p[4];
+  for (int k = 0; k < 4; k++) p[k] = &c->points[wrap(i + std::min(k, length), c->nbPoints)];
+  point2dDef m;
+  if (length == 2) {
+    m.x = (p[0]->x + 2.0f * p[1]->x + p[2]->x) / 4.0f;
+    m.y = (p[0]->y + 2.0f * p[1]->y + p[2]->y) / 4.0f;
+  } else if (length == 3) {
+    m.x = (p[0]->x + 3.0f * p[1]->x + 3.0f * p[2]->x + p[3]->x) / 8.0f;
+    m.y = (p[0]->y + 3.0f * p[1]->y + 3.0f * p[2]->y + p[3]->y) / 8.0f;
+  } else { /* straight, or a run of handles no stretch rule describes */
+    const curve2dPtDef *e = &c->points[wrap(i + length, c->nbPoints)];
+    m.x = (p[0]->x + e->x) / 2.0f;
+    m.y = (p[0]->y + e->y) / 2.0f;
+  }
+  return m;
+}
+
+static int insidePoint(const boolShapeDef *other, float x, float y) {
+  point2dDef p = {x, y};
+  return insideOperand(&other->inside, &p);
+}
+
+/* The state of each curve and, for a curve that meets the other operand,
+   the side of every piece. All pieces of one stretch share a side: that of
+   the stretch's middle when a junction bounds it, else that of the stretch
+   before (the first stretch looks at its start point). */
+static void computeSides(boolShapeDef *s, const boolShapeDef *other) {
+  for (int i = 0; i < s->nbCurves; i++) {
+    boolCurveDef *c = &s->curves[i];
+    int n = c->nbNodes, meets = 0;
+    for (int k = 0; k < n && !meets; k++) meets = c->nodes[k].endIn != NULL;
+    if (!meets) {
+      if (n > 0) c->state = (unsigned char)insidePoint(other, c->curve->points[0].x, c->curve->points[0].y);
+      continue;
+    }
+    c->state = CURVE_MEETS;
+    const curve2dPtDef *items = c->curve->points;
+    int first = 0;
+    while (items[first].onCurve != 1) first++; /* a junction node is on-curve */
+    int start = first, side = -1;
+    do {
+      int length = 1;
+      while (length < n && items[wrap(start + length, n)].onCurve != 1) length++;
+      int end = wrap(start + length, n);
+      if (c->nodes[start].endIn || c->nodes[end].endIn) {
+        point2dDef m = stretchMiddle(c->curve, start, length);
+        side = insidePoint(other, m.x, m.y);
+      } else if (side < 0) {
+        side = insidePoint(other, items[start].x, items[start].y);
+      }
+      for (int k = 0; k < length; k++) c->nodes[wrap(start + k, n)].side = (unsigned char)side;
+      start = end;
+    } while (start != first);
+  }
+}
+
+/* ------------------------------------------------------------------------
+   Collecting and tracing
+   ------------------------------------------------------------------------ */
+
+/* Whether a node's piece goes into the result, and which way it is run. */
+static int pieceRule(int op, const boolNodeDef *n) {
+  int first = n->curve->shape->id == 1;
+  switch (op) {
+    case SHAPE2D_UNION: return n->side == 0 ? TRACE_FORWARD : TRACE_STOP;
+    case SHAPE2D_INTERSECTION: return n->side == 1 ? TRACE_FORWARD : TRACE_STOP;
+    case SHAPE2D_DIFFERENCE:
+      if (n->side == 0 && first) return TRACE_FORWARD;
+      return n->side == 1 && !first ? TRACE_BACKWARD : TRACE_STOP;
+    default: return n->side == 0 ? TRACE_FORWARD : TRACE_BACKWARD;
+  }
+}
+
+/* Whether a curve that meets nothing goes into the result whole. */
+static int wholeCurveTaken(int op, const boolCurveDef *c) {
+  int first = c->shape->id == 1;
+  switch (op) {
+    case SHAPE2D_UNION: return c->state == CURVE_OUTSIDE;
+    case SHAPE2D_INTERSECTION: return c->state == CURVE_INSIDE;
+    case SHAPE2D_DIFFERENCE: return first ? c->state == CURVE_OUTSIDE : c->state == CURVE_INSIDE;
+    default: return 1;
+  }
+}
+
+/* Whether a curve taken whole bounds the result from its other side: a
+   curve of the second operand in a difference, a curve inside the other
+   operand in an exclusive or. */
+static int wholeCurveTurns(int op, const boolCurveDef *c) {
+  if (op == SHAPE2D_DIFFERENCE) return c->shape->id == 2;
+  return op == SHAPE2D_XOR && c->state == CURVE_INSIDE;
+}
+
+static boolNodeDef *pieceOwner(boolNodeDef *n, int direction) {
+  return direction == TRACE_FORWARD ? n : prevNode(n);
+}
+
+/* At a junction reached at *n going *direction: the first end below the one
+   arrived by (turning clockwise round the ring) whose unused piece the rule
+   takes in the end's own direction; stop when there is none. */
+static void chooseWay(const boolOpDef *op, boolNodeDef **n, int *direction) {
+  boolEndDef *e = (*direction == TRACE_FORWARD ? (*n)->endIn : (*n)->endOut)->prev;
+  for (int i = 0; i < op->maxEnds; i++, e = e->prev) {
+    boolNodeDef *owner = e->incoming ? prevNode(e->node) : e->node;
+    int want = e->incoming ? TRACE_BACKWARD : TRACE_FORWARD;
+    if (!owner->visited && pieceRule(op->op, owner) == want) {
+      *n = e->node;
+      *direction = want;
+      return;
+    }
+  }
+  *direction = TRACE_STOP;
+}
+
+static void pushTrace(boolOpDef *op, boolNodeDef *n) {
+  if (op->nbTrace == op->traceCapacity) {
+    op->traceCapacity = op->traceCapacity ? 2 * op->traceCapacity : 64;
+    op->trace = (boolNodeDef **)gRealloc(op->trace, (int)sizeof(boolNodeDef *) * op->traceCapacity);
+  }
+  op->trace[op->nbTrace++] = n;
+}
+
+/* The traced nodes as a closed curve of the result, turned so that it
+   starts at an on-curve point; a trace without one is dropped. */
+static void addTracedCurve(boolOpDef *op) {
+  int count = op->nbTrace, first = 0;
+  while (first < count && pointOf(op->trace[first])->onCurve != 1) first++;
+  if (first == count) return;
+  curve2dDef *curve = newCurve2d(count);
+  curve->closed = 1;
+  for (int i = 0; i < count; i++) curve->points[i] = *pointOf(op->trace[(first + i) % count]);
+  curve2dUpdate(curve);
+  shape2dAppend(op->result, curve);
+}
+
+/* Traces one result curve from node n; every piece it runs is marked used.
+   At a junction only the node it leaves by is recorded. */
+static void traceFrom(boolOpDef *op, boolNodeDef *n, int direction) {
+  op->nbTrace = 0;
+  for (;;) {
+    pushTrace(op, n);
+    pieceOwner(n, direction)->visited = 1;
+    n = direction == TRACE_FORWARD ? nextNode(n) : prevNode(n);
+    if (n->endIn) chooseWay(op, &n, &direction);
+    if (direction == TRACE_STOP || pieceOwner(n, direction)->visited) break;
+  }
+  if (op->nbTrace > 2) addTracedCurve(op);
+  op->nbTrace = 0;
+}
+
+static void collectCurve(boolOpDef *op, boolCurveDef *c) {
+  if (c->state != CURVE_MEETS) {
+    if (!wholeCurveTaken(op->op, c)) return;
+    curve2dDef *copy = curve2dDup(c->curve);
+    if (wholeCurveTurns(op->op, c)) cuve2dInvert(copy);
+    shape2dAppend(op->result, copy);
+    return;
+  }
+  for (int i = 0; i < c->nbNodes; i++) {
+    boolNodeDef *n = &c->nodes[i];
+    if (n->visited) continue;
+    int direction = pieceRule(op->op, n);
+    if (direction == TRACE_FORWARD)
+      traceFrom(op, n, TRACE_FORWARD);
+    else if (direction == TRACE_BACKWARD)
+      traceFrom(op, nextNode(n), TRACE_BACKWARD);
+  }
+}
+
+/* The result of the operation in force from every curve, first operand first. */
+static shape2dDef *collectAll(boolOpDef *op) {
+  op->result = newShape2d();
+  for (int i = 0; i < op->first->nbCurves; i++) collectCurve(op, &op->first->curves[i]);
+  for (int i = 0; i < op->second->nbCurves; i++) collectCurve(op, &op->second->curves[i]);
+  for (int s = 0; s < 2; s++)
+    for (int i = 0; i < op->operands[s].nbCurves; i++) {
+      boolCurveDef *c = &op->operands[s].curves[i];
+      for (int k = 0; k < c->nbNodes; k++) c->nodes[k].visited = 0;
+    }
+  shape2dDef *result = op->result;
+  op->result = NULL;
+  return result;
+}
+
+/* Working copies with their crossings, junctions and sides. */
+static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *second) {
+  memset(op, 0, sizeof *op);
+  shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
+  shape2dPointOfIntersection(w1, w2);
+  initOperand(&op->operands[0], w1, 1);
+  initOperand(&op->operands[1], w2, 2);
+  op->first = &op->operands[0];
+  op->second = &op->operands[1];
+  makeJunctions(op);
+  computeSides(op->first, op->second);
+  computeSides(op->second, op->first);
+}
+
+static void release(boolOpDef *op) {
+  for (int i = 0; i < op->nbJunctions; i++)
+    if (op->junctions[i]) {
+      gFree(op->junctions[i]->ends);
+      gFree(op->junctions[i]);
+    }
+  if (op->junctions) gFree(op->junctions);
+  if (op->trace) gFree(op->trace);
+  freeOperand(&op->operands[0]);
+  freeOperand(&op->operands[1]);
+}
+
+static int usable(const shape2dDef *shape) { return shape && shape->nbCurves > 0; }
+
+shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code) {
+  if (!usable(first) || !usable(second)) return NULL;
+  if (code == SHAPE2D_CROSSINGS) {
+    shape2dPointOfIntersection(first, second);
+    return NULL;
+  }
+  if (code < SHAPE2D_UNION || code > SHAPE2D_XOR) return NULL;
+  boolOpDef op;
+  prepare(&op, first, second);
+  op.op = code;
+  shape2dDef *result = collectAll(&op);
+  release(&op);
+  if (result->nbCurves == 0) {
+    freeShape2d(result);
+    return NULL;
+  }
+  return result;
+}
+
+shape2dSetDef *shape2dBooleanAllOp(const shape2dDef *first, const shape2dDef *second) {
+  if (!usable(first) || !usable(second)) return NULL;
+  boolOpDef op;
+  prepare(&op, first, second);
+  shape2dSetDef *set = newShape2dSet();
+  for (int code = SHAPE2D_UNION; code <= SHAPE2D_DIFFERENCE; code++) {
+    op.op = code;
+    shape2dSetAdd(set, collectAll(&op));
+  }
+  /* second minus first, then the exclusive or, with the operands swapped */
+  std::swap(op.first, op.second);
+  op.first->id = 1;
+  op.second->id = 2;
+  op.op = SHAPE2D_DIFFERENCE;
+  shape2dSetAdd(set, collectAll(&op));
+  op.op = SHAPE2D_XOR;
+  shape2dSetAdd(set, collectAll(&op));
+  release(&op);
+  return set;
+}

@@ -1,0 +1,408 @@
+/* 2D shapes and shape sets: containment-driven curve directions, copies,
+   transforms, the "shape2d " and "sha2dset" chunks and shapes files. */
+#include "2dshape.h"
+
+#include <string.h>
+
+#include "3dgeom.h"
+#include "safefile.h"
+#include "zkmem.h"
+
+#define HEADER 12
+
+/* Steps per Bezier stretch of the polygons that decide containment. */
+#define CONTAIN_STEPS 12
+
+/* --- shapes --- */
+
+shape2dDef *newDebugShape2d(const char *file, int line) {
+  shape2dDef *shape = (shape2dDef *)gDebugMalloc((int)sizeof *shape, file, line);
+  memset(shape, 0, sizeof *shape);
+  return shape;
+}
+
+void freeShape2d(shape2dDef *shape) {
+  if (!shape) return;
+  for (int i = 0; i < shape->nbCurves; i++) freeCurve2d(shape->curves[i]);
+  if (shape->curves) gFree(shape->curves);
+  gFree(shape);
+}
+
+shape2dDef *debugShape2dDup(const shape2dDef *shape, const char *file, int line) {
+  if (!shape) return NULL;
+  shape2dDef *copy = newDebugShape2d(file, line);
+  *copy = *shape;
+  copy->curves = NULL;
+  if (shape->nbCurves > 0) {
+    copy->curves = (curve2dDef **)gDebugMalloc((int)sizeof(curve2dDef *) * shape->nbCurves, file, line);
+    for (int i = 0; i < shape->nbCurves; i++) copy->curves[i] = debugCurve2dDup(shape->curves[i], file, line);
+  }
+  return copy;
+}
+
+/* The box of all curves as they stand; zeros without curves. */
+static void recomputeBox(shape2dDef *shape) {
+  shape->minX = shape->minY = shape->maxX = shape->maxY = 0.0f;
+  for (int i = 0; i < shape->nbCurves; i++) {
+    const curve2dDef *c = shape->curves[i];
+    if (i == 0 || c->minX < shape->minX) shape->minX = c->minX;
+    if (i == 0 || c->minY < shape->minY) shape->minY = c->minY;
+    if (i == 0 || c->maxX > shape->maxX) shape->maxX = c->maxX;
+    if (i == 0 || c->maxY > shape->maxY) shape->maxY = c->maxY;
+  }
+}
+
+/* 1 when the curve's flattened polygon holds the point (even-odd rule). */
+static int curveHolds(const curve2dDef *curve, const curve2dPtDef *point) {
+  polygon2dDef *polygon = curve2dToPolygon2d(curve, CONTAIN_STEPS);
+  point2dDef p = {point->x, point->y};
+  int inside = pointInPolygon2d(&p, polygon);
+  freePolygon2d(polygon);
+  return inside;
+}
+
+/* Directions by containment: the new closed curve runs counter-clockwise
+   inside an even number of the present curves and clockwise inside an odd
+   number; every present curve it contains turns round. */
+static void orientNewCurve(shape2dDef *shape, curve2dDef *curve) {
+  curve->orientation = cuve2dNormal(curve) > 0.0f ? 0 : 1;
+  if (curve->nbPoints <= 0) return;
+  int count = 0;
+  for (int i = 0; i < shape->nbCurves; i++) count += curveHolds(shape->curves[i], &curve->points[0]);
+
+  polygon2dDef *polygon = curve2dToPolygon2d(curve, CONTAIN_STEPS);
+  for (int i = 0; i < shape->nbCurves; i++) {
+    curve2dDef *present = shape->curves[i];
+    if (present->nbPoints <= 0) continue;
+    point2dDef first = {present->points[0].x, present->points[0].y};
+    if (pointInPolygon2d(&first, polygon)) cuve2dInvert(present);
+  }
+  freePolygon2d(polygon);
+  if (curve->orientation != (count & 1)) cuve2dInvert(curve);
+}
+
+/* Appends the curve pointer and widens the box by the curve's box. */
+static void appendCurve(shape2dDef *shape, curve2dDef *curve) {
+  curve2dDef **curves = (curve2dDef **)gMalloc((int)sizeof(curve2dDef *) * (shape->nbCurves + 1));
+  if (shape->nbCurves > 0) memcpy(curves, shape->curves, sizeof(curve2dDef *) * (size_t)shape->nbCurves);
+  curves[shape->nbCurves] = curve;
+  if (shape->curves) gFree(shape->curves);
+  shape->curves = curves;
+  shape->nbCurves++;
+
+  if (curve->minX < shape->minX) shape->minX = curve->minX;
+  if (curve->minY < shape->minY) shape->minY = curve->minY;
+  if (curve->maxX > shape->maxX) shape->maxX = curve->maxX;
+  if (curve->maxY > shape->maxY) shape->maxY = curve->maxY;
+}
+
+int shape2dAdd(shape2dDef *shape, curve2dDef *curve) {
+  if (!shape || !curve) return 1;
+  if (curve->closed) orientNewCurve(shape, curve);
+  appendCurve(shape, curve);
+  return 0;
+}
+
+int shape2dAppend(shape2dDef *shape, curve2dDef *curve) {
+  if (!shape || !curve) return 1;
+  curve->orientation = cuve2dNormal(curve) > 0.0f ? 0 : 1;
+  appendCurve(shape, curve);
+  return 0;
+}
+
+void shape2dMerge(shape2dDef *dst, const shape2dDef *src) {
+  if (!dst || !src) return;
+  int count = src->nbCurves; /* dst may be src: copy only what was there */
+  for (int i = 0; i < count; i++) shape2dAdd(dst, curve2dDup(src->curves[i]));
+}
+
+int shape2dDel(shape2dDef *shape, int index) {
+  if (!shape || index < 0 || index >= shape->nbCurves) return 1;
+  freeCurve2d(shape->curves[index]);
+  memmove(&shape->curves[index], &shape->curves[index + 1],
+          sizeof(curve2dDef *) * (size_t)(shape->nbCurves - index - 1));
+  if (--shape->nbCurves == 0) {
+    gFree(shape->curves);
+    shape->curves = NULL;
+  }
+  recomputeBox(shape);
+  return 0;
+}
+
+shape2dDef *shape2dUpdate(shape2dDef *shape) {
+  if (!shape) return NULL;
+  for (int i = 0; i < shape->nbCurves; i++) curve2dUpdate(shape->curves[i]);
+  recomputeBox(shape);
+  return shape;
+}
+
+void shape2dOnCurveVisible(shape2dDef *shape) {
+  for (int i = 0; shape && i < shape->nbCurves; i++) curve2dOnCurveVisible(shape->curves[i]);
+}
+
+void shape2dAllVisible(shape2dDef *shape) {
+  for (int i = 0; shape && i < shape->nbCurves; i++) curve2dAllVisible(shape->curves[i]);
+}
+
+void shape2dNoneVisible(shape2dDef *shape) {
+  for (int i = 0; shape && i < shape->nbCurves; i++) curve2dNoneVisible(shape->curves[i]);
+}
+
+int shape2dNbPoints(const shape2dDef *shape) {
+  int count = 0;
+  for (int i = 0; shape && i < shape->nbCurves; i++) count += shape->curves[i]->nbPoints;
+  return count;
+}
+
+void shape2dMove(shape2dDef *shape, float dx, float dy) {
+  if (!shape || shape->nbCurves == 0) return;
+  for (int i = 0; i < shape->nbCurves; i++) curve2dMove(shape->curves[i], dx, dy);
+  shape->minX += dx;
+  shape->maxX += dx;
+  shape->minY += dy;
+  shape->maxY += dy;
+}
+
+void shape2dScale(shape2dDef *shape, float sx, float sy) {
+  if (!shape || shape->nbCurves == 0) return;
+  for (int i = 0; i < shape->nbCurves; i++) curve2dScale(shape->curves[i], sx, sy);
+  shape->minX *= sx;
+  shape->maxX *= sx;
+  shape->minY *= sy;
+  shape->maxY *= sy;
+}
+
+void shape2dRotate(shape2dDef *shape, int degrees) {
+  if (!shape || shape->nbCurves == 0) return;
+  for (int i = 0; i < shape->nbCurves; i++) curve2dRotate(shape->curves[i], degrees);
+  recomputeBox(shape);
+}
+
+void shape2dTransform(shape2dDef *shape, const matrix2dDef *m) {
+  if (!shape || shape->nbCurves == 0) return;
+  for (int i = 0; i < shape->nbCurves; i++) curve2dTransform(shape->curves[i], m);
+  recomputeBox(shape);
+}
+
+void shape2dParallel(shape2dDef *shape, float distance) {
+  if (!shape || shape->nbCurves == 0) return;
+  for (int i = 0; i < shape->nbCurves; i++) curve2dParallel(shape->curves[i], distance);
+  recomputeBox(shape);
+}
+
+void shape2dBarycenter(const shape2dDef *shape, float out[2]) {
+  if (!shape || shape->nbCurves == 0) return;
+  float x = 0.0f, y = 0.0f;
+  for (int i = 0; i < shape->nbCurves; i++) {
+    point2dDef centre;
+    curve2dBarycenter(shape->curves[i], &centre);
+    x += centre.x;
+    y += centre.y;
+  }
+  out[0] = x / (float)shape->nbCurves;
+  out[1] = y / (float)shape->nbCurves;
+}
+
+/* --- shape sets --- */
+
+shape2dSetDef *newDebugShape2dSet(const char *file, int line) {
+  shape2dSetDef *set = (shape2dSetDef *)gDebugMalloc((int)sizeof *set, file, line);
+  set->nbShapes = 0;
+  set->shapes = NULL;
+  return set;
+}
+
+void freeShape2dSet(shape2dSetDef *set) {
+  if (!set) return;
+  for (int i = 0; i < set->nbShapes; i++) freeShape2d(set->shapes[i]);
+  if (set->shapes) gFree(set->shapes);
+  gFree(set);
+}
+
+shape2dSetDef *debugShape2dSetDup(const shape2dSetDef *set, const char *file, int line) {
+  if (!set) return NULL;
+  shape2dSetDef *copy = newDebugShape2dSet(file, line);
+  if (set->nbShapes > 0) {
+    copy->shapes = (shape2dDef **)gDebugMalloc((int)sizeof(shape2dDef *) * set->nbShapes, file, line);
+    for (int i = 0; i < set->nbShapes; i++) copy->shapes[i] = debugShape2dDup(set->shapes[i], file, line);
+    copy->nbShapes = set->nbShapes;
+  }
+  return copy;
+}
+
+void shape2dSetAdd(shape2dSetDef *set, shape2dDef *shape) {
+  if (!set || !shape) return;
+  shape2dDef **shapes = (shape2dDef **)gMalloc((int)sizeof(shape2dDef *) * (set->nbShapes + 1));
+  if (set->nbShapes > 0) memcpy(shapes, set->shapes, sizeof(shape2dDef *) * (size_t)set->nbShapes);
+  shapes[set->nbShapes] = shape;
+  if (set->shapes) gFree(set->shapes);
+  set->shapes = shapes;
+  set->nbShapes++;
+}
+
+void shape2dSetAddSet(shape2dSetDef *dst, const shape2dSetDef *src) {
+  if (!dst || !src) return;
+  int count = src->nbShapes; /* dst may be src: copy only what was there */
+  for (int i = 0; i < count; i++) shape2dSetAdd(dst, shape2dDup(src->shapes[i]));
+}
+
+void shape2dSetDel(shape2dSetDef *set, int index) {
+  if (!set || index < 0 || index >= set->nbShapes) return;
+  freeShape2d(set->shapes[index]);
+  memmove(&set->shapes[index], &set->shapes[index + 1],
+          sizeof(shape2dDef *) * (size_t)(set->nbShapes - index - 1));
+  if (--set->nbShapes == 0) {
+    gFree(set->shapes);
+    set->shapes = NULL;
+  }
+}
+
+void shape2dSetRm(shape2dSetDef *set, shape2dDef *shape) {
+  if (!set || !shape) return;
+  for (int i = 0; i < set->nbShapes; i++)
+    if (set->shapes[i] == shape) {
+      shape2dSetDel(set, i);
+      return;
+    }
+}
+
+/* --- chunks --- */
+
+int shape2dChunkSize(const shape2dDef *shape) {
+  int size = 0;
+  for (int i = 0; i < shape->nbCurves; i++) size += HEADER + curve2dChunkSize(shape->curves[i]);
+  return size;
+}
+
+int shape2dSetChunkSize(const shape2dSetDef *set) {
+  int size = 0;
+  for (int i = 0; i < set->nbShapes; i++) size += HEADER + shape2dChunkSize(set->shapes[i]);
+  return size;
+}
+
+int writeShape2dChunk(FILE *file, const shape2dDef *shape) {
+  if (!writeChunkHeader(file, "shape2d ", shape2dChunkSize(shape))) return 0;
+  for (int i = 0; i < shape->nbCurves; i++)
+    if (!writeCurve2dChunk(file, shape->curves[i])) return 0;
+  return 1;
+}
+
+int writeShape2dSetChunk(FILE *file, const shape2dSetDef *set) {
+  if (!writeChunkHeader(file, "sha2dset", shape2dSetChunkSize(set))) return 0;
+  for (int i = 0; i < set->nbShapes; i++)
+    if (!writeShape2dChunk(file, set->shapes[i])) return 0;
+  return 1;
+}
+
+/* Leaves the stream at the end of a child whose payload started at start:
+   skips what its reader left, fails when the reader ran past it. A stream
+   without positions is trusted to be where the reader left it. */
+static int endOfChild(FILE *file, long start, const chunkDef *child) {
+  if (start < 0) return 1;
+  long now = ftell(file);
+  if (now < 0) return 1;
+  long end = start + child->length;
+  if (now > end) return 0;
+  chunkDef rest;
+  rest.length = (int)(end - now);
+  return skipChunk(file, &rest);
+}
+
+/* Frees the curves of a shape being read and leaves it empty. */
+static void clearShape(shape2dDef *shape) {
+  for (int i = 0; i < shape->nbCurves; i++) freeCurve2d(shape->curves[i]);
+  if (shape->curves) gFree(shape->curves);
+  memset(shape, 0, sizeof *shape);
+}
+
+/* One "curve2d " child into a new curve; null when it is damaged. */
+static curve2dDef *readChildCurve(FILE *file, const chunkDef *child) {
+  curve2dDef *curve = newCurve2d(0);
+  long start = ftell(file);
+  if (!readCurve2dChunk(file, child, curve) || !endOfChild(file, start, child)) {
+    freeCurve2d(curve);
+    return NULL;
+  }
+  return curve;
+}
+
+shape2dDef *readShape2dChunk(FILE *file, const chunkDef *header, shape2dDef *shape) {
+  memset(shape, 0, sizeof *shape);
+  int budget = header->length;
+  while (budget > 0) {
+    chunkDef child;
+    if (!readChildHeader(file, budget, &child)) break;
+    if (chunkIs(&child, "curve2d ")) {
+      curve2dDef *curve = readChildCurve(file, &child);
+      if (!curve) break;
+      shape2dAdd(shape, curve);
+    } else if (!skipChunk(file, &child)) {
+      break;
+    }
+    budget -= child.length + HEADER;
+  }
+  if (budget != 0) {
+    clearShape(shape);
+    return NULL;
+  }
+  return shape2dUpdate(shape);
+}
+
+/* Frees the shapes of a set being read and leaves it empty. */
+static void clearSet(shape2dSetDef *set) {
+  for (int i = 0; i < set->nbShapes; i++) freeShape2d(set->shapes[i]);
+  if (set->shapes) gFree(set->shapes);
+  set->nbShapes = 0;
+  set->shapes = NULL;
+}
+
+shape2dSetDef *readShape2dSetChunk(FILE *file, const chunkDef *header, shape2dSetDef *set) {
+  set->nbShapes = 0;
+  set->shapes = NULL;
+  int budget = header->length;
+  while (budget > 0) {
+    chunkDef child;
+    if (!readChildHeader(file, budget, &child)) break;
+    if (chunkIs(&child, "shape2d ")) {
+      shape2dDef *shape = newShape2d();
+      long start = ftell(file);
+      if (!readShape2dChunk(file, &child, shape) || !endOfChild(file, start, &child)) {
+        freeShape2d(shape);
+        break;
+      }
+      shape2dSetAdd(set, shape);
+    } else if (!skipChunk(file, &child)) {
+      break;
+    }
+    budget -= child.length + HEADER;
+  }
+  if (budget != 0) {
+    clearSet(set);
+    return NULL;
+  }
+  return set;
+}
+
+/* --- shapes files --- */
+
+int saveShape2dSet(const char *path, const shape2dSetDef *set) {
+  if (!set) return 0;
+  safeFileDef sf;
+  if (!safeFileOpen(&sf, path, "wb")) return 0;
+  if (!writeShape2dSetChunk(sf.file, set)) safeFileFail(&sf);
+  return safeFileClose(&sf);
+}
+
+shape2dSetDef *loadShape2dSet(const char *path) {
+  FILE *file = fopen(path, "rb");
+  if (!file) return NULL;
+  shape2dSetDef *set = newShape2dSet();
+  chunkDef header;
+  if (!readChunkHeader(file, &header) || !chunkIs(&header, "sha2dset") ||
+      !readShape2dSetChunk(file, &header, set)) {
+    freeShape2dSet(set);
+    set = NULL;
+  }
+  fclose(file);
+  return set;
+}

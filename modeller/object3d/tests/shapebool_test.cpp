@@ -1,0 +1,364 @@
+// Crossing points of curves and the boolean operations on shapes: the
+// segment tests, crossing insertion, exact results on two overlapping
+// squares, and union, intersection, differences and exclusive or of
+// squares, circles and stars judged against the analytic areas and against
+// GEOS on the flattened outlines. A picture of the five results of two
+// overlapping shapes is left in the test's build folder to look at.
+#include <stdio.h>
+
+#include <string>
+
+#include "2dcurcsg.h"
+#include "3dgeom.h"
+#include "geos_peer.h"
+#include "peer.h"
+#include "pnm.h"
+#include "shape_fixture.h"
+
+namespace {
+
+using namespace shapetest;
+using ShapeBool = ShapeTest;
+
+const char *const opNames[5] = {"union", "intersection", "first minus second", "second minus first",
+                                "exclusive or"};
+
+// --- segment tests ---
+
+TEST_F(ShapeBool, PointOnSegmentCountsBothEndsAndNothingOffTheLine) {
+  point2dDef a = {0, 0}, b = {4, 2};
+  struct {
+    point2dDef p;
+    int on;
+  } cases[] = {{{0, 0}, 1}, {{4, 2}, 1}, {{2, 1}, 1}, {{6, 3}, 0}, {{2, 1.0001f}, 0}, {{-2, -1}, 0}};
+  for (auto &c : cases) EXPECT_EQ(curve2dPointIn2dSegment(&c.p, &a, &b), c.on) << c.p.x << "," << c.p.y;
+  point2dDef v1 = {1, 0}, v2 = {1, 4}, p = {1, 3};
+  EXPECT_EQ(curve2dPointIn2dSegment(&p, &v1, &v2), 1);  // a vertical segment is measured along y
+  EXPECT_EQ(curve2dPointIn2dSegment(&a, &a, &a), 0);    // no segment
+}
+
+TEST_F(ShapeBool, SegmentsMeetAtTheirCrossingSharedEndsOrOverlap) {
+  crossResultDef r;
+  point2dDef p1 = {0, 0}, p2 = {10, 0}, q1 = {10, 0}, q2 = {10, 7};
+  ASSERT_EQ(curve2dSegmentIntersect(&p1, &p2, &q1, &q2, &r), 1);  // shared end p2 = q1
+  EXPECT_EQ(r.nbPoints, 1);
+  EXPECT_EQ(r.posOnFirst[0], 1.0f);
+  EXPECT_EQ(r.posOnSecond[0], 0.0f);
+
+  point2dDef x1 = {4, -2}, x2 = {4, 2};
+  ASSERT_EQ(curve2dSegmentIntersect(&p1, &p2, &x1, &x2, &r), 1);  // an X crossing
+  EXPECT_EQ(r.points[0].x, 4.0f);
+  EXPECT_EQ(r.points[0].y, 0.0f);
+  EXPECT_FLOAT_EQ(r.posOnFirst[0], 0.4f);
+  EXPECT_FLOAT_EQ(r.posOnSecond[0], 0.5f);
+
+  // equal segments: four coincidences, q1 kept first and p2 last
+  ASSERT_EQ(curve2dSegmentIntersect(&p1, &p2, &p1, &p2, &r), 1);
+  EXPECT_EQ(r.nbPoints, 4);
+  EXPECT_EQ(r.points[0].x, p1.x);
+  EXPECT_EQ(r.points[1].x, p2.x);
+  EXPECT_EQ(r.posOnFirst[1], 1.0f);
+
+  point2dDef c1 = {12, 0}, c2 = {20, 0};  // on one line, apart
+  EXPECT_EQ(curve2dSegmentIntersect(&p1, &p2, &c1, &c2, &r), 0);
+  EXPECT_EQ(r.nbPoints, 0);
+  point2dDef d1 = {0, 1}, d2 = {10, 1};  // parallel
+  EXPECT_EQ(curve2dSegmentIntersect(&p1, &p2, &d1, &d2, &r), 0);
+
+  // the crossing lies 0.0005 past the second segment's end q2
+  point2dDef n1 = {5, -3}, n2 = {5, -0.0005f};
+  ASSERT_EQ(curve2dSegmentIntersect(&p1, &p2, &n1, &n2, &r), 1);
+  EXPECT_EQ(r.posOnSecond[0], 1.0f);
+  EXPECT_EQ(r.points[0].y, 0.0f);  // the crossing itself, not the end it is near
+
+  point2dDef z = {3, 0};  // a segment of zero length on the other: no division by its length
+  ASSERT_EQ(curve2dSegmentIntersect(&z, &z, &p1, &p2, &r), 1);
+  EXPECT_EQ(r.nbPoints, 2);  // both of its ends lie on the other
+  EXPECT_EQ(r.posOnFirst[0], 0.0f);
+  EXPECT_EQ(r.posOnFirst[1], 1.0f);
+  EXPECT_FLOAT_EQ(r.posOnSecond[1], 0.3f);
+}
+
+// --- crossing insertion ---
+
+TEST_F(ShapeBool, CrossingPointsGoIntoBothCurvesAtExactlyTheCrossing) {
+  curve2dDef *a = square(0, 0, 10), *b = square(5, 5, 10);
+  curve2dPointOfIntersection(a, b);
+  EXPECT_EQ(pointsOf(a), (Points{{0, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}}));
+  EXPECT_EQ(pointsOf(b), (Points{{5, 5}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}}));
+  EXPECT_EQ(a->points[2].onCurve, 1);
+  curve2dPointOfIntersection(a, b);  // again: nothing new
+  EXPECT_EQ(a->nbPoints, 6);
+  EXPECT_EQ(b->nbPoints, 6);
+  freeCurve2d(a);
+  freeCurve2d(b);
+
+  curve2dDef *c = square(0, 0, 10), *d = square(10, 10, 10);  // meeting at a corner of each
+  curve2dPointOfIntersection(c, d);
+  EXPECT_EQ(c->nbPoints, 4);
+  EXPECT_EQ(d->nbPoints, 4);
+  freeCurve2d(c);
+  freeCurve2d(d);
+}
+
+TEST_F(ShapeBool, TwoCrossingsInOneBezierStretchAreBothInserted) {
+  // a circle's first arc (from (10, 0) to (0, 10)) crossed twice by one line
+  curve2dDef *c = circle(0, 0, 10), *line = straightCurve({{0, 6}, {20, 6}, {20, 7}, {0, 9}});
+  curve2dPointOfIntersection(c, line);
+  // the arc gains two points, each split adding a point and two handles
+  EXPECT_EQ(c->nbPoints, 12 + 3 + 3);
+  int onArc = 0;
+  for (int i = 0; i < c->nbPoints; i++) {
+    const curve2dPtDef &p = c->points[i];
+    if (p.onCurve && p.x > 0.5f && p.y > 0.5f) {
+      EXPECT_NEAR(std::hypot(p.x, p.y), 10.0, 0.01);
+      onArc++;
+    }
+  }
+  EXPECT_EQ(onArc, 2);
+  EXPECT_EQ(line->nbPoints, 4 + 2);
+  freeCurve2d(c);
+  freeCurve2d(line);
+}
+
+TEST_F(ShapeBool, CrossingsCodeInsertsIntoTheShapesThemselvesAndOtherCodesGiveNothing) {
+  shape2dDef *a = shapeOf({square(0, 0, 10)}), *b = shapeOf({square(5, 5, 10)});
+  EXPECT_EQ(shape2dBooleanOp(a, b, SHAPE2D_CROSSINGS), nullptr);
+  EXPECT_EQ(a->curves[0]->nbPoints, 6);
+  EXPECT_EQ(b->curves[0]->nbPoints, 6);
+  EXPECT_EQ(shape2dBooleanOp(a, b, 7), nullptr);
+  EXPECT_EQ(shape2dBooleanOp(a, b, -1), nullptr);
+  shape2dDef *empty = newShape2d();
+  EXPECT_EQ(shape2dBooleanOp(a, empty, SHAPE2D_UNION), nullptr);
+  EXPECT_EQ(shape2dBooleanOp(nullptr, b, SHAPE2D_UNION), nullptr);
+  EXPECT_EQ(shape2dBooleanAllOp(a, empty), nullptr);
+  freeShape2d(empty);
+  freeShape2d(a);
+  freeShape2d(b);
+}
+
+// --- exact results on two overlapping squares ---
+
+struct Squares : ShapeBool {
+  shape2dDef *a = nullptr, *b = nullptr;
+  void SetUp() override {
+    ShapeBool::SetUp();
+    a = shapeOf({square(0, 0, 10)});
+    b = shapeOf({square(5, 5, 10)});
+  }
+  void TearDown() override {
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+};
+
+const Points unionAB = {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}};
+const Points interAB = {{10, 5}, {10, 10}, {5, 10}, {5, 5}};
+const Points aMinusB = {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}};
+const Points bMinusA = {{10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {10, 10}};
+
+TEST_F(Squares, EachOperationTracesTheExpectedCurves) {
+  struct {
+    int code;
+    std::vector<Points> curves;
+  } cases[] = {
+      {SHAPE2D_UNION, {unionAB}},
+      {SHAPE2D_INTERSECTION, {interAB}},
+      {SHAPE2D_DIFFERENCE, {aMinusB}},
+      {SHAPE2D_XOR, {aMinusB, {{10, 10}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}}}},
+  };
+  for (auto &c : cases) {
+    shape2dDef *r = shape2dBooleanOp(a, b, c.code);
+    ASSERT_NE(r, nullptr) << opNames[c.code];
+    ASSERT_EQ(r->nbCurves, (int)c.curves.size()) << opNames[c.code];
+    for (int i = 0; i < r->nbCurves; i++) {
+      EXPECT_EQ(pointsOf(r->curves[i]), c.curves[i]) << opNames[c.code] << " curve " << i;
+      EXPECT_EQ(r->curves[i]->closed, 1);
+      EXPECT_GT(curveArea(r->curves[i]), 0) << "outlines run counter-clockwise";
+    }
+    freeShape2d(r);
+  }
+  EXPECT_EQ(a->curves[0]->nbPoints, 4);  // the operands are not changed
+  EXPECT_EQ(b->curves[0]->nbPoints, 4);
+}
+
+TEST_F(Squares, AllFiveAtOnceShareOnePreparation) {
+  shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->nbShapes, 5);
+  const Points xorAB = {{10, 5}, {5, 5}, {5, 10}, {0, 10}, {0, 0},  {10, 0},
+                        {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {10, 10}};
+  const Points expected[5] = {unionAB, interAB, aMinusB, bMinusA, xorAB};
+  for (int i = 0; i < 5; i++) {
+    ASSERT_EQ(set->shapes[i]->nbCurves, 1) << opNames[i];
+    EXPECT_EQ(pointsOf(set->shapes[i]->curves[0]), expected[i]) << opNames[i];
+  }
+  EXPECT_EQ(a->curves[0]->nbPoints, 4);
+  EXPECT_EQ(b->curves[0]->nbPoints, 4);
+  freeShape2dSet(set);
+}
+
+TEST_F(ShapeBool, DisjointAndNestedOperandsAreTakenWholeOrNotAtAll) {
+  shape2dDef *a = shapeOf({square(0, 0, 4)}), *far = shapeOf({square(10, 0, 4)}), *big = shapeOf({square(-5, -5, 20)});
+  shape2dDef *u = shape2dBooleanOp(a, far, SHAPE2D_UNION);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->nbCurves, 2);
+  freeShape2d(u);
+  EXPECT_EQ(shape2dBooleanOp(a, far, SHAPE2D_INTERSECTION), nullptr);
+
+  shape2dSetDef *set = shape2dBooleanAllOp(a, big);  // a wholly inside big
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(pointsOf(set->shapes[0]->curves[0]), pointsOf(big->curves[0]));  // union: big
+  EXPECT_EQ(pointsOf(set->shapes[1]->curves[0]), pointsOf(a->curves[0]));    // intersection: a
+  EXPECT_EQ(set->shapes[2]->nbCurves, 0);                                   // a minus big: nothing
+  const shape2dDef *bMinusA = set->shapes[3];
+  ASSERT_EQ(bMinusA->nbCurves, 2);
+  EXPECT_GT(curveArea(bMinusA->curves[0]), 0);
+  EXPECT_LT(curveArea(bMinusA->curves[1]), 0) << "a becomes a clockwise hole";
+  EXPECT_DOUBLE_EQ(shapeArea(bMinusA), 400.0 - 16.0);
+  freeShape2dSet(set);
+  freeShape2d(a);
+  freeShape2d(far);
+  freeShape2d(big);
+}
+
+// --- judged against the analytic areas and GEOS ---
+
+// Area of the lens where two circles of radius r, d apart, overlap.
+double lensArea(double r, double d) { return 2 * r * r * acos(d / (2 * r)) - d / 2 * sqrt(4 * r * r - d * d); }
+
+struct AreaCase {
+  const char *name;
+  shape2dDef *(*first)();
+  shape2dDef *(*second)();
+  double expected[5];  // analytic areas, < 0 when there is none to compare with
+  double tolerance;    // relative, against the analytic areas
+};
+
+shape2dDef *squareA() { return shapeOf({square(0, 0, 10)}); }
+shape2dDef *squareB() { return shapeOf({square(4, 3, 10)}); }
+shape2dDef *circleA() { return shapeOf({circle(0, 0, 10)}); }
+shape2dDef *circleB() { return shapeOf({circle(12, 0, 10)}); }
+shape2dDef *ringA() { return shapeOf({circle(0, 0, 10), circle(0, 0, 5)}); }
+shape2dDef *starA() { return shapeOf({straightCurve(starPoints(0, 0, 10, 0.45f, 9))}); }
+shape2dDef *starB() { return shapeOf({straightCurve(starPoints(3, 2, 9, 0.5f, 11, 0.3))}); }
+// Smooth closed curves through star points: cubic stretches crossing often.
+shape2dDef *blob(float x, float y, int tips, double phase) {
+  polygon2dDef *p = newPolygon2d(2 * tips);
+  Points star = starPoints(x, y, 10, 0.6f, tips, phase);
+  for (int i = 0; i < 2 * tips; i++) p->points[i] = {star[i].first, star[i].second};
+  curve2dDef *c = curve2dFromPolygon2d(p, 1, 1);
+  freePolygon2d(p);
+  return shapeOf({c});
+}
+shape2dDef *blobA() { return blob(0, 0, 6, 0); }
+shape2dDef *blobB() { return blob(4, 1, 7, 0.5); }
+
+const double lens = lensArea(10, 12), disc = M_PI * 100;
+const AreaCase areaCases[] = {
+    {"squares", squareA, squareB, {200 - 42, 42, 100 - 42, 100 - 42, 200 - 84}, 1e-6},
+    {"circles", circleA, circleB, {2 * disc - lens, lens, disc - lens, disc - lens, 2 * disc - 2 * lens}, 2e-3},
+    {"ring and circle", ringA, circleB, {-1, -1, -1, -1, -1}, 0},
+    {"stars", starA, starB, {-1, -1, -1, -1, -1}, 0},
+    {"circle and star", circleB, starA, {-1, -1, -1, -1, -1}, 0},
+    {"smooth blobs", blobA, blobB, {-1, -1, -1, -1, -1}, 0},
+};
+
+TEST_F(ShapeBool, AreasMatchTheAnalyticValuesAndGeosOnTheFlattenedOutlines) {
+  geospeer::Peer geos;
+  for (const AreaCase &c : areaCases) {
+    shape2dDef *a = c.first(), *b = c.second();
+    shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+    ASSERT_NE(set, nullptr) << c.name;
+    geospeer::Geometry ga = geos.region(a), gb = geos.region(b);
+    for (int i = 0; i < 5; i++) {
+      const shape2dDef *r = set->shapes[i];
+      // GEOS computes the same operation from the flattened operands (the
+      // fourth with the operands exchanged)
+      geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
+      double area = shapeArea(r), reference = geos.area(want);
+      EXPECT_NEAR(area, reference, 2e-3 * reference + 1e-3) << c.name << ": " << opNames[i];
+      // not only the same area: the same region
+      EXPECT_LT(geos.mismatch(geos.region(r), want), 2e-3 * reference + 1e-3) << c.name << ": " << opNames[i];
+      if (c.expected[i] >= 0) {
+        EXPECT_NEAR(area, c.expected[i], c.tolerance * c.expected[i]) << c.name << ": " << opNames[i];
+      }
+      for (int k = 0; k < r->nbCurves; k++) EXPECT_EQ(r->curves[k]->points[0].onCurve, 1) << "starts on-curve";
+    }
+    freeShape2dSet(set);
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+}
+
+// --- a picture to look at ---
+
+// Even-odd fill of a shape's flattened curves into one panel of the image.
+struct Panel {
+  testsupport::Image &image;
+  int x0, size;
+  float minX, minY, scale;
+
+  point2dDef world(int px, int py) const {
+    return {minX + (px + 0.5f) / scale, minY + (size - 1 - py + 0.5f) / scale};
+  }
+  void fill(const shape2dDef *s, uint32_t colour) {
+    std::vector<polygon2dDef *> polys;
+    for (int i = 0; s && i < s->nbCurves; i++) polys.push_back(curve2dToPolygon2d(s->curves[i], 24));
+    for (int py = 0; py < size; py++)
+      for (int px = 0; px < size; px++) {
+        point2dDef p = world(px, py);
+        int inside = 0;
+        for (polygon2dDef *poly : polys) inside ^= pointInPolygon2d(&p, poly);
+        if (inside) image.pixels[size_t(py) * image.width + x0 + px] = colour;
+      }
+    for (polygon2dDef *poly : polys) freePolygon2d(poly);
+  }
+  void outline(const shape2dDef *s, uint32_t colour) {
+    for (int i = 0; i < s->nbCurves; i++) {
+      polygon2dDef *poly = curve2dToPolygon2d(s->curves[i], 24);
+      for (int k = 0; poly && k < poly->nbPoints; k++) {
+        const point2dDef &a = poly->points[k], &b = poly->points[(k + 1) % poly->nbPoints];
+        for (int t = 0; t <= 64; t++) {
+          float x = a.x + (b.x - a.x) * t / 64, y = a.y + (b.y - a.y) * t / 64;
+          int px = int((x - minX) * scale), py = size - 1 - int((y - minY) * scale);
+          if (px >= 0 && px < size && py >= 0 && py < size) image.pixels[size_t(py) * image.width + x0 + px] = colour;
+        }
+      }
+      freePolygon2d(poly);
+    }
+  }
+};
+
+TEST_F(ShapeBool, DrawsTheFiveResultsOfACircleAndAStarForAPersonToLookAt) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  shape2dDef *a = ringA(), *b = shapeOf({straightCurve(starPoints(8, 3, 11, 0.45f, 7, 0.2))});
+  shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+  ASSERT_NE(set, nullptr);
+  const int size = 220, gap = 4;
+  testsupport::Image image;
+  image.width = 6 * size + 5 * gap;
+  image.height = size;
+  image.pixels.assign(size_t(image.width) * size, 0x303030);
+  float minX = std::min(a->minX, b->minX) - 1, minY = std::min(a->minY, b->minY) - 1;
+  float extent = std::max(std::max(a->maxX, b->maxX) - minX, std::max(a->maxY, b->maxY) - minY) + 1;
+  for (int panel = 0; panel < 6; panel++) {
+    Panel p{image, panel * (size + gap), size, minX, minY, size / extent};
+    if (panel == 0) {
+      p.fill(a, 0xC04040);
+      p.fill(b, 0x4060C0);
+    } else {
+      p.fill(set->shapes[panel - 1], 0xE0C060);
+    }
+    p.outline(a, 0xFFFFFF);
+    p.outline(b, 0x80C0FF);
+  }
+  ASSERT_TRUE(testsupport::writePpm("shape_boolean_results.ppm", image));
+  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " shape_boolean_results.ppm shape_boolean_results.png"), 0);
+  remove("shape_boolean_results.ppm");
+  freeShape2dSet(set);
+  freeShape2d(a);
+  freeShape2d(b);
+}
+
+}  // namespace

@@ -1,0 +1,449 @@
+// The TrueType reader and the glyph objects, on small fonts built in memory
+// and on DejaVu Sans, whose outlines, advances, kerning and character maps
+// FreeType reads alongside.
+#include "ttf.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_ADVANCES_H
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fixed.h"
+#include "tempdir.h"
+#include "ttf_fixture.h"
+
+namespace {
+
+const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Glyphs: 0 empty, 1 a square, 2 an arc (on, off, on), 3 a square ring
+// ("o"), 4 a composite of 1, 5 two contours with control points in a row,
+// 6 and 7 triangles kerned by -80 ("A" and "V"), 6 with a left side bearing
+// 7 units beyond its xMin.
+TestFont testFont(int cmapFormat = 0, bool longOffsets = false) {
+  TestFont f;
+  f.cmapFormat = cmapFormat;
+  f.longOffsets = longOffsets;
+  f.glyphs.resize(8);
+  int advances[8] = {500, 650, 300, 900, 650, 400, 700, 700};
+  for (int i = 0; i < 8; i++) f.glyphs[i].advance = advances[i];
+  f.glyphs[1].contours = {{{0, 0, true}, {0, 700, true}, {600, 700, true}, {600, 0, true}}};
+  f.glyphs[2].contours = {{{0, 0, true}, {50, 100, false}, {100, 0, true}}};
+  f.glyphs[3].contours = {{{0, 0, true}, {0, 800, true}, {800, 800, true}, {800, 0, true}},
+                          {{200, 200, true}, {600, 200, true}, {600, 600, true}, {200, 600, true}}};
+  f.glyphs[4].composite = true;
+  f.glyphs[5].contours = {{{10, 0, false}, {15, 0, false}, {30, 40, true}},
+                          {{-3, 0, false}, {0, 0, false}, {-20, 40, true}}};
+  f.glyphs[6].contours = {{{0, 0, true}, {300, 700, true}, {600, 0, true}}};
+  f.glyphs[6].bearingOffset = 7;
+  f.glyphs[7].contours = {{{0, 700, true}, {600, 700, true}, {300, 0, true}}};
+  std::map<int, int> codes = {{'A', 6}, {'V', 7}, {'o', 3}, {' ', 0}, {0xC1, 1},
+                              {'s', 1}, {'c', 2}, {'m', 5}, {'k', 4}};
+  for (auto [code, glyph] : codes)
+    f.charMap[cmapFormat == 4 && code >= 128 ? ttfMacRomanUnicode[code - 128] : code] = glyph;
+  f.kerning = {{7, 6, 25}, {6, 7, -80}};
+  return f;
+}
+
+class Ttf : public ::testing::Test {
+ protected:
+  void SetUp() override { initFixed(); }
+  testsupport::TempDir dir;
+
+  ttfFontDef *load(const std::string &bytes, const std::string &name = "font.ttf") {
+    std::string path = dir.file(name);
+    EXPECT_TRUE(testsupport::writeFile(path, bytes));
+    return readTtfFile(path.c_str());
+  }
+};
+
+std::vector<std::tuple<int, int, int>> pointsOf(const ttfContourDef &c) {
+  std::vector<std::tuple<int, int, int>> v;
+  for (int i = 0; i < c.nbPoints; i++)
+    v.push_back({c.points[i].x, c.points[i].y, c.points[i].onCurve});
+  return v;
+}
+
+// Every edge of every face, as (from, to); a closed, consistently turned
+// mesh has each one once and its reverse once.
+bool closedMesh(const obj3dDef *o) {
+  std::map<std::pair<int, int>, int> edges;
+  for (int f = 0; f < o->nbFaces; f++) {
+    const face3dDef &face = o->faces[f];
+    for (int k = 0; k < face.nbPoints; k++)
+      edges[{face.points[k], face.points[(k + 1) % face.nbPoints]}]++;
+  }
+  for (auto &[edge, count] : edges) {
+    auto back = edges.find({edge.second, edge.first});
+    if (count != 1 || back == edges.end() || back->second != 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(Ttf, ReadsOutlinesMetricsMapsAndKerning) {
+  for (int format : {0, 6, 4}) {
+    for (bool longOffsets : {false, true}) {
+      SCOPED_TRACE("cmap format " + std::to_string(format) + (longOffsets ? ", long" : ", short"));
+      ttfFontDef *font = load(testFont(format, longOffsets).build());
+      ASSERT_NE(font, nullptr);
+      EXPECT_EQ(font->numGlyphs, 8);
+      EXPECT_EQ(ttfGetGlyphAdvance(font, 3), 900.0f);
+      EXPECT_EQ(ttfGetGlyphAdvance(font, 8), 0.0f);
+      EXPECT_EQ(ttfGetGlyphAdvance(font, -1), 0.0f);
+      EXPECT_EQ(pointsOf(font->glyphs[1].contours[0]),
+                (std::vector<std::tuple<int, int, int>>{
+                    {0, 0, 1}, {0, 700, 1}, {600, 700, 1}, {600, 0, 1}}));
+      EXPECT_EQ(font->glyphs[1].xMax, 600);
+      EXPECT_EQ(font->glyphs[1].yMax, 700);
+      EXPECT_EQ(font->glyphs[4].nbContours, 0);  // composite: no outline of its own
+      // The left side bearing places the outline: glyph 6 is drawn 7 units
+      // right of its stored coordinates.
+      EXPECT_EQ(font->glyphs[6].lsb, 7);
+      EXPECT_EQ(font->glyphs[6].xMin, 7);
+      EXPECT_EQ(font->glyphs[6].contours[0].points[1].x, 307);
+      // The implied on-curve points between two control points, halved
+      // toward zero: (12, 0) and (-1, 0).
+      EXPECT_EQ(pointsOf(font->glyphs[5].contours[0]),
+                (std::vector<std::tuple<int, int, int>>{
+                    {10, 0, 0}, {12, 0, 1}, {15, 0, 0}, {30, 40, 1}}));
+      EXPECT_EQ(pointsOf(font->glyphs[5].contours[1]),
+                (std::vector<std::tuple<int, int, int>>{
+                    {-3, 0, 0}, {-1, 0, 1}, {0, 0, 0}, {-20, 40, 1}}));
+      struct {
+        int code, glyph;
+      } codes[] = {{'A', 6}, {'V', 7}, {0xC1, 1}, {0x1C1, 1}, {'z', 0}, {-1, 0}};
+      for (auto &c : codes) EXPECT_EQ(ttfGetNumGlyph(font, c.code), c.glyph) << c.code;
+      EXPECT_EQ(ttfGetKerning(font, 6, 7), -80);
+      EXPECT_EQ(ttfGetKerning(font, 7, 6), 25);
+      EXPECT_EQ(ttfGetKerning(font, 6, 6), 0);
+      freeTtfFont(font);
+    }
+  }
+  EXPECT_EQ(ttfGetNumGlyph(nullptr, 'A'), 0);
+  freeTtfFont(nullptr);
+}
+
+TEST_F(Ttf, PolygonsFlattenEachArcInTwoHalves) {
+  ttfFontDef *font = load(testFont().build());
+  for (int steps : {1, 4}) {
+    polygon2dArrayDef *square = ttfGetGlyphPolygons(font, 1, steps);
+    ASSERT_EQ(square->nbPolygons, 1);
+    EXPECT_EQ(square->polygons[0].nbPoints, 4);
+    freePolygon2dArray(square);
+  }
+  // On, off, on with 4 steps: four points of the first half from the first
+  // point, four of the second half, then the third point for the straight
+  // closing edge.
+  polygon2dArrayDef *arc = ttfGetGlyphPolygons(font, 2, 4);
+  ASSERT_EQ(arc->polygons[0].nbPoints, 9);
+  for (int i = 0; i < 8; i++) {
+    float t = i / 8.0f, u = 1 - t;
+    EXPECT_NEAR(arc->polygons[0].points[i].x, 2 * t * u * 50 + t * t * 100, 1e-3) << i;
+    EXPECT_NEAR(arc->polygons[0].points[i].y, 2 * t * u * 100, 1e-3) << i;
+  }
+  EXPECT_EQ(arc->polygons[0].points[8].x, 100.0f);
+  freePolygon2dArray(arc);
+  for (int glyph : {0, 4, 8, -3}) EXPECT_EQ(ttfGetGlyphPolygons(font, glyph, 4), nullptr) << glyph;
+  EXPECT_EQ(ttfGetGlyphPolygons(nullptr, 1, 4), nullptr);
+  freeTtfFont(font);
+}
+
+TEST_F(Ttf, ShapesKeepEveryPointAndFindTheHoles) {
+  ttfFontDef *font = load(testFont().build());
+  shape2dDef *ring = ttfGetGlyphShape(font, 3);
+  ASSERT_EQ(ring->nbCurves, 2);
+  std::multiset<int> orientations;
+  for (int c = 0; c < 2; c++) {
+    const curve2dDef *curve = ring->curves[c];
+    EXPECT_EQ(curve->nbPoints, 4);
+    EXPECT_EQ(curve->closed, 1);
+    orientations.insert(curve->orientation);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(curve->points[k].visible, 1);
+  }
+  EXPECT_EQ(orientations, (std::multiset<int>{0, 1}));  // an outline and its hole
+  EXPECT_EQ(ring->maxX, 800.0f);
+  freeShape2d(ring);
+
+  // Handles keep their flag (the shape may turn the curve round); a contour
+  // that begins with a control point starts its curve at its first
+  // on-curve point.
+  shape2dDef *arc = ttfGetGlyphShape(font, 2);
+  ASSERT_EQ(arc->nbCurves, 1);
+  std::multiset<std::tuple<float, float, int>> items;
+  for (int k = 0; k < arc->curves[0]->nbPoints; k++) {
+    const curve2dPtDef &p = arc->curves[0]->points[k];
+    items.insert({p.x, p.y, p.onCurve});
+  }
+  EXPECT_EQ(items,
+            (std::multiset<std::tuple<float, float, int>>{{0, 0, 1}, {50, 100, 0}, {100, 0, 1}}));
+  freeShape2d(arc);
+  shape2dDef *pairs = ttfGetGlyphShape(font, 5);
+  for (int c = 0; c < pairs->nbCurves; c++) EXPECT_EQ(pairs->curves[c]->points[0].onCurve, 1);
+  freeShape2d(pairs);
+  EXPECT_EQ(ttfGetGlyphShape(font, 0), nullptr);
+  freeTtfFont(font);
+}
+
+TEST_F(Ttf, ExtrudedGlyphsAreClosedWithTheirHolesCut) {
+  ttfFontDef *font = load(testFont().build());
+  obj3dDef *square = ttfGetGlyphFaces(font, 1, 4, -5);
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(square->nbPoints, 8);
+  EXPECT_EQ(square->nbFaces, 6);  // front, back, four sides
+  std::set<float> depths;
+  for (int i = 0; i < 8; i++) depths.insert(square->points[i].local.z);
+  EXPECT_EQ(depths, (std::set<float>{0.0f, 5.0f}));
+  EXPECT_TRUE(closedMesh(square));
+  freeObj3d(square);
+
+  // The ring: one joined cap holding the hole's points and one bridge quad
+  // on each side, and side walls for both contours.
+  obj3dDef *ring = ttfGetGlyphFaces(font, 3, 4, 10);
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->nbPoints, 16);
+  EXPECT_EQ(ring->nbFaces, 2 + 2 + 8);
+  EXPECT_TRUE(closedMesh(ring));
+  int joined = 0, quads = 0;
+  for (int f = 0; f < ring->nbFaces; f++) {
+    const face3dDef &face = ring->faces[f];
+    float z = ring->points[face.points[0]].local.z;
+    bool cap = true;
+    for (int k = 0; k < face.nbPoints; k++) cap &= ring->points[face.points[k]].local.z == z;
+    if (!cap) continue;
+    joined += face.nbPoints == 8;
+    quads += face.nbPoints == 4;
+    // Caps face away from the solid: -z at the front, +z at the back.
+    EXPECT_NEAR(face.normal.local.z, z == 0 ? -1 : 1, 1e-5) << f;
+  }
+  EXPECT_EQ(joined, 2);
+  EXPECT_EQ(quads, 2);
+  freeObj3d(ring);
+  EXPECT_EQ(ttfGetGlyphFaces(font, 4, 4, 1), nullptr);
+  freeTtfFont(font);
+}
+
+TEST_F(Ttf, ShapeSetsFollowThePen) {
+  ttfFontDef *font = load(testFont().build());
+  struct {
+    const char *text;
+    std::vector<float> lefts;  // each shape's smallest x, scaled by 2 (A's own is 7)
+  } cases[] = {
+      {"AV", {14, 2 * (700 - 80)}},
+      {" A", {14}},                     // leading characters without outline are skipped
+      {"A V", {14, 2 * (700 + 500)}},   // a space only moves the pen (no pair for A and glyph 0)
+      {"kAs", {14, 2 * (700 + 0.0f)}},  // so does a composite
+      {"   ", {}},
+  };
+  for (auto &c : cases) {
+    shape2dSetDef *set = ttfGetGlyphShapeSet(font, c.text, 2);
+    ASSERT_NE(set, nullptr) << c.text;
+    std::vector<float> lefts;
+    for (int i = 0; i < set->nbShapes; i++) {
+      float left = INFINITY;
+      for (int c = 0; c < set->shapes[i]->nbCurves; c++)
+        for (int k = 0; k < set->shapes[i]->curves[c]->nbPoints; k++)
+          left = std::min(left, set->shapes[i]->curves[c]->points[k].x);
+      lefts.push_back(left);
+    }
+    EXPECT_EQ(lefts, c.lefts) << c.text;
+    freeShape2dSet(set);
+  }
+  EXPECT_EQ(ttfGetGlyphShapeSet(font, "", 1), nullptr);
+  EXPECT_EQ(ttfGetGlyphShapeSet(font, nullptr, 1), nullptr);
+  EXPECT_EQ(ttfGetGlyphShapeSet(nullptr, "A", 1), nullptr);
+  freeTtfFont(font);
+}
+
+namespace {
+
+// Where each table of a built font lies: (offset, length) by tag.
+std::map<std::string, std::pair<size_t, size_t>> tablesOf(const std::string &font) {
+  auto u16 = [&](size_t at) { return (unsigned char)font[at] << 8 | (unsigned char)font[at + 1]; };
+  auto u32 = [&](size_t at) { return (size_t)u16(at) << 16 | u16(at + 2); };
+  std::map<std::string, std::pair<size_t, size_t>> tables;
+  for (int i = 0; i < u16(4); i++)
+    tables[font.substr(12 + 16 * i, 4)] = {u32(12 + 16 * i + 8), u32(12 + 16 * i + 12)};
+  return tables;
+}
+
+void put16(std::string &s, size_t at, unsigned v) {
+  s[at] = char(v >> 8);
+  s[at + 1] = char(v);
+}
+
+}  // namespace
+
+TEST_F(Ttf, DamagedFontsAreRefusedWhole) {
+  const std::string good = testFont().build();
+  auto t = tablesOf(good);
+  size_t glyf = t["glyf"].first, loca = t["loca"].first;
+  // Glyph 2 (on, off, on) starts at loca[2] x 2 in the glyph table: its
+  // contour ends at 10, its instruction length at 12, its flags at 16.
+  size_t arc = glyf + 2 * (((unsigned char)good[loca + 4] << 8) | (unsigned char)good[loca + 5]);
+  std::vector<std::pair<std::string, std::string>> cases;
+  auto mutate = [&](const std::string &what, auto change) {
+    std::string bad = good;
+    change(bad);
+    cases.push_back({what, bad});
+  };
+  mutate("wrong magic number", [&](std::string &s) { s[t["head"].first + 12] ^= 1; });
+  mutate("no hmtx table", [&](std::string &s) { s[s.find("hmtx")] = 'x'; });
+  mutate("a table beyond the file", [&](std::string &s) { put16(s, s.find("glyf") + 12, 0x7FFF); });
+  mutate("no glyphs", [&](std::string &s) { put16(s, t["maxp"].first + 4, 0); });
+  mutate("name records beyond the table",
+         [&](std::string &s) { put16(s, t["name"].first + 2, 9); });
+  mutate("glyph offsets going back", [&](std::string &s) { put16(s, loca + 6, 0); });
+  mutate("last glyph beyond its table", [&](std::string &s) { put16(s, loca + 16, 0x7FFF); });
+  mutate("contour ends going back", [&](std::string &s) {
+    s[arc + 1] = 2;  // two contours, the second ending before the first
+  });
+  mutate("instructions beyond the glyph", [&](std::string &s) { put16(s, arc + 12, 200); });
+  mutate("a flag repeat past the last point", [&](std::string &s) {
+    s[arc + 16] = char(s[arc + 16] | 0x08);
+    s[arc + 17] = 5;
+  });
+  mutate("coordinates beyond the glyph", [&](std::string &s) {
+    for (int i = 0; i < 3; i++) s[arc + 16 + i] = 0;  // word deltas for every point
+  });
+  mutate("no horizontal metrics", [&](std::string &s) { put16(s, t["hhea"].first + 34, 0); });
+  mutate("more metrics than the table holds",
+         [&](std::string &s) { put16(s, t["hhea"].first + 34, 9); });
+  mutate("a map beyond its table", [&](std::string &s) { put16(s, t["cmap"].first + 10, 0x7000); });
+  mutate("a short format-0 map", [&](std::string &s) { put16(s, s.find("cmap") + 14, 100); });
+  mutate("more kerning pairs than the table holds",
+         [&](std::string &s) { put16(s, t["kern"].first + 10, 3); });
+  mutate("an unused kerning subtable of length 0", [&](std::string &s) {
+    put16(s, t["kern"].first + 6, 0);
+    put16(s, t["kern"].first + 8, 0);
+  });
+  size_t end = 0;  // of the last table (the file may end in padding)
+  for (auto &[tag, where] : t) end = std::max(end, where.first + where.second);
+  for (size_t size = 0; size < end; size += 7)
+    cases.push_back({"cut at " + std::to_string(size), good.substr(0, size)});
+  for (auto &c : cases) {
+    ttfFontDef *font = load(c.second);
+    EXPECT_EQ(font, nullptr) << c.first;
+    freeTtfFont(font);
+  }
+  ttfFontDef *font = load(good);
+  EXPECT_NE(font, nullptr);
+  freeTtfFont(font);
+  EXPECT_EQ(readTtfFile(dir.file("missing.ttf").c_str()), nullptr);
+  EXPECT_EQ(readTtfFile(dir.path().c_str()), nullptr);
+}
+
+namespace {
+
+class FreeTypeFace {
+ public:
+  explicit FreeTypeFace(const std::string &path) {
+    if (FT_Init_FreeType(&library_) == 0) FT_New_Face(library_, path.c_str(), 0, &face_);
+  }
+  ~FreeTypeFace() {
+    if (face_) FT_Done_Face(face_);
+    if (library_) FT_Done_FreeType(library_);
+  }
+  FT_Face operator->() const { return face_; }
+  FT_Face get() const { return face_; }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+// FreeType's outline of a simple glyph with the implied on-curve points
+// inserted the same way; false for a composite glyph.
+bool freeTypeContours(FT_Face face, int glyph,
+                      std::vector<std::vector<std::tuple<int, int, int>>> &out) {
+  out.clear();
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE) != 0) return false;
+  if (face->glyph->format == FT_GLYPH_FORMAT_COMPOSITE) return false;
+  const FT_Outline &o = face->glyph->outline;
+  for (int c = 0, first = 0; c < o.n_contours; c++) {
+    int last = o.contours[c], n = last - first + 1;
+    std::vector<std::tuple<int, int, int>> contour;
+    for (int i = 0; i < n; i++) {
+      const FT_Vector &a = o.points[first + i], &b = o.points[first + (i + 1) % n];
+      bool aOn = o.tags[first + i] & 1, bOn = o.tags[first + (i + 1) % n] & 1;
+      contour.push_back({int(a.x), int(a.y), aOn});
+      if (!aOn && !bOn) contour.push_back({int((a.x + b.x) / 2), int((a.y + b.y) / 2), 1});
+    }
+    out.push_back(contour);
+    first = last + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(Ttf, FreeTypeReadsTheSameDejaVuGlyphs) {
+  ASSERT_EQ(access(kDejaVuSans, R_OK), 0)
+      << kDejaVuSans << " is missing: install fonts-dejavu-core";
+  ttfFontDef *font = readTtfFile(kDejaVuSans);
+  ASSERT_NE(font, nullptr);
+  FreeTypeFace face(kDejaVuSans);
+  ASSERT_NE(face.get(), nullptr);
+  ASSERT_EQ(font->numGlyphs, face->num_glyphs);
+
+  int simple = 0;
+  std::vector<std::vector<std::tuple<int, int, int>>> theirs;
+  for (int g = 0; g < font->numGlyphs; g++) {
+    FT_Fixed advance;
+    ASSERT_EQ(FT_Get_Advance(face.get(), g, FT_LOAD_NO_SCALE, &advance), 0);
+    ASSERT_EQ(ttfGetGlyphAdvance(font, g), float(advance)) << g;
+    if (!freeTypeContours(face.get(), g, theirs)) {
+      EXPECT_EQ(font->glyphs[g].nbContours, 0) << g;  // composites are read as empty
+      continue;
+    }
+    simple++;
+    ASSERT_EQ(font->glyphs[g].nbContours, (int)theirs.size()) << g;
+    for (int c = 0; c < font->glyphs[g].nbContours; c++)
+      ASSERT_EQ(pointsOf(font->glyphs[g].contours[c]), theirs[c]) << g << " contour " << c;
+  }
+  EXPECT_GT(simple, 2000);
+
+  ASSERT_NE(font->kerning, nullptr);
+  EXPECT_GT(font->kerning->nbPairs, 1000);
+  for (int i = 0; i < font->kerning->nbPairs; i++) {
+    const ttfKernPairDef &p = font->kerning->pairs[i];
+    FT_Vector kern;
+    ASSERT_EQ(FT_Get_Kerning(face.get(), p.left, p.right, FT_KERNING_UNSCALED, &kern), 0);
+    ASSERT_EQ(ttfGetKerning(font, p.left, p.right), kern.x) << p.left << "," << p.right;
+  }
+  int a = ttfGetNumGlyph(font, 'A'), v = ttfGetNumGlyph(font, 'V');
+  EXPECT_LT(ttfGetKerning(font, a, v), 0);
+
+  // The (1,0) map of format 6, code by code as FreeType's Apple Roman map.
+  ASSERT_EQ(FT_Select_Charmap(face.get(), FT_ENCODING_APPLE_ROMAN), 0);
+  for (int code = 0; code < 256; code++)
+    EXPECT_EQ(ttfGetNumGlyph(font, code), (int)FT_Get_Char_Index(face.get(), code)) << code;
+  freeTtfFont(font);
+
+  // Without the (1,0) map (its record turned into platform 7) the (3,1) map
+  // serves through the Macintosh Roman table.
+  std::string bytes = testsupport::readFile(kDejaVuSans);
+  auto t = tablesOf(bytes);
+  size_t cmap = t["cmap"].first;
+  int records = (unsigned char)bytes[cmap + 2] << 8 | (unsigned char)bytes[cmap + 3];
+  for (int i = 0; i < records; i++)
+    if (bytes[cmap + 4 + 8 * i + 1] == 1) bytes[cmap + 4 + 8 * i + 1] = 7;
+  font = load(bytes, "unicode.ttf");
+  ASSERT_NE(font, nullptr);
+  ASSERT_EQ(FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE), 0);
+  for (int code = 0; code < 256; code++) {
+    unsigned unicode = code < 128 ? code : ttfMacRomanUnicode[code - 128];
+    EXPECT_EQ(ttfGetNumGlyph(font, code), (int)FT_Get_Char_Index(face.get(), unicode)) << code;
+  }
+  freeTtfFont(font);
+}
