@@ -18,20 +18,21 @@ long long realMillis() {
 TEST(Clock, StepsByOneMillisecondAndNeverGoesBack) {
   long long realStart = realMillis();
   unsigned start = (unsigned)getTime(), last = start;
-  int back = 0, steps = 0, smallest = 1000;
-  // Read the clock until 50 ms have passed on the raw clock: every step it
-  // takes is forward, and the smallest is one millisecond.
-  while (realMillis() - realStart < 50) {
+  int back = 0, outOfStep = 0, smallest = 1000;
+  // Read the clock until it has been seen to take a one-millisecond step
+  // (or two seconds have passed): every reading lies between the raw
+  // clock's readings around it, and no step goes back.
+  for (long long realNow = realStart; smallest > 1 && realNow - realStart < 2000;) {
+    long long before = realMillis() - realStart;
     unsigned now = (unsigned)getTime();
+    realNow = realMillis();
+    int elapsed = (int)(now - start);
+    outOfStep += elapsed < before - 1 || elapsed > realNow - realStart + 1;
     back += now - last >= 0x80000000u;
-    if (now != last) {
-      steps++;
-      if ((int)(now - last) < smallest) smallest = (int)(now - last);
-    }
+    if (now != last && (int)(now - last) < smallest) smallest = (int)(now - last);
     last = now;
   }
   EXPECT_EQ(back, 0);
+  EXPECT_EQ(outOfStep, 0);
   EXPECT_EQ(smallest, 1);
-  EXPECT_GE(steps, 20);
-  EXPECT_NEAR((int)(last - start), (int)(realMillis() - realStart), 5);
 }
