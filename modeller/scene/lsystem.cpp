@@ -1,0 +1,790 @@
+/* L-systems: records, rewriting, the turtle, the plant mesh and chunks. */
+#include "lsystem.h"
+
+#include <limits.h>
+#include <string.h>
+
+#include "3dface.h"
+#include "3dobject.h"
+#include "3dsave.h"
+#include "color.h"
+#include "fixed.h"
+#include "scenechunk.h"
+#include "util.h"
+#include "zkmem.h"
+
+/* --- records --- */
+
+lsystemDef *newLsystem(void) {
+  lsystemDef *ls = (lsystemDef *)gMalloc((int)sizeof(lsystemDef));
+  memset(ls, 0, sizeof *ls);
+  return ls;
+}
+
+void freeLsystem(lsystemDef *ls) {
+  if (!ls) return;
+  for (int i = 0; i < ls->nbRules; i++)
+    if (ls->rules[i].replacement) gFree(ls->rules[i].replacement);
+  if (ls->rules) gFree(ls->rules);
+  for (int i = 0; i < ls->nbSymbols; i++) freeObj3d(ls->symbols[i].object);
+  if (ls->symbols) gFree(ls->symbols);
+  if (ls->axiom) gFree(ls->axiom);
+  if (ls->ownTexture) freeMidmap(ls->texture);
+  gFree(ls);
+}
+
+lsystemDef *lsystemDup(const lsystemDef *ls) {
+  if (!ls) return NULL;
+  lsystemDef *copy = (lsystemDef *)gMalloc((int)sizeof(lsystemDef));
+  *copy = *ls;
+  copy->rules = NULL;
+  copy->symbols = NULL;
+  if (ls->nbRules > 0) {
+    copy->rules = (lsystemRuleDef *)gMalloc(ls->nbRules * (int)sizeof(lsystemRuleDef));
+    for (int i = 0; i < ls->nbRules; i++) {
+      copy->rules[i].symbol = ls->rules[i].symbol;
+      copy->rules[i].replacement = gStrdup(ls->rules[i].replacement ? ls->rules[i].replacement : "");
+    }
+  }
+  if (ls->nbSymbols > 0) {
+    copy->symbols = (lsystemSymbolDef *)gMalloc(ls->nbSymbols * (int)sizeof(lsystemSymbolDef));
+    for (int i = 0; i < ls->nbSymbols; i++) {
+      copy->symbols[i] = ls->symbols[i];
+      copy->symbols[i].object = dupObj3d(ls->symbols[i].object);
+    }
+  }
+  copy->axiom = ls->axiom ? gStrdup(ls->axiom) : NULL;
+  if (ls->ownTexture && ls->texture) {
+    copy->texture = dupMidmap(ls->texture);
+    copy->ownTexture = copy->texture != NULL;
+  }
+  return copy;
+}
+
+lsystemDef *lsystemAddRule(lsystemDef *ls, int symbol, const char *replacement) {
+  ls->rules = (lsystemRuleDef *)gRealloc(ls->rules, (ls->nbRules + 1) * (int)sizeof(lsystemRuleDef));
+  ls->rules[ls->nbRules].symbol = symbol;
+  ls->rules[ls->nbRules].replacement = gStrdup(replacement ? replacement : "");
+  ls->nbRules++;
+  return ls;
+}
+
+lsystemDef *lsystemAddSymbol(lsystemDef *ls, int symbol, obj3dDef *object, const vector3d *origin,
+                             const vector3d *direction) {
+  ls->symbols =
+      (lsystemSymbolDef *)gRealloc(ls->symbols, (ls->nbSymbols + 1) * (int)sizeof(lsystemSymbolDef));
+  lsystemSymbolDef *entry = &ls->symbols[ls->nbSymbols];
+  entry->symbol = symbol;
+  entry->object = ls->nbSymbols == 0 ? object : dupObj3d(object);
+  entry->origin = *origin;
+  entry->direction = *direction;
+  ls->nbSymbols++;
+  return ls;
+}
+
+lsystemDef *lsystemDelRule(lsystemDef *ls, int symbol) {
+  for (int i = 0; i < ls->nbRules; i++) {
+    if (ls->rules[i].symbol != symbol) continue;
+    gFree(ls->rules[i].replacement);
+    memmove(&ls->rules[i], &ls->rules[i + 1], sizeof(lsystemRuleDef) * (size_t)(ls->nbRules - i - 1));
+    ls->nbRules--;
+    break;
+  }
+  return ls;
+}
+
+lsystemDef *lsystemDelSymbol(lsystemDef *ls, int symbol) {
+  for (int i = 0; i < ls->nbSymbols; i++) {
+    if (ls->symbols[i].symbol != symbol) continue;
+    freeObj3d(ls->symbols[i].object);
+    memmove(&ls->symbols[i], &ls->symbols[i + 1],
+            sizeof(lsystemSymbolDef) * (size_t)(ls->nbSymbols - i - 1));
+    ls->nbSymbols--;
+    break;
+  }
+  return ls;
+}
+
+char *lsystemRulesToText(const lsystemDef *ls) {
+  size_t total = 1;
+  for (int i = 0; i < ls->nbRules; i++) total += 4 + strlen(ls->rules[i].replacement);
+  char *text = (char *)gMalloc((int)total);
+  char *at = text;
+  for (int i = 0; i < ls->nbRules; i++) {
+    size_t n = strlen(ls->rules[i].replacement);
+    *at++ = (char)ls->rules[i].symbol;
+    *at++ = '-';
+    *at++ = '>';
+    memcpy(at, ls->rules[i].replacement, n);
+    at += n;
+    *at++ = '\n';
+  }
+  *at = 0;
+  return text;
+}
+
+/* --- rewriting --- */
+
+/* The replacement of each character (the first rule's), null when none. */
+static void ruleTable(const lsystemDef *ls, const char *table[256], size_t lengths[256]) {
+  for (int c = 0; c < 256; c++) table[c] = NULL;
+  for (int i = ls->nbRules - 1; i >= 0; i--) {
+    unsigned char c = (unsigned char)ls->rules[i].symbol;
+    table[c] = ls->rules[i].replacement;
+    lengths[c] = strlen(ls->rules[i].replacement);
+  }
+}
+
+char *lsystemComputeNextGeneration(const lsystemDef *ls, const char *text) {
+  if (!ls || !text) return NULL;
+  const char *table[256];
+  size_t lengths[256];
+  ruleTable(ls, table, lengths);
+  uint64_t total = 0;
+  for (const unsigned char *c = (const unsigned char *)text; *c; c++) {
+    total += table[*c] ? lengths[*c] : 1;
+    if (total > LSYSTEM_MAX_TEXT) return NULL;
+  }
+  if (total == 0) return NULL;
+  char *next = (char *)gMalloc((int)total + 1);
+  char *at = next;
+  for (const unsigned char *c = (const unsigned char *)text; *c; c++) {
+    if (table[*c]) {
+      memcpy(at, table[*c], lengths[*c]);
+      at += lengths[*c];
+    } else {
+      *at++ = (char)*c;
+    }
+  }
+  *at = 0;
+  return next;
+}
+
+char *lsystemText(const lsystemDef *ls, int *tooLong) {
+  if (tooLong) *tooLong = 0;
+  if (!ls || !ls->axiom || strlen(ls->axiom) > LSYSTEM_MAX_TEXT) {
+    if (tooLong && ls && ls->axiom) *tooLong = 1;
+    return NULL;
+  }
+  char *text = gStrdup(ls->axiom);
+  for (int g = 0; g < ls->generations; g++) {
+    char *next = lsystemComputeNextGeneration(ls, text);
+    if (!next) {
+      /* an empty generation or one past the limit: tell them apart */
+      const char *table[256];
+      size_t lengths[256];
+      ruleTable(ls, table, lengths);
+      uint64_t total = 0;
+      for (const unsigned char *c = (const unsigned char *)text; *c; c++)
+        total += table[*c] ? lengths[*c] : 1;
+      if (tooLong) *tooLong = total > 0;
+    }
+    gFree(text);
+    if (!next) return NULL;
+    text = next;
+  }
+  return text;
+}
+
+/* --- the turtle --- */
+
+/* The leaf symbol of a character (the first one), null when none. */
+static lsystemSymbolDef *leafSymbol(const lsystemDef *ls, unsigned char c) {
+  for (int i = 0; i < ls->nbSymbols; i++)
+    if ((unsigned char)ls->symbols[i].symbol == c) return &ls->symbols[i];
+  return NULL;
+}
+
+static int isCommand(unsigned char c) { return c && strchr("F+-&^<>|*/[]", c) != NULL; }
+
+/* 1 + r / 100 with r drawn from -p .. p (a negative percentage counts as 0). */
+static float randomFactor(int percent) {
+  int p = percent < 0 ? 0 : percent;
+  if (p > 1000000) p = 1000000;
+  int r = zkRand() % (2 * p + 1) - p;
+  return 1.0f + (float)r / 100.0f;
+}
+
+/* The turn angle of one command, in whole degrees 0 .. 359. */
+static int turnAngle(const lsystemDef *ls) {
+  float a = ls->angle * randomFactor(ls->angleRandom);
+  if (!(a > -2147483520.0f && a < 2147483520.0f)) return 0; /* NaN or beyond an int */
+  int degrees = (int)a % 360;
+  return degrees < 0 ? degrees + 360 : degrees;
+}
+
+/* dir turned about the unit axis by degrees. */
+static void turn(vector3d *dir, const vector3d *axis, int degrees) {
+  matrix3d m;
+  axeRotate(axis, degrees, &m);
+  vector3d turned;
+  vectorTransform(&turned, dir, &m);
+  *dir = turned;
+}
+
+typedef struct {
+  vector3d heading, left;
+  float width, length;
+  int node;
+} turtleStateDef;
+
+lsystemTreeDef *lsystemBuildTree(const lsystemDef *ls, const char *text) {
+  if (!ls || !text) return NULL;
+  int forwards = 0, leaves = 0, depth = 0, deepest = 0;
+  for (const unsigned char *c = (const unsigned char *)text; *c; c++) {
+    if (*c == 'F') forwards++;
+    else if (*c == '[') {
+      if (++depth > deepest) deepest = depth;
+    } else if (*c == ']') {
+      if (depth > 0) depth--;
+    } else if (!isCommand(*c) && leafSymbol(ls, *c)) {
+      leaves++;
+    }
+  }
+  lsystemTreeDef *tree = (lsystemTreeDef *)gMalloc((int)sizeof(lsystemTreeDef));
+  tree->nbNodes = 1;
+  tree->nodes = (vector3d *)gMalloc((forwards + 1) * (int)sizeof(vector3d));
+  vectorZero(&tree->nodes[0]);
+  tree->nbSegments = 0;
+  tree->segments = forwards ? (lsystemSegmentDef *)gMalloc(forwards * (int)sizeof(lsystemSegmentDef)) : NULL;
+  tree->nbLeaves = 0;
+  tree->leaves = leaves ? (lsystemLeafDef *)gMalloc(leaves * (int)sizeof(lsystemLeafDef)) : NULL;
+  turtleStateDef *stack =
+      deepest ? (turtleStateDef *)gMalloc(deepest * (int)sizeof(turtleStateDef)) : NULL;
+  int top = 0;
+
+  zkSrand((int)ls->seed);
+  turtleStateDef t = {{0, 1, 0}, {1, 0, 0}, ls->width, ls->length, 0};
+  for (const unsigned char *c = (const unsigned char *)text; *c; c++) {
+    switch (*c) {
+      case 'F': {
+        float step = t.length * randomFactor(ls->lengthRandom);
+        vector3d d = t.heading;
+        vectorScale(&d, step);
+        int node = tree->nbNodes++;
+        vectorAdd(&tree->nodes[node], &tree->nodes[t.node], &d);
+        lsystemSegmentDef *s = &tree->segments[tree->nbSegments++];
+        s->from = t.node;
+        s->to = node;
+        s->width = t.width;
+        t.node = node;
+        t.length = t.length * (1.0f - (float)ls->lengthDecrease / 100.0f);
+        break;
+      }
+      case '+':
+        turn(&t.heading, &t.left, turnAngle(ls));
+        break;
+      case '-':
+        turn(&t.heading, &t.left, 360 - turnAngle(ls));
+        break;
+      case '&':
+      case '^': {
+        int a = turnAngle(ls);
+        vector3d axis;
+        vectorCross(&axis, &t.left, &t.heading);
+        turn(&t.heading, &axis, *c == '&' ? a : 360 - a);
+        vectorCross(&t.left, &t.heading, &axis);
+        break;
+      }
+      case '<':
+        turn(&t.left, &t.heading, turnAngle(ls));
+        break;
+      case '>':
+        turn(&t.left, &t.heading, 360 - turnAngle(ls));
+        break;
+      case '|':
+        vectorNeg(&t.heading);
+        break;
+      case '*':
+      case '/': {
+        float change = t.width * (float)ls->widthChange / 100.0f;
+        t.width = (*c == '*' ? t.width + change : t.width - change) * randomFactor(ls->widthRandom);
+        if (!(t.width >= 0.2f)) t.width = 0.2f;
+        break;
+      }
+      case '[':
+        stack[top++] = t;
+        break;
+      case ']':
+        if (top > 0) t = stack[--top];
+        break;
+      default: {
+        lsystemSymbolDef *symbol = leafSymbol(ls, *c);
+        if (!symbol) break;
+        lsystemLeafDef *leaf = &tree->leaves[tree->nbLeaves++];
+        leaf->position = tree->nodes[t.node];
+        leaf->heading = t.heading;
+        leaf->left = t.left;
+        leaf->symbol = symbol;
+      }
+    }
+  }
+  if (stack) gFree(stack);
+  return tree;
+}
+
+void freeTree(lsystemTreeDef *tree) {
+  if (!tree) return;
+  if (tree->nodes) gFree(tree->nodes);
+  if (tree->segments) gFree(tree->segments);
+  if (tree->leaves) gFree(tree->leaves);
+  gFree(tree);
+}
+
+/* --- the plant mesh --- */
+
+/* A copy of a leaf face: indices raised by base, texture index by
+   textureBase; the mesh has no vertex normals, so the face is flat. */
+static void copyLeafFace(face3dDef *dst, const face3dDef *src, int base, int textureBase) {
+  *dst = *src;
+  dst->points = (int *)gMalloc(src->nbPoints * (int)sizeof(int));
+  for (int k = 0; k < src->nbPoints; k++) dst->points[k] = src->points[k] + base;
+  dst->normals = NULL;
+  dst->texturePos = NULL;
+  if (src->texture >= 0) {
+    dst->texture = src->texture + textureBase;
+    if (src->glossTexture >= 0) dst->glossTexture = src->glossTexture + textureBase;
+    if (src->bumpTexture >= 0) dst->bumpTexture = src->bumpTexture + textureBase;
+    if (src->texturePos) {
+      dst->texturePos = (texturePosDef *)gMalloc(src->nbPoints * (int)sizeof(texturePosDef));
+      memcpy(dst->texturePos, src->texturePos, sizeof(texturePosDef) * (size_t)src->nbPoints);
+    }
+  }
+}
+
+static void setEdge(segmentDef *e, int a, int b, face3dDef *f1, face3dDef *f2) {
+  memset(e, 0, sizeof *e);
+  e->p1 = a < b ? a : b;
+  e->p2 = a < b ? b : a;
+  e->face1 = f1;
+  e->face2 = f2;
+}
+
+obj3dDef *lsystemBuild(lsystemDef *ls, int sides) {
+  if (!ls || !ls->axiom) return NULL;
+  char *text = lsystemText(ls, NULL);
+  if (!text) return NULL;
+  lsystemTreeDef *tree = lsystemBuildTree(ls, text);
+  gFree(text);
+  int n = sides < 3 ? 3 : sides > 360 ? 360 : sides;
+  for (int i = 0; i < ls->nbSymbols; i++)
+    if (ls->symbols[i].object && !ls->symbols[i].object->segments) initSegObj3d(ls->symbols[i].object, NULL);
+
+  /* counts, in 64 bits: a text of millions of steps must not wrap them */
+  int64_t points = 2 * (int64_t)n * tree->nbSegments, faces = (int64_t)n * tree->nbSegments;
+  int64_t edges = 3 * (int64_t)n * tree->nbSegments, textures = 0;
+  for (int i = 0; i < tree->nbLeaves; i++) {
+    const obj3dDef *o = tree->leaves[i].symbol->object;
+    if (!o) continue;
+    points += o->nbPoints;
+    faces += o->nbFaces;
+    edges += o->nbSegments;
+  }
+  for (int i = 0; i < ls->nbSymbols; i++)
+    if (ls->symbols[i].object) textures += ls->symbols[i].object->nbTextures;
+  int64_t limit = INT_MAX / (int64_t)sizeof(point3dDef);
+  if (points > limit || faces > INT_MAX / (int64_t)sizeof(face3dDef) ||
+      edges > INT_MAX / (int64_t)sizeof(segmentDef)) {
+    freeTree(tree);
+    return NULL;
+  }
+
+  obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
+  memset(mesh, 0, sizeof *mesh);
+  mesh->fog = 1;
+  mesh->nbPoints = (int)points;
+  mesh->points = points ? (point3dDef *)gMalloc((int)points * (int)sizeof(point3dDef)) : NULL;
+  if (points) memset(mesh->points, 0, sizeof(point3dDef) * (size_t)points);
+  mesh->nbFaces = (int)faces;
+  mesh->faces = faces ? newFace3d((int)faces) : NULL;
+  mesh->nbSegments = (int)edges;
+  mesh->segments = edges ? (segmentDef *)gMalloc((int)edges * (int)sizeof(segmentDef)) : NULL;
+  if (textures) {
+    mesh->nbTextures = (int)textures;
+    mesh->textures = (midmapDef **)gMalloc((int)textures * (int)sizeof(midmapDef *));
+    int k = 0;
+    for (int i = 0; i < ls->nbSymbols; i++) {
+      const obj3dDef *o = ls->symbols[i].object;
+      for (int j = 0; o && j < o->nbTextures; j++) mesh->textures[k++] = o->textures[j];
+    }
+  }
+
+  /* the cross-section: whole-degree points, centred, axis +z */
+  vector3d section[360];
+  float mx = 0, my = 0;
+  for (int i = 0; i < n; i++) {
+    section[i].x = floatCos(i * 360 / n);
+    section[i].y = floatSin(i * 360 / n);
+    section[i].z = 0;
+    mx += section[i].x;
+    my += section[i].y;
+  }
+  for (int i = 0; i < n; i++) {
+    section[i].x -= mx / (float)n;
+    section[i].y -= my / (float)n;
+  }
+  const vector3d origin = {0, 0, 0}, axis = {0, 0, 1};
+  int v = 0;
+  for (int s = 0; s < tree->nbSegments; s++) {
+    const lsystemSegmentDef *seg = &tree->segments[s];
+    vector3d d;
+    vectorSub(&d, &tree->nodes[seg->to], &tree->nodes[seg->from]);
+    vectorNorm(&d);
+    for (int end = 0; end < 2; end++) {
+      matrix3d m;
+      getMatchMatrix(&origin, &axis, &tree->nodes[end ? seg->to : seg->from], &d, &m);
+      for (int i = 0; i < n; i++) {
+        vector3d p = section[i];
+        vectorScale(&p, seg->width);
+        pointTransform(&mesh->points[v++].local, &p, &m);
+      }
+    }
+  }
+  /* leaf vertices, remembering where each leaf starts */
+  int *leafBase = tree->nbLeaves ? (int *)gMalloc(tree->nbLeaves * (int)sizeof(int)) : NULL;
+  for (int l = 0; l < tree->nbLeaves; l++) {
+    const lsystemLeafDef *leaf = &tree->leaves[l];
+    const obj3dDef *o = leaf->symbol->object;
+    leafBase[l] = v;
+    if (!o) continue;
+    vector3d from = leaf->symbol->direction, to = leaf->heading;
+    vectorNorm(&from);
+    vectorNorm(&to);
+    matrix3d m;
+    getMatchMatrix(&leaf->symbol->origin, &from, &leaf->position, &to, &m);
+    for (int i = 0; i < o->nbPoints; i++) {
+      mesh->points[v] = o->points[i];
+      pointTransform(&mesh->points[v++].local, &o->points[i].local, &m);
+    }
+  }
+
+  /* tube faces and edges */
+  int r = (ls->color >> 16) & 255, g = (ls->color >> 8) & 255, b = ls->color & 255;
+  unsigned char cube = (unsigned char)rgbToColor(ls->color);
+  int f = 0, e = 0;
+  for (int s = 0; s < tree->nbSegments; s++) {
+    int base = 2 * s * n;
+    for (int j = 0; j < n; j++) {
+      int j1 = (j + 1) % n;
+      face3dDef *face = &mesh->faces[f++];
+      face->nbPoints = 4;
+      face->points = (int *)gMalloc(4 * (int)sizeof(int));
+      face->points[0] = base + j;
+      face->points[1] = base + j1;
+      face->points[2] = base + j1 + n;
+      face->points[3] = base + j + n;
+      face->red = r;
+      face->green = g;
+      face->blue = b;
+      face->color = cube;
+      face->drawFunc = draw3dFaceFlat;
+    }
+    for (int j = 0; j < n; j++) {
+      int j1 = (j + 1) % n;
+      face3dDef *face = &mesh->faces[s * n + j], *next = &mesh->faces[s * n + j1];
+      setEdge(&mesh->segments[e++], base + j, base + j1, face, face);
+      setEdge(&mesh->segments[e++], base + j1, base + j1 + n, face, next);
+      setEdge(&mesh->segments[e++], base + j1 + n, base + j + n, face, face);
+    }
+  }
+  /* leaf faces and edges */
+  for (int l = 0; l < tree->nbLeaves; l++) {
+    const lsystemSymbolDef *symbol = tree->leaves[l].symbol;
+    const obj3dDef *o = symbol->object;
+    if (!o) continue;
+    int textureBase = 0;
+    for (const lsystemSymbolDef *k = ls->symbols; k < symbol; k++)
+      if (k->object) textureBase += k->object->nbTextures;
+    int firstFace = f;
+    for (int i = 0; i < o->nbFaces; i++) copyLeafFace(&mesh->faces[f++], &o->faces[i], leafBase[l], textureBase);
+    for (int i = 0; i < o->nbSegments; i++) {
+      const segmentDef *src = &o->segments[i];
+      segmentDef *dst = &mesh->segments[e++];
+      *dst = *src;
+      dst->p1 = src->p1 + leafBase[l];
+      dst->p2 = src->p2 + leafBase[l];
+      dst->face1 = src->face1 ? &mesh->faces[firstFace + (src->face1 - o->faces)] : NULL;
+      dst->face2 = src->face2 ? &mesh->faces[firstFace + (src->face2 - o->faces)] : NULL;
+    }
+  }
+  if (leafBase) gFree(leafBase);
+  freeTree(tree);
+  initObj3dNormal(mesh);
+  initObj3dBoundingSphere(mesh);
+  return mesh;
+}
+
+/* --- chunks --- */
+
+#define BRANCH_FIELDS 28
+#define PARAM_FIELDS 12
+
+/* A payload size made of parts; -1 once a part is -1 or it leaves an int. */
+static int64_t addChildSize(int64_t sum, int64_t payload) {
+  if (sum < 0 || payload < 0) return -1;
+  sum += payload + CHUNK_HEADER;
+  return sum > INT_MAX ? -1 : sum;
+}
+
+int lsystemBranchChunkSize(const lsystemDef *ls) {
+  return ls->texture ? (int)addChildSize(BRANCH_FIELDS, midmapChunkSize(ls->texture)) : BRANCH_FIELDS;
+}
+
+int writeLsystemBranchChunk(FILE *file, const lsystemDef *ls) {
+  int size = lsystemBranchChunkSize(ls);
+  if (size < 0 || !writeChunkHeader(file, "lsysbran", size)) return 0;
+  int ok = writeBigFloat(file, ls->length) && writeBigInt32(file, ls->lengthDecrease) &&
+           writeBigInt32(file, ls->lengthRandom) && writeBigFloat(file, ls->width) &&
+           writeBigInt32(file, ls->widthChange) && writeBigInt32(file, ls->widthRandom) &&
+           writeBigInt32(file, ls->color);
+  return ok && (!ls->texture || writeMidmapChunk(file, ls->texture));
+}
+
+/* Walks the children of a payload after its fields, calling child for
+   each; 0 when a child does not fit or child refuses it. */
+typedef int (*childReaderFunc)(FILE *file, const chunkDef *child, void *target);
+
+static int readChildren(FILE *file, int budget, childReaderFunc child, void *target) {
+  while (budget > 0) {
+    chunkDef header;
+    if (!readChildHeader(file, budget, &header)) return 0;
+    long end = childEnd(file, &header);
+    if (!child(file, &header, target) || !childFinish(file, end)) return 0;
+    budget -= header.length + CHUNK_HEADER;
+  }
+  return 1;
+}
+
+static int branchChild(FILE *file, const chunkDef *child, void *target) {
+  lsystemDef *ls = (lsystemDef *)target;
+  if (!chunkIs(child, "midmap  ")) return 1;
+  midmapDef *map = NULL;
+  if (!readMidmapChunk(file, child, &map)) return 0;
+  if (ls->ownTexture) freeMidmap(ls->texture);
+  ls->texture = map;
+  ls->ownTexture = map != NULL;
+  return 1;
+}
+
+int readLsystemBranchChunk(FILE *file, const chunkDef *header, lsystemDef *ls) {
+  if (header->length < BRANCH_FIELDS) return 0;
+  int32_t ints[4];
+  float length, width;
+  if (!readBigFloat(file, &length) || !readBigInt32(file, &ints[0]) || !readBigInt32(file, &ints[1]) ||
+      !readBigFloat(file, &width) || !readBigInt32(file, &ints[2]) || !readBigInt32(file, &ints[3]))
+    return 0;
+  int32_t color;
+  if (!readBigInt32(file, &color)) return 0;
+  ls->length = length;
+  ls->lengthDecrease = ints[0];
+  ls->lengthRandom = ints[1] < 0 ? 0 : ints[1];
+  ls->width = width;
+  ls->widthChange = ints[2];
+  ls->widthRandom = ints[3] < 0 ? 0 : ints[3];
+  ls->color = color;
+  return readChildren(file, header->length - BRANCH_FIELDS, branchChild, ls);
+}
+
+int lsystemParamChunkSize(const lsystemDef *ls) {
+  return ls->axiom ? (int)addChildSize(PARAM_FIELDS, stringChunkSize(ls->axiom)) : PARAM_FIELDS;
+}
+
+int writeLsystemParamChunk(FILE *file, const lsystemDef *ls) {
+  int size = lsystemParamChunkSize(ls);
+  if (size < 0 || !writeChunkHeader(file, "lsyspara", size) || !writeBigFloat(file, ls->angle) ||
+      !writeBigInt32(file, ls->angleRandom) || !writeBigInt32(file, ls->generations))
+    return 0;
+  return !ls->axiom || writeStringChunk(file, ls->axiom);
+}
+
+static int paramChild(FILE *file, const chunkDef *child, void *target) {
+  lsystemDef *ls = (lsystemDef *)target;
+  if (!chunkIs(child, "string  ")) return 1;
+  char *text = NULL;
+  if (!readStringChunk(file, child, &text)) return 0;
+  if (ls->axiom) gFree(ls->axiom);
+  ls->axiom = text;
+  return 1;
+}
+
+int readLsystemParamChunk(FILE *file, const chunkDef *header, lsystemDef *ls) {
+  float angle;
+  int32_t angleRandom, generations;
+  if (header->length < PARAM_FIELDS || !readBigFloat(file, &angle) || !readBigInt32(file, &angleRandom) ||
+      !readBigInt32(file, &generations))
+    return 0;
+  ls->angle = angle;
+  ls->angleRandom = angleRandom < 0 ? 0 : angleRandom;
+  ls->generations = generations < 0 ? 0 : generations;
+  return readChildren(file, header->length - PARAM_FIELDS, paramChild, ls);
+}
+
+int lsystemRuleChunkSize(const lsystemRuleDef *rule) {
+  return (int)addChildSize(1, stringChunkSize(rule->replacement));
+}
+
+int writeLsystemRuleChunk(FILE *file, const lsystemRuleDef *rule) {
+  unsigned char symbol = (unsigned char)rule->symbol;
+  int size = lsystemRuleChunkSize(rule);
+  return size >= 0 && writeChunkHeader(file, "lsysrule", size) && fwrite(&symbol, 1, 1, file) == 1 &&
+         writeStringChunk(file, rule->replacement);
+}
+
+static int ruleChild(FILE *file, const chunkDef *child, void *target) {
+  lsystemRuleDef *rule = (lsystemRuleDef *)target;
+  if (!chunkIs(child, "string  ")) return 1;
+  char *text = NULL;
+  if (!readStringChunk(file, child, &text)) return 0;
+  if (rule->replacement) gFree(rule->replacement);
+  rule->replacement = text;
+  return 1;
+}
+
+int readLsystemRuleChunk(FILE *file, const chunkDef *header, lsystemRuleDef *rule) {
+  unsigned char symbol;
+  if (header->length < 1 || fread(&symbol, 1, 1, file) != 1) return 0;
+  rule->symbol = symbol;
+  return readChildren(file, header->length - 1, ruleChild, rule);
+}
+
+int lsystemSymbolOrgChunkSize(void) { return vector3dChunkSize() + CHUNK_HEADER; }
+int lsystemSymbolDirChunkSize(void) { return vector3dChunkSize() + CHUNK_HEADER; }
+
+int writeLsystemSymbolOrgChunk(FILE *file, const vector3d *origin) {
+  return writeVectorHolderChunk(file, "lsyssymo", origin);
+}
+int writeLsystemSymbolDirChunk(FILE *file, const vector3d *direction) {
+  return writeVectorHolderChunk(file, "lsyssymd", direction);
+}
+int readLsystemSymbolOrgChunk(FILE *file, const chunkDef *header, vector3d *origin) {
+  return readVectorHolderChunk(file, header, origin);
+}
+int readLsystemSymbolDirChunk(FILE *file, const chunkDef *header, vector3d *direction) {
+  return readVectorHolderChunk(file, header, direction);
+}
+
+int lsystemSymbolChunkSize(const lsystemSymbolDef *symbol) {
+  int64_t size = symbol->object ? addChildSize(1, obj3dChunkSize(symbol->object, NULL)) : 1;
+  size = addChildSize(size, lsystemSymbolDirChunkSize());
+  return (int)addChildSize(size, lsystemSymbolOrgChunkSize());
+}
+
+int writeLsystemSymbolChunk(FILE *file, const lsystemSymbolDef *symbol) {
+  unsigned char c = (unsigned char)symbol->symbol;
+  int size = lsystemSymbolChunkSize(symbol);
+  if (size < 0 || !writeChunkHeader(file, "lsyssymb", size) || fwrite(&c, 1, 1, file) != 1) return 0;
+  if (symbol->object && !write3dObjectChunk(file, symbol->object, NULL)) return 0;
+  return writeLsystemSymbolDirChunk(file, &symbol->direction) &&
+         writeLsystemSymbolOrgChunk(file, &symbol->origin);
+}
+
+/* A symbol being read, with the children it already has. */
+typedef struct {
+  lsystemSymbolDef *symbol;
+  int seen; /* bit 0 object, bit 1 direction, bit 2 origin */
+} symbolReadDef;
+
+static int symbolChild(FILE *file, const chunkDef *child, void *target) {
+  symbolReadDef *read = (symbolReadDef *)target;
+  if (chunkIs(child, "object3d")) {
+    if (read->seen & 1) return 0;
+    read->seen |= 1;
+    obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
+    memset(mesh, 0, sizeof *mesh);
+    char **names = NULL;
+    listDef *materials = NULL;
+    if (!read3dObjectChunk(file, child, mesh, &names, &materials)) {
+      gFree(mesh);
+      return 0;
+    }
+    /* a leaf keeps neither texture names nor materials of its own */
+    if (names) {
+      for (char **n = names; *n; n++) gFree(*n);
+      gFree(names);
+    }
+    for (int i = 0; i < mesh->nbFaces; i++) mesh->faces[i].material = &defaultMat;
+    freeRawMaterialList(&materials);
+    for (int i = 0; i < mesh->nbTextures; i++) freeMidmap(mesh->textures[i]);
+    if (mesh->textures) gFree(mesh->textures);
+    mesh->textures = NULL;
+    mesh->nbTextures = 0;
+    for (int i = 0; i < mesh->nbFaces; i++) mesh->faces[i].texture = -1;
+    read->symbol->object = mesh;
+    return 1;
+  }
+  if (chunkIs(child, "lsyssymd")) {
+    if (read->seen & 2) return 0;
+    read->seen |= 2;
+    return readLsystemSymbolDirChunk(file, child, &read->symbol->direction);
+  }
+  if (chunkIs(child, "lsyssymo")) {
+    if (read->seen & 4) return 0;
+    read->seen |= 4;
+    return readLsystemSymbolOrgChunk(file, child, &read->symbol->origin);
+  }
+  return 1;
+}
+
+int readLsystemSymbolChunk(FILE *file, const chunkDef *header, lsystemSymbolDef *symbol) {
+  unsigned char c;
+  if (header->length < 1 || fread(&c, 1, 1, file) != 1) return 0;
+  symbol->symbol = c;
+  symbolReadDef read = {symbol, 0};
+  return readChildren(file, header->length - 1, symbolChild, &read);
+}
+
+int lsystemChunkSize(const lsystemDef *ls) {
+  int64_t size = addChildSize(4, lsystemBranchChunkSize(ls));
+  size = addChildSize(size, lsystemParamChunkSize(ls));
+  for (int i = 0; i < ls->nbRules; i++) size = addChildSize(size, lsystemRuleChunkSize(&ls->rules[i]));
+  for (int i = 0; i < ls->nbSymbols; i++)
+    size = addChildSize(size, lsystemSymbolChunkSize(&ls->symbols[i]));
+  return (int)size;
+}
+
+int writeLsystemChunk(FILE *file, const lsystemDef *ls) {
+  int size = lsystemChunkSize(ls);
+  if (size < 0 || !writeChunkHeader(file, "lsyseme ", size) || !writeBigInt32(file, (int32_t)ls->seed) ||
+      !writeLsystemBranchChunk(file, ls) || !writeLsystemParamChunk(file, ls))
+    return 0;
+  for (int i = 0; i < ls->nbRules; i++)
+    if (!writeLsystemRuleChunk(file, &ls->rules[i])) return 0;
+  for (int i = 0; i < ls->nbSymbols; i++)
+    if (!writeLsystemSymbolChunk(file, &ls->symbols[i])) return 0;
+  return 1;
+}
+
+static int lsystemChild(FILE *file, const chunkDef *child, void *target) {
+  lsystemDef *ls = (lsystemDef *)target;
+  if (chunkIs(child, "lsysbran")) return readLsystemBranchChunk(file, child, ls);
+  if (chunkIs(child, "lsyspara")) return readLsystemParamChunk(file, child, ls);
+  if (chunkIs(child, "lsysrule")) {
+    lsystemRuleDef rule = {0, NULL};
+    int ok = readLsystemRuleChunk(file, child, &rule);
+    if (ok) lsystemAddRule(ls, rule.symbol, rule.replacement);
+    if (rule.replacement) gFree(rule.replacement);
+    return ok;
+  }
+  if (chunkIs(child, "lsyssymb")) {
+    lsystemSymbolDef symbol;
+    memset(&symbol, 0, sizeof symbol);
+    symbol.direction.y = 1;
+    if (!readLsystemSymbolChunk(file, child, &symbol)) {
+      freeObj3d(symbol.object);
+      return 0;
+    }
+    /* the record takes the object read, whatever its position */
+    ls->symbols =
+        (lsystemSymbolDef *)gRealloc(ls->symbols, (ls->nbSymbols + 1) * (int)sizeof(lsystemSymbolDef));
+    ls->symbols[ls->nbSymbols++] = symbol;
+    return 1;
+  }
+  return 1;
+}
+
+int readLsystemChunk(FILE *file, const chunkDef *header, lsystemDef *ls) {
+  int32_t seed;
+  if (header->length < 4 || !readBigInt32(file, &seed)) return 0;
+  ls->seed = (uint32_t)seed;
+  return readChildren(file, header->length - 4, lsystemChild, ls);
+}

@@ -1,0 +1,35 @@
+/* Shared helpers of the scene's chunk readers and writers. */
+#include "scenechunk.h"
+
+long childEnd(FILE *file, const chunkDef *child) { return ftell(file) + child->length; }
+
+int childFinish(FILE *file, long end) {
+  long at = ftell(file);
+  if (at < 0 || at > end) return 0;
+  return at == end || fseek(file, end, SEEK_SET) == 0;
+}
+
+int writeWholeRasterChunk(FILE *file, const rasterDef *raster) {
+  long pixels = (long)raster->width * raster->height;
+  return writeRasterChunk(file, raster) == pixels && (pixels > 0 || !ferror(file));
+}
+
+int writeVectorHolderChunk(FILE *file, const char *tag, const vector3d *v) {
+  return writeChunkHeader(file, tag, vector3dChunkSize() + CHUNK_HEADER) && write3dVectorChunk(file, v);
+}
+
+int readVectorHolderChunk(FILE *file, const chunkDef *header, vector3d *v) {
+  int budget = header->length, found = 0;
+  while (budget > 0) {
+    chunkDef child;
+    if (!readChildHeader(file, budget, &child)) return 0;
+    long end = childEnd(file, &child);
+    if (chunkIs(&child, "vector3d")) {
+      if (!read3dVectorChunk(file, &child, v)) return 0;
+      found = 1;
+    }
+    if (!childFinish(file, end)) return 0;
+    budget -= child.length + CHUNK_HEADER;
+  }
+  return found;
+}

@@ -1,0 +1,354 @@
+/* One level of weighted Catmull-Clark subdivision of a mesh (subdiv3d.h). */
+#include "subdiv3d.h"
+
+#include <string.h>
+
+#include "zkmem.h"
+
+/* Vertex adjacency in compressed rows: the faces (once per occurrence) and
+   the edges at each vertex, in increasing face and edge order. */
+typedef struct {
+  int *faceStart, *faces;
+  int *edgeStart, *edges;
+} subdivAdjacencyDef;
+
+typedef struct {
+  vector3d position;
+  int weight;
+} subdivPointDef;
+
+static int subdivFaceIndex(const obj3dDef *mesh, const face3dDef *face) {
+  if (!face || face < mesh->faces || face >= mesh->faces + mesh->nbFaces) return -1;
+  return (int)(face - mesh->faces);
+}
+
+/* 1 when every face index stays inside the vertex array. */
+static int subdivMeshValid(const obj3dDef *mesh) {
+  if (mesh->nbPoints < 0 || mesh->nbFaces < 0 || mesh->nbSegments < 0) return 0;
+  if ((mesh->nbPoints > 0 && !mesh->points) || (mesh->nbFaces > 0 && !mesh->faces) ||
+      (mesh->nbSegments > 0 && !mesh->segments))
+    return 0;
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    const face3dDef *face = &mesh->faces[f];
+    if (face->nbPoints < 0 || (face->nbPoints > 0 && !face->points)) return 0;
+    for (int c = 0; c < face->nbPoints; c++)
+      if (face->points[c] < 0 || face->points[c] >= mesh->nbPoints) return 0;
+  }
+  return 1;
+}
+
+/* An edge takes part when its ends are vertices and it lies on a face;
+   its faces come back as indexes, f2 = f1 on a border. */
+static int subdivEdgeFaces(const obj3dDef *mesh, const segmentDef *edge, int *f1, int *f2) {
+  if (edge->p1 < 0 || edge->p1 >= mesh->nbPoints || edge->p2 < 0 || edge->p2 >= mesh->nbPoints)
+    return 0;
+  *f1 = subdivFaceIndex(mesh, edge->face1);
+  *f2 = subdivFaceIndex(mesh, edge->face2);
+  if (*f1 < 0) *f1 = *f2;
+  if (*f2 < 0) *f2 = *f1;
+  return *f1 >= 0;
+}
+
+static void subdivBuildAdjacency(const obj3dDef *mesh, subdivAdjacencyDef *adj) {
+  int nv = mesh->nbPoints;
+  adj->faceStart = (int *)gMalloc((int)sizeof(int) * (nv + 1));
+  adj->edgeStart = (int *)gMalloc((int)sizeof(int) * (nv + 1));
+  memset(adj->faceStart, 0, sizeof(int) * (size_t)(nv + 1));
+  memset(adj->edgeStart, 0, sizeof(int) * (size_t)(nv + 1));
+  int nbCorners = 0, nbEnds = 0;
+  for (int f = 0; f < mesh->nbFaces; f++)
+    for (int c = 0; c < mesh->faces[f].nbPoints; c++, nbCorners++) adj->faceStart[mesh->faces[f].points[c] + 1]++;
+  for (int e = 0; e < mesh->nbSegments; e++) {
+    int f1, f2;
+    const segmentDef *s = &mesh->segments[e];
+    if (!subdivEdgeFaces(mesh, s, &f1, &f2)) continue;
+    adj->edgeStart[s->p1 + 1]++;
+    adj->edgeStart[s->p2 + 1]++;
+    nbEnds += 2;
+  }
+  for (int v = 0; v < nv; v++) {
+    adj->faceStart[v + 1] += adj->faceStart[v];
+    adj->edgeStart[v + 1] += adj->edgeStart[v];
+  }
+  adj->faces = (int *)gMalloc((int)sizeof(int) * (nbCorners + 1));
+  adj->edges = (int *)gMalloc((int)sizeof(int) * (nbEnds + 1));
+  int *fill = (int *)gMalloc((int)sizeof(int) * (nv + 1));
+  memcpy(fill, adj->faceStart, sizeof(int) * (size_t)(nv + 1));
+  for (int f = 0; f < mesh->nbFaces; f++)
+    for (int c = 0; c < mesh->faces[f].nbPoints; c++) adj->faces[fill[mesh->faces[f].points[c]]++] = f;
+  memcpy(fill, adj->edgeStart, sizeof(int) * (size_t)(nv + 1));
+  for (int e = 0; e < mesh->nbSegments; e++) {
+    int f1, f2;
+    const segmentDef *s = &mesh->segments[e];
+    if (!subdivEdgeFaces(mesh, s, &f1, &f2)) continue;
+    adj->edges[fill[s->p1]++] = e;
+    if (s->p2 != s->p1) adj->edges[fill[s->p2]++] = e;
+  }
+  gFree(fill);
+}
+
+static void subdivFreeAdjacency(subdivAdjacencyDef *adj) {
+  gFree(adj->faceStart);
+  gFree(adj->faces);
+  gFree(adj->edgeStart);
+  gFree(adj->edges);
+}
+
+/* lerp(x, y, w) = (1 - w / 255) x + (w / 255) y, in place on x. */
+static void subdivLerp(vector3d *x, const vector3d *y, int w) {
+  float t = (float)w / 255.0f;
+  x->x = (1.0f - t) * x->x + t * y->x;
+  x->y = (1.0f - t) * x->y + t * y->y;
+  x->z = (1.0f - t) * x->z + t * y->z;
+}
+
+/* Corners p, q of the edge (a, b) in a face and whether it runs a to b. */
+static void subdivEdgeCorners(const face3dDef *face, int a, int b, int *p, int *q, int *forward) {
+  int k = face->nbPoints;
+  *p = k - 1;
+  for (int c = 0; c < k; c++)
+    if (face->points[c] == a || face->points[c] == b) {
+      *p = c;
+      break;
+    }
+  *q = k > 0 ? (*p + 1) % k : 0;
+  if (k > 0 && face->points[*q] != a && face->points[*q] != b) {
+    *p = k - 1;
+    *q = 0;
+  }
+  *forward = k > 0 && face->points[*p] == a;
+}
+
+obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
+  if (!mesh || !subdivMeshValid(mesh)) return NULL;
+  int nv = mesh->nbPoints, ne = mesh->nbSegments, nf = mesh->nbFaces;
+  subdivAdjacencyDef adj;
+  subdivBuildAdjacency(mesh, &adj);
+
+  /* the first quadrilateral of each face */
+  int *quadStart = (int *)gMalloc((int)sizeof(int) * (nf + 1));
+  quadStart[0] = 0;
+  for (int f = 0; f < nf; f++) quadStart[f + 1] = quadStart[f] + mesh->faces[f].nbPoints;
+  int nbQuads = quadStart[nf];
+
+  int nbOut = nv + ne + nf;
+  subdivPointDef *out = (subdivPointDef *)gMalloc((int)sizeof(subdivPointDef) * (nbOut + 1));
+  vector3d *mid = (vector3d *)gMalloc((int)sizeof(vector3d) * (ne + 1));
+  texturePosDef *centre = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * (nf + 1));
+  subdivPointDef *facePoint = out + nv + ne;
+
+  for (int e = 0; e < ne; e++) {
+    const segmentDef *s = &mesh->segments[e];
+    vectorZero(&mid[e]);
+    int f1, f2;
+    if (!subdivEdgeFaces(mesh, s, &f1, &f2)) continue;
+    vectorAdd(&mid[e], &mesh->points[s->p1].local, &mesh->points[s->p2].local);
+    vectorScale(&mid[e], 0.5f);
+  }
+
+  for (int f = 0; f < nf; f++) {
+    const face3dDef *face = &mesh->faces[f];
+    int n = face->nbPoints, weights = 0, u = 0, v = 0;
+    vector3d sum = {0, 0, 0};
+    for (int c = 0; c < n; c++) {
+      const point3dDef *p = &mesh->points[face->points[c]];
+      vectorAdd(&sum, &sum, &p->local);
+      weights += p->weight;
+      if (face->texture >= 0 && face->texturePos) {
+        u += face->texturePos[c].u;
+        v += face->texturePos[c].v;
+      }
+    }
+    if (n > 0) {
+      vectorScale(&sum, 1.0f / (float)n);
+      weights = weights / n / 2;
+      u /= n;
+      v /= n;
+    }
+    facePoint[f].position = sum;
+    facePoint[f].weight = weights;
+    centre[f].u = u;
+    centre[f].v = v;
+  }
+
+  for (int e = 0; e < ne; e++) {
+    const segmentDef *s = &mesh->segments[e];
+    subdivPointDef *ep = &out[nv + e];
+    int f1, f2;
+    ep->position = mid[e];
+    ep->weight = s->weight;
+    if (!subdivEdgeFaces(mesh, s, &f1, &f2) || f1 == f2) continue;
+    vectorAdd(&ep->position, &mid[e], &facePoint[f1].position);
+    vectorAdd(&ep->position, &ep->position, &facePoint[f2].position);
+    vectorScale(&ep->position, 1.0f / 3.0f);
+    ep->weight = (facePoint[f1].weight + s->weight + facePoint[f2].weight) / 3 / 2;
+    if (s->weight) subdivLerp(&ep->position, &mid[e], s->weight);
+  }
+
+  for (int v = 0; v < nv; v++) {
+    const point3dDef *pv = &mesh->points[v];
+    subdivPointDef *vp = &out[v];
+    int k = adj.faceStart[v + 1] - adj.faceStart[v];
+    int m = adj.edgeStart[v + 1] - adj.edgeStart[v];
+    vp->position = pv->local;
+    vp->weight = pv->weight;
+    if (k == 1 || k == 2) {
+      vector3d ends = {0, 0, 0};
+      for (int i = adj.edgeStart[v]; i < adj.edgeStart[v + 1]; i++) {
+        const segmentDef *s = &mesh->segments[adj.edges[i]];
+        if (s->face1 != s->face2) continue;
+        vectorAdd(&ends, &ends, &mesh->points[s->p1 == v ? s->p2 : s->p1].local);
+      }
+      vectorScale(&vp->position, 0.75f);
+      vectorScale(&ends, 0.125f);
+      vectorAdd(&vp->position, &vp->position, &ends);
+    } else if (k >= 3) {
+      vector3d q = {0, 0, 0}, r = {0, 0, 0};
+      int wq = 0, wr = 0;
+      for (int i = adj.faceStart[v]; i < adj.faceStart[v + 1]; i++) {
+        vectorAdd(&q, &q, &facePoint[adj.faces[i]].position);
+        wq += facePoint[adj.faces[i]].weight;
+      }
+      vectorScale(&q, 1.0f / (float)k);
+      wq /= k;
+      for (int i = adj.edgeStart[v]; i < adj.edgeStart[v + 1]; i++) {
+        vectorAdd(&r, &r, &mid[adj.edges[i]]);
+        wr += mesh->segments[adj.edges[i]].weight;
+      }
+      if (m > 0) {
+        vectorScale(&r, 2.0f / (float)m);
+        wr = 2 * wr / m;
+      } else { /* no edge: the vertex stands for its own midpoints */
+        r = pv->local;
+        vectorScale(&r, 2.0f);
+        wr = 2 * pv->weight;
+      }
+      vector3d p = pv->local;
+      vectorScale(&p, (float)(k - 3));
+      vectorAdd(&p, &p, &q);
+      vectorAdd(&p, &p, &r);
+      vectorScale(&p, 1.0f / (float)k);
+      vp->position = p;
+      vp->weight = (pv->weight + ((k - 3) * pv->weight + wq + wr) / k) / 2;
+    }
+    if (pv->weight) subdivLerp(&vp->position, &pv->local, pv->weight);
+  }
+
+  obj3dDef *result = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
+  memset(result, 0, sizeof(obj3dDef));
+  result->fog = 1.0f;
+  result->nbPoints = nbOut;
+  if (nbOut > 0) {
+    result->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * nbOut);
+    memset(result->points, 0, sizeof(point3dDef) * (size_t)nbOut);
+  }
+  for (int i = 0; i < nbOut; i++) {
+    point3dDef *p = &result->points[i];
+    p->local = p->world = out[i].position;
+    p->weight = (unsigned char)(out[i].weight > 255 ? 255 : out[i].weight);
+    if (i < nv) {
+      p->attribute = mesh->points[i].attribute;
+      p->attribute2 = mesh->points[i].attribute2;
+      p->attribute3 = mesh->points[i].attribute3;
+    }
+  }
+
+  result->nbFaces = nbQuads;
+  result->faces = newFace3d(nbQuads);
+  for (int f = 0; f < nf; f++) {
+    const face3dDef *face = &mesh->faces[f];
+    int n = face->nbPoints;
+    int textured = face->texture >= 0 && face->texturePos;
+    for (int c = 0; c < n; c++) {
+      int a = face->points[c], b = face->points[(c + 1) % n];
+      int next = -1, prev = -1;
+      for (int i = adj.edgeStart[a]; i < adj.edgeStart[a + 1]; i++) {
+        const segmentDef *s = &mesh->segments[adj.edges[i]];
+        if (subdivFaceIndex(mesh, s->face1) != f && subdivFaceIndex(mesh, s->face2) != f) continue;
+        if ((s->p1 == a && s->p2 == b) || (s->p1 == b && s->p2 == a))
+          next = adj.edges[i];
+        else
+          prev = adj.edges[i];
+      }
+      face3dDef *quad = &result->faces[quadStart[f] + c];
+      *quad = *face;
+      quad->nbPoints = 4;
+      quad->points = (int *)gMalloc((int)sizeof(int) * 4);
+      quad->points[0] = a;
+      quad->points[1] = next >= 0 ? nv + next : a;
+      quad->points[2] = nv + ne + f;
+      quad->points[3] = prev >= 0 ? nv + prev : a;
+      quad->normals = NULL;
+      quad->texturePos = NULL;
+      if (textured) {
+        const texturePosDef *t = face->texturePos;
+        const texturePosDef *tc = &t[c], *tn = &t[(c + 1) % n], *tp = &t[(c + n - 1) % n];
+        quad->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * 4);
+        quad->texturePos[0] = *tc;
+        quad->texturePos[1].u = (tc->u + tn->u) / 2;
+        quad->texturePos[1].v = (tc->v + tn->v) / 2;
+        quad->texturePos[2] = centre[f];
+        quad->texturePos[3].u = (tc->u + tp->u) / 2;
+        quad->texturePos[3].v = (tc->v + tp->v) / 2;
+      }
+      initFace3dNormal(result, quad);
+    }
+  }
+
+  int nbEdges = 0;
+  for (int e = 0; e < ne; e++) {
+    int f1, f2;
+    if (subdivEdgeFaces(mesh, &mesh->segments[e], &f1, &f2)) nbEdges += f1 == f2 ? 3 : 4;
+  }
+  result->nbSegments = nbEdges;
+  if (nbEdges > 0) result->segments = (segmentDef *)gMalloc((int)sizeof(segmentDef) * nbEdges);
+  int o = 0;
+  for (int e = 0; e < ne; e++) {
+    const segmentDef *s = &mesh->segments[e];
+    int f1, f2;
+    if (!subdivEdgeFaces(mesh, s, &f1, &f2)) continue;
+    int a = s->p1, b = s->p2, ep = nv + e;
+    int p, q, forward;
+    subdivEdgeCorners(&mesh->faces[f1], a, b, &p, &q, &forward);
+    face3dDef *a1 = &result->faces[quadStart[f1] + p], *b1 = &result->faces[quadStart[f1] + q];
+    face3dDef *x = b1, *y = a1;
+    if (f2 != f1) {
+      int p2, q2, forward2;
+      subdivEdgeCorners(&mesh->faces[f2], a, b, &p2, &q2, &forward2);
+      x = &result->faces[quadStart[f2] + p2];
+      y = &result->faces[quadStart[f2] + q2];
+    }
+    int ends[4][2] = {{a, ep}, {ep, b}, {ep, nv + ne + f1}, {ep, nv + ne + f2}};
+    face3dDef *sides[4][2] = {{forward ? a1 : b1, forward ? y : x},
+                              {forward ? b1 : a1, forward ? x : y},
+                              {a1, b1},
+                              {x, y}};
+    for (int i = 0; i < (f2 != f1 ? 4 : 3); i++, o++) {
+      segmentDef *d = &result->segments[o];
+      *d = *s;
+      int u = ends[i][0], v = ends[i][1];
+      d->p1 = u < v ? u : v;
+      d->p2 = u < v ? v : u;
+      d->face1 = sides[i][0];
+      d->face2 = sides[i][1];
+      d->weight = (unsigned char)((result->points[u].weight + s->weight + result->points[v].weight) / 3);
+    }
+  }
+
+  if (mesh->nbTextures > 0 && mesh->textures) {
+    result->nbTextures = mesh->nbTextures;
+    result->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * mesh->nbTextures);
+    memcpy(result->textures, mesh->textures, sizeof(midmapDef *) * (size_t)mesh->nbTextures);
+  }
+  result->nbSpheres = mesh->nbSpheres;
+  memcpy(result->sphereCentres, mesh->sphereCentres, sizeof(result->sphereCentres));
+  memcpy(result->sphereRadii, mesh->sphereRadii, sizeof(result->sphereRadii));
+  matSmoothObj3d(result);
+
+  gFree(out);
+  gFree(mid);
+  gFree(centre);
+  gFree(quadStart);
+  subdivFreeAdjacency(&adj);
+  return result;
+}

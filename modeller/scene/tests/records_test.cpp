@@ -1,0 +1,356 @@
+// The edit state, scene objects and their construction history: naming by
+// the shared counter, rebuilding in place, kind changes, copies, texture
+// elements of new objects, material merging, the selection measures, the
+// aim of lights and cameras (the up vector judged by Eigen), progress and
+// forgetting objects that leave the scene.
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include "objnew.h"
+#include "objops.h"
+#include "scenetest.h"
+#include "txtproj.h"
+
+using Records = SceneTest;
+
+static editObj3dDef *newBox(const char *base = "Box ", int kind = CSG_BOX, int n = 1) {
+  return modelerObjFromMesh(&edit3d, nullptr, kind, base, gridMesh(n, n));
+}
+
+TEST_F(Records, ConstructorsNameObjectsByOneCounterSharedByAllKinds) {
+  newBox();
+  newBox();
+  editObj3dDef *third = newBox();
+  newBox("Sphere ", CSG_SPHERE);
+  EXPECT_EQ(objectNames(), (std::vector<std::string>{"Sphere 003", "Box 002", "Box 001", "Box 000"}));
+  // deleting does not give a number back
+  selectObjects({third});
+  delSelected3dObj(&edit3d);
+  newBox();
+  EXPECT_EQ(objectNames().front(), "Box 004");
+  // the newest object is the only selection
+  ASSERT_EQ(nbElem(edit3d.selection), 1);
+  EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->obj, sceneObjects().front());
+  EXPECT_EQ(edit3d.selectKind, selKindObject);
+}
+
+TEST_F(Records, RebuildingFromParametersKeepsTheTransformsAppliedSince) {
+  editObj3dDef *box = newBox();  // the unit square, centre (0.5, 0.5, 0)
+  editObj3dTranslate(box, 10, 0, 0);
+  vector3d centre = box->center.local;
+  editObj3dScale(box, 2, 2, 2, &centre);
+  point3dDef pivot = box->pivot;
+  editObj3dDef *same = modelerObjFromMesh(&edit3d, box, CSG_BOX, "Box ", gridMesh(2, 2));
+  ASSERT_EQ(same, box);
+  EXPECT_STREQ(box->csg3d.name, "Box 000");
+  // x -> 2 (x + 10 - 10.5) + 10.5, y -> 2 (y - 0.5) + 0.5
+  const vector3d &low = box->mesh.points[0].local, &high = box->mesh.points[8].local;
+  EXPECT_FLOAT_EQ(low.x, 9.5f);
+  EXPECT_FLOAT_EQ(low.y, -0.5f);
+  EXPECT_FLOAT_EQ(high.x, 13.5f);
+  EXPECT_FLOAT_EQ(high.y, 3.5f);
+  EXPECT_FLOAT_EQ(box->center.local.x, 11.5f);
+  EXPECT_FLOAT_EQ(box->max.local.x, 13.5f);
+  EXPECT_EQ(memcmp(&pivot, &box->pivot, sizeof pivot), 0);
+  EXPECT_EQ(edit3d.objectCounter, 1);
+}
+
+TEST_F(Records, TerrainKeepsACopyOfItsFieldAndRebuildsWithTexturesOfItsOwn) {
+  heightfieldDef *field = newHeightfield(4, 4);
+  field->textureScale = 1;
+  field->texture = newRaster(4, 4, 0x336699);
+  modelerNewTerrain(&edit3d, field, 2.0f, nullptr);
+  editObj3dDef *terrain = sceneObjects().front();
+  EXPECT_STREQ(terrain->csg3d.name, "HeighField 000");
+  EXPECT_EQ(terrain->csg3d.id, CSG_HEIGHT_FIELD);
+  ASSERT_NE(terrain->csg3d.heightfield, nullptr);
+  EXPECT_NE(terrain->csg3d.heightfield, field);
+  ASSERT_EQ(terrain->mesh.nbTextures, 1);
+  textureElemDef *first = textureElemOfMidmap(&edit3d, terrain->mesh.textures[0]);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->name, "HeighField 0000");
+  // rebuilding with the object's own field: the copy is the object's, the
+  // new texture an element of a name of its own
+  heightfieldDef *own = terrain->csg3d.heightfield;
+  modelerNewTerrain(&edit3d, own, 3.0f, terrain);
+  EXPECT_NE(terrain->csg3d.heightfield, own);
+  freeHeightfield(own);  // the given record stays the caller's
+  EXPECT_EQ(nbElem(edit3d.objects), 1);
+  textureElemDef *second = textureElemOfMidmap(&edit3d, terrain->mesh.textures[0]);
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(second->name, "HeighField 0000_2");
+  freeHeightfield(field);
+}
+
+TEST_F(Records, KindChangesNestTheHistoryOneLevelPerChange) {
+  struct Case {
+    int from, to;
+    bool changes;
+  } cases[] = {{CSG_MESH, CSG_MESH, false},       {CSG_SDS, CSG_MESH, false},
+               {CSG_SYMMETRICAL, CSG_MESH, false}, {CSG_SYMMETRICAL_SDS, CSG_MESH, false},
+               {CSG_BOX, CSG_MESH, true},          {CSG_SDS, CSG_SYMMETRICAL_SDS, true}};
+  for (const Case &c : cases) {
+    editObj3dDef *obj = newBox("Box ", c.from);
+    obj->csg3d.intParams[0] = 7;
+    csg3dChangeId(c.to, 0, obj);
+    EXPECT_EQ(obj->csg3d.id, c.changes ? c.to : c.from) << c.from << " to " << c.to;
+    EXPECT_EQ(obj->csg3d.nbHistory, c.changes ? 1 : 0) << c.from << " to " << c.to;
+  }
+  // 1, then 19, then 65: the head 65 holds 19, which holds the box
+  editObj3dDef *obj = newBox();
+  obj->csg3d.floatParams[2] = 4.5f;
+  editObj3dTranslate(obj, 1, 2, 3);
+  csg3dChangeId(CSG_SDS, 0, obj);
+  csg3dChangeId(CSG_SYMMETRICAL_SDS, 241, obj);
+  EXPECT_EQ(obj->csg3d.id, CSG_SYMMETRICAL_SDS);
+  EXPECT_EQ(obj->csg3d.changeAction, 241);
+  EXPECT_FLOAT_EQ(obj->csg3d.floatParams[2], 4.5f);  // the head keeps the parameters
+  EXPECT_FLOAT_EQ(obj->csg3d.matrix.m[0][3], 0.0f);  // ... with a unit matrix
+  ASSERT_EQ(obj->csg3d.nbHistory, 1);
+  const csg3dDef *sds = obj->csg3d.history[0];
+  EXPECT_EQ(sds->id, CSG_SDS);
+  ASSERT_EQ(sds->nbHistory, 1);
+  const csg3dDef *box = sds->history[0];
+  EXPECT_EQ(box->id, CSG_BOX);
+  EXPECT_EQ(box->nbHistory, 0);
+  EXPECT_STREQ(box->name, obj->csg3d.name);
+  EXPECT_FLOAT_EQ(box->matrix.m[2][3], 3.0f);
+  // cleaning keeps the head; a merge kind becomes a mesh
+  obj->csg3d.id = CSG_MERGE;
+  csg3dCleanHistory(obj);
+  EXPECT_EQ(obj->csg3d.id, CSG_MESH);
+  EXPECT_EQ(obj->csg3d.nbHistory, 0);
+  EXPECT_STREQ(csg3dIdLabel(CSG_SYMMETRICAL_SDS), "Symmetrical subdivision surface");
+  EXPECT_STREQ(csg3dIdLabel(99), "UnknowId");
+}
+
+TEST_F(Records, ACopyIsVisibleAndOwnsEverythingItHolds) {
+  editObj3dDef *obj = newBox();
+  obj->visible = 0;
+  obj->pivot.local = {1, 2, 3};
+  csg3dChangeId(CSG_MESH, 0, obj);
+  obj->nbTextureProjections = 1;
+  obj->textureProjections = (textureProjectionDef **)gMalloc(sizeof(textureProjectionDef *));
+  obj->textureProjections[0] = newTextureProjection(nullptr, "proj");
+  addElem(&obj->textureProjections[0]->faces, (void *)3);
+  editObj3dDef *copy = dupEditObj3d(obj);
+  EXPECT_EQ(copy->visible, 1);
+  EXPECT_FLOAT_EQ(copy->pivot.local.z, 3.0f);
+  EXPECT_NE(copy->csg3d.history[0], obj->csg3d.history[0]);
+  EXPECT_STREQ(copy->csg3d.history[0]->name, "Box 000");
+  EXPECT_NE(copy->textureProjections[0], obj->textureProjections[0]);
+  EXPECT_EQ(nbElem(copy->textureProjections[0]->faces), 1);
+  EXPECT_NE(copy->mesh.faces, obj->mesh.faces);
+  EXPECT_EQ(copy->mesh.nbSegments, obj->mesh.nbSegments);
+  freeEditObj3d(copy);
+}
+
+TEST_F(Records, ANewObjectsTexturesBecomeElementsNamedAfterIt) {
+  addObject(texturedMesh(3), "Box 001");
+  std::vector<std::string> names;
+  for (listDef *n = edit3d.textures; n; n = n->next) names.push_back(((textureElemDef *)n->element)->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Box 0012", "Box 0011", "Box 0010"}));
+  editObj3dDef *obj = sceneObjects().front();
+  for (int i = 0; i < 3; i++) {
+    textureElemDef *elem = textureElemOfMidmap(&edit3d, obj->mesh.textures[i]);
+    ASSERT_NE(elem, nullptr);
+    EXPECT_EQ(elem->name, "Box 001" + std::to_string(i));
+    EXPECT_EQ(elem->raster->pixels[0], 0x102030 * (i + 1));
+  }
+  // a second object of the same name does not take the names
+  addObject(texturedMesh(1), "Box 001");
+  EXPECT_STREQ(((textureElemDef *)edit3d.textures->element)->name, "Box 0010_2");
+  EXPECT_EQ(edit3dGetTextureElem(edit3d.textures->id), edit3d.textures->element);
+  EXPECT_TRUE(edit3dTextureElemUsed((textureElemDef *)edit3d.textures->element));
+}
+
+TEST_F(Records, MaterialsReadWithAMeshMergeIntoEqualSceneMaterials) {
+  rawMaterialDef *wood = rawMaterialDup(&defaultMat);
+  gFree(wood->name);
+  wood->name = gStrdup("wood");
+  wood->id = 2;
+  wood->diffuseColor[0] = 200;
+  addElem(&edit3d.materials, wood);
+  obj3dDef *mesh = gridMesh(3, 1);
+  rawMaterialDef *read[3] = {rawMaterialDup(wood), rawMaterialDup(wood), rawMaterialDup(wood)};
+  gFree(read[2]->name);
+  read[2]->name = gStrdup("oak");  // same colours, another name
+  listDef *materials = nullptr;
+  for (int i = 0; i < 3; i++) {
+    mesh->faces[i].material = read[i];
+    addElemAtEnd(&materials, read[i]);
+  }
+  updateMaterialList(&edit3d, mesh, materials);
+  EXPECT_EQ(mesh->faces[0].material, wood);
+  EXPECT_EQ(mesh->faces[1].material, wood);
+  EXPECT_EQ(mesh->faces[2].material, read[2]);
+  EXPECT_EQ(getNthElem(&materials, 0), nullptr);
+  EXPECT_EQ(getNthElem(&materials, 1), nullptr);
+  EXPECT_EQ(read[2]->id, 3);
+  EXPECT_EQ(edit3d.materials->element, read[2]);
+  freeList(&materials);
+  freeObj3d(mesh);
+}
+
+TEST_F(Records, SelectionMeasuresFollowTheSelectedObjects) {
+  editObj3dDef *a = newBox("Box ", CSG_BOX, 2);  // vertices 0..2
+  editObj3dDef *b = newBox();
+  editObj3dTranslate(b, 10, 0, 0);
+  a->center.local = {0.25f, 0.75f, 0.5f};  // stored points, not the mesh's
+  vector3d out, start = {-1, -2, -3};
+  selectObjects({a});
+  computeBarycenter(&out);
+  EXPECT_EQ(memcmp(&out, &a->center.local, sizeof out), 0);  // no division
+  computeSize(&out);
+  EXPECT_FLOAT_EQ(out.x, 2.0f);  // one object: its vertices
+  selectObjects({a, b});
+  computeBarycenter(&out);
+  EXPECT_FLOAT_EQ(out.x, (0.25f + 10.5f) / 2);
+  computeSize(&out);  // two: from 2 c - max of a (x -1.5) to the max of b (11)
+  EXPECT_FLOAT_EQ(out.x, 11.0f - (2 * 0.25f - 2.0f));
+  computeMax(&out, &start);
+  EXPECT_FLOAT_EQ(out.x, 11.0f);
+  edit3dEmptySelection(&edit3d);
+  computeMax(&out, &start);
+  EXPECT_EQ(memcmp(&out, &start, sizeof out), 0);
+  selectObjects({a});
+  edit3d.selectKind = selKindFace;
+  computeBarycenter(&out);
+  EXPECT_FLOAT_EQ(vectorLen(&out), 0.0f);
+}
+
+TEST_F(Records, LightsAimAtTheFollowedVertexOrElseTheCentre) {
+  editObj3dDef *tri = addObject(meshOf({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, {{0, 1, 2}}), "tri");
+  modelerLightDef *light = newModelerLight();
+  EXPECT_FLOAT_EQ(light->lightDef.intensity, 1.0f);
+  EXPECT_EQ(light->lightDef.red + light->lightDef.green + light->lightDef.blue, 3 * 255);
+  light->lightDef.position.local = {2, 2, 10};
+  light->pointedObj = tri;
+  light->pointOffset.local = {0, 0, 1};
+  struct Case {
+    int vertex;
+    vector3d target;
+  } cases[] = {{1, {4, 0, 1}}, {5, {2, 2, 1}}, {-1, {2, 2, 1}}};
+  for (const Case &c : cases) {
+    light->pointedVertex = c.vertex;
+    updateModelerLight(light);
+    EXPECT_FLOAT_EQ(light->target.local.x, c.target.x) << c.vertex;
+    EXPECT_FLOAT_EQ(light->target.local.y, c.target.y) << c.vertex;
+    EXPECT_FLOAT_EQ(light->target.local.z, c.target.z) << c.vertex;
+    EXPECT_NEAR(vectorLen(&light->lightDef.direction.local), 1.0f, 1e-6f);
+  }
+  freeModelerLight(light);
+}
+
+TEST_F(Records, CameraUpVectorsAreMadeOrthogonalUnitVectors) {
+  struct Case {
+    Eigen::Vector3f position, target, up;
+  } cases[] = {{{0, 0, 10}, {0, 0, 0}, {0, 1, 0}},      // already fine
+               {{0, 0, 10}, {0, 0, 0}, {0, 0, 5}},      // parallel to the direction
+               {{0, 0, 10}, {0, 0, 0}, {0, 0.001f, 0}}, // too short
+               {{3, -2, 7}, {1, 4, -2}, {0.3f, 1, 0.2f}}};
+  for (const Case &c : cases) {
+    modelerCameraDef *camera = newModelerCamera();
+    camera->cameraDef.position.local = {c.position.x(), c.position.y(), c.position.z()};
+    camera->target.local = {c.target.x(), c.target.y(), c.target.z()};
+    camera->cameraDef.up.local = {c.up.x(), c.up.y(), c.up.z()};
+    updateModelerCamera(camera);
+    const vector3d &d = camera->cameraDef.direction.local, &u = camera->cameraDef.up.local;
+    Eigen::Vector3f dir = (c.target - c.position).normalized(), up(u.x, u.y, u.z);
+    EXPECT_TRUE(Eigen::Vector3f(d.x, d.y, d.z).isApprox(dir, 1e-5f));
+    EXPECT_NEAR(up.norm(), 1.0f, 1e-5f);
+    EXPECT_NEAR(up.dot(dir), 0.0f, 1e-5f);
+    if (c.up.norm() >= 0.01f && c.up.cross(dir).norm() > 0.01f) {  // Gram-Schmidt of the given up
+      EXPECT_TRUE(up.isApprox((c.up - c.up.dot(dir) * dir).normalized(), 1e-4f));
+    }
+    freeModelerCamera(camera);
+  }
+}
+
+TEST_F(Records, ProgressIsShownOncePerWholePerCentAndNeverPastTheTotal) {
+  for (int i = 0; i <= 1000; i++) progress3dLoad(i, 1000);
+  EXPECT_EQ(calls().size(), 100u);  // 1 % to 100 %; 0 % was the last drawn
+  EXPECT_EQ(calls().back(), "Load :1000/1000");
+  calls().clear();
+  progress3dSeg(5, 3);
+  progress3dSeg(1, 0);
+  progress3dSeg(1, -4);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Update edges :3/3"}));
+}
+
+TEST_F(Records, AnObjectLeavingTheSceneLeavesNothingPointingAtIt) {
+  editObj3dDef *gone = newBox(), *kept = newBox();
+  modelerLightDef *light = newModelerLight();
+  light->pointedObj = gone;
+  light->pointedVertex = -1;
+  updateModelerLight(light);
+  addElem(&edit3d.lights, light);
+  modelerCameraDef *camera = newModelerCamera();
+  camera->pointedObj = kept;
+  addElem(&edit3d.cameras, camera);
+  edit3d.animObj = edit3d.morphObj = edit3d.projObj = edit3d.editedObj = gone;
+  edit3d.editExisting = 1;
+  point3dDef target = light->target;
+  selectObjects({gone});
+  delSelected3dObj(&edit3d);
+  EXPECT_EQ(light->pointedObj, nullptr);
+  EXPECT_EQ(memcmp(&target, &light->target, sizeof target), 0);  // now a fixed target
+  EXPECT_EQ(camera->pointedObj, kept);
+  EXPECT_EQ(edit3d.animObj, nullptr);
+  EXPECT_EQ(edit3d.morphObj, nullptr);
+  EXPECT_EQ(edit3d.projObj, nullptr);
+  EXPECT_EQ(edit3d.editedObj, nullptr);
+  EXPECT_EQ(edit3d.editExisting, 0);
+  EXPECT_EQ(edit3d.selection, nullptr);
+  EXPECT_EQ(sceneObjects(), std::vector<editObj3dDef *>{kept});
+}
+
+TEST_F(Records, SelectedFacesAreRecolouredAfterASelectionChange) {
+  editObj3dDef *a = newBox("Box ", CSG_BOX, 2), *b = newBox();
+  auto colours = [](editObj3dDef *o) {
+    std::vector<int> c;
+    for (int i = 0; i < o->mesh.nbFaces; i++) c.push_back(o->mesh.faces[i].color);
+    return c;
+  };
+  edit3dEmptySelection(&edit3d);
+  std::vector<int> before = colours(a);
+  edit3dColorSelectedfaces();
+  EXPECT_EQ(colours(a), before);  // nothing selected: nothing changes
+  selectObjects({a});
+  edit3dColorSelectedfaces();
+  EXPECT_EQ(colours(a), std::vector<int>(4, 215));
+  EXPECT_EQ(colours(b), std::vector<int>(1, unselectedColor));
+  edit3d.selectKind = selKindFace;
+  ((selected3dDef *)edit3d.selection->element)->face = &a->mesh.faces[2];
+  edit3dColorSelectedfaces();
+  EXPECT_EQ(colours(a), (std::vector<int>{215, 215, selectedPartColor, 215}));
+}
+
+TEST_F(Records, TheCopyBufferKeepsMaterialsOfItsOwnThatPastingMergesBack) {
+  rawMaterialDef *wood = rawMaterialDup(&defaultMat);
+  gFree(wood->name);
+  wood->name = gStrdup("wood");
+  wood->id = 2;
+  addElem(&edit3d.materials, wood);
+  editObj3dDef *obj = newBox("Box ", CSG_BOX, 2);
+  obj->mesh.faces[0].material = obj->mesh.faces[3].material = wood;
+  edit3d.copyObj = dupEditObj3dPrivateMaterials(obj);
+  rawMaterialDef *own = edit3d.copyObj->mesh.faces[0].material;
+  EXPECT_NE(own, wood);
+  EXPECT_EQ(edit3d.copyObj->mesh.faces[3].material, own);
+  EXPECT_EQ(edit3d.copyObj->mesh.faces[1].material, obj->mesh.faces[1].material);  // built-in: shared
+  // a new scene frees the materials the buffer was copied from
+  edit3dFreeScene(&edit3d);
+  addElem(&edit3d.materials, &defaultMat);
+  EXPECT_STREQ(edit3d.copyObj->mesh.faces[0].material->name, "wood");
+  // the first paste brings the material, the second finds it there
+  for (int paste = 0; paste < 2; paste++) {
+    editObj3dDef *pasted = dupEditObj3dPrivateMaterials(edit3d.copyObj);
+    editObj3dShareMaterials(&edit3d, pasted);
+    addElem(&edit3d.objects, pasted);
+    EXPECT_EQ(nbElem(edit3d.materials), 2) << paste;
+    EXPECT_EQ(pasted->mesh.faces[3].material, edit3d.materials->element) << paste;
+  }
+  edit3dFreeCopy();
+  EXPECT_EQ(edit3d.copyObj, nullptr);
+}
