@@ -1,0 +1,814 @@
+/* Decimation by edge collapse over an adjacency structure of compact
+   triangles, with a queue of vertex costs. */
+#include "3ddecima.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "3dface.h"
+#include "meshface.h"
+#include "meshwork.h"
+#include "zkmem.h"
+
+/* A node of the structure's lists: an index, and the next node (-1 ends). */
+typedef struct {
+  int item;
+  int next;
+} linkNodeDef;
+
+/* What the structure keeps of a vertex, together in one record so that a
+   collapse reads few cache lines. */
+typedef struct {
+  int faces;         /* first node of the triangles using the vertex, once per corner */
+  int edges;         /* first node of the edges ending at it */
+  float cost;        /* -1: may not go */
+  int collapseEdge;  /* -1 when it has no edge */
+  vector3d position; /* its local position (vertices never move) */
+  int queuePlace;    /* its place in the queue, -1 when out */
+  int mark;          /* the last pass that marked it */
+  int gone;
+} linkVertexDef;
+
+/* A triangle: its corners, its plane, the source face and the place in
+   that face's fan it comes from (corners 0, fan, fan + 1), its first place
+   in the fan being costed (-1 otherwise). */
+typedef struct {
+  int corners[3];
+  vector3d normal;
+  float plane;
+  int from, fan;
+  int fanSlot;
+  int gone;
+} linkFaceDef;
+
+/* An edge: its ends (smaller first until a collapse renames one), its
+   triangles (the same one twice on a border), whether the surface may fold
+   across it (two live triangles that look alike), and its length. */
+typedef struct {
+  int p1, p2;
+  int face1, face2;
+  float length;
+  unsigned char foldable, gone;
+} linkEdgeDef;
+
+/* A vertex in the queue, with the cost it is queued at. */
+typedef struct {
+  float cost;
+  int vertex;
+} queueEntryDef;
+
+/* The structure works on the source mesh's faces fanned into triangles from
+   their first corners, kept compact: corners, planes and edges are its
+   own, and the mesh is made from them when the work is done. Each vertex,
+   triangle and edge is one small record, so that a collapse, which costs
+   the vertices around it, touches few cache lines. */
+struct linkObj3dDef {
+  const obj3dDef *source; /* the faces the triangles come from */
+  obj3dDef *mesh;         /* the mesh to replace on release; none inside a decimation */
+  int nbVertices, liveVertices, nbTriangles, nbEdges, edgeRoom;
+  linkVertexDef *vertices;
+  linkFaceDef *faces;
+  linkEdgeDef *edges;
+  linkNodeDef *nodes; /* every list node; collapses move nodes, never add any */
+  int nbNodes, nodeRoom;
+  queueEntryDef *queue; /* the vertices that may go, a min-heap on (cost, index) */
+  int queueCount;
+  int markPass;
+  /* the fan of the vertex being costed: its triangles and their normals'
+     dot products */
+  int *fanFaces, fanCount, fanRoom;
+  vector3d *fanNormals;
+  float *fanDots;
+  int fanDotsRoom;
+};
+
+static void *zeroed(int size) {
+  void *block = gMalloc(size > 0 ? size : 1);
+  memset(block, 0, (size_t)(size > 0 ? size : 1));
+  return block;
+}
+
+/* --- lists --- */
+
+static void pushNode(linkObj3dDef *link, int *head, int node) {
+  link->nodes[node].next = *head;
+  *head = node;
+}
+
+/* A new node holding item pushed onto the list. */
+static void pushItem(linkObj3dDef *link, int *head, int item) {
+  if (link->nbNodes == link->nodeRoom) {
+    link->nodeRoom *= 2;
+    link->nodes = (linkNodeDef *)gRealloc(link->nodes, (int)sizeof(linkNodeDef) * link->nodeRoom);
+  }
+  link->nodes[link->nbNodes].item = item;
+  pushNode(link, head, link->nbNodes++);
+}
+
+/* Unlinks every node of the list holding item. */
+static void removeItem(linkObj3dDef *link, int *head, int item) {
+  for (int *at = head; *at >= 0;) {
+    if (link->nodes[*at].item == item)
+      *at = link->nodes[*at].next;
+    else
+      at = &link->nodes[*at].next;
+  }
+}
+
+/* Moves every node of *from onto the front of *to, in from's order (they
+   end up reversed there). */
+static void pushAll(linkObj3dDef *link, int *from, int *to) {
+  for (int node = *from; node >= 0;) {
+    int next = link->nodes[node].next;
+    pushNode(link, to, node);
+    node = next;
+  }
+  *from = -1;
+}
+
+/* --- the queue --- */
+
+static int cheaper(const queueEntryDef *a, const queueEntryDef *b) {
+  return a->cost < b->cost || (a->cost == b->cost && a->vertex < b->vertex);
+}
+
+static void queueSet(linkObj3dDef *link, int at, queueEntryDef entry) {
+  link->queue[at] = entry;
+  link->vertices[entry.vertex].queuePlace = at;
+}
+
+/* Puts the entry at place at, or where the heap order moves it from
+   there. */
+static void queueSift(linkObj3dDef *link, int at, queueEntryDef entry) {
+  while (at > 0 && cheaper(&entry, &link->queue[(at - 1) / 2])) {
+    queueSet(link, at, link->queue[(at - 1) / 2]);
+    at = (at - 1) / 2;
+  }
+  for (;;) {
+    int child = 2 * at + 1;
+    if (child >= link->queueCount) break;
+    if (child + 1 < link->queueCount && cheaper(&link->queue[child + 1], &link->queue[child])) child++;
+    if (!cheaper(&link->queue[child], &entry)) break;
+    queueSet(link, at, link->queue[child]);
+    at = child;
+  }
+  queueSet(link, at, entry);
+}
+
+static void queueRemove(linkObj3dDef *link, int v) {
+  int at = link->vertices[v].queuePlace;
+  if (at < 0) return;
+  link->vertices[v].queuePlace = -1;
+  queueEntryDef last = link->queue[--link->queueCount];
+  if (at < link->queueCount) queueSift(link, at, last);
+}
+
+/* Queues the vertex at its cost, or takes it out when it may not go. */
+static void queueUpdate(linkObj3dDef *link, int v) {
+  queueEntryDef entry = {link->vertices[v].cost, v};
+  if (entry.cost < 0) {
+    queueRemove(link, v);
+    return;
+  }
+  int at = link->vertices[v].queuePlace;
+  queueSift(link, at < 0 ? link->queueCount++ : at, entry);
+}
+
+/* --- triangles --- */
+
+int edgeCostHasVertex(const face3dDef *face, int vertex) {
+  for (int k = 0; k < face->nbPoints; k++)
+    if (face->points[k] == vertex) return 1;
+  return 0;
+}
+
+static int triangleHolds(const linkObj3dDef *link, int f, int v) {
+  const int *c = link->faces[f].corners;
+  return c[0] == v || c[1] == v || c[2] == v;
+}
+
+/* The source face's corner positions that triangle f takes, in order. */
+static void fanCorners(const linkObj3dDef *link, int f, int corners[3]) {
+  corners[0] = 0;
+  corners[1] = link->faces[f].fan;
+  corners[2] = link->faces[f].fan + 1;
+}
+
+/* 1 when the live triangles f and g look alike (face3dCompatibles of the
+   faces they stand for, with their current corners). Only textured faces
+   are compared corner by corner; other faces compare the source records
+   (a record always matches itself). */
+static int trianglesAlike(const linkObj3dDef *link, int f, int g) {
+  const face3dDef *sources[2] = {&link->source->faces[link->faces[f].from], &link->source->faces[link->faces[g].from]};
+  if (sources[0]->drawFunc != draw3dFaceTexture || sources[1]->drawFunc != draw3dFaceTexture)
+    return sources[0] == sources[1] || face3dCompatibles(sources[0], sources[1]);
+  face3dDef faces[2];
+  texturePosDef texels[2][3];
+  for (int i = 0; i < 2; i++) {
+    int t = i ? g : f, corners[3];
+    fanCorners(link, t, corners);
+    faces[i] = *sources[i];
+    faces[i].nbPoints = 3;
+    faces[i].points = link->faces[t].corners;
+    faces[i].texturePos = sources[i]->texturePos ? texels[i] : NULL;
+    for (int k = 0; k < 3 && faces[i].texturePos; k++) texels[i][k] = sources[i]->texturePos[corners[k]];
+  }
+  return face3dCompatibles(&faces[0], &faces[1]);
+}
+
+/* Whether the surface may fold across the edge: two different live
+   triangles that look alike. */
+static int foldable(const linkObj3dDef *link, const linkEdgeDef *edge) {
+  if (edge->face1 == edge->face2 || link->faces[edge->face1].gone || link->faces[edge->face2].gone) return 0;
+  return trianglesAlike(link, edge->face1, edge->face2);
+}
+
+static float edgeLength(const linkObj3dDef *link, const linkEdgeDef *edge) {
+  const vector3d *a = &link->vertices[edge->p1].position, *b = &link->vertices[edge->p2].position;
+  float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
+  return sqrtf(dx * dx + dy * dy + dz * dz);
+}
+
+/* The plane of triangle f from its corners, as initFace3dNormal finds it:
+   Newell's normal, left as it was when it comes out zero, and the distance
+   of the corners' mean along it. */
+static void trianglePlane(linkObj3dDef *link, int f) {
+  const int *c = link->faces[f].corners;
+  vector3d n = {0, 0, 0}, sum = {0, 0, 0};
+  for (int i = 0; i < 3; i++) {
+    const vector3d *p = &link->vertices[c[i]].position, *q = &link->vertices[c[(i + 1) % 3]].position;
+    n.x += (p->y - q->y) * (p->z + q->z);
+    n.y += (p->z - q->z) * (p->x + q->x);
+    n.z += (p->x - q->x) * (p->y + q->y);
+  }
+  if (n.x == 0 && n.y == 0 && n.z == 0) return;
+  for (int i = 0; i < 3; i++) vectorAdd(&sum, &sum, &link->vertices[c[i]].position);
+  vectorNorm(&n);
+  link->faces[f].normal = n;
+  link->faces[f].plane = vectorDot(&sum, &n) / 3.0f;
+}
+
+/* --- costs --- */
+
+static int edgeLive(const linkObj3dDef *link, int edge) {
+  return link && edge >= 0 && edge < link->nbEdges && !link->edges[edge].gone;
+}
+
+/* The dot product, inline: costing computes many. */
+static inline float dot(const vector3d *a, const vector3d *b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
+
+/* Fans of more triangles than this are costed without the table of dot
+   products, which would grow with the square of their size. */
+#define FAN_TABLE_MAX 1024
+
+/* Gathers the triangles around u (its fan) and, for a fan of up to
+   FAN_TABLE_MAX triangles, the dot products of their normals two by two,
+   which the costs of all u's edges read. */
+static void gatherFan(linkObj3dDef *link, int u) {
+  int count = 0;
+  const linkNodeDef *nodes = link->nodes;
+  for (int node = link->vertices[u].faces; node >= 0; node = nodes[node].next, count++) {
+    if (count == link->fanRoom) {
+      link->fanRoom = link->fanRoom ? 2 * link->fanRoom : 64;
+      link->fanFaces = (int *)gRealloc(link->fanFaces, (int)sizeof(int) * link->fanRoom);
+      link->fanNormals = (vector3d *)gRealloc(link->fanNormals, (int)sizeof(vector3d) * link->fanRoom);
+    }
+    int f = nodes[node].item;
+    link->fanFaces[count] = f;
+    link->fanNormals[count] = link->faces[f].normal;
+  }
+  link->fanCount = count;
+  if (count > FAN_TABLE_MAX) return;
+  if (count * count > link->fanDotsRoom) {
+    link->fanDotsRoom = count * count;
+    link->fanDots = (float *)gRealloc(link->fanDots, (int)sizeof(float) * link->fanDotsRoom);
+  }
+  float *dots = link->fanDots;
+  const vector3d *normals = link->fanNormals;
+  for (int i = 0; i < count; i++) {
+    for (int j = 0; j <= i; j++) dots[i * count + j] = dots[j * count + i] = dot(&normals[i], &normals[j]);
+    if (link->faces[link->fanFaces[i]].fanSlot < 0) link->faces[link->fanFaces[i]].fanSlot = i;
+  }
+}
+
+static void releaseFan(linkObj3dDef *link) {
+  for (int i = 0; i < link->fanCount; i++) link->faces[link->fanFaces[i]].fanSlot = -1;
+}
+
+/* How much the surface bends around the fan's vertex against the edge's
+   two triangles, the largest (1 - max(f.n1, f.n2)) / 2 over the fan's
+   triangles f, times the edge's length. The bend grows as max(f.n1, f.n2)
+   shrinks, so the least of those is kept. The dot products come from the
+   fan's table when it has one holding the edge's triangles (which a sound
+   structure's fan does), else they are computed here. The table's dot
+   products are those the computation would give: a product of floats does
+   not depend on their order. */
+static float fanCost(const linkObj3dDef *link, const linkEdgeDef *edge) {
+  int n = link->fanCount, a = link->faces[edge->face1].fanSlot, b = link->faces[edge->face2].fanSlot;
+  float nearest = 1;
+  if (a >= 0 && b >= 0) {
+    /* the table is symmetric: rows a and b hold every face's dot products */
+    const float *rowA = &link->fanDots[a * n], *rowB = &link->fanDots[b * n];
+    for (int f = 0; f < n; f++) {
+      float m = rowA[f] > rowB[f] ? rowA[f] : rowB[f];
+      nearest = m < nearest ? m : nearest;
+    }
+  } else {
+    const vector3d *n1 = &link->faces[edge->face1].normal, *n2 = &link->faces[edge->face2].normal;
+    for (int f = 0; f < n; f++) {
+      const vector3d *normal = &link->faces[link->fanFaces[f]].normal;
+      float d1 = dot(normal, n1), d2 = dot(normal, n2), m = d1 > d2 ? d1 : d2;
+      nearest = m < nearest ? m : nearest;
+    }
+  }
+  return (1 - nearest) / 2 * edge->length;
+}
+
+float edgeCollapseCost(linkObj3dDef *link, int edge, int which) {
+  if (!edgeLive(link, edge)) return -1;
+  const linkEdgeDef *e = &link->edges[edge];
+  if (!e->foldable) return -1;
+  gatherFan(link, which ? e->p1 : e->p2);
+  float cost = fanCost(link, e);
+  releaseFan(link);
+  return cost;
+}
+
+/* Costs the vertex and queues it when it may go (an edge from the vertex
+   to itself would cost the same from both its ends: it is costed once). */
+static float costVertex(linkObj3dDef *link, int x) {
+  linkVertexDef *v = &link->vertices[x];
+  int bestEdge = -1;
+  float best = -1;
+  gatherFan(link, x);
+  for (int node = v->edges; node >= 0; node = link->nodes[node].next) {
+    int i = link->nodes[node].item;
+    const linkEdgeDef *e = &link->edges[i];
+    if (!e->foldable) {
+      best = -1;
+      bestEdge = i;
+      break;
+    }
+    float c = fanCost(link, e);
+    if (best < 0 || c < best) {
+      best = c;
+      bestEdge = i;
+    }
+  }
+  releaseFan(link);
+  v->cost = best;
+  v->collapseEdge = bestEdge;
+  queueUpdate(link, x);
+  return best;
+}
+
+float edgeCostAtVertex(linkObj3dDef *link, int vertex) {
+  if (!link || vertex < 0 || vertex >= link->nbVertices || link->vertices[vertex].gone) return -1;
+  return costVertex(link, vertex);
+}
+
+int edgeCostCollapseTarget(const linkObj3dDef *link, int vertex) {
+  if (!link || vertex < 0 || vertex >= link->nbVertices) return -1;
+  int e = link->vertices[vertex].collapseEdge;
+  if (e < 0) return -1;
+  return link->edges[e].p1 == vertex ? link->edges[e].p2 : link->edges[e].p1;
+}
+
+/* --- building --- */
+
+/* The edge joining a and b among those a's list holds; -1 when none. */
+static int edgeBetween(const linkObj3dDef *link, int a, int b) {
+  for (int node = link->vertices[a].edges; node >= 0; node = link->nodes[node].next) {
+    const linkEdgeDef *edge = &link->edges[link->nodes[node].item];
+    if ((edge->p1 == a && edge->p2 == b) || (edge->p1 == b && edge->p2 == a)) return link->nodes[node].item;
+  }
+  return -1;
+}
+
+/* The edge from a to b of triangle f: the one already made (f becomes its
+   second triangle), or a new one, smaller vertex first, listed with both
+   its ends. */
+static void addTriangleEdge(linkObj3dDef *link, int f, int a, int b) {
+  int e = edgeBetween(link, a, b);
+  if (e >= 0) {
+    link->edges[e].face2 = f;
+    return;
+  }
+  if (link->nbEdges == link->edgeRoom) {
+    link->edgeRoom *= 2;
+    link->edges = (linkEdgeDef *)gRealloc(link->edges, (int)sizeof(linkEdgeDef) * link->edgeRoom);
+  }
+  e = link->nbEdges++;
+  link->edges[e] = linkEdgeDef{a < b ? a : b, a < b ? b : a, f, f, 0, 0, 0};
+  pushItem(link, &link->vertices[a].edges, e);
+  if (b != a) pushItem(link, &link->vertices[b].edges, e);
+}
+
+/* The structure over the source's faces fanned into triangles; with edges
+   when the source has an edge list, made from the triangles in their
+   order as the mesh's own edge list would be. */
+static linkObj3dDef *newLink(const obj3dDef *source) {
+  linkObj3dDef *link = (linkObj3dDef *)zeroed((int)sizeof(linkObj3dDef));
+  int nV = source->nbPoints, nT = 0;
+  for (int f = 0; f < source->nbFaces; f++)
+    if (source->faces[f].nbPoints >= 3) nT += source->faces[f].nbPoints - 2;
+  link->source = source;
+  link->nbVertices = link->liveVertices = nV;
+  link->nbTriangles = nT;
+  link->vertices = (linkVertexDef *)zeroed((int)sizeof(linkVertexDef) * nV);
+  link->queue = (queueEntryDef *)zeroed((int)sizeof(queueEntryDef) * nV);
+  link->faces = (linkFaceDef *)zeroed((int)sizeof(linkFaceDef) * nT);
+  /* a closed surface has three edges for every two triangles */
+  link->edgeRoom = nT + nT / 2 + 16;
+  link->edges = (linkEdgeDef *)zeroed((int)sizeof(linkEdgeDef) * link->edgeRoom);
+  link->nodeRoom = 6 * nT + 16;
+  link->nodes = (linkNodeDef *)zeroed((int)sizeof(linkNodeDef) * link->nodeRoom);
+  for (int v = 0; v < nV; v++) {
+    linkVertexDef *vertex = &link->vertices[v];
+    vertex->faces = vertex->edges = vertex->collapseEdge = vertex->queuePlace = -1;
+    vertex->position = source->points[v].local;
+  }
+  for (int f = 0, t = 0; f < source->nbFaces; f++) {
+    const face3dDef *face = &source->faces[f];
+    /* the plane the triangles start with: the face's normal, normalised,
+       with the distance of their own corners (initFace3dD) */
+    vector3d normal = face->normal.local;
+    int flat = normal.x == 0 && normal.y == 0 && normal.z == 0;
+    if (!flat) vectorNorm(&normal);
+    for (int l = 1; l <= face->nbPoints - 2; l++, t++) {
+      int *c = link->faces[t].corners;
+      c[0] = face->points[0];
+      c[1] = face->points[l];
+      c[2] = face->points[l + 1];
+      link->faces[t].from = f;
+      link->faces[t].fan = l;
+      link->faces[t].fanSlot = -1;
+      link->faces[t].normal = normal;
+      link->faces[t].plane = face->D;
+      if (!flat) {
+        vector3d sum = {0, 0, 0};
+        for (int k = 0; k < 3; k++) vectorAdd(&sum, &sum, &link->vertices[c[k]].position);
+        link->faces[t].plane = vectorDot(&sum, &normal) / 3.0f;
+      }
+      for (int k = 0; k < 3; k++) pushItem(link, &link->vertices[c[k]].faces, t);
+      for (int k = 0; k < 3 && source->nbSegments > 0; k++) addTriangleEdge(link, t, c[k], c[(k + 1) % 3]);
+    }
+  }
+  for (int e = 0; e < link->nbEdges; e++) {
+    link->edges[e].foldable = foldable(link, &link->edges[e]);
+    link->edges[e].length = edgeLength(link, &link->edges[e]);
+  }
+  for (int v = 0; v < nV; v++) costVertex(link, v);
+  return link;
+}
+
+/* 1 when every face names vertices of the mesh. */
+static int facesValid(const obj3dDef *mesh) {
+  for (int f = 0; f < mesh->nbFaces; f++)
+    for (int k = 0; k < mesh->faces[f].nbPoints; k++)
+      if (mesh->faces[f].points[k] < 0 || mesh->faces[f].points[k] >= mesh->nbPoints) return 0;
+  return 1;
+}
+
+linkObj3dDef *buildLinkObj3d(obj3dDef *mesh) {
+  if (!mesh || !facesValid(mesh)) return NULL;
+  linkObj3dDef *link = newLink(mesh);
+  link->mesh = mesh;
+  return link;
+}
+
+/* --- the result --- */
+
+static void *copyOf(const void *array, int count, int size) {
+  if (!array || count <= 0) return NULL;
+  void *copy = gMalloc(count * size);
+  memcpy(copy, array, (size_t)count * (size_t)size);
+  return copy;
+}
+
+/* The mesh the structure stands for: the live vertices (records of the
+   source) in order, the source's normals and texture maps, the live
+   triangles in order as faces of their source face's attributes, and the
+   live edges. */
+static obj3dDef *linkMesh(const linkObj3dDef *link) {
+  const obj3dDef *source = link->source;
+  obj3dDef *mesh = (obj3dDef *)zeroed((int)sizeof(obj3dDef));
+  int *vertexTo = (int *)zeroed((int)sizeof(int) * link->nbVertices);
+  int *faceTo = (int *)zeroed((int)sizeof(int) * link->nbTriangles);
+  for (int v = 0; v < link->nbVertices; v++) {
+    vertexTo[v] = link->vertices[v].gone ? -1 : mesh->nbPoints;
+    mesh->nbPoints += !link->vertices[v].gone;
+  }
+  mesh->points = mesh->nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints) : NULL;
+  for (int v = 0; v < link->nbVertices; v++)
+    if (vertexTo[v] >= 0) mesh->points[vertexTo[v]] = source->points[v];
+  mesh->nbNormals = source->nbNormals;
+  mesh->normals = (point3dDef *)copyOf(source->normals, source->nbNormals, (int)sizeof(point3dDef));
+  mesh->nbTextures = source->nbTextures;
+  mesh->textures = (midmapDef **)copyOf(source->textures, source->nbTextures, (int)sizeof(midmapDef *));
+  mesh->nbSpheres = source->nbSpheres;
+  memcpy(mesh->sphereCentres, source->sphereCentres, sizeof mesh->sphereCentres);
+  memcpy(mesh->sphereRadii, source->sphereRadii, sizeof mesh->sphereRadii);
+
+  for (int t = 0; t < link->nbTriangles; t++) {
+    faceTo[t] = link->faces[t].gone ? -1 : mesh->nbFaces;
+    mesh->nbFaces += !link->faces[t].gone;
+  }
+  mesh->faces = newFace3d(mesh->nbFaces);
+  for (int t = 0; t < link->nbTriangles; t++) {
+    if (faceTo[t] < 0) continue;
+    face3dDef *face = &mesh->faces[faceTo[t]];
+    int corners[3];
+    fanCorners(link, t, corners);
+    faceTakeCorners(face, &source->faces[link->faces[t].from], corners, 3);
+    for (int k = 0; k < 3; k++) face->points[k] = vertexTo[link->faces[t].corners[k]];
+    face->normal.local = link->faces[t].normal;
+    face->D = link->faces[t].plane;
+  }
+
+  for (int e = 0; e < link->nbEdges; e++) mesh->nbSegments += !link->edges[e].gone;
+  mesh->segments = mesh->nbSegments > 0 ? (segmentDef *)zeroed((int)sizeof(segmentDef) * mesh->nbSegments) : NULL;
+  int kept = 0;
+  for (int e = 0; e < link->nbEdges; e++) {
+    if (link->edges[e].gone) continue;
+    const linkEdgeDef *edge = &link->edges[e];
+    int a = vertexTo[edge->p1], b = vertexTo[edge->p2], f1 = faceTo[edge->face1], f2 = faceTo[edge->face2];
+    if (f1 < 0) f1 = f2;
+    if (f2 < 0) f2 = f1;
+    if (f1 < 0) continue;
+    segmentDef *seg = &mesh->segments[kept++];
+    seg->p1 = a < b ? a : b;
+    seg->p2 = a < b ? b : a;
+    seg->face1 = mesh->faces + f1;
+    seg->face2 = mesh->faces + f2;
+  }
+  mesh->nbSegments = kept;
+  gFree(vertexTo);
+  gFree(faceTo);
+  return mesh;
+}
+
+static void releaseLink(linkObj3dDef *link) {
+  void *arrays[] = {link->vertices, link->faces,    link->edges,      link->nodes,
+                    link->queue,    link->fanFaces, link->fanNormals, link->fanDots};
+  for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; i++)
+    if (arrays[i]) gFree(arrays[i]);
+  gFree(link);
+}
+
+void freeLinkObj3d(linkObj3dDef *link) {
+  if (!link) return;
+  if (link->mesh) {
+    /* the mesh takes the result's arrays; its own leave with the shell */
+    obj3dDef *result = linkMesh(link);
+    obj3dDef old = *link->mesh;
+    result->light = old.light;
+    result->lightDist2 = old.lightDist2;
+    result->fog = old.fog;
+    result->lightDir = old.lightDir;
+    *link->mesh = *result;
+    *result = old;
+    freeObj3d(result);
+  }
+  releaseLink(link);
+}
+
+/* --- collapse --- */
+
+/* The corner of triangle f that is neither u nor w; -1 when it does not
+   hold both. */
+static int thirdCorner(const linkObj3dDef *link, int f, int u, int w) {
+  const int *c = link->faces[f].corners;
+  if (!triangleHolds(link, f, u) || !triangleHolds(link, f, w)) return -1;
+  for (int k = 0; k < 3; k++)
+    if (c[k] != u && c[k] != w) return c[k];
+  return -1;
+}
+
+/* The last edge of v's list joining it to x; -1 when none. */
+static int edgeTo(const linkObj3dDef *link, int v, int x) {
+  int found = -1;
+  for (int node = link->vertices[v].edges; node >= 0; node = link->nodes[node].next) {
+    const linkEdgeDef *edge = &link->edges[link->nodes[node].item];
+    if ((edge->p1 == v && edge->p2 == x) || (edge->p2 == v && edge->p1 == x)) found = link->nodes[node].item;
+  }
+  return found;
+}
+
+/* The triangle across the edge from triangle f; -1 when the edge does not
+   border f. */
+static int faceAcross(const linkObj3dDef *link, int edge, int f) {
+  const linkEdgeDef *e = &link->edges[edge];
+  return e->face1 == f ? e->face2 : e->face2 == f ? e->face1 : -1;
+}
+
+/* The surroundings of the collapsed edge on the side of one of its
+   triangles: its third corner x, the edges u-x and w-x, and the triangles
+   across them. */
+typedef struct {
+  int face, x, edgeU, edgeW, acrossU, acrossW;
+} collapseSideDef;
+
+/* 1 when the side is whole: a triangle whose edges from u and w to its
+   third corner border it, with live triangles across them, the one across
+   u-x not using w and the one across w-x using it, neither being the
+   edge's other triangle. */
+static int collapseSide(const linkObj3dDef *link, int face, int other, int u, int w, collapseSideDef *side) {
+  side->face = face;
+  if ((side->x = thirdCorner(link, face, u, w)) < 0) return 0;
+  if ((side->edgeU = edgeTo(link, u, side->x)) < 0 || (side->edgeW = edgeTo(link, w, side->x)) < 0) return 0;
+  side->acrossU = faceAcross(link, side->edgeU, face);
+  side->acrossW = faceAcross(link, side->edgeW, face);
+  if (side->acrossU < 0 || side->acrossW < 0 || side->acrossU == other || side->acrossW == other ||
+      link->faces[side->acrossU].gone || link->faces[side->acrossW].gone)
+    return 0;
+  return !triangleHolds(link, side->acrossU, w) && triangleHolds(link, side->acrossW, w);
+}
+
+/* The number of vertices joined by an edge to both u and w. */
+static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
+  int pass = ++link->markPass, shared = 0;
+  for (int node = link->vertices[u].edges; node >= 0; node = link->nodes[node].next) {
+    const linkEdgeDef *edge = &link->edges[link->nodes[node].item];
+    link->vertices[edge->p1 == u ? edge->p2 : edge->p1].mark = pass;
+  }
+  for (int node = link->vertices[w].edges; node >= 0; node = link->nodes[node].next) {
+    const linkEdgeDef *edge = &link->edges[link->nodes[node].item];
+    int far = edge->p1 == w ? edge->p2 : edge->p1;
+    if (far != u && link->vertices[far].mark == pass) {
+      shared++;
+      link->vertices[far].mark = 0;
+    }
+  }
+  return shared;
+}
+
+/* Points the sides of the edge that name triangle `from` at triangle `to`. */
+static void reaimEdge(linkObj3dDef *link, int edge, int from, int to) {
+  linkEdgeDef *e = &link->edges[edge];
+  if (e->face1 == from) e->face1 = to;
+  if (e->face2 == from) e->face2 = to;
+  e->foldable = foldable(link, e);
+}
+
+/* Takes triangle f out of the lists of its vertices. An edge still naming
+   it (only a duplicate of one of its own edges can) cannot be folded
+   across and names its other side in the result. */
+static void removeFace(linkObj3dDef *link, int f) {
+  const int *c = link->faces[f].corners;
+  link->faces[f].gone = 1;
+  for (int k = 0; k < 3; k++) removeItem(link, &link->vertices[c[k]].faces, f);
+}
+
+static void removeEdge(linkObj3dDef *link, int edge) {
+  const linkEdgeDef *e = &link->edges[edge];
+  link->edges[edge].gone = 1;
+  removeItem(link, &link->vertices[e->p1].edges, edge);
+  removeItem(link, &link->vertices[e->p2].edges, edge);
+}
+
+static int setAside(linkObj3dDef *link, int u) {
+  link->vertices[u].cost = -1;
+  queueRemove(link, u);
+  return 0;
+}
+
+int edgeCostCollapse(linkObj3dDef *link, int u) {
+  if (!link || u < 0 || u >= link->nbVertices || link->vertices[u].gone) return 0;
+  int e = link->vertices[u].collapseEdge;
+  if (!edgeLive(link, e)) return setAside(link, u);
+  const linkEdgeDef *edge = &link->edges[e];
+  int w = edge->p1 == u ? edge->p2 : edge->p1, fA = edge->face1, fB = edge->face2;
+  collapseSideDef a, b;
+  if ((edge->p1 != u && edge->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||
+      !collapseSide(link, fB, fA, u, w, &b) || a.x == b.x || sharedNeighbours(link, u, w) != 2)
+    return setAside(link, u);
+
+  /* the triangles across u-x now border w-x */
+  reaimEdge(link, a.edgeW, fA, a.acrossU);
+  reaimEdge(link, b.edgeW, fB, b.acrossU);
+  removeEdge(link, a.edgeU);
+  removeEdge(link, b.edgeU);
+  removeEdge(link, e);
+  removeFace(link, fA);
+  removeFace(link, fB);
+
+  linkVertexDef *gone = &link->vertices[u], *kept = &link->vertices[w];
+  for (int node = gone->faces; node >= 0; node = link->nodes[node].next) {
+    int f = link->nodes[node].item, *c = link->faces[f].corners;
+    for (int k = 0; k < 3; k++)
+      if (c[k] == u) c[k] = w;
+    trianglePlane(link, f);
+  }
+  /* the far ends of u's edges, the third corners and w are costed again */
+  int pass = ++link->markPass;
+  for (int node = gone->edges; node >= 0; node = link->nodes[node].next) {
+    linkEdgeDef *moved = &link->edges[link->nodes[node].item];
+    if (moved->p1 == u) moved->p1 = w;
+    if (moved->p2 == u) moved->p2 = w;
+    moved->length = edgeLength(link, moved);
+    link->vertices[moved->p1 == w ? moved->p2 : moved->p1].mark = pass;
+  }
+  pushAll(link, &gone->faces, &kept->faces);
+  pushAll(link, &gone->edges, &kept->edges);
+  gone->gone = 1;
+  queueRemove(link, u);
+  link->liveVertices--;
+  link->vertices[a.x].mark = link->vertices[b.x].mark = link->vertices[w].mark = pass;
+  for (int node = kept->edges; node >= 0; node = link->nodes[node].next) {
+    const linkEdgeDef *near = &link->edges[link->nodes[node].item];
+    int far = near->p1 == w ? near->p2 : near->p1;
+    if (link->vertices[far].mark == pass) {
+      link->vertices[far].mark = 0;
+      costVertex(link, far);
+    }
+  }
+  if (link->vertices[w].mark == pass) costVertex(link, w);
+  return 1;
+}
+
+/* --- consistency --- */
+
+/* 1 when f is a live triangle holding both ends of the edge. */
+static int faceHoldsEdge(const linkObj3dDef *link, int f, const linkEdgeDef *edge) {
+  return f >= 0 && f < link->nbTriangles && !link->faces[f].gone && triangleHolds(link, f, edge->p1) &&
+         triangleHolds(link, f, edge->p2);
+}
+
+int linkObj3dCheck(const linkObj3dDef *link) {
+  if (!link) return 0;
+  int nV = link->nbVertices, ok = 1;
+  /* per vertex: corners of live triangles and ends of live edges expected */
+  int *corners = (int *)zeroed((int)sizeof(int) * (2 * nV + 1));
+  int *ends = corners + nV;
+  for (int f = 0; f < link->nbTriangles && ok; f++) {
+    if (link->faces[f].gone) continue;
+    for (int k = 0; k < 3; k++) {
+      int v = link->faces[f].corners[k];
+      if (v < 0 || v >= nV || link->vertices[v].gone)
+        ok = 0;
+      else
+        corners[v]++;
+    }
+  }
+  for (int s = 0; s < link->nbEdges && ok; s++) {
+    if (link->edges[s].gone) continue;
+    const linkEdgeDef *edge = &link->edges[s];
+    if (edge->p1 < 0 || edge->p1 >= nV || edge->p2 < 0 || edge->p2 >= nV || !faceHoldsEdge(link, edge->face1, edge) ||
+        !faceHoldsEdge(link, edge->face2, edge)) {
+      ok = 0;
+    } else {
+      ends[edge->p1]++;
+      if (edge->p2 != edge->p1) ends[edge->p2]++;
+    }
+  }
+  for (int v = 0; v < nV && ok; v++) {
+    const linkVertexDef *vertex = &link->vertices[v];
+    if (vertex->gone) {
+      ok = vertex->faces < 0 && vertex->edges < 0;
+      continue;
+    }
+    /* each listed triangle holds v as often as it is listed */
+    int listed = 0;
+    for (int node = vertex->faces; node >= 0 && ok; node = link->nodes[node].next, listed++) {
+      int f = link->nodes[node].item, times = 0, holds = 0;
+      if (link->faces[f].gone) ok = 0;
+      for (int other = vertex->faces; other >= 0; other = link->nodes[other].next)
+        times += link->nodes[other].item == f;
+      for (int k = 0; k < 3; k++) holds += link->faces[f].corners[k] == v;
+      if (times != holds) ok = 0;
+    }
+    if (listed != corners[v]) ok = 0;
+    listed = 0;
+    for (int node = vertex->edges; node >= 0 && ok; node = link->nodes[node].next, listed++) {
+      int s = link->nodes[node].item;
+      if (link->edges[s].gone || (link->edges[s].p1 != v && link->edges[s].p2 != v)) ok = 0;
+      for (int other = link->nodes[node].next; other >= 0; other = link->nodes[other].next)
+        if (link->nodes[other].item == s) ok = 0;
+    }
+    if (listed != ends[v]) ok = 0;
+    int e = vertex->collapseEdge;
+    if (e >= 0 && (link->edges[e].gone || (link->edges[e].p1 != v && link->edges[e].p2 != v))) ok = 0;
+    if (e < 0 && vertex->edges >= 0) ok = 0;
+  }
+  gFree(corners);
+  return ok;
+}
+
+/* --- decimation --- */
+
+obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFunc progress) {
+  if (!mesh || !facesValid(mesh)) return NULL;
+  int total = mesh->nbPoints - target;
+  if (total == 0) return dupObj3d(mesh);
+  if (progress) progress(0, total);
+  linkObj3dDef *link = newLink(mesh);
+  if (progress) progress(0, total);
+  for (int tries = 0; link->liveVertices > target && link->queueCount > 0;) {
+    edgeCostCollapse(link, link->queue[0].vertex);
+    if (progress) progress(++tries, total);
+  }
+  obj3dDef *result = linkMesh(link);
+  releaseLink(link);
+  return result;
+}

@@ -1,0 +1,74 @@
+/* Mesh decimation by edge collapse. A vertex costs the length of its
+   cheapest edge weighted by how much the surface bends around it; the
+   cheapest vertex is merged into the other end of that edge, again and
+   again, until the mesh has the vertices asked for or none is left that may
+   go. A vertex at an end of a border edge, or of an edge between two faces
+   that do not look alike (face3dCompatibles), never goes, nor one whose
+   merge would join the surface to itself away from the edge; the surviving
+   vertices never move.
+
+   The adjacency structure (linkObj3dDef) is the working state of one
+   decimation: it stands for a mesh's faces fanned into triangles from their
+   first corners (as obj3dTriangulate cuts them), with their edges made from
+   those triangles when the mesh has an edge list, and lists for every
+   vertex the triangles and edges touching it, with its cost and the edge
+   along which it goes. Vertex numbers are the mesh's, triangle and edge
+   numbers its own, for as long as it lives. One structure serves one
+   decimation on one thread; there is no shared state, so separate
+   decimations may run side by side. */
+#ifndef ZK3DDECIMA_H
+#define ZK3DDECIMA_H
+
+#include "3d.h"
+
+typedef struct linkObj3dDef linkObj3dDef;
+
+/* Decimation progress: (collapses tried, vertices to remove). */
+typedef void (*decimateProgressFunc)(int done, int total);
+
+/* A new mesh owned by the caller (freeObj3d), the mesh left unchanged: a
+   plain copy when target equals the vertex count; otherwise its
+   triangulated copy with vertices collapsed until target remain or no more
+   may go (a mesh without an edge list loses none). progress (none
+   accepted) hears (0, total) twice before the first collapse and (i,
+   total) after the i-th try, total being the vertex count minus target
+   (negative when target is above it). None for none, or for a mesh whose
+   faces name vertices it lacks. Takes O(n log n) for n vertices of
+   bounded valence. */
+obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFunc progress);
+
+/* The structure over the mesh; every vertex gets its cost. The mesh is not
+   owned; it must not be changed while the structure lives. None for none,
+   or for a mesh whose faces name vertices it lacks. */
+linkObj3dDef *buildLinkObj3d(obj3dDef *mesh);
+/* Makes the mesh what the structure stands for (its faces fanned into
+   triangles, less what the collapses took out, the rest renumbered in
+   order, edges named smaller vertex first) and frees the structure. None
+   accepted. */
+void freeLinkObj3d(linkObj3dDef *link);
+/* 1 when the structure agrees with itself: every live face listed with
+   each of its corners' vertices, every live edge with both its ends,
+   naming live faces that hold its two vertices, nothing else listed, and
+   every vertex's costed edge one of its own. */
+int linkObj3dCheck(const linkObj3dDef *link);
+
+/* 1 when the face has a corner holding the vertex. */
+int edgeCostHasVertex(const face3dDef *face, int vertex);
+/* The cost of collapsing the edge's end `vertex1` (which 1) or `vertex2`
+   (which 0) onto its other end; -1 when the edge has one face or its two
+   faces do not look alike. */
+float edgeCollapseCost(linkObj3dDef *link, int edge, int which);
+/* The vertex's cost (the least of its edges', -1 when one of them cannot
+   collapse or it has none), stored in the structure with the edge that
+   gives it. */
+float edgeCostAtVertex(linkObj3dDef *link, int vertex);
+/* The vertex it would go onto, the other end of its costed edge; -1 for
+   none. */
+int edgeCostCollapseTarget(const linkObj3dDef *link, int vertex);
+/* Collapses the vertex onto the other end of its costed edge: 1 when done
+   (the two faces on the edge, the edge and the vertex's edges to their third
+   corners leave; the costs around it are refreshed), 0 when the vertex
+   cannot go that way, its cost then becoming -1. */
+int edgeCostCollapse(linkObj3dDef *link, int vertex);
+
+#endif

@@ -1,0 +1,271 @@
+// Decimation: the costs of vertices on flat, folded and two-coloured
+// surfaces, single collapses checked against the adjacency structure, and
+// whole decimations that keep a subset of the input vertices, keep borders
+// and colour seams, stay closed, report their progress and give the same
+// result when another decimation runs inside their progress callback.
+#include <math.h>
+
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "3ddecima.h"
+#include "3dedge.h"
+#include "shapetest.h"
+
+namespace {
+
+using Decimate = ModellingTest;
+
+typedef std::tuple<float, float, float> Position;
+
+std::set<Position> positionsOf(const obj3dDef *o) {
+  std::set<Position> out;
+  for (int i = 0; i < o->nbPoints; i++) out.insert({o->points[i].local.x, o->points[i].local.y, o->points[i].local.z});
+  return out;
+}
+
+bool subsetOf(const std::set<Position> &part, const std::set<Position> &whole) {
+  for (const Position &p : part)
+    if (!whole.count(p)) return false;
+  return true;
+}
+
+// n x n unit quadrangles in z = 0, vertex (n + 1) r + c at (c, r), facing +z,
+// the left half coloured red and the right half blue when two-coloured.
+obj3dDef *grid(int n, bool twoColours = false) {
+  std::vector<vector3d> p;
+  std::vector<std::vector<int>> f;
+  for (int r = 0; r <= n; r++)
+    for (int c = 0; c <= n; c++) p.push_back({float(c), float(r), 0});
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++)
+      f.push_back({(n + 1) * r + c, (n + 1) * r + c + 1, (n + 1) * (r + 1) + c + 1, (n + 1) * (r + 1) + c});
+  obj3dDef *o = withEdges(meshOf(p, f));
+  for (int i = 0; i < o->nbFaces && twoColours; i++) {
+    bool left = i % n < n / 2;
+    o->faces[i].red = left ? 255 : 0;
+    o->faces[i].green = 0;
+    o->faces[i].blue = left ? 0 : 255;
+  }
+  return o;
+}
+
+// Signed area of the faces projected on z = 0: fixed by the border of a flat
+// disc, however its inside folds.
+double signedAreaZ(const obj3dDef *o) {
+  double area = 0;
+  for (int f = 0; f < o->nbFaces; f++) {
+    const face3dDef &face = o->faces[f];
+    for (int k = 0; k < face.nbPoints; k++) {
+      const vector3d &a = o->points[face.points[k]].local, &b = o->points[face.points[(k + 1) % face.nbPoints]].local;
+      area += ((double)a.x * b.y - (double)b.x * a.y) / 2;
+    }
+  }
+  return area;
+}
+
+bool allTriangles(const obj3dDef *o) {
+  for (int f = 0; f < o->nbFaces; f++)
+    if (o->faces[f].nbPoints != 3) return false;
+  return true;
+}
+
+// --- costs ---
+
+TEST_F(Decimate, EveryCornerOfATriangulatedCubeCostsHalfAlongAUnitEdge) {
+  obj3dDef *cube = withEdges(unitCube());
+  obj3dTriangulate(cube);
+  linkObj3dDef *link = buildLinkObj3d(cube);
+  EXPECT_EQ(linkObj3dCheck(link), 1);
+  for (int v = 0; v < 8; v++) {
+    EXPECT_FLOAT_EQ(edgeCostAtVertex(link, v), 0.5f) << v;
+    int w = edgeCostCollapseTarget(link, v);
+    ASSERT_GE(w, 0);
+    vector3d d;
+    vectorSub(&d, &cube->points[v].local, &cube->points[w].local);
+    EXPECT_FLOAT_EQ(vectorLen(&d), 1) << v;
+  }
+  freeLinkObj3d(link);
+  freeObj3d(cube);
+}
+
+TEST_F(Decimate, OnAFlatGridBorderVerticesMayNotGoAndInnerOnesCostNothing) {
+  obj3dDef *o = grid(4);
+  obj3dTriangulate(o);
+  linkObj3dDef *link = buildLinkObj3d(o);
+  for (int v = 0; v < 25; v++) {
+    int r = v / 5, c = v % 5;
+    bool border = r == 0 || r == 4 || c == 0 || c == 4;
+    EXPECT_EQ(edgeCostAtVertex(link, v), border ? -1.0f : 0.0f) << v;
+  }
+  freeLinkObj3d(link);
+  freeObj3d(o);
+}
+
+TEST_F(Decimate, AColourSeamIsKeptAndAFlatGridLosesOnlyItsInside) {
+  for (bool seam : {false, true}) {
+    SCOPED_TRACE(seam ? "two colours" : "one colour");
+    obj3dDef *o = grid(6, seam);
+    obj3dDef *d = edgeCostDecimate(o, 0, nullptr);
+    ASSERT_NE(d, nullptr);
+    std::set<Position> kept = positionsOf(d);
+    EXPECT_TRUE(subsetOf(kept, positionsOf(o)));
+    for (int v = 0; v < o->nbPoints; v++) {
+      const vector3d &p = o->points[v].local;
+      bool border = p.x == 0 || p.x == 6 || p.y == 0 || p.y == 6, onSeam = seam && p.x == 3;
+      if (border || onSeam) {
+        EXPECT_TRUE(kept.count({p.x, p.y, p.z})) << p.x << ", " << p.y;
+      }
+    }
+    EXPECT_EQ(kept.size(), seam ? 24u + 5u : 24u) << "every other vertex costs 0 and goes";
+    EXPECT_NEAR(signedAreaZ(d), 36, 1e-4);
+    EXPECT_EQ(edgeProblems(d), "");
+    freeObj3d(d);
+    freeObj3d(o);
+  }
+}
+
+// --- collapses ---
+
+TEST_F(Decimate, ACollapseTakesTwoFacesThreeEdgesAndAVertexAndLeavesItsTargetInPlace) {
+  obj3dDef *o = withEdges(uvSphere(1, 8, 8));
+  obj3dTriangulate(o);
+  int vertices = o->nbPoints, faces = o->nbFaces, edges = o->nbSegments;
+  linkObj3dDef *link = buildLinkObj3d(o);
+  std::set<int> collapsed;
+  for (int v = 0; v < vertices && collapsed.size() < 5; v += 7) {
+    int w = edgeCostCollapseTarget(link, v);
+    ASSERT_GE(w, 0);
+    if (collapsed.count(w)) continue;
+    vector3d kept = o->points[w].local;
+    ASSERT_EQ(edgeCostCollapse(link, v), 1) << v;
+    collapsed.insert(v);
+    EXPECT_TRUE(near3(o->points[w].local, kept, 0)) << "the vertex it goes to stays";
+    EXPECT_EQ(linkObj3dCheck(link), 1) << "after collapsing " << v;
+  }
+  EXPECT_EQ(edgeCostCollapse(link, *collapsed.begin()), 0) << "a vertex that went";
+  freeLinkObj3d(link);
+  int n = (int)collapsed.size();
+  EXPECT_EQ(o->nbPoints, vertices - n);
+  EXPECT_EQ(o->nbFaces, faces - 2 * n);
+  EXPECT_EQ(o->nbSegments, edges - 3 * n);
+  EXPECT_EQ(edgeProblems(o), "");
+  Topology t = topologyOf(o);
+  EXPECT_TRUE(t.closed && t.oriented);
+  freeObj3d(o);
+}
+
+// A flat double pyramid over the triangle a, b, c (0, 1, 2) with apexes
+// n (3) above and s (4) below: a and b share three neighbours (c, n, s).
+obj3dDef *flatBipyramid() {
+  std::vector<vector3d> p;
+  for (int k = 0; k < 3; k++) p.push_back({cosf(float(k * 2 * M_PI / 3)), sinf(float(k * 2 * M_PI / 3)), 0});
+  p.push_back({0, 0, 0.2f});
+  p.push_back({0, 0, -0.2f});
+  return withEdges(meshOf(p, {{3, 0, 1}, {3, 1, 2}, {3, 2, 0}, {4, 1, 0}, {4, 2, 1}, {4, 0, 2}}));
+}
+
+TEST_F(Decimate, ACollapseThatWouldPinchTheSurfaceIsRefused) {
+  obj3dDef *o = flatBipyramid();
+  linkObj3dDef *link = buildLinkObj3d(o);
+  int w = edgeCostCollapseTarget(link, 0);
+  ASSERT_TRUE(w == 1 || w == 2) << "the short way round the rim is the cheapest";
+  EXPECT_EQ(edgeCostCollapse(link, 0), 0) << "the two faces at c would end back to back";
+  EXPECT_EQ(linkObj3dCheck(link), 1);
+  freeLinkObj3d(link);
+  EXPECT_EQ(o->nbPoints, 5);
+  EXPECT_EQ(o->nbFaces, 6);
+  obj3dDef *d = edgeCostDecimate(o, 4, nullptr);
+  EXPECT_EQ(d->nbPoints, 4) << "an apex may go";
+  Topology t = topologyOf(d);
+  EXPECT_TRUE(t.closed && t.oriented);
+  EXPECT_EQ(t.faces, 4);
+  freeObj3d(d);
+  freeObj3d(o);
+}
+
+// --- whole decimations ---
+
+std::vector<std::pair<int, int>> reports;
+void record(int done, int total) { reports.push_back({done, total}); }
+
+TEST_F(Decimate, ATargetOfEveryVertexCopiesTheMeshAndReportsNothing) {
+  obj3dDef *o = withEdges(unitCube());
+  reports.clear();
+  obj3dDef *same = edgeCostDecimate(o, 8, record);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(same->nbFaces, 6) << "not triangulated";
+  freeObj3d(same);
+  obj3dDef *above = edgeCostDecimate(o, 20, record);
+  EXPECT_EQ(above->nbPoints, 8);
+  EXPECT_EQ(above->nbFaces, 12) << "triangulated";
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], std::make_pair(0, -12)) << "the total may be negative";
+  freeObj3d(above);
+  freeObj3d(o);
+  EXPECT_EQ(edgeCostDecimate(nullptr, 3, record), nullptr);
+}
+
+TEST_F(Decimate, AMeshWithoutEdgesLosesNoVertex) {
+  obj3dDef *o = uvSphere(1, 8, 8);
+  obj3dDef *d = edgeCostDecimate(o, 10, nullptr);
+  EXPECT_EQ(d->nbPoints, o->nbPoints);
+  EXPECT_TRUE(allTriangles(d));
+  freeObj3d(d);
+  freeObj3d(o);
+}
+
+TEST_F(Decimate, ADecimatedSphereKeepsInputVerticesStaysClosedAndReportsEachTry) {
+  REQUIRE_TOOL("admesh", "admesh");
+  obj3dDef *o = withEdges(uvSphere(1, 24, 32));
+  const int target = 100, total = o->nbPoints - target;
+  reports.clear();
+  obj3dDef *d = edgeCostDecimate(o, target, record);
+  EXPECT_EQ(d->nbPoints, target);
+  EXPECT_TRUE(subsetOf(positionsOf(d), positionsOf(o))) << "surviving vertices never move";
+  EXPECT_TRUE(allTriangles(d));
+  Topology t = topologyOf(d);
+  EXPECT_TRUE(t.closed && t.oriented);
+  EXPECT_EQ(t.euler(), 2);
+  EXPECT_EQ(t.vertices, target);
+  EXPECT_EQ(edgeProblems(d), "");
+  AdmeshReport report = admeshReport(d);
+  EXPECT_ADMESH_CLOSED_OUTWARDS(report);
+  EXPECT_GT(report.volume, 0.75 * 4 * M_PI / 3) << report.text;
+
+  ASSERT_GE(reports.size(), (size_t)total + 2);
+  EXPECT_EQ(reports[0], std::make_pair(0, total));
+  EXPECT_EQ(reports[1], std::make_pair(0, total));
+  for (size_t i = 2; i < reports.size(); i++) EXPECT_EQ(reports[i], std::make_pair((int)i - 1, total));
+  freeObj3d(d);
+  freeObj3d(o);
+}
+
+// A decimation run from inside another's progress callback.
+obj3dDef *inner;
+void decimateInside(int done, int) {
+  if (done != 1) return;
+  obj3dDef *o = withEdges(uvSphere(2, 12, 12));
+  inner = edgeCostDecimate(o, 40, nullptr);
+  freeObj3d(o);
+}
+
+TEST_F(Decimate, ADecimationInsideAnotherDoesNotDisturbIt) {
+  obj3dDef *o = withEdges(uvSphere(1, 16, 16));
+  obj3dDef *alone = edgeCostDecimate(o, 60, nullptr);
+  inner = nullptr;
+  obj3dDef *nested = edgeCostDecimate(o, 60, decimateInside);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->nbPoints, 40);
+  ASSERT_EQ(nested->nbPoints, alone->nbPoints);
+  ASSERT_EQ(nested->nbFaces, alone->nbFaces);
+  for (int v = 0; v < alone->nbPoints; v++) EXPECT_TRUE(near3(nested->points[v].local, alone->points[v].local, 0));
+  for (int f = 0; f < alone->nbFaces; f++) EXPECT_EQ(cornersOf(nested, f), cornersOf(alone, f));
+  freeObj3d(inner);
+  freeObj3d(nested);
+  freeObj3d(alone);
+  freeObj3d(o);
+}
+
+}  // namespace

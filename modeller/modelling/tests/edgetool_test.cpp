@@ -1,0 +1,339 @@
+// The edge tools: an edge cut into equal parts, edges extruded into
+// two-sided strips, and a mesh opened along a chain of edges with each of
+// the three fillings, on cubes, grids and a sphere cut round its equator.
+#include <cmath>
+
+#include "3dedge.h"
+#include "3dedgetool.h"
+#include "raster.h"
+#include "shapetest.h"
+
+namespace {
+
+using EdgeTool = ModellingTest;
+
+listDef *edgeList(const obj3dDef *o, const std::vector<std::pair<int, int>> &pairs) {
+  listDef *list = nullptr;
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+    addElem(&list, intToElem(edgeIndex(o, it->first, it->second)));
+  return list;
+}
+
+// n x n unit quadrangles in z = 0, vertex (n + 1) r + c at (c, r), facing +z.
+obj3dDef *grid(int n) {
+  std::vector<vector3d> p;
+  std::vector<std::vector<int>> f;
+  for (int r = 0; r <= n; r++)
+    for (int c = 0; c <= n; c++) p.push_back({float(c), float(r), 0});
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++)
+      f.push_back({(n + 1) * r + c, (n + 1) * r + c + 1, (n + 1) * (r + 1) + c + 1, (n + 1) * (r + 1) + c});
+  return withEdges(meshOf(p, f));
+}
+
+// --- edge cut ---
+
+TEST_F(EdgeTool, CuttingACubeEdgeInThreeInsertsTwoVerticesInBothFacesInTheirOwnOrder) {
+  obj3dDef *o = withEdges(unitCube());
+  int s = edgeIndex(o, 0, 1);
+  cut3dEgde(o, s, 3);
+  ASSERT_EQ(o->nbPoints, 10);
+  EXPECT_TRUE(near3(o->points[8].local, {1.0f / 3, 0, 0}));
+  EXPECT_TRUE(near3(o->points[9].local, {2.0f / 3, 0, 0}));
+  // the -z face runs 1 -> 0, the -y face 0 -> 1
+  EXPECT_GE(faceWithCycle(o, {0, 2, 3, 1, 9, 8}), 0);
+  EXPECT_GE(faceWithCycle(o, {0, 8, 9, 1, 5, 4}), 0);
+  EXPECT_EQ(o->nbSegments, 14);
+  EXPECT_EQ(o->segments[s].p1, 0);
+  EXPECT_EQ(o->segments[s].p2, 8) << "the cut edge keeps its index and ends at the first new vertex";
+  EXPECT_EQ(edgeProblems(o), "");
+  Topology t = topologyOf(o);
+  EXPECT_TRUE(t.closed && t.oriented);
+  freeObj3d(o);
+}
+
+TEST_F(EdgeTool, ABorderEdgeIsCutInItsOneFace) {
+  obj3dDef *o = grid(1);
+  cut3dEgde(o, edgeIndex(o, 1, 3), 2);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 4, 3, 2}));
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(EdgeTool, ACutThatCannotBePlacedChangesNothing) {
+  struct {
+    const char *why;
+    int edge, parts;
+  } cases[] = {{"one part", 0, 1},
+               {"no such edge", 12, 3},
+               {"negative edge", -1, 3},
+               {"more parts than allowed", 0, EDGE_CUT_MAX_PARTS + 1}};
+  for (const auto &c : cases) {
+    obj3dDef *o = withEdges(unitCube());
+    cut3dEgde(o, c.edge, c.parts);
+    EXPECT_EQ(o->nbPoints, 8) << c.why;
+    EXPECT_EQ(o->nbSegments, 12) << c.why;
+    freeObj3d(o);
+  }
+}
+
+TEST_F(EdgeTool, SelectedEdgesCutOneAfterTheOtherByTheirIndexesAreAllCut) {
+  obj3dDef *o = withEdges(unitCube());
+  int first = edgeIndex(o, 0, 1), second = edgeIndex(o, 1, 3);
+  cut3dEgde(o, first, 2);
+  cut3dEgde(o, second, 2);
+  EXPECT_EQ(o->nbPoints, 10);
+  EXPECT_TRUE(near3(o->points[8].local, {0.5f, 0, 0}));
+  EXPECT_TRUE(near3(o->points[9].local, {1, 0.5f, 0}));
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(EdgeTool, CutTexturePositionsAreWholeTexelMiddlesKeptInTheMap) {
+  rasterDef *raster = newRaster(10, 20, 0);
+  midmapDef *map = newMidmap(raster, 2);
+  struct {
+    midmapDef *map;
+    texturePosDef expected;
+  } cases[] = {{map, {9, 19}}, {nullptr, {25, 23}}};  // a missing map clamps nothing
+  for (const auto &c : cases) {
+    obj3dDef *o = grid(1);
+    o->nbTextures = 1;
+    o->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
+    o->textures[0] = c.map;
+    face3dDef *face = &o->faces[0];
+    face->texture = 0;
+    face->texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
+    texturePosDef corners[4] = {{0, 0}, {25, -3}, {25, 49}, {0, 49}};
+    memcpy(face->texturePos, corners, sizeof corners);
+    cut3dEgde(o, edgeIndex(o, 1, 3), 2);
+    cut3dEgde(o, edgeIndex(o, 0, 1), 2);
+    // corners 0, 5 (cut of 0-1), 1, 4 (cut of 1-3), 3, 2
+    ASSERT_EQ(cornersOf(o, 0), (std::vector<int>{0, 5, 1, 4, 3, 2}));
+    EXPECT_EQ(face->texturePos[3].u, c.expected.u);
+    EXPECT_EQ(face->texturePos[3].v, c.expected.v);
+    EXPECT_EQ(face->texturePos[1].u, c.map ? 9 : 12);
+    EXPECT_EQ(face->texturePos[1].v, 0) << "-3 / 2 truncates to -1, kept at 0";
+    freeObj3d(o);
+  }
+  freeMidmap(map);
+  freeRaster(raster);
+}
+
+TEST_F(EdgeTool, SmoothFacesGetNormalsBetweenTheEdgeEnds) {
+  obj3dDef *o = withEdges(unitCube());
+  phongObj3d(o, 91);
+  int normals = o->nbNormals;
+  cut3dEgde(o, edgeIndex(o, 0, 1), 2);
+  ASSERT_EQ(o->nbNormals, normals + 1);
+  int face = faceWithCycle(o, {0, 8, 1, 5, 4});
+  ASSERT_GE(face, 0);
+  const face3dDef &f = o->faces[face];
+  vector3d mean;
+  vectorAdd(&mean, &o->normals[f.normals[0]].local, &o->normals[f.normals[2]].local);
+  vectorNorm(&mean);
+  EXPECT_EQ(f.normals[1], normals);
+  EXPECT_TRUE(near3(o->normals[normals].local, {mean.x, mean.y, mean.z}));
+  freeObj3d(o);
+}
+
+// --- edge extrusion ---
+
+TEST_F(EdgeTool, OneExtrudedEdgeGrowsATwoSidedQuadrangleAlongTheMeanNormal) {
+  obj3dDef *o = withEdges(unitCube());
+  listDef *edges = edgeList(o, {{0, 1}});
+  linearVertexMoveArrayDef *moves = edge3dExtrude(o, edges, 1.0f, 1);
+  ASSERT_NE(moves, nullptr);
+  EXPECT_EQ(o->nbPoints, 12);
+  EXPECT_EQ(o->nbFaces, 8);
+  EXPECT_EQ(o->nbSegments, 16);
+  EXPECT_EQ(moves->nbMoves, 4);
+  // vertex 1 was met last, so its column comes first
+  EXPECT_EQ(cornersOf(o, 6), (std::vector<int>{10, 11, 9, 8}));
+  EXPECT_EQ(cornersOf(o, 7), (std::vector<int>{10, 8, 9, 11}));
+  EXPECT_EQ(edgeProblems(o), "") << "both sides of the strip name its edges";
+  linearVertexMoveArrayProceed(moves, 0);
+  for (int v = 8; v < 12; v++) EXPECT_TRUE(near3(o->points[v].local, {v < 10 ? 1.0f : 0.0f, 0, 0})) << v;
+  linearVertexMoveArrayProceed(moves, 1);
+  float third = 1 / sqrtf(3);
+  EXPECT_TRUE(near3(o->points[11].local, {-third, -third, -third})) << "faces -z, -y, -x at vertex 0";
+  EXPECT_TRUE(near3(o->points[9].local, {1 + third, -third, -third}));
+  freeLinearVertexMoveArray(moves);
+  freeList(&edges);
+  freeObj3d(o);
+}
+
+TEST_F(EdgeTool, EdgesSharingAVertexShareItsColumn) {
+  obj3dDef *o = grid(2);
+  listDef *edges = edgeList(o, {{3, 4}, {4, 5}});
+  linearVertexMoveArrayDef *moves = edge3dExtrude(o, edges, 1.0f, 3);
+  ASSERT_NE(moves, nullptr);
+  EXPECT_EQ(moves->nbMoves, 12) << "three columns of four";
+  EXPECT_EQ(o->nbFaces, 4 + 2 * 3 * 2);
+  std::set<int> used;
+  for (int f = 4; f < o->nbFaces; f++)
+    for (int c : cornersOf(o, f)) used.insert(c);
+  EXPECT_EQ(used.size(), 12u);
+  linearVertexMoveArrayProceed(moves, 1);
+  for (int k = 0; k < 12; k++) {
+    const linearVertexMoveDef &m = moves->moves[k];
+    EXPECT_NEAR(o->points[m.vertex].local.z, (k % 4) / 3.0f, 1e-6) << "a flat grid lifts along +z";
+  }
+  EXPECT_EQ(edgeProblems(o), "");
+  freeLinearVertexMoveArray(moves);
+  freeList(&edges);
+  freeObj3d(o);
+}
+
+TEST_F(EdgeTool, AnExtrusionTooBigForMemoryIsRefusedAndChangesNothing) {
+  // 63,001 columns of 1,025 vertices would pass what one block can hold
+  obj3dDef *o = grid(250);
+  listDef *edges = nullptr;
+  for (int s = o->nbSegments - 1; s >= 0; s--) addElem(&edges, intToElem(s));
+  int vertices = o->nbPoints, faces = o->nbFaces;
+  EXPECT_EQ(edge3dExtrude(o, edges, 1, EDGE_EXTRUDE_MAX_STEPS), nullptr);
+  EXPECT_EQ(o->nbPoints, vertices);
+  EXPECT_EQ(o->nbFaces, faces);
+  freeList(&edges);
+  freeObj3d(o);
+}
+
+TEST_F(EdgeTool, ExtrusionNeedsAMeshAndAList) {
+  obj3dDef *o = withEdges(unitCube());
+  listDef *edges = edgeList(o, {{0, 1}});
+  EXPECT_EQ(edge3dExtrude(nullptr, edges, 1, 1), nullptr);
+  EXPECT_EQ(edge3dExtrude(o, nullptr, 1, 1), nullptr);
+  EXPECT_EQ(o->nbPoints, 8);
+  freeList(&edges);
+  freeObj3d(o);
+}
+
+// --- opening along a chain ---
+
+TEST_F(EdgeTool, EdgesThatTouchNoOtherSelectedEdgeDoNotQualify) {
+  obj3dDef *o = grid(3);
+  for (auto pairs : {std::vector<std::pair<int, int>>{{5, 6}}, {{5, 6}, {9, 10}}, {{0, 1}, {1, 2}}}) {
+    listDef *edges = edgeList(o, pairs);
+    EXPECT_EQ(edge3dListToFace(o, edges, EDGE_OPEN_DOUBLE), nullptr);
+    freeList(&edges);
+  }
+  EXPECT_EQ(o->nbPoints, 16);
+  EXPECT_EQ(o->nbFaces, 9);
+  EXPECT_EQ(edge3dListToFace(nullptr, nullptr, 0), nullptr);
+  freeObj3d(o);
+}
+
+// A chain a-b-c through the middle of a 4 x 4 grid: a = 11, b = 12, c = 13.
+struct Opening {
+  int mode;
+  int faces;  // added
+  int borders;
+};
+
+TEST_F(EdgeTool, AChainOpensIntoASlitOrIsBridgedByOneOrTwoFacesPerEdge) {
+  const Opening cases[] = {{EDGE_OPEN_HOLE, 0, 16 + 4}, {EDGE_OPEN_DOUBLE, 2, 16}, {EDGE_OPEN_TRIPLE, 4, 16}};
+  for (const Opening &c : cases) {
+    SCOPED_TRACE(c.mode);
+    obj3dDef *o = grid(4);
+    listDef *edges = edgeList(o, {{11, 12}, {12, 13}});
+    linearVertexMoveArrayDef *moves = edge3dListToFace(o, edges, c.mode);
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(o->nbPoints, 27) << "b has a copy on each side; a and c stay";
+    EXPECT_EQ(o->nbFaces, 16 + c.faces);
+    ASSERT_EQ(moves->nbMoves, 2);
+    linearVertexMoveArrayProceed(moves, 0);
+    for (int k = 0; k < 2; k++) EXPECT_TRUE(near3(o->points[moves->moves[k].vertex].local, {2, 2, 0}));
+    linearVertexMoveArrayProceed(moves, 0.25f);
+    std::set<float> ys;
+    for (int k = 0; k < 2; k++) {
+      const vector3d &p = o->points[moves->moves[k].vertex].local;
+      EXPECT_NEAR(p.x, 2, 1e-6);
+      ys.insert(p.y);
+    }
+    EXPECT_EQ(ys, (std::set<float>{1.75f, 2.25f})) << "each copy a quarter unit into its own side";
+    // the faces above the chain use one copy, those below the other
+    for (int f = 0; f < 16; f++)
+      for (int v : cornersOf(o, f)) EXPECT_NE(v, 12) << "face " << f;
+    EXPECT_EQ(edgeProblems(o), "");
+    EXPECT_TRUE(consistentlyOriented(o));
+    EXPECT_EQ(borderEdges(o), c.borders);
+    if (c.mode == EDGE_OPEN_DOUBLE) {
+      EXPECT_TRUE(faceWithCycle(o, {11, 25, 12, 26}) >= 0 || faceWithCycle(o, {11, 26, 12, 25}) >= 0);
+    }
+    if (c.mode == EDGE_OPEN_TRIPLE) {
+      EXPECT_GE(edgeIndex(o, 11, 12), 0) << "the chain stays as a middle edge";
+      EXPECT_GE(edgeIndex(o, 12, 13), 0);
+    }
+    freeLinearVertexMoveArray(moves);
+    freeList(&edges);
+    freeObj3d(o);
+  }
+}
+
+TEST_F(EdgeTool, AChainEndingOnTheBorderOpensWhatItCanAndLeavesTheRestWhole) {
+  // on the triangulated grid, border vertex 2 has the inner edges 2-7 and
+  // 2-8, which cut its three triangles into three sides for two copies
+  obj3dDef *o = grid(4);
+  obj3dTriangulate(o);
+  for (int mode : {EDGE_OPEN_DOUBLE, EDGE_OPEN_TRIPLE, EDGE_OPEN_HOLE}) {
+    obj3dDef *copy = dupObj3d(o);
+    listDef *edges = edgeList(copy, {{2, 7}, {2, 8}});
+    linearVertexMoveArrayDef *moves = edge3dListToFace(copy, edges, mode);
+    ASSERT_NE(moves, nullptr) << mode;
+    EXPECT_EQ(moves->nbMoves, 2) << mode;
+    linearVertexMoveArrayProceed(moves, 0.1f);
+    for (int k = 0; k < moves->nbMoves; k++) {
+      const vector3d &p = copy->points[moves->moves[k].vertex].local;
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << mode;
+    }
+    EXPECT_EQ(edgeProblems(copy), "") << mode;
+    EXPECT_TRUE(consistentlyOriented(copy)) << mode;
+    freeLinearVertexMoveArray(moves);
+    freeList(&edges);
+    freeObj3d(copy);
+  }
+  freeObj3d(o);
+}
+
+// The equator of a sphere of 8 rings (the vertices of ring 4).
+std::vector<std::pair<int, int>> equator(int segments) {
+  std::vector<std::pair<int, int>> pairs;
+  int first = 1 + 3 * segments;
+  for (int j = 0; j < segments; j++) pairs.push_back({first + j, first + (j + 1) % segments});
+  return pairs;
+}
+
+TEST_F(EdgeTool, ALoopRoundASphereSplitsItInTwoOrJoinsTheHalvesByABand) {
+  REQUIRE_TOOL("admesh", "admesh");
+  for (int mode : {EDGE_OPEN_HOLE, EDGE_OPEN_DOUBLE, EDGE_OPEN_TRIPLE}) {
+    SCOPED_TRACE(mode);
+    obj3dDef *o = withEdges(uvSphere(1, 8, 16));
+    int vertices = o->nbPoints, faces = o->nbFaces;
+    listDef *edges = edgeList(o, equator(16));
+    linearVertexMoveArrayDef *moves = edge3dListToFace(o, edges, mode);
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(moves->nbMoves, 32) << "every loop vertex in two";
+    EXPECT_EQ(o->nbPoints, vertices + 32);
+    EXPECT_EQ(o->nbFaces, faces + (mode == EDGE_OPEN_HOLE ? 0 : mode == EDGE_OPEN_DOUBLE ? 16 : 32));
+    linearVertexMoveArrayProceed(moves, 0.1f);
+    for (int k = 0; k < 32; k++) {
+      const linearVertexMoveDef &m = moves->moves[k];
+      float dz = o->points[m.vertex].local.z - m.origin.local.z;
+      EXPECT_GT(fabsf(dz), 0.05f) << "the copies move up or down, away from the loop";
+    }
+    EXPECT_EQ(edgeProblems(o), "");
+    if (mode == EDGE_OPEN_HOLE) {
+      EXPECT_EQ(borderEdges(o), 32) << "two open halves";
+    } else {
+      Topology t = topologyOf(o);
+      EXPECT_TRUE(t.closed && t.oriented);
+      AdmeshReport report = admeshReport(o);
+      EXPECT_ADMESH_CLOSED_OUTWARDS(report);
+    }
+    freeLinearVertexMoveArray(moves);
+    freeList(&edges);
+    freeObj3d(o);
+  }
+}
+
+}  // namespace
