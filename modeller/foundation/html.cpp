@@ -266,9 +266,23 @@ static void emitHead(safeFileDef *sf, const char *title) {
 
 static void emitEnd(safeFileDef *sf) { emit(sf, "</HTML>\n\n\n"); }
 
-static int writeIndexPage(const char *title) {
+/* Opens the page of that name in the folder (null or "": the current one). */
+static int openPage(safeFileDef *sf, const char *folder, const char *name) {
+  if (!folder || !*folder) return safeFileOpen(sf, name, "wb") != NULL;
+  size_t n = strlen(folder);
+  int slash = folder[n - 1] != '/';
+  char *path = (char *)gMalloc((int)(n + slash + strlen(name) + 1));
+  memcpy(path, folder, n);
+  if (slash) path[n] = '/';
+  strcpy(path + n + slash, name);
+  int ok = safeFileOpen(sf, path, "wb") != NULL;
+  gFree(path);
+  return ok;
+}
+
+static int writeIndexPage(const char *folder, const char *title) {
   safeFileDef sf;
-  if (!safeFileOpen(&sf, "index.html", "wb")) return 0;
+  if (!openPage(&sf, folder, "index.html")) return 0;
   emitHead(&sf, title);
   emit(&sf,
        "  <FRAMESET COLS=\"250, *\">\n"
@@ -284,19 +298,19 @@ static int writeIndexPage(const char *title) {
   return safeFileClose(&sf);
 }
 
-static int writeEmptyPage(const char *title) {
+static int writeEmptyPage(const char *folder, const char *title) {
   safeFileDef sf;
-  if (!safeFileOpen(&sf, "empty.html", "wb")) return 0;
+  if (!openPage(&sf, folder, "empty.html")) return 0;
   emitHead(&sf, title);
   emit(&sf, "  <BODY>\n  </BODY>\n");
   emitEnd(&sf);
   return safeFileClose(&sf);
 }
 
-static int writeSectionPage(const char *name, const char *title, const char *start,
-                            const char *end) {
+static int writeSectionPage(const char *folder, const char *name, const char *title,
+                            const char *start, const char *end) {
   safeFileDef sf;
-  if (!safeFileOpen(&sf, name, "wb")) return 0;
+  if (!openPage(&sf, folder, name)) return 0;
   emitHead(&sf, title);
   emit(&sf, "  <BODY>\n");
   safeFileWrite(&sf, start, (size_t)(end - start));
@@ -305,9 +319,9 @@ static int writeSectionPage(const char *name, const char *title, const char *sta
   return safeFileClose(&sf);
 }
 
-static int writeTocPage(const char *title, const htmlEntryListDef *sections) {
+static int writeTocPage(const char *folder, const char *title, const htmlEntryListDef *sections) {
   safeFileDef sf;
-  if (!safeFileOpen(&sf, "toc.html", "wb")) return 0;
+  if (!openPage(&sf, folder, "toc.html")) return 0;
   emitHead(&sf, title);
   emit(&sf, "  <BODY>\n    <BASE TARGET=\"docFrame\">\n    <H1>%s</H1>\n", title);
   emitList(&sf, sections, 5, "");
@@ -343,7 +357,7 @@ static char *sectionText(const char *start, const char *end) {
   return text;
 }
 
-int zkHTMLSplitDocument(const char *path) {
+int zkHTMLSplitDocument(const char *path, const char *folder) {
   size_t length = 0;
   char *doc = path ? readDocument(path, &length) : NULL;
   if (!doc) return 0;
@@ -356,7 +370,7 @@ int zkHTMLSplitDocument(const char *path) {
                     : copyRange(doc, doc);
 
   htmlEntryListDef sections = {0, 0, NULL};
-  int ok = writeIndexPage(title) && writeEmptyPage(title);
+  int ok = writeIndexPage(folder, title) && writeEmptyPage(folder, title);
 
   const char *afterToc = stristr(doc, CLOSE_MARK);
   const char *heading = findHeading(afterToc ? afterToc + strlen(CLOSE_MARK) : doc);
@@ -382,10 +396,10 @@ int zkHTMLSplitDocument(const char *path) {
     snprintf(name + used, sizeof name - used, ".html");
 
     addEntry(&sections, level, 0, sectionText(heading + 4, textEnd), gStrdup(name));
-    ok = writeSectionPage(name, title, heading, sectionEnd);
+    ok = writeSectionPage(folder, name, title, heading, sectionEnd);
     heading = next;
   }
-  if (ok) ok = writeTocPage(title, &sections);
+  if (ok) ok = writeTocPage(folder, title, &sections);
 
   freeEntries(&sections);
   gFree(title);

@@ -21,8 +21,9 @@ char *zkHtmlRemoveSpaces(const char *text);
 int zkHtmlTableOfContent(const char *path);
 
 /* Writes "index.html", "empty.html", one page per heading ("1.html",
-   "1_1.html", ...) and "toc.html" into the current folder. 1, or 0 when the
-   document cannot be read or a page cannot be written. */
-int zkHTMLSplitDocument(const char *path);
+   "1_1.html", ...) and "toc.html" into the folder (null or "": the current
+   folder). 1, or 0 when the document cannot be read or a page cannot be
+   written. */
+int zkHTMLSplitDocument(const char *path, const char *folder);
 
 #endif

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fwrite(data, 1, size, file);
   fclose(file);
   zkHtmlTableOfContent("doc.html");
-  zkHTMLSplitDocument("doc.html");
+  zkHTMLSplitDocument("doc.html", NULL);
   if (fchdir(home) != 0) abort();
   close(home);
   std::string text(reinterpret_cast<const char *>(data), size);

@@ -154,7 +154,7 @@ TEST(Html, SplitWritesFramesContentsAndNumberedPages) {
                         "<H1>One</H1>\nfirst\n<H2><A NAME=\"x\">One <B>a</B></A></H2>\n"
                         "<H2>One b</H2>\n<h1>Two</h1>\n<H3>Deep</H3>\nlast\n</html>\n"));
   InFolder in(dir.path());
-  ASSERT_EQ(zkHTMLSplitDocument(doc.c_str()), 1);
+  ASSERT_EQ(zkHTMLSplitDocument(doc.c_str(), NULL), 1);
   EXPECT_EQ(listing("."),
             "1.html\n1_1.html\n1_2.html\n2.html\n2_0_1.html\nempty.html\nguide.html\n"
             "index.html\ntoc.html\n");
@@ -188,13 +188,23 @@ TEST(Html, SplitWritesFramesContentsAndNumberedPages) {
                 kEnd);
 }
 
+TEST(Html, SplitWritesIntoTheFolderItIsGiven) {
+  TempDir dir, elsewhere;
+  std::string doc = dir.file("guide.html");
+  ASSERT_TRUE(writeFile(doc, "<title>Guide</title>\n<H1>One</H1>\nfirst\n"));
+  InFolder in(elsewhere.path());
+  ASSERT_EQ(zkHTMLSplitDocument(doc.c_str(), dir.path().c_str()), 1);
+  EXPECT_EQ(listing(dir.path()), "1.html\nempty.html\nguide.html\nindex.html\ntoc.html\n");
+  EXPECT_EQ(listing("."), "");
+}
+
 TEST(Html, SplitEdgeCases) {
   TempDir dir;
   InFolder in(dir.path());
   std::string longHeading(3000, 'h');
   // No title, a level-7 heading (font size floor 1), a long heading, an unclosed tag.
   ASSERT_TRUE(writeFile("doc.html", "<H7>" + longHeading + "</H7>\n<H1>cut <here</H1>\n<H1>open"));
-  ASSERT_EQ(zkHTMLSplitDocument("doc.html"), 1);
+  ASSERT_EQ(zkHTMLSplitDocument("doc.html", NULL), 1);
   std::string toc = readFile("toc.html");
   EXPECT_NE(toc.find("<TITLE></TITLE>"), std::string::npos);
   EXPECT_NE(toc.find("<LI><FONT SIZE=1><A HREF=\"0_0_0_0_0_0_1.html\">" + longHeading + "</A>"),
@@ -208,21 +218,21 @@ TEST(Html, SplitEdgeCases) {
 TEST(Html, SplitFailuresReturnZero) {
   TempDir dir;
   InFolder in(dir.path());
-  EXPECT_EQ(zkHTMLSplitDocument("missing.html"), 0);
+  EXPECT_EQ(zkHTMLSplitDocument("missing.html", NULL), 0);
   ASSERT_TRUE(writeFile("doc.html", "<H1>a</H1>\n<H2>b</H2>\n"));
   // A folder in the way of a page: the page cannot be written.
   for (const char* blocked : {"1_1.html", "index.html", "toc.html"}) {
     SCOPED_TRACE(blocked);
     unlink(blocked);
     ASSERT_EQ(mkdir(blocked, 0755), 0);
-    EXPECT_EQ(zkHTMLSplitDocument("doc.html"), 0);
+    EXPECT_EQ(zkHTMLSplitDocument("doc.html", NULL), 0);
     ASSERT_EQ(rmdir(blocked), 0);
   }
   {
     WriteLimit limit(10);
-    EXPECT_EQ(zkHTMLSplitDocument("doc.html"), 0);
+    EXPECT_EQ(zkHTMLSplitDocument("doc.html", NULL), 0);
   }
-  EXPECT_EQ(zkHTMLSplitDocument("doc.html"), 1);
+  EXPECT_EQ(zkHTMLSplitDocument("doc.html", NULL), 1);
 }
 
 }  // namespace
