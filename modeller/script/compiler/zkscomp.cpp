@@ -1,0 +1,96 @@
+/* The compile driver: the order of the compilation's steps and the release
+   of the compiler's state on every way out. */
+#include "zkscomp.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "zkabscod.h"
+#include "zkabsopt.h"
+#include "zkabsreg.h"
+#include "zkgram.h"
+#include "zkmem.h"
+#include "zksbuf.h"
+#include "zkscan.h"
+#include "zkserror.h"
+#include "zkslib.h"
+#include "synttree.h"
+
+/* Text handed to the buffer before the compilation: the script's own code. */
+static void addPendingCode(const char *code, int size) {
+  if (!code) return;
+  zksBufferAddBytes(code, size);
+  if (size > 0 && code[size - 1] != '\n') zksBufferAddString("");
+}
+
+/* Parses the buffer and translates what it declares and defines into the
+   machine; 0 when nothing was declared. */
+static int compileBuffer(scriptMachineDef *machine) {
+  parserInit();
+  initSyntaxTree();
+  zksScanRestart();
+  zks_yyparse();
+  if (!rootNode) return 0;
+  initAbsCode();
+  for (int i = 0; i < rootNode->nbChilds; i++)
+    if (!newFunctionInstruction(rootNode->childs[i], machine)) return 1;
+  codeDef code = {NULL, NULL};
+  for (int i = 0; i < rootNode->nbChilds; i++)
+    codeAppend(&code, newInstruction(NULL, rootNode->childs[i], machine));
+  assignAdress(code.head, 0);
+  windowOptimisation(code.head);
+  machine->types = getAndFreeTypeList();
+  setDiplayType(machine->types);
+  absInstrToRegMachineProg(code.head, machine);
+  return 1;
+}
+
+int zksCompile(const char *path, scriptMachineDef *machine, zksRegisterFunc callback) {
+  if (!machine) return 0;
+  gMemInit();
+  freeErrorMsg();
+  int pendingSize;
+  char *pending = zksBufferDetach(&pendingSize);
+
+  zkscriptSetStingLib(machine);
+  zkscriptSetStdIteratorLib(machine);
+  zkscriptSetListLib(machine);
+  zkscriptSetArrayLib(machine);
+  zkscriptSetMathLib(machine);
+  zkscriptSetFileLib(machine);
+  if (callback) callback(machine);
+
+  int compiled = 0;
+  if (path) {
+    addPendingCode(pending, pendingSize);
+    nuLine = 1 - zksBufferNumLines();
+    FILE *file = fopen(path, "r");
+    if (file) zksBufferAddFile(file);
+    /* A folder opens but cannot be read. */
+    if (file && !ferror(file))
+      compiled = compileBuffer(machine);
+    else
+      zksErrorf(0, "Can't open  file : %s\n", path);
+    if (file) fclose(file);
+  } else {
+    nuLine = 1 - zksBufferNumLines();
+    addPendingCode(pending, pendingSize);
+    compiled = compileBuffer(machine);
+  }
+  if (pending) gFree(pending);
+  /* A compilation that ended early leaves the queued display functions. */
+  if (!machine->types) setDiplayType(NULL);
+
+  int result = compiled && !hasErrorMsg();
+  for (int n = 0; n < getNbErrorMsg(); n++) fprintf(stderr, "%s\n", getNthErrorMsg(n));
+  freeListAndElems(&machine->messages, simpleFree);
+  machine->messages = getMsgErrorList();
+  machine->nextMessage = 0;
+  closeAbsCode();
+  freeSyntaxTree(rootNode);
+  rootNode = NULL;
+  zksFreeExtFunc();
+  zksBufferFree();
+  zksParserClose();
+  return result;
+}

@@ -1,0 +1,1549 @@
+/* The script register machine: the interpreter, the handle table and guarded
+   heap, host functions, breakpoints and the disassembler. */
+#include "regcpu.h"
+
+#include <stdarg.h>
+#include <string.h>
+
+#include "zkmem.h"
+
+#define HEAP_GUARD 0x12345678u
+
+const regOpcodeDef regOpcodeTable[] = {
+    {RM_HALT, "HALT    ", 0},   {RM_MOV, "MOV     ", 2},     {RM_MOVC, "MOVC    ", 2},
+    {RM_ADD, "ADD     ", 2},    {RM_ADDF, "ADDF    ", 2},    {RM_SUB, "SUB     ", 2},
+    {RM_SUBF, "SUBF    ", 2},   {RM_MULT, "MULT    ", 2},    {RM_MULTF, "MULTF   ", 2},
+    {RM_DIV, "DIV     ", 2},    {RM_DIVF, "DIVF    ", 2},    {RM_MOD, "MOD     ", 2},
+    {RM_NEG, "NEG     ", 1},    {RM_NEGF, "NEGF    ", 1},    {RM_AND, "AND     ", 2},
+    {RM_OR, "OR      ", 2},     {RM_XOR, "XOR     ", 2},     {RM_NOT, "NOT     ", 1},
+    {RM_NOTB, "NOTB    ", 1},   {RM_DEC, "DEC     ", 1},     {RM_INC, "INC     ", 1},
+    {RM_RSHIFT, "RSHIFT  ", 2}, {RM_LSHIFT, "LSHIFT  ", 2},  {RM_ISG, "ISG     ", 2},
+    {RM_ISGF, "ISGF    ", 2},   {RM_ISGE, "ISGE    ", 2},    {RM_ISGEF, "ISGEF   ", 2},
+    {RM_ISE, "ISE     ", 2},    {RM_ISEF, "ISEF    ", 2},    {RM_ISLE, "ISLE    ", 2},
+    {RM_ISLEF, "ISLEF   ", 2},  {RM_ISL, "ISL     ", 2},     {RM_ISLF, "ISLF    ", 2},
+    {RM_ISNE, "ISNE    ", 2},   {RM_ISNEF, "ISNEF   ", 2},   {RM_JMP, "JMP     ", 1},
+    {RM_JT, "JT      ", 1},     {RM_JF, "JF      ", 1},      {RM_CALL, "CALL    ", 1},
+    {RM_RET, "RET     ", 0},    {RM_NOP, "NOP     ", 0},     {RM_PUSH, "PUSH    ", 1},
+    {RM_POP, "POP     ", 1},    {RM_FLAG, "FLAG    ", 1},    {RM_NEW, "NEW     ", 1},
+    {RM_FREE, "FREE    ", 1},   {RM_SYSCALL, "SYSCALL ", 1}, {RM_MOVR, "MOVR    ", 1},
+    {RM_STACK, "STACK   ", 1},  {RM_END, "END     ", 0},     {0, "", 0}};
+
+/* ---- words and values ---- */
+
+static inline float wordFloat(int32_t w) {
+  float f;
+  memcpy(&f, &w, 4);
+  return f;
+}
+
+static inline int32_t floatWord(float f) {
+  int32_t w;
+  memcpy(&w, &f, 4);
+  return w;
+}
+
+/* Wrapping arithmetic on 32-bit words. */
+static inline int32_t wrapAdd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+static inline int32_t wrapSub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
+static inline int32_t wrapMul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }
+
+void regMachineError(regMachineDef *m, const char *text) {
+  if (m->errorFunc) m->errorFunc(text, m->errorData);
+}
+
+/* A fault ends the run: the step that meets it returns 0. */
+static void fault(regMachineDef *m, const char *text, int reason) {
+  regMachineError(m, text);
+  m->stopReason = reason;
+}
+
+/* ---- set-up ---- */
+
+static void *zeroBlock(int64_t bytes) {
+  if (bytes <= 0 || bytes > 0x7fffffff) return NULL;
+  void *p = gMalloc((int)bytes);
+  if (p) memset(p, 0, (size_t)bytes);
+  return p;
+}
+
+regMachineDef *initRegMachine(regMachineDef *m, int32_t codeBytes, int32_t dataBytes) {
+  memset(m, 0, sizeof *m);
+  m->codeSize = codeBytes > 0 ? (int32_t)(((int64_t)codeBytes + 3) / 4) : 0;
+  m->dataSize = dataBytes > 0 ? (int32_t)(((int64_t)dataBytes + 3) / 4) : 0;
+  m->code = (uint32_t *)zeroBlock((int64_t)m->codeSize * 4);
+  m->data = (int32_t *)zeroBlock((int64_t)m->dataSize * 4);
+  if (!m->code) m->codeSize = 0;
+  if (!m->data) m->dataSize = 0;
+  m->r[15] = m->dataSize - 1;
+  m->stackBase = m->dataSize - 1;
+  m->budget = RM_DEFAULT_BUDGET;
+  m->heap.freeHead = m->heap.freeTail = -1;
+  return m;
+}
+
+void regMachineResizeCode(regMachineDef *m, int32_t words) {
+  if (words < 0) return;
+  uint32_t *code = (uint32_t *)zeroBlock((int64_t)words * 4);
+  if (!code && words > 0) return;
+  if (code && m->code)
+    memcpy(code, m->code, (size_t)(words < m->codeSize ? words : m->codeSize) * 4);
+  gFree(m->code);
+  m->code = code;
+  m->codeSize = words;
+}
+
+void regMachineLayoutData(regMachineDef *m, int32_t globalWords) {
+  if (globalWords < 0 || globalWords > 0x7fffffff / 4 - RM_STACK_WORDS) return;
+  int32_t words = globalWords + RM_STACK_WORDS;
+  int32_t *data = (int32_t *)zeroBlock((int64_t)words * 4);
+  if (!data) return;
+  gFree(m->data);
+  m->data = data;
+  m->dataSize = words;
+  m->stackLimit = globalWords;
+  m->r[15] = words - 1;
+  m->stackBase = words - 1;
+}
+
+int32_t regMachineAddHostFunc(regMachineDef *m, regHostFunc f) {
+  for (int32_t i = 0; i < m->nbHostFuncs; i++)
+    if (m->hostFuncs[i] == f) return i;
+  if (m->nbHostFuncs == m->maxHostFuncs) {
+    int32_t max = m->maxHostFuncs ? m->maxHostFuncs * 2 : 64;
+    regHostFunc *funcs = (regHostFunc *)gRealloc(m->hostFuncs, (int)(max * sizeof(regHostFunc)));
+    if (!funcs) return -1;
+    m->hostFuncs = funcs;
+    m->maxHostFuncs = max;
+  }
+  m->hostFuncs[m->nbHostFuncs] = f;
+  return m->nbHostFuncs++;
+}
+
+/* ---- the handle table ---- */
+
+static inline uint32_t makeHandle(int32_t index, uint16_t gen, int kind) {
+  return (uint32_t)index |
+         (uint32_t)(gen & ((1u << RM_HANDLE_GEN_BITS) - 1)) << RM_HANDLE_INDEX_BITS |
+         (uint32_t)kind << (RM_HANDLE_INDEX_BITS + RM_HANDLE_GEN_BITS);
+}
+
+/* The live slot a handle names, or null. */
+static inline regSlotDef *handleSlot(regMachineDef *m, uint32_t h) {
+  int32_t index = (int32_t)(h & ((1u << RM_HANDLE_INDEX_BITS) - 1));
+  if (h == 0 || index >= m->heap.nbSlots) return NULL;
+  regSlotDef *s = &m->heap.slots[index];
+  if (!s->ptr || makeHandle(index, s->gen, s->kind) != h) return NULL;
+  return s;
+}
+
+static inline uint32_t hashPointer(const void *p) {
+  uint64_t v = (uint64_t)(uintptr_t)p;
+  v ^= v >> 33;
+  v *= 0xff51afd7ed558ccdull;
+  v ^= v >> 33;
+  return (uint32_t)v;
+}
+
+/* The cell of the index holding p's slot, or -1. */
+static int32_t indexFind(const regHeapDef *h, const void *p) {
+  if (!h->indexSize || !p) return -1;
+  uint32_t mask = (uint32_t)h->indexSize - 1;
+  for (uint32_t i = hashPointer(p) & mask;; i = (i + 1) & mask) {
+    int32_t cell = h->index[i];
+    if (cell == 0) return -1;
+    if (cell > 0 && h->slots[cell - 1].ptr == p) return (int32_t)i;
+  }
+}
+
+static void indexPut(regHeapDef *h, int32_t slot) {
+  uint32_t mask = (uint32_t)h->indexSize - 1;
+  uint32_t i = hashPointer(h->slots[slot].ptr) & mask;
+  while (h->index[i] > 0) i = (i + 1) & mask;
+  if (h->index[i] == 0) h->indexUsed++;
+  h->index[i] = slot + 1;
+}
+
+/* Keeps the index at most half full (deleted cells included). */
+static int indexReserve(regHeapDef *h) {
+  if ((int64_t)(h->indexUsed + 1) * 2 <= h->indexSize) return 1;
+  int32_t size = h->indexSize ? h->indexSize : 256;
+  while ((int64_t)(h->nbLive + 1) * 4 > size) size *= 2;
+  int32_t *index = (int32_t *)zeroBlock((int64_t)size * 4);
+  if (!index) return 0;
+  gFree(h->index);
+  h->index = index;
+  h->indexSize = size;
+  h->indexUsed = 0;
+  for (int32_t s = 0; s < h->nbSlots; s++)
+    if (h->slots[s].ptr) indexPut(h, s);
+  return 1;
+}
+
+/* A free slot taken from the queue or the end of the table; -1 at the cap. */
+static int32_t takeSlot(regHeapDef *h) {
+  if (h->nbLive >= RM_MAX_OBJECTS || !indexReserve(h)) return -1;
+  if (h->freeHead >= 0) {
+    int32_t s = h->freeHead;
+    h->freeHead = h->slots[s].nextFree;
+    if (h->freeHead < 0) h->freeTail = -1;
+    return s;
+  }
+  if (h->nbSlots == h->maxSlots) {
+    int32_t max = h->maxSlots ? h->maxSlots * 2 : 256;
+    if (max > RM_MAX_OBJECTS) max = RM_MAX_OBJECTS;
+    regSlotDef *slots = (regSlotDef *)gRealloc(h->slots, (int)(max * sizeof(regSlotDef)));
+    if (!slots) return -1;
+    h->slots = slots;
+    h->maxSlots = max;
+  }
+  memset(&h->slots[h->nbSlots], 0, sizeof(regSlotDef));
+  return h->nbSlots++;
+}
+
+static uint32_t fillSlot(regHeapDef *h, int32_t s, void *p, int32_t size, int kind, int owned,
+                         regFinalizeFunc finalize) {
+  regSlotDef *slot = &h->slots[s];
+  slot->ptr = p;
+  slot->size = size;
+  slot->kind = (uint8_t)kind;
+  slot->owned = (uint8_t)owned;
+  slot->finalize = finalize;
+  slot->nextFree = -1;
+  h->nbLive++;
+  indexPut(h, s);
+  return makeHandle(s, slot->gen, kind);
+}
+
+/* Empties a slot: its handle goes stale, it joins the end of the queue. */
+static void releaseSlot(regHeapDef *h, int32_t s) {
+  int32_t cell = indexFind(h, h->slots[s].ptr);
+  if (cell >= 0) h->index[cell] = -1;
+  regSlotDef *slot = &h->slots[s];
+  slot->ptr = NULL;
+  slot->gen++;
+  slot->finalize = NULL;
+  slot->nextFree = -1;
+  if (h->freeTail >= 0)
+    h->slots[h->freeTail].nextFree = s;
+  else
+    h->freeHead = s;
+  h->freeTail = s;
+  h->nbLive--;
+}
+
+/* Guarded blocks: 4 bytes of padding, the front guard, the usable bytes
+   (8-byte aligned), the end guard. */
+static inline uint32_t *frontGuard(void *p) { return (uint32_t *)p - 1; }
+static inline uint32_t *endGuard(void *p, int32_t size) {
+  return (uint32_t *)((unsigned char *)p + size);
+}
+static inline void *blockStart(void *p) { return (unsigned char *)p - 8; }
+
+static void *newBlock(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize,
+                      uint32_t *handle) {
+  if (handle) *handle = 0;
+  if (bytes < 0 || bytes > RM_MAX_HEAP_BYTES) return NULL;
+  int32_t size = (int32_t)(((int64_t)bytes + 3) / 4 * 4);
+  if (m->heap.bytes + size > RM_MAX_HEAP_BYTES) return NULL;
+  int32_t s = takeSlot(&m->heap);
+  if (s < 0) return NULL;
+  unsigned char *block = (unsigned char *)gMalloc(size + 12);
+  if (!block) {
+    regHeapDef *h = &m->heap;
+    h->slots[s].nextFree = -1;
+    if (h->freeTail >= 0)
+      h->slots[h->freeTail].nextFree = s;
+    else
+      h->freeHead = s;
+    h->freeTail = s;
+    return NULL;
+  }
+  void *p = block + 8;
+  memset(p, 0, (size_t)size);
+  *frontGuard(p) = HEAP_GUARD;
+  *endGuard(p, size) = HEAP_GUARD;
+  m->heap.bytes += size;
+  uint32_t h = fillSlot(&m->heap, s, p, size, kind, 1, finalize);
+  if (handle) *handle = h;
+  return p;
+}
+
+/* Frees an owned slot's block after its finalizer, checking the guards. */
+static void freeSlotBlock(regMachineDef *m, int32_t s, int check) {
+  regSlotDef *slot = &m->heap.slots[s];
+  void *p = slot->ptr;
+  int32_t size = slot->size;
+  regFinalizeFunc finalize = slot->finalize;
+  if (finalize) finalize(m, p);
+  if (check) {
+    if (*frontGuard(p) != HEAP_GUARD) regMachineError(m, "Block overwrited at the beginning");
+    if (*endGuard(p, size) != HEAP_GUARD) regMachineError(m, "Block overwrited at the end");
+  }
+  m->heap.bytes -= size;
+  releaseSlot(&m->heap, s);
+  gFree(blockStart(p));
+}
+
+void *regMachineMalloc(regMachineDef *m, int32_t bytes) {
+  return newBlock(m, bytes, RM_KIND_BUFFER, NULL, NULL);
+}
+
+void *regMachineNewObject(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize,
+                          uint32_t *handle) {
+  if (kind <= RM_KIND_NONE || kind >= RM_KIND_COUNT) {
+    if (handle) *handle = 0;
+    return NULL;
+  }
+  return newBlock(m, bytes, kind, finalize, handle);
+}
+
+void regMachineFree(regMachineDef *m, void *p) {
+  int32_t cell = indexFind(&m->heap, p);
+  int32_t s = cell >= 0 ? m->heap.index[cell] - 1 : -1;
+  if (s < 0 || !m->heap.slots[s].owned) {
+    regMachineError(m, "Free non allocated block");
+    return;
+  }
+  freeSlotBlock(m, s, 1);
+}
+
+int regMachineIsAllocated(regMachineDef *m, const void *p) {
+  int32_t cell = indexFind(&m->heap, p);
+  return cell >= 0 && m->heap.slots[m->heap.index[cell] - 1].owned;
+}
+
+void *regMachineResizeObject(regMachineDef *m, uint32_t handle, int32_t bytes) {
+  regSlotDef *slot = handleSlot(m, handle);
+  if (!slot || !slot->owned || bytes < 0 || bytes > RM_MAX_HEAP_BYTES) return NULL;
+  int32_t size = (int32_t)(((int64_t)bytes + 3) / 4 * 4);
+  if (m->heap.bytes - slot->size + size > RM_MAX_HEAP_BYTES) return NULL;
+  unsigned char *block = (unsigned char *)gMalloc(size + 12);
+  if (!block) return NULL;
+  void *p = block + 8;
+  void *old = slot->ptr;
+  memcpy(p, old, (size_t)(size < slot->size ? size : slot->size));
+  if (size > slot->size) memset((unsigned char *)p + slot->size, 0, (size_t)(size - slot->size));
+  *frontGuard(p) = HEAP_GUARD;
+  *endGuard(p, size) = HEAP_GUARD;
+  int32_t s = (int32_t)(slot - m->heap.slots);
+  int32_t cell = indexFind(&m->heap, old);
+  if (cell >= 0) m->heap.index[cell] = -1;
+  m->heap.bytes += size - slot->size;
+  slot->ptr = p;
+  slot->size = size;
+  indexPut(&m->heap, s);
+  gFree(blockStart(old));
+  return p;
+}
+
+int regMachineHandleKind(regMachineDef *m, uint32_t handle) {
+  regSlotDef *s = handleSlot(m, handle);
+  return s ? (int)s->kind : (int)RM_KIND_NONE;
+}
+
+int regMachineFreeObject(regMachineDef *m, uint32_t handle, int kind) {
+  regSlotDef *s = handleSlot(m, handle);
+  if (!s || !s->owned || s->kind != kind) {
+    regMachineError(m, "Free non allocated block");
+    return 0;
+  }
+  freeSlotBlock(m, (int32_t)(s - m->heap.slots), 1);
+  return 1;
+}
+
+uint32_t regMachineHandleOf(regMachineDef *m, const void *p) {
+  int32_t cell = indexFind(&m->heap, p);
+  if (cell < 0) return 0;
+  int32_t s = m->heap.index[cell] - 1;
+  return makeHandle(s, m->heap.slots[s].gen, m->heap.slots[s].kind);
+}
+
+uint32_t regMachineHostHandle(regMachineDef *m, void *p, int kind) {
+  if (!p || kind <= RM_KIND_NONE || kind >= RM_KIND_COUNT) return 0;
+  int32_t cell = indexFind(&m->heap, p);
+  if (cell >= 0) {
+    regSlotDef *slot = &m->heap.slots[m->heap.index[cell] - 1];
+    /* The address now names another record: the old handle goes stale. */
+    if (slot->owned) return 0;
+    if (slot->kind == kind) return makeHandle(m->heap.index[cell] - 1, slot->gen, kind);
+    releaseSlot(&m->heap, m->heap.index[cell] - 1);
+  }
+  int32_t s = takeSlot(&m->heap);
+  if (s < 0) return 0;
+  return fillSlot(&m->heap, s, p, 0, kind, 0, NULL);
+}
+
+void regMachineForgetHost(regMachineDef *m, void *p) {
+  int32_t cell = indexFind(&m->heap, p);
+  if (cell < 0) return;
+  int32_t s = m->heap.index[cell] - 1;
+  if (!m->heap.slots[s].owned) releaseSlot(&m->heap, s);
+}
+
+void freeRegMachine(regMachineDef *m) {
+  if (!m) return;
+  regHeapDef *h = &m->heap;
+  for (int32_t s = 0; s < h->nbSlots; s++) {
+    regSlotDef *slot = &h->slots[s];
+    if (!slot->ptr || !slot->owned) continue;
+    if (slot->finalize) slot->finalize(m, slot->ptr);
+    gFree(blockStart(slot->ptr));
+  }
+  gFree(h->slots);
+  gFree(h->index);
+  gFree(m->code);
+  gFree(m->data);
+  gFree(m->breakpoints);
+  gFree(m->hostFuncs);
+  gFree(m->decoded);
+  memset(m, 0, sizeof *m);
+}
+
+/* ---- breakpoints ---- */
+
+regMachineDef *regMachineAddBreakpoint(regMachineDef *m, int32_t adr) {
+  int32_t *bp = (int32_t *)gMalloc((int)((m->nbBreakpoints + 1) * sizeof(int32_t)));
+  if (!bp) return m;
+  if (m->nbBreakpoints) memcpy(bp, m->breakpoints, (size_t)m->nbBreakpoints * sizeof(int32_t));
+  bp[m->nbBreakpoints++] = adr;
+  gFree(m->breakpoints);
+  m->breakpoints = bp;
+  return m;
+}
+
+int regMachineRmBreakpoint(regMachineDef *m, int32_t adr) {
+  for (int32_t i = 0; i < m->nbBreakpoints; i++) {
+    if (m->breakpoints[i] != adr) continue;
+    memmove(&m->breakpoints[i], &m->breakpoints[i + 1],
+            (size_t)(m->nbBreakpoints - i - 1) * sizeof(int32_t));
+    m->nbBreakpoints--;
+    return 1;
+  }
+  return 0;
+}
+
+static int atBreakpoint(const regMachineDef *m) {
+  for (int32_t i = 0; i < m->nbBreakpoints; i++)
+    if (m->breakpoints[i] == m->pc) return 1;
+  return 0;
+}
+
+/* ---- the interpreter ---- */
+
+/* The running state kept in locals while the interpreter loops; written
+   back to the machine before anything outside the loop can look at it. */
+typedef struct {
+  regMachineDef *m;
+  const uint32_t *code;
+  uint32_t codeSize;
+  int32_t *data;
+  uint32_t dataSize;
+  int32_t *r;
+  int32_t pc;
+} cpuDef;
+
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+
+/* A fault ends the run: the machine's pc is the local one. */
+static void cpuFault(cpuDef *c, const char *text, int reason) {
+  c->m->pc = c->pc;
+  fault(c->m, text, reason);
+}
+
+/* The next code word; a fetch outside the code is a fault. */
+static ALWAYS_INLINE int fetch(cpuDef *c, int32_t *w) {
+  if ((uint32_t)c->pc >= c->codeSize) {
+    cpuFault(c, "Illegal Address", RM_STOP_FAULT);
+    return 0;
+  }
+  *w = (int32_t)c->code[c->pc++];
+  return 1;
+}
+
+static ALWAYS_INLINE int inCpuData(const cpuDef *c, int32_t a) { return (uint32_t)a < c->dataSize; }
+
+/* Whether a source mode takes an extension word. */
+static inline int srcHasExt(uint32_t mode) {
+  return mode == 0 || mode == 2 || mode == 4 || mode == 5;
+}
+
+/* The destination operand's cell, or null (reported) when it cannot be
+   decoded; extension words are consumed either way. */
+static ALWAYS_INLINE int32_t *dstCell(cpuDef *c, uint32_t w) {
+  int32_t imm, a;
+  int rd = (w >> 8) & 15;
+  switch (w & 15) {
+    case RM_DST_REG:
+      return &c->r[rd];
+    case RM_DST_IDX:
+      if (!fetch(c, &imm)) return NULL;
+      a = wrapAdd(c->r[rd], imm);
+      break;
+    case RM_DST_ABS:
+      if (!fetch(c, &imm)) return NULL;
+      a = imm;
+      break;
+    case RM_DST_IND:
+      a = c->r[rd];
+      break;
+    case RM_DST_IDXIND:
+      if (!fetch(c, &imm)) return NULL;
+      a = wrapAdd(c->r[rd], imm);
+      if (!inCpuData(c, a)) {
+        regMachineError(c->m, "Illegal Memory Read");
+        return NULL;
+      }
+      a = c->data[a];
+      break;
+    case RM_DST_FLAG:
+      return (int32_t *)&c->m->flag;
+    default:
+      regMachineError(c->m, "ASM illegal dst mode");
+      return NULL;
+  }
+  if (!inCpuData(c, a)) {
+    regMachineError(c->m, "Illegal Memory Write");
+    return NULL;
+  }
+  return &c->data[a];
+}
+
+/* The source operand's value; 0 (reported) when it cannot be decoded. */
+static ALWAYS_INLINE int srcValue(cpuDef *c, uint32_t w, int32_t *v) {
+  int32_t imm, a;
+  int rs = (w >> 12) & 15;
+  switch ((w >> 4) & 15) {
+    case RM_SRC_IMM:
+      return fetch(c, v);
+    case RM_SRC_REG:
+      *v = c->r[rs];
+      return 1;
+    case RM_SRC_IDX:
+      if (!fetch(c, &imm)) return 0;
+      a = wrapAdd(c->r[rs], imm);
+      break;
+    case RM_SRC_ABS:
+      if (!fetch(c, &imm)) return 0;
+      a = imm;
+      break;
+    case RM_SRC_IND:
+      a = c->r[rs];
+      break;
+    case RM_SRC_IDXIND:
+      if (!fetch(c, &imm)) return 0;
+      a = wrapAdd(c->r[rs], imm);
+      if (!inCpuData(c, a)) {
+        regMachineError(c->m, "Illegal Memory Read");
+        return 0;
+      }
+      a = c->data[a];
+      break;
+    case RM_SRC_FLAG:
+      *v = (int32_t)c->m->flag;
+      return 1;
+    default:
+      regMachineError(c->m, "ASM illegal src mode");
+      return 0;
+  }
+  if (!inCpuData(c, a)) {
+    regMachineError(c->m, "Illegal Memory Read");
+    return 0;
+  }
+  *v = c->data[a];
+  return 1;
+}
+
+/* Both operands of a two-operand instruction. With the flag as destination
+   the source is not decoded and reads as 0. 0 when either failed (the
+   source's extension word is still consumed). */
+static ALWAYS_INLINE int twoOperands(cpuDef *c, uint32_t w, int32_t **d, int32_t *s) {
+  *d = dstCell(c, w);
+  if ((w & 15) == RM_DST_FLAG) {
+    *s = 0;
+    return 1;
+  }
+  if (!*d) {
+    int32_t skip;
+    if (c->m->stopReason == RM_RUNNING && srcHasExt((w >> 4) & 15)) fetch(c, &skip);
+    return 0;
+  }
+  return srcValue(c, w, s);
+}
+
+/* Pushes v: "Stack Overflow" (a fault) below the reserve, "Illegal Memory
+   Write" for a stack pointer outside the data memory. */
+static ALWAYS_INLINE int push(cpuDef *c, int32_t v) {
+  int32_t sp = c->r[15];
+  if (sp < c->m->stackLimit) {
+    cpuFault(c, "Stack Overflow", RM_STOP_FAULT);
+    return 0;
+  }
+  if (!inCpuData(c, sp)) {
+    regMachineError(c->m, "Illegal Memory Write");
+    return 0;
+  }
+  c->data[sp] = v;
+  c->r[15] = sp - 1;
+  return 1;
+}
+
+static ALWAYS_INLINE int canPop(const cpuDef *c) {
+  return c->r[15] >= 0 && (int64_t)c->r[15] < (int64_t)c->dataSize - 1;
+}
+
+/* A host call of the machine: R0 holds the argument count, R15 the stack
+   pointer under the arguments, pc is past the instruction. A host function
+   may run the machine again: the caller reloads whatever it keeps. */
+static ALWAYS_INLINE void sysCallAt(regMachineDef *m, int32_t index) {
+  int32_t n = m->r[0];
+  if (n < 0 || n > 7) {
+    regMachineError(m, "SYS_CALL : Illegal number of parameters");
+    return;
+  }
+  if (index < 0 || index >= m->nbHostFuncs) {
+    regMachineError(m, "SYS_CALL : Illegal Address");
+    return;
+  }
+  int32_t sp = m->r[15];
+  if (n > 0 && (sp < -1 || (int64_t)sp + n >= (int64_t)m->dataSize)) {
+    regMachineError(m, "Illegal Memory Read");
+    return;
+  }
+  int32_t args[7] = {0, 0, 0, 0, 0, 0, 0};
+  for (int32_t i = 0; i < n; i++) args[i] = m->data[sp + 1 + i];
+  int32_t base = m->stackBase;
+  m->stackBase = sp;
+  int32_t result = m->hostFuncs[index](m, args);
+  m->stackBase = base;
+  m->r[0] = result;
+  if (m->abortRun) m->stopReason = m->abortRun;
+}
+
+static void sysCall(cpuDef *c, int32_t index) {
+  regMachineDef *m = c->m;
+  m->pc = c->pc;
+  sysCallAt(m, index);
+  c->pc = m->pc;
+  c->code = m->code;
+  c->codeSize = (uint32_t)m->codeSize;
+  c->data = m->data;
+  c->dataSize = (uint32_t)m->dataSize;
+}
+
+static void freeInstr(cpuDef *c, uint32_t w) {
+  int form = w & 7;
+  if (form >= 4) {
+    int32_t skip;
+    if (!fetch(c, &skip)) return;
+  }
+  if (form == 0) return;
+  if (form == 1) {
+    regMachineFreeObject(c->m, (uint32_t)c->r[(w >> 4) & 15], RM_KIND_BLOCK);
+    return;
+  }
+  /* Forms that would read host memory: no host address is a word here. */
+  regMachineError(c->m, "Free non allocated block");
+}
+
+static ALWAYS_INLINE int compareFlag(int op, int32_t d, int32_t s) {
+  switch (op) {
+    case RM_ISG:
+      return d > s;
+    case RM_ISGE:
+      return d >= s;
+    case RM_ISE:
+      return d == s;
+    case RM_ISLE:
+      return d <= s;
+    case RM_ISL:
+      return d < s;
+    default:
+      return d != s;
+  }
+}
+
+static ALWAYS_INLINE int compareFlagF(int op, float d, float s) {
+  switch (op) {
+    case RM_ISGF:
+      return d > s;
+    case RM_ISGEF:
+      return d >= s;
+    case RM_ISEF:
+      return d == s;
+    case RM_ISLEF:
+      return d <= s;
+    case RM_ISLF:
+      return d < s;
+    default:
+      return d != s;
+  }
+}
+
+static ALWAYS_INLINE int jumpTarget(cpuDef *c, int32_t *target, const char *message) {
+  if (!fetch(c, target)) return 0;
+  if ((uint32_t)*target >= c->codeSize) {
+    regMachineError(c->m, message);
+    return 0;
+  }
+  return 1;
+}
+
+/* Executes up to maxSteps instructions, stopping after a step that stops
+   the machine or, with breaks, reaches a breakpoint. Returns the count of
+   instructions executed; the machine's stopReason says why it ended
+   (RM_RUNNING when the count ran out). */
+static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
+  cpuDef cpu = {m, m->code, (uint32_t)m->codeSize, m->data, (uint32_t)m->dataSize, m->r, m->pc};
+  cpuDef *c = &cpu;
+  int32_t n = 0;
+  while (n < maxSteps) {
+    n++;
+    if ((uint32_t)c->pc >= c->codeSize) {
+      cpuFault(c, "Illegal Address", RM_STOP_FAULT);
+      break;
+    }
+    uint32_t w = c->code[c->pc++];
+    int32_t op = (int32_t)w >> 16;
+    int32_t *d, s, t;
+    switch (op) {
+      case RM_HALT:
+        c->pc--;
+        m->stopReason = RM_STOP_HALT;
+        break;
+      case RM_MOV:
+        if (twoOperands(c, w, &d, &s)) *d = s;
+        break;
+      case RM_MOVC:
+        if (twoOperands(c, w, &d, &s)) *d = s != 0;
+        break;
+      case RM_ADD:
+        if (twoOperands(c, w, &d, &s)) *d = wrapAdd(*d, s);
+        break;
+      case RM_SUB:
+        if (twoOperands(c, w, &d, &s)) *d = wrapSub(*d, s);
+        break;
+      case RM_MULT:
+        if (twoOperands(c, w, &d, &s)) *d = wrapMul(*d, s);
+        break;
+      case RM_ADDF:
+        if (twoOperands(c, w, &d, &s)) *d = floatWord(wordFloat(*d) + wordFloat(s));
+        break;
+      case RM_SUBF:
+        if (twoOperands(c, w, &d, &s)) *d = floatWord(wordFloat(*d) - wordFloat(s));
+        break;
+      case RM_MULTF:
+        if (twoOperands(c, w, &d, &s)) *d = floatWord(wordFloat(*d) * wordFloat(s));
+        break;
+      case RM_DIV:
+      case RM_MOD:
+        if (!twoOperands(c, w, &d, &s)) break;
+        if (s == 0) {
+          regMachineError(m, "Division by 0");
+          break;
+        }
+        /* INT_MIN / -1 wraps to INT_MIN, its remainder is 0. */
+        if (s == -1)
+          *d = op == RM_DIV ? wrapSub(0, *d) : 0;
+        else
+          *d = op == RM_DIV ? *d / s : *d % s;
+        break;
+      case RM_DIVF:
+        if (!twoOperands(c, w, &d, &s)) break;
+        if (wordFloat(s) == 0.0f) {
+          regMachineError(m, "Division By 0");
+          break;
+        }
+        *d = floatWord(wordFloat(*d) / wordFloat(s));
+        break;
+      case RM_AND:
+        if (twoOperands(c, w, &d, &s)) *d &= s;
+        break;
+      case RM_OR:
+        if (twoOperands(c, w, &d, &s)) *d |= s;
+        break;
+      case RM_XOR:
+        if (twoOperands(c, w, &d, &s)) *d ^= s;
+        break;
+      case RM_RSHIFT:
+        if (twoOperands(c, w, &d, &s)) *d = *d >> (s & 31);
+        break;
+      case RM_LSHIFT:
+        if (twoOperands(c, w, &d, &s)) *d = (int32_t)((uint32_t)*d << (s & 31));
+        break;
+      case RM_NEG:
+        if ((d = dstCell(c, w))) *d = wrapSub(0, *d);
+        break;
+      case RM_NEGF:
+        if ((d = dstCell(c, w))) *d = (int32_t)((uint32_t)*d ^ 0x80000000u);
+        break;
+      case RM_NOT:
+        if ((d = dstCell(c, w))) *d = ~*d;
+        break;
+      case RM_NOTB:
+        if ((d = dstCell(c, w))) *d = *d == 1 ? 0 : 1;
+        break;
+      case RM_DEC:
+        if ((d = dstCell(c, w))) *d = wrapSub(*d, 1);
+        break;
+      case RM_INC:
+        if ((d = dstCell(c, w))) *d = wrapAdd(*d, 1);
+        break;
+      case RM_ISG:
+      case RM_ISGE:
+      case RM_ISE:
+      case RM_ISLE:
+      case RM_ISL:
+      case RM_ISNE:
+        if (twoOperands(c, w, &d, &s)) m->flag = (uint32_t)compareFlag(op, *d, s);
+        break;
+      case RM_ISGF:
+      case RM_ISGEF:
+      case RM_ISEF:
+      case RM_ISLEF:
+      case RM_ISLF:
+      case RM_ISNEF:
+        if (twoOperands(c, w, &d, &s))
+          m->flag = (uint32_t)compareFlagF(op, wordFloat(*d), wordFloat(s));
+        break;
+      case RM_JMP:
+        if (jumpTarget(c, &t, "JMP : Illegal Address")) c->pc = t;
+        break;
+      case RM_JT:
+        if (jumpTarget(c, &t, "JT : Illegal Address") && m->flag) c->pc = t;
+        break;
+      case RM_JF:
+        if (jumpTarget(c, &t, "JF : Illegal Address") && !m->flag) c->pc = t;
+        break;
+      case RM_CALL:
+        if (jumpTarget(c, &t, "CALL : Illegal Address") && push(c, c->pc)) c->pc = t;
+        break;
+      case RM_RET:
+        if (!canPop(c)) {
+          regMachineError(m, "RET : Stack Underflow");
+          break;
+        }
+        t = c->data[c->r[15] + 1];
+        if ((uint32_t)t >= c->codeSize) {
+          char text[48];
+          snprintf(text, sizeof text, "RET : Illegal Address (0x%04x)", (unsigned)t);
+          regMachineError(m, text);
+          break;
+        }
+        c->r[15]++;
+        c->pc = t;
+        break;
+      case RM_NOP:
+        break;
+      case RM_PUSH:
+        if (twoOperands(c, w, &d, &s)) push(c, s);
+        break;
+      case RM_POP:
+        if (!(d = dstCell(c, w))) break;
+        if (!canPop(c)) {
+          regMachineError(m, "POP : Stack Underflow");
+          break;
+        }
+        c->r[15]++;
+        *d = c->data[c->r[15]];
+        break;
+      case RM_FLAG:
+        c->r[(w >> 8) & 15] = m->flag != 0;
+        break;
+      case RM_MOVR: {
+        if (!fetch(c, &t)) break;
+        int from = (w >> 8) & 15, to = (w >> 4) & 15;
+        int64_t bytes = t;
+        int64_t room = 4 * (16 - (from > to ? from : to));
+        if (bytes > room) bytes = room;
+        if (bytes > 0) memmove((char *)&c->r[to], (char *)&c->r[from], (size_t)bytes);
+        break;
+      }
+      case RM_NEW:
+        if (twoOperands(c, w, &d, &s)) {
+          uint32_t h = 0;
+          newBlock(m, s, RM_KIND_BLOCK, NULL, &h);
+          *d = (int32_t)h;
+        }
+        break;
+      case RM_FREE:
+        freeInstr(c, w);
+        break;
+      case RM_SYSCALL:
+        if (fetch(c, &t)) sysCall(c, t);
+        break;
+      case RM_STACK: {
+        if (!fetch(c, &t) || t == 0) break;
+        int32_t sp = c->r[15];
+        if (t < 0 || !inCpuData(c, sp) || (int64_t)sp - t + 1 < m->stackLimit) {
+          cpuFault(c, "Stack Overflow", RM_STOP_FAULT);
+          break;
+        }
+        memset(&c->data[sp - t + 1], 0, (size_t)t * 4);
+        c->r[15] = sp - t;
+        break;
+      }
+      default:
+        m->stopReason = RM_STOP_UNKNOWN;
+        m->pc = c->pc;
+        regMachineError(m, "Unknow instruction");
+        break;
+    }
+    if (m->stopReason != RM_RUNNING) break;
+    if (breaks) {
+      m->pc = c->pc;
+      if (atBreakpoint(m)) {
+        m->stopReason = RM_STOP_BREAKPOINT;
+        break;
+      }
+    }
+  }
+  m->pc = c->pc;
+  return n;
+}
+
+/* ---- the fast interpreter ----
+   Runs without breakpoints execute decoded instructions: each code position
+   keeps its words, its operands sorted into registers (R), data words at a
+   register plus an offset (M) and immediates (I), and the handler for that
+   combination. An entry is used only while the code still holds the words
+   it was made from. Anything unusual (an error, a rare mode or instruction)
+   goes to the step above, which reports exactly as it always does. */
+
+/* Handlers of the decoded instructions. */
+enum {
+  H_SLOW,
+  H_HALT,
+  H_NOP,
+  H_JMP,
+  H_JT,
+  H_JF,
+  H_CALL,
+  H_RET,
+  H_STACK,
+  H_SYSCALL,
+  H_PUSH_I,
+  H_PUSH_R,
+  H_PUSH_M,
+  H_POP_R,
+  H_POP_M,
+  H_INC_R,
+  H_INC_M,
+  H_DEC_R,
+  H_DEC_M,
+  H_NEG_R,
+  H_NEG_M,
+  H_TWO /* then six handlers per two-operand instruction of fastTwo */
+};
+
+/* Two-operand instructions with decoded handlers, in handler order. */
+static const int32_t fastTwo[] = {RM_MOV,  RM_ADD,   RM_SUB,  RM_MULT,  RM_AND,    RM_OR,
+                                  RM_XOR,  RM_ADDF,  RM_SUBF, RM_MULTF, RM_LSHIFT, RM_RSHIFT,
+                                  RM_ISG,  RM_ISGE,  RM_ISE,  RM_ISLE,  RM_ISL,    RM_ISNE,
+                                  RM_ISGF, RM_ISGEF, RM_ISEF, RM_ISLEF, RM_ISLF,   RM_ISNEF};
+#define NB_FAST_TWO ((int)(sizeof fastTwo / sizeof fastTwo[0]))
+
+/* Operand kinds. */
+enum { K_R = 0, K_M = 1, K_I = 2, K_BAD = 3 };
+
+typedef struct regOpDef {
+  const void *target; /* the handler's code in the interpreter */
+  uint32_t word;      /* the instruction word */
+  uint32_t w1, w2;    /* its extension words, as many as len - 1 */
+  int32_t x, y;       /* destination offset or jump target, source offset or immediate */
+  uint8_t h;          /* handler */
+  uint8_t a, b;       /* destination and source registers; 16 reads as 0 */
+  uint8_t len;        /* words */
+} regOpDef;
+
+/* Sorts the destination field into R or M (register a plus offset x). */
+static int decodeDst(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e) {
+  int rd = (w >> 8) & 15;
+  switch (w & 15) {
+    case RM_DST_REG:
+      e->a = (uint8_t)rd;
+      return K_R;
+    case RM_DST_IND:
+      e->a = (uint8_t)rd;
+      e->x = 0;
+      return K_M;
+    case RM_DST_ABS:
+    case RM_DST_IDX:
+      if (pc + e->len >= m->codeSize) return K_BAD;
+      e->x = (int32_t)(e->len == 1 ? (e->w1 = m->code[pc + 1]) : (e->w2 = m->code[pc + 2]));
+      e->len++;
+      e->a = (w & 15) == RM_DST_ABS ? 16 : (uint8_t)rd;
+      return K_M;
+    default:
+      return K_BAD;
+  }
+}
+
+/* Sorts the source field into R, M (register b plus offset y) or I (y). */
+static int decodeSrc(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e) {
+  int rs = (w >> 12) & 15, mode = (w >> 4) & 15;
+  if (mode == RM_SRC_REG) {
+    e->b = (uint8_t)rs;
+    return K_R;
+  }
+  if (mode == RM_SRC_IND) {
+    e->b = (uint8_t)rs;
+    e->y = 0;
+    return K_M;
+  }
+  if (mode != RM_SRC_IMM && mode != RM_SRC_ABS && mode != RM_SRC_IDX) return K_BAD;
+  if (pc + e->len >= m->codeSize) return K_BAD;
+  e->y = (int32_t)(e->len == 1 ? (e->w1 = m->code[pc + 1]) : (e->w2 = m->code[pc + 2]));
+  e->len++;
+  if (mode == RM_SRC_IMM) return K_I;
+  e->b = mode == RM_SRC_ABS ? 16 : (uint8_t)rs;
+  return K_M;
+}
+
+__attribute__((noinline)) static void decodeOp(const regMachineDef *m, int32_t pc, regOpDef *e) {
+  uint32_t w = m->code[pc];
+  memset(e, 0, sizeof *e);
+  e->word = w;
+  e->len = 1;
+  int32_t op = (int32_t)w >> 16;
+  int dk, sk;
+  switch (op) {
+    case RM_HALT:
+      e->h = H_HALT;
+      return;
+    case RM_NOP:
+      e->h = H_NOP;
+      return;
+    case RM_RET:
+      e->h = H_RET;
+      return;
+    case RM_JMP:
+    case RM_JT:
+    case RM_JF:
+    case RM_CALL:
+    case RM_STACK:
+    case RM_SYSCALL:
+      if (pc + 1 >= m->codeSize) return;
+      e->w1 = m->code[pc + 1];
+      e->x = (int32_t)e->w1;
+      e->len = 2;
+      if (op == RM_STACK)
+        e->h = H_STACK;
+      else if (op == RM_SYSCALL)
+        e->h = H_SYSCALL;
+      else if ((uint32_t)e->x < (uint32_t)m->codeSize)
+        e->h = op == RM_JMP ? H_JMP : op == RM_JT ? H_JT : op == RM_JF ? H_JF : H_CALL;
+      return;
+    case RM_PUSH:
+      if ((w & 15) != RM_DST_REG) return;
+      sk = decodeSrc(m, pc, w, e);
+      if (sk != K_BAD) e->h = (uint8_t)(sk == K_I ? H_PUSH_I : sk == K_R ? H_PUSH_R : H_PUSH_M);
+      return;
+    case RM_POP:
+    case RM_INC:
+    case RM_DEC:
+    case RM_NEG:
+      dk = decodeDst(m, pc, w, e);
+      if (dk == K_BAD) return;
+      e->h = (uint8_t)((op == RM_POP   ? H_POP_R
+                        : op == RM_INC ? H_INC_R
+                        : op == RM_DEC ? H_DEC_R
+                                       : H_NEG_R) +
+                       dk);
+      return;
+    default:
+      for (int i = 0; i < NB_FAST_TWO; i++) {
+        if (fastTwo[i] != op) continue;
+        dk = decodeDst(m, pc, w, e);
+        sk = dk == K_BAD ? K_BAD : decodeSrc(m, pc, w, e);
+        if (sk != K_BAD) e->h = (uint8_t)(H_TWO + i * 6 + dk * 3 + sk);
+        return;
+      }
+  }
+}
+
+/* The decoded table, sized to the code. Null when it cannot be made. */
+static regOpDef *decodedTable(regMachineDef *m) {
+  if (m->decoded && m->decodedSize == m->codeSize) return m->decoded;
+  gFree(m->decoded);
+  m->decoded = NULL;
+  m->decodedSize = 0;
+  if (m->codeSize <= 0) return NULL;
+  /* Zeroed entries hold word 0 with length 0: they never match. */
+  m->decoded = (regOpDef *)zeroBlock((int64_t)m->codeSize * (int64_t)sizeof(regOpDef));
+  if (m->decoded) m->decodedSize = m->codeSize;
+  return m->decoded;
+}
+
+static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
+  regOpDef *ops = decodedTable(m);
+  if (!ops || m->dataSize <= 0) return execute(m, maxSteps, 0);
+  const uint32_t *code = m->code;
+  uint32_t codeSize = (uint32_t)m->codeSize;
+  int32_t *data = m->data;
+  uint32_t dataSize = (uint32_t)m->dataSize;
+  int32_t *R = m->r;
+  R[16] = 0;
+  uint32_t flag = m->flag;
+  int32_t pc = m->pc;
+  int32_t left = maxSteps; /* instructions this call may still start */
+  const regOpDef *e;
+
+#define TWO_LABELS(N) &&N##_RR, &&N##_RM, &&N##_RI, &&N##_MR, &&N##_MM, &&N##_MI
+  // clang-format off
+  static const void *const handlers[] = {
+      &&slow,      &&h_halt,    &&h_nop,     &&h_jmp,     &&h_jt,      &&h_jf,      &&h_call,
+      &&h_ret,     &&h_stack,   &&h_syscall, &&h_push_i,  &&h_push_r,  &&h_push_m,  &&h_pop_r,
+      &&h_pop_m,   &&h_inc_r,   &&h_inc_m,   &&h_dec_r,   &&h_dec_m,   &&h_neg_r,   &&h_neg_m,
+      TWO_LABELS(mov),   TWO_LABELS(add),    TWO_LABELS(sub),    TWO_LABELS(mult),
+      TWO_LABELS(band),  TWO_LABELS(bor),    TWO_LABELS(bxor),   TWO_LABELS(addf),
+      TWO_LABELS(subf),  TWO_LABELS(multf),  TWO_LABELS(lshift), TWO_LABELS(rshift),
+      TWO_LABELS(isg),   TWO_LABELS(isge),   TWO_LABELS(ise),    TWO_LABELS(isle),
+      TWO_LABELS(isl),   TWO_LABELS(isne),   TWO_LABELS(isgf),   TWO_LABELS(isgef),
+      TWO_LABELS(isef),  TWO_LABELS(islef),  TWO_LABELS(islf),   TWO_LABELS(isnef)};
+  // clang-format on
+  static_assert(sizeof handlers / sizeof handlers[0] == H_TWO + 6 * NB_FAST_TWO,
+                "one handler per decoded form");
+
+/* The data word at register r plus offset; out of range goes the slow way. */
+#define CELL(ptr, reg, off)                        \
+  do {                                             \
+    int32_t cellAdr_ = wrapAdd(R[reg], off);       \
+    if ((uint32_t)cellAdr_ >= dataSize) goto slow; \
+    ptr = &data[cellAdr_];                         \
+  } while (0)
+#define DISPATCH()                                                    \
+  do {                                                                \
+    if (left == 0 || (uint32_t)pc >= codeSize) goto out;              \
+    left--;                                                           \
+    e = &ops[pc];                                                     \
+    if (__builtin_expect(e->word != code[pc] || e->len == 0 ||        \
+                             (e->len > 1 && e->w1 != code[pc + 1]) || \
+                             (e->len > 2 && e->w2 != code[pc + 2]),   \
+                         0)) {                                        \
+      decodeOp(m, pc, &ops[pc]);                                      \
+      ops[pc].target = handlers[ops[pc].h];                           \
+    }                                                                 \
+    goto * e->target;                                                 \
+  } while (0)
+#define NEXT()    \
+  do {            \
+    pc += e->len; \
+    DISPATCH();   \
+  } while (0)
+#define TWO(N, BODY)            \
+  N##_RR : {                    \
+    int32_t *d = &R[e->a];      \
+    int32_t s = R[e->b];        \
+    BODY;                       \
+    NEXT();                     \
+  }                             \
+  N##_RM : {                    \
+    int32_t *d = &R[e->a], *sp; \
+    CELL(sp, e->b, e->y);       \
+    int32_t s = *sp;            \
+    BODY;                       \
+    NEXT();                     \
+  }                             \
+  N##_RI : {                    \
+    int32_t *d = &R[e->a];      \
+    int32_t s = e->y;           \
+    BODY;                       \
+    NEXT();                     \
+  }                             \
+  N##_MR : {                    \
+    int32_t *d;                 \
+    CELL(d, e->a, e->x);        \
+    int32_t s = R[e->b];        \
+    BODY;                       \
+    NEXT();                     \
+  }                             \
+  N##_MM : {                    \
+    int32_t *d, *sp;            \
+    CELL(d, e->a, e->x);        \
+    CELL(sp, e->b, e->y);       \
+    int32_t s = *sp;            \
+    BODY;                       \
+    NEXT();                     \
+  }                             \
+  N##_MI : {                    \
+    int32_t *d;                 \
+    CELL(d, e->a, e->x);        \
+    int32_t s = e->y;           \
+    BODY;                       \
+    NEXT();                     \
+  }
+#define FLT(v) wordFloat(v)
+
+  DISPATCH();
+
+  TWO(mov, *d = s)
+  TWO(add, *d = wrapAdd(*d, s))
+  TWO(sub, *d = wrapSub(*d, s))
+  TWO(mult, *d = wrapMul(*d, s))
+  TWO(band, *d &= s)
+  TWO(bor, *d |= s)
+  TWO(bxor, *d ^= s)
+  TWO(addf, *d = floatWord(FLT(*d) + FLT(s)))
+  TWO(subf, *d = floatWord(FLT(*d) - FLT(s)))
+  TWO(multf, *d = floatWord(FLT(*d) * FLT(s)))
+  TWO(lshift, *d = (int32_t)((uint32_t)*d << (s & 31)))
+  TWO(rshift, *d = *d >> (s & 31))
+  TWO(isg, flag = *d > s)
+  TWO(isge, flag = *d >= s)
+  TWO(ise, flag = *d == s)
+  TWO(isle, flag = *d <= s)
+  TWO(isl, flag = *d < s)
+  TWO(isne, flag = *d != s)
+  TWO(isgf, flag = FLT(*d) > FLT(s))
+  TWO(isgef, flag = FLT(*d) >= FLT(s))
+  TWO(isef, flag = FLT(*d) == FLT(s))
+  TWO(islef, flag = FLT(*d) <= FLT(s))
+  TWO(islf, flag = FLT(*d) < FLT(s))
+  TWO(isnef, flag = FLT(*d) != FLT(s))
+
+h_halt:
+  m->stopReason = RM_STOP_HALT;
+  goto out;
+h_nop:
+  NEXT();
+h_jmp:
+  pc = e->x;
+  DISPATCH();
+h_jt:
+  if (flag) {
+    pc = e->x;
+    DISPATCH();
+  }
+  NEXT();
+h_jf:
+  if (!flag) {
+    pc = e->x;
+    DISPATCH();
+  }
+  NEXT();
+h_call:
+  if (R[15] < m->stackLimit || (uint32_t)R[15] >= dataSize) goto slow;
+  data[R[15]--] = pc + 2;
+  pc = e->x;
+  DISPATCH();
+h_ret : {
+  int32_t sp = R[15];
+  if (sp < 0 || (uint32_t)sp + 1 >= dataSize || (uint32_t)data[sp + 1] >= codeSize) goto slow;
+  R[15] = sp + 1;
+  pc = data[sp + 1];
+  DISPATCH();
+}
+h_stack : {
+  int32_t sp = R[15], t = e->x;
+  if (t < 0 || (uint32_t)sp >= dataSize || (int64_t)sp - t + 1 < m->stackLimit) goto slow;
+  memset(&data[sp - t + 1], 0, (size_t)t * 4);
+  R[15] = sp - t;
+  NEXT();
+}
+h_push_i:
+h_push_r:
+h_push_m : {
+  int32_t v;
+  if (e->h == H_PUSH_I)
+    v = e->y;
+  else if (e->h == H_PUSH_R)
+    v = R[e->b];
+  else {
+    int32_t *sp;
+    CELL(sp, e->b, e->y);
+    v = *sp;
+  }
+  if (R[15] < m->stackLimit || (uint32_t)R[15] >= dataSize) goto slow;
+  data[R[15]--] = v;
+  NEXT();
+}
+h_pop_r:
+h_pop_m : {
+  int32_t *d = &R[e->a];
+  if (e->h == H_POP_M) CELL(d, e->a, e->x);
+  int32_t sp = R[15];
+  if (sp < 0 || (uint32_t)sp + 1 >= dataSize) goto slow;
+  R[15] = sp + 1;
+  *d = data[sp + 1];
+  NEXT();
+}
+h_inc_r:
+  R[e->a] = wrapAdd(R[e->a], 1);
+  NEXT();
+h_inc_m : {
+  int32_t *d;
+  CELL(d, e->a, e->x);
+  *d = wrapAdd(*d, 1);
+  NEXT();
+}
+h_dec_r:
+  R[e->a] = wrapSub(R[e->a], 1);
+  NEXT();
+h_dec_m : {
+  int32_t *d;
+  CELL(d, e->a, e->x);
+  *d = wrapSub(*d, 1);
+  NEXT();
+}
+h_neg_r:
+  R[e->a] = wrapSub(0, R[e->a]);
+  NEXT();
+h_neg_m : {
+  int32_t *d;
+  CELL(d, e->a, e->x);
+  *d = wrapSub(0, *d);
+  NEXT();
+}
+h_syscall:
+  m->flag = flag;
+  m->pc = pc + 2;
+  sysCallAt(m, e->x);
+  goto reload;
+
+slow:
+  /* The instruction at pc through the step that reports everything. */
+  m->flag = flag;
+  m->pc = pc;
+  execute(m, 1, 0);
+reload:
+  flag = m->flag;
+  pc = m->pc;
+  if (m->decoded != ops || m->decodedSize != m->codeSize) ops = decodedTable(m);
+  code = m->code;
+  codeSize = (uint32_t)m->codeSize;
+  data = m->data;
+  dataSize = (uint32_t)m->dataSize;
+  if (m->stopReason != RM_RUNNING || !ops) goto done;
+  DISPATCH();
+
+out:
+  m->flag = flag;
+  m->pc = pc;
+  if ((uint32_t)pc >= codeSize && left > 0) {
+    fault(m, "Illegal Address", RM_STOP_FAULT);
+    left--;
+  }
+done:
+  return maxSteps - left;
+#undef TWO_LABELS
+#undef CELL
+#undef DISPATCH
+#undef NEXT
+#undef TWO
+#undef FLT
+}
+
+int regMachineSingleStep(regMachineDef *m) {
+  m->stopReason = RM_RUNNING;
+  execute(m, 1, 0);
+  return m->stopReason == RM_RUNNING;
+}
+
+/* Runs in slices of RM_CHECK_STEPS instructions, checking the budget and
+   the stop function between slices. */
+static void run(regMachineDef *m, int breaks) {
+  m->stopReason = RM_RUNNING;
+  for (;;) {
+    m->steps += breaks ? execute(m, RM_CHECK_STEPS, 1) : executeFast(m, RM_CHECK_STEPS);
+    if (m->stopReason != RM_RUNNING) return;
+    if (m->budget > 0 && m->steps >= m->budget) {
+      fault(m, "Instruction Budget Exceeded", RM_STOP_BUDGET);
+      m->abortRun = RM_STOP_BUDGET;
+      return;
+    }
+    if (m->stopFunc && m->stopFunc(m->stopData)) {
+      fault(m, "Execution Stopped", RM_STOP_REQUEST);
+      m->abortRun = RM_STOP_REQUEST;
+      return;
+    }
+  }
+}
+
+void regMachineRun(regMachineDef *m) { run(m, m->nbBreakpoints > 0); }
+
+int regMachineRunNoBreak(regMachineDef *m) {
+  run(m, 0);
+  return 0;
+}
+
+/* ---- the disassembler ---- */
+
+static const regOpcodeDef *findOpcode(int32_t op) {
+  const regOpcodeDef *row = regOpcodeTable;
+  while (row->name[0] && row->opcode != op) row++;
+  return row->name[0] ? row : NULL;
+}
+
+/* The code word at adr, 0 outside the code. */
+static int32_t codeWord(const regMachineDef *m, int32_t adr) {
+  return (uint32_t)adr < (uint32_t)m->codeSize ? (int32_t)m->code[adr] : 0;
+}
+
+/* Appends printf output to the machine's text. */
+static void addText(regMachineDef *m, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+static void addText(regMachineDef *m, const char *format, ...) {
+  size_t used = strlen(m->disasm);
+  va_list args;
+  va_start(args, format);
+  vsnprintf(m->disasm + used, sizeof m->disasm - used, format, args);
+  va_end(args);
+}
+
+/* A destination in the forms of one-operand instructions (no trailing
+   blank); 0 when the mode has no such form. */
+static int oneOperandText(regMachineDef *m, uint32_t w, int32_t adr, int *len) {
+  int rd = (w >> 8) & 15;
+  switch (w & 15) {
+    case 0:
+      addText(m, "R%x", rd);
+      return 1;
+    case 1:
+      addText(m, "[0x%04x]", (unsigned)codeWord(m, adr + 1));
+      *len = 2;
+      return 1;
+    case 2:
+      addText(m, "[R%x]", rd);
+      return 1;
+    case 3:
+      addText(m, "[R%x+0x%04x]", rd, (unsigned)codeWord(m, adr + 1));
+      *len = 2;
+      return 1;
+    case 4:
+      addText(m, "[[R%x+0x%04x]]", rd, (unsigned)codeWord(m, adr + 1));
+      *len = 2;
+      return 1;
+    case 7:
+      addText(m, "flag");
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+/* A source operand whose extension word, when it has one, is at ext. */
+static void sourceText(regMachineDef *m, uint32_t w, int32_t ext, int *len) {
+  int rs = (w >> 12) & 15;
+  unsigned imm = (unsigned)codeWord(m, ext);
+  switch ((w >> 4) & 15) {
+    case 0:
+      addText(m, "0x%04x", imm);
+      (*len)++;
+      break;
+    case 1:
+      addText(m, "R%x", rs);
+      break;
+    case 2:
+      addText(m, "[0x%04x]", imm);
+      (*len)++;
+      break;
+    case 3:
+      addText(m, "[R%x]", rs);
+      break;
+    case 4:
+      addText(m, "[R%x+0x%04x]", rs, imm);
+      (*len)++;
+      break;
+    case 5:
+      addText(m, "[[R%x+0x%04x]]", rs, imm);
+      (*len)++;
+      break;
+    case 7:
+      addText(m, "flag");
+      break;
+    default:
+      break;
+  }
+}
+
+const char *regMachineDesassembleInstr(regMachineDef *m, int32_t adr, int *len) {
+  m->disasm[0] = 0;
+  *len = 1;
+  if ((uint32_t)adr >= (uint32_t)m->codeSize) return m->disasm;
+  uint32_t w = m->code[adr];
+  int32_t op = (int32_t)w >> 16;
+  const regOpcodeDef *row = findOpcode(op);
+  if (!row) {
+    addText(m, "unknow code : 0x%x", (unsigned)op);
+    return m->disasm;
+  }
+  addText(m, "%s", row->name);
+  if (row->nbOperands == 0) return m->disasm;
+  switch (op) {
+    case RM_NEG:
+    case RM_NEGF:
+    case RM_NOT:
+    case RM_DEC:
+    case RM_INC:
+    case RM_POP:
+    case RM_NOTB:
+    case RM_FREE:
+      if (oneOperandText(m, w, adr, len)) return m->disasm;
+      break;
+    case RM_JMP:
+    case RM_JT:
+    case RM_JF:
+    case RM_CALL:
+    case RM_SYSCALL:
+      addText(m, "0x%04x", (unsigned)codeWord(m, adr + 1));
+      *len = 2;
+      return m->disasm;
+    case RM_PUSH: {
+      uint32_t mode = (w >> 4) & 15;
+      if (mode <= 5 || mode == 7) {
+        sourceText(m, w, adr + 1, len);
+        return m->disasm;
+      }
+      break;
+    }
+    case RM_MOVR:
+      addText(m, "R%x R%x 0x%04x", (unsigned)(w >> 8) & 15, (unsigned)(w >> 12) & 15,
+              (unsigned)codeWord(m, adr + 1));
+      *len = 2;
+      return m->disasm;
+    default:
+      break;
+  }
+  /* Two operands, FLAG, NEW, STACK and the forms above without text. */
+  *len = 1;
+  int rd = (w >> 8) & 15;
+  unsigned imm = (unsigned)codeWord(m, adr + 1);
+  switch (w & 15) {
+    case 0:
+      addText(m, "R%x ", rd);
+      break;
+    case 1:
+      addText(m, "[0x%04x] ", imm);
+      (*len)++;
+      break;
+    case 2:
+      addText(m, "[R%x] ", rd);
+      break;
+    case 3:
+      addText(m, "[R%x+0x%04x] ", rd, imm);
+      (*len)++;
+      break;
+    case 4:
+      addText(m, "[[R%x+0x%04x]] ", rd, imm);
+      (*len)++;
+      break;
+    case 7:
+      addText(m, "flag ");
+      return m->disasm;
+    default:
+      break;
+  }
+  sourceText(m, w, adr + *len, len);
+  return m->disasm;
+}
+
+void regMachineDesassemble(regMachineDef *m, FILE *file) {
+  int32_t adr = 0;
+  while (adr < m->codeSize) {
+    int len;
+    const char *text = regMachineDesassembleInstr(m, adr, &len);
+    fprintf(file, "0x%08x   %s\n", (unsigned)adr, text);
+    if (m->code[adr] == RM_W_END) break;
+    adr += len;
+  }
+}

@@ -1,0 +1,336 @@
+// The embedding interface on compiled scripts: queries of functions and
+// globals, arguments and results, the stack after normal and stopped runs,
+// nested runs from a host function, runaway scripts, breakpoints by line,
+// messages, display functions and the HTML reference.
+#include "zkscript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tempdir.h"
+#include "zkmem.h"
+#include "zkscomp.h"
+#include "zksrst.h"
+
+namespace {
+
+void collect(const char* text, void* data) {
+  static_cast<std::vector<std::string>*>(data)->push_back(text);
+}
+
+// Host functions of the tests.
+int32_t twice(scriptMachineDef* m, int32_t f, int32_t x);
+// A handle made up from any word, as a faulty host or a stray word gives.
+uint32_t forge(scriptMachineDef*, int32_t word) { return (uint32_t)word; }
+void hostLibrary(scriptMachineDef* m) {
+  zkScriptRegisterType(m, "typedef int intFn(int a);", nullptr, nullptr);
+  zkScriptRegisterFunc(m, ZKS_HOST(twice), "extern funcdef int twice(intFn f, int x);", nullptr);
+  zkScriptRegisterFunc(m, ZKS_HOST(forge), "extern funcdef string forge(int word);", nullptr);
+}
+
+// A compiled script whose run-time errors are collected.
+class Compiled {
+ public:
+  explicit Compiled(const std::string& source, int debugInfo = 0) {
+    m = zkScriptNewMachine(debugInfo);
+    zkScriptAddStringCode(m, source.c_str());
+    result = zksCompile(nullptr, m, hostLibrary);
+    zkScriptRegisterErrorFunc(m, collect, &errors);
+  }
+  ~Compiled() { zkScriptFreeMachine(m); }
+  int32_t adr(const char* name) { return zkScriptGetFuncAdr(m, name); }
+  // The global of that name, found through the table's queries.
+  int global(const char* name) {
+    for (int n = 0; n < zkScriptNumGlobalVariables(m); n++)
+      if (strcmp(zkScriptGetGlobalVariableName(m, n), name) == 0) return n;
+    return -1;
+  }
+  int32_t& word(const char* name) { return *zkScriptGetGlobalVariableAdr(m, global(name)); }
+  int32_t sp() const { return m->cpu.r[15]; }
+  int32_t top() const { return m->cpu.dataSize - 1; }
+
+  scriptMachineDef* m;
+  int result;
+  std::vector<std::string> errors;
+};
+
+// Calls f twice through the embedding interface, each a run nested in the
+// one that called here; the second call starts from what the first left.
+int32_t twice(scriptMachineDef* m, int32_t f, int32_t x) {
+  for (int i = 0; i < 2; i++) {
+    zkScriptAddIntParam(m, x);
+    zkScriptRunFunc(m, f);
+    x = zkScriptGetIntParam(m);
+    zkScriptUnstack(m, 1);
+  }
+  return x;
+}
+
+const char* kSource =
+    "vardef int counter;\n"
+    "vardef int table[3];\n"
+    "vardef float ratio;\n"
+    "funcdef int sub(int a, int b)\n"
+    "{\n"
+    "  /* a comment line */\n"
+    "  return a - b;\n"
+    "}\n"
+    "funcdef void nothing(void) { }\n"
+    "funcdef float half(float f) { return f / 2.0; }\n"
+    "funcdef char code(char c) { return c; }\n"
+    "funcdef int addThree(int a) { counter = counter + 1; return a + 3; }\n"
+    "funcdef int nested(int x) { vardef int keep; keep = x * 100; return twice(&addThree, x) + "
+    "keep; }\n"
+    "funcdef int deep(int n) { if (n == 0) return 0; return twice(&deep, n - 1) + 1; }\n"
+    "funcdef void spin(void) { vardef int i; i = 0; while (true) i = i + 1; }\n"
+    "funcdef int down(int n) { return down(n + 1); }\n";
+
+TEST(ScriptEmbedding, AnswersQueriesOfFunctionsAndGlobals) {
+  Compiled s(kSource);
+  ASSERT_EQ(s.result, 1);
+  EXPECT_GT(s.adr("sub"), 0);
+  EXPECT_EQ(s.adr("missing"), 0);
+  EXPECT_EQ(zkScriptGetFuncNumParams(s.m, "sub"), 2);
+  EXPECT_EQ(zkScriptGetFuncNumParams(s.m, "missing"), -1);
+  EXPECT_STREQ(zkScriptGetFuncParamType(s.m, "half", 0), "float");
+  EXPECT_STREQ(zkScriptGetFuncParamType(s.m, "sub", 2), "");
+  EXPECT_STREQ(zkScriptGetFuncParamType(s.m, "sub", -1), "");
+  EXPECT_STREQ(zkScriptGetFuncReturnType(s.m, "nothing"), "void");
+  EXPECT_STREQ(zkScriptGetFuncReturnType(s.m, "half"), "float");
+  EXPECT_STREQ(zkScriptGetFuncReturnType(s.m, "missing"), "");
+
+  EXPECT_EQ(zkScriptNumGlobalVariables(s.m), 3);
+  ASSERT_GE(s.global("counter"), 0);
+  ASSERT_GE(s.global("table"), 0);
+  ASSERT_GE(s.global("ratio"), 0);
+  EXPECT_STREQ(zkScriptGetGlobalVariableType(s.m, s.global("ratio")), "float");
+  EXPECT_EQ(zkScriptGetGlobalVariableSize(s.m, s.global("table")), 3);
+  EXPECT_EQ(zkScriptGetGlobalVariableName(s.m, 3), nullptr);
+  EXPECT_EQ(zkScriptGetGlobalVariableType(s.m, 3), nullptr);
+  EXPECT_EQ(zkScriptGetGlobalVariableAdr(s.m, -1), nullptr);
+  EXPECT_EQ(zkScriptGetGlobalVariableSize(s.m, 3), 0);
+  s.word("counter") = 41;
+  zkScriptAddIntParam(s.m, 1);
+  zkScriptRunFunc(s.m, s.adr("addThree"));
+  zkScriptUnstack(s.m, 1);
+  EXPECT_EQ(s.word("counter"), 42) << "the host reads and writes globals in place";
+}
+
+TEST(ScriptEmbedding, CallsWithArgumentsAndLeavesTheStackEmpty) {
+  Compiled s(kSource);
+  EXPECT_EQ(zkScriptAddIntParam(s.m, 3), 1);  // b, pushed first
+  zkScriptAddIntParam(s.m, 10);               // a
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("sub")), 1);
+  EXPECT_EQ(zkScriptGetIntParam(s.m), 7);
+  EXPECT_EQ(s.sp(), s.top() - 2) << "the arguments alone are left";
+  zkScriptUnstack(s.m, 2);
+  EXPECT_EQ(s.sp(), s.top());
+
+  zkScriptAddFloatParam(s.m, 5.0f);
+  zkScriptRunFunc(s.m, s.adr("half"));
+  EXPECT_EQ(zkScriptGetFloatParam(s.m), 2.5f);
+  zkScriptUnstack(s.m, 1);
+
+  zkScriptAddCharParam(s.m, 0xE9);
+  zkScriptRunFunc(s.m, s.adr("code"));
+  EXPECT_EQ(zkScriptGetIntParam(s.m), 233);
+  zkScriptUnstack(s.m, 5);
+  EXPECT_EQ(s.sp(), s.top()) << "a count beyond the arguments";
+
+  for (int32_t bad : {-1, s.m->cpu.codeSize}) {
+    EXPECT_EQ(zkScriptRunFunc(s.m, bad), 0);
+    EXPECT_EQ(s.sp(), s.top());
+  }
+  EXPECT_TRUE(s.errors.empty());
+}
+
+TEST(ScriptEmbedding, NestedRunsPutBackTheRunTheyInterrupt) {
+  Compiled s(kSource);
+  ASSERT_EQ(s.result, 1);
+  zkScriptAddIntParam(s.m, 4);
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("nested")), 1);
+  EXPECT_EQ(zkScriptGetIntParam(s.m), 4 + 3 + 3 + 400);
+  EXPECT_EQ(s.word("counter"), 2);
+  zkScriptUnstack(s.m, 1);
+  EXPECT_EQ(s.sp(), s.top());
+
+  // Each level of deep runs the next twice from inside a host function.
+  zkScriptAddIntParam(s.m, 6);
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("deep")), 1);
+  EXPECT_EQ(zkScriptGetIntParam(s.m), 6);
+  zkScriptUnstack(s.m, 1);
+  EXPECT_EQ(s.sp(), s.top());
+  EXPECT_TRUE(s.errors.empty());
+}
+
+TEST(ScriptEmbedding, RunawayScriptsEndWithAMessageAndTheMachineStaysUsable) {
+  Compiled s(kSource);
+  zkScriptSetBudget(s.m, 4 * RM_CHECK_STEPS);
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("spin")), 0);
+  EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_BUDGET);
+  zkScriptUnstack(s.m, 0);
+
+  zkScriptSetBudget(s.m, 0);
+  zkScriptAddIntParam(s.m, 0);
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("down")), 0);
+  EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_FAULT);
+  zkScriptUnstack(s.m, 1);
+  EXPECT_EQ(s.errors, (std::vector<std::string>{"Instruction Budget Exceeded", "Stack Overflow"}));
+  EXPECT_EQ(s.sp(), s.top());
+
+  zkScriptAddIntParam(s.m, 1);
+  zkScriptAddIntParam(s.m, 9);
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("sub")), 1);
+  EXPECT_EQ(zkScriptGetIntParam(s.m), 8);
+  EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_HALT);
+}
+
+TEST(ScriptEmbedding, AStopRequestEndsEveryNestedRun) {
+  Compiled s(
+      "funcdef int loop(int x) { while (true) x = x + 1; return x; }\n"
+      "funcdef int outer(int x) { return twice(&loop, x); }\n");
+  ASSERT_EQ(s.result, 1);
+  int polls = 0;
+  zkScriptSetStopFunc(
+      s.m, [](void* data) -> int { return ++*static_cast<int*>(data) >= 3; }, &polls);
+  zkScriptAddIntParam(s.m, 0);
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("outer")), 0);
+  EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_REQUEST);
+  EXPECT_EQ(s.errors, std::vector<std::string>{"Execution Stopped"}) << "the outer run stops too";
+  zkScriptUnstack(s.m, 1);
+  EXPECT_EQ(s.sp(), s.top());
+}
+
+TEST(ScriptEmbedding, BreakpointsBySourceLine) {
+  Compiled s(kSource);
+  EXPECT_EQ(zkscriptAddBreakpoint(s.m, 6), 7) << "the comment line has no code";
+  EXPECT_EQ(zkscriptAddBreakpoint(s.m, 1000), -1);
+  EXPECT_EQ(s.m->nbLineBreakpoints, 1);
+  zkScriptAddIntParam(s.m, 1);
+  zkScriptAddIntParam(s.m, 2);
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("sub")), 0);
+  EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_BREAKPOINT);
+  zkScriptUnstack(s.m, 0);
+  EXPECT_EQ(s.sp(), s.top()) << "what the stopped run left is dropped";
+  EXPECT_EQ(zkscriptRmBreakpoint(s.m, 7), 1);
+  EXPECT_EQ(zkscriptRmBreakpoint(s.m, 7), 0);
+  EXPECT_EQ(s.m->cpu.nbBreakpoints, 0);
+}
+
+TEST(ScriptEmbedding, MessagesComeInOrderThenNone) {
+  Compiled s(
+      "funcdef void f(void) { vardef int unused; x = 1; }\n"
+      "funcdef void g(void) { y = 2; }\n");
+  EXPECT_EQ(s.result, 0);
+  std::vector<std::string> messages;
+  for (const char* t; (t = zkScriptGetNextError(s.m));) messages.push_back(t);
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[0].rfind("Error(1) : ", 0), 0u) << messages[0];
+  size_t second = 0;
+  while (second < messages.size() && messages[second].rfind("Error(2) : ", 0) != 0) second++;
+  EXPECT_LT(second, messages.size()) << "the second line's error follows";
+  EXPECT_EQ(zkScriptGetNextError(s.m), nullptr);
+  EXPECT_EQ(zkScriptGetNextError(s.m), nullptr);
+}
+
+TEST(ScriptEmbedding, AForgedOrFreedStringIsNullAndTheScriptGoesOn) {
+  Compiled s(
+      "funcdef int lengths(int forged) {\n"
+      "  vardef string s; vardef int a, b;\n"
+      "  s = stringFromInt(12345);\n"
+      "  a = stringLen(s);\n"
+      "  stringFree(s);\n"
+      "  b = stringLen(s) * 10;\n"
+      "  return a * 100 + b + stringLen(stringSub(s, 0, 1)) + forged;\n"
+      "}\n"
+      "funcdef int punned(int value) { return stringLen(forge(value)); }\n");
+  ASSERT_EQ(s.result, 1);
+  zkScriptAddIntParam(s.m, 7);
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("lengths")), 1);
+  EXPECT_EQ(zkScriptGetIntParam(s.m), 5 * 100 - 10 - 1 + 7);
+  zkScriptUnstack(s.m, 1);
+  for (int32_t forged : {1, 0x12345, -1, (int32_t)zksStrNewFromStr(s.m, "abc") + 1}) {
+    zkScriptAddIntParam(s.m, forged);
+    EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("punned")), 1);
+    EXPECT_EQ(zkScriptGetIntParam(s.m), -1) << forged;
+    zkScriptUnstack(s.m, 1);
+  }
+  EXPECT_TRUE(s.errors.empty());
+}
+
+char* showSpecial(scriptMachineDef*, const char* name, int) { return gStrdup(name); }
+
+TEST(ScriptEmbedding, DisplayFunctionsReachTheirTypes) {
+  zksRegisterDisplayType("extern typedef special;", showSpecial);
+  zksRegisterDisplayType("typedef notExtern struct { int a; };", showSpecial);
+  scriptTypeDef special = {}, other = {};
+  special.name = (char*)"special";
+  other.name = (char*)"notExtern";
+  listDef* types = nullptr;
+  addElem(&types, &special);
+  addElem(&types, &other);
+  setDiplayType(types);
+  EXPECT_EQ(special.display, showSpecial);
+  EXPECT_EQ(other.display, nullptr);
+  freeList(&types);
+
+  Compiled s("vardef intList l;\n", 1);
+  scriptTypeDef* list = nullptr;
+  for (listDef* t = s.m->types; t; t = t->next)
+    if (strcmp(((scriptTypeDef*)t->element)->name, "intList") == 0)
+      list = (scriptTypeDef*)t->element;
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(list->display, nullptr) << "a machine made with debug information";
+}
+
+// The documentation switch is process-wide: set for a test, put back after.
+class ScriptDocumentation : public ::testing::Test {
+ protected:
+  void SetUp() override { zkScriptKeepDoc(1); }
+  void TearDown() override { zkScriptKeepDoc(0); }
+  testsupport::TempDir dir;
+};
+
+TEST_F(ScriptDocumentation, TypesAreDocumentedMemberByMember) {
+  scriptMachineDef* m = zkScriptNewMachine(0);
+  zkScriptRegisterType(m, "typedef zkgWinPos enum = { zkgRight, zkgTop };", "Positions", nullptr);
+  zkScriptRegisterType(m, "typedef pair struct { int a; int b; };", "Two ints", nullptr);
+  zkScriptRegisterVariable(m, "vardef string zkmScriptIdentifier;", "Its identity");
+  zkScriptAddToDoc(m, "<HR>");
+  EXPECT_EQ(
+      std::string(m->doc),
+      "<B>typedef zkgWinPos enum = {<BR>&nbsp;&nbsp; zkgRight,<BR>&nbsp;&nbsp; zkgTop "
+      "<BR>};</B><BR><BLOCKQUOTE>Positions</BLOCKQUOTE>\n"
+      "<B>typedef pair struct {<BR>&nbsp;&nbsp; int a;<BR>&nbsp;&nbsp; int b;<BR>&nbsp;&nbsp; "
+      "<BR>};</B><BR><BLOCKQUOTE>Two ints</BLOCKQUOTE>\n"
+      "<B>string zkmScriptIdentifier;</B><BR><BLOCKQUOTE>Its identity</BLOCKQUOTE>\n"
+      "<HR><BR>");
+  zkScriptRemoveDoc(m);
+  zkScriptAddToDoc(m, "more");
+  EXPECT_EQ(m->doc, nullptr);
+  EXPECT_EQ(zkScriptSaveDoc(m, dir.file("none.html").c_str()), 0);
+  zkScriptFreeMachine(m);
+}
+
+TEST_F(ScriptDocumentation, TheReferenceIsSplitBesideItsFile) {
+  Compiled s("funcdef void f(void) { }\n");
+  std::string path = dir.file("ref.html");
+  ASSERT_EQ(zkScriptSaveDoc(s.m, path.c_str()), 1);
+  std::string ref = testsupport::readFile(path);
+  EXPECT_NE(ref.find("<H1>zkScript Functions Lists</H1>"), std::string::npos);
+  EXPECT_NE(ref.find("stringFind(string s, string p, int pos);"), std::string::npos);
+  EXPECT_FALSE(testsupport::readFile(dir.file("index.html")).empty());
+  EXPECT_FALSE(testsupport::readFile(dir.file("toc.html")).empty());
+}
+
+TEST(ScriptEmbedding, WithoutKeptDocumentationNothingIsWritten) {
+  testsupport::TempDir dir;
+  Compiled s("funcdef void f(void) { }\n");
+  EXPECT_STREQ(s.m->doc, "");
+  EXPECT_EQ(zkScriptSaveDoc(s.m, dir.file("ref.html").c_str()), 1);
+  EXPECT_TRUE(testsupport::readFile(dir.file("ref.html")).empty());
+}
+
+}  // namespace
