@@ -45,9 +45,42 @@ static long long allocCounter;
 static int initialised;
 static FILE *report;
 
-/* Fibonacci hashing: blocks at any stride spread over every bucket. */
+/* Records come from chunks of many, handed out and taken back through a
+   free list: a tracked block then costs one system allocation, not two. */
+#define MEM_CHUNK_RECORDS 1023
+typedef struct memChunkDef {
+  struct memChunkDef *next;
+  memBlockDef records[MEM_CHUNK_RECORDS];
+} memChunkDef;
+
+static memChunkDef *chunks;
+static memBlockDef *freeRecords;
+
+static memBlockDef *takeRecord(void) {
+  if (!freeRecords) {
+    memChunkDef *chunk = (memChunkDef *)malloc(sizeof *chunk);
+    if (!chunk) return NULL;
+    chunk->next = chunks;
+    chunks = chunk;
+    for (int i = 0; i < MEM_CHUNK_RECORDS; i++) {
+      chunk->records[i].next = freeRecords;
+      freeRecords = &chunk->records[i];
+    }
+  }
+  memBlockDef *rec = freeRecords;
+  freeRecords = rec->next;
+  return rec;
+}
+
+static void giveRecord(memBlockDef *rec) {
+  rec->next = freeRecords;
+  freeRecords = rec;
+}
+
+/* Neighbouring blocks go to neighbouring buckets, which keeps the walks of a
+   mesh's many small blocks in cache; the table grows instead of the chains. */
 static unsigned bucketOf(uintptr_t block) {
-  return (unsigned)(((uint64_t)block * 0x9E3779B97F4A7C15ull) >> (64 - bucketBits));
+  return (unsigned)((block >> 4) & ((1u << bucketBits) - 1));
 }
 
 static void growBuckets(void) {
@@ -118,7 +151,7 @@ static void refused(int size, const char *file, int line) {
 void *gDebugMalloc(int size, const char *file, int line) {
   if (size <= 0) return NULL;
   size_t total = MEM_FRONT + (((size_t)size + 7) & ~(size_t)7) + MEM_GUARD;
-  memBlockDef *rec = (memBlockDef *)malloc(sizeof *rec);
+  memBlockDef *rec = takeRecord();
   /* Large blocks (whole images) are placed on huge-page boundaries and
      advised as such: touching a fresh 48 MB raster page by page otherwise
      costs more than decoding the image into it. */
@@ -127,7 +160,7 @@ void *gDebugMalloc(int size, const char *file, int line) {
   unsigned char *block = (unsigned char *)aligned_alloc(align, bytes);
   if (block && align == MEM_HUGE_PAGE) madvise(block, bytes, MADV_HUGEPAGE);
   if (!rec || !block) {
-    free(rec);
+    if (rec) giveRecord(rec);
     free(block);
     refused(size, file, line);
   }
@@ -185,7 +218,7 @@ void gDebugFree(void *ptr, const char *file, int line) {
   liveBlocks--;
   *link = rec->next;
   free(rec->block);
-  free(rec);
+  giveRecord(rec);
 }
 
 char *gDebugStrdup(const char *text, const char *file, int line) {
