@@ -3,11 +3,13 @@
 #include "2dcurcsg.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
 
 #include "3dgeom.h"
+#include "curveitems.h"
 #include "zkmem.h"
 
 /* Steps per Bezier stretch of the crossing search and of the inside tests. */
@@ -118,18 +120,77 @@ static int cellOf(float v, float origin, float scale, int cells) {
   return (int)c;
 }
 
+/* Items binned in cells by the range of cells each covers: the items of
+   cell c are items[start[c]] .. items[start[c + 1] - 1], in item order.
+   range(i, &x0, &y0, &x1, &y1) gives item i's inclusive range of cell
+   columns and rows. */
 typedef struct {
-  int cellsX, cellsY;
+  int *start; /* cells + 1 offsets into items */
+  int *items;
+} binsDef;
+
+/* Entries the bins would hold: a layout too fine for long items is refused
+   by its caller before anything is allocated. */
+template <typename Range>
+static int64_t binnedEntries(int count, Range range) {
+  int64_t total = 0;
+  for (int i = 0; i < count; i++) {
+    int x0, y0, x1, y1;
+    range(i, &x0, &y0, &x1, &y1);
+    total += (int64_t)(x1 - x0 + 1) * (y1 - y0 + 1);
+  }
+  return total;
+}
+
+template <typename Range>
+static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range) {
+  int cells = cellsX * cellsY;
+  b->start = (int *)gMalloc((int)sizeof(int) * (cells + 1));
+  memset(b->start, 0, sizeof(int) * (size_t)(cells + 1));
+  for (int pass = 0; pass < 2; pass++) {
+    for (int i = 0; i < count; i++) {
+      int x0, y0, x1, y1;
+      range(i, &x0, &y0, &x1, &y1);
+      for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+          int cell = y * cellsX + x;
+          if (pass == 0)
+            b->start[cell + 1]++;
+          else
+            b->items[b->start[cell]++] = i;
+        }
+    }
+    if (pass == 0) {
+      for (int c = 0; c < cells; c++) b->start[c + 1] += b->start[c];
+      b->items = (int *)gMalloc((int)sizeof(int) * std::max(1, b->start[cells]));
+    } else {
+      for (int c = cells; c > 0; c--) b->start[c] = b->start[c - 1]; /* filling moved each start one cell on */
+      b->start[0] = 0;
+    }
+  }
+}
+
+static void freeBins(binsDef *b) {
+  gFree(b->start);
+  gFree(b->items);
+}
+
+/* The most entries bins of count items may hold before their cells are
+   made coarser. */
+static int64_t binBudget(int count) { return 16 * (int64_t)count + 65536; }
+
+/* The segments of a polygon in a grid of square-ish cells over its box. */
+typedef struct {
+  int cells; /* per side */
   float x0, y0, scaleX, scaleY;
-  int *start; /* cellsX * cellsY + 1 offsets into items */
-  int *items; /* segment indexes, ascending within a cell */
+  binsDef bins;
 } segmentGridDef;
 
 static void cellRange(const segmentGridDef *g, const boxDef *b, int *x0, int *y0, int *x1, int *y1) {
-  *x0 = cellOf(b->minX, g->x0, g->scaleX, g->cellsX);
-  *x1 = cellOf(b->maxX, g->x0, g->scaleX, g->cellsX);
-  *y0 = cellOf(b->minY, g->y0, g->scaleY, g->cellsY);
-  *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->cellsY);
+  *x0 = cellOf(b->minX, g->x0, g->scaleX, g->cells);
+  *x1 = cellOf(b->maxX, g->x0, g->scaleX, g->cells);
+  *y0 = cellOf(b->minY, g->y0, g->scaleY, g->cells);
+  *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->cells);
 }
 
 static void buildGrid(segmentGridDef *g, const point2dDef *points, int nbPoints, int nbSegments) {
@@ -140,46 +201,21 @@ static void buildGrid(segmentGridDef *g, const point2dDef *points, int nbPoints,
     all.maxX = std::max(all.maxX, points[i].x);
     all.maxY = std::max(all.maxY, points[i].y);
   }
-  int side = std::max(1, std::min(1024, (int)(2.0 * sqrt((double)nbSegments))));
-  g->cellsX = g->cellsY = side;
   g->x0 = all.minX;
   g->y0 = all.minY;
   float w = all.maxX - all.minX, h = all.maxY - all.minY;
-  g->scaleX = w > 0.0f ? (float)side / w : 0.0f;
-  g->scaleY = h > 0.0f ? (float)side / h : 0.0f;
-  if (!isfinite(g->scaleX)) g->scaleX = 0.0f;
-  if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
-
-  int cells = side * side;
-  g->start = (int *)gMalloc((int)sizeof(int) * (cells + 1));
-  memset(g->start, 0, sizeof(int) * (size_t)(cells + 1));
-  for (int pass = 0; pass < 2; pass++) {
-    for (int j = 0; j < nbSegments; j++) {
-      boxDef b = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
-      int x0, y0, x1, y1;
-      cellRange(g, &b, &x0, &y0, &x1, &y1);
-      for (int y = y0; y <= y1; y++)
-        for (int x = x0; x <= x1; x++) {
-          int cell = y * side + x;
-          if (pass == 0)
-            g->start[cell + 1]++;
-          else
-            g->items[g->start[cell]++] = j;
-        }
-    }
-    if (pass == 0) {
-      for (int c = 0; c < cells; c++) g->start[c + 1] += g->start[c];
-      g->items = (int *)gMalloc((int)sizeof(int) * std::max(1, g->start[cells]));
-    } else {
-      for (int c = cells; c > 0; c--) g->start[c] = g->start[c - 1]; /* filling moved each start one cell on */
-      g->start[0] = 0;
-    }
+  auto range = [&](int j, int *x0, int *y0, int *x1, int *y1) {
+    boxDef b = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
+    cellRange(g, &b, x0, y0, x1, y1);
+  };
+  for (g->cells = std::max(1, std::min(1024, (int)(2.0 * sqrt((double)nbSegments))));; g->cells /= 2) {
+    g->scaleX = w > 0.0f ? (float)g->cells / w : 0.0f;
+    g->scaleY = h > 0.0f ? (float)g->cells / h : 0.0f;
+    if (!isfinite(g->scaleX)) g->scaleX = 0.0f;
+    if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
+    if (g->cells == 1 || binnedEntries(nbSegments, range) <= binBudget(nbSegments)) break;
   }
-}
-
-static void freeGrid(segmentGridDef *g) {
-  gFree(g->start);
-  gFree(g->items);
+  fillBins(&g->bins, g->cells, g->cells, nbSegments, range);
 }
 
 /* A growing array of crossing records. */
@@ -189,6 +225,7 @@ typedef struct {
 } crossListDef;
 
 static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, float posA, int segB, float posB) {
+  if (!isfinite(x->x) || !isfinite(x->y) || !isfinite(posA) || !isfinite(posB)) return;
   if (list->count == list->capacity) {
     list->capacity = list->capacity ? 2 * list->capacity : 16;
     list->records = (crossPointDef *)gRealloc(list->records, (int)sizeof(crossPointDef) * list->capacity);
@@ -220,9 +257,9 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
     cellRange(&grid, &boxA, &x0, &y0, &x1, &y1);
     for (int y = y0; y <= y1; y++)
       for (int x = x0; x <= x1; x++) {
-        int cell = y * grid.cellsX + x;
-        for (int k = grid.start[cell]; k < grid.start[cell + 1]; k++) {
-          int j = grid.items[k];
+        int cell = y * grid.cells + x;
+        for (int k = grid.bins.start[cell]; k < grid.bins.start[cell + 1]; k++) {
+          int j = grid.bins.items[k];
           if (stamp[j] == i) continue;
           stamp[j] = i;
           near[count++] = j;
@@ -241,90 +278,270 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
   }
   gFree(near);
   gFree(stamp);
-  freeGrid(&grid);
+  freeBins(&grid.bins);
 }
 
-/* The on-curve points of a curve sorted by x, to ask whether one lies near
-   a point. */
+/* Points sorted by square cells a little wider than the coincidence reach
+   (column after column, rows within a column), so that points within
+   reach of each other lie in one cell or in two neighbouring ones. */
 typedef struct {
   int count;
-  point2dDef *points;
-} pointFinderDef;
+  const point2dDef *points;
+  uint64_t rows;  /* keys per column */
+  uint64_t *keys; /* cell of each point, in sorted order */
+  int *order;     /* point indexes, in sorted order */
+} pointGridDef;
 
-static void buildFinder(pointFinderDef *f, const curve2dDef *curve) {
-  f->count = 0;
-  f->points = (point2dDef *)gMalloc((int)sizeof(point2dDef) * curve->nbPoints);
-  for (int i = 0; i < curve->nbPoints; i++) {
-    const curve2dPtDef *p = &curve->points[i];
-    if (p->onCurve == 1 && isfinite(p->x) && isfinite(p->y)) {
-      f->points[f->count].x = p->x;
-      f->points[f->count].y = p->y;
-      f->count++;
-    }
+#define CELL_SIDE (sqrtf(SAME_POINT2) * 1.01f)
+#define CELL_LIMIT 1073741824.0 /* cell coordinates are clamped to +-2^30 */
+
+static int64_t cellCoordinate(float v) {
+  float c = floorf(v * (1.0f / CELL_SIDE));
+  if (!(c > (float)-CELL_LIMIT)) c = (float)-CELL_LIMIT;
+  if (c > (float)CELL_LIMIT) c = (float)CELL_LIMIT;
+  return (int64_t)c;
+}
+
+/* The points must be finite. Keys are column * rows + row from the
+   smallest column and row, sorted by a radix sort of as many 11-bit digits
+   as the largest key needs. */
+static void buildPointGrid(pointGridDef *g, const point2dDef *points, int count) {
+  g->count = count;
+  g->points = points;
+  int n = std::max(1, count);
+  int64_t *cx = (int64_t *)gMalloc((int)sizeof(int64_t) * n), *cy = (int64_t *)gMalloc((int)sizeof(int64_t) * n);
+  int64_t minX = 0, minY = 0, maxY = 0;
+  for (int i = 0; i < count; i++) {
+    cx[i] = cellCoordinate(points[i].x);
+    cy[i] = cellCoordinate(points[i].y);
+    if (i == 0 || cx[i] < minX) minX = cx[i];
+    if (i == 0 || cy[i] < minY) minY = cy[i];
+    if (i == 0 || cy[i] > maxY) maxY = cy[i];
   }
-  std::sort(f->points, f->points + f->count, [](const point2dDef &a, const point2dDef &b) { return a.x < b.x; });
+  /* two rows more than the points use, for the rows just outside them,
+     so that a neighbour's key never runs into the next column */
+  uint64_t rows = (uint64_t)(maxY - minY) + 3, largest = 0;
+  uint64_t *keys = (uint64_t *)gMalloc((int)sizeof(uint64_t) * n), *keys2 = (uint64_t *)gMalloc((int)sizeof(uint64_t) * n);
+  int *order = (int *)gMalloc((int)sizeof(int) * n), *order2 = (int *)gMalloc((int)sizeof(int) * n);
+  for (int i = 0; i < count; i++) {
+    keys[i] = (uint64_t)(cx[i] - minX) * rows + (uint64_t)(cy[i] - minY) + 1;
+    order[i] = i;
+    largest = std::max(largest, keys[i]);
+  }
+  gFree(cx);
+  gFree(cy);
+  for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 11) {
+    int start[2049] = {0};
+    for (int i = 0; i < count; i++) start[((keys[i] >> shift) & 2047) + 1]++;
+    for (int d = 0; d < 2048; d++) start[d + 1] += start[d];
+    for (int i = 0; i < count; i++) {
+      int at = start[(keys[i] >> shift) & 2047]++;
+      keys2[at] = keys[i];
+      order2[at] = order[i];
+    }
+    std::swap(keys, keys2);
+    std::swap(order, order2);
+  }
+  gFree(keys2);
+  gFree(order2);
+  g->keys = keys;
+  g->order = order;
+  g->rows = rows;
 }
 
-/* 1 when an on-curve point lies within squared distance SAME_POINT2 of p
-   (inclusive). */
-static int finderNear(const pointFinderDef *f, const point2dDef *p) {
-  float reach = sqrtf(SAME_POINT2) * 1.001f;
-  const point2dDef *begin = f->points, *end = f->points + f->count;
-  const point2dDef *q = std::lower_bound(begin, end, p->x - reach,
-                                         [](const point2dDef &a, float x) { return a.x < x; });
-  for (; q < end && q->x <= p->x + reach; q++)
-    if (distance2(q, p) <= SAME_POINT2) return 1;
-  return 0;
+static void freePointGrid(pointGridDef *g) {
+  gFree(g->keys);
+  gFree(g->order);
 }
 
-/* Inserts the crossings of a list (sorted by decreasing position on the
-   curve) as on-curve points, farthest first, so the stretches still to be
-   split keep their indexes. Splitting a stretch at t leaves the part before
-   as the stretch, run at t times the speed: a further crossing at t' < t
-   in it lies at t' / t. A repeat of the same position is dropped, and so
-   is every crossing of a stretch that cannot be split. */
-static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, int onB) {
-  int nbItems = curve->nbPoints;
-  float *last = (float *)gMalloc((int)sizeof(float) * nbItems); /* per stretch: t of its last split */
-  for (int s = 0; s < nbItems; s++) last[s] = 2.0f;
+/* Calls visit(i, j) once for every pair of points of the grid within
+   squared distance below SAME_POINT2. The cells are walked in key order;
+   the cells ahead of one (the next row, and three rows of the next column)
+   have larger keys, found by cursors that only move forward. */
+template <typename Visit>
+static void pointGridPairs(const pointGridDef *g, Visit visit) {
+  const uint64_t *keys = g->keys;
+  int n = g->count, up = 0, right = 0;
+  for (int run = 0; run < n;) {
+    int end = run;
+    while (end < n && keys[end] == keys[run]) end++;
+    /* the cell's own pairs, then the cell above, then the column beside */
+    uint64_t ahead[4] = {keys[run] + 1, keys[run] + g->rows - 1, keys[run] + g->rows, keys[run] + g->rows + 1};
+    while (up < n && keys[up] < ahead[0]) up++;
+    while (right < n && keys[right] < ahead[1]) right++;
+    for (int u = run; u < end; u++) {
+      const point2dDef *p = &g->points[g->order[u]];
+      for (int v = u + 1; v < end; v++)
+        if (distance2(p, &g->points[g->order[v]]) < SAME_POINT2) visit(g->order[u], g->order[v]);
+      for (int v = up; v < n && keys[v] == ahead[0]; v++)
+        if (distance2(p, &g->points[g->order[v]]) < SAME_POINT2) visit(g->order[u], g->order[v]);
+      for (int v = right; v < n && keys[v] <= ahead[3]; v++)
+        if (distance2(p, &g->points[g->order[v]]) < SAME_POINT2) visit(g->order[u], g->order[v]);
+    }
+    run = end;
+  }
+}
+
+/* A crossing kept for one curve, on its way to an on-curve point. */
+typedef struct {
+  int segment;   /* of the curve's polygon */
+  float along;   /* fraction along that segment */
+  int rank;      /* place in the list by decreasing position */
+  crossPointDef *record;
+} crossingAtDef;
+
+/* One stretch split at its crossings: a short open curve holding the
+   stretch's start, the items that replace its handles, and its end. */
+typedef struct {
+  int start, handles;
+  curve2dDef *pieces;
+} splitStretchDef;
+
+/* Splits the stretch that starts at item s (with its handle count) at the
+   ascending parameters of its crossings, the farthest first: splitting at t
+   leaves the part before as the stretch, run at t times the speed, so a
+   crossing at t' < t lies at t' / t in it. Each new on-curve point is then
+   moved exactly onto its crossing. Null when the stretch cannot be split
+   (three handles in a row, or handles running past the end). */
+static curve2dDef *splitStretch(const curve2dDef *curve, int s, int handles, crossingAtDef **at, const float *t, int m) {
+  int n = curve->nbPoints, end = (s + handles + 1) % n;
+  if (s + handles >= n || (handles == 2 && curve->points[end].onCurve != 1)) return NULL;
+  curve2dDef *pieces = newCurve2d(handles + 2);
+  memcpy(pieces->points, &curve->points[s], sizeof(curve2dPtDef) * (size_t)(handles + 1));
+  pieces->points[handles + 1] = curve->points[end];
+  float last = 1.0f;
+  for (int j = m - 1; j >= 0; j--) {
+    if (curve2dAddPtAtPos(pieces, 0, t[j] / last) <= 0) {
+      freeCurve2d(pieces);
+      return NULL;
+    }
+    last = t[j];
+  }
+  for (int i = 1, j = 0; i + 1 < pieces->nbPoints; i++)
+    if (pieces->points[i].onCurve == 1) {
+      pieces->points[i].x = at[j]->record->x;
+      pieces->points[i].y = at[j]->record->y;
+      j++;
+    }
+  return pieces;
+}
+
+/* Inserts the kept crossings into the curve as on-curve points, all at
+   once: one walk over the stretches finds where each polygon position
+   falls (as curve2dPolygon2dPosToCurvePos does), each stretch is split at
+   all of its crossings, and the items are laid out anew. A repeat of a
+   position (the first in `list` order stays) and a crossing at a stretch's
+   start are dropped. */
+static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, const float *along,
+                            const crossPointDef *records, int onB) {
+  if (count <= 0) return;
+  crossingAtDef *at = (crossingAtDef *)gMalloc((int)sizeof(crossingAtDef) * count);
   for (int i = 0; i < count; i++) {
     crossPointDef *r = list[i];
-    float c = curve2dPolygon2dPosToCurvePos(curve, CROSS_STEPS, onB ? r->posB : r->posA);
-    if (!(c >= 0.0f) || c >= (float)nbItems) continue;
-    int s = (int)c;
-    float t = c - (float)s;
-    if (onB)
-      r->stretchB = s;
-    else
-      r->stretchA = s;
-    if (!(t > 0.0f && t < last[s])) continue; /* failed before, a repeat, or the stretch's start */
-    int index = curve2dAddPtAtPos(curve, s, last[s] <= 1.0f ? t / last[s] : t);
-    last[s] = index > 0 ? t : 0.0f;
-    if (index > 0) {
-      curve->points[index].x = r->x;
-      curve->points[index].y = r->y;
-    }
+    at[i].segment = onB ? r->segB : r->segA;
+    at[i].along = along[r - records];
+    at[i].rank = i;
+    at[i].record = r;
   }
-  gFree(last);
+  std::sort(at, at + count, [](const crossingAtDef &a, const crossingAtDef &b) {
+    if (a.segment != b.segment) return a.segment < b.segment;
+    if (a.along != b.along) return a.along < b.along;
+    return a.rank < b.rank;
+  });
+
+  int n = curve->nbPoints, nbSplits = 0, added = 0;
+  splitStretchDef *splits = (splitStretchDef *)gMalloc((int)sizeof(splitStretchDef) * count);
+  crossingAtDef **mine = (crossingAtDef **)gMalloc((int)sizeof(crossingAtDef *) * count);
+  float *t = (float *)gMalloc((int)sizeof(float) * count);
+  curveItemsDef items = curveItemsView(curve->points, (int)sizeof(curve2dPtDef), n, curve->closed, 0);
+  int next = 0, handles, s, k = 0;
+  long long first = 0; /* polygon index of the stretch's first point */
+  while (k < count && (s = curveNextStretch(&items, &next, &handles)) >= 0) {
+    long long span = handles ? CROSS_STEPS : 1;
+    while (k < count && at[k].segment < first) k++; /* before every stretch: nowhere */
+    int m = 0;
+    for (; k < count && at[k].segment < first + span; k++) {
+      float tk = handles ? ((float)(at[k].segment - first) + at[k].along) / (float)span : at[k].along;
+      if (onB)
+        at[k].record->stretchB = s;
+      else
+        at[k].record->stretchA = s;
+      if (!(tk > 0.0f && tk <= 1.0f) || (m > 0 && tk <= t[m - 1])) continue;
+      t[m] = tk;
+      mine[m++] = &at[k];
+    }
+    first += span;
+    if (m == 0) continue;
+    curve2dDef *pieces = splitStretch(curve, s, handles, mine, t, m);
+    if (!pieces) continue;
+    splits[nbSplits].start = s;
+    splits[nbSplits].handles = handles;
+    splits[nbSplits].pieces = pieces;
+    added += pieces->nbPoints - 2 - handles;
+    nbSplits++;
+  }
+
+  if (nbSplits > 0) {
+    curve2dPtDef *laid = (curve2dPtDef *)gMalloc((int)sizeof(curve2dPtDef) * (n + added));
+    int out = 0, split = 0;
+    for (int i = 0; i < n; i++) {
+      laid[out++] = curve->points[i];
+      if (split < nbSplits && splits[split].start == i) {
+        const curve2dDef *pieces = splits[split].pieces;
+        memcpy(&laid[out], &pieces->points[1], sizeof(curve2dPtDef) * (size_t)(pieces->nbPoints - 2));
+        out += pieces->nbPoints - 2;
+        i += splits[split].handles;
+        split++;
+      }
+    }
+    gFree(curve->points);
+    curve->points = laid;
+    curve->nbPoints = out;
+  }
+  for (int i = 0; i < nbSplits; i++) freeCurve2d(splits[i].pieces);
+  gFree(splits);
+  gFree(mine);
+  gFree(t);
+  gFree(at);
 }
 
 /* The crossings not at an on-curve point of the curve, newest first, then
    ordered by decreasing polygon position (equal ones keep that order). */
 static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointDef **out, int onB) {
-  pointFinderDef finder;
-  buildFinder(&finder, curve);
+  /* mark the crossings near an on-curve point: the crossings, few, sorted
+     by x and searched from each point */
+  int *byX = (int *)gMalloc((int)sizeof(int) * all->count);
+  unsigned char *near = (unsigned char *)gMalloc(all->count);
+  for (int i = 0; i < all->count; i++) {
+    byX[i] = i;
+    near[i] = 0;
+  }
+  const crossPointDef *records = all->records;
+  std::sort(byX, byX + all->count, [&](int a, int b) { return records[a].x < records[b].x; });
+  const float reach = sqrtf(SAME_POINT2) * 1.001f;
+  for (int k = 0; k < curve->nbPoints; k++) {
+    const curve2dPtDef *q = &curve->points[k];
+    if (q->onCurve != 1) continue;
+    point2dDef p = {q->x, q->y};
+    const int *i = std::lower_bound(byX, byX + all->count, p.x - reach,
+                                    [&](int a, float x) { return records[a].x < x; });
+    for (; i < byX + all->count && records[*i].x <= p.x + reach; i++) {
+      point2dDef c = {records[*i].x, records[*i].y};
+      if (distance2(&c, &p) <= SAME_POINT2) near[*i] = 1;
+    }
+  }
+  gFree(byX);
   int count = 0;
   for (int i = all->count - 1; i >= 0; i--) {
     crossPointDef *r = &all->records[i];
-    point2dDef p = {r->x, r->y};
-    if (finderNear(&finder, &p)) continue;
+    if (near[i]) continue;
     if (onB)
       r->posB += (float)r->segB;
     else
       r->posA += (float)r->segA;
     out[count++] = r;
   }
-  gFree(finder.points);
+  gFree(near);
   if (onB)
     std::stable_sort(out, out + count, [](const crossPointDef *a, const crossPointDef *b) { return a->posB > b->posB; });
   else
@@ -343,10 +560,18 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
     crossListDef all = {0, 0, NULL};
     findCrossings(pa, segmentCount(a, pa), pb, segmentCount(b, pb), &all);
     if (all.count > 0) {
+      /* the fractions along the segments, before the positions become
+         polygon positions (whose float loses them on long polygons) */
+      float *along = (float *)gMalloc((int)sizeof(float) * 2 * all.count);
+      for (int i = 0; i < all.count; i++) {
+        along[i] = all.records[i].posA;
+        along[all.count + i] = all.records[i].posB;
+      }
       crossPointDef **list = (crossPointDef **)gMalloc((int)sizeof(crossPointDef *) * all.count);
-      insertCrossings(a, list, keptCrossings(a, &all, list, 0), 0);
-      insertCrossings(b, list, keptCrossings(b, &all, list, 1), 1);
+      insertCrossings(a, list, keptCrossings(a, &all, list, 0), along, all.records, 0);
+      insertCrossings(b, list, keptCrossings(b, &all, list, 1), along + all.count, all.records, 1);
       gFree(list);
+      gFree(along);
       gFree(all.records);
     }
   }
@@ -377,8 +602,7 @@ typedef struct {
   edgeDef *edges;
   int rows;
   float y0, scale;
-  int *start; /* rows + 1 offsets into items */
-  int *items;
+  binsDef bins;
 } insideIndexDef;
 
 static void buildInsideIndex(insideIndexDef *x, const shape2dDef *shape) {
@@ -404,45 +628,31 @@ static void buildInsideIndex(insideIndexDef *x, const shape2dDef *shape) {
   }
   gFree(flat);
 
-  x->rows = std::max(1, std::min(4096, x->nbEdges / 4));
   x->y0 = minY;
-  x->scale = maxY > minY ? (float)x->rows / (maxY - minY) : 0.0f;
-  if (!isfinite(x->scale)) x->scale = 0.0f;
-  x->start = (int *)gMalloc((int)sizeof(int) * (x->rows + 1));
-  memset(x->start, 0, sizeof(int) * (size_t)(x->rows + 1));
-  for (int pass = 0; pass < 2; pass++) {
-    for (int i = 0; i < x->nbEdges; i++) {
-      const edgeDef *e = &x->edges[i];
-      int r0 = cellOf(std::min(e->a.y, e->b.y), x->y0, x->scale, x->rows);
-      int r1 = cellOf(std::max(e->a.y, e->b.y), x->y0, x->scale, x->rows);
-      for (int r = r0; r <= r1; r++) {
-        if (pass == 0)
-          x->start[r + 1]++;
-        else
-          x->items[x->start[r]++] = i;
-      }
-    }
-    if (pass == 0) {
-      for (int r = 0; r < x->rows; r++) x->start[r + 1] += x->start[r];
-      x->items = (int *)gMalloc((int)sizeof(int) * std::max(1, x->start[x->rows]));
-    } else {
-      for (int r = x->rows; r > 0; r--) x->start[r] = x->start[r - 1];
-      x->start[0] = 0;
-    }
+  auto range = [&](int i, int *x0, int *y0, int *x1, int *y1) {
+    const edgeDef *e = &x->edges[i];
+    *x0 = *x1 = 0;
+    *y0 = cellOf(std::min(e->a.y, e->b.y), x->y0, x->scale, x->rows);
+    *y1 = cellOf(std::max(e->a.y, e->b.y), x->y0, x->scale, x->rows);
+  };
+  for (x->rows = std::max(1, std::min(4096, x->nbEdges / 4));; x->rows /= 2) {
+    x->scale = maxY > minY ? (float)x->rows / (maxY - minY) : 0.0f;
+    if (!isfinite(x->scale)) x->scale = 0.0f;
+    if (x->rows == 1 || binnedEntries(x->nbEdges, range) <= binBudget(x->nbEdges)) break;
   }
+  fillBins(&x->bins, 1, x->rows, x->nbEdges, range);
 }
 
 static void freeInsideIndex(insideIndexDef *x) {
   gFree(x->edges);
-  gFree(x->start);
-  gFree(x->items);
+  freeBins(&x->bins);
 }
 
 /* 1 when the point lies inside an odd number of the operand's curves. */
 static int insideOperand(const insideIndexDef *x, const point2dDef *p) {
   int r = cellOf(p->y, x->y0, x->scale, x->rows), count = 0;
-  for (int k = x->start[r]; k < x->start[r + 1]; k++) {
-    const edgeDef *e = &x->edges[x->items[k]];
+  for (int k = x->bins.start[r]; k < x->bins.start[r + 1]; k++) {
+    const edgeDef *e = &x->edges[x->bins.items[k]];
     count += pointInPolygon2dEdge(p, &e->a, &e->b);
   }
   return count & 1;
@@ -600,34 +810,35 @@ static void findCoincidences(boolOpDef *op, coincidenceListDef *out) {
   for (int s = 0; s < 2; s++)
     for (int i = 0; i < op->operands[s].nbCurves; i++) total += op->operands[s].curves[i].nbNodes;
   boolNodeDef **nodes = (boolNodeDef **)gMalloc((int)sizeof(boolNodeDef *) * std::max(1, total));
+  point2dDef *points = (point2dDef *)gMalloc((int)sizeof(point2dDef) * std::max(1, total));
   int count = 0;
   for (int s = 0; s < 2; s++)
     for (int i = 0; i < op->operands[s].nbCurves; i++) {
       boolCurveDef *c = &op->operands[s].curves[i];
       for (int k = 0; k < c->nbNodes; k++) {
         const curve2dPtDef *p = pointOf(&c->nodes[k]);
-        if (p->onCurve == 1 && isfinite(p->x) && isfinite(p->y)) nodes[count++] = &c->nodes[k];
+        if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
+        nodes[count] = &c->nodes[k];
+        points[count].x = p->x;
+        points[count].y = p->y;
+        count++;
       }
     }
-  std::sort(nodes, nodes + count, [](const boolNodeDef *a, const boolNodeDef *b) { return pointOf(a)->x < pointOf(b)->x; });
-  for (int u = 0; u < count; u++) {
-    const curve2dPtDef *p = pointOf(nodes[u]);
-    for (int v = u + 1; v < count; v++) {
-      const curve2dPtDef *q = pointOf(nodes[v]);
-      float dx = q->x - p->x, dy = q->y - p->y;
-      if (dx * dx >= SAME_POINT2) break;
-      if (dx * dx + dy * dy >= SAME_POINT2) continue;
-      int su = nodes[u]->curve->shape->id, sv = nodes[v]->curve->shape->id;
-      if (su == sv) {
-        pushPair(out, su, nodes[u], nodes[v]);
-        pushPair(out, su, nodes[v], nodes[u]);
-      } else if (su == 1) {
-        pushPair(out, 3, nodes[u], nodes[v]);
-      } else {
-        pushPair(out, 3, nodes[v], nodes[u]);
-      }
+  pointGridDef grid;
+  buildPointGrid(&grid, points, count);
+  pointGridPairs(&grid, [&](int u, int v) {
+    int su = nodes[u]->curve->shape->id, sv = nodes[v]->curve->shape->id;
+    if (su == sv) {
+      pushPair(out, su, nodes[u], nodes[v]);
+      pushPair(out, su, nodes[v], nodes[u]);
+    } else if (su == 1) {
+      pushPair(out, 3, nodes[u], nodes[v]);
+    } else {
+      pushPair(out, 3, nodes[v], nodes[u]);
     }
-  }
+  });
+  freePointGrid(&grid);
+  gFree(points);
   gFree(nodes);
   std::sort(out->pairs, out->pairs + out->count, [](const coincidenceDef &a, const coincidenceDef &b) {
     if (a.pass != b.pass) return a.pass < b.pass;

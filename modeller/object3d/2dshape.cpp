@@ -63,7 +63,9 @@ static int curveHolds(const curve2dDef *curve, const curve2dPtDef *point) {
 
 /* Directions by containment: the new closed curve runs counter-clockwise
    inside an even number of the present curves and clockwise inside an odd
-   number; every present curve it contains turns round. */
+   number; every present closed curve it contains turns round. Open curves
+   count, but keep their direction: turned round with their first item kept
+   first, an open curve would end on a handle, which no curve may. */
 static void orientNewCurve(shape2dDef *shape, curve2dDef *curve) {
   curve->orientation = cuve2dNormal(curve) > 0.0f ? 0 : 1;
   if (curve->nbPoints <= 0) return;
@@ -73,7 +75,7 @@ static void orientNewCurve(shape2dDef *shape, curve2dDef *curve) {
   polygon2dDef *polygon = curve2dToPolygon2d(curve, CONTAIN_STEPS);
   for (int i = 0; i < shape->nbCurves; i++) {
     curve2dDef *present = shape->curves[i];
-    if (present->nbPoints <= 0) continue;
+    if (present->nbPoints <= 0 || !present->closed) continue;
     point2dDef first = {present->points[0].x, present->points[0].y};
     if (pointInPolygon2d(&first, polygon)) cuve2dInvert(present);
   }

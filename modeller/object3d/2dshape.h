@@ -4,8 +4,9 @@
    curve joins a shape it is given its direction by how many of the shape's
    curves contain it: counter-clockwise (orientation 0) inside an even
    number (an outline or an island), clockwise (orientation 1) inside an odd
-   number (a hole). Stored as the "shape2d " and "sha2dset" chunks; a shapes
-   file ("*.s2d") holds one "sha2dset" chunk.
+   number (a hole); open curves count but keep their direction. Stored as
+   the "shape2d " and "sha2dset" chunks; a shapes file ("*.s2d") holds one
+   "sha2dset" chunk.
 
    Functions given a null shape or set do nothing (and return null, 0 or 1
    as stated). */

@@ -39,14 +39,6 @@ static int skipBytes(FILE *file, int length) {
   return skipChunk(file, &rest);
 }
 
-/* Reads count ints from the front of a payload and skips the rest. */
-static int readInts(FILE *file, const chunkDef *header, int32_t *values, int count) {
-  if ((int64_t)header->length < 4 * (int64_t)count) return 0;
-  for (int i = 0; i < count; i++)
-    if (!readBigInt32(file, &values[i])) return 0;
-  return skipBytes(file, header->length - 4 * count);
-}
-
 /* 1 when count records of size bytes make one allocation. */
 static int fitsBlock(int count, size_t size) { return (uint64_t)count * size <= 0x7FFFFFFF; }
 
@@ -289,17 +281,30 @@ int write3dPlaneChunk(const point3dDef *normal, float d, FILE *file) {
   return writeBlock(file, "plane3d ", block, 16);
 }
 
-int read3dPlaneChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
-  int32_t v[4];
-  if (!readInts(file, header, v, 4)) return 0;
-  face3dDef *face = &mesh->faces[index];
-  float f[4];
-  memcpy(f, v, sizeof f);
-  face->normal.local.x = f[0];
-  face->normal.local.y = f[1];
-  face->normal.local.z = f[2];
-  face->D = f[3];
+/* Each face child's payload parsed from memory: 0 on a payload too short
+   for its fields (what follows them is ignored). */
+typedef int (*faceChildParser)(face3dDef *face, const unsigned char *p, int length);
+
+static int parsePlane(face3dDef *face, const unsigned char *p, int length) {
+  if (length < 16) return 0;
+  face->normal.local.x = getBigFloat(p);
+  face->normal.local.y = getBigFloat(p + 4);
+  face->normal.local.z = getBigFloat(p + 8);
+  face->D = getBigFloat(p + 12);
   return 1;
+}
+
+/* A child chunk of a face read from the file and handed to its parser. */
+static int readFaceChild(obj3dDef *mesh, const chunkDef *header, int index, FILE *file, faceChildParser parse) {
+  unsigned char *block = readPayload(file, header);
+  if (!block && header->length > 0) return 0;
+  int ok = parse(&mesh->faces[index], block, header->length);
+  if (block) gFree(block);
+  return ok;
+}
+
+int read3dPlaneChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
+  return readFaceChild(mesh, header, index, file, parsePlane);
 }
 
 int size3dFaceMaterialChunk(const obj3dDef *mesh, int index) {
@@ -316,18 +321,20 @@ int write3dFaceMaterialChunk(const obj3dDef *mesh, int index, FILE *file) {
   return writeBlock(file, "material", block, 24);
 }
 
-int read3dFaceMaterialChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
-  int32_t v[6];
-  if (!readInts(file, header, v, 6)) return 0;
-  face3dDef *face = &mesh->faces[index];
-  face->ambient = v[0];
-  face->diffuse = v[1];
-  face->thirdLevel = v[2];
-  face->red = v[3] & 255;
-  face->green = v[4] & 255;
-  face->blue = v[5] & 255;
+static int parseFaceMaterial(face3dDef *face, const unsigned char *p, int length) {
+  if (length < 24) return 0;
+  face->ambient = getBigInt(p);
+  face->diffuse = getBigInt(p + 4);
+  face->thirdLevel = getBigInt(p + 8);
+  face->red = getBigInt(p + 12) & 255;
+  face->green = getBigInt(p + 16) & 255;
+  face->blue = getBigInt(p + 20) & 255;
   face->color = (unsigned char)getNearestColor(face->red << 16 | face->green << 8 | face->blue);
   return 1;
+}
+
+int read3dFaceMaterialChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
+  return readFaceChild(mesh, header, index, file, parseFaceMaterial);
 }
 
 int size3dFaceNormalIndexChunk(const obj3dDef *mesh, int index) { return 4 * mesh->faces[index].nbPoints; }
@@ -340,29 +347,24 @@ int write3dFaceNormalIndexChunk(const obj3dDef *mesh, int index, FILE *file) {
   return 1;
 }
 
-/* count ints of a face's own array, read from the front of the payload. */
-static int *readIntArray(FILE *file, const chunkDef *header, int skipFirst, int count) {
-  if ((int64_t)header->length < 4 * ((int64_t)count + skipFirst)) return NULL;
-  int *values = count > 0 ? (int *)gMalloc((int)sizeof(int) * count) : NULL;
-  for (int i = 0; i < count; i++) {
-    int32_t v;
-    if (!readBigInt32(file, &v)) {
-      gFree(values);
-      return NULL;
-    }
-    values[i] = v;
-  }
+/* A face's own array of count ints taken from memory; none for 0. */
+static int *intArrayOf(const unsigned char *p, int count) {
+  if (count <= 0) return NULL;
+  int *values = (int *)gMalloc((int)sizeof(int) * count);
+  for (int i = 0; i < count; i++) values[i] = getBigInt(p + 4 * i);
   return values;
 }
 
-int read3dFaceNormalIndexChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
-  face3dDef *face = &mesh->faces[index];
-  if (face->nbPoints <= 0) return skipChunk(file, header);
-  int *normals = readIntArray(file, header, 0, face->nbPoints);
-  if (!normals) return 0;
+static int parseNormalIndex(face3dDef *face, const unsigned char *p, int length) {
+  if (face->nbPoints <= 0) return 1;
+  if ((int64_t)length < 4 * (int64_t)face->nbPoints) return 0;
   if (face->normals) gFree(face->normals);
-  face->normals = normals;
-  return skipBytes(file, header->length - 4 * face->nbPoints);
+  face->normals = intArrayOf(p, face->nbPoints);
+  return 1;
+}
+
+int read3dFaceNormalIndexChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
+  return readFaceChild(mesh, header, index, file, parseNormalIndex);
 }
 
 int size3dFaceTexturePosChunk(const obj3dDef *mesh, int index) { return 4 + 8 * mesh->faces[index].nbPoints; }
@@ -380,22 +382,21 @@ int write3dFaceTexturePosChunk(const obj3dDef *mesh, int index, FILE *file) {
   return 1;
 }
 
-int read3dFaceTexturePosChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
-  face3dDef *face = &mesh->faces[index];
-  int32_t texture;
+static int parseTexturePos(face3dDef *face, const unsigned char *p, int length) {
   int n = face->nbPoints;
-  if ((int64_t)header->length < 4 + 8 * (int64_t)n || !readBigInt32(file, &texture)) return 0;
-  int *pairs = readIntArray(file, header, 1, 2 * n);
-  if (n > 0 && !pairs) return 0;
+  if ((int64_t)length < 4 + 8 * (int64_t)n) return 0;
   if (face->texturePos) gFree(face->texturePos);
-  face->texture = texture;
+  face->texture = getBigInt(p);
   face->texturePos = n > 0 ? (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * n) : NULL;
   for (int i = 0; i < n; i++) {
-    face->texturePos[i].u = pairs[2 * i];
-    face->texturePos[i].v = pairs[2 * i + 1];
+    face->texturePos[i].u = getBigInt(p + 4 + 8 * i);
+    face->texturePos[i].v = getBigInt(p + 8 + 8 * i);
   }
-  if (pairs) gFree(pairs);
-  return skipBytes(file, header->length - 4 - 8 * n);
+  return 1;
+}
+
+int read3dFaceTexturePosChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
+  return readFaceChild(mesh, header, index, file, parseTexturePos);
 }
 
 int size3dFaceGlossIdChunk(const obj3dDef *mesh, int index) {
@@ -408,11 +409,14 @@ int write3dFaceGlossIdChunk(const obj3dDef *mesh, int index, FILE *file) {
   return writeChunkHeader(file, "glossIdx", 4) && writeBigInt32(file, mesh->faces[index].glossTexture);
 }
 
-int read3dFaceGlossIdChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
-  int32_t v;
-  if (!readInts(file, header, &v, 1)) return 0;
-  mesh->faces[index].glossTexture = v;
+static int parseGlossId(face3dDef *face, const unsigned char *p, int length) {
+  if (length < 4) return 0;
+  face->glossTexture = getBigInt(p);
   return 1;
+}
+
+int read3dFaceGlossIdChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
+  return readFaceChild(mesh, header, index, file, parseGlossId);
 }
 
 int size3dFaceBumpIdChunk(const obj3dDef *mesh, int index) {
@@ -425,11 +429,14 @@ int write3dFaceBumpIdChunk(const obj3dDef *mesh, int index, FILE *file) {
   return writeChunkHeader(file, "bumpIdx ", 4) && writeBigInt32(file, mesh->faces[index].bumpTexture);
 }
 
-int read3dFaceBumpIdChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
-  int32_t v;
-  if (!readInts(file, header, &v, 1)) return 0;
-  mesh->faces[index].bumpTexture = v;
+static int parseBumpId(face3dDef *face, const unsigned char *p, int length) {
+  if (length < 4) return 0;
+  face->bumpTexture = getBigInt(p);
   return 1;
+}
+
+int read3dFaceBumpIdChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
+  return readFaceChild(mesh, header, index, file, parseBumpId);
 }
 
 int size3dFaceMatIdChunk(const obj3dDef *mesh, int index) {
@@ -446,12 +453,15 @@ int write3dFaceMatIdChunk(const obj3dDef *mesh, int index, FILE *file) {
 
 /* The id waits in the face's level (scratch between draws) with no
    material set, until the material list is known. */
-int read3dFaceMatIdChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
-  int32_t v;
-  if (!readInts(file, header, &v, 1)) return 0;
-  mesh->faces[index].level = v;
-  mesh->faces[index].material = NULL;
+static int parseMatId(face3dDef *face, const unsigned char *p, int length) {
+  if (length < 4) return 0;
+  face->level = getBigInt(p);
+  face->material = NULL;
   return 1;
+}
+
+int read3dFaceMatIdChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
+  return readFaceChild(mesh, header, index, file, parseMatId);
 }
 
 int size3dFaceChunk(const obj3dDef *mesh, int index) {
@@ -493,42 +503,44 @@ int write3dFaceChunk(const obj3dDef *mesh, int index, FILE *file) {
   return write3dFaceMatIdChunk(mesh, index, file);
 }
 
-int read3dFaceChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
-  face3dDef *face = &mesh->faces[index];
-  int32_t mode, count;
-  if (header->length < 8 || !readBigInt32(file, &mode) || !readBigInt32(file, &count)) return 0;
-  if (count < 0 || (int64_t)count * 4 > header->length - 8) return 0;
-  int *points = readIntArray(file, header, 2, count);
-  if (count > 0 && !points) return 0;
-  face->drawFunc = mode >= 0 && mode < DRAW3D_FACE_MODES ? draw3dFaceFuncList[mode] : draw3dFaceFlat;
-  face->nbPoints = count;
-  face->points = points;
+/* The children a face knows; others are passed over. */
+static const struct {
+  const char *tag;
+  faceChildParser parse;
+} faceChildren[] = {{"plane3d ", parsePlane},      {"material", parseFaceMaterial}, {"normIdx ", parseNormalIndex},
+                    {"textuPos", parseTexturePos}, {"glossIdx", parseGlossId},      {"bumpIdx ", parseBumpId},
+                    {"fcmatid ", parseMatId}};
 
-  int budget = header->length - 8 - 4 * count;
+/* A face from its whole payload in memory: mode, corners, then children
+   that each fit what is left of it. */
+static int parseFace(face3dDef *face, const unsigned char *p, int length) {
+  if (length < 8) return 0;
+  int mode = getBigInt(p), count = getBigInt(p + 4);
+  if (count < 0 || (int64_t)count * 4 > length - 8) return 0;
+  face->drawFunc = mode >= 0 && mode < DRAW3D_FACE_MODES ? draw3dFaceFuncList[mode] : draw3dFaceFlat;
+  if (face->points) gFree(face->points);
+  face->nbPoints = count;
+  face->points = intArrayOf(p + 8, count);
+
+  const unsigned char *at = p + 8 + 4 * count;
+  int budget = length - 8 - 4 * count;
   while (budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) return 0;
-    int ok;
-    if (chunkIs(&child, "plane3d "))
-      ok = read3dPlaneChunk(mesh, &child, index, file);
-    else if (chunkIs(&child, "material"))
-      ok = read3dFaceMaterialChunk(mesh, &child, index, file);
-    else if (chunkIs(&child, "normIdx "))
-      ok = read3dFaceNormalIndexChunk(mesh, &child, index, file);
-    else if (chunkIs(&child, "textuPos"))
-      ok = read3dFaceTexturePosChunk(mesh, &child, index, file);
-    else if (chunkIs(&child, "glossIdx"))
-      ok = read3dFaceGlossIdChunk(mesh, &child, index, file);
-    else if (chunkIs(&child, "bumpIdx "))
-      ok = read3dFaceBumpIdChunk(mesh, &child, index, file);
-    else if (chunkIs(&child, "fcmatid "))
-      ok = read3dFaceMatIdChunk(mesh, &child, index, file);
-    else
-      ok = skipChunk(file, &child);
-    if (!ok) return 0;
-    budget -= child.length + HEADER;
+    if (budget < HEADER) return 0;
+    int childLength = getBigInt(at + 8);
+    if (childLength < 0 || childLength > budget - HEADER) return 0;
+    for (size_t k = 0; k < sizeof faceChildren / sizeof faceChildren[0]; k++)
+      if (memcmp(at, faceChildren[k].tag, 8) == 0) {
+        if (!faceChildren[k].parse(face, at + HEADER, childLength)) return 0;
+        break;
+      }
+    at += HEADER + childLength;
+    budget -= HEADER + childLength;
   }
   return 1;
+}
+
+int read3dFaceChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *file) {
+  return readFaceChild(mesh, header, index, file, parseFace);
 }
 
 /* --- the face list --- */
@@ -547,27 +559,105 @@ int write3dFacesChunk(const obj3dDef *mesh, FILE *file) {
   return 1;
 }
 
+/* A payload read from the file in large pieces and handed out as runs of
+   contiguous bytes, so that the many small children of a list cost no
+   library call each; it never reads past the payload. */
+typedef struct {
+  FILE *file;
+  int left;              /* payload bytes still in the file */
+  unsigned char *buffer; /* owned: the window */
+  int pos, end;          /* the unread bytes of the window */
+  unsigned char *spill;  /* owned: the last run longer than the window */
+} payloadCursor;
+
+#define CURSOR_WINDOW (256 * 1024)
+
+static void cursorOpen(payloadCursor *c, FILE *file, int length) {
+  memset(c, 0, sizeof *c);
+  c->file = file;
+  c->left = length;
+  c->buffer = (unsigned char *)gMalloc(CURSOR_WINDOW);
+}
+
+static void cursorClose(payloadCursor *c) {
+  gFree(c->buffer);
+  if (c->spill) gFree(c->spill);
+}
+
+/* The next n bytes, valid until the next call; null when the payload (or
+   the file) ends first. */
+static const unsigned char *cursorTake(payloadCursor *c, int n) {
+  int have = c->end - c->pos;
+  if (n < 0 || n > have + c->left) return NULL;
+  if (n <= have) {
+    c->pos += n;
+    return c->buffer + c->pos - n;
+  }
+  if (n > CURSOR_WINDOW) {
+    if (c->spill) gFree(c->spill);
+    c->spill = (unsigned char *)gMalloc(n);
+    memcpy(c->spill, c->buffer + c->pos, (size_t)have);
+    c->pos = c->end = 0;
+    if (fread(c->spill + have, 1, (size_t)(n - have), c->file) != (size_t)(n - have)) return NULL;
+    c->left -= n - have;
+    return c->spill;
+  }
+  memmove(c->buffer, c->buffer + c->pos, (size_t)have);
+  int want = CURSOR_WINDOW - have < c->left ? CURSOR_WINDOW - have : c->left;
+  if (fread(c->buffer + have, 1, (size_t)want, c->file) != (size_t)want) return NULL;
+  c->left -= want;
+  c->pos = n;
+  c->end = have + want;
+  return c->buffer;
+}
+
+/* Passes over n bytes without keeping them. */
+static int cursorSkip(payloadCursor *c, int n) {
+  int have = c->end - c->pos;
+  if (n < 0 || n > have + c->left) return 0;
+  if (n <= have) {
+    c->pos += n;
+    return 1;
+  }
+  c->pos = c->end = 0;
+  c->left -= n - have;
+  return skipBytes(c->file, n - have);
+}
+
 /* Exactly the announced number of children, each at least a header. */
 int read3dFacesChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
-  int32_t count;
-  if (header->length < 4 || !readBigInt32(file, &count)) return 0;
-  if (count < 0 || (int64_t)count * HEADER > header->length - 4 || !fitsBlock(count, sizeof(face3dDef)))
-    return 0;
-  if (mesh->faces) {
-    for (int i = 0; i < mesh->nbFaces; i++) freeFace3d(&mesh->faces[i]);
-    gFree(mesh->faces);
+  payloadCursor c;
+  cursorOpen(&c, file, header->length);
+  const unsigned char *p = cursorTake(&c, 4);
+  int count = p ? getBigInt(p) : -1;
+  int ok = count >= 0 && (int64_t)count * HEADER <= header->length - 4 && fitsBlock(count, sizeof(face3dDef));
+  if (ok) {
+    if (mesh->faces) {
+      for (int i = 0; i < mesh->nbFaces; i++) freeFace3d(&mesh->faces[i]);
+      gFree(mesh->faces);
+    }
+    mesh->nbFaces = count;
+    mesh->faces = newFace3d(count);
   }
-  mesh->nbFaces = count;
-  mesh->faces = newFace3d(count);
   int budget = header->length - 4;
-  for (int i = 0; i < count; i++) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) return 0;
-    int ok = chunkIs(&child, "face3d  ") ? read3dFaceChunk(mesh, &child, i, file) : skipChunk(file, &child);
-    if (!ok) return 0;
-    budget -= child.length + HEADER;
+  for (int i = 0; ok && i < count; i++) {
+    p = budget >= HEADER ? cursorTake(&c, HEADER) : NULL;
+    int length = p ? getBigInt(p + 8) : -1;
+    if (length < 0 || length > budget - HEADER) {
+      ok = 0;
+      break;
+    }
+    if (memcmp(p, "face3d  ", 8) == 0) {
+      p = cursorTake(&c, length);
+      ok = p && parseFace(&mesh->faces[i], p, length);
+    } else {
+      ok = cursorSkip(&c, length);
+    }
+    budget -= length + HEADER;
   }
-  return skipBytes(file, budget);
+  ok = ok && cursorSkip(&c, budget);
+  cursorClose(&c);
+  return ok;
 }
 
 /* --- textures --- */

@@ -1,5 +1,5 @@
-/* Blobs (metaballs): a threshold and a set of sphere and ellipse
-   components, each with its field and its nine operations; the whole-blob
+/* Blobs (metaballs): a threshold and a set of sphere, ellipse and spline
+   (tube) components, each with its field and its nine operations; the whole-blob
    field, box, root finding and normal used by the polygonizers; the shared
    vertex table of a polygonization; the ".blb" text import and the
    "blob3d  " chunk with its component chunks.
@@ -14,6 +14,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "3dcurve.h"
 #include "3dmath.h"
 #include "chunk.h"
 
@@ -57,6 +58,22 @@ typedef struct {
   float strength;
 } blobEllipseDef;
 
+/* A tube along a 3D curve: radius k at the k-th on-curve point, varying
+   linearly (radiusMode 1) or smoothly (0) along Bezier stretches. radii has
+   one entry per path point (the entries past the on-curve count are kept
+   but unused); the saved arrays exist between push and the end of a drag. */
+typedef struct {
+  blobComponentDef head;
+  curve3dDef *path;      /* owned */
+  vector3d *savedPoints; /* nbSaved entries; NULL before the first push */
+  float *radii;          /* radiiCount entries, path->nbPoints once fitted; owned */
+  int radiiCount;
+  float *savedRadii;     /* nbSaved entries */
+  int nbSaved;
+  int radiusMode;        /* 0 "Smooth", 1 "Linear" */
+  float strength;
+} blobSplineDef;
+
 typedef struct blobDef {
   int nbComponents;
   blobComponentDef **components;
@@ -91,6 +108,16 @@ blobDef *blobDelComponent(blobDef *blob, int n);
 
 blobComponentDef *newBlobSphere(const vector3d *center, float radius, float strength);
 blobComponentDef *newBlobEllipse(const vector3d *center, float radius, float strength);
+/* A tube from (0, 0, -10), radius 10, to (0, 0, 10), radius 20, linear. */
+blobComponentDef *newBlobSpline(float strength);
+/* On-curve points of a spline's path; 0 for NULL, another kind or no path. */
+int blobGetNumRads(const blobComponentDef *component);
+/* The radius index of path point n (on-curve points before it); -1 for
+   NULL, another kind or n outside the path. */
+int blobGetNumOn(const blobComponentDef *component, int n);
+/* Sets the spline's radii to one entry per path point: extra entries are
+   dropped, new ones take the last radius (10 for none). */
+void blobSplineFitRadii(blobSplineDef *spline);
 
 /* Box of the whole blob; fills every component's cached box. Both corners
    0 for a blob without components. */
@@ -98,7 +125,8 @@ void blobExtent(blobDef *blob, vector3d *min, vector3d *max);
 /* Summed field; needs blobExtent since the last change of a component. */
 float blobFunction(const vector3d *point, const blobDef *blob);
 /* The threshold crossing on p1-p2 by bisection: the 11th midpoint, at most
-   10 field evaluations. */
+   10 field evaluations. The end whose value is greater than the threshold
+   is the inside one (an end exactly at the threshold is outside). */
 void blobConverge(vector3d *out, const vector3d *p1, const vector3d *p2, float valueAtP1, const blobDef *blob);
 /* Unit normal pointing from high field to low; zero where the field is flat. */
 void blobNormal(vector3d *out, const vector3d *point, const blobDef *blob, float step);

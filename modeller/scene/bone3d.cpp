@@ -2,6 +2,7 @@
 #include "bone3d.h"
 
 #include <limits.h>
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -63,8 +64,10 @@ bone3dDef *addBone3d(bone3dDef *father, const point3dDef *start, const point3dDe
   vectorSub(&d, &end->local, &start->local);
   b->length = vectorLen(&d);
   b->zAxis.local = *vectorNorm(&d);
+  /* a reference nearly along the new axis, either way, would give a
+     degenerate frame */
   const vector3d *ref = &father->xAxis.local;
-  if (vectorDot(ref, &b->zAxis.local) >= 0.9f) ref = &father->yAxis.local;
+  if (fabsf(vectorDot(ref, &b->zAxis.local)) >= 0.9f) ref = &father->yAxis.local;
   frameFrom(b, ref);
   addSon(father, b);
   return b;

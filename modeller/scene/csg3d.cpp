@@ -6,7 +6,11 @@
 #include <string.h>
 
 #include "3drender.h"
+#include "blob3d.h"
 #include "edit3d.h"
+#include "equation3d.h"
+#include "keyframe.h"
+#include "lsystem.h"
 #include "texelem.h"
 #include "txtproj.h"
 #include "zkmem.h"
@@ -91,8 +95,14 @@ void freeCsg3d(csg3dDef *record) {
   record->curve3d = NULL;
   freeObj3d(record->obj3d);
   record->obj3d = NULL;
+  freeBlob(record->blob);
+  record->blob = NULL;
   freeHeightfield(record->heightfield);
   record->heightfield = NULL;
+  freeLsystem(record->lsystem);
+  record->lsystem = NULL;
+  freeEquation3d(record->equation);
+  record->equation = NULL;
   if (record->ctrlPoints) gFree(record->ctrlPoints);
   record->ctrlPoints = NULL;
   record->nbCtrlPoints = 0;
@@ -126,7 +136,10 @@ static void csg3dCopyInto(csg3dDef *dst, const csg3dDef *src) {
   dst->shape2d = src->shape2d ? shape2dDup(src->shape2d) : NULL;
   dst->curve3d = src->curve3d ? curve3dDup(src->curve3d) : NULL;
   dst->obj3d = dupObj3d(src->obj3d);
+  dst->blob = blobDup(src->blob);
   dst->heightfield = dupHeightfield(src->heightfield);
+  dst->lsystem = lsystemDup(src->lsystem);
+  dst->equation = equation3dDup(src->equation);
   dst->nbCtrlPoints = 0;
   dst->ctrlPoints = NULL;
   dst->merge = mergeDup(src->merge);
@@ -202,6 +215,7 @@ void freeEditObj3d(editObj3dDef *object) {
     freeTextureProjection(object->textureProjections[i]);
   if (object->textureProjections) gFree(object->textureProjections);
   freeObj3d(object->derivedMesh);
+  editObj3dFreeAnimation(object);
   gFree(object);
 }
 
@@ -220,6 +234,7 @@ editObj3dDef *dupEditObj3dWithoutMesh(const editObj3dDef *object) {
     for (int i = 0; i < object->nbTextureProjections; i++)
       copy->textureProjections[i] = textureProjectionDup(object->textureProjections[i]);
   }
+  editObj3dDupAnimation(copy, object);
   return copy;
 }
 

@@ -11,6 +11,10 @@
 #include "3dpoly.h"
 #include "3drender.h"
 #include "3dsave.h"
+#include "blob3d.h"
+#include "equation3d.h"
+#include "keyframe.h"
+#include "lsystem.h"
 #include "modlog.h"
 #include "objops.h"
 #include "safefile.h"
@@ -262,7 +266,10 @@ int csg3dChunkSize(const csg3dDef *record) {
   addChild(&sum, stringChunkSize(record->name));
   addChild(&sum, matrix3dChunkSize());
   if (record->heightfield) addChild(&sum, heightfieldChunkSize(record->heightfield));
+  if (record->blob) addChild(&sum, blob3dChunkSize(record->blob));
   if (record->nbCtrlPoints) addChild(&sum, csg3dCtrlPointsChunkSize(record));
+  if (record->lsystem) addChild(&sum, lsystemChunkSize(record->lsystem));
+  if (record->equation) addChild(&sum, equation3dChunkSize(record->equation));
   if (record->obj3d) addChild(&sum, obj3dChunkSize(record->obj3d, record->textureNames));
   if (record->merge) addChild(&sum, csg3dMergeChunkSize(record->merge));
   for (int i = 0; i < record->nbHistory; i++) addChild(&sum, csg3dChunkSize(record->history[i]));
@@ -278,7 +285,10 @@ static int writeCsg3dSized(FILE *file, const csg3dDef *record, int size) {
       !writeStringChunk(file, record->name) || !write3dMatrixChunk(file, &record->matrix))
     return 0;
   if (record->heightfield && !writeHeightfieldChunk(file, record->heightfield)) return 0;
+  if (record->blob && !write3dBlobChunk(file, record->blob)) return 0;
   if (record->nbCtrlPoints && !writeCsg3dCtrlPointsChunk(file, record)) return 0;
+  if (record->lsystem && !writeLsystemChunk(file, record->lsystem)) return 0;
+  if (record->equation && !writeEquation3dChunk(file, record->equation)) return 0;
   if (record->obj3d && !write3dObjectChunk(file, record->obj3d, record->textureNames)) return 0;
   if (record->merge && !writeCsg3dMergeChunk(file, record->merge)) return 0;
   for (int i = 0; i < record->nbHistory; i++)
@@ -293,6 +303,40 @@ int writeCsg3dChunk(FILE *file, const csg3dDef *record) {
 }
 
 static int readCsg3dAt(FILE *file, const chunkDef *header, edit3dDef *edit, csg3dDef *record, int depth);
+
+/* The record's L-system and equation: a new record each, replacing any
+   earlier one; a bad chunk leaves the history record as it was. */
+static int readCsg3dLsystem(FILE *file, const chunkDef *child, csg3dDef *record) {
+  lsystemDef *ls = newLsystem();
+  if (!readLsystemChunk(file, child, ls)) {
+    freeLsystem(ls);
+    return 0;
+  }
+  freeLsystem(record->lsystem);
+  record->lsystem = ls;
+  return 1;
+}
+
+static int readCsg3dEquation(FILE *file, const chunkDef *child, csg3dDef *record) {
+  equation3dDef *eq = (equation3dDef *)gMalloc((int)sizeof(equation3dDef));
+  memset(eq, 0, sizeof *eq);
+  if (!readEquation3dChunk(file, child, eq)) {
+    freeEquation3d(eq);
+    return 0;
+  }
+  freeEquation3d(record->equation);
+  record->equation = eq;
+  return 1;
+}
+
+/* The record's blob: a new one replacing any earlier one. */
+static int readCsg3dBlob(FILE *file, const chunkDef *child, csg3dDef *record) {
+  blobDef *blob = NULL;
+  if (!read3dBlobChunk(file, child, &blob)) return 0;
+  freeBlob(record->blob);
+  record->blob = blob;
+  return 1;
+}
 
 /* One child of a history record. */
 static int readCsg3dChild(FILE *file, const chunkDef *child, edit3dDef *edit, csg3dDef *record, int depth,
@@ -379,6 +423,9 @@ static int readCsg3dChild(FILE *file, const chunkDef *child, edit3dDef *edit, cs
     record->shape2d = shape;
     return 1;
   }
+  if (chunkIs(child, "blob3d  ")) return readCsg3dBlob(file, child, record);
+  if (chunkIs(child, "lsyseme ")) return readCsg3dLsystem(file, child, record);
+  if (chunkIs(child, "surfac3d")) return readCsg3dEquation(file, child, record);
   if (chunkIs(child, "csgpol2d")) return readCsg3dPoly2dChunk(file, child, smooth, poly2d);
   if (chunkIs(child, "csgpol3d")) return readCsg3dPoly3dChunk(file, child, smooth, poly3d);
   return 1; /* skipped by the caller */
@@ -441,6 +488,7 @@ static int editObjSizes(const editObj3dDef *obj, char **names, int *recordSize) 
   addChild(&sum, *recordSize);
   addChild(&sum, obj3dChunkSize(&obj->mesh, names));
   for (int k = 0; k < 3; k++) addChild(&sum, vector3dChunkSize() + CHUNK_HEADER);
+  addPart(&sum, editObj3dAnimationBytes(obj));
   for (int i = 0; i < obj->nbTextureProjections; i++)
     addChild(&sum, textureProjectionChunkSize(obj->textureProjections[i]));
   return sumSize(&sum);
@@ -457,7 +505,7 @@ static int writeEditObjSized(FILE *file, const editObj3dDef *obj, char **names, 
       !writeCsg3dSized(file, &obj->csg3d, recordSize) || !write3dObjectChunk(file, &obj->mesh, names) ||
       !writeVectorHolderChunk(file, "edobjcnt", &obj->center.local) ||
       !writeVectorHolderChunk(file, "edobjpiv", &obj->pivot.local) ||
-      !writeVectorHolderChunk(file, "edobjmax", &obj->max.local))
+      !writeVectorHolderChunk(file, "edobjmax", &obj->max.local) || !writeEditObj3dAnimation(file, obj))
     return 0;
   for (int i = 0; i < obj->nbTextureProjections; i++)
     if (!writeTextureProjectionChunk(file, obj->textureProjections[i])) return 0;
@@ -516,7 +564,7 @@ static int readEditObjChild(FILE *file, const chunkDef *child, edit3dDef *edit, 
     addProjection(obj, projector);
     return 1;
   }
-  /* the skeleton, sequences and morph targets are read with their records */
+  if (isEditObj3dAnimationChunk(child)) return readEditObj3dAnimationChunk(file, child, obj);
   return 1;
 }
 
@@ -544,8 +592,11 @@ int readEditObj3dChunk(FILE *file, const chunkDef *header, edit3dDef *edit, edit
     obj->nbTextureProjections = 0;
     freeObj3dContents(&obj->mesh);
     freeCsg3d(&obj->csg3d);
+    editObj3dFreeAnimation(obj);
     memset(obj, 0, sizeof *obj);
   }
+  /* attached vertices outside the mesh are dropped */
+  if (ok) bone3dDropOutside(obj->bones, obj->mesh.nbPoints);
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "anim3d.h"
 #include "color.h"
 #include "texelem.h"
 #include "txtproj.h"
@@ -50,6 +51,7 @@ modelerLightDef *newModelerLight(void) {
 void freeModelerLight(modelerLightDef *light) {
   if (!light) return;
   if (light->name) gFree(light->name);
+  freeAnimObj(light->anim);
   gFree(light);
 }
 
@@ -62,6 +64,7 @@ modelerCameraDef *newModelerCamera(void) {
 void freeModelerCamera(modelerCameraDef *camera) {
   if (!camera) return;
   if (camera->name) gFree(camera->name);
+  freeAnimObj(camera->anim);
   gFree(camera);
 }
 

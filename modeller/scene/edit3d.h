@@ -232,6 +232,9 @@ typedef struct {
   /* The modal choice list over a list of texts; the position chosen, -1
      when cancelled. */
   int (*selectWinOpen)(const char *title, const char *ok, const char *cancel, listDef *texts);
+  /* The view editor's lattice update: moves the bound vertices after the
+     deformers placed the control points; its result is theirs. */
+  int (*ed3ddrawDeformUpdate)(struct ed3ddrawDeformDef *deform);
 } edit3dHooksDef;
 
 extern edit3dHooksDef edit3dHooks;

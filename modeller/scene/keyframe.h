@@ -13,6 +13,7 @@
 #ifndef KEYFRAME_H
 #define KEYFRAME_H
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include "bone3d.h"
@@ -86,6 +87,24 @@ void sequences3dRebind(sequences3dDef *set, bone3dDef *oldRoot, bone3dDef *newRo
 /* Removes a bone from an object's skeleton together with its joints in
    every keyframe of the object (a root is left alone). */
 void editObj3dDelBone(struct editObj3dDef *obj, bone3dDef *bone);
+
+/* The skeleton, sequences, morph targets and animation tree of a scene
+   object: freed (the fields cleared), and copied into copy (whose name is
+   set) with the sequences bound to the copied skeleton and the tree named
+   after the copy. */
+void editObj3dFreeAnimation(struct editObj3dDef *obj);
+void editObj3dDupAnimation(struct editObj3dDef *copy, const struct editObj3dDef *obj);
+
+/* The object's "bone3d  " (its bones numbered first), "sequencs" (with
+   the skeleton) and "morph3d " chunks, as the document writes them: their
+   bytes with headers (-1 when too large), and the writer. */
+int64_t editObj3dAnimationBytes(const struct editObj3dDef *obj);
+int writeEditObj3dAnimation(FILE *file, const struct editObj3dDef *obj);
+/* 1 for the tags of those chunks. */
+int isEditObj3dAnimationChunk(const chunkDef *header);
+/* Reads one of them into the object: a second skeleton or sequence set, or
+   sequences before a skeleton, are refused (0). */
+int readEditObj3dAnimationChunk(FILE *file, const chunkDef *header, struct editObj3dDef *obj);
 
 /* Chunks; sizes are payloads, -1 when too large. The bones must be
    numbered (bone3dSetIds) before writing. Readers take the skeleton root,

@@ -2,6 +2,7 @@
 #include "lsystem.h"
 
 #include <limits.h>
+#include <math.h>
 #include <string.h>
 
 #include "3dface.h"
@@ -9,6 +10,7 @@
 #include "3dsave.h"
 #include "color.h"
 #include "fixed.h"
+#include "objnew.h"
 #include "scenechunk.h"
 #include "util.h"
 #include "zkmem.h"
@@ -160,27 +162,46 @@ char *lsystemComputeNextGeneration(const lsystemDef *ls, const char *text) {
   return next;
 }
 
+/* 1 when the generation after text would be empty (rather than too long). */
+static int emptyGeneration(const lsystemDef *ls, const char *text) {
+  const char *table[256];
+  size_t lengths[256];
+  ruleTable(ls, table, lengths);
+  for (const unsigned char *c = (const unsigned char *)text; *c; c++)
+    if (!table[*c] || lengths[*c] > 0) return 0;
+  return 1;
+}
+
 char *lsystemText(const lsystemDef *ls, int *tooLong) {
   if (tooLong) *tooLong = 0;
-  if (!ls || !ls->axiom || strlen(ls->axiom) > LSYSTEM_MAX_TEXT) {
-    if (tooLong && ls && ls->axiom) *tooLong = 1;
+  if (!ls || !ls->axiom || !ls->axiom[0]) return NULL;
+  if (strlen(ls->axiom) > LSYSTEM_MAX_TEXT) {
+    if (tooLong) *tooLong = 1;
     return NULL;
   }
   char *text = gStrdup(ls->axiom);
+  int64_t work = 0; /* characters written so far, bounded too */
   for (int g = 0; g < ls->generations; g++) {
     char *next = lsystemComputeNextGeneration(ls, text);
     if (!next) {
-      /* an empty generation or one past the limit: tell them apart */
-      const char *table[256];
-      size_t lengths[256];
-      ruleTable(ls, table, lengths);
-      uint64_t total = 0;
-      for (const unsigned char *c = (const unsigned char *)text; *c; c++)
-        total += table[*c] ? lengths[*c] : 1;
-      if (tooLong) *tooLong = total > 0;
+      if (emptyGeneration(ls, text)) { /* an empty generation builds no plant */
+        gFree(text);
+        return NULL;
+      }
+      if (tooLong) *tooLong = 1; /* the generation past the limit is not applied */
+      break;
+    }
+    if (!strcmp(next, text)) { /* a fixed point: later generations change nothing */
+      gFree(next);
+      break;
+    }
+    work += (int64_t)strlen(next);
+    if (work > LSYSTEM_MAX_WORK) {
+      gFree(next);
+      if (tooLong) *tooLong = 1;
+      break;
     }
     gFree(text);
-    if (!next) return NULL;
     text = next;
   }
   return text;
@@ -281,9 +302,11 @@ lsystemTreeDef *lsystemBuildTree(const lsystemDef *ls, const char *text) {
       case '^': {
         int a = turnAngle(ls);
         vector3d axis;
-        vectorCross(&axis, &t.left, &t.heading);
+        /* unit axis and left vector: rounding must not pile up over
+           thousands of turns */
+        vectorNorm(vectorCross(&axis, &t.left, &t.heading));
         turn(&t.heading, &axis, *c == '&' ? a : 360 - a);
-        vectorCross(&t.left, &t.heading, &axis);
+        vectorNorm(vectorCross(&t.left, &t.heading, &axis));
         break;
       }
       case '<':
@@ -350,6 +373,19 @@ static void copyLeafFace(face3dDef *dst, const face3dDef *src, int base, int tex
       memcpy(dst->texturePos, src->texturePos, sizeof(texturePosDef) * (size_t)src->nbPoints);
     }
   }
+}
+
+/* v made a unit vector; up (0, 1, 0) when it has no usable direction (a
+   zero step, or values past the float range), so that the match matrix
+   always has an axis. */
+static void unitOrUp(vector3d *v) {
+  float len = vectorLen(v);
+  if (!(len > 1e-12f) || !isfinite(len) || !isfinite(v->x / len) || !isfinite(v->y / len) ||
+      !isfinite(v->z / len)) {
+    *v = {0, 1, 0};
+    return;
+  }
+  vectorNorm(v);
 }
 
 static void setEdge(segmentDef *e, int a, int b, face3dDef *f1, face3dDef *f2) {
@@ -429,7 +465,7 @@ obj3dDef *lsystemBuild(lsystemDef *ls, int sides) {
     const lsystemSegmentDef *seg = &tree->segments[s];
     vector3d d;
     vectorSub(&d, &tree->nodes[seg->to], &tree->nodes[seg->from]);
-    vectorNorm(&d);
+    unitOrUp(&d);
     for (int end = 0; end < 2; end++) {
       matrix3d m;
       getMatchMatrix(&origin, &axis, &tree->nodes[end ? seg->to : seg->from], &d, &m);
@@ -448,8 +484,8 @@ obj3dDef *lsystemBuild(lsystemDef *ls, int sides) {
     leafBase[l] = v;
     if (!o) continue;
     vector3d from = leaf->symbol->direction, to = leaf->heading;
-    vectorNorm(&from);
-    vectorNorm(&to);
+    unitOrUp(&from);
+    unitOrUp(&to);
     matrix3d m;
     getMatchMatrix(&leaf->symbol->origin, &from, &leaf->position, &to, &m);
     for (int i = 0; i < o->nbPoints; i++) {
@@ -574,7 +610,7 @@ int readLsystemBranchChunk(FILE *file, const chunkDef *header, lsystemDef *ls) {
       !readBigFloat(file, &width) || !readBigInt32(file, &ints[2]) || !readBigInt32(file, &ints[3]))
     return 0;
   int32_t color;
-  if (!readBigInt32(file, &color)) return 0;
+  if (!readBigInt32(file, &color) || !isfinite(length) || !isfinite(width)) return 0;
   ls->length = length;
   ls->lengthDecrease = ints[0];
   ls->lengthRandom = ints[1] < 0 ? 0 : ints[1];
@@ -611,7 +647,7 @@ int readLsystemParamChunk(FILE *file, const chunkDef *header, lsystemDef *ls) {
   float angle;
   int32_t angleRandom, generations;
   if (header->length < PARAM_FIELDS || !readBigFloat(file, &angle) || !readBigInt32(file, &angleRandom) ||
-      !readBigInt32(file, &generations))
+      !readBigInt32(file, &generations) || !isfinite(angle))
     return 0;
   ls->angle = angle;
   ls->angleRandom = angleRandom < 0 ? 0 : angleRandom;
@@ -656,11 +692,19 @@ int writeLsystemSymbolOrgChunk(FILE *file, const vector3d *origin) {
 int writeLsystemSymbolDirChunk(FILE *file, const vector3d *direction) {
   return writeVectorHolderChunk(file, "lsyssymd", direction);
 }
+static int finiteVector(const vector3d *v) { return isfinite(v->x) && isfinite(v->y) && isfinite(v->z); }
+
 int readLsystemSymbolOrgChunk(FILE *file, const chunkDef *header, vector3d *origin) {
-  return readVectorHolderChunk(file, header, origin);
+  vector3d v;
+  if (!readVectorHolderChunk(file, header, &v) || !finiteVector(&v)) return 0;
+  *origin = v;
+  return 1;
 }
 int readLsystemSymbolDirChunk(FILE *file, const chunkDef *header, vector3d *direction) {
-  return readVectorHolderChunk(file, header, direction);
+  vector3d v;
+  if (!readVectorHolderChunk(file, header, &v) || !finiteVector(&v)) return 0;
+  *direction = v;
+  return 1;
 }
 
 int lsystemSymbolChunkSize(const lsystemSymbolDef *symbol) {
@@ -787,4 +831,15 @@ int readLsystemChunk(FILE *file, const chunkDef *header, lsystemDef *ls) {
   if (header->length < 4 || !readBigInt32(file, &seed)) return 0;
   ls->seed = (uint32_t)seed;
   return readChildren(file, header->length - 4, lsystemChild, ls);
+}
+
+/* --- the plant object --- */
+
+void modelerNewPlant(edit3dDef *edit, lsystemDef *ls, editObj3dDef *object) {
+  obj3dDef *mesh = lsystemBuild(ls, edit->splineRes);
+  if (!mesh) return;
+  object = modelerObjFromMesh(edit, object, CSG_LSYSTEM, "Plant ", mesh);
+  lsystemDef *copy = lsystemDup(ls);
+  if (object->csg3d.lsystem != ls) freeLsystem(object->csg3d.lsystem);
+  object->csg3d.lsystem = copy;
 }

@@ -25,6 +25,9 @@
 
 /* Longest rewritten text, in characters (without the terminating zero). */
 #define LSYSTEM_MAX_TEXT (16 * 1024 * 1024 - 1)
+/* Most characters all generations of one text may write together, so that
+   a huge generation count over a text that no longer grows still ends. */
+#define LSYSTEM_MAX_WORK ((int64_t)64 * 1024 * 1024)
 
 typedef struct {
   int symbol;        /* the character rewritten */
@@ -100,22 +103,29 @@ char *lsystemRulesToText(const lsystemDef *ls);
 /* One generation of text; the caller's string. Null for null arguments,
    an empty result, or a result longer than LSYSTEM_MAX_TEXT. */
 char *lsystemComputeNextGeneration(const lsystemDef *ls, const char *text);
-/* The text after the L-system's generations; null when the axiom is unset,
-   a generation comes out empty or the text would pass LSYSTEM_MAX_TEXT
-   (*tooLong, when given, then receives 1, else 0). */
+/* The text after the L-system's generations, the caller's; null when the
+   axiom is unset or empty, longer than LSYSTEM_MAX_TEXT, or a generation
+   comes out empty. The generation that would pass LSYSTEM_MAX_TEXT, or
+   bring the characters written by all generations past LSYSTEM_MAX_WORK,
+   is not applied: the text before it is returned and *tooLong (when
+   given) receives 1, else 0. A generation that leaves the text unchanged
+   ends the rewriting. */
 char *lsystemText(const lsystemDef *ls, int *tooLong);
 /* Runs the turtle over text, seeded with the L-system's seed; null for
    null arguments. */
 lsystemTreeDef *lsystemBuildTree(const lsystemDef *ls, const char *text);
 void freeTree(lsystemTreeDef *tree);
-/* The plant mesh with tubes of sides sides (at least 3 are used); the
-   caller's. Null for a null L-system, no axiom, an empty or too long text
-   (see lsystemText). Leaf symbol objects without edges get them. */
+/* The plant mesh with tubes of sides sides (3 to 360 are used) from
+   lsystemText's text; the caller's. Null for a null L-system, no text, or
+   a mesh whose arrays would pass 2 GiB. Leaf symbol objects without edges
+   get them. */
 obj3dDef *lsystemBuild(lsystemDef *ls, int sides);
 
 /* Chunks; sizes are payload bytes (-1 beyond a chunk's range), writers
    return 1 when everything was written, readers (header already read)
-   1 when the payload was sound. */
+   1 when the payload was sound: every length fits, and lengths, widths,
+   angles, origins and directions are finite numbers. Negative random
+   percentages and generations are read as 0. */
 int lsystemChunkSize(const lsystemDef *ls);
 int writeLsystemChunk(FILE *file, const lsystemDef *ls);
 int readLsystemChunk(FILE *file, const chunkDef *header, lsystemDef *ls);

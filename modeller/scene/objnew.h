@@ -8,8 +8,7 @@
    object's history record.
 
    The constructors of the primitives, thick objects, faces, pyramids,
-   extrusions, skins, lathes, blobs and plants join these as their
-   builders land. */
+   extrusions, skins and lathes are in objprim.h. */
 #ifndef OBJNEW_H
 #define OBJNEW_H
 
@@ -28,6 +27,20 @@ editObj3dDef *modelerObjFromMesh(edit3dDef *edit, editObj3dDef *object, int kind
    spacing; rebuilding gives the new mesh's textures elements of their own
    made from the field's texture. */
 void modelerNewTerrain(edit3dDef *edit, const heightfieldDef *field, float scale, editObj3dDef *object);
+
+struct lsystemDef;
+/* A plant built from the L-system with tubes of the edit state's splineRes
+   sides; the object keeps a copy of the L-system in its history (the old
+   copy is freed unless it is ls itself, which stays the caller's). Nothing
+   when the L-system gives no plant (no axiom, an empty or too long text). */
+void modelerNewPlant(edit3dDef *edit, struct lsystemDef *ls, editObj3dDef *object);
+
+struct blobDef;
+/* A blob object polygonized at the grid step; the object keeps a copy of
+   the blob in its history (the old copy is freed unless it is blob itself,
+   which stays the caller's). Returns the object; NULL and nothing changed
+   when the blob gives no vertices (a new object's number is used up). */
+editObj3dDef *modelerNewBolb(edit3dDef *edit, struct blobDef *blob, float step, editObj3dDef *object);
 
 /* Does nothing: beams have no construction. */
 void modelerNewBeam(edit3dDef *edit);

@@ -63,8 +63,10 @@ static void subdivBuildAdjacency(const obj3dDef *mesh, subdivAdjacencyDef *adj) 
     const segmentDef *s = &mesh->segments[e];
     if (!subdivEdgeFaces(mesh, s, &f1, &f2)) continue;
     adj->edgeStart[s->p1 + 1]++;
+    nbEnds++;
+    if (s->p2 == s->p1) continue; /* a loop edge is listed once */
     adj->edgeStart[s->p2 + 1]++;
-    nbEnds += 2;
+    nbEnds++;
   }
   for (int v = 0; v < nv; v++) {
     adj->faceStart[v + 1] += adj->faceStart[v];

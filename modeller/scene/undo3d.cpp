@@ -5,6 +5,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "blob3d.h"
+#include "blobpoly.h"
 #include "modlog.h"
 #include "zkmem.h"
 
@@ -123,6 +125,7 @@ static void freeStep(edit3dUndoDef *step) {
   step->curShapeCopy = NULL;
   freeCurve3d(step->curveCopy);
   step->curveCopy = NULL;
+  freeBlob(step->blobCopy);
   step->blobCopy = NULL;
 }
 
@@ -203,10 +206,11 @@ void edit3dAddUndo(int kind, const char *label, int undoAction) {
       if (edit3d.shapeSet->shapes[i] == edit3d.currentShape) step->curShapeCopy = step->shapeSetCopy->shapes[i];
   } else if (family == UNDO_CURVE) {
     step->curveCopy = edit3d.curve3d ? curve3dDup(edit3d.curve3d) : NULL;
+  } else if (family == UNDO_BLOB) {
+    step->blobCopy = blobDup(edit3d.blob);
   } else if (family < 0) {
     copySelection(step);
   }
-  /* the blob step's copy comes with the blob records */
 }
 
 static void undoAdded(edit3dUndoDef *step) {
@@ -276,6 +280,18 @@ static void undoShapes(edit3dUndoDef *step) {
   step->curShapeCopy = NULL;
 }
 
+/* The blob back, its preview rebuilt while shown. */
+static void undoBlob(edit3dUndoDef *step) {
+  edit3dEmptySelection(&edit3d);
+  freeBlob(edit3d.blob);
+  edit3d.blob = step->blobCopy;
+  step->blobCopy = NULL;
+  if (edit3d.blobPreview) {
+    freeObj3d(edit3d.blobPreviewObj);
+    edit3d.blobPreviewObj = edit3d.blob ? blobQuickPolygonize(edit3d.blob, edit3d.blobStep) : NULL;
+  }
+}
+
 static void undoCurve(edit3dUndoDef *step) {
   edit3dEmptySelection(&edit3d);
   freeCurve3d(edit3d.curve3d);
@@ -305,6 +321,7 @@ void edit3dUndo(int n) {
       case UNDO_DELETED: undoDeleted(step); break;
       case UNDO_SHAPES: undoShapes(step); break;
       case UNDO_CURVE: undoCurve(step); break;
+      case UNDO_BLOB: undoBlob(step); break;
       default: edit3dEmptySelection(&edit3d); break;
     }
     edit3d.action = step->undoAction;

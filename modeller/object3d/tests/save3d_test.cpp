@@ -57,12 +57,18 @@ struct Read {
   listDef *materials = nullptr;
 
   explicit Read(const std::string &bytes) {
-    memset(&mesh, 0x5A, sizeof mesh);  // the reader must not rely on a clear record
     FILE *f = streamOf(bytes);
+    readFrom(f);
+    fclose(f);
+  }
+  // From a stream of unknown length (a pipe): no header is refused for
+  // announcing more than the file holds, the readers meet the short file.
+  explicit Read(FILE *f) { readFrom(f); }
+  void readFrom(FILE *f) {
+    memset(&mesh, 0x5A, sizeof mesh);  // the reader must not rely on a clear record
     chunkDef h;
     if (readChunkHeader(f, &h)) ok = read3dObjectChunk(f, &h, &mesh, &names, &materials);
     else ok = -1;
-    fclose(f);
   }
   ~Read() {
     for (int i = 0; i < mesh.nbTextures && mesh.textures; i++) freeMidmap(mesh.textures[i]);
@@ -390,6 +396,56 @@ TEST_F(Save3d, EveryTruncationIsRefusedWhole) {
     Read back(shorter);
     EXPECT_EQ(back.ok, 0) << cut;
   }
+}
+
+// Face lists far larger than the reader's window, with a face larger than
+// the window itself between many small ones.
+TEST_F(Save3d, LongFaceListsAndAFaceLargerThanTheReadWindowRoundTrip) {
+  const int corners = 100000, triangles = 30000;
+  std::vector<vector3d> points;
+  for (int i = 0; i < corners; i++) points.push_back({float(i), float(i % 7), 0});
+  std::vector<std::vector<int>> faces;
+  for (int i = 0; i < triangles; i++) {
+    faces.push_back({i, i + 1, i + 2});
+    if (i == triangles / 2) {
+      faces.push_back({});
+      for (int k = 0; k < corners; k++) faces.back().push_back(corners - 1 - k);
+    }
+  }
+  obj3dDef *o = meshOf(points, faces);
+  for (int f = 0; f < o->nbFaces; f += 3) {
+    o->faces[f].texture = -1;
+    o->faces[f].red = f & 255;
+  }
+  std::string bytes = writeObject(o);
+  {
+    Read back(bytes);
+    ASSERT_EQ(back.ok, 1);
+    ASSERT_EQ(back.mesh.nbFaces, triangles + 1);
+    const face3dDef &big = back.mesh.faces[triangles / 2 + 1];
+    ASSERT_EQ(big.nbPoints, corners);
+    EXPECT_EQ(big.points[0], corners - 1);
+    EXPECT_EQ(big.points[corners - 1], 0);
+    EXPECT_EQ(back.mesh.faces[triangles].points[2], triangles + 1);
+    EXPECT_EQ(writeObject(&back.mesh), bytes);
+  }
+  // cut among the small faces, inside the big one and after it
+  size_t bigCorners = bytes.find(ints({corners - 1, corners - 2}));
+  ASSERT_NE(bigCorners, std::string::npos);
+  testsupport::TempDir dir;
+  std::string path = dir.file("cut.3do");
+  for (size_t cut : {bigCorners - 100000, bigCorners + 1000, bytes.size() - 5000}) {
+    ASSERT_TRUE(testsupport::writeFile(path, bytes.substr(0, cut)));
+    FILE *pipe = popen(("cat '" + path + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    {
+      Read back(pipe);
+      EXPECT_EQ(back.ok, 0) << cut;
+      back.expectEmpty();
+    }
+    pclose(pipe);
+  }
+  freeObj3d(o);
 }
 
 TEST_F(Save3d, HostileCountsAndIndicesAreRefused) {

@@ -6,6 +6,7 @@
 // overlapping shapes is left in the test's build folder to look at.
 #include <stdio.h>
 
+#include <random>
 #include <string>
 
 #include "2dcurcsg.h"
@@ -291,6 +292,52 @@ TEST_F(ShapeBool, AreasMatchTheAnalyticValuesAndGeosOnTheFlattenedOutlines) {
   }
 }
 
+// Two shapes drawn from a seed, of the size of the editor's primitives:
+// straight stars of up to 32 tips, whose outlines cross many times and
+// often within a hair of each other, or smooth closed curves through the
+// points of gentler stars.
+std::pair<shape2dDef *, shape2dDef *> seededShapes(unsigned seed, bool smooth) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  auto make = [&]() {
+    int tips = 3 + int(u(rng) * (smooth ? 12 : 30));
+    double inner = smooth ? 0.5 + 0.4 * u(rng) : 0.2 + 0.7 * u(rng);
+    float x = float(8 * u(rng)), y = float(8 * u(rng)), r = float(6 + 6 * u(rng));
+    Points p = starPoints(x, y, r, float(inner), tips, 6 * u(rng));
+    if (!smooth) return shapeOf({straightCurve(p)});
+    polygon2dDef *poly = newPolygon2d((int)p.size());
+    for (size_t i = 0; i < p.size(); i++) poly->points[i] = {p[i].first, p[i].second};
+    curve2dDef *c = curve2dFromPolygon2d(poly, 1, 1);
+    freePolygon2d(poly);
+    return shapeOf({c});
+  };
+  shape2dDef *a = make();
+  return {a, make()};
+}
+
+TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
+  geospeer::Peer geos;
+  for (unsigned seed = 0; seed < 24; seed++)
+    for (bool smooth : {false, true}) {
+      // Bezier results are split into finer stretches than the operands:
+      // both sides are flattened finely so that they meet the true curves.
+      const int steps = smooth ? 200 : 24;
+      auto [a, b] = seededShapes(seed, smooth);
+      shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+      ASSERT_NE(set, nullptr);
+      geospeer::Geometry ga = geos.region(a, steps), gb = geos.region(b, steps);
+      for (int i = 0; i < 5; i++) {
+        geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
+        double reference = geos.area(want), limit = 3e-3 * reference + 0.05;
+        EXPECT_NEAR(shapeArea(set->shapes[i], steps), reference, limit) << "seed " << seed << " smooth " << smooth << ": " << opNames[i];
+        EXPECT_LT(geos.mismatch(geos.region(set->shapes[i], steps), want), limit) << "seed " << seed << " smooth " << smooth << ": " << opNames[i];
+      }
+      freeShape2dSet(set);
+      freeShape2d(a);
+      freeShape2d(b);
+    }
+}
+
 // --- a picture to look at ---
 
 // Even-odd fill of a shape's flattened curves into one panel of the image.
@@ -340,8 +387,12 @@ TEST_F(ShapeBool, DrawsTheFiveResultsOfACircleAndAStarForAPersonToLookAt) {
   image.width = 6 * size + 5 * gap;
   image.height = size;
   image.pixels.assign(size_t(image.width) * size, 0x303030);
-  float minX = std::min(a->minX, b->minX) - 1, minY = std::min(a->minY, b->minY) - 1;
-  float extent = std::max(std::max(a->maxX, b->maxX) - minX, std::max(a->maxY, b->maxY) - minY) + 1;
+  shape2dUpdate(a);
+  shape2dUpdate(b);
+  float x0 = std::min(a->minX, b->minX), x1 = std::max(a->maxX, b->maxX);
+  float y0 = std::min(a->minY, b->minY), y1 = std::max(a->maxY, b->maxY);
+  float extent = std::max(x1 - x0, y1 - y0) * 1.1f;  // both operands, centred, with a margin
+  float minX = (x0 + x1 - extent) / 2, minY = (y0 + y1 - extent) / 2;
   for (int panel = 0; panel < 6; panel++) {
     Panel p{image, panel * (size + gap), size, minX, minY, size / extent};
     if (panel == 0) {

@@ -1,0 +1,101 @@
+// Boolean operations on shapes of 1,000 and 10,000 curve points: union,
+// intersection and difference, and all five results at once, beside GEOS
+// computing the same three operations on the flattened outlines (already
+// made into GEOS polygons, so GEOS is timed on its operation alone). Two
+// kinds of operands: wavy discs whose outlines cross a few dozen times, and
+// stars turned against each other whose outlines cross at nearly every tip.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "2dcurcsg.h"
+#include "fixed.h"
+#include "geos_peer.h"
+
+namespace {
+
+// A closed curve of n straight points around (x, y): radius r wobbling by
+// `wave` with `waves` periods (none: a star, the radius alternating between
+// r + wave and r - wave), turned by `phase` radians.
+curve2dDef *wavyCurve(int n, float x, float y, float r, float wave, int waves, double phase) {
+  curve2dDef *c = newCurve2d(n);
+  for (int i = 0; i < n; i++) {
+    double a = phase + 2 * M_PI * i / n;
+    double rr = waves ? r + wave * sin(waves * a) : r + (i % 2 ? -wave : wave);
+    c->points[i].x = float(x + rr * cos(a));
+    c->points[i].y = float(y + rr * sin(a));
+    c->points[i].onCurve = c->points[i].visible = 1;
+  }
+  c->closed = 1;
+  return curve2dUpdate(c);
+}
+
+struct Operands {
+  shape2dDef *a, *b;
+  Operands(int n, bool stars) {
+    initFixed();
+    a = newShape2d();
+    b = newShape2d();
+    if (stars) {  // a tip every two points, the second star turned by half a tip
+      shape2dAdd(a, wavyCurve(n, 0, 0, 100, 20, 0, 0));
+      shape2dAdd(b, wavyCurve(n, 3, 2, 100, 20, 0, M_PI / n));
+    } else {
+      shape2dAdd(a, wavyCurve(n, 0, 0, 100, 3, 40, 0));
+      shape2dAdd(b, wavyCurve(n, 60, 20, 90, 3, 37, 0.3));
+    }
+  }
+  ~Operands() {
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+};
+
+void ours(benchmark::State &state, int code) {
+  Operands o((int)state.range(0), state.range(1) != 0);
+  for (auto _ : state) {
+    shape2dDef *r = shape2dBooleanOp(o.a, o.b, code);
+    benchmark::DoNotOptimize(r);
+    freeShape2d(r);
+  }
+}
+
+void oursAllFive(benchmark::State &state) {
+  Operands o((int)state.range(0), state.range(1) != 0);
+  for (auto _ : state) {
+    shape2dSetDef *r = shape2dBooleanAllOp(o.a, o.b);
+    benchmark::DoNotOptimize(r);
+    freeShape2dSet(r);
+  }
+}
+
+void geos(benchmark::State &state, int code) {
+  Operands o((int)state.range(0), state.range(1) != 0);
+  geospeer::Peer peer;
+  geospeer::Geometry a = peer.region(o.a), b = peer.region(o.b);
+  for (auto _ : state) {
+    geospeer::Geometry r = peer.op(a, b, code);
+    benchmark::DoNotOptimize(r.get());
+  }
+}
+
+void BM_OursUnion(benchmark::State &s) { ours(s, SHAPE2D_UNION); }
+void BM_OursIntersection(benchmark::State &s) { ours(s, SHAPE2D_INTERSECTION); }
+void BM_OursDifference(benchmark::State &s) { ours(s, SHAPE2D_DIFFERENCE); }
+void BM_OursAllFive(benchmark::State &s) { oursAllFive(s); }
+void BM_GeosUnion(benchmark::State &s) { geos(s, 0); }
+void BM_GeosIntersection(benchmark::State &s) { geos(s, 1); }
+void BM_GeosDifference(benchmark::State &s) { geos(s, 2); }
+
+// Arguments: curve points per operand, stars (1) or wavy discs (0).
+#define OPERANDS ArgsProduct({{1000, 10000}, {0, 1}})->ArgNames({"points", "stars"})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_OursUnion)->OPERANDS;
+BENCHMARK(BM_GeosUnion)->OPERANDS;
+BENCHMARK(BM_OursIntersection)->OPERANDS;
+BENCHMARK(BM_GeosIntersection)->OPERANDS;
+BENCHMARK(BM_OursDifference)->OPERANDS;
+BENCHMARK(BM_GeosDifference)->OPERANDS;
+BENCHMARK(BM_OursAllFive)->OPERANDS;
+
+}  // namespace
+
+BENCHMARK_MAIN();

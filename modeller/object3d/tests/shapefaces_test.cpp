@@ -1,0 +1,199 @@
+// Shapes turned into polygons, flat meshes and extruded solids: holes
+// bridged into their outlines with the exact faces of a square with a hole,
+// nested outlines, holes and islands with the right face count and area,
+// an outline keeping its face when a hole cannot be bridged, and extrusions
+// closed (every edge shared by two faces, running opposite ways) and
+// enclosing area times depth.
+#include <map>
+#include <utility>
+
+#include "2dshapfc.h"
+#include "shape_fixture.h"
+
+namespace {
+
+using namespace shapetest;
+using ShapeFaces = ShapeTest;
+
+std::vector<int> cornersOf(const face3dDef &f) { return std::vector<int>(f.points, f.points + f.nbPoints); }
+
+// Signed area of a face seen from +z (negative for a face facing -z).
+double faceArea(const obj3dDef *o, const face3dDef &f) {
+  double sum = 0;
+  for (int i = 0; i < f.nbPoints; i++) {
+    const vector3d &a = o->points[f.points[i]].local, &b = o->points[f.points[(i + 1) % f.nbPoints]].local;
+    sum += (double)a.x * b.y - (double)b.x * a.y;
+  }
+  return sum / 2;
+}
+
+double facesArea(const obj3dDef *o) {
+  double sum = 0;
+  for (int i = 0; i < o->nbFaces; i++) sum += faceArea(o, o->faces[i]);
+  return sum;
+}
+
+// Every edge of a closed, consistently oriented mesh is run once each way.
+void expectClosed(const obj3dDef *o) {
+  std::map<std::pair<int, int>, int> runs;
+  for (int f = 0; f < o->nbFaces; f++)
+    for (int i = 0; i < o->faces[f].nbPoints; i++)
+      runs[{o->faces[f].points[i], o->faces[f].points[(i + 1) % o->faces[f].nbPoints]}]++;
+  for (auto &[edge, count] : runs) {
+    EXPECT_EQ(count, 1) << "edge " << edge.first << "-" << edge.second << " run twice the same way";
+    auto back = runs.find({edge.second, edge.first});
+    EXPECT_TRUE(back != runs.end() && back->second == 1) << "edge " << edge.first << "-" << edge.second << " on one face only";
+  }
+}
+
+// Volume by the divergence theorem: positive when the faces face outwards.
+double volume(const obj3dDef *o) {
+  double v = 0;
+  for (int f = 0; f < o->nbFaces; f++) {
+    const face3dDef &face = o->faces[f];
+    const vector3d &p0 = o->points[face.points[0]].local;
+    for (int i = 1; i + 1 < face.nbPoints; i++) {
+      const vector3d &p1 = o->points[face.points[i]].local, &p2 = o->points[face.points[i + 1]].local;
+      v += (p0.x * ((double)p1.y * p2.z - (double)p1.z * p2.y) - p0.y * ((double)p1.x * p2.z - (double)p1.z * p2.x) +
+            p0.z * ((double)p1.x * p2.y - (double)p1.y * p2.x)) / 6;
+    }
+  }
+  return v;
+}
+
+TEST_F(ShapeFaces, PolygonsComeOnePerCurveInCurveOrder) {
+  shape2dDef *s = shapeOf({square(0, 0, 10), circle(20, 0, 5), straightCurve({{0, 20}, {5, 25}}, 0)});
+  polygon2dArrayDef *p = shape2dToPolygons(s, 24);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->nbPolygons, 3);
+  EXPECT_EQ(p->polygons[0].nbPoints, 4);
+  EXPECT_EQ(p->polygons[1].nbPoints, 96);
+  EXPECT_EQ(p->polygons[2].nbPoints, 2);
+  EXPECT_EQ(p->polygons[1].points[0].x, 25.0f);
+  freePolygon2dArray(p);
+  EXPECT_EQ(shape2dToPolygons(nullptr, 24), nullptr);
+  shape2dDef *empty = newShape2d();
+  EXPECT_EQ(shape2dToPolygons(empty, 24), nullptr);
+  EXPECT_EQ(shapeToFacesObj(empty, 24, 0), nullptr);
+  EXPECT_EQ(shapeToExtrudeObj(empty, 24, 1), nullptr);
+  freeShape2d(empty);
+  freeShape2d(s);
+}
+
+TEST_F(ShapeFaces, ASquareGivesOneReversedFaceFacingDown) {
+  shape2dDef *s = shapeOf({square(0, 0, 10)});
+  obj3dDef *o = shapeToFacesObj(s, 24, 0);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->nbPoints, 4);
+  for (int i = 0; i < o->nbPoints; i++) EXPECT_EQ(o->points[i].local.z, 0.0f);
+  ASSERT_EQ(o->nbFaces, 1);
+  EXPECT_EQ(cornersOf(o->faces[0]), (std::vector<int>{3, 2, 1, 0}));
+  EXPECT_FLOAT_EQ(o->faces[0].normal.local.z, -1);
+  freeObj3d(o);
+  freeShape2d(s);
+}
+
+TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
+  shape2dDef *s = shapeOf({square(0, 0, 10), square(4, 4, 2)});
+  ASSERT_EQ(pointsOf(s->curves[1]), (Points{{4, 4}, {4, 6}, {6, 6}, {6, 4}}));  // a clockwise hole
+  obj3dDef *o = shapeToFacesObj(s, 24, 0);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->nbPoints, 8);
+  ASSERT_EQ(o->nbFaces, 2);
+  EXPECT_EQ(cornersOf(o->faces[0]), (std::vector<int>{3, 2, 1, 7, 6, 5, 4, 0}));
+  EXPECT_EQ(cornersOf(o->faces[1]), (std::vector<int>{0, 4, 7, 1}));
+  EXPECT_DOUBLE_EQ(facesArea(o), -96.0);
+  for (int f = 0; f < o->nbFaces; f++) EXPECT_LT(faceArea(o, o->faces[f]), 0) << "face " << f << " faces -z";
+  freeObj3d(o);
+  freeShape2d(s);
+}
+
+TEST_F(ShapeFaces, NestedOutlinesHolesAndIslandsGiveTheirFacesAndArea) {
+  struct {
+    const char *name;
+    std::vector<float> sides;  // concentric squares, outermost first
+    int faces;
+    double area;
+  } cases[] = {
+      {"outline", {40}, 1, 1600},
+      {"outline and hole", {40, 30}, 2, 1600 - 900},
+      {"hole with an island", {40, 30, 20}, 3, 1600 - 900 + 400},
+      // the innermost hole belongs to the island only, not to the outline as well
+      {"island with a hole", {40, 30, 20, 10}, 4, 1600 - 900 + 400 - 100},
+  };
+  for (auto &c : cases) {
+    shape2dDef *s = newShape2d();
+    for (float a : c.sides) shape2dAdd(s, square((40 - a) / 2, (40 - a) / 2, a));
+    obj3dDef *o = shapeToFacesObj(s, 24, 0);
+    ASSERT_NE(o, nullptr) << c.name;
+    EXPECT_EQ(o->nbFaces, c.faces) << c.name;
+    EXPECT_DOUBLE_EQ(facesArea(o), -c.area) << c.name;
+    freeObj3d(o);
+    freeShape2d(s);
+  }
+}
+
+TEST_F(ShapeFaces, BezierOutlinesWithSeveralHolesCoverTheirArea) {
+  shape2dDef *s = shapeOf({circle(0, 0, 20), circle(-8, 0, 4), circle(8, 0, 4), square(-2, 8, 4)});
+  obj3dDef *o = shapeToFacesObj(s, 12, 0);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->nbFaces, 1 + 3);
+  EXPECT_NEAR(facesArea(o), -shapeArea(s, 12), 1e-3);
+  freeObj3d(o);
+  freeShape2d(s);
+}
+
+TEST_F(ShapeFaces, AnOutlineKeepsItsFaceWhenAHoleCannotBeBridged) {
+  // A U with a narrow slot; the hole in its left arm lies closest to a
+  // point of the right arm, across the slot, from every one of its points,
+  // so every bridge tried crosses the outline.
+  shape2dDef *s = shapeOf({straightCurve({{0, 0}, {30, 0}, {30, 30}, {10.5f, 30}, {10.5f, 20}, {10.5f, 5}, {10, 5},
+                                          {10, 30}, {0, 30}}),
+                           square(8.5f, 19, 1)});
+  ASSERT_LT(curveArea(s->curves[1]), 0);
+  obj3dDef *o = shapeToFacesObj(s, 24, 0);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->nbFaces, 1) << "the outline's face, its hole left uncut";
+  EXPECT_DOUBLE_EQ(facesArea(o), -(900.0 - 0.5 * 25));
+  freeObj3d(o);
+  freeShape2d(s);
+}
+
+TEST_F(ShapeFaces, ExtrusionsAreClosedAndEncloseAreaTimesDepth) {
+  struct {
+    const char *name;
+    shape2dDef *(*make)();
+    float depth;
+    int points, faces;
+  } cases[] = {
+      {"square with a hole", [] { return shapeOf({square(0, 0, 10), square(4, 4, 2)}); }, -2, 16, 2 * 2 + 8},
+      {"circle with a hole and an island",
+       [] { return shapeOf({circle(0, 0, 20), circle(0, 0, 10), square(-3, -3, 6)}); }, 5,
+       2 * (96 + 96 + 4), 2 * (1 + 1 + 1) + 96 + 96 + 4},
+  };
+  for (auto &c : cases) {
+    shape2dDef *s = c.make();
+    obj3dDef *o = shapeToExtrudeObj(s, 24, c.depth);
+    ASSERT_NE(o, nullptr) << c.name;
+    EXPECT_EQ(o->nbPoints, c.points) << c.name;
+    EXPECT_EQ(o->nbFaces, c.faces) << c.name;
+    float h = std::fabs(c.depth) / 2;
+    for (int i = 0; i < o->nbPoints; i++) EXPECT_EQ(std::fabs(o->points[i].local.z), h) << c.name;
+    expectClosed(o);
+    EXPECT_NEAR(volume(o), shapeArea(s) * std::fabs(c.depth), 1e-3 * shapeArea(s)) << c.name;
+    freeObj3d(o);
+    freeShape2d(s);
+  }
+}
+
+TEST_F(ShapeFaces, AClockwiseOpenCurveGivesNoFaceButSides) {
+  shape2dDef *s = shapeOf({straightCurve({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, 0)});
+  EXPECT_EQ(shapeToFacesObj(s, 24, 0), nullptr);
+  obj3dDef *o = shapeToExtrudeObj(s, 24, 1);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->nbFaces, 4);
+  freeObj3d(o);
+  freeShape2d(s);
+}
+
+}  // namespace
