@@ -11,6 +11,7 @@
 #include "fixed.h"
 #include "safefile.h"
 #include "zkmem.h"
+#include "wholefile.h"
 
 static curveItemsDef itemsOf(const curve2dDef *curve) {
   return curveItemsView(curve->points, (int)sizeof(curve2dPtDef), curve->nbPoints, curve->closed,
@@ -484,7 +485,7 @@ int saveCurve2d(const char *path, const curve2dDef *curve) {
 }
 
 curve2dDef *loadCurve2d(const char *path) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = openRegularFile(path, NULL);
   if (!file) return NULL;
   chunkDef header;
   curve2dDef *curve = NULL;

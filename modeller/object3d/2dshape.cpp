@@ -7,6 +7,7 @@
 #include "3dgeom.h"
 #include "safefile.h"
 #include "zkmem.h"
+#include "wholefile.h"
 
 #define HEADER 12
 
@@ -396,7 +397,7 @@ int saveShape2dSet(const char *path, const shape2dSetDef *set) {
 }
 
 shape2dSetDef *loadShape2dSet(const char *path) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = openRegularFile(path, NULL);
   if (!file) return NULL;
   shape2dSetDef *set = newShape2dSet();
   chunkDef header;

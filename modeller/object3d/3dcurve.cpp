@@ -9,6 +9,7 @@
 #include "curveitems.h"
 #include "safefile.h"
 #include "zkmem.h"
+#include "wholefile.h"
 
 static curveItemsDef itemsOf(const curve3dDef *curve) {
   return curveItemsView(curve->points, (int)sizeof(curve3dPtDef), curve->nbPoints, curve->closed,
@@ -496,7 +497,7 @@ int saveCurve3d(const char *path, const curve3dDef *curve) {
 }
 
 curve3dDef *loadCurve3d(const char *path) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = openRegularFile(path, NULL);
   if (!file) return NULL;
   chunkDef header;
   curve3dDef *curve = NULL;

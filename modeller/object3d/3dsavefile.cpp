@@ -9,6 +9,7 @@
 #include "fixed.h"
 #include "safefile.h"
 #include "zkmem.h"
+#include "wholefile.h"
 
 int save3dObject(const char *path, const obj3dDef *mesh) {
   safeFileDef sf;
@@ -28,7 +29,7 @@ static int oldVersion(const char *header) {
 
 int load3dObject(const char *path, obj3dDef *mesh, listDef **materials) {
   *materials = NULL;
-  FILE *file = fopen(path, "rb");
+  FILE *file = openRegularFile(path, NULL);
   if (!file) return 0;
   char head[16];
   size_t n = fread(head, 1, 16, file);
@@ -54,7 +55,7 @@ int load3dObject(const char *path, obj3dDef *mesh, listDef **materials) {
 }
 
 int load3dObjectV1(const char *path, obj3dDef *mesh) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = openRegularFile(path, NULL);
   if (!file) return 0;
   int ok = read3dObjectV1(file, mesh);
   fclose(file);

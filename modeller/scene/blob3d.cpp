@@ -9,6 +9,7 @@
 #include "3dpoly.h"
 #include "scenechunk.h"
 #include "zkmem.h"
+#include "wholefile.h"
 
 /* --- sphere --- */
 
@@ -636,7 +637,7 @@ int readBlobText(blobDef *blob, const char *text, size_t length) {
 }
 
 int readBlobFile(blobDef *blob, const char *path) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = openRegularFile(path, NULL);
   if (!file) return 0;
   size_t capacity = 4096, length = 0;
   char *text = (char *)gMalloc((int)capacity);

@@ -23,6 +23,7 @@
 #include "txtproj.h"
 #include "undo3d.h"
 #include "zkmem.h"
+#include "wholefile.h"
 
 /* Stream buffers of the document: a few large writes and reads instead of
    many small ones. */
@@ -974,7 +975,7 @@ static void takeScene(edit3dDef *edit, edit3dDef *read) {
 }
 
 int load3dEdit(edit3dDef *edit, const char *path) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = openRegularFile(path, NULL);
   if (!file) return 0;
   ownStream(file);
   chunkDef root;
@@ -1001,7 +1002,7 @@ int load3dEdit(edit3dDef *edit, const char *path) {
 
 int preview3DEFileFunc(const char *path, rasterDef *preview) {
   if (!preview) return 0;
-  FILE *file = fopen(path, "rb");
+  FILE *file = openRegularFile(path, NULL);
   if (!file) return 0;
   rasterDef *icon = NULL;
   chunkDef root, child;

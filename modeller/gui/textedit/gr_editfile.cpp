@@ -8,13 +8,14 @@
 #include "gr_editrows.h"
 #include "safefile.h"
 #include "zkmem.h"
+#include "wholefile.h"
 
 /* Files the editor takes: the row table needs a pointer per character at
    worst, within an int-sized block. */
 #define TEXT_EDIT_MAX_FILE (0x7FFFFFFF / 16)
 
 int textEditLoad(textEditDef *e, const char *path) {
-  FILE *file = fopen(path, "r");
+  FILE *file = openRegularFile(path, NULL);
   if (!file) return 0;
   long size = fileSize(file);
   if (size < 0 || size > TEXT_EDIT_MAX_FILE) {

@@ -15,6 +15,7 @@
 #include "zkserror.h"
 #include "zkslib.h"
 #include "synttree.h"
+#include "wholefile.h"
 
 /* Text handed to the buffer before the compilation: the script's own code. */
 static void addPendingCode(const char *code, int size) {
@@ -64,9 +65,10 @@ int zksCompile(const char *path, scriptMachineDef *machine, zksRegisterFunc call
   if (path) {
     addPendingCode(pending, pendingSize);
     nuLine = 1 - zksBufferNumLines();
-    FILE *file = fopen(path, "r");
+    FILE *file = openRegularFile(path, NULL);
+    /* Only a regular file opens (a folder or a FIFO is refused); a read
+       error counts as not opened. */
     if (file) zksBufferAddFile(file);
-    /* A folder opens but cannot be read. */
     if (file && !ferror(file))
       compiled = compileBuffer(machine);
     else
