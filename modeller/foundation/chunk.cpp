@@ -5,6 +5,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "safefile.h"
+#include "wholefile.h"
 #include "zkmem.h"
 
 #define CHUNK_HEADER_SIZE 12
@@ -226,4 +228,21 @@ int debugReadStringChunk(FILE *file, const chunkDef *header, char **text, const 
   block[length] = 0;
   *text = block;
   return 1;
+}
+
+int saveChunkFile(const char *path, chunkFileWriteFn write, const void *record) {
+  if (!record) return 0;
+  safeFileDef sf;
+  if (!safeFileOpen(&sf, path, "wb")) return 0;
+  if (!write(sf.file, record)) safeFileFail(&sf);
+  return safeFileClose(&sf);
+}
+
+int loadChunkFile(const char *path, const char *tag, chunkFileReadFn read, void *record) {
+  FILE *file = openRegularFile(path, NULL);
+  if (!file) return 0;
+  chunkDef header;
+  int ok = readChunkHeader(file, &header) && chunkIs(&header, tag) && read(file, &header, record);
+  fclose(file);
+  return ok;
 }

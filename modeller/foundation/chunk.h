@@ -108,4 +108,15 @@ int debugReadStringChunk(FILE *file, const chunkDef *header, char **text, const 
 #define readStringChunk(file, header, text) \
   debugReadStringChunk((file), (header), (text), __FILE__, __LINE__)
 
+/* A record saved alone as a file holding its one chunk. */
+typedef int (*chunkFileWriteFn)(FILE *file, const void *record);
+typedef int (*chunkFileReadFn)(FILE *file, const chunkDef *header, void *record);
+/* Writes the record's chunk as the whole file at path through the safe
+   writer: 1, or 0 when anything failed (the old file is then whole). */
+int saveChunkFile(const char *path, chunkFileWriteFn write, const void *record);
+/* Reads a regular file that begins with a chunk of that tag into the
+   record: 1 when the reader accepted it, 0 otherwise (the reader decides
+   what a refused record holds). */
+int loadChunkFile(const char *path, const char *tag, chunkFileReadFn read, void *record);
+
 #endif

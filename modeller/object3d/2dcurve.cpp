@@ -9,9 +9,7 @@
 #include "bezsample.h"
 #include "curveitems.h"
 #include "fixed.h"
-#include "safefile.h"
 #include "zkmem.h"
-#include "wholefile.h"
 
 static curveItemsDef itemsOf(const curve2dDef *curve) {
   return curveItemsView(curve->points, (int)sizeof(curve2dPtDef), curve->nbPoints, curve->closed,
@@ -476,26 +474,21 @@ curve2dDef *readCurve2dChunk(FILE *file, const chunkDef *header, curve2dDef *cur
 
 /* --- "*.c2d" files --- */
 
+static int writeCurve2dFile(FILE *file, const void *curve) {
+  return writeCurve2dChunk(file, (const curve2dDef *)curve);
+}
+
+static int readCurve2dFile(FILE *file, const chunkDef *header, void *curve) {
+  return readCurve2dChunk(file, header, (curve2dDef *)curve) != NULL;
+}
+
 int saveCurve2d(const char *path, const curve2dDef *curve) {
-  safeFileDef sf;
-  FILE *file = safeFileOpen(&sf, path, "wb");
-  if (!file) return 0;
-  if (!writeCurve2dChunk(file, curve)) safeFileFail(&sf);
-  return safeFileClose(&sf);
+  return saveChunkFile(path, writeCurve2dFile, curve);
 }
 
 curve2dDef *loadCurve2d(const char *path) {
-  FILE *file = openRegularFile(path, NULL);
-  if (!file) return NULL;
-  chunkDef header;
-  curve2dDef *curve = NULL;
-  if (readChunkHeader(file, &header) && chunkIs(&header, "curve2d ")) {
-    curve = newCurve2d(0);
-    if (!readCurve2dChunk(file, &header, curve)) {
-      freeCurve2d(curve);
-      curve = NULL;
-    }
-  }
-  fclose(file);
-  return curve;
+  curve2dDef *curve = newCurve2d(0);
+  if (loadChunkFile(path, "curve2d ", readCurve2dFile, curve)) return curve;
+  freeCurve2d(curve);
+  return NULL;
 }

@@ -5,9 +5,7 @@
 #include <string.h>
 
 #include "3dgeom.h"
-#include "safefile.h"
 #include "zkmem.h"
-#include "wholefile.h"
 
 #define HEADER 12
 
@@ -388,24 +386,21 @@ shape2dSetDef *readShape2dSetChunk(FILE *file, const chunkDef *header, shape2dSe
 
 /* --- shapes files --- */
 
+static int writeShape2dSetFile(FILE *file, const void *set) {
+  return writeShape2dSetChunk(file, (const shape2dSetDef *)set);
+}
+
+static int readShape2dSetFile(FILE *file, const chunkDef *header, void *set) {
+  return readShape2dSetChunk(file, header, (shape2dSetDef *)set) != NULL;
+}
+
 int saveShape2dSet(const char *path, const shape2dSetDef *set) {
-  if (!set) return 0;
-  safeFileDef sf;
-  if (!safeFileOpen(&sf, path, "wb")) return 0;
-  if (!writeShape2dSetChunk(sf.file, set)) safeFileFail(&sf);
-  return safeFileClose(&sf);
+  return saveChunkFile(path, writeShape2dSetFile, set);
 }
 
 shape2dSetDef *loadShape2dSet(const char *path) {
-  FILE *file = openRegularFile(path, NULL);
-  if (!file) return NULL;
   shape2dSetDef *set = newShape2dSet();
-  chunkDef header;
-  if (!readChunkHeader(file, &header) || !chunkIs(&header, "sha2dset") ||
-      !readShape2dSetChunk(file, &header, set)) {
-    freeShape2dSet(set);
-    set = NULL;
-  }
-  fclose(file);
-  return set;
+  if (loadChunkFile(path, "sha2dset", readShape2dSetFile, set)) return set;
+  freeShape2dSet(set);
+  return NULL;
 }

@@ -7,9 +7,7 @@
 
 #include "bezsample.h"
 #include "curveitems.h"
-#include "safefile.h"
 #include "zkmem.h"
-#include "wholefile.h"
 
 static curveItemsDef itemsOf(const curve3dDef *curve) {
   return curveItemsView(curve->points, (int)sizeof(curve3dPtDef), curve->nbPoints, curve->closed,
@@ -488,26 +486,21 @@ curve3dDef *readCurve3dChunk(FILE *file, const chunkDef *header, curve3dDef *cur
 
 /* --- "*.c3d" files --- */
 
+static int writeCurve3dFile(FILE *file, const void *curve) {
+  return writeCurve3dChunk(file, (const curve3dDef *)curve);
+}
+
+static int readCurve3dFile(FILE *file, const chunkDef *header, void *curve) {
+  return readCurve3dChunk(file, header, (curve3dDef *)curve) != NULL;
+}
+
 int saveCurve3d(const char *path, const curve3dDef *curve) {
-  safeFileDef sf;
-  FILE *file = safeFileOpen(&sf, path, "wb");
-  if (!file) return 0;
-  if (!writeCurve3dChunk(file, curve)) safeFileFail(&sf);
-  return safeFileClose(&sf);
+  return saveChunkFile(path, writeCurve3dFile, curve);
 }
 
 curve3dDef *loadCurve3d(const char *path) {
-  FILE *file = openRegularFile(path, NULL);
-  if (!file) return NULL;
-  chunkDef header;
-  curve3dDef *curve = NULL;
-  if (readChunkHeader(file, &header) && chunkIs(&header, "curve3d ")) {
-    curve = newCurve3d(0);
-    if (!readCurve3dChunk(file, &header, curve)) {
-      freeCurve3d(curve);
-      curve = NULL;
-    }
-  }
-  fclose(file);
-  return curve;
+  curve3dDef *curve = newCurve3d(0);
+  if (loadChunkFile(path, "curve3d ", readCurve3dFile, curve)) return curve;
+  freeCurve3d(curve);
+  return NULL;
 }
