@@ -655,24 +655,19 @@ static int readName(FILE *file, const chunkDef *child, char **name) {
 }
 
 int readModelerLightChunk(FILE *file, const chunkDef *header, modelerLightDef *light) {
-  int budget = header->length, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    if (chunkIs(&child, "light3d "))
-      ok = read3dLightChunk(file, &child, &light->lightDef);
-    else if (chunkIs(&child, "string  "))
-      ok = readName(file, &child, &light->name);
-    else if (chunkIs(&child, "mdliptr "))
-      ok = readPointer(file, &child, &light->pointedId, &light->pointedVertex, &light->pointOffset);
-    else if (chunkIs(&child, "vector3d"))
-      ok = read3dVectorChunk(file, &child, &light->target.local) != NULL;
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef *child = &walk.child;
+    if (chunkIs(child, "light3d "))
+      ok = read3dLightChunk(file, child, &light->lightDef);
+    else if (chunkIs(child, "string  "))
+      ok = readName(file, child, &light->name);
+    else if (chunkIs(child, "mdliptr "))
+      ok = readPointer(file, child, &light->pointedId, &light->pointedVertex, &light->pointOffset);
+    else if (chunkIs(child, "vector3d"))
+      ok = read3dVectorChunk(file, child, &light->target.local) != NULL;
   }
   return ok;
 }
@@ -691,24 +686,19 @@ int writeModelerCameraChunk(FILE *file, const modelerCameraDef *camera) {
 
 int readModelerCameraChunk(FILE *file, const chunkDef *header, modelerCameraDef *camera) {
   if (header->length < 4 || !readBigFloat(file, &camera->fov)) return 0;
-  int budget = header->length - 4, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    if (chunkIs(&child, "camera3d"))
-      ok = read3dCameraChunk(file, &child, &camera->cameraDef);
-    else if (chunkIs(&child, "string  "))
-      ok = readName(file, &child, &camera->name);
-    else if (chunkIs(&child, "mdcamptr"))
-      ok = readPointer(file, &child, &camera->pointedId, &camera->pointedVertex, &camera->pointOffset);
-    else if (chunkIs(&child, "vector3d"))
-      ok = read3dVectorChunk(file, &child, &camera->target.local) != NULL;
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 4);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef *child = &walk.child;
+    if (chunkIs(child, "camera3d"))
+      ok = read3dCameraChunk(file, child, &camera->cameraDef);
+    else if (chunkIs(child, "string  "))
+      ok = readName(file, child, &camera->name);
+    else if (chunkIs(child, "mdcamptr"))
+      ok = readPointer(file, child, &camera->pointedId, &camera->pointedVertex, &camera->pointOffset);
+    else if (chunkIs(child, "vector3d"))
+      ok = read3dVectorChunk(file, child, &camera->target.local) != NULL;
   }
   return ok;
 }

@@ -436,19 +436,16 @@ int readKeyframe3dChunk(FILE *file, const chunkDef *header, keyframeDef *keyfram
   keyframe->time = time;
   matrixSetUnit(&keyframe->matrix);
   keyframe->skeleton = root;
-  int budget = header->length - KEYFRAME_WORDS, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    if (chunkIs(&child, "matrix43")) {
-      ok = read3dMatrixChunk(file, &child, &keyframe->matrix) != NULL;
-    } else if (chunkIs(&child, "joint3d ")) {
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - KEYFRAME_WORDS);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef *child = &walk.child;
+    if (chunkIs(child, "matrix43")) {
+      ok = read3dMatrixChunk(file, child, &keyframe->matrix) != NULL;
+    } else if (chunkIs(child, "joint3d ")) {
       joint3dDef joint;
-      ok = readJoint3dChunk(file, &child, &joint, root);
+      ok = readJoint3dChunk(file, child, &joint, root);
       /* a joint naming no bone, or a bone already driven, is dropped */
       if (ok && joint.bone && !hasJointOf(keyframe, joint.bone)) {
         joint3dDef *kept = newJoint(NULL);
@@ -456,8 +453,6 @@ int readKeyframe3dChunk(FILE *file, const chunkDef *header, keyframeDef *keyfram
         appendJoint(keyframe, kept);
       }
     }
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   if (!ok) clearKeyframe(keyframe);
   return ok;
@@ -497,32 +492,27 @@ int readSequence3dChunk(FILE *file, const chunkDef *header, sequence3dDef *seque
   int32_t duration, count;
   if (header->length < 8 || !readBigInt32(file, &duration) || !readBigInt32(file, &count) || count < 0) return 0;
   sequence->duration = duration;
-  int budget = header->length - 8, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    if (chunkIs(&child, "string  ")) {
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 8);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef *child = &walk.child;
+    if (chunkIs(child, "string  ")) {
       char *name = NULL;
-      ok = readStringChunk(file, &child, &name);
+      ok = readStringChunk(file, child, &name);
       if (ok) {
         if (sequence->name) gFree(sequence->name);
         sequence->name = name;
       }
-    } else if (chunkIs(&child, "keyframe")) {
+    } else if (chunkIs(child, "keyframe")) {
       /* more keyframes than declared refuse the chunk */
       keyframeDef *key = allocKeyframe(root);
-      ok = sequence->nbKeyframes < count && readKeyframe3dChunk(file, &child, key, root);
+      ok = sequence->nbKeyframes < count && readKeyframe3dChunk(file, child, key, root);
       if (ok)
         sequence3dAddKeyframe(sequence, key);
       else
         freeKeyframe(key);
     }
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   if (ok && !sequence->name) sequence->name = gStrdup("");
   if (!ok) clearSequence(sequence);
@@ -551,25 +541,20 @@ int writeSequences3dChunk(FILE *file, const sequences3dDef *set) {
 int readSequences3dChunk(FILE *file, const chunkDef *header, sequences3dDef *set, bone3dDef *root) {
   int32_t count;
   if (header->length < 4 || !readBigInt32(file, &count) || count < 0) return 0;
-  int budget = header->length - 4, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    if (chunkIs(&child, "sequence")) {
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 4);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef *child = &walk.child;
+    if (chunkIs(child, "sequence")) {
       sequence3dDef *seq = (sequence3dDef *)gMalloc((int)sizeof(sequence3dDef));
       memset(seq, 0, sizeof *seq);
-      ok = set->nbSequences < count && readSequence3dChunk(file, &child, seq, root);
+      ok = set->nbSequences < count && readSequence3dChunk(file, child, seq, root);
       if (ok)
         sequences3dAddSequence(set, seq);
       else
         freeSequence3d(seq);
     }
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   if (!ok) {
     for (int i = 0; i < set->nbSequences; i++) freeSequence3d(set->sequences[i]);

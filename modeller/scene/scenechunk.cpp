@@ -9,6 +9,26 @@ int childFinish(FILE *file, long end) {
   return at == end || fseek(file, end, SEEK_SET) == 0;
 }
 
+void chunkWalkBegin(chunkWalkDef *walk, FILE *file, int budget) {
+  walk->file = file;
+  walk->budget = budget;
+  walk->end = 0;
+  walk->open = 0;
+}
+
+int chunkWalkNext(chunkWalkDef *walk, int *ok) {
+  if (walk->open) {
+    walk->open = 0;
+    if (!childFinish(walk->file, walk->end)) return *ok = 0;
+    walk->budget -= walk->child.length + CHUNK_HEADER;
+  }
+  if (walk->budget <= 0) return 0;
+  if (!readChildHeader(walk->file, walk->budget, &walk->child)) return *ok = 0;
+  walk->end = childEnd(walk->file, &walk->child);
+  walk->open = 1;
+  return 1;
+}
+
 int writeWholeRasterChunk(FILE *file, const rasterDef *raster) {
   long pixels = (long)raster->width * raster->height;
   return writeRasterChunk(file, raster) == pixels && (pixels > 0 || !ferror(file));

@@ -19,6 +19,23 @@ long childEnd(FILE *file, const chunkDef *child);
    reader went past it. */
 int childFinish(FILE *file, long end);
 
+/* Walks the children of a payload within its budget:
+     chunkWalkDef walk;
+     chunkWalkBegin(&walk, file, budget);
+     while (ok && chunkWalkNext(&walk, &ok)) { ... walk.child ... }
+   Each chunkWalkNext finishes the child before it (childFinish) and reads
+   the next header. It gives 0 at the end of the budget, and also clears
+   *ok when a header does not fit or a reader went past its child. */
+typedef struct {
+  FILE *file;
+  int budget;
+  long end;
+  int open; /* a child's header has been read and not finished */
+  chunkDef child;
+} chunkWalkDef;
+void chunkWalkBegin(chunkWalkDef *walk, FILE *file, int budget);
+int chunkWalkNext(chunkWalkDef *walk, int *ok);
+
 /* The "raster  " chunk of the raster; 1 when all of it was written (also
    for a raster without pixels). */
 int writeWholeRasterChunk(FILE *file, const rasterDef *raster);

@@ -83,38 +83,33 @@ int writeTextureElemChunk(FILE *file, const textureElemDef *elem) {
 }
 
 int readTextureElemChunk(FILE *file, const chunkDef *header, textureElemDef *elem) {
-  int budget = header->length, ok = 1, mono = 0;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    if (chunkIs(&child, "raster  ")) {
+  int ok = 1, mono = 0;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef *child = &walk.child;
+    if (chunkIs(child, "raster  ")) {
       rasterDef *raster = (rasterDef *)gMalloc((int)sizeof(rasterDef));
       memset(raster, 0, sizeof *raster);
-      ok = readRasterChunk(file, &child, raster) >= 0;
+      ok = readRasterChunk(file, child, raster) >= 0;
       if (ok) {
         freeRaster(elem->raster);
         elem->raster = raster;
       } else {
         gFree(raster);
       }
-    } else if (chunkIs(&child, "string  ")) {
+    } else if (chunkIs(child, "string  ")) {
       char *name = NULL;
-      ok = readStringChunk(file, &child, &name);
+      ok = readStringChunk(file, child, &name);
       if (ok) {
         if (elem->name) gFree(elem->name);
         elem->name = name;
       }
-    } else if (chunkIs(&child, "byte    ")) {
-      ok = readByteChunk(file, &child, &elem->generated);
-    } else if (chunkIs(&child, "mtexture")) {
+    } else if (chunkIs(child, "byte    ")) {
+      ok = readByteChunk(file, child, &elem->generated);
+    } else if (chunkIs(child, "mtexture")) {
       mono = 1;
     }
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   if (!ok) {
     freeRaster(elem->raster);
@@ -204,26 +199,21 @@ int readModelerMaterialChunk(FILE *file, const chunkDef *header, modelerMaterial
 int readExtendedMaterialChunk(FILE *file, const chunkDef *header, rawMaterialDef *material) {
   if (chunkIs(header, "rawmat3d")) return read3dMaterialChunk(file, header, material);
   memset(material, 0, sizeof *material);
-  int budget = header->length, ok = 1, haveRaw = 0;
+  int ok = 1, haveRaw = 0;
   modelerMaterialDef *part = NULL;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    if (chunkIs(&child, "rawmat3d")) {
-      ok = !haveRaw && read3dMaterialChunk(file, &child, material);
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef *child = &walk.child;
+    if (chunkIs(child, "rawmat3d")) {
+      ok = !haveRaw && read3dMaterialChunk(file, child, material);
       haveRaw = 1;
-    } else if (chunkIs(&child, "modmat  ")) {
+    } else if (chunkIs(child, "modmat  ")) {
       modelerMaterialDef *read = newModelerMaterial();
-      ok = readModelerMaterialChunk(file, &child, read);
+      ok = readModelerMaterialChunk(file, child, read);
       freeModelerMaterial(part);
       part = read;
     }
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   if (ok && part && part->textureGen) {
     material->modelerMaterial = part;

@@ -150,32 +150,27 @@ int readTextureProjectionChunk(FILE *file, const chunkDef *header, textureProjec
   int32_t type;
   if (header->length < 8 || !readBigInt32(file, &type) || !readBigFloat(file, &projector->loops)) return 0;
   projector->projType = type;
-  int budget = header->length - 8, ok = 1;
+  int ok = 1;
   char **names[3] = {&projector->colourName, &projector->glossName, &projector->bumpName};
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    if (chunkIs(&child, "string  ")) {
-      ok = readNameInto(file, &child, &projector->name);
-    } else if (chunkIs(&child, "matrix43")) {
-      ok = read3dMatrixChunk(file, &child, &projector->matrix) != NULL;
-    } else if (chunkIs(&child, "point3d ")) {
-      ok = read3dPointChunk(file, &child, &projector->position.local) != NULL;
-    } else if (chunkIs(&child, "vector3d")) {
-      ok = read3dVectorChunk(file, &child, &projector->size.local) != NULL;
-    } else if (chunkIs(&child, "txtpjfac")) {
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 8);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef *child = &walk.child;
+    if (chunkIs(child, "string  ")) {
+      ok = readNameInto(file, child, &projector->name);
+    } else if (chunkIs(child, "matrix43")) {
+      ok = read3dMatrixChunk(file, child, &projector->matrix) != NULL;
+    } else if (chunkIs(child, "point3d ")) {
+      ok = read3dPointChunk(file, child, &projector->position.local) != NULL;
+    } else if (chunkIs(child, "vector3d")) {
+      ok = read3dVectorChunk(file, child, &projector->size.local) != NULL;
+    } else if (chunkIs(child, "txtpjfac")) {
       freeList(&projector->faces);
-      ok = readIntListChunk(file, &child, &projector->faces);
+      ok = readIntListChunk(file, child, &projector->faces);
     } else {
       for (int k = 0; k < 3; k++)
-        if (chunkIs(&child, nameTags[k])) ok = readNameInto(file, &child, names[k]);
+        if (chunkIs(child, nameTags[k])) ok = readNameInto(file, child, names[k]);
     }
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   if (!ok) freeContents(projector);
   return ok;
