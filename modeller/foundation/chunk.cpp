@@ -9,8 +9,6 @@
 #include "wholefile.h"
 #include "zkmem.h"
 
-#define CHUNK_HEADER_SIZE 12
-
 void *swapWord(void *address) {
   unsigned char *b = (unsigned char *)address;
   unsigned char t = b[0];
@@ -120,9 +118,37 @@ int readChunkHeader(FILE *file, chunkDef *header) {
 
 int readChildHeader(FILE *file, int budget, chunkDef *header) {
   chunkDef child;
-  if (budget < CHUNK_HEADER_SIZE || !readChunkHeader(file, &child)) return 0;
-  if (child.length > budget - CHUNK_HEADER_SIZE) return 0;
+  if (budget < CHUNK_HEADER || !readChunkHeader(file, &child)) return 0;
+  if (child.length > budget - CHUNK_HEADER) return 0;
   *header = child;
+  return 1;
+}
+
+long childEnd(FILE *file, const chunkDef *child) { return ftell(file) + child->length; }
+
+int childFinish(FILE *file, long end) {
+  long at = ftell(file);
+  if (at < 0 || at > end) return 0;
+  return at == end || fseek(file, end, SEEK_SET) == 0;
+}
+
+void chunkWalkBegin(chunkWalkDef *walk, FILE *file, int budget) {
+  walk->file = file;
+  walk->budget = budget;
+  walk->end = 0;
+  walk->open = 0;
+}
+
+int chunkWalkNext(chunkWalkDef *walk, int *ok) {
+  if (walk->open) {
+    walk->open = 0;
+    if (!childFinish(walk->file, walk->end)) return *ok = 0;
+    walk->budget -= walk->child.length + CHUNK_HEADER;
+  }
+  if (walk->budget <= 0) return 0;
+  if (!readChildHeader(walk->file, walk->budget, &walk->child)) return *ok = 0;
+  walk->end = childEnd(walk->file, &walk->child);
+  walk->open = 1;
   return 1;
 }
 

@@ -85,6 +85,33 @@ int skipChunk(FILE *file, const chunkDef *header);
 /* 1 when the header's tag equals tag (all eight characters). */
 int chunkIs(const chunkDef *header, const char *tag);
 
+/* The size of a chunk header (tag and length). */
+#define CHUNK_HEADER 12
+
+/* The file position where a child whose header was just read ends. */
+long childEnd(FILE *file, const chunkDef *child);
+/* After a child's reader: 1 when the stream stands at end or before it (it
+   is then moved to end: what the reader left is skipped), 0 when the
+   reader went past it. */
+int childFinish(FILE *file, long end);
+
+/* Walks the children of a payload within its budget:
+     chunkWalkDef walk;
+     chunkWalkBegin(&walk, file, budget);
+     while (ok && chunkWalkNext(&walk, &ok)) { ... walk.child ... }
+   Each chunkWalkNext finishes the child before it (childFinish) and reads
+   the next header. It gives 0 at the end of the budget, and also clears
+   *ok when a header does not fit or a reader went past its child. */
+typedef struct {
+  FILE *file;
+  int budget;
+  long end;
+  int open; /* a child's header has been read and not finished */
+  chunkDef child;
+} chunkWalkDef;
+void chunkWalkBegin(chunkWalkDef *walk, FILE *file, int budget);
+int chunkWalkNext(chunkWalkDef *walk, int *ok);
+
 int byteChunkSize(void);
 int wordChunkSize(void);
 int dwordChunkSize(void);

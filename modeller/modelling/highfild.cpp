@@ -605,13 +605,10 @@ int readHeightfieldChunk(FILE *file, const chunkDef *header, heightfieldDef *fie
   field->textureScale = scale;
   budget -= 20 + 4 * count;
   int ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, (int)budget, &child)) {
-      ok = 0;
-      break;
-    }
-    budget -= (int64_t)child.length + 12;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, (int)budget);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
     if (chunkIs(&child, "raster  ")) {
       rasterDef image = {0, 0, NULL};
       ok = readRasterChunk(file, &child, &image) >= 0;
@@ -630,8 +627,6 @@ int readHeightfieldChunk(FILE *file, const chunkDef *header, heightfieldDef *fie
       } else {
         gFree(palette);
       }
-    } else {
-      ok = skipChunk(file, &child);
     }
   }
   /* A texture must cover exactly the samples at the field's scale. */

@@ -449,20 +449,13 @@ curve2dDef *readCurve2dChunk(FILE *file, const chunkDef *header, curve2dDef *cur
   curve->orientation = flags[1];
   curve->kind = flags[2];
   curve->reserved = flags[3];
-  int budget = header->length - 12;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    budget -= child.length + 12;
-    if (chunkIs(&child, "curv2dpt"))
-      ok = readCurve2dPointChunk(file, &child, curve) != NULL;
-    else if (chunkIs(&child, "matrix23"))
-      ok = readMatrix2dChunk(file, &child, &curve->matrix) != NULL;
-    else
-      ok = skipChunk(file, &child);
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 12);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (chunkIs(&walk.child, "curv2dpt"))
+      ok = readCurve2dPointChunk(file, &walk.child, curve) != NULL;
+    else if (chunkIs(&walk.child, "matrix23"))
+      ok = readMatrix2dChunk(file, &walk.child, &curve->matrix) != NULL;
   }
   if (!ok || !keepsInvariants(curve)) {
     if (curve->points) gFree(curve->points);

@@ -7,7 +7,6 @@
 #include "3dgeom.h"
 #include "zkmem.h"
 
-#define HEADER 12
 
 /* Steps per Bezier stretch of the polygons that decide containment. */
 #define CONTAIN_STEPS 12
@@ -271,13 +270,13 @@ void shape2dSetRm(shape2dSetDef *set, shape2dDef *shape) {
 
 int shape2dChunkSize(const shape2dDef *shape) {
   int size = 0;
-  for (int i = 0; i < shape->nbCurves; i++) size += HEADER + curve2dChunkSize(shape->curves[i]);
+  for (int i = 0; i < shape->nbCurves; i++) size += CHUNK_HEADER + curve2dChunkSize(shape->curves[i]);
   return size;
 }
 
 int shape2dSetChunkSize(const shape2dSetDef *set) {
   int size = 0;
-  for (int i = 0; i < set->nbShapes; i++) size += HEADER + shape2dChunkSize(set->shapes[i]);
+  for (int i = 0; i < set->nbShapes; i++) size += CHUNK_HEADER + shape2dChunkSize(set->shapes[i]);
   return size;
 }
 
@@ -295,20 +294,6 @@ int writeShape2dSetChunk(FILE *file, const shape2dSetDef *set) {
   return 1;
 }
 
-/* Leaves the stream at the end of a child whose payload started at start:
-   skips what its reader left, fails when the reader ran past it. A stream
-   without positions is trusted to be where the reader left it. */
-static int endOfChild(FILE *file, long start, const chunkDef *child) {
-  if (start < 0) return 1;
-  long now = ftell(file);
-  if (now < 0) return 1;
-  long end = start + child->length;
-  if (now > end) return 0;
-  chunkDef rest;
-  rest.length = (int)(end - now);
-  return skipChunk(file, &rest);
-}
-
 /* Frees the curves of a shape being read and leaves it empty. */
 static void clearShape(shape2dDef *shape) {
   for (int i = 0; i < shape->nbCurves; i++) freeCurve2d(shape->curves[i]);
@@ -316,33 +301,21 @@ static void clearShape(shape2dDef *shape) {
   memset(shape, 0, sizeof *shape);
 }
 
-/* One "curve2d " child into a new curve; null when it is damaged. */
-static curve2dDef *readChildCurve(FILE *file, const chunkDef *child) {
-  curve2dDef *curve = newCurve2d(0);
-  long start = ftell(file);
-  if (!readCurve2dChunk(file, child, curve) || !endOfChild(file, start, child)) {
-    freeCurve2d(curve);
-    return NULL;
-  }
-  return curve;
-}
-
 shape2dDef *readShape2dChunk(FILE *file, const chunkDef *header, shape2dDef *shape) {
   memset(shape, 0, sizeof *shape);
-  int budget = header->length;
-  while (budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) break;
-    if (chunkIs(&child, "curve2d ")) {
-      curve2dDef *curve = readChildCurve(file, &child);
-      if (!curve) break;
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (!chunkIs(&walk.child, "curve2d ")) continue;
+    curve2dDef *curve = newCurve2d(0);
+    ok = readCurve2dChunk(file, &walk.child, curve) != NULL;
+    if (ok)
       shape2dAdd(shape, curve);
-    } else if (!skipChunk(file, &child)) {
-      break;
-    }
-    budget -= child.length + HEADER;
+    else
+      freeCurve2d(curve);
   }
-  if (budget != 0) {
+  if (!ok) {
     clearShape(shape);
     return NULL;
   }
@@ -360,24 +333,19 @@ static void clearSet(shape2dSetDef *set) {
 shape2dSetDef *readShape2dSetChunk(FILE *file, const chunkDef *header, shape2dSetDef *set) {
   set->nbShapes = 0;
   set->shapes = NULL;
-  int budget = header->length;
-  while (budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) break;
-    if (chunkIs(&child, "shape2d ")) {
-      shape2dDef *shape = newShape2d();
-      long start = ftell(file);
-      if (!readShape2dChunk(file, &child, shape) || !endOfChild(file, start, &child)) {
-        freeShape2d(shape);
-        break;
-      }
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (!chunkIs(&walk.child, "shape2d ")) continue;
+    shape2dDef *shape = newShape2d();
+    ok = readShape2dChunk(file, &walk.child, shape) != NULL;
+    if (ok)
       shape2dSetAdd(set, shape);
-    } else if (!skipChunk(file, &child)) {
-      break;
-    }
-    budget -= child.length + HEADER;
+    else
+      freeShape2d(shape);
   }
-  if (budget != 0) {
+  if (!ok) {
     clearSet(set);
     return NULL;
   }

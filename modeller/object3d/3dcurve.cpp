@@ -459,19 +459,10 @@ curve3dDef *readCurve3dChunk(FILE *file, const chunkDef *header, curve3dDef *cur
            readBigFloat(file, &curve->param1) && readBigFloat(file, &curve->param2);
   curve->closed = flags[0];
   memcpy(curve->reserved, flags + 1, 3);
-  int budget = header->length - 12;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    budget -= child.length + 12;
-    if (chunkIs(&child, "curv3dpt"))
-      ok = readCurve3dPointChunk(file, &child, curve) != NULL;
-    else
-      ok = skipChunk(file, &child);
-  }
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 12);
+  while (ok && chunkWalkNext(&walk, &ok))
+    if (chunkIs(&walk.child, "curv3dpt")) ok = readCurve3dPointChunk(file, &walk.child, curve) != NULL;
   /* item 0 is an on-curve point, and an open curve ends with one */
   int n = curve->nbPoints;
   if (ok && n > 0)

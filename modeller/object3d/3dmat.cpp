@@ -67,30 +67,24 @@ int read3dMaterialChunk(FILE *file, const chunkDef *header, rawMaterialDef *mate
   material->transparency = bytes[10];
   material->smoothGroup = (signed char)bytes[11];
 
-  int budget = header->length - MATERIAL_HEAD;
-  while (budget > 0) {
-    chunkDef child;
-    int ok;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-    } else if (chunkIs(&child, "string  ")) {
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - MATERIAL_HEAD);
+  int ok = 1;
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (chunkIs(&walk.child, "string  ")) {
       char *name = NULL;
-      ok = readStringChunk(file, &child, &name);
+      ok = readStringChunk(file, &walk.child, &name);
       if (ok) {
         if (material->name) gFree(material->name);
         material->name = name;
       }
-    } else if (chunkIs(&child, "byte    ")) {
-      ok = readByteChunk(file, &child, &material->reflexivity);
-    } else {
-      ok = skipChunk(file, &child);
+    } else if (chunkIs(&walk.child, "byte    ")) {
+      ok = readByteChunk(file, &walk.child, &material->reflexivity);
     }
-    if (!ok) {
-      if (material->name) gFree(material->name);
-      memset(material, 0, sizeof(rawMaterialDef));
-      return 0;
-    }
-    budget -= child.length + 12;
   }
-  return 1;
+  if (!ok) {
+    if (material->name) gFree(material->name);
+    memset(material, 0, sizeof(rawMaterialDef));
+  }
+  return ok;
 }

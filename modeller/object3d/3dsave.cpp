@@ -10,7 +10,6 @@
 #include "color.h"
 #include "zkmem.h"
 
-#define HEADER 12
 
 /* --- byte blocks --- */
 
@@ -467,14 +466,14 @@ int read3dFaceMatIdChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE
 int size3dFaceChunk(const obj3dDef *mesh, int index) {
   const face3dDef *face = &mesh->faces[index];
   int n = face->nbPoints;
-  int size = 8 + 4 * n + (16 + HEADER) + (24 + HEADER);
-  if (face->normals) size += 4 * n + HEADER;
+  int size = 8 + 4 * n + (16 + CHUNK_HEADER) + (24 + CHUNK_HEADER);
+  if (face->normals) size += 4 * n + CHUNK_HEADER;
   if (face->texture >= 0) {
-    size += 4 + 8 * n + HEADER;
-    if (face->glossTexture >= 0) size += 4 + HEADER;
-    if (face->bumpTexture >= 0) size += 4 + HEADER;
+    size += 4 + 8 * n + CHUNK_HEADER;
+    if (face->glossTexture >= 0) size += 4 + CHUNK_HEADER;
+    if (face->bumpTexture >= 0) size += 4 + CHUNK_HEADER;
   }
-  return size + 4 + HEADER;
+  return size + 4 + CHUNK_HEADER;
 }
 
 /* The face's mode: its rasteriser's place in the canvas table, or for a
@@ -525,16 +524,16 @@ static int parseFace(face3dDef *face, const unsigned char *p, int length) {
   const unsigned char *at = p + 8 + 4 * count;
   int budget = length - 8 - 4 * count;
   while (budget > 0) {
-    if (budget < HEADER) return 0;
+    if (budget < CHUNK_HEADER) return 0;
     int childLength = getBigInt(at + 8);
-    if (childLength < 0 || childLength > budget - HEADER) return 0;
+    if (childLength < 0 || childLength > budget - CHUNK_HEADER) return 0;
     for (size_t k = 0; k < sizeof faceChildren / sizeof faceChildren[0]; k++)
       if (memcmp(at, faceChildren[k].tag, 8) == 0) {
-        if (!faceChildren[k].parse(face, at + HEADER, childLength)) return 0;
+        if (!faceChildren[k].parse(face, at + CHUNK_HEADER, childLength)) return 0;
         break;
       }
-    at += HEADER + childLength;
-    budget -= HEADER + childLength;
+    at += CHUNK_HEADER + childLength;
+    budget -= CHUNK_HEADER + childLength;
   }
   return 1;
 }
@@ -547,7 +546,7 @@ int read3dFaceChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE *fil
 
 int size3dFacesChunk(const obj3dDef *mesh) {
   int size = 4;
-  for (int i = 0; i < mesh->nbFaces; i++) size += size3dFaceChunk(mesh, i) + HEADER;
+  for (int i = 0; i < mesh->nbFaces; i++) size += size3dFaceChunk(mesh, i) + CHUNK_HEADER;
   return size;
 }
 
@@ -630,7 +629,7 @@ int read3dFacesChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
   cursorOpen(&c, file, header->length);
   const unsigned char *p = cursorTake(&c, 4);
   int count = p ? getBigInt(p) : -1;
-  int ok = count >= 0 && (int64_t)count * HEADER <= header->length - 4 && fitsBlock(count, sizeof(face3dDef));
+  int ok = count >= 0 && (int64_t)count * CHUNK_HEADER <= header->length - 4 && fitsBlock(count, sizeof(face3dDef));
   if (ok) {
     if (mesh->faces) {
       for (int i = 0; i < mesh->nbFaces; i++) freeFace3d(&mesh->faces[i]);
@@ -641,9 +640,9 @@ int read3dFacesChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
   }
   int budget = header->length - 4;
   for (int i = 0; ok && i < count; i++) {
-    p = budget >= HEADER ? cursorTake(&c, HEADER) : NULL;
+    p = budget >= CHUNK_HEADER ? cursorTake(&c, CHUNK_HEADER) : NULL;
     int length = p ? getBigInt(p + 8) : -1;
-    if (length < 0 || length > budget - HEADER) {
+    if (length < 0 || length > budget - CHUNK_HEADER) {
       ok = 0;
       break;
     }
@@ -653,7 +652,7 @@ int read3dFacesChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
     } else {
       ok = cursorSkip(&c, length);
     }
-    budget -= length + HEADER;
+    budget -= length + CHUNK_HEADER;
   }
   ok = ok && cursorSkip(&c, budget);
   cursorClose(&c);
@@ -665,7 +664,7 @@ int read3dFacesChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
 int size3dMidmapListChunk(const obj3dDef *mesh) {
   int size = 4;
   for (int i = 0; i < mesh->nbTextures; i++)
-    size += (mesh->textures && mesh->textures[i] ? midmapChunkSize(mesh->textures[i]) : 0) + HEADER;
+    size += (mesh->textures && mesh->textures[i] ? midmapChunkSize(mesh->textures[i]) : 0) + CHUNK_HEADER;
   return size;
 }
 
@@ -693,35 +692,31 @@ static void freeTextureMaps(obj3dDef *mesh) {
 int read3dTextureListChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
   int32_t count;
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
-  if (count < 0 || (int64_t)count * HEADER > header->length - 4) return 0;
+  if (count < 0 || (int64_t)count * CHUNK_HEADER > header->length - 4) return 0;
   freeTextureMaps(mesh);
   mesh->nbTextures = count;
   if (count > 0) {
     mesh->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * count);
     memset(mesh->textures, 0, sizeof(midmapDef *) * (size_t)count);
   }
-  int budget = header->length - 4, entry = 0;
-  while (budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) return 0;
-    if (chunkIs(&child, "midmap  ")) {
-      midmapDef *map = NULL;
-      if (!readMidmapChunk(file, &child, &map)) return 0;
-      if (entry < count)
-        mesh->textures[entry++] = map;
-      else
-        freeMidmap(map);
-    } else if (!skipChunk(file, &child)) {
-      return 0;
-    }
-    budget -= child.length + HEADER;
+  int entry = 0, ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 4);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (!chunkIs(&walk.child, "midmap  ")) continue;
+    midmapDef *map = NULL;
+    ok = readMidmapChunk(file, &walk.child, &map);
+    if (ok && entry < count)
+      mesh->textures[entry++] = map;
+    else if (ok)
+      freeMidmap(map);
   }
-  return 1;
+  return ok;
 }
 
 int size3dNameListChunk(const obj3dDef *mesh, char **names) {
   int size = 4;
-  for (int i = 0; i < mesh->nbTextures; i++) size += stringChunkSize(names[i]) + HEADER;
+  for (int i = 0; i < mesh->nbTextures; i++) size += stringChunkSize(names[i]) + CHUNK_HEADER;
   return size;
 }
 
@@ -745,27 +740,20 @@ static void freeNames(char **names) {
 int read3dNameListChunk(obj3dDef *mesh, const chunkDef *header, FILE *file, char ***outNames) {
   int32_t count;
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
-  if (count < 0 || (int64_t)count * HEADER > header->length - 4) return 0;
+  if (count < 0 || (int64_t)count * CHUNK_HEADER > header->length - 4) return 0;
   char **names = (char **)gMalloc((int)sizeof(char *) * (count + 1));
   memset(names, 0, sizeof(char *) * (size_t)(count + 1));
-  int budget = header->length - 4, entry = 0, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    if (chunkIs(&child, "string  ")) {
-      char *name = NULL;
-      ok = readStringChunk(file, &child, &name);
-      if (ok && entry < count)
-        names[entry++] = name;
-      else if (ok)
-        gFree(name);
-    } else {
-      ok = skipChunk(file, &child);
-    }
-    budget -= child.length + HEADER;
+  int entry = 0, ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 4);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (!chunkIs(&walk.child, "string  ")) continue;
+    char *name = NULL;
+    ok = readStringChunk(file, &walk.child, &name);
+    if (ok && entry < count)
+      names[entry++] = name;
+    else if (ok)
+      gFree(name);
   }
   /* entries left empty by a short list are made empty names, so that the
      array stays ended by its last entry only */
@@ -798,7 +786,7 @@ listDef *obj3dMaterialChunkList(const obj3dDef *mesh) {
 int obj3dMaterialChunkSize(listDef *materials) {
   int size = 0;
   for (listDef *node = materials; node; node = node->next)
-    size += material3dChunkSize((rawMaterialDef *)node->element) + HEADER;
+    size += material3dChunkSize((rawMaterialDef *)node->element) + CHUNK_HEADER;
   return size;
 }
 
@@ -810,36 +798,32 @@ int writeObj3dMaterialChunk(FILE *file, listDef *materials) {
 }
 
 int readObj3dMaterialChunk(FILE *file, const chunkDef *header, listDef **out) {
-  int budget = header->length;
-  while (budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) return 0;
-    if (chunkIs(&child, "rawmat3d")) {
-      rawMaterialDef *material = (rawMaterialDef *)gMalloc((int)sizeof(rawMaterialDef));
-      if (!read3dMaterialChunk(file, &child, material)) {
-        gFree(material);
-        return 0;
-      }
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (!chunkIs(&walk.child, "rawmat3d")) continue;
+    rawMaterialDef *material = (rawMaterialDef *)gMalloc((int)sizeof(rawMaterialDef));
+    ok = read3dMaterialChunk(file, &walk.child, material);
+    if (ok)
       addElem(out, material);
-    } else if (!skipChunk(file, &child)) {
-      return 0;
-    }
-    budget -= child.length + HEADER;
+    else
+      gFree(material);
   }
-  return 1;
+  return ok;
 }
 
 /* --- the whole mesh --- */
 
 int obj3dChunkSize(const obj3dDef *mesh, char **names) {
-  int size = size3dVerticesChunk(mesh) + HEADER + size3dFacesChunk(mesh) + HEADER;
-  if (mesh->nbNormals > 0) size += size3dNormalsChunk(mesh) + HEADER;
-  if (mesh->nbSegments > 0) size += size3dEdgesChunk(mesh) + HEADER;
+  int size = size3dVerticesChunk(mesh) + CHUNK_HEADER + size3dFacesChunk(mesh) + CHUNK_HEADER;
+  if (mesh->nbNormals > 0) size += size3dNormalsChunk(mesh) + CHUNK_HEADER;
+  if (mesh->nbSegments > 0) size += size3dEdgesChunk(mesh) + CHUNK_HEADER;
   if (mesh->nbTextures > 0)
-    size += (names ? size3dNameListChunk(mesh, names) : size3dMidmapListChunk(mesh)) + HEADER;
-  if (mesh->nbSpheres > 0) size += size3dBoundingChunk(mesh) + HEADER;
+    size += (names ? size3dNameListChunk(mesh, names) : size3dMidmapListChunk(mesh)) + CHUNK_HEADER;
+  if (mesh->nbSpheres > 0) size += size3dBoundingChunk(mesh) + CHUNK_HEADER;
   listDef *materials = obj3dMaterialChunkList(mesh);
-  size += obj3dMaterialChunkSize(materials) + HEADER;
+  size += obj3dMaterialChunkSize(materials) + CHUNK_HEADER;
   freeList(&materials);
   return size;
 }
@@ -952,13 +936,10 @@ int read3dObjectChunk(FILE *file, const chunkDef *header, obj3dDef *mesh, char *
   /* each list at most once: a second one would contradict the first */
   enum { VERTICES = 1, NORMALS = 2, EDGES = 4, FACES = 8, SPHERES = 16, TEXTURES = 32, MATERIALS = 64 };
   int seen = 0, ok = 1;
-  int budget = header->length;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
     int part = 0;
     if (chunkIs(&child, "vertLst2")) {
       part = VERTICES;
@@ -990,11 +971,8 @@ int read3dObjectChunk(FILE *file, const chunkDef *header, obj3dDef *mesh, char *
     } else if (chunkIs(&child, "matlst3d")) {
       part = MATERIALS;
       ok = !(seen & part) && readObj3dMaterialChunk(file, &child, &materials);
-    } else {
-      ok = skipChunk(file, &child);
     }
     seen |= part;
-    budget -= child.length + HEADER;
   }
   if (ok) ok = check3dReadMesh(&read);
   if (!ok) {

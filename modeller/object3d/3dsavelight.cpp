@@ -131,20 +131,16 @@ int read3dLightChunk(FILE *file, const chunkDef *header, light3dDef *light) {
   read.fallOffStart = read.fallOffEnd = 0;
   read.fallOffStart2 = read.fallOffEnd2 = 0;
 
-  int budget = header->length - LIGHT_HEAD;
-  while (budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) return 0;
-    int ok;
-    if (chunkIs(&child, "lightfal"))
-      ok = read3dFallOffLightChunk(file, &child, &read);
-    else if (chunkIs(&child, "spot3d  "))
-      ok = read3dSpotLightChunk(file, &child, &read);
-    else
-      ok = skipChunk(file, &child);
-    if (!ok) return 0;
-    budget -= child.length + 12;
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - LIGHT_HEAD);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (chunkIs(&walk.child, "lightfal"))
+      ok = read3dFallOffLightChunk(file, &walk.child, &read);
+    else if (chunkIs(&walk.child, "spot3d  "))
+      ok = read3dSpotLightChunk(file, &walk.child, &read);
   }
+  if (!ok) return 0;
   *light = read;
   return 1;
 }

@@ -284,14 +284,11 @@ int readMidmapChunk(FILE *file, const chunkDef *header, midmapDef **out) {
   *out = NULL;
   rasterDef *color = NULL;
   monoRasterDef *grey = NULL;
-  int budget = header->length, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    budget -= child.length + 12;
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
     /* When several images are present the last of each kind is kept. */
     if (chunkIs(&child, "raster  ")) {
       rasterDef image = {0, 0, NULL};
@@ -309,8 +306,6 @@ int readMidmapChunk(FILE *file, const chunkDef *header, midmapDef **out) {
         grey = (monoRasterDef *)gMalloc(sizeof *grey);
         *grey = image;
       }
-    } else {
-      ok = skipChunk(file, &child);
     }
   }
   if (ok) {

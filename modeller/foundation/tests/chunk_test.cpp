@@ -135,28 +135,54 @@ TEST(Chunk, RecordWalkSkipsUnknownChildren) {
   std::string payload = B({0, 0, 0, 9}) + header("mystery ", 5) + "12345" + header("dword   ", 4) +
                         B({0, 0, 1, 2});
   Input in(header("record  ", (int)payload.size()) + payload + "trailing");
-  chunkDef root, child;
+  chunkDef root;
   ASSERT_TRUE(readChunkHeader(in.file, &root));
   int32_t fixed = 0, value = 0;
   ASSERT_TRUE(readBigInt32(in.file, &fixed));
   EXPECT_EQ(fixed, 9);
-  int budget = root.length - 4;
-  int seen = 0;
-  while (budget > 0) {
-    ASSERT_TRUE(readChildHeader(in.file, budget, &child));
-    if (chunkIs(&child, "dword   "))
-      ASSERT_TRUE(readDwordChunk(in.file, &child, &value));
-    else
-      ASSERT_TRUE(skipChunk(in.file, &child));
-    budget -= child.length + 12;
+  int ok = 1, seen = 0;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, in.file, root.length - 4);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (chunkIs(&walk.child, "dword   ")) ok = readDwordChunk(in.file, &walk.child, &value);
     seen++;
   }
+  EXPECT_TRUE(ok);
   EXPECT_EQ(seen, 2);
   EXPECT_EQ(value, 258);
-  EXPECT_EQ(budget, 0);
   char rest[9] = {0};
   EXPECT_EQ(fread(rest, 1, 8, in.file), 8u);  // the file is left right after the record
   EXPECT_STREQ(rest, "trailing");
+}
+
+// A child's reader that stops short has the rest of its child skipped; one
+// that runs past its child, or a child that does not fit, fails the walk.
+TEST(Chunk, RecordWalkKeepsEachReaderInsideItsChild) {
+  const struct {
+    const char* what;
+    int budget;    // what the parent allows
+    int readSize;  // bytes the child's reader takes from its 6-byte payload
+    bool ok;
+  } cases[] = {
+      {"a reader taking all of its child", 36, 6, true},
+      {"a reader stopping short", 36, 2, true},
+      {"a reader running past its child", 36, 8, false},
+      {"a child larger than the budget left", 30, 6, false},
+  };
+  for (const auto& c : cases) {
+    Input in(header("first   ", 6) + "abcdef" + header("second  ", 6) + "ghijkl" + "tail");
+    int ok = 1;
+    std::string firsts;
+    chunkWalkDef walk;
+    chunkWalkBegin(&walk, in.file, c.budget);
+    while (ok && chunkWalkNext(&walk, &ok)) {
+      char taken[8] = {0};
+      EXPECT_EQ(fread(taken, 1, (size_t)c.readSize, in.file), (size_t)c.readSize) << c.what;
+      firsts += taken[0];
+    }
+    EXPECT_EQ(ok != 0, c.ok) << c.what;
+    if (c.ok) EXPECT_EQ(firsts, "ag") << c.what;
+  }
 }
 
 TEST(Chunk, HostileHeadersAreRefused) {
