@@ -62,7 +62,8 @@ static int wholeTurn(int degrees) {
 
 void editObj3dRotate(editObj3dDef *obj, int ax, int ay, int az, const vector3d *centre) {
   matrix3d m = matrixUnit;
-  makeRotateMatrix(&m, wholeTurn(ax), wholeTurn(ay), wholeTurn(az));
+  /* the renderer's matrix takes its angles as (about -z, about x, about y) */
+  makeRotateMatrix(&m, wholeTurn(-az), wholeTurn(ax), wholeTurn(ay));
   aboutCentre(&m, centre);
   editObj3dTransform(obj, &m);
 }

@@ -24,7 +24,9 @@ void editObj3dTransform(editObj3dDef *obj, const matrix3d *m);
    matrix (pivot and matrix stay). */
 void editObj3dUpdate(editObj3dDef *obj);
 void editObj3dTranslate(editObj3dDef *obj, float dx, float dy, float dz);
-/* Whole degrees about x, y and z (taken modulo 360), about the centre. */
+/* Whole degrees about x, y and z (taken modulo 360, each right-handed),
+   about the centre. The three turns compose as the renderer's rotation
+   matrix composes its angles. */
 void editObj3dRotate(editObj3dDef *obj, int ax, int ay, int az, const vector3d *centre);
 void editObj3dScale(editObj3dDef *obj, float sx, float sy, float sz, const vector3d *centre);
 /* Mirrors in the plane where coordinate axis (0 x, 1 y, 2 z) is value; the

@@ -49,7 +49,7 @@ TEST_F(ObjOps, RotationsAndScalingsTurnAboutTheGivenCentreAndComposeInOrder) {
     Affine step = Affine::Identity();
     if (s.sx == 1 && s.sy == 1 && s.sz == 1) {
       matrix3d r = matrixUnit;
-      makeRotateMatrix(&r, ((s.ax % 360) + 360) % 360, ((s.ay % 360) + 360) % 360, ((s.az % 360) + 360) % 360);
+      makeRotateMatrix(&r, ((-s.az % 360) + 360) % 360, ((s.ax % 360) + 360) % 360, ((s.ay % 360) + 360) % 360);
       step.linear() = affineOf(r).linear();
       editObj3dRotate(obj, s.ax, s.ay, s.az, &centre);
     } else {
@@ -72,6 +72,27 @@ TEST_F(ObjOps, RotationsAndScalingsTurnAboutTheGivenCentreAndComposeInOrder) {
   editObj3dRotate(a, -90, 450, 0, &zero);
   editObj3dRotate(b, 270, 90, 0, &zero);
   EXPECT_EQ(memcmp(&a->csg3d.matrix, &b->csg3d.matrix, sizeof(matrix3d)), 0);
+}
+
+// "around x", "around y" and "around z" turn about those axes, right-handed.
+TEST_F(ObjOps, EachAngleTurnsAboutItsOwnAxis) {
+  const struct {
+    int ax, ay, az;
+    Eigen::Vector3f axis;
+    float degrees;
+  } cases[] = {{90, 0, 0, Eigen::Vector3f::UnitX(), 90},
+               {0, 30, 0, Eigen::Vector3f::UnitY(), 30},
+               {0, 0, 90, Eigen::Vector3f::UnitZ(), 90},
+               {0, 0, -45, Eigen::Vector3f::UnitZ(), -45}};
+  for (const auto &c : cases) {
+    editObj3dDef *obj = addObject(gridMesh(2, 2), "turned");
+    obj3dDef *original = dupObj3d(&obj->mesh);
+    vector3d zero = {0, 0, 0};
+    editObj3dRotate(obj, c.ax, c.ay, c.az, &zero);
+    Affine expected(Eigen::AngleAxisf(c.degrees * float(M_PI) / 180, c.axis));
+    expectMovedBy(obj, original, expected);
+    freeObj3d(original);
+  }
 }
 
 TEST_F(ObjOps, PlacingTurnsTheDirectionOntoTheTargetAndBringsThePointOnIt) {
