@@ -181,7 +181,9 @@ TEST(Chunk, RecordWalkKeepsEachReaderInsideItsChild) {
       firsts += taken[0];
     }
     EXPECT_EQ(ok != 0, c.ok) << c.what;
-    if (c.ok) EXPECT_EQ(firsts, "ag") << c.what;
+    if (c.ok) {
+      EXPECT_EQ(firsts, "ag") << c.what;
+    }
   }
 }
 
