@@ -6,7 +6,10 @@
 #include <string.h>
 
 #include "3dgeom.h"
+#include "3dmat.h"
 #include "3dpoly.h"
+#include "3dsave.h"
+#include "midmap.h"
 #include "scenechunk.h"
 #include "zkmem.h"
 #include "wholefile.h"
@@ -190,6 +193,143 @@ blobComponentDef *newBlobEllipse(const vector3d *center, float radius, float str
   blobEllipseInverse(e);
   e->strength = strength;
   return &e->head;
+}
+
+/* --- face --- */
+
+/* The smallest squared distance from p to the faces of the mesh that count
+   (all of them with shapes, else those p is not behind); -1 for none. */
+static float blobFaceDistance2(const blobFaceDef *f, const vector3d *p) {
+  const obj3dDef *mesh = f->mesh;
+  float best = -1.0f;
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    const face3dDef *face = &mesh->faces[i];
+    if (face->nbPoints <= 0) continue;
+    float a = face->D - vectorDot(&face->normal.local, p);
+    if (!f->shapes && a > 0.0f) continue;
+    vector3d foot = {p->x + a * face->normal.local.x, p->y + a * face->normal.local.y, p->z + a * face->normal.local.z};
+    float d2;
+    if (pointInFace(&foot, mesh, i)) {
+      d2 = a * a;
+    } else {
+      d2 = -1.0f;
+      for (int j = 0; j < face->nbPoints; j++) {
+        vector3d q, d;
+        nearestPointOfSegment(&q, p, &mesh->points[face->points[j]].local,
+                              &mesh->points[face->points[(j + 1) % face->nbPoints]].local);
+        vectorSub(&d, &q, p);
+        float e2 = vectorDot(&d, &d);
+        if (d2 < 0.0f || e2 < d2) d2 = e2;
+      }
+    }
+    if (best < 0.0f || d2 < best) best = d2;
+  }
+  return best;
+}
+
+static float blobFaceEval(blobComponentDef *c, const vector3d *p) {
+  if (c->kind != blobKindFace) return 0.0f;
+  blobFaceDef *f = (blobFaceDef *)c;
+  if (!f->mesh || f->mesh->nbFaces <= 0) return 0.0f;
+  float best = blobFaceDistance2(f, p);
+  if (best < 0.0f) return f->strength; /* behind every face: inside */
+  return best < f->radius2 ? f->strength * (1.0f - best / f->radius2) : 0.0f;
+}
+
+/* The box of the vertices of the faces, grown by the radius. */
+static void blobFaceExtent(blobComponentDef *c, vector3d *min, vector3d *max) {
+  if (c->kind != blobKindFace) return;
+  blobFaceDef *f = (blobFaceDef *)c;
+  *min = *max = {0, 0, 0};
+  int first = 1;
+  for (int i = 0; f->mesh && i < f->mesh->nbFaces; i++) {
+    const face3dDef *face = &f->mesh->faces[i];
+    for (int j = 0; j < face->nbPoints; j++) {
+      const vector3d *v = &f->mesh->points[face->points[j]].local;
+      if (first) {
+        *min = *max = *v;
+        first = 0;
+      }
+      vectorMin(min, min, v);
+      vectorMax(max, max, v);
+    }
+  }
+  if (first) return;
+  vector3d r = {f->radius, f->radius, f->radius};
+  vectorSub(min, min, &r);
+  vectorAdd(max, max, &r);
+}
+
+static void blobFacePush(blobComponentDef *c) {
+  if (c->kind != blobKindFace) return;
+  blobFaceDef *f = (blobFaceDef *)c;
+  for (int i = 0; f->mesh && i < f->mesh->nbPoints; i++) f->mesh->points[i].world = f->mesh->points[i].local;
+  f->savedMatrix = f->matrix;
+}
+
+/* The vertices placed from the saved ones (moved by v, or by m when set),
+   the face planes recomputed; matrix = the transform after savedMatrix. */
+static void blobFacePlace(blobFaceDef *f, const vector3d *v, const matrix3d *m) {
+  matrix3d move;
+  if (!m) {
+    matrixSetUnit(&move);
+    move.m[0][3] = v->x;
+    move.m[1][3] = v->y;
+    move.m[2][3] = v->z;
+    m = &move;
+  }
+  for (int i = 0; f->mesh && i < f->mesh->nbPoints; i++)
+    pointTransform(&f->mesh->points[i].local, &f->mesh->points[i].world, m);
+  if (f->mesh) initObj3dNormal(f->mesh);
+  matrix4x4Mul(&f->matrix, m, &f->savedMatrix);
+}
+
+static void blobFaceTranslate(blobComponentDef *c, const vector3d *v) {
+  if (c->kind == blobKindFace) blobFacePlace((blobFaceDef *)c, v, NULL);
+}
+
+/* Scaling and rotating apply the matrix to the saved vertices alike. */
+static void blobFaceTransform(blobComponentDef *c, const matrix3d *m) {
+  if (c->kind == blobKindFace) blobFacePlace((blobFaceDef *)c, NULL, m);
+}
+
+static void blobFacePop(blobComponentDef *c) {
+  if (c->kind != blobKindFace) return;
+  blobFaceDef *f = (blobFaceDef *)c;
+  for (int i = 0; f->mesh && i < f->mesh->nbPoints; i++) f->mesh->points[i].local = f->mesh->points[i].world;
+  if (f->mesh) initObj3dNormal(f->mesh);
+  f->matrix = f->savedMatrix;
+}
+
+static void blobFaceFree(blobComponentDef *c) {
+  if (c->kind != blobKindFace) return;
+  blobFaceDef *f = (blobFaceDef *)c;
+  freeObj3d(f->mesh);
+  if (f->shapes) freeShape2dSet(f->shapes);
+  gFree(f);
+}
+
+static blobComponentDef *blobFaceDup(blobComponentDef *c) {
+  if (c->kind != blobKindFace) return NULL;
+  const blobFaceDef *src = (const blobFaceDef *)c;
+  blobFaceDef *f = (blobFaceDef *)newBlobFace(src->radius, src->strength);
+  f->mesh = src->mesh ? dupObj3d(src->mesh) : NULL;
+  f->shapes = src->shapes ? shape2dSetDup(src->shapes) : NULL;
+  f->matrix = src->matrix;
+  return &f->head;
+}
+
+blobComponentDef *newBlobFace(float radius, float strength) {
+  blobFaceDef *f = (blobFaceDef *)gMalloc((int)sizeof(blobFaceDef));
+  memset(f, 0, sizeof(*f));
+  f->head = {blobKindFace, blobFaceExtent, blobFaceEval, blobFacePush, blobFacePop,
+             blobFaceTranslate, blobFaceTransform, blobFaceTransform, blobFaceFree, blobFaceDup,
+             {0, 0, 0}, {0, 0, 0}};
+  matrixSetUnit(&f->matrix);
+  f->radius = radius;
+  f->radius2 = radius * radius;
+  f->strength = strength;
+  return &f->head;
 }
 
 /* --- spline --- */
@@ -660,6 +800,7 @@ int readBlobFile(blobDef *blob, const char *path) {
 
 #define BLOB_SPHERE_PAYLOAD 20
 #define BLOB_ELLIPSE_PAYLOAD 76
+#define BLOB_FACE_PAYLOAD 56
 
 /* "ffvalarr": a count and that many floats. */
 static int ffvalArrayChunkSize(int count) { return 4 + 4 * count; }
@@ -694,8 +835,88 @@ static int blobSplineChunkSize(const blobSplineDef *s) {
   return size;
 }
 
+static int blobFaceChunkSize(const blobFaceDef *f) {
+  int size = BLOB_FACE_PAYLOAD;
+  if (f->mesh) size += CHUNK_HEADER + obj3dChunkSize(f->mesh, NULL);
+  if (f->shapes) size += CHUNK_HEADER + shape2dSetChunkSize(f->shapes);
+  return size;
+}
+
+/* The mesh with its texture maps (no name table), then the shapes. */
+static int write3dBlobFaceChunk(FILE *file, const blobFaceDef *f) {
+  unsigned char bytes[BLOB_FACE_PAYLOAD];
+  putBigFloat(bytes, f->radius);
+  putBigFloat(bytes + 4, f->strength);
+  for (int i = 0; i < 12; i++) putBigFloat(bytes + 8 + 4 * i, f->matrix.m[i / 4][i % 4]);
+  if (!writeChunkHeader(file, "blobface", blobFaceChunkSize(f)) || fwrite(bytes, 1, sizeof bytes, file) != sizeof bytes)
+    return 0;
+  if (f->mesh && !write3dObjectChunk(file, f->mesh, NULL)) return 0;
+  return !f->shapes || writeShape2dSetChunk(file, f->shapes);
+}
+
+/* A mesh read for a face field: the built-in material on every face, no
+   texture maps; planes recomputed from the vertices. */
+static obj3dDef *readBlobFaceMesh(FILE *file, const chunkDef *child) {
+  obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
+  memset(mesh, 0, sizeof *mesh);
+  char **names = NULL;
+  listDef *materials = NULL;
+  if (!read3dObjectChunk(file, child, mesh, &names, &materials)) {
+    gFree(mesh);
+    return NULL;
+  }
+  for (char **n = names; n && *n; n++) gFree(*n);
+  if (names) gFree(names);
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    mesh->faces[i].material = &defaultMat;
+    mesh->faces[i].texture = -1;
+  }
+  freeRawMaterialList(&materials);
+  for (int i = 0; i < mesh->nbTextures; i++) freeMidmap(mesh->textures[i]);
+  if (mesh->textures) gFree(mesh->textures);
+  mesh->textures = NULL;
+  mesh->nbTextures = 0;
+  initObj3dNormal(mesh);
+  return mesh;
+}
+
+static int read3dBlobFaceChunk(FILE *file, const chunkDef *header, blobComponentDef **component) {
+  unsigned char bytes[BLOB_FACE_PAYLOAD];
+  if (header->length < BLOB_FACE_PAYLOAD || fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return -1;
+  blobFaceDef *f = (blobFaceDef *)newBlobFace(getBigFloat(bytes), getBigFloat(bytes + 4));
+  for (int i = 0; i < 12; i++) f->matrix.m[i / 4][i % 4] = getBigFloat(bytes + 8 + 4 * i);
+  chunkWalkDef walk;
+  int ok = 1;
+  chunkWalkBegin(&walk, file, header->length - BLOB_FACE_PAYLOAD);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (chunkIs(&walk.child, "object3d")) {
+      obj3dDef *mesh = readBlobFaceMesh(file, &walk.child);
+      ok = mesh != NULL;
+      if (ok) {
+        freeObj3d(f->mesh);
+        f->mesh = mesh;
+      }
+    } else if (chunkIs(&walk.child, "sha2dset")) {
+      shape2dSetDef *shapes = newShape2dSet();
+      ok = readShape2dSetChunk(file, &walk.child, shapes) != NULL;
+      if (ok && f->shapes) freeShape2dSet(f->shapes);
+      if (ok)
+        f->shapes = shapes;
+      else
+        freeShape2dSet(shapes);
+    }
+  }
+  if (!ok) {
+    blobFaceFree(&f->head);
+    return -1;
+  }
+  *component = &f->head;
+  return 1;
+}
+
 int blob3dComponentChunkSize(const blobComponentDef *c) {
   if (c->kind == blobKindSpline) return blobSplineChunkSize((const blobSplineDef *)c);
+  if (c->kind == blobKindFace) return blobFaceChunkSize((const blobFaceDef *)c);
   return c->kind == blobKindSphere ? BLOB_SPHERE_PAYLOAD : c->kind == blobKindEllipse ? BLOB_ELLIPSE_PAYLOAD : 0;
 }
 
@@ -778,6 +999,7 @@ int write3dBlobComponentChunk(FILE *file, const blobComponentDef *c) {
     return writeChunkHeader(file, "blobelli", size) && fwrite(bytes, 1, (size_t)size, file) == (size_t)size;
   }
   if (c->kind == blobKindSpline) return write3dBlobSplineChunk(file, (const blobSplineDef *)c);
+  if (c->kind == blobKindFace) return write3dBlobFaceChunk(file, (const blobFaceDef *)c);
   return 1; /* kinds without a chunk are not stored */
 }
 
@@ -785,6 +1007,7 @@ int read3dBlobComponentChunk(FILE *file, const chunkDef *header, blobComponentDe
   unsigned char bytes[BLOB_ELLIPSE_PAYLOAD];
   *component = NULL;
   if (chunkIs(header, "blobspli")) return read3dBlobSplineChunk(file, header, component);
+  if (chunkIs(header, "blobface")) return read3dBlobFaceChunk(file, header, component);
   int sphere = chunkIs(header, "blobsphr"), ellipse = chunkIs(header, "blobelli");
   if (!sphere && !ellipse) return 0;
   int size = sphere ? BLOB_SPHERE_PAYLOAD : BLOB_ELLIPSE_PAYLOAD;

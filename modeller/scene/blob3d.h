@@ -1,5 +1,5 @@
-/* Blobs (metaballs): a threshold and a set of sphere, ellipse and spline
-   (tube) components, each with its field and its nine operations; the whole-blob
+/* Blobs (metaballs): a threshold and a set of sphere, ellipse, face (a
+   field around a mesh) and spline (tube) components, each with its field and its nine operations; the whole-blob
    field, box, root finding and normal used by the polygonizers; the shared
    vertex table of a polygonization; the ".blb" text import and the
    "blob3d  " chunk with its component chunks.
@@ -14,6 +14,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "2dshape.h"
+#include "3d.h"
 #include "3dcurve.h"
 #include "3dmath.h"
 #include "chunk.h"
@@ -57,6 +59,21 @@ typedef struct {
   matrix3d invMatrix;   /* transpose of matrix */
   float strength;
 } blobEllipseDef;
+
+/* A field around a mesh: full strength behind every face of a closed mesh,
+   falling off in the squared distance to the nearest face up to radius.
+   With shapes (the mesh drawn as a flat outline) every face counts on both
+   sides. Between push and pop each vertex keeps its saved position in its
+   world coordinates. matrix is the transform applied since the component
+   was made, stored but not used by the field. */
+typedef struct {
+  blobComponentDef head;
+  obj3dDef *mesh;        /* owned; NULL until attached */
+  shape2dSetDef *shapes; /* owned; NULL for a solid mesh */
+  matrix3d matrix, savedMatrix;
+  float radius, radius2; /* radius2 = radius squared */
+  float strength;
+} blobFaceDef;
 
 /* A tube along a 3D curve: radius k at the k-th on-curve point, varying
    linearly (radiusMode 1) or smoothly (0) along Bezier stretches. radii has
@@ -108,6 +125,8 @@ blobDef *blobDelComponent(blobDef *blob, int n);
 
 blobComponentDef *newBlobSphere(const vector3d *center, float radius, float strength);
 blobComponentDef *newBlobEllipse(const vector3d *center, float radius, float strength);
+/* No mesh and no shapes (the caller attaches them), matrix identity. */
+blobComponentDef *newBlobFace(float radius, float strength);
 /* A tube from (0, 0, -10), radius 10, to (0, 0, 10), radius 20, linear. */
 blobComponentDef *newBlobSpline(float strength);
 /* On-curve points of a spline's path; 0 for NULL, another kind or no path. */
@@ -151,7 +170,9 @@ int blob3dChunkSize(const blobDef *blob);
 int write3dBlobChunk(FILE *file, const blobDef *blob);
 /* Reads a "blob3d  " payload into a new blob (*blob, NULL on failure). The
    blob has the components read: a count larger than the children present
-   shrinks; unknown children are skipped. */
+   shrinks; unknown children are skipped. A face component's mesh comes back
+   with the built-in material on its faces and without texture maps (the
+   field uses neither). */
 int read3dBlobChunk(FILE *file, const chunkDef *header, blobDef **blob);
 int blob3dComponentChunkSize(const blobComponentDef *component);
 int write3dBlobComponentChunk(FILE *file, const blobComponentDef *component);

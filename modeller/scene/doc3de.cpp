@@ -306,12 +306,18 @@ int writeCsg3dChunk(FILE *file, const csg3dDef *record) {
 static int readCsg3dAt(FILE *file, const chunkDef *header, edit3dDef *edit, csg3dDef *record, int depth);
 
 /* The record's L-system and equation: a new record each, replacing any
-   earlier one; a bad chunk leaves the history record as it was. */
-static int readCsg3dLsystem(FILE *file, const chunkDef *child, csg3dDef *record) {
+   earlier one; a bad chunk leaves the history record as it was. The
+   materials of the leaves join the scene's, as an object's do. */
+static int readCsg3dLsystem(FILE *file, const chunkDef *child, edit3dDef *edit, csg3dDef *record) {
   lsystemDef *ls = newLsystem();
   if (!readLsystemChunk(file, child, ls)) {
     freeLsystem(ls);
     return 0;
+  }
+  for (int i = 0; i < ls->nbSymbols; i++) {
+    lsystemSymbolDef *symbol = &ls->symbols[i];
+    if (symbol->object) updateMaterialList(edit, symbol->object, symbol->materials);
+    freeList(&symbol->materials);
   }
   freeLsystem(record->lsystem);
   record->lsystem = ls;
@@ -425,7 +431,7 @@ static int readCsg3dChild(FILE *file, const chunkDef *child, edit3dDef *edit, cs
     return 1;
   }
   if (chunkIs(child, "blob3d  ")) return readCsg3dBlob(file, child, record);
-  if (chunkIs(child, "lsyseme ")) return readCsg3dLsystem(file, child, record);
+  if (chunkIs(child, "lsyseme ")) return readCsg3dLsystem(file, child, edit, record);
   if (chunkIs(child, "surfac3d")) return readCsg3dEquation(file, child, record);
   if (chunkIs(child, "csgpol2d")) return readCsg3dPoly2dChunk(file, child, smooth, poly2d);
   if (chunkIs(child, "csgpol3d")) return readCsg3dPoly3dChunk(file, child, smooth, poly3d);

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "anim3d.h"
+#include "blob3d.h"
 #include "color.h"
 #include "texelem.h"
 #include "txtproj.h"
@@ -30,6 +31,14 @@ void modelerUpdate(void) {
 
 void edit3dFirstFunc(void) {
   if (edit3dHooks.edit3dFirstFunc) edit3dHooks.edit3dFirstFunc();
+}
+
+void modelerRedraw(void) {
+  if (edit3dHooks.modeler3dRedraw) edit3dHooks.modeler3dRedraw();
+}
+
+void modelerSetCursor(int cursor) {
+  if (edit3dHooks.setCursor) edit3dHooks.setCursor(cursor);
 }
 
 int modelerWarning(const char *title, const char *text, const char *button1, const char *button2,
@@ -393,4 +402,9 @@ void edit3dFreeScene(edit3dDef *edit) {
   freeListAndElems(&edit->materials, freeMaterialElem);
   freeRaster(edit->icon);
   edit->icon = NULL;
+  freeBlob(edit->blob);
+  edit->blob = NULL;
+  edit->blobComponent = NULL;
+  freeObj3d(edit->blobPreviewObj);
+  edit->blobPreviewObj = NULL;
 }

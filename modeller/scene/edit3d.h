@@ -235,7 +235,17 @@ typedef struct {
   /* The view editor's lattice update: moves the bound vertices after the
      deformers placed the control points; its result is theirs. */
   int (*ed3ddrawDeformUpdate)(struct ed3ddrawDeformDef *deform);
+  /* Redraws every shown 3D view (derived meshes rebuilt first). */
+  void (*modeler3dRedraw)(void);
+  /* The main window shows one view / four views at their standard settings. */
+  int (*modeler1ViewCallback)(void);
+  int (*modeler4StdViewCallback)(void);
+  /* Sets the application's cursor to one of the main window's records. */
+  void (*setCursor)(int cursor);
 } edit3dHooksDef;
+
+/* The cursors of the hook setCursor. */
+enum { CURSOR_DEFAULT = 0, CURSOR_MODELER = 1, CURSOR_MOVE = 2, CURSOR_SCALE = 3, CURSOR_ROTATE = 4 };
 
 extern edit3dHooksDef edit3dHooks;
 
@@ -243,6 +253,8 @@ extern edit3dHooksDef edit3dHooks;
 int modelerChangeAction(void);
 void modelerUpdate(void);
 void edit3dFirstFunc(void);
+void modelerRedraw(void);
+void modelerSetCursor(int cursor);
 int modelerWarning(const char *title, const char *text, const char *button1, const char *button2,
                    const char *button3);
 
@@ -305,7 +317,9 @@ void edit3dForgetObj(edit3dDef *edit, const editObj3dDef *obj);
 void edit3dReplaceObj(edit3dDef *edit, const editObj3dDef *old, editObj3dDef *by);
 /* Frees the scene part of an edit state (selection, objects, lights,
    cameras, texture elements, materials, icon), forgetting each object
-   first; the lists are left empty. */
+   first, and the blob being edited with its preview (the edit state owns
+   both; blob, blobComponent and blobPreviewObj become NULL); the lists are
+   left empty. */
 void edit3dFreeScene(edit3dDef *edit);
 
 #endif

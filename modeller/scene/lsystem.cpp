@@ -9,9 +9,11 @@
 #include "3dobject.h"
 #include "3dsave.h"
 #include "color.h"
+#include "csg3d.h"
 #include "fixed.h"
 #include "objnew.h"
 #include "scenechunk.h"
+#include "texelem.h"
 #include "util.h"
 #include "zkmem.h"
 
@@ -23,12 +25,49 @@ lsystemDef *newLsystem(void) {
   return ls;
 }
 
+/* Frees the leaf with the texture maps and materials the symbol owns. */
+static void freeLeaf(lsystemSymbolDef *symbol) {
+  obj3dDef *o = symbol->object;
+  for (int i = 0; o && symbol->ownTextures && i < o->nbTextures; i++) {
+    int first = 1;
+    for (int j = 0; j < i && first; j++) first = o->textures[j] != o->textures[i];
+    if (first && o->textures[i]) freeMidmap(o->textures[i]);
+  }
+  freeObj3d(o);
+  freeRawMaterialList(&symbol->materials);
+  symbol->object = NULL;
+}
+
+/* The copy's own maps and materials where the source owns them (the copy
+   of the leaf still points to the source's). */
+static void copyLeafOwnership(lsystemSymbolDef *copy, const lsystemSymbolDef *src) {
+  obj3dDef *o = copy->object;
+  copy->materials = NULL;
+  if (!o) return;
+  for (int i = 0; copy->ownTextures && i < o->nbTextures; i++) {
+    midmapDef *map = src->object->textures[i];
+    int first = map != NULL;
+    for (int j = 0; j < i && first; j++) first = src->object->textures[j] != map;
+    if (!first) continue; /* replaced with its first use */
+    midmapDef *mine = dupMidmap(map);
+    for (int j = i; j < o->nbTextures; j++)
+      if (src->object->textures[j] == map) o->textures[j] = mine;
+  }
+  for (listDef *n = src->materials; n; n = n->next) {
+    rawMaterialDef *material = (rawMaterialDef *)n->element, *mine = rawMaterialDup(material);
+    for (int f = 0; f < o->nbFaces; f++)
+      if (o->faces[f].material == material) o->faces[f].material = mine;
+    addElem(&copy->materials, mine);
+  }
+  invertList(&copy->materials);
+}
+
 void freeLsystem(lsystemDef *ls) {
   if (!ls) return;
   for (int i = 0; i < ls->nbRules; i++)
     if (ls->rules[i].replacement) gFree(ls->rules[i].replacement);
   if (ls->rules) gFree(ls->rules);
-  for (int i = 0; i < ls->nbSymbols; i++) freeObj3d(ls->symbols[i].object);
+  for (int i = 0; i < ls->nbSymbols; i++) freeLeaf(&ls->symbols[i]);
   if (ls->symbols) gFree(ls->symbols);
   if (ls->axiom) gFree(ls->axiom);
   if (ls->ownTexture) freeMidmap(ls->texture);
@@ -53,6 +92,7 @@ lsystemDef *lsystemDup(const lsystemDef *ls) {
     for (int i = 0; i < ls->nbSymbols; i++) {
       copy->symbols[i] = ls->symbols[i];
       copy->symbols[i].object = dupObj3d(ls->symbols[i].object);
+      copyLeafOwnership(&copy->symbols[i], &ls->symbols[i]);
     }
   }
   copy->axiom = ls->axiom ? gStrdup(ls->axiom) : NULL;
@@ -80,6 +120,8 @@ lsystemDef *lsystemAddSymbol(lsystemDef *ls, int symbol, obj3dDef *object, const
   entry->object = ls->nbSymbols == 0 ? object : dupObj3d(object);
   entry->origin = *origin;
   entry->direction = *direction;
+  entry->ownTextures = 0;
+  entry->materials = NULL;
   ls->nbSymbols++;
   return ls;
 }
@@ -98,7 +140,7 @@ lsystemDef *lsystemDelRule(lsystemDef *ls, int symbol) {
 lsystemDef *lsystemDelSymbol(lsystemDef *ls, int symbol) {
   for (int i = 0; i < ls->nbSymbols; i++) {
     if (ls->symbols[i].symbol != symbol) continue;
-    freeObj3d(ls->symbols[i].object);
+    freeLeaf(&ls->symbols[i]);
     memmove(&ls->symbols[i], &ls->symbols[i + 1],
             sizeof(lsystemSymbolDef) * (size_t)(ls->nbSymbols - i - 1));
     ls->nbSymbols--;
@@ -741,19 +783,21 @@ static int symbolChild(FILE *file, const chunkDef *child, void *target) {
       gFree(mesh);
       return 0;
     }
-    /* a leaf keeps neither texture names nor materials of its own */
+    /* the leaf keeps the maps and materials stored with it; texture names
+       (a leaf written with a name table) name nothing here: dropped */
     if (names) {
       for (char **n = names; *n; n++) gFree(*n);
       gFree(names);
+      for (int i = 0; i < mesh->nbTextures; i++)
+        if (mesh->textures[i]) freeMidmap(mesh->textures[i]);
+      if (mesh->textures) gFree(mesh->textures);
+      mesh->textures = NULL;
+      mesh->nbTextures = 0;
+      for (int i = 0; i < mesh->nbFaces; i++) mesh->faces[i].texture = -1;
     }
-    for (int i = 0; i < mesh->nbFaces; i++) mesh->faces[i].material = &defaultMat;
-    freeRawMaterialList(&materials);
-    for (int i = 0; i < mesh->nbTextures; i++) freeMidmap(mesh->textures[i]);
-    if (mesh->textures) gFree(mesh->textures);
-    mesh->textures = NULL;
-    mesh->nbTextures = 0;
-    for (int i = 0; i < mesh->nbFaces; i++) mesh->faces[i].texture = -1;
     read->symbol->object = mesh;
+    read->symbol->ownTextures = mesh->nbTextures > 0;
+    read->symbol->materials = materials;
     return 1;
   }
   if (chunkIs(child, "lsyssymd")) {
@@ -814,7 +858,7 @@ static int lsystemChild(FILE *file, const chunkDef *child, void *target) {
     memset(&symbol, 0, sizeof symbol);
     symbol.direction.y = 1;
     if (!readLsystemSymbolChunk(file, child, &symbol)) {
-      freeObj3d(symbol.object);
+      freeLeaf(&symbol);
       return 0;
     }
     /* the record takes the object read, whatever its position */
@@ -835,11 +879,51 @@ int readLsystemChunk(FILE *file, const chunkDef *header, lsystemDef *ls) {
 
 /* --- the plant object --- */
 
+/* The mesh's own copies of the leaf maps it borrows (one per distinct map). */
+static void ownLeafMaps(obj3dDef *mesh) {
+  for (int i = 0; i < mesh->nbTextures; i++) {
+    midmapDef *map = mesh->textures[i];
+    int first = map != NULL;
+    for (int j = 0; j < i && first; j++) first = mesh->textures[j] != mesh->textures[i];
+    if (!first) continue;
+    midmapDef *mine = dupMidmap(map);
+    for (int j = i; j < mesh->nbTextures; j++)
+      if (mesh->textures[j] == map) mesh->textures[j] = mine;
+  }
+}
+
+/* A rebuilt plant's mesh points at scene textures as every object's does:
+   each leaf map that is no element of the scene gets an element of its own
+   (a copy of its image), named after the object. */
+static void plantSceneTextures(edit3dDef *edit, obj3dDef *mesh, const char *name) {
+  for (int i = 0; i < mesh->nbTextures; i++) {
+    midmapDef *map = mesh->textures[i];
+    if (!map || textureElemOfMidmap(edit, map)) continue;
+    char *base = numberedName(name, i);
+    char *unique = textureElemUniqueName(edit, base);
+    gFree(base);
+    textureElemDef *elem = midmapIsMonochrome(map) ? newMonoTextureElem(unique, midmapToMonoRaster(map))
+                                                   : newTextureElem(unique, midmapToRaster(map));
+    gFree(unique);
+    addElem(&edit->textures, elem);
+    for (int j = i; j < mesh->nbTextures; j++)
+      if (mesh->textures[j] == map) mesh->textures[j] = elem->midmap;
+  }
+}
+
+/* The mesh's textures are the scene's, never the leaf maps of an L-system
+   (ls may be freed by the caller, the object's copy with its history): a
+   new object makes scene textures of its mesh's maps and frees them, so it
+   gets copies; a rebuilt one is pointed at scene textures here. */
 void modelerNewPlant(edit3dDef *edit, lsystemDef *ls, editObj3dDef *object) {
   obj3dDef *mesh = lsystemBuild(ls, edit->splineRes);
   if (!mesh) return;
-  object = modelerObjFromMesh(edit, object, CSG_LSYSTEM, "Plant ", mesh);
+  if (!object)
+    ownLeafMaps(mesh);
+  else
+    plantSceneTextures(edit, mesh, object->csg3d.name);
   lsystemDef *copy = lsystemDup(ls);
+  object = modelerObjFromMesh(edit, object, CSG_LSYSTEM, "Plant ", mesh);
   if (object->csg3d.lsystem != ls) freeLsystem(object->csg3d.lsystem);
   object->csg3d.lsystem = copy;
 }

@@ -7,7 +7,10 @@
    objects and its axiom. Its branch texture is shared (copies point to the
    same map) unless ownTexture is set: a texture read from a document or
    copied from an owning L-system belongs to the record and is freed with
-   it. Every free routine accepts null. Allocation failures end the process
+   it. The same holds for the texture maps of a leaf object (ownTextures of
+   its symbol). Materials read with a leaf stay with the symbol until a
+   scene takes them (the document reader merges them into the scene's
+   list); the leaf's faces point to them meanwhile. Every free routine accepts null. Allocation failures end the process
    inside the tracked allocator. Texts longer than LSYSTEM_MAX_TEXT are
    refused (null) rather than grown: the text grows exponentially with the
    generations. Chunk readers check every length against their parent's
@@ -21,6 +24,7 @@
 
 #include "3d.h"
 #include "chunk.h"
+#include "list.h"
 #include "midmap.h"
 
 /* Longest rewritten text, in characters (without the terminating zero). */
@@ -39,6 +43,10 @@ typedef struct {
   obj3dDef *object;  /* the leaf, owned */
   vector3d origin;   /* the point of the leaf put on the branch */
   vector3d direction; /* the leaf's direction turned along the heading */
+  int ownTextures;   /* 1 when the leaf's texture maps belong to the symbol */
+  listDef *materials; /* materials read with the leaf that no scene has
+                         taken yet; owned (a scene takes the elements and
+                         frees the list) */
 } lsystemSymbolDef;
 
 typedef struct lsystemDef {
@@ -86,7 +94,8 @@ typedef struct {
 lsystemDef *newLsystem(void);
 void freeLsystem(lsystemDef *ls);
 /* A deep copy (rules, symbols with copies of their objects, axiom); the
-   texture is shared, or copied when the source owns it. Null for null. */
+   branch and leaf textures are shared, or copied when the source owns
+   them, and so are the materials a leaf holds. Null for null. */
 lsystemDef *lsystemDup(const lsystemDef *ls);
 /* Appends a rule with a copy of replacement (null counts as empty). */
 lsystemDef *lsystemAddRule(lsystemDef *ls, int symbol, const char *replacement);

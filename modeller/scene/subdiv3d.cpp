@@ -1,15 +1,22 @@
 /* One level of weighted Catmull-Clark subdivision of a mesh (subdiv3d.h). */
 #include "subdiv3d.h"
 
+#include <limits.h>
+#include <stdint.h>
 #include <string.h>
 
+#include "3dface.h"
+#include "3dmat.h"
 #include "zkmem.h"
 
 /* Vertex adjacency in compressed rows: the faces (once per occurrence) and
-   the edges at each vertex, in increasing face and edge order. */
+   the edges at each vertex, in increasing face and edge order; and the two
+   faces of each edge by index (f2 = f1 on a border, both -1 for an edge
+   that takes no part). */
 typedef struct {
   int *faceStart, *faces;
   int *edgeStart, *edges;
+  int *edgeFaces;
 } subdivAdjacencyDef;
 
 typedef struct {
@@ -44,13 +51,26 @@ static int subdivEdgeFaces(const obj3dDef *mesh, const segmentDef *edge, int *f1
     return 0;
   *f1 = subdivFaceIndex(mesh, edge->face1);
   *f2 = subdivFaceIndex(mesh, edge->face2);
+  if (*f1 >= 0 && mesh->faces[*f1].nbPoints <= 0) *f1 = -1; /* a face without corners holds no edge */
+  if (*f2 >= 0 && mesh->faces[*f2].nbPoints <= 0) *f2 = -1;
   if (*f1 < 0) *f1 = *f2;
   if (*f2 < 0) *f2 = *f1;
   return *f1 >= 0;
 }
 
+/* The faces of edge e when it takes part (1), from the adjacency. */
+static int subdivFacesOf(const subdivAdjacencyDef *adj, int e, int *f1, int *f2) {
+  *f1 = adj->edgeFaces[2 * e];
+  *f2 = adj->edgeFaces[2 * e + 1];
+  return *f1 >= 0;
+}
+
 static void subdivBuildAdjacency(const obj3dDef *mesh, subdivAdjacencyDef *adj) {
   int nv = mesh->nbPoints;
+  adj->edgeFaces = (int *)gMalloc((int)sizeof(int) * (2 * mesh->nbSegments + 1));
+  for (int e = 0; e < mesh->nbSegments; e++)
+    if (!subdivEdgeFaces(mesh, &mesh->segments[e], &adj->edgeFaces[2 * e], &adj->edgeFaces[2 * e + 1]))
+      adj->edgeFaces[2 * e] = adj->edgeFaces[2 * e + 1] = -1;
   adj->faceStart = (int *)gMalloc((int)sizeof(int) * (nv + 1));
   adj->edgeStart = (int *)gMalloc((int)sizeof(int) * (nv + 1));
   memset(adj->faceStart, 0, sizeof(int) * (size_t)(nv + 1));
@@ -61,7 +81,7 @@ static void subdivBuildAdjacency(const obj3dDef *mesh, subdivAdjacencyDef *adj) 
   for (int e = 0; e < mesh->nbSegments; e++) {
     int f1, f2;
     const segmentDef *s = &mesh->segments[e];
-    if (!subdivEdgeFaces(mesh, s, &f1, &f2)) continue;
+    if (!subdivFacesOf(adj, e, &f1, &f2)) continue;
     adj->edgeStart[s->p1 + 1]++;
     nbEnds++;
     if (s->p2 == s->p1) continue; /* a loop edge is listed once */
@@ -82,7 +102,7 @@ static void subdivBuildAdjacency(const obj3dDef *mesh, subdivAdjacencyDef *adj) 
   for (int e = 0; e < mesh->nbSegments; e++) {
     int f1, f2;
     const segmentDef *s = &mesh->segments[e];
-    if (!subdivEdgeFaces(mesh, s, &f1, &f2)) continue;
+    if (!subdivFacesOf(adj, e, &f1, &f2)) continue;
     adj->edges[fill[s->p1]++] = e;
     if (s->p2 != s->p1) adj->edges[fill[s->p2]++] = e;
   }
@@ -94,6 +114,7 @@ static void subdivFreeAdjacency(subdivAdjacencyDef *adj) {
   gFree(adj->faces);
   gFree(adj->edgeStart);
   gFree(adj->edges);
+  gFree(adj->edgeFaces);
 }
 
 /* lerp(x, y, w) = (1 - w / 255) x + (w / 255) y, in place on x. */
@@ -104,25 +125,152 @@ static void subdivLerp(vector3d *x, const vector3d *y, int w) {
   x->z = (1.0f - t) * x->z + t * y->z;
 }
 
-/* Corners p, q of the edge (a, b) in a face and whether it runs a to b. */
-static void subdivEdgeCorners(const face3dDef *face, int a, int b, int *p, int *q, int *forward) {
-  int k = face->nbPoints;
-  *p = k - 1;
+/* The corner p of the edge (a, b) in a face of one corner or more: the
+   first corner at a or b, or the last one when the edge closes the outline;
+   the edge runs from corner p to corner p + 1 (modulo the corners). */
+static int subdivEdgeCorner(const face3dDef *face, int a, int b) {
+  int k = face->nbPoints, p = k - 1;
   for (int c = 0; c < k; c++)
     if (face->points[c] == a || face->points[c] == b) {
-      *p = c;
+      p = c;
       break;
     }
-  *q = k > 0 ? (*p + 1) % k : 0;
-  if (k > 0 && face->points[*q] != a && face->points[*q] != b) {
-    *p = k - 1;
-    *q = 0;
+  int q = face->points[p + 1 < k ? p + 1 : 0];
+  return q == a || q == b ? p : k - 1;
+}
+
+static int subdivGroupOf(const face3dDef *face) { return face->material ? face->material->smoothGroup : 0; }
+
+/* The distinct non-zero smoothing groups of the faces at[first..last]
+   (groupOf by face), walked from last to first, in the order met; their
+   count. */
+static int subdivVertexGroups(const int *groupOf, const int *at, int first, int last, int *groups) {
+  int count = 0;
+  for (int i = last; i >= first; i--) {
+    int group = groupOf[at[i]], seen = 0;
+    if (group == 0) continue;
+    for (int g = 0; g < count && !seen; g++) seen = groups[g] == group;
+    if (!seen) groups[count++] = group;
   }
-  *forward = k > 0 && face->points[*p] == a;
+  return count;
+}
+
+/* The face's normal indexes: that of its vertex v at every corner of v. */
+static void subdivCornerNormals(face3dDef *face, int v, int k) {
+  if (!face->normals) {
+    face->normals = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
+    memset(face->normals, 0, sizeof(int) * (size_t)face->nbPoints);
+  }
+  for (int c = 0; c < face->nbPoints; c++)
+    if (face->points[c] == v) face->normals[c] = k;
+  face->drawFunc = draw3dFacePhongRgb;
+}
+
+/* Every face in one group: one normal per used vertex, numbered in vertex
+   order, summed face by face from the last face and corner back, which is
+   the order of the faces at each vertex newest first. */
+static void subdivSmoothOneGroup(obj3dDef *mesh) {
+  int nv = mesh->nbPoints, nf = mesh->nbFaces;
+  int *index = (int *)gMalloc((int)sizeof(int) * nv);
+  memset(index, 0xff, sizeof(int) * (size_t)nv);
+  for (int f = 0; f < nf; f++)
+    for (int c = 0; c < mesh->faces[f].nbPoints; c++) index[mesh->faces[f].points[c]] = 0;
+  int total = 0;
+  for (int v = 0; v < nv; v++) index[v] = index[v] == 0 ? total++ : -1;
+  mesh->nbNormals = total;
+  if (total > 0) {
+    mesh->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * total);
+    memset(mesh->normals, 0, sizeof(point3dDef) * (size_t)total);
+  }
+  for (int f = nf - 1; f >= 0; f--) {
+    const face3dDef *face = &mesh->faces[f];
+    for (int c = face->nbPoints - 1; c >= 0; c--) {
+      vector3d *normal = &mesh->normals[index[face->points[c]]].local;
+      vectorAdd(normal, normal, &face->normal.local);
+    }
+  }
+  for (int k = 0; k < total; k++) vectorNorm(&mesh->normals[k].local);
+  for (int f = 0; f < nf; f++) {
+    face3dDef *face = &mesh->faces[f];
+    if (face->nbPoints <= 0) continue;
+    face->normals = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
+    for (int c = 0; c < face->nbPoints; c++) face->normals[c] = index[face->points[c]];
+    face->drawFunc = draw3dFacePhongRgb;
+  }
+  gFree(index);
+}
+
+/* Vertex normals by the smoothing groups of the faces' materials for a new
+   mesh whose faces have none yet and are drawn flat: the numbering, sums
+   and rasterisers of matSmoothObj3d (the faces at a vertex taken newest
+   first, the groups of a vertex in the reverse of the order met), on flat
+   arrays instead of one list node per corner. groupOf holds each face's
+   group, not all of them 0. A mesh in one group needs no adjacency. */
+static void subdivSmooth(obj3dDef *mesh, const int *groupOf) {
+  int nv = mesh->nbPoints, nf = mesh->nbFaces, uniform = 1;
+  if (nf <= 0 || nv <= 0) return;
+  for (int f = 1; f < nf && uniform; f++) uniform = groupOf[f] == groupOf[0];
+  if (uniform) {
+    subdivSmoothOneGroup(mesh);
+    return;
+  }
+  int *start = (int *)gMalloc((int)sizeof(int) * (nv + 1));
+  memset(start, 0, sizeof(int) * (size_t)(nv + 1));
+  int corners = 0;
+  for (int f = 0; f < nf; f++)
+    for (int c = 0; c < mesh->faces[f].nbPoints; c++, corners++) start[mesh->faces[f].points[c] + 1]++;
+  int degree = 0;
+  for (int v = 0; v < nv; v++) {
+    if (start[v + 1] > degree) degree = start[v + 1];
+    start[v + 1] += start[v];
+  }
+  int *at = (int *)gMalloc((int)sizeof(int) * (corners + degree + 1));
+  int *groups = at + corners;
+  for (int f = 0; f < nf; f++)
+    for (int c = 0; c < mesh->faces[f].nbPoints; c++) at[start[mesh->faces[f].points[c]]++] = f;
+  for (int v = nv; v > 0; v--) start[v] = start[v - 1];
+  start[0] = 0;
+
+  int total = 0;
+  for (int v = 0; v < nv; v++) total += subdivVertexGroups(groupOf, at, start[v], start[v + 1] - 1, groups);
+  mesh->nbNormals = total;
+  if (total > 0) {
+    mesh->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * total);
+    memset(mesh->normals, 0, sizeof(point3dDef) * (size_t)total);
+  }
+  for (int v = 0, k = 0; v < nv; v++) {
+    int first = start[v], last = start[v + 1] - 1;
+    for (int r = subdivVertexGroups(groupOf, at, first, last, groups) - 1; r >= 0; r--, k++) {
+      vector3d *normal = &mesh->normals[k].local;
+      for (int i = last; i >= first; i--) {
+        int group = groupOf[at[i]];
+        if (groups[r] != -1 && group != groups[r]) continue;
+        vectorAdd(normal, normal, &mesh->faces[at[i]].normal.local);
+        if (group != 0) subdivCornerNormals(&mesh->faces[at[i]], v, k);
+      }
+      vectorNorm(normal);
+    }
+  }
+  gFree(at);
+  gFree(start);
+}
+
+/* 1 when count records of size bytes make a block the allocator takes. */
+static int subdivFits(int64_t count, size_t size) { return count >= 0 && count * (int64_t)size < INT_MAX; }
+
+/* 1 when every array of the next level fits: its vertices, quadrilaterals
+   (one per corner), edges (four per edge) and the working arrays. */
+static int subdivOutputFits(const obj3dDef *mesh) {
+  int64_t corners = 0;
+  for (int f = 0; f < mesh->nbFaces; f++) corners += mesh->faces[f].nbPoints;
+  int64_t vertices = (int64_t)mesh->nbPoints + mesh->nbSegments + mesh->nbFaces;
+  return subdivFits(vertices + 1, sizeof(point3dDef)) && subdivFits(corners + 1, sizeof(face3dDef)) &&
+         subdivFits(4 * (int64_t)mesh->nbSegments + 1, sizeof(segmentDef)) &&
+         subdivFits(2 * (int64_t)mesh->nbSegments + 1, sizeof(int)) && subdivFits(corners + 1, sizeof(int));
 }
 
 obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
-  if (!mesh || !subdivMeshValid(mesh)) return NULL;
+  if (!mesh || !subdivMeshValid(mesh) || !subdivOutputFits(mesh)) return NULL;
   int nv = mesh->nbPoints, ne = mesh->nbSegments, nf = mesh->nbFaces;
   subdivAdjacencyDef adj;
   subdivBuildAdjacency(mesh, &adj);
@@ -143,7 +291,7 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
     const segmentDef *s = &mesh->segments[e];
     vectorZero(&mid[e]);
     int f1, f2;
-    if (!subdivEdgeFaces(mesh, s, &f1, &f2)) continue;
+    if (!subdivFacesOf(&adj, e, &f1, &f2)) continue;
     vectorAdd(&mid[e], &mesh->points[s->p1].local, &mesh->points[s->p2].local);
     vectorScale(&mid[e], 0.5f);
   }
@@ -179,7 +327,7 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
     int f1, f2;
     ep->position = mid[e];
     ep->weight = s->weight;
-    if (!subdivEdgeFaces(mesh, s, &f1, &f2) || f1 == f2) continue;
+    if (!subdivFacesOf(&adj, e, &f1, &f2) || f1 == f2) continue;
     vectorAdd(&ep->position, &mid[e], &facePoint[f1].position);
     vectorAdd(&ep->position, &ep->position, &facePoint[f2].position);
     vectorScale(&ep->position, 1.0f / 3.0f);
@@ -198,7 +346,7 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
       vector3d ends = {0, 0, 0};
       for (int i = adj.edgeStart[v]; i < adj.edgeStart[v + 1]; i++) {
         const segmentDef *s = &mesh->segments[adj.edges[i]];
-        if (s->face1 != s->face2) continue;
+        if (adj.edgeFaces[2 * adj.edges[i]] != adj.edgeFaces[2 * adj.edges[i] + 1]) continue;
         vectorAdd(&ends, &ends, &mesh->points[s->p1 == v ? s->p2 : s->p1].local);
       }
       vectorScale(&vp->position, 0.75f);
@@ -255,25 +403,44 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
     }
   }
 
+  /* The edge along each corner of each face (from the corner to the next;
+     -1 where no edge of the face runs, the last edge where several do), and
+     the corner of each edge in its first and second face (twice the corner,
+     plus 1 when the face runs from the edge's p1): one pass over the edges
+     instead of a search at every corner. */
+  int *cornerEdge = (int *)gMalloc((int)sizeof(int) * (nbQuads + 1));
+  int *edgeCorner = (int *)gMalloc((int)sizeof(int) * (2 * ne + 1));
+  memset(cornerEdge, 0xff, sizeof(int) * (size_t)(nbQuads + 1));
+  for (int e = 0; e < ne; e++) {
+    const segmentDef *s = &mesh->segments[e];
+    int f1, f2;
+    if (!subdivFacesOf(&adj, e, &f1, &f2)) continue;
+    for (int side = 0; side < 2; side++) {
+      const face3dDef *face = &mesh->faces[side ? f2 : f1];
+      int p = subdivEdgeCorner(face, s->p1, s->p2);
+      int u = face->points[p], v = face->points[p + 1 < face->nbPoints ? p + 1 : 0];
+      edgeCorner[2 * e + side] = 2 * p + (u == s->p1); /* and whether it runs from p1 */
+      if ((u == s->p1 && v == s->p2) || (u == s->p2 && v == s->p1)) cornerEdge[quadStart[side ? f2 : f1] + p] = e;
+    }
+  }
+
+  /* every quadrilateral is a whole copy of its face's record (so it has
+     the face's smoothing group): the array needs no defaults first */
   result->nbFaces = nbQuads;
-  result->faces = newFace3d(nbQuads);
+  result->faces = nbQuads > 0 ? (face3dDef *)gMalloc((int)sizeof(face3dDef) * nbQuads) : NULL;
+  int *quadGroup = (int *)gMalloc((int)sizeof(int) * (nbQuads + 1)), smooth = 0;
   for (int f = 0; f < nf; f++) {
     const face3dDef *face = &mesh->faces[f];
-    int n = face->nbPoints;
+    int n = face->nbPoints, group = subdivGroupOf(face);
     int textured = face->texture >= 0 && face->texturePos;
+    smooth |= group != 0;
     for (int c = 0; c < n; c++) {
-      int a = face->points[c], b = face->points[(c + 1) % n];
-      int next = -1, prev = -1;
-      for (int i = adj.edgeStart[a]; i < adj.edgeStart[a + 1]; i++) {
-        const segmentDef *s = &mesh->segments[adj.edges[i]];
-        if (subdivFaceIndex(mesh, s->face1) != f && subdivFaceIndex(mesh, s->face2) != f) continue;
-        if ((s->p1 == a && s->p2 == b) || (s->p1 == b && s->p2 == a))
-          next = adj.edges[i];
-        else
-          prev = adj.edges[i];
-      }
+      int a = face->points[c];
+      int next = cornerEdge[quadStart[f] + c], prev = cornerEdge[quadStart[f] + (c > 0 ? c : n) - 1];
       face3dDef *quad = &result->faces[quadStart[f] + c];
+      quadGroup[quadStart[f] + c] = group;
       *quad = *face;
+      quad->drawFunc = draw3dFaceFlatRgb;
       quad->nbPoints = 4;
       quad->points = (int *)gMalloc((int)sizeof(int) * 4);
       quad->points[0] = a;
@@ -284,7 +451,7 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
       quad->texturePos = NULL;
       if (textured) {
         const texturePosDef *t = face->texturePos;
-        const texturePosDef *tc = &t[c], *tn = &t[(c + 1) % n], *tp = &t[(c + n - 1) % n];
+        const texturePosDef *tc = &t[c], *tn = &t[c + 1 < n ? c + 1 : 0], *tp = &t[(c > 0 ? c : n) - 1];
         quad->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * 4);
         quad->texturePos[0] = *tc;
         quad->texturePos[1].u = (tc->u + tn->u) / 2;
@@ -300,7 +467,7 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
   int nbEdges = 0;
   for (int e = 0; e < ne; e++) {
     int f1, f2;
-    if (subdivEdgeFaces(mesh, &mesh->segments[e], &f1, &f2)) nbEdges += f1 == f2 ? 3 : 4;
+    if (subdivFacesOf(&adj, e, &f1, &f2)) nbEdges += f1 == f2 ? 3 : 4;
   }
   result->nbSegments = nbEdges;
   if (nbEdges > 0) result->segments = (segmentDef *)gMalloc((int)sizeof(segmentDef) * nbEdges);
@@ -308,17 +475,16 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
   for (int e = 0; e < ne; e++) {
     const segmentDef *s = &mesh->segments[e];
     int f1, f2;
-    if (!subdivEdgeFaces(mesh, s, &f1, &f2)) continue;
+    if (!subdivFacesOf(&adj, e, &f1, &f2)) continue;
     int a = s->p1, b = s->p2, ep = nv + e;
-    int p, q, forward;
-    subdivEdgeCorners(&mesh->faces[f1], a, b, &p, &q, &forward);
+    int k1 = quadStart[f1 + 1] - quadStart[f1], p = edgeCorner[2 * e] >> 1, q = p + 1 < k1 ? p + 1 : 0;
+    int forward = edgeCorner[2 * e] & 1;
     face3dDef *a1 = &result->faces[quadStart[f1] + p], *b1 = &result->faces[quadStart[f1] + q];
     face3dDef *x = b1, *y = a1;
     if (f2 != f1) {
-      int p2, q2, forward2;
-      subdivEdgeCorners(&mesh->faces[f2], a, b, &p2, &q2, &forward2);
+      int k2 = quadStart[f2 + 1] - quadStart[f2], p2 = edgeCorner[2 * e + 1] >> 1;
       x = &result->faces[quadStart[f2] + p2];
-      y = &result->faces[quadStart[f2] + q2];
+      y = &result->faces[quadStart[f2] + (p2 + 1 < k2 ? p2 + 1 : 0)];
     }
     int ends[4][2] = {{a, ep}, {ep, b}, {ep, nv + ne + f1}, {ep, nv + ne + f2}};
     face3dDef *sides[4][2] = {{forward ? a1 : b1, forward ? y : x},
@@ -345,8 +511,11 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
   result->nbSpheres = mesh->nbSpheres;
   memcpy(result->sphereCentres, mesh->sphereCentres, sizeof(result->sphereCentres));
   memcpy(result->sphereRadii, mesh->sphereRadii, sizeof(result->sphereRadii));
-  matSmoothObj3d(result);
+  if (smooth) subdivSmooth(result, quadGroup);
+  gFree(quadGroup);
 
+  gFree(cornerEdge);
+  gFree(edgeCorner);
   gFree(out);
   gFree(mid);
   gFree(centre);

@@ -1,8 +1,9 @@
 // The blob polygonizer at 128 samples per axis (27 spheres on a 3 x 3 x 3
 // lattice and a long ellipse through them; the time of scikit-image's
 // marching cubes on the same grid is measured beside it by hand), and one
-// to three levels of subdivision of a 100 x 100-quad torus cage against
-// OpenMesh's Catmull-Clark on the same cage.
+// to three levels of subdivision of a 100 x 100-quad torus cage, flat and
+// smooth, against OpenMesh's Catmull-Clark on the same cage (which builds no
+// vertex normals).
 #include <OpenMesh/Core/Mesh/PolyMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Subdivider/Uniform/CatmullClarkT.hh>
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 
 #include <vector>
 
+#include "3dmat.h"
 #include "blob3d.h"
 #include "blobpoly.h"
 #include "subdiv3d.h"
@@ -63,7 +65,7 @@ static Cage torus(int n) {
   return c;
 }
 
-static obj3dDef *meshOf(const Cage &c) {
+static obj3dDef *meshOf(const Cage &c, rawMaterialDef *material) {
   obj3dDef *o = (obj3dDef *)gMalloc(sizeof(obj3dDef));
   memset(o, 0, sizeof *o);
   o->nbPoints = (int)c.points.size();
@@ -74,6 +76,7 @@ static obj3dDef *meshOf(const Cage &c) {
   o->faces = newFace3d(o->nbFaces);
   for (size_t f = 0; f < c.faces.size(); f++) {
     o->faces[f].nbPoints = 4;
+    o->faces[f].material = material;
     o->faces[f].points = (int *)gMalloc(4 * (int)sizeof(int));
     for (int k = 0; k < 4; k++) o->faces[f].points[k] = c.faces[f][k];
   }
@@ -82,8 +85,10 @@ static obj3dDef *meshOf(const Cage &c) {
   return o;
 }
 
+// Levels 1 to 3 of a flat cage and of a smooth one (vertex normals by
+// smoothing group on every level).
 static void BM_Subdivide(benchmark::State &state) {
-  obj3dDef *cage = meshOf(torus(100));
+  obj3dDef *cage = meshOf(torus(100), state.range(1) ? &defaultSmoothMat : &defaultMat);
   int levels = (int)state.range(0), faces = 0;
   for (auto _ : state) {
     obj3dDef *mesh = cage;
@@ -98,7 +103,7 @@ static void BM_Subdivide(benchmark::State &state) {
   state.counters["faces"] = faces;
   freeObj3d(cage);
 }
-BENCHMARK(BM_Subdivide)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Subdivide)->ArgsProduct({{1, 2, 3}, {0, 1}})->ArgNames({"levels", "smooth"})->Unit(benchmark::kMillisecond);
 
 static void BM_SubdivideOpenMesh(benchmark::State &state) {
   typedef OpenMesh::PolyMesh_ArrayKernelT<> PolyMesh;

@@ -1,4 +1,4 @@
-// Blobs: the sphere and ellipse fields and their transforms, root finding,
+// Blobs: the sphere, ellipse and face fields and their transforms, root finding,
 // the ".blb" import, the blob chunks with hostile payloads, and the
 // polygonizers (grid sizes, shared vertices, closed meshes, the sphere
 // radius) judged by scikit-image's marching cubes on the same grid.
@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "3dmat.h"
+#include "3dsave.h"
 #include "blob3d.h"
 #include "blobpoly.h"
 #include "curve_fixture.h"
@@ -265,7 +267,7 @@ TEST(BlobChunk, RoundTripAndHostilePayloads) {
   } cases[] = {
       {"fewer children than the count", f32(1) + be32(2) + sphere, 1, 1},
       {"more children than the count", f32(1) + be32(1) + sphere + sphere, 1, 1},
-      {"unknown child skipped", f32(1) + be32(1) + chunk("blobface", std::string(56, '\0')) + sphere, 1, 1},
+      {"unknown child skipped", f32(1) + be32(1) + chunk("blobxxxx", std::string(56, '\0')) + sphere, 1, 1},
       {"count beyond the payload", f32(1) + be32(0x7fffffff) + sphere, 1, 1},
       {"negative count", f32(1) + be32(0xffffffff), 0, 0},
       {"short component", f32(1) + be32(1) + chunk("blobelli", std::string(20, '\0')), 0, 0},
@@ -571,5 +573,160 @@ TEST(BlobSpline, ChunkRoundTripAndHostileRadii) {
     }
     freeBlob(got);
     fclose(in);
+  }
+}
+
+namespace {
+
+// A face component around the unit cube [0,1]^3 (outward faces), radius 2.
+blobFaceDef *cubeFace(int withShapes) {
+  blobFaceDef *f = (blobFaceDef *)newBlobFace(2.0f, 1.0f);
+  f->mesh = unitCube();
+  if (withShapes) {
+    f->shapes = newShape2dSet();
+    shape2dSetAdd(f->shapes, newShape2d());
+  }
+  return f;
+}
+
+}  // namespace
+
+// The field of a closed mesh is full strength behind every face and falls
+// off in the squared distance to the nearest face, its edges included;
+// with shapes (a flat outline) faces count from both sides.
+TEST(BlobFace, FieldAroundAMesh) {
+  Blob blob(0.5f);
+  blobComponentDef *solid = blob.add(&cubeFace(0)->head);
+  blobComponentDef *outline = blob.add(&cubeFace(1)->head);
+  blobComponentDef *bare = blob.add(newBlobFace(2.0f, 1.0f));
+  struct Case {
+    const char *name;
+    vector3d p;
+    float solid, outline;
+  } cases[] = {
+      {"inside", {0.5f, 0.5f, 0.5f}, 1.0f, 1.0f - 0.25f / 4},
+      {"one above the top face", {0.5f, 0.5f, 2.0f}, 0.75f, 0.75f},
+      {"beside an edge, squared distance 2", {2.0f, 2.0f, 0.5f}, 0.5f, 0.5f},
+      {"beyond the radius", {0.5f, 0.5f, 3.5f}, 0.0f, 0.0f},
+      {"exactly at the radius", {0.5f, 0.5f, 3.0f}, 0.0f, 0.0f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FLOAT_EQ(eval(solid, c.p), c.solid);
+    EXPECT_FLOAT_EQ(eval(outline, c.p), c.outline);
+    EXPECT_EQ(eval(bare, c.p), 0.0f);
+  }
+  vector3d min, max;
+  solid->extent(solid, &min, &max);
+  EXPECT_EQ(min.x, -2.0f);
+  EXPECT_EQ(max.z, 3.0f);
+  bare->extent(bare, &min, &max);
+  EXPECT_EQ(min.x, 0.0f);
+  EXPECT_EQ(max.x, 0.0f);
+  // the operations of one kind leave another kind alone
+  vector3d origin = {0, 0, 0};
+  blobComponentDef *sphere = blob.add(newBlobSphere(&origin, 1.0f, 1.0f));
+  EXPECT_EQ(solid->dup(sphere), nullptr);
+  EXPECT_EQ(solid->eval(sphere, &origin), 0.0f);
+}
+
+TEST(BlobFace, DragsMoveTheSavedMeshAndTheMatrix) {
+  Blob blob(0.5f);
+  blobFaceDef *f = (blobFaceDef *)blob.add(&cubeFace(0)->head);
+  blobComponentDef *c = &f->head;
+  c->push(c);
+  vector3d v = {10, 0, 0};
+  c->translate(c, &v);
+  c->translate(c, &v);  // the whole drag, not added up
+  EXPECT_EQ(f->mesh->points[7].local.x, 11.0f);
+  EXPECT_EQ(f->matrix.m[0][3], 10.0f);
+  EXPECT_FLOAT_EQ(eval(c, {10.5f, 0.5f, 0.5f}), 1.0f);  // the planes moved too
+  matrix3d scale;
+  matrixSetUnit(&scale);
+  scale.m[0][0] = scale.m[1][1] = scale.m[2][2] = 2;
+  c->scale(c, &scale);
+  EXPECT_EQ(f->mesh->points[7].local.y, 2.0f);
+  EXPECT_EQ(f->matrix.m[0][0], 2.0f);
+  EXPECT_EQ(f->matrix.m[0][3], 0.0f);
+  EXPECT_FLOAT_EQ(eval(c, {0.5f, 0.5f, 3.0f}), 0.75f);
+  matrix3d turn = {{{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}}};
+  c->rotate(c, &turn);
+  EXPECT_EQ(f->mesh->points[1].local.y, 1.0f);
+  c->pop(c);
+  EXPECT_EQ(f->mesh->points[7].local.x, 1.0f);
+  EXPECT_EQ(f->matrix.m[0][1], 0.0f);
+  EXPECT_FLOAT_EQ(eval(c, {0.5f, 0.5f, 2.0f}), 0.75f);
+  // a copy owns its own mesh and shapes
+  blobFaceDef *outline = cubeFace(1);
+  outline->matrix.m[1][3] = 4;
+  blobFaceDef *copy = (blobFaceDef *)outline->head.dup(&outline->head);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->mesh, outline->mesh);
+  EXPECT_NE(copy->shapes, outline->shapes);
+  EXPECT_EQ(copy->mesh->nbFaces, 6);
+  EXPECT_EQ(copy->shapes->nbShapes, 1);
+  EXPECT_EQ(copy->matrix.m[1][3], 4.0f);
+  EXPECT_EQ(copy->radius2, 4.0f);
+  outline->head.free(&outline->head);
+  copy->head.free(&copy->head);
+}
+
+TEST(BlobFace, ChunkRoundTripAndHostilePayloads) {
+  Blob blob(0.5f);
+  blobFaceDef *f = (blobFaceDef *)blob.add(&cubeFace(1)->head);
+  f->matrix.m[2][3] = -3;
+  f->mesh->faces[0].material = &defaultSmoothMat;
+  blob.add(newBlobFace(1.5f, 0.25f));
+  std::string bytes = written([&](FILE *out) { return write3dBlobChunk(out, blob.b); });
+  ASSERT_EQ(bytes.size(), 12u + (size_t)blob3dChunkSize(blob.b));
+  EXPECT_EQ(blob3dChunkSize(blob.b), 8 + 12 + 56 + 12 + obj3dChunkSize(f->mesh, nullptr) + 12 +
+                                         shape2dSetChunkSize(f->shapes) + 12 + 56);
+  FILE *in = streamOf(bytes);
+  chunkDef h;
+  blobDef *back = nullptr;
+  ASSERT_TRUE(readChunkHeader(in, &h));
+  ASSERT_EQ(read3dBlobChunk(in, &h, &back), 1);
+  fclose(in);
+  ASSERT_EQ(back->nbComponents, 2);
+  blobFaceDef *r = (blobFaceDef *)back->components[0];
+  ASSERT_EQ(r->head.kind, blobKindFace);
+  EXPECT_EQ(r->radius2, 4.0f);
+  EXPECT_EQ(r->matrix.m[2][3], -3.0f);
+  ASSERT_NE(r->mesh, nullptr);
+  ASSERT_NE(r->shapes, nullptr);
+  EXPECT_EQ(r->mesh->nbPoints, 8);
+  EXPECT_EQ(r->mesh->faces[0].material, &defaultMat);
+  EXPECT_EQ(r->shapes->nbShapes, 1);
+  for (vector3d p : {vector3d{0.5f, 0.5f, 0.5f}, vector3d{2, 2, 0.5f}, vector3d{0.5f, -1, 0.5f}})
+    EXPECT_EQ(eval(&r->head, p), eval(&f->head, p));
+  blobFaceDef *empty = (blobFaceDef *)back->components[1];
+  EXPECT_EQ(empty->mesh, nullptr);
+  EXPECT_EQ(empty->shapes, nullptr);
+  EXPECT_EQ(empty->strength, 0.25f);
+  freeBlob(back);
+
+  std::string head = f32(2) + f32(1) + std::string(48, '\0');
+  std::string mesh = bytes.substr(bytes.find("object3d"), 12 + obj3dChunkSize(f->mesh, nullptr));
+  struct Case {
+    const char *name;
+    std::string face;
+    int ok;
+  } cases[] = {
+      {"head only", head, 1},
+      {"unknown child skipped", head + chunk("blobxxxx", "abcd"), 1},
+      {"short head", head.substr(0, 40), 0},
+      {"damaged mesh", head + chunk("object3d", chunk("vertLst ", be32(1000))), 0},
+      {"damaged shapes", head + chunk("sha2dset", chunk("shape2d ", be32(7))), 0},
+      {"mesh past the payload", head + mesh.substr(0, mesh.size() / 2), 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE *hostile = streamOf(chunk("blob3d  ", f32(1) + be32(1) + chunk("blobface", c.face)));
+    blobDef *got = nullptr;
+    ASSERT_TRUE(readChunkHeader(hostile, &h));
+    EXPECT_EQ(read3dBlobChunk(hostile, &h, &got), c.ok);
+    EXPECT_EQ(got ? got->nbComponents : 0, c.ok);
+    freeBlob(got);
+    fclose(hostile);
   }
 }

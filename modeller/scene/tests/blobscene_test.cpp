@@ -1,6 +1,7 @@
 // Blobs in the scene: the blob object constructor, the blob in a history
-// record through a document (and a damaged one refused), and the undo step
-// of the blob being edited with its preview rebuilt.
+// record through a document (and a damaged one refused), the undo step of
+// the blob being edited with its preview rebuilt, and the edit state
+// freeing that blob and its preview with the scene.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,16 +14,8 @@
 
 namespace {
 
-class BlobScene : public SceneTest {
- protected:
-  void TearDown() override {
-    freeBlob(edit3d.blob);
-    freeObj3d(edit3d.blobPreviewObj);
-    edit3d.blob = nullptr;
-    edit3d.blobPreviewObj = nullptr;
-    SceneTest::TearDown();
-  }
-};
+// The blob being edited and its preview are freed with the scene.
+class BlobScene : public SceneTest {};
 
 blobDef *latticeBlob() {
   blobDef *blob = newBlob(0.5f);
@@ -42,6 +35,10 @@ blobDef *latticeBlob() {
   tube->radii[1] = 3;
   tube->radiusMode = 0;
   blobAddComponent(blob, &tube->head);
+  blobFaceDef *face = (blobFaceDef *)newBlobFace(2.0f, 1.5f);
+  face->mesh = unitCube();
+  face->matrix.m[0][3] = 5;
+  blobAddComponent(blob, &face->head);
   return blob;
 }
 
@@ -57,9 +54,10 @@ TEST_F(BlobScene, TheConstructorKeepsACopyAndSkipsEmptyBlobs) {
   EXPECT_EQ(obj->csg3d.id, CSG_BLOB);
   ASSERT_NE(obj->csg3d.blob, nullptr);
   EXPECT_NE(obj->csg3d.blob, blob);
-  EXPECT_EQ(obj->csg3d.blob->nbComponents, 10);
+  EXPECT_EQ(obj->csg3d.blob->nbComponents, 11);
   EXPECT_GT(obj->mesh.nbFaces, 0);
   // rebuilt with the object's own blob: it stays
+  blobDelComponent(obj->csg3d.blob, 10);
   blobDelComponent(obj->csg3d.blob, 9);
   int faces = obj->mesh.nbFaces;
   blobDef *own = obj->csg3d.blob;
@@ -91,9 +89,10 @@ TEST_F(BlobScene, TheBlobTravelsInTheDocumentAndADamagedOneIsRefused) {
   const blobDef *back = obj->csg3d.blob;
   ASSERT_EQ(back->nbComponents, blob->nbComponents);
   EXPECT_EQ(back->threshold, 0.5f);
+  // spheres, an ellipse, a tube and a face field around a cube
   for (int i = 0; i < back->nbComponents; i++) {
     ASSERT_EQ(back->components[i]->kind, blob->components[i]->kind);
-    vector3d p = {1.5f, 0.5f, 3.5f + i};
+    vector3d p = {1.5f, 0.5f, i < 10 ? 3.5f + i : 0.5f};
     EXPECT_EQ(back->components[i]->eval(back->components[i], &p), blob->components[i]->eval(blob->components[i], &p));
   }
   // a negative component count refuses the document; the scene stays
@@ -126,4 +125,31 @@ TEST_F(BlobScene, UndoGivesTheBlobBackAndRebuildsThePreview) {
   EXPECT_EQ(edit3d.blob->nbComponents, 1);
   EXPECT_EQ(edit3d.blobPreviewObj->nbFaces, before);
   EXPECT_EQ(edit3d.undoCount, 0);
+}
+
+// The edit state owns the blob being edited and its preview: freeing the
+// scene (New, a document loaded, shutdown) frees them and forgets the
+// component the curve tools were editing. The leak report judges.
+TEST_F(BlobScene, FreeingTheSceneFreesTheEditedBlobAndItsPreview) {
+  vector3d c = {0, 0, 0};
+  edit3d.blob = newBlob(0.5f);
+  blobAddComponent(edit3d.blob, newBlobSpline(1.0f));
+  blobAddComponent(edit3d.blob, newBlobSphere(&c, 4.0f, 1.0f));
+  edit3d.blobComponent = edit3d.blob->components[0];
+  edit3d.blobPreviewObj = blobQuickPolygonize(edit3d.blob, 1.0f);
+  ASSERT_NE(edit3d.blobPreviewObj, nullptr);
+  edit3dFreeScene(&edit3d);
+  EXPECT_EQ(edit3d.blob, nullptr);
+  EXPECT_EQ(edit3d.blobComponent, nullptr);
+  EXPECT_EQ(edit3d.blobPreviewObj, nullptr);
+  // a document loaded over a blob being edited
+  testsupport::TempDir dir;
+  std::string path = dir.file("empty.3de");
+  ASSERT_EQ(save3dEdit(&edit3d, path.c_str()), 1);
+  edit3d.blob = newBlob(0.5f);
+  blobAddComponent(edit3d.blob, newBlobSphere(&c, 4.0f, 1.0f));
+  edit3d.blobPreviewObj = blobQuickPolygonize(edit3d.blob, 1.0f);
+  ASSERT_EQ(load3dEdit(&edit3d, path.c_str()), 1);
+  EXPECT_EQ(edit3d.blob, nullptr);
+  EXPECT_EQ(edit3d.blobPreviewObj, nullptr);
 }

@@ -490,4 +490,86 @@ TEST_F(Plants, ThePlantRoundTripsThroughADocument) {
   freeMidmap(texture);
 }
 
+
+// A leaf's texture map and material travel with the plant: the L-system
+// read owns the map, the scene takes the material, and the plant rebuilt
+// from the record read points at a scene texture made from the leaf's map,
+// never at a map of an L-system.
+TEST_F(Plants, LeafTexturesAndMaterialsTravelInTheDocument) {
+  testsupport::TempDir dir;
+  edit3d.splineRes = 4;
+  rawMaterialDef leafy = defaultMat;
+  leafy.id = 7;
+  leafy.name = (char *)"leafy";
+  leafy.diffuseColor[1] = 200;
+  leafy.smoothGroup = 2;
+  obj3dDef *leaf = texturedMesh(1);
+  midmapDef *map = leaf->textures[0];
+  leaf->faces[0].material = &leafy;
+  lsystemDef *ls = newLsystem();
+  ls->axiom = gStrdup("FL");
+  ls->length = 10;
+  ls->width = 1;
+  vector3d origin = {0, 0, 0}, direction = {0, 1, 0};
+  lsystemAddSymbol(ls, 'L', leaf, &origin, &direction);
+  modelerNewPlant(&edit3d, ls, nullptr);
+  ASSERT_EQ(sceneObjects().size(), 1u);
+
+  std::string path = dir.file("leaf.3de");
+  ASSERT_EQ(save3dEdit(&edit3d, path.c_str()), 1);
+  ASSERT_EQ(load3dEdit(&edit3d, path.c_str()), 1);
+  editObj3dDef *plant = sceneObjects()[0];
+  const lsystemSymbolDef &symbol = plant->csg3d.lsystem->symbols[0];
+  ASSERT_NE(symbol.object, nullptr);
+  ASSERT_EQ(symbol.object->nbTextures, 1);
+  EXPECT_EQ(symbol.ownTextures, 1);
+  EXPECT_NE(symbol.object->textures[0], map);
+  EXPECT_EQ(symbol.object->textures[0]->width, 8);
+  const face3dDef &face = symbol.object->faces[0];
+  EXPECT_EQ(face.texture, 0);
+  ASSERT_NE(face.texturePos, nullptr);
+  EXPECT_EQ(face.texturePos[1].v, 2);
+  ASSERT_NE(face.material, nullptr);
+  EXPECT_STREQ(face.material->name, "leafy");
+  EXPECT_EQ(face.material->diffuseColor[1], 200);
+  EXPECT_EQ(face.material->smoothGroup, 2);
+  EXPECT_EQ(symbol.materials, nullptr);
+  bool inScene = false;
+  for (listDef *n = edit3d.materials; n; n = n->next) inScene |= n->element == face.material;
+  EXPECT_TRUE(inScene);
+
+  // rebuilt from the record read, which the caller then frees
+  lsystemDef *own = plant->csg3d.lsystem;
+  modelerNewPlant(&edit3d, own, plant);
+  freeLsystem(own);
+  ASSERT_EQ(plant->mesh.nbTextures, 1);
+  const textureElemDef *elem = textureElemOfMidmap(&edit3d, plant->mesh.textures[0]);
+  ASSERT_NE(elem, nullptr);
+  EXPECT_EQ(elem->raster->width, 8);
+  EXPECT_NE(plant->mesh.textures[0], plant->csg3d.lsystem->symbols[0].object->textures[0]);
+  lsystemDef *copy = lsystemDup(plant->csg3d.lsystem);
+  EXPECT_NE(copy->symbols[0].object->textures[0], plant->csg3d.lsystem->symbols[0].object->textures[0]);
+  freeLsystem(copy);
+
+  // read outside a document, the symbol keeps its materials; a copy has its own
+  FILE *out = tmpfile();
+  ASSERT_EQ(writeLsystemChunk(out, plant->csg3d.lsystem), 1);
+  FILE *in = streamOf(bytesOf(out));
+  fclose(out);
+  chunkDef h;
+  ASSERT_TRUE(readChunkHeader(in, &h));
+  lsystemDef *alone = newLsystem();
+  ASSERT_EQ(readLsystemChunk(in, &h, alone), 1);
+  fclose(in);
+  ASSERT_NE(alone->symbols[0].materials, nullptr);
+  lsystemDef *twin = lsystemDup(alone);
+  rawMaterialDef *mine = twin->symbols[0].object->faces[0].material;
+  EXPECT_NE(mine, alone->symbols[0].object->faces[0].material);
+  EXPECT_EQ(twin->symbols[0].materials->element, mine);
+  freeLsystem(twin);
+  freeLsystem(alone);
+  freeLsystem(ls);
+  freeMidmap(map);
+}
+
 }  // namespace

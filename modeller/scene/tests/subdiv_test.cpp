@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "3dface.h"
+#include "3dmat.h"
 #include "mesh3d_fixture.h"
 #include "subdiv3d.h"
 
@@ -93,6 +95,50 @@ TEST(Subdivision, CountsAndNumberingFollowTheInput) {
         int ends = 0;
         for (int k = 0; k < face->nbPoints; k++) ends += face->points[k] == s.p1 || face->points[k] == s.p2;
         EXPECT_EQ(ends, 2) << "edge " << e;
+      }
+    }
+  }
+}
+
+// The vertex normals of the result are those matSmoothObj3d gives the same
+// mesh, bit for bit, on two levels: faces of no group, of two groups and of
+// the group that smooths with every face mixed at shared vertices, all in
+// one group, all smoothing with every face, all flat.
+TEST(Subdivision, VertexNormalsAreThoseOfTheSmoothingGroups) {
+  rawMaterialDef materials[4] = {defaultMat, defaultMat, defaultMat, defaultMat};
+  const signed char groups[4] = {0, 1, 2, -1};
+  for (int i = 0; i < 4; i++) materials[i].smoothGroup = groups[i];
+  struct Case {
+    const char *name;
+    int (*material)(int face);
+  } cases[] = {
+      {"mixed groups", [](int f) { return (f * 7 / 3) % 4; }},
+      {"one group", [](int) { return 1; }},
+      {"smooth with every face", [](int) { return 3; }},
+      {"no group", [](int) { return 0; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Mesh cage(torusCage(5));
+    for (int f = 0; f < cage.o->nbFaces; f++) cage.o->faces[f].material = &materials[c.material(f)];
+    Mesh once(obj3dSubdivisionSurface(cage.o));
+    ASSERT_NE(once.o, nullptr);
+    Mesh twice(obj3dSubdivisionSurface(once.o));
+    ASSERT_NE(twice.o, nullptr);
+    for (const obj3dDef *out : {once.o, twice.o}) {
+      Mesh judge(dupObj3d(out));
+      matSmoothObj3d(judge.o);
+      ASSERT_EQ(out->nbNormals, judge.o->nbNormals);
+      for (int n = 0; n < out->nbNormals; n++) {
+        EXPECT_EQ(out->normals[n].local.x, judge.o->normals[n].local.x) << "normal " << n;
+        EXPECT_EQ(out->normals[n].local.y, judge.o->normals[n].local.y) << "normal " << n;
+        EXPECT_EQ(out->normals[n].local.z, judge.o->normals[n].local.z) << "normal " << n;
+      }
+      for (int f = 0; f < out->nbFaces; f++) {
+        const face3dDef &ours = out->faces[f], &theirs = judge.o->faces[f];
+        EXPECT_EQ(ours.drawFunc, theirs.drawFunc) << "face " << f;
+        ASSERT_EQ(ours.normals == nullptr, theirs.normals == nullptr) << "face " << f;
+        for (int k = 0; ours.normals && k < ours.nbPoints; k++) EXPECT_EQ(ours.normals[k], theirs.normals[k]) << "face " << f;
       }
     }
   }
@@ -192,6 +238,27 @@ TEST(Subdivision, BadMeshesGiveNullOrStayInBounds) {
   ASSERT_NE(out.o, nullptr);
   for (int f = 0; f < out.o->nbFaces; f++)
     for (int k = 0; k < 4; k++) EXPECT_LT(out.o->faces[f].points[k], out.o->nbPoints);
+  // an edge naming a face without corners lies on the other face only
+  Mesh hollow(withEdges(unitCube()));
+  face3dDef *emptied = &hollow.o->faces[0];
+  int *corners = emptied->points;
+  emptied->nbPoints = 0;
+  Mesh rest(obj3dSubdivisionSurface(hollow.o));
+  emptied->nbPoints = 4;
+  ASSERT_NE(rest.o, nullptr);
+  EXPECT_EQ(rest.o->nbFaces, 20);
+  for (int e = 0; e < rest.o->nbSegments; e++)
+    for (const face3dDef *face : {rest.o->segments[e].face1, rest.o->segments[e].face2}) {
+      EXPECT_GE(face, rest.o->faces);
+      EXPECT_LT(face, rest.o->faces + rest.o->nbFaces);
+    }
+  EXPECT_EQ(emptied->points, corners);
+  // a next level whose edges would pass what one block holds is refused
+  // before anything is made
+  int edges = hollow.o->nbSegments;
+  hollow.o->nbSegments = 200000000;
+  EXPECT_EQ(obj3dSubdivisionSurface(hollow.o), nullptr);
+  hollow.o->nbSegments = edges;
 }
 
 // OpenMesh on the same closed cage: equal counts, face points and moved
