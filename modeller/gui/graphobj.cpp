@@ -38,6 +38,15 @@ static void forgetObject(grWindowDef *window, grObjDef *object) {
   if (grRightCapture == object) grRightCapture = NULL;
 }
 
+void placeObject(grObjDef *object, grWindowDef *owner, int type, int x, int y, int width, int height) {
+  object->type = (unsigned char)type;
+  object->owner = owner;
+  object->x = x;
+  object->y = y;
+  object->width = width;
+  object->height = height;
+}
+
 int addObject(grWindowDef *window, grObjDef *object) {
   grObjDef *head = (grObjDef *)gMalloc(sizeof(grObjDef));
   memcpy(head, object, sizeof(grObjDef));

@@ -150,6 +150,9 @@ int objTakesFocus(int type);
 int objPasses(int type);
 
 /* Objects. */
+/* Gives an object its kind, owner window and rectangle; its other fields
+   stay as they are. */
+void placeObject(grObjDef *object, grWindowDef *owner, int type, int x, int y, int width, int height);
 int addObject(grWindowDef *window, grObjDef *object); /* returns the node id */
 void rmObject(grWindowDef *window, int nodeId);
 void delObject(grWindowDef *window, grObjDef *object);

@@ -310,7 +310,8 @@ static void paintSorted(int start) {
 
 /* Render loops. */
 
-/* Bounding-sphere test of one entry, its local-to-view matrix computed. */
+/* Bounding-sphere test of one entry, its local-to-view matrix computed; the
+   iso mode tests the parallel projection. */
 static int entryVisible(lib3dObjectDef *entry) {
   obj3dDef *object = entry->object;
   matrix4x4Mul(&entry->localToView, &entry->localToWorld, &lib3d.worldToView);
@@ -321,6 +322,14 @@ static int entryVisible(lib3dObjectDef *entry) {
     point3dDef *centre = &object->sphereCentres[i];
     pointLVTransform(centre, &entry->localToView);
     const vector3d *c = &centre->view;
+    if (lib3d.isoMode) {
+      /* A parallel projection: scaled, not divided by the depth. */
+      float e = lib3d.isoScale, r = e * object->sphereRadii[i];
+      float sx = e * c->x + lib3d.centerX, sy = lib3d.centerY - e * c->y;
+      visible = !(sx + r < 0.0f || sx - r > lib3d.maxX || sy + r < 0.0f || sy - r > lib3d.maxY ||
+                  c->z - object->sphereRadii[i] > lib3d.fogEnd);
+      continue;
+    }
     if (c->z == 0.0f) {
       visible = 1;
       continue;

@@ -97,6 +97,16 @@ void putLine(int x1, int y1, int x2, int y2) { line(x1, y1, x2, y2, B_OP_COPY); 
 
 void xorLine(int x1, int y1, int x2, int y2) { line(x1, y1, x2, y2, B_OP_INVERT); }
 
+void putLines(const int *coords, int count) {
+  if (!coords || count <= 0) return;
+  zkguiView *view = lockView();
+  if (!view) return;
+  view->SetDrawingMode(B_OP_COPY);
+  for (int i = 0; i < count; i++, coords += 4)
+    view->StrokeLine(BPoint(coords[0], coords[1]), BPoint(coords[2], coords[3]));
+  unlockView(view);
+}
+
 void putRectangle(int x1, int y1, int x2, int y2) {
   zkguiView *view = lockView();
   if (!view) return;

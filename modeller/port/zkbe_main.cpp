@@ -7,6 +7,7 @@
 #include <Clipboard.h>
 #include <Idle.h>
 #include <InterfaceDefs.h>
+#include <Keymap.h>
 #include <Message.h>
 #include <OS.h>
 #include <Screen.h>
@@ -72,13 +73,34 @@ static int ringFindPredecessor(const zkbeMsgDef *record) {
   return -1;
 }
 
+/* Records that a full ring may lose: redraws, drags and moves, which a
+   later record of the same kind supersedes. Presses, releases, keys,
+   closes and timers are never given up for them. */
+static int ringDroppable(const zkbeMsgDef *record) {
+  if (record->redrawFn) return 1;
+  return record->eventFn && (record->type == grEvDrag || record->type == grEvMove);
+}
+
+/* The oldest waiting record that may be dropped, or -1. Semaphore held. */
+static int ringFindDroppable(void) {
+  for (int i = 0; i < nbMsg; i++)
+    if (ringDroppable(&msgStack[(lastMsg + i) % ZKBE_RING_SIZE])) return i;
+  return -1;
+}
+
 void zkguiApplication::postZkBeMsg(const zkbeMsgDef *record) {
   thread_id logic = thread.load();
   if (logic == 0 || acquire_sem(zkguiSem) != B_OK) return;
   int old = ringFindPredecessor(record);
   if (old >= 0) ringRemove(old);
+  /* Full: a record that must arrive takes the place of the oldest
+     droppable one; a droppable record, or one finding only records that
+     must arrive, is dropped and the logic thread is left alone. */
+  if (nbMsg == ZKBE_RING_SIZE && !ringDroppable(record)) {
+    int victim = ringFindDroppable();
+    if (victim >= 0) ringRemove(victim);
+  }
   if (nbMsg == ZKBE_RING_SIZE) {
-    /* Full: the record is dropped and the logic thread is left alone. */
     release_sem(zkguiSem);
     return;
   }
@@ -128,6 +150,18 @@ bool zkbeLogicHasEnded(void) { return logicState == logicDone; }
 
 /* ---- Event wait and loop ---- */
 
+/* Runs a record taken out of the ring: its redraw, close, event and timer
+   functions, in that order; an event function returning 0 ends the
+   innermost loop. */
+static void dispatchRecord(const zkbeMsgDef *record) {
+  if (record->redrawFn) record->redrawFn((int)record->window, record->type);
+  if (record->closeFn) record->closeFn((int)record->window);
+  if (record->eventFn &&
+      record->eventFn((int)record->window, record->type, record->x, record->y, record->key) == 0)
+    mainLoopFlag = 0;
+  if (record->timerFn) record->timerFn((void *)record->window);
+}
+
 void waitEvent(int wait) {
   if (!zkgui_app) return;
   zkgui_app->Flush();
@@ -154,13 +188,33 @@ void waitEvent(int wait) {
   lastMsg = (lastMsg + 1) % ZKBE_RING_SIZE;
   nbMsg--;
   release_sem(zkguiSem);
+  dispatchRecord(&record);
+}
 
-  if (record.redrawFn) record.redrawFn((int)record.window, record.type);
-  if (record.closeFn) record.closeFn((int)record.window);
-  if (record.eventFn &&
-      record.eventFn((int)record.window, record.type, record.x, record.y, record.key) == 0)
-    mainLoopFlag = 0;
-  if (record.timerFn) record.timerFn((void *)record.window);
+/* A record a long operation may serve: a redraw, a pointer move, or any
+   record of its own window. */
+static int servedDuringWork(const zkbeMsgDef *record, int windowId) {
+  if (record->redrawFn) return 1;
+  if (record->timerFn) return 0;
+  if (record->eventFn && record->type == grEvMove) return 1;
+  return windowId >= 0 && record->window == windowId;
+}
+
+void waitRedrawEvent(int windowId) {
+  if (!zkgui_app) return;
+  zkgui_app->Flush();
+  if (acquire_sem(zkguiSem) != B_OK) return;
+  int at = -1;
+  for (int i = 0; i < nbMsg && at < 0; i++)
+    if (servedDuringWork(&msgStack[(lastMsg + i) % ZKBE_RING_SIZE], windowId)) at = i;
+  if (at < 0) {
+    release_sem(zkguiSem);
+    return;
+  }
+  zkbeMsgDef record = msgStack[(lastMsg + at) % ZKBE_RING_SIZE];
+  ringRemove(at);
+  release_sem(zkguiSem);
+  dispatchRecord(&record);
 }
 
 void mainLoop(void) {
@@ -418,6 +472,15 @@ void putDiscImage(int, int, int, int, int, int) {}
 
 /* ---- Keys and clipboard ---- */
 
+/* The keys checkKey reports besides the modifiers, by raw code. */
+static const struct {
+  int code;
+  uint32 raw;
+} heldKeys[] = {{grKeyEscape, server::kRawEscape},    {grKeyHome, server::kRawHome},
+                {grKeyEnd, server::kRawEnd},          {grKeyLeft, server::kRawLeftArrow},
+                {grKeyRight, server::kRawRightArrow}, {grKeyUp, server::kRawUp},
+                {grKeyDown, server::kRawDown}};
+
 int checkKey(int code) {
   uint32 bit;
   switch (code & 0xFFFF) {
@@ -427,7 +490,15 @@ int checkKey(int code) {
     case grKeyRightControl: bit = B_RIGHT_CONTROL_KEY; break;
     case grKeyLeftOption: bit = B_LEFT_OPTION_KEY; break;
     case grKeyRightOption: bit = B_RIGHT_OPTION_KEY; break;
-    default: return 0;
+    default: {
+      for (const auto &held : heldKeys)
+        if (held.code == (code & 0xFFFF)) {
+          key_info info;
+          if (get_key_info(&info) != B_OK) return 0;
+          return (info.key_states[held.raw / 8] & (0x80 >> (held.raw % 8))) ? 1 : 0;
+        }
+      return 0;
+    }
   }
   return (modifiers() & bit) ? 1 : 0;
 }

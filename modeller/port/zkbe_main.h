@@ -54,6 +54,12 @@ extern int lineHeight;
    functions, in that order; an event function returning 0 ends the
    innermost loop). Only ZKBE_WAIT_FOREVER sleeps while the ring is empty. */
 void waitEvent(int wait);
+/* What a long operation serves between two steps so that the display
+   stays alive without running another command: handles at most one
+   waiting record, the oldest that is a redraw, a pointer move, or any
+   record of the window windowId (its own progress or stop window; -1 for
+   none). The others stay in the ring, in their order. Never sleeps. */
+void waitRedrawEvent(int windowId);
 /* Runs waitEvent(ZKBE_WAIT_FOREVER) until an event function returns 0 or
    exitMainLoop is called; loops nest. */
 void mainLoop(void);
@@ -110,6 +116,9 @@ void putPixel(int x, int y);
 void putLine(int x1, int y1, int x2, int y2);
 /* Inverts the line's pixels: drawing it twice restores them. */
 void xorLine(int x1, int y1, int x2, int y2);
+/* count lines as putLine draws them, four ints each (x1, y1, x2, y2), under
+   one lock of the window: for drawings of many lines. */
+void putLines(const int *coords, int count);
 void putRectangle(int x1, int y1, int x2, int y2);
 void putEllipse(int cx, int cy, int rx, int ry);
 void putDisc(int cx, int cy, int rx, int ry);
@@ -152,10 +161,13 @@ void putDiscImage(int id, int cx, int cy, int rx, int ry, int color);
 
 /* ---- System services ---- */
 
-/* 1 while the modifier named by the key code is held (grKeyLeftShift,
-   grKeyRightShift, grKeyLeftControl, grKeyRightControl, grKeyLeftOption,
-   grKeyRightOption), else 0. */
+/* 1 while the key named by the key code is held: a modifier
+   (grKeyLeftShift, grKeyRightShift, grKeyLeftControl, grKeyRightControl,
+   grKeyLeftOption, grKeyRightOption), Escape, Home, End or an arrow; 0
+   for any other code. */
 int checkKey(int code);
+/* 1 while either Shift key is held. */
+static inline int shiftHeld(void) { return checkKey(grKeyLeftShift) || checkKey(grKeyRightShift); }
 /* Replaces the system clipboard's text. */
 void setClipboard(const char *text, int length);
 /* The clipboard's text with a NUL after it as a new tracked block (release

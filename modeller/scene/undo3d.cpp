@@ -304,6 +304,14 @@ void edit3dUndo(int n) {
   if (!undoableKind(selectKind)) return;
   if (n > edit3d.undoCount) n = edit3d.undoCount;
   if (n <= 0) return;
+  /* The current tool first lets go of what it holds: its clean-up may
+     point into objects that the undo frees. */
+  if (edit3d.allocatedSet && edit3d.allocatedFree) {
+    void (*cleanUp)(void) = edit3d.allocatedFree;
+    edit3d.allocatedSet = 0;
+    edit3d.allocatedFree = NULL;
+    cleanUp();
+  }
   addIntModelerLogFile("undo: %d back", n);
   int done = 0, changed = 0, family = familyKind(selectKind);
   while (done < n && edit3d.undoCount > 0) {

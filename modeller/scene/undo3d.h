@@ -20,7 +20,10 @@
 /* Pushes a step of that kind (used in the object family; the other
    families take their kind from the selection kind), label and action. */
 void edit3dAddUndo(int kind, const char *label, int undoAction);
-/* Undoes the n newest steps (clamped to the steps held). */
+/* Undoes the n newest steps (clamped to the steps held). When there is a
+   step to undo, the registered clean-up of the current tool runs first
+   (and is unregistered), so no tool keeps pointers into what the undo
+   frees. */
 void edit3dUndo(int n);
 /* Lists the steps in the choice window and undoes as many as chosen. */
 void edit3dUndoAskLevel(void);

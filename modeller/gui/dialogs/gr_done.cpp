@@ -69,7 +69,7 @@ void showDone(int done) {
   if (total > 0) value = 1000 - (total - done) * 1000 / total;
   slide->value = value < -1000000 ? -1000000 : value > 1000000 ? 1000000 : (int)value;
   if (getWindow(grDone.window.id)) objDraw(grDone.slide);
-  waitEvent(0);
+  waitRedrawEvent(grDone.window.id);
 }
 
 void showDoneEnd(void) {

@@ -11,7 +11,9 @@
    program's life, and so does the slide's last value until the first
    showDone. The text is copied (its first 1023 characters). */
 void showDoneInit(int total, int doneColor, int restColor, const char *text);
-/* Shows done of the total and handles at most one waiting record. */
+/* Shows done of the total and handles at most one waiting record that
+   work may serve: a redraw, a pointer move or one of this window's own
+   (waitRedrawEvent), so no other command runs in the middle of it. */
 void showDone(int done);
 /* Closes the window and lowers the modal depth. */
 void showDoneEnd(void);

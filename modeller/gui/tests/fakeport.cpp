@@ -93,6 +93,15 @@ void fakePostTimer(zkTimerFunc fn, void *arg) {
 
 int fakeWaiting() { return (int)ring.size(); }
 
+/* Runs a record taken out of the queue, as the port does. */
+static void dispatch(const zkbeMsgDef &msg) {
+  if (msg.redrawFn) msg.redrawFn((int)msg.window, msg.type);
+  if (msg.closeFn) msg.closeFn((int)msg.window);
+  if (msg.eventFn && msg.eventFn((int)msg.window, msg.type, msg.x, msg.y, msg.key) == 0)
+    mainLoopFlag = 0;
+  if (msg.timerFn) msg.timerFn((void *)msg.window);
+}
+
 void waitEvent(int wait) {
   if (ring.empty()) {
     if (wait == ZKBE_WAIT_FOREVER) {
@@ -103,11 +112,19 @@ void waitEvent(int wait) {
   }
   zkbeMsgDef msg = ring.front();
   ring.pop_front();
-  if (msg.redrawFn) msg.redrawFn((int)msg.window, msg.type);
-  if (msg.closeFn) msg.closeFn((int)msg.window);
-  if (msg.eventFn && msg.eventFn((int)msg.window, msg.type, msg.x, msg.y, msg.key) == 0)
-    mainLoopFlag = 0;
-  if (msg.timerFn) msg.timerFn((void *)msg.window);
+  dispatch(msg);
+}
+
+void waitRedrawEvent(int windowId) {
+  for (auto at = ring.begin(); at != ring.end(); ++at) {
+    bool own = !at->timerFn && windowId >= 0 && at->window == windowId;
+    if (at->redrawFn || (at->eventFn && at->type == grEvMove) || own) {
+      zkbeMsgDef msg = *at;
+      ring.erase(at);
+      dispatch(msg);
+      return;
+    }
+  }
 }
 
 void mainLoop(void) {

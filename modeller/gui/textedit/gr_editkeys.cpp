@@ -250,7 +250,7 @@ static int movesStart(const textEditDef *e, int key, int col, int row) {
 }
 
 static void moveKey(textEditDef *e, int key) {
-  int shift = checkKey(grKeyLeftShift) || checkKey(grKeyRightShift);
+  int shift = shiftHeld();
   if (shift && !textEditHasSel(e)) {
     e->selStartCol = e->selEndCol = textEditSize.dragAnchorCol = e->cursorCol;
     e->selStartRow = e->selEndRow = textEditSize.dragAnchorRow = e->cursorRow;

@@ -3,6 +3,7 @@
 // removes timers that the hidden window's pulse walks.
 #include <gtest/gtest.h>
 
+#include <Idle.h>
 #include <OS.h>
 
 #include <atomic>
@@ -87,6 +88,15 @@ TEST(RingStress, ManyPostersOneLogicThread) {
           });
         }
         for (std::thread& t : posters) t.join();
+        // A flood of keys may have taken the place of every redraw; once
+        // the ring has drained, each window's redraw gets through.
+        ASSERT_TRUE(platform::wait_until_idle(60000000));
+        for (int p = 1; p <= kPosters; p++) {
+          zkbeMsgDef m = {};
+          m.redrawFn = onRedraw;
+          m.window = p;
+          zkgui_app->postZkBeMsg(&m);
+        }
         // The end record may find the ring full: post until it is seen.
         while (!loopEnded) {
           zkbeMsgDef end = {};
@@ -99,5 +109,5 @@ TEST(RingStress, ManyPostersOneLogicThread) {
   EXPECT_EQ(outOfOrder, 0);
   EXPECT_GT(keysHandled, 0);
   EXPECT_LE(keysHandled, kPosters * ((kPostsEach + 2) / 3));
-  EXPECT_GT(redrawsHandled, 0);
+  EXPECT_GE(redrawsHandled, kPosters);
 }

@@ -1,6 +1,7 @@
 // The message ring between the window threads and the logic thread: order,
-// coalescing of redraws and drags, the full ring, the event wait and nested
-// loops, and the timers that the hidden window's pulse drives.
+// coalescing of redraws and drags, the full ring giving up only redraws
+// and drags, the event wait and nested loops, what a long operation
+// serves, and the timers that the hidden window's pulse drives.
 #include <gtest/gtest.h>
 
 #include <ClockSource.h>
@@ -121,7 +122,7 @@ TEST_F(Ring, KeepsOrderAndCoalescesRedrawsAndDrags) {
                        "other 6 1", "close 5", "close 5"}));
 }
 
-TEST_F(Ring, FullRingDropsNewRecordsButStillCoalesces) {
+TEST_F(Ring, FullRingGivesUpRedrawsAndDragsButNeverPressesOrKeys) {
   std::vector<int> counts;
   porttest::runPort(
       [&] {
@@ -135,20 +136,52 @@ TEST_F(Ring, FullRingDropsNewRecordsButStillCoalesces) {
       },
       [&] {
         post(redraw(8, 0));
-        for (int i = 0; i < ZKBE_RING_SIZE - 1; i++) post(event(7, grEvKey, 0, 0, 100 + i));
-        counts.push_back(zkbeWaitingRecords());
-        post(event(7, grEvKey, 0, 0, 9999));  // no room: dropped
-        post(redraw(9, 0));             // no predecessor and no room: dropped
+        post(event(7, grEvDrag, 1, 1));
+        for (int i = 0; i < ZKBE_RING_SIZE - 2; i++) post(event(7, grEvKey, 0, 0, 100 + i));
         counts.push_back(zkbeWaitingRecords());
         post(redraw(8, 1));  // replaces the waiting one: makes its own room
         counts.push_back(zkbeWaitingRecords());
+        post(event(7, grEvButtonUp, 3, 4, 9999));  // takes the drag's place
+        post(event(7, grEvKey, 0, 0, 9998));       // takes the redraw's place
+        counts.push_back(zkbeWaitingRecords());
+        post(redraw(9, 0));              // no predecessor and no room: dropped
+        post(event(7, grEvDrag, 5, 5));  // likewise
+        counts.push_back(zkbeWaitingRecords());
         release_sem(go);
       });
-  EXPECT_EQ(counts, (std::vector<int>{512, 512, 512, 1, 511}));
+  EXPECT_EQ(counts, (std::vector<int>{512, 512, 512, 512, 1, 511}));
   ASSERT_EQ(calls.size(), 512u);
   EXPECT_EQ(calls[0], "event 7 3 0 0 100 depth 0");
-  EXPECT_EQ(calls[510], "event 7 3 0 0 610 depth 0");
-  EXPECT_EQ(calls[511], "redraw 8 1");
+  EXPECT_EQ(calls[509], "event 7 3 0 0 609 depth 0");
+  EXPECT_EQ(calls[510], "event 7 1 3 4 9999 depth 0");
+  EXPECT_EQ(calls[511], "event 7 3 0 0 9998 depth 0");
+}
+
+// Between two steps of a long operation only redraws, pointer moves and
+// the records of its own window are served; presses and keys of other
+// windows wait, in order, for the loop that follows.
+TEST_F(Ring, LongWorkServesRedrawsMovesAndItsOwnWindowOnly) {
+  std::vector<std::string> duringWork;
+  porttest::runPort(
+      [&] {
+        acquire_sem(go);
+        for (int i = 0; i < 6; i++) waitRedrawEvent(9);
+        duringWork = calls;
+        drain();
+      },
+      [&] {
+        post(event(5, grEvButtonDown, 1, 1));
+        post(redraw(5, 1));
+        post(event(5, grEvKey, 0, 0, 'q'));
+        post(event(9, grEvButtonDown, 2, 2));  // the operation's own window
+        post(event(6, grEvMove, 3, 3));
+        post(closing(6));
+        release_sem(go);
+      });
+  EXPECT_EQ(duringWork, (std::vector<std::string>{"redraw 5 1", "event 9 0 2 2 5 depth 0",
+                                                  "event 6 7 3 3 5 depth 0"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"redraw 5 1", "event 9 0 2 2 5 depth 0", "event 6 7 3 3 5 depth 0",
+                                             "event 5 0 1 1 5 depth 0", "event 5 3 0 0 113 depth 0", "close 6"}));
 }
 
 TEST_F(Ring, ForeverWaitSleepsUntilAPost) {

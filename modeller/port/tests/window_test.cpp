@@ -8,9 +8,9 @@
 
 #include <AppHooks.h>
 #include <Clipboard.h>
-#include <TestKit.h>
-
+#include <InterfaceDefs.h>
 #include <Keymap.h>
+#include <TestKit.h>
 
 #include <string>
 #include <vector>
@@ -249,6 +249,13 @@ TEST(PortServices, CursorClipboardAndModifiers) {
     keys.push_back(checkKey(0x1FF41));  // only the low 16 bits count
     test_kit::SetModifiers(0);
     keys.push_back(checkKey(0xFF41));
+    // Escape, End and the arrows held down, as a long operation asks them.
+    interface_kit::SetKeyDown(server::kRawEscape, true);
+    interface_kit::SetKeyDown(server::kRawEnd, true);
+    for (int code : {grKeyEscape, grKeyEnd, grKeyHome, grKeyRight}) keys.push_back(checkKey(code));
+    interface_kit::SetKeyDown(server::kRawEscape, false);
+    interface_kit::SetKeyDown(server::kRawEnd, false);
+    keys.push_back(checkKey(grKeyEscape));
   });
   EXPECT_EQ(cursor[0], 16);
   EXPECT_EQ(cursor[1], 1);
@@ -263,5 +270,5 @@ TEST(PortServices, CursorClipboardAndModifiers) {
   EXPECT_EQ(cursor[6], 0x00);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(pasted, "hello");
-  EXPECT_EQ(keys, (std::vector<int>{0, 1, 0, 0, 1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(keys, (std::vector<int>{0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0}));
 }

@@ -2,8 +2,8 @@
 // hidden first window, the ring's semaphore and the logic thread are up, the
 // stand-in's toolkit window draws through the port, and input injected on
 // the window's looper reaches the toolkit object in order, with redraws and
-// drags coalesced and a full ring dropping what comes; a timer fires from
-// the hidden window's pulse; Command+Q ends the program.
+// drags coalesced and a full ring giving up only redraws and drags; a timer
+// fires from the hidden window's pulse; Command+Q ends the program.
 #include <ClockSource.h>
 #include <Handler.h>
 #include <Message.h>
@@ -161,11 +161,13 @@ TEST(Standin, StartsHeadlessAndEventsReachTheToolkitInOrder) {
   invalidate(w);                             // replaces the waiting redraw
   ASSERT_TRUE(fence.Pass(w));
   EXPECT_EQ(zkbeWaitingRecords(), 4);
-  // Fill the ring: of 520 keys the first 508 find room, the rest are dropped.
+  // Fill the ring: of 520 keys the first 508 find room, the next two take
+  // the places of the waiting drag and redraw, the rest are dropped.
   for (int i = 0; i < 520; i++) test_kit::TypeText(w, "k");
   ASSERT_TRUE(fence.Pass(w));
   EXPECT_EQ(zkbeWaitingRecords(), ZKBE_RING_SIZE);
-  // Full, yet a drag and a redraw still replace theirs; a key is dropped.
+  // Full of records that must arrive: a drag, a key and a redraw are
+  // dropped.
   test_kit::MouseMove(w, BPoint(130, 100));
   test_kit::TypeText(w, "z");
   invalidate(w);
@@ -207,15 +209,12 @@ TEST(Standin, StartsHeadlessAndEventsReachTheToolkitInOrder) {
   EXPECT_EQ(ticks[2] - ticks[0], 200);
 
   // In order: the key that held the logic thread, the press, the key c, the
-  // 508 keys that found room, the one drag left (the newest), the one redraw
-  // (the newest, last), then what came after the gate opened.
+  // 510 keys that found room, then what came after the gate opened.
   std::vector<Seen> want = {
       {standinEvent, grEvKey, 0, 0, 'b'},
       {standinEvent, grEvButtonDown, 100, 100, 0},
       {standinEvent, grEvKey, 0, 0, 'c'}};
-  for (int i = 0; i < 508; i++) want.push_back({standinEvent, grEvKey, 0, 0, 'k'});
-  want.push_back({standinEvent, grEvDrag, 130, 100, 0});
-  want.push_back({standinDraw, 0, 0, 0, 0});
+  for (int i = 0; i < 510; i++) want.push_back({standinEvent, grEvKey, 0, 0, 'k'});
   want.push_back({standinEvent, grEvButtonUp, 130, 100, 0});
   want.push_back({standinEvent, grEvKey, 0, 0, 't'});
   want.push_back({standinEvent, grEvKey, 0, 0, grKeyCommand + 'q'});
