@@ -69,8 +69,13 @@ static plotDef plotOf(const grObjDef *w) {
   p.cy = w->y + ph / 2;
   p.hw = pw / 2;
   p.hh = ph / 2;
-  p.offX = d->xMin + (d->xMax - d->xMin) * (float)(1000 - d->hScroll) / 1000.0f;
-  p.offY = d->yMin + (d->yMax - d->yMin) * (float)d->vScroll / 1000.0f;
+  if (d->scrollSpan > 0) {
+    p.offX = d->scrollSpan * (float)(500 - d->hScroll) / 500.0f;
+    p.offY = d->scrollSpan * (float)(d->vScroll - 500) / 500.0f;
+  } else {
+    p.offX = d->xMin + (d->xMax - d->xMin) * (float)(1000 - d->hScroll) / 1000.0f;
+    p.offY = d->yMin + (d->yMax - d->yMin) * (float)d->vScroll / 1000.0f;
+  }
   p.zoom = d->zoom >= CURVE_EDIT_MIN_ZOOM ? d->zoom : CURVE_EDIT_MIN_ZOOM;
   return p;
 }

@@ -22,6 +22,8 @@ typedef struct curveEditDataDef {
   polygon2dDef *polygon; /* the control points, owned once set; null: an empty plot */
   unsigned int lockFirstX, lockFirstY, lockLastX, lockLastY; /* 1: not dragged */
   float xMin, xMax, yMin, yMax; /* the range points are kept in and the scrollbars travel */
+  float scrollSpan; /* above 0: the scrollbars move the view scrollSpan units either side of
+                       the origin instead of travelling the range; 0 */
   const char *xLabel, *yLabel;  /* the axis labels, the owner's; null: none */
   curveEditFn callback; /* after every drag step, insertion and removal; may be null */
 } curveEditDataDef;
@@ -38,7 +40,9 @@ void freeCurveEdit(curveEditDef *widget);
 
 /* The plot shows the curve point (-offX, -offY) at its centre, with
    offX = xMin + (xMax - xMin) (1000 - hScroll) / 1000 and
-   offY = yMin + (yMax - yMin) vScroll / 1000, zoom pixels per unit. */
+   offY = yMin + (yMax - yMin) vScroll / 1000, zoom pixels per unit; with a
+   scrollSpan, offX = scrollSpan (500 - hScroll) / 500 and
+   offY = scrollSpan (vScroll - 500) / 500. */
 void curveEditDraw(grObjDef *widget);
 /* The scrollbars; "+" and "-" zoom, "w" centres; a primary press picks
    the point under the pointer and a drag moves it (within the range, the

@@ -23,6 +23,72 @@ static const int outsidePattern[17][2] = {{0, 0}, {1, 0},  {2, 1},  {3, 1},  {4,
                                           {6, 4}, {6, 5},  {6, 6},  {6, 7},  {6, 8},   {7, 9},
                                           {8, 10}, {9, 11}, {10, 11}, {11, 12}, {12, 12}};
 
+/* The icons of the two tool groups, 16 x 16 text pictures made rasters on
+   first use: "." transparent, "#" black, "r" red, "b" blue. */
+enum { ICON_KEYS, ICON_CURVES, ICON_ALL_DIR, ICON_V_DIR, ICON_H_DIR, ICON_CLOCK, ICON_CLOSE, NB_ICONS };
+#define ICON_SIZE 16
+
+static const char *const iconPictures[NB_ICONS][ICON_SIZE] = {
+    {/* the keys: keys on a time line */
+     "................", "................", "................", "................",
+     "...#......#.....", "..#r#....#r#....", ".#rrr#..#rrr#...", "..#r#....#r#....",
+     "...#......#.....", "................", "################", "#..............#",
+     "################", "................", "................", "................"},
+    {/* the curves: a channel's curve over its time line */
+     "................", "..........bbb...", ".........b...b..", "........b.....b.",
+     "........b.......", ".......b........", ".......b........", "......b.........",
+     "......b.........", ".....b..........", ".b...b..........", "..b.b...........",
+     "...b............", "................", "################", "................"},
+    {/* move keys in every direction */
+     ".......#........", "......###.......", ".....#####......", ".......#........",
+     ".......#........", "..#....#....#...", ".##....#....##..", "###############.",
+     ".##....#....##..", "..#....#....#...", ".......#........", ".......#........",
+     ".....#####......", "......###.......", ".......#........", "................"},
+    {/* move keys up and down */
+     ".......#........", "......###.......", ".....#####......", "....#######.....",
+     ".......#........", ".......#........", ".......#........", ".......#........",
+     ".......#........", ".......#........", ".......#........", "....#######.....",
+     ".....#####......", "......###.......", ".......#........", "................"},
+    {/* move keys along the time */
+     "................", "................", "................", "................",
+     "...#.......#....", "..##.......##...", ".###.......###..", "###############.",
+     ".###.......###..", "..##.......##...", "...#.......#....", "................",
+     "................", "................", "................", "................"},
+    {/* configure the time: a clock */
+     "................", ".....#####......", "...##.....##....", "..#....#....#...",
+     ".#.....#.....#..", ".#.....#.....#..", "#......#......#.", "#......####...#.",
+     "#.............#.", ".#...........#..", ".#...........#..", "..#.........#...",
+     "...##.....##....", ".....#####......", "................", "................"},
+    {/* close the window: a red cross */
+     "................", "................", "..rr........rr..", "...rr......rr...",
+     "....rr....rr....", ".....rr..rr.....", "......rrrr......", ".......rr.......",
+     "......rrrr......", ".....rr..rr.....", "....rr....rr....", "...rr......rr...",
+     "..rr........rr..", "................", "................", "................"}};
+
+static int iconPixels[NB_ICONS][ICON_SIZE * ICON_SIZE];
+static rasterDef icons[NB_ICONS];
+
+static int iconColor(char c) {
+  switch (c) {
+  case '#': return 0x000000;
+  case 'r': return 0xFF0000;
+  case 'b': return 0x0000FF;
+  default: return -1;
+  }
+}
+
+/* A static raster of the module, never freed. */
+static rasterDef *animIcon(int icon) {
+  rasterDef *r = &icons[icon];
+  if (!r->pixels) {
+    for (int y = 0; y < ICON_SIZE; y++)
+      for (int x = 0; x < ICON_SIZE; x++) iconPixels[icon][y * ICON_SIZE + x] = iconColor(iconPictures[icon][y][x]);
+    r->width = r->height = ICON_SIZE;
+    r->pixels = iconPixels[icon];
+  }
+  return r;
+}
+
 typedef struct {
   int scroll;     /* 0..1000 */
   int scrolling;  /* 1 while the scrollbar has the pointer */
@@ -61,12 +127,7 @@ treeViewNodeDef *animWinTree(void) { return animWin.editor.root; }
 treeViewNodeDef *animWinSelected(void) { return animWin.editor.selected; }
 
 static void place(grObjDef *o, int type, int x, int y, int w, int h) {
-  o->type = (unsigned char)type;
-  o->owner = &animWin.window;
-  o->x = x;
-  o->y = y;
-  o->width = w;
-  o->height = h;
+  placeObject(o, &animWin.window, type, x, y, w, h);
 }
 
 static void redraw(grObjDef *o) {
@@ -346,12 +407,12 @@ static int closeAnimWin(grObjDef *) {
   return 0;
 }
 
-static void addTool(toolGrpDef *group, const char *label, const char *tip, grCallbackFn callback) {
+static void addTool(toolGrpDef *group, int icon, const char *tip, grCallbackFn callback) {
   toolGrpItemDef *tool = &group->tools[group->nbTools++];
   memset(tool, 0, sizeof *tool);
   tool->width = 20;
   tool->height = 20;
-  tool->label = label;
+  tool->image = animIcon(icon);
   tool->tip = tip;
   tool->callback = callback;
 }
@@ -391,13 +452,13 @@ static void build(int width) {
   animWin.window = window;
   animWin.editor = keyEditorDef{0, 0, 200, 0, &animTime, edit3dToTreeView(&edit3d), NULL};
   animWin.line = timeLineDef{&animTime, timeChangeCallback};
-  addTool(&animWin.viewTools, "K", "View the keys", emptyCallback);
-  addTool(&animWin.viewTools, "C", "View the Curves", emptyCallback);
-  addTool(&animWin.moveTools, "+", " move keys", emptyCallback);
-  addTool(&animWin.moveTools, "|", " move keys", emptyCallback);
-  addTool(&animWin.moveTools, "-", " move keys", emptyCallback);
-  addTool(&animWin.moveTools, "T", "Configure time", configureTime);
-  addTool(&animWin.moveTools, "X", "Close the animation window", closeAnimWin);
+  addTool(&animWin.viewTools, ICON_KEYS, "View the keys", emptyCallback);
+  addTool(&animWin.viewTools, ICON_CURVES, "View the Curves", emptyCallback);
+  addTool(&animWin.moveTools, ICON_ALL_DIR, " move keys", emptyCallback);
+  addTool(&animWin.moveTools, ICON_V_DIR, " move keys", emptyCallback);
+  addTool(&animWin.moveTools, ICON_H_DIR, " move keys", emptyCallback);
+  addTool(&animWin.moveTools, ICON_CLOCK, "Configure time", configureTime);
+  addTool(&animWin.moveTools, ICON_CLOSE, "Close the animation window", closeAnimWin);
   animWin.keyEditor.data = &animWin.editor;
   animWin.keyEditor.drawFn = keyEditorDraw;
   animWin.keyEditor.eventFn = keyEditorEvent;

@@ -25,12 +25,7 @@ static int selAccepted;
 static char selPrompt[PROMPT_SIZE];
 
 static void place(grObjDef *object, int type, int x, int y, int width, int height) {
-  object->type = (unsigned char)type;
-  object->owner = &selWindow;
-  object->x = x;
-  object->y = y;
-  object->width = width;
-  object->height = height;
+  placeObject(object, &selWindow, type, x, y, width, height);
 }
 
 static int selClose(grObjDef *button) {

@@ -32,12 +32,7 @@ static buttonDef okButton, cancelButton;
 static int built, confirmed, open;
 
 static void place(grObjDef *object, int type, int x, int y, int width, int height) {
-  object->type = type;
-  object->owner = &surfaceWindow;
-  object->x = x;
-  object->y = y;
-  object->width = width;
-  object->height = height;
+  placeObject(object, &surfaceWindow, type, x, y, width, height);
 }
 
 static void fillInput(inputDef *input, int x, int y, int width, int height, const char *text) {

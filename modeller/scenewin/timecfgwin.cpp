@@ -16,12 +16,7 @@ static buttonDef timeOk, timeCancel;
 static int timeAccepted;
 
 static void place(grObjDef *object, int type, int x, int y, int width, int height) {
-  object->type = (unsigned char)type;
-  object->owner = &timeWindow;
-  object->x = x;
-  object->y = y;
-  object->width = width;
-  object->height = height;
+  placeObject(object, &timeWindow, type, x, y, width, height);
 }
 
 static int timeClose(grObjDef *button) {

@@ -3,7 +3,9 @@
 // three folders, the trees of the scene built once and reused when the
 // window opens again, the frame field clamping -5 to 0 and 400 to 150, and
 // the tree opened and a node selected by clicks, and the tool that closes
-// the window. Pictures are saved beside the test for
+// the window; the time line's marker dragged (clamped at both ends), its
+// arrow, Home and End keys, and the outside behaviours chosen in their
+// lists with the preview redrawn, and the tools' icons. Pictures are saved beside the test for
 // people to look at.
 #include <gtest/gtest.h>
 
@@ -138,6 +140,121 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
   EXPECT_EQ(shownName, "Cube");
   EXPECT_EQ(warnings.size(), 3u);
   EXPECT_EQ(warnings[0], "Animation: This window is under development, and not usable yet");
+  edit3dFreeScene(&edit3d);
+  edit3dHooks = edit3dHooksDef{};
+}
+
+
+// Where the window (600 x 250) puts the time line and the outside lists,
+// from the toolkit's metrics: the time line's ends and baseline, the
+// opening button of a list and the rows of its open list (5 items).
+struct Geometry {
+  int xl = 0, xr = 0, yb = 0;
+  int g = 0;
+  BPoint listButton(int comboX) const { return BPoint(comboX + 100 - 10, g + 30); }
+  BPoint listRow(int comboX, int row) const {
+    int lh = 5 * lineHeight + 6, ly = g + 40;
+    if (ly + lh >= 249) ly = g + 20 - lh;
+    return BPoint(comboX + 10, ly + row * lineHeight + lineHeight / 2);
+  }
+};
+
+Geometry measure() {
+  Geometry m;
+  int ih = inputHeight();
+  m.g = 250 - ih - 1 - 50 - 5;
+  int lineY = m.g - (lineHeight + 17) - 10, fw, fh, lw, lh;
+  stringSize("0", &fw, &fh);
+  stringSize("150", &lw, &lh);
+  m.yb = lineY + fh + 10;
+  m.xl = 206 + fw / 2 + 1;
+  m.xr = 206 + 600 - 211 - lw / 2 - 1;
+  return m;
+}
+
+// The frame once everything is idle (the logic thread waits for input).
+int frameNow() {
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  return animTime.currentFrame;
+}
+
+void drag(BWindow *w, BPoint from, BPoint to) {
+  test_kit::MouseMove(w, from);
+  test_kit::MouseDown(w, from);
+  test_kit::MouseMove(w, BPoint((from.x + to.x) / 2, to.y));
+  test_kit::MouseMove(w, to);
+  test_kit::MouseUp(w, to);
+}
+
+TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
+  initFixed();
+  initColorVar();
+  memset(&edit3d, 0, sizeof edit3d);
+  edit3d.drawDepth = 32;
+  addElem(&edit3d.materials, &defaultMat);
+  addElem(&edit3d.materials, &defaultSmoothMat);
+  edit3dHooks = edit3dHooksDef{};
+  edit3dHooks.displayWarningMsg = recordWarning;
+  animTime = animTimeDef{0, 0, 0, 0, 0};
+
+  Geometry m;
+  std::vector<int> seen;
+  porttest::runPort(
+      [&] {
+        m = measure();
+        animWinOpen(600);
+        mainBlockLoop();
+        animWinFree();
+      },
+      [&] {
+        BWindow *w = dialog("Animation Control");
+        ASSERT_NE(w, nullptr);
+        seen.push_back(frameNow());
+        // the marker at frame 0 dragged to the middle, then past both ends
+        int mid = (m.xl + m.xr) / 2;
+        drag(w, BPoint(m.xl, m.yb + 4), BPoint(mid, m.yb + 4));
+        seen.push_back(frameNow());
+        int pc = m.xl + (m.xr - m.xl) * animTime.currentFrame / 150;
+        drag(w, BPoint(pc, m.yb + 4), BPoint(m.xr + 3, m.yb + 4));
+        seen.push_back(frameNow());
+        drag(w, BPoint(m.xr, m.yb + 4), BPoint(m.xl - 3, m.yb + 4));
+        seen.push_back(frameNow());
+        // a press beside the marker moves nothing, and gives the line the keys
+        drag(w, BPoint(mid, m.yb + 4), BPoint(mid + 30, m.yb + 4));
+        seen.push_back(frameNow());
+        for (uint32 key : {0x35u /* End */, 0x61u /* left */, 0x61u, 0x20u /* Home */, 0x61u, 0x63u /* right */}) {
+          test_kit::TypeKey(w, key);
+          seen.push_back(frameNow());
+        }
+        shown(w);
+        savePicture(w, "animation_control_time.png");
+
+        // "Loop" before and "Linear" after: the preview's left and right thirds
+        test_kit::Capture before = shown(w);
+        int px = 206 + 100 + 15, py = m.g + 5;
+        for (auto choice : {std::make_pair(216, 1), std::make_pair(206 + 100 + 15 + 39 + 5, 3)}) {
+          clickAt(w, m.listButton(choice.first));
+          clickAt(w, m.listRow(choice.first, choice.second));
+        }
+        test_kit::Capture after = shown(w);
+        const uint32 dot = 0xFFFF7F;
+        // Loop repeats the curve's even points on the left: (2, 1) at (2, 25)
+        EXPECT_EQ(at(before, px + 2, py + 25), 0u);
+        EXPECT_EQ(at(after, px + 2, py + 25), dot);
+        // Linear goes on along the last slope on the right: (26 + 6, 14 - 3)
+        EXPECT_EQ(at(before, px + 32, py + 11), 0u);
+        EXPECT_EQ(at(after, px + 32, py + 11), dot);
+        // the middle third, the curve itself, stays
+        EXPECT_EQ(changedIn(before, after, px + 14, py, px + 25, py + 38), 0);
+        // the tools show their icons: the close tool's red cross
+        BPoint close = closeTool();
+        EXPECT_GT(countIn(after, close.x - 8, close.y - 8, close.x + 7, close.y + 7, 0xFF0000), 20);
+        savePicture(w, "animation_control_outside.png");
+        clickAt(w, closeTool());
+      });
+
+  int half = ((m.xl + m.xr) / 2 - m.xl) * 150 / (m.xr - m.xl);
+  EXPECT_EQ(seen, (std::vector<int>{0, half, 150, 0, 0, 150, 149, 148, 0, 0, 1}));
   edit3dFreeScene(&edit3d);
   edit3dHooks = edit3dHooksDef{};
 }

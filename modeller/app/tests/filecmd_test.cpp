@@ -1,0 +1,287 @@
+// The File commands: incremental names (and existing files skipped), the
+// recent-document list and its settings lines, the File menu's recent
+// items, New, and the save / load round trip with its failures (a folder
+// that cannot be written, a truncated document, a recent entry).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "../../tool-panels/tests/logcapture.h"
+#include "doc3de.h"
+#include "modcmd.h"
+#include "obj3dtool.h"
+#include "peer.h"
+#include "scenetest.h"
+
+TEST(IncrementalName, FollowsTheCountOfTheLastTwoCharacters) {
+  const struct {
+    const char *name, *next;
+  } cases[] = {
+      {"scene.3de", "scene00.3de"},
+      {"scene00.3de", "scene01.3de"},
+      {"scene07.3de", "scene08.3de"},
+      {"scene99.3de", "scene100.3de"},
+      {"scene100.3de", "scene101.3de"},
+      {"shot7.3de", "shot700.3de"},
+      {"take0.3de", "take00.3de"},
+      {"scene5x.3de", "scene06.3de"},
+      {"/a.b/scene", "/a.b/scene00.3de"},
+      {"a-5.3de", "a-500.3de"},
+      {"0.3de", "00.3de"},
+  };
+  for (const auto &c : cases) {
+    char out[64];
+    ASSERT_TRUE(modeler3dIncrementalName(c.name, out, sizeof out)) << c.name;
+    EXPECT_STREQ(out, c.next) << c.name;
+  }
+  char tiny[8];
+  EXPECT_FALSE(modeler3dIncrementalName("scene.3de", tiny, sizeof tiny));
+}
+
+TEST(SaveAsName, AddsTheExtensionOnlyToANameWithoutOne) {
+  const struct {
+    const char *chosen, *name;
+  } cases[] = {{"/d/model", "/d/model.3de"}, {"/d/model.old", "/d/model.old"}, {"/a.b/model", "/a.b/model.3de"}};
+  for (const auto &c : cases) {
+    char out[64];
+    ASSERT_TRUE(modeler3dSaveAsName(c.chosen, out, sizeof out)) << c.chosen;
+    EXPECT_STREQ(out, c.name);
+  }
+  char tiny[8];
+  EXPECT_FALSE(modeler3dSaveAsName("/d/model", tiny, sizeof tiny));
+}
+
+// A scene test with the log and the settings of its own, and the warnings
+// recorded.
+class FileCommandTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    edit3d.splineRes = 8;
+    log_ = new LogCapture;
+    warnings().clear();
+    edit3dHooks.displayWarningMsg = [](const char *, const char *text, const char *, const char *,
+                                       const char *) {
+      warnings().push_back(text);
+      return 1;
+    };
+  }
+  void TearDown() override {
+    for (char **text : {&edit3d.rcFile, &edit3d.fileName}) {
+      if (*text) gFree(*text);
+      *text = nullptr;
+    }
+    delete log_;
+    SceneTest::TearDown();
+  }
+  static std::vector<std::string> &warnings() {
+    static std::vector<std::string> w;
+    return w;
+  }
+  std::string file(const char *name) { return log_->dir().file(name); }
+  std::vector<std::string> recent() {
+    std::vector<std::string> out;
+    for (int n = 1; n <= RECENT_FILES; n++) {
+      const char *p = modeler3dLastLoadedFile(n);
+      out.push_back(p ? p : "");
+    }
+    return out;
+  }
+  LogCapture *log_;
+};
+
+TEST_F(FileCommandTest, RecentPushesShiftTheListKeepDuplicatesAndRewriteTheSettingsFile) {
+  ASSERT_TRUE(testsupport::writeFile(file("modeler.rc"), "splineRes s= 8\n"));
+  edit3d.rcFile = gStrdup(file("modeler.rc").c_str());
+  for (const char *p : {"/d/a.3de", "/d/b.3de", "/d/a.3de"}) EXPECT_TRUE(modeler3dPushLastLoadedFile(p));
+  EXPECT_EQ(recent(), (std::vector<std::string>{"/d/a.3de", "/d/b.3de", "/d/a.3de", ""}));
+  for (const char *p : {"/d/c.3de", "/d/e.3de"}) modeler3dPushLastLoadedFile(p);
+  EXPECT_EQ(recent(), (std::vector<std::string>{"/d/e.3de", "/d/c.3de", "/d/a.3de", "/d/b.3de"}));
+  // The file keeps its line and holds the four entries.
+  std::string rc = testsupport::readFile(file("modeler.rc"));
+  EXPECT_EQ(rc.find("splineRes s= 8\n"), 0u);
+  for (const char *line : {"lastLoadedFile1 s= /d/e.3de\n", "lastLoadedFile4 s= /d/b.3de\n"})
+    EXPECT_NE(rc.find(line), std::string::npos) << rc;
+  // A line break would start a settings line of its own: refused.
+  EXPECT_FALSE(modeler3dPushLastLoadedFile("/d/x\npovCommand s= rm"));
+  EXPECT_EQ(recent()[0], "/d/e.3de");
+  EXPECT_EQ(testsupport::readFile(file("modeler.rc")).find("povCommand"), std::string::npos);
+  // A settings file that cannot be rewritten is reported.
+  gFree(edit3d.rcFile);
+  edit3d.rcFile = gStrdup(file("missing/modeler.rc").c_str());
+  warnings().clear();
+  EXPECT_FALSE(modeler3dPushLastLoadedFile("/d/f.3de"));
+  EXPECT_EQ(warnings().size(), 1u);
+}
+
+// The shipped settings file: two pushes change exactly the first two
+// recent entries, every other line kept in place (judged by a reader of
+// the file of its own).
+TEST_F(FileCommandTest, PushesRewriteOnlyTheRecentLinesOfTheShippedSettings) {
+  REQUIRE_TOOL("python3", "python3");
+  const std::string here = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/'));
+  const std::string shipped = here + "/../install/rc/modeler.rc", copy = file("modeler.rc");
+  ASSERT_TRUE(testsupport::writeFile(copy, testsupport::readFile(shipped)));
+  resourceTableDef *saved = edit3dResource;
+  edit3dResource = loadResourceTableFile(copy.c_str(), 64);
+  edit3d.rcFile = gStrdup(copy.c_str());
+  EXPECT_TRUE(modeler3dPushLastLoadedFile("/d/a.3de"));
+  EXPECT_TRUE(modeler3dPushLastLoadedFile("/d/b.3de"));
+  EXPECT_EQ(recent(), (std::vector<std::string>{"/d/b.3de", "/d/a.3de", "", ""}));
+  freeResourceTable(edit3dResource);
+  edit3dResource = saved;
+  std::string changes = testsupport::runOutput("python3 " + testsupport::shellQuote(here + "/rcchanges.py") + " " +
+                                               testsupport::shellQuote(shipped) + " " +
+                                               testsupport::shellQuote(copy));
+  EXPECT_EQ(changes, "changed lastLoadedFile1\nchanged lastLoadedFile2\n");
+}
+
+TEST_F(FileCommandTest, TheFileMenuShowsASeparatorAndOneItemPerRecentDocument) {
+  static menuDef menu;
+  menu.nbItems = 12;
+  modeler3dOpenFileCallback(&menu);
+  EXPECT_EQ(menu.nbItems, 12);
+  modeler3dPushLastLoadedFile("/d/a.3de");
+  modeler3dOpenFileCallback(&menu);
+  ASSERT_EQ(menu.nbItems, 14);
+  EXPECT_EQ(menu.items[12].text, nullptr);
+  EXPECT_STREQ(menu.items[13].text, "/d/a.3de");
+  EXPECT_EQ(menu.items[13].callback, modeler3dLoadFile1Callback);
+  for (const char *p : {"/d/b", "/d/c", "/d/d", "/d/e"}) modeler3dPushLastLoadedFile(p);
+  modeler3dOpenFileCallback(&menu);
+  EXPECT_EQ(menu.nbItems, 17);
+  EXPECT_STREQ(menu.items[16].text, "/d/b");
+}
+
+TEST_F(FileCommandTest, SaveNewAndLoadBringTheMovedBoxBack) {
+  addCubeCallback(nullptr);
+  modeler3dTranslate(5, 0, 0);
+  std::string path = file("scene.3de");
+  ASSERT_TRUE(modeler3dSaveDocument(path.c_str()));
+  EXPECT_EQ(new3dCallback(nullptr), 1);
+  EXPECT_TRUE(sceneObjects().empty());
+  EXPECT_EQ(edit3d.undoCount, 0);
+  EXPECT_EQ(edit3d.fileName, nullptr);
+  ASSERT_EQ(nbElem(edit3d.cameras), 1);
+  modelerCameraDef *camera = (modelerCameraDef *)edit3d.cameras->element;
+  EXPECT_STREQ(camera->name, "Camera00");
+  EXPECT_EQ(camera->cameraDef.position.local.z, 150);
+  EXPECT_EQ(camera->fov, 80);
+  ASSERT_EQ(nbElem(edit3d.lights), 1);
+  EXPECT_STREQ(((modelerLightDef *)edit3d.lights->element)->name, "Light00");
+  EXPECT_EQ(edit3d.materials->element, &defaultSmoothMat);
+  ASSERT_TRUE(modeler3dLoadDocument(path.c_str()));
+  ASSERT_EQ(objectNames(), std::vector<std::string>{"Box 000"});
+  EXPECT_NEAR(sceneObjects()[0]->center.local.x, 5, 1e-4);
+  EXPECT_STREQ(edit3d.fileName, path.c_str());
+  EXPECT_EQ(log_->lines(),
+            (std::vector<std::string>{"object: add cube", "menu translate : (5, 0, 0)", "new"}));
+}
+
+TEST_F(FileCommandTest, AFailedSaveWarnsAndKeepsNameAndFiles) {
+  addCubeCallback(nullptr);
+  std::string good = file("good.3de");
+  ASSERT_TRUE(modeler3dSaveDocument(good.c_str()));
+  std::string before = testsupport::readFile(good);
+  // Save to a document whose folder went away: a warning, no file, no
+  // recent entry, the name kept.
+  std::string gone = file("gone/x.3de");
+  edit3d.fileName = gStrdup(gone.c_str());
+  modeler3dTranslate(1, 0, 0);
+  log_->lines();
+  EXPECT_EQ(save3dCallback(nullptr), 1);
+  EXPECT_EQ(warnings().size(), 1u);
+  struct stat info;
+  EXPECT_NE(stat(gone.c_str(), &info), 0);
+  EXPECT_STREQ(edit3d.fileName, gone.c_str());
+  EXPECT_EQ(recent()[0], "");
+  EXPECT_EQ(log_->lines(), std::vector<std::string>{"save to file : " + gone});
+  // A document that cannot be replaced keeps its old bytes.
+  ASSERT_EQ(mkdir(file("dir.3de").c_str(), 0755), 0);
+  EXPECT_FALSE(modeler3dSaveDocument(file("dir.3de").c_str()));
+  EXPECT_EQ(testsupport::readFile(good), before);
+}
+
+TEST_F(FileCommandTest, ATruncatedDocumentIsRefusedAndTheSceneKept) {
+  addCubeCallback(nullptr);
+  std::string path = file("whole.3de");
+  ASSERT_TRUE(modeler3dSaveDocument(path.c_str()));
+  std::string bytes = testsupport::readFile(path);
+  std::string cut = file("cut.3de");
+  ASSERT_TRUE(testsupport::writeFile(cut, bytes.substr(0, bytes.size() / 2)));
+  addSphereCallback(nullptr);
+  edit3d.fileName = gStrdup(path.c_str());
+  int undoBefore = edit3d.undoCount;
+  EXPECT_FALSE(modeler3dLoadDocument(cut.c_str()));
+  EXPECT_EQ(objectNames(), (std::vector<std::string>{"Sphere 001", "Box 000"}));
+  EXPECT_STREQ(edit3d.fileName, path.c_str());
+  EXPECT_EQ(edit3d.undoCount, undoBefore);
+  EXPECT_EQ(warnings().size(), 1u);
+}
+
+TEST_F(FileCommandTest, IncrementalSaveSkipsExistingDocumentsAndPushesTheNewName) {
+  addCubeCallback(nullptr);
+  edit3d.fileName = gStrdup(file("shot7.3de").c_str());
+  ASSERT_TRUE(testsupport::writeFile(file("shot700.3de"), "kept"));
+  log_->lines();
+  EXPECT_EQ(saveIncremental3dCallback(nullptr), 1);
+  EXPECT_EQ(testsupport::readFile(file("shot700.3de")), "kept");
+  EXPECT_STREQ(edit3d.fileName, file("shot701.3de").c_str());
+  EXPECT_EQ(recent()[0], file("shot701.3de"));
+  EXPECT_EQ(log_->lines(), std::vector<std::string>{"save incremental to file : " + file("shot701.3de")});
+  // The document written reads back.
+  EXPECT_TRUE(modeler3dLoadDocument(file("shot701.3de").c_str()));
+}
+
+TEST_F(FileCommandTest, ARecentDocumentLoadsWithTwoLogLinesAndKeepsTheListOrder) {
+  addCubeCallback(nullptr);
+  std::string a = file("a.3de");
+  ASSERT_TRUE(modeler3dSaveDocument(a.c_str()));
+  modeler3dPushLastLoadedFile(a.c_str());
+  modeler3dPushLastLoadedFile("/nowhere/b.3de");
+  new3dCallback(nullptr);
+  log_->lines();
+  EXPECT_EQ(modeler3dLoadFile2Callback(nullptr), 1);
+  EXPECT_EQ(objectNames(), std::vector<std::string>{"Box 000"});
+  EXPECT_EQ(log_->lines(), std::vector<std::string>(2, "load file : " + a));
+  EXPECT_EQ(recent()[0], "/nowhere/b.3de");
+  // A missing document: a warning, the scene stays.
+  EXPECT_EQ(modeler3dLoadFile1Callback(nullptr), 1);
+  EXPECT_EQ(objectNames(), std::vector<std::string>{"Box 000"});
+  EXPECT_EQ(warnings().size(), 1u);
+  // An absent entry does nothing.
+  EXPECT_EQ(modeler3dLoadFile4Callback(nullptr), 1);
+  EXPECT_TRUE(log_->lines().size() == 2u);
+}
+
+TEST_F(FileCommandTest, AddingObjectsZeroAndTwoTakesTheFirstAndTheThird) {
+  edit3dDef other;
+  memset(&other, 0, sizeof other);
+  addCubeCallback(nullptr);
+  addSphereCallback(nullptr);
+  addConeCallback(nullptr);
+  std::string path = file("three.3de");
+  ASSERT_TRUE(modeler3dSaveDocument(path.c_str()));
+  new3dCallback(nullptr);
+  ASSERT_TRUE(load3dEdit(&other, path.c_str()));
+  std::vector<std::string> order = objectNames(&other);
+  listDef *chosen = nullptr;
+  addElemAtEnd(&chosen, (void *)(intptr_t)0);
+  addElemAtEnd(&chosen, (void *)(intptr_t)2);
+  modeler3dAddObjects(&other, chosen);
+  freeList(&chosen);
+  std::vector<std::string> names = objectNames();
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {order[0], order[2]};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(objectNames(&other), std::vector<std::string>{order[1]});
+  edit3dFreeScene(&other);
+  undo3dEmptyRing(&other);
+  // The added objects' materials are the scene's.
+  for (editObj3dDef *obj : sceneObjects())
+    for (int f = 0; f < obj->mesh.nbFaces; f++) {
+      rawMaterialDef *m = obj->mesh.faces[f].material;
+      EXPECT_TRUE(m == nullptr || elemInList(&edit3d.materials, m)) << obj->csg3d.name;
+    }
+  EXPECT_EQ(quit3dCallback(nullptr), 0);
+}

@@ -1,0 +1,144 @@
+// The real mainApp on the port layer, headless, from a fresh installation
+// folder in developer mode: the main window "Trelliant" with its eleven
+// menus, four views, "Camera00" and "Light00"; the bone tab without a
+// selection warns and stays with the objects; Objects > Base Objects > Box
+// adds "Box 000", after which the bone tab gives it a skeleton; Tab walks
+// the views, "1 view" keeps one, "4 Std. views" brings four back; Help >
+// About ... opens and closes; File > Quit ends the program; "modeler.log"
+// holds the run from its start line to its end line and the allocator's
+// report lists no block. A picture per stage is left beside the test
+// program.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstddef>
+#include <future>
+#include <string>
+
+#include "edit3d.h"
+#include "livetest.h"
+#include "programtest.h"
+#include "modstart.h"
+#include "win3d.h"
+#include "zkmem.h"
+
+namespace {
+
+using livetest::savePicture;
+using programtest::chooseMenu;
+using programtest::clickTab;
+using programtest::pt;
+
+std::vector<std::string> names(listDef *list, size_t nameOffset) {
+  std::vector<std::string> out;
+  for (listDef *n = list; n; n = n->next) out.push_back(*(char **)((char *)n->element + nameOffset));
+  return out;
+}
+
+}  // namespace
+
+TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
+  programtest::ProgramRun run(programtest::shippedSettings());
+  BWindow *w = run.window;
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  savePicture(w, "mainapp_1_start.png");
+
+  // The window as start-up leaves it.
+  EXPECT_EQ(menuBarNbMenus(&win3d.menuBar), 11);
+  EXPECT_EQ(win3d.nbViews, 4);
+  for (grUserDef &view : win3d.views) EXPECT_TRUE(elemInList(&win3d.window.objects, &view));
+  EXPECT_EQ(names(edit3d.cameras, offsetof(modelerCameraDef, name)), std::vector<std::string>{"Camera00"});
+  EXPECT_EQ(names(edit3d.lights, offsetof(modelerLightDef, name)), std::vector<std::string>{"Light00"});
+  EXPECT_EQ(win3d.helpMenu.nbItems, 4);  // developer mode
+  EXPECT_STREQ(edit3d.rcFile, run.install.file("rc/modeler.rc").c_str());
+  EXPECT_EQ(win3d.toolBox.nbTools, 8);
+  EXPECT_EQ(win3d.toolBox.selected, 3);
+  test_kit::Capture shot = livetest::shown(w);
+  EXPECT_EQ(shot.width, 782);
+  EXPECT_EQ(shot.height, 562);
+
+  // The bone tools need a selection: a warning, and the object tools stay.
+  clickTab(w, 5);
+  BWindow *warning = livetest::dialog("Bone Animation");
+  ASSERT_NE(warning, nullptr);
+  savePicture(warning, "mainapp_2_bones_refused.png");
+  livetest::clickAt(warning, pt(155, lineHeight + 30));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(edit3d.action, 0);
+  EXPECT_EQ(win3d.toolBox.selected, 3);
+
+  // Objects > Base Objects > Box.
+  chooseMenu(w, &win3d.objectsMenu, 0, &win3d.baseObjectsMenu, 0);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  std::vector<std::string> objects;
+  for (listDef *n = edit3d.objects; n; n = n->next) objects.push_back(((editObj3dDef *)n->element)->csg3d.name);
+  EXPECT_EQ(objects, std::vector<std::string>{"Box 000"});
+  savePicture(w, "mainapp_3_box.png");
+  test_kit::Capture withBox = livetest::shown(w);
+  const grUserDef &front = win3d.views[0];
+  EXPECT_GT(livetest::changedIn(shot, withBox, front.x + 1, front.y + 1, front.x + front.width - 20,
+                                front.y + front.height - 20),
+            0)
+      << "the front view does not show the box";
+
+  // With the box selected the bone tab gives it a skeleton.
+  clickTab(w, 5);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(edit3d.action, 512);
+  EXPECT_EQ(edit3d.selectKind, selKindBone);
+  ASSERT_NE(edit3d.animObj, nullptr);
+  EXPECT_NE(edit3d.animObj->bones, nullptr);
+  clickTab(w, 3);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(edit3d.action, 0);
+  EXPECT_EQ(edit3d.selectKind, selKindObject);
+
+  // Tab walks the views shown, from view 1 when the focus is elsewhere (on
+  // the toolbox just pressed); with one view it stays on it.
+  EXPECT_NE(win3d.window.focus, &win3d.views[0]);
+  test_kit::TypeText(w, "\t");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(win3d.window.focus, &win3d.views[0]);
+  test_kit::TypeText(w, "\t");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(win3d.window.focus, &win3d.views[1]);
+  chooseMenu(w, &win3d.viewsMenu, 0);  // 1 view
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(win3d.nbViews, 1);
+  EXPECT_FALSE(elemInList(&win3d.window.objects, &win3d.views[1]));
+  test_kit::TypeText(w, "\t");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(win3d.window.focus, &win3d.views[0]);
+  savePicture(w, "mainapp_4_one_view.png");
+  chooseMenu(w, &win3d.viewsMenu, 6);  // 4 Std. views
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(win3d.nbViews, 4);
+  savePicture(w, "mainapp_5_std_views.png");
+
+  // Help > About ... opens its window; Close ends it.
+  chooseMenu(w, &win3d.helpMenu, 3);
+  BWindow *about = livetest::dialog("Trelliant About");
+  ASSERT_NE(about, nullptr);
+  savePicture(about, "mainapp_6_about.png");
+  livetest::clickAt(about, pt(215, 135));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(test_kit::FindWindow("Trelliant About"), nullptr);
+
+  // File > Quit.
+  chooseMenu(w, &win3d.fileMenu, 11);
+  ASSERT_EQ(run.program.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(run.program.get(), 0);
+
+  std::string log = testsupport::readFile(run.install.file("modeler.log"));
+  EXPECT_EQ(log.rfind("###Trelliant version: ", 0), 0u) << log;
+  EXPECT_NE(log.find("object: add cube"), std::string::npos) << log;
+  EXPECT_NE(log.find("###Trelliant end at: "), std::string::npos) << log;
+
+  gMemClose();
+  std::string report = testsupport::readFile(run.work.file("mem.dbg"));
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+}

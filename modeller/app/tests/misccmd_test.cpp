@@ -1,0 +1,44 @@
+// The calculator's reading of expressions; the ray-trace job's meshes and
+// lights for one run.
+#include <gtest/gtest.h>
+
+#include "modcmd.h"
+#include "obj3dtool.h"
+#include "scenetest.h"
+
+TEST(Calculator, ReadsExpressionsAndRefusesBadOnes) {
+  const struct {
+    const char *expression;
+    int ok;
+    double value;
+  } cases[] = {{"2*3", 1, 6}, {"(1+2)^2", 1, 9}, {"2*", 0, 0}, {"", 0, 0}, {"sqrt(16)/4", 1, 1}};
+  for (const auto &c : cases) {
+    double value = -1;
+    EXPECT_EQ(modeler3dCalculate(c.expression, &value), c.ok) << c.expression;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(value, c.value) << c.expression;
+    }
+  }
+}
+
+TEST_F(SceneTest, TheRayTraceJobTakesTheVisibleObjectsAndEveryLightForOneRun) {
+  edit3d.splineRes = 8;
+  for (int i = 0; i < 3; i++) addCubeCallback(nullptr);
+  addElem(&edit3d.lights, newModelerLight());
+  std::vector<editObj3dDef *> objs = sceneObjects();
+  objs[1]->visible = 0;
+  rayTraceDef *job = newRayTrace();
+  modeler3dRayJobFill(job);
+  ASSERT_EQ(job->nbObjects, 2);
+  EXPECT_EQ(job->objects[0], &objs[0]->mesh);
+  EXPECT_EQ(job->objects[1], &objs[2]->mesh);
+  EXPECT_EQ(job->nbLights, 1);
+  modeler3dRayJobEmpty(job);
+  EXPECT_EQ(job->objects, nullptr);
+  EXPECT_EQ(job->nbLights, 0);
+  for (editObj3dDef *o : objs) o->visible = 0;
+  modeler3dRayJobFill(job);
+  EXPECT_EQ(job->nbObjects, 0);
+  modeler3dRayJobEmpty(job);
+  freeRayTrace(job);
+}

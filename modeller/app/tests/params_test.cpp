@@ -1,0 +1,585 @@
+// The parameter panels: which panels the tool and the selection stack, the
+// layout of their fields to the container's width, and the values, steps
+// and states the refresh writes into them. The families' panels are small
+// panels made here (one per table row, fields by slot); the document and
+// material panels are the module's own.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../tool-panels/tests/logcapture.h"
+#include "3dedfacs.h"
+#include "action3d.h"
+#include "grbutton.h"
+#include "grcombo.h"
+#include "grinput.h"
+#include "grradio.h"
+#include "grstatic.h"
+#include "params3d.h"
+#include "scenetest.h"
+#include "texelem.h"
+
+namespace {
+
+// The panels of this module are freed once, when the program ends, as at
+// shutdown (a freed panel is not built again).
+class FreeParamsAtEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { freeParams(); }
+};
+::testing::Environment *const freeAtEnd = ::testing::AddGlobalTestEnvironment(new FreeParamsAtEnd);
+
+// The fields of the test panels by slot: f float, i integer, t text,
+// p prompt, r check box, c choice, b button. Rows not listed have none.
+const std::map<paramsPanelId, const char *> fieldKinds = {
+    {pnObjSel, "fffttt"},     {pnPivot, "fff"},        {pnMesh, "ttt"},      {pnSdsMesh, "ttt"},
+    {pnCube, "fffiii"},       {pn2Curves, "ii"},       {pn1Curve, "i"},      {pnSds, "i"},
+    {pnFace, "tpttt"},        {pnVertex, "tptpfffb"},  {pnEdge, "tptpffft"}, {pnWeightVertex, "f"},
+    {pnWeightEdge, "f"},      {pnLight, "tffffb"},     {pnLightFade, "rff"}, {pnLightDir, "fffffc"},
+    {pnLightPointTo, "ctfffc"}, {pnCamera, "tfffffffc"}, {pnCameraAim, "ctfffc"},
+    {pnShape, "ttt"},         {pnShapeSel, "fftt"},    {pnPolyShape, "if"},  {pnMiror, "f"},
+    {pnExtrudeFace, "f"},     {pnRotateFace, "iii"},
+};
+
+// Panels made for a test and registered in the table for its length; the
+// table, the hooks and the container are put back at its end.
+class ScopedPanels {
+ public:
+  ScopedPanels() {
+    memcpy(savedRows_, paramsPanels, sizeof savedRows_);
+    savedHooks_ = paramsHooks;
+    savedParams_ = params;
+    container_.type = grContainer;
+    container_.width = 200;
+    container_.height = 400;
+    params = &container_;
+    for (int id = 0; id < pnCount; id++)
+      if (!paramsPanels[id].panel) paramsRegisterPanel((paramsPanelId)id, make((paramsPanelId)id), nullptr, nullptr);
+  }
+  ~ScopedPanels() {
+    containerRemoveAll(&container_);
+    for (paramsPanelDef *p : made_) {
+      gFree(p->children);
+      dropDownButtonRemoveAll(&p->drop);
+    }
+    for (grObjDef *f : combos_)
+      if (((comboDef *)f)->items) gFree((void *)((comboDef *)f)->items);
+    memcpy(paramsPanels, savedRows_, sizeof savedRows_);
+    paramsHooks = savedHooks_;
+    params = savedParams_;
+  }
+  // A panel titled as the table says with the fields of fieldKinds.
+  paramsPanelDef *make(paramsPanelId id) {
+    panels_.emplace_back();
+    paramsPanelDef *p = &panels_.back();
+    auto kinds = fieldKinds.find(id);
+    std::string k = kinds == fieldKinds.end() ? "" : kinds->second;
+    int rows = k.empty() ? 1 : (int)k.size();
+    p->children = (grObjDef **)gMalloc((rows + 1) * (int)sizeof(grObjDef *));
+    for (int i = 0; i <= rows; i++) p->children[i] = nullptr;
+    for (size_t i = 0; i < k.size(); i++) p->children[i] = p->fields[i] = field(k[i]);
+    p->drop.type = grDropDownButton;
+    p->drop.width = 77;  // untouched unless laid out
+    p->drop.titleHeight = 15;
+    p->grid.type = grGridContainer;
+    p->grid.nbColumns = 1;
+    p->grid.nbRows = rows;
+    p->grid.hGap = p->grid.vGap = 3;
+    p->grid.cells = p->children;
+    dropDownButtonAdd(&p->drop, &p->grid);
+    p->built = 1;
+    made_.push_back(p);
+    return p;
+  }
+  containerDef container_{};
+
+ private:
+  grObjDef *field(char kind) {
+    grObjDef *f = nullptr;
+    switch (kind) {
+      case 'f': f = &ffvals_.emplace_back(); f->type = grFfvalInput; ((ffvalInputDef *)f)->step = 0.5f; break;
+      case 'i': f = &ints_.emplace_back(); f->type = grIntInput; break;
+      case 't': f = &texts_.emplace_back(); f->type = grInput; ((inputDef *)f)->editable = 1; break;
+      case 'p': f = &prompts_.emplace_back(); f->type = grPrompt; break;
+      case 'r': f = &radios_.emplace_back(); f->type = grRadio; break;
+      case 'c': f = &combosStore_.emplace_back(); f->type = grCombo; combos_.push_back(f); break;
+      case 'b': f = &buttons_.emplace_back(); f->type = grButton; f->width = 40; f->height = 16; break;
+    }
+    f->width = f->width ? f->width : 60;
+    f->height = 16;
+    return f;
+  }
+  paramsPanelRowDef savedRows_[pnCount];
+  paramsHooksDef savedHooks_;
+  containerDef *savedParams_;
+  std::deque<paramsPanelDef> panels_;
+  std::vector<paramsPanelDef *> made_;
+  std::vector<grObjDef *> combos_;
+  std::deque<ffvalInputDef> ffvals_;
+  std::deque<intInputDef> ints_;
+  std::deque<inputDef> texts_;
+  std::deque<promptDef> prompts_;
+  std::deque<radioDef> radios_;
+  std::deque<comboDef> combosStore_;
+  std::deque<buttonDef> buttons_;
+};
+
+class ParamsTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    edit3d.splineRes = 8;
+    edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 1;
+    panels_ = new ScopedPanels;
+  }
+  void TearDown() override {
+    for (buttonDef *b : {button(pnVertex, pfSelColor), button(pnLight, pfLightColor)})
+      if (b && b->image) freeRaster(b->image);
+    delete panels_;
+    SceneTest::TearDown();
+  }
+  std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    for (listDef *l = params->objects; l; l = l->next)
+      out.push_back(((dropDownButtonDef *)l->element)->title ? ((dropDownButtonDef *)l->element)->title : "");
+    return out;
+  }
+  grObjDef *f(paramsPanelId id, int slot) { return paramsPanels[id].panel->fields[slot]; }
+  ffvalInputDef *ffval(paramsPanelId id, int slot) { return (ffvalInputDef *)f(id, slot); }
+  intInputDef *intField(paramsPanelId id, int slot) { return (intInputDef *)f(id, slot); }
+  inputDef *text(paramsPanelId id, int slot) { return (inputDef *)f(id, slot); }
+  buttonDef *button(paramsPanelId id, int slot) { return (buttonDef *)f(id, slot); }
+  comboDef *combo(paramsPanelId id, int slot) { return (comboDef *)f(id, slot); }
+  editObj3dDef *box(const char *name, int kind = CSG_BOX) {
+    editObj3dDef *o = addObject(unitCube(), name, kind);
+    initSegObj3d(&o->mesh, nullptr);
+    return o;
+  }
+  ScopedPanels *panels_ = nullptr;
+};
+
+struct StackCase {
+  const char *what;
+  int action;
+  std::function<void()> setup;
+  std::vector<std::string> titles;
+};
+
+TEST_F(ParamsTest, TheToolAndTheSelectionChooseThePanelsInOrder) {
+  auto lightOf = [](int spot, bool follows) {
+    modelerLightDef *light = newModelerLight();
+    light->lightDef.spot = spot;
+    addElem(&edit3d.lights, light);
+    if (follows) light->pointedObj = (editObj3dDef *)edit3d.objects->element;
+    edit3dEmptySelection(&edit3d);
+    edit3d.selectKind = selKindLight;
+    selected3dDef *entry = newSelected3d(nullptr);
+    entry->light = light;
+    addElem(&edit3d.selection, entry);
+  };
+  auto vertices = [](editObj3dDef *obj, int n) {
+    edit3dEmptySelection(&edit3d);
+    edit3d.selectKind = selKindVertex;
+    for (int i = 0; i < n; i++) {
+      selected3dDef *entry = newSelected3d(obj);
+      entry->index = i;
+      addElem(&edit3d.selection, entry);
+    }
+  };
+  const std::vector<std::string> objectTail = {"Material", "3de File"};
+  const StackCase cases[] = {
+      {"two objects with the move tool", actionObjMove, [&] { box("a"); editObj3dDef *b = box("b");
+         addElem(&edit3d.selection, newSelected3d((editObj3dDef *)edit3d.objects->next->element)); (void)b; },
+       {"Sel. Objects", "Mesh", "Move", "3de File"}},
+      {"one box with the scale tool", actionObjScale, [&] { box("a"); },
+       {"Sel. Objects", "Pivot", "Mesh", "Box", "Material", "Resize", "Unif. Scale", "3de File"}},
+      {"a lathe", actionObjSelect, [&] { box("a", CSG_CLOSED_LATHE); },
+       {"Sel. Objects", "Pivot", "Mesh", "Lathe", "Material", "3de File"}},
+      {"then an extrusion, in the same shared panel", actionObjSelect, [&] { box("a", CSG_EXTRUDE); },
+       {"Sel. Objects", "Pivot", "Mesh", "Extrude", "Material", "3de File"}},
+      {"a merged object", actionObjSelect, [&] { box("a", CSG_MERGE); },
+       {"Sel. Objects", "Pivot", "Mesh", "Material", "3de File"}},
+      {"an edited mesh", actionObjSelect, [&] { box("a", CSG_MESH); },
+       {"Sel. Objects", "Pivot", "Mesh", "Material", "3de File"}},
+      {"a subdivision surface", actionObjSelect, [&] { box("a", CSG_SDS); },
+       {"Sel. Objects", "Pivot", "Mesh", "SdS", "SdsMesh", "Material", "3de File"}},
+      {"no object selected", actionObjSelect, [&] { box("a"); edit3dEmptySelection(&edit3d); }, {}},
+      {"one vertex of a subdivision surface", actionVertexSelect, [&] { vertices(box("a", CSG_SDS), 1); },
+       {"Mesh", "Sel. Vertices", "SdS Weight"}},
+      {"two vertices of it", actionVertexSelect, [&] { vertices(box("a", CSG_SDS), 2); },
+       {"Mesh", "Sel. Vertices"}},
+      {"faces with the extrude tool", actionFaceExtrude, [&] { box("a"); edit3d.selectKind = selKindFace; },
+       {"Mesh", "Sel. Faces", "Material", "Face Extrude"}},
+      {"a spot light aiming at a point", actionLightSelect, [&] { box("a"); lightOf(1, false); },
+       {"Light", "Light Fadeout", "Spot Light"}},
+      {"a spot light following an object", actionLightSelect, [&] { box("a"); lightOf(1, true); },
+       {"Light", "Light Fadeout", "Spot Light", "Light Aim"}},
+      {"a point light", actionLightSelect, [&] { box("a"); lightOf(0, true); }, {"Light", "Light Fadeout"}},
+      {"the mirror tool, whatever is selected", actionMirorSelect, [&] { box("a"); }, {"Miror"}},
+      {"a deformer before the selection's panels", actionDeformTwist, [&] { box("a"); },
+       {"Twist", "Sel. Objects", "Pivot", "Mesh", "Box", "Material", "3de File"}},
+      {"the projector tool without a projector", actionTextureProj, [&] { box("a"); }, {}},
+  };
+  for (const StackCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    freeEditState(&edit3d);
+    edit3d.drawDepth = 32;
+    edit3d.splineRes = 8;
+    addElem(&edit3d.materials, &defaultMat);
+    addElem(&edit3d.materials, &defaultSmoothMat);
+    c.setup();
+    edit3d.action = c.action;
+    win3dSetParams();
+    EXPECT_EQ(titles(), c.titles);
+  }
+}
+
+TEST_F(ParamsTest, AnEmptySelectionEndsTheRebuildWithItsCount) {
+  box("a");
+  edit3dEmptySelection(&edit3d);
+  for (edit3dSelectKind kind : {selKindObject, selKindFace, selKindVertex, selKindEdge}) {
+    edit3d.selectKind = kind;
+    EXPECT_EQ(win3dSetParams(), 0);
+    EXPECT_TRUE(titles().empty());
+  }
+  edit3d.selectKind = selKindShape;
+  EXPECT_EQ(win3dSetParams(), 0);
+  EXPECT_EQ(titles(), std::vector<std::string>{"Shape"});
+}
+
+TEST_F(ParamsTest, MorphPlayStacksTheTargetPanelsWithoutLayingThemOut) {
+  static std::vector<std::string> calls;
+  static paramsPanelDef *weights[2];
+  calls.clear();
+  weights[0] = panels_->make(pnMove);
+  weights[1] = panels_->make(pnMove);
+  weights[0]->drop.title = "target a";
+  weights[1]->drop.title = "target b";
+  paramsHooks.morphTargetInit = [] { calls.push_back("init"); };
+  paramsHooks.morphTargetAddToParams = [] {
+    calls.push_back("add");
+    for (paramsPanelDef *p : weights) containerAdd(params, &p->drop);
+  };
+  paramsHooks.morphTargetUpdate = [] { calls.push_back("update"); };
+  edit3d.action = actionMorphPlay;
+  win3dSetParams();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"target a", "target b"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"init", "add", "init", "update"}));
+  EXPECT_EQ(weights[0]->drop.width, 77);  // no layout pass
+}
+
+TEST_F(ParamsTest, FieldsStretchToTheGridWidthBesideTheOtherColumn) {
+  box("a");
+  edit3d.action = actionObjSelect;
+  win3dSetParams();
+  paramsPanelDef *material = paramsPanels[pnMaterial].panel;
+  ASSERT_NE(material, nullptr);
+  int gridWidth = (params->width - 25) - 10;
+  EXPECT_EQ(material->drop.width, params->width - 25);
+  // the second column holds only 16-pixel swatches
+  for (int slot : {pfMatName, pfMatShininess, pfMatTransparency, pfMatReflexivity, pfMatSmooth, pfMatEdit}) {
+    EXPECT_EQ(material->fields[slot]->width, gridWidth - 16 - 3) << slot;
+    EXPECT_EQ(material->fields[slot]->height, 16);
+  }
+  EXPECT_EQ(material->fields[pfMatAmbient]->width, 16);
+  // a one-column grid: the inputs take the grid's whole width
+  paramsPanelDef *file = paramsPanels[pnFile].panel;
+  EXPECT_EQ(file->fields[pfFileDir]->width, gridWidth);
+  EXPECT_EQ(file->fields[pfFileRaster]->width, 80);
+  // and the drop-down is as high as its title and grid
+  EXPECT_EQ(material->drop.panelHeight, 15 + material->grid.y + material->grid.height);
+}
+
+TEST_F(ParamsTest, FloatFieldsStepByTheGridStepOfTheirAxis) {
+  edit3d.gridStepX = 0.1f;
+  edit3d.gridStepY = 0.2f;
+  edit3d.gridStepZ = 0.3f;
+  editObj3dDef *b = box("a");
+  b->csg3d.floatParams[0] = 10;
+  b->csg3d.floatParams[1] = 20;
+  b->csg3d.floatParams[2] = 30;
+  b->csg3d.intParams[2] = 4;
+  edit3d.action = actionObjSelect;
+  win3dSetParams();
+  const struct {
+    paramsPanelId panel;
+    int slot;
+    float value, step;
+  } cases[] = {
+      {pnCube, pfCubeX, 10, 0.1f}, {pnCube, pfCubeY, 20, 0.2f}, {pnCube, pfCubeZ, 30, 0.1f},
+      {pnPivot, pfPosX, 0.5f, 0.1f}, {pnPivot, pfPosZ, 0.5f, 0.3f}, {pnObjSel, pfObjSelY, 0.5f, 0.2f},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_FLOAT_EQ(ffval(c.panel, c.slot)->value, c.value);
+    EXPECT_FLOAT_EQ(ffval(c.panel, c.slot)->step, c.step);
+    EXPECT_EQ(ffval(c.panel, c.slot)->reformat, 1);
+  }
+  EXPECT_EQ(intField(pnCube, pfCubeDivZ)->value, 4);
+  EXPECT_STREQ(text(pnObjSel, pfObjSelSizeX)->text, "1");
+  EXPECT_STREQ(text(pnMesh, pfMeshFaces)->text, "6");
+  EXPECT_STREQ(text(pnMesh, pfMeshEdges)->text, "12");
+}
+
+TEST_F(ParamsTest, TheDocumentPanelShowsTheFolderAndTheFileOfTheDocument) {
+  box("a");
+  edit3d.action = actionObjSelect;
+  const struct {
+    const char *path, *folder, *file;
+  } cases[] = {{"/home/me/scenes/house.3de", "/home/me/scenes/", "house.3de"}, {nullptr, "", ""}};
+  for (const auto &c : cases) {
+    edit3d.fileName = c.path ? gStrdup(c.path) : nullptr;
+    win3dSetParams();
+    EXPECT_STREQ(((inputDef *)paramsPanels[pnFile].panel->fields[pfFileDir])->text, c.folder);
+    EXPECT_STREQ(((inputDef *)paramsPanels[pnFile].panel->fields[pfFileName])->text, c.file);
+    if (edit3d.fileName) gFree(edit3d.fileName);
+    edit3d.fileName = nullptr;
+  }
+}
+
+TEST_F(ParamsTest, EditingTheMaterialAssignsTheChosenSceneMaterialToTheSelection) {
+  static rawMaterialDef *chosen;
+  static rawMaterialDef *shown;
+  paramsHooks.rawMaterialWinOpen = [](rawMaterialDef *current) {
+    shown = current;
+    return chosen;
+  };
+  rawMaterialDef *red = rawMaterialDup(&defaultMat);
+  red->diffuseColor[0] = 255;
+  addElem(&edit3d.materials, red);
+  editObj3dDef *b = box("a");
+  chosen = red;
+  shown = nullptr;
+  edit3d.action = actionObjSelect;
+  LogCapture log;
+  calls().clear();
+
+  edit3dEmptySelection(&edit3d);  // nothing selected: nothing happens
+  EXPECT_EQ(paramsMaterialEditCallback(nullptr), 1);
+  EXPECT_EQ(shown, nullptr);
+
+  addElem(&edit3d.selection, newSelected3d(b));
+  EXPECT_EQ(paramsMaterialEditCallback(nullptr), 1);
+  EXPECT_EQ(shown, &defaultMat);  // the first face's material
+  for (int f = 0; f < b->mesh.nbFaces; f++) EXPECT_EQ(b->mesh.faces[f].material, red);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"tools: down face add material"});
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+}
+
+TEST_F(ParamsTest, ZeroCurveSubdivisionsBecomeTheSplineResolutionInTheObject) {
+  editObj3dDef *lathe = box("a", CSG_LATHE);
+  lathe->csg3d.intParams[1] = 5;
+  edit3d.action = actionObjSelect;
+  win3dSetParams();
+  EXPECT_EQ(lathe->csg3d.intParams[0], 8);
+  EXPECT_EQ(lathe->csg3d.intParams[1], 5);
+  EXPECT_EQ(intField(pn2Curves, pfCurvesDiv1)->value, 8);
+  EXPECT_EQ(intField(pn2Curves, pfCurvesDiv2)->value, 5);
+}
+
+TEST_F(ParamsTest, TheMaterialPanelShowsColoursNumbersAndTheTexturePlaceholder) {
+  rawMaterialDef plain = {};
+  plain.name = (char *)"brass";
+  plain.ambientColor[0] = 0x11, plain.ambientColor[1] = 0x22, plain.ambientColor[2] = 0x33;
+  plain.diffuseColor[0] = 0x80;
+  plain.specularColor[2] = 0xFF;
+  plain.shininess = 40;
+  plain.transparency = 128;
+  plain.reflexivity = 255;
+  plain.smoothGroup = -1;
+  win3dUpdateMatParams(&plain);
+  paramsPanelDef *m = paramsPanels[pnMaterial].panel;
+  auto pixel = [&](int slot) { return ((imageDef *)m->fields[slot])->raster->pixels[5]; };
+  EXPECT_EQ(pixel(pfMatAmbient), 0x112233);
+  EXPECT_EQ(pixel(pfMatDiffuse), 0x800000);
+  EXPECT_EQ(pixel(pfMatSpecular), 0x0000FF);
+  EXPECT_STREQ(((inputDef *)m->fields[pfMatTransparency])->text, "0.501961");
+  EXPECT_STREQ(((inputDef *)m->fields[pfMatReflexivity])->text, "1");
+  EXPECT_STREQ(((inputDef *)m->fields[pfMatShininess])->text, "40");
+  EXPECT_STREQ(((inputDef *)m->fields[pfMatSmooth])->text, "-1");
+  EXPECT_STREQ(((inputDef *)m->fields[pfMatName])->text, "brass");
+
+  modelerMaterialDef texture = {};
+  plain.modelerMaterial = &texture;
+  win3dUpdateMatParams(&plain);
+  const rasterDef *diffuse = ((imageDef *)m->fields[pfMatDiffuse])->raster;
+  EXPECT_EQ(0, memcmp(diffuse->pixels, m_gentextcfg.pixels, 16 * 16 * sizeof(int)));
+  texture.preview = newRaster(16, 16, 0x00FF00);
+  win3dUpdateMatParams(&plain);
+  EXPECT_EQ(diffuse->pixels[0], 0x00FF00);
+  freeRaster(texture.preview);
+}
+
+TEST_F(ParamsTest, FacesShowTheirCountOrTheirOwnProperties) {
+  editObj3dDef *b = box("a");
+  obj3dDef *mesh = &b->mesh;
+  textureFace(mesh, 2, 0);
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindFace;
+  for (int face : {2, 3}) {
+    selected3dDef *entry = newSelected3d(b);
+    entry->face = &mesh->faces[face];
+    addElem(&edit3d.selection, entry);
+  }
+  edit3d.action = actionFaceSelect;
+  win3dSetParams();
+  EXPECT_STREQ(((promptDef *)f(pnFace, pfSelRowPrompt))->text, "# faces :");
+  EXPECT_STREQ(text(pnFace, pfSelRowText)->text, "2");
+  EXPECT_EQ(text(pnFace, pfSelRowText)->editable, 0);
+  EXPECT_STREQ(text(pnFace, pfSelPoints)->text, "8");
+  EXPECT_STREQ(text(pnFace, pfSelProperties)->text, "");
+
+  edit3dEmptySelection(&edit3d);
+  selected3dDef *entry = newSelected3d(b);
+  entry->face = &mesh->faces[2];
+  addElem(&edit3d.selection, entry);
+  win3dSetParams();
+  EXPECT_STREQ(((promptDef *)f(pnFace, pfSelRowPrompt))->text, "Face nu. :");
+  EXPECT_STREQ(text(pnFace, pfSelRowText)->text, "2");
+  EXPECT_EQ(text(pnFace, pfSelRowText)->editable, 1);
+  EXPECT_STREQ(text(pnFace, pfSelPoints)->text, "4");
+  EXPECT_STREQ(text(pnFace, pfSelProperties)->text, "convex, textured");
+  EXPECT_STREQ(text(pnFace, pfSelName)->text, "a");
+
+  // the extrusion distance of the view editor, stepping by the X grid step
+  edit3d.gridStepX = 0.25f;
+  edit3d.action = actionFaceExtrude;
+  win3dSetParams();
+  EXPECT_FLOAT_EQ(ffval(pnExtrudeFace, pfFactor)->value, extrude3dFaceGetFactor());
+  EXPECT_FLOAT_EQ(ffval(pnExtrudeFace, pfFactor)->step, 0.25f);
+}
+
+TEST_F(ParamsTest, AVertexOutsideTheMeshEmptiesAndDisablesThePosition) {
+  editObj3dDef *b = box("a", CSG_SDS);
+  b->mesh.points[3].weight = 51;
+  edit3d.selectKind = selKindVertex;
+  edit3d.action = actionVertexSelect;
+  const struct {
+    int index;
+    int enabled;
+  } cases[] = {{3, 1}, {8, 0}, {-1, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.index);
+    edit3dEmptySelection(&edit3d);
+    selected3dDef *entry = newSelected3d(b);
+    entry->index = c.index;
+    addElem(&edit3d.selection, entry);
+    ffval(pnVertex, pfSelX)->text[0] = 'z';
+    win3dSetParams();
+    EXPECT_EQ(ffval(pnVertex, pfSelX)->editable, c.enabled);
+    EXPECT_EQ(ffval(pnVertex, pfSelX)->reformat, c.enabled);
+    if (!c.enabled) {
+      EXPECT_STREQ(ffval(pnVertex, pfSelX)->text, "");
+    }
+    EXPECT_STREQ(text(pnVertex, pfSelRowText)->text, std::to_string(c.index).c_str());
+  }
+  EXPECT_FLOAT_EQ(ffval(pnWeightVertex, pfWeight)->value, 0.2f);
+  // the colour button gets a white image two borders smaller
+  ASSERT_NE(button(pnVertex, pfSelColor)->image, nullptr);
+  EXPECT_EQ(button(pnVertex, pfSelColor)->image->width, button(pnVertex, pfSelColor)->width - 6);
+  EXPECT_EQ(button(pnVertex, pfSelColor)->image->height, 16 - 4);
+  EXPECT_EQ(button(pnVertex, pfSelColor)->image->pixels[0], 0xFFFFFF);
+}
+
+TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
+  edit3d.gridStepX = 0.1f;
+  edit3d.gridStepY = 0.2f;
+  editObj3dDef *target = box("target");
+  modelerLightDef *light = newModelerLight();
+  addElem(&edit3d.lights, light);
+  light->lightDef.spot = 1;
+  light->lightDef.innerAngle = 20;
+  light->lightDef.outerAngle = 30;
+  light->lightDef.fallOffStart = -1;
+  light->lightDef.fallOffEnd = 50;
+  light->lightDef.red = 255;
+  light->lightDef.green = light->lightDef.blue = 0;
+  light->target.local = {1, 2, 3};
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindLight;
+  selected3dDef *entry = newSelected3d(nullptr);
+  entry->light = light;
+  addElem(&edit3d.selection, entry);
+  edit3d.action = actionLightSelect;
+  win3dSetParams();
+  EXPECT_EQ(((radioDef *)f(pnLightFade, pfFadeUse))->checked, 0);
+  for (int slot : {pfFadeBegin, pfFadeEnd}) {
+    EXPECT_EQ(ffval(pnLightFade, slot)->editable, 0);
+    EXPECT_FLOAT_EQ(ffval(pnLightFade, slot)->value, 0);
+  }
+  EXPECT_FLOAT_EQ(ffval(pnLightDir, pfSpotZ)->value, 3);
+  EXPECT_FLOAT_EQ(ffval(pnLightDir, pfSpotZ)->step, 0.2f);  // the Y step, as the panel always had
+  EXPECT_FLOAT_EQ(ffval(pnLightDir, pfSpotO)->min, 20);
+  EXPECT_EQ(combo(pnLightDir, pfSpotAimTo)->current, 1);
+  EXPECT_EQ(button(pnLight, pfLightColor)->image->pixels[0], 0xFF0000);
+
+  light->lightDef.fallOffStart = 5;
+  light->pointedObj = target;
+  light->pointedVertex = -1;
+  win3dSetParams();
+  EXPECT_EQ(((radioDef *)f(pnLightFade, pfFadeUse))->checked, 1);
+  EXPECT_EQ(ffval(pnLightFade, pfFadeEnd)->editable, 1);
+  EXPECT_FLOAT_EQ(ffval(pnLightFade, pfFadeEnd)->min, 5);
+  EXPECT_EQ(combo(pnLightDir, pfSpotAimTo)->current, 0);
+  EXPECT_EQ(ffval(pnLightDir, pfSpotX)->editable, 0);
+  EXPECT_STREQ(text(pnLightPointTo, pfAimVertex)->text, "Obj. Center");
+  EXPECT_EQ(text(pnLightPointTo, pfAimVertex)->editable, 0);
+}
+
+TEST_F(ParamsTest, ACameraFollowingAVertexChoosesItsObjectByPosition) {
+  box("third");
+  editObj3dDef *followed = sceneObjects()[0];
+  box("second");
+  box("first");
+  modelerCameraDef *camera = newModelerCamera();
+  camera->fov = 45;
+  camera->pointedObj = followed;
+  camera->pointedVertex = 7;
+  camera->pointOffset.local = {0, 1, 0};
+  addElem(&edit3d.cameras, camera);
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindCamera;
+  selected3dDef *entry = newSelected3d(nullptr);
+  entry->camera = camera;
+  addElem(&edit3d.selection, entry);
+  edit3d.action = actionCameraSelect;
+  for (int twice = 0; twice < 2; twice++) win3dSetParams();  // the choice list is replaced, not leaked
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Camera", "Camera Aim"}));
+  EXPECT_EQ(combo(pnCameraAim, pfAimAnchor)->current, 1);
+  EXPECT_STREQ(text(pnCameraAim, pfAimVertex)->text, "7");
+  EXPECT_EQ(text(pnCameraAim, pfAimVertex)->editable, 1);
+  comboDef *objects = combo(pnCameraAim, pfAimObject);
+  EXPECT_EQ(objects->current, 2);
+  ASSERT_NE(objects->items, nullptr);
+  EXPECT_STREQ(objects->items[0], "first");
+  EXPECT_STREQ(objects->items[2], "third");
+  EXPECT_EQ(objects->items[3], nullptr);
+  EXPECT_FLOAT_EQ(ffval(pnCamera, pfCamFov)->step, 1.0f);
+  EXPECT_EQ(ffval(pnCamera, pfCamToX)->editable, 0);
+}
+
+TEST_F(ParamsTest, ARegularPolygonShowsItsStoredSideCount) {
+  edit3d.shapeSet = newShape2dSet();
+  shape2dDef *shape = newShape2d();
+  curve2dDef *pentagon = newCurve2dPoly(4, 5);
+  pentagon->kind = CURVE2D_POLY;  // as the polygon tool stores it
+  pentagon->param1 = 5.0f;
+  pentagon->param2 = 4;
+  shape2dAppend(shape, pentagon);
+  shape2dSetAdd(edit3d.shapeSet, shape);
+  edit3d.selectKind = selKindShape;
+  selected3dDef *entry = newSelected3d(nullptr);
+  entry->shape = shape;
+  addElem(&edit3d.selection, entry);
+  edit3d.action = actionShapeSelect;
+  win3dSetParams();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Shape", "Sel. Shapes", "Polygon"}));
+  EXPECT_EQ(intField(pnPolyShape, pfShapeA)->value, 5);
+  EXPECT_FLOAT_EQ(ffval(pnPolyShape, pfShapeB)->value, 4);
+  EXPECT_STREQ(text(pnShape, pfCountText)->text, "1");
+}
+
+}  // namespace

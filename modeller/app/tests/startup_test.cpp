@@ -1,0 +1,196 @@
+// Start-up's readers: atox on the colour texts, the ranges applied to the
+// settings read at start, the two flags, the settings file found through
+// TRELLIANT_DIR or in the current folder, and the About text.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "about3d.h"
+#include "edit3d.h"
+#include "modstart.h"
+#include "rc.h"
+#include "scenetest.h"
+#include "tempdir.h"
+#include "win3d.h"
+#include "zkmem.h"
+
+TEST(Atox, ReadsDecimalAndLowerCaseHexTexts) {
+  struct Case {
+    const char *text;
+    int value;
+  } cases[] = {
+      {"0xff", 255}, {"0x1A", 26}, {"0x00FF8000", 0xFF8000}, {"12", 12}, {"7", 7}, {"", -48},
+      {"0x", 0},     {"12ab", 12}, {"0XFF", 0},              {"abc", 0}, {"0xfg", 15},
+  };
+  for (const Case &c : cases) EXPECT_EQ(atox(c.text), c.value) << "\"" << c.text << "\"";
+}
+
+TEST(Flags, OnlyAllLowerOrAllUpperTrueIsSet) {
+  EXPECT_EQ(modelerFlagValue("true"), 1);
+  EXPECT_EQ(modelerFlagValue("TRUE"), 1);
+  EXPECT_EQ(modelerFlagValue("True"), 0);
+  EXPECT_EQ(modelerFlagValue("1"), 0);
+  EXPECT_EQ(modelerFlagValue(nullptr), 0);
+}
+
+namespace {
+
+// A settings table holding the given lines.
+struct Settings {
+  resourceTableDef *table = newResourceTable(512);
+  explicit Settings(std::initializer_list<std::pair<const char *, const char *>> lines) {
+    for (auto &l : lines) resourceTableAddElem(table, newStringResource(l.first, l.second));
+  }
+  ~Settings() { freeResourceTable(table); }
+  modelerStartSettingsDef read() {
+    modelerStartSettingsDef s;
+    modelerReadStartSettings(table, &s);
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST(StartSettings, AbsentSettingsGiveTheDefaults) {
+  modelerStartSettingsDef s;
+  modelerReadStartSettings(nullptr, &s);
+  EXPECT_EQ(s.nbViews, 4);
+  EXPECT_EQ(s.width, 780);
+  EXPECT_EQ(s.height, 560);
+  EXPECT_EQ(s.iconSize, 32);
+  EXPECT_EQ(s.hideShortcut, 0);
+  EXPECT_EQ(s.grid3d, 0);
+  EXPECT_FLOAT_EQ(s.grid3dStep, 1.0f);
+  EXPECT_FLOAT_EQ(s.grid3dSize, 50.0f);
+  EXPECT_EQ(s.splineRes, 12);
+  EXPECT_EQ(s.boxWidth, 3);
+  EXPECT_FLOAT_EQ(s.gridStepX, 0.1f);
+  EXPECT_FLOAT_EQ(s.gridStepZ, 0.1f);
+}
+
+TEST(StartSettings, ValuesAreKeptWithinTheirRanges) {
+  struct Case {
+    const char *key, *value;
+    int modelerStartSettingsDef::*field;
+    int expected;
+  } cases[] = {
+      {"startNbViews", "0", &modelerStartSettingsDef::nbViews, 4},
+      {"startNbViews", "5", &modelerStartSettingsDef::nbViews, 4},
+      {"startNbViews", "2", &modelerStartSettingsDef::nbViews, 4},
+      {"startNbViews", "3", &modelerStartSettingsDef::nbViews, 4},
+      {"startNbViews", "1", &modelerStartSettingsDef::nbViews, 1},
+      {"startIconSize", "8", &modelerStartSettingsDef::iconSize, 16},
+      {"startIconSize", "64", &modelerStartSettingsDef::iconSize, 32},
+      {"startIconSize", "24", &modelerStartSettingsDef::iconSize, 24},
+      {"selBoxSize", "0", &modelerStartSettingsDef::boxWidth, 1},
+      {"selBoxSize", "-3", &modelerStartSettingsDef::boxWidth, 1},
+      {"selBoxSize", "5", &modelerStartSettingsDef::boxWidth, 5},
+      {"startSplineRes", "2", &modelerStartSettingsDef::splineRes, 3},
+      {"startSplineRes", "-40", &modelerStartSettingsDef::splineRes, 3},
+      {"startSplineRes", "3", &modelerStartSettingsDef::splineRes, 3},
+      {"startSplineRes", "40", &modelerStartSettingsDef::splineRes, 40},
+      {"startWindowWidth", "100", &modelerStartSettingsDef::width, 320},
+      {"startWindowWidth", "-5", &modelerStartSettingsDef::width, 320},
+      {"startWindowWidth", "1024", &modelerStartSettingsDef::width, 1024},
+      {"startWindowHeight", "200", &modelerStartSettingsDef::height, 240},
+      {"startWindowHeight", "abc", &modelerStartSettingsDef::height, 240},
+      {"startWindowHeight", "700", &modelerStartSettingsDef::height, 700},
+      {"startHideShortcut", "True", &modelerStartSettingsDef::hideShortcut, 0},
+      {"startHideShortcut", "TRUE", &modelerStartSettingsDef::hideShortcut, 1},
+      {"start3dGrid", "true", &modelerStartSettingsDef::grid3d, 1},
+  };
+  for (const Case &c : cases) {
+    Settings settings{{c.key, c.value}};
+    EXPECT_EQ(settings.read().*c.field, c.expected) << c.key << " s= " << c.value;
+  }
+}
+
+namespace {
+
+// The process's folder and TRELLIANT_DIR put back after a test.
+struct ScopedFolderAndEnv {
+  std::string here;
+  std::string dir;
+  bool hadDir;
+  ScopedFolderAndEnv() {
+    char buf[4096];
+    here = getcwd(buf, sizeof buf) ? buf : ".";
+    const char *d = getenv("TRELLIANT_DIR");
+    hadDir = d != nullptr;
+    if (d) dir = d;
+  }
+  ~ScopedFolderAndEnv() {
+    if (chdir(here.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << here;
+    if (hadDir) setenv("TRELLIANT_DIR", dir.c_str(), 1);
+    else unsetenv("TRELLIANT_DIR");
+    freeResourceTable(edit3dResource);
+    edit3dResource = nullptr;
+    if (edit3d.rcFile) gFree(edit3d.rcFile);
+    edit3d.rcFile = nullptr;
+  }
+};
+
+}  // namespace
+
+TEST(SettingsFile, IsFoundInTheInstallationFolderWhichBecomesCurrent) {
+  ScopedFolderAndEnv scoped;
+  testsupport::TempDir install;
+  ASSERT_EQ(mkdir(install.file("rc").c_str(), 0755), 0);
+  testsupport::writeFile(install.file("rc/modeler.rc"), "startSplineRes s= 7\n");
+  setenv("TRELLIANT_DIR", install.path().c_str(), 1);
+  EXPECT_EQ(modelerOpenSettings(), 1);
+  ASSERT_NE(edit3d.rcFile, nullptr);
+  EXPECT_EQ(std::string(edit3d.rcFile), install.file("rc/modeler.rc"));
+  EXPECT_STREQ(modelerSettingText("startSplineRes"), "7");
+  char buf[4096];
+  ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+  EXPECT_EQ(std::string(buf), install.path());
+}
+
+TEST(SettingsFile, WithoutTheVariableIsTheFileOfTheCurrentFolderWhichStays) {
+  ScopedFolderAndEnv scoped;
+  testsupport::TempDir here;
+  testsupport::writeFile(here.file("modeler.rc"), "startIconSize s= 24\n");
+  unsetenv("TRELLIANT_DIR");
+  ASSERT_EQ(chdir(here.path().c_str()), 0);
+  EXPECT_EQ(modelerOpenSettings(), 1);
+  ASSERT_NE(edit3d.rcFile, nullptr);
+  EXPECT_EQ(std::string(edit3d.rcFile), here.file("modeler.rc"));
+  EXPECT_STREQ(modelerSettingText("startIconSize"), "24");
+  char buf[4096];
+  ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+  EXPECT_EQ(std::string(buf), here.path());
+}
+
+TEST(SettingsFile, MissingGivesAnEmptyTableAndNoPath) {
+  ScopedFolderAndEnv scoped;
+  testsupport::TempDir empty;
+  setenv("TRELLIANT_DIR", empty.path().c_str(), 1);
+  EXPECT_EQ(modelerOpenSettings(), 0);
+  EXPECT_EQ(edit3d.rcFile, nullptr);
+  ASSERT_NE(edit3dResource, nullptr);
+  EXPECT_EQ(modelerSettingText("startIconSize"), nullptr);
+}
+
+TEST(AboutText, NamesTheSettingsFileOrItsAbsenceWithinTheBuffer) {
+  char buf[512];
+  edit3dAboutText(buf, sizeof buf, nullptr);
+  std::string text = buf;
+  EXPECT_EQ(text.rfind("Trelliant\ncompiled : ", 0), 0u) << text;
+  EXPECT_NE(text.find(__DATE__), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 11), "\nNo rc file");
+
+  edit3dAboutText(buf, sizeof buf, "/opt/trelliant/rc/modeler.rc");
+  EXPECT_NE(std::string(buf).find("\nrc file  : /opt/trelliant/rc/modeler.rc"), std::string::npos);
+
+  std::string longPath(2000, 'p');
+  char guarded[520];
+  memset(guarded, 'X', sizeof guarded);
+  int n = edit3dAboutText(guarded, 512, longPath.c_str());
+  EXPECT_EQ(n, 511);
+  EXPECT_EQ(guarded[511], 0);
+  EXPECT_EQ(guarded[512], 'X');
+}

@@ -1,0 +1,28 @@
+/* The modal "Decimation" window. */
+#ifndef DECIMWIN_H
+#define DECIMWIN_H
+
+/* The source mesh and a decimated copy side by side, the wanted vertex
+   count typed in and applied with Enter, the progress in the state bar;
+   while a decimation runs the window's own buttons and Enter are ignored.
+   Runs on the logic thread, one opening at a time. */
+
+#include "3d.h"
+#include "graphobj.h"
+
+/* Runs the window on the mesh (never changed or freed here). Ok: the
+   current copy, a new mesh the caller owns (a plain copy when nothing was
+   decimated); Cancel: the mesh itself. */
+obj3dDef *decimationWinOpen(obj3dDef *mesh);
+
+/* Fills the window's records. */
+void decimationWinInit(void);
+/* Ok and Cancel: set the result and close the window; they return 0. */
+int decimationWinOkCallback(grObjDef *object);
+int decimationWinCancelCallback(grObjDef *object);
+/* Enter in the target field: decimates to its count; returns 1. */
+int decimationWinDecimateCallback(grObjDef *object);
+/* The progress function handed to the decimation. */
+void progress3dDecimation(int step, int total);
+
+#endif

@@ -1,0 +1,344 @@
+// The modelling dialogs through the real port layer, headless: the height field window with its voxel view, the curve edit window, the TrueType text window on DejaVu Sans, the plant window over three generations and the planar polygon editor, each driven by injected input, judged by what it returns and its pixels, and photographed.
+#include <gtest/gtest.h>
+
+#include <Keymap.h>
+#include <TestKit.h>
+#include <Window.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "3drender.h"
+#include "curvewin.h"
+#include "hfieldwin.h"
+#include "livetest.h"
+#include "plantwin.h"
+#include "polyedwin.h"
+#include "porttest.h"
+#include "ttfwin.h"
+#include "zkmem.h"
+
+using namespace livetest;
+
+namespace {
+
+const char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The middle of a w x h widget at (x, y).
+BPoint middle(int x, int y, int w, int h) { return BPoint(x + w / 2, y + h / 2); }
+
+// The middle of tool i of a group at (gx, gy) holding perRow 33 x 33 tools
+// with gaps of 2.
+BPoint tool(int gx, int gy, int perRow, int i) {
+  return BPoint(gx + 2 + 35 * (i % perRow) + 16, gy + 2 + 35 * (i / perRow) + 16);
+}
+
+void press(BWindow *w, BPoint p) {
+  clickAt(w, p);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
+void drag(BWindow *w, BPoint from, BPoint to, uint32 button = B_PRIMARY_MOUSE_BUTTON) {
+  test_kit::MouseMove(w, from);
+  test_kit::MouseDown(w, from, button);
+  test_kit::MouseMove(w, to);
+  test_kit::MouseUp(w, to, button);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
+void enter(BWindow *w) { test_kit::TypeKey(w, server::kRawEnter); }
+
+// "Ok" of the prompt of n lines, which keeps its presets.
+void acceptLines(const char *title, int n) {
+  BWindow *w = dialog(title);
+  ASSERT_NE(w, nullptr);
+  press(w, middle(125, 30 * n + 17, 50, 20));
+}
+
+// Replaces the text of the prompt's one line (the caret at its end).
+void answer(const char *title, const char *text) {
+  BWindow *w = dialog(title);
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 8; i++) test_kit::TypeKey(w, server::kRawBackspace);
+  test_kit::TypeText(w, text);
+  enter(w);
+}
+
+// The process's folder, given back at the end (the file selector moves it).
+struct KeepCwd {
+  std::string start;
+  KeepCwd() {
+    char buffer[4096];
+    start = getcwd(buffer, sizeof buffer) ? buffer : ".";
+  }
+  ~KeepCwd() { EXPECT_EQ(chdir(start.c_str()), 0); }
+};
+
+// ---- Height field with its voxel view ----
+
+// Tools of the height field window: a group at (330, 300), four a row.
+enum { HF_NEW = 0, HF_SET = 1, HF_INC = 8, HF_SCL = 9, HF_DUP = 12, HF_ADD = 5, HF_VIEW = 14 };
+BPoint hfTool(int i) { return tool(330, 300, 4, i); }
+
+TEST(ModellingDialogsLive, AHeightFieldIsMadeShownInTheVoxelViewAndReturnedWithItsTexture) {
+  heightfieldDef *made = nullptr, *cancelled = nullptr;
+  test_kit::Capture empty, filled, voxel, turned;
+  porttest::runPort(
+      [&] {
+        made = heightfieldWinOpen(nullptr, nullptr);
+        cancelled = heightfieldWinOpen(nullptr, made);
+        heightfieldWinFree();
+        curveEditWinFree();
+      },
+      [&] {
+        BWindow *w = dialog("Height field Edit");
+        ASSERT_NE(w, nullptr);
+        empty = shown(w);
+        press(w, hfTool(HF_NEW));
+        acceptLines("Height Field Size", 2);  // 64 x 64
+        w = dialog("Height field Edit");
+        press(w, hfTool(HF_SET));
+        acceptLines("Height Field Set", 4);  // -1 .. 1, frequency 10
+        w = dialog("Height field Edit");
+        press(w, hfTool(HF_SCL));
+        answer("Height Field Scale", "10");
+        w = dialog("Height field Edit");
+        press(w, hfTool(HF_INC));
+        answer("Height Field Increase", "20");
+        w = dialog("Height field Edit");
+        press(w, hfTool(HF_DUP));  // the copy on top, then both added: heights doubled
+        press(w, hfTool(HF_ADD));
+        filled = shown(w);
+        savePicture(w, "heightfield.png");
+        press(w, hfTool(HF_VIEW));
+        BWindow *v = dialog("Voxel");
+        ASSERT_NE(v, nullptr);
+        voxel = shown(v);
+        savePicture(v, "heightfield_voxel.png");
+        for (int i = 0; i < 10; i++) test_kit::TypeKey(v, server::kRawLeftArrow);
+        turned = shown(v);
+        savePicture(v, "heightfield_voxel_turned.png");
+        press(v, middle(20, 260, 70, 20));  // "Close"
+        w = dialog("Height field Edit");
+        press(w, middle(30, 480, 70, 20));  // "Ok"
+        w = dialog("Height field Edit");    // a copy of the result
+        press(w, middle(120, 480, 70, 20));  // "Cancel"
+      });
+  // the empty stack shows a black display and an empty "Size :"
+  EXPECT_EQ(countIn(empty, 11, 11, 308, 308, cube(0)), 298 * 298);
+  // 64 x 64 at magnification 4: the texture covers 256 x 256 of the grey display
+  EXPECT_LT(countIn(filled, 11, 11, 265, 265, cube(172)), 300);
+  EXPECT_GT(countIn(filled, 270, 11, 308, 308, cube(172)), 30 * 290);
+  // the voxel view shows the landscape, turning changes it
+  EXPECT_GT(320 * 240 - countIn(voxel, 10, 10, 329, 249, cube(0)), 320 * 40);
+  EXPECT_GT(changedIn(voxel, turned, 10, 10, 329, 249), 1000);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->width, 64);
+  EXPECT_EQ(made->height, 64);
+  float low, high;
+  heightfieldExtent(made, &low, &high);
+  // (set about -1 .. 1, the spline overshooting a little) x 10 + 20, doubled
+  EXPECT_GT(low, 2 * (20 - 15));
+  EXPECT_LT(high, 2 * (20 + 15));
+  EXPECT_GT(high - low, 10);
+  ASSERT_NE(made->texture, nullptr);
+  EXPECT_EQ(made->texture->width, 64 * 3);  // "Scale :" 3
+  EXPECT_EQ(made->seaColor, 0xFF);
+  ASSERT_NE(made->palette, nullptr);
+  EXPECT_EQ(cancelled, nullptr);
+  freeHeightfield(made);
+}
+
+// ---- Curve edit ----
+
+// The plot at (92, 10), 400 x 400: its area is 382 x 382 centred on
+// (283, 201); at zoom z the curve point (x, y) shows at (283 + zx, 201 - zy).
+BPoint plot(float x, float y, float zoom = 1) { return BPoint(283 + zoom * x, 201 - zoom * y); }
+
+TEST(ModellingDialogsLive, CurveEditDragsWithTheFirstXLockedAddsAPointAndKeepsItsZoom) {
+  polygon2dDef *edited = nullptr, *cancelled = nullptr;
+  test_kit::Capture first, again;
+  porttest::runPort(
+      [&] {
+        edited = curveEditWinOpen(nullptr);
+        cancelled = curveEditWinOpen(nullptr);
+        curveEditWinFree();
+      },
+      [&] {
+        BWindow *w = dialog("Curve Edit");
+        ASSERT_NE(w, nullptr);
+        drag(w, plot(0, 0), plot(17, 30));  // the first point: only its y follows
+        drag(w, plot(6, 15), plot(6, 15), B_SECONDARY_MOUSE_BUTTON);  // adds a point near (5, 15)
+        drag(w, plot(10, 0), plot(10, -300));  // held at y -100
+        first = shown(w);
+        savePicture(w, "curve_edit.png");
+        press(w, tool(10, 10, 2, 1));  // the zoom
+        answer("Curve", "2");
+        w = dialog("Curve Edit");
+        press(w, middle(10, 430, 70, 20));  // "Ok"
+        w = dialog("Curve Edit");
+        again = shown(w);
+        savePicture(w, "curve_edit_zoom2.png");
+        press(w, middle(100, 430, 70, 20));  // "Cancel"
+      });
+  ASSERT_NE(edited, nullptr);
+  ASSERT_EQ(edited->nbPoints, 3);
+  EXPECT_EQ(edited->points[0].x, 0);
+  EXPECT_NEAR(edited->points[0].y, 30, 1);
+  EXPECT_NEAR(edited->points[1].x, 5, 1);
+  EXPECT_NEAR(edited->points[1].y, 15, 2);
+  EXPECT_EQ(edited->points[2].x, 10);
+  EXPECT_EQ(edited->points[2].y, -100);
+  EXPECT_EQ(cancelled, nullptr);
+  // the curve's colour (210) at its first point; at zoom 2 the default
+  // profile's end square stands at x = 283 + 20 + 3
+  EXPECT_TRUE(anyIn(first, 280, 168, 286, 174, cube(210)));
+  EXPECT_TRUE(anyIn(again, 306, 198, 306, 204, cube(210)));
+  freePolygon2d(edited);
+}
+
+// ---- TrueType text ----
+
+// Chooses the file of that name in the "Load..." selector (350 wide).
+void chooseFile(BWindow *w, const char *name) {
+  press(w, middle(200, 203, 70, 20));  // "Load..."
+  BWindow *s = dialog("Load...");
+  ASSERT_NE(s, nullptr);
+  press(s, BPoint(260, 32));  // the end of the name field, which keeps the last name
+  for (int i = 0; i < 20; i++) test_kit::TypeKey(s, server::kRawBackspace);
+  test_kit::TypeText(s, name);
+  press(s, BPoint(320, 35));  // "Ok"
+}
+
+TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
+  ASSERT_EQ(access(kDejaVuSans, R_OK), 0) << kDejaVuSans << " is missing: install fonts-dejavu-core";
+  KeepCwd keep;
+  testsupport::TempDir dir;
+  ASSERT_EQ(symlink(kDejaVuSans, dir.file("DejaVuSans.ttf").c_str()), 0);
+  ASSERT_TRUE(testsupport::writeFile(dir.file("notafont.ttf"), "this is no font"));
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  shape2dSetDef *withoutFont = nullptr, *shapes = nullptr;
+  obj3dDef *cancelled = nullptr;
+  test_kit::Capture text;
+  porttest::runPort(
+      [&] {
+        withoutFont = ttfShapeWinOpen("ttf", 4, 0.05f);
+        shapes = ttfShapeWinOpen("ttf", 4, 0.05f);
+        cancelled = ttfTextWinOpen("AV", 4, 0.05f);
+      },
+      [&] {
+        BWindow *w = dialog("True Type Font");
+        ASSERT_NE(w, nullptr);
+        press(w, middle(10, 360, 70, 20));  // "Ok" without a font
+        w = dialog("True Type Font");
+        chooseFile(w, "notafont.ttf");
+        BWindow *m = dialog("Load TTF Font");
+        ASSERT_NE(m, nullptr);
+        savePicture(m, "ttf_not_a_font.png");
+        press(m, middle(120, 37, 70, 20));  // its "Ok"
+        w = dialog("True Type Font");
+        chooseFile(w, "DejaVuSans.ttf");
+        w = dialog("True Type Font");
+        text = shown(w);
+        savePicture(w, "ttf_text.png");
+        press(w, middle(10, 360, 70, 20));  // "Ok"
+        w = dialog("True Type Font");
+        chooseFile(w, "DejaVuSans.ttf");
+        w = dialog("True Type Font");
+        press(w, middle(100, 360, 70, 20));  // "Cancel"
+      });
+  EXPECT_EQ(withoutFont, nullptr);
+  ASSERT_NE(shapes, nullptr);
+  EXPECT_EQ(shapes->nbShapes, 3);  // "t", "t", "f"
+  EXPECT_EQ(cancelled, nullptr);
+  // the strip at (10, 10), 400 x 100: at scale 0.05 the baseline lies 25
+  // pixels above its bottom edge; "ttf" has no descender
+  EXPECT_GT(countIn(text, 11, 40, 100, 85, cube(210)), 50);
+  EXPECT_EQ(countIn(text, 11, 88, 409, 109, cube(210)), 0);
+  freeShape2dSet(shapes);
+}
+
+// ---- The plant ----
+
+TEST(ModellingDialogsLive, ThePlantGrowsThreeGenerationsAndOkWithoutAPreviewGivesNothing) {
+  lsystemDef *grown = nullptr, *notGrown = nullptr;
+  test_kit::Capture plant, branches;
+  porttest::runPort(
+      [&] {
+        lib3dInit(nullptr);
+        grown = plantWinOpen(nullptr, nullptr);
+        notGrown = plantWinOpen(nullptr, nullptr);
+        lib3dClean();
+      },
+      [&] {
+        BWindow *w = dialog("Make plant");
+        ASSERT_NE(w, nullptr);
+        press(w, middle(470, 275, 70, 20));  // "Init": generation 1
+        press(w, middle(550, 275, 70, 20));  // "Next"
+        press(w, middle(550, 275, 70, 20));  // "Next": generation 3
+        plant = shown(w);
+        savePicture(w, "plant_3_generations.png");
+        press(w, middle(360, 215, 100, 20));  // "Branches"
+        BWindow *b = dialog("Branches Cfg");
+        ASSERT_NE(b, nullptr);
+        branches = shown(b);
+        savePicture(b, "plant_branches.png");
+        press(b, middle(10, 210, 70, 20));
+        w = dialog("Make plant");
+        press(w, middle(10, 389, 70, 20));  // "Ok"
+        w = dialog("Make plant");
+        press(w, middle(10, 389, 70, 20));  // "Ok" at once
+      });
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(grown->generations, 3);
+  EXPECT_EQ(notGrown, nullptr);
+  // the preview at (470, 10), 320 x 200 shows the plant on black
+  int drawn = 320 * 200 - countIn(plant, 470, 10, 789, 209, 0);
+  EXPECT_GT(drawn, 500);
+  // the swatch of "Branches Cfg" holds the branch colour 0x7F7F00
+  EXPECT_EQ(at(branches, 445, 155), 0x7F7F00u);
+  freeLsystem(grown);
+}
+
+// ---- The planar polygon editor ----
+
+// The editor at (120, 10), 300 x 300, zoom 10: the outline point (x, y)
+// shows at (261 + 10x, 151 - 10y). Tools at (10, 10), two a row.
+BPoint outline(float x, float y) { return BPoint(261 + 10 * x, 151 - 10 * y); }
+
+TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
+  obj3dDef *mesh = nullptr, *cancelled = nullptr;
+  test_kit::Capture edited;
+  porttest::runPort(
+      [&] {
+        mesh = editPoly2dObjWinOpen("2d polygon");
+        cancelled = editPoly2dObjWinOpen("2d polygon");
+      },
+      [&] {
+        BWindow *w = dialog("2d polygon");
+        ASSERT_NE(w, nullptr);
+        press(w, tool(10, 10, 2, 1));  // "Add point"
+        press(w, outline(2.4f, 0.4f));
+        press(w, tool(10, 10, 2, 0));  // "Move points"
+        drag(w, outline(0, 5), outline(0, 8));  // the first point, and the last with it
+        edited = shown(w);
+        savePicture(w, "polygon_editor.png");
+        press(w, middle(10, 290, 70, 20));  // "Ok"
+        w = dialog("2d polygon");
+        press(w, middle(11, 260, 70, 20));  // "Cancel"
+      });
+  ASSERT_NE(mesh, nullptr);
+  float top = -1e9f;
+  for (int i = 0; i < mesh->nbPoints; i++) top = std::max(top, mesh->points[i].local.y);
+  EXPECT_NEAR(top, 8, 0.01);
+  EXPECT_EQ(mesh->faces[0].green, 255);
+  EXPECT_EQ(cancelled, nullptr);
+  // the outline in colour 35 and the point squares in 210
+  int tipX = (int)outline(0, 8).x, tipY = (int)outline(0, 8).y;
+  EXPECT_TRUE(anyIn(edited, tipX - 3, tipY - 3, tipX + 3, tipY + 3, cube(210)));
+  EXPECT_GT(countIn(edited, 121, 11, 401, 291, cube(35)), 100);
+  freeObj3d(mesh);
+}
+
+}  // namespace

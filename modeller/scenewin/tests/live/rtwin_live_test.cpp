@@ -1,0 +1,260 @@
+// The ray-trace windows through the real port layer, headless: the
+// parameter window refusing a recursion above the cap, then tracing a box
+// into the raster window, whose image is saved as TGA and read back by
+// ImageMagick; Cancel keeping the job and its background although "Cfg"
+// loaded another; a side above 8192 refused and sizes below 10 falling
+// back to 320 x 200; the progress window's size, "Hide" and "Stop".
+#include <gtest/gtest.h>
+#include <math.h>
+#include <unistd.h>
+
+#include <Keymap.h>
+#include <TestKit.h>
+#include <Window.h>
+
+#include <string>
+
+#include "3dprim.h"
+#include "cmdwinlive.h"
+#include "csg3d.h"
+#include "livetest.h"
+#include "peer.h"
+#include "porttest.h"
+#include "rtwin.h"
+#include "statwin.h"
+#include "tempdir.h"
+#include "zkbe_main.h"
+#include "zkmem.h"
+
+using namespace livetest;
+
+namespace {
+
+struct KeepCwd {
+  char start[4096];
+  KeepCwd() { EXPECT_NE(getcwd(start, sizeof start), nullptr); }
+  ~KeepCwd() { EXPECT_EQ(chdir(start), 0); }
+};
+
+modelerCameraDef *addCamera(const char *name, float z) {
+  modelerCameraDef *camera = newModelerCamera();
+  camera->name = gStrdup(name);
+  camera->cameraDef.position.local = {0, 0, z};
+  camera->target.local = {0, 0, 0};
+  camera->fov = 60;
+  addElemAtEnd(&edit3d.cameras, camera);
+  return camera;
+}
+
+// A job tracing the scene's first object under one light, as the trace
+// command hands it over.
+rayTraceDef *boxJob(editObj3dDef *box, modelerLightDef *light) {
+  rayTraceDef *job = newRayTrace();
+  job->nbObjects = 1;
+  job->objects = (obj3dDef **)gMalloc(sizeof(obj3dDef *));
+  job->objects[0] = &box->mesh;
+  job->nbLights = 1;
+  job->lights = (light3dDef **)gMalloc(sizeof(light3dDef *));
+  job->lights[0] = &light->lightDef;
+  return job;
+}
+
+void retype(BWindow *w, const char *text) {
+  for (int i = 0; i < 6; i++) test_kit::TypeKey(w, server::kRawBackspace);
+  test_kit::TypeText(w, text);
+}
+
+// The Ok button of a one-button warning of one line.
+BPoint warningOk() { return BPoint(155, lineHeight + 30); }
+
+TEST(RayTraceLive, ParametersThenTheTracedImageSavedAsTga) {
+  REQUIRE_TOOL("identify", "imagemagick");
+  LiveScene scene;
+  KeepCwd keep;
+  testsupport::TempDir dir;
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  vector3d size = {4, 4, 4};
+  editObj3dDef *box = modelerNewObj3d(&edit3d, 1, "Box 000", build3dCube(&size, 1, 1, 1));
+  modelerCameraDef *first = addCamera("Camera00", -12);
+  addCamera("Camera01", 12);
+  modelerLightDef *light = newModelerLight();
+  light->lightDef.position.local = {0, 0, -20};
+  addElem(&edit3d.lights, light);
+  rayTraceDef *job = boxJob(box, light);
+  job->maxDepth = 3;
+  int accepted = -1, rows = -1;
+  test_kit::Capture params;
+  porttest::runPort(
+      [&] {
+        accepted = rayWinOpen(job, &edit3d);
+        if (!accepted) return;
+        job->progress = rayProcessWinUpdate;
+        rayProcessWinOpen(job);
+        rows = rayTracing(job);
+        rayProcessWinClose();
+        rstWinOpen(job->raster);
+      },
+      [&] {
+        BWindow *w = dialog("Ray Tracing");
+        ASSERT_NE(w, nullptr);
+        params = shown(w);
+        savePicture(w, "raytrace_parameters.png");
+        retype(w, "64");  // the width has the focus; Tab goes on
+        test_kit::TypeKey(w, server::kRawTab);
+        retype(w, "48");
+        test_kit::TypeKey(w, server::kRawTab);
+        retype(w, "20");
+        clickAt(w, BPoint(45, 180));  // "Ok": the recursion is above 16
+        BWindow *warning = dialog("Ray tracing");
+        ASSERT_NE(warning, nullptr);
+        savePicture(warning, "raytrace_recursion_refused.png");
+        clickAt(warning, warningOk());
+        w = dialog("Ray Tracing");
+        clickAt(w, BPoint(185, 96));  // the recursion field
+        retype(w, "2");
+        clickAt(w, BPoint(45, 180));
+        BWindow *raster = dialog("Raster");
+        ASSERT_NE(raster, nullptr);
+        savePicture(raster, "raytrace_result.png");
+        clickAt(raster, BPoint(65, 20));  // "Save ..."
+        BWindow *save = dialog("Save...");
+        ASSERT_NE(save, nullptr);
+        clickAt(save, BPoint(260, 32));
+        test_kit::TypeText(save, "trace.tga");
+        EXPECT_TRUE(test_kit::WaitUntilIdle());
+        clickAt(save, BPoint(320, 35));
+        raster = dialog("Raster");
+        clickAt(raster, BPoint(65, 50));  // "Ok": the window 70 high, Ok at 40
+      });
+  ASSERT_EQ(accepted, 1);
+  EXPECT_EQ(rows, 48);
+  ASSERT_NE(job->raster, nullptr);
+  EXPECT_EQ(job->raster->width, 64);
+  EXPECT_EQ(job->raster->height, 48);
+  EXPECT_EQ(job->maxDepth, 2);
+  EXPECT_EQ(job->camera, &first->cameraDef);
+  EXPECT_FLOAT_EQ(job->focal, (float)(1.0 / (2.0 * tan(30.0 * 0.017453292519943295))));
+  std::string tga = testsupport::shellQuote(dir.file("trace.tga"));
+  EXPECT_EQ(testsupport::runOutput("identify -format '%m %w %h' " + tga), "TGA 64 48");
+  // the box fills the middle, the black background the corner
+  std::string pixels =
+      testsupport::runOutput(testsupport::imageMagick() + " " + tga + " -format '%[hex:p{0,0}] %[hex:p{32,24}]' info:");
+  ASSERT_EQ(pixels.size(), 13u) << pixels;
+  EXPECT_EQ(pixels.substr(0, 6), "000000");
+  EXPECT_NE(pixels.substr(7), "000000");
+  freeRayTrace(job);
+}
+
+TEST(RayTraceLive, CancelKeepsTheJobAndOkTakesTheLoadedBackground) {
+  LiveScene scene;
+  KeepCwd keep;
+  testsupport::TempDir dir;
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  rasterDef *sky = newRaster(8, 4, 0x00A0FF);
+  ASSERT_TRUE(saveRaster(sky, "sky.tga"));
+  freeRaster(sky);
+  addCamera("Camera00", -12);
+  rayTraceDef *job = newRayTrace();
+  job->raster = newRaster(100, 60, 0x123456);
+  rasterDef *own = newRaster(2, 2, 0xFFFFFF);
+  job->backgroundRaster = own;
+  job->backgroundMode = RAY_BACKGROUND_IMAGE;
+  int cancelled = -1, accepted = -1;
+  rasterDef *afterCancel = nullptr;
+  int pixelAfterCancel = 0;
+  porttest::runPort(
+      [&] {
+        cancelled = rayWinOpen(job, &edit3d);
+        afterCancel = job->backgroundRaster;
+        pixelAfterCancel = job->backgroundRaster->pixels[0];  // still alive
+        accepted = rayWinOpen(job, &edit3d);
+      },
+      [&] {
+        for (int round = 0; round < 2; round++) {
+          BWindow *w = dialog("Ray Tracing");
+          ASSERT_NE(w, nullptr);
+          clickAt(w, BPoint(345, 100));  // "Cfg" in raster mode: a file to load
+          BWindow *load = dialog("Load...");
+          ASSERT_NE(load, nullptr);
+          clickAt(load, BPoint((350 - 15) / 2 + 25, 128 + lineHeight / 2));  // sky.tga, proposed: taken
+          w = dialog("Ray Tracing");
+          clickAt(w, BPoint(round == 0 ? 125 : 45, 180));  // "Cancel", then "Ok"
+        }
+      });
+  EXPECT_EQ(cancelled, 0);
+  EXPECT_EQ(afterCancel, own);
+  EXPECT_EQ(pixelAfterCancel, 0xFFFFFF);
+  EXPECT_EQ(accepted, 1);
+  ASSERT_NE(job->backgroundRaster, nullptr);
+  EXPECT_EQ(job->backgroundRaster->width, 8);  // the loaded one, the job's own freed
+  EXPECT_EQ(job->backgroundRaster->pixels[0], 0x00A0FF);
+  ASSERT_NE(job->raster, nullptr);
+  EXPECT_EQ(job->raster->pixels[0], 0x123456);  // same size: the old pixels stay
+  freeRayTrace(job);
+}
+
+TEST(RayTraceLive, SidesAbove8192AreRefusedAndBelowTenFallBackTo320By200) {
+  LiveScene scene;
+  addCamera("Camera00", -12);
+  rayTraceDef *job = newRayTrace();
+  int accepted = -1;
+  porttest::runPort([&] { accepted = rayWinOpen(job, &edit3d); },
+                    [&] {
+                      BWindow *w = dialog("Ray Tracing");
+                      ASSERT_NE(w, nullptr);
+                      retype(w, "9000");  // the width
+                      clickAt(w, BPoint(45, 180));
+                      BWindow *warning = dialog("Ray tracing");
+                      ASSERT_NE(warning, nullptr);
+                      savePicture(warning, "raytrace_size_refused.png");
+                      clickAt(warning, warningOk());
+                      w = dialog("Ray Tracing");
+                      clickAt(w, BPoint(80, 46));  // the end of the width
+                      retype(w, "9");
+                      test_kit::TypeKey(w, server::kRawTab);
+                      retype(w, "x");  // the height: not a number
+                      clickAt(w, BPoint(45, 180));
+                    });
+  ASSERT_EQ(accepted, 1);
+  ASSERT_NE(job->raster, nullptr);
+  EXPECT_EQ(job->raster->width, 320);
+  EXPECT_EQ(job->raster->height, 200);
+  EXPECT_EQ(job->raster->pixels[0], 0);
+  freeRayTrace(job);
+}
+
+TEST(RayTraceLive, ProgressWindowFollowsTheImageSizeAndStops) {
+  LiveScene scene;
+  rayTraceDef *job = newRayTrace();
+  job->raster = newRaster(100, 40, 0x00FF00);
+  int calls = 0;
+  test_kit::Capture shot;
+  porttest::runPort(
+      [&] {
+        rayProcessWinOpen(job);
+        job->pixelX = 0;
+        for (job->pixelY = 0; rayProcessWinUpdate(job); job->pixelY = job->pixelY < 39 ? job->pixelY + 1 : 39) {
+          calls++;
+          waitEvent(ZKBE_WAIT_FOREVER);
+        }
+        rayProcessWinClose();
+      },
+      [&] {
+        BWindow *w = dialog("Ray Tracing");
+        ASSERT_NE(w, nullptr);
+        shot = shown(w);
+        savePicture(w, "raytrace_progress.png");
+        clickAt(w, BPoint(90 + 35, 40 + 55 + 10));  // "Hide"
+        clickAt(w, BPoint(10 + 35, 40 + 55 + 10));  // "Stop"
+      });
+  // 100 wide: a 170 x 125 window, "Stop" at 10 and "Hide" at 90, y 95
+  ASSERT_GE(shot.width, 170);
+  ASSERT_GE(shot.height, 125);
+  EXPECT_EQ(at(shot, 40, 30), 0x00FF00u);  // the image area shows the raster
+  EXPECT_EQ(at(shot, 10 + 35, 95), cube(215));
+  EXPECT_EQ(at(shot, 90 + 35, 95), cube(215));
+  EXPECT_GE(calls, 1);
+  freeRayTrace(job);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The edge tools driven through the view's events in view 1: picking the
+// nearer edge by its centre with Shift adding and removing, 'n' wrapping
+// and ignoring meshes without edges, dragging a selected edge (a click
+// leaves no step), moving the selected edges with an undo that returns to
+// the edge tool, rectangle selection by draw type, an edge added across a
+// face judged by the mesh checker and admesh, and the connected edges,
+// faces and vertices of the popup.
+#include "vtxedgetest.h"
+
+class EdgeTools : public VertexEdgeTest {
+ protected:
+  // The index of the edge a-b of the mesh; -1 for none.
+  static int edgeOf(const editObj3dDef *obj, int a, int b) {
+    for (int e = 0; e < obj->mesh.nbSegments; e++) {
+      const segmentDef &s = obj->mesh.segments[e];
+      if ((s.p1 == a && s.p2 == b) || (s.p1 == b && s.p2 == a)) return e;
+    }
+    return -1;
+  }
+  // The selected edges as vertex pairs, smaller first, in list order.
+  static std::vector<std::pair<int, int>> selectedPairs(const editObj3dDef *obj) {
+    std::vector<std::pair<int, int>> out;
+    for (int e : selectedIndexes()) {
+      const segmentDef &s = obj->mesh.segments[e];
+      out.push_back({std::min(s.p1, s.p2), std::max(s.p1, s.p2)});
+    }
+    return out;
+  }
+  using Pairs = std::vector<std::pair<int, int>>;
+};
+
+TEST_F(EdgeTools, APressPicksTheNearerEdgeAndShiftAddsAndRemoves) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindEdge, {edgeOf(obj, 6, 7)});
+  setAction(actionEdgeSelect, selKindEdge);
+  const struct {
+    int x, y, shift;
+    Pairs selected;
+  } steps[] = {
+      {200, 220, 0, {{0, 1}}},          // edge 0-1 in front of edge 4-5
+      {180, 200, 1, {{0, 2}, {0, 1}}},  // Shift adds edge 0-2 first
+      {200, 220, 1, {{0, 2}}},          // a click on a selected one takes it away
+      {180, 200, 1, {{0, 2}}},          // ...but never the only one
+  };
+  for (const auto &s : steps) {
+    test_kit::SetModifiers(s.shift ? B_LEFT_SHIFT_KEY : 0);
+    click(s.x, s.y);
+    EXPECT_EQ(selectedPairs(obj), s.selected) << s.x << "," << s.y;
+  }
+  test_kit::SetModifiers(0);
+  int e01 = edgeOf(obj, 0, 1), e02 = edgeOf(obj, 0, 2);
+  std::vector<std::string> expected = {"vertex: select edge nu " + std::to_string(e01),
+                                       "vertex: add edge nu " + std::to_string(e02) + " to seleted list"};
+  EXPECT_EQ(logLines(), expected);
+  // 'n' steps to the next edge, wrapping after the last
+  select(obj, selKindEdge, {obj->mesh.nbSegments - 1, 0});
+  key('n');
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+  editObj3dDef *bare = addObject(meshOf({{0, 0, 0}}, {}), "Bare");
+  select(bare, selKindEdge, {0});
+  key('n');
+  key('\r');
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+}
+
+TEST_F(EdgeTools, DraggingASelectedEdgeMovesItsEndsAndAClickLeavesNoStep) {
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  int e01 = edgeOf(obj, 0, 1), e23 = edgeOf(obj, 2, 3);
+  select(obj, selKindEdge, {e01, e23});
+  setAction(actionEdgeSelect, selKindEdge);
+  click(200, 220);  // a click on a selected edge takes it out of the selection
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{e23});
+  EXPECT_TRUE(undoLabels().empty());
+  EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+  drag(200, 180, 205, 170);
+  EXPECT_VEC(at(obj, 2), -15, 30, -20);
+  EXPECT_VEC(at(obj, 3), 25, 30, -20);
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move edge"});
+  expectSound(&obj->mesh, true);
+}
+
+TEST_F(EdgeTools, MovingTheSelectedEdgesUndoesBackToTheEdgeTool) {
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1), edgeOf(obj, 1, 3)});
+  setAction(actionEdgeMove, selKindEdge);
+  click(200, 220);
+  EXPECT_TRUE(undoLabels().empty());
+  drag(200, 220, 210, 220);
+  for (int v : {0, 1, 3}) EXPECT_NEAR(at(obj, v).x, before.points[v][0] + 10, 1e-4) << v;
+  EXPECT_NEAR(at(obj, 2).x, -20, 1e-4);
+  expectSound(&obj->mesh, true);
+  edit3dUndo(1);
+  EXPECT_EQ(edit3d.action, actionEdgeSelect);
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+}
+
+TEST_F(EdgeTools, ARectangleSelectsTheEdgesInsideAndOutsideWireAllOnlyFrontOnes) {
+  // outside Wire All a corner of a face turned away is not taken: in the
+  // parallel view the far face's corners
+  const struct {
+    int drawType, iso;
+    size_t count;
+  } cases[] = {{ED3D_WIRE_ALL, 0, 12}, {ED3D_SOLID, 1, 4}};
+  for (const auto &c : cases) {
+    edit3dFreeScene(&edit3d);
+    editObj3dDef *obj = cube();
+    select(obj, selKindEdge, {0});
+    setView1();
+    draw_->isoView = c.iso;
+    draw_->drawType = c.drawType;
+    setAction(actionEdgeRectSelect, selKindEdge);
+    drag(30, 30, 370, 370);
+    Pairs pairs = selectedPairs(obj);
+    EXPECT_EQ(pairs.size(), c.count) << c.drawType;
+    std::sort(pairs.begin(), pairs.end());
+    if (c.drawType == ED3D_SOLID) {
+      EXPECT_EQ(pairs, (Pairs{{0, 1}, {0, 2}, {1, 3}, {2, 3}}));
+    }
+  }
+}
+
+TEST_F(EdgeTools, AnEdgeAddedAcrossAFaceSplitsItAndKeepsTheMeshClosed) {
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindEdge, {0});
+  add3dEdgeCallback();
+  ASSERT_EQ(edit3d.action, actionEdgeAdd);
+  press(180, 220);  // vertex 0
+  // the far corners of its three faces, the last found (face -z) first
+  EXPECT_EQ(selectedIndexes(), (std::vector<int>{3, 5, 6}));
+  dragTo(221, 181);  // vertex 3, across face -z
+  release(221, 181);
+  EXPECT_EQ(obj->mesh.nbFaces, 7);
+  EXPECT_EQ(obj->mesh.nbSegments, 13);
+  EXPECT_NE(edgeOf(obj, 0, 3), -1);
+  expectSound(&obj->mesh, true);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"vertex: add edge, nu vertices= (0, 3, 0)"});
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Add edge"});
+  EXPECT_EQ(nbElem(edit3d.selection), 1);
+  edit3dUndo(1);
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+  // a release beside every candidate adds nothing
+  obj = sceneObjects()[0];
+  select(obj, selKindVertex, {0});
+  edit3d.action = actionEdgeAdd;
+  drag(180, 220, 300, 300);
+  EXPECT_EQ(obj->mesh.nbFaces, 6);
+}
+
+TEST_F(EdgeTools, ThePopupSelectsConnectedEdgesFacesAndVertices) {
+  editObj3dDef *obj = cube();
+  int e01 = edgeOf(obj, 0, 1);
+  select(obj, selKindEdge, {e01});
+  selectConnected3dEdgeCallback();
+  Pairs edges = selectedPairs(obj);
+  std::sort(edges.begin(), edges.end());
+  EXPECT_EQ(edges, (Pairs{{0, 2}, {0, 4}, {1, 3}, {1, 5}}));
+  EXPECT_EQ(edit3d.action, actionEdgeSelect);
+  select(obj, selKindEdge, {e01});
+  selectConnectedFaces3dEdgeCallback();
+  std::vector<int> faces = selectedFaces();
+  std::sort(faces.begin(), faces.end());
+  EXPECT_EQ(faces, (std::vector<int>{0, 2}));
+  EXPECT_EQ(edit3d.selectKind, selKindFace);
+  select(obj, selKindEdge, {e01, edgeOf(obj, 1, 3)});
+  selectConnectedVertices3dEdgeCallback();
+  std::vector<int> vertices = selectedIndexes();
+  std::sort(vertices.begin(), vertices.end());
+  EXPECT_EQ(vertices, (std::vector<int>{0, 1, 3}));
+  EXPECT_EQ(edit3d.selectKind, selKindVertex);
+  EXPECT_EQ(edit3d.action, actionVertexSelect);
+}
+
+TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  bevel3dEdgeCallback();
+  ASSERT_EQ(edit3d.action, actionEdgeBevel);
+  EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), 50);
+  const struct {
+    int x;
+    float percentage;
+  } drags[] = {{70, 60}, {400, 0}, {-300, 100}, {130, 90}};
+  for (const auto &d : drags) {
+    drag(100, 100, d.x, 100);
+    EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), d.percentage) << d.x;
+  }
+  expectSound(&obj->mesh, true);
+  EXPECT_EQ(logLines().back(), "edge: bevel");
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Bevel edge"});
+  edit3dUndo(1);
+  EXPECT_EQ(ed3dEdgeDrag.moves, nullptr) << "the undo ran the bevel's clean-up";
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+}
+
+TEST_F(EdgeTools, OpeningAlongEdgesStartsAtFactorOneAndEveryPressStartsThereAgain) {
+  const struct {
+    int (*start)(void);
+    int action;
+    bool closed;
+  } tools[] = {{double3dEdgeCallback, actionEdgeDouble, true},
+               {triple3dEdgeCallback, actionEdgeTriple, true},
+               {hole3dEdgeCallback, actionEdgeHole, false}};
+  for (const auto &t : tools) {
+    edit3dFreeScene(&edit3d);
+    undo3dEmptyRing(&edit3d);
+    editObj3dDef *obj = cube();
+    // a chain of two edges of the front face
+    select(obj, selKindEdge, {edgeOf(obj, 0, 1), edgeOf(obj, 1, 3)});
+    setAction(actionEdgeSelect, selKindEdge);
+    t.start();
+    ASSERT_EQ(edit3d.action, t.action);
+    ASSERT_NE(ed3dEdgeDrag.moves, nullptr);
+    EXPECT_FLOAT_EQ(ed3dEdgeDrag.factor, 1);
+    drag(100, 100, 110, 100);
+    EXPECT_FLOAT_EQ(ed3dEdgeDrag.factor, 2);
+    send(grEvButtonDown, 100, 100);
+    send(grEvDrag, 95, 100);
+    send(grEvButtonUp, 95, 100);
+    EXPECT_FLOAT_EQ(ed3dEdgeDrag.factor, 0.5f) << "measured from 1 again";
+    expectSound(&obj->mesh, t.closed);
+    EXPECT_EQ(undoLabels(), std::vector<std::string>{"Double edges"});
+    EXPECT_EQ(logLines().back(), "edge: end tool");
+    ed3ddrawEdgeResetDrag();
+  }
+  // edges that touch no other selected edge open nothing: no step is left
+  edit3dFreeScene(&edit3d);
+  undo3dEmptyRing(&edit3d);
+  editObj3dDef *obj = cube();
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  double3dEdgeCallback();
+  EXPECT_EQ(edit3d.action, actionEdgeSelect);
+  EXPECT_TRUE(undoLabels().empty());
+}
+
+TEST_F(EdgeTools, TheEdgePopupListsItsToolsAndRemovesAnEdgeWithOneUndoStep) {
+  // the test window registered while the test runs
+  struct Registered {
+    grWindowDef *window;
+    explicit Registered(grWindowDef *w) : window(w) { addElem(&grWindowList, w); }
+    ~Registered() { delElem(&grWindowList, window); }
+  };
+  window_.id = 42;
+  Registered registered(&window_);
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  send(grEvButton2Down, 50, 50);
+  popupMenuDef *popup = window_.popup;
+  ASSERT_NE(popup, nullptr);
+  std::vector<std::string> texts;
+  for (int i = 0; i < popup->nbItems; i++) texts.push_back(popup->items[i].text ? popup->items[i].text : "-");
+  EXPECT_EQ(texts, (std::vector<std::string>{"View", "-", "Select edges tool", "Select edges by rectangle tool", "-",
+                                             "Move edges tool", "Add edge tool", "Del edges tool",
+                                             "Bevel edges tool", "-", "Select connected edges",
+                                             "Select connected faces", "Select connected vertices"}));
+  popup->current = 5;
+  popup->items[5].callback(popup);
+  EXPECT_EQ(edit3d.action, actionEdgeMove);
+  popup->current = 7;
+  popup->items[7].callback(popup);
+  EXPECT_EQ(obj->mesh.nbFaces, 5);
+  EXPECT_EQ(edgeOf(obj, 0, 1), -1);
+  expectSound(&obj->mesh, true);
+  EXPECT_EQ(edit3d.action, actionEdgeSelect);
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Remove edge"});
+  EXPECT_EQ(logLines(), std::vector<std::string>{"edge: remove edge, nu vertices= (0, 1, 0)"});
+  edit3dUndo(1);
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+}

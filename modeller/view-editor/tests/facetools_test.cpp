@@ -1,0 +1,364 @@
+// The face tools driven through the view's events: picking (the nearer
+// face, back faces only in Wire All, hidden faces never, Shift toggling),
+// 'n' on empty meshes, rectangle selection in parallel and perspective
+// views, connected faces, and the extrusion judged by the mesh checker and
+// admesh (closed, outward) with its undo, its zero-distance end and an undo
+// in its middle; the scaling and rotation drags.
+#include "meshtest.h"
+#include "tooltest.h"
+
+class FaceTools : public ToolTest {
+ protected:
+  editObj3dDef *cube() {
+    editObj3dDef *obj = addObject(centredCube(20), "Cube");
+    selectFaces(obj, {5});
+    return obj;
+  }
+  // The object's mesh is sound: indices in range, edges matching the faces.
+  static void expectSound(const obj3dDef *mesh) {
+    for (int f = 0; f < mesh->nbFaces; f++)
+      for (int k = 0; k < mesh->faces[f].nbPoints; k++) {
+        ASSERT_GE(mesh->faces[f].points[k], 0);
+        ASSERT_LT(mesh->faces[f].points[k], mesh->nbPoints);
+      }
+    EXPECT_EQ(edgeProblems(mesh), "");
+    Topology t = topologyOf(mesh);
+    EXPECT_TRUE(t.closed && t.oriented);
+    EXPECT_ADMESH_CLOSED_OUTWARDS(admeshReport(mesh));
+  }
+};
+
+// Unit cube faces: 0 -z, 1 +z, 2 -y, 3 +y, 4 -x, 5 +x; view 1 looks along +z.
+TEST_F(FaceTools, APressPicksTheNearerFaceAndBackFacesOnlyInWireAll) {
+  const struct {
+    int drawType, hidden;
+    std::vector<int> selected;
+  } cases[] = {{ED3D_WIRE_ALL, -1, {0}}, {ED3D_WIRE_ALL, 0, {1}}, {ED3D_SOLID, -1, {0}}, {ED3D_SOLID, 0, {5}}};
+  for (const auto &c : cases) {
+    edit3dFreeScene(&edit3d);
+    editObj3dDef *obj = cube();
+    if (c.hidden >= 0) obj->mesh.faces[c.hidden].hidden = 1;
+    draw_->drawType = c.drawType;
+    setAction(actionFaceSelect, selKindFace);
+    click(205, 195);
+    EXPECT_EQ(selectedFaces(), c.selected) << c.drawType << " " << c.hidden;
+  }
+  // Shift adds a face and takes a selected one away
+  draw_->drawType = ED3D_WIRE_ALL;
+  edit3dFreeScene(&edit3d);
+  cube();
+  setAction(actionFaceSelect, selKindFace);
+  test_kit::SetModifiers(B_LEFT_SHIFT_KEY);
+  click(205, 195);
+  EXPECT_EQ(selectedFaces(), (std::vector<int>{0, 5}));
+  click(205, 195);
+  test_kit::SetModifiers(0);
+  EXPECT_EQ(selectedFaces(), (std::vector<int>{5}));
+  std::vector<std::string> expected = {
+      "face: add face nu 0 to selection list", "face: add face nu 1 to selection list",
+      "face: add face nu 0 to selection list", "face: add face nu 0 to selection list",
+      "face: remocve face nu 0 to selection list"};
+  EXPECT_EQ(logLines(), expected);
+}
+
+TEST_F(FaceTools, NextWrapsToTheFirstFaceAndIgnoresEmptyMeshes) {
+  cube();
+  setAction(actionFaceSelect, selKindFace);
+  key('N');
+  EXPECT_EQ(selectedFaces(), std::vector<int>{5});
+  key('n');
+  EXPECT_EQ(selectedFaces(), std::vector<int>{0});
+  // an object without faces: 'n' and Enter have nothing to step to
+  obj3dDef *none = meshOf({{0, 0, 0}}, {});
+  editObj3dDef *empty = addObject(none, "Empty");
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindFace;
+  addElem(&edit3d.selection, newSelected3d(empty));
+  key('n');
+  key('\r');
+  EXPECT_EQ(nbElem(edit3d.selection), 1);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"face: select face nu 0"});
+}
+
+TEST_F(FaceTools, ARectangleSelectsTheFacesWhollyInsideInFaceOrder) {
+  const struct {
+    int drawType, iso;
+    int x1, y1, x2, y2;
+    std::vector<int> faces;
+  } cases[] = {
+      {ED3D_WIRE_ALL, 1, 170, 170, 230, 230, {0, 1, 2, 3, 4, 5}},
+      {ED3D_WIRE_ALL, 1, 230, 230, 170, 170, {0, 1, 2, 3, 4, 5}},  // drawn the other way
+      {ED3D_SOLID, 1, 230, 170, 170, 230, {0, 2, 3, 4, 5}},       // the back face dropped
+      {ED3D_WIRE_ALL, 1, 190, 190, 230, 230, {5}},                // nothing inside: the selection stays
+      // in perspective the far face (+z) projects smaller than the near one
+      {ED3D_WIRE_ALL, 0, 100, 100, 300, 300, {1}},
+  };
+  for (const auto &c : cases) {
+    edit3dFreeScene(&edit3d);
+    cube();
+    draw_->drawType = c.drawType;
+    draw_->isoView = c.iso;
+    setAction(actionFaceRectSelect, selKindFace);
+    press(c.x1, c.y1);
+    dragTo((c.x1 + c.x2) / 2, c.y2);
+    dragTo(c.x2, c.y2);
+    release(c.x2, c.y2);
+    EXPECT_EQ(selectedFaces(), c.faces) << c.x1 << "," << c.y1 << " " << c.iso;
+  }
+}
+
+TEST_F(FaceTools, ConnectedFacesGrowOneRingOrTheWholePiece) {
+  cube();
+  selectConnected3dFaceCallback();
+  std::vector<int> ring = selectedFaces();
+  std::sort(ring.begin(), ring.end());
+  EXPECT_EQ(ring, (std::vector<int>{0, 1, 2, 3, 5}));
+  selectFaces(sceneObjects()[0], {5});
+  selectAllConnected3dFaceCallback();
+  EXPECT_EQ(nbElem(edit3d.selection), 6);
+}
+
+TEST_F(FaceTools, ARubberBandedFaceExtrudedFortyPixelsClosesOutwardAndUndoes) {
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  draw_->isoView = 0;
+  setAction(actionFaceRectSelect, selKindFace);
+  press(100, 100);
+  dragTo(300, 300);
+  release(300, 300);
+  ASSERT_EQ(selectedFaces(), std::vector<int>{1});
+  // the extrude tool starts as its callback starts it
+  extrude3dFaceInit();
+  setAction(actionFaceExtrude, selKindFace);
+  press(200, 200);
+  dragTo(220, 200);
+  EXPECT_EQ(extrude3dFaceGetFactor(), 0) << "the distance before the drag";
+  dragTo(240, 200);
+  release(240, 200);
+  EXPECT_FLOAT_EQ(extrude3dFaceGetFactor(), 2);
+  obj3dDef *mesh = &obj->mesh;
+  EXPECT_EQ(mesh->nbFaces, 10);
+  EXPECT_EQ(mesh->nbPoints, 12);
+  EXPECT_EQ(selectedFaces(), std::vector<int>{1}) << "the top face keeps the index";
+  for (int k = 0; k < 4; k++) EXPECT_FLOAT_EQ(mesh->points[mesh->faces[1].points[k]].local.z, 22);
+  // the faces after it moved by 4; the side faces follow the top face
+  for (int f = 2; f < 6; f++) EXPECT_EQ(cornersOf(mesh, f + 4), before.faces[f]) << f;
+  expectSound(mesh);
+  extrudeFaceFree();
+  EXPECT_EQ(mesh->nbFaces, 10) << "a non-zero distance keeps the extrusion";
+  EXPECT_EQ(edit3d.undoCount, 1);
+  EXPECT_STREQ(edit3d.undoRing[0].label, "Extrude faces");
+  edit3dUndo(1);
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+  std::vector<std::string> expected = {"vertex: rectangle faces selection", "face: extrude faces", "undo: 1 back"};
+  EXPECT_EQ(logLines(), expected);
+}
+
+TEST_F(FaceTools, AdjacentFacesExtrudeAsOneGroupAndSeparateFacesAsTwo) {
+  const struct {
+    std::vector<int> faces;
+    int nbFaces, nbPoints;
+  } cases[] = {{{0, 2}, 12, 14}, {{0, 1}, 14, 16}, {{0, 4, 2}, 12, 15}};
+  for (const auto &c : cases) {
+    edit3dFreeScene(&edit3d);
+    editObj3dDef *obj = addObject(centredCube(20), "Cube");
+    selectFaces(obj, c.faces);
+    extrude3dFaceInit();
+    extrude3dFaceProceed(3);
+    obj3dDef *mesh = &obj->mesh;
+    EXPECT_EQ(mesh->nbFaces, c.nbFaces);
+    EXPECT_EQ(mesh->nbPoints, c.nbPoints);
+    // every top face stands 3 further along its own normal, its plane recomputed
+    for (int f : selectedFaces()) {
+      const face3dDef &face = mesh->faces[f];
+      for (int k = 0; k < face.nbPoints; k++)
+        EXPECT_NEAR(vectorDot(&face.normal.local, &mesh->points[face.points[k]].local), 23, 1e-4) << f;
+      EXPECT_NEAR(face.D, 23, 1e-4) << f;
+    }
+    expectSound(mesh);
+    extrudeFaceFree();
+  }
+}
+
+TEST_F(FaceTools, AZeroDistanceEndGivesTheObjectBackWithItsFaceIndices) {
+  editObj3dDef *obj = addObject(centredCube(20), "Cube");
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  selectFaces(obj, {3, 0});
+  edit3d.selectKind = selKindFace;
+  extrude3dFaceInit();
+  extrude3dFaceProceed(4);
+  extrude3dFaceProceed(0);
+  extrudeFaceFree();
+  EXPECT_EQ(sceneObjects(), std::vector<editObj3dDef *>{obj}) << "the same record";
+  EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+  EXPECT_EQ(selectedFaces(), (std::vector<int>{3, 0}));
+  EXPECT_EQ(extrude3dFaceGroups(), nullptr);
+}
+
+TEST_F(FaceTools, AnUndoInTheMiddleOfAnExtrusionLeavesNothingDangling) {
+  for (int cleanUpFirst = 0; cleanUpFirst < 2; cleanUpFirst++) {
+    edit3dFreeScene(&edit3d);
+    edit3dUndoEmpty();
+    editObj3dDef *obj = addObject(centredCube(20), "Cube");
+    MeshSnapshot before = snapshotOf(&obj->mesh);
+    selectFaces(obj, {1});
+    extrude3dFaceInit();
+    setAction(actionFaceExtrude, selKindFace);
+    press(200, 200);
+    dragTo(240, 200);
+    // the extrude tool's callback registers its end as the clean-up, which
+    // the undo runs first; without it the tool must still let go safely
+    if (cleanUpFirst) {
+      edit3d.allocatedSet = 1;
+      edit3d.allocatedAction = actionFaceExtrude;
+      edit3d.allocatedFree = extrudeFaceFree;
+    }
+    edit3dUndo(1);
+    EXPECT_EQ(extrude3dFaceGroups() == nullptr, cleanUpFirst == 1);
+    setAction(actionFaceExtrude, selKindFace);
+    dragTo(260, 200);
+    release(260, 200);
+    extrude3dFaceProceed(1);
+    extrudeFaceFree();
+    EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before) << cleanUpFirst;
+    EXPECT_EQ(extrude3dFaceGroups(), nullptr);
+  }
+}
+
+TEST_F(FaceTools, ScalingDragsInThreePixelStepsAndAClickLeavesNoStep) {
+  const struct {
+    int dx;
+    float factor;
+  } cases[] = {{-149, 0.02f}, {-400, 0.02f}, {3, 1.05f}, {2, 1.0f}, {-3, 0.98f}, {31, 1.5f}};
+  cube();
+  setAction(actionFaceScale, selKindFace);
+  for (const auto &c : cases) {
+    int undo = edit3d.undoCount;
+    press(200, 200);
+    dragTo(200 + c.dx, 200);
+    release(200 + c.dx, 200);
+    EXPECT_NEAR(scale3dFaceGetFactor(), c.factor, 1e-6) << c.dx;
+    EXPECT_EQ(edit3d.undoCount, undo + 1) << c.dx;
+    // the +x face scaled about its centre (20, 0, 0)
+    const obj3dDef *mesh = &sceneObjects()[0]->mesh;
+    for (int k = 0; k < 4; k++) {
+      const vector3d &p = mesh->points[mesh->faces[5].points[k]].local;
+      EXPECT_FLOAT_EQ(p.x, 20);
+      EXPECT_NEAR(fabsf(p.y), 20 * c.factor, 1e-4) << c.dx;
+      EXPECT_NEAR(fabsf(p.z), 20 * c.factor, 1e-4) << c.dx;
+    }
+    edit3dUndo(1);
+    selectFaces(sceneObjects()[0], {5});
+    edit3d.action = actionFaceScale;
+  }
+  int undo = edit3d.undoCount;
+  click(200, 200);
+  EXPECT_EQ(edit3d.undoCount, undo);
+  scaleFaceFree();
+}
+
+TEST_F(FaceTools, RotationAddsAFifthOfThePixelsUpToFortyFiveDegrees) {
+  editObj3dDef *obj = cube();
+  selectFaces(obj, {5, 0});
+  rotate3dFaceInit();
+  EXPECT_EQ(selectedFaces(), std::vector<int>{5}) << "one face only";
+  setAction(actionFaceRotate, selKindFace);
+  press(200, 200);
+  dragTo(500, 210);
+  release(500, 210);
+  int a1, a2, a3;
+  rotate3dFaceGetFactor(&a1, &a2, &a3);
+  EXPECT_EQ(a1, 45);
+  EXPECT_EQ(a2, 2);
+  EXPECT_EQ(a3, 0);
+  // the turn keeps the face's vertices at their distance from its centre
+  const face3dDef &face = obj->mesh.faces[5];
+  for (int k = 0; k < 4; k++) {
+    vector3d p = obj->mesh.points[face.points[k]].local;
+    vector3d c = {20, 0, 0};
+    vector3d d;
+    vectorSub(&d, &p, &c);
+    EXPECT_NEAR(vectorLen(&d), 20 * sqrtf(2), 1e-3);
+  }
+  rotateFaceFree();
+}
+
+TEST_F(FaceTools, TheTopAndSideFacesCarryTheFacesTextureAndVertexNormals) {
+  obj3dDef *mesh0 = centredCube(20);
+  mesh0->nbNormals = 4;
+  mesh0->normals = (point3dDef *)gMalloc(4 * (int)sizeof(point3dDef));
+  memset(mesh0->normals, 0, 4 * sizeof(point3dDef));
+  face3dDef *top = &mesh0->faces[1];
+  top->normals = (int *)gMalloc(4 * (int)sizeof(int));
+  for (int k = 0; k < 4; k++) {
+    mesh0->normals[k].local = {0, 0, 1};
+    top->normals[k] = 3 - k;
+  }
+  textureFace(mesh0, 1, 0);
+  editObj3dDef *obj = addObject(mesh0, "Cube");
+  obj3dDef *mesh = &obj->mesh;
+  std::vector<int> normals(mesh->faces[1].normals, mesh->faces[1].normals + 4);
+  selectFaces(obj, {1, 0});
+  extrude3dFaceInit();
+  extrude3dFaceProceed(3);
+  // face 0, selected first, was extruded first: the +z face moved to 5
+  ASSERT_EQ(selectedFaces(), (std::vector<int>{5, 0}));
+  EXPECT_EQ(mesh->nbNormals, 8);
+  // the top face keeps the texture and its positions; its normals are copies
+  const face3dDef &face = mesh->faces[5];
+  EXPECT_EQ(face.texture, 0);
+  for (int k = 0; k < 4; k++) {
+    EXPECT_EQ(face.texturePos[k].u, k);
+    EXPECT_EQ(face.texturePos[k].v, 2 * k);
+    EXPECT_EQ(face.normals[k], 4 + k);
+  }
+  // side j runs v(j), v(j+1), new v(j+1), new v(j) with the matching corners
+  for (int j = 0; j < 4; j++) {
+    const face3dDef &side = mesh->faces[6 + j];
+    int c[4] = {j, (j + 1) % 4, (j + 1) % 4, j};
+    for (int k = 0; k < 4; k++) {
+      EXPECT_EQ(side.texturePos[k].u, c[k]) << j;
+      EXPECT_EQ(side.normals[k], normals[c[k]]) << j;
+    }
+  }
+  // the untextured face gives untextured faces without normals
+  for (int f = 0; f < 5; f++) {
+    EXPECT_EQ(mesh->faces[f].texture, -1) << f;
+    EXPECT_EQ(mesh->faces[f].normals, nullptr) << f;
+  }
+  EXPECT_EQ(edgeProblems(mesh), "");
+  extrude3dFaceProceed(0);
+  extrudeFaceFree();
+  EXPECT_EQ(mesh->nbNormals, 4);
+  EXPECT_EQ(mesh->nbFaces, 6);
+  EXPECT_EQ(mesh->faces[1].texturePos[3].v, 6);
+}
+
+TEST_F(FaceTools, EmptyMeshesLeaveEveryFaceToolWithNothingToDo) {
+  editObj3dDef *empty = addObject(meshOf({{0, 0, 0}}, {}), "Empty");
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindFace;
+  addElem(&edit3d.selection, newSelected3d(empty));
+  const int actions[] = {actionFaceSelect, actionFaceRectSelect, actionFaceExtrude, actionFaceScale,
+                         actionFaceRotate, actionFaceNew, actionPlanePick3Vtx};
+  extrude3dFaceInit();
+  EXPECT_EQ(extrude3dFaceGroups(), nullptr);
+  scale3dFaceInit();
+  scale3dFaceProceed(2);
+  rotate3dFaceInit();
+  rotate3dFaceProceed(10, 20, 30);
+  selectConnected3dFaceCallback();
+  selectAllConnected3dFaceCallback();
+  for (int action : actions) {
+    setAction(action, selKindFace);
+    press(200, 200);
+    dragTo(250, 250);
+    release(250, 250);
+    key('n');
+  }
+  EXPECT_EQ(empty->mesh.nbFaces, 0);
+  EXPECT_EQ(empty->mesh.nbPoints, 1);
+  EXPECT_EQ(nbElem(edit3d.selection), 1);
+  scaleFaceFree();
+  rotateFaceFree();
+}

@@ -1,0 +1,161 @@
+// The tools that pick vertices and move guides in view 1: the new-face
+// tool's picks (the nearer vertex, the bound of the handle box, taking a
+// pick back), the three vertices of a plane (latest first, repeats and
+// points in line refused, bounds excluded) and the ghost's move, rotate and
+// scale handles.
+#include "objprim.h"
+#include "tooltest.h"
+
+class VertexPicks : public ToolTest {
+ protected:
+  // The cube with one entry naming its vertex 0, as the tools begin.
+  editObj3dDef *cubeWithVertex0(int action) {
+    editObj3dDef *obj = addObject(centredCube(20), "Cube");
+    edit3dEmptySelection(&edit3d);
+    setAction(action, selKindFace);
+    addElem(&edit3d.selection, newSelected3d(obj));
+    return obj;
+  }
+};
+
+static std::vector<int> pickedVertices() {
+  std::vector<int> out;
+  for (listDef *n = edit3d.selection; n; n = n->next) out.push_back(((selected3dDef *)n->element)->index);
+  return out;
+}
+
+// Cube vertex i has x = bit 0, y = bit 1, z = bit 2 (-20 or 20); in view 1
+// vertex i and vertex i + 4 share a pixel, vertex i nearer the viewer.
+TEST_F(VertexPicks, TheNewFaceToolPicksTheNearerVertexAndTakesPicksBack) {
+  cubeWithVertex0(actionFaceNew);
+  click(180, 220);  // vertex 0 (vertex 4 behind it): the only pick stays
+  EXPECT_EQ(pickedVertices(), std::vector<int>{0});
+  click(223, 217);  // vertex 1, exactly boxWidth away
+  click(220, 180);  // vertex 3
+  EXPECT_EQ(pickedVertices(), (std::vector<int>{3, 1, 0}));
+  click(224, 220);  // beside every vertex
+  click(220, 220);  // vertex 1 again: taken back
+  EXPECT_EQ(pickedVertices(), (std::vector<int>{3, 0}));
+  std::vector<std::string> expected = {"vertex: add vertex nu 1 to seleted list",
+                                       "vertex: add vertex nu 3 to seleted list",
+                                       "vertex: remove vertex nu 1 from selected list"};
+  EXPECT_EQ(logLines(), expected);
+}
+
+TEST_F(VertexPicks, APlaneKeepsTheThreeLatestPicksAndRefusesRepeatsAndLines) {
+  cubeWithVertex0(actionPlanePick3Vtx);
+  click(220, 220);  // vertex 1
+  click(220, 180);  // vertex 3
+  EXPECT_EQ(pickedVertices(), (std::vector<int>{3, 1, 0}));
+  click(220, 180);  // vertex 3 again: refused
+  click(183, 220);  // vertex 0's box bound: no hit
+  EXPECT_EQ(pickedVertices(), (std::vector<int>{3, 1, 0}));
+  click(180, 180);  // vertex 2: vertex 0 leaves
+  EXPECT_EQ(pickedVertices(), (std::vector<int>{2, 3, 1}));
+  // a vertex in line with the two latest gives no plane
+  obj3dDef *line = meshOf({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {0, 10, 0}}, {{0, 1, 2, 3}});
+  editObj3dDef *flat = addObject(line, "Line");
+  edit3dEmptySelection(&edit3d);
+  setAction(actionPlanePick3Vtx, selKindFace);
+  addElem(&edit3d.selection, newSelected3d(flat));
+  click(210, 200);  // vertex 1
+  click(220, 200);  // vertex 2: in line with 1 and 0
+  EXPECT_EQ(pickedVertices(), (std::vector<int>{1, 0}));
+  click(200, 190);  // vertex 3
+  EXPECT_EQ(pickedVertices(), (std::vector<int>{3, 1, 0}));
+}
+
+// The rectangle ghost: handles at (0, 0, 0), (5, 0, 0) and (5, 5, 0) once
+// placed, pixels (200, 200), (205, 200) and (205, 195).
+TEST_F(VertexPicks, TheGhostMovesTurnsAndScalesByItsHandles) {
+  edit3d.guideObj = rectangleDrawObj3d();
+  drawObj3dDef *ghost = edit3d.guideObj;
+  setAction(actionGhostRectangle, selKindObject);
+  matrix3d placed = ghost->matrix;
+  auto point = [&](vector3d p) {
+    vector3d out;
+    pointTransform(&out, &p, &ghost->matrix);
+    return out;
+  };
+  // beside every handle: nothing
+  press(190, 190);
+  dragTo(150, 150);
+  release(150, 150);
+  EXPECT_EQ(memcmp(&ghost->matrix, &placed, sizeof placed), 0);
+  // a quarter turn, then back to the start direction
+  press(205, 200);
+  dragTo(200, 195);
+  vector3d turned = point({0.5f, 0, 0});
+  EXPECT_NEAR(turned.x, 0, 1e-5);
+  EXPECT_NEAR(turned.y, 5, 1e-5);
+  dragTo(210, 200);
+  release(210, 200);
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 4; c++) EXPECT_NEAR(ghost->matrix.m[r][c], placed.m[r][c], 1e-5) << r << c;
+  // the scale handle dragged twice as far: factors 2, 2 and 1 on the flat axis
+  press(205, 195);
+  dragTo(210, 190);
+  release(210, 190);
+  vector3d corner = point({0.5f, 0.5f, 0});
+  EXPECT_NEAR(corner.x, 10, 1e-4);
+  EXPECT_NEAR(corner.y, 10, 1e-4);
+  EXPECT_NEAR(ghost->matrix.m[2][2], placed.m[2][2], 1e-6);
+  // the move
+  press(200, 200);
+  dragTo(230, 190);
+  release(230, 190);
+  EXPECT_FLOAT_EQ(ghost->matrix.m[0][3], 30);
+  EXPECT_FLOAT_EQ(ghost->matrix.m[1][3], 10);
+  std::vector<std::string> expected = {"tmpObject: rotate", "tmpObject: scale", "tmpObject: move"};
+  EXPECT_EQ(logLines(), expected);
+  EXPECT_EQ(ed3dPlanDrag.mode, -1);
+  freeDrawObj3d(edit3d.guideObj);
+  edit3d.guideObj = nullptr;
+}
+
+// Every tool of these modules pressed, dragged and released in a view whose
+// origin lies 10^7 pixels away, then in a perspective view whose eye sits
+// on a cube's corner (a vertex at depth 0): nothing hangs, nothing breaks,
+// and every vertex stays a finite number.
+TEST_F(VertexPicks, FarOriginsAndVerticesAtTheEyeLeaveEveryToolSafe) {
+  const int actions[] = {actionObjSelect, actionObjMove,   actionObjRotate,     actionObjScale,
+                         actionObjDup,    actionObjPivot,  actionFaceSelect,    actionFaceRectSelect,
+                         actionFaceScale, actionFaceRotate, actionFaceNew,      actionPlanePick3Vtx,
+                         actionLightMove, actionLightSelect, actionCameraMove,  actionCameraSelect};
+  const edit3dSelectKind kinds[] = {selKindObject, selKindObject, selKindObject, selKindObject,
+                                    selKindObject, selKindObject, selKindFace,   selKindFace,
+                                    selKindFace,   selKindFace,   selKindFace,   selKindFace,
+                                    selKindLight,  selKindLight,  selKindCamera, selKindCamera};
+  for (int far = 0; far < 2; far++) {
+    edit3dFreeScene(&edit3d);
+    editObj3dDef *cube = addObject(centredCube(20), "Cube");
+    if (far) {
+      draw_->worldToView.m[0][3] = 1e7f;
+    } else {
+      setPerspective();
+      draw_->worldToView.m[0][3] = 20;
+      draw_->worldToView.m[1][3] = 20;
+      draw_->worldToView.m[2][3] = 20;
+    }
+    for (size_t a = 0; a < sizeof actions / sizeof actions[0]; a++) {
+      edit3dEmptySelection(&edit3d);
+      setAction(actions[a], kinds[a]);
+      addElem(&edit3d.selection, newSelected3d(cube));
+      if (actions[a] == actionFaceRotate) rotate3dFaceInit();
+      for (int x : {0, 200, 399}) {
+        press(x, 200);
+        dragTo(x + 37, 150);
+        dragTo(x - 60, 390);
+        release(x - 60, 390);
+      }
+      key('n');
+    }
+    for (editObj3dDef *obj : sceneObjects())
+      for (int v = 0; v < obj->mesh.nbPoints; v++) {
+        const vector3d &p = obj->mesh.points[v].local;
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << far << " " << v;
+      }
+    scaleFaceFree();
+    rotateFaceFree();
+  }
+}

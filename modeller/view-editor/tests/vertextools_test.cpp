@@ -1,0 +1,432 @@
+// The vertex tools driven through the view's events in view 1: picking
+// (the nearer vertex, Shift adding and removing, 'n' wrapping and ignoring
+// empty meshes), dragging a selected vertex (one undo step, the planes
+// around it recomputed, a click leaving no step, a drag ending when its
+// object left the scene), rectangle selection by draw type, the move and
+// grab drags, a plane picked through three vertices with the moves
+// parallel to it and along its normal, scaling and rotation (Eigen judges
+// the turn), the vertex bevel and a vertex added on an edge judged by the
+// mesh checker and admesh, connected vertices and the faces of vertices.
+#include <Eigen/Geometry>
+
+#include "3dmat.h"
+#include "3dvertex.h"
+
+#include "vtxedgetest.h"
+
+class VertexTools : public VertexEdgeTest {};
+
+TEST_F(VertexTools, APressPicksTheNearerVertexAndShiftAddsAndRemoves) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindVertex, {0});
+  setAction(actionVertexSelect, selKindVertex);
+  const struct {
+    int x, y, shift;
+    std::vector<int> selected;
+  } steps[] = {
+      {220, 220, 0, {1}},     // vertex 1 in front of vertex 5
+      {182, 182, 1, {2, 1}},  // within the handle box; Shift adds it first
+      {220, 220, 1, {2}},     // Shift on a selected vertex removes it
+      {180, 180, 1, {2}},     // ...but never the only one
+      {100, 100, 0, {2}},     // beside every vertex: nothing changes
+  };
+  for (const auto &s : steps) {
+    test_kit::SetModifiers(s.shift ? B_LEFT_SHIFT_KEY : 0);
+    click(s.x, s.y);
+    EXPECT_EQ(selectedIndexes(), s.selected) << s.x << "," << s.y;
+  }
+  test_kit::SetModifiers(0);
+  std::vector<std::string> expected = {"vertex: select vertex nu 1", "vertex: add vertex nu 2 to seleted list",
+                                       "vertex: remove vertex nu 1 from selected list"};
+  EXPECT_EQ(logLines(), expected);
+  EXPECT_TRUE(undoLabels().empty()) << "picking changes nothing";
+}
+
+TEST_F(VertexTools, NextWrapsToTheFirstVertexAndEmptyMeshesIgnoreTheKeys) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindVertex, {7, 3});
+  setAction(actionVertexSelect, selKindVertex);
+  key('n');
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+  editObj3dDef *empty = addObject(meshOf({}, {}), "Empty");
+  select(empty, selKindVertex, {0});
+  key('n');
+  key('\r');
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+  EXPECT_EQ(logLines(), std::vector<std::string>{"vertex: select vertex nu 0"});
+}
+
+TEST_F(VertexTools, DraggingASelectedVertexMovesItWithOneUndoStepAndFreshPlanes) {
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindVertex, {0, 3});
+  setAction(actionVertexSelect, selKindVertex);
+  // a click on a selected vertex only picks it
+  click(180, 220);
+  EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+  EXPECT_TRUE(undoLabels().empty());
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+  // a drag follows the pointer in the screen plane
+  press(181, 219);
+  dragTo(185, 225);
+  dragTo(191, 229);
+  release(191, 229);
+  EXPECT_VEC(at(obj, 0), -9, -29, -20);
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move vertex"});
+  expectSound(&obj->mesh, true);
+  edit3dUndo(1);
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+}
+
+TEST_F(VertexTools, ADragWritesBackOnlyWhileItsObjectIsInTheScene) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindVertex, {0});
+  const int tools[] = {actionVertexSelect, actionVertexMove};
+  for (int tool : tools) {
+    setAction(tool, selKindVertex);
+    press(180, 220);
+    delElem(&edit3d.objects, obj);  // as a command deleting it would
+    dragTo(190, 230);
+    release(190, 230);
+    addElem(&edit3d.objects, obj);
+    EXPECT_VEC(at(obj, 0), -20, -20, -20) << tool;
+    EXPECT_TRUE(undoLabels().empty()) << tool;
+  }
+}
+
+TEST_F(VertexTools, ARectangleSelectsTheVerticesInsideInIndexOrderByDrawType) {
+  const struct {
+    int drawType, iso;
+    std::vector<int> selected;
+  } cases[] = {{ED3D_WIRE_ALL, 1, {0, 1, 2, 3, 4, 5, 6, 7}},
+               {ED3D_WIRE_ALL, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+               // in perspective only the near face is turned to the eye
+               {ED3D_SOLID, 0, {0, 1, 2, 3}}};
+  for (const auto &c : cases) {
+    edit3dFreeScene(&edit3d);
+    editObj3dDef *obj = cube();
+    select(obj, selKindVertex, {5});
+    setView1();
+    draw_->isoView = c.iso;
+    draw_->drawType = c.drawType;
+    setAction(actionVertexRectSelect, selKindVertex);
+    // in perspective the cube at depth 130..170 spans about 200 +- 124 px
+    drag(50, 50, 350, 350);
+    EXPECT_EQ(selectedIndexes(), c.selected) << c.drawType << " iso " << c.iso;
+  }
+  // a rectangle around nothing keeps the selection
+  drag(10, 10, 20, 20);
+  EXPECT_EQ(selectedIndexes(), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(VertexTools, MoveAndGrabDragsCarryTheirVerticesByTheirWeights) {
+  // a 2 x 2 grid of squares of side 10 in z = 0
+  obj3dDef *grid = gridMesh(2, 2);
+  for (int v = 0; v < grid->nbPoints; v++) vectorScale(&grid->points[v].local, 10);
+  initObj3d(grid);
+  editObj3dDef *obj = addObject(grid, "Grid");
+  edit3d.grabRadius = 20;
+  const struct {
+    int tool;
+    std::vector<float> shares;  // of the displacement, per vertex 0..8
+  } cases[] = {{actionVertexMove, {1, 0, 0, 0, 1, 0, 0, 0, 0}},
+               // 1 - d^2 / R^2: half the radius 0.75, at the radius nothing
+               {actionVertexGrab, {1, 0.75f, 0, 0.75f, 0.5f, 0, 0, 0, 0}}};
+  for (const auto &c : cases) {
+    MeshSnapshot before = snapshotOf(&obj->mesh);
+    select(obj, selKindVertex, {4, 0});
+    setAction(c.tool, selKindVertex);
+    // vertex 0 is at pixel (200, 200); move it by (8, 4)
+    press(200, 200);
+    dragTo(208, 196);
+    release(208, 196);
+    for (int v = 0; v < 9; v++) {
+      float x = before.points[v][0], y = before.points[v][1];
+      EXPECT_VEC(at(obj, v), x + 8 * c.shares[v], y + 4 * c.shares[v], 0) << c.tool << " vertex " << v;
+    }
+    EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move vertices"});
+    edit3dUndo(1);
+    obj = sceneObjects()[0];
+    EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+  }
+}
+
+TEST_F(VertexTools, APlaneThroughThreeVerticesBindsTheParallelAndNormalMoves) {
+  const struct {
+    int pending, action;
+    vector3d moved;
+  } cases[] = {{actionVertexParallelPick, actionVertexMoveParallel, {0, 10, 0}},
+               {actionVertexNormalPick, actionVertexMoveNormal, {0, 0, 10}}};
+  for (const auto &c : cases) {
+    edit3dFreeScene(&edit3d);
+    setView1();
+    editObj3dDef *obj = cube();
+    select(obj, selKindVertex, {0, 1});
+    setAction(actionVertexSelect, selKindVertex);
+    ed3ddrawVertexPlanePickStart(c.pending);
+    EXPECT_EQ(edit3d.action, actionPlanePickFace);
+    EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+    // the three-vertex choice of the plane-picking toolbox
+    edit3d.action = actionPlanePick3Vtx;
+    click(220, 220);
+    EXPECT_EQ(ed3ddrawVertexPlanePickDone(), 0) << "two vertices give no plane";
+    click(180, 180);
+    EXPECT_EQ(selectedIndexes(), (std::vector<int>{2, 1, 0}));
+    ASSERT_EQ(ed3ddrawVertexPlanePickDone(), 1);
+    EXPECT_EQ(edit3d.action, c.action);
+    EXPECT_EQ(edit3d.selectKind, selKindVertex);
+    EXPECT_EQ(selectedIndexes(), (std::vector<int>{0, 1}));
+    EXPECT_NEAR(fabsf(edit3d.pickedPlaneNormal.local.z), 1, 1e-6);
+    // seen from the side (screen x along world z, y along y), a drag of
+    // (+10, +10) world units keeps only the part the plane allows
+    matrixSetUnit(&draw_->worldToView);
+    draw_->worldToView.m[0][0] = 0;
+    draw_->worldToView.m[0][2] = 1;
+    draw_->worldToView.m[2][0] = 1;
+    draw_->worldToView.m[2][2] = 0;
+    draw_->worldToView.m[2][3] = 150;
+    auto [px, py] = pixelOf(at(obj, 1));
+    press(px, py);
+    dragTo(px + 10, py - 10);
+    release(px + 10, py - 10);
+    for (int v : {0, 1}) {
+      vector3d start = {v ? 20.0f : -20.0f, -20, -20};
+      EXPECT_VEC(at(obj, v), start.x + c.moved.x, start.y + c.moved.y, start.z + c.moved.z) << v;
+    }
+    expectFreshPlanes(&obj->mesh);
+  }
+}
+
+TEST_F(VertexTools, ScalingPushesFromTheStartPositionsAndNeverJumpsThroughTheCentre) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindVertex, {0, 1});
+  ed3ddrawVertexScaleInit();
+  setAction(actionVertexScale, selKindVertex);
+  const struct {
+    int dx;
+    float x0;  // vertex 0's x; vertex 1 mirrors it
+  } drags[] = {{10, -21}, {-20, -19}, {-250, 6}, {-10, 7}};
+  for (const auto &d : drags) {
+    drag(100, 100, 100 + d.dx, 100);
+    EXPECT_NEAR(at(obj, 0).x, d.x0, 1e-4) << d.dx;
+    EXPECT_NEAR(at(obj, 1).x, -d.x0, 1e-4) << d.dx;
+  }
+  EXPECT_NEAR(ed3ddrawVertexScaleGetFactor(), -27, 1e-4);
+  // a click keeps the distance and leaves no step
+  int steps = edit3d.undoCount;
+  click(100, 100);
+  EXPECT_NEAR(ed3ddrawVertexScaleGetFactor(), -27, 1e-4);
+  EXPECT_EQ(edit3d.undoCount, steps);
+  EXPECT_EQ(steps, 4);
+}
+
+TEST_F(VertexTools, ARotationDragTurnsAboutTheCentreInTheScreenPlane) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindVertex, {0, 3});
+  ed3ddrawVertexRotateInit();
+  setAction(actionVertexRotate, selKindVertex);
+  // centre (0, 0, -20) at (200, 200); handle (20, 20, -20) at (220, 180)
+  drag(220, 180, 180, 180);
+  EXPECT_EQ(ed3ddrawVertexRotateGetAngle(), 90);
+  Eigen::Affine3d turn = Eigen::Translation3d(0, 0, -20) * Eigen::AngleAxisd(M_PI / 2, Eigen::Vector3d::UnitZ()) *
+                         Eigen::Translation3d(0, 0, 20);
+  for (int v : {0, 3}) {
+    Eigen::Vector3d start((v & 1) ? 20 : -20, (v & 2) ? 20 : -20, -20), end = turn * start;
+    EXPECT_VEC(at(obj, v), end.x(), end.y(), end.z()) << v;
+  }
+  // the angles reaching the turn are whole degrees 0..359
+  const vector3d z = {0, 0, 1};
+  const struct {
+    int given, stored;
+  } angles[] = {{725, 5}, {-30, 330}, {360, 0}};
+  for (const auto &a : angles) {
+    ed3ddrawVertexRotateProceed(&z, a.given);
+    EXPECT_EQ(ed3ddrawVertexRotateGetAngle(), a.stored) << a.given;
+  }
+  // the centre box moves the centre; the vertices stay
+  vector3d before = at(obj, 0);
+  drag(200, 200, 210, 200);
+  EXPECT_VEC(at(obj, 0), before.x, before.y, before.z);
+  EXPECT_VEC(ed3dVtxDrag.centre, 10, 0, -20);
+}
+
+TEST_F(VertexTools, ABevelledCornerStaysClosedAndItsDragFollowsThePointer) {
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindVertex, {7});
+  setAction(actionVertexSelect, selKindVertex);
+  bevel3dVertexCallback();
+  ASSERT_EQ(edit3d.action, actionVertexBevel);
+  EXPECT_EQ(obj->mesh.nbFaces, 7);
+  EXPECT_EQ(obj->mesh.nbPoints, 10);
+  EXPECT_FLOAT_EQ(ed3ddrawVertexBevelGetPercentage(), 50);
+  const struct {
+    int x;
+    float percentage;
+  } drags[] = {{70, 60}, {400, 0}, {-300, 100}};
+  for (const auto &d : drags) {
+    drag(100, 100, d.x, 100);
+    EXPECT_FLOAT_EQ(ed3ddrawVertexBevelGetPercentage(), d.percentage) << d.x;
+  }
+  drag(100, 100, 130, 100);  // back to 90
+  expectSound(&obj->mesh, true);
+  EXPECT_EQ(logLines().back(), "vertex: bevel");
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Bevel vertices"});
+  edit3dUndo(1);
+  EXPECT_EQ(ed3dVtxDrag.nbBevels, 0) << "the undo ran the bevel's clean-up";
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+}
+
+TEST_F(VertexTools, APressOnAnEdgeInsertsAVertexThereWithOneUndoStep) {
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindVertex, {5, 6});
+  setAction(actionVertexAdd, selKindVertex);
+  click(100, 100);  // no edge near: nothing
+  EXPECT_TRUE(undoLabels().empty());
+  click(205, 221);  // beside the edge 0-1 in front
+  ASSERT_EQ(obj->mesh.nbPoints, 9);
+  EXPECT_VEC(at(obj, 8), 5, -20, -20);
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{8});
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Add edge"});
+  EXPECT_EQ(logLines(), std::vector<std::string>{"vertex: add vertex"});
+  expectSound(&obj->mesh, true);
+  edit3dUndo(1);
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+}
+
+TEST_F(VertexTools, ANormalHandleDragTurnsTheNormalWithItsStepAtTheFirstMotion) {
+  // the smooth cube: vertex 0's normal (-1, -1, -1) / sqrt(3), its handle 5
+  // along it at pixel (177, 222)
+  editObj3dDef *obj = cube();
+  phongObj3d(&obj->mesh, 91);
+  select(obj, selKindVertex, {0});
+  setAction(actionVertexNormal, selKindVertex);
+  int k = obj3dNormalIndex(&obj->mesh, 0);
+  ASSERT_GE(k, 0);
+  click(177, 222);
+  EXPECT_TRUE(undoLabels().empty());
+  drag(177, 222, 190, 222);
+  // the pointer taken at the handle's depth: (-10, -22, -20 - 5 / sqrt(3))
+  double d[3] = {10, -2, -5 / sqrt(3.0)}, len = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  EXPECT_VEC(obj->mesh.normals[k].local, d[0] / len, d[1] / len, d[2] / len);
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Edit normal"});
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"vertex: edit normal ", "vertex: edit normal "}));
+}
+
+TEST_F(VertexTools, ConnectedVerticesAreTheNeighboursAndFacesAreTakenOnce) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindVertex, {0});
+  selectConnected3dVertexCallback();
+  std::vector<int> neighbours = selectedIndexes();
+  std::sort(neighbours.begin(), neighbours.end());
+  EXPECT_EQ(neighbours, (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(edit3d.action, actionVertexSelect);
+  select(obj, selKindVertex, {0, 1});
+  selectFaces3dVertexCallback();
+  std::vector<int> faces = selectedFaces();
+  std::sort(faces.begin(), faces.end());
+  EXPECT_EQ(faces, (std::vector<int>{0, 2, 4, 5}));
+  EXPECT_EQ(edit3d.selectKind, selKindFace);
+  EXPECT_EQ(edit3d.action, actionFaceSelect);
+}
+
+TEST_F(VertexTools, AnEmptySelectionIgnoresEveryEvent) {
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  edit3dEmptySelection(&edit3d);
+  const int actions[] = {actionVertexSelect, actionVertexRectSelect, actionVertexMove, actionVertexGrab,
+                         actionVertexScale,  actionVertexRotate,     actionVertexAdd,  actionVertexNormal};
+  for (int action : actions) {
+    setAction(action, selKindVertex);
+    drag(180, 220, 200, 200);
+    key('n');
+    send(grEvButton2Down, 200, 200);
+  }
+  EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+  EXPECT_EQ(edit3d.selection, nullptr);
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(VertexTools, FarPixelsAndPointsOnTheEyePlaneNeitherHangNorCrash) {
+  editObj3dDef *obj = cube();
+  // vertex 0 on the eye plane of the perspective view, the rest around it
+  for (int v = 0; v < 8; v++) obj->mesh.points[v].local.z -= 130;
+  initObj3d(&obj->mesh);
+  const struct {
+    int iso;
+    float zoom;
+  } views[] = {{0, 1}, {1, 1e7f}, {0, 1e7f}};
+  const int actions[] = {actionVertexSelect, actionVertexRectSelect, actionVertexMove, actionVertexGrab,
+                         actionVertexAdd,    actionVertexNormal,     actionEdgeSelect, actionEdgeMove,
+                         actionEdgeRectSelect};
+  for (const auto &v : views) {
+    setView1();
+    draw_->isoView = v.iso;
+    draw_->zoom = v.zoom;
+    for (int action : actions) {
+      select(obj, action >= actionEdgeSelect ? selKindEdge : selKindVertex, {0, 1});
+      setAction(action, edit3d.selectKind);
+      drag(200, 200, 390, 30);
+      drag(30, 30, 390, 390);
+      key('n');
+      EXPECT_EQ(obj->mesh.nbPoints, 8) << action;
+    }
+  }
+  for (int p = 0; p < obj->mesh.nbPoints; p++) {
+    EXPECT_TRUE(std::isfinite(at(obj, p).x) && std::isfinite(at(obj, p).y) && std::isfinite(at(obj, p).z)) << p;
+  }
+}
+
+class VertexPopups : public PopupTest<VertexTools> {};
+
+TEST_F(VertexPopups, TheVertexPopupSwitchesToolsAndGreysScalingForOneVertex) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindVertex, {7});
+  setAction(actionVertexSelect, selKindVertex);
+  send(grEvButton2Down, 50, 50);
+  popupMenuDef *popup = window_.popup;
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(texts(popup),
+            (std::vector<std::string>{"View", "-", "Select vertices tool", "Select vertices by rectangle tool",
+                                      "Select Connected vertices", "-", "Move vertices tool", "Grab vertices tool",
+                                      "Move plane vertices tool", "Move normal vertices tool",
+                                      "Scale vertices tool (grey)", "-", "Add vertex tool", "Del vertices tool",
+                                      "Bevel vertices tool", "-", "Select faces"}));
+  const struct {
+    int item, action;
+  } tools[] = {{3, actionVertexRectSelect}, {6, actionVertexMove}, {12, actionVertexAdd}, {2, actionVertexSelect}};
+  for (const auto &t : tools) {
+    choose(popup, t.item);
+    EXPECT_EQ(edit3d.action, t.action) << t.item;
+  }
+  edit3d.grabRadius = 0;
+  choose(popup, 7);
+  EXPECT_EQ(edit3d.action, actionVertexGrab);
+  EXPECT_FLOAT_EQ(edit3d.grabRadius, 10);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"vertex: grab radius=10"});
+  // two vertices: scaling pushes its step and starts from their centre
+  select(obj, selKindVertex, {0, 1});
+  send(grEvButton2Down, 50, 50);
+  EXPECT_EQ(popup->items[10].kind, MENU_ITEM_NORMAL);
+  choose(popup, 10);
+  EXPECT_EQ(edit3d.action, actionVertexScale);
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Scale vertices"});
+  EXPECT_VEC(ed3dVtxDrag.centre, 0, -20, -20);
+}
+
+TEST_F(VertexPopups, DeletingAVertexLeavesASoundMeshWithOneUndoStep) {
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindVertex, {7});
+  setAction(actionVertexSelect, selKindVertex);
+  send(grEvButton2Down, 50, 50);
+  choose(window_.popup, 13);
+  EXPECT_EQ(obj->mesh.nbPoints, 7);
+  expectSound(&obj->mesh, true);
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Remove vertices"});
+  EXPECT_EQ(logLines(), std::vector<std::string>{"vertex: delete 1 vertices"});
+  edit3dUndo(1);
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+}

@@ -1,0 +1,190 @@
+// The vertex and edge tools in four 3D views of a window on the real port
+// layer, headless, driven by injected mouse and keys: rubber-band selecting
+// the left vertices of a cube, the move tool chosen from the vertex popup
+// and a drag, a position typed into the "Vertex Position" dialog (an
+// unreadable field left as it was), a plane picked through three vertices
+// and a vertex moved parallel to it in the side view, an edge added across
+// a face, a vertex inserted on an edge, a vertex bevelled and a typed
+// position of the move tool splitting the faces it bends, admesh judging
+// the mesh closed and outward after each change of its faces. A
+// picture of every stage is saved beside the test for people to look at.
+// The test window's keys stand in for the toolboxes: 'p' starts plane
+// picking by three vertices, 'o' is its Ok, 'e' the add-edge tool, 'a' the
+// add-vertex tool, 'b' the vertex bevel.
+
+
+#include <string>
+
+#include "3dededge.h"
+#include "3dedfacs.h"
+#include "3dedobj.h"
+#include "3dedplan.h"
+#include "3dedvtx.h"
+#include "action3d.h"
+#include "facesnap.h"
+#include "livetest.h"
+#include "liveviews.h"
+#include "meshtest.h"
+#include "peer.h"
+#include "undo3d.h"
+
+using namespace livetest;
+using namespace liveviews;
+
+namespace {
+
+// The test window's keys: the toolboxes' buttons.
+int toolKeys(int key) {
+  switch (key) {
+    case grKeyEscape: return -1;
+    case 'p':
+      ed3ddrawVertexPlanePickStart(actionVertexParallelPick);
+      edit3d.action = actionPlanePick3Vtx;
+      return 1;
+    case 'o': ed3ddrawVertexPlanePickDone(); return 1;
+    case 'e': add3dEdgeCallback(); return 1;
+    case 'a':
+      edit3d.selectKind = selKindVertex;
+      edit3d.action = actionVertexAdd;
+      return 1;
+    case 'b': bevel3dVertexCallback(); return 1;
+    default: return 0;
+  }
+}
+
+// Replaces the text of the focused field of a dialog and moves to the next.
+void replaceField(BWindow *dialog, const char *text) {
+  retype(dialog, 12, text);
+  test_kit::TypeKey(dialog, server::kRawTab);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+}
+
+class VertexEdgeLive : public LiveViewsTest {};
+
+TEST_F(VertexEdgeLive, SelectDragTypePickAPlaneAddAnEdgeAndAVertexAndBevel) {
+  REQUIRE_TOOL("admesh", "admesh");
+  ed3ddrawVtxResetDrag();
+  ed3ddrawEdgeResetDrag();
+  ed3ddrawPlanResetDrag();
+  ed3ddrawVtxRegister();
+  ed3ddrawEdgeRegister();
+  ed3ddrawPlanRegister();
+  obj3dDef *cubeMesh = centredCube(40);
+  editObj3dDef *cube = modelerNewObj3d(&edit3d, 1, "Cube", cubeMesh);
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindVertex;
+  edit3d.action = actionVertexRectSelect;
+  addElem(&edit3d.selection, newSelected3d(cube));
+
+  std::vector<int> banded, afterPlane;
+  vector3d dragged[4], typed{}, parallel{};
+  int actionAfterPlane = -1, edgeFaces = 0, addedPoints = 0, bevelFaces = 0;
+  AdmeshReport edgeJudged, addJudged, bevelJudged, typedJudged;
+  vector3d typedCorner{};
+  int facesBeforeTyped = 0, stepsBeforeTyped = 0, typedFaces = 0, typedSteps = 0;
+  runViews("Vertex tools", toolKeys, [&](BWindow *w) {
+    savePicture(w, "vertices_start.png");
+    // the left vertices (x = -40 at pixel 160 of view 1)
+    dragIn(w, 140, 100, 180, 300);
+    banded = selectedIndexes();
+    savePicture(w, "vertices_banded.png");
+    choosePopupItem(w, 300, 300, 6);  // "Move vertices tool"
+    dragIn(w, 160, 240, 140, 240);    // all four 20 to the left
+    for (int i = 0; i < 4; i++) dragged[i] = cube->mesh.points[2 * i].local;
+    savePicture(w, "vertices_moved.png");
+    // vertex 1 alone, then its position typed: x 50, y kept, z unreadable
+    choosePopupItem(w, 300, 300, 2);  // "Select vertices tool"
+    clickIn(w, 240, 240);
+    typeKey(w, "m");
+    BWindow *ask = dialog("Vertex Position");
+    ASSERT_NE(ask, nullptr);
+    replaceField(ask, "50");
+    test_kit::TypeKey(ask, server::kRawTab);
+    replaceField(ask, "abc");
+    test_kit::Click(ask, at(150, 117));  // Ok
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    typed = cube->mesh.points[1].local;
+    savePicture(w, "vertices_typed.png");
+    // vertex 2 moved parallel to the plane through vertices 0, 1 and 2
+    clickIn(w, 140, 160);
+    typeKey(w, "p");
+    clickIn(w, 250, 240);  // vertex 1 (vertex 0 is the first pick)
+    clickIn(w, 140, 160);  // vertex 2
+    typeKey(w, "o");
+    actionAfterPlane = edit3d.action;
+    afterPlane = selectedIndexes();
+    // view 2 looks along +x: vertex 2 (z = -40, y = 40) at (578, 160)
+    dragIn(w, SIDE + 160, 160, SIDE + 180, 150);
+    parallel = cube->mesh.points[2].local;
+    savePicture(w, "vertices_parallel.png");
+    // an edge across the front face, from vertex 0 to vertex 3
+    typeKey(w, "e");
+    dragIn(w, 140, 240, 240, 160);
+    edgeFaces = cube->mesh.nbFaces;
+    edgeJudged = admeshReport(&cube->mesh);
+    savePicture(w, "vertices_edge.png");
+    // a vertex on the top edge of the front face
+    typeKey(w, "a");
+    clickIn(w, 190, 155);
+    addedPoints = cube->mesh.nbPoints;
+    addJudged = admeshReport(&cube->mesh);
+    savePicture(w, "vertices_added.png");
+    // vertex 1 bevelled, widened to 60 percent
+    edit3d.action = actionVertexSelect;
+    clickIn(w, 250, 240);
+    typeKey(w, "b");
+    dragIn(w, 300, 300, 270, 300);
+    bevelFaces = cube->mesh.nbFaces;
+    bevelJudged = admeshReport(&cube->mesh);
+    savePicture(w, "vertices_bevelled.png");
+    // the move tool's typed position: the far top-left corner to z = 0,
+    // out of the planes of its faces, which become triangles
+    choosePopupItem(w, 300, 300, 2);  // "Select vertices tool"
+    clickIn(w, 140, 160);
+    choosePopupItem(w, 300, 300, 6);  // "Move vertices tool"
+    facesBeforeTyped = cube->mesh.nbFaces;
+    stepsBeforeTyped = edit3d.undoCount;
+    test_kit::TypeKey(w, server::kRawEnter);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ask = dialog("Vertex Position");
+    ASSERT_NE(ask, nullptr);
+    test_kit::TypeKey(ask, server::kRawTab);
+    test_kit::TypeKey(ask, server::kRawTab);
+    replaceField(ask, "0");
+    test_kit::Click(ask, at(150, 117));  // Ok
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    typedCorner = cube->mesh.points[((selected3dDef *)edit3d.selection->element)->index].local;
+    typedFaces = cube->mesh.nbFaces;
+    typedSteps = edit3d.undoCount - stepsBeforeTyped;
+    typedJudged = admeshReport(&cube->mesh);
+    savePicture(w, "vertices_typed_move.png");
+  });
+
+  EXPECT_EQ(banded, (std::vector<int>{0, 2, 4, 6}));
+  for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(dragged[i].x, -60) << 2 * i;
+  EXPECT_FLOAT_EQ(typed.x, 50);
+  EXPECT_FLOAT_EQ(typed.y, -40);
+  EXPECT_FLOAT_EQ(typed.z, -40) << "an unreadable answer keeps the coordinate";
+  EXPECT_EQ(actionAfterPlane, actionVertexMoveParallel);
+  EXPECT_EQ(afterPlane, std::vector<int>{2});
+  // the drag of 20 along z and 10 along y keeps only y
+  EXPECT_FLOAT_EQ(parallel.x, -60);
+  EXPECT_FLOAT_EQ(parallel.y, 50);
+  EXPECT_FLOAT_EQ(parallel.z, -40);
+  EXPECT_EQ(edgeFaces, 7);
+  EXPECT_ADMESH_CLOSED_OUTWARDS(edgeJudged);
+  EXPECT_EQ(addedPoints, 9);
+  EXPECT_ADMESH_CLOSED_OUTWARDS(addJudged);
+  EXPECT_GT(bevelFaces, 7);
+  EXPECT_ADMESH_CLOSED_OUTWARDS(bevelJudged);
+  EXPECT_FLOAT_EQ(ed3ddrawVertexBevelGetPercentage(), 60);
+  EXPECT_FLOAT_EQ(typedCorner.x, -60);
+  EXPECT_FLOAT_EQ(typedCorner.y, 40);
+  EXPECT_FLOAT_EQ(typedCorner.z, 0);
+  EXPECT_GT(typedFaces, facesBeforeTyped) << "the faces around it split into triangles";
+  EXPECT_EQ(typedSteps, 1);
+  EXPECT_ADMESH_CLOSED_OUTWARDS(typedJudged);
+  ed3ddrawVtxResetDrag();
+}
+
+}  // namespace
