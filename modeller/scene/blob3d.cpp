@@ -942,15 +942,11 @@ static int read3dBlobSplineChunk(FILE *file, const chunkDef *header, blobCompone
   if (header->length < 8 || !readBigInt32(file, &mode) || !readBigFloat(file, &strength)) return -1;
   blobSplineDef *s = (blobSplineDef *)newBlobSpline(strength);
   s->radiusMode = mode;
-  int budget = header->length - 8, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    budget -= CHUNK_HEADER + child.length;
-    long end = childEnd(file, &child);
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 8);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
     if (chunkIs(&child, "curve3d ")) {
       curve3dDef *path = newCurve3d(0);
       if (readCurve3dChunk(file, &child, path)) {
@@ -971,7 +967,6 @@ static int read3dBlobSplineChunk(FILE *file, const chunkDef *header, blobCompone
         ok = 0;
       }
     }
-    ok = ok && childFinish(file, end);
   }
   if (!ok) {
     blobSplineFree(&s->head);
@@ -1051,22 +1046,18 @@ int read3dBlobChunk(FILE *file, const chunkDef *header, blobDef **result) {
   if (header->length < 8 || !readBigFloat(file, &threshold) || !readBigInt32(file, &count) || count < 0)
     return 0;
   blobDef *blob = newBlob(threshold);
-  int budget = header->length - 8;
-  while (budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      freeBlob(blob);
-      return 0;
-    }
-    budget -= CHUNK_HEADER + child.length;
-    long end = childEnd(file, &child);
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 8);
+  while (ok && chunkWalkNext(&walk, &ok)) {
     blobComponentDef *c = NULL;
-    int got = blob->nbComponents < count ? read3dBlobComponentChunk(file, &child, &c) : 0;
+    int got = blob->nbComponents < count ? read3dBlobComponentChunk(file, &walk.child, &c) : 0;
     if (got > 0) blobAddComponent(blob, c);
-    if (got < 0 || !childFinish(file, end)) {
-      freeBlob(blob);
-      return 0;
-    }
+    ok = got >= 0;
+  }
+  if (!ok) {
+    freeBlob(blob);
+    return 0;
   }
   *result = blob;
   return 1;

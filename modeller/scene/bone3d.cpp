@@ -458,16 +458,12 @@ static int readBoneAt(FILE *file, const chunkDef *header, bone3dDef *bone, int d
   matrixSetUnit(&bone->matrix);
   bone->sons = words[3] ? (bone3dDef **)gMalloc((int)sizeof(bone3dDef *) * words[3]) : NULL;
   bone->nbSons = 0;
-  int budget = header->length - BONE_WORDS, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    ok = readBoneChild(file, &child, bone, words[3], depth) && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - BONE_WORDS);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
+    ok = readBoneChild(file, &child, bone, words[3], depth);
   }
   if (!ok) clearBone(bone);
   return ok;

@@ -221,19 +221,17 @@ int readCsg3dCtrlPointsChunk(FILE *file, const chunkDef *header, csg3dDef *recor
 int readCsg3dPoly2dChunk(FILE *file, const chunkDef *header, int *smooth, polygon2dDef **polygon) {
   int32_t flag;
   if (header->length < 4 || !readBigInt32(file, &flag)) return 0;
-  int budget = header->length - 4, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) return 0;
-    long end = childEnd(file, &child);
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 4);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
     if (chunkIs(&child, "poly2d  ")) {
       polygon2dDef *read = newPolygon2d(0);
       ok = readPolygon2dChunk(file, &child, read) != NULL;
       freePolygon2d(ok ? *polygon : read);
       if (ok) *polygon = read;
     }
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   *smooth = flag;
   return ok;
@@ -242,19 +240,17 @@ int readCsg3dPoly2dChunk(FILE *file, const chunkDef *header, int *smooth, polygo
 int readCsg3dPoly3dChunk(FILE *file, const chunkDef *header, int *smooth, polygon3dDef **polygon) {
   int32_t flag;
   if (header->length < 4 || !readBigInt32(file, &flag)) return 0;
-  int budget = header->length - 4, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) return 0;
-    long end = childEnd(file, &child);
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 4);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
     if (chunkIs(&child, "poly3d  ")) {
       polygon3dDef *read = newPolygon3d(0);
       ok = readPolygon3dChunk(file, &child, read) != NULL;
       freePolygon3d(ok ? *polygon : read);
       if (ok) *polygon = read;
     }
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   *smooth = flag;
   return ok;
@@ -442,19 +438,14 @@ static int readCsg3dAt(FILE *file, const chunkDef *header, edit3dDef *edit, csg3
   int32_t id;
   if (depth > CSG3D_MAX_DEPTH || header->length < 4 || !readBigInt32(file, &id)) return 0;
   record->id = id;
-  int budget = header->length - 4, ok = 1, smooth2d = 0, smooth3d = 0;
+  int ok = 1, smooth2d = 0, smooth3d = 0;
   polygon2dDef *poly2d = NULL;
   polygon3dDef *poly3d = NULL;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    int *smooth = chunkIs(&child, "csgpol2d") ? &smooth2d : &smooth3d;
-    ok = readCsg3dChild(file, &child, edit, record, depth, smooth, &poly2d, &poly3d) && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 4);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    int *smooth = chunkIs(&walk.child, "csgpol2d") ? &smooth2d : &smooth3d;
+    ok = readCsg3dChild(file, &walk.child, edit, record, depth, smooth, &poly2d, &poly3d);
   }
   if (ok && poly2d) {
     curve2dDef *curve = curve2dFromPolygon2d(poly2d, record->id != CSG_LATHE, smooth2d);
@@ -578,16 +569,12 @@ static int readEditObjChild(FILE *file, const chunkDef *child, edit3dDef *edit, 
 int readEditObj3dChunk(FILE *file, const chunkDef *header, edit3dDef *edit, editObj3dDef *obj, char ***names) {
   *names = NULL;
   matrixSetUnit(&obj->csg3d.matrix);
-  int budget = header->length, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
-    ok = readEditObjChild(file, &child, edit, obj, names) && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
+    ok = readEditObjChild(file, &child, edit, obj, names);
   }
   if (!ok) {
     freeTextureNames(*names);
@@ -627,14 +614,12 @@ static int readPointer(FILE *file, const chunkDef *header, uint32_t *id, int *ve
   if (header->length < 8 || !readBigInt32(file, &v[0]) || !readBigInt32(file, &v[1])) return 0;
   *id = (uint32_t)v[0];
   *vertex = v[1];
-  int budget = header->length - 8, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) return 0;
-    long end = childEnd(file, &child);
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 8);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
     if (chunkIs(&child, "vector3d")) ok = read3dVectorChunk(file, &child, &offset->local) != NULL;
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   return ok;
 }

@@ -357,19 +357,16 @@ int readEquation3dChunk(FILE *file, const chunkDef *header, equation3dDef *eq) {
   eq->yMin = fields[3];
   eq->yMax = fields[4];
   eq->yStep = fields[5];
-  int budget = header->length - EQUATION_FIELDS;
-  while (budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) return 0;
-    long end = childEnd(file, &child);
-    if (chunkIs(&child, "string  ")) {
-      char *text = NULL;
-      if (!readStringChunk(file, &child, &text)) return 0;
-      if (eq->expression) gFree(eq->expression);
-      eq->expression = text;
-    }
-    if (!childFinish(file, end)) return 0;
-    budget -= child.length + CHUNK_HEADER;
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - EQUATION_FIELDS);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    if (!chunkIs(&walk.child, "string  ")) continue;
+    char *text = NULL;
+    ok = readStringChunk(file, &walk.child, &text);
+    if (!ok) break;
+    if (eq->expression) gFree(eq->expression);
+    eq->expression = text;
   }
-  return 1;
+  return ok;
 }

@@ -623,14 +623,11 @@ int writeLsystemBranchChunk(FILE *file, const lsystemDef *ls) {
 typedef int (*childReaderFunc)(FILE *file, const chunkDef *child, void *target);
 
 static int readChildren(FILE *file, int budget, childReaderFunc child, void *target) {
-  while (budget > 0) {
-    chunkDef header;
-    if (!readChildHeader(file, budget, &header)) return 0;
-    long end = childEnd(file, &header);
-    if (!child(file, &header, target) || !childFinish(file, end)) return 0;
-    budget -= header.length + CHUNK_HEADER;
-  }
-  return 1;
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, budget);
+  while (ok && chunkWalkNext(&walk, &ok)) ok = child(file, &walk.child, target);
+  return ok;
 }
 
 static int branchChild(FILE *file, const chunkDef *child, void *target) {

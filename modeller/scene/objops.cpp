@@ -469,22 +469,17 @@ int readCsg3dMergeChunk(FILE *file, const chunkDef *header, csg3dMergeDef *merge
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
   if (count < 0 || (int64_t)count * (MERGE_OBJ_PAYLOAD + CHUNK_HEADER) > header->length - 4) return 0;
   csg3dMergeObjDef *sources = (csg3dMergeObjDef *)newArray(count, sizeof(csg3dMergeObjDef));
-  int budget = header->length - 4, filled = 0, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) {
-      ok = 0;
-      break;
-    }
-    long end = childEnd(file, &child);
+  int filled = 0, ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length - 4);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
     if (chunkIs(&child, "csgmrgob") && filled < count) {
       int32_t v[5];
       ok = child.length >= MERGE_OBJ_PAYLOAD;
       for (int k = 0; ok && k < 5; k++) ok = readBigInt32(file, &v[k]);
       if (ok) sources[filled++] = {v[0], v[1], v[2], v[3], v[4]};
     }
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   if (!ok) {
     if (sources) gFree(sources);

@@ -166,11 +166,11 @@ int writeExtendedMaterialChunk(FILE *file, const rawMaterialDef *material) {
 }
 
 int readModelerMaterialChunk(FILE *file, const chunkDef *header, modelerMaterialDef *part) {
-  int budget = header->length, ok = 1;
-  while (ok && budget > 0) {
-    chunkDef child;
-    if (!readChildHeader(file, budget, &child)) return 0;
-    long end = childEnd(file, &child);
+  int ok = 1;
+  chunkWalkDef walk;
+  chunkWalkBegin(&walk, file, header->length);
+  while (ok && chunkWalkNext(&walk, &ok)) {
+    const chunkDef &child = walk.child;
     if (chunkIs(&child, "float   ")) {
       ok = readFloatChunk(file, &child, &part->density);
     } else if (chunkIs(&child, "raster  ")) {
@@ -186,8 +186,6 @@ int readModelerMaterialChunk(FILE *file, const chunkDef *header, modelerMaterial
     }
     /* "txtgendp" (the generator) is read once material scripts exist;
        until then it is skipped with the other tags */
-    ok = ok && childFinish(file, end);
-    budget -= child.length + CHUNK_HEADER;
   }
   if (!part->textureGen) {
     freeRaster(part->preview);
