@@ -291,8 +291,10 @@ int32 Server::IdOf(const BWindow* window) {
 int32 Server::IdTitled(const char* title) {
   if (title == nullptr) return 0;
   std::lock_guard<std::mutex> lock(fLock);
-  for (const WindowRecord& record : fWindows)
-    if (record.title == title) return record.id;
+  // The topmost of that title: a window just opened in place of one
+  // closing under the same title is the one meant.
+  for (auto record = fWindows.rbegin(); record != fWindows.rend(); ++record)
+    if (record->title == title) return record->id;
   return 0;
 }
 

@@ -114,6 +114,7 @@ class Server : public interface_kit::DisplayServer {
 
   // Look-ups (any thread).
   int32 IdOf(const BWindow* window);
+  // The topmost window of that title; 0 when none.
   int32 IdTitled(const char* title);
   BWindow* WindowOf(int32 id);
   std::shared_ptr<interface_kit::Surface> SurfaceOf(int32 id);
