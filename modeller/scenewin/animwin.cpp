@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "dlgicons.h"
 #include "edit3d.h"
 #include "grbutton.h"
 #include "grcombo.h"
@@ -26,9 +27,8 @@ static const int outsidePattern[17][2] = {{0, 0}, {1, 0},  {2, 1},  {3, 1},  {4,
 /* The icons of the two tool groups, 16 x 16 text pictures made rasters on
    first use: "." transparent, "#" black, "r" red, "b" blue. */
 enum { ICON_KEYS, ICON_CURVES, ICON_ALL_DIR, ICON_V_DIR, ICON_H_DIR, ICON_CLOCK, ICON_CLOSE, NB_ICONS };
-#define ICON_SIZE 16
 
-static const char *const iconPictures[NB_ICONS][ICON_SIZE] = {
+static const char *const iconPictures[NB_ICONS][DLG_ICON_SIZE] = {
     {/* the keys: keys on a time line */
      "................", "................", "................", "................",
      "...#......#.....", "..#r#....#r#....", ".#rrr#..#rrr#...", "..#r#....#r#....",
@@ -65,29 +65,10 @@ static const char *const iconPictures[NB_ICONS][ICON_SIZE] = {
      "......rrrr......", ".....rr..rr.....", "....rr....rr....", "...rr......rr...",
      "..rr........rr..", "................", "................", "................"}};
 
-static int iconPixels[NB_ICONS][ICON_SIZE * ICON_SIZE];
+static int iconPixels[NB_ICONS][DLG_ICON_SIZE * DLG_ICON_SIZE];
 static rasterDef icons[NB_ICONS];
 
-static int iconColor(char c) {
-  switch (c) {
-  case '#': return 0x000000;
-  case 'r': return 0xFF0000;
-  case 'b': return 0x0000FF;
-  default: return -1;
-  }
-}
-
-/* A static raster of the module, never freed. */
-static rasterDef *animIcon(int icon) {
-  rasterDef *r = &icons[icon];
-  if (!r->pixels) {
-    for (int y = 0; y < ICON_SIZE; y++)
-      for (int x = 0; x < ICON_SIZE; x++) iconPixels[icon][y * ICON_SIZE + x] = iconColor(iconPictures[icon][y][x]);
-    r->width = r->height = ICON_SIZE;
-    r->pixels = iconPixels[icon];
-  }
-  return r;
-}
+static rasterDef *animIcon(int icon) { return dlgIconFromPicture(&icons[icon], iconPixels[icon], iconPictures[icon]); }
 
 typedef struct {
   int scroll;     /* 0..1000 */

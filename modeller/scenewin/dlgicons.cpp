@@ -1,11 +1,9 @@
 /* The modelling dialogs' icons: 16 x 16 text pictures turned into rasters on first use. */
 #include "dlgicons.h"
 
-#define ICON_SIZE 16
-
 /* One text picture per icon: "." transparent, "#" black, "r" red, "b"
    blue, "g" dark green. */
-static const char *const pictures[DLG_NB_ICONS][ICON_SIZE] = {
+static const char *const pictures[DLG_NB_ICONS][DLG_ICON_SIZE] = {
     {/* select: an arrow */
      "................", ".#..............", ".##.............", ".#r#............",
      ".#rr#...........", ".#rrr#..........", ".#rrrr#.........", ".#rrrrr#........",
@@ -42,7 +40,7 @@ static const char *const pictures[DLG_NB_ICONS][ICON_SIZE] = {
      "..#...#...#...#.", "..#...#...#...#.", "..#...#...#...#.", "################",
      "..#...#...#...#.", "..#...#...#...#.", "..#...#...#...#.", "................"}};
 
-static int pixels[DLG_NB_ICONS][ICON_SIZE * ICON_SIZE];
+static int pixels[DLG_NB_ICONS][DLG_ICON_SIZE * DLG_ICON_SIZE];
 static rasterDef icons[DLG_NB_ICONS];
 
 static int colorOf(char c) {
@@ -55,14 +53,17 @@ static int colorOf(char c) {
   }
 }
 
+rasterDef *dlgIconFromPicture(rasterDef *icon, int *pixels, const char *const picture[DLG_ICON_SIZE]) {
+  if (!icon->pixels) {
+    for (int y = 0; y < DLG_ICON_SIZE; y++)
+      for (int x = 0; x < DLG_ICON_SIZE; x++) pixels[y * DLG_ICON_SIZE + x] = colorOf(picture[y][x]);
+    icon->width = icon->height = DLG_ICON_SIZE;
+    icon->pixels = pixels;
+  }
+  return icon;
+}
+
 rasterDef *dlgIcon(int icon) {
   if (icon < 0 || icon >= DLG_NB_ICONS) return NULL;
-  rasterDef *r = &icons[icon];
-  if (!r->pixels) {
-    for (int y = 0; y < ICON_SIZE; y++)
-      for (int x = 0; x < ICON_SIZE; x++) pixels[icon][y * ICON_SIZE + x] = colorOf(pictures[icon][y][x]);
-    r->width = r->height = ICON_SIZE;
-    r->pixels = pixels[icon];
-  }
-  return r;
+  return dlgIconFromPicture(&icons[icon], pixels[icon], pictures[icon]);
 }

@@ -19,4 +19,13 @@ typedef enum {
    (never freed). Null for an unknown icon. */
 rasterDef *dlgIcon(int icon);
 
+/* The side of every dialog icon. */
+#define DLG_ICON_SIZE 16
+
+/* A 16 x 16 icon drawn from a text picture of 16 rows ('#' black, 'r'
+   red, 'b' blue, 'g' green, anything else transparent): made into the
+   caller's raster and pixels (DLG_ICON_SIZE squared) the first time,
+   given back as they are afterwards. */
+rasterDef *dlgIconFromPicture(rasterDef *icon, int *pixels, const char *const picture[DLG_ICON_SIZE]);
+
 #endif

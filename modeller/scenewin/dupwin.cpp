@@ -31,9 +31,8 @@ static void warnTooMany(void) {
 
 /* The chooser's own pictures, 16 x 16: "." transparent, "#" black, "b"
    blue, "r" red. The mouse mode shows the dialogs' arrow instead. */
-#define DUP_ICON_SIZE 16
 enum { DUP_ICON_CIRCLE, DUP_ICON_RECTANGLE, DUP_ICON_SPLINE, DUP_ICON_WINDOW, DUP_ICON_CANCEL, DUP_NB_ICONS };
-static const char *const dupPictures[DUP_NB_ICONS][DUP_ICON_SIZE] = {
+static const char *const dupPictures[DUP_NB_ICONS][DLG_ICON_SIZE] = {
     {/* copies around a circle */
      "................", "......###.......", "......#b#.......", "..###.###.###...", "..#b#.....#b#...",
      "..###.....###...", "................", "###.........###.", "#b#.........#b#.", "###.........###.",
@@ -60,30 +59,11 @@ static const char *const dupPictures[DUP_NB_ICONS][DUP_ICON_SIZE] = {
      "....rrr..rrr....", "...rrr....rrr...", "..rrr......rrr..", ".rrr........rrr.", ".rr..........rr.",
      "................"}};
 
-static int dupIconPixels[DUP_NB_ICONS][DUP_ICON_SIZE * DUP_ICON_SIZE];
+static int dupIconPixels[DUP_NB_ICONS][DLG_ICON_SIZE * DLG_ICON_SIZE];
 static rasterDef dupIcons[DUP_NB_ICONS];
 
-static int pictureColor(char c) {
-  switch (c) {
-    case '#': return 0x000000;
-    case 'b': return 0x0000FF;
-    case 'r': return 0xFF0000;
-    default: return -1;
-  }
-}
-
 /* The icon's static raster, made on first use. */
-static rasterDef *dupIcon(int icon) {
-  rasterDef *r = &dupIcons[icon];
-  if (!r->pixels) {
-    for (int y = 0; y < DUP_ICON_SIZE; y++)
-      for (int x = 0; x < DUP_ICON_SIZE; x++)
-        dupIconPixels[icon][y * DUP_ICON_SIZE + x] = pictureColor(dupPictures[icon][y][x]);
-    r->width = r->height = DUP_ICON_SIZE;
-    r->pixels = dupIconPixels[icon];
-  }
-  return r;
-}
+static rasterDef *dupIcon(int icon) { return dlgIconFromPicture(&dupIcons[icon], dupIconPixels[icon], dupPictures[icon]); }
 
 typedef struct {
   int code;
