@@ -258,21 +258,26 @@ rasterDef *readRawBmpFile(const char *name) { return decodeWholeFile(name, bmpDe
 int writeBmpFile(const rasterDef *raster, const char *name) {
   if (!raster || !name || raster->width <= 0 || raster->height <= 0) return 0;
   int width = raster->width, height = raster->height;
+  size_t rowBytes = ((size_t)width * 3 + 3) & ~(size_t)3;
+  /* the file's size is a 32-bit field: larger pictures have no BMP form */
+  uint64_t imageBytes = (uint64_t)rowBytes * (uint64_t)height;
+  if (imageBytes > UINT32_MAX - BMP_WRITE_HEADER_SIZE) return 0;
   unsigned char header[BMP_WRITE_HEADER_SIZE];
   memset(header, 0, sizeof header);
   header[0] = 'B';
   header[1] = 'M';
+  putLittleUint32(header + 2, (uint32_t)(imageBytes + BMP_WRITE_HEADER_SIZE));
   putLittleUint32(header + 10, BMP_WRITE_HEADER_SIZE);
   putLittleUint32(header + 14, 40);
   putLittleUint32(header + 18, (uint32_t)width);
   putLittleUint32(header + 22, (uint32_t)height);
   header[26] = 1;
   header[28] = 24;
+  putLittleUint32(header + 34, (uint32_t)imageBytes);
 
   safeFileDef sf;
   if (!safeFileOpen(&sf, name, "wb")) return 0;
   safeFileWrite(&sf, header, sizeof header);
-  size_t rowBytes = ((size_t)width * 3 + 3) & ~(size_t)3;
   unsigned char *line = (unsigned char *)gMalloc((int)rowBytes);
   memset(line, 0, rowBytes);
   for (int y = height - 1; y >= 0 && !sf.failed; y--) {

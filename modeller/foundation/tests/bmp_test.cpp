@@ -154,8 +154,11 @@ TEST(Bmp, OurFileIsReadByBmptopnmAndByUs) {
   small->pixels[1] = 0x040506;
   small->pixels[2] = 0x070809;
   ASSERT_EQ(writeBmpFile(small, path.c_str()), 1);
-  EXPECT_EQ(testsupport::readFile(path),
-            header40(3, 1, 24, 0, 0, 54) + bytes({3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0}));
+  // the header tells the file's size (66) and the pixels' (12)
+  std::string header = header40(3, 1, 24, 0, 0, 54);
+  header.replace(2, 4, dword(66));
+  header.replace(34, 4, dword(12));
+  EXPECT_EQ(testsupport::readFile(path), header + bytes({3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0}));
   freeRaster(small);
 
   Image source = testsupport::makeTestImage(37, 21, 8);  // rows of 111 bytes and one padding byte
