@@ -1,7 +1,8 @@
-/* The parts the dialogs of this library build their windows from: a
-   label, a one-line field and a push button, each placed in its window.
-   The records are the caller's (usually statics of its window); each
-   call resets the record before filling it. Logic thread only. */
+/* The parts the dialogs of this library build their windows from: a label, a one-line field and a push button.
+
+   Each is placed in its window. The records are the caller's (usually
+   statics of its window); each call resets the record before filling it.
+   Logic thread only. */
 #ifndef DLGPARTS_H
 #define DLGPARTS_H
 
