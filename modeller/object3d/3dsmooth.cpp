@@ -75,68 +75,127 @@ void phongObj3d(obj3dDef *object, int angle) {
 
 static int smoothGroupOf(const face3dDef *face) { return face->material ? face->material->smoothGroup : 0; }
 
-void matSmoothObj3d(obj3dDef *object) {
-  flatObj3d(object);
-  int nv = object->nbPoints;
-  if (nv <= 0) {
-    for (int i = 0; i < object->nbFaces; i++) object->faces[i].drawFunc = draw3dFaceFlatRgb;
-    return;
+/* The distinct non-zero smoothing groups of the faces at[first..last]
+   (groupOf by face), walked from last to first, in the order met; their
+   count. */
+static int vertexGroups(const int *groupOf, const int *at, int first, int last, int *groups) {
+  int count = 0;
+  for (int i = last; i >= first; i--) {
+    int group = groupOf[at[i]], seen = 0;
+    if (group == 0) continue;
+    for (int g = 0; g < count && !seen; g++) seen = groups[g] == group;
+    if (!seen) groups[count++] = group;
   }
-  /* per vertex: every face at it (newest first) and one face per distinct
-     non-zero group (the group met last first) */
-  listDef **faces = (listDef **)gMalloc((int)sizeof(listDef *) * nv);
-  listDef **reps = (listDef **)gMalloc((int)sizeof(listDef *) * nv);
-  memset(faces, 0, sizeof(listDef *) * (size_t)nv);
-  memset(reps, 0, sizeof(listDef *) * (size_t)nv);
-  for (int i = 0; i < object->nbFaces; i++) {
-    face3dDef *face = &object->faces[i];
-    for (int c = 0; c < face->nbPoints; c++) addElem(&faces[face->points[c]], face);
-  }
+  return count;
+}
 
+/* The face's normal indexes: that of its vertex v at every corner of v. */
+static void cornerNormals(face3dDef *face, int v, int k) {
+  if (!face->normals) {
+    face->normals = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
+    memset(face->normals, 0, sizeof(int) * (size_t)face->nbPoints);
+  }
+  for (int c = 0; c < face->nbPoints; c++)
+    if (face->points[c] == v) face->normals[c] = k;
+  face->drawFunc = draw3dFacePhongRgb;
+}
+
+/* Every face in one group: one normal per used vertex, numbered in vertex
+   order, summed face by face from the last face and corner back, which is
+   the order of the faces at each vertex newest first. */
+static void smoothOneGroup(obj3dDef *mesh) {
+  int nv = mesh->nbPoints, nf = mesh->nbFaces;
+  int *index = (int *)gMalloc((int)sizeof(int) * nv);
+  memset(index, 0xff, sizeof(int) * (size_t)nv);
+  for (int f = 0; f < nf; f++)
+    for (int c = 0; c < mesh->faces[f].nbPoints; c++) index[mesh->faces[f].points[c]] = 0;
   int total = 0;
-  for (int v = 0; v < nv; v++) {
-    for (listDef *node = faces[v]; node; node = node->next) {
-      int group = smoothGroupOf((face3dDef *)node->element);
-      if (group == 0) continue;
-      int seen = 0;
-      for (listDef *r = reps[v]; r && !seen; r = r->next) seen = smoothGroupOf((face3dDef *)r->element) == group;
-      if (seen) continue;
-      addElem(&reps[v], node->element);
-      total++;
+  for (int v = 0; v < nv; v++) index[v] = index[v] == 0 ? total++ : -1;
+  mesh->nbNormals = total;
+  if (total > 0) {
+    mesh->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * total);
+    memset(mesh->normals, 0, sizeof(point3dDef) * (size_t)total);
+  }
+  for (int f = nf - 1; f >= 0; f--) {
+    const face3dDef *face = &mesh->faces[f];
+    for (int c = face->nbPoints - 1; c >= 0; c--) {
+      vector3d *normal = &mesh->normals[index[face->points[c]]].local;
+      vectorAdd(normal, normal, &face->normal.local);
     }
   }
+  for (int k = 0; k < total; k++) vectorNorm(&mesh->normals[k].local);
+  for (int f = 0; f < nf; f++) {
+    face3dDef *face = &mesh->faces[f];
+    if (face->nbPoints <= 0) continue;
+    face->normals = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
+    for (int c = 0; c < face->nbPoints; c++) face->normals[c] = index[face->points[c]];
+    face->drawFunc = draw3dFacePhongRgb;
+  }
+  gFree(index);
+}
 
-  object->nbNormals = total;
-  object->normals = total > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * total) : NULL;
-  if (total > 0) memset(object->normals, 0, sizeof(point3dDef) * (size_t)total);
-  int k = 0;
+/* Vertex normals by the faces' smoothing groups for a mesh whose faces have
+   none yet: at each vertex the faces are taken newest first and its
+   groups in the reverse of the order met; each distinct non-zero group
+   gives one normal, the sum of the faces of that group (of every face for
+   group -1). groupOf holds each face's group, not all of them 0. A mesh in
+   one group needs no adjacency. */
+static void smoothByGroups(obj3dDef *mesh, const int *groupOf) {
+  int nv = mesh->nbPoints, nf = mesh->nbFaces, uniform = 1;
+  if (nf <= 0 || nv <= 0) return;
+  for (int f = 1; f < nf && uniform; f++) uniform = groupOf[f] == groupOf[0];
+  if (uniform) {
+    smoothOneGroup(mesh);
+    return;
+  }
+  int *start = (int *)gMalloc((int)sizeof(int) * (nv + 1));
+  memset(start, 0, sizeof(int) * (size_t)(nv + 1));
+  int corners = 0;
+  for (int f = 0; f < nf; f++)
+    for (int c = 0; c < mesh->faces[f].nbPoints; c++, corners++) start[mesh->faces[f].points[c] + 1]++;
+  int degree = 0;
   for (int v = 0; v < nv; v++) {
-    for (listDef *r = reps[v]; r; r = r->next, k++) {
-      int group = smoothGroupOf((face3dDef *)r->element);
-      vector3d *normal = &object->normals[k].local;
-      for (listDef *node = faces[v]; node; node = node->next) {
-        face3dDef *p = (face3dDef *)node->element;
-        int pGroup = smoothGroupOf(p);
-        if (group != -1 && pGroup != group) continue;
-        vectorAdd(normal, normal, &p->normal.local);
-        if (pGroup == 0) continue;
-        if (!p->normals) {
-          p->normals = (int *)gMalloc((int)sizeof(int) * p->nbPoints);
-          memset(p->normals, 0, sizeof(int) * (size_t)p->nbPoints);
-        }
-        for (int c = 0; c < p->nbPoints; c++)
-          if (p->points[c] == v) p->normals[c] = k;
-        p->drawFunc = draw3dFacePhongRgb;
+    if (start[v + 1] > degree) degree = start[v + 1];
+    start[v + 1] += start[v];
+  }
+  int *at = (int *)gMalloc((int)sizeof(int) * (corners + degree + 1));
+  int *groups = at + corners;
+  for (int f = 0; f < nf; f++)
+    for (int c = 0; c < mesh->faces[f].nbPoints; c++) at[start[mesh->faces[f].points[c]]++] = f;
+  for (int v = nv; v > 0; v--) start[v] = start[v - 1];
+  start[0] = 0;
+
+  int total = 0;
+  for (int v = 0; v < nv; v++) total += vertexGroups(groupOf, at, start[v], start[v + 1] - 1, groups);
+  mesh->nbNormals = total;
+  if (total > 0) {
+    mesh->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * total);
+    memset(mesh->normals, 0, sizeof(point3dDef) * (size_t)total);
+  }
+  for (int v = 0, k = 0; v < nv; v++) {
+    int first = start[v], last = start[v + 1] - 1;
+    for (int r = vertexGroups(groupOf, at, first, last, groups) - 1; r >= 0; r--, k++) {
+      vector3d *normal = &mesh->normals[k].local;
+      for (int i = last; i >= first; i--) {
+        int group = groupOf[at[i]];
+        if (groups[r] != -1 && group != groups[r]) continue;
+        vectorAdd(normal, normal, &mesh->faces[at[i]].normal.local);
+        if (group != 0) cornerNormals(&mesh->faces[at[i]], v, k);
       }
       vectorNorm(normal);
     }
   }
-  for (int i = 0; i < object->nbFaces; i++)
-    if (!object->faces[i].normals) object->faces[i].drawFunc = draw3dFaceFlatRgb;
-  for (int v = 0; v < nv; v++) {
-    freeList(&faces[v]);
-    freeList(&reps[v]);
-  }
-  gFree(faces);
-  gFree(reps);
+  gFree(at);
+  gFree(start);
+}
+
+void matSmoothObj3d(obj3dDef *object) {
+  flatObj3d(object);
+  int nf = object->nbFaces, any = 0;
+  int *groupOf = (int *)gMalloc((int)sizeof(int) * (nf + 1));
+  for (int f = 0; f < nf; f++) any |= (groupOf[f] = smoothGroupOf(&object->faces[f])) != 0;
+  if (any && object->nbPoints > 0) smoothByGroups(object, groupOf);
+  gFree(groupOf);
+  for (int f = 0; f < nf; f++)
+    if (!object->faces[f].normals) object->faces[f].drawFunc = draw3dFaceFlatRgb;
 }

@@ -139,122 +139,6 @@ static int subdivEdgeCorner(const face3dDef *face, int a, int b) {
   return q == a || q == b ? p : k - 1;
 }
 
-static int subdivGroupOf(const face3dDef *face) { return face->material ? face->material->smoothGroup : 0; }
-
-/* The distinct non-zero smoothing groups of the faces at[first..last]
-   (groupOf by face), walked from last to first, in the order met; their
-   count. */
-static int subdivVertexGroups(const int *groupOf, const int *at, int first, int last, int *groups) {
-  int count = 0;
-  for (int i = last; i >= first; i--) {
-    int group = groupOf[at[i]], seen = 0;
-    if (group == 0) continue;
-    for (int g = 0; g < count && !seen; g++) seen = groups[g] == group;
-    if (!seen) groups[count++] = group;
-  }
-  return count;
-}
-
-/* The face's normal indexes: that of its vertex v at every corner of v. */
-static void subdivCornerNormals(face3dDef *face, int v, int k) {
-  if (!face->normals) {
-    face->normals = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
-    memset(face->normals, 0, sizeof(int) * (size_t)face->nbPoints);
-  }
-  for (int c = 0; c < face->nbPoints; c++)
-    if (face->points[c] == v) face->normals[c] = k;
-  face->drawFunc = draw3dFacePhongRgb;
-}
-
-/* Every face in one group: one normal per used vertex, numbered in vertex
-   order, summed face by face from the last face and corner back, which is
-   the order of the faces at each vertex newest first. */
-static void subdivSmoothOneGroup(obj3dDef *mesh) {
-  int nv = mesh->nbPoints, nf = mesh->nbFaces;
-  int *index = (int *)gMalloc((int)sizeof(int) * nv);
-  memset(index, 0xff, sizeof(int) * (size_t)nv);
-  for (int f = 0; f < nf; f++)
-    for (int c = 0; c < mesh->faces[f].nbPoints; c++) index[mesh->faces[f].points[c]] = 0;
-  int total = 0;
-  for (int v = 0; v < nv; v++) index[v] = index[v] == 0 ? total++ : -1;
-  mesh->nbNormals = total;
-  if (total > 0) {
-    mesh->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * total);
-    memset(mesh->normals, 0, sizeof(point3dDef) * (size_t)total);
-  }
-  for (int f = nf - 1; f >= 0; f--) {
-    const face3dDef *face = &mesh->faces[f];
-    for (int c = face->nbPoints - 1; c >= 0; c--) {
-      vector3d *normal = &mesh->normals[index[face->points[c]]].local;
-      vectorAdd(normal, normal, &face->normal.local);
-    }
-  }
-  for (int k = 0; k < total; k++) vectorNorm(&mesh->normals[k].local);
-  for (int f = 0; f < nf; f++) {
-    face3dDef *face = &mesh->faces[f];
-    if (face->nbPoints <= 0) continue;
-    face->normals = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
-    for (int c = 0; c < face->nbPoints; c++) face->normals[c] = index[face->points[c]];
-    face->drawFunc = draw3dFacePhongRgb;
-  }
-  gFree(index);
-}
-
-/* Vertex normals by the smoothing groups of the faces' materials for a new
-   mesh whose faces have none yet and are drawn flat: the numbering, sums
-   and rasterisers of matSmoothObj3d (the faces at a vertex taken newest
-   first, the groups of a vertex in the reverse of the order met), on flat
-   arrays instead of one list node per corner. groupOf holds each face's
-   group, not all of them 0. A mesh in one group needs no adjacency. */
-static void subdivSmooth(obj3dDef *mesh, const int *groupOf) {
-  int nv = mesh->nbPoints, nf = mesh->nbFaces, uniform = 1;
-  if (nf <= 0 || nv <= 0) return;
-  for (int f = 1; f < nf && uniform; f++) uniform = groupOf[f] == groupOf[0];
-  if (uniform) {
-    subdivSmoothOneGroup(mesh);
-    return;
-  }
-  int *start = (int *)gMalloc((int)sizeof(int) * (nv + 1));
-  memset(start, 0, sizeof(int) * (size_t)(nv + 1));
-  int corners = 0;
-  for (int f = 0; f < nf; f++)
-    for (int c = 0; c < mesh->faces[f].nbPoints; c++, corners++) start[mesh->faces[f].points[c] + 1]++;
-  int degree = 0;
-  for (int v = 0; v < nv; v++) {
-    if (start[v + 1] > degree) degree = start[v + 1];
-    start[v + 1] += start[v];
-  }
-  int *at = (int *)gMalloc((int)sizeof(int) * (corners + degree + 1));
-  int *groups = at + corners;
-  for (int f = 0; f < nf; f++)
-    for (int c = 0; c < mesh->faces[f].nbPoints; c++) at[start[mesh->faces[f].points[c]]++] = f;
-  for (int v = nv; v > 0; v--) start[v] = start[v - 1];
-  start[0] = 0;
-
-  int total = 0;
-  for (int v = 0; v < nv; v++) total += subdivVertexGroups(groupOf, at, start[v], start[v + 1] - 1, groups);
-  mesh->nbNormals = total;
-  if (total > 0) {
-    mesh->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * total);
-    memset(mesh->normals, 0, sizeof(point3dDef) * (size_t)total);
-  }
-  for (int v = 0, k = 0; v < nv; v++) {
-    int first = start[v], last = start[v + 1] - 1;
-    for (int r = subdivVertexGroups(groupOf, at, first, last, groups) - 1; r >= 0; r--, k++) {
-      vector3d *normal = &mesh->normals[k].local;
-      for (int i = last; i >= first; i--) {
-        int group = groupOf[at[i]];
-        if (groups[r] != -1 && group != groups[r]) continue;
-        vectorAdd(normal, normal, &mesh->faces[at[i]].normal.local);
-        if (group != 0) subdivCornerNormals(&mesh->faces[at[i]], v, k);
-      }
-      vectorNorm(normal);
-    }
-  }
-  gFree(at);
-  gFree(start);
-}
-
 /* 1 when count records of size bytes make a block the allocator takes. */
 static int subdivFits(int64_t count, size_t size) { return count >= 0 && count * (int64_t)size < INT_MAX; }
 
@@ -428,17 +312,16 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
      the face's smoothing group): the array needs no defaults first */
   result->nbFaces = nbQuads;
   result->faces = nbQuads > 0 ? (face3dDef *)gMalloc((int)sizeof(face3dDef) * nbQuads) : NULL;
-  int *quadGroup = (int *)gMalloc((int)sizeof(int) * (nbQuads + 1)), smooth = 0;
+  int smooth = 0;
   for (int f = 0; f < nf; f++) {
     const face3dDef *face = &mesh->faces[f];
-    int n = face->nbPoints, group = subdivGroupOf(face);
+    int n = face->nbPoints;
     int textured = face->texture >= 0 && face->texturePos;
-    smooth |= group != 0;
+    smooth |= face->material && face->material->smoothGroup != 0;
     for (int c = 0; c < n; c++) {
       int a = face->points[c];
       int next = cornerEdge[quadStart[f] + c], prev = cornerEdge[quadStart[f] + (c > 0 ? c : n) - 1];
       face3dDef *quad = &result->faces[quadStart[f] + c];
-      quadGroup[quadStart[f] + c] = group;
       *quad = *face;
       quad->drawFunc = draw3dFaceFlatRgb;
       quad->nbPoints = 4;
@@ -511,8 +394,7 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
   result->nbSpheres = mesh->nbSpheres;
   memcpy(result->sphereCentres, mesh->sphereCentres, sizeof(result->sphereCentres));
   memcpy(result->sphereRadii, mesh->sphereRadii, sizeof(result->sphereRadii));
-  if (smooth) subdivSmooth(result, quadGroup);
-  gFree(quadGroup);
+  if (smooth) matSmoothObj3d(result);
 
   gFree(cornerEdge);
   gFree(edgeCorner);
