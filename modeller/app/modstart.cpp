@@ -32,6 +32,7 @@
 #include "params3d.h"
 #include "rtwin.h"
 #include "undo3d.h"
+#include "view3dtool.h"
 #include "win3d.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
@@ -240,6 +241,7 @@ static void fillHooks(void) {
   ed3dToolCalls.translate3dCallback = translateEnter;
   ed3dToolCalls.rotate3dCallback = rotateEnter;
   ed3dToolCalls.scale3dCallback = scaleEnter;
+  fillEd3dToolCalls();
 }
 
 /* The views' tools: each module registers its handlers and overlays. */
