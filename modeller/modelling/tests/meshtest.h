@@ -144,6 +144,17 @@ inline std::vector<int> cornersOf(const obj3dDef *o, int f) {
   return std::vector<int>(o->faces[f].points, o->faces[f].points + o->faces[f].nbPoints);
 }
 
+// Every vertex and every face's corners, to compare meshes exactly.
+inline std::vector<std::vector<float>> meshShapeOf(const obj3dDef *m) {
+  std::vector<std::vector<float>> out;
+  for (int i = 0; i < m->nbPoints; i++) out.push_back({m->points[i].local.x, m->points[i].local.y, m->points[i].local.z});
+  for (int f = 0; f < m->nbFaces; f++) {
+    std::vector<int> c = cornersOf(m, f);
+    out.emplace_back(c.begin(), c.end());
+  }
+  return out;
+}
+
 // Writes the mesh as an ASCII STL file, each face fanned from its first
 // corner (exact for convex faces).
 inline void writeStl(const obj3dDef *o, const std::string &path) {

@@ -43,16 +43,6 @@ class FaceToolTest : public SceneTest {
   static const edit3dUndoDef &lastUndo() {
     return edit3d.undoRing[(edit3d.undoFirst + edit3d.undoCount - 1) % UNDO_LEVELS];
   }
-  // Every vertex and every face's corners, to compare meshes exactly.
-  static std::vector<std::vector<float>> shapeOf(const obj3dDef *m) {
-    std::vector<std::vector<float>> out;
-    for (int i = 0; i < m->nbPoints; i++) out.push_back({m->points[i].local.x, m->points[i].local.y, m->points[i].local.z});
-    for (int f = 0; f < m->nbFaces; f++) {
-      std::vector<int> c = cornersOf(m, f);
-      out.emplace_back(c.begin(), c.end());
-    }
-    return out;
-  }
   static void expectClosedOutwards(const obj3dDef *mesh) {
     EXPECT_EQ(edgeProblems(mesh), "");
     Topology t = topologyOf(mesh);
@@ -91,7 +81,7 @@ TEST_F(FaceToolTest, SplittingAndInsettingKeepTheMeshClosedAndUndoRestoresIt) {
     SCOPED_TRACE(c.undo);
     LogCapture log;
     editObj3dDef *obj = cube({5, 1});
-    const auto before = shapeOf(&obj->mesh);
+    const auto before = meshShapeOf(&obj->mesh);
     const std::vector<vector3d> normals = entryNormals();
     calls().clear();
     EXPECT_EQ(c.callback(), 1);
@@ -107,7 +97,7 @@ TEST_F(FaceToolTest, SplittingAndInsettingKeepTheMeshClosedAndUndoRestoresIt) {
     EXPECT_STREQ(lastUndo().label, c.undo);
     edit3dUndo(1);
     EXPECT_FALSE(edit3d.allocatedSet);
-    EXPECT_EQ(shapeOf(&sceneObjects().front()->mesh), before);
+    EXPECT_EQ(meshShapeOf(&sceneObjects().front()->mesh), before);
     edit3dFreeScene(&edit3d);
     undo3dEmptyRing(&edit3d);
   }
@@ -242,7 +232,7 @@ TEST_F(FaceToolTest, TheXyPlaneCutsTheKeptObjectsAndUndoGivesThemAllBack) {
   REQUIRE_TOOL("admesh", "admesh");
   editObj3dDef *a = addObject(cubeAt(10, -5, -5, -5), "A");
   editObj3dDef *b = addObject(cubeAt(10, 20, -5, -5), "B");
-  const auto beforeA = shapeOf(&a->mesh), beforeB = shapeOf(&b->mesh);
+  const auto beforeA = meshShapeOf(&a->mesh), beforeB = meshShapeOf(&b->mesh);
   // picking began: both objects kept aside, a face entry of the first current
   selectObjects({a, b});
   edit3d.savedSelection = edit3d.selection;
@@ -265,7 +255,7 @@ TEST_F(FaceToolTest, TheXyPlaneCutsTheKeptObjectsAndUndoGivesThemAllBack) {
   EXPECT_STREQ(lastUndo().label, "Cut Object with a plane");
   edit3dUndo(1);
   std::vector<std::vector<std::vector<float>>> shapes;
-  for (editObj3dDef *obj : sceneObjects()) shapes.push_back(shapeOf(&obj->mesh));
+  for (editObj3dDef *obj : sceneObjects()) shapes.push_back(meshShapeOf(&obj->mesh));
   EXPECT_EQ(shapes, (std::vector<std::vector<std::vector<float>>>{beforeB, beforeA}));
 }
 

@@ -89,17 +89,6 @@ std::vector<void *> selectionNow() {
   return out;
 }
 
-// Every vertex and every face's corners, to compare meshes exactly.
-std::vector<std::vector<float>> shapeOf(const obj3dDef *m) {
-  std::vector<std::vector<float>> out;
-  for (int i = 0; i < m->nbPoints; i++) out.push_back({m->points[i].local.x, m->points[i].local.y, m->points[i].local.z});
-  for (int f = 0; f < m->nbFaces; f++) {
-    std::vector<int> c = cornersOf(m, f);
-    out.emplace_back(c.begin(), c.end());
-  }
-  return out;
-}
-
 // The rectangle (x1, y1, x2, y2), two pixels wider on each side, around the
 // pixels of a face of the mesh in a view.
 std::vector<int> faceRectangle(int view, const obj3dDef *mesh, int face) {
@@ -195,7 +184,7 @@ TEST(ViewsProgram, DrawTypesViewKeysAndAFaceExtrudedThenUndone) {
   EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->face, &box->mesh.faces[top]);
   stage(w, "face_selected");
 
-  const auto before = shapeOf(&box->mesh);
+  const auto before = meshShapeOf(&box->mesh);
   const int faces = box->mesh.nbFaces;
   facePopup = openPopup(w, middleOf(3));
   ASSERT_NE(facePopup, nullptr);
@@ -213,7 +202,7 @@ TEST(ViewsProgram, DrawTypesViewKeysAndAFaceExtrudedThenUndone) {
   programtest::undo(w);
   idle();
   box = (editObj3dDef *)edit3d.objects->element;
-  EXPECT_EQ(shapeOf(&box->mesh), before);
+  EXPECT_EQ(meshShapeOf(&box->mesh), before);
   stage(w, "undone");
 
   programtest::quit(w);
