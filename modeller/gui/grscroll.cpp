@@ -125,6 +125,21 @@ int scrollEvent(int type, int x, int y, int key, grObjDef *bar) {
   return 1;
 }
 
+int scrollPairEvent(scrollPairDef *pair, int type, int x, int y, int key) {
+  if (type == grEvButtonDown && !*pair->vGrab && !*pair->hGrab) {
+    if (grInside(&pair->vertical, x, y)) *pair->vGrab = 1;
+    else if (grInside(&pair->horizontal, x, y)) *pair->hGrab = 1;
+  }
+  if (!*pair->vGrab && !*pair->hGrab) return 0;
+  scrollDef *bar = *pair->vGrab ? &pair->vertical : &pair->horizontal;
+  int *value = *pair->vGrab ? pair->vValue : pair->hValue;
+  scrollEvent(type, x, y, key, bar);
+  if (type == grEvButtonUp) *pair->vGrab = *pair->hGrab = 0;
+  if (bar->value == *value) return 1;
+  *value = bar->value;
+  return 2;
+}
+
 /* ---- Slider ---- */
 
 /* The thumb's centre; a slider without a range keeps it at the left end,

@@ -38,6 +38,19 @@ int hScrollEvent(int type, int x, int y, int key, grObjDef *bar);
 void scrollDraw(grObjDef *bar);
 int scrollEvent(int type, int x, int y, int key, grObjDef *bar);
 
+/* The two scrollbars a widget draws inside itself, as it lays them out for
+   this event, with the widget's grab flags and scroll values (0..1000): a
+   press on either bar takes it until the release. */
+typedef struct {
+  scrollDef vertical, horizontal;
+  int *vGrab, *hGrab;
+  int *vValue, *hValue;
+} scrollPairDef;
+/* Routes an event to the bar that has the pointer or takes it now: 0 when
+   it is for neither (nothing done), 1 when a bar took it, 2 when the bar's
+   value moved too (it is then copied to the widget's value). */
+int scrollPairEvent(scrollPairDef *pair, int type, int x, int y, int key);
+
 /* Labels that would collide are skipped; only a press on the thumb lets a
    drag move it. */
 void sliderDraw(grObjDef *slider);

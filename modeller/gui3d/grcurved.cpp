@@ -297,22 +297,10 @@ static void changed(grObjDef *widget, const curveEditDataDef *d) {
 int curveEditEvent(int type, int x, int y, int key, grObjDef *widget) {
   curveEditDataDef *d = dataOf(widget);
   if (!d) return 1;
-  scrollDef vertical = plotBar(widget, 1), horizontal = plotBar(widget, 0);
-  if (type == grEvButtonDown && !d->vGrab && !d->hGrab) {
-    if (grInside(&vertical, x, y)) d->vGrab = 1;
-    else if (grInside(&horizontal, x, y)) d->hGrab = 1;
-  }
-  if (d->vGrab || d->hGrab) {
-    scrollDef *bar = d->vGrab ? &vertical : &horizontal;
-    int *value = d->vGrab ? &d->vScroll : &d->hScroll;
-    scrollEvent(type, x, y, key, bar);
-    if (type == grEvButtonUp) d->vGrab = d->hGrab = 0;
-    if (bar->value != *value) {
-      *value = bar->value;
-      curveEditDraw(widget);
-    }
-    return 1;
-  }
+  scrollPairDef bars = {plotBar(widget, 1), plotBar(widget, 0), &d->vGrab, &d->hGrab, &d->vScroll, &d->hScroll};
+  int taken = scrollPairEvent(&bars, type, x, y, key);
+  if (taken == 2) curveEditDraw(widget);
+  if (taken) return 1;
   if (type == grEvKey) return keyEvent(widget, d, key);
   polygon2dDef *polygon = d->polygon;
   if (!polygon) return 1;

@@ -307,22 +307,11 @@ int editPlaneObj3dEvent(int type, int x, int y, int key, grObjDef *widget) {
     }
     return 1;
   }
-  scrollDef vertical = editBar(widget, 1), horizontal = editBar(widget, 0);
-  if (type == grEvButtonDown && !e->vScrolling && !e->hScrolling) {
-    if (grInside(&vertical, x, y)) e->vScrolling = 1;
-    else if (grInside(&horizontal, x, y)) e->hScrolling = 1;
-  }
-  if (e->vScrolling || e->hScrolling) {
-    scrollDef *bar = e->vScrolling ? &vertical : &horizontal;
-    int *value = e->vScrolling ? &e->scrollY : &e->scrollX;
-    scrollEvent(type, x, y, key, bar);
-    if (type == grEvButtonUp) e->vScrolling = e->hScrolling = 0;
-    if (bar->value != *value) {
-      *value = bar->value;
-      editPlaneObj3dDraw(widget);
-    }
-    return 1;
-  }
+  scrollPairDef bars = {editBar(widget, 1), editBar(widget, 0), &e->vScrolling, &e->hScrolling, &e->scrollY,
+                        &e->scrollX};
+  int taken = scrollPairEvent(&bars, type, x, y, key);
+  if (taken == 2) editPlaneObj3dDraw(widget);
+  if (taken) return 1;
   planeViewDef v = viewOf(widget);
   int last = 3 * e->nbSegments;
   switch (type) {
