@@ -102,8 +102,10 @@ void putLines(const int *coords, int count) {
   zkguiView *view = lockView();
   if (!view) return;
   view->SetDrawingMode(B_OP_COPY);
-  for (int i = 0; i < count; i++, coords += 4)
-    view->StrokeLine(BPoint(coords[0], coords[1]), BPoint(coords[2], coords[3]));
+  const rgb_color color = view->HighColor();
+  view->BeginLineArray(count);
+  for (int i = 0; i < count; i++, coords += 4) view->AddLine(BPoint(coords[0], coords[1]), BPoint(coords[2], coords[3]), color);
+  view->EndLineArray();
   unlockView(view);
 }
 

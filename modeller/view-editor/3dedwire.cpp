@@ -162,6 +162,14 @@ static void batchLine(int x1, int y1, int x2, int y2) {
   line[3] = y2;
 }
 
+/* A vertex marker (as putBox) into the batch. */
+static void batchBox(int x, int y, int c) {
+  batchLine(x - c, y - c, x + c, y - c);
+  batchLine(x + c, y - c, x + c, y + c);
+  batchLine(x + c, y + c, x - c, y + c);
+  batchLine(x - c, y + c, x - c, y - c);
+}
+
 static void segmentLine(const obj3dDef *mesh, const segmentDef *s) {
   const vector3d *a = &mesh->points[s->p1].view, *b = &mesh->points[s->p2].view;
   batchLine(px(a->x), px(a->y), px(b->x), px(b->y));
@@ -279,20 +287,27 @@ static void drawSelectionMarks(grObjDef *view, obj3dDef *mesh, int visibleOnly) 
       break;
     case selKindVertex:
       if (visibleOnly) {
+        /* One pass marks the vertices of visible faces, so a large
+           selection costs no pass over the faces per entry. */
+        unsigned char *shown = (unsigned char *)gMalloc(mesh->nbPoints > 0 ? mesh->nbPoints : 1);
+        memset(shown, 0, mesh->nbPoints > 0 ? mesh->nbPoints : 1);
+        for (int f = 0; f < mesh->nbFaces; f++) {
+          const face3dDef *face = &mesh->faces[f];
+          if (!face->visible) continue;
+          for (int k = 0; k < face->nbPoints; k++)
+            if (face->points[k] >= 0 && face->points[k] < mesh->nbPoints) shown[face->points[k]] = 1;
+        }
         setColor(selectedPartColor);
         for (listDef *node = edit->selection; node; node = node->next) {
           const selected3dDef *entry = (const selected3dDef *)node->element;
-          if (!entry->obj || &entry->obj->mesh != mesh) continue;
-          for (int f = 0; f < mesh->nbFaces; f++) {
-            const face3dDef *face = &mesh->faces[f];
-            if (!face->visible) continue;
-            for (int k = 0; k < face->nbPoints; k++)
-              if (face->points[k] == entry->index && entry->index < mesh->nbPoints) {
-                const vector3d *v = &mesh->points[entry->index].view;
-                putBox(px(v->x), px(v->y), 2);
-              }
-          }
+          if (!entry->obj || &entry->obj->mesh != mesh || entry->index < 0 || entry->index >= mesh->nbPoints ||
+              !shown[entry->index])
+            continue;
+          const vector3d *v = &mesh->points[entry->index].view;
+          batchBox(px(v->x), px(v->y), 2);
         }
+        flushLines();
+        gFree(shown);
       } else if (edit->action == actionMorphEdit) {
         /* Only the target being edited, on the edited object's mesh. */
         const morph3dTargetDef *target = edit->morphTarget;
@@ -300,11 +315,24 @@ static void drawSelectionMarks(grObjDef *view, obj3dDef *mesh, int visibleOnly) 
         setColor(selectedColor);
         for (int i = 0; i < target->nbVertices; i++) {
           int v = target->vertexIndexes[i];
-          if (v >= 0 && v < mesh->nbPoints) putBox(px(mesh->points[v].view.x), px(mesh->points[v].view.y), 2);
+          if (v >= 0 && v < mesh->nbPoints) batchBox(px(mesh->points[v].view.x), px(mesh->points[v].view.y), 2);
         }
+        flushLines();
       } else {
+        /* Every vertex is marked; the selected ones are marked again on
+           top below, so their first mark is left out. */
+        unsigned char *chosen = (unsigned char *)gMalloc(mesh->nbPoints > 0 ? mesh->nbPoints : 1);
+        memset(chosen, 0, mesh->nbPoints > 0 ? mesh->nbPoints : 1);
+        for (listDef *node = edit->selection; node; node = node->next) {
+          const selected3dDef *entry = (const selected3dDef *)node->element;
+          if (entry->obj && &entry->obj->mesh == mesh && entry->index >= 0 && entry->index < mesh->nbPoints)
+            chosen[entry->index] = 1;
+        }
         setColor(selectedColor);
-        for (int i = 0; i < mesh->nbPoints; i++) putBox(px(mesh->points[i].view.x), px(mesh->points[i].view.y), 2);
+        for (int i = 0; i < mesh->nbPoints; i++)
+          if (!chosen[i]) batchBox(px(mesh->points[i].view.x), px(mesh->points[i].view.y), 2);
+        flushLines();
+        gFree(chosen);
       }
       if (!visibleOnly) {
         setColor(selectedPartColor);
@@ -312,8 +340,9 @@ static void drawSelectionMarks(grObjDef *view, obj3dDef *mesh, int visibleOnly) 
           const selected3dDef *entry = (const selected3dDef *)node->element;
           if (!entry->obj || &entry->obj->mesh != mesh || entry->index < 0 || entry->index >= mesh->nbPoints)
             continue;
-          putBox(px(mesh->points[entry->index].view.x), px(mesh->points[entry->index].view.y), 2);
+          batchBox(px(mesh->points[entry->index].view.x), px(mesh->points[entry->index].view.y), 2);
         }
+        flushLines();
       }
       if (edit->action == actionVertexNormal) drawNormals(view, mesh, ed3ddrawScale(draw));
       break;
@@ -410,7 +439,7 @@ static void screenGrid(grObjDef *view, const ed3dViewMapDef *map, float scale) {
   for (int n = 0; n < maxLines; n++) {
     int x = gridPixel(gridColumn(map, u));
     if (x >= map->x0 + map->w) break;
-    if (x >= map->x0) putLine(x, map->y0, x, map->y0 + map->h - 1);
+    if (x >= map->x0) batchLine(x, map->y0, x, map->y0 + map->h - 1);
     u += d;
   }
   /* Rows: the first line at or below y0, going down. */
@@ -420,9 +449,10 @@ static void screenGrid(grObjDef *view, const ed3dViewMapDef *map, float scale) {
   for (int n = 0; n < maxLines; n++) {
     int y = gridPixel(gridRow(map, v));
     if (y >= map->y0 + map->h) break;
-    if (y >= map->y0) putLine(map->x0, y, map->x0 + map->w - 1, y);
+    if (y >= map->y0) batchLine(map->x0, y, map->x0 + map->w - 1, y);
     v -= d;
   }
+  flushLines();
 }
 
 /* Most lines of the 3D grid, all directions together. */

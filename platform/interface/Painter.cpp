@@ -358,15 +358,50 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
   const int32 last = std::min(a1, xMajor ? fClipFrame.right : fClipFrame.bottom);
   if (first > last) return;
   const int64 k = (int64)first - a0;
-  const int64 moved = major == 0 ? 0 : ceil_div(2 * k * minor - major, 2 * major);
-  int64 d = 2 * minor - major + 2 * k * minor - 2 * major * moved;
-  int32 b = (int32)(b0 + step * moved);
+  const int64 moved = major == 0 || k == 0 ? 0 : ceil_div(2 * k * minor - major, 2 * major);
+  const int64 d0 = 2 * minor - major + 2 * k * minor - 2 * major * moved;
+  const int32 bFirst = (int32)(b0 + step * moved);
+  // The walk's pixels all lie between its first and last step; when one
+  // clipping rectangle holds them and the line is plain high colour on 32
+  // bits, rows are filled directly instead of span by span through the
+  // clipping list. Both paths give the same pixels.
+  const int64 bLast = last == a1 ? b1
+                                  : bFirst + (int64)step * (ceil_div(2 * ((int64)last - a0) * minor - major, 2 * major) -
+                                                            moved);
+  clipping_rect box;
+  const int32 bLow = (int32)std::min<int64>(bFirst, bLast), bHigh = (int32)std::max<int64>(bFirst, bLast);
+  box = xMajor ? clipping_rect{first, bLow, last, bHigh} : clipping_rect{bLow, first, bHigh, last};
+  const clipping_rect* inside = nullptr;
+  for (const clipping_rect& r : fClip)
+    if (r.left <= box.left && r.right >= box.right && r.top <= box.top && r.bottom >= box.bottom) {
+      inside = &r;
+      break;
+    }
+  if (inside != nullptr && fMode == B_OP_COPY && fSolidHigh && fSpace != B_CMAP8 && fSpace != B_RGB15 &&
+      fSpace != B_RGBA15 && fSpace != B_RGB16) {
+    Touch(box.top, box.left, box.right);
+    Touch(box.bottom, box.left, box.right);
+    const uint32 high = (uint32)fHighPixel;
+    WalkLine(xMajor, first, last, bFirst, d0, major, minor, step, [&](int32 y, int32 x0, int32 x1) {
+      std::fill_n((uint32*)(fBits + (size_t)y * fBytesPerRow) + x0, x1 - x0 + 1, high);
+    });
+    return;
+  }
+  WalkLine(xMajor, first, last, bFirst, d0, major, minor, step,
+           [&](int32 y, int32 x0, int32 x1) { Span(y, x0, x1); });
+}
+
+// Walks a one-pixel line from step first to last of its major axis, the
+// minor axis at b with decision d, handing each row's run of pixels to put.
+template <class Put>
+void Painter::WalkLine(bool xMajor, int32 first, int32 last, int32 b, int64 d, int64 major, int64 minor, int32 step,
+                       const Put& put) {
   int32 runStart = first;
   for (int32 a = first; a <= last; a++) {
     if (!xMajor) {
-      Span(a, b, b);
+      put(a, b, b);
     } else if (a == last || d > 0) {
-      Span(b, runStart, a);
+      put(b, runStart, a);
       runStart = a + 1;
     }
     if (d > 0) {

@@ -124,6 +124,9 @@ class Painter {
   bool PixelRect(BRect rect, clipping_rect* out) const;
   void Ellipse(BRect rect, bool fill, bool arc, float start, float span);
   void ThickLine(float x0, float y0, float x1, float y1);
+  template <class Put>
+  void WalkLine(bool xMajor, int32 first, int32 last, int32 b, int64 d, int64 major, int64 minor, int32 step,
+                const Put& put);
 
   uint8* fBits;
   int32 fBytesPerRow;

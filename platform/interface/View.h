@@ -158,6 +158,13 @@ class BView : public BHandler {
   void StrokeEllipse(BPoint center, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
   void FillEllipse(BRect rect, pattern p = B_SOLID_HIGH);
   void FillEllipse(BPoint center, float xRadius, float yRadius, pattern p = B_SOLID_HIGH);
+  // Many one-colour lines drawn in one call: the lines added between Begin
+  // and End are drawn at End, under one hold of the surface, each in its
+  // own colour; the high colour and the pen are left as they were. count
+  // is a hint of how many lines follow.
+  void BeginLineArray(int32 count);
+  void AddLine(BPoint start, BPoint end, rgb_color color);
+  void EndLineArray();
   void StrokeArc(BRect rect, float startAngle, float arcAngle, pattern p = B_SOLID_HIGH);
   void StrokeArc(BPoint center, float xRadius, float yRadius, float startAngle, float arcAngle,
                  pattern p = B_SOLID_HIGH);
@@ -231,4 +238,10 @@ class BView : public BHandler {
   uint32 fPainterClip = 0;
   const void* fPainterBits = nullptr;
   uint32 fClipGeneration = 1;
+
+  struct Line {
+    BPoint start, end;
+    rgb_color color;
+  };
+  std::vector<Line> fLineArray;  // between BeginLineArray and EndLineArray
 };

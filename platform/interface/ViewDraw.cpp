@@ -175,6 +175,28 @@ void BView::StrokeLine(BPoint from, BPoint to, pattern p) {
   fPen = to;
 }
 
+void BView::BeginLineArray(int32 count) {
+  fLineArray.clear();
+  if (count > 0) fLineArray.reserve((size_t)count);
+}
+
+void BView::AddLine(BPoint start, BPoint end, rgb_color color) { fLineArray.push_back({start, end, color}); }
+
+void BView::EndLineArray() {
+  {
+    DrawScope scope(this);
+    if (scope) {
+      const rgb_color high = fPainter.HighColor();
+      for (const Line& line : fLineArray) {
+        if (line.color != fPainter.HighColor()) fPainter.SetHighColor(line.color);
+        fPainter.StrokeLine(line.start, line.end, B_SOLID_HIGH);
+      }
+      if (high != fPainter.HighColor()) fPainter.SetHighColor(high);
+    }
+  }
+  fLineArray.clear();
+}
+
 void BView::StrokeRect(BRect rect, pattern p) {
   DrawScope scope(this);
   if (scope) fPainter.StrokeRect(rect, p);
