@@ -1,4 +1,4 @@
-/* The action switch: the action table, the toolboxes it fills, the shortcut letters drawn on tool icons, the tool-table loader, the selection-kind switch and the clean-up registration of interactive tools. */
+/* The action switch: the action table, the toolboxes it fills, the shortcut letters drawn on tool icons and the selection-kind switch. */
 #include "action3dwin.h"
 
 #include <string.h>
@@ -12,35 +12,6 @@
 #include "win3d.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
-
-toolTableDef toolTables[toolsCount] = {
-    {"obj3dFunc", 18, NULL},          {"modif3dFunc", 18, NULL},
-    {"face3dFunc", 18, NULL},         {"vertex3dFunc", 14, NULL},
-    {"edge3dFunc", 12, NULL},         {"light3dFunc", 5, NULL},
-    {"camera3dFunc", 5, NULL},        {"animation3dFunc", 12, NULL},
-    {"curve2dFunc", 18, NULL},        {"curve2dPtFunc", 10, NULL},
-    {"curve2dPtOpenFunc", 14, NULL},  {"curve3dPtFunc", 14, NULL},
-    {"faceAddPolyFunc", 8, NULL},     {"bezierPatchFunc", 8, NULL},
-    {"normal3dFunc", 2, NULL},        {"selFace3dFunc", 8, NULL},
-    {"freeDeformerFunc", 6, NULL},    {"stretchDeformerFunc", 4, NULL},
-    {"blendDeformerFunc", 4, NULL},   {"twistDeformerFunc", 4, NULL},
-    {"shearDeformerFunc", 4, NULL},   {"tubeDeformerFunc", 4, NULL},
-    {"architecture3dFunc", 4, NULL},  {"ellipse3dFunc", 4, NULL},
-    {"rectangle3dFunc", 4, NULL},     {"newFace3dFunc", 4, NULL},
-    {"miror3dFunc", 4, NULL},         {"posEdit3dFunc", 4, NULL},
-    {"animWeight3dFunc", 4, NULL},    {"keyframe3dFunc", 9, NULL},
-    {"sequence3dFunc", 6, NULL},      {"play3dFunc", 3, NULL},
-    {"view3dFunc", 7, NULL},          {"morphing3dFunc", 11, NULL},
-    {"morphing3dFaceFunc", 3, NULL},  {"morphing3dEditFunc", 9, NULL},
-    {"morphing3dPlayFunc", 2, NULL},  {"blobFunc", 18, NULL},
-    {"textureProj3dFunc", 12, NULL},  {"script3dFunc", 4, NULL},
-};
-
-int modelerRegisterToolTable(toolTableId id, toolFuncDef *table, int count) {
-  if (id < 0 || id >= toolsCount || count != toolTables[id].count) return 0;
-  toolTables[id].table = table;
-  return 1;
-}
 
 const standardTabDef standardTabs[NB_STANDARD_TABS] = {
     {"tbxVerticesBmp", "Vertex toolbox", actionVertexSelect},
@@ -277,23 +248,6 @@ void modelerDrawShortcutLetter(rasterDef *image, int letter) {
     }
 }
 
-/* --- clean-up registration --- */
-
-void win3dSetAllocatedAction(int action, void (*freeFn)(void)) {
-  if (action == edit3d.action) return;
-  if (edit3d.allocatedSet && edit3d.allocatedFree) edit3d.allocatedFree();
-  edit3d.allocatedSet = 1;
-  edit3d.allocatedFree = freeFn;
-  edit3d.allocatedAction = action;
-}
-
-void win3dFreeAllocatedAction(void) {
-  if (edit3d.allocatedSet && edit3d.allocatedAction == edit3d.action) return;
-  if (edit3d.allocatedSet && edit3d.allocatedFree) edit3d.allocatedFree();
-  edit3d.allocatedSet = 0;
-  edit3d.allocatedFree = NULL;
-}
-
 /* --- selection kind --- */
 
 static int keepsFirstEntry(int kind) {
@@ -316,28 +270,6 @@ void modelerChangeSelectId(int kind) {
     modeler3dUpdate();
   }
   edit3d.selectKind = (edit3dSelectKind)kind;
-}
-
-/* --- tool tables --- */
-
-int modelerInitTools(int count, toolFuncDef *table) {
-  char key[256];
-  for (int i = 0; i < count; i++) {
-    toolFuncDef *tool = &table[i];
-    if (!tool->key) continue;
-    snprintf(key, sizeof key, "%sBmp", tool->key);
-    rasterDef *icon = modelerSettingImage(key);
-    if (icon) {
-      tool->icon = icon;
-      snprintf(key, sizeof key, "%sBmpTransp", tool->key);
-      const char *transparent = modelerSettingText(key);
-      if (transparent) rasterReplaceColor(icon, atox(transparent), -1);
-    }
-    snprintf(key, sizeof key, "%sTip", tool->key);
-    const char *tip = modelerSettingText(key);
-    if (tip) tool->tip = tip;
-  }
-  return count;
 }
 
 /* --- the switch --- */

@@ -1,4 +1,4 @@
-/* The action switch of the main window: shows the edit state's current tool in the two toolboxes, the selection kind and the parameter panels; the tool-table loader and the clean-up registration of interactive tools.
+/* The action switch of the main window: shows the edit state's current tool in the two toolboxes, the selection kind and the parameter panels, by a table from action value to toolbox, tool table and selection kind.
 
    The toolboxes own copies of the tool images they show; the tool tables
    and tab images belong to their families and the main window.
@@ -8,6 +8,7 @@
 
 #include "action3d.h"
 #include "edit3d.h"
+#include "toolframe.h"
 
 /* Applies edit3d.action to the window (clean-up of the previous tool,
    toolboxes, selection kind, shortcut letters, panels, redraw). Returns 1. */
@@ -17,45 +18,12 @@ int changeActionCallback(void);
    (while icons are picked, hands the tab's key to the picker). Returns 1. */
 int toolChangeCallback(grObjDef *toolBox);
 
-/* Loads icons, transparent colours and tips of a tool table from the
-   settings ("<key>Bmp", "<key>BmpTransp", "<key>Tip"); returns count. */
-int modelerInitTools(int count, toolFuncDef *table);
-
 /* Switches the selection to a kind (kinds above 11 ignored); see the
    kinds that keep their first entry. */
 void modelerChangeSelectId(int kind);
 
-/* Clean-up registration of an interactive action. */
-void win3dSetAllocatedAction(int action, void (*freeFn)(void));
-void win3dFreeAllocatedAction(void);
-
-/* The tool tables of the families, each a pointer with its count; null
-   until the family registers its table (modelerRegisterToolTable). The
-   action table names them by this index. */
-typedef enum {
-  toolsObj3d, toolsModif3d, toolsFace3d, toolsVertex3d, toolsEdge3d, toolsLight3d,
-  toolsCamera3d, toolsAnimation3d, toolsCurve2d, toolsCurve2dPt, toolsCurve2dPtOpen,
-  toolsCurve3dPt, toolsFaceAddPoly, toolsBezierPatch, toolsNormal3d, toolsSelFace3d,
-  toolsFreeDeformer, toolsStretchDeformer, toolsBlendDeformer, toolsTwistDeformer,
-  toolsShearDeformer, toolsTubeDeformer, toolsArchitecture3d, toolsEllipse3d,
-  toolsRectangle3d, toolsNewFace3d, toolsMiror3d, toolsPosEdit3d, toolsAnimWeight3d,
-  toolsKeyframe3d, toolsSequence3d, toolsPlay3d, toolsView3d, toolsMorphing3d,
-  toolsMorphing3dFace, toolsMorphing3dEdit, toolsMorphing3dPlay, toolsBlob,
-  toolsTextureProj3d, toolsScript3d,
-  toolsCount
-} toolTableId;
-
-typedef struct {
-  const char *name;   /* the family's table name, e.g. "obj3dFunc" */
-  int count;          /* its entry count */
-  toolFuncDef *table; /* null until registered */
-} toolTableDef;
-
-extern toolTableDef toolTables[toolsCount];
-
-/* A tool family hands its table to the switch (count as listed in
-   toolTables; a differing count is refused with 0). Returns 1. */
-int modelerRegisterToolTable(toolTableId id, toolFuncDef *table, int count);
+/* The tool-table registry and its loader (modelerInitTools) and the
+   clean-up registration of interactive actions are the tool frame's. */
 
 /* The letters drawn on function tools 0 to 17 (0 = a) from the 6 x 8
    font (modimages.h). */

@@ -150,6 +150,12 @@ void modeler3dRayJobEmpty(rayTraceDef *job);
    when the expression is not understood. */
 int modeler3dCalculate(const char *expression, double *value);
 
+/* Materials "Textures ..." and "Materials ...", also the quick buttons:
+   the texture list (nothing picked), and the material window on the flat
+   default material followed by the objects' smoothed normals. */
+int viewTextureList3dCallback(grObjDef *object);
+int rawMaterial3dCallback(grObjDef *object);
+
 /* --- menu open callbacks: grey what the selection does not allow --- */
 void objectMenuOpen3dCallback(menuDef *menu);
 void editMenuOpen3dCallback(menuDef *menu);

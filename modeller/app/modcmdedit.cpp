@@ -16,7 +16,7 @@
 #include "modcmd.h"
 #include "modcmdwin.h"
 #include "modlog.h"
-#include "obj3dtool.h"
+#include "3dmdtobj.h"
 #include "objops.h"
 #include "statwin.h"
 #include "undo3d.h"

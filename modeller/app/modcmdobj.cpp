@@ -6,6 +6,7 @@
 
 #include "3dedge.h"
 #include "3dmat.h"
+#include "3dmatraw.h"
 #include "3drender.h"
 #include "3dtools.h"
 #include "action3d.h"
@@ -19,15 +20,17 @@
 #include "modcmdwin.h"
 #include "modlog.h"
 #include "morph3d.h"
-#include "obj3dtool.h"
+#include "3dmdtobj.h"
 #include "objnew.h"
 #include "objops.h"
 #include "objprim.h"
 #include "objselwin.h"
+#include "params3d.h"
 #include "plantwin.h"
 #include "polyedwin.h"
 #include "subdiv3d.h"
 #include "surfeqwin.h"
+#include "txtlstw.h"
 #include "undo3d.h"
 #include "volint.h"
 #include "win3d.h"
@@ -545,4 +548,19 @@ void effectMenuOpen3dCallback(menuDef *menu) {
 
 void materialMenuOpen3dCallback(menuDef *menu) {
   setAllKinds(menu->items, menu->nbItems, enabled(objectKind(edit3d.selectKind)));
+}
+
+int viewTextureList3dCallback(grObjDef *) {
+  cmdReleaseQuickBar();
+  textureListWinOpen(NULL);
+  return 1;
+}
+
+int rawMaterial3dCallback(grObjDef *) {
+  cmdReleaseQuickBar();
+  rawMaterialWinOpen(&defaultMat);
+  for (listDef *node = edit3d.objects; node; node = node->next)
+    matSmoothObj3d(&((editObj3dDef *)node->element)->mesh);
+  win3dUpdateParams();
+  return 1;
 }

@@ -5,17 +5,34 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "3dedanim.h"
+#include "3dedblob.h"
 #include "3dedcalls.h"
 #include "3dedcam.h"
+#include "3dedcurv.h"
+#include "3deddefo.h"
 #include "3deddraw.h"
 #include "3dededge.h"
 #include "3dedfacs.h"
 #include "3dedffe.h"
+#include "3dedik.h"
 #include "3dedlit.h"
 #include "3dedmiro.h"
+#include "3dedmorp.h"
 #include "3dedobj.h"
+#include "3dedpatc.h"
 #include "3dedplan.h"
+#include "3dedptxt.h"
 #include "3dedvtx.h"
+#include "3dmatraw.h"
+#include "3dmatw.h"
+#include "3dmdedge.h"
+#include "3dmdface.h"
+#include "3dmdmiro.h"
+#include "3dmdplan.h"
+#include "3dmdtobj.h"
+#include "3dmdview.h"
+#include "3dmdvtx.h"
 #include "3drender.h"
 #include "action3dwin.h"
 #include "animwin.h"
@@ -38,36 +55,9 @@
 #include "zkmem.h"
 #include "zksys.h"
 
-int atox(const char *text) {
-  if (!text) text = "";
-  if (!text[0] || !text[1]) return text[0] - '0';
-  int value = 0;
-  if (text[0] == '0' && text[1] == 'x') {
-    for (const char *c = text + 2;; c++) {
-      int digit;
-      if (*c >= '0' && *c <= '9') digit = *c - '0';
-      else if (*c >= 'a' && *c <= 'f') digit = *c - 'a' + 10;
-      else if (*c >= 'A' && *c <= 'F') digit = *c - 'A' + 10;
-      else break;
-      value = (int)(((unsigned)value << 4) | (unsigned)digit);
-    }
-    return value;
-  }
-  for (const char *c = text; *c >= '0' && *c <= '9'; c++) value = (int)((unsigned)value * 10u + (unsigned)(*c - '0'));
-  return value;
-}
+/* atox, modelerSettingText and modelerSettingImage are the tool frame's. */
 
 int modelerFlagValue(const char *text) { return text && (!strcmp(text, "true") || !strcmp(text, "TRUE")); }
-
-const char *modelerSettingText(const char *key) {
-  resourceDef *r = edit3dResource && key ? resourceTableGetElem(edit3dResource, key) : NULL;
-  return r ? (r->text ? r->text : "") : NULL;
-}
-
-rasterDef *modelerSettingImage(const char *key) {
-  resourceDef *r = edit3dResource && key ? resourceTableGetElem(edit3dResource, key) : NULL;
-  return r && r->kind == RESOURCE_IMAGE ? r->raster : NULL;
-}
 
 /* --- settings --- */
 
@@ -238,6 +228,10 @@ static void fillHooks(void) {
   edit3dHooks.modeler1ViewCallback = oneViewHook;
   edit3dHooks.modeler4StdViewCallback = fourStdViewsHook;
   edit3dHooks.setCursor = setCursorHook;
+  paramsHooks.rawMaterialWinOpen = rawMaterialWinOpen;
+  face3dHooks.materialWinOpen = materialWinOpen;
+  paramsFrameHooks.win3dSetParams = win3dSetParams;
+  paramsFrameHooks.win3dUpdateParams = win3dUpdateParams;
   ed3dToolCalls.translate3dCallback = translateEnter;
   ed3dToolCalls.rotate3dCallback = rotateEnter;
   ed3dToolCalls.scale3dCallback = scaleEnter;
@@ -255,6 +249,14 @@ static void registerViewTools(void) {
   ed3ddrawEdgeRegister();
   ed3ddrawFfeRegister();
   ed3ddrawMiroRegister();
+  ed3ddrawBlobRegister();
+  ed3ddrawAnimRegister();
+  ed3ddrawIkRegister();
+  ed3ddrawPatchRegister();
+  ed3ddrawDefoRegister();
+  ed3ddrawPtxtRegister();
+  ed3ddrawMorpRegister();
+  ed3ddrawCurvRegister();
 }
 
 /* --- the edit state --- */
@@ -336,6 +338,15 @@ int modelerStart(void) {
   startRayTrace();
   fillHooks();
   registerViewTools();
+  obj3dInitTools();
+  selFace3dInitTools();
+  face3dInitTools();
+  edge3dInitTools();
+  vertex3dInitTools();
+  cameraInitTools();
+  lightInitTools();
+  miror3dInitTools();
+  viewInitTools();
 
   lib3dInit(NULL);
   win3dInit();

@@ -1,4 +1,4 @@
-/* The modeller's start-up and shutdown (mainApp), its settings as read at start-up, the colour and cursor globals and the colour reader atox.
+/* The modeller's start-up and shutdown (mainApp), its settings as read at start-up, and the colour and cursor globals.
 
    mainApp owns the settings table, the edit state's scene and the main
    window for the whole run and frees them in reverse order. Everything
@@ -9,16 +9,10 @@
 #include "canvas.h"
 #include "rc.h"
 
-/* The integer of a decimal text, or of a hexadecimal one after "0x"; a
-   text of zero or one character gives its first code minus '0'. Null is
-   read as the empty text. */
-int atox(const char *text);
-
-/* A setting of edit3dResource: its text, or null when absent (or no
-   table); its image, or null when absent or not an image. The texts live
-   as long as the table. */
-const char *modelerSettingText(const char *key);
-rasterDef *modelerSettingImage(const char *key);
+/* atox and the settings' texts and images (modelerSettingText,
+   modelerSettingImage) are the tool frame's (toolframe.h), for the tool
+   families read them too. */
+#include "toolframe.h"
 
 /* The colour globals of the 3D display and boxWidth are the view
    editor's (3deddraw.h, table ed3dViewColors); start-up sets them from

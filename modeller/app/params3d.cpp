@@ -19,196 +19,21 @@
 #include "zkmem.h"
 #include "zoom.h"
 
-containerDef *params = NULL;
 paramsHooksDef paramsHooks;
 
 static paramsPanelDef paramsFile;
 static paramsPanelDef paramsMaterial;
 static void freeMaterialRasters(void);
 
-/* Titles as stacked; the two shared curve panels take the kind's word. */
-paramsPanelRowDef paramsPanels[pnCount] = {
-    {"Miror", "paramsMiror", NULL, NULL, NULL},
-    {"Stretch", "paramsStretchModifier", NULL, NULL, NULL},
-    {"Blend", "paramsBlendModifier", NULL, NULL, NULL},
-    {"Twist", "paramsTwistModifier", NULL, NULL, NULL},
-    {"Shear", "paramsShearModifier", NULL, NULL, NULL},
-    {"Morph", "paramsMorph", NULL, NULL, NULL},
-    {"Projector", "paramsTextureProj", NULL, NULL, NULL},
-    {"Position", "paramsTextureProjPos", NULL, NULL, NULL},
-    {"Plane proj.", "paramsTextureProjPlane", NULL, NULL, NULL},
-    {"Cylinder Proj.", "paramsTextureProjCyl", NULL, NULL, NULL},
-    {"Sel. Objects", "paramsObjSel", NULL, NULL, NULL},
-    {"Pivot", "paramsPivot", NULL, NULL, NULL},
-    {"Mesh", "paramsMesh", NULL, NULL, NULL},
-    {"Box", "paramsCube", NULL, NULL, NULL},
-    {"Cylinder", "paramsCylinder", NULL, NULL, NULL},
-    {"Sphere", "paramsSphere", NULL, NULL, NULL},
-    {NULL, "params2CurvesObj", NULL, NULL, NULL},
-    {NULL, "params1CurveObj", NULL, NULL, NULL},
-    {"Plane", "paramsGrid", NULL, NULL, NULL},
-    {"Cone", "paramsCone", NULL, NULL, NULL},
-    {"Torus", "paramsTorus", NULL, NULL, NULL},
-    {"SdS", "paramsSds", NULL, NULL, NULL},
-    {"SdsMesh", "paramsSdsMesh", NULL, NULL, NULL},
-    {"Thick Box", "paramsThickCube", NULL, NULL, NULL},
-    {"Thick Cylinder", "paramsThickCylinder", NULL, NULL, NULL},
-    {"Thick Sphere", "paramsThickSphere", NULL, NULL, NULL},
-    {"Thick Cone", "paramsThickCone", NULL, NULL, NULL},
-    {"Thick Torus", "paramsThickTorus", NULL, NULL, NULL},
-    {"Move", "paramsMove", NULL, NULL, NULL},
-    {"Free Rotate", "paramsRotate", NULL, NULL, NULL},
-    {"Resize", "paramsScale", NULL, NULL, NULL},
-    {"Unif. Scale", "paramsUnifScale", NULL, NULL, NULL},
-    {"Material", "paramsMaterial", &paramsMaterial, paramsMaterialInit, freeMaterialRasters},
-    {"3de File", "paramsFile", &paramsFile, paramsFileInit, NULL},
-    {"Sel. Faces", "paramsFace", NULL, NULL, NULL},
-    {"Face Extrude", "paramsExtrudeFace", NULL, NULL, NULL},
-    {"Face Scale", "paramsScaleFace", NULL, NULL, NULL},
-    {"Face Rotate", "paramsRotateFace", NULL, NULL, NULL},
-    {"Small Face", "paramsSmallFace", NULL, NULL, NULL},
-    {"Sel. Vertices", "paramsVertex", NULL, NULL, NULL},
-    {"SdS Weight", "paramsWeightVertex", NULL, NULL, NULL},
-    {"Move Vertices", "paramsMoveVertices", NULL, NULL, NULL},
-    {"Vertex Grab", "paramsVertexGrab", NULL, NULL, NULL},
-    {"Unif. Scale", "paramsScaleVertices", NULL, NULL, NULL},
-    {"Rotate Vertices", "paramsRotateVertices", NULL, NULL, NULL},
-    {"Bevel", "paramsBevelVertex", NULL, NULL, NULL},
-    {"Sel. Edges", "paramsEdge", NULL, NULL, NULL},
-    {"SdS Weight", "paramsWeightEdge", NULL, NULL, NULL},
-    {"Move Edges", "paramsMoveEdges", NULL, NULL, NULL},
-    {"Bevel", "paramsBevelEdge", NULL, NULL, NULL},
-    {"Blob", "paramsBlob", NULL, NULL, NULL},
-    {"Sphere", "paramsBlobSphere", NULL, NULL, NULL},
-    {"Ellipse", "paramsBlobEllipse", NULL, NULL, NULL},
-    {"Obj", "paramsBlobObj", NULL, NULL, NULL},
-    {"Spline", "paramsBlobSpline", NULL, NULL, NULL},
-    {"Bone", "paramsAnimBone", NULL, NULL, NULL},
-    {"Skeleton", "paramsAnimSkeleton", NULL, NULL, NULL},
-    {"Bone", "paramsBone", NULL, NULL, NULL},
-    {"Trans. Joint", "paramsAnimTranslation", NULL, NULL, NULL},
-    {"Rot. Joint", "paramsAnimRotation", NULL, NULL, NULL},
-    {"3d Curve", "paramsCurve3d", NULL, NULL, NULL},
-    {"Sel. Point", "paramsCurve3dPt", NULL, NULL, NULL},
-    {"Shape", "paramsShape", NULL, NULL, NULL},
-    {"Sel. Shapes", "paramsShapeSel", NULL, NULL, NULL},
-    {"Move", "paramsShapeMove", NULL, NULL, NULL},
-    {"Free Scale", "paramsScaleShape", NULL, NULL, NULL},
-    {"Unif. Scale", "paramsUnifScaleShape", NULL, NULL, NULL},
-    {"Rotate", "paramsRotateShape", NULL, NULL, NULL},
-    {"Circle", "paramsCircleShape", NULL, NULL, NULL},
-    {"Rectangle", "paramsRectangleShape", NULL, NULL, NULL},
-    {"Polygon", "paramsPolyShape", NULL, NULL, NULL},
-    {"Sel. Point", "paramsCurve2dPt", NULL, NULL, NULL},
-    {"Light", "paramsLight", NULL, NULL, NULL},
-    {"Light Fadeout", "paramsLightFade", NULL, NULL, NULL},
-    {"Spot Light", "paramsLightDir", NULL, NULL, NULL},
-    {"Light Aim", "paramsLightPointTo", NULL, NULL, NULL},
-    {"Camera", "paramsCamera", NULL, NULL, NULL},
-    {"Camera Aim", "paramsCamera", NULL, NULL, NULL},
-};
-
-int paramsRegisterPanel(paramsPanelId id, paramsPanelDef *panel, void (*init)(void),
-                        void (*freeExtra)(void)) {
-  if ((int)id < 0 || id >= pnCount) return 0;
-  paramsPanels[id].panel = panel;
-  paramsPanels[id].init = init;
-  paramsPanels[id].freeExtra = freeExtra;
-  return 1;
-}
-
-paramsPanelDef *paramsGetPanel(paramsPanelId id) {
-  if ((int)id < 0 || id >= pnCount) return NULL;
-  paramsPanelRowDef *row = &paramsPanels[id];
-  if (!row->panel) return NULL;
-  if (!row->panel->built && row->init) row->init();
-  return row->panel->built ? row->panel : NULL;
-}
+/* The module's own panels join the table before anything runs (the
+   table is constant-initialised, so it is there already). */
+[[maybe_unused]] static const int ownPanelsRegistered =
+    paramsRegisterPanel(pnMaterial, &paramsMaterial, paramsMaterialInit, freeMaterialRasters) &&
+    paramsRegisterPanel(pnFile, &paramsFile, paramsFileInit, NULL);
 
 static containerDef *paramsContainer(void) {
   if (!params) params = win3dGetParams();
   return params;
-}
-
-/* --- building a panel of this module --- */
-
-static void promptInit(promptDef *p, const char *text) {
-  memset(p, 0, sizeof(*p));
-  p->type = grPrompt;
-  p->text = text;
-  p->width = (int)strlen(text) * charWidth;
-  p->height = lineHeight;
-}
-
-static void inputInit(inputDef *in, int width) {
-  memset(in, 0, sizeof(*in));
-  in->type = grInput;
-  in->width = width;
-  in->height = 16;
-  in->editable = 1;
-  in->enterCallback = emptyCallback;
-}
-
-static void imageInit(imageDef *image, int width, int height, rasterDef *raster) {
-  memset(image, 0, sizeof(*image));
-  image->type = grImage;
-  image->width = width;
-  image->height = height;
-  image->raster = raster;
-}
-
-/* The drop-down head and grid of a panel of this module, its child array
-   (copied from cells, nbColumns x nbRows with empty cells null), its
-   sizes; the panel becomes built. */
-static void panelBuild(paramsPanelDef *panel, const char *title, int nbColumns, int nbRows,
-                       grObjDef *const *cells) {
-  containerDef *c = paramsContainer();
-  dropDownButtonDef *d = &panel->drop;
-  memset(d, 0, sizeof(*d));
-  d->type = grDropDownButton;
-  d->owner = c ? c->owner : NULL;
-  d->x = 5;
-  d->y = 10;
-  d->width = (c ? c->width : 200) - 25;
-  d->height = 15;
-  d->resize = 2;
-  d->title = title;
-  d->open = 1;
-  d->titleHeight = 15;
-  d->panelHeight = 6;
-
-  gridContainerDef *g = &panel->grid;
-  memset(g, 0, sizeof(*g));
-  g->type = grGridContainer;
-  g->owner = d->owner;
-  g->x = 5;
-  g->y = 5;
-  g->resize = 2;
-  g->nbColumns = nbColumns;
-  g->nbRows = nbRows;
-  g->hGap = 3;
-  g->vGap = 3;
-  int n = nbColumns * nbRows;
-  panel->children = (grObjDef **)gMalloc((size_t)(n + 1) * sizeof(grObjDef *));
-  for (int i = 0; i < n; i++) {
-    panel->children[i] = cells[i];
-    if (cells[i]) cells[i]->owner = d->owner;
-  }
-  panel->children[n] = NULL;
-  g->cells = panel->children;
-  dropDownButtonAdd(d, g);
-  gridContainerComputeSize(g);
-  dropDownButtonComputeSize(d);
-  panel->built = 1;
-}
-
-/* Frees the child array and empties the drop-down of a built panel. */
-static void panelRelease(paramsPanelDef *panel) {
-  if (!panel->built || !panel->children) return;
-  gFree(panel->children);
-  panel->children = NULL;
-  panel->grid.cells = NULL;
-  dropDownButtonRemoveAll(&panel->drop);
 }
 
 /* --- "3de File" --- */
@@ -218,22 +43,16 @@ static inputDef fileDirInput, fileNameInput;
 static imageDef fileRaster;
 
 void paramsFileInit(void) {
-  if (paramsFile.built) return;
-  promptInit(&fileDirPrompt, "Directory :");
-  inputInit(&fileDirInput, 80);
-  promptInit(&fileNamePrompt, "File:");
-  inputInit(&fileNameInput, 80);
-  promptInit(&fileRasterPrompt, "Scene Raster:");
-  imageInit(&fileRaster, 80, 80, NULL);
-  grObjDef *cells[6] = {&fileDirPrompt, &fileDirInput, &fileNamePrompt,
-                        &fileNameInput, &fileRasterPrompt, &fileRaster};
-  panelBuild(&paramsFile, "3de File", 1, 6, cells);
-  paramsFile.fields[pfFileDir] = &fileDirInput;
-  paramsFile.fields[pfFileName] = &fileNameInput;
-  paramsFile.fields[pfFileRaster] = &fileRaster;
+  paramsContainer();
+  const paramsCellDef cells[6] = {
+      paramsPromptCell(&fileDirPrompt, "Directory :"),  paramsDisplayCell(&fileDirInput, pfFileDir, 80, 16),
+      paramsPromptCell(&fileNamePrompt, "File:"),       paramsDisplayCell(&fileNameInput, pfFileName, 80, 16),
+      paramsPromptCell(&fileRasterPrompt, "Scene Raster:"),
+      paramsImageCell(&fileRaster, pfFileRaster, 80, 80, NULL)};
+  paramsPanelBuild(&paramsFile, "3de File", 1, 6, cells);
 }
 
-void paramFreeFile(void) { panelRelease(&paramsFile); }
+void paramFreeFile(void) { paramsPanelFree(&paramsFile); }
 
 /* --- "Material" --- */
 
@@ -255,43 +74,26 @@ static void gentextcfgDraw(void) {
 
 void paramsMaterialInit(void) {
   if (paramsMaterial.built) return;
+  paramsContainer();
   static const char *const texts[9] = {"mat. Id :",    "Ambient:",      "Diffuse:",
                                        "Specular:",    "Shininess:",    "Transparency:",
                                        "Reflexivity:", "Smooth Group:", "Materials :"};
-  for (int i = 0; i < 9; i++) promptInit(&matPrompts[i], texts[i]);
-  inputInit(&matName, 100);
-  inputInit(&matShininess, 80);
-  inputInit(&matTransparency, 80);
-  inputInit(&matReflexivity, 80);
-  inputInit(&matSmooth, 80);
-  imageInit(&matAmbient, 16, 16, newRaster(16, 16, 0));
-  imageInit(&matDiffuse, 16, 16, newRaster(16, 16, 0));
-  imageInit(&matSpecular, 16, 16, newRaster(16, 16, 0));
-  memset(&matEdit, 0, sizeof(matEdit));
-  matEdit.type = grButton;
-  matEdit.width = 80;
-  matEdit.height = 16;
-  matEdit.text = "Edit ...";
-  matEdit.callback = paramsMaterialEditCallback;
+  paramsCellDef p[9];
+  for (int i = 0; i < 9; i++) p[i] = paramsPromptCell(&matPrompts[i], texts[i]);
+  const paramsCellDef none = paramsEmptyCell();
   gentextcfgDraw();
-  grObjDef *cells[30] = {
-      &matPrompts[0], NULL,        &matName,         NULL, &matPrompts[1],   &matAmbient,
-      &matPrompts[2], &matDiffuse, &matPrompts[3],   &matSpecular,
-      &matPrompts[4], NULL,        &matShininess,    NULL, &matPrompts[5],   NULL,
-      &matTransparency, NULL,      &matPrompts[6],   NULL, &matReflexivity,  NULL,
-      &matPrompts[7], NULL,        &matSmooth,       NULL, &matPrompts[8],   NULL,
-      &matEdit,       NULL};
-  panelBuild(&paramsMaterial, "Material", 2, 15, cells);
-  grObjDef **f = paramsMaterial.fields;
-  f[pfMatName] = &matName;
-  f[pfMatAmbient] = &matAmbient;
-  f[pfMatDiffuse] = &matDiffuse;
-  f[pfMatSpecular] = &matSpecular;
-  f[pfMatShininess] = &matShininess;
-  f[pfMatTransparency] = &matTransparency;
-  f[pfMatReflexivity] = &matReflexivity;
-  f[pfMatSmooth] = &matSmooth;
-  f[pfMatEdit] = &matEdit;
+  const paramsCellDef cells[30] = {
+      p[0], none, paramsDisplayCell(&matName, pfMatName, 100, 16), none,
+      p[1], paramsImageCell(&matAmbient, pfMatAmbient, 16, 16, newRaster(16, 16, 0)),
+      p[2], paramsImageCell(&matDiffuse, pfMatDiffuse, 16, 16, newRaster(16, 16, 0)),
+      p[3], paramsImageCell(&matSpecular, pfMatSpecular, 16, 16, newRaster(16, 16, 0)),
+      p[4], none, paramsDisplayCell(&matShininess, pfMatShininess, 80, 16), none,
+      p[5], none, paramsDisplayCell(&matTransparency, pfMatTransparency, 80, 16), none,
+      p[6], none, paramsDisplayCell(&matReflexivity, pfMatReflexivity, 80, 16), none,
+      p[7], none, paramsDisplayCell(&matSmooth, pfMatSmooth, 80, 16), none,
+      p[8], none, paramsButtonCell(&matEdit, "Edit ...", 80, 16, paramsMaterialEditCallback), none};
+  paramsPanelBuild(&paramsMaterial, "Material", 2, 15, cells);
+  paramsMaterial.fields[pfMatEdit] = &matEdit;
 }
 
 static void freeMaterialRasters(void) {
@@ -304,7 +106,7 @@ static void freeMaterialRasters(void) {
 void paramFreeMaterial(void) {
   if (!paramsMaterial.built || !paramsMaterial.children) return;
   freeMaterialRasters();
-  panelRelease(&paramsMaterial);
+  paramsPanelFree(&paramsMaterial);
 }
 
 static int packColor(const unsigned char *rgb) { return rgb[0] << 16 | rgb[1] << 8 | rgb[2]; }
@@ -582,60 +384,6 @@ int win3dSetParams(void) {
   return 1;
 }
 
-/* --- layout --- */
-
-static int isStretchable(const grObjDef *o) {
-  return o->type == grButton || o->type == grInput || o->type == grCombo ||
-         o->type == grIntInput || o->type == grFfvalInput;
-}
-
-static void layoutGrid(gridContainerDef *g) {
-  int cols = g->nbColumns, rows = g->nbRows;
-  if (!g->cells || (cols != 1 && cols != 2)) return;
-  if (cols == 1) {
-    for (int r = 0; r < rows; r++) {
-      grObjDef *cell = g->cells[r];
-      if (cell && isStretchable(cell)) {
-        cell->width = g->width;
-        cell->height = 16;
-      }
-    }
-    return;
-  }
-  int widest[2] = {0, 0};
-  for (int r = 0; r < rows; r++)
-    for (int c = 0; c < 2; c++) {
-      grObjDef *cell = g->cells[r * 2 + c];
-      if (cell && !isStretchable(cell) && cell->width > widest[c]) widest[c] = cell->width;
-    }
-  for (int r = 0; r < rows; r++)
-    for (int c = 0; c < 2; c++) {
-      grObjDef *cell = g->cells[r * 2 + c];
-      if (cell && isStretchable(cell)) {
-        cell->width = g->width - widest[1 - c] - g->hGap;
-        cell->height = 16;
-      }
-    }
-}
-
-void paramsLayout(containerDef *container) {
-  for (listDef *l = container->objects; l; l = l->next) {
-    grObjDef *o = (grObjDef *)l->element;
-    o->width = container->width - 25;
-    if (o->type != grDropDownButton) continue;
-    dropDownButtonDef *d = (dropDownButtonDef *)o;
-    if (!d->objects) continue;
-    grObjDef *first = (grObjDef *)d->objects->element;
-    if (first->type != grGridContainer) continue;
-    gridContainerDef *g = (gridContainerDef *)first;
-    g->y = 5;
-    g->width = d->width - 10;
-    layoutGrid(g);
-    gridContainerComputeSize(g);
-    dropDownButtonComputeSize(d);
-  }
-}
-
 /* --- shutdown --- */
 
 void freeParams(void) {
@@ -643,7 +391,7 @@ void freeParams(void) {
     paramsPanelRowDef *row = &paramsPanels[i];
     if (!row->panel || !row->panel->built || !row->panel->children) continue;
     if (row->freeExtra) row->freeExtra();
-    panelRelease(row->panel);
+    paramsPanelFree(row->panel);
   }
   if (params) containerRemoveAll(params);
 }

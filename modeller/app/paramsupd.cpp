@@ -178,8 +178,9 @@ static void refreshConstruction(editObj3dDef *obj) {
     setNum(p, pfCylH, fp[1], Y);
     setInt(p, pfCylN, ip[0]);
     setInt(p, pfCylS, ip[1]);
-    setCheck(p, pfCylBottom, ip[2] & 0xFF);
-    setCheck(p, pfCylTop, ip[3] & 0xFF);
+    /* int 2 is the top cap, int 3 the bottom one */
+    setCheck(p, pfCylBottom, ip[3] & 0xFF);
+    setCheck(p, pfCylTop, ip[2] & 0xFF);
     break;
   case CSG_SPHERE:
     p = paramsGetPanel(pnSphere);
@@ -206,8 +207,9 @@ static void refreshConstruction(editObj3dDef *obj) {
     p = paramsGetPanel(pnGrid);
     setNum(p, pfGridX, fp[0], X);
     setNum(p, pfGridY, fp[1], X);
-    setInt(p, pfGridDivX, ip[0]);
-    setInt(p, pfGridDivY, ip[1]);
+    /* the record holds points per side, the panel cells */
+    setInt(p, pfGridDivX, ip[0] - 1);
+    setInt(p, pfGridDivY, ip[1] - 1);
     setCheck(p, pfGrid2Sided, ip[2] & 0xFF);
     break;
   case CSG_CONE:
@@ -244,8 +246,8 @@ static void refreshConstruction(editObj3dDef *obj) {
     for (int i = 0; i < 4; i++) setText(p, pfTCylR + i, "%g", fp[i]);
     setText(p, pfTCylN, "%d", ip[0]);
     setText(p, pfTCylS, "%d", ip[1]);
-    setCheck(p, pfTCylBottom, ip[2] & 0xFF);
-    setCheck(p, pfTCylTop, ip[3] & 0xFF);
+    setCheck(p, pfTCylBottom, ip[3] & 0xFF);
+    setCheck(p, pfTCylTop, ip[2] & 0xFF);
     break;
   case CSG_THICK_SPHERE:
     p = paramsGetPanel(pnThickSphere);

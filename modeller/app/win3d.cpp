@@ -7,10 +7,13 @@
 #include "action3dwin.h"
 #include "grinput.h"
 #include "modcmd.h"
+#include "modcmdgame.h"
+#include "modcmdmesh.h"
+#include "modcmdrender.h"
 #include "modimages.h"
 #include "modredraw.h"
 #include "modstart.h"
-#include "obj3dtool.h"
+#include "3dmdtobj.h"
 #include "objlist3d.h"
 #include "params3d.h"
 #include "zkbe_main.h"
@@ -84,21 +87,26 @@ static const win3dMenuEntryDef fileEntries[] = {
 };
 
 static const win3dMenuEntryDef exportEntries[] = {
-    LATER("Export to 3ds", NULL),  LATER("Export to DirectX .x", NULL), LATER("Export to 3do", NULL),
-    LATER("Export to text", NULL), LATER("Export to C code", NULL),     LATER("Export to VRML 2.0", NULL),
-    LATER("Export to DXF", NULL),  LATER("Export to OBJ", NULL),
+    ITEM("Export to 3ds", NULL, export3dsCallback),
+    ITEM("Export to DirectX .x", NULL, exportDirectXCallback),
+    LATER("Export to 3do", NULL),
+    LATER("Export to text", NULL),
+    ITEM("Export to C code", NULL, export3dToCCallback),
+    ITEM("Export to VRML 2.0", NULL, export3dVrmlCallback),
+    ITEM("Export to DXF", NULL, export3dDxfCallback),
+    ITEM("Export to OBJ", NULL, export3dObjCallback),
 };
 
 static const win3dMenuEntryDef importEntries[] = {
-    LATER("Import from 3ds", NULL),
+    ITEM("Import from 3ds", NULL, import3dsCallback),
     LATER("Import from 3do", NULL),
-    LATER("Import from raw", NULL),
-    LATER("Import from Vrml 1.0", NULL),
-    LATER("Import from LightWave (lwo)", NULL),
-    LATER("Import from Quake 2 (md2)", NULL),
-    LATER("Import from AutoCAD (dxf)", NULL),
-    LATER("Import from WaveFront (obj)", NULL),
-    {"Import from Half Life model (mdl)", NULL, NULL, MENU_LATER | MENU_DEV, NULL},
+    ITEM("Import from raw", NULL, importRaw3dCallback),
+    ITEM("Import from Vrml 1.0", NULL, importVrml3dCallback),
+    ITEM("Import from LightWave (lwo)", NULL, importLwo3dCallback),
+    ITEM("Import from Quake 2 (md2)", NULL, importMd23dCallback),
+    ITEM("Import from AutoCAD (dxf)", NULL, importDxf3dCallback),
+    ITEM("Import from WaveFront (obj)", NULL, importObj3dCallback),
+    {"Import from Half Life model (mdl)", NULL, importHlMdl3dCallback, MENU_DEV, NULL},
 };
 
 static const win3dMenuEntryDef editEntries[] = {
@@ -200,8 +208,8 @@ static const win3dMenuEntryDef thickEntries[] = {
 };
 
 static const win3dMenuEntryDef materialsEntries[] = {
-    LATER("Textures ...", NULL),
-    LATER("Materials ...", NULL),
+    ITEM("Textures ...", NULL, viewTextureList3dCallback),
+    ITEM("Materials ...", NULL, rawMaterial3dCallback),
     LATER("Edit projectors", NULL),
     SEP,
     LATER("Regenerate procedural texture", NULL),
@@ -218,8 +226,8 @@ static const win3dMenuEntryDef animationEntries[] = {
 
 static const win3dMenuEntryDef renderingEntries[] = {
     ITEM("Ray Tracing ...", "mnuRenderingRaytracing", rayTrace3dCallback),
-    LATER("POV ...", "mnuRenderingPov"),
-    LATER("Rib (BMRT) ...", "mnuRenderingRib"),
+    ITEM("POV ...", "mnuRenderingPov", export3dPovCallback),
+    ITEM("Rib (BMRT) ...", "mnuRenderingRib", export3dRibCallback),
     SEP,
     ITEM("Test speed ...", NULL, speed3dCallback),
 };
@@ -341,8 +349,8 @@ const win3dQuickDef win3dQuickButtons[WIN3D_NB_QUICK] = {
     {"Undo", undo3dCallback, quickUndo},
     {"Redo", redo3dCallback, quickRedo},
     {NULL, emptyCallback, -1},
-    {"Materials", NULL, quickMaterial},
-    {"Textures", NULL, quickTexture},
+    {"Materials", rawMaterial3dCallback, quickMaterial},
+    {"Textures", viewTextureList3dCallback, quickTexture},
 };
 
 static void buildQuickBar(void) {
@@ -512,6 +520,8 @@ void win3dFree(void) {
     freeEd3dDraw((ed3dDrawDef *)win3d.views[v].data);
     win3d.views[v].data = NULL;
   }
+  /* A later start builds the window again. */
+  win3d.initialised = 0;
 }
 
 /* --- layout --- */

@@ -165,7 +165,8 @@ static int menuMove(int type, int px, int py, int key, menuDef *menu) {
   if (i >= count) i = count - 1;
   popupMenuDef *sub = openSubOf(menu);
   if (sub) {
-    if (!insideList(menu, px, py) || i == menu->openSub) return popupMenuEvent(type, px, py, key, sub);
+    if (!insideList(menu, px, py) || i == menu->openSub || popupMenuChainHolds(sub, px, py))
+      return popupMenuEvent(type, px, py, key, sub);
     popupMenuHide(sub);
     menu->openSub = -1;
   }

@@ -101,6 +101,10 @@ void popupMenuHide(popupMenuDef *popup);
 void popupMenuHideEx(popupMenuDef *popup, int x, int y, int *index, popupMenuDef **popupOut);
 /* Whether the popup is shown (the dispatch's hook). */
 int popupMenuShown(popupMenuDef *popup);
+/* 1 when (x, y) lies on the shown popup or on a shown submenu of its open
+   chain. A submenu with no room beside its parent is pushed back over it,
+   and there it is drawn on top: the pointer belongs to it. Null gives 0. */
+int popupMenuChainHolds(popupMenuDef *popup, int x, int y);
 
 /* The number of items a list holds, read within its capacity. */
 int menuItemCount(int nbItems);

@@ -143,6 +143,12 @@ void popupMenuHideEx(popupMenuDef *popup, int x, int y, int *index, popupMenuDef
 
 int popupMenuShown(popupMenuDef *popup) { return popup && popup->shown; }
 
+int popupMenuChainHolds(popupMenuDef *popup, int x, int y) {
+  for (; popup && popup->shown; popup = openSubOf(popup))
+    if (grInside(popup, x, y)) return 1;
+  return 0;
+}
+
 /* Whether item i of the popup can be chosen. */
 static int choosable(const popupMenuDef *popup, int i) {
   return popup && i >= 0 && i < menuItemCount(popup->nbItems) &&
@@ -181,7 +187,8 @@ static int popupMove(int type, int x, int y, int key, popupMenuDef *popup) {
   int i = rowAt(y, popup->y, count);
   popupMenuDef *sub = openSubOf(popup);
   if (sub) {
-    if (!grInside(popup, x, y) || i == popup->openSub) return popupMenuEvent(type, x, y, key, sub);
+    if (!grInside(popup, x, y) || i == popup->openSub || popupMenuChainHolds(sub, x, y))
+      return popupMenuEvent(type, x, y, key, sub);
     popupMenuHide(sub);
     popup->openSub = -1;
   }

@@ -48,7 +48,7 @@ typedef struct patchLinkDef {
   int side2Points[4]; /* the same in patch2 */
 } patchLinkDef;
 
-typedef struct {
+typedef struct patch3dDef {
   int nbPoints;
   point3dDef *points; /* their local positions are the geometry */
   int nbPatches;

@@ -20,8 +20,7 @@ static int64_t truncated(float x) {
 
 static int intOf(int64_t x) { return x > INT_MAX ? INT_MAX : x < INT_MIN ? INT_MIN : (int)x; }
 
-/* The map's index in the mesh's textures, appended when absent. */
-static int registerMap(obj3dDef *mesh, midmapDef *map) {
+int obj3dTextureIndex(obj3dDef *mesh, midmapDef *map) {
   for (int i = 0; i < mesh->nbTextures; i++)
     if (mesh->textures && mesh->textures[i] == map) return i;
   midmapDef **textures = (midmapDef **)gMalloc((mesh->nbTextures + 1) * (int)sizeof(midmapDef *));
@@ -118,7 +117,7 @@ void texturePlaneObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, plane3dDe
   vectorCross(&pp.vdir, normal, axis);
   vectorNorm(&pp.vdir);
   ontoPlane(&pp.origin, origin, plane);
-  int texture = registerMap(mesh, map);
+  int texture = obj3dTextureIndex(mesh, map);
   pp.halfW = map->width / 2;
   pp.halfH = map->height / 2;
   pp.su = map->width * scaleU;
@@ -238,7 +237,7 @@ void textureCylinderObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, vector
   rp.ref = ref;
   rp.origin = origin;
   sideOf(&rp.q, axis, ref);
-  int texture = registerMap(mesh, map);
+  int texture = obj3dTextureIndex(mesh, map);
   rp.width = map->width;
   rp.height = map->height;
   rp.sv = map->height * scaleV;
@@ -281,7 +280,7 @@ void textureSphereObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, const ve
   rp.origin = centre;
   /* Only the side of q matters here, so it is not normalised. */
   vectorCross(&rp.q, axis, ref);
-  int texture = registerMap(mesh, map);
+  int texture = obj3dTextureIndex(mesh, map);
   rp.width = map->width;
   rp.height = map->height;
   rp.sv = 0;

@@ -34,6 +34,10 @@ void textureCylinderObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, vector
 void textureSphereObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, const vector3d *axis,
                         const vector3d *ref, const vector3d *centre);
 
+/* The map's index in the mesh's textures, appended when absent (the mesh
+   refers to the map and never owns it). */
+int obj3dTextureIndex(obj3dDef *mesh, midmapDef *map);
+
 /* The vertices used by the listed faces, in vertex order: *count of them in
    a new array of pointers into the mesh (gFree; null when there are none). */
 void obj3dVertexOfFaceList(obj3dDef *mesh, listDef *faces, int *count, point3dDef ***vertices);

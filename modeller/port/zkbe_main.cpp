@@ -460,11 +460,71 @@ int canvasToImage(const canvasDef *canvas) {
 }
 
 rasterDef *imageToRaster(int id) {
-  (void)id;
-  return NULL;
+  imageDef *image = findImage(id);
+  if (!image || !image->bitmap->IsValid()) return NULL;
+  BBitmap *bitmap = image->bitmap;
+  int width = bitmap->PixelWidth(), height = bitmap->PixelHeight();
+  rasterDef *raster = newRaster(width, height, 0);
+  if (!raster) return NULL;
+  const zkguiApplication *app = zkgui_app;
+  const uint8 *bits = (const uint8 *)bitmap->Bits();
+  int32 stride = bitmap->BytesPerRow();
+  color_space space = bitmap->ColorSpace();
+  for (int row = 0; row < height; row++) {
+    const uint8 *line = bits + (size_t)row * stride;
+    int *out = raster->pixels + (size_t)row * width;
+    for (int col = 0; col < width; col++) {
+      switch (space) {
+        case B_CMAP8:
+          out[col] = app->cmap8ToRgb32(line[col]) & 0xFFFFFF;
+          break;
+        case B_RGB15:
+        case B_RGBA15:
+          out[col] = app->rgb15ToRgb32(((const uint16 *)line)[col]) & 0xFFFFFF;
+          break;
+        case B_RGB16: {
+          int v = ((const uint16 *)line)[col];
+          out[col] = (((v >> 11) & 31) << 3) << 16 | (((v >> 5) & 63) << 2) << 8 | ((v & 31) << 3);
+          break;
+        }
+        case B_RGB32:
+        case B_RGBA32:
+          out[col] = (int)(((const uint32 *)line)[col] & 0xFFFFFF);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return raster;
 }
 
-void putPixelImage(int, int, int, int) {}
+void putPixelImage(int id, int x, int y, int color) {
+  imageDef *image = findImage(id);
+  if (!image || !image->bitmap->IsValid()) return;
+  BBitmap *bitmap = image->bitmap;
+  if (x < 0 || y < 0 || x >= bitmap->PixelWidth() || y >= bitmap->PixelHeight()) return;
+  const zkguiApplication *app = zkgui_app;
+  uint8 *line = (uint8 *)bitmap->Bits() + (size_t)y * bitmap->BytesPerRow();
+  switch (bitmap->ColorSpace()) {
+    case B_CMAP8:
+      line[x] = (uint8)app->colorToCmap8(color);
+      break;
+    case B_RGB15:
+    case B_RGBA15:
+      ((uint16 *)line)[x] = (uint16)app->colorToRgb15(color);
+      break;
+    case B_RGB16:
+      ((uint16 *)line)[x] = (uint16)app->colorToRgb16(color);
+      break;
+    case B_RGB32:
+    case B_RGBA32:
+      ((uint32 *)line)[x] = (uint32)app->rgbToRgb32(app->colorToRgb32(color));
+      break;
+    default:
+      break;
+  }
+}
 void putLineImage(int, int, int, int, int, int) {}
 void putEllipseImage(int, int, int, int, int, int) {}
 void putRectangleImage(int, int, int, int, int, int) {}

@@ -150,10 +150,13 @@ int rasterToImage(const rasterDef *raster);
 int rasterToImageQuick(const rasterDef *raster);
 /* A canvas of colour-cube indices. */
 int canvasToImage(const canvasDef *canvas);
-/* Returns null: images are not converted back. */
+/* A new raster of the image's pixels (0x00RRGGBB, the caller's); null for
+   an unknown image. */
 rasterDef *imageToRaster(int id);
-/* These do nothing. */
+/* Sets one pixel of the image to a colour-cube index; a point outside it
+   or an unknown image does nothing. */
 void putPixelImage(int id, int x, int y, int color);
+/* These do nothing. */
 void putLineImage(int id, int x1, int y1, int x2, int y2, int color);
 void putEllipseImage(int id, int cx, int cy, int rx, int ry, int color);
 void putRectangleImage(int id, int x1, int y1, int x2, int y2, int color);

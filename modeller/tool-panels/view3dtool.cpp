@@ -1,10 +1,13 @@
-/* The views' object, camera and light popup callbacks, and the filling of the views' table of tool callbacks. */
+/* The views' object popup callbacks, and the filling of the views' table of tool callbacks. */
 #include "view3dtool.h"
 
 #include "3dedcalls.h"
+#include "3dmdcam.h"
+#include "3dmdface.h"
+#include "3dmdlit.h"
+#include "3dmdplan.h"
 #include "action3d.h"
 #include "edit3d.h"
-#include "face3dtool.h"
 #include "list.h"
 #include "modlog.h"
 #include "objops.h"
@@ -83,51 +86,6 @@ int yzRotation3dObjCallback(void) { return objAxisTool(&rotationTools[0], 0); }
 int xzRotation3dObjCallback(void) { return objAxisTool(&rotationTools[1], 0); }
 int xyRotation3dObjCallback(void) { return objAxisTool(&rotationTools[2], 0); }
 
-static modelerCameraDef *selectedCamera(void) {
-  return edit3d.selection ? ((selected3dDef *)edit3d.selection->element)->camera : NULL;
-}
-
-int delCameraCallback(void) {
-  modelerCameraDef *camera = selectedCamera();
-  if (nbElem(edit3d.cameras) > 1 && camera && delElem(&edit3d.cameras, camera)) {
-    freeModelerCamera(camera);
-    edit3dEmptySelection(&edit3d);
-    modelerUpdate();
-  }
-  edit3d.action = actionCameraSelect;
-  modelerChangeAction();
-  return 1;
-}
-
-int cameraToCenterCallback(void) {
-  modelerCameraDef *camera = selectedCamera();
-  if (camera) {
-    camera->target.local = vector3d{0, 0, 0};
-    updateModelerCamera(camera);
-    addModelerLogFile("camera : to center");
-    modelerUpdate();
-  }
-  edit3d.action = actionCameraMove;
-  modelerChangeAction();
-  return 1;
-}
-
-int del3dLightCallback(void) {
-  if (nbElem(edit3d.lights) > 1) {
-    for (listDef *n = edit3d.selection; n && nbElem(edit3d.lights) > 1; n = n->next) {
-      modelerLightDef *light = ((selected3dDef *)n->element)->light;
-      if (!light || !delElem(&edit3d.lights, light)) continue; /* none, or named twice */
-      addVectorModelerLogFile("light: delete light at : ", &light->lightDef.position.local);
-      freeModelerLight(light);
-    }
-    edit3dEmptySelection(&edit3d);
-    modelerUpdate();
-  }
-  edit3d.action = actionLightSelect;
-  modelerChangeAction();
-  return 1;
-}
-
 void fillEd3dToolCalls(void) {
   ed3dToolCallsDef *t = &ed3dToolCalls;
   t->pivot3dObjCallback = pivot3dObjCallback;
@@ -153,7 +111,7 @@ void fillEd3dToolCalls(void) {
   t->vertex3dFaceCallback = vertex3dFaceCallback;
   t->faceNewOkCallback = faceNewOkCallback;
   t->faceNewCancelCallback = faceNewCancelCallback;
-  t->small3dFaceProceed = small3dFaceProceed;
+  t->small3dFaceProceed = small3dFaceScale; /* the views drag the panel's value */
   t->smallFaceGetPercentage = smallFaceGetPercentage;
   t->smallFaceSetPercentage = smallFaceSetPercentage;
 }

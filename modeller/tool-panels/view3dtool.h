@@ -1,10 +1,13 @@
-/* The callbacks of the views' object, camera and light popups: the pivot tool, mirroring and 45-degree turns of the selected objects, deleting a camera or lights, and aiming a camera at the origin; and the filling of the views' table of tool callbacks.
+/* The callbacks of the views' object popup: the pivot tool, mirroring and 45-degree turns of the selected objects; and the filling of the views' table of tool callbacks (the camera, light and face popups' entries come from their tool families).
 
    Each callback takes no argument and returns 1; they work on the global
    edit state edit3d, write their log line, push their undo step before
    changing an object and reach the main window through edit3dHooks. */
 #ifndef VIEW3DTOOL_H
 #define VIEW3DTOOL_H
+
+#include "3dmdcam.h"
+#include "3dmdlit.h"
 
 int pivot3dObjCallback(void);
 /* Mirror across the plane x, y or z = c through the selection's centre c
@@ -17,10 +20,9 @@ int yzRotation3dObjCallback(void);
 int xzRotation3dObjCallback(void);
 int xyRotation3dObjCallback(void);
 
-int delCameraCallback(void);
-int cameraToCenterCallback(void);
-/* Deletes the selected lights; the scene always keeps one. */
-int del3dLightCallback(void);
+/* The camera and light popups' callbacks (delCameraCallback,
+   cameraToCenterCallback, del3dLightCallback) are the camera and light
+   tools' (3dmdcam.h, 3dmdlit.h). */
 
 /* Puts the tool panels' callbacks into the views' table (ed3dToolCalls);
    the entries of the main window's dialogs are left as they are. */

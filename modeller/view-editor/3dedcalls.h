@@ -45,6 +45,60 @@ typedef struct {
   void (*small3dFaceProceed)(float percentage);
   float (*smallFaceGetPercentage)(void);
   void (*smallFaceSetPercentage)(float percentage);
+  /* the 3D path's point kinds and shown points (the popups of the tube
+     deformer and of the path editor) */
+  int (*curve3dCornerPtCallback)(void);
+  int (*curve3dContinuousPtCallback)(void);
+  int (*curve3dSmoothPtCallback)(void);
+  int (*curve3dViewOnCurvePtCallback)(void);
+  int (*curve3dViewAllPtCallback)(void);
+  int (*curve3dViewNonePtCallback)(void);
+  /* the morph target editing popup: the tool used inside target editing */
+  int (*morphingTargetEditSelCallback)(void);
+  int (*morphingTargetEditRecSelCallback)(void);
+  int (*morphingTargetEditMoveCallback)(void);
+  int (*morphingTargetEditGrabCallback)(void);
+  int (*morphingTargetEditFaceMoveCallback)(void);
+  int (*morphingTargetEditNormalMoveCallback)(void);
+  int (*morphingTargetEditScaleCallback)(void);
+  int (*morphingTargetEditRotateCallback)(void);
+  /* the bone popup: removes the bone of the first entry (never the root),
+     its sons going to its father, which takes its place in the entry */
+  int (*anim3dDelBonesCallback)(void);
+  /* the blob popup: deletes the selected components (the selection
+     emptied); adds a face component and starts drawing its outline; adds a
+     spline component and starts editing its path */
+  int (*blobDelCallback)(void);
+  int (*blobAddFaceCallback)(void);
+  int (*blobAddSplineCallback)(void);
+  /* the 2D shape popup: the first selected shape edited in point mode;
+     delete, group and ungroup the selected shapes; add a rectangle, a
+     circle, a polygon or a text */
+  int (*curve2dToSelectPtCallback)(void);
+  int (*curve2dDelCallback)(void);
+  int (*curve2dGroupCallback)(void);
+  int (*curve2dUngroupCallback)(void);
+  int (*curve2dAddBoxCallback)(void);
+  int (*curve2dAddCircleCallback)(void);
+  int (*curve2dAddPolyCallback)(void);
+  int (*curve2dAddTextCallback)(void);
+  /* the 2D point popup: remove the selected points, straighten or smooth
+     the stretch between two of them, set their kind, choose the points
+     shown */
+  int (*curve2dDelPtCallback)(void);
+  int (*curve2dDStraightPtCallback)(void);
+  int (*curve2dDSplinePtCallback)(void);
+  int (*curve2dCornerPtCallback)(void);
+  int (*curve2dContinuousPtCallback)(void);
+  int (*curve2dSmoothPtCallback)(void);
+  int (*curve2dViewOnCurvePtCallback)(void);
+  int (*curve2dViewAllPtCallback)(void);
+  int (*curve2dViewNonePtCallback)(void);
+  /* the 3D path's point popup: remove the selected points (the owner's
+     delete hook told), straighten or smooth a stretch */
+  int (*curve3dDelPtCallback)(void);
+  int (*curve3dDStraightPtCallback)(void);
+  int (*curve3dDSplinePtCallback)(void);
 } ed3dToolCallsDef;
 
 extern ed3dToolCallsDef ed3dToolCalls;

@@ -160,6 +160,10 @@ extern const int ed3dNbViewColors;
 void ed3ddrawDefaultColors(void);
 
 void ed3ddrawDraw(grObjDef *view);
+/* Takes the mesh's points to the view by localToView and projects them
+   (isometric or perspective as the view is) under the white light of the
+   wire drawings, whose position is the view camera's direction record. */
+void ed3ddrawProjectWire(const ed3dDrawDef *draw, obj3dDef *mesh, const matrix3d *localToView);
 /* Wire drawers of a mesh whose points hold projected coordinates. */
 void ed3ddrawPutAllObj(grObjDef *view, obj3dDef *mesh);
 void ed3ddrawPutVisibleObj(grObjDef *view, obj3dDef *mesh);

@@ -815,7 +815,8 @@ void extrudeFaceFree(void) {
 static struct {
   editObj3dDef *scaled; /* the object scaled since the tool started */
   float factor;
-} scaling = {NULL, 1.0f};
+  int started; /* the corners' start positions are taken; the clean-up drops them */
+} scaling = {NULL, 1.0f, 0};
 
 /* The start of a scaling: 1 when it pushed an undo step. */
 static int scaleStart(void) {
@@ -833,12 +834,15 @@ static int scaleStart(void) {
         mesh->points[face->points[k]].world = mesh->points[face->points[k]].local;
   }
   scaling.factor = 1.0f;
+  scaling.started = 1;
   return pushed;
 }
 
 void scale3dFaceInit(void) { scaleStart(); }
 
 void scale3dFaceProceed(float factor) {
+  /* After the clean-up the start positions are stale: nothing to scale. */
+  if (!scaling.started) return;
   obj3dDef *last = NULL;
   for (listDef *n = edit3d.selection; n; n = n->next) {
     selected3dDef *entry = (selected3dDef *)n->element;
@@ -878,6 +882,7 @@ void scaleFaceFree(void) {
     editObj3dCenterMax(scaling.scaled);
   }
   scaling.scaled = NULL;
+  scaling.started = 0;
 }
 
 /* --- rotation --- */

@@ -939,10 +939,15 @@ int del3dVertexCallback(void) {
     if (v < 0) continue;
     csg3dChangeId(CSG_MESH, 0, entry->obj);
     if (!removeVertex(&entry->obj->mesh, v)) continue;
-    /* the entries still to come name the vertices as they now are */
+    /* the entries still to come name the vertices as they now are; one
+       naming the removed vertex again names nothing */
     for (listDef *m = n->next; m; m = m->next) {
       selected3dDef *later = (selected3dDef *)m->element;
-      if (later->obj == entry->obj && later->index > v) later->index--;
+      if (later->obj != entry->obj) continue;
+      if (later->index == v)
+        later->index = -1;
+      else if (later->index > v)
+        later->index--;
     }
   }
   ed3dPickKeepFirst();

@@ -99,8 +99,7 @@ static light3dDef wireLight(const edit3dDef *edit) {
   return light;
 }
 
-/* Transforms and projects a mesh for the wire drawers. */
-static void projectWire(const ed3dDrawDef *draw, obj3dDef *mesh, const matrix3d *localToView) {
+void ed3ddrawProjectWire(const ed3dDrawDef *draw, obj3dDef *mesh, const matrix3d *localToView) {
   light3dDef light = wireLight(draw->edit);
   object3dToView(mesh, localToView);
   if (draw->isoView)
@@ -507,7 +506,7 @@ void ed3ddrawPutTmpObj(grObjDef *view) {
   if (!guide || !guide->mesh) return;
   matrix3d localToView;
   matrix4x4Mul(&localToView, &guide->matrix, &draw->worldToView);
-  projectWire(draw, guide->mesh, &localToView);
+  ed3ddrawProjectWire(draw, guide->mesh, &localToView);
   if (draw->drawType == ED3D_WIRE_VISIBLE)
     ed3ddrawPutVisibleObj(view, guide->mesh);
   else
@@ -818,14 +817,14 @@ static void drawWire(grObjDef *view, const ed3dViewMapDef *map) {
     editObj3dDef *obj = (editObj3dDef *)node->element;
     if (!obj->visible) continue;
     if (derivedKind(obj->csg3d.id) && obj->derivedMesh) {
-      projectWire(draw, obj->derivedMesh, &draw->worldToView);
+      ed3ddrawProjectWire(draw, obj->derivedMesh, &draw->worldToView);
       if (draw->drawType == ED3D_WIRE_VISIBLE)
         ed3ddrawPutVisibleObj(view, obj->derivedMesh);
       else
         ed3ddrawPutAllObj(view, obj->derivedMesh);
     }
     ed3ddrawPointCoord(view, &obj->center, scale);
-    projectWire(draw, &obj->mesh, &draw->worldToView);
+    ed3ddrawProjectWire(draw, &obj->mesh, &draw->worldToView);
     if (draw->drawType == ED3D_WIRE_VISIBLE)
       ed3ddrawPutVisibleObj(view, &obj->mesh);
     else

@@ -8,7 +8,7 @@
 #include "../../tool-panels/tests/logcapture.h"
 #include "doc3de.h"
 #include "modcmd.h"
-#include "obj3dtool.h"
+#include "3dmdtobj.h"
 #include "peer.h"
 #include "scenetest.h"
 

@@ -14,7 +14,7 @@
 #include "action3dwin.h"
 #include "modimages.h"
 #include "modredraw.h"
-#include "obj3dtool.h"
+#include "3dmdtobj.h"
 #include "scenetest.h"
 #include "win3d.h"
 #include "zkbe_main.h"
@@ -160,17 +160,19 @@ TEST(Menus, ItemsOfLaterStepsShowGreyedWithoutACommand) {
     bool greyed;
   } cases[] = {
       {"File", "Quit", false},           {"File", "Save as...", false},
-      {"Export", "Export to OBJ", true}, {"Import", "Import from WaveFront (obj)", true},
+      {"Export", "Export to OBJ", false}, {"Import", "Import from WaveFront (obj)", false},
+      {"Export", "Export to 3ds", false}, {"Import", "Import from 3ds", false},
+      {"Import", "Import from Quake 2 (md2)", false},
       {"Edit", "Move ...", false},       {"Views", "4 Std. views", false},
       {"Effects", "Simplify", true},     {"Effects", "Vertex to Grid", true},
       {"Effects", "Modifier", true},     {"Modifier", "Tube", true},
       {"Effects", "Decimation ...", false}, {"Objects", "Lath ...", true},
       {"Objects", "Pyramid ...", true},  {"Objects", "Blob ...", true},
       {"Objects", "Plant ...", false},   {"Base", "Box", false},
-      {"Thick", "Torus", false},         {"Materials", "Materials ...", true},
-      {"Materials", "Textures ...", true}, {"Materials", "Edit projectors", true},
-      {"Materials", "Regenerate procedural texture", true}, {"Rendering", "POV ...", true},
-      {"Rendering", "Rib (BMRT) ...", true}, {"Rendering", "Ray Tracing ...", false},
+      {"Thick", "Torus", false},         {"Materials", "Materials ...", false},
+      {"Materials", "Textures ...", false}, {"Materials", "Edit projectors", true},
+      {"Materials", "Regenerate procedural texture", true}, {"Rendering", "POV ...", false},
+      {"Rendering", "Rib (BMRT) ...", false}, {"Rendering", "Ray Tracing ...", false},
       {"Script", "Run ...", true},       {"Options", "Change current icons ...", true},
       {"Options", "Cfg ...", false},     {"Help", "About ...", false},
   };
@@ -188,7 +190,7 @@ TEST(Menus, ItemsOfLaterStepsShowGreyedWithoutACommand) {
   for (int i = 0; i < WIN3D_NB_QUICK; i++)
     if (win3dQuickButtons[i].tip && (std::string(win3dQuickButtons[i].tip) == "Materials" ||
                                      std::string(win3dQuickButtons[i].tip) == "Textures")) {
-      EXPECT_EQ(win3d.quickBar.tools[i].callback, nullptr);
+      EXPECT_NE(win3d.quickBar.tools[i].callback, nullptr);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "modcmd.h"
-#include "obj3dtool.h"
+#include "3dmdtobj.h"
 #include "scenetest.h"
 
 TEST(Calculator, ReadsExpressionsAndRefusesBadOnes) {

@@ -6,7 +6,7 @@
 #include "../../tool-panels/tests/logcapture.h"
 #include "action3d.h"
 #include "modcmd.h"
-#include "obj3dtool.h"
+#include "3dmdtobj.h"
 #include "scenetest.h"
 
 class ObjectCommandTest : public SceneTest {

@@ -41,7 +41,7 @@ const std::map<paramsPanelId, const char *> fieldKinds = {
     {pnWeightEdge, "f"},      {pnLight, "tffffb"},     {pnLightFade, "rff"}, {pnLightDir, "fffffc"},
     {pnLightPointTo, "ctfffc"}, {pnCamera, "tfffffffc"}, {pnCameraAim, "ctfffc"},
     {pnShape, "ttt"},         {pnShapeSel, "fftt"},    {pnPolyShape, "if"},  {pnMiror, "f"},
-    {pnExtrudeFace, "f"},     {pnRotateFace, "iii"},
+    {pnExtrudeFace, "f"},     {pnRotateFace, "iii"},    {pnCylinder, "ffiirr"}, {pnGrid, "ffiir"},
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -322,6 +322,26 @@ TEST_F(ParamsTest, FloatFieldsStepByTheGridStepOfTheirAxis) {
   EXPECT_STREQ(text(pnObjSel, pfObjSelSizeX)->text, "1");
   EXPECT_STREQ(text(pnMesh, pfMeshFaces)->text, "6");
   EXPECT_STREQ(text(pnMesh, pfMeshEdges)->text, "12");
+}
+
+// A cylinder's record holds its top cap in int 2 and its bottom cap in
+// int 3; a plane's record holds points per side, its panel cells.
+TEST_F(ParamsTest, CapsAndPlaneCellsShowWhatTheRecordHolds) {
+  editObj3dDef *cylinder = box("c", CSG_CYLINDER);
+  const int cylinderInts[] = {2, 8, 0, 1};
+  memcpy(cylinder->csg3d.intParams, cylinderInts, sizeof cylinderInts);
+  edit3d.action = actionObjSelect;
+  win3dSetParams();
+  EXPECT_EQ(((radioDef *)f(pnCylinder, pfCylTop))->checked, 0);
+  EXPECT_EQ(((radioDef *)f(pnCylinder, pfCylBottom))->checked, 1);
+
+  freeEditState(&edit3d);
+  editObj3dDef *plane = box("p", CSG_GRID);
+  const int gridInts[] = {4, 3, 0};
+  memcpy(plane->csg3d.intParams, gridInts, sizeof gridInts);
+  win3dSetParams();
+  EXPECT_EQ(intField(pnGrid, pfGridDivX)->value, 3);
+  EXPECT_EQ(intField(pnGrid, pfGridDivY)->value, 2);
 }
 
 TEST_F(ParamsTest, TheDocumentPanelShowsTheFolderAndTheFileOfTheDocument) {

@@ -489,6 +489,23 @@ TEST_F(Popups, ASubmenuOfAPopupChoosesWithItselfAsHolder) {
   EXPECT_EQ(fakeImageCount(), 0);
 }
 
+TEST_F(Popups, ASubmenuPushedBackOverItsPopupTakesThePointerThere) {
+  context.items[4] = {"Item", 1, chooseCut, NULL, NULL};
+  context.items[5] = {"Item", 1, chooseCut, NULL, NULL};
+  context.nbItems = 6;
+  rightClick(330, 50);
+  ev(grEvMove, 340, 106); /* row 3 "More" */
+  ASSERT_EQ(shapes.shown, 1);
+  EXPECT_EQ(shapes.x, 399 - 64 - 1); /* no room on the right: over the popup */
+  ev(grEvMove, 340, 121);            /* submenu row 1, over the popup's row 4 */
+  EXPECT_EQ(context.openSub, 3);
+  EXPECT_EQ(shapes.current, 1);
+  ev(grEvButtonUp, 340, 121);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Sphere"});
+  EXPECT_EQ(context.shown, 0);
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
 TEST_F(Popups, ACallbackResultEndsTheLoop) {
   context.items[0].callback = chooseNothing;
   rightClick(50, 50);

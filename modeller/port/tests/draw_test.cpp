@@ -289,7 +289,19 @@ TEST_F(Draw, ImagesFromCanvasesRastersAndTheScreen) {
     imageSize(fromCanvas, &w, &h);
     EXPECT_EQ(w + h, 0);
     freeImage(fromCanvas);  // already gone: nothing
-    EXPECT_EQ(imageToRaster(quick), nullptr);
+    // Images convert back, and single pixels can be set in them.
+    putPixelImage(quick, 1, 0, 180);
+    putPixelImage(quick, -1, 99, 180);  // outside: nothing
+    rasterDef *back = imageToRaster(quick);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->width, raster->width);
+    ASSERT_EQ(back->height, raster->height);
+    for (int i = 0; i < raster->width * raster->height; i++) {
+      uint32 source = raster->pixels[i] == -1 ? 0xFFFFFFu : (uint32)raster->pixels[i] & 0xFFFFFF;
+      EXPECT_EQ((uint32)back->pixels[i], i == 1 ? cube(180) : source) << i;
+    }
+    freeRaster(back);
+    EXPECT_EQ(imageToRaster(fromCanvas), nullptr);  // freed above
     freeImage(transparent);
     freeImage(quick);
     freeImage(grabbed);

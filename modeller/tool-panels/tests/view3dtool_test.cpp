@@ -8,8 +8,9 @@
 #include <Eigen/Geometry>
 
 #include "3dedcalls.h"
+#include "3dmdface.h"
+#include "3dmdplan.h"
 #include "action3d.h"
-#include "face3dtool.h"
 #include "logcapture.h"
 #include "mainapp.h"
 #include "meshtest.h"
@@ -168,7 +169,7 @@ TEST_F(ViewToolTest, TheViewsTableNamesEveryToolAndKeepsTheDialogs) {
       t.scale3dFaceCallback,    t.midPoint3dFaceCallback, t.small3dFaceCallback,    t.invert3dFaceCallback,
       t.vertex3dFaceCallback,   t.faceNewOkCallback,      t.faceNewCancelCallback};
   for (auto tool : tools) EXPECT_NE(tool, nullptr);
-  EXPECT_EQ(t.small3dFaceProceed, small3dFaceProceed);
+  EXPECT_EQ(t.small3dFaceProceed, small3dFaceScale);
   EXPECT_EQ(t.smallFaceGetPercentage, smallFaceGetPercentage);
   EXPECT_EQ(t.smallFaceSetPercentage, smallFaceSetPercentage);
   ed3dToolCalls = saved;

@@ -3,19 +3,8 @@
 // vertex in front of the eye taken), the thickness drag with its status
 // text and log line, and the vertices the overlay marks on the plane.
 #include "3dedmiro.h"
+#include "toolfixtures.h"
 #include "vtxedgetest.h"
-
-namespace {
-
-std::vector<std::string> &statusTexts() {
-  static std::vector<std::string> texts;
-  return texts;
-}
-void recordStatus(int kind, const char *text) {
-  if (kind == 1) statusTexts().push_back(text);
-}
-
-}  // namespace
 
 class MirrorTool : public VertexEdgeTest {
  protected:
@@ -23,8 +12,7 @@ class MirrorTool : public VertexEdgeTest {
     VertexEdgeTest::SetUp();
     ed3ddrawMiroResetDrag();
     ed3ddrawMiroRegister();
-    draw_->editCallback = recordStatus;
-    statusTexts().clear();
+    recordStatusTexts(draw_);
     edit3d.mirorThickness = 0;
   }
   void TearDown() override {

@@ -430,3 +430,13 @@ TEST_F(VertexPopups, DeletingAVertexLeavesASoundMeshWithOneUndoStep) {
   edit3dUndo(1);
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
 }
+
+TEST_F(VertexPopups, AVertexListedTwiceIsDeletedOnce) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindVertex, {7, 3, 7});
+  setAction(actionVertexSelect, selKindVertex);
+  send(grEvButton2Down, 50, 50);
+  choose(window_.popup, 13);
+  EXPECT_EQ(obj->mesh.nbPoints, 6);
+  expectSound(&obj->mesh, true);
+}

@@ -24,6 +24,7 @@
 #include "livetest.h"
 #include "meshtest.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "win3d.h"
 
 namespace {
@@ -31,63 +32,12 @@ namespace {
 using programtest::idle;
 using programtest::pt;
 using programtest::stage;
-
-// The middle of row i of a shown popup.
-BPoint rowOf(const popupMenuDef *popup, int i) { return pt(popup->x + 20, popup->y + 3 + i * lineHeight + lineHeight / 2); }
-
-// The middle of a view's drawing area.
-BPoint middleOf(int view) {
-  const grUserDef &v = win3d.views[view];
-  return pt(v.x + (v.width - ED3D_SCROLL_STRIP) / 2, v.y + (v.height - ED3D_SCROLL_STRIP) / 2);
-}
-
-// Opens the popup of the view at p (the second button) and returns it.
-popupMenuDef *openPopup(BWindow *w, BPoint p) {
-  test_kit::MouseMove(w, p);
-  test_kit::Click(w, p, B_SECONDARY_MOUSE_BUTTON);
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  return win3d.window.popup;
-}
-
-void chooseRow(BWindow *w, BPoint row) {
-  test_kit::MouseMove(w, row);
-  test_kit::Click(w, row);
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-}
-
-// Chooses row `item` of the "View" submenu (row 0) of the popup of view
-// `view`.
-void chooseViewItem(BWindow *w, int view, int item) {
-  popupMenuDef *popup = openPopup(w, middleOf(view));
-  ASSERT_NE(popup, nullptr);
-  test_kit::MouseMove(w, rowOf(popup, 0));
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  popupMenuDef *sub = popup->items[0].subMenu;
-  ASSERT_NE(sub, nullptr);
-  ASSERT_TRUE(sub->shown);
-  BPoint row = rowOf(sub, item);
-  test_kit::MouseMove(w, pt(sub->x + 2, (int)row.y));
-  chooseRow(w, row);
-}
-
-void drag(BWindow *w, BPoint from, BPoint to, uint32 modifiers = 0) {
-  test_kit::SetModifiers(modifiers);
-  test_kit::MouseMove(w, from, modifiers);
-  test_kit::MouseDown(w, from, B_PRIMARY_MOUSE_BUTTON, modifiers);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  test_kit::MouseMove(w, pt(int(from.x + to.x) / 2, int(from.y + to.y) / 2), modifiers);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  test_kit::MouseMove(w, to, modifiers);
-  test_kit::MouseUp(w, to, B_PRIMARY_MOUSE_BUTTON, modifiers);
-  test_kit::SetModifiers(0);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-}
-
-std::vector<void *> selectionNow() {
-  std::vector<void *> out;
-  for (listDef *n = edit3d.selection; n; n = n->next) out.push_back(((selected3dDef *)n->element)->obj);
-  return out;
-}
+using programviews::chooseRow;
+using programviews::drag;
+using programviews::middleOf;
+using programviews::openPopup;
+using programviews::rowOf;
+using programviews::selectionNow;
 
 // The rectangle (x1, y1, x2, y2), two pixels wider on each side, around the
 // pixels of a face of the mesh in a view.
@@ -127,7 +77,7 @@ TEST(ViewsProgram, DrawTypesViewKeysAndAFaceExtrudedThenUndone) {
 
   // The six draw types from view 1's popup.
   for (int type = 0; type < ED3D_NB_DRAW_TYPES; type++) {
-    chooseViewItem(w, 0, 4 + type);
+    programviews::chooseSubItem(w, 0, 4 + type);
     EXPECT_EQ(ed3ddrawOf(&win3d.views[0])->drawType, type);
     stage(w, std::string("type_") + std::to_string(type));
   }

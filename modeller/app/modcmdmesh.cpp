@@ -1,0 +1,158 @@
+/* Import and export of the mesh exchange files from the File menu. */
+#include "modcmdmesh.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "3dmat.h"
+#include "action3d.h"
+#include "csg3d.h"
+#include "dxf3d.h"
+#include "edit3d.h"
+#include "gr_files.h"
+#include "lwo3d.h"
+#include "meshxchg.h"
+#include "modcmdwin.h"
+#include "modlog.h"
+#include "obj3dfile.h"
+#include "raw3d.h"
+#include "vrml3d.h"
+#include "zkmem.h"
+
+/* Gives the mesh copies of its own of its materials, so that merging them
+   into the scene's never frees a material another mesh read with it still
+   uses; the originals go to *originals (each once). */
+static void privateMaterials(obj3dDef *mesh, listDef **originals) {
+  listDef *seen = NULL;
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    rawMaterialDef *m = mesh->faces[f].material;
+    if (!m || m == &defaultMat || m == &defaultSmoothMat || elemInList(&seen, m)) continue;
+    addElem(&seen, m);
+    rawMaterialDef *own = rawMaterialDup(m);
+    addElem(&seen, own);
+    for (int g = f; g < mesh->nbFaces; g++)
+      if (mesh->faces[g].material == m) mesh->faces[g].material = own;
+    if (!elemInList(originals, m)) addElem(originals, m);
+  }
+  freeList(&seen);
+}
+
+static void freeMaterialElem(void *material) { freeRawMaterial((rawMaterialDef *)material); }
+
+int modeler3dImportMeshes(listDef **meshes, listDef *names, const char *path) {
+  listDef *originals = NULL, *name = names;
+  int place = 0, made = 0;
+  for (listDef *node = *meshes; node; node = node->next, place++) {
+    obj3dDef *mesh = (obj3dDef *)node->element;
+    const char *given = name ? (const char *)name->element : NULL;
+    if (name) name = name->next;
+    privateMaterials(mesh, &originals);
+    if (mesh->nbFaces <= 0) {
+      xchgFreeMesh(mesh);
+      continue;
+    }
+    size_t size = strlen(path) + 16;
+    char *objectName = (char *)gMalloc((int)size);
+    if (given && given[0])
+      snprintf(objectName, size, "%s", given);
+    else
+      snprintf(objectName, size, "%s%02d", path, place);
+    editObj3dDef *object = modelerNewObj3d(&edit3d, CSG_MESH, objectName, mesh);
+    gFree(objectName);
+    editObj3dShareMaterials(&edit3d, object);
+    made++;
+  }
+  freeList(meshes);
+  freeListAndElems(&originals, freeMaterialElem);
+  return made;
+}
+
+/* A single mesh read into a zeroed record by one of the one-mesh readers. */
+static int importOne(obj3dDef *mesh, int ok, const char *path) {
+  listDef *meshes = NULL;
+  if (!ok || !mesh || mesh->nbPoints <= 0 || mesh->nbFaces <= 0) {
+    xchgFreeMesh(mesh);
+    return 0;
+  }
+  addElem(&meshes, mesh);
+  return modeler3dImportMeshes(&meshes, NULL, path);
+}
+
+int modeler3dImportFile(const char *format, const char *path) {
+  listDef *meshes = NULL, *names = NULL;
+  int made = 0;
+  if (strcmp(format, "raw") == 0) {
+    obj3dDef *mesh = xchgNewMesh();
+    made = importOne(mesh, loadRaw3dObject(path, mesh, progress3dLoad), path);
+  } else if (strcmp(format, "lwo") == 0) {
+    obj3dDef *mesh = xchgNewMesh();
+    made = importOne(mesh, loadLwo3dObject(path, mesh, progress3dLoad), path);
+  } else if (strcmp(format, "obj") == 0) {
+    obj3dDef *mesh = loadWObj3dObjects(path, NULL);
+    made = importOne(mesh, mesh != NULL, path);
+  } else {
+    int ok = strcmp(format, "dxf") == 0 ? loadDxf3dObjects(path, &meshes, &names, progress3dLoad)
+             : strcmp(format, "wrl") == 0 ? loadVrml3dObjects(path, &meshes, &names)
+                                          : 0;
+    if (ok) made = modeler3dImportMeshes(&meshes, names, path);
+    xchgFreeNames(&names);
+  }
+  return made;
+}
+
+int modeler3dExportFile(const char *format, const char *path) {
+  listDef *meshes = NULL, *names = NULL;
+  for (listDef *n = edit3d.objects; n; n = n->next) {
+    editObj3dDef *object = (editObj3dDef *)n->element;
+    addElemAtEnd(&meshes, &object->mesh);
+    addElemAtEnd(&names, object->csg3d.name);
+  }
+  int ok = strcmp(format, "wrl") == 0   ? saveVrml3dObjects(path, meshes, names)
+           : strcmp(format, "dxf") == 0 ? saveDxf3dObjects(path, meshes, names)
+           : strcmp(format, "obj") == 0 ? saveWObj3dObjects(path, meshes, names)
+                                        : 0;
+  freeList(&meshes);
+  freeList(&names);
+  return ok;
+}
+
+/* The import command of one format. */
+static int importCommand(const char *filter, const char *logLine, const char *format) {
+  const char *chosen = selectFileFiltered(filter, 0);
+  if (!chosen[0]) return 1;
+  char *path = gStrdup(chosen);
+  add2ModelerLogFile(logLine, path);
+  int made = modeler3dImportFile(format, path);
+  addIntModelerLogFile("import %d objects", made);
+  gFree(path);
+  edit3d.action = actionObjSelect;
+  modelerChangeAction();
+  modelerUpdate();
+  return 1;
+}
+
+/* The export command of one format. */
+static int exportCommand(const char *filter, const char *logLine, const char *format) {
+  const char *chosen = selectFileFiltered(filter, 1);
+  if (!chosen[0]) return 1;
+  char *path = gStrdup(chosen);
+  add2ModelerLogFile(logLine, path);
+  if (!modeler3dExportFile(format, path)) {
+    size_t size = strlen(path) + 64;
+    char *text = (char *)gMalloc((int)size);
+    snprintf(text, size, "Unable to write the file :\n%s", path);
+    cmdWarning("Trelliant", text);
+    gFree(text);
+  }
+  gFree(path);
+  return 1;
+}
+
+int importRaw3dCallback(grObjDef *) { return importCommand("*.raw", "import raw from file : %s", "raw"); }
+int importVrml3dCallback(grObjDef *) { return importCommand("*.wrl", "import vrml from file : %s", "wrl"); }
+int importLwo3dCallback(grObjDef *) { return importCommand("*.lwo", "import lwo from file : %s", "lwo"); }
+int importDxf3dCallback(grObjDef *) { return importCommand("*.dxf", "import dxf from file : %s", "dxf"); }
+int importObj3dCallback(grObjDef *) { return importCommand("*.obj", "import obj from file : %s", "obj"); }
+int export3dVrmlCallback(grObjDef *) { return exportCommand("*.wrl", "export VRML to file : %s", "wrl"); }
+int export3dDxfCallback(grObjDef *) { return exportCommand("*.dxf", "export DXF to file : %s", "dxf"); }
+int export3dObjCallback(grObjDef *) { return exportCommand("*.obj", "export OBJ to file : %s", "obj"); }

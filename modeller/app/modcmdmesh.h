@@ -1,0 +1,35 @@
+/* The File menu's import and export commands of the mesh exchange files:
+   raw triangle lists, VRML, LightWave objects, DXF and Wavefront OBJ.
+   Each command asks for a file, logs its line and calls the exchange
+   library; an import turns every mesh read into a new edited-mesh object
+   whose materials join the scene's, an export writes every scene object
+   and warns when the file could not be written. Commands return 1. */
+#ifndef MODCMDMESH_H
+#define MODCMDMESH_H
+
+#include "grmenu.h"
+#include "list.h"
+
+int importRaw3dCallback(grObjDef *object);
+int importVrml3dCallback(grObjDef *object);
+int importLwo3dCallback(grObjDef *object);
+int importDxf3dCallback(grObjDef *object);
+int importObj3dCallback(grObjDef *object);
+int export3dVrmlCallback(grObjDef *object);
+int export3dDxfCallback(grObjDef *object);
+int export3dObjCallback(grObjDef *object);
+
+/* The cores of the commands, for a path already chosen. */
+/* Imports the meshes (list taken over, freed) with their parallel names
+   (the caller's; a missing or empty name gives "<path>%02d" of the mesh's
+   place); meshes without faces are dropped. Returns the objects made. */
+int modeler3dImportMeshes(listDef **meshes, listDef *names, const char *path);
+/* Reads a file of the format named by its suffix ("raw", "wrl", "lwo",
+   "dxf", "obj") into new objects; returns their number (0 when the file
+   could not be read). */
+int modeler3dImportFile(const char *format, const char *path);
+/* Writes every scene object in that format ("wrl", "dxf", "obj"); 1 when
+   the file was written. */
+int modeler3dExportFile(const char *format, const char *path);
+
+#endif

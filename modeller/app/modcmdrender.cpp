@@ -1,0 +1,69 @@
+/* The render window commands and the DirectX and C source exports. */
+#include "modcmdrender.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "askstring.h"
+#include "c3dexport.h"
+#include "dx3d.h"
+#include "edit3d.h"
+#include "gr_files.h"
+#include "modcmdwin.h"
+#include "modlog.h"
+#include "pov3d.h"
+#include "rib3d.h"
+#include "zkmem.h"
+
+int export3dPovCallback(grObjDef *) {
+  povWinOpen();
+  return 1;
+}
+
+int export3dRibCallback(grObjDef *) {
+  ribWinOpen();
+  return 1;
+}
+
+static void warnNotWritten(const char *path) {
+  size_t size = strlen(path) + 64;
+  char *text = (char *)gMalloc((int)size);
+  snprintf(text, size, "Unable to write the file :\n%s", path);
+  cmdWarning("Trelliant", text);
+  gFree(text);
+}
+
+int exportDirectXCallback(grObjDef *) {
+  const char *chosen = selectFileFiltered("*.x", 1);
+  if (!chosen[0]) return 1;
+  char *path = gStrdup(chosen);
+  add2ModelerLogFile("export DIRECTX to file : %s", path);
+  /* pushed at the front: the lists hold the objects in reverse order */
+  listDef *meshes = NULL, *names = NULL;
+  for (listDef *n = edit3d.objects; n; n = n->next) {
+    editObj3dDef *object = (editObj3dDef *)n->element;
+    addElem(&meshes, &object->mesh);
+    addElem(&names, object->csg3d.name);
+  }
+  if (!modelerXExport(path, meshes, names)) warnNotWritten(path);
+  freeList(&meshes);
+  freeList(&names);
+  gFree(path);
+  return 1;
+}
+
+int export3dToCCallback(grObjDef *) {
+  if (edit3d.selectKind != selKindObject || !edit3d.selection) return 1;
+  editObj3dDef *object = ((selected3dDef *)edit3d.selection->element)->obj;
+  if (!object) return 1;
+  const char *chosen = selectFileFiltered("*.c", 1);
+  if (!chosen[0]) return 1;
+  char *path = gStrdup(chosen);
+  add2ModelerLogFile("export C to file : %s", path);
+  char *prefix = gStrdup(askString("Object prefix", "What is the added prefix :",
+                                   object->csg3d.name ? object->csg3d.name : ""));
+  if (!save3dObjectInC(path, &object->mesh, prefix)) warnNotWritten(path);
+  gFree(prefix);
+  gFree(path);
+  return 1;
+}

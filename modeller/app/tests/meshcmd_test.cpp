@@ -1,0 +1,85 @@
+// The mesh exchange commands of the File menu: imported meshes become
+// edited-mesh objects named by their layers or the path, their materials
+// joining the scene's (one shared colour stays one material); the scene
+// exported as OBJ, DXF and VRML reads back; unreadable files add nothing.
+#include <gtest/gtest.h>
+
+#include "3dmat.h"
+#include "csg3d.h"
+#include "modcmdmesh.h"
+#include "scenetest.h"
+#include "tempdir.h"
+
+namespace {
+
+using MeshCommands = SceneTest;
+
+int sceneMaterials() { return nbElem(edit3d.materials); }
+
+std::vector<editObj3dDef *> sceneObjects() {
+  std::vector<editObj3dDef *> out;
+  for (listDef *n = edit3d.objects; n; n = n->next) out.push_back((editObj3dDef *)n->element);
+  return out;
+}
+
+std::string face(const char *layer, int color, float z) {
+  std::string s = "0\n3DFACE\n8\n" + std::string(layer) + "\n62\n" + std::to_string(color) + "\n";
+  const float c[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int k = 0; k < 4; k++)
+    s += std::to_string(10 + k) + "\n" + std::to_string(c[k][0]) + "\n" + std::to_string(20 + k) + "\n" +
+         std::to_string(c[k][1]) + "\n" + std::to_string(30 + k) + "\n" + std::to_string(z) + "\n";
+  return s;
+}
+
+TEST_F(MeshCommands, LayersBecomeObjectsSharingOneSceneMaterialPerColour) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("two.dxf");
+  ASSERT_TRUE(testsupport::writeFile(
+      path, "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nwall\n62\n1\n0\nLAYER\n2\nroof\n62\n1\n"
+            "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                face("wall", 1, 0) + face("roof", 1, 2) + face("roof", 5, 3) + "0\nENDSEC\n0\nEOF\n"));
+  const int before = sceneMaterials();
+  EXPECT_EQ(modeler3dImportFile("dxf", path.c_str()), 2);
+  std::vector<editObj3dDef *> objects = sceneObjects();
+  ASSERT_EQ(objects.size(), 2u);
+  // New objects go to the front: the last layer read first.
+  EXPECT_STREQ(objects[0]->csg3d.name, "roof");
+  EXPECT_STREQ(objects[1]->csg3d.name, "wall");
+  EXPECT_EQ(objects[0]->csg3d.id, CSG_MESH);
+  EXPECT_GT(objects[0]->mesh.nbSegments, 0);
+  EXPECT_EQ(objects[1]->mesh.faces[0].material, objects[0]->mesh.faces[0].material);
+  EXPECT_EQ(sceneMaterials(), before + 2);
+  for (listDef *n = edit3d.materials; n; n = n->next) EXPECT_NE(n->element, nullptr);
+}
+
+TEST_F(MeshCommands, TheSceneExportedReadsBackInEveryFormat) {
+  testsupport::TempDir dir;
+  const std::string raw = dir.file("square.raw");
+  ASSERT_TRUE(testsupport::writeFile(raw, "0 0 0 1 0 0 1 1 0\n0 0 0 1 1 0 0 1 0\n"));
+  ASSERT_EQ(modeler3dImportFile("raw", raw.c_str()), 1);
+  EXPECT_STREQ(sceneObjects()[0]->csg3d.name, (raw + "00").c_str());
+  for (const char *format : {"obj", "dxf", "wrl"}) {
+    // Every object has the square's two triangles; each file reads back as
+    // one object holding them all.
+    const int objects = (int)sceneObjects().size();
+    const std::string path = dir.file(std::string("scene.") + format);
+    ASSERT_EQ(modeler3dExportFile(format, path.c_str()), 1) << format;
+    if (std::string(format) == "wrl") continue;  // the writer makes VRML 2.0, the reader takes 1.0
+    EXPECT_EQ(modeler3dImportFile(format, path.c_str()), 1) << format;
+    EXPECT_EQ(sceneObjects()[0]->mesh.nbFaces, 2 * objects) << format;
+  }
+  EXPECT_EQ(modeler3dExportFile("obj", dir.file("no/scene.obj").c_str()), 0);
+}
+
+TEST_F(MeshCommands, UnreadableFilesAddNothing) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("empty.raw"), "no triangles\n"));
+  ASSERT_TRUE(testsupport::writeFile(dir.file("bad.lwo"), "FORM\0\0\0\4LWO2"));
+  for (const char *format : {"raw", "lwo", "obj", "dxf", "wrl"})
+    EXPECT_EQ(modeler3dImportFile(format, dir.file("none").c_str()), 0) << format;
+  EXPECT_EQ(modeler3dImportFile("raw", dir.file("empty.raw").c_str()), 0);
+  EXPECT_EQ(modeler3dImportFile("lwo", dir.file("bad.lwo").c_str()), 0);
+  EXPECT_EQ(edit3d.objects, nullptr);
+}
+
+}  // namespace

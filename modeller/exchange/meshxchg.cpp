@@ -1,0 +1,275 @@
+/* Text lines in memory, the hashed vertex pool, checked array growth and
+   the freeing of read meshes with their materials. */
+#include "meshxchg.h"
+
+#include <limits.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "3dmat.h"
+#include "midmap.h"
+#include "wholefile.h"
+#include "zkmem.h"
+
+char *xchgLoadText(const char *path, size_t *size) {
+  int64_t length = 0;
+  FILE *file = openRegularFile(path, &length);
+  if (!file) return NULL;
+  if (length < 0 || length >= INT_MAX - 16) {
+    fclose(file);
+    return NULL;
+  }
+  char *text = (char *)gMalloc((int)length + 1);
+  size_t got = length > 0 ? fread(text, 1, (size_t)length, file) : 0;
+  fclose(file);
+  if (got != (size_t)length) {
+    gFree(text);
+    return NULL;
+  }
+  text[length] = 0;
+  *size = (size_t)length;
+  return text;
+}
+
+void xchgLinesInit(xchgLinesDef *lines, char *text, size_t size) {
+  lines->next = text;
+  lines->end = text + size;
+}
+
+char *xchgNextLine(xchgLinesDef *lines) {
+  char *start = lines->next;
+  if (start >= lines->end) return NULL;
+  char *p = start;
+  while (p < lines->end && *p != '\n' && *p != '\r') p++;
+  if (p < lines->end) {
+    char *after = p + 1;
+    if (*p == '\r' && after < lines->end && *after == '\n') after++;
+    *p = 0;
+    lines->next = after;
+  } else {
+    lines->next = lines->end; /* the text's own final zero ends this line */
+  }
+  return start;
+}
+
+size_t xchgLinesDone(const xchgLinesDef *lines, const char *text) { return (size_t)(lines->next - text); }
+
+char *xchgSkipBlanks(char *text) {
+  while (*text == ' ' || *text == '\t') text++;
+  return text;
+}
+
+void xchgTrimEnd(char *text) {
+  size_t n = strlen(text);
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r')) text[--n] = 0;
+}
+
+int xchgGrow(void **array, int *capacity, long long need, int elemSize) {
+  if (need <= *capacity) return 1;
+  long long wanted = *capacity > 0 ? (long long)*capacity * 2 : 16;
+  if (wanted < need) wanted = need;
+  const long long limit = (INT_MAX - 64) / elemSize;
+  if (need > limit) return 0;
+  if (wanted > limit) wanted = limit;
+  void *grown = gRealloc(*array, (int)(wanted * elemSize));
+  if (!grown) return 0;
+  *array = grown;
+  *capacity = (int)wanted;
+  return 1;
+}
+
+void xchgPoolInit(xchgPointPoolDef *pool) { memset(pool, 0, sizeof *pool); }
+
+static uint32_t floatBits(float value) {
+  value += 0.0f; /* -0 becomes 0, equal points hash alike */
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+static uint32_t pointHash(float x, float y, float z) {
+  uint64_t h = floatBits(x) * 0x9E3779B97F4A7C15ull;
+  h ^= (h >> 29) + floatBits(y) * 0xC2B2AE3D27D4EB4Full;
+  h ^= (h >> 31) + floatBits(z) * 0x165667B19E3779F9ull;
+  h ^= h >> 32;
+  return (uint32_t)h;
+}
+
+/* Puts point index into the first free slot of its chain. */
+static void poolPlace(xchgPointPoolDef *pool, int index) {
+  const vector3d *p = &pool->points[index].local;
+  uint32_t mask = (uint32_t)pool->nbSlots - 1;
+  uint32_t slot = pointHash(p->x, p->y, p->z) & mask;
+  while (pool->slots[slot]) slot = (slot + 1) & mask;
+  pool->slots[slot] = index + 1;
+}
+
+/* Keeps the table at most half full. */
+static int poolRehash(xchgPointPoolDef *pool) {
+  if ((long long)(pool->count + 1) * 2 <= pool->nbSlots) return 1;
+  long long slots = pool->nbSlots ? (long long)pool->nbSlots * 2 : 1024;
+  if (slots * (long long)sizeof(int) >= INT_MAX - 64) return 0;
+  int *table = (int *)gMalloc((int)(slots * (long long)sizeof(int)));
+  if (!table) return 0;
+  memset(table, 0, (size_t)slots * sizeof(int));
+  if (pool->slots) gFree(pool->slots);
+  pool->slots = table;
+  pool->nbSlots = (int)slots;
+  for (int i = 0; i < pool->count; i++) {
+    const vector3d *p = &pool->points[i].local;
+    if (p->x == p->x && p->y == p->y && p->z == p->z) poolPlace(pool, i);
+  }
+  return 1;
+}
+
+int xchgPoolAdd(xchgPointPoolDef *pool, float x, float y, float z) {
+  /* NaN equals nothing: such a point is always new and never in the table. */
+  const int comparable = x == x && y == y && z == z;
+  if (comparable && pool->nbSlots) {
+    uint32_t mask = (uint32_t)pool->nbSlots - 1;
+    for (uint32_t slot = pointHash(x, y, z) & mask; pool->slots[slot]; slot = (slot + 1) & mask) {
+      const vector3d *p = &pool->points[pool->slots[slot] - 1].local;
+      if (p->x == x && p->y == y && p->z == z) return pool->slots[slot] - 1;
+    }
+  }
+  if (!xchgGrow((void **)&pool->points, &pool->capacity, (long long)pool->count + 1, (int)sizeof(point3dDef)))
+    return -1;
+  if (comparable && !poolRehash(pool)) return -1;
+  int index = pool->count++;
+  point3dDef *point = &pool->points[index];
+  memset(point, 0, sizeof *point);
+  point->local.x = x;
+  point->local.y = y;
+  point->local.z = z;
+  if (comparable) poolPlace(pool, index);
+  return index;
+}
+
+point3dDef *xchgPoolTake(xchgPointPoolDef *pool, int *count) {
+  point3dDef *points = pool->points;
+  *count = pool->count;
+  if (pool->slots) gFree(pool->slots);
+  xchgPoolInit(pool);
+  return points;
+}
+
+void xchgPoolFree(xchgPointPoolDef *pool) {
+  if (pool->points) gFree(pool->points);
+  if (pool->slots) gFree(pool->slots);
+  xchgPoolInit(pool);
+}
+
+void xchgNameIndexInit(xchgNameIndexDef *index) { memset(index, 0, sizeof *index); }
+
+static uint32_t nameHash(const char *name, int length) {
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < length; i++) h = (h ^ (unsigned char)name[i]) * 16777619u;
+  return h;
+}
+
+/* The slot holding the name, or the free slot where it would go. */
+static xchgNameSlotDef *nameSlot(const xchgNameIndexDef *index, const char *name, int length) {
+  uint32_t mask = (uint32_t)index->nbSlots - 1;
+  for (uint32_t slot = nameHash(name, length) & mask;; slot = (slot + 1) & mask) {
+    xchgNameSlotDef *s = &index->slots[slot];
+    if (!s->name || (s->length == length && memcmp(s->name, name, (size_t)length) == 0)) return s;
+  }
+}
+
+int xchgNameIndexPut(xchgNameIndexDef *index, const char *name, int length, int value, int replace) {
+  if ((long long)(index->count + 1) * 2 > index->nbSlots) {
+    long long slots = index->nbSlots ? (long long)index->nbSlots * 2 : 64;
+    if (slots * (long long)sizeof(xchgNameSlotDef) >= INT_MAX - 64) return 0;
+    xchgNameIndexDef grown = {(xchgNameSlotDef *)gMalloc((int)(slots * (long long)sizeof(xchgNameSlotDef))),
+                              (int)slots, index->count};
+    memset(grown.slots, 0, (size_t)slots * sizeof(xchgNameSlotDef));
+    for (int i = 0; i < index->nbSlots; i++)
+      if (index->slots[i].name) *nameSlot(&grown, index->slots[i].name, index->slots[i].length) = index->slots[i];
+    if (index->slots) gFree(index->slots);
+    *index = grown;
+  }
+  xchgNameSlotDef *s = nameSlot(index, name, length);
+  if (!s->name) {
+    s->name = name;
+    s->length = length;
+    s->value = value;
+    index->count++;
+  } else if (replace) {
+    s->name = name;
+    s->value = value;
+  }
+  return 1;
+}
+
+int xchgNameIndexGet(const xchgNameIndexDef *index, const char *name, int length) {
+  if (!index->nbSlots) return -1;
+  const xchgNameSlotDef *s = nameSlot(index, name, length);
+  return s->name ? s->value : -1;
+}
+
+void xchgNameIndexFree(xchgNameIndexDef *index) {
+  if (index->slots) gFree(index->slots);
+  xchgNameIndexInit(index);
+}
+
+obj3dDef *xchgNewMesh(void) {
+  obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
+  memset(mesh, 0, sizeof *mesh);
+  return mesh;
+}
+
+static int comparePointers(const void *a, const void *b) {
+  uintptr_t x = (uintptr_t) * (void *const *)a, y = (uintptr_t) * (void *const *)b;
+  return x < y ? -1 : x > y;
+}
+
+/* Frees the distinct materials of the faces of count meshes, then them. */
+static void freeMeshArray(obj3dDef **meshes, int count) {
+  long long faces = 0;
+  for (int i = 0; i < count; i++)
+    if (meshes[i]) faces += meshes[i]->nbFaces;
+  rawMaterialDef **materials = NULL;
+  int nbMaterials = 0, capacity = 0;
+  if (faces > 0 && xchgGrow((void **)&materials, &capacity, faces, (int)sizeof *materials)) {
+    for (int i = 0; i < count; i++)
+      for (int f = 0; meshes[i] && meshes[i]->faces && f < meshes[i]->nbFaces; f++) {
+        rawMaterialDef *m = meshes[i]->faces[f].material;
+        if (m && m != &defaultMat && m != &defaultSmoothMat) materials[nbMaterials++] = m;
+      }
+    qsort(materials, (size_t)nbMaterials, sizeof *materials, comparePointers);
+  }
+  for (int i = 0; i < nbMaterials; i++)
+    if (i == 0 || materials[i] != materials[i - 1]) freeRawMaterial(materials[i]);
+  if (materials) gFree(materials);
+  for (int i = 0; i < count; i++)
+    for (int t = 0; meshes[i] && meshes[i]->textures && t < meshes[i]->nbTextures; t++)
+      if (meshes[i]->textures[t]) freeMidmap(meshes[i]->textures[t]);
+  for (int i = 0; i < count; i++) freeObj3d(meshes[i]);
+}
+
+void xchgFreeMesh(obj3dDef *mesh) { freeMeshArray(&mesh, 1); }
+
+void xchgFreeMeshes(listDef **meshes) {
+  int count = nbElem(*meshes);
+  if (count > 0) {
+    obj3dDef **array = (obj3dDef **)gMalloc(count * (int)sizeof(obj3dDef *));
+    int i = 0;
+    for (listDef *node = *meshes; node; node = node->next) array[i++] = (obj3dDef *)node->element;
+    freeMeshArray(array, count);
+    gFree(array);
+  }
+  freeList(meshes);
+}
+
+void xchgFreeNames(listDef **names) { freeListAndElems(names, simpleFree); }
+
+int *xchgNewIndices(long long count) {
+  if (count < 1 || count > (INT_MAX - 64) / (long long)sizeof(int)) return NULL;
+  return (int *)gMalloc((int)(count * (long long)sizeof(int)));
+}
+
+face3dDef *xchgNewFaces(long long count) {
+  if (count < 1 || count > (INT_MAX - 64) / (long long)sizeof(face3dDef)) return NULL;
+  return newFace3d((int)count);
+}

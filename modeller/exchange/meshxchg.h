@@ -1,0 +1,114 @@
+/* What the mesh file readers share: a whole text file in memory cut into
+   lines, a vertex pool that merges exactly equal points through a hash,
+   growing arrays whose sizes are checked, and the freeing of meshes that a
+   reader built together with the materials their faces point to. */
+#ifndef MESHXCHG_H
+#define MESHXCHG_H
+
+#include <stddef.h>
+
+#include "3d.h"
+#include "list.h"
+
+/* ---- text in memory ---- */
+
+/* The whole file as one tracked block (the caller frees it with gFree)
+   ending with an extra zero byte, its length in *size; null when the file
+   cannot be opened as a regular file or read whole, or is 2 GB or more.
+   An empty file gives an empty text. */
+char *xchgLoadText(const char *path, size_t *size);
+
+/* A cursor over a text that lines are cut from in place. */
+typedef struct {
+  char *next; /* start of the next line */
+  char *end;  /* one past the last byte */
+} xchgLinesDef;
+
+void xchgLinesInit(xchgLinesDef *lines, char *text, size_t size);
+/* The next line, its end (line feed, or carriage return and line feed, or
+   a lone carriage return) overwritten with a zero; the last line counts
+   even without a line end. Null at the end of the text. A zero byte within
+   a line ends the line as its reader sees it. */
+char *xchgNextLine(xchgLinesDef *lines);
+/* Bytes of the text already cut into lines. */
+size_t xchgLinesDone(const xchgLinesDef *lines, const char *text);
+
+/* text without leading blanks and tabs. */
+char *xchgSkipBlanks(char *text);
+/* Cuts trailing blanks, tabs and carriage returns off text in place. */
+void xchgTrimEnd(char *text);
+
+/* ---- growing arrays ---- */
+
+/* Makes room for at least need elements of elemSize bytes in *array
+   (a tracked block, or null), doubling its capacity; 1 on success, 0 when
+   the size would pass what one tracked block holds (the array is then
+   unchanged). */
+int xchgGrow(void **array, int *capacity, long long need, int elemSize);
+
+/* ---- vertex pool ---- */
+
+/* Points in order of first appearance; an exactly equal point (x, y and z
+   equal as floats, so 0 and -0 are one point and a NaN equals nothing) is
+   found through an open-addressing hash of the coordinates' bits. */
+typedef struct {
+  point3dDef *points; /* tracked; only local positions are set */
+  int count;
+  int capacity;
+  int *slots;   /* point index + 1 per slot, 0 free */
+  int nbSlots;  /* a power of two, or 0 before the first point */
+} xchgPointPoolDef;
+
+void xchgPoolInit(xchgPointPoolDef *pool);
+/* The index of the point equal to (x, y, z), the point appended when there
+   is none; -1 when the pool cannot grow. */
+int xchgPoolAdd(xchgPointPoolDef *pool, float x, float y, float z);
+/* Hands the point array over (the caller frees it) and empties the pool. */
+point3dDef *xchgPoolTake(xchgPointPoolDef *pool, int *count);
+void xchgPoolFree(xchgPointPoolDef *pool);
+
+/* ---- name index ---- */
+
+/* Finds names (runs of bytes) through a hash of their bytes; the names
+   stay the caller's and must outlive the index. */
+typedef struct {
+  const char *name;
+  int length;
+  int value;
+} xchgNameSlotDef;
+
+typedef struct {
+  xchgNameSlotDef *slots; /* name null: free */
+  int nbSlots;            /* a power of two, or 0 before the first name */
+  int count;
+} xchgNameIndexDef;
+
+void xchgNameIndexInit(xchgNameIndexDef *index);
+/* Files value under the name; a name already there keeps its value unless
+   replace is set. 0 when the index cannot grow. */
+int xchgNameIndexPut(xchgNameIndexDef *index, const char *name, int length, int value, int replace);
+/* The value filed under the name, -1 when there is none. */
+int xchgNameIndexGet(const xchgNameIndexDef *index, const char *name, int length);
+void xchgNameIndexFree(xchgNameIndexDef *index);
+
+/* ---- meshes ---- */
+
+/* A zeroed mesh record. */
+obj3dDef *xchgNewMesh(void);
+/* Frees every mesh of the list as a reader made it: with the materials of
+   its faces (each once; the two built-in materials stay) and its texture
+   maps; the list is emptied. */
+void xchgFreeMeshes(listDef **meshes);
+/* Frees one mesh as a reader made it (null accepted). */
+void xchgFreeMesh(obj3dDef *mesh);
+/* Frees a list of names made with gStrdup and empties it. */
+void xchgFreeNames(listDef **names);
+
+/* count faces with the defaults of newFace3d; null when count is not 1
+   or more or the array would pass what one tracked block holds. */
+face3dDef *xchgNewFaces(long long count);
+/* A face's corner array of count vertices; null when count is not 1 or
+   more or too large. */
+int *xchgNewIndices(long long count);
+
+#endif

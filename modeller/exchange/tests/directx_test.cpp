@@ -1,0 +1,165 @@
+// The DirectX text writer: names, the material table and its images, the
+// blocks of one mesh, and assimp reading what it writes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dx3d.h"
+#include "renderscene.h"
+#include "texsplit.h"
+
+// The port layer linked with the windows calls the program's mainApp; this
+// test never starts it.
+int mainApp(int, char **) { return 0; }
+
+namespace {
+
+class DirectXTest : public SceneTest {
+ protected:
+  testsupport::TempDir dir;
+  listDef *meshes = nullptr, *names = nullptr;
+  std::vector<obj3dDef *> owned;
+  std::vector<rawMaterialDef *> materials;
+
+  void TearDown() override {
+    freeList(&meshes);
+    freeList(&names);
+    for (obj3dDef *m : owned) {
+      for (int i = 0; i < m->nbTextures; i++) freeMidmap(m->textures[i]);
+      freeObj3d(m);
+    }
+    for (rawMaterialDef *m : materials) freeRawMaterial(m);
+    SceneTest::TearDown();
+  }
+
+  // Adds a mesh (owned by the test) under name, at the end.
+  obj3dDef *add(obj3dDef *mesh, const char *name) {
+    owned.push_back(mesh);
+    addElemAtEnd(&meshes, mesh);
+    addElemAtEnd(&names, (void *)name);
+    return mesh;
+  }
+
+  rawMaterialDef *material(const char *name) {
+    rawMaterialDef *m = rawMaterialDup(&defaultMat);
+    gFree(m->name);
+    m->name = gStrdup(name);
+    materials.push_back(m);
+    return m;
+  }
+
+  std::string write(const std::string &name = "scene.x") {
+    std::string path = dir.file(name);
+    if (!modelerXExport(path.c_str(), meshes, names)) return "";
+    return testsupport::readFile(path);
+  }
+};
+
+size_t count(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+TEST(DirectXNames, BecomeIdentifiers) {
+  const struct {
+    const char *name, *identifier;
+  } cases[] = {{"old wall", "old_wall"}, {"wall", "wall"},       {"3rd", "_3rd"},     {"a-b.c", "a_b_c"},
+               {"", "_"},                {"template", "_template"}, {"Mesh", "Mesh"}, {"a\"b\\c", "a_b_c"}};
+  for (const auto &c : cases) {
+    char *identifier = xExportName(c.name);
+    EXPECT_STREQ(identifier, c.identifier) << c.name;
+    gFree(identifier);
+  }
+}
+
+TEST_F(DirectXTest, EmptySceneWritesNoFile) {
+  EXPECT_EQ(modelerXExport(dir.file("none.x").c_str(), NULL, NULL), 1);
+  EXPECT_EQ(testsupport::readFile(dir.file("none.x")), "");
+}
+
+TEST_F(DirectXTest, RepeatedNamesAreNumberedAndBlanksBecomeUnderscores) {
+  add(gridMesh(1, 1), "wall");
+  add(gridMesh(1, 1), "old wall");
+  add(gridMesh(1, 1), "wall");
+  std::string x = write();
+  EXPECT_NE(x.find("Mesh wall001 {"), std::string::npos);
+  EXPECT_NE(x.find("Mesh old_wall {"), std::string::npos);
+  EXPECT_NE(x.find("Mesh wall002 {"), std::string::npos);
+  EXPECT_EQ(count(x, "Mesh wall {"), 0u);
+}
+
+TEST_F(DirectXTest, MaterialTableNumbersTexturedEntriesAndSavesTheirImages) {
+  // faces 0 and 2 carry stone with two maps, face 1 plain without texture
+  obj3dDef *mesh = add(texturedMesh(3), "row");
+  rawMaterialDef *stone = material("stone"), *plain = material("plain");
+  stone->diffuseColor[0] = 255, stone->diffuseColor[1] = 0, stone->diffuseColor[2] = 0;
+  stone->shininess = 100;
+  memset(stone->specularColor, 255, 3);
+  memset(stone->ambientColor, 0, 3);
+  mesh->faces[0].material = mesh->faces[2].material = stone;
+  mesh->faces[1].material = plain;
+  gFree(mesh->faces[1].texturePos);
+  mesh->faces[1].texturePos = NULL;
+  mesh->faces[1].texture = -1;
+  std::string x = write();
+  ASSERT_FALSE(x.empty());
+  EXPECT_EQ(x.rfind("xof 0302txt 0032\nHeader {\n1;\n0;\n1;\n}\n", 0), 0u);
+  size_t stone0 = x.find("Material stone0 {\n1.000000;0.000000;0.000000;1.0;;\n100.000000;\n"
+                         "1.000000;1.000000;1.000000;;\n0.000000;0.000000;0.000000;;\n"
+                         "TextureFilename {\n\"tx_X_stone0.bmp\";\n}\n}\n\n");
+  size_t plainAt = x.find("Material plain {\n"), stone1 = x.find("Material stone1 {\n");
+  ASSERT_NE(stone0, std::string::npos) << x;
+  EXPECT_LT(stone0, plainAt);
+  EXPECT_LT(plainAt, stone1);
+  EXPECT_NE(stone1, std::string::npos);
+  EXPECT_EQ(count(x, "TextureFilename"), 2u);
+  for (const char *image : {"tx_X_stone0.bmp", "tx_X_stone1.bmp"}) {
+    testsupport::Image read;
+    ASSERT_TRUE(renderscene::readImage(dir.file(image), read)) << image;
+    EXPECT_EQ(read.width, 8);
+  }
+}
+
+TEST_F(DirectXTest, OneTriangleEndsItsListsWithDoubleSemicolons) {
+  add(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}), "tri");
+  std::string x = write();
+  EXPECT_NE(x.find("Mesh tri {\n3;\n0.000000;0.000000;0.000000;,\n1.000000;0.000000;0.000000;,\n"
+                   "0.000000;1.000000;0.000000;;\n\n1;\n3;0,1,2;;\n\n\nMeshMaterialList {\n1;\n1;\n0;;\n"
+                   "{default_flat}\n}\n\n}\n"),
+            std::string::npos)
+      << x;
+  EXPECT_EQ(count(x, "MeshNormals"), 0u);
+  EXPECT_EQ(count(x, "MeshTextureCoords"), 0u);
+}
+
+TEST_F(DirectXTest, AssimpReadsThePiecesOfATexturedScene) {
+  REQUIRE_TOOL("assimp", "assimp-utils");
+  renderscene::buildScene();
+  int faces = 0;
+  for (editObj3dDef *o : sceneObjects()) {
+    addElem(&meshes, &o->mesh);
+    addElem(&names, o->csg3d.name);
+    listDef *pieces = textureSplitObj3d(&o->mesh);
+    for (listDef *p = pieces; p; p = p->next) {
+      obj3dDef *piece = (obj3dDef *)p->element;
+      for (int i = 0; i < piece->nbFaces; i++) faces += piece->faces[i].nbPoints - 2;
+      freeObj3d(piece);
+    }
+    freeList(&pieces);
+  }
+  std::string x = write("whole scene.x");
+  ASSERT_FALSE(x.empty());
+  int status = -1;
+  std::string info = testsupport::runOutput(
+      "assimp info " + testsupport::shellQuote(dir.file("whole scene.x")) + " --raw 2>&1", &status);
+  ASSERT_EQ(status, 0) << info;
+  // assimp cuts meshes by material; the materials are our table's entries:
+  // the two built-in ones and one per map of the textured mesh
+  EXPECT_NE(info.find("Materials:          4\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("'tx_X_default_flat1.bmp'"), std::string::npos);
+  EXPECT_NE(info.find("Faces:              " + std::to_string(faces) + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Vertices:           " + std::to_string(3 * faces) + "\n"), std::string::npos);
+}
+
+}  // namespace

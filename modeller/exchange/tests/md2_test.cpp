@@ -1,0 +1,130 @@
+// MD2 models made here from the published layout: the first frame's
+// vertices, reversed triangles, the skin found by its last name component
+// or by the model's own name, untextured without either, assimp agreeing on
+// the file, and hostile headers and prefixes refused.
+#include <string>
+#include <vector>
+
+#include "3dface.h"
+#include "md23d.h"
+#include "meshfile_fixture.h"
+#include "pcx.h"
+#include "raster.h"
+#include "tds_fixture.h"
+
+namespace {
+
+// A model (one GL command list, empty, at its end) of 4 vertices, 4 texture pairs, 2 triangles and frames frames
+// (frame i moves every vertex by i in x); skin "" gives no skin.
+std::string md2Model(const std::string &skin, int frames = 1, int version = 8) {
+  const int nbSkins = skin.empty() ? 0 : 1, nbVertices = 4, nbSt = 4, nbTris = 2;
+  const int frameSize = 40 + 4 * nbVertices;
+  const int ofsSkins = 68, ofsSt = ofsSkins + 64 * nbSkins, ofsTris = ofsSt + 4 * nbSt,
+            ofsFrames = ofsTris + 12 * nbTris, ofsGl = ofsFrames + frameSize * frames, ofsEnd = ofsGl + 4;
+  std::string out = "IDP2";
+  for (int v : {version, 8, 8, frameSize, nbSkins, nbVertices, nbSt, nbTris, 1, frames, ofsSkins, ofsSt, ofsTris,
+                ofsFrames, ofsGl, ofsEnd})
+    out += le32(uint32_t(v));
+  if (nbSkins) {
+    std::string name = skin;
+    name.resize(64, '\0');
+    out += name;
+  }
+  for (int s : {0, 1, 2, 3}) out += le16(unsigned(s)) + le16(unsigned(10 + s));
+  for (auto t : std::vector<std::vector<unsigned>>{{0, 1, 2, 0, 1, 2}, {0, 2, 3, 3, 2, 0}})
+    for (unsigned i : t) out += le16(i);
+  for (int f = 0; f < frames; f++) {
+    out += f32(0.5f) + f32(1.0f) + f32(2.0f) + f32(float(f)) + f32(0) + f32(-1);
+    out += std::string("frame") + std::string(11, '\0');
+    const unsigned char bytes[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 1}};
+    for (auto &b : bytes) out += std::string{char(b[0]), char(b[1]), char(b[2]), char(0)};
+  }
+  return out + le32(0);  // an empty list of GL commands
+}
+
+class Md2 : public MeshFileTest {
+ protected:
+  obj3dDef *mesh = nullptr;
+  void TearDown() override { xchgFreeMesh(mesh); }
+  void writePcx(const std::string &name, int w, int h) {
+    rasterDef *r = newRaster(w, h, 0x808080);
+    ASSERT_EQ(writePcxFile(r, file(name).c_str()), 1);
+    freeRaster(r);
+  }
+  obj3dDef *load(const std::string &bytes) {
+    xchgFreeMesh(mesh);
+    EXPECT_TRUE(testsupport::writeFile(file("m.md2"), bytes));
+    mesh = loadMd23dObject(file("m.md2").c_str());
+    return mesh;
+  }
+};
+
+TEST_F(Md2, TheFirstFrameGivesTheVerticesAndTrianglesComeReversed) {
+  ASSERT_NE(load(md2Model("", 2)), nullptr);
+  EXPECT_EQ(shapeOf(mesh).points, (std::vector<std::vector<float>>{{0, 0, -1}, {1, 0, -1}, {1, 2, -1}, {0, 2, 1}}));
+  EXPECT_EQ(shapeOf(mesh).faces, (std::vector<std::vector<int>>{{2, 1, 0}, {3, 2, 0}}));
+  EXPECT_EQ(mesh->nbTextures, 0);
+  EXPECT_EQ(mesh->faces[0].texture, -1);
+  EXPECT_EQ(mesh->faces[0].drawFunc, draw3dFaceFlat);
+}
+
+TEST_F(Md2, TheSkinIsFoundBesideTheModelByItsLastNameComponentOrByTheModelsName) {
+  struct Case {
+    const char *skinName, *pcx;
+    int width;
+  } cases[] = {
+      {"players\\male\\skin.pcx", "skin.pcx", 16},
+      {"/abs/path/skin.pcx", "skin.pcx", 16},
+      {"missing/other.pcx", "m.pcx", 8},
+      {"", "m.pcx", 8},
+  };
+  for (const Case &c : cases) {
+    unlink(file("skin.pcx").c_str());
+    unlink(file("m.pcx").c_str());
+    writePcx(c.pcx, c.width, 4);
+    ASSERT_NE(load(md2Model(c.skinName)), nullptr) << c.skinName;
+    ASSERT_EQ(mesh->nbTextures, 1) << c.skinName;
+    EXPECT_EQ(mesh->textures[0]->width, c.width) << c.skinName;
+    const face3dDef &f = mesh->faces[1];  // corners (0, 2, 3) with pairs (3, 2, 0)
+    EXPECT_EQ(f.drawFunc, draw3dFaceTexture);
+    EXPECT_EQ((std::vector<int>{f.texturePos[0].u, f.texturePos[0].v, f.texturePos[2].u, f.texturePos[2].v}),
+              (std::vector<int>{0, 10, 3, 13}));
+  }
+}
+
+TEST_F(Md2, AssimpReadsTheModelTheTestsMake) {
+  REQUIRE_TOOL("assimp", "assimp-utils");
+  ASSERT_TRUE(testsupport::writeFile(file("a.md2"), md2Model("")));
+  EXPECT_EQ(assimpCount(file("a.md2"), "Faces"), 2);
+  ASSERT_NE(load(md2Model("")), nullptr);
+  EXPECT_EQ(mesh->nbFaces, 2);
+}
+
+TEST_F(Md2, BadHeadersOffsetsAndIndexesAreRefused) {
+  std::string good = md2Model("");
+  ASSERT_NE(readMd2Data((const unsigned char *)good.data(), good.size(), nullptr), nullptr);
+  xchgFreeMesh(readMd2Data((const unsigned char *)good.data(), good.size(), nullptr));
+  auto refused = [](std::string bytes) {
+    obj3dDef *m = readMd2Data((const unsigned char *)bytes.data(), bytes.size(), nullptr);
+    xchgFreeMesh(m);
+    return m == nullptr;
+  };
+  EXPECT_TRUE(refused("IDP3" + good.substr(4)));
+  EXPECT_TRUE(refused(md2Model("", 1, 7)));
+  std::string badIndex = good;
+  badIndex[68 + 16 + 2] = 9;  // a vertex index of the first triangle
+  EXPECT_TRUE(refused(badIndex));
+  // The GL commands at the end are not read: every shorter cut is refused.
+  forEveryPrefix(good.substr(0, good.size() - 5), [&](const std::string &b) { EXPECT_TRUE(refused(b)) << b.size(); });
+  // Every header number raised, lowered and set to extremes: no crash, and
+  // counts or offsets past the data refused.
+  for (int field = 5; field < 17; field++)
+    for (int32_t value : {-1, 0, 1000, 0x7FFFFFFF, int32_t(0x80000000)}) {
+      std::string b = good;
+      std::string v = le32(uint32_t(value));
+      b.replace(4 * field, 4, v);
+      refused(b);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// Wavefront OBJ and MTL: face kinds by corner form, materials and their
+// clamped colours, index forms (beyond the end, zero, negative), the last
+// line without a line end, the writer's lines and shared entries, a round
+// trip with a texture, hostile text; assimp reads ours and makes files
+// for our reader.
+#include <string>
+
+#include "3dface.h"
+#include "3dmat.h"
+#include "midmap.h"
+#include "obj3dfile.h"
+#include "meshfile_fixture.h"
+#include "raster.h"
+#include "tga.h"
+#include "zkmem.h"
+
+namespace {
+
+class ObjFile : public MeshFileTest {
+ protected:
+  // A 4 x 2 image "tex.tga" in the folder.
+  void writeTexture(const std::string &name = "tex.tga") {
+    rasterDef *raster = newRaster(4, 2, 0xFF8000);
+    ASSERT_EQ(writeTgaFile(raster, file(name).c_str()), 1);
+    freeRaster(raster);
+  }
+  obj3dDef *load(const std::string &obj, const std::string &mtl = "") {
+    if (!mtl.empty()) {
+      EXPECT_TRUE(testsupport::writeFile(file("m.mtl"), mtl));
+    }
+    EXPECT_TRUE(testsupport::writeFile(file("m.obj"), obj));
+    char *name = (char *)1;
+    obj3dDef *mesh = loadWObj3dObjects(file("m.obj").c_str(), &name);
+    EXPECT_EQ(name, nullptr);
+    return mesh;
+  }
+};
+
+const char *const kTexturedMtl = "newmtl plain\nKd 0.5 0.25 1\nKa 2 -1 0.5\nNs 500\n"
+                                 "newmtl skin\nKd 1 1 1\nmap_Kd tex.tga\n";
+
+TEST_F(ObjFile, CornerFormsGiveFlatSmoothAndTexturedFaces) {
+  writeTexture();
+  obj3dDef *mesh = load(
+      "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\n"
+      "usemtl skin\nf 1/1/1 2/2/1 3/3/1\nf 1//1 2//1 3//1\nf 1 2 3\nf 1/1 2/2 3/3\nusemtl plain\nf 1/1/1 2/2/1 3/3/1\n",
+      kTexturedMtl);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->nbFaces, 5);
+  struct Expect {
+    draw3dFaceFunc draw;
+    int texture;
+    bool normals;
+  } expect[] = {{draw3dFaceTexturePhong, 0, true},
+                {draw3dFacePhong, -1, true},
+                {draw3dFaceFlat, -1, false},
+                {draw3dFaceTextureFlat, 0, false},
+                {draw3dFacePhong, -1, true}};
+  for (int f = 0; f < 5; f++) {
+    EXPECT_EQ(mesh->faces[f].drawFunc, expect[f].draw) << f;
+    EXPECT_EQ(mesh->faces[f].texture, expect[f].texture) << f;
+    EXPECT_EQ(mesh->faces[f].normals != nullptr, expect[f].normals) << f;
+  }
+  ASSERT_EQ(mesh->nbTextures, 1);
+  EXPECT_EQ(mesh->textures[0]->width, 4);
+  // (u, 1 - v) in texels: vt 1 1 is (4, 0), vt 1 0 is (4, 2).
+  EXPECT_EQ(mesh->faces[0].texturePos[2].u, 4);
+  EXPECT_EQ(mesh->faces[0].texturePos[2].v, 0);
+  EXPECT_EQ(mesh->faces[0].texturePos[1].v, 2);
+  EXPECT_EQ(mesh->points[2].local.y, 1);
+  EXPECT_EQ(mesh->normals[0].local.z, -1);
+  // Colours are limited to 0..255 and the face takes the diffuse colour.
+  const rawMaterialDef *plain = mesh->faces[4].material;
+  EXPECT_STREQ(plain->name, "plain");
+  EXPECT_EQ(plain->ambientColor[0], 255);
+  EXPECT_EQ(plain->ambientColor[1], 0);
+  EXPECT_EQ(plain->ambientColor[2], 127);
+  EXPECT_EQ(plain->shininess, 255);
+  EXPECT_EQ(mesh->faces[4].red, 127);
+  EXPECT_EQ(mesh->faces[4].green, 63);
+  EXPECT_EQ(mesh->faces[4].ambient, 70);
+  EXPECT_EQ(mesh->faces[4].diffuse, 160);
+  xchgFreeMesh(mesh);
+}
+
+TEST_F(ObjFile, WithoutOrWithAnUnknownMaterialFacesTakeTheDefault) {
+  obj3dDef *mesh = load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nusemtl nothing\nf 3 2 1\n");
+  ASSERT_NE(mesh, nullptr);
+  for (int f = 0; f < 2; f++) {
+    EXPECT_EQ(mesh->faces[f].material, &defaultMat);
+    EXPECT_EQ(mesh->faces[f].red, defaultMat.diffuseColor[0]);
+  }
+  xchgFreeMesh(mesh);
+}
+
+TEST_F(ObjFile, IndicesBeyondTheEndZeroAndNegativeAndShortFaces) {
+  struct Case {
+    const char *face;
+    std::vector<int> corners;  // empty: the face is dropped
+  } cases[] = {
+      {"f 1 2 3", {0, 1, 2}},    {"f 9 2 3", {3, 1, 2}},     {"f 0 2 3", {0, 1, 2}},
+      {"f -1 -2 -3", {3, 2, 1}}, {"f -9 -2 -3", {0, 2, 1}},  {"f 1 2", {}},
+      {"f 1/9/9 2/-1/-1 3//", {0, 1, 2}}, {"f  1   2\t3  ", {0, 1, 2}}, {"f 1/2/3/4 2 3", {0, 1, 2}},
+  };
+  for (const Case &c : cases) {
+    // The face line is the last one, without a line end: it still counts.
+    obj3dDef *mesh = load(std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n") + c.face);
+    ASSERT_NE(mesh, nullptr);
+    MeshShape s = shapeOf(mesh);
+    if (c.corners.empty()) {
+      EXPECT_EQ(mesh->nbFaces, 0) << c.face;
+    } else {
+      ASSERT_EQ(mesh->nbFaces, 1) << c.face;
+      EXPECT_EQ(s.faces[0], c.corners) << c.face;
+    }
+    xchgFreeMesh(mesh);
+  }
+}
+
+TEST_F(ObjFile, TheWriterNegatesZAndSharesEntriesBetweenObjects) {
+  obj3dDef *a = meshOf({{1, 2, 3}, {0, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  obj3dDef *b = meshOf({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}, {{0, 1, 2}});
+  listDef *meshes = nullptr, *names = nullptr;
+  addElemAtEnd(&meshes, a);
+  addElemAtEnd(&meshes, b);
+  addElemAtEnd(&names, (void *)"my box");
+  ASSERT_EQ(saveWObj3dObjects(file("out.obj").c_str(), meshes, names), 1);
+  const std::string obj = testsupport::readFile(file("out.obj"));
+  EXPECT_EQ(obj.rfind("# generated by Trelliant\n# \nmtllib out.mtl\nv 1.000000 2.000000 -3.000000\n", 0), 0u);
+  EXPECT_NE(obj.find("g my_box_0\nusemtl default.flat00\nf 1 2 3 \ng obj1_0\nusemtl default.flat00\nf 4 5 6 \n"),
+            std::string::npos)
+      << obj;
+  const std::string mtl = testsupport::readFile(file("out.mtl"));
+  EXPECT_EQ(mtl, "# generated by Trelliant\n# \nnewmtl default.flat00\nKa 0.058824 0.058824 0.058824\n"
+                 "Kd 0.800000 0.800000 0.800000\nKs 1.000000 1.000000 1.000000\nNs 100\n\n");
+  obj3dDef *back = loadWObj3dObjects(file("out.obj").c_str(), nullptr);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->nbPoints, 6);
+  EXPECT_EQ(back->nbFaces, 2);
+  EXPECT_EQ(back->points[0].local.z, 3);
+  xchgFreeMesh(back);
+  freeList(&names);
+  xchgFreeMeshes(&meshes);
+  EXPECT_EQ(saveWObj3dObjects(file("missing/out.obj").c_str(), nullptr, nullptr), 0);
+}
+
+// A textured quad and a plain triangle with a material of their own.
+obj3dDef *texturedMesh(midmapDef *map, rawMaterialDef *material) {
+  obj3dDef *mesh = meshOf({{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {0, 1, 0}, {5, 5, 5}}, {{0, 1, 2, 3}, {0, 4, 1}});
+  mesh->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
+  mesh->textures[0] = map;
+  mesh->nbTextures = 1;
+  face3dDef *quad = &mesh->faces[0];
+  quad->texture = 0;
+  quad->texturePos = (texturePosDef *)gMalloc(4 * sizeof(texturePosDef));
+  const texturePosDef uv[4] = {{0, 2}, {4, 2}, {4, 0}, {0, 0}};
+  for (int k = 0; k < 4; k++) quad->texturePos[k] = uv[k];
+  quad->drawFunc = draw3dFaceTextureFlat;
+  mesh->faces[1].material = material;
+  return mesh;
+}
+
+TEST_F(ObjFile, OurFilesReadBackWithPositionsUvsMaterialsAndTheTexture) {
+  rasterDef *raster = newRaster(4, 2, 0x123456);
+  midmapDef *map = newMidmap(raster, 2);
+  freeRaster(raster);
+  rawMaterialDef *red = rawMaterialDup(&defaultMat);
+  red->id = 7;
+  red->diffuseColor[0] = 255, red->diffuseColor[1] = 0, red->diffuseColor[2] = 0;
+  obj3dDef *mesh = texturedMesh(map, red);
+  listDef *meshes = nullptr;
+  addElem(&meshes, mesh);
+  ASSERT_EQ(saveWObj3dObjects(file("round.obj").c_str(), meshes, nullptr), 1);
+  obj3dDef *back = loadWObj3dObjects(file("round.obj").c_str(), nullptr);
+  ASSERT_NE(back, nullptr);
+  // Groups come by material entry, the entry made last first: the red
+  // triangle, then the textured quad.
+  EXPECT_EQ(shapeOf(back).points, shapeOf(mesh).points);
+  EXPECT_EQ(shapeOf(back).faces, (std::vector<std::vector<int>>{{0, 4, 1}, {0, 1, 2, 3}}));
+  ASSERT_EQ(back->nbTextures, 1);
+  EXPECT_EQ(back->textures[0]->width, 4);
+  const face3dDef &quad = back->faces[1], &triangle = back->faces[0];
+  EXPECT_EQ(quad.texture, 0);
+  for (int k = 0; k < 4; k++) {
+    EXPECT_EQ(quad.texturePos[k].u, mesh->faces[0].texturePos[k].u) << k;
+    EXPECT_EQ(quad.texturePos[k].v, mesh->faces[0].texturePos[k].v) << k;
+  }
+  EXPECT_EQ(triangle.red, 255);
+  EXPECT_EQ(triangle.green, 0);
+  EXPECT_EQ(triangle.texture, -1);
+  EXPECT_STREQ(triangle.material->name, "default.flat01");
+  EXPECT_STREQ(quad.material->name, "default.flat00");
+  xchgFreeMesh(back);
+  freeList(&meshes);
+  freeMidmap(map);
+  mesh->nbTextures = 0;
+  freeObj3d(mesh);
+  freeRawMaterial(red);
+}
+
+TEST_F(ObjFile, AssimpReadsOursAndMakesFilesWeRead) {
+  REQUIRE_TOOL("assimp", "assimp-utils");
+  ASSERT_EQ(saveUnitCube(saveWObj3dObjects, file("cube.obj")), 1);
+  EXPECT_EQ(assimpCount(file("cube.obj"), "Vertices"), 8);
+  EXPECT_EQ(assimpCount(file("cube.obj"), "Faces"), 12);
+
+  writeTexture();
+  ASSERT_TRUE(testsupport::writeFile(file("m.mtl"), kTexturedMtl));
+  ASSERT_TRUE(testsupport::writeFile(file("src.obj"), "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\n"
+                                                       "vt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nusemtl skin\n"
+                                                       "f 1/1/1 2/2/1 3/3/1 4/4/1\nusemtl plain\nf 1 3 4\n"));
+  ASSERT_EQ(testsupport::run("cd " + testsupport::shellQuote(dir.path()) +
+                             " && assimp export src.obj peer.obj -fobj >/dev/null 2>&1"),
+            0);
+  const std::string peer = testsupport::readFile(file("peer.obj"));
+  ASSERT_NE(peer.find("mtllib"), std::string::npos);
+  obj3dDef *mesh = loadWObj3dObjects(file("peer.obj").c_str(), nullptr);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->nbFaces, assimpCount(file("peer.obj"), "Faces", true));
+  EXPECT_EQ(mesh->nbTextures, 1);
+  int textured = 0;
+  for (int f = 0; f < mesh->nbFaces; f++) textured += mesh->faces[f].texture == 0;
+  EXPECT_EQ(textured, 1);
+  xchgFreeMesh(mesh);
+}
+
+TEST_F(ObjFile, MtlAndImagesAreFoundBesideTheModelAndAbsoluteNamesStayThere) {
+  writeTexture();
+  ASSERT_TRUE(testsupport::writeFile(file("m.mtl"), "newmtl skin\nmap_Kd /nowhere/tex.tga\n"));
+  obj3dDef *mesh = load("mtllib /elsewhere/m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nusemtl skin\nf 1/1 2/1 3/1\n");
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->nbTextures, 1);
+  EXPECT_EQ(mesh->faces[0].texture, 0);
+  xchgFreeMesh(mesh);
+  EXPECT_EQ(loadWObj3dObjects(file("none.obj").c_str(), nullptr), nullptr);
+}
+
+TEST_F(ObjFile, HostileTextIsReadWithoutHarm) {
+  writeTexture();
+  ASSERT_TRUE(testsupport::writeFile(file("m.mtl"), kTexturedMtl));
+  const std::string folder = dir.path() + "/";
+  const std::string text =
+      "mtllib m.mtl\nv 0 0 0\nv 1e999 nan 0\nvt 1e30 -1e30\nvn 0 0 1\nusemtl skin\nf 1/1/1 2/99999999999999/-99999999999 "
+      "3/-1/1\nf 2147483648 -2147483649 1/1/1/1/1/1\nf ////// // /\nusemtl plain\nf 1 1 1 1 1 1 1 1\n";
+  forEveryPrefix(text, [&](const std::string &prefix) {
+    std::vector<char> bytes = textOf(prefix);
+    obj3dDef *mesh = readWObj3dText(bytes.data(), prefix.size(), folder.c_str());
+    ASSERT_NE(mesh, nullptr);
+    for (int f = 0; f < mesh->nbFaces; f++) {
+      const face3dDef &face = mesh->faces[f];
+      ASSERT_GE(face.nbPoints, 3);
+      for (int k = 0; k < face.nbPoints; k++) {
+        ASSERT_GE(face.points[k], 0);
+        ASSERT_LT(face.points[k], mesh->nbPoints);
+        if (face.normals) {
+          ASSERT_LT(face.normals[k], mesh->nbNormals);
+        }
+      }
+      if (face.texture >= 0) {
+        ASSERT_LT(face.texture, mesh->nbTextures);
+      }
+    }
+    xchgFreeMesh(mesh);
+  });
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The POV-Ray scene writer: its blocks and names, and POV-Ray itself
+// rendering what it writes in both file types.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "launch.h"
+#include "pov3d.h"
+#include "renderscene.h"
+
+using renderscene::buildScene;
+using renderscene::front;
+
+// The port layer linked with the windows calls the program's mainApp; this
+// test never starts it.
+int mainApp(int, char **) { return 0; }
+
+namespace {
+
+class PovTest : public SceneTest {
+ protected:
+  testsupport::TempDir dir;
+
+  modelerCameraDef *camera() { return (modelerCameraDef *)edit3d.cameras->element; }
+
+  // Writes the scene and returns the file's text ("" when it failed).
+  std::string write(const std::string &name, int textured) {
+    std::string path = dir.file(name);
+    if (!modeler3dToPovFile(path.c_str(), textured, camera(), edit3d.materials, edit3d.lights, edit3d.objects))
+      return "";
+    return testsupport::readFile(path);
+  }
+
+  // POV-Ray renders the file into a PNG of 160 x 120 beside the test
+  // program (kept for a person); the image in `image`.
+  void render(const std::string &pov, const std::string &png, testsupport::Image &image) {
+    REQUIRE_TOOL("povray", "povray");
+    std::string out = testsupport::besideProgram(png);
+    std::string log = dir.file("povray.log");
+    // POV-Ray reads its options' values up to a blank or ';' unless quoted
+    int status = testsupport::run("povray " + testsupport::shellQuote("+I\"" + pov + "\"") + " " +
+                                  testsupport::shellQuote("+O\"" + out + "\"") + " +W160 +H120 -D +FN 2>" +
+                                  testsupport::shellQuote(log));
+    ASSERT_EQ(status, 0) << testsupport::readFile(log);
+    ASSERT_TRUE(renderscene::readImage(out, image));
+    printf("picture: %s\n", out.c_str());
+  }
+};
+
+size_t count(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+TEST(PovNames, BecomeIdentifiersOfTheSceneLanguage) {
+  const struct {
+    const char *name, *identifier;
+  } cases[] = {
+      {"default.flat", "default_flat"}, {"Cube 001", "Cube_001"}, {"tab\there", "tab_here"},
+      {"Cube-1", "Cube_1"},             {"1abc", "_1abc"},         {"box", "_box"},
+      {"sphere", "_sphere"},            {"default", "_default"},   {"x", "_x"},
+      {"", "_"},                        {"a\nb", "a_b"},          {"Box", "Box"},
+      {"\xc3\xa9t\xc3\xa9", "__t__"},
+  };
+  for (const auto &c : cases) {
+    char *identifier = povCleanName(c.name);
+    EXPECT_STREQ(identifier, c.identifier) << c.name;
+    gFree(identifier);
+  }
+}
+
+TEST_F(PovTest, WritesTheCameraLightsMaterialsAndPrimitivesOfTheScene) {
+  buildScene();
+  std::string pov = write("scene.pov", 0);
+  ASSERT_FALSE(pov.empty());
+  EXPECT_EQ(pov.rfind("// Created by Trelliant\ncamera {\n  location <0, -12, 8>\n", 0), 0u) << pov;
+  EXPECT_NE(pov.find("  angle 60\n  look_at <0, 0, 0>\n}\n\n\nlight_source { <6, -10, 10>,\n  rgb <1, 1, 1>\n}\n"),
+            std::string::npos);
+  EXPECT_NE(pov.find("#declare default_flat = texture {\n  pigment { rgbt < "), std::string::npos);
+  EXPECT_NE(pov.find("#declare default_smooth = texture {"), std::string::npos);
+  EXPECT_NE(pov.find("box {  // Box_000\n  <1, 1, 1>, <-1, -1, -1>\n  matrix < 1, 0, 0,\n"), std::string::npos) << pov;
+  EXPECT_NE(pov.find("           -3, 0, 0>\n  texture{ default_flat }\n}\n"), std::string::npos);
+  EXPECT_NE(pov.find("sphere {  // Sphere_001\n  <0, 0, 0>, 1.2\n"), std::string::npos);
+  // both caps: a closed cylinder without discs
+  EXPECT_NE(pov.find("cylinder {  // Cylinder_002\n  <0, 0, -1>,\n  <0, 0, 1>,\n  0.8\n  matrix"), std::string::npos);
+  EXPECT_EQ(count(pov, "disc {"), 0u);
+  EXPECT_NE(pov.find("torus {  // Torus_003\n  1.2, 0.3\n  rotate <90, 0, 0>\n"), std::string::npos);
+  // the plain type writes the textured mesh as one mesh of its materials
+  EXPECT_NE(pov.find("mesh {  // Textured_1\n  triangle { // face 0\n"), std::string::npos);
+  EXPECT_EQ(count(pov, "  triangle { // face"), 4u);
+  EXPECT_EQ(count(pov, "uv_vectors"), 0u);
+}
+
+TEST_F(PovTest, CylinderCapsGiveDiscsAtTheirEnds) {
+  const struct {
+    int top, bottom;
+    const char *open;
+    std::vector<std::string> discs;
+  } cases[] = {
+      {1, 1, "", {}},
+      {1, 0, "  open\n", {"<0, 0, 1>,"}},
+      {0, 1, "  open\n", {"<0, 0, -1>,"}},
+      {0, 0, "  open\n", {}},
+  };
+  for (const auto &c : cases) {
+    freeEditState(&edit3d);
+    SetUp();
+    modelerNewCylinder(&edit3d, 0.5f, 2, 1, 8, c.top, c.bottom, NULL);
+    renderscene::addCamera("c", {0, -5, 0}, {0, 0, 0}, 45);
+    std::string pov = write("cyl.pov", 0);
+    EXPECT_NE(pov.find(std::string("  0.5\n") + c.open + "  matrix"), std::string::npos) << pov;
+    EXPECT_EQ(count(pov, "disc {"), c.discs.size());
+    size_t at = 0;
+    for (const std::string &disc : c.discs) {
+      at = pov.find("disc {  // Cylinder_000\n  " + disc + "\n  <0, 0, 1>,\n  0.5\n", at);
+      EXPECT_NE(at, std::string::npos) << disc << "\n" << pov;
+    }
+  }
+}
+
+TEST_F(PovTest, PrimitivesWithSeveralMaterialsBecomeMeshes) {
+  vector3d size = {1, 1, 1};
+  modelerNewCube(&edit3d, &size, 1, 1, 1, NULL);
+  rawMaterialDef *other = rawMaterialDup(&defaultMat);
+  gFree(other->name);
+  other->name = gStrdup("red paint");
+  front()->mesh.faces[2].material = other;
+  renderscene::addCamera("c", {0, -5, 0}, {0, 0, 0}, 45);
+  std::string pov = write("box.pov", 0);
+  EXPECT_EQ(count(pov, "box {"), 0u);
+  EXPECT_NE(pov.find("mesh {  // Box_000\n"), std::string::npos);
+  EXPECT_NE(pov.find("texture{ red_paint }"), std::string::npos);
+  front()->mesh.faces[2].material = &defaultMat;
+  freeRawMaterial(other);
+}
+
+TEST_F(PovTest, LeavesOutMeshesWithoutTrianglesAndObjectsNotShown) {
+  // a mesh whose only face has no area, and a hidden one
+  obj3dDef *flat = meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}});
+  addObject(flat, "Flat", CSG_MESH);
+  addObject(gridMesh(1, 1), "Hidden", CSG_MESH)->visible = 0;
+  renderscene::addCamera("c", {0, -5, 0}, {0, 0, 0}, 45);
+  for (int textured = 0; textured < 2; textured++) {
+    std::string pov = write("empty.pov", textured);
+    ASSERT_FALSE(pov.empty());
+    EXPECT_EQ(count(pov, "mesh {"), 0u) << pov;
+    EXPECT_EQ(count(pov, "Hidden"), 0u);
+  }
+}
+
+TEST_F(PovTest, RefusesWithoutCameraAndKeepsTheOldFileOnFailure) {
+  buildScene();
+  std::string path = dir.file("kept.pov");
+  ASSERT_TRUE(testsupport::writeFile(path, "old"));
+  EXPECT_EQ(modeler3dToPovFile(path.c_str(), 0, NULL, edit3d.materials, edit3d.lights, edit3d.objects), 0);
+  EXPECT_EQ(testsupport::readFile(path), "old");
+  std::string missing = dir.file("no/such/folder/scene.pov");
+  EXPECT_EQ(modeler3dToPovFile(missing.c_str(), 0, camera(), edit3d.materials, edit3d.lights, edit3d.objects), 0);
+}
+
+TEST_F(PovTest, MegaPovTypeWritesTexturePartsWithTheirImages) {
+  buildScene();
+  editObj3dDef *textured = NULL;
+  for (editObj3dDef *o : sceneObjects())
+    if (!strcmp(o->csg3d.name, "Textured 1")) textured = o;
+  ASSERT_NE(textured, nullptr);
+  std::string pov = write("mega.pov", 1);
+  ASSERT_FALSE(pov.empty());
+  // two maps on one material: parts 0 and 1, the newest declared first
+  std::string base = dir.file("Textured_1");
+  EXPECT_NE(pov.find("#declare default_flat_Textured_1001 = texture {\n  pigment {\n    image_map {\n      bmp \"" +
+                     base + "001.bmp\"\n      map_type 0\n    }\n  }\n"),
+            std::string::npos)
+      << pov;
+  EXPECT_LT(pov.find("default_flat_Textured_1001 = "), pov.find("default_flat_Textured_1000 = "));
+  EXPECT_EQ(count(pov, "interpolate"), 0u);
+  EXPECT_EQ(count(pov, "sys \""), 0u);
+  EXPECT_NE(pov.find("mesh {  // Textured_1 textured part\n"), std::string::npos);
+  EXPECT_EQ(count(pov, "untextured part"), 0u);
+  EXPECT_EQ(count(pov, "uv_vectors"), 4u);
+  // face 0's first triangle: corners 0, 1, 2 at texels (0,0), (1,2), (2,4) of 8 x 8
+  EXPECT_NE(pov.find("  uv_vectors <-1, 0>, <-0.875, -0.25>, <-0.75, -0.5>\n    texture{ default_flat_Textured_1000 }"),
+            std::string::npos);
+  // primitives stay primitives with their material only
+  EXPECT_EQ(count(pov, "box {"), 1u);
+  EXPECT_EQ(count(pov, "torus {"), 1u);
+  for (const char *image : {"000.bmp", "001.bmp"}) {
+    testsupport::Image read;
+    ASSERT_TRUE(renderscene::readImage(base + image, read)) << image;
+    EXPECT_EQ(read.width, 8);
+    EXPECT_EQ(read.height, 8);
+  }
+}
+
+TEST_F(PovTest, MegaPovTypeSplitsTexturedAndUntexturedFaces) {
+  obj3dDef *mesh = texturedMesh(3);
+  face3dDef *plain = &mesh->faces[1];
+  gFree(plain->texturePos);
+  plain->texturePos = NULL;
+  plain->texture = -1;
+  addObject(mesh, "Mixed", CSG_MESH);
+  renderscene::addCamera("c", {0, -5, 0}, {0, 0, 0}, 45);
+  std::string pov = write("mixed.pov", 1);
+  EXPECT_NE(pov.find("mesh {  // Mixed textured part\n"), std::string::npos) << pov;
+  EXPECT_NE(pov.find("mesh {  // Mixed untextured part\n  triangle { // face 1\n"), std::string::npos);
+  EXPECT_EQ(count(pov, "uv_vectors"), 4u);
+  // parts count every pair, the untextured one too: the maps are 000 and 002
+  EXPECT_NE(pov.find("default_flat_Mixed000 = "), std::string::npos);
+  EXPECT_NE(pov.find("default_flat_Mixed002 = "), std::string::npos);
+  EXPECT_EQ(count(pov, "Mixed001"), 0u);
+}
+
+TEST_F(PovTest, PovRayRendersBothTypes) {
+  buildScene();
+  for (int textured = 0; textured < 2; textured++) {
+    std::string name = textured ? "mega scene.pov" : "plain scene.pov";
+    ASSERT_FALSE(write(name, textured).empty());
+    testsupport::Image image;
+    render(dir.file(name), textured ? "pov_render_megapov.png" : "pov_render_plain.png", image);
+    ASSERT_EQ(image.width, 160);
+    EXPECT_GT(renderscene::colourCount(image), 8u) << "a blank picture";
+  }
+}
+
+TEST_F(PovTest, PovRayReadsIdentifiersMadeFromAwkwardNames) {
+  vector3d size = {1, 1, 1};
+  const char *names[] = {"box", "1st material", "sphere.finish", "x"};
+  std::vector<rawMaterialDef *> materials;
+  for (const char *name : names) {
+    modelerNewCube(&edit3d, &size, 1, 1, 1, NULL);
+    rawMaterialDef *m = rawMaterialDup(&defaultMat);
+    gFree(m->name);
+    m->name = gStrdup(name);
+    addElem(&edit3d.materials, m);
+    materials.push_back(m);
+    for (int i = 0; i < front()->mesh.nbFaces; i++) front()->mesh.faces[i].material = m;
+  }
+  renderscene::addCamera("c", {0, -5, 2}, {0, 0, 0}, 45);
+  ASSERT_FALSE(write("names.pov", 0).empty());
+  testsupport::Image image;
+  render(dir.file("names.pov"), "pov_render_names.png", image);
+  for (editObj3dDef *o : sceneObjects())
+    for (int i = 0; i < o->mesh.nbFaces; i++) o->mesh.faces[i].material = &defaultMat;
+  for (rawMaterialDef *m : materials) {
+    delElem(&edit3d.materials, m);
+    freeRawMaterial(m);
+  }
+}
+
+}  // namespace

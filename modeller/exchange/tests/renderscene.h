@@ -1,0 +1,85 @@
+// The scene the render export tests write: a box, a sphere, a capped
+// cylinder, a torus and a textured mesh with one light and one camera,
+// built with the modeller's own constructors in the global edit state of
+// SceneTest; and what the tests read back of the renderers' images.
+#pragma once
+
+#include <string>
+
+#include "objprim.h"
+#include "peer.h"
+#include "pnm.h"
+#include "scenetest.h"
+
+namespace renderscene {
+
+inline editObj3dDef *front() { return (editObj3dDef *)edit3d.objects->element; }
+
+// Moves the object (its mesh and its construction matrix) by (x, y, z).
+inline void moveObject(editObj3dDef *object, float x, float y, float z) {
+  for (int i = 0; i < object->mesh.nbPoints; i++) {
+    object->mesh.points[i].local.x += x;
+    object->mesh.points[i].local.y += y;
+    object->mesh.points[i].local.z += z;
+  }
+  object->csg3d.matrix.m[0][3] += x;
+  object->csg3d.matrix.m[1][3] += y;
+  object->csg3d.matrix.m[2][3] += z;
+}
+
+inline modelerCameraDef *addCamera(const char *name, vector3d at, vector3d target, float fov) {
+  modelerCameraDef *camera = newModelerCamera();
+  camera->name = gStrdup(name);
+  camera->cameraDef.position.local = at;
+  camera->cameraDef.up.local = {0, 0, 1};
+  camera->target.local = target;
+  camera->pointedVertex = -1;
+  camera->fov = fov;
+  addElem(&edit3d.cameras, camera);
+  return camera;
+}
+
+inline modelerLightDef *addLight(const char *name, vector3d at) {
+  modelerLightDef *light = newModelerLight();
+  light->name = gStrdup(name);
+  light->lightDef.position.local = at;
+  light->pointedVertex = -1;
+  addElem(&edit3d.lights, light);
+  return light;
+}
+
+// The whole scene; the textured mesh is named "Textured 1" and its faces
+// carry one material of the scene.
+inline void buildScene() {
+  vector3d size = {2, 2, 2};
+  modelerNewCube(&edit3d, &size, 1, 1, 1, NULL);
+  moveObject(front(), -3, 0, 0);
+  modelerNewSphere(&edit3d, 1.2f, 16, 8, NULL);
+  moveObject(front(), 0, 0, 0);
+  modelerNewCylinder(&edit3d, 0.8f, 2, 1, 16, 1, 1, NULL);
+  moveObject(front(), 3, 0, 0);
+  modelerNewTorus(&edit3d, 1.2f, 0.3f, 16, 8, NULL);
+  moveObject(front(), 0, 3, 0);
+  editObj3dDef *textured = addObject(texturedMesh(2), "Textured 1", CSG_MESH);
+  moveObject(textured, -1, -3, 0);
+  addLight("Light 1", {6, -10, 10});
+  addCamera("Camera 1", {0, -12, 8}, {0, 0, 0}, 60);
+}
+
+// The image's pixels through ImageMagick; false when it cannot be read.
+inline bool readImage(const std::string &file, testsupport::Image &image) {
+  std::string ppm = file + ".ppm";
+  if (testsupport::run(testsupport::imageMagick() + " " + testsupport::shellQuote(file) + " " +
+                       testsupport::shellQuote(ppm)) != 0)
+    return false;
+  return testsupport::readPnm(ppm, image);
+}
+
+// The number of distinct colours of an image (a blank one has one).
+inline size_t colourCount(const testsupport::Image &image) {
+  std::vector<uint32_t> p = image.pixels;
+  std::sort(p.begin(), p.end());
+  return size_t(std::unique(p.begin(), p.end()) - p.begin());
+}
+
+}  // namespace renderscene

@@ -1,0 +1,436 @@
+// 3DS files: our scene written and read back equal (positions, texture
+// positions, materials), lib3ds and assimp reading our files and making
+// files for our reader, the reader's chunk rules on hand-built files, the
+// writer's names, masks and 16-bit limits, and hostile bytes.
+#include <math.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+
+#include "3dface.h"
+#include "tds_fixture.h"
+
+namespace {
+
+class Tds : public MeshFileTest {
+ protected:
+  listDef *objects = nullptr, *names = nullptr;
+  void TearDown() override {
+    xchgFreeMeshes(&objects);
+    xchgFreeNames(&names);
+  }
+  int readBytes(const std::string &bytes) {
+    xchgFreeMeshes(&objects);
+    xchgFreeNames(&names);
+    return read3dsData((const unsigned char *)bytes.data(), bytes.size(), "", 0, nullptr, &objects, &names);
+  }
+  int readFile(const std::string &path) {
+    xchgFreeMeshes(&objects);
+    xchgFreeNames(&names);
+    return load3dsFile(path.c_str(), 0, nullptr, &objects, &names);
+  }
+  std::vector<std::string> nameVector() {
+    std::vector<std::string> out;
+    for (char *n : elementsOf<char>(names)) out.push_back(n);
+    return out;
+  }
+};
+
+// The bytes of one mesh object: points, faces with flags, then children of
+// the face array, then the chunks after it in the mesh.
+std::string meshObject(const std::string &name, const std::vector<vector3d> &points,
+                       const std::vector<std::vector<unsigned>> &faces, const std::string &faceChildren = "",
+                       const std::string &afterFaces = "") {
+  std::string pts = le16(unsigned(points.size()));
+  for (const vector3d &p : points) pts += f32(p.x) + f32(p.y) + f32(p.z);
+  std::string fcs = le16(unsigned(faces.size()));
+  for (const auto &f : faces) fcs += le16(f[0]) + le16(f[1]) + le16(f[2]) + le16(f[3]);
+  return chunk(
+      C3DS_NAMED_OBJECT,
+      cstr(name) + chunk(C3DS_TRIMESH, chunk(C3DS_POINTS, pts) + chunk(C3DS_FACES, fcs + faceChildren) + afterFaces));
+}
+
+std::string material(const std::string &name, const std::string &children) {
+  return chunk(C3DS_MATERIAL, chunk(C3DS_MAT_NAME, cstr(name)) + children);
+}
+
+std::string file3ds(const std::string &edit) { return chunk(C3DS_MAIN, chunk(C3DS_EDIT, edit)); }
+
+std::string group(const std::string &name, const std::vector<unsigned> &faces) {
+  std::string p = cstr(name) + le16(unsigned(faces.size()));
+  for (unsigned f : faces) p += le16(f);
+  return chunk(C3DS_FACE_MATERIAL, p);
+}
+
+const std::vector<vector3d> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+
+TEST_F(Tds, OurSceneReadsBackWithItsPositionsTexturePositionsAndMaterials) {
+  Scene3ds scene;
+  std::string path = file("scene.3ds");
+  ASSERT_EQ(modeler3dsExport(path.c_str(), scene.meshList, scene.nameList, scene.lights, scene.cameras), 1);
+  struct stat st;
+  EXPECT_EQ(stat(file("tx3ds000.bmp").c_str(), &st), 0) << "texture beside the file";
+  ASSERT_EQ(readFile(path), LOAD3DS_OK);
+  EXPECT_EQ(nameVector(), (std::vector<std::string>{"box", "grid"}));  // newest first
+  auto meshes = elementsOf<obj3dDef>(objects);
+  ASSERT_EQ(meshes.size(), 2u);
+  // The reader centres the group: the mean of the two barycentres.
+  vector3d b0, b1;
+  obj3dBarycentre(scene.meshes[0], &b0);
+  obj3dBarycentre(scene.meshes[1], &b1);
+  const vector3d shift = {(b0.x + b1.x) / 2, (b0.y + b1.y) / 2, (b0.z + b1.z) / 2};
+  for (int m = 0; m < 2; m++) {
+    const obj3dDef *orig = scene.meshes[1 - m], *back = meshes[m];
+    ASSERT_EQ(back->nbPoints, orig->nbPoints);
+    EXPECT_EQ(back->nbFaces, 2 * orig->nbFaces);  // quads fanned
+    for (int v = 0; v < back->nbPoints; v++) {
+      const vector3d &p = back->points[v].local, &q = orig->points[v].local;
+      EXPECT_NEAR(p.x + shift.x, q.x, 1e-5);
+      EXPECT_NEAR(p.y + shift.y, q.y, 1e-5);
+      EXPECT_NEAR(p.z + shift.z, q.z, 1e-5);
+    }
+  }
+  const obj3dDef *grid = meshes[1];
+  ASSERT_EQ(grid->nbTextures, 1);
+  EXPECT_EQ(grid->textures[0]->width, 5);
+  EXPECT_EQ(grid->textures[0]->height, 3);
+  for (int f = 0; f < grid->nbFaces; f++) {
+    const face3dDef &face = grid->faces[f];
+    ASSERT_EQ(face.texture, 0);
+    EXPECT_EQ(face.drawFunc, draw3dFaceTexture);
+    EXPECT_STREQ(face.material->name, "skin_tx0");
+    for (int k = 0; k < 3; k++) {
+      const vector3d &p = scene.meshes[0]->points[face.points[k]].local;
+      EXPECT_EQ(face.texturePos[k].u, int(2 * p.x)) << f << k;
+      EXPECT_EQ(face.texturePos[k].v, int(2 * p.y)) << f << k;
+    }
+  }
+  const rawMaterialDef *stone = meshes[0]->faces[0].material;
+  EXPECT_STREQ(stone->name, "stone");
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(stone->ambientColor[i], scene.stone.ambientColor[i]);
+    EXPECT_EQ(stone->diffuseColor[i], scene.stone.diffuseColor[i]);
+    EXPECT_EQ(stone->specularColor[i], scene.stone.specularColor[i]);
+  }
+  EXPECT_EQ(stone->shininess, 37);
+  EXPECT_EQ(stone->transparency, 128);
+  EXPECT_EQ(meshes[0]->faces[0].red, 10);
+}
+
+// "3dsdump" output: the number of lines beginning with prefix.
+int dumpCount(const std::string &path, const std::string &option, const std::string &prefix) {
+  int status = 0;
+  std::string out =
+      testsupport::runOutput("3dsdump " + option + " " + testsupport::shellQuote(path) + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  int count = 0;
+  size_t at = 0;
+  while ((at = out.find("\n" + prefix, at)) != std::string::npos) {
+    count++;
+    at++;
+  }
+  return count;
+}
+
+TEST_F(Tds, Lib3dsListsOurMeshesMaterialsCamerasAndLightsAndItsRewriteReadsBack) {
+  REQUIRE_TOOL("3dsdump", "lib3ds-dev");
+  Scene3ds scene;
+  std::string path = file("scene.3ds"), again = file("again.3ds");
+  ASSERT_EQ(modeler3dsExport(path.c_str(), scene.meshList, scene.nameList, scene.lights, scene.cameras), 1);
+  EXPECT_EQ(dumpCount(path, "-m", "  name:"), 2);
+  EXPECT_EQ(dumpCount(path, "-c", "  name:"), 1);
+  EXPECT_EQ(dumpCount(path, "-l", "  name:"), 1);
+  std::string meshes = testsupport::runOutput("3dsdump -t " + testsupport::shellQuote(path));
+  EXPECT_NE(meshes.find("\n  grid vertices=6 faces=4\n"), std::string::npos) << meshes;
+  EXPECT_NE(meshes.find("\n  box vertices=8 faces=12\n"), std::string::npos) << meshes;
+  std::string nodes = testsupport::runOutput("3dsdump -n " + testsupport::shellQuote(path));
+  for (const char *node :
+       {"  grid [] (Object)", "  box [] (Object)", "  sun (Light)", "  cam (Camera)", "  cam (Target)"})
+    EXPECT_NE(nodes.find(node), std::string::npos) << node << nodes;
+  ASSERT_EQ(testsupport::run("3dsdump -w " + testsupport::shellQuote(again) + " " + testsupport::shellQuote(path) +
+                             " >/dev/null 2>&1"),
+            0);
+  ASSERT_EQ(readFile(again), LOAD3DS_OK);
+  auto back = elementsOf<obj3dDef>(objects);
+  ASSERT_EQ(back.size(), 2u);
+  std::map<std::string, std::pair<int, int>> counts;
+  auto n = nameVector();
+  for (size_t i = 0; i < back.size(); i++) counts[n[i]] = {back[i]->nbPoints, back[i]->nbFaces};
+  EXPECT_EQ(counts["grid"], std::make_pair(6, 4));
+  EXPECT_EQ(counts["box"], std::make_pair(8, 12));
+}
+
+TEST_F(Tds, AssimpReadsOurFileAndMakesOneOurReaderTakes) {
+  REQUIRE_TOOL("assimp", "assimp-utils");
+  Scene3ds scene;
+  std::string path = file("scene.3ds");
+  ASSERT_EQ(modeler3dsExport(path.c_str(), scene.meshList, scene.nameList, scene.lights, scene.cameras), 1);
+  EXPECT_EQ(assimpCount(path, "Meshes", true), 2);
+  EXPECT_EQ(assimpCount(path, "Vertices", true), 3 * 16);  // one per corner in assimp
+  EXPECT_EQ(assimpCount(path, "Faces", true), 16);
+  EXPECT_EQ(assimpCount(path, "Lights", true), 1);
+  EXPECT_EQ(assimpCount(path, "Cameras", true), 1);
+
+  ASSERT_TRUE(testsupport::writeFile(file("cube.obj"),
+                                     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                                     "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n"));
+  ASSERT_EQ(testsupport::run("cd " + testsupport::shellQuote(dir.path()) +
+                             " && assimp export cube.obj cube.3ds >/dev/null 2>&1"),
+            0);
+  ASSERT_EQ(readFile(file("cube.3ds")), LOAD3DS_OK);
+  long total = 0, faces = 0;
+  for (obj3dDef *o : elementsOf<obj3dDef>(objects)) {
+    total += o->nbPoints;
+    faces += o->nbFaces;
+  }
+  EXPECT_EQ(faces, assimpCount(file("cube.3ds"), "Faces", true));
+  EXPECT_EQ(faces, 12);
+  EXPECT_GE(total, 8);
+}
+
+TEST_F(Tds, FaceFlagsSevenKeepTheWindingAndOthersSwapTheLastTwo) {
+  ASSERT_EQ(readBytes(file3ds(meshObject("a", kTriangle, {{0, 1, 2, 7}}) + meshObject("b", kTriangle, {{0, 1, 2, 6}}))),
+            LOAD3DS_OK);
+  auto meshes = elementsOf<obj3dDef>(objects);
+  ASSERT_EQ(meshes.size(), 2u);
+  EXPECT_EQ(shapeOf(meshes[1]).faces, (std::vector<std::vector<int>>{{0, 1, 2}}));
+  EXPECT_EQ(shapeOf(meshes[0]).faces, (std::vector<std::vector<int>>{{0, 2, 1}}));
+  EXPECT_EQ(nameVector(), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST_F(Tds, MaterialEntriesGiveColoursLevelsShininessAndTransparency) {
+  std::string colorF = chunk(C3DS_COLOR_F, f32(1.0f) + f32(0.5f) + f32(0.0f));
+  std::string red = chunk(C3DS_COLOR_24, std::string("\xFF\x00\x00", 3));
+  std::string blue = chunk(C3DS_COLOR_24, std::string("\x00\x00\xFF", 3));
+  std::string edit =
+      material("m", chunk(C3DS_MAT_AMBIENT, red) + chunk(C3DS_MAT_DIFFUSE, blue) +
+                        chunk(C3DS_MAT_SHININESS, chunk(C3DS_PERCENT_I, le16(50))) +
+                        chunk(C3DS_MAT_TRANSPARENCY, chunk(C3DS_PERCENT_F, f32(0.5f)))) +
+      material("f", chunk(C3DS_MAT_AMBIENT, colorF)) + material("dup", chunk(C3DS_MAT_AMBIENT, red)) +
+      material("dup", chunk(C3DS_MAT_AMBIENT, blue)) +
+      // The groups stand after the mapping here and name a face past the end.
+      meshObject("o", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2, 7}, {1, 3, 2, 7}, {0, 1, 3, 7}},
+                 group("m", {0, 9}) + group("f", {1}) + group("dup", {2}) + group("none", {0}));
+  ASSERT_EQ(readBytes(file3ds(edit)), LOAD3DS_OK);
+  const obj3dDef *o = elementsOf<obj3dDef>(objects)[0];
+  const face3dDef &m = o->faces[0], &f = o->faces[1], &dup = o->faces[2];
+  EXPECT_EQ((std::vector<int>{m.red, m.green, m.blue, m.ambient, m.diffuse, m.thirdLevel}),
+            (std::vector<int>{255, 0, 0, 85, 85, 0}));
+  EXPECT_EQ(m.material->shininess, 50);
+  EXPECT_EQ(m.material->transparency, 127);
+  EXPECT_EQ((std::vector<int>{f.red, f.green, f.blue}), (std::vector<int>{255, 127, 0}));
+  EXPECT_EQ(dup.blue, 255) << "the later entry of a name wins";
+}
+
+// The path the search hook hands out, and the names it was asked for.
+std::string searchAnswer;
+std::vector<std::string> searchAsked;
+char *answerSearch(const char *name) {
+  searchAsked.push_back(name);
+  return searchAnswer.empty() ? nullptr : gStrdup(searchAnswer.c_str());
+}
+
+TEST_F(Tds, TexturesAreTakenBesideTheFileElseFromTheSearchWhenAllowed) {
+  rasterDef *r = newRaster(4, 2, 0x00FF00);
+  ASSERT_EQ(saveRaster(r, file("wood.bmp").c_str()), 1);
+  ASSERT_EQ(saveRaster(r, file("elsewhere.bmp").c_str()), 1);
+  freeRaster(r);
+  auto textured = [](const std::string &map) {
+    return file3ds(material("m", chunk(C3DS_MAT_TEXMAP, chunk(C3DS_MAT_MAPNAME, cstr(map)))) +
+                   meshObject("o", kTriangle, {{0, 1, 2, 7}}, group("m", {0})));
+  };
+  struct Case {
+    const char *name;
+    int search;
+    std::string answer;
+    int width;  // 0: untextured
+    size_t asked;
+  } cases[] = {
+      {"wood.bmp", 1, "", 4, 0},
+      {"/no/such/folder/wood.bmp", 0, "", 4, 0},  // an absolute name by its last part
+      {"C:\\maps\\wood.bmp", 0, "", 4, 0},
+      {"gone.bmp", 0, file("elsewhere.bmp"), 0, 0},
+      {"gone.bmp", 1, "", 0, 1},
+      {"gone.bmp", 1, file("elsewhere.bmp"), 4, 1},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(testsupport::writeFile(file("t.3ds"), textured(c.name)));
+    searchAnswer = c.answer;
+    searchAsked.clear();
+    xchgFreeMeshes(&objects);
+    xchgFreeNames(&names);
+    ASSERT_EQ(load3dsFile(file("t.3ds").c_str(), c.search, answerSearch, &objects, &names), LOAD3DS_OK) << c.name;
+    const obj3dDef *o = elementsOf<obj3dDef>(objects)[0];
+    EXPECT_EQ(o->nbTextures ? o->textures[0]->width : 0, c.width) << c.name;
+    EXPECT_EQ(o->faces[0].texture, c.width ? 0 : -1) << c.name;
+    EXPECT_EQ(searchAsked.size(), c.asked) << c.name;
+  }
+}
+
+TEST_F(Tds, ObjectsAreCentredAsAGroupAndEmptyObjectsDropped) {
+  std::vector<vector3d> far = {{10, 0, 0}, {11, 0, 0}, {10, 1, 0}};
+  std::string light = chunk(C3DS_NAMED_OBJECT, cstr("lamp") + chunk(C3DS_LIGHT, f32(0) + f32(0) + f32(0)));
+  ASSERT_EQ(
+      readBytes(file3ds(meshObject("a", kTriangle, {{0, 1, 2, 7}}) + light + meshObject("b", far, {{0, 1, 2, 7}}))),
+      LOAD3DS_OK);
+  auto meshes = elementsOf<obj3dDef>(objects);
+  ASSERT_EQ(meshes.size(), 2u);
+  EXPECT_EQ(nameVector(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_NEAR(meshes[1]->points[0].local.x, -16.0f / 3, 1e-5);  // the centre is at x = 5 + 1/3
+  vector3d a, b;
+  obj3dBarycentre(meshes[0], &a);
+  obj3dBarycentre(meshes[1], &b);
+  EXPECT_NEAR(a.x + b.x, 0, 1e-5);
+  EXPECT_NEAR(a.y + b.y, 0, 1e-5);
+}
+
+TEST_F(Tds, ResultsOfBadFilesAndNoListsLeftBehind) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"editor chunk first", chunk(C3DS_EDIT, ""), LOAD3DS_NOT_3DS},
+      {"empty", "", LOAD3DS_NOT_3DS},
+      {"point count 0", file3ds(meshObject("a", {}, {{0, 1, 2, 7}})), LOAD3DS_EMPTY},
+      {"face index past the points", file3ds(meshObject("a", kTriangle, {{0, 1, 3, 7}})), LOAD3DS_BAD_DATA},
+      {"chunk shorter than its header", chunk(C3DS_MAIN, le16(C3DS_EDIT) + le32(5)), LOAD3DS_BAD_DATA},
+      {"child past its parent", chunk(C3DS_MAIN, le16(C3DS_EDIT) + le32(100)), LOAD3DS_BAD_DATA},
+      {"main chunk past the file", le16(C3DS_MAIN) + le32(1000) + "xx", LOAD3DS_BAD_DATA},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(readBytes(c.bytes), c.status) << c.what;
+    EXPECT_EQ(objects, nullptr) << c.what;
+    EXPECT_EQ(names, nullptr) << c.what;
+  }
+  EXPECT_EQ(readFile(file("missing.3ds")), LOAD3DS_NO_FILE);
+}
+
+TEST_F(Tds, EveryPrefixAndEveryBumpedLengthOrCountIsRefusedWithoutHarm) {
+  Scene3ds scene;
+  std::string path = file("scene.3ds");
+  ASSERT_EQ(modeler3dsExport(path.c_str(), scene.meshList, scene.nameList, scene.lights, scene.cameras), 1);
+  std::string bytes = testsupport::readFile(path);
+  forEveryPrefix(bytes.substr(0, bytes.size() - 1),
+                 [&](const std::string &b) { EXPECT_NE(readBytes(b), LOAD3DS_OK) << b.size(); });
+  // Every 16- and 32-bit field raised by a step, and set to all ones.
+  for (size_t at = 0; at + 4 <= bytes.size(); at += 2)
+    for (uint32_t bump : {1u, 0x100u, 0xFFFFFFFFu}) {
+      std::string b = bytes;
+      uint32_t v;
+      memcpy(&v, &b[at], 4);
+      v = bump == 0xFFFFFFFFu ? bump : v + bump;
+      memcpy(&b[at], &v, 4);
+      readBytes(b);
+    }
+}
+
+TEST_F(Tds, NamesBecomeUniqueInTheirFirstTenCharacters) {
+  struct Case {
+    std::vector<std::string> in, out;
+  } cases[] = {
+      {{"box", "box", "box"}, {"box01", "box02", "box03"}},
+      {{"cylinder_left", "cylinder_lid"}, {"cylinder01", "cylinder02"}},
+      {{"averylongname"}, {"averylongn"}},
+      {{"a", "b", "a"}, {"a01", "b", "a02"}},
+  };
+  for (const Case &c : cases) {
+    std::vector<char *> names;
+    for (const std::string &s : c.in) names.push_back(gStrdup(s.c_str()));
+    uniqueNames3ds(names.data(), int(names.size()));
+    std::vector<std::string> got;
+    for (char *n : names) {
+      got.push_back(n);
+      gFree(n);
+    }
+    EXPECT_EQ(got, c.out);
+  }
+  std::vector<char *> many;
+  for (int i = 0; i < 120; i++) many.push_back(gStrdup("part"));
+  uniqueNames3ds(many.data(), int(many.size()));
+  EXPECT_STREQ(many[99], "part100");
+  for (char *n : many) gFree(n);
+}
+
+// The payload of the first chunk of that id after from.
+std::string findChunk(const std::string &bytes, unsigned id, size_t from = 0) {
+  for (size_t at = from; at + 6 <= bytes.size(); at++)
+    if ((unsigned char)bytes[at] == (id & 255) && (unsigned char)bytes[at + 1] == id >> 8) {
+      uint32_t len;
+      memcpy(&len, &bytes[at + 2], 4);
+      if (len >= 6 && at + len <= bytes.size()) return bytes.substr(at + 6, len - 6);
+    }
+  return "";
+}
+
+TEST_F(Tds, SmoothingMasksTransparencyAndLightColourAsWritten) {
+  Scene3ds scene;
+  std::string path = file("s.3ds");
+  struct Case {
+    signed char group;
+    uint32_t mask;
+  } cases[] = {{0, 0}, {1, 1}, {3, 4}, {33, 1}};
+  for (const Case &c : cases) {
+    scene.stone.smoothGroup = c.group;
+    ASSERT_EQ(modeler3dsExport(path.c_str(), scene.meshList, scene.nameList, scene.lights, scene.cameras), 1);
+    std::string bytes = testsupport::readFile(path);
+    // The box is the second mesh: its smoothing chunk is the last one.
+    size_t at = bytes.rfind(le16(C3DS_SMOOTH) + le32(6 + 4 * 12));
+    ASSERT_NE(at, std::string::npos);
+    uint32_t mask;
+    memcpy(&mask, &bytes[at + 6], 4);
+    EXPECT_EQ(mask, c.mask) << int(c.group);
+  }
+  std::string bytes = testsupport::readFile(path);
+  std::string transparency = findChunk(bytes, C3DS_MAT_TRANSPARENCY, bytes.find(cstr("stone")));
+  float value;
+  memcpy(&value, &transparency[6], 4);
+  EXPECT_FLOAT_EQ(value, 128.0f / 255.0f);
+  std::string light = findChunk(bytes, C3DS_LIGHT);
+  float rgb[3];
+  memcpy(rgb, &light[12 + 6], 12);
+  EXPECT_FLOAT_EQ(rgb[0], 510.0f / 255.0f);
+  EXPECT_FLOAT_EQ(rgb[1], 256.0f / 255.0f);
+  EXPECT_FLOAT_EQ(rgb[2], 0.0f);
+}
+
+TEST_F(Tds, MeshesPastSixteenBitCountsBecomeSeveralObjects) {
+  // 200 x 200 quads: 40,401 vertices, 80,000 triangles.
+  const int n = 200;
+  std::vector<vector3d> points;
+  std::vector<std::vector<int>> faces;
+  for (int y = 0; y <= n; y++)
+    for (int x = 0; x <= n; x++) points.push_back({float(x), float(y), 0});
+  for (int y = 0; y < n; y++)
+    for (int x = 0; x < n; x++)
+      faces.push_back({y * (n + 1) + x, y * (n + 1) + x + 1, (y + 1) * (n + 1) + x + 1, (y + 1) * (n + 1) + x});
+  obj3dDef *big = meshOf(points, faces);
+  listDef *meshes = nullptr, *nameList = nullptr;
+  addElem(&meshes, big);
+  addElem(&nameList, (void *)"plane");
+  ASSERT_EQ(modeler3dsExport(file("big.3ds").c_str(), meshes, nameList, nullptr, nullptr), 1);
+  ASSERT_EQ(readFile(file("big.3ds")), LOAD3DS_OK);
+  long faceTotal = 0;
+  for (obj3dDef *o : elementsOf<obj3dDef>(objects)) {
+    EXPECT_LE(o->nbFaces, C3DS_MAX_COUNT);
+    EXPECT_LE(o->nbPoints, C3DS_MAX_COUNT);
+    faceTotal += o->nbFaces;
+  }
+  EXPECT_EQ(nbElem(objects), 2);
+  EXPECT_EQ(faceTotal, 2L * n * n);
+  EXPECT_EQ(nameVector(), (std::vector<std::string>{"plane02", "plane01"}));
+  freeList(&meshes);
+  freeList(&nameList);
+  freeObj3d(big);
+}
+
+TEST_F(Tds, AnEmptySceneWritesNothingAndAnUnwritablePathFails) {
+  EXPECT_EQ(modeler3dsExport(file("none.3ds").c_str(), nullptr, nullptr, nullptr, nullptr), 1);
+  struct stat st;
+  EXPECT_NE(stat(file("none.3ds").c_str(), &st), 0);
+  Scene3ds scene;
+  EXPECT_EQ(modeler3dsExport(file("no/such/folder.3ds").c_str(), scene.meshList, scene.nameList, nullptr, nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The texture split: copies when nothing needs cutting, pieces along every
+// seam with their own vertices in the source order, and each face keeping
+// its own texture map when an untextured face joins two textures.
+#include "texsplit.h"
+
+#include <string>
+#include <vector>
+
+#include "meshfile_fixture.h"
+#include "midmap.h"
+#include "raster.h"
+#include "zkmem.h"
+
+namespace {
+
+class TexSplit : public MeshFileTest {
+ protected:
+  std::vector<midmapDef *> maps;
+  std::vector<obj3dDef *> pieces;
+  void TearDown() override {
+    for (obj3dDef *p : pieces) freeObj3d(p);
+    for (midmapDef *m : maps) freeMidmap(m);
+  }
+  // Gives the mesh count maps of 8 x 8 texels.
+  void addMaps(obj3dDef *mesh, int count) {
+    mesh->nbTextures = count;
+    mesh->textures = (midmapDef **)gMalloc(count * (int)sizeof(midmapDef *));
+    for (int i = 0; i < count; i++) {
+      rasterDef *r = newRaster(8, 8, 0x111111 * (i + 1));
+      maps.push_back(mesh->textures[i] = newMidmap(r, MIDMAP_RASTER));
+      freeRaster(r);
+    }
+  }
+  // Face f uses map t with texel (u0 + corner, v0).
+  void texture(obj3dDef *mesh, int f, int t, int u0 = 0, int v0 = 0) {
+    face3dDef *face = &mesh->faces[f];
+    face->texture = t;
+    face->texturePos = (texturePosDef *)gMalloc(face->nbPoints * (int)sizeof(texturePosDef));
+    for (int k = 0; k < face->nbPoints; k++) face->texturePos[k] = {u0 + k, v0};
+  }
+  // Face f uses map t with texel (x, y) of each vertex: agrees everywhere.
+  void textureByPosition(obj3dDef *mesh, int f, int t) {
+    face3dDef *face = &mesh->faces[f];
+    face->texture = t;
+    face->texturePos = (texturePosDef *)gMalloc(face->nbPoints * (int)sizeof(texturePosDef));
+    for (int k = 0; k < face->nbPoints; k++) {
+      const vector3d &p = mesh->points[face->points[k]].local;
+      face->texturePos[k] = {int(p.x * 4), int(p.y * 4)};
+    }
+  }
+  std::vector<obj3dDef *> split(obj3dDef *mesh) {
+    initSegObj3d(mesh, nullptr);
+    listDef *list = textureSplitObj3d(mesh);
+    std::vector<obj3dDef *> out = elementsOf<obj3dDef>(list);
+    freeList(&list);
+    pieces.insert(pieces.end(), out.begin(), out.end());
+    return out;
+  }
+};
+
+// Three quads in a row: 0 | 1 | 2.
+obj3dDef *row() {
+  return meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}},
+                {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}});
+}
+
+TEST_F(TexSplit, MeshesWithoutSeamsComeBackAsOneCopy) {
+  obj3dDef *plain = row(), *agreeing = row(), *noEdges = row();
+  addMaps(agreeing, 1);
+  addMaps(noEdges, 1);
+  for (int f = 0; f < 3; f++) {
+    textureByPosition(agreeing, f, 0);
+    texture(noEdges, f, 0, 3 * f);
+  }
+  for (obj3dDef *mesh : {plain, agreeing}) {
+    auto out = split(mesh);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(shapeOf(out[0]).faces, shapeOf(mesh).faces);
+    EXPECT_EQ(out[0]->nbPoints, 8);
+  }
+  listDef *list = textureSplitObj3d(noEdges);  // its edge list left empty
+  EXPECT_EQ(nbElem(list), 1);
+  for (obj3dDef *p : elementsOf<obj3dDef>(list)) pieces.push_back(p);
+  freeList(&list);
+  for (obj3dDef *m : {plain, agreeing, noEdges}) freeObj3d(m);
+}
+
+TEST_F(TexSplit, ACubeDisagreeingAtEveryEdgeFallsIntoSixFaces) {
+  obj3dDef *cube = unitCube();
+  addMaps(cube, 1);
+  for (int f = 0; f < 6; f++) texture(cube, f, 0, 10 * f);
+  auto out = split(cube);
+  ASSERT_EQ(out.size(), 6u);
+  for (obj3dDef *p : out) {
+    EXPECT_EQ(p->nbFaces, 1);
+    EXPECT_EQ(p->nbPoints, 4);
+    EXPECT_EQ(p->nbTextures, 1);
+  }
+  // The piece grown last (from face 5, +x) comes first, its vertices in the
+  // cube's order 1 3 5 7 renumbered.
+  EXPECT_EQ(shapeOf(out[0]).faces, (std::vector<std::vector<int>>{{0, 1, 3, 2}}));
+  EXPECT_EQ(out[0]->points[0].local.x, 1);
+  EXPECT_EQ(out[0]->faces[0].texturePos[0].u, 50);
+  for (int f = 0; f < 6; f++) EXPECT_EQ(cube->faces[f].faceWord, 0u) << "the source stays as it was";
+  freeObj3d(cube);
+}
+
+TEST_F(TexSplit, TwoTexturesSplitAndAnUntexturedBridgeKeepsEachFacesOwnMap) {
+  obj3dDef *two =
+      meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, {{0, 1, 4, 3}, {1, 2, 5, 4}});
+  addMaps(two, 2);
+  textureByPosition(two, 0, 0);
+  textureByPosition(two, 1, 1);
+  auto out = split(two);
+  ASSERT_EQ(out.size(), 2u);
+  for (obj3dDef *p : out) {
+    ASSERT_EQ(p->nbTextures, 1);
+    EXPECT_EQ(p->faces[0].texture, 0);
+  }
+  EXPECT_EQ(out[0]->textures[0], two->textures[1]);
+  EXPECT_EQ(out[1]->textures[0], two->textures[0]);
+
+  obj3dDef *bridge = row();
+  addMaps(bridge, 2);
+  textureByPosition(bridge, 0, 0);
+  textureByPosition(bridge, 2, 1);
+  auto joined = split(bridge);
+  ASSERT_EQ(joined.size(), 1u);
+  obj3dDef *p = joined[0];
+  ASSERT_EQ(p->nbTextures, 2);
+  // Queue order: face 0, face 1, face 2; each textured face names its own map.
+  EXPECT_EQ(p->textures[p->faces[0].texture], bridge->textures[0]);
+  EXPECT_EQ(p->faces[1].texture, -1);
+  EXPECT_EQ(p->textures[p->faces[2].texture], bridge->textures[1]);
+  freeObj3d(two);
+  freeObj3d(bridge);
+}
+
+}  // namespace

@@ -1,0 +1,452 @@
+// "Draw Images" through the real port layer, headless: every tool dragged over the image with the pixels it must give, zoom 6 and zoom 4 with the grid, select, paste and swap, a release away from the image, and every built entry of the "filter", "effect" and "Trans" menus with its dialog answered by keys; closing hands back the edited copy.
+#include <gtest/gtest.h>
+
+#include <Keymap.h>
+#include <TestKit.h>
+#include <Window.h>
+
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "color.h"
+#include "draw_rst.h"
+#include "grtool.h"
+#include "imgedit.h"
+#include "livetest.h"
+#include "porttest.h"
+#include "tempdir.h"
+#include "zkbe_main.h"
+#include "zkmem.h"
+
+using namespace livetest;
+
+namespace {
+
+// The drawing widget's corner in the window, and the pixel (c, r) at zoom 1.
+const int kViewX = 90, kViewY = 35;
+BPoint px(int c, int r) { return BPoint(kViewX + c, kViewY + r); }
+// The middle of the cell of pixel (c, r) at zoom z.
+BPoint cell(int c, int r, int z) { return BPoint(kViewX + c * z + z / 2, kViewY + r * z + z / 2); }
+
+enum { T_SELECT, T_PASTE, T_PLOT, T_LINE, T_RECT, T_RECT_FILL, T_ELLI, T_ELLI_FILL, T_FILL, T_PICK };
+
+// The middle of a tool of the editor's group, laid out as the group does.
+BPoint tool(int i) {
+  toolGrpDef group = toolGrpDef();
+  group.x = 5;
+  group.y = 40;
+  group.width = 80;
+  group.height = 150;
+  group.hSpace = group.vSpace = 5;
+  group.nbTools = 10;
+  for (int t = 0; t < 10; t++) {
+    group.tools[t].width = 30;
+    group.tools[t].height = 20;
+    group.tools[t].label = "x";
+  }
+  int bx[TOOLGRP_MAX_TOOLS], by[TOOLGRP_MAX_TOOLS];
+  toolGrpLayout(&group, bx, by);
+  return BPoint(bx[i] + 15, by[i] + 10);
+}
+
+// The colour area's cell of a cube index (window 780 x 560).
+BPoint colorCell(int index) { return BPoint(45 + (index / 6) * 12 + 6, 505 + (index % 6) * 6 + 3); }
+
+void press(BWindow *w, BPoint p) {
+  clickAt(w, p);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
+void drag(BWindow *w, BPoint from, BPoint to) {
+  test_kit::MouseMove(w, from);
+  test_kit::MouseDown(w, from);
+  test_kit::MouseMove(w, to);
+  test_kit::MouseUp(w, to);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
+enum { M_FILE, M_EDIT, M_ZOOM, M_FILTER, M_EFFECT, M_TRANS };
+const char *const kTitles[] = {"File", "Edit", "Zoom", "filter", "effect", "Trans"};
+
+// The menu bar lays the titles out from x = 5, 5 apart.
+int titleX(int m) {
+  int x = 5;
+  for (int k = 0; k < m; k++) x += (int)strlen(kTitles[k]) * charWidth + 9 + 5;
+  return x;
+}
+
+// Opens the menu, moves down to the entry and lets go there.
+void choose(BWindow *w, int m, int entry) {
+  BPoint title(titleX(m) + 8, 3 + (lineHeight + 3) / 2);
+  BPoint item(titleX(m) + 20, lineHeight + 5 + entry * lineHeight + lineHeight / 2);
+  test_kit::MouseMove(w, title);
+  test_kit::MouseDown(w, title);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::MouseMove(w, item);
+  test_kit::MouseUp(w, item);
+}
+
+// Replaces the text of a one-line prompt and ends it with Enter.
+void answer(const char *title, const char *text) {
+  BWindow *w = dialog(title);
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 12; i++) test_kit::TypeKey(w, server::kRawBackspace);
+  test_kit::TypeText(w, text);
+  test_kit::TypeKey(w, server::kRawEnter);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());  // the editor takes input again
+}
+
+// Replaces the texts of a prompt of several lines (null keeps a line) and
+// presses its "Ok".
+void answerLines(const char *title, int n, std::vector<const char *> texts) {
+  BWindow *w = dialog(title);
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < n; i++) {
+    if (i < (int)texts.size() && texts[i]) {
+      test_kit::TypeKey(w, server::kRawEnd);  // Tab leaves the caret at the start
+      for (int k = 0; k < 12; k++) test_kit::TypeKey(w, server::kRawBackspace);
+      test_kit::TypeText(w, texts[i]);
+    }
+    test_kit::TypeKey(w, server::kRawTab);
+  }
+  press(w, BPoint(150, 30 * n + 27));
+}
+
+// "Ok" of the editor's warning box.
+void acknowledge() {
+  BWindow *w = dialog("Image editor");
+  ASSERT_NE(w, nullptr);
+  test_kit::Capture shot = shown(w);
+  press(w, BPoint(155, shot.height - 20));
+}
+
+// "Ok" of the kernel dialog of n x n cells, which keeps its cells.
+void acceptKernel(int n) {
+  BWindow *w = dialog(n == 3 ? "3x3 Filter" : "5x5 Filter");
+  ASSERT_NE(w, nullptr);
+  int width = n == 3 ? charWidth * 12 + 10 : charWidth * 20 + 10;
+  int height = n == 3 ? lineHeight * 3 + 25 : lineHeight * 5 + 30;
+  int windowWidth = width + 10 > 130 ? width + 10 : 130;
+  press(w, BPoint((windowWidth - 100) / 3 + 25, height + 40));
+}
+
+int pixel(const rasterDef *r, int c, int row) { return r->pixels[row * r->width + c]; }
+
+const uint32 kBlack = 0;
+
+TEST(ImageEditorLive, EveryToolDrawsThePixelsItIsDraggedOver) {
+  rasterDef *result = nullptr;
+  test_kit::Capture swapped, afterOutside;
+  porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      press(w, px(5, 5));  // plot, in white
+                      press(w, tool(T_RECT_FILL));
+                      drag(w, px(10, 10), px(13, 12));
+                      press(w, tool(T_RECT));
+                      drag(w, px(20, 20), px(25, 24));
+                      press(w, tool(T_LINE));
+                      drag(w, px(30, 30), px(40, 30));
+                      press(w, tool(T_ELLI));
+                      drag(w, px(50, 70), px(55, 73));
+                      press(w, tool(T_ELLI_FILL));
+                      drag(w, px(70, 70), px(75, 73));
+                      press(w, colorCell(180));
+                      press(w, tool(T_FILL));
+                      press(w, px(22, 22));  // inside the outline
+                      press(w, tool(T_PICK));
+                      press(w, px(5, 5));  // white again
+                      press(w, tool(T_PLOT));
+                      press(w, px(90, 5));
+                      press(w, tool(T_SELECT));
+                      drag(w, px(14, 13), px(10, 10));  // up and to the left
+                      press(w, tool(T_PASTE));
+                      drag(w, px(60, 10), px(60, 10));
+                      // A line whose release falls away from the image: nothing
+                      // drawn, and its band goes from the screen.
+                      press(w, tool(T_LINE));
+                      test_kit::MouseMove(w, px(80, 50));
+                      test_kit::MouseDown(w, px(80, 50));
+                      test_kit::MouseMove(w, px(86, 55));
+                      test_kit::MouseUp(w, BPoint(kViewX + 300, kViewY + 200));
+                      afterOutside = shown(w);
+                      choose(w, M_EDIT, 9);  // "Clipboard /Image"
+                      swapped = shown(w);
+                      savePicture(w, "imgedit_swapped.png");
+                      choose(w, M_EDIT, 9);
+                      savePicture(w, "imgedit_tools.png");
+                      choose(w, M_FILE, 4);  // "Exit"
+                    });
+  ASSERT_NE(result, nullptr);
+  ASSERT_EQ(result->width, 100);
+  ASSERT_EQ(result->height, 100);
+  const int white = 0xFFFFFF, red = colorToRgb(180);
+  const struct {
+    int c, r, color;
+    const char *what;
+  } pixels[] = {{5, 5, white, "plot"},
+                {10, 10, white, "filled rectangle"},   {12, 11, white, "filled rectangle"},
+                {13, 12, 0, "filled rectangle's last column and row"}, {13, 10, 0, "last column"},
+                {20, 20, white, "rectangle"},          {25, 24, white, "rectangle"},
+                {25, 22, white, "rectangle"},          {21, 21, red, "filled inside the rectangle"},
+                {24, 23, red, "filled inside"},        {19, 22, 0, "fill stops at the outline"},
+                {30, 30, white, "line"},               {40, 30, white, "line"},
+                {35, 31, 0, "beside the line"},        {55, 70, white, "ellipse"},
+                {50, 70, 0, "ellipse's centre"},       {70, 70, white, "disc"},
+                {74, 71, white, "disc"},               {90, 5, white, "plot after picking white"},
+                {60, 10, white, "pasted"},             {62, 11, white, "pasted"},
+                {63, 12, 0, "pasted black"},           {64, 10, 0, "beyond the clipboard"},
+                {80, 50, 0, "line released outside"},  {83, 52, 0, "line released outside"}};
+  for (auto &p : pixels) EXPECT_EQ(pixel(result, p.c, p.r), p.color) << p.what << " " << p.c << ", " << p.r;
+  EXPECT_EQ(countIn(afterOutside, kViewX + 80, kViewY + 50, kViewX + 86, kViewY + 55, kBlack), 42);
+  // The swap showed the 4 x 3 clipboard from its corner on grey.
+  EXPECT_EQ(at(swapped, kViewX, kViewY), 0xFFFFFFu);
+  EXPECT_EQ(at(swapped, kViewX + 3, kViewY + 2), kBlack);
+  EXPECT_EQ(at(swapped, kViewX + 10, kViewY + 10), cube(172));
+  freeRaster(result);
+}
+
+TEST(ImageEditorLive, ZoomSixAndFourDrawCellsInsideTheGrid) {
+  rasterDef *result = nullptr;
+  test_kit::Capture six, four;
+  porttest::runPort([&] { result = imgeditWinOpen(newRaster(100, 100, 0xFFFFFF)); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      press(w, colorCell(0));  // black
+                      choose(w, M_ZOOM, 2);    // "6 times"
+                      EXPECT_TRUE(test_kit::WaitUntilIdle());
+                      press(w, cell(2, 3, 6));
+                      press(w, tool(T_RECT_FILL));
+                      drag(w, cell(10, 10, 6), cell(13, 12, 6));
+                      six = shown(w);
+                      savePicture(w, "imgedit_zoom6.png");
+                      choose(w, M_ZOOM, 1);  // "4 times"
+                      EXPECT_TRUE(test_kit::WaitUntilIdle());
+                      press(w, tool(T_PLOT));
+                      press(w, cell(20, 20, 4));
+                      four = shown(w);
+                      savePicture(w, "imgedit_zoom4.png");
+                      choose(w, M_FILE, 4);
+                    });
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(pixel(result, 2, 3), 0);
+  EXPECT_EQ(pixel(result, 20, 20), 0);
+  EXPECT_EQ(pixel(result, 12, 11), 0);
+  EXPECT_EQ(pixel(result, 13, 12), 0xFFFFFF);
+  // Zoom 6 of 100 x 100 in 680 x 450: 600 columns of cells, grey beyond,
+  // a vertical scrollbar at the right.
+  EXPECT_EQ(at(six, kViewX + 650, kViewY + 100), cube(172));
+  EXPECT_NE(at(six, kViewX + 680 - 10, kViewY + 100), cube(172));
+  EXPECT_EQ(countIn(six, kViewX + 13, kViewY + 19, kViewX + 17, kViewY + 23, kBlack), 25);  // cell (2, 3)
+  EXPECT_EQ(countIn(six, kViewX + 7, kViewY + 7, kViewX + 11, kViewY + 11, 0xFFFFFF), 25);  // cell (1, 1)
+  EXPECT_EQ(at(six, kViewX + 6, kViewY + 9), kBlack);                                         // the grid
+  EXPECT_EQ(countIn(six, kViewX + 67, kViewY + 67, kViewX + 71, kViewY + 71, kBlack), 25);  // filled (11, 11)
+  // Zoom 4: every fourth row and column black, a plotted pixel 3 x 3.
+  for (int k = 0; k < 20; k++) {
+    EXPECT_EQ(at(four, kViewX + 4 * k, kViewY + 2), kBlack) << k;
+    EXPECT_EQ(at(four, kViewX + 2 + 4 * k, kViewY + 4 * k), kBlack) << k;
+  }
+  EXPECT_EQ(countIn(four, kViewX + 81, kViewY + 81, kViewX + 83, kViewY + 83, kBlack), 9);
+  EXPECT_EQ(at(four, kViewX + 85, kViewY + 82), 0xFFFFFFu);
+  freeRaster(result);
+}
+
+TEST(ImageEditorLive, EveryBuiltCommandRunsWithItsDialogAnswered) {
+  rasterDef *start = newRaster(100, 80, 0);
+  for (int y = 0; y < 80; y++)
+    for (int x = 0; x < 100; x++) start->pixels[y * 100 + x] = (x * 2) << 16 | (y * 3) << 8 | 128;
+  rasterDef *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(start); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_FILTER, 0);  // "Dither"
+                      for (int entry = 2; entry <= 11; entry++) choose(w, M_FILTER, entry);
+                      choose(w, M_FILTER, 12);
+                      acceptKernel(3);
+                      choose(w, M_FILTER, 13);
+                      acceptKernel(5);
+                      choose(w, M_FILTER, 15);
+                      answer("Brighter", "250");
+                      choose(w, M_FILTER, 16);
+                      answer("Darker", "-5");
+                      choose(w, M_FILTER, 17);
+                      answerLines("Noise parameters", 3, {"300", "0", "0"});
+                      choose(w, M_FILTER, 18);
+                      answerLines("To monochrome", 3, {"0", "0", "0"});
+                      acknowledge();  // weights adding up to 0 are refused
+                      choose(w, M_EFFECT, 3);
+                      answerLines("Explode parameters", 4, {});
+                      choose(w, M_EFFECT, 6);
+                      answerLines("random parameters parameters", 3, {"0", "-5", "1"});  // 100 x 100
+                      choose(w, M_TRANS, 0);
+                      answerLines("New Size", 2, {"0", "50"});  // 100 x 50
+                      choose(w, M_TRANS, 1);
+                      answerLines("New Size", 2, {"200", "-1"});  // 200 x 50
+                      choose(w, M_TRANS, 2);
+                      answer("Rotate", "90");  // 50 x 200
+                      choose(w, M_TRANS, 3);
+                      choose(w, M_TRANS, 4);
+                      choose(w, M_TRANS, 10);  // "Ellipse Clip"
+                      choose(w, M_FILE, 0);
+                      answerLines("Size", 2, {"100000", "100000"});
+                      acknowledge();  // beyond 64 Mpixels: refused, nothing changed
+                      savePicture(w, "imgedit_commands.png");
+                      choose(w, M_FILE, 4);
+                    });
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->width, 50);
+  EXPECT_EQ(result->height, 200);
+  EXPECT_EQ(pixel(result, 0, 0), 0);  // outside the clipping ellipse
+  EXPECT_EQ(pixel(result, 49, 199), 0);
+  freeRaster(result);
+}
+
+TEST(ImageEditorLive, ClosingAtOnceGivesTheRasterBackAndNewTakesDefaultsForSizesBelowOne) {
+  rasterDef *plain = nullptr, *fresh = nullptr;
+  porttest::runPort(
+      [&] {
+        plain = imgeditWinOpen(nullptr);
+        fresh = imgeditWinOpen(newRaster(30, 20, 0x123456));
+      },
+      [&] {
+        BWindow *w = dialog("Draw Images");
+        ASSERT_NE(w, nullptr);
+        choose(w, M_FILE, 4);
+        w = dialog("Draw Images");
+        ASSERT_NE(w, nullptr);
+        // Values far outside any sense are taken without harm.
+        choose(w, M_TRANS, 2);
+        answer("Rotate", "99999999999");
+        choose(w, M_EFFECT, 3);
+        answerLines("Explode parameters", 4, {"-2000000000", "99999999999", "99999999999", "-7"});
+        choose(w, M_FILE, 0);
+        answerLines("Size", 2, {"0", "-5"});
+        choose(w, M_FILE, 4);
+      });
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->width, 100);
+  EXPECT_EQ(plain->height, 100);
+  EXPECT_EQ(pixel(plain, 50, 50), 0);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->width, 100);  // "0" and "-5" give the default size
+  EXPECT_EQ(fresh->height, 100);
+  freeRaster(plain);
+  freeRaster(fresh);
+}
+
+// The process's folder, given back at the end (the file selector moves it).
+struct KeepCwd {
+  std::string start;
+  KeepCwd() {
+    char buffer[4096];
+    start = getcwd(buffer, sizeof buffer) ? buffer : ".";
+  }
+  ~KeepCwd() { EXPECT_EQ(chdir(start.c_str()), 0); }
+};
+
+// An uncompressed, top-down 24-bit TGA of one colour, cut to `keep` bytes
+// when keep is not negative.
+std::string tga(int width, int height, uint32_t rgb, int keep = -1) {
+  std::string bytes(18, '\0');
+  bytes[2] = 2;
+  bytes[12] = (char)(width & 0xFF);
+  bytes[13] = (char)(width >> 8);
+  bytes[14] = (char)(height & 0xFF);
+  bytes[15] = (char)(height >> 8);
+  bytes[16] = 24;
+  bytes[17] = 0x20;
+  for (int i = 0; i < width * height; i++) {
+    bytes += (char)(rgb & 0xFF);
+    bytes += (char)((rgb >> 8) & 0xFF);
+    bytes += (char)((rgb >> 16) & 0xFF);
+  }
+  return keep < 0 ? bytes : bytes.substr(0, (size_t)keep);
+}
+
+// Types a name into the file selector of that title and width and
+// presses its "Ok".
+void pickFile(const char *title, int width, const char *name) {
+  BWindow *w = dialog(title);
+  ASSERT_NE(w, nullptr);
+  press(w, BPoint(width == 500 ? 290 : 260, 32));
+  for (int i = 0; i < 40; i++) test_kit::TypeKey(w, server::kRawBackspace);
+  test_kit::TypeText(w, name);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  press(w, width == 500 ? BPoint(width - 30, 15) : BPoint(width - 30, 35));
+}
+
+TEST(ImageEditorLive, UnreadableImagesAndFailedSavesWarnAndChangeNothing) {
+  KeepCwd keep;
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("cut.tga"), tga(50, 25, 0xFF0000, 200)));
+  ASSERT_TRUE(testsupport::writeFile(dir.file("red.tga"), tga(8, 6, 0xFF0000)));
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  rasterDef *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_FILE, 1);  // "Load..."
+                      pickFile("Load...", 500, "cut.tga");
+                      acknowledge();
+                      choose(w, M_FILE, 1);
+                      pickFile("Load...", 500, "red.tga");
+                      choose(w, M_FILE, 3);  // "Save as..."
+                      pickFile("Save...", 350, "out.xyz");
+                      acknowledge();  // no writer for the suffix
+                      choose(w, M_FILE, 3);
+                      pickFile("Save...", 350, "out.bmp");
+                      choose(w, M_FILE, 4);
+                    });
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->width, 8);
+  EXPECT_EQ(result->height, 6);
+  EXPECT_EQ(pixel(result, 7, 5), 0xFF0000);
+  rasterDef *saved = loadRaster(dir.file("out.bmp").c_str());
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->width, 8);
+  EXPECT_EQ(pixel(saved, 0, 0), 0xFF0000);
+  freeRaster(saved);
+  freeRaster(result);
+}
+
+TEST(DrawingWidgetLive, PlottedCellsSurviveARedrawFromTheCachedImage) {
+  test_kit::Capture redrawn;
+  porttest::runPort([&] {
+    grWindowDef window = grWindowDef();
+    grObjDef head = grObjDef();
+    placeObject(&head, &window, grUser, 10, 10, 200, 150);
+    grUserDef *widget = drawRasterMake(&head, newRaster(40, 30, 0xFFFFFF), nullptr);
+    addObject(&window, widget);
+    ASSERT_NE(addWindow(&window, CENTERED, CENTERED, "Cells", 220, 170), 0);
+    drawRasterSetColor(widget, 0);
+    for (int zoom : {1, 4}) {
+      drawRasterSetZoom(widget, zoom);
+      drawRasterDraw(widget);
+      BPoint p = zoom == 1 ? BPoint(10 + 3, 10 + 2) : BPoint(10 + 5 * 4 + 2, 10 + 6 * 4 + 2);
+      drawRasterEvent(grEvButtonDown, (int)p.x, (int)p.y, 0, widget);
+      drawRasterEvent(grEvButtonUp, (int)p.x, (int)p.y, 0, widget);
+    }
+    // The view drawn again from its cached image (plots never rebuild it).
+    setColor(172);
+    putRectangle(10, 10, 209, 159);
+    drawRasterDraw(widget);
+    BWindow *w = test_kit::FindWindow("Cells", 10000000);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(test_kit::ReadPixels(w, &redrawn));
+    rmWindow(window.id);
+    cleanWindow(&window);
+    freeDrawRaster(widget);
+  });
+  // The cell of pixel (5, 6) at zoom 4: its 3 x 3 inside black, its grid too.
+  EXPECT_EQ(countIn(redrawn, 10 + 21, 10 + 25, 10 + 23, 10 + 27, kBlack), 9);
+  EXPECT_EQ(at(redrawn, 10 + 25, 10 + 26), 0xFFFFFFu);
+}
+
+}  // namespace

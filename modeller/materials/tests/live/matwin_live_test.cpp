@@ -1,0 +1,124 @@
+// The texture and material windows through the real port layer, headless,
+// driven by injected clicks: "Texture List" picks its texture, "Material
+// Properties" makes a material with "New", "Texture Material Cfg" mirrors
+// an outline and writes it with "Ok". Pictures of the three windows (the
+// placement window with its 3D preview) are saved beside the test.
+#include <gtest/gtest.h>
+
+#include <TestKit.h>
+#include <Window.h>
+
+#include "3dmatraw.h"
+#include "3dmattxt.h"
+#include "3drender.h"
+#include "color.h"
+#include "edit3d.h"
+#include "fixed.h"
+#include "livetest.h"
+#include "mesh3d_fixture.h"
+#include "objnew.h"
+#include "porttest.h"
+#include "texelem.h"
+#include "txtlstw.h"
+#include "zkmem.h"
+
+using namespace livetest;
+
+namespace {
+
+// A fresh scene with the two default materials, freed at the end.
+struct Scene {
+  Scene() {
+    initFixed();
+    initColorVar();
+    lib3dInit(nullptr);
+    memset(&edit3d, 0, sizeof edit3d);
+    edit3d.drawDepth = 32;
+    addElem(&edit3d.materials, &defaultMat);
+    addElem(&edit3d.materials, &defaultSmoothMat);
+    edit3dHooks = edit3dHooksDef{};
+  }
+  ~Scene() {
+    edit3dFreeScene(&edit3d);
+    edit3dEmptySelection(&edit3d);
+    edit3dHooks = edit3dHooksDef{};
+    lib3dClean();
+  }
+  // A texture element with a checker board of 16-pixel squares.
+  textureElemDef *checker(const char *name, int w, int h) {
+    rasterDef *r = newRaster(w, h, 0);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) r->pixels[y * w + x] = ((x / 16 + y / 16) & 1) ? 0xE0C040 : 0x3050A0;
+    textureElemDef *elem = newTextureElem(name, r);
+    addElem(&edit3d.textures, elem);
+    return elem;
+  }
+};
+
+TEST(MaterialWindowsLive, TheTextureListPicksTheTextureSelected) {
+  Scene scene;
+  textureElemDef *big = scene.checker("big", 1024, 1024);
+  scene.checker("small", 64, 64);  // at the front
+  midmapDef *picked = nullptr;
+  porttest::runPort([&] { picked = textureListWinOpen(big->midmap); },
+                    [&] {
+                      BWindow *w = dialog("Texture List");
+                      ASSERT_NE(w, nullptr);
+                      savePicture(w, "texture_list.png");
+                      clickAt(w, BPoint(55, 520));  // "Ok"
+                    });
+  EXPECT_EQ(picked, big->midmap);
+}
+
+TEST(MaterialWindowsLive, NewInMaterialPropertiesMakesTheCurrentMaterial) {
+  Scene scene;
+  rawMaterialDef *chosen = nullptr;
+  porttest::runPort([&] { chosen = rawMaterialWinOpen(&defaultMat); },
+                    [&] {
+                      BWindow *w = dialog("Material Properties");
+                      ASSERT_NE(w, nullptr);
+                      clickAt(w, BPoint(220, 60));  // "New"
+                      savePicture(w, "material_properties.png");
+                      clickAt(w, BPoint(45, 260));  // "Ok"
+                    });
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->id, 2);
+  EXPECT_STREQ(chosen->name, "material 003");
+  EXPECT_EQ(nbElem(edit3d.materials), 3);
+}
+
+TEST(MaterialWindowsLive, SymmetryThenOkWritesTheMirroredOutline) {
+  Scene scene;
+  textureElemDef *stone = scene.checker("stone", 256, 256);
+  // Two faces side by side: the plate placed is the first.
+  obj3dDef *plate =
+      meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0}},
+             {{0, 1, 2, 3}, {4, 5, 6, 7}});
+  obj3dDef *mesh = &modelerNewObj3d(&edit3d, 1, "plate", plate)->mesh;  // the record is taken over
+  mesh->nbTextures = 1;
+  mesh->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
+  mesh->textures[0] = stone->midmap;
+  face3dDef *face = &mesh->faces[0];
+  face->texture = 0;
+  face->texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
+  const texturePosDef outline[4] = {{20, 20}, {100, 20}, {60, 80}, {20, 80}};
+  for (int i = 0; i < 4; i++) face->texturePos[i] = outline[i];
+  porttest::runPort([&] { materialTextureWinOpen(mesh, 0); },
+                    [&] {
+                      BWindow *w = dialog("Texture Material Cfg");
+                      ASSERT_NE(w, nullptr);
+                      test_kit::Capture before = shown(w);
+                      clickAt(w, BPoint(500, 340));  // "Symmetry"
+                      test_kit::Capture after = shown(w);
+                      EXPECT_GT(changedIn(before, after, 14, 14, 275, 275), 0);  // the outline moved
+                      savePicture(w, "texture_material_cfg.png");
+                      clickAt(w, BPoint(55, 385));  // "Ok"
+                    });
+  // Mirrored about x = 60: 20 <-> 100.
+  EXPECT_EQ(face->texturePos[0].u, 100);
+  EXPECT_EQ(face->texturePos[1].u, 20);
+  EXPECT_EQ(face->texturePos[2].u, 60);
+  EXPECT_EQ(face->texturePos[2].v, 80);
+}
+
+}  // namespace

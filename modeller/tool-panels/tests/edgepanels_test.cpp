@@ -1,0 +1,291 @@
+// The edge tools and panels on a cube and a grid: the toolbox's action-only
+// entries; "Move Edges" moves a shared vertex once; "Sel. Edges" puts the
+// edge's midpoint on the typed position and selects a typed edge number in
+// range; cutting several edges finds each by its ends; a face on an edge
+// asks for the side only when there are two; the bevel follows its panel
+// within 0..100 and the edge paths leave the cube closed (admesh); the
+// weight panel stores 0..1 as a byte.
+#include <gtest/gtest.h>
+
+#include "3dededge.h"
+#include "3dmdedge.h"
+#include "action3d.h"
+#include "grbutton.h"
+#include "grinput.h"
+#include "logcapture.h"
+#include "mainapp.h"
+#include "meshtest.h"
+#include "objops.h"
+#include "scenetest.h"
+#include "toolframe.h"
+#include "undo3d.h"
+
+int mainApp(int, char **) { return 0; }
+
+namespace {
+
+class PanelsEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { paramFreeEdges(); }
+};
+const auto *const panelsEnvironment = ::testing::AddGlobalTestEnvironment(new PanelsEnvironment);
+
+class EdgePanelsTest : public SceneTest {
+ protected:
+  void TearDown() override {
+    if (edit3d.allocatedSet && edit3d.allocatedFree) edit3d.allocatedFree();
+    SceneTest::TearDown();
+  }
+  // The edge joining a and b (-1 none).
+  static int edgeOf(const obj3dDef *mesh, int a, int b) {
+    for (int e = 0; e < mesh->nbSegments; e++) {
+      const segmentDef *s = &mesh->segments[e];
+      if ((s->p1 == a && s->p2 == b) || (s->p1 == b && s->p2 == a)) return e;
+    }
+    return -1;
+  }
+  // Selects the edges given by their ends, the first listed first.
+  static void selectEdges(editObj3dDef *obj, const std::vector<std::pair<int, int>> &ends, bool keep = false) {
+    if (!keep) edit3dEmptySelection(&edit3d);
+    edit3d.selectKind = selKindEdge;
+    for (const auto &e : ends) {
+      selected3dDef *entry = newSelected3d(obj);
+      entry->index = edgeOf(&obj->mesh, e.first, e.second);
+      ASSERT_GE(entry->index, 0);
+      addElemAtEnd(&edit3d.selection, entry);
+    }
+  }
+  // The unit cube scaled by 10 (vertex x + 2y + 4z at that corner).
+  editObj3dDef *cube() { return addObject(cubeAt(10, 0, 0, 0), "Cube"); }
+  static const edit3dUndoDef &lastUndo() {
+    return edit3d.undoRing[(edit3d.undoFirst + edit3d.undoCount - 1) % UNDO_LEVELS];
+  }
+  static void expectClosedOutwards(const obj3dDef *mesh) {
+    EXPECT_EQ(edgeProblems(mesh), "");
+    Topology t = topologyOf(mesh);
+    EXPECT_TRUE(t.closed && t.oriented);
+    EXPECT_ADMESH_CLOSED_OUTWARDS(admeshReport(mesh));
+  }
+};
+
+TEST_F(EdgePanelsTest, ToolboxEntriesThatOnlyChooseAToolSetItsAction) {
+  const struct {
+    int entry;  // from 1
+    const char *key;
+    int action;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {1, "edgeSelect", actionEdgeSelect, {"changeAction", "update"}},
+      {2, "edgeRectSel", actionEdgeRectSelect, {"changeAction"}},
+      {3, "edgeMove", actionEdgeMove, {"changeAction"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.key);
+    edit3d.action = actionObjSelect;
+    calls().clear();
+    const toolFuncDef &tool = edge3dFunc[c.entry - 1];
+    EXPECT_STREQ(tool.key, c.key);
+    EXPECT_EQ(tool.callback(nullptr), 1);
+    EXPECT_EQ(edit3d.action, c.action);
+    EXPECT_EQ(calls(), c.calls);
+  }
+}
+
+TEST_F(EdgePanelsTest, MoveEdgesMovesAVertexSharedByTwoSelectedEdgesOnce) {
+  editObj3dDef *obj = cube();
+  selectEdges(obj, {{0, 1}, {1, 3}});
+  paramsMoveEdgesInit();
+  const char *typed[] = {"1", "junk", "0"};
+  for (int axis = 0; axis < 3; axis++)
+    snprintf(((inputDef *)paramsMoveEdges.children[3 + 2 * axis])->text, GR_INPUT_SIZE, "%s", typed[axis]);
+  buttonDef *proceed = (buttonDef *)paramsMoveEdges.children[9];
+  EXPECT_STREQ(proceed->text, "Proceed");
+  std::vector<vector3d> before;
+  for (int v = 0; v < 8; v++) before.push_back(obj->mesh.points[v].local);
+  LogCapture log;
+  EXPECT_EQ(proceed->callback(nullptr), 1);
+  for (int v = 0; v < 8; v++) {
+    const bool moved = v == 0 || v == 1 || v == 3;
+    EXPECT_FLOAT_EQ(obj->mesh.points[v].local.x, before[v].x + (moved ? 1 : 0)) << v;
+    EXPECT_FLOAT_EQ(obj->mesh.points[v].local.y, before[v].y) << v;
+  }
+  EXPECT_EQ(obj->csg3d.id, CSG_MESH);
+  EXPECT_EQ(edgeProblems(&obj->mesh), "");
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"drop translate edges : (1, 0, 0)"});
+  EXPECT_STREQ(lastUndo().label, "Move edges");
+  EXPECT_EQ(lastUndo().undoAction, actionEdgeSelect);
+}
+
+TEST_F(EdgePanelsTest, SelEdgesPutsTheMidpointOnTheTypedPositionAndSelectsATypedNumberInRange) {
+  editObj3dDef *obj = cube();
+  selectEdges(obj, {{0, 1}});
+  selected3dDef *entry = (selected3dDef *)edit3d.selection->element;
+  const int first = entry->index;
+  paramsEdgeInit();
+  inputDef *number = (inputDef *)paramsEdge.fields[pfSelRowText];
+  EXPECT_EQ(number->changeCallback, paramsEdgeCallback);
+  ffvalInputDef *centre[3];
+  for (int axis = 0; axis < 3; axis++) centre[axis] = (ffvalInputDef *)paramsEdge.fields[pfSelX + axis];
+  snprintf(number->text, sizeof number->text, "%d", first);
+  // the midpoint (5, 0, 0) goes to (5, -2, 1)
+  centre[0]->value = 5;
+  centre[1]->value = -2;
+  centre[2]->value = 1;
+  LogCapture log;
+  paramsEdgeCallback(nullptr);
+  EXPECT_FLOAT_EQ(obj->mesh.points[0].local.y, -2);
+  EXPECT_FLOAT_EQ(obj->mesh.points[1].local.z, 1);
+  EXPECT_FLOAT_EQ(obj->mesh.points[1].local.x, 10);
+  EXPECT_EQ(obj->csg3d.id, CSG_MESH);
+  EXPECT_EQ(edgeProblems(&obj->mesh), "");
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"tools: down edge"});
+  const struct {
+    const char *typed;
+    int selected;
+  } cases[] = {{"12", first}, {"-1", first}, {"4", 4}, {"11", 11}};
+  for (const auto &c : cases) {
+    // the inputs show the selected edge's midpoint, as the refresh writes it
+    const segmentDef *s = &obj->mesh.segments[entry->index];
+    const vector3d &a = obj->mesh.points[s->p1].local, &b = obj->mesh.points[s->p2].local;
+    centre[0]->value = (a.x + b.x) / 2;
+    centre[1]->value = (a.y + b.y) / 2;
+    centre[2]->value = (a.z + b.z) / 2;
+    const auto shape = meshShapeOf(&obj->mesh);
+    snprintf(number->text, sizeof number->text, "%s", c.typed);
+    paramsEdgeCallback(nullptr);
+    EXPECT_EQ(entry->index, c.selected) << c.typed;
+    EXPECT_EQ(meshShapeOf(&obj->mesh), shape);
+  }
+  // an entry naming no edge moves nothing
+  entry->index = 99;
+  const auto shape = meshShapeOf(&obj->mesh);
+  centre[0]->value = 100;
+  paramsEdgeCallback(nullptr);
+  EXPECT_EQ(meshShapeOf(&obj->mesh), shape);
+}
+
+TEST_F(EdgePanelsTest, CuttingSeveralEdgesFindsEachByItsEndsAndConvertsEveryObject) {
+  REQUIRE_TOOL("admesh", "admesh");
+  editObj3dDef *a = cube();
+  editObj3dDef *b = addObject(cubeAt(10, 20, 0, 0), "B");
+  // two edges of a's bottom face, one of b's, and a's first edge twice
+  selectEdges(a, {{0, 1}, {1, 3}});
+  selectEdges(b, {{0, 1}}, true);
+  selectEdges(a, {{0, 1}}, true);
+  LogCapture log;
+  for (int parts : {1, EDGE_CUT_TOOL_MAX_PARTS + 1}) EXPECT_EQ(cut3dSelectedEdges(parts), 0);
+  EXPECT_EQ(a->mesh.nbPoints, 8);
+  EXPECT_EQ(cut3dSelectedEdges(3), 3);
+  EXPECT_EQ(a->mesh.nbPoints, 8 + 2 * 2);
+  EXPECT_EQ(b->mesh.nbPoints, 8 + 2);
+  for (editObj3dDef *obj : {a, b}) {
+    EXPECT_EQ(obj->csg3d.id, CSG_MESH);
+    expectClosedOutwards(&obj->mesh);
+  }
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"edge : cut egde, nbParts = 3"});
+}
+
+TEST_F(EdgePanelsTest, AFaceOnAnEdgeAsksForTheSideOnlyWhenTheEdgeHasTwoFaces) {
+  static std::vector<std::string> asked;
+  static int answer;
+  asked.clear();
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
+    asked.push_back(std::string(title) + ": " + text);
+    return answer;
+  };
+  editObj3dDef *grid = addObject(gridMesh(2, 1), "Grid");
+  const struct {
+    std::pair<int, int> edge;
+    int answer;
+    int faces;  // afterwards
+    size_t asked;
+  } cases[] = {
+      {{0, 1}, 0, 3, 0},  // a border edge: side 1 without asking
+      {{1, 4}, 3, 3, 1},  // Cancel
+      {{1, 4}, 0, 3, 2},  // the dialog closed
+      {{1, 4}, 2, 4, 3},
+  };
+  LogCapture log;
+  for (const auto &c : cases) {
+    answer = c.answer;
+    selectEdges(grid, {c.edge});
+    EXPECT_EQ(edge3dToFaceCallback(), 1);
+    EXPECT_EQ(grid->mesh.nbFaces, c.faces);
+    EXPECT_EQ(asked.size(), c.asked);
+    EXPECT_EQ(edit3d.action, actionEdgeSelect);
+    EXPECT_EQ(edgeProblems(&grid->mesh), "");
+    EXPECT_STREQ(lastUndo().label, "Cut edge");
+  }
+  EXPECT_EQ(asked.back(), "Add Face on Edge: Do you want to add a face on face:");
+  EXPECT_EQ(log.lines().size(), 4u);
+}
+
+TEST_F(EdgePanelsTest, TheBevelPanelDrivesTheBevelWithinZeroToHundredAndLeavesTheCubeClosed) {
+  REQUIRE_TOOL("admesh", "admesh");
+  editObj3dDef *obj = cube();
+  selectEdges(obj, {{0, 1}});
+  paramsBevelEdgeInit();
+  ffvalInputDef *scale = (ffvalInputDef *)paramsBevelEdge.fields[pfFactor];
+  scale->value = 7;
+  EXPECT_EQ(edge3dFunc[7].callback(nullptr), 1);
+  EXPECT_EQ(edit3d.action, actionEdgeBevel);
+  EXPECT_EQ(scale->value, 50);  // the panel shows where the bevel starts
+  EXPECT_EQ(obj->csg3d.id, CSG_MESH);
+  const struct {
+    float typed, applied;
+  } cases[] = {{150, 100}, {-3, 0}, {50, 50}};
+  for (const auto &c : cases) {
+    scale->value = c.typed;
+    paramsBevelEdgeCallback(nullptr);
+    EXPECT_EQ(ed3ddrawEdgeBevelGetPercentage(), c.applied);
+  }
+  expectClosedOutwards(&obj->mesh);
+  EXPECT_STREQ(lastUndo().label, "Bevel edge");
+  // leaving the tool frees the bevel; the panel then moves nothing
+  edit3d.action = actionEdgeSelect;
+  win3dFreeAllocatedAction();
+  const auto shape = meshShapeOf(&obj->mesh);
+  scale->value = 10;
+  paramsBevelEdgeCallback(nullptr);
+  EXPECT_EQ(meshShapeOf(&obj->mesh), shape);
+}
+
+TEST_F(EdgePanelsTest, EdgePathsLeaveTheCubeClosedAndAStartAgainFreesThePreviousPath) {
+  REQUIRE_TOOL("admesh", "admesh");
+  const struct {
+    int entry;  // from 1
+    int action;
+  } cases[] = {{9, actionEdgeDouble}, {10, actionEdgeTriple}};
+  for (const auto &c : cases) {
+    editObj3dDef *obj = cube();
+    selectEdges(obj, {{0, 1}, {1, 3}});
+    EXPECT_EQ(edge3dFunc[c.entry - 1].callback(nullptr), 1);
+    EXPECT_EQ(edit3d.action, c.action);
+    expectClosedOutwards(&obj->mesh);
+    linearMove3dEdgeProceed(2);
+    EXPECT_EQ(edgeProblems(&obj->mesh), "");
+    edit3d.action = actionEdgeSelect;
+    win3dFreeAllocatedAction();
+    EXPECT_FALSE(edit3d.allocatedSet);
+    edit3dFreeScene(&edit3d);
+  }
+}
+
+TEST_F(EdgePanelsTest, TheWeightPanelStoresZeroToOneAsAByte) {
+  editObj3dDef *obj = cube();
+  selectEdges(obj, {{0, 1}});
+  paramsWeightEdgeInit();
+  ffvalInputDef *weight = (ffvalInputDef *)paramsWeightEdge.fields[pfWeight];
+  const segmentDef *s = &obj->mesh.segments[((selected3dDef *)edit3d.selection->element)->index];
+  const struct {
+    float typed;
+    int stored;
+  } cases[] = {{0.5f, 127}, {2, 255}, {-1, 0}, {1, 255}};
+  for (const auto &c : cases) {
+    weight->value = c.typed;
+    paramsWeightEdgeCallback(nullptr);
+    EXPECT_EQ(s->weight, c.stored) << c.typed;
+  }
+}
+
+}  // namespace

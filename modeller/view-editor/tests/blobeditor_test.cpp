@@ -1,0 +1,560 @@
+// The blob editor driven through the view's events in view 1: the ".3db"
+// files against bytes built by hand (hostile files refused with the blob,
+// the selection and the undo ring unchanged, a failed save keeping the old
+// file), the popup, the selection tool with its path-point drags and the
+// continuity rules of the handles, the move, scale, rotate and duplicate
+// tools, the add tools, an undo ending a gesture, and a blob changed under
+// a drag.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "3dedblob.h"
+#include "3dedpick.h"
+#include "blobpoly.h"
+#include "blobtest.h"
+#include "toolfixtures.h"
+#include "tooltest.h"
+
+using namespace blobtest;
+
+namespace {
+std::vector<std::string> &warnings() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+}  // namespace
+
+class BlobTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    ed3ddrawBlobRegister();
+    recordStatusTexts(draw_);
+    warnings().clear();
+    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *,
+                                       const char *) {
+      warnings().push_back(std::string(title) + ": " + text);
+      return 0;
+    };
+    edit3d.selectKind = selKindBlob;
+    edit3d.action = actionBlobSelect;
+    edit3d.blobStep = 2;
+    edit3d.splineRes = 12;
+  }
+  void TearDown() override {
+    ed3ddrawBlobResetDrag();
+    ToolTest::TearDown();
+  }
+
+  // The edited blob replaced by blob.
+  static void edit(blobDef *blob) {
+    freeBlob(edit3d.blob);
+    edit3d.blob = blob;
+  }
+  static void select(const std::vector<int> &indexes) {
+    edit3dEmptySelection(&edit3d);
+    for (int i : indexes) addElem(&edit3d.selection, ed3dPickIndexEntry(nullptr, i));
+  }
+  // The component indexes of the selection, front first.
+  static std::vector<int> selection() {
+    std::vector<int> out;
+    for (listDef *n = edit3d.selection; n; n = n->next) out.push_back(((selected3dDef *)n->element)->index);
+    return out;
+  }
+  static vector3d centre(int i) { return centreOf(edit3d.blob->components[i]); }
+  static float radius(int i) { return ((blobSphereDef *)edit3d.blob->components[i])->radius; }
+  std::string lastStatus() { return statusTexts().empty() ? "" : statusTexts().back(); }
+  std::string saved() {
+    std::string path = dir_.file("saved.3db");
+    EXPECT_EQ(ed3dblobSaveFile(path.c_str()), 1);
+    return testsupport::readFile(path);
+  }
+};
+
+#define EXPECT_AT(v, X, Y, Z)   \
+  do {                          \
+    vector3d v_ = (v);          \
+    EXPECT_FLOAT_EQ(v_.x, X);   \
+    EXPECT_FLOAT_EQ(v_.y, Y);   \
+    EXPECT_FLOAT_EQ(v_.z, Z);   \
+  } while (0)
+
+// --- files ---
+
+TEST_F(BlobTest, ASavedBlobIsTheHandBuiltBytesAndLoadsBackEqualWithOneUndoStep) {
+  edit(threeComponents());
+  std::string path = dir_.file("three.3db");
+  ASSERT_EQ(ed3dblobSaveFile(path.c_str()), 1);
+  EXPECT_EQ(testsupport::readFile(path), threeComponentsBytes());
+
+  edit(newBlob(0.5f));
+  blobAddComponent(edit3d.blob, sphere(9, 9, 9, 1));
+  select({0});
+  ed3dBlobDrag.selectedPoint = 2;
+  int steps = edit3d.undoCount;
+  ASSERT_EQ(ed3dblobLoadFile(path.c_str()), 1);
+  blobDef *expected = threeComponents();
+  expectSameBlob(edit3d.blob, expected);
+  EXPECT_TRUE(selection().empty());
+  EXPECT_EQ(ed3dblobGetSelectedPoint(), -1);
+  EXPECT_EQ(edit3d.undoCount, steps + 1);
+  EXPECT_STREQ(edit3d.undoRing[(edit3d.undoFirst + edit3d.undoCount - 1) % UNDO_LEVELS].label, "Load");
+  EXPECT_EQ(saved(), threeComponentsBytes()) << "saved again byte for byte";
+  edit3dUndo(1);
+  ASSERT_EQ(edit3d.blob->nbComponents, 1);
+  EXPECT_EQ(edit3d.blob->threshold, 0.5f);
+  EXPECT_TRUE(warnings().empty());
+  freeBlob(expected);
+}
+
+TEST_F(BlobTest, HostileFilesAreRefusedWithTheBlobSelectionAndUndoRingUnchanged) {
+  const std::string good = threeComponentsBytes();
+  std::string wrongTag = good, bigCount = good, smallCount = good, longer = good, shorter = good, trailing = good;
+  wrongTag.replace(0, 8, "scene3de");
+  putBigUint32((unsigned char *)&bigCount[16], 1000000);
+  putBigUint32((unsigned char *)&smallCount[16], 2);
+  putBigUint32((unsigned char *)&longer[8], 0x7fffff00);
+  putBigUint32((unsigned char *)&shorter[8], 40);
+  trailing += "junk";
+  std::string badChild = good;
+  putBigUint32((unsigned char *)&badChild[20 + 8], 0x7ffffff0);  // the first sphere's length
+  const std::string notBlob = "Error: Not a Trelliant blob File !", damaged = "Error: Damaged blob File !";
+  const struct {
+    const char *name;
+    std::string bytes;
+    std::string warning;
+  } cases[] = {
+      {"empty", "", notBlob},
+      {"shorter than a header", good.substr(0, 11), notBlob},
+      {"another chunk", wrongTag, notBlob},
+      {"truncated payload", good.substr(0, good.size() - 5), damaged},
+      {"header only", good.substr(0, 12), damaged},
+      {"count beyond the components", bigCount, damaged},
+      {"count short of the components", smallCount, damaged},
+      {"length beyond the file", longer, damaged},
+      {"length short of the file", shorter, damaged},
+      {"bytes after the chunk", trailing, damaged},
+      {"child longer than its parent", badChild, damaged},
+  };
+  edit(newBlob(0.5f));
+  blobAddComponent(edit3d.blob, sphere(1, 2, 3, 4));
+  select({0});
+  const std::string before = saved();
+  for (const auto &c : cases) {
+    warnings().clear();
+    std::string path = dir_.file("hostile.3db");
+    ASSERT_TRUE(testsupport::writeFile(path, c.bytes));
+    int steps = edit3d.undoCount;
+    EXPECT_EQ(ed3dblobLoadFile(path.c_str()), 0) << c.name;
+    EXPECT_EQ(warnings(), std::vector<std::string>{c.warning}) << c.name;
+    EXPECT_EQ(saved(), before) << c.name;
+    EXPECT_EQ(selection(), std::vector<int>{0}) << c.name;
+    EXPECT_EQ(edit3d.undoCount, steps) << c.name;
+  }
+  warnings().clear();
+  EXPECT_EQ(ed3dblobLoadFile(dir_.file("missing.3db").c_str()), 0);
+  EXPECT_EQ(ed3dblobLoadFile(dir_.path().c_str()), 0) << "a folder";
+  EXPECT_EQ(warnings(), (std::vector<std::string>{"Error: Unable to open the file !",
+                                                  "Error: Unable to open the file !"}));
+}
+
+// The process's file-size limit held low for a test, SIGXFSZ ignored so
+// that the write fails instead of ending the process.
+class LowFileSizeLimit {
+ public:
+  explicit LowFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    sigaction(SIGXFSZ, nullptr, &savedAction_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, nullptr);
+    struct rlimit low = saved_;
+    low.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &low);
+  }
+  ~LowFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    sigaction(SIGXFSZ, &savedAction_, nullptr);
+  }
+
+ private:
+  struct rlimit saved_;
+  struct sigaction savedAction_;
+};
+
+TEST_F(BlobTest, AFailedSaveWarnsAndLeavesTheOldFileWhole) {
+  edit(threeComponents());
+  std::string path = dir_.file("kept.3db");
+  ASSERT_TRUE(testsupport::writeFile(path, "the old file"));
+  {
+    LowFileSizeLimit limit(64);
+    EXPECT_EQ(ed3dblobSaveFile(path.c_str()), 0);
+  }
+  EXPECT_EQ(ed3dblobSaveFile(dir_.file("no/such/folder.3db").c_str()), 0);
+  EXPECT_EQ(warnings(), (std::vector<std::string>{"Error: Unable to write the file !",
+                                                  "Error: Unable to open the file !"}));
+  EXPECT_EQ(testsupport::readFile(path), "the old file");
+}
+
+// --- popup and preview ---
+
+using BlobPopup = PopupTest<BlobTest>;
+
+TEST_F(BlobPopup, GreysTheSelectionItemsWithoutSelectionAndMarksTheViewMode) {
+  edit(threeComponents());
+  popupMenuDef *popup = ed3ddrawObjSetBlobPopup(&view_, 10, 10);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(texts(popup),
+            (std::vector<std::string>{"View", "-", "Select element tool", "Move Selected Element tool (grey)",
+                                      "Scale Selected Element tool (grey)", "Rotate Selected Element tool (grey)",
+                                      "Delete Selected Element tool (grey)",
+                                      "Duplicate Selected Element tool (grey)", "-", "Add Sphere component tool",
+                                      "Add Ellipse component tool", "Add Face component tool",
+                                      "Add Spline component tool", "-", "View squetch", "View object", "-",
+                                      "Load ...", "Save ..."}));
+  EXPECT_EQ(popup->items[14].kind, MENU_ITEM_MARKED);
+  // the preview chosen: built, logged, marked
+  choose(popup, 15);
+  EXPECT_EQ(edit3d.blobPreview, 1);
+  ASSERT_NE(edit3d.blobPreviewObj, nullptr);
+  EXPECT_GT(edit3d.blobPreviewObj->nbFaces, 0);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"blob: 3d view, step = 2"});
+  select({1});
+  popup = ed3ddrawObjSetBlobPopup(&view_, 10, 10);
+  EXPECT_EQ(texts(popup)[3], "Move Selected Element tool");
+  EXPECT_EQ(popup->items[15].kind, MENU_ITEM_MARKED);
+  EXPECT_EQ(choose(popup, 15), 1) << "the marked mode does nothing";
+  EXPECT_EQ(edit3d.blobPreview, 1);
+  choose(popup, 7);
+  EXPECT_EQ(edit3d.action, actionBlobDup);
+  popup = ed3ddrawObjSetBlobPopup(&view_, 10, 10);
+  choose(popup, 14);
+  EXPECT_EQ(edit3d.blobPreview, 0);
+  EXPECT_EQ(edit3d.blobPreviewObj, nullptr);
+  EXPECT_EQ(edit3d.action, actionBlobSelect);
+}
+
+// --- the selection tool ---
+
+TEST_F(BlobTest, KeyASelectsEveryComponentInIndexOrder) {
+  edit(threeComponents());
+  key('a');
+  EXPECT_EQ(selection(), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(logLines(), std::vector<std::string>{"blob: select all"});
+}
+
+TEST_F(BlobTest, ClicksOnCentresSelectAddAndRemoveWithShift) {
+  // centres: sphere 0 at pixel (200, 200), sphere 1 at (240, 200); a
+  // selected centre is grabbed, and a click without motion lets it go
+  const struct {
+    std::vector<int> before;
+    int shift, x;
+    std::vector<int> after;
+    std::vector<std::string> log;
+  } cases[] = {
+      {{0}, 0, 240, {1}, {"blob: unique select compo nu 1"}},
+      {{0}, 1, 240, {1, 0}, {"blob: select compo nu 1"}},
+      {{}, 1, 200, {0}, {"blob: select compo nu 0"}},
+      {{1, 0}, 1, 240, {0}, {}},
+      {{1, 0}, 0, 240, {0}, {}},
+  };
+  edit(threeComponents());
+  for (const auto &c : cases) {
+    select(c.before);
+    test_kit::SetModifiers(c.shift ? B_LEFT_SHIFT_KEY : 0);
+    skipped_ = (int)readLog().size();
+    int steps = edit3d.undoCount;
+    click(c.x, 200);
+    EXPECT_EQ(selection(), c.after) << c.x << " shift " << c.shift;
+    EXPECT_EQ(logLines(), c.log);
+    EXPECT_EQ(edit3d.undoCount, steps);
+  }
+}
+
+TEST_F(BlobTest, AClickOnASelectedCentreDeselectsWithoutUndoAndADragMovesWithOne) {
+  edit(threeComponents());
+  select({1});
+  int steps = edit3d.undoCount;
+  click(240, 200);
+  EXPECT_TRUE(selection().empty());
+  EXPECT_EQ(edit3d.undoCount, steps);
+  select({1});
+  press(240, 200);
+  dragTo(250, 180);
+  release(250, 180);
+  EXPECT_AT(centre(1), 50, 20, 0);
+  EXPECT_EQ(lastStatus(), "object :\nx=50\ny=20\nz=0");
+  EXPECT_EQ(edit3d.undoCount, steps + 1);
+  EXPECT_EQ(selection(), std::vector<int>{1});
+  edit3dUndo(1);
+  EXPECT_AT(centre(1), 40, 0, 0);
+}
+
+// The spline's path: A0 (-100, -40), h1, h2 (-30, -30), A3 (-20, -40), h4
+// (-10, -50), h5, A6 (20, -40); A3's continuity by case.
+static blobComponentDef *testSpline(int continuity) {
+  return spline(continuity, {{-100, -40, 0},
+                             {-90, -30, 0},
+                             {-30, -30, 0},
+                             {-20, -40, 0},
+                             {0, -60, 0},
+                             {10, -50, 0},
+                             {20, -40, 0}});
+}
+
+TEST_F(BlobTest, APathPointPickedFromASelectedSplineDragsWithItsHandles) {
+  blobDef *blob = newBlob(1.0f);
+  blobAddComponent(blob, testSpline(CURVE_SMOOTH));
+  edit(blob);
+  select({0});
+  vector3d c = centre(0);
+  ASSERT_GT(fabsf(c.x + 20) + fabsf(c.y + 40), 8.0f) << "the centre box lies away from A3";
+  click(180, 240);  // A3
+  EXPECT_EQ(ed3dblobGetSelectedPoint(), 3);
+  EXPECT_EQ(ed3dblobGetSelectedOwner(), 0);
+  int steps = edit3d.undoCount;
+  press(180, 240);
+  dragTo(185, 230);
+  release(185, 230);
+  const curve3dPtDef *p = ((blobSplineDef *)edit3d.blob->components[0])->path->points;
+  EXPECT_FLOAT_EQ(p[3].x, -15);
+  EXPECT_FLOAT_EQ(p[3].y, -30);
+  EXPECT_FLOAT_EQ(p[2].x, -25);
+  EXPECT_FLOAT_EQ(p[2].y, -20);
+  EXPECT_FLOAT_EQ(p[4].x, 5);
+  EXPECT_FLOAT_EQ(p[4].y, -50);
+  EXPECT_FLOAT_EQ(p[0].x, -100) << "the other on-curve points stay";
+  EXPECT_EQ(edit3d.undoCount, steps + 1);
+  EXPECT_STREQ(edit3d.undoRing[(edit3d.undoFirst + edit3d.undoCount - 1) % UNDO_LEVELS].label, "Move curve point");
+}
+
+TEST_F(BlobTest, DraggingAHandleTurnsTheOppositeOneAsTheAnchorsContinuityAsks) {
+  // h4 (0, -60) dragged to (-10, -70); A3 at (-20, -40), h2 at (-30, -30)
+  const float arm = sqrtf(200);  // |h2 - A3|
+  const float ux = -10 / sqrtf(1000), uy = 30 / sqrtf(1000);  // unit(A3 - h4')
+  const struct {
+    int continuity;
+    float x, y;
+  } cases[] = {
+      {CURVE_CORNER, -30, -30},
+      {CURVE_CONTINUOUS, -20 + arm * ux, -40 + arm * uy},
+      {CURVE_SMOOTH, -30, -10},
+  };
+  for (const auto &c : cases) {
+    blobDef *blob = newBlob(1.0f);
+    blobAddComponent(blob, testSpline(c.continuity));
+    edit(blob);
+    select({0});
+    click(180, 240);  // A3 becomes the selected path point
+    ASSERT_EQ(ed3dblobGetSelectedPoint(), 3);
+    press(200, 260);  // h4
+    dragTo(190, 270);
+    release(190, 270);
+    const curve3dPtDef *p = ((blobSplineDef *)edit3d.blob->components[0])->path->points;
+    EXPECT_FLOAT_EQ(p[4].x, -10) << c.continuity;
+    EXPECT_FLOAT_EQ(p[4].y, -70) << c.continuity;
+    EXPECT_NEAR(p[2].x, c.x, 1e-4) << c.continuity;
+    EXPECT_NEAR(p[2].y, c.y, 1e-4) << c.continuity;
+    EXPECT_FLOAT_EQ(p[3].x, -20) << "the anchor stays";
+  }
+}
+
+// --- move, scale, rotate, duplicate ---
+
+TEST_F(BlobTest, MoveDragsTheSelectionByItsSnappedCentreAndOneUndoBringsItBack) {
+  edit(threeComponents());
+  select({0, 1});
+  edit3d.action = actionBlobMove;
+  edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 5;
+  int steps = edit3d.undoCount;
+  press(220, 200);  // the centre of the two spheres (20, 0, 0)
+  dragTo(232, 188);
+  release(232, 188);
+  EXPECT_EQ(lastStatus(), "x=30\ny=10\nz=0");
+  EXPECT_AT(centre(0), 10, 10, 0);
+  EXPECT_AT(centre(1), 50, 10, 0);
+  EXPECT_AT(centre(2), 0, 30, 0);
+  EXPECT_EQ(edit3d.undoCount, steps + 1);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"blob: move selected"});
+  edit3dUndo(1);
+  EXPECT_AT(centre(0), 0, 0, 0);
+  EXPECT_AT(centre(1), 40, 0, 0);
+}
+
+TEST_F(BlobTest, ScaleByTheCornerHalfwayAlongXGivesHalfAndSpheresKeepTheLargestFactor) {
+  edit(threeComponents());
+  select({0, 1});
+  edit3d.action = actionBlobScale;
+  press(250, 190);  // corner (50, 10, 10); centre (20, 0, 0)
+  dragTo(235, 190);
+  release(235, 190);
+  EXPECT_EQ(lastStatus(), "sx=0.5\nsy=1\nsz=1");
+  EXPECT_AT(centre(0), 10, 0, 0);
+  EXPECT_AT(centre(1), 30, 0, 0);
+  EXPECT_FLOAT_EQ(radius(1), 10);
+  // a press off the corner starts nothing
+  int steps = edit3d.undoCount;
+  press(100, 100);
+  dragTo(120, 100);
+  release(120, 100);
+  EXPECT_EQ(edit3d.undoCount, steps);
+}
+
+TEST_F(BlobTest, RotateTurnsAboutTheViewAxisByTheWholeDegreesShown) {
+  // corner (50, 10, 10) seen from the centre (20, 0, 0) along (30, 10);
+  // the mouse taken to the direction turned by the angle
+  const struct {
+    int x, y;
+    const char *text;
+    float bx, by;
+  } cases[] = {
+      {210, 170, "teta=90", 20, 20},
+      {190, 210, "teta=180", 0, 0},
+      {230, 230, "teta=270", 20, -20},
+  };
+  for (const auto &c : cases) {
+    edit(threeComponents());
+    select({0, 1});
+    edit3d.action = actionBlobRotate;
+    press(250, 190);
+    dragTo(c.x, c.y);
+    release(c.x, c.y);
+    EXPECT_EQ(lastStatus(), c.text);
+    vector3d b = centre(1);
+    EXPECT_NEAR(b.x, c.bx, 1e-3) << c.text;
+    EXPECT_NEAR(b.y, c.by, 1e-3) << c.text;
+    EXPECT_NEAR(b.z, 0, 1e-3) << c.text;
+  }
+}
+
+TEST_F(BlobTest, DuplicateAppendsCopiesThatTheSelectionNamesAndMoves) {
+  edit(threeComponents());
+  select({0, 1, 2});
+  edit3d.action = actionBlobDup;
+  // the box of all three: (-10, -10, -10) to (50, 36, 10), centre (20, 13, 0)
+  vector3d c, m;
+  ASSERT_EQ(ed3dblobSelectionBounds(&c, &m), 1);
+  auto [cx, cy] = pixelOf(c);
+  int steps = edit3d.undoCount;
+  press(cx, cy);
+  dragTo(cx + 10, cy);
+  release(cx + 10, cy);
+  ASSERT_EQ(edit3d.blob->nbComponents, 6);
+  EXPECT_EQ(selection(), (std::vector<int>{3, 4, 5}));
+  EXPECT_AT(centre(0), 0, 0, 0);
+  EXPECT_AT(centre(1), 40, 0, 0);
+  EXPECT_AT(centre(2), 0, 30, 0);
+  // copies in the order of the selection list (newest entry first)
+  EXPECT_AT(centre(3), 10, 30, 0);
+  EXPECT_AT(centre(4), 50, 0, 0);
+  EXPECT_AT(centre(5), 10, 0, 0);
+  EXPECT_EQ(lastStatus(), "x=20\ny=13\nz=0") << "the text keeps the centre of the press";
+  EXPECT_EQ(edit3d.undoCount, steps + 1);
+  // a press off the handle changes nothing and takes no step
+  press(100, 100);
+  release(100, 100);
+  EXPECT_EQ(edit3d.undoCount, steps + 1);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"blob: duplicate"});
+}
+
+// --- add tools ---
+
+TEST_F(BlobTest, AddToolsSizeTheNewComponentByTheDragAndDropANullOne) {
+  for (int ellipse = 0; ellipse < 2; ellipse++) {
+    edit(threeComponents());
+    edit3d.action = ellipse ? actionBlobAddEllipse : actionBlobAddSphere;
+    skipped_ = (int)readLog().size();
+    int steps = edit3d.undoCount;
+    click(250, 150);
+    EXPECT_EQ(edit3d.blob->nbComponents, 3);
+    EXPECT_TRUE(selection().empty());
+    EXPECT_EQ(edit3d.undoCount, steps);
+    EXPECT_EQ(logLines().back(), ellipse ? "blob ellipse: null radius" : "blob sphere: null radius");
+    press(250, 150);
+    dragTo(250, 130);
+    release(250, 130);
+    ASSERT_EQ(edit3d.blob->nbComponents, 4);
+    EXPECT_EQ(selection(), std::vector<int>{3});
+    EXPECT_EQ(edit3d.undoCount, steps + 1);
+    EXPECT_EQ(lastStatus(), "x=50\ny=50\nz=0\nrad=20");
+    blobComponentDef *added = edit3d.blob->components[3];
+    EXPECT_AT(centreOf(added), 50, 50, 0);
+    if (ellipse) {
+      ASSERT_EQ(added->kind, blobKindEllipse);
+      for (int k = 0; k < 3; k++) {
+        EXPECT_FLOAT_EQ(((blobEllipseDef *)added)->radii[k], 20);
+        EXPECT_FLOAT_EQ(((blobEllipseDef *)added)->invRadii[k], 0.05f);
+      }
+    } else {
+      ASSERT_EQ(added->kind, blobKindSphere);
+      EXPECT_FLOAT_EQ(radius(3), 20);
+      EXPECT_FLOAT_EQ(((blobSphereDef *)added)->radius2, 400);
+    }
+  }
+}
+
+// --- gestures against a changing blob ---
+
+TEST_F(BlobTest, AnUndoDuringADragEndsItFirst) {
+  edit(threeComponents());
+  select({0, 1});
+  edit3d.action = actionBlobMove;
+  press(220, 200);
+  dragTo(230, 200);
+  edit3dUndo(1);
+  EXPECT_EQ(ed3dBlobDrag.tool, -1);
+  dragTo(260, 200);
+  release(260, 200);
+  EXPECT_AT(centre(0), 0, 0, 0);
+  EXPECT_AT(centre(1), 40, 0, 0);
+  EXPECT_EQ(edit3d.allocatedSet, 0);
+}
+
+TEST_F(BlobTest, AComponentRemovedUnderADragIsNeverReadAgain) {
+  edit(threeComponents());
+  select({2});
+  press(200, 170);  // the ellipsoid's centre (0, 30, 0)
+  blobDelComponent(edit3d.blob, 2);
+  dragTo(210, 170);
+  release(210, 170);
+  EXPECT_EQ(edit3d.blob->nbComponents, 2);
+  EXPECT_EQ(ed3dBlobDrag.component, -1);
+  // a path point whose path shrank
+  blobDef *blob = newBlob(1.0f);
+  blobAddComponent(blob, testSpline(CURVE_SMOOTH));
+  edit(blob);
+  select({0});
+  click(180, 240);
+  press(180, 240);
+  curve3dDef *path = ((blobSplineDef *)edit3d.blob->components[0])->path;
+  path->nbPoints = 2;
+  dragTo(190, 240);
+  release(190, 240);
+  path->nbPoints = 7;
+  EXPECT_FLOAT_EQ(path->points[3].x, -20);
+}
+
+TEST_F(BlobTest, DrawingSurvivesOnePointPathsShortRadiusArraysAndEmptyBlobs) {
+  blobDef *blob = newBlob(1.0f);
+  blobSplineDef *one = (blobSplineDef *)spline(CURVE_CORNER, {{0, 0, 0}});
+  one->radiiCount = 0;  // fewer radii than on-curve points: no ring
+  blobAddComponent(blob, &one->head);
+  blobAddComponent(blob, testSpline(CURVE_SMOOTH));
+  ((blobSplineDef *)blob->components[1])->radiiCount = 1;
+  blobAddComponent(blob, sphere(0, 0, 0, 0));
+  blobAddComponent(blob, newBlobFace(5, 1));
+  edit(blob);
+  select({0, 1, 2, 3});
+  ed3dBlobDrag.selectedPoint = 0;
+  ed3dBlobDrag.selectedOwner = 0;
+  ed3ddrawPutBlob(&view_);
+  blobViewCallback();
+  ed3ddrawPutBlob(&view_);
+  edit(newBlob(1.0f));
+  ed3ddrawPutBlob(&view_);
+  freeBlob(edit3d.blob);
+  edit3d.blob = nullptr;
+  ed3ddrawPutBlob(&view_);
+  SUCCEED();
+}

@@ -1,0 +1,224 @@
+// The 3D curve editor driven through the view's events in view 1 (world
+// (x, y, z) is pixel (200 + x, 200 - y)): picking with Shift and the
+// handles shown, the corner, continuous and smooth handle rules, a click
+// deselecting without an undo step, the move tool and its typed move, the
+// add tool with and without the closing segment, the owner's add hook
+// called only when a point was inserted, the popup and the start.
+#include <math.h>
+
+#include "curvetest.h"
+
+namespace {
+// An arch of two cubic stretches: on-curve points 0, 3 and 6.
+curve3dDef *arch() {
+  const float xy[7][2] = {{0, 0}, {10, 0}, {20, 10}, {30, 10}, {40, 10}, {50, 0}, {60, 0}};
+  curve3dDef *c = newCurve3d(7);
+  for (int i = 0; i < 7; i++) c->points[i] = {xy[i][0], xy[i][1], 0, (unsigned char)(i % 3 == 0), 1, CURVE_CORNER, 0};
+  return curve3dUpdate(c);
+}
+int hookCalls = 0;
+}  // namespace
+
+class CurveEditor : public CurveTest {
+ protected:
+  void SetUp() override {
+    CurveTest::SetUp();
+    ed3ddraw3dCurveStart(arch(), actionBuildExtrudePath);
+    hookCalls = 0;
+    edit3d.blobAddHook = [] { hookCalls++; };
+  }
+  static curve3dPtDef &pt(int i) { return edit3d.curve3d->points[i]; }
+  static std::vector<int> selected() {
+    std::vector<int> out;
+    for (listDef *n = edit3d.selection; n; n = n->next) out.push_back(((selected3dDef *)n->element)->index);
+    return out;
+  }
+  static void selectIndexes(const std::vector<int> &indexes) {
+    edit3dEmptySelection(&edit3d);
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
+      selected3dDef *e = newSelected3d(nullptr);
+      e->index = *it;
+      addElem(&edit3d.selection, e);
+    }
+  }
+  void pressAt(float x, float y) { press(px(x, y).first, px(x, y).second); }
+  void dragAt(float x, float y) { dragTo(px(x, y).first, px(x, y).second); }
+  void releaseAt(float x, float y) { release(px(x, y).first, px(x, y).second); }
+  void clickAt(float x, float y) {
+    pressAt(x, y);
+    releaseAt(x, y);
+  }
+};
+
+TEST_F(CurveEditor, PickingWithShiftAddsAClickOnASelectedPointDeselectsAndOnlyItsHandlesShow) {
+  const struct {
+    float x, y;
+    int shift;
+    std::vector<int> selected;
+  } steps[] = {
+      {30, 10, 0, {3}},
+      {0, 0, 1, {0, 3}},  // new entries go first
+      {0, 0, 0, {3}},     // a click on a selected point takes it out
+      {15, 30, 0, {3}},   // nothing there
+  };
+  for (const auto &s : steps) {
+    test_kit::SetModifiers(s.shift ? B_LEFT_SHIFT_KEY : 0);
+    clickAt(s.x, s.y);
+    EXPECT_EQ(selected(), s.selected) << s.x << "," << s.y;
+  }
+  test_kit::SetModifiers(0);
+  std::vector<int> visible;
+  for (int i = 0; i < 7; i++) visible.push_back(pt(i).visible);
+  EXPECT_EQ(visible, (std::vector<int>{1, 1, 1, 1, 1, 0, 1})) << "the handles of points 0 and 3";
+  EXPECT_EQ(statusTexts().back(), "vertex :\nx=0\ny=0\nz=0");
+  std::vector<std::string> expected = {"point: select vertex nu 3", "point: add point nu 0 to seleted list"};
+  EXPECT_EQ(logLines(), expected);
+  EXPECT_TRUE(undoLabels().empty());
+}
+
+TEST_F(CurveEditor, DraggingAHandleFollowsTheAnchorsKind) {
+  const float h = sqrtf(50);
+  const struct {
+    int kind;
+    float ox, oy;
+  } cases[] = {{CURVE_CORNER, 20, 10}, {CURVE_CONTINUOUS, 30 - h, 10 - h}, {CURVE_SMOOTH, 20, 0}};
+  for (const auto &c : cases) {
+    ed3ddraw3dCurveStart(arch(), actionBuildExtrudePath);
+    pt(3).continuity = (unsigned char)c.kind;
+    selectIndexes({3});
+    pressAt(40, 10);
+    dragAt(40, 20);
+    releaseAt(40, 20);
+    EXPECT_EQ(pt(4).x, 40);
+    EXPECT_EQ(pt(4).y, 20);
+    EXPECT_NEAR(pt(2).x, c.ox, 1e-4) << c.kind;
+    EXPECT_NEAR(pt(2).y, c.oy, 1e-4) << c.kind;
+    EXPECT_EQ(pt(3).x, 30) << "the anchor stays";
+    EXPECT_EQ(statusTexts().back(), "vertex :\nx=40\ny=20\nz=0");
+  }
+}
+
+TEST_F(CurveEditor, AClickDeselectsWithoutAStepAndPressesOnNothingPushNone) {
+  selectIndexes({3, 0});
+  clickAt(100, 100);
+  EXPECT_TRUE(undoLabels().empty()) << "nothing grabbed, nothing pushed";
+  clickAt(30, 10);
+  EXPECT_EQ(selected(), std::vector<int>{0});
+  EXPECT_TRUE(undoLabels().empty());
+
+  // in the select tool only the dragged point moves, with its handles
+  selectIndexes({0, 3});
+  edit3d.gridStepX = edit3d.gridStepY = 2;
+  pressAt(30, 10);
+  dragAt(33, 13);  // snapped to (34, 14)... or (32, 12): whole steps of 2
+  releaseAt(33, 13);
+  EXPECT_EQ(fmodf(pt(3).x, 2), 0);
+  EXPECT_EQ(pt(4).x - pt(3).x, 10) << "the handles move along";
+  EXPECT_EQ(pt(2).x - pt(3).x, -10);
+  EXPECT_EQ(pt(0).x, 0) << "the other selected point stays";
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move points"});
+  edit3dUndo(1);
+  EXPECT_EQ(pt(3).x, 30);
+  EXPECT_TRUE(selected().empty()) << "an undone curve step empties the selection";
+}
+
+TEST_F(CurveEditor, TheMoveToolMovesEverySelectedPointWithItsHandles) {
+  edit3d.action = actionCurve3dMove;
+  selectIndexes({3, 6});
+  pressAt(30, 10);
+  dragAt(35, 15);
+  releaseAt(35, 15);
+  const float expected[7][2] = {{0, 0}, {10, 0}, {25, 15}, {35, 15}, {45, 15}, {55, 5}, {65, 5}};
+  for (int i = 0; i < 7; i++) {
+    EXPECT_EQ(pt(i).x, expected[i][0]) << i;
+    EXPECT_EQ(pt(i).y, expected[i][1]) << i;
+  }
+  vector3d d = {1, 0, 0};
+  ed3ddraw3dCurveMovePointsBy(&d);
+  EXPECT_EQ(pt(3).x, 36);
+  EXPECT_EQ(pt(5).x, 56);
+  EXPECT_EQ(pt(0).x, 0);
+  EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Move points", "Move points"}));
+  ASSERT_FALSE(logLines().empty());
+  EXPECT_EQ(logLines().back().rfind("shape: move by ", 0), 0u);
+}
+
+TEST_F(CurveEditor, TheAddToolTriesTheClosingSegmentOnlyWhenThePathIsClosed) {
+  for (int closedFlag : {0, 1}) {
+    curve3dDef *c = arch();
+    c->closed = 1;
+    ed3ddraw3dCurveStart(c, actionBuildExtrudePath);
+    edit3d.shapeClosed = closedFlag;
+    edit3d.action = actionCurve3dAdd;
+    hookCalls = 0;
+    pressAt(30, -1);
+    ASSERT_EQ(edit3d.curve3d->nbPoints, closedFlag ? 8 : 10) << closedFlag;
+    ASSERT_EQ(selected().size(), 1u);
+    const curve3dPtDef &added = pt(selected()[0]);
+    EXPECT_TRUE(added.onCurve);
+    if (closedFlag) {
+      EXPECT_NEAR(added.x, 30, 1e-3);
+      EXPECT_NEAR(added.y, 0, 1e-3);
+    } else {
+      EXPECT_GT(added.y, 5) << "inserted on the arch, not on the closing segment";
+    }
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(undoLabels().back(), "Add point");
+  }
+}
+
+TEST_F(CurveEditor, NoInsertionCallsNoHookAndLeavesNoStep) {
+  // a one-point path has no segment; three handles in a row cannot split
+  curve3dDef *lone = newCurve3d(1);
+  lone->points[0] = {0, 0, 0, 1, 1, CURVE_CORNER, 0};
+  curve3dDef *odd = newCurve3d(5);
+  for (int i = 0; i < 5; i++) odd->points[i] = {10.0f * i, 0, 0, (unsigned char)(i % 4 == 0), 1, CURVE_CORNER, 0};
+  for (curve3dDef *c : {lone, odd}) {
+    int count = c->nbPoints;
+    ed3ddraw3dCurveStart(c, 768);
+    selectIndexes({0});
+    edit3d.action = actionCurve3dAdd;
+    pressAt(20, 1);
+    EXPECT_EQ(edit3d.curve3d->nbPoints, count);
+    EXPECT_EQ(hookCalls, 0);
+    EXPECT_EQ(selected(), std::vector<int>{0});
+    EXPECT_TRUE(undoLabels().empty());
+  }
+}
+
+TEST_F(CurveEditor, ThePopupGreysByTheSelectionAndCallsItsEntries) {
+  selectIndexes({3, 0});
+  send(grEvButton2Down, 50, 50);
+  popupMenuDef *popup = (popupMenuDef *)window_.popup;
+  ASSERT_NE(popup, nullptr);
+  std::vector<std::string> items = pointPopupTexts(true);
+  EXPECT_EQ(texts(popup), items);
+  static int corners = 0;
+  ed3dToolCalls.curve3dCornerPtCallback = [] {
+    corners++;
+    return 1;
+  };
+  choose(popup->items[4].subMenu, 0);
+  EXPECT_EQ(corners, 1);
+  choose(popup, 8);
+  EXPECT_EQ(edit3d.action, actionCurve3dAdd);
+}
+
+TEST_F(CurveEditor, TheStartGivesAStraightLineAndNoCurveIgnoresEveryEvent) {
+  ed3ddraw3dCurveStart(nullptr, 4);
+  ASSERT_NE(edit3d.curve3d, nullptr);
+  EXPECT_EQ(edit3d.curve3d->nbPoints, 2);
+  EXPECT_EQ(edit3d.pendingAction, 4);
+  EXPECT_EQ(edit3d.selectKind, selKindCurve3dPoint);
+  EXPECT_EQ(edit3d.action, actionCurve3dSelect);
+
+  freeCurve3d(edit3d.curve3d);
+  edit3d.curve3d = nullptr;
+  for (int action : {actionCurve3dSelect, actionCurve3dMove, actionCurve3dAdd}) {
+    edit3d.action = action;
+    clickAt(0, 0);
+    send(grEvButton2Down, 10, 10);
+  }
+  EXPECT_EQ(window_.popup, nullptr);
+  EXPECT_TRUE(undoLabels().empty());
+}

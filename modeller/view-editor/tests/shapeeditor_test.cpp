@@ -1,0 +1,514 @@
+// The 2D shape editor driven through the view's events in view 1 (world
+// (x, y) is pixel (200 + x, 200 - y)): shape selection with Shift and the
+// start-point drag, duplicate and move, free and uniform scaling and
+// rotation by dragging and by typed values (GEOS judges the outlines, and
+// its offset curves judge the parallel curves), the point tools with the
+// corner, continuous and smooth handle rules, adding points, views that
+// see the plane edge-on, the popups, and an undo in the middle of a drag.
+#include <math.h>
+
+#include "curvetest.h"
+#include "geosjudge.h"
+
+class ShapeEditor : public CurveTest {
+ protected:
+  void SetUp() override {
+    CurveTest::SetUp();
+    ed3ddraw2dCurveStart(actionBuildLathe);
+  }
+  // A shape of the curve moved by (dx, dy), appended to the set.
+  static shape2dDef *addShape(curve2dDef *curve, float dx = 0, float dy = 0, int kind = CURVE2D_FREE) {
+    curve2dMove(curve, dx, dy);
+    curve->kind = (unsigned char)kind;
+    shape2dDef *shape = newShape2d();
+    shape2dAdd(shape, curve);
+    shape2dSetAdd(edit3d.shapeSet, shape);
+    return shape;
+  }
+  static void selectShapes(const std::vector<shape2dDef *> &shapes) {
+    edit3dEmptySelection(&edit3d);
+    for (shape2dDef *s : shapes) {
+      selected3dDef *e = newSelected3d(nullptr);
+      e->shape = s;
+      e->curve = s->curves[0];
+      addElemAtEnd(&edit3d.selection, e);
+    }
+  }
+  // Point mode on the shape with these points of its first curve selected.
+  static void selectPoints(shape2dDef *shape, const std::vector<int> &points, int action) {
+    edit3d.currentShape = shape;
+    edit3d.selectKind = selKindShapePoint;
+    edit3d.action = action;
+    edit3dEmptySelection(&edit3d);
+    for (int i : points) {
+      selected3dDef *e = newSelected3d(nullptr);
+      e->curve = shape->curves[0];
+      e->index = i;
+      addElemAtEnd(&edit3d.selection, e);
+    }
+  }
+  // The positions in the set of the selected shapes, in list order.
+  static std::vector<int> selectedShapes() {
+    std::vector<int> out;
+    for (listDef *n = edit3d.selection; n; n = n->next)
+      for (int i = 0; i < edit3d.shapeSet->nbShapes; i++)
+        if (edit3d.shapeSet->shapes[i] == ((selected3dDef *)n->element)->shape) out.push_back(i);
+    return out;
+  }
+  static std::vector<int> selectedPoints() {
+    std::vector<int> out;
+    for (listDef *n = edit3d.selection; n; n = n->next) out.push_back(((selected3dDef *)n->element)->index);
+    return out;
+  }
+  void pressAt(float x, float y) { press(px(x, y).first, px(x, y).second); }
+  void dragAt(float x, float y) { dragTo(px(x, y).first, px(x, y).second); }
+  void releaseAt(float x, float y) { release(px(x, y).first, px(x, y).second); }
+  static std::vector<std::pair<double, double>> pointsOf(const curve2dDef *c) {
+    std::vector<std::pair<double, double>> out;
+    for (int i = 0; i < c->nbPoints; i++) out.push_back({c->points[i].x, c->points[i].y});
+    return out;
+  }
+};
+
+TEST_F(ShapeEditor, APressSelectsTheLastHitShapeAndShiftTogglesEachHitShapeInSetOrder) {
+  addShape(newCurve2dRectangle(10, 10));         // A
+  addShape(newCurve2dRectangle(10, 10));         // B, on A
+  addShape(newCurve2dRectangle(10, 10), 50, 0);  // C
+  const struct {
+    float x, y;
+    int shift;
+    std::vector<int> selected;
+  } steps[] = {
+      {-5, -5, 0, {1}},     // both hit: the later one wins
+      {-5, -5, 1, {0}},     // A joins, then B leaves (two were selected)
+      {-5, -5, 1, {0, 1}},  // A stays (the only one), then B joins
+      {45, -5, 0, {2}},     // C alone
+      {45, -5, 1, {2}},     // the only selected shape stays
+      {100, 100, 0, {2}},   // nothing under the mouse
+  };
+  for (const auto &s : steps) {
+    test_kit::SetModifiers(s.shift ? B_LEFT_SHIFT_KEY : 0);
+    pressAt(s.x, s.y);
+    releaseAt(s.x, s.y);
+    EXPECT_EQ(selectedShapes(), s.selected) << s.x << "," << s.y << " shift " << s.shift;
+  }
+  test_kit::SetModifiers(0);
+  std::vector<std::string> expected = {"point: select shape 0",
+                                       "point: select shape 0",
+                                       "point: add shape 0 to seleted list",
+                                       "point: remove shape 0 from selected list",
+                                       "point: add shape 0 to seleted list",
+                                       "point: select shape 0"};
+  EXPECT_EQ(logLines(), expected);
+  EXPECT_EQ(statusTexts().back(), "shape :\n# curves=1\n# pts=4");
+  EXPECT_TRUE(undoLabels().empty()) << "selecting changes nothing";
+}
+
+TEST_F(ShapeEditor, AClickOnTheStartPointDeselectsWhileADragPutsItOnTheGridAsOneUndoStep) {
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10));
+  selectShapes({a});
+  pressAt(5, 5);
+  releaseAt(5, 5);
+  EXPECT_TRUE(selectedShapes().empty());
+  EXPECT_TRUE(undoLabels().empty());
+
+  edit3d.gridStepX = edit3d.gridStepY = 4;
+  selectShapes({a});
+  pressAt(5, 5);
+  dragAt(13, 15);  // snapped to (12, 16)
+  dragAt(13, 15);
+  releaseAt(13, 15);
+  EXPECT_EQ(a->curves[0]->points[0].x, 12);
+  EXPECT_EQ(a->curves[0]->points[0].y, 16);
+  EXPECT_EQ(a->curves[0]->points[2].x, 2);
+  EXPECT_EQ(a->curves[0]->points[2].y, 6);
+  EXPECT_EQ(selectedShapes(), std::vector<int>{0}) << "a drag keeps the shape selected";
+  EXPECT_EQ(statusTexts().back(), "pos :\nx=12\ny=16\nz=0");
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move Shape"});
+  edit3dUndo(1);
+  EXPECT_EQ(edit3d.shapeSet->shapes[0]->curves[0]->points[0].x, 5);
+  EXPECT_EQ(edit3d.shapeSet->shapes[0]->curves[0]->points[0].y, 5);
+}
+
+TEST_F(ShapeEditor, DuplicatesFollowTheMouseWhileTheOriginalsStayAndEmptyPressesPushNothing) {
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10));
+  selectShapes({a});
+  edit3d.action = actionShapeDup;
+  pressAt(100, 100);
+  releaseAt(100, 100);
+  EXPECT_TRUE(undoLabels().empty());
+  EXPECT_EQ(edit3d.shapeSet->nbShapes, 1);
+
+  pressAt(5, 5);
+  dragAt(15, 25);
+  releaseAt(15, 25);
+  ASSERT_EQ(edit3d.shapeSet->nbShapes, 2);
+  const shape2dDef *copy = edit3d.shapeSet->shapes[1];
+  EXPECT_EQ(selectedShapes(), std::vector<int>{1});
+  EXPECT_EQ(copy->curves[0]->points[0].x, 15);
+  EXPECT_EQ(copy->curves[0]->points[2].y, 15);
+  EXPECT_EQ(copy->minX, 5);
+  EXPECT_EQ(copy->maxY, 25);
+  EXPECT_EQ(a->curves[0]->points[0].x, 5) << "the original stays";
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Duplicate shapes"});
+  EXPECT_EQ(logLines(), std::vector<std::string>{"shape: dup 1 shapes"});
+  EXPECT_EQ(statusTexts().back(), "vertex :\nx=15\ny=25\nz=0");
+}
+
+TEST_F(ShapeEditor, AShapeOfThreeCurvesMovesExactlyAsFarAsTheMouse) {
+  shape2dDef *a = addShape(newCurve2dRectangle(40, 40));
+  shape2dAdd(a, newCurve2dCircle(5));
+  curve2dDef *far = newCurve2dCircle(3);
+  curve2dMove(far, 10, 10);
+  shape2dAdd(a, far);
+  shape2dDef *before = shape2dDup(a);
+  selectShapes({a});
+  edit3d.action = actionShapeMove;
+  pressAt(100, 100);
+  EXPECT_TRUE(undoLabels().empty()) << "nothing grabbed, nothing pushed";
+  pressAt(20, 20);
+  dragAt(25, 10);
+  dragAt(40, 10);
+  releaseAt(40, 10);
+  for (int c = 0; c < 3; c++)
+    for (int i = 0; i < a->curves[c]->nbPoints; i++) {
+      EXPECT_FLOAT_EQ(a->curves[c]->points[i].x, before->curves[c]->points[i].x + 20);
+      EXPECT_FLOAT_EQ(a->curves[c]->points[i].y, before->curves[c]->points[i].y - 10);
+    }
+  EXPECT_EQ(a->minX, 0);
+  EXPECT_EQ(a->maxY, 10);
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move Shapes"});
+  freeShape2d(before);
+
+  // the typed move records its step and log line even with no selection
+  edit3dEmptySelection(&edit3d);
+  ed3ddraw2dCurveMoveBy(1, 2);
+  EXPECT_EQ(undoLabels().back(), "Move Shape");
+  ASSERT_FALSE(logLines().empty());
+  EXPECT_EQ(logLines().back().rfind("shape: move by ", 0), 0u);
+  EXPECT_EQ(a->curves[0]->points[0].x, 40);
+}
+
+TEST_F(ShapeEditor, ScaleDragsFollowTheGrabbedPointNeverFlipAndTheOutlineScales) {
+  const struct {
+    int action;
+    float toX, toY, sx, sy;
+  } cases[] = {
+      {actionShapeScale, 10, 10, 2, 2},
+      {actionShapeScale, 10, 5, 2, 1},
+      {actionShapeScale, -5, -5, 0.01f, 0.01f},   // across the centre: the floor, no mirror
+      {actionShapeUnifScale, 10, 6, 1.2f, 1.2f},  // the smaller factor on both axes
+  };
+  GeosJudge geos;
+  for (const auto &c : cases) {
+    ed3ddraw2dCurveStart(actionBuildLathe);
+    undo3dEmptyRing(&edit3d);
+    shape2dDef *a = addShape(newCurve2dRectangle(10, 10));
+    std::vector<std::pair<double, double>> expected;
+    for (auto [x, y] : pointsOf(a->curves[0])) expected.push_back({x * c.sx, y * c.sy});
+    selectShapes({a});
+    edit3d.action = c.action;
+    pressAt(5, 5);
+    dragAt(c.toX, c.toY);
+    char shown[64];
+    snprintf(shown, sizeof shown, "scale :\nsx=%g\nsy=%g", (double)c.sx, (double)c.sy);
+    EXPECT_EQ(statusTexts().back(), shown);
+    releaseAt(c.toX, c.toY);
+    const curve2dDef *curve = a->curves[0];
+    EXPECT_NEAR(geos.area(geos.polygon(curve)), 100 * c.sx * c.sy, 1e-3);
+    EXPECT_LT(geos.mismatch(geos.polygon(curve), geos.polygon(expected)), 1e-4);
+    EXPECT_FLOAT_EQ(curve->matrix.a, c.sx) << "the release composes the scale once";
+    EXPECT_FLOAT_EQ(curve->matrix.d, c.sy);
+    EXPECT_FLOAT_EQ(a->maxX, 5 * c.sx);
+    EXPECT_EQ(undoLabels(), std::vector<std::string>{"Scale shape"});
+    EXPECT_EQ(statusTexts().back(), "shape :\n# curves=1\n# pts=4");
+  }
+}
+
+TEST_F(ShapeEditor, AGrabbedPointOnTheCentreOnBothAxesScalesByOne) {
+  // a square and a three-point line whose middle point lies on the centre
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10));
+  curve2dDef *line = newCurve2d(3);
+  for (int i = 0; i < 3; i++) line->points[i] = {(float)(10 * i - 10), 0, 1, 1, CURVE_CORNER, 0};
+  shape2dAdd(a, curve2dUpdate(line));
+  for (int action : {actionShapeScale, actionShapeUnifScale}) {
+    selectShapes({a});
+    edit3d.action = action;
+    pressAt(0, 0);
+    dragAt(30, 30);
+    EXPECT_EQ(statusTexts().back(), "scale :\nsx=1\nsy=1") << action;
+    releaseAt(30, 30);
+    EXPECT_EQ(a->curves[0]->points[0].x, 5);
+    EXPECT_EQ(a->curves[0]->points[0].y, 5);
+  }
+}
+
+TEST_F(ShapeEditor, ARotationDragThirtyDegreesClockwiseShows330AndTurnsTheOutline) {
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10));
+  auto square = pointsOf(a->curves[0]);
+  selectShapes({a});
+  edit3d.action = actionShapeRotate;
+  pressAt(5, 5);
+  dragAt(0, 0);
+  EXPECT_EQ(statusTexts().back(), "rotate :\nt=0") << "the mouse on the centre turns nothing";
+  dragAt(96, 25);  // 45 - 14.6 degrees
+  EXPECT_EQ(statusTexts().back(), "rotate :\nt=330");
+  releaseAt(96, 25);
+  GeosJudge geos;
+  EXPECT_LT(geos.mismatch(geos.polygon(a->curves[0]), geos.rotated(square, -30, 0, 0)), 1e-3);
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Rotate shapes"});
+}
+
+TEST_F(ShapeEditor, TypedScaleRotationAndParallelCurvesMatchGeos) {
+  GeosJudge geos;
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10), 20, 0);
+  shape2dDef *round = addShape(newCurve2dCircle(10), -40, 0);
+  auto square = pointsOf(a->curves[0]);
+
+  // no selection: the rotation and the parallel curves push nothing
+  ed3ddraw2dCurveRotateBy(30);
+  ed3ddraw2dCurveParallelBy(1);
+  EXPECT_TRUE(undoLabels().empty());
+
+  selectShapes({a});
+  ed3ddraw2dCurveRotateBy(-330);  // 30 counter-clockwise about the centre (20, 0)
+  EXPECT_LT(geos.mismatch(geos.polygon(a->curves[0]), geos.rotated(square, 30, 20, 0)), 1e-3);
+  ed3ddraw2dCurveRotateBy(690);  // back by 30
+  EXPECT_LT(geos.mismatch(geos.polygon(a->curves[0]), geos.polygon(square)), 1e-3);
+
+  // the offset moves each point along its own normal (a sharp corner along
+  // its bisector), so it lies between GEOS's offsets by 0.6 d and by d
+  const struct {
+    shape2dDef *shape;
+    float d;
+  } offsets[] = {{a, 1}, {round, 2}};
+  for (const auto &o : offsets) {
+    selectShapes({o.shape});
+    GEOSGeometry *before = geos.polygon(o.shape->curves[0], 64);
+    ed3ddraw2dCurveParallelBy(o.d);
+    GEOSGeometry *after = geos.polygon(o.shape->curves[0], 64);
+    EXPECT_LT(geos.outside(after, geos.buffer(before, o.d, true)), 1e-3);
+    EXPECT_LT(geos.outside(geos.buffer(before, 0.6 * o.d, false), after), 1e-3);
+    EXPECT_GT(geos.area(after), geos.area(before));
+  }
+  EXPECT_NEAR(round->curves[0]->points[0].x, -28, 1e-4) << "the circle's on-curve points at radius 12";
+
+  double area = geos.area(geos.polygon(round->curves[0], 64));
+  ed3ddraw2dCurveScaleBy(2, 0.5);
+  EXPECT_NEAR(geos.area(geos.polygon(round->curves[0], 64)), area, 1e-3 * area);
+  EXPECT_NEAR(round->maxX - round->minX, 48, 1e-3);
+  EXPECT_NEAR(round->maxY - round->minY, 12, 1e-3);
+  std::vector<std::string> expected = {"Rotate shapes", "Rotate shapes", "Paralell", "Paralell", "Scale Shape"};
+  EXPECT_EQ(undoLabels(), expected);
+}
+
+TEST_F(ShapeEditor, DraggingAHandleFollowsItsAnchorsKind) {
+  // circle of radius 10: point 0 at (10, 0) between handles 11 and 1
+  const struct {
+    int kind;
+    float ox, oy;
+  } cases[] = {
+      {CURVE_CORNER, 10, -5.5228f},
+      {CURVE_CONTINUOUS, 10 - 5.5228f * 5 / sqrtf(250), -5.5228f * 15 / sqrtf(250)},
+      {CURVE_SMOOTH, 5, -15},
+  };
+  for (const auto &c : cases) {
+    ed3ddraw2dCurveStart(actionBuildLathe);
+    shape2dDef *s = addShape(newCurve2dCircle(10), 0, 0, CURVE2D_CIRCLE);
+    curve2dDef *curve = s->curves[0];
+    curve->points[0].continuity = (unsigned char)c.kind;
+    float ox = curve->points[11].x, oy = curve->points[11].y;
+    EXPECT_NEAR(ox, 10, 1e-4);
+    EXPECT_NEAR(oy, -5.5228f, 1e-3);
+    selectPoints(s, {}, actionShapePointSelect);
+    pressAt(10, 0);  // picks point 0
+    releaseAt(10, 0);
+    EXPECT_EQ(selectedPoints(), std::vector<int>{0});
+    auto h = pixelOf({curve->points[1].x, curve->points[1].y, 0});
+    press(h.first, h.second);
+    dragAt(15, 15);
+    releaseAt(15, 15);
+    EXPECT_EQ(curve->points[1].x, 15);
+    EXPECT_EQ(curve->points[1].y, 15);
+    EXPECT_NEAR(curve->points[11].x, c.ox, 1e-3) << c.kind;
+    EXPECT_NEAR(curve->points[11].y, c.oy, 1e-3) << c.kind;
+    EXPECT_EQ(curve->points[0].x, 10) << "the anchor stays";
+    EXPECT_EQ(curve->kind, CURVE2D_FREE) << "an edited circle is a free curve";
+    EXPECT_EQ(statusTexts().back(), "vertex :\nx=15\ny=15");
+  }
+}
+
+TEST_F(ShapeEditor, AClickOnASelectedPointDeselectsItWithoutAStepAndADragMovesItOnTheGrid) {
+  shape2dDef *s = addShape(newCurve2dRectangle(10, 10));
+  curve2dDef *curve = s->curves[0];
+  selectPoints(s, {0, 1}, actionShapePointSelect);
+  pressAt(5, 5);
+  releaseAt(5, 5);
+  EXPECT_EQ(selectedPoints(), std::vector<int>{1});
+  EXPECT_TRUE(undoLabels().empty());
+
+  edit3d.gridStepX = edit3d.gridStepY = 4;
+  pressAt(-5, 5);
+  dragAt(-9, 15);  // snapped to (-8, 16)
+  releaseAt(-9, 15);
+  EXPECT_EQ(curve->points[1].x, -8);
+  EXPECT_EQ(curve->points[1].y, 16);
+  EXPECT_EQ(selectedPoints(), std::vector<int>{1});
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move Points"});
+}
+
+TEST_F(ShapeEditor, TheMoveToolMovesEverySelectedPointAndItsHandleDragEndsThePrimitive) {
+  shape2dDef *s = addShape(newCurve2dCircle(10), 0, 0, CURVE2D_CIRCLE);
+  curve2dDef *curve = s->curves[0];
+  curve2dDef *before = curve2dDup(curve);
+  selectPoints(s, {0, 3, 6}, actionShapePointMove);
+  curve->points[6].visible = 0;
+  pressAt(-10, 0);
+  EXPECT_TRUE(undoLabels().empty()) << "a hidden point is not grabbed";
+  pressAt(0, 10);
+  dragAt(5, 12);
+  releaseAt(5, 12);
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 11}) {
+    EXPECT_FLOAT_EQ(curve->points[i].x, before->points[i].x + 5) << i;
+    EXPECT_FLOAT_EQ(curve->points[i].y, before->points[i].y + 2) << i;
+  }
+  EXPECT_EQ(curve->points[9].x, before->points[9].x);
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move Points"});
+
+  // a handle grabbed in the move tool: the curve is no primitive any more
+  curve->kind = CURVE2D_CIRCLE;
+  curve->points[6].visible = 1;
+  auto h = pixelOf({curve->points[1].x, curve->points[1].y, 0});
+  press(h.first, h.second);
+  dragAt(20, 20);
+  releaseAt(20, 20);
+  EXPECT_EQ(curve->points[1].x, 20);
+  EXPECT_EQ(curve->kind, CURVE2D_FREE);
+  EXPECT_EQ(undoLabels().back(), "Move Tangents");
+  freeCurve2d(before);
+}
+
+TEST_F(ShapeEditor, AddingOnACubicStretchGivesASmoothPointBetweenTwoHandlePairs) {
+  shape2dDef *s = addShape(newCurve2dCircle(10), 0, 0, CURVE2D_CIRCLE);
+  curve2dDef *curve = s->curves[0];
+  selectPoints(s, {}, actionShapePointAdd);
+  // near the curve at 45 degrees; nothing selected, one shape of one curve
+  pressAt(7, 7);
+  ASSERT_EQ(curve->nbPoints, 15);
+  ASSERT_EQ(selectedPoints().size(), 1u);
+  int at = selectedPoints()[0];
+  EXPECT_EQ(at, 3);
+  std::vector<int> onCurve;
+  for (int i = 0; i < 7; i++) onCurve.push_back(curve->points[i].onCurve);
+  EXPECT_EQ(onCurve, (std::vector<int>{1, 0, 0, 1, 0, 0, 1}));
+  EXPECT_EQ(curve->points[at].continuity, CURVE_SMOOTH);
+  EXPECT_NEAR(hypotf(curve->points[at].x, curve->points[at].y), 10, 0.05);
+  EXPECT_EQ(curve->kind, CURVE2D_FREE);
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Add Point"});
+  EXPECT_EQ(statusTexts().back(), "vertex :\nx=7\ny=7");
+
+  // two shapes and nothing selected: which curve is meant?
+  addShape(newCurve2dRectangle(4, 4), 30, 0);
+  edit3dEmptySelection(&edit3d);
+  pressAt(30, 2);
+  EXPECT_EQ(warnings(), std::vector<std::string>{"Add Point on Curve: Please, select a Curve before adding points."});
+  EXPECT_EQ(undoLabels().size(), 1u);
+}
+
+TEST_F(ShapeEditor, AViewSeeingThePlaneEdgeOnChangesNothing) {
+  shape2dDef *s = addShape(newCurve2dRectangle(10, 10));
+  selectShapes({s});
+  // view 2: looking along +x
+  matrixSetUnit(&draw_->worldToView);
+  draw_->worldToView.m[0][0] = 0;
+  draw_->worldToView.m[0][2] = 1;
+  draw_->worldToView.m[2][0] = 1;
+  draw_->worldToView.m[2][2] = 0;
+  draw_->worldToView.m[2][3] = 150;
+  auto start = pixelOf({5, 5, 0});
+  for (int action : {actionShapeMove, actionShapeScale, actionShapeRotate, actionShapeSelect}) {
+    edit3d.action = action;
+    selectShapes({s});
+    press(start.first, start.second);
+    dragTo(start.first + 30, start.second - 30);
+    release(start.first + 30, start.second - 30);
+  }
+  selectPoints(s, {}, actionShapePointAdd);
+  press(start.first, start.second);
+  EXPECT_EQ(s->curves[0]->points[0].x, 5);
+  EXPECT_EQ(s->curves[0]->points[0].y, 5);
+  EXPECT_EQ(s->curves[0]->nbPoints, 4);
+}
+
+TEST_F(ShapeEditor, PopupsGreyWhatTheSelectionCannotServeAndCallTheirEntries) {
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10));
+  shape2dDef *b = addShape(newCurve2dCircle(10), 30, 0);
+  const struct {
+    std::vector<shape2dDef *> selected;
+    std::vector<std::string> texts;
+  } shapeCases[] = {
+      {{},
+       {"View", "-", "Select curves tool", "Edit Ctrl points toolbox (grey)", "-", "Add Curve",
+        "Delete selected curves (grey)", "-", "Move curve tool (grey)", "Scale curves tool (grey)",
+        "Uniform scale curves tool (grey)", "Rotate curves tool (grey)", "Duplicate curves tool (grey)", "-",
+        "Group curves tool (grey)", "Ungroup curves tool (grey)"}},
+      {{a, b},
+       {"View", "-", "Select curves tool", "Edit Ctrl points toolbox", "-", "Add Curve", "Delete selected curves", "-",
+        "Move curve tool", "Scale curves tool", "Uniform scale curves tool", "Rotate curves tool",
+        "Duplicate curves tool", "-", "Group curves tool", "Ungroup curves tool"}},
+  };
+  for (const auto &c : shapeCases) {
+    selectShapes(c.selected);
+    popupMenuDef *popup = ed3ddrawObjSetCurvePopup(&view_, 10, 10);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(texts(popup), c.texts);
+  }
+  popupMenuDef *popup = ed3ddrawObjSetCurvePopup(&view_, 10, 10);
+  EXPECT_EQ(texts(popup->items[5].subMenu), (std::vector<std::string>{"Rectangle", "Circle", "Polygon", "Text"}));
+  static int added = 0;
+  ed3dToolCalls.curve2dAddCircleCallback = [] {
+    added++;
+    return 1;
+  };
+  choose(popup->items[5].subMenu, 0);  // no callback yet: nothing
+  choose(popup->items[5].subMenu, 1);
+  EXPECT_EQ(added, 1);
+  choose(popup, 10);
+  EXPECT_EQ(edit3d.action, actionShapeUnifScale);
+
+  selectPoints(a, {0}, actionShapePointSelect);
+  send(grEvButton2Down, 50, 50);
+  ASSERT_EQ(window_.popup != nullptr, true);
+  std::vector<std::string> points = pointPopupTexts(false);
+  EXPECT_EQ(texts((popupMenuDef *)window_.popup), points);
+  EXPECT_EQ(texts(((popupMenuDef *)window_.popup)->items[5].subMenu),
+            (std::vector<std::string>{"On curve points", "All points", "None"}));
+}
+
+TEST_F(ShapeEditor, AnUndoInTheMiddleOfADragEndsTheDragFirst) {
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10));
+  selectShapes({a});
+  edit3d.action = actionShapeScale;
+  pressAt(5, 5);
+  dragAt(10, 10);
+  edit3dUndo(1);  // the shapes are replaced by the copy of the press
+  EXPECT_EQ(ed3dCurve2dDrag.picked, -1);
+  EXPECT_EQ(ed3dCurve2dDrag.saved, nullptr);
+  dragAt(20, 20);
+  releaseAt(20, 20);
+  EXPECT_EQ(edit3d.shapeSet->shapes[0]->curves[0]->points[0].x, 5);
+}
+
+TEST_F(ShapeEditor, NoShapeSetIgnoresEveryEvent) {
+  freeShape2dSet(edit3d.shapeSet);
+  edit3d.shapeSet = nullptr;
+  for (int action : {actionShapeSelect, actionShapeMove, actionShapePointAdd}) {
+    edit3d.action = action;
+    pressAt(0, 0);
+    dragAt(10, 10);
+    releaseAt(10, 10);
+    send(grEvButton2Down, 10, 10);
+  }
+  EXPECT_EQ(window_.popup, nullptr);
+  EXPECT_TRUE(undoLabels().empty());
+}
