@@ -231,6 +231,10 @@ static int stackSelection(int action) {
     if (action == actionObjMove) stack(pnMove);
     if (action == actionObjRotate) stack(pnRotate);
     if (action == actionObjScale) {
+      /* "Resize" shows the selection's size each time it is shown: its
+         init takes the size again once the panel is built. */
+      if (paramsPanels[pnScale].panel && paramsPanels[pnScale].panel->built && paramsPanels[pnScale].init)
+        paramsPanels[pnScale].init();
       stack(pnScale);
       stack(pnUnifScale);
     }
@@ -278,6 +282,10 @@ static int stackSelection(int action) {
     }
     stack(pnAnimSkeleton);
     if (n != 1) return n;
+    /* the joint choices of "Bone" follow the selected bone: its init sets
+       them on every showing */
+    if (paramsPanels[pnBone].panel && paramsPanels[pnBone].panel->built && paramsPanels[pnBone].init)
+      paramsPanels[pnBone].init();
     stack(pnBone);
     if (entry->bone && entry->bone->joint == JOINT_TRANSLATION) stack(pnAnimTranslation);
     if (entry->bone && entry->bone->joint == JOINT_ROTATION) stack(pnAnimRotation);
