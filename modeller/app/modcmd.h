@@ -101,6 +101,14 @@ int blob3dCallback(grObjDef *object);
 int architectureCallback(grObjDef *object);
 
 /* --- Effects --- */
+int simplify3dCallback(grObjDef *object);
+int roundVertexToGridCallback(grObjDef *object);
+int modeler3dBlendDeformerCallback(grObjDef *object);
+int modeler3dTwistDeformerCallback(grObjDef *object);
+int modeler3dStretchDeformerCallback(grObjDef *object);
+int modeler3dShearDeformerCallback(grObjDef *object);
+int modeler3dTubeDeformerCallback(grObjDef *object);
+int modeler3dFreeDeformerCallback(grObjDef *object);
 int recompute3dNormalsCallback(grObjDef *object);
 int modeler3dCleanHistoryCallback(grObjDef *object);
 int remove3dNearVerticesCallback(grObjDef *object);
@@ -153,6 +161,7 @@ int modeler3dCalculate(const char *expression, double *value);
 /* Materials "Textures ..." and "Materials ...", also the quick buttons:
    the texture list (nothing picked), and the material window on the flat
    default material followed by the objects' smoothed normals. */
+int projector3dCallback(grObjDef *object);
 int viewTextureList3dCallback(grObjDef *object);
 int rawMaterial3dCallback(grObjDef *object);
 

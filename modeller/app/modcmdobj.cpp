@@ -8,9 +8,13 @@
 #include "3dmat.h"
 #include "3dmatraw.h"
 #include "3drender.h"
+#include "3deddraw.h"
+#include "3dmddefo.h"
+#include "3dmdtool.h"
 #include "3dtools.h"
 #include "action3d.h"
 #include "askstring.h"
+#include "blob3d.h"
 #include "animwin.h"
 #include "cfgwin3d.h"
 #include "equation3d.h"
@@ -147,6 +151,21 @@ int mathSurface3dCallback(grObjDef *) {
   addNumberedObject(15, "Surface ", mesh);
   dialogObjectAdded();
   modelerUpdate();
+  return 1;
+}
+
+int blob3dCallback(grObjDef *) {
+  /* a new blob edit: threshold 0.7, preview at step 15 and off */
+  freeObj3d(edit3d.blobPreviewObj);
+  edit3d.blobPreviewObj = NULL;
+  edit3d.blobPreview = 0;
+  freeBlob(edit3d.blob);
+  edit3d.blob = newBlob(0.7f);
+  edit3d.blobStep = 15.0f;
+  edit3d.editExisting = 0;
+  edit3d.editedObj = NULL;
+  edit3d.action = actionBlobAddSphere;
+  modelerChangeAction();
   return 1;
 }
 
@@ -352,6 +371,61 @@ int recompute3dNormalsCallback(grObjDef *) {
   return 1;
 }
 
+int simplify3dCallback(grObjDef *) { return simplify3dObjCallback(); }
+
+int roundVertexToGridCallback(grObjDef *) {
+  if (!edit3d.selection) return 1;
+  edit3dAddUndo(UNDO_CHANGED, "Vertices to grid", 0);
+  /* the grid steps are the edit state's, which every view shares: a view
+     record on it stands for the last one shown */
+  ed3dDrawDef draw = ed3dDrawDef();
+  draw.edit = &edit3d;
+  grUserDef viewObject = grUserDef();
+  viewObject.data = &draw;
+  const grObjDef *view = &viewObject;
+  for (listDef *n = edit3d.selection; n; n = n->next) {
+    editObj3dDef *obj = ((selected3dDef *)n->element)->obj;
+    if (!obj) continue;
+    for (int i = 0; i < obj->mesh.nbPoints; i++) {
+      vector3d *v = &obj->mesh.points[i].local;
+      float p[3] = {v->x, v->y, v->z};
+      ed3ddrawToGrid(view, p);
+      *v = vector3d{p[0], p[1], p[2]};
+    }
+    initObj3dNormal(&obj->mesh);
+    initObj3dBoundingSphere(&obj->mesh);
+    editObj3dCenterMax(obj);
+  }
+  modelerUpdate();
+  return 1;
+}
+
+/* The Modifier submenu: the deformers' starts. */
+int modeler3dBlendDeformerCallback(grObjDef *) {
+  startBlendDeformer();
+  return 1;
+}
+int modeler3dTwistDeformerCallback(grObjDef *) {
+  startTwistDeformer();
+  return 1;
+}
+int modeler3dStretchDeformerCallback(grObjDef *) {
+  startStretchDeformer();
+  return 1;
+}
+int modeler3dShearDeformerCallback(grObjDef *) {
+  startShearDeformer();
+  return 1;
+}
+int modeler3dTubeDeformerCallback(grObjDef *) {
+  startTubeDeformer();
+  return 1;
+}
+int modeler3dFreeDeformerCallback(grObjDef *) {
+  startFreeDeformer();
+  return 1;
+}
+
 int modeler3dCleanHistoryCallback(grObjDef *) {
   for (listDef *n = edit3d.selection; n; n = n->next) {
     editObj3dDef *obj = ((selected3dDef *)n->element)->obj;
@@ -523,7 +597,8 @@ void effectMenuOpen3dCallback(menuDef *menu) {
   if (objects > 0) {
     static const grCallbackFn anyObjects[] = {reinit3dCallback, recompute3dNormalsCallback,
                                               modeler3dCleanHistoryCallback, remove3dNearVerticesCallback,
-                                              physicProperties3dCallback};
+                                              physicProperties3dCallback, simplify3dCallback,
+                                              roundVertexToGridCallback, emptyCallback};
     for (grCallbackFn fn : anyObjects) setKind(items, count, fn, MENU_ITEM_NORMAL);
     if (objects == 1) {
       setKind(items, count, decimation3dCallback, MENU_ITEM_NORMAL);
@@ -542,12 +617,32 @@ void effectMenuOpen3dCallback(menuDef *menu) {
       }
     }
   }
+  /* the Modifier submenu follows its entry */
+  setAllKinds(win3d.modifierMenu.items, win3d.modifierMenu.nbItems, objects > 0 ? MENU_ITEM_NORMAL : MENU_ITEM_DISABLED);
   /* projecting needs a selected object to project */
   setKind(items, count, project3dObjectCallback, enabled(firstSelected() != NULL));
 }
 
 void materialMenuOpen3dCallback(menuDef *menu) {
   setAllKinds(menu->items, menu->nbItems, enabled(objectKind(edit3d.selectKind)));
+}
+
+int projector3dCallback(grObjDef *) {
+  editObj3dDef *obj = edit3d.selection ? ((selected3dDef *)edit3d.selection->element)->obj : NULL;
+  if (!obj) {
+    modelerWarning("Texture Projector", "Please, select an Object.", "Ok", NULL, NULL);
+    return 1;
+  }
+  if (obj->nbTextureProjections < 1) {
+    modelerWarning("Texture Projector", "There is no texture Projector associated with the selected object.", "Ok",
+                   NULL, NULL);
+    return 1;
+  }
+  edit3d.projObj = obj;
+  edit3d.action = actionTextureProj;
+  modelerChangeAction();
+  modelerUpdate();
+  return 1;
 }
 
 int viewTextureList3dCallback(grObjDef *) {

@@ -26,11 +26,19 @@
 #include "3dedvtx.h"
 #include "3dmatraw.h"
 #include "3dmatw.h"
+#include "3dmdanim.h"
+#include "3dmdcurv.h"
+#include "3dmdblob.h"
+#include "3dmddefo.h"
 #include "3dmdedge.h"
 #include "3dmdface.h"
 #include "3dmdmiro.h"
+#include "3dmdpatc.h"
+#include "3dmdmorp.h"
 #include "3dmdplan.h"
+#include "3dmdptxt.h"
 #include "3dmdtobj.h"
+#include "3dmdtool.h"
 #include "3dmdview.h"
 #include "3dmdvtx.h"
 #include "3drender.h"
@@ -39,6 +47,7 @@
 #include "askstring.h"
 #include "color.h"
 #include "curvewin.h"
+#include "dlgparts.h"
 #include "edit3d.h"
 #include "gr_selec.h"
 #include "hfieldwin.h"
@@ -50,6 +59,7 @@
 #include "rtwin.h"
 #include "undo3d.h"
 #include "view3dtool.h"
+#include "txtlstw.h"
 #include "win3d.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
@@ -217,6 +227,19 @@ static int translateEnter(void) { return translate3dCallback(NULL); }
 static int rotateEnter(void) { return rotate3dCallback(NULL); }
 static int scaleEnter(void) { return scale3dCallback(NULL); }
 
+/* The projector tools' highlight of an entry (from 1) of the function
+   toolbox. */
+static void highlightFuncTool(int entry) {
+  toolGrpDef *box = modeler3dGetFuncObj();
+  if (entry < 1 || entry > box->nbTools) return;
+  box->selected = entry - 1;
+  objDraw(box);
+}
+
+/* The play loop's status text in the Info frame, and its event pump. */
+static void showPlayStatus(const char *text) { modeler3dEdit(0, text); }
+static void pumpPendingEvents(void) { waitEvent(0); }
+
 static void fillHooks(void) {
   edit3dHooks.changeActionCallback = changeActionCallback;
   edit3dHooks.modeler3dUpdate = updateHook;
@@ -230,6 +253,19 @@ static void fillHooks(void) {
   edit3dHooks.setCursor = setCursorHook;
   paramsHooks.rawMaterialWinOpen = rawMaterialWinOpen;
   face3dHooks.materialWinOpen = materialWinOpen;
+  textureProj3dHooks.textureListWinOpen = textureListWinOpen;
+  dlgTextureListWinOpen = textureListWinOpen;
+  textureProj3dHooks.highlightTool = highlightFuncTool;
+  paramsHooks.textureProjectorUpdate = modeler3dTextureProjectorUpdate;
+  paramsHooks.morphTargetInit = paramsMorphTargetInit;
+  paramsHooks.morphTargetAddToParams = paramsMorphTargetAddToParams;
+  paramsHooks.morphTargetUpdate = paramsMorphTargetUpdate;
+  paramsHooks.skeletonAnimInit = paramsSkeletonAnimInit;
+  paramsHooks.skeletonAnimAddToParams = paramsSkeletonAnimAddToParams;
+  paramsHooks.skeletonAnimUpdate = paramsSkeletonAnimUpdate;
+  paramsHooks.shapeExtention = shapeExtention;
+  anim3dHooks.showStatus = showPlayStatus;
+  anim3dHooks.pumpEvents = pumpPendingEvents;
   paramsFrameHooks.win3dSetParams = win3dSetParams;
   paramsFrameHooks.win3dUpdateParams = win3dUpdateParams;
   ed3dToolCalls.translate3dCallback = translateEnter;
@@ -346,7 +382,15 @@ int modelerStart(void) {
   cameraInitTools();
   lightInitTools();
   miror3dInitTools();
+  blobInitTools();
+  deformer3dInitTools();
+  modif3dInitTools();
+  patch3dInitTools();
   viewInitTools();
+  textureProjInitTools();
+  morphInitTools();
+  anim3dInitTools();
+  curveInitTools();
 
   lib3dInit(NULL);
   win3dInit();
@@ -373,6 +417,7 @@ int modelerStop(void) {
   edit3d.action = -1;
   win3dFreeAllocatedAction();
   freeCursors();
+  paramsSkeletonAnimFree();
   freeParams();
   edit3dFreeScene(&edit3d);
   edit3dUndoEmpty();

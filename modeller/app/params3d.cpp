@@ -386,7 +386,11 @@ int win3dSetParams(void) {
   default: break;
   }
   int early = stackSelection(action);
-  if (early >= 0) return early;
+  /* a deformer's panel is shown even though its lattice emptied the
+     selection */
+  int deformer = action == actionDeformStretch || action == actionDeformBlend || action == actionDeformTwist ||
+                 action == actionDeformShear;
+  if (early >= 0 && !deformer) return early;
   paramsLayout(params);
   win3dUpdateParams();
   return 1;

@@ -483,7 +483,11 @@ static void refreshBlob(int n) {
     vector3d min, max;
     c->extent(c, &min, &max);
     vector3d mid = {(min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2};
-    setXYZ(paramsGetPanel(pnBlobObj), pfCompX, &mid, 1);
+    blobFaceDef *f = (blobFaceDef *)c;
+    p = paramsGetPanel(pnBlobObj);
+    setXYZ(p, pfCompX, &mid, 1);
+    setNum(p, pfCompR, f->radius, 0);
+    setNum(p, pfCompStrength, f->strength, 0);
   } else if (c->kind == blobKindSpline) {
     blobSplineDef *s = (blobSplineDef *)c;
     p = paramsGetPanel(pnBlobSpline);
@@ -505,6 +509,7 @@ static void refreshBlob(int n) {
       }
     }
     setNum(p, pfCompStrength, s->strength, 0);
+    setChoice(p, pfCompRY, s->radiusMode); /* the interpolation combo */
   }
 }
 
@@ -749,7 +754,7 @@ static void refreshProjector(void) {
   }
   if (proj->projType == TXTPROJ_CYLINDER) {
     p = paramsGetPanel(pnTextureProjCyl);
-    setNum(p, pfProjCylHeight, proj->size.local.y, X);
+    setNum(p, pfProjCylHeight, proj->size.local.z, X);
     setNum(p, pfProjCylLoops, proj->loops, X);
   }
 }

@@ -142,13 +142,13 @@ static const win3dMenuEntryDef viewsEntries[] = {
 };
 
 static const win3dMenuEntryDef effectsEntries[] = {
-    LATER("Simplify", "mnuEffectSimplify"),
+    ITEM("Simplify", "mnuEffectSimplify", simplify3dCallback),
     ITEM("Reinit. objects", "mnuEffectReinit", reinit3dCallback),
     ITEM("Recompute Normals", "mnuEffectNormal", recompute3dNormalsCallback),
-    LATER("Vertex to Grid", "mnuEffectToGrid"),
+    ITEM("Vertex to Grid", "mnuEffectToGrid", roundVertexToGridCallback),
     ITEM("Clean History", "mnuEffectCleanHistory", modeler3dCleanHistoryCallback),
     SEP,
-    SUB("Modifier", NULL, &win3d.modifierMenu, MENU_LATER),
+    SUB("Modifier", NULL, &win3d.modifierMenu, 0),
     SEP,
     ITEM("Decimation ...", "mnuEffectDecimation", decimation3dCallback),
     ITEM("Merge Near Vertices ...", "mnuEffectMergeVertices", remove3dNearVerticesCallback),
@@ -168,20 +168,21 @@ static const win3dMenuEntryDef effectsEntries[] = {
 };
 
 static const win3dMenuEntryDef modifierEntries[] = {
-    LATER("Blend", NULL), LATER("Twist", NULL), LATER("Stretch", NULL),
-    LATER("Shear", NULL), LATER("Tube", NULL),  LATER("Free", NULL),
+    ITEM("Blend", NULL, modeler3dBlendDeformerCallback),   ITEM("Twist", NULL, modeler3dTwistDeformerCallback),
+    ITEM("Stretch", NULL, modeler3dStretchDeformerCallback), ITEM("Shear", NULL, modeler3dShearDeformerCallback),
+    ITEM("Tube", NULL, modeler3dTubeDeformerCallback),     ITEM("Free", NULL, modeler3dFreeDeformerCallback),
 };
 
 static const win3dMenuEntryDef objectsEntries[] = {
     SUB("Base Objects", "mnuObjectsBase", &win3d.baseObjectsMenu, 0),
     SUB("Thick Base Objects", "mnuThickObjectsBase", &win3d.thickBaseObjectsMenu, 0),
     SEP,
-    LATER("Lath ...", "mnuObjectsLath"),
-    LATER("Extrude ...", "mnuObjectsExtrude"),
-    LATER("Skin ...", "mnuObjectsSkin"),
-    LATER("Single Face ...", "mnuObjectsFace"),
-    LATER("Pyramid ...", "mnuObjectsPyramid"),
-    LATER("Blob ...", "mnuObjectsBlob"),
+    ITEM("Lath ...", "mnuObjectsLath", addRotateCallback),
+    ITEM("Extrude ...", "mnuObjectsExtrude", addExtrudeCallback),
+    ITEM("Skin ...", "mnuObjectsSkin", addSkinCallback),
+    ITEM("Single Face ...", "mnuObjectsFace", addPolygonCallback),
+    ITEM("Pyramid ...", "mnuObjectsPyramid", addPyramidCallback),
+    ITEM("Blob ...", "mnuObjectsBlob", blob3dCallback),
     ITEM("Height field ...", "mnuObjectsHeightField", terrain3dCallback),
     ITEM("Plant ...", "mnuObjectsPlant", plant3dCallback),
     ITEM("Textured polygon ...", "mnuObjectsTexturedPoly", texturedPoly2dCallback),
@@ -210,7 +211,7 @@ static const win3dMenuEntryDef thickEntries[] = {
 static const win3dMenuEntryDef materialsEntries[] = {
     ITEM("Textures ...", NULL, viewTextureList3dCallback),
     ITEM("Materials ...", NULL, rawMaterial3dCallback),
-    LATER("Edit projectors", NULL),
+    ITEM("Edit projectors", NULL, projector3dCallback),
     SEP,
     LATER("Regenerate procedural texture", NULL),
     LATER("Change all procedural texture density ...", NULL),

@@ -8,18 +8,24 @@
 #include <string.h>
 
 #include "askstring.h"
+#include "cloud.h"
 #include "color.h"
 #include "colordlg.h"
+#include "deforwin.h"
 #include "draw_rst.h"
+#include "explode.h"
+#include "fire.h"
 #include "g_altobj.h"
 #include "gr_files.h"
 #include "grinput.h"
 #include "grmenu.h"
 #include "grstatic.h"
 #include "grtool.h"
+#include "plasma.h"
 #include "rasterdraw.h"
 #include "rasterfilter.h"
 #include "rasterrotate.h"
+#include "sky.h"
 #include "util.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
@@ -74,10 +80,12 @@ int imgeditSizeAllowed(long long width, long long height) {
   return width >= 1 && height >= 1 && width <= IMGEDIT_MAX_PIXELS && width * height <= IMGEDIT_MAX_PIXELS;
 }
 
-/* Refuses a size beyond the limit with a warning. */
-static int sizeAccepted(long long width, long long height) {
+int imgeditSizeAccepted(long long width, long long height) {
   if (imgeditSizeAllowed(width, height)) return 1;
-  warn("The image would be too large (more than 64 Mpixels): nothing is done.");
+  if (width < 1 || height < 1)
+    warn("The width and the height must be at least 1: nothing is done.");
+  else
+    warn("The image would be too large (more than 64 Mpixels): nothing is done.");
   return 0;
 }
 
@@ -187,7 +195,7 @@ static int newCallback(grObjDef *) {
   int width = imgeditTextToInt(entries[0].answer), height = imgeditTextToInt(entries[1].answer);
   if (width <= 0) width = 100;
   if (height <= 0) height = 100;
-  if (!sizeAccepted(width, height)) return 1;
+  if (!imgeditSizeAccepted(width, height)) return 1;
   rasterDef *raster = newRaster(width, height, 0);
   if (!raster) {
     warn("Not enough memory for the new image.");
@@ -399,7 +407,52 @@ static int monochromeCallback(grObjDef *) {
   return 1;
 }
 
+static int paletteCallback(grObjDef *) {
+  applyPaletteWin(current());
+  changedInPlace();
+  return 1;
+}
+
 /* ---- Menu "effect" ---- */
+
+static int explodeCallback(grObjDef *) {
+  explWinOpen();
+  return 1;
+}
+
+static int fireCallback(grObjDef *) {
+  fireWinOpen();
+  return 1;
+}
+
+static int cloudCallback(grObjDef *) {
+  changeRaster(cloudWinOpen());
+  return 1;
+}
+
+static int plasmaCallback(grObjDef *) {
+  changeRaster(plasmaWinEdit());
+  return 1;
+}
+
+static int nightSkyCallback(grObjDef *) {
+  askStringEntryDef e[5] = {
+      {"width :", "200"}, {"height :", "200"}, {"nb Stars :", "200"}, {"nb lens :", "2"}, {"Lens size :", "10"}};
+  askMultipleStrings("Night Sky parameters", 5, e);
+  nightSkyDef sky = {imgeditTextToInt(e[0].answer), imgeditTextToInt(e[1].answer), imgeditTextToInt(e[2].answer),
+                     imgeditTextToInt(e[3].answer), imgeditTextToInt(e[4].answer), 1, 30, 0x00A0A050};
+  if (!imgeditSizeAccepted(sky.width, sky.height)) return 1;
+  if (sky.nbFlares > 0 && sky.flareSize < 2) {
+    warn("The lens size must be at least 2: nothing is done.");
+    return 1;
+  }
+  /* Counts kept to what can be drawn in a moment. */
+  sky.nbStars = insideDomain(sky.nbStars, 0, 10000000);
+  sky.nbFlares = insideDomain(sky.nbFlares, 0, 10000);
+  showNew(createNightSky(&sky), 0);
+  drawRasterChange(imgedit.drawing, current());
+  return 1;
+}
 
 static int lensFlareCallback(grObjDef *) {
   rasterDef *r = current();
@@ -419,7 +472,7 @@ static int smoothRandomCallback(grObjDef *) {
   int width = imgeditTextToInt(e[0].answer), height = imgeditTextToInt(e[1].answer);
   if (width <= 0) width = 100;
   if (height <= 0) height = 100;
-  if (!sizeAccepted(width, height)) return 1;
+  if (!imgeditSizeAccepted(width, height)) return 1;
   showNew(smoothRandomRaster(width, height, insideDomain(imgeditTextToInt(e[2].answer), 0, 1000000)), 0);
   return 1;
 }
@@ -437,7 +490,7 @@ static int askNewSize(int *width, int *height) {
   *height = imgeditTextToInt(e[1].answer);
   if (*width < 1) *width = r->width;
   if (*height < 1) *height = r->height;
-  return sizeAccepted(*width, *height);
+  return imgeditSizeAccepted(*width, *height);
 }
 
 static int scaleCallback(grObjDef *) {
@@ -456,7 +509,7 @@ static int rotateCallback(grObjDef *) {
   int degrees = imgeditTextToInt(askString("Rotate", "Rotate angle", "0")) % 360;
   long long width, height;
   imgeditRotatedSize(current()->width, current()->height, degrees, &width, &height);
-  if (sizeAccepted(width, height)) showNew(rotateRaster(current(), degrees, -1), 1);
+  if (imgeditSizeAccepted(width, height)) showNew(rotateRaster(current(), degrees, -1), 1);
   return 1;
 }
 
@@ -467,6 +520,33 @@ static int verticalSwapCallback(grObjDef *) {
 
 static int horizontalSwapCallback(grObjDef *) {
   showNew(horizontalSwapRaster(current()), 1);
+  return 1;
+}
+
+static int enlargeCallback(grObjDef *) {
+  rasterDef *r = current();
+  int width = r->width, height = r->height;
+  int position = openPosWindow(&width, &height);
+  if (position < 0) return 1;
+  long long w = width > r->width ? width : r->width, h = height > r->height ? height : r->height;
+  if (imgeditSizeAccepted(w, h)) showNew(imgeditEnlargeRaster(r, width, height, position), 1);
+  return 1;
+}
+
+static void deform(int vertical) {
+  polygonDef *profile = NULL;
+  int ok = profilWinOpen(&profile);
+  if (ok && profile)
+    showNew(vertical ? deformVerticalRaster(current(), profile) : deformHorizontalRaster(current(), profile), 1);
+  freePolygon(profile);
+}
+
+static int verticalDeformCallback(grObjDef *) {
+  deform(1);
+  return 1;
+}
+static int horizontalDeformCallback(grObjDef *) {
+  deform(0);
   return 1;
 }
 
@@ -517,23 +597,23 @@ static const entryDef filterEntries[] = {{"Dither", ditherCallback},
                                          {"Darker ...", darkerCallback},
                                          {"Noise ...", addNoiseCallback},
                                          {"Monochrome ...", monochromeCallback},
-                                         {"Apply palette ...", NULL}};
-static const entryDef effectEntries[] = {{"Explode ...", NULL},
-                                         {"Fire ...", NULL},
-                                         {"Clouds ...", NULL},
+                                         {"Apply palette ...", paletteCallback}};
+static const entryDef effectEntries[] = {{"Explode ...", explodeCallback},
+                                         {"Fire ...", fireCallback},
+                                         {"Clouds ...", cloudCallback},
                                          {"Lens Flare ...", lensFlareCallback},
-                                         {"Plasma ...", NULL},
-                                         {"Night Sky ...", NULL},
+                                         {"Plasma ...", plasmaCallback},
+                                         {"Night Sky ...", nightSkyCallback},
                                          {"Height field ...", smoothRandomCallback}};
 static const entryDef transEntries[] = {{"Quick Resize", scaleCallback},
                                         {"Resize", continuousScaleCallback},
                                         {"Rotate", rotateCallback},
                                         {"Vertical Swap", verticalSwapCallback},
                                         {"Horizontal Swap", horizontalSwapCallback},
-                                        {"Enlarge", NULL},
+                                        {"Enlarge", enlargeCallback},
                                         {NULL, NULL},
-                                        {"Horizontal deform ...", NULL},
-                                        {"Vertical Deform ...", NULL},
+                                        {"Horizontal deform ...", verticalDeformCallback},
+                                        {"Vertical Deform ...", horizontalDeformCallback},
                                         {NULL, NULL},
                                         {"Ellipse Clip", ellipseClipCallback}};
 
@@ -751,6 +831,9 @@ rasterDef *imgeditWinOpen(rasterDef *raster) {
   if (addWindow(&imgedit.window, CENTERED, CENTERED, IMGEDIT_TITLE, IMGEDIT_WIDTH, IMGEDIT_HEIGHT))
     mainBlockLoop();
 
+  /* The effect windows act on the editor: they close with it. */
+  explWinClose();
+  fireWinClose();
   cleanWindow(&imgedit.window);
   menuBarRemoveAll(&imgedit.bar);
   freeRaster(imgedit.colorButton.raster);

@@ -37,6 +37,8 @@ extern const int imgeditNbKernels;
 /* Whether a raster of width x height may be made: 1 to IMGEDIT_MAX_PIXELS
    pixels. */
 int imgeditSizeAllowed(long long width, long long height);
+/* The same, refusing with a warning box a size that is not allowed. */
+int imgeditSizeAccepted(long long width, long long height);
 /* A dialog text as an integer by the atoi rules, clamped to the int range
    instead of overflowing. */
 int imgeditTextToInt(const char *text);

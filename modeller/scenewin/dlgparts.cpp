@@ -21,3 +21,5 @@ void dlgButton(buttonDef *button, grWindowDef *window, int x, int y, int width, 
   button->text = text;
   button->callback = callback;
 }
+
+midmapDef *(*dlgTextureListWinOpen)(midmapDef *preselect);

@@ -8,6 +8,7 @@
 
 #include "askstring.h"
 #include "colordlg.h"
+#include "dlgparts.h"
 #include "gr_edit.h"
 #include "grbutton.h"
 #include "grframe.h"
@@ -119,6 +120,7 @@ static promptDef branchLabels[8];
 static inputDef branchInputs[6];
 static buttonDef colorButton, branchOk;
 static grUserDef textureButton;
+static buttonDef textureChoice;
 static imageDef swatch;
 static lsystemDef *branchPlant;
 
@@ -141,6 +143,18 @@ static int colorPressed(grObjDef *) {
   if (branchPlant->ownTexture) freeMidmap(branchPlant->texture);
   branchPlant->texture = NULL;
   branchPlant->ownTexture = 0;
+  showSwatch();
+  return 1;
+}
+
+/* A texture of the scene's list replaces the colour (the list keeps it);
+   no choice shows the colour again. A texture the plant owns is
+   released. */
+static int texturePressed(grObjDef *) {
+  midmapDef *chosen = dlgTextureListWinOpen(branchPlant->texture);
+  if (chosen != branchPlant->texture && branchPlant->ownTexture) freeMidmap(branchPlant->texture);
+  if (chosen != branchPlant->texture) branchPlant->ownTexture = 0;
+  branchPlant->texture = chosen;
   showSwatch();
   return 1;
 }
@@ -181,7 +195,10 @@ void brancheWinOpen(lsystemDef *ls) {
   fillLabel(&branchLabels[6], w, 400, 25, "Color :");
   fillButton(&colorButton, w, 400, 40, 90, "Color...", colorPressed);
   fillLabel(&branchLabels[7], w, 400, 80, "Or Texture :");
-  fillGreyedButton(&textureButton, w, 400, 95, 90, "Texture...");
+  if (dlgTextureListWinOpen)
+    fillButton(&textureChoice, w, 400, 95, 90, "Texture...", texturePressed);
+  else
+    fillGreyedButton(&textureButton, w, 400, 95, 90, "Texture...");
   swatch = imageDef();
   place(&swatch, w, grImage, 420, 130, 50, 50);
   showSwatch();

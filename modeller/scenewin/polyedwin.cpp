@@ -16,6 +16,7 @@
 #include "color.h"
 #include "colordlg.h"
 #include "dlgicons.h"
+#include "dlgparts.h"
 #include "grbutton.h"
 #include "grframe.h"
 #include "grscroll.h"
@@ -429,13 +430,43 @@ static void toolsDone(void) {
   objDraw(editor);
 }
 
-/* "Texture" offers the scene's texture list; until it exists nothing is
-   chosen and nothing changes. "Color filled" takes the colour. */
+/* The chosen texture: a copy the window owns (the mesh gets its own), and
+   the list's map it came from, preselected next time. */
+static midmapDef *currentTexture;
+static midmapDef *chosenMap;
+
+static void clearTexture(planeObj3dEditDef *e) {
+  if (currentTexture) freeMidmap(currentTexture);
+  currentTexture = NULL;
+  chosenMap = NULL;
+  if (e && e->texture) freeRaster(e->texture);
+  if (e) e->texture = NULL;
+  if (e) dropImage(e);
+}
+
+/* "Texture" offers the scene's texture list (nothing changes without a
+   choice, or while the program offers no list); "Color filled" takes a
+   colour and clears the texture. */
 static void chooseMaterial(void) {
+  planeObj3dEditDef *e = editOf(editor);
   int choice = displayWarningMsg("Material", "Material type :", "Texture", "Color filled", NULL);
+  if (choice == 1) {
+    midmapDef *chosen = dlgTextureListWinOpen ? dlgTextureListWinOpen(chosenMap) : NULL;
+    rasterDef *full = chosen ? midmapToRaster(chosen) : NULL;
+    if (!full) return;
+    clearTexture(e);
+    chosenMap = chosen;
+    currentTexture = dupMidmap(chosen);
+    e->texture = full;
+    rasterDef *small = scaleRaster(full, SWATCH_SIZE, SWATCH_SIZE);
+    insertRaster(swatch, small, 0, 0);
+    freeRaster(small);
+    return;
+  }
   if (choice != 2) return;
   currentColor = colorSelectWinOpen(currentColor);
   fillRaster(swatch, currentColor);
+  clearTexture(e);
 }
 
 static void chooseZoom(planeObj3dEditDef *e) {
@@ -529,7 +560,8 @@ obj3dDef *editPoly2dObjWinOpen(const char *title) {
   addObject(&polyWindow, &tools);
   if (addWindow(&polyWindow, CENTERED, CENTERED, title ? title : "", 430, 330)) mainBlockLoop();
   cleanWindow(&polyWindow);
-  obj3dDef *mesh = confirmed ? objPlaneObj3dEdit(e, currentColor, NULL) : NULL;
+  obj3dDef *mesh = confirmed ? objPlaneObj3dEdit(e, currentColor, currentTexture) : NULL;
+  clearTexture(NULL);
   freePlaneObj3dEdit(editor);
   editor = NULL;
   freeRaster(swatch);

@@ -70,7 +70,8 @@ obj3dDef *planeObj3dDefaultLeaf(int color);
 /* The modal window titled as given around an editor of the default
    outline; "Ok" gives the mesh (the caller's), "Cancel" null, as does a
    call while the window is open. The material tool's "Texture" choice
-   changes nothing until the scene's texture list can offer one. */
+   offers the scene's texture list (dlgTextureListWinOpen); the mesh gets
+   its own copy of the chosen map. */
 obj3dDef *editPoly2dObjWinOpen(const char *title);
 
 /* A 5 x 5 square outline centred on (x, y); a 3 x 3 one from (x, y) drawn

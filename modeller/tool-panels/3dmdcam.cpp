@@ -9,23 +9,18 @@
 #include "edit3d.h"
 #include "list.h"
 #include "modlog.h"
+#include "toolframe.h"
 #include "zkmem.h"
 
 static modelerCameraDef *selectedCamera(void) {
   return edit3d.selection ? ((selected3dDef *)edit3d.selection->element)->camera : NULL;
 }
 
-static int enterAction(int action) {
-  edit3d.action = action;
-  modelerChangeAction();
-  return 1;
-}
-
 float cameraClampFov(float fov) { return fov >= 1 ? (fov <= 179 ? fov : 179) : 1; }
 
-int selectCameraCallback(grObjDef *) { return enterAction(actionCameraSelect); }
-int moveCameraCallback(grObjDef *) { return enterAction(actionCameraMove); }
-int addCameraCallback(grObjDef *) { return enterAction(actionCameraAdd); }
+int selectCameraCallback(grObjDef *) { return toolEnterAction(actionCameraSelect); }
+int moveCameraCallback(grObjDef *) { return toolEnterAction(actionCameraMove); }
+int addCameraCallback(grObjDef *) { return toolEnterAction(actionCameraAdd); }
 
 int delCameraCallback(void) {
   modelerCameraDef *camera = selectedCamera();
@@ -36,7 +31,7 @@ int delCameraCallback(void) {
     edit3dEmptySelection(&edit3d);
     modelerUpdate();
   }
-  return enterAction(actionCameraSelect);
+  return toolEnterAction(actionCameraSelect);
 }
 
 int cameraToCenterCallback(void) {
@@ -47,7 +42,7 @@ int cameraToCenterCallback(void) {
     addModelerLogFile("camera : to center");
     modelerUpdate();
   }
-  return enterAction(actionCameraMove);
+  return toolEnterAction(actionCameraMove);
 }
 
 /* The popup's callbacks under the toolkit's callback shape. */

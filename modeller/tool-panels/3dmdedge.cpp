@@ -22,17 +22,8 @@
 #include "list.h"
 #include "meshface.h"
 #include "modlog.h"
+#include "toolframe.h"
 #include "undo3d.h"
-
-static int enterAction(int action) {
-  edit3d.action = action;
-  modelerChangeAction();
-  return 1;
-}
-
-static selected3dDef *firstEntry(void) {
-  return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL;
-}
 
 /* The edge an entry names with its two ends in range; null otherwise. */
 static segmentDef *entrySegment(const selected3dDef *entry) {
@@ -47,13 +38,13 @@ static segmentDef *entrySegment(const selected3dDef *entry) {
 /* --- tools that only choose the action --- */
 
 int select3dEdgeCallback(void) {
-  enterAction(actionEdgeSelect);
+  toolEnterAction(actionEdgeSelect);
   modelerUpdate();
   return 1;
 }
 
-int select3dEdgeByRectangleCallback(void) { return enterAction(actionEdgeRectSelect); }
-int move3dEdgeCallback(void) { return enterAction(actionEdgeMove); }
+int select3dEdgeByRectangleCallback(void) { return toolEnterAction(actionEdgeRectSelect); }
+int move3dEdgeCallback(void) { return toolEnterAction(actionEdgeMove); }
 
 /* --- cutting --- */
 
@@ -108,12 +99,12 @@ int cut3dSelectedEdges(int parts) {
 }
 
 int cut3dEdgeCallback(void) {
-  if (!entrySegment(firstEntry())) return 1;
+  if (!entrySegment(toolFirstEntry())) return 1;
   edit3dAddUndo(UNDO_CHANGED, "Cut edge", actionEdgeSelect);
   int parts = 0;
   if (!ed3dToolReadInt(askString("Cut edge", "How many part the edge will be cut ?", "2"), &parts)) parts = 0;
   cut3dSelectedEdges(parts);
-  enterAction(actionEdgeSelect);
+  toolEnterAction(actionEdgeSelect);
   modelerUpdate();
   return 1;
 }
@@ -121,7 +112,7 @@ int cut3dEdgeCallback(void) {
 /* --- a face on an edge --- */
 
 int edge3dToFaceCallback(void) {
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   segmentDef *s = entrySegment(first);
   if (!s) return 1;
   edit3dAddUndo(UNDO_CHANGED, "Cut edge", actionEdgeSelect);
@@ -129,13 +120,13 @@ int edge3dToFaceCallback(void) {
   int side = 1;
   if (s->face1 != s->face2) {
     int pressed = modelerWarning("Add Face on Edge", "Do you want to add a face on face:", "1", "2", "Cancel");
-    if (pressed != 1 && pressed != 2) return enterAction(actionEdgeSelect);
+    if (pressed != 1 && pressed != 2) return toolEnterAction(actionEdgeSelect);
     side = pressed;
   }
   csg3dChangeId(CSG_MESH, 0, first->obj);
   edgeAddFace(&first->obj->mesh, first->index, side);
   modelerUpdate();
-  return enterAction(actionEdgeSelect);
+  return toolEnterAction(actionEdgeSelect);
 }
 
 /* --- the panels --- */
@@ -224,7 +215,7 @@ void paramsWeightEdgeInit(void) {
 }
 
 int paramsEdgeCallback(grObjDef *) {
-  selected3dDef *entry = firstEntry();
+  selected3dDef *entry = toolFirstEntry();
   if (nbElem(edit3d.selection) != 1 || !entry->obj) return 1;
   obj3dDef *mesh = &entry->obj->mesh;
   segmentDef *s = entrySegment(entry);
@@ -286,7 +277,7 @@ int paramsBevelEdgeCallback(grObjDef *) {
 }
 
 int paramsWeightEdgeCallback(grObjDef *) {
-  segmentDef *s = entrySegment(firstEntry());
+  segmentDef *s = entrySegment(toolFirstEntry());
   if (s) {
     float weight = weightEdge.value < 0 ? 0 : weightEdge.value > 1 ? 1 : weightEdge.value;
     s->weight = (unsigned char)(weight * 255);

@@ -24,6 +24,7 @@
 #include "meshface.h"
 #include "modlog.h"
 #include "objops.h"
+#include "toolframe.h"
 #include "undo3d.h"
 #include "zkmem.h"
 
@@ -60,12 +61,6 @@ static void replaceCleanUp(int action, void (*cleanUp)(void)) {
   edit3d.allocatedSet = 1;
   edit3d.allocatedFree = cleanUp;
   edit3d.allocatedAction = action;
-}
-
-static int enterAction(int action) {
-  edit3d.action = action;
-  modelerChangeAction();
-  return 1;
 }
 
 /* --- the moving-vertex protocol --- */
@@ -153,10 +148,6 @@ static void replaceSelectedFaces(std::vector<FaceRef> &refs, void (*op)(editObj3
 
 static int selectionCount(void) { return nbElem(edit3d.selection); }
 
-static selected3dDef *firstEntry(void) {
-  return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL;
-}
-
 static selected3dDef *lastEntry(void) {
   listDef *n = edit3d.selection;
   while (n && n->next) n = n->next;
@@ -177,21 +168,21 @@ static void selectFace(editObj3dDef *obj, int index) {
 
 /* --- tools that only choose the action --- */
 
-int select3dFaceCallback(void) { return enterAction(actionFaceSelect); }
-int recSelect3dFaceCallback(void) { return enterAction(actionFaceRectSelect); }
-int faceAddPolyAddEgdeCallback(void) { return enterAction(actionFacePolyAddEdge); }
-int faceAddPolyDelEgdeCallback(void) { return enterAction(actionFacePolyDelEdge); }
-int faceAddPolyMovePointCallback(void) { return enterAction(actionFacePolyMovePoint); }
-int faceAddPolyDelPointCallback(void) { return enterAction(actionFacePolyDelPoint); }
-int faceAddPolyAddSquareCallback(void) { return enterAction(actionFacePolyAddSquare); }
-int faceAddPolyAddRegularCallback(void) { return enterAction(actionFacePolyAddRegular); }
+int select3dFaceCallback(void) { return toolEnterAction(actionFaceSelect); }
+int recSelect3dFaceCallback(void) { return toolEnterAction(actionFaceRectSelect); }
+int faceAddPolyAddEgdeCallback(void) { return toolEnterAction(actionFacePolyAddEdge); }
+int faceAddPolyDelEgdeCallback(void) { return toolEnterAction(actionFacePolyDelEdge); }
+int faceAddPolyMovePointCallback(void) { return toolEnterAction(actionFacePolyMovePoint); }
+int faceAddPolyDelPointCallback(void) { return toolEnterAction(actionFacePolyDelPoint); }
+int faceAddPolyAddSquareCallback(void) { return toolEnterAction(actionFacePolyAddSquare); }
+int faceAddPolyAddRegularCallback(void) { return toolEnterAction(actionFacePolyAddRegular); }
 
 /* --- extrusion, scaling, rotation (the view editor's operations) --- */
 
 static int startTool(void (*init)(void), void (*cleanUp)(void), int action) {
   replaceCleanUp(action, cleanUp);
   init();
-  return enterAction(action);
+  return toolEnterAction(action);
 }
 
 int extrude3dFaceCallback(void) { return startTool(extrude3dFaceInit, extrudeFaceFree, actionFaceExtrude); }
@@ -201,9 +192,9 @@ int rotate3dFaceCallback(void) { return startTool(rotate3dFaceInit, rotateFaceFr
 /* --- material --- */
 
 int color3dFaceCallback(void) {
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   if (!first || !first->obj) {
-    enterAction(actionFaceSelect);
+    toolEnterAction(actionFaceSelect);
     modelerUpdate();
     return 1;
   }
@@ -211,7 +202,7 @@ int color3dFaceCallback(void) {
     addModelerLogFile("face : open material");
     edit3dAddUndo(UNDO_CHANGED, "Faces material properties", actionFaceSelect);
     if (face3dHooks.materialWinOpen) face3dHooks.materialWinOpen(edit3d.selectKind, edit3d.selection);
-    return enterAction(actionFaceSelect);
+    return toolEnterAction(actionFaceSelect);
   }
   edit3dAddUndo(UNDO_CHANGED, "Faces material properties", actionObjSelect);
   edit3d.projObj = first->obj;
@@ -239,7 +230,7 @@ int del3dFaceCallback(void) {
   if (!keepObj) keepObj = refs.back().obj;
   selectFace(keepObj, keep < 0 ? 0 : keep);
   modelerUpdate();
-  return enterAction(actionFaceSelect);
+  return toolEnterAction(actionFaceSelect);
 }
 
 /* --- split at the middle, inset, convex pieces --- */
@@ -253,7 +244,7 @@ int midPoint3dFaceCallback(void) {
   edit3dAddUndo(UNDO_CHANGED, "Faces split middle", actionFaceSelect);
   replaceSelectedFaces(refs, splitOne, 1);
   modelerUpdate();
-  return enterAction(actionFaceSelect);
+  return toolEnterAction(actionFaceSelect);
 }
 
 static vertexMoveStoreDef smallFaceMoves;
@@ -275,7 +266,7 @@ int small3dFaceCallback(void) {
   /* every new inset starts half-way: the panel shows it */
   smallFaceSetPercentage(50);
   modelerUpdate();
-  return enterAction(actionFaceSmall);
+  return toolEnterAction(actionFaceSmall);
 }
 
 void small3dFaceProceed(float percentage) { vertexMovesProceed(&smallFaceMoves, percentage / 100); }
@@ -306,14 +297,14 @@ int toConvex3dFaceCallback(void) {
   edit3dAddUndo(UNDO_CHANGED, "Faces to convex faces", actionFaceSelect);
   std::vector<FaceRef> refs = selectedFaces();
   replaceSelectedFaces(refs, convexOne, 0);
-  return enterAction(actionFaceSelect);
+  return toolEnterAction(actionFaceSelect);
 }
 
 /* --- divide --- */
 
 int split3dFaceCallback(void) {
   std::vector<FaceRef> refs = selectedFaces();
-  if (refs.empty()) return enterAction(actionFaceSelect);
+  if (refs.empty()) return toolEnterAction(actionFaceSelect);
   addIntModelerLogFile("face : divide %d selected faces", selectionCount());
   edit3dAddUndo(UNDO_CHANGED, "Faces divide", actionFaceSelect);
   listDef *divided = NULL;
@@ -337,20 +328,20 @@ int split3dFaceCallback(void) {
   edit3dEmptySelection(&edit3d);
   edit3d.selection = divided;
   modelerUpdate();
-  return enterAction(actionFaceSelect);
+  return toolEnterAction(actionFaceSelect);
 }
 
 /* --- polygons drawn on a face --- */
 
 int addPoly3dFaceCallback(void) {
-  if (!firstEntry()) return enterAction(actionFaceSelect);
+  if (!toolFirstEntry()) return toolEnterAction(actionFaceSelect);
   addModelerLogFile("face : draw poly");
-  if (!ed3ddrawFacePolyBegin()) return enterAction(actionFaceSelect);
+  if (!ed3ddrawFacePolyBegin()) return toolEnterAction(actionFaceSelect);
   return 1;
 }
 
 static int endPolygons(int keep) {
-  if (!edit3d.polyFaceMesh) return enterAction(actionFaceSelect);
+  if (!edit3d.polyFaceMesh) return toolEnterAction(actionFaceSelect);
   ed3ddrawFacePolyEnd(keep);
   return 1;
 }
@@ -370,7 +361,7 @@ int invert3dFaceCallback(void) {
   for (size_t k = 0; k < refs.size(); k++)
     if (k == 0 || !sameFace(refs, k - 1, k)) obj3dFlipFace(&refs[k].obj->mesh.faces[refs[k].index]);
   modelerUpdate();
-  return enterAction(actionFaceSelect);
+  return toolEnterAction(actionFaceSelect);
 }
 
 int vertex3dFaceCallback(void) {
@@ -397,7 +388,7 @@ int vertex3dFaceCallback(void) {
   edit3d.selection = vertices;
   edit3d.selectKind = selKindVertex;
   modelerUpdate();
-  return enterAction(actionVertexMove);
+  return toolEnterAction(actionVertexMove);
 }
 
 int hide3dFaceCallback(void) {
@@ -410,24 +401,24 @@ int hide3dFaceCallback(void) {
   const obj3dDef *mesh = &obj->mesh;
   int shown = 0;
   while (shown < mesh->nbFaces && mesh->faces[shown].hidden) shown++;
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   ed3dPickKeepFirst();
   /* all hidden: the first entry keeps its face when it is one of obj's */
   if (shown < mesh->nbFaces) first->face = &mesh->faces[shown];
   else if (first->obj != obj) first->face = mesh->nbFaces > 0 ? &mesh->faces[0] : NULL;
   first->obj = obj;
   modelerUpdate();
-  return enterAction(actionFaceSelect);
+  return toolEnterAction(actionFaceSelect);
 }
 
 int unhide3dFaceCallback(void) {
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   if (!first || !first->obj) return 1;
   addIntModelerLogFile("face : unhide %d selected faces", selectionCount());
   obj3dDef *mesh = &first->obj->mesh;
   for (int f = 0; f < mesh->nbFaces; f++) mesh->faces[f].hidden = 0;
   modelerUpdate();
-  return enterAction(actionFaceSelect);
+  return toolEnterAction(actionFaceSelect);
 }
 
 /* --- separate --- */
@@ -437,7 +428,7 @@ int separate3dFaceCallback(void) {
   addIntModelerLogFile("face : separate %d selected faces", selectionCount());
   edit3dAddUndo(UNDO_CHANGED, "Separate faces", actionFaceSelect);
   if (refs.empty()) return 1;
-  if (firstEntry()->obj) csg3dChangeId(CSG_MESH, 0, firstEntry()->obj);
+  if (toolFirstEntry()->obj) csg3dChangeId(CSG_MESH, 0, toolFirstEntry()->obj);
   /* one new object per object of the selection, its faces copied (the
      source keeps them) */
   listDef *made = NULL;
@@ -468,23 +459,23 @@ int separate3dFaceCallback(void) {
   }
   freeList(&made);
   modelerUpdate();
-  return enterAction(actionFaceSelect);
+  return toolEnterAction(actionFaceSelect);
 }
 
 /* --- the new-face tool --- */
 
 int new3dFaceCallback(void) {
-  selected3dDef *first = firstEntry();
-  if (!first || !first->obj) return enterAction(actionFaceSelect);
+  selected3dDef *first = toolFirstEntry();
+  if (!first || !first->obj) return toolEnterAction(actionFaceSelect);
   ed3dPickKeepFirst();
-  return enterAction(actionFaceNew);
+  return toolEnterAction(actionFaceNew);
 }
 
 int faceNewCancelCallback(void) {
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   selectFace(first ? first->obj : NULL, 0);
   modelerUpdate();
-  return enterAction(actionFaceSelect);
+  return toolEnterAction(actionFaceSelect);
 }
 
 /* The picked vertices, oldest first; empty when one is not a vertex of the
@@ -502,7 +493,7 @@ static std::vector<int> pickedCorners(const obj3dDef *mesh) {
 }
 
 int faceNewOkCallback(void) {
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   if (!first || !first->obj || selectionCount() < 3) return faceNewCancelCallback();
   editObj3dDef *obj = first->obj;
   obj3dDef *mesh = &obj->mesh;
@@ -533,7 +524,7 @@ int faceNewOkCallback(void) {
   initSegObj3d(mesh, NULL);
   selectFace(obj, mesh->nbFaces - 1);
   modelerUpdate();
-  return enterAction(actionFaceSelect);
+  return toolEnterAction(actionFaceSelect);
 }
 
 /* --- the panels --- */
@@ -624,7 +615,7 @@ void paramsRotateFaceInit(void) {
 }
 
 int paramsFaceCallback(grObjDef *) {
-  selected3dDef *entry = firstEntry();
+  selected3dDef *entry = toolFirstEntry();
   if (selectionCount() != 1 || !entry->obj) return 1;
   addModelerLogFile("tools: down face");
   int index = atoi(faceNumber.text);

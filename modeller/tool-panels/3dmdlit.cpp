@@ -13,19 +13,14 @@
 #include "list.h"
 #include "modlog.h"
 #include "raster.h"
-
-static int enterAction(int action) {
-  edit3d.action = action;
-  modelerChangeAction();
-  return 1;
-}
+#include "toolframe.h"
 
 int lightWrapAngle(int degrees) { return (degrees % 360 + 360) % 360; }
 
-int select3dLightCallback(grObjDef *) { return enterAction(actionLightSelect); }
-int move3dLightCallback(grObjDef *) { return enterAction(actionLightMove); }
-int add3dLightCallback(grObjDef *) { return enterAction(actionLightAdd); }
-int add3dSpotLightCallback(grObjDef *) { return enterAction(actionLightAddSpot); }
+int select3dLightCallback(grObjDef *) { return toolEnterAction(actionLightSelect); }
+int move3dLightCallback(grObjDef *) { return toolEnterAction(actionLightMove); }
+int add3dLightCallback(grObjDef *) { return toolEnterAction(actionLightAdd); }
+int add3dSpotLightCallback(grObjDef *) { return toolEnterAction(actionLightAddSpot); }
 
 int del3dLightCallback(void) {
   if (nbElem(edit3d.lights) > 1) {
@@ -39,7 +34,7 @@ int del3dLightCallback(void) {
     edit3dEmptySelection(&edit3d);
     modelerUpdate();
   }
-  return enterAction(actionLightSelect);
+  return toolEnterAction(actionLightSelect);
 }
 
 /* The popup's callback under the toolkit's callback shape. */

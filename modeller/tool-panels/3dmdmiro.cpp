@@ -9,6 +9,7 @@
 #include "grstatic.h"
 #include "modlog.h"
 #include "objnew.h"
+#include "toolframe.h"
 #include "undo3d.h"
 
 toolFuncDef miror3dFunc[MIROR3D_TOOLS] = {
@@ -54,26 +55,20 @@ void paramFreeMiror(void) { paramsPanelFree(&paramsMiror); }
 
 /* --- the tools --- */
 
-static int enterAction(int action) {
-  edit3d.action = action;
-  modelerChangeAction();
-  return 1;
-}
-
 int mirorSelectCallback(grObjDef *caller) {
   (void)caller;
-  return enterAction(actionMirorSelect);
+  return toolEnterAction(actionMirorSelect);
 }
 
 int mirorPlaneThicknessCallback(grObjDef *caller) {
   (void)caller;
-  return enterAction(actionMirorThickness);
+  return toolEnterAction(actionMirorThickness);
 }
 
 int mirorCancelCallback(grObjDef *caller) {
   (void)caller;
   addModelerLogFile("miror : cancel");
-  return enterAction(actionObjSelect);
+  return toolEnterAction(actionObjSelect);
 }
 
 /* The first three entries of the selection, when they name vertices of one
@@ -97,10 +92,10 @@ int mirorOkCallback(grObjDef *caller) {
     plane3dDef plane = {};
     if (!pickedPlane(picks, &plane)) {
       modelerWarning("Miror", "The 3 vertices must belong to one object and span a plane", "Ok", NULL, NULL);
-      return enterAction(actionMirorSelect);
+      return toolEnterAction(actionMirorSelect);
     }
     editObj3dDef *obj = picks[0]->obj;
-    if (modelerWarning("Miror", "Create a symetrical object ?", "Yes", "No", NULL) == 0) {
+    if (modelerWarning("Miror", "Create a symetrical object ?", "Yes", "No", NULL) == 1) {  /* "Yes" */
       csg3dChangeId(obj->csg3d.id == CSG_SDS ? CSG_SYMMETRICAL_SDS : CSG_SYMMETRICAL, actionMirorSelect, obj);
       obj->csg3d.floatParams[15] = edit3d.mirorThickness;
       for (int i = 0; i < 3; i++) obj->csg3d.intParams[13 + i] = picks[i]->index;
@@ -115,7 +110,7 @@ int mirorOkCallback(grObjDef *caller) {
       }
     }
   }
-  enterAction(actionObjSelect);
+  toolEnterAction(actionObjSelect);
   modelerUpdate();
   return 1;
 }

@@ -12,12 +12,6 @@
 #include "undo3d.h"
 #include "zkmem.h"
 
-static int enterAction(int action) {
-  edit3d.action = action;
-  modelerChangeAction();
-  return 1;
-}
-
 /* Gives back the selection kept when picking began. */
 static void restoreSelection(void) {
   edit3dEmptySelection(&edit3d);
@@ -67,11 +61,11 @@ int selFaceProceed(void) {
   }
   edit3d.pendingAction = 0;
   modelerUpdate();
-  return enterAction(action);
+  return toolEnterAction(action);
 }
 
-int selFacePlaneCallback(void) { return enterAction(actionPlanePickFace); }
-int selVertexPlaneCallback(void) { return enterAction(actionPlanePick3Vtx); }
+int selFacePlaneCallback(void) { return toolEnterAction(actionPlanePickFace); }
+int selVertexPlaneCallback(void) { return toolEnterAction(actionPlanePick3Vtx); }
 
 static int axisPlane(const char *log, float x, float y, float z) {
   addModelerLogFile(log);
@@ -86,7 +80,7 @@ int selFaceYZPlaneCallback(void) { return axisPlane("plane sel : select yz plane
 
 static int refusePick(const char *text) {
   modelerWarning("Error", text, "Ok", NULL, NULL);
-  return enterAction(actionPlanePick3Vtx);
+  return toolEnterAction(actionPlanePick3Vtx);
 }
 
 static int threeVertexWarning(void) { return refusePick("You must select 3 vertices to define a plane"); }
@@ -145,7 +139,7 @@ int selFaceCancelCallback(void) {
   }
   edit3d.pendingAction = 0;
   modelerUpdate();
-  return enterAction(action);
+  return toolEnterAction(action);
 }
 
 /* --- the toolbox --- */

@@ -19,32 +19,23 @@
 #include "modlog.h"
 #include "objops.h"
 #include "objprim.h"
+#include "toolframe.h"
 #include "txtproj.h"
 #include "undo3d.h"
 
 obj3dDialogsDef obj3dDialogs = {askString, askMultipleStrings, duplicate3dWinOpen, modelerDupWinOpen, NULL};
 
-static int enterAction(int action) {
-  edit3d.action = action;
-  modelerChangeAction();
-  return 1;
-}
-
-static selected3dDef *firstEntry(void) {
-  return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL;
-}
-
 static editObj3dDef *firstObject(void) {
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   return first ? first->obj : NULL;
 }
 
 /* --- selection and transform tools --- */
 
-int select3dObjCallback(grObjDef *) { return enterAction(actionObjSelect); }
-int translate3dObjCallback(grObjDef *) { return enterAction(actionObjMove); }
-int rotate3dObjCallback(grObjDef *) { return enterAction(actionObjRotate); }
-int scale3dObjCallback(grObjDef *) { return enterAction(actionObjScale); }
+int select3dObjCallback(grObjDef *) { return toolEnterAction(actionObjSelect); }
+int translate3dObjCallback(grObjDef *) { return toolEnterAction(actionObjMove); }
+int rotate3dObjCallback(grObjDef *) { return toolEnterAction(actionObjRotate); }
+int scale3dObjCallback(grObjDef *) { return toolEnterAction(actionObjScale); }
 
 /* --- duplicate --- */
 
@@ -134,7 +125,7 @@ static void newTextureProjector(void) {
 }
 
 static int editTextureProjectors(void) {
-  enterAction(actionTextureProj);
+  toolEnterAction(actionTextureProj);
   modelerUpdate();
   return 1;
 }
@@ -142,7 +133,7 @@ static int editTextureProjectors(void) {
 int color3dObjCallback(grObjDef *) {
   editObj3dDef *obj = firstObject();
   if (!obj) {
-    enterAction(actionObjSelect);
+    toolEnterAction(actionObjSelect);
     modelerUpdate();
     return 1;
   }
@@ -191,7 +182,7 @@ static void selectOnly(editObj3dDef *obj) {
 }
 
 static int backToObjects(void) {
-  enterAction(actionObjSelect);
+  toolEnterAction(actionObjSelect);
   modelerUpdate();
   return 1;
 }
@@ -240,7 +231,7 @@ int unmerge3dCallback(grObjDef *) {
 int obj3dToolAdded(const char *undoLabel) {
   edit3d.editExisting = 0;
   modelerUpdate();
-  enterAction(actionObjSelect);
+  toolEnterAction(actionObjSelect);
   edit3dAddUndo(UNDO_ADDED, undoLabel, 0);
   return 1;
 }
@@ -283,7 +274,7 @@ static int startShapeBuild(int pending) {
   edit3d.editExisting = 0;
   edit3d.shapeClosed = 1;
   edit3dEmptySelection(&edit3d);
-  return enterAction(actionShapeSelect);
+  return toolEnterAction(actionShapeSelect);
 }
 
 int addPolygonCallback(grObjDef *) {
@@ -325,12 +316,12 @@ int addRotateCallback(grObjDef *) {
     action = actionShapePointSelect;
   }
   edit3dEmptySelection(&edit3d);
-  return enterAction(action);
+  return toolEnterAction(action);
 }
 
 int convertToPatchCallback(grObjDef *) {
   editObj3dDef *obj = firstObject();
-  if (!obj) return enterAction(actionObjSelect);
+  if (!obj) return toolEnterAction(actionObjSelect);
   addModelerLogFile("object: start add patch");
   freePatch3dObj(edit3d.patch);
   freeObj3d(edit3d.patchObj);
@@ -342,7 +333,7 @@ int convertToPatchCallback(grObjDef *) {
   edit3d.patchNetObj = edit3d.patch ? patch3dWrapToObj3d(edit3d.patch) : NULL;
   edit3d.editExisting = 0;
   modelerUpdate();
-  return enterAction(actionPatchSelect);
+  return toolEnterAction(actionPatchSelect);
 }
 
 /* --- ghost duplication --- */
@@ -401,14 +392,8 @@ static void dupOnRectangle(int nx, int ny) {
 /* Back to the operation the ghost was placed for; the ghost goes. */
 static int leaveGhost(void) {
   setGhost(NULL);
-  enterAction(edit3d.pendingAction);
+  toolEnterAction(edit3d.pendingAction);
   return 1;
-}
-
-/* A count typed into a dialog; 0 for a text that is not a whole number. */
-static int typedCount(const char *text) {
-  int n = 0;
-  return ed3dToolReadInt(text, &n) ? n : 0;
 }
 
 static void tooManyCopies(void) {
@@ -431,7 +416,7 @@ int ellipse3dOkCallback(grObjDef *) {
     return leaveGhost();
   }
   if (edit3d.pendingAction == actionObjDup) {
-    int n = typedCount(obj3dDialogs.askString("Duplicate", "Nb objects on the ellipse :", "4"));
+    int n = toolTypedInt(obj3dDialogs.askString("Duplicate", "Nb objects on the ellipse :", "4"), 0);
     if (n > GHOST_MAX_COPIES)
       tooManyCopies();
     else if (n > 2)
@@ -461,7 +446,7 @@ int rectangle3dOkCallback(grObjDef *) {
     askStringEntryDef entries[2] = {{"Number of duplicated elements on X :", "1"},
                                     {"Number of duplicated elements on Y :", "1"}};
     obj3dDialogs.askMultipleStrings("Duplicate", 2, entries);
-    int nx = typedCount(entries[0].answer), ny = typedCount(entries[1].answer);
+    int nx = toolTypedInt(entries[0].answer, 0), ny = toolTypedInt(entries[1].answer, 0);
     vector3d counts = {(float)nx, (float)ny, 0};
     addVectorModelerLogFile("rectangle: dup on rectangle, nb=", &counts);
     if (nx > 0 && ny > 0) {

@@ -19,40 +19,34 @@ int viewInitTools(void) {
   return modelerInitTools(VIEW3D_TOOLS, view3dFunc);
 }
 
-static int enterAction(int action) {
-  edit3d.action = action;
-  modelerChangeAction();
-  return 1;
-}
-
 int viewRotateFreeCallback(grObjDef *caller) {
   (void)caller;
-  return enterAction(actionViewRotateFree);
+  return toolEnterAction(actionViewRotateFree);
 }
 
 int viewRotateClockCallback(grObjDef *caller) {
   (void)caller;
-  return enterAction(actionViewRotateClock);
+  return toolEnterAction(actionViewRotateClock);
 }
 
 int viewRotateLeftRightCallback(grObjDef *caller) {
   (void)caller;
-  return enterAction(actionViewRotateLeftRight);
+  return toolEnterAction(actionViewRotateLeftRight);
 }
 
 int viewRotateUpDownCallback(grObjDef *caller) {
   (void)caller;
-  return enterAction(actionViewRotateUpDown);
+  return toolEnterAction(actionViewRotateUpDown);
 }
 
 int viewZoomCallback(grObjDef *caller) {
   (void)caller;
-  return enterAction(actionViewZoom);
+  return toolEnterAction(actionViewZoom);
 }
 
 int viewPanCallback(grObjDef *caller) {
   (void)caller;
-  return enterAction(actionViewPan);
+  return toolEnterAction(actionViewPan);
 }
 
 /* The families whose interactive tools keep moving-vertex state until
@@ -73,5 +67,5 @@ int viewOkCallback(grObjDef *caller) {
   if (win3dFreedAction() == action)
     for (const auto &family : cleanedFamilies)
       if (action >= family.first && action <= family.last) action = family.select;
-  return enterAction(action);
+  return toolEnterAction(action);
 }

@@ -78,16 +78,6 @@ static void finishObject(editObj3dDef *obj) {
   editObj3dCenterMax(obj);
 }
 
-static selected3dDef *firstEntry(void) {
-  return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL;
-}
-
-static int enterAction(int action) {
-  edit3d.action = action;
-  modelerChangeAction();
-  return 1;
-}
-
 /* --- typed operations --- */
 
 int vertexMoveSelected(const vector3d *delta) {
@@ -126,7 +116,7 @@ int vertexMoveSelected(const vector3d *delta) {
 }
 
 void vertexAddNew(const vector3d *p) {
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   if (!first || !first->obj) return;
   editObj3dDef *obj = first->obj;
   /* the step copies the object while it is still selected */
@@ -145,24 +135,24 @@ void vertexAddNew(const vector3d *p) {
   finishObject(obj);
   addElem(&edit3d.selection, ed3dPickIndexEntry(obj, mesh->nbPoints - 1));
   modelerUpdate();
-  enterAction(actionVertexSelect);
+  toolEnterAction(actionVertexSelect);
 }
 
 void bevelVertexProceed(float percent) { ed3ddrawVertexBevelProceed(percent); }
 
 /* --- tool callbacks --- */
 
-int select3dVertexCallback(grObjDef *) { return enterAction(actionVertexSelect); }
-int select3dVertexByRectangleCallback(grObjDef *) { return enterAction(actionVertexRectSelect); }
-int move3dVertexCallback(grObjDef *) { return enterAction(actionVertexMove); }
-int add3dVertexCallback(grObjDef *) { return enterAction(actionVertexAdd); }
-int editNormal3dVertexCallback(grObjDef *) { return enterAction(actionVertexNormal); }
-int normal3dOkCallback(grObjDef *) { return enterAction(actionVertexSelect); }
+int select3dVertexCallback(grObjDef *) { return toolEnterAction(actionVertexSelect); }
+int select3dVertexByRectangleCallback(grObjDef *) { return toolEnterAction(actionVertexRectSelect); }
+int move3dVertexCallback(grObjDef *) { return toolEnterAction(actionVertexMove); }
+int add3dVertexCallback(grObjDef *) { return toolEnterAction(actionVertexAdd); }
+int editNormal3dVertexCallback(grObjDef *) { return toolEnterAction(actionVertexNormal); }
+int normal3dOkCallback(grObjDef *) { return toolEnterAction(actionVertexSelect); }
 
 int grab3dVertexCallback(grObjDef *) {
   if (edit3d.grabRadius <= 0) edit3d.grabRadius = 10;
   addFfvalModelerLogFile("vertex: grab radius=%g", edit3d.grabRadius);
-  return enterAction(actionVertexGrab);
+  return toolEnterAction(actionVertexGrab);
 }
 
 /* Scaling and rotation need two vertices: the step, the start of the
@@ -171,9 +161,9 @@ static int startTwoVertexTool(const char *undoLabel, void (*init)(void), int act
   if (nbElem(edit3d.selection) > 1) {
     edit3dAddUndo(UNDO_CHANGED, undoLabel, actionVertexSelect);
     init();
-    return enterAction(action);
+    return toolEnterAction(action);
   }
-  return enterAction(actionVertexSelect);
+  return toolEnterAction(actionVertexSelect);
 }
 
 int scaleVerticesCallback(grObjDef *) {
@@ -187,7 +177,7 @@ int merge3dVertexCallback(grObjDef *) {
   if (!edit3d.selection) return 1;
   edit3dAddUndo(UNDO_CHANGED, "Merge vertices", actionVertexSelect);
   vertexSelectionUnique();
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   editObj3dDef *obj = first->obj;
   int k = first->index;
   if (obj && k >= 0 && k < obj->mesh.nbPoints && edit3d.selection->next) {
@@ -213,7 +203,7 @@ int merge3dVertexCallback(grObjDef *) {
   ed3dPickKeepFirst();
   first->index = k;
   modelerUpdate();
-  return enterAction(actionVertexSelect);
+  return toolEnterAction(actionVertexSelect);
 }
 
 int faceMove3dVertexCallback(grObjDef *) {
@@ -229,7 +219,7 @@ int normalMove3dVertexCallback(grObjDef *) {
 }
 
 int new3dVertexCallback(grObjDef *) {
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   if (!first || !first->obj) return 1;
   askStringEntryDef entries[3];
   const char *prompts[3] = {"x :", "y :", "z :"};
@@ -410,7 +400,7 @@ void paramFreeVertices(void) {
 
 /* The only selected entry when it names an object, else null. */
 static selected3dDef *onlyEntry(void) {
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   return first && !edit3d.selection->next && first->obj ? first : NULL;
 }
 
@@ -513,7 +503,7 @@ int paramsBevelVertexCallback(grObjDef *) {
 }
 
 int paramsWeightVertexCallback(grObjDef *) {
-  selected3dDef *first = firstEntry();
+  selected3dDef *first = toolFirstEntry();
   if (!first) return 1;
   float weight = weightValue.value < 0 ? 0 : weightValue.value > 1 ? 1 : weightValue.value;
   if (first->obj && first->index >= 0 && first->index < first->obj->mesh.nbPoints)

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "3dedobj.h"
 #include "edit3d.h"
 #include "grbutton.h"
 #include "grcombo.h"
@@ -533,6 +534,23 @@ const char *modelerSettingText(const char *key) {
 rasterDef *modelerSettingImage(const char *key) {
   resourceDef *r = edit3dResource && key ? resourceTableGetElem(edit3dResource, key) : NULL;
   return r && r->kind == RESOURCE_IMAGE ? r->raster : NULL;
+}
+
+/* --- entering a tool --- */
+
+int toolEnterAction(int action) {
+  edit3d.action = action;
+  modelerChangeAction();
+  return 1;
+}
+
+selected3dDef *toolFirstEntry(void) {
+  return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL;
+}
+
+int toolTypedInt(const char *text, int fallback) {
+  int value = fallback;
+  return ed3dToolReadInt(text, &value) ? value : fallback;
 }
 
 /* --- clean-up registration --- */

@@ -277,6 +277,17 @@ int atox(const char *text);
 const char *modelerSettingText(const char *key);
 rasterDef *modelerSettingImage(const char *key);
 
+/* --- entering a tool --- */
+
+/* Makes action the current interactive action and lets the program follow
+   (cursor, panels); returns 1 for the tool callback to return. */
+int toolEnterAction(int action);
+/* The first entry of the selection, or null when nothing is selected. */
+struct selected3dDef *toolFirstEntry(void);
+/* The whole number typed in text, or fallback for a text that is not one
+   (or is null). */
+int toolTypedInt(const char *text, int fallback);
+
 /* --- clean-up of interactive actions --- */
 
 /* Registers freeFn as the clean-up of action (ignored when action is the

@@ -157,6 +157,38 @@ static int kindOf(const menuDef *menu, grCallbackFn fn) {
   return -1;
 }
 
+TEST_F(ObjectCommandTest, VertexToGridSnapsEverySelectedObjectOnceUndoable) {
+  editObj3dDef *box = addBox();
+  edit3d.gridStepX = 1;
+  edit3d.gridStepY = 0;  // a step of 0 leaves the axis
+  edit3d.gridStepZ = 0.5f;
+  box->mesh.points[0].local = {0.6f, 0.6f, -0.3f};
+  const int steps = edit3d.undoCount;
+  EXPECT_EQ(roundVertexToGridCallback(nullptr), 1);
+  EXPECT_FLOAT_EQ(box->mesh.points[0].local.x, 1);
+  EXPECT_FLOAT_EQ(box->mesh.points[0].local.y, 0.6f);
+  EXPECT_FLOAT_EQ(box->mesh.points[0].local.z, -0.5f);
+  ASSERT_EQ(edit3d.undoCount, steps + 1);
+  EXPECT_STREQ(edit3d.undoRing[(edit3d.undoFirst + edit3d.undoCount - 1) % UNDO_LEVELS].label, "Vertices to grid");
+  edit3dUndo(1);
+  EXPECT_FLOAT_EQ(sceneObjects()[0]->mesh.points[0].local.x, 0.6f);
+}
+
+TEST_F(ObjectCommandTest, EditProjectorsNeedsAnObjectWithAProjector) {
+  static std::vector<std::string> warned;
+  warned.clear();
+  edit3dHooks.displayWarningMsg = [](const char *, const char *text, const char *, const char *, const char *) {
+    warned.push_back(text);
+    return 1;
+  };
+  projector3dCallback(nullptr);
+  addBox();
+  projector3dCallback(nullptr);
+  EXPECT_EQ(warned, (std::vector<std::string>{"Please, select an Object.",
+                                               "There is no texture Projector associated with the selected object."}));
+  EXPECT_NE(edit3d.action, actionTextureProj);
+}
+
 TEST_F(ObjectCommandTest, TheEffectsMenuFollowsTheSelection) {
   static menuDef menu;
   const std::vector<grCallbackFn> items = {reinit3dCallback,

@@ -125,7 +125,7 @@ TEST_F(MirorToolTest, NoAddsAMirroredObjectThatUndoRemoves) {
   edit3d.objectCounter = 7;
   pick({{box, 4}, {box, 2}, {box, 0}});  // the x = 0 face, normal -x
   edit3d.action = actionMirorSelect;
-  Warnings::answer() = 1;
+  Warnings::answer() = 2;  // "No"
   LogCapture log;
   EXPECT_EQ(mirorOkCallback(nullptr), 1);
   EXPECT_EQ(Warnings::shown(), std::vector<std::string>{"Miror|Create a symetrical object ?|Yes|No"});
@@ -165,6 +165,7 @@ TEST_F(MirorToolTest, YesMakesThePickedObjectSymmetricalKeepingThePlaneAndThickn
     edit3d.mirorThickness = 0.25f;
     int undos = edit3d.undoCount;
     LogCapture log;
+    Warnings::answer() = 1;  // "Yes"
     mirorOkCallback(nullptr);
     EXPECT_EQ(box->csg3d.id, c.expected);
     EXPECT_FLOAT_EQ(box->csg3d.floatParams[15], 0.25f);

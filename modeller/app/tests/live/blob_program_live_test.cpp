@@ -24,44 +24,19 @@
 #include "grmenu.h"
 #include "livetest.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "win3d.h"
 
 namespace {
 
+using programtest::chooseFile;
 using programtest::idle;
 using programtest::pt;
 using programtest::stage;
-
-BPoint rowOf(const popupMenuDef *popup, int i) {
-  return pt(popup->x + 20, popup->y + 3 + i * lineHeight + lineHeight / 2);
-}
-
-// The pixel of a world point in view 1.
-BPoint pixelOf(const vector3d &w) {
-  const grObjDef *v = &win3d.views[0];
-  point3dDef p{};
-  p.local = w;
-  ed3ddrawPointCoord(v, &p, ed3ddrawScale(ed3ddrawOf(v)));
-  int x, y;
-  ed3ddrawPointPixel(v, &p, &x, &y);
-  return pt(x, y);
-}
-
-BPoint middle() {
-  const grUserDef &v = win3d.views[0];
-  return pt(v.x + (v.width - ED3D_SCROLL_STRIP) / 2, v.y + (v.height - ED3D_SCROLL_STRIP) / 2);
-}
-
-void drag(BWindow *w, BPoint from, BPoint to) {
-  programtest::move(w, from);
-  programtest::down(w, from);
-  idle();
-  programtest::move(w, pt(int(from.x + to.x) / 2, int(from.y + to.y) / 2));
-  idle();
-  programtest::move(w, to);
-  programtest::up(w, to);
-  idle();
-}
+using programviews::drag;
+using programviews::middleOf;
+using programviews::pixelOf;
+using programviews::rowOf;
 
 // Chooses row i of the blob popup opened near the corner of view 1.
 void chooseBlobItem(BWindow *w, int i) {
@@ -74,17 +49,6 @@ void chooseBlobItem(BWindow *w, int i) {
   ASSERT_NE(popup, nullptr);
   ASSERT_GT(popup->nbItems, i);
   programtest::click(w, rowOf(popup, i));
-}
-
-// Types the name into the open file selector's name field, then Ok.
-void chooseFile(const char *title, const char *name) {
-  BWindow *selector = livetest::dialog(title);
-  ASSERT_NE(selector, nullptr);
-  programtest::click(selector, pt(260, 32));
-  programtest::backspaces(selector, 40);
-  programtest::type(selector, name);
-  idle();
-  programtest::click(selector, pt(320, 35));  // Ok
 }
 
 std::vector<vector3d> centres() {
@@ -119,7 +83,7 @@ TEST(BlobProgram, BuildTransformDuplicatePreviewSaveLoadAndUndo) {
 
   chooseBlobItem(w, 9);  // "Add Sphere component tool"
   ASSERT_EQ(edit3d.action, actionBlobAddSphere);
-  BPoint m = middle();
+  BPoint m = middleOf(0);
   for (int dx : {-60, 0, 60}) drag(w, pt((int)m.x + dx, (int)m.y), pt((int)m.x + dx + 20, (int)m.y));
   chooseBlobItem(w, 10);  // "Add Ellipse component tool"
   ASSERT_EQ(edit3d.action, actionBlobAddEllipse);
@@ -143,7 +107,7 @@ TEST(BlobProgram, BuildTransformDuplicatePreviewSaveLoadAndUndo) {
   chooseBlobItem(w, 3);  // "Move Selected Element tool"
   vector3d c, corner;
   ASSERT_EQ(ed3dblobSelectionBounds(&c, &corner), 1);
-  BPoint from = pixelOf(c);
+  BPoint from = pixelOf(0, c);
   drag(w, from, pt((int)from.x + 30, (int)from.y));
   const std::vector<vector3d> moved = centres();
   for (int i = 0; i < 4; i++) {
@@ -155,7 +119,7 @@ TEST(BlobProgram, BuildTransformDuplicatePreviewSaveLoadAndUndo) {
 
   chooseBlobItem(w, 4);  // "Scale Selected Element tool"
   ASSERT_EQ(ed3dblobSelectionBounds(&c, &corner), 1);
-  BPoint cornerAt = pixelOf(corner), centreAt = pixelOf(c);
+  BPoint cornerAt = pixelOf(0, corner), centreAt = pixelOf(0, c);
   drag(w, cornerAt, pt(int(cornerAt.x + centreAt.x) / 2, int(cornerAt.y + centreAt.y) / 2));
   const std::vector<vector3d> scaled = centres();
   EXPECT_LT(distance(scaled[0], scaled[2]), distance(moved[0], moved[2]) * 0.75f);
@@ -163,8 +127,8 @@ TEST(BlobProgram, BuildTransformDuplicatePreviewSaveLoadAndUndo) {
 
   chooseBlobItem(w, 5);  // "Rotate Selected Element tool"
   ASSERT_EQ(ed3dblobSelectionBounds(&c, &corner), 1);
-  cornerAt = pixelOf(corner);
-  centreAt = pixelOf(c);
+  cornerAt = pixelOf(0, corner);
+  centreAt = pixelOf(0, c);
   drag(w, cornerAt, pt(int(centreAt.x - (centreAt.y - cornerAt.y)), int(centreAt.y - (cornerAt.x - centreAt.x))));
   const std::vector<vector3d> rotated = centres();
   EXPECT_GT(distance(rotated[0], scaled[0]), 1);
@@ -173,7 +137,7 @@ TEST(BlobProgram, BuildTransformDuplicatePreviewSaveLoadAndUndo) {
 
   chooseBlobItem(w, 7);  // "Duplicate Selected Element tool"
   ASSERT_EQ(ed3dblobSelectionBounds(&c, &corner), 1);
-  from = pixelOf(c);
+  from = pixelOf(0, c);
   drag(w, from, pt((int)from.x, (int)from.y + 90));
   ASSERT_EQ(edit3d.blob->nbComponents, 8);
   for (int i = 0; i < 4; i++) EXPECT_EQ(distance(centres()[i], rotated[i]), 0) << "the sources stay " << i;

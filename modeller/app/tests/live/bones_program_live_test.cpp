@@ -6,7 +6,6 @@
 // drawn selected with its father marked. A picture per stage is left
 // beside the test program.
 #include <gtest/gtest.h>
-#include <string.h>
 
 #include <chrono>
 #include <string>
@@ -22,6 +21,7 @@
 #include "grmenu.h"
 #include "livetest.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "win3d.h"
 
 namespace {
@@ -29,53 +29,13 @@ namespace {
 using programtest::idle;
 using programtest::pt;
 using programtest::stage;
+using programviews::choosePopupRow;
+using programviews::drag;
+using programviews::middleOf;
+using programviews::pixelOf;
+using programviews::rowOf;
 
 const int ANIMATION_TAB = 5;
-
-BPoint rowOf(const popupMenuDef *popup, int i) {
-  return pt(popup->x + 20, popup->y + 3 + i * lineHeight + lineHeight / 2);
-}
-
-BPoint middleOf(int view) {
-  const grUserDef &v = win3d.views[view];
-  return pt(v.x + (v.width - ED3D_SCROLL_STRIP) / 2, v.y + (v.height - ED3D_SCROLL_STRIP) / 2);
-}
-
-// Chooses row `item` of the popup of view 0 opened at p.
-void choosePopupRow(BWindow *w, BPoint p, int item) {
-  test_kit::MouseMove(w, p);
-  test_kit::Click(w, p, B_SECONDARY_MOUSE_BUTTON);
-  idle();
-  popupMenuDef *popup = win3d.window.popup;
-  ASSERT_NE(popup, nullptr);
-  BPoint row = rowOf(popup, item);
-  programtest::move(w, row);
-  programtest::click(w, row);
-  idle();
-}
-
-void drag(BWindow *w, BPoint from, BPoint to) {
-  programtest::move(w, from);
-  programtest::down(w, from);
-  idle();
-  programtest::move(w, pt(int(from.x + to.x) / 2, int(from.y + to.y) / 2));
-  idle();
-  programtest::move(w, to);
-  programtest::up(w, to);
-  idle();
-}
-
-// The pixel of a scene point in view 0.
-BPoint pixelIn0(const vector3d &p) {
-  grObjDef *view = (grObjDef *)&win3d.views[0];
-  point3dDef q;
-  memset(&q, 0, sizeof q);
-  q.local = p;
-  ed3ddrawPointCoord(view, &q, ed3ddrawScale(ed3ddrawOf(view)));
-  int x, y;
-  ed3ddrawPointPixel(view, &q, &x, &y);
-  return pt(x, y);
-}
 
 }  // namespace
 
@@ -121,7 +81,7 @@ TEST(BonesProgram, ChainThreeNamedBonesAndPickTheMiddleOne) {
   ASSERT_EQ(edit3d.action, actionBoneSelect);
   vector3d handle;
   ed3ddrawBoneHandle(lower, &handle);
-  BPoint h = pixelIn0(handle);
+  BPoint h = pixelOf(0, handle);
   programtest::move(w, h);
   programtest::click(w, h);
   idle();

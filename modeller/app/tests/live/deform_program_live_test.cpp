@@ -22,6 +22,7 @@
 #include "edit3d.h"
 #include "livetest.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "win3d.h"
 
 namespace {
@@ -29,28 +30,8 @@ namespace {
 using programtest::idle;
 using programtest::pt;
 using programtest::stage;
-
-// The window pixel of a scene point in a view of the program.
-BPoint pixelIn(int view, vector3d p) {
-  const grObjDef *v = &win3d.views[view];
-  point3dDef q{};
-  q.local = p;
-  ed3ddrawPointCoord(v, &q, ed3ddrawScale(ed3ddrawOf(v)));
-  int x, y;
-  ed3ddrawPointPixel(v, &q, &x, &y);
-  return pt(x, y);
-}
-
-void drag(BWindow *w, BPoint from, BPoint to) {
-  test_kit::MouseMove(w, from);
-  test_kit::MouseDown(w, from);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  test_kit::MouseMove(w, pt(int(from.x + to.x) / 2, int(from.y + to.y) / 2));
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  test_kit::MouseMove(w, to);
-  test_kit::MouseUp(w, to);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-}
+using programviews::drag;
+using programviews::pixelOf;
 
 // With the program idle, the lattice's action made current with its
 // clean-up, as the deformers' toolbox does.
@@ -90,11 +71,11 @@ TEST(DeformProgram, BendABoxWithTheFreeLatticeAndAlongATubePath) {
   enterAction(actionDeformSelect);
   int alongZ = -1;
   for (int v = 0; v < WIN3D_NB_VIEWS && alongZ < 0; v++) {
-    BPoint a = pixelIn(v, hi), b = pixelIn(v, {hi.x, hi.y, lo.z});
+    BPoint a = pixelOf(v, hi), b = pixelOf(v, {hi.x, hi.y, lo.z});
     if (fabsf(a.x - b.x) < 2 && fabsf(a.y - b.y) < 2) alongZ = v;
   }
   ASSERT_GE(alongZ, 0);
-  BPoint corner = pixelIn(alongZ, hi);
+  BPoint corner = pixelOf(alongZ, hi);
   livetest::clickAt(w, corner);
   idle();
   ed3ddrawLatticeDef *lattice = ed3ddrawLatticeOf(edit3d.deform);
@@ -136,15 +117,15 @@ TEST(DeformProgram, BendABoxWithTheFreeLatticeAndAlongATubePath) {
   int view = 0;
   float tallest = -1;
   for (int v = 0; v < WIN3D_NB_VIEWS; v++) {
-    float height = fabsf(pixelIn(v, {path->points[3].x, path->points[3].y, path->points[3].z}).y -
-                         pixelIn(v, {path->points[0].x, path->points[0].y, path->points[0].z}).y);
+    float height = fabsf(pixelOf(v, {path->points[3].x, path->points[3].y, path->points[3].z}).y -
+                         pixelOf(v, {path->points[0].x, path->points[0].y, path->points[0].z}).y);
     if (height > tallest) {
       tallest = height;
       view = v;
     }
   }
   ASSERT_GT(tallest, 8);  // the top and bottom points apart
-  BPoint top = pixelIn(view, {path->points[3].x, path->points[3].y, path->points[3].z});
+  BPoint top = pixelOf(view, {path->points[3].x, path->points[3].y, path->points[3].z});
   livetest::clickAt(w, top);
   idle();
   ASSERT_EQ(nbElem(edit3d.selection), 1);

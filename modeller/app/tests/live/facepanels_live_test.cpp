@@ -30,6 +30,7 @@
 #include "livetest.h"
 #include "meshtest.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "toolframe.h"
 #include "win3d.h"
 
@@ -38,70 +39,13 @@ namespace {
 using programtest::idle;
 using programtest::pt;
 using programtest::stage;
+using programviews::clickToolAt;
+using programviews::clickWith;
+using programviews::faceMiddle;
+using programviews::pixelOf;
+using programviews::typeIntoPanel;
 
 const int VIEW = 3;  // view 4: solid faces in perspective
-
-// Presses entry n (from 0) of the function toolbox.
-void clickTool(BWindow *w, int n) {
-  idle();
-  int x[TOOLGRP_MAX_TOOLS], y[TOOLGRP_MAX_TOOLS];
-  ASSERT_GT(toolGrpLayout(&win3d.funcBox, x, y), n);
-  const toolGrpItemDef &tool = win3d.funcBox.tools[n];
-  programtest::click(w, pt(x[n] + tool.width / 2, y[n] + tool.height / 2));
-}
-
-// The panel (drop-down) holding a field of the parameter area.
-const dropDownButtonDef *panelOf(const grObjDef *field) {
-  return field->parent ? (const dropDownButtonDef *)field->parent->parent : nullptr;
-}
-
-// The window point at the middle of a field of the parameter area (a
-// panel's cells take window coordinates when the panel draws).
-BPoint fieldMiddle(const grObjDef *field) { return pt(field->x + field->width / 2, field->y + field->height / 2); }
-
-// Closes every other open panel of the parameter area whose title shows
-// (a click on it, as a user would), so that the field's panel comes up;
-// the area places its panels when it draws them.
-void bringIntoView(BWindow *w, grObjDef *field) {
-  for (listDef *n = params->objects; n; n = n->next) {
-    dropDownButtonDef *d = (dropDownButtonDef *)n->element;
-    if (d == panelOf(field) || d->type != grDropDownButton || !d->open) continue;
-    if (d->y < params->y || d->y + d->titleHeight > params->y + params->height) continue;
-    programtest::click(w, pt(params->x + d->x + d->width / 2, d->y + d->titleHeight / 2));
-  }
-}
-
-// Clicks the middle of a field of the parameter area, empties it and types
-// the text followed by Enter.
-void typeInto(BWindow *w, grObjDef *field, const char *text) {
-  ASSERT_NE(field, nullptr);
-  ASSERT_NE(panelOf(field), nullptr);
-  bringIntoView(w, field);
-  BPoint middle = fieldMiddle(field);
-  ASSERT_GT(middle.y, params->y);
-  ASSERT_LT(middle.y, params->y + params->height);
-  programtest::click(w, middle);
-  programtest::backspaces(w, 12);
-  programtest::type(w, text);
-  test_kit::TypeKey(w, server::kRawEnter);
-  idle();
-}
-
-// The pixel of a point of the mesh in the view.
-BPoint pixelOf(const vector3d &c) {
-  point3dDef q;
-  int x, y;
-  ed3dToolProject(&win3d.views[VIEW], &c, &q, &x, &y);
-  return pt(x, y);
-}
-
-BPoint faceMiddle(const obj3dDef *mesh, int f) {
-  vector3d c = {0, 0, 0};
-  const face3dDef *face = &mesh->faces[f];
-  for (int k = 0; k < face->nbPoints; k++) vectorAdd(&c, &c, &mesh->points[face->points[k]].local);
-  vectorScale(&c, 1.0f / (float)face->nbPoints);
-  return pixelOf(c);
-}
 
 // A point of face f half-way from its middle to its corners that face g
 // lacks (the far side of f as seen across g).
@@ -119,16 +63,7 @@ BPoint awayFrom(const obj3dDef *mesh, int f, int g) {
   vectorScale(&middle, 0.5f / (float)face->nbPoints);
   vectorScale(&far, nbFar > 0 ? 0.5f / (float)nbFar : 0);
   vectorAdd(&middle, &middle, &far);
-  return pixelOf(middle);
-}
-
-void clickWith(BWindow *w, BPoint at, uint32 modifiers) {
-  test_kit::SetModifiers(modifiers);
-  test_kit::MouseMove(w, at, modifiers);
-  test_kit::MouseDown(w, at, B_PRIMARY_MOUSE_BUTTON, modifiers);
-  test_kit::MouseUp(w, at, B_PRIMARY_MOUSE_BUTTON, modifiers);
-  idle();  // the handler reads the modifiers when it runs
-  test_kit::SetModifiers(0);
+  return pixelOf(VIEW, middle);
 }
 
 std::vector<int> selectedFaceIndexes() {
@@ -164,7 +99,7 @@ TEST(FacePanelsLive, SmallFaceExtrudeDeleteFlipAndEdgeBevelTypedIntoThePanels) {
   idle();
   ASSERT_EQ(edit3d.action, actionFaceSelect);
   const int top = 1;  // +z
-  clickWith(w, faceMiddle(mesh, top), 0);
+  clickWith(w, faceMiddle(VIEW, mesh, top), 0);
   ASSERT_EQ(selectedFaceIndexes(), std::vector<int>{top});
   int side = -1;
   for (int f = 2; f < 6 && side < 0; f++)
@@ -179,12 +114,12 @@ TEST(FacePanelsLive, SmallFaceExtrudeDeleteFlipAndEdgeBevelTypedIntoThePanels) {
   // "Small Face": inset at 50, then 80 typed: the inner faces at 0.8 of
   // the outline's size, a quarter of a face's area each less.
   const double topArea = faceArea(mesh, top);
-  clickTool(w, 5);
+  clickToolAt(w, 5);
   ASSERT_EQ(edit3d.action, actionFaceSmall);
   ASSERT_EQ(mesh->nbFaces, 6 + 2 * 4);
   ffvalInputDef *scale = (ffvalInputDef *)paramsSmallFace.fields[pfFactor];
   EXPECT_EQ(scale->value, 50);
-  typeInto(w, scale, "80");
+  typeIntoPanel(w, scale, "80");
   EXPECT_EQ(scale->value, 80);
   int inner = 0;
   for (int f = 0; f < mesh->nbFaces; f++) inner += std::abs(faceArea(mesh, f) - 0.64 * topArea) < 1e-3 * topArea;
@@ -193,19 +128,19 @@ TEST(FacePanelsLive, SmallFaceExtrudeDeleteFlipAndEdgeBevelTypedIntoThePanels) {
   stage(w, "small_face_80");
 
   // "Face Extrude" 2: the selected inner faces move out by 2.
-  clickTool(w, 9);
+  clickToolAt(w, 9);
   ASSERT_EQ(edit3d.action, actionFaceExtrude);
-  typeInto(w, paramsExtrudeFace.fields[pfFactor], "2");
+  typeIntoPanel(w, paramsExtrudeFace.fields[pfFactor], "2");
   EXPECT_NEAR(extrude3dFaceGetFactor(), 2, 1e-5);
   expectClosedOutwards(mesh);
   stage(w, "extruded_2");
 
   // Delete: the selection goes to the face before the last one removed.
-  clickTool(w, 0);
-  clickWith(w, faceMiddle(mesh, top), 0);
+  clickToolAt(w, 0);
+  clickWith(w, faceMiddle(VIEW, mesh, top), 0);
   ASSERT_EQ(selectedFaceIndexes(), std::vector<int>{top});
   const int faces = mesh->nbFaces;
-  clickTool(w, 3);
+  clickToolAt(w, 3);
   EXPECT_EQ(mesh->nbFaces, faces - 1);
   EXPECT_EQ(selectedFaceIndexes(), std::vector<int>{top - 1});
   EXPECT_EQ(edgeProblems(mesh), "");
@@ -213,9 +148,9 @@ TEST(FacePanelsLive, SmallFaceExtrudeDeleteFlipAndEdgeBevelTypedIntoThePanels) {
 
   // Flip twice: back as it was.
   const auto before = meshShapeOf(mesh);
-  clickTool(w, 8);
+  clickToolAt(w, 8);
   EXPECT_NE(meshShapeOf(mesh), before);
-  clickTool(w, 8);
+  clickToolAt(w, 8);
   EXPECT_EQ(meshShapeOf(mesh), before);
   stage(w, "flipped_twice");
 
@@ -236,16 +171,16 @@ TEST(FacePanelsLive, SmallFaceExtrudeDeleteFlipAndEdgeBevelTypedIntoThePanels) {
     vector3d c;
     vectorAdd(&c, &mesh->points[s->p1].local, &mesh->points[s->p2].local);
     vectorScale(&c, 0.5f);
-    clickWith(w, pixelOf(c), 0);
+    clickWith(w, pixelOf(VIEW, c), 0);
     if (edit3d.selection && ((selected3dDef *)edit3d.selection->element)->index == e) picked1 = e;
   }
   ASSERT_GE(picked1, 0);
   stage(w, "edge_picked");
-  clickTool(w, 7);
+  clickToolAt(w, 7);
   ASSERT_EQ(edit3d.action, actionEdgeBevel);
   ffvalInputDef *bevel = (ffvalInputDef *)paramsBevelEdge.fields[pfFactor];
   EXPECT_EQ(bevel->value, 50);
-  typeInto(w, bevel, "50");
+  typeIntoPanel(w, bevel, "50");
   EXPECT_EQ(ed3ddrawEdgeBevelGetPercentage(), 50);
   expectClosedOutwards(mesh);
   stage(w, "edge_bevel_50");

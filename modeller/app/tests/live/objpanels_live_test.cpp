@@ -24,6 +24,7 @@
 #include "livetest.h"
 #include "meshtest.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "toolframe.h"
 #include "undo3d.h"
 #include "win3d.h"
@@ -33,46 +34,15 @@ namespace {
 using programtest::idle;
 using programtest::pt;
 using programtest::stage;
-
-// Presses entry n (from 0) of the function toolbox.
-void clickTool(BWindow *w, int n) {
-  idle();
-  int x[TOOLGRP_MAX_TOOLS], y[TOOLGRP_MAX_TOOLS];
-  ASSERT_GT(toolGrpLayout(&win3d.funcBox, x, y), n);
-  const toolGrpItemDef &tool = win3d.funcBox.tools[n];
-  programtest::click(w, pt(x[n] + tool.width / 2, y[n] + tool.height / 2));
-}
-
-// Clicks the middle of a field of a shown panel (a grid places its cells
-// in the window when it draws them), empties it and types the text
-// followed by Enter.
-void typeInto(BWindow *w, grObjDef *field, const char *text) {
-  ASSERT_NE(field, nullptr);
-  BPoint at = pt(field->x + field->width / 2, field->y + field->height / 2);
-  ASSERT_LT(at.y, win3d.params.y + win3d.params.height - 6) << "the field is below the area";
-  programtest::click(w, at);
-  programtest::backspaces(w, 12);
-  programtest::type(w, text);
-  test_kit::TypeKey(w, server::kRawEnter);
-  idle();
-}
+using programviews::clickToolAt;
+using programviews::sceneObjects;
+using programviews::typeInto;
+using programviews::undoLabels;
 
 // Presses the head of a shown panel (its x counts from the area's left):
 // open, it closes and the panels below move up.
 void toggle(BWindow *w, const paramsPanelDef *panel) {
   programtest::click(w, pt(win3d.params.x + panel->drop.x + panel->drop.width / 2, panel->drop.y + 7));
-}
-
-std::vector<std::string> undoLabels() {
-  std::vector<std::string> out;
-  for (int i = 0; i < edit3d.undoCount; i++) out.push_back(edit3d.undoRing[(edit3d.undoFirst + i) % UNDO_LEVELS].label);
-  return out;
-}
-
-std::vector<editObj3dDef *> sceneObjects() {
-  std::vector<editObj3dDef *> out;
-  for (listDef *n = edit3d.objects; n; n = n->next) out.push_back((editObj3dDef *)n->element);
-  return out;
 }
 
 vector3d extentOf(const editObj3dDef *obj) {
@@ -81,17 +51,6 @@ vector3d extentOf(const editObj3dDef *obj) {
   return vector3d{high.x - low.x, high.y - low.y, high.z - low.z};
 }
 
-// Quits the program when a step fails before the end (else the test would
-// wait for it for ever).
-struct QuitOnFailure {
-  BWindow *w;
-  bool done = false;
-  ~QuitOnFailure() {
-    if (done || !w) return;
-    programtest::quit(w);
-  }
-};
-
 }  // namespace
 
 TEST(ObjPanelsLive, BoxTypedCentreMovedGhostEllipseAndPlaneCut) {
@@ -99,13 +58,13 @@ TEST(ObjPanelsLive, BoxTypedCentreMovedGhostEllipseAndPlaneCut) {
   programtest::ProgramRun run(programtest::shippedSettings());
   BWindow *w = run.window;
   ASSERT_NE(w, nullptr);
-  QuitOnFailure quitOnFailure{w};
+  programtest::QuitOnFailure quitOnFailure{w};
   programtest::Steps steps("objpanels");
 
   // A cube from entry 8 of the object toolbox.
   programtest::clickTab(w, 3);
   ASSERT_EQ(edit3d.action, actionObjSelect);
-  clickTool(w, 7);
+  clickToolAt(w, 7);
   ASSERT_EQ(sceneObjects().size(), 1u);
   editObj3dDef *box = sceneObjects()[0];
   EXPECT_STREQ(box->csg3d.name, "Box 000");
@@ -150,7 +109,7 @@ TEST(ObjPanelsLive, BoxTypedCentreMovedGhostEllipseAndPlaneCut) {
 
   // Duplicate around a circle: the chooser's first button, then Ok of the
   // ghost's toolbox and Enter on the proposed 4 copies.
-  clickTool(w, 4);
+  clickToolAt(w, 4);
   BWindow *chooser = livetest::dialog("Duplicate Type");
   ASSERT_NE(chooser, nullptr);
   programtest::click(chooser, pt(40, 52));
@@ -159,7 +118,7 @@ TEST(ObjPanelsLive, BoxTypedCentreMovedGhostEllipseAndPlaneCut) {
   ASSERT_NE(edit3d.guideObj, nullptr);
   const matrix3d ghost = edit3d.guideObj->matrix;
   stage(w, "ghost_ellipse");
-  clickTool(w, 2);
+  clickToolAt(w, 2);
   BWindow *ask = livetest::dialog("Duplicate");
   ASSERT_NE(ask, nullptr);
   stage(ask, "copies_asked");
@@ -189,7 +148,7 @@ TEST(ObjPanelsLive, BoxTypedCentreMovedGhostEllipseAndPlaneCut) {
   // A sphere, kept aside for the plane cut as the tools toolbox keeps it,
   // then the (xy) plane from the plane-picking toolbox.
   programtest::clickTab(w, 3);
-  clickTool(w, 9);
+  clickToolAt(w, 9);
   editObj3dDef *sphere = sceneObjects()[0];
   ASSERT_EQ(sphere->csg3d.id, CSG_SPHERE);
   const double whole = admeshReport(&sphere->mesh).volume;
@@ -202,7 +161,7 @@ TEST(ObjPanelsLive, BoxTypedCentreMovedGhostEllipseAndPlaneCut) {
   idle();
   EXPECT_EQ(win3d.funcBox.nbTools, 8);
   stage(w, "plane_pick");
-  clickTool(w, 2);  // (xy)
+  clickToolAt(w, 2);  // (xy)
   EXPECT_EQ(edit3d.action, actionObjSelect);
   AdmeshReport half = admeshReport(&sphere->mesh);
   EXPECT_ADMESH_CLOSED_OUTWARDS(half);

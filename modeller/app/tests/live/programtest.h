@@ -1,8 +1,10 @@
 // What the live tests of the real program share: a fresh installation
 // folder from the shipped one, the program started on the port layer
 // (headless) in a work folder, menus, tabs and clicks driven through the
-// test kit, the steps of a document's round trip, and a record of what the
-// steps did so that a test can do them again on a real display.
+// test kit, the file selector and warning dialogs answered, the steps of a
+// document's round trip, a guard that quits the program when a test stops
+// early, and a record of what the steps did so that a test can do them
+// again on a real display.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -177,17 +179,44 @@ inline void moveByFive(BWindow *main) {
   EXPECT_EQ(test_kit::FindWindow("Translate parameters"), nullptr);
 }
 
+// The file selector of that title, open now: the name typed into its name
+// field, then Ok.
+inline void chooseFile(const char *title, const char *name) {
+  BWindow *selector = livetest::dialog(title);
+  ASSERT_NE(selector, nullptr);
+  click(selector, pt(260, 32));
+  backspaces(selector, 40);
+  type(selector, name);
+  idle();
+  click(selector, pt(320, 35));  // Ok
+  idle();
+}
+
+// Presses button `which` of the warning dialog of that title showing these
+// labels: the buttons are at least 70 wide (their text plus 10) and share
+// the width with equal gaps, 19 above the bottom.
+inline void clickWarning(const char *title, const std::vector<const char *> &labels, int which) {
+  BWindow *ask = livetest::dialog(title);
+  ASSERT_NE(ask, nullptr);
+  std::vector<int> widths;
+  int sum = 0;
+  for (const char *l : labels) {
+    int tw, th;
+    stringSize(l, &tw, &th);
+    widths.push_back(tw + 10 > 70 ? tw + 10 : 70);
+    sum += widths.back();
+  }
+  int width = (int)ask->Bounds().Width() + 1, gap = (width - sum) / ((int)labels.size() + 1), x = gap;
+  for (int i = 0; i < which; i++) x += widths[i] + gap;
+  test_kit::Click(ask, pt(x + widths[which] / 2, (int)ask->Bounds().Height() - 19));
+  idle();
+}
+
 // File > Save as...: the name typed into the file selector's name field
 // (".3de" is added), then Ok.
 inline void saveAs(BWindow *main, const char *name) {
   chooseMenu(main, &win3d.fileMenu, 3);
-  BWindow *save = livetest::dialog("Save...");
-  ASSERT_NE(save, nullptr);
-  click(save, pt(260, 32));
-  backspaces(save, 40);
-  type(save, name);
-  idle();
-  click(save, pt(320, 35));  // Ok
+  chooseFile("Save...", name);
 }
 
 // File > New.
@@ -216,6 +245,17 @@ inline void undo(BWindow *main) {
 
 // File > Quit.
 inline void quit(BWindow *main) { chooseMenu(main, &win3d.fileMenu, 11); }
+
+// Quits the program when a step fails before the end (else the test would
+// wait for it for ever); a test that reaches its own quit sets `done`.
+struct QuitOnFailure {
+  BWindow *w;
+  bool done = false;
+  ~QuitOnFailure() {
+    if (done || !w) return;
+    quit(w);
+  }
+};
 
 // The shipped settings file, read from the installation folder in the tree.
 inline std::string shippedSettings() { return testsupport::readFile(TRELLIANT_INSTALL "/rc/modeler.rc"); }

@@ -28,6 +28,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "win3d.h"
 #include "zkmem.h"
 
@@ -37,6 +38,7 @@ using programtest::click;
 using programtest::idle;
 using programtest::pt;
 using programtest::stage;
+using programviews::chooseCombo;
 
 // The settings shipped, with a render command that writes a small PNG
 // beside the scene file and opens no display (POV-Ray wants the file name
@@ -97,20 +99,6 @@ void addTexturedMesh() {
   modelerNewObj3d(&edit3d, CSG_MESH, "Textured Mesh", mesh);
 }
 
-// Chooses item `item` of a combo box of a dialog.
-void choose(BWindow *w, comboDef *combo, int item) {
-  BPoint arrow = pt(combo->x + combo->width - 10, combo->y + combo->height / 2);
-  test_kit::MouseMove(w, arrow);
-  test_kit::MouseDown(w, arrow);
-  idle();
-  int ly, lh, n;
-  comboListPos(combo, &ly, &lh, &n);
-  BPoint row = pt(combo->x + 20, ly + 3 + item * lineHeight + lineHeight / 2);
-  test_kit::MouseMove(w, row);
-  test_kit::MouseUp(w, row);
-  idle();
-}
-
 size_t colourCount(const testsupport::Image &image) {
   std::vector<uint32_t> p = image.pixels;
   std::sort(p.begin(), p.end());
@@ -169,7 +157,7 @@ TEST(RenderProgram, PovAndRibWindowsWriteTheSceneAndRenderItWithoutAShell) {
       idle();
     } else {
       comboDef *typeCombo = povWinTypeChooser();
-      choose(dialog, typeCombo, 1);
+      chooseCombo(dialog, typeCombo, 1);
       EXPECT_EQ(typeCombo->current, 1);
     }
     stage(dialog, type ? "pov_window_megapov" : "pov_window");

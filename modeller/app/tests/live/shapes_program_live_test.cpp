@@ -23,6 +23,7 @@
 #include "grmenu.h"
 #include "livetest.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "toolframe.h"
 #include "undo3d.h"
 #include "win3d.h"
@@ -32,17 +33,10 @@ namespace {
 using programtest::idle;
 using programtest::pt;
 using programtest::stage;
-
-// The window pixel of a scene point in a view.
-BPoint pixelOf(int view, float x, float y, float z) {
-  const grObjDef *v = &win3d.views[view];
-  point3dDef p{};
-  p.local = {x, y, z};
-  ed3ddrawPointCoord(v, &p, ed3ddrawScale(ed3ddrawOf(v)));
-  int px, py;
-  ed3ddrawPointPixel(v, &p, &px, &py);
-  return pt(px, py);
-}
+using programviews::clickToolAt;
+using programviews::drag;
+using programviews::middleOf;
+using programviews::pixelOf;
 
 // The point of the plane z = 0 under a pixel of view 1.
 point2dDef planeAt(BPoint at) {
@@ -53,47 +47,9 @@ point2dDef planeAt(BPoint at) {
   return {p[0], p[1]};
 }
 
-BPoint middleOf(int view) {
-  const grUserDef &v = win3d.views[view];
-  return pt(v.x + (v.width - ED3D_SCROLL_STRIP) / 2, v.y + (v.height - ED3D_SCROLL_STRIP) / 2);
-}
-
-void clickAt(BWindow *w, BPoint at) {
-  programtest::click(w, at);
-}
-
-void drag(BWindow *w, BPoint from, BPoint to) {
-  test_kit::MouseMove(w, from);
-  test_kit::MouseDown(w, from);
-  idle();
-  test_kit::MouseMove(w, pt(int(from.x + to.x) / 2, int(from.y + to.y) / 2));
-  idle();
-  test_kit::MouseMove(w, to);
-  test_kit::MouseUp(w, to);
-  idle();
-}
-
 // Row `item` of the popup of view 1, chosen.
 void choosePopupRow(BWindow *w, int item) {
-  BPoint at = pt((int)middleOf(0).x + 150, (int)middleOf(0).y + 150);
-  test_kit::MouseMove(w, at);
-  test_kit::Click(w, at, B_SECONDARY_MOUSE_BUTTON);
-  idle();
-  popupMenuDef *popup = win3d.window.popup;
-  ASSERT_NE(popup, nullptr);
-  BPoint row = pt(popup->x + 20, popup->y + 3 + item * lineHeight + lineHeight / 2);
-  test_kit::MouseMove(w, row);
-  test_kit::Click(w, row);
-  idle();
-}
-
-// Presses entry n of the function toolbox.
-void clickTool(BWindow *w, int n) {
-  idle();
-  int x[TOOLGRP_MAX_TOOLS], y[TOOLGRP_MAX_TOOLS];
-  ASSERT_GT(toolGrpLayout(&win3d.funcBox, x, y), n);
-  const toolGrpItemDef &tool = win3d.funcBox.tools[n];
-  programtest::click(w, pt(x[n] + tool.width / 2, y[n] + tool.height / 2));
+  programviews::choosePopupRow(w, pt((int)middleOf(0).x + 150, (int)middleOf(0).y + 150), item);
 }
 
 // What the shape toolbox's add commands do: an undo step, the new shape
@@ -119,7 +75,7 @@ const curve2dPtDef &point(int shape, int i) {
   return edit3d.shapeSet->shapes[shape]->curves[0]->points[i];
 }
 BPoint pixelOfPoint(int shape, int i) {
-  return pixelOf(0, point(shape, i).x, point(shape, i).y, 0);
+  return pixelOf(0, {point(shape, i).x, point(shape, i).y, 0});
 }
 
 }  // namespace
@@ -136,7 +92,7 @@ TEST(ShapesProgram, ALatheDrawingEditedUndoneAndAnExtrusionPathEdited) {
   programtest::clickTab(w, 3);
   idle();
   ASSERT_EQ(edit3d.action, actionObjSelect);
-  clickTool(w, 14);
+  clickToolAt(w, 14);
   BWindow *ask = livetest::dialog("Rotate");
   ASSERT_NE(ask, nullptr);
   test_kit::Click(ask, pt(91, (int)ask->Bounds().Height() - 19));  // "Closed"
@@ -148,13 +104,13 @@ TEST(ShapesProgram, ALatheDrawingEditedUndoneAndAnExtrusionPathEdited) {
 
   // a rectangle dragged by its corner (5, 5), a circle by its point (10, 0)
   addShapeOf(newCurve2dRectangle(10, 10), CURVE2D_RECTANGLE, "Add Rectangle");
-  BPoint to = pixelOf(0, 30, 30, 0);
+  BPoint to = pixelOf(0, {30, 30, 0});
   drag(w, pixelOfPoint(0, 0), to);
   point2dDef corner = planeAt(to);
   EXPECT_EQ(point(0, 0).x, corner.x);
   EXPECT_EQ(point(0, 0).y, corner.y);
   addShapeOf(newCurve2dCircle(10), CURVE2D_CIRCLE, "Add Circle");
-  to = pixelOf(0, -30, -30, 0);
+  to = pixelOf(0, {-30, -30, 0});
   drag(w, pixelOfPoint(1, 0), to);
   point2dDef start = planeAt(to);
   EXPECT_EQ(point(1, 0).x, start.x);
@@ -164,19 +120,19 @@ TEST(ShapesProgram, ALatheDrawingEditedUndoneAndAnExtrusionPathEdited) {
   // the rectangle selected, scaled twice and turned by 45 degrees about
   // its centre
   choosePopupRow(w, 2);  // "Select curves tool"
-  clickAt(w, pixelOfPoint(0, 2));
+  programtest::click(w, pixelOfPoint(0, 2));
   ASSERT_EQ(nbElem(edit3d.selection), 1);
   ASSERT_EQ(((selected3dDef *)edit3d.selection->element)->shape, edit3d.shapeSet->shapes[0]);
   float cx = (point(0, 0).x + point(0, 2).x) / 2, cy = (point(0, 0).y + point(0, 2).y) / 2;
   choosePopupRow(w, 10);  // "Uniform scale curves tool"
   ASSERT_EQ(edit3d.action, actionShapeUnifScale);
-  drag(w, pixelOfPoint(0, 0), pixelOf(0, cx + 10, cy + 10, 0));
+  drag(w, pixelOfPoint(0, 0), pixelOf(0, {cx + 10, cy + 10, 0}));
   EXPECT_NEAR(point(0, 0).x - point(0, 1).x, 20, 0.5);
   EXPECT_NEAR(point(0, 0).y - point(0, 3).y, 20, 0.5);
   stage(w, "scaled");
   choosePopupRow(w, 11);  // "Rotate curves tool"
   float r = hypotf(point(0, 0).x - cx, point(0, 0).y - cy);
-  drag(w, pixelOfPoint(0, 0), pixelOf(0, cx, cy + r, 0));
+  drag(w, pixelOfPoint(0, 0), pixelOf(0, {cx, cy + r, 0}));
   float turned = atan2f(point(0, 0).y - cy, point(0, 0).x - cx) * 180 / (float)M_PI;
   EXPECT_NEAR(turned, 90, 1.01);
   EXPECT_NEAR(hypotf(point(0, 0).x - cx, point(0, 0).y - cy), r, 1e-3);
@@ -184,7 +140,7 @@ TEST(ShapesProgram, ALatheDrawingEditedUndoneAndAnExtrusionPathEdited) {
 
   // the circle's points edited: point 0 picked, its handle dragged
   choosePopupRow(w, 2);  // "Select curves tool"
-  clickAt(w, pixelOfPoint(1, 6));
+  programtest::click(w, pixelOfPoint(1, 6));
   ASSERT_EQ(((selected3dDef *)edit3d.selection->element)->shape, edit3d.shapeSet->shapes[1]);
   idle();
   edit3d.currentShape = edit3d.shapeSet->shapes[1];
@@ -193,11 +149,11 @@ TEST(ShapesProgram, ALatheDrawingEditedUndoneAndAnExtrusionPathEdited) {
   changeActionCallback();
   idle();
   ASSERT_EQ(edit3d.selectKind, selKindShapePoint);
-  clickAt(w, pixelOfPoint(1, 0));
+  programtest::click(w, pixelOfPoint(1, 0));
   ASSERT_EQ(nbElem(edit3d.selection), 1);
   const float handleX = point(1, 1).x;
   const curve2dPtDef anchor = point(1, 0);
-  to = pixelOf(0, anchor.x + 10, anchor.y + 15, 0);
+  to = pixelOf(0, {anchor.x + 10, anchor.y + 15, 0});
   drag(w, pixelOfPoint(1, 1), to);
   point2dDef handle = planeAt(to);
   EXPECT_EQ(point(1, 1).x, handle.x);
@@ -210,7 +166,7 @@ TEST(ShapesProgram, ALatheDrawingEditedUndoneAndAnExtrusionPathEdited) {
   choosePopupRow(w, 8);  // "Add point tool"
   ASSERT_EQ(edit3d.action, actionShapePointAdd);
   float ox = start.x - 10, oy = start.y;  // the circle's centre
-  clickAt(w, pixelOf(0, ox - 7.07f, oy - 7.07f, 0));
+  programtest::click(w, pixelOf(0, {ox - 7.07f, oy - 7.07f, 0}));
   EXPECT_EQ(edit3d.shapeSet->shapes[1]->curves[0]->nbPoints, 15);
   stage(w, "point_added");
 
@@ -232,19 +188,19 @@ TEST(ShapesProgram, ALatheDrawingEditedUndoneAndAnExtrusionPathEdited) {
     path->points[i] = {xy[i][0], xy[i][1], 0, (unsigned char)(i % 3 == 0), 1, CURVE_SMOOTH, 0};
   ed3ddraw3dCurveStart(curve3dUpdate(path), actionBuildExtrudePath);
   idle();
-  clickAt(w, pixelOf(0, 0, 20, 0));
+  programtest::click(w, pixelOf(0, {0, 20, 0}));
   ASSERT_EQ(nbElem(edit3d.selection), 1);
-  drag(w, pixelOf(0, 0, 20, 0), pixelOf(0, 0, 30, 0));
+  drag(w, pixelOf(0, {0, 20, 0}), pixelOf(0, {0, 30, 0}));
   EXPECT_NEAR(edit3d.curve3d->points[3].y, 30, 0.5);
   const float y = edit3d.curve3d->points[3].y;
-  drag(w, pixelOf(1, 0, y, 0), pixelOf(1, 0, y, 30));
+  drag(w, pixelOf(1, {0, y, 0}), pixelOf(1, {0, y, 30}));
   EXPECT_NEAR(edit3d.curve3d->points[3].z, 30, 0.5);
   EXPECT_EQ(edit3d.curve3d->points[3].y, y);
   EXPECT_EQ(edit3d.curve3d->points[4].z, edit3d.curve3d->points[3].z) << "its handles follow";
   stage(w, "path_moved");
   choosePopupRow(w, 8);  // "Add point tool"
   ASSERT_EQ(edit3d.action, actionCurve3dAdd);
-  clickAt(w, pixelOf(0, -50, -15, 0));
+  programtest::click(w, pixelOf(0, {-50, -15, 0}));
   EXPECT_EQ(edit3d.curve3d->nbPoints, 10);
   stage(w, "path_point_added");
 

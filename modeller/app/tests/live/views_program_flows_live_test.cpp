@@ -65,11 +65,7 @@ vector3d inView(const matrix3d &m, const vector3d &p) {
 // Replaces the text of the numeric input at (x, y) of a window and
 // commits it with Enter.
 void typeInto(BWindow *w, int x, int y, const char *text) {
-  programtest::click(w, pt(x + 60, y + 10));
-  programtest::backspaces(w, 12);
-  programtest::type(w, text);
-  test_kit::TypeKey(w, server::kRawEnter);
-  idle();
+  programviews::enterText(w, pt(x + 60, y + 10), text);
 }
 
 void expectAt(const vector3d &p, const vector3d &expected) {

@@ -17,6 +17,7 @@
 #include "grmenu.h"
 #include "livetest.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "win3d.h"
 
 namespace {
@@ -24,35 +25,9 @@ namespace {
 using programtest::idle;
 using programtest::pt;
 using programtest::stage;
-
-BPoint rowOf(const popupMenuDef *popup, int i) { return pt(popup->x + 20, popup->y + 3 + i * lineHeight + lineHeight / 2); }
-
-BPoint middleOf(int view) {
-  const grUserDef &v = win3d.views[view];
-  return pt(v.x + (v.width - ED3D_SCROLL_STRIP) / 2, v.y + (v.height - ED3D_SCROLL_STRIP) / 2);
-}
-
-// Presses entry n of the function toolbox.
-void pressTool(BWindow *w, int n) {
-  idle();
-  int x[TOOLGRP_MAX_TOOLS], y[TOOLGRP_MAX_TOOLS];
-  ASSERT_GT(toolGrpLayout(&win3d.funcBox, x, y), n);
-  const toolGrpItemDef &tool = win3d.funcBox.tools[n];
-  livetest::clickAt(w, pt(x[n] + tool.width / 2, y[n] + tool.height / 2));
-  idle();
-}
-
-// A drag of the first button from one point to another.
-void drag(BWindow *w, BPoint from, BPoint to) {
-  test_kit::MouseMove(w, from);
-  test_kit::MouseDown(w, from);
-  idle();
-  test_kit::MouseMove(w, pt(int(from.x + to.x) / 2, int(from.y + to.y) / 2));
-  idle();
-  test_kit::MouseMove(w, to);
-  test_kit::MouseUp(w, to);
-  idle();
-}
+using programviews::clickToolAt;
+using programviews::drag;
+using programviews::middleOf;
 
 }  // namespace
 
@@ -71,28 +46,14 @@ TEST(ViewToolsProgram, OkGivesTheVertexToolsBackAfterAZoom) {
 
   // "View toolbox ..." of the "View" submenu of view 0's popup
   BPoint middle = middleOf(0);
-  test_kit::MouseMove(w, middle);
-  test_kit::Click(w, middle, B_SECONDARY_MOUSE_BUTTON);
-  idle();
-  popupMenuDef *popup = win3d.window.popup;
-  ASSERT_NE(popup, nullptr);
-  test_kit::MouseMove(w, rowOf(popup, 0));
-  idle();
-  popupMenuDef *sub = popup->items[0].subMenu;
-  ASSERT_NE(sub, nullptr);
-  ASSERT_TRUE(sub->shown);
-  BPoint row = rowOf(sub, 2);
-  test_kit::MouseMove(w, pt(sub->x + 2, (int)row.y));
-  test_kit::MouseMove(w, row);
-  test_kit::Click(w, row);
-  idle();
+  programviews::chooseSubItem(w, 0, 2);
   ASSERT_EQ(edit3d.action, actionViewRotateFree);
   EXPECT_EQ(edit3d.pendingAction, actionVertexSelect);
   EXPECT_EQ(win3d.funcBox.nbTools, 7);
   EXPECT_EQ(win3d.funcBox.selected, 0);
   stage(w, "view_tools");
 
-  pressTool(w, 4);  // zoom
+  clickToolAt(w, 4);  // zoom
   ASSERT_EQ(edit3d.action, actionViewZoom);
   EXPECT_EQ(win3d.funcBox.selected, 4);
   test_kit::Capture before = livetest::shown(w);
@@ -102,7 +63,7 @@ TEST(ViewToolsProgram, OkGivesTheVertexToolsBackAfterAZoom) {
   EXPECT_GT(livetest::changedIn(before, after, v.x, v.y, v.x + v.width - 1, v.y + v.height - 1), 0);
   stage(w, "zoomed");
 
-  pressTool(w, 6);  // OK
+  clickToolAt(w, 6);  // OK
   EXPECT_EQ(edit3d.action, actionVertexSelect);
   EXPECT_EQ(win3d.funcBox.nbTools, vertexTools);
   EXPECT_EQ(win3d.funcBox.selected, 0);

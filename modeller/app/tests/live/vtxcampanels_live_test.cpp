@@ -28,6 +28,7 @@
 #include "livetest.h"
 #include "meshtest.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "toolframe.h"
 #include "win3d.h"
 #include "zkmem.h"
@@ -38,43 +39,10 @@ using programtest::click;
 using programtest::idle;
 using programtest::pt;
 using programtest::stage;
-
-// The pixel of a point of the scene in a view.
-BPoint pixelOf(int view, vector3d at) {
-  const grObjDef *v = &win3d.views[view];
-  point3dDef p;
-  memset(&p, 0, sizeof p);
-  p.local = at;
-  ed3ddrawPointCoord(v, &p, ed3ddrawScale(ed3ddrawOf(v)));
-  int x, y;
-  ed3ddrawPointPixel(v, &p, &x, &y);
-  return pt(x, y);
-}
-
-void clickWith(BWindow *w, BPoint at, uint32 modifiers) {
-  test_kit::SetModifiers(modifiers);
-  test_kit::MouseMove(w, at, modifiers);
-  test_kit::MouseDown(w, at, B_PRIMARY_MOUSE_BUTTON, modifiers);
-  test_kit::MouseUp(w, at, B_PRIMARY_MOUSE_BUTTON, modifiers);
-  idle();  // the handler reads the modifiers when it runs
-  test_kit::SetModifiers(0);
-}
-
-// Presses the tool of the function toolbox whose tip is given.
-void clickTool(BWindow *w, const char *tip) {
-  idle();
-  int x[TOOLGRP_MAX_TOOLS], y[TOOLGRP_MAX_TOOLS];
-  int n = toolGrpLayout(&win3d.funcBox, x, y);
-  for (int i = 0; i < n; i++) {
-    const toolGrpItemDef &tool = win3d.funcBox.tools[i];
-    if (tool.tip && !strcmp(tool.tip, tip)) {
-      livetest::clickAt(w, pt(x[i] + tool.width / 2, y[i] + tool.height / 2));
-      idle();
-      return;
-    }
-  }
-  ADD_FAILURE() << "no tool \"" << tip << "\"";
-}
+using programviews::clickTool;
+using programviews::clickWith;
+using programviews::middleOf;
+using programviews::pixelOf;
 
 // Pages the parameter area down (clicks low in its scroll bar) until the
 // cell shows whole; a cell not drawn yet still holds its panel-relative
@@ -94,33 +62,14 @@ void reveal(BWindow *w, const grObjDef *cell) {
 void typeInto(BWindow *w, grObjDef *input, const char *text) {
   ASSERT_NE(input, nullptr);
   reveal(w, input);
-  click(w, pt(input->x + input->width - 20, input->y + input->height / 2));
-  programtest::backspaces(w, 12);
-  programtest::type(w, text);
-  test_kit::TypeKey(w, server::kRawEnter);
-  idle();
+  programviews::enterText(w, pt(input->x + input->width - 20, input->y + input->height / 2), text);
 }
 
 // Chooses item i of a combo box of the parameter area.
 void choose(BWindow *w, comboDef *combo, int item) {
   ASSERT_NE(combo, nullptr);
   reveal(w, combo);
-  BPoint arrow = pt(combo->x + combo->width - 10, combo->y + combo->height / 2);
-  test_kit::MouseMove(w, arrow);
-  test_kit::MouseDown(w, arrow);
-  idle();
-  int ly, lh, n;
-  comboListPos(combo, &ly, &lh, &n);
-  BPoint row = pt(combo->x + 20, ly + 3 + item * lineHeight + lineHeight / 2);
-  test_kit::MouseMove(w, row);
-  test_kit::MouseUp(w, row);
-  idle();
-}
-
-// The middle of a view's drawing area.
-BPoint middleOf(int view) {
-  const grUserDef &v = win3d.views[view];
-  return pt(v.x + (v.width - ED3D_SCROLL_STRIP) / 2, v.y + (v.height - ED3D_SCROLL_STRIP) / 2);
+  programviews::chooseCombo(w, combo, item);
 }
 
 std::vector<std::pair<editObj3dDef *, int>> selectedVertices() {

@@ -11,13 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "3drender.h"
 #include "color.h"
 #include "draw_rst.h"
+#include "edit3d.h"
+#include "fixed.h"
 #include "grtool.h"
 #include "imgedit.h"
 #include "livetest.h"
 #include "porttest.h"
 #include "tempdir.h"
+#include "texelem.h"
+#include "txtlstw.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
@@ -447,6 +452,40 @@ TEST(DrawingWidgetLive, PlottedCellsSurviveARedrawFromTheCachedImage) {
   // The cell of pixel (5, 6) at zoom 4: its 3 x 3 inside black, its grid too.
   EXPECT_EQ(countIn(redrawn, 10 + 21, 10 + 25, 10 + 23, 10 + 27, kBlack), 9);
   EXPECT_EQ(at(redrawn, 10 + 25, 10 + 26), 0xFFFFFFu);
+}
+
+// "Edit" of "Texture List" opens "Draw Images" on a copy of the selected
+// texture; the copy the editor hands back at its close becomes the
+// texture, which "Ok" then picks.
+TEST(ImageEditorLive, TheTextureListsEditOpensTheEditorAndTakesTheEditedCopy) {
+  initFixed();
+  initColorVar();
+  lib3dInit(nullptr);
+  memset(&edit3d, 0, sizeof edit3d);
+  edit3d.drawDepth = 32;
+  rasterDef *image = newRaster(32, 16, 0x3050A0);
+  image->pixels[0] = 0xE0C040;
+  textureElemDef *elem = newTextureElem("t", image);
+  addElem(&edit3d.textures, elem);
+  midmapDef *picked = nullptr;
+  porttest::runPort([&] { picked = textureListWinOpen(elem->midmap); },
+                    [&] {
+                      BWindow *list = dialog("Texture List");
+                      ASSERT_NE(list, nullptr);
+                      press(list, BPoint(490, 430));  // "Edit"
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_TRANS, 4);  // "Horizontal Swap"
+                      choose(w, M_FILE, 4);   // closes, handing the copy back
+                      list = dialog("Texture List");
+                      ASSERT_NE(list, nullptr);
+                      press(list, BPoint(55, 520));  // "Ok"
+                    });
+  EXPECT_EQ(picked, elem->midmap);
+  EXPECT_EQ(pixel(elem->raster, 31, 0), 0xE0C040);
+  EXPECT_EQ(pixel(elem->raster, 0, 0), 0x3050A0);
+  edit3dFreeScene(&edit3d);
+  lib3dClean();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "3drender.h"
 #include "curvewin.h"
+#include "dlgparts.h"
 #include "hfieldwin.h"
 #include "livetest.h"
 #include "plantwin.h"
@@ -339,6 +340,67 @@ TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
   EXPECT_TRUE(anyIn(edited, tipX - 3, tipY - 3, tipX + 3, tipY + 3, cube(210)));
   EXPECT_GT(countIn(edited, 121, 11, 401, 291, cube(35)), 100);
   freeObj3d(mesh);
+}
+
+// The material tool's "Texture" takes a map of the scene's texture list:
+// the swatch shows it and the mesh gets its own copy; without a list
+// nothing changes.
+midmapDef *offeredMap;
+midmapDef *offerMap(midmapDef *) { return offeredMap; }
+
+TEST(ModellingDialogsLive, ThePolygonEditorsTextureComesFromTheTextureList) {
+  rasterDef *image = newRaster(8, 8, 0xFF0000);
+  offeredMap = newMidmap(image, MIDMAP_RASTER);
+  freeRaster(image);
+  dlgTextureListWinOpen = offerMap;
+  obj3dDef *mesh = nullptr;
+  test_kit::Capture swatch;
+  porttest::runPort([&] { mesh = editPoly2dObjWinOpen("2d polygon"); },
+                    [&] {
+                      BWindow *w = dialog("2d polygon");
+                      ASSERT_NE(w, nullptr);
+                      press(w, tool(10, 10, 2, 4));  // "Material (color/texture)"
+                      BWindow *ask = dialog("Material");
+                      ASSERT_NE(ask, nullptr);
+                      press(ask, BPoint(80, 47));  // "Texture"
+                      swatch = shown(w);
+                      press(w, middle(10, 290, 70, 20));  // "Ok"
+                    });
+  dlgTextureListWinOpen = nullptr;
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->nbTextures, 1);
+  EXPECT_NE(mesh->textures[0], offeredMap);
+  EXPECT_EQ(mesh->textures[0]->width, 8);
+  EXPECT_EQ(mesh->faces[0].texture, 0);
+  EXPECT_TRUE(anyIn(swatch, 12, 82, 38, 108, 0xFF0000u));
+  freeMidmap(mesh->textures[0]);
+  freeObj3d(mesh);
+  freeMidmap(offeredMap);
+}
+
+// "Texture..." of "Branches Cfg" takes a map of the scene's texture list
+// (the list keeps it) and shows it in the swatch.
+TEST(ModellingDialogsLive, BranchesTakeTheirTextureFromTheTextureList) {
+  rasterDef *image = newRaster(8, 8, 0x0000FF);
+  offeredMap = newMidmap(image, MIDMAP_RASTER);
+  freeRaster(image);
+  dlgTextureListWinOpen = offerMap;
+  lsystemDef *ls = plantNewLsystem();
+  test_kit::Capture branches;
+  porttest::runPort([&] { brancheWinOpen(ls); },
+                    [&] {
+                      BWindow *b = dialog("Branches Cfg");
+                      ASSERT_NE(b, nullptr);
+                      press(b, middle(400, 95, 90, 20));  // "Texture..."
+                      branches = shown(b);
+                      press(b, middle(10, 210, 70, 20));  // "Ok"
+                    });
+  dlgTextureListWinOpen = nullptr;
+  EXPECT_EQ(ls->texture, offeredMap);
+  EXPECT_EQ(ls->ownTexture, 0);
+  EXPECT_EQ(at(branches, 445, 155), 0x0000FFu);
+  freeLsystem(ls);
+  freeMidmap(offeredMap);
 }
 
 }  // namespace

@@ -1,0 +1,568 @@
+// The image editor's generators under fixed seeds: the cloud frame and its dialog texts, plasma and colour swap, the night sky with flares and galaxies that do not fit, explosion frames and palette, the fire's source band, palette and replay, the spline profile editor's insert, delete, drag and polygon, the profile presets; and a sheet of every generator saved as a PNG for a person to look at.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cloud.h"
+#include "deforwin.h"
+#include "explode.h"
+#include "fire.h"
+#include "fixed.h"
+#include "fxrand.h"
+#include "peer.h"
+#include "plasma.h"
+#include "pnm.h"
+#include "raster.h"
+#include "sky.h"
+#include "splined.h"
+#include "tempdir.h"
+#include "zkmem.h"
+
+// The port layer's program entry, which these tests never start.
+int mainApp(int, char **) { return 0; }
+
+namespace {
+
+// Every effect seeded with one value while it lives.
+struct FixedSeed {
+  static int value;
+  explicit FixedSeed(int seed) {
+    value = seed;
+    fxSetSeedSource([] { return value; });
+    initFixed();
+  }
+  ~FixedSeed() { fxSetSeedSource(nullptr); }
+};
+int FixedSeed::value;
+
+struct RasterPtr {
+  rasterDef *r;
+  explicit RasterPtr(rasterDef *raster) : r(raster) {}
+  ~RasterPtr() {
+    if (r) freeRaster(r);
+  }
+  RasterPtr(const RasterPtr &) = delete;
+  RasterPtr &operator=(const RasterPtr &) = delete;
+  rasterDef *operator->() const { return r; }
+  int at(int x, int y) const { return r->pixels[(size_t)y * r->width + x]; }
+};
+
+bool sameRaster(const rasterDef *a, const rasterDef *b) {
+  return a && b && a->width == b->width && a->height == b->height &&
+         std::equal(a->pixels, a->pixels + (size_t)a->width * a->height, b->pixels);
+}
+
+int grey(int level) { return level << 16 | level << 8 | level; }
+
+// ---- Clouds ----
+
+// The bottom band is two rows shorter than the top one: row 193 is inside.
+bool inCloudFrame(int x, int y) { return y <= 63 || y >= 194 || x <= 63 || x >= 192; }
+
+TEST(CloudedSky, TheFrameHoldsTheSkyLevelAroundTheBase) {
+  unsigned char *map = cloudFrameLevels(256, 256, 127);
+  ASSERT_NE(map, nullptr);
+  for (int y = 0; y < 256; y++)
+    for (int x = 0; x < 256; x++) ASSERT_EQ(map[y * 256 + x], inCloudFrame(x, y) ? 255 : 127) << x << "," << y;
+  gFree(map);
+  // Short rasters have no bottom band.
+  map = cloudFrameLevels(8, 11, 0);
+  for (int x = 2; x < 6; x++) EXPECT_EQ(map[10 * 8 + x], 0);
+  gFree(map);
+}
+
+TEST(CloudedSky, BlocksDepartFromTheFrameOnlyByTheAmplitude) {
+  FixedSeed seed(7);
+  unsigned char *map = makeCloudLevels(256, 256, 127, 22);
+  ASSERT_NE(map, nullptr);
+  std::set<int> inner;
+  long long frameSum = 0, frameCount = 0;
+  for (int y = 0; y < 256; y++)
+    for (int x = 0; x < 256; x++)
+      if (inCloudFrame(x, y)) {
+        frameSum += map[y * 256 + x];
+        frameCount++;
+      } else {
+        inner.insert(map[y * 256 + x]);
+      }
+  // Each level of blocks moves by at most 11 down, so the frame, sampled
+  // mostly from itself, stays near the sky level.
+  EXPECT_GT(frameSum / frameCount, 200);
+  EXPECT_GT(inner.size(), 3u);
+  gFree(map);
+}
+
+TEST(CloudedSky, AmplitudeZeroOnlyCopiesTheBaseAndTheFrame) {
+  FixedSeed seed(3);
+  unsigned char *map = makeCloudLevels(128, 96, 40, 0);
+  ASSERT_NE(map, nullptr);
+  for (int i = 0; i < 128 * 96; i++) ASSERT_TRUE(map[i] == 40 || map[i] == 255) << i;
+  gFree(map);
+}
+
+TEST(CloudedSky, SameSeedSameSkyAndTheFrameIsThePlainSkyColour) {
+  FixedSeed seed(11);
+  RasterPtr a(makeCloudedSky(256, 256, 127, 22, 0x0000FF, 0x0000FF));
+  RasterPtr b(makeCloudedSky(256, 256, 127, 22, 0x0000FF, 0x0000FF));
+  ASSERT_TRUE(sameRaster(a.r, b.r));
+  // The frame's corners stay near the plain sky colour.
+  for (int corner : {a.at(10, 10), a.at(250, 250)}) {
+    EXPECT_EQ(corner & 255, 255);
+    EXPECT_LT(corner >> 16, 48);
+  }
+  FixedSeed other(12);
+  RasterPtr c(makeCloudedSky(256, 256, 127, 22, 0x0000FF, 0x0000FF));
+  EXPECT_FALSE(sameRaster(a.r, c.r));
+}
+
+TEST(CloudedSky, TinyAndRefusedSizes) {
+  FixedSeed seed(1);
+  const int sizes[][2] = {{1, 1}, {3, 3}, {4, 4}, {7, 2}, {1, 300}};
+  for (const auto &s : sizes) {
+    RasterPtr r(makeCloudedSky(s[0], s[1], 127, 255, 0xFF0000, 0x00FF00));
+    ASSERT_NE(r.r, nullptr) << s[0] << "x" << s[1];
+  }
+  const int refused[][2] = {{0, 10}, {10, -1}, {10000, 10000}};
+  for (const auto &s : refused) EXPECT_EQ(makeCloudedSky(s[0], s[1], 1, 1, 0, 0), nullptr) << s[0] << "x" << s[1];
+}
+
+TEST(CloudDialog, FreshTextsThenSliderTexts) {
+  cloudWinInit();
+  EXPECT_STREQ(cloudIntensityText(), "128");
+  EXPECT_STREQ(cloudSmoothText(), "22");
+  const struct {
+    int intensity, smooth;
+    const char *intensityText, *smoothText;
+  } cases[] = {{1000, 1000, "255", "255"}, {0, 500, "0", "63"}, {500, 300, "127", "22"}};
+  for (const auto &c : cases) {
+    cloudSetSliders(c.intensity, c.smooth);
+    EXPECT_STREQ(cloudIntensityText(), c.intensityText);
+    EXPECT_STREQ(cloudSmoothText(), c.smoothText);
+  }
+}
+
+// ---- Plasma and colour swap ----
+
+struct GreyTable {
+  int colors[256];
+  GreyTable() {
+    for (int i = 0; i < 256; i++) colors[i] = grey(i);
+  }
+};
+
+TEST(Plasma, FirstPixelIsTheTopOfThePaletteAndSeedsRepeat) {
+  FixedSeed seed(5);
+  GreyTable table;
+  RasterPtr a(makePlasma(100, 100, table.colors));
+  RasterPtr b(makePlasma(100, 100, table.colors));
+  ASSERT_TRUE(sameRaster(a.r, b.r));
+  EXPECT_EQ(a.at(0, 0), 0xFFFFFF);
+  std::set<int> levels(a->pixels, a->pixels + 100 * 100);
+  EXPECT_GT(levels.size(), 50u);
+  EXPECT_EQ(makePlasma(0, 5, table.colors), nullptr);
+}
+
+TEST(ColorSwap, EachChannelIndexesThePalette) {
+  GreyTable table;
+  const struct {
+    int channel, expected;
+  } cases[] = {{1, grey(0x12)}, {2, grey(0x34)}, {3, grey(0x56)}, {0, grey(0x56)}};
+  for (const auto &c : cases) {
+    RasterPtr r(newRaster(2, 1, 0x123456));
+    applyPaletteRaster(r.r, c.channel, table.colors);
+    EXPECT_EQ(r.at(1, 0), c.expected) << c.channel;
+  }
+}
+
+// ---- Night sky ----
+
+nightSkyDef sky(int stars, int flares, int flareSize, int galaxies, int galaxySize) {
+  return nightSkyDef{200, 200, stars, flares, flareSize, galaxies, galaxySize, 0x00A0A050};
+}
+
+TEST(NightSky, NothingToDrawIsBlack) {
+  FixedSeed seed(2);
+  nightSkyDef p = sky(0, 0, 10, 0, 30);
+  RasterPtr r(createNightSky(&p));
+  ASSERT_NE(r.r, nullptr);
+  for (int i = 0; i < 200 * 200; i++) ASSERT_EQ(r->pixels[i], 0);
+}
+
+TEST(NightSky, FlaresAndGalaxiesThatDoNotFitAreLeftOut) {
+  FixedSeed seed(9);
+  nightSkyDef starsOnly = sky(200, 0, 10, 0, 30);
+  RasterPtr plain(createNightSky(&starsOnly));
+  const nightSkyDef unfit[] = {sky(200, 3, 1000, 0, 30), sky(200, 3, 1, 0, 30), sky(200, 0, 10, 2, 1000),
+                               sky(200, 0, 10, 2, 2), sky(200, -4, 10, -1, 30)};
+  for (const auto &p : unfit) {
+    RasterPtr r(createNightSky(&p));
+    EXPECT_TRUE(sameRaster(plain.r, r.r)) << p.flareSize << " " << p.galaxySize;
+  }
+}
+
+TEST(NightSky, TheEditorDefaultsDrawStarsFlaresAndAGalaxyAlikeForOneSeed) {
+  FixedSeed seed(4);
+  nightSkyDef p = sky(200, 2, 10, 1, 30);
+  RasterPtr a(createNightSky(&p));
+  RasterPtr b(createNightSky(&p));
+  ASSERT_TRUE(sameRaster(a.r, b.r));
+  nightSkyDef starsOnly = sky(200, 0, 10, 0, 30);
+  RasterPtr plain(createNightSky(&starsOnly));
+  EXPECT_FALSE(sameRaster(a.r, plain.r));
+}
+
+TEST(NightSky, GalaxyDotsBlendHalfTheOldChannelAndSaturate) {
+  initFixed();
+  RasterPtr r(newRaster(64, 64, 0));
+  fxRandDef g;
+  fxSrand(&g, 1);
+  drawGalaxy(r.r, 32, 32, 20, 12, 0xC8C8C8, &g);
+  int hit = 0;
+  for (int i = 0; i < 64 * 64; i++) {
+    int v = r->pixels[i] & 255;
+    if (v) {
+      hit++;
+      ASSERT_GE(v, 200);
+    }
+  }
+  EXPECT_GT(hit, 20);
+}
+
+// ---- Explosion ----
+
+TEST(Explosion, PaletteRows) {
+  const struct {
+    int index, color;
+  } rows[] = {{0, 0x000000}, {84, 0x540000}, {87, 0x540400}, {128, 0x804000},
+              {181, 0xB49000}, {182, 0xB49004}, {254, 0xFCFCFC}, {255, 0xFCFCFC}};
+  for (const auto &row : rows) EXPECT_EQ(explodePal[row.index], row.color) << row.index;
+}
+
+TEST(Explosion, ValuesOutsideWhatItCanTakeAreRefused) {
+  const struct {
+    int frames, density, size;
+    bool accepted;
+  } cases[] = {{8, 65, 100, true}, {0, 65, 100, false}, {256, 65, 100, false}, {8, 1, 100, false},
+               {8, 2, 10, true},   {8, 65, 9, false},   {8, 65, 265, false},   {-1, 65, 100, true}};
+  for (const auto &c : cases)
+    EXPECT_EQ(explodeCheck(c.frames, c.density, c.size) == nullptr, c.accepted)
+        << c.frames << " " << c.density << " " << c.size;
+}
+
+explodeDef defaults(int blur) {
+  explodeDef s = explodeDef();
+  s.nbParticles = 5;
+  s.density = 65;
+  s.nbBlur = (uint8_t)blur;
+  s.size = 100;
+  s.nbFrames = 8;
+  return s;
+}
+
+TEST(Explosion, DefaultFramesMeasure120AndTheCoreGrowsByFive) {
+  FixedSeed seed(6);
+  explodeDef s = defaults(3);
+  RasterPtr first(initExplode(&s));
+  ASSERT_NE(first.r, nullptr);
+  EXPECT_EQ(first->width, 120);
+  EXPECT_EQ(first->height, 120);
+  EXPECT_EQ(s.particles[0]->radius, 5);
+  EXPECT_EQ(s.particles[0]->radiusStep, 5);
+  EXPECT_EQ(s.curFrame, 0);
+  RasterPtr next(nextExplode(&s));
+  EXPECT_EQ(next->width, 120);
+  EXPECT_EQ(s.particles[0]->radius, 10);
+  EXPECT_EQ(s.curFrame, 1);
+  freeExplode(&s);
+}
+
+TEST(Explosion, WithoutBlurDotsArePaletteTopOnBlack) {
+  FixedSeed seed(8);
+  explodeDef s = defaults(0);
+  RasterPtr first(initExplode(&s));
+  int dots = 0;
+  for (int i = 0; i < 120 * 120; i++) {
+    ASSERT_TRUE(first->pixels[i] == 0 || first->pixels[i] == 0xFCFCFC);
+    dots += first->pixels[i] != 0;
+  }
+  EXPECT_GT(dots, 0);
+  freeExplode(&s);
+}
+
+TEST(Explosion, ParticlesStopAfterTheFrameCountAndTheCountSaturates) {
+  FixedSeed seed(10);
+  explodeDef s = defaults(1);
+  rasterDef *frame = initExplode(&s);
+  freeRaster(frame);
+  for (int i = 0; i < 8; i++) freeRaster(nextExplode(&s));
+  std::vector<particleDef> stopped;
+  for (int i = 0; i < s.nbParticles; i++) stopped.push_back(*s.particles[i]);
+  for (int i = 0; i < 300; i++) freeRaster(nextExplode(&s));
+  for (int i = 0; i < s.nbParticles; i++) {
+    EXPECT_EQ(s.particles[i]->x, stopped[i].x);
+    EXPECT_EQ(s.particles[i]->radius, stopped[i].radius);
+  }
+  EXPECT_EQ(s.curFrame, 255);
+  freeExplode(&s);
+}
+
+TEST(Explosion, SameSeedSameFramesAndBlackBeforeTheFirstNew) {
+  FixedSeed seed(12);
+  explodeDef a = defaults(2), b = defaults(2);
+  RasterPtr a0(initExplode(&a)), b0(initExplode(&b));
+  RasterPtr a1(nextExplode(&a)), b1(nextExplode(&b));
+  EXPECT_TRUE(sameRaster(a0.r, b0.r));
+  EXPECT_TRUE(sameRaster(a1.r, b1.r));
+  freeExplode(&a);
+  freeExplode(&b);
+  explodeDef empty = explodeDef();
+  RasterPtr black(nextExplode(&empty));
+  ASSERT_EQ(black->width, 20);
+  for (int i = 0; i < 400; i++) EXPECT_EQ(black->pixels[i], 0);
+}
+
+// ---- Fire ----
+
+TEST(Fire, PaletteRows) {
+  const struct {
+    int index, color;
+  } rows[] = {{0, 0}, {5, 0}, {60, 0x341C28}, {64, 0x3C2028}, {128, 0x984030}, {182, 0xFC8814},
+              {240, 0xFCFC88}, {254, 0xFCFCA4}, {255, 0}};
+  for (const auto &row : rows) EXPECT_EQ(firePal[row.index], row.color) << row.index;
+  for (int i = 85; i <= 126; i++) EXPECT_EQ(firePal[i] & 255, 52) << i;
+  EXPECT_EQ(firePal[179] & 255, 12);
+  for (int i = 1; i < 255; i++) EXPECT_GE(firePal[i] >> 16, firePal[i - 1] >> 16) << i;
+}
+
+TEST(Fire, ValuesOutsideWhatItCanTakeAreRefused) {
+  const struct {
+    int width, height, decay, smooth, more;
+    bool accepted;
+  } cases[] = {{100, 100, 10, 1, 3, true},  {100, 100, 0, 1, 3, false},     {100, 100, 10, 1, 0, false},
+               {5, 100, 10, 1, 3, false},   {6, 1, 1, 0, 1, true},          {100, 100, 10, -1, 3, false},
+               {100, 0, 10, 1, 3, false},   {100000, 100000, 10, 1, 3, false}, {8192, 8192, 10, 1, 3, false}};
+  for (const auto &c : cases)
+    EXPECT_EQ(fireCheck(c.width, c.height, c.decay, c.smooth, c.more) == nullptr, c.accepted) << c.width;
+}
+
+fireDef fire100() {
+  fireDef f = fireDef();
+  f.width = f.height = 100;
+  f.decay = 10;
+  f.smooth = 1;
+  f.moreFire = 3;
+  f.fireIncrement = 3;
+  return f;
+}
+
+TEST(Fire, FirstFrameShowsTheLitSourceBandAndLittleAboveIt) {
+  FixedSeed seed(13);
+  fireDef f = fire100();
+  RasterPtr frame(initFire(&f));
+  ASSERT_NE(frame.r, nullptr);
+  for (int x = 0; x < 100; x++) EXPECT_EQ(frame.at(x, 99), x >= 25 && x <= 74 ? 0x341C28 : 0) << x;
+  // Heat rises from the band along sideways runs only a few rows high.
+  for (int y = 0; y < 88; y++)
+    for (int x = 0; x < 100; x++) ASSERT_EQ(frame.at(x, y), 0) << x << "," << y;
+  int warm = 0;
+  for (int x = 0; x < 100; x++) warm += frame.at(x, 98) != 0;
+  EXPECT_GT(warm, 20);
+  freeFire(&f);
+}
+
+TEST(Fire, RewindReplaysTheSameFramesAndEachNewFreesTheOldMap) {
+  FixedSeed seed(14);
+  fireDef f = fire100();
+  rasterDef *frames[4];
+  frames[0] = initFire(&f);
+  for (int i = 1; i < 4; i++) frames[i] = nextFire(&f);
+  for (int i = 0; i < 4; i++) {
+    RasterPtr again(i == 0 ? rewindFire(&f) : nextFire(&f));
+    EXPECT_TRUE(sameRaster(frames[i], again.r)) << i;
+  }
+  for (rasterDef *r : frames) freeRaster(r);
+  // A second fire in the same record: the previous map is freed (the
+  // sanitizer sees any leak), and a refused size leaves no map.
+  RasterPtr second(initFire(&f));
+  EXPECT_NE(second.r, nullptr);
+  f.decay = 0;
+  EXPECT_EQ(initFire(&f), nullptr);
+  EXPECT_EQ(f.heat, nullptr);
+  EXPECT_EQ(nextFire(&f), nullptr);
+  EXPECT_EQ(rewindFire(&f), nullptr);
+}
+
+TEST(Fire, NarrowFiresAndExtremeIncrementsStayInside) {
+  FixedSeed seed(15);
+  const struct {
+    int width, smooth, increment;
+  } cases[] = {{6, 0, 3}, {7, 5, 2000000000}, {9, 100, -2000000000}, {64, 0, 255}};
+  for (const auto &c : cases) {
+    fireDef f = fire100();
+    f.width = c.width;
+    f.smooth = c.smooth;
+    f.fireIncrement = c.increment;
+    rasterDef *frame = initFire(&f);
+    ASSERT_NE(frame, nullptr) << c.width;
+    freeRaster(frame);
+    for (int i = 0; i < 200; i++) freeRaster(nextFire(&f));
+    freeFire(&f);
+  }
+}
+
+// ---- Spline profile editor ----
+
+struct SplineData {
+  splineEditDef d = splineEditDef();
+  SplineData() {
+    const intPointDef points[4] = {{3, 50}, {100, 50}, {100, 150}, {3, 150}};
+    d.steps = 8;
+    d.selected = -1;
+    d.firstFree = d.lastFree = SPLINE_FREE_X | SPLINE_FREE_Y;
+    splineEditSetPoints(&d, 1, points);
+  }
+  ~SplineData() { gFree(d.points); }
+};
+
+TEST(SplineEditor, PolygonOfOneSegmentHasStepsPlusOnePointsFromEndToEnd) {
+  SplineData s;
+  s.d.steps = 15;
+  polygonDef *p = splineEditPolygon(&s.d);
+  ASSERT_EQ(p->count, 16);
+  EXPECT_EQ(p->points[0].x, 3);
+  EXPECT_EQ(p->points[0].y, 50);
+  EXPECT_EQ(p->points[15].x, 3);
+  EXPECT_EQ(p->points[15].y, 150);
+  freePolygon(p);
+}
+
+TEST(SplineEditor, InsertThenDeleteGivesBackTheOuterHandles) {
+  SplineData s;
+  polygonDef *before = splineEditPolygon(&s.d);
+  intPointDef onCurve = before->points[4];
+  freePolygon(before);
+  splineEditAdd(&s.d, onCurve.x + 1, onCurve.y);
+  ASSERT_EQ(s.d.nbSegments, 2);
+  intPointDef middle = s.d.points[3];
+  EXPECT_LE(abs(middle.x - onCurve.x) + abs(middle.y - onCurve.y), 2);
+  EXPECT_EQ(s.d.points[1].x, 100);
+  EXPECT_EQ(s.d.points[5].y, 150);
+  splineEditDel(&s.d, middle.x, middle.y);
+  ASSERT_EQ(s.d.nbSegments, 1);
+  const intPointDef outer[4] = {{3, 50}, {100, 50}, {100, 150}, {3, 150}};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(s.d.points[i].x, outer[i].x) << i;
+    EXPECT_EQ(s.d.points[i].y, outer[i].y) << i;
+  }
+  // Inserting into the second of two segments splits that one.
+  splineEditAdd(&s.d, onCurve.x + 1, onCurve.y);
+  polygonDef *two = splineEditPolygon(&s.d);
+  intPointDef late = two->points[two->count - 5];
+  freePolygon(two);
+  splineEditAdd(&s.d, late.x, late.y);
+  ASSERT_EQ(s.d.nbSegments, 3);
+  EXPECT_EQ(s.d.points[3].x, middle.x);
+  EXPECT_LE(abs(s.d.points[6].x - late.x) + abs(s.d.points[6].y - late.y), 1);
+  EXPECT_EQ(s.d.points[9].y, 150);
+  splineEditDel(&s.d, s.d.points[6].x, s.d.points[6].y);
+  splineEditDel(&s.d, middle.x, middle.y);
+  ASSERT_EQ(s.d.nbSegments, 1);
+  // One segment has no inner point: ends and handles stay.
+  splineEditDel(&s.d, 3, 50);
+  splineEditDel(&s.d, 100, 50);
+  EXPECT_EQ(s.d.nbSegments, 1);
+}
+
+TEST(SplineEditor, PressesPickTheLowerIndexAndDragsKeepLockedAxesInside) {
+  SplineData s;
+  s.d.points[1] = {4, 51};
+  EXPECT_EQ(splineEditFind(&s.d, 4, 50), 0);
+  EXPECT_EQ(splineEditFind(&s.d, 60, 60), -1);
+  const struct {
+    int point, freedom, toX, toY, x, y;
+  } drags[] = {{0, SPLINE_FREE_Y, 80, 20, 3, 20},   {0, 3, 500, -40, 204, 0},
+               {3, SPLINE_FREE_X, 30, 90, 30, 150}, {2, 0, 300, 300, 204, 204}};
+  for (const auto &d : drags) {
+    s.d.firstFree = s.d.lastFree = d.freedom;
+    s.d.points[0] = {3, 50};
+    s.d.points[3] = {3, 150};
+    s.d.selected = d.point;
+    splineEditMove(&s.d, d.toX, d.toY, 204, 204);
+    EXPECT_EQ(s.d.points[d.point].x, d.x) << d.point;
+    EXPECT_EQ(s.d.points[d.point].y, d.y) << d.point;
+  }
+}
+
+TEST(ProfileWindow, PresetsReplaceTheCurveByOneSegment) {
+  const struct {
+    int preset;
+    intPointDef first, last;
+  } cases[] = {{0, {3, 204}, {204, 204}}, {1, {3, 3}, {204, 204}}, {2, {3, 204}, {204, 3}}};
+  for (const auto &c : cases) {
+    profilWinPreset(c.preset);
+    polygonDef *p = profilWinPolygon();
+    ASSERT_EQ(p->count, 16);
+    EXPECT_EQ(p->points[0].x, c.first.x);
+    EXPECT_EQ(p->points[0].y, c.first.y);
+    // The flattening's fixed point ends within a pixel of the last point.
+    EXPECT_LE(abs(p->points[15].x - c.last.x), 1);
+    EXPECT_LE(abs(p->points[15].y - c.last.y), 1);
+    freePolygon(p);
+  }
+}
+
+// ---- The sheet for a person ----
+
+// Pastes the raster into the sheet at (x, y).
+void paste(testsupport::Image &sheet, const rasterDef *r, int x0, int y0) {
+  for (int y = 0; y < r->height; y++)
+    for (int x = 0; x < r->width; x++)
+      sheet.pixels[(size_t)(y0 + y) * sheet.width + x0 + x] = (uint32_t)r->pixels[(size_t)y * r->width + x];
+}
+
+TEST(GeneratorSheet, EveryGeneratorUnderAFixedSeedSavedAsPng) {
+  REQUIRE_TOOL("convert", "imagemagick");
+  FixedSeed seed(2024);
+  testsupport::Image sheet;
+  sheet.width = 4 * 260;
+  sheet.height = 2 * 260;
+  sheet.pixels.assign((size_t)sheet.width * sheet.height, 0x404040);
+  std::vector<rasterDef *> tiles;
+  tiles.push_back(makeCloudedSky(256, 256, 127, 22, 0x2040C0, 0x80C0FF));
+  GreyTable greyTable;
+  int fireTable[256];
+  for (int i = 0; i < 256; i++) fireTable[i] = explodePal[i];
+  tiles.push_back(makePlasma(256, 256, fireTable));
+  rasterDef *swapped = makePlasma(256, 256, greyTable.colors);
+  applyPaletteRaster(swapped, 3, fireTable);
+  tiles.push_back(swapped);
+  nightSkyDef p = {256, 256, 300, 2, 40, 1, 60, 0x00A0A050};
+  tiles.push_back(createNightSky(&p));
+  explodeDef s = defaults(3);
+  tiles.push_back(initExplode(&s));
+  for (int i = 0; i < 3; i++) freeRaster(nextExplode(&s));
+  tiles.push_back(nextExplode(&s));
+  freeExplode(&s);
+  fireDef f = fire100();
+  f.width = f.height = 256;
+  freeRaster(initFire(&f));
+  for (int i = 0; i < 150; i++) freeRaster(nextFire(&f));
+  tiles.push_back(nextFire(&f));
+  freeFire(&f);
+  for (size_t i = 0; i < tiles.size(); i++) {
+    ASSERT_NE(tiles[i], nullptr) << i;
+    paste(sheet, tiles[i], (int)(i % 4) * 260 + 2, (int)(i / 4) * 260 + 2);
+    freeRaster(tiles[i]);
+  }
+  testsupport::TempDir dir;
+  std::string ppm = dir.file("sheet.ppm"), png = testsupport::besideProgram("generators_sheet.png");
+  ASSERT_TRUE(testsupport::writePpm(ppm, sheet));
+  ASSERT_EQ(testsupport::run(testsupport::shellQuote(testsupport::imageMagick()) + " " + testsupport::shellQuote(ppm) +
+                             " " + testsupport::shellQuote(png)),
+            0);
+  printf("picture: %s\n", png.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The image editor's generator windows through the real port layer, headless: "Cloud Parameters", "Create Plasma", "Enlarge", "Create Explosions", "Fire Create" (with "<<" replaying the fire), "profil Edit", the night sky and "Color Swap", driven by injected clicks and keys; the buttons of the effect windows keep the editor running.
+#include <gtest/gtest.h>
+
+#include <Keymap.h>
+#include <TestKit.h>
+#include <Window.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "deforwin.h"
+#include "fxrand.h"
+#include "imgedit.h"
+#include "livetest.h"
+#include "porttest.h"
+#include "zkbe_main.h"
+
+using namespace livetest;
+
+namespace {
+
+enum { M_FILE, M_EDIT, M_ZOOM, M_FILTER, M_EFFECT, M_TRANS };
+const char *const kTitles[] = {"File", "Edit", "Zoom", "filter", "effect", "Trans"};
+
+int titleX(int m) {
+  int x = 5;
+  for (int k = 0; k < m; k++) x += (int)strlen(kTitles[k]) * charWidth + 9 + 5;
+  return x;
+}
+
+void press(BWindow *w, BPoint p) {
+  clickAt(w, p);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
+// Opens the menu, moves down to the entry and lets go there.
+void choose(BWindow *w, int m, int entry) {
+  BPoint title(titleX(m) + 8, 3 + (lineHeight + 3) / 2);
+  BPoint item(titleX(m) + 20, lineHeight + 5 + entry * lineHeight + lineHeight / 2);
+  test_kit::MouseMove(w, title);
+  test_kit::MouseDown(w, title);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::MouseMove(w, item);
+  test_kit::MouseUp(w, item);
+}
+
+// Clicks into a field and replaces its text.
+void typeInto(BWindow *w, BPoint field, const char *text) {
+  press(w, field);
+  test_kit::TypeKey(w, server::kRawEnd);
+  for (int k = 0; k < 12; k++) test_kit::TypeKey(w, server::kRawBackspace);
+  test_kit::TypeText(w, text);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
+// Replaces the texts of a prompt of several lines and presses its "Ok".
+void answerLines(const char *title, int n, std::vector<const char *> texts) {
+  BWindow *w = dialog(title);
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < n; i++) {
+    if (i < (int)texts.size() && texts[i]) {
+      test_kit::TypeKey(w, server::kRawEnd);
+      for (int k = 0; k < 12; k++) test_kit::TypeKey(w, server::kRawBackspace);
+      test_kit::TypeText(w, texts[i]);
+    }
+    test_kit::TypeKey(w, server::kRawTab);
+  }
+  press(w, BPoint(150, 30 * n + 27));
+}
+
+// "Ok" of the editor's warning box.
+void acknowledge() {
+  BWindow *w = dialog("Image editor");
+  ASSERT_NE(w, nullptr);
+  test_kit::Capture shot = shown(w);
+  press(w, BPoint(155, shot.height - 20));
+}
+
+int pixel(const rasterDef *r, int c, int row) { return r->pixels[row * r->width + c]; }
+
+struct FixedSeed {
+  FixedSeed() { fxSetSeedSource([] { return 77; }); }
+  ~FixedSeed() { fxSetSeedSource(nullptr); }
+};
+
+TEST(GeneratorWindowsLive, CloudsThenAPlasmaOfDefaultSizeEnlargedAroundItsCentre) {
+  FixedSeed seed;
+  rasterDef *result = nullptr;
+  int cloudWidth = 0;
+  porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_EFFECT, 2);  // "Clouds ..."
+                      BWindow *c = dialog("Cloud Parameters");
+                      ASSERT_NE(c, nullptr);
+                      typeInto(c, BPoint(50, 52), "64");
+                      press(c, BPoint(90, 175));  // "Ok"
+                      savePicture(w, "generators_clouds.png");
+                      choose(w, M_EFFECT, 4);  // "Plasma ..."
+                      BWindow *p = dialog("Create Plasma");
+                      ASSERT_NE(p, nullptr);
+                      typeInto(p, BPoint(115, 28), "0");
+                      typeInto(p, BPoint(115, 68), "-3");
+                      press(p, BPoint(45, 200));  // "Ok": 100 x 100
+                      choose(w, M_TRANS, 5);      // "Enlarge"
+                      BWindow *e = dialog("Enlarge");
+                      ASSERT_NE(e, nullptr);
+                      typeInto(e, BPoint(85, 42), "160");
+                      typeInto(e, BPoint(85, 102), "0");  // keeps 100
+                      press(e, BPoint(55, 160));          // "Ok", centre
+                      savePicture(w, "generators_enlarged_plasma.png");
+                      choose(w, M_FILE, 4);
+                    });
+  (void)cloudWidth;
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->width, 160);
+  EXPECT_EQ(result->height, 100);
+  EXPECT_EQ(pixel(result, 0, 0), 0);
+  EXPECT_EQ(pixel(result, 30, 0), 0xFFFFFF);  // the plasma's first pixel, white
+  freeRaster(result);
+}
+
+TEST(GeneratorWindowsLive, ExplosionAndFireWindowsStepFramesAndKeepTheEditorRunning) {
+  FixedSeed seed;
+  rasterDef *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_EFFECT, 0);  // "Explode ..."
+                      BWindow *x = dialog("Create Explosions");
+                      ASSERT_NE(x, nullptr);
+                      press(x, BPoint(46, 270));   // "New"
+                      press(x, BPoint(125, 270));  // "Next"
+                      press(x, BPoint(125, 270));
+                      savePicture(w, "generators_explosion.png");
+                      typeInto(x, BPoint(50, 96), "1");  // density 1: refused
+                      press(x, BPoint(46, 270));
+                      acknowledge();
+                      // The toolkit serves the front window only: the
+                      // editor takes input again once this one is closed.
+                      press(x, BPoint(205, 270));  // "Cancel"
+                      choose(w, M_EFFECT, 1);      // "Fire ..."
+                      BWindow *f = dialog("Fire Create");
+                      ASSERT_NE(f, nullptr);
+                      press(f, BPoint(50, 310));   // "New"
+                      press(f, BPoint(240, 310));  // ">"
+                      press(f, BPoint(240, 310));
+                      press(f, BPoint(160, 310));  // "<<": the first frame again
+                      press(f, BPoint(50, 350));   // "Close"
+                      w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_FILE, 4);
+                    });
+  ASSERT_NE(result, nullptr);
+  ASSERT_EQ(result->width, 100);
+  ASSERT_EQ(result->height, 100);
+  for (int x = 0; x < 100; x++) EXPECT_EQ(pixel(result, x, 99), x >= 25 && x <= 74 ? 0x341C28 : 0) << x;
+  freeRaster(result);
+}
+
+TEST(GeneratorWindowsLive, DeformNightSkyAndColorSwap) {
+  FixedSeed seed;
+  rasterDef *start = newRaster(60, 40, 0);
+  for (int y = 0; y < 40; y++)
+    for (int x = 0; x < 60; x++) start->pixels[y * 60 + x] = (x * 4) << 16 | (y * 6) << 8 | 7;
+  rasterDef *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(start); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_TRANS, 8);  // "Vertical Deform ...", cancelled
+                      BWindow *p = dialog("profil Edit");
+                      ASSERT_NE(p, nullptr);
+                      press(p, BPoint(145, 360));
+                      choose(w, M_TRANS, 7);  // "Horizontal deform ..." with the arch
+                      p = dialog("profil Edit");
+                      ASSERT_NE(p, nullptr);
+                      press(p, BPoint(50, 300));
+                      savePicture(p, "generators_profile.png");
+                      press(p, BPoint(55, 360));
+                      choose(w, M_EFFECT, 5);  // "Night Sky ..." refused twice
+                      answerLines("Night Sky parameters", 5, {"100000", "100000", "5", "1", "10"});
+                      acknowledge();
+                      choose(w, M_EFFECT, 5);
+                      answerLines("Night Sky parameters", 5, {"64", "48", "5", "3", "1"});
+                      acknowledge();
+                      choose(w, M_EFFECT, 5);
+                      answerLines("Night Sky parameters", 5, {"64", "48", "50", "1", "10"});
+                      choose(w, M_FILTER, 19);  // "Apply palette ..." on "Gray", weights 0
+                      BWindow *g = dialog("Color Swap");
+                      ASSERT_NE(g, nullptr);
+                      press(g, BPoint(45, 220));
+                      answerLines("To monochrome", 3, {"0", "0", "0"});
+                      acknowledge();
+                      choose(w, M_FILTER, 19);  // "Apply palette ..." on "Red"
+                      BWindow *s = dialog("Color Swap");
+                      ASSERT_NE(s, nullptr);
+                      press(s, BPoint(30, 155));
+                      press(s, BPoint(45, 220));
+                      choose(w, M_FILE, 4);
+                    });
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->width, 64);
+  EXPECT_EQ(result->height, 48);
+  // Every pixel is the grey of its former red level.
+  for (int i = 0; i < 64 * 48; i++) {
+    int v = result->pixels[i];
+    ASSERT_EQ(v & 255, (v >> 16) & 255) << i;
+    ASSERT_EQ(v & 255, (v >> 8) & 255) << i;
+  }
+  freeRaster(result);
+}
+
+TEST(GeneratorWindowsLive, ProfileInsertsWithAddAndEveryOpeningStartsInMoveMode) {
+  rasterDef *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_TRANS, 7);
+                      BWindow *p = dialog("profil Edit");
+                      ASSERT_NE(p, nullptr);
+                      press(p, BPoint(50, 300));   // the arch
+                      press(p, BPoint(75, 240));   // "Add"
+                      press(p, BPoint(151, 61));   // on the arch's top
+                      press(p, BPoint(145, 360));  // "Cancel"
+                      choose(w, M_TRANS, 7);
+                      p = dialog("profil Edit");
+                      ASSERT_NE(p, nullptr);
+                      test_kit::MouseMove(p, BPoint(151, 61));
+                      test_kit::MouseDown(p, BPoint(151, 61));
+                      test_kit::MouseMove(p, BPoint(151, 120));
+                      test_kit::MouseMove(p, BPoint(151, 400));  // held inside the editor
+                      test_kit::MouseUp(p, BPoint(151, 400));
+                      EXPECT_TRUE(test_kit::WaitUntilIdle());
+                      savePicture(p, "generators_profile_dragged.png");
+                      press(p, BPoint(145, 360));
+                      choose(w, M_FILE, 4);
+                    });
+  freeRaster(result);
+  polygonDef *profile = profilWinPolygon();
+  // Two segments of 16 points, the join once when the flattened end of
+  // the first meets the start of the second.
+  ASSERT_GE(profile->count, 31);
+  ASSERT_LE(profile->count, 32);
+  EXPECT_NEAR(profile->points[16].x, 103, 3);
+  EXPECT_EQ(profile->points[16].y, 204);  // dragged below: held at the inner bottom
+  freePolygon(profile);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The blob tools: the panels' bounds and kinds, deleting components, the
+// tube's radii through path edits, cancelling a component edit, import,
+// and OK, which refuses a bad grid step, keeps an empty blob in the editor
+// and makes an object that admesh finds closed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "3dmdblob.h"
+#include "3dmdtobj.h"
+#include "2dcurve.h"
+#include "blob3d.h"
+#include "grinput.h"
+#include "logcapture.h"
+#include "meshtest.h"
+#include "peer.h"
+#include "scenetest.h"
+#include "tempdir.h"
+#include "toolframe.h"
+#include "undo3d.h"
+
+int mainApp(int, char **) { return 0; }
+
+namespace {
+
+struct Answers {
+  static std::string &text() {
+    static std::string t;
+    return t;
+  }
+  static std::vector<std::string> &warnings() {
+    static std::vector<std::string> w;
+    return w;
+  }
+};
+
+class BlobToolTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    saved_ = obj3dDialogs;
+    obj3dDialogs.askString = [](const char *, const char *, const char *) { return (char *)Answers::text().c_str(); };
+    Answers::warnings().clear();
+    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *,
+                                       const char *) {
+      Answers::warnings().push_back(std::string(title) + "|" + text);
+      return 0;
+    };
+    edit3d.splineRes = 12;
+    edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 0.1f;
+    edit3d.blob = newBlob(0.7f);
+    edit3d.blobStep = 15;
+    edit3d.selectKind = selKindBlob;
+    edit3d.action = actionBlobSelect;
+  }
+  void TearDown() override {
+    obj3dDialogs = saved_;
+    paramFreeBlob();
+    SceneTest::TearDown();
+  }
+  static void addSphere(float x, float r) {
+    const vector3d c = {x, 0, 0};
+    blobAddComponent(edit3d.blob, newBlobSphere(&c, r, 2.0f));
+  }
+  static void select(const std::vector<int> &indexes) {
+    edit3dEmptySelection(&edit3d);
+    for (int i : indexes) {
+      selected3dDef *e = newSelected3d(nullptr);
+      e->index = i;
+      addElem(&edit3d.selection, e);
+    }
+  }
+  static std::vector<float> centresX() {
+    std::vector<float> out;
+    for (int i = 0; i < edit3d.blob->nbComponents; i++)
+      out.push_back(((blobSphereDef *)edit3d.blob->components[i])->center.x);
+    return out;
+  }
+  static blobSplineDef *spline(int i) { return (blobSplineDef *)edit3d.blob->components[i]; }
+  obj3dDialogsDef saved_;
+};
+
+}  // namespace
+
+TEST_F(BlobToolTest, TheBlobPanelStoresANegativeThresholdAsZeroAndIgnoresAStepOfZero) {
+  paramsBlobInit();
+  auto *threshold = (ffvalInputDef *)paramsBlob.fields[pfBlobThreshold];
+  auto *step = (ffvalInputDef *)paramsBlob.fields[pfBlobStep];
+  threshold->value = -1;
+  paramsBlobCallback(threshold);
+  EXPECT_EQ(edit3d.blob->threshold, 0.0f);
+  step->value = 0;
+  paramsBlobCallback(step);
+  EXPECT_EQ(edit3d.blobStep, 15.0f);
+  step->value = 2.5f;
+  paramsBlobCallback(step);
+  EXPECT_EQ(edit3d.blobStep, 2.5f);
+}
+
+TEST_F(BlobToolTest, TheSpherePanelChangesOnlyOneSelectedSphere) {
+  addSphere(0, 5);
+  addSphere(20, 5);
+  paramsBlobSphereInit();
+  auto *radius = (ffvalInputDef *)paramsBlobSphere.fields[pfCompR];
+  radius->value = 3;
+  select({0, 1});
+  paramsBlobSphereCallback(radius);
+  EXPECT_EQ(((blobSphereDef *)edit3d.blob->components[0])->radius, 5.0f);
+  select({1});
+  paramsBlobSphereCallback(radius);
+  auto *s = (blobSphereDef *)edit3d.blob->components[1];
+  EXPECT_EQ(s->radius, 3.0f);
+  EXPECT_EQ(s->radius2, 9.0f);
+}
+
+TEST_F(BlobToolTest, DeletingComponentsOneAndThreeOfFiveLeavesTheOthersInOrder) {
+  LogCapture log;
+  for (int i = 0; i < 5; i++) addSphere(float(i), 1);
+  select({1, 3});
+  blobDelCallback(nullptr);
+  EXPECT_EQ(centresX(), (std::vector<float>{0, 2, 4}));
+  EXPECT_EQ(edit3d.selection, nullptr);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"blob: delete 2 components"});
+  edit3dUndo(1);
+  EXPECT_EQ(edit3d.blob->nbComponents, 5);
+}
+
+TEST_F(BlobToolTest, AddingATubeAndCancellingItsPathLeavesTheBlobAsItWas) {
+  addSphere(0, 5);
+  blobAddSplineCallback(nullptr);
+  ASSERT_EQ(edit3d.action, actionCurve3dSelect);
+  EXPECT_EQ(edit3d.selectKind, selKindCurve3dPoint);
+  ASSERT_NE(edit3d.curve3d, nullptr);
+  EXPECT_NE(edit3d.curve3d, spline(1)->path);  // the editor works on its own copy
+  ASSERT_NE(edit3d.blobCancelHook, nullptr);
+  edit3d.blobCancelHook(edit3d.blobComponent);
+  EXPECT_EQ(edit3d.blob->nbComponents, 1);
+  EXPECT_EQ(edit3d.curve3d, nullptr);
+  EXPECT_EQ(edit3d.action, actionBlobSelect);
+  EXPECT_EQ(edit3d.blobOkHook, nullptr);
+}
+
+TEST_F(BlobToolTest, APointInsertedAfterTheFirstTakesItsRadiusAndOkHandsThePathOver) {
+  blobAddSplineCallback(nullptr);
+  curve3dDef *curve = edit3d.curve3d;
+  int index = -1;
+  curve3dAddPt(curve, 0, 0, -5, &index);
+  ASSERT_GE(index, 0);
+  edit3dEmptySelection(&edit3d);
+  selected3dDef *e = newSelected3d(nullptr);
+  e->index = index;
+  addElem(&edit3d.selection, e);
+  edit3d.blobAddHook();
+  std::vector<float> onRadii(spline(0)->radii, spline(0)->radii + 3);
+  EXPECT_EQ(onRadii, (std::vector<float>{10, 10, 20}));
+  edit3d.blobOkHook(edit3d.blobComponent);
+  EXPECT_EQ(spline(0)->path, curve);
+  EXPECT_EQ(spline(0)->radiiCount, curve->nbPoints);
+  EXPECT_EQ(edit3d.curve3d, nullptr);
+  ASSERT_NE(edit3d.selection, nullptr);
+  EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->index, 0);
+}
+
+TEST_F(BlobToolTest, EditingATubeThenCancellingRestoresItsPathAndRadiiAndTheReEditedObject) {
+  blobAddComponent(edit3d.blob, newBlobSpline(2.0f));
+  editObj3dDef *obj = addObject(cubeAt(10, 0, 0, 0), "Blob 000");
+  edit3d.selectKind = selKindBlob;
+  edit3d.editExisting = 1;
+  edit3d.editedObj = obj;
+  blobComponentDef *original = edit3d.blob->components[0];
+  select({0});
+  blobEditCallback(nullptr);
+  ASSERT_EQ(edit3d.action, actionCurve3dSelect);
+  EXPECT_NE(edit3d.blob->components[0], original);
+  edit3d.curve3d->points[0].z = -50;
+  spline(0)->radii[0] = 99;
+  edit3d.blobCancelHook(edit3d.blobComponent);
+  EXPECT_EQ(edit3d.blob->components[0], original);
+  EXPECT_EQ(spline(0)->path->points[0].z, -10.0f);
+  EXPECT_EQ(spline(0)->radii[0], 10.0f);
+  EXPECT_EQ(edit3d.editExisting, 1);
+  EXPECT_EQ(edit3d.editedObj, obj);
+}
+
+TEST_F(BlobToolTest, AFaceComponentIsBuiltFromItsOutlineAndAnEditCancelledKeepsIt) {
+  blobAddFaceCallback(nullptr);
+  ASSERT_EQ(edit3d.action, actionShapeSelect);
+  ASSERT_NE(edit3d.shapeSet, nullptr);
+  edit3d.blobOkHook(edit3d.blobComponent);
+  auto *f = (blobFaceDef *)edit3d.blob->components[0];
+  EXPECT_EQ(f->mesh, nullptr);  // nothing drawn: no mesh
+  EXPECT_EQ(edit3d.shapeSet, nullptr);
+
+  select({0});
+  blobEditCallback(nullptr);
+  ASSERT_EQ(edit3d.action, actionShapeSelect);
+  shape2dDef *square = newShape2d();
+  shape2dAdd(square, newCurve2dRectangle(20, 10));
+  shape2dSetAdd(edit3d.shapeSet, square);
+  edit3d.blobOkHook(edit3d.blobComponent);
+  f = (blobFaceDef *)edit3d.blob->components[0];
+  ASSERT_NE(f->mesh, nullptr);
+  EXPECT_EQ(f->shapes->nbShapes, 1);
+  EXPECT_EQ(edgeProblems(f->mesh).find("non-manifold"), std::string::npos);
+  vector3d min, max;
+  obj3dExtent(f->mesh, &min, &max);
+  EXPECT_NEAR(max.x - min.x, 20, 1e-4);
+  EXPECT_NEAR(max.y - min.y, 10, 1e-4);
+
+  select({0});
+  blobEditCallback(nullptr);
+  freeShape2dSet(edit3d.shapeSet);
+  edit3d.shapeSet = newShape2dSet();
+  edit3d.blobCancelHook(edit3d.blobComponent);
+  f = (blobFaceDef *)edit3d.blob->components[0];
+  EXPECT_EQ(f->shapes->nbShapes, 1);
+  EXPECT_NE(f->mesh, nullptr);
+}
+
+TEST_F(BlobToolTest, ImportReplacesTheComponentsAndAnUnreadableFileKeepsThem) {
+  testsupport::TempDir dir;
+  static std::string path;
+  path = dir.file("two.blb");
+  FILE *f = fopen(path.c_str(), "w");
+  fputs("0.5\n; two spheres\n0 0 0 1 5\n10 0 0 1 5\n", f);
+  fclose(f);
+  blobDialogsDef saved = blobDialogs;
+  blobDialogs.selectFile = [](const char *, int) { return (char *)path.c_str(); };
+  addSphere(0, 1);
+  blobImportCallback(nullptr);
+  EXPECT_EQ(edit3d.blob->nbComponents, 2);
+  EXPECT_EQ(edit3d.blob->threshold, 0.5f);
+  path = dir.file("missing.blb");
+  blobImportCallback(nullptr);
+  EXPECT_EQ(edit3d.blob->nbComponents, 2);
+  blobDialogs = saved;
+}
+
+TEST_F(BlobToolTest, OkRefusesAStepThatIsNotAboveZero) {
+  addSphere(0, 10);
+  for (const char *answer : {"0", "-2", "abc"}) {
+    Answers::text() = answer;
+    blobOkCallback(nullptr);
+    EXPECT_NE(edit3d.blob, nullptr) << answer;
+    EXPECT_EQ(edit3d.action, actionBlobSelect) << answer;
+  }
+  EXPECT_EQ(Answers::warnings().size(), 3u);
+  EXPECT_EQ(edit3d.objects, nullptr);
+}
+
+TEST_F(BlobToolTest, OkOnABlobWithoutSurfaceWarnsAndKeepsTheBlob) {
+  Answers::text() = "1";
+  blobOkCallback(nullptr);
+  EXPECT_NE(edit3d.blob, nullptr);
+  EXPECT_EQ(edit3d.objects, nullptr);
+  EXPECT_EQ(Answers::warnings(), std::vector<std::string>{"Blob|The blob gives no surface at this grid step."});
+}
+
+TEST_F(BlobToolTest, OkOfASphereAndATubeMakesAClosedObject) {
+  REQUIRE_TOOL("admesh", "admesh");
+  LogCapture log;
+  addSphere(0, 10);
+  blobAddComponent(edit3d.blob, newBlobSpline(2.0f));
+  Answers::text() = "1.5";
+  blobOkCallback(nullptr);
+  EXPECT_EQ(edit3d.blob, nullptr);
+  EXPECT_EQ(edit3d.action, actionObjSelect);
+  std::vector<editObj3dDef *> objects = sceneObjects();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"blob: create object, step = 1.5"});
+  EXPECT_EQ(edgeProblems(&objects[0]->mesh), "");
+  AdmeshReport report = admeshReport(&objects[0]->mesh);
+  EXPECT_ADMESH_CLOSED_OUTWARDS(report);
+}
+
+TEST_F(BlobToolTest, AReEditWithAComponentAddedRebuildsTheEditedObjectInPlace) {
+  addSphere(0, 10);
+  editObj3dDef *obj = addObject(cubeAt(10, 0, 0, 0), "Blob 000");
+  edit3d.selectKind = selKindBlob;
+  edit3d.editExisting = 1;
+  edit3d.editedObj = obj;
+  blobAddSplineCallback(nullptr);
+  EXPECT_EQ(edit3d.editExisting, 0);  // the editors see an addition
+  edit3d.blobOkHook(edit3d.blobComponent);
+  Answers::text() = "2";
+  blobOkCallback(nullptr);
+  std::vector<editObj3dDef *> objects = sceneObjects();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0], obj);
+  EXPECT_GT(obj->mesh.nbPoints, 8);
+}

@@ -1,0 +1,393 @@
+// The texture projector tools (order rules, guide meshes, new projectors,
+// typed sizes, the gloss map, removal and OK) and the morph target tools
+// (face choice, displacements after editing, duplicates, weights).
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "3dmdmorp.h"
+#include "3dmdptxt.h"
+#include "logcapture.h"
+#include "morph3d.h"
+#include "scenetest.h"
+
+// The tools link the views and so the port layer, whose logic entry is the
+// program's; these tests never start the port.
+int mainApp(int, char **) { return 0; }
+
+namespace {
+
+// The texture the list window answers with, and the warnings' answer.
+struct Dialogs {
+  static midmapDef *&chosen() {
+    static midmapDef *m = nullptr;
+    return m;
+  }
+  static std::vector<std::string> &warnings() {
+    static std::vector<std::string> w;
+    return w;
+  }
+};
+
+class ProjectorTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    obj = addObject(gridMesh(2, 1), "grid");
+    edit3d.projObj = obj;
+    saved_ = textureProj3dHooks;
+    textureProj3dHooks.askString = [](const char *, const char *, const char *preset) {
+      static std::string answer;
+      answer = preset;
+      return (char *)answer.c_str();
+    };
+    textureProj3dHooks.textureListWinOpen = [](midmapDef *) { return Dialogs::chosen(); };
+    Dialogs::warnings().clear();
+    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *,
+                                       const char *) {
+      Dialogs::warnings().push_back(std::string(title) + ": " + text);
+      return 1; /* "Yes" */
+    };
+  }
+  void TearDown() override {
+    freeDrawObj3d(edit3d.guideObj); /* the edit state's, kept by the mode */
+    edit3d.guideObj = nullptr;
+    textureProj3dHooks = saved_;
+    SceneTest::TearDown();
+  }
+  textureElemDef *addTexture(const char *name, int w, int h) {
+    textureElemDef *elem = newTextureElem(name, newRaster(w, h, 0x808080));
+    addElemAtEnd(&edit3d.textures, elem);
+    return elem;
+  }
+  // A new projector made on the given faces (none: the whole object).
+  textureProjectionDef *newProjector(const std::vector<int> &faces) {
+    edit3dEmptySelection(&edit3d);
+    edit3d.selectKind = faces.empty() ? selKindObject : selKindFace;
+    for (int f : faces) {
+      selected3dDef *entry = newSelected3d(obj);
+      entry->face = &obj->mesh.faces[f];
+      addElemAtEnd(&edit3d.selection, entry);
+    }
+    modeler3dNewTextureProjector();
+    return edit3d.projection;
+  }
+  std::vector<textureProjectionDef *> order() const {
+    return std::vector<textureProjectionDef *>(obj->textureProjections,
+                                               obj->textureProjections + obj->nbTextureProjections);
+  }
+  editObj3dDef *obj = nullptr;
+  textureProj3dHooksDef saved_;
+};
+
+TEST_F(ProjectorTest, NewProjectorsOnTheObjectGoFirstAndOnFacesLast) {
+  textureProjectionDef *a = newProjector({});
+  textureProjectionDef *b = newProjector({0, 1});
+  textureProjectionDef *c = newProjector({});
+  EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{c, a, b}));
+  EXPECT_EQ(nbElem(b->faces), 2);
+  EXPECT_EQ((int)(intptr_t)b->faces->element, 1); /* selection order reversed */
+  EXPECT_EQ(edit3d.action, actionTextureProj);
+  EXPECT_STREQ(c->name, "projector");
+  ASSERT_NE(edit3d.guideObj, nullptr);
+}
+
+// Up and Down on (object-wide A, faces B, faces C) and on (B, C).
+TEST_F(ProjectorTest, UpAndDownKeepTheObjectWideProjectorFirst) {
+  textureProjectionDef *a = newProjector({});
+  textureProjectionDef *b = newProjector({0});
+  textureProjectionDef *c = newProjector({1});
+  struct Case {
+    textureProjectionDef *moved;
+    int up;
+    std::vector<textureProjectionDef *> after;
+  } cases[] = {
+      {c, 1, {a, c, b}},
+      {c, 1, {a, c, b}}, /* second place under an object-wide first: stays */
+      {a, 0, {a, c, b}},
+      {c, 0, {a, b, c}},
+      {c, 0, {a, b, c}}, /* last: stays */
+  };
+  for (const Case &k : cases) {
+    edit3d.projection = k.moved;
+    (k.up ? textureProjUpCallback : textureProjDownCallback)(nullptr);
+    EXPECT_EQ(order(), k.after);
+  }
+  // Without the object-wide one: a face projector may leave the front.
+  edit3d.projection = a;
+  textureProjRmCallback(nullptr);
+  edit3d.projection = b;
+  textureProjDownCallback(nullptr);
+  EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{c, b}));
+  EXPECT_EQ(textureProjUpPlace(obj, 1), 0);
+}
+
+TEST(ProjectorGuide, MeshSizesAndHandlesFollowTheKind) {
+  struct Case {
+    int kind, points, edges;
+    float handleHeight;
+  } cases[] = {{TXTPROJ_PLANE, 4, 4, 0}, {TXTPROJ_CYLINDER, 50, 49, 5}, {TXTPROJ_SPHERE, 72, 72, 5}};
+  for (const Case &k : cases) {
+    textureProjectionDef *p = newTextureProjection(nullptr, "p");
+    p->projType = k.kind;
+    p->size.local = {20, 30, 40};
+    p->position.local = {1, 2, 3};
+    drawObj3dDef *guide = textureProjectionToDrawObj3d(p);
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->mesh->nbPoints, k.points);
+    EXPECT_EQ(guide->mesh->nbSegments, k.edges);
+    EXPECT_EQ(guide->handles[2].local.z, k.handleHeight);
+    for (int e = 0; e < guide->mesh->nbSegments; e++) {
+      EXPECT_LT(guide->mesh->segments[e].p1, guide->mesh->segments[e].p2);
+      EXPECT_LT(guide->mesh->segments[e].p2, k.points);
+    }
+    EXPECT_FLOAT_EQ(guide->position2.local.x * 10, 20);
+    EXPECT_FLOAT_EQ(guide->matrix.m[0][0], 2); /* the 10-wide guide drawn 20 wide */
+    EXPECT_FLOAT_EQ(guide->matrix.m[2][3], 3);
+    freeDrawObj3d(guide);
+    freeTextureProjection(p);
+  }
+  textureProjectionDef *p = newTextureProjection(nullptr, "p");
+  p->projType = 7;
+  EXPECT_EQ(textureProjectionToDrawObj3d(p), nullptr);
+  freeTextureProjection(p);
+}
+
+TEST_F(ProjectorTest, ATypedWidthBecomesTheExtentAndTheGuideSize) {
+  textureProjectionDef *p = newProjector({});
+  textureProjInitTools();
+  paramsPanelDef *panel = paramsGetPanel(pnTextureProjPlane);
+  ASSERT_NE(panel, nullptr);
+  ((ffvalInputDef *)panel->fields[pfProjPlaneW])->value = 20;
+  ((ffvalInputDef *)panel->fields[pfProjPlaneH])->value = 10;
+  paramsTextureProjPlaneCallback(nullptr);
+  EXPECT_EQ(p->size.local.x, 20);
+  EXPECT_EQ(p->size.local.y, 10);
+  EXPECT_FLOAT_EQ(edit3d.guideObj->matrix.m[0][0], 2);
+  paramFreeTextureProj();
+}
+
+TEST_F(ProjectorTest, AColourGlossMapBecomesAMonochromeCopyOfTheDiffuseSize) {
+  textureElemDef *diffuse = addTexture("wood", 16, 16);
+  textureElemDef *colour = addTexture("marks", 8, 8);
+  textureProjectionDef *p = newProjector({});
+  textureProjGlossCallback(nullptr);
+  EXPECT_EQ(Dialogs::warnings(), (std::vector<std::string>{
+                                     "Texture Projector Gloss Map: Please, select a diffuse texture before."}));
+  Dialogs::warnings().clear();
+  Dialogs::chosen() = diffuse->midmap;
+  textureProjImageCallback(nullptr);
+  EXPECT_EQ(p->colourTexture, diffuse);
+  Dialogs::chosen() = colour->midmap;
+  textureProjGlossCallback(nullptr);
+  ASSERT_NE(p->glossTexture, nullptr);
+  EXPECT_STREQ(p->glossTexture->name, "marks_gloss");
+  EXPECT_EQ(p->glossTexture->kind, TEXTURE_ELEM_MONO);
+  EXPECT_EQ(p->glossTexture->raster->width, 16);
+  EXPECT_EQ(Dialogs::warnings().size(), 1u); /* no second question for the copy */
+  // OK re-projects: every face textured with the diffuse map and the gloss.
+  edit3d.selectKind = selKindObject;
+  textureProjOkCallback(nullptr);
+  EXPECT_EQ(edit3d.action, actionObjSelect);
+  EXPECT_EQ(edit3d.projObj, nullptr);
+  for (int f = 0; f < obj->mesh.nbFaces; f++) {
+    EXPECT_EQ(obj->mesh.textures[obj->mesh.faces[f].texture], diffuse->midmap);
+    EXPECT_EQ(obj->mesh.textures[obj->mesh.faces[f].glossTexture], p->glossTexture->midmap);
+  }
+}
+
+// A monochrome gloss map of another size: resized into a new "_gloss"
+// texture on "Yes", left as it was on "No".
+TEST_F(ProjectorTest, AMonochromeGlossMapOfAnotherSizeIsResizedOnlyOnYes) {
+  struct Case {
+    int answer;
+    bool glossSet;
+  } cases[] = {{2, false}, {1, true}};
+  textureElemDef *diffuse = addTexture("wood", 16, 16);
+  textureElemDef *mono = newMonoTextureElem("grey", newMonoRaster(4, 4, 100));
+  addElemAtEnd(&edit3d.textures, mono);
+  for (const Case &k : cases) {
+    static int answer;
+    answer = k.answer;
+    edit3dHooks.displayWarningMsg = [](const char *, const char *, const char *, const char *, const char *) {
+      return answer;
+    };
+    textureProjectionDef *p = newProjector({});
+    p->colourTexture = diffuse;
+    Dialogs::chosen() = mono->midmap;
+    int before = nbElem(edit3d.textures);
+    textureProjGlossCallback(nullptr);
+    EXPECT_EQ(p->glossTexture != nullptr, k.glossSet);
+    EXPECT_EQ(nbElem(edit3d.textures), before + (k.glossSet ? 1 : 0));
+    if (!p->glossTexture) continue;
+    EXPECT_STREQ(p->glossTexture->name, "grey_gloss");
+    EXPECT_EQ(p->glossTexture->raster->width, 16);
+    EXPECT_EQ(mono->raster->width, 4); /* the chosen one unchanged */
+  }
+}
+
+TEST_F(ProjectorTest, FacesThatNoLongerExistArePassedOver) {
+  textureElemDef *diffuse = addTexture("wood", 16, 16);
+  textureProjectionDef *p = newProjector({1});
+  p->colourTexture = diffuse;
+  addElem(&p->faces, (void *)(intptr_t)57);
+  modelerObjUpdateTxtProj(obj);
+  EXPECT_EQ(obj->mesh.faces[0].texture, -1);
+  EXPECT_GE(obj->mesh.faces[1].texture, 0);
+  // The face's outline drawn onto the texture in yellow.
+  textureProjDrawFacesOnTexture();
+  int yellow = 0;
+  for (int i = 0; i < 16 * 16; i++) yellow += (diffuse->raster->pixels[i] & 0xFFFFFF) == 0xFFFF00;
+  EXPECT_GT(yellow, 0);
+  textureProjOkCallback(nullptr); /* the selection still names faces */
+  EXPECT_EQ(edit3d.action, actionFaceSelect);
+}
+
+TEST_F(ProjectorTest, RemovingTheLastFaceProjectorLeavesForFaceSelection) {
+  LogCapture log;
+  newProjector({0});
+  textureProjRmCallback(nullptr);
+  EXPECT_EQ(obj->nbTextureProjections, 0);
+  EXPECT_EQ(edit3d.projection, nullptr);
+  EXPECT_EQ(edit3d.guideObj, nullptr);
+  EXPECT_EQ(edit3d.action, actionFaceSelect);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"texture proj: Remove"}));
+}
+
+// --- morph targets ---
+
+class MorphTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    obj = addObject(gridMesh(2, 1), "grid");
+    for (int i = 0; i < obj->mesh.nbPoints; i++) obj->mesh.points[i].world = obj->mesh.points[i].local;
+    edit3d.morphObj = obj;
+    saved_ = morph3dHooks;
+    morph3dHooks.askString = [](const char *, const char *, const char *) { return (char *)"smile"; };
+  }
+  void TearDown() override {
+    paramsMorphTargetFree();
+    morph3dHooks = saved_;
+    SceneTest::TearDown();
+  }
+  // A target on both faces (sharing an edge) with every vertex raised by dz.
+  morph3dTargetDef *targetRaisedBy(float dz) {
+    morphingTargetAddCallback(nullptr);
+    edit3dEmptySelection(&edit3d);
+    for (int f = 0; f < 2; f++) {
+      selected3dDef *entry = newSelected3d(obj);
+      entry->face = &obj->mesh.faces[f];
+      addElemAtEnd(&edit3d.selection, entry);
+    }
+    morphingTargetFaceOkCallback(nullptr);
+    for (int i = 0; i < obj->mesh.nbPoints; i++) obj->mesh.points[i].local.z += dz;
+    morphingTargetEditOkCallback(nullptr);
+    return edit3d.morphTarget;
+  }
+  editObj3dDef *obj = nullptr;
+  morph3dHooksDef saved_;
+};
+
+TEST_F(MorphTest, FacesSharingAnEdgeGiveEachVertexOnceAndDisplacementsAreShownMinusRest) {
+  morph3dTargetDef *t = targetRaisedBy(2);
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t->name, "smile");
+  EXPECT_EQ(t->nbVertices, 6);
+  for (int k = 0; k < t->nbVertices; k++) {
+    EXPECT_EQ(t->displacements[k].local.x, 0);
+    EXPECT_EQ(t->displacements[k].local.z, 2);
+  }
+  EXPECT_EQ(edit3d.action, actionMorph);
+  EXPECT_EQ(obj->mesh.points[0].world.z, 0); /* the rest shape kept */
+}
+
+// Each vertex moved its own way while editing: its displacement is where
+// it was left less where it rests; unmoved vertices get none.
+TEST_F(MorphTest, EveryDisplacementIsTheEditedPositionLessTheRestOne) {
+  struct Move {
+    int vertex;
+    vector3d by;
+  } moves[] = {{0, {1, 0, 0}}, {2, {0, -2.5f, 0}}, {4, {0.5f, 0.5f, 3}}, {5, {0, 0, 0}}};
+  morphingTargetAddCallback(nullptr);
+  edit3dEmptySelection(&edit3d);
+  selected3dDef *entry = newSelected3d(obj);
+  entry->face = &obj->mesh.faces[1];
+  addElem(&edit3d.selection, entry);
+  morphingTargetFaceOkCallback(nullptr);
+  morph3dTargetDef *t = edit3d.morphTarget;
+  for (const Move &m : moves) vectorAdd(&obj->mesh.points[m.vertex].local, &obj->mesh.points[m.vertex].local, &m.by);
+  obj->mesh.points[4].world.z = 99; /* a tool moving the rest position: put back */
+  morphingTargetEditOkCallback(nullptr);
+  ASSERT_EQ(t->nbVertices, 4);
+  EXPECT_EQ(obj->mesh.points[4].world.z, 0);
+  for (const Move &m : moves) {
+    int k = 0;
+    while (k < t->nbVertices && t->vertexIndexes[k] != m.vertex) k++;
+    if (m.vertex == 0) {
+      EXPECT_EQ(k, t->nbVertices) << "vertex 0 is not on the face";
+      continue;
+    }
+    ASSERT_LT(k, t->nbVertices);
+    EXPECT_EQ(t->displacements[k].local.x, m.by.x);
+    EXPECT_EQ(t->displacements[k].local.y, m.by.y);
+    EXPECT_EQ(t->displacements[k].local.z, m.by.z);
+  }
+}
+
+TEST_F(MorphTest, ADuplicateCopiesTheSourceDisplacements) {
+  morph3dTargetDef *source = targetRaisedBy(3);
+  morphingTargetDupCallback(nullptr);
+  EXPECT_EQ(edit3d.action, actionMorphEdit);
+  morphingTargetEditOkCallback(nullptr);
+  morph3dTargetDef *copy = edit3d.morphTarget;
+  ASSERT_NE(copy, source);
+  ASSERT_EQ(copy->nbVertices, source->nbVertices);
+  for (int k = 0; k < copy->nbVertices; k++) EXPECT_EQ(copy->displacements[k].local.z, 3);
+}
+
+TEST_F(MorphTest, AWeightOfFiftyShowsTheTargetAtHalfStrength) {
+  targetRaisedBy(4);
+  morphingTargetPlayCallback(nullptr);
+  paramsMorphTargetInit();
+  ASSERT_EQ(nbElem(paramsMorphTargetPanels()), 1);
+  paramsMorphTargetDef *panel = (paramsMorphTargetDef *)paramsMorphTargetPanels()->element;
+  EXPECT_STREQ(panel->panel.drop.title, "smile");
+  panel->input.value = 50;
+  paramsMorphTargetInputCallback(&panel->input);
+  EXPECT_EQ(obj->mesh.points[3].local.z, 2);
+  morphingTargetPlayOkCallback(nullptr);
+  EXPECT_EQ(paramsMorphTargetPanels(), nullptr);
+  EXPECT_EQ(edit3d.morphTarget->weight, 50);
+}
+
+TEST_F(MorphTest, EditingOkWithFewerVerticesThanSavedCopiesOnlyThoseBothHave) {
+  morphingTargetAddCallback(nullptr);
+  morphingTargetFaceOkCallback(nullptr);
+  /* two vertices added meanwhile: the saved copy holds six */
+  obj3dDef *mesh = &obj->mesh;
+  point3dDef *grown = (point3dDef *)gMalloc((mesh->nbPoints + 2) * (int)sizeof(point3dDef));
+  memset(grown, 0, (mesh->nbPoints + 2) * sizeof(point3dDef));
+  memcpy(grown, mesh->points, mesh->nbPoints * sizeof(point3dDef));
+  gFree(mesh->points);
+  mesh->points = grown;
+  mesh->nbPoints += 2;
+  grown[7].world.z = 7;
+  morphingTargetEditOkCallback(nullptr);
+  EXPECT_EQ(edit3d.action, actionMorph);
+  EXPECT_EQ(grown[7].world.z, 7);
+}
+
+TEST_F(MorphTest, EmptyNamesCancelAddAndLeaveNamesAlone) {
+  morph3dHooks.askString = [](const char *, const char *, const char *) { return (char *)""; };
+  morphingTargetAddCallback(nullptr);
+  EXPECT_EQ(obj->nbMorphTargets, 0);
+  EXPECT_EQ(edit3d.action, actionMorph);
+  morphingTargetEditCallback(nullptr); /* no current target: the list again */
+  EXPECT_EQ(edit3d.action, actionMorph);
+}
+
+}  // namespace
