@@ -1,6 +1,6 @@
-/* The tracked allocator: guarded blocks recorded by source file and line in
-   a hash of live blocks, the developer report "mem.dbg", and the untracked
-   family. */
+/* The tracked allocator: guarded blocks (the small ones carved from slabs)
+   recorded by source file and line in a hash of live blocks, the developer
+   report "mem.dbg", and the untracked family. */
 #include "zkmem.h"
 
 #include <stdarg.h>
@@ -10,9 +10,19 @@
 #include <string.h>
 #include <sys/mman.h>
 
+/* Under the address sanitizer every block is the system's, so that its
+   delayed reuse keeps catching use after release: no slabs there. */
+#if defined(__SANITIZE_ADDRESS__)
+#define MEM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEM_ASAN 1
+#endif
+#endif
+
 /* One live tracked block. */
 typedef struct memBlockDef {
-  unsigned char *block; /* the system block */
+  unsigned char *block; /* the system block, or a slot of a slab */
   int size;
   const char *file;
   int line;
@@ -75,6 +85,109 @@ static memBlockDef *takeRecord(void) {
 static void giveRecord(memBlockDef *rec) {
   rec->next = freeRecords;
   freeRecords = rec;
+}
+
+/* Small blocks come from slabs: system blocks of MEM_SLAB_BYTES aligned on
+   that size (so a slot finds its slab by its address), each cut into slots
+   of one size, a multiple of MEM_ALIGN up to MEM_SLOT_LIMIT. A selection of
+   tens of thousands of entries then costs no system call per entry. The
+   slabs of a class with free slots are linked; a slab whose last slot comes
+   back returns to the system unless it is the only one of its class with
+   room. */
+#define MEM_SLAB_BYTES ((size_t)64 << 10)
+#define MEM_SLOT_LIMIT 256
+#define MEM_CLASSES (MEM_SLOT_LIMIT / MEM_ALIGN)
+
+typedef struct memSlabDef {
+  struct memSlabDef *prev, *next; /* the class's slabs with free slots */
+  unsigned char *freeSlot;        /* released slots, each linking the next */
+  unsigned char *fresh;           /* the slots from here on were never used */
+  int slotBytes;
+  int live;
+} memSlabDef;
+
+#define MEM_SLAB_HEAD ((sizeof(memSlabDef) + MEM_ALIGN - 1) & ~(size_t)(MEM_ALIGN - 1))
+
+static memSlabDef *roomySlabs[MEM_CLASSES];
+
+/* The bytes a block of size user bytes takes, guards and padding included. */
+static size_t blockBytes(int size) {
+  return MEM_FRONT + (((size_t)size + 7) & ~(size_t)7) + MEM_GUARD;
+}
+
+/* Whether a block of size user bytes lives in a slab slot. */
+static int inSlot(int size) {
+#ifdef MEM_ASAN
+  (void)size;
+  return 0;
+#else
+  return blockBytes(size) <= MEM_SLOT_LIMIT;
+#endif
+}
+
+static int slabClass(size_t slotBytes) { return (int)(slotBytes / MEM_ALIGN) - 1; }
+
+static memSlabDef *slabOf(const unsigned char *slot) {
+  return (memSlabDef *)((uintptr_t)slot & ~(uintptr_t)(MEM_SLAB_BYTES - 1));
+}
+
+static int slabFull(const memSlabDef *slab) {
+  size_t used = (size_t)(slab->fresh - (unsigned char *)slab);
+  return !slab->freeSlot && used + (size_t)slab->slotBytes > MEM_SLAB_BYTES;
+}
+
+static void linkSlab(memSlabDef *slab, int cls) {
+  slab->prev = NULL;
+  slab->next = roomySlabs[cls];
+  if (slab->next) slab->next->prev = slab;
+  roomySlabs[cls] = slab;
+}
+
+static void unlinkSlab(memSlabDef *slab, int cls) {
+  if (slab->prev)
+    slab->prev->next = slab->next;
+  else
+    roomySlabs[cls] = slab->next;
+  if (slab->next) slab->next->prev = slab->prev;
+}
+
+/* A slot of slotBytes, its bytes open to the allocator; null when the
+   system refuses a slab. */
+static unsigned char *takeSlot(size_t slotBytes) {
+  int cls = slabClass(slotBytes);
+  memSlabDef *slab = roomySlabs[cls];
+  if (!slab) {
+    slab = (memSlabDef *)aligned_alloc(MEM_SLAB_BYTES, MEM_SLAB_BYTES);
+    if (!slab) return NULL;
+    slab->freeSlot = NULL;
+    slab->fresh = (unsigned char *)slab + MEM_SLAB_HEAD;
+    slab->slotBytes = (int)slotBytes;
+    slab->live = 0;
+    linkSlab(slab, cls);
+  }
+  unsigned char *slot = slab->freeSlot;
+  if (slot) {
+    memcpy(&slab->freeSlot, slot, sizeof slab->freeSlot);
+  } else {
+    slot = slab->fresh;
+    slab->fresh += slotBytes;
+  }
+  slab->live++;
+  if (slabFull(slab)) unlinkSlab(slab, cls);
+  return slot;
+}
+
+/* Takes back a slot whose bytes are open to the allocator. */
+static void giveSlot(unsigned char *slot) {
+  memSlabDef *slab = slabOf(slot);
+  int cls = slabClass((size_t)slab->slotBytes);
+  if (slabFull(slab)) linkSlab(slab, cls);
+  memcpy(slot, &slab->freeSlot, sizeof slab->freeSlot);
+  slab->freeSlot = slot;
+  if (--slab->live == 0 && (slab->prev || slab->next)) {
+    unlinkSlab(slab, cls);
+    free(slab);
+  }
 }
 
 /* Neighbouring blocks go to neighbouring buckets, which keeps the walks of a
@@ -150,18 +263,19 @@ static void refused(int size, const char *file, int line) {
 
 void *gDebugMalloc(int size, const char *file, int line) {
   if (size <= 0) return NULL;
-  size_t total = MEM_FRONT + (((size_t)size + 7) & ~(size_t)7) + MEM_GUARD;
+  size_t total = blockBytes(size);
   memBlockDef *rec = takeRecord();
   /* Large blocks (whole images) are placed on huge-page boundaries and
      advised as such: touching a fresh 48 MB raster page by page otherwise
      costs more than decoding the image into it. */
   size_t align = total >= MEM_HUGE_BLOCK ? MEM_HUGE_PAGE : MEM_ALIGN;
   size_t bytes = (total + align - 1) & ~(align - 1);
-  unsigned char *block = (unsigned char *)aligned_alloc(align, bytes);
+  int slotted = inSlot(size);
+  unsigned char *block = slotted ? takeSlot(bytes) : (unsigned char *)aligned_alloc(align, bytes);
   if (block && align == MEM_HUGE_PAGE) madvise(block, bytes, MADV_HUGEPAGE);
   if (!rec || !block) {
     if (rec) giveRecord(rec);
-    free(block);
+    if (!slotted) free(block);
     refused(size, file, line);
   }
   rec->serial = allocCounter++;
@@ -204,20 +318,22 @@ void gDebugFree(void *ptr, const char *file, int line) {
   }
   memBlockDef *rec = *link;
   unsigned char *user = rec->block + MEM_FRONT;
-  if (memcmp(user - MEM_GUARD, guard, MEM_GUARD) != 0) {
-    reportLine("#block header change. file: %s, line %d; size %d\n", rec->file, rec->line,
-               rec->size);
-    return;
-  }
-  if (memcmp(user + rec->size, guard, MEM_GUARD) != 0) {
-    reportLine("#block footer change. file: %s, line %d; size %d\n", rec->file, rec->line,
+  int slotted = inSlot(rec->size);
+  const char *damage = memcmp(user - MEM_GUARD, guard, MEM_GUARD) != 0   ? "header"
+                       : memcmp(user + rec->size, guard, MEM_GUARD) != 0 ? "footer"
+                                                                          : NULL;
+  if (damage) {
+    reportLine("#block %s change. file: %s, line %d; size %d\n", damage, rec->file, rec->line,
                rec->size);
     return;
   }
   currentBytes -= rec->size;
   liveBlocks--;
   *link = rec->next;
-  free(rec->block);
+  if (slotted)
+    giveSlot(rec->block);
+  else
+    free(rec->block);
   giveRecord(rec);
 }
 

@@ -4,6 +4,7 @@
    colour conversions. */
 #include "zkbe_app.h"
 
+#include <Bitmap.h>
 #include <Font.h>
 #include <Idle.h>
 #include <InterfaceDefs.h>
@@ -361,6 +362,7 @@ zkguiApplication::zkguiApplication()
       fontDescent(0),
       timers(NULL),
       images(NULL),
+      rasterScratch(NULL),
       idlePredicate(-1) {
   memset(&colorMap, 0, sizeof colorMap);
   memset(cubeToScreen, 0, sizeof cubeToScreen);
@@ -368,6 +370,7 @@ zkguiApplication::zkguiApplication()
 }
 
 zkguiApplication::~zkguiApplication() {
+  delete rasterScratch;
   if (idlePredicate >= 0) platform::remove_idle_predicate(idlePredicate);
 }
 

@@ -134,6 +134,7 @@ class zkguiApplication : public BApplication {
   int fontDescent;
   listDef *timers; /* guarded by timerLock */
   listDef *images;
+  BBitmap *rasterScratch; /* putRaster's band of rows, owned, kept between calls */
   std::mutex timerLock;
 
  private:

@@ -362,22 +362,17 @@ void freeImage(int id) {
   gFree(image);
 }
 
-/* Converts a raster by the screen's colour space, row by row at the bitmap's
-   stride. With `transparent`, -1 pixels become the space's transparent
-   value (light grey in 16 bits, which has none). */
-static int rasterImage(const rasterDef *raster, bool transparent) {
-  if (!zkgui_app || !raster) return 0;
-  imageDef *image = newImage(raster->width, raster->height);
-  BBitmap *bitmap = image->bitmap;
-  if (!bitmap->IsValid()) return image->id;
+/* Converts rows of raster pixels, width each, into the first rows of a
+   bitmap that wide by the bitmap's colour space, at the bitmap's stride.
+   With `transparent`, -1 pixels become the space's transparent value (light
+   grey in 16 bits, which has none). */
+static void convertRows(BBitmap *bitmap, const int *source, int width, int rows, bool transparent) {
   const zkguiApplication *app = zkgui_app;
   uint8 *bits = (uint8 *)bitmap->Bits();
   int32 stride = bitmap->BytesPerRow();
-  const int *source = raster->pixels;
-  int width = raster->width;
   switch (bitmap->ColorSpace()) {
     case B_CMAP8:
-      for (int row = 0; row < raster->height; row++, source += width) {
+      for (int row = 0; row < rows; row++, source += width) {
         uint8 *out = bits + (size_t)row * stride;
         for (int col = 0; col < width; col++)
           out[col] = transparent && source[col] == -1 ? (uint8)B_TRANSPARENT_MAGIC_CMAP8
@@ -386,7 +381,7 @@ static int rasterImage(const rasterDef *raster, bool transparent) {
       break;
     case B_RGB15:
     case B_RGBA15:
-      for (int row = 0; row < raster->height; row++, source += width) {
+      for (int row = 0; row < rows; row++, source += width) {
         uint16 *out = (uint16 *)(bits + (size_t)row * stride);
         for (int col = 0; col < width; col++)
           out[col] = transparent && source[col] == -1 ? (uint16)B_TRANSPARENT_MAGIC_RGBA15
@@ -395,7 +390,7 @@ static int rasterImage(const rasterDef *raster, bool transparent) {
       break;
     case B_RGB16: {
       uint16 grey = (uint16)app->rgbToRgb16(0xCCCCCC);
-      for (int row = 0; row < raster->height; row++, source += width) {
+      for (int row = 0; row < rows; row++, source += width) {
         uint16 *out = (uint16 *)(bits + (size_t)row * stride);
         for (int col = 0; col < width; col++)
           out[col] = transparent && source[col] == -1 ? grey : (uint16)app->rgbToRgb16(source[col]);
@@ -404,17 +399,63 @@ static int rasterImage(const rasterDef *raster, bool transparent) {
     }
     case B_RGB32:
     case B_RGBA32:
-      for (int row = 0; row < raster->height; row++, source += width) {
+      for (int row = 0; row < rows; row++, source += width) {
         uint32 *out = (uint32 *)(bits + (size_t)row * stride);
-        for (int col = 0; col < width; col++)
-          out[col] = transparent && source[col] == -1 ? (uint32)B_TRANSPARENT_MAGIC_RGBA32
-                                                      : (uint32)app->rgbToRgb32(source[col]);
+        if (transparent) {
+          for (int col = 0; col < width; col++)
+            out[col] = source[col] == -1 ? (uint32)B_TRANSPARENT_MAGIC_RGBA32
+                                         : (uint32)app->rgbToRgb32(source[col]);
+        } else {
+          /* rgbToRgb32 written out, so that whole rows convert at once */
+          uint32 *__restrict to = out;
+          const int *__restrict from = source;
+          for (int col = 0; col < width; col++) to[col] = (uint32)from[col] | 0xFF000000u;
+        }
       }
       break;
     default:
       break;
   }
+}
+
+static int rasterImage(const rasterDef *raster, bool transparent) {
+  if (!zkgui_app || !raster) return 0;
+  imageDef *image = newImage(raster->width, raster->height);
+  if (image->bitmap->IsValid())
+    convertRows(image->bitmap, raster->pixels, raster->width, raster->height, transparent);
   return image->id;
+}
+
+/* putRaster converts this many rows at a time, so that they are still in
+   the cache when they are drawn. */
+#define RASTER_BAND_ROWS 128
+
+void putRaster(const rasterDef *raster, int x, int y) {
+  zkguiWindow *window = zkbeDrawWindow();
+  if (!zkgui_app || !raster || raster->width <= 0 || raster->height <= 0 || !window) return;
+  color_space space = zkgui_app->colorSpace.load();
+  int band = raster->height < RASTER_BAND_ROWS ? raster->height : RASTER_BAND_ROWS;
+  BBitmap *&scratch = zkgui_app->rasterScratch;
+  if (scratch && (scratch->PixelWidth() != raster->width || scratch->PixelHeight() != band ||
+                  scratch->ColorSpace() != space)) {
+    delete scratch;
+    scratch = NULL;
+  }
+  if (!scratch) scratch = new BBitmap(BRect(0, 0, raster->width - 1, band - 1), space);
+  if (!scratch->IsValid() || !window->Lock()) return;
+  /* Opaque 32-bit pixels are never the transparent value, so copying them
+     shows what drawing over would, by whole rows. */
+  bool opaque = space == B_RGB32 || space == B_RGBA32;
+  window->view->SetDrawingMode(opaque ? B_OP_COPY : B_OP_OVER);
+  window->view->MovePenTo(BPoint(x, y));
+  for (int top = 0; top < raster->height; top += band) {
+    int rows = raster->height - top < band ? raster->height - top : band;
+    convertRows(scratch, raster->pixels + (size_t)top * raster->width, raster->width, rows, false);
+    window->view->DrawBitmap(scratch, BRect(0, 0, raster->width - 1, rows - 1),
+                             BRect(x, y + top, x + raster->width - 1, y + top + rows - 1));
+  }
+  window->view->SetDrawingMode(B_OP_COPY);
+  window->Unlock();
 }
 
 int rasterToImage(const rasterDef *raster) { return rasterImage(raster, true); }

@@ -148,6 +148,10 @@ void freeImage(int id);
 int rasterToImage(const rasterDef *raster);
 /* Without the transparency test: -1 comes out white. */
 int rasterToImageQuick(const rasterDef *raster);
+/* Draws the raster at (x, y) as putImage of rasterToImageQuick would,
+   without making an image: the port converts it band by band through one
+   bitmap it keeps between calls. Nothing for a null or empty raster. */
+void putRaster(const rasterDef *raster, int x, int y);
 /* A canvas of colour-cube indices. */
 int canvasToImage(const canvasDef *canvas);
 /* A new raster of the image's pixels (0x00RRGGBB, the caller's); null for

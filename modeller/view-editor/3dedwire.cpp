@@ -731,7 +731,7 @@ static void drawShaded(grObjDef *view, const ed3dViewMapDef *map) {
           for (int s = 0; s < obj->mesh.nbSegments; s++) draw3dEdgeRgb(&obj->mesh.segments[s], &obj->mesh, cage);
         }
       }
-      putPicture(draw, rasterToImageQuick(raster), map->x0, map->y0);
+      putRaster(raster, map->x0, map->y0);
     }
   }
   lib3dRemoveObjects();

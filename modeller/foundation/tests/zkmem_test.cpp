@@ -82,6 +82,31 @@ TEST(ZkMem, BlocksAreSixteenByteAligned) {
   for (void* p : blocks) gFree(p);
 }
 
+TEST(ZkMem, SmallBlocksKeepTheirBytesThroughChurn) {
+  // Tens of thousands of small blocks of every size up to past the largest
+  // slot, each filled with its own byte; half released in a scattered order
+  // and made again, so that slots are reused and slabs emptied and refilled.
+  const int count = 40000;
+  std::vector<unsigned char*> blocks(count);
+  std::vector<int> sizes(count);
+  auto make = [&](int i) {
+    sizes[i] = 1 + (i * 7) % 260;
+    blocks[i] = (unsigned char*)gMalloc(sizes[i]);
+    ASSERT_EQ((uintptr_t)blocks[i] % 16, 0u);
+    memset(blocks[i], i & 0xFF, sizes[i]);
+  };
+  auto intact = [&](int i) {
+    for (int k = 0; k < sizes[i]; k++)
+      if (blocks[i][k] != (i & 0xFF)) return false;
+    return true;
+  };
+  for (int i = 0; i < count; i++) make(i);
+  for (int i = 0; i < count; i += 2) gFree(blocks[(i * 9973) % count]);
+  for (int i = 0; i < count; i += 2) make((i * 9973) % count);
+  for (int i = 0; i < count; i++) ASSERT_TRUE(intact(i)) << i;
+  for (int i = count - 1; i >= 0; i--) gFree(blocks[i]);
+}
+
 TEST(ZkMem, NoReportUnlessZkdevIsTrue) {
   for (const char* dev : {(const char*)nullptr, "true", "1", "TRUE "}) {
     TempDir dir;

@@ -355,6 +355,60 @@ TEST(DrawDepths, TransparentRasterPixelsByScreenDepth) {
             (uint32)nearest.red << 16 | (uint32)nearest.green << 8 | nearest.blue);
 }
 
+namespace {
+
+// Rasters (varied colours, -1 among them) put through a quick image and
+// put directly, each on a fresh background, on a screen of the given depth;
+// the tall ones, partly above the window, show the seams of the bands the
+// port converts them in. A null and an empty raster change nothing. The
+// number of window pixels where the two ways differ, or -1 when the empty
+// puts changed the window.
+int putRasterDifferences(color_space space) {
+  interface_kit::SetScreenMode(1024, 768, space);
+  int differ = 0;
+  porttest::runPort([&] {
+    int id = openAndWait();
+    auto background = [] {
+      setColor(180);
+      putRectangle(0, 0, kWidth - 1, kHeight - 1);
+    };
+    background();
+    test_kit::Capture before = capture(id);
+    rasterDef empty = {0, 0, nullptr};
+    putRaster(nullptr, 0, 0);
+    putRaster(&empty, 0, 0);
+    if (capture(id).pixels != before.pixels) differ = -1;
+    const struct {
+      int width, height, x, y;
+    } cases[] = {{30, 20, 2, 2}, {12, 300, 40, -118}, {50, 300, 20, -250}};
+    for (const auto& c : cases) {
+      rasterDef* raster = newRaster(c.width, c.height, 0);
+      for (int i = 0; i < c.width * c.height; i++)
+        raster->pixels[i] = i % 17 == 3 ? -1 : (int)((uint32)i * 0x9E3779u & 0xFFFFFF);
+      background();
+      int image = rasterToImageQuick(raster);
+      putImage(image, c.x, c.y);
+      freeImage(image);
+      test_kit::Capture quick = capture(id);
+      background();
+      putRaster(raster, c.x, c.y);
+      test_kit::Capture direct = capture(id);
+      for (size_t i = 0; differ >= 0 && i < quick.pixels.size(); i++)
+        differ += quick.pixels[i] != direct.pixels[i];
+      freeRaster(raster);
+    }
+  });
+  interface_kit::SetScreenMode(1024, 768, B_RGB32);
+  return differ;
+}
+
+}  // namespace
+
+TEST(DrawDepths, PutRasterShowsWhatAQuickImageShows) {
+  for (color_space space : {B_RGB32, B_RGB16, B_RGB15, B_CMAP8})
+    EXPECT_EQ(putRasterDifferences(space), 0) << space;
+}
+
 TEST(DrawDepths, CubeColoursMapToTheirOwnEntryOnAn8BitScreen) {
   interface_kit::SetScreenMode(1024, 768, B_CMAP8);
   porttest::runPort([] {
