@@ -34,26 +34,6 @@ editObj3dDef *selectedObject() {
   return edit3d.selection ? ((selected3dDef *)edit3d.selection->element)->obj : nullptr;
 }
 
-// Button `which` of the warning dialog showing these labels: buttons at
-// least 70 wide, spread evenly, 19 above the bottom.
-void clickWarning(const char *title, std::vector<const char *> labels, int which) {
-  BWindow *ask = livetest::dialog(title);
-  ASSERT_NE(ask, nullptr);
-  stage(ask, "warning");
-  std::vector<int> widths;
-  int sum = 0;
-  for (const char *l : labels) {
-    int tw, th;
-    stringSize(l, &tw, &th);
-    widths.push_back(tw + 10 > 70 ? tw + 10 : 70);
-    sum += widths.back();
-  }
-  int width = (int)ask->Bounds().Width() + 1, gap = (width - sum) / ((int)labels.size() + 1), x = gap;
-  for (int i = 0; i < which; i++) x += widths[i] + gap;
-  test_kit::Click(ask, pt(x + widths[which] / 2, (int)ask->Bounds().Height() - 19));
-  idle();
-}
-
 }  // namespace
 
 TEST(ModifToolsProgram, SymmetryEditMergeAndMirrorFromTheToolsToolbox) {
@@ -156,7 +136,7 @@ TEST(ModifToolsProgram, SymmetryEditMergeAndMirrorFromTheToolsToolbox) {
   stage(w, "mirror_picks");
   const int before = nbElem(edit3d.objects);
   programviews::clickTool(w, "Miror the object");
-  clickWarning("Miror", {"Yes", "No"}, 1);
+  programtest::clickWarning("Miror", {"Yes", "No"}, 1);
   EXPECT_EQ(nbElem(edit3d.objects), before + 1);
   EXPECT_EQ(box->csg3d.id, CSG_MESH);  // the box itself stays as it was
   stage(w, "mirrored");

@@ -12,38 +12,15 @@
 #include "deforwin.h"
 #include "fxrand.h"
 #include "imgedit.h"
+#include "imgeditlive.h"
 #include "livetest.h"
 #include "porttest.h"
 #include "zkbe_main.h"
 
 using namespace livetest;
+using namespace imgeditlive;
 
 namespace {
-
-enum { M_FILE, M_EDIT, M_ZOOM, M_FILTER, M_EFFECT, M_TRANS };
-const char *const kTitles[] = {"File", "Edit", "Zoom", "filter", "effect", "Trans"};
-
-int titleX(int m) {
-  int x = 5;
-  for (int k = 0; k < m; k++) x += (int)strlen(kTitles[k]) * charWidth + 9 + 5;
-  return x;
-}
-
-void press(BWindow *w, BPoint p) {
-  clickAt(w, p);
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-}
-
-// Opens the menu, moves down to the entry and lets go there.
-void choose(BWindow *w, int m, int entry) {
-  BPoint title(titleX(m) + 8, 3 + (lineHeight + 3) / 2);
-  BPoint item(titleX(m) + 20, lineHeight + 5 + entry * lineHeight + lineHeight / 2);
-  test_kit::MouseMove(w, title);
-  test_kit::MouseDown(w, title);
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  test_kit::MouseMove(w, item);
-  test_kit::MouseUp(w, item);
-}
 
 // Clicks into a field and replaces its text.
 void typeInto(BWindow *w, BPoint field, const char *text) {
@@ -53,31 +30,6 @@ void typeInto(BWindow *w, BPoint field, const char *text) {
   test_kit::TypeText(w, text);
   EXPECT_TRUE(test_kit::WaitUntilIdle());
 }
-
-// Replaces the texts of a prompt of several lines and presses its "Ok".
-void answerLines(const char *title, int n, std::vector<const char *> texts) {
-  BWindow *w = dialog(title);
-  ASSERT_NE(w, nullptr);
-  for (int i = 0; i < n; i++) {
-    if (i < (int)texts.size() && texts[i]) {
-      test_kit::TypeKey(w, server::kRawEnd);
-      for (int k = 0; k < 12; k++) test_kit::TypeKey(w, server::kRawBackspace);
-      test_kit::TypeText(w, texts[i]);
-    }
-    test_kit::TypeKey(w, server::kRawTab);
-  }
-  press(w, BPoint(150, 30 * n + 27));
-}
-
-// "Ok" of the editor's warning box.
-void acknowledge() {
-  BWindow *w = dialog("Image editor");
-  ASSERT_NE(w, nullptr);
-  test_kit::Capture shot = shown(w);
-  press(w, BPoint(155, shot.height - 20));
-}
-
-int pixel(const rasterDef *r, int c, int row) { return r->pixels[row * r->width + c]; }
 
 struct FixedSeed {
   FixedSeed() { fxSetSeedSource([] { return 77; }); }

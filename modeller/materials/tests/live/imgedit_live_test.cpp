@@ -18,6 +18,7 @@
 #include "fixed.h"
 #include "grtool.h"
 #include "imgedit.h"
+#include "imgeditlive.h"
 #include "livetest.h"
 #include "porttest.h"
 #include "tempdir.h"
@@ -27,6 +28,7 @@
 #include "zkmem.h"
 
 using namespace livetest;
+using namespace imgeditlive;
 
 namespace {
 
@@ -60,38 +62,12 @@ BPoint tool(int i) {
 // The colour area's cell of a cube index (window 780 x 560).
 BPoint colorCell(int index) { return BPoint(45 + (index / 6) * 12 + 6, 505 + (index % 6) * 6 + 3); }
 
-void press(BWindow *w, BPoint p) {
-  clickAt(w, p);
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-}
-
 void drag(BWindow *w, BPoint from, BPoint to) {
   test_kit::MouseMove(w, from);
   test_kit::MouseDown(w, from);
   test_kit::MouseMove(w, to);
   test_kit::MouseUp(w, to);
   EXPECT_TRUE(test_kit::WaitUntilIdle());
-}
-
-enum { M_FILE, M_EDIT, M_ZOOM, M_FILTER, M_EFFECT, M_TRANS };
-const char *const kTitles[] = {"File", "Edit", "Zoom", "filter", "effect", "Trans"};
-
-// The menu bar lays the titles out from x = 5, 5 apart.
-int titleX(int m) {
-  int x = 5;
-  for (int k = 0; k < m; k++) x += (int)strlen(kTitles[k]) * charWidth + 9 + 5;
-  return x;
-}
-
-// Opens the menu, moves down to the entry and lets go there.
-void choose(BWindow *w, int m, int entry) {
-  BPoint title(titleX(m) + 8, 3 + (lineHeight + 3) / 2);
-  BPoint item(titleX(m) + 20, lineHeight + 5 + entry * lineHeight + lineHeight / 2);
-  test_kit::MouseMove(w, title);
-  test_kit::MouseDown(w, title);
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-  test_kit::MouseMove(w, item);
-  test_kit::MouseUp(w, item);
 }
 
 // Replaces the text of a one-line prompt and ends it with Enter.
@@ -104,30 +80,6 @@ void answer(const char *title, const char *text) {
   EXPECT_TRUE(test_kit::WaitUntilIdle());  // the editor takes input again
 }
 
-// Replaces the texts of a prompt of several lines (null keeps a line) and
-// presses its "Ok".
-void answerLines(const char *title, int n, std::vector<const char *> texts) {
-  BWindow *w = dialog(title);
-  ASSERT_NE(w, nullptr);
-  for (int i = 0; i < n; i++) {
-    if (i < (int)texts.size() && texts[i]) {
-      test_kit::TypeKey(w, server::kRawEnd);  // Tab leaves the caret at the start
-      for (int k = 0; k < 12; k++) test_kit::TypeKey(w, server::kRawBackspace);
-      test_kit::TypeText(w, texts[i]);
-    }
-    test_kit::TypeKey(w, server::kRawTab);
-  }
-  press(w, BPoint(150, 30 * n + 27));
-}
-
-// "Ok" of the editor's warning box.
-void acknowledge() {
-  BWindow *w = dialog("Image editor");
-  ASSERT_NE(w, nullptr);
-  test_kit::Capture shot = shown(w);
-  press(w, BPoint(155, shot.height - 20));
-}
-
 // "Ok" of the kernel dialog of n x n cells, which keeps its cells.
 void acceptKernel(int n) {
   BWindow *w = dialog(n == 3 ? "3x3 Filter" : "5x5 Filter");
@@ -137,8 +89,6 @@ void acceptKernel(int n) {
   int windowWidth = width + 10 > 130 ? width + 10 : 130;
   press(w, BPoint((windowWidth - 100) / 3 + 25, height + 40));
 }
-
-int pixel(const rasterDef *r, int c, int row) { return r->pixels[row * r->width + c]; }
 
 const uint32 kBlack = 0;
 
