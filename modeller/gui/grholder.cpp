@@ -3,6 +3,8 @@
 
 #include <stddef.h>
 
+#include "zkmem.h"
+
 int holderAppend(listDef **children, grObjDef *holder, grObjDef *child) {
   int n = nbElem(*children);
   child->owner = holder->owner;
@@ -40,9 +42,17 @@ int holderChildCommit(grObjDef *child, int dx, int dy) {
 }
 
 int holderCommitList(listDef *children, int dx, int dy) {
+  /* A child's commit runs its callback, which may rebuild the holder (a
+     parameter panel stacked again frees the list's nodes): the children
+     are taken from the list before the first commit. */
+  int count = nbElem(children);
+  if (count == 0) return 1;
+  grObjDef **taken = (grObjDef **)gMalloc(count * (int)sizeof(grObjDef *));
+  int n = 0;
+  for (listDef *node = children; node; node = node->next) taken[n++] = (grObjDef *)node->element;
   int result = 1;
-  for (listDef *node = children; node; node = node->next)
-    result &= holderChildCommit((grObjDef *)node->element, dx, dy) != 0;
+  for (int i = 0; i < n; i++) result &= holderChildCommit(taken[i], dx, dy) != 0;
+  gFree(taken);
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include "grcontainer.h"
 #include "grdropdown.h"
 #include "grgrid.h"
+#include "grinput.h"
 #include "grresizer.h"
 #include "grscroll.h"
 #include "grtab.h"
@@ -102,6 +103,34 @@ protected:
     Holders::TearDown();
   }
 };
+
+/* A field's commit may stack the container again (as the parameter area
+   does after a typed value): the commit walks the children it had. */
+static containerDef *restacked;
+static inputDef restackField, restackOther;
+static int restack(grObjDef *) {
+  containerRemoveAll(restacked);
+  containerAdd(restacked, &restackField);
+  containerAdd(restacked, &restackOther);
+  return 1;
+}
+
+TEST_F(Containers, ACommitThatStacksTheContainerAgainIsSafe) {
+  containerRemoveAll(&c);
+  restacked = &c;
+  restackField = inputDef();
+  restackField.type = grInput;
+  restackField.width = 100;
+  restackField.height = 20;
+  restackField.enterCallback = restack;
+  restackOther = restackField;
+  restackOther.enterCallback = NULL;
+  containerAdd(&c, &restackField);
+  containerAdd(&c, &restackOther);
+  restackField.hasFocus = 1;  // the field typed into
+  EXPECT_EQ(commitObject(&c), 1);
+  EXPECT_EQ(nbElem(c.objects), 2);
+}
 
 TEST_F(Containers, StackChildrenAndScrollByTheContentBeyondTheHeight) {
   open();
