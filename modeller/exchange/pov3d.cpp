@@ -545,11 +545,10 @@ static void povWinCombo(comboDef *combo, int x, int y, const char **items) {
   combo->callback = emptyCallback;
 }
 
-/* A field whose text (kept from the last opening) gets value when empty. */
-static void povWinField(inputDef *field, int x, int y, int width, int editable, const char *value) {
+void renderWinField(grWindowDef *window, inputDef *field, int x, int y, int width, int editable, const char *value) {
   char text[GR_INPUT_SIZE];
   memcpy(text, field->text, sizeof text);
-  dlgField(field, &povWin.window, x, y, width, editable);
+  dlgField(field, window, x, y, width, editable);
   field->height = 20;
   memcpy(field->text, text, sizeof text);
   if (!field->text[0] && value) snprintf(field->text, GR_INPUT_SIZE, "%s", value);
@@ -563,15 +562,15 @@ void povWinInit(void) {
   placeObject(&w->imageFrame, win, grGroup, 10, 10, 100, 100);
   w->imageFrame.title = "Image";
   dlgLabel(&w->widthLabel, win, 20, 20, 20, 14, "Width :");
-  povWinField(&w->width, 20, 37, 70, 1, "320");
+  renderWinField(&povWin.window, &w->width, 20, 37, 70, 1, "320");
   dlgLabel(&w->heightLabel, win, 20, 65, 20, 14, "Height :");
-  povWinField(&w->height, 20, 82, 70, 1, "240");
+  renderWinField(&povWin.window, &w->height, 20, 82, 70, 1, "240");
   dlgLabel(&w->cameraLabel, win, 130, 10, 20, 14, "Camera :");
   povWinCombo(&w->camera, 130, 30, w->cameraNames);
   dlgLabel(&w->typeLabel, win, 130, 80, 20, 14, "File Type :");
   povWinCombo(&w->type, 130, 100, (const char **)povWinFileType);
   dlgLabel(&w->pathLabel, win, 10, 120, 20, 14, "Save To :");
-  povWinField(&w->path, 10, 137, 240, 0, NULL);
+  renderWinField(&povWin.window, &w->path, 10, 137, 240, 0, NULL);
   dlgButton(&w->file, win, 260, 137, 20, NULL, povWinFileCallback);
   dlgButton(&w->ok, win, 10, 170, 70, "Ok", povWinOkCallback);
   dlgButton(&w->cancel, win, 100, 170, 70, "Cancel", povWinCancelCallback);

@@ -4,6 +4,7 @@
 
 #include "edit3d.h"
 #include "graphobj.h"
+#include "grinput.h"
 #include "list.h"
 
 /* Writes the scene seen from camera: the camera, the lights, one texture
@@ -35,6 +36,9 @@ obj3dDef *renderConvexCopy(const obj3dDef *mesh);
    record (byRecord), or a material of equal colours, shininess,
    transparency and reflexivity (otherwise). */
 int renderOneMaterial(const obj3dDef *mesh, int byRecord);
+/* A field of a render window whose text (kept from the last opening) gets
+   value when empty. */
+void renderWinField(grWindowDef *window, inputDef *field, int x, int y, int width, int editable, const char *value);
 
 /* name as a POV identifier (see above), a new tracked text the caller
    frees; null gives "_". */

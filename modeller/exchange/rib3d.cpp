@@ -380,16 +380,6 @@ int ribWinFileCallback(grObjDef *) {
   return 1;
 }
 
-static void ribWinField(inputDef *field, int x, int y, int width, int editable, const char *value) {
-  char text[GR_INPUT_SIZE];
-  memcpy(text, field->text, sizeof text);
-  dlgField(field, &ribWin.window, x, y, width, editable);
-  field->height = 20;
-  memcpy(field->text, text, sizeof text);
-  if (!field->text[0] && value) snprintf(field->text, GR_INPUT_SIZE, "%s", value);
-  field->cursor = (int)strlen(field->text);
-}
-
 void ribWinInit(void) {
   ribWinDef *w = &ribWin;
   grWindowDef *win = &w->window;
@@ -397,9 +387,9 @@ void ribWinInit(void) {
   placeObject(&w->imageFrame, win, grGroup, 10, 10, 100, 120);
   w->imageFrame.title = "Image";
   dlgLabel(&w->widthLabel, win, 20, 20, 20, 14, "Width :");
-  ribWinField(&w->width, 20, 37, 70, 1, "320");
+  renderWinField(&ribWin.window, &w->width, 20, 37, 70, 1, "320");
   dlgLabel(&w->heightLabel, win, 20, 62, 20, 14, "Height :");
-  ribWinField(&w->height, 20, 79, 70, 1, "240");
+  renderWinField(&ribWin.window, &w->height, 20, 79, 70, 1, "240");
   int checked = w->alpha.checked;
   w->alpha = radioDef();
   placeObject(&w->alpha, win, grRadio, 20, 104, 80, 20);
@@ -414,11 +404,11 @@ void ribWinInit(void) {
   w->camera.current = current;
   w->camera.callback = emptyCallback;
   dlgLabel(&w->lensLabel, win, 120, 55, 20, 14, "Lens diameter :");
-  ribWinField(&w->lens, 120, 72, 80, 1, "0");
+  renderWinField(&ribWin.window, &w->lens, 120, 72, 80, 1, "0");
   dlgLabel(&w->focalLabel, win, 120, 97, 20, 14, "Focal distance :");
-  ribWinField(&w->focal, 120, 114, 80, 1, "60");
+  renderWinField(&ribWin.window, &w->focal, 120, 114, 80, 1, "60");
   dlgLabel(&w->pathLabel, win, 10, 150, 20, 14, "Save To :");
-  ribWinField(&w->path, 10, 167, 240, 0, NULL);
+  renderWinField(&ribWin.window, &w->path, 10, 167, 240, 0, NULL);
   dlgButton(&w->file, win, 260, 167, 20, NULL, ribWinFileCallback);
   dlgButton(&w->ok, win, 10, 220, 70, "Ok", ribWinOkCallback);
   dlgButton(&w->cancel, win, 100, 220, 70, "Cancel", ribWinCancelCallback);
