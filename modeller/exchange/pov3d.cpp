@@ -545,6 +545,17 @@ static void povWinCombo(comboDef *combo, int x, int y, const char **items) {
   combo->callback = emptyCallback;
 }
 
+const char **renderCameraNames(void) {
+  const char **names = (const char **)gMalloc((nbElem(edit3d.cameras) + 1) * (int)sizeof(char *));
+  int i = 0;
+  for (listDef *n = edit3d.cameras; n; n = n->next) {
+    const char *name = ((modelerCameraDef *)n->element)->name;
+    names[i++] = name ? name : "";
+  }
+  names[i] = NULL;
+  return names;
+}
+
 void renderWinField(grWindowDef *window, inputDef *field, int x, int y, int width, int editable, const char *value) {
   char text[GR_INPUT_SIZE];
   memcpy(text, field->text, sizeof text);
@@ -594,13 +605,7 @@ void povWinOpen(void) {
   w->open = 1;
   if (w->camera.current < 0 || w->camera.current >= nbCameras) w->camera.current = 0;
   if (w->type.current < 0 || w->type.current > 1) w->type.current = 0;
-  w->cameraNames = (const char **)gMalloc((nbCameras + 1) * (int)sizeof(char *));
-  int i = 0;
-  for (listDef *n = edit3d.cameras; n; n = n->next) {
-    const char *name = ((modelerCameraDef *)n->element)->name;
-    w->cameraNames[i++] = name ? name : "";
-  }
-  w->cameraNames[i] = NULL;
+  w->cameraNames = renderCameraNames();
   povWinInit();
   w->window.keyFn = NULL;
   w->window.resizeFn = NULL;

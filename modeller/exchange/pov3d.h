@@ -36,6 +36,10 @@ obj3dDef *renderConvexCopy(const obj3dDef *mesh);
    record (byRecord), or a material of equal colours, shininess,
    transparency and reflexivity (otherwise). */
 int renderOneMaterial(const obj3dDef *mesh, int byRecord);
+/* The names of the scene's cameras in list order (a null name as ""),
+   null-terminated: a tracked array the caller frees (gFree); the texts
+   are the cameras'. */
+const char **renderCameraNames(void);
 /* A field of a render window whose text (kept from the last opening) gets
    value when empty. */
 void renderWinField(grWindowDef *window, inputDef *field, int x, int y, int width, int editable, const char *value);

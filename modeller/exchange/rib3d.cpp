@@ -431,13 +431,7 @@ void ribWinOpen(void) {
   if (w->open) return;
   w->open = 1;
   if (w->camera.current < 0 || w->camera.current >= nbCameras) w->camera.current = 0;
-  w->cameraNames = (const char **)gMalloc((nbCameras + 1) * (int)sizeof(char *));
-  int i = 0;
-  for (listDef *n = edit3d.cameras; n; n = n->next) {
-    const char *name = ((modelerCameraDef *)n->element)->name;
-    w->cameraNames[i++] = name ? name : "";
-  }
-  w->cameraNames[i] = NULL;
+  w->cameraNames = renderCameraNames();
   ribWinInit();
   w->window.keyFn = NULL;
   w->window.resizeFn = NULL;
