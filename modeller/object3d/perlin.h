@@ -14,7 +14,20 @@ typedef struct {
   int initialised;         /* 0 until the tables are built */
 } perlinDef;
 
+/* The shared tables, built from the clock on the first call of the
+   functions without a table argument. */
 extern perlinDef perlin;
+
+/* Builds the tables from a Park-Miller generator started at seed (0 is
+   taken as 1): the same seed gives the same noise. */
+void perlinBuild(perlinDef *tables, int seed);
+
+/* The noise functions on given tables (built first with perlinBuild). */
+float perlinNoise3In(const perlinDef *tables, const float point[3]);
+float perlinFreqNoiseIn(const perlinDef *tables, const float point[3], float frequency);
+float perlinTurbulenceIn(const perlinDef *tables, const float point[3], float frequency);
+
+/* The same on the shared tables: */
 
 /* Noise at the point, about -1..1; 0 at whole-number points (above -4096)
    and at points with a coordinate that is not finite. */

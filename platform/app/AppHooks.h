@@ -4,11 +4,14 @@
 
 #include <OS.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 class BLooper;
 class BMessage;
 class BWindow;
+struct entry_ref;
 
 namespace platform {
 
@@ -42,5 +45,15 @@ public:
   virtual void Committed(const BMessage& data) = 0;
 };
 void set_clipboard_sync(ClipboardSync* sync);
+
+// BRoster's launches. The storage kit tells the roster how a ref becomes
+// a native path (B_OK and the path, or the failure); setting returns the
+// resolver set before. With a recorder set, a launch hands it the
+// argument vector it would start (program first) and returns its status
+// instead of starting a process; an empty recorder removes it.
+using RefPathResolver = status_t (*)(const entry_ref* ref, std::string* path);
+RefPathResolver set_ref_path_resolver(RefPathResolver resolver);
+using LaunchRecorder = std::function<status_t(const std::vector<std::string>& argv)>;
+void set_launch_recorder(LaunchRecorder recorder);
 
 }  // namespace platform

@@ -131,7 +131,7 @@ status_t BLooper::_Post(const BMessage& message, int32 handlerToken, bool prefer
     delete copy;
     return B_BAD_PORT_ID;
   }
-  platform::activity_begin();
+  if (!fUserWaiting) platform::activity_begin();
   fQueue.push_back(copy);
   // Notified under the lock: once it is released the looper may be gone.
   fQueueCv.notify_all();
@@ -286,6 +286,21 @@ BLooper* BLooper::LooperForThread(thread_id thread) { return platform::looper_fo
 int32 BLooper::_QueuedMessageCount() const {
   std::lock_guard<std::mutex> lock(fQueueMutex);
   return (int32)fQueue.size();
+}
+
+void BLooper::_BeginUserWait() {
+  std::lock_guard<std::mutex> lock(fQueueMutex);
+  if (fUserWaiting) return;
+  fUserWaiting = true;
+  // The message being handled and those waiting behind it.
+  platform::activity_end(1 + (int32)fQueue.size());
+}
+
+void BLooper::_EndUserWait() {
+  std::lock_guard<std::mutex> lock(fQueueMutex);
+  if (!fUserWaiting) return;
+  fUserWaiting = false;
+  for (size_t i = 0; i <= fQueue.size(); i++) platform::activity_begin();
 }
 
 bigtime_t BLooper::NextTimedWork() { return B_INFINITE_TIMEOUT; }

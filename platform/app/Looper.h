@@ -108,6 +108,12 @@ public:
   // that token (or the preferred handler); B_BAD_PORT_ID once the loop has
   // ended.
   status_t _Post(const BMessage& message, int32 handlerToken, bool preferred);
+  // Platform extension, on the looper's thread inside a handler: from
+  // Begin to End the thread waits for the user (a modal alert, a menu), and
+  // neither the handler nor the messages queued meanwhile keep the platform
+  // from being idle (Idle.h).
+  void _BeginUserWait();
+  void _EndUserWait();
 
 protected:
   // Platform extension for loopers that do periodic work on their own thread
@@ -155,6 +161,7 @@ private:
   bool fWake = false;
   bool fQuitPosted = false;
   bool fLoopEnded = false;
+  bool fUserWaiting = false;  // queued messages are not counted as activity
   // The due time of the timed work as the loop last asked for it; 0 (due
   // now) after WakeLoop until the loop asks again. Set under fQueueMutex.
   platform::DeadlineWatch fDueWatch;

@@ -75,7 +75,8 @@ BMessage::BMessage() : what(0) {}
 
 BMessage::BMessage(uint32 command) : what(command) {}
 
-BMessage::BMessage(const BMessage& other) : what(other.what), fFields(other.fFields) {}
+BMessage::BMessage(const BMessage& other)
+    : what(other.what), fFields(other.fFields), fDrop(other.fDrop) {}
 
 BMessage::~BMessage() {}
 
@@ -83,9 +84,12 @@ BMessage& BMessage::operator=(const BMessage& other) {
   if (this != &other) {
     what = other.what;
     fFields = other.fFields;
+    fDrop = other.fDrop;
   }
   return *this;
 }
+
+bool BMessage::WasDropped() const { return fDrop.dropped; }
 
 BMessage::Field* BMessage::_Find(const char* name) {
   if (name == nullptr) return nullptr;

@@ -39,6 +39,11 @@
 
 class BPoint;
 class BRect;
+struct entry_ref;
+
+namespace interface_kit {
+struct DropMark;
+}
 
 class BMessage {
 public:
@@ -64,6 +69,13 @@ public:
   status_t Rename(const char* oldName, const char* newName);
   void PrintToStream() const;
 
+  // Drag and drop: true for a message that reached its handler by a drop
+  // (copies keep it); the point of the drop in screen coordinates and,
+  // through `offset`, where the pointer was in the drag image. The drop
+  // point is defined by the interface kit, which delivers drops.
+  bool WasDropped() const;
+  BPoint DropPoint(BPoint* offset = nullptr) const;
+
   ssize_t FlattenedSize() const;
   status_t Flatten(char* buffer, ssize_t size) const;
   // Trusts the size recorded in the buffer: only for buffers that Flatten
@@ -85,6 +97,12 @@ public:
   status_t AddMessage(const char* name, const BMessage* message);
   status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
                    bool isFixedSize = true, int32 count = 1);
+  // Refs travel as B_REF_TYPE fields; these four are defined by the
+  // storage kit (be_storage), which knows what a ref holds.
+  status_t AddRef(const char* name, const entry_ref* ref);
+  status_t FindRef(const char* name, entry_ref* ref) const;
+  status_t FindRef(const char* name, int32 index, entry_ref* ref) const;
+  bool HasRef(const char* name, int32 index = 0) const;
 
   status_t RemoveData(const char* name, int32 index = 0);
   status_t RemoveName(const char* name);
@@ -190,6 +208,15 @@ private:
   status_t _Unflatten(const uint8* data, size_t size, int depth);
 
   std::vector<Field> fFields;
+
+  // Set by the interface kit when it delivers the message as a drop.
+  friend struct interface_kit::DropMark;
+  struct Drop {
+    bool dropped = false;
+    float x = 0, y = 0;              // screen coordinates
+    float offsetX = 0, offsetY = 0;  // in the drag image
+  };
+  Drop fDrop;
 
   // Delivery: the handler the looper gives the message to.
   int32 fTargetToken = -1;

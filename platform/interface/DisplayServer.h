@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+class BMessage;
 class BWindow;
 
 namespace interface_kit {
@@ -116,6 +117,10 @@ class DisplayServer {
   virtual PointerState LivePointer() = 0;
   virtual bool PointerAt(int64 sequence, PointerState* state) = 0;
   virtual bool PointerAfter(int64 sequence, PointerState* state) = 0;
+
+  // Posts a copy of the message to the topmost visible window whose frame
+  // holds the screen point; false when there is none.
+  virtual bool PostToWindowAt(BPoint screen, BMessage* message) = 0;
 };
 
 // The process's display server, started on first use (the backend is chosen

@@ -155,6 +155,40 @@ enum {
   B_OUTSIDE_VIEW,
 };
 
+// Orientation of scroll bars and bars.
+enum orientation { B_HORIZONTAL, B_VERTICAL };
+
+// Frames of boxes and scroll views.
+enum border_style { B_PLAIN_BORDER, B_FANCY_BORDER, B_NO_BORDER };
+
+// Horizontal alignment of text.
+enum alignment { B_ALIGN_LEFT, B_ALIGN_RIGHT, B_ALIGN_CENTER };
+
+// The colours of the user interface, for ui_color.
+enum color_which {
+  B_PANEL_BACKGROUND_COLOR = 1,
+  B_MENU_BACKGROUND_COLOR = 2,
+  B_WINDOW_TAB_COLOR = 3,
+  B_KEYBOARD_NAVIGATION_COLOR = 4,
+  B_DESKTOP_COLOR = 5,
+  B_MENU_SELECTION_BACKGROUND_COLOR = 6,
+  B_MENU_ITEM_TEXT_COLOR = 7,
+  B_MENU_SELECTED_ITEM_TEXT_COLOR = 8,
+  B_PANEL_TEXT_COLOR = 10,
+  B_DOCUMENT_BACKGROUND_COLOR = 11,
+  B_DOCUMENT_TEXT_COLOR = 12,
+  B_CONTROL_BACKGROUND_COLOR = 13,
+  B_CONTROL_TEXT_COLOR = 14,
+  B_CONTROL_BORDER_COLOR = 15,
+  B_CONTROL_HIGHLIGHT_COLOR = 16,
+  B_NAVIGATION_BASE_COLOR = 17,
+  B_SHINE_COLOR = 18,
+  B_SHADOW_COLOR = 19,
+};
+// A fixed colour per name (a grey panel, white documents, black text);
+// black for names it does not know.
+rgb_color ui_color(color_which which);
+
 struct key_info {
   uint32 modifiers;
   uint8 key_states[16];  // bit 0x80 >> (code % 8) of byte code / 8: key down

@@ -2,8 +2,10 @@
 // ViewDraw.cpp.
 #include <View.h>
 
+#include <AppDefs.h>
 #include <DisplayServer.h>
 #include <Message.h>
+#include <ScrollBar.h>
 #include <Window.h>
 
 #include <math.h>
@@ -62,14 +64,63 @@ void BView::Draw(BRect) {}
 void BView::MouseDown(BPoint) {}
 void BView::MouseUp(BPoint) {}
 void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
-void BView::KeyDown(const char*, int32) {}
+// Tab moves the focus to the next navigable view of the window (Shift+Tab
+// to the previous), in tree order, wrapping; other keys are ignored.
+void BView::KeyDown(const char* bytes, int32 numBytes) {
+  if (fOwner == nullptr || numBytes != 1 || bytes[0] != B_TAB) return;
+  std::vector<BView*> order;
+  std::vector<BView*> stack{fOwner->fTopView};
+  while (!stack.empty()) {
+    BView* view = stack.back();
+    stack.pop_back();
+    if (view->IsHidden()) continue;
+    if (view->fFlags & B_NAVIGABLE) order.push_back(view);
+    for (auto child = view->fChildren.rbegin(); child != view->fChildren.rend(); ++child)
+      stack.push_back(*child);
+  }
+  if (order.empty()) return;
+  int32 mods = (int32)modifiers();
+  BMessage* current = fOwner->CurrentMessage();
+  if (current != nullptr) current->FindInt32("modifiers", &mods);
+  const int32 count = (int32)order.size();
+  const int32 at = (int32)(std::find(order.begin(), order.end(), this) - order.begin());
+  int32 next;
+  if (at == count)
+    next = (mods & B_SHIFT_KEY) ? count - 1 : 0;
+  else
+    next = (at + ((mods & B_SHIFT_KEY) ? count - 1 : 1)) % count;
+  order[next]->MakeFocus(true);
+}
 void BView::KeyUp(const char*, int32) {}
 void BView::Pulse() {}
 void BView::FrameMoved(BPoint) {}
 void BView::FrameResized(float, float) {}
 void BView::WindowActivated(bool) {}
 
-void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
+// A wheel turned over a view with scroll bars moves them three small steps
+// per notch.
+void BView::MessageReceived(BMessage* message) {
+  if (message->what == B_MOUSE_WHEEL_CHANGED) {
+    float dx = 0, dy = 0;
+    message->FindFloat("be:wheel_delta_x", &dx);
+    message->FindFloat("be:wheel_delta_y", &dy);
+    BScrollBar* horizontal = ScrollBar(B_HORIZONTAL);
+    BScrollBar* vertical = ScrollBar(B_VERTICAL);
+    if (horizontal != nullptr || vertical != nullptr) {
+      float small, large;
+      if (vertical != nullptr && dy != 0) {
+        vertical->GetSteps(&small, &large);
+        vertical->SetValue(vertical->Value() + dy * 3 * small);
+      }
+      if (horizontal != nullptr && dx != 0) {
+        horizontal->GetSteps(&small, &large);
+        horizontal->SetValue(horizontal->Value() + dx * 3 * small);
+      }
+      return;
+    }
+  }
+  BHandler::MessageReceived(message);
+}
 
 void BView::MakeFocus(bool focus) {
   if (fOwner == nullptr) return;
@@ -106,6 +157,11 @@ void BView::AddChild(BView* child, BView* before) {
 bool BView::RemoveChild(BView* child) {
   auto at = std::find(fChildren.begin(), fChildren.end(), child);
   if (child == nullptr || at == fChildren.end()) return false;
+  // Scroll bars beside it that target it stop doing so (it may be deleted).
+  for (orientation posture : {B_HORIZONTAL, B_VERTICAL}) {
+    BScrollBar* bar = child->ScrollBar(posture);
+    if (bar != nullptr) bar->SetTarget(nullptr);
+  }
   BWindow* window = fOwner;
   BRect area;
   if (child->fOwner != nullptr) {
@@ -199,7 +255,9 @@ void BView::_Detach() {
 
 BRect BView::Frame() const { return fFrame; }
 
-BRect BView::Bounds() const { return BRect(0, 0, fFrame.Width(), fFrame.Height()); }
+BRect BView::Bounds() const {
+  return BRect(fOrigin.x, fOrigin.y, fOrigin.x + fFrame.Width(), fOrigin.y + fFrame.Height());
+}
 
 void BView::MoveTo(BPoint where) {
   where.Set(roundf(where.x), roundf(where.y));
@@ -308,7 +366,7 @@ void BView::_FrameChanged() {
 BPoint BView::_Offset() const {
   BPoint offset;
   for (const BView* view = this; view != nullptr; view = view->fParent)
-    offset += view->fFrame.LeftTop();
+    offset += view->fFrame.LeftTop() - view->fOrigin;
   return offset;
 }
 
@@ -384,22 +442,48 @@ BRect BView::ConvertFromScreen(BRect rect) const {
   return rect;
 }
 
-void BView::ConvertToParent(BPoint* point) const { *point += fFrame.LeftTop(); }
+void BView::ConvertToParent(BPoint* point) const { *point += fFrame.LeftTop() - fOrigin; }
 
-BPoint BView::ConvertToParent(BPoint point) const { return point + fFrame.LeftTop(); }
+BPoint BView::ConvertToParent(BPoint point) const { return point + fFrame.LeftTop() - fOrigin; }
 
-void BView::ConvertToParent(BRect* rect) const { rect->OffsetBy(fFrame.LeftTop()); }
+void BView::ConvertToParent(BRect* rect) const { rect->OffsetBy(fFrame.LeftTop() - fOrigin); }
 
-BRect BView::ConvertToParent(BRect rect) const { return rect.OffsetByCopy(fFrame.LeftTop()); }
+BRect BView::ConvertToParent(BRect rect) const {
+  return rect.OffsetByCopy(fFrame.LeftTop() - fOrigin);
+}
 
-void BView::ConvertFromParent(BPoint* point) const { *point -= fFrame.LeftTop(); }
+void BView::ConvertFromParent(BPoint* point) const { *point -= fFrame.LeftTop() - fOrigin; }
 
-BPoint BView::ConvertFromParent(BPoint point) const { return point - fFrame.LeftTop(); }
+BPoint BView::ConvertFromParent(BPoint point) const { return point - (fFrame.LeftTop() - fOrigin); }
 
-void BView::ConvertFromParent(BRect* rect) const { rect->OffsetBy(-fFrame.left, -fFrame.top); }
+void BView::ConvertFromParent(BRect* rect) const { rect->OffsetBy(fOrigin - fFrame.LeftTop()); }
 
 BRect BView::ConvertFromParent(BRect rect) const {
-  return rect.OffsetByCopy(-fFrame.left, -fFrame.top);
+  return rect.OffsetByCopy(fOrigin - fFrame.LeftTop());
+}
+
+// ---- scrolling ----
+
+void BView::ScrollTo(BPoint where) {
+  where = BPoint(roundf(where.x), roundf(where.y));
+  if (where == fOrigin) return;
+  fOrigin = where;
+  _FrameChanged();
+  for (orientation posture : {B_HORIZONTAL, B_VERTICAL}) {
+    BScrollBar* bar = ScrollBar(posture);
+    if (bar != nullptr) bar->_TargetScrolled(posture == B_HORIZONTAL ? where.x : where.y);
+  }
+}
+
+void BView::ScrollBy(float dx, float dy) { ScrollTo(fOrigin + BPoint(dx, dy)); }
+
+BScrollBar* BView::ScrollBar(orientation posture) const {
+  if (fParent == nullptr) return nullptr;
+  for (BView* sibling : fParent->fChildren) {
+    BScrollBar* bar = dynamic_cast<BScrollBar*>(sibling);
+    if (bar != nullptr && bar->Target() == this && bar->Orientation() == posture) return bar;
+  }
+  return nullptr;
 }
 
 // ---- input ----

@@ -7,7 +7,10 @@
 // to the view colour first, unless that is B_TRANSPARENT_COLOR), the mouse
 // and key hooks, Pulse (B_PULSE_NEEDED), FrameResized (B_FRAME_EVENTS) and
 // WindowActivated. Messages a view does not handle climb to its parent and
-// then to the window.
+// then to the window. The default KeyDown moves the focus on Tab (Shift+Tab
+// backwards) through the window's B_NAVIGABLE views in tree order; the
+// default MessageReceived turns a wheel over a view with scroll bars into
+// scrolling.
 //
 // Drawing calls work at any time, from any thread holding the window lock,
 // inside Draw or not: they paint the window's surface at once, clipped to
@@ -30,6 +33,7 @@
 
 class BBitmap;
 class BMessage;
+class BScrollBar;
 class BWindow;
 
 class BView : public BHandler {
@@ -86,6 +90,17 @@ class BView : public BHandler {
   virtual void Hide();
   bool IsHidden() const;
 
+  // Scrolling moves the view's coordinate system under its frame: after
+  // ScrollTo(p), Bounds().LeftTop() == p and children (whose frames are in
+  // these coordinates) move with the contents. The view is redrawn, and the
+  // scroll bars that target it show the new position.
+  virtual void ScrollTo(BPoint where);
+  void ScrollTo(float x, float y) { ScrollTo(BPoint(x, y)); }
+  void ScrollBy(float dx, float dy);
+  // The scroll bar of that orientation that targets this view, or null.
+  // Removing a view from its parent ends the targeting.
+  BScrollBar* ScrollBar(orientation posture) const;
+
   void ConvertToScreen(BPoint* point) const;
   BPoint ConvertToScreen(BPoint point) const;
   void ConvertToScreen(BRect* rect) const;
@@ -114,6 +129,21 @@ class BView : public BHandler {
   // to this view, wherever the pointer is, until all buttons are up.
   status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
   status_t SetEventMask(uint32 mask, uint32 options = 0);
+
+  // Drag and drop inside the process. Called while a button is held (from
+  // MouseDown or MouseMoved): a copy of the message travels with the
+  // pointer; MouseMoved of the views it passes gets it as `dragMessage`,
+  // and when the buttons are released it is delivered to the view under
+  // the pointer (MessageReceived, on that view's window thread), where
+  // WasDropped() is true, DropPoint() gives the point and GetMouse() the
+  // pointer at the release. The image (taken over and deleted) and the
+  // drawing mode only decide what follows the pointer on screen; the
+  // reply handler is not used. A new drag replaces one in progress.
+  void DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo = nullptr);
+  void DragMessage(BMessage* message, BBitmap* image, BPoint offset,
+                   BHandler* replyTo = nullptr);
+  void DragMessage(BMessage* message, BBitmap* image, drawing_mode mode, BPoint offset,
+                   BHandler* replyTo = nullptr);
 
   // Invalid parts are redrawn by Draw when the window handles its update.
   void Invalidate();
@@ -215,6 +245,7 @@ class BView : public BHandler {
   std::vector<BView*> fChildren;
 
   BRect fFrame;
+  BPoint fOrigin;  // Bounds().LeftTop(), moved by scrolling
   uint32 fResizingMode;
   uint32 fFlags;
   int32 fHideLevel = 0;

@@ -7,6 +7,8 @@
 #include <DisplayServer.h>
 #include <Window.h>
 
+#include "Scripts.h"
+
 #include <math.h>
 #include <string.h>
 
@@ -266,6 +268,11 @@ void BView::DrawString(const char* text, escapement_delta* delta) {
 
 void BView::DrawString(const char* text, int32 length, escapement_delta* delta) {
   if (text == nullptr || length <= 0) return;
+  if (interface_kit::DrawLogEnabled() && fOwner != nullptr) {
+    interface_kit::RecordDraw(interface_kit::DrawRecord{
+        fOwner->Title(), Name() != nullptr ? Name() : "", std::string(text, (size_t)length),
+        fPen, HighColor(), fFont.Size()});
+  }
   DrawScope scope(this);
   if (scope)
     fPen = fPainter.DrawString(text, length, fPen, fFont, delta);

@@ -4,10 +4,14 @@
 
 #include <AppHooks.h>
 #include <Application.h>
+#include <Button.h>
 #include <DisplayServer.h>
+#include <MenuBar.h>
 #include <Message.h>
 #include <Painter.h>
 #include <View.h>
+
+#include "DragState.h"
 
 #include <ctype.h>
 #include <math.h>
@@ -21,6 +25,8 @@ namespace {
 // Messages the window posts to itself.
 const uint32 kUpdateMessage = '_UPD';
 const uint32 kFrameEventsMessage = '_FEV';
+// A drop released over this window while another window had the pointer.
+const uint32 kDropMessage = '_DRP';
 
 const uint32 kWhite = 0xffffffffu;
 const float kLargestExtent = 32767;
@@ -161,6 +167,17 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler) {
       case kFrameEventsMessage:
         _FrameEvents();
         break;
+      case kDropMessage: {
+        BMessage dropped;
+        BPoint screen, offset;
+        if (message->FindMessage("message", &dropped) == B_OK &&
+            message->FindPoint("screen", &screen) == B_OK &&
+            message->FindPoint("offset", &offset) == B_OK) {
+          interface_kit::mark_dropped(&dropped, screen, offset);
+          _Drop(&dropped, ConvertFromScreen(screen));
+        }
+        break;
+      }
       default:
         if (message->what == B_QUIT_REQUESTED && (fFlags & B_QUIT_ON_WINDOW_CLOSE)) {
           if (QuitRequested()) {
@@ -257,6 +274,14 @@ BView* BWindow::FindView(BPoint point) const {
 
 BView* BWindow::CurrentFocus() const { return fFocus; }
 
+void BWindow::SetDefaultButton(BButton* button) { fDefaultButton = button; }
+
+BButton* BWindow::DefaultButton() const { return fDefaultButton; }
+
+void BWindow::SetKeyMenuBar(BMenuBar* bar) { fKeyMenuBar = bar; }
+
+BMenuBar* BWindow::KeyMenuBar() const { return fKeyMenuBar; }
+
 BView* BWindow::_ViewAt(BPoint where) const {
   BView* view = fTopView;
   for (;;) {
@@ -269,7 +294,7 @@ BView* BWindow::_ViewAt(BPoint where) const {
       }
     }
     if (hit == nullptr) return view;
-    where -= hit->fFrame.LeftTop();
+    where -= hit->fFrame.LeftTop() - hit->fOrigin;
     view = hit;
   }
 }
@@ -278,6 +303,8 @@ void BWindow::_ViewRemoved(BView* view) {
   if (fFocus == view) fFocus = nullptr;
   if (fCaptureView == view) fCaptureView = nullptr;
   if (fLastMouseView == view) fLastMouseView = nullptr;
+  if (static_cast<BView*>(fDefaultButton) == view) fDefaultButton = nullptr;
+  if (static_cast<BView*>(fKeyMenuBar) == view) fKeyMenuBar = nullptr;
 }
 
 // ---- geometry ----
@@ -550,6 +577,11 @@ bool BWindow::HasShortcut(uint32 key, uint32 modifiers) {
 
 bool BWindow::_FireShortcut(uint32 key, uint32 modifiers) {
   Shortcut* shortcut = _FindShortcut(key, modifiers);
+  // The menu bar's shortcuts come after the program's own and before the
+  // built-in ones.
+  if ((shortcut == nullptr || shortcut->kind != 0) && fKeyMenuBar != nullptr &&
+      fKeyMenuBar->_FireShortcut(key, modifiers))
+    return true;
   if (shortcut == nullptr) return false;
   switch (shortcut->kind) {
     case 1:
@@ -589,6 +621,10 @@ void BWindow::_HandleKey(BMessage* message) {
       if ((modifiers & B_COMMAND_KEY) && length > 0 &&
           _FireShortcut((uint8)bytes[0], (uint32)modifiers))
         return;
+      if (fDefaultButton != nullptr && length == 1 && bytes[0] == B_ENTER) {
+        fDefaultButton->KeyDown(bytes, length);
+        return;
+      }
       if (fFocus != nullptr) fFocus->KeyDown(bytes, length);
       break;
     }
@@ -613,11 +649,36 @@ void BWindow::_HandleMouse(BMessage* message) {
     case B_MOUSE_DOWN:
       view->MouseDown(local);
       break;
-    case B_MOUSE_UP:
+    case B_MOUSE_UP: {
       view->MouseUp(local);
-      if (buttons == 0) fCaptureView = nullptr;
+      if (buttons != 0) break;
+      fCaptureView = nullptr;
+      // A drag ends here: its message goes to the view under the pointer,
+      // with the release as the current message (GetMouse gives its point).
+      BPoint screen;
+      if (message->FindPoint("screen_where", &screen) != B_OK) screen = ConvertToScreen(where);
+      BMessage dropped;
+      if (!interface_kit::take_drop(screen, &dropped)) break;
+      if (Bounds().Contains(where)) {
+        _Drop(&dropped, where);
+        break;
+      }
+      // Released over another window (this one kept the pointer): the
+      // window there delivers it, with this release as its event.
+      BPoint offset;
+      dropped.DropPoint(&offset);
+      BMessage forward(kDropMessage);
+      forward.AddMessage("message", &dropped);
+      forward.AddPoint("screen", screen);
+      forward.AddPoint("offset", offset);
+      int64 sequence;
+      if (message->FindInt64(B_INPUT_SEQUENCE_FIELD, &sequence) == B_OK)
+        forward.AddInt64(B_INPUT_SEQUENCE_FIELD, sequence);
+      interface_kit::display_server()->PostToWindowAt(screen, &forward);
       break;
+    }
     default: {
+      const std::shared_ptr<const BMessage> drag = interface_kit::current_drag();
       uint32 transit;
       if (fCaptureView != nullptr) {
         const bool inside = view->Bounds().Contains(local);
@@ -631,15 +692,22 @@ void BWindow::_HandleMouse(BMessage* message) {
           BPoint there = where;
           left->_ConvertFromWindow(&there);
           fLastMouseView = nullptr;
-          left->MouseMoved(there, B_EXITED_VIEW, nullptr);
+          left->MouseMoved(there, B_EXITED_VIEW, drag.get());
         }
         transit = fLastMouseView == view ? B_INSIDE_VIEW : B_ENTERED_VIEW;
         fLastMouseView = view;
       }
-      if (IndexOf(view) >= 0) view->MouseMoved(local, transit, nullptr);
+      if (IndexOf(view) >= 0) view->MouseMoved(local, transit, drag.get());
       break;
     }
   }
+}
+
+// The drop goes to the view under the point (window coordinates), while
+// the release is the current message.
+void BWindow::_Drop(BMessage* dropped, BPoint where) {
+  BView* target = _ViewAt(where);
+  if (IndexOf(target) >= 0) DispatchMessage(dropped, target);
 }
 
 // ---- presenting ----

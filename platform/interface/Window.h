@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+class BButton;
+class BMenuBar;
 class BView;
 
 namespace interface_kit {
@@ -74,6 +76,14 @@ class BWindow : public BLooper {
   BView* FindView(const char* name) const;
   BView* FindView(BPoint point) const;
   BView* CurrentFocus() const;
+  // The button that takes Enter wherever the focus is (BButton::MakeDefault
+  // sets it); null for none.
+  void SetDefaultButton(BButton* button);
+  BButton* DefaultButton() const;
+  // The menu bar whose items' shortcuts the window's keys fire (the first
+  // menu bar added, unless set otherwise); null for none.
+  void SetKeyMenuBar(BMenuBar* bar);
+  BMenuBar* KeyMenuBar() const;
 
   BRect Bounds() const;
   BRect Frame() const;
@@ -152,6 +162,7 @@ class BWindow : public BLooper {
   void _FrameEvents();
   void _Activated(bool active);
   void _HandleMouse(BMessage* message);
+  void _Drop(BMessage* dropped, BPoint where);
   void _HandleKey(BMessage* message);
   bool _FireShortcut(uint32 key, uint32 modifiers);
   void _AddBuiltInShortcuts();
@@ -166,6 +177,8 @@ class BWindow : public BLooper {
   BView* fFocus = nullptr;
   BView* fCaptureView = nullptr;
   BView* fLastMouseView = nullptr;
+  BButton* fDefaultButton = nullptr;
+  BMenuBar* fKeyMenuBar = nullptr;
 
   std::string fTitle;
   window_type fType;

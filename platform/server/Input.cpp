@@ -143,6 +143,15 @@ void Server::KeyChanged(int32 id, uint32 rawKey, bool down, uint32 modifiers, co
   record->messenger.SendMessage(&message);
 }
 
+bool Server::PostToWindowAt(BPoint screen, BMessage* message) {
+  std::lock_guard<std::mutex> lock(fLock);
+  for (auto record = fWindows.rbegin(); record != fWindows.rend(); ++record) {
+    if (record->visible && record->frame.Contains(screen))
+      return record->messenger.SendMessage(message) == B_OK;
+  }
+  return false;
+}
+
 void Server::UserResized(int32 id, float width, float height) {
   std::lock_guard<std::mutex> lock(fLock);
   WindowRecord* record = Find(id);

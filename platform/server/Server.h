@@ -87,6 +87,7 @@ class Server : public interface_kit::DisplayServer {
   interface_kit::PointerState LivePointer() override;
   bool PointerAt(int64 sequence, interface_kit::PointerState* state) override;
   bool PointerAfter(int64 sequence, interface_kit::PointerState* state) override;
+  bool PostToWindowAt(BPoint screen, BMessage* message) override;
 
   // Input.
   void PointerMoved(int32 id, BPoint where, uint32 modifiers);

@@ -85,3 +85,56 @@ uint32 PixelAt(BWindow* window, int32 x, int32 y);
 status_t SavePng(BWindow* window, const char* path);
 
 }  // namespace test_kit
+
+// ---- Function keys, drags, scripted menus and alerts, launches and drawn
+// text (TestKitMenus.cpp) ----
+
+#include <Scripts.h>
+
+#include <mutex>
+#include <string>
+
+namespace test_kit {
+
+// A function key (1 = F1 ... 12 = F12) pressed and released; its bytes are
+// B_FUNCTION_KEY and its "key" the raw code.
+void PressFunctionKey(BWindow* window, int32 number, uint32 modifiers = 0);
+
+// A drag with the primary button: pressed at `from` in one window, moved in
+// `steps` even steps toward `to` (in the source window while the target is
+// another one), moved onto `to` in the target window and released there.
+// For a target in another window it waits until the source window has
+// handled the press and the moves first.
+void Drag(BWindow* fromWindow, BPoint from, BWindow* toWindow, BPoint to, uint32 modifiers = 0,
+          int32 steps = 4);
+
+// Scripted answers, used in order: the next menu shown for a choice takes
+// the item of that label (null: nothing is chosen); the next alert's Go()
+// answers with that button index.
+void ChooseMenuItem(const char* label);
+void AnswerAlert(int32 button);
+
+// Menus and alerts offered since the last take, oldest first.
+using Offered = interface_kit::ChoiceRecord;
+std::vector<Offered> TakeMenuLog();
+std::vector<Offered> TakeAlertLog();
+
+// For the life of the object: scripts and logs start empty, launches are
+// recorded (argument vectors, program first) instead of started, and text
+// drawn by views is logged. Unused scripts are dropped at the end.
+class ScopedRecording {
+ public:
+  ScopedRecording();
+  ~ScopedRecording();
+  ScopedRecording(const ScopedRecording&) = delete;
+  ScopedRecording& operator=(const ScopedRecording&) = delete;
+
+  std::vector<std::vector<std::string>> TakeLaunches();
+  std::vector<interface_kit::DrawRecord> TakeDrawLog();
+
+ private:
+  std::mutex fMutex;
+  std::vector<std::vector<std::string>> fLaunches;
+};
+
+}  // namespace test_kit

@@ -175,6 +175,14 @@ TEST(ProjMorphLive, APlaneProjectorWithAGlossMapThenAMorphTargetPlayedAtHalfStre
   BPoint at = programviews::pixelOf(VIEW, mesh->points[corner].local);
   programviews::clickWith(w, at);
   ASSERT_EQ(programviews::selectedIndexes(), std::vector<int>{corner});
+  // A bottom corner is outside the target: Shift-clicking it adds nothing.
+  int outside = -1;
+  for (int p = 0; p < mesh->nbPoints && outside < 0; p++)
+    if (mesh->points[p].local.z < rest.z - 0.1f) outside = p;
+  ASSERT_GE(outside, 0);
+  programviews::clickWith(w, programviews::pixelOf(VIEW, mesh->points[outside].local),
+                          B_LEFT_SHIFT_KEY);
+  EXPECT_EQ(programviews::selectedIndexes(), std::vector<int>{corner});
   programviews::clickTool(w, "Move selected vertices");
   EXPECT_EQ(edit3d.morphAction, actionVertexMove);
   programviews::drag(w, at, pt((int)at.x, (int)at.y - 40));

@@ -1,0 +1,44 @@
+// BRoster: opening files and starting programs for the suite's programs.
+//
+// Launch(ref) opens the entry: an executable regular file is started, any
+// other entry is handed to the desktop's opener (the program named by
+// SUITE_OPENER, else "xdg-open", looked up in PATH), which opens it with
+// the user's preferred application. Processes are started with an argument
+// vector, never through a shell; a path is always passed whole and
+// absolute, so a name beginning with "-" cannot turn into an option. The
+// started process runs on its own (it is reaped when it ends); `team` gets
+// its process id.
+//
+// Failures: B_BAD_VALUE (null ref, negative argc), B_NO_INIT (refs cannot
+// be resolved: no storage kit linked), the ref's resolution error
+// (B_ENTRY_NOT_FOUND ...), B_LAUNCH_FAILED_APP_NOT_FOUND (the opener or
+// program cannot be found or run). Programs of the suite by signature are
+// not known yet: those launches fail with B_LAUNCH_FAILED_APP_NOT_FOUND.
+//
+// Tests set a recorder (AppHooks.h, platform/testing): no process starts.
+// Thread-safe.
+#pragma once
+
+#include <OS.h>
+
+class BMessage;
+struct entry_ref;
+
+class BRoster {
+ public:
+  BRoster();
+
+  // The initial message is not delivered (outside programs cannot take it).
+  status_t Launch(const entry_ref* ref, const BMessage* initialMessage = nullptr,
+                  team_id* team = nullptr) const;
+  // An executable gets the arguments after its own path; a document is
+  // opened and the arguments are not used.
+  status_t Launch(const entry_ref* ref, int argc, const char* const* args,
+                  team_id* team = nullptr) const;
+  status_t Launch(const char* mimeType, BMessage* initialMessage = nullptr,
+                  team_id* team = nullptr) const;
+  status_t Launch(const char* mimeType, int argc, const char* const* args,
+                  team_id* team = nullptr) const;
+};
+
+extern const BRoster* be_roster;

@@ -1,0 +1,117 @@
+// The roster's launches of refs: executables started with their
+// arguments, everything else handed to the desktop opener, paths always
+// whole and absolute, failures reported; recorded, never started.
+#include <AppHooks.h>
+#include <Roster.h>
+
+#include <Entry.h>
+#include <Path.h>
+
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Refs resolve through the storage kit's own resolver; launches are
+// recorded.
+class Launches : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The storage kit registers its resolver wherever refs exist; one test
+    // takes it away, so it is put back after each.
+    fPrevious = platform::set_ref_path_resolver(nullptr);
+    platform::set_ref_path_resolver(fPrevious);
+    ASSERT_NE(fPrevious, nullptr);
+    platform::set_launch_recorder([this](const std::vector<std::string>& argv) {
+      recorded.push_back(argv);
+      return (status_t)B_OK;
+    });
+    const char* opener = getenv("SUITE_OPENER");
+    if (opener != nullptr) fOpener = opener;
+    fHadOpener = opener != nullptr;
+    unsetenv("SUITE_OPENER");
+  }
+  void TearDown() override {
+    platform::set_launch_recorder(nullptr);
+    platform::set_ref_path_resolver(fPrevious);
+    if (fHadOpener) setenv("SUITE_OPENER", fOpener.c_str(), 1);
+  }
+
+  entry_ref refFor(const std::string& path) {
+    entry_ref ref;
+    EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
+    return ref;
+  }
+
+  testsupport::TempDir dir;
+  std::vector<std::vector<std::string>> recorded;
+
+ private:
+  platform::RefPathResolver fPrevious = nullptr;
+  std::string fOpener;
+  bool fHadOpener = false;
+};
+
+}  // namespace
+
+TEST_F(Launches, ExecutablesGetTheirArgumentsAndOtherEntriesGoToTheOpener) {
+  const std::string script = dir.file("tool");
+  ASSERT_TRUE(testsupport::writeFile(script, "#!/bin/sh\n"));
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::writeFile(dir.file("notes.txt"), "text"));
+  ASSERT_TRUE(testsupport::writeFile(dir.file("-rf"), "a name like an option"));
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+
+  const char* args[] = {"two words", "--flag", "$(ls)"};
+  struct Case {
+    std::string path;
+    int argc;
+    std::vector<std::string> argv;
+  };
+  const Case cases[] = {
+      {script, 3, {script, "two words", "--flag", "$(ls)"}},
+      {script, 0, {script}},
+      {dir.file("notes.txt"), 3, {"xdg-open", dir.file("notes.txt")}},
+      {dir.file("-rf"), 0, {"xdg-open", dir.file("-rf")}},
+      {dir.file("folder"), 0, {"xdg-open", dir.file("folder")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const entry_ref ref = refFor(c.path);
+    team_id team = -1;
+    EXPECT_EQ(be_roster->Launch(&ref, c.argc, args, &team), B_OK);
+    EXPECT_GT(team, 0);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0], c.argv);
+    recorded.clear();
+  }
+
+  setenv("SUITE_OPENER", "my-opener", 1);
+  const entry_ref notes = refFor(dir.file("notes.txt"));
+  EXPECT_EQ(be_roster->Launch(&notes), B_OK);
+  EXPECT_EQ(recorded, (std::vector<std::vector<std::string>>{
+                          {"my-opener", dir.file("notes.txt")}}));
+}
+
+TEST_F(Launches, FailuresStartNothing) {
+  const std::string folder = dir.file("gone");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const entry_ref inGone = refFor(folder + "/file");
+  ASSERT_EQ(rmdir(folder.c_str()), 0);
+
+  EXPECT_EQ(be_roster->Launch(static_cast<const entry_ref*>(nullptr)), B_BAD_VALUE);
+  EXPECT_EQ(be_roster->Launch(&inGone, -1, nullptr), B_BAD_VALUE);
+  EXPECT_NE(be_roster->Launch(&inGone), B_OK) << "its folder is gone";
+  EXPECT_EQ(be_roster->Launch("application/x-vnd.unknown"), B_LAUNCH_FAILED_APP_NOT_FOUND);
+  platform::set_ref_path_resolver(nullptr);
+  const entry_ref here = refFor(dir.path());
+  EXPECT_EQ(be_roster->Launch(&here), B_NO_INIT);
+  EXPECT_TRUE(recorded.empty());
+}

@@ -1,0 +1,125 @@
+// ColumnListView: a BListView whose rows (CLVListItem) are split into
+// labelled columns, in a container (CLVContainerView) that holds the label
+// bar above the list and the scroll bars.
+//
+// The constructor builds the container round the list - the list keeps
+// `frame`'s size; the container adds the label bar above it, the border and
+// the bars right and below - and hands it out through `container`. The
+// container owns the list (destroying it destroys the list), and the list
+// owns its columns. Rows are owned by the caller, as in a BListView.
+//
+// Sorting: a sort function, sort keys (columns, the first one leading) and
+// a mode per column. SortItems() orders the rows by the keys with a stable
+// merge sort that always passes the earlier row as `a` (the function's
+// result is negated for a descending key), so rows the function calls
+// equal keep their order in either direction. SetSortKey and SetSortMode
+// sort at once and then call SortingChanged(); so does a click on the label
+// of a sort-keyable column: another column becomes the only key, the key
+// column's mode flips between ascending and descending. Dragging the right
+// edge of a label resizes that column (not below its minimum) and calls
+// ColumnWidthChanged.
+//
+// Indices: the BListView calls count the rows shown; the FullList calls
+// count every row. Lists are flat: `hierarchical` is accepted and every row
+// is shown (the FullList calls count the same rows). Calls need the window
+// locked once attached; hooks run on the window's thread.
+#pragma once
+
+#include <CLVColumn.h>
+#include <CLVListItem.h>
+#include <ListView.h>
+#include <ScrollBar.h>
+
+#include <vector>
+
+class BFont;
+class ColumnListView;
+
+typedef int (*CLVCompareFuncPtr)(const CLVListItem* item1, const CLVListItem* item2,
+                                 int32 sortKey);
+
+class CLVContainerView : public BView {
+ public:
+  CLVContainerView(BRect frame, ColumnListView* list, uint32 resizingMode, uint32 flags,
+                   border_style border);
+  ~CLVContainerView() override;
+
+  void Draw(BRect updateRect) override;
+  BScrollBar* ScrollBar(orientation posture) const;
+  ColumnListView* List() const;
+
+ private:
+  friend class ColumnListView;
+
+  ColumnListView* fList;
+  BView* fLabels = nullptr;
+  BScrollBar* fHorizontal = nullptr;
+  BScrollBar* fVertical = nullptr;
+  border_style fBorder;
+};
+
+class ColumnListView : public BListView {
+ public:
+  ColumnListView(BRect frame, CLVContainerView** container, const char* name = nullptr,
+                 uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                 uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE,
+                 list_view_type type = B_SINGLE_SELECTION_LIST, bool hierarchical = false,
+                 bool horizontal = true, bool vertical = true, bool scrollViewCorner = true,
+                 border_style border = B_NO_BORDER, const BFont* labelFont = be_plain_font);
+  ~ColumnListView() override;
+
+  void FrameResized(float width, float height) override;
+  void ScrollTo(BPoint where) override;
+  using BView::ScrollTo;
+
+  // Columns (the list takes them).
+  virtual bool AddColumn(CLVColumn* column);
+  virtual bool RemoveColumn(CLVColumn* column);
+  int32 CountColumns() const;
+  CLVColumn* ColumnAt(int32 index) const;
+  int32 IndexOfColumn(const CLVColumn* column) const;
+  // The sum of the shown columns' widths.
+  float ColumnsWidth() const;
+  // The column whose label or cells are at x (contents coordinates), or -1.
+  int32 ColumnAtX(float x) const;
+  BFont LabelFont() const;
+
+  // Hooks.
+  virtual void ColumnWidthChanged(int32 column, float width);
+  virtual void SortingChanged();
+
+  // Sorting.
+  void SetSortFunction(CLVCompareFuncPtr compare);
+  // The column becomes the only sort key (ascending when its mode was none).
+  void SetSortKey(int32 column);
+  void AddSortKey(int32 column);
+  void ClearSortKeys();
+  virtual void SetSortMode(int32 column, CLVSortMode mode);
+  // Fills keys and modes (room for CountColumns() each, either may be null)
+  // and returns the number of keys.
+  int32 Sorting(int32* keys, CLVSortMode* modes) const;
+  void SortItems();
+
+  // Every row, shown or not (flat: the rows shown).
+  int32 FullListCountItems() const;
+  CLVListItem* FullListItemAt(int32 index) const;
+  int32 FullListIndexOf(const CLVListItem* item) const;
+  bool FullListHasItem(const CLVListItem* item) const;
+
+  // Platform extension for CLVColumn: widths, labels or visibility changed.
+  void _ColumnsChanged();
+  // Platform extension for the label bar: a click on a label.
+  void _LabelClicked(int32 column);
+
+ private:
+  void _UpdateHorizontalBar();
+  int _Compare(const CLVListItem* a, const CLVListItem* b) const;
+  void _MergeSort(std::vector<BListItem*>& rows, std::vector<BListItem*>& scratch, size_t from,
+                  size_t to) const;
+
+  CLVContainerView* fContainer;
+  std::vector<CLVColumn*> fColumns;
+  std::vector<int32> fSortKeys;
+  CLVCompareFuncPtr fCompare = nullptr;
+  BFont fLabelFont;
+};

@@ -1,0 +1,74 @@
+// find_directory: the native folder for each well-known platform folder
+// (PathMap.h gives the folders; a sandbox moves them all). Values the
+// platform stores in packages keep their numbers. Thread-safe.
+#pragma once
+
+#include <StorageDefs.h>
+
+class BPath;
+class BVolume;
+
+enum directory_which : int32 {
+  B_DESKTOP_DIRECTORY = 0,
+  B_TRASH_DIRECTORY,
+
+  B_BEOS_DIRECTORY = 1000,
+  B_BEOS_SYSTEM_DIRECTORY,
+  B_BEOS_ADDONS_DIRECTORY,
+  B_BEOS_BOOT_DIRECTORY,
+  B_BEOS_FONTS_DIRECTORY,
+  B_BEOS_LIB_DIRECTORY,
+  B_BEOS_SERVERS_DIRECTORY,
+  B_BEOS_APPS_DIRECTORY,
+  B_BEOS_BIN_DIRECTORY,
+  B_BEOS_ETC_DIRECTORY,
+  B_BEOS_DOCUMENTATION_DIRECTORY,
+  B_BEOS_PREFERENCES_DIRECTORY,
+  B_BEOS_TRANSLATORS_DIRECTORY,
+  B_BEOS_MEDIA_NODES_DIRECTORY,
+  B_BEOS_SOUNDS_DIRECTORY,
+
+  B_COMMON_DIRECTORY = 2000,
+  B_COMMON_SYSTEM_DIRECTORY,
+  B_COMMON_ADDONS_DIRECTORY,
+  B_COMMON_BOOT_DIRECTORY,
+  B_COMMON_FONTS_DIRECTORY,
+  B_COMMON_LIB_DIRECTORY,
+  B_COMMON_SERVERS_DIRECTORY,
+  B_COMMON_BIN_DIRECTORY,
+  B_COMMON_ETC_DIRECTORY,
+  B_COMMON_DOCUMENTATION_DIRECTORY,
+  B_COMMON_SETTINGS_DIRECTORY,
+  B_COMMON_DEVELOP_DIRECTORY,
+  B_COMMON_LOG_DIRECTORY,
+  B_COMMON_SPOOL_DIRECTORY,
+  B_COMMON_TEMP_DIRECTORY,
+  B_COMMON_VAR_DIRECTORY,
+  B_COMMON_TRANSLATORS_DIRECTORY,
+  B_COMMON_MEDIA_NODES_DIRECTORY,
+  B_COMMON_SOUNDS_DIRECTORY,
+
+  B_USER_DIRECTORY = 3000,
+  B_USER_CONFIG_DIRECTORY,
+  B_USER_ADDONS_DIRECTORY,
+  B_USER_BOOT_DIRECTORY,
+  B_USER_FONTS_DIRECTORY,
+  B_USER_LIB_DIRECTORY,
+  B_USER_SETTINGS_DIRECTORY,
+  B_USER_DESKTOP_DIRECTORY,
+  B_USER_PRINTERS_DIRECTORY,
+  B_USER_TRANSLATORS_DIRECTORY,
+  B_USER_MEDIA_NODES_DIRECTORY,
+  B_USER_SOUNDS_DIRECTORY,
+
+  B_APPS_DIRECTORY = 4000,
+  B_PREFERENCES_DIRECTORY,
+  B_UTILITIES_DIRECTORY
+};
+
+// The folder into `path`. `volume` is accepted for the trash (only the
+// boot volume has one: others give the home trash too). With `create` the
+// folder and its parents are made. B_BAD_VALUE for a value with no native
+// counterpart (path left unset).
+status_t find_directory(directory_which which, BPath* path, bool create = false,
+                        BVolume* volume = nullptr);

@@ -1,0 +1,124 @@
+// BNodeInfo types and update_mime_info over libmagic.
+#include <Directory.h>
+#include <NodeInfo.h>
+#include <StoragePrivate.h>
+
+#include <errno.h>
+#include <magic.h>
+#include <string.h>
+
+#include <mutex>
+
+namespace {
+
+const char kTypeAttr[] = "BEOS:TYPE";
+
+}  // namespace
+
+BNodeInfo::BNodeInfo() : fNode(nullptr) {}
+
+BNodeInfo::BNodeInfo(BNode* node) : fNode(nullptr) { SetTo(node); }
+
+status_t BNodeInfo::SetTo(BNode* node) {
+  fNode = nullptr;
+  if (node == nullptr) return B_BAD_VALUE;
+  if (node->InitCheck() != B_OK) return node->InitCheck();
+  fNode = node;
+  return B_OK;
+}
+
+status_t BNodeInfo::InitCheck() const {
+  if (fNode == nullptr) return B_NO_INIT;
+  return fNode->InitCheck();
+}
+
+status_t BNodeInfo::GetType(char* type) const {
+  status_t status = InitCheck();
+  if (status != B_OK) return status;
+  if (type == nullptr) return B_BAD_VALUE;
+  char buffer[B_MIME_TYPE_LENGTH];
+  ssize_t got = fNode->ReadAttr(kTypeAttr, B_MIME_STRING_TYPE, 0, buffer, sizeof(buffer));
+  if (got < 0) return (status_t)got;
+  // The stored text may lack its NUL or be cut: take it up to the first NUL.
+  size_t length = strnlen(buffer, (size_t)got);
+  if (length == 0 || length >= B_MIME_TYPE_LENGTH) return B_BAD_TYPE;
+  memcpy(type, buffer, length);
+  type[length] = '\0';
+  return B_OK;
+}
+
+status_t BNodeInfo::SetType(const char* type) {
+  status_t status = InitCheck();
+  if (status != B_OK) return status;
+  if (type == nullptr) {
+    status = fNode->RemoveAttr(kTypeAttr);
+    return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+  }
+  size_t length = strlen(type);
+  if (length == 0 || length >= B_MIME_TYPE_LENGTH) return B_BAD_VALUE;
+  ssize_t put = fNode->WriteAttr(kTypeAttr, B_MIME_STRING_TYPE, 0, type, length + 1);
+  return put < 0 ? (status_t)put : B_OK;
+}
+
+namespace platform {
+
+std::string sniff_mime_type(const char* path) {
+  // One cookie for the process: loading the database is slow, and
+  // libmagic cookies are not thread-safe.
+  static std::mutex mutex;
+  static magic_t cookie = nullptr;
+  static bool loaded = false;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!loaded) {
+    loaded = true;
+    cookie = magic_open(MAGIC_MIME_TYPE | MAGIC_ERROR | MAGIC_NO_CHECK_COMPRESS);
+    if (cookie != nullptr && magic_load(cookie, nullptr) != 0) {
+      magic_close(cookie);
+      cookie = nullptr;
+    }
+  }
+  if (cookie == nullptr) return std::string();
+  const char* type = magic_file(cookie, path);
+  return type != nullptr ? std::string(type) : std::string();
+}
+
+}  // namespace platform
+
+namespace {
+
+status_t update_one(const std::string& path, bool recursive, bool force, int depth) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno_to_status(errno);
+  if (S_ISLNK(st.st_mode)) return B_OK;  // links carry no user attributes
+  status_t result = B_OK;
+  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+    BNode node(path.c_str());
+    BNodeInfo info(&node);
+    char current[B_MIME_TYPE_LENGTH];
+    if (info.InitCheck() == B_OK && (force || info.GetType(current) != B_OK)) {
+      std::string type = S_ISDIR(st.st_mode) ? std::string(B_DIRECTORY_MIME_TYPE)
+                                             : platform::sniff_mime_type(path.c_str());
+      if (!type.empty()) result = info.SetType(type.c_str());
+    }
+  }
+  // Depth bound: folder trees deeper than this are left alone.
+  if (S_ISDIR(st.st_mode) && recursive && depth < 256) {
+    BDirectory dir(path.c_str());
+    BEntry entry;
+    while (dir.GetNextEntry(&entry) == B_OK) {
+      status_t status = update_one(entry._Path(), true, force, depth + 1);
+      if (result == B_OK) result = status;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+status_t update_mime_info(const char* path, int recursive, int, int force) {
+  if (path == nullptr) return B_BAD_VALUE;
+  BEntry entry(path);
+  if (entry.InitCheck() != B_OK) return entry.InitCheck();
+  if (!entry.Exists()) return B_ENTRY_NOT_FOUND;
+  return update_one(entry._Path(), recursive != 0, force != 0, 0);
+}

@@ -1,0 +1,71 @@
+// BNodeInfo: a node's MIME type, kept in its "BEOS:TYPE" attribute
+// (B_MIME_STRING_TYPE, the type text and its NUL), and its icon. The node
+// stays the caller's and must outlive the BNodeInfo. update_mime_info
+// sniffs files with libmagic (one shared, locked handle: thread-safe) and
+// writes that attribute.
+#pragma once
+
+#include <Mime.h>
+#include <Node.h>
+
+class BBitmap;
+
+class BNodeInfo {
+public:
+  BNodeInfo();
+  explicit BNodeInfo(BNode* node);
+  status_t SetTo(BNode* node);
+  status_t InitCheck() const;
+
+  // The type into a buffer of B_MIME_TYPE_LENGTH bytes. B_ENTRY_NOT_FOUND
+  // when the node has none (nothing is sniffed here).
+  status_t GetType(char* type) const;
+  // A null type removes it; B_BAD_VALUE for a text of B_MIME_TYPE_LENGTH
+  // bytes or more.
+  status_t SetType(const char* type);
+
+  // The kit's own icon for the node, by kind (folder, application ...)
+  // and type, drawn into a CMAP8 bitmap of 16 x 16 (B_MINI_ICON) or
+  // 32 x 32 (B_LARGE_ICON) pixels the caller owns; B_BAD_VALUE for any
+  // other bitmap. The ref form marks links with an arrow and draws
+  // dangling links too.
+  status_t GetTrackerIcon(BBitmap* icon, icon_size which = B_LARGE_ICON) const;
+  static status_t GetTrackerIcon(const entry_ref* ref, BBitmap* icon,
+                                 icon_size which = B_LARGE_ICON);
+
+private:
+  BNode* fNode;  // not owned
+};
+
+// Sniffs the file at `path` (a folder with `recursive` everything below,
+// links not followed) and writes "BEOS:TYPE" where none is set or `force`
+// is non-zero. Folders get B_DIRECTORY_MIME_TYPE. Always
+// synchronous. B_ENTRY_NOT_FOUND for a missing path; files that cannot be
+// written are skipped and the first failure is returned after the walk.
+status_t update_mime_info(const char* path, int recursive, int synchronous, int force);
+
+namespace platform {
+
+// The kinds of icon the kit draws.
+enum IconKind {
+  kFolderIcon,
+  kDocumentIcon,
+  kTextIcon,
+  kImageIcon,
+  kAudioIcon,
+  kVideoIcon,
+  kArchiveIcon,
+  kApplicationIcon,
+  kVolumeIcon,
+  kIconKindCount
+};
+// The kind for a node at `path` (followed) with its stored type (null
+// when it has none: then its name's extension, then its execute bits).
+IconKind icon_kind(const std::string& path, const char* type);
+status_t draw_icon(IconKind kind, bool link, BBitmap* icon, icon_size which);
+
+// The type libmagic gives for a file's content ("application/zip",
+// "text/plain", ...), or "" when it cannot tell.
+std::string sniff_mime_type(const char* path);
+
+}  // namespace platform

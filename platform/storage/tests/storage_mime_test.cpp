@@ -1,0 +1,191 @@
+// Types: update_mime_info sniffs as `file --mime-type` does and stores
+// the type in "BEOS:TYPE", which getfattr reads and BNodeInfo gives back.
+#include <Bitmap.h>
+#include <Directory.h>
+#include <NodeInfo.h>
+#include <PngWriter.h>
+
+#include <peer.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using testsupport::runOutput;
+using testsupport::shellQuote;
+
+namespace {
+
+std::string type_of(const std::string& path) {
+  BNode node(path.c_str());
+  BNodeInfo info(&node);
+  char type[B_MIME_TYPE_LENGTH];
+  return info.GetType(type) == B_OK ? std::string(type) : std::string("<none>");
+}
+
+TEST(Mime, SniffedTypesMatchFileAndAreStoredAsTheTypeAttribute) {
+  REQUIRE_TOOL("file", "file");
+  REQUIRE_TOOL("getfattr", "attr");
+  REQUIRE_TOOL("python3", "python3");
+  testsupport::TempDir temp;
+  const std::string dir = temp.file("mixed");
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::writeFile(dir + "/notes", "plain words\n"));
+  ASSERT_TRUE(testsupport::writeFile(dir + "/sub/page.html", "<!DOCTYPE html><html></html>\n"));
+  ASSERT_TRUE(testsupport::writeFile(dir + "/empty", ""));
+  ASSERT_EQ(testsupport::run("python3 -c \"import zipfile; zipfile.ZipFile('" + dir +
+                             "/archive', 'w').writestr('a.txt', 'x')\""),
+            0);
+  ASSERT_EQ(testsupport::run("printf '\\211PNG\\r\\n\\032\\n' > " + shellQuote(dir + "/image")), 0);
+  ASSERT_EQ(symlink("notes", (dir + "/link").c_str()), 0);
+
+  EXPECT_EQ(type_of(dir + "/notes"), "<none>") << "no type is made up without sniffing";
+  BNode unset(dir.c_str());
+  char type[B_MIME_TYPE_LENGTH];
+  EXPECT_EQ(BNodeInfo(&unset).GetType(type), B_ENTRY_NOT_FOUND);
+
+  ASSERT_EQ(update_mime_info(dir.c_str(), true, true, false), B_OK);
+  for (const char* name : {"notes", "sub/page.html", "empty", "archive", "image"}) {
+    std::string path = dir + "/" + name;
+    std::string judged = runOutput("file -b --mime-type " + shellQuote(path));
+    while (!judged.empty() && judged.back() == '\n') judged.pop_back();
+    EXPECT_EQ(type_of(path), judged) << name;
+  }
+  EXPECT_EQ(type_of(dir + "/archive"), "application/zip");
+  EXPECT_EQ(type_of(dir + "/sub"), "application/x-vnd.Be-directory");
+  // The attribute as another program sees it: type code, text, NUL.
+  std::string raw = runOutput("getfattr --only-values -n user.BEOS:TYPE " +
+                              shellQuote(dir + "/archive"));
+  EXPECT_EQ(raw, std::string("MIMSapplication/zip") + '\0');
+}
+
+TEST(Mime, SetTypeKeepsAnExistingTypeUnlessForcedAndRefusesBadTexts) {
+  testsupport::TempDir temp;
+  std::string path = temp.file("doc");
+  ASSERT_TRUE(testsupport::writeFile(path, "text\n"));
+  BNode node(path.c_str());
+  BNodeInfo info(&node);
+  if (info.SetType("text/x-own") == B_UNSUPPORTED) GTEST_SKIP() << "no user attributes here";
+  ASSERT_EQ(update_mime_info(path.c_str(), false, true, false), B_OK);
+  EXPECT_EQ(type_of(path), "text/x-own");
+  ASSERT_EQ(update_mime_info(path.c_str(), false, true, true), B_OK);
+  EXPECT_EQ(type_of(path), "text/plain");
+  EXPECT_EQ(info.SetType(std::string(B_MIME_TYPE_LENGTH, 'x').c_str()), B_BAD_VALUE);
+  EXPECT_EQ(info.SetType(""), B_BAD_VALUE);
+  EXPECT_EQ(type_of(path), "text/plain");
+  // A stored value without its NUL still reads whole.
+  ASSERT_EQ(node.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, "image/png", 9), 9);
+  EXPECT_EQ(type_of(path), "image/png");
+  ASSERT_EQ(info.SetType(nullptr), B_OK);
+  EXPECT_EQ(type_of(path), "<none>");
+  EXPECT_EQ(update_mime_info(temp.file("missing").c_str(), false, true, false), B_ENTRY_NOT_FOUND);
+}
+
+TEST(Mime, TypesAreCheckedSplitAndDescribed) {
+  struct Case {
+    const char* type;
+    bool valid;
+  } cases[] = {
+      {"text/plain", true},  {"application/x-vnd.Be-directory", true}, {"image", true},
+      {"text/", false},      {"/plain", false},  {"text/pl ain", false}, {"a/b/c", false},
+      {"", false},           {"te\"xt/x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BMimeType::IsValid(c.type), c.valid) << c.type;
+  EXPECT_FALSE(BMimeType::IsValid(std::string(B_MIME_TYPE_LENGTH, 'a').c_str()));
+  BMimeType type("Text/Plain");
+  BMimeType super;
+  ASSERT_EQ(type.GetSupertype(&super), B_OK);
+  EXPECT_STREQ(super.Type(), "Text");
+  EXPECT_TRUE(super.IsSupertypeOnly());
+  EXPECT_TRUE(type == "text/plain");
+  char text[B_MIME_TYPE_LENGTH];
+  ASSERT_EQ(type.GetShortDescription(text), B_OK);
+  EXPECT_STREQ(text, "Text file");
+  EXPECT_EQ(BMimeType("x-own/thing").GetShortDescription(text), B_ENTRY_NOT_FOUND);
+}
+
+// Icons by kind: each kind its own picture, 32 x 32 the 16 x 16 one
+// doubled, corners transparent, links marked; a sheet of all of them is
+// left beside the test program for a person to look at.
+TEST(Mime, TrackerIconsDifferByKindAndScaleExactly) {
+  testsupport::TempDir temp;
+  ASSERT_EQ(mkdir(temp.file("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::writeFile(temp.file("notes.txt"), "words"));
+  ASSERT_TRUE(testsupport::writeFile(temp.file("photo.png"), "not really"));
+  ASSERT_TRUE(testsupport::writeFile(temp.file("typed"), "x"));
+  ASSERT_TRUE(testsupport::writeFile(temp.file("tool"), "#!/bin/sh\n"));
+  ASSERT_EQ(chmod(temp.file("tool").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("notes.txt", temp.file("link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", temp.file("dangling").c_str()), 0);
+  {
+    BNode typed(temp.file("typed").c_str());
+    if (BNodeInfo(&typed).SetType("application/zip") == B_UNSUPPORTED)
+      GTEST_SKIP() << "no user attributes here";
+  }
+  struct Case {
+    const char* name;
+    platform::IconKind kind;
+  } cases[] = {
+      {"folder", platform::kFolderIcon}, {"notes.txt", platform::kTextIcon},
+      {"photo.png", platform::kImageIcon}, {"typed", platform::kArchiveIcon},
+      {"tool", platform::kApplicationIcon}, {"link", platform::kTextIcon},
+  };
+  for (const Case& c : cases) {
+    BNode node(temp.file(c.name).c_str());
+    BNodeInfo info(&node);
+    char type[B_MIME_TYPE_LENGTH];
+    bool typed = info.GetType(type) == B_OK;
+    EXPECT_EQ(platform::icon_kind(node._Path(), typed ? type : nullptr), c.kind) << c.name;
+  }
+
+  const int32 kinds = platform::kIconKindCount;
+  BBitmap sheet(BRect(0, 0, kinds * 34 - 1, 67), B_CMAP8);
+  memset(sheet.Bits(), B_TRANSPARENT_MAGIC_CMAP8, (size_t)sheet.BitsLength());
+  std::vector<std::vector<uint8>> larges;
+  for (int32 kind = 0; kind < kinds; kind++) {
+    BBitmap mini(BRect(0, 0, 15, 15), B_CMAP8), large(BRect(0, 0, 31, 31), B_CMAP8);
+    ASSERT_EQ(platform::draw_icon((platform::IconKind)kind, false, &mini, B_MINI_ICON), B_OK);
+    ASSERT_EQ(platform::draw_icon((platform::IconKind)kind, false, &large, B_LARGE_ICON), B_OK);
+    const uint8* small = static_cast<const uint8*>(mini.Bits());
+    const uint8* big = static_cast<const uint8*>(large.Bits());
+    std::vector<uint8> pixels;
+    for (int y = 0; y < 32; y++)
+      for (int x = 0; x < 32; x++) {
+        uint8 pixel = big[y * large.BytesPerRow() + x];
+        ASSERT_EQ(pixel, small[(y / 2) * mini.BytesPerRow() + x / 2]) << kind;
+        pixels.push_back(pixel);
+        static_cast<uint8*>(sheet.Bits())[y * sheet.BytesPerRow() + kind * 34 + x] = pixel;
+      }
+    EXPECT_EQ(pixels[0], B_TRANSPARENT_MAGIC_CMAP8);
+    for (const auto& other : larges) EXPECT_NE(pixels, other) << "kind " << kind;
+    larges.push_back(pixels);
+  }
+  entry_ref linkRef, danglingRef;
+  ASSERT_EQ(get_ref_for_path(temp.file("link").c_str(), &linkRef), B_OK);
+  ASSERT_EQ(get_ref_for_path(temp.file("dangling").c_str(), &danglingRef), B_OK);
+  BBitmap link(BRect(0, 0, 31, 31), B_CMAP8);
+  ASSERT_EQ(BNodeInfo::GetTrackerIcon(&linkRef, &link, B_LARGE_ICON), B_OK);
+  for (int y = 0; y < 32; y++)
+    memcpy(static_cast<uint8*>(sheet.Bits()) + (34 + y) * sheet.BytesPerRow(),
+           static_cast<uint8*>(link.Bits()) + y * link.BytesPerRow(), 32);
+  // The text icon with the arrow over its bottom-left corner.
+  const uint8* linked = static_cast<const uint8*>(link.Bits());
+  const std::vector<uint8>& text = larges[platform::kTextIcon];
+  EXPECT_EQ(text[31 * 32], B_TRANSPARENT_MAGIC_CMAP8);
+  EXPECT_NE(linked[31 * link.BytesPerRow()], B_TRANSPARENT_MAGIC_CMAP8);
+  EXPECT_EQ(linked[10 * link.BytesPerRow() + 20], text[10 * 32 + 20]);
+  EXPECT_EQ(BNodeInfo::GetTrackerIcon(&danglingRef, &link, B_LARGE_ICON), B_OK);
+  BBitmap wrong(BRect(0, 0, 19, 19), B_CMAP8);
+  BNode folder(temp.file("folder").c_str());
+  EXPECT_EQ(BNodeInfo(&folder).GetTrackerIcon(&wrong, B_LARGE_ICON), B_BAD_VALUE);
+  EXPECT_EQ(interface_kit::WritePng(testsupport::besideProgram("storage_icons.png").c_str(), &sheet), B_OK);
+}
+
+}  // namespace
