@@ -1,0 +1,206 @@
+// Interrupts, locks and debugger commands: the vertical-blank handler's
+// deferred work and wake-ups, the benaphore, and the three commands.
+#include "i810_fixture.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace simkernel;
+
+class Interrupts : public DriverTest {
+protected:
+  int32 raise(uint16 identity) {
+    sim_set_reg32(0, 0x20A4, identity);
+    return sim_raise_interrupt(sim_interrupt_line(0));
+  }
+};
+
+TEST_F(Interrupts, VerticalBlankAppliesPendingStartAndCursorOnce) {
+  open();
+  display_mode mode = listed(7, B_SPACE_CMAP8);
+  ASSERT_EQ(control(I810_SET_DISPLAY_MODE, &mode), B_OK);
+  // The accelerant moves the display start and the cursor.
+  ctl()->cc_ModeRegs.mr_CRTC[0x0C] = 0x12;
+  ctl()->cc_ModeRegs.mr_CRTC[0x0D] = 0x34;
+  ctl()->cc_ModeRegs.mr_CRTC[0x40] = 0x05;
+  ctl()->cc_ModeRegs.mr_CRTC[0x42] = 0x01;
+  ctl()->cc_ModeRegs.mr_ATTR[0x13] = 0x06;
+  ctl()->cc_MousePosX = 100;
+  ctl()->cc_MousePosY = 50;
+  ctl()->cc_IRQFlags = IRQF_SETFBBASE | IRQF_MOVECURSOR;
+  sim_clear_write_log(0);
+  EXPECT_EQ(raise(0x80), B_HANDLED_INTERRUPT);
+  EXPECT_EQ(ctl()->cc_IRQFlags, 0);
+  EXPECT_EQ(sim_crtc(0, 0x0C), 0x12);
+  EXPECT_EQ(sim_crtc(0, 0x0D), 0x34);
+  EXPECT_EQ(sim_crtc(0, 0x40), 0x05);
+  EXPECT_EQ(sim_crtc(0, 0x42), 0x01);
+  EXPECT_EQ(sim_attr(0, 0x13), 0x06);
+  EXPECT_EQ(sim_reg32(0, 0x70088), 100u | (50u << 16));
+  EXPECT_EQ(sim_reg32(0, 0x20A4) & 0xFFFF, 0u);  // acknowledged
+  EXPECT_EQ(device()->di_NVBlanks, 1);
+  EXPECT_EQ(device()->di_LastIrqMask, 0x80u);
+  // Nothing pending: the next blank writes only the acknowledgement.
+  sim_clear_write_log(0);
+  EXPECT_EQ(raise(0x80), B_HANDLED_INTERRUPT);
+  ASSERT_EQ(sim_write_log(0).size(), 1u);
+  EXPECT_EQ(sim_write_log(0)[0].offset, 0x20A4u);
+}
+
+TEST_F(Interrupts, TwoWaitersWakeOnceAtTheNextBlank) {
+  open();
+  sem_id sem = info()->ci_VBlankLock;
+  std::atomic<int> woke{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 2; i++)
+    waiters.emplace_back([&] {
+      if (acquire_sem(sem) == B_OK) woke++;
+    });
+  int32 count = 0;
+  while (get_sem_count(sem, &count) == B_OK && count > -2) std::this_thread::yield();
+  EXPECT_EQ(raise(0x80), B_HANDLED_INTERRUPT);
+  for (std::thread& t : waiters) t.join();
+  EXPECT_EQ(woke.load(), 2);
+  get_sem_count(sem, &count);
+  EXPECT_EQ(count, 0);
+  // A blank with nobody waiting leaves the count alone.
+  EXPECT_EQ(raise(0x80), B_HANDLED_INTERRUPT);
+  get_sem_count(sem, &count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(Interrupts, ForeignAndUnexpectedInterrupts) {
+  open();
+  const int32 calls = dbg_ncalls;
+  EXPECT_EQ(raise(0), B_UNHANDLED_INTERRUPT);  // another device on the line
+  EXPECT_EQ(dbg_ncalls, calls + 1);
+  EXPECT_EQ(device()->di_NInterrupts, 0);
+  sim_take_output();
+  EXPECT_EQ(raise(0x0081), B_HANDLED_INTERRUPT);
+  EXPECT_NE(sim_take_output().find(": IIR = 0x00000001\n"), std::string::npos);
+  EXPECT_EQ(sim_reg32(0, 0x20A4) & 0xFFFF, 0u);
+  EXPECT_EQ(gdd->dd_NInterrupts, 1);
+  // Interrupts switched off: not ours.
+  info()->ci_IRQEnabled = 0;
+  EXPECT_EQ(raise(0x80), B_UNHANDLED_INTERRUPT);
+  info()->ci_IRQEnabled = 1;
+}
+
+TEST_F(Interrupts, ModeSetLeavesTheBlankEnabledAndOthersMasked) {
+  open();
+  EXPECT_EQ(sim_reg32(0, 0x20A0) & 0x80, 0x80u);
+  display_mode mode = listed(7, B_SPACE_CMAP8);
+  ASSERT_EQ(control(I810_SET_DISPLAY_MODE, &mode), B_OK);
+  EXPECT_EQ(sim_reg32(0, 0x20A0) & 0x80, 0x80u);
+  EXPECT_EQ(sim_reg32(0, 0x20A8) & 0xFFFF, 0xFF7Fu);
+  // The blank was off while the registers changed.
+  bool offSeen = false;
+  for (const SimWrite& w : sim_write_log(0))
+    if (w.offset == 0x20A0 && (w.value & 0x80) == 0) offSeen = true;
+  EXPECT_TRUE(offSeen);
+  graphics_device_hooks.free(cookie);
+  cookie = nullptr;
+  EXPECT_EQ(sim_reg32(0, 0x20A0) & 0x80, 0u);
+  EXPECT_EQ(sim_handler_count(), 0);
+}
+
+TEST(Benaphore, UncontendedUseNeverTouchesTheSemaphore) {
+  Bena4 lock = {0, 0};
+  ASSERT_EQ(BInitBena4(&lock, "test"), 0);
+  EXPECT_EQ(lock.count, -1);
+  for (int i = 0; i < 3; i++) {
+    ASSERT_EQ(BLockBena4(&lock), B_OK);
+    BUnlockBena4(&lock);
+  }
+  int32 count = 5;
+  ASSERT_EQ(get_sem_count(lock.sem, &count), B_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(lock.count, -1);
+  EXPECT_EQ(BInitBena4(nullptr, "x"), -1);
+  EXPECT_EQ(BLockBena4(nullptr), -1);
+  sem_id sem = lock.sem;
+  BDisposeBena4(&lock);
+  EXPECT_EQ(lock.sem, -1);
+  EXPECT_NE(get_sem_count(sem, &count), B_OK);
+}
+
+TEST(Benaphore, ContendedThreadsTakeTurns) {
+  Bena4 lock = {0, 0};
+  ASSERT_EQ(BInitBena4(&lock, "turns"), 0);
+  int shared = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2000; i++) {
+        BLockBena4(&lock);
+        shared++;
+        BUnlockBena4(&lock);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(shared, 8000);
+  EXPECT_EQ(lock.count, -1);
+  BDisposeBena4(&lock);
+}
+
+class Debugger : public DriverTest {};
+
+TEST_F(Debugger, IdxinbPrintsSixteenValuesALine) {
+  open();
+  display_mode mode = listed(7, B_SPACE_CMAP8);
+  ASSERT_EQ(control(I810_SET_DISPLAY_MODE, &mode), B_OK);
+  sim_take_output();
+  EXPECT_EQ(sim_debugger("idxinb 0x3d4 0 255"), 1);
+  std::string out = sim_take_output();
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(out.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines[0], "0x03d4.00: a3 7f 7f 87 82 93 24 fd 00 60 00 00 04 00 00 00");
+  EXPECT_EQ(lines[15].substr(0, 11), "0x03d4.f0: ");
+  EXPECT_EQ(lines[15].size(), 11u + 16 * 3 - 1);
+
+  struct Case {
+    const char* command;
+    const char* output;
+  } cases[] = {
+      {"idxinb 0x3d4", "usage: idxinb <ioreg> <firstindex> [<lastindex>]\n"},
+      {"idxinb 0 1", "Bad port number.\n"},
+      {"idxinb -5 1", "Bad port number.\n"},
+      {"idxinb 0x3d4 7", "0x03d4.07: fd\n"},
+      {"idxinb 0x3d4 0x12 0x13", "0x03d4.12: ff 80\n"},
+      {"idxinb 0x3d4 0x1ff 0x2ff", "0x03d4.ff: 00\n"},
+      {"idxoutb 0x3d4 5", "usage: idxoutb <ioreg> <index> <value>\n"},
+      {"idxoutb 0 1 2", "Bad port number.\n"},
+      {"idxoutb 0x3c4 0x1f 0xab", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sim_debugger(c.command), 1) << c.command;
+    EXPECT_EQ(sim_take_output(), c.output) << c.command;
+  }
+  EXPECT_EQ(sim_seq(0, 0x1F), 0xAB);
+}
+
+TEST_F(Debugger, I810dumpShowsCountersAndOpenDevices) {
+  open();
+  sim_set_reg32(0, 0x20A4, 0x80);
+  sim_raise_interrupt(sim_interrupt_line(0));
+  sim_take_output();
+  EXPECT_EQ(sim_debugger("i810dump"), 1);
+  std::string out = sim_take_output();
+  for (const char* line : {"I810 kernel driver\nThere are 1 device(s)\n",
+                           "Device graphics/8086_7125_000100\n", "\tVBlanks: 1\n",
+                           "\tLast IRQ mask: 0x00000080\n", "   \"Taken\" DMA Base: 0x08000000\n",
+                           "           IRQFlags: 0x00000000\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  EXPECT_EQ(out.back(), '\n');
+  graphics_device_hooks.free(cookie);
+  cookie = nullptr;
+  sim_debugger("i810dump");
+  EXPECT_EQ(sim_take_output().find("gfx_card_info"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The display engine judged by an independent recomputation from the
+// formulas (i810_oracle.py): the mode list, the pixel-clock divisors of
+// every base timing and the register image of every listed mode.
+#include "i810_fixture.h"
+
+#include <peer.h>
+#include <tempdir.h>
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string oracle(const std::string& arguments) {
+  int status = -1;
+  std::string out = testsupport::runOutput("python3 " + testsupport::shellQuote(I810_ORACLE) +
+                                           " " + arguments, &status);
+  EXPECT_EQ(status, 0) << arguments;
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+int bits_of(const display_mode& m) { return colorspacebits(m.space); }
+
+class OracleTest : public DriverTest {};
+
+TEST_F(OracleTest, ModeListWithFourMegabytesEqualsTheOracle) {
+  REQUIRE_TOOL("python3", "python3");
+  open();
+  std::vector<std::string> expected = lines(oracle("modes 4194304"));
+  ASSERT_EQ(device()->di_NDispModes, 60);
+  ASSERT_EQ(expected.size(), 60u);
+  for (int32 i = 0; i < device()->di_NDispModes; i++) {
+    const display_mode& m = device()->di_DispModes[i];
+    std::istringstream fields(expected[static_cast<size_t>(i)]);
+    int timing, bits;
+    fields >> timing >> bits;
+    char text[160];
+    snprintf(text, sizeof text, "%d %d %u %ux%u %u %u %u %u %u %u %u", timing, bits_of(m),
+             m.timing.pixel_clock, m.timing.h_display, m.timing.v_display,
+             m.timing.h_sync_start, m.timing.h_sync_end, m.timing.h_total,
+             m.timing.v_sync_start, m.timing.v_sync_end, m.timing.v_total, m.virtual_height);
+    EXPECT_EQ(text, expected[static_cast<size_t>(i)]) << "mode " << i;
+  }
+}
+
+TEST_F(OracleTest, ClockDivisorsOfEveryBaseTimingEqualTheOracle) {
+  REQUIRE_TOOL("python3", "python3");
+  std::string arguments = "clocks";
+  for (const display_mode& m : mode_list) arguments += " " + std::to_string(m.timing.pixel_clock);
+  // The range's ends, a clock beyond it (tried anyway) and one below it
+  // that no divisors reach.
+  arguments += " 230000 6250 300000 5000";
+  std::vector<std::string> expected = lines(oracle(arguments));
+  std::vector<uint32> targets;
+  for (const display_mode& m : mode_list) targets.push_back(m.timing.pixel_clock);
+  for (uint32 extra : {230000u, 6250u, 300000u, 5000u}) targets.push_back(extra);
+  ASSERT_EQ(expected.size(), targets.size());
+  for (size_t i = 0; i < targets.size(); i++) {
+    float actual = 0;
+    int32 m = 0, n = 0, p = 0;
+    char text[80];
+    if (ClockSelect(24000.0f, (float)targets[i], &actual, &m, &n, &p))
+      snprintf(text, sizeof text, "%u %d %d %d %d", targets[i], m, n, p, (int)actual);
+    else
+      snprintf(text, sizeof text, "%u none", targets[i]);
+    EXPECT_EQ(text, expected[i]);
+  }
+}
+
+TEST_F(OracleTest, RegisterImageOfEveryListedModeEqualsTheOracle) {
+  REQUIRE_TOOL("python3", "python3");
+  for (uint8 bridge50 : {0x00, 0x10}) {
+    options.bridgeConfig50 = bridge50;
+    open();
+    const int memclock = bridge50 ? 133 : 100;
+    std::vector<std::string> expected =
+        lines(oracle("regs 4194304 " + std::to_string(memclock)));
+    ASSERT_EQ(expected.size(), static_cast<size_t>(device()->di_NDispModes));
+    static const uint8 crtc[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                 0x09, 0x10, 0x11, 0x12, 0x13, 0x15, 0x16, 0x30,
+                                 0x31, 0x32, 0x33, 0x35, 0x39, 0x41};
+    for (int32 i = 0; i < device()->di_NDispModes; i++) {
+      const std::string& want = expected[static_cast<size_t>(i)];
+      std::string image = want.substr(0, want.find(' ', want.find(' ') + 1)) + " ";
+      mode_regs mr = ctl()->cc_ModeRegs;
+      if (calcmoderegs(&mr, &device()->di_DispModes[i], device()) != 0) {
+        image += "unset";
+      } else {
+        char text[32];
+        for (size_t k = 0; k < sizeof crtc; k++) {
+          snprintf(text, sizeof text, "%sCR%02X %02X", k ? " " : "", crtc[k], mr.mr_CRTC[crtc[k]]);
+          image += text;
+        }
+        snprintf(text, sizeof text, " MISC %02X", mr.mr_Misc);
+        image += text;
+        snprintf(text, sizeof text, " PLL %08X", mr.mr_PLLDivisors);
+        image += text;
+        snprintf(text, sizeof text, " POST %02X", mr.mr_PostDivider);
+        image += text;
+        snprintf(text, sizeof text, " PIPE %08X", mr.mr_PipeConfig);
+        image += text;
+        snprintf(text, sizeof text, " PIPE2 %08X", mr.mr_PipeConfig2);
+        image += text;
+        snprintf(text, sizeof text, " FW_BLC %08X", mr.mr_Watermark);
+        image += text;
+      }
+      EXPECT_EQ(image, want) << "mode " << i;
+    }
+    TearDown();
+  }
+}
+
+// The harness program sets 1024 x 768 x 8 on the simulated device; the
+// register file it prints holds the oracle's image.
+TEST(HarnessTest, I810simLeavesTheOraclesRegisterImage) {
+  REQUIRE_TOOL("python3", "python3");
+  int status = -1;
+  std::string out = testsupport::runOutput(testsupport::shellQuote(testsupport::besideProgram("i810sim")), &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("published graphics/8086_7125_000100\n"), std::string::npos);
+  EXPECT_NE(out.find("\n60 modes\n"), std::string::npos);
+  EXPECT_NE(out.find("set 1024x768 8-bit: 0x00000000\n"), std::string::npos);
+  std::string want = oracle("regs 4194304 100");
+  size_t at = want.find("\n7 8 ");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream image(want.substr(at + 5, want.find('\n', at + 1) - at - 5));
+  for (std::string name, value; image >> name >> value;)
+    EXPECT_NE(out.find("\n" + name + " " + value + "\n"), std::string::npos) << name;
+  EXPECT_NE(out.find("vblank handled; waiters woke, woke; semaphore count 0\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("interrupt with IIR 0: unhandled\n"), std::string::npos);
+  EXPECT_NE(out.find("cursor at 2,20 (hot spot 8,8): 0x000C8006\n"), std::string::npos);
+  EXPECT_NE(out.find("areas after last close: 0\n"), std::string::npos);
+}
+
+}  // namespace
