@@ -54,6 +54,7 @@
 #include "modcmd.h"
 #include "modimages.h"
 #include "modlog.h"
+#include "modscript.h"
 #include "modredraw.h"
 #include "params3d.h"
 #include "rtwin.h"
@@ -406,6 +407,7 @@ int modelerStart(void) {
   if (!edit3d.rcFile)
     displayWarningMsg("Trelliant Warning", "The setting of the environment variable TRELLIANT_DIR is not correct.",
                       "Ok", NULL, NULL);
+  modelerScriptsStart();
   setFocus(&win3d.window, &win3d.views[0]);
   ed3dFocusView = &win3d.views[0];
   changeActionCallback();
@@ -414,11 +416,17 @@ int modelerStart(void) {
 }
 
 int modelerStop(void) {
+  /* scripts may still look at the scene while they close */
+  modelerScriptsStop();
   edit3d.action = -1;
   win3dFreeAllocatedAction();
   freeCursors();
   paramsSkeletonAnimFree();
   freeParams();
+  /* the pose being edited and the copied pose are the edit state's own */
+  freeKeyframe(edit3d.keyframe);
+  freeKeyframe(edit3d.keyframeCopy);
+  edit3d.keyframe = edit3d.keyframeCopy = NULL;
   edit3dFreeScene(&edit3d);
   edit3dUndoEmpty();
   edit3dFreeCopy();

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "3deddraw.h"
+#include "3dmodcmd.h"
 #include "action3dwin.h"
 #include "grinput.h"
 #include "modcmd.h"
@@ -12,6 +13,7 @@
 #include "modcmdrender.h"
 #include "modimages.h"
 #include "modredraw.h"
+#include "modscript.h"
 #include "modstart.h"
 #include "3dmdtobj.h"
 #include "objlist3d.h"
@@ -234,21 +236,25 @@ static const win3dMenuEntryDef renderingEntries[] = {
 };
 
 static const win3dMenuEntryDef scriptEntries[] = {
-    LATER("Reload ...", "mnuScriptReload"), LATER("Load ...", "mnuScriptLoad"), SEP,
-    LATER("Run ...", "mnuScriptRun"),       LATER("Debug ...", "mnuScriptDebug"), SEP,
-    LATER("Edit ...", "mnuScriptEdit"),
+    ITEM("Reload ...", "mnuScriptReload", modeler3dScriptReloadCallback),
+    ITEM("Load ...", "mnuScriptLoad", modeler3dScriptLoadCallback),
+    SEP,
+    ITEM("Run ...", "mnuScriptRun", modeler3dScriptRunCallback),
+    ITEM("Debug ...", "mnuScriptDebug", modeler3dScriptDebugCallback),
+    SEP,
+    ITEM("Edit ...", "mnuScriptEdit", modeler3dScriptEditCallback),
 };
 
 static const win3dMenuEntryDef optionsEntries[] = {
     ITEM("Statistics ...", NULL, stat3dCallback),
     ITEM("mipmap on/off", NULL, mipmap3dCallback),
     ITEM("Cfg ...", NULL, modeler3dCfgCallback),
-    LATER("Change current icons ...", "mnuHelpIcon"),
+    ITEM("Change current icons ...", "mnuHelpIcon", modelerChangeIcon3dCallback),
 };
 
 static const win3dMenuEntryDef helpEntries[] = {
-    {"Generate Documentation ...", NULL, NULL, MENU_LATER | MENU_DEV, NULL},
-    {"Generate All Documentation ...", NULL, NULL, MENU_LATER | MENU_DEV, NULL},
+    {"Generate Documentation ...", NULL, modeler3dDocCallback, MENU_DEV, NULL},
+    {"Generate All Documentation ...", NULL, modeler3dAllDocCallback, MENU_DEV, NULL},
     ITEM("Help ...", "mnuHelpHelp", modelerHelp3dCallback),
     ITEM("About ...", "mnuHelpAbout", modelerAbout3dCallback),
 };

@@ -382,10 +382,16 @@ int rawMaterialDiffuseCallback(grObjDef *) {
   return 1;
 }
 
-/* Procedural textures come with the texture generators, which this
-   program does not have yet: the button only guards the defaults. */
+int (*rawMaterialProceduralHook)(rawMaterialDef *material);
+
 int rawMaterialProceduralCallback(grObjDef *) {
-  refuseProtected();
+  rawMaterialWinDef *w = &matWin;
+  if (!w->current || refuseProtected() || !rawMaterialProceduralHook) return 1;
+  if (!rawMaterialProceduralHook(w->current)) return 1;
+  showCurrent();
+  applyPreview();
+  drawIfOpen(&w->diffuse);
+  drawIfOpen(&w->procedural);
   return 1;
 }
 

@@ -66,6 +66,11 @@ int rawMaterialAmbientCallback(grObjDef *object);
 int rawMaterialDiffuseCallback(grObjDef *object);
 int rawMaterialSpecularCallback(grObjDef *object);
 int rawMaterialProceduralCallback(grObjDef *object);
+/* What the procedural button does, filled by the program at start-up
+   (the texture generators live above this library): edits or chooses the
+   material's procedural texture; 1 when the material changed. Null: the
+   button does nothing. */
+extern int (*rawMaterialProceduralHook)(rawMaterialDef *material);
 int rawMaterialFieldCallback(grObjDef *object);
 int rawMaterialNewCallback(grObjDef *object);
 int rawMaterialDelCallback(grObjDef *object);

@@ -124,6 +124,8 @@ int readTextureElemChunk(FILE *file, const chunkDef *header, textureElemDef *ele
 
 /* --- materials --- */
 
+textureGenOpsDef textureGenOps;
+
 modelerMaterialDef *newModelerMaterial(void) {
   modelerMaterialDef *part = (modelerMaterialDef *)gMalloc((int)sizeof(modelerMaterialDef));
   memset(part, 0, sizeof *part);
@@ -133,6 +135,7 @@ modelerMaterialDef *newModelerMaterial(void) {
 
 void freeModelerMaterial(modelerMaterialDef *part) {
   if (!part) return;
+  if (part->textureGen && textureGenOps.free) textureGenOps.free(part->textureGen);
   freeRaster(part->preview);
   gFree(part);
 }
@@ -141,6 +144,7 @@ modelerMaterialDef *modelerMaterialDup(const modelerMaterialDef *part) {
   if (!part) return NULL;
   modelerMaterialDef *copy = newModelerMaterial();
   copy->density = part->density;
+  if (part->textureGen && textureGenOps.dup) copy->textureGen = textureGenOps.dup(part->textureGen);
   copy->preview = dupRaster(part->preview);
   return copy;
 }
@@ -159,10 +163,38 @@ rawMaterialDef *extendedMaterialDup(const rawMaterialDef *material) {
   return copy;
 }
 
-int extendedMaterialChunkSize(const rawMaterialDef *material) { return material3dChunkSize(material); }
+/* The modeller part written with a material, or none. */
+static const modelerMaterialDef *storedPart(const rawMaterialDef *material) {
+  const modelerMaterialDef *part = (const modelerMaterialDef *)material->modelerMaterial;
+  if (!part || !part->textureGen || !textureGenOps.storable || !textureGenOps.write) return NULL;
+  return textureGenOps.storable(part->textureGen) ? part : NULL;
+}
+
+int modelerMaterialChunkSize(const modelerMaterialDef *part) {
+  if (!part->textureGen || !textureGenOps.chunkSize) return 0;
+  int size = CHUNK_HEADER + textureGenOps.chunkSize(part->textureGen) + CHUNK_HEADER + floatChunkSize();
+  if (part->preview) size += CHUNK_HEADER + rasterChunkSize(part->preview);
+  return size;
+}
+
+int writeModelerMaterialChunk(FILE *file, const modelerMaterialDef *part) {
+  if (!writeChunkHeader(file, "modmat  ", modelerMaterialChunkSize(part))) return 0;
+  if (!part->textureGen || !textureGenOps.write) return 1;
+  return textureGenOps.write(file, part->textureGen) && writeFloatChunk(file, &part->density) &&
+         (!part->preview || writeRasterChunk(file, part->preview));
+}
+
+int extendedMaterialChunkSize(const rawMaterialDef *material) {
+  const modelerMaterialDef *part = storedPart(material);
+  if (!part) return material3dChunkSize(material);
+  return CHUNK_HEADER + material3dChunkSize(material) + CHUNK_HEADER + modelerMaterialChunkSize(part);
+}
 
 int writeExtendedMaterialChunk(FILE *file, const rawMaterialDef *material) {
-  return write3dMaterialChunk(file, material);
+  const modelerMaterialDef *part = storedPart(material);
+  if (!part) return write3dMaterialChunk(file, material);
+  return writeChunkHeader(file, "extmat  ", extendedMaterialChunkSize(material)) &&
+         write3dMaterialChunk(file, material) && writeModelerMaterialChunk(file, part);
 }
 
 int readModelerMaterialChunk(FILE *file, const chunkDef *header, modelerMaterialDef *part) {
@@ -183,9 +215,14 @@ int readModelerMaterialChunk(FILE *file, const chunkDef *header, modelerMaterial
       } else {
         gFree(raster);
       }
+    } else if (chunkIs(&child, "txtgendp") && textureGenOps.read) {
+      struct textureGenDispDef *generator = textureGenOps.read(file, &child);
+      ok = generator != NULL;
+      if (ok) {
+        if (part->textureGen) textureGenOps.free(part->textureGen);
+        part->textureGen = generator;
+      }
     }
-    /* "txtgendp" (the generator) is read once material scripts exist;
-       until then it is skipped with the other tags */
   }
   if (!part->textureGen) {
     freeRaster(part->preview);

@@ -63,6 +63,24 @@ int readTextureElemChunk(FILE *file, const chunkDef *header, textureElemDef *ele
 
 /* --- materials --- */
 
+/* A material's generator belongs to the script layer above the scene,
+   which lends the scene these operations at start-up. Until then (and in
+   programs without scripts) generators are neither copied nor written and
+   "txtgendp" is skipped when read. */
+typedef struct textureGenOpsDef {
+  struct textureGenDispDef *(*dup)(const struct textureGenDispDef *record);
+  void (*free)(struct textureGenDispDef *record);
+  /* 1 when the record can be found again after a reload: its script's
+     identity is known, or it is a payload kept from a document. */
+  int (*storable)(const struct textureGenDispDef *record);
+  /* The "txtgendp" payload length, the whole chunk's writer, and a reader
+     giving a new record (null on bad data). */
+  int (*chunkSize)(const struct textureGenDispDef *record);
+  int (*write)(FILE *file, const struct textureGenDispDef *record);
+  struct textureGenDispDef *(*read)(FILE *file, const chunkDef *header);
+} textureGenOpsDef;
+extern textureGenOpsDef textureGenOps;
+
 modelerMaterialDef *newModelerMaterial(void);
 void freeModelerMaterial(modelerMaterialDef *part);
 modelerMaterialDef *modelerMaterialDup(const modelerMaterialDef *part);
@@ -70,16 +88,19 @@ modelerMaterialDef *modelerMaterialDup(const modelerMaterialDef *part);
 void freeExtendedMaterial(rawMaterialDef *material);
 rawMaterialDef *extendedMaterialDup(const rawMaterialDef *material);
 
-/* A material is written as its plain "rawmat3d" chunk until material
-   scripts can be registered: only a registered script's generator makes an
-   "extmat  " chunk. */
+/* A material whose modeller part has a storable generator is written as
+   "extmat  " (its "rawmat3d" and "modmat  "), any other as the plain
+   "rawmat3d". */
 int extendedMaterialChunkSize(const rawMaterialDef *material);
 int writeExtendedMaterialChunk(FILE *file, const rawMaterialDef *material);
 /* "rawmat3d": the plain material; "extmat  ": its "rawmat3d" and "modmat  "
    children, a modeller part without generator being dropped. */
 int readExtendedMaterialChunk(FILE *file, const chunkDef *header, rawMaterialDef *material);
-/* Fills a zeroed part from "txtgendp", "float   " (density) and "raster  "
-   (preview); a preview without generator is freed. */
+/* "modmat  ": "txtgendp", "float   " (density) and "raster  " (preview);
+   the reader fills a zeroed part, a preview without generator being
+   freed. */
+int modelerMaterialChunkSize(const modelerMaterialDef *part);
+int writeModelerMaterialChunk(FILE *file, const modelerMaterialDef *part);
 int readModelerMaterialChunk(FILE *file, const chunkDef *header, modelerMaterialDef *part);
 
 /* --- the scene's elements (the global edit state) --- */

@@ -310,6 +310,20 @@ std::shared_ptr<interface_kit::Surface> Server::SurfaceOf(int32 id) {
   return record != nullptr ? record->surface : nullptr;
 }
 
+BRegion Server::VisibleRegionOf(int32 id) {
+  std::lock_guard<std::mutex> lock(fLock);
+  BRegion visible;
+  for (size_t i = 0; i < fWindows.size(); i++) {
+    if (fWindows[i].id != id) continue;
+    if (!fWindows[i].visible) return visible;
+    visible.Set(fWindows[i].frame);
+    for (size_t j = i + 1; j < fWindows.size(); j++)
+      if (fWindows[j].visible) visible.Exclude(fWindows[j].frame);
+    return visible;
+  }
+  return visible;
+}
+
 bool Server::FrameOf(int32 id, BRect* frame) {
   std::lock_guard<std::mutex> lock(fLock);
   WindowRecord* record = Find(id);

@@ -120,6 +120,9 @@ class Server : public interface_kit::DisplayServer {
   BWindow* WindowOf(int32 id);
   std::shared_ptr<interface_kit::Surface> SurfaceOf(int32 id);
   bool FrameOf(int32 id, BRect* frame);
+  // The part of the window's frame (screen coordinates) that no visible
+  // window above it covers; empty when it is hidden or unknown.
+  BRegion VisibleRegionOf(int32 id);
   bool IsVisible(int32 id);
   int32 ActiveWindow();
   const char* BackendName();

@@ -173,7 +173,7 @@ TEST(Menus, ItemsOfLaterStepsShowGreyedWithoutACommand) {
       {"Materials", "Textures ...", false}, {"Materials", "Edit projectors", false},
       {"Materials", "Regenerate procedural texture", true}, {"Rendering", "POV ...", false},
       {"Rendering", "Rib (BMRT) ...", false}, {"Rendering", "Ray Tracing ...", false},
-      {"Script", "Run ...", true},       {"Options", "Change current icons ...", true},
+      {"Script", "Run ...", false},      {"Options", "Change current icons ...", false},
       {"Options", "Cfg ...", false},     {"Help", "About ...", false},
   };
   for (const Case &c : cases) {
@@ -203,7 +203,8 @@ TEST(Menus, DeveloperModeAddsItsItemsTheDocumentationFirst) {
   ASSERT_EQ(n, 4);
   EXPECT_STREQ(items[0].text, "Generate Documentation ...");
   EXPECT_STREQ(items[1].text, "Generate All Documentation ...");
-  EXPECT_EQ(items[0].kind, MENU_ITEM_DISABLED);
+  EXPECT_EQ(items[0].kind, MENU_ITEM_NORMAL);
+  EXPECT_EQ(items[1].kind, MENU_ITEM_NORMAL);
   EXPECT_STREQ(items[3].text, "About ...");
   EXPECT_EQ(win3dFillMenuItems(items, help.entries, help.count), 2);
 }

@@ -139,6 +139,31 @@ enum {
   RM_KIND_HOST = 8,      /* a host record the machine does not own */
   RM_KIND_BUFFER = 9,    /* a block of regMachineMalloc / zksMalloc: host memory
                             that only the host frees, by its address */
+  RM_KIND_ZKG_WINDOW = 10, /* a script window of the GUI library */
+  RM_KIND_ZKG_WIDGET = 11, /* a widget of the GUI library, any of its kinds */
+  RM_KIND_ZKG_RASTER = 12, /* zkgRaster: a rasterDef the GUI library tracks */
+  RM_KIND_ZKG_IMAGE = 13,  /* zkgImage: a port image the GUI library tracks */
+  RM_KIND_ZKG_STATE = 14,  /* the GUI library's per-machine record (never handed out) */
+  RM_KIND_ZKM_CAMERA = 15,   /* zkmCamera: a scene camera (modelerCameraDef) */
+  RM_KIND_ZKM_LIGHT = 16,    /* zkmLight: a scene light (modelerLightDef) */
+  RM_KIND_ZKM_MATERIAL = 17, /* zkmMaterial: a scene material (rawMaterialDef) */
+  RM_KIND_ZKM_TEXTURE = 18,  /* zkmTexture: a scene texture element (textureElemDef) */
+  RM_KIND_ZKM_BONE = 19,     /* zkmBone: a bone of an object's skeleton (bone3dDef) */
+  RM_KIND_ZKM_JOINT = 20,    /* zkmJoint: one bone's values in a keyframe (joint3dDef) */
+  RM_KIND_ZKM_KEYFRAME = 21, /* zkmKeyframe: a keyframe of a sequence (keyframeDef) */
+  RM_KIND_ZKM_SEQUENCE = 22, /* zkmSequence: an animation sequence (sequence3dDef) */
+  RM_KIND_ZKM_VECTOR = 23,   /* vector3d, point3d made by a script: a point record on its heap */
+  RM_KIND_ZKM_MATRIX = 24,   /* matrix3d made by a script: twelve floats on its heap */
+  RM_KIND_ZKM_POINTREF = 25, /* vector3d, point3d inside a host record (vertex, centre, normal) */
+  RM_KIND_ZKM_OBJECT = 26,   /* zkmObject: an object of the scene (editObj3dDef) */
+  RM_KIND_ZKM_FACE = 27,     /* zkmFace: a face of a scene object's mesh (face3dDef) */
+  RM_KIND_ZKM_NEWFACE = 28,  /* zkmFace made by a script: a face3dDef on its heap */
+  RM_KIND_ZKM_EDGE = 29,     /* zkmEdge: an edge of a scene object's mesh (segmentDef) */
+  RM_KIND_ZKM_PALETTE = 30,  /* zkmPalette made by zkmPaletteNew: a paletteObjDef on its heap */
+  RM_KIND_ZKM_MPALETTE = 31, /* zkmMonoPalette made by zkmMonoPaletteNew: an mPaletteObjDef */
+  RM_KIND_ZKM_PALCOLOR = 32, /* zkmPaletteColor: a palette handle and a reference index */
+  RM_KIND_ZKM_PALLEVEL = 33, /* zkmPaletteLevel: a mono palette handle and a reference index */
+  RM_KIND_ZKG_LENT_RASTER = 34, /* zkgRaster a host library lends (a texture's image) */
   RM_KIND_COUNT = 64
 };
 

@@ -262,21 +262,25 @@ inline std::string shippedSettings() { return testsupport::readFile(TRELLIANT_IN
 
 // The program run from a fresh installation folder holding the given
 // settings, in developer mode when asked, with the work folder current
-// (the file selector and the allocator's report start there). The
-// process's folder and environment are put back at the end.
+// (the file selector and the allocator's report start there); `prepare`
+// may fill the installation folder (its "scripts" folder, say) before the
+// program starts. The process's folder and environment are put back at
+// the end.
 struct ProgramRun {
   testsupport::TempDir install, work;
   std::string here;
   std::future<int> program;
   BWindow *window = nullptr;
 
-  explicit ProgramRun(const std::string &settings, bool devMode = true) {
+  explicit ProgramRun(const std::string &settings, bool devMode = true,
+                      const std::function<void(const testsupport::TempDir &)> &prepare = nullptr) {
     char buf[4096];
     here = getcwd(buf, sizeof buf) ? buf : ".";
     EXPECT_EQ(mkdir(install.file("rc").c_str(), 0755), 0);
     EXPECT_EQ(mkdir(install.file("scripts").c_str(), 0755), 0);
     EXPECT_FALSE(settings.empty());
     EXPECT_TRUE(testsupport::writeFile(install.file("rc/modeler.rc"), settings));
+    if (prepare) prepare(install);
     setenv("TRELLIANT_DIR", install.path().c_str(), 1);
     if (devMode) setenv("ZKDEV", "TRUE", 1);
     EXPECT_EQ(chdir(work.path().c_str()), 0);

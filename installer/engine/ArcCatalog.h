@@ -1,0 +1,161 @@
+// The package catalogue: the item records (folder, file, link, patch,
+// script) that ArcCatalog reads one at a time straight from the package
+// file, the walk over the folder tree, and the item table of the install
+// window (BuildGroupList).
+//
+// Every item is checked as it is read: its name must be 1 to 255 bytes,
+// not "." or "..", without "/" or NUL, and its replace policy 0 to 10;
+// otherwise GetItemData/GetFolderData report kCatalogFormatError with the
+// record fully read, so the walk can go on (Continue) or stop (Cancel).
+#pragma once
+
+#include "InstallPack.h"
+
+// Item kinds returned by the walk.
+enum {
+  kCatalogEnd = 0,
+  kFileItem = 1,
+  kFolderItem = 2,
+  kPatchItem = 3,
+  kScriptItem = 4,
+  kLinkItem = 5
+};
+
+// A malformed item (the record was read to its end).
+const int32 kCatalogFormatError = B_BAD_VALUE;
+// Folders nest at most this deep; a deeper walk fails.
+const int32 kMaxFolderDepth = 64;
+// The platform bit of this installer.
+const int32 kThisPlatform = 2;
+
+class ArchiveItem {
+public:
+  ArchiveItem();
+  virtual ~ArchiveItem();
+  ArchiveItem(const ArchiveItem&) = delete;
+  ArchiveItem& operator=(const ArchiveItem&) = delete;
+
+  virtual bool IsFolder() const { return false; }
+  virtual void Unset();
+
+  uint32 groups;
+  int32 destination;
+  bool custom;
+  int32 replacePolicy;
+  int64 size;
+  int32 creationTime;
+  int32 modificationTime;
+  int32 platforms;
+  int64 dataOffset;
+  int32 permissions;
+  char* name;
+  int32 version[5];
+};
+
+class ArchiveFolderItem : public ArchiveItem {
+public:
+  bool IsFolder() const override { return true; }
+  void Unset() override;
+
+  bool topLevel = false;
+};
+
+class ArchiveFileItem : public ArchiveItem {
+public:
+  ~ArchiveFileItem() override;
+  void Unset() override;
+
+  char* mimeType = nullptr;
+};
+
+class ArchiveLinkItem : public ArchiveItem {
+public:
+  ~ArchiveLinkItem() override;
+  void Unset() override;
+
+  char* linkTarget = nullptr;
+};
+
+class ArchiveScriptItem : public ArchiveFileItem {};
+
+class ArchivePatchItem : public ArchiveFileItem {
+public:
+  ArchivePatchItem();
+  // Copies every catalogue field (the name as a new text, the MIME type
+  // not at all), the old size and the file to patch; no progress state.
+  ArchivePatchItem(const ArchivePatchItem& other);
+  ~ArchivePatchItem() override;
+  void Unset() override;
+
+  // Applies the difference file at patchPath to oldPath, writing newPath;
+  // reports progress for progressBytes in all. 0, or -1 after showing why.
+  int32 ApplyPatch(const char* oldPath, const char* newPath, const char* patchPath,
+                   int64 progressBytes);
+  // Reports progress for `consumed` bytes of the difference file.
+  void AdjustProgressBar(int64 consumed);
+  // Where progress goes (not owned; may be null).
+  void SetProgressTarget(SPackData* target) { fProgressTarget = target; }
+
+  int64 oldSize = 0;
+  entry_ref fileToPatch;  // unset until the patch stage finds it
+
+private:
+  float fProgressRatio = 0;
+  SPackData* fProgressTarget = nullptr;
+  int64 fReported = 0;
+};
+
+// One row of the install window's item table. Sizes stay 64-bit.
+struct FileEntry {
+  int64 size;
+  uint32 groups;
+  int32 platforms;
+};
+
+class ArcCatalog {
+public:
+  ArcCatalog();
+  ~ArcCatalog();
+  ArcCatalog(const ArcCatalog&) = delete;
+  ArcCatalog& operator=(const ArcCatalog&) = delete;
+
+  // Opens its own handle on the package's file; false when it cannot.
+  bool Set(const InstallPack* package);
+  // 0 when the catalogue starts with a folder, else -1.
+  int32 Rewind();
+  // The kind of the next item of the current folder, kCatalogEnd at its
+  // end, or a negative status (also for a folder past kMaxFolderDepth).
+  int32 GetFolderItemType();
+  // The folder's "FDat" fields: 0, kCatalogFormatError, or a failure
+  // (-1 also when the next record is not "FDat"; *item is then null).
+  int32 GetFolderData(ArchiveItem** item);
+  // The fields of an item of that kind: 0, kCatalogFormatError or a failure.
+  int32 GetItemData(ArchiveItem** item, int32 kind);
+  int32 StartFolderGet() { return 0; }
+  int32 EndFolderGet() { return 0; }
+  void Unset();
+
+  ArchiveFolderItem* FolderRecord() { return &fFolder; }
+
+private:
+  int32 _ReadFields(ArchiveItem* item, int32 kind);
+
+  ArchiveFileItem fFile;
+  ArchiveFolderItem fFolder;
+  ArchivePatchItem fPatch;
+  ArchiveScriptItem fScript;
+  ArchiveLinkItem fLink;
+  BFile* fPackageFile;
+  SPackData* fReader;
+  int64 fCatalogOffset;
+  int32 fDepth;  // open folders of the walk
+};
+
+// Fills the item table from the current folder of the walk (the folder's
+// header read): one row per non-folder item, while there is room; the
+// groups of items (and non-top folders) installed into the install folder
+// (destination -1) are added to `installFolderGroups`. A full table shows
+// "Error, the package contains more entries than expected." per further
+// item and gives -1 at the end; a format error or failure ends the walk.
+int32 BuildGroupList(ArcCatalog* catalog, FileEntry** cursor, FileEntry* end, bool topLevel,
+                     uint32& installFolderGroups);

@@ -1,0 +1,233 @@
+// The catalogue walk over packages made by mkpkg.py: item kinds and their
+// fields, defaults, names that would leave the destination, the item
+// table, and damaged or deeply nested catalogues.
+#include "ArcCatalog.h"
+#include "enginetest.h"
+
+#include <Entry.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string.h>
+
+using namespace enginetest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+class CatalogTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    tree = dir.file("tree");
+    ASSERT_EQ(testsupport::run("mkdir -p " + tree + "/sub && printf hello > " + tree +
+                               "/a.txt && printf world! > " + tree + "/sub/b && ln -s a.txt " +
+                               tree + "/lnk"),
+              0);
+  }
+
+  void Open(const std::string& manifest) {
+    std::string path = dir.file("p.pkg");
+    ASSERT_TRUE(makePackage(tree, manifest, path));
+    OpenFile(path);
+  }
+
+  void OpenFile(const std::string& path) {
+    entry_ref ref;
+    BEntry(path.c_str()).GetRef(&ref);
+    pack = std::make_unique<InstallPack>(ref, false);
+    ASSERT_NE(pack->Entry(), nullptr);
+    ASSERT_FALSE(pack->SetFile());
+    ASSERT_TRUE(catalog.Set(pack.get()));
+  }
+
+  testsupport::TempDir dir;
+  std::string tree;
+  std::unique_ptr<InstallPack> pack;
+  ArcCatalog catalog;
+};
+
+// One line per item of the walk: depth, kind, name or status.
+std::vector<std::string> Walk(ArcCatalog& catalog,
+                              std::function<void(int32, ArchiveItem*)> seen = nullptr) {
+  std::vector<std::string> lines;
+  if (catalog.Rewind() != 0)
+    return {"rewind failed"};
+  ArchiveItem* folder;
+  if (catalog.GetFolderData(&folder) != 0)
+    return {"no top folder"};
+  lines.push_back("0 folder " + std::string(folder->name));
+  int depth = 1;
+  while (depth > 0) {
+    int32 kind = catalog.GetFolderItemType();
+    if (kind < 0) {
+      lines.push_back("walk failed");
+      break;
+    }
+    if (kind == kCatalogEnd) {
+      depth--;
+      continue;
+    }
+    ArchiveItem* item;
+    int32 status = kind == kFolderItem ? catalog.GetFolderData(&item)
+                                       : catalog.GetItemData(&item, kind);
+    if (status == kCatalogFormatError) {
+      lines.push_back(std::to_string(depth) + " format error");
+    } else if (status < 0) {
+      lines.push_back("read failed");
+      break;
+    } else {
+      lines.push_back(std::to_string(depth) + " " + std::to_string(kind) + " " + item->name);
+      if (seen)
+        seen(kind, item);
+    }
+    if (kind == kFolderItem)
+      depth++;
+  }
+  return lines;
+}
+
+TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
+  writeFile(dir.file("diff"), "diffdata");
+  Open(R"({
+    "items": {"a.txt": {"groups": 3, "dest": 1, "custom": 1, "platforms": 2, "replace": 4,
+                        "mime": "text/plain", "version": [1, 2, 3, 4, 5], "mode": 420},
+              "sub": {"dest": -1, "groups": 4}},
+    "extra_items": [{"kind": "patch", "parent": "sub", "name": "p", "data": ")" +
+       dir.file("diff") + R"(", "old_size": 77, "size": 90},
+                    {"kind": "script", "parent": "", "name": "run.sh", "data": ")" +
+       dir.file("diff") + R"("}]
+  })");
+  std::vector<std::string> mimes;
+  ArchiveFileItem file;
+  int64 patchOld = 0, linkSize = -1;
+  std::string linkTarget;
+  std::vector<std::string> lines = Walk(catalog, [&](int32 kind, ArchiveItem* item) {
+    if (kind == kFileItem && strcmp(item->name, "a.txt") == 0) {
+      auto* f = static_cast<ArchiveFileItem*>(item);
+      EXPECT_EQ(f->groups, 3u);
+      EXPECT_EQ(f->destination, 1);
+      EXPECT_TRUE(f->custom);
+      EXPECT_EQ(f->platforms, 2);
+      EXPECT_EQ(f->replacePolicy, 4);
+      EXPECT_EQ(f->size, 5);
+      EXPECT_EQ(f->permissions, 0644);
+      EXPECT_STREQ(f->mimeType, "text/plain");
+      EXPECT_EQ(std::vector<int32>(f->version, f->version + 5), (std::vector<int32>{1, 2, 3, 4, 5}));
+      EXPECT_GT(f->dataOffset, 0);
+    }
+    if (kind == kFileItem && strcmp(item->name, "b") == 0) {
+      // No "Plat", "Dest", "VrsI" or "Mime": the defaults.
+      EXPECT_EQ(item->platforms, -1);
+      EXPECT_EQ(item->destination, -2);
+      EXPECT_EQ(std::vector<int32>(item->version, item->version + 5), std::vector<int32>(5, 0));
+      EXPECT_EQ(static_cast<ArchiveFileItem*>(item)->mimeType, nullptr);
+    }
+    if (kind == kPatchItem) {
+      // The engine keeps copies of prepared patches: the record is reused.
+      ArchivePatchItem copy(*static_cast<ArchivePatchItem*>(item));
+      patchOld = copy.oldSize;
+      EXPECT_STREQ(copy.name, "p");
+      EXPECT_NE(copy.name, item->name);
+      EXPECT_EQ(copy.size, 90);
+      EXPECT_EQ(copy.groups, 1u);
+    }
+    if (kind == kLinkItem) {
+      linkTarget = static_cast<ArchiveLinkItem*>(item)->linkTarget;
+      linkSize = item->size;
+    }
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"0 folder tree", "1 1 a.txt", "1 5 lnk",
+                                             "1 2 sub", "2 1 b", "2 3 p", "1 4 run.sh"}));
+  EXPECT_EQ(patchOld, 77);
+  EXPECT_EQ(linkTarget, "a.txt");
+  EXPECT_EQ(linkSize, 5);
+
+  // The item table: one row per non-folder item; destination -1 (the
+  // folder "sub") adds its groups to the install-folder mask.
+  ASSERT_EQ(catalog.Rewind(), 0);
+  FileEntry table[8];
+  FileEntry* cursor = table;
+  uint32 mask = 0;
+  EXPECT_EQ(BuildGroupList(&catalog, &cursor, table + 8, true, mask), 0);
+  EXPECT_EQ(cursor - table, 5);
+  EXPECT_EQ(mask, 4u);
+  EXPECT_EQ(table[0].size, 5);
+  EXPECT_EQ(table[0].groups, 3u);
+}
+
+TEST_F(CatalogTest, AFullItemTableReportsEveryFurtherItem) {
+  Open("{}");
+  AlertRecorder alerts;
+  ASSERT_EQ(catalog.Rewind(), 0);
+  FileEntry table[1];
+  FileEntry* cursor = table;
+  uint32 mask = 0;
+  EXPECT_EQ(BuildGroupList(&catalog, &cursor, table + 1, true, mask), -1);
+  EXPECT_EQ(alerts.texts(), std::vector<std::string>(
+                                2, "Error, the package contains more entries than expected."));
+}
+
+TEST_F(CatalogTest, NamesThatLeaveTheDestinationAreFormatErrorsAndTheWalkGoesOn) {
+  const char* names[] = {"../x", "/abs", "a/b", ".", "..", ""};
+  for (const char* name : names) {
+    Open(std::string(R"({"items": {"a.txt": {"name": ")") + name +
+         R"("}, "lnk": {"name": ")" + name + R"("}, "sub": {"name": ")" + name + R"("}}})");
+    EXPECT_EQ(Walk(catalog), (std::vector<std::string>{"0 folder tree", "1 format error",
+                                                       "1 format error", "1 format error",
+                                                       "2 1 b"}))
+        << name;
+  }
+  // Longer than 255 bytes, or a replace policy out of range.
+  Open(R"({"items": {"a.txt": {"name": ")" + std::string(256, 'n') +
+       R"("}, "lnk": {"replace": 11}}})");
+  EXPECT_EQ(Walk(catalog), (std::vector<std::string>{"0 folder tree", "1 format error",
+                                                     "1 format error", "1 2 sub", "2 1 b"}));
+}
+
+TEST_F(CatalogTest, ACatalogueThatDoesNotStartWithAFolderCannotBeRewound) {
+  std::string path = dir.file("p.pkg");
+  ASSERT_TRUE(makePackage(tree, "{}", path));
+  ASSERT_TRUE(python("d = bytearray(open('" + path + "','rb').read())\n"
+                     "coff = struct.unpack('>q', d[d.index(b'COff') + 7:][:8])[0]\n"
+                     "d[coff:coff + 4] = b'FilI'\n"
+                     "open('" + path + "','wb').write(d)\n"));
+  OpenFile(path);
+  EXPECT_EQ(catalog.Rewind(), -1);
+}
+
+TEST_F(CatalogTest, FoldersNestedPastTheLimitEndTheWalk) {
+  std::string deep = tree;
+  for (int i = 0; i < kMaxFolderDepth + 1; i++)
+    deep += "/d";
+  ASSERT_EQ(testsupport::run("mkdir -p " + deep), 0);
+  Open("{}");
+  std::vector<std::string> lines = Walk(catalog);
+  EXPECT_EQ(lines.back(), "walk failed");
+}
+
+TEST_F(CatalogTest, DamagedCataloguesEndTheWalkCleanly) {
+  std::string path = dir.file("p.pkg");
+  ASSERT_TRUE(makePackage(tree, "{}", path));
+  std::string bytes = readFile(path);
+  OpenFile(path);
+  ASSERT_EQ(Walk(catalog).back(), "2 1 b");
+  // Every byte after the magic changed in turn; the walk must end (with or
+  // without an error) and the sanitizers stay quiet.
+  for (size_t at = 8; at < bytes.size(); at++) {
+    std::string flipped = bytes;
+    flipped[at] ^= 0x41;
+    writeFile(path, flipped);
+    entry_ref ref;
+    BEntry(path.c_str()).GetRef(&ref);
+    InstallPack damaged(ref, false);
+    if (damaged.Entry() == nullptr || damaged.SetFile())
+      continue;
+    ArcCatalog walk;
+    if (walk.Set(&damaged))
+      Walk(walk);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Packing and restoring nodes: Python decodes what AddNodeEntry writes,
+// ExtractNode restores what mkpkg.py stores, getfattr compares the
+// attributes, and progress answers can cancel.
+#include "InstallPack.h"
+#include "SPackData.h"
+#include "enginetest.h"
+
+#include <Directory.h>
+#include <Errors.h>
+#include <File.h>
+#include <Message.h>
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+using testsupport::readFile;
+using testsupport::shellQuote;
+using testsupport::writeFile;
+
+namespace {
+
+// Answers progress, cancelling from the `cancelAt`th message on.
+class Answerer : public ProgressSink {
+public:
+  explicit Answerer(int cancelAt = 0) : fCancelAt(cancelAt) {}
+  bool Answer(BMessage* progress) override {
+    EXPECT_EQ(progress->what, (uint32)'Uprg');
+    int32 bytes = 0;
+    EXPECT_EQ(progress->FindInt32("bytes", &bytes), B_OK);
+    total += bytes;
+    return ++messages == fCancelAt;
+  }
+  int messages = 0;
+  int64 total = 0;
+
+private:
+  int fCancelAt;
+};
+
+class NodeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!testsupport::haveTool("setfattr"))
+      GTEST_SKIP();
+    contents = std::string(40000, 0);
+    for (size_t i = 0; i < contents.size(); i++)
+      contents[i] = (char)(i * 31 + i / 97);
+    source = dir.file("source");
+    writeFile(source, contents);
+    ASSERT_EQ(testsupport::run("setfattr -n user.kind -v 0x4d494d53746578742f706c61696e00 " +
+                               source + " && setfattr -n user.note -v 0x4c4f4e4700000000cafe " +
+                               source),
+              0);
+  }
+
+  // The "user." attributes of a file as getfattr dumps them (names and
+  // hex values, without the file line).
+  std::string Attributes(const std::string& path) {
+    return testsupport::runOutput("getfattr -d -m '^user\\.' -e hex " + shellQuote(path) +
+                                  " | tail -n +2");
+  }
+
+  testsupport::TempDir dir;
+  std::string contents;
+  std::string source;
+};
+
+TEST_F(NodeTest, PythonDecodesAPackedFileByteForByte) {
+  REQUIRE_TOOL("getfattr", "attr");
+  {
+    BFile file(source.c_str(), B_READ_ONLY);
+    BFile out(dir.file("node").c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+    FileIO stream(&out);
+    Answerer progress;
+    SPackData pack(&progress);
+    ASSERT_EQ(pack.AddNodeEntry(&stream, &file, B_FILE_NODE), 0);
+    // Progress reports every byte read from the file.
+    EXPECT_EQ(progress.total, (int64)contents.size());
+    EXPECT_EQ(progress.messages, 3);  // 16 KiB chunks
+  }
+  std::string decoded = dir.file("decoded.json");
+  ASSERT_EQ(testsupport::run("python3 " + tool("lspkg.py") + " --records " + dir.file("node") +
+                             " > " + decoded),
+            0);
+  // The node, its data record first, then the attributes as the xattrs
+  // hold them (a 4-byte big-endian type, then the data).
+  EXPECT_TRUE(python(
+      "import os\n"
+      "[node] = json.load(open('" + decoded + "'))\n"
+      "assert node['tag'] == 'FiDa', node['tag']\n"
+      "data, attrs = node['children']\n"
+      "assert data['tag'] == 'FiMF' and data['codec'] == 2\n"
+      "assert bytes.fromhex(data['hex']) == open('" + source + "','rb').read()\n"
+      "assert attrs['tag'] == 'FBeA'\n"
+      "seen = {}\n"
+      "for a in attrs['children']:\n"
+      "    f = {c['tag']: c for c in a['children']}\n"
+      "    assert [c['tag'] for c in a['children']] == ['BeAN', 'BeAT', 'BeAD']\n"
+      "    seen[f['BeAN']['text']] = struct.pack('>i', f['BeAT']['value']) + bytes.fromhex(f['BeAD']['hex'])\n"
+      "want = {n[5:]: os.getxattr('" + source + "', n) for n in os.listxattr('" + source + "')}\n"
+      "assert seen == want, (seen, want)\n"));
+
+  // A folder has no data record; other flavors are refused.
+  MMallocIO out;
+  BNode folder(dir.path().c_str());
+  SPackData pack(nullptr);
+  ASSERT_EQ(pack.AddNodeEntry(&out, &folder, B_DIRECTORY_NODE), 0);
+  EXPECT_EQ(std::string(out.Buffer(), 11), std::string("FoDa\0\0\x04" "FBeA", 11));
+  EXPECT_EQ(pack.AddNodeEntry(&out, &folder, (node_flavor)0), B_ERROR);
+}
+
+TEST_F(NodeTest, RestoresAStoredFileOverALongerOneWithItsAttributes) {
+  REQUIRE_TOOL("getfattr", "attr");
+  std::string tree = dir.file("tree");
+  ASSERT_EQ(testsupport::run("mkdir " + tree + " && cp -a " + source + " " + tree + "/f"), 0);
+  ASSERT_TRUE(makePackage(tree, "{}", dir.file("p.pkg")));
+  // The stored node of "f" is the second one (after the top folder's).
+  std::string listing = testsupport::runOutput(
+      "python3 " + tool("lspkg.py") + " " + dir.file("p.pkg") +
+      " | python3 -c \"import json,sys; c = json.load(sys.stdin)['catalog']['children'][1];"
+      " print([x['value'] for x in c['children'] if x['tag'] == 'OffT'][0])\"");
+  int64 offset = std::stoll(listing);
+
+  std::string target = dir.file("restored");
+  writeFile(target, std::string(100000, 'L'));  // longer than the stored file
+  entry_ref ref;
+  BEntry(dir.file("p.pkg").c_str()).GetRef(&ref);
+  InstallPack package(ref, false);
+  ASSERT_NE(package.Entry(), nullptr);
+  Answerer progress;
+  package.SetProgressSink(&progress);
+  ASSERT_FALSE(package.SetFile());
+  BFile file(target.c_str(), B_READ_WRITE);
+  ASSERT_EQ(package.ExtractFile(&file, offset), 0);
+  EXPECT_EQ(readFile(target), contents);
+  EXPECT_EQ(Attributes(target), Attributes(source));
+  EXPECT_EQ(progress.total, (int64)contents.size());  // bytes written to the file
+}
+
+TEST_F(NodeTest, UnknownRecordsAreSkippedAndAFileNodeGivesAFolderOnlyItsAttributes) {
+  REQUIRE_TOOL("getfattr", "attr");
+  std::string stream = dir.file("stream");
+  ASSERT_TRUE(python(
+      "attr = lambda n, d, extra=b'': R.container('BeAI', R.string('BeAN', n), extra,"
+      " R.int32('BeAT', 0x52415754), R.binary('BeAD', d))\n"
+      "open('" + stream + "','wb').write(R.container('FiDa', R.binary('FiMF', b'data'),"
+      " R.string('Xtra', 'skip me'),"
+      " R.container('FBeA', attr('one', b'1', R.container('What', R.int64('Deep', 5))),"
+      " R.int32('Odd!', 3), attr('two', b'22'))))\n"));
+  struct Case {
+    const char* what;
+    bool folder;
+  };
+  for (const Case& c : {Case{"file", false}, Case{"folder", true}}) {
+    std::string target = dir.file(c.what);
+    std::unique_ptr<BNode> node;
+    if (c.folder) {
+      ASSERT_EQ(testsupport::run("mkdir " + target), 0);
+      node = std::make_unique<BNode>(target.c_str());
+    } else {
+      node = std::make_unique<BFile>(target.c_str(), B_READ_WRITE | B_CREATE_FILE);
+    }
+    BFile file(stream.c_str(), B_READ_ONLY);
+    FileIO in(&file);
+    SPackData pack(nullptr);
+    ASSERT_EQ(pack.ExtractNode(&in, node.get()), 0) << c.what;
+    EXPECT_EQ(Attributes(target), "user.one=0x5241575431\nuser.two=0x524157543232\n\n") << c.what;
+    if (!c.folder) {
+      EXPECT_EQ(readFile(target), "data");
+    }
+  }
+}
+
+TEST_F(NodeTest, ACancelledProgressAnswerEndsTheRestoreAtTheNextChunk) {
+  std::string stream = dir.file("stream");
+  ASSERT_TRUE(python("open('" + stream + "','wb').write(R.container('FiDa',"
+                     " R.binary('FiMF', bytes(range(256)) * 1024, level=0)))\n"));
+  BFile file(stream.c_str(), B_READ_ONLY);
+  FileIO in(&file);
+  BFile target(dir.file("t").c_str(), B_READ_WRITE | B_CREATE_FILE);
+  Answerer progress(1);
+  SPackData pack(&progress);
+  EXPECT_EQ(pack.ExtractNode(&in, &target), B_CANCELED);
+  EXPECT_EQ(progress.messages, 1);
+}
+
+TEST_F(NodeTest, DamagedNodesFailWithAtMostOneMessage) {
+  struct Case {
+    const char* what;
+    const char* record;
+    size_t messages;
+  };
+  const Case cases[] = {
+      {"not a node", "R.container('Fold', R.end())", 0},
+      {"corrupt zlib", "(lambda b: b[:60] + bytes([b[60] ^ 0x55]) + b[61:])"
+                       "(R.container('FiDa', R.binary('FiMF', bytes(range(256)) * 64)))", 1},
+      {"attribute bomb", "R.container('FiDa', R.container('FBeA', R.container('BeAI',"
+                         " R.string('BeAN', 'a'), R.binary('BeAD', bytes(17 << 20)))))", 0},
+      {"cut node", "R.container('FiDa', R.binary('FiMF', b'abc'))[:-9]", 1},
+      {"nested too deep", "R.header('FiDa', 4) + R.header('Xtra', 4) * 70 + R.end() * 71", 0},
+  };
+  for (const Case& c : cases) {
+    std::string stream = dir.file("stream");
+    ASSERT_TRUE(python("open('" + stream + "','wb').write(" + c.record + ")\n")) << c.what;
+    BFile file(stream.c_str(), B_READ_ONLY);
+    FileIO in(&file);
+    BFile target(dir.file("t").c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+    AlertRecorder alerts;
+    SPackData pack(nullptr);
+    EXPECT_LT(pack.ExtractNode(&in, &target), 0) << c.what;
+    EXPECT_EQ(alerts.texts().size(), c.messages) << c.what;
+  }
+}
+
+}  // namespace

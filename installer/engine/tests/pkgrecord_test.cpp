@@ -1,0 +1,322 @@
+// The package record stream: exact encodings, string and skip rules, the
+// memory stream, and binary records through zlib judged by Python's zlib.
+#include "PackData.h"
+#include "enginetest.h"
+
+#include <Errors.h>
+#include <File.h>
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+using namespace enginetest;
+
+namespace {
+
+std::string Bytes(const MMallocIO& io) { return std::string(io.Buffer(), io.Size()); }
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+TEST(RecordStream, WritesTheExactEncodings) {
+  struct Case {
+    const char* what;
+    void (*write)(PackData&, MMallocIO*);
+    const char* hex;
+  };
+  const Case cases[] = {
+      {"end record", [](PackData& p, MMallocIO* io) { p.WriteEndHeader(io); }, "00000000000000"},
+      {"int32", [](PackData& p, MMallocIO* io) { p.WriteInt32(io, -2, 'Dest'); },
+       "44657374000101fffffffe"},
+      {"int64", [](PackData& p, MMallocIO* io) { p.WriteInt64(io, 0x0102030405060708, 'OffT'); },
+       "4f666654000201" "0102030405060708"},
+      {"bare int32", [](PackData& p, MMallocIO* io) { p.WriteInt32(io, 7, -1); }, "00000007"},
+      {"string", [](PackData& p, MMallocIO* io) { p.WriteString(io, "ab", 'Name'); },
+       "4e616d6500000200000002" "6162"},
+      {"buffer", [](PackData& p, MMallocIO* io) { p.WriteBuf(io, "\x01\x02", 2, 'VrsI'); },
+       "56727349000005000000020102"},
+      {"container header", [](PackData& p, MMallocIO* io) {
+         p.WriteRecordHeader(io, 'PhIn', kContainerRecord, 0);
+       }, "5068496e000004"},
+  };
+  for (const Case& c : cases) {
+    PackData pack;
+    MMallocIO io;
+    c.write(pack, &io);
+    EXPECT_EQ(Hex(Bytes(io)), c.hex) << c.what;
+  }
+}
+
+TEST(RecordStream, ACutStringIsConsumedSoTheNextRecordFollows) {
+  PackData pack;
+  MMallocIO io;
+  pack.WriteString(&io, "abcdef", 'Name');
+  pack.WriteInt32(&io, 5, 'Grps');
+  io.Seek(0, SEEK_SET);
+  record_header header;
+  ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
+  char text[4];
+  ASSERT_EQ(pack.ReadString(&io, text, sizeof(text)), 0);
+  EXPECT_STREQ(text, "abc");
+  ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
+  EXPECT_EQ(header.tag, (int32)'Grps');
+  int64 value;
+  ASSERT_EQ(pack.ReadNumber(&io, &header, &value), 0);
+  EXPECT_EQ(value, 5);
+
+  // The allocating form refuses a text longer than allowed.
+  io.Seek(0, SEEK_SET);
+  pack.ReadRecordHeader(&io, &header);
+  char* result = nullptr;
+  EXPECT_LT(pack.ReadString(&io, &result, 6), 0);
+  EXPECT_EQ(result, nullptr);
+}
+
+// Containers nested `depth` deep, then an int32 record.
+void WriteNested(PackData& pack, MMallocIO* io, int depth) {
+  for (int i = 0; i < depth; i++)
+    pack.WriteRecordHeader(io, 'Nest', kContainerRecord, 0);
+  pack.WriteString(io, "x", 'Name');
+  pack.WriteInt64(io, 1, 'OffT');
+  for (int i = 0; i < depth; i++)
+    pack.WriteEndHeader(io);
+  pack.WriteInt32(io, 42, 'Next');
+}
+
+TEST(RecordStream, SkipDataPassesNestedContainersUpToTheDepthLimit) {
+  for (int depth : {1, kMaxRecordDepth, kMaxRecordDepth + 1}) {
+    PackData pack;
+    MMallocIO io;
+    WriteNested(pack, &io, depth);
+    io.Seek(0, SEEK_SET);
+    record_header header;
+    ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
+    int32 status = pack.SkipData(&io, &header);
+    if (depth > kMaxRecordDepth) {
+      EXPECT_LT(status, 0) << depth;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << depth;
+    ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
+    EXPECT_EQ(header.tag, (int32)'Next') << depth;
+  }
+  // An unknown record type cannot be skipped.
+  PackData pack;
+  record_header bad = {'Bad ', 0, 9};
+  MMallocIO io;
+  EXPECT_LT(pack.SkipData(&io, &bad), 0);
+}
+
+TEST(MemoryStream, GrowsByBlocksAndRefusesSeeksOutside) {
+  MMallocIO io;
+  EXPECT_EQ(io.Size(), 0u);
+  char data[5000];
+  memset(data, 'a', sizeof(data));
+  EXPECT_EQ(io.WriteAt(10, data, sizeof(data)), (ssize_t)sizeof(data));
+  EXPECT_EQ(io.Size(), 5010u);
+  EXPECT_EQ(io.Position(), 5010);
+  EXPECT_EQ(io.Buffer()[0], 0);  // the gap reads as zeros
+  EXPECT_EQ(io.Seek(5011, SEEK_SET), B_ERROR);
+  EXPECT_EQ(io.Position(), 5010);
+  EXPECT_EQ(io.Seek(10, SEEK_END), 0);
+  EXPECT_EQ(io.Position(), 5000);
+  EXPECT_EQ(io.Seek(-1, SEEK_SET), B_ERROR);
+  char back[8];
+  EXPECT_EQ(io.ReadAt(5008, back, sizeof(back)), 2);
+  EXPECT_EQ(io.ReadAt(5010, back, sizeof(back)), 0);
+  // Writing past 4 GiB is refused, not wrapped.
+  EXPECT_EQ(io.WriteAt((off_t)UINT32_MAX, data, 2), B_NO_MEMORY);
+  EXPECT_EQ(io.Size(), 5010u);
+
+  // A caller's buffer is used in place and never grown.
+  char mine[4] = {1, 2, 3, 4};
+  MMallocIO fixed(mine, sizeof(mine));
+  EXPECT_EQ(fixed.Size(), 4u);
+  EXPECT_EQ(fixed.WriteAt(0, "xy", 2), 2);
+  EXPECT_EQ(mine[0], 'x');
+  EXPECT_EQ(fixed.WriteAt(3, "xy", 2), B_NO_MEMORY);
+}
+
+std::string Pattern(size_t size) {
+  std::string data(size, 0);
+  for (size_t i = 0; i < size; i++)
+    data[i] = (char)((i * 7 + i / 251) & 0xff);
+  return data;
+}
+
+// Sizes around the 16 KiB input chunks and 8 KiB output buffer.
+const size_t kSizes[] = {0, 1, 8192, 16384, 16385, 100000};
+
+TEST(BinaryRecords, PythonDecodesWhatTheZlibCodecWrites) {
+  testsupport::TempDir dir;
+  for (size_t size : kSizes) {
+    std::string data = Pattern(size);
+    std::string path = dir.file("rec" + std::to_string(size));
+    {
+      PackData pack;
+      ZlCodec zlib;
+      pack.SetCurrentCodec(&zlib);
+      MMallocIO in((char*)data.data(), (uint32)data.size());
+      BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+      FileIO out(&file);
+      int64 outLimit = -1, inLimit = -1;
+      int32 flags = 0;
+      ASSERT_EQ(pack.WriteBin(&out, &in, &outLimit, &inLimit, &flags, nullptr, 'FiMF'), 0);
+      EXPECT_EQ(inLimit, (int64)size);
+      pack.WriteEndHeader(&out);
+    }
+    // Python: one binary record, codec 2, zlib data equal to the input,
+    // then the end record and nothing more.
+    testsupport::writeFile(dir.file("expect"), data);
+    EXPECT_TRUE(python("d = open('" + path + "','rb').read()\n"
+                       "tag, count, t = struct.unpack('>ihB', d[:7])\n"
+                       "p, u, c = struct.unpack('>qqi', d[7:27])\n"
+                       "assert tag == struct.unpack('>i', b'FiMF')[0] and t == 3 and count == 0\n"
+                       "assert c == 2 and 27 + p + 7 == len(d) and d[-7:] == bytes(7)\n"
+                       "z = zlib.decompress(d[27:27 + p])\n"
+                       "assert u == len(z) and z == open('" + dir.file("expect") + "','rb').read()\n"))
+        << size;
+  }
+}
+
+TEST(BinaryRecords, ReadsWhatPythonWritesAtEveryChunkBoundary) {
+  testsupport::TempDir dir;
+  for (size_t size : kSizes) {
+    std::string data = Pattern(size);
+    testsupport::writeFile(dir.file("data"), data);
+    std::string path = dir.file("rec");
+    ASSERT_TRUE(python("d = open('" + dir.file("data") + "','rb').read()\n"
+                       "open('" + path + "','wb').write(R.binary('FiMF', d) + R.int32('Next', 9))\n"));
+    PackData pack;
+    ZlCodec zlib;
+    pack.SetCurrentCodec(&zlib);
+    BFile file(path.c_str(), B_READ_ONLY);
+    FileIO in(&file);
+    record_header header;
+    ASSERT_EQ(pack.ReadRecordHeader(&in, &header), 0);
+    EXPECT_EQ(header.type, kBinaryRecord);
+    MMallocIO out;
+    ASSERT_EQ(pack.ReadBin(&out, &in, 0, nullptr), 0) << size;
+    EXPECT_EQ(Bytes(out), data) << size;
+    ASSERT_EQ(pack.ReadRecordHeader(&in, &header), 0);
+    EXPECT_EQ(header.tag, (int32)'Next');
+  }
+}
+
+// Reads the first record of a Python-made file through the zlib codec.
+int32 ReadPythonRecord(const std::string& path, const std::string& record, MMallocIO* out,
+                       int64 maxUnpacked = -1) {
+  if (!python("open('" + path + "','wb').write(" + record + ")\n"))
+    return 1;
+  PackData pack;
+  ZlCodec zlib;
+  zlib.SetErrorHook(doError);
+  pack.SetCurrentCodec(&zlib);
+  BFile file(path.c_str(), B_READ_ONLY);
+  FileIO in(&file);
+  record_header header;
+  if (pack.ReadRecordHeader(&in, &header) < 0)
+    return 2;
+  return pack.ReadBin(out, &in, 0, nullptr, maxUnpacked);
+}
+
+TEST(BinaryRecords, BadDataFailsWithOneMessageAndBombsStopAtTheDeclaredLength) {
+  testsupport::TempDir dir;
+  struct Case {
+    const char* what;
+    const char* record;
+    bool fails;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"packed length -1 runs to the end", "R.binary('FiMF', b'abc' * 999, packed=-1)", false, {}},
+      {"corrupt zlib",
+       "(lambda b: b[:40] + bytes([b[40] ^ 0xff]) + b[41:])(R.binary('FiMF', bytes(range(256)) * 64))",
+       true, {"Compression data error."}},
+      {"cut zlib stream",
+       "(lambda b: b[:7] + struct.pack('>qqi', len(b) - 37, 16384, 2) + b[27:-10])"
+       "(R.binary('FiMF', bytes(range(256)) * 64, level=0))",
+       true, {"Compression buffer error"}},
+      {"more data than declared", "R.binary('FiMF', bytes(1 << 20), unpacked=1000)", true, {}},
+  };
+  for (const Case& c : cases) {
+    AlertRecorder alerts;
+    MMallocIO out;
+    int32 status = ReadPythonRecord(dir.file("r"), c.record, &out);
+    EXPECT_EQ(status < 0, c.fails) << c.what << " " << status;
+    EXPECT_EQ(alerts.texts(), c.messages) << c.what;
+  }
+  // The bomb wrote nothing past its declared length.
+  MMallocIO out;
+  ReadPythonRecord(dir.file("r"), "R.binary('FiMF', bytes(1 << 20), unpacked=1000)", &out);
+  EXPECT_LE(out.Size(), 1000u);
+  // A caller's cap refuses a record before decoding it.
+  MMallocIO capped;
+  EXPECT_EQ(ReadPythonRecord(dir.file("r"), "R.binary('FiMF', bytes(5000))", &capped, 4096),
+            B_BAD_VALUE);
+  EXPECT_EQ(capped.Size(), 0u);
+}
+
+TEST(BinaryRecords, AForeignCodecDecodesNothingAndTheStreamGoesOn) {
+  testsupport::TempDir dir;
+  std::string path = dir.file("r");
+  ASSERT_TRUE(python("open('" + path + "','wb').write(R.header('FiMF', 3) + "
+                     "struct.pack('>qqi', 3, 3, 7) + b'abc' + R.int32('Next', 1))\n"));
+  PackData pack;
+  ZlCodec zlib;
+  pack.SetCurrentCodec(&zlib);
+  BFile file(path.c_str(), B_READ_ONLY);
+  FileIO in(&file);
+  record_header header;
+  pack.ReadRecordHeader(&in, &header);
+  MMallocIO out;
+  EXPECT_EQ(pack.ReadBin(&out, &in, 0, nullptr), 0);
+  EXPECT_EQ(out.Size(), 0u);
+  ASSERT_EQ(pack.ReadRecordHeader(&in, &header), 0);
+  EXPECT_EQ(header.tag, (int32)'Next');
+}
+
+TEST(BinaryRecords, AnOutputLimitCutsTheDataIntoRecordsThatContinue) {
+  // Data that does not compress, so that the output passes the limit.
+  std::string data(200000, 0);
+  uint32 seed = 1;
+  for (char& c : data) {
+    seed = seed * 1103515245 + 12345;
+    c = (char)(seed >> 23);
+  }
+  PackData pack;
+  ZlCodec zlib;
+  pack.SetCurrentCodec(&zlib);
+  MMallocIO in((char*)data.data(), (uint32)data.size());
+  MMallocIO out;
+  int32 flags = 0;
+  int records = 0;
+  for (;;) {
+    int64 outLimit = 4096, inLimit = -1;
+    int32 recordFlags = flags;
+    ASSERT_EQ(pack.WriteBin(&out, &in, &outLimit, &inLimit, &recordFlags, nullptr, 'FiMF'), 0);
+    records++;
+    if (!(recordFlags & kBinaryCut))
+      break;
+    flags = kBinaryContinued;
+  }
+  EXPECT_GT(records, 1);
+  out.Seek(0, SEEK_SET);
+  MMallocIO back;
+  for (int i = 0; i < records; i++) {
+    record_header header;
+    ASSERT_EQ(pack.ReadRecordHeader(&out, &header), 0);
+    ASSERT_EQ(pack.ReadBin(&back, &out, header.count, nullptr), 0) << i;
+  }
+  EXPECT_EQ(Bytes(back), data);
+}
+
+}  // namespace

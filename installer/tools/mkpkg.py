@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Builds an installer package from a folder tree and a JSON manifest.
+
+usage: mkpkg.py TREE MANIFEST OUTPUT
+
+The tree's top folder becomes the catalogue's top folder; every folder,
+file and symbolic link under it becomes an item (in name order). The
+manifest (JSON object) holds the package attributes and per-item fields:
+
+  name, description, licence, help, licence_styles (texts)
+  create_top_folder, folder_choosable (bool), script_fails (bool)
+  archive_flags, format_version (int), size_slack (added to "FSiz")
+  level (zlib level, default 6)
+  groups: [{"name", "description", "help"}]     group_order: [index or -1]
+  default_dests: [{"path", "code"?}]
+  custom_dests: [{"path"} | {"title", "signature", "size"}]
+  top: {fields of the top folder}
+  items: {"relative/path": {fields}}
+  extra_items: [{"kind": "patch"|"script"|"file"|"link",
+                 "parent": "relative/folder" or "", "data": "file path"
+                 or null, fields...}]
+
+Item fields: name, groups, dest, custom, platforms, replace, ctime, mtime,
+size, mode, mime, version [5 ints], link, old_size, attrs [{"name",
+"type" (int or 4 chars), "text" | "hex"}]. Attributes default to the
+source's "user." extended attributes (4-byte big-endian type, then data).
+"""
+
+import json
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pkgrecords as R  # noqa: E402
+
+ITEM_TAGS = {"file": "FilI", "folder": "FldI", "patch": "PtcI", "script": "ScrI", "link": "LnkI"}
+NODE_TAGS = {"file": "FiDa", "folder": "FoDa", "link": "LnDa", "patch": "FiDa", "script": "FiDa"}
+
+
+def type_code(value):
+    return R.tag_value(value) & 0xFFFFFFFF if isinstance(value, str) else value
+
+
+def source_attrs(path):
+    attrs = []
+    try:
+        names = sorted(os.listxattr(path, follow_symlinks=False))
+    except OSError:
+        return attrs
+    for name in names:
+        if not name.startswith("user."):
+            continue
+        raw = os.getxattr(path, name, follow_symlinks=False)
+        if len(raw) < 4:
+            continue
+        attrs.append((name[5:], struct.unpack(">I", raw[:4])[0], raw[4:]))
+    return attrs
+
+
+def manifest_attrs(entries):
+    attrs = []
+    for a in entries:
+        data = a["text"].encode("utf-8") if "text" in a else bytes.fromhex(a.get("hex", ""))
+        attrs.append((a["name"], type_code(a["type"]), data))
+    return attrs
+
+
+def node_record(kind, data, attrs, level):
+    children = []
+    if NODE_TAGS[kind] == "FiDa":
+        children.append(R.binary("FiMF", data or b"", level))
+    items = [R.container("BeAI", R.string("BeAN", n), R.int32("BeAT", struct.unpack(">i", struct.pack(">I", t))[0]),
+                         R.binary("BeAD", d, level)) for n, t, d in attrs]
+    children.append(R.container("FBeA", *items))
+    return R.container(NODE_TAGS[kind], *children)
+
+
+def field_records(kind, fields, offset):
+    out = [R.string("Name", fields["name"])]
+    for key, tag in (("groups", "Grps"), ("dest", "Dest"), ("custom", "Cust"), ("platforms", "Plat")):
+        if key in fields:
+            out.append(R.int32(tag, int(fields[key])))
+    out.append(R.int64("OffT", offset))
+    if kind in ("folder", "file", "link") and "replace" in fields:
+        out.append(R.int32("Repl", fields["replace"]))
+    if kind != "script":
+        for key, tag in (("ctime", "CTim"), ("mtime", "MTim")):
+            if key in fields:
+                out.append(R.int32(tag, fields[key]))
+    if kind != "folder" and "size" in fields:
+        out.append(R.int64("OrgS", fields["size"]))
+    if kind in ("file", "link", "patch") and "mode" in fields:
+        out.append(R.int32("Mode", fields["mode"]))
+    if kind == "file" and "mime" in fields:
+        out.append(R.string("Mime", fields["mime"]))
+    if kind == "file" and "version" in fields:
+        out.append(R.buffer("VrsI", struct.pack(">5i", *fields["version"])))
+    if kind == "link" and "link" in fields:
+        out.append(R.string("Link", fields["link"]))
+    if kind == "patch" and "old_size" in fields:
+        out.append(R.int64("OldS", fields["old_size"]))
+    return out
+
+
+class Builder:
+    def __init__(self, tree, manifest):
+        self.tree = tree
+        self.m = manifest
+        self.level = manifest.get("level", 6)
+        self.data = bytearray()  # node data after the header
+        self.header_size = 0
+
+    def store(self, kind, data, attrs):
+        offset = len(R.MAGIC) + self.header_size + len(self.data)
+        self.data += node_record(kind, data, attrs, self.level)
+        return offset
+
+    def item(self, kind, path, rel, fields):
+        st = os.lstat(path) if path else None
+        f = {"name": os.path.basename(rel)}
+        if st is not None:
+            f.update(ctime=int(st.st_mtime), mtime=int(st.st_mtime), mode=st.st_mode & 0o7777)
+            if kind != "folder":
+                f["size"] = st.st_size
+        f.update(fields)
+        if kind == "link" and "link" not in f:
+            f["link"] = os.readlink(path)
+        attrs = manifest_attrs(f["attrs"]) if "attrs" in f else (source_attrs(path) if path else [])
+        if kind in ("file", "script", "patch"):
+            src = f.get("data", path)
+            data = open(src, "rb").read() if src else b""
+            if kind == "patch" and "size" not in fields:
+                f["size"] = len(data)
+            offset = self.store(kind, data, attrs)
+        else:
+            offset = self.store(kind, None, attrs)
+        return R.container(ITEM_TAGS[kind], *field_records(kind, f, offset))
+
+    def folder(self, path, rel, fields):
+        f = self._folder_fields(path, rel, fields)
+        attrs = manifest_attrs(f["attrs"]) if "attrs" in f else source_attrs(path)
+        fdat = R.container("FDat", *field_records("folder", f, self.store("folder", None, attrs)))
+        children = []
+        for name in sorted(os.listdir(path)):
+            child = os.path.join(path, name)
+            crel = os.path.join(rel, name) if rel else name
+            cf = self.m.get("items", {}).get(crel, {})
+            if os.path.islink(child):
+                children.append(self.item("link", child, crel, cf))
+            elif os.path.isdir(child):
+                children.append(self.folder(child, crel, cf))
+            else:
+                children.append(self.item(cf.get("kind", "file"), child, crel, cf))
+        for extra in self.m.get("extra_items", []):
+            if extra.get("parent", "") == rel:
+                children.append(self.item(extra["kind"], None, extra.get("name", ""), extra))
+        return R.container("FldI", fdat, *children)
+
+    def _folder_fields(self, path, rel, fields):
+        st = os.lstat(path)
+        f = {"name": os.path.basename(rel) if rel else os.path.basename(os.path.abspath(path))}
+        f.update(ctime=int(st.st_mtime), mtime=int(st.st_mtime))
+        f.update(fields)
+        return f
+
+    def build(self):
+        m = self.m
+        self.header_size = len(self.header(0, 0, 0))
+        catalog = self.folder(self.tree, "", m.get("top", {}))
+        attributes = self.attributes()
+        catalog_offset = len(R.MAGIC) + self.header_size + len(self.data)
+        attr_offset = catalog_offset + len(catalog)
+        total = attr_offset + len(attributes)
+        head = self.header(total + m.get("size_slack", 0), catalog_offset, attr_offset)
+        return R.MAGIC + head + bytes(self.data) + catalog + attributes
+
+    def header(self, size, catalog, attributes):
+        return R.container("PhIn", R.int32("FVer", self.m.get("format_version", 2)),
+                           R.int32("AFla", self.m.get("archive_flags", 0)),
+                           R.int64("FSiz", size), R.int64("COff", catalog), R.int64("AOff", attributes))
+
+    def attributes(self):
+        m = self.m
+        out = []
+        groups = [R.container("IGrp", R.string("GrpN", g["name"]), R.string("GrpD", g.get("description", "")),
+                              R.string("GrHt", g.get("help", ""))) for g in m.get("groups", [])]
+        out.append(R.container(1, *groups))
+        order = m.get("group_order", list(range(len(m.get("groups", [])))))
+        out.append(R.container(2, *[R.int32("GrId", i) for i in order]))
+        dests = []
+        for d in m.get("default_dests", []):
+            parts = [R.string("PaNa", d["path"])]
+            if d.get("code") is not None:
+                parts.append(R.int32("FDst", d["code"]))
+            dests.append(R.container("DPat", *parts))
+        out.append(R.container(3, *dests))
+        custom = []
+        for d in m.get("custom_dests", []):
+            if "path" in d:
+                custom.append(R.container("DPat", R.string("PaNa", d["path"])))
+            else:
+                parts = [R.string("DQTi", d["title"]), R.int64("DQSz", d.get("size", 0))]
+                if "signature" in d:
+                    parts.append(R.string("DQMi", d["signature"]))
+                custom.append(R.container("DQue", *parts))
+        out.append(R.container(4, *custom))
+        if "description" in m:
+            out.append(R.string(5, m["description"]))
+        out.append(R.int32(6, 1 if m.get("create_top_folder") else 0))
+        if "licence" in m:
+            out.append(R.binary(7, m["licence"].encode("utf-8"), self.level))
+        if "help" in m:
+            out.append(R.binary(10, m["help"].encode("utf-8"), self.level))
+        out.append(R.int32(12, 1 if m.get("folder_choosable") else 0))
+        if "name" in m:
+            out.append(R.string(13, m["name"]))
+        out.append(R.int32(19, 8 if m.get("script_fails") else 0))
+        if "licence_styles" in m:
+            out.append(R.binary(21, m["licence_styles"].encode("utf-8"), self.level))
+        return R.container("PkgA", *out)
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    with open(argv[2]) as f:
+        manifest = json.load(f)
+    package = Builder(argv[1], manifest).build()
+    with open(argv[3], "wb") as f:
+        f.write(package)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,97 @@
+// Scripts in the main window's menus: an export script after the built-in
+// exports (labelled by its string resource, else its path), a reload of
+// the same kind taking over the entry, a reload that changes the kind
+// moving the entry to the other menu, and the release at exit emptying
+// the menus of script entries; the icon command without a settings file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "3dmodcmd.h"
+#include "edit3d.h"
+#include "modscript.h"
+#include "tempdir.h"
+#include "win3d.h"
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+std::string scriptOfKind(const char *kind, bool named) {
+  return std::string(named ? "funcdef string zkmGetScriptStringRc(void) { return stringDup(\"title\"); }\n" : "") +
+         "funcdef zkmScriptType zkmGetScriptType(void) { return " + kind + "; }\n" +
+         "funcdef void zkmMain(void) { }\n";
+}
+
+// The three script menus with their built-in counts; scripts released at the end.
+class ScriptMenus : public ::testing::Test {
+ protected:
+  TempDir dir;
+  modelerScriptHooksDef saved = modelerScriptHooks;
+  void SetUp() override {
+    win3d.exportMenu.nbItems = 8;
+    win3d.baseObjectsMenu.nbItems = 6;
+    win3d.modifierMenu.nbItems = 6;
+    modelerScriptHooks.replaceScript = modeler3dReplaceScript;
+  }
+  void TearDown() override {
+    modelerScriptsStop();
+    modelerScriptHooks = saved;
+  }
+  modelerScriptDef *load(const std::string &source) {
+    EXPECT_TRUE(writeFile(dir.file("s.zks"), source));
+    modelerScriptDef *s = registerScriptFile(dir.file("s.zks").c_str());
+    EXPECT_NE(s, nullptr);
+    modelerScriptListAdd(s);
+    return s;
+  }
+};
+
+TEST_F(ScriptMenus, ReloadsFollowTheKindAndExitEmptiesTheMenus) {
+  ASSERT_TRUE(writeFile(dir.file("s.rc"), "title s= My export\n"));
+  modelerScriptDef *s = load(scriptOfKind("zkmExportScript", true));
+  modeler3dReplaceScript(s, nullptr);
+  ASSERT_EQ(win3d.exportMenu.nbItems, 9);
+  EXPECT_STREQ(win3d.exportMenu.items[8].text, "My export");
+  EXPECT_EQ(win3d.exportMenu.items[8].data, s);
+  EXPECT_EQ(win3d.exportMenu.items[8].callback, modelerScriptMenuCallback);
+
+  ASSERT_TRUE(writeFile(dir.file("s.zks"), scriptOfKind("zkmExportScript", false)));
+  modelerScriptDef *same = modelerScriptReload(s);
+  ASSERT_NE(same, nullptr);
+  ASSERT_EQ(win3d.exportMenu.nbItems, 9);
+  EXPECT_EQ(win3d.exportMenu.items[8].data, same);
+  EXPECT_STREQ(win3d.exportMenu.items[8].text, same->path) << "without a string resource: the path";
+
+  ASSERT_TRUE(writeFile(dir.file("s.zks"), scriptOfKind("zkmModifierScript", false)));
+  modelerScriptDef *modifier = modelerScriptReload(same);
+  ASSERT_NE(modifier, nullptr);
+  EXPECT_EQ(win3d.exportMenu.nbItems, 8) << "the export entry left";
+  ASSERT_EQ(win3d.modifierMenu.nbItems, 7);
+  EXPECT_EQ(win3d.modifierMenu.items[6].data, modifier);
+  EXPECT_EQ(modelerScriptItemCount(modifier), 1);
+
+  modelerScriptsStop();
+  EXPECT_EQ(win3d.modifierMenu.nbItems, 6);
+  EXPECT_EQ(modelerScriptNum(), 0);
+}
+
+TEST(IconCommand, WithoutASettingsFileSaysSoAndPicksNothing) {
+  static std::string shown;
+  edit3dHooksDef saved = edit3dHooks;
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *,
+                                     const char *) {
+    shown = std::string(title) + ": " + text;
+    return 1;
+  };
+  char *rcFile = edit3d.rcFile;
+  edit3d.rcFile = nullptr;
+  EXPECT_EQ(modelerChangeIcon3dCallback(nullptr), 1);
+  EXPECT_EQ(shown, "Trelliant: No resource file defined. Unable to change the icons.");
+  EXPECT_EQ(edit3d.iconPicking, 0);
+  edit3d.rcFile = rcFile;
+  edit3dHooks = saved;
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+/* The toolbox documentation builder: one HTML section per toolbox, with
+   the toolbox's icon, its help text, a picture of the function toolbox on
+   screen and one row per tool, the pictures written as JPEG files; and the
+   "Generate Documentation" window that asks for the file, a title and a
+   prefix of the picture names.
+
+   Texts from the settings and the toolboxes are escaped for HTML; a picture
+   is referred to only when its file was written. The window's records are
+   static, emptied at each opening. Logic thread only. */
+#ifndef MODDOC_H
+#define MODDOC_H
+
+/* Appends the section of the shown toolbox (modelerToolboxes) to the file
+   at path: pictures named by the prefix, a two-digit number counted from
+   01 within the section and ".jpg" (a name without a folder is relative to
+   the working folder). 1 when written, 0 when the file cannot be opened for
+   appending or no toolbox is known (nothing written then). */
+int modelerBuildDoc(const char *path, const char *title, const char *prefix);
+
+/* The modal window: "Ok" with a path and a prefix builds the section (an
+   empty title is allowed); "Cancel" does nothing. Returns modelerBuildDoc's
+   result, 0 when nothing was built. */
+int modDocWinOpen(void);
+void modDocWinInit(void);
+
+#endif

@@ -1,0 +1,264 @@
+// "Trelliant, Edit Icon" on the real port layer, headless: a press on a
+// function-toolbox button while picking opens it, a 64 x 48 image is
+// loaded through the file selector, the transparent colour is picked from
+// the icon, and "Ok" rewrites a temporary modeler.rc changing only the
+// edited keys; "Cancel" and a refused overwrite change nothing. Pictures
+// of the window are left beside the test program.
+#include <TestKit.h>
+#include <Window.h>
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "3dmodimg.h"
+#include "3dmodtbx.h"
+#include "edit3d.h"
+#include "livetest.h"
+#include "peer.h"
+#include "porttest.h"
+#include "raster.h"
+#include "rc.h"
+#include "tempdir.h"
+#include "zkmem.h"
+
+using namespace livetest;
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+const char settings[] =
+    "# settings of the test\n"
+    "title s= Trelliant\n"
+    "faceMoveBmp i= old.tga\n"
+    "faceMoveBmpTransp s= 0xcccccc\n"
+    "   odd  line kept as it is\n"
+    "tail s= end\n";
+
+// The settings folder with modeler.rc and the old icon, the folder the
+// file selector opens in with wood.tga (red top-left quarter on blue), and
+// the toolboxes of one function tool whose key is faceMove.
+class IconWindow : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  std::string start, rc, source;
+  toolGrpDef tools{}, funcs{};
+  static int questions;
+
+  static int grCallbackRuns(grObjDef *) { return 1; }
+  static int answerCancel(const char *, const char *, const char *, const char *, const char *) {
+    questions++;
+    return 0;
+  }
+
+  void SetUp() override {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    start = here;
+    ASSERT_EQ(mkdir(dir.file("rc").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("src").c_str(), 0755), 0);
+    rc = dir.file("rc/modeler.rc");
+    ASSERT_TRUE(writeFile(rc, settings));
+    rasterDef *old = newRaster(32, 32, 0x00ff00);
+    ASSERT_TRUE(saveRaster(old, dir.file("rc/old.tga").c_str()));
+    freeRaster(old);
+    rasterDef *wood = newRaster(64, 48, 0x0000ff);
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 32; x++) wood->pixels[y * 64 + x] = 0xff0000;
+    source = dir.file("src/wood.tga");
+    ASSERT_TRUE(saveRaster(wood, source.c_str()));
+    freeRaster(wood);
+
+    edit3dResource = loadResourceTableFile(rc.c_str(), 64);
+    edit3d.rcFile = gStrdup(rc.c_str());
+    funcs.nbTools = 1;
+    funcs.tools[0].data = (void *)"faceMove";
+    funcs.tools[0].callback = grCallbackRuns;
+    funcs.selected = 0;
+    modelerToolboxes.tools = &tools;
+    modelerToolboxes.funcs = &funcs;
+    questions = 0;
+    edit3dHooks.displayWarningMsg = answerCancel;
+    ASSERT_EQ(chdir(dir.file("src").c_str()), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(start.c_str()), 0);
+    freeResourceTable(edit3dResource);
+    edit3dResource = nullptr;
+    gFree(edit3d.rcFile);
+    edit3d.rcFile = nullptr;
+    modelerToolboxes = {};
+    edit3dHooks = edit3dHooksDef{};
+  }
+
+  // Picking, then a press on the function tool: the window opens.
+  void pickFunctionTool() {
+    selectIconStart();
+    EXPECT_EQ(edit3d.iconPicking, 1);
+    EXPECT_EQ(funcs.selected, -1);
+    funcs.selected = 0;
+    funcs.tools[0].callback(&funcs);
+    EXPECT_EQ(edit3d.iconPicking, 0);
+    EXPECT_EQ(funcs.tools[0].callback, grCallbackRuns) << "the toolbox answers as before";
+    EXPECT_EQ(funcs.selected, 0);
+  }
+
+  static void click(BWindow *w, BPoint at) {
+    clickAt(w, at);
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+  }
+  // The file selector: the name typed into its field, then Ok.
+  static void chooseFile(const char *name) {
+    BWindow *w = dialog("Load...");
+    if (!w) return;
+    click(w, BPoint(260, 32));
+    for (int i = 0; i < 40; i++) test_kit::TypeKey(w, 0x1e);
+    test_kit::TypeText(w, name);
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    click(w, BPoint(320, 35));
+  }
+};
+int IconWindow::questions = 0;
+
+TEST_F(IconWindow, OkRewritesOnlyTheEditedKeys) {
+  porttest::runPort([&] { pickFunctionTool(); },
+                    [&] {
+                      BWindow *w = dialog("Trelliant, Edit Icon");
+                      if (!w) return;
+                      savePicture(w, "iconwin_open.png");
+                      click(w, BPoint(145, 15));  // "Load ..."
+                      chooseFile("wood.tga");
+                      w = dialog("Trelliant, Edit Icon");
+                      if (!w) return;
+                      click(w, BPoint(145, 40));  // "Set Transp. Color"
+                      click(w, BPoint(27, 15));   // the icon's red corner
+                      savePicture(w, "iconwin_picked.png");
+                      click(w, BPoint(40, 180));  // "Ok"
+                    });
+  EXPECT_EQ(readFile(rc),
+            "# settings of the test\n"
+            "title s= Trelliant\n"
+            "faceMoveBmp i= wood.tga\n"
+            "faceMoveBmpTransp s= 0xff0000\n"
+            "   odd  line kept as it is\n"
+            "tail s= end\n");
+  EXPECT_EQ(questions, 0);
+  REQUIRE_TOOL("identify", "imagemagick");
+  EXPECT_EQ(testsupport::runOutput("identify -format '%w %h' " + testsupport::shellQuote(dir.file("rc/wood.tga"))),
+            "32 32");
+  rasterDef *old = loadRaster(dir.file("rc/old.tga").c_str());
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->pixels[0], 0x00ff00) << "the former icon file is left alone";
+  freeRaster(old);
+}
+
+TEST_F(IconWindow, CancelAndARefusedOverwriteChangeNothing) {
+  rasterDef *other = newRaster(32, 32, 0x808080);
+  ASSERT_TRUE(saveRaster(other, dir.file("rc/wood.tga").c_str()));
+  freeRaster(other);
+  std::string before = readFile(dir.file("rc/wood.tga"));
+  porttest::runPort([&] { pickFunctionTool(); },
+                    [&] {
+                      BWindow *w = dialog("Trelliant, Edit Icon");
+                      if (!w) return;
+                      click(w, BPoint(145, 15));
+                      chooseFile("wood.tga");  // asked about the file already there: Cancel
+                      w = dialog("Trelliant, Edit Icon");
+                      if (!w) return;
+                      click(w, BPoint(145, 40));
+                      click(w, BPoint(27, 15));    // picks from the old green icon
+                      click(w, BPoint(125, 180));  // "Cancel"
+                    });
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(readFile(rc), settings);
+  EXPECT_EQ(readFile(dir.file("rc/wood.tga")), before);
+  resourceDef *transp = resourceTableGetElem(edit3dResource, "faceMoveBmpTransp");
+  ASSERT_NE(transp, nullptr);
+  EXPECT_STREQ(transp->text, "0xcccccc") << "the table changes only on Ok";
+}
+
+// The swatch is framed white on a dark colour (red + green + blue below
+// 382) and black on a light one; a resized window lays itself out again
+// (for 400 x 300 the right group at x 202, the buttons at y 270).
+TEST_F(IconWindow, TheSwatchFrameAndALargerWindow) {
+  int results[2] = {-1, -1};
+  porttest::runPort(
+      [&] {
+        const char *colours[] = {"0x808080", "0x7f7f7f"};
+        for (int i = 0; i < 2; i++) {
+          resourceDef *transp = resourceTableGetElem(edit3dResource, "faceMoveBmpTransp");
+          gFree(transp->text);
+          transp->text = gStrdup(colours[i]);
+          results[i] = iconRcWinOpen("faceMoveBmp");
+        }
+      },
+      [&] {
+        BWindow *w = dialog("Trelliant, Edit Icon");
+        if (!w) return;
+        test_kit::Capture shot = shown(w);
+        EXPECT_EQ(at(shot, 162, 80), 0x000000u) << "128 + 128 + 128 is light";
+        EXPECT_EQ(at(shot, 170, 90), 0x808080u);
+        click(w, BPoint(125, 180));  // "Cancel"
+        w = dialog("Trelliant, Edit Icon");
+        if (!w) return;
+        shot = shown(w);
+        EXPECT_EQ(at(shot, 162, 80), 0xffffffu) << "127 + 127 + 127 is dark";
+        test_kit::Resize(w, 400, 300);
+        shot = shown(w);
+        EXPECT_EQ(at(shot, 212, 90), 0x7f7f7fu) << "the swatch moved with the right group";
+        savePicture(w, "iconwin_resized.png");
+        click(w, BPoint(125, 280));  // "Cancel" at its new place
+        if (test_kit::FindWindow("Trelliant, Edit Icon")) {
+          ADD_FAILURE() << "Cancel is not at y 270";
+          click(w, BPoint(125, 180));
+        }
+      });
+  EXPECT_EQ(results[0], 0);
+  EXPECT_EQ(results[1], 0);
+  EXPECT_EQ(readFile(rc), settings);
+}
+
+// A tool without an icon resource gets a black 32 x 32 icon and the
+// transparent colour "0xcccccc", both appended on "Ok".
+TEST_F(IconWindow, AMissingIconIsCreatedBlackWithTheDefaultColour) {
+  funcs.tools[0].data = (void *)"faceCut";
+  porttest::runPort([&] { pickFunctionTool(); },
+                    [&] {
+                      BWindow *w = dialog("Trelliant, Edit Icon");
+                      if (!w) return;
+                      test_kit::Capture shot = shown(w);
+                      EXPECT_EQ(at(shot, 170, 90), 0xccccccu);
+                      click(w, BPoint(40, 180));  // "Ok"
+                    });
+  std::string text = readFile(rc);
+  ASSERT_EQ(text.compare(0, strlen(settings), settings), 0) << "the old lines stay as they were";
+  std::string added = text.substr(strlen(settings));  // the table's order
+  EXPECT_TRUE(added == "faceCutBmp i= faceCutBmp.tga\nfaceCutBmpTransp s= 0xcccccc\n" ||
+              added == "faceCutBmpTransp s= 0xcccccc\nfaceCutBmp i= faceCutBmp.tga\n")
+      << added;
+  rasterDef *icon = loadRaster(dir.file("rc/faceCutBmp.tga").c_str());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->width, 32);
+  EXPECT_EQ(icon->pixels[0], 0);
+  freeRaster(icon);
+}
+
+// "Ok" with a settings file that cannot be rewritten says so.
+TEST_F(IconWindow, ASettingsFileThatCannotBeWrittenIsReported) {
+  gFree(edit3d.rcFile);
+  edit3d.rcFile = gStrdup(dir.file("gone/modeler.rc").c_str());
+  int result = -1;
+  porttest::runPort([&] { result = iconRcWinOpen("faceMoveBmp"); },
+                    [&] {
+                      BWindow *w = dialog("Trelliant, Edit Icon");
+                      if (w) click(w, BPoint(40, 180));
+                    });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(questions, 1);
+}
+
+}  // namespace

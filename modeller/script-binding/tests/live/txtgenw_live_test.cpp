@@ -1,0 +1,154 @@
+// The procedural-texture windows through the real port layer, headless,
+// driven by injected clicks and keys: the generator window shows a sample
+// of the marble generator, redraws it after a parameter changes and gives
+// the density typed with "Ok"; the parameter dialog's layout, and "Cancel"
+// keeping the edits it saw; the procedural texture of a material chosen
+// from the scene's generators and edited again. Pictures are saved beside the test.
+#include <gtest/gtest.h>
+
+#include <Keymap.h>
+#include <TestKit.h>
+#include <Window.h>
+
+#include "3dtxtgen.h"
+#include "3dtxtgenw.h"
+#include "edit3d.h"
+#include "fixed.h"
+#include "livetest.h"
+#include "porttest.h"
+#include "texelem.h"
+#include "zkbe_main.h"
+
+using namespace livetest;
+
+namespace {
+
+// Clicks into a field and replaces its text, then Enter.
+void typeInto(BWindow *w, BPoint field, const char *text) {
+  clickAt(w, field);
+  test_kit::TypeKey(w, server::kRawEnd);
+  for (int k = 0; k < 12; k++) test_kit::TypeKey(w, server::kRawBackspace);
+  test_kit::TypeText(w, text);
+  test_kit::TypeKey(w, server::kRawEnter);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
+// The marble generator's rows below the sample: palette (two rows), three
+// floats, the axis choice of three options.
+const int kRows = 140;
+const int kAxisRow = kRows + 56 + 84;
+const int kOkRow = kAxisRow + 84 + 10;
+
+TEST(GeneratorWindowLive, TheSampleFollowsTheParametersAndOkGivesTheDensityTyped) {
+  initFixed();
+  textureGenDispDef *marble = newMarbleTextureGen();
+  textureGenDispDef *copy = textureGenDispDup(marble);
+  float density = -1;
+  int labelColumn = 0;
+  porttest::runPort([&] { density = textureGenValueWindow(copy, 0); },
+                    [&] {
+                      BWindow *w = dialog("Marble Texture");
+                      ASSERT_NE(w, nullptr);
+                      labelColumn = displayValueWindowWidth - 125 - 136;
+                      test_kit::Capture before = shown(w);
+                      EXPECT_FALSE(anyIn(before, 20, 30, 119, 129, 0x000000) &&
+                                   countIn(before, 20, 30, 119, 129, 0x000000) == 100 * 100)
+                          << "the sample is drawn at once";
+                      EXPECT_GT(countIn(before, 20, 30, 119, 129, 0xFFFFFF), 0) << "white stone";
+                      savePicture(w, "generator_window.png");
+                      // density 0 shows 10; typing it alone does not redraw the sample
+                      typeInto(w, BPoint(170, 59), "25");
+                      EXPECT_EQ(changedIn(before, shown(w), 20, 30, 119, 129), 0);
+                      // choosing the axis "y" redraws it with the new density
+                      clickAt(w, BPoint(labelColumn + 7, kAxisRow + 28 + 9));
+                      test_kit::Capture after = shown(w);
+                      EXPECT_GT(changedIn(before, after, 20, 30, 119, 129), 1000);
+                      savePicture(w, "generator_window_axis_y.png");
+                      clickAt(w, BPoint(45, kOkRow + 10));  // "Ok"
+                    });
+  EXPECT_EQ(density, 25.0f);
+  EXPECT_EQ(copy->params->values[4].intValue, 1) << "the list was edited in place";
+  EXPECT_EQ(marble->params->values[4].intValue, 0);
+  freeTextureGenDisp(copy);
+  freeTextureGenDisp(marble);
+}
+
+TEST(ParameterDialogLive, RowsFollowTheValuesAndCancelKeepsTheEditsItSaw) {
+  valueStructDef *list = newValueStruct("Params");
+  displayValueDef *choice = valueStructAdd(list, VALUE_CHOICE, "Choice");
+  for (const char *o : {"a", "b", "c"}) displayValueAddOption(choice, o);
+  valueStructAdd(list, VALUE_FLOAT, "Float")->floatValue = 1.5f;
+  static int calls;
+  calls = 0;
+  int result = -1, width = 0, height = 0, column = 0;
+  porttest::runPort(
+      [&] {
+        int w = 0, h = 0;
+        stringSize("Choice", &w, &h);
+        column = w + 20;
+        result = displayValueWindow("Params", list, NULL, [](valueStructDef *) { calls++; });
+      },
+      [&] {
+        BWindow *w = dialog("Params");
+        ASSERT_NE(w, nullptr);
+        width = displayValueWindowWidth;
+        height = displayValueWindowHeight;
+        savePicture(w, "parameter_dialog.png");
+        // the float's row lies 84 below the choice's three options
+        typeInto(w, BPoint(column + 40, 10 + 84 + 9), "4.25");
+        clickAt(w, BPoint(135, 10 + 84 + 28 + 10 + 10));  // "Cancel"
+      });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(height, 10 + 84 + 28 + 10 + 25);
+  EXPECT_GE(width, column + 125);
+  EXPECT_EQ(list->values[1].floatValue, 4.25f) << "Cancel does not restore";
+  EXPECT_GE(calls, 2) << "once at opening and after the edit";
+  freeValueStruct(list);
+}
+
+// A row of the choice list window.
+BPoint listRow(int r) { return BPoint(30, 13 + r * lineHeight + lineHeight / 2); }
+
+TEST(MaterialProceduralLive, AChosenGeneratorBecomesTheMaterialsTextureAndCancelKeepsIt) {
+  initFixed();
+  edit3d.textureGens = newTextureGenArray();
+  textureGenArrayAdd(edit3d.textureGens, newWoodTextureGen());
+  textureGenArrayAdd(edit3d.textureGens, newMarbleTextureGen());
+  rawMaterialDef material;
+  memset(&material, 0, sizeof material);
+  int first = -1, second = -1;
+  porttest::runPort(
+      [&] {
+        first = materialProceduralEdit(&material);
+        second = materialProceduralEdit(&material);
+      },
+      [&] {
+        BWindow *list = dialog("Procedural textures");
+        ASSERT_NE(list, nullptr);
+        clickAt(list, listRow(1));
+        clickAt(list, listRow(1));  // chosen by its second click
+        BWindow *w = dialog("Marble Texture");
+        ASSERT_NE(w, nullptr);
+        typeInto(w, BPoint(170, 59), "12");
+        clickAt(w, BPoint(45, kOkRow + 10));  // "Ok"
+        w = dialog("Marble Texture");         // the second edit opens it directly
+        ASSERT_NE(w, nullptr);
+        clickAt(w, BPoint(135, kOkRow + 10));  // "Cancel"
+      });
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+  modelerMaterialDef *part = (modelerMaterialDef *)material.modelerMaterial;
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(part->textureGen, nullptr);
+  EXPECT_STREQ(part->textureGen->name, "Marble Texture");
+  EXPECT_NE(part->textureGen, edit3d.textureGens->records[1]) << "the material holds a copy";
+  EXPECT_EQ(part->density, 12.0f);
+  ASSERT_NE(part->preview, nullptr);
+  EXPECT_EQ(part->preview->width, 32);
+  freeTextureGenDisp(part->textureGen);
+  freeModelerMaterial(part);
+  freeTextureGenArray(edit3d.textureGens);
+  edit3d.textureGens = NULL;
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The toolbox documentation builder: sections of a small tool toolbox and
+// a function toolbox of twenty tools, judged by tidy (the HTML) and
+// ImageMagick's identify (the JPEG pictures): numbering, shortcut lines,
+// rows left out, escaped texts and pictures linked only when written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "3dmoddoc.h"
+#include "3dmodtbx.h"
+#include "edit3d.h"
+#include "peer.h"
+#include "raster.h"
+#include "rc.h"
+#include "tempdir.h"
+
+int mainApp(int, char **) { return 0; }
+
+namespace {
+
+using testsupport::readFile;
+
+int count(const std::string &text, const std::string &part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+class DocBuilder : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  toolGrpDef tools{}, funcs{};
+  int letters[18] = {1, 3, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 19, 20, 22, 24, 25};
+  std::string html;
+  static rasterDef *shot;
+
+  void SetUp() override {
+    tools.nbTools = 2;
+    tools.selected = 1;
+    tools.tools[1].image = newRaster(32, 32, -1);
+    tools.tools[1].data = (void *)"tbxFaceBmp";
+    tools.tools[1].tip = "Faces";
+    funcs.x = 5, funcs.y = 100, funcs.width = 60, funcs.height = 200;
+    funcs.nbTools = 20;
+    for (int i = 0; i < 20; i++) {
+      toolGrpItemDef &t = funcs.tools[i];
+      if (i < 5) t.image = newRaster(32, 32, 0x204080 + i);
+      t.label = i == 5 ? "" : "Tool";
+      t.tip = "Moves <points> & faces";
+      t.data = (void *)"faceMove";
+    }
+    edit3dResource = newResourceTable(16);
+    resourceTableAddElem(edit3dResource, newStringResource("tbxFaceBmpHelp", "Edits \"faces\" <one> by one"));
+    modelerToolboxes = {&tools, &funcs, letters, 18, capture, nullptr};
+    html = dir.file("doc.html");
+    testsupport::writeFile(html, "<!DOCTYPE html>\n<html><head><title>Toolboxes</title></head><body>\n");
+  }
+  void TearDown() override {
+    freeRaster(tools.tools[1].image);
+    for (int i = 0; i < 5; i++) freeRaster(funcs.tools[i].image);
+    freeResourceTable(edit3dResource);
+    edit3dResource = nullptr;
+    modelerToolboxes = {};
+  }
+  static rasterDef *capture(int x1, int y1, int x2, int y2) {
+    return shot ? newRaster(x2 - x1 + 1, y2 - y1 + 1, 0xcccccc) : nullptr;
+  }
+  std::string picture(int n) {
+    char name[16];
+    snprintf(name, sizeof name, "p%02d.jpg", n);
+    return dir.file(name);
+  }
+  // tidy's verdict of the page with the sections closed: 0 clean, 1
+  // warnings, 2 errors.
+  int tidyStatus(std::string *report) {
+    std::string page = readFile(html) + "</body></html>\n";
+    testsupport::writeFile(dir.file("page.html"), page);
+    int status = -1;
+    *report = testsupport::runOutput("tidy -q -e " + testsupport::shellQuote(dir.file("page.html")) + " 2>&1", &status);
+    return status;
+  }
+};
+rasterDef *DocBuilder::shot = nullptr;
+
+TEST_F(DocBuilder, ASectionNumbersItsPicturesAndTidyAcceptsIt) {
+  REQUIRE_TOOL("tidy", "tidy");
+  REQUIRE_TOOL("identify", "imagemagick");
+  rasterDef marker = {};
+  shot = &marker;
+  ASSERT_EQ(modelerBuildDoc(html.c_str(), "Face Toolbox", (dir.path() + "/p").c_str()), 1);
+  std::string text = readFile(html);
+  EXPECT_NE(text.find("<A NAME=\"Face_Toolbox\"><IMG SRC=\"" + picture(1) + "\"> Face Toolbox</A>"), std::string::npos)
+      << text;
+  // the tab's icon 01, the toolbox on screen 02, the five tool icons 03 to 07
+  for (int n = 1; n <= 7; n++) {
+    EXPECT_EQ(count(text, "SRC=\"" + picture(n) + "\""), 1) << n;
+    std::string shape = testsupport::runOutput("identify -format '%m %w %h' " + testsupport::shellQuote(picture(n)));
+    EXPECT_EQ(shape, n == 2 ? "JPEG 61 201" : "JPEG 32 32") << n;
+  }
+  EXPECT_NE(access(picture(8).c_str(), F_OK), 0);
+  EXPECT_EQ(count(text, "<TR>\n          <TD"), 19) << "the tool with neither icon nor label has no row";
+  EXPECT_EQ(count(text, "CTRL-"), 17) << "shortcuts for the first 18 tools, the sixth has no row";
+  EXPECT_NE(text.find("CTRL-B"), std::string::npos);
+  EXPECT_NE(text.find("CTRL-Z"), std::string::npos);
+  EXPECT_EQ(text.find("<points>"), std::string::npos);
+  EXPECT_NE(text.find("Moves &lt;points&gt; &amp; faces"), std::string::npos);
+  EXPECT_NE(text.find("      Edits &quot;faces&quot; &lt;one&gt; by one<BR>"), std::string::npos);
+  std::string report;
+  EXPECT_LT(tidyStatus(&report), 2) << report;
+}
+
+TEST_F(DocBuilder, AScreenPictureThatFailsIsNeitherWrittenNorLinked) {
+  REQUIRE_TOOL("tidy", "tidy");
+  shot = nullptr;
+  std::string prefix = dir.path() + "/p";
+  ASSERT_EQ(modelerBuildDoc(html.c_str(), "Title with <tags> & \"quotes\"", prefix.c_str()), 1);
+  ASSERT_EQ(modelerBuildDoc(html.c_str(), "", prefix.c_str()), 1) << "the same prefix writes over the pictures";
+  std::string text = readFile(html);
+  EXPECT_EQ(access(picture(2).c_str(), F_OK), -1);
+  EXPECT_EQ(count(text, picture(2)), 0);
+  EXPECT_EQ(count(text, "SRC=\"" + picture(3) + "\""), 2) << "the number is used up: the first tool is 03";
+  EXPECT_NE(text.find("Title with &lt;tags&gt; &amp; &quot;quotes&quot;</A>"), std::string::npos);
+  std::string report;
+  EXPECT_LT(tidyStatus(&report), 2) << report;
+}
+
+TEST_F(DocBuilder, NothingIsWrittenWithoutAFileOrToolboxes) {
+  EXPECT_EQ(modelerBuildDoc(dir.file("missing/doc.html").c_str(), "T", "p"), 0);
+  modelerToolboxes.funcs = nullptr;
+  std::string before = readFile(html);
+  EXPECT_EQ(modelerBuildDoc(html.c_str(), "T", (dir.path() + "/p").c_str()), 0);
+  EXPECT_EQ(readFile(html), before);
+  EXPECT_NE(access(picture(1).c_str(), F_OK), 0);
+}
+
+}  // namespace

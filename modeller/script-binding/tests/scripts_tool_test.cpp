@@ -1,0 +1,313 @@
+// Tool scripts: the menu entries of create-object and modifier scripts, the
+// parameter panel built from "params" with a row per kind, each change
+// written back and followed by zkmMain, finishing, reloading the running
+// tool, and hostile tool scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "3dmodcmd.h"
+#include "grcombo.h"
+#include "grinput.h"
+#include "grmenu.h"
+#include "grradio.h"
+#include "grstatic.h"
+#include "scenetest.h"
+#include "zkmbind.h"
+#include "zksrst.h"
+
+// The library links the port layer, whose logic entry is the program's;
+// these tests never start the port.
+int mainApp(int, char **) { return 0; }
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+std::vector<std::string> boxes;
+
+// A scene with one selected grid object; scripts registered from a
+// temporary folder; everything released at the end.
+class ScriptTool : public SceneTest {
+ protected:
+  TempDir dir;
+  int64_t savedBudget = modelerScriptInitBudget;
+  editObj3dDef *object = nullptr;
+  popupMenuDef menu = popupMenuDef();
+
+  void SetUp() override {
+    SceneTest::SetUp();
+    boxes.clear();
+    edit3dHooks.displayWarningMsg = [](const char *, const char *text, const char *, const char *, const char *) {
+      boxes.push_back(text);
+      return 1;
+    };
+    modelerScriptInitBudget = 1 << 20;
+    object = addObject(gridMesh(1, 1), "plate");
+  }
+  void TearDown() override {
+    if (edit3d.scriptTool) paramsScriptFree();
+    edit3d.scriptTool = nullptr;
+    unregisterAllScripts();
+    modelerScriptInitBudget = savedBudget;
+    SceneTest::TearDown();
+  }
+  modelerScriptDef *load(const std::string &name, const std::string &source) {
+    EXPECT_TRUE(writeFile(dir.file(name), source));
+    modelerScriptDef *s = registerScriptFile(dir.file(name).c_str());
+    EXPECT_NE(s, nullptr) << (boxes.empty() ? "" : boxes.back());
+    modelerScriptListAdd(s);
+    return s;
+  }
+  // Chooses the script's entry as the menu does.
+  void choose(modelerScriptDef *s) {
+    menu.items[0] = {"script", MENU_ITEM_NORMAL, modelerScriptMenuCallback, s, nullptr};
+    menu.nbItems = 1;
+    menu.current = 0;
+    EXPECT_EQ(modelerScriptMenuCallback(&menu), 1);
+  }
+  static int32_t global(modelerScriptDef *s, const char *name) {
+    for (int n = 0; n < zkScriptNumGlobalVariables(s->machine); n++)
+      if (!strcmp(zkScriptGetGlobalVariableName(s->machine, n), name)) return *zkScriptGetGlobalVariableAdr(s->machine, n);
+    ADD_FAILURE() << "no global " << name;
+    return 0;
+  }
+  static std::vector<paramsScriptEntryDef *> entries() {
+    std::vector<paramsScriptEntryDef *> out;
+    for (listDef *n = paramsScriptEntries; n; n = n->next) out.push_back((paramsScriptEntryDef *)n->element);
+    return out;
+  }
+};
+
+// A modifier whose parameters use every panel kind; zkmMain counts its
+// runs and copies the values into globals.
+const char *const kModifier =
+    "vardef zkmParamDef params[7];\n"
+    "vardef int runs, closes, b, i, choice, combo; vardef float f; vardef string s;\n"
+    "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
+    "funcdef void zkmInit(void) {\n"
+    "  params[0].type = zkmParamBoolType; params[0].name = stringDup(\"Flag\"); params[0].boolValue = true;\n"
+    "  params[1].type = zkmParamIntType; params[1].name = stringDup(\"Count\"); params[1].intValue = 3;\n"
+    "  params[2].type = zkmParamFloatType; params[2].name = stringDup(\"Size\"); params[2].floatValue = 1.5;\n"
+    "  params[3].type = zkmParamStringType; params[3].name = stringDup(\"Label\");\n"
+    "  params[3].stringValue = stringDup(\"abc\");\n"
+    "  params[4].type = zkmParamChoiceType; params[4].selectOptions = stringDup(\"x\\ny\");\n"
+    "  params[4].selectedValue = 1;\n"
+    "  params[5].type = zkmParamComboType; params[5].name = stringDup(\"Axis\");\n"
+    "  params[5].selectOptions = stringDup(\"a\\nb\\nc\"); params[5].selectedValue = 9;\n"
+    "  params[6].type = zkmParamColorType; params[6].name = stringDup(\"Tint\");\n"
+    "}\n"
+    "funcdef void zkmMain(void) {\n"
+    "  runs = runs + 1;\n"
+    "  if (params[0].boolValue) b = 1; else b = 0;\n"
+    "  i = params[1].intValue; f = params[2].floatValue; s = params[3].stringValue;\n"
+    "  choice = params[4].selectedValue; combo = params[5].selectedValue;\n"
+    "}\n"
+    "funcdef void zkmClose(void) { closes = closes + 1; }\n";
+
+TEST_F(ScriptTool, TheModifierPanelHasARowPerKindAndEveryChangeRunsMain) {
+  modelerScriptDef *script = load("twist.zks", kModifier);
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(modeler3dScriptNumParams(script), 7);
+  int undoBefore = edit3d.undoCount;
+  choose(script);
+  EXPECT_EQ(edit3d.scriptTool, script);
+  EXPECT_EQ(edit3d.action, actionScriptModifier);
+  EXPECT_EQ(edit3d.undoCount, undoBefore + 1);
+  paramsPanelDef *panel = paramsScriptInit(script);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(paramsScriptInit(script), panel) << "a built panel is kept";
+  std::vector<paramsScriptEntryDef *> e = entries();
+  ASSERT_EQ(e.size(), 7u);
+  EXPECT_EQ(panel->grid.nbRows, 11) << "the check box alone, prompt and input for five, none for a colour";
+  EXPECT_EQ(e[0]->prompt, nullptr);
+  EXPECT_STREQ(((radioDef *)e[0]->input)->text, "Flag");
+  EXPECT_STREQ(e[4]->name, "Undefined");
+  EXPECT_EQ(((optionDef *)e[4]->input)->nbChoices, 2);
+  EXPECT_EQ(((optionDef *)e[4]->input)->selected, 1);
+  EXPECT_EQ(e[4]->input->height, 32);
+  EXPECT_EQ(((comboDef *)e[5]->input)->current, 0) << "an index past the options";
+  EXPECT_EQ(e[6]->input, nullptr);
+  EXPECT_STREQ(((inputDef *)e[3]->input)->text, "abc");
+
+  struct {
+    const char *what;
+    void (*change)(std::vector<paramsScriptEntryDef *> &);
+    grCallbackFn (*callbackOf)(grObjDef *);
+    int entry;
+    const char *global;
+    int32_t expected;
+  } changes[] = {
+      {"bool", [](auto &v) { ((radioDef *)v[0]->input)->checked = 0; },
+       [](grObjDef *o) { return ((radioDef *)o)->callback; }, 0, "b", 0},
+      {"int", [](auto &v) { ((intInputDef *)v[1]->input)->value = 42; },
+       [](grObjDef *o) { return ((intInputDef *)o)->callback; }, 1, "i", 42},
+      {"float", [](auto &v) { ((ffvalInputDef *)v[2]->input)->value = 2.5f; },
+       [](grObjDef *o) { return ((ffvalInputDef *)o)->callback; }, 2, "f", zksToWord(2.5f)},
+      {"choice", [](auto &v) { ((optionDef *)v[4]->input)->selected = 0; },
+       [](grObjDef *o) { return ((optionDef *)o)->callback; }, 4, "choice", 0},
+      {"combo", [](auto &v) { ((comboDef *)v[5]->input)->current = 2; },
+       [](grObjDef *o) { return ((comboDef *)o)->callback; }, 5, "combo", 2},
+  };
+  for (auto &c : changes) {
+    SCOPED_TRACE(c.what);
+    int runs = global(script, "runs");
+    c.change(e);
+    grObjDef *input = e[c.entry]->input;
+    EXPECT_EQ(c.callbackOf(input)(input), 1);
+    EXPECT_EQ(global(script, "runs"), runs + 1);
+    EXPECT_EQ(global(script, c.global), c.expected);
+  }
+  snprintf(((inputDef *)e[3]->input)->text, GR_INPUT_SIZE, "%s", "written");
+  ((inputDef *)e[3]->input)->enterCallback(e[3]->input);
+  EXPECT_STREQ(zksStrText(script->machine, (uint32_t)global(script, "s")), "written");
+
+  EXPECT_EQ(scriptToolFinishCallback(nullptr), 1);
+  EXPECT_EQ(global(script, "closes"), 1);
+  EXPECT_EQ(edit3d.scriptTool, nullptr);
+  EXPECT_EQ(edit3d.action, 0);
+  EXPECT_FALSE(paramsScript.built);
+  EXPECT_EQ(paramsScriptEntries, nullptr);
+}
+
+TEST_F(ScriptTool, OptionTextsSplitIntoLines) {
+  struct {
+    const char *text;
+    std::vector<std::string> lines;
+  } cases[] = {{"x\ny", {"x", "y"}}, {"a\n", {"a", ""}}, {"", {""}}, {nullptr, {""}}, {"\n\n", {"", "", ""}}};
+  for (auto &c : cases) {
+    char **options = paramsScriptSplitOptions(c.text);
+    std::vector<std::string> got;
+    for (int i = 0; options[i]; i++) got.push_back(options[i]);
+    EXPECT_EQ(got, c.lines) << (c.text ? c.text : "null");
+    paramsScriptFreeOptions(options);
+  }
+}
+
+TEST_F(ScriptTool, AModifierNeedsASelectedObjectAndParamsOfTheRecordType) {
+  modelerScriptDef *script =
+      load("m.zks",
+           "vardef int params;\n"
+           "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
+           "funcdef void zkmMain(void) { }\n");
+  EXPECT_EQ(modeler3dScriptNumParams(script), 0) << "a params of type int is no parameter array";
+  EXPECT_EQ(paramsScriptInit(script), nullptr);
+  edit3dEmptySelection(&edit3d);
+  int undoBefore = edit3d.undoCount;
+  choose(script);
+  EXPECT_EQ(edit3d.scriptTool, nullptr);
+  EXPECT_EQ(edit3d.undoCount, undoBefore);
+}
+
+TEST_F(ScriptTool, ARunawayInitStartsNoToolAndAStaleEntryDoesNothing) {
+  modelerScriptDef *script =
+      load("r.zks",
+           "funcdef zkmScriptType zkmGetScriptType(void) { return zkmCreateObjScript; }\n"
+           "funcdef void zkmInit(void) { while (true) { } }\n"
+           "funcdef void zkmMain(void) { }\n");
+  choose(script);
+  EXPECT_EQ(edit3d.scriptTool, nullptr);
+  EXPECT_EQ(edit3d.action, 0);
+  modelerScriptDef stale = *script;
+  choose(&stale);
+  EXPECT_EQ(edit3d.scriptTool, nullptr) << "a script no longer registered";
+}
+
+TEST_F(ScriptTool, TheCreateObjectScriptAddsAMeshThatOneUndoTakesAway) {
+  modelerScriptDef *script = load("quad.zks",
+                                  "funcdef zkmScriptType zkmGetScriptType(void) { return zkmCreateObjScript; }\n"
+                                  "funcdef void zkmInit(void) {\n"
+                                  "  vardef point3dDArray pts; vardef zkmFaceDArray faces; vardef zkmFace f;\n"
+                                  "  vardef int i;\n"
+                                  "  pts = point3dDArrayNew(4);\n"
+                                  "  for (i = 0; i < 4; i++) {\n"
+                                  "    point3dDArraySetNthElem(pts, i, point3dNew());\n"
+                                  "    point3dSetX(point3dDArrayGetNthElem(pts, i), toFloat(i % 2));\n"
+                                  "    point3dSetY(point3dDArrayGetNthElem(pts, i), toFloat(i / 2));\n"
+                                  "  }\n"
+                                  "  faces = zkmFaceDArrayNew(1);\n"
+                                  "  f = zkmFaceNew(4);\n"
+                                  "  zkmFaceSetNthVertexIndex(f, 0, 0); zkmFaceSetNthVertexIndex(f, 1, 1);\n"
+                                  "  zkmFaceSetNthVertexIndex(f, 3, 2); zkmFaceSetNthVertexIndex(f, 2, 3);\n"
+                                  "  zkmFaceDArraySetNthElem(faces, 0, f);\n"
+                                  "  zkmObjectNew(stringDup(\"quad\"), pts, faces, false);\n"
+                                  "  zkmFaceFree(f);\n"
+                                  "}\n"
+                                  "funcdef void zkmMain(void) { }\n");
+  int undoBefore = edit3d.undoCount;
+  choose(script);
+  EXPECT_EQ(edit3d.scriptTool, script);
+  ASSERT_EQ(objectNames().size(), 2u);
+  const obj3dDef *mesh = &sceneObjects()[0]->mesh;
+  ASSERT_EQ(mesh->nbFaces, 1);
+  ASSERT_EQ(mesh->faces[0].nbPoints, 4);
+  EXPECT_EQ(std::vector<int>(mesh->faces[0].points, mesh->faces[0].points + 4), (std::vector<int>{0, 1, 3, 2}));
+  EXPECT_EQ(edit3d.undoCount, undoBefore + 1);
+  scriptToolCancelCallback(nullptr);
+  edit3dUndo(1);
+  EXPECT_EQ(objectNames(), std::vector<std::string>{"plate"});
+}
+
+TEST_F(ScriptTool, ReloadingTheRunningToolRebuildsItsPanelForTheNewScript) {
+  std::string path = dir.file("twist.zks");
+  modelerScriptDef *old = load("twist.zks", kModifier);
+  choose(old);
+  ASSERT_NE(paramsScriptInit(old), nullptr);
+  ASSERT_TRUE(writeFile(path, std::string(kModifier) + "vardef int extra;\n"));
+  modelerScriptDef *fresh = modelerScriptReload(old);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(edit3d.scriptTool, fresh);
+  EXPECT_FALSE(paramsScript.built) << "the old panel pointed into the old machine";
+  ASSERT_NE(paramsScriptInit(fresh), nullptr);
+  for (paramsScriptEntryDef *e : entries()) EXPECT_EQ(e->script, fresh);
+  paramsScriptUpdate();
+  EXPECT_EQ(global(fresh, "runs"), 1);
+}
+
+TEST_F(ScriptTool, TheCommandsChooseAScriptAndLoadAddsOneWithoutAMenuEntry) {
+  modelerScriptCmdHooksDef savedCmd = modelerScriptCmdHooks;
+  static std::string chosenFile;
+  static int editorOpened;
+  editorOpened = 0;
+  modelerScriptCmdHooks.selectFile = [](const char *, int) {
+    return chosenFile.empty() ? (char *)nullptr : gStrdup(chosenFile.c_str());
+  };
+  modelerScriptCmdHooks.editWindow = [](modelerScriptDef *) { editorOpened++; };
+  static int choice;
+  edit3dHooks.selectWinOpen = [](const char *title, const char *, const char *, listDef *texts) {
+    EXPECT_STREQ(title, "Select a Script");
+    EXPECT_EQ(nbElem(texts), modelerScriptNum());
+    return choice;
+  };
+  // With no script registered the choosing commands do nothing.
+  EXPECT_EQ(modeler3dScriptRunCallback(nullptr), 1);
+  EXPECT_EQ(modeler3dScriptEditCallback(nullptr), 1);
+  EXPECT_EQ(modeler3dScriptReloadCallback(nullptr), 1);
+  EXPECT_EQ(editorOpened, 0);
+  // A cancelled selector adds nothing; a chosen file is registered first.
+  chosenFile.clear();
+  EXPECT_EQ(modeler3dScriptLoadCallback(nullptr), 1);
+  EXPECT_EQ(modelerScriptNum(), 0);
+  ASSERT_TRUE(writeFile(dir.file("e.zks"), "vardef int runs;\n"
+                                           "funcdef zkmScriptType zkmGetScriptType(void) { return zkmExportScript; }\n"
+                                           "funcdef void zkmMain(void) { runs = runs + 1; }\n"));
+  chosenFile = dir.file("e.zks");
+  EXPECT_EQ(modeler3dScriptLoadCallback(nullptr), 1);
+  ASSERT_EQ(modelerScriptNum(), 1);
+  modelerScriptDef *loaded = modelerScriptNthScript(0);
+  choice = 0;
+  modeler3dScriptRunCallback(nullptr);
+  EXPECT_EQ(global(loaded, "runs"), 1);
+  modeler3dScriptEditCallback(nullptr);
+  EXPECT_EQ(editorOpened, 1);
+  choice = -1;
+  modeler3dScriptRunCallback(nullptr);
+  EXPECT_EQ(global(loaded, "runs"), 1) << "a cancelled choice runs nothing";
+  EXPECT_STREQ(modelerScriptKindText(loaded->kind), "Export Script");
+  EXPECT_STREQ(modelerScriptKindText(12), "Unknown Script");
+  modelerScriptCmdHooks = savedCmd;
+}
+
+}  // namespace

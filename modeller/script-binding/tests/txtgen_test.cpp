@@ -1,0 +1,165 @@
+// Procedural textures: the built-in generators and the Perlin colour
+// changes, the palette blend, and the sampling of faces into images with
+// their texture positions.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include "3dtxtgen.h"
+#include "txtgen_fixture.h"
+#include "txtnoise.h"
+
+static const vector3d up = {0, 0, 1};
+
+static textureSampleDef sample(textureGenFunc gen, valueStructDef *params, point3d at) {
+  textureSampleDef out;
+  memset(&out, 0xAB, sizeof out);
+  gen(&at, &up, params, &out);
+  return out;
+}
+
+// A copy of the record's list (with its colour tables) where value index
+// holds the float f.
+static valueStructDef *paramsWith(const textureGenDispDef *record, std::initializer_list<std::pair<int, float>> set) {
+  valueStructDef *list = valueStructDup(record->params);
+  for (auto [index, f] : set) list->values[index].floatValue = f;
+  return list;
+}
+
+TEST(BuiltInGenerators, FollowTheirFormulasAtPointsWhereTheNoiseIsSilenced) {
+  textureGenDispDef *wood = newWoodTextureGen(), *marble = newMarbleTextureGen(), *brick = newBrickTextureGen();
+  EXPECT_STREQ(wood->name, "Wood Texture");
+  EXPECT_STREQ(marble->params->name, "Marble");
+  EXPECT_EQ(brick->params->count, 6);
+  // wood without noise on the axis through the centre: e = 0, the first colour
+  valueStructDef *w = paramsWith(wood, {{3, 0.0f}});
+  EXPECT_EQ(sample(genTextureWood, w, {0.7f, 0, 0}).color, 0xC79600);
+  // marble without noise, density 1, |x| = 0.5: e = 128 exactly, entry 128
+  valueStructDef *m = paramsWith(marble, {{3, 0.0f}});
+  EXPECT_EQ(sample(genTextureMarble, m, {-0.5f, 0.3f, 0.2f}).color, m->values[0].colorTable[128]);
+  EXPECT_EQ(m->values[0].colorTable[128], 0x3F007F);
+  // brick without noise: a remainder equal to the brick size is brick, one
+  // above it is mortar (mortar colour light grey, bricks brownish)
+  valueStructDef *b = paramsWith(brick, {{2, 0.0f}});
+  int inside = sample(genTextureBrick, b, {1.0f, 0.25f, 0.1f}).color;
+  int mortar = sample(genTextureBrick, b, {1.05f, 0.25f, 0.1f}).color;
+  EXPECT_LT(inside >> 16 & 255, 0xB0) << std::hex << inside;
+  EXPECT_GT(mortar & 255, 0x60) << std::hex << mortar;
+  // none of them makes gloss or bumps; without a list the colour is 0
+  for (textureGenFunc gen : {genTextureWood, genTextureMarble, genTextureBrick}) {
+    textureSampleDef s = sample(gen, w, {0.3f, 0.4f, 0.5f});
+    EXPECT_EQ(s.glossFlag, 0);
+    EXPECT_EQ(s.gloss, 255);
+    EXPECT_EQ(s.bumpFlag, 0);
+    EXPECT_EQ(s.bump, 128);
+    EXPECT_EQ(s.failed, 0);
+    EXPECT_EQ(sample(gen, NULL, {0.3f, 0.4f, 0.5f}).color, 0);
+  }
+  for (valueStructDef *l : {w, m, b}) freeValueStruct(l);
+  for (textureGenDispDef *r : {wood, marble, brick}) freeTextureGenDisp(r);
+}
+
+TEST(PaletteBlend, MovesFromOneEntryToTheNextWithTheFraction) {
+  int table[256];
+  for (int i = 0; i < 256; i++) table[i] = 0;
+  table[10] = 0xFF00FF;
+  EXPECT_EQ(paletteBlend(table, 10.0f), 0xFF00FF);
+  EXPECT_EQ(paletteBlend(table, 9.999f) & 255, 254) << "just below an entry is almost that entry";
+  EXPECT_EQ(paletteBlend(table, 10.5f), 0x800080);
+  EXPECT_EQ(paletteBlend(table, 266.0f), 0xFF00FF) << "e wraps at 256";
+  EXPECT_EQ(paletteBlend(table, NAN), 0);
+  EXPECT_EQ(paletteBlend(table, 1e30f), paletteBlend(table, 1e30f)) << "huge values stay defined";
+}
+
+TEST(PerlinColours, StayWithinTheChannelsAndAreDeterministic) {
+  const point3d at = {0.31f, 1.7f, -2.2f};
+  EXPECT_EQ(perlinLighterColor(0xFFFFFF, 500, &at, 4), 0xFFFFFF);
+  EXPECT_EQ(perlinDarkerColor(0x000000, 500, &at, 4), 0x000000);
+  int lighter = perlinLighterColor(0x808080, 60, &at, 4), darker = perlinDarkerColor(0x808080, 60, &at, 4);
+  EXPECT_GT(lighter & 255, 0x80);
+  EXPECT_LE(darker & 255, 0x80);
+  EXPECT_EQ((lighter & 255) - 0x80, 0x80 - (darker & 255));
+  EXPECT_EQ(perlinPerturbColor(0x808080, 1e20f, &at, 4) & ~0xFFFFFF, 0) << "huge amplitudes clamp";
+  EXPECT_EQ(txtTurbulence(&at, 8), txtTurbulence(&at, 8));
+  EXPECT_NE(txtNoise3(&at), 0.0f);
+  const point3d whole = {3, -2, 7};
+  EXPECT_EQ(txtNoise3(&whole), 0.0f);
+}
+
+// A generator giving the sample's x as red and gloss when asked.
+static void probe(const point3d *p, const vector3d *, valueStructDef *params, textureSampleDef *out) {
+  out->color = (int)fminf(255, fmaxf(0, p->x * 10)) << 16;
+  out->glossFlag = params != NULL;
+  out->gloss = 77;
+  out->bumpFlag = 0;
+  out->bump = 128;
+  out->failed = 0;
+}
+
+static int calls = 0;
+static void failing(const point3d *, const vector3d *, valueStructDef *, textureSampleDef *out) {
+  memset(out, 0, sizeof *out);
+  out->failed = ++calls > 5;
+}
+
+TEST(FaceTexturing, SamplesTheFacePlaneAtTheDensityAndSetsPositionsAndIndices) {
+  obj3dDef *o = meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {5, 5, 5}}, {{0, 1, 2, 3}, {4, 4, 4}});
+  valueStructDef *withGloss = newValueStruct("g");
+  EXPECT_EQ(genTexture3dFace(o, 0, 10, probe, withGloss), 1);
+  ASSERT_EQ(o->nbTextures, 2);
+  face3dDef *f = &o->faces[0];
+  EXPECT_EQ(o->textures[0]->width, 21);
+  EXPECT_EQ(o->textures[0]->height, 11);
+  EXPECT_EQ(f->texture, 0);
+  EXPECT_EQ(f->glossTexture, 1);
+  EXPECT_EQ(o->textures[1]->type, MIDMAP_MONO);
+  EXPECT_EQ(o->textures[1]->monoRasters[0]->levels[0], 77);
+  // the longest edge runs along x: u follows x, so red grows along the rows
+  EXPECT_EQ(o->textures[0]->rasters[0]->pixels[20] >> 16, 20);
+  EXPECT_EQ(f->texturePos[1].u, 20);
+  EXPECT_EQ(f->texturePos[2].v + f->texturePos[0].v, 10);
+  // a second texturing without gloss: colour only, the old positions freed
+  EXPECT_EQ(genTexture3dFace(o, 0, 10, probe, NULL), 1);
+  EXPECT_EQ(f->texture, 2);
+  EXPECT_EQ(f->glossTexture, -1);
+  EXPECT_EQ(o->nbTextures, 3);
+  // untouched: coinciding vertices, bad indices, bad densities, huge images
+  struct Case {
+    int face;
+    float density;
+  } untouched[] = {{1, 10}, {2, 10}, {-1, 10}, {0, 0}, {0, -3}, {0, NAN}, {0, INFINITY}, {0, 5000}};
+  for (const Case &c : untouched) {
+    EXPECT_EQ(genTexture3dFace(o, c.face, c.density, probe, NULL), 1);
+    EXPECT_EQ(o->nbTextures, 3) << c.face << " " << c.density;
+  }
+  // a generator that fails leaves the face as it was
+  EXPECT_EQ(genTexture3dFace(o, 0, 10, failing, NULL), 0);
+  EXPECT_EQ(o->nbTextures, 3);
+  EXPECT_EQ(f->texture, 2);
+  freeValueStruct(withGloss);
+  freeMeshAndTextures(o);
+}
+
+TEST(FaceTexturing, AWholeObjectEndsWithOneAtlasAndTheSampleIsAbout100Wide) {
+  obj3dDef *o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 1}, {0, 0, 1}},
+                       {{0, 1, 2, 3}, {0, 5, 4, 1}, {2, 2, 2}});
+  o->faces[2].texture = 7;  // an index into a table the texturing empties
+  textureGenDispDef *marble = newMarbleTextureGen();
+  EXPECT_EQ(genTexture3dObj(o, 10, genTextureMarble, marble->params), 1);
+  ASSERT_EQ(o->nbTextures, 1);
+  EXPECT_EQ(o->faces[0].texture, 0);
+  EXPECT_EQ(o->faces[1].texture, 0);
+  EXPECT_EQ(o->faces[2].texture, -1) << "a face left untextured keeps no stale index";
+  EXPECT_EQ(o->faces[0].drawFunc, o->faces[1].drawFunc);
+  EXPECT_NE(o->textures[0]->rasters[0]->pixels[0], 0) << "the palette's table was built before sampling";
+  for (float density : {1.0f, 10.0f, 37.0f}) {
+    rasterDef *r = genTexture3dSample(density, genTextureMarble, marble->params);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(r->width, 101, 1);
+    EXPECT_NEAR(r->height, 101, 1);
+    freeRaster(r);
+  }
+  EXPECT_EQ(genTexture3dSample(0, genTextureMarble, marble->params), nullptr);
+  freeTextureGenDisp(marble);
+  freeMeshAndTextures(o);
+}

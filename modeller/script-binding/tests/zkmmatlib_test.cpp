@@ -1,0 +1,125 @@
+// Materials and textures as scripts change them: the built-in materials
+// stay untouched, values are clamped into their bytes, and a texture takes
+// a copy of a script's raster with its chain rebuilt.
+#include <math.h>
+
+#include <functional>
+
+#include "zkmscene_fixture.h"
+#include "zksrgb.h"
+
+namespace {
+
+class MaterialScript : public SceneScript {
+ protected:
+  rawMaterialDef *mat = nullptr;
+  uint32_t h = 0;
+  void SetUp() override {
+    SceneScript::SetUp();
+    mat = (rawMaterialDef *)gMalloc(sizeof(rawMaterialDef));
+    *mat = rawMaterialDef{};
+    mat->id = 7;
+    mat->name = gStrdup("metal");
+    addElem(&edit3d.materials, mat);
+    h = zkmMaterialHandle(m, mat);
+  }
+  void TearDown() override {
+    delElem(&edit3d.materials, mat);
+    freeRawMaterial(mat);
+    SceneScript::TearDown();
+  }
+};
+
+using Setter = std::function<void(scriptMachineDef *, uint32_t)>;
+
+TEST_F(MaterialScript, EverySetterLeavesTheBuiltInMaterialsAlone) {
+  const Setter setters[] = {
+      [](scriptMachineDef *m, uint32_t x) { zkmMaterialSetName(m, x, zksStrNewFromStr(m, "x")); },
+      [](scriptMachineDef *m, uint32_t x) { zkmMaterialSetAmbientColor(m, x, 0x010203); },
+      [](scriptMachineDef *m, uint32_t x) { zkmMaterialSetDiffuseColor(m, x, 0x010203); },
+      [](scriptMachineDef *m, uint32_t x) { zkmMaterialSetSpecularColor(m, x, 0x010203); },
+      [](scriptMachineDef *m, uint32_t x) { zkmMaterialSetShininess(m, x, 3); },
+      [](scriptMachineDef *m, uint32_t x) { zkmMaterialSetTransparency(m, x, 0.5f); },
+      [](scriptMachineDef *m, uint32_t x) { zkmMaterialSetReflexivity(m, x, 0.5f); },
+      [](scriptMachineDef *m, uint32_t x) { zkmMaterialSetSmoothGroup(m, x, 9); },
+      [](scriptMachineDef *m, uint32_t x) { zkmMaterialSetNoShading(m, x, true); },
+  };
+  for (rawMaterialDef *builtIn : {&defaultMat, &defaultSmoothMat}) {
+    rawMaterialDef before = *builtIn;
+    uint32_t x = zkmMaterialHandle(m, builtIn);
+    for (const Setter &set : setters) set(m, x);
+    EXPECT_EQ(memcmp(&before, builtIn, sizeof before), 0) << builtIn->name;
+  }
+  for (const Setter &set : setters) set(m, h);
+  EXPECT_STREQ(mat->name, "x");
+  EXPECT_EQ(zkmMaterialGetSpecularColor(m, h), 0x010203);
+  EXPECT_TRUE(zkmMaterialGetNoShading(m, h));
+  EXPECT_EQ(zkmMaterialGetSmoothGroup(m, h), 9) << "no shading leaves the smooth group";
+}
+
+TEST_F(MaterialScript, ValuesAreClampedIntoTheirBytes) {
+  struct {
+    int shininess;
+    float fraction;
+    int group;
+    int storedShininess, storedFraction, storedGroup;
+  } rows[] = {
+      {300, 0.5f, 300, 255, 127, 9},  // the group keeps its value when out of range
+      {-4, 1.5f, 0, 0, 255, 0},       // 0: flat shading
+      {17, -0.2f, 255, 17, 0, 255},
+      {255, NAN, -1, 255, 0, 255},
+  };
+  zkmMaterialSetSmoothGroup(m, h, 9);
+  for (const auto &r : rows) {
+    zkmMaterialSetShininess(m, h, r.shininess);
+    zkmMaterialSetTransparency(m, h, r.fraction);
+    zkmMaterialSetReflexivity(m, h, r.fraction);
+    zkmMaterialSetSmoothGroup(m, h, r.group);
+    EXPECT_EQ(zkmMaterialGetShininess(m, h), r.storedShininess);
+    EXPECT_EQ(mat->transparency, r.storedFraction) << r.fraction;
+    EXPECT_FLOAT_EQ(zkmMaterialGetReflexivity(m, h), r.storedFraction / 255.0f);
+    EXPECT_EQ(zkmMaterialGetSmoothGroup(m, h), r.storedGroup) << r.group;
+  }
+  EXPECT_EQ(display(zkmMaterialDisplay(m, "mat", (int)h)), "mat\n  name = metal\n  id = 7");
+  EXPECT_EQ(zkmMaterialGetShininess(m, 0), 0);
+}
+
+TEST_F(SceneScript, ATextureTakesACopyOfTheScriptsRasterAndRebuildsItsChain) {
+  textureElemDef *texture = newTextureElem("wood", newRaster(16, 16, 0x808080));
+  addElem(&edit3d.textures, texture);
+  midmapDef *chain = texture->midmap;
+  uint32_t txt = zkmTextureHandle(m, texture);
+  uint32_t own = zkmTextureGetRaster(m, txt);
+  EXPECT_EQ(zksRaster(m, own), texture->raster) << "a reference to the element's raster";
+
+  uint32_t made = zksRasterNew(m, 64, 32, 0xff0000);
+  zkmTextureSetRaster(m, txt, made);
+  EXPECT_EQ(texture->midmap, chain) << "meshes keep pointing at the same chain";
+  EXPECT_EQ(chain->width, 64);
+  EXPECT_EQ(chain->height, 32);
+  EXPECT_EQ(zksRaster(m, own), nullptr) << "the replaced raster's reference is gone";
+  zksRaster(m, made)->pixels[0] = 0x00ff00;
+  EXPECT_EQ(texture->raster->pixels[0], 0xff0000) << "later changes of the script's raster stay there";
+  EXPECT_EQ(display(zkmTextureDisplay(m, "t", (int)txt)), "t\n  name = wood\n  width = 64\n  height = 32");
+
+  zkmTextureSetRaster(m, txt, 0);
+  zkmTextureSetRaster(m, 0, made);
+  EXPECT_EQ(texture->raster->width, 64);
+}
+
+TEST_F(SceneScript, ATexturesRasterIsLentOnlyWhileTheSceneKeepsIt) {
+  textureElemDef *texture = newTextureElem("stone", newRaster(8, 8, 0x404040));
+  addElem(&edit3d.textures, texture);
+  uint32_t lent = zkmTextureGetRaster(m, zkmTextureHandle(m, texture));
+  zksRasterFree(m, lent);
+  ASSERT_EQ(zksRaster(m, lent), texture->raster) << "a script cannot free a texture's image";
+  zksRasterSetPixel(m, lent, 1, 1, 0x123456);
+  EXPECT_EQ(texture->raster->pixels[9], 0x123456);
+
+  delElem(&edit3d.textures, texture);
+  freeTextureElem(texture);
+  EXPECT_EQ(zksRaster(m, lent), nullptr) << "the scene freed it";
+  EXPECT_EQ(zksRasterGetPixel(m, lent, 1, 1), 0);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The older module-player calls over libmikmod 3: device numbers under this
+// library's registration order, start-up failures, voices and volumes, the
+// module settings applied at the tick, loading modules and WAV samples
+// (and refusing damaged ones), and the "Game Sound" driver's ring judged
+// against libmikmod's own WAV driver: the same module gives the same PCM,
+// byte for byte.
+#include <mikmod2.h>
+
+#include <MediaRoster.h>
+#include <SharedAudio.h>
+
+#include "../../tests/ModuleFixture.h"
+
+#include <peer.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void TickHandler() {
+  MP_HandleTick();
+  MD_SetBPM(static_cast<UBYTE>(mp_bpm.load()));
+}
+
+// Registration happens once per process, in the order the game uses:
+// loader, its output driver, the silent driver; the WAV driver joins last
+// as the judge.
+class Registration : public ::testing::Environment {
+public:
+  void SetUp() override {
+    ML_RegisterLoader(&load_uni);
+    MD_RegisterDriver(&drv_gamesound);
+    MD_RegisterDriver(&drv_nos);
+    MikMod_RegisterDriver(&drv_wav);
+    MD_RegisterPlayer(TickHandler);
+  }
+};
+const auto* const kRegistration = ::testing::AddGlobalTestEnvironment(new Registration);
+
+struct ScopedPullSink {
+  ScopedPullSink() { media_kit::SetAudioSink(media_kit::SinkKind::kPull); }
+  ~ScopedPullSink() { media_kit::SetAudioSink(media_kit::SinkKind::kPull); }
+};
+
+// Starts the library on a device and shuts it down at the end.
+struct ScopedMixer {
+  explicit ScopedMixer(int device, const char* params = "") {
+    md_device = static_cast<UWORD>(device);
+    md_mixfreq = 44100;
+    md_mode = DMODE_16BITS | DMODE_STEREO;
+    md_numchn = 2;
+    if (*params != '\0') {
+      md_mode |= DMODE_SOFT_MUSIC | DMODE_SOFT_SNDFX;
+      ok = MikMod_Init(params) == 0;
+    } else {
+      ok = MD_Init();
+    }
+    if (ok) MD_PlayStart();
+  }
+  ~ScopedMixer() {
+    if (!ok) return;
+    MD_PlayStop();
+    MD_Exit();
+  }
+  bool ok;
+};
+
+FILE* OpenModule(testsupport::TempDir& dir, int patterns = 1) {
+  const std::string path = dir.file("tune.mod");
+  EXPECT_TRUE(testsupport::writeFile(path, media_test::MakeModule(patterns, 3)));
+  return fopen(path.c_str(), "rb");
+}
+
+TEST(MikMod2, DevicesKeepTheirNumbersUnderRegistrationOrder) {
+  char* info = MikMod_InfoDriver();
+  ASSERT_NE(nullptr, info);
+  const std::string list = info;
+  MikMod_free(info);
+  EXPECT_EQ(0u, list.find(std::string(" 1 ") + drv_nos.Version)) << list;
+  EXPECT_NE(std::string::npos, list.find(std::string("\n 2 ") + drv_gamesound.Version)) << list;
+  EXPECT_EQ(2, MikMod_DriverFromAlias("gamesound"));
+
+  struct Case {
+    int device;
+    bool starts;
+    const MDRIVER* driver;
+  } cases[] = {
+      {0, true, &drv_nos},  // autodetect finds the silent driver first
+      {1, true, &drv_nos},
+      {2, true, &drv_gamesound},
+      {9, false, nullptr},
+  };
+  ScopedPullSink sink;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    ScopedMixer mixer(c.device);
+    EXPECT_EQ(c.starts, mixer.ok) << myerr;
+    if (c.starts) {
+      EXPECT_STREQ(c.driver->Name, md_driver->Name);
+    } else {
+      EXPECT_STRNE("", myerr);
+    }
+  }
+}
+
+TEST(MikMod2, WithoutAnAudioOutputTheGameSoundDeviceDoesNotStart) {
+  struct ScopedAbsent {
+    ScopedAbsent() { media_kit::SetAudioOutputPresent(false); }
+    ~ScopedAbsent() { media_kit::SetAudioOutputPresent(true); }
+  } absent;
+  ScopedMixer mixer(2);
+  EXPECT_FALSE(mixer.ok);
+  EXPECT_STRNE("", myerr);
+}
+
+// With a four-channel module playing, effects go on the voices after the
+// music's; volumes 0..64 map to the library's 0..256; mp_volume and
+// mp_loop reach the module at the tick and mp_bpm comes back.
+TEST(MikMod2, VoicesVolumesAndModuleSettings) {
+  testsupport::TempDir dir;
+  ScopedMixer mixer(1);
+  ASSERT_TRUE(mixer.ok) << myerr;
+  FILE* file = OpenModule(dir);
+  ASSERT_NE(nullptr, file);
+  UNIMOD* module = ML_LoadFP(file);
+  fclose(file);
+  ASSERT_NE(nullptr, module) << myerr;
+  EXPECT_EQ(4, module->numchn);
+  MP_Init(module);
+  md_numchn = static_cast<UBYTE>(module->numchn + 2);
+  MD_Update();
+
+  const struct {
+    UBYTE given;
+    UWORD library;
+  } volumes[] = {{0, 0}, {57, 228}, {64, 256}, {200, 256}};
+  for (const auto& v : volumes) {
+    MD_VoiceSetVolume(5, v.given);
+    EXPECT_EQ(v.library, Voice_GetVolume(5)) << int(v.given);
+  }
+  MD_VoiceSetPanning(4, 255);
+  EXPECT_EQ(255u, Voice_GetPanning(4));
+  MD_VoiceSetFrequency(4, 22050);
+  EXPECT_EQ(22050u, Voice_GetFrequency(4));
+  // Beyond the voices there are, nothing happens.
+  MD_VoiceSetVolume(6, 64);
+  EXPECT_EQ(0, Voice_GetVolume(6));
+
+  mp_volume = 35;
+  mp_loop = 1;
+  TickHandler();
+  EXPECT_EQ(44, module->volume);
+  EXPECT_TRUE(module->wrap);
+  EXPECT_EQ(module->bpm, mp_bpm.load());
+  mp_volume = 100;
+  mp_loop = 0;
+  TickHandler();
+  EXPECT_EQ(128, module->volume);
+  EXPECT_FALSE(module->wrap);
+
+  ML_Free(module);
+  md_numchn = 2;
+}
+
+TEST(MikMod2, LoadsModulesAndSamplesAndRefusesDamagedOnes) {
+  REQUIRE_TOOL("sox", "sox");
+  testsupport::TempDir dir;
+  ScopedMixer mixer(1);
+  ASSERT_TRUE(mixer.ok) << myerr;
+  const std::string wav = dir.file("e.wav");
+  ASSERT_EQ(0, testsupport::run("sox -n -r 22050 -b 16 -c 1 " + wav + " synth 0.1 sine 440"));
+  FILE* file = fopen(wav.c_str(), "rb");
+  SAMPLE* sample = MW_LoadWavFP(file);
+  fclose(file);
+  ASSERT_NE(nullptr, sample) << myerr;
+  EXPECT_EQ(22050u, sample->speed);
+  EXPECT_EQ(2205u, sample->length);
+  MD_VoicePlay(0, sample, 0);
+  MD_VoicePlay(1, nullptr, 0);  // no sample: nothing
+  MW_FreeWav(sample);
+
+  const std::string module = media_test::MakeModule(1, 3);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } damaged[] = {
+      {"text", "no module here"},
+      {"header", module.substr(0, 1084)},
+      {"half a pattern", module.substr(0, 1084 + 512)},
+      {"wav header only", testsupport::readFile(wav).substr(0, 30)},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.name);
+    const std::string path = dir.file("bad");
+    ASSERT_TRUE(testsupport::writeFile(path, d.bytes));
+    myerr = "";
+    FILE* f = fopen(path.c_str(), "rb");
+    EXPECT_EQ(nullptr, ML_LoadFP(f));
+    EXPECT_STRNE("", myerr);
+    rewind(f);
+    myerr = "";
+    EXPECT_EQ(nullptr, MW_LoadWavFP(f));
+    EXPECT_STRNE("", myerr);
+    fclose(f);
+  }
+  EXPECT_EQ(nullptr, ML_LoadFP(nullptr));
+  EXPECT_EQ(nullptr, MW_LoadWavFP(nullptr));
+}
+
+// Plays the module through a started mixer for `updates` driver updates
+// (each 8192 bytes of the ring) and returns the stream's PCM.
+std::vector<int16> PlayThroughTheRing(testsupport::TempDir& dir, int updates) {
+  ScopedMixer mixer(2);
+  EXPECT_TRUE(mixer.ok) << myerr;
+  if (!mixer.ok) return {};
+  FILE* file = OpenModule(dir, 2);
+  UNIMOD* module = ML_LoadFP(file);
+  fclose(file);
+  EXPECT_NE(nullptr, module);
+  if (module == nullptr) return {};
+  MP_Init(module);
+  md_numchn = static_cast<UBYTE>(module->numchn + 2);
+  // The timer thread's part: MD_Update, paced by the stream.
+  std::thread timer([updates] {
+    for (int i = 0; i < updates; i++) MD_Update();
+  });
+  const size_t frames = static_cast<size_t>(updates) * 2048;
+  std::vector<float> out(frames * 2);
+  EXPECT_EQ(B_OK, media_kit::PullOutput(out.data(), frames));
+  timer.join();
+  ML_Free(module);
+  md_numchn = 2;
+  std::vector<int16> pcm(out.size());
+  for (size_t i = 0; i < out.size(); i++) pcm[i] = static_cast<int16>(lrintf(out[i] * 32768.0f));
+  return pcm;
+}
+
+TEST(MikMod2, TheRingHandsOnWhatTheLibrarysWavDriverWrites) {
+  ScopedPullSink sink;
+  testsupport::TempDir dir;
+  const int updates = 24;  // 49152 frames, about 1.1 s
+
+  const std::string wav = dir.file("judge.wav");
+  {
+    ScopedMixer judge(MikMod_DriverFromAlias("wav"), ("file=" + wav).c_str());
+    ASSERT_TRUE(judge.ok) << MikMod_strerror(MikMod_errno);
+    FILE* file = OpenModule(dir, 2);
+    UNIMOD* module = ML_LoadFP(file);
+    fclose(file);
+    ASSERT_NE(nullptr, module);
+    MP_Init(module);
+    md_numchn = static_cast<UBYTE>(module->numchn + 2);
+    // The WAV driver writes 32768 bytes an update.
+    for (int i = 0; i < updates / 4 + 1; i++) MD_Update();
+    ML_Free(module);
+    md_numchn = 2;
+  }
+  const std::string judged = testsupport::readFile(wav);
+  ASSERT_GT(judged.size(), 44u + updates * 8192u);
+
+  std::vector<int16> ours = PlayThroughTheRing(dir, updates);
+  ASSERT_EQ(static_cast<size_t>(updates) * 4096, ours.size());
+  const std::string ourBytes(reinterpret_cast<const char*>(ours.data()), ours.size() * 2);
+  const std::string theirs = judged.substr(44, ourBytes.size());
+  size_t differ = 0;
+  while (differ < ourBytes.size() && ourBytes[differ] == theirs[differ]) differ++;
+  EXPECT_EQ(ourBytes.size(), differ) << "first difference at byte " << differ;
+  // Not silence: the comparison means something.
+  double sum = 0;
+  for (int16 s : ours) sum += std::fabs(s);
+  EXPECT_GT(sum / ours.size(), 100.0);
+}
+
+}  // namespace
