@@ -3,6 +3,7 @@
 
 #include <ctype.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -18,14 +19,17 @@
 #include "3dmdanim.h"
 #include "3dmdface.h"
 #include "3dmdtobj.h"
+#include "askstring.h"
 #include "modcmd.h"
 #include "safefile.h"
 #include "action3dwin.h"
 #include "edit3d.h"
 #include "gr_files.h"
 #include "grstatebar.h"
+#include "modredraw.h"
 #include "modstart.h"
 #include "params3d.h"
+#include "texelem.h"
 #include "win3d.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
@@ -139,6 +143,45 @@ int modelerChangeIcon3dCallback(grObjDef *) {
     return 1;
   }
   selectIconStart();
+  return 1;
+}
+
+/* The material whose textures are being generated, for the state bar. */
+static const char *generatingName;
+
+static void refreshProgress(int done, int total) {
+  if (!edit3dHooks.stateBarProgress || total < 1) return;
+  char label[256];
+  snprintf(label, sizeof label, "Generating material %s textures", generatingName ? generatingName : "");
+  edit3dHooks.stateBarProgress(label, done, total);
+}
+
+/* The modeller part of a material when it has a generator. */
+static modelerMaterialDef *proceduralPart(rawMaterialDef *material) {
+  modelerMaterialDef *part = (modelerMaterialDef *)material->modelerMaterial;
+  return part && part->textureGen ? part : NULL;
+}
+
+int txtGen3dRefreshCallback(grObjDef *) {
+  for (listDef *n = edit3d.materials; n; n = n->next) {
+    rawMaterialDef *material = (rawMaterialDef *)n->element;
+    if (!proceduralPart(material)) continue;
+    generatingName = material->name;
+    modelerSetTextureMaterial(material, refreshProgress);
+  }
+  generatingName = NULL;
+  textureListRemoveUnused();
+  modeler3dUpdate();
+  return 1;
+}
+
+int txtGen3dDensityCallback(grObjDef *) {
+  const char *answer = askString("Procedural Textures",
+                                 "Enter the density you want to assign to each procedural textures:", "10");
+  float density = answer ? (float)atof(answer) : 0;
+  if (!(density >= 1)) return 1;
+  for (listDef *n = edit3d.materials; n; n = n->next)
+    if (modelerMaterialDef *part = proceduralPart((rawMaterialDef *)n->element)) part->density = density;
   return 1;
 }
 

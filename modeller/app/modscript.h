@@ -30,6 +30,14 @@ int modeler3dDocCallback(grObjDef *caller);
    after its "<START_GENERATED_DOC>" line and gets one section per
    toolbox, each toolbox shown first (a box is added as the sample). */
 int modeler3dAllDocCallback(grObjDef *caller);
+/* Materials > "Regenerate procedural texture": the textures of every
+   material with a generator generated again (the state bar shows
+   "Generating material NAME textures"), unused generated elements freed,
+   the views redrawn. Materials > "Change all procedural texture density
+   ...": asks a density; 1 or more becomes every generator's density
+   (nothing is regenerated). Both return 1. */
+int txtGen3dRefreshCallback(grObjDef *caller);
+int txtGen3dDensityCallback(grObjDef *caller);
 /* The number of items of a popup whose data is the script (tests). */
 int modelerScriptItemCount(const modelerScriptDef *script);
 

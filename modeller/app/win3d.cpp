@@ -166,7 +166,7 @@ static const win3dMenuEntryDef effectsEntries[] = {
     ITEM("Object Physical Properties ...", "mnuEffectPhysic", physicProperties3dCallback),
     SEP,
     ITEM("Project the last selected object ...", "mnuEffectProject", project3dObjectCallback),
-    {"Convert to patch", NULL, NULL, MENU_LATER | MENU_DEV, NULL},
+    {"Convert to patch", NULL, convertToPatchCallback, MENU_DEV, NULL},
 };
 
 static const win3dMenuEntryDef modifierEntries[] = {
@@ -215,8 +215,8 @@ static const win3dMenuEntryDef materialsEntries[] = {
     ITEM("Materials ...", NULL, rawMaterial3dCallback),
     ITEM("Edit projectors", NULL, projector3dCallback),
     SEP,
-    LATER("Regenerate procedural texture", NULL),
-    LATER("Change all procedural texture density ...", NULL),
+    {"Regenerate procedural texture", NULL, txtGen3dRefreshCallback, 0, NULL},
+    {"Change all procedural texture density ...", NULL, txtGen3dDensityCallback, 0, NULL},
 };
 
 static const win3dMenuEntryDef animationEntries[] = {

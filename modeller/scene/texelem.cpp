@@ -2,7 +2,10 @@
    assignment and the removal of unused generated textures. */
 #include "texelem.h"
 
+#include <stdio.h>
 #include <string.h>
+
+#include <initializer_list>
 
 #include "3drender.h"
 #include "edit3d.h"
@@ -369,10 +372,94 @@ void textureListRemoveUnused(void) {
   }
 }
 
+/* Drops the mesh textures no face uses: the used ones keep their order,
+   renumbered from 0, and the faces follow. */
+static void dropUnusedMeshTextures(obj3dDef *mesh) {
+  if (mesh->nbTextures <= 0) return;
+  int *renumber = (int *)gMalloc(mesh->nbTextures * (int)sizeof(int));
+  for (int t = 0; t < mesh->nbTextures; t++) renumber[t] = -1;
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    const face3dDef *face = &mesh->faces[f];
+    for (int index : {face->texture, face->glossTexture, face->bumpTexture})
+      if (index >= 0 && index < mesh->nbTextures) renumber[index] = 0;
+  }
+  int kept = 0;
+  for (int t = 0; t < mesh->nbTextures; t++) {
+    if (renumber[t] < 0) continue;
+    renumber[t] = kept;
+    mesh->textures[kept++] = mesh->textures[t];
+  }
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    face3dDef *face = &mesh->faces[f];
+    for (int *index : {&face->texture, &face->glossTexture, &face->bumpTexture})
+      if (*index >= 0) *index = *index < mesh->nbTextures ? renumber[*index] : -1;
+  }
+  mesh->nbTextures = kept;
+  gFree(renumber);
+}
+
+/* The mesh's texture at index becomes a generated element of the scene
+   named "object_material" plus suffix; the mesh then points at the
+   element's chain instead of its own. */
+static void registerGeneratedTexture(editObj3dDef *obj, int index, const rawMaterialDef *material,
+                                     const char *suffix) {
+  obj3dDef *mesh = &obj->mesh;
+  if (index < 0 || index >= mesh->nbTextures || !mesh->textures[index]) return;
+  midmapDef *chain = mesh->textures[index];
+  const char *object = obj->csg3d.name ? obj->csg3d.name : "";
+  const char *name = material->name ? material->name : "";
+  size_t size = strlen(object) + strlen(name) + strlen(suffix) + 2;
+  char *label = (char *)gMalloc((int)size);
+  snprintf(label, size, "%s_%s%s", object, name, suffix);
+  textureElemDef *elem = NULL;
+  if (midmapIsMonochrome(chain)) {
+    monoRasterDef *mono = midmapToMonoRaster(chain);
+    if (mono) elem = newMonoTextureElem(label, mono);
+  } else {
+    rasterDef *raster = midmapToRaster(chain);
+    if (raster) elem = newTextureElem(label, raster);
+  }
+  gFree(label);
+  if (!elem || !elem->midmap) {
+    freeTextureElem(elem);
+    return;
+  }
+  elem->generated = 1;
+  addElem(&edit3d.textures, elem);
+  freeMidmap(chain);
+  mesh->textures[index] = elem->midmap;
+}
+
+void modelerSetTextureMaterial(rawMaterialDef *material, void (*progress)(int, int)) {
+  modelerMaterialDef *part = material ? (modelerMaterialDef *)material->modelerMaterial : NULL;
+  if (!part || !part->textureGen || !edit3d.selection || !textureGenOps.faceTexture) return;
+  if (textureGenOps.prepare) textureGenOps.prepare(part->textureGen);
+  int total = 0, done = 0;
+  if (progress)
+    for (listDef *n = edit3d.objects; n; n = n->next) {
+      const obj3dDef *mesh = &((editObj3dDef *)n->element)->mesh;
+      for (int f = 0; f < mesh->nbFaces; f++) total += mesh->faces[f].material == material;
+    }
+  for (listDef *n = edit3d.objects; n; n = n->next) {
+    editObj3dDef *obj = (editObj3dDef *)n->element;
+    obj3dDef *mesh = &obj->mesh;
+    int first = -1;
+    for (int f = 0; f < mesh->nbFaces; f++) {
+      if (mesh->faces[f].material != material) continue;
+      if (first < 0) first = f;
+      textureGenOps.faceTexture(mesh, f, part->density, part->textureGen);
+      if (progress) progress(++done, total);
+    }
+    if (first < 0) continue;
+    if (textureGenOps.group) textureGenOps.group(mesh, material);
+    dropUnusedMeshTextures(mesh);
+    registerGeneratedTexture(obj, mesh->faces[first].texture, material, "");
+    registerGeneratedTexture(obj, mesh->faces[first].glossTexture, material, "_gloss");
+  }
+  if (progress) progress(-1, -1);
+}
+
 void modelerSetMaterial(rawMaterialDef *material, void (*progress)(int, int)) {
-  /* the progress routine serves the generation of procedural textures,
-     which comes with the material scripts */
-  (void)progress;
   if (!edit3d.selection) return;
   selected3dDef *first = (selected3dDef *)edit3d.selection->element;
   int bytes = edit3d.drawDepth / 8;
@@ -403,6 +490,7 @@ void modelerSetMaterial(rawMaterialDef *material, void (*progress)(int, int)) {
       }
     }
   }
+  if (!plain) modelerSetTextureMaterial(material, progress);
   textureListRemoveUnused();
 }
 

@@ -78,6 +78,12 @@ typedef struct textureGenOpsDef {
   int (*chunkSize)(const struct textureGenDispDef *record);
   int (*write)(FILE *file, const struct textureGenDispDef *record);
   struct textureGenDispDef *(*read)(FILE *file, const chunkDef *header);
+  /* Generation: the generator's values written back into its script;
+     one face's images (1, or 0 when the generator failed); the textures of
+     the faces of one material packed together. */
+  void (*prepare)(struct textureGenDispDef *record);
+  int (*faceTexture)(obj3dDef *mesh, int face, float density, struct textureGenDispDef *record);
+  void (*group)(obj3dDef *mesh, const rawMaterialDef *material);
 } textureGenOpsDef;
 extern textureGenOpsDef textureGenOps;
 
@@ -122,6 +128,13 @@ textureElemDef *textureElemOfName(const struct edit3dDef *scene, const char *nam
    the textures off the faces it is given to. Then frees the generated
    elements no face uses. */
 void modelerSetMaterial(rawMaterialDef *material, void (*progress)(int, int));
+/* Generates the textures of every face of the scene that uses the
+   procedural material (nothing without a generator, a selection or the
+   lent operations), packs them per object and registers each object's
+   first colour and gloss images as generated elements "object_material"
+   and "object_material_gloss". progress gets (faces done, total) and
+   (-1, -1) at the end. */
+void modelerSetTextureMaterial(rawMaterialDef *material, void (*progress)(int, int));
 /* Frees the elements made by procedural materials that no face uses;
    elements the user loaded stay. */
 void textureListRemoveUnused(void);

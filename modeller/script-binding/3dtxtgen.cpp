@@ -653,6 +653,16 @@ static textureGenDispDef *readTextureGen(FILE *file, const chunkDef *header) {
   return NULL;
 }
 
+static void prepareTextureGen(textureGenDispDef *record) { updateScriptParamsFromValueStruct(record->params); }
+
+static int faceTextureGen(obj3dDef *mesh, int face, float density, textureGenDispDef *record) {
+  return genTexture3dFace(mesh, face, density, record->generator, record->params);
+}
+
+static void groupTextureGen(obj3dDef *mesh, const rawMaterialDef *material) {
+  obj3dGroupMatTextures(mesh, 1, material);
+}
+
 void lendTextureGenOpsToScene(void) {
   textureGenOps.dup = textureGenDispDup;
   textureGenOps.free = freeTextureGenDisp;
@@ -660,6 +670,9 @@ void lendTextureGenOpsToScene(void) {
   textureGenOps.chunkSize = textureGenDisplayChunkSize;
   textureGenOps.write = writeTextureGenDisplayChunk;
   textureGenOps.read = readTextureGen;
+  textureGenOps.prepare = prepareTextureGen;
+  textureGenOps.faceTexture = faceTextureGen;
+  textureGenOps.group = groupTextureGen;
 }
 
 /* --- texturing faces --- */

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "3dmodzks.h"
+#include "3dtxtgen.h"
 #include "zkmscene_fixture.h"
 #include "zksrgb.h"
 
@@ -120,6 +122,70 @@ TEST_F(SceneScript, ATexturesRasterIsLentOnlyWhileTheSceneKeepsIt) {
   freeTextureElem(texture);
   EXPECT_EQ(zksRaster(m, lent), nullptr) << "the scene freed it";
   EXPECT_EQ(zksRasterGetPixel(m, lent, 1, 1), 0);
+}
+
+// The generator operations lent to the scene, as the program lends them at
+// start-up, and the shipped checker script loaded; both undone afterwards.
+class ProceduralMaterial : public SceneScript {
+ protected:
+  textureGenOpsDef saved = textureGenOps;
+  modelerScriptDef *checker = nullptr;
+  rawMaterialDef *tiles = nullptr;
+
+  void SetUp() override {
+    SceneScript::SetUp();
+    lendTextureGenOpsToScene();
+    std::string file = __FILE__;
+    file = file.substr(0, file.rfind("/modeller/")) + "/modeller/app/install/scripts/checker.zks";
+    checker = registerScriptFile(file.c_str());
+    ASSERT_NE(checker, nullptr);
+    modelerScriptListAdd(checker);
+    tiles = rawMaterialDup(&defaultMat);
+    gFree(tiles->name);
+    tiles->name = gStrdup("tiles");
+    tiles->id = 5;
+    modelerMaterialDef *part = newModelerMaterial();
+    part->textureGen = scriptParamsToValueStruct(checker);
+    part->density = 4;
+    tiles->modelerMaterial = part;
+    addElem(&edit3d.materials, tiles);
+  }
+  void TearDown() override {
+    for (editObj3dDef *obj : {box, sphere})
+      for (int f = 0; f < obj->mesh.nbFaces; f++) obj->mesh.faces[f].material = &defaultMat;
+    delElem(&edit3d.materials, tiles);
+    freeExtendedMaterial(tiles);
+    unregisterAllScripts();
+    textureGenOps = saved;
+    SceneScript::TearDown();
+  }
+};
+
+TEST_F(ProceduralMaterial, TexturesTheSelectedObjectIntoOneAtlasThatBecomesAGeneratedElement) {
+  select(selKindObject, {entry(box)});
+  modelerSetMaterial(tiles, modelerMaterialProgress);
+  const obj3dDef &mesh = box->mesh;
+  ASSERT_EQ(mesh.nbTextures, 1) << "the faces' images packed into one";
+  for (int f = 0; f < mesh.nbFaces; f++) {
+    EXPECT_EQ(mesh.faces[f].material, tiles);
+    EXPECT_EQ(mesh.faces[f].texture, 0) << f;
+  }
+  EXPECT_EQ(sphere->mesh.nbTextures, 0);
+  const std::string name = std::string(box->csg3d.name) + "_tiles";
+  textureElemDef *elem = textureElemOfName(&edit3d, name.c_str());
+  ASSERT_NE(elem, nullptr) << name;
+  EXPECT_EQ(elem->generated, 1);
+  EXPECT_EQ(mesh.textures[0], elem->midmap) << "the mesh points at the element's chain";
+  const std::string faces = std::to_string(mesh.nbFaces);
+  ASSERT_GE(calls().size(), 2u);
+  EXPECT_EQ(calls()[calls().size() - 2], "Generating material textures:" + faces + "/" + faces);
+  EXPECT_EQ(calls().back(), "0/0") << "the bar reset at the end";
+
+  // Generated again: the new image replaces the element, the old one goes.
+  modelerSetTextureMaterial(tiles, nullptr);
+  textureListRemoveUnused();
+  EXPECT_EQ(nbElem(edit3d.textures), 1);
+  EXPECT_EQ(mesh.textures[0], textureElemOfName(&edit3d, name.c_str())->midmap);
 }
 
 }  // namespace
