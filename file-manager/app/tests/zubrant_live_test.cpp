@@ -1,0 +1,473 @@
+// The file manager started in this process, headless, in a sandbox: its
+// panes on a fixture home folder, the settings files it starts from and
+// the file it writes on quitting (judged by an independent reader), panes
+// added and removed, column widths shared, in-place rename and the new
+// folder, and the folders handed to the program. A PNG per stage is left
+// beside the test program.
+#include <AppDefs.h>
+#include <ColumnListView.h>
+#include <Entry.h>
+#include <Message.h>
+#include <NodeMonitor.h>
+#include <PathMap.h>
+#include <TestKit.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DirListItem.h"
+#include "DirPane.h"
+#include "DirView.h"
+#include "EditControl.h"
+#include "HalvrenApplication.h"
+#include "HalvrenWindow.h"
+#include "Messages.h"
+#include "PaneHeader.h"
+#include "peer.h"
+#include "tempdir.h"
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+const uint32 kRawEscape = 0x01;
+const uint32 kRawEnter = 0x47;
+
+bool IsDir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Replaces every "{home}" of a text by the home folder.
+std::string WithHome(std::string text, const std::string& home) {
+  for (size_t at; (at = text.find("{home}")) != std::string::npos;)
+    text.replace(at, 6, home);
+  return text;
+}
+
+class Zubrant : public ::testing::Test {
+ protected:
+  Zubrant() : sandbox(tmp.path()) {
+    platform::NativeFolders folders = platform::native_folders();
+    home = folders.home;
+    settingsDir = folders.settings + "/Zubrant";
+    pref = settingsDir + "/Zubrant.pref";
+    mkdir((home + "/alpha").c_str(), 0755);
+    mkdir((home + "/beta").c_str(), 0755);
+    writeFile(home + "/one.txt", std::string(1000, 'x'));
+    writeFile(home + "/two.txt", std::string(2500, 'y'));
+  }
+  ~Zubrant() override {
+    if (app) Quit();
+  }
+
+  void Prefs(const std::string& text) {
+    mkdir(settingsDir.c_str(), 0755);
+    ASSERT_TRUE(writeFile(pref, WithHome(text, home)));
+  }
+  // Starts the program as its main does, with these folders as arguments.
+  void Start(const std::vector<std::string>& folders = {}) {
+    app = new HalvrenApplication;
+    if (!folders.empty()) {
+      BMessage arguments(B_ARGV_RECEIVED);
+      arguments.AddInt32("argc", (int32)folders.size() + 1);
+      arguments.AddString("argv", "Zubrant");
+      for (const std::string& folder : folders) arguments.AddString("argv", folder.c_str());
+      app->PostMessage(&arguments);
+    }
+    runner = std::thread([this] { app->Run(); });
+    Idle();
+  }
+  // The menu's Quit: the window saves and the application ends.
+  void Quit() {
+    window()->PostMessage(B_QUIT_REQUESTED);
+    runner.join();
+    delete app;
+    app = nullptr;
+  }
+  void Idle() { ASSERT_TRUE(test_kit::WaitUntilIdle()); }
+  HalvrenWindow* window() { return app->mainWindow; }
+  // Runs `f` with the window locked.
+  void Locked(const std::function<void()>& f) {
+    ASSERT_TRUE(window()->Lock());
+    f();
+    window()->Unlock();
+  }
+  std::vector<std::string> PanePaths() {
+    std::vector<std::string> paths;
+    Locked([&] {
+      for (DirPane* pane : window()->panes) paths.push_back(pane->list->path);
+    });
+    return paths;
+  }
+  std::vector<std::string> Rows(DirView* list) {
+    std::vector<std::string> rows;
+    Locked([&] {
+      for (int32 i = 0; i < list->CountItems(); i++)
+        rows.push_back(dynamic_cast<DirListItem*>(list->ItemAt(i))->name);
+    });
+    return rows;
+  }
+  void Picture(const char* stage) {
+    Idle();
+    EXPECT_EQ(test_kit::SavePng(window(), testsupport::besideProgram(
+                                              std::string("zubrant_") + stage + ".png")
+                                              .c_str()),
+              B_OK);
+  }
+  std::string Reader(const std::string& arguments) {
+    return testsupport::runOutput(std::string("python3 ") + PREFREAD + " " + arguments);
+  }
+
+  testsupport::TempDir tmp;
+  platform::ScopedStorageSandbox sandbox;
+  std::string home, settingsDir, pref;
+  HalvrenApplication* app = nullptr;
+  std::thread runner;
+};
+
+TEST_F(Zubrant, FirstStartShowsTwoPanesOnHomeAndWritesTheSettingsInSaveOrder) {
+  Start();
+  ASSERT_EQ(PanePaths(), (std::vector<std::string>{home, home}));
+  DirPane* first = window()->panes[0];
+  // The sandbox keeps the settings folder in the home folder.
+  EXPECT_EQ(Rows(first->list),
+            (std::vector<std::string>{"..", ".config", "alpha", "beta", "one.txt", "two.txt"}));
+  Locked([&] {
+    EXPECT_EQ(std::string(first->header->Text()), home);
+    EXPECT_NE(first->footer->text.find("k in 0 of 2 files selected"), std::string::npos)
+        << first->footer->text;
+    EXPECT_TRUE(first->GotFocus());
+    EXPECT_FALSE(window()->panes[1]->GotFocus());
+    EXPECT_TRUE(first->list->IsFocus());
+  });
+  Picture("01_first_start");
+  // The first start already wrote every key, in the order SaveSettings
+  // writes them.
+  std::string keys =
+      "Left\nTop\nWidth\nHeight\nbCaseSensitiveSort\nNumPanes\n"
+      "Pane0\nPane0_Sort\nPane0_Mode\nPane0_Type\n"
+      "Pane1\nPane1_Sort\nPane1_Mode\nPane1_Type\n"
+      "Column1\nColumn2\nColumn3\nColumn4\n";
+  EXPECT_EQ(Reader("--keys " + pref), keys);
+  EXPECT_EQ(Reader(pref + " Left Top Width Height NumPanes Pane0 Pane1_Sort Column1"),
+            "Left=10\nTop=40\nWidth=993\nHeight=677\nNumPanes=2\nPane0=" + home +
+                "\nPane1_Sort=1\nColumn1=108\n");
+  Quit();
+}
+
+TEST_F(Zubrant, StartsFromTheSettingsFile) {
+  struct Case {
+    const char* name;
+    const char* file;  // "{home}" stands for the home folder; null: none
+    std::vector<std::string> paths;  // relative to home ("" = home)
+    std::vector<int> sorts, modes;
+    float left, top;  // -1: where the window was built
+  } cases[] = {
+      {"no file", nullptr, {"", ""}, {1, 1}, {0, 0}, 10, 40},
+      {"NumPanes 3 with pane 1 missing",
+       "NumPanes=3\nPane0={home}/alpha\nPane0_Sort=3\nPane0_Mode=1\nPane2={home}/beta\n",
+       {"/alpha", "", "/beta"}, {3, 1, 3}, {1, 0, 1}, 10, 40},
+      {"NumPanes 12 gives ten panes",
+       "NumPanes=12\nPane0={home}/beta\nPane11={home}/alpha\n",
+       {"/beta", "", "", "", "", "", "", "", "", ""}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 10, 40},
+      {"NumPanes 0 gives no pane", "NumPanes=0\n", {}, {}, {}, 10, 40},
+      {"Left without Top", "Left=33\nNumPanes=1\nPane0={home}\n", {""}, {1}, {0}, 33, 33},
+      {"= and CR in values",
+       "NumPanes=2\nPane0={home}/a=b\nPane1={home}/beta\r\nPane1_Sort=2\r\n",
+       {"/a=b", ""}, {1, 2}, {0, 0}, 10, 40},
+      {"sort values out of range", "NumPanes=1\nPane0={home}\nPane0_Sort=99\nPane0_Mode=7\n",
+       {""}, {1}, {0}, 10, 40},
+      {"duplicates: the first line counts",
+       "NumPanes=1\nNumPanes=3\nPane0={home}/alpha\nPane0={home}/beta\nPane0_Sort=4\n"
+       "Pane0_Sort=2\n",
+       {"/alpha"}, {4}, {0}, 10, 40},
+  };
+  mkdir((home + "/a=b").c_str(), 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(pref.c_str());
+    if (c.file) Prefs(c.file);
+    Start();
+    std::vector<std::string> expected;
+    for (const std::string& p : c.paths) expected.push_back(home + p);
+    EXPECT_EQ(PanePaths(), expected);
+    Locked([&] {
+      std::vector<int> sorts, modes;
+      for (DirPane* pane : window()->panes) {
+        sorts.push_back(pane->list->GetSort());
+        modes.push_back(pane->list->GetSortMode());
+      }
+      EXPECT_EQ(sorts, c.sorts);
+      EXPECT_EQ(modes, c.modes);
+      EXPECT_EQ(window()->Frame().left, c.left);
+      EXPECT_EQ(window()->Frame().top, c.top);
+    });
+    Quit();
+  }
+}
+
+TEST_F(Zubrant, WithoutPanesAFolderFromTheCommandLineAddsAPaneOnHomeFirst) {
+  Prefs("NumPanes=0\n");
+  Start({home + "/alpha", home + "/beta"});
+  // Both arguments went to the one pane made for the first; the last stays.
+  EXPECT_EQ(PanePaths(), std::vector<std::string>{home + "/beta"});
+  Quit();
+}
+
+TEST_F(Zubrant, AFolderNameWithALineBreakIsShownButNeverBreaksTheSettingsFile) {
+  Prefs("NumPanes=1\nPane0={home}/alpha\n");
+  std::string odd = home + "/line\nPane7=injected";
+  ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
+  Start({odd});
+  EXPECT_EQ(PanePaths(), std::vector<std::string>{odd});
+  Quit();
+  // The value is refused: the pane's line keeps its last good folder.
+  EXPECT_EQ(Reader(pref + " Pane0 Pane7"), "Pane0=" + home + "/alpha\nPane7 missing\n");
+}
+
+TEST_F(Zubrant, OpenedReferencesLeaveTheFirstOneShown) {
+  Start();
+  BMessage refs(B_REFS_RECEIVED);
+  for (const char* name : {"alpha", "beta", ".config"}) {
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((home + "/" + name).c_str(), &ref), B_OK);
+    refs.AddRef("refs", &ref);
+  }
+  app->PostMessage(&refs);
+  BMessage wrongType(B_REFS_RECEIVED);
+  wrongType.AddString("refs", home.c_str());
+  app->PostMessage(&wrongType);
+  Idle();
+  EXPECT_EQ(PanePaths(), (std::vector<std::string>{home + "/alpha", home}));
+  Quit();
+}
+
+TEST_F(Zubrant, QuitChangesOnlyTheLinesOfWhatChangedAndARestartRestoresIt) {
+  Prefs(
+      "Left=50\nTop=60\nWidth=800\nHeight=500\nbCaseSensitiveSort=1\nNumPanes=2\n"
+      "Pane0={home}\nPane0_Sort=1\nPane0_Mode=0\nPane0_Type=0\n"
+      "Pane1={home}/alpha\nPane1_Sort=1\nPane1_Mode=0\nPane1_Type=0\n"
+      "Column1=108\nColumn2=70\nColumn3=145\nColumn4=100\n"
+      "DateFormat=%D %R\nsomebody's line\nPane9=/kept\n");
+  std::string before = tmp.file("before.pref");
+  ASSERT_TRUE(writeFile(before, readFile(pref)));
+  Start();
+  Locked([&] {
+    EXPECT_EQ(window()->Frame(), BRect(50, 60, 850, 560));
+  });
+  // An unchanged run writes the same file.
+  Quit();
+  EXPECT_EQ(Reader("--changed " + before + " " + pref), "");
+
+  Start();
+  Locked([&] {
+    // Sort the second pane by size, descending; widen its Size column as a
+    // user would (the list tells the window, which spreads the width).
+    window()->panes[1]->UseSortAndMode(2, 1);
+    DirView* list = window()->panes[1]->list;
+    list->ColumnAt(2)->SetWidth(150);
+    list->ColumnWidthChanged(2, 150);
+  });
+  Locked([&] {
+    for (DirPane* pane : window()->panes) EXPECT_EQ(pane->list->ColumnWidth(2), 150);
+  });
+  // A pane added later starts with the built widths; the saved widths are
+  // the first pane's.
+  window()->PostMessage(MSG_ADD_PANE);
+  Picture("02_three_panes");
+  Quit();
+  EXPECT_EQ(Reader("--changed " + before + " " + pref),
+            "- NumPanes=2\n+ NumPanes=3\n- Pane1_Sort=1\n+ Pane1_Sort=2\n- Pane1_Mode=0\n"
+            "+ Pane1_Mode=1\n- Column2=70\n+ Column2=150\n+ Pane2=" +
+                home + "\n+ Pane2_Sort=1\n+ Pane2_Mode=0\n+ Pane2_Type=0\n");
+
+  Start();
+  EXPECT_EQ(PanePaths(), (std::vector<std::string>{home, home + "/alpha", home}));
+  Locked([&] {
+    EXPECT_EQ(window()->Frame(), BRect(50, 60, 850, 560));
+    DirView* second = window()->panes[1]->list;
+    EXPECT_EQ(second->GetSort(), 2);
+    EXPECT_EQ(second->GetSortMode(), 1);
+    for (DirPane* pane : window()->panes) EXPECT_EQ(pane->list->ColumnWidth(2), 150);
+  });
+  Quit();
+}
+
+TEST_F(Zubrant, AddingAndRemovingPanesRenumbersThemAndLaysThemOutSideBySide) {
+  Start();
+  window()->PostMessage(MSG_ADD_PANE);
+  window()->PostMessage(MSG_ADD_PANE);
+  Idle();
+  window()->PostMessage(1001);  // focus the second pane
+  window()->PostMessage(MSG_REMOVE_PANE);
+  Idle();
+  Locked([&] {
+    ASSERT_EQ(window()->panes.size(), 3u);
+    std::vector<std::string> labels;
+    for (DirPane* pane : window()->panes) labels.push_back(pane->list->ColumnAt(0)->GetLabel());
+    EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(window()->GetFocusedPane(), window()->panes[2]);
+    // Each pane starts one pixel right of its neighbour's right edge.
+    for (size_t i = 1; i < 3; i++)
+      EXPECT_EQ(window()->panes[i]->Frame().left, window()->panes[i - 1]->Frame().right + 1);
+  });
+  Picture("03_removed_second_of_four");
+  // Ten panes at most; the last one left is never removed.
+  for (int i = 0; i < 9; i++) window()->PostMessage(MSG_ADD_PANE);
+  Idle();
+  EXPECT_EQ(PanePaths().size(), 10u);
+  Locked([&] { EXPECT_STREQ(window()->panes[9]->list->ColumnAt(0)->GetLabel(), "0"); });
+  for (int i = 0; i < 12; i++) window()->PostMessage(MSG_REMOVE_PANE);
+  Idle();
+  EXPECT_EQ(PanePaths().size(), 1u);
+  Quit();
+}
+
+TEST_F(Zubrant, AnUnmountNoticeSendsThePanesOfThatVolumeHome) {
+  Prefs("NumPanes=2\nPane0={home}/alpha\nPane1={home}/beta\n");
+  Start();
+  int32 device = -1;
+  Locked([&] { device = window()->panes[0]->list->watchedNode.device; });
+  auto notice = [&](int32 opcode, int32 dev) {
+    BMessage message(B_NODE_MONITOR);
+    message.AddInt32("opcode", opcode);
+    message.AddInt32("device", dev);
+    window()->PostMessage(&message);
+    Idle();
+  };
+  notice(B_DEVICE_UNMOUNTED, device + 1);
+  notice(B_DEVICE_MOUNTED, device);
+  EXPECT_EQ(PanePaths(), (std::vector<std::string>{home + "/alpha", home + "/beta"}));
+  notice(B_DEVICE_UNMOUNTED, device);
+  EXPECT_EQ(PanePaths(), (std::vector<std::string>{home, home}));
+  Quit();
+}
+
+class ZubrantRename : public Zubrant {
+ protected:
+  // Selects the row of that name in the first pane and opens the field.
+  void OpenOn(const char* name) {
+    Locked([&] {
+      DirView* list = window()->panes[0]->list;
+      list->MakeFocus(true);
+      list->Select(list->FindItem(name));
+    });
+    window()->PostMessage(MSG_RENAME);
+    Idle();
+    Locked([&] {
+      ASSERT_NE(list()->editControl, nullptr);
+      EXPECT_STREQ(list()->editControl->Text(), name);
+    });
+  }
+  DirView* list() { return window()->panes[0]->list; }
+  void Type(const char* text) {
+    test_kit::TypeText(window(), text);
+    Idle();
+  }
+  void Key(uint32 raw, const char* bytes) {
+    test_kit::TypeKey(window(), raw, 0, bytes);
+    Idle();
+  }
+  bool FieldOpen() {
+    bool open = false;
+    Locked([&] { open = list()->editControl != nullptr; });
+    return open;
+  }
+};
+
+TEST_F(ZubrantRename, EnterRenamesEscapeAndFocusLossDoNot) {
+  Start();
+  OpenOn("one.txt");
+  // With the focus in the field, the focused pane is still the list's.
+  Locked([&] { EXPECT_EQ(window()->GetFocusedPane(), window()->panes[0]); });
+  Type("uno.txt");
+  Picture("04_rename_typed");
+  Key(kRawEnter, "\n");
+  EXPECT_FALSE(FieldOpen());
+  EXPECT_TRUE(Exists(home + "/uno.txt"));
+  EXPECT_FALSE(Exists(home + "/one.txt"));
+  EXPECT_EQ(Rows(list()),
+            (std::vector<std::string>{"..", ".config", "alpha", "beta", "two.txt", "uno.txt"}));
+  Locked([&] { EXPECT_TRUE(list()->IsFocus()); });
+
+  // A row added above while the field is open does not move the rename.
+  OpenOn("two.txt");
+  ASSERT_TRUE(writeFile(home + "/a-new.txt", ""));
+  Idle();
+  Type("deux.txt");
+  Key(kRawEnter, "\n");
+  EXPECT_TRUE(Exists(home + "/deux.txt"));
+  EXPECT_TRUE(Exists(home + "/a-new.txt"));
+  ASSERT_EQ(rename((home + "/deux.txt").c_str(), (home + "/two.txt").c_str()), 0);
+  Idle();
+
+  OpenOn("two.txt");
+  Type("zzz");
+  Key(kRawEscape, "\x1b");
+  EXPECT_FALSE(FieldOpen());
+  EXPECT_TRUE(Exists(home + "/two.txt"));
+  EXPECT_FALSE(Exists(home + "/zzz"));
+
+  OpenOn("two.txt");
+  Type("yyy");
+  BRect second;
+  Locked([&] { second = window()->panes[1]->Frame(); });
+  test_kit::Click(window(), BPoint(second.left + 60, second.top + 80));
+  Idle();
+  EXPECT_FALSE(FieldOpen());
+  EXPECT_TRUE(Exists(home + "/two.txt"));
+  EXPECT_FALSE(Exists(home + "/yyy"));
+  Quit();
+}
+
+TEST_F(ZubrantRename, NamesThatLeaveTheFolderRenameNothing) {
+  Start();
+  for (const char* name : {"../escaped", "sub/x", ".", ".."}) {
+    SCOPED_TRACE(name);
+    OpenOn("two.txt");
+    Locked([&] { list()->editControl->SetText(name); });
+    Key(kRawEnter, "\n");
+    EXPECT_FALSE(FieldOpen());
+    EXPECT_TRUE(Exists(home + "/two.txt"));
+  }
+  EXPECT_FALSE(Exists(tmp.path() + "/escaped"));
+  EXPECT_FALSE(Exists(home + "/../escaped"));
+  Quit();
+}
+
+TEST_F(ZubrantRename, NewFolderTakesTheFirstFreeNumberAndOpensTheField) {
+  mkdir((home + "/New Folder").c_str(), 0755);
+  mkdir((home + "/New Folder 2").c_str(), 0755);
+  writeFile(home + "/New Folder 3 is a file", "");
+  Start();
+  window()->PostMessage(MSG_NEW_FOLDER);
+  Idle();
+  EXPECT_TRUE(IsDir(home + "/New Folder 3"));
+  Locked([&] {
+    ASSERT_NE(list()->editControl, nullptr);
+    EXPECT_STREQ(list()->editControl->Text(), "New Folder 3");
+  });
+  Picture("05_new_folder_3");
+  Type("Fresh");
+  Key(kRawEnter, "\n");
+  EXPECT_TRUE(IsDir(home + "/Fresh"));
+  EXPECT_FALSE(Exists(home + "/New Folder 3"));
+  std::vector<std::string> rows = Rows(list());
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "Fresh"), 1);
+  Quit();
+}
+
+}  // namespace

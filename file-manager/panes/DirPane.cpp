@@ -1,0 +1,213 @@
+// The pane: building and laying out header, list and footer, the list's
+// notifications, the node monitor's notices and the pane's settings.
+#include "DirPane.h"
+
+#include <ColumnListView.h>
+#include <Directory.h>
+#include <Entry.h>
+#include <Message.h>
+#include <NodeMonitor.h>
+#include <Window.h>
+
+#include "DirView.h"
+#include "Helpers.h"
+#include "PaneHeader.h"
+#include "Settings.h"
+
+namespace {
+
+const float kStrip = 23;
+
+// Locks the pane's window, when it has one, for the life of the object.
+class WindowLock {
+ public:
+  explicit WindowLock(BView* view) : fWindow(view->Window()) {
+    fLocked = fWindow && fWindow->Lock();
+  }
+  ~WindowLock() {
+    if (fLocked) fWindow->Unlock();
+  }
+
+ private:
+  BWindow* fWindow;
+  bool fLocked;
+};
+
+// A numeric setting's value, or `fallback` when the key is missing.
+int ReadNumber(const char* key, int fallback) {
+  std::string value;
+  if (!GetProfileString(kSettingsFolder, key, &value, kSettingsFile)) return fallback;
+  return fm::atoi(value.c_str());
+}
+
+}  // namespace
+
+DirPane::DirPane(BRect frame, const char* path, const char* name, const char* number)
+    : BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW) {
+  SetViewColor(216, 216, 216, 255);
+  SetLowColor(216, 216, 216, 255);
+  SetHighColor(0, 0, 0, 255);
+  float w = frame.Width(), h = frame.Height();
+  GetPreferences(true);
+  // The settings shape the layout from the window's first preferences
+  // call on; the first layout shows both strips.
+  showHeader = true;
+  showFooter = true;
+  std::string headerName = std::string(name ? name : "") + "str";
+  header = new ZrHeader(BRect(0, 0, w - 1, 25), path ? path : "/", headerName.c_str(),
+                        focusColor, B_FOLLOW_LEFT | B_FOLLOW_TOP);
+  list = new DirView(BRect(0, 23, w - 15, h - 39), &listContainer, path, number, this);
+  footer = new ZorbFtr(BRect(0, h - 23, w - 1, h - 25));
+  AddChild(header);
+  AddChild(listContainer);
+  AddChild(footer);
+}
+
+DirPane::~DirPane() {
+  list->Clear();
+  RemoveChild(footer);
+  RemoveChild(header);
+  RemoveChild(listContainer);
+  delete footer;
+  delete header;
+  delete listContainer;
+}
+
+void DirPane::SetPath(const char* path) {
+  if (path) list->SetPath(path);
+  header->SetText(list->mode == MODE_QUERY ? list->queryString.c_str() : list->path.c_str());
+  list->GetFiles(&footer->text);
+  if (Window()) {
+    header->Draw(header->Bounds());
+    footer->Draw(footer->Bounds());
+  }
+}
+
+void DirPane::GoToDir(const char* path) {
+  WindowLock lock(this);
+  list->GoToDir(path);
+}
+
+void DirPane::ResizeTo(float w, float h) {
+  WindowLock lock(this);
+  float hh = showHeader ? kStrip : 0;
+  float fh = showFooter ? kStrip : 0;
+  listContainer->MoveTo(2, hh);
+  listContainer->ResizeTo(w - 1, h - hh - fh);
+  header->ResizeTo(w, 22);
+  if (showFooter) {
+    footer->MoveTo(0, h - 22);
+    footer->ResizeTo(w, 22);
+  }
+  BView::ResizeTo(w, h);
+  if (showHeader && Window()) {
+    header->Draw(header->Bounds());
+    footer->Draw(footer->Bounds());
+  }
+}
+
+void DirPane::GetPreferences(bool initial) {
+  focusColor.red = (uint8)ReadNumber("sbRed", 200);
+  focusColor.blue = (uint8)ReadNumber("sbBlue", 200);
+  focusColor.green = (uint8)ReadNumber("sbGreen", 200);
+  focusColor.alpha = (uint8)ReadNumber("sbAlpha", 200);
+  showHeader = ReadNumber("ShowHeader", 1) != 0;
+  showFooter = ReadNumber("ShowFooter", 1) != 0;
+  if (initial) return;
+  list->GetPreferences();
+  list->Refresh();
+  header->SetFocusColor(focusColor);
+}
+
+void DirPane::UseSortAndMode(int column, int sortMode) {
+  if (column < 1 || column >= list->CountColumns()) column = 1;
+  if (sortMode != Descending) sortMode = Ascending;
+  list->SetSortKey(column);
+  list->SetSortMode(column, (CLVSortMode)sortMode);
+  list->SortItems();
+}
+
+void DirPane::MakeFocus(bool focused) { header->SetSelected(focused); }
+
+bool DirPane::GotFocus() const { return header->IsSelected(); }
+
+void DirPane::MessageReceived(BMessage* message) {
+  switch (message->what) {
+    case MSG_LIST_CHANGED: {
+      WindowLock lock(this);
+      SetPath(nullptr);
+      break;
+    }
+    case MSG_PROGRESS_START:
+      footer->Start(100);
+      break;
+    case MSG_PROGRESS_STOP:
+      footer->Stop();
+      break;
+    case MSG_PROGRESS_STEP: {
+      // The list sends a step at most every 50 ms, with the rows it stands
+      // for.
+      int32 count = 1;
+      message->FindInt32("count", &count);
+      footer->Update(count);
+      break;
+    }
+    case MSG_PROGRESS_MAX: {
+      int32 maximum;
+      if (message->FindInt32("maxvalue", &maximum) == B_OK) footer->SetMax(maximum);
+      break;
+    }
+    case B_NODE_MONITOR:
+      NodeMonitor(message);
+      break;
+    default:
+      BView::MessageReceived(message);
+  }
+}
+
+void DirPane::NodeMonitor(BMessage* message) {
+  int32 opcode;
+  if (message->FindInt32("opcode", &opcode) != B_OK) return;
+  int32 device = -1;
+  int64 directory = -1, node = -1, from = -1, to = -1;
+  const char* name = nullptr;
+  const char* fromName = nullptr;
+  message->FindInt32("device", &device);
+  message->FindInt64("directory", &directory);
+  message->FindInt64("node", &node);
+  message->FindInt64("from directory", &from);
+  message->FindInt64("to directory", &to);
+  message->FindString("name", &name);
+  message->FindString("from name", &fromName);
+  entry_ref ref(device, directory, name);
+  node_ref nref(device, node);
+  switch (opcode) {
+    case B_ENTRY_CREATED:
+      if (list->AddEntry(&ref) == 2) watch_node(&nref, B_WATCH_STAT, this);
+      break;
+    case B_ENTRY_REMOVED:
+      list->RemoveEntry(&ref, &nref);
+      break;
+    case B_ENTRY_MOVED: {
+      BDirectory folder(list->path.c_str());
+      BEntry found(&folder, name ? name : "", false);
+      entry_ref now;
+      found.GetRef(&now);
+      node_ref folderNode;
+      folder.GetNodeRef(&folderNode);
+      entry_ref old(device, from, fromName ? fromName : name);
+      if (to == from) {
+        list->UpdateEntry(&now, &old, &nref);
+      } else if (folderNode.device == device && folderNode.node == to) {
+        list->AddEntry(&now);
+      } else if (folderNode.device == device && folderNode.node == from) {
+        list->RemoveEntry(&old, &nref);
+        list->UpdateMarkedList();
+      }
+      break;
+    }
+    case B_STAT_CHANGED:
+      list->UpdateEntry(&nref);
+      break;
+  }
+}

@@ -1,0 +1,207 @@
+// DirView: the file list of one pane - a column list of a local folder, of
+// query results or of the inside of an archive, with its sort order, marks,
+// keys, clicks, drags and the live updates the node monitor brings.
+//
+// A pane (a BView, `pane`) owns exactly one list and receives every
+// notification synchronously: the list calls the handler's MessageReceived
+// through a looper that never runs ("PathLooper"). Rows are DirListItems the
+// list owns; `dirList`, `fileList` and `markedList` hold the same pointers
+// grouped by kind and by mark. Row 0 is the parent row ".." in every local
+// folder that has one; in "/" and in query mode it is an ordinary entry,
+// and the list treats it so wherever it matters (marks, sums, updates).
+// Paths and names are native and never cut.
+//
+// Rows are also found by their node (device, inode) and by their ref
+// through hash indexes, so a node-monitor notice costs O(1) whatever the
+// size of the folder, and an entry that has gone is still found.
+//
+// Everything runs on the window's thread with the window locked. Listing
+// errors are shown in an alert (MsgBox) and leave the list empty.
+#pragma once
+
+#include "Messages.h"
+
+#include <ColumnListView.h>
+#include <Entry.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class BBitmap;
+class BPopUpMenu;
+class BScrollView;
+class DirListItem;
+class EditControl;
+
+class DirView : public ColumnListView {
+ public:
+  DirView(BRect frame, CLVContainerView** container, const char* initialPath, const char* label,
+          BView* pane);
+  ~DirView() override;
+
+  void MessageReceived(BMessage* message) override;
+  void AttachedToWindow() override;
+  void Draw(BRect updateRect) override;
+  void MouseDown(BPoint point) override;
+  void MouseMoved(BPoint point, uint32 transit, const BMessage* dragMessage) override;
+  void KeyDown(const char* bytes, int32 numBytes) override;
+  void MakeFocus(bool focused = true) override;
+  void SelectionChanged() override;
+  void ColumnWidthChanged(int32 column, float width) override;
+  void SetSortMode(int32 column, CLVSortMode mode) override;
+  void SortingChanged() override;
+  // Opens the selected row: 1 when the folder changed, 2 for a link whose
+  // target is missing, 0 otherwise. The selection message is ignored.
+  status_t Invoke(BMessage* message = nullptr) override;
+
+  // Listing. Populate(path) returns 1, or -1 when the folder does not
+  // exist (rows, path and header then stay as they were).
+  int Populate(const char* newPath);
+  int Populate(BMessage* results);
+  void Clear();
+  void InitTheLists();
+  void AddTheLists();
+  void PostPopulate();
+
+  // Changing the folder.
+  void SetPath(const char* newPath);
+  void Refresh();
+  void GoToDir(const char* newPath);
+  void NavigateUp();
+  void NavigateDown();
+
+  // Questions about the rows.
+  // 0 without a selection, 1 for a folder row (the buffer gets its path),
+  // 2 for a file row (the buffer gets the folder).
+  int GetSelected(std::string* buffer);
+  // The path of the first marked row, else the selected one ("" without).
+  void GetItemPath(std::string* buffer);
+  int FindItem(const char* name);
+  // "4 of 10k in 2 of 5 files selected".
+  void GetFiles(std::string* text);
+  // The status that ended a listing: true only for B_ENTRY_NOT_FOUND;
+  // any other failure is shown in an alert.
+  bool CheckError(status_t status, const char* folderPath);
+  // The operation message of the marked rows (else the selected one),
+  // owned by the caller; null when there is no row to take.
+  BMessage* GetRefMsg(int32 row, uint32 code);
+
+  // Sorting, columns and settings.
+  static int CompareFunc(const CLVListItem* a, const CLVListItem* b, int32 column);
+  int32 GetSort();
+  int32 GetSortMode();
+  void SetColumnWidth(int column, int width);
+  int ColumnWidth(int column);
+  void GetPreferences();
+  void AlternateColors();
+
+  // Marks (the keyboard never marks the parent row).
+  void Mark(int a, int b);
+  void Unmark(int a, int b);
+  void ToggleMark(int row);
+  void EmptyMarked();
+  void UpdateMarkedList();
+  void StartDrag(int row);
+  // The size of the one selected folder row into its Size cell.
+  DirListItem* GetSize();
+
+  // Node monitoring: the pane calls these for the notices of the listed
+  // folder. `node` is the notice's node when it has one.
+  void DoNodeMonitor(const char* path);
+  void StopNodeMonitoring();
+  // 1 when the new row counts as a folder, 2 otherwise (the pane then
+  // watches the file's stat).
+  int AddEntry(entry_ref* ref);
+  void RemoveEntry(entry_ref* ref, const node_ref* node = nullptr);
+  void UpdateEntry(node_ref* node);
+  void UpdateEntry(entry_ref* now, entry_ref* old, const node_ref* node = nullptr);
+
+  // In-place rename and new folder (defined with the rename field).
+  void DoRename();
+  void Edit(int32 row);
+  void Rename(const char* newName, int32 row);
+  void DoNewFolder();
+  void MkDir(const char* name);
+  void RenameDone(BMessage* message);
+  void RenameCancel();
+
+  // Notifications to the pane.
+  void NotifyParent(uint32 code);
+  void UpdateStatusBar(uint32 code);
+  void SetStatusBarMax(int max);
+
+  DirListItem* RowAt(int32 index) const;
+
+  int32 mode = MODE_LOCAL;
+  std::string path;
+  BView* pane;
+  BLooper* pathLooper;
+  std::string previousPath;
+  std::string remoteDir;
+  std::string queryString;
+  bool canNavigateDown = false;
+  std::vector<DirListItem*> dirList;
+  std::vector<DirListItem*> fileList;
+  std::vector<DirListItem*> markedList;
+  node_ref watchedNode;
+  bool monitoring = false;
+  std::string homePath;
+  EditControl* editControl = nullptr;
+  BScrollView* editContainer = nullptr;
+  int32 lastClicked = -1;
+  std::string dateFormat;
+  bool showProgress = true;
+  bool alternateColors = true;
+  BPopUpMenu* popUpMenu = nullptr;
+  std::string archivePath;
+  std::string archiveDir;
+  rgb_color textColor;
+  rgb_color selTextColor;
+  rgb_color selBackColor;
+  DirListItem* focusRow = nullptr;
+  int32 dropRow = -1;
+
+ private:
+  struct NodeHash {
+    size_t operator()(const node_ref& n) const {
+      return (size_t)((uint64)n.node * 0x9E3779B97F4A7C15ull) ^ (size_t)(uint32)n.device;
+    }
+  };
+  struct RefHash {
+    size_t operator()(const entry_ref* r) const;
+  };
+  struct RefEqual {
+    bool operator()(const entry_ref* a, const entry_ref* b) const { return *a == *b; }
+  };
+
+  // Starts the folder's watch; the status of reading the node or watching.
+  status_t _Watch(const char* folder);
+  DirListItem* _NewRow(BEntry* entry, bool isParent, int rowMode,
+                       const node_ref* folder = nullptr);
+  void _Index(DirListItem* row);
+  void _Unindex(DirListItem* row);
+  // Takes the row out of the list, the groups, the marks and the indexes
+  // and destroys it.
+  void _DestroyRow(DirListItem* row);
+  DirListItem* _FindRow(const entry_ref* ref, const node_ref* node);
+  // Where a new row goes: after the parent row, folders before files, by
+  // the sort key within its group.
+  int32 _InsertionIndex(const DirListItem* row);
+  void _Resort(DirListItem* row);
+  void _Colour(int32 from);
+  void _ColourRows(int32 from, int32 to);
+  void _Dispatch(BMessage* message, BHandler* handler);
+  void _ContextMenu(BPoint point, int32 row);
+  void _SendOperation(uint32 code, const char* kind, bool markSelected);
+  void _TypeAhead(char c);
+  bool _ParentAt0() const;
+  void _ProgressStep();
+
+  std::unordered_multimap<node_ref, DirListItem*, NodeHash> fNodeIndex;
+  std::unordered_map<const entry_ref*, DirListItem*, RefHash, RefEqual> fRefIndex;
+  // The rows are painted in alternating colours (by index, when drawn).
+  bool fStriped = false;
+  bigtime_t fLastProgress = 0;
+  int32 fPendingSteps = 0;
+};

@@ -1,0 +1,508 @@
+// The pane list's keys, clicks, context menu, drags, marks, opening rows,
+// going up and down a folder, and the selection across focus changes.
+#include "DirView.h"
+
+#include "DirListItem.h"
+#include "HalvrenEntry.h"
+
+#include <AppDefs.h>
+#include <Bitmap.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Mime.h>
+#include <MenuItem.h>
+#include <NodeInfo.h>
+#include <PopUpMenu.h>
+#include <Roster.h>
+#include <Window.h>
+
+#include <ctype.h>
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The modifiers of the input message being handled, else the live ones.
+uint32 EventModifiers(BWindow* window) {
+  int32 mods = (int32)modifiers();
+  BMessage* current = window != nullptr ? window->CurrentMessage() : nullptr;
+  if (current != nullptr) current->FindInt32("modifiers", &mods);
+  return (uint32)mods;
+}
+
+bool Contains(const char* bytes, int32 numBytes, char c) {
+  return memchr(bytes, c, (size_t)numBytes) != nullptr;
+}
+
+}  // namespace
+
+// ---- marks ----
+
+// Marks change flags, the marked list and the look of the rows; a range
+// is redrawn at once, and the marked list is compacted in one pass, so
+// marking every row of a large folder stays linear.
+void DirView::Mark(int a, int b) {
+  const int32 count = CountItems();
+  const int from = std::max(std::min(a, b), 0);
+  const int to = std::min(std::max(a, b), (int)count - 1);
+  for (int i = from; i <= to; i++) {
+    DirListItem* row = RowAt(i);
+    if (row->marked) continue;
+    row->marked = true;
+    markedList.push_back(row);
+  }
+  if (from == to)
+    InvalidateItem(from);
+  else if (from < to)
+    Invalidate();
+}
+
+void DirView::Unmark(int a, int b) {
+  const int32 count = CountItems();
+  const int from = std::max(std::min(a, b), 0);
+  const int to = std::min(std::max(a, b), (int)count - 1);
+  bool changed = false;
+  for (int i = from; i <= to; i++) {
+    DirListItem* row = RowAt(i);
+    changed |= row->marked;
+    row->marked = false;
+  }
+  if (!changed) return;
+  markedList.erase(std::remove_if(markedList.begin(), markedList.end(),
+                                  [](const DirListItem* row) { return !row->marked; }),
+                   markedList.end());
+  if (from == to)
+    InvalidateItem(from);
+  else
+    Invalidate();
+}
+
+void DirView::ToggleMark(int row) {
+  DirListItem* item = RowAt(row);
+  if (item == nullptr) return;
+  if (item->marked)
+    Unmark(row, row);
+  else
+    Mark(row, row);
+}
+
+void DirView::EmptyMarked() {
+  if (markedList.empty()) return;
+  for (DirListItem* row : markedList) row->marked = false;
+  markedList.clear();
+  Invalidate();
+}
+
+void DirView::UpdateMarkedList() {
+  if (markedList.empty()) return;
+  markedList.clear();
+  for (int32 i = CountItems() - 1; i >= 0; i--)
+    if (RowAt(i)->marked) markedList.push_back(RowAt(i));
+}
+
+// ---- keys ----
+
+void DirView::_TypeAhead(char typed) {
+  const int32 count = CountItems();
+  if (count == 0) return;
+  const int c = tolower((uint8)typed);
+  const int32 selected = CurrentSelection(0);
+  int32 start = 0;
+  if (selected >= 0 && selected < count - 1 &&
+      tolower((uint8)RowAt(selected)->name[0]) == c)
+    start = selected + 1;
+  for (int32 k = 0; k <= count; k++) {
+    const int32 i = (start + k) % count;
+    if (tolower((uint8)RowAt(i)->name[0]) == c) {
+      Select(i, false);
+      ScrollToSelection();
+      return;
+    }
+  }
+}
+
+// Copy, move, link or pack of the marked rows, else the selected one (not
+// the first row), handed to the window for the next pane.
+void DirView::_SendOperation(uint32 code, const char* kind, bool) {
+  const int32 selected = CurrentSelection(0);
+  if (markedList.empty() && selected < 1) return;
+  std::unique_ptr<BMessage> message(GetRefMsg(markedList.empty() ? selected : -1, code));
+  if (message == nullptr) return;
+  message->AddString("Dragging", "false");
+  message->AddString("TypeOfCopy", kind);
+  _Dispatch(message.get(), Window());
+}
+
+void DirView::KeyDown(const char* bytes, int32 numBytes) {
+  if (numBytes <= 0) return;
+  const int32 selected = CurrentSelection(0);
+  const int32 count = CountItems();
+  const uint8 first = (uint8)bytes[0];
+  if (Contains(bytes, numBytes, 0x7f)) {
+    // Deleting and trashing arrive with the entry operations.
+  } else if (Contains(bytes, numBytes, B_PAGE_DOWN)) {
+    // The list's own page move selects the row a page further.
+  } else if (Contains(bytes, numBytes, B_BACKSPACE)) {
+    NavigateUp();
+  } else if (Contains(bytes, numBytes, B_SPACE)) {
+    if (selected >= 1) {
+      ToggleMark(selected);
+      GetSize();
+    }
+    return;
+  } else if (Contains(bytes, numBytes, B_INSERT)) {
+    if (selected >= 1) ToggleMark(selected);
+    const char down = B_DOWN_ARROW;
+    ColumnListView::KeyDown(&down, 1);
+    return;
+  } else if (isalnum(first) || first == '.') {
+    _TypeAhead((char)first);
+    return;
+  } else if (first == '*') {
+    // Every row but the first flips; rows that were marked leave the list.
+    for (int32 i = 1; i < count; i++) {
+      DirListItem* row = RowAt(i);
+      row->marked = !row->marked;
+      if (row->marked) markedList.push_back(row);
+    }
+    markedList.erase(std::remove_if(markedList.begin(), markedList.end(),
+                                    [](const DirListItem* row) { return !row->marked; }),
+                     markedList.end());
+    Invalidate();
+    return;
+  } else if (first == '+') {
+    if (count > 1) Mark(1, count - 1);
+    return;
+  } else if (first == '-') {
+    if (count > 1) Unmark(1, count - 1);
+    return;
+  } else if (Contains(bytes, numBytes, B_DOWN_ARROW) || Contains(bytes, numBytes, B_UP_ARROW)) {
+    if ((EventModifiers(Window()) & B_SHIFT_KEY) && selected >= 1) ToggleMark(selected);
+  } else if (first == B_FUNCTION_KEY) {
+    BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+    int32 key = 0;
+    int32 mods = 0;
+    if (current != nullptr) {
+      current->FindInt32("key", &key);
+      current->FindInt32("modifiers", &mods);
+    }
+    switch (key) {
+      case B_F1_KEY:
+        NotifyParent(MSG_KEYBOARD_HELP);
+        break;
+      case B_F2_KEY:
+        Refresh();
+        break;
+      case B_F5_KEY:
+        if (mods & B_CONTROL_KEY)
+          _SendOperation(MSG_PACK_ITEMS, "Pack", true);
+        else if (mode == MODE_ARCHIVE)
+          _SendOperation(MSG_ARCHIVE_ITEMS, "UnPack", true);
+        else
+          _SendOperation(B_SIMPLE_DATA, "Copy", true);
+        break;
+      case B_F6_KEY:
+        if (markedList.empty() && selected < 1) break;
+        if (mods & B_SHIFT_KEY)
+          DoRename();
+        else
+          _SendOperation(B_SIMPLE_DATA, "Move", false);
+        break;
+      case B_F7_KEY: {
+        BMessage message((mods & B_CONTROL_KEY) ? MSG_QUERY : MSG_NEW_FOLDER);
+        _Dispatch(&message, Window());
+        break;
+      }
+      case B_F9_KEY:
+        _SendOperation(B_SIMPLE_DATA, "Link", true);
+        break;
+      default:
+        // F3, F4 and F8 start the entry operations, which arrive with them.
+        break;
+    }
+  }
+  ColumnListView::KeyDown(bytes, numBytes);
+}
+
+// ---- mouse ----
+
+void DirView::MouseDown(BPoint point) {
+  MakeFocus(true);
+  const int32 row = IndexOf(point);
+  BPoint where;
+  uint32 buttons = 0;
+  GetMouse(&where, &buttons, true);
+  const uint32 mods = EventModifiers(Window());
+  if (buttons & B_SECONDARY_MOUSE_BUTTON) {
+    _ContextMenu(point, row);
+    return;
+  }
+  const bool primary = (buttons & B_PRIMARY_MOUSE_BUTTON) != 0;
+  if ((mods & B_SHIFT_KEY) && primary) {
+    if (!(mods & B_COMMAND_KEY)) EmptyMarked();
+    Mark(CurrentSelection(0), row);
+    ColumnListView::MouseDown(point);
+    return;
+  }
+  if ((mods & B_COMMAND_KEY) && primary) {
+    if (markedList.empty() && lastClicked != -1) ToggleMark(lastClicked);
+    ToggleMark(row);
+    lastClicked = row;
+    ColumnListView::MouseDown(point);
+    return;
+  }
+  if (row < 0) {
+    ColumnListView::MouseDown(point);
+    return;
+  }
+  if (!RowAt(row)->marked) {
+    EmptyMarked();
+    lastClicked = row;
+  }
+  // Wait for the release or a move of 10 pixels, whichever comes first.
+  where = point;
+  uint32 held = buttons;
+  while (held != 0 && fabsf(where.x - point.x) < 10 && fabsf(where.y - point.y) < 10) {
+    snooze(40000);
+    GetMouse(&where, &held, true);
+  }
+  if (markedList.empty()) lastClicked = row;
+  if (where != point) {
+    StartDrag(row);
+    Select(row, false);
+    return;
+  }
+  if (held == 0) {
+    EmptyMarked();
+    lastClicked = row;
+    ColumnListView::MouseDown(point);
+  }
+}
+
+void DirView::_ContextMenu(BPoint point, int32 row) {
+  if (row >= 0) {
+    Select(row, false);
+    if (!RowAt(row)->marked) {
+      EmptyMarked();
+      if (row != 0) Mark(row, row);
+    }
+  }
+  popUpMenu = new BPopUpMenu("DirViewPopUp", false, false);
+  BPopUpMenu* menu = popUpMenu;
+  if (row == 0) menu->AddItem(new BMenuItem("Up One Level", new BMessage(MSG_OPEN)));
+  if (row > 0) menu->AddItem(new BMenuItem("Open", new BMessage(MSG_OPEN)));
+  if (row >= 0) menu->AddSeparatorItem();
+  if (row > 0) {
+    menu->AddItem(new BMenuItem("Edit Name", new BMessage(MSG_RENAME)));
+    menu->AddItem(new BMenuItem("Get Info", new BMessage(MSG_GET_INFO)));
+    menu->AddItem(new BMenuItem("Identify", new BMessage(MSG_IDENTIFY)));
+    menu->AddItem(new BMenuItem("Delete File(s)", new BMessage(MSG_DELETE)));
+    menu->AddSeparatorItem();
+  }
+  menu->AddItem(new BMenuItem("New Folder", new BMessage(MSG_NEW_FOLDER)));
+  menu->AddItem(new BMenuItem("Open Tracker", new BMessage(MSG_OPEN_TRACKER)));
+  if (row > 0 && RowAt(row)->isDir) {
+    const std::string label = std::string("Open Terminal To [") + RowAt(row)->name + "]";
+    menu->AddItem(new BMenuItem(label.c_str(), new BMessage(MSG_OPEN_TERMINAL_AT)));
+  } else {
+    menu->AddItem(new BMenuItem("Open Terminal", new BMessage(MSG_OPEN_TERMINAL)));
+  }
+  menu->AddSeparatorItem();
+  menu->AddItem(new BMenuItem("Add Pane", new BMessage(MSG_ADD_PANE)));
+  menu->AddItem(new BMenuItem("Remove Pane", new BMessage(MSG_REMOVE_PANE)));
+  menu->AddSeparatorItem();
+  // The folder tree arrives later: until then a pane never shows one.
+  menu->AddItem(new BMenuItem("View Tree", new BMessage(MSG_SHOW_TREE)));
+  BMenuItem* chosen = menu->Go(ConvertToScreen(point), false, false, false);
+  if (chosen != nullptr && chosen->Message() != nullptr) {
+    BMessage message(*chosen->Message());
+    _Dispatch(&message, pane);
+  }
+  popUpMenu = nullptr;
+  delete menu;
+}
+
+void DirView::StartDrag(int row) {
+  if (row < 1 || RowAt(row) == nullptr) return;
+  std::unique_ptr<BMessage> message(GetRefMsg(markedList.empty() ? row : -1, B_SIMPLE_DATA));
+  if (message == nullptr) return;
+  message->AddString("be:types", B_FILE_MIME_TYPE);
+  message->AddString("be:filetypes", B_FILE_MIME_TYPE);
+  message->AddInt32("be:actions", B_COPY_TARGET);
+  message->AddInt32("be:actions", B_TRASH_TARGET);
+  message->AddString("Dragging", "true");
+  message->AddString("TypeOfCopy", "Copy");
+  BBitmap* image;
+  if (markedList.size() < 2 && RowAt(row)->icon != nullptr) {
+    image = new BBitmap(RowAt(row)->icon);
+  } else if (markedList.size() < 2) {
+    // A row without a picture of its own (a fifo, a device) drags a page.
+    image = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
+    platform::draw_icon(platform::kDocumentIcon, false, image, B_MINI_ICON);
+  } else {
+    image = DirListItem::NewSeveralFilesIcon();
+  }
+  DragMessage(message.get(), image, B_OP_ALPHA, BPoint(8, 15), nullptr);
+}
+
+void DirView::MouseMoved(BPoint point, uint32, const BMessage* dragMessage) {
+  const int32 row = IndexOf(point);
+  auto redraw = [this](int32 index) {
+    if (Window() != nullptr && Window()->Lock()) {
+      InvalidateItem(index);
+      Window()->Unlock();
+    }
+  };
+  if (dragMessage != nullptr && row >= 0) {
+    if (dropRow != -1 && dropRow != row) {
+      if (RowAt(dropRow) != nullptr) RowAt(dropRow)->SetOver(false);
+      redraw(dropRow);
+      dropRow = -1;
+    }
+    DirListItem* under = RowAt(row);
+    if (!under->GetOver() && under->isDir) {
+      under->SetOver(true);
+      redraw(row);
+      dropRow = row;
+    }
+    return;
+  }
+  if (dropRow != -1) {
+    if (RowAt(dropRow) != nullptr) RowAt(dropRow)->SetOver(false);
+    redraw(dropRow);
+  }
+  dropRow = -1;
+}
+
+// ---- opening rows, going up and down ----
+
+status_t DirView::Invoke(BMessage* message) {
+  if (message != nullptr && message->what == MSG_LIST_SELECT) return 0;
+  DirListItem* row = RowAt(CurrentSelection(0));
+  if (row == nullptr) return 0;
+  if (mode == MODE_ARCHIVE) {
+    if (row->IsParent()) {
+      NavigateUp();
+    } else {
+      archiveDir += row->name + "/";
+      Refresh();
+    }
+    return 0;
+  }
+  if (mode != MODE_LOCAL && mode != MODE_QUERY) return 0;
+  if (row->IsParent()) {
+    NavigateUp();
+    return 1;
+  }
+  BEntry entry(&row->ref, true);
+  struct stat st;
+  if (entry.InitCheck() != B_OK || entry.GetStat(&st) != B_OK) {
+    BEntry self(&row->ref, false);
+    return self.IsSymLink() ? 2 : 0;
+  }
+  if (S_ISREG(st.st_mode)) {
+    BNode node(&entry);
+    BNodeInfo info(&node);
+    char type[B_MIME_TYPE_LENGTH] = "";
+    if (info.GetType(type) != B_OK) {
+      update_mime_info(entry._Path().c_str(), 0, 1, 0);
+      if (info.GetType(type) != B_OK) type[0] = '\0';
+    }
+    if (strcmp(type, "Zip File") == 0 || strcmp(type, "application/zip") == 0) {
+      BMessage open(MSG_OPEN_ARCHIVE);
+      open.AddString("session", entry._Path().c_str());
+      _Dispatch(&open, Window());
+    } else {
+      be_roster->Launch(&row->ref);
+    }
+    return 0;
+  }
+  if (!S_ISDIR(st.st_mode)) return 0;
+  canNavigateDown = false;
+  if (mode == MODE_QUERY) {
+    path = row->name;
+    mode = MODE_LOCAL;
+  } else {
+    if (path != "/") path += "/";
+    path += row->name;
+  }
+  if (path.empty()) path = "/";
+  Refresh();
+  NotifyParent(MSG_LIST_CHANGED);
+  return 1;
+}
+
+void DirView::NavigateUp() {
+  if (mode == MODE_LOCAL) {
+    if (path == "/") return;
+    previousPath = path;
+    const size_t slash = path.rfind('/');
+    const std::string cut = slash == std::string::npos ? path : path.substr(slash + 1);
+    path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    Clear();
+    if (path.empty()) path = "/";
+    NotifyParent(MSG_LIST_CHANGED);
+    canNavigateDown = true;
+    Populate(path.c_str());
+    const int found = FindItem(cut.c_str());
+    if (found >= 0) {
+      Select(found, false);
+      ScrollToSelection();
+    }
+  } else if (mode == MODE_QUERY) {
+    mode = MODE_LOCAL;
+    Clear();
+    NotifyParent(MSG_LIST_CHANGED);
+    canNavigateDown = true;
+    Populate(path.c_str());
+  } else if (mode == MODE_ARCHIVE) {
+    if (archiveDir.empty()) {
+      mode = MODE_LOCAL;
+      path = previousPath;
+    } else {
+      // "a/b/" becomes "a/", "a/" becomes "".
+      const size_t end = archiveDir.size() - 1;
+      const size_t slash = end == 0 ? std::string::npos : archiveDir.rfind('/', end - 1);
+      archiveDir = slash == std::string::npos ? std::string() : archiveDir.substr(0, slash + 1);
+    }
+    Refresh();
+  }
+}
+
+void DirView::NavigateDown() {
+  if (!canNavigateDown) return;
+  Clear();
+  Populate(previousPath.c_str());
+}
+
+// ---- focus ----
+
+void DirView::MakeFocus(bool focused) {
+  if (pane != nullptr) pane->MakeFocus(focused);
+  ColumnListView::MakeFocus(focused);
+  if (!focused) {
+    if (CurrentSelection(0) < 0) Select(0, false);
+    focusRow = RowAt(CurrentSelection(0));
+    DeselectAll();
+  } else if (focusRow != nullptr) {
+    const int32 index = IndexOf(focusRow);
+    if (index >= 0) Select(index, false);
+    focusRow = nullptr;
+  }
+}
+
+// ---- the size of a folder row ----
+
+DirListItem* DirView::GetSize() {
+  const int32 selected = CurrentSelection(0);
+  if (selected < 0 || CurrentSelection(1) >= 0) return nullptr;
+  DirListItem* row = RowAt(selected);
+  BRect frame = ItemFrame(selected);
+  frame.left = ColumnAt(1)->Width() + 20;
+  frame.right = frame.left + ColumnAt(2)->Width();
+  row->SetDirSize(this, frame);
+  return row;
+}

@@ -1,0 +1,189 @@
+// The settings file: looking keys up, rewriting one key's line through a
+// temporary file, making the folder and the file on the first write.
+#include "Settings.h"
+
+#include <Alert.h>
+#include <FindDirectory.h>
+#include <Path.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const kSettingsFolder = "Zubrant";
+const char* const kSettingsFile = "Zubrant.pref";
+
+namespace {
+
+void ShowAlert(const char* text) {
+  BAlert* alert = new BAlert("Hey", text, "Oh well", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                             B_INFO_ALERT);
+  alert->Go();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;  // a link is followed
+}
+
+// The whole file; false when it cannot be opened or read.
+bool ReadAll(const std::string& path, std::string* content) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  content->clear();
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    content->append(buffer, (size_t)n);
+  }
+  close(fd);
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += (size_t)n;
+  }
+  return true;
+}
+
+// Replaces the file at `path` (a link's target) by `content`, keeping its
+// mode: a temporary file beside it, then a rename over it.
+bool Replace(const std::string& path, const std::string& content) {
+  char resolved[PATH_MAX];
+  std::string target = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+  struct stat st;
+  if (stat(target.c_str(), &st) != 0) return false;
+  std::string temp = target + ".XXXXXX";
+  int fd = mkostemp(&temp[0], O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(temp.c_str(), target.c_str()) == 0) return true;
+  unlink(temp.c_str());
+  return false;
+}
+
+bool HasLineBreak(const char* text) { return strpbrk(text, "\r\n") != nullptr; }
+
+}  // namespace
+
+bool GetPathOnly(std::string* path) {
+  BPath settings;
+  if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, false) != B_OK ||
+      settings.Path() == nullptr) {
+    path->clear();
+    ShowAlert("Couldn't find the preferences directory.");
+    return false;
+  }
+  *path = settings.Path();
+  return true;
+}
+
+bool GetSettingFullPath(const char* folder, const char* file, std::string* path) {
+  if (!GetPathOnly(path)) return false;
+  *path += "/";
+  *path += folder;
+  *path += "/";
+  *path += file;
+  return true;
+}
+
+bool CreatePrefFile(const char* folder, const char* file) {
+  std::string settings;
+  if (!GetPathOnly(&settings)) return false;
+  // The settings folder itself normally exists; a fresh account may lack it.
+  BPath made;
+  find_directory(B_USER_SETTINGS_DIRECTORY, &made, true);
+  std::string dir = settings + "/" + folder;
+  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  std::string path = dir + "/" + file;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+bool Compare(const char* key, const std::string& line) {
+  size_t n = strlen(key);
+  if (line.size() <= n) return false;
+  return line.compare(0, n, key) == 0 && line[n] == '=';
+}
+
+size_t ReadLine(const std::string& content, size_t offset, std::string* line) {
+  line->clear();
+  if (offset >= content.size()) return 0;
+  size_t end = content.find('\n', offset);
+  if (end == std::string::npos) {
+    line->assign(content, offset, std::string::npos);
+    return content.size() - offset;
+  }
+  line->assign(content, offset, end - offset);
+  return end + 1 - offset;
+}
+
+bool FindValue(const std::string& content, const char* key, std::string* value,
+               size_t* lineStart) {
+  std::string line;
+  size_t offset = 0;
+  for (;;) {
+    size_t used = ReadLine(content, offset, &line);
+    if (used == 0) return false;
+    if (Compare(key, line)) {
+      value->assign(line, strlen(key) + 1, std::string::npos);
+      if (lineStart) *lineStart = offset;
+      return true;
+    }
+    offset += used;
+  }
+}
+
+bool GetProfileString(const char* folder, const char* key, std::string* value,
+                      const char* file) {
+  std::string path;
+  if (!GetSettingFullPath(folder, file, &path) || !Exists(path)) return false;
+  std::string content;
+  if (!ReadAll(path, &content)) return false;
+  return FindValue(content, key, value);
+}
+
+bool SetProfileString(const char* folder, const char* key, const char* value,
+                      const char* file) {
+  if (key[0] == '\0' || strchr(key, '=') || HasLineBreak(key) || HasLineBreak(value))
+    return false;
+  std::string path;
+  if (!GetSettingFullPath(folder, file, &path)) return false;
+  if (!Exists(path) && !CreatePrefFile(folder, file)) {
+    ShowAlert("Could not create the application preferences file.");
+    return false;
+  }
+  std::string content;
+  if (!ReadAll(path, &content)) return false;
+  std::string newLine = std::string(key) + "=" + value + "\n";
+  std::string old;
+  size_t start = 0;
+  if (FindValue(content, key, &old, &start)) {
+    size_t end = content.find('\n', start);
+    end = end == std::string::npos ? content.size() : end + 1;
+    content.replace(start, end - start, newLine);
+  } else {
+    // A last line without its newline must not swallow the new line.
+    if (!content.empty() && content.back() != '\n') content += '\n';
+    content += newLine;
+  }
+  return Replace(path, content);
+}

@@ -1,0 +1,319 @@
+// The pane list's keys, clicks, context menu and drags: marks, type-ahead,
+// the codes and operation messages sent to the window, and the fields a
+// drag of marked rows carries to another pane.
+#include "listwindow.h"
+
+#include <AppDefs.h>
+#include <InterfaceDefs.h>
+#include <Mime.h>
+
+#include <functional>
+
+namespace listtest {
+namespace {
+
+const uint32 kRawSpace = 0x5e;
+const uint32 kRawDown = 0x62;
+const uint32 kRawUp = 0x57;
+
+// Rows "..", bar, baz, foo and a folder "zdir" (folders come first).
+class InputTest : public ListTest {
+ public:
+  void Key(const char* bytes, uint32 raw = 0, uint32 mods = 0) {
+    test_kit::TypeKey(window, raw, mods, bytes);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    for (const char* name : {"bar", "baz", "foo"}) WriteFile(data + "/" + name, 100);
+    ASSERT_EQ(mkdir((data + "/zdir").c_str(), 0755), 0);
+    Open(data);
+    Locked([&] { list->MakeFocus(true); });
+    test_kit::Focus(window);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+  void Select(const char* name) {
+    Locked([&] { list->Select(list->FindItem(name)); });
+  }
+  std::string SelectedName() {
+    std::string name;
+    Locked([&] {
+      DirListItem* row = list->RowAt(list->CurrentSelection(0));
+      name = row != nullptr ? row->name : "";
+    });
+    return name;
+  }
+};
+
+TEST_F(InputTest, TypeAheadFindsNamesByFirstLetterAndWraps) {
+  EXPECT_EQ(Names(), (std::vector<std::string>{"..", "zdir", "bar", "baz", "foo"}));
+  const struct {
+    const char* typed;
+    const char* selected;
+  } steps[] = {{"b", "bar"}, {"B", "baz"}, {"b", "bar"}, {"q", "bar"}, {"Z", "zdir"},
+               {"f", "foo"}, {".", ".."}};
+  for (const auto& step : steps) {
+    Key(step.typed);
+    EXPECT_EQ(SelectedName(), step.selected) << step.typed;
+  }
+}
+
+// Each case starts on the named row with no marks.
+TEST_F(InputTest, MarkingKeys) {
+  const struct {
+    const char* start;
+    std::function<void(InputTest*)> keys;
+    std::vector<std::string> marked;
+    const char* selected;
+  } cases[] = {
+      {"baz", [](InputTest* t) { t->Key(" ", kRawSpace); }, {"baz"}, "baz"},
+      {"baz", [](InputTest* t) { t->Key(" ", kRawSpace); t->Key(" ", kRawSpace); }, {}, "baz"},
+      {"..", [](InputTest* t) { t->Key(" ", kRawSpace); }, {}, ".."},
+      {"bar", [](InputTest* t) { t->Key("\x05"); }, {"bar"}, "baz"},
+      {"..", [](InputTest* t) { t->Key("\x05"); }, {}, "zdir"},
+      {"bar", [](InputTest* t) { t->Key("*"); }, {"zdir", "bar", "baz", "foo"}, "bar"},
+      {"bar", [](InputTest* t) { t->Key("+"); }, {"zdir", "bar", "baz", "foo"}, "bar"},
+      {"bar", [](InputTest* t) { t->Key("+"); t->Key("-"); }, {}, "bar"},
+      {"zdir",
+       [](InputTest* t) {
+         t->Key("\x1f", kRawDown, B_SHIFT_KEY);
+         t->Key("\x1f", kRawDown, B_SHIFT_KEY);
+       },
+       {"zdir", "bar"}, "baz"},
+      {"baz", [](InputTest* t) { t->Key("\x1e", kRawUp, B_SHIFT_KEY); }, {"baz"}, "bar"},
+      {"baz", [](InputTest* t) { t->Key("\x1f", kRawDown); }, {}, "foo"},
+  };
+  for (const auto& c : cases) {
+    Locked([&] { list->EmptyMarked(); });
+    Select(c.start);
+    c.keys(this);
+    EXPECT_EQ(Marked(), c.marked) << "from " << c.start;
+    EXPECT_EQ(SelectedName(), c.selected) << "from " << c.start;
+  }
+  // "*" toggles: marked rows lose their mark.
+  Locked([&] { list->EmptyMarked(); });
+  Select("bar");
+  Key(" ", kRawSpace);
+  Key("*");
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"zdir", "baz", "foo"}));
+}
+
+TEST_F(InputTest, PlusAndMinusNeedMoreThanTheParentRow) {
+  const std::string lonely = root.file("lonely");
+  ASSERT_EQ(mkdir(lonely.c_str(), 0755), 0);
+  Locked([&] { list->SetPath(lonely.c_str()); });
+  Key("+");
+  Key("*");
+  EXPECT_TRUE(Marked().empty());
+}
+
+// The marks (or the selected row) travel to the window as an operation
+// message, with the kind of copy.
+TEST_F(InputTest, FunctionKeysSendOperationsAndCommands) {
+  const struct {
+    const char* selected;
+    std::vector<const char*> marked;
+    int32 key;
+    uint32 mods;
+    uint32 what;
+    const char* kind;  // null: no operation message
+    int32 refs;
+  } cases[] = {
+      {"foo", {"bar", "baz"}, 5, 0, B_SIMPLE_DATA, "Copy", 2},
+      {"foo", {}, 5, 0, B_SIMPLE_DATA, "Copy", 1},
+      {"..", {}, 5, 0, B_SIMPLE_DATA, nullptr, 0},
+      {"foo", {"bar"}, 5, B_CONTROL_KEY, MSG_PACK_ITEMS, "Pack", 1},
+      {"foo", {}, 6, 0, B_SIMPLE_DATA, "Move", 1},
+      {"..", {}, 6, 0, B_SIMPLE_DATA, nullptr, 0},
+      {"foo", {"bar", "baz"}, 9, 0, B_SIMPLE_DATA, "Link", 2},
+  };
+  for (const auto& c : cases) {
+    Locked([&] {
+      list->EmptyMarked();
+      for (const char* name : c.marked) list->ToggleMark(list->FindItem(name));
+      list->Select(list->FindItem(c.selected));
+    });
+    test_kit::PressFunctionKey(window, c.key, c.mods);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    auto sent = window->Take(c.what);
+    if (c.kind == nullptr) {
+      EXPECT_TRUE(sent.empty()) << "F" << c.key << " on " << c.selected;
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u) << "F" << c.key;
+    const char* kind = nullptr;
+    const char* dragging = nullptr;
+    const char* from = nullptr;
+    EXPECT_EQ(sent[0].FindString("TypeOfCopy", &kind), B_OK);
+    EXPECT_STREQ(kind, c.kind);
+    sent[0].FindString("Dragging", &dragging);
+    EXPECT_STREQ(dragging, "false");
+    sent[0].FindString("From", &from);
+    EXPECT_EQ(std::string(from), data);
+    type_code type;
+    int32 count = 0;
+    sent[0].GetInfo("refs", &type, &count);
+    EXPECT_EQ(count, c.refs) << "F" << c.key;
+    // Marks made before a key stay; a borrowed selection is not marked.
+    EXPECT_EQ(Marked().size(), c.marked.size());
+  }
+}
+
+TEST_F(InputTest, FunctionKeysForHelpFolderQueryRefreshAndRename) {
+  const struct {
+    int32 key;
+    uint32 mods;
+    uint32 what;
+  } cases[] = {{1, 0, MSG_KEYBOARD_HELP}, {7, 0, MSG_NEW_FOLDER}, {7, B_CONTROL_KEY, MSG_QUERY}};
+  for (const auto& c : cases) {
+    test_kit::PressFunctionKey(window, c.key, c.mods);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(window->Take(c.what).size(), 1u) << "F" << c.key;
+  }
+  // F2 lists the folder again: marks go, a new file shows.
+  Locked([&] { list->Mark(1, 2); });
+  WriteFile(data + "/fresh", 1);
+  test_kit::PressFunctionKey(window, 2);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(Marked().empty());
+  Locked([&] { EXPECT_GE(list->FindItem("fresh"), 0); });
+  // Shift-F6 opens the rename field on the selected row.
+  Select("foo");
+  test_kit::PressFunctionKey(window, 6, B_SHIFT_KEY);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] { EXPECT_NE(list->editControl, nullptr); });
+}
+
+TEST_F(InputTest, ClicksSelectAndMarkWithShiftAndCommand) {
+  const struct {
+    const char* first;
+    const char* second;
+    uint32 mods;
+    std::vector<std::string> marked;
+  } cases[] = {
+      {"bar", "foo", 0, {}},
+      {"zdir", "baz", B_SHIFT_KEY, {"zdir", "bar", "baz"}},
+      {"bar", "foo", B_COMMAND_KEY, {"bar", "foo"}},
+      {"bar", "bar", B_COMMAND_KEY, {}},
+  };
+  for (const auto& c : cases) {
+    Locked([&] { list->EmptyMarked(); });
+    int32 first = -1, second = -1;
+    Locked([&] {
+      first = list->FindItem(c.first);
+      second = list->FindItem(c.second);
+    });
+    test_kit::Click(window, RowPoint(first));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    test_kit::Click(window, RowPoint(second), B_PRIMARY_MOUSE_BUTTON, c.mods);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(Marked(), c.marked) << c.first << " then " << c.second << " mods " << c.mods;
+    EXPECT_EQ(SelectedName(), c.second);
+  }
+}
+
+// The context menu's items depend on where the click lands; the chosen
+// command climbs through the pane to the window.
+TEST_F(InputTest, SecondaryClickOffersTheMenuForThePlace) {
+  test_kit::ScopedRecording recording;
+  const std::vector<std::string> tail = {"New Folder", "Open Tracker"};
+  const std::vector<std::string> panes = {"-", "Add Pane", "Remove Pane", "-", "View Tree"};
+  auto join = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const std::vector<std::string> rowItems = {"Edit Name", "Get Info", "Identify",
+                                             "Delete File(s)", "-"};
+  const struct {
+    int32 row;  // -1: below the last row
+    std::vector<std::string> labels;
+    std::vector<std::string> marked;
+  } cases[] = {
+      {0, join({{"Up One Level", "-"}, tail, {"Open Terminal"}, panes}), {}},
+      {3, join({{"Open", "-"}, rowItems, tail, {"Open Terminal"}, panes}), {"baz"}},
+      {1, join({{"Open", "-"}, rowItems, tail, {"Open Terminal To [zdir]"}, panes}), {"zdir"}},
+      {-1, join({tail, {"Open Terminal"}, panes}), {}},
+  };
+  for (const auto& c : cases) {
+    Locked([&] { list->EmptyMarked(); });
+    test_kit::ChooseMenuItem("Add Pane");
+    BPoint where = c.row >= 0 ? RowPoint(c.row) : RowPoint(4) + BPoint(0, 100);
+    test_kit::Click(window, where, B_SECONDARY_MOUSE_BUTTON);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    auto menus = test_kit::TakeMenuLog();
+    ASSERT_EQ(menus.size(), 1u) << c.row;
+    EXPECT_EQ(menus[0].title, "DirViewPopUp");
+    EXPECT_EQ(menus[0].labels, c.labels) << c.row;
+    EXPECT_EQ(Marked(), c.marked) << c.row;
+    EXPECT_EQ(window->Take(MSG_ADD_PANE).size(), 1u) << c.row;
+  }
+}
+
+// Two marked rows dragged onto a folder row of another pane: the folder row
+// lights up, and the drop carries both refs and the drag fields.
+TEST_F(InputTest, DraggingTwoMarkedRowsCarriesTheirRefs) {
+  RecordingWindow* source = window;
+  DirView* sourceList = list;
+  const std::string other = root.file("other");
+  ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((other + "/target").c_str(), 0755), 0);
+  WriteFile(other + "/plain", 1);
+  Locked([&] { list->Mark(list->FindItem("bar"), list->FindItem("baz")); });
+  const BPoint from = RowPoint(2);
+  Open(other, "Other");
+  Locked([&] { window->MoveTo(700, 40); });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const BPoint to = RowPoint(1);
+  test_kit::Drag(source, from, window, to);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] {
+    EXPECT_TRUE(list->RowAt(1)->GetOver());
+    EXPECT_EQ(list->dropRow, 1);
+  });
+  auto drops = window->Take(B_SIMPLE_DATA);
+  ASSERT_EQ(drops.size(), 1u);
+  const BMessage& drop = drops[0];
+  type_code type;
+  int32 count = 0;
+  ASSERT_EQ(drop.GetInfo("refs", &type, &count), B_OK);
+  EXPECT_EQ(count, 2);
+  entry_ref ref;
+  std::vector<std::string> names;
+  for (int32 i = 0; i < count; i++) {
+    drop.FindRef("refs", i, &ref);
+    names.push_back(ref.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"bar", "baz"}));
+  const char* text = nullptr;
+  for (const char* field : {"be:types", "be:filetypes"}) {
+    ASSERT_EQ(drop.FindString(field, &text), B_OK) << field;
+    EXPECT_STREQ(text, B_FILE_MIME_TYPE);
+  }
+  int32 action = 0;
+  drop.FindInt32("be:actions", 0, &action);
+  EXPECT_EQ(action, (int32)B_COPY_TARGET);
+  drop.FindInt32("be:actions", 1, &action);
+  EXPECT_EQ(action, (int32)B_TRASH_TARGET);
+  drop.FindString("Dragging", &text);
+  EXPECT_STREQ(text, "true");
+  drop.FindString("TypeOfCopy", &text);
+  EXPECT_STREQ(text, "Copy");
+  drop.FindString("From", &text);
+  EXPECT_EQ(std::string(text), data);
+  // The marks stay with the source; the pointer leaving clears the light.
+  ASSERT_TRUE(source->Lock());
+  EXPECT_EQ(sourceList->markedList.size(), 2u);
+  source->Unlock();
+  test_kit::MouseMove(window, RowPoint(1) + BPoint(0, 300));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] {
+    EXPECT_FALSE(list->RowAt(1)->GetOver());
+    EXPECT_EQ(list->dropRow, -1);
+  });
+}
+
+}  // namespace
+}  // namespace listtest

@@ -1,0 +1,421 @@
+// The pane list's listings: grouping and order in every sort column and
+// direction, the settings it reads, the footer's summary, query results,
+// listing errors, going up and down, focus, opening rows, and folders full
+// of hostile names, links and special files.
+#include "listwindow.h"
+
+#include "Helpers.h"
+#include "Settings.h"
+
+#include <Path.h>
+#include <Roster.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+
+namespace listtest {
+namespace {
+
+using testsupport::shellQuote;
+
+// Folders and files whose name, size, date and permission orders differ.
+void MakeMixedFolder(const std::string& d) {
+  Shell("cd " + shellQuote(d) +
+        " && mkdir b-dir A-dir && ln -s A-dir link-dir"
+        " && head -c 30 /dev/zero > c && head -c 10 /dev/zero > a && head -c 20 /dev/zero > B"
+        " && touch -d '2001-01-01 10:00' B && touch -d '2002-01-01 10:00' c"
+        " && touch -d '2003-01-01 10:00' a && chmod 600 a && chmod 644 B && chmod 640 c");
+}
+
+struct SortCase {
+  int32 column;
+  CLVSortMode mode;
+  std::vector<std::string> files;
+};
+
+TEST_F(ListTest, KeepsParentFoldersFilesAndMarksInEverySort) {
+  MakeMixedFolder(data);
+  Open(data);
+  const SortCase cases[] = {
+      {1, Ascending, {"B", "a", "c"}},  {1, Descending, {"c", "a", "B"}},
+      {2, Ascending, {"a", "B", "c"}},  {2, Descending, {"c", "B", "a"}},
+      {3, Ascending, {"B", "c", "a"}},  {3, Descending, {"a", "c", "B"}},
+      {4, Ascending, {"a", "c", "B"}},  {4, Descending, {"B", "c", "a"}},
+  };
+  Locked([&] { list->Mark(list->FindItem("c"), list->FindItem("c")); });
+  for (const SortCase& c : cases) {
+    Locked([&] {
+      list->SetSortKey(c.column);
+      list->SetSortMode(c.column, c.mode);
+      EXPECT_EQ(list->GetSort(), c.column);
+      EXPECT_EQ(list->GetSortMode(), c.mode);
+    });
+    const auto names = Names();
+    ASSERT_EQ(names.size(), 7u);
+    EXPECT_EQ(names[0], "..") << c.column << "/" << c.mode;
+    std::vector<std::string> folders(names.begin() + 1, names.begin() + 4);
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"A-dir", "b-dir", "link-dir"}));
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 4, names.end()), c.files)
+        << "column " << c.column << " mode " << c.mode;
+    EXPECT_EQ(Marked(), std::vector<std::string>{"c"});
+  }
+  // The "no sorting" mode stays a direction.
+  Locked([&] {
+    list->SetSortMode(4, NoSort);
+    EXPECT_EQ(list->GetSort(), 4);
+    EXPECT_EQ(list->GetSortMode(), Ascending);
+  });
+}
+
+TEST_F(ListTest, ReadsColoursCaseAndDateFormatFromTheSettings) {
+  MakeMixedFolder(data);
+  ASSERT_TRUE(SetProfileString(kSettingsFolder, "bgRed", "5", kSettingsFile));
+  ASSERT_TRUE(SetProfileString(kSettingsFolder, "bCaseSensitiveSort", "0", kSettingsFile));
+  ASSERT_TRUE(SetProfileString(kSettingsFolder, "bAlternateColors", "0", kSettingsFile));
+  ASSERT_TRUE(SetProfileString(kSettingsFolder, "DateFormat", "%Y|%m", kSettingsFile));
+  Open(data);
+  const auto names = Names();
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 4, names.end()),
+            (std::vector<std::string>{"a", "B", "c"}));
+  Locked([&] {
+    EXPECT_EQ(list->ViewColor().red, 5);
+    EXPECT_EQ(list->RowAt(list->FindItem("a"))->columnText[2], "2003|01");
+    // Without alternate colours a listing leaves every row plain ...
+    EXPECT_EQ(list->RowAt(1)->backColor.red, 5);
+    // ... but a click on a column label paints them alternately anyway.
+    list->SortingChanged();
+    EXPECT_EQ(list->RowAt(0)->backColor.red, 5);
+    EXPECT_EQ(list->RowAt(1)->backColor.red, 251);
+    EXPECT_EQ(list->RowAt(1)->backColor.alpha, 255);
+  });
+  fm::SetbCaseSensitiveSort(true);
+}
+
+TEST_F(ListTest, FooterSumsFileRowsMarkedOrSelectedIn64Bits) {
+  const int sizes[] = {3000, 1500, 2000, 2000, 1740};
+  for (int i = 0; i < 5; i++) WriteFile(data + "/f" + std::to_string(i), sizes[i]);
+  ASSERT_EQ(mkdir((data + "/sub").c_str(), 0755), 0);
+  Open(data);
+  std::string text;
+  Locked([&] {
+    list->Mark(list->FindItem("f0"), list->FindItem("f1"));
+    list->GetFiles(&text);
+  });
+  EXPECT_EQ(text, "4 of 10k in 2 of 5 files selected");
+  WriteFile(data + "/huge", 5000000000LL);
+  Locked([&] {
+    list->Refresh();
+    list->Select(list->FindItem("huge"));
+    list->GetFiles(&text);
+  });
+  EXPECT_EQ(text, "4882812 of 4882822k in 1 of 6 files selected");
+
+  const std::string empty = root.file("empty");
+  ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+  Locked([&] {
+    list->SetPath(empty.c_str());
+    list->GetFiles(&text);
+  });
+  EXPECT_EQ(text, "0 of 0k in 0 of 0 files selected");
+}
+
+// Query rows: full paths, no parent row; the first row counts in the
+// footer and a row's path is its own.
+TEST_F(ListTest, QueryResultsListFullPathsAndCountEveryRow) {
+  WriteFile(data + "/one", 2048);
+  WriteFile(data + "/two", 1024);
+  ASSERT_EQ(mkdir((data + "/dir").c_str(), 0755), 0);
+  Open(data);
+  BMessage results(MSG_QUERY_RESULTS);
+  results.AddString("QueryString", "((name==\"*o*\"))");
+  for (const char* name : {"one", "two", "dir"}) {
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((data + "/" + name).c_str(), &ref), B_OK);
+    results.AddRef("found", &ref);
+  }
+  std::string text, itemPath;
+  Locked([&] {
+    list->Clear();
+    list->Populate(&results);
+    EXPECT_EQ(list->mode, MODE_QUERY);
+    EXPECT_EQ(list->queryString, "((name==\"*o*\"))");
+    EXPECT_EQ(list->path, data);
+    list->Select(list->FindItem((data + "/two").c_str()));
+    list->GetFiles(&text);
+    list->GetItemPath(&itemPath);
+  });
+  EXPECT_EQ(Names(), (std::vector<std::string>{data + "/dir", data + "/one", data + "/two"}));
+  EXPECT_EQ(text, "1 of 3k in 1 of 2 files selected");
+  EXPECT_EQ(itemPath, data + "/two");
+
+  BMessage none(MSG_QUERY_RESULTS);
+  none.AddString("QueryString", "((size>=1))");
+  Locked([&] {
+    list->Clear();
+    list->Populate(&none);
+    EXPECT_EQ(list->CountItems(), 0);
+    EXPECT_EQ(list->queryString, "((size>=1))");
+    // Going up leaves the query for the folder shown before.
+    list->NavigateUp();
+    EXPECT_EQ(list->mode, MODE_LOCAL);
+  });
+  EXPECT_EQ(Names().size(), 4u);
+}
+
+TEST_F(ListTest, ListingErrorsAreShownAndMissingFoldersChangeNothing) {
+  WriteFile(data + "/file", 1);
+  Open(data);
+  test_kit::ScopedRecording recording;
+  // A missing folder: no alert, the list empty, the folder kept.
+  Locked([&] { list->SetPath((data + "/missing").c_str()); });
+  EXPECT_EQ(list->path, data);
+  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+
+  struct {
+    status_t status;
+    const char* text;
+    bool result;
+  } cases[] = {
+      {B_ENTRY_NOT_FOUND, nullptr, true},
+      {B_OK, nullptr, false},
+      {B_LINK_LIMIT,
+       "Link limit exceeded.  It is possible that a cyclic link exists in your file system.",
+       false},
+      {B_NOT_A_DIRECTORY, "The directory, /x/y, is not valid.\nThe volume may not be mounted.",
+       false},
+      {B_ERROR, "Some unspecific error.", false},
+      {B_PERMISSION_DENIED, "The directory, /x/y, cannot be read: Permission denied.", false},
+  };
+  for (const auto& c : cases) {
+    if (c.text != nullptr) test_kit::AnswerAlert(0);
+    bool result = !c.result;
+    Locked([&] { result = list->CheckError(c.status, "/x/y"); });
+    EXPECT_EQ(result, c.result) << c.status;
+    auto alerts = test_kit::TakeAlertLog();
+    if (c.text == nullptr) {
+      EXPECT_TRUE(alerts.empty()) << c.status;
+    } else {
+      ASSERT_EQ(alerts.size(), 1u) << c.status;
+      EXPECT_EQ(alerts[0].title, "foo");
+      EXPECT_EQ(alerts[0].text, c.text);
+    }
+  }
+  // A file is no folder: the alert names it and the list stays empty.
+  test_kit::AnswerAlert(0);
+  Locked([&] { list->SetPath((data + "/file").c_str()); });
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].text,
+            "The directory, " + data + "/file, is not valid.\nThe volume may not be mounted.");
+}
+
+TEST_F(ListTest, AMissingFirstFolderFallsBackToTheHomeFolder) {
+  Open(data + "/gone");
+  const std::string home = platform::map_path("/boot/home");
+  EXPECT_EQ(list->path, home);
+  EXPECT_EQ(home.compare(0, root.path().size(), root.path()), 0) << home;
+}
+
+TEST_F(ListTest, UpDownAndOpeningRowsMoveBetweenFolders) {
+  ASSERT_EQ(mkdir((data + "/mail").c_str(), 0755), 0);
+  WriteFile(data + "/mail/letter", 5);
+  ASSERT_EQ(mkdir((data + "/other").c_str(), 0755), 0);
+  Open(data + "/mail");
+  Locked([&] {
+    list->NavigateUp();
+    EXPECT_EQ(list->path, data);
+    ASSERT_GE(list->CurrentSelection(0), 0);
+    EXPECT_EQ(list->RowAt(list->CurrentSelection(0))->name, "mail");
+    list->NavigateDown();
+  });
+  EXPECT_EQ(Names(), (std::vector<std::string>{"..", "letter"}));
+  std::string buffer;
+  Locked([&] {
+    EXPECT_EQ(list->path, data + "/mail");
+    // The parent row opens the folder above.
+    list->Select(0);
+    EXPECT_EQ(list->GetSelected(&buffer), 1);
+    EXPECT_EQ(buffer, data + "/mail");
+    EXPECT_EQ(list->Invoke(nullptr), 1);
+    EXPECT_EQ(list->path, data);
+    list->Select(list->FindItem("other"));
+    EXPECT_EQ(list->GetSelected(&buffer), 1);
+    EXPECT_EQ(buffer, data + "/other");
+    // The selection message opens nothing.
+    BMessage select(MSG_LIST_SELECT);
+    EXPECT_EQ(list->Invoke(&select), 0);
+    EXPECT_EQ(list->Invoke(nullptr), 1);
+    EXPECT_EQ(list->path, data + "/other");
+    // The same path again does nothing: the rows stay the same objects.
+    DirListItem* first = list->RowAt(0);
+    list->SetPath((data + "/other").c_str());
+    EXPECT_EQ(list->RowAt(0), first);
+  });
+}
+
+TEST_F(ListTest, OpeningFilesLaunchesThemOrOpensArchives) {
+  Shell("cd " + shellQuote(data) +
+        " && python3 -c \"import zipfile; zipfile.ZipFile('pack.zip','w').writestr('x','y')\""
+        " && echo text > note && ln -s gone dangling");
+  Open(data);
+  test_kit::ScopedRecording recording;
+  status_t result = -1;
+  Locked([&] {
+    list->Select(list->FindItem("pack.zip"));
+    list->Invoke(nullptr);
+    list->Select(list->FindItem("note"));
+    list->Invoke(nullptr);
+    list->Select(list->FindItem("dangling"));
+    result = list->Invoke(nullptr);
+  });
+  EXPECT_EQ(result, 2);
+  auto opened = window->Take(MSG_OPEN_ARCHIVE);
+  ASSERT_EQ(opened.size(), 1u);
+  const char* session = nullptr;
+  ASSERT_EQ(opened[0].FindString("session", &session), B_OK);
+  EXPECT_EQ(std::string(session), data + "/pack.zip");
+  auto launches = recording.TakeLaunches();
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].back(), data + "/note");
+}
+
+TEST_F(ListTest, FocusLossHidesTheSelectionAndFocusBringsItBack) {
+  for (const char* name : {"a", "b", "c"}) WriteFile(data + "/" + name, 1);
+  Open(data);
+  Locked([&] {
+    list->MakeFocus(true);
+    list->Select(2);
+    list->MakeFocus(false);
+    EXPECT_EQ(list->CurrentSelection(0), -1);
+    list->MakeFocus(true);
+    EXPECT_EQ(list->CurrentSelection(0), 2);
+  });
+}
+
+TEST_F(ListTest, ColumnWidthsAreKeptAndReportedToTheWindow) {
+  Open(data);
+  Locked([&] {
+    EXPECT_EQ(list->ColumnWidth(5), -1);
+    list->SetColumnWidth(7, 50);
+    list->SetColumnWidth(1, 150);
+    EXPECT_EQ(list->ColumnWidth(1), 150);
+    EXPECT_EQ(list->ColumnWidth(0), 20);
+    list->ColumnWidthChanged(2, 88.7f);
+  });
+  auto reports = window->Take(MSG_COLUMN_WIDTH);
+  ASSERT_EQ(reports.size(), 1u);
+  const char* index = nullptr;
+  const char* width = nullptr;
+  reports[0].FindString("ColumnIndex", &index);
+  reports[0].FindString("ColumnWidth", &width);
+  EXPECT_STREQ(index, "2");
+  EXPECT_STREQ(width, "88");
+}
+
+TEST_F(ListTest, RootHasNoParentRow) {
+  Open("/");
+  const auto names = Names();
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(std::count(names.begin(), names.end(), ".."), 0);
+  Locked([&] { EXPECT_FALSE(list->RowAt(0)->IsParent()); });
+}
+
+// Names a shell or a terminal might choke on, links that lead nowhere or in
+// circles, a fifo and a path of about 4 KiB: all listed whole, sorted in
+// every column, drawn, and nothing blocks.
+TEST_F(ListTest, HostileNamesAreListedSortedAndDrawn) {
+  const std::vector<std::string> names = {
+      "new\nline", "quo\"te's", "back\\slash", "-leading", "\xff\xfe-bytes",
+      std::string(255, 'n'), "loop", "dangling", "fifo", "deep"};
+  Shell("cd " + shellQuote(data) + " && ln -s loop loop && ln -s nowhere dangling &&" +
+        " mkfifo fifo && mkdir deep");
+  for (size_t i = 0; i < 6; i++) WriteFile(data + "/" + names[i], (off_t)i);
+  std::string deep = data + "/deep";
+  while (deep.size() < 3900) {
+    deep += "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  WriteFile(deep + "/bottom", 1);
+  Open(data);
+  test_kit::ScopedRecording recording;
+  for (int32 column = 1; column <= 4; column++) {
+    for (CLVSortMode mode : {Ascending, Descending}) {
+      Locked([&] {
+        list->SetSortKey(column);
+        list->SetSortMode(column, mode);
+      });
+      const auto listed = Names();
+      ASSERT_EQ(listed.size(), names.size() + 1);
+      EXPECT_EQ(listed[0], "..");
+      for (const std::string& name : names)
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1) << name;
+    }
+  }
+  Locked([&] {
+    EXPECT_TRUE(list->RowAt(list->FindItem("fifo"))->isDir);
+    EXPECT_TRUE(list->RowAt(list->FindItem("loop"))->isDir);
+    list->Invalidate();
+  });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_EQ(test_kit::SavePng(window, "list_hostile.png"), B_OK);
+  bool drewNewline = false;
+  for (const auto& record : recording.TakeDrawLog()) drewNewline |= record.text == "new\nline";
+  EXPECT_TRUE(drewNewline);
+  Locked([&] { list->SetPath(deep.c_str()); });
+  EXPECT_EQ(Names(), (std::vector<std::string>{"..", "bottom"}));
+  EXPECT_EQ(list->path, deep);
+}
+
+// The unreadable folder is listed in a child process of an unprivileged
+// user (root reads everything); the child runs the second test below.
+TEST_F(ListTest, AnUnreadableFolderIsReportedNotShownEmpty) {
+  const std::string locked = data + "/locked";
+  ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+  WriteFile(locked + "/inside", 1);
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(data.c_str(), 0755), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(9);
+    setenv("FM_UNREADABLE", locked.c_str(), 1);
+    execl("/proc/self/exe", "list_listing_test",
+          "--gtest_filter=UnreadableChild.ListsTheFolderInEnv", (char*)nullptr);
+    _exit(8);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(locked.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(UnreadableChild, ListsTheFolderInEnv) {
+  const char* folder = getenv("FM_UNREADABLE");
+  if (folder == nullptr) GTEST_SKIP() << "run by AnUnreadableFolderIsReportedNotShownEmpty";
+  testsupport::TempDir home;
+  platform::ScopedStorageSandbox sandbox(home.path());
+  test_kit::ScopedRecording recording;
+  test_kit::AnswerAlert(0);
+  RecordingWindow* window = new RecordingWindow(BRect(0, 0, 399, 299), "Locked");
+  DirPane* pane = new DirPane(BRect(0, 0, 399, 299), folder, "pane1", "1");
+  window->AddChild(pane);
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].text,
+            std::string("The directory, ") + folder + ", cannot be read: Permission denied.");
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(pane->list->CountItems(), 1);  // the parent row only
+  EXPECT_EQ(pane->list->path, folder);
+  window->Quit();
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
+}  // namespace
+}  // namespace listtest

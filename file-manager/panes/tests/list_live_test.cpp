@@ -1,0 +1,155 @@
+// The pane list following its folder while coreutils change it from
+// outside: new, renamed, moved and removed entries keep the rows grouped,
+// sorted by the key column and marked as before, in every sort; the rows
+// always name what ls lists; row 0 of "/" is an entry like any other.
+#include "listwindow.h"
+
+#include <Path.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+namespace listtest {
+namespace {
+
+using testsupport::runOutput;
+using testsupport::shellQuote;
+
+class LiveTest : public ListTest {
+ protected:
+  void Run(const std::string& command) {
+    Shell("cd " + shellQuote(data) + " && " + command);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+  // What ls lists, as a set.
+  std::set<std::string> Listed() {
+    std::istringstream lines(runOutput("ls -A1 " + shellQuote(data)));
+    std::set<std::string> names;
+    for (std::string line; std::getline(lines, line);) names.insert(line);
+    return names;
+  }
+  // Parent row, then folders, then files, each group in key order. With
+  // `photograph` set, a PNG of each step for a person to look at.
+  void ExpectGroupedAndSorted(const char* step) {
+    if (photograph) {
+      std::string file = std::string("list_live_") + step + ".png";
+      std::replace(file.begin(), file.end(), ' ', '_');
+      EXPECT_EQ(test_kit::SavePng(window, file.c_str()), B_OK);
+    }
+    Locked([&] {
+      const int32 count = list->CountItems();
+      ASSERT_GT(count, 0);
+      EXPECT_TRUE(list->RowAt(0)->IsParent()) << step;
+      int32 key = list->GetSort();
+      int direction = list->GetSortMode() == Descending ? -1 : 1;
+      for (int32 i = 2; i < count; i++) {
+        DirListItem* a = list->RowAt(i - 1);
+        DirListItem* b = list->RowAt(i);
+        EXPECT_FALSE(!a->isDir && b->isDir) << step << ": folder " << b->name << " after a file";
+        if (a->isDir == b->isDir) {
+          EXPECT_LE(direction * DirView::CompareFunc(a, b, key), 0)
+              << step << ": " << a->name << " before " << b->name << " by column " << key;
+        }
+      }
+    });
+    std::set<std::string> rows;
+    for (const std::string& name : Names())
+      if (name != "..") rows.insert(name);
+    EXPECT_EQ(rows, Listed()) << step;
+  }
+  bool photograph = false;
+};
+
+TEST_F(LiveTest, OutsideChangesKeepGroupsOrderAndMarksInEverySort) {
+  Run("mkdir m-dir && head -c 500 /dev/zero > m-file && head -c 50 /dev/zero > keep"
+      " && touch -d '2000-01-01' keep && mkdir outside");
+  Open(data);
+  const struct {
+    int32 column;
+    CLVSortMode mode;
+  } sorts[] = {{1, Ascending}, {1, Descending}, {2, Ascending}, {2, Descending},
+               {3, Ascending}, {3, Descending}, {4, Ascending}, {4, Descending}};
+  int n = 0;
+  for (const auto& sort : sorts) {
+    photograph = n == 0;
+    const std::string s = std::to_string(n++);
+    Locked([&] {
+      list->SetSortKey(sort.column);
+      list->SetSortMode(sort.column, sort.mode);
+      list->EmptyMarked();
+      list->ToggleMark(list->FindItem("keep"));
+    });
+    Run("head -c " + s + "000 /dev/zero > new" + s + " && chmod 600 new" + s);
+    ExpectGroupedAndSorted("touch");
+    Run("mkdir dir" + s);
+    ExpectGroupedAndSorted("mkdir");
+    Run("mv keep kept" + s);
+    ExpectGroupedAndSorted("mv within");
+    EXPECT_EQ(Marked(), std::vector<std::string>{"kept" + s});
+    Run("mv new" + s + " outside/");
+    ExpectGroupedAndSorted("mv out");
+    Run("mv outside/new" + s + " back" + s);
+    ExpectGroupedAndSorted("mv in");
+    Run("mv kept" + s + " keep && rm back" + s);
+    ExpectGroupedAndSorted("rm");
+    // A marked entry removed outside leaves the marks with it.
+    Locked([&] { list->ToggleMark(list->FindItem("m-file")); });
+    Run("mv m-file gone && rm gone && head -c 500 /dev/zero > m-file");
+    EXPECT_EQ(Marked(), std::vector<std::string>{"keep"});
+    Locked([&] { EXPECT_EQ(list->markedList.size(), 1u); });
+    ExpectGroupedAndSorted("rm marked");
+  }
+}
+
+TEST_F(LiveTest, AGrowingFileShowsItsNewSize) {
+  Open(data);
+  Run("touch growing");
+  Run("truncate -s 5000 growing");
+  Locked([&] {
+    DirListItem* row = list->RowAt(list->FindItem("growing"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->size, 5000);
+    EXPECT_EQ(row->columnText[1], "4 K");
+  });
+}
+
+TEST_F(LiveTest, ManyFilesComeAndGo) {
+  Open(data);
+  Run("for i in $(seq 1 300); do echo $i > f$i; done");
+  EXPECT_EQ(Names().size(), 301u);
+  ExpectGroupedAndSorted("300 created");
+  Run("rm f1* && mkdir d1 d2");
+  ExpectGroupedAndSorted("f1* removed");
+  // The rows shown keep alternating backgrounds after the changes.
+  Locked([&] {
+    const rgb_color even = list->ViewColor();
+    for (int32 i = 0; i < 10; i++)
+      EXPECT_EQ(list->RowAt(i)->backColor.red, (uint8)(i % 2 ? even.red - 10 : even.red)) << i;
+  });
+  Run("rm -r f* d1 d2");
+  EXPECT_EQ(Names(), std::vector<std::string>{".."});
+}
+
+// In "/" the first row is an entry: its notices reach it like any other.
+TEST_F(LiveTest, RootKeepsRowZeroAsAnEntry) {
+  Open("/");
+  Locked([&] {
+    const int32 count = list->CountItems();
+    DirListItem* first = list->RowAt(0);
+    ASSERT_FALSE(first->IsParent());
+    const std::string name = first->name;
+    node_ref node = first->node;
+    first->columnText[1] = "stale";
+    list->UpdateEntry(&node);
+    EXPECT_NE(list->RowAt(list->FindItem(name.c_str()))->columnText[1], "stale");
+    // A creation notice for it replaces the row instead of adding a twin.
+    entry_ref ref = list->RowAt(list->FindItem(name.c_str()))->ref;
+    list->AddEntry(&ref);
+    EXPECT_EQ(list->CountItems(), count);
+    EXPECT_FALSE(list->RowAt(0)->IsParent());
+  });
+}
+
+}  // namespace
+}  // namespace listtest

@@ -1,0 +1,161 @@
+// The settings file: lookups by the first line of a key, rewrites that keep
+// every other line, refused values, the file made on the first write and
+// an unchanged file when a write fails.
+#include "Settings.h"
+
+#include <PathMap.h>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+#include "peer.h"
+#include "tempdir.h"
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  SettingsFile() : sandbox(tmp.path()) {
+    folder = platform::native_folders().settings + "/Zubrant";
+    file = folder + "/Zubrant.pref";
+  }
+  void Holds(const std::string& bytes) {
+    mkdir(folder.c_str(), 0755);
+    ASSERT_TRUE(writeFile(file, bytes));
+  }
+  std::string Get(const char* key) {
+    std::string value = "<untouched>";
+    return GetProfileString(kSettingsFolder, key, &value, kSettingsFile) ? value
+                                                                          : "<none>";
+  }
+  bool Set(const char* key, const char* value) {
+    return SetProfileString(kSettingsFolder, key, value, kSettingsFile);
+  }
+  std::vector<std::string> FolderEntries() {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* e = readdir(dir))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(dir);
+    return names;
+  }
+
+  testsupport::TempDir tmp;
+  platform::ScopedStorageSandbox sandbox;
+  std::string folder, file;
+};
+
+TEST_F(SettingsFile, LooksKeysUpByTheFirstLineThatStartsWithKeyAndEquals) {
+  Holds(
+      "Pane10=/ten\n"
+      "Pane1=/one\n"
+      "showheader=5\n"
+      "ShowHeader =6\n"
+      "Empty=\n"
+      "Formula=a=b=c\n"
+      "junk line\n"
+      "\n"
+      "Twice=first\n"
+      "Twice=second\n"
+      "Cr=abc\r\n"
+      "Last=no newline");
+  struct Case {
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Pane1", "/one"},  {"Pane10", "/ten"},  {"ShowHeader", "<none>"},
+      {"Empty", ""},      {"Formula", "a=b=c"}, {"Twice", "first"},
+      {"Cr", "abc\r"},    {"Last", "no newline"}, {"Missing", "<none>"},
+      {"junk line", "<none>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Get(c.key), c.value) << c.key;
+}
+
+TEST_F(SettingsFile, WithoutAFileReadsFindNothingAndTheFirstWriteMakesIt) {
+  EXPECT_EQ(Get("bgRed"), "<none>");
+  struct stat st;
+  EXPECT_NE(stat(folder.c_str(), &st), 0) << "reading made the folder";
+  EXPECT_TRUE(Set("bgRed", "255"));
+  EXPECT_EQ(readFile(file), "bgRed=255\n");
+}
+
+TEST_F(SettingsFile, RewritingAKeyChangesOnlyItsFirstLineAndKeepsTheMode) {
+  const std::string before =
+      "Left=10\nbgRed=255\njunk\nTwice=1\nTwice=2\nTop=20\nLast=x";
+  Holds(before);
+  chmod(file.c_str(), 0600);
+  EXPECT_TRUE(Set("bgRed", "0"));
+  EXPECT_TRUE(Set("Twice", "3"));
+  EXPECT_EQ(readFile(file), "Left=10\nbgRed=0\njunk\nTwice=3\nTwice=2\nTop=20\nLast=x");
+  EXPECT_TRUE(Set("bgRed", "255"));
+  EXPECT_TRUE(Set("Twice", "1"));
+  EXPECT_EQ(readFile(file), before);
+  // A new key follows a last line that had no newline on a line of its own.
+  EXPECT_TRUE(Set("New", "v"));
+  EXPECT_EQ(readFile(file), before + "\nNew=v\n");
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Zubrant.pref"});
+
+  // The independent reader agrees: only the new line differs.
+  std::string old = tmp.file("old.pref");
+  ASSERT_TRUE(writeFile(old, before));
+  EXPECT_EQ(testsupport::runOutput(std::string("python3 ") + PREFREAD + " --changed " + old +
+                                   " " + file),
+            "+ New=v\n");
+}
+
+TEST_F(SettingsFile, RefusesValuesAndKeysThatWouldMakeOtherLines) {
+  Holds("A=1\n");
+  struct Case {
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"A", "x\nB=2"}, {"A", "x\r"}, {"B", "\n"}, {"", "1"}, {"A=B", "1"}, {"A\n", "1"},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(Set(c.key, c.value)) << c.key << "/" << c.value;
+  EXPECT_EQ(readFile(file), "A=1\n");
+}
+
+TEST_F(SettingsFile, AFailedWriteReturnsFalseAndLeavesTheOldFile) {
+  Holds("A=1\nB=2\n");
+  // The file-size limit stops the write even for root.
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 16;
+  sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool written = Set("A", "a value far longer than sixteen bytes");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(readFile(file), "A=1\nB=2\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Zubrant.pref"});
+}
+
+TEST_F(SettingsFile, ALinkAtThePathIsWrittenThroughToItsTarget) {
+  std::string target = tmp.file("real.pref");
+  ASSERT_TRUE(writeFile(target, "A=1\n"));
+  mkdir(folder.c_str(), 0755);
+  ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+  EXPECT_EQ(Get("A"), "1");
+  EXPECT_TRUE(Set("A", "2"));
+  EXPECT_EQ(readFile(target), "A=2\n");
+  struct stat st;
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+}  // namespace
