@@ -89,7 +89,9 @@ status_t BNode::SetTo(const BEntry* entry) {
   Unset();
   if (entry == nullptr) return fStatus = B_BAD_VALUE;
   if (entry->InitCheck() != B_OK) return fStatus = entry->InitCheck();
-  // The entry may be an untraversed link: nodes are what links point at.
+  // Most entries are no links and open where they are (a listing opens one
+  // per row); a link fails to open so and is resolved to what it leads to.
+  if (_Open(entry->_Path(), O_RDONLY | O_NOFOLLOW) == B_OK) return fStatus;
   BEntry target(entry->_Path().c_str(), true);
   if (target.InitCheck() != B_OK) return fStatus = target.InitCheck();
   return _Open(target._Path(), O_RDONLY);

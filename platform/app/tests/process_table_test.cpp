@@ -1,0 +1,79 @@
+// The process table seam: the host's table never touches a process it did
+// not start, runs shell commands with their exit status, and watchers hear
+// of every start and end the fake table sees.
+#include <AppDefs.h>
+#include <Errors.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <ProcessTable.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+TEST(HostProcessTable, RefusesToKillWhatItDidNotStart) {
+  platform::ProcessTable* host = platform::process_table();
+  for (team_id team : {(team_id)getpid(), (team_id)getppid(), (team_id)1, (team_id)-1})
+    EXPECT_EQ(host->KillTeam(team), B_NOT_ALLOWED) << team;
+  // Servers of the platform are no programs of the suite.
+  EXPECT_NE(host->Launch("application/x-vnd.Be-DBSV"), B_OK);
+  EXPECT_FALSE(host->IsRunning("application/x-vnd.Be-DBSV"));
+  EXPECT_EQ(host->TeamFor("application/x-vnd.Be-DBSV"), -1);
+}
+
+TEST(HostProcessTable, RunsShellCommandsAndGivesTheirStatus) {
+  platform::ProcessTable* host = platform::process_table();
+  EXPECT_EQ(host->RunShell("/bin/sh", "exit 3"), 3);
+  EXPECT_EQ(host->RunShell("/bin/sh", "true"), 0);
+  EXPECT_EQ(host->RunShell("/nonexistent/shell", "true"), -1);
+}
+
+namespace {
+
+class NoticeLooper : public BLooper {
+public:
+  void MessageReceived(BMessage* message) override {
+    const char* signature = "";
+    message->FindString("be:signature", &signature);
+    std::lock_guard<std::mutex> hold(fLock);
+    fNotices.push_back(std::string(message->what == B_SOME_APP_LAUNCHED ? "+" : "-") + signature);
+    fChanged.notify_all();
+  }
+  std::vector<std::string> WaitFor(size_t count) {
+    std::unique_lock<std::mutex> hold(fLock);
+    fChanged.wait(hold, [&] { return fNotices.size() >= count; });
+    return fNotices;
+  }
+
+private:
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  std::vector<std::string> fNotices;
+};
+
+}  // namespace
+
+TEST(FakeProcessTable, WatchersHearEveryStartAndEndUntilTheyStop) {
+  platform::FakeProcessTable table;
+  NoticeLooper* looper = new NoticeLooper();
+  looper->Run();
+  const BMessenger target(looper);
+  table.StartWatching(target);
+  table.StartWatching(target);  // once only
+  table.Start("a");
+  table.Launch("b", 0, nullptr);
+  table.KillTeam(table.TeamFor("a"));
+  EXPECT_EQ(table.KillTeam(12345), B_BAD_VALUE);
+  EXPECT_EQ(looper->WaitFor(3), (std::vector<std::string>{"+a", "+b", "-a"}));
+  EXPECT_EQ(table.CountRunning(), 1);
+  table.StopWatching(target);
+  table.Start("c");
+  looper->Lock();
+  looper->Quit();
+  EXPECT_EQ(table.Log(), (std::vector<std::string>{"launch b", "kill a"}));
+}

@@ -1,0 +1,191 @@
+// The run-command view and window (application and add-on builds).
+#include "runwindow.h"
+
+#include "runline.h"
+
+#include <Alert.h>
+#include <AppDefs.h>
+#include <Application.h>
+#include <Button.h>
+#include <Entry.h>
+#include <FindDirectory.h>
+#include <Message.h>
+#include <Path.h>
+#include <ProcessTable.h>
+#include <Screen.h>
+#include <TextControl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace run {
+
+const BRect kWindowSiz(0, 0, 300, 35);
+const BPoint kWindowLoc(100, 100);
+const BRect kTextSiz(5, 5, 250, 30);
+const BRect kButtonSiz(255, 2, 298, 33);
+
+RunView::RunView(const char* text, const char* path)
+    : BView(kWindowSiz, "RunView", B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW),
+      fPath(path != nullptr ? path : "") {
+  fText = new BTextControl(kTextSiz, "runtext", nullptr, text, nullptr, B_FOLLOW_LEFT_RIGHT,
+                           B_WILL_DRAW | B_NAVIGABLE | B_FULL_UPDATE_ON_RESIZE);
+  AddChild(fText);
+  fButton = new BButton(kButtonSiz, "runbutton", "Run", new BMessage(kRunMessage),
+                        B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
+  AddChild(fButton);
+}
+
+void RunView::AttachedToWindow() {
+  fText->MakeFocus(true);
+  Window()->SetDefaultButton(fButton);
+  fButton->SetTarget(this);
+  fButton->MoveTo(Bounds().right - (kWindowSiz.right - kButtonSiz.left), kButtonSiz.top);
+  fButton->ResizeTo(43, 31);
+  if (Parent() != nullptr) SetViewColor(Parent()->ViewColor());
+}
+
+const char* RunView::Text() const { return fText->Text(); }
+
+void RunView::TakeRefs(BMessage* message) {
+  fFiles.reset(new std::vector<std::string>());
+  fFiles->reserve(20);
+  entry_ref ref;
+  for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+    BPath path;
+    if (path.SetTo(&ref) == B_OK) fFiles->push_back(path.Path());
+  }
+}
+
+void RunView::MessageReceived(BMessage* message) {
+  switch (message->what) {
+    case B_REFS_RECEIVED:
+      TakeRefs(message);
+      return;
+    case kDataMessage: {
+      // Without refs it is dropped: passed on, it would reach the window,
+      // which hands "DATA" back to this view, for ever.
+      entry_ref ref;
+      if (message->FindRef("refs", 0, &ref) == B_OK) TakeRefs(message);
+      return;
+    }
+    case kRunMessage:
+      Window()->PostMessage(message, Window());
+      RunCommand();
+      return;
+    default:
+      break;
+  }
+  BView::MessageReceived(message);
+}
+
+void RunView::RunCommand() {
+  for (const std::string& line : RunLines(fPath, Text(), fFiles.get())) {
+    printf("Line is: %s\n", line.c_str());
+    fflush(stdout);
+    platform::process_table()->RunShell("/bin/sh", line.c_str());
+  }
+}
+
+void RunView::AboutRequested() {
+  BAlert* alert = new BAlert("", "Run 2.5: type a command, press Run.", "OK");
+  alert->SetShortcut(0, B_ESCAPE);
+  alert->Go();
+}
+
+RunWindow::RunWindow(const char* path)
+    : BWindow(kWindowSiz, "Run", B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_NOT_V_RESIZABLE) {
+  SetSizeLimits(100, 1000000000, 0, 1000000000);
+  std::string text;
+  BPoint location;
+  bool hasLocation = false;
+  LoadSettings(&text, &location, &hasLocation);
+  MoveTo(kWindowLoc);
+  if (hasLocation) {
+    BRect moved = Frame();
+    moved.OffsetTo(location);
+    if (moved.Intersects(BScreen().Frame())) MoveTo(location);
+  }
+  fView = new RunView(text.c_str(), path);
+  AddChild(fView);
+}
+
+void RunWindow::MessageReceived(BMessage* message) {
+  switch (message->what) {
+    case B_REFS_RECEIVED:
+    case kDataMessage:
+      PostMessage(message, fView);
+      return;
+    case kRunMessage:
+      PostMessage(B_QUIT_REQUESTED);
+      return;
+    default:
+      BWindow::MessageReceived(message);
+  }
+}
+
+bool RunWindow::QuitRequested() {
+  if (!kAddOn && be_app != nullptr) be_app->PostMessage(B_QUIT_REQUESTED);
+  SaveSettings(fView->Text(), Frame().LeftTop());
+  return true;
+}
+
+namespace {
+
+bool SettingsPath(BPath* path) {
+  if (find_directory(B_USER_SETTINGS_DIRECTORY, path) != B_OK) return false;
+  return path->Append(kSig) == B_OK;
+}
+
+}  // namespace
+
+bool LoadSettings(std::string* text, BPoint* location, bool* hasLocation) {
+  BPath path;
+  if (!SettingsPath(&path)) return false;
+  FILE* file = fopen(path.Path(), "rb");
+  if (file == nullptr) return false;
+  std::string data;
+  char buffer[4096];
+  size_t got;
+  // A settings file is small; a larger one is not ours.
+  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0 && data.size() < (1 << 20))
+    data.append(buffer, got);
+  fclose(file);
+  return ParseSettings(data.data(), data.size(), text, location, hasLocation);
+}
+
+bool ParseSettings(const char* data, size_t size, std::string* text, BPoint* location,
+                   bool* hasLocation) {
+  BMessage settings;
+  if (settings.Unflatten(data, (ssize_t)size) != B_OK) return false;
+  const char* stored = nullptr;
+  if (settings.FindString("text", &stored) == B_OK && stored != nullptr)
+    text->assign(stored, strnlen(stored, kMaxStoredCommand));
+  *hasLocation = settings.FindPoint("loc", location) == B_OK;
+  return true;
+}
+
+bool SaveSettings(const char* text, BPoint location) {
+  BPath path;
+  if (!SettingsPath(&path)) return false;
+  BMessage settings;
+  settings.AddString("text", text);
+  settings.AddPoint("loc", location);
+  const ssize_t size = settings.FlattenedSize();
+  if (size <= 0) return false;
+  std::string data((size_t)size, '\0');
+  if (settings.Flatten(&data[0], size) != B_OK) return false;
+  std::string temporary = std::string(path.Path()) + ".XXXXXX";
+  const int fd = mkstemp(&temporary[0]);
+  if (fd < 0) return false;
+  bool written = write(fd, data.data(), data.size()) == (ssize_t)data.size();
+  written = close(fd) == 0 && written;
+  if (!written || rename(temporary.c_str(), path.Path()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace run

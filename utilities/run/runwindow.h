@@ -1,0 +1,94 @@
+// The run-command view and window, built once for the application (Run)
+// and once for the file manager add-on (Dashlet, RUN_ADDON defined). The
+// window runs the typed command in its folder through the shell (once, or
+// once per received file with "$FILE" replaced by the file's quoted path)
+// and remembers the last command and its own position in the settings
+// file named by kSig.
+#pragma once
+
+#include <Point.h>
+#include <Rect.h>
+#include <View.h>
+#include <Window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class BButton;
+class BMessage;
+class BTextControl;
+
+namespace run {
+
+#ifdef RUN_ADDON
+constexpr bool kAddOn = true;
+constexpr const char* kSig = "x-vnd.qmv-run-addon";
+constexpr const char* kAppSig = "application/x-vnd.qmv-run-addon";
+#else
+constexpr bool kAddOn = false;
+constexpr const char* kSig = "x-vnd.qmv-run";
+constexpr const char* kAppSig = "application/x-vnd.qmv-run";
+#endif
+
+extern const BRect kWindowSiz;
+extern const BPoint kWindowLoc;
+extern const BRect kTextSiz;
+extern const BRect kButtonSiz;
+
+constexpr uint32 kRunMessage = 'rUn!';
+constexpr uint32 kDataMessage = 'DATA';
+// The longest command taken from the settings file.
+constexpr size_t kMaxStoredCommand = 1024;
+
+class RunView : public BView {
+public:
+  RunView(const char* text, const char* path);
+
+  void MessageReceived(BMessage* message) override;
+  void AttachedToWindow() override;
+  virtual void AboutRequested();
+
+  // Runs the command through /bin/sh in the folder, once per listed file
+  // (once when no file list was received), writing "Line is: LINE" to
+  // standard output before each line and waiting for it to end.
+  void RunCommand();
+  const char* Text() const;
+  const std::string& Folder() const { return fPath; }
+  // Null until files were received.
+  const std::vector<std::string>* Files() const { return fFiles.get(); }
+
+private:
+  void TakeRefs(BMessage* message);
+
+  BTextControl* fText;
+  BButton* fButton;
+  std::string fPath;
+  std::unique_ptr<std::vector<std::string>> fFiles;
+};
+
+class RunWindow : public BWindow {
+public:
+  explicit RunWindow(const char* path);
+
+  void MessageReceived(BMessage* message) override;
+  bool QuitRequested() override;
+  RunView* View() const { return fView; }
+
+private:
+  RunView* fView;
+};
+
+// The settings file: "text" (the last command) and "loc" (the window's
+// top-left corner). Loading gives false (and leaves the outputs) when the
+// file is missing or unreadable; the command is cut at kMaxStoredCommand.
+// Saving writes a temporary file beside it and renames it over the old
+// one, so windows closing at once never leave a mixed file; false when the
+// folder or file cannot be written.
+bool LoadSettings(std::string* text, BPoint* location, bool* hasLocation);
+// The settings file's content; false when it is no flattened message.
+bool ParseSettings(const char* data, size_t size, std::string* text, BPoint* location,
+                   bool* hasLocation);
+bool SaveSettings(const char* text, BPoint location);
+
+}  // namespace run

@@ -1,0 +1,111 @@
+// The add-on build loaded the way the file manager loads it: process_refs
+// opens a run window on the folder with the selection and returns only
+// once that window has closed.
+#include "runwindow.h"
+
+#include <Entry.h>
+#include <Message.h>
+#include <PathMap.h>
+#include <ProcessTable.h>
+#include <TextControl.h>
+#include <TrackerAddOn.h>
+
+#include <TestKit.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class DashletTest : public ::testing::Test {
+protected:
+  DashletTest()
+      : fRoot(fs::temp_directory_path() / ("dashlet-" + std::to_string(getpid()))),
+        fMade(fs::create_directories(fRoot / "a folder")),
+        fSandbox(fRoot.string()) {}
+  ~DashletTest() override { fs::remove_all(fRoot); }
+
+  // Invokes the add-on on "a folder" with `files` selected, presses Run
+  // with `command` once the window is up, and returns the lines run.
+  Lines Invoke(const Lines& files, const char* command) {
+    entry_ref directory;
+    EXPECT_EQ(get_ref_for_path((fRoot / "a folder").c_str(), &directory), B_OK);
+    BMessage selection(B_REFS_RECEIVED);
+    for (const std::string& name : files) {
+      const fs::path file = fRoot / "a folder" / name;
+      std::ofstream(file) << "1\n2\n";
+      entry_ref ref;
+      EXPECT_EQ(get_ref_for_path(file.c_str(), &ref), B_OK);
+      selection.AddRef("refs", &ref);
+    }
+    std::atomic<bool> returned{false};
+    status_t status = B_ERROR;
+    std::thread tracker([&] {
+      status = platform::run_tracker_addon(DASHLET_PATH, &directory, &selection);
+      returned = true;
+    });
+    BWindow* window = test_kit::FindWindow("Run", 5000000);
+    EXPECT_NE(window, nullptr);
+    if (window != nullptr) {
+      // Found from its construction on: wait until it is shown and has
+      // handed the selection to its view.
+      const int32 shown = test_kit::AddIdlePredicate([window] { return test_kit::IsShown(window); });
+      EXPECT_TRUE(test_kit::WaitUntilIdle());
+      test_kit::RemoveIdlePredicate(shown);
+      EXPECT_FALSE(returned.load());
+      window->Lock();
+      static_cast<BTextControl*>(window->FindView("runtext"))->SetText(command);
+      BView* view = window->FindView("RunView");
+      window->PostMessage(run::kRunMessage, view);
+      window->Unlock();
+    }
+    tracker.join();
+    EXPECT_EQ(status, B_OK);
+    Lines log = fTable.Log();
+    fTable.ClearLog();
+    return log;
+  }
+
+  fs::path fRoot;
+  bool fMade;
+  platform::ScopedStorageSandbox fSandbox;
+  platform::FakeProcessTable fTable;
+  platform::ScopedProcessTable fInstall{&fTable};
+};
+
+}  // namespace
+
+TEST_F(DashletTest, ThreeSelectedFilesRunThreeLinesEachWithOneQuotedPath) {
+  const std::string folder = (fRoot / "a folder").string();
+  const std::string cd = "shell cd '" + folder + "' && wc -l '" + folder + "/";
+  EXPECT_EQ(Invoke({"one", "t w o", "3'"}, "wc -l $FILE"),
+            (Lines{cd + "one'", cd + "t w o'", cd + "3'\\''" + "'"}));
+}
+
+TEST_F(DashletTest, NoSelectionRunsTheCommandOnceInTheFolder) {
+  EXPECT_EQ(Invoke({}, "ls"),
+            Lines{"shell cd '" + (fRoot / "a folder").string() + "' && ls"});
+}
+
+TEST_F(DashletTest, TheAddOnKeepsItsOwnSettingsFile) {
+  Invoke({}, "make");
+  EXPECT_TRUE(fs::exists(platform::map_path("/boot/home/config/settings/x-vnd.qmv-run-addon")));
+  EXPECT_FALSE(fs::exists(platform::map_path("/boot/home/config/settings/x-vnd.qmv-run")));
+}
+
+TEST(TrackerAddOnLoader, RefusesWhatItCannotLoad) {
+  entry_ref directory;
+  BMessage refs;
+  EXPECT_EQ(platform::run_tracker_addon("/nonexistent.so", &directory, &refs), B_ERROR);
+  EXPECT_EQ(platform::run_tracker_addon(DASHLET_PATH, nullptr, &refs), B_BAD_VALUE);
+  EXPECT_EQ(platform::run_tracker_addon(nullptr, &directory, &refs), B_BAD_VALUE);
+}

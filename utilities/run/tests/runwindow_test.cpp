@@ -1,0 +1,158 @@
+// The run window: pressing Run runs one shell line per received file (in
+// a fake process table) and closes the window, which saves the command and
+// its position; the saved settings come back, cut and checked.
+#include "runwindow.h"
+
+#include <AppDefs.h>
+#include <Entry.h>
+#include <Message.h>
+#include <OS.h>
+#include <PathMap.h>
+#include <ProcessTable.h>
+#include <Screen.h>
+#include <TextControl.h>
+
+#include <TestKit.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace run;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunWindowTest : public ::testing::Test {
+protected:
+  RunWindowTest()
+      : fRoot(fs::temp_directory_path() / ("runwindow-" + std::to_string(getpid()))),
+        fMade(fs::create_directories(fRoot)),
+        fSandbox(fRoot.string()) {}
+  ~RunWindowTest() override { fs::remove_all(fRoot); }
+
+  // Opens a window on `folder`, hands it the files (when given) with
+  // `what`, types `command`, presses Run and waits for the window to end.
+  Lines PressRun(const std::string& folder, const char* command, const Lines* files,
+                 uint32 what = B_REFS_RECEIVED) {
+    RunWindow* window = new RunWindow(folder.c_str());
+    if (files != nullptr) {
+      BMessage refs(what);
+      for (const std::string& file : *files) {
+        std::ofstream(file) << "one\ntwo\n";
+        entry_ref ref;
+        EXPECT_EQ(get_ref_for_path(file.c_str(), &ref), B_OK);
+        refs.AddRef("refs", &ref);
+      }
+      window->PostMessage(&refs, window);
+    }
+    static_cast<BTextControl*>(window->FindView("runtext"))->SetText(command);
+    window->Show();
+    // The window hands the files on to its view before Run is pressed.
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    const thread_id thread = window->Thread();
+    window->PostMessage(kRunMessage, window->View());
+    status_t result;
+    wait_for_thread(thread, &result);
+    Lines log = fTable.Log();
+    fTable.ClearLog();
+    return log;
+  }
+
+  static std::string Shell(const std::string& line) { return "shell " + line; }
+
+  fs::path fRoot;
+  bool fMade;
+  platform::ScopedStorageSandbox fSandbox;
+  platform::FakeProcessTable fTable;
+  platform::ScopedProcessTable fInstall{&fTable};
+};
+
+}  // namespace
+
+TEST_F(RunWindowTest, RunInAQuotedFolderRunsTheCommandOncePerFile) {
+  const std::string folder = (fRoot / "it's here").string();
+  fs::create_directories(folder);
+  const Lines files = {folder + "/a", folder + "/b c", folder + "/d'e"};
+  const std::string quoted = "'" + fRoot.string() + "/it'\\''s here";
+  const std::string cd = "cd " + quoted + "' && wc -l ";
+  EXPECT_EQ(PressRun(folder, "wc -l $FILE", &files),
+            (Lines{Shell(cd + quoted + "/a'"), Shell(cd + quoted + "/b c'"),
+                   Shell(cd + quoted + "/d'\\''e'")}));
+  // Files handed over as "DATA" are taken the same way.
+  EXPECT_EQ(PressRun(folder, "wc -l $FILE", &files, kDataMessage).size(), 3u);
+}
+
+TEST_F(RunWindowTest, WithoutFilesTheCommandRunsOnceAndAnEmptyListRunsNothing) {
+  const Lines none;
+  EXPECT_EQ(PressRun("/f", "ls", nullptr), Lines{Shell("cd '/f' && ls")});
+  EXPECT_EQ(PressRun("/f", "ls", &none), Lines{});
+  // A "DATA" message without refs is not a file list.
+  EXPECT_EQ(PressRun("/f", "ls", &none, kDataMessage), Lines{Shell("cd '/f' && ls")});
+}
+
+TEST_F(RunWindowTest, ClosingSavesTheCommandAndPositionForTheNextWindow) {
+  PressRun("/f", "make -j2", nullptr);
+  std::string text;
+  BPoint location;
+  bool hasLocation = false;
+  ASSERT_TRUE(LoadSettings(&text, &location, &hasLocation));
+  EXPECT_EQ(text, "make -j2");
+  EXPECT_TRUE(hasLocation);
+  EXPECT_EQ(location, kWindowLoc);
+
+  const struct {
+    BPoint saved;
+    size_t length;
+    BPoint opened;
+  } cases[] = {
+      {BPoint(300, 200), 10, BPoint(300, 200)},
+      // Off every part of the main screen: the default place.
+      {BPoint(-5000, -5000), 1024, kWindowLoc},
+      {BPoint(100000, 40), 1500, kWindowLoc},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SaveSettings(std::string(c.length, 'x').c_str(), c.saved));
+    RunWindow* window = new RunWindow("/f");
+    EXPECT_EQ(window->Frame().LeftTop(), c.opened);
+    EXPECT_EQ(std::string(window->View()->Text()), std::string(std::min<size_t>(c.length, 1024), 'x'));
+    window->Quit();
+  }
+}
+
+TEST_F(RunWindowTest, AMissingOrDamagedSettingsFileGivesTheDefaults) {
+  std::string text = "kept";
+  BPoint location;
+  bool hasLocation = false;
+  EXPECT_FALSE(LoadSettings(&text, &location, &hasLocation));
+  ASSERT_TRUE(SaveSettings("x", BPoint(1, 2)));
+  const std::string path = platform::map_path((std::string("/boot/home/config/settings/") + kSig).c_str());
+  fs::resize_file(path, fs::file_size(path) / 2);
+  EXPECT_FALSE(LoadSettings(&text, &location, &hasLocation));
+  EXPECT_EQ(text, "kept");
+  RunWindow* window = new RunWindow("/f");
+  EXPECT_EQ(window->Frame().LeftTop(), kWindowLoc);
+  EXPECT_STREQ(window->View()->Text(), "");
+  window->Quit();
+}
+
+// A picture for a person; the Run button keeps 45 pixels from the right
+// edge at 43 x 31, whatever the window's width.
+TEST_F(RunWindowTest, TheButtonSitsAtTheRightEdge) {
+  RunWindow* window = new RunWindow("/f");
+  static_cast<BTextControl*>(window->FindView("runtext"))->SetText("wc -l $FILE");
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const std::string png = testsupport::besideProgram("run-window.png");
+  EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
+  printf("picture: %s\n", png.c_str());
+  window->Lock();
+  const BRect button = window->FindView("runbutton")->Frame();
+  EXPECT_EQ(button, BRect(255, 2, 298, 33));
+  window->Quit();
+}

@@ -1,0 +1,117 @@
+// The windowed restart tool's secondary windows: the service monitor
+// ("System Services"), which shows whether each service runs and looks
+// again at the next pulse after a program started or quit, and the about
+// window, whose credits page turns every 5 s. Also the running-time text of
+// the system-information window.
+#pragma once
+
+#include <View.h>
+#include <Window.h>
+
+#include <string>
+#include <vector>
+
+namespace sorvix {
+
+// "N minutes", "1 hour and 1 minute", "2 hours and 5 minutes" for the time
+// since boot in microseconds.
+std::string RunningTimeText(bigtime_t sinceBoot);
+
+// What the system-information window shows of the machine.
+struct MachineSummary {
+  int32 platformType;  // 0, 1, 2 known; others are non-standard
+  int32 cpuCount;
+  int64 cpuClockHz;
+  int64 maxPages;  // of 4 KiB
+  int64 usedPages;
+};
+// The machine this runs on: Intel architecture, the online processors,
+// the clock of /proc/cpuinfo (0 when unknown), memory of /proc/meminfo.
+MachineSummary ReadMachineSummary();
+// Tests replace the reader; null restores the machine's.
+void SetMachineSummaryReader(MachineSummary (*reader)());
+// The five lines of the general-information view.
+std::vector<std::string> GeneralInfoLines(const MachineSummary& machine, int32 runningApps);
+
+class RunningTimeView : public BView {
+public:
+  explicit RunningTimeView(BRect frame);
+  void AttachedToWindow() override;
+  void Draw(BRect updateRect) override;
+  void Pulse() override;
+
+private:
+  int32 fMinutes = -1;
+};
+
+class GeneralInfoView : public BView {
+public:
+  explicit GeneralInfoView(BRect frame);
+  void AttachedToWindow() override;
+  void Draw(BRect updateRect) override;
+  void Pulse() override;
+  void SetRefresh() { fRefresh = true; }
+  bool Refresh() const { return fRefresh; }
+
+private:
+  bool fRefresh = false;
+  int64 fUsedKb = -1;
+};
+
+class SysInfoWindow : public BWindow {
+public:
+  explicit SysInfoWindow(BRect frame);
+  void MessageReceived(BMessage* message) override;
+  bool QuitRequested() override;
+  void StartWatching();
+  void StopWatching();
+
+private:
+  GeneralInfoView* fGeneral;
+};
+
+class ServicesView : public BView {
+public:
+  explicit ServicesView(BRect frame);
+  void AttachedToWindow() override;
+  void Draw(BRect updateRect) override;
+  void Pulse() override;
+  void SetRefresh() { fRefresh = true; }
+  bool Refresh() const { return fRefresh; }
+
+private:
+  bool fRefresh = false;
+};
+
+class ServicesWindow : public BWindow {
+public:
+  explicit ServicesWindow(BRect frame);
+  void MessageReceived(BMessage* message) override;
+  bool QuitRequested() override;
+  void StartWatching();
+  void StopWatching();
+
+private:
+  ServicesView* fView;
+};
+
+class AboutView : public BView {
+public:
+  explicit AboutView(BRect frame);
+  void AttachedToWindow() override;
+  void Draw(BRect updateRect) override;
+  void Pulse() override;
+  int32 Page() const { return fPage; }
+
+private:
+  int32 fPage = 0;
+};
+
+class AboutWindow : public BWindow {
+public:
+  explicit AboutWindow(BRect frame);
+  void MessageReceived(BMessage* message) override;
+  bool QuitRequested() override;
+};
+
+}  // namespace sorvix

@@ -1,0 +1,153 @@
+// The service monitor looks again only after a program started or quit,
+// at the next pulse; the running-time text; the about window's pages and
+// feedback address.
+#include "monitor.h"
+#include "services.h"
+
+#include <ClockSource.h>
+#include <Message.h>
+#include <ProcessTable.h>
+
+#include <TestKit.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace sorvix;
+
+TEST(RunningTime, CountsHoursAndMinutesWithTheRightUnit) {
+  const bigtime_t minute = 60000000;
+  const struct {
+    bigtime_t since;
+    const char* text;
+  } cases[] = {
+      {0, "0 minutes"},          {minute, "1 minute"},
+      {59 * minute, "59 minutes"}, {60 * minute, "1 hour and 0 minutes"},
+      {61 * minute, "1 hour and 1 minute"}, {90 * minute, "1 hour and 30 minutes"},
+      {121 * minute, "2 hours and 1 minute"}, {(25 * 60 + 7) * minute, "25 hours and 7 minutes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunningTimeText(c.since), c.text) << c.since;
+}
+
+namespace {
+
+class MonitorTest : public ::testing::Test {
+protected:
+  platform::ScopedVirtualClock fClock;
+  platform::FakeProcessTable fTable;
+  platform::ScopedProcessTable fInstall{&fTable};
+};
+
+}  // namespace
+
+TEST_F(MonitorTest, AStartOrQuitRefreshesTheStatusAtTheNextPulse) {
+  ServicesWindow* window = new ServicesWindow(BRect(435, 379, 724, 729));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  ServicesView* view = static_cast<ServicesView*>(window->FindView("ServicesView"));
+  EXPECT_FALSE(view->Refresh());
+  window->Unlock();
+
+  fTable.Start(kServices[kMediaServer].signature);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_TRUE(view->Refresh());
+  window->Unlock();
+  fClock.Advance(1000000);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_FALSE(view->Refresh());
+  window->Unlock();
+
+  const std::string png = testsupport::besideProgram("system-services.png");
+  EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
+  printf("picture: %s\n", png.c_str());
+
+  // Closing ends the watch: later notices go nowhere.
+  window->PostMessage('bcls');
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  fTable.Start(kServices[kPrintServer].signature);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+}
+
+TEST_F(MonitorTest, AboutPagesTurnEveryFiveSecondsAndCommentsGoToTheMailProgram) {
+  AboutWindow* window = new AboutWindow(BRect(410, 316, 659, 522));
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const std::string png = testsupport::besideProgram("about.png");
+  EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
+  printf("picture: %s\n", png.c_str());
+  std::vector<int32> pages;
+  for (int i = 0; i < 4; i++) {
+    fClock.Advance(5000000);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    window->Lock();
+    pages.push_back(static_cast<AboutView*>(window->FindView("AboutView"))->Page());
+    window->Unlock();
+  }
+  EXPECT_EQ(pages, (std::vector<int32>{1, 2, 0, 1}));
+  window->PostMessage('bcmm');
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(fTable.Log(), std::vector<std::string>{std::string("launch ") + kMailSignature +
+                                                   " mailto:feedback@example.invalid"});
+  window->PostMessage('bcls');
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+}
+
+TEST(GeneralInfo, LinesForKnownAndUnknownMachines) {
+  const struct {
+    MachineSummary machine;
+    int32 apps;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{2, 1, 733000000, 32768, 8192}, 3,
+       {"Intel Architecture", "Processor running at 733 Mhz.", "Total memory: 131072 Kb.",
+        "Used memory: 32768 Kb.", "Running apps: 3."}},
+      {{0, 2, 66000000, 4096, 0}, 0,
+       {"BeBox", "Processors: 2 running at 66 Mhz.", "Total memory: 16384 Kb.",
+        "Used memory: 0 Kb.", "Running apps: 0."}},
+      {{7, 4, 0, 0, 0}, 1,
+       {"Non-standard paltform", "Processors: 4 running at 0 Mhz.", "Total memory: 0 Kb.",
+        "Used memory: 0 Kb.", "Running apps: 1."}},
+      {{-1, 1, 1000000, 1, 1}, 12,
+       {"Non-standard paltform", "Processor running at 1 Mhz.", "Total memory: 4 Kb.",
+        "Used memory: 4 Kb.", "Running apps: 12."}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GeneralInfoLines(c.machine, c.apps), c.lines);
+}
+
+namespace {
+MachineSummary FixedMachine() { return {2, 1, 733000000, 32768, 8192}; }
+struct ScopedFixedMachine {
+  ScopedFixedMachine() { SetMachineSummaryReader(FixedMachine); }
+  ~ScopedFixedMachine() { SetMachineSummaryReader(nullptr); }
+};
+}  // namespace
+
+TEST_F(MonitorTest, SystemInfoRefreshesTheAppCountAfterAStartOrQuit) {
+  ScopedFixedMachine machine;
+  SysInfoWindow* window = new SysInfoWindow(BRect(385, 402, 624, 673));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  GeneralInfoView* view = static_cast<GeneralInfoView*>(window->FindView("GeneralInfoView"));
+  window->Unlock();
+  fTable.Start(kServices[kTracker].signature);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_TRUE(view->Refresh());
+  window->Unlock();
+  fClock.Advance(1000000);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_FALSE(view->Refresh());
+  window->Unlock();
+  const std::string png = testsupport::besideProgram("system-info.png");
+  EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
+  printf("picture: %s\n", png.c_str());
+  window->PostMessage('bcls');
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+}

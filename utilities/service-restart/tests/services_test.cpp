@@ -1,0 +1,58 @@
+// The shared service table and boot-script lines.
+#include "services.h"
+
+#include <PathMap.h>
+#include <ProcessTable.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sorvix;
+
+TEST(ServiceTable, ServerNumbersArePopUpPositionsAndStopOrder) {
+  for (int32 i = 0; i < kServerCount; i++) {
+    EXPECT_EQ(kServices[i].number, i + 1);
+    EXPECT_EQ(ServerByNumber(i + 1), kServices[i].service);
+  }
+  EXPECT_EQ(ServerByNumber(0), kServiceCount);
+  EXPECT_EQ(ServerByNumber(11), kServiceCount);
+  EXPECT_STREQ(kServices[kMailDaemon].listLabel, "Mail Daemon");
+  EXPECT_STREQ(kServices[kMailDaemon].popUpLabel, "Mail Server");
+  EXPECT_STREQ(kServices[kMidiServer].signature, "application/x-vnd.be-midi-roster");
+}
+
+// The boot scripts are sourced by bash from the suite's launcher folder,
+// whatever characters its path holds.
+TEST(ServiceTable, BootScriptLinesSourceTheMappedScript) {
+  char root[] = "/tmp/sorvix-it's $(x) XXXXXX";
+  ASSERT_NE(mkdtemp(root), nullptr);
+  const std::string out = std::string(root) + "/out";
+  {
+    platform::ScopedStorageSandbox sandbox(root);
+    const std::string script = platform::map_path("/boot/beos/system/boot/Netscript");
+    std::string folder = script.substr(0, script.rfind('/'));
+    for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+      mkdir(folder.substr(0, at).c_str(), 0700);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("printf 'sourced-%s' \"$((6*7))\" > \"$SORVIX_TEST_OUT\"\n", f);
+    fclose(f);
+    EXPECT_STREQ(ShellText(kNetScript), "source /boot/beos/system/boot/Netscript");
+    setenv("SORVIX_TEST_OUT", out.c_str(), 1);
+    EXPECT_EQ(platform::process_table()->RunShell("/bin/bash", ShellLine(kNetScript).c_str()), 0);
+    unsetenv("SORVIX_TEST_OUT");
+  }
+  FILE* f = fopen(out.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buffer[64] = {};
+  EXPECT_NE(fgets(buffer, sizeof buffer, f), nullptr);
+  fclose(f);
+  EXPECT_STREQ(buffer, "sourced-42");
+  std::filesystem::remove_all(root);
+}
