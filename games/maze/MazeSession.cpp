@@ -1,0 +1,38 @@
+// Start-up and quit of the game's data.
+#include "MazeSession.h"
+
+#include "Fatal.h"
+#include "Levels.h"
+#include "Objects.h"
+
+bool StartSession(MazeSession* session, const char* appFolder, const char* settingsFolder,
+                  int32 screenWidth) {
+  ClearFatalError();
+  session->started = false;
+  session->prefsPath = std::string(settingsFolder) + "/" + kPrefsFileName;
+  if (!ReadPrefs(session->prefsPath.c_str(), &session->prefs)) DefaultPrefs(&session->prefs);
+  gLayout = LayoutForScreen(screenWidth);
+  SetAppFolder(appFolder);
+  BitmapGrabber grabber(gLayout.bigSprites ? "Pelk Graphics Big" : "Pelk Graphics", true);
+  if (!grabber.HasData()) return false;
+  if (grabber.CreateBitmap(true) == nullptr) {
+    DisplayFatalError("%s $ Cannot create main bitmap.", "MazloApp");
+    return false;
+  }
+  session->started = true;
+  return LoadFrames(grabber, gLayout.sprSide, &gFrames) && LoadXSheets("PelkWindow", gXSheets) &&
+         LoadLevels("PelkWindow", session->prefs.startFile, session->prefs.startLevel);
+}
+
+bool EndSession(MazeSession* session) {
+  FreeFrames(&gFrames);
+  for (XSheet*& sheet : gXSheets) {
+    FreeXSheet(sheet);
+    sheet = nullptr;
+  }
+  FreeLevels();
+  bool ok = true;
+  if (LastFatalError()[0] == '\0') ok = WritePrefs(session->prefsPath.c_str(), session->prefs);
+  session->started = false;
+  return ok;
+}

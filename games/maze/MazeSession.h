@@ -1,0 +1,25 @@
+// The data side of the game's start and quit: preferences, layout, sprite
+// frames, animation scripts and levels, loaded in start-up order and given
+// back at quit. The application object drives it; any fatal error on the
+// way stops the start and keeps "Mazlo Data" as it was.
+#pragma once
+
+#include "GamePrefs.h"
+
+#include <string>
+
+struct MazeSession {
+  GamePrefs prefs;
+  std::string prefsPath;  // settings folder + "Mazlo Data"
+  bool started;
+};
+
+// Reads the preferences from settingsFolder (defaults when missing or
+// short), picks the layout for the screen width, cuts the frames from the
+// sheet in appFolder and loads its scripts and levels. False after a fatal
+// error (reported through DisplayFatalError, and left in LastFatalError()).
+bool StartSession(MazeSession* session, const char* appFolder, const char* settingsFolder,
+                  int32 screenWidth);
+// Frees what StartSession loaded and writes the preferences unless a fatal
+// error happened during the run. False when the write failed.
+bool EndSession(MazeSession* session);

@@ -1,0 +1,80 @@
+// The game window "Mazlo Deluxe": its view, which shows the off-screen image
+// and runs the animation step, and the game thread that calls the step
+// once per frame period under the window lock.
+#pragma once
+
+#include "MazeGame.h"
+
+#include <OS.h>
+#include <View.h>
+#include <Window.h>
+
+#include <atomic>
+#include <memory>
+
+class PelkView : public BView {
+ public:
+  // prefs must outlive the view; the hall of fame in it takes the score of
+  // each game that ends.
+  PelkView(BRect frame, GamePrefs* prefs);
+
+  void Draw(BRect updateRect) override;
+  // Direction keys (the preferences' key characters) set the requested
+  // direction; the first one also ends the wait of a level or life; the
+  // pause key pauses and resumes.
+  void KeyDown(const char* bytes, int32 numBytes) override;
+
+  // Sets up a level and waits for the player's first key.
+  void InitLevel(int16 file, int16 level);
+  // One animation step (window locked): polls the keyboard, moves the
+  // objects, redraws the image and copies the squares that changed. A
+  // finished level leads to the next one until every level was played; the
+  // last lost life shows "Game Over", the last level "Last Level
+  // Reached!", and both enter the score into the hall of fame (the result
+  // is then kStepGameOver).
+  StepResult DoAnim();
+  // The hall-of-fame rank of the last game's score, -1 when none.
+  int16 LastRank() const { return fLastRank; }
+
+  PelkBitmap* Image() const { return fImage.get(); }
+  bool Waiting() const { return fWaiting; }
+  bool Paused() const { return fPaused; }
+
+ private:
+  void Blit(BRect area);
+  void DisplayTerminationString(const BBitmap* title);
+
+  GamePrefs* fPrefs;
+  std::unique_ptr<PelkBitmap> fImage;
+  ::Blit fRecords[6];
+  bool fWaiting;
+  bool fPaused;
+  int16 fLastRank;
+  std::unique_ptr<BBitmap> fGameOver;
+  std::unique_ptr<BBitmap> fLastLevel;
+};
+
+class PelkWindow : public BWindow {
+ public:
+  // prefs must outlive the window.
+  explicit PelkWindow(GamePrefs* prefs);
+  ~PelkWindow() override;
+
+  // Starts a new game at the given level: joins the previous game thread
+  // first, so two games never step at once.
+  bool NewGame(int16 file, int16 level);
+  // Stops the running game and waits for its thread.
+  void StopGame();
+  bool Playing() const { return fPlaying.load(); }
+  PelkView* View() const { return fView; }
+  // Stops the game and asks the application to quit.
+  bool QuitRequested() override;
+
+ private:
+  static int32 GameThread(void* window);
+
+  GamePrefs* fPrefs;
+  PelkView* fView;
+  std::atomic<bool> fPlaying;
+  thread_id fThread;
+};

@@ -1,0 +1,304 @@
+// Sheet reading, sequence cutting and animation-script loading.
+#include "Sprites.h"
+
+#include "Fatal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+char sAppFolder[1024] = "";
+
+// Sheets larger than this on either side are refused as corrupt.
+const int32 kMaxSheetSide = 8192;
+
+uint32 be32(const uint8* p) {
+  return (uint32)p[0] << 24 | (uint32)p[1] << 16 | (uint32)p[2] << 8 | p[3];
+}
+int16 be16(const uint8* p) { return (int16)(p[0] << 8 | p[1]); }
+float beFloat(const uint8* p) {
+  uint32 v = be32(p);
+  float f;
+  memcpy(&f, &v, 4);
+  return f;
+}
+
+// Reads a whole regular file into a malloc'd block; false when it cannot be
+// opened (errno kept) or read.
+bool readWholeFile(const char* path, uint8** data, size_t* size, bool* opened) {
+  *data = nullptr;
+  *size = 0;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  *opened = fd >= 0;
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && st.st_size > 0) {
+    *data = (uint8*)malloc((size_t)st.st_size);
+    ok = *data != nullptr;
+    while (ok && *size < (size_t)st.st_size) {
+      ssize_t got = read(fd, *data + *size, (size_t)st.st_size - *size);
+      if (got <= 0) break;
+      *size += (size_t)got;
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+// A sheet side from its float rectangle: whole, from 0, within bounds.
+bool sheetSide(float low, float high, int32* side) {
+  if (!std::isfinite(low) || !std::isfinite(high) || low != 0.0f) return false;
+  if (high < 0.0f || high >= (float)kMaxSheetSide || high != std::floor(high)) return false;
+  *side = (int32)high + 1;
+  return true;
+}
+
+}  // namespace
+
+void SetAppFolder(const char* folder) { snprintf(sAppFolder, sizeof sAppFolder, "%s", folder); }
+const char* AppFolder() { return sAppFolder; }
+
+BitmapGrabber::BitmapGrabber(const char* name, bool inAppFolder)
+    : fFileRect(), fBuffer(nullptr), fCount(0), fBitmapRect(), fBitmap(nullptr) {
+  char path[2048];
+  snprintf(path, sizeof path, "%s%s", inAppFolder ? sAppFolder : "", name);
+  uint8* data;
+  size_t size;
+  bool opened;
+  if (!readWholeFile(path, &data, &size, &opened)) {
+    if (opened)
+      DisplayFatalError("%s $ Cannot inspect target file length.", TypeName(typeid(*this)));
+    else
+      DisplayFatalError("%s $ Cannot open target file '%s'.", TypeName(typeid(*this)), path);
+    free(data);
+    return;
+  }
+  if (size < 1)
+    DisplayFatalError("%s $ Cannot inspect target file length.", TypeName(typeid(*this)));
+  else
+    Parse(data, size);
+  free(data);
+}
+
+BitmapGrabber::BitmapGrabber(const uint8* data, size_t size)
+    : fFileRect(), fBuffer(nullptr), fCount(0), fBitmapRect(), fBitmap(nullptr) {
+  Parse(data, size);
+}
+
+BitmapGrabber::~BitmapGrabber() {
+  DisposeBuffer();
+  DisposeBitmap();
+}
+
+void BitmapGrabber::Parse(const uint8* data, size_t size) {
+  int32 width, height;
+  if (size < 16 || !sheetSide(beFloat(data), beFloat(data + 8), &width) ||
+      !sheetSide(beFloat(data + 4), beFloat(data + 12), &height)) {
+    DisplayFatalError("%s $ Cannot read file header.", TypeName(typeid(*this)));
+    return;
+  }
+  fFileRect = BRect(0, 0, width - 1, height - 1);
+  fBitmapRect = fFileRect;
+  fCount = (int32)(size - 16);
+  if (fCount == 0) return;
+  fBuffer = (uint8*)malloc((size_t)fCount);
+  if (fBuffer == nullptr) {
+    fCount = 0;
+    DisplayFatalError("%s $ Cannot allocate buffer for file input.", TypeName(typeid(*this)));
+    return;
+  }
+  memcpy(fBuffer, data + 16, (size_t)fCount);
+}
+
+bool BitmapGrabber::DisposeBuffer() {
+  if (fBuffer == nullptr || fCount == 0) return false;
+  free(fBuffer);
+  fBuffer = nullptr;
+  return true;
+}
+
+void BitmapGrabber::DisposeBitmap() {
+  delete fBitmap;
+  fBitmap = nullptr;
+}
+
+BBitmap* BitmapGrabber::CreateBitmap(bool disposeBuffer) {
+  if (!HasData()) return nullptr;
+  BBitmap* bitmap = new (std::nothrow) BBitmap(fBitmapRect, B_CMAP8);
+  if (bitmap == nullptr || !bitmap->IsValid() || fCount < bitmap->BitsLength()) {
+    delete bitmap;
+    return nullptr;
+  }
+  memcpy(bitmap->Bits(), fBuffer, (size_t)bitmap->BitsLength());
+  DisposeBitmap();
+  fBitmap = bitmap;
+  if (disposeBuffer) DisposeBuffer();
+  return fBitmap;
+}
+
+FrameSequence::FrameSequence(int width, int height, int count, int id)
+    : fFrames(new BBitmap*[count > 0 ? count : 0]()),
+      fWidth(width),
+      fHeight(height),
+      fCount(count > 0 ? count : 0),
+      fId(id) {}
+
+FrameSequence::~FrameSequence() {
+  for (int i = 0; i < fCount; i++) delete fFrames[i];
+  delete[] fFrames;
+}
+
+const BBitmap* FrameSequence::GetBitImage(int index) const {
+  return (index >= 0 && index < fCount) ? fFrames[index] : nullptr;
+}
+
+FrameSequence* GrabSequence(BitmapGrabber& grabber, int id, int count, int width, int height,
+                            int& x, int& y, bool transparent) {
+  const BBitmap* sheet = grabber.Bitmap();
+  if (sheet == nullptr || sheet->Bits() == nullptr || width <= 0 || height <= 0) return nullptr;
+  const int32 sheetWidth = sheet->PixelWidth();
+  const int32 sheetHeight = sheet->PixelHeight();
+  const int32 stride = sheet->BytesPerRow();
+  const uint8* bits = (const uint8*)sheet->Bits();
+  FrameSequence* seq = new FrameSequence(width, height, count, id);
+  for (int i = 0; i < seq->fCount; i++) {
+    if (x < 0 || y < 0 || x > sheetWidth - width || y > sheetHeight - height) {
+      delete seq;
+      DisplayFatalError("%s $ Sheet too small for sequence %d.", TypeName(typeid(grabber)), id);
+      return nullptr;
+    }
+    BBitmap* frame = new BBitmap(BRect(0, 0, width - 1, height - 1), B_CMAP8);
+    uint8* to = (uint8*)frame->Bits();
+    for (int row = 0; row < height; row++) {
+      const uint8* from = bits + (size_t)(y + row) * stride + x;
+      uint8* line = to + (size_t)row * frame->BytesPerRow();
+      for (int col = 0; col < width; col++) {
+        uint8 v = from[col];
+        line[col] = (transparent && (v == 255 || v == 63)) ? (uint8)B_TRANSPARENT_8_BIT : v;
+      }
+    }
+    seq->fFrames[i] = frame;
+    x += width;
+    if (x >= sheetWidth - 1) {
+      x = 0;
+      y += height;
+    }
+  }
+  return seq;
+}
+
+const SequenceInfo kSequences[kSequenceCount] = {
+    {"RedGhost", 1000, 18, 0, 0, true},    {"BlueGhost", 1100, 18, 0, 0, true},
+    {"GreenGhost", 1200, 18, 0, 0, true},  {"PurpleGhost", 1300, 18, 0, 0, true},
+    {"Fruit1", 10000, 12, 0, 0, true},     {"Fruit2", 11000, 12, 0, 0, true},
+    {"Fruit3", 12000, 12, 0, 0, true},     {"Fruit4", 13000, 12, 0, 0, true},
+    {"Points", 128, 8, 0, 0, true},        {"Eyes", 2000, 58, 0, 0, true},
+    {"Pelk", 3000, 57, 0, 0, true},        {"Pieces", 4000, 80, 0, 0, true},
+    {"LCD", 5000, 11, 12, 19, false},
+};
+
+bool LoadFrames(BitmapGrabber& grabber, int16 sprSide, FrameSet* set) {
+  int x = 0, y = 0;
+  bool ok = true;
+  for (int i = 0; i < kSequenceCount; i++) {
+    const SequenceInfo& info = kSequences[i];
+    set->seq[i] = nullptr;
+    if (!ok) continue;
+    set->seq[i] = GrabSequence(grabber, info.id, info.count, info.width ? info.width : sprSide,
+                               info.height ? info.height : sprSide, x, y, info.transparent);
+    ok = set->seq[i] != nullptr;
+  }
+  grabber.DisposeBitmap();
+  if (!ok) FreeFrames(set);
+  return ok;
+}
+
+void FreeFrames(FrameSet* set) {
+  for (FrameSequence*& seq : set->seq) {
+    delete seq;
+    seq = nullptr;
+  }
+}
+
+int32 SequenceLength(uint32 kind, int32 id) {
+  auto byId = [](int32 id, int first, int last) -> int32 {
+    for (int i = first; i <= last; i++)
+      if (kSequences[i].id == id) return kSequences[i].count;
+    return -1;
+  };
+  switch (kind) {
+    case 'ghsb': return byId(id, 0, 3);
+    case 'frub': return byId(id, 4, 7);
+    case 'pntb': return kSequences[8].count;
+    case 'eyeb': return kSequences[9].count;
+    case 'pelk': return kSequences[10].count;
+    default: return -1;
+  }
+}
+
+XSheet* ParseXSheet(const uint8* data, size_t size) {
+  if (size < 28) return nullptr;
+  int16 fps = be16(data + 24);
+  int16 count = be16(data + 26);
+  if (fps <= 0 || count < 0 || size < 28 + 4 * (size_t)count) return nullptr;
+  uint32 mainKind = be32(data), overlayKind = be32(data + 4);
+  int32 mainId = (int32)be32(data + 8), overlayId = (int32)be32(data + 14);
+  int32 mainLength = SequenceLength(mainKind, mainId);
+  int32 overlayLength = overlayKind == 0 ? 0 : SequenceLength(overlayKind, overlayId);
+  if (mainLength < 0 || overlayLength < 0) return nullptr;
+  size_t bytes = sizeof(XSheet) + sizeof(XSheetPair) * (count > 0 ? count - 1 : 0);
+  XSheet* sheet = (XSheet*)calloc(1, bytes);
+  if (sheet == nullptr) return nullptr;
+  sheet->mainKind = mainKind;
+  sheet->overlayKind = overlayKind;
+  sheet->mainId = mainId;
+  sheet->unused1 = be16(data + 12);
+  sheet->overlayId = overlayId;
+  for (int i = 0; i < 3; i++) sheet->unused2[i] = be16(data + 18 + 2 * i);
+  sheet->fps = fps;
+  sheet->count = count;
+  for (int i = 0; i < count; i++) {
+    XSheetPair& pair = sheet->pairs[i];
+    pair.main = be16(data + 28 + 4 * i);
+    pair.overlay = be16(data + 30 + 4 * i);
+    bool mainBad = pair.main < -1 || pair.main >= mainLength;
+    bool overlayBad = overlayKind != 0 && (pair.overlay < -1 || pair.overlay >= overlayLength);
+    if (mainBad || overlayBad) {
+      free(sheet);
+      return nullptr;
+    }
+  }
+  return sheet;
+}
+
+void FreeXSheet(XSheet* sheet) { free(sheet); }
+
+bool LoadXSheets(const char* reporter, XSheet* table[kXSheetCount]) {
+  for (int i = 0; i < kXSheetCount; i++) {
+    char path[2048];
+    snprintf(path, sizeof path, "%sPelk Anim/XSheet %d", sAppFolder, i + kXSheetFirst);
+    uint8* data;
+    size_t size;
+    bool opened;
+    if (!readWholeFile(path, &data, &size, &opened) && !opened) {
+      DisplayFatalError("%s $ Cannot access '%s'.", reporter, path);
+      return false;
+    }
+    table[i] = ParseXSheet(data, size);
+    free(data);
+    if (table[i] == nullptr) {
+      DisplayFatalError("%s $ Cannot properly read '%s'.", reporter, path);
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,236 @@
+// Ghost direction choosers on small mazes, the eyes' loop guard, and the
+// catch rule, with the sprites and scripts the data tools make.
+#include "FatalRecorder.h"
+#include "Ghosts.h"
+#include "Levels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Loads the small layout's frames and all scripts once for every test.
+class GhostWorld : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    FatalRecorder fatal;
+    SetAppFolder(MAZE_DATA);
+    gLayout = LayoutForScreen(640);
+    BitmapGrabber grabber("Pelk Graphics", true);
+    ASSERT_NE(grabber.CreateBitmap(true), nullptr) << fatal.Last();
+    ASSERT_TRUE(LoadFrames(grabber, gLayout.sprSide, &gFrames)) << fatal.Last();
+    ASSERT_TRUE(LoadXSheets("PelkWindow", gXSheets)) << fatal.Last();
+    SetAppFolder("");
+  }
+  static void TearDownTestSuite() {
+    FreeFrames(&gFrames);
+    for (XSheet*& s : gXSheets) FreeXSheet(s), s = nullptr;
+  }
+  void SetUp() override {
+    SetGameClock([] { return (bigtime_t)100000000; });
+    player = std::make_unique<Blit>();
+    ghost = std::make_unique<Blit>();
+    blits[0] = player.get();
+    blits[1] = ghost.get();
+  }
+  void TearDown() override {
+    SetGameClock(nullptr);
+    blits[0] = blits[1] = nullptr;
+  }
+
+  // The maze: '#' walls, anything else a corridor; rows not given are walls.
+  static void maze(const std::vector<std::string>& rows) {
+    memset(CurMaze, 1, sizeof CurMaze);
+    for (size_t r = 0; r < rows.size(); r++)
+      for (size_t c = 0; c < rows[r].size() && c < kMazeColumns; c++)
+        SetMazeCell((int16)c, (int16)r, rows[r][c] == '#' ? 1 : rows[r][c] == '-' ? 45 : 0);
+  }
+  void place(Blit* b, uint32 type, int16 sheet, int16 column, int16 row, int16 direction) {
+    b->type = type;
+    b->kind = SetSheet(b, sheet);
+    b->column = column;
+    b->row = row;
+    b->x = (int16)(gLayout.playBounds.left + column * gLayout.sprSide);
+    b->y = (int16)(gLayout.playBounds.top + row * gLayout.sprSide);
+    SetBlitDir(b, direction);
+  }
+  std::unique_ptr<Blit> player, ghost;
+};
+
+// A crossing at column 5, row 5 with every way open, walls elsewhere
+// unless a test opens them.
+const std::vector<std::string> kCrossing = {
+    "####################", "####################", "####################",
+    "####################", "#####.##############", "#.........##########",
+    "#####.##############", "#####.##############", "#####.##############",
+    "#####.#########.....", "####################",
+};
+
+TEST_F(GhostWorld, StraightTurnsTowardThePlayersRowWhenItCan) {
+  maze(kCrossing);
+  place(player.get(), 'pelk', 47, 3, 7, kStopped);
+  place(ghost.get(), 'ghsb', 63 - 0, 5, 5, kRight);
+  StraightDir(ghost.get());
+  EXPECT_EQ(ghost->direction, kDown);
+  EXPECT_EQ(ghost->sheet, 63);
+  EXPECT_EQ(ghost->dy, 7);
+
+  SetMazeCell(5, 6, 1);  // down blocked
+  place(ghost.get(), 'ghsb', 68, 5, 5, kRight);
+  StraightDir(ghost.get());
+  EXPECT_EQ(ghost->direction, kRight);
+}
+
+TEST_F(GhostWorld, QuasiStraightTakesTheFirstTurnInOrder) {
+  maze(kCrossing);
+  SetMazeCell(5, 6, 1);  // only left, right and up
+  place(player.get(), 'pelk', 47, 5, 9, kStopped);
+  place(ghost.get(), 'ghsb', 72 - 61, 5, 5, kUp);
+  ASSERT_EQ(ghost->kind, 1);
+  QuasiStraightDir(ghost.get());
+  EXPECT_EQ(ghost->direction, kLeft);
+  EXPECT_EQ(ghost->sheet, 66 - 61);
+}
+
+TEST_F(GhostWorld, AFrightenedGhostLetsTheFallbackOverruleTheFirstTurn) {
+  maze(kCrossing);
+  SetMazeCell(4, 5, 1);  // left blocked
+  SetMazeCell(5, 6, 1);  // down blocked
+  place(player.get(), 'pelk', 47, 9, 5, kStopped);
+  place(ghost.get(), 'ghsb', 69, 5, 5, kRight);
+  ghost->frightened = 1;
+  AwayDir(ghost.get());
+  EXPECT_EQ(ghost->direction, kUp);
+  EXPECT_EQ(ghost->sheet, 73) << "the frightened sheet going up";
+}
+
+TEST_F(GhostWorld, StraightFacesADeadEndUntilThePlayerChangesRow) {
+  // Column 5, row 5 reached from the left with nothing but the way back.
+  maze({"####################", "####################", "####################",
+        "####################", "####################", "#.....##############"});
+  const struct {
+    int16 playerColumn, playerRow;
+    int16 first, second;
+  } cases[] = {
+      {2, 8, kDown, kLeft},    // another row: toward it first, though blocked
+      {2, 5, kRight, kRight},  // same row: keeps facing the dead end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.playerRow);
+    place(player.get(), 'pelk', 47, c.playerColumn, c.playerRow, kStopped);
+    place(ghost.get(), 'ghsb', 68, 5, 5, kRight);
+    StraightDir(ghost.get());
+    EXPECT_EQ(ghost->direction, c.first);
+    StraightDir(ghost.get());
+    EXPECT_EQ(ghost->direction, c.second);
+  }
+}
+
+TEST_F(GhostWorld, OrthoGoesAcrossFirst) {
+  maze(kCrossing);
+  place(player.get(), 'pelk', 47, 5, 1, kStopped);
+  place(ghost.get(), 'ghsb', 68 - 36, 5, 5, kRight);
+  ASSERT_EQ(ghost->kind, 2);
+  OrthoDir(ghost.get());
+  EXPECT_EQ(ghost->direction, kUp);
+  EXPECT_EQ(ghost->sheet, 72 - 36);
+}
+
+TEST_F(GhostWorld, RandomNeverTurnsBackWhileAnotherWayIsFree) {
+  maze(kCrossing);
+  place(player.get(), 'pelk', 47, 3, 7, kStopped);
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    srandom(seed);
+    place(ghost.get(), 'ghsb', 68 - 13, 5, 5, kRight);
+    ASSERT_EQ(ghost->kind, 3);
+    RandomDir(ghost.get());
+    EXPECT_NE(ghost->direction, kLeft);
+    EXPECT_TRUE(CheckDir(ghost->direction, 5, 5));
+  }
+  // In a dead end the way back is all there is.
+  maze({"", "", "", "", "", "#.....##############"});
+  place(ghost.get(), 'ghsb', 68 - 13, 5, 5, kRight);
+  RandomDir(ghost.get());
+  EXPECT_EQ(ghost->direction, kLeft);
+}
+
+TEST_F(GhostWorld, EyesPassTheDoorThatStopsLivingGhosts) {
+  maze({"", "", "", "", "#####-##############", "#.........##########"});
+  EXPECT_FALSE(CheckDir(kUp, 5, 5));
+  EXPECT_TRUE(CheckEyesDir(kUp, 5, 5));
+  // Moves wrap at the maze edges: column 0 looks at column 19.
+  maze({"", "", "", "", "", ".........##########."});
+  EXPECT_TRUE(CheckDir(kLeft, 0, 5));
+  EXPECT_FALSE(CheckDir(kUp, 0, 5));
+}
+
+TEST_F(GhostWorld, EyesBackOnTheSameTrackTakeTheReverseOfTheirChoice) {
+  bool free[4] = {true, true, true, true};
+  ClearHistory(ghost.get());
+  ghost->column = 5;
+  ghost->row = 5;
+  ghost->direction = kRight;
+  EXPECT_EQ(GhostAvoidLoop(ghost.get(), kDown, 9, 7, free), kDown);
+  ghost->column = 6;
+  EXPECT_EQ(GhostAvoidLoop(ghost.get(), kDown, 9, 7, free), kDown);
+  ghost->column = 5;
+  EXPECT_EQ(GhostAvoidLoop(ghost.get(), kDown, 9, 7, free), kUp) << "been here: reverse";
+  EXPECT_EQ(ghost->history[0][3], kUp);
+
+  // Going on straight again where the reverse would be straight back: the
+  // side toward the home row wins when free.
+  const struct {
+    bool free[4];  // left, right, down, up
+    int16 homeRow;
+    int16 want;
+  } cases[] = {
+      {{true, true, true, true}, 9, kDown},
+      {{true, true, true, true}, 2, kUp},
+      {{true, true, true, false}, 2, kDown},
+      {{true, true, false, false}, 9, kRight},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.homeRow);
+    ClearHistory(ghost.get());
+    GhostAvoidLoop(ghost.get(), kRight, 9, c.homeRow, c.free);
+    EXPECT_EQ(GhostAvoidLoop(ghost.get(), kRight, 9, c.homeRow, c.free), c.want);
+  }
+}
+
+TEST_F(GhostWorld, ACatchNeedsASharedLineAndAQuarterOfASpriteOfOverlap) {
+  maze(kCrossing);
+  const struct {
+    int16 dx, dy;
+    bool caught;
+  } cases[] = {
+      {0, 0, true},   {21, 0, true},  {22, 0, false}, {0, 21, true},
+      {0, -21, true}, {0, 22, false}, {3, 3, false},  {-21, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    place(player.get(), 'pelk', 47, 5, 5, kStopped);
+    place(ghost.get(), 'ghsb', 65, 5, 5, kRight);
+    ghost->x = (int16)(ghost->x + c.dx);
+    ghost->y = (int16)(ghost->y + c.dy);
+    EXPECT_EQ(Caught(ghost.get(), player.get()), c.caught);
+  }
+  place(ghost.get(), 'ghsb', 65, 5, 5, kRight);
+  ghost->type = 'fake';
+  EXPECT_FALSE(Caught(ghost.get(), player.get()));
+}
+
+TEST_F(GhostWorld, UnknownScriptNumbersShowNothing) {
+  place(ghost.get(), 'ghsb', 74, 5, 5, kRight);
+  EXPECT_EQ(ghost->sheet, -1);
+  EXPECT_EQ(ghost->kind, -1);
+  EXPECT_EQ(ghost->mainSequence, nullptr);
+  place(ghost.get(), 'ghsb', -3, 5, 5, kRight);
+  EXPECT_EQ(ghost->sheet, -1);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Level files made by mklevels.py, hostile level files, and level choice.
+#include "FatalRecorder.h"
+#include "Levels.h"
+#include "Sprites.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <peer.h>
+
+namespace {
+
+// An application folder holding "Pelk Levels"; the level tables are freed
+// when it goes.
+class LevelFolder {
+ public:
+  LevelFolder() {
+    char pattern[] = "/tmp/maze-levels-XXXXXX";
+    fPath = std::string(mkdtemp(pattern)) + "/";
+    testsupport::run("mkdir " + testsupport::shellQuote(fPath + "Pelk Levels"));
+    SetAppFolder(fPath.c_str());
+  }
+  ~LevelFolder() {
+    FreeLevels();
+    SetAppFolder("");
+    testsupport::run("rm -rf " + testsupport::shellQuote(fPath));
+  }
+  std::string Levels(const std::string& name) const { return fPath + "Pelk Levels/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Levels(name), std::ios::binary) << bytes;
+  }
+  // mklevels.py with the shipped mazes, repeated to give count levels.
+  void Make(const std::string& name, int count, const char* kind = "Defa") const {
+    std::string mazes;
+    for (int i = 0; i < count; i++) mazes += i % 2 ? " mazes/02-cross.txt" : " mazes/01-hall.txt";
+    ASSERT_EQ(testsupport::run(std::string("cd ") + MAZE_TOOLS + " && python3 mklevels.py --kind " +
+                               kind + " -o " + testsupport::shellQuote(Levels(name)) + mazes),
+              0);
+  }
+  std::string fPath;
+};
+
+// A level file as bytes: header with count and kind, then the cells given.
+std::string levelBytes(int16 count, const char* kind, const std::string& cells) {
+  std::string head(48, '\0');
+  head[4] = (char)((uint16)count >> 8);
+  head[5] = (char)(count & 0xff);
+  head.replace(40, 4, kind);
+  return head + cells;
+}
+
+TEST(MazeLevels, FilesFromTheToolLoadInNameOrderAndCountTheirFood) {
+  REQUIRE_TOOL("python3", "python3");
+  FatalRecorder fatal;
+  LevelFolder folder;
+  folder.Make("b custom", 3, "Cust");
+  folder.Make("a standard", 2);
+  ASSERT_TRUE(LoadLevels("PelkWindow", "b custom", 2)) << fatal.Last();
+  EXPECT_EQ(gLevels.fileCount, 2);
+  EXPECT_EQ(gLevels.total, 5);
+  EXPECT_STREQ(gLevels.files[0]->name, "a standard");
+  EXPECT_EQ(gLevels.files[1]->kind, (uint32)'Cust');
+  EXPECT_EQ(beginLevelFile, 1);
+  EXPECT_EQ(beginLevelNum, 2);
+
+  ASSERT_TRUE(SetCurrentLevel(0, 1));
+  EXPECT_EQ(GetMazeCell(0, 0), 1) << "corner wall";
+  EXPECT_EQ(GetMazeCell(1, 1), 46) << "pill";
+  EXPECT_EQ(GetMazeCell(11, 6), 45) << "door of the ghost house";
+  EXPECT_EQ(GetMazeCell(7, 8), 47) << "the player's start";
+  int food = 0;
+  for (int r = 0; r < kMazeRows; r++)
+    for (int c = 0; c < kMazeColumns; c++) food += IsEatable(GetMazeCell(c, r));
+  EXPECT_EQ(ToGo, food);
+  EXPECT_EQ(totalBlocks, ToGo);
+  EXPECT_TRUE(GetLevelFlag(0, 1));
+  EXPECT_FALSE(GetLevelFlag(1, 0));
+  EXPECT_TRUE(fatal.Texts().empty());
+}
+
+TEST(MazeLevels, RejectedFilesAreSkippedAndNoneLeftIsFatal) {
+  FatalRecorder fatal;
+  LevelFolder folder;
+  const std::string level(kMazeCells, '\0');
+  std::string cell81 = level;
+  cell81[299] = 81;
+  const std::pair<const char*, std::string> rejected[] = {
+      {"another kind", levelBytes(1, "Frog", level)},
+      {"short header", levelBytes(1, "Defa", "").substr(0, 47)},
+      {"short levels", levelBytes(2, "Defa", level + level.substr(1))},
+      {"no levels", levelBytes(0, "Defa", "")},
+      {"minus one", levelBytes(-1, "Cust", level)},
+      {"cell 81", levelBytes(1, "Defa", cell81)},
+      {"empty", ""},
+  };
+  for (const auto& file : rejected) folder.Write(file.first, file.second);
+  EXPECT_FALSE(LoadLevels("PelkWindow", "Pelk Levels", 0));
+  EXPECT_EQ(fatal.Last(),
+            "PelkWindow $ No level files available in '" + folder.fPath + "Pelk Levels'.");
+
+  std::string cell80 = level;
+  cell80[0] = 80;
+  folder.Write("z good", levelBytes(1, "Defa", cell80));
+  ASSERT_TRUE(LoadLevels("PelkWindow", "Pelk Levels", 0));
+  EXPECT_EQ(gLevels.fileCount, 1);
+  EXPECT_STREQ(gLevels.files[0]->name, "z good");
+}
+
+TEST(MazeLevels, AMissingFolderIsFatal) {
+  FatalRecorder fatal;
+  LevelFolder folder;
+  testsupport::run("rmdir " + testsupport::shellQuote(folder.fPath + "Pelk Levels"));
+  EXPECT_FALSE(LoadLevels("PelkWindow", "Pelk Levels", 0));
+  EXPECT_EQ(fatal.Last(),
+            "PelkWindow $ Cannot access levels directory '" + folder.fPath + "Pelk Levels'.");
+}
+
+TEST(MazeLevels, LinearPlayStartsAtTheFirstLevelWhenTheStartNamesNone) {
+  FatalRecorder fatal;
+  LevelFolder folder;
+  const std::string level(kMazeCells, '\0');
+  folder.Write("one", levelBytes(2, "Defa", level + level));
+  folder.Write("two", levelBytes(3, "Defa", level + level + level));
+  const struct {
+    const char* file;
+    int16 level;
+    int16 beginFile, beginLevel;
+  } cases[] = {
+      {"two", 2, 1, 2},      {"two", 3, 0, 0},  {"two", -1, 0, 0},
+      {"missing", 1, 0, 0},  {"one", 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.level));
+    ASSERT_TRUE(LoadLevels("PelkWindow", c.file, c.level));
+    EXPECT_EQ(beginLevelFile, c.beginFile);
+    EXPECT_EQ(beginLevelNum, c.beginLevel);
+  }
+}
+
+TEST(MazeLevels, AdvanceLevelWrapsFromTheLastLevelOfTheLastFile) {
+  FatalRecorder fatal;
+  LevelFolder folder;
+  const std::string level(kMazeCells, '\0');
+  folder.Write("one", levelBytes(2, "Defa", level + level));
+  folder.Write("two", levelBytes(1, "Defa", level));
+  ASSERT_TRUE(LoadLevels("PelkWindow", "one", 0));
+  const struct {
+    int16 file, level, nextFile, nextLevel;
+  } cases[] = {{0, 0, 0, 1}, {0, 1, 1, 0}, {1, 0, 0, 0}};
+  for (const auto& c : cases) {
+    CurLevel = c.level;
+    int16 file = c.file;
+    EXPECT_EQ(AdvanceLevel(&file), c.nextLevel);
+    EXPECT_EQ(file, c.nextFile);
+  }
+}
+
+TEST(MazeLevels, RandomPlayNeverRepeatsUntilEveryLevelIsPlayed) {
+  FatalRecorder fatal;
+  LevelFolder folder;
+  const std::string level(kMazeCells, '\0');
+  folder.Write("one", levelBytes(3, "Defa", level + level + level));
+  folder.Write("two", levelBytes(1, "Defa", level));
+  folder.Write("three", levelBytes(2, "Cust", level + level));
+  ASSERT_TRUE(LoadLevels("PelkWindow", "one", 0));
+  for (unsigned seed : {1u, 7u, 12345u}) {
+    srandom(seed);
+    ResetLevelFlags();
+    std::set<std::pair<int16, int16>> played;
+    for (int i = 0; i < gLevels.total; i++) {
+      int16 file = -1;
+      int16 number = GetRandomLevel(&file);
+      ASSERT_TRUE(played.insert({file, number}).second) << "repeated " << file << "/" << number;
+      ASSERT_TRUE(SetCurrentLevel(file, number));
+    }
+    // Everything played: the search gives up and still names a real level.
+    int16 file = -1;
+    int16 number = GetRandomLevel(&file);
+    EXPECT_TRUE(played.count({file, number}));
+  }
+}
+
+TEST(MazeLevels, BadSelectionsAreFatalAndChangeNothing) {
+  FatalRecorder fatal;
+  LevelFolder folder;
+  std::string level(kMazeCells, '\0');
+  level[5] = 46;
+  folder.Write("one", levelBytes(1, "Defa", level));
+  ASSERT_TRUE(LoadLevels("PelkWindow", "one", 0));
+  ASSERT_TRUE(SetCurrentLevel(0, 0));
+  EXPECT_FALSE(SetCurrentLevel(1, 0));
+  EXPECT_EQ(fatal.Last(), "Bad level file selected.");
+  EXPECT_FALSE(SetCurrentLevel(0, 1));
+  EXPECT_EQ(fatal.Last(), "Bad level number selected.");
+  EXPECT_FALSE(SetCurrentLevel(0, -1));
+  EXPECT_EQ(ToGo, 1);
+}
+
+TEST(MazeCells, PillsAndFoodCountAndScoreWallsAndTheDoorDoNot) {
+  const struct {
+    uint8 cell;
+    bool eatable;
+    int32 points;
+  } cases[] = {
+      {0, false, 0},   {1, false, 0},   {44, false, 0},  {45, false, 0}, {46, true, 100},
+      {47, true, 10},  {48, true, 250}, {49, false, 0},  {75, false, 0}, {76, true, 400},
+      {77, true, 15},  {78, true, 20},  {79, true, 25},  {80, true, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((int)c.cell);
+    EXPECT_EQ(IsEatable(c.cell), c.eatable);
+    EXPECT_EQ(CellPoints(c.cell), c.points);
+  }
+}
+
+TEST(MazeCells, GetRandomStaysInItsHalfOpenRange) {
+  srandom(3);
+  const std::pair<uint16, uint16> ranges[] = {{0, 1}, {0, 4}, {5, 9}, {0, 65535}};
+  for (const auto& range : ranges) {
+    for (int i = 0; i < 2000; i++) {
+      uint16 v = GetRandom(range.first, range.second);
+      EXPECT_GE(v, range.first);
+      EXPECT_LT(v, range.second);
+    }
+  }
+}
+
+}  // namespace

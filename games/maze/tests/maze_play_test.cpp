@@ -1,0 +1,173 @@
+// A level from mklevels.py played headless with injected direction keys:
+// ghosts leave home and chase, a pill frightens them, fruit comes and goes,
+// lives are lost until the game is over. PNG frames are left for a person.
+#include "FatalRecorder.h"
+#include "GameSound.h"
+#include "Ghosts.h"
+#include "Levels.h"
+#include "MazeGame.h"
+
+#include <PngWriter.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <peer.h>
+#include <tempdir.h>
+
+namespace {
+
+bigtime_t sNow = 100000000;  // well past any pill of an earlier game
+
+// Records the effects the game asks for.
+class RecordingSounds : public GameSoundSink {
+ public:
+  void PlayChannelSound(int16 sound, int16) override { played.push_back(sound), last = sound; }
+  bool ChannelBusy(int16) const override { return false; }
+  int16 SoundLast() const override { return last; }
+  std::vector<int16> played;
+  int16 last = -1;
+};
+
+bool contains(const std::vector<int16>& v, int16 x) {
+  for (int16 e : v)
+    if (e == x) return true;
+  return false;
+}
+
+class PlayedLevel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetAppFolder(MAZE_DATA);
+    gLayout = LayoutForScreen(640);
+    BitmapGrabber grabber("Pelk Graphics", true);
+    ASSERT_NE(grabber.CreateBitmap(true), nullptr) << fatal.Last();
+    ASSERT_TRUE(LoadFrames(grabber, gLayout.sprSide, &gFrames)) << fatal.Last();
+    ASSERT_TRUE(LoadXSheets("PelkWindow", gXSheets)) << fatal.Last();
+    ASSERT_TRUE(LoadLevels("PelkWindow", "Pelk Levels", 0)) << fatal.Last();
+    ASSERT_TRUE(SetCurrentLevel(0, 0));
+    SetGameClock([] { return sNow; });
+    SetGameSounds(&sounds);
+    srandom(11);
+    image = std::make_unique<PelkBitmap>(BRect(0, 0, 639, 479), B_CMAP8, false, false);
+    NewScore(&gScore, 10000, 3);
+    gCycle = 0;
+    PillTime = FruitTime = 0;
+  }
+  void TearDown() override {
+    SetGameSounds(nullptr);
+    SetGameClock(nullptr);
+    FreeFrames(&gFrames);
+    for (XSheet*& s : gXSheets) FreeXSheet(s), s = nullptr;
+    for (Blit*& b : blits) b = nullptr;
+    FreeLevels();
+    SetAppFolder("");
+  }
+  StepResult step() {
+    sNow += 33333;
+    return GameStep(image.get(), records);
+  }
+  void snapshot(const char* name) {
+    const std::string png = testsupport::besideProgram(name);
+    EXPECT_EQ(interface_kit::WritePng(png.c_str(), image.get()), B_OK);
+    std::string size = testsupport::runOutput(testsupport::imageMagick() + " " + testsupport::shellQuote(png) +
+                                              " -format '%w %h' info:");
+    EXPECT_EQ(size, "640 480") << name;
+  }
+
+  FatalRecorder fatal;
+  RecordingSounds sounds;
+  std::unique_ptr<PelkBitmap> image;
+  Blit records[6];
+};
+
+TEST_F(PlayedLevel, GhostsChaseAPillFrightensThemAndTheGameEnds) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  InitObjects(records);
+  DrawMaze(image.get());
+  SetMazeCell(6, 8, 46);  // a pill just left of the player's start
+  ToGo++;
+  DrawMaze(image.get());
+  const int16 foodBefore = ToGo;
+  step();
+  snapshot("maze_play_start.png");
+
+  // The player goes left onto the pill: every ghost is frightened.
+  reqDir = kLeft;
+  int steps = 0;
+  while (GetMazeCell(6, 8) != 0 && steps++ < 20) step();
+  ASSERT_EQ(GetMazeCell(6, 8), 0) << "the pill was eaten";
+  EXPECT_EQ(ToGo, foodBefore - 1);
+  EXPECT_EQ(gScore.score, 100);
+  EXPECT_TRUE(contains(sounds.played, 3));
+  for (int i = 1; i <= 4; i++) {
+    EXPECT_TRUE(blits[i]->frightened) << i;
+    EXPECT_EQ(blits[i]->sheet, 70 - GhostSheetOffset(blits[i]->kind)) << i;
+  }
+  snapshot("maze_play_pill.png");
+
+  // Standing still, the player waits for the ghosts: they leave home (at
+  // column 12), come after it, and take the lives one by one.
+  bool left = false, fruitCame = false, fruitWent = false;
+  int lifeLost = 0;
+  StepResult result = kStepGoing;
+  for (steps = 0; steps < 20000 && result != kStepGameOver; steps++) {
+    result = step();
+    for (int i = 1; i <= 4; i++) left |= blits[i]->homeCounter == -2;
+    if (blits[5]->type == 'frub') fruitCame = true;
+    if (fruitCame && blits[5]->type == 'fake') fruitWent = true;
+    if (result == kStepLifeLost) {
+      lifeLost++;
+      if (lifeLost == 1) snapshot("maze_play_life_lost.png");
+    }
+  }
+  EXPECT_TRUE(left) << "ghosts leave home";
+  EXPECT_EQ(result, kStepGameOver) << "after " << steps << " steps";
+  EXPECT_EQ(lifeLost, 2) << "two lives lost before the last";
+  EXPECT_EQ(gScore.lives, 0);
+  EXPECT_TRUE(contains(sounds.played, 6)) << "the catch sound";
+  EXPECT_TRUE(fruitCame);
+  EXPECT_TRUE(fruitWent);
+  snapshot("maze_play_game_over.png");
+  EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
+}
+
+TEST_F(PlayedLevel, LeavingThroughTheLeftEdgeComesBackOnTheRightInOneStep) {
+  InitObjects(records);
+  // Row 13 of the first maze is open at both ends.
+  memset(CurMaze + 13 * kMazeColumns, 0, kMazeColumns);
+  for (int i = 1; i <= 4; i++) blits[i]->homeCounter = 1000000;
+  Blit* player = blits[0];
+  SetBlit('pelk', player, 47, 0, 13, kStopped);
+  DrawMaze(image.get());
+  reqDir = kLeft;
+  step();  // takes the request
+  ASSERT_EQ(player->direction, kLeft);
+  step();
+  EXPECT_EQ(player->column, 19);
+  EXPECT_EQ(player->row, 13);
+  EXPECT_EQ(player->x, 40 + 19 * 28);
+  EXPECT_TRUE(player->wrapX && player->wrapY);
+}
+
+TEST_F(PlayedLevel, ARequestIntoAWallWaitsUntilTheWayIsFree) {
+  InitObjects(records);
+  for (int i = 1; i <= 4; i++) blits[i]->homeCounter = 1000000;
+  // The player's start (7, 8) has a wall below it.
+  ASSERT_NE(GetMazeCell(7, 9), 0);
+  SetMazeCell(7, 9, 1);
+  reqDir = kDown;
+  for (int i = 0; i < 5; i++) step();
+  EXPECT_EQ(blits[0]->direction, kStopped);
+  EXPECT_EQ(reqDir, kDown);
+  SetMazeCell(7, 9, 0);
+  step();
+  EXPECT_EQ(blits[0]->direction, kDown);
+  EXPECT_EQ(reqDir, kStopped);
+}
+
+}  // namespace

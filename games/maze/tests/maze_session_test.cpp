@@ -1,0 +1,163 @@
+// Start-up and quit over the data the tools make, and over hostile copies of
+// it: every fatal data error stops the start and leaves "Mazlo Data" as it
+// was.
+#include "FatalRecorder.h"
+#include "Levels.h"
+#include "MazeSession.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <peer.h>
+
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream data;
+  data << in.rdbuf();
+  return data.str();
+}
+
+void writeAll(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+// A copy of the game's data beside a settings folder.
+class GameFolders {
+ public:
+  GameFolders() {
+    char pattern[] = "/tmp/maze-session-XXXXXX";
+    fRoot = mkdtemp(pattern);
+    app = fRoot + "/app/";
+    settings = fRoot + "/settings";
+    testsupport::run("mkdir -p " + testsupport::shellQuote(app) + " " +
+                     testsupport::shellQuote(settings));
+    testsupport::run("cd " MAZE_DATA " && cp -r 'Pelk Graphics' 'Pelk Graphics Big' 'Pelk Anim' "
+                     "'Pelk Levels' " + testsupport::shellQuote(app));
+  }
+  ~GameFolders() { testsupport::run("rm -rf " + testsupport::shellQuote(fRoot)); }
+  std::string app, settings;
+
+ private:
+  std::string fRoot;
+};
+
+TEST(MazeSession, AStartWithoutPreferencesUsesDefaultsAndWritesThemAtQuit) {
+  FatalRecorder fatal;
+  GameFolders folders;
+  MazeSession session;
+  ASSERT_TRUE(StartSession(&session, folders.app.c_str(), folders.settings.c_str(), 1024))
+      << fatal.Last();
+  EXPECT_EQ(session.prefs.scores[0].score, 10000);
+  EXPECT_EQ(gLevels.fileCount, 1);
+  session.prefs.startLevel = 1;
+  ASSERT_TRUE(EndSession(&session));
+  std::string data = readAll(folders.settings + "/Mazlo Data");
+  ASSERT_EQ(data.size(), kPrefsFileSize);
+  EXPECT_EQ(data[54], 1);
+}
+
+TEST(MazeSession, HostileDataEndsInOneFatalErrorAndKeepsThePreferences) {
+  auto header = [](int16 count, const char* kind) {
+    std::string h(48, '\0');
+    h[4] = (char)((uint16)count >> 8);
+    h[5] = (char)(count & 0xff);
+    h.replace(40, 4, kind);
+    return h;
+  };
+  const struct {
+    const char* what;
+    std::function<void(const std::string& app)> spoil;
+    std::string fatal;  // after the app folder is put in for %s
+  } cases[] = {
+      {"sheet truncated",
+       [](const std::string& app) {
+         std::string s = readAll(app + "Pelk Graphics");
+         writeAll(app + "Pelk Graphics", s.substr(0, s.size() / 2));
+       },
+       "MazloApp $ Cannot create main bitmap."},
+      {"sheet without a header",
+       [](const std::string& app) { writeAll(app + "Pelk Graphics", "short"); },
+       "BitmapGrabber $ Cannot read file header."},
+      {"sheet narrower than its frames",
+       [](const std::string& app) {
+         std::string s = readAll(app + "Pelk Graphics");
+         // Same pixels, declared 28 pixels tall: the second row of frames is gone.
+         const unsigned char bottom[4] = {0x41, 0xd8, 0, 0};  // 27.0f
+         s.replace(12, 4, (const char*)bottom, 4);
+         writeAll(app + "Pelk Graphics", s);
+       },
+       "BitmapGrabber $ Sheet too small for sequence 1000."},
+      {"script at 0 frames per second",
+       [](const std::string& app) {
+         std::string s = readAll(app + "Pelk Anim/XSheet 130");
+         s[24] = s[25] = 0;
+         writeAll(app + "Pelk Anim/XSheet 130", s);
+       },
+       "PelkWindow $ Cannot properly read '@Pelk Anim/XSheet 130'."},
+      {"script frame beyond its sequence",
+       [](const std::string& app) {
+         std::string s = readAll(app + "Pelk Anim/XSheet 191");  // red ghost going down
+         s[28] = 0, s[29] = 18;
+         writeAll(app + "Pelk Anim/XSheet 191", s);
+       },
+       "PelkWindow $ Cannot properly read '@Pelk Anim/XSheet 191'."},
+      {"script missing",
+       [](const std::string& app) { remove((app + "Pelk Anim/XSheet 201").c_str()); },
+       "PelkWindow $ Cannot access '@Pelk Anim/XSheet 201'."},
+      {"levels of another kind",
+       [&](const std::string& app) {
+         writeAll(app + "Pelk Levels/Pelk Levels", header(1, "Frog") + std::string(300, '\0'));
+       },
+       "PelkWindow $ No level files available in '@Pelk Levels'."},
+      {"levels short",
+       [&](const std::string& app) {
+         writeAll(app + "Pelk Levels/Pelk Levels", header(2, "Defa") + std::string(599, '\0'));
+       },
+       "PelkWindow $ No level files available in '@Pelk Levels'."},
+      {"no levels",
+       [&](const std::string& app) { writeAll(app + "Pelk Levels/Pelk Levels", header(0, "Defa")); },
+       "PelkWindow $ No level files available in '@Pelk Levels'."},
+      {"minus one levels",
+       [&](const std::string& app) {
+         writeAll(app + "Pelk Levels/Pelk Levels", header(-1, "Cust") + std::string(300, '\0'));
+       },
+       "PelkWindow $ No level files available in '@Pelk Levels'."},
+      {"a cell of 81",
+       [&](const std::string& app) {
+         writeAll(app + "Pelk Levels/Pelk Levels",
+                  header(1, "Defa") + std::string(150, '\0') + '\x51' + std::string(149, '\0'));
+       },
+       "PelkWindow $ No level files available in '@Pelk Levels'."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FatalRecorder fatal;
+    GameFolders folders;
+    GamePrefs prefs;
+    DefaultPrefs(&prefs);
+    prefs.startLevel = 3;
+    prefs.scores[0].score = 424242;
+    ASSERT_TRUE(WritePrefs((folders.settings + "/Mazlo Data").c_str(), prefs));
+    const std::string before = readAll(folders.settings + "/Mazlo Data");
+    c.spoil(folders.app);
+
+    MazeSession session;
+    EXPECT_FALSE(StartSession(&session, folders.app.c_str(), folders.settings.c_str(), 640));
+    std::string want = c.fatal;
+    size_t at = want.find('@');
+    if (at != std::string::npos) want.replace(at, 1, folders.app);
+    EXPECT_EQ(fatal.Texts().size(), 1u);
+    EXPECT_EQ(fatal.Last(), want);
+    EXPECT_EQ(session.prefs.scores[0].score, 424242) << "the preferences were read";
+    EndSession(&session);
+    EXPECT_EQ(readAll(folders.settings + "/Mazlo Data"), before);
+  }
+}
+
+}  // namespace

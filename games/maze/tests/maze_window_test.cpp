@@ -1,0 +1,124 @@
+// The game window live and headless: the game thread steps the level under
+// the window lock, injected keys steer the player onto a pill, the ghosts
+// come out and take the lives until "Game Over"; the score enters the hall
+// of fame and "Mazlo Data". PNG frames are left for a person.
+#include "FatalRecorder.h"
+#include "Ghosts.h"
+#include "Levels.h"
+#include "MazeSession.h"
+#include "PelkWindow.h"
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <TestKit.h>
+#include <gtest/gtest.h>
+#include <tempdir.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+const uint32 kRawLeft = 0x61;
+
+TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
+  FatalRecorder fatal;
+  char pattern[] = "/tmp/maze-window-XXXXXX";
+  std::string settings = mkdtemp(pattern);
+  MazeSession session;
+  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
+  session.prefs.framePeriod = 2000;  // quick steps: the test waits on real time
+  for (int i = 5; i < kScoreCount; i++) session.prefs.scores[i].score = 0;
+
+  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+  std::thread runner([app] { app->Run(); });
+  PelkWindow* window = new PelkWindow(&session.prefs);
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  ASSERT_TRUE(window->NewGame(0, 0));
+  SetMazeCell(6, 8, 46);  // a pill left of the player's start
+  ToGo++;
+  DrawMaze(window->View()->Image());
+  window->Unlock();
+  EXPECT_TRUE(window->View()->Waiting());
+
+  // The first key ends the wait and sends the player left, onto the pill.
+  test_kit::TypeKey(window, kRawLeft, 0, "\x1c");
+  const int32 pill = test_kit::AddIdlePredicate([window] {
+    window->Lock();
+    bool eaten = GetMazeCell(6, 8) == 0;
+    window->Unlock();
+    return eaten;
+  });
+  EXPECT_TRUE(test_kit::WaitUntilIdle(20000000));
+  test_kit::RemoveIdlePredicate(pill);
+  window->Lock();
+  EXPECT_EQ(GetMazeCell(6, 8), 0);
+  int frightened = 0;
+  for (int i = 1; i <= 4; i++) frightened += blits[i]->frightened != 0;
+  EXPECT_EQ(frightened, 4);
+  window->Unlock();
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_window_pill.png").c_str()), B_OK);
+
+  // Standing still, the player is caught sooner or later.
+  const int32 caught = test_kit::AddIdlePredicate([window] {
+    window->Lock();
+    bool lost = gScore.lives < 3 || !window->Playing();
+    window->Unlock();
+    return lost;
+  });
+  EXPECT_TRUE(test_kit::WaitUntilIdle(60000000));
+  test_kit::RemoveIdlePredicate(caught);
+  window->Lock();
+  EXPECT_EQ(gScore.lives, 2);
+  EXPECT_TRUE(window->View()->Waiting()) << "a new life waits for a key";
+  window->Unlock();
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_window_life_lost.png").c_str()), B_OK);
+
+  // Two more keys, two more lives: then "Game Over" stands in the middle of
+  // the maze and the score enters the hall of fame below the five 10000s.
+  for (int life = 2; life >= 1; life--) {
+    test_kit::TypeKey(window, kRawLeft, 0, "\x1c");
+    const int32 next = test_kit::AddIdlePredicate([window, life] {
+      window->Lock();
+      bool lost = gScore.lives < life || !window->Playing();
+      window->Unlock();
+      return lost;
+    });
+    EXPECT_TRUE(test_kit::WaitUntilIdle(60000000));
+    test_kit::RemoveIdlePredicate(next);
+  }
+  const int32 over = test_kit::AddIdlePredicate([window] { return !window->Playing(); });
+  EXPECT_TRUE(test_kit::WaitUntilIdle(20000000));
+  test_kit::RemoveIdlePredicate(over);
+  EXPECT_FALSE(window->Playing());
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_window_game_over.png").c_str()), B_OK);
+  // The title is 212 x 28 pixels, centred in the play area at (214, 226);
+  // the top of its G starts one letter pixel (4 screen pixels) in.
+  const uint32 ink = test_kit::PixelAt(window, 214 + 5, 226 + 1);
+  EXPECT_EQ(ink & 0xffff00u, 0xffff00u) << std::hex << ink;
+  window->Lock();
+  const int32 score = gScore.score;
+  EXPECT_GE(score, 100);
+  EXPECT_EQ(window->View()->LastRank(), 5);
+  window->Unlock();
+
+  window->Lock();
+  window->StopGame();
+  window->Quit();
+  be_app->PostMessage(B_QUIT_REQUESTED);
+  runner.join();
+  delete app;
+  EXPECT_TRUE(EndSession(&session));
+  GamePrefs written;
+  ASSERT_TRUE(ReadPrefs((settings + "/Mazlo Data").c_str(), &written));
+  EXPECT_EQ(written.scores[5].score, score);
+  EXPECT_EQ(written.scores[4].score, 6000);
+  EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
+  test_kit::WaitUntilIdle();
+  std::system(("rm -rf " + settings).c_str());
+}
+
+}  // namespace
