@@ -1,0 +1,142 @@
+// The painting context: layer switching, pixel reads and writes with their
+// clamps and drops, bilinear sampling and the random table.
+#include <gtest/gtest.h>
+
+#include "FakeHost.h"
+
+namespace {
+
+rgb_color C(uint8 r, uint8 g, uint8 b, uint8 a = 255) { return rgb_color{r, g, b, a}; }
+
+TEST(BitmapTools, InitTakesTheHostsColoursAndResetsTheModes) {
+  TMode = 7;
+  TPressure = 3;
+  PaintingContext context(4, 4);
+  EXPECT_EQ(BT_KCommon, &context.common);
+  EXPECT_EQ(TFg_color, context.common.fg);
+  EXPECT_EQ(TBg_color, context.common.bg);
+  EXPECT_EQ(TMode, 0);
+  EXPECT_EQ(TPressure, 255);
+  EXPECT_EQ(TAntialiase, 1);
+  EXPECT_GE(BTsystem.cpu_count, 1);
+  EXPECT_EQ(BTsrc_right, 3);
+  EXPECT_EQ(TB_rnd_pointer, 0);
+}
+
+TEST(BitmapTools, PixelsAreStoredBlueGreenRedAlpha) {
+  PaintingContext context(10, 10);
+  SetPixel(2, 3, C(10, 20, 30, 40), false);
+  const uint8* p = BTsrc + 3 * BTsrc_width + 2 * 4;
+  EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{30, 20, 10, 40}));
+  EXPECT_EQ(GetPixel(2, 3), C(10, 20, 30, 40));
+  EXPECT_EQ(GetBGR(context.layerBitmap.get(), 2, 3), C(30, 20, 10, 40));
+  PlotBGR(context.layerBitmap.get(), 0, 0, C(30, 20, 10, 40));
+  EXPECT_EQ(GetPixel(0, 0), C(10, 20, 30, 40));
+}
+
+TEST(BitmapTools, ReadsOutsideAreClampedAndWritesOutsideDropped) {
+  PaintingContext context(10, 10);
+  SetPixel(0, 9, C(1, 2, 3), false);
+  EXPECT_EQ(GetPixel(-5, 1000), C(1, 2, 3));
+  EXPECT_EQ(GetRGB(context.layerBitmap.get(), -5, 1000), C(1, 2, 3));
+  EXPECT_EQ(GetBGR(context.layerBitmap.get(), 10, 0), C(128, 128, 128, 0));
+  std::vector<uint8> before(BTsrc, BTsrc + context.layerBitmap->BitsLength());
+  SetPixel(BTsrc_right + 1, 0, C(9, 9, 9), false);
+  SetPixel(-1, 0, C(9, 9, 9), false);
+  SetPixel(0, BTsrc_bottom + 1, C(9, 9, 9), false);
+  PlotRGB(context.layerBitmap.get(), 10, 0, C(9, 9, 9));
+  EXPECT_EQ(std::vector<uint8>(BTsrc, BTsrc + context.layerBitmap->BitsLength()), before);
+}
+
+TEST(BitmapTools, WritesHonourSelectionChannelsAndColourSpace) {
+  PaintingContext context(4, 1, C(0, 0, 0, 0), 1 | 8);
+  context.Select(BRect(1, 0, 1, 0), 0);
+  SetPixel(0, 0, C(200, 150, 100, 50), true);
+  SetPixel(1, 0, C(200, 150, 100, 50), true);
+  SetPixel(1, 0, C(200, 150, 100, 50), false);
+  EXPECT_EQ(context.At(0, 0), C(200, 0, 0, 50));  // red and alpha masked in
+  EXPECT_EQ(context.At(1, 0), C(200, 0, 0, 50));  // only without the selection
+  BTcolorspace = 0;
+  SetPixel(2, 0, C(200, 150, 100, 50), false);
+  EXPECT_EQ(GetPixel(2, 0), C(128, 128, 128, 0));
+  BTcolorspace = 1;
+  EXPECT_EQ(GetPixel(2, 0), C(0, 0, 0, 0));
+}
+
+TEST(BitmapTools, NullSelectionIsAnEmptyMask) {
+  PaintingContext context(3, 3);
+  BitmapToolsInit(&context.common, &context.layer, nullptr);
+  EXPECT_EQ(GetSelect(1, 1), 0);
+  EXPECT_FALSE(SelectionBounds().IsValid());
+  SetPixel(1, 1, C(9, 9, 9), true);
+  EXPECT_EQ(GetPixel(1, 1), C(0, 0, 0));
+  SetPixel(1, 1, C(9, 9, 9), false);
+  EXPECT_EQ(GetPixel(1, 1), C(9, 9, 9));
+}
+
+TEST(BitmapTools, SelectionBoundsEnclosesTheSelectedBytes) {
+  PaintingContext context(8, 8);
+  context.Select(BRect(0, 0, 7, 7), 0);
+  context.Select(BRect(2, 3, 4, 5), 1);
+  EXPECT_EQ(SelectionBounds(), BRect(2, 3, 4, 5));
+}
+
+TEST(BitmapTools, BilinearWeighsNeighboursAndStaysInside) {
+  PaintingContext context(4, 2);
+  for (int32 y = 0; y < 2; y++) {
+    SetPixel(2, y, C(100, 0, 0, 0), false);
+    SetPixel(3, y, C(200, 0, 0, 255), false);
+  }
+  EXPECT_EQ(GetBilinear(2.5f, 0), C(150, 0, 0, 127));
+  // Exactly on the last column the window moves left with fx = 0: the
+  // column before it.
+  EXPECT_EQ(GetBilinear(3, 0), C(100, 0, 0, 0));
+  EXPECT_EQ(GetBilinear(50, 50), C(100, 0, 0, 0));
+  EXPECT_EQ(GetBilinear(-3, -3), C(0, 0, 0, 255));
+  EXPECT_EQ(GetBilinearRGB(context.layerBitmap.get(), 2.5f, 1), C(150, 0, 0, 127));
+}
+
+TEST(BitmapTools, BilinearOfOnePixelWideBitmapReadsOnlyIt) {
+  BBitmap column(BRect(0, 0, 0, 2), B_RGBA32);
+  PlotRGB(&column, 0, 0, C(0, 0, 0));
+  PlotRGB(&column, 0, 1, C(100, 100, 100));
+  PlotRGB(&column, 0, 2, C(200, 200, 200));
+  EXPECT_EQ(GetBilinearRGB(&column, 0.7f, 1.5f), C(150, 150, 150));
+  BBitmap dot(BRect(0, 0, 0, 0), B_RGBA32);
+  PlotRGB(&dot, 0, 0, C(7, 8, 9));
+  EXPECT_EQ(GetBilinearRGB(&dot, 0.5f, 0.5f), C(7, 8, 9));
+}
+
+TEST(BitmapTools, OneSavedLayerNotAStack) {
+  PaintingContext context(2, 2);
+  BBitmap second(BRect(0, 0, 4, 4), B_RGBA32), third(BRect(0, 0, 6, 6), B_RGBA32);
+  bitmap_layer_info layer2 = {1, 15, &second}, layer3 = {1, 15, &third};
+  SwitchBitmapLayer(&layer2);
+  EXPECT_EQ(BTbitmap, &second);
+  SwitchBitmapLayer(&layer3);
+  RestoreBitmapLayer();
+  EXPECT_EQ(BTbitmap, &second);
+  EXPECT_EQ(BTsrc_right, 4);
+}
+
+TEST(BitmapTools, RandomTableIsRepeatable) {
+  SetRandomSeed(42);
+  std::vector<int32> first(TB_rnd, TB_rnd + 10);
+  SetRandomSeed(42);
+  EXPECT_EQ(std::vector<int32>(TB_rnd, TB_rnd + 10), first);
+  SetRandom(5);
+  EXPECT_EQ(Random(), TB_rnd[5]);
+  EXPECT_EQ(TB_rnd_pointer, 6);
+  EXPECT_EQ(Random(32768 + 3), TB_rnd[3]);
+  EXPECT_EQ(TB_rnd_pointer, 6);
+}
+
+TEST(BitmapTools, HelpersNormaliseAndClamp) {
+  EXPECT_EQ(CorrectRect(BRect(5.7f, 4.2f, 1.5f, -1.5f)), BRect(1, -2, 5, 4));
+  EXPECT_FLOAT_EQ(Distance(BPoint(0, 0), BPoint(3, 4)), 5);
+  EXPECT_EQ(Saturate(-3), 0);
+  EXPECT_EQ(Saturate(300), 255);
+  EXPECT_EQ(Saturate(17), 17);
+}
+
+}  // namespace

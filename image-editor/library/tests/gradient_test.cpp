@@ -1,0 +1,232 @@
+// Gradients: the default gradient, the colour table, gradient files judged
+// by Python's struct module, the settings file and hostile files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include <Entry.h>
+#include <File.h>
+#include <Message.h>
+#include <PathMap.h>
+
+#include "FakeHost.h"
+#include "Gradient.h"
+#include "peer.h"
+#include "tempdir.h"
+
+namespace {
+
+rgb_color C(uint8 r, uint8 g, uint8 b, uint8 a = 255) { return rgb_color{r, g, b, a}; }
+
+// Points the gradient folder at a temporary one for the test's life.
+class GradientFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetGradientFolder(dir.path().c_str()); }
+  void TearDown() override { SetGradientFolder(""); }
+  std::string python(const std::string& script) {
+    return testsupport::runOutput("python3 -c " + testsupport::shellQuote(script));
+  }
+  testsupport::TempDir dir;
+  FakeCommon common;
+};
+
+// Python writes a three-point gradient: 52 bytes.
+const char kWriteThreePoints[] =
+    "import struct,sys\n"
+    "d=struct.pack('<i',2)\n"
+    "d+=struct.pack('<ffi4B',0.0,0.0,2,10,20,30,255)\n"
+    "d+=struct.pack('<ffi4B',0.5,0.25,2,200,100,0,255)\n"
+    "d+=struct.pack('<ffi4B',1.0,0.5,1,0,0,0,0)\n"
+    "open(sys.argv[1],'wb').write(d)\n";
+
+TEST_F(GradientFolderTest, DefaultRunsFromForegroundToBackground) {
+  common.fg = C(0, 100, 200, 255);
+  common.bg = C(255, 0, 50, 0);
+  Gradient g(&common);
+  EXPECT_STREQ(g.name, "New Gradient");
+  EXPECT_EQ(g.last, 1);
+  EXPECT_EQ(g.GetColor(0), common.fg);
+  // 1 reads entry 1023, one step short of the background colour in 1024.
+  EXPECT_EQ(g.table[1024], common.bg);
+  EXPECT_EQ(g.GetColor(1), C(254, 0, 50, 0));
+  EXPECT_EQ(g.table[512], C(127, 50, 125, 127));  // (a + b) >> 1 halfway
+  EXPECT_EQ(g.GetColor(-1), g.GetColor(0));
+  EXPECT_EQ(g.GetColor(2), g.GetColor(1));
+  // The colours are fetched when Calc runs.
+  common.fg = C(9, 9, 9);
+  EXPECT_EQ(g.GetColor(0), C(0, 100, 200, 255));
+  g.Calc();
+  EXPECT_EQ(g.GetColor(0), C(9, 9, 9));
+  Gradient copy(g, &common);
+  EXPECT_EQ(copy.GetColor(0.3f), g.GetColor(0.3f));
+}
+
+TEST_F(GradientFolderTest, EntriesBeforeTheFirstPointAreUntouched) {
+  Gradient g(&common);
+  for (rgb_color& entry : g.table) entry = C(1, 2, 3, 4);
+  g.position[0] = 0.25f;
+  g.kind[0] = g.kind[1] = 2;
+  g.color[0] = C(0, 0, 0);
+  g.color[1] = C(255, 255, 255);
+  g.Calc();
+  EXPECT_EQ(g.table[255], C(1, 2, 3, 4));
+  EXPECT_EQ(g.table[256], C(0, 0, 0));
+  EXPECT_EQ(g.table[1024], C(255, 255, 255));
+}
+
+TEST_F(GradientFolderTest, MidsOfZeroAndOneStayFinite) {
+  for (float mid : {0.0f, 1.0f}) {
+    Gradient g(&common);
+    g.kind[0] = g.kind[1] = 2;
+    g.color[0] = C(0, 0, 0);
+    g.color[1] = C(200, 200, 200);
+    g.mid[1] = mid;
+    g.Calc();
+    EXPECT_EQ(g.table[0], mid == 0 ? C(100, 100, 100) : C(0, 0, 0)) << mid;
+    EXPECT_EQ(g.table[1024], mid == 0 ? C(200, 200, 200) : C(100, 100, 100)) << mid;
+    EXPECT_EQ(g.table[512], mid == 0 ? C(150, 150, 150) : C(50, 50, 50)) << mid;
+  }
+}
+
+TEST_F(GradientFolderTest, FileWrittenByPythonLoadsAndSavesBack) {
+  REQUIRE_TOOL("python3", "python3");
+  std::string path = dir.path() + "/Sunset";
+  ASSERT_EQ(testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " +
+                             path), 0);
+  std::string original = testsupport::readFile(path);
+  ASSERT_EQ(original.size(), 52u);
+  char name[] = "Sunset";
+  Gradient g(name, &common);
+  ASSERT_EQ(g.InitCheck(), B_OK);
+  EXPECT_EQ(g.last, 2);
+  EXPECT_EQ(g.color[1], C(200, 100, 0));
+  EXPECT_EQ(g.GetColor(0), C(10, 20, 30));
+  EXPECT_EQ(g.table[1024], common.bg);  // kind 1: the background colour
+  // Segment 0 (0 ... 512) reaches its midway colour a quarter of the way.
+  EXPECT_EQ(g.table[128], C(105, 60, 15));
+  char copy[] = "Sunset copy";
+  g.Save(copy);
+  EXPECT_EQ(testsupport::readFile(dir.path() + "/Sunset copy"), original);
+  std::string decoded = python(
+      "import struct\n"
+      "d=open('" + dir.path() + "/Sunset copy','rb').read()\n"
+      "print(struct.unpack('<i',d[:4])[0], struct.unpack('<ffi4B',d[20:36]))\n");
+  EXPECT_EQ(decoded, "2 (0.5, 0.25, 2, 200, 100, 0, 255)\n");
+}
+
+TEST_F(GradientFolderTest, SavingAShorterGradientKeepsTheOldTail) {
+  REQUIRE_TOOL("python3", "python3");
+  std::string path = dir.path() + "/Sunset";
+  ASSERT_EQ(testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " +
+                             path), 0);
+  std::string old = testsupport::readFile(path);
+  Gradient g(&common);
+  char name[] = "Sunset";
+  g.Save(name);
+  ASSERT_EQ(g.InitCheck(), B_OK);
+  std::string now = testsupport::readFile(path);
+  ASSERT_EQ(now.size(), 52u);
+  EXPECT_EQ(now.substr(36), old.substr(36));
+  EXPECT_EQ(python("import struct\n"
+                   "d=open('" + path + "','rb').read()\n"
+                   "print(struct.unpack('<iffi4Bffi4B',d[:36]))\n"),
+            "(1, 0.0, 0.0, 0, 255, 0, 0, 255, 1.0, 0.5, 1, 255, 255, 255, 255)\n");
+  // A reload reads the two points and ignores the tail.
+  Gradient back(name, &common);
+  EXPECT_EQ(back.InitCheck(), B_OK);
+  EXPECT_EQ(back.last, 1);
+}
+
+TEST_F(GradientFolderTest, HostileFilesAndNamesAreRefused) {
+  auto point = [](float position, float mid) {
+    std::string p(16, '\0');
+    memcpy(&p[0], &position, 4);
+    memcpy(&p[4], &mid, 4);
+    p[8] = 2;
+    p[12] = char(200);
+    return p;
+  };
+  auto header = [](int32 last) { return std::string(reinterpret_cast<char*>(&last), 4); };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"short header", "\x02\x00"},
+      {"last 0", header(0) + point(0, 0) + point(1, 0.5f)},
+      {"last 20", header(20) + std::string(16 * 21, '\0')},
+      {"last negative", header(-3) + point(0, 0) + point(1, 0.5f)},
+      {"truncated points", header(2) + point(0, 0) + point(1, 0.5f)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(testsupport::writeFile(dir.path() + "/bad", c.bytes));
+    char name[] = "bad";
+    Gradient g(name, &common);
+    EXPECT_NE(g.InitCheck(), B_OK) << c.what;
+    EXPECT_STREQ(g.name, "New Gradient") << c.what;
+    EXPECT_EQ(g.last, 1) << c.what;
+  }
+  // Out-of-range positions and mids are clamped; the table stays in bounds.
+  float nan = std::numeric_limits<float>::quiet_NaN();
+  ASSERT_TRUE(testsupport::writeFile(dir.path() + "/wild",
+                                     header(2) + point(-5, nan) + point(nan, 7) + point(1e30f, -2)));
+  char wild[] = "wild";
+  Gradient g(wild, &common);
+  ASSERT_EQ(g.InitCheck(), B_OK);
+  EXPECT_EQ(g.position[0], 0);
+  EXPECT_EQ(g.position[1], 0);
+  EXPECT_EQ(g.position[2], 1);
+  EXPECT_EQ(g.mid[0], 0.5f);
+  EXPECT_EQ(g.mid[1], 1);
+  EXPECT_EQ(g.mid[2], 0);
+
+  for (const char* bad : {"../escape", "a/b", "..", ""}) {
+    std::string copy = bad;
+    Gradient named(copy.data(), &common);
+    EXPECT_NE(named.InitCheck(), B_OK) << bad;
+    named.Save(copy.data());
+    EXPECT_NE(named.InitCheck(), B_OK) << bad;
+  }
+}
+
+TEST_F(GradientFolderTest, CurrentGradientComesFromTheSettingsFile) {
+  testsupport::TempDir sandbox;
+  platform::ScopedStorageSandbox scoped(sandbox.path());
+  std::string gradients = platform::map_path("/boot/home/Gradients");
+  ASSERT_EQ(testsupport::run("mkdir -p " + testsupport::shellQuote(gradients)), 0);
+  SetGradientFolder(gradients.c_str());
+  Gradient g(&common);
+  g.SetCurrent();  // no settings file: nothing changes
+  EXPECT_STREQ(g.name, "New Gradient");
+
+  std::string gradientPath = gradients + "/Ocean";
+  Gradient ocean(&common);
+  char name[] = "Ocean";
+  ocean.kind[0] = 2;
+  ocean.color[0] = C(0, 50, 250);
+  ocean.Save(name);
+  ASSERT_EQ(ocean.InitCheck(), B_OK);
+
+  BEntry entry(gradientPath.c_str());
+  entry_ref ref;
+  ASSERT_EQ(entry.GetRef(&ref), B_OK);
+  BMessage settings;
+  settings.AddRef("gradient", &ref);
+  std::string folder = platform::map_path("/boot/home/config/settings/Korvane");
+  ASSERT_EQ(testsupport::run("mkdir -p " + testsupport::shellQuote(folder)), 0);
+  std::vector<char> flat(size_t(settings.FlattenedSize()));
+  ASSERT_EQ(settings.Flatten(flat.data(), ssize_t(flat.size())), B_OK);
+  ASSERT_TRUE(testsupport::writeFile(folder + "/gradient", std::string(flat.begin(), flat.end())));
+  g.SetCurrent();
+  EXPECT_STREQ(g.name, "Ocean");
+  EXPECT_EQ(g.GetColor(0), C(0, 50, 250));
+
+  ASSERT_TRUE(testsupport::writeFile(folder + "/gradient", "garbage"));
+  Gradient untouched(&common);
+  untouched.SetCurrent();
+  EXPECT_STREQ(untouched.name, "New Gradient");
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// The bitmap translators: files we write read by ImageMagick, files
+// ImageMagick writes read by us, round trips, the roster's queries, the
+// bitmap stream, and truncated or corrupt files refused with nothing
+// written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Bitmap.h>
+
+#include "BitmapStream.h"
+#include "TranslatorRoster.h"
+#include "peer.h"
+#include "pnm.h"
+#include "tempdir.h"
+
+namespace {
+
+using testsupport::Image;
+
+std::unique_ptr<BBitmap> toBitmap(const Image& image, uint8 alpha = 255) {
+  auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, image.width - 1, image.height - 1), B_RGBA32);
+  for (int y = 0; y < image.height; y++)
+    for (int x = 0; x < image.width; x++) {
+      uint8* p = static_cast<uint8*>(bitmap->Bits()) + size_t(y) * bitmap->BytesPerRow() + x * 4;
+      uint32_t c = image.at(x, y);
+      p[0] = uint8(c);
+      p[1] = uint8(c >> 8);
+      p[2] = uint8(c >> 16);
+      p[3] = uint8(alpha + x);
+    }
+  return bitmap;
+}
+
+Image toImage(const BBitmap* bitmap) {
+  Image image;
+  image.width = bitmap->PixelWidth();
+  image.height = bitmap->PixelHeight();
+  for (int y = 0; y < image.height; y++)
+    for (int x = 0; x < image.width; x++) {
+      const uint8* p =
+          static_cast<const uint8*>(bitmap->Bits()) + size_t(y) * bitmap->BytesPerRow() + x * 4;
+      image.pixels.push_back(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+    }
+  return image;
+}
+
+std::vector<uint8> encode(const BBitmap* bitmap, uint32 type) {
+  BBitmapStream stream(new BBitmap(bitmap));
+  BMallocIO out;
+  EXPECT_EQ(BTranslatorRoster::Default()->Translate(&stream, nullptr, nullptr, &out, type), B_OK);
+  const uint8* bytes = static_cast<const uint8*>(out.Buffer());
+  return std::vector<uint8>(bytes, bytes + out.BufferLength());
+}
+
+status_t decode(const std::string& bytes, std::unique_ptr<BBitmap>& bitmap, size_t* written) {
+  BMallocIO in;
+  in.WriteAt(0, bytes.data(), bytes.size());
+  BBitmapStream stream;
+  status_t status = BTranslatorRoster::Default()->Translate(&in, nullptr, nullptr, &stream,
+                                                            B_TRANSLATOR_BITMAP);
+  off_t size = 0;
+  stream.GetSize(&size);
+  if (written != nullptr) *written = size_t(size);
+  BBitmap* out = nullptr;
+  if (status == B_OK) {
+    EXPECT_EQ(stream.DetachBitmap(&out), B_OK);
+  }
+  bitmap.reset(out);
+  return status;
+}
+
+// Mean difference of all channels of two pictures of one size.
+double meanDifference(const Image& a, const Image& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.pixels.size(); i++)
+    for (int shift : {0, 8, 16})
+      sum += std::abs(int(a.pixels[i] >> shift & 255) - int(b.pixels[i] >> shift & 255));
+  return sum / (a.pixels.size() * 3.0);
+}
+
+struct Format {
+  uint32 type;
+  const char* extension;
+  double meanTolerance;  // mean channel difference after a round trip (JPEG is lossy)
+};
+const Format kFormats[] = {
+    {B_PNG_FORMAT, "png", 0}, {B_JPEG_FORMAT, "jpg", 12}, {B_BMP_FORMAT, "bmp", 0},
+    {B_PPM_FORMAT, "ppm", 0}};
+
+class Translators : public ::testing::Test {
+ protected:
+  std::string convert = testsupport::imageMagick();
+  testsupport::TempDir dir;
+  Image picture = testsupport::makeTestImage(37, 23, 5);
+};
+
+TEST_F(Translators, FilesWeWriteAreReadByImageMagickAndByUs) {
+  REQUIRE_TOOL(convert, "imagemagick");
+  auto bitmap = toBitmap(picture);
+  for (const Format& f : kFormats) {
+    std::vector<uint8> bytes = encode(bitmap.get(), f.type);
+    std::string file = dir.path() + "/out." + f.extension;
+    ASSERT_TRUE(testsupport::writeFile(file, std::string(bytes.begin(), bytes.end())));
+    std::string ppm = file + ".ppm";
+    ASSERT_EQ(testsupport::run(testsupport::shellQuote(convert) + " " + file + " " + ppm), 0);
+    Image judged;
+    ASSERT_TRUE(testsupport::readPnm(ppm, judged));
+    ASSERT_EQ(judged.width, picture.width);
+    ASSERT_EQ(judged.height, picture.height);
+    EXPECT_LE(meanDifference(judged, picture), f.meanTolerance) << f.extension;
+
+    std::unique_ptr<BBitmap> back;
+    ASSERT_EQ(decode(std::string(bytes.begin(), bytes.end()), back, nullptr), B_OK) << f.extension;
+    EXPECT_EQ(testsupport::maxChannelDifference(toImage(back.get()), judged), 0) << f.extension;
+  }
+}
+
+TEST_F(Translators, PngKeepsAlpha) {
+  auto bitmap = toBitmap(picture, 100);
+  std::vector<uint8> bytes = encode(bitmap.get(), B_PNG_FORMAT);
+  std::unique_ptr<BBitmap> back;
+  ASSERT_EQ(decode(std::string(bytes.begin(), bytes.end()), back, nullptr), B_OK);
+  for (int32 y = 0; y < bitmap->PixelHeight(); y++)
+    ASSERT_EQ(0, memcmp(static_cast<uint8*>(back->Bits()) + y * back->BytesPerRow(),
+                        static_cast<uint8*>(bitmap->Bits()) + y * bitmap->BytesPerRow(),
+                        size_t(bitmap->PixelWidth()) * 4));
+}
+
+TEST_F(Translators, FilesImageMagickWritesAreReadAsItReadsThem) {
+  REQUIRE_TOOL(convert, "imagemagick");
+  std::string source = dir.path() + "/source.ppm";
+  ASSERT_TRUE(testsupport::writePpm(source, picture));
+  struct Variant {
+    const char* options;
+    const char* prefix;  // ImageMagick's output coder, when not the extension's
+    const char* extension;
+    int tolerance;
+  } variants[] = {
+      {"", "", "png", 0},
+      {"", "png48:", "png", 0},
+      {"", "png8:", "png", 0},
+      {"-colorspace Gray", "", "png", 0},
+      {"-alpha set -channel A -evaluate set 50% +channel", "", "png", 0},
+      {"", "", "pgm", 0},
+      {"-depth 16", "", "pgm", 1},  // scaled to 8 bits with another rounding
+      {"", "", "pbm", 0},
+      {"", "", "jpg", 2},
+      {"-colorspace Gray", "", "jpg", 2},
+      {"", "", "bmp", 0},
+      {"-colors 16 -type Palette", "bmp3:", "bmp", 0},
+      {"-monochrome", "bmp3:", "bmp", 0},
+  };
+  int index = 0;
+  for (const Variant& v : variants) {
+    std::string path = dir.path() + "/v" + std::to_string(index++) + "." + v.extension;
+    std::string what = std::string(v.prefix) + v.extension + " " + v.options;
+    ASSERT_EQ(testsupport::run(testsupport::shellQuote(convert) + " " + source + " " + v.options +
+                               " " + v.prefix + path),
+              0)
+        << what;
+    std::string reference = path + ".ppm";
+    ASSERT_EQ(testsupport::run(testsupport::shellQuote(convert) + " " + path + " -depth 8 " +
+                               reference),
+              0);
+    Image expected;
+    ASSERT_TRUE(testsupport::readPnm(reference, expected));
+    std::unique_ptr<BBitmap> ours;
+    ASSERT_EQ(decode(testsupport::readFile(path), ours, nullptr), B_OK) << what;
+    int difference = testsupport::maxChannelDifference(toImage(ours.get()), expected);
+    EXPECT_GE(difference, 0) << what;
+    EXPECT_LE(difference, v.tolerance) << what;
+  }
+}
+
+TEST_F(Translators, TruncatedAndCorruptFilesAreRefusedWithNothingWritten) {
+  auto bitmap = toBitmap(picture);
+  for (const Format& f : kFormats) {
+    std::vector<uint8> bytes = encode(bitmap.get(), f.type);
+    std::string whole(bytes.begin(), bytes.end());
+    for (size_t cut : {size_t(0), size_t(1), size_t(2), size_t(8), size_t(20), size_t(60),
+                       whole.size() / 2, whole.size() - 1}) {
+      std::unique_ptr<BBitmap> out;
+      size_t written = 99;
+      EXPECT_NE(decode(whole.substr(0, cut), out, &written), B_OK) << f.extension << " " << cut;
+      EXPECT_EQ(written, 0u) << f.extension << " " << cut;
+    }
+  }
+  // Headers claiming huge or negative sizes.
+  const std::string hostile[] = {
+      "P6\n99999999 99999999\n255\n", "P6\n40000 40000\n255\nxx", "P5\n2 2\n0\nxxxx",
+      "P6\n-2 2\n255\n", std::string("BM") + std::string(52, '\xff'),
+      std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\x7f')};
+  for (const std::string& h : hostile) {
+    std::unique_ptr<BBitmap> out;
+    size_t written = 99;
+    EXPECT_NE(decode(h, out, &written), B_OK) << h.substr(0, 12);
+    EXPECT_EQ(written, 0u);
+  }
+}
+
+TEST(TranslatorRoster, ListsTranslatorsAndTheirFormats) {
+  BTranslatorRoster* roster = BTranslatorRoster::Default();
+  translator_id* ids = nullptr;
+  int32 count = 0;
+  ASSERT_EQ(roster->GetAllTranslators(&ids, &count), B_OK);
+  std::unique_ptr<translator_id[]> owned(ids);
+  ASSERT_EQ(count, 4);
+  std::vector<uint32> types;
+  for (int32 i = 0; i < count; i++) {
+    const translation_format* formats = nullptr;
+    int32 formatCount = 0;
+    ASSERT_EQ(roster->GetOutputFormats(ids[i], &formats, &formatCount), B_OK);
+    ASSERT_EQ(formatCount, 2);
+    types.push_back(formats[0].type);
+    EXPECT_EQ(formats[1].type, uint32(B_TRANSLATOR_BITMAP));
+  }
+  EXPECT_EQ(types, (std::vector<uint32>{B_PNG_FORMAT, B_JPEG_FORMAT, B_BMP_FORMAT, B_PPM_FORMAT}));
+  const translation_format* formats;
+  EXPECT_EQ(roster->GetOutputFormats(99, &formats, &count), B_NO_TRANSLATOR);
+
+  BMallocIO text, out;
+  text.WriteAt(0, "hello", 5);
+  EXPECT_EQ(roster->Translate(&text, nullptr, nullptr, &out, B_TRANSLATOR_BITMAP),
+            B_NO_TRANSLATOR);
+  translator_info info;
+  EXPECT_EQ(roster->Identify(&text, nullptr, &info), B_NO_TRANSLATOR);
+}
+
+TEST(TranslatorRoster, TranslatesByIdAndIdentifies) {
+  BBitmap bitmap(BRect(0, 0, 2, 1), B_RGBA32);
+  memset(bitmap.Bits(), 0x80, size_t(bitmap.BitsLength()));
+  BTranslatorRoster* roster = BTranslatorRoster::Default();
+  BBitmapStream stream(new BBitmap(&bitmap));
+  BMallocIO bmp;
+  EXPECT_EQ(roster->Translate(3, &stream, nullptr, &bmp, B_PNG_FORMAT), B_NO_TRANSLATOR);
+  ASSERT_EQ(roster->Translate(3, &stream, nullptr, &bmp, B_BMP_FORMAT), B_OK);
+  bmp.Seek(0, SEEK_SET);
+  translator_info info;
+  ASSERT_EQ(roster->Identify(&bmp, nullptr, &info), B_OK);
+  EXPECT_EQ(info.translator, 3u);
+  EXPECT_EQ(info.type, uint32(B_BMP_FORMAT));
+  EXPECT_STREQ(info.MIME, "image/bmp");
+  // A BMP given to the PNG translator is not its to read.
+  BMallocIO out;
+  EXPECT_EQ(roster->Translate(1, &bmp, nullptr, &out, B_TRANSLATOR_BITMAP), B_NO_TRANSLATOR);
+  // One file type into another.
+  BMallocIO png;
+  ASSERT_EQ(roster->Translate(&bmp, nullptr, nullptr, &png, B_PNG_FORMAT), B_OK);
+  EXPECT_EQ(memcmp(png.Buffer(), "\x89PNG", 4), 0);
+}
+
+TEST(BitmapStream, HandsOverItsBitmapOrTheOneWrittenIntoIt) {
+  BBitmap* original = new BBitmap(BRect(0, 0, 3, 2), B_RGBA32);
+  memset(original->Bits(), 7, size_t(original->BitsLength()));
+  BBitmapStream stream(original);
+  off_t size = 0;
+  stream.GetSize(&size);
+  EXPECT_EQ(size, off_t(32 + 4 * 4 * 3));
+  std::vector<uint8> bytes(static_cast<size_t>(size));
+  ASSERT_EQ(stream.ReadAt(0, bytes.data(), bytes.size()), ssize_t(size));
+  BBitmap* detached = nullptr;
+  ASSERT_EQ(stream.DetachBitmap(&detached), B_OK);
+  EXPECT_EQ(detached, original);
+  delete detached;
+  // Detached once, the stream still holds the bytes: a copy is rebuilt.
+  ASSERT_EQ(stream.DetachBitmap(&detached), B_OK);
+  EXPECT_EQ(detached->Bounds(), BRect(0, 0, 3, 2));
+  delete detached;
+
+  BBitmapStream written;
+  ASSERT_EQ(written.Write(bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  ASSERT_EQ(written.DetachBitmap(&detached), B_OK);
+  EXPECT_EQ(detached->Bounds(), BRect(0, 0, 3, 2));
+  EXPECT_EQ(static_cast<uint8*>(detached->Bits())[5], 7);
+  delete detached;
+
+  BBitmapStream empty;
+  EXPECT_EQ(empty.DetachBitmap(&detached), B_NO_INIT);
+  BBitmapStream cut;
+  cut.Write(bytes.data(), bytes.size() - 1);
+  EXPECT_EQ(cut.DetachBitmap(&detached), B_BAD_VALUE);
+  EXPECT_EQ(detached, nullptr);
+}
+
+TEST_F(Translators, GetBitmapFileLoadsAnImageFile) {
+  auto bitmap = toBitmap(picture);
+  std::vector<uint8> bytes = encode(bitmap.get(), B_PNG_FORMAT);
+  std::string file = dir.path() + "/picture.png";
+  ASSERT_TRUE(testsupport::writeFile(file, std::string(bytes.begin(), bytes.end())));
+  std::unique_ptr<BBitmap> loaded(BTranslationUtils::GetBitmapFile(file.c_str()));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->ColorSpace(), B_RGBA32);
+  EXPECT_EQ(testsupport::maxChannelDifference(toImage(loaded.get()), picture), 0);
+  EXPECT_EQ(BTranslationUtils::GetBitmapFile((dir.path() + "/missing.png").c_str()), nullptr);
+  ASSERT_TRUE(testsupport::writeFile(dir.path() + "/text.png", "not an image"));
+  EXPECT_EQ(BTranslationUtils::GetBitmapFile((dir.path() + "/text.png").c_str()), nullptr);
+}
+
+}  // namespace
