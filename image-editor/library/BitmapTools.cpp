@@ -290,13 +290,9 @@ void PlotRGB(BBitmap* bitmap, BPoint p, rgb_color color) {
   PlotRGB(bitmap, int32(p.x), int32(p.y), color);
 }
 
+// PlotRGB with red and blue trading places.
 void PlotBGR(BBitmap* bitmap, int32 x, int32 y, rgb_color color) {
-  uint8* p = bitmapPixel(bitmap, x, y);
-  if (p == nullptr) return;
-  p[0] = color.red;
-  p[1] = color.green;
-  p[2] = color.blue;
-  p[3] = color.alpha;
+  PlotRGB(bitmap, x, y, rgb_color{color.blue, color.green, color.red, color.alpha});
 }
 
 void PlotBGR(BBitmap* bitmap, BPoint p, rgb_color color) {

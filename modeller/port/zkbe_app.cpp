@@ -24,6 +24,8 @@ zkguiApplication *zkgui_app = NULL;
 
 /* Messages of the Command + letter shortcuts: 'ct-a' .. 'ct-z'. */
 #define SHORTCUT_BASE 'ct-a'
+/* Asks a window to release the semaphore in its "sem" field. */
+#define WINDOW_CAUGHT_UP 'zkcu'
 
 /* Metrics of a 12-pixel fixed font, for a font that cannot be measured. */
 #define FALLBACK_CHAR_WIDTH 7
@@ -230,6 +232,25 @@ zkguiWindow::~zkguiWindow() {
   while (parentClips) delete (BRegion *)rmNthElem(&parentClips, 0);
 }
 
+void zkguiWindow::MessageReceived(BMessage *message) {
+  int32 done;
+  if (message->what == WINDOW_CAUGHT_UP && message->FindInt32("sem", &done) == B_OK) {
+    release_sem(done);
+    return;
+  }
+  BWindow::MessageReceived(message);
+}
+
+void zkguiWindow::waitCaughtUp() {
+  sem_id done = create_sem(0, "zkguiCaughtUp");
+  if (done < 0) return;
+  BMessage message(WINDOW_CAUGHT_UP);
+  message.AddInt32("sem", done);
+  /* Messages are handled in the order they were posted. */
+  if (PostMessage(&message) == B_OK) acquire_sem(done);
+  delete_sem(done);
+}
+
 zkguiFirstWindow::zkguiFirstWindow(BRect frame, const char *title, int id)
     : zkguiWindow(frame, title, id, NULL, NULL, NULL) {
   zkguiView *pulseView = new zkguiView(frame.OffsetToCopy(0, 0), id,
@@ -271,6 +292,9 @@ int openWindow(int xCode, int yCode, const char *title, int width, int height, i
       new zkguiWindow(frame, title ? title : "", app->nextWindowId, redrawFn, eventFn, closeFn);
   window->SetSizeLimits(width, screenWidth, height, screenHeight);
   window->Show();
+  /* The window's first update clears it: drawing from this thread must come
+     after it, or a window thread that starts late wipes it. */
+  window->waitCaughtUp();
   app->windows[app->nbWindows] = window;
   app->drawWindow = app->nbWindows;
   app->nbWindows++;

@@ -62,6 +62,12 @@ class zkguiWindow : public BWindow {
               zkCloseFunc closeFn);
   ~zkguiWindow() override;
 
+  void MessageReceived(BMessage *message) override;
+  /* Waits until the window's thread has handled everything posted to it
+     before; after Show, that is its first update, which clears the whole
+     window. Called from another thread than the window's. */
+  void waitCaughtUp();
+
   zkguiView *view;
   int id;
   listDef *parentClips; /* BRegion pointers, the newest first */

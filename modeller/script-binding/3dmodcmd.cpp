@@ -347,33 +347,8 @@ paramsPanelDef *paramsScriptInit(modelerScriptDef *script) {
   if (paramsScript.built) return &paramsScript;
   resourceDef *title = scriptGetResource(script, 0);
   snprintf(panelTitle, sizeof panelTitle, "%s", title && title->text ? title->text : "Script");
-  grWindowDef *owner = params ? params->owner : NULL;
-  dropDownButtonDef *d = &paramsScript.drop;
-  memset((void *)d, 0, sizeof *d);
-  d->type = grDropDownButton;
-  d->owner = owner;
-  d->x = 5;
-  d->y = 10;
-  d->width = (params ? params->width : 200) - 25;
-  d->height = 15;
-  d->resize = 2;
-  d->title = panelTitle;
-  d->open = 1;
-  d->titleHeight = 15;
-  d->panelHeight = 6;
-  gridContainerDef *g = &paramsScript.grid;
-  memset((void *)g, 0, sizeof *g);
-  g->type = grGridContainer;
-  g->owner = owner;
-  g->x = 5;
-  g->y = 5;
-  g->resize = 2;
-  g->nbColumns = 1;
-  g->hGap = 3;
-  g->vGap = 3;
-  paramsScript.children = (grObjDef **)gMalloc((2 * count + 1) * (int)sizeof(grObjDef *));
-  g->cells = paramsScript.children;
-  dropDownButtonAdd(d, g);
+  /* a prompt and a field for every parameter at the most */
+  paramsPanelFrame(&paramsScript, panelTitle, 1, 2 * count);
   const char *base = (const char *)modeler3dScriptAdrParams(script);
   int cells = 0;
   for (int i = 0; i < count; i++) {
@@ -395,9 +370,9 @@ paramsPanelDef *paramsScriptInit(modelerScriptDef *script) {
     addElemAtEnd(&paramsScriptEntries, e);
   }
   paramsScript.children[cells] = NULL;
-  g->nbRows = cells;
-  gridContainerComputeSize(g);
-  dropDownButtonComputeSize(d);
+  paramsScript.grid.nbRows = cells;
+  gridContainerComputeSize(&paramsScript.grid);
+  dropDownButtonComputeSize(&paramsScript.drop);
   paramsScript.built = 1;
   panelScript = script;
   return &paramsScript;

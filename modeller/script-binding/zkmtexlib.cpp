@@ -129,49 +129,63 @@ static void zkmPaletteFree(scriptMachineDef *m, uint32_t p) {
   if (zkmPalette(m, p)) zksFreeObject(m, p, RM_KIND_ZKM_PALETTE);
 }
 
-static void locatePalette(scriptMachineDef *, void *owner, scriptIteratorDef *it) {
-  paletteObjDef *palette = (paletteObjDef *)owner;
+/* Both palette kinds, P holding its references R (colours or levels) at
+   refs with count and selected beside them, share what follows. */
+
+/* Points the iterator at the palette's references and count again. */
+template <typename P, typename R, R *P::*refs>
+static void locateReferences(scriptMachineDef *, void *owner, scriptIteratorDef *it) {
+  P *palette = (P *)owner;
   it->countRef = &palette->count;
-  it->data = palette->colors;
+  it->data = palette->*refs;
 }
 
-static uint32_t zkmPaletteGetColors(scriptMachineDef *m, uint32_t p) {
-  paletteObjDef *palette = zkmPalette(m, p);
+/* An iterator of refKind over the references of the palette behind handle
+   p (of ownerKind) that follows them as they are added and deleted; 0
+   without a palette. */
+template <typename P, typename R, R *P::*refs>
+static uint32_t referencesIterator(scriptMachineDef *m, uint32_t p, P *palette, int refKind, int ownerKind) {
   if (!palette) return 0;
-  uint32_t it = zksArrayIteratorNew(m, &palette->count, palette->count, (int32_t)sizeof(paletteColorDef),
-                                    palette->colors, RM_KIND_ZKM_PALCOLOR);
-  zksIteratorSetOwner(m, it, p, RM_KIND_ZKM_PALETTE, locatePalette);
+  uint32_t it = zksArrayIteratorNew(m, &palette->count, palette->count, (int32_t)sizeof(R), palette->*refs, refKind);
+  zksIteratorSetOwner(m, it, p, ownerKind, locateReferences<P, R, refs>);
   return it;
 }
 
-/* Inserts at index the reference made by fill; shared by both kinds. */
-template <typename R>
-static void insertReference(R *refs, int32_t *count, int32_t position, R made) {
+/* Inserts made, whose position is position, in position order; only
+   between the two ends (1 to 254) and while the palette has room. */
+template <typename P, typename R>
+static void insertReference(P *palette, R *P::*refs, int32_t position, R made) {
+  if (!palette || position < 1 || position > 254 || palette->count >= PALETTE_CAPACITY) return;
+  R *list = palette->*refs;
   int at = 0;
-  while (at < *count && refs[at].position <= position) at++;
-  memmove(&refs[at + 1], &refs[at], sizeof(R) * (size_t)(*count - at));
-  refs[at] = made;
-  (*count)++;
+  while (at < palette->count && list[at].position <= position) at++;
+  memmove(&list[at + 1], &list[at], sizeof(R) * (size_t)(palette->count - at));
+  list[at] = made;
+  palette->count++;
 }
 
-template <typename R>
-static void removeReference(R *refs, int32_t *count, int32_t *selected, int32_t index) {
-  memmove(&refs[index], &refs[index + 1], sizeof(R) * (size_t)(*count - index - 1));
-  (*count)--;
-  if (*selected >= index && *selected > 0) (*selected)--;
+/* Deletes the reference at index; never either end. */
+template <typename P, typename R>
+static void removeReference(P *palette, R *P::*refs, int32_t index) {
+  if (!palette || index < 1 || index > palette->count - 2) return;
+  R *list = palette->*refs;
+  memmove(&list[index], &list[index + 1], sizeof(R) * (size_t)(palette->count - index - 1));
+  palette->count--;
+  if (palette->selected >= index && palette->selected > 0) palette->selected--;
+}
+
+static uint32_t zkmPaletteGetColors(scriptMachineDef *m, uint32_t p) {
+  return referencesIterator<paletteObjDef, paletteColorDef, &paletteObjDef::colors>(
+      m, p, zkmPalette(m, p), RM_KIND_ZKM_PALCOLOR, RM_KIND_ZKM_PALETTE);
 }
 
 static void zkmPaletteAddColor(scriptMachineDef *m, uint32_t p, int32_t color, int32_t position) {
-  paletteObjDef *palette = zkmPalette(m, p);
-  if (!palette || position < 1 || position > 254 || palette->count >= PALETTE_CAPACITY) return;
   paletteColorDef made = {color, (unsigned char)position};
-  insertReference(palette->colors, &palette->count, position, made);
+  insertReference(zkmPalette(m, p), &paletteObjDef::colors, position, made);
 }
 
 static void zkmPaletteDelColor(scriptMachineDef *m, uint32_t p, int32_t index) {
-  paletteObjDef *palette = zkmPalette(m, p);
-  if (!palette || index < 1 || index > palette->count - 2) return;
-  removeReference(palette->colors, &palette->count, &palette->selected, index);
+  removeReference(zkmPalette(m, p), &paletteObjDef::colors, index);
 }
 
 static int32_t zkmPaletteGetColor(scriptMachineDef *m, uint32_t p, float position) {
@@ -213,32 +227,18 @@ static void zkmMPaletteFree(scriptMachineDef *m, uint32_t p) {
   if (zkmMonoPalette(m, p)) zksFreeObject(m, p, RM_KIND_ZKM_MPALETTE);
 }
 
-static void locateMPalette(scriptMachineDef *, void *owner, scriptIteratorDef *it) {
-  mPaletteObjDef *palette = (mPaletteObjDef *)owner;
-  it->countRef = &palette->count;
-  it->data = palette->levels;
-}
-
 static uint32_t zkmMPaletteGetLevels(scriptMachineDef *m, uint32_t p) {
-  mPaletteObjDef *palette = zkmMonoPalette(m, p);
-  if (!palette) return 0;
-  uint32_t it = zksArrayIteratorNew(m, &palette->count, palette->count, (int32_t)sizeof(paletteLevelDef),
-                                    palette->levels, RM_KIND_ZKM_PALLEVEL);
-  zksIteratorSetOwner(m, it, p, RM_KIND_ZKM_MPALETTE, locateMPalette);
-  return it;
+  return referencesIterator<mPaletteObjDef, paletteLevelDef, &mPaletteObjDef::levels>(
+      m, p, zkmMonoPalette(m, p), RM_KIND_ZKM_PALLEVEL, RM_KIND_ZKM_MPALETTE);
 }
 
 static void zkmMPaletteAddLevel(scriptMachineDef *m, uint32_t p, int32_t level, int32_t position) {
-  mPaletteObjDef *palette = zkmMonoPalette(m, p);
-  if (!palette || position < 1 || position > 254 || palette->count >= PALETTE_CAPACITY) return;
   paletteLevelDef made = {(unsigned char)level, (unsigned char)position};
-  insertReference(palette->levels, &palette->count, position, made);
+  insertReference(zkmMonoPalette(m, p), &mPaletteObjDef::levels, position, made);
 }
 
 static void zkmMPaletteDelLevel(scriptMachineDef *m, uint32_t p, int32_t index) {
-  mPaletteObjDef *palette = zkmMonoPalette(m, p);
-  if (!palette || index < 1 || index > palette->count - 2) return;
-  removeReference(palette->levels, &palette->count, &palette->selected, index);
+  removeReference(zkmMonoPalette(m, p), &mPaletteObjDef::levels, index);
 }
 
 static int32_t zkmMPaletteGetLevel(scriptMachineDef *m, uint32_t p, float position) {

@@ -354,28 +354,12 @@ static editObj3dDef *liveOwner(void *owner) {
   return zkmObjectInScene(o) ? o : NULL;
 }
 
-static void locateVertices(scriptMachineDef *, void *owner, scriptIteratorDef *it) {
+/* Points the iterator at one of the live mesh's arrays and its count. */
+template <typename T, T *obj3dDef::*array, int obj3dDef::*count>
+static void locateMeshArray(scriptMachineDef *, void *owner, scriptIteratorDef *it) {
   editObj3dDef *o = liveOwner(owner);
-  it->data = o ? o->mesh.points : NULL;
-  it->countRef = o ? &o->mesh.nbPoints : NULL;
-}
-
-static void locateNormals(scriptMachineDef *, void *owner, scriptIteratorDef *it) {
-  editObj3dDef *o = liveOwner(owner);
-  it->data = o ? o->mesh.normals : NULL;
-  it->countRef = o ? &o->mesh.nbNormals : NULL;
-}
-
-static void locateEdges(scriptMachineDef *, void *owner, scriptIteratorDef *it) {
-  editObj3dDef *o = liveOwner(owner);
-  it->data = o ? o->mesh.segments : NULL;
-  it->countRef = o ? &o->mesh.nbSegments : NULL;
-}
-
-static void locateFaces(scriptMachineDef *, void *owner, scriptIteratorDef *it) {
-  editObj3dDef *o = liveOwner(owner);
-  it->data = o ? o->mesh.faces : NULL;
-  it->countRef = o ? &o->mesh.nbFaces : NULL;
+  it->data = o ? o->mesh.*array : NULL;
+  it->countRef = o ? &(o->mesh.*count) : NULL;
 }
 
 static void locateSequences(scriptMachineDef *, void *owner, scriptIteratorDef *it) {
@@ -385,28 +369,30 @@ static void locateSequences(scriptMachineDef *, void *owner, scriptIteratorDef *
   it->countRef = s && s->sequences ? &s->nbSequences : NULL;
 }
 
-static uint32_t meshIterator(scriptMachineDef *m, uint32_t object, int32_t elemSize, int elemKind,
-                             zksIterLocateFunc locate) {
+/* An iterator of elements of elemKind over one of the object's mesh arrays;
+   0 when the handle is no object. */
+template <typename T, T *obj3dDef::*array, int obj3dDef::*count>
+static uint32_t meshIterator(scriptMachineDef *m, uint32_t object, int elemKind) {
   if (!zkmObject(m, object)) return 0;
-  uint32_t it = zksArrayIteratorNew(m, NULL, 0, elemSize, NULL, elemKind);
-  zksIteratorSetOwner(m, it, object, RM_KIND_ZKM_OBJECT, locate);
+  uint32_t it = zksArrayIteratorNew(m, NULL, 0, (int32_t)sizeof(T), NULL, elemKind);
+  zksIteratorSetOwner(m, it, object, RM_KIND_ZKM_OBJECT, locateMeshArray<T, array, count>);
   return it;
 }
 
 uint32_t zkmObjectGetVerticesIterator(scriptMachineDef *m, uint32_t object) {
-  return meshIterator(m, object, (int32_t)sizeof(point3dDef), RM_KIND_ZKM_POINTREF, locateVertices);
+  return meshIterator<point3dDef, &obj3dDef::points, &obj3dDef::nbPoints>(m, object, RM_KIND_ZKM_POINTREF);
 }
 
 uint32_t zkmObjectGetNormalsIterator(scriptMachineDef *m, uint32_t object) {
-  return meshIterator(m, object, (int32_t)sizeof(point3dDef), RM_KIND_ZKM_POINTREF, locateNormals);
+  return meshIterator<point3dDef, &obj3dDef::normals, &obj3dDef::nbNormals>(m, object, RM_KIND_ZKM_POINTREF);
 }
 
 uint32_t zkmObjectGetEdgesIterator(scriptMachineDef *m, uint32_t object) {
-  return meshIterator(m, object, (int32_t)sizeof(segmentDef), RM_KIND_ZKM_EDGE, locateEdges);
+  return meshIterator<segmentDef, &obj3dDef::segments, &obj3dDef::nbSegments>(m, object, RM_KIND_ZKM_EDGE);
 }
 
 uint32_t zkmObjectGetFacesIterator(scriptMachineDef *m, uint32_t object) {
-  return meshIterator(m, object, (int32_t)sizeof(face3dDef), RM_KIND_ZKM_FACE, locateFaces);
+  return meshIterator<face3dDef, &obj3dDef::faces, &obj3dDef::nbFaces>(m, object, RM_KIND_ZKM_FACE);
 }
 
 uint32_t zkmObjectGetRootBone(scriptMachineDef *m, uint32_t object) {

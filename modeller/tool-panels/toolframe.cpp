@@ -301,6 +301,22 @@ void paramsPanelBuild(paramsPanelDef *panel, const char *title, int nbColumns, i
                       const paramsCellDef *cells) {
   if (panel->built) return;
   if (nbColumns < 1 || nbRows < 1 || nbColumns > GRID_MAX_CELLS || nbRows > GRID_MAX_CELLS) return;
+  paramsPanelFrame(panel, title, nbColumns, nbRows);
+  grWindowDef *owner = panel->drop.owner;
+  int n = nbColumns * nbRows;
+  for (int i = 0; i < n; i++) {
+    fillCell(&cells[i], owner);
+    grObjDef *o = cells[i].kind == cellEmpty ? NULL : cells[i].obj;
+    panel->children[i] = o;
+    if (o && cells[i].slot >= 0 && cells[i].slot < PARAMS_MAX_FIELDS) panel->fields[cells[i].slot] = o;
+  }
+  panel->children[n] = NULL;
+  gridContainerComputeSize(&panel->grid);
+  dropDownButtonComputeSize(&panel->drop);
+  panel->built = 1;
+}
+
+void paramsPanelFrame(paramsPanelDef *panel, const char *title, int nbColumns, int nbRows) {
   grWindowDef *owner = params ? params->owner : NULL;
   dropDownButtonDef *d = &panel->drop;
   memset(d, 0, sizeof *d);
@@ -327,20 +343,9 @@ void paramsPanelBuild(paramsPanelDef *panel, const char *title, int nbColumns, i
   g->nbRows = nbRows;
   g->hGap = 3;
   g->vGap = 3;
-  int n = nbColumns * nbRows;
-  panel->children = (grObjDef **)gMalloc((n + 1) * (int)sizeof(grObjDef *));
+  panel->children = (grObjDef **)gMalloc((nbColumns * nbRows + 1) * (int)sizeof(grObjDef *));
   g->cells = panel->children;
   dropDownButtonAdd(d, g);
-  for (int i = 0; i < n; i++) {
-    fillCell(&cells[i], owner);
-    grObjDef *o = cells[i].kind == cellEmpty ? NULL : cells[i].obj;
-    panel->children[i] = o;
-    if (o && cells[i].slot >= 0 && cells[i].slot < PARAMS_MAX_FIELDS) panel->fields[cells[i].slot] = o;
-  }
-  panel->children[n] = NULL;
-  gridContainerComputeSize(g);
-  dropDownButtonComputeSize(d);
-  panel->built = 1;
 }
 
 void paramsPanelFree(paramsPanelDef *panel) {

@@ -198,6 +198,13 @@ paramsCellDef paramsCellReadOnly(paramsCellDef cell);
    nothing. */
 void paramsPanelBuild(paramsPanelDef *panel, const char *title, int nbColumns, int nbRows,
                       const paramsCellDef *cells);
+/* The frame paramsPanelBuild lays out, for panels whose cells come from
+   elsewhere: the head and the grid as above in the panel's window, a
+   fresh child array of nbColumns x nbRows cells and one more (the panel
+   owns it; contents unset), the grid added to the head. The caller fills
+   the cells, ends them with a null, may lower the grid's rows, then sizes
+   grid and head. */
+void paramsPanelFrame(paramsPanelDef *panel, const char *title, int nbColumns, int nbRows);
 /* Fits one stacked panel to an area width: panel width - 25, its grid at
    x 5 as wide as the panel less 10; in a one-column grid every input,
    button and combo as wide as the grid, in a two-column grid as wide as

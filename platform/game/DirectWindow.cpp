@@ -8,7 +8,6 @@
 #include <View.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +15,6 @@ namespace {
 
 std::atomic<bool> sAutoPresent{true};
 
-constexpr auto kTick = std::chrono::microseconds(16667);
 constexpr bigtime_t kLockWait = 10000;
 
 clipping_rect ToClipping(BRect r) {
@@ -35,8 +33,7 @@ BDirectWindow::BDirectWindow(BRect frame, const char* title, window_type type, u
                              uint32 workspace)
     : BWindow(frame, title, type, flags, workspace),
       fSurfaceView(nullptr),
-      fConnected(false),
-      fQuit(false) {
+      fConnected(false) {
   BRect screen = BScreen().Frame();
   fShadow.reset(new BBitmap(BRect(0, 0, screen.Width(), screen.Height()), B_RGB32));
   memset(fShadow->Bits(), 0, static_cast<size_t>(fShadow->BitsLength()));
@@ -45,21 +42,11 @@ BDirectWindow::BDirectWindow(BRect frame, const char* title, window_type type, u
   fSurfaceView = new BView(Bounds(), "direct surface", B_FOLLOW_ALL, 0);
   fSurfaceView->SetViewColor(B_TRANSPARENT_COLOR);
   AddChild(fSurfaceView);
-  fPresenter = std::thread([this] {
-    std::unique_lock<std::mutex> hold(fTickLock);
-    while (!fQuit) {
-      fTickWake.wait_for(hold, kTick);
-      if (fQuit) break;
-      if (!game_kit::AutoPresent()) continue;
-      hold.unlock();
-      Tick();
-      hold.lock();
-    }
-  });
+  fPresenter.Start([this] { Tick(); });
 }
 
 BDirectWindow::~BDirectWindow() {
-  StopPresenter();
+  fPresenter.Stop();
   std::lock_guard<std::mutex> hold(fConnectLock);
   fConnected = false;
 }
@@ -96,7 +83,7 @@ void BDirectWindow::Hide() {
 }
 
 void BDirectWindow::Quit() {
-  StopPresenter();
+  fPresenter.Stop();
   Disconnect();
   BWindow::Quit();
 }
@@ -180,13 +167,4 @@ void BDirectWindow::Present() {
   }
   Flush();
   Unlock();
-}
-
-void BDirectWindow::StopPresenter() {
-  {
-    std::lock_guard<std::mutex> hold(fTickLock);
-    fQuit = true;
-  }
-  fTickWake.notify_all();
-  if (fPresenter.joinable()) fPresenter.join();
 }

@@ -22,10 +22,10 @@
 #include <Region.h>
 #include <Window.h>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include "PresentTicker.h"
 
 class BBitmap;
 
@@ -94,7 +94,6 @@ private:
   void Disconnect();
   void Tick();
   void Present();
-  void StopPresenter();
 
   std::unique_ptr<BBitmap> fShadow;
   BView* fSurfaceView;
@@ -104,8 +103,5 @@ private:
   BRegion fClip;  // screen coordinates
   BRect fBounds;  // the frame last told
 
-  std::mutex fTickLock;  // presenter thread control
-  std::condition_variable fTickWake;
-  bool fQuit;
-  std::thread fPresenter;
+  game_kit::PresentTicker fPresenter;
 };

@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 
 namespace {
 
-constexpr auto kTick = std::chrono::microseconds(16667);
 constexpr bigtime_t kLockWait = 10000;
 
 // The modes, one table for the constructor.
@@ -51,8 +49,7 @@ BWindowScreen::BWindowScreen(const char* title, uint32 space, status_t* error, b
       fHeight(0),
       fCardInfo(),
       fView(nullptr),
-      fConnected(false),
-      fQuit(false) {
+      fConnected(false) {
   for (int i = 0; i < 256; i++)
     fPalette[i] = rgb_color{static_cast<uint8>(i), static_cast<uint8>(i), static_cast<uint8>(i),
                             255};
@@ -73,23 +70,13 @@ BWindowScreen::BWindowScreen(const char* title, uint32 space, status_t* error, b
     fView->SetViewColor(B_TRANSPARENT_COLOR);
     AddChild(fView);
     fStatus = B_OK;
-    fPresenter = std::thread([this] {
-      std::unique_lock<std::mutex> hold(fTickLock);
-      while (!fQuit) {
-        fTickWake.wait_for(hold, kTick);
-        if (fQuit) break;
-        if (!game_kit::AutoPresent()) continue;
-        hold.unlock();
-        Present();
-        hold.lock();
-      }
-    });
+    fPresenter.Start([this] { Present(); });
   }
   if (error != nullptr) *error = fStatus;
 }
 
 BWindowScreen::~BWindowScreen() {
-  StopPresenter();
+  fPresenter.Stop();
   std::lock_guard<std::mutex> hold(sHookLock);
   if (sHookScreen == this) sHookScreen = nullptr;
 }
@@ -126,7 +113,7 @@ void BWindowScreen::Hide() {
 }
 
 void BWindowScreen::Quit() {
-  StopPresenter();
+  fPresenter.Stop();
   SetConnected(false);
   BWindow::Quit();
 }
@@ -201,13 +188,4 @@ void BWindowScreen::Present() {
   fView->DrawBitmap(fPicture.get(), BPoint(0, 0));
   Flush();
   Unlock();
-}
-
-void BWindowScreen::StopPresenter() {
-  {
-    std::lock_guard<std::mutex> hold(fTickLock);
-    fQuit = true;
-  }
-  fTickWake.notify_all();
-  if (fPresenter.joinable()) fPresenter.join();
 }

@@ -15,11 +15,11 @@
 
 #include <Window.h>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "PresentTicker.h"
 
 class BBitmap;
 class BView;
@@ -80,7 +80,6 @@ private:
   static int32 Sync();
   void SetConnected(bool connected);
   void Present();
-  void StopPresenter();
 
   status_t fStatus;
   int32 fWidth, fHeight;
@@ -93,8 +92,5 @@ private:
   std::mutex fConnectLock;
   bool fConnected;
 
-  std::mutex fTickLock;
-  std::condition_variable fTickWake;
-  bool fQuit;
-  std::thread fPresenter;
+  game_kit::PresentTicker fPresenter;
 };

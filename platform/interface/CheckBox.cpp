@@ -38,6 +38,15 @@ void preferred_size(BControl* control, float* width, float* height) {
   if (height != nullptr) *height = line > kMarkSize + 2 ? line : kMarkSize + 2;
 }
 
+// A press on a mark control: when it is enabled, it takes the focus (if
+// navigable) and follows the pointer until the release; false when not.
+bool begin_press(BControl* control) {
+  if (!control->IsEnabled()) return false;
+  if (control->Flags() & B_NAVIGABLE) control->MakeFocus(true);
+  control->SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+  return true;
+}
+
 }  // namespace
 
 // ---- BCheckBox ----
@@ -61,10 +70,7 @@ void BCheckBox::Draw(BRect) {
 }
 
 void BCheckBox::MouseDown(BPoint) {
-  if (!IsEnabled()) return;
-  if (Flags() & B_NAVIGABLE) MakeFocus(true);
-  fTracking = true;
-  SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+  if (begin_press(this)) fTracking = true;
 }
 
 void BCheckBox::MouseUp(BPoint where) {
@@ -111,10 +117,7 @@ void BRadioButton::Draw(BRect) {
 }
 
 void BRadioButton::MouseDown(BPoint) {
-  if (!IsEnabled()) return;
-  if (Flags() & B_NAVIGABLE) MakeFocus(true);
-  fTracking = true;
-  SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+  if (begin_press(this)) fTracking = true;
 }
 
 void BRadioButton::MouseUp(BPoint where) {

@@ -45,8 +45,14 @@ void Server::PointerButtons(int32 id, BPoint where, uint32 buttons, uint32 modif
                             int32 clicks) {
   std::lock_guard<std::mutex> lock(fLock);
   WindowRecord* record = Find(id);
-  if (record == nullptr) return;
   interface_kit::SetModifiers(modifiers);
+  if (record == nullptr) {
+    // The window is gone (a press closed it): the device's buttons change
+    // all the same, or the next press would read as a drag with the button
+    // still held.
+    if (buttons != fPointer.buttons) RecordPointer(fPointer.where, buttons);
+    return;
+  }
   const BPoint screen = where + record->frame.LeftTop();
   const uint32 previous = fPointer.buttons;
   const bool down = (buttons & ~previous) != 0;
@@ -96,10 +102,11 @@ void Server::KeyChanged(int32 id, uint32 rawKey, bool down, uint32 modifiers, co
                         int32 repeat) {
   std::lock_guard<std::mutex> lock(fLock);
   WindowRecord* record = Find(id);
-  if (record == nullptr) return;
   const uint32 before = ::modifiers();
   interface_kit::SetModifiers(modifiers);
   interface_kit::SetKeyDown(rawKey, down);
+  // Without its window (a key press closed it) the key still goes up.
+  if (record == nullptr) return;
   const int64 sequence = ++fSequence;
 
   if (is_modifier_key(rawKey)) {

@@ -156,8 +156,8 @@ void RunningTimeView::Pulse() {
 }
 
 GeneralInfoView::GeneralInfoView(BRect frame)
-    : BView(frame, "GeneralInfoView", B_FOLLOW_LEFT | B_FOLLOW_TOP,
-            B_WILL_DRAW | B_PULSE_NEEDED) {}
+    : WatchedView(frame, "GeneralInfoView", B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                  B_WILL_DRAW | B_PULSE_NEEDED) {}
 
 void GeneralInfoView::AttachedToWindow() {
   SetFont(be_plain_font);
@@ -186,35 +186,26 @@ void GeneralInfoView::Pulse() {
   }
 }
 
-SysInfoWindow::SysInfoWindow(BRect frame)
-    : BWindow(frame, "System Info", B_TITLED_WINDOW,
-              B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE) {
-  SorvixView* root = new SorvixView(Bounds(), "SorvixSysInfoView");
-  AddChild(root);
-  BBox* time = new BBox(BRect(10, 13, 229, 72));
-  time->SetLabel("Running Time");
-  root->AddChild(time);
-  time->AddChild(new RunningTimeView(BRect(12, 25, 215, 47)));
-  BBox* general = new BBox(BRect(10, 90, 229, 220));
-  general->SetLabel("General Info");
-  root->AddChild(general);
-  fGeneral = new GeneralInfoView(BRect(12, 25, 215, 120));
-  general->AddChild(fGeneral);
-  root->AddChild(CloseButton(BRect(146, 232, 180, 247), "CloseButton", "Close", 'bcls'));
+WatchingWindow::WatchingWindow(BRect frame, const char* title)
+    : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE) {}
+
+void WatchingWindow::Open(BView* root, BRect closeFrame, WatchedView* view) {
+  root->AddChild(CloseButton(closeFrame, "CloseButton", "Close", 'bcls'));
+  fWatched = view;
   SetPulseRate(1000000);
   StartWatching();
   Show();
 }
 
-void SysInfoWindow::StartWatching() { platform::process_table()->StartWatching(BMessenger(this)); }
+void WatchingWindow::StartWatching() { platform::process_table()->StartWatching(BMessenger(this)); }
 
-void SysInfoWindow::StopWatching() { platform::process_table()->StopWatching(BMessenger(this)); }
+void WatchingWindow::StopWatching() { platform::process_table()->StopWatching(BMessenger(this)); }
 
-void SysInfoWindow::MessageReceived(BMessage* message) {
+void WatchingWindow::MessageReceived(BMessage* message) {
   switch (message->what) {
     case B_SOME_APP_LAUNCHED:
     case B_SOME_APP_QUIT:
-      fGeneral->SetRefresh();
+      fWatched->SetRefresh();
       break;
     case 'bcls':
       if (QuitRequested()) PostMessage(B_QUIT_REQUESTED);
@@ -224,13 +215,28 @@ void SysInfoWindow::MessageReceived(BMessage* message) {
   }
 }
 
-bool SysInfoWindow::QuitRequested() {
+bool WatchingWindow::QuitRequested() {
   StopWatching();
   return true;
 }
 
+SysInfoWindow::SysInfoWindow(BRect frame) : WatchingWindow(frame, "System Info") {
+  SorvixView* root = new SorvixView(Bounds(), "SorvixSysInfoView");
+  AddChild(root);
+  BBox* time = new BBox(BRect(10, 13, 229, 72));
+  time->SetLabel("Running Time");
+  root->AddChild(time);
+  time->AddChild(new RunningTimeView(BRect(12, 25, 215, 47)));
+  BBox* general = new BBox(BRect(10, 90, 229, 220));
+  general->SetLabel("General Info");
+  root->AddChild(general);
+  GeneralInfoView* info = new GeneralInfoView(BRect(12, 25, 215, 120));
+  general->AddChild(info);
+  Open(root, BRect(146, 232, 180, 247), info);
+}
+
 ServicesView::ServicesView(BRect frame)
-    : BView(frame, "ServicesView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED) {}
+    : WatchedView(frame, "ServicesView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED) {}
 
 void ServicesView::AttachedToWindow() {
   SetFont(be_plain_font);
@@ -263,43 +269,15 @@ void ServicesView::Pulse() {
   fRefresh = false;
 }
 
-ServicesWindow::ServicesWindow(BRect frame)
-    : BWindow(frame, "System Services", B_TITLED_WINDOW,
-              B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE) {
+ServicesWindow::ServicesWindow(BRect frame) : WatchingWindow(frame, "System Services") {
   SorvixView* root = new SorvixView(Bounds(), "SorvixServicesView");
   AddChild(root);
   BBox* box = new BBox(BRect(10, 13, 279, 300));
   box->SetLabel("Status Monitor");
   root->AddChild(box);
-  fView = new ServicesView(BRect(15, 25, 265, 285));
-  box->AddChild(fView);
-  root->AddChild(CloseButton(BRect(196, 311, 230, 327), "CloseButton", "Close", 'bcls'));
-  SetPulseRate(1000000);
-  StartWatching();
-  Show();
-}
-
-void ServicesWindow::StartWatching() { platform::process_table()->StartWatching(BMessenger(this)); }
-
-void ServicesWindow::StopWatching() { platform::process_table()->StopWatching(BMessenger(this)); }
-
-void ServicesWindow::MessageReceived(BMessage* message) {
-  switch (message->what) {
-    case B_SOME_APP_LAUNCHED:
-    case B_SOME_APP_QUIT:
-      fView->SetRefresh();
-      break;
-    case 'bcls':
-      if (QuitRequested()) PostMessage(B_QUIT_REQUESTED);
-      break;
-    default:
-      BWindow::MessageReceived(message);
-  }
-}
-
-bool ServicesWindow::QuitRequested() {
-  StopWatching();
-  return true;
+  ServicesView* view = new ServicesView(BRect(15, 25, 265, 285));
+  box->AddChild(view);
+  Open(root, BRect(196, 311, 230, 327), view);
 }
 
 AboutView::AboutView(BRect frame)

@@ -44,55 +44,65 @@ private:
   int32 fMinutes = -1;
 };
 
-class GeneralInfoView : public BView {
+// A view that looks again at its next pulse once told a program started or
+// quit.
+class WatchedView : public BView {
+public:
+  using BView::BView;
+  void SetRefresh() { fRefresh = true; }
+  bool Refresh() const { return fRefresh; }
+
+protected:
+  bool fRefresh = false;
+};
+
+// A window that watches the process table while it is open, tells its
+// watched view of every start and quit, pulses every second and closes on
+// its Close button.
+class WatchingWindow : public BWindow {
+public:
+  WatchingWindow(BRect frame, const char* title);
+  void MessageReceived(BMessage* message) override;
+  bool QuitRequested() override;
+  void StartWatching();
+  void StopWatching();
+
+protected:
+  // Adds the Close button to root, then starts watching for view (a child
+  // the window owns) and shows the window.
+  void Open(BView* root, BRect closeFrame, WatchedView* view);
+
+private:
+  WatchedView* fWatched = nullptr;
+};
+
+class GeneralInfoView : public WatchedView {
 public:
   explicit GeneralInfoView(BRect frame);
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
   void Pulse() override;
-  void SetRefresh() { fRefresh = true; }
-  bool Refresh() const { return fRefresh; }
 
 private:
-  bool fRefresh = false;
   int64 fUsedKb = -1;
 };
 
-class SysInfoWindow : public BWindow {
+class SysInfoWindow : public WatchingWindow {
 public:
   explicit SysInfoWindow(BRect frame);
-  void MessageReceived(BMessage* message) override;
-  bool QuitRequested() override;
-  void StartWatching();
-  void StopWatching();
-
-private:
-  GeneralInfoView* fGeneral;
 };
 
-class ServicesView : public BView {
+class ServicesView : public WatchedView {
 public:
   explicit ServicesView(BRect frame);
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
   void Pulse() override;
-  void SetRefresh() { fRefresh = true; }
-  bool Refresh() const { return fRefresh; }
-
-private:
-  bool fRefresh = false;
 };
 
-class ServicesWindow : public BWindow {
+class ServicesWindow : public WatchingWindow {
 public:
   explicit ServicesWindow(BRect frame);
-  void MessageReceived(BMessage* message) override;
-  bool QuitRequested() override;
-  void StartWatching();
-  void StopWatching();
-
-private:
-  ServicesView* fView;
 };
 
 class AboutView : public BView {

@@ -113,8 +113,13 @@ TEST(ZubrantOnXvfb, StartsOnTheGivenFolderAndQuitsFromTheMenuSavingItsPanes) {
                     {"DISPLAY=" + display, "SUITE_BACKEND=sdl", "HOME=" + home,
                      "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + tmp.file("data")},
                     tmp.file("zubrant.log")));
-  std::string id = runOutput(x + "timeout 30 xdotool search --sync --onlyvisible --name " +
-                             shellQuote("^Zubrant v0\\.7\\.2$") + " | head -n 1");
+  // A search dies of an X error when a window goes while it looks (the
+  // program's start-up windows): it is run again until it finds the window.
+  const std::string search = "xdotool search --sync --onlyvisible --name " +
+                             shellQuote("^Zubrant v0\\.7\\.2$") + " 2>/dev/null | head -n 1";
+  std::string id = runOutput(x + "timeout 30 sh -c " +
+                             shellQuote("until found=$(" + search + ") && [ -n \"$found\" ]; do :; done; "
+                                        "echo \"$found\""));
   ASSERT_FALSE(id.empty()) << "no window";
   id.pop_back();
   std::string geometry = runOutput(x + "xdotool getwindowgeometry --shell " + id);

@@ -402,6 +402,32 @@ TEST(Window, SetMouseEventMaskCapturesThePointerUntilRelease) {
   quit(window);
 }
 
+// A press that closes its window (a dialog's button acting on the press):
+// the release and the key's release that follow find no window, yet the
+// button and the key go up, so the next click elsewhere is a press again.
+TEST(Window, ReleasesAfterThePressClosedTheWindowStillLetTheButtonAndKeyGo) {
+  Log log;
+  BWindow* closing = new BWindow(BRect(10, 10, 109, 109), "closing", B_TITLED_WINDOW, 0);
+  BWindow* other = new BWindow(BRect(200, 10, 299, 109), "other", B_TITLED_WINDOW, 0);
+  other->AddChild(new RecordingView(BRect(0, 0, 99, 99), "O", 0, &log));
+  closing->Show();
+  other->Show();
+  settle(log);
+
+  test_kit::MouseDown(closing, BPoint(5, 5));
+  test_kit::KeyDown(closing, kRawA);
+  quit(closing);
+  test_kit::MouseUp(closing, BPoint(5, 5));
+  test_kit::KeyUp(closing, kRawA);
+  key_info keys;
+  ASSERT_EQ(get_key_info(&keys), B_OK);
+  EXPECT_EQ(keys.key_states[kRawA / 8] & (0x80 >> (kRawA % 8)), 0) << "the key stays down";
+
+  test_kit::Click(other, BPoint(20, 30));
+  EXPECT_EQ(settle(log), (Lines{"O down 20 30 buttons 1", "O up 20 30"}));
+  quit(other);
+}
+
 TEST(Window, GetMouseFollowsTheInputTimeline) {
   Log log;
   std::vector<std::string> seen;

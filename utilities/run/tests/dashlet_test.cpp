@@ -1,6 +1,7 @@
 // The add-on build loaded the way the file manager loads it: process_refs
 // opens a run window on the folder with the selection and returns only
 // once that window has closed.
+#include "run_fixture.h"
 #include "runwindow.h"
 
 #include <Entry.h>
@@ -26,13 +27,9 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-class DashletTest : public ::testing::Test {
+class DashletTest : public RunSandboxTest {
 protected:
-  DashletTest()
-      : fRoot(fs::temp_directory_path() / ("dashlet-" + std::to_string(getpid()))),
-        fMade(fs::create_directories(fRoot / "a folder")),
-        fSandbox(fRoot.string()) {}
-  ~DashletTest() override { fs::remove_all(fRoot); }
+  DashletTest() : RunSandboxTest("dashlet", "a folder") {}
 
   // Invokes the add-on on "a folder" with `files` selected, presses Run
   // with `command` once the window is up, and returns the lines run.
@@ -70,16 +67,8 @@ protected:
     }
     tracker.join();
     EXPECT_EQ(status, B_OK);
-    Lines log = fTable.Log();
-    fTable.ClearLog();
-    return log;
+    return TakeLog();
   }
-
-  fs::path fRoot;
-  bool fMade;
-  platform::ScopedStorageSandbox fSandbox;
-  platform::FakeProcessTable fTable;
-  platform::ScopedProcessTable fInstall{&fTable};
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The run window: pressing Run runs one shell line per received file (in
 // a fake process table) and closes the window, which saves the command and
 // its position; the saved settings come back, cut and checked.
+#include "run_fixture.h"
 #include "runwindow.h"
 
 #include <AppDefs.h>
@@ -28,13 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RunWindowTest : public ::testing::Test {
+class RunWindowTest : public RunSandboxTest {
 protected:
-  RunWindowTest()
-      : fRoot(fs::temp_directory_path() / ("runwindow-" + std::to_string(getpid()))),
-        fMade(fs::create_directories(fRoot)),
-        fSandbox(fRoot.string()) {}
-  ~RunWindowTest() override { fs::remove_all(fRoot); }
+  RunWindowTest() : RunSandboxTest("runwindow", "") {}
 
   // Opens a window on `folder`, hands it the files (when given) with
   // `what`, types `command`, presses Run and waits for the window to end.
@@ -59,18 +56,10 @@ protected:
     window->PostMessage(kRunMessage, window->View());
     status_t result;
     wait_for_thread(thread, &result);
-    Lines log = fTable.Log();
-    fTable.ClearLog();
-    return log;
+    return TakeLog();
   }
 
   static std::string Shell(const std::string& line) { return "shell " + line; }
-
-  fs::path fRoot;
-  bool fMade;
-  platform::ScopedStorageSandbox fSandbox;
-  platform::FakeProcessTable fTable;
-  platform::ScopedProcessTable fInstall{&fTable};
 };
 
 }  // namespace

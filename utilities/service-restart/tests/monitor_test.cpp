@@ -37,6 +37,26 @@ namespace {
 
 class MonitorTest : public ::testing::Test {
 protected:
+  // Starting the program marks view for a look again, which the next pulse,
+  // a second on, takes; the window is then saved as a picture beside the
+  // test program.
+  void ExpectRefreshAtTheNextPulse(BWindow* window, WatchedView* view, const char* signature,
+                                   const char* picture) {
+    fTable.Start(signature);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    window->Lock();
+    EXPECT_TRUE(view->Refresh());
+    window->Unlock();
+    fClock.Advance(1000000);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    window->Lock();
+    EXPECT_FALSE(view->Refresh());
+    window->Unlock();
+    const std::string png = testsupport::besideProgram(picture);
+    EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
+    printf("picture: %s\n", png.c_str());
+  }
+
   platform::ScopedVirtualClock fClock;
   platform::FakeProcessTable fTable;
   platform::ScopedProcessTable fInstall{&fTable};
@@ -51,21 +71,8 @@ TEST_F(MonitorTest, AStartOrQuitRefreshesTheStatusAtTheNextPulse) {
   ServicesView* view = static_cast<ServicesView*>(window->FindView("ServicesView"));
   EXPECT_FALSE(view->Refresh());
   window->Unlock();
-
-  fTable.Start(kServices[kMediaServer].signature);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  window->Lock();
-  EXPECT_TRUE(view->Refresh());
-  window->Unlock();
-  fClock.Advance(1000000);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  window->Lock();
-  EXPECT_FALSE(view->Refresh());
-  window->Unlock();
-
-  const std::string png = testsupport::besideProgram("system-services.png");
-  EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
-  printf("picture: %s\n", png.c_str());
+  ExpectRefreshAtTheNextPulse(window, view, kServices[kMediaServer].signature,
+                              "system-services.png");
 
   // Closing ends the watch: later notices go nowhere.
   window->PostMessage('bcls');
@@ -135,19 +142,7 @@ TEST_F(MonitorTest, SystemInfoRefreshesTheAppCountAfterAStartOrQuit) {
   window->Lock();
   GeneralInfoView* view = static_cast<GeneralInfoView*>(window->FindView("GeneralInfoView"));
   window->Unlock();
-  fTable.Start(kServices[kTracker].signature);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  window->Lock();
-  EXPECT_TRUE(view->Refresh());
-  window->Unlock();
-  fClock.Advance(1000000);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  window->Lock();
-  EXPECT_FALSE(view->Refresh());
-  window->Unlock();
-  const std::string png = testsupport::besideProgram("system-info.png");
-  EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
-  printf("picture: %s\n", png.c_str());
+  ExpectRefreshAtTheNextPulse(window, view, kServices[kTracker].signature, "system-info.png");
   window->PostMessage('bcls');
   ASSERT_TRUE(test_kit::WaitUntilIdle());
 }

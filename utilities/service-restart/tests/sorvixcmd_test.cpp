@@ -1,6 +1,7 @@
 // The command-line restart tool against a fake process table: what each
 // argument stops and starts, in order, its texts and its exit status.
 #include "command.h"
+#include "service_logs.h"
 #include "services.h"
 
 #include <ProcessTable.h>
@@ -12,31 +13,11 @@
 #include <vector>
 
 using namespace sorvix;
-using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string L(Service s) { return std::string("launch ") + kServices[s].signature; }
-std::string K(Service s) { return std::string("kill ") + kServices[s].signature; }
-std::string Sh(ShellCommand c) { return "shell " + ShellLine(c); }
 const std::string kWait05 = "wait 500000";
 const std::string kWait15 = "wait 1500000";
-
-Lines StandardStartLog() {
-  return {L(kDebugServer), L(kSyslogDaemon), Sh(kWaitForInput), L(kNetServer),
-          L(kMailDaemon),  L(kMediaServer),  kWait15,           L(kPrintServer),
-          L(kMidiServer),  L(kMediaAddonServer), L(kAudioServer)};
-}
-Lines StopAllLog() {
-  Lines log;
-  for (int32 i = 0; i < kServerCount; i++) log.push_back(K(kServices[i].service));
-  return log;
-}
-Lines Join(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 class CommandLine : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The windowed restart tool's main window against a fake process table:
 // what each button and menu item stops and starts, in order, and which
 // controls each choice enables.
+#include "service_logs.h"
 #include "services.h"
 #include "sorvixwindow.h"
 
@@ -23,29 +24,9 @@
 #include <vector>
 
 using namespace sorvix;
-using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string L(Service s) { return std::string("launch ") + kServices[s].signature; }
-std::string K(Service s) { return std::string("kill ") + kServices[s].signature; }
-std::string Sh(ShellCommand c) { return "shell " + ShellLine(c); }
-
-Lines StandardStartLog() {
-  return {L(kDebugServer), L(kSyslogDaemon), Sh(kWaitForInput), L(kNetServer),
-          L(kMailDaemon),  L(kMediaServer),  "wait 1500000",    L(kPrintServer),
-          L(kMidiServer),  L(kMediaAddonServer), L(kAudioServer)};
-}
-Lines StopAllLog() {
-  Lines log;
-  for (int32 i = 0; i < kServerCount; i++) log.push_back(K(kServices[i].service));
-  return log;
-}
-Lines Join(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 const Lines kRestartTracker = {K(kTracker), "wait 500000", L(kTracker), "beep"};
 
 class SorvixWindowTest : public ::testing::Test {

@@ -98,18 +98,16 @@ TEST_F(OracleTest, RegisterImageOfEveryListedModeEqualsTheOracle) {
           snprintf(text, sizeof text, "%sCR%02X %02X", k ? " " : "", crtc[k], mr.mr_CRTC[crtc[k]]);
           image += text;
         }
-        snprintf(text, sizeof text, " MISC %02X", mr.mr_Misc);
-        image += text;
-        snprintf(text, sizeof text, " PLL %08X", mr.mr_PLLDivisors);
-        image += text;
-        snprintf(text, sizeof text, " POST %02X", mr.mr_PostDivider);
-        image += text;
-        snprintf(text, sizeof text, " PIPE %08X", mr.mr_PipeConfig);
-        image += text;
-        snprintf(text, sizeof text, " PIPE2 %08X", mr.mr_PipeConfig2);
-        image += text;
-        snprintf(text, sizeof text, " FW_BLC %08X", mr.mr_Watermark);
-        image += text;
+        const struct {
+          const char* format;
+          uint32 value;
+        } registers[] = {{" MISC %02X", mr.mr_Misc},          {" PLL %08X", mr.mr_PLLDivisors},
+                         {" POST %02X", mr.mr_PostDivider},   {" PIPE %08X", mr.mr_PipeConfig},
+                         {" PIPE2 %08X", mr.mr_PipeConfig2},  {" FW_BLC %08X", mr.mr_Watermark}};
+        for (const auto& reg : registers) {
+          snprintf(text, sizeof text, reg.format, reg.value);
+          image += text;
+        }
       }
       EXPECT_EQ(image, want) << "mode " << i;
     }

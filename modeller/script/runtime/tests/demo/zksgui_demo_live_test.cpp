@@ -21,9 +21,11 @@
 #include "zkmbind.h"
 #include "zkscomp.h"
 #include "zksgrobj.h"
+#include "zksguiinput.h"
 #include "zksrst.h"
 
 using namespace livetest;
+using namespace zksguiinput;
 
 namespace {
 
@@ -43,16 +45,6 @@ std::string runText(scriptMachineDef* m, const char* entry) {
   const char* t = zksStrText(m, zkScriptGetExternParam(m));
   zkScriptUnstack(m, 0);
   return t ? t : "<null>";
-}
-
-void moveTo(BWindow* w, int x, int y) {
-  test_kit::MouseMove(w, BPoint(x, y));
-  test_kit::WaitUntilIdle();
-}
-void click(BWindow* w, int x, int y) {
-  moveTo(w, x, y);
-  test_kit::Click(w, BPoint(x, y));
-  test_kit::WaitUntilIdle();
 }
 
 }  // namespace

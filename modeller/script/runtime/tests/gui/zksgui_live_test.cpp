@@ -16,9 +16,11 @@
 #include "livetest.h"
 #include "porttest.h"
 #include "zkbe_main.h"
+#include "zksguiinput.h"
 #include "zksguitest.h"
 
 using namespace livetest;
+using namespace zksguiinput;
 
 namespace {
 
@@ -75,16 +77,6 @@ const char* kScript =
     "  w.show(zkgCenter, zkgCenter, \"ZKGUI test\", 400, 300);\n"
     "  while (!done) wait(2147483647);\n"
     "}\n";
-
-void moveTo(BWindow* w, int x, int y) {
-  test_kit::MouseMove(w, BPoint(x, y));
-  test_kit::WaitUntilIdle();
-}
-void click(BWindow* w, int x, int y) {
-  moveTo(w, x, y);
-  test_kit::Click(w, BPoint(x, y));
-  test_kit::WaitUntilIdle();
-}
 
 }  // namespace
 
