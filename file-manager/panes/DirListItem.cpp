@@ -14,10 +14,7 @@
 #include <View.h>
 
 #include <math.h>
-#include <string.h>
-
-#include <algorithm>
-#include <vector>
+#include <time.h>
 
 namespace {
 
@@ -60,11 +57,22 @@ uint8 SheetIndex(char c) {
 }
 
 std::string DateText(time_t when, const char* format) {
+  // Entries of a folder often share their second: the last text is kept
+  // (per thread) and given again for the same time and format.
+  static thread_local time_t lastWhen = 0;
+  static thread_local std::string lastFormat;
+  static thread_local std::string lastText;
+  static thread_local bool known = false;
+  if (known && when == lastWhen && lastFormat == format) return lastText;
   struct tm local;
   char text[256];
   if (localtime_r(&when, &local) == nullptr) return std::string();
   size_t n = strftime(text, sizeof text, format, &local);
-  return std::string(text, n);
+  lastWhen = when;
+  lastFormat = format;
+  lastText.assign(text, n);
+  known = true;
+  return lastText;
 }
 
 }  // namespace
@@ -122,7 +130,7 @@ DirListItem::DirListItem(rgb_color back, rgb_color text, rgb_color selText, rgb_
   _MakeParent();
 }
 
-DirListItem::~DirListItem() { delete icon; }
+DirListItem::~DirListItem() { _SetIcon(nullptr, false); }
 
 void DirListItem::_MakeParent() {
   parent = true;
@@ -175,12 +183,11 @@ void DirListItem::_Build(BEntry* entry, bool useFullPath, const char* dateFormat
     isDir = false;
     size = (int64)st.st_size;
     sizeText = FileSizeText(size);
-    // The stored type decides the picture, then the name and the mode.
-    BNode node(entry);
-    BNodeInfo info(&node);
+    // The stored type decides the picture, then the name and the mode; a
+    // regular file's own stat is the one its kind needs.
     char type[B_MIME_TYPE_LENGTH];
-    const bool typed = node.InitCheck() == B_OK && info.GetType(type) == B_OK;
-    _KindIcon(platform::icon_kind(native, typed ? type : nullptr), false);
+    const bool typed = platform::read_node_type(native, type) == B_OK;
+    _KindIcon(platform::icon_kind(native, typed ? type : nullptr, st), false);
   } else if (known && S_ISDIR(st.st_mode)) {
     sizeText = "[Directory]";
     _KindIcon(platform::kFolderIcon, false);
@@ -203,44 +210,46 @@ void DirListItem::_Build(BEntry* entry, bool useFullPath, const char* dateFormat
   columnText[3] = permissions;
 }
 
+void DirListItem::_SetIcon(BBitmap* picture, bool shared) {
+  if (!fSharedIcon) delete icon;
+  icon = picture;
+  fSharedIcon = shared;
+}
+
 void DirListItem::GetDisplayIcon(const entry_ref* from) {
-  delete icon;
   if (from == nullptr) {
-    icon = NewPicture(kParentArrow, ArrowIndex);
+    _SetIcon(NewPicture(kParentArrow, ArrowIndex), false);
     return;
   }
-  icon = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
-  if (BNodeInfo::GetTrackerIcon(from, icon, B_MINI_ICON) != B_OK) {
-    delete icon;
-    icon = nullptr;
+  BBitmap* picture = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
+  if (BNodeInfo::GetTrackerIcon(from, picture, B_MINI_ICON) != B_OK) {
+    delete picture;
+    picture = nullptr;
   }
+  _SetIcon(picture, false);
 }
 
 void DirListItem::_KindIcon(int kind, bool link) {
-  // Every picture of the kit, drawn once (thread-safe static set-up).
-  static const std::vector<std::vector<uint8>> pictures = [] {
-    std::vector<std::vector<uint8>> all;
-    BBitmap scratch(BRect(0, 0, 15, 15), B_CMAP8);
+  // Every picture of the kit, drawn once (thread-safe static set-up) and
+  // shared by the rows, which only draw and copy it; never freed.
+  static BBitmap* const* const pictures = [] {
+    BBitmap** all = new BBitmap*[platform::kIconKindCount * 2];
     for (int k = 0; k < platform::kIconKindCount; k++) {
       for (bool arrow : {false, true}) {
-        platform::draw_icon((platform::IconKind)k, arrow, &scratch, B_MINI_ICON);
-        const uint8* bits = (const uint8*)scratch.Bits();
-        all.emplace_back(bits, bits + scratch.BitsLength());
+        BBitmap* picture = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
+        platform::draw_icon((platform::IconKind)k, arrow, picture, B_MINI_ICON);
+        all[k * 2 + (arrow ? 1 : 0)] = picture;
       }
     }
     return all;
   }();
-  delete icon;
-  icon = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
-  const std::vector<uint8>& picture = pictures[(size_t)kind * 2 + (link ? 1 : 0)];
-  memcpy(icon->Bits(), picture.data(), std::min(picture.size(), (size_t)icon->BitsLength()));
+  _SetIcon(pictures[kind * 2 + (link ? 1 : 0)], true);
 }
 
 void DirListItem::Update(const entry_ref* from, const char* dateFormat) {
   entry_ref copy(*from);
   BEntry entry(&copy, false);
-  delete icon;
-  icon = nullptr;
+  _SetIcon(nullptr, false);
   parent = false;
   _Build(&entry, false, dateFormat, nullptr);
 }

@@ -3,7 +3,9 @@
 // name, size, date, permissions), the facts the list sorts and acts on, its
 // colours and its marked and drop-highlighted flags.
 //
-// A row owns its icon and texts. Names and paths are kept whole (a query
+// A row owns its texts and its icon, unless the icon is one of the kit's
+// kind pictures, shared by every row and never freed (rows only draw or
+// copy their icon). Names and paths are kept whole (a query
 // row's name is the entry's full path); only the drawing clips them. The
 // modification time is read once when the row is built or updated, and
 // the entry's node is kept so node-monitor notices find the row after the
@@ -79,8 +81,11 @@ class DirListItem : public CLVListItem {
   void _Build(BEntry* entry, bool useFullPath, const char* dateFormat, const node_ref* folder);
   // The icon of a kind from the kit's pictures, drawn once per process.
   void _KindIcon(int kind, bool link);
+  // Frees the icon the row owns and takes `picture`.
+  void _SetIcon(BBitmap* picture, bool shared);
   void _MakeParent();
   void GetDisplayIcon(const entry_ref* ref);
 
   bool parent = false;
+  bool fSharedIcon = false;
 };

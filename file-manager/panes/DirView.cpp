@@ -219,10 +219,7 @@ int DirView::Populate(const char* newPath) {
   }
   const int32 entries = status == B_OK ? folder.CountEntries() : 0;
   SetStatusBarMax(entries + 1);
-  if (entries > 0) {
-    fNodeIndex.reserve((size_t)entries);
-    fRefIndex.reserve((size_t)entries);
-  }
+  fIndexed = false;
   if (target != "/") {
     BEntry up((target + "/..").c_str());
     if (up.Exists()) dirList.push_back(_NewRow(nullptr, true, MODE_LOCAL));
@@ -242,6 +239,7 @@ int DirView::Populate(const char* newPath) {
   }
   const bool listed = CheckError(status, target.c_str());
   AddTheLists();
+  fIndexed = false;
   // A folder whose listing failed has been reported once already.
   if (listed)
     DoNodeMonitor(target.c_str());
@@ -268,6 +266,7 @@ int DirView::Populate(BMessage* results) {
   int32 count = 0;
   if (results->GetInfo(B_REF_TYPE, 0, &field, &type, &count) != B_OK) count = 0;
   SetStatusBarMax(count);
+  fIndexed = false;
   fLastProgress = system_time();
   fPendingSteps = 0;
   for (int32 i = 0; i < count; i++) {
@@ -280,6 +279,7 @@ int DirView::Populate(BMessage* results) {
     _ProgressStep();
   }
   AddTheLists();
+  fIndexed = false;
   SortItems();
   if (alternateColors) AlternateColors();
   NotifyParent(MSG_LIST_CHANGED);
@@ -300,6 +300,7 @@ void DirView::Clear() {
   MakeEmpty();
   fNodeIndex.clear();
   fRefIndex.clear();
+  fIndexed = true;
   for (DirListItem* row : rows) delete row;
   remoteDir.clear();
   dirList.clear();

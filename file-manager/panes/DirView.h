@@ -179,8 +179,11 @@ class DirView : public ColumnListView {
   status_t _Watch(const char* folder);
   DirListItem* _NewRow(BEntry* entry, bool isParent, int rowMode,
                        const node_ref* folder = nullptr);
+  // The indexes are built at the first look-up after a listing (a listing
+  // that sees no change never pays for them); rows of the list only.
   void _Index(DirListItem* row);
   void _Unindex(DirListItem* row);
+  void _EnsureIndexed();
   // Takes the row out of the list, the groups, the marks and the indexes
   // and destroys it.
   void _DestroyRow(DirListItem* row);
@@ -200,6 +203,8 @@ class DirView : public ColumnListView {
 
   std::unordered_multimap<node_ref, DirListItem*, NodeHash> fNodeIndex;
   std::unordered_map<const entry_ref*, DirListItem*, RefHash, RefEqual> fRefIndex;
+  // False while rows listed since the last look-up are not in the indexes.
+  bool fIndexed = true;
   // The rows are painted in alternating colours (by index, when drawn).
   bool fStriped = false;
   bigtime_t fLastProgress = 0;

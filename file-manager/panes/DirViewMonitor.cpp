@@ -31,12 +31,24 @@ void DirView::StopNodeMonitoring() {
 // ---- the indexes ----
 
 void DirView::_Index(DirListItem* row) {
-  if (row->ref.name == nullptr) return;
+  if (!fIndexed || row->ref.name == nullptr) return;
   fRefIndex[&row->ref] = row;
   if (row->node.node >= 0) fNodeIndex.emplace(row->node, row);
 }
 
+void DirView::_EnsureIndexed() {
+  if (fIndexed) return;
+  fIndexed = true;
+  fRefIndex.clear();
+  fNodeIndex.clear();
+  const int32 count = CountItems();
+  fRefIndex.reserve((size_t)count);
+  fNodeIndex.reserve((size_t)count);
+  for (int32 i = 0; i < count; i++) _Index(RowAt(i));
+}
+
 void DirView::_Unindex(DirListItem* row) {
+  _EnsureIndexed();
   if (row->ref.name == nullptr) return;
   auto byRef = fRefIndex.find(&row->ref);
   if (byRef != fRefIndex.end() && byRef->second == row) fRefIndex.erase(byRef);
@@ -52,6 +64,7 @@ void DirView::_Unindex(DirListItem* row) {
 // The row of the entry, by its ref; else the first row of the node (the
 // entry may have gone under that name already).
 DirListItem* DirView::_FindRow(const entry_ref* ref, const node_ref* node) {
+  _EnsureIndexed();
   if (ref != nullptr && ref->name != nullptr) {
     auto found = fRefIndex.find(ref);
     if (found != fRefIndex.end()) return found->second;
@@ -150,6 +163,7 @@ void DirView::_Resort(DirListItem* row) {
 }
 
 void DirView::UpdateEntry(node_ref* node) {
+  _EnsureIndexed();
   auto range = fNodeIndex.equal_range(*node);
   std::vector<DirListItem*> rows;
   for (auto it = range.first; it != range.second; ++it) rows.push_back(it->second);

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <mutex>
 
 BApplication* be_app = nullptr;
@@ -86,13 +87,20 @@ thread_id BApplication::Run() {
   }
   thread_id self = find_thread(nullptr);
   _SetThread(self);
-  // ReadyToRun comes first, before anything posted earlier.
+  // The command line and then ReadyToRun come first, before anything
+  // posted earlier.
   {
     BMessage* ready = new BMessage(B_READY_TO_RUN);
     ready->fTargetToken = _Token();
     std::lock_guard<std::mutex> lock(fQueueMutex);
     platform::activity_begin();
     fQueue.push_front(ready);
+    auto queued = std::find(fQueue.begin(), fQueue.end(), fCommandLine);
+    if (fCommandLine != nullptr && queued != fQueue.end()) {
+      fQueue.erase(queued);
+      fQueue.push_front(fCommandLine);
+    }
+    fCommandLine = nullptr;
   }
   _ReleaseConstructorLock();
   _RunLoop(false);
@@ -160,6 +168,35 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler) {
     default:
       BLooper::DispatchMessage(message, handler);
   }
+}
+
+void BApplication::SetCommandLine(int argc, const char* const* argv) {
+  if (fRunCalled) return;
+  int32 count = 0;
+  while (count < argc && argv != nullptr && argv[count] != nullptr) count++;
+  BMessage* message = nullptr;
+  if (count > 1) {
+    message = new BMessage(B_ARGV_RECEIVED);
+    message->fTargetToken = _Token();
+    message->AddInt32("argc", count);
+    for (int32 i = 0; i < count; i++) message->AddString("argv", argv[i]);
+  }
+  std::lock_guard<std::mutex> lock(fQueueMutex);
+  auto queued = std::find(fQueue.begin(), fQueue.end(), fCommandLine);
+  if (fCommandLine != nullptr && queued != fQueue.end()) {
+    fQueue.erase(queued);
+    delete fCommandLine;
+    if (!fUserWaiting) platform::activity_end();
+  }
+  fCommandLine = nullptr;
+  if (message == nullptr || fLoopEnded) {
+    delete message;
+    return;
+  }
+  // Queued like a posted message: counted as activity until handled.
+  if (!fUserWaiting) platform::activity_begin();
+  fQueue.push_back(message);
+  fCommandLine = message;
 }
 
 void BApplication::ReadyToRun() {}

@@ -49,9 +49,17 @@ public:
   bool IsLaunching() const;
   // Platform extension: the signature given to the constructor.
   const char* Signature() const;
+  // Platform extension: the program's command line, copied. When it holds
+  // arguments after the program's name, Run delivers it first as
+  // B_ARGV_RECEIVED ("argc", "argv" strings), before ReadyToRun; with none,
+  // nothing is delivered. It waits in the queue from this call on (the
+  // platform is not idle until it is handled). Called before Run (later
+  // calls do nothing); a second call replaces the first.
+  void SetCommandLine(int argc, const char* const* argv);
 
 private:
   std::string fSignature;
+  BMessage* fCommandLine = nullptr;  // queued until Run moves it first
   status_t fInitStatus;
   bool fLaunching = true;
   BClipboard* fOwnClipboard = nullptr;

@@ -171,6 +171,16 @@ status_t BDirectory::Rewind() {
 
 int32 BDirectory::CountEntries() {
   if (fStatus != B_OK) return fStatus;
+  // Before the first GetNext the names read are the ones it will give:
+  // counting a listing about to be read costs no second read.
+  if (!fNamesRead) {
+    status_t status = _ReadNames();
+    if (status == B_OK) return (int32)fNames.size();
+    // A failed read is tried again, and reported, by the first GetNext.
+    fNames.clear();
+    fNamesRead = false;
+    return status;
+  }
   std::vector<std::string> keep;
   keep.swap(fNames);
   size_t index = fIndex;

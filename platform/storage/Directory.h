@@ -1,8 +1,8 @@
 // BDirectory: an open folder. Entries come in the byte order of their
 // names, without "." and "..", and GetNextEntry gives B_ENTRY_NOT_FOUND
 // after the last (callers rely on that status). The names are read once
-// at the first GetNext after SetTo or Rewind; later changes show after the
-// next Rewind. Opening a folder registers it so refs into it resolve.
+// at the first GetNext (or CountEntries) after SetTo or Rewind; later
+// changes show after the next Rewind. Opening a folder registers it so refs into it resolve.
 #pragma once
 
 #include <EntryList.h>

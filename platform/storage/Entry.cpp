@@ -68,6 +68,11 @@ std::string join_path(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+std::string parent_path(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 std::string absolute_path(const char* path) {
   std::string mapped = map_path(path);
   if (!mapped.empty() && mapped[0] == '/') return mapped;
@@ -99,9 +104,8 @@ status_t resolve_entry(const std::string& path, bool traverse, std::string* pare
   for (int hops = 0;; hops++) {
     // Drop trailing slashes ("/a/b/" names "b").
     while (current.size() > 1 && current.back() == '/') current.pop_back();
-    size_t slash = current.rfind('/');
-    std::string folder = slash == 0 ? std::string("/") : current.substr(0, slash);
-    std::string name = current.substr(slash + 1);
+    std::string folder = parent_path(current);
+    std::string name = current.substr(current.rfind('/') + 1);
     if (name.empty() || name == "." || name == "..") {
       // The path names a folder itself: resolve it whole.
       std::string real;
@@ -112,9 +116,8 @@ status_t resolve_entry(const std::string& path, bool traverse, std::string* pare
         *leaf = ".";
         return B_OK;
       }
-      slash = real.rfind('/');
-      *parent = slash == 0 ? std::string("/") : real.substr(0, slash);
-      *leaf = real.substr(slash + 1);
+      *parent = parent_path(real);
+      *leaf = real.substr(real.rfind('/') + 1);
       return B_OK;
     }
     if (name.size() >= B_FILE_NAME_LENGTH) return B_NAME_TOO_LONG;
@@ -146,6 +149,7 @@ status_t resolve_entry(const std::string& path, bool traverse, std::string* pare
 }  // namespace platform
 
 using platform::join_path;
+using platform::parent_path;
 
 // entry_ref
 
@@ -444,9 +448,8 @@ status_t BEntry::GetRef(entry_ref* ref) const {
     folder = "/";
     name = ".";
   } else {
-    size_t slash = fPath.rfind('/');
-    folder = slash == 0 ? std::string("/") : fPath.substr(0, slash);
-    name = fPath.substr(slash + 1);
+    folder = parent_path(fPath);
+    name = fPath.substr(fPath.rfind('/') + 1);
   }
   struct stat st;
   if (stat(folder.c_str(), &st) != 0) return errno_to_status(errno);
@@ -482,8 +485,7 @@ status_t BEntry::GetParent(BEntry* parent) const {
     parent->Unset();
     return B_ENTRY_NOT_FOUND;
   }
-  size_t slash = fPath.rfind('/');
-  return parent->SetTo(slash == 0 ? "/" : fPath.substr(0, slash).c_str());
+  return parent->SetTo(parent_path(fPath).c_str());
 }
 
 status_t BEntry::GetParent(BDirectory* parent) const {

@@ -6,12 +6,14 @@
 #include <errno.h>
 #include <magic.h>
 #include <string.h>
+#include <sys/xattr.h>
 
 #include <mutex>
 
 namespace {
 
 const char kTypeAttr[] = "BEOS:TYPE";
+const char kTypeKey[] = "user.BEOS:TYPE";
 
 }  // namespace
 
@@ -32,6 +34,20 @@ status_t BNodeInfo::InitCheck() const {
   return fNode->InitCheck();
 }
 
+namespace {
+
+// The type text from the first `got` bytes of the stored value (its type
+// code stripped), which may lack its NUL or be cut: up to the first NUL.
+status_t type_from_value(const char* value, size_t got, char* type) {
+  size_t length = strnlen(value, got);
+  if (length == 0 || length >= B_MIME_TYPE_LENGTH) return B_BAD_TYPE;
+  memcpy(type, value, length);
+  type[length] = '\0';
+  return B_OK;
+}
+
+}  // namespace
+
 status_t BNodeInfo::GetType(char* type) const {
   status_t status = InitCheck();
   if (status != B_OK) return status;
@@ -39,13 +55,30 @@ status_t BNodeInfo::GetType(char* type) const {
   char buffer[B_MIME_TYPE_LENGTH];
   ssize_t got = fNode->ReadAttr(kTypeAttr, B_MIME_STRING_TYPE, 0, buffer, sizeof(buffer));
   if (got < 0) return (status_t)got;
-  // The stored text may lack its NUL or be cut: take it up to the first NUL.
-  size_t length = strnlen(buffer, (size_t)got);
-  if (length == 0 || length >= B_MIME_TYPE_LENGTH) return B_BAD_TYPE;
-  memcpy(type, buffer, length);
-  type[length] = '\0';
-  return B_OK;
+  return type_from_value(buffer, (size_t)got, type);
 }
+
+namespace platform {
+
+status_t read_node_type(const std::string& path, char* type) {
+  if (type == nullptr) return B_BAD_VALUE;
+  // The stored value: a 4-byte type code, then the text.
+  const size_t kCodeBytes = 4;
+  char value[kCodeBytes + B_MIME_TYPE_LENGTH];
+  ssize_t got = lgetxattr(path.c_str(), kTypeKey, value, sizeof value);
+  if (got < 0 && errno == ERANGE) {
+    // A value longer than any type: judged whole, as a node does.
+    BNode node(path.c_str());
+    BNodeInfo info(&node);
+    status_t status = info.InitCheck();
+    return status == B_OK ? info.GetType(type) : status;
+  }
+  if (got < 0) return errno_to_status(errno);
+  if ((size_t)got < kCodeBytes) return B_BAD_TYPE;
+  return type_from_value(value + kCodeBytes, (size_t)got - kCodeBytes, type);
+}
+
+}  // namespace platform
 
 status_t BNodeInfo::SetType(const char* type) {
   status_t status = InitCheck();

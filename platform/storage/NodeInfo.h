@@ -8,6 +8,8 @@
 #include <Mime.h>
 #include <Node.h>
 
+#include <sys/stat.h>
+
 class BBitmap;
 
 class BNodeInfo {
@@ -62,6 +64,13 @@ enum IconKind {
 // The kind for a node at `path` (followed) with its stored type (null
 // when it has none: then its name's extension, then its execute bits).
 IconKind icon_kind(const std::string& path, const char* type);
+// The same for a node whose stat (links followed) is known already: no
+// further look-up.
+IconKind icon_kind(const std::string& path, const char* type, const struct stat& followed);
+// The stored type of the node at `path`, links not followed, into a buffer
+// of B_MIME_TYPE_LENGTH bytes: what BNodeInfo::GetType gives for that node,
+// read without opening it (one attribute read), for listings.
+status_t read_node_type(const std::string& path, char* type);
 status_t draw_icon(IconKind kind, bool link, BBitmap* icon, icon_size which);
 
 // The type libmagic gives for a file's content ("application/zip",

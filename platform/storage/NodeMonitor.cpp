@@ -53,6 +53,18 @@ struct KernelWatch {
   std::unordered_map<std::string, int64> names;
 };
 
+// The notice that the entry `name` (node) was created in or removed from
+// the watched folder: opcode B_ENTRY_CREATED or B_ENTRY_REMOVED.
+BMessage EntryNotice(int32 opcode, const KernelWatch& watch, int64 node, const std::string& name) {
+  BMessage message(B_NODE_MONITOR);
+  message.AddInt32("opcode", opcode);
+  message.AddInt32("device", watch.device);
+  message.AddInt64("directory", watch.node);
+  message.AddInt64("node", node);
+  message.AddString("name", name.c_str());
+  return message;
+}
+
 struct Event {
   int wd;
   uint32 mask;
@@ -164,6 +176,9 @@ status_t Monitor::AddKernelWatch(int32 device, int64 node, const std::string& pa
   fWdByNode[key] = wd;
   {
     // Names after the watch exists, so no change falls between the two.
+    // The names are read first so the maps are sized once for a large
+    // folder.
+    std::vector<std::pair<std::string, int64>> children;
     DIR* dir = opendir(path.c_str());
     if (dir != nullptr) {
       while (struct dirent* item = readdir(dir)) {
@@ -177,10 +192,15 @@ status_t Monitor::AddKernelWatch(int32 device, int64 node, const std::string& pa
           if (S_ISDIR(st.st_mode))
             register_folder(kit_device(st.st_dev), child, join_path(path, item->d_name));
         }
-        watch.names[item->d_name] = child;
-        fLocated[node_key(device, child)] = {wd, item->d_name};
+        children.emplace_back(item->d_name, child);
       }
       closedir(dir);
+    }
+    watch.names.reserve(children.size());
+    fLocated.reserve(fLocated.size() + children.size());
+    for (std::pair<std::string, int64>& child : children) {
+      fLocated[node_key(device, child.second)] = {wd, child.first};
+      watch.names[std::move(child.first)] = child.second;
     }
   }
   return B_OK;
@@ -258,8 +278,9 @@ void Monitor::RemoveKernelWatchIfUnused(Key key) {
     return;
   }
   const KernelWatch& watch = fWatches[wd->second];
-  for (const auto& name : watch.names)
-    if (HasSubscribers(node_key(watch.device, name.second))) return;
+  if (!fSubscribers.empty())
+    for (const auto& name : watch.names)
+      if (HasSubscribers(node_key(watch.device, name.second))) return;
   inotify_rm_watch(fInotify, wd->second);
   Forget(wd->second);
 }
@@ -267,7 +288,10 @@ void Monitor::RemoveKernelWatchIfUnused(Key key) {
 void Monitor::Forget(int wd) {
   auto found = fWatches.find(wd);
   if (found == fWatches.end()) return;
+  // The last watch: every entry located is in it (or in a watch gone).
+  if (fWatches.size() == 1) fLocated.clear();
   for (const auto& name : found->second.names) {
+    if (fLocated.empty()) break;
     auto located = fLocated.find(node_key(found->second.device, name.second));
     if (located != fLocated.end() && located->second.first == wd) fLocated.erase(located);
   }
@@ -335,12 +359,7 @@ void Monitor::Created(KernelWatch& watch, int wd, const std::string& name) {
   }
   watch.names[name] = node;
   fLocated[node_key(watch.device, node)] = {wd, name};
-  BMessage message(B_NODE_MONITOR);
-  message.AddInt32("opcode", B_ENTRY_CREATED);
-  message.AddInt32("device", watch.device);
-  message.AddInt64("directory", watch.node);
-  message.AddInt64("node", node);
-  message.AddString("name", name.c_str());
+  BMessage message = EntryNotice(B_ENTRY_CREATED, watch, node, name);
   Send(Targets({node_key(watch.device, watch.node)}, B_WATCH_DIRECTORY), &message);
 }
 
@@ -383,12 +402,7 @@ void Monitor::Rescan() {
     Key key = node_key(watch.device, watch.node);
     for (const std::string& name : gone) {
       int64 node = Removed(watch, name);
-      BMessage message(B_NODE_MONITOR);
-      message.AddInt32("opcode", B_ENTRY_REMOVED);
-      message.AddInt32("device", watch.device);
-      message.AddInt64("directory", watch.node);
-      message.AddInt64("node", node);
-      message.AddString("name", name.c_str());
+      BMessage message = EntryNotice(B_ENTRY_REMOVED, watch, node, name);
       Send(Targets({key}, B_WATCH_DIRECTORY), &message);
     }
     for (const std::string& name : added) Created(watch, entry.first, name);
@@ -442,12 +456,7 @@ void Monitor::Process(std::vector<Event>& events) {
     int64 node = Removed(watch, event.name);
     auto to = partner != nullptr ? fWatches.find(partner->wd) : fWatches.end();
     if (to == fWatches.end()) {
-      BMessage message(B_NODE_MONITOR);
-      message.AddInt32("opcode", B_ENTRY_REMOVED);
-      message.AddInt32("device", watch.device);
-      message.AddInt64("directory", watch.node);
-      message.AddInt64("node", node);
-      message.AddString("name", event.name.c_str());
+      BMessage message = EntryNotice(B_ENTRY_REMOVED, watch, node, event.name);
       Key entryKey = node_key(watch.device, node);
       Send(Targets({watchKey}, B_WATCH_DIRECTORY, &entryKey), &message);
       continue;

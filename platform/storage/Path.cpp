@@ -104,8 +104,7 @@ status_t BPath::GetParent(BPath* parent) const {
     parent->Unset();
     return B_ENTRY_NOT_FOUND;
   }
-  size_t slash = fPath.rfind('/');
-  parent->fPath = slash == 0 ? std::string("/") : fPath.substr(0, slash);
+  parent->fPath = platform::parent_path(fPath);
   parent->fStatus = B_OK;
   return B_OK;
 }

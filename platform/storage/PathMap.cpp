@@ -39,7 +39,9 @@ struct Rule {
 };
 
 // Longest literals first: the first rule whose literal is a whole-component
-// prefix of the path wins.
+// prefix of the path wins. The last one, the boot volume itself, maps only
+// inside a sandbox: outside, "/boot" and what lies below it outside the
+// literals above ("/boot/grub") are the native folder of that name.
 const Rule kRules[] = {
     {"/boot/home/config/settings", &NativeFolders::settings, ""},
     {"/boot/home/config/add-ons", &NativeFolders::addOns, ""},
@@ -50,6 +52,7 @@ const Rule kRules[] = {
     {"/boot/apps", &NativeFolders::apps, "/apps"},
     {"/boot", &NativeFolders::boot, ""},
 };
+const Rule& kBootRule = kRules[sizeof kRules / sizeof kRules[0] - 1];
 
 void mkdir_all(const std::string& path) {
   for (size_t at = 1; at <= path.size(); at++)
@@ -88,6 +91,7 @@ std::string map_path(const char* path) {
     size_t length = strlen(rule.literal);
     if (strncmp(path, rule.literal, length) != 0) continue;
     if (path[length] != '\0' && path[length] != '/') continue;
+    if (&rule == &kBootRule && folders.boot == "/") return path;
     std::string result = folders.*rule.folder;
     result += rule.below;
     const char* rest = path + length;

@@ -26,7 +26,9 @@ struct NativeFolders {
 };
 NativeFolders native_folders();
 
-// The native path for a path given by a program.
+// The native path for a path given by a program. Outside a sandbox only the
+// platform's literal folders map ("/boot/home", "/boot/var/tmp" ...): any
+// other path, "/boot/grub" too, is native and returned unchanged.
 std::string map_path(const char* path);
 
 // The sandbox switch: a root folder (created on demand by callers) or null

@@ -41,6 +41,9 @@ bool folder_path(int32 device, int64 node, std::string* path);
 
 // Joins a folder path and a name ("/" + "a" = "/a").
 std::string join_path(const std::string& folder, const std::string& name);
+// The folder holding an absolute path other than "/" with no trailing
+// slash ("/a" gives "/", "/a/b" gives "/a").
+std::string parent_path(const std::string& path);
 
 // Splits an absolute path into its resolved parent folder and its leaf:
 // the parent must exist (symbolic links in it are followed); the leaf need

@@ -133,8 +133,14 @@ const ExtensionKind kExtensionKinds[] = {
 namespace platform {
 
 IconKind icon_kind(const std::string& path, const char* type) {
+  // A node that cannot be looked at has no mode: no folder, no execute bits.
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kFolderIcon;
+  if (stat(path.c_str(), &st) != 0) memset(&st, 0, sizeof st);
+  return icon_kind(path, type, st);
+}
+
+IconKind icon_kind(const std::string& path, const char* type, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return kFolderIcon;
   if (type != nullptr && type[0] != '\0') {
     for (const TypeKind& entry : kTypeKinds) {
       bool match = entry.prefix ? strncasecmp(type, entry.type, strlen(entry.type)) == 0

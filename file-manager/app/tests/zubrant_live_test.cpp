@@ -79,13 +79,9 @@ class Zubrant : public ::testing::Test {
   // Starts the program as its main does, with these folders as arguments.
   void Start(const std::vector<std::string>& folders = {}) {
     app = new HalvrenApplication;
-    if (!folders.empty()) {
-      BMessage arguments(B_ARGV_RECEIVED);
-      arguments.AddInt32("argc", (int32)folders.size() + 1);
-      arguments.AddString("argv", "Zubrant");
-      for (const std::string& folder : folders) arguments.AddString("argv", folder.c_str());
-      app->PostMessage(&arguments);
-    }
+    std::vector<const char*> line = {"Zubrant"};
+    for (const std::string& folder : folders) line.push_back(folder.c_str());
+    app->SetCommandLine((int)line.size(), line.data());
     runner = std::thread([this] { app->Run(); });
     Idle();
   }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
@@ -113,6 +114,59 @@ TEST(Application, RunOnAnotherThreadThanTheConstructor) {
   thread.join();
   EXPECT_EQ(runner, app->readyOn.load());
   delete app;
+}
+
+// Records what Run delivers, in order, and quits once ready.
+class CommandLineApp : public BApplication {
+public:
+  CommandLineApp() : BApplication("application/x-vnd.test-app") {}
+  void ArgvReceived(int32 argc, char** argv) override {
+    std::string line = "argv";
+    for (int32 i = 0; i < argc; i++) line += std::string(" [") + argv[i] + "]";
+    EXPECT_EQ(argv[argc], nullptr);
+    events.push_back(line);
+  }
+  void ReadyToRun() override {
+    events.push_back("ready");
+    PostMessage(B_QUIT_REQUESTED);
+  }
+  void AboutRequested() override { events.push_back("posted before Run"); }
+  std::vector<std::string> events;
+};
+
+TEST(Application, RunDeliversTheCommandLineBeforeReadyToRunOnlyWithArguments) {
+  struct Case {
+    std::vector<const char*> line;
+    std::vector<std::string> events;
+  } cases[] = {
+      {{"prog"}, {"ready", "posted before Run"}},
+      {{}, {"ready", "posted before Run"}},
+      {{"prog", "/tmp/a b", "", "-x"},
+       {"argv [prog] [/tmp/a b] [] [-x]", "ready", "posted before Run"}},
+  };
+  for (const Case& c : cases) {
+    CommandLineApp* app = new CommandLineApp;
+    const char* earlier[] = {"prog", "replaced"};
+    app->SetCommandLine(2, earlier);
+    std::vector<char*> copy;
+    for (const char* argument : c.line) copy.push_back(strdup(argument));
+    copy.push_back(nullptr);
+    app->SetCommandLine((int)c.line.size(), copy.data());
+    for (char* argument : copy) free(argument);  // the application keeps its own copy
+    // Arguments waiting for Run keep the platform busy, so a wait for idle
+    // cannot end before they are handled.
+    EXPECT_EQ(platform::is_idle(), c.line.size() < 2) << c.line.size() << " words";
+    app->PostMessage(B_ABOUT_REQUESTED);
+    app->Run();
+    EXPECT_EQ(app->events, c.events) << c.line.size() << " words";
+    delete app;
+  }
+  // Never run: the queued arguments go with the application.
+  CommandLineApp* app = new CommandLineApp;
+  const char* line[] = {"prog", "x"};
+  app->SetCommandLine(2, line);
+  delete app;
+  EXPECT_TRUE(platform::is_idle());
 }
 
 TEST(Application, MadeAndNeverRun) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,6 +77,70 @@ TEST_F(Sandbox, PlatformPathsMapIntoTheSandboxByWholeComponents) {
   EXPECT_EQ(home.InitCheck(), B_NO_INIT);
 }
 
+// Outside a sandbox: the environment's folders in a temporary place, the
+// sandbox switched off, both put back at the end.
+class NativeMap : public ::testing::Test {
+protected:
+  NativeMap() : fSandbox(platform::storage_sandbox()) {
+    for (Saved& saved : fSaved) {
+      const char* value = getenv(saved.name);
+      saved.had = value != nullptr;
+      if (saved.had) saved.value = value;
+    }
+    setenv("HOME", (temp.path() + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (temp.path() + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (temp.path() + "/data").c_str(), 1);
+    setenv("TMPDIR", (temp.path() + "/tmp").c_str(), 1);
+    platform::set_storage_sandbox(nullptr);
+  }
+  ~NativeMap() override {
+    for (const Saved& saved : fSaved) {
+      if (saved.had)
+        setenv(saved.name, saved.value.c_str(), 1);
+      else
+        unsetenv(saved.name);
+    }
+    platform::set_storage_sandbox(fSandbox.empty() ? nullptr : fSandbox.c_str());
+  }
+  testsupport::TempDir temp;
+
+private:
+  struct Saved {
+    const char* name;
+    bool had;
+    std::string value;
+  } fSaved[4] = {{"HOME", false, ""}, {"XDG_CONFIG_HOME", false, ""}, {"XDG_DATA_HOME", false, ""},
+                 {"TMPDIR", false, ""}};
+  std::string fSandbox;
+};
+
+// Paths are native: only the platform's literal folders map, so a native
+// "/boot/grub" or "/boot" itself stays reachable.
+TEST_F(NativeMap, OnlyThePlatformsLiteralFoldersMapOutsideASandbox) {
+  const std::string root = temp.path();
+  struct Case {
+    const char* in;
+    std::string out;
+  } cases[] = {
+      {"/boot/home", root + "/home"},
+      {"/boot/home/Desktop/x", root + "/home/Desktop/x"},
+      {"/boot/home/config/settings/Zubrant", root + "/config/Zubrant"},
+      {"/boot/home/config/add-ons/a", root + "/data/suite/add-ons/a"},
+      {"/boot/home/Desktop/Trash", root + "/data/Trash/files"},
+      {"/boot/var/tmp/t", root + "/tmp/t"},
+      {"/boot/beos/system", root + "/data/suite/launchers/beos/system"},
+      {"/boot/apps/x", root + "/data/suite/launchers/apps/x"},
+      {"/boot", "/boot"},
+      {"/boot/", "/boot/"},
+      {"/boot/grub/grub.cfg", "/boot/grub/grub.cfg"},
+      {"/boot/homework", "/boot/homework"},
+      {"/boot/vmlinuz", "/boot/vmlinuz"},
+      {"/", "/"},
+      {"/home/user", "/home/user"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::map_path(c.in), c.out) << c.in;
+}
+
 // Hostile names are listed whole, in byte order, without "." and "..",
 // and the listing ends with B_ENTRY_NOT_FOUND; find | sort is the judge.
 TEST_F(Sandbox, FolderListsEveryNameInByteOrderAndEndsWithEntryNotFound) {
@@ -109,6 +174,7 @@ TEST_F(Sandbox, FolderListsEveryNameInByteOrderAndEndsWithEntryNotFound) {
   EXPECT_EQ(folder.CountEntries(), (int32)names.size() + 4);
   EXPECT_EQ(folder.GetNextEntry(&entry), B_ENTRY_NOT_FOUND) << "counting keeps the position";
   ASSERT_EQ(folder.Rewind(), B_OK);
+  EXPECT_EQ(folder.CountEntries(), (int32)names.size() + 4) << "counting before the first read";
   entry_ref ref;
   ASSERT_EQ(folder.GetNextRef(&ref), B_OK);
   EXPECT_STREQ(ref.name, "-leading");

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +87,61 @@ TEST(Mime, SetTypeKeepsAnExistingTypeUnlessForcedAndRefusesBadTexts) {
   ASSERT_EQ(info.SetType(nullptr), B_OK);
   EXPECT_EQ(type_of(path), "<none>");
   EXPECT_EQ(update_mime_info(temp.file("missing").c_str(), false, true, false), B_ENTRY_NOT_FOUND);
+}
+
+// A listing reads the type without opening the node: it must give what a
+// node gives for every stored value, hostile ones written raw by setfattr.
+TEST(Mime, ReadingTheTypeByPathGivesWhatTheNodeGives) {
+  REQUIRE_TOOL("setfattr", "attr");
+  testsupport::TempDir temp;
+  const std::string probe = temp.file("probe");
+  ASSERT_TRUE(testsupport::writeFile(probe, ""));
+  {
+    BNode node(probe.c_str());
+    BNodeInfo info(&node);
+    if (info.SetType("text/plain") == B_UNSUPPORTED) GTEST_SKIP() << "no user attributes here";
+  }
+  const std::string code = "MIMS";
+  struct Case {
+    const char* name;
+    std::string value;  // raw bytes; empty: no attribute
+    std::string expected;
+  } cases[] = {
+      {"none", "", "<none>"},
+      {"plain", code + "text/plain" + '\0', "text/plain"},
+      {"no NUL", code + "image/png", "image/png"},
+      {"short", "ab", "<none>"},
+      {"code only", code, "<none>"},
+      {"empty text", code + '\0', "<none>"},
+      {"NUL inside", code + "text/a" + '\0' + "junk", "text/a"},
+      {"longer than a type, NUL early", code + "text/x-long" + '\0' + std::string(400, 'j'),
+       "text/x-long"},
+      {"longer than a type, no NUL", code + std::string(400, 't'), "<none>"},
+      {"just fits", code + std::string(B_MIME_TYPE_LENGTH - 1, 'f') + '\0',
+       std::string(B_MIME_TYPE_LENGTH - 1, 'f')},
+      {"one too long", code + std::string(B_MIME_TYPE_LENGTH, 'f') + '\0', "<none>"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = temp.file(c.name);
+    ASSERT_TRUE(testsupport::writeFile(path, "x"));
+    if (!c.value.empty()) {
+      std::string hex = "0x";
+      for (unsigned char byte : c.value) {
+        char two[3];
+        snprintf(two, sizeof two, "%02x", byte);
+        hex += two;
+      }
+      ASSERT_EQ(testsupport::run("setfattr -n user.BEOS:TYPE -v " + hex + " " + shellQuote(path)),
+                0)
+          << c.name;
+    }
+    char type[B_MIME_TYPE_LENGTH];
+    const status_t status = platform::read_node_type(path, type);
+    EXPECT_EQ(status == B_OK ? std::string(type) : std::string("<none>"), c.expected) << c.name;
+    EXPECT_EQ(type_of(path), c.expected) << c.name;
+  }
+  char type[B_MIME_TYPE_LENGTH];
+  EXPECT_EQ(platform::read_node_type(temp.file("missing"), type), B_ENTRY_NOT_FOUND);
 }
 
 TEST(Mime, TypesAreCheckedSplitAndDescribed) {
