@@ -2,7 +2,9 @@
 // and start-up and quit around the game window.
 #include "Fatal.h"
 #include "Levels.h"
+#include "GameSound.h"
 #include "MazeSession.h"
+#include "PelkSounds.h"
 #include "PelkWindow.h"
 
 #include <Alert.h>
@@ -16,6 +18,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class MazloApp : public BApplication {
@@ -35,16 +38,22 @@ class MazloApp : public BApplication {
     if (!StartSession(&fSession, AppFolderOfProgram().c_str(), settings.Path(),
                       (int32)(frame.right - frame.left + 1)))
       return;
-    PelkWindow* window = new PelkWindow(&fSession.prefs);
+    // The sound manager reports its own fatal errors; the game then ends.
+    fSounds = std::make_unique<PelkSounds>(AppFolderOfProgram().c_str(), &fSession.prefs, 12);
+    if (!fSounds->IsValid()) return;
+    SetGameSounds(fSounds.get());
+    fSounds->StartupMusic();
+    PelkWindow* window = new PelkWindow(&fSession.prefs, fSounds.get());
     window->Show();
     window->Lock();
-    if (!window->NewGame(beginLevelFile, beginLevelNum))
-      DisplayFatalError("%s $ Cannot start the game thread.", TypeName(typeid(*this)));
+    window->NewGame();
     window->Unlock();
   }
 
   // The windows are gone by now (each stopped the game as it closed).
   void Quit() override {
+    SetGameSounds(nullptr);
+    fSounds.reset();
     EndSession(&fSession);
     BApplication::Quit();
   }
@@ -60,6 +69,7 @@ class MazloApp : public BApplication {
   }
 
   MazeSession fSession;
+  std::unique_ptr<PelkSounds> fSounds;
 };
 
 namespace {

@@ -12,6 +12,11 @@
 #include <atomic>
 #include <memory>
 
+class BMenu;
+class BMenuBar;
+class BMenuItem;
+class PelkSounds;
+
 class PelkView : public BView {
  public:
   // prefs must outlive the view; the hall of fame in it takes the score of
@@ -39,12 +44,17 @@ class PelkView : public BView {
   PelkBitmap* Image() const { return fImage.get(); }
   bool Waiting() const { return fWaiting; }
   bool Paused() const { return fPaused; }
+  void SetPaused(bool paused) { fPaused = paused; }
+  // The sound manager whose music moves on at each pulse; may be null.
+  void SetSounds(PelkSounds* sounds) { fSounds = sounds; }
+  void Pulse() override;
 
  private:
   void Blit(BRect area);
   void DisplayTerminationString(const BBitmap* title);
 
   GamePrefs* fPrefs;
+  PelkSounds* fSounds;
   std::unique_ptr<PelkBitmap> fImage;
   ::Blit fRecords[6];
   bool fWaiting;
@@ -54,11 +64,49 @@ class PelkView : public BView {
   std::unique_ptr<BBitmap> fLastLevel;
 };
 
+// The window's menu commands.
+enum : uint32 {
+  kMsgNewGame = 'nGam',
+  kMsgMainScreen = 'aGam',
+  kMsgHallOfFame = 'doHf',
+  kMsgPreferences = 'doPr',
+  kMsgMusicInGame = 'mGam',
+  kMsgSoundsInGame = 'sGam',
+  kMsgWobo = 'Wobo',
+  kMsgLinearPlay = 'pLin',
+  kMsgRandomPlay = 'pRan',
+  kMsgNextMusic = 'pNMu',
+  kMsgMusicToggle = 'mTog',
+  kMsgCycleNever = 'cycN',
+  kMsgCycleMenus = 'cycM',
+  kMsgCycleGame = 'cycG',
+  kMsgSelectMusic = 'pSMu',
+  kMsgHallOfFameClosed = 'rmHf',
+  kMsgPreferencesClosed = 'rmPr',
+  kMsgLevelsClosed = 'rmLW'
+};
+
 class PelkWindow : public BWindow {
  public:
-  // prefs must outlive the window.
-  explicit PelkWindow(GamePrefs* prefs);
+  // prefs must outlive the window, and so must sounds (null or invalid:
+  // the music menu and the sound items are disabled).
+  explicit PelkWindow(GamePrefs* prefs, PelkSounds* sounds = nullptr);
   ~PelkWindow() override;
+
+  // The menu bar "PelkWindow_MainMenu" of the game, options and music.
+  BMenuBar* CreateMenuBar(const BRect& frame);
+  // Menu commands; anything else goes to BWindow.
+  void MessageReceived(BMessage* message) override;
+  // Losing the focus during a game pauses it; getting it back resumes only
+  // a pause made that way.
+  void WindowActivated(bool active) override;
+  // "New": music for the game, then the first level by the play mode.
+  void NewGame();
+  // "Main Screen": ends the running game.
+  void AbortGame();
+  void ResetGameMenu();
+  bool ForcedPause() const { return fForcedPause; }
+  bool InGame() const { return fInGame; }
 
   // Starts a new game at the given level: joins the previous game thread
   // first, so two games never step at once.
@@ -73,8 +121,21 @@ class PelkWindow : public BWindow {
  private:
   static int32 GameThread(void* window);
 
+  // Plays the music named in the preferences when the music mode is 2
+  // and music plays.
+  void PlayNamedMusic(const char* name);
+  void SetCycleTicks();
+  void SetGameVolume(int16 volume);
+
   GamePrefs* fPrefs;
+  PelkSounds* fSounds;
+  BMenuBar* fMenuBar;
   PelkView* fView;
+  BWindow* fPrefsWindow;
+  BWindow* fLevelsWindow;
+  BWindow* fHOFWindow;
+  bool fInGame;
+  bool fForcedPause;
   std::atomic<bool> fPlaying;
   thread_id fThread;
 };

@@ -11,6 +11,10 @@
 
 #include "InstallPack.h"
 
+class BDirectory;
+class BEntry;
+class DestManager;
+
 // Item kinds returned by the walk.
 enum {
   kCatalogEnd = 0,
@@ -38,6 +42,20 @@ public:
   virtual bool IsFolder() const { return false; }
   virtual void Unset();
 
+  // Installing the item (ItemExtract.cpp). ExtractItem gives 0, B_CANCELED,
+  // or a negative status that ends the install; for a folder *output is
+  // the folder its contents go into (owned by the caller; null: they are
+  // skipped).
+  virtual int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
+                            uint32 groups, bool skip, BDirectory** output);
+  // Applies the replace policy to `existing` (in `folder`): true when the
+  // new entry is to be created; `skip` when the item is not installed;
+  // *status becomes B_CANCELED when the user cancelled.
+  virtual bool HandleExisting(BDirectory* folder, BEntry* existing, bool& skip,
+                              DestManager* dest, int32* status);
+  // Permissions, type refresh and times of the installed entry.
+  virtual void ISetType(BEntry* entry, DestManager* dest);
+
   uint32 groups;
   int32 destination;
   bool custom;
@@ -56,6 +74,10 @@ class ArchiveFolderItem : public ArchiveItem {
 public:
   bool IsFolder() const override { return true; }
   void Unset() override;
+  int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
+                    bool skip, BDirectory** output) override;
+  bool HandleExisting(BDirectory* folder, BEntry* existing, bool& skip, DestManager* dest,
+                      int32* status) override;
 
   bool topLevel = false;
 };
@@ -64,6 +86,9 @@ class ArchiveFileItem : public ArchiveItem {
 public:
   ~ArchiveFileItem() override;
   void Unset() override;
+  int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
+                    bool skip, BDirectory** output) override;
+  void ISetType(BEntry* entry, DestManager* dest) override;
 
   char* mimeType = nullptr;
 };
@@ -72,11 +97,17 @@ class ArchiveLinkItem : public ArchiveItem {
 public:
   ~ArchiveLinkItem() override;
   void Unset() override;
+  int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
+                    bool skip, BDirectory** output) override;
 
   char* linkTarget = nullptr;
 };
 
-class ArchiveScriptItem : public ArchiveFileItem {};
+class ArchiveScriptItem : public ArchiveFileItem {
+public:
+  int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
+                    bool skip, BDirectory** output) override;
+};
 
 class ArchivePatchItem : public ArchiveFileItem {
 public:
@@ -86,6 +117,8 @@ public:
   ArchivePatchItem(const ArchivePatchItem& other);
   ~ArchivePatchItem() override;
   void Unset() override;
+  int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
+                    bool skip, BDirectory** output) override;
 
   // Applies the difference file at patchPath to oldPath, writing newPath;
   // reports progress for progressBytes in all. 0, or -1 after showing why.

@@ -6,6 +6,7 @@
 
 #include <Errors.h>
 #include <Autolock.h>
+#include <Resources.h>
 
 #include <inttypes.h>
 #include <stdio.h>
@@ -154,15 +155,7 @@ InstallPack::InstallPack(const entry_ref& file, bool selfExtracting) : InstallPa
     fEntry = nullptr;
     return;
   }
-  if (selfExtracting) {
-    // The size resource needs the storage kit's resources, which this
-    // platform does not offer yet.
-    doFatal("Could not read the size resource.");
-    delete fEntry;
-    fEntry = nullptr;
-    return;
-  }
-  if (SetFile() || !_Validate()) {
+  if (SetFile() || (selfExtracting && !_ReadPackageStart()) || !_Validate()) {
     delete fEntry;
     fEntry = nullptr;
   }
@@ -258,6 +251,27 @@ int32 InstallPack::_ReadHeader(FileIO* in) {
       default: break;
     }
   }
+}
+
+// The package of a self-extracting installer starts at the big-endian
+// offset in its resource 'INsz' id 0, which must lie inside the file.
+bool InstallPack::_ReadPackageStart() {
+  BResources resources(fFile);
+  uint8 start[4];
+  off_t fileSize = 0;
+  if (resources.InitCheck() != B_OK ||
+      resources.ReadResource('INsz', 0, start, 0, sizeof(start)) != (ssize_t)sizeof(start) ||
+      fFile->GetSize(&fileSize) != B_OK) {
+    doFatal("Could not read the size resource.");
+    return false;
+  }
+  fPackageStart = (int64)(((uint32)start[0] << 24) | ((uint32)start[1] << 16) |
+                          ((uint32)start[2] << 8) | start[3]);
+  if (fPackageStart > fileSize) {
+    doFatal("Could not read the size resource.");
+    return false;
+  }
+  return true;
 }
 
 bool InstallPack::_Validate() {

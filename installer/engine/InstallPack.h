@@ -165,6 +165,7 @@ public:
   int32 ResetDecompress() { return 0; }
 
 private:
+  bool _ReadPackageStart();
   bool _Validate();
   int32 _ReadHeader(FileIO* in);
 

@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Builds an installer package from a folder tree and a JSON manifest.
 
-usage: mkpkg.py TREE MANIFEST OUTPUT
+usage: mkpkg.py [--append-to EXECUTABLE] TREE MANIFEST OUTPUT
+
+With --append-to, OUTPUT is the self-extracting installer: a copy of the
+executable whose ".rsrc" section (added or updated with objcopy) holds the
+resource 'INsz' id 0, the big-endian offset of the package, which follows
+the executable's last byte.
 
 The tree's top folder becomes the catalogue's top folder; every folder,
 file and symbolic link under it becomes an item (in name order). The
@@ -28,8 +33,11 @@ source's "user." extended attributes (4-byte big-endian type, then data).
 
 import json
 import os
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pkgrecords as R  # noqa: E402
@@ -221,13 +229,92 @@ class Builder:
         return R.container("PkgA", *out)
 
 
+SIZE_TYPE = R.tag_value("INsz") & 0xFFFFFFFF
+
+
+def parse_resources(data):
+    """The (type, id, name, data) rows of a ".rsrc" table."""
+    if data[:4] != b"RSRC":
+        raise ValueError("not a resource table")
+    count = struct.unpack_from("<I", data, 4)[0]
+    at, rows = 8, []
+    for _ in range(count):
+        rtype, rid, nlen, dlen = struct.unpack_from("<IiII", data, at)
+        at += 16
+        name = data[at:at + nlen]
+        body = data[at + nlen:at + nlen + dlen]
+        at += nlen + dlen
+        rows.append((rtype, rid, name, body))
+    return rows
+
+
+def build_resources(rows):
+    out = [b"RSRC", struct.pack("<I", len(rows))]
+    for rtype, rid, name, body in rows:
+        out += [struct.pack("<IiII", rtype, rid, len(name), len(body)), name, body]
+    return b"".join(out)
+
+
+def section_offset(path, wanted):
+    """File offset of an ELF64 little-endian section, or None."""
+    with open(path, "rb") as f:
+        elf = f.read()
+    shoff, = struct.unpack_from("<Q", elf, 0x28)
+    shentsize, shnum, shstrndx = struct.unpack_from("<HHH", elf, 0x3A)
+    names_at = struct.unpack_from("<Q", elf, shoff + shstrndx * shentsize + 0x18)[0]
+    for i in range(shnum):
+        entry = shoff + i * shentsize
+        name_at = struct.unpack_from("<I", elf, entry)[0]
+        end = elf.index(b"\0", names_at + name_at)
+        if elf[names_at + name_at:end] == wanted:
+            return struct.unpack_from("<Q", elf, entry + 0x18)[0]
+    return None
+
+
+def make_self_extracting(executable, package, output):
+    """Copies the executable with a placeholder 'INsz', patches it with the
+    laid-out file's size, then appends the package."""
+    with tempfile.TemporaryDirectory() as tmp:
+        dumped = os.path.join(tmp, "old.rsrc")
+        has = section_offset(executable, b".rsrc") is not None
+        rows = []
+        if has:
+            subprocess.run(["objcopy", "--dump-section", ".rsrc=" + dumped, executable, dumped + ".elf"],
+                           check=True)
+            with open(dumped, "rb") as f:
+                rows = [r for r in parse_resources(f.read()) if (r[0], r[1]) != (SIZE_TYPE, 0)]
+        rows.append((SIZE_TYPE, 0, b"", b"\0\0\0\0"))
+        table = build_resources(rows)
+        section = os.path.join(tmp, "new.rsrc")
+        with open(section, "wb") as f:
+            f.write(table)
+        verb = "--update-section" if has else "--add-section"
+        subprocess.run(["objcopy", verb, ".rsrc=" + section, "--set-section-flags", ".rsrc=noload,readonly",
+                        executable, output], check=True)
+    at = section_offset(output, b".rsrc") + len(table) - 4
+    start = os.path.getsize(output)
+    with open(output, "r+b") as f:
+        f.seek(at)
+        f.write(struct.pack(">I", start))
+        f.seek(0, 2)
+        f.write(package)
+    shutil.copymode(executable, output)
+
+
 def main(argv):
+    executable = None
+    if len(argv) > 2 and argv[1] == "--append-to":
+        executable = argv[2]
+        argv = argv[:1] + argv[3:]
     if len(argv) != 4:
         sys.stderr.write(__doc__)
         return 2
     with open(argv[2]) as f:
         manifest = json.load(f)
     package = Builder(argv[1], manifest).build()
+    if executable is not None:
+        make_self_extracting(executable, package, argv[3])
+        return 0
     with open(argv[3], "wb") as f:
         f.write(package)
     return 0

@@ -55,7 +55,9 @@ struct Fake {
 };
 
 std::mutex gFakeMutex;
-std::vector<Fake> gFakes;
+// Never destroyed: the node monitor thread may still poll the volumes
+// while the program exits.
+std::vector<Fake>& gFakes = *new std::vector<Fake>;
 int32 gNextFake = 0x7e000000;
 
 bool find_fake(int32 device, Fake* out) {

@@ -96,8 +96,10 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   EXPECT_FALSE(window->Playing());
   EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_window_game_over.png").c_str()), B_OK);
   // The title is 212 x 28 pixels, centred in the play area at (214, 226);
-  // the top of its G starts one letter pixel (4 screen pixels) in.
-  const uint32 ink = test_kit::PixelAt(window, 214 + 5, 226 + 1);
+  // the top of its G starts one letter pixel (4 screen pixels) in. The
+  // image starts below the menu bar.
+  const int32 top = (int32)window->View()->Frame().top;
+  const uint32 ink = test_kit::PixelAt(window, 214 + 5, top + 226 + 1);
   EXPECT_EQ(ink & 0xffff00u, 0xffff00u) << std::hex << ink;
   window->Lock();
   const int32 score = gScore.score;

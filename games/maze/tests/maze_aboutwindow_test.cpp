@@ -1,0 +1,116 @@
+// The about window pages through the nine help pages of "Pelk Help" in
+// both directions, wrapping at the ends; a missing or hostile table leaves
+// the "Help" page and no pages to turn.
+#include "AboutWindow.h"
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Looper.h>
+#include <Message.h>
+#include <StringView.h>
+#include <TestKit.h>
+#include <gtest/gtest.h>
+#include <tempdir.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+const std::string kHelp = std::string(MAZE_DATA) + "Pelk Help";
+
+class AppOwner : public BLooper {
+ public:
+  AppOwner() : BLooper("app") {}
+  void MessageReceived(BMessage* message) override {
+    if (message->what == 'rmAw') closed++;
+  }
+  std::atomic<int> closed{0};
+};
+
+TEST(HelpTable, HoldsNineConsecutivePagesAndRejectsHostileTables) {
+  BResources help;
+  ASSERT_EQ(LoadHelpTable(kHelp.c_str(), &help), B_OK);
+  EXPECT_EQ(CountHelpPages(help), 9);
+  const char* name = nullptr;
+  size_t size = 0;
+  ASSERT_TRUE(help.GetResourceInfo(kHelpTextType, 136, &name, &size));
+  EXPECT_STREQ(name, "Tips'n'Tricks");
+
+  char pattern[] = "/tmp/maze-help-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } hostile[] = {
+      {"empty", ""},
+      {"count beyond the data", std::string("RSRC\x05\0\0\0", 8)},
+      {"length beyond the data", std::string("RSRC\x01\0\0\0TXET\x80\0\0\0\x02\0\0\0\xff\xff\0\0ab", 26)},
+  };
+  for (const auto& c : hostile) {
+    const std::string path = folder + "/table";
+    FILE* file = fopen(path.c_str(), "wb");
+    fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+    fclose(file);
+    EXPECT_NE(LoadHelpTable(path.c_str(), &help), B_OK) << c.what;
+    EXPECT_EQ(CountHelpPages(help), 0) << c.what;
+  }
+  EXPECT_NE(LoadHelpTable((folder + "/missing").c_str(), &help), B_OK);
+  EXPECT_EQ(CountHelpPages(help), 0);
+}
+
+TEST(AboutWindow, NextAndPreviousWrapAroundTheNinePages) {
+  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+  std::thread runner([app] { app->Run(); });
+  AppOwner* owner = new AppOwner;
+  owner->Run();
+  PelkAboutWindow* window = new PelkAboutWindow(BPoint(50, 50), 0, 9, kHelp.c_str(), BMessenger(owner));
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  auto title = [window] {
+    window->Lock();
+    std::string text = dynamic_cast<BStringView*>(window->FindView("Title"))->Text();
+    window->Unlock();
+    return text;
+  };
+  auto press = [window](const char* name) {
+    window->Lock();
+    BView* view = window->FindView(name);
+    BPoint where = window->ConvertFromScreen(view->ConvertToScreen(
+        BPoint(view->Bounds().Width() / 2, view->Bounds().Height() / 2)));
+    window->Unlock();
+    test_kit::Click(window, where);
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+  };
+  EXPECT_EQ(title(), "Credits");
+  window->Lock();
+  EXPECT_NE(std::string(window->PageText()).find("Mazlo Deluxe"), std::string::npos);
+  window->Unlock();
+  press("Previous");
+  EXPECT_EQ(title(), "Tips'n'Tricks") << "before the first comes the ninth";
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_about_tips.png").c_str()), B_OK);
+  press("Next");
+  EXPECT_EQ(title(), "Credits") << "after the ninth comes the first";
+  const char* const order[] = {"Extended Credits", "Introduction", "How To Play", "Standard Menus",
+                               "Options Menu", "Options Menu (continued)", "Music Menu",
+                               "Tips'n'Tricks", "Credits"};
+  for (const char* expected : order) {
+    press("Next");
+    EXPECT_EQ(title(), expected);
+  }
+  test_kit::CloseBox(window);
+  const int32 closed = test_kit::AddIdlePredicate([owner] { return owner->closed.load() == 1; });
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::RemoveIdlePredicate(closed);
+  EXPECT_EQ(owner->closed.load(), 1);
+  owner->Lock();
+  owner->Quit();
+  be_app->PostMessage(B_QUIT_REQUESTED);
+  runner.join();
+  delete app;
+  test_kit::WaitUntilIdle();
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// The game window's menus driven live and headless: music on and off, next
+// music, the cycle flags, the "Musics" radio list, new game and main screen,
+// the forced pause on losing the focus, and the menus without sound.
+#include "FatalRecorder.h"
+#include "Levels.h"
+#include "MazeSession.h"
+#include "PelkSounds.h"
+#include "PelkWindow.h"
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <SharedAudio.h>
+#include <TestKit.h>
+#include <gtest/gtest.h>
+
+#include <peer.h>
+#include <tempdir.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+const uint32 kCommand = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+const uint32 kRawK = 0x43, kRawM = 0x52, kRawN = 0x51, kRawA = 0x3c, kRawLeft = 0x61;
+
+// The application, the game data and a sound manager over copies of the
+// made sounds and musics, mixed only when pulled.
+class LiveGame {
+ public:
+  explicit LiveGame(bool withSound) {
+    media_kit::SetAudioSink(media_kit::SinkKind::kPull);
+    EXPECT_TRUE(StartSession(&session, MAZE_DATA, settings.path().c_str(), 640)) << fatal.Last();
+    session.prefs.framePeriod = 2000;
+    session.prefs.cycleMusic = 1;
+    session.prefs.musicMode = 2;
+    session.prefs.soundsInGame = 1;
+    session.prefs.musicInGame = 1;
+    if (withSound) {
+      sounds = std::make_unique<PelkSounds>(MAZE_DATA, &session.prefs);
+      EXPECT_TRUE(sounds->IsValid()) << fatal.Last();
+      sounds->StartupMusic();
+    }
+    app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+    runner = std::thread([this] { app->Run(); });
+    window = new PelkWindow(&session.prefs, sounds.get());
+    window->Show();
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+  }
+  ~LiveGame() {
+    window->Lock();
+    window->StopGame();
+    window->Quit();
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    runner.join();
+    delete app;
+    sounds.reset();
+    EXPECT_TRUE(EndSession(&session));
+    test_kit::WaitUntilIdle();
+  }
+
+  BMenuItem* Item(const char* label) {
+    window->Lock();
+    BMenuItem* item = window->KeyMenuBar()->FindItem(label);
+    window->Unlock();
+    return item;
+  }
+  bool Marked(const char* label) {
+    window->Lock();
+    bool marked = window->KeyMenuBar()->FindItem(label)->IsMarked();
+    window->Unlock();
+    return marked;
+  }
+  // A click on a menu title with the item chosen from it (or its submenu).
+  void Choose(int32 title, const char* label) {
+    window->Lock();
+    BRect frame = window->KeyMenuBar()->ItemAt(title)->Frame();
+    window->Unlock();
+    test_kit::ChooseMenuItem(label);
+    test_kit::Click(window, frame.LeftTop() + BPoint(3, 3));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+  void Key(uint32 raw, const char* bytes, uint32 modifiers = kCommand) {
+    test_kit::TypeKey(window, raw, modifiers, bytes);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+
+  FatalRecorder fatal;
+  testsupport::TempDir settings;
+  MazeSession session;
+  std::unique_ptr<PelkSounds> sounds;
+  BApplication* app;
+  std::thread runner;
+  PelkWindow* window;
+};
+
+TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
+  LiveGame game(true);
+  PelkSounds* sounds = game.sounds.get();
+  ASSERT_EQ(3, sounds->MusicCount());
+  // Started with the menu music, marked in the radio list.
+  EXPECT_EQ(sounds->MusicFileIndex("Mazlo Menu"), sounds->CurrentMusic());
+  EXPECT_TRUE(game.Marked("Mazlo Menu"));
+  EXPECT_TRUE(sounds->MusicPlaying());
+  game.window->Lock();
+  EXPECT_TRUE(game.window->KeyMenuBar()->SubmenuAt(2)->IsEnabled());
+  game.window->Unlock();
+
+  game.Key(kRawM, "m");  // "Music On/Off"
+  EXPECT_FALSE(sounds->MusicPlaying());
+  game.Key(kRawM, "m");
+  EXPECT_TRUE(sounds->MusicPlaying());
+
+  game.Key(kRawK, "k");  // "Play Next Music": past the last comes the first
+  EXPECT_EQ(0, sounds->CurrentMusic());
+  EXPECT_TRUE(game.Marked("Mazlo Chase"));
+  EXPECT_FALSE(game.Marked("Mazlo Menu"));
+
+  game.Choose(2, "Mazlo Fame");
+  EXPECT_EQ(1, sounds->CurrentMusic());
+  EXPECT_TRUE(game.Marked("Mazlo Fame"));
+  EXPECT_EQ("Mazlo Fame, 3K MOD ", sounds->MusicStatus());
+
+  // Cycle flags: menus only at start; "In Game" adds bit 1; "Never" clears.
+  struct Step {
+    const char* choose;
+    int16 flags;
+    bool never, menus, inGame;
+  } steps[] = {{nullptr, 1, false, true, false},
+               {"In Game", 3, false, true, true},
+               {"In Menus", 2, false, false, true},
+               {"In Game", 0, true, false, false},
+               {"In Menus", 1, false, true, false},
+               {"Never", 0, true, false, false}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.choose != nullptr ? s.choose : "start");
+    if (s.choose != nullptr) game.Choose(2, s.choose);
+    EXPECT_EQ(s.flags, game.session.prefs.cycleMusic);
+    EXPECT_EQ(s.never, game.Marked("Never"));
+    EXPECT_EQ(s.menus, game.Marked("In Menus"));
+    EXPECT_EQ(s.inGame, game.Marked("In Game"));
+  }
+
+  // Sounds off disables "Wobo Wobo"; "Random Play" unticks "Linear Play…".
+  game.Choose(1, "Sounds In Game");
+  EXPECT_EQ(0, game.session.prefs.soundsInGame);
+  EXPECT_FALSE(game.Item("Wobo Wobo")->IsEnabled());
+  game.Choose(1, "Random Play");
+  EXPECT_EQ(2, game.session.prefs.playMode);
+  EXPECT_TRUE(game.Marked("Random Play"));
+  EXPECT_FALSE(game.Marked("Linear Play\xE2\x80\xA6"));
+  EXPECT_EQ(test_kit::SavePng(game.window,
+                              testsupport::besideProgram("maze_menus_window.png").c_str()),
+            B_OK);
+  EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
+}
+
+TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
+  LiveGame game(true);
+  MADDriverRec* driver = game.sounds->Driver()->Driver();
+  game.Key(kRawN, "n");  // "New"
+  ASSERT_TRUE(game.window->Playing());
+  EXPECT_FALSE(game.Item("New")->IsEnabled());
+  EXPECT_TRUE(game.Item("Main Screen")->IsEnabled());
+  EXPECT_EQ(32, driver->volume.load());
+  EXPECT_EQ(game.sounds->MusicFileIndex("Mazlo Chase"), game.sounds->CurrentMusic());
+
+  // Waiting for the first key, losing the focus does not pause.
+  test_kit::Focus(game.window, false);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_FALSE(game.window->ForcedPause());
+  test_kit::Focus(game.window, true);
+  game.Key(kRawLeft, "\x1c", 0);
+  ASSERT_FALSE(game.window->View()->Waiting());
+
+  struct Case {
+    bool playerPaused;
+    bool pausedAfterFocusBack;
+  } cases[] = {{false, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.playerPaused);
+    if (c.playerPaused) {
+      char pause[2] = {(char)game.session.prefs.keyChar[kKeyPause], 0};
+      game.Key(0, pause, 0);
+      ASSERT_TRUE(game.window->View()->Paused());
+    }
+    test_kit::Focus(game.window, false);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_TRUE(game.window->View()->Paused());
+    EXPECT_EQ(!c.playerPaused, game.window->ForcedPause());
+    test_kit::Focus(game.window, true);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(c.pausedAfterFocusBack, game.window->View()->Paused());
+    EXPECT_FALSE(game.window->ForcedPause());
+  }
+
+  // "Hall Of Fame" opens its window with the hall-of-fame music; asked
+  // again while another window is active, it only activates that window;
+  // closed during the game, the game music comes back.
+  const uint32 kRawF = 0x3f;
+  game.Key(kRawF, "f");
+  BWindow* fame = test_kit::FindWindow("Mazlo Deluxe Hall Of Fame", 5000000);
+  ASSERT_NE(nullptr, fame);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(game.sounds->MusicFileIndex("Mazlo Fame"), game.sounds->CurrentMusic());
+  const int32 windows = be_app->CountWindows();
+  test_kit::Focus(game.window, true);
+  game.Key(kRawF, "f");
+  EXPECT_TRUE(test_kit::IsActive(fame));
+  EXPECT_EQ(windows, be_app->CountWindows());
+  test_kit::CloseBox(fame);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(game.sounds->MusicFileIndex("Mazlo Chase"), game.sounds->CurrentMusic());
+  test_kit::Focus(game.window, true);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+
+  game.Key(kRawA, "a");  // "Main Screen"
+  EXPECT_FALSE(game.window->Playing());
+  EXPECT_TRUE(game.Item("New")->IsEnabled());
+  EXPECT_FALSE(game.Item("Main Screen")->IsEnabled());
+  EXPECT_EQ(64, driver->volume.load());
+  EXPECT_EQ(game.sounds->MusicFileIndex("Mazlo Menu"), game.sounds->CurrentMusic());
+  EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
+}
+
+TEST(MazeMenus, WithoutSoundTheMusicMenuAndSoundItemsAreDisabled) {
+  LiveGame game(false);
+  game.window->Lock();
+  EXPECT_FALSE(game.window->KeyMenuBar()->SubmenuAt(2)->IsEnabled());
+  game.window->Unlock();
+  EXPECT_FALSE(game.Item("Music In Game")->IsEnabled());
+  EXPECT_FALSE(game.Item("Sounds In Game")->IsEnabled());
+  EXPECT_FALSE(game.Item("Wobo Wobo")->IsEnabled());
+  EXPECT_TRUE(game.Item("Preferences\xE2\x80\xA6")->IsEnabled());
+  game.Key(kRawM, "m");  // nothing to toggle, nothing breaks
+  game.Key(kRawK, "k");
+  EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
+}
+
+}  // namespace

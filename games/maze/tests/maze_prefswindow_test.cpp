@@ -1,0 +1,310 @@
+// The preferences window live and headless: keys taken by the key fields,
+// the frame rate set by pressing in the speed bar, "Cancel" against the
+// close box, and the music settings with and without a sound manager; the
+// glowing string control and the music bar beside it.
+#include "PelkPrefsWindow.h"
+#include "StringControl.h"
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Looper.h>
+#include <Menu.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <RadioButton.h>
+#include <TestKit.h>
+#include <gtest/gtest.h>
+#include <tempdir.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+const uint32 kRawTab = 0x26;
+const uint32 kRawA = 0x3c;
+
+// A running application and a looper that counts what the windows report.
+class Owner : public BLooper {
+ public:
+  Owner() : BLooper("owner") {}
+  void MessageReceived(BMessage* message) override {
+    if (message->what == 'rmPr') closed++;
+  }
+  std::atomic<int> closed{0};
+};
+
+class LiveWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+    runner = std::thread([this] { app->Run(); });
+    owner = new Owner;
+    owner->Run();
+    DefaultPrefs(&prefs);
+  }
+  void TearDown() override {
+    owner->Lock();
+    owner->Quit();
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    runner.join();
+    delete app;
+    test_kit::WaitUntilIdle();
+  }
+  // The centre of a named view, in window coordinates.
+  static BPoint CentreOf(BWindow* window, const char* name, float xFraction = 0.5f,
+                         float yFraction = 0.5f) {
+    window->Lock();
+    BView* view = window->FindView(name);
+    // The frame-rate bar has its box's name.
+    if (strcmp(name, "Speed") == 0) view = view->ChildAt(0);
+    BRect bounds = view->Bounds();
+    BPoint where = view->ConvertToScreen(BPoint(bounds.left + bounds.Width() * xFraction,
+                                                bounds.top + bounds.Height() * yFraction));
+    where = window->ConvertFromScreen(where);
+    window->Unlock();
+    return where;
+  }
+  PelkPrefsWindow* Open(const std::vector<std::string>* musics) {
+    PelkPrefsWindow* window = new PelkPrefsWindow(BPoint(40, 40), &prefs, musics, BMessenger(owner));
+    window->Show();
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    return window;
+  }
+  void Close(BWindow* window, bool closeBox) {
+    if (closeBox)
+      test_kit::CloseBox(window);
+    else
+      test_kit::Click(window, CentreOf(window, "Cancel"));
+    const int32 gone = test_kit::AddIdlePredicate([this] { return owner->closed.load() > 0; });
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    test_kit::RemoveIdlePredicate(gone);
+    EXPECT_EQ(owner->closed.load(), 1);
+  }
+
+  BApplication* app = nullptr;
+  std::thread runner;
+  Owner* owner = nullptr;
+  GamePrefs prefs;
+};
+
+TEST(KeyName, NamesTheSpecialKeysAndQuotesTheRest) {
+  const struct {
+    int16 character;
+    const char* name;
+  } cases[] = {{9, "TAB"},     {28, "Left Arrow"}, {31, "Down Arrow"}, {32, "Space"},
+               {127, "Delete"}, {1, "Home"},       {'a', "'a'"},       {'0', "'0'"}};
+  for (const auto& c : cases) {
+    char buffer[16];
+    EXPECT_STREQ(KeyName(c.character, buffer, sizeof buffer), c.name) << c.character;
+  }
+}
+
+TEST_F(LiveWindows, KeysAndFrameRateGoToTheGameOnlyThroughTheCloseBox) {
+  prefs.framePeriod = 33333;
+  PelkPrefsWindow* window = Open(nullptr);
+  window->Lock();
+  GameSpeedBar* bar = dynamic_cast<GameSpeedBar*>(window->FindView("Speed")->ChildAt(0));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_STREQ(bar->TrailingText(), " 30");
+  EXPECT_TRUE(window->FindView("Left")->IsFocus());
+  window->Unlock();
+
+  // Tab goes to the focused "Left" field instead of moving the focus.
+  test_kit::TypeKey(window, kRawTab);
+  // A click gives "Right" the focus; the letter a then belongs to two roles.
+  test_kit::Click(window, CentreOf(window, "Right"));
+  test_kit::TypeKey(window, kRawA);
+  test_kit::Click(window, CentreOf(window, "Down"));
+  test_kit::TypeKey(window, kRawA);
+  // Half-way along the bar's strip: 50 frames per second.
+  test_kit::Click(window, CentreOf(window, "Speed", 0.5f, 0.95f));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+
+  window->Lock();
+  const GamePrefs* copy = window->GetPrefs();
+  EXPECT_EQ(copy->keyChar[kKeyLeft], 9);
+  EXPECT_EQ(copy->keyCode[kKeyLeft], (int32)kRawTab);
+  EXPECT_EQ(copy->keyChar[kKeyRight], 'a');
+  EXPECT_EQ(copy->keyChar[kKeyDown], 'a');
+  EXPECT_EQ(copy->keyCode[kKeyDown], (int32)kRawA);
+  EXPECT_STREQ(dynamic_cast<GameKeyControl*>(window->FindView("Left"))->KeyNameText(), "TAB");
+  EXPECT_STREQ(dynamic_cast<GameKeyControl*>(window->FindView("Right"))->KeyNameText(), "'a'");
+  EXPECT_EQ(copy->framePeriod, 20000);
+  EXPECT_STREQ(bar->TrailingText(), " 50");
+  window->Unlock();
+  EXPECT_EQ(prefs.keyChar[kKeyLeft], 28) << "the game's record waits for the close";
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_prefs_window.png").c_str()),
+            B_OK);
+
+  // A press at the very left, above the strip first: the slowest rate, 1.
+  // (The bar holds the window while the button is down: points first.)
+  const BPoint above = CentreOf(window, "Speed", 0.0f, 0.1f);
+  const BPoint left = CentreOf(window, "Speed", 0.0f, 0.95f);
+  test_kit::MouseDown(window, above);
+  test_kit::MouseMove(window, left);
+  test_kit::MouseUp(window, left);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_EQ(window->GetPrefs()->framePeriod, 1000000);
+  window->Unlock();
+
+  Close(window, true);
+  EXPECT_EQ(prefs.keyChar[kKeyLeft], 9);
+  EXPECT_EQ(prefs.keyChar[kKeyDown], 'a');
+  EXPECT_EQ(prefs.framePeriod, 1000000);
+}
+
+TEST_F(LiveWindows, CancelLeavesTheGamePreferencesAsTheyWere) {
+  const GamePrefs before = prefs;
+  PelkPrefsWindow* window = Open(nullptr);
+  test_kit::TypeKey(window, kRawA);
+  test_kit::Click(window, CentreOf(window, "Speed", 0.9f, 0.95f));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Close(window, false);
+  EXPECT_EQ(memcmp(&before, &prefs, sizeof prefs), 0);
+}
+
+TEST_F(LiveWindows, MusicChoicesNeedASoundManagerAndTheSelectedMode) {
+  {
+    PelkPrefsWindow* window = Open(nullptr);
+    window->Lock();
+    for (const char* name : {"None", "Random", "Selected"})
+      EXPECT_FALSE(dynamic_cast<BRadioButton*>(window->FindView(name))->IsEnabled()) << name;
+    EXPECT_FALSE(dynamic_cast<BMenuField*>(window->FindView("Music In Game"))->IsEnabled());
+    window->Unlock();
+    BMessage choose('gMSe');
+    choose.AddInt32("index", 0);
+    window->PostMessage(&choose);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    window->Lock();
+    EXPECT_STREQ(window->GetPrefs()->gameMusic, prefs.gameMusic);
+    window->Unlock();
+    Close(window, true);
+  }
+  owner->closed = 0;
+  const std::vector<std::string> musics = {"Mazlo Menu", "Mazlo Game", "Mazlo Hall"};
+  strcpy(prefs.scoreMusic, "Mazlo Hall");
+  PelkPrefsWindow* window = Open(&musics);
+  window->Lock();
+  BMenuField* scores = dynamic_cast<BMenuField*>(window->FindView("Music In Scores"));
+  EXPECT_TRUE(scores->IsEnabled());
+  ASSERT_NE(scores->Menu()->FindMarked(), nullptr);
+  EXPECT_STREQ(scores->Menu()->FindMarked()->Label(), "Mazlo Hall");
+  window->Unlock();
+  test_kit::Click(window, CentreOf(window, "None"));
+  BMessage choose('gMSe');
+  choose.AddInt32("index", 1);
+  window->PostMessage(&choose);
+  BMessage beyond('mMSe');
+  beyond.AddInt32("index", 3);
+  window->PostMessage(&beyond);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_EQ(window->GetPrefs()->musicMode, 0);
+  EXPECT_FALSE(scores->IsEnabled());
+  EXPECT_STREQ(window->GetPrefs()->gameMusic, "Mazlo Game");
+  EXPECT_STREQ(window->GetPrefs()->menuMusic, prefs.menuMusic) << "no music 3 in the list";
+  window->Unlock();
+  Close(window, true);
+  EXPECT_EQ(prefs.musicMode, 0);
+  EXPECT_STREQ(prefs.gameMusic, "Mazlo Game");
+}
+
+// A window with a glowing string control and a music bar, for the pointer.
+class ControlsWindow : public BWindow {
+ public:
+  ControlsWindow()
+      : BWindow(BRect(100, 100, 400, 200), "controls", B_TITLED_WINDOW, B_NOT_RESIZABLE) {
+    BView* main = new BView(Bounds(), "main", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    AddChild(main);
+    const rgb_color red = {255, 0, 0, 255};
+    const rgb_color white = {255, 255, 255, 255};
+    label = new StringControl(BRect(10, 10, 100, 30), "Next", "Next", new BMessage('nexH'), &red,
+                              &white);
+    label->ResizeToPreferred();
+    main->AddChild(label);
+    bar = new MusicBar(BRect(10, 50, 210, 90), "music", "Music", nullptr,
+                       [this](float percent) { seeks.push_back(percent); });
+    main->AddChild(bar);
+  }
+  void MessageReceived(BMessage* message) override {
+    if (message->what == 'nexH')
+      pressed++;
+    else
+      BWindow::MessageReceived(message);
+  }
+  StringControl* label;
+  MusicBar* bar;
+  std::vector<float> seeks;
+  int pressed = 0;
+};
+
+TEST_F(LiveWindows, StringControlGlowsUnderThePointerUnlessDisabledOrFocused) {
+  ControlsWindow* window = new ControlsWindow;
+  window->Show();
+  const BPoint inside = CentreOf(window, "Next");
+  const BPoint outside(250, 30);
+  auto moveTo = [window](BPoint where) {
+    test_kit::MouseMove(window, where);
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+  };
+  auto blueOfLabel = [window] {
+    window->Lock();
+    const uint8 blue = window->label->HighColor().blue;
+    window->Unlock();
+    return blue;
+  };
+  moveTo(outside);
+  moveTo(inside);
+  EXPECT_EQ(blueOfLabel(), 255) << "glowing white";
+  moveTo(outside);
+  EXPECT_EQ(blueOfLabel(), 0) << "red again";
+
+  window->Lock();
+  window->label->SetEnabled(false);
+  window->Unlock();
+  moveTo(inside);
+  EXPECT_EQ(blueOfLabel(), 0) << "a disabled control does not glow";
+  test_kit::Click(window, inside);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_EQ(window->pressed, 1) << "a press sends the message even when disabled";
+  window->label->SetEnabled(true);
+  window->Unlock();
+  moveTo(outside);
+
+  moveTo(inside);
+  window->Lock();
+  window->label->MakeFocus(true);
+  window->Unlock();
+  moveTo(outside);
+  EXPECT_EQ(blueOfLabel(), 255) << "the focus keeps the glow";
+  window->Lock();
+  window->label->MakeFocus(false);
+  window->Unlock();
+  EXPECT_EQ(blueOfLabel(), 0);
+  window->Lock();
+  window->Quit();
+}
+
+TEST_F(LiveWindows, MusicBarSeeksOnlyWithinItsStrip) {
+  ControlsWindow* window = new ControlsWindow;
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  // Pressed above the strip, dragged into it and past the right end.
+  test_kit::MouseDown(window, BPoint(60, 52));
+  test_kit::MouseMove(window, BPoint(110, 89));
+  test_kit::MouseMove(window, BPoint(390, 89));
+  test_kit::MouseUp(window, BPoint(390, 89));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  ASSERT_GE(window->seeks.size(), 2u);
+  EXPECT_FLOAT_EQ(window->seeks.front(), 50);
+  EXPECT_FLOAT_EQ(window->seeks.back(), 100);
+  window->Quit();
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The levels, score and hall-of-fame windows live and headless: a level
+// file chosen from the pop-up resets the number and switches play to
+// linear, "Cancel" keeps everything; a typed name enters the hall of fame,
+// which highlights it, and "Mazlo Data" holds it afterwards.
+#include "FatalRecorder.h"
+#include "Levels.h"
+#include "ScoreWindows.h"
+#include "Scores.h"
+#include "Sprites.h"
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <StringView.h>
+#include <TestKit.h>
+#include <gtest/gtest.h>
+#include <peer.h>
+#include <tempdir.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The game window's stand-in: a menu bar with the play-mode items and a
+// count of the closing messages.
+class GameWindow : public BWindow {
+ public:
+  GameWindow() : BWindow(BRect(0, 0, 200, 100), "game", B_TITLED_WINDOW, 0) {
+    BMenuBar* bar = new BMenuBar(BRect(0, 0, 200, 20), "bar");
+    BMenu* options = new BMenu("Options");
+    linear = new BMenuItem("Linear", new BMessage('pLin'));
+    random = new BMenuItem("Random", new BMessage('pRan'));
+    options->AddItem(linear);
+    options->AddItem(random);
+    random->SetMarked(true);
+    bar->AddItem(options);
+    AddChild(bar);
+    SetKeyMenuBar(bar);
+  }
+  void MessageReceived(BMessage* message) override {
+    if (message->what == 'rmLW' || message->what == 'rmHf')
+      closed.push_back(message->what);
+    else
+      BWindow::MessageReceived(message);
+  }
+  BMenuItem* linear;
+  BMenuItem* random;
+  std::vector<uint32> closed;
+};
+
+// A level file of count empty levels.
+void WriteLevelFile(const std::string& path, int16 count) {
+  std::vector<uint8> data(48 + (size_t)count * kMazeCells, 0);
+  data[4] = (uint8)(count >> 8);
+  data[5] = (uint8)count;
+  memcpy(&data[40], "Defa", 4);
+  FILE* file = fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  fwrite(data.data(), 1, data.size(), file);
+  fclose(file);
+}
+
+class ScoreWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/maze-scorewin-XXXXXX";
+    folder = std::string(mkdtemp(pattern)) + "/";
+    ASSERT_EQ(testsupport::run("mkdir " + testsupport::shellQuote(folder + "Pelk Levels")), 0);
+    WriteLevelFile(folder + "Pelk Levels/Alpha", 3);
+    WriteLevelFile(folder + "Pelk Levels/Beta", 2);
+    SetAppFolder(folder.c_str());
+    ASSERT_TRUE(LoadLevels("test", "Beta", 1)) << fatal.Last();
+    DefaultPrefs(&prefs);
+    strcpy(prefs.startFile, "Beta");
+    prefs.startLevel = 1;
+    prefs.playMode = 2;
+    app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+    runner = std::thread([this] { app->Run(); });
+    game = new GameWindow;
+    game->Show();
+  }
+  void TearDown() override {
+    game->Lock();
+    game->Quit();
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    runner.join();
+    delete app;
+    FreeLevels();
+    test_kit::WaitUntilIdle();
+  }
+  static BPoint CentreOf(BWindow* window, const char* name) {
+    window->Lock();
+    BView* view = window->FindView(name);
+    BPoint where = window->ConvertFromScreen(view->ConvertToScreen(
+        BPoint(view->Bounds().Width() * 0.75f, view->Bounds().Height() / 2)));
+    window->Unlock();
+    return where;
+  }
+  void WaitForClose(size_t count) {
+    const int32 done = test_kit::AddIdlePredicate([this, count] {
+      game->Lock();
+      bool closed = game->closed.size() >= count;
+      game->Unlock();
+      return closed;
+    });
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    test_kit::RemoveIdlePredicate(done);
+  }
+
+  FatalRecorder fatal;
+  std::string folder;
+  GamePrefs prefs;
+  BApplication* app = nullptr;
+  std::thread runner;
+  GameWindow* game = nullptr;
+};
+
+TEST_F(ScoreWindows, AnotherLevelFileStartsAtItsFirstLevelAndPlayBecomesLinear) {
+  PelkLevelsWindow* window = new PelkLevelsWindow(BPoint(60, 60), &prefs, BMessenger(game));
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  BMenuField* files = dynamic_cast<BMenuField*>(window->FindView("Levels File"));
+  BMenuField* numbers = dynamic_cast<BMenuField*>(window->FindView("Level Number"));
+  EXPECT_STREQ(files->Menu()->FindMarked()->Label(), "Beta (2 levels)");
+  EXPECT_EQ(numbers->Menu()->CountItems(), 2);
+  EXPECT_STREQ(numbers->Menu()->FindMarked()->Label(), "2");
+  EXPECT_STREQ(dynamic_cast<BStringView*>(window->FindView("Total Levels Files"))->Text(),
+               "Available Levels Files: 2");
+  EXPECT_STREQ(dynamic_cast<BStringView*>(window->FindView("Total Levels"))->Text(),
+               "Available Levels: 5");
+  window->Unlock();
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_levels_window.png").c_str()),
+            B_OK);
+
+  // Alpha has a level 2 too, but a new file starts at its first level.
+  test_kit::ChooseMenuItem("Alpha (3 levels)");
+  test_kit::Click(window, CentreOf(window, "Levels File"));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_EQ(window->StartingLevel(), 0);
+  EXPECT_STREQ(window->LevelFileName(), "Alpha");
+  EXPECT_EQ(numbers->Menu()->CountItems(), 3);
+  EXPECT_STREQ(numbers->Menu()->FindMarked()->Label(), "1");
+  window->Unlock();
+
+  test_kit::Click(window, CentreOf(window, "Okay"));
+  WaitForClose(1);
+  EXPECT_STREQ(prefs.startFile, "Alpha");
+  EXPECT_EQ(prefs.startLevel, 0);
+  EXPECT_EQ(prefs.playMode, 1);
+  EXPECT_EQ(beginLevelFile, 0);
+  EXPECT_EQ(beginLevelNum, 0);
+  game->Lock();
+  EXPECT_TRUE(game->linear->IsMarked());
+  EXPECT_FALSE(game->random->IsMarked());
+  EXPECT_EQ(game->closed, std::vector<uint32>{'rmLW'});
+  game->Unlock();
+}
+
+TEST_F(ScoreWindows, CancelInTheLevelsWindowChangesNothingButStillReports) {
+  const GamePrefs before = prefs;
+  PelkLevelsWindow* window = new PelkLevelsWindow(BPoint(60, 60), &prefs, BMessenger(game));
+  window->Show();
+  test_kit::ChooseMenuItem("1");
+  test_kit::Click(window, CentreOf(window, "Level Number"));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_EQ(window->StartingLevel(), 0);
+  window->Unlock();
+  test_kit::Click(window, CentreOf(window, "Cancel"));
+  WaitForClose(1);
+  EXPECT_EQ(memcmp(&before, &prefs, sizeof prefs), 0);
+  game->Lock();
+  EXPECT_TRUE(game->random->IsMarked());
+  EXPECT_EQ(game->closed, std::vector<uint32>{'rmLW'});
+  game->Unlock();
+}
+
+TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
+  const int16 rank = InsertScore(prefs.scores, 7500, 4, 2, 1700000000);
+  ASSERT_EQ(rank, 3);
+  PelkHOFWindow* hall = new PelkHOFWindow(BPoint(20, 20), -1, prefs.scores, BMessenger(game));
+  hall->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  hall->Lock();
+  for (int16 row = 0; row < kScoreCount; row++)
+    EXPECT_EQ(hall->RowColor(row).blue, 255) << "row " << row << " white";
+  EXPECT_STREQ(hall->CellText(0, 1), "  10000");
+  EXPECT_STREQ(hall->CellText(3, 2), "  4");
+  EXPECT_STREQ(hall->CellText(3, 3), "Random");
+  EXPECT_STREQ(hall->CellText(4, 3), "Linear");
+  hall->Unlock();
+
+  PelkScoreWindow* score = new PelkScoreWindow(BPoint(80, 80), prefs.scores[rank].name, rank);
+  score->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  score->Lock();
+  score->FindView("Player Name")->MakeFocus(true);
+  score->Unlock();
+  // The field's old text (the slot's previous name) first goes.
+  for (int i = 0; i < 12; i++) test_kit::TypeKey(score, 0x1e);  // backspace
+  const std::string typed = "Maze Runner With A Very Long Name Indeed!";  // 41 characters
+  test_kit::TypeText(score, typed.c_str());
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::Click(score, CentreOf(score, "Okay"));
+  const int32 lit = test_kit::AddIdlePredicate([hall] {
+    hall->Lock();
+    bool red = hall->RowColor(3).blue == 0;
+    hall->Unlock();
+    return red;
+  });
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::RemoveIdlePredicate(lit);
+  EXPECT_EQ(std::string(prefs.scores[rank].name), typed.substr(0, 31));
+  hall->Lock();
+  EXPECT_EQ(hall->RowColor(3).blue, 0) << "the new entry is red";
+  EXPECT_EQ(hall->RowColor(2).blue, 255);
+  EXPECT_EQ(std::string(hall->CellText(3, 0)), typed.substr(0, 31));
+  hall->Unlock();
+  EXPECT_EQ(test_kit::SavePng(hall, testsupport::besideProgram("maze_hall_of_fame.png").c_str()),
+            B_OK);
+  test_kit::CloseBox(hall);
+  WaitForClose(1);
+
+  // "Mazlo Data" as another reader sees it: the name at entry 3.
+  REQUIRE_TOOL("python3", "python3");
+  const std::string path = folder + "Mazlo Data";
+  ASSERT_TRUE(WritePrefs(path.c_str(), prefs));
+  const std::string script =
+      "import struct,sys\n"
+      "d=open(sys.argv[1],'rb').read()\n"
+      "n,s,l,m,t=struct.unpack_from('<32sihhi',d,1080+3*44)\n"
+      "print(n.split(b'\\0')[0].decode(),s,l,m,t,sep='|')\n";
+  int status = -1;
+  const std::string out = testsupport::runOutput(
+      "python3 -c " + testsupport::shellQuote(script) + " " + testsupport::shellQuote(path), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, typed.substr(0, 31) + "|7500|4|2|1700000000\n");
+}
+
+}  // namespace

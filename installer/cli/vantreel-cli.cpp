@@ -1,0 +1,267 @@
+// vantreel-cli: runs an install headless. It opens a self-extracting
+// installer (or, with --plain, a package file), makes the given folder a
+// volume of its own, and installs the chosen groups into it through the
+// install looper; the status, the replace dialog and the questions are
+// answered from the command line.
+//
+// usage: vantreel-cli [options] INSTALLER VOLUME-FOLDER
+//   --plain           INSTALLER is a plain package file
+//   --groups MASK     the selected groups (default 1)
+//   --path PATH       the install folder, relative to the volume root
+//   --cancel-at N     the status answers "canceled" during the Nth item
+//   --answer A        questions: "continue" or "cancel" (default cancel)
+//   --replace N       the replace dialog's answer: 0 skip, 1 rename, 2 replace
+//   --log             write the install log
+//   --clock SECONDS   the log's clock (default: the system's)
+// Exit status: 0 completed, 1 cancelled, 2 failed or refused, 64 usage.
+#include "Alerts.h"
+#include "DestManager.h"
+#include "InstallLooper.h"
+
+#include <Entry.h>
+#include <Errors.h>
+#include <Message.h>
+#include <OS.h>
+#include <Volume.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+struct Options {
+  const char* installer = nullptr;
+  const char* volume = nullptr;
+  bool plain = false;
+  uint32 groups = 1;
+  const char* path = "";
+  int32 cancelAt = 0;
+  bool answerContinue = false;
+  int32 replace = 2;
+  bool log = false;
+  long long clock = -1;
+};
+
+Options sOptions;
+
+int32 CommandLineAlerts(AlertKind kind, const char* text) {
+  fprintf(stderr, "%s: %s\n", kind == kAlertQuestion ? "question" : "alert", text);
+  return kind == kAlertQuestion && !sOptions.answerContinue ? 1 : 0;
+}
+
+time_t FixedClock() { return (time_t)sOptions.clock; }
+
+// The status: prints each item, answers "canceled" from the Nth item on.
+class ScriptedStatus : public ProgressSink {
+public:
+  bool Answer(BMessage* message) override {
+    const char* name = nullptr;
+    if (message->what == 'CFln' && message->FindString("filename", &name) == B_OK) {
+      fItems++;
+      printf("item %d: %s\n", (int)fItems, name);
+    }
+    if (message->what != 'Uprg')
+      return false;
+    BMessage reply('rply');
+    reply.AddBool("canceled", sOptions.cancelAt > 0 && fItems >= sOptions.cancelAt);
+    bool canceled = false;
+    reply.FindBool("canceled", &canceled);
+    return canceled;
+  }
+
+private:
+  int32 fItems = 0;
+};
+
+class ScriptedAsker : public InstallAsker, public ReplaceAsker {
+public:
+  bool ConfirmPatches(RList<ArchivePatchItem*>*, bool* removeUnpatched) override {
+    *removeUnpatched = false;
+    return true;
+  }
+  bool AskClose() override { return true; }
+  int32 AskReplace(const char* text, int32, int32, bool*) override {
+    fprintf(stderr, "replace: %s\n", text);
+    return sOptions.replace;
+  }
+};
+
+// Receives the install's "Done".
+class DoneWaiter : public BLooper {
+public:
+  DoneWaiter() : BLooper("done waiter"), fDone(create_sem(0, "install done")) {}
+  ~DoneWaiter() override { delete_sem(fDone); }
+  void MessageReceived(BMessage* message) override {
+    if (message->what == 'Done') {
+      fResult = B_ERROR;
+      message->FindInt32("result", &fResult);
+      release_sem(fDone);
+    }
+    else
+      BLooper::MessageReceived(message);
+  }
+  void Wait() { acquire_sem(fDone); }
+  int32 Result() const { return fResult; }
+
+private:
+  sem_id fDone;
+  int32 fResult = 0;
+};
+
+// The selected items' count and size, and the groups of what goes into
+// the install folder, from one walk of the catalogue.
+int32 CountFolder(ArcCatalog* catalog, DestManager* dest, uint32 groups, bool topLevel,
+                  int32* count, int64* bytes, uint32* installFolderGroups) {
+  ArchiveItem* folder = nullptr;
+  int32 status = catalog->GetFolderData(&folder);
+  if (status < 0 && status != kCatalogFormatError)
+    return status;
+  if (status == 0 && !topLevel && folder->destination == -1)
+    *installFolderGroups |= folder->groups;
+  for (;;) {
+    int32 kind = catalog->GetFolderItemType();
+    if (kind <= 0)
+      return kind;
+    if (kind == kFolderItem) {
+      status = CountFolder(catalog, dest, groups, false, count, bytes, installFolderGroups);
+      if (status < 0)
+        return status;
+      continue;
+    }
+    ArchiveItem* item = nullptr;
+    status = catalog->GetItemData(&item, kind);
+    if (status < 0 && status != kCatalogFormatError)
+      return status;
+    if (status != 0)
+      continue;
+    if (item->destination == -1)
+      *installFolderGroups |= item->groups;
+    if ((item->groups & groups) != 0 && DestManager::InstallPlatform(item->platforms)) {
+      (*count)++;
+      *bytes += dest->AllocSize(item->size);
+    }
+  }
+}
+
+int Usage() {
+  fprintf(stderr,
+          "usage: vantreel-cli [--plain] [--groups MASK] [--path PATH] [--cancel-at N]\n"
+          "       [--answer continue|cancel] [--replace 0|1|2] [--log] [--clock SECONDS]\n"
+          "       INSTALLER VOLUME-FOLDER\n");
+  return 64;
+}
+
+bool ParseOptions(int argc, char** argv) {
+  int position = 0;
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--plain") {
+      sOptions.plain = true;
+    } else if (arg == "--log") {
+      sOptions.log = true;
+    } else if (arg == "--groups" && hasValue) {
+      sOptions.groups = (uint32)strtoul(argv[++i], nullptr, 0);
+    } else if (arg == "--path" && hasValue) {
+      sOptions.path = argv[++i];
+    } else if (arg == "--cancel-at" && hasValue) {
+      sOptions.cancelAt = (int32)strtol(argv[++i], nullptr, 10);
+    } else if (arg == "--answer" && hasValue) {
+      std::string answer = argv[++i];
+      if (answer != "continue" && answer != "cancel")
+        return false;
+      sOptions.answerContinue = answer == "continue";
+    } else if (arg == "--replace" && hasValue) {
+      sOptions.replace = (int32)strtol(argv[++i], nullptr, 10);
+    } else if (arg == "--clock" && hasValue) {
+      sOptions.clock = strtoll(argv[++i], nullptr, 10);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return false;
+    } else if (position == 0) {
+      sOptions.installer = argv[i];
+      position++;
+    } else if (position == 1) {
+      sOptions.volume = argv[i];
+      position++;
+    } else {
+      return false;
+    }
+  }
+  return position == 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ParseOptions(argc, argv))
+    return Usage();
+  SetAlertSink(CommandLineAlerts);
+  platform::FakeVolume volume;
+  volume.folder = sOptions.volume;
+  volume.name = "Sandbox";
+  volume.capacity = volume.freeBytes = (off_t)1 << 40;
+  int32 device = platform::add_fake_volume(volume);
+  entry_ref ref;
+  if (device < 0 || get_ref_for_path(sOptions.installer, &ref) != B_OK) {
+    fprintf(stderr, "vantreel-cli: cannot use %s or %s\n", sOptions.installer, sOptions.volume);
+    return 2;
+  }
+  InstallPack package(ref, !sOptions.plain);
+  if (package.Entry() == nullptr)
+    return 2;
+  PackAttrib attributes;
+  if (package.NewReadAttributes(&attributes) < 0) {
+    fprintf(stderr, "vantreel-cli: the package attributes cannot be read\n");
+    return 2;
+  }
+  DestManager dest(&attributes);
+  int32 count = 0;
+  int64 bytes = 0;
+  ArcCatalog catalog;
+  if (package.SetFile() || !catalog.Set(&package) || catalog.Rewind() != 0) {
+    fprintf(stderr, "vantreel-cli: the package catalogue cannot be read\n");
+    return 2;
+  }
+  // The count is for progress only: a damaged catalogue is left to the
+  // engine, which fails there and puts the destination back.
+  if (CountFolder(&catalog, &dest, sOptions.groups, true, &count, &bytes,
+                  &attributes.installFolderGroups) < 0)
+    fprintf(stderr, "vantreel-cli: the package catalogue is damaged\n");
+  package.ClearFile();
+  catalog.Unset();
+
+  ScriptedStatus status;
+  ScriptedAsker asker;
+  dest.SetReplaceAsker(&asker);
+  dest.writeLog = sOptions.log;
+  if (!dest.SetupInstall(nullptr, sOptions.path, device, nullptr, false))
+    return 2;
+
+  DoneWaiter* waiter = new DoneWaiter;
+  waiter->Run();
+  InstallLooper* looper = new InstallLooper(&package);
+  looper->SetWindow(BMessenger(nullptr, waiter));
+  looper->SetProgressSink(&status);
+  looper->SetAsker(&asker);
+  if (sOptions.clock >= 0)
+    looper->SetClock(FixedClock);
+  looper->Run();
+  BMessage install('Extr');
+  install.AddInt32("groups", (int32)sOptions.groups);
+  install.AddInt64("bytes", bytes);
+  install.AddInt32("item count", count);
+  install.AddPointer("destinations", &dest);
+  looper->PostMessage(&install);
+  waiter->Wait();
+  int32 result = waiter->Result();
+  if (looper->Lock())
+    looper->Quit();
+  if (waiter->Lock())
+    waiter->Quit();
+  if (result == (int32)B_CANCELED)
+    return 1;
+  return result < 0 ? 2 : 0;
+}

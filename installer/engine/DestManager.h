@@ -1,0 +1,173 @@
+// The destination manager of an install: which folder each item goes
+// into, the rescue folder that keeps every entry an install replaces (and
+// the list of entries it creates) so that a cancelled or failed install
+// puts the volume back as it was, and the install log. Also the folder
+// and path functions the installer uses everywhere.
+//
+// Nothing an install writes escapes the install volume: destination paths
+// with ".." are refused, an absolute path is honoured only in volume form
+// ("/boot/...", resolved inside the install volume's root), existing
+// entries are tested without following links. Failures are shown through
+// doError and returned; no function throws.
+#pragma once
+
+#include "ArcCatalog.h"
+
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <FindDirectory.h>
+#include <Path.h>
+
+#include <string>
+#include <vector>
+
+class ProgressSink;
+
+// The replace dialog: answers 0 skip, 1 keep the existing entry renamed
+// ".old", 2 replace, or B_CANCELED. `kind` 0 to 3 selects the text; the
+// dialog may set *dontAsk.
+class ReplaceAsker {
+public:
+  virtual ~ReplaceAsker();
+  virtual int32 AskReplace(const char* text, int32 kind, int32 proposed, bool* dontAsk) = 0;
+  // The chooser of locations: the index of the chosen path, or -1 when it
+  // was closed without a choice. The default takes the first.
+  virtual int32 ChooseLocation(const char* title, const std::vector<std::string>& paths);
+};
+
+// Reads the application version (major, middle, minor, variety, internal)
+// of an existing file; false when it cannot be opened or has none.
+typedef bool (*VersionReader)(const BEntry* file, int32 version[5]);
+
+// One rescued entry: the folder it came from and where it now is.
+struct DeleteItem {
+  entry_ref folder;
+  entry_ref rescued;
+};
+
+// The name of the rescue subfolder prefix: "Installer " + five bytes + " Temp".
+extern const char kRescueSubfolderPrefix[];
+
+class DestManager {
+public:
+  // Takes the destination lists and the create-top-folder flag (not owned).
+  explicit DestManager(PackAttrib* attributes);
+  ~DestManager();
+  DestManager(const DestManager&) = delete;
+  DestManager& operator=(const DestManager&) = delete;
+
+  // Prepares one install into `folder` (or `path` relative to the root of
+  // `volume`); makes the rescue folder. False after showing why.
+  bool SetupInstall(const entry_ref* folder, const char* path, int32 volume,
+                    ArchiveFolderItem* top, bool unused);
+  // The folder for an item (owned by the manager), or null.
+  BDirectory* DirectoryFor(int32 destination, BDirectory* parent, bool custom, bool create,
+                           ArchivePatchItem* patch);
+  // The entries on the install volume matching the item's predicates
+  // ("size = N", and the application signature when it has one), links
+  // not followed, in name order. 0, or -1 without an item.
+  int32 FetchQuery(FindItem* item, std::vector<std::string>* result);
+  // Moves `existing` (in `folder`) into the rescue folder and records it.
+  int32 SafeDelete(BEntry* existing, BDirectory* folder);
+  // Restore: puts every rescued entry back and removes every entry the
+  // install created; otherwise the rescued entries are discarded. A failed
+  // restore keeps the rescue folder as "Installer Rescued Items N". Closes
+  // the log.
+  void FinishInstall(bool restore);
+  // The install log, opened on first use in an install (null on failure).
+  BFile* LogFile();
+  // Appends text to the log when the log is on.
+  void Log(const char* text);
+  // Appends the folder's absolute path when the log is on.
+  void LogFolder(const BDirectory* folder);
+
+  static bool InstallPlatform(int32 platforms) { return (platforms & 2) != 0; }
+  int64 AllocExtra(int64 size) const;
+  int64 AllocSize(int64 size) const { return size + AllocExtra(size); }
+  void SetInstallDir(BEntry* folder);
+  void ClearDestinationLists();
+  // Records an entry the install created, by its node, for rollback.
+  int32 RememberFile(BEntry* created, BEntry* unused = nullptr);
+  // Records that an existing entry was renamed (kept as ".old"), for rollback.
+  void RememberRename(const std::string& from, const std::string& to);
+  int32 BeginRememberList() { return 0; }
+
+  // Progress: "CFln" with the file name; "Uprg" with bytes (B_CANCELED
+  // when the answer says canceled).
+  void ReportFile(const char* name, const char* mode = nullptr);
+  int32 ReportProgress(int64 bytes);
+
+  // Seams set by the engine (not owned).
+  void SetReplaceAsker(ReplaceAsker* asker) { fAsker = asker; }
+  ReplaceAsker* Asker() const { return fAsker; }
+  void SetProgressSink(ProgressSink* progress) { fProgress = progress; }
+  void SetVersionReader(VersionReader reader) { fVersionReader = reader; }
+  bool ReadVersion(const BEntry* file, int32 version[5]) const;
+  // The clock of the "Installer Rescued Items" number (microseconds).
+  void SetClock(bigtime_t (*clock)()) { fClock = clock; }
+
+  const BDirectory* RescueFolder() const { return &fRescueFolder; }
+  const BDirectory* VolumeRoot() const { return &fRoot; }
+  PackAttrib* Attributes() const { return fAttributes; }
+
+  bool removeUnpatched;
+  bool createTopFolder;
+  bool writeLog;
+  bool cancelled;
+  int16 lastReplaceChoice;
+  bool dontAsk;
+  uint32 archiveFlags;  // the package's; bit 0: scripts are not extracted
+
+private:
+  // The undo journal, undone from the last step to the first.
+  enum StepKind { kCreatedStep, kRenamedStep, kRescuedStep };
+  struct Step {
+    StepKind kind;
+    std::string path;   // created entry; renamed entry's old path
+    std::string other;  // renamed entry's new path
+    node_ref node;      // created entry's node
+    DeleteItem rescue;
+  };
+
+  BDirectory* _Resolve(DestItem* item, BDirectory** slot, bool create);
+  BDirectory* _VolumePath(const char* path, bool create, const char* failure);
+  BDirectory* _InstallFolder(bool create);
+  BDirectory* _FileToPatch(BDirectory* folder, ArchivePatchItem* patch);
+
+  PackAttrib* fAttributes;
+  int32 fVolume;
+  char* fInstallPath;
+  BDirectory* fInstallFolder;
+  BDirectory fRoot;
+  BDirectory fLogFolder;  // the root, or the user's home when the root is not writable
+  BDirectory fRescueFolder;
+  std::string fRescuePath;
+  std::vector<Step> fJournal;
+  std::vector<BDirectory*> fDefaultFolders;
+  std::vector<BDirectory*> fCustomFolders;
+  BFile* fLog;
+  int32 fSubfolderCounter;
+  int32 fBlockSize;
+  ReplaceAsker* fAsker;
+  ProgressSink* fProgress;
+  VersionReader fVersionReader;
+  bigtime_t (*fClock)();
+};
+
+// Walks `path` below `start` component by component (slashes skipped,
+// components cut to 255 bytes), entering folders and creating missing
+// ones; `result` is the last one's entry (`start` itself for no
+// components). A ".." component, a link leading out of `start` or an
+// existing non-folder on the way fails. 0 or the first failure.
+status_t CreatePathAt(const BDirectory* start, const char* path, BEntry* result);
+status_t CreateFullPath(const char* path, BEntry* result);
+// The platform folder with its volume's mount point removed ("/boot/home"
+// gives "/home"), naming the same place below any volume's root;
+// B_BAD_VALUE for an unknown code.
+status_t root_find_directory(directory_which which, BPath* path);
+// Deletes a folder's contents depth first and then the folder; links are
+// removed, never followed. The last removal's status.
+status_t RecursiveDelete(BEntry* entry);
+// Writes the folder's absolute path, each component followed by "/".
+void WritePath(const BDirectory* folder, BFile* log);

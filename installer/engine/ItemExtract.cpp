@@ -1,0 +1,656 @@
+// Installing catalogue items: replace policies, kept names, versions, and
+// the extraction of folders, files, links and scripts.
+#include "ItemExtract.h"
+
+#include "Alerts.h"
+#include "DestManager.h"
+
+#include <NodeInfo.h>
+#include <SymLink.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+const ReplaceAction kReplacePolicies[11] = {
+    kAskUser,
+    kNeverReplace,
+    kRenameOld,
+    kReplaceUnlessNewerVersion,
+    kReplaceIfOlderCreation,
+    kReplaceIfOlderModification,
+    kMergeFolder,
+    kUpdateOnly,
+    kAskIfNotOlderVersion,
+    kAskIfNewerCreation,
+    kAskIfNewerModification,
+};
+
+static const char* const kReplaceKindLines[4] = {
+    nullptr,
+    "with a newer version already exists in\n\"",
+    "with a newer creation time already exists in\n\"",
+    "with a newer modification time already exists in\n\"",
+};
+
+void ReplaceText(char* buffer, size_t size, int32 kind, const char* name,
+                 const char* folderPath) {
+  if (kind <= 0 || kind > 3)
+    snprintf(buffer, size, "An item with the name \"%s\" already exists in\n\"%s\"", name,
+             folderPath);
+  else
+    snprintf(buffer, size, "An item named \"%s\"\n%s%s\"", name, kReplaceKindLines[kind],
+             folderPath);
+}
+
+void AppendPostfix(char* buffer, int32 size, const char* postfix, int32 at) {
+  if (size <= 0)
+    return;
+  int32 length = (int32)strlen(postfix);
+  if (at < 0)
+    at = (int32)strnlen(buffer, size - 1);
+  if (at + length + 1 > size)
+    at = size - 1 - length;
+  if (at < 0) {
+    // The postfix alone is too long: keep its end.
+    postfix += -at;
+    at = 0;
+  }
+  memmove(buffer + at, postfix, strlen(postfix) + 1);
+}
+
+int32 CompareVersions(const int32 a[5], const int32 b[5]) {
+  for (int i = 0; i < 5; i++) {
+    if (a[i] != b[i])
+      return a[i] > b[i] ? 1 : -1;
+  }
+  return 0;
+}
+
+static bool EntryExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+status_t RenameExisting(BDirectory* folder, BEntry* entry, const char* postfix,
+                        DestManager* dest) {
+  if (entry == nullptr)
+    return 0;
+  char name[B_FILE_NAME_LENGTH];
+  entry->GetName(name);
+  char first[B_FILE_NAME_LENGTH];
+  strcpy(first, name);
+  AppendPostfix(first, sizeof(first), postfix, -1);
+  char candidate[B_FILE_NAME_LENGTH];
+  strcpy(candidate, first);
+  for (int32 counter = 1;; counter++) {
+    if (!EntryExists(folder->_Path() + "/" + candidate)) {
+      std::string from = entry->_Path();
+      status_t status = entry->Rename(candidate, false);
+      if (status == B_OK && dest != nullptr)
+        dest->RememberRename(from, entry->_Path());
+      if (status != B_FILE_EXISTS)
+        return status;
+    }
+    if (counter == 2147483646) {
+      doError("Could not create a unique file name!");
+      return B_ERROR;
+    }
+    char next[B_FILE_NAME_LENGTH + 32];
+    snprintf(next, sizeof(next), "%s%d", postfix, (int)counter);
+    strcpy(candidate, first);
+    AppendPostfix(candidate, sizeof(candidate), next, -1);
+  }
+}
+
+// Formats one "%s" into a text and shows it as a Continue/Cancel question.
+static int32 AskContinue(const char* format, const char* argument) {
+  char text[1024];
+  snprintf(text, sizeof(text), format, argument);
+  return askContinue(text) ? 0 : (int32)B_CANCELED;
+}
+
+static void LogLine(DestManager* dest, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+static void LogLine(DestManager* dest, const char* format, ...) {
+  if (!dest->writeLog)
+    return;
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  dest->Log(text);
+}
+
+bool ArchiveItem::HandleExisting(BDirectory* folder, BEntry* existing, bool& skip,
+                                 DestManager* dest, int32* status) {
+  skip = false;
+  if (replacePolicy < 0 || replacePolicy > 10) {
+    doError("Unrecognized replacement option encountered.");
+    skip = true;
+    return false;
+  }
+  int32 kind = 0;
+  bool ask = false;
+  struct stat st;
+  bool found = lstat(existing->_Path().c_str(), &st) == 0;
+  int32 theirs[5];
+  switch (kReplacePolicies[replacePolicy]) {
+    case kAskUser:
+    case kMergeFolder:
+      ask = true;
+      break;
+    case kNeverReplace:
+      skip = true;
+      return false;
+    case kRenameOld:
+      RenameExisting(folder, existing, ".old", dest);
+      return true;
+    case kReplaceUnlessNewerVersion:
+      if (dest->ReadVersion(existing, theirs) && CompareVersions(theirs, version) > 0) {
+        skip = true;
+        return false;
+      }
+      break;
+    case kReplaceIfOlderCreation:
+    case kReplaceIfOlderModification: {
+      time_t when = 0;
+      bool creation = kReplacePolicies[replacePolicy] == kReplaceIfOlderCreation;
+      if (creation ? existing->GetCreationTime(&when) : existing->GetModificationTime(&when))
+        when = 0;
+      if (!found || when >= (creation ? creationTime : modificationTime)) {
+        skip = true;
+        return false;
+      }
+      break;
+    }
+    case kUpdateOnly:
+      break;
+    case kAskIfNotOlderVersion:
+      if (dest->ReadVersion(existing, theirs) && CompareVersions(theirs, version) >= 0) {
+        ask = true;
+        kind = 1;
+      }
+      break;
+    case kAskIfNewerCreation:
+    case kAskIfNewerModification: {
+      time_t when = 0;
+      bool creation = kReplacePolicies[replacePolicy] == kAskIfNewerCreation;
+      if (creation ? existing->GetCreationTime(&when) : existing->GetModificationTime(&when))
+        when = 0;
+      if ((creation ? creationTime : modificationTime) < when) {
+        ask = true;
+        kind = creation ? 2 : 3;
+      }
+      break;
+    }
+  }
+  if (ask) {
+    int32 answer = dest->lastReplaceChoice;
+    if (!dest->dontAsk) {
+      char text[1024];
+      char name[B_FILE_NAME_LENGTH] = "";
+      existing->GetName(name);
+      ReplaceText(text, sizeof(text), kind, name, folder->_Path().c_str());
+      answer = dest->Asker() != nullptr
+                   ? dest->Asker()->AskReplace(text, kind, dest->lastReplaceChoice, &dest->dontAsk)
+                   : 0;
+      if (answer == (int32)B_CANCELED) {
+        skip = true;
+        *status = B_CANCELED;
+        return false;
+      }
+      dest->lastReplaceChoice = (int16)answer;
+    }
+    if (answer == 1) {
+      RenameExisting(folder, existing, ".old", dest);
+      return true;
+    }
+    if (answer != 2) {
+      skip = true;
+      return false;
+    }
+  }
+  dest->SafeDelete(existing, folder);
+  return true;
+}
+
+bool ArchiveFolderItem::HandleExisting(BDirectory* folder, BEntry* existing, bool& skip,
+                                       DestManager* dest, int32* status) {
+  struct stat st;
+  // A link is never a folder here: merging through it would leave the volume.
+  if (replacePolicy == 6 && lstat(existing->_Path().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    skip = false;
+    return false;
+  }
+  return ArchiveItem::HandleExisting(folder, existing, skip, dest, status);
+}
+
+// The process's file-creation mask, read without changing it (setting and
+// restoring it would race with other threads creating files).
+static mode_t CreationMask() {
+  FILE* status = fopen("/proc/self/status", "r");
+  unsigned int mask = 022;
+  if (status != nullptr) {
+    char line[256];
+    while (fgets(line, sizeof(line), status) != nullptr) {
+      if (sscanf(line, "Umask: %o", &mask) == 1)
+        break;
+    }
+    fclose(status);
+  }
+  return (mode_t)mask & 0777;
+}
+
+void ArchiveItem::ISetType(BEntry* entry, DestManager*) {
+  struct stat st;
+  if (lstat(entry->_Path().c_str(), &st) != 0)
+    return;
+  if ((permissions & 0111) != 0 && !S_ISLNK(st.st_mode)) {
+    // Readable and writable by the owner; the field's execute bits as the
+    // creation mask allows, the owner's always.
+    mode_t mask = CreationMask();
+    mode_t mode = ((0666 & ~mask) | 0600) | ((permissions & 0111) & ~mask) | (permissions & 0100);
+    entry->SetPermissions(mode);
+    update_mime_info(entry->_Path().c_str(), 0, 1, 0);
+  }
+  entry->SetModificationTime(modificationTime);
+}
+
+void ArchiveFileItem::ISetType(BEntry* entry, DestManager* dest) {
+  if (mimeType != nullptr && mimeType[0] != '\0') {
+    BNode node(entry);
+    BNodeInfo(&node).SetType(mimeType);
+  }
+  ArchiveItem::ISetType(entry, dest);
+}
+
+// Looks up an existing entry of the item's name (links not followed) and
+// applies the policy. Sets *create; false when the item is skipped, with
+// *status B_CANCELED when the user cancelled.
+static bool ResolveExisting(ArchiveItem* item, BDirectory* folder, DestManager* dest,
+                            bool* create, int32* status, bool* existed) {
+  BEntry existing((folder->_Path() + "/" + item->name).c_str());
+  struct stat st;
+  *existed = lstat(existing._Path().c_str(), &st) == 0;
+  *create = true;
+  if (!*existed)
+    return item->replacePolicy != 7;
+  bool skip = false;
+  *create = item->HandleExisting(folder, &existing, skip, dest, status);
+  return !skip;
+}
+
+int32 ArchiveItem::ExtractItem(InstallPack*, BDirectory*, DestManager*, uint32, bool,
+                               BDirectory** output) {
+  if (output != nullptr)
+    *output = nullptr;
+  return 0;
+}
+
+int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
+                                     uint32 groups, bool, BDirectory** output) {
+  *output = nullptr;
+  if ((this->groups & groups) == 0 || !DestManager::InstallPlatform(platforms))
+    return 0;
+  if (topLevel && !dest->createTopFolder) {
+    BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
+    *output = folder != nullptr ? new BDirectory(folder->_Path().c_str()) : nullptr;
+    return 0;
+  }
+  if (dest->cancelled)
+    return B_CANCELED;
+  BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
+  if (folder == nullptr)
+    return AskContinue("Destination directory for \"%s\" could not be found.", name);
+  int32 status = 0;
+  bool create = true, existed = false;
+  bool install = ResolveExisting(this, folder, dest, &create, &status, &existed);
+  std::string path = folder->_Path() + "/" + name;
+  struct stat st;
+  if (install && !create && !(lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    install = false;
+  if (!install) {
+    if (status != (int32)B_CANCELED && !dest->cancelled &&
+        dest->ReportProgress(size) == (int32)B_CANCELED)
+      return B_CANCELED;
+    return status;
+  }
+  if (create) {
+    if (mkdir(path.c_str(), 0777) != 0)
+      return errno == EEXIST ? (int32)B_FILE_EXISTS : (int32)B_ERROR;
+    BEntry made(path.c_str());
+    dest->RememberFile(&made);
+  }
+  dest->LogFolder(folder);
+  LogLine(dest, "%s/\n\tType: Folder\n", name);
+  BDirectory* out = new BDirectory(path.c_str());
+  BEntry outEntry(path.c_str());
+  if (topLevel)
+    dest->SetInstallDir(&outEntry);
+  int32 result = 0;
+  if (dataOffset >= 0) {
+    if (topLevel)
+      doError("Extracting attrs for top dir!");
+    result = package->ExtractFile(out, dataOffset);
+  }
+  *output = out;
+  return result;
+}
+
+// The file named in the folder, created exclusively and never through a
+// link (the old entry has moved away); B_OK or the failure.
+static status_t CreateExclusive(const std::string& path, mode_t mode) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0)
+    return errno == EEXIST ? (status_t)B_FILE_EXISTS : (status_t)B_ERROR;
+  close(fd);
+  return B_OK;
+}
+
+int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
+                                   uint32 groups, bool skip, BDirectory** output) {
+  if (output != nullptr)
+    *output = nullptr;
+  if ((this->groups & groups) == 0 || !DestManager::InstallPlatform(platforms))
+    return 0;
+  if (skip)
+    return dest->cancelled ? 0 : dest->ReportProgress(dest->AllocSize(size));
+  dest->ReportFile(name);
+  if (dest->cancelled)
+    return B_CANCELED;
+  BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
+  if (folder == nullptr)
+    return AskContinue("Destination directory for \"%s\" could not be found.", name);
+  int32 status = 0;
+  bool create = true, existed = false;
+  bool install = ResolveExisting(this, folder, dest, &create, &status, &existed) && create;
+  if (!install) {
+    if (status == (int32)B_CANCELED)
+      return status;
+    return dest->cancelled ? 0 : dest->ReportProgress(dest->AllocSize(size));
+  }
+  std::string path = folder->_Path() + "/" + name;
+  if (CreateExclusive(path, 0644) != B_OK)
+    return AskContinue("Error creating new file \"%s\".", name);
+  BEntry made(path.c_str());
+  dest->RememberFile(&made);
+  BFile file(path.c_str(), B_READ_WRITE);
+  int32 result = file.InitCheck() == B_OK ? package->ExtractFile(&file, dataOffset) : B_ERROR;
+  if (result != 0) {
+    // A half-written file is never left behind.
+    file.Unset();
+    made.Remove();
+    if (result == (int32)B_CANCELED)
+      return B_CANCELED;
+    return AskContinue("Encountered an error when decompressing the file \"%s\".", name);
+  }
+  file.Unset();
+  int64 extra = dest->AllocExtra(size);
+  if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED)
+    return B_CANCELED;
+  dest->LogFolder(folder);
+  LogLine(dest, "%s\n\tSize: %lld bytes\t\tType: %s\n", name, (long long)size,
+          mimeType != nullptr && mimeType[0] != '\0' ? mimeType : "N/A");
+  ISetType(&made, dest);
+  return 0;
+}
+
+int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
+                                   uint32 groups, bool, BDirectory** output) {
+  if (output != nullptr)
+    *output = nullptr;
+  if ((this->groups & groups) == 0 || !DestManager::InstallPlatform(platforms))
+    return 0;
+  if (dest->cancelled)
+    return B_CANCELED;
+  BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
+  if (folder == nullptr)
+    return AskContinue("Destination directory for \"%s\" could not be found.", name);
+  int32 status = 0;
+  bool create = true, existed = false;
+  if (!ResolveExisting(this, folder, dest, &create, &status, &existed) || !create)
+    return status;
+  dest->ReportFile(name);
+  std::string path = folder->_Path() + "/" + name;
+  // The target is data, stored as given; symlink(2) never follows the new name.
+  if (symlink(linkTarget != nullptr ? linkTarget : "", path.c_str()) != 0)
+    return AskContinue("Error creating symbolic link \"%s\".", name);
+  BEntry made(path.c_str());
+  dest->RememberFile(&made);
+  if (dataOffset >= 0) {
+    // Links hold no user attributes on this system; their restore may fail
+    // without harm to the link.
+    BSymLink link(path.c_str());
+    package->ExtractFile(&link, dataOffset);
+  }
+  dest->LogFolder(folder);
+  LogLine(dest, "%s\n\tSymblic link to %s\n", name, linkTarget != nullptr ? linkTarget : "");
+  ISetType(&made, dest);
+  return 0;
+}
+
+// Runs the script at `script` in `folder`, its output going to the log.
+// The child's exit status; -1 when it could not be started or waited for.
+static int32 RunScript(const std::string& script, const std::string& folder, DestManager* dest) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0)
+    return -1;
+  pid_t child = fork();
+  if (child < 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return -1;
+  }
+  if (child == 0) {
+    close(pipeEnds[0]);
+    if (chdir(folder.c_str()) != 0)
+      _exit(127);
+    dup2(pipeEnds[1], 1);
+    dup2(pipeEnds[1], 2);
+    char* argv[] = {const_cast<char*>(script.c_str()), nullptr};
+    execv(script.c_str(), argv);
+    _exit(127);  // not started: a failure, never success
+  }
+  close(pipeEnds[1]);
+  char block[1024];
+  ssize_t got;
+  while ((got = read(pipeEnds[0], block, sizeof(block))) != 0) {
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (dest->writeLog) {
+      BFile* log = dest->LogFile();
+      if (log != nullptr)
+        log->Write(block, got);
+    }
+  }
+  close(pipeEnds[0]);
+  int waitStatus = 0;
+  pid_t done;
+  while ((done = waitpid(child, &waitStatus, 0)) < 0 && errno == EINTR) {
+  }
+  if (done != child)
+    return -1;
+  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+}
+
+int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
+                                     uint32 groups, bool skip, BDirectory** output) {
+  if (output != nullptr)
+    *output = nullptr;
+  if ((this->groups & groups) == 0)
+    return 0;
+  if (skip)
+    return dest->ReportProgress(dest->AllocSize(size));
+  dest->ReportFile(name);
+  if (dest->cancelled)
+    return B_CANCELED;
+  BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
+  if (folder == nullptr)
+    return AskContinue("Destination directory for \"%s\" could not be found.", name);
+  // A unique name of our own in the private rescue folder.
+  std::string script;
+  status_t made = B_FILE_EXISTS;
+  for (int n = 1; made == B_FILE_EXISTS && n < 100000; n++) {
+    char leaf[32];
+    snprintf(leaf, sizeof(leaf), "tmpscript%05d", n);
+    script = dest->RescueFolder()->_Path() + "/" + leaf;
+    made = CreateExclusive(script, 0700);
+  }
+  if (made != B_OK)
+    return AskContinue("Error creating new file \"%s\".", name);
+  BEntry scriptEntry(script.c_str());
+  bool run = true;
+  if ((dest->archiveFlags & 1) != 0) {
+    if (dest->ReportProgress(size) == (int32)B_CANCELED) {
+      scriptEntry.Remove();
+      return B_CANCELED;
+    }
+  } else {
+    BFile file(script.c_str(), B_READ_WRITE);
+    int32 result = file.InitCheck() == B_OK ? package->ExtractFile(&file, dataOffset) : B_ERROR;
+    off_t written = -1;
+    file.GetSize(&written);
+    file.Unset();
+    if (result != 0) {
+      scriptEntry.Remove();
+      if (result == (int32)B_CANCELED)
+        return B_CANCELED;
+      return AskContinue("Encountered an error when decompressing the file \"%s\".", name);
+    }
+    if (written != size) {
+      char text[1024];
+      snprintf(text, sizeof(text),
+               "Warning, input and output file sizes do not match. The file \"%s\" may be "
+               "corrupt.",
+               name);
+      doError(text);
+      run = false;
+    }
+  }
+  int32 result = 0;
+  int64 extra = dest->AllocExtra(size);
+  if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED)
+    result = B_CANCELED;
+  if (run && result == 0) {
+    LogLine(dest, "Executing shell script %s\n", name);
+    chmod(script.c_str(), 0700);
+    int32 exit = RunScript(script, folder->_Path(), dest);
+    PackAttrib* attributes = dest->Attributes();
+    if (exit != 0 && attributes != nullptr && attributes->scriptFailureFails)
+      result = -1;
+  }
+  scriptEntry.Remove();
+  return result;
+}
+
+int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManager* dest,
+                                    uint32 groups, bool skip, BDirectory** output) {
+  if (output != nullptr)
+    *output = nullptr;
+  if ((this->groups & groups) == 0)
+    return 0;
+  std::string oldPath;
+  // A patch whose file was not found at the patch stage is passed over.
+  if (skip || fileToPatch.name == nullptr || ref_to_path(&fileToPatch, &oldPath) != B_OK)
+    return dest->ReportProgress(dest->AllocSize(size));
+  // Temporary files of our own: exclusive, under names no user file has.
+  static int32 sCounter = 0;
+  std::string diffPath;
+  status_t made = B_FILE_EXISTS;
+  while (made == B_FILE_EXISTS && sCounter < INT32_MAX) {
+    char leaf[32];
+    snprintf(leaf, sizeof(leaf), "tmpatch_0%d", (int)sCounter++);
+    diffPath = dest->RescueFolder()->_Path() + "/" + leaf;
+    made = CreateExclusive(diffPath, 0600);
+  }
+  if (made != B_OK) {
+    doError("Could not create temporary patch file.");
+    return -1;
+  }
+  BEntry diffEntry(diffPath.c_str());
+  dest->ReportFile(name, "Patching: ");
+  BFile diff(diffPath.c_str(), B_READ_WRITE);
+  int32 result = diff.InitCheck() == B_OK ? package->ExtractFile(&diff, dataOffset) : B_ERROR;
+  off_t diffSize = 0;
+  diff.GetSize(&diffSize);
+  diff.Unset();
+  if (result != 0) {
+    diffEntry.Remove();
+    if (result != (int32)B_CANCELED) {
+      char text[1024];
+      snprintf(text, sizeof(text), "Encountered error when decompressing patch for \"%s\".", name);
+      doError(text);
+    }
+    return result;
+  }
+  int64 extra = dest->AllocExtra(size);
+  if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED) {
+    diffEntry.Remove();
+    return B_CANCELED;
+  }
+  int64 progressBytes = size - diffSize > 0 ? size - diffSize : 0;
+  std::string folderPath = oldPath.substr(0, oldPath.rfind('/'));
+  BDirectory folder(folderPath.c_str());
+  std::string newPath;
+  made = B_FILE_EXISTS;
+  for (int32 n = sCounter; made == B_FILE_EXISTS && n < INT32_MAX; n++) {
+    char leaf[32];
+    snprintf(leaf, sizeof(leaf), "patchedfile_0%d", (int)n);
+    newPath = folderPath + "/" + leaf;
+    made = CreateExclusive(newPath, 0644);
+  }
+  if (made != B_OK) {
+    doError("Could not create temporary patch file.");
+    diffEntry.Remove();
+    return -1;
+  }
+  BEntry newEntry(newPath.c_str());
+  result = ApplyPatch(oldPath.c_str(), newPath.c_str(), diffPath.c_str(), progressBytes);
+  if (result != 0) {
+    newEntry.Remove();
+  } else {
+    std::string target = folderPath + "/" + name;
+    std::string unpatched = oldPath;
+    status_t status = B_OK;
+    if (EntryExists(target)) {
+      BEntry existing(target.c_str());
+      status = RenameExisting(&folder, &existing, ".old", dest);
+      if (status == B_OK && target == oldPath)
+        unpatched = existing._Path();
+    }
+    if (status == B_OK)
+      status = newEntry.Rename(name, false);
+    if (status != B_OK) {
+      doError("Error renaming newly patched file.");
+      newEntry.Remove();
+    } else {
+      dest->RememberFile(&newEntry);
+      if (dest->removeUnpatched) {
+        BEntry old(unpatched.c_str());
+        old.Remove();
+      }
+      ISetType(&newEntry, dest);
+      dest->LogFolder(&folder);
+      LogLine(dest, "%s\n\tSize: %lld bytes", name, (long long)size);
+      if (mimeType != nullptr && mimeType[0] != '\0')
+        LogLine(dest, "\t\tType: %s\n", mimeType);
+      else
+        LogLine(dest, "\n");
+      LogLine(dest, "\tPatched from original: %s\n", oldPath.c_str());
+    }
+  }
+  diffEntry.Remove();
+  return result;
+}

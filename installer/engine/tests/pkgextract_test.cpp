@@ -1,0 +1,897 @@
+// Destinations, rescue and rollback, and the replace policies of items
+// installed into a fake volume.
+#include "DestManager.h"
+#include "ItemExtract.h"
+#include "enginetest.h"
+
+#include <Message.h>
+#include <PathMap.h>
+#include <Volume.h>
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using enginetest::AlertRecorder;
+using testsupport::readFile;
+using testsupport::run;
+using testsupport::runOutput;
+using testsupport::shellQuote;
+using testsupport::writeFile;
+
+namespace {
+
+// Answers the replace dialog from a script and records what it was asked.
+class ScriptedAsker : public ReplaceAsker {
+public:
+  int32 AskReplace(const char* text, int32 kind, int32 proposed, bool* dontAsk) override {
+    texts.push_back(text);
+    kinds.push_back(kind);
+    proposals.push_back(proposed);
+    if (tickDontAsk)
+      *dontAsk = true;
+    return answer;
+  }
+  int32 answer = 2;
+  bool tickDontAsk = false;
+  std::vector<std::string> texts;
+  std::vector<int32> kinds;
+  std::vector<int32> proposals;
+};
+
+// The version every existing file reports in a test (none when unset).
+bool sHasVersion = false;
+int32 sVersion[5];
+bool TestVersion(const BEntry*, int32 version[5]) {
+  if (sHasVersion)
+    memcpy(version, sVersion, sizeof(sVersion));
+  return sHasVersion;
+}
+bigtime_t FixedClock() { return 1234560000; }
+
+// A fake volume in a temporary folder with the sandbox inside it, and a
+// destination manager prepared for an install into "apps" on it.
+class VolumeFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    mkdir(sandbox().c_str(), 0755);
+    fSandbox = std::make_unique<platform::ScopedStorageSandbox>(sandbox());
+    mkdir(volume().c_str(), 0755);
+    mkdir(outside().c_str(), 0755);
+    platform::FakeVolume fake;
+    fake.folder = volume();
+    fake.name = "Spare";
+    fDevice = platform::add_fake_volume(fake);
+    ASSERT_GE(fDevice, 0);
+    sHasVersion = false;
+    fAttributes.name = strdup("Demo/Pack");
+    fManager = std::make_unique<DestManager>(&fAttributes);
+    fManager->SetReplaceAsker(&fAsker);
+    fManager->SetVersionReader(TestVersion);
+    fManager->SetClock(FixedClock);
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+    fApps = fManager->DirectoryFor(-1, nullptr, false, true, nullptr);
+    ASSERT_NE(fApps, nullptr);
+  }
+  void TearDown() override {
+    fManager.reset();
+    platform::remove_fake_volume(fDevice);
+    fSandbox.reset();
+  }
+  std::string sandbox() const { return fTemp.file("boot"); }
+  std::string volume() const { return fTemp.file("vol"); }
+  std::string outside() const { return fTemp.file("outside"); }
+  std::string apps(const std::string& name = "") const {
+    return volume() + "/apps" + (name.empty() ? "" : "/" + name);
+  }
+  static bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+  }
+  static void setTime(const std::string& path, time_t when) {
+    struct timeval times[2] = {{when, 0}, {when, 0}};
+    utimes(path.c_str(), times);
+  }
+  // A snapshot of a tree with its attributes, for comparing before/after.
+  static std::string dump(const std::string& tree) {
+    return runOutput("cd " + shellQuote(tree) +
+                     " && find . -printf '%p %y %l\\n' | LC_ALL=C sort && "
+                     "getfattr -R -d -h . 2>/dev/null | grep -v '^$' | LC_ALL=C sort && "
+                     "find . -type f -exec md5sum {} + | LC_ALL=C sort");
+  }
+
+  testsupport::TempDir fTemp;
+  std::unique_ptr<platform::ScopedStorageSandbox> fSandbox;
+  int32 fDevice = -1;
+  PackAttrib fAttributes;
+  ScriptedAsker fAsker;
+  std::unique_ptr<DestManager> fManager;
+  BDirectory* fApps = nullptr;
+};
+
+// What happened to the existing entry "f".
+enum Fate { kKept, kRenamed, kRescued };
+
+struct PolicyCase {
+  const char* what;
+  int32 policy;
+  bool hasVersion;
+  int32 existingVersion[5];
+  int32 itemVersion[5];
+  // The item's creation and modification time; the existing file was
+  // modified at 1000 and created now.
+  int32 itemTime;
+  int32 answer;    // the replace dialog's, when asked
+  bool create;
+  bool skip;
+  Fate fate;
+  int32 askedKind;  // -1: not asked
+};
+
+const PolicyCase kPolicyCases[] = {
+    {"0 asks, replace", 0, false, {}, {}, 1000, 2, true, false, kRescued, 0},
+    {"0 asks, skip", 0, false, {}, {}, 1000, 0, false, true, kKept, 0},
+    {"0 asks, keep as .old", 0, false, {}, {}, 1000, 1, true, false, kRenamed, 0},
+    {"1 never replaces", 1, false, {}, {}, 1000, 2, false, true, kKept, -1},
+    {"2 keeps the old one", 2, false, {}, {}, 1000, 2, true, false, kRenamed, -1},
+    {"3 newer existing version skips", 3, true, {2, 0, 0, 0, 0}, {1, 5, 0, 0, 0}, 1000, 2, false,
+     true, kKept, -1},
+    {"3 older existing version is replaced", 3, true, {1, 0, 5, 0, 0}, {2, 0, 0, 0, 0}, 1000, 2,
+     true, false, kRescued, -1},
+    {"3 without version is replaced", 3, false, {}, {1, 0, 0, 0, 0}, 1000, 2, true, false,
+     kRescued, -1},
+    {"4 older existing creation is replaced", 4, false, {}, {}, INT32_MAX, 2, true, false, kRescued,
+     -1},
+    {"4 newer existing creation skips", 4, false, {}, {}, 500, 2, false, true, kKept, -1},
+    {"5 older existing modification is replaced", 5, false, {}, {}, 2000, 2, true, false,
+     kRescued, -1},
+    {"5 same modification skips", 5, false, {}, {}, 1000, 2, false, true, kKept, -1},
+    {"6 over a file asks", 6, false, {}, {}, 1000, 2, true, false, kRescued, 0},
+    {"7 replaces", 7, false, {}, {}, 1000, 0, true, false, kRescued, -1},
+    {"8 equal versions ask", 8, true, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1000, 0, false, true, kKept,
+     1},
+    {"8 older existing version replaces silently", 8, true, {1, 2, 3, 4, 4}, {1, 2, 3, 4, 5}, 1000,
+     0, true, false, kRescued, -1},
+    {"8 signed fields compare as numbers", 8, true, {-1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, 1000, 0,
+     true, false, kRescued, -1},
+    {"9 newer existing creation asks", 9, false, {}, {}, 500, 1, true, false, kRenamed, 2},
+    {"9 newer item creation replaces", 9, false, {}, {}, INT32_MAX, 0, true, false, kRescued, -1},
+    {"10 newer existing modification asks", 10, false, {}, {}, 999, 2, true, false, kRescued, 3},
+    {"11 is unknown", 11, false, {}, {}, 1000, 2, false, true, kKept, -1},
+};
+
+TEST_F(VolumeFixture, ReplacePoliciesFollowTheirTable) {
+  for (const PolicyCase& c : kPolicyCases) {
+    SCOPED_TRACE(c.what);
+    run("rm -rf " + shellQuote(apps()) + "/*");
+    writeFile(apps("f"), "old");
+    setTime(apps("f"), 1000);
+    sHasVersion = c.hasVersion;
+    memcpy(sVersion, c.existingVersion, sizeof(sVersion));
+    fAsker = ScriptedAsker();
+    fAsker.answer = c.answer;
+    ArchiveFileItem item;
+    item.name = strdup("f");
+    item.replacePolicy = c.policy;
+    memcpy(item.version, c.itemVersion, sizeof(item.version));
+    item.creationTime = item.modificationTime = c.itemTime;
+    AlertRecorder alerts;
+    BEntry existing(apps("f").c_str());
+    bool skip = false;
+    int32 status = 0;
+    EXPECT_EQ(item.HandleExisting(fApps, &existing, skip, fManager.get(), &status), c.create);
+    EXPECT_EQ(skip, c.skip);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(exists(apps("f")), c.fate == kKept);
+    EXPECT_EQ(readFile(apps("f.old")), c.fate == kRenamed ? "old" : "");
+    bool rescued = readFile(fManager->RescueFolder()->_Path() + "/f") == "old";
+    EXPECT_EQ(rescued, c.fate == kRescued);
+    ASSERT_EQ(fAsker.kinds.size(), c.askedKind < 0 ? 0u : 1u);
+    if (c.askedKind >= 0) {
+      EXPECT_EQ(fAsker.kinds[0], c.askedKind);
+      char text[1024];
+      ReplaceText(text, sizeof(text), c.askedKind, "f", apps().c_str());
+      EXPECT_EQ(fAsker.texts[0], text);
+    }
+    EXPECT_EQ(alerts.last(), c.policy > 10 ? "Unrecognized replacement option encountered." : "");
+    fManager->FinishInstall(false);
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+    fApps = fManager->DirectoryFor(-1, nullptr, false, true, nullptr);
+  }
+}
+
+TEST_F(VolumeFixture, ReplaceDialogTextsEndInTheFolderPath) {
+  char text[1024];
+  ReplaceText(text, sizeof(text), 0, "a", "/v/apps");
+  EXPECT_STREQ(text, "An item with the name \"a\" already exists in\n\"/v/apps\"");
+  ReplaceText(text, sizeof(text), 1, "a", "/v/apps");
+  EXPECT_STREQ(text, "An item named \"a\"\nwith a newer version already exists in\n\"/v/apps\"");
+  ReplaceText(text, sizeof(text), 3, "a", "/v/apps");
+  EXPECT_STREQ(text,
+               "An item named \"a\"\n"
+               "with a newer modification time already exists in\n\"/v/apps\"");
+}
+
+TEST_F(VolumeFixture, CancelInTheDialogSkipsAndCancels) {
+  writeFile(apps("f"), "old");
+  fAsker.answer = B_CANCELED;
+  ArchiveFileItem item;
+  item.name = strdup("f");
+  item.replacePolicy = 0;
+  BEntry existing(apps("f").c_str());
+  bool skip = false;
+  int32 status = 0;
+  EXPECT_FALSE(item.HandleExisting(fApps, &existing, skip, fManager.get(), &status));
+  EXPECT_TRUE(skip);
+  EXPECT_EQ(status, (int32)B_CANCELED);
+  EXPECT_EQ(readFile(apps("f")), "old");
+}
+
+TEST_F(VolumeFixture, DoNotAskAgainLastsOneInstall) {
+  fAsker.answer = 1;
+  fAsker.tickDontAsk = true;
+  ArchiveFileItem item;
+  item.name = strdup("f");
+  item.replacePolicy = 0;
+  for (int round = 0; round < 2; round++) {
+    writeFile(apps("f"), "old");
+    BEntry existing(apps("f").c_str());
+    bool skip = false;
+    int32 status = 0;
+    EXPECT_TRUE(item.HandleExisting(fApps, &existing, skip, fManager.get(), &status));
+  }
+  EXPECT_EQ(fAsker.kinds.size(), 1u);
+  EXPECT_TRUE(exists(apps("f.old")));
+  EXPECT_TRUE(exists(apps("f.old.old1")));
+  fManager->FinishInstall(false);
+  ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+  fApps = fManager->DirectoryFor(-1, nullptr, false, true, nullptr);
+  writeFile(apps("f"), "old");
+  BEntry existing(apps("f").c_str());
+  bool skip = false;
+  int32 status = 0;
+  item.HandleExisting(fApps, &existing, skip, fManager.get(), &status);
+  ASSERT_EQ(fAsker.proposals.size(), 2u);
+  EXPECT_EQ(fAsker.proposals[1], 1);
+}
+
+TEST(RenameExistingTest, KeptNamesChainAndStayWithinANameLength) {
+  testsupport::TempDir temp;
+  BDirectory folder(temp.path().c_str());
+  const std::string longName(255, 'n');
+  for (const std::string& name : {std::string("a"), longName}) {
+    for (int i = 0; i < 3; i++) {
+      writeFile(temp.file(name), "v" + std::to_string(i));
+      BEntry entry(temp.file(name).c_str());
+      ASSERT_EQ(RenameExisting(&folder, &entry, ".old"), B_OK);
+    }
+  }
+  EXPECT_EQ(readFile(temp.file("a.old")), "v0");
+  EXPECT_EQ(readFile(temp.file("a.old.old1")), "v1");
+  EXPECT_EQ(readFile(temp.file("a.old.old2")), "v2");
+  EXPECT_EQ(readFile(temp.file(longName.substr(0, 251) + ".old")), "v0");
+  EXPECT_EQ(readFile(temp.file(longName.substr(0, 250) + ".old1")), "v1");
+}
+
+TEST(AppendPostfixTest, PlacesThePostfixWithinTheBuffer) {
+  struct Case {
+    const char* text;
+    int32 size;
+    int32 at;
+    const char* result;
+  } cases[] = {
+      {"name", 16, -1, "name.old"}, {"name", 9, -1, "name.old"}, {"name", 8, -1, "nam.old"},
+      {"name", 16, 2, "na.old"},     {"name", 3, -1, "ld"},
+  };
+  for (const Case& c : cases) {
+    char buffer[32];
+    strcpy(buffer, c.text);
+    AppendPostfix(buffer, c.size, ".old", c.at);
+    EXPECT_STREQ(buffer, c.result) << c.text << " " << c.size << " " << c.at;
+  }
+}
+
+TEST(CompareVersionsTest, FirstDifferingFieldDecides) {
+  struct Case {
+    int32 a[5];
+    int32 b[5];
+    int32 result;
+  } cases[] = {
+      {{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, 0},  {{2, 0, 0, 0, 0}, {1, 9, 9, 9, 9}, 1},
+      {{1, 0, 0, 0, 1}, {1, 0, 0, 0, 2}, -1}, {{-1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, -1},
+      {{1, 2, 3, 5, 0}, {1, 2, 3, 4, 9}, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CompareVersions(c.a, c.b), c.result);
+}
+
+TEST_F(VolumeFixture, CancelPutsTheTreeBackWithItsAttributes) {
+  REQUIRE_TOOL("getfattr", "attr");
+  REQUIRE_TOOL("setfattr", "attr");
+  run("mkdir -p " + shellQuote(apps("x")) + " " + shellQuote(apps("y")));
+  writeFile(apps("x/a"), "xa");
+  writeFile(apps("y/a"), "ya");
+  writeFile(apps("b"), "b");
+  ASSERT_EQ(run("setfattr -n user.note -v kept " + shellQuote(apps("x/a"))), 0);
+  const std::string before = dump(volume() + "/apps");
+  // Replace x/a and y/a (same names: the second goes into subfolder 0),
+  // keep b as b.old, and create new entries.
+  BDirectory x(apps("x").c_str()), y(apps("y").c_str());
+  BEntry xa(apps("x/a").c_str()), ya(apps("y/a").c_str()), b(apps("b").c_str());
+  ASSERT_EQ(fManager->SafeDelete(&xa, &x), B_OK);
+  ASSERT_EQ(fManager->SafeDelete(&ya, &y), B_OK);
+  const std::string rescue = fManager->RescueFolder()->_Path();
+  EXPECT_EQ(readFile(rescue + "/a"), "xa");
+  EXPECT_EQ(readFile(rescue + "/" + kRescueSubfolderPrefix + "0/a"), "ya");
+  struct stat st;
+  ASSERT_EQ(stat(rescue.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(RenameExisting(fApps, &b, ".old", fManager.get()), B_OK);
+  for (const char* made : {"x/a", "y/a", "b", "new"}) {
+    writeFile(apps(made), "new");
+    BEntry entry(apps(made).c_str());
+    fManager->RememberFile(&entry);
+  }
+  mkdir(apps("newdir").c_str(), 0755);
+  BEntry newdir(apps("newdir").c_str());
+  fManager->RememberFile(&newdir);
+  writeFile(apps("newdir/inner"), "new");
+  fManager->FinishInstall(true);
+  EXPECT_EQ(dump(volume() + "/apps"), before);
+  EXPECT_FALSE(exists(rescue));
+}
+
+TEST_F(VolumeFixture, AFailedRestoreKeepsTheRescuedItems) {
+  run("mkdir -p " + shellQuote(apps("x")));
+  writeFile(apps("x/a"), "xa");
+  BDirectory x(apps("x").c_str());
+  BEntry xa(apps("x/a").c_str());
+  ASSERT_EQ(fManager->SafeDelete(&xa, &x), B_OK);
+  run("rm -rf " + shellQuote(apps("x")));
+  AlertRecorder alerts;
+  fManager->FinishInstall(true);
+  EXPECT_EQ(alerts.last(),
+            "Error restoring item \"a\" to original location after cancelled install.");
+  EXPECT_EQ(readFile(volume() + "/var/tmp/Installer Rescued Items 123456/a"), "xa");
+}
+
+TEST_F(VolumeFixture, FinishingWithoutRestoreDiscardsTheRescuedEntries) {
+  writeFile(apps("a"), "old");
+  BEntry a(apps("a").c_str());
+  ASSERT_EQ(fManager->SafeDelete(&a, fApps), B_OK);
+  writeFile(apps("a"), "new");
+  BEntry made(apps("a").c_str());
+  fManager->RememberFile(&made);
+  fManager->FinishInstall(false);
+  EXPECT_EQ(readFile(apps("a")), "new");
+  EXPECT_EQ(run("find " + shellQuote(volume() + "/var/tmp") + " -mindepth 1 | grep -q ."), 1);
+}
+
+TEST_F(VolumeFixture, AFolderOverALinkNeverMergesThroughIt) {
+  ASSERT_EQ(symlink(outside().c_str(), apps("x").c_str()), 0);
+  for (int32 answer : {0, 2}) {
+    SCOPED_TRACE(answer);
+    fAsker = ScriptedAsker();
+    fAsker.answer = answer;
+    ArchiveFolderItem item;
+    item.name = strdup("x");
+    item.replacePolicy = 6;
+    item.groups = 1;
+    item.platforms = 2;
+    item.destination = -2;
+    item.dataOffset = -1;
+    BDirectory* output = nullptr;
+    EXPECT_EQ(item.ExtractItem(nullptr, fApps, fManager.get(), 1, false, &output), 0);
+    EXPECT_EQ(fAsker.kinds.size(), 1u);
+    struct stat st;
+    ASSERT_EQ(lstat(apps("x").c_str(), &st), 0);
+    if (answer == 0) {
+      EXPECT_EQ(output, nullptr);
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+    } else {
+      ASSERT_NE(output, nullptr);
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(output->_Path(), apps("x"));
+    }
+    delete output;
+  }
+  EXPECT_EQ(run("find " + shellQuote(outside()) + " -mindepth 1 | grep -q ."), 1);
+  // A cancel puts the link back.
+  fManager->FinishInstall(true);
+  char target[512] = "";
+  ASSERT_GT(readlink(apps("x").c_str(), target, sizeof(target) - 1), 0);
+  EXPECT_EQ(std::string(target), outside());
+}
+
+TEST_F(VolumeFixture, AFolderWithPolicy6MergesIntoAnExistingFolder) {
+  mkdir(apps("x").c_str(), 0755);
+  writeFile(apps("x/keep"), "k");
+  ArchiveFolderItem item;
+  item.name = strdup("x");
+  item.replacePolicy = 6;
+  item.groups = item.platforms = 2;
+  item.destination = -2;
+  item.dataOffset = -1;
+  BDirectory* output = nullptr;
+  EXPECT_EQ(item.ExtractItem(nullptr, fApps, fManager.get(), 2, false, &output), 0);
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->_Path(), apps("x"));
+  EXPECT_TRUE(fAsker.kinds.empty());
+  EXPECT_EQ(readFile(apps("x/keep")), "k");
+  delete output;
+}
+
+TEST_F(VolumeFixture, DestinationsStayInsideTheVolume) {
+  struct Case {
+    const char* path;
+    bool found;
+    const char* where;  // below the volume root
+  } cases[] = {
+      {"lib/deep", true, "lib/deep"},
+      {"/boot/apps/tool", true, "apps/tool"},
+      {"../escape", false, nullptr},
+      {"lib/../../escape", false, nullptr},
+      {"/boot/../escape", false, nullptr},
+      {"/etc/escape", false, nullptr},
+      {"out/escape", false, nullptr},
+      {"in/deeper", true, "real/deeper"},
+  };
+  // A link leading out of the volume is never followed; one within it is.
+  run("mkdir -p " + shellQuote(volume() + "/real"));
+  symlink(outside().c_str(), (volume() + "/out").c_str());
+  symlink("real", (volume() + "/in").c_str());
+  for (const Case& c : cases)
+    fAttributes.defaultDests.AddItem(new DestItem(c.path, kPathDestination));
+  fAttributes.defaultDests.AddItem(new DestItem("", B_USER_SETTINGS_DIRECTORY));
+  fManager->ClearDestinationLists();
+  AlertRecorder alerts;
+  for (int32 i = 0; i < (int32)(sizeof(cases) / sizeof(cases[0])); i++) {
+    SCOPED_TRACE(cases[i].path);
+    BDirectory* folder = fManager->DirectoryFor(i, nullptr, false, true, nullptr);
+    ASSERT_EQ(folder != nullptr, cases[i].found);
+    if (folder != nullptr) {
+      EXPECT_EQ(folder->_Path(), volume() + "/" + cases[i].where);
+    }
+  }
+  EXPECT_FALSE(exists(fTemp.file("escape")));
+  EXPECT_FALSE(exists("/etc/escape"));
+  EXPECT_FALSE(exists(outside() + "/escape"));
+  EXPECT_TRUE(exists(volume() + "/real/deeper"));
+  // A platform folder names the same place relative to any volume root.
+  BPath relative;
+  ASSERT_EQ(root_find_directory(B_USER_SETTINGS_DIRECTORY, &relative), B_OK);
+  BDirectory* settings = fManager->DirectoryFor(8, nullptr, false, true, nullptr);
+  ASSERT_NE(settings, nullptr) << relative.Path();
+  std::string native = platform::native_folders().settings;
+  EXPECT_EQ(settings->_Path(), volume() + native.substr(sandbox().size()));
+  EXPECT_EQ(fManager->DirectoryFor(99, nullptr, true, true, nullptr), nullptr);
+  EXPECT_EQ(alerts.last(), "Destination list index out of range. This package may be corrupt.");
+}
+
+TEST_F(VolumeFixture, APatchTakesTheFirstListedFileOfTheOldSize) {
+  writeFile(apps("b"), "12345");
+  writeFile(apps("a"), "abcde");
+  writeFile(apps("c"), "1234");
+  ArchivePatchItem patch;
+  patch.oldSize = 5;
+  EXPECT_EQ(fManager->DirectoryFor(-1, nullptr, false, false, &patch), fApps);
+  EXPECT_STREQ(patch.fileToPatch.name, "a");
+  patch.oldSize = 6;
+  EXPECT_EQ(fManager->DirectoryFor(-1, nullptr, false, false, &patch), nullptr);
+}
+
+TEST_F(VolumeFixture, TheLogLivesInTheVolumeRootUnderASafeName) {
+  fManager->writeLog = true;
+  fManager->Log("line\n");
+  fManager->FinishInstall(false);
+  EXPECT_EQ(readFile(volume() + "/Demo_Pack Install Log"), "line\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Installs every item of the package's catalogue depth first, each
+// folder's contents into the folder its item gave.
+int32 InstallAll(InstallPack* pack, DestManager* dest, uint32 groups) {
+  ArcCatalog catalog;
+  if (!catalog.Set(pack) || catalog.Rewind() != 0)
+    return -1;
+  ArchiveItem* top;
+  if (catalog.GetFolderData(&top) != 0)
+    return -1;
+  ((ArchiveFolderItem*)top)->topLevel = true;
+  std::vector<BDirectory*> folders;
+  BDirectory* output = nullptr;
+  int32 status = top->ExtractItem(pack, nullptr, dest, groups, false, &output);
+  folders.push_back(output);
+  while (status >= 0 && !folders.empty()) {
+    int32 kind = catalog.GetFolderItemType();
+    if (kind < 0)
+      return kind;
+    if (kind == kCatalogEnd) {
+      delete folders.back();
+      folders.pop_back();
+      continue;
+    }
+    ArchiveItem* item;
+    int32 read = kind == kFolderItem ? catalog.GetFolderData(&item)
+                                     : catalog.GetItemData(&item, kind);
+    if (read != 0)
+      return read;
+    BDirectory* parent = folders.back();
+    output = nullptr;
+    if (parent != nullptr)
+      status = item->ExtractItem(pack, parent, dest, groups, false, &output);
+    if (kind == kFolderItem)
+      folders.push_back(output);
+  }
+  for (BDirectory* folder : folders)
+    delete folder;
+  return status;
+}
+
+class PackageInstall : public VolumeFixture {
+protected:
+  void SetUp() override {
+    VolumeFixture::SetUp();
+    fSource = fTemp.file("src");
+    run("mkdir -p " + shellQuote(fSource + "/Tool/sub"));
+    writeFile(fSource + "/Tool/a.txt", "alpha\n");
+    writeFile(fSource + "/Tool/sub/b.bin", std::string(3000, 'b'));
+    symlink("a.txt", (fSource + "/Tool/ln").c_str());
+    chmod((fSource + "/Tool/sub/b.bin").c_str(), 0755);
+    fScript = "#!/bin/sh\necho hello from \"$(basename \"$PWD\")\"\nexit 1\n";
+    writeFile(fTemp.file("run.sh"), fScript);
+  }
+  void Build(bool scriptFails) {
+    REQUIRE_TOOL("setfattr", "attr");
+    // Stored attributes: a 4-byte big-endian type, then the data.
+    ASSERT_EQ(run("setfattr -n user.note -v 0x5445585474657874 " +
+                  shellQuote(fSource + "/Tool/a.txt")),
+              0);
+    std::string manifest = R"({"name": "Tool", "create_top_folder": true, "script_fails": )" +
+                           std::string(scriptFails ? "true" : "false") + R"(,
+      "top": {"dest": -1, "replace": 6},
+      "items": {"a.txt": {"mime": "text/plain", "replace": 2}, "sub": {"replace": 6}},
+      "extra_items": [{"kind": "script", "parent": "sub", "name": "run.sh", "size": )" +
+                           std::to_string(fScript.size()) + R"(, "data": ")" +
+                           fTemp.file("run.sh") + R"("}]})";
+    const std::string path = fTemp.file("tool.pkg");
+    ASSERT_TRUE(enginetest::makePackage(fSource + "/Tool", manifest, path));
+    entry_ref ref;
+    BEntry(path.c_str()).GetRef(&ref);
+    fPack = std::make_unique<InstallPack>(ref, false);
+    ASSERT_NE(fPack->Entry(), nullptr);
+    ASSERT_FALSE(fPack->SetFile());
+    ASSERT_EQ(fPack->NewReadAttributes(&fAttributes), 0);
+    fManager->createTopFolder = fAttributes.createTopFolder;
+    fManager->writeLog = true;
+  }
+  std::string fSource;
+  std::string fScript;
+  std::unique_ptr<InstallPack> fPack;
+};
+
+TEST_F(PackageInstall, InstallsTheTreeWithAttributesAndWritesTheLog) {
+  Build(false);
+  AlertRecorder alerts;
+  ASSERT_EQ(InstallAll(fPack.get(), fManager.get(), 1), 0);
+  fManager->FinishInstall(false);
+  EXPECT_EQ(run("diff -r --no-dereference " + shellQuote(fSource + "/Tool") + " " +
+                shellQuote(apps("Tool"))),
+            0);
+  EXPECT_EQ(runOutput("getfattr --absolute-names -n user.note -e hex " +
+                      shellQuote(apps("Tool/a.txt")) + " | tail -n +2"),
+            runOutput("getfattr --absolute-names -n user.note -e hex " +
+                      shellQuote(fSource + "/Tool/a.txt") + " | tail -n +2"));
+  struct stat st;
+  ASSERT_EQ(stat(apps("Tool/sub/b.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0700, 0700u);
+  std::string log = readFile(volume() + "/Tool Install Log");
+  const std::string root = apps("Tool");
+  for (size_t at; (at = log.find(root)) != std::string::npos;)
+    log.replace(at, root.size(), "<dest>");
+  EXPECT_EQ(log,
+            "<dest>/\n\tType: Folder\n"
+            "<dest>/a.txt\n\tSize: 6 bytes\t\tType: text/plain\n"
+            "<dest>/ln\n\tSymblic link to a.txt\n"
+            "<dest>/sub/\n\tType: Folder\n"
+            "<dest>/sub/b.bin\n\tSize: 3000 bytes\t\tType: N/A\n"
+            "Executing shell script run.sh\nhello from sub\n");
+  EXPECT_EQ(alerts.texts(), std::vector<std::string>{"Extracting attrs for top dir!"});
+}
+
+TEST_F(PackageInstall, AFailingScriptFailsOnlyUnderTheFlag) {
+  for (bool flag : {false, true}) {
+    SCOPED_TRACE(flag);
+    Build(flag);
+    EXPECT_EQ(InstallAll(fPack.get(), fManager.get(), 1), flag ? -1 : 0);
+    fManager->FinishInstall(true);
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+  }
+}
+
+TEST_F(PackageInstall, CancelAfterReplacingPutsTheOldInstallBack) {
+  REQUIRE_TOOL("getfattr", "attr");
+  run("mkdir -p " + shellQuote(apps("Tool/sub")));
+  writeFile(apps("Tool/a.txt"), "old a");
+  writeFile(apps("Tool/sub/b.bin"), "old b");
+  const std::string before = dump(volume() + "/apps");
+  Build(false);
+  fAsker.answer = 2;
+  ASSERT_EQ(InstallAll(fPack.get(), fManager.get(), 1), 0);
+  EXPECT_EQ(readFile(apps("Tool/a.txt.old")), "old a");
+  EXPECT_EQ(readFile(apps("Tool/sub/b.bin")), std::string(3000, 'b'));
+  fManager->FinishInstall(true);
+  EXPECT_EQ(dump(volume() + "/apps"), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Cancels at the n-th "Uprg" it answers.
+class CancelAt : public ProgressSink {
+public:
+  explicit CancelAt(int n) : fLeft(n) {}
+  bool Answer(BMessage* message) override {
+    return message->what == 'Uprg' && --fLeft == 0;
+  }
+
+private:
+  int fLeft;
+};
+
+TEST_F(PackageInstall, ACancelDuringAFileRemovesItAndRestoresTheRest) {
+  REQUIRE_TOOL("getfattr", "attr");
+  run("mkdir -p " + shellQuote(apps("Tool/sub")));
+  writeFile(apps("Tool/a.txt"), "old a");
+  writeFile(apps("Tool/sub/b.bin"), "old b");
+  const std::string before = dump(volume() + "/apps");
+  // b.bin (3000 bytes) is large enough for a second progress report.
+  writeFile(fSource + "/Tool/sub/b.bin", std::string(100000, 'b'));
+  Build(false);
+  CancelAt sink(2);
+  fPack->SetProgressSink(&sink);
+  fAsker.answer = 2;
+  EXPECT_EQ(InstallAll(fPack.get(), fManager.get(), 1), (int32)B_CANCELED);
+  EXPECT_FALSE(exists(apps("Tool/sub/b.bin")));
+  fManager->FinishInstall(true);
+  EXPECT_EQ(dump(volume() + "/apps"), before);
+}
+
+class PatchInstall : public VolumeFixture {
+protected:
+  // A package of one patch item "app" turning `oldText` into `newText`
+  // (or with the difference file `diff` as given).
+  void Build(const std::string& oldText, const std::string& newText, const std::string& diff = "") {
+    writeFile(fTemp.file("old"), oldText);
+    writeFile(fTemp.file("new"), newText);
+    if (diff.empty())
+      ASSERT_EQ(run("python3 " + enginetest::tool("mkpatch.py") + " " +
+                    shellQuote(fTemp.file("old")) + " " + shellQuote(fTemp.file("new")) + " " +
+                    shellQuote(fTemp.file("diff"))),
+                0);
+    else
+      writeFile(fTemp.file("diff"), diff);
+    run("mkdir -p " + shellQuote(fTemp.file("tree/Top")));
+    std::string manifest = R"({"top": {"dest": -1}, "extra_items": [{"kind": "patch", "name":
+        "app", "dest": -1, "size": )" + std::to_string(newText.size()) + R"(, "old_size": )" +
+                           std::to_string(oldText.size()) + R"(, "data": ")" + fTemp.file("diff") +
+                           R"("}]})";
+    const std::string path = fTemp.file("patch.pkg");
+    ASSERT_TRUE(enginetest::makePackage(fTemp.file("tree/Top"), manifest, path));
+    entry_ref ref;
+    BEntry(path.c_str()).GetRef(&ref);
+    fPack = std::make_unique<InstallPack>(ref, false);
+    ASSERT_FALSE(fPack->SetFile());
+    ArcCatalog catalog;
+    ASSERT_TRUE(catalog.Set(fPack.get()));
+    ASSERT_EQ(catalog.Rewind(), 0);
+    ArchiveItem* top;
+    ASSERT_EQ(catalog.GetFolderData(&top), 0);
+    ASSERT_EQ(catalog.GetFolderItemType(), kPatchItem);
+    ArchiveItem* item;
+    ASSERT_EQ(catalog.GetItemData(&item, kPatchItem), 0);
+    fPatch = std::make_unique<ArchivePatchItem>(*(ArchivePatchItem*)item);
+    fManager->writeLog = true;
+  }
+  std::unique_ptr<InstallPack> fPack;
+  std::unique_ptr<ArchivePatchItem> fPatch;
+};
+
+TEST_F(PatchInstall, PatchesTheFileOfTheOldSizeAndKeepsTheOriginal) {
+  std::string oldText(5000, 'o'), newText = std::string(4000, 'o') + "new tail";
+  Build(oldText, newText);
+  writeFile(apps("app"), oldText);
+  ASSERT_NE(fManager->DirectoryFor(-1, nullptr, false, false, fPatch.get()), nullptr);
+  BDirectory* output = nullptr;
+  ASSERT_EQ(fPatch->ExtractItem(fPack.get(), fApps, fManager.get(), 1, false, &output), 0);
+  EXPECT_EQ(readFile(apps("app")), newText);
+  EXPECT_EQ(readFile(apps("app.old")), oldText);
+  EXPECT_EQ(run("ls " + shellQuote(apps()) + " | grep -q patchedfile"), 1);
+  fManager->FinishInstall(false);
+  EXPECT_EQ(readFile(volume() + "/Demo_Pack Install Log"),
+            apps() + "/app\n\tSize: 4008 bytes\n\tPatched from original: " + apps("app") + "\n");
+}
+
+TEST_F(PatchInstall, APatchThatFailsLeavesTheOriginalAlone) {
+  std::string oldText(300, 'o');
+  struct Case {
+    const char* what;
+    std::string diff;
+    const char* alert;
+  } cases[] = {
+      {"bad magic", std::string("XXXX") + std::string(16, '\0'),
+       "Patch header is invalid. The patch cannot be applied."},
+      {"copy past the end", "", nullptr},
+  };
+  // A copy past the old file's end, made by the tool's raw commands.
+  ASSERT_TRUE(enginetest::python(
+      "open('" + fTemp.file("past") + "','wb').write(b'Vqrz' + struct.pack('>IIII', 300, "
+      "zlib.crc32(b'o' * 300), 10, 0) + bytes([0x93, 0x01, 0x20, 0x0f]))\n"));
+  cases[1].diff = readFile(fTemp.file("past"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(oldText, "0123456789", c.diff);
+    run("rm -rf " + shellQuote(apps()) + "/*");
+    writeFile(apps("app"), oldText);
+    ASSERT_NE(fManager->DirectoryFor(-1, nullptr, false, false, fPatch.get()), nullptr);
+    AlertRecorder alerts;
+    BDirectory* output = nullptr;
+    EXPECT_EQ(fPatch->ExtractItem(fPack.get(), fApps, fManager.get(), 1, false, &output), -1);
+    EXPECT_EQ(readFile(apps("app")), oldText);
+    EXPECT_EQ(run("ls " + shellQuote(apps()) + " | grep -v '^app$' | grep -q ."), 1);
+    if (c.alert != nullptr) {
+      ASSERT_FALSE(alerts.texts().empty());
+      EXPECT_EQ(alerts.texts().front(), c.alert);
+    }
+  }
+}
+
+TEST_F(PatchInstall, APatchWhoseFileWasNotFoundIsPassedOver) {
+  Build(std::string(300, 'o'), "new");
+  EXPECT_EQ(fManager->DirectoryFor(-1, nullptr, false, false, fPatch.get()), nullptr);
+  BDirectory* output = nullptr;
+  EXPECT_EQ(fPatch->ExtractItem(fPack.get(), fApps, fManager.get(), 1, false, &output), 0);
+  EXPECT_EQ(run("find " + shellQuote(volume()) + " -type f | grep -q ."), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VolumeFixture, AFileOverALinkNeverWritesThroughIt) {
+  // The package's own link "x" to a place outside, then a file "x".
+  const std::string tree = fTemp.file("tree/Top");
+  run("mkdir -p " + shellQuote(tree));
+  symlink((outside() + "/target").c_str(), (tree + "/x").c_str());
+  writeFile(fTemp.file("payload"), "payload");
+  const std::string path = fTemp.file("link.pkg");
+  ASSERT_TRUE(enginetest::makePackage(
+      tree,
+      R"({"top": {"dest": -1}, "extra_items": [{"kind": "file", "name": "x", "data": ")" +
+          fTemp.file("payload") + R"("}]})",
+      path));
+  entry_ref ref;
+  BEntry(path.c_str()).GetRef(&ref);
+  InstallPack pack(ref, false);
+  ASSERT_FALSE(pack.SetFile());
+  for (int32 answer : {0, 2}) {
+    SCOPED_TRACE(answer);
+    fAsker = ScriptedAsker();
+    fAsker.answer = answer;
+    ArcCatalog catalog;
+    ASSERT_TRUE(catalog.Set(&pack));
+    ASSERT_EQ(catalog.Rewind(), 0);
+    ArchiveItem* item;
+    ASSERT_EQ(catalog.GetFolderData(&item), 0);
+    for (int32 kind : {kLinkItem, kFileItem}) {
+      ASSERT_EQ(catalog.GetFolderItemType(), kind);
+      ASSERT_EQ(catalog.GetItemData(&item, kind), 0);
+      BDirectory* output = nullptr;
+      EXPECT_EQ(item->ExtractItem(&pack, fApps, fManager.get(), 1, false, &output), 0);
+    }
+    EXPECT_EQ(fAsker.kinds.size(), 1u);
+    EXPECT_FALSE(exists(outside() + "/target"));
+    struct stat st;
+    ASSERT_EQ(lstat(apps("x").c_str(), &st), 0);
+    EXPECT_EQ(S_ISREG(st.st_mode), answer == 2);
+    if (answer == 2) {
+      EXPECT_EQ(readFile(apps("x")), "payload");
+    }
+    fManager->FinishInstall(true);
+    EXPECT_FALSE(exists(apps("x")));
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+    fApps = fManager->DirectoryFor(-1, nullptr, false, true, nullptr);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class ChoosingAsker : public ScriptedAsker {
+public:
+  int32 ChooseLocation(const char* title, const std::vector<std::string>& paths) override {
+    titles.push_back(title);
+    offered = paths;
+    return choice;
+  }
+  int32 choice = -1;
+  std::vector<std::string> titles;
+  std::vector<std::string> offered;
+};
+
+TEST_F(VolumeFixture, AFoundDestinationIsTheFolderOfTheMatchingApplication) {
+  REQUIRE_TOOL("setfattr", "attr");
+  run("mkdir -p " + shellQuote(volume() + "/a") + " " + shellQuote(volume() + "/b") + " " +
+      shellQuote(volume() + "/c"));
+  // Stored attributes: a 4-byte big-endian type ('MIMS'), then the text.
+  const std::string sig = "0x4d494d53" + std::string("6170702f78");  // "app/x"
+  for (const char* where : {"a/app", "b/app", "c/other"}) {
+    writeFile(volume() + "/" + where, "12345");
+    ASSERT_EQ(run("setfattr -n user.BEOS:APP_SIG -v " + sig + " " +
+                  shellQuote(volume() + "/" + where)),
+              0);
+  }
+  writeFile(volume() + "/c/plain", "12345");
+  fAttributes.customDests.AddItem(new FindItem("Find app", 5, "app/x"));
+  fAttributes.customDests.AddItem(new FindItem("Find none", 6, "app/x"));
+  fManager->ClearDestinationLists();
+  ChoosingAsker asker;
+  fManager->SetReplaceAsker(&asker);
+  std::vector<std::string> matches;
+  ASSERT_EQ(fManager->FetchQuery((FindItem*)fAttributes.customDests.ItemAt(0), &matches), 0);
+  EXPECT_EQ(matches, (std::vector<std::string>{volume() + "/a/app", volume() + "/b/app",
+                                                volume() + "/c/other"}));
+  // Closing the chooser without a choice cancels the install.
+  EXPECT_EQ(fManager->DirectoryFor(0, nullptr, true, false, nullptr), nullptr);
+  EXPECT_TRUE(fManager->cancelled);
+  EXPECT_EQ(asker.titles, std::vector<std::string>{"Find app"});
+  asker.choice = 1;
+  BDirectory* found = fManager->DirectoryFor(0, nullptr, true, false, nullptr);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->_Path(), volume() + "/b");
+  EXPECT_EQ(fManager->DirectoryFor(1, nullptr, true, false, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VolumeFixture, AReadOnlyRootPutsRescueAndLogInTheHome) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs to drop to another user";
+  fManager->FinishInstall(false);
+  run("mkdir -p " + shellQuote(volume() + "/home"));
+  ASSERT_EQ(chown((volume() + "/home").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(volume().c_str(), 0755), 0);
+  chmod(fTemp.path().c_str(), 0755);
+  // A child that is not the volume's owner installs; it reports by its status.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0)
+      _exit(2);
+    DestManager manager(&fAttributes);
+    if (!manager.SetupInstall(nullptr, "", fDevice, nullptr, false))
+      _exit(3);
+    manager.writeLog = true;
+    manager.Log("x");
+    bool placed = manager.RescueFolder()->_Path().rfind(volume() + "/home/var/tmp/", 0) == 0;
+    manager.FinishInstall(false);
+    _exit(placed && readFile(volume() + "/home/Demo_Pack Install Log") == "x" ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// BResources: reading the ".rsrc" section table of an ELF executable.
+#include "Resources.h"
+
+#include <Errors.h>
+#include <File.h>
+
+#include <string.h>
+
+namespace {
+
+uint16 Le16(const uint8* p) { return (uint16)(p[0] | (p[1] << 8)); }
+uint32 Le32(const uint8* p) {
+  return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
+}
+uint64 Le64(const uint8* p) { return (uint64)Le32(p) | ((uint64)Le32(p + 4) << 32); }
+
+bool ReadExactly(BFile* file, off_t at, void* buffer, size_t size) {
+  return file->ReadAt(at, buffer, size) == (ssize_t)size;
+}
+
+}  // namespace
+
+BResources::BResources() : fStatus(B_NO_INIT) {}
+
+BResources::BResources(BFile* file) : BResources() { SetTo(file); }
+
+status_t BResources::SetTo(BFile* file) {
+  fItems.clear();
+  fStatus = B_BAD_VALUE;
+  off_t fileSize = 0;
+  if (file == nullptr || file->InitCheck() != B_OK || file->GetSize(&fileSize) != B_OK)
+    return fStatus;
+  // ELF64, little-endian: the section headers and their name table.
+  uint8 header[64];
+  if (!ReadExactly(file, 0, header, sizeof(header)) || memcmp(header, "\x7f" "ELF", 4) != 0 ||
+      header[4] != 2 || header[5] != 1)
+    return fStatus = B_BAD_VALUE;
+  uint64 sectionTable = Le64(header + 0x28);
+  uint16 entrySize = Le16(header + 0x3A);
+  uint16 sectionCount = Le16(header + 0x3C);
+  uint16 namesIndex = Le16(header + 0x3E);
+  if (entrySize < 64 || namesIndex >= sectionCount ||
+      sectionTable > (uint64)fileSize ||
+      (uint64)sectionCount * entrySize > (uint64)fileSize - sectionTable)
+    return fStatus = B_BAD_VALUE;
+  std::vector<uint8> table((size_t)sectionCount * entrySize);
+  if (!ReadExactly(file, (off_t)sectionTable, table.data(), table.size()))
+    return fStatus = B_BAD_VALUE;
+  const uint8* names = table.data() + (size_t)namesIndex * entrySize;
+  uint64 namesOffset = Le64(names + 0x18);
+  uint64 namesSize = Le64(names + 0x20);
+  if (namesOffset > (uint64)fileSize || namesSize > (uint64)fileSize - namesOffset ||
+      namesSize > kMaxResourceSection)
+    return fStatus = B_BAD_VALUE;
+  std::vector<char> nameBytes((size_t)namesSize + 1, 0);
+  if (!ReadExactly(file, (off_t)namesOffset, nameBytes.data(), (size_t)namesSize))
+    return fStatus = B_BAD_VALUE;
+  for (uint16 i = 0; i < sectionCount; i++) {
+    const uint8* entry = table.data() + (size_t)i * entrySize;
+    uint32 nameAt = Le32(entry);
+    if (nameAt >= namesSize || strcmp(nameBytes.data() + nameAt, ".rsrc") != 0)
+      continue;
+    uint64 offset = Le64(entry + 0x18);
+    uint64 size = Le64(entry + 0x20);
+    if (offset > (uint64)fileSize || size > (uint64)fileSize - offset ||
+        size > kMaxResourceSection)
+      return fStatus = B_BAD_VALUE;
+    std::vector<uint8> section((size_t)size);
+    if (!ReadExactly(file, (off_t)offset, section.data(), section.size()))
+      return fStatus = B_BAD_VALUE;
+    return SetToSection(section.data(), section.size());
+  }
+  return fStatus = B_ENTRY_NOT_FOUND;
+}
+
+status_t BResources::SetToSection(const void* data, size_t size) {
+  fItems.clear();
+  const uint8* p = static_cast<const uint8*>(data);
+  if (size < 8 || memcmp(p, "RSRC", 4) != 0)
+    return fStatus = B_BAD_VALUE;
+  uint32 count = Le32(p + 4);
+  size_t at = 8;
+  // Each item takes at least 16 bytes: a count beyond that is a lie.
+  if (count > (size - at) / 16)
+    return fStatus = B_BAD_VALUE;
+  fItems.reserve(count);
+  for (uint32 i = 0; i < count; i++) {
+    if (size - at < 16) {
+      fItems.clear();
+      return fStatus = B_BAD_VALUE;
+    }
+    Item item;
+    item.type = Le32(p + at);
+    item.id = (int32)Le32(p + at + 4);
+    uint32 nameLength = Le32(p + at + 8);
+    uint32 dataLength = Le32(p + at + 12);
+    at += 16;
+    if (nameLength > size - at || dataLength > size - at - nameLength ||
+        memchr(p + at, 0, nameLength) != nullptr) {
+      fItems.clear();
+      return fStatus = B_BAD_VALUE;
+    }
+    item.name.assign(reinterpret_cast<const char*>(p + at), nameLength);
+    at += nameLength;
+    item.data.assign(p + at, p + at + dataLength);
+    at += dataLength;
+    fItems.push_back(std::move(item));
+  }
+  return fStatus = B_OK;
+}
+
+const BResources::Item* BResources::_Find(type_code type, int32 id) const {
+  for (const Item& item : fItems) {
+    if (item.type == type && item.id == id)
+      return &item;
+  }
+  return nullptr;
+}
+
+const BResources::Item* BResources::_Find(type_code type, const char* name) const {
+  if (name == nullptr)
+    return nullptr;
+  for (const Item& item : fItems) {
+    if (item.type == type && item.name == name)
+      return &item;
+  }
+  return nullptr;
+}
+
+bool BResources::HasResource(type_code type, int32 id) const { return _Find(type, id) != nullptr; }
+
+bool BResources::HasResource(type_code type, const char* name) const {
+  return _Find(type, name) != nullptr;
+}
+
+const void* BResources::LoadResource(type_code type, int32 id, size_t* size) const {
+  const Item* item = _Find(type, id);
+  if (size != nullptr)
+    *size = item != nullptr ? item->data.size() : 0;
+  return item != nullptr ? item->data.data() : nullptr;
+}
+
+const void* BResources::LoadResource(type_code type, const char* name, size_t* size) const {
+  const Item* item = _Find(type, name);
+  if (size != nullptr)
+    *size = item != nullptr ? item->data.size() : 0;
+  return item != nullptr ? item->data.data() : nullptr;
+}
+
+ssize_t BResources::ReadResource(type_code type, int32 id, void* data, off_t offset,
+                                 size_t length) const {
+  const Item* item = _Find(type, id);
+  if (item == nullptr || offset < 0)
+    return B_BAD_VALUE;
+  if ((uint64)offset >= item->data.size())
+    return 0;
+  size_t count = item->data.size() - (size_t)offset;
+  if (count > length)
+    count = length;
+  memcpy(data, item->data.data() + offset, count);
+  return (ssize_t)count;
+}
+
+bool BResources::GetResourceInfo(type_code type, int32 id, const char** name,
+                                 size_t* size) const {
+  const Item* item = _Find(type, id);
+  if (item == nullptr)
+    return false;
+  if (name != nullptr)
+    *name = item->name.c_str();
+  if (size != nullptr)
+    *size = item->data.size();
+  return true;
+}
