@@ -1,6 +1,8 @@
 // The program "Mazlo Deluxe": the application object, its fatal-error path
 // and start-up and quit around the game window.
+#include "AboutWindow.h"
 #include "Fatal.h"
+#include "GameFonts.h"
 #include "Levels.h"
 #include "GameSound.h"
 #include "MazeSession.h"
@@ -11,6 +13,7 @@
 #include <AppDefs.h>
 #include <Application.h>
 #include <FindDirectory.h>
+#include <Message.h>
 #include <Path.h>
 #include <Screen.h>
 
@@ -20,6 +23,19 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+
+namespace {
+
+// The folder that holds the program file, ending in "/".
+std::string AppFolderOfProgram() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "./";
+  std::string program(path, (size_t)length);
+  return program.substr(0, program.rfind('/') + 1);
+}
+
+}  // namespace
 
 class MazloApp : public BApplication {
  public:
@@ -38,6 +54,8 @@ class MazloApp : public BApplication {
     if (!StartSession(&fSession, AppFolderOfProgram().c_str(), settings.Path(),
                       (int32)(frame.right - frame.left + 1)))
       return;
+    // The game's titles need its two faces; without them it stops here.
+    if (!FindGameFonts(TypeName(typeid(*this)))) return;
     // The sound manager reports its own fatal errors; the game then ends.
     fSounds = std::make_unique<PelkSounds>(AppFolderOfProgram().c_str(), &fSession.prefs, 12);
     if (!fSounds->IsValid()) return;
@@ -50,6 +68,26 @@ class MazloApp : public BApplication {
     window->Unlock();
   }
 
+  // "About Mazlo Deluxe": the help pages beside the program, one window.
+  void AboutRequested() override {
+    if (fAbout.IsValid()) return;
+    const std::string help = AppFolderOfProgram() + kHelpFileName;
+    BResources pages;
+    LoadHelpTable(help.c_str(), &pages);
+    PelkAboutWindow* about =
+        new PelkAboutWindow(BPoint(120, 90), 0, CountHelpPages(pages), help.c_str(), BMessenger(this));
+    fAbout = BMessenger(about);
+    about->Show();
+  }
+
+  void MessageReceived(BMessage* message) override {
+    if (message->what == 'rmAw') {
+      fAbout = BMessenger();
+      return;
+    }
+    BApplication::MessageReceived(message);
+  }
+
   // The windows are gone by now (each stopped the game as it closed).
   void Quit() override {
     SetGameSounds(nullptr);
@@ -59,16 +97,8 @@ class MazloApp : public BApplication {
   }
 
  private:
-  // The folder that holds the program file, ending in "/".
-  static std::string AppFolderOfProgram() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "./";
-    std::string program(path, (size_t)length);
-    return program.substr(0, program.rfind('/') + 1);
-  }
-
   MazeSession fSession;
+  BMessenger fAbout;
   std::unique_ptr<PelkSounds> fSounds;
 };
 
@@ -85,6 +115,8 @@ void fatalQuit(const char* text) {
 }  // namespace
 
 int main() {
+  // Before anything draws text: the game's font setup beside the program.
+  UseGameFontConfig(AppFolderOfProgram().c_str());
   SetFatalHandler(fatalQuit);
   MazloApp* app = new MazloApp;
   app->Run();
