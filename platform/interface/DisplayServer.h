@@ -112,8 +112,10 @@ class DisplayServer {
   virtual void Present(int32 id, bool wait) = 0;
 
   // The pointer now; the pointer after the latest event at or before
-  // `sequence`; the pointer after the first event later than `sequence`.
-  // The last two give false when the server no longer knows such an event.
+  // `sequence` (false when the server no longer knows such an event); the
+  // pointer after the first event later than `sequence`, or else, read
+  // under the same lock, the pointer now (false then), so no event can
+  // come between the two answers.
   virtual PointerState LivePointer() = 0;
   virtual bool PointerAt(int64 sequence, PointerState* state) = 0;
   virtual bool PointerAfter(int64 sequence, PointerState* state) = 0;

@@ -504,7 +504,11 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue) 
         known = true;
         window->fPointerCursor = sequence;
       }
-    } else if (server->PointerAfter(window->fPointerCursor, &state)) {
+    } else {
+      // The next event, or the pointer now when there is none yet: one
+      // answer, so a release cannot slip in between (a poll that missed the
+      // move before it would see the button already up).
+      server->PointerAfter(window->fPointerCursor, &state);
       known = true;
       window->fPointerCursor = state.sequence;
     }

@@ -276,6 +276,7 @@ bool Server::PointerAfter(int64 sequence, interface_kit::PointerState* state) {
       return true;
     }
   }
+  *state = fPointer;
   return false;
 }
 
