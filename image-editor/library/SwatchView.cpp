@@ -12,9 +12,9 @@
 #include <TypeConstants.h>
 #include <Window.h>
 
-namespace {
-
 const pattern kChecker = {{0xf0, 0xf0, 0xf0, 0xf0, 0x0f, 0x0f, 0x0f, 0x0f}};
+
+namespace {
 
 rgb_color C(uint8 r, uint8 g, uint8 b, uint8 a = 255) { return rgb_color{r, g, b, a}; }
 

@@ -8,6 +8,10 @@
 
 #include "KorvaneHost.h"
 
+// The 8 x 8 checkerboard under colours that may be transparent (high over
+// low), shared by the swatch and the colour sliders.
+extern const pattern kChecker;
+
 // Asks the host add-on "ColorWindowAddon" to edit `color`; it answers
 // `target` with 'setC' messages. Nothing when common is NULL.
 void SetColorWindow(KorvaneCommon* common, const char* title, const rgb_color& color,

@@ -1,6 +1,7 @@
 // The spin control in a window, driven by typing, keys, the wheel and the
 // mouse: clamping, scaling, the steps of each input and the messages.
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <mutex>
 #include <vector>
@@ -171,7 +172,7 @@ TEST(SpinButton, HalvesStepByOneAndDraggingBySteps) {
   }
   test_kit::MouseUp(window, BPoint(x, start.y - 3));
   EXPECT_EQ(window->Take(), (std::vector<int32>{50, 60, 70, 60}));
-  test_kit::SavePng(window, "spin_control.png");
+  test_kit::SavePng(window, testsupport::besideProgram("spin_control.png").c_str());
   if (window->Lock()) window->Quit();
 }
 

@@ -3,6 +3,7 @@
 // disabled swatch, the checkerboard under a transparent colour, and the
 // colour dragged out.
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <atomic>
 #include <cstring>
@@ -169,7 +170,7 @@ TEST(Swatch, TransparentColourShowsTheCheckerboard) {
   window->swatch->SetColor(C(0, 0, 0, 128));
   window->Unlock();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  test_kit::SavePng(window, "swatch.png");
+  test_kit::SavePng(window, testsupport::besideProgram("swatch.png").c_str());
   // Inside the bevel (2 pixels) the 4 x 4 squares alternate light grey and
   // white under half black.
   uint32 a = test_kit::PixelAt(window, 10 + 2, 10 + 2);

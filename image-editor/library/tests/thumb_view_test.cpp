@@ -2,6 +2,7 @@
 // sunken frame, passed through the display transformation. A PNG of the
 // window is left for a person to look at.
 #include <gtest/gtest.h>
+#include <tempdir.h>
 
 #include <memory>
 
@@ -40,7 +41,7 @@ TEST(ThumbView, ThumbnailSitsCentredOnTheCheckerboardInsideTheFrame) {
   window->AddChild(new ThumbView(&thumb));
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  test_kit::SavePng(window, "thumb_view.png");
+  test_kit::SavePng(window, testsupport::besideProgram("thumb_view.png").c_str());
   // Frame: white right and bottom just outside the square, grey left and top.
   EXPECT_EQ(test_kit::PixelAt(window, 42, 20), rgb(255, 255, 255));
   EXPECT_EQ(test_kit::PixelAt(window, 20, 42), rgb(255, 255, 255));

@@ -1,0 +1,95 @@
+// Tests of RGBSlider and HSVSlider: what their bars show.
+#include <gtest/gtest.h>
+
+#include <Window.h>
+
+#include <TestKit.h>
+#include <tempdir.h>
+
+#include <stdio.h>
+
+#include "ColorSliders.h"
+
+namespace {
+
+void quit(BWindow* window) {
+  if (window->Lock()) window->Quit();
+}
+
+// Colours of the bar's first and last columns inside the bevel and of the
+// column after (the ramp's very end, which the bevel leaves showing), for a
+// slider set up by `setUp`.
+struct Ends {
+  uint32 left, last, end;
+};
+
+template <typename Slider, typename SetUp>
+Ends barEnds(Slider* slider, SetUp setUp, const char* picture = nullptr) {
+  BWindow* window = new BWindow(BRect(100, 100, 419, 159), "colour", B_TITLED_WINDOW, 0);
+  slider->MoveTo(10, 10);
+  window->AddChild(slider);
+  setUp(slider);
+  window->Show();
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(window->Lock());
+  const BRect r = slider->BarFrame().InsetByCopy(1, 1).OffsetByCopy(10, 10);
+  window->Unlock();
+  const int32 y = (int32)r.top + 1;
+  Ends ends{test_kit::PixelAt(window, (int32)r.left, y),
+            test_kit::PixelAt(window, (int32)r.right, y),
+            test_kit::PixelAt(window, (int32)r.right + 1, y)};
+  if (picture != nullptr) {
+    const std::string png = testsupport::besideProgram(picture);
+    EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
+    printf("picture: %s\n", png.c_str());
+  }
+  quit(window);
+  return ends;
+}
+
+TEST(ColorSliders, AnRGBSliderRampsBetweenItsColoursOverACheckerboard) {
+  Ends ends = barEnds(
+      new RGBSlider(BRect(0, 0, 299, 30), nullptr, nullptr, 128),
+      [](RGBSlider* s) {
+        s->SetColors(rgb_color{0, 0, 0, 255}, rgb_color{255, 0, 0, 255});
+      },
+      "rgb-slider.png");
+  EXPECT_EQ(ends.left, 0x000000u);
+  EXPECT_EQ(ends.end, 0xff0000u);
+
+  // A transparent end shows the checkerboard's greys (226 or white) under
+  // the nearly transparent last column.
+  ends = barEnds(new RGBSlider(BRect(0, 0, 299, 30), nullptr, nullptr, 0), [](RGBSlider* s) {
+    s->SetColors(rgb_color{0, 0, 0, 255}, rgb_color{0, 0, 0, 0});
+  });
+  EXPECT_EQ(ends.left, 0x000000u);
+  EXPECT_GE(ends.last & 0xff, 224u) << std::hex << ends.last;
+
+  // Disabled: an empty grey bar.
+  ends = barEnds(new RGBSlider(BRect(0, 0, 299, 30), nullptr, nullptr, 0),
+                 [](RGBSlider* s) { s->SetEnabled(false); });
+  EXPECT_EQ(ends.left, 0xefefefu);
+  EXPECT_EQ(ends.last, 0xefefefu);
+}
+
+TEST(ColorSliders, AnHSVSliderShowsTheHueCircleMovedByItsOffset) {
+  struct Case {
+    float offset, value;
+    uint32 left;
+  };
+  const Case cases[] = {
+      {0, 1, 0xff0000}, {180, 1, 0x00ffff}, {-180, 1, 0x00ffff}, {0, 0, 0x000000}};
+  for (const Case& c : cases) {
+    const Ends ends = barEnds(
+        new HSVSlider(BRect(0, 0, 299, 30), nullptr, nullptr, 90.7f),
+        [&c](HSVSlider* s) {
+          EXPECT_EQ(s->Value(), 90);
+          s->SetOffset(c.offset);
+          s->SetColorValue(c.value);
+        },
+        c.offset == 0 && c.value == 1 ? "hsv-slider.png" : nullptr);
+    EXPECT_EQ(ends.left, c.left) << c.offset << " " << c.value;
+  }
+}
+
+}  // namespace

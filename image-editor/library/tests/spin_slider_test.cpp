@@ -1,0 +1,138 @@
+// Tests of SpinSlider: the bar beside the spin control, dragging with the
+// repeat thread, typed values and the scale.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <Message.h>
+#include <TextView.h>
+#include <Window.h>
+
+#include <TestKit.h>
+
+#include "SpinSlider.h"
+
+namespace {
+
+const uint32 kRawEnter = 0x47, kRawBackspace = 0x1e;
+
+// A window logging the values of the slider's messages.
+class SliderWindow : public BWindow {
+ public:
+  SliderWindow() : BWindow(BRect(100, 100, 419, 179), "spin slider", B_TITLED_WINDOW, 0) {
+    slider =
+        new SpinSlider(BRect(10, 10, 309, 50), "slider", nullptr, new BMessage('done'), 0, 100,
+                       B_TRIANGLE_THUMB, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+    AddChild(slider);
+  }
+  void MessageReceived(BMessage* message) override {
+    int32 value = -1;
+    message->FindInt32("be:value", &value);
+    std::lock_guard<std::mutex> lock(fMutex);
+    fValues.push_back(message->what == 'done' ? value : -1000);
+  }
+  std::vector<int32> Take() {
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    std::lock_guard<std::mutex> lock(fMutex);
+    std::vector<int32> values;
+    values.swap(fValues);
+    return values;
+  }
+  size_t Count(int32 value) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return (size_t)std::count(fValues.begin(), fValues.end(), value);
+  }
+  // The bar in window coordinates.
+  BRect Bar() {
+    EXPECT_TRUE(Lock());
+    const BRect bar = slider->BarFrame().OffsetByCopy(slider->Frame().LeftTop());
+    Unlock();
+    return bar;
+  }
+  SpinSlider* slider;
+
+ private:
+  std::mutex fMutex;
+  std::vector<int32> fValues;
+};
+
+void quit(BWindow* window) {
+  if (window->Lock()) window->Quit();
+}
+
+TEST(SpinSlider, TheScaledValueDividesByTheSpinControlsScale) {
+  SpinSlider slider(BRect(0, 0, 299, 40), "s", nullptr, nullptr, 0, 100, B_TRIANGLE_THUMB,
+                    B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+  slider.SetValue(25);
+  slider.SetScale(10);
+  EXPECT_FLOAT_EQ(slider.ScaledValue(), 2.5f);
+  EXPECT_EQ(slider.Divider(), 299.0f * 2 / 3);
+  EXPECT_EQ(slider.BarFrame().right, slider.Divider() - 5);
+}
+
+TEST(SpinSlider, DraggingPinsAtTheEndsAndKeepsTheSpinControlInStep) {
+  SliderWindow* window = new SliderWindow;
+  window->Show();
+  const BRect bar = window->Bar();
+  const float y = (bar.top + bar.bottom) / 2;
+  ASSERT_TRUE(window->Lock());
+  SpinControl* spin = dynamic_cast<SpinControl*>(window->slider->FindView("SpinControl"));
+  ASSERT_NE(spin, nullptr);
+  EXPECT_GT(spin->Frame().left, bar.right - window->slider->Frame().left);
+  window->Unlock();
+
+  // A press beside the bar, in the gap before the spin control, tracks
+  // nothing.
+  test_kit::MouseDown(window, BPoint(bar.right + 2, y));
+  test_kit::MouseMove(window, BPoint(bar.left, y));
+  test_kit::MouseUp(window, BPoint(bar.left, y));
+  EXPECT_EQ(window->Take(), std::vector<int32>{});
+
+  // Pressed at the middle, dragged past both ends, released past the end:
+  // the value ends pinned at the maximum, the release notifies nothing
+  // more from outside the bar, and the repeat thread has stopped.
+  test_kit::MouseDown(window, BPoint((bar.left + bar.right) / 2, y));
+  test_kit::MouseMove(window, BPoint(bar.left - 40, y));
+  // The first move starts the repeat thread, which finds the value changed
+  // since the press and notifies it again.
+  const int32 twice = test_kit::AddIdlePredicate([window] { return window->Count(0) == 2; });
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::RemoveIdlePredicate(twice);
+  EXPECT_EQ(window->Take(), (std::vector<int32>{50, 0, 0}));
+  test_kit::MouseMove(window, BPoint(bar.right + 3, y));
+  test_kit::MouseUp(window, BPoint(bar.right + 3, y));
+  const std::vector<int32> values = window->Take();
+  ASSERT_GE(values.size(), 1u);
+  EXPECT_EQ(values.back(), 100);
+  for (int32 value : values) EXPECT_EQ(value, 100);
+  EXPECT_EQ(window->Take(), std::vector<int32>{});
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->slider->Value(), 100);
+  EXPECT_EQ(spin->Value(), 100);
+  window->Unlock();
+  quit(window);
+}
+
+TEST(SpinSlider, ATypedValueMovesTheThumbAndNotifiesOnce) {
+  SliderWindow* window = new SliderWindow;
+  window->Show();
+  ASSERT_TRUE(window->Lock());
+  SpinControl* spin = dynamic_cast<SpinControl*>(window->slider->FindView("SpinControl"));
+  ASSERT_NE(spin, nullptr);
+  spin->TextControl()->TextView()->MakeFocus(true);
+  spin->TextControl()->TextView()->SelectAll();
+  window->Unlock();
+  test_kit::TypeKey(window, kRawBackspace);
+  test_kit::TypeText(window, "42");
+  test_kit::TypeKey(window, kRawEnter);
+  EXPECT_EQ(window->Take(), std::vector<int32>{42});
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->slider->Value(), 42);
+  window->Unlock();
+  quit(window);
+}
+
+}  // namespace
