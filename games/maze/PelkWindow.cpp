@@ -256,7 +256,7 @@ void PelkWindow::MessageReceived(BMessage* message) {
       break;
     case kMsgHallOfFame:
       if (fHOFWindow != nullptr) {
-        if (!fHOFWindow->IsActive()) fHOFWindow->Activate();
+        fHOFWindow->Activate();  // the server knows which is active; the window may not yet
         break;
       }
       fHOFWindow = new PelkHOFWindow(leftTop, fView->LastRank(), fPrefs->scores,
@@ -266,7 +266,7 @@ void PelkWindow::MessageReceived(BMessage* message) {
       break;
     case kMsgPreferences:
       if (fPrefsWindow != nullptr) {
-        if (!fPrefsWindow->IsActive()) fPrefsWindow->Activate();
+        fPrefsWindow->Activate();
         break;
       } else {
         std::vector<std::string> names;
@@ -280,7 +280,7 @@ void PelkWindow::MessageReceived(BMessage* message) {
       break;
     case kMsgLinearPlay:
       if (fLevelsWindow != nullptr) {
-        if (!fLevelsWindow->IsActive()) fLevelsWindow->Activate();
+        fLevelsWindow->Activate();
         break;
       }
       fLevelsWindow = new PelkLevelsWindow(leftTop, fPrefs, BMessenger(this));
