@@ -32,7 +32,7 @@ enum {
   B_ANY_KERNEL_ADDRESS = 4,
   B_ANY_KERNEL_BLOCK_ADDRESS = 5
 };
-// Asks for a write-combining mapping (ORed into the address specification).
+// Asks for a write-combining mapping (ORed into the address kind).
 #define B_MTR_WC 0x20000000
 
 // Locking of an area's pages.
