@@ -86,11 +86,16 @@ void fruitLeaves(Blit* b) {
   FruitTime = GameNow();
 }
 
+// Points for the running game; an extra life rings sound 5.
+void gainScore(int32 points) {
+  if (AddScore(&gScore, points)) GameSounds()->PlayChannelSound(5, gGameChannel2);
+}
+
 bool deltaFruit(Blit* b) {
   int16 r = AdvanceFrame(b);
   if (b->active && playerAlive() && Caught(b, blits[0])) {
     SetSheet(b, (int16)(b->kind + 17));
-    AddScore(&gScore, FruitPoints[b->kind & 3]);
+    gainScore(FruitPoints[b->kind & 3]);
     GameSounds()->PlayChannelSound(2, gGameChannel1);
     b->active = 0;
     b->timestamp = GameNow();
@@ -125,7 +130,7 @@ void eatCell(Blit* b, uint8 v, PelkBitmap* image) {
   SetMazeCell(b->column, b->row, 0);
   if (image != nullptr) image->BlitterZap(b->x, b->y, gLayout.sprSide);
   ToGo--;
-  AddScore(&gScore, CellPoints(v));
+  gainScore(CellPoints(v));
 }
 
 PelkBitmap* sImage = nullptr;  // the image the current step draws into
@@ -342,7 +347,7 @@ void AwayGhost(Blit* g) {
     g->frightened = 0;
     g->dead = 1;
     ClearHistory(g);
-    AddScore(&gScore, GhostPoints[g->eatenOrder & 3]);
+    gainScore(GhostPoints[g->eatenOrder & 3]);
     GameSounds()->PlayChannelSound(11, gGameChannel1);
     SetSheet(g, (int16)(21 + g->eatenOrder));
     g->timestamp = GameNow();

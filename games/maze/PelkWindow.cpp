@@ -2,11 +2,13 @@
 #include "PelkWindow.h"
 
 #include "Fatal.h"
+#include "GameFonts.h"
 #include "GameSound.h"
 #include "Levels.h"
 #include "PelkPrefsWindow.h"
 #include "PelkSounds.h"
 #include "ScoreWindows.h"
+#include "StringControl.h"
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -14,11 +16,56 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <StringView.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
+
+const char* const programmeVersion = "1.0";
+
+namespace {
+
+const rgb_color kBlack = {0, 0, 0, 255};
+const rgb_color kWhite = {255, 255, 255, 255};
+const rgb_color kRed = {255, 0, 0, 255};
+
+// The main screen's buttons, top to bottom; toApp sends to the application
+// instead of the game window.
+const struct {
+  const char* label;
+  uint32 what;
+  bool toApp;
+} kButtons[] = {
+    {"Play The Game", kMsgNewGame, false},
+    {"Set Preferences", kMsgPreferences, false},
+    {"Hall Of Fame", kMsgHallOfFame, false},
+    {"About Mazlo Deluxe", B_ABOUT_REQUESTED, true},
+    {"Quit", B_QUIT_REQUESTED, false},
+};
+
+// The game labels' names and texts by field.
+const struct {
+  const char* name;
+  const char* text;
+} kLabels[] = {{"Food", "Food %: "}, {"Lives", "Lives: "}, {"HighScore", "High: "},
+               {"Score", "Score: "}};
+
+BStringView* WhiteText(BRect frame, const char* name, const char* text, const BFont& font,
+                       alignment align) {
+  BStringView* view = new BStringView(frame, name, text);
+  view->SetFont(&font);
+  view->SetAlignment(align);
+  view->SetViewColor(kBlack);
+  view->SetLowColor(kBlack);
+  view->SetHighColor(kWhite);
+  return view;
+}
+
+}  // namespace
 
 PelkView::PelkView(BRect frame, GamePrefs* prefs)
     : BView(frame, "PelkWindow_MainView", B_FOLLOW_ALL, B_WILL_DRAW | B_PULSE_NEEDED),
@@ -30,28 +77,240 @@ PelkView::PelkView(BRect frame, GamePrefs* prefs)
       fWaiting(true),
       fPaused(false),
       fLastRank(-1),
+      fMode(kMenuMode),
+      fGetReady(fImage->CreateStringBitmap("Get Ready")),
       fGameOver(fImage->CreateStringBitmap("Game Over")),
-      fLastLevel(fImage->CreateStringBitmap("Last Level Reached!")) {
-  SetViewColor(0, 0, 0);
+      fLastLevel(fImage->CreateStringBitmap("Last Level Reached!")),
+      fButtons(),
+      fTitle(nullptr),
+      fInfo(nullptr),
+      fLabels(),
+      fFields(),
+      fShown(),
+      fMusicBar(nullptr),
+      fBarMusic(-1),
+      fMusicShown(0) {
+  SetViewColor(kBlack);
+  SetLowColor(kBlack);
+  SetHighColor(kWhite);
+  BuildMainScreen();
+  BuildGameLabels();
+  ActivateButtons(true);
 }
 
-void PelkView::Draw(BRect updateRect) { DrawBitmap(fImage.get(), updateRect, updateRect); }
+void PelkView::BuildMainScreen() {
+  const float width = gLayout.windowWidth;
+  const float height = gLayout.windowHeight;
+  BFont font(ourBoldFont);
+  font.SetSize(60);
+  fTitle = WhiteText(BRect(0, 0, width - 1, 60), "Mazlo Deluxe", "Mazlo Deluxe", font,
+                     B_ALIGN_CENTER);
+  AddChild(fTitle);
+  char info[256];
+  snprintf(info, sizeof info, "Version: %s", programmeVersion);
+  font = ourFont;
+  font.SetSize(10);
+  fInfo = WhiteText(BRect(0, 150, width - 1, 166), "Info", info, font, B_ALIGN_CENTER);
+  AddChild(fInfo);
+  font = ourBoldFont;
+  font.SetSize(40);
+  const float first = std::floor((height - 250) / 2) + 52;
+  for (int i = 0; i < kButtonCount; i++) {
+    const float textWidth = font.StringWidth(kButtons[i].label) + 2;
+    const float left = std::floor((width - textWidth) / 2);
+    const float top = first + 50 * i;
+    StringControl* button =
+        new StringControl(BRect(left, top, left + textWidth - 1, top + 49), kButtons[i].label,
+                          kButtons[i].label, new BMessage(kButtons[i].what), &kRed, &kWhite, &font);
+    button->SetViewColor(kBlack);
+    button->SetLowColor(kBlack);
+    AddChild(button);
+    if (kButtons[i].toApp && be_app != nullptr) button->SetTarget(be_app);
+    fButtons[i] = button;
+  }
+}
+
+void PelkView::BuildGameLabels() {
+  BFont font(ourBoldFont);
+  font.SetSize(16);
+  const BRect& play = gLayout.playBounds;
+  const float top = play.top + play.Height() + 1;
+  const float bottom = top + 18;
+  auto labelWidth = [&font](int field) {
+    return std::ceil(font.StringWidth(kLabels[field].text)) + 8;
+  };
+  // From the right: score field, its label, high-score field, its label.
+  fFields[kScoreField] = BRect(play.right - 83, top, play.right, bottom);
+  BRect score(fFields[kScoreField].left - labelWidth(kScoreField), top,
+              fFields[kScoreField].left - 1, bottom);
+  fFields[kHighField] = BRect(score.left - 84, top, score.left - 1, bottom);
+  BRect high(fFields[kHighField].left - labelWidth(kHighField), top,
+             fFields[kHighField].left - 1, bottom);
+  // From the left: food label, its field, 8 pixels, lives label, its field.
+  BRect food(play.left, top, play.left + labelWidth(kFoodField) - 1, bottom);
+  fFields[kFoodField] = BRect(food.right + 1, top, food.right + 36, bottom);
+  BRect lives(fFields[kFoodField].right + 9, top,
+              fFields[kFoodField].right + 8 + labelWidth(kLivesField), bottom);
+  fFields[kLivesField] = BRect(lives.right + 1, top, lives.right + 24, bottom);
+  const BRect frames[kFieldCount] = {food, lives, high, score};
+  for (int i = 0; i < kFieldCount; i++) {
+    const bool right = i == kHighField || i == kScoreField;
+    fLabels[i] = WhiteText(frames[i], kLabels[i].name, kLabels[i].text, font,
+                           right ? B_ALIGN_RIGHT : B_ALIGN_LEFT);
+    AddChild(fLabels[i]);
+    fShown[i] = -1;
+  }
+}
+
+void PelkView::ActivateButtons(bool show) {
+  auto reveal = [](BView* view, bool visible) {
+    if (visible && view->IsHidden())
+      view->Show();
+    else if (!visible && !view->IsHidden())
+      view->Hide();
+  };
+  for (StringControl* button : fButtons) reveal(button, show);
+  reveal(fTitle, show);
+  reveal(fInfo, show);
+  for (BStringView* label : fLabels) reveal(label, !show);
+  // The music bar sits under the buttons, and at the top during a game.
+  if (fMusicBar != nullptr)
+    fMusicBar->MoveTo(gLayout.windowWidth / 4.0f, show ? gLayout.windowHeight - 32.0f : 0.0f);
+}
+
+void PelkView::SetMode(uint32 mode) {
+  fMode = mode;
+  if (mode == kMenuMode) {
+    fImage->BlitterZap(0, 0, (int16)gLayout.windowWidth, (int16)gLayout.windowHeight);
+    fPaused = false;
+  }
+  ActivateButtons(mode == kMenuMode);
+  Invalidate();
+}
+
+void PelkView::Draw(BRect updateRect) {
+  if (fMode == kMenuMode) return;
+  DrawBitmap(fImage.get(), updateRect, updateRect);
+  if (!fPaused) return;
+  BFont font(ourBoldFont);
+  font.SetSize(40);
+  SetFont(&font);
+  SetHighColor(kWhite);
+  const BRect& play = gLayout.playBounds;
+  const char* text = "Game Paused";
+  const float x = play.left + std::floor((play.Width() - font.StringWidth(text)) / 2);
+  DrawString(text, BPoint(x, std::floor(play.top + play.Height() / 2)));
+}
+
+void PelkView::DrawFields(bool force, bool now) {
+  const FrameSequence* lcd = gFrames.seq[kLCDSequence];
+  const int32 values[kFieldCount] = {totalBlocks > 0 ? ToGo * 100 / totalBlocks : 0,
+                                     gScore.lives, gScore.highScore, gScore.score};
+  static const char* const kFormats[kFieldCount] = {"%3ld", "%2ld", "%7ld", "%7ld"};
+  for (int i = 0; i < kFieldCount; i++) {
+    if (!force && values[i] == fShown[i]) continue;
+    fShown[i] = values[i];
+    if (lcd == nullptr) continue;
+    char text[32];
+    snprintf(text, sizeof text, kFormats[i], (long)values[i]);
+    fImage->DrawNumString(lcd, fFields[i], text);
+    if (now) Blit(fFields[i]);
+  }
+}
+
+void PelkView::ShowGetReady() {
+  if (fGetReady == nullptr) return;
+  Blit(fImage->TransferStringBitmap(fGetReady.get(), gLayout.playBounds));
+}
+
+void PelkView::StartPlay() {
+  fWaiting = false;
+  DrawMaze(fImage.get());
+  for (::Blit* b : blits)
+    fImage->OffLongRecord(b->x, b->y, gLayout.sprSteps, gLayout.sprSide, b->background);
+  Blit(gLayout.playBounds);
+}
+
+void PelkView::SetSounds(PelkSounds* sounds) {
+  fSounds = sounds;
+  if (fMusicBar != nullptr || sounds == nullptr || !sounds->IsValid()) return;
+  const float width = gLayout.windowWidth;
+  const float height = gLayout.windowHeight;
+  fMusicBar = new MusicBar(BRect(width / 4, height - 32, width * 3 / 4 - 1, height - 8),
+                           "MusicStatus", "Music:", "00:00", [sounds](float percent) {
+                             sounds->SetMusicPosition(percent);
+                           });
+  BFont font(ourFont);
+  font.SetSize(10);
+  fMusicBar->SetFont(&font);
+  fMusicBar->SetBarHeight(10);
+  fMusicBar->SetViewColor(kBlack);
+  fMusicBar->SetLowColor(kBlack);
+  fMusicBar->SetHighColor(kWhite);
+  AddChild(fMusicBar);
+  if (fMode != kMenuMode) fMusicBar->MoveTo(width / 4, 0);
+}
+
+void PelkView::SetMusicStatus(const char* name) {
+  MADDriverRec* driver = fSounds->Driver()->Driver();
+  int32 full = 0, position = 0;
+  if (driver == nullptr || MADGetMusicStatus(driver, &full, &position) != MADNoErr) full = 0;
+  const int32 length = full / 60;
+  char trailing[16];
+  snprintf(trailing, sizeof trailing, "%02d:%02d", (int)(length / 60 % 100), (int)(length % 60));
+  fMusicShown = 0;
+  fMusicBar->Reset("Music:", trailing);
+  fMusicBar->SetText(name);
+  fMusicBar->SetMaxValue(length > 0 ? length : 1);
+}
+
+void PelkView::UpdateMusicStatus() {
+  if (fMusicBar == nullptr || fMusicBar->IsHidden() || !fSounds->IsValid()) return;
+  if (fSounds->CurrentMusic() != fBarMusic) {
+    fBarMusic = fSounds->CurrentMusic();
+    SetMusicStatus(fSounds->MusicStatus().c_str());
+  }
+  MADDriverRec* driver = fSounds->Driver()->Driver();
+  int32 full = 0, position = 0;
+  if (driver == nullptr || MADGetMusicStatus(driver, &full, &position) != MADNoErr) return;
+  const int32 seconds = position / 60;
+  if (seconds == fMusicShown) return;
+  char trailing[16];
+  snprintf(trailing, sizeof trailing, "%02d:%02d/", (int)(seconds / 60 % 100),
+           (int)(seconds % 60));
+  fMusicBar->Update((float)(seconds - fMusicShown), nullptr, trailing);
+  fMusicShown = seconds;
+}
 
 void PelkView::Pulse() {
+  UpdateMusicStatus();
   if (fSounds != nullptr) fSounds->AdvanceMusic();
 }
 
 void PelkView::KeyDown(const char* bytes, int32 numBytes) {
   if (numBytes != 1) return BView::KeyDown(bytes, numBytes);
   const int16 c = (uint8)bytes[0];
+  PelkWindow* window = dynamic_cast<PelkWindow*>(Window());
+  if (window == nullptr || !window->Playing()) {
+    if (c == B_ENTER || c == B_SPACE)
+      Window()->PostMessage(kMsgNewGame);
+    else
+      BView::KeyDown(bytes, numBytes);
+    return;
+  }
+  if (fWaiting) StartPlay();
   static const int16 kWays[4] = {kLeft, kRight, kDown, kUp};
   for (int i = 0; i < 4; i++)
     if (c == fPrefs->keyChar[i]) {
       reqDir = kWays[i];
-      fWaiting = false;
       return;
     }
-  if (c == fPrefs->keyChar[kKeyPause] && !fWaiting) fPaused = !fPaused;
+  if (c == fPrefs->keyChar[kKeyPause]) {
+    fPaused = !fPaused;
+    Invalidate(gLayout.playBounds);
+    return;
+  }
+  BView::KeyDown(bytes, numBytes);
 }
 
 void PelkView::InitLevel(int16 file, int16 level) {
@@ -64,6 +323,14 @@ void PelkView::InitLevel(int16 file, int16 level) {
   for (::Blit* b : blits)
     fImage->OffLongRecord(b->x, b->y, gLayout.sprSteps, gLayout.sprSide, b->background);
   fWaiting = true;
+  DrawFields(true, false);
+  if (Window() != nullptr) {
+    const std::string title =
+        "Mazlo Deluxe @ Level " + std::to_string(CurLevel + 1) + ", \"" +
+        (file >= 0 && file < gLevels.fileCount ? gLevels.files[file]->name : "") + "\"";
+    Window()->SetTitle(title.c_str());
+  }
+  ShowGetReady();
   Invalidate();
 }
 
@@ -80,8 +347,10 @@ StepResult PelkView::DoAnim() {
     }
   }
   StepResult result = GameStep(fImage.get(), fRecords);
+  DrawFields(false, true);
   if (result == kStepLifeLost) {
     fWaiting = true;
+    ShowGetReady();
     Blit(Bounds());
   } else {
     const int16 side = gLayout.sprSide;
@@ -114,8 +383,16 @@ void PelkView::DisplayTerminationString(const BBitmap* title) {
     BRect covered = fImage->TransferStringBitmap(title, gLayout.playBounds);
     Blit(covered);
   }
+  if (PelkWindow* window = dynamic_cast<PelkWindow*>(Window())) window->ResetGameMenu();
   fLastRank = InsertScore(fPrefs->scores, gScore.score, gScore.levelsCompleted,
                           fPrefs->playMode, (int32)time(nullptr));
+  // A score in the hall of fame asks for the player's name.
+  if (fLastRank >= 0 && Window() != nullptr) {
+    const BRect frame = Window()->Frame();
+    (new PelkScoreWindow(BPoint(frame.left + 50, frame.top + 50),
+                         fPrefs->scores[fLastRank].name, fLastRank))
+        ->Show();
+  }
 }
 
 PelkWindow::PelkWindow(GamePrefs* prefs, PelkSounds* sounds)
@@ -406,7 +683,7 @@ void PelkWindow::AbortGame() {
       fSounds->Driver()->StartMusic();
   }
   fInGame = false;
-  fView->Invalidate();
+  fView->SetMode(PelkView::kMenuMode);
   ResetGameMenu();
   SetTitle("Mazlo Deluxe");
 }
@@ -422,6 +699,7 @@ bool PelkWindow::NewGame(int16 file, int16 level) {
   StopGame();
   NewScore(&gScore, fPrefs->scores[0].score, 3);
   ResetLevelFlags();
+  fView->SetMode(PelkView::kGameMode);
   fView->InitLevel(file, level);
   fPlaying = true;
   fThread = spawn_thread(GameThread, "Mazlo_GameThread", 20, this);

@@ -1,6 +1,7 @@
-// The game window "Mazlo Deluxe": its view, which shows the off-screen image
-// and runs the animation step, and the game thread that calls the step
-// once per frame period under the window lock.
+// The game window "Mazlo Deluxe": its view, which shows the main screen
+// between games and the off-screen image during one and runs the animation
+// step, and the game thread that calls the step once per frame period under
+// the window lock.
 #pragma once
 
 #include "MazeGame.h"
@@ -15,22 +16,39 @@
 class BMenu;
 class BMenuBar;
 class BMenuItem;
+class BStringView;
+class MusicBar;
 class PelkSounds;
+class StringControl;
+
+// The version shown on the main screen.
+extern const char* const programmeVersion;
 
 class PelkView : public BView {
  public:
+  // The two modes: the main screen between games, the image during one.
+  enum : uint32 { kMenuMode = 'none', kGameMode = 'uScr' };
+
   // prefs must outlive the view; the hall of fame in it takes the score of
-  // each game that ends.
+  // each game that ends. The view starts on the main screen.
   PelkView(BRect frame, GamePrefs* prefs);
 
+  // The main screen draws its children only; a game draws the image, and
+  // "Game Paused" over it while paused.
   void Draw(BRect updateRect) override;
-  // Direction keys (the preferences' key characters) set the requested
-  // direction; the first one also ends the wait of a level or life; the
-  // pause key pauses and resumes.
+  // With no game running, Enter or space starts one. Otherwise any key
+  // ends the wait of a level or life; direction keys (the preferences' key
+  // characters) set the requested direction; the pause key pauses and
+  // resumes.
   void KeyDown(const char* bytes, int32 numBytes) override;
 
-  // Sets up a level and waits for the player's first key.
+  // Sets up a level, writes the four number fields and shows "Get Ready"
+  // until the player's first key.
   void InitLevel(int16 file, int16 level);
+  // Switches between the main screen (buttons, title and version shown,
+  // the game labels hidden, the image erased) and a game (the reverse).
+  void SetMode(uint32 mode);
+  uint32 Mode() const { return fMode; }
   // One animation step (window locked): polls the keyboard, moves the
   // objects, redraws the image and copies the squares that changed. A
   // finished level leads to the next one until every level was played; the
@@ -46,13 +64,35 @@ class PelkView : public BView {
   bool Paused() const { return fPaused; }
   void SetPaused(bool paused) { fPaused = paused; }
   // The sound manager whose music moves on at each pulse; may be null.
-  void SetSounds(PelkSounds* sounds) { fSounds = sounds; }
+  // With usable sound the view gets the music bar "MusicStatus".
+  void SetSounds(PelkSounds* sounds);
+  // Shows the music position, then lets the music move on.
   void Pulse() override;
+  // Where the number fields are drawn in the image: food, lives, high
+  // score, score.
+  enum { kFoodField, kLivesField, kHighField, kScoreField, kFieldCount };
+  BRect FieldFrame(int field) const { return fFields[field]; }
 
  private:
+  void BuildMainScreen();
+  void BuildGameLabels();
+  void ActivateButtons(bool show);
+  // Restarts the music bar on the music now playing: its name, length and
+  // maximum in seconds.
+  void SetMusicStatus(const char* name);
+  // Advances the bar to the music's position in whole seconds.
+  void UpdateMusicStatus();
   void Blit(BRect area);
   void DisplayTerminationString(const BBitmap* title);
+  // Draws the "Get Ready" title over the play area and shows it.
+  void ShowGetReady();
+  // The first key of a level or life: the maze without the title.
+  void StartPlay();
+  // Writes into the image every field whose number changed (all of them
+  // when force), copying them to the screen when now.
+  void DrawFields(bool force, bool now);
 
+  static const int kButtonCount = 5;
   GamePrefs* fPrefs;
   PelkSounds* fSounds;
   std::unique_ptr<PelkBitmap> fImage;
@@ -60,8 +100,19 @@ class PelkView : public BView {
   bool fWaiting;
   bool fPaused;
   int16 fLastRank;
+  uint32 fMode;
+  std::unique_ptr<BBitmap> fGetReady;
   std::unique_ptr<BBitmap> fGameOver;
   std::unique_ptr<BBitmap> fLastLevel;
+  StringControl* fButtons[kButtonCount];
+  BStringView* fTitle;
+  BStringView* fInfo;
+  BStringView* fLabels[kFieldCount];
+  BRect fFields[kFieldCount];
+  int32 fShown[kFieldCount];  // the numbers in the fields, -1 before any
+  MusicBar* fMusicBar;        // null without usable sound
+  int16 fBarMusic;            // the music the bar shows, -1 before any
+  int32 fMusicShown;          // seconds
 };
 
 // The window's menu commands.

@@ -12,6 +12,7 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <SharedAudio.h>
+#include <StatusBar.h>
 #include <TestKit.h>
 #include <gtest/gtest.h>
 
@@ -123,6 +124,24 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
   EXPECT_EQ(1, sounds->CurrentMusic());
   EXPECT_TRUE(game.Marked("Mazlo Fame"));
   EXPECT_EQ("Mazlo Fame, 3K MOD ", sounds->MusicStatus());
+  // The music bar under the main screen's buttons names it at the next
+  // pulse, with its length as the maximum.
+  BStatusBar* bar = nullptr;
+  const int32 named = test_kit::AddIdlePredicate([&game, &bar] {
+    game.window->Lock();
+    bar = dynamic_cast<BStatusBar*>(game.window->FindView("MusicStatus"));
+    const bool shown = bar != nullptr && strcmp(bar->Text(), "Mazlo Fame, 3K MOD ") == 0;
+    game.window->Unlock();
+    return shown;
+  });
+  EXPECT_TRUE(test_kit::WaitUntilIdle(5000000));
+  test_kit::RemoveIdlePredicate(named);
+  ASSERT_NE(bar, nullptr);
+  game.window->Lock();
+  EXPECT_STREQ(bar->Label(), "Music:");
+  EXPECT_GE(bar->MaxValue(), 1.0f);
+  EXPECT_GT(bar->Frame().top, 400.0f);
+  game.window->Unlock();
 
   // Cycle flags: menus only at start; "In Game" adds bit 1; "Never" clears.
   struct Step {
@@ -208,6 +227,9 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
   EXPECT_EQ(game.sounds->MusicFileIndex("Mazlo Fame"), game.sounds->CurrentMusic());
   const int32 windows = be_app->CountWindows();
   test_kit::Focus(game.window, true);
+  // Both windows must have taken the focus change before the command asks
+  // whether the hall of fame is active.
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
   game.Key(kRawF, "f");
   EXPECT_TRUE(test_kit::IsActive(fame));
   EXPECT_EQ(windows, be_app->CountWindows());
@@ -235,6 +257,9 @@ TEST(MazeMenus, WithoutSoundTheMusicMenuAndSoundItemsAreDisabled) {
   EXPECT_FALSE(game.Item("Sounds In Game")->IsEnabled());
   EXPECT_FALSE(game.Item("Wobo Wobo")->IsEnabled());
   EXPECT_TRUE(game.Item("Preferences\xE2\x80\xA6")->IsEnabled());
+  game.window->Lock();
+  EXPECT_EQ(game.window->FindView("MusicStatus"), nullptr);
+  game.window->Unlock();
   game.Key(kRawM, "m");  // nothing to toggle, nothing breaks
   game.Key(kRawK, "k");
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();

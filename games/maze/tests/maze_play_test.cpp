@@ -170,4 +170,25 @@ TEST_F(PlayedLevel, ARequestIntoAWallWaitsUntilTheWayIsFree) {
   EXPECT_EQ(reqDir, kStopped);
 }
 
+TEST_F(PlayedLevel, EatingPastTenThousandRingsTheExtraLife) {
+  const struct {
+    int32 startScore;
+    bool extraLife;
+  } cases[] = {{9999, true}, {5000, false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetCurrentLevel(0, 0));
+    InitObjects(records);
+    for (int i = 1; i <= 4; i++) blits[i]->homeCounter = 1000000;
+    NewScore(&gScore, 10000, 3);
+    gScore.score = c.startScore;
+    sounds.played.clear();
+    SetMazeCell(6, 8, 46);  // a pill left of the player's start
+    reqDir = kLeft;
+    for (int i = 0; i < 40 && GetMazeCell(6, 8) != 0; i++) step();
+    ASSERT_EQ(GetMazeCell(6, 8), 0) << c.startScore;
+    EXPECT_EQ(contains(sounds.played, 5), c.extraLife) << c.startScore;
+    EXPECT_EQ(gScore.lives, c.extraLife ? 4 : 3) << c.startScore;
+  }
+}
+
 }  // namespace

@@ -106,6 +106,8 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   EXPECT_GE(score, 100);
   EXPECT_EQ(window->View()->LastRank(), 5);
   window->Unlock();
+  // The score entered the hall of fame: the name is asked for.
+  EXPECT_NE(test_kit::FindWindow("Enter Your Name", 5000000), nullptr);
 
   window->Lock();
   window->StopGame();
