@@ -117,6 +117,20 @@ static int32 AskContinue(const char* format, const char* argument) {
   return askContinue(text) ? 0 : (int32)B_CANCELED;
 }
 
+// The folder an item goes into; null after a cancel (*status B_CANCELED)
+// or when it cannot be found (*status the answer to the question).
+static BDirectory* ItemFolder(ArchiveItem* item, BDirectory* parent, DestManager* dest,
+                              int32* status) {
+  if (dest->cancelled) {
+    *status = B_CANCELED;
+    return nullptr;
+  }
+  BDirectory* folder = dest->DirectoryFor(item->destination, parent, item->custom, true, nullptr);
+  if (folder == nullptr)
+    *status = AskContinue("Destination directory for \"%s\" could not be found.", item->name);
+  return folder;
+}
+
 static void LogLine(DestManager* dest, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 static void LogLine(DestManager* dest, const char* format, ...) {
@@ -306,11 +320,10 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     *output = folder != nullptr ? new BDirectory(folder->_Path().c_str()) : nullptr;
     return 0;
   }
-  if (dest->cancelled)
-    return B_CANCELED;
-  BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
+  int32 unreachable = 0;
+  BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
   if (folder == nullptr)
-    return AskContinue("Destination directory for \"%s\" could not be found.", name);
+    return unreachable;
   int32 status = 0;
   bool create = true, existed = false;
   bool install = ResolveExisting(this, folder, dest, &create, &status, &existed);
@@ -365,11 +378,10 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   if (skip)
     return dest->cancelled ? 0 : dest->ReportProgress(dest->AllocSize(size));
   dest->ReportFile(name);
-  if (dest->cancelled)
-    return B_CANCELED;
-  BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
+  int32 unreachable = 0;
+  BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
   if (folder == nullptr)
-    return AskContinue("Destination directory for \"%s\" could not be found.", name);
+    return unreachable;
   int32 status = 0;
   bool create = true, existed = false;
   bool install = ResolveExisting(this, folder, dest, &create, &status, &existed) && create;
@@ -410,11 +422,10 @@ int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
     *output = nullptr;
   if ((this->groups & groups) == 0 || !DestManager::InstallPlatform(platforms))
     return 0;
-  if (dest->cancelled)
-    return B_CANCELED;
-  BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
+  int32 unreachable = 0;
+  BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
   if (folder == nullptr)
-    return AskContinue("Destination directory for \"%s\" could not be found.", name);
+    return unreachable;
   int32 status = 0;
   bool create = true, existed = false;
   if (!ResolveExisting(this, folder, dest, &create, &status, &existed) || !create)
@@ -494,11 +505,10 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   if (skip)
     return dest->ReportProgress(dest->AllocSize(size));
   dest->ReportFile(name);
-  if (dest->cancelled)
-    return B_CANCELED;
-  BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
+  int32 unreachable = 0;
+  BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
   if (folder == nullptr)
-    return AskContinue("Destination directory for \"%s\" could not be found.", name);
+    return unreachable;
   // A unique name of our own in the private rescue folder.
   std::string script;
   status_t made = B_FILE_EXISTS;
