@@ -453,3 +453,21 @@ StepResult GameStep(PelkBitmap* image, Blit records[6]) {
   if (result == kStepGoing && ToGo == 0) result = kStepLevelDone;
   return result;
 }
+
+BRect AnimateWaitingObjects(PelkBitmap* image) {
+  const int16 side = gLayout.sprSide;
+  const BRect square(0, 0, side - 1, side - 1);
+  BRect dirty;
+  for (int i = 0; i < 5; i++) {
+    Blit* b = blits[i];
+    image->OffLongTransfer(b->x, b->y, gLayout.sprSteps, side, b->background);
+    AdvanceFrame(b);
+    for (bool overlay : {false, true}) {
+      const BBitmap* frame = currentFrame(b, overlay);
+      if (frame != nullptr) image->BlitterSprite(frame, square, BRect(b->x, b->y, 0, 0));
+    }
+    const BRect at(b->x, b->y, b->x + side - 1, b->y + side - 1);
+    dirty = dirty.IsValid() ? dirty | at : at;
+  }
+  return dirty;
+}

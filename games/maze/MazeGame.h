@@ -34,3 +34,7 @@ enum StepResult { kStepGoing, kStepLifeLost, kStepGameOver, kStepLevelDone };
 // objects, saves the new backgrounds and draws the sprites. After a lost
 // life the level restarts with fresh objects (the maze keeps its food).
 StepResult GameStep(PelkBitmap* image, Blit records[6]);
+// One frame of the wait behind "Get Ready": objects 0-4 get back what lay
+// under them, advance their frame and are drawn in place. Answers the union
+// of their squares (the area to copy to the screen).
+BRect AnimateWaitingObjects(PelkBitmap* image);

@@ -5,6 +5,8 @@
 #include "Levels.h"
 #include "Objects.h"
 
+#include <Mime.h>
+
 bool StartSession(MazeSession* session, const char* appFolder, const char* settingsFolder,
                   int32 screenWidth) {
   ClearFatalError();
@@ -22,6 +24,11 @@ bool StartSession(MazeSession* session, const char* appFolder, const char* setti
   session->started = true;
   return LoadFrames(grabber, gLayout.sprSide, &gFrames) && LoadXSheets("PelkWindow", gXSheets) &&
          LoadLevels("PelkWindow", session->prefs.startFile, session->prefs.startLevel);
+}
+
+void RemoveObsoleteTypes() {
+  BMimeType obsolete("data/x-Mazlo_Deluxe");
+  if (obsolete.IsInstalled()) obsolete.Delete();
 }
 
 bool EndSession(MazeSession* session) {

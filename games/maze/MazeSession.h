@@ -20,6 +20,10 @@ struct MazeSession {
 // error (reported through DisplayFatalError, and left in LastFatalError()).
 bool StartSession(MazeSession* session, const char* appFolder, const char* settingsFolder,
                   int32 screenWidth);
+// Deletes the type the game once registered for its data
+// ("data/x-Mazlo_Deluxe") from the suite's type store. The shared
+// "audio/x-STrk" and the supertype "data" belong to others and stay.
+void RemoveObsoleteTypes();
 // Frees what StartSession loaded and writes the preferences unless a fatal
 // error happened during the run. False when the write failed.
 bool EndSession(MazeSession* session);

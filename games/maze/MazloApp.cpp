@@ -56,6 +56,7 @@ class MazloApp : public BApplication {
       return;
     // The game's titles need its two faces; without them it stops here.
     if (!FindGameFonts(TypeName(typeid(*this)))) return;
+    RemoveObsoleteTypes();
     // The sound manager reports its own fatal errors; the game then ends.
     fSounds = std::make_unique<PelkSounds>(AppFolderOfProgram().c_str(), &fSession.prefs, 12);
     if (!fSounds->IsValid()) return;

@@ -218,13 +218,23 @@ void PelkView::DrawFields(bool force, bool now) {
   }
 }
 
-void PelkView::ShowGetReady() {
-  if (fGetReady == nullptr) return;
-  Blit(fImage->TransferStringBitmap(fGetReady.get(), gLayout.playBounds));
+void PelkView::WaitPlayer() {
+  fWaiting = true;
+  if (fGetReady != nullptr)
+    Blit(fImage->TransferStringBitmap(fGetReady.get(), gLayout.playBounds));
+  if (Window() != nullptr) Window()->_RemoveQueuedMessages(B_KEY_DOWN);
+}
+
+void PelkView::WaitStep() {
+  const BRect dirty = AnimateWaitingObjects(fImage.get());
+  if (fGetReady != nullptr) fImage->TransferStringBitmap(fGetReady.get(), gLayout.playBounds);
+  Blit(dirty);
+  Sync();
 }
 
 void PelkView::StartPlay() {
   fWaiting = false;
+  for (::Blit* b : blits) b->frame = 0;
   DrawMaze(fImage.get());
   for (::Blit* b : blits)
     fImage->OffLongRecord(b->x, b->y, gLayout.sprSteps, gLayout.sprSide, b->background);
@@ -322,7 +332,6 @@ void PelkView::InitLevel(int16 file, int16 level) {
   InitObjects(fRecords);
   for (::Blit* b : blits)
     fImage->OffLongRecord(b->x, b->y, gLayout.sprSteps, gLayout.sprSide, b->background);
-  fWaiting = true;
   DrawFields(true, false);
   if (Window() != nullptr) {
     const std::string title =
@@ -330,7 +339,7 @@ void PelkView::InitLevel(int16 file, int16 level) {
         (file >= 0 && file < gLevels.fileCount ? gLevels.files[file]->name : "") + "\"";
     Window()->SetTitle(title.c_str());
   }
-  ShowGetReady();
+  WaitPlayer();
   Invalidate();
 }
 
@@ -349,8 +358,7 @@ StepResult PelkView::DoAnim() {
   StepResult result = GameStep(fImage.get(), fRecords);
   DrawFields(false, true);
   if (result == kStepLifeLost) {
-    fWaiting = true;
-    ShowGetReady();
+    WaitPlayer();
     Blit(Bounds());
   } else {
     const int16 side = gLayout.sprSide;
@@ -737,8 +745,12 @@ int32 PelkWindow::GameThread(void* data) {
     snooze(window->fPrefs->framePeriod > 0 ? window->fPrefs->framePeriod : 1);
     if (!window->fPlaying || !window->Lock()) break;
     PelkView* view = window->fView;
-    if (!view->Waiting() && !view->Paused() && view->DoAnim() == kStepGameOver)
-      window->fPlaying = false;
+    if (!view->Paused()) {
+      if (view->Waiting())
+        view->WaitStep();
+      else if (view->DoAnim() == kStepGameOver)
+        window->fPlaying = false;
+    }
     window->Unlock();
   }
   return 0;

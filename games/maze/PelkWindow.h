@@ -56,6 +56,9 @@ class PelkView : public BView {
   // Reached!", and both enter the score into the hall of fame (the result
   // is then kStepGameOver).
   StepResult DoAnim();
+  // One frame of the wait behind "Get Ready" (window locked): the objects
+  // animate in place under the title.
+  void WaitStep();
   // The hall-of-fame rank of the last game's score, -1 when none.
   int16 LastRank() const { return fLastRank; }
 
@@ -84,8 +87,9 @@ class PelkView : public BView {
   void UpdateMusicStatus();
   void Blit(BRect area);
   void DisplayTerminationString(const BBitmap* title);
-  // Draws the "Get Ready" title over the play area and shows it.
-  void ShowGetReady();
+  // Draws the "Get Ready" title over the play area, shows it and drops the
+  // keys typed until now: the first key after it starts the level.
+  void WaitPlayer();
   // The first key of a level or life: the maze without the title.
   void StartPlay();
   // Writes into the image every field whose number changed (all of them

@@ -5,6 +5,7 @@
 #include "Levels.h"
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Box.h>
 #include <Button.h>
 #include <MenuBar.h>
@@ -234,8 +235,12 @@ bool PelkScoreWindow::QuitRequested() {
   fName[31] = 0;
   BMessage highlight(kHighlightRow);
   highlight.AddInt16("index", fIndex);
-  std::lock_guard<std::mutex> guard(openHofLock);
-  if (openHof.IsValid()) openHof.SendMessage(&highlight);
+  {
+    std::lock_guard<std::mutex> guard(openHofLock);
+    if (openHof.IsValid()) openHof.SendMessage(&highlight);
+  }
+  // The name entered, the pointer is the system's arrow again.
+  if (be_app != nullptr) be_app->SetCursor(B_HAND_CURSOR);
   return true;
 }
 

@@ -23,6 +23,10 @@
 class BWindow;
 class BClipboard;
 
+// The system's pointer in the legacy format, for SetCursor: an arrow whose
+// tip is the hot spot.
+extern const unsigned char B_HAND_CURSOR[68];
+
 class BApplication : public BLooper {
 public:
   explicit BApplication(const char* signature);

@@ -288,6 +288,24 @@ int32 BLooper::_QueuedMessageCount() const {
   return (int32)fQueue.size();
 }
 
+int32 BLooper::_RemoveQueuedMessages(uint32 command) {
+  std::deque<BMessage*> removed;
+  {
+    std::lock_guard<std::mutex> lock(fQueueMutex);
+    for (auto it = fQueue.begin(); it != fQueue.end();) {
+      if ((*it)->what == command) {
+        removed.push_back(*it);
+        it = fQueue.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (!removed.empty() && !fUserWaiting) platform::activity_end((int32)removed.size());
+  }
+  for (BMessage* message : removed) delete message;
+  return (int32)removed.size();
+}
+
 void BLooper::_BeginUserWait() {
   std::lock_guard<std::mutex> lock(fQueueMutex);
   if (fUserWaiting) return;

@@ -102,6 +102,11 @@ public:
 
   // Platform extension: the number of messages waiting in the queue.
   int32 _QueuedMessageCount() const;
+  // Platform extension (any thread): deletes every queued message whose
+  // `what` is `command`, at once, and answers how many went. A game drops
+  // the keys typed while it showed a title this way; the message being
+  // dispatched is not touched.
+  int32 _RemoveQueuedMessages(uint32 command);
   // Platform extension: the looper's id in the registry (never reused).
   int32 _Id() const { return fId; }
   // Platform extension: queues a copy of the message for the handler of

@@ -1,5 +1,6 @@
 // MIME types: BMimeType (checking, parts, short descriptions from the
-// kit's own small table) and the icon sizes of file icons.
+// kit's own small table, the suite's type store) and the icon sizes of file
+// icons.
 #pragma once
 
 #include <StorageDefs.h>
@@ -37,6 +38,15 @@ public:
   // "Text file", "PNG image" ...: B_ENTRY_NOT_FOUND for a type the kit's
   // table does not describe. `description` holds B_MIME_TYPE_LENGTH bytes.
   status_t GetShortDescription(char* description) const;
+
+  // The suite's own type store (a folder per supertype under the user's
+  // data folder, an empty file per type), kept apart from the desktop's MIME
+  // database, which it never changes. Install makes the entry (and its
+  // supertype's), Delete removes it (a supertype only when no type is left
+  // below it: B_DIRECTORY_NOT_EMPTY), B_ENTRY_NOT_FOUND when not installed.
+  status_t Install();
+  status_t Delete();
+  bool IsInstalled() const;
 
   // Case-insensitive, as MIME types compare.
   bool operator==(const BMimeType& other) const;

@@ -1,8 +1,19 @@
-// BMimeType: checking types, their parts and short descriptions.
+// BMimeType: checking types, their parts, short descriptions and the
+// suite's type store.
 #include <Mime.h>
 
+#include "PathMap.h"
+
+#include <Directory.h>
+
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 
 namespace {
 
@@ -38,6 +49,14 @@ bool valid_part(const char* start, size_t length) {
     if (c <= ' ' || c >= 127 || strchr("()<>@,;:\\\"/[]?=", c) != nullptr) return false;
   }
   return true;
+}
+
+// Where a type lives in the store; types compare without case, so the
+// store's names are in lower case.
+std::string store_path(const std::string& type) {
+  std::string path = platform::native_folders().data + "/suite/mime/";
+  for (char c : type) path += (char)tolower((unsigned char)c);
+  return path;
 }
 
 }  // namespace
@@ -100,4 +119,28 @@ bool BMimeType::operator==(const BMimeType& other) const {
 
 bool BMimeType::operator==(const char* type) const {
   return fStatus == B_OK && type != nullptr && strcasecmp(fType.c_str(), type) == 0;
+}
+
+status_t BMimeType::Install() {
+  if (fStatus != B_OK) return fStatus;
+  const size_t slash = fType.find('/');
+  const status_t made = create_directory(store_path(fType.substr(0, slash)).c_str(), 0755);
+  if (made != B_OK) return made;
+  if (slash == std::string::npos) return B_OK;
+  int fd = open(store_path(fType).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return errno_to_status(errno);
+  close(fd);
+  return B_OK;
+}
+
+status_t BMimeType::Delete() {
+  if (fStatus != B_OK) return fStatus;
+  const std::string path = store_path(fType);
+  const int result = IsSupertypeOnly() ? rmdir(path.c_str()) : unlink(path.c_str());
+  return result == 0 ? B_OK : errno_to_status(errno);
+}
+
+bool BMimeType::IsInstalled() const {
+  struct stat st;
+  return fStatus == B_OK && stat(store_path(fType).c_str(), &st) == 0;
 }

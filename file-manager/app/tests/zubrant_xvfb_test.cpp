@@ -4,23 +4,15 @@
 // program ends having written its settings with the folders it showed. A
 // screenshot of each stage is left beside the test program
 // (zubrant_xvfb_*.png).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "peer.h"
 #include "tempdir.h"
-
-extern char** environ;
+#include "xdisplay.h"
 
 namespace {
 
@@ -28,57 +20,6 @@ using testsupport::besideProgram;
 using testsupport::run;
 using testsupport::runOutput;
 using testsupport::shellQuote;
-
-// A process that is killed and reaped if the test leaves it running.
-struct Child {
-  pid_t pid = -1;
-  ~Child() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  // Waits at most `seconds` for it to end; true when it did.
-  bool WaitExit(int seconds) {
-    int fd = (int)syscall(SYS_pidfd_open, pid, 0);
-    if (fd >= 0) {
-      pollfd ended = {fd, POLLIN, 0};
-      poll(&ended, 1, seconds * 1000);
-      close(fd);
-    }
-    if (waitpid(pid, nullptr, WNOHANG) != pid) return false;
-    pid = -1;
-    return true;
-  }
-};
-
-// Starts argv with the extra environment (replacing variables of the same
-// names), its output going to `log`. Descriptors made without close-on-exec
-// are inherited.
-bool Spawn(Child* child, const std::vector<std::string>& argv, const std::vector<std::string>& env,
-           const std::string& log) {
-  std::vector<std::string> environment(env);
-  for (char** e = environ; *e; e++) {
-    std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& mine : env)
-      replaced |= entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
-    if (!replaced) environment.push_back(entry);
-  }
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  int failed = posix_spawnp(&child->pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) child->pid = -1;
-  return failed == 0;
-}
 
 TEST(ZubrantOnXvfb, StartsOnTheGivenFolderAndQuitsFromTheMenuSavingItsPanes) {
   REQUIRE_TOOL("Xvfb", "xvfb");
@@ -91,28 +32,17 @@ TEST(ZubrantOnXvfb, StartsOnTheGivenFolderAndQuitsFromTheMenuSavingItsPanes) {
   mkdir(config.c_str(), 0755);
   ASSERT_TRUE(testsupport::writeFile(home + "/hello.txt", "hi\n"));
 
-  // The server tells the display it took through a pipe.
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  Child server;
-  ASSERT_TRUE(Spawn(&server,
-                    {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                     "1024x768x24", "-nolisten", "tcp"},
-                    {}, tmp.file("xvfb.log")));
-  close(pipeFds[1]);
-  char number[16] = {0};
-  pollfd ready = {pipeFds[0], POLLIN, 0};
-  ASSERT_EQ(poll(&ready, 1, 20000), 1) << "Xvfb did not start";
-  ASSERT_GT(read(pipeFds[0], number, sizeof number - 1), 0);
-  close(pipeFds[0]);
-  std::string display = ":" + std::to_string(atoi(number));
+  testsupport::VirtualDisplay xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(tmp.path(), &error)) << error;
+  const std::string display = xvfb.name();
   std::string x = "DISPLAY=" + display + " ";
 
-  Child program;
-  ASSERT_TRUE(Spawn(&program, {ZUBRANT, home + "/docs"},
-                    {"DISPLAY=" + display, "SUITE_BACKEND=sdl", "HOME=" + home,
-                     "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + tmp.file("data")},
-                    tmp.file("zubrant.log")));
+  testsupport::Child program;
+  ASSERT_TRUE(testsupport::spawn(&program, {ZUBRANT, home + "/docs"},
+                                 {"DISPLAY=" + display, "SUITE_BACKEND=sdl", "HOME=" + home,
+                                  "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + tmp.file("data")},
+                                 tmp.path(), tmp.file("zubrant.log")));
   // A search dies of an X error when a window goes while it looks (the
   // program's start-up windows): it is run again until it finds the window.
   const std::string search = "xdotool search --sync --onlyvisible --name " +
@@ -135,7 +65,7 @@ TEST(ZubrantOnXvfb, StartsOnTheGivenFolderAndQuitsFromTheMenuSavingItsPanes) {
   run(x + "import -window root " + shellQuote(shot2));
   run(x + "xdotool mousemove " + std::to_string(left + 30) + " " + std::to_string(top + 29) +
       " click 1");
-  ASSERT_TRUE(program.WaitExit(30)) << "the program did not quit";
+  ASSERT_TRUE(program.waitExit(30)) << "the program did not quit";
 
   // The first pane showed the folder of the command line, the second home.
   std::string pref = config + "/Zubrant/Zubrant.pref";

@@ -85,6 +85,29 @@ class PlayedLevel : public ::testing::Test {
   Blit records[6];
 };
 
+TEST_F(PlayedLevel, BehindGetReadyTheObjectsAnimateWhereTheyStand) {
+  InitObjects(records);
+  DrawMaze(image.get());
+  const int16 side = gLayout.sprSide;
+  for (Blit* b : blits) image->OffLongRecord(b->x, b->y, gLayout.sprSteps, side, b->background);
+  int16 x[5], y[5], firstFrame[5];
+  for (int i = 0; i < 5; i++) x[i] = blits[i]->x, y[i] = blits[i]->y, firstFrame[i] = blits[i]->frame;
+  bool framesMoved = false;
+  for (int n = 0; n < 30; n++) {
+    sNow += 33333;
+    const BRect dirty = AnimateWaitingObjects(image.get());
+    for (int i = 0; i < 5; i++) {
+      ASSERT_EQ(blits[i]->x, x[i]);
+      ASSERT_EQ(blits[i]->y, y[i]);
+      framesMoved |= blits[i]->frame != firstFrame[i];
+      // Each object's square is in the area copied to the screen.
+      EXPECT_TRUE(dirty.Contains(BRect(x[i], y[i], x[i] + side - 1, y[i] + side - 1)));
+    }
+  }
+  EXPECT_TRUE(framesMoved);
+  snapshot("maze_play_get_ready_objects.png");
+}
+
 TEST_F(PlayedLevel, GhostsChaseAPillFrightensThemAndTheGameEnds) {
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   InitObjects(records);

@@ -10,6 +10,7 @@
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <AppHooks.h>
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuField.h>
@@ -222,6 +223,9 @@ TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
   EXPECT_TRUE(test_kit::WaitUntilIdle());
   test_kit::RemoveIdlePredicate(lit);
   EXPECT_EQ(std::string(prefs.scores[rank].name), typed.substr(0, 31));
+  uint8 cursor[68];
+  ASSERT_GT(platform::current_cursor(cursor), 0u);
+  EXPECT_EQ(memcmp(cursor, B_HAND_CURSOR, sizeof cursor), 0) << "the pointer is the arrow again";
   hall->Lock();
   EXPECT_EQ(hall->RowColor(3).blue, 0) << "the new entry is red";
   EXPECT_EQ(hall->RowColor(2).blue, 255);

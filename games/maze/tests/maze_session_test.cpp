@@ -5,6 +5,8 @@
 #include "Levels.h"
 #include "MazeSession.h"
 
+#include <Mime.h>
+#include <PathMap.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include <peer.h>
+#include <tempdir.h>
 
 namespace {
 
@@ -158,6 +161,19 @@ TEST(MazeSession, HostileDataEndsInOneFatalErrorAndKeepsThePreferences) {
     EndSession(&session);
     EXPECT_EQ(readAll(folders.settings + "/Mazlo Data"), before);
   }
+}
+
+TEST(MazeSession, StartUpDeletesOnlyTheGamesOwnObsoleteType) {
+  testsupport::TempDir temp;
+  platform::ScopedStorageSandbox sandbox{temp.path()};
+  for (const char* type : {"data/x-Mazlo_Deluxe", "audio/x-STrk"})
+    ASSERT_EQ(BMimeType(type).Install(), B_OK) << type;
+  RemoveObsoleteTypes();
+  EXPECT_FALSE(BMimeType("data/x-Mazlo_Deluxe").IsInstalled());
+  EXPECT_TRUE(BMimeType("audio/x-STrk").IsInstalled());
+  EXPECT_TRUE(BMimeType("data").IsInstalled());
+  RemoveObsoleteTypes();  // nothing left to do
+  EXPECT_TRUE(BMimeType("audio/x-STrk").IsInstalled());
 }
 
 }  // namespace

@@ -92,6 +92,28 @@ TEST(Looper, HandlesMessagesInPostedOrderOnItsOwnThread) {
   quitFromOutside(looper);
 }
 
+TEST(Looper, QueuedMessagesOfOneKindAreDroppedAndTheRestHandled) {
+  Recorder* looper = new Recorder;
+  looper->Run();
+  // Held by this thread, the looper queues everything posted meanwhile (it
+  // may already hold the first message, waiting for the lock).
+  ASSERT_TRUE(looper->Lock());
+  const uint32 order[] = {'post', 'keyd', 'post', 'keyd', 'keyd'};
+  for (uint32 what : order) ASSERT_EQ(looper->PostMessage(what), B_OK);
+  EXPECT_EQ(looper->_RemoveQueuedMessages('keyd'), 3);
+  EXPECT_EQ(looper->_RemoveQueuedMessages('keyd'), 0);
+  looper->Unlock();
+  // The dropped messages no longer keep the platform busy.
+  ASSERT_TRUE(platform::wait_until_idle());
+  {
+    std::lock_guard<std::mutex> lock(looper->mutex);
+    ASSERT_EQ(looper->deliveries.size(), 2u);
+    EXPECT_EQ(looper->deliveries[0].what, (uint32)'post');
+    EXPECT_EQ(looper->deliveries[1].what, (uint32)'post');
+  }
+  quitFromOutside(looper);
+}
+
 TEST(Looper, DispatchOnANeverRunLooperCallsTheHookAtOnce) {
   std::atomic<thread_id> destroyedOn{-1};
   Recorder* looper = new Recorder(&destroyedOn);

@@ -9,6 +9,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "tempdir.h"
+#include "xdisplay.h"
 
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool) clash with its names.
@@ -33,8 +34,6 @@ namespace {
 using testsupport::runOutput;
 using testsupport::shellQuote;
 
-const char* kXvfb = "/usr/bin/Xvfb";
-
 int64_t nowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -45,10 +44,8 @@ class Child {
  public:
   ~Child() { Stop(); }
 
-  // argv[0] is the program; `env` entries are added to the environment;
-  // `extraFd` (when >= 0) becomes the child's descriptor 3.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-             int extraFd = -1) {
+  // argv[0] is the program; `env` entries are added to the environment.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return false;
     if (pipe2(out, O_CLOEXEC) != 0) return false;
@@ -73,10 +70,6 @@ class Child {
     if (fPid == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
-      if (extraFd == 3)
-        fcntl(3, F_SETFD, 0);
-      else if (extraFd >= 0)
-        dup2(extraFd, 3);
       execve(args[0], args.data(), envp.data());
       _exit(127);
     }
@@ -172,51 +165,7 @@ class Child {
   std::vector<std::string> fLines;
 };
 
-// An X server of our own on a display number it picks itself.
-class VirtualDisplay {
- public:
-  bool Start(std::string* error) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    const bool started = fServer.Start(
-        {kXvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-        fds[1]);
-    close(fds[1]);
-    if (!started) {
-      close(fds[0]);
-      *error = "cannot start Xvfb";
-      return false;
-    }
-    // Xvfb writes the display number once it accepts clients.
-    std::string number;
-    const int64_t end = nowMs() + 15000;
-    while (nowMs() < end) {
-      pollfd fd{fds[0], POLLIN, 0};
-      if (poll(&fd, 1, 200) <= 0) continue;
-      char c;
-      if (read(fds[0], &c, 1) != 1) break;
-      if (c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
-      *error = "Xvfb did not report a display";
-      return false;
-    }
-    fName = ":" + number;
-    return true;
-  }
-  const std::string& Name() const { return fName; }
-
-  // A command with DISPLAY set to this display.
-  std::string Command(const std::string& command) const {
-    return "DISPLAY=" + fName + " " + command;
-  }
-
- private:
-  Child fServer;
-  std::string fName;
-};
+using testsupport::VirtualDisplay;
 
 std::string screenshotTool() {
   for (const char* candidate : {"/usr/bin/import-im6.q16", "/usr/bin/import"})
@@ -226,7 +175,7 @@ std::string screenshotTool() {
 
 bool screenshot(const VirtualDisplay& display, const std::string& path,
                 testsupport::Image* image) {
-  const std::string command = display.Command(screenshotTool() + " -window root " +
+  const std::string command = display.command(screenshotTool() + " -window root " +
                                               shellQuote("ppm:" + path) + " 2>/dev/null");
   return testsupport::run(command) == 0 && testsupport::readPnm(path, *image);
 }
@@ -279,13 +228,13 @@ bool sendDeleteWindow(const std::string& displayName, unsigned long window) {
 }
 
 unsigned long findWindow(const VirtualDisplay& display, const char* title) {
-  const std::string out = runOutput(display.Command("xdotool search --name " +
+  const std::string out = runOutput(display.command("xdotool search --name " +
                                                     shellQuote(std::string("^") + title + "$")));
   return strtoul(out.c_str(), nullptr, 10);
 }
 
 TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
-  REQUIRE_TOOL(kXvfb, "xvfb");
+  REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
   if (screenshotTool().empty())
     FAIL() << "import is missing: install the Debian package imagemagick";
   REQUIRE_TOOL("xdotool", "xdotool");
@@ -293,12 +242,12 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   testsupport::TempDir temp;
   VirtualDisplay display;
   std::string error;
-  ASSERT_TRUE(display.Start(&error)) << error;
+  ASSERT_TRUE(display.start(temp.path(), &error)) << error;
 
   Child demo;
   // SDL's D-Bus and X libraries keep some allocations until exit.
   ASSERT_TRUE(demo.Start({SERVER_DEMO},
-                         {"SUITE_BACKEND=sdl", "DISPLAY=" + display.Name(),
+                         {"SUITE_BACKEND=sdl", "DISPLAY=" + display.name(),
                           "ASAN_OPTIONS=detect_leaks=0"}));
   std::string line;
   ASSERT_TRUE(demo.ReadLine(&line, 15000)) << "the demo printed nothing";
@@ -327,13 +276,13 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   ASSERT_NE(fixed, 0u);
 
   // Pointer: moves, a double click (counted), a secondary click.
-  ASSERT_EQ(testsupport::run(display.Command("xdotool mousemove --window " +
+  ASSERT_EQ(testsupport::run(display.command("xdotool mousemove --window " +
                                              std::to_string(mainWindow) + " 60 40")),
             0);
   ASSERT_TRUE(demo.WaitFor("moved 60 40", &line)) << "no B_MOUSE_MOVED";
   EXPECT_EQ(line, "moved 60 40 buttons 0");
-  ASSERT_EQ(testsupport::run(display.Command("xdotool click --repeat 2 --delay 60 1")), 0);
-  ASSERT_EQ(testsupport::run(display.Command("xdotool click 3")), 0);
+  ASSERT_EQ(testsupport::run(display.command("xdotool click --repeat 2 --delay 60 1")), 0);
+  ASSERT_EQ(testsupport::run(display.command("xdotool click 3")), 0);
   const char* clicks[] = {"down 60 40 buttons 1 clicks 1 modifiers 0",
                           "up 60 40 buttons 0 modifiers 0",
                           "down 60 40 buttons 1 clicks 2 modifiers 0",
@@ -346,7 +295,7 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   }
 
   // Keys: text from the keyboard layout, Control making control bytes.
-  ASSERT_EQ(testsupport::run(display.Command("xdotool key a ctrl+c")), 0);
+  ASSERT_EQ(testsupport::run(display.command("xdotool key a ctrl+c")), 0);
   char control[96];
   snprintf(control, sizeof control, "key down raw_char 99 key 78 bytes 3 modifiers %#x",
            (unsigned)(B_CONTROL_KEY | B_LEFT_CONTROL_KEY));
@@ -359,7 +308,7 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
 
   // The user resizes: B_WINDOW_RESIZED with inclusive sizes, and the part
   // the window did not show before is drawn and presented.
-  ASSERT_EQ(testsupport::run(display.Command("xdotool windowsize " + std::to_string(mainWindow) +
+  ASSERT_EQ(testsupport::run(display.command("xdotool windowsize " + std::to_string(mainWindow) +
                                              " 300 250")),
             0);
   ASSERT_TRUE(demo.WaitFor("resized ", &line)) << "no B_WINDOW_RESIZED";
@@ -370,8 +319,8 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
 
   // Close requests: ignored by the window that is not closable, a
   // B_QUIT_REQUESTED for the other (which then quits the program).
-  ASSERT_TRUE(sendDeleteWindow(display.Name(), fixed));
-  ASSERT_TRUE(sendDeleteWindow(display.Name(), mainWindow));
+  ASSERT_TRUE(sendDeleteWindow(display.name(), fixed));
+  ASSERT_TRUE(sendDeleteWindow(display.name(), mainWindow));
   ASSERT_TRUE(demo.WaitFor("main close requested", &line)) << "no B_QUIT_REQUESTED";
   EXPECT_EQ(demo.Wait(15000), 0);
   while (demo.ReadLine(&line, 1000)) {

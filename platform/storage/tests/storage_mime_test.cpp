@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 #include <Directory.h>
 #include <NodeInfo.h>
+#include <PathMap.h>
 #include <PngWriter.h>
 
 #include <peer.h>
@@ -165,6 +166,24 @@ TEST(Mime, TypesAreCheckedSplitAndDescribed) {
   ASSERT_EQ(type.GetShortDescription(text), B_OK);
   EXPECT_STREQ(text, "Text file");
   EXPECT_EQ(BMimeType("x-own/thing").GetShortDescription(text), B_ENTRY_NOT_FOUND);
+}
+
+TEST(Mime, TheSuitesTypeStoreInstallsAndDeletesOneTypeAtATime) {
+  testsupport::TempDir temp;
+  platform::ScopedStorageSandbox sandbox{temp.path()};
+  BMimeType old("data/x-Old_Thing"), shared("audio/x-Shared"), super("data");
+  EXPECT_FALSE(old.IsInstalled());
+  EXPECT_EQ(old.Delete(), B_ENTRY_NOT_FOUND);
+  ASSERT_EQ(old.Install(), B_OK);
+  ASSERT_EQ(shared.Install(), B_OK);
+  EXPECT_TRUE(BMimeType("DATA/x-old_thing").IsInstalled()) << "types compare without case";
+  EXPECT_TRUE(super.IsInstalled());
+  EXPECT_EQ(super.Delete(), B_DIRECTORY_NOT_EMPTY) << "a supertype goes only when empty";
+  ASSERT_EQ(old.Delete(), B_OK);
+  EXPECT_FALSE(old.IsInstalled());
+  EXPECT_TRUE(shared.IsInstalled());
+  EXPECT_EQ(super.Delete(), B_OK);
+  EXPECT_EQ(BMimeType("no good/x").Install(), B_BAD_VALUE);
 }
 
 // Icons by kind: each kind its own picture, 32 x 32 the 16 x 16 one

@@ -8,13 +8,9 @@
 // is byte for byte the one the headless run saved. A screenshot of each
 // stage is left beside the test program (trelliant_xvfb_*.png), and the
 // headless run's pictures with them (trelliant_headless_*.png).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,76 +27,16 @@
 #include "pnm.h"
 #include "programtest.h"
 #include "tempdir.h"
+#include "xdisplay.h"
 
-extern char **environ;
 
 namespace {
 
 using testsupport::runOutput;
 using testsupport::shellQuote;
 
-// A descriptor that becomes readable when the process ends; -1 on failure.
-int pidfdOf(pid_t pid) { return (int)syscall(SYS_pidfd_open, pid, 0); }
-
-// A child process that is killed and reaped if the test leaves it running.
-struct Child {
-  pid_t pid = -1;
-  int status = 0;
-  ~Child() { stop(SIGKILL); }
-  bool running() {
-    if (pid < 0) return false;
-    if (waitpid(pid, &status, WNOHANG) == pid) pid = -1;
-    return pid >= 0;
-  }
-  // Waits at most `seconds` for it to end: its pidfd becomes readable then.
-  bool waitExit(int seconds) {
-    if (pid < 0) return true;
-    int fd = pidfdOf(pid);
-    if (fd >= 0) {
-      pollfd ended = {fd, POLLIN, 0};
-      poll(&ended, 1, seconds * 1000);
-      close(fd);
-    }
-    return !running();
-  }
-  void stop(int signal) {
-    if (pid < 0) return;
-    kill(pid, signal);
-    waitpid(pid, &status, 0);
-    pid = -1;
-  }
-};
-
-// Starts argv in `folder` with the given extra environment (replacing
-// variables of the same names), its output going to `log`. Descriptors made
-// without close-on-exec are inherited.
-bool spawn(Child *child, const std::vector<std::string> &argv, const std::vector<std::string> &env,
-           const std::string &folder, const std::string &log) {
-  std::vector<std::string> environment;
-  for (char **e = environ; *e; e++) {
-    std::string entry = *e;
-    bool replaced = false;
-    for (const std::string &mine : env)
-      replaced |= entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
-    if (!replaced) environment.push_back(entry);
-  }
-  environment.insert(environment.end(), env.begin(), env.end());
-  std::vector<char *> args, envp;
-  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string &e : environment) envp.push_back(const_cast<char *>(e.c_str()));
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  int failed = posix_spawn(&child->pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) child->pid = -1;
-  return failed == 0;
-}
+using testsupport::Child;
+using testsupport::spawn;
 
 // The program that takes screenshots: ImageMagick's import.
 std::string importTool() {
@@ -216,25 +152,10 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   ASSERT_EQ(mkdir(install.file("rc").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(install.file("scripts").c_str(), 0755), 0);
   ASSERT_TRUE(testsupport::writeFile(install.file("rc/modeler.rc"), programtest::shippedSettings()));
-  // The server picks a free display and writes its number to the pipe. It
-  // must not reset when its last client leaves: the program's connection
-  // would then be refused if a search of ours had just ended.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  Child xvfb;
-  ASSERT_TRUE(spawn(&xvfb,
-                    {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten",
-                     "tcp", "-screen", "0", "1024x768x24"},
-                    {}, dir.path(), dir.file("xvfb.log")));
-  close(fds[1]);
-  std::string number;
-  pollfd readable = {fds[0], POLLIN, 0};
-  char c;
-  while (poll(&readable, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start: "
-                               << testsupport::readFile(dir.file("xvfb.log"));
-  std::string display = ":" + number;
+  testsupport::VirtualDisplay xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(dir.path(), &error)) << error;
+  const std::string display = xvfb.name();
   // Every tool run on the display is bounded in time.
   std::string x = "DISPLAY=" + display + " timeout 20 ";
 
@@ -455,7 +376,6 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0)
       << "status " << program.status << "; output:\n"
       << log();
-  xvfb.stop(SIGTERM);
   // The allocator's report, opened in the folder the program started in.
   std::string report = testsupport::readFile(dir.file("mem.dbg"));
   EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;

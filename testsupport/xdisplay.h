@@ -1,0 +1,54 @@
+// Child processes and a virtual X server, for tests that run a program on a
+// real display (the sdl backend) and drive it with X tools.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A child process; killed and reaped if the test leaves it running. Not
+// shared between threads.
+struct Child {
+  pid_t pid = -1;
+  int status = 0;  // the wait status once it ended
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() { stop(9); }
+  bool running();
+  // Waits at most `seconds` for it to end (its pidfd becomes readable then);
+  // true when it has ended.
+  bool waitExit(int seconds);
+  // Sends the signal and reaps it.
+  void stop(int signal);
+};
+
+// Starts argv (a path, or a name looked up on PATH) in `folder` (empty: the
+// current one) with the extra environment `env` (replacing variables of the
+// same names), standard output and error appended to `log`. Descriptors
+// made without close-on-exec are inherited. False when it could not start.
+bool spawn(Child* child, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+           const std::string& folder, const std::string& log);
+
+// An Xvfb server of our own, 1024 x 768 x 24, on a display number it picks
+// itself; it does not reset when its last client leaves, so a program's
+// connection is not refused after one of our tools has ended. Stopped when
+// the object goes.
+class VirtualDisplay {
+ public:
+  // Starts the server, its log in `folder`; on failure says why in `error`.
+  bool start(const std::string& folder, std::string* error);
+  // ":N".
+  const std::string& name() const { return fName; }
+  // A shell command run with DISPLAY set to this display.
+  std::string command(const std::string& command) const { return "DISPLAY=" + fName + " " + command; }
+
+ private:
+  Child fServer;
+  std::string fName;
+};
+
+}  // namespace testsupport
