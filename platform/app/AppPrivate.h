@@ -4,7 +4,9 @@
 
 #include <OS.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class BHandler;
 class BLooper;
@@ -36,8 +38,27 @@ std::shared_ptr<LockCore> looper_lock(const BLooper* looper);
 std::shared_ptr<LockCore> looper_lock_by_id(int32 id, BLooper** looper);
 bool looper_exists(int32 id);
 BLooper* looper_for_thread(thread_id thread);
-// Posts a copy of the message to a living looper (B_BAD_PORT_ID when gone).
-status_t post_to_looper(int32 id, const BMessage& message, int32 token, bool preferred);
+// Where the reply to a delivered message goes: a sender waiting in
+// BMessenger::SendMessage (the reply lands in `reply`, `done` is set and
+// `cv` notified) or, when no one waits, a handler's address the reply is
+// posted to. Shared by the sender and the delivered message, so a late
+// reply after the sender gave up lands harmlessly.
+struct ReplyTarget {
+  bool waiting = false;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+  std::unique_ptr<BMessage> reply;
+  int32 looperId = -1;  // the asynchronous return address
+  int32 token = -1;
+};
+
+// Posts a copy of the message to a living looper (B_BAD_PORT_ID when gone);
+// the copy carries `replyTo` when given.
+status_t post_to_looper(int32 id, const BMessage& message, int32 token, bool preferred,
+                        std::shared_ptr<ReplyTarget> replyTo = nullptr);
+// The thread of a living looper (-1 when gone or not running).
+thread_id looper_thread(int32 id);
 
 // Messages posted and not yet handled, plus loopers doing timed work.
 void activity_begin();

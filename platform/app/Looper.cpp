@@ -122,10 +122,12 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* /*
   return _Post(*message, handler->_Token(), false);
 }
 
-status_t BLooper::_Post(const BMessage& message, int32 handlerToken, bool preferred) {
+status_t BLooper::_Post(const BMessage& message, int32 handlerToken, bool preferred,
+                       std::shared_ptr<platform::ReplyTarget> replyTo) {
   BMessage* copy = new BMessage(message);
   copy->fTargetToken = handlerToken;
   copy->fPreferredTarget = preferred;
+  copy->fReplyTo = std::move(replyTo);
   std::lock_guard<std::mutex> lock(fQueueMutex);
   if (fLoopEnded) {
     delete copy;

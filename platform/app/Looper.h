@@ -37,6 +37,7 @@ class BMessage;
 
 namespace platform {
 class LockCore;
+struct ReplyTarget;
 }
 
 #define B_LOOPER_PORT_DEFAULT_CAPACITY 100
@@ -112,7 +113,9 @@ public:
   // Platform extension: queues a copy of the message for the handler of
   // that token (or the preferred handler); B_BAD_PORT_ID once the loop has
   // ended.
-  status_t _Post(const BMessage& message, int32 handlerToken, bool preferred);
+  // The queued copy carries `replyTo` (where its reply goes) when given.
+  status_t _Post(const BMessage& message, int32 handlerToken, bool preferred,
+                 std::shared_ptr<platform::ReplyTarget> replyTo = nullptr);
   // Platform extension, on the looper's thread inside a handler: from
   // Begin to End the thread waits for the user (a modal alert, a menu), and
   // neither the handler nor the messages queued meanwhile keep the platform

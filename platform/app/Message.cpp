@@ -1,6 +1,7 @@
 // BMessage: typed fields in insertion order.
 #include <Message.h>
 
+#include "AppPrivate.h"
 #include "MessagePrivate.h"
 
 #include <stdio.h>
@@ -76,15 +77,49 @@ BMessage::BMessage() : what(0) {}
 BMessage::BMessage(uint32 command) : what(command) {}
 
 BMessage::BMessage(const BMessage& other)
-    : what(other.what), fFields(other.fFields), fDrop(other.fDrop) {}
+    : what(other.what), fFields(other.fFields), fDrop(other.fDrop), fIsReply(other.fIsReply) {}
 
-BMessage::~BMessage() {}
+BMessage::~BMessage() {
+  if (IsSourceWaiting()) SendReply(B_NO_REPLY);
+}
+
+bool BMessage::IsSourceWaiting() const {
+  if (fReplyTo == nullptr || !fReplyTo->waiting) return false;
+  std::lock_guard<std::mutex> lock(fReplyTo->mutex);
+  return !fReplyTo->done;
+}
+
+status_t BMessage::SendReply(uint32 command, BHandler* replyTo) {
+  BMessage reply(command);
+  return SendReply(&reply, replyTo);
+}
+
+status_t BMessage::SendReply(BMessage* reply, BHandler* /*replyTo*/, bigtime_t /*timeout*/) {
+  if (reply == nullptr) return B_BAD_VALUE;
+  if (fReplyTo == nullptr) return B_BAD_REPLY;
+  std::shared_ptr<platform::ReplyTarget> target = fReplyTo;
+  if (!target->waiting) {
+    // Answered once: the address goes with the answer.
+    fReplyTo.reset();
+    BMessage answer(*reply);
+    answer.fIsReply = true;
+    return platform::post_to_looper(target->looperId, answer, target->token, target->token < 0);
+  }
+  std::lock_guard<std::mutex> lock(target->mutex);
+  if (target->done) return B_DUPLICATE_REPLY;
+  target->reply = std::make_unique<BMessage>(*reply);
+  target->reply->fIsReply = true;
+  target->done = true;
+  target->cv.notify_all();
+  return B_OK;
+}
 
 BMessage& BMessage::operator=(const BMessage& other) {
   if (this != &other) {
     what = other.what;
     fFields = other.fFields;
     fDrop = other.fDrop;
+    fIsReply = other.fIsReply;
   }
   return *this;
 }

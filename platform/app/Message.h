@@ -28,21 +28,33 @@
 // sizes of the known fixed types, string terminators and nested messages
 // (to a depth of 64), and rejects bad input with B_BAD_VALUE leaving the
 // message unchanged.
+//
+// Replies: a message delivered by BMessenger::SendMessage with a reply
+// handler or a reply message may be answered once with SendReply (any
+// thread); a second answer gives B_DUPLICATE_REPLY, a message no one
+// awaits B_BAD_REPLY. A delivered message whose sender waits and that is
+// destroyed unanswered answers B_NO_REPLY itself. Copies of a message do
+// not carry its return address.
 #pragma once
 
 #include <AppDefs.h>
 #include <OS.h>
 #include <TypeConstants.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class BHandler;
 class BPoint;
 class BRect;
 struct entry_ref;
 
 namespace interface_kit {
 struct DropMark;
+}
+namespace platform {
+struct ReplyTarget;
 }
 
 class BMessage {
@@ -54,6 +66,16 @@ public:
   BMessage(const BMessage& other);
   virtual ~BMessage();
   BMessage& operator=(const BMessage& other);
+
+  // Answers the sender (see above). The reply is copied; `replyTo` (where
+  // an answer to the answer would go) is accepted and not used.
+  status_t SendReply(BMessage* reply, BHandler* replyTo = nullptr,
+                     bigtime_t timeout = B_INFINITE_TIMEOUT);
+  status_t SendReply(uint32 command, BHandler* replyTo = nullptr);
+  // True while a sender waits for this message's reply.
+  bool IsSourceWaiting() const;
+  // True for a message that came back as the answer to another.
+  bool IsReply() const { return fIsReply; }
 
   // The index-th field of the type (B_ANY_TYPE: of any type), in the order
   // the fields were added.
@@ -221,4 +243,8 @@ private:
   // Delivery: the handler the looper gives the message to.
   int32 fTargetToken = -1;
   bool fPreferredTarget = false;
+  // Where the answer goes (only on the delivered copy; never copied).
+  friend class BMessenger;
+  std::shared_ptr<platform::ReplyTarget> fReplyTo;
+  bool fIsReply = false;
 };

@@ -63,12 +63,43 @@ status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const {
   return SendMessage(&message, replyTo);
 }
 
-status_t BMessenger::SendMessage(BMessage* message, BHandler* /*replyTo*/,
+status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo,
                                  bigtime_t /*timeout*/) const {
   if (message == nullptr) return B_BAD_VALUE;
   if (fLooperId < 0) return B_BAD_PORT_ID;
+  std::shared_ptr<platform::ReplyTarget> address;
+  if (replyTo != nullptr && replyTo->Looper() != nullptr) {
+    address = std::make_shared<platform::ReplyTarget>();
+    address->looperId = replyTo->Looper()->_Id();
+    address->token = replyTo->_Token();
+  }
   return platform::post_to_looper(fLooperId, *message, fPreferred ? -1 : fHandlerToken,
-                                  fPreferred);
+                                  fPreferred, std::move(address));
+}
+
+status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const {
+  BMessage message(command);
+  return SendMessage(&message, reply);
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t /*deliveryTimeout*/,
+                                 bigtime_t replyTimeout) const {
+  if (message == nullptr || reply == nullptr) return B_BAD_VALUE;
+  if (fLooperId < 0) return B_BAD_PORT_ID;
+  if (platform::looper_thread(fLooperId) == find_thread(nullptr)) return B_WOULD_BLOCK;
+  auto target = std::make_shared<platform::ReplyTarget>();
+  target->waiting = true;
+  const status_t posted = platform::post_to_looper(
+      fLooperId, *message, fPreferred ? -1 : fHandlerToken, fPreferred, target);
+  if (posted != B_OK) return posted;
+  const bigtime_t deadline = platform::deadline_after(replyTimeout);
+  std::unique_lock<std::mutex> lock(target->mutex);
+  while (!target->done) {
+    if (platform::clock_wait_until(target->cv, lock, deadline) && !target->done)
+      return B_TIMED_OUT;
+  }
+  *reply = *target->reply;
+  return B_OK;
 }
 
 bool BMessenger::IsValid() const { return fLooperId >= 0 && platform::looper_exists(fLooperId); }

@@ -31,10 +31,22 @@ public:
   bool LockTarget() const;
   status_t LockTargetWithTimeout(bigtime_t timeout) const;
 
-  // Asynchronous: the message is copied into the target's queue.
+  // Asynchronous: the message is copied into the target's queue; its
+  // reply, if the target sends one, goes to `replyTo` (a handler in a
+  // looper), else nowhere.
   status_t SendMessage(uint32 command, BHandler* replyTo = nullptr) const;
   status_t SendMessage(BMessage* message, BHandler* replyTo = nullptr,
                        bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+  // Synchronous: waits until the target answers (BMessage::SendReply) and
+  // copies the answer into `reply`; a target that drops the message
+  // unanswered answers B_NO_REPLY. B_TIMED_OUT after `replyTimeout`
+  // (`deliveryTimeout` is accepted: queues are never full), B_WOULD_BLOCK
+  // when called on the target looper's own thread (it could never answer),
+  // B_BAD_PORT_ID when the target is gone.
+  status_t SendMessage(uint32 command, BMessage* reply) const;
+  status_t SendMessage(BMessage* message, BMessage* reply,
+                       bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
+                       bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
 
   bool IsValid() const;
   team_id Team() const;

@@ -109,11 +109,18 @@ BLooper* looper_for_thread(thread_id thread) {
   return nullptr;
 }
 
-status_t post_to_looper(int32 id, const BMessage& message, int32 token, bool preferred) {
+status_t post_to_looper(int32 id, const BMessage& message, int32 token, bool preferred,
+                        std::shared_ptr<ReplyTarget> replyTo) {
   std::lock_guard<std::mutex> lock(registry().mutex);
   auto found = registry().loopers.find(id);
   if (found == registry().loopers.end()) return B_BAD_PORT_ID;
-  return found->second.looper->_Post(message, token, preferred);
+  return found->second.looper->_Post(message, token, preferred, std::move(replyTo));
+}
+
+thread_id looper_thread(int32 id) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  auto found = registry().loopers.find(id);
+  return found == registry().loopers.end() ? -1 : found->second.looper->Thread();
 }
 
 void register_window(BWindow* window, BLooper* looper) {

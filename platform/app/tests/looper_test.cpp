@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -112,6 +113,131 @@ TEST(Looper, QueuedMessagesOfOneKindAreDroppedAndTheRestHandled) {
     EXPECT_EQ(looper->deliveries[1].what, (uint32)'post');
   }
   quitFromOutside(looper);
+}
+
+// Answers 'ask?' with its "n" doubled, keeps 'hold' unanswered for later,
+// drops everything else, and tries to ask itself on 'self'.
+class Answerer : public BLooper {
+public:
+  Answerer() : BLooper("answerer") {}
+  void MessageReceived(BMessage* message) override {
+    switch (message->what) {
+      case 'ask?': {
+        int32 n = 0;
+        message->FindInt32("n", &n);
+        BMessage answer('ans!');
+        answer.AddInt32("n", 2 * n);
+        firstReply = message->SendReply(&answer);
+        secondReply = message->SendReply('ans!');
+        break;
+      }
+      case 'hold':
+        held.reset(DetachCurrentMessage());
+        break;
+      case 'self': {
+        BMessage reply;
+        selfSend = BMessenger(this).SendMessage('ask?', &reply);
+        break;
+      }
+    }
+  }
+  std::unique_ptr<BMessage> held;
+  status_t firstReply = B_ERROR, secondReply = B_ERROR, selfSend = B_ERROR;
+};
+
+// Takes replies sent to it.
+class ReplyTaker : public BLooper {
+public:
+  ReplyTaker() : BLooper("taker") {}
+  void MessageReceived(BMessage* message) override {
+    int32 n = -1;
+    message->FindInt32("n", &n);
+    std::lock_guard<std::mutex> lock(mutex);
+    taken.push_back({message->what, message->IsReply(), n});
+  }
+  struct Taken {
+    uint32 what;
+    bool reply;
+    int32 n;
+  };
+  std::mutex mutex;
+  std::vector<Taken> taken;
+};
+
+TEST(Messenger, ASynchronousSendWaitsForTheAnswerOnce) {
+  Answerer* answerer = new Answerer;
+  answerer->Run();
+  BMessenger to(answerer);
+  BMessage ask('ask?'), reply;
+  ask.AddInt32("n", 21);
+  ASSERT_EQ(to.SendMessage(&ask, &reply), B_OK);
+  EXPECT_EQ(reply.what, (uint32)'ans!');
+  int32 n = 0;
+  EXPECT_EQ(reply.FindInt32("n", &n), B_OK);
+  EXPECT_EQ(n, 42);
+  EXPECT_TRUE(reply.IsReply());
+  // The sender may wake before the handler has ended: its lock waits.
+  ASSERT_TRUE(answerer->Lock());
+  EXPECT_EQ(answerer->firstReply, B_OK);
+  EXPECT_EQ(answerer->secondReply, B_DUPLICATE_REPLY);
+  answerer->Unlock();
+
+  // Dropped unanswered: the message answers B_NO_REPLY itself.
+  ASSERT_EQ(to.SendMessage('drop', &reply), B_OK);
+  EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
+
+  // Held by the target: answered later, from another thread.
+  BMessage later;
+  std::thread asker([&to, &later] { EXPECT_EQ(to.SendMessage('hold', &later), B_OK); });
+  // The waiting sender does not keep the platform busy; the handling does.
+  for (bool held = false; !held;) {
+    ASSERT_TRUE(platform::wait_until_idle());
+    ASSERT_TRUE(answerer->Lock());
+    held = answerer->held != nullptr;
+    answerer->Unlock();
+  }
+  ASSERT_TRUE(answerer->Lock());
+  EXPECT_TRUE(answerer->held->IsSourceWaiting());
+  EXPECT_EQ(answerer->held->SendReply('late'), B_OK);
+  EXPECT_FALSE(answerer->held->IsSourceWaiting());
+  answerer->held.reset();
+  answerer->Unlock();
+  asker.join();
+  EXPECT_EQ(later.what, (uint32)'late');
+
+  // Held and never answered in time.
+  BMessage hold('hold'), none;
+  EXPECT_EQ(to.SendMessage(&hold, &none, B_INFINITE_TIMEOUT, 1000), B_TIMED_OUT);
+
+  // A looper cannot wait for itself.
+  ASSERT_EQ(to.SendMessage('self'), B_OK);
+  ASSERT_TRUE(platform::wait_until_idle());
+  EXPECT_EQ(answerer->selfSend, B_WOULD_BLOCK);
+  quitFromOutside(answerer);
+}
+
+TEST(Messenger, AnAsynchronousSendsAnswerGoesToTheReplyHandler) {
+  Answerer* answerer = new Answerer;
+  ReplyTaker* taker = new ReplyTaker;
+  answerer->Run();
+  taker->Run();
+  BMessage ask('ask?');
+  ask.AddInt32("n", 5);
+  ASSERT_EQ(BMessenger(answerer).SendMessage(&ask, taker), B_OK);
+  ASSERT_EQ(BMessenger(answerer).SendMessage('ask?'), B_OK);  // no one to answer
+  ASSERT_TRUE(platform::wait_until_idle());
+  {
+    std::lock_guard<std::mutex> lock(taker->mutex);
+    ASSERT_EQ(taker->taken.size(), 1u);
+    EXPECT_EQ(taker->taken[0].what, (uint32)'ans!');
+    EXPECT_TRUE(taker->taken[0].reply);
+    EXPECT_EQ(taker->taken[0].n, 10);
+  }
+  EXPECT_EQ(answerer->secondReply, B_BAD_REPLY) << "the last ask had no return address";
+  BMessage plain('x');
+  EXPECT_EQ(plain.SendReply('y'), B_BAD_REPLY);
+  quitFromOutside(taker);
+  quitFromOutside(answerer);
 }
 
 TEST(Looper, DispatchOnANeverRunLooperCallsTheHookAtOnce) {
