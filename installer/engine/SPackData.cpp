@@ -1,5 +1,5 @@
 // Packing and restoring file-system nodes as records, with progress
-// reports and the attribute stream.
+// reports, and the attribute and resource streams.
 #include "SPackData.h"
 
 #include "Alerts.h"
@@ -11,6 +11,8 @@
 
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
 
 ProgressSink::~ProgressSink() = default;
 
@@ -221,4 +223,70 @@ off_t SAttrIO::Seek(off_t position, uint32 mode) {
     fSize = target;
   fPosition = target;
   return fPosition;
+}
+
+SResIO::SResIO() : fPosition(0), fType(0), fId(0), fExisted(false), fDirty(false) {}
+
+SResIO::~SResIO() { Flush(); }
+
+status_t SResIO::SetTo(BFile* file, type_code type, int32 id) {
+  Flush();
+  fType = type;
+  fId = id;
+  fDirty = false;
+  fPosition = 0;
+  fData.clear();
+  const status_t status = fResources.SetTo(file);
+  if (status != B_OK) return status;
+  size_t size = 0;
+  const uint8* bytes = static_cast<const uint8*>(fResources.LoadResource(type, id, &size));
+  fExisted = bytes != nullptr;
+  if (bytes != nullptr) fData.assign(bytes, bytes + size);
+  return B_OK;
+}
+
+ssize_t SResIO::ReadAt(off_t position, void* buffer, size_t size) {
+  if (position < 0) return B_BAD_VALUE;
+  if ((uint64)position >= fData.size()) return 0;
+  const size_t count = std::min(size, fData.size() - (size_t)position);
+  memcpy(buffer, fData.data() + position, count);
+  return (ssize_t)count;
+}
+
+ssize_t SResIO::WriteAt(off_t position, const void* buffer, size_t size) {
+  if (position < 0) return B_BAD_VALUE;
+  if ((uint64)position > kMaxResourceSection || size > kMaxResourceSection - (size_t)position)
+    return B_NO_MEMORY;
+  if (fData.size() < (size_t)position + size) fData.resize((size_t)position + size);
+  memcpy(fData.data() + position, buffer, size);
+  if (size > 0) fDirty = true;
+  return (ssize_t)size;
+}
+
+off_t SResIO::Seek(off_t position, uint32 mode) {
+  const off_t base = mode == SEEK_CUR ? fPosition : mode == SEEK_END ? (off_t)fData.size() : 0;
+  if (position < -base) return B_BAD_VALUE;
+  return fPosition = base + position;
+}
+
+status_t SResIO::SetSize(off_t size) {
+  if (size < 0 || (uint64)size > kMaxResourceSection) return B_BAD_VALUE;
+  fData.resize((size_t)size);
+  fDirty = true;
+  return B_OK;
+}
+
+status_t SResIO::Flush() {
+  if (!fDirty) return B_OK;
+  fDirty = false;
+  const status_t added = fResources.AddResource(fType, fId, fData.data(), fData.size());
+  return added != B_OK ? added : fResources.Sync();
+}
+
+status_t SResIO::RemoveResource() {
+  fDirty = false;
+  fPosition = 0;
+  fData.clear();
+  const status_t removed = fResources.RemoveResource(fType, fId);
+  return removed != B_OK ? removed : fResources.Sync();
 }

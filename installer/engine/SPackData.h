@@ -1,6 +1,7 @@
 // Packing and restoring one file-system node (file contents and typed
 // attributes) as records: SPackData with its progress reports, the
-// attribute stream SAttrIO, and the progress seam ProgressSink.
+// attribute stream SAttrIO, the resource stream SResIO and the progress
+// seam ProgressSink.
 //
 // Restoring never trusts the package: an attribute's decoded data is
 // capped at kMaxAttributeData, file contents never pass their declared
@@ -10,7 +11,10 @@
 #include "PackData.h"
 
 #include <Node.h>
+#include <Resources.h>
 #include <StorageDefs.h>
+
+#include <vector>
 
 class BMessage;
 
@@ -78,4 +82,40 @@ private:
   off_t fSize;
   char* fName;
   type_code fType;
+};
+
+// A stream over one resource (type and id) of a resource file (not owned,
+// open for reading and writing to store). The resource's bytes are read
+// at SetTo; writes change them in memory and Flush (or the destructor)
+// stores them, rewriting the file. A missing resource reads as empty; a
+// resource never grows past kMaxResourceSection (B_NO_MEMORY).
+class SResIO : public PositionIO {
+public:
+  SResIO();
+  ~SResIO() override;
+  SResIO(const SResIO&) = delete;
+  SResIO& operator=(const SResIO&) = delete;
+
+  // B_OK, or the file's failure (B_BAD_VALUE: not a resource file).
+  status_t SetTo(BFile* file, type_code type, int32 id);
+  // Whether the file held the resource at SetTo.
+  bool Exists() const { return fExisted; }
+  ssize_t ReadAt(off_t position, void* buffer, size_t size) override;
+  ssize_t WriteAt(off_t position, const void* buffer, size_t size) override;
+  off_t Seek(off_t position, uint32 mode) override;
+  off_t Position() const override { return fPosition; }
+  // Cuts or extends (with zeros) the resource's bytes.
+  status_t SetSize(off_t size);
+  // Stores the written bytes as the resource; 0 or a negative status.
+  status_t Flush();
+  status_t RemoveResource();
+
+private:
+  BResources fResources;
+  std::vector<uint8> fData;
+  off_t fPosition;
+  type_code fType;
+  int32 fId;
+  bool fExisted;
+  bool fDirty;
 };

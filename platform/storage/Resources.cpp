@@ -1,4 +1,5 @@
-// BResources: reading the ".rsrc" section table of an ELF executable.
+// BResources: the resource table of an ELF executable's ".rsrc" section
+// or of a resource file, and writing resource files.
 #include "Resources.h"
 
 #include <Errors.h>
@@ -24,12 +25,30 @@ BResources::BResources() : fStatus(B_NO_INIT) {}
 
 BResources::BResources(BFile* file) : BResources() { SetTo(file); }
 
-status_t BResources::SetTo(BFile* file) {
+BResources::~BResources() { Sync(); }
+
+status_t BResources::SetTo(BFile* file, bool clobber) {
   fItems.clear();
+  fFile = nullptr;
+  fChanged = false;
   fStatus = B_BAD_VALUE;
   off_t fileSize = 0;
   if (file == nullptr || file->InitCheck() != B_OK || file->GetSize(&fileSize) != B_OK)
     return fStatus;
+  // A resource file: empty, clobbered, or the table itself.
+  uint8 magic[4];
+  if (clobber || fileSize == 0) {
+    fFile = file;
+    fChanged = clobber;
+    return fStatus = B_OK;
+  }
+  if (fileSize >= 8 && ReadExactly(file, 0, magic, 4) && memcmp(magic, "RSRC", 4) == 0) {
+    if ((uint64)fileSize > kMaxResourceSection) return fStatus;
+    std::vector<uint8> table((size_t)fileSize);
+    if (!ReadExactly(file, 0, table.data(), table.size())) return fStatus;
+    if (SetToSection(table.data(), table.size()) == B_OK) fFile = file;
+    return fStatus;
+  }
   // ELF64, little-endian: the section headers and their name table.
   uint8 header[64];
   if (!ReadExactly(file, 0, header, sizeof(header)) || memcmp(header, "\x7f" "ELF", 4) != 0 ||
@@ -75,6 +94,8 @@ status_t BResources::SetTo(BFile* file) {
 
 status_t BResources::SetToSection(const void* data, size_t size) {
   fItems.clear();
+  fFile = nullptr;
+  fChanged = false;
   const uint8* p = static_cast<const uint8*>(data);
   if (size < 8 || memcmp(p, "RSRC", 4) != 0)
     return fStatus = B_BAD_VALUE;
@@ -171,4 +192,77 @@ bool BResources::GetResourceInfo(type_code type, int32 id, const char** name,
   if (size != nullptr)
     *size = item->data.size();
   return true;
+}
+
+bool BResources::GetResourceInfo(int32 index, type_code* type, int32* id, const char** name,
+                                 size_t* size) const {
+  if (index < 0 || (size_t)index >= fItems.size()) return false;
+  const Item& item = fItems[(size_t)index];
+  if (type != nullptr) *type = item.type;
+  if (id != nullptr) *id = item.id;
+  if (name != nullptr) *name = item.name.c_str();
+  if (size != nullptr) *size = item.data.size();
+  return true;
+}
+
+status_t BResources::_Writable() const {
+  if (fStatus != B_OK) return fStatus;
+  return fFile != nullptr ? B_OK : B_NOT_ALLOWED;
+}
+
+status_t BResources::AddResource(type_code type, int32 id, const void* data, size_t length,
+                                 const char* name) {
+  const status_t writable = _Writable();
+  if (writable != B_OK) return writable;
+  if ((data == nullptr && length > 0) || length > kMaxResourceSection) return B_BAD_VALUE;
+  Item item;
+  item.type = type;
+  item.id = id;
+  if (name != nullptr) item.name = name;
+  const uint8* bytes = static_cast<const uint8*>(data);
+  if (length > 0) item.data.assign(bytes, bytes + length);
+  for (Item& old : fItems)
+    if (old.type == type && old.id == id) {
+      old = std::move(item);
+      fChanged = true;
+      return B_OK;
+    }
+  fItems.push_back(std::move(item));
+  fChanged = true;
+  return B_OK;
+}
+
+status_t BResources::RemoveResource(type_code type, int32 id) {
+  const status_t writable = _Writable();
+  if (writable != B_OK) return writable;
+  for (auto it = fItems.begin(); it != fItems.end(); ++it)
+    if (it->type == type && it->id == id) {
+      fItems.erase(it);
+      fChanged = true;
+      return B_OK;
+    }
+  return B_BAD_VALUE;
+}
+
+status_t BResources::Sync() {
+  if (fFile == nullptr || !fChanged) return fStatus == B_OK ? B_OK : fStatus;
+  std::vector<uint8> table;
+  auto put32 = [&table](uint32 v) {
+    for (int i = 0; i < 4; i++) table.push_back((uint8)(v >> (8 * i)));
+  };
+  table.insert(table.end(), {'R', 'S', 'R', 'C'});
+  put32((uint32)fItems.size());
+  for (const Item& item : fItems) {
+    put32(item.type);
+    put32((uint32)item.id);
+    put32((uint32)item.name.size());
+    put32((uint32)item.data.size());
+    table.insert(table.end(), item.name.begin(), item.name.end());
+    table.insert(table.end(), item.data.begin(), item.data.end());
+  }
+  if (fFile->WriteAt(0, table.data(), table.size()) != (ssize_t)table.size()) return B_IO_ERROR;
+  const status_t cut = fFile->SetSize((off_t)table.size());
+  if (cut != B_OK) return cut;
+  fChanged = false;
+  return B_OK;
 }

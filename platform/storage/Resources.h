@@ -1,6 +1,7 @@
-// BResources: the typed, numbered (and optionally named) resources of an
-// executable, kept in its ELF section ".rsrc" (added after linking with
-// objcopy --add-section). The section is a table, all numbers
+// BResources: typed, numbered (and optionally named) resources, kept
+// either in an executable's ELF section ".rsrc" (added after linking with
+// objcopy --add-section; read only) or as the whole content of a plain
+// resource file (read and written). Both hold the same table, all numbers
 // little-endian:
 //
 //   "RSRC"  uint32 count
@@ -10,8 +11,11 @@
 // SetTo reads the whole table into memory once; every length and offset
 // is checked against the section and the file, so a hostile file fails
 // with B_BAD_VALUE (no section: B_ENTRY_NOT_FOUND) and leaves no resources.
-// The object owns its copies; pointers from LoadResource live until the
-// next SetTo or the destructor. Not thread-safe.
+// An empty file is a resource file without resources. Changes to a
+// resource file stay in memory until Sync (or the destructor) rewrites the
+// file, which must then be open for writing. The object owns its copies;
+// pointers from LoadResource live until the next change, SetTo or the
+// destructor. Not thread-safe.
 #pragma once
 
 #include <SupportDefs.h>
@@ -29,10 +33,14 @@ public:
   BResources();
   explicit BResources(BFile* file);
 
-  // Reads the resources of `file` (read from the start; its position is
-  // not used). B_OK, B_ENTRY_NOT_FOUND without a ".rsrc" section, or
-  // B_BAD_VALUE for a file that is not a sound ELF file.
-  status_t SetTo(BFile* file);
+  ~BResources();
+
+  // Reads the resources of `file` (not owned; kept for Sync; read from the
+  // start, its position is not used): an ELF executable's section or a
+  // resource file; with `clobber` the file becomes an empty resource file.
+  // B_OK, B_ENTRY_NOT_FOUND for an executable without a ".rsrc" section, or
+  // B_BAD_VALUE for a file that is neither.
+  status_t SetTo(BFile* file, bool clobber = false);
   // Parses a section's bytes directly (the same checks).
   status_t SetToSection(const void* data, size_t size);
   status_t InitCheck() const { return fStatus; }
@@ -48,6 +56,20 @@ public:
   ssize_t ReadResource(type_code type, int32 id, void* data, off_t offset, size_t length) const;
   // The resource's name (empty when none) and size.
   bool GetResourceInfo(type_code type, int32 id, const char** name, size_t* size) const;
+  // The index-th resource (0 .. CountResources() - 1, in table order):
+  // its type, id, name (empty when none) and size; false past the end.
+  // Any pointer may be null.
+  bool GetResourceInfo(int32 index, type_code* type, int32* id, const char** name,
+                       size_t* size) const;
+
+  // Resource files only (B_NOT_ALLOWED for an executable, B_NO_INIT before
+  // SetTo). AddResource replaces a resource of the same type and id.
+  status_t AddResource(type_code type, int32 id, const void* data, size_t length,
+                       const char* name = nullptr);
+  // B_BAD_VALUE when there is no such resource.
+  status_t RemoveResource(type_code type, int32 id);
+  // Rewrites the file with the current table when it changed.
+  status_t Sync();
 
 private:
   struct Item {
@@ -59,6 +81,10 @@ private:
   const Item* _Find(type_code type, int32 id) const;
   const Item* _Find(type_code type, const char* name) const;
 
+  status_t _Writable() const;
+
   std::vector<Item> fItems;
   status_t fStatus;
+  BFile* fFile = nullptr;      // a resource file, not owned; null for executables
+  bool fChanged = false;
 };

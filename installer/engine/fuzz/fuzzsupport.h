@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-static int32 SilentSink(AlertKind, const char*) { return 1; }
+inline int32 SilentSink(AlertKind, const char*) { return 1; }
 
 // A path in the temporary folder unique to this process.
 inline std::string ScratchPath(const char* name) {

@@ -1,0 +1,80 @@
+// The activity log store: posting events and reading them back in order.
+#include "Log.h"
+
+#include <Path.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <vector>
+
+const char kLogFileName[] = "Vantreel_log";
+
+Log::Log() : Log("/boot/home/config/settings") {}
+
+Log::Log(const char* folder) : fPosition(0) { SetFileLoc(folder); }
+
+void Log::SetFileLoc(const char* folder) {
+  BPath path(folder, kLogFileName);
+  fPath = path.InitCheck() == B_OK ? path.Path() : "";
+}
+
+int32 Log::PostLogEvent(BMessage* event) {
+  if (event == nullptr || fPath.empty()) return -1;
+  char stamp[64];
+  const time_t now = time(nullptr);
+  struct tm local;
+  if (localtime_r(&now, &local) == nullptr ||
+      strftime(stamp, sizeof stamp, "%a %b %d %I:%M:%S %p", &local) == 0)
+    return -1;
+  event->AddString("timestamp", stamp);
+  const ssize_t size = event->FlattenedSize();
+  if (size <= 0 || (uint64)size > kMaxLogEntry) return -1;
+  std::vector<char> entry(sizeof(uint32) + (size_t)size);
+  const uint32 length = (uint32)size;
+  memcpy(entry.data(), &length, sizeof length);
+  if (event->Flatten(entry.data() + sizeof length, size) != B_OK) return -1;
+  FILE* file = fopen(fPath.c_str(), "ab");
+  if (file == nullptr) return -1;
+  struct stat before;
+  const bool sized = fstat(fileno(file), &before) == 0;
+  const bool written = fwrite(entry.data(), 1, entry.size(), file) == entry.size();
+  const bool closed = fclose(file) == 0;
+  if (written && closed) return 0;
+  // A cut entry would end every later read: take it back.
+  if (sized && truncate(fPath.c_str(), before.st_size) != 0) return -1;
+  return -1;
+}
+
+BMessage* Log::GetNextEntry() {
+  FILE* file = fopen(fPath.c_str(), "rb");
+  if (file == nullptr) return nullptr;
+  BMessage* message = nullptr;
+  uint32 length = 0;
+  std::vector<char> data;
+  if (fseeko(file, (off_t)fPosition, SEEK_SET) == 0 &&
+      fread(&length, 1, sizeof length, file) == sizeof length && length <= kMaxLogEntry) {
+    data.resize(length);
+    if (fread(data.data(), 1, length, file) == length) {
+      message = new BMessage;
+      if (message->Unflatten(data.data(), (ssize_t)length) == B_OK) {
+        fPosition += (int64)sizeof length + length;
+      } else {
+        delete message;
+        message = nullptr;
+      }
+    }
+  }
+  fclose(file);
+  return message;
+}
+
+status_t Log::EraseLogFile() {
+  FILE* file = fopen(fPath.c_str(), "wb");
+  if (file == nullptr) return B_ERROR;
+  fPosition = 0;
+  return fclose(file) == 0 ? B_OK : B_ERROR;
+}

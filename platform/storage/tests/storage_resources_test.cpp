@@ -1,0 +1,157 @@
+// Resources listed by index, as a resource editor walks them, and resource
+// files: resources added, replaced and removed are written back by Sync as
+// the table another reader parses; executables stay read-only, and a cut or
+// lying table is refused.
+#include <File.h>
+#include <Resources.h>
+
+#include <peer.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+void put32(std::string* out, uint32 value) {
+  for (int i = 0; i < 4; i++) out->push_back((char)(value >> (8 * i)));
+}
+
+// A section: "RSRC", the count, then each item.
+std::string Section() {
+  std::string out = "RSRC";
+  put32(&out, 2);
+  put32(&out, 'ICON');
+  put32(&out, 101);
+  put32(&out, 4);
+  put32(&out, 3);
+  out += "logo";
+  out += "abc";
+  put32(&out, 'CSTR');
+  put32(&out, (uint32)-7);
+  put32(&out, 0);
+  put32(&out, 1);
+  out += "z";
+  return out;
+}
+
+TEST(Resources, EveryResourceIsListedByIndexAndNothingPastTheEnd) {
+  std::string section = Section();
+  BResources resources;
+  ASSERT_EQ(resources.SetToSection(section.data(), section.size()), B_OK);
+  ASSERT_EQ(resources.CountResources(), 2);
+  struct Case {
+    int32 index;
+    type_code type;
+    int32 id;
+    const char* name;
+    size_t size;
+  } cases[] = {{0, 'ICON', 101, "logo", 3}, {1, 'CSTR', -7, "", 1}};
+  for (const Case& c : cases) {
+    type_code type = 0;
+    int32 id = 0;
+    const char* name = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(resources.GetResourceInfo(c.index, &type, &id, &name, &size)) << c.index;
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(id, c.id);
+    EXPECT_STREQ(name, c.name);
+    EXPECT_EQ(size, c.size);
+  }
+  EXPECT_TRUE(resources.GetResourceInfo(1, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(resources.GetResourceInfo(2, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(resources.GetResourceInfo(-1, nullptr, nullptr, nullptr, nullptr));
+}
+
+std::string text(const BResources& resources, type_code type, int32 id) {
+  size_t size = 0;
+  const void* data = resources.LoadResource(type, id, &size);
+  return data != nullptr ? std::string(static_cast<const char*>(data), size) : "<none>";
+}
+
+TEST(ResourceFile, ChangesAreWrittenBackAsTheTableAndReadAgain) {
+  testsupport::TempDir temp;
+  const std::string path = temp.file("record.db");
+  {
+    BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+    BResources resources;
+    ASSERT_EQ(resources.SetTo(&file), B_OK) << "an empty file holds no resources";
+    EXPECT_EQ(resources.CountResources(), 0);
+    ASSERT_EQ(resources.AddResource('Sett', 0, "first", 5, "settings"), B_OK);
+    ASSERT_EQ(resources.AddResource('Upgr', 1, "offers", 6), B_OK);
+    ASSERT_EQ(resources.AddResource('Sett', 0, "second!", 7, "settings"), B_OK);
+    ASSERT_EQ(resources.AddResource('Gone', 2, "x", 1), B_OK);
+    ASSERT_EQ(resources.RemoveResource('Gone', 2), B_OK);
+    EXPECT_EQ(resources.RemoveResource('Gone', 2), B_BAD_VALUE);
+    // The destructor writes the table.
+  }
+  // Another reader: Python parses the table the file now is.
+  REQUIRE_TOOL("python3", "python3");
+  const std::string script =
+      "import struct,sys\n"
+      "d=open(sys.argv[1],'rb').read()\n"
+      "assert d[:4]==b'RSRC'\n"
+      "n,=struct.unpack_from('<I',d,4);at=8\n"
+      "for i in range(n):\n"
+      "  t,r,nl,dl=struct.unpack_from('<IiII',d,at);at+=16\n"
+      "  print(t.to_bytes(4,'big').decode(),r,d[at:at+nl].decode(),d[at+nl:at+nl+dl].decode());at+=nl+dl\n"
+      "assert at==len(d)\n";
+  EXPECT_EQ(testsupport::runOutput("python3 -c " + testsupport::shellQuote(script) + " " +
+                                   testsupport::shellQuote(path)),
+            "Sett 0 settings second!\nUpgr 1  offers\n");
+  BFile file(path.c_str(), B_READ_WRITE);
+  BResources resources(&file);
+  ASSERT_EQ(resources.InitCheck(), B_OK);
+  EXPECT_EQ(text(resources, 'Sett', 0), "second!");
+  EXPECT_EQ(text(resources, 'Upgr', 1), "offers");
+  type_code type = 0;
+  int32 id = -1;
+  ASSERT_TRUE(resources.GetResourceInfo(1, &type, &id, nullptr, nullptr));
+  EXPECT_EQ(type, (type_code)'Upgr');
+  EXPECT_FALSE(resources.GetResourceInfo(2, &type, &id, nullptr, nullptr));
+  // Shrinking the table cuts the file.
+  ASSERT_EQ(resources.RemoveResource('Sett', 0), B_OK);
+  ASSERT_EQ(resources.Sync(), B_OK);
+  off_t size = 0;
+  ASSERT_EQ(file.GetSize(&size), B_OK);
+  EXPECT_EQ(size, 8 + 16 + 6);
+}
+
+TEST(ResourceFile, ExecutablesAndBrokenFilesAreNotWritten) {
+  testsupport::TempDir temp;
+  BFile program("/proc/self/exe", B_READ_ONLY);
+  BResources fromProgram;
+  fromProgram.SetTo(&program);
+  EXPECT_EQ(fromProgram.AddResource('Sett', 0, "x", 1), fromProgram.InitCheck() == B_OK
+                                                             ? B_NOT_ALLOWED
+                                                             : fromProgram.InitCheck());
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut table", std::string("RSRC\x01\0\0\0\x01\0\0\0", 12)},
+      {"lying count", std::string("RSRC\xff\xff\xff\x0f", 8)},
+      {"not a table", "plain text that is no table"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = temp.file(c.name);
+    ASSERT_TRUE(testsupport::writeFile(path, c.bytes));
+    BFile file(path.c_str(), B_READ_WRITE);
+    BResources resources;
+    EXPECT_EQ(resources.SetTo(&file), B_BAD_VALUE) << c.name;
+    EXPECT_EQ(resources.AddResource('Sett', 0, "x", 1), B_BAD_VALUE) << c.name;
+    EXPECT_EQ(resources.Sync(), B_BAD_VALUE) << c.name;
+  }
+  // Clobbering makes any file an empty resource file.
+  const std::string path = temp.file("not a table");
+  BFile file(path.c_str(), B_READ_WRITE);
+  BResources resources;
+  ASSERT_EQ(resources.SetTo(&file, true), B_OK);
+  ASSERT_EQ(resources.Sync(), B_OK);
+  off_t size = 0;
+  ASSERT_EQ(file.GetSize(&size), B_OK);
+  EXPECT_EQ(size, 8);
+}
+
+}  // namespace
