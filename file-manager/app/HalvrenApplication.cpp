@@ -10,12 +10,15 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include "CopyWin.h"
 #include "HalvrenWindow.h"
 
 const char* const kWindowTitle = "Zubrant v0.7.2";
 const char* const kAppSignature = "application/x-vnd.Be-Zubrant";
 
 HalvrenApplication::HalvrenApplication() : BApplication(kAppSignature) {
+  // The panes' copies, moves, links and deletes open operation windows.
+  InstallCopyWin();
   BRect frame;
   {
     BScreen screen(B_MAIN_SCREEN_ID);

@@ -1,23 +1,33 @@
 // The main window: panes side by side, their layout and focus, the column
-// widths they share, unmounted volumes, and the window's settings.
+// widths they share, unmounted volumes, the window's settings, the menu bar
+// and the commands.
 #include "HalvrenWindow.h"
 
+#include <Alert.h>
 #include <Application.h>
 #include <ColumnListView.h>
+#include <Entry.h>
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
 #include <NodeMonitor.h>
 #include <PathMap.h>
+#include <Roster.h>
 #include <Volume.h>
+
+#include <limits.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "DirPane.h"
 #include "DirView.h"
+#include "HalvrenEntry.h"
 #include "Helpers.h"
 #include "Messages.h"
+#include "Operations.h"
 #include "Settings.h"
 
 namespace {
@@ -35,7 +45,71 @@ void Write(const std::string& key, const std::string& value) {
 
 std::string Number(int value) { return std::to_string(value); }
 
+// The program's own file: the help pages lie beside it.
+std::string ProgramFolder() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return std::string();
+  std::string program(path, (size_t)length);
+  return program.substr(0, program.rfind('/'));
+}
+
+const char kAboutText[] =
+    "Zubrant v0.7.2\n\n"
+    "Copyright the Zubrant developers. Free to use, change and share.\n\n\n"
+    "Mail:\t\tzubrant@example.org\n"
+    "Web:\t\thttps://zubrant.example.org";
+
 }  // namespace
+
+const char* const kMenuTitles[] = {"File", "Navigation", "View", "Applications",
+                                   "Windows", "Help", "Add-Ons"};
+const int kMenuCount = sizeof kMenuTitles / sizeof kMenuTitles[0];
+
+const MenuEntry kMenuEntries[] = {
+    {0, "Open", MSG_OPEN, 'O', false},
+    {0, "Rename", MSG_RENAME, 'E', false},
+    {0, "Get Info", MSG_GET_INFO, 'I', false},
+    {0, "Identify", MSG_IDENTIFY, 'Y', false},
+    {0, "New Folder", MSG_NEW_FOLDER, 'N', false},
+    {0, "Delete File(s)", MSG_DELETE, 'T', false},
+    {0, "Empty Trash", MSG_EMPTY_TRASH, 0, false},
+    {0, "-", 0, 0, false},
+    {0, "Calculate Occupied Space", MSG_GET_SPACE, 'S', false},
+    {0, "-", 0, 0, false},
+    {0, "About", MSG_ABOUT, 0, false},
+    {0, "-", 0, 0, false},
+    {0, "Quit", B_QUIT_REQUESTED, 'Q', false},
+    {1, "Up a Level", MSG_UP_LEVEL, (char)B_UP_ARROW, false},
+    {1, "Open in Left Pane", MSG_OPEN_LEFT, (char)B_LEFT_ARROW, false},
+    {1, "Open in Right Pane", MSG_OPEN_RIGHT, (char)B_RIGHT_ARROW, false},
+    {1, "Down a Level", MSG_DOWN_LEVEL, (char)B_DOWN_ARROW, false},
+    {2, "Add Pane", MSG_ADD_PANE, 'P', false},
+    {2, "Remove Pane", MSG_REMOVE_PANE, 'P', true},
+    {2, "Revert to Default", MSG_DEFAULT_PANES, 'D', false},
+    {2, "Query", MSG_QUERY, 'U', false},
+    {2, "Ftp Connections", MSG_FTP_CONNECTIONS, 'F', false},
+    {2, "Disconnect FTP Connection", MSG_END_FTP, 'F', true},
+    {2, "Convert View to Tree View", MSG_SHOW_TREE, 'V', false},
+    {2, "Remove Tree View", MSG_HIDE_TREE, 'V', true},
+    {2, "Preferences", MSG_PREFERENCES, 'R', false},
+    {2, "Zoom", MSG_ZOOM, '/', false},
+    {3, "Open Tracker", MSG_OPEN_TRACKER, 0, false},
+    {3, "Open Terminal", MSG_OPEN_TERMINAL, 'T', true},
+    {4, "Pane 1", MSG_FOCUS_PANE + 0, '1', false},
+    {4, "Pane 2", MSG_FOCUS_PANE + 1, '2', false},
+    {4, "Pane 3", MSG_FOCUS_PANE + 2, '3', false},
+    {4, "Pane 4", MSG_FOCUS_PANE + 3, '4', false},
+    {4, "Pane 5", MSG_FOCUS_PANE + 4, '5', false},
+    {4, "Pane 6", MSG_FOCUS_PANE + 5, '6', false},
+    {4, "Pane 7", MSG_FOCUS_PANE + 6, '7', false},
+    {4, "Pane 8", MSG_FOCUS_PANE + 7, '8', false},
+    {4, "Pane 9", MSG_FOCUS_PANE + 8, '9', false},
+    {4, "Pane 10", MSG_FOCUS_PANE + 9, '0', false},
+    {5, "Keybord Shortcuts", MSG_KEYBOARD_HELP, 0, false},
+    {5, "Help", MSG_HELP, 0, false},
+};
+const int kMenuEntryCount = sizeof kMenuEntries / sizeof kMenuEntries[0];
 
 std::string HalvrenWindow::HomePath() { return platform::map_path("/boot/home"); }
 
@@ -53,14 +127,25 @@ HalvrenWindow::HalvrenWindow(BRect frame, const char* title)
 HalvrenWindow::~HalvrenWindow() { stop_watching(this); }
 
 void HalvrenWindow::CreateMenus() {
-  menuBar = new BMenuBar(BRect(0, 0, Bounds().Width(), kMenuHeight - 1), "MenuBar");
-  BMenu* file = new BMenu("File");
-  file->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q'));
-  menuBar->AddItem(file);
+  // As wide as the window; the bar takes the height its titles need.
+  menuBar = new BMenuBar(BRect(0, 0, Bounds().Width(), 0), "MenuBar",
+                         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+  std::vector<BMenu*> menus;
+  for (int m = 0; m < kMenuCount; m++) menus.push_back(new BMenu(kMenuTitles[m], B_ITEMS_IN_COLUMN));
+  for (int i = 0; i < kMenuEntryCount; i++) {
+    const MenuEntry& entry = kMenuEntries[i];
+    if (strcmp(entry.label, "-") == 0) {
+      menus[entry.menu]->AddSeparatorItem();
+      continue;
+    }
+    menus[entry.menu]->AddItem(new BMenuItem(entry.label, new BMessage(entry.code), entry.key,
+                                             entry.shift ? B_SHIFT_KEY : 0));
+  }
+  for (BMenu* menu : menus) menuBar->AddItem(menu);
   AddChild(menuBar);
 }
 
-void HalvrenWindow::AddFilePane(const char* path, int /*tree*/, int sortKey, int sortMode) {
+void HalvrenWindow::AddFilePane(const char* path, int tree, int sortKey, int sortMode) {
   if ((int)panes.size() >= kMaxPanes) return;
   Lock();
   int n = (int)panes.size() + 1;
@@ -73,6 +158,7 @@ void HalvrenWindow::AddFilePane(const char* path, int /*tree*/, int sortKey, int
   BRect frame = Frame();
   FrameResized(frame.Width() + 1, frame.Height() + 1);
   FrameResized(frame.Width() + 1, frame.Height() + 1);
+  if (tree == 1) pane->DoTree();
   pane->UseSortAndMode(sortKey, sortMode);
   Unlock();
 }
@@ -204,7 +290,7 @@ void HalvrenWindow::SaveSettings() {
     Write(key, ftp ? list->previousPath : shown);
     Write(key + "_Sort", Number(list->GetSort()));
     Write(key + "_Mode", Number(list->GetSortMode()));
-    Write(key + "_Type", "0");  // the folder tree is not shown yet
+    Write(key + "_Type", panes[i]->tree != nullptr ? "1" : "0");
   }
   for (int c = 1; c <= 4; c++)
     Write("Column" + Number(c), Number(panes[0]->list->ColumnWidth(c)));
@@ -237,39 +323,219 @@ void HalvrenWindow::DeviceUnmounted(BMessage* message) {
   }
 }
 
+DirPane* HalvrenWindow::NeighbourPane(DirPane* pane, int step) {
+  auto at = std::find(panes.begin(), panes.end(), pane);
+  if (at == panes.end()) return nullptr;
+  const int count = (int)panes.size();
+  return panes[(((int)(at - panes.begin()) + step) % count + count) % count];
+}
+
+void HalvrenWindow::DoRename() {
+  if (DirPane* pane = GetFocusedPane()) pane->list->DoRename();
+}
+
+void HalvrenWindow::DoNewFolder() {
+  if (DirPane* pane = GetFocusedPane()) pane->list->DoNewFolder();
+}
+
+void HalvrenWindow::DoGetSpace() {
+  if (DirPane* pane = GetFocusedPane()) pane->list->GetSize();
+}
+
+void HalvrenWindow::DoAboutBox() {
+  BAlert* about = new BAlert("About Zubrant", kAboutText, "Big Deal", nullptr, nullptr,
+                             B_WIDTH_AS_USUAL, B_INFO_ALERT);
+  about->Go();
+}
+
+void HalvrenWindow::Help(int which) {
+  const std::string page = ProgramFolder() + (which == 0 ? "/Index.html" : "/keyboardzr.html");
+  BEntry entry(page.c_str(), false);
+  entry_ref ref;
+  if (entry.GetRef(&ref) == B_OK) be_roster->Launch(&ref);
+}
+
+void HalvrenWindow::EmptyTrash() {
+  std::vector<std::string> failed;
+  if (HalvrenEntry::EmptyTrash(&failed)) return;
+  // The Trash is emptied without asking, but what could not be deleted is
+  // said, never passed over.
+  std::string text = "These items could not be deleted from the Trash:";
+  const size_t shown = std::min<size_t>(failed.size(), 20);
+  for (size_t i = 0; i < shown; i++) text += "\n\t" + failed[i];
+  if (failed.size() > shown) text += "\n\t... and " + Number((int)(failed.size() - shown)) + " more";
+  if (failed.empty()) text = "The Trash could not be emptied.";
+  fm::MsgBox(text.c_str(), B_STOP_ALERT);
+}
+
+void HalvrenWindow::DoDrag(BMessage* message) {
+  const char* dragging = nullptr;
+  if (message->FindString("Dragging", &dragging) != B_OK || strcmp(dragging, "false") != 0)
+    return;
+  DirPane* next = NeighbourPane(GetFocusedPane(), 1);
+  if (next != nullptr) next->list->MessageReceived(message);
+}
+
+// Open in Left Pane (-1) shows the selected folder in the pane to the
+// left; Open in Right Pane (1) whatever path the selection gives (a file
+// row gives its folder) in the pane to the right.
+void HalvrenWindow::OpenBeside(int step) {
+  DirPane* pane = GetFocusedPane();
+  if (pane == nullptr || pane->list->CurrentSelection(0) < 0) return;
+  if (pane->list->mode == MODE_FTP) {
+    fm::MsgBox("Navigating this way is not supported.(Yet)", B_INFO_ALERT);
+    return;
+  }
+  std::string buffer;
+  const int kind = pane->list->GetSelected(&buffer);
+  if (step < 0 && kind != 1) return;
+  NeighbourPane(pane, step)->SetPath(buffer.c_str());
+}
+
+void HalvrenWindow::OpenTracker() {
+  DirPane* pane = GetFocusedPane();
+  if (pane == nullptr) return;
+  const std::string folder = pane->list->path;
+  const char* argv[] = {folder.c_str()};
+  BEntry entry("/boot/beos/system/Tracker", true);
+  entry_ref ref;
+  // Where no launcher folder exists the file browser is reached by its
+  // signature; a failed launch is not reported.
+  if (entry.GetRef(&ref) == B_OK)
+    be_roster->Launch(&ref, 1, argv);
+  else
+    be_roster->Launch("application/x-vnd.Be-TRAK", 1, argv);
+}
+
 void HalvrenWindow::MessageReceived(BMessage* message) {
+  DirPane* pane = nullptr;
   switch (message->what) {
-    case MSG_NEW_FOLDER:
-    case MSG_RENAME: {
-      DirPane* pane = GetFocusedPane();
-      if (pane == nullptr) break;
-      if (message->what == MSG_NEW_FOLDER)
-        pane->list->DoNewFolder();
-      else
-        pane->list->DoRename();
+    case MSG_OPEN:
+      if ((pane = GetFocusedPane())) pane->list->Invoke();
       break;
-    }
+    case MSG_GET_SPACE:
+      DoGetSpace();
+      break;
+    case MSG_ABOUT:
+      DoAboutBox();
+      break;
+    case MSG_NEW_FOLDER:
+      DoNewFolder();
+      break;
+    case MSG_RENAME:
+      DoRename();
+      break;
+    case MSG_EMPTY_TRASH:
+      EmptyTrash();
+      break;
+    case MSG_UP_LEVEL:
+      if ((pane = GetFocusedPane())) pane->list->NavigateUp();
+      break;
+    case MSG_OPEN_LEFT:
+      OpenBeside(-1);
+      break;
+    case MSG_OPEN_RIGHT:
+      OpenBeside(1);
+      break;
+    case MSG_DOWN_LEVEL:
+      if ((pane = GetFocusedPane())) pane->list->NavigateDown();
+      break;
     case MSG_ADD_PANE:
       AddFilePane(HomePath().c_str(), 0, 1, 0);
       break;
     case MSG_REMOVE_PANE:
       RemoveFocusedPane();
       break;
+    case MSG_DEFAULT_PANES:
+      Default();
+      break;
+    case MSG_SHOW_TREE:
+      if ((pane = GetFocusedPane())) pane->DoTree();
+      break;
+    case MSG_HIDE_TREE:
+      if ((pane = GetFocusedPane())) pane->UnDoTree();
+      break;
+    case MSG_OPEN_TRACKER:
+      OpenTracker();
+      break;
+    case MSG_HELP:
+      Help(0);
+      break;
+    case MSG_KEYBOARD_HELP:
+      Help(1);
+      break;
+    case MSG_IDENTIFY:
+      if ((pane = GetFocusedPane())) pane->list->Identify();
+      break;
+    case MSG_DELETE:
+      if ((pane = GetFocusedPane())) pane->list->Trash();
+      break;
+    case MSG_NEW_FOLDER_NAME: {
+      const char* text = nullptr;
+      if (message->FindString("text", &text) != B_OK || text[0] == 0) break;
+      if (!(pane = GetFocusedPane())) break;
+      Activate(true);
+      pane->list->MkDir(text);
+      break;
+    }
+    case MSG_RENAME_DONE: {
+      const char* text = nullptr;
+      if (!(pane = GetFocusedPane()) || message->FindString("text", &text) != B_OK ||
+          text[0] == 0)
+        break;
+      Activate(true);
+      pane->list->Rename(text, -1);
+      break;
+    }
     case MSG_COLUMN_WIDTH: {
       const char* index;
       const char* width;
       if (!settingsLoaded || message->FindString("ColumnIndex", &index) != B_OK ||
           message->FindString("ColumnWidth", &width) != B_OK)
         break;
-      for (DirPane* pane : panes) pane->list->SetColumnWidth(fm::atoi(index), fm::atoi(width));
+      for (DirPane* each : panes) each->list->SetColumnWidth(fm::atoi(index), fm::atoi(width));
       break;
     }
+    case MSG_QUERY_RESULTS:
+      if (!(pane = GetFocusedPane())) break;
+      pane->list->Clear();
+      pane->list->Populate(message);
+      break;
+    case MSG_PREFS_CHANGED:
+      GetPreferences();
+      break;
+    case B_SIMPLE_DATA:
+    case MSG_FTP_ITEMS:
+    case MSG_PACK_ITEMS:
+    case MSG_ARCHIVE_ITEMS:
+      DoDrag(message);
+      break;
+    case MSG_ZOOM:
+      Zoom();
+      break;
+    // The windows these open, the session and archive modes of a pane, the
+    // add-ons and the Terminal are not part of the program yet: the
+    // commands are taken and do nothing.
+    case MSG_QUERY:
+    case MSG_FTP_CONNECTIONS:
+    case MSG_PREFERENCES:
+    case MSG_PERMISSIONS:
+    case MSG_GET_INFO:
+    case MSG_END_FTP:
+    case MSG_FTP_SESSION:
+    case MSG_OPEN_ARCHIVE:
+    case MSG_ADD_ON:
+    case MSG_OPEN_TERMINAL:
+    case MSG_OPEN_TERMINAL_AT:
+    // Permissions are reported and never applied.
+    case MSG_SET_PERMISSIONS:
+      break;
     case B_NODE_MONITOR:
       DeviceUnmounted(message);
       break;
     default:
-      if (message->what >= 1000 && message->what <= 1009) {
-        size_t n = message->what - 1000;
+      if (message->what >= MSG_FOCUS_PANE && message->what < MSG_FOCUS_PANE + kMaxPanes) {
+        size_t n = message->what - MSG_FOCUS_PANE;
         if (panes.size() > n) panes[n]->list->MakeFocus(true);
         break;
       }

@@ -1,11 +1,13 @@
 // The file manager's main window: a menu bar and one to ten panes side by
 // side; adding, removing, focusing and laying out panes, keeping their
-// column widths equal, moving panes off an unmounted volume, and saving
-// and restoring its state in the settings file.
+// column widths equal, moving panes off an unmounted volume, saving and
+// restoring its state in the settings file, and every command of its menu
+// bar, of the panes' context menus and keys and of the other windows.
 //
 // The window owns its panes (child views; `panes` lists them from left to
 // right). Methods run on the window's thread or with the window locked;
 // those that change the views lock it themselves (the lock nests).
+// Commands act on the focused pane and do nothing without one.
 #pragma once
 
 #include <Window.h>
@@ -15,6 +17,22 @@
 
 class BMenuBar;
 class DirPane;
+
+// The menu bar, one row per item in order: its menu (an index into
+// kMenuTitles), label ("-" for a separator line), message code and
+// shortcut (0 for none; Command is implied, `shift` adds Shift). Menus
+// appear in the order of kMenuTitles, even without items ("Add-Ons").
+struct MenuEntry {
+  int menu;
+  const char* label;
+  uint32 code;
+  char key;
+  bool shift;
+};
+extern const char* const kMenuTitles[];
+extern const int kMenuCount;
+extern const MenuEntry kMenuEntries[];
+extern const int kMenuEntryCount;
 
 class HalvrenWindow : public BWindow {
  public:
@@ -28,8 +46,7 @@ class HalvrenWindow : public BWindow {
   void FrameResized(float width, float height) override;
 
   // A pane at the right end on `path` (nothing past ten panes); its list
-  // takes the focus. `tree` is kept for the folder tree, which this
-  // window does not show yet.
+  // takes the focus; with `tree` 1 it shows its folder tree.
   void AddFilePane(const char* path, int tree, int sortKey, int sortMode);
   void GetSettings();
   void SaveSettings();
@@ -47,6 +64,22 @@ class HalvrenWindow : public BWindow {
   // The home folder as a native path: where new panes start.
   static std::string HomePath();
 
+  // The small commands of the window itself.
+  void DoRename();
+  void DoNewFolder();
+  void DoGetSpace();
+  // The modal about box; returns once it is closed.
+  void DoAboutBox();
+  // Opens "Index.html" (0) or "keyboardzr.html" (1) from the program's
+  // folder with the desktop's opener; failures are not reported.
+  void Help(int which);
+  // Deletes everything in the Trash without asking; what stays is named
+  // in an alert.
+  void EmptyTrash();
+  // Hands an operation message built by a keyboard command ("Dragging"
+  // "false") to the next pane's list, which has handled it on return.
+  void DoDrag(BMessage* message);
+
   std::vector<DirPane*> panes;
   BMenuBar* menuBar;
   bool settingsLoaded;
@@ -54,5 +87,10 @@ class HalvrenWindow : public BWindow {
  private:
   void CreateMenus();
   void RemoveFocusedPane();
+  // The pane `step` places from the focused one, wrapping round; null
+  // without a focused pane.
+  DirPane* NeighbourPane(DirPane* pane, int step);
+  void OpenBeside(int step);
+  void OpenTracker();
   void DeviceUnmounted(BMessage* message);
 };

@@ -112,9 +112,7 @@ DirListItem::DirListItem(const char* name, const char* sizeText, const char* dat
     this->sizeText = "[Link]";
   else
     this->sizeText = FileSizeText(size);
-  icon = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
-  platform::draw_icon(folder ? platform::kFolderIcon : platform::kDocumentIcon, false, icon,
-                      B_MINI_ICON);
+  _KindIcon(folder ? platform::kFolderIcon : platform::kDocumentIcon, false);
   columnText[0] = name;
   columnText[1] = this->sizeText;
   columnText[2] = dateText;

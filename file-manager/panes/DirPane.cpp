@@ -1,5 +1,6 @@
-// The pane: building and laying out header, list and footer, the list's
-// notifications, the node monitor's notices and the pane's settings.
+// The pane: building and laying out header, list, footer and folder tree,
+// the list's and the tree's notifications, the node monitor's notices and
+// the pane's settings.
 #include "DirPane.h"
 
 #include <ColumnListView.h>
@@ -7,12 +8,16 @@
 #include <Entry.h>
 #include <Message.h>
 #include <NodeMonitor.h>
+#include <Path.h>
 #include <Window.h>
+
+#include <math.h>
 
 #include "DirView.h"
 #include "Helpers.h"
 #include "PaneHeader.h"
 #include "Settings.h"
+#include "ZrTree.h"
 
 namespace {
 
@@ -64,6 +69,7 @@ DirPane::DirPane(BRect frame, const char* path, const char* name, const char* nu
 }
 
 DirPane::~DirPane() {
+  DropTree();
   list->Clear();
   RemoveChild(footer);
   RemoveChild(header);
@@ -86,6 +92,7 @@ void DirPane::SetPath(const char* path) {
 void DirPane::GoToDir(const char* path) {
   WindowLock lock(this);
   list->GoToDir(path);
+  if (tree != nullptr) tree->ExpandToPath(path);
 }
 
 void DirPane::ResizeTo(float w, float h) {
@@ -93,7 +100,15 @@ void DirPane::ResizeTo(float w, float h) {
   float hh = showHeader ? kStrip : 0;
   float fh = showFooter ? kStrip : 0;
   listContainer->MoveTo(2, hh);
-  listContainer->ResizeTo(w - 1, h - hh - fh);
+  if (tree != nullptr && list->mode != MODE_FTP) {
+    const float t = floorf(w / 3), th = h - hh - fh;
+    treeContainer->MoveTo(0, hh);
+    treeContainer->ResizeTo(t, th);
+    listContainer->ResizeTo(2 * t - 1, th);
+    listContainer->MoveTo(t + 1, hh);
+  } else {
+    listContainer->ResizeTo(w - 1, h - hh - fh);
+  }
   header->ResizeTo(w, 22);
   if (showFooter) {
     footer->MoveTo(0, h - 22);
@@ -117,6 +132,53 @@ void DirPane::GetPreferences(bool initial) {
   list->GetPreferences();
   list->Refresh();
   header->SetFocusColor(focusColor);
+  // A shown tree is built anew so that it takes the new colours.
+  if (tree != nullptr) {
+    WindowLock lock(this);
+    DropTree();
+    ResizeTo(Frame().Width(), Frame().Height());
+    DoTree();
+  }
+}
+
+void DirPane::DoTree() {
+  if (tree != nullptr || list->mode != MODE_LOCAL) return;
+  const float w = Frame().Width(), h = Frame().Height();
+  {
+    WindowLock lock(this);
+    tree = new ZrTree(BRect(0, 25, (floorf(w / 3) - 4) - 14, h - 40), this, &treeContainer);
+    tree->SetViewColor(list->ViewColor());
+    AddChild(treeContainer);
+  }
+  ResizeTo(w, h);
+  const std::string folder = list->path;
+  tree->Populate(folder.c_str());
+  tree->ExpandToPath(folder.c_str());
+}
+
+void DirPane::DropTree() {
+  if (tree == nullptr) return;
+  WindowLock lock(this);
+  RemoveChild(treeContainer);
+  delete treeContainer;
+  treeContainer = nullptr;
+  tree = nullptr;
+}
+
+void DirPane::UnDoTree() {
+  if (tree == nullptr) return;
+  DropTree();
+  ResizeTo(Frame().Width(), Frame().Height());
+}
+
+void DirPane::TreeSelected() {
+  entry_ref* ref = tree != nullptr ? tree->GetSelected() : nullptr;
+  if (ref != nullptr) {
+    BEntry entry(ref, true);
+    BPath path;
+    if (entry.GetPath(&path) == B_OK) list->SetPath(path.Path());
+  }
+  if (!list->IsFocus()) list->MakeFocus(true);
 }
 
 void DirPane::UseSortAndMode(int column, int sortMode) {
@@ -136,8 +198,12 @@ void DirPane::MessageReceived(BMessage* message) {
     case MSG_LIST_CHANGED: {
       WindowLock lock(this);
       SetPath(nullptr);
+      if (tree != nullptr) tree->ExpandToPath(list->path.c_str());
       break;
     }
+    case MSG_TREE_SELECT:
+      TreeSelected();
+      break;
     case MSG_PROGRESS_START:
       footer->Start(100);
       break;

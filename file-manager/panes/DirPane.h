@@ -1,11 +1,14 @@
 // A pane of the main window: the path header, the folder list in its scroll
-// container and the footer, stacked; it lays them out, shows the list's
-// folder and summary, drives the footer's progress bar and hands the node
-// monitor's notices of the listed folder to the list.
+// container and the footer, stacked, and on request a folder tree in the
+// left third beside the list; it lays them out, shows the list's folder
+// and summary, drives the footer's progress bar, hands the node monitor's
+// notices of the listed folder to the list, keeps the tree on the list's
+// folder and sends the list to the folder chosen in the tree.
 //
 // The pane owns its header, footer and list container (which owns the
-// list). It lives on the main window's thread; ResizeTo and GoToDir lock
-// the window themselves.
+// list) and the tree's container (which owns the tree). It lives on the
+// main window's thread; ResizeTo, GoToDir, DoTree, UnDoTree and
+// GetPreferences lock the window themselves.
 #pragma once
 
 #include <View.h>
@@ -16,6 +19,7 @@ class CLVContainerView;
 class DirView;
 class ZorbFtr;
 class ZrHeader;
+class ZrTree;
 
 class DirPane : public BView {
  public:
@@ -43,6 +47,11 @@ class DirPane : public BView {
   // The sort key column (1 to 4; others give 1) and its mode (0 ascending,
   // 1 descending; others give 0), then a sort.
   void UseSortAndMode(int column, int sortMode);
+  // Shows the folder tree, read from "/" and opened along the list's
+  // folder; nothing when one is shown or the list is not on a local folder.
+  void DoTree();
+  // Removes the tree, if any.
+  void UnDoTree();
 
   bool ShowsHeader() const { return showHeader; }
   bool ShowsFooter() const { return showFooter; }
@@ -52,9 +61,15 @@ class DirPane : public BView {
   ZrHeader* header;
   ZorbFtr* footer;
   CLVContainerView* listContainer;
+  CLVContainerView* treeContainer = nullptr;
+  // The folder tree while it is shown, else null.
+  ZrTree* tree = nullptr;
 
  private:
   void NodeMonitor(BMessage* message);
+  void TreeSelected();
+  // Takes the tree out and destroys it (no new layout).
+  void DropTree();
 
   bool showHeader = true;
   bool showFooter = true;

@@ -4,6 +4,7 @@
 
 #include "DirListItem.h"
 #include "Helpers.h"
+#include "Operations.h"
 #include "Settings.h"
 
 #include <Directory.h>
@@ -529,26 +530,6 @@ void DirView::Draw(BRect updateRect) {
   ColumnListView::Draw(updateRect);
 }
 
-// ---- the operation message ----
-
-BMessage* DirView::GetRefMsg(int32 row, uint32 code) {
-  std::vector<DirListItem*> rows = markedList;
-  if (rows.empty() && row >= 0 && RowAt(row) != nullptr) rows.push_back(RowAt(row));
-  if (rows.empty()) return nullptr;
-  BMessage* message = new BMessage(code);
-  if (mode == MODE_ARCHIVE) {
-    message->what = MSG_ARCHIVE_ITEMS;
-    message->AddString("Archive", archivePath.c_str());
-    message->AddString("CopyFrom", archiveDir.c_str());
-    for (DirListItem* r : rows) message->AddString(r->isDir ? "ZipDir" : "ZipFile", r->name.c_str());
-  } else {
-    for (DirListItem* r : rows)
-      if (r->ref.name != nullptr) message->AddRef("refs", &r->ref);
-  }
-  message->AddString("From", path.c_str());
-  return message;
-}
-
 // ---- messages ----
 
 void DirView::MessageReceived(BMessage* message) {
@@ -558,6 +539,14 @@ void DirView::MessageReceived(BMessage* message) {
       break;
     case MSG_RENAME_CANCEL:
       RenameCancel();
+      break;
+    case B_SIMPLE_DATA:
+    case MSG_PACK_ITEMS:
+      _ReceiveOperation(message);
+      break;
+    case MSG_FTP_ITEMS:
+    case MSG_ARCHIVE_ITEMS:
+      _ReceiveRows(message);
       break;
     default:
       ColumnListView::MessageReceived(message);

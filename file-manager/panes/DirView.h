@@ -83,9 +83,20 @@ class DirView : public ColumnListView {
   // The status that ended a listing: true only for B_ENTRY_NOT_FOUND;
   // any other failure is shown in an alert.
   bool CheckError(status_t status, const char* folderPath);
-  // The operation message of the marked rows (else the selected one),
-  // owned by the caller; null when there is no row to take.
+  // The operation message of the marked rows plus `row` (when not -1),
+  // else of `row`, else of the selected row; owned by the caller; null when
+  // there is no row to take.
   BMessage* GetRefMsg(int32 row, uint32 code);
+
+  // Pane commands on the marked rows, else the selected one (the parent
+  // row never counts): Trash asks, then starts a "Delete" operation window;
+  // OpenEditor starts the text editor once per selected file; OpenLister
+  // opens the viewer (nothing until it exists); Identify renews the file
+  // types of the rows.
+  void Trash();
+  void OpenEditor();
+  void OpenLister();
+  void Identify();
 
   // Sorting, columns and settings.
   static int CompareFunc(const CLVListItem* a, const CLVListItem* b, int32 column);
@@ -197,6 +208,14 @@ class DirView : public ColumnListView {
   void _Dispatch(BMessage* message, BHandler* handler);
   void _ContextMenu(BPoint point, int32 row);
   void _SendOperation(uint32 code, const char* kind, bool markSelected);
+  // An operation message that reached this list: copy, move, link or pack
+  // of "refs" (B_SIMPLE_DATA, MSG_PACK_ITEMS), or rows of an FTP or archive
+  // pane (MSG_FTP_ITEMS, MSG_ARCHIVE_ITEMS).
+  void _ReceiveOperation(BMessage* message);
+  void _ReceiveRows(BMessage* message);
+  // The rows an operation or command takes: marked, else selected; the
+  // parent row is left out.
+  std::vector<DirListItem*> _OperationRows();
   void _TypeAhead(char c);
   bool _ParentAt0() const;
   void _ProgressStep();

@@ -142,7 +142,7 @@ void DirView::KeyDown(const char* bytes, int32 numBytes) {
   const int32 count = CountItems();
   const uint8 first = (uint8)bytes[0];
   if (Contains(bytes, numBytes, 0x7f)) {
-    // Deleting and trashing arrive with the entry operations.
+    if (selected >= 1 || !markedList.empty()) Trash();
   } else if (Contains(bytes, numBytes, B_PAGE_DOWN)) {
     // The list's own page move selects the row a page further.
   } else if (Contains(bytes, numBytes, B_BACKSPACE)) {
@@ -216,11 +216,20 @@ void DirView::KeyDown(const char* bytes, int32 numBytes) {
         _Dispatch(&message, Window());
         break;
       }
+      case B_F3_KEY:
+        Identify();
+        OpenLister();
+        break;
+      case B_F4_KEY:
+        OpenEditor();
+        break;
+      case B_F8_KEY:
+        Trash();
+        break;
       case B_F9_KEY:
         _SendOperation(B_SIMPLE_DATA, "Link", true);
         break;
       default:
-        // F3, F4 and F8 start the entry operations, which arrive with them.
         break;
     }
   }

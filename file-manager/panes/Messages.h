@@ -34,6 +34,29 @@ const uint32 MSG_GET_INFO = 142;
 const uint32 MSG_HIDE_TREE = 143;
 const uint32 MSG_DELETE = 144;
 
+// Main-window commands of its menu bar only.
+const uint32 MSG_GET_SPACE = 102;
+const uint32 MSG_ABOUT = 105;
+const uint32 MSG_EMPTY_TRASH = 108;
+const uint32 MSG_UP_LEVEL = 110;
+const uint32 MSG_OPEN_LEFT = 111;
+const uint32 MSG_OPEN_RIGHT = 112;
+const uint32 MSG_DOWN_LEVEL = 113;
+const uint32 MSG_DEFAULT_PANES = 122;
+const uint32 MSG_FTP_CONNECTIONS = 124;
+const uint32 MSG_PREFERENCES = 127;
+const uint32 MSG_PERMISSIONS = 128;
+const uint32 MSG_HELP = 139;
+const uint32 MSG_ADD_ON = 613;
+const uint32 MSG_ZOOM = 620;
+// "Pane 1" ... "Pane 10": MSG_FOCUS_PANE + 0 ... 9.
+const uint32 MSG_FOCUS_PANE = 1000;
+
+// Replies other windows send the main window.
+const uint32 MSG_NEW_FOLDER_NAME = 512;
+const uint32 MSG_PREFS_CHANGED = 614;
+const uint32 MSG_SET_PERMISSIONS = 617;
+
 // Between a list, its pane and the main window.
 const uint32 MSG_FTP_DISCONNECT = 208;
 const uint32 MSG_LIST_CHANGED = 500;

@@ -3,6 +3,9 @@
 installer's own reader, and prints them as JSON.
 
 usage: lspkg.py PACKAGE            magic, header, catalogue and attributes
+                                   (also of a self-extracting installer: an
+                                   executable whose ".rsrc" resource 'INsz'
+                                   gives the offset of the package after it)
        lspkg.py --records FILE     every record of a raw record stream
        lspkg.py --node PACKAGE OFFSET   the stored node at that offset
 
@@ -87,7 +90,52 @@ class Reader:
         return rec
 
 
+def elf_section(data, wanted):
+    """The bytes of an ELF64 little-endian section, or None."""
+    try:
+        shoff, = struct.unpack_from("<Q", data, 0x28)
+        shentsize, shnum, shstrndx = struct.unpack_from("<HHH", data, 0x3A)
+        names_at, = struct.unpack_from("<Q", data, shoff + shstrndx * shentsize + 0x18)
+        for i in range(shnum):
+            entry = shoff + i * shentsize
+            name_at, = struct.unpack_from("<I", data, entry)
+            end = data.index(b"\0", names_at + name_at)
+            if data[names_at + name_at:end] == wanted:
+                at, size = struct.unpack_from("<QQ", data, entry + 0x18)
+                if at + size > len(data):
+                    raise Malformed("section past the end")
+                return data[at:at + size]
+    except (struct.error, ValueError):
+        raise Malformed("broken ELF section table")
+    return None
+
+
+def appended_package(data):
+    """The package after a self-extracting installer's executable part."""
+    table = elf_section(data, b".rsrc")
+    if table is None or table[:4] != b"RSRC":
+        raise Malformed("executable without a resource table")
+    count, = struct.unpack_from("<I", table, 4)
+    at = 8
+    for _ in range(count):
+        if at + 16 > len(table):
+            raise Malformed("resource table is cut")
+        rtype, rid, nlen, dlen = struct.unpack_from("<IiII", table, at)
+        at += 16 + nlen
+        if at + dlen > len(table):
+            raise Malformed("resource table is cut")
+        if rtype == struct.unpack(">I", b"INsz")[0] and rid == 0 and dlen >= 4:
+            offset, = struct.unpack_from(">I", table, at)
+            if offset > len(data):
+                raise Malformed("INsz past the end")
+            return data[offset:]
+        at += dlen
+    raise Malformed("no INsz resource")
+
+
 def package(data):
+    if data[:4] == b"\x7fELF":
+        data = appended_package(data)
     if data[:8] != MAGIC:
         raise Malformed("bad magic")
     r = Reader(data, 8)

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,9 +95,47 @@ bool is_executable_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string opener() {
-  const char* name = getenv("SUITE_OPENER");
+std::string program_from(const char* variable) {
+  const char* name = getenv(variable);
   return name != nullptr && name[0] != 0 ? name : "xdg-open";
+}
+
+std::string opener() { return program_from("SUITE_OPENER"); }
+
+// The platform's programs and the desktop programs that stand in for them.
+struct StandIn {
+  const char* signature;
+  const char* launcher;  // below the launcher folder
+  const char* variable;  // names the desktop program; "xdg-open" without
+};
+const StandIn kStandIns[] = {
+    {"application/x-vnd.Be-TRAK", "/beos/system/Tracker", "SUITE_FILE_BROWSER"},
+    {"application/x-vnd.Be-STEE", "/apps/StyledEdit", "SUITE_TEXT_EDITOR"},
+};
+// Where the storage kit puts the platform's literal program folders.
+const char kLauncherFolder[] = "/suite/launchers";
+
+const StandIn* stand_in_for_path(const std::string& path) {
+  for (const StandIn& program : kStandIns) {
+    const std::string tail = std::string(kLauncherFolder) + program.launcher;
+    if (path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0)
+      return &program;
+  }
+  return nullptr;
+}
+
+const StandIn* stand_in_for_signature(const char* signature) {
+  for (const StandIn& program : kStandIns)
+    if (strcasecmp(program.signature, signature) == 0) return &program;
+  return nullptr;
+}
+
+status_t launch_stand_in(const StandIn& program, int argc, const char* const* args,
+                         team_id* team) {
+  if (argc < 0 || (argc > 0 && args == nullptr)) return B_BAD_VALUE;
+  std::vector<std::string> argv{program_from(program.variable)};
+  for (int i = 0; i < argc; i++) argv.push_back(args[i] != nullptr ? args[i] : "");
+  return spawn(argv, team);
 }
 
 }  // namespace
@@ -116,6 +155,8 @@ status_t BRoster::Launch(const entry_ref* ref, int argc, const char* const* args
   status_t status = path_of(ref, &path);
   if (status != B_OK) return status;
   std::vector<std::string> argv;
+  const StandIn* standIn = is_executable_file(path) ? nullptr : stand_in_for_path(path);
+  if (standIn != nullptr) return launch_stand_in(*standIn, argc, args, team);
   if (is_executable_file(path)) {
     argv.push_back(path);
     for (int i = 0; i < argc; i++) argv.push_back(args[i] != nullptr ? args[i] : "");
@@ -126,10 +167,14 @@ status_t BRoster::Launch(const entry_ref* ref, int argc, const char* const* args
   return spawn(argv, team);
 }
 
-status_t BRoster::Launch(const char* mimeType, BMessage*, team_id*) const {
-  return mimeType == nullptr ? (status_t)B_BAD_VALUE : (status_t)B_LAUNCH_FAILED_APP_NOT_FOUND;
+status_t BRoster::Launch(const char* mimeType, BMessage*, team_id* team) const {
+  return Launch(mimeType, 0, nullptr, team);
 }
 
-status_t BRoster::Launch(const char* mimeType, int, const char* const*, team_id*) const {
-  return mimeType == nullptr ? (status_t)B_BAD_VALUE : (status_t)B_LAUNCH_FAILED_APP_NOT_FOUND;
+status_t BRoster::Launch(const char* mimeType, int argc, const char* const* args,
+                         team_id* team) const {
+  if (mimeType == nullptr) return B_BAD_VALUE;
+  const StandIn* standIn = stand_in_for_signature(mimeType);
+  if (standIn == nullptr) return B_LAUNCH_FAILED_APP_NOT_FOUND;
+  return launch_stand_in(*standIn, argc, args, team);
 }

@@ -9,11 +9,20 @@
 // started process runs on its own (it is reaped when it ends); `team` gets
 // its process id.
 //
+// The platform's own programs have desktop stand-ins (one table,
+// kStandIns in Roster.cpp): Tracker is the desktop's file browser
+// (SUITE_FILE_BROWSER, else "xdg-open"), StyledEdit its text editor
+// (SUITE_TEXT_EDITOR, else "xdg-open"). They are reached by signature, or
+// by the ref of their literal path ("/boot/beos/system/Tracker",
+// "/boot/apps/StyledEdit", which the storage kit maps into the suite's
+// launcher folder) when no executable of that name lies there; they get
+// the arguments given, and a document is opened with them.
+//
 // Failures: B_BAD_VALUE (null ref, negative argc), B_NO_INIT (refs cannot
 // be resolved: no storage kit linked), the ref's resolution error
-// (B_ENTRY_NOT_FOUND ...), B_LAUNCH_FAILED_APP_NOT_FOUND (the opener or
-// program cannot be found or run). Programs of the suite by signature are
-// not known yet: those launches fail with B_LAUNCH_FAILED_APP_NOT_FOUND.
+// (B_ENTRY_NOT_FOUND ...), B_LAUNCH_FAILED_APP_NOT_FOUND (the opener,
+// stand-in or program cannot be found or run; any other signature: the
+// suite's programs by signature are not known yet).
 //
 // Tests set a recorder (AppHooks.h, platform/testing): no process starts.
 // Thread-safe.

@@ -4,9 +4,10 @@
 // left to right, with the column's rectangle in the list's coordinates
 // (columns start at x 0 of the contents) and the column's index, and once
 // more with column -1 for the space right of the last column when there is
-// any. Update makes the row at least its minimum height. The outline level
-// and super-item flag are kept for hierarchical use; the list shows rows
-// flat.
+// any. Update makes the row at least its minimum height. In a hierarchical
+// list the outline level is the row's depth (AddUnder sets it) and a super
+// item shows the expander triangle, which the list draws after the
+// row's expander column.
 #pragma once
 
 #include <ListItem.h>
@@ -25,8 +26,14 @@ class CLVListItem : public BListItem {
   bool IsSuperItem() const;
   void SetSuperItem(bool superItem);
   float MinHeight() const;
+  // The row's depth: the level given at construction until a list's
+  // AddUnder places it below another row.
+  uint32 OutlineLevel() const { return fLevel; }
 
  private:
+  friend class ColumnListView;
+
+  uint32 fLevel;
   bool fSuperItem;
   float fMinHeight;
 };

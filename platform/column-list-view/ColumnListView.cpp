@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include <math.h>
+#include <stdint.h>
 
 #include <algorithm>
 
@@ -143,11 +144,12 @@ ColumnListView* CLVContainerView::List() const { return fList; }
 // ---- ColumnListView ----
 
 ColumnListView::ColumnListView(BRect frame, CLVContainerView** container, const char* name,
-                               uint32 resizingMode, uint32 flags, list_view_type type, bool,
-                               bool horizontal, bool vertical, bool, border_style border,
-                               const BFont* labelFont)
+                               uint32 resizingMode, uint32 flags, list_view_type type,
+                               bool hierarchical, bool horizontal, bool vertical, bool,
+                               border_style border, const BFont* labelFont)
     : BListView(frame, name, type, B_FOLLOW_ALL_SIDES, flags),
-      fLabelFont(labelFont != nullptr ? *labelFont : *be_plain_font) {
+      fLabelFont(labelFont != nullptr ? *labelFont : *be_plain_font),
+      fHierarchical(hierarchical) {
   const float b = border_size(border);
   const float labels = label_height(fLabelFont);
   const float w = frame.Width(), h = frame.Height();
@@ -365,21 +367,206 @@ void ColumnListView::_MergeSort(std::vector<BListItem*>& rows, std::vector<BList
 }
 
 void ColumnListView::SortItems() {
-  if (fCompare == nullptr || fSortKeys.empty() || CountItems() < 2) return;
+  if (fHierarchical || fCompare == nullptr || fSortKeys.empty() || CountItems() < 2) return;
   std::vector<BListItem*> rows(_Rows());
   std::vector<BListItem*> scratch(rows.size());
   _MergeSort(rows, scratch, 0, rows.size());
   _Reorder(rows);
 }
 
-// ---- the full list (flat: the rows shown) ----
+// ---- the full list and the hierarchy ----
 
-int32 ColumnListView::FullListCountItems() const { return CountItems(); }
-
-CLVListItem* ColumnListView::FullListItemAt(int32 index) const {
-  return static_cast<CLVListItem*>(ItemAt(index));
+int32 ColumnListView::FullListCountItems() const {
+  return fHierarchical ? (int32)fFull.size() : CountItems();
 }
 
-int32 ColumnListView::FullListIndexOf(const CLVListItem* item) const { return IndexOf(item); }
+CLVListItem* ColumnListView::FullListItemAt(int32 index) const {
+  if (!fHierarchical) return static_cast<CLVListItem*>(ItemAt(index));
+  return index >= 0 && index < (int32)fFull.size() ? fFull[index] : nullptr;
+}
 
-bool ColumnListView::FullListHasItem(const CLVListItem* item) const { return HasItem(item); }
+int32 ColumnListView::FullListIndexOf(const CLVListItem* item) const {
+  return fHierarchical ? _FullIndex(item) : IndexOf(item);
+}
+
+bool ColumnListView::FullListHasItem(const CLVListItem* item) const {
+  return FullListIndexOf(item) >= 0;
+}
+
+int32 ColumnListView::_FullIndex(const BListItem* item) const {
+  if (item == nullptr) return -1;
+  auto at = std::find(fFull.begin(), fFull.end(), item);
+  return at == fFull.end() ? -1 : (int32)(at - fFull.begin());
+}
+
+int32 ColumnListView::_SubtreeEnd(int32 index) const {
+  const uint32 level = fFull[index]->OutlineLevel();
+  int32 end = index + 1;
+  while (end < (int32)fFull.size() && fFull[end]->OutlineLevel() > level) end++;
+  return end;
+}
+
+// A row's children are shown when the row is shown and expanded.
+bool ColumnListView::_ChildrenShown(int32 index) const {
+  return fFull[index]->IsExpanded() && BListView::IndexOf(fFull[index]) >= 0;
+}
+
+void ColumnListView::_InsertFull(CLVListItem* row, int32 at) {
+  fFull.insert(fFull.begin() + at, row);
+  // The parent: the nearest row above with a lower level.
+  bool shown = true;
+  for (int32 i = at - 1; i >= 0; i--) {
+    if (fFull[i]->OutlineLevel() < row->OutlineLevel()) {
+      shown = _ChildrenShown(i);
+      break;
+    }
+  }
+  if (!shown) return;
+  int32 visible = 0;
+  for (int32 i = at - 1; i >= 0; i--) {
+    const int32 shownAt = BListView::IndexOf(fFull[i]);
+    if (shownAt >= 0) {
+      visible = shownAt + 1;
+      break;
+    }
+  }
+  BListView::AddItem(row, visible);
+}
+
+bool ColumnListView::AddItem(BListItem* item) {
+  if (!fHierarchical) return BListView::AddItem(item);
+  return AddItem(item, (int32)fFull.size());
+}
+
+bool ColumnListView::AddItem(BListItem* item, int32 index) {
+  if (!fHierarchical) return BListView::AddItem(item, index);
+  CLVListItem* row = dynamic_cast<CLVListItem*>(item);
+  if (row == nullptr || index < 0 || index > (int32)fFull.size() || _FullIndex(row) >= 0)
+    return false;
+  _InsertFull(row, index);
+  return true;
+}
+
+bool ColumnListView::AddUnder(BListItem* item, BListItem* superItem) {
+  CLVListItem* row = dynamic_cast<CLVListItem*>(item);
+  const int32 parent = _FullIndex(superItem);
+  if (!fHierarchical || row == nullptr || parent < 0 || _FullIndex(row) >= 0) return false;
+  row->fLevel = fFull[parent]->OutlineLevel() + 1;
+  _InsertFull(row, _SubtreeEnd(parent));
+  return true;
+}
+
+bool ColumnListView::RemoveItem(BListItem* item) {
+  if (!fHierarchical) return BListView::RemoveItem(item);
+  const int32 index = _FullIndex(item);
+  if (index < 0) return false;
+  const int32 end = _SubtreeEnd(index);
+  const int32 shownAt = BListView::IndexOf(item);
+  if (shownAt >= 0) {
+    int32 count = 1;
+    while (shownAt + count < CountItems() &&
+           static_cast<CLVListItem*>(ItemAt(shownAt + count))->OutlineLevel() >
+               fFull[index]->OutlineLevel())
+      count++;
+    BListView::RemoveItems(shownAt, count);
+  }
+  fFull.erase(fFull.begin() + index, fFull.begin() + end);
+  return true;
+}
+
+BListItem* ColumnListView::RemoveItem(int32 index) {
+  if (!fHierarchical) return BListView::RemoveItem(index);
+  BListItem* item = ItemAt(index);
+  return item != nullptr && RemoveItem(item) ? item : nullptr;
+}
+
+bool ColumnListView::RemoveItems(int32 index, int32 count) {
+  if (!fHierarchical) return BListView::RemoveItems(index, count);
+  if (index < 0 || count < 0 || index > CountItems() - count) return false;
+  std::vector<BListItem*> rows;
+  for (int32 i = 0; i < count; i++) rows.push_back(ItemAt(index + i));
+  for (BListItem* row : rows) RemoveItem(row);  // a descendant may have gone with its row
+  return true;
+}
+
+void ColumnListView::MakeEmpty() {
+  fFull.clear();
+  BListView::MakeEmpty();
+}
+
+bool ColumnListView::IsExpanded(int32 fullListIndex) const {
+  const CLVListItem* row = FullListItemAt(fullListIndex);
+  return row != nullptr && row->IsExpanded();
+}
+
+void ColumnListView::Expand(BListItem* item) {
+  const int32 index = _FullIndex(item);
+  if (!fHierarchical || index < 0 || item->IsExpanded()) return;
+  item->SetExpanded(true);
+  int32 shownAt = BListView::IndexOf(item);
+  if (shownAt >= 0) {
+    // Shows the descendants whose rows above are all expanded.
+    const int32 end = _SubtreeEnd(index);
+    uint32 hiddenBelow = UINT32_MAX;
+    for (int32 i = index + 1; i < end; i++) {
+      const uint32 level = fFull[i]->OutlineLevel();
+      if (level > hiddenBelow) continue;
+      hiddenBelow = fFull[i]->IsExpanded() ? UINT32_MAX : level;
+      BListView::AddItem(fFull[i], ++shownAt);
+    }
+  }
+  const int32 row = BListView::IndexOf(item);
+  if (row >= 0) InvalidateItem(row);
+}
+
+void ColumnListView::Collapse(BListItem* item) {
+  const int32 index = _FullIndex(item);
+  if (!fHierarchical || index < 0 || !item->IsExpanded()) return;
+  item->SetExpanded(false);
+  const int32 shownAt = BListView::IndexOf(item);
+  if (shownAt < 0) return;
+  int32 count = 0;
+  while (shownAt + 1 + count < CountItems() &&
+         static_cast<CLVListItem*>(ItemAt(shownAt + 1 + count))->OutlineLevel() >
+             fFull[index]->OutlineLevel())
+    count++;
+  // Hidden rows lose their selection.
+  for (int32 i = shownAt + 1; i <= shownAt + count; i++)
+    if (IsItemSelected(i)) Deselect(i);
+  if (count > 0) BListView::RemoveItems(shownAt + 1, count);
+  InvalidateItem(shownAt);
+}
+
+bool ColumnListView::_ExpanderRect(const CLVListItem* row, BRect rowFrame, BRect* rect) const {
+  if (!fHierarchical || row == nullptr || !row->IsSuperItem()) return false;
+  float x = 0;
+  for (CLVColumn* column : fColumns) {
+    if (!column->IsShown()) continue;
+    if (column->Flags() & CLV_EXPANDER) {
+      const float left = x + row->OutlineLevel() * kIndent;
+      const float size = std::min(column->Width(), rowFrame.Height() + 1);
+      const float top = rowFrame.top + floorf((rowFrame.Height() + 1 - size) / 2);
+      *rect = BRect(left, top, left + size - 1, top + size - 1);
+      return true;
+    }
+    x += column->Width();
+  }
+  return false;
+}
+
+void ColumnListView::MouseDown(BPoint where) {
+  if (fHierarchical) {
+    const int32 index = BListView::IndexOf(where);
+    CLVListItem* row = static_cast<CLVListItem*>(ItemAt(index));
+    BRect triangle;
+    if (row != nullptr && _ExpanderRect(row, ItemFrame(index), &triangle) &&
+        triangle.Contains(where)) {
+      if (row->IsExpanded())
+        Collapse(row);
+      else
+        Expand(row);
+      return;
+    }
+  }
+  BListView::MouseDown(where);
+}

@@ -19,10 +19,23 @@
 // edge of a label resizes that column (not below its minimum) and calls
 // ColumnWidthChanged.
 //
-// Indices: the BListView calls count the rows shown; the FullList calls
-// count every row. Lists are flat: `hierarchical` is accepted and every row
-// is shown (the FullList calls count the same rows). Calls need the window
-// locked once attached; hooks run on the window's thread.
+// Indices: the BListView calls (ItemAt, IndexOf, CurrentSelection,
+// InvalidateItem ...) count the rows shown; the FullList calls count every
+// row. A flat list shows every row, so both count the same rows.
+//
+// Hierarchical lists (`hierarchical` true; rows must be CLVListItems): the
+// full list holds every row in display order, each row's descendants right
+// after it, deeper by their outline level. A row is shown when every row it
+// lies below is expanded. AddItem appends a row at its own level (or puts
+// it at a full-list index); AddUnder puts a row at the end of a row's
+// descendants, one level below it; Expand and Collapse show and hide the
+// descendants (hidden rows lose their selection); RemoveItem takes a row
+// out with its descendants. A column with CLV_EXPANDER holds the expander
+// triangle of super items (pointing right when collapsed, down when
+// expanded), indented by 20 pixels per level (the columns after it move
+// right by as much); a click on the triangle toggles the row and selects
+// nothing. SortItems leaves a hierarchical list in its order. Calls need
+// the window locked once attached; hooks run on the window's thread.
 #pragma once
 
 #include <CLVColumn.h>
@@ -71,6 +84,24 @@ class ColumnListView : public BListView {
   void FrameResized(float width, float height) override;
   void ScrollTo(BPoint where) override;
   using BView::ScrollTo;
+  void MouseDown(BPoint where) override;
+
+  // Rows (hierarchical lists: see above; flat lists: the BListView's).
+  bool AddItem(BListItem* item) override;
+  // Hierarchical: `index` is a full-list index.
+  bool AddItem(BListItem* item, int32 index) override;
+  // False when `superItem` is not in the list or the list is flat.
+  bool AddUnder(BListItem* item, BListItem* superItem);
+  bool RemoveItem(BListItem* item) override;
+  BListItem* RemoveItem(int32 index) override;
+  bool RemoveItems(int32 index, int32 count) override;
+  void MakeEmpty() override;
+  void Expand(BListItem* item);
+  void Collapse(BListItem* item);
+  bool IsExpanded(int32 fullListIndex) const;
+  bool IsHierarchical() const { return fHierarchical; }
+  // The expander's indentation per outline level.
+  static constexpr float kIndent = 20;
 
   // Columns (the list takes them).
   virtual bool AddColumn(CLVColumn* column);
@@ -110,16 +141,28 @@ class ColumnListView : public BListView {
   void _ColumnsChanged();
   // Platform extension for the label bar: a click on a label.
   void _LabelClicked(int32 column);
+  // Platform extension for rows: the expander triangle's square in a row's
+  // frame (false when the row shows none).
+  bool _ExpanderRect(const CLVListItem* row, BRect rowFrame, BRect* rect) const;
 
  private:
   void _UpdateHorizontalBar();
   int _Compare(const CLVListItem* a, const CLVListItem* b) const;
   void _MergeSort(std::vector<BListItem*>& rows, std::vector<BListItem*>& scratch, size_t from,
                   size_t to) const;
+  // Hierarchy helpers (full-list indices).
+  int32 _FullIndex(const BListItem* item) const;
+  int32 _SubtreeEnd(int32 index) const;
+  bool _ChildrenShown(int32 index) const;
+  // Inserts the row at full index `at` and shows it when its parent is
+  // shown and expanded.
+  void _InsertFull(CLVListItem* row, int32 at);
 
   CLVContainerView* fContainer;
   std::vector<CLVColumn*> fColumns;
   std::vector<int32> fSortKeys;
   CLVCompareFuncPtr fCompare = nullptr;
   BFont fLabelFont;
+  bool fHierarchical;
+  std::vector<CLVListItem*> fFull;  // hierarchical lists only
 };

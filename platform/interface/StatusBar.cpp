@@ -26,6 +26,13 @@ void BStatusBar::AttachedToWindow() {
     SetViewColor(Parent()->ViewColor());
     SetLowColor(Parent()->ViewColor());
   }
+  _FitHeight();
+}
+
+void BStatusBar::_FitHeight() {
+  if (Window() == nullptr) return;
+  const float needed = interface_kit::LineHeight(this) + 2 + fBarHeight;
+  if (Bounds().Height() + 1 < needed) ResizeTo(Bounds().Width(), needed - 1);
 }
 
 BRect BStatusBar::BarFrame() const {
@@ -73,6 +80,7 @@ rgb_color BStatusBar::BarColor() const { return fBarColor; }
 
 void BStatusBar::SetBarHeight(float height) {
   fBarHeight = height < 1 ? 1 : roundf(height);
+  _FitHeight();
   Invalidate();
 }
 

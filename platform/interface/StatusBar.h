@@ -5,7 +5,9 @@
 // Values are kept within 0 .. MaxValue (default 100). Update(delta, text,
 // trailing) adds delta and replaces both texts (null clears them, as the
 // setters do); Reset(label, trailing) sets the value to 0 and the maximum to
-// 100, clears both texts and sets the labels. All calls need the window locked once the bar
+// 100, clears both texts and sets the labels. Attached, the view is at
+// least as tall as its text line and bar (it grows down when it is not).
+// All calls need the window locked once the bar
 // is attached; each redraws what it changed.
 #pragma once
 
@@ -46,6 +48,9 @@ class BStatusBar : public BView {
   BRect BarFrame() const;
 
  private:
+  // Once attached, a bar too short for its text line and bar grows down.
+  void _FitHeight();
+
   std::string fLabel, fTrailingLabel, fText, fTrailingText;
   float fMax = 100;
   float fValue = 0;

@@ -1,5 +1,5 @@
-// BTextView: single-style editable text, laid out in lines, with a caret,
-// a selection and the clipboard.
+// BTextView: editable text in runs of font and colour, laid out in lines,
+// with a caret, a selection and the clipboard; flattened run arrays.
 #include <TextView.h>
 
 #include <AppDefs.h>
@@ -10,9 +10,12 @@
 #include <Window.h>
 
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <array>
+#include <new>
 
 namespace {
 
@@ -28,7 +31,57 @@ int32 event_modifiers(BWindow* window) {
 
 bool word_char(char c) { return isalnum((uint8)c) || continuation(c) || ((uint8)c & 0x80); }
 
+// The attributes of `from` that `mask` names, onto `to`.
+void apply_font(BFont* to, const BFont& from, uint32 mask) {
+  if (mask & B_FONT_FAMILY_AND_STYLE) {
+    font_family family;
+    font_style style;
+    from.GetFamilyAndStyle(&family, &style);
+    to->SetFamilyAndStyle(family, style);
+  }
+  if (mask & B_FONT_SIZE) to->SetSize(from.Size());
+  if (mask & B_FONT_SHEAR) to->SetShear(from.Shear());
+  if (mask & B_FONT_ROTATION) to->SetRotation(from.Rotation());
+  if (mask & B_FONT_SPACING) to->SetSpacing(from.Spacing());
+  if (mask & B_FONT_ENCODING) to->SetEncoding(from.Encoding());
+  if (mask & B_FONT_FACE) to->SetFace(from.Face());
+  if (mask & B_FONT_FLAGS) to->SetFlags(from.Flags());
+}
+
+// The tab-expanded form that is measured and drawn.
+std::string expand_tabs(const std::string& text) {
+  std::string expanded;
+  expanded.reserve(text.size());
+  for (char c : text) {
+    if (c == '\t')
+      expanded += "    ";
+    else
+      expanded += c;
+  }
+  return expanded;
+}
+
+constexpr uint32 kRunMagic = 'SRUN';
+constexpr uint32 kMaxRuns = 65536;
+constexpr size_t kRunFixedBytes = 4 + 4 + 2 + 4 + 1 + 1;  // without the names
+
+uint32 get_be32(const uint8* p) {
+  return (uint32)p[0] << 24 | (uint32)p[1] << 16 | (uint32)p[2] << 8 | p[3];
+}
+
+void put_be32(std::string* out, uint32 value) {
+  const char bytes[4] = {(char)(value >> 24), (char)(value >> 16), (char)(value >> 8),
+                         (char)value};
+  out->append(bytes, 4);
+}
+
 }  // namespace
+
+bool BTextView::Style::operator==(const Style& other) const {
+  return font == other.font && color.red == other.color.red &&
+         color.green == other.color.green && color.blue == other.color.blue &&
+         color.alpha == other.color.alpha;
+}
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
                      uint32 flags)
@@ -36,20 +89,297 @@ BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resiz
   SetViewColor(ui_color(B_DOCUMENT_BACKGROUND_COLOR));
   SetLowColor(ui_color(B_DOCUMENT_BACKGROUND_COLOR));
   fLines.push_back(0);
-  font_height height;
-  GetFontHeight(&height);
-  fAscent = ceilf(height.ascent);
-  fLineHeight = ceilf(height.ascent + height.descent + height.leading);
+  BFont font;
+  GetFont(&font);
+  _AddStyle(font, ui_color(B_DOCUMENT_TEXT_COLOR));
+  fRuns.push_back(Run{0, 0});
+  _UpdateMetrics();
 }
 
 BTextView::~BTextView() = default;
 
 void BTextView::AttachedToWindow() {
-  font_height height;
-  GetFontHeight(&height);
-  fAscent = ceilf(height.ascent);
-  fLineHeight = ceilf(height.ascent + height.descent + height.leading);
+  _UpdateMetrics();
   _Layout();
+}
+
+// ---- styles ----
+
+int32 BTextView::_AddStyle(const BFont& font, rgb_color color) {
+  Style style{font, color, 0};
+  for (size_t i = 1; i < fStyles.size(); i++)
+    if (fStyles[i] == style) return (int32)i;
+  font_height height;
+  font.GetHeight(&height);
+  style.ascent = ceilf(height.ascent);
+  fStyles.push_back(style);
+  return (int32)fStyles.size() - 1;
+}
+
+int32 BTextView::_StyleAt(int32 offset) const {
+  auto after = std::upper_bound(fRuns.begin(), fRuns.end(), offset,
+                                [](int32 value, const Run& run) { return value < run.offset; });
+  return after == fRuns.begin() ? fRuns.front().style : (after - 1)->style;
+}
+
+// Line height and ascent from the tallest style in use.
+void BTextView::_UpdateMetrics() {
+  float ascent = 0, below = 0;
+  for (const Run& run : fRuns) {
+    font_height height;
+    _FontOf(run.style).GetHeight(&height);
+    ascent = std::max(ascent, height.ascent);
+    below = std::max(below, height.descent + height.leading);
+  }
+  fAscent = ceilf(ascent);
+  fLineHeight = ceilf(ascent + below);
+}
+
+// Joins neighbours of one style and drops runs that cover nothing.
+void BTextView::_NormalizeRuns() {
+  std::vector<Run> runs;
+  const int32 length = TextLength();
+  for (const Run& run : fRuns) {
+    const int32 at = std::min(run.offset, length);
+    if (!runs.empty() && runs.back().offset == at && (at < length || length == 0))
+      runs.back().style = run.style;
+    else if (runs.empty() || at < length || length == 0)
+      runs.push_back(Run{at, run.style});
+    if (runs.size() > 1 && runs[runs.size() - 2].style == runs.back().style) runs.pop_back();
+  }
+  if (runs.empty()) runs.push_back(Run{0, 0});
+  runs.front().offset = 0;
+  fRuns.swap(runs);
+}
+
+void BTextView::_SetStyle(int32 start, int32 end, int32 style) {
+  start = std::max<int32>(0, std::min(start, TextLength()));
+  end = std::max(start, std::min(end, TextLength()));
+  if (start == end) return;
+  const int32 after = _StyleAt(end);
+  std::vector<Run> runs;
+  for (const Run& run : fRuns)
+    if (run.offset < start) runs.push_back(run);
+  runs.push_back(Run{start, style});
+  if (end < TextLength()) runs.push_back(Run{end, after});
+  for (const Run& run : fRuns)
+    if (run.offset > end) runs.push_back(run);
+  fRuns.swap(runs);
+  _NormalizeRuns();
+}
+
+void BTextView::_ApplyStyle(int32 start, int32 end, const BFont* font, uint32 mask,
+                            const rgb_color* color) {
+  start = std::max<int32>(0, std::min(start, TextLength()));
+  end = std::max(start, std::min(end, TextLength()));
+  // Each run's part of start..end gets its own font changed by the mask.
+  std::vector<std::pair<int32, int32>> pieces;  // offset, new style
+  for (int32 at = start; at < end;) {
+    const int32 oldStyle = _StyleAt(at);
+    const Style old = fStyles[oldStyle];
+    BFont changed = _FontOf(oldStyle);
+    if (font != nullptr) apply_font(&changed, *font, mask);
+    pieces.emplace_back(at, _AddStyle(changed, color != nullptr ? *color : old.color));
+    auto next = std::upper_bound(fRuns.begin(), fRuns.end(), at,
+                                 [](int32 value, const Run& run) { return value < run.offset; });
+    at = next == fRuns.end() ? end : std::min(end, next->offset);
+  }
+  for (size_t i = 0; i < pieces.size(); i++)
+    _SetStyle(pieces[i].first, i + 1 < pieces.size() ? pieces[i + 1].first : end,
+              pieces[i].second);
+  _UpdateMetrics();
+  _Layout();
+}
+
+void BTextView::SetFontAndColor(const BFont* font, uint32 mask, const rgb_color* color) {
+  if (fStylable) {
+    SetFontAndColor(fSelStart, fSelEnd, font, mask, color);
+    return;
+  }
+  // One style for all: the view's own, whatever the text holds.
+  Style style = fStyles[fRuns.front().style];
+  style.font = _FontOf(fRuns.front().style);
+  if (font != nullptr) apply_font(&style.font, *font, mask);
+  if (color != nullptr) style.color = *color;
+  fRuns.assign(1, Run{0, _AddStyle(style.font, style.color)});
+  _UpdateMetrics();
+  _Layout();
+}
+
+void BTextView::SetFontAndColor(int32 start, int32 end, const BFont* font, uint32 mask,
+                                const rgb_color* color) {
+  if (!fStylable) {
+    SetFontAndColor(font, mask, color);
+    return;
+  }
+  _ApplyStyle(start, end, font, mask, color);
+}
+
+void BTextView::GetFontAndColor(int32 offset, BFont* font, rgb_color* color) const {
+  const int32 index = _StyleAt(offset);
+  const Style& style = fStyles[index];
+  if (font != nullptr) *font = _FontOf(index);
+  if (color != nullptr) *color = style.color;
+}
+
+void BTextView::SetRunArray(int32 start, int32 end, const text_run_array* runs) {
+  if (runs == nullptr || runs->count < 1) return;
+  start = std::max<int32>(0, std::min(start, TextLength()));
+  end = std::max(start, std::min(end, TextLength()));
+  if (!fStylable) {
+    SetFontAndColor(&runs->runs[0].font, B_FONT_ALL, &runs->runs[0].color);
+    return;
+  }
+  for (int32 i = 0; i < runs->count; i++) {
+    const int32 from = start + std::max<int32>(0, runs->runs[i].offset);
+    const int32 to = i + 1 < runs->count ? start + runs->runs[i + 1].offset : end;
+    if (from >= end) break;
+    _SetStyle(from, std::min(to, end), _AddStyle(runs->runs[i].font, runs->runs[i].color));
+  }
+  _UpdateMetrics();
+  _Layout();
+}
+
+text_run_array* BTextView::RunArray(int32 start, int32 end, int32* length) const {
+  start = std::max<int32>(0, std::min(start, TextLength()));
+  end = std::max(start, std::min(end, TextLength()));
+  std::vector<Run> picked;
+  picked.push_back(Run{0, _StyleAt(start)});
+  for (const Run& run : fRuns)
+    if (run.offset > start && run.offset < end) picked.push_back(Run{run.offset - start, run.style});
+  text_run_array* array = AllocRunArray((int32)picked.size());
+  if (array == nullptr) return nullptr;
+  for (size_t i = 0; i < picked.size(); i++) {
+    array->runs[i].offset = picked[i].offset;
+    array->runs[i].font = _FontOf(picked[i].style);
+    array->runs[i].color = fStyles[picked[i].style].color;
+  }
+  if (length != nullptr) {
+    void* flat = FlattenRunArray(array, length);
+    free(flat);
+  }
+  return array;
+}
+
+text_run_array* BTextView::AllocRunArray(int32 count, int32* outSize) {
+  if (count < 1 || (uint32)count > kMaxRuns) return nullptr;
+  const size_t bytes = sizeof(text_run_array) + sizeof(text_run) * (size_t)(count - 1);
+  void* block = ::operator new(bytes, std::nothrow);
+  if (block == nullptr) return nullptr;
+  text_run_array* array = static_cast<text_run_array*>(block);
+  array->count = count;
+  for (int32 i = 0; i < count; i++)
+    new (&array->runs[i]) text_run{0, BFont(*be_plain_font), rgb_color{0, 0, 0, 255}};
+  if (outSize != nullptr) *outSize = (int32)bytes;
+  return array;
+}
+
+void BTextView::FreeRunArray(text_run_array* array) {
+  if (array == nullptr) return;
+  for (int32 i = 0; i < array->count; i++) array->runs[i].~text_run();
+  ::operator delete(array);
+}
+
+void* BTextView::FlattenRunArray(const text_run_array* array, int32* size) {
+  if (array == nullptr || array->count < 1 || (uint32)array->count > kMaxRuns) return nullptr;
+  std::string out;
+  put_be32(&out, kRunMagic);
+  put_be32(&out, (uint32)array->count);
+  for (int32 i = 0; i < array->count; i++) {
+    const text_run& run = array->runs[i];
+    put_be32(&out, (uint32)std::max<int32>(0, run.offset));
+    float fontSize = run.font.Size();
+    uint32 bits;
+    memcpy(&bits, &fontSize, 4);
+    put_be32(&out, bits);
+    const uint16 face = run.font.Face();
+    out += (char)(face >> 8);
+    out += (char)face;
+    out += (char)run.color.red;
+    out += (char)run.color.green;
+    out += (char)run.color.blue;
+    out += (char)run.color.alpha;
+    font_family family;
+    font_style style;
+    run.font.GetFamilyAndStyle(&family, &style);
+    for (const char* name : {(const char*)family, (const char*)style}) {
+      const size_t length = std::min<size_t>(strlen(name), 255);
+      out += (char)length;
+      out.append(name, length);
+    }
+  }
+  void* block = malloc(out.size());
+  if (block == nullptr) return nullptr;
+  memcpy(block, out.data(), out.size());
+  if (size != nullptr) *size = (int32)out.size();
+  return block;
+}
+
+// Reads exactly the layout of FlattenRunArray; `size` (when given and not
+// negative) bounds the data, else the count and the names decide where it
+// ends - callers with outside data always pass the size.
+text_run_array* BTextView::UnflattenRunArray(const void* data, int32* size) {
+  if (data == nullptr) return nullptr;
+  const uint8* p = static_cast<const uint8*>(data);
+  const bool bounded = size != nullptr && *size >= 0;
+  const size_t limit = bounded ? (size_t)*size : SIZE_MAX;
+  if (limit < 8 || get_be32(p) != kRunMagic) return nullptr;
+  const uint32 count = get_be32(p + 4);
+  if (count < 1 || count > kMaxRuns || (bounded && count > (limit - 8) / kRunFixedBytes))
+    return nullptr;
+  struct Parsed {
+    int32 offset;
+    float size;
+    uint16 face;
+    rgb_color color;
+    std::string family, style;
+  };
+  std::vector<Parsed> parsed;
+  parsed.reserve(count);
+  size_t at = 8;
+  for (uint32 i = 0; i < count; i++) {
+    if (limit - at < kRunFixedBytes) return nullptr;
+    Parsed run;
+    const uint32 offset = get_be32(p + at);
+    const uint32 bits = get_be32(p + at + 4);
+    memcpy(&run.size, &bits, 4);
+    run.face = (uint16)(p[at + 8] << 8 | p[at + 9]);
+    run.color = rgb_color{p[at + 10], p[at + 11], p[at + 12], p[at + 13]};
+    if (offset > (uint32)INT32_MAX || !(run.size >= 1 && run.size <= 1000)) return nullptr;
+    run.offset = (int32)offset;
+    if (!parsed.empty() && run.offset < parsed.back().offset) return nullptr;
+    at += 14;
+    for (std::string* name : {&run.family, &run.style}) {
+      if (limit - at < 1) return nullptr;
+      const size_t length = p[at++];
+      if (limit - at < length) return nullptr;
+      name->assign((const char*)p + at, length);
+      if (name->find('\0') != std::string::npos) return nullptr;
+      at += length;
+    }
+    parsed.push_back(std::move(run));
+  }
+  if (bounded && at != limit) return nullptr;
+  text_run_array* array = AllocRunArray((int32)count);
+  if (array == nullptr) return nullptr;
+  for (uint32 i = 0; i < count; i++) {
+    text_run& run = array->runs[i];
+    run.offset = parsed[i].offset;
+    run.color = parsed[i].color;
+    if (!parsed[i].family.empty()) {
+      font_family family = {};
+      font_style style = {};
+      memcpy(family, parsed[i].family.data(),
+             std::min<size_t>(parsed[i].family.size(), B_FONT_FAMILY_LENGTH));
+      memcpy(style, parsed[i].style.data(),
+             std::min<size_t>(parsed[i].style.size(), B_FONT_STYLE_LENGTH));
+      run.font.SetFamilyAndStyle(family, parsed[i].style.empty() ? nullptr : style);
+    }
+    run.font.SetSize(parsed[i].size);
+    if (parsed[i].face != 0) run.font.SetFace(parsed[i].face);
+  }
+  if (size != nullptr) *size = (int32)at;
+  return array;
 }
 
 // ---- layout ----
@@ -62,26 +392,59 @@ std::string BTextView::_Shown(int32 from, int32 to) const {
   return stars;
 }
 
+// Style 0 is the view's own: its font is always the view's current one.
+BFont BTextView::_FontOf(int32 style) const {
+  if (style != 0) return fStyles[style].font;
+  BFont font;
+  GetFont(&font);
+  return font;
+}
+
+// Run by run, tabs as four spaces.
 float BTextView::_Width(int32 from, int32 to) const {
   if (to <= from) return 0;
-  const std::string shown = _Shown(from, to);
-  std::string expanded;
-  for (char c : shown) {
-    if (c == '\t')
-      expanded += "    ";
-    else
-      expanded += c;
+  auto run = std::upper_bound(fRuns.begin(), fRuns.end(), from,
+                              [](int32 value, const Run& r) { return value < r.offset; });
+  if (run != fRuns.begin()) --run;
+  float width = 0;
+  for (int32 at = from; at < to; ++run) {
+    const int32 end = run + 1 == fRuns.end() ? to : std::min(to, (run + 1)->offset);
+    if (end > at) {
+      const std::string expanded = expand_tabs(_Shown(at, end));
+      if (run->style == 0)
+        width += StringWidth(expanded.c_str(), (int32)expanded.size());
+      else
+        width += fStyles[run->style].font.StringWidth(expanded.c_str(), (int32)expanded.size());
+    }
+    at = std::max(at, end);
   }
-  return StringWidth(expanded.c_str(), (int32)expanded.size());
+  return width;
 }
 
 void BTextView::_Layout() {
+  _UpdateMetrics();
   fLines.assign(1, 0);
   const float width = fTextRect.Width() + 1;
   const int32 length = (int32)fText.size();
   int32 lineStart = 0;
   int32 lastBreak = -1;   // the offset after the last space of this line
   float lineWidth = 0;    // of lineStart .. i, measured a character at a time
+  // Advances of single-byte characters per style, each measured once, so
+  // laying out long texts costs little per character.
+  std::vector<std::array<float, 128>> advances;
+  auto advance = [&](int32 i, int32 next) -> float {
+    const uint8 c = (uint8)fText[i];
+    if (fHidden || next != i + 1 || c >= 0x80 || c == '\t') return _Width(i, next);
+    const size_t style = (size_t)_StyleAt(i);
+    if (style >= advances.size()) {
+      std::array<float, 128> unknown;
+      unknown.fill(-1);
+      advances.resize(fStyles.size(), unknown);
+    }
+    float& width = advances[style][c];
+    if (width < 0) width = _Width(i, next);
+    return width;
+  };
   for (int32 i = 0; i < length;) {
     const char c = fText[i];
     const int32 next = _Next(i);
@@ -94,7 +457,7 @@ void BTextView::_Layout() {
       continue;
     }
     if (fWrap) {
-      lineWidth += _Width(i, next);
+      lineWidth += advance(i, next);
       if (lineWidth > width && i > lineStart) {
         // Break after the last space, or before this character.
         lineStart = lastBreak > lineStart ? lastBreak : i;
@@ -242,14 +605,7 @@ void BTextView::Draw(BRect updateRect) {
       SetHighColor(184, 184, 184);
       if (x1 >= x0) FillRect(BRect(x0, top, x1, top + fLineHeight - 1));
     }
-    const std::string shown = _Shown(start, end);
-    std::string expanded;
-    for (char c : shown) expanded += c == '\t' ? std::string("    ") : std::string(1, c);
-    SetHighColor(ui_color(B_DOCUMENT_TEXT_COLOR));
-    const drawing_mode mode = DrawingMode();
-    SetDrawingMode(B_OP_OVER);
-    DrawString(expanded.c_str(), (int32)expanded.size(), BPoint(left, top + fAscent));
-    SetDrawingMode(mode);
+    _DrawRuns(start, end, BPoint(left, top + fAscent));
   }
   if (IsFocus() && fEditable && fSelStart == fSelEnd) {
     const BPoint caret = PointAt(fSelStart);
@@ -257,6 +613,30 @@ void BTextView::Draw(BRect updateRect) {
     StrokeLine(caret, BPoint(caret.x, caret.y + fLineHeight - 1));
   }
   SetHighColor(high);
+}
+
+// The text from..to of one line, run by run, from `pen` (the baseline).
+void BTextView::_DrawRuns(int32 from, int32 to, BPoint pen) {
+  BFont viewFont;
+  GetFont(&viewFont);
+  const drawing_mode mode = DrawingMode();
+  SetDrawingMode(B_OP_OVER);
+  auto run = std::upper_bound(fRuns.begin(), fRuns.end(), from,
+                              [](int32 value, const Run& r) { return value < r.offset; });
+  if (run != fRuns.begin()) --run;
+  for (int32 at = from; at < to; ++run) {
+    const int32 end = run + 1 == fRuns.end() ? to : std::min(to, (run + 1)->offset);
+    if (end > at) {
+      const std::string expanded = expand_tabs(_Shown(at, end));
+      if (run->style != 0) SetFont(&fStyles[run->style].font);
+      SetHighColor(fStyles[run->style].color);
+      DrawString(expanded.c_str(), (int32)expanded.size(), pen);
+      pen.x += StringWidth(expanded.c_str(), (int32)expanded.size());
+      if (run->style != 0) SetFont(&viewFont);
+    }
+    at = std::max(at, end);
+  }
+  SetDrawingMode(mode);
 }
 
 void BTextView::_InvalidateSelection() {
@@ -276,9 +656,14 @@ void BTextView::FrameResized(float, float) {
 
 // ---- text ----
 
-void BTextView::InsertText(const char* text, int32 length, int32 offset, const text_run_array*) {
+void BTextView::InsertText(const char* text, int32 length, int32 offset,
+                           const text_run_array* runs) {
   offset = std::max<int32>(0, std::min<int32>(offset, TextLength()));
   fText.insert((size_t)offset, text, (size_t)length);
+  // The new text takes the style before it (at 0, the first one).
+  for (Run& run : fRuns)
+    if (run.offset > offset || (run.offset == offset && offset > 0)) run.offset += length;
+  if (runs != nullptr && fStylable) SetRunArray(offset, offset + length, runs);
   if (fSelStart >= offset) fSelStart += length;
   if (fSelEnd >= offset) fSelEnd += length;
   if (fAnchor >= offset) fAnchor += length;
@@ -297,6 +682,8 @@ void BTextView::DeleteText(int32 fromOffset, int32 toOffset) {
   fSelStart = shift(fSelStart);
   fSelEnd = shift(fSelEnd);
   fAnchor = shift(fAnchor);
+  for (Run& run : fRuns) run.offset = shift(run.offset);
+  _NormalizeRuns();
   _Layout();
 }
 

@@ -17,6 +17,14 @@
 // newlines. Lines are one font line high. Scroll bars that target the view
 // get their range and proportion from the lines.
 //
+// Styles: a stylable view keeps runs of font and colour over its text
+// (text_run_array); SetFontAndColor and SetRunArray change them, text
+// inserted with runs takes those runs, other text the style before it.
+// All lines are as high as the tallest font in use. A view that is not
+// stylable shows its whole text in one font and colour (SetFontAndColor
+// then applies to all of it). Run arrays travel flattened in a layout of
+// our own (UnflattenRunArray below), e.g. inside installer packages.
+//
 // Keys: printable characters, Tab and Enter insert themselves; Backspace,
 // Delete, the arrows (Shift extends), Home and End (of the line), Page Up
 // and Down; Command+X, C, V and A cut, copy, paste and select all (as do the
@@ -32,7 +40,19 @@
 #include <vector>
 
 class BClipboard;
-struct text_run_array;
+
+// One run: the style of the text from `offset` up to the next run.
+struct text_run {
+  int32 offset;
+  BFont font;
+  rgb_color color;
+};
+
+// `count` runs in offset order (made by BTextView::AllocRunArray).
+struct text_run_array {
+  int32 count;
+  text_run runs[1];
+};
 
 class BTextView : public BView {
  public:
@@ -96,6 +116,40 @@ class BTextView : public BView {
   void SetTextRect(BRect rect);
   BRect TextRect() const;
 
+  // Styles. The mask takes font attributes as BView::SetFont; a null font
+  // or colour keeps that part. The first form styles the selection of a
+  // stylable view, the whole text of one that is not.
+  void SetFontAndColor(const BFont* font, uint32 mask = B_FONT_ALL,
+                       const rgb_color* color = nullptr);
+  void SetFontAndColor(int32 start, int32 end, const BFont* font, uint32 mask = B_FONT_ALL,
+                       const rgb_color* color = nullptr);
+  // The style at offset.
+  void GetFontAndColor(int32 offset, BFont* font, rgb_color* color = nullptr) const;
+  // The runs' offsets count from `start`; runs past `end` are ignored.
+  void SetRunArray(int32 start, int32 end, const text_run_array* runs);
+  // The runs of start..end, offsets from start; the caller frees it with
+  // FreeRunArray. `length` gets the flattened size when not null.
+  text_run_array* RunArray(int32 start, int32 end, int32* length = nullptr) const;
+
+  // Run arrays. AllocRunArray gives `count` runs (offset 0, the plain
+  // font, black) or null (count < 1 or no memory); FreeRunArray frees it.
+  static text_run_array* AllocRunArray(int32 count, int32* outSize = nullptr);
+  static void FreeRunArray(text_run_array* array);
+  // Flattened form, all numbers big-endian:
+  //   "SRUN" (4 bytes), uint32 count (1 to 65536), then per run:
+  //   int32 offset (0 or more, never less than the run before),
+  //   float32 size (IEEE bits, 1 to 1000), uint16 face bits,
+  //   uint8 red, green, blue, alpha,
+  //   uint8 family length, the family's bytes (no NUL),
+  //   uint8 style length, the style's bytes (no NUL).
+  // Nothing may follow the last run. A family that is not installed keeps
+  // the plain font's family (with the face bits). FlattenRunArray gives a
+  // malloc'd block (free() it) and its size; UnflattenRunArray gives a new
+  // array, or null for data that does not follow the layout exactly
+  // (truncated, extra bytes, bad count, offset, size or lengths).
+  static void* FlattenRunArray(const text_run_array* array, int32* size = nullptr);
+  static text_run_array* UnflattenRunArray(const void* data, int32* size = nullptr);
+
   // Lines and positions (view coordinates).
   int32 CountLines() const;
   int32 CurrentLine() const;
@@ -120,7 +174,27 @@ class BTextView : public BView {
   virtual void DeleteText(int32 fromOffset, int32 toOffset);
 
  private:
+  struct Style {
+    BFont font;
+    rgb_color color;
+    float ascent;  // ceiled
+    bool operator==(const Style& other) const;
+  };
+  struct Run {
+    int32 offset;
+    int32 style;  // index into fStyles
+  };
+
   void _Layout();
+  void _UpdateMetrics();
+  BFont _FontOf(int32 style) const;
+  void _DrawRuns(int32 from, int32 to, BPoint pen);
+  int32 _StyleAt(int32 offset) const;  // index into fStyles
+  int32 _AddStyle(const BFont& font, rgb_color color);
+  void _ApplyStyle(int32 start, int32 end, const BFont* font, uint32 mask,
+                   const rgb_color* color);
+  void _SetStyle(int32 start, int32 end, int32 style);
+  void _NormalizeRuns();
   void _UpdateScrollBars();
   std::string _Shown(int32 from, int32 to) const;  // '*' per character when hidden
   float _Width(int32 from, int32 to) const;
@@ -148,4 +222,8 @@ class BTextView : public BView {
   bool fSelecting = false;
   alignment fAlign = B_ALIGN_LEFT;
   std::vector<uint32> fDisallowed;
+  // Styles in use (index 0 the view's own, kept in step with its font) and
+  // the runs over the text, first at offset 0, no two neighbours alike.
+  std::vector<Style> fStyles;
+  std::vector<Run> fRuns;
 };

@@ -33,6 +33,7 @@
 
 class BBitmap;
 class BMessage;
+class BPicture;
 class BScrollBar;
 class BWindow;
 
@@ -220,6 +221,18 @@ class BView : public BHandler {
   void DrawBitmapAsync(const BBitmap* bitmap, BRect dest);
   void DrawBitmapAsync(const BBitmap* bitmap, BRect source, BRect dest);
 
+  // Pictures (Picture.h): between BeginPicture and EndPicture the drawing
+  // calls of an attached view paint the picture (the view's bounds,
+  // transparent where nothing is drawn) instead of the window; EndPicture
+  // returns the picture given to BeginPicture (null when none). The
+  // drawing state set meanwhile stays the view's. DrawPicture draws a
+  // picture with its origin at `where` (default: the pen), over what is
+  // there where it was drawn.
+  void BeginPicture(BPicture* picture);
+  BPicture* EndPicture();
+  void DrawPicture(const BPicture* picture);
+  void DrawPicture(const BPicture* picture, BPoint where);
+
   // Shows what was drawn (the window's Flush) / and waits (Sync).
   void Flush() const;
   void Sync() const;
@@ -236,6 +249,7 @@ class BView : public BHandler {
   BPoint _Offset() const;  // top left in window coordinates
   const BRegion& _Visible();
   bool _PrepareDraw();
+  bool _PrepareRecording();  // Picture.cpp
   void _ClipChanged() { fClipGeneration++; }
   void _ConvertToWindow(BPoint* point) const;
   void _ConvertFromWindow(BPoint* point) const;
@@ -275,4 +289,5 @@ class BView : public BHandler {
     rgb_color color;
   };
   std::vector<Line> fLineArray;  // between BeginLineArray and EndLineArray
+  BPicture* fRecording = nullptr;  // between BeginPicture and EndPicture
 };

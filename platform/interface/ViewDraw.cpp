@@ -43,6 +43,7 @@ class BView::DrawScope {
 bool BView::_PrepareDraw() {
   BWindow* window = fOwner;
   if (window == nullptr) return false;
+  if (fRecording != nullptr) return _PrepareRecording();
   interface_kit::Surface* surface = window->fSurface.get();
   const BRegion& visible = _Visible();
   if (fPainterGeometry == window->fGeometryGeneration && fPainterSurface == surface->generation &&

@@ -9,6 +9,7 @@
 #include <MenuBar.h>
 #include <Message.h>
 #include <Painter.h>
+#include <Screen.h>
 #include <View.h>
 
 #include "DragState.h"
@@ -350,6 +351,26 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
   interface_kit::display_server()->SetSizeLimits(fServerId, fMinWidth, fMaxWidth, fMinHeight,
                                                  fMaxHeight);
   ResizeTo(fFrame.Width(), fFrame.Height());
+}
+
+void BWindow::Zoom() {
+  const BRect screen = BScreen(this).Frame();
+  const BRect full(screen.left, screen.top,
+                   screen.left + clamp_extent(screen.Width(), fMinWidth, fMaxWidth),
+                   screen.top + clamp_extent(screen.Height(), fMinHeight, fMaxHeight));
+  BRect target = full;
+  if (fUnzoomed.IsValid() && fFrame == full) {
+    target = fUnzoomed;
+    fUnzoomed = BRect();
+  } else {
+    fUnzoomed = fFrame;
+  }
+  Zoom(target.LeftTop(), target.Width(), target.Height());
+}
+
+void BWindow::Zoom(BPoint origin, float width, float height) {
+  MoveTo(origin);
+  ResizeTo(width, height);
 }
 
 void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,

@@ -96,6 +96,11 @@ class BWindow : public BLooper {
   void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
   void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
                      float* maxHeight) const;
+  // The window fills its screen (within its size limits); zoomed already,
+  // it goes back to the frame it had before. Both through the hook, which
+  // moves and resizes.
+  void Zoom();
+  virtual void Zoom(BPoint origin, float width, float height);
 
   void SetTitle(const char* title);
   const char* Title() const;
@@ -197,6 +202,7 @@ class BWindow : public BLooper {
   bool fUpdatePending = false;
   bool fFrameEventsPending = false;
   float fNotifiedWidth, fNotifiedHeight;
+  BRect fUnzoomed;  // the frame before Zoom(), while zoomed
 
   std::vector<Shortcut> fShortcuts;
 

@@ -7,7 +7,11 @@
 // comes while the thread is not suspended is remembered and cancels its
 // next self-suspend, so a wake-up sent between "nothing to do" and
 // "sleep" is never lost. Suspending another thread is cooperative: it takes
-// effect at that thread's next snooze or semaphore acquire.
+// effect at that thread's next check point (a snooze, a semaphore acquire
+// or suspend_check_point) and nowhere else, so a thread that waits for a
+// lock or a condition is never frozen there. get_thread_info reports it
+// suspended from the request on, and a resume before the check point
+// withdraws the request.
 // Ids (threads, semaphores) are positive and never reused in a process.
 // Threads the kernel did not spawn (the main thread, std::thread) get an id
 // on their first find_thread(NULL). Priorities are recorded, not applied.
@@ -54,6 +58,31 @@ enum {
 
 typedef int32 (*thread_func)(void* data);
 
+typedef enum {
+  B_THREAD_RUNNING = 1,
+  B_THREAD_READY,
+  B_THREAD_RECEIVING,
+  B_THREAD_ASLEEP,
+  B_THREAD_SUSPENDED,
+  B_THREAD_WAITING
+} thread_state;
+
+// What get_thread_info tells. Filled: thread, team (the process), name,
+// state (B_THREAD_SUSPENDED for a spawned thread not yet resumed and from a
+// suspend request on, else B_THREAD_RUNNING) and priority; the rest is 0.
+typedef struct {
+  thread_id thread;
+  team_id team;
+  char name[B_OS_NAME_LENGTH];
+  thread_state state;
+  int32 priority;
+  sem_id sem;
+  bigtime_t user_time;
+  bigtime_t kernel_time;
+  void* stack_base;
+  void* stack_end;
+} thread_info;
+
 // Threads.
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);
@@ -65,6 +94,12 @@ thread_id find_thread(const char* name);
 // that ended earlier still answers; waiting for oneself gives
 // B_BAD_THREAD_ID.
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
+// B_BAD_THREAD_ID for an unknown or ended thread, B_BAD_VALUE for no info.
+status_t get_thread_info(thread_id thread, thread_info* info);
+// A check point of the calling thread: when another thread asked to suspend
+// it, sleeps here until it is resumed. A long job calls it where it holds
+// nothing another thread may need.
+void suspend_check_point(void);
 
 // Time.
 bigtime_t system_time(void);

@@ -7,6 +7,8 @@
 #include "KernelPrivate.h"
 
 #include <pthread.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -127,8 +129,10 @@ status_t start(const RecordRef& record) {
 }
 
 // Sleeps while `suspended` is set; the caller holds the record's mutex.
+// Waiters of wait_until_parked see it.
 void sleepSuspended(ThreadRecord& record, std::unique_lock<std::mutex>& lock) {
   record.suspended = true;
+  record.cv.notify_all();
   while (record.suspended) record.cv.wait(lock);
 }
 
@@ -140,6 +144,17 @@ void honour_suspend_request() {
   if (!record.suspendRequested) return;
   record.suspendRequested = false;
   sleepSuspended(record, lock);
+}
+
+status_t wait_until_parked(thread_id thread) {
+  RecordRef record = lookup(thread);
+  if (!record) return B_BAD_THREAD_ID;
+  std::unique_lock<std::mutex> lock(record->mutex);
+  while (!record->suspended) {
+    if (record->state == ThreadRecord::kEnded) return B_BAD_THREAD_ID;
+    record->cv.wait(lock);
+  }
+  return B_OK;
 }
 
 }  // namespace platform
@@ -231,6 +246,25 @@ status_t wait_for_thread(thread_id thread, status_t* exitValue) {
   if (exitValue != nullptr) *exitValue = record->exitValue;
   return B_OK;
 }
+
+status_t get_thread_info(thread_id thread, thread_info* info) {
+  if (info == nullptr) return B_BAD_VALUE;
+  RecordRef record = platform::lookup(thread);
+  if (!record) return B_BAD_THREAD_ID;
+  std::lock_guard<std::mutex> lock(record->mutex);
+  if (record->state == ThreadRecord::kEnded) return B_BAD_THREAD_ID;
+  *info = thread_info();
+  info->thread = record->id;
+  info->team = (team_id)getpid();
+  snprintf(info->name, sizeof info->name, "%s", record->name.c_str());
+  bool suspended = record->state == ThreadRecord::kNew || record->suspended ||
+                   record->suspendRequested;
+  info->state = suspended ? B_THREAD_SUSPENDED : B_THREAD_RUNNING;
+  info->priority = record->priority;
+  return B_OK;
+}
+
+void suspend_check_point(void) { platform::honour_suspend_request(); }
 
 status_t snooze(bigtime_t microseconds) {
   platform::honour_suspend_request();

@@ -6,6 +6,7 @@
 #include <Path.h>
 #include <PathMap.h>
 #include <StoragePrivate.h>
+#include <Trash.h>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -85,6 +86,28 @@ std::string absolute_path(const char* path) {
 namespace {
 
 status_t real_folder(const std::string& path, std::string* resolved) {
+  // The kernel's own name for an open folder costs two calls where
+  // realpath looks at every component. realpath stays for every other
+  // case: its errors, a "." that it takes without searching the folder,
+  // systems without /proc.
+  int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  char name[PATH_MAX];
+  ssize_t length = -1;
+  if (fd >= 0) {
+    char link[32];
+    snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    length = readlink(link, name, sizeof(name));
+    close(fd);
+  }
+  if (length > 0 && (size_t)length < sizeof(name) && name[0] == '/') {
+    resolved->assign(name, (size_t)length);
+    // A folder removed meanwhile is named "... (deleted)": let realpath say.
+    static const char kDeleted[] = " (deleted)";
+    const size_t tail = sizeof(kDeleted) - 1;
+    if (resolved->size() < tail ||
+        resolved->compare(resolved->size() - tail, tail, kDeleted) != 0)
+      return B_OK;
+  }
   char* real = realpath(path.c_str(), nullptr);
   if (real == nullptr) return errno_to_status(errno);
   *resolved = real;
@@ -497,6 +520,9 @@ status_t BEntry::GetParent(BDirectory* parent) const {
 }
 
 status_t BEntry::_MoveTo(const std::string& target, bool clobber) {
+  // The Trash's records follow its entries in and out.
+  bool fromTrash = platform::is_trashed_path(fPath);
+  bool toTrash = platform::is_trashed_path(target);
   if (clobber) {
     if (rename(fPath.c_str(), target.c_str()) != 0) return errno_to_status(errno);
   } else if (renameat2(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
@@ -517,6 +543,20 @@ status_t BEntry::_MoveTo(const std::string& target, bool clobber) {
         return status;
       }
     }
+  }
+  std::string oldName = fPath.substr(fPath.rfind('/') + 1);
+  std::string newName = target.substr(target.rfind('/') + 1);
+  if (toTrash && !fromTrash) {
+    // Without its record the entry could not be restored: undo the move.
+    status_t status = platform::write_trash_info(newName, fPath);
+    if (status != B_OK) {
+      rename(target.c_str(), fPath.c_str());
+      return status;
+    }
+  } else if (fromTrash && !toTrash) {
+    platform::remove_trash_info(oldName);
+  } else if (fromTrash && toTrash && oldName != newName) {
+    platform::rename_trash_info(oldName, newName);
   }
   BEntry moved(target.c_str());
   if (moved.InitCheck() == B_OK) fPath = moved.fPath;
@@ -544,8 +584,11 @@ status_t BEntry::Remove() {
   if (fStatus != B_OK) return fStatus;
   struct stat st;
   if (lstat(fPath.c_str(), &st) != 0) return errno_to_status(errno);
+  bool trashed = platform::is_trashed_path(fPath);
   int result = S_ISDIR(st.st_mode) ? rmdir(fPath.c_str()) : unlink(fPath.c_str());
-  return result == 0 ? B_OK : errno_to_status(errno);
+  if (result != 0) return errno_to_status(errno);
+  if (trashed) platform::remove_trash_info(fPath.substr(fPath.rfind('/') + 1));
+  return B_OK;
 }
 
 bool BEntry::operator==(const BEntry& other) const {

@@ -130,9 +130,12 @@ public:
   // may be a relative path, as with rename(2).
   status_t Rename(const char* path, bool clobber = false);
   // Moves into `dir` under `path` (null keeps the name); across devices
-  // B_CROSS_DEVICE_LINK.
+  // B_CROSS_DEVICE_LINK. A move into the Trash writes the entry's record
+  // there (the move is undone when that fails), a move out drops it
+  // (Trash.h).
   status_t MoveTo(BDirectory* dir, const char* path = nullptr, bool clobber = false);
-  // unlink, or rmdir for a folder (B_DIRECTORY_NOT_EMPTY when it is not).
+  // unlink, or rmdir for a folder (B_DIRECTORY_NOT_EMPTY when it is not);
+  // an entry of the Trash loses its record with it.
   status_t Remove();
 
   bool operator==(const BEntry& other) const;

@@ -187,7 +187,9 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   int result = (flags >= 0 && (flags & O_PATH))
                    ? setxattr(fPath.c_str(), key.c_str(), value.data(), value.size(), 0)
                    : fsetxattr(fFd, key.c_str(), value.data(), value.size(), 0);
-  if (result != 0) return errno_to_status(errno);
+  // A value past what the file system holds per node (E2BIG past its
+  // largest value, ENOSPC past its room per node) fails as a full device.
+  if (result != 0) return errno == E2BIG ? B_DEVICE_FULL : errno_to_status(errno);
   fAttrsRead = false;
   return (ssize_t)length;
 }

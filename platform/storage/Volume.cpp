@@ -8,10 +8,14 @@
 #include <Volume.h>
 
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -70,6 +74,14 @@ bool find_fake(int32 device, Fake* out) {
   return false;
 }
 
+// A file system without user attributes has no handler for the "user."
+// names: asking for one fails with ENOTSUP rather than ENODATA.
+bool keeps_user_attributes(const std::string& root) {
+  char value[1];
+  if (getxattr(root.c_str(), "user.-kit-probe-", value, sizeof(value)) >= 0) return true;
+  return errno != ENOTSUP && errno != EOPNOTSUPP;
+}
+
 bool find_real(int32 device, MountEntry* out) {
   for (const MountEntry& entry : real_volumes())
     if (entry.device == device) {
@@ -121,15 +133,57 @@ std::vector<MountEntry> parse_mountinfo(const char* text, size_t length) {
   return entries;
 }
 
-std::vector<MountEntry> real_volumes() {
+namespace {
+
+// The mount table read last, kept while the kernel reports no change: the
+// table's file signals every mount and unmount to poll() (POLLPRI), so a
+// volume lookup costs one poll instead of reading and parsing the table.
+struct MountCache {
+  std::mutex mutex;
+  int fd = -1;
+  bool valid = false;
+  std::vector<MountEntry> volumes;
+};
+
+MountCache& mount_cache() {
+  static MountCache* cache = new MountCache;  // outlives every static user
+  return *cache;
+}
+
+std::string read_mount_table(int fd) {
   std::string text;
-  FILE* file = fopen("/proc/self/mountinfo", "re");
-  if (file != nullptr) {
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, got);
-    fclose(file);
+  if (lseek(fd, 0, SEEK_SET) != 0) return text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buffer, (size_t)got);
   }
+  return text;
+}
+
+std::vector<MountEntry> volumes_of(const std::string& text);
+
+}  // namespace
+
+std::vector<MountEntry> real_volumes() {
+  MountCache& cache = mount_cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  if (cache.fd < 0) cache.fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (cache.fd < 0) return volumes_of(std::string());
+  struct pollfd changed = {cache.fd, POLLPRI, 0};
+  bool moved = poll(&changed, 1, 0) > 0 && (changed.revents & (POLLPRI | POLLERR));
+  if (moved || !cache.valid) {
+    cache.volumes = volumes_of(read_mount_table(cache.fd));
+    cache.valid = true;
+  }
+  return cache.volumes;
+}
+
+namespace {
+
+std::vector<MountEntry> volumes_of(const std::string& text) {
   std::vector<MountEntry> volumes;
   for (const MountEntry& entry : parse_mountinfo(text.data(), text.size())) {
     if (is_pseudo(entry.type)) continue;
@@ -148,6 +202,8 @@ std::vector<MountEntry> real_volumes() {
   }
   return volumes;
 }
+
+}  // namespace
 
 int32 add_fake_volume(const FakeVolume& volume) {
   BEntry entry(volume.folder.c_str(), true);
@@ -187,6 +243,19 @@ std::vector<int32> volume_devices() {
 
 int32 dev_for_path(const char* path) {
   if (path == nullptr) return B_BAD_VALUE;
+  {
+    // Without fake volumes the file system's own answer will do: no need
+    // to resolve the path (a copy asks once per file).
+    std::unique_lock<std::mutex> lock(platform::gFakeMutex);
+    if (platform::gFakes.empty()) {
+      lock.unlock();
+      std::string native = platform::map_path(path);
+      struct stat st;
+      if (!native.empty() && native[0] == '/')
+        return stat(native.c_str(), &st) == 0 ? platform::kit_device(st.st_dev)
+                                               : errno_to_status(errno);
+    }
+  }
   BEntry entry(path, true);
   if (entry.InitCheck() != B_OK) return entry.InitCheck();
   struct stat st;
@@ -215,20 +284,22 @@ status_t fs_stat_dev(int32 device, fs_info* info) {
   std::string root;
   if (platform::find_fake(device, &fake)) {
     root = fake.folder;
+    off_t blockSize = fake.volume.blockSize > 0 ? fake.volume.blockSize : 1;
     info->flags = fake.volume.flags;
-    info->block_size = 1;  // sizes exactly as the test gave them
+    info->block_size = blockSize;
     info->io_size = 65536;
-    info->total_blocks = fake.volume.capacity;
-    info->free_blocks = fake.volume.freeBytes;
+    info->total_blocks = fake.volume.capacity / blockSize;
+    info->free_blocks = fake.volume.freeBytes / blockSize;
     snprintf(info->volume_name, sizeof(info->volume_name), "%s", fake.volume.name.c_str());
-    snprintf(info->fsh_name, sizeof(info->fsh_name), "fake");
+    snprintf(info->fsh_name, sizeof(info->fsh_name), "%s", fake.volume.fileSystem.c_str());
   } else {
     platform::MountEntry entry;
     if (!platform::find_real(device, &entry)) return B_BAD_VALUE;
     root = entry.mountPoint;
     struct statvfs vfs;
     if (statvfs(root.c_str(), &vfs) != 0) return errno_to_status(errno);
-    info->flags = B_FS_IS_PERSISTENT | B_FS_HAS_MIME | B_FS_HAS_ATTR;
+    info->flags = B_FS_IS_PERSISTENT;
+    if (platform::keeps_user_attributes(root)) info->flags |= B_FS_HAS_MIME | B_FS_HAS_ATTR;
     if (entry.readOnly || (vfs.f_flag & ST_RDONLY)) info->flags |= B_FS_IS_READONLY;
     if (entry.type == "tmpfs") info->flags &= ~(uint32)B_FS_IS_PERSISTENT;
     if (entry.type == "nfs" || entry.type == "nfs4" || entry.type == "cifs")
@@ -355,4 +426,17 @@ void BVolumeRoster::StopWatching() {
   watch_node(nullptr, B_STOP_WATCHING, *fTarget);
   delete fTarget;
   fTarget = nullptr;
+}
+
+status_t fs_stat_index(int32 device, const char* name, index_info* info) {
+  if (name == nullptr || info == nullptr) return B_BAD_VALUE;
+  fs_info volume;
+  status_t status = fs_stat_dev(device, &volume);
+  return status != B_OK ? status : B_ENTRY_NOT_FOUND;
+}
+
+status_t fs_create_index(int32 device, const char* name, uint32, uint32) {
+  if (name == nullptr || name[0] == '\0') return B_BAD_VALUE;
+  fs_info volume;
+  return fs_stat_dev(device, &volume);
 }

@@ -4,12 +4,17 @@
 // folders with their own device number, flags and sizes.
 //
 // fs_stat_dev and dev_for_path answer for both. A fake volume's folder
-// and everything below it belong to the fake device. The functions are
+// and everything below it belong to the fake device. The mount table is
+// read again only after the kernel reports a mount or unmount, so these
+// calls are cheap enough for once per copied file. The functions are
 // thread-safe; BVolume and BVolumeRoster objects are not.
 #pragma once
 
 #include <Mime.h>
 #include <StorageDefs.h>
+
+#include <sys/types.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -48,8 +53,23 @@ struct fs_info {
 // The device of the volume holding `path` (mapped): a fake volume's when
 // the path lies in one. A negative status when the path does not exist.
 int32 dev_for_path(const char* path);
-// B_BAD_VALUE for an unknown device.
+// B_BAD_VALUE for an unknown device. A real volume has B_FS_HAS_ATTR when
+// its file system answers for user attributes (probed at its root).
 status_t fs_stat_dev(int32 device, fs_info* info);
+
+// Attribute indices: Linux file systems keep none. fs_stat_index finds no
+// index (B_ENTRY_NOT_FOUND) and fs_create_index does nothing (B_OK), so
+// callers that index what they copy work unchanged.
+struct index_info {
+  uint32 type;
+  off_t size;
+  time_t modification_time;
+  time_t creation_time;
+  uid_t uid;
+  gid_t gid;
+};
+status_t fs_stat_index(int32 device, const char* name, index_info* info);
+status_t fs_create_index(int32 device, const char* name, uint32 type, uint32 flags);
 
 class BVolume {
 public:
@@ -133,13 +153,17 @@ std::vector<MountEntry> parse_mountinfo(const char* text, size_t length);
 // The real volumes now (pseudo file systems left out, one per device).
 std::vector<MountEntry> real_volumes();
 
-// Test seam: fake volumes.
+// Test seam: fake volumes. Capacity and free space are bytes; fs_stat_dev
+// gives them as blocks of `blockSize` (rounded down), so a test can fake a
+// full volume of any block size. Nothing checks writes against them.
 struct FakeVolume {
   std::string folder;  // existing folder that becomes the volume's root
   std::string name;
   uint32 flags = B_FS_IS_PERSISTENT | B_FS_HAS_ATTR | B_FS_HAS_MIME;
   off_t capacity = 0;
   off_t freeBytes = 0;
+  off_t blockSize = 1;
+  std::string fileSystem = "fake";  // fs_info's fsh_name
 };
 // Gives the fake device number (negative status when the folder is
 // missing). Removing one posts an unmount notice to mount watchers.

@@ -63,7 +63,8 @@ TEST(ZubrantOnXvfb, StartsOnTheGivenFolderAndQuitsFromTheMenuSavingItsPanes) {
       " click 1");
   std::string shot2 = besideProgram("zubrant_xvfb_02_file_menu.png");
   run(x + "import -window root " + shellQuote(shot2));
-  run(x + "xdotool mousemove " + std::to_string(left + 30) + " " + std::to_string(top + 29) +
+  // Quit is the File menu's last item, below twelve others and three lines.
+  run(x + "xdotool mousemove " + std::to_string(left + 30) + " " + std::to_string(top + 225) +
       " click 1");
   ASSERT_TRUE(program.waitExit(30)) << "the program did not quit";
 

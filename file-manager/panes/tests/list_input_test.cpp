@@ -267,15 +267,19 @@ TEST_F(InputTest, DraggingTwoMarkedRowsCarriesTheirRefs) {
   Locked([&] { window->MoveTo(700, 40); });
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   const BPoint to = RowPoint(1);
+  ScopedOperationRecorder recorder;
   test_kit::Drag(source, from, window, to);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   Locked([&] {
     EXPECT_TRUE(list->RowAt(1)->GetOver());
     EXPECT_EQ(list->dropRow, 1);
   });
-  auto drops = window->Take(B_SIMPLE_DATA);
+  // The drop onto the folder row asks for a copy into that folder.
+  auto drops = recorder.Take();
   ASSERT_EQ(drops.size(), 1u);
-  const BMessage& drop = drops[0];
+  EXPECT_EQ(drops[0].title, "Copy");
+  EXPECT_EQ(drops[0].destination, other + "/target");
+  const BMessage& drop = drops[0].message;
   type_code type;
   int32 count = 0;
   ASSERT_EQ(drop.GetInfo("refs", &type, &count), B_OK);

@@ -360,7 +360,7 @@ TEST_F(ListTest, HostileNamesAreListedSortedAndDrawn) {
     list->Invalidate();
   });
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  ASSERT_EQ(test_kit::SavePng(window, "list_hostile.png"), B_OK);
+  ASSERT_EQ(test_kit::SavePng(window, testsupport::besideProgram("list_hostile.png").c_str()), B_OK);
   bool drewNewline = false;
   for (const auto& record : recording.TakeDrawLog()) drewNewline |= record.text == "new\nline";
   EXPECT_TRUE(drewNewline);

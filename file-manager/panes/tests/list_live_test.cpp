@@ -35,7 +35,7 @@ class LiveTest : public ListTest {
     if (photograph) {
       std::string file = std::string("list_live_") + step + ".png";
       std::replace(file.begin(), file.end(), ' ', '_');
-      EXPECT_EQ(test_kit::SavePng(window, file.c_str()), B_OK);
+      EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram(file).c_str()), B_OK);
     }
     Locked([&] {
       const int32 count = list->CountItems();

@@ -6,6 +6,7 @@
 #include "DirListItem.h"
 #include "DirPane.h"
 #include "DirView.h"
+#include "Operations.h"
 
 #include <Message.h>
 #include <PathMap.h>
@@ -26,6 +27,49 @@
 #include <vector>
 
 namespace listtest {
+
+// One operation window the panes asked for.
+struct StartedOperation {
+  std::string title;
+  std::string destination;
+  BMessage message;
+};
+
+// While it lives, the panes' operation windows are recorded instead of
+// made.
+class ScopedOperationRecorder {
+ public:
+  ScopedOperationRecorder() {
+    Take();
+    SetOperationStarter(Record);
+  }
+  ~ScopedOperationRecorder() { SetOperationStarter(nullptr); }
+  ScopedOperationRecorder(const ScopedOperationRecorder&) = delete;
+  ScopedOperationRecorder& operator=(const ScopedOperationRecorder&) = delete;
+
+  // The operations started since the last take.
+  static std::vector<StartedOperation> Take() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    std::vector<StartedOperation> taken;
+    taken.swap(Log());
+    return taken;
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::vector<StartedOperation>& Log() {
+    static std::vector<StartedOperation> log;
+    return log;
+  }
+  static void Record(BRect, const char* title, const char* destination, const BMessage* message,
+                     BHandler*) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Log().push_back({title, destination, *message});
+  }
+};
 
 // Keeps a copy of every message the window handles itself.
 class RecordingWindow : public BWindow {

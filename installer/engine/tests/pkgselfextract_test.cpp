@@ -84,6 +84,14 @@ TEST_F(SelfExtracting, SizeResourceNamesWhereTheAppendedPackageStarts) {
   ASSERT_NE(nullptr, attributes.name);
   EXPECT_STREQ("Demo", attributes.name);
   EXPECT_TRUE(alerts.texts().empty());
+
+  // The independent decoder finds the same package through 'INsz'.
+  EXPECT_EQ(testsupport::runOutput("python3 " + tool("lspkg.py") + " " + dir.file("inst")),
+            testsupport::runOutput("python3 " + tool("lspkg.py") + " " + dir.file("plain.pkg")));
+  int status = 0;
+  testsupport::runOutput("python3 " + tool("lspkg.py") + " " + dir.file("stub") + " 2>/dev/null",
+                         &status);
+  EXPECT_EQ(status, 1) << "an executable without a package is malformed";
 }
 
 TEST_F(SelfExtracting, ResourcesAlreadyInTheExecutableAreKept) {

@@ -1,11 +1,13 @@
 // The roster's launches of refs: executables started with their
 // arguments, everything else handed to the desktop opener, paths always
-// whole and absolute, failures reported; recorded, never started.
+// whole and absolute, the desktop's stand-ins for the platform's own
+// programs, failures reported; recorded, never started.
 #include <AppHooks.h>
 #include <Roster.h>
 
 #include <Entry.h>
 #include <Path.h>
+#include <PathMap.h>
 
 #include <tempdir.h>
 
@@ -114,4 +116,62 @@ TEST_F(Launches, FailuresStartNothing) {
   const entry_ref here = refFor(dir.path());
   EXPECT_EQ(be_roster->Launch(&here), B_NO_INIT);
   EXPECT_TRUE(recorded.empty());
+}
+
+// Tracker and StyledEdit, by signature or by the ref of their literal path,
+// are the desktop's file browser and text editor (named by the
+// environment, else the opener); an executable installed at the literal
+// path wins.
+TEST_F(Launches, TheDesktopStandsInForTheFileBrowserAndTheTextEditor) {
+  platform::ScopedStorageSandbox sandbox(dir.path());
+  const std::string launchers = platform::map_path("/boot/beos/system");
+  const std::string apps = platform::map_path("/boot/apps");
+  ASSERT_EQ(system(("mkdir -p '" + launchers + "' '" + apps + "'").c_str()), 0);
+  const std::string folder = dir.path();
+  const char* args[] = {folder.c_str()};
+  entry_ref tracker, editor;
+  ASSERT_EQ(get_ref_for_path("/boot/beos/system/Tracker", &tracker), B_OK);
+  ASSERT_EQ(get_ref_for_path("/boot/apps/StyledEdit", &editor), B_OK);
+
+  struct Case {
+    const char* what;
+    const char* browser;  // SUITE_FILE_BROWSER, null: unset
+    const char* editor;   // SUITE_TEXT_EDITOR
+    std::vector<std::string> argv;
+  };
+  const Case cases[] = {
+      {"application/x-vnd.Be-TRAK", nullptr, nullptr, {"xdg-open", folder}},
+      {"application/x-vnd.be-trak", "nautilus", "gedit", {"nautilus", folder}},
+      {"Tracker", "thunar", nullptr, {"thunar", folder}},
+      {"application/x-vnd.Be-STEE", nullptr, nullptr, {"xdg-open", folder}},
+      {"StyledEdit", "thunar", "mousepad", {"mousepad", folder}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.browser ? setenv("SUITE_FILE_BROWSER", c.browser, 1) : unsetenv("SUITE_FILE_BROWSER");
+    c.editor ? setenv("SUITE_TEXT_EDITOR", c.editor, 1) : unsetenv("SUITE_TEXT_EDITOR");
+    const std::string what = c.what;
+    const status_t status =
+        what == "Tracker"      ? be_roster->Launch(&tracker, 1, args)
+        : what == "StyledEdit" ? be_roster->Launch(&editor, 1, args)
+                               : be_roster->Launch(c.what, 1, args);
+    EXPECT_EQ(status, B_OK);
+    EXPECT_EQ(recorded, std::vector<std::vector<std::string>>{c.argv});
+    recorded.clear();
+  }
+  unsetenv("SUITE_TEXT_EDITOR");
+
+  const std::string installed = launchers + "/Tracker";
+  ASSERT_TRUE(testsupport::writeFile(installed, "#!/bin/sh\n"));
+  ASSERT_EQ(chmod(installed.c_str(), 0755), 0);
+  EXPECT_EQ(be_roster->Launch(&tracker, 1, args), B_OK);
+  EXPECT_EQ(recorded, (std::vector<std::vector<std::string>>{{installed, folder}}));
+
+  // A stand-in that is not on the machine is a clear failure (nothing is
+  // recorded: the launch is real and cannot start).
+  platform::set_launch_recorder(nullptr);
+  setenv("SUITE_FILE_BROWSER", "/nonexistent/file-browser", 1);
+  EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-TRAK", 1, args),
+            B_LAUNCH_FAILED_APP_NOT_FOUND);
+  unsetenv("SUITE_FILE_BROWSER");
 }

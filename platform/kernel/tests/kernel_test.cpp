@@ -1,11 +1,13 @@
 // Threads, semaphores and the clock: start on resume, no lost wake-ups,
-// counts and timeouts, virtual time.
+// cooperative suspension at check points, counts and timeouts, virtual time.
 #include <ClockSource.h>
+#include <KernelPrivate.h>
 #include <OS.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -455,3 +457,89 @@ TEST(Semaphores, GuardsSharedDataUnderContention) {
 }
 
 }  // namespace
+
+// A worker that stops at a gate (a plain condition, not a check point),
+// then passes one check point and reports that it got past it.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool open = false;
+  bool passed = false;
+
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    cv.notify_all();
+  }
+  bool Passed() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return passed;
+  }
+};
+
+int32 passOneCheckPoint(void* data) {
+  Gate* gate = static_cast<Gate*>(data);
+  {
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    while (!gate->open) gate->cv.wait(lock);
+  }
+  suspend_check_point();
+  std::lock_guard<std::mutex> lock(gate->mutex);
+  gate->passed = true;
+  return 0;
+}
+
+thread_state stateOf(thread_id thread) {
+  thread_info info;
+  EXPECT_EQ(get_thread_info(thread, &info), B_OK);
+  return info.state;
+}
+
+TEST(Threads, ASuspendIsReportedAtOnceAndTakesEffectAtTheNextCheckPoint) {
+  Gate gate;
+  thread_id thread = spawn_thread(passOneCheckPoint, "gated worker", 10, &gate);
+  EXPECT_EQ(stateOf(thread), B_THREAD_SUSPENDED);  // spawned, not yet resumed
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  EXPECT_EQ(stateOf(thread), B_THREAD_RUNNING);
+  thread_info info;
+  ASSERT_EQ(get_thread_info(thread, &info), B_OK);
+  EXPECT_STREQ(info.name, "gated worker");
+  EXPECT_EQ(info.priority, 10);
+
+  // The worker waits at its gate: the request is reported, not yet honoured,
+  // and the wait on the condition is not frozen by it.
+  EXPECT_EQ(suspend_thread(thread), B_OK);
+  EXPECT_EQ(stateOf(thread), B_THREAD_SUSPENDED);
+  gate.Open();
+  ASSERT_EQ(platform::wait_until_parked(thread), B_OK);
+  EXPECT_FALSE(gate.Passed());
+  EXPECT_EQ(stateOf(thread), B_THREAD_SUSPENDED);
+
+  EXPECT_EQ(resume_thread(thread), B_OK);
+  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_TRUE(gate.Passed());
+  EXPECT_EQ(get_thread_info(thread, &info), B_BAD_THREAD_ID);
+}
+
+TEST(Threads, AResumeBeforeTheCheckPointWithdrawsTheSuspend) {
+  Gate gate;
+  thread_id thread = spawn_thread(passOneCheckPoint, "withdrawn", B_NORMAL_PRIORITY, &gate);
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  EXPECT_EQ(suspend_thread(thread), B_OK);
+  EXPECT_EQ(stateOf(thread), B_THREAD_SUSPENDED);
+  EXPECT_EQ(resume_thread(thread), B_OK);
+  EXPECT_EQ(stateOf(thread), B_THREAD_RUNNING);
+  gate.Open();
+  // It passes its check point without parking: the wait ends on its own.
+  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_TRUE(gate.Passed());
+}
+
+TEST(Threads, ThreadInfoRefusesUnknownThreadsAndNoInfo) {
+  thread_info info;
+  EXPECT_EQ(get_thread_info(999999, &info), B_BAD_THREAD_ID);
+  EXPECT_EQ(get_thread_info(find_thread(nullptr), nullptr), B_BAD_VALUE);
+  EXPECT_EQ(get_thread_info(find_thread(nullptr), &info), B_OK);
+  EXPECT_EQ(info.state, B_THREAD_RUNNING);
+  EXPECT_EQ(platform::wait_until_parked(999999), B_BAD_THREAD_ID);
+}

@@ -1,7 +1,9 @@
 // Status codes keep their platform values; errno maps both ways; BLocker
-// and BAutolock are recursive and time out.
+// and BAutolock are recursive and time out; stop watches run on the clock.
 #include <Autolock.h>
+#include <ClockSource.h>
 #include <Locker.h>
+#include <StopWatch.h>
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 
@@ -132,3 +134,25 @@ TEST(Autolock, LocksForTheScope) {
 }
 
 }  // namespace
+
+TEST(StopWatches, CountRunningTimeOnTheKitsClockAndPrintItAtTheEnd) {
+  platform::ScopedVirtualClock clock(1000);
+  testing::internal::CaptureStdout();
+  {
+    BStopWatch watch("Copy Timer");
+    EXPECT_STREQ(watch.Name(), "Copy Timer");
+    clock.Advance(250);
+    watch.Suspend();
+    clock.Advance(1000);  // not counted
+    EXPECT_EQ(watch.ElapsedTime(), 250);
+    watch.Resume();
+    clock.Advance(50);
+    EXPECT_EQ(watch.ElapsedTime(), 300);
+    BStopWatch silent("silent", true);
+    clock.Advance(7);
+    silent.Reset();
+    clock.Advance(3);
+    EXPECT_EQ(silent.ElapsedTime(), 3);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "StopWatch \"Copy Timer\": 310 usecs.\n");
+}

@@ -1,10 +1,9 @@
 // The installer program: a self-extracting package's executable.
-#include "InstallApp.h"
+#include "VantreelApp.h"
 
 int main() {
-  InstallApp* app = new InstallApp;
+  VantreelApp* app = new VantreelApp;
   app->Run();
-  InstallApp::FreeGlobals();
   delete app;
   return 0;
 }

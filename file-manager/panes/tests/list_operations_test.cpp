@@ -1,0 +1,324 @@
+// The pane list's operation messages and commands: where copies, moves,
+// packs, downloads and drops go (the pointer's row only for real drops),
+// what is refused with which alert, the delete confirmation and its
+// operation, and the text editor launched per file.
+#include "listwindow.h"
+
+#include <AppDefs.h>
+#include <FindDirectory.h>
+#include <Node.h>
+#include <NodeInfo.h>
+#include <Path.h>
+
+namespace listtest {
+namespace {
+
+// Rows "..", "zdir", "bar", "baz", "foo" in `data`; operations and alerts
+// are recorded.
+class OperationsTest : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    other = root.file("other");
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    for (const char* name : {"bar", "baz", "foo"}) WriteFile(data + "/" + name, 100);
+    WriteFile(other + "/elsewhere", 10);
+    ASSERT_EQ(mkdir((data + "/zdir").c_str(), 0755), 0);
+    Open(data);
+  }
+
+  // An operation message of the file in `other` (or of none).
+  BMessage Operation(uint32 what, const char* from, bool withRefs = true) {
+    BMessage message(what);
+    if (withRefs) {
+      entry_ref ref;
+      EXPECT_EQ(get_ref_for_path((other + "/elsewhere").c_str(), &ref), B_OK);
+      message.AddRef("refs", &ref);
+    }
+    if (from != nullptr) message.AddString("From", from);
+    return message;
+  }
+
+  // As the main window hands a keyboard command to the pane: synchronous,
+  // not a drop.
+  void Hand(BMessage* message) {
+    Locked([&] { list->MessageReceived(message); });
+  }
+
+  std::string other;
+  ScopedOperationRecorder recorder;
+  test_kit::ScopedRecording recording;
+};
+
+TEST_F(OperationsTest, HandedOperationsGoToTheFolderShownWhateverThePointerIsOver) {
+  // The pointer rests on the folder row: only a real drop would use it.
+  test_kit::MouseMove(window, RowPoint(1));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const std::string here = data;
+  const struct {
+    uint32 what;
+    const char* from;
+    bool refs;
+    const char* title;  // null: no operation window
+  } cases[] = {
+      {B_SIMPLE_DATA, "/elsewhere", true, "Copy"},
+      {B_SIMPLE_DATA, nullptr, true, "Copy"},  // from another program
+      {B_SIMPLE_DATA, here.c_str(), true, nullptr},
+      {B_SIMPLE_DATA, "/elsewhere", false, nullptr},
+      {MSG_PACK_ITEMS, here.c_str(), true, "Packing"},
+      {MSG_FTP_ITEMS, "/remote", false, "Download"},
+      {MSG_FTP_ITEMS, here.c_str(), false, nullptr},
+      {MSG_ARCHIVE_ITEMS, "/some.zip", false, "Unpacking"},
+  };
+  for (const auto& c : cases) {
+    BMessage message = Operation(c.what, c.from, c.refs);
+    Hand(&message);
+    auto started = recorder.Take();
+    if (c.title == nullptr) {
+      EXPECT_TRUE(started.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(started.size(), 1u) << c.title;
+    EXPECT_EQ(started[0].title, c.title);
+    EXPECT_EQ(started[0].destination, data) << c.title;
+    EXPECT_EQ(started[0].message.what, c.what);
+  }
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+}
+
+TEST_F(OperationsTest, PanesThatCannotTakeAnOperationSayWhy) {
+  const char* query = "This view contains Query Results. You cannot copy or move to it.";
+  const struct {
+    int32 mode;
+    const char* path;  // null: the pane's folder
+    uint32 what;
+    const char* alertTitle;  // null: silently nothing
+    const char* alertText;
+  } cases[] = {
+      {MODE_QUERY, nullptr, B_SIMPLE_DATA, "foo", query},
+      {MODE_QUERY, nullptr, MSG_FTP_ITEMS, "Foo", query},
+      {MODE_LOCAL, "/", B_SIMPLE_DATA, "Warning",
+       "Sorry can't copy files or folders to the root of the file system!"},
+      {MODE_LOCAL, "/", MSG_FTP_ITEMS, "Warning",
+       "Sorry can't copy files or folders to the root of the file system!"},
+      {MODE_FTP, nullptr, MSG_FTP_ITEMS, "Foo",
+       "Transferring from one Ftp server to another is not supported(Yet...we will support "
+       "this."},
+      {MODE_ARCHIVE, nullptr, MSG_FTP_ITEMS, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    Locked([&] {
+      list->mode = c.mode;
+      list->path = c.path != nullptr ? c.path : data;
+    });
+    if (c.alertTitle != nullptr) test_kit::AnswerAlert(0);
+    BMessage message = Operation(c.what, "/elsewhere", c.what == B_SIMPLE_DATA);
+    Hand(&message);
+    EXPECT_TRUE(recorder.Take().empty());
+    auto alerts = test_kit::TakeAlertLog();
+    if (c.alertTitle == nullptr) {
+      EXPECT_TRUE(alerts.empty());
+      continue;
+    }
+    ASSERT_EQ(alerts.size(), 1u) << c.alertTitle;
+    EXPECT_EQ(alerts[0].title, c.alertTitle);
+    EXPECT_EQ(alerts[0].text, c.alertText);
+  }
+  Locked([&] {
+    list->mode = MODE_LOCAL;
+    list->path = data;
+  });
+}
+
+TEST_F(OperationsTest, ARealDropTakesTheFolderRowUnderThePointer) {
+  RecordingWindow* target = window;
+  DirView* targetList = list;
+  const BPoint onFolder = RowPoint(1);
+  const BPoint onParent = RowPoint(0);
+  const BPoint onFile = RowPoint(3);
+  const BPoint below = RowPoint(4) + BPoint(0, 200);
+  Open(other, "Source");
+  Locked([&] { window->MoveTo(700, 40); });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const BPoint from = RowPoint(1);
+  const struct {
+    BPoint at;
+    std::string destination;
+  } cases[] = {
+      {onFolder, data + "/zdir"},
+      {onParent, root.path()},
+      {onFile, data},
+      {below, data},
+  };
+  for (const auto& c : cases) {
+    test_kit::Drag(window, from, target, c.at);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    auto started = recorder.Take();
+    ASSERT_EQ(started.size(), 1u) << c.destination;
+    EXPECT_EQ(started[0].title, "Copy");
+    EXPECT_EQ(started[0].destination, c.destination);
+  }
+  // Rows dropped back onto the folder they came from stay where they are.
+  ASSERT_TRUE(target->Lock());
+  EXPECT_EQ(targetList->path, data);
+  target->Unlock();
+  test_kit::Drag(window, from, window, RowPoint(1) + BPoint(0, 200));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(recorder.Take().empty());
+}
+
+TEST_F(OperationsTest, DeleteAsksAndHandsTheRowsToADeleteOperation) {
+  BPath trash;
+  ASSERT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
+  const struct {
+    const char* shownPath;  // null: the pane's folder
+    int32 answer;
+    const char* text;
+  } cases[] = {
+      {nullptr, 0, "Do you really want to delete the following files/folders:\n\tbar\n\tfoo"},
+      {nullptr, 1, "Do you really want to delete the following files/folders:\n\tbar\n\tfoo"},
+      {trash.Path(), 1,
+       "Do you really want permanently delete the following files/folders:\n\tbar\n\tfoo"},
+  };
+  for (const auto& c : cases) {
+    Locked([&] {
+      list->path = c.shownPath != nullptr ? c.shownPath : data;
+      list->EmptyMarked();
+      list->ToggleMark(list->FindItem("bar"));
+      list->ToggleMark(list->FindItem("foo"));
+    });
+    test_kit::AnswerAlert(c.answer);
+    Locked([&] { list->Trash(); });
+    auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Sir?");
+    EXPECT_EQ(alerts[0].text, c.text);
+    EXPECT_EQ(alerts[0].labels, (std::vector<std::string>{"Cancel", "Delete"}));
+    auto started = recorder.Take();
+    if (c.answer == 0) {
+      EXPECT_TRUE(started.empty());
+      EXPECT_EQ(Marked().size(), 2u) << "Cancel keeps the marks";
+      continue;
+    }
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].title, "Delete");
+    EXPECT_EQ(started[0].message.what, MSG_DELETE_ITEMS);
+    EXPECT_EQ(started[0].destination, c.shownPath != nullptr ? c.shownPath : data);
+    entry_ref ref;
+    std::vector<std::string> names;
+    for (int32 i = 0; started[0].message.FindRef("refs", i, &ref) == B_OK; i++)
+      names.push_back(ref.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"bar", "foo"}));
+    EXPECT_TRUE(Marked().empty());
+  }
+  Locked([&] { list->path = data; });
+}
+
+TEST_F(OperationsTest, DeleteKeysTakeTheSelectionButNeverTheParentRow) {
+  const struct {
+    const char* selected;
+    bool viaF8;
+    bool asks;
+  } cases[] = {
+      {"baz", false, true}, {"baz", true, true}, {"..", false, false}, {"..", true, false}};
+  for (const auto& c : cases) {
+    Locked([&] {
+      list->EmptyMarked();
+      list->Select(list->FindItem(c.selected));
+      list->MakeFocus(true);
+    });
+    if (c.asks) test_kit::AnswerAlert(1);
+    if (c.viaF8) {
+      test_kit::PressFunctionKey(window, 8);
+    } else {
+      test_kit::Focus(window);
+      test_kit::TypeKey(window, 0x34, 0, "\x7f");
+    }
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(test_kit::TakeAlertLog().size(), c.asks ? 1u : 0u) << c.selected;
+    auto started = recorder.Take();
+    ASSERT_EQ(started.size(), c.asks ? 1u : 0u) << c.selected;
+    if (!c.asks) continue;
+    entry_ref ref;
+    ASSERT_EQ(started[0].message.FindRef("refs", &ref), B_OK);
+    EXPECT_STREQ(ref.name, "baz");
+  }
+}
+
+TEST_F(OperationsTest, ManyRowsAreCountedInsteadOfListed) {
+  for (int i = 0; i < 19; i++) WriteFile(data + "/many" + std::to_string(i), 1);
+  test_kit::PressFunctionKey(window, 2);  // list again
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  for (int rows : {20, 21}) {
+    Locked([&] {
+      list->EmptyMarked();
+      list->Mark(1, rows);
+    });
+    test_kit::AnswerAlert(0);
+    Locked([&] { list->Trash(); });
+    auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 1u);
+    if (rows == 21) {
+      EXPECT_EQ(alerts[0].text, "Do you really want to delete the 21 selected files/folders?");
+    } else {
+      EXPECT_EQ(std::count(alerts[0].text.begin(), alerts[0].text.end(), '\t'), 20);
+    }
+  }
+}
+
+TEST_F(OperationsTest, TheEditorStartsOncePerSelectedFileAndNeverForAFolder) {
+  for (const char* name : {"foo", "zdir"}) {
+    Locked([&] {
+      list->Select(list->FindItem(name));
+      list->MakeFocus(true);
+    });
+    test_kit::PressFunctionKey(window, 4);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+  auto launches = recording.TakeLaunches();
+  ASSERT_EQ(launches.size(), 1u);
+  ASSERT_EQ(launches[0].size(), 2u);
+  EXPECT_EQ(launches[0][1], data + "/foo");
+  // An FTP pane cannot open its files.
+  Locked([&] { list->mode = MODE_FTP; });
+  test_kit::AnswerAlert(0);
+  test_kit::PressFunctionKey(window, 4);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].text, "Sorry can't view a file on an FTP server.");
+  Locked([&] { list->mode = MODE_LOCAL; });
+}
+
+TEST_F(OperationsTest, F3GivesTheMarkedFilesTheirTypes) {
+  // The signature and header of a 1 x 1 picture, enough to sniff.
+  const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
+  ASSERT_TRUE(testsupport::writeFile(data + "/picture", std::string(png, sizeof png - 1)));
+  ASSERT_TRUE(testsupport::writeFile(data + "/words", "plain words\n"));
+  test_kit::PressFunctionKey(window, 2);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] {
+    list->EmptyMarked();
+    list->ToggleMark(list->FindItem("picture"));
+    list->ToggleMark(list->FindItem("words"));
+    list->Select(list->FindItem("foo"));
+    list->MakeFocus(true);
+  });
+  test_kit::Focus(window);
+  test_kit::PressFunctionKey(window, 3);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const struct {
+    const char* name;
+    const char* type;  // "" for none
+  } cases[] = {{"picture", "image/png"}, {"words", "text/plain"}, {"foo", ""}};
+  for (const auto& c : cases) {
+    BNode node((data + "/" + c.name).c_str());
+    BNodeInfo info(&node);
+    char type[256] = "";
+    info.GetType(type);
+    EXPECT_STREQ(type, c.type) << c.name << ": only marked rows are identified";
+  }
+}
+
+}  // namespace
+}  // namespace listtest

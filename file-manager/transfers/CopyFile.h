@@ -1,0 +1,35 @@
+// The copy engine: one regular file, data then attributes, into a
+// destination reference, with a free-space check, the overwrite prompt
+// and progress.
+//
+// The data goes into a temporary file beside the target (every byte
+// written, the length checked, mode bits and attributes, for a move the
+// times), which is then renamed over the target: a failure or a stop
+// removes only the temporary, so an existing target survives whole.
+// Attributes are copied where the destination volume keeps them.
+#pragma once
+
+#include <Entry.h>
+#include <HalvrenEntry.h>
+
+class CopyProgress;
+class OverWin;
+struct fs_info;
+
+// Copies `source` to the file `destination` names (it need not exist).
+// B_OK when the file was copied or kept at the prompt (`outcome` tells
+// which), else the first error: B_DEVICE_FULL (after the "Insufficient
+// space" alert) when the destination volume has no room, B_FILE_EXISTS
+// for an existing target without a prompt, B_ERROR when stopped. With
+// `keepTimes` the copy gets the source's access and modification times.
+status_t CopyFile(HalvrenEntry* source, const entry_ref* destination, CopyProgress* window,
+                  OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome = nullptr,
+                  bool keepTimes = false);
+// The same with the target as an absolute path whose folder is resolved.
+status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* window,
+                  OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome = nullptr,
+                  bool keepTimes = false);
+
+// Blocks of the destination volume the file and its attributes will take.
+status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolume,
+                             const fs_info* destinationVolume, off_t* blocks);

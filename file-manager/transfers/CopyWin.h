@@ -1,0 +1,132 @@
+// CopyWin: the small window that carries out one operation message and
+// shows its progress - a local copy, move or link into a folder, a delete
+// (into the Trash, or for good inside it), an FTP upload or download.
+//
+// Life: the constructor builds and shows the window (the message is
+// copied; the creator keeps nothing); the first activation starts the
+// operation and the window quits itself when it ends. Local copies, moves
+// and links run on a "Work Thread" and the window offers Pause and Stop;
+// everything else runs on the window's own thread.
+//
+// Pause and Stop act only at the work thread's check points, between
+// buffers and between entries, where it holds no lock and does not wait
+// for the overwrite prompt: Pause asks the kernel to suspend the thread
+// there (a second press withdraws or ends the suspension), Stop sets the
+// flag and resumes a paused thread so that it sees it. A file stopped
+// half-way leaves its old target untouched (the engine copies into a
+// temporary).
+//
+// Failures of moves, links, deletes and FTP transfers are gathered and
+// shown in one alert when the operation ends.
+#pragma once
+
+#include "CopyProgress.h"
+
+#include <OS.h>
+#include <Window.h>
+
+#include <atomic>
+#include <string>
+#include <time.h>
+
+class BEntry;
+class BHandler;
+class BMessage;
+class BPictureButton;
+class BStatusBar;
+class BStringView;
+class BView;
+class OverWin;
+class clsFTP;
+
+// The codes of the window's buttons.
+const uint32 MSG_COPY_PAUSE = 300;
+const uint32 MSG_COPY_STOP = 301;
+
+class CopyWin : public BWindow, public CopyProgress {
+ public:
+  // Centred on `centreOn`; copies `destPath` and the message; `target` is
+  // kept and never used.
+  CopyWin(BRect centreOn, const char* title, const char* destPath, const BMessage* operation,
+          BHandler* target);
+  ~CopyWin() override;
+
+  void MessageReceived(BMessage* message) override;
+  void WindowActivated(bool active) override;
+
+  // CopyProgress, called by the copy engine on the thread of the operation.
+  void FileStarted(const char* from, const char* to, int64 size) override;
+  void BytesCopied(const char* name, int64 fileDone, int64 added) override;
+  bool CheckStop() override;
+  void PromptShown() override;
+  void PromptHidden() override;
+
+  // Performs the operation, then quits the window (on the work thread;
+  // WindowActivated has already cleared notStarted).
+  void DoOp();
+  static int32 ThreadedDoOp(void* window);
+  void PerformOp(BMessage* operation);
+  // Uploads a local folder as the remote folder `name` inside the client's
+  // current folder, and back.
+  void UploadDir(const char* localPath, const char* name);
+  // Downloads the remote folder `name` (inside the current one) into
+  // localParent/name.
+  void DownloadDir(const char* localParent, const char* name, int depth);
+  // True when the existing target is to be replaced by the source.
+  bool OverwriteFile(OverWin* prompt, BEntry* target, BEntry* source);
+  // A string field of the window's message ("" when missing).
+  std::string StringFrom(const char* field) const;
+
+  BStatusBar* fileBar;
+  BStatusBar* totalBar;
+  BStringView* toText;
+  BStringView* fromText;
+  int32 lastPercent = 0;
+  std::string currentName;
+  time_t startTime;
+  std::atomic<bool> stop{false};
+  BStringView* fromLabel;
+  BStringView* toLabel;
+  BPictureButton* stopButton;
+  BPictureButton* pauseButton;
+  std::string destPath;
+  BHandler* target;
+  BView* container;
+  BMessage* message;
+  clsFTP* ftp = nullptr;
+  bool notStarted = true;
+  thread_id workThread = -1;
+
+ private:
+  bool _WorkerSuspended() const;
+  void _Totals(BMessage* operation);
+  void _Local(BMessage* operation, OverWin* prompt);
+  void _Delete(BMessage* operation);
+  void _Upload(BMessage* operation);
+  void _Download(BMessage* operation, OverWin* prompt);
+  // Connects `ftp` with the message's "Host", "Port", "User" and the
+  // password its "Password" key stands for; false (and a failure noted)
+  // when that does not work.
+  bool _Connect(BMessage* operation);
+  // Notes a failed FTP command (not 0, not a skip) with its reply.
+  void _FtpResult(int result, const std::string& what);
+  bool _Cancelled() const;
+  void _Failed(const std::string& what);
+  void _ReportFailures();
+
+  OverWin* fPrompt = nullptr;  // the operation's prompt while it runs
+  std::string fFailures;
+  int32 fFailureCount = 0;
+};
+
+// Progress of the window's FTP client: redraws the window, updates the
+// bars by the percent reached and names the file and its rate. Always
+// returns 1 (go on).
+int CopyFtpCallback(int percent, int64 bytes, char* text, void* window);
+
+// The file bar's trailing text for `bytes` received in `seconds` whole
+// seconds since the file's first report: "1536000 Bytes @ 250.0 kB/s".
+std::string CopyRateText(int64 bytes, int64 seconds);
+
+// Installs CopyWin as the panes' operation starter.
+void InstallCopyWin();

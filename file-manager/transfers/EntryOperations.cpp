@@ -1,0 +1,325 @@
+// The entry operations of HalvrenEntry: copy and move trees, the Trash,
+// deleting, and the overwrite prompt and error alert they show.
+#include <HalvrenEntry.h>
+
+#include "CopyFile.h"
+#include "CopyProgress.h"
+#include "OverWin.h"
+
+#include <Alert.h>
+#include <Directory.h>
+#include <FindDirectory.h>
+#include <Helpers.h>
+#include <Path.h>
+#include <SymLink.h>
+#include <Trash.h>
+#include <Volume.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// Free names tried in the Trash before giving up.
+const int kTrashNameTries = 10000;
+
+std::string join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The folder's path with every link resolved, or "".
+std::string resolved(const std::string& path) {
+  BEntry entry(path.c_str(), true);
+  return entry.InitCheck() == B_OK ? entry._Path() : std::string();
+}
+
+bool is_below_or_same(const std::string& path, const std::string& folder) {
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+          (folder == "/" || path[folder.size()] == '/'));
+}
+
+CopyOutcome worse(CopyOutcome a, CopyOutcome b) {
+  if (a == CopyOutcome::Failed || b == CopyOutcome::Failed) return CopyOutcome::Failed;
+  if (a == CopyOutcome::Skipped || b == CopyOutcome::Skipped) return CopyOutcome::Skipped;
+  return CopyOutcome::Copied;
+}
+
+bool cancelled(OverWin* prompt) { return prompt != nullptr && prompt->answer.load() == OW_CANCEL; }
+
+void keep_times(const struct stat& st, const std::string& path) {
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// "notes", "notes copy", "notes copy2" ...
+std::string trash_name(const std::string& name, int n) {
+  if (n == 0) return name;
+  if (n == 1) return name + " copy";
+  return name + " copy" + std::to_string(n);
+}
+
+}  // namespace
+
+CopyOutcome HalvrenEntry::CopyTo(const char* destination, CopyProgress* window, OverWin* prompt,
+                                 bool move) {
+  if (destination == nullptr || InitCheck() != B_OK) return CopyOutcome::Failed;
+  char name[B_FILE_NAME_LENGTH];
+  if (GetName(name) != B_OK) return CopyOutcome::Failed;
+  std::string folder = resolved(destination);
+  if (folder.empty()) return CopyOutcome::Failed;
+  return _CopyInto(folder, name, window, prompt, move);
+}
+
+CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string& name,
+                                    CopyProgress* window, OverWin* prompt, bool move) {
+  if (window != nullptr && window->CheckStop()) return CopyOutcome::Failed;
+  if (cancelled(prompt)) return CopyOutcome::Skipped;
+  std::string target = join(folder, name);
+  const std::string& own = _Path();
+  struct stat st;
+  if (GetStat(&st) != B_OK) return CopyOutcome::Failed;
+  // Onto itself, or a folder into itself or below: nothing to do, or a
+  // copy that would never end.
+  if (target == own) return CopyOutcome::Failed;
+  if (S_ISDIR(st.st_mode) && is_below_or_same(folder, own)) return CopyOutcome::Failed;
+
+  if (S_ISREG(st.st_mode)) {
+    CopyOutcome outcome = CopyOutcome::Failed;
+    if (CopyFile(this, target.c_str(), window, prompt, true, &outcome, move) != B_OK)
+      return CopyOutcome::Failed;
+    if (move && outcome == CopyOutcome::Copied && Remove() != B_OK) return CopyOutcome::Failed;
+    return outcome;
+  }
+
+  if (S_ISLNK(st.st_mode)) {
+    // Re-made from its own text, so relative and broken links stay so.
+    BSymLink link(this);
+    std::string text;
+    if (link.ReadLink(&text) != B_OK) return CopyOutcome::Failed;
+    if (symlink(text.c_str(), target.c_str()) != 0) return CopyOutcome::Failed;
+    if (move) {
+      keep_times(st, target);
+      if (Remove() != B_OK) return CopyOutcome::Failed;
+    }
+    return CopyOutcome::Copied;
+  }
+
+  if (!S_ISDIR(st.st_mode)) {
+    fm::MsgBox("Error - Halvren Entry is not a File, Dir, or Link", B_INFO_ALERT);
+    return CopyOutcome::Failed;
+  }
+
+  // A folder: made (or merged into), then its files, other entries and
+  // subfolders in that order.
+  // Private while it fills (its own mode comes last).
+  status_t made = mkdir(target.c_str(), S_IRWXU) == 0 ? B_OK : errno_to_status(errno);
+  struct stat there;
+  if (made != B_OK && (made != B_FILE_EXISTS || lstat(target.c_str(), &there) != 0 ||
+                       !S_ISDIR(there.st_mode)))
+    return CopyOutcome::Failed;
+  BDirectory source(this);
+  if (source.InitCheck() != B_OK) return CopyOutcome::Failed;
+  std::vector<entry_ref> groups[3];
+  BEntry child;
+  while (source.GetNextEntry(&child, false) == B_OK) {
+    entry_ref ref;
+    struct stat childStat;
+    if (child.GetRef(&ref) != B_OK || child.GetStat(&childStat) != B_OK) {
+      groups[1].push_back(ref);  // fails below, and counts as failed
+      continue;
+    }
+    groups[S_ISREG(childStat.st_mode) ? 0 : S_ISDIR(childStat.st_mode) ? 2 : 1].push_back(ref);
+  }
+  CopyOutcome outcome = CopyOutcome::Copied;
+  for (const std::vector<entry_ref>& group : groups) {
+    for (const entry_ref& ref : group) {
+      if ((window != nullptr && window->CheckStop()) || cancelled(prompt)) {
+        outcome = worse(outcome, cancelled(prompt) ? CopyOutcome::Skipped : CopyOutcome::Failed);
+        break;
+      }
+      HalvrenEntry inner(&ref);
+      outcome = worse(outcome, inner.InitCheck() == B_OK
+                                   ? inner._CopyInto(target, ref.name, window, prompt, move)
+                                   : CopyOutcome::Failed);
+    }
+  }
+  // The folder's own mode last (a read-only one would refuse the
+  // children); a moved folder keeps its times, and goes once it is empty.
+  if (made == B_OK && chmod(target.c_str(), st.st_mode & 07777) != 0)
+    outcome = CopyOutcome::Failed;
+  if (move && outcome == CopyOutcome::Copied) {
+    if (made == B_OK) keep_times(st, target);
+    if (Remove() != B_OK) outcome = CopyOutcome::Failed;
+  }
+  return outcome;
+}
+
+bool HalvrenEntry::TrashIt() {
+  BPath trash;
+  if (find_directory(B_TRASH_DIRECTORY, &trash, true) != B_OK) return false;
+  BEntry parent;
+  if (GetParent(&parent) != B_OK) return false;
+  int32 here = dev_for_path(parent._Path().c_str());
+  if (here < 0 || here != dev_for_path(trash.Path())) return false;
+  BDirectory into(trash.Path());
+  if (into.InitCheck() != B_OK) return false;
+  char name[B_FILE_NAME_LENGTH];
+  if (GetName(name) != B_OK) return false;
+  for (int n = 0; n < kTrashNameTries; n++) {
+    status_t status = MoveTo(&into, trash_name(name, n).c_str(), false);
+    if (status == B_OK) return true;
+    if (status != B_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
+CopyOutcome HalvrenEntry::TrashCopy(CopyProgress* window) {
+  BPath trash;
+  if (find_directory(B_TRASH_DIRECTORY, &trash, true) != B_OK) return CopyOutcome::Failed;
+  char name[B_FILE_NAME_LENGTH];
+  if (GetName(name) != B_OK) return CopyOutcome::Failed;
+  // The first free name, taken at once by its record (as a move would).
+  std::string folder = resolved(trash.Path());
+  if (folder.empty()) return CopyOutcome::Failed;
+  std::string original = _Path();
+  for (int n = 0; n < kTrashNameTries; n++) {
+    std::string candidate = trash_name(name, n);
+    struct stat st;
+    std::string record = platform::trash_info_folder() + "/" + candidate + ".trashinfo";
+    if (lstat(join(folder, candidate).c_str(), &st) == 0 || lstat(record.c_str(), &st) == 0)
+      continue;
+    if (candidate.size() >= B_FILE_NAME_LENGTH) return CopyOutcome::Failed;
+    if (platform::write_trash_info(candidate, original) != B_OK) return CopyOutcome::Failed;
+    CopyOutcome outcome = _CopyInto(folder, candidate, window, nullptr, true);
+    // Nothing arrived: the record goes too.
+    if (lstat(join(folder, candidate).c_str(), &st) != 0) platform::remove_trash_info(candidate);
+    return outcome;
+  }
+  return CopyOutcome::Failed;
+}
+
+bool HalvrenEntry::IsInTrash() const {
+  BPath trash;
+  if (find_directory(B_TRASH_DIRECTORY, &trash, false) != B_OK) return false;
+  std::string folder = resolved(trash.Path());
+  return !folder.empty() && _Path() != folder && is_below_or_same(_Path(), folder);
+}
+
+bool HalvrenEntry::DeleteEntry() {
+  struct stat st;
+  if (GetStat(&st) != B_OK) return false;
+  bool all = true;
+  if (S_ISDIR(st.st_mode)) {
+    BDirectory folder(this);
+    if (folder.InitCheck() != B_OK) return false;
+    BEntry child;
+    while (folder.GetNextEntry(&child, false) == B_OK) {
+      entry_ref ref;
+      if (child.GetRef(&ref) != B_OK) {
+        all = false;
+        continue;
+      }
+      HalvrenEntry inner(&ref);
+      all = inner.DeleteEntry() && all;
+    }
+  }
+  return Remove() == B_OK && all;
+}
+
+void HalvrenEntry::Overwrite(const char* source, const char* destination, OverWin* prompt) {
+  if (prompt == nullptr) return;
+  BEntry existing(destination, false);
+  off_t size = 0;
+  time_t modified = 0, incoming = 0;
+  existing.GetSize(&size);
+  existing.GetModificationTime(&modified);
+  GetModificationTime(&incoming);
+  // The size walk leaves the file counter as it was.
+  int32 counted = fileCount;
+  int64 incomingSize = CopySize();
+  fileCount = counted;
+  std::string existingLine = OverwriteInfoLine(size, modified);
+  std::string incomingLine = OverwriteInfoLine(incomingSize, incoming);
+  prompt->SetPaths(destination, source, existingLine.c_str(), incomingLine.c_str());
+  prompt->DoDisplay();
+  prompt->WaitForAnswer();
+}
+
+namespace {
+
+struct ErrorText {
+  status_t status;
+  const char* text;
+  const char* button;
+};
+
+const ErrorText kErrorTexts[] = {
+    {B_BAD_VALUE, "Initialization for output incorrect.", "OK"},
+    {B_FILE_EXISTS, "Strange but this file exists.", "Even Brannoc Can't Fix it"},
+    {B_BUSY, "The node is busy.", "OK"},
+    {B_ENTRY_NOT_FOUND, "Couldn't create file.", "OK"},
+    {B_FILE_ERROR, "A file system error prevented the operation.", "OK"},
+    {B_LINK_LIMIT, "A cyclic loop has been detected in the file system.", "OK"},
+    {B_NAME_TOO_LONG, "The path specified is too long.", "OK"},
+    {B_NO_MEMORY, "Out of Memory.", "OK"},
+    {B_NO_MORE_FDS, "Too many files are open.", "OK"},
+    {B_IS_A_DIRECTORY, "Can't replace a directory with a file.", "OK"},
+    {B_NOT_A_DIRECTORY, "A portion of the path is not a directory.", "OK"},
+    {B_NOT_ALLOWED, "This volume is read only.", "OK"},
+    {B_PERMISSION_DENIED, "Permission denied.", "OK"},
+};
+
+}  // namespace
+
+void HalvrenEntry::ShowError(status_t status) {
+  const char* text = "Unknown Error.";
+  const char* button = "OK";
+  for (const ErrorText& row : kErrorTexts)
+    if (row.status == status) {
+      text = row.text;
+      button = row.button;
+    }
+  BAlert* alert =
+      new BAlert("Sorry Dorvick", text, button, nullptr, nullptr, B_WIDTH_FROM_LABEL, B_STOP_ALERT);
+  alert->Go();
+}
+
+bool HalvrenEntry::EmptyTrash(std::vector<std::string>* failed) {
+  BPath trash;
+  if (find_directory(B_TRASH_DIRECTORY, &trash, false) != B_OK) return false;
+  BDirectory folder(trash.Path());
+  if (folder.InitCheck() != B_OK) return folder.InitCheck() == B_ENTRY_NOT_FOUND;
+  bool all = true;
+  BEntry child;
+  while (folder.GetNextEntry(&child, false) == B_OK) {
+    entry_ref ref;
+    if (child.GetRef(&ref) != B_OK) continue;
+    HalvrenEntry entry(&ref);
+    if (!entry.DeleteEntry()) {
+      all = false;
+      if (failed != nullptr) failed->push_back(entry._Path());
+    }
+  }
+  // Records whose entry is gone (left by other programs) go too.
+  BDirectory records(platform::trash_info_folder().c_str());
+  while (records.InitCheck() == B_OK && records.GetNextEntry(&child, false) == B_OK) {
+    std::string name = child._Path().substr(child._Path().rfind('/') + 1);
+    const std::string suffix = ".trashinfo";
+    struct stat st;
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        lstat(join(trash.Path(), name.substr(0, name.size() - suffix.size())).c_str(), &st) == 0)
+      continue;
+    if (child.Remove() != B_OK) {
+      all = false;
+      if (failed != nullptr) failed->push_back(child._Path());
+    }
+  }
+  return all;
+}

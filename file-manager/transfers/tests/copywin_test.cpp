@@ -1,0 +1,505 @@
+// The operation window driven live: F5 and a drop copy a tree equal to
+// `cp -a`; Pause is honoured only where the work thread holds nothing
+// (never inside the prompt's wait) and a second press resumes; Stop inside
+// a large file leaves the old target; moves within and across volumes,
+// links and their failures; deletes into the Trash and for good inside it.
+#include "CopyWin.h"
+#include "OverWin.h"
+#include "ftp_peers.h"
+
+#include <DirPane.h>
+#include <DirView.h>
+#include <Messages.h>
+#include <Operations.h>
+
+#include <AppDefs.h>
+#include <Entry.h>
+#include <FindDirectory.h>
+#include <KernelPrivate.h>
+#include <Message.h>
+#include <Path.h>
+#include <PathMap.h>
+#include <PictureButton.h>
+#include <StatusBar.h>
+#include <TestKit.h>
+#include <Trash.h>
+#include <Window.h>
+#include <peer.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using testsupport::run;
+using testsupport::runOutput;
+using testsupport::shellQuote;
+
+namespace {
+
+void Shell(const std::string& command) { ASSERT_EQ(run(command), 0) << command; }
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string Read(const std::string& path) { return runOutput("cat " + shellQuote(path)); }
+
+// Modes, kinds and link texts of a tree, sorted.
+std::string Shape(const std::string& root) {
+  return runOutput("cd " + shellQuote(root) + " && find . -printf '%m %y %P -> %l\\n' | sort");
+}
+
+std::string UserAttributes(const std::string& root) {
+  return runOutput("cd " + shellQuote(root) + " && getfattr -R -h -d -m '^user\\.' . 2>/dev/null");
+}
+
+// The main window's part in a keyboard command: what the focused pane
+// sends goes to the other one, synchronously.
+class TwoPanes : public BWindow {
+ public:
+  TwoPanes(const std::string& left, const std::string& right)
+      : BWindow(BRect(40, 40, 839, 519), "Panes", B_TITLED_WINDOW, 0) {
+    panes[0] = new DirPane(BRect(0, 0, 399, 479), left.c_str(), "pane1", "1");
+    panes[1] = new DirPane(BRect(400, 0, 799, 479), right.c_str(), "pane2", "2");
+    AddChild(panes[0]);
+    AddChild(panes[1]);
+  }
+  void MessageReceived(BMessage* message) override {
+    const char* dragging = nullptr;
+    if (message->FindString("Dragging", &dragging) == B_OK) {
+      DirView* next = CurrentFocus() == panes[0]->list ? panes[1]->list : panes[0]->list;
+      next->MessageReceived(message);
+      return;
+    }
+    BWindow::MessageReceived(message);
+  }
+  DirPane* panes[2];
+};
+
+class CopyWinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox = std::make_unique<platform::ScopedStorageSandbox>(root.path());
+    from = root.file("from");
+    to = root.file("to");
+    ASSERT_EQ(mkdir(from.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(to.c_str(), 0755), 0);
+    InstallCopyWin();
+  }
+  void TearDown() override {
+    WaitForOperations();
+    SetOperationStarter(nullptr);
+    if (panes != nullptr && panes->Lock()) panes->Quit();
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+    sandbox.reset();
+  }
+
+  // Waits until no work thread runs and every window is idle.
+  void WaitForOperations() {
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    for (thread_id t; (t = find_thread("Work Thread")) > 0;) wait_for_thread(t, nullptr);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+
+  // As a pane starts an operation window.
+  void Start(const char* title, const std::string& destination, const BMessage& message) {
+    ASSERT_TRUE(
+        StartOperation(BRect(100, 100, 739, 579), title, destination.c_str(), &message, nullptr));
+  }
+
+  static BMessage Refs(uint32 what, const std::vector<std::string>& paths,
+                       const char* kind = nullptr) {
+    BMessage message(what);
+    for (const std::string& path : paths) {
+      entry_ref ref;
+      EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
+      message.AddRef("refs", &ref);
+    }
+    if (kind != nullptr) message.AddString("TypeOfCopy", kind);
+    return message;
+  }
+
+  // Blocks until the operation's prompt waits for an answer.
+  OverWin* WaitForPrompt() {
+    OverWin* prompt = nullptr;
+    const int32 id = test_kit::AddIdlePredicate([&] {
+      prompt = dynamic_cast<OverWin*>(test_kit::FindWindow("Item Exists"));
+      return prompt != nullptr && prompt->IsShown();
+    });
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    test_kit::RemoveIdlePredicate(id);
+    return prompt;
+  }
+
+  // The copy of one large file over an existing old one, its prompt
+  // answered Overwrite after Pause was pressed during the prompt's wait:
+  // returns once the work thread sleeps at its next check point.
+  CopyWin* PausedOverwrite() {
+    Shell("head -c 8388608 /dev/urandom > " + shellQuote(from + "/big"));
+    testsupport::writeFile(to + "/big", "old");
+    Start("Copy", to, Refs(B_SIMPLE_DATA, {from + "/big"}));
+    OverWin* prompt = WaitForPrompt();
+    CopyWin* window = dynamic_cast<CopyWin*>(test_kit::FindWindow("Copy"));
+    EXPECT_NE(prompt, nullptr);
+    EXPECT_NE(window, nullptr);
+    if (prompt == nullptr || window == nullptr) return nullptr;
+    const thread_id worker = find_thread("Work Thread");
+    window->PostMessage(MSG_COPY_PAUSE);
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    // Reported at once, honoured only once the prompt let the thread go.
+    thread_info info;
+    EXPECT_EQ(get_thread_info(worker, &info), B_OK);
+    EXPECT_EQ(info.state, B_THREAD_SUSPENDED);
+    prompt->PostMessage(OW_OVERWRITE);
+    EXPECT_EQ(platform::wait_until_parked(worker), B_OK);
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    return window;
+  }
+
+  testsupport::TempDir root;
+  std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
+  std::string from, to;
+  TwoPanes* panes = nullptr;
+  test_kit::ScopedRecording recording;
+};
+
+TEST_F(CopyWinTest, F5AndADropCopyATreeEqualToCpA) {
+  REQUIRE_TOOL("getfattr", "attr");
+  const std::string tree = from + "/tree";
+  Shell("mkdir -p " + shellQuote(tree + "/sub/deeper") + " " + shellQuote(tree + "/empty") +
+        " && printf 'text' > " + shellQuote(tree + "/a") + " && chmod 600 " +
+        shellQuote(tree + "/a") + " && printf '#!/bin/sh\\n' > " + shellQuote(tree + "/run") +
+        " && chmod 755 " + shellQuote(tree + "/run") + " && head -c 1500000 /dev/urandom > " +
+        shellQuote(tree + "/sub/deeper/blob") + " && ln -s a " + shellQuote(tree + "/link") +
+        " && ln -s missing " + shellQuote(tree + "/broken") +
+        " && setfattr -n user.note -v 0x4353545268690000 " + shellQuote(tree + "/sub/deeper/blob"));
+  ASSERT_EQ(mkdir((to + "/in").c_str(), 0755), 0);
+  const std::string reference = root.file("reference");
+  Shell("mkdir " + shellQuote(reference) + " && cp -a " + shellQuote(tree) + " " +
+        shellQuote(reference));
+
+  panes = new TwoPanes(from, to);
+  panes->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(panes->Lock());
+  DirView* left = panes->panes[0]->list;
+  left->Select(left->FindItem("tree"));
+  left->MakeFocus(true);
+  panes->Unlock();
+  test_kit::Focus(panes);
+  test_kit::PressFunctionKey(panes, 5);
+  WaitForOperations();
+
+  // A drop of the same row onto the other pane's folder "in".
+  BPoint source, target;
+  ASSERT_TRUE(panes->Lock());
+  DirView* right = panes->panes[1]->list;
+  auto centre = [&](DirView* list, const char* name) {
+    BRect frame = list->ItemFrame(list->FindItem(name));
+    BPoint point = list->ConvertToScreen(BPoint(60, (frame.top + frame.bottom) / 2));
+    return point - panes->Frame().LeftTop();
+  };
+  source = centre(left, "tree");
+  target = centre(right, "in");
+  panes->Unlock();
+  test_kit::Drag(panes, source, panes, target);
+  WaitForOperations();
+
+  for (const std::string& copy : {to + "/tree", to + "/in/tree"}) {
+    EXPECT_EQ(
+        run("diff -r --no-dereference " + shellQuote(reference + "/tree") + " " + shellQuote(copy)),
+        0)
+        << copy;
+    EXPECT_EQ(Shape(copy), Shape(reference + "/tree")) << copy;
+    EXPECT_EQ(UserAttributes(copy), UserAttributes(reference + "/tree")) << copy;
+  }
+  EXPECT_EQ(Shape(tree), Shape(reference + "/tree")) << "the source stays as it was";
+}
+
+TEST_F(CopyWinTest, F6MovesF9LinksAndDeleteTrashesFromThePanes) {
+  for (const char* name : {"moved", "linked", "trashed"})
+    testsupport::writeFile(from + "/" + name, name);
+  panes = new TwoPanes(from, to);
+  panes->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::Focus(panes);
+  const struct {
+    const char* name;
+    int32 key;  // 0: the Delete key
+  } steps[] = {{"moved", 6}, {"linked", 9}, {"trashed", 0}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(panes->Lock());
+    DirView* left = panes->panes[0]->list;
+    left->Select(left->FindItem(step.name));
+    left->MakeFocus(true);
+    panes->Unlock();
+    if (step.key != 0) {
+      test_kit::PressFunctionKey(panes, step.key);
+    } else {
+      test_kit::AnswerAlert(1);  // "Delete"
+      test_kit::TypeKey(panes, 0x34, 0, "\x7f");
+    }
+    WaitForOperations();
+  }
+  EXPECT_FALSE(Exists(from + "/moved"));
+  EXPECT_EQ(Read(to + "/moved"), "moved");
+  char text[4096] = "";
+  ASSERT_GT(readlink((to + "/linked").c_str(), text, sizeof text - 1), 0);
+  EXPECT_EQ(std::string(text), from + "/linked");
+  EXPECT_FALSE(Exists(from + "/trashed"));
+  EXPECT_EQ(Read(platform::native_folders().trash + "/trashed"), "trashed");
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].title, "Sir?");
+}
+
+TEST_F(CopyWinTest, PauseIsHonouredAfterThePromptAndASecondPressResumes) {
+  CopyWin* window = PausedOverwrite();
+  ASSERT_NE(window, nullptr);
+  BPoint pause;
+  ASSERT_TRUE(window->Lock());
+  // One file: no total bar (32 lower); threaded: Pause and Stop in view.
+  EXPECT_EQ(window->Frame().Width(), 330);
+  EXPECT_EQ(window->Frame().Height(), 64);
+  EXPECT_EQ(window->pauseButton->Value(), 1) << "the play picture while paused";
+  pause = window->pauseButton->ConvertToScreen(BPoint(10, 10)) - window->Frame().LeftTop();
+  window->Unlock();
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("copywin_paused.png").c_str()),
+            B_OK);
+  EXPECT_EQ(Read(to + "/big"), "old") << "the target is replaced only at the end";
+
+  test_kit::Click(window, pause);
+  WaitForOperations();
+  EXPECT_EQ(run("cmp " + shellQuote(from + "/big") + " " + shellQuote(to + "/big")), 0);
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), "big\n");
+}
+
+TEST_F(CopyWinTest, StopWhilePausedInsideALargeFileLeavesTheOldTarget) {
+  CopyWin* window = PausedOverwrite();
+  ASSERT_NE(window, nullptr);
+  BPoint stop;
+  ASSERT_TRUE(window->Lock());
+  stop = window->stopButton->ConvertToScreen(BPoint(10, 10)) - window->Frame().LeftTop();
+  window->Unlock();
+  test_kit::Click(window, stop);
+  WaitForOperations();
+  EXPECT_EQ(Read(to + "/big"), "old");
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), "big\n") << "no temporary is left";
+  EXPECT_TRUE(Exists(from + "/big"));
+}
+
+TEST_F(CopyWinTest, MovesAndLinks) {
+  const std::string shm = runOutput("mktemp -d /dev/shm/copywin-XXXXXX");
+  ASSERT_FALSE(shm.empty());
+  const std::string other = shm.substr(0, shm.size() - 1);
+  struct stat a, b;
+  ASSERT_EQ(stat(from.c_str(), &a), 0);
+  ASSERT_EQ(stat(other.c_str(), &b), 0);
+  const bool twoDevices = a.st_dev != b.st_dev;
+  const struct {
+    const char* kind;
+    const char* name;
+    std::string destination;
+    bool sourceStays;
+  } cases[] = {
+      {"Move", "within", to, false},
+      {"Move", "across", other, false},
+      {"Link", "linked", to, true},
+  };
+  for (const auto& c : cases) {
+    const std::string source = from + "/" + c.name;
+    Shell("printf '%s' " + shellQuote(c.name) + " > " + shellQuote(source));
+    Start("Copy", c.destination, Refs(B_SIMPLE_DATA, {source}, c.kind));
+    WaitForOperations();
+    const std::string made = c.destination + "/" + c.name;
+    EXPECT_EQ(Read(made), c.name) << c.kind << " " << c.name;
+    EXPECT_EQ(Exists(source), c.sourceStays) << c.name;
+  }
+  char text[4096] = "";
+  ASSERT_GT(readlink((to + "/linked").c_str(), text, sizeof text - 1), 0);
+  EXPECT_EQ(std::string(text), from + "/linked") << "a link holds the absolute path";
+  if (!twoDevices) ADD_FAILURE() << "/tmp and /dev/shm are one device here";
+  Shell("rm -rf " + shellQuote(other));
+}
+
+TEST_F(CopyWinTest, AMoveOntoATakenNameAsksAndSkipKeepsBoth) {
+  testsupport::writeFile(from + "/same", "new");
+  testsupport::writeFile(to + "/same", "old");
+  Start("Copy", to, Refs(B_SIMPLE_DATA, {from + "/same"}, "Move"));
+  OverWin* prompt = WaitForPrompt();
+  ASSERT_NE(prompt, nullptr);
+  prompt->PostMessage(OW_SKIP);
+  WaitForOperations();
+  EXPECT_EQ(Read(from + "/same"), "new");
+  EXPECT_EQ(Read(to + "/same"), "old");
+  // Overwrite replaces the target and the source goes.
+  Start("Copy", to, Refs(B_SIMPLE_DATA, {from + "/same"}, "Move"));
+  prompt = WaitForPrompt();
+  ASSERT_NE(prompt, nullptr);
+  prompt->PostMessage(OW_OVERWRITE);
+  WaitForOperations();
+  EXPECT_FALSE(Exists(from + "/same"));
+  EXPECT_EQ(Read(to + "/same"), "new");
+}
+
+TEST_F(CopyWinTest, AMoveOfThreeShowsItsTotalAndCancelEndsIt) {
+  for (const char* name : {"first", "second", "third"})
+    testsupport::writeFile(from + "/" + name, name);
+  testsupport::writeFile(to + "/first", "taken");
+  Start("Copy", to,
+        Refs(B_SIMPLE_DATA, {from + "/first", from + "/second", from + "/third"}, "Move"));
+  OverWin* prompt = WaitForPrompt();
+  ASSERT_NE(prompt, nullptr);
+  CopyWin* window = dynamic_cast<CopyWin*>(test_kit::FindWindow("Copy"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Lock());
+  EXPECT_STREQ(window->totalBar->Text(), "Moving 3 files or directories");
+  EXPECT_EQ(window->Frame().Width(), 330) << "Pause and Stop in view";
+  EXPECT_EQ(window->Frame().Height(), 96) << "the total bar stays for several entries";
+  window->Unlock();
+  prompt->PostMessage(OW_CANCEL);
+  WaitForOperations();
+  EXPECT_EQ(Read(to + "/first"), "taken");
+  for (const char* name : {"first", "second", "third"})
+    EXPECT_TRUE(Exists(from + "/" + name)) << name << ": nothing after Cancel";
+}
+
+TEST_F(CopyWinTest, FailuresEndInOneAlert) {
+  for (const char* name : {"one", "two"}) {
+    testsupport::writeFile(from + "/" + name, name);
+    testsupport::writeFile(to + "/" + name, "taken");
+  }
+  ASSERT_EQ(mkdir((from + "/folder").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((from + "/folder/inside").c_str(), 0755), 0);
+  const struct {
+    const char* kind;
+    std::vector<std::string> sources;
+    std::string destination;
+    std::string text;
+  } cases[] = {
+      {"Link", {from + "/one", from + "/two"}, to, "2 items failed:\n" + to + "/one: "},
+      {"Copy",
+       {from + "/folder"},
+       from + "/folder/inside",
+       "1 item failed:\n" + from + "/folder: not copied completely"},
+  };
+  for (const auto& c : cases) {
+    test_kit::AnswerAlert(0);
+    Start("Copy", c.destination, Refs(B_SIMPLE_DATA, c.sources, c.kind));
+    WaitForOperations();
+    auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 1u) << c.kind;
+    EXPECT_EQ(alerts[0].title, "Err");
+    EXPECT_EQ(alerts[0].text.rfind(c.text, 0), 0u) << alerts[0].text;
+  }
+  EXPECT_EQ(Read(to + "/one"), "taken");
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(from + "/folder/inside")), "") << "nothing nested";
+}
+
+TEST_F(CopyWinTest, DeleteMovesIntoTheTrashAndDeletesForGoodInsideIt) {
+  REQUIRE_TOOL("trash-list", "trash-cli");
+  for (int i = 0; i < 3; i++) {
+    testsupport::writeFile(from + "/a", "a" + std::to_string(i));
+    Start("Delete", from, Refs(MSG_DELETE_ITEMS, {from + "/a"}));
+    WaitForOperations();
+    EXPECT_FALSE(Exists(from + "/a"));
+  }
+  const std::string trash = platform::native_folders().trash;
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(trash)), "a\na copy\na copy2\n");
+  const std::string data = platform::native_folders().data;
+  const std::string listed = runOutput("XDG_DATA_HOME=" + shellQuote(data) +
+                                       " trash-list | sed 's/^[^ ]* [^ ]* //' | sort");
+  EXPECT_EQ(listed, from + "/a\n" + from + "/a\n" + from + "/a\n");
+  // Inside the Trash an entry goes for good, with its record.
+  Start("Delete", trash, Refs(MSG_DELETE_ITEMS, {trash + "/a copy"}));
+  WaitForOperations();
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(trash)), "a\na copy2\n");
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(platform::trash_info_folder())),
+            "a copy2.trashinfo\na.trashinfo\n");
+}
+
+// A folder tree served by pyftpdlib: uploads and downloads through the
+// window's own client, judged by diff against the local tree.
+class CopyWinFtpTest : public CopyWinTest {
+ protected:
+  void SetUp() override {
+    CopyWinTest::SetUp();
+    REQUIRE_TOOL(ftptest::PyFtpServer::kPython, "python3-pyftpdlib");
+    served = root.file("served");
+    ASSERT_EQ(mkdir(served.c_str(), 0755), 0);
+    server = std::make_unique<ftptest::PyFtpServer>(served);
+    ASSERT_NE(server->port(), 0u);
+  }
+  void TearDown() override {
+    CopyWinTest::TearDown();
+    server.reset();
+  }
+
+  // The session fields an FTP pane puts into its messages.
+  void AddSession(BMessage* message, const char* password) {
+    message->AddString("Host", "127.0.0.1");
+    message->AddString("User", ftptest::PyFtpServer::kUser);
+    message->AddString("Password", StoreCredential(password).c_str());
+    message->AddString("FtpPath", "/");
+    message->AddInt32("Port", (int32)server->port());
+  }
+
+  std::string served;
+  std::unique_ptr<ftptest::PyFtpServer> server;
+};
+
+TEST_F(CopyWinFtpTest, UploadAndDownloadFilesAndFoldersWhole) {
+  Shell("mkdir -p " + shellQuote(from + "/up/inner") + " && head -c 300000 /dev/urandom > " +
+        shellQuote(from + "/one") + " && printf 'x' > " + shellQuote(from + "/up/inner/x") +
+        " && printf 'y' > " + shellQuote(from + "/up/y"));
+  BMessage upload = Refs(B_SIMPLE_DATA, {from + "/one", from + "/up"});
+  upload.AddString("Session", "test session");
+  AddSession(&upload, ftptest::PyFtpServer::kPassword);
+  Start("Upload", "/", upload);
+  WaitForOperations();
+  EXPECT_EQ(run("diff -r " + shellQuote(from) + " " + shellQuote(served)), 0);
+
+  BMessage download(MSG_FTP_ITEMS);
+  AddSession(&download, ftptest::PyFtpServer::kPassword);
+  download.AddString("FtpFile", "one");
+  download.AddString("FtpDir", "up");
+  Start("Download", to, download);
+  WaitForOperations();
+  EXPECT_EQ(run("diff -r " + shellQuote(served) + " " + shellQuote(to)), 0);
+}
+
+TEST_F(CopyWinFtpTest, ARefusedLoginEndsInOneAlertWithTheReply) {
+  BMessage download(MSG_FTP_ITEMS);
+  AddSession(&download, "wrong password");
+  download.AddString("FtpFile", "one");
+  test_kit::AnswerAlert(0);
+  Start("Download", to, download);
+  WaitForOperations();
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].text.find("530"), std::string::npos) << alerts[0].text;
+  EXPECT_EQ(alerts[0].text.find("wrong password"), std::string::npos);
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), "");
+}
+
+TEST(CopyRate, NamesBytesAndKilobytesPerSecond) {
+  const struct {
+    int64 bytes;
+    int64 seconds;
+    const char* text;
+  } cases[] = {{1536000, 5, "1536000 Bytes @ 250.0 kB/s"},
+               {0, 0, "0 Bytes @ 0.0 kB/s"},
+               {3221225472LL, 0, "3221225472 Bytes @ 3145728.0 kB/s"}};
+  for (const auto& c : cases) EXPECT_EQ(CopyRateText(c.bytes, c.seconds), c.text);
+}
+
+}  // namespace

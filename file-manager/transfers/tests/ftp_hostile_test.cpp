@@ -1,0 +1,468 @@
+// The FTP client against a scripted server that sends what no real one does:
+// a table of scripts, each paired with what the client must make of it - no
+// crash, no hang, the right result, nothing written outside the target.
+// Also the reply reader alone over a socket pair.
+#include "DirListItem.h"
+#include "GetEntries.h"
+#include "clsFTP.h"
+
+#include "ftp_peers.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using ftptest::Log;
+using testsupport::readFile;
+using testsupport::TempDir;
+
+const rgb_color kColor = {0, 0, 0, 255};
+// However a script goes wrong, no wait of the server side lasts longer.
+const int kGuardMs = 10000;
+
+int ListenOn(const char* address, unsigned* port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  inet_pton(AF_INET, address, &at.sin_addr);
+  socklen_t length = sizeof at;
+  if (bind(fd, (sockaddr*)&at, sizeof at) != 0 || listen(fd, 8) != 0 ||
+      getsockname(fd, (sockaddr*)&at, &length) != 0) {
+    close(fd);
+    return -1;
+  }
+  *port = ntohs(at.sin_port);
+  return fd;
+}
+
+bool Ready(int fd, short events) {
+  pollfd p{fd, events, 0};
+  return poll(&p, 1, kGuardMs) == 1;
+}
+
+// The server's end of one control connection.
+struct Peer {
+  int fd = -1;
+
+  void Send(const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      done += (size_t)n;
+    }
+  }
+  // One command line without its CR LF; "" when the client closed.
+  std::string Line() {
+    std::string line;
+    char c;
+    while (Ready(fd, POLLIN) && recv(fd, &c, 1, 0) == 1) {
+      if (c == '\n') break;
+      if (c != '\r') line += c;
+    }
+    return line;
+  }
+  void Login() {
+    Send("220 ready\r\n");
+    EXPECT_EQ(Line(), "USER u");
+    Send("331 password\r\n");
+    EXPECT_EQ(Line(), "PASS p");
+    Send("230 in\r\n");
+  }
+  // The next command, TYPE lines answered with 200 on the way.
+  std::string Command() {
+    for (;;) {
+      const std::string line = Line();
+      if (line.compare(0, 4, "TYPE") != 0) return line;
+      Send("200 type\r\n");
+    }
+  }
+  // Answers PASV with `address` and the port of a new listener on
+  // 127.0.0.1, which it returns.
+  int Passive(const std::string& address = "127,0,0,1") {
+    EXPECT_EQ(Command(), "PASV");
+    unsigned port = 0;
+    const int listener = ListenOn("127.0.0.1", &port);
+    Send("227 Entering Passive Mode (" + address + "," + std::to_string(port / 256) + "," +
+         std::to_string(port % 256) + ")\r\n");
+    return listener;
+  }
+  // Takes the data connection, sends the data and closes it.
+  static void SendData(int listener, const std::string& data) {
+    if (Ready(listener, POLLIN)) {
+      Peer data_connection{accept(listener, nullptr, nullptr)};
+      data_connection.Send(data);
+      close(data_connection.fd);
+    }
+    close(listener);
+  }
+  // Serves one passive transfer of `data` for the next command.
+  void ServePassive(const std::string& data, const std::string& command) {
+    const int listener = Passive();
+    EXPECT_EQ(Command().compare(0, command.size(), command), 0);
+    Send("150 here it comes\r\n");
+    SendData(listener, data);
+    Send("226 done\r\n");
+  }
+  // Answers QUIT and waits until the client has gone.
+  void End() {
+    for (std::string line = Line(); !line.empty(); line = Line())
+      if (line == "QUIT") Send("221 bye\r\n");
+  }
+};
+
+// A one-connection server on 127.0.0.1 running a script on its own thread.
+class ScriptedServer {
+ public:
+  explicit ScriptedServer(std::function<void(Peer&)> script) {
+    fListener = ListenOn("127.0.0.1", &fPort);
+    fThread = std::thread([this, script] {
+      Peer peer;
+      if (Ready(fListener, POLLIN)) peer.fd = accept(fListener, nullptr, nullptr);
+      if (peer.fd < 0) return;
+      int on = 1;
+      setsockopt(peer.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      script(peer);
+      peer.End();
+      close(peer.fd);
+    });
+  }
+  ~ScriptedServer() {
+    fThread.join();
+    close(fListener);
+  }
+  unsigned port() const { return fPort; }
+
+ private:
+  int fListener = -1;
+  unsigned fPort = 0;
+  std::thread fThread;
+};
+
+const char kGoodListing[] = "-rw-r--r--   1 owner    group          10 Jan 01 12:00 good.txt\r\n";
+
+// Lines no server should send, among two good ones.
+const char kHostileListing[] =
+    "total 12\r\n"
+    "-rw-r--r--   1 owner    group          10 Jan 01 12:00 \r\n"
+    "drwxr-xr-x   2 owner    group        4096 Jan 01 12:00 ..\r\n"
+    "-rw-r--r--   1 owner    group          10 Jan 01 12:00 a/b\r\n"
+    "-rw-r--r--   1 owner    group          10 Jan 01 12:00 ../x\r\n"
+    "-rw-r--r--   1 owner    group          10 Jan 01 12:00 c\rd\r\n"
+    "-rw-r--r--   1 owner    group          10 Jan 01 12:00 ok\r\n"
+    "drwxr-xr-x 123 owner    group        4096 Jan 01 12:00 ok3\r\n"
+    "12-25-20  10:30AM       <DIR>          dosdir\r\n"
+    "12-25-20  10:31AM                 1234 dosfile.txt\r\n";
+
+struct Case {
+  const char* name;
+  std::function<void(Peer&)> script;
+  std::function<void(clsFTP&, Log&, const TempDir&)> client;
+};
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases = {
+      {"a 120 then a 220 greeting",
+       [](Peer& p) {
+         p.Send("120 wait a moment\r\n");
+         p.Login();
+       },
+       [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", "p", nullptr), 0); }},
+      {"four 120 greetings",
+       [](Peer& p) { p.Send("120 a\r\n120 b\r\n120 c\r\n120 d\r\n220 late\r\n"); },
+       [](clsFTP& c, Log& log, const TempDir&) {
+         EXPECT_EQ(c.Connect("u", "p", nullptr), 421);
+         EXPECT_TRUE(log.Mentions("Exception: 421 - Error connecting to server."));
+         EXPECT_FALSE(c.IsConnected());
+       }},
+      {"replies split across sends",
+       [](Peer& p) {
+         p.Send("2");
+         p.Send("20 hel");
+         p.Send("lo\r\n");
+         EXPECT_EQ(p.Line(), "USER u");
+         p.Send("230-first\r\n23");
+         p.Send("0-second\r\n230");
+         p.Send(" end\r\n");
+       },
+       [](clsFTP& c, Log&, const TempDir&) {
+         EXPECT_EQ(c.Connect("u", nullptr, nullptr), 0);
+         EXPECT_STREQ(c.GetReply(), "230-first\r\n230-second\r\n230 end\r\n");
+       }},
+      {"two replies in one send",
+       [](Peer& p) {
+         p.Login();
+         const int listener = p.Passive();
+         EXPECT_EQ(p.Command(), "LIST");
+         Peer::SendData(listener, kGoodListing);
+         p.Send("150 here\r\n226 done\r\n");
+       },
+       [](clsFTP& c, Log&, const TempDir&) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         std::string text;
+         EXPECT_EQ(c.List(nullptr, &text, true), 0);
+         EXPECT_EQ(text, kGoodListing);
+       }},
+      {"silence past the time-out",
+       [](Peer& p) {
+         p.Login();
+         EXPECT_EQ(p.Line(), "PWD");
+       },
+       [](clsFTP& c, Log& log, const TempDir&) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         std::string dir;
+         const auto start = std::chrono::steady_clock::now();
+         EXPECT_EQ(c.PrintDir(&dir), FTP_TIMEOUT);
+         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+         EXPECT_STREQ(c.GetReply(), "TIMEOUT");
+         EXPECT_TRUE(log.Mentions("TIMEOUT"));
+       }},
+      {"a greeting line of 1 MiB", [](Peer& p) { p.Send("220 " + std::string(1 << 20, 'x')); },
+       [](clsFTP& c, Log&, const TempDir&) {
+         EXPECT_EQ(c.Connect("u", "p", nullptr), 421);
+         EXPECT_FALSE(c.IsConnected());
+       }},
+      {"a multi-line reply that never ends",
+       [](Peer& p) {
+         p.Send("220 hi\r\n");
+         EXPECT_EQ(p.Line(), "USER u");
+         std::string lines;
+         for (int i = 0; i < 20000; i++) lines += "230-more\r\n";
+         p.Send(lines);
+       },
+       [](clsFTP& c, Log&, const TempDir&) {
+         EXPECT_NE(c.Connect("u", "p", nullptr), 0);
+         EXPECT_FALSE(c.IsConnected());
+       }},
+      {"a 227 naming another address",
+       [](Peer& p) {
+         p.Login();
+         const int listener = p.Passive("127,0,0,2");
+         EXPECT_EQ(p.Command(), "LIST");
+         p.Send("150 here\r\n");
+         Peer::SendData(listener, kGoodListing);
+         p.Send("226 done\r\n");
+       },
+       [](clsFTP& c, Log&, const TempDir&) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         std::string text;
+         EXPECT_EQ(c.List(nullptr, &text, true), 0);
+         EXPECT_EQ(text, kGoodListing);
+       }},
+      {"an active data connection from 127.0.0.2 first",
+       [](Peer& p) {
+         p.Login();
+         const std::string port = p.Line();
+         ASSERT_EQ(port.compare(0, 5, "PORT "), 0);
+         unsigned n[6];
+         ASSERT_EQ(sscanf(port.c_str() + 5, "%u,%u,%u,%u,%u,%u", &n[0], &n[1], &n[2], &n[3], &n[4],
+                          &n[5]),
+                   6);
+         EXPECT_EQ(port.substr(5, 10), "127,0,0,1,");
+         p.Send("200 ok\r\n");
+         EXPECT_EQ(p.Command(), "LIST");
+         p.Send("150 here\r\n");
+         sockaddr_in to{};
+         to.sin_family = AF_INET;
+         to.sin_port = htons((uint16_t)(n[4] * 256 + n[5]));
+         inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+         const int evil = socket(AF_INET, SOCK_STREAM, 0);
+         sockaddr_in from{};
+         from.sin_family = AF_INET;
+         inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+         ASSERT_EQ(bind(evil, (sockaddr*)&from, sizeof from), 0);
+         ASSERT_EQ(connect(evil, (sockaddr*)&to, sizeof to), 0);
+         Peer{evil}.Send("-rw-r--r-- 1 o g 1 Jan 01 12:00 planted\r\n");
+         const int good = socket(AF_INET, SOCK_STREAM, 0);
+         ASSERT_EQ(connect(good, (sockaddr*)&to, sizeof to), 0);
+         Peer{good}.Send(kGoodListing);
+         close(good);
+         p.Send("226 done\r\n");
+         close(evil);
+       },
+       [](clsFTP& c, Log& log, const TempDir&) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         std::string text;
+         EXPECT_EQ(c.List(nullptr, &text, false), 0);
+         EXPECT_EQ(text, kGoodListing);
+         EXPECT_TRUE(log.Mentions("Refused a data connection from 127.0.0.2."));
+       }},
+      {"hostile listing names, then downloads of every row",
+       [](Peer& p) {
+         p.Login();
+         p.ServePassive(kHostileListing, "LIST");
+         p.ServePassive("first", "RETR ok");
+         p.ServePassive("second", "RETR ok3");
+       },
+       [](clsFTP& c, Log&, const TempDir& local) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         std::string text;
+         ASSERT_EQ(c.List(nullptr, &text, true), 0);
+         const std::string target = local.file("target");
+         ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+         std::vector<std::string> names;
+         for (const auto& row : GetEntries(text.c_str(), kColor, kColor, kColor, kColor)) {
+           names.push_back(row->name);
+           EXPECT_EQ(c.Download(row->name.c_str(), target.c_str(), row->name.c_str(), true, true),
+                     0);
+         }
+         EXPECT_EQ(names, (std::vector<std::string>{"ok", "ok3"}));
+         EXPECT_EQ(readFile(target + "/ok"), "first");
+         EXPECT_EQ(readFile(target + "/ok3"), "second");
+         // Nothing beside the target folder, nothing else in it.
+         int entries = 0;
+         for (const std::string& folder : {local.path(), target}) {
+           DIR* dir = opendir(folder.c_str());
+           while (dirent* entry = readdir(dir)) entries += entry->d_name[0] != '.';
+           closedir(dir);
+         }
+         EXPECT_EQ(entries, 3);
+       }},
+      {"a transfer shorter than the size its reply announced",
+       [](Peer& p) {
+         p.Login();
+         const int listener = p.Passive();
+         EXPECT_EQ(p.Command(), "RETR data");
+         p.Send("150 Opening BINARY mode data connection for data (100 bytes).\r\n");
+         Peer::SendData(listener, "only ten..");
+         p.Send("226 done\r\n");
+       },
+       [](clsFTP& c, Log&, const TempDir& local) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         ASSERT_TRUE(testsupport::writeFile(local.file("data"), "kept"));
+         EXPECT_EQ(c.Download("data", local.path().c_str(), "data", true, true), FTP_DATA_LOST);
+         EXPECT_EQ(readFile(local.file("data")), "kept");
+       }},
+      {"a data connection reset during an upload",
+       [](Peer& p) {
+         p.Login();
+         const int listener = p.Passive();
+         EXPECT_EQ(p.Command(), "STOR up");
+         p.Send("150 go ahead\r\n");
+         if (Ready(listener, POLLIN)) {
+           const int data = accept(listener, nullptr, nullptr);
+           char some[1024];
+           EXPECT_GT(recv(data, some, sizeof some, 0), 0);
+           linger reset{1, 0};
+           setsockopt(data, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+           close(data);
+         }
+         close(listener);
+         EXPECT_EQ(p.Line(), "ABOR");
+         p.Send("426 connection closed\r\n226 abort done\r\n");
+         EXPECT_EQ(p.Line(), "PWD");
+         p.Send("257 \"/\"\r\n");
+       },
+       [](clsFTP& c, Log& log, const TempDir&) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         const std::string block(32 << 20, 'u');
+         EXPECT_EQ(c.UploadBuffer(block.data(), (int64)block.size(), "up", true, true),
+                   FTP_DATA_LOST);
+         EXPECT_TRUE(log.Mentions("Exception: 10 - Error uploading file."));
+         // Both replies of the abort were taken: the next command gets its own.
+         std::string dir;
+         EXPECT_EQ(c.PrintDir(&dir), 0);
+         EXPECT_EQ(dir, "/");
+       }},
+  };
+  for (const char* reply : {"227 no numbers at all", "227 (127,0,0,1,4)", "227 (1,2,3,4,5,999)",
+                            "227 (127,0,0,1,0,0)", "227 (,,,,,)", "227 (127,0,0,1,-4,1)"}) {
+    cases.push_back({reply,
+                     [reply](Peer& p) {
+                       p.Login();
+                       EXPECT_EQ(p.Command(), "PASV");
+                       p.Send(std::string(reply) + "\r\n");
+                     },
+                     [](clsFTP& c, Log& log, const TempDir&) {
+                       ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+                       std::string text;
+                       EXPECT_EQ(c.List(nullptr, &text, true), FTP_DATA_CONNECTION);
+                       EXPECT_TRUE(log.Mentions("Exception: 1 - Error retrieving list."));
+                     }});
+  }
+  return cases;
+}
+
+TEST(FtpHostileServer, EveryScriptEndsWithAClearResultAndNothingOutsideTheTarget) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TempDir local;
+    Log log;
+    {
+      ScriptedServer server(c.script);
+      clsFTP client("127.0.0.1", server.port(), nullptr, 0, 500, Log::Callback, &log);
+      c.client(client, log, local);
+      client.Disconnect();
+    }
+  }
+}
+
+TEST(FtpHostileServer, AProxyIsToldTheRealServerInTheUserName) {
+  Log log;
+  ScriptedServer proxy([](Peer& p) {
+    p.Send("220 proxy\r\n");
+    EXPECT_EQ(p.Line(), "USER u@ftp.example.test:2121");
+    p.Send("230 in\r\n");
+  });
+  clsFTP client("ftp.example.test", 2121, "127.0.0.1", proxy.port(), 2000, Log::Callback, &log);
+  EXPECT_EQ(client.Connect("u", "p", nullptr), 0);
+  EXPECT_EQ(log.Count("PASS"), 0);
+  client.Disconnect();
+}
+
+// The reply reader alone: bytes written into a socket pair, then closed;
+// the codes and texts of the replies read one after the other.
+TEST(FtpReplyReader, JoinsLinesAndHandsOutEachReplyOnce) {
+  struct Case {
+    std::string bytes;
+    std::vector<int> codes;
+    std::string firstText;
+  } cases[] = {
+      {"220 hi\r\n", {220, 0}, "220 hi\r\n"},
+      {"150 go\r\n226 ok\r\n", {150, 226, 0}, "150 go\r\n"},
+      {"230-a\r\n230-b still\r\n230 c\r\n221 x\r\n",
+       {230, 221, 0},
+       "230-a\r\n230-b still\r\n230 c\r\n"},
+      {"211-a\r\n 211 indented\r\n211 end\r\n", {211, 0}, "211-a\r\n 211 indented\r\n211 end\r\n"},
+      {"221 no line end", {221, 0}, "221 no line end"},
+      {"hello\r\n", {0, 0}, "hello\r\n"},
+      {"", {0}, ""},
+      {"230-" + std::string(70000, 'y') + "\r\n230 end\r\n", {0}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 40));
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::thread writer([&] {
+      Peer{pair[1]}.Send(c.bytes);
+      shutdown(pair[1], SHUT_WR);
+    });
+    Log log;
+    clsFTP client(2000, Log::Callback, &log);
+    client.Adopt(pair[0]);
+    std::vector<int> codes;
+    for (size_t i = 0; i < c.codes.size(); i++) {
+      codes.push_back(client.FTPReadString());
+      if (i == 0) {
+        EXPECT_EQ(client.GetReply(), c.firstText);
+      }
+    }
+    EXPECT_EQ(codes, c.codes);
+    writer.join();
+    close(pair[1]);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The FTP listing parser: the columns of long-listing lines as servers send
+// them, lines that give no row, and whole listings into rows.
+#include "DirListItem.h"
+#include "GetEntries.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+namespace {
+
+const rgb_color kColor = {0, 0, 0, 255};
+
+TEST(FtpListLine, ColumnsSplitAtBlankRunsAndTheNameKeepsItsOwnBlanks) {
+  struct Case {
+    const char* line;
+    const char* permissions;
+    const char* size;
+    const char* date;
+    const char* name;
+  } cases[] = {
+      {"drwxr-xr-x   2 owner group 4096 Jan  1 12:00 dirname\r", "drwxr-xr-x", "4096",
+       "Jan  1 12:00", "dirname"},
+      {"drwxr-xr-x 12 owner group 4096 Jan 1 12:00 dirname", "drwxr-xr-x", "4096", "Jan 1 12:00",
+       "dirname"},
+      // Link counts of three digits and more keep the columns in place.
+      {"drwxr-xr-x 123 owner group 4096 Jan 01 2020 many", "drwxr-xr-x", "4096", "Jan 01 2020",
+       "many"},
+      {"-rw-r--r--   1 owner    group    5000000000 Dec 31 23:59 huge.iso", "-rw-r--r--",
+       "5000000000", "Dec 31 23:59", "huge.iso"},
+      {"-rw-r--r-- 1 o g 1 Jan 01 12:00 with  two blanks ", "-rw-r--r--", "1", "Jan 01 12:00",
+       "with  two blanks "},
+      {"lrwxrwxrwx 1 o g 11 Jan 01 12:00 link -> /etc/passwd", "lrwxrwxrwx", "11", "Jan 01 12:00",
+       "link -> /etc/passwd"},
+      // Servers that leave out the group column.
+      {"-rw-r--r-- 1 owner 77 Feb 02 10:00 nogroup.txt", "-rw-r--r--", "77", "Feb 02 10:00",
+       "nogroup.txt"},
+      {"-rw-r--r-- 1 o g 3 Jan 01 12:00 \xff\xfe not utf-8", "-rw-r--r--", "3", "Jan 01 12:00",
+       "\xff\xfe not utf-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FtpListFields fields;
+    ASSERT_TRUE(ParseListLine(c.line, strlen(c.line), &fields));
+    EXPECT_EQ(fields.permissions, c.permissions);
+    EXPECT_EQ(fields.sizeText, c.size);
+    EXPECT_EQ(fields.dateText, c.date);
+    EXPECT_EQ(fields.name, c.name);
+  }
+}
+
+TEST(FtpListLine, LinesWithoutEveryColumnOrWithAnUnsafeNameGiveNoRow) {
+  const char* lines[] = {
+      "",
+      "total 12",
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00",
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00 ",
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00   ",
+      "drwxr-xr-x 2 o g 1 Jan 01 12:00 .",
+      "drwxr-xr-x 2 o g 1 Jan 01 12:00 ..",
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00 a/b",
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00 ../x",
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00 /etc/passwd",
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00 c\rd",
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00 tab\there",
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00 bell\x07",
+      "lrwxrwxrwx 1 o g 1 Jan 01 12:00 a/b -> x",
+      "lrwxrwxrwx 1 o g 1 Jan 01 12:00 .. -> x",
+      " -rw-r--r-- 1 o g 1 Jan 01 12:00 indented",
+      "-rw-r--r-- 1 o g size Jan 01 12:00 not-a-number",
+      "-rw-r--r-- 1 o g 1234567890123456789 Jan 01 12:00 beyond-int64",
+      "12-25-20  10:30AM       <DIR>          dosdir",
+      "12-25-20  10:31AM                 1234 dosfile.txt",
+      "226 Transfer complete.",
+  };
+  for (const char* line : lines) {
+    FtpListFields fields;
+    EXPECT_FALSE(ParseListLine(line, strlen(line), &fields)) << line;
+  }
+}
+
+std::vector<std::string> Names(const char* listing) {
+  std::vector<std::string> names;
+  for (const auto& row : GetEntries(listing, kColor, kColor, kColor, kColor))
+    names.push_back(row->name);
+  return names;
+}
+
+TEST(FtpListing, OnlyATotalFirstLineIsPassedOverAndNoEntryIsLost) {
+  struct Case {
+    const char* listing;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"total 8\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 a\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 b\r\n",
+       {"a", "b"}},
+      // A server without a total line keeps its first entry.
+      {"-rw-r--r-- 1 o g 1 Jan 01 12:00 a\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 b\r\n", {"a", "b"}},
+      // The last line needs no line feed; nor does a single one.
+      {"total 1\n-rw-r--r-- 1 o g 1 Jan 01 12:00 a\n-rw-r--r-- 1 o g 1 Jan 01 12:00 last",
+       {"a", "last"}},
+      {"-rw-r--r-- 1 o g 1 Jan 01 12:00 only", {"only"}},
+      // A broken line in the middle: the lines after it still count.
+      {"total 1\n-rw-r--r-- 1 o g 1 Jan 01 12:00\n-rw-r--r-- 1 o g 1 Jan 01 12:00 after\n",
+       {"after"}},
+      {"total 0\r\ndrwxr-xr-x 2 o g 1 Jan 01 12:00 .\r\ndrwxr-xr-x 2 o g 1 Jan 01 12:00 ..\r\n",
+       {}},
+      {"", {}},
+      {"\n\n\n", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Names(c.listing), c.names) << c.listing;
+  }
+  EXPECT_TRUE(GetEntries(nullptr, kColor, kColor, kColor, kColor).empty());
+}
+
+TEST(FtpListing, RowsTakeTheirKindSizeAndWholeNameFromTheLine) {
+  const std::string longName(300, 'n');
+  const std::string listing =
+      "drwxr-xr-x 2 o g 4096 Jan 01 12:00 folder\r\n"
+      "-rw-r--r-- 1 o g 5000000000 Jan 01 12:00 huge\r\n"
+      "lrwxrwxrwx 1 o g 4 Jan 01 12:00 l -> huge\r\n"
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00 " +
+      longName + "\r\n";
+  const auto rows = GetEntries(listing.c_str(), kColor, kColor, kColor, kColor);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_TRUE(rows[0]->isDir);
+  EXPECT_EQ(rows[0]->sizeText, "[Directory]");
+  EXPECT_FALSE(rows[1]->isDir);
+  EXPECT_EQ(rows[1]->size, 5000000000LL);
+  EXPECT_EQ(rows[2]->sizeText, "[Link]");
+  EXPECT_EQ(rows[2]->name, "l -> huge");
+  EXPECT_EQ(rows[3]->name, longName);
+  EXPECT_EQ(rows[3]->columnText[2], "Jan 01 12:00");
+  EXPECT_EQ(rows[3]->columnText[3], "-rw-r--r--");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// What the FTP client's tests and benchmarks run against: a real server
+// (python3-pyftpdlib serving a folder on 127.0.0.1) and a log that records
+// the client's callback lines.
+#pragma once
+
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace ftptest {
+
+// The folder of this header: the server script lies beside it.
+inline std::string HereFolder() {
+  std::string here(__FILE__);
+  return here.substr(0, here.rfind('/'));
+}
+
+// pyftpdlib serving `root` to user "tester" with password "s3cret!pw" on
+// a free port of 127.0.0.1; started by the constructor (which returns once
+// the server said "ready"), stopped by the destructor.
+class PyFtpServer {
+ public:
+  static constexpr const char* kUser = "tester";
+  static constexpr const char* kPassword = "s3cret!pw";
+  // Debian's Python, where python3-pyftpdlib installs (not another one
+  // that may stand earlier on PATH).
+  static constexpr const char* kPython = "/usr/bin/python3";
+
+  explicit PyFtpServer(const std::string& root) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    fPid = fork();
+    if (fPid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      const std::string script = HereFolder() + "/ftpserve.py";
+      execl(kPython, kPython, script.c_str(), root.c_str(), kUser, kPassword, (char*)nullptr);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    fStdin = in[1];
+    FILE* said = fdopen(out[0], "r");
+    char line[128];
+    if (said != nullptr && fgets(line, sizeof line, said) != nullptr &&
+        strncmp(line, "ready ", 6) == 0)
+      fPort = (unsigned)atoi(line + 6);
+    if (said != nullptr) fclose(said);
+  }
+  ~PyFtpServer() {
+    if (fStdin >= 0) close(fStdin);
+    if (fPid > 0) waitpid(fPid, nullptr, 0);
+  }
+  PyFtpServer(const PyFtpServer&) = delete;
+  PyFtpServer& operator=(const PyFtpServer&) = delete;
+
+  // 0 when the server did not start.
+  unsigned port() const { return fPort; }
+  std::string url(const std::string& path = "") const {
+    return "ftp://" + std::string(kUser) + ":" + kPassword + "@127.0.0.1:" + std::to_string(fPort) +
+           "/" + path;
+  }
+
+ private:
+  pid_t fPid = -1;
+  int fStdin = -1;
+  unsigned fPort = 0;
+};
+
+// The client's log lines, and a progress record; the callback goes on
+// while `stopAfter` bytes (when not negative) have not been reached.
+struct Log {
+  std::vector<std::string> lines;
+  std::vector<std::pair<int, long long>> progress;
+  long long stopAfter = -1;
+
+  static int Callback(int code, int64_t bytes, char* text, void* userData) {
+    Log* log = static_cast<Log*>(userData);
+    if (code == -1) {
+      log->lines.push_back(text);
+      return 1;
+    }
+    log->progress.emplace_back(code, (long long)bytes);
+    return log->stopAfter < 0 || bytes < log->stopAfter ? 1 : 0;
+  }
+  // Lines that begin with the text.
+  int Count(const std::string& start) const {
+    int n = 0;
+    for (const std::string& line : lines) n += line.compare(0, start.size(), start) == 0;
+    return n;
+  }
+  bool Mentions(const std::string& text) const {
+    for (const std::string& line : lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+}  // namespace ftptest

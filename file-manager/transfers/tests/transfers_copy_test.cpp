@@ -1,0 +1,599 @@
+// The copy engine, the overwrite prompt and the entry operations: trees
+// equal to `cp -a` (diff, modes, getfattr), the prompt answered by clicks,
+// stops and write failures that leave the old target, a full volume, moves
+// across and within volumes, and the Trash as trash-cli sees it.
+#include "CopyFile.h"
+#include "CopyProgress.h"
+#include "OverWin.h"
+
+#include <HalvrenEntry.h>
+
+#include <Button.h>
+#include <Message.h>
+#include <Directory.h>
+#include <Entry.h>
+#include <FindDirectory.h>
+#include <Path.h>
+#include <StringView.h>
+#include <PathMap.h>
+#include <TestKit.h>
+#include <Trash.h>
+#include <Volume.h>
+#include <peer.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testsupport::run;
+using testsupport::runOutput;
+using testsupport::shellQuote;
+
+namespace {
+
+// Progress without a window: counts what the engine reports and stops
+// once `stopAfter` bytes were copied (never when negative).
+class Progress : public CopyProgress {
+ public:
+  void FileStarted(const char*, const char*, int64) override { files++; }
+  void BytesCopied(const char*, int64, int64 added) override { bytes += added; }
+  bool CheckStop() override { return stopAfter >= 0 && bytes >= stopAfter; }
+  void PromptShown() override { prompts++; }
+  void PromptHidden() override {}
+
+  std::atomic<int> files{0};
+  std::atomic<int64> bytes{0};
+  std::atomic<int> prompts{0};
+  int64 stopAfter = -1;
+};
+
+void Shell(const std::string& command) { ASSERT_EQ(run(command), 0) << command; }
+
+void Write(const std::string& path, const std::string& bytes) {
+  ASSERT_TRUE(testsupport::writeFile(path, bytes)) << path;
+}
+
+void SetTime(const std::string& path, time_t when) {
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Everything `ls -A` shows in a folder, one per line.
+std::string Listing(const std::string& folder) {
+  return runOutput("ls -A " + shellQuote(folder));
+}
+
+// Modes, kinds and link texts of a tree, NUL-separated and sorted.
+std::string Shape(const std::string& root) {
+  return runOutput("cd " + shellQuote(root) +
+                   " && find . -printf '%m %y %P -> %l\\0' | sort -z | tr '\\0' '\\n'");
+}
+
+std::string UserAttributes(const std::string& root) {
+  return runOutput("cd " + shellQuote(root) + " && getfattr -R -h -d -m '^user\\.' . 2>/dev/null");
+}
+
+class CopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox = std::make_unique<platform::ScopedStorageSandbox>(root.path());
+    from = root.file("from");
+    to = root.file("to");
+    ASSERT_EQ(mkdir(from.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(to.c_str(), 0755), 0);
+  }
+  void TearDown() override {
+    if (prompt != nullptr && prompt->Lock()) prompt->Quit();
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    sandbox.reset();
+  }
+
+  CopyOutcome CopyTo(const std::string& path, const std::string& folder, bool move = false,
+                     CopyProgress* window = nullptr) {
+    entry_ref ref;
+    EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
+    HalvrenEntry entry(&ref);
+    return entry.CopyTo(folder.c_str(), window, prompt, move);
+  }
+
+  OverWin* MakePrompt() {
+    prompt = new OverWin(BRect(100, 100, 600, 400), "Item Exists", nullptr);
+    return prompt;
+  }
+
+  // Runs the operation on a thread of its own and answers each prompt it
+  // raises with the next button of `answers` (by a click on the button),
+  // the first prompt photographed when `png` is given. The prompts shown.
+  int Answering(const std::function<void()>& operation, const std::vector<uint32>& answers,
+                Progress* progress, const char* png = nullptr) {
+    std::atomic<bool> done(false);
+    std::thread worker([&] {
+      operation();
+      done = true;
+    });
+    std::atomic<int> handled(0);  // read by the predicate, on any thread
+    for (;;) {
+      int32 id = test_kit::AddIdlePredicate(
+          [&] { return done.load() || (progress->prompts > handled && prompt->IsShown()); });
+      bool idle = test_kit::WaitUntilIdle(20000000);
+      test_kit::RemoveIdlePredicate(id);
+      if (done || !idle) break;
+      if (handled >= (int)answers.size()) {
+        ADD_FAILURE() << "an unexpected prompt";
+        prompt->PostMessage(OW_CANCEL);
+        handled++;
+        continue;
+      }
+      if (handled == 0 && png != nullptr) {
+        EXPECT_EQ(test_kit::SavePng(prompt, testsupport::besideProgram(png).c_str()), B_OK);
+      }
+      BRect frame;
+      if (prompt->Lock()) {
+        if (handled == 0) {
+          firstLines.clear();
+          for (int32 i = 0; i < 4; i++)
+            firstLines.push_back(static_cast<BStringView*>(prompt->ChildAt(0)->ChildAt(i))->Text());
+        }
+        for (int32 i = 0; BView* view = prompt->ChildAt(0)->ChildAt(i); i++) {
+          BButton* button = dynamic_cast<BButton*>(view);
+          if (button != nullptr && button->Message()->what == answers[handled])
+            frame = button->Frame();
+        }
+        prompt->Unlock();
+      }
+      EXPECT_TRUE(frame.IsValid()) << answers[handled];
+      test_kit::Click(prompt, BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+      handled++;
+    }
+    worker.join();
+    return handled;
+  }
+
+  testsupport::TempDir root;
+  std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
+  std::string from, to;
+  OverWin* prompt = nullptr;
+  // The texts of the first prompt Answering saw: the existing file and the
+  // incoming one, then their size and date lines.
+  std::vector<std::string> firstLines;
+};
+
+TEST(OverwriteInfo, SizesUpTo1024AreBytesAndLargerOnesTruncatedKiB) {
+  struct Case {
+    int64 size;
+    const char* start;
+  } cases[] = {{0, "0 Bytes  "}, {1024, "1024 Bytes  "}, {1025, "1 K  "}, {2048, "2 K  "},
+               {5000000000LL, "4882812 K  "}};
+  time_t when = 1700000000;
+  char date[64];
+  ctime_r(&when, date);
+  date[strlen(date) - 1] = '\0';
+  for (const Case& c : cases)
+    EXPECT_EQ(OverwriteInfoLine(c.size, when), std::string(c.start) + date) << c.size;
+}
+
+// A tree with what trips copies up: empty and buffer-sized files, odd
+// modes, attributes (one without a type code), a subfolder named like its
+// parent, relative, broken and ancestor links, names with a newline,
+// quotes and a non-UTF-8 byte.
+TEST_F(CopyTest, ATreeCopiesEqualToCpA) {
+  REQUIRE_TOOL("getfattr", "attr");
+  REQUIRE_TOOL("setfattr", "attr");
+  std::string tree = from + "/x";
+  Shell("mkdir -p " + shellQuote(tree + "/x/deep") + " " + shellQuote(tree + "/ro"));
+  Write(tree + "/empty", "");
+  Write(tree + "/exact", std::string(524288, 'e'));
+  Write(tree + "/bigger", std::string(524288 * 2 + 17, 'b'));
+  Write(tree + "/x/deep/inner", "inner");
+  Write(tree + "/new\nline \"quoted\" 'single' \xff\xfe", "odd name");
+  Write(tree + "/ro/readonly", "ro");
+  Write(tree + "/script", "#!/bin/sh\n");
+  Shell("chmod 0755 " + shellQuote(tree + "/script") + " && chmod 0444 " +
+        shellQuote(tree + "/ro/readonly") + " && chmod 0700 " + shellQuote(tree + "/x/deep") +
+        " && chmod 0555 " + shellQuote(tree + "/ro"));
+  Shell("setfattr -n user.BEOS:TYPE -v 0x4d494d53746578742f706c61696e00 " +
+        shellQuote(tree + "/script"));
+  Shell("setfattr -n user.comment -v 0x43535452686900 " + shellQuote(tree + "/empty"));
+  // Another program's value, without a type code: copied as it is.
+  Shell("setfattr -n user.note -v hi " + shellQuote(tree + "/bigger"));
+  Shell("cd " + shellQuote(tree) + " && ln -s script rel && ln -s nowhere broken && ln -s .. up" +
+        " && ln -s " + shellQuote(tree + "/exact") + " abs");
+
+  Progress progress;
+  EXPECT_EQ(CopyTo(tree, to, false, &progress), CopyOutcome::Copied);
+  Shell("mkdir " + shellQuote(root.file("ref")) + " && cp -a " + shellQuote(tree) + " " +
+        shellQuote(root.file("ref")));
+  std::string ours = to + "/x", theirs = root.file("ref/x");
+  EXPECT_EQ(run("diff -r --no-dereference " + shellQuote(ours) + " " + shellQuote(theirs)), 0);
+  EXPECT_EQ(Shape(ours), Shape(theirs));
+  EXPECT_NE(UserAttributes(ours).find("user.BEOS:TYPE"), std::string::npos);
+  EXPECT_NE(UserAttributes(ours).find("user.note=\"hi\""), std::string::npos);
+  EXPECT_EQ(UserAttributes(ours), UserAttributes(theirs));
+  EXPECT_EQ(progress.files, 7);
+  EXPECT_EQ(progress.bytes, 524288 * 3 + 17 + 5 + 8 + 2 + 10);
+  EXPECT_EQ(Listing(to + "/x").find(".part"), std::string::npos) << "no temporary left";
+  // The original is untouched by the copy.
+  EXPECT_EQ(run("diff -r --no-dereference " + shellQuote(tree) + " " + shellQuote(theirs)), 0);
+}
+
+TEST_F(CopyTest, CopiesOntoThemselvesOrBelowThemselvesAreRefused) {
+  Shell("mkdir -p " + shellQuote(from + "/a/b"));
+  Write(from + "/a/file", "f");
+  std::string before = Shape(from);
+  EXPECT_EQ(CopyTo(from + "/a/file", from + "/a"), CopyOutcome::Failed);
+  EXPECT_EQ(CopyTo(from + "/a", from), CopyOutcome::Failed);
+  EXPECT_EQ(CopyTo(from + "/a", from + "/a"), CopyOutcome::Failed);
+  EXPECT_EQ(CopyTo(from + "/a", from + "/a/b"), CopyOutcome::Failed);
+  EXPECT_EQ(Shape(from), before);
+}
+
+// Every answer of the prompt, the "All" ones remembered, Older by the
+// modification times (newer, older, equal), Cancel ending the operation.
+TEST_F(CopyTest, ThePromptsAnswersDecideEachExistingFile) {
+  struct Case {
+    const char* name;
+    std::vector<uint32> answers;
+    int prompts;
+    const char* contents;  // of f1..f4 after the copy: N new, O old, - missing
+    CopyOutcome outcome;
+  } cases[] = {
+      {"each", {OW_OVERWRITE, OW_SKIP, OW_OVERWRITE}, 3, "NONN", CopyOutcome::Skipped},
+      {"all", {OW_OVERWRITE_ALL}, 1, "NNNN", CopyOutcome::Copied},
+      {"skip then all", {OW_SKIP, OW_OVERWRITE_ALL}, 2, "ONNN", CopyOutcome::Skipped},
+      {"skip all", {OW_SKIP_ALL}, 1, "OOON", CopyOutcome::Skipped},
+      {"older", {OW_OVERWRITE_OLDER}, 1, "NOON", CopyOutcome::Skipped},
+      {"cancel", {OW_CANCEL}, 1, "OOO-", CopyOutcome::Skipped},
+  };
+  bool photographed = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // One prompt per operation: its answers hold for that operation only.
+    if (prompt != nullptr && prompt->Lock()) prompt->Quit();
+    MakePrompt();
+    Shell("rm -rf " + shellQuote(from + "/t") + " " + shellQuote(to + "/t") + " && mkdir " +
+          shellQuote(from + "/t") + " " + shellQuote(to + "/t"));
+    const time_t now = 1700000000;
+    // The incoming f1 is newer, f2 older, f3 as old as the existing one.
+    const time_t incoming[3] = {now + 60, now - 60, now};
+    for (int i = 0; i < 4; i++) {
+      std::string name = "/t/f" + std::to_string(i + 1);
+      Write(from + name, "new" + std::to_string(i + 1));
+      if (i == 3) continue;
+      Write(to + name, "old" + std::to_string(i + 1));
+      SetTime(to + name, now);
+      SetTime(from + name, incoming[i]);
+    }
+    Progress progress;
+    CopyOutcome outcome = CopyOutcome::Failed;
+    int shown = Answering([&] { outcome = CopyTo(from + "/t", to, false, &progress); }, c.answers,
+                          &progress, photographed ? nullptr : "overwin_item_exists.png");
+    photographed = true;
+    EXPECT_EQ(firstLines, (std::vector<std::string>{"Overwrite: " + to + "/t/f1",
+                                                    "With file: " + from + "/t/f1",
+                                                    OverwriteInfoLine(4, now),
+                                                    OverwriteInfoLine(4, now + 60)}));
+    EXPECT_EQ(shown, c.prompts);
+    EXPECT_EQ(progress.prompts, c.prompts);
+    EXPECT_EQ(outcome, c.outcome);
+    for (int i = 0; i < 4; i++) {
+      std::string path = to + "/t/f" + std::to_string(i + 1);
+      std::string expected = c.contents[i] == 'N'   ? "new" + std::to_string(i + 1)
+                             : c.contents[i] == 'O' ? "old" + std::to_string(i + 1)
+                                                    : "";
+      EXPECT_EQ(testsupport::readFile(path), expected) << path;
+      EXPECT_EQ(Exists(path), c.contents[i] != '-') << path;
+    }
+    EXPECT_EQ(Listing(to + "/t").find(".part"), std::string::npos);
+  }
+}
+
+// A stop between buffers, or a write the file system refuses, leaves the
+// old target whole and no temporary; the failure is the result.
+TEST_F(CopyTest, AStopOrAWriteFailureInsideALargeFileLeavesTheOldTarget) {
+  Write(from + "/large", std::string(8 << 20, 'L'));
+  struct Case {
+    const char* name;
+    bool stop;
+  } cases[] = {{"stop", true}, {"write failure", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(to + "/large", "the old target");
+    MakePrompt()->answer = OW_OVERWRITE_ALL;
+    Progress progress;
+    progress.stopAfter = c.stop ? 1 : -1;
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    if (!c.stop) {
+      struct rlimit small = saved;
+      small.rlim_cur = 1 << 20;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    entry_ref source, target;
+    ASSERT_EQ(get_ref_for_path((from + "/large").c_str(), &source), B_OK);
+    ASSERT_EQ(get_ref_for_path((to + "/large").c_str(), &target), B_OK);
+    HalvrenEntry entry(&source);
+    CopyOutcome outcome;
+    status_t status = CopyFile(&entry, &target, &progress, prompt, true, &outcome);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_NE(status, B_OK);
+    if (c.stop) {
+      EXPECT_EQ(status, B_ERROR);
+    }
+    EXPECT_EQ(outcome, CopyOutcome::Failed);
+    EXPECT_EQ(testsupport::readFile(to + "/large"), "the old target");
+    EXPECT_EQ(Listing(to), "large\n") << "no temporary left";
+    if (prompt->Lock()) prompt->Quit();
+    prompt = nullptr;
+  }
+}
+
+TEST_F(CopyTest, AFullVolumeGetsTheSpaceAlertForEachFileAndNothingIsWritten) {
+  REQUIRE_TOOL("setfattr", "attr");
+  platform::FakeVolume fake;
+  fake.folder = to;
+  fake.name = "Full";
+  fake.blockSize = 1024;
+  fake.capacity = 1 << 30;
+  fake.freeBytes = 129 * 1024;  // one block above the reserve
+  int32 device = platform::add_fake_volume(fake);
+  ASSERT_GE(device, 0);
+  Shell("mkdir " + shellQuote(from + "/t"));
+  Write(from + "/t/small", "");  // 1 + 2 blocks: too many
+  Write(from + "/t/large", std::string(100000, 'l'));
+  test_kit::ScopedRecording recording;
+  test_kit::AnswerAlert(0);
+  test_kit::AnswerAlert(0);
+  EXPECT_EQ(CopyTo(from + "/t", to), CopyOutcome::Failed);
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 2u);
+  for (const auto& alert : alerts)
+    EXPECT_EQ(alert.text, "Cannot Copy file.\nInsufficient space on destination.");
+  EXPECT_EQ(Listing(to + "/t"), "");
+  platform::remove_fake_volume(device);
+
+  // A volume with room that keeps no attributes gets the data only.
+  fake.freeBytes = 1 << 30;
+  fake.flags = B_FS_IS_PERSISTENT;
+  device = platform::add_fake_volume(fake);
+  ASSERT_GE(device, 0);
+  Shell("setfattr -n user.note -v kept-back " + shellQuote(from + "/t/large"));
+  EXPECT_EQ(CopyTo(from + "/t", to), CopyOutcome::Copied);
+  EXPECT_EQ(testsupport::readFile(to + "/t/large"), std::string(100000, 'l'));
+  EXPECT_EQ(UserAttributes(to + "/t"), "");
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+  platform::remove_fake_volume(device);
+}
+
+// Block estimates: data blocks plus one, attributes where the volume keeps
+// them, the small-data area of "bfs" volumes.
+TEST_F(CopyTest, PreflightEstimatesBlocksForDataAndAttributes) {
+  REQUIRE_TOOL("setfattr", "attr");
+  Write(from + "/plain", std::string(10000, 'p'));
+  Write(from + "/tagged", std::string(10000, 't'));
+  Shell("setfattr -n user.ten-chars -v 0x" + std::string(1808, '4') + " " +
+        shellQuote(from + "/tagged"));  // 4 type bytes + 900 of data
+  struct Case {
+    const char* file;
+    off_t blockSize;
+    uint32 flags;
+    const char* fileSystem;
+    off_t blocks;
+  } cases[] = {
+      {"plain", 2048, 0, "ext4", 6},
+      {"plain", 2048, B_FS_HAS_ATTR, "ext4", 8},
+      {"tagged", 1024, B_FS_HAS_ATTR, "bfs", 17},
+      {"tagged", 4096, B_FS_HAS_ATTR, "bfs", 6},
+  };
+  fs_info source;
+  ASSERT_EQ(fs_stat_dev(dev_for_path(from.c_str()), &source), B_OK);
+  for (const Case& c : cases) {
+    fs_info destination = source;
+    destination.block_size = c.blockSize;
+    destination.flags = c.flags;
+    snprintf(destination.fsh_name, sizeof(destination.fsh_name), "%s", c.fileSystem);
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((from + "/" + c.file).c_str(), &ref), B_OK);
+    off_t blocks = 0;
+    ASSERT_EQ(preflight_file_size(&ref, &source, &destination, &blocks), B_OK);
+    EXPECT_EQ(blocks, c.blocks) << c.file << " " << c.blockSize << " " << c.fileSystem;
+  }
+}
+
+// A move copies and then removes each source entry; what was kept at the
+// prompt stays at the source with its folders. Across volumes (/tmp to
+// /dev/shm) and within one, modes and times kept.
+TEST_F(CopyTest, MovesRemoveSourcesOnlyAfterCompleteCopiesAndSkipKeepsThem) {
+  char shmPattern[] = "/dev/shm/t1-move-XXXXXX";
+  std::vector<std::string> targets = {to};
+  struct stat shm, here;
+  if (stat("/dev/shm", &shm) == 0 && stat(to.c_str(), &here) == 0 && shm.st_dev != here.st_dev &&
+      mkdtemp(shmPattern) != nullptr)
+    targets.push_back(shmPattern);
+  MakePrompt();
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    Shell("rm -rf " + shellQuote(from + "/m") + " && mkdir -p " + shellQuote(from + "/m/sub") +
+          " " + shellQuote(target + "/m"));
+    Write(from + "/m/clash", "incoming");
+    Write(target + "/m/clash", "existing");
+    Write(from + "/m/sub/file", "moved");
+    Write(from + "/m/sub/new\nline \"q\" \xff", "odd");
+    Shell("chmod 0751 " + shellQuote(from + "/m/sub/file") + " && ln -s ../clash " +
+          shellQuote(from + "/m/sub/link"));
+    SetTime(from + "/m/sub/file", 1600000000);
+    Progress progress;
+    CopyOutcome outcome = CopyOutcome::Failed;
+    int shown = Answering([&] { outcome = CopyTo(from + "/m", target, true, &progress); },
+                          {OW_SKIP}, &progress);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(outcome, CopyOutcome::Skipped);
+    EXPECT_EQ(testsupport::readFile(from + "/m/clash"), "incoming") << "kept at the source";
+    EXPECT_EQ(testsupport::readFile(target + "/m/clash"), "existing");
+    EXPECT_FALSE(Exists(from + "/m/sub")) << "moved whole, then removed";
+    EXPECT_EQ(testsupport::readFile(target + "/m/sub/file"), "moved");
+    EXPECT_EQ(runOutput("stat -c '%a %Y' " + shellQuote(target + "/m/sub/file")),
+              "751 1600000000\n");
+    EXPECT_EQ(runOutput("readlink " + shellQuote(target + "/m/sub/link")), "../clash\n");
+    EXPECT_EQ(testsupport::readFile(target + "/m/sub/new\nline \"q\" \xff"), "odd");
+  }
+  if (targets.size() > 1) Shell("rm -rf " + shellQuote(targets[1]));
+}
+
+// Three entries named "a" trashed in turn become "a", "a copy" and
+// "a copy2"; one from another volume is copied in under its name and its
+// source removed; trash-list shows each with its original path; Empty
+// Trash leaves both of the Trash's folders empty.
+TEST_F(CopyTest, TheTrashNamesTakenEntriesAndEmptiesCompletely) {
+  REQUIRE_TOOL("trash-list", "trash-cli");
+  REQUIRE_TOOL("trash-put", "trash-cli");
+  BPath trash;
+  ASSERT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
+  const std::string odd = "new\nline \"q\" \xff";
+  for (const std::string& name : {std::string("a"), std::string("a"), std::string("a"), odd}) {
+    Write(from + "/" + name, "trashed " + name);
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((from + "/" + name).c_str(), &ref), B_OK);
+    HalvrenEntry entry(&ref);
+    EXPECT_FALSE(entry.IsInTrash());
+    ASSERT_TRUE(entry.TrashIt()) << name;
+    EXPECT_TRUE(entry.IsInTrash());
+    EXPECT_FALSE(Exists(from + "/" + name));
+  }
+  std::string files = trash.Path();
+  for (const char* name : {"a", "a copy", "a copy2"})
+    EXPECT_EQ(testsupport::readFile(files + "/" + name), "trashed a") << name;
+
+  char shmPattern[] = "/dev/shm/t1-trash-XXXXXX";
+  struct stat shm, here;
+  bool otherVolume = stat("/dev/shm", &shm) == 0 && stat(from.c_str(), &here) == 0 &&
+                     shm.st_dev != here.st_dev && mkdtemp(shmPattern) != nullptr;
+  if (otherVolume) {
+    std::string away = std::string(shmPattern) + "/b";
+    Shell("mkdir " + shellQuote(away) + " && echo in-b > " + shellQuote(away + "/inside"));
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path(away.c_str(), &ref), B_OK);
+    HalvrenEntry entry(&ref);
+    EXPECT_FALSE(entry.TrashIt()) << "another volume";
+    EXPECT_EQ(entry.TrashCopy(nullptr), CopyOutcome::Copied);
+    EXPECT_FALSE(Exists(away));
+    EXPECT_EQ(testsupport::readFile(files + "/b/inside"), "in-b\n");
+    Shell("rm -rf " + shellQuote(shmPattern));
+  }
+
+  std::string data = platform::native_folders().data;
+  std::string listed = runOutput("XDG_DATA_HOME=" + shellQuote(data) + " trash-list");
+  EXPECT_EQ(runOutput("printf %s " + shellQuote(listed) + " | grep -c " +
+                      shellQuote(" " + from + "/a$")),
+            "3\n")
+      << listed;
+  EXPECT_NE(listed.find(from + "/new"), std::string::npos) << listed;
+  if (otherVolume) {
+    EXPECT_NE(listed.find(std::string(shmPattern) + "/b"), std::string::npos);
+  }
+
+  // Other programs' entries go too, and a record without its entry.
+  Write(from + "/put", "by trash-put");
+  Shell("XDG_DATA_HOME=" + shellQuote(data) + " trash-put " + shellQuote(from + "/put"));
+  Write(platform::trash_info_folder() + "/orphan.trashinfo", "[Trash Info]\n");
+  std::vector<std::string> failed;
+  EXPECT_TRUE(HalvrenEntry::EmptyTrash(&failed));
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(Listing(files), "");
+  EXPECT_EQ(Listing(platform::trash_info_folder()), "");
+  EXPECT_EQ(runOutput("XDG_DATA_HOME=" + shellQuote(data) + " trash-list"), "");
+}
+
+// Runs `check` as an unprivileged user (root reads and removes anything):
+// in a child process when running as root. Its result, or -1.
+int AsNobody(const std::function<int()>& check) {
+  if (geteuid() != 0) return check();
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+    _exit(check());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A file that cannot be read fails the move of its folder: the rest is
+// moved, the unreadable file and its folder stay. A delete removes all it
+// can and says that something stayed; so does Empty Trash, with the path.
+TEST_F(CopyTest, WhatCannotBeReadOrRemovedIsReportedAndTheRestIsDone) {
+  Shell("chmod 0755 " + shellQuote(root.path()) + " && mkdir -p " +
+        shellQuote(from + "/m/locked") + " && chmod 0777 " + shellQuote(from) + " " +
+        shellQuote(from + "/m") + " " + shellQuote(to));
+  Write(from + "/m/secret", "secret");
+  Write(from + "/m/open", "open");
+  Write(from + "/m/locked/stuck", "stuck");
+  Shell("chmod 0600 " + shellQuote(from + "/m/secret") + " && chmod 0555 " +
+        shellQuote(from + "/m/locked") + " && chmod 0666 " + shellQuote(from + "/m/open"));
+  BPath trash;
+  ASSERT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
+  Shell("cp -a " + shellQuote(from + "/m/locked") + " " + shellQuote(trash.Path()) +
+        " && chmod -R 0777 " + shellQuote(platform::native_folders().data) + " && chmod 0555 " +
+        shellQuote(std::string(trash.Path()) + "/locked"));
+  int result = AsNobody([&] {
+    if (CopyTo(from + "/m", to, true) != CopyOutcome::Failed) return 1;
+    if (testsupport::readFile(to + "/m/open") != "open" || Exists(from + "/m/open")) return 2;
+    if (Exists(to + "/m/secret") || !Exists(from + "/m/secret")) return 3;
+    entry_ref ref;
+    if (get_ref_for_path((from + "/m").c_str(), &ref) != B_OK) return 4;
+    HalvrenEntry folder(&ref);
+    if (folder.DeleteEntry()) return 5;
+    if (!Exists(from + "/m/locked/stuck") || Exists(from + "/m/secret")) return 6;
+    std::vector<std::string> failed;
+    if (HalvrenEntry::EmptyTrash(&failed)) return 7;
+    if (failed != std::vector<std::string>{std::string(trash.Path()) + "/locked"}) return 8;
+    return 0;
+  });
+  EXPECT_EQ(result, 0) << "1: outcome, 2: readable moved, 3: unreadable kept, 5, 6: delete, "
+                          "7, 8: Empty Trash";
+}
+
+TEST(ShowError, EachStatusHasItsTextUnderOneTitle) {
+  struct Case {
+    status_t status;
+    const char* text;
+    const char* button;
+  } cases[] = {
+      {B_FILE_EXISTS, "Strange but this file exists.", "Even Brannoc Can't Fix it"},
+      {B_PERMISSION_DENIED, "Permission denied.", "OK"},
+      {B_LINK_LIMIT, "A cyclic loop has been detected in the file system.", "OK"},
+      {B_DEVICE_FULL, "Unknown Error.", "OK"},
+  };
+  test_kit::ScopedRecording recording;
+  for (const Case& c : cases) {
+    test_kit::AnswerAlert(0);
+    HalvrenEntry::ShowError(c.status);
+    auto log = test_kit::TakeAlertLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].title, "Sorry Dorvick");
+    EXPECT_EQ(log[0].text, c.text);
+    EXPECT_EQ(log[0].labels, std::vector<std::string>{c.button});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+// The installer program live (headless), driven by injected input on a
+// self-extracting installer made by mkpkg.py from VantreelInstaller: the
+// licence ("Disagree" quits with no install window; Return agrees), the
+// install window with its groups, size line, help windows and the "Other..."
+// folder panel, "Begin", the status window's Cancel with the rollback while
+// a replace dialog asks, a completed install closed by the last question,
+// "Patching Status" and "Multiple Items Found" asked by the engine, a volume
+// unmounted under the window, and a package without a folder choice. PNG
+// pictures of the windows are left beside the test program.
+#include "InstallWindow.h"
+#include "VantreelApp.h"
+
+#include <Button.h>
+#include <Menu.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <PathMap.h>
+#include <StringView.h>
+#include <Volume.h>
+#include <Window.h>
+
+#include <FilePanelScripts.h>
+#include <TestKit.h>
+#include <peer.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+using testsupport::besideProgram;
+using testsupport::readFile;
+using testsupport::run;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+const uint32 kRawEnter = 0x47;
+const bigtime_t kWindowWait = 10000000;
+
+// Base: a.txt (asks before replacing) and big.bin; Docs: docs/b.txt.
+const char* kManifest = R"({"name": "Demo", "create_top_folder": true, "folder_choosable": true,
+ "description": "A small package to show the installer's windows.",
+ "help": "Package help: pick the groups, the volume and the folder, then Begin.",
+ "licence": "Licence text.\nYou may use this demo for testing the installer.\n",
+ "groups": [{"name": "Base", "description": "The program files.",
+             "help": "Base help: always needed."},
+            {"name": "Docs", "description": "The manual."}],
+ "top": {"dest": -1, "groups": 3, "replace": 6},
+ "items": {"a.txt": {"dest": -1, "replace": 0}, "big.bin": {"dest": -1},
+           "docs": {"groups": 2, "dest": -1}, "docs/b.txt": {"groups": 2}}})";
+
+bool waitFor(std::function<bool()> condition) {
+  const int32 id = test_kit::AddIdlePredicate(condition);
+  const bool idle = test_kit::WaitUntilIdle(20000000);
+  test_kit::RemoveIdlePredicate(id);
+  return idle;
+}
+
+// A point inside the view, in its window's coordinates (the first view of
+// that name below `under`, or in the whole window).
+BPoint pointIn(BWindow* window, const char* name, BPoint offset = BPoint(-1, -1),
+               const char* under = nullptr) {
+  BPoint point(-1, -1);
+  if (!window->Lock())
+    return point;
+  BView* parent = under != nullptr ? window->FindView(under) : nullptr;
+  BView* view = nullptr;
+  std::function<void(BView*)> search = [&](BView* at) {
+    for (int32 i = 0; at != nullptr && view == nullptr && i < at->CountChildren(); i++) {
+      BView* child = at->ChildAt(i);
+      if (child->Name() != nullptr && strcmp(child->Name(), name) == 0)
+        view = child;
+      else
+        search(child);
+    }
+  };
+  if (parent != nullptr)
+    search(parent);
+  else
+    view = window->FindView(name);
+  if (view != nullptr) {
+    BRect bounds = view->Bounds();
+    point = offset.x >= 0 ? offset : BPoint(bounds.Width() / 2, bounds.Height() / 2);
+    point = view->ConvertToScreen(point);
+    window->ConvertFromScreen(&point);
+  }
+  window->Unlock();
+  return point;
+}
+
+std::string viewText(BWindow* window, const char* name) {
+  std::string text;
+  if (window->Lock()) {
+    if (BStringView* view = dynamic_cast<BStringView*>(window->FindView(name)))
+      text = view->Text() != nullptr ? view->Text() : "";
+    window->Unlock();
+  }
+  return text;
+}
+
+// The replace dialog (untitled, like the alerts that come and go).
+BWindow* findReplaceDialog() {
+  for (int i = 0; i < 10000; i++) {
+    BWindow* window = test_kit::FindWindow("", 1000);
+    if (window != nullptr && window->Lock()) {
+      const bool found = window->FindView("replview") != nullptr;
+      window->Unlock();
+      if (found)
+        return window;
+    }
+  }
+  return nullptr;
+}
+
+void picture(BWindow* window, const char* name) {
+  ASSERT_NE(nullptr, window) << name;
+  test_kit::WaitUntilIdle();
+  EXPECT_EQ(B_OK, test_kit::SavePng(window, besideProgram(name).c_str())) << name;
+}
+
+class InstallerLive : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TOOL("objcopy", "binutils");
+    src = dir.file("src/Demo");
+    vol = dir.file("vol");
+    ASSERT_EQ(0, run("mkdir -p " + src + "/docs " + vol + "/Target/Demo && cd " + src +
+                     " && printf 'new\\n' > a.txt && head -c 5000 /dev/zero > big.bin"
+                     " && printf 'two\\n' > docs/b.txt"));
+    ASSERT_TRUE(writeFile(vol + "/Target/Demo/a.txt", "old\n"));
+    installer = dir.file("DemoInstaller");
+    MakeInstaller(kManifest);
+    sandbox.reset(new platform::ScopedStorageSandbox(vol));
+    platform::FakeVolume fake;
+    fake.folder = vol;
+    fake.name = "Sandbox";
+    fake.capacity = fake.freeBytes = (off_t)1 << 40;
+    device = platform::add_fake_volume(fake);
+    ASSERT_GE(device, 0);
+  }
+  void TearDown() override {
+    platform::remove_fake_volume(device);
+    sandbox.reset();
+  }
+
+  void MakeInstaller(const std::string& manifest) {
+    ASSERT_TRUE(writeFile(dir.file("m.json"), manifest));
+    ASSERT_EQ(0, run("python3 " + std::string(INSTALLER_TOOLS) + "/mkpkg.py --append-to " +
+                     VANTREEL_INSTALLER + " " + src + " " + dir.file("m.json") + " " +
+                     installer));
+  }
+
+  // Runs the installer's application on its own thread.
+  void Start() {
+    entry_ref ref;
+    ASSERT_EQ(B_OK, get_ref_for_path(installer.c_str(), &ref));
+    app = new VantreelApp(&ref);
+    runner = std::thread([this] { app->Run(); });
+  }
+  void Finish() {
+    runner.join();
+    delete app;
+    app = nullptr;
+  }
+
+  TempDir dir;
+  std::string src, vol, installer;
+  std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
+  int32 device = -1;
+  VantreelApp* app = nullptr;
+  std::thread runner;
+};
+
+}  // namespace
+
+TEST_F(InstallerLive, DisagreeingQuitsWithoutAnInstallWindow) {
+  test_kit::ScopedRecording recording;
+  Start();
+  BWindow* licence = test_kit::FindWindow("license", kWindowWait);
+  ASSERT_NE(nullptr, licence);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(licence); }));
+  picture(licence, "installer-licence.png");
+  test_kit::Click(licence, pointIn(licence, "cancel"));
+  Finish();
+  EXPECT_EQ(nullptr, test_kit::FindWindow("Demo"));
+  EXPECT_EQ(0, InstallWindow::CountWindows());
+}
+
+TEST_F(InstallerLive, InstallsCancelsAndRollsBackThroughTheWindows) {
+  test_kit::ScopedRecording recording;
+  Start();
+  BWindow* licence = test_kit::FindWindow("license", kWindowWait);
+  ASSERT_NE(nullptr, licence);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(licence); }));
+  test_kit::TypeKey(licence, kRawEnter, 0, "\n");
+
+  BWindow* window = test_kit::FindWindow("Demo", kWindowWait);
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(waitFor(
+      [&] { return test_kit::IsShown(window) && !viewText(window, "spacefree").empty(); }));
+  // Group 0 (Base) is selected: 4 + 5000 bytes, each rounded up to 1 K.
+  EXPECT_EQ("2 files    6 K selected", viewText(window, "sizetext"));
+  EXPECT_EQ("1048576.0 MB free on \"Sandbox\"", viewText(window, "spacefree"));
+  picture(window, "installer-window.png");
+
+  // Both help windows.
+  test_kit::Click(window, pointIn(window, "helpbutton", BPoint(8, 8)));
+  BWindow* help = test_kit::FindWindow("Package Help", kWindowWait);
+  ASSERT_NE(nullptr, help);
+  picture(help, "installer-package-help.png");
+  test_kit::CloseBox(help);
+  test_kit::Click(window, pointIn(window, "helpbutton", BPoint(8, 8), "descbox"));
+  BWindow* groupHelp = test_kit::FindWindow("Groups Help", kWindowWait);
+  ASSERT_NE(nullptr, groupHelp);
+  picture(groupHelp, "installer-groups-help.png");
+  test_kit::Click(groupHelp, pointIn(groupHelp, "done"));
+  ASSERT_TRUE(waitFor([&] { return test_kit::FindWindow("Groups Help") == nullptr; }));
+
+  // "Other..." opens the folder panel; its answer becomes the folder.
+  test_kit::ChooseMenuItem("Other...");
+  test_kit::Click(window, pointIn(window, "Folder", BPoint(60, 10)));
+  ASSERT_TRUE(waitFor([] { return !test_kit::ShownFilePanels().empty(); }));
+  picture(test_kit::FindWindow("Open"), "installer-folder-panel.png");
+  ASSERT_TRUE(test_kit::AnswerFilePanel({vol + "/Target"}));
+  ASSERT_TRUE(waitFor([&] {
+    bool chosen = false;
+    if (window->Lock()) {
+      BMenuField* field = dynamic_cast<BMenuField*>(window->FindView("Folder"));
+      chosen = field != nullptr && vol + "/Target" == field->MenuItem()->Label();
+      window->Unlock();
+    }
+    return chosen;
+  }));
+
+  // Begin: a.txt exists, so the replace dialog asks while the status window
+  // shows; Cancel there, then Continue Install: the install rolls back. The
+  // top folder's stored attributes come with an alert of their own.
+  test_kit::AnswerAlert(0);
+  test_kit::Click(window, pointIn(window, "installbutton"));
+  BWindow* replace = findReplaceDialog();
+  ASSERT_NE(nullptr, replace);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(replace); }));
+  BWindow* status = test_kit::FindWindow("Install", kWindowWait);
+  ASSERT_NE(nullptr, status);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(status); }));
+  picture(replace, "installer-replace.png");
+  picture(status, "installer-status.png");
+  test_kit::CloseBox(window);  // refused while installing
+  test_kit::Click(status, pointIn(status, "cancel"));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(test_kit::IsShown(window));
+  test_kit::TypeKey(replace, kRawEnter, 0, "\n");
+  ASSERT_TRUE(waitFor([&] {
+    bool idle = false;
+    if (window->Lock()) {
+      idle = !static_cast<InstallWindow*>(window)->Installing();
+      window->Unlock();
+    }
+    return idle;
+  }));
+  EXPECT_EQ("old\n", readFile(vol + "/Target/Demo/a.txt"));
+  EXPECT_EQ("", readFile(vol + "/Target/Demo/big.bin"));
+
+  // Again, completed this time; the last question closes the installer.
+  test_kit::AnswerAlert(0);
+  test_kit::AnswerAlert(1);  // "Close"
+  test_kit::Click(window, pointIn(window, "installbutton"));
+  replace = findReplaceDialog();
+  ASSERT_NE(nullptr, replace);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(replace); }));
+  test_kit::TypeKey(replace, kRawEnter, 0, "\n");
+  Finish();
+  EXPECT_EQ(std::string(5000, '\0'), readFile(vol + "/Target/Demo/big.bin"));
+  // The proposed answer is "replace".
+  EXPECT_EQ("new\n", readFile(vol + "/Target/Demo/a.txt"));
+  EXPECT_EQ("", readFile(vol + "/Target/Demo/docs/b.txt")) << "Docs was not selected";
+  std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ((std::vector<std::string>{"Continue", "Close"}), alerts.back().labels);
+}
+
+namespace {
+
+// The marked volume item's label and the window's volume.
+std::string markedVolume(BWindow* window) {
+  std::string label;
+  if (window->Lock()) {
+    BMenuField* field = dynamic_cast<BMenuField*>(window->FindView("Volume"));
+    if (BMenuItem* marked = field != nullptr ? field->Menu()->FindMarked() : nullptr)
+      label = marked->Label();
+    window->Unlock();
+  }
+  return label;
+}
+
+}  // namespace
+
+TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
+  MakeInstaller(R"({"name": "Demo", "groups": [{"name": "Base"}], "top": {"dest": -1}})");
+  test_kit::ScopedRecording recording;
+  Start();
+  BWindow* window = test_kit::FindWindow("Demo", kWindowWait);
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(waitFor([&] { return markedVolume(window) == "Sandbox"; }));
+  ASSERT_EQ(0, run("mkdir -p " + dir.file("spare")));
+  platform::FakeVolume spare;
+  spare.folder = dir.file("spare");
+  spare.name = "Spare";
+  spare.capacity = spare.freeBytes = (off_t)1 << 30;
+  const int32 spareDevice = platform::add_fake_volume(spare);
+  ASSERT_GE(spareDevice, 0);
+  ASSERT_TRUE(waitFor([&] {
+    bool mounted = false;
+    if (window->Lock()) {
+      BMenuField* field = dynamic_cast<BMenuField*>(window->FindView("Volume"));
+      mounted = field->Menu()->FindItem("Spare") != nullptr;
+      window->Unlock();
+    }
+    return mounted;
+  })) << "the mount reaches the menu";
+  test_kit::ChooseMenuItem("Spare");
+  test_kit::Click(window, pointIn(window, "Volume", BPoint(80, 10)));
+  ASSERT_TRUE(waitFor([&] { return viewText(window, "spacefree") == "1024.0 MB free on \"Spare\""; }));
+  EXPECT_EQ("Spare", markedVolume(window));
+  // The first volume may be one the rule refuses: its alert is answered.
+  test_kit::AnswerAlert(0);
+  platform::remove_fake_volume(spareDevice);
+  std::string first;
+  ASSERT_TRUE(waitFor([&] {
+    if (!window->Lock())
+      return false;
+    BMenuField* field = dynamic_cast<BMenuField*>(window->FindView("Volume"));
+    first = field->Menu()->ItemAt(0)->Label();
+    const bool gone = field->Menu()->FindItem("Spare") == nullptr;
+    window->Unlock();
+    return gone && markedVolume(window) == first;
+  }));
+  interface_kit::ClearScripts();
+  test_kit::CloseBox(window);
+  Finish();
+}
+
+TEST_F(InstallerLive, WithoutFolderChoiceTheFieldHidesAndTheVolumeRootIsUsed) {
+  MakeInstaller(R"({"name": "Demo", "create_top_folder": true, "groups": [{"name": "Base"}],
+                    "top": {"dest": -1}, "items": {"a.txt": {"dest": -1}}})");
+  test_kit::ScopedRecording recording;
+  Start();
+  BWindow* window = test_kit::FindWindow("Demo", kWindowWait);
+  ASSERT_NE(nullptr, window) << "no licence: the window opens at once";
+  ASSERT_TRUE(waitFor([&] { return !viewText(window, "spacefree").empty(); }));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_TRUE(window->FindView("Folder")->IsHidden());
+  EXPECT_STREQ(".", static_cast<InstallWindow*>(window)->FolderName());
+  window->Unlock();
+  picture(window, "installer-window-no-folder.png");
+  test_kit::AnswerAlert(0);  // the top folder's attributes
+  test_kit::AnswerAlert(1);  // "Close"
+  test_kit::Click(window, pointIn(window, "installbutton"));
+  Finish();
+  EXPECT_EQ("new\n", readFile(vol + "/Demo/a.txt"));
+}
+
+TEST_F(InstallerLive, PatchingStatusAndMultipleItemsFoundAskDuringTheInstall) {
+  // A patch for "app" in the volume's root, and "plug.txt" going where a
+  // 7-byte "tool.bin" is: two of them, so the user picks.
+  ASSERT_EQ(0, run("mkdir -p " + vol + "/one " + vol + "/two && printf 1234567 > " + vol +
+                   "/one/tool.bin && printf 7654321 > " + vol + "/two/tool.bin && printf plug > " +
+                   src + "/plug.txt && rm -rf " + src + "/docs " + src + "/a.txt " + src +
+                   "/big.bin"));
+  const std::string oldText(3000, 'o'), newText = std::string(2000, 'o') + "patched";
+  ASSERT_TRUE(writeFile(vol + "/app", oldText));
+  ASSERT_TRUE(writeFile(dir.file("old"), oldText));
+  ASSERT_TRUE(writeFile(dir.file("new"), newText));
+  ASSERT_EQ(0, run("python3 " + std::string(INSTALLER_TOOLS) + "/mkpatch.py " + dir.file("old") +
+                   " " + dir.file("new") + " " + dir.file("diff")));
+  MakeInstaller(R"({"name": "Extras", "groups": [{"name": "Base"}], "top": {"dest": -1},
+    "custom_dests": [{"title": "Tool", "signature": "", "size": 7}],
+    "items": {"plug.txt": {"dest": 0, "custom": 1}},
+    "extra_items": [{"kind": "patch", "parent": "", "name": "app", "dest": -1, "size": )" +
+                std::to_string(newText.size()) + R"(, "old_size": )" +
+                std::to_string(oldText.size()) + R"(, "data": ")" + dir.file("diff") + R"("}]})");
+  test_kit::ScopedRecording recording;
+  Start();
+  BWindow* window = test_kit::FindWindow("Extras", kWindowWait);
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(waitFor([&] { return !viewText(window, "spacefree").empty(); }));
+  test_kit::AnswerAlert(1);  // "Close" at the end
+  test_kit::Click(window, pointIn(window, "installbutton"));
+
+  BWindow* patching = test_kit::FindWindow("Patching Status", kWindowWait);
+  ASSERT_NE(nullptr, patching);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(patching); }));
+  picture(patching, "installer-live-patching.png");
+  test_kit::Click(patching, pointIn(patching, "deleteoriginals", BPoint(6, 7)));
+  test_kit::WaitUntilIdle();
+  test_kit::Click(patching, pointIn(patching, "continuebutton"));
+
+  BWindow* chooser = test_kit::FindWindow("Multiple Items Found", kWindowWait);
+  ASSERT_NE(nullptr, chooser);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(chooser); }));
+  picture(chooser, "installer-live-multiple-items.png");
+  test_kit::TypeKey(chooser, 0x62, 0, "\x1f");  // Down: the second place
+  test_kit::TypeKey(chooser, kRawEnter, 0, "\n");
+  Finish();
+  EXPECT_EQ("plug", readFile(vol + "/two/plug.txt"));
+  EXPECT_EQ("", readFile(vol + "/one/plug.txt"));
+  EXPECT_EQ(newText, readFile(vol + "/app"));
+}

@@ -1,0 +1,535 @@
+// The installer's windows one by one: the size and free-space lines, the
+// destination rule on fake volumes, window placement, the list control's
+// selection, keys and drag reordering, the status window driven through
+// its progress sink, and the answers of the replace dialog, the chooser of
+// locations and the patching status window.
+#include "ChoiceWindows.h"
+#include "HelpButton.h"
+#include "InstallWindow.h"
+#include "PositionWindow.h"
+#include "ReplaceDialog.h"
+#include "SimpleListView.h"
+#include "SplashWindow.h"
+#include "StatusWindow.h"
+
+#include <Errors.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <StatusBar.h>
+#include <Volume.h>
+#include <Window.h>
+
+#include <TestKit.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const uint32 kRawEnter = 0x47, kRawUp = 0x57, kRawDown = 0x62;
+
+bool waitFor(std::function<bool()> condition) {
+  const int32 id = test_kit::AddIdlePredicate(condition);
+  const bool idle = test_kit::WaitUntilIdle();
+  test_kit::RemoveIdlePredicate(id);
+  return idle;
+}
+
+void quit(BWindow* window) {
+  if (window->Lock())
+    window->Quit();
+}
+
+// The centre of a view of the window, in window coordinates.
+BPoint centreOf(BWindow* window, const char* name) {
+  BPoint point(-1, -1);
+  if (!window->Lock())
+    return point;
+  if (BView* view = window->FindView(name)) {
+    BRect frame = view->Bounds();
+    point = view->ConvertToScreen(BPoint((frame.left + frame.right) / 2,
+                                         (frame.top + frame.bottom) / 2));
+    window->ConvertFromScreen(&point);
+  }
+  window->Unlock();
+  return point;
+}
+
+}  // namespace
+
+TEST(InstallLines, SizeAndFreeSpaceFollowTheirThresholdsAndBlanks) {
+  struct Case {
+    int32 files;
+    int64 bytes;
+    const char* line;
+  } cases[] = {
+      {0, 0, "0 files   0 bytes selected"},
+      {2, 1023, "2 files   1023 bytes selected"},
+      {1, 1024, "1 files    1 K selected"},
+      {3, 1048575, "3 files    1023 K selected"},
+      {2, 1048576, "2 files    1.1 MB selected"},
+      {4, (int64)3 << 30, "4 files    3072.1 MB selected"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.line, SizeLine(c.files, c.bytes)) << c.bytes;
+  struct Free {
+    off_t bytes;
+    const char* line;
+  } frees[] = {
+      {0, "0 K free on \"Disk\""},
+      {1048575, "1023 K free on \"Disk\""},
+      {1048576, "1.0 MB free on \"Disk\""},
+      {(off_t)5 << 30, "5120.0 MB free on \"Disk\""},
+  };
+  for (const Free& f : frees)
+    EXPECT_EQ(f.line, FreeSpaceLine(f.bytes, "Disk")) << f.bytes;
+}
+
+TEST(DestinationRule, ChecksReadOnlyThenSpaceThenFeatures) {
+  testsupport::TempDir dir;
+  const uint32 attrs = B_FS_IS_PERSISTENT | B_FS_HAS_ATTR | B_FS_HAS_MIME;
+  struct Case {
+    uint32 flags;
+    off_t freeBytes;
+    int64 wanted;
+    const char* refusal;  // a word of the expected text, or null
+  } cases[] = {
+      {attrs | B_FS_IS_READONLY, 0, 1 << 20, "read-only"},
+      {B_FS_IS_PERSISTENT | B_FS_IS_READONLY, 0, 1 << 20, "read-only"},
+      {B_FS_IS_PERSISTENT, 0, 1 << 20, "free space"},
+      {B_FS_IS_PERSISTENT, (off_t)1 << 30, 1 << 20, "reuqired filesystem features"},
+      {attrs, (off_t)2 << 30, (int64)3 << 30, "free space"},  // 64-bit sums
+      {attrs, (off_t)4 << 30, (int64)3 << 30, nullptr},
+      {attrs, 1024, 1024, nullptr},
+  };
+  for (const Case& c : cases) {
+    platform::FakeVolume fake;
+    fake.folder = dir.path();
+    fake.name = "Fake";
+    fake.flags = c.flags;
+    fake.capacity = (off_t)8 << 30;
+    fake.freeBytes = c.freeBytes;
+    const int32 device = platform::add_fake_volume(fake);
+    ASSERT_GE(device, 0);
+    BVolume volume(device);
+    const char* refusal = DestinationRefusal(volume, c.wanted);
+    if (c.refusal == nullptr)
+      EXPECT_EQ(nullptr, refusal) << c.flags;
+    else
+      EXPECT_NE(nullptr, strstr(refusal != nullptr ? refusal : "", c.refusal)) << c.flags;
+    platform::remove_fake_volume(device);
+  }
+}
+
+TEST(WindowPlacement, KeepsWindowsInsideTheFreeSpace) {
+  const BRect screen(0, 0, 1023, 767);  // free space (6, 6)-(1017, 761)
+  struct Case {
+    BRect frame;
+    float h, v;
+    BPoint expected;
+  } cases[] = {
+      {BRect(0, 0, 480, 310), 0.4f, 0.4f, BPoint((1017 - 480) * 0.4f, (761 - 310) * 0.4f)},
+      {BRect(0, 0, 260, 90), 0.5f, 0.5f, BPoint((1017 - 260) * 0.5f, (761 - 90) * 0.5f)},
+      {BRect(0, 0, 100, 100), 0, 0, BPoint(6, 6)},
+      {BRect(0, 0, 100, 100), 1, 1, BPoint(917, 661)},
+      {BRect(0, 0, 2000, 1000), 0.5f, 0.5f, BPoint(6, 6)},  // larger than the screen
+      {BRect(0, 0, 100, 100), 2, 2, BPoint(917, 661)},
+  };
+  for (const Case& c : cases) {
+    const BPoint at = WindowPlacement(screen, c.frame, c.h, c.v);
+    EXPECT_FLOAT_EQ(c.expected.x, at.x) << c.frame.Width();
+    EXPECT_FLOAT_EQ(c.expected.y, at.y) << c.frame.Height();
+  }
+}
+
+TEST(HelpWindowSpot, StaysFourPixelsInsideTheScreen) {
+  const BRect screen(0, 0, 799, 599);
+  struct Case {
+    BPoint where;
+    BPoint expected;
+  } cases[] = {
+      {BPoint(100, 100), BPoint(100, 100)},
+      {BPoint(700, 100), BPoint(799 - 4 - 240, 100)},
+      {BPoint(-50, 100), BPoint(4, 100)},
+      {BPoint(100, 500), BPoint(100, 599 - 4 - 200)},
+      {BPoint(790, 590), BPoint(799 - 4 - 240, 599 - 4 - 200)},
+  };
+  for (const Case& c : cases) {
+    const BPoint at = HelpWindowSpot(screen, c.where, 240, 200);
+    EXPECT_FLOAT_EQ(c.expected.x, at.x) << c.where.x;
+    EXPECT_FLOAT_EQ(c.expected.y, at.y) << c.where.y;
+  }
+}
+
+namespace {
+
+// Six rows "r0".."r5"; row 4 is disabled. Counts notices and invocations.
+class TestList : public SimpleListView {
+public:
+  TestList() : SimpleListView(BRect(0, 0, 199, 159), "list", B_FOLLOW_ALL, B_WILL_DRAW) {
+    for (int i = 0; i < 6; i++)
+      fRows.push_back(new StringItem(("r" + std::to_string(i)).c_str()));
+    SetItems(&fRows);
+  }
+  ~TestList() override {
+    for (ListItem* row : fRows)
+      delete row;
+  }
+  void SelectionSet() override { notices++; }
+  void Invoke(int32 index) override { invoked.push_back(index); }
+  bool IsItemDisabled(int32 index) override { return index == 4; }
+  void DrawItem(BRect, int32 index, BRect* frame) override {
+    const BRect r = frame != nullptr ? *frame : ItemFrame(index);
+    FillRect(r, B_SOLID_LOW);
+    DrawString(static_cast<StringItem*>(ItemAt(index))->text, BPoint(4, r.bottom - 3));
+  }
+  std::string Order() const {
+    std::string order;
+    for (ListItem* row : fRows)
+      order += static_cast<StringItem*>(row)->text + 1;
+    return order;
+  }
+  std::string Selected() const {
+    std::string selected;
+    for (int32 i = 0; i < CountItems(); i++)
+      selected += ItemAt(i)->selected ? '1' : '0';
+    return selected;
+  }
+  int notices = 0;
+  std::vector<int32> invoked;
+
+private:
+  std::vector<ListItem*> fRows;
+};
+
+class ListFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window = new BWindow(BRect(50, 50, 249, 209), "List", B_TITLED_WINDOW, 0);
+    list = new TestList;
+    window->AddChild(list);
+    list->MakeFocus(true);
+    window->Show();
+    window->Unlock();
+    ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
+  }
+  void TearDown() override { quit(window); }
+  BPoint row(int32 index) { return BPoint(40, index * 16 + 8); }
+  template <typename F>
+  auto read(F f) {
+    window->Lock();
+    auto value = f();
+    window->Unlock();
+    return value;
+  }
+
+  BWindow* window;
+  TestList* list;
+};
+
+}  // namespace
+
+TEST_F(ListFixture, ClicksSelectRangesAndToggleAndNotifyOncePerGesture) {
+  struct Step {
+    int32 row;
+    uint32 modifiers;
+    const char* selected;
+  } steps[] = {
+      {1, 0, "010000"},
+      {3, B_SHIFT_KEY, "011100"},
+      {0, B_SHIFT_KEY, "111100"},   // far side of the anchor
+      {2, B_COMMAND_KEY, "110100"}, // toggled off
+      {5, 0, "000001"},
+      {4, 0, "000001"},             // disabled: nothing
+  };
+  int notices = 0;
+  for (const Step& s : steps) {
+    test_kit::Click(window, row(s.row), B_PRIMARY_MOUSE_BUTTON, s.modifiers);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(s.selected, read([&] { return list->Selected(); })) << s.row;
+    const int now = read([&] { return list->notices; });
+    EXPECT_EQ(s.row == 4 ? notices : notices + 1, now) << s.row;
+    notices = now;
+  }
+}
+
+TEST_F(ListFixture, KeysMoveSkipDisabledRowsAndEnterInvokesOneRow) {
+  test_kit::TypeKey(window, kRawUp, 0, "\x1e");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("100000", read([&] { return list->Selected(); })) << "Up with no current row";
+  EXPECT_EQ(1, read([&] { return list->notices; }));
+  for (int i = 0; i < 3; i++)
+    test_kit::TypeKey(window, kRawDown, 0, "\x1f");
+  test_kit::TypeKey(window, kRawDown, 0, "\x1f");  // skips row 4
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("000001", read([&] { return list->Selected(); }));
+  test_kit::TypeKey(window, kRawUp, B_SHIFT_KEY, "\x1e");  // extends over row 4 to row 3
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("000101", read([&] { return list->Selected(); }));
+  test_kit::TypeKey(window, kRawEnter, 0, "\n");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(read([&] { return list->invoked.empty(); })) << "two rows selected";
+  test_kit::TypeKey(window, kRawDown, 0, "\x1f");
+  test_kit::TypeKey(window, kRawEnter, 0, "\n");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(std::vector<int32>{5}, read([&] { return list->invoked; }));
+}
+
+TEST_F(ListFixture, DraggingARowReordersExceptOntoTheRowAbove) {
+  struct Case {
+    int32 from;
+    float toY;
+    const char* order;
+    int32 selected;
+  } cases[] = {
+      {2, 1 * 16 + 8, "012345", 2},  // onto the row above: no change
+      {2, 2 * 16 + 8, "012345", 2},  // onto itself
+      {2, 0 * 16 + 8, "021345", 1},  // lands below row 0
+      {1, 3 * 16 + 8, "023145", 3},  // lands below row 3
+      {3, -5, "301245", 0},          // above the top: first
+  };
+  for (const Case& c : cases) {
+    test_kit::Drag(window, row(c.from), window, BPoint(40, c.toY));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(c.order, read([&] { return list->Order(); })) << c.from << " to " << c.toY;
+    EXPECT_EQ(c.selected, read([&] { return list->FirstSelected(); }));
+    // Back to the plain order for the next case.
+    window->Lock();
+    list->SelectNoItems();
+    window->Unlock();
+    if (std::string(c.order) != "012345") {
+      window->Lock();
+      std::vector<ListItem*>* items = list->Items();
+      std::sort(items->begin(), items->end(), [](ListItem* a, ListItem* b) {
+        return strcmp(static_cast<StringItem*>(a)->text, static_cast<StringItem*>(b)->text) < 0;
+      });
+      window->Unlock();
+    }
+  }
+}
+
+TEST(StatusWindow, ShowsProgressAndReportsCancelAtTheNextProgress) {
+  StatusWindow* window = new StatusWindow(BRect(0, 0, 260, 90), "Install");
+  StatusSink sink(window);
+  auto bar = [&] {
+    return static_cast<BStatusBar*>(window->FindView("statusbar"));
+  };
+  auto texts = [&] {
+    window->Lock();
+    std::string all = std::string(bar()->Label()) + "|" + bar()->Text() + "|" +
+                      bar()->TrailingText() + "|" + bar()->TrailingLabel();
+    window->Unlock();
+    return all;
+  };
+  BMessage start('Extr');
+  start.AddInt32("item count", 3);
+  start.AddInt64("bytes", 100);
+  EXPECT_FALSE(sink.Answer(&start));
+  EXPECT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
+  EXPECT_EQ("Installing: |||" " of 3", texts());
+  BMessage file('CFln');
+  file.AddString("filename", "a.txt");
+  EXPECT_FALSE(sink.Answer(&file));
+  EXPECT_EQ("Installing: |a.txt|1| of 3", texts());
+  BMessage progress('Uprg');
+  progress.AddInt32("bytes", 40);
+  EXPECT_FALSE(sink.Answer(&progress));
+  test_kit::Click(window, centreOf(window, "cancel"));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(sink.Answer(&progress)) << "the next progress carries the cancel";
+  EXPECT_EQ("Canceling...|a.txt|1| of 3", texts());
+  window->Lock();
+  EXPECT_FLOAT_EQ(80, bar()->CurrentValue());
+  window->Unlock();
+  BMessage done('Done');
+  EXPECT_FALSE(sink.Answer(&done));
+  EXPECT_FALSE(test_kit::IsShown(window));
+  EXPECT_EQ("Idle|||", texts());
+  // A second install with no known count: no " of " part, Cancel enabled.
+  BMessage again('Extr');
+  again.AddInt32("item count", 0);
+  again.AddInt64("bytes", 10);
+  EXPECT_FALSE(sink.Answer(&again));
+  EXPECT_EQ("Installing: |||", texts());
+  EXPECT_FALSE(sink.Answer(&progress));
+  quit(window);
+}
+
+namespace {
+
+// Runs a dialog's Go() on its own asking thread.
+struct Asker {
+  std::thread thread;
+  bool done = false;
+  template <typename D>
+  void Start(D* dialog) {
+    thread = std::thread([this, dialog] {
+      dialog->Go();
+      done = true;
+    });
+  }
+  void Join() { thread.join(); }
+};
+
+}  // namespace
+
+TEST(ReplaceDialog, AnswersThroughTheAskersVariables) {
+  struct Case {
+    int32 initial;
+    std::vector<const char*> clicks;  // views clicked in order (radio labels too)
+    bool enter;
+    int32 choice;
+    bool dontAsk;
+  } cases[] = {
+      {1, {}, true, 1, false},
+      {1, {"cancel"}, false, (int32)B_CANCELED, false},
+      {0, {"Replace existing item"}, true, 2, false},
+      {2, {"check"}, true, 2, true},
+      {2, {"check", "check"}, true, 2, false},
+  };
+  for (const Case& c : cases) {
+    int32 choice = c.initial;
+    bool dontAsk = false;
+    ReplaceDialog* dialog = new ReplaceDialog(&choice, &dontAsk, "\"a\" exists.", 0);
+    // The check box and radio buttons are found by label.
+    dialog->Lock();
+    std::vector<BPoint> points;
+    for (const char* name : c.clicks) {
+      BView* found = nullptr;
+      std::function<void(BView*)> search = [&](BView* view) {
+        for (int32 i = 0; view != nullptr && i < view->CountChildren(); i++) {
+          BView* child = view->ChildAt(i);
+          BControl* control = dynamic_cast<BControl*>(child);
+          const std::string wanted = strcmp(name, "check") == 0
+                                         ? "Don't ask again, use this current setting"
+                                         : name;
+          if ((control != nullptr && control->Label() != nullptr && wanted == control->Label()) ||
+              strcmp(child->Name(), name) == 0)
+            found = child;
+          search(child);
+        }
+      };
+      search(dialog->ChildAt(0));
+      ASSERT_NE(nullptr, found) << name;
+      BPoint point = found->ConvertToScreen(BPoint(6, found->Bounds().Height() / 2));
+      dialog->ConvertFromScreen(&point);
+      points.push_back(point);
+    }
+    dialog->Unlock();
+    Asker asker;
+    asker.Start(dialog);
+    ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(dialog); }));
+    for (const BPoint& point : points) {
+      test_kit::Click(dialog, point);
+      test_kit::WaitUntilIdle();
+    }
+    if (c.enter)
+      test_kit::TypeKey(dialog, kRawEnter, 0, "\n");
+    asker.Join();
+    EXPECT_EQ(c.choice, choice);
+    EXPECT_EQ(c.dontAsk, dontAsk);
+  }
+}
+
+TEST(ChoiceWindows, CloseBoxCancelsReturnContinuesAndTheDeleteBoxIsRead) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("one"), "1"));
+  ASSERT_TRUE(testsupport::writeFile(dir.file("two"), "2"));
+  const std::vector<std::string> paths = {dir.file("one"), dir.file("two")};
+  for (bool closeBox : {true, false}) {
+    bool go = !closeBox;
+    entry_ref chosen;
+    FindChoiceWind* window = new FindChoiceWind(paths, &go, &chosen, "Tool");
+    Asker asker;
+    asker.Start(window);
+    ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
+    if (closeBox) {
+      test_kit::WaitUntilIdle();
+      test_kit::SavePng(window, testsupport::besideProgram("installer-multiple-items.png").c_str());
+      test_kit::CloseBox(window);
+    }
+    else
+      test_kit::TypeKey(window, kRawEnter, 0, "\n");
+    asker.Join();
+    EXPECT_EQ(!closeBox, go);
+    std::string path;
+    ASSERT_EQ(B_OK, ref_to_path(&chosen, &path));
+    EXPECT_EQ(dir.file("one"), path);
+  }
+
+  bool go = false, remove = false;
+  RList<ArchivePatchItem*> patches;
+  PatchInfoWind* patching = new PatchInfoWind(&patches, &go, &remove);
+  EXPECT_TRUE(remove) << "ticked at first";
+  const BPoint box = centreOf(patching, "deleteoriginals");
+  const BPoint cont = centreOf(patching, "continuebutton");
+  Asker asker;
+  asker.Start(patching);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(patching); }));
+  test_kit::Click(patching, BPoint(box.x - 90, box.y));
+  test_kit::WaitUntilIdle();
+  test_kit::SavePng(patching, testsupport::besideProgram("installer-patching.png").c_str());
+  test_kit::Click(patching, cont);
+  asker.Join();
+  EXPECT_TRUE(go);
+  EXPECT_FALSE(remove);
+}
+
+TEST(WindowAsker, ChoosesALocationByIndexOrCancels) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("one"), "1"));
+  ASSERT_TRUE(testsupport::writeFile(dir.file("two"), "2"));
+  const std::vector<std::string> paths = {dir.file("one"), dir.file("two")};
+  struct Case {
+    bool down;
+    bool closeBox;
+    int32 index;
+  } cases[] = {{false, false, 0}, {true, false, 1}, {true, true, -1}};
+  for (const Case& c : cases) {
+    WindowAsker asker;
+    int32 index = -2;
+    std::thread thread([&] { index = asker.ChooseLocation("Tool", paths); });
+    BWindow* window = test_kit::FindWindow("Multiple Items Found", 5000000);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
+    if (c.down)
+      test_kit::TypeKey(window, kRawDown, 0, "\x1f");
+    if (c.closeBox)
+      test_kit::CloseBox(window);
+    else
+      test_kit::TypeKey(window, kRawEnter, 0, "\n");
+    thread.join();
+    EXPECT_EQ(c.index, index);
+    ASSERT_TRUE(waitFor([] { return test_kit::FindWindow("Multiple Items Found") == nullptr; }));
+  }
+}
+
+TEST(SplashWindow, AClickInsideClosesItAndTheTimerClosesAnyOther) {
+  uint32 pixels[3] = {0x11223344, 0xAABBCCDD, 0x55667788};
+  SwapComponents(pixels, 10);  // whole words only
+  EXPECT_EQ(0x22334411u, pixels[0]);
+  EXPECT_EQ(0xBBCCDDAAu, pixels[1]);
+  EXPECT_EQ(0x55667788u, pixels[2]);
+
+  SplashWindow* splash = new SplashWindow(nullptr);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(splash); }));
+  EXPECT_FLOAT_EQ(100, splash->Frame().Width());
+  // Pressed inside, released outside: kept.
+  test_kit::MouseDown(splash, BPoint(50, 50));
+  test_kit::MouseMove(splash, BPoint(150, 50));
+  test_kit::MouseUp(splash, BPoint(150, 50));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(test_kit::IsShown(splash));
+  test_kit::Click(splash, BPoint(50, 50));
+  EXPECT_TRUE(waitFor([] { return test_kit::FindWindow("") == nullptr; }));
+
+  // Untouched, it closes after three seconds.
+  new SplashWindow(nullptr);
+  EXPECT_NE(nullptr, test_kit::FindWindow("", 1000000));
+  EXPECT_TRUE(waitFor([] { return test_kit::FindWindow("") == nullptr; }));
+}

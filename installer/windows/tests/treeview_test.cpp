@@ -1,0 +1,208 @@
+// The tree widget: edits keep first and last children right, Successor
+// visits the visible rows in display order, the layout indents open
+// branches, hit tests and rows under the pointer, the darkened icons, and
+// live in a window the expander, the rubber band and its modifiers.
+#include "TreeView.h"
+
+#include <Bitmap.h>
+#include <InterfaceDefs.h>
+#include <Window.h>
+
+#include <TestKit.h>
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Labels(TreeItem* first) {
+  std::string labels;
+  for (TreeItem* item = first; item != nullptr; item = item->Successor())
+    labels += item->Label() != nullptr ? item->Label() : "?";
+  return labels;
+}
+
+std::string Children(TreeItem* parent) {
+  std::string labels;
+  for (TreeItem* item = parent->FirstChild(); item != nullptr; item = item->NextSibling())
+    labels += item->Label();
+  return labels + "|" + (parent->LastChild() != nullptr ? parent->LastChild()->Label() : "");
+}
+
+}  // namespace
+
+TEST(TreeItem, EditsKeepTheChildListAndItsLastChild) {
+  struct Step {
+    const char* op;  // "add", "sibling", "remove"
+    char label;
+    int32 index;  // add: the index; sibling: after the child of that label
+    const char* children;
+  } steps[] = {
+      {"add", 'a', TreeItem::kAppend, "a|a"},
+      {"add", 'b', TreeItem::kAppend, "ab|b"},
+      {"add", 'z', 0, "zab|b"},  // first, the last stays
+      {"add", 'c', TreeItem::kAppend, "zabc|c"},
+      {"add", 'm', 2, "zambc|c"},  // after the second child
+      {"remove", 'b', 0, "zamc|c"},
+      {"remove", 'c', 0, "zam|m"},  // the last child removed
+      {"add", 'd', TreeItem::kAppend, "zamd|d"},
+      {"sibling", 'e', 'd', "zamde|e"},
+      {"add", 'f', 99, "zamdef|f"},  // past the end
+  };
+  TreeItem root;
+  std::vector<std::unique_ptr<TreeItem>> items;
+  for (const Step& s : steps) {
+    const std::string op = s.op;
+    if (op == "remove") {
+      TreeItem* found = root.FindChild([&](TreeItem* item) { return item->Label()[0] == s.label; });
+      ASSERT_NE(nullptr, found);
+      EXPECT_EQ(found, root.RemoveChild(found));
+    } else {
+      items.emplace_back(new TreeItem(std::string(1, s.label).c_str(), nullptr));
+      if (op == "add") {
+        root.AddChild(items.back().get(), s.index);
+      } else {
+        TreeItem* after =
+            root.FindChild([&](TreeItem* item) { return item->Label()[0] == (char)s.index; });
+        after->AddSibling(items.back().get());
+      }
+    }
+    if (std::string(s.children) != Children(&root)) {
+      ADD_FAILURE() << s.op << " " << s.label << ": " << Children(&root);
+    }
+  }
+}
+
+namespace {
+
+// a (b (c), d), e, f (g) in a view of 300 x 60, indent 25: rows of 19.
+class TreeFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window = new BWindow(BRect(40, 40, 339, 99), "Tree", B_TITLED_WINDOW, 0);
+    tree = new TreeView(BRect(0, 0, 299, 59), "tree", "", nullptr, B_FOLLOW_ALL, 0);
+    window->AddChild(tree);
+    for (char c : std::string("abcdefg"))
+      items[c] = new TreeItem(std::string(1, c).c_str(), nullptr);
+    tree->AddItem(items['a']);
+    items['a']->AddChild(items['b'], TreeItem::kAppend);
+    items['b']->AddChild(items['c'], TreeItem::kAppend);
+    items['a']->AddChild(items['d'], TreeItem::kAppend);
+    tree->AddItem(items['e']);
+    tree->AddItem(items['f']);
+    items['f']->AddChild(items['g'], TreeItem::kAppend);
+  }
+  void TearDown() override {
+    if (window->Lock())
+      window->Quit();
+  }
+  void Run() {
+    window->Show();
+    window->Unlock();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+  std::string Selected() {
+    std::string selected;
+    window->Lock();
+    for (TreeItem* item = tree->Root()->FirstChild(); item != nullptr; item = item->Successor())
+      if (item->isSelected())
+        selected += item->Label();
+    window->Unlock();
+    return selected;
+  }
+
+  BWindow* window;
+  TreeView* tree;
+  std::map<char, TreeItem*> items;
+};
+
+}  // namespace
+
+TEST_F(TreeFixture, LayoutSuccessorHitTestsAndRows) {
+  EXPECT_EQ("abcdefg", Labels(tree->Root()->FirstChild()));
+  struct Place {
+    char item;
+    float x, y;
+  } places[] = {{'a', 0, 0}, {'b', 25, 19}, {'c', 50, 38}, {'d', 25, 57},
+                {'e', 0, 76}, {'f', 0, 95}, {'g', 25, 114}};
+  for (const Place& p : places) {
+    EXPECT_FLOAT_EQ(p.x, items[p.item]->Position().x) << p.item;
+    EXPECT_FLOAT_EQ(p.y, items[p.item]->Position().y) << p.item;
+  }
+  EXPECT_FLOAT_EQ(133, tree->TotalHeight());
+  items['b']->Collapse();
+  tree->RecalculatePositions();
+  EXPECT_EQ("abdefg", Labels(tree->Root()->FirstChild()));
+  EXPECT_TRUE(items['c']->isHidden());
+  EXPECT_FLOAT_EQ(38, items['d']->Position().y);
+  // Expander zone: x below indent + offset - h / 2 = 25.5 past the item's x.
+  struct Hit {
+    char item;
+    BPoint point;
+    int32 result;
+  } hits[] = {{'a', BPoint(10, 9), 1},   {'a', BPoint(30, 9), 2}, {'a', BPoint(10, 30), 0},
+              {'e', BPoint(10, 66), 2},  // childless: the row
+              {'b', BPoint(40, 28), 1}};
+  for (const Hit& h : hits)
+    EXPECT_EQ(h.result, items[h.item]->HitTest(tree, h.point)) << h.item;
+  EXPECT_EQ(items['d'], items['a']->ItemAt(BPoint(100, 45)));
+  EXPECT_EQ(nullptr, items['b']->ItemAt(BPoint(100, 45))) << "c is hidden under b";
+  items['b']->Explode();
+  window->Unlock();
+}
+
+TEST(DarkenBitmap, LowersColoursButKeepsWhiteBlackAndTransparent) {
+  BBitmap source(BRect(0, 0, 3, 0), B_CMAP8), target(BRect(0, 0, 3, 0), B_CMAP8);
+  const color_map* map = system_colors();
+  auto index = [&](uint8 r, uint8 g, uint8 b) {
+    return map->index_map[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)];
+  };
+  uint8* bits = static_cast<uint8*>(source.Bits());
+  bits[0] = index(255, 255, 255);
+  bits[1] = index(0, 0, 0);
+  bits[2] = B_TRANSPARENT_MAGIC_CMAP8;
+  bits[3] = index(200, 200, 200);
+  DarkenBitmap(&source, &target, 75);
+  const uint8* out = static_cast<const uint8*>(target.Bits());
+  EXPECT_EQ(bits[0], out[0]);
+  EXPECT_EQ(bits[1], out[1]);
+  EXPECT_EQ(B_TRANSPARENT_MAGIC_CMAP8, out[2]);
+  const rgb_color darker = map->color_list[out[3]];
+  EXPECT_NEAR(200 - 75, darker.red, 12);
+  BBitmap other(BRect(0, 0, 2, 0), B_CMAP8);
+  memset(other.Bits(), 7, other.BitsLength());
+  DarkenBitmap(&source, &other, 75);
+  EXPECT_EQ(7, static_cast<uint8*>(other.Bits())[0]) << "sizes differ: nothing done";
+}
+
+TEST_F(TreeFixture, ExpanderBandAndModifiersSelectRows) {
+  Run();
+  // The expander of "a" closes its branch.
+  test_kit::Click(window, BPoint(10, 9));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_TRUE(items['a']->IsCollapsed());
+  EXPECT_FLOAT_EQ(19, items['e']->Position().y);
+  window->Unlock();
+  // Rows now: a 0, e 19, f 38, g 57 (view 60 high).
+  test_kit::Drag(window, BPoint(60, 5), window, BPoint(60, 45));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("aef", Selected());
+  test_kit::Click(window, BPoint(120, 59));  // on g: a plain press selects it alone
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("g", Selected());
+  // Command: the first row entered (g, selected) sets every row to off...
+  test_kit::Drag(window, BPoint(60, 58), window, BPoint(60, 25), B_COMMAND_KEY);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("", Selected());
+  // ...and from an unselected row to on.
+  test_kit::Drag(window, BPoint(60, 25), window, BPoint(60, 2), B_COMMAND_KEY);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("ae", Selected());
+}

@@ -1,0 +1,240 @@
+// The resource editor's host: the collection's undo log, refusal switch and
+// change notices; the loader with the real add-ons (dlopen), which rates
+// items and picks editors; and reading a file's resources from its ELF
+// section or the file as one item.
+#include <AddonLoader.h>
+#include <HostWindow.h>
+#include <ResourceAddon.h>
+
+#include <Handler.h>
+#include <View.h>
+#include <Looper.h>
+#include <OS.h>
+
+#include <TestKit.h>
+#include <peer.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::string> Names;
+
+std::string bytes_of(const BResourceItem* item) {
+  return std::string(static_cast<const char*>(item->Buffer()), item->BufferLength());
+}
+
+TEST(ResourceCollection, StepsAreNamedUndoableAndNeedTheWriteLock) {
+  BResourceCollection collection;
+  BResourceHandle item = collection.Load('DATA', 1, "d", "hello", 5);
+  BResourceItem* outside = collection.WriteItem(item, nullptr);
+  EXPECT_EQ(nullptr, outside);  // no write lock
+  struct Edit {
+    const char* name;
+    int kind;  // 0 insert, 1 remove, 2 set
+    size_t offset, length;
+    const char* bytes;
+    status_t result;
+    const char* after;
+  };
+  const Edit edits[] = {
+      {"typing", 0, 5, 3, "!!!", B_OK, "hello!!!"},
+      {"delete", 1, 0, 1, nullptr, B_OK, "ello!!!"},
+      {"Edit Text", 2, 0, 2, "ok", B_OK, "ok"},
+      {"bad", 1, 1, 5, nullptr, B_BAD_VALUE, "ok"},
+      {"bad", 0, 3, 1, "x", B_BAD_VALUE, "ok"},
+  };
+  for (const Edit& e : edits) {
+    BResourceCollection* locked = collection.WriteLock(e.name);
+    ASSERT_NE(nullptr, locked);
+    BResourceItem* writable = locked->WriteItem(item, nullptr);
+    ASSERT_NE(nullptr, writable);
+    status_t result = e.kind == 0   ? writable->InsertData(e.offset, e.bytes, e.length)
+                      : e.kind == 1 ? writable->RemoveData(e.offset, e.length)
+                                    : writable->SetData(e.bytes, e.length);
+    collection.WriteUnlock(locked);
+    EXPECT_EQ(e.result, result) << e.name;
+    EXPECT_EQ(e.after, bytes_of(collection.ReadItem(item))) << e.name;
+  }
+  // Failed edits leave no step.
+  EXPECT_EQ((Names{"typing", "delete", "Edit Text"}), collection.UndoNames());
+  const char* undone[] = {"ello!!!", "hello!!!", "hello"};
+  for (const char* wanted : undone) {
+    EXPECT_TRUE(collection.Undo());
+    EXPECT_EQ(wanted, bytes_of(collection.ReadItem(item)));
+  }
+  EXPECT_FALSE(collection.Undo());
+  collection.RefuseLocks(true, true);
+  EXPECT_EQ(nullptr, collection.ReadLock());
+  EXPECT_EQ(nullptr, collection.WriteLock("x"));
+}
+
+// A change target on its own looper that counts notices.
+class NoticeCounter : public BHandler {
+ public:
+  NoticeCounter() : BHandler("counter") {}
+  void MessageReceived(BMessage* message) override {
+    if (message->what == B_RESOURCE_DATA_CHANGED)
+      notices++;
+    else
+      BHandler::MessageReceived(message);
+  }
+  std::atomic<int> notices{0};
+};
+
+TEST(ResourceCollection, ChangesReachEveryoneButTheChanger) {
+  BResourceCollection collection;
+  BResourceAddonArgs args(&collection);
+  BResourceHandle a = collection.Load('DATA', 1, "a", "aa", 2);
+  BResourceHandle b = collection.Load('DATA', 2, "b", "bb", 2);
+  BLooper* looper = new BLooper("notices");
+  NoticeCounter* counter = new NoticeCounter();
+  looper->AddHandler(counter);
+  looper->Run();
+  BResourceAddon watcher(args), changer(args);
+  watcher.SetChangeTarget(counter);
+  changer.SetChangeTarget(counter);
+  BResourceCollection* locked = changer.WriteLock("two items");
+  locked->WriteItem(a, &changer)->InsertData(0, "x", 1);
+  locked->WriteItem(b, &changer)->RemoveData(0, 1);
+  locked->WriteItem(a, &changer)->RemoveData(0, 1);
+  BResourceHandle added;
+  EXPECT_EQ(B_OK, locked->AddItem(&added, 'DATA', 1, "c", "c", 1, false,
+                                  BResourceCollection::B_RENUMBER_ITEM));
+  changer.WriteUnlock(locked);
+  EXPECT_EQ(3, collection.ReadItem(added)->ID());  // 1 and 2 were taken
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(2, counter->notices.load());  // one per base per step
+  uint32 mask = 0;
+  // The watcher sees both items (each once) and the new one; the changer
+  // only the new item, which no one claimed.
+  std::vector<std::pair<int32, uint32>> seen;
+  for (BResourceHandle h = collection.GetNextChange(&watcher, &mask); h.IsValid();
+       h = collection.GetNextChange(&watcher, &mask))
+    seen.emplace_back(h.Key(), mask);
+  EXPECT_EQ((std::vector<std::pair<int32, uint32>>{{a.Key(), (uint32)B_RES_DATA_CHANGED},
+                                                   {b.Key(), (uint32)B_RES_DATA_CHANGED},
+                                                   {added.Key(), (uint32)B_RES_ADDED}}),
+            seen);
+  EXPECT_EQ(added, collection.GetNextChange(&changer, &mask));
+  EXPECT_FALSE(collection.GetNextChange(&changer, &mask).IsValid());
+  watcher.SetChangeTarget(nullptr);
+  changer.SetChangeTarget(nullptr);
+  looper->Lock();
+  looper->Quit();
+}
+
+struct LoadedAddons {
+  BResourceCollection collection;
+  ResourceAddonLoader loader{&collection};
+  LoadedAddons() {
+    EXPECT_EQ(B_OK, loader.Load(NIBBREX_PATH)) << loader.LastError();
+    EXPECT_EQ(B_OK, loader.Load(LETTRIX_PATH)) << loader.LastError();
+  }
+};
+
+TEST(ResourceAddonLoader, LoadsTheAddonsAndPicksTheBestRating) {
+  LoadedAddons f;
+  ASSERT_EQ(2, f.loader.CountAddons());
+  struct Case {
+    type_code type;
+    std::string data;
+    bool precise;
+    int32 addon;  // 0 Nibbrex, 1 Lettrix
+  };
+  const Case cases[] = {
+      {'CSTR', std::string("abc\0", 4), false, 1},
+      {'MIMS', "text/plain", true, 1},
+      {'TEXT', "looks like text", false, 0},
+      {'TEXT', "looks like text", true, 1},
+      {'BITS', std::string("\0\1\2", 3), true, 0},
+  };
+  for (const Case& c : cases) {
+    BResourceHandle item = f.collection.Load(c.type, 1, "", c.data.data(), c.data.size());
+    EXPECT_EQ(f.loader.AddonAt(c.addon),
+              f.loader.BestFor(f.collection.ReadItem(item), c.precise))
+        << c.data;
+  }
+  EXPECT_EQ(B_ERROR, f.loader.Load("/nonexistent/addon"));
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("not-an-addon"), "text"));
+  EXPECT_EQ(B_ERROR, f.loader.Load(dir.file("not-an-addon").c_str()));
+  EXPECT_EQ(2, f.loader.CountAddons());
+}
+
+// An ELF file with a ".rsrc" section of two resources.
+std::string make_resource_file(const testsupport::TempDir& dir) {
+  std::string table = "RSRC";
+  auto le32 = [&table](uint32 v) {
+    for (int i = 0; i < 4; i++) table += (char)(v >> (8 * i));
+  };
+  le32(2);
+  struct Entry {
+    uint32 type;
+    int32 id;
+    std::string name, data;
+  };
+  for (const Entry& e : {Entry{'CSTR', 5, "greeting", std::string("Hello\0", 6)},
+                         Entry{'BITS', 7, "", std::string("\x01\x02\x03", 3)}}) {
+    le32(e.type);
+    le32((uint32)e.id);
+    le32((uint32)e.name.size());
+    le32((uint32)e.data.size());
+    table += e.name + e.data;
+  }
+  EXPECT_TRUE(testsupport::writeFile(dir.file("table"), table));
+  const std::string program = dir.file("program");
+  EXPECT_EQ(0, testsupport::run("cp /bin/true " + testsupport::shellQuote(program) +
+                                " && objcopy --add-section .rsrc=" +
+                                testsupport::shellQuote(dir.file("table")) + " " +
+                                testsupport::shellQuote(program)));
+  return program;
+}
+
+TEST(ResourceHost, ShowsAFilesResourcesWithTheAddonsEditors) {
+  REQUIRE_TOOL("objcopy", "binutils");
+  testsupport::TempDir dir;
+  LoadedAddons f;
+  ASSERT_EQ(B_OK, load_resource_file(&f.collection, make_resource_file(dir).c_str()));
+  std::vector<BResourceHandle> items = f.collection.Items();
+  ASSERT_EQ(2u, items.size());
+  EXPECT_EQ("Hello", std::string(static_cast<const char*>(
+                         f.collection.ReadItem(items[0])->Buffer())));
+  EXPECT_STREQ("greeting", f.collection.ReadItem(items[0])->Name());
+  EXPECT_EQ(7, f.collection.ReadItem(items[1])->ID());
+  // A plain file is one item.
+  BResourceCollection plain;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("plain.txt"), "just text"));
+  ASSERT_EQ(B_OK, load_resource_file(&plain, dir.file("plain.txt").c_str()));
+  ASSERT_EQ(1u, plain.Items().size());
+  EXPECT_STREQ("plain.txt", plain.ReadItem(plain.Items()[0])->Name());
+
+  ResourceHostWindow* window = new ResourceHostWindow(&f.collection, &f.loader, "host");
+  window->Show();
+  const char* editors[] = {"Lettrix", "Nibbrex"};
+  for (size_t i = 0; i < 2; i++) {
+    ASSERT_TRUE(window->Lock());
+    window->ShowItem(items[i]);
+    ASSERT_NE(nullptr, window->FullEditor());
+    EXPECT_STREQ(editors[i], window->FullEditor()->View()->Name());
+    EXPECT_EQ(i == 0, window->MiniEditor() != nullptr);
+    window->Unlock();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    test_kit::SavePng(window, testsupport::besideProgram(std::string("resource-host-") +
+                                                         editors[i] + ".png")
+                                  .c_str());
+  }
+  const thread_id thread = window->Thread();
+  ASSERT_TRUE(window->Lock());
+  window->Quit();
+  status_t result;
+  wait_for_thread(thread, &result);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// BString: a byte string over std::string with clamped offsets.
+#include <String.h>
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace {
+
+int32 clamp(int32 value, int32 low, int32 high) { return std::max(low, std::min(value, high)); }
+
+}  // namespace
+
+BString::BString(const char* text) { SetTo(text); }
+
+BString::BString(const char* data, int32 length) { SetTo(data, length); }
+
+BString& BString::operator=(const char* text) { return SetTo(text); }
+
+char BString::ByteAt(int32 index) const {
+  return index >= 0 && index < Length() ? fData[(size_t)index] : 0;
+}
+
+BString& BString::SetTo(const char* data, int32 length) {
+  if (data == nullptr || length <= 0)
+    fData.clear();
+  else
+    fData.assign(data, (size_t)length);
+  return *this;
+}
+
+BString& BString::SetTo(const char* text) {
+  return SetTo(text, text != nullptr ? (int32)strlen(text) : 0);
+}
+
+BString& BString::Append(const char* data, int32 length) {
+  return Insert(data, length, Length());
+}
+
+BString& BString::Insert(const char* data, int32 length, int32 position) {
+  if (data == nullptr || length <= 0) return *this;
+  fData.insert((size_t)clamp(position, 0, Length()), data, (size_t)length);
+  return *this;
+}
+
+BString& BString::Remove(int32 from, int32 length) {
+  from = clamp(from, 0, Length());
+  length = clamp(length, 0, Length() - from);
+  fData.erase((size_t)from, (size_t)length);
+  return *this;
+}
+
+BString& BString::Truncate(int32 newLength) {
+  if (newLength >= 0 && newLength < Length()) fData.resize((size_t)newLength);
+  return *this;
+}
+
+void BString::SetByteAt(int32 index, char value) {
+  if (index >= 0 && index < Length()) fData[(size_t)index] = value;
+}
+
+char* BString::LockBuffer(int32 maxLength) {
+  if (maxLength > Length()) fData.resize((size_t)maxLength);
+  return &fData[0];
+}
+
+BString& BString::UnlockBuffer(int32 length) {
+  if (length < 0) length = (int32)strlen(fData.c_str());
+  fData.resize((size_t)clamp(length, 0, Length()));
+  return *this;
+}

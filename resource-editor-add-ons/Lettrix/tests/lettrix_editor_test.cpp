@@ -1,0 +1,181 @@
+// The string editors in resource-host's window, driven by keys: when the
+// full editor stores (one "Edit Text" step per store), that no edit is
+// lost to a refused lock, a change notice or closing, and the mini
+// editor's one step per commit.
+#include <StringAddon.h>
+#include <StringEditors.h>
+
+#include <HostWindow.h>
+#include <OS.h>
+#include <String.h>
+#include <TextControl.h>
+
+#include <TestKit.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32 kRawLeft = 0x61, kRawEnter = 0x47;
+typedef std::vector<std::string> Names;
+
+// resource-host's window on one 'CSTR' item, its full editor showing.
+struct EditorFixture {
+  explicit EditorFixture(const std::string& data = std::string("abc\0", 4)) {
+    item = collection.Load('CSTR', 1, "greeting", data.data(), data.size());
+    loader.Adopt(new StringAddon(BResourceAddonArgs(&collection)));
+    window = new ResourceHostWindow(&collection, &loader, "strings");
+    window->Show();
+    EXPECT_TRUE(window->Lock());
+    window->ShowItem(item);
+    editor = dynamic_cast<StringFullEditor*>(window->FullEditor());
+    window->Unlock();
+  }
+  // The window goes before the collection it edits.
+  ~EditorFixture() {
+    const thread_id thread = window->Thread();
+    if (window->Lock()) window->Quit();
+    status_t result;
+    wait_for_thread(thread, &result);
+  }
+  std::string Data() {
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    const BResourceItem* data = collection.ReadItem(item);
+    return std::string(static_cast<const char*>(data->Buffer()), data->BufferLength());
+  }
+  std::string Shown() {
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_TRUE(window->Lock());
+    std::string text(editor->TextView()->Text(), (size_t)editor->TextView()->TextLength());
+    window->Unlock();
+    return text;
+  }
+  Names Steps() {
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    return collection.UndoNames();
+  }
+
+  BResourceCollection collection;
+  ResourceAddonLoader loader{&collection};
+  BResourceHandle item;
+  ResourceHostWindow* window;
+  StringFullEditor* editor = nullptr;
+};
+
+TEST(StringFullEditor, StoresOneStepOnAnArrowEnterOrFocusChange) {
+  struct Trigger {
+    const char* what;
+    std::string stored;
+  };
+  for (const Trigger& trigger : {Trigger{"arrow", std::string("xyabc\0", 6)},
+                                 Trigger{"enter", std::string("xy\nabc\0", 7)},
+                                 Trigger{"focus", std::string("xyabc\0", 6)}}) {
+    EditorFixture f;
+    ASSERT_NE(nullptr, f.editor);
+    test_kit::TypeText(f.window, "xy");
+    EXPECT_EQ(Names{}, f.Steps()) << trigger.what;
+    const std::string what = trigger.what;
+    if (what == "arrow") {
+      test_kit::TypeKey(f.window, kRawLeft);
+    } else if (what == "enter") {
+      test_kit::TypeKey(f.window, kRawEnter);
+    } else {
+      ASSERT_TRUE(f.window->Lock());
+      f.window->FindView("MiniEdit")->MakeFocus(true);
+      f.window->Unlock();
+    }
+    EXPECT_EQ(Names{"Edit Text"}, f.Steps()) << what;
+    EXPECT_EQ(trigger.stored, f.Data()) << what;
+  }
+}
+
+TEST(StringFullEditor, TypingOverASelectionStoresAtOnce) {
+  EditorFixture f;
+  ASSERT_TRUE(f.window->Lock());
+  f.editor->TextView()->Select(0, 3);
+  f.window->Unlock();
+  test_kit::TypeText(f.window, "Z");
+  EXPECT_EQ(Names{"Edit Text"}, f.Steps());
+  EXPECT_EQ(std::string("Z\0", 2), f.Data());
+}
+
+TEST(StringFullEditor, ARefusedLockKeepsTheEditsForTheNextStore) {
+  EditorFixture f;
+  f.collection.RefuseLocks(false, true);
+  test_kit::TypeText(f.window, "q");
+  test_kit::TypeKey(f.window, kRawLeft);
+  EXPECT_EQ(Names{}, f.Steps());
+  f.collection.RefuseLocks(false, false);
+  test_kit::TypeText(f.window, "r");
+  test_kit::TypeKey(f.window, kRawLeft);
+  EXPECT_EQ(Names{"Edit Text"}, f.Steps());
+  EXPECT_EQ(std::string("rqabc\0", 6), f.Data());
+}
+
+TEST(StringFullEditor, AChangeFromElsewhereNeverDropsUnstoredEdits) {
+  EditorFixture f;
+  // Without edits the notice just reloads.
+  StringMiniEditor other(BResourceAddonArgs(&f.collection), f.item);
+  EXPECT_EQ(B_OK, other.WriteData("new"));
+  EXPECT_EQ(std::string("new\0", 4), f.Shown());
+  // With edits, they are stored before the reload.
+  test_kit::TypeText(f.window, "q");
+  EXPECT_EQ(B_OK, other.WriteData("other"));
+  EXPECT_EQ((Names{"Edit Text", "Edit Text", "Edit Text"}), f.Steps());
+  EXPECT_EQ(std::string("qnew\0", 5), f.Data());
+  EXPECT_EQ(std::string("qnew\0", 5), f.Shown());
+}
+
+TEST(StringFullEditor, ClosingStoresUnstoredEdits) {
+  EditorFixture f;
+  test_kit::TypeText(f.window, "q");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  f.window->ShowItem(BResourceHandle());
+  f.window->Unlock();
+  EXPECT_EQ(Names{"Edit Text"}, f.Steps());
+  EXPECT_EQ(std::string("qabc\0", 5), f.Data());
+}
+
+TEST(StringMiniEditor, EachCommitIsOneStepAndLineFeedsAreEscaped) {
+  EditorFixture f(std::string("a\nb\0", 4));
+  EXPECT_EQ(std::string("a\nb\0", 4), f.Shown());  // raw in the full editor
+  ASSERT_TRUE(f.window->Lock());
+  BString line;
+  ASSERT_EQ(B_OK, f.window->MiniEditor()->ReadData(&line));
+  EXPECT_EQ(std::string("a\\nb\0", 5), std::string(line.String(), (size_t)line.Length()));
+  BTextControl* field = dynamic_cast<BTextControl*>(f.window->FindView("MiniEdit"));
+  ASSERT_NE(nullptr, field);
+  field->SetText("one\\ntwo");
+  EXPECT_EQ(B_OK, f.window->CommitMiniEdit());
+  field->SetText("three");
+  EXPECT_EQ(B_OK, f.window->CommitMiniEdit());
+  f.window->Unlock();
+  EXPECT_EQ((Names{"Edit Text", "Edit Text"}), f.Steps());
+  EXPECT_EQ(std::string("three\0", 6), f.Data());
+  f.collection.Undo();
+  EXPECT_EQ(std::string("one\ntwo\0", 8), f.Data());
+  f.collection.RefuseLocks(false, true);
+  ASSERT_TRUE(f.window->Lock());
+  EXPECT_EQ(-1, f.window->CommitMiniEdit());
+  f.window->Unlock();
+}
+
+TEST(StringFullEditor, HostileBytesComeBackExactlyAfterAnEdit) {
+  std::string data;
+  for (int byte = 255; byte >= 0; byte--) data += (char)byte;
+  data += "\xE0\x80\x80\xC0\x80\xED\xA0\x80";  // overlong and surrogate forms
+  data += '\0';
+  EditorFixture f(data);
+  test_kit::TypeText(f.window, "x");
+  test_kit::TypeKey(f.window, kRawLeft);
+  EXPECT_EQ(Names{"Edit Text"}, f.Steps());
+  EXPECT_EQ("x" + data, f.Data());
+}
+
+}  // namespace
+

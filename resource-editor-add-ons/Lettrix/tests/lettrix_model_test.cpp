@@ -1,0 +1,147 @@
+// The escape conversions judged by an independent model (escape_model.py)
+// on random bytes, and the edge cases that pin the rules, including
+// round trips of data ending in a NUL and hostile sizes.
+#include <RawText.h>
+
+#include <peer.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string expand(const std::string& bytes, bool escapeLineBreaks) {
+  const int32 count = ExpandRawText(nullptr, bytes.data(), (uint32)bytes.size(), escapeLineBreaks);
+  std::string text((size_t)count, '?');
+  EXPECT_EQ(count, ExpandRawText(&text[0], bytes.data(), (uint32)bytes.size(), escapeLineBreaks));
+  return text;
+}
+
+// With the terminating NUL.
+std::string contract(const std::string& text) {
+  const int32 count = ContractRawText(nullptr, text.c_str());
+  std::string bytes((size_t)count, '?');
+  EXPECT_EQ(count, ContractRawText(&bytes[0], text.c_str()));
+  return bytes;
+}
+
+std::string random_bytes(std::mt19937* random, size_t length) {
+  // Biased toward the interesting bytes: escapes, UTF-8 leads and tails.
+  static const uint8 kPicks[] = {0x00, 0x08, 0x09, 0x0A, 0x0D, 0x5C, 0x41, 0x20, 0x7E, 0x7F,
+                                 0x80, 0xA9, 0xBF, 0xC0, 0xC3, 0xDF, 0xE0, 0xE2, 0xEF, 0xF0,
+                                 0xFF, 'x', '@'};
+  std::string bytes(length, '\0');
+  for (char& c : bytes)
+    c = (char)((*random)() % 2 ? kPicks[(*random)() % sizeof(kPicks)] : (*random)() % 256);
+  return bytes;
+}
+
+TEST(RawText, AgreesWithTheModelOnRandomBytes) {
+  REQUIRE_TOOL("python3", "python3");
+  testsupport::TempDir dir;
+  std::mt19937 random(20261213);
+  for (int round = 0; round < 6; round++) {
+    const std::string bytes = random_bytes(&random, 1 + random() % 4000);
+    const std::string input = dir.file("bytes");
+    ASSERT_TRUE(testsupport::writeFile(input, bytes));
+    for (bool breaks : {false, true}) {
+      int status = -1;
+      const std::string wanted = testsupport::runOutput(
+          std::string("python3 ") + testsupport::shellQuote(ESCAPE_MODEL) + " expand " +
+              (breaks ? "1" : "0") + " < " + testsupport::shellQuote(input),
+          &status);
+      ASSERT_EQ(0, status);
+      EXPECT_EQ(wanted, expand(bytes, breaks)) << "round " << round << " breaks " << breaks;
+    }
+    // Contraction of random text (cut at its first NUL by both).
+    int status = -1;
+    const std::string wanted = testsupport::runOutput(
+        std::string("python3 ") + testsupport::shellQuote(ESCAPE_MODEL) + " contract < " +
+            testsupport::shellQuote(input),
+        &status);
+    ASSERT_EQ(0, status);
+    EXPECT_EQ(wanted, contract(bytes.substr(0, bytes.find('\0')))) << "round " << round;
+  }
+}
+
+TEST(RawText, EdgeCasesOfBothDirections) {
+  struct Case {
+    std::string bytes;
+    bool breaks;
+    std::string text;
+  };
+  const Case expansions[] = {
+      {std::string("abc\0", 4), false, std::string("abc\0", 4)},
+      {std::string("\0A", 2), false, "\\@A"},
+      {std::string("A\0", 2), false, std::string("A\0", 2)},
+      {"a\nb\tc", false, "a\nb\tc"},
+      {"a\nb\tc", true, "a\\nb\\tc"},
+      {"\r\b\\", false, "\\r\\b\\\\"},
+      {"\xC3\xA9", false, "\xC3\xA9"},
+      {"\xC3", false, "\\xC3"},
+      {"\xE2\x82\xAC!", false, "\xE2\x82\xAC!"},
+      {"\xE2\x82", false, "\\xE2\\x82"},
+      {"\xF0\x9F\x98\x80", false, "\\xF0\\x9F\\x98\\x80"},
+      {"\xFF\x7F", false, "\\xFF\\x7F"},
+      {"", false, ""},
+  };
+  for (const Case& c : expansions) EXPECT_EQ(c.text, expand(c.bytes, c.breaks)) << c.text;
+  struct Back {
+    std::string text;
+    std::string bytes;  // without the terminating NUL
+  };
+  const Back contractions[] = {
+      {"abc", "abc"},
+      {"\\\\x41", "\\x41"},
+      {"\\x4g", "\x40"},
+      {"\\x41\\X", "AX"},
+      {"\\xff\\xFF", "\xFF\xFF"},
+      {"\\@\\b\\t\\n\\r", std::string("\0\b\t\n\r", 5)},
+      {"\\q", "q"},
+      {"ab\\", std::string("ab\0", 3)},
+      {"ab\\x", std::string("ab\0", 3)},
+      {"ab\\x7", "ab\x07"},
+      {"", ""},
+  };
+  for (const Back& c : contractions) EXPECT_EQ(c.bytes + '\0', contract(c.text)) << c.text;
+  EXPECT_EQ(1, ContractRawText(nullptr, nullptr));
+}
+
+TEST(RawText, DataEndingInANulRoundTripsExactly) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; round++) {
+    std::string bytes = random_bytes(&random, random() % 200);
+    bytes += '\0';
+    for (bool breaks : {false, true}) {
+      const std::string text = expand(bytes, breaks);
+      // The expansion ends in the raw NUL; as a C string it is the text.
+      ASSERT_EQ('\0', text.back());
+      EXPECT_EQ(bytes, contract(text.substr(0, text.size() - 1))) << round;
+    }
+  }
+}
+
+TEST(RawText, HostileSizesConvertWithinTheirData) {
+  // Every size class up to 64 MiB, the largest all bytes that escape to
+  // four characters; sanitizers watch the reads and writes.
+  for (size_t length : {size_t(0), size_t(1), size_t(4095), size_t(1) << 20, size_t(64) << 20}) {
+    std::string bytes(length, '\xFF');
+    if (length > 1) bytes[length / 2] = '\xC3';  // a lone lead byte in the middle
+    const int32 count = ExpandRawText(nullptr, bytes.data(), (uint32)length, true);
+    ASSERT_EQ((int64)length * 4, (int64)count);
+    std::vector<char> text((size_t)count + 1);
+    ExpandRawText(text.data(), bytes.data(), (uint32)length, true);
+    text[(size_t)count] = '\0';
+    std::vector<char> back((size_t)ContractRawText(nullptr, text.data()));
+    ASSERT_EQ(length + 1, back.size());
+    ContractRawText(back.data(), text.data());
+    EXPECT_EQ(0, memcmp(bytes.data(), back.data(), length)) << length;
+  }
+  EXPECT_EQ(-1, ExpandRawText(nullptr, "", (512u << 20) + 1, false));
+}
+
+}  // namespace

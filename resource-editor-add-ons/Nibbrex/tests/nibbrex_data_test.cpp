@@ -1,0 +1,104 @@
+// The hex dump editor's data copy: edits that do nothing take no lock,
+// change notices and retargeting, the add-on's answers, and hostile sizes
+// (an empty item, a 16 MiB one drawn by its visible lines only).
+#include "dump_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(HexDumpFullEditor, EditsOutsideTheDataTakeNoLock) {
+  DumpFixture f(std::string("abcd"));
+  ASSERT_TRUE(f.window->Lock());
+  const int32 before = f.collection.WriteLocksTaken();
+  EXPECT_FALSE(f.editor->ModifyCharAt(4, 'x', "typing", true));
+  EXPECT_FALSE(f.editor->DeleteRange(2, 2, "delete", true));
+  EXPECT_FALSE(f.editor->DeleteRange(3, 5, "delete", true));
+  EXPECT_FALSE(f.editor->Insert(1, "x", 0, "typing", true));
+  EXPECT_FALSE(f.editor->Insert(5, "x", 1, "typing", true));
+  EXPECT_EQ(before, f.collection.WriteLocksTaken());
+  EXPECT_TRUE(f.editor->ModifyCharAt(3, 'x', "typing", true));
+  f.window->Unlock();
+  EXPECT_EQ("abcx", f.Item());
+  EXPECT_EQ(Names{"typing"}, f.collection.UndoNames());
+}
+
+TEST(HexDumpFullEditor, PicksUpChangesOfItsItemOnly) {
+  DumpFixture f(std::string("abcd"));
+  BResourceHandle other = f.collection.Load('BITS', 2, "other", "zz", 2);
+  struct Case {
+    bool own;
+    uint32 mask;
+    bool reloads;
+  };
+  for (const Case& c : {Case{false, B_RES_DATA_CHANGED, false}, Case{true, 0, false},
+                        Case{true, B_RES_NAME_CHANGED, false},
+                        Case{true, B_RES_DATA_CHANGED, true}}) {
+    // The copy differs from the item until a reload.
+    ASSERT_TRUE(f.window->Lock());
+    f.editor->SetData("old", 3, true);
+    BResourceHandle handle = c.own ? f.item : other;
+    f.editor->PickUpDataChange(&f.collection, handle, c.mask);
+    f.window->Unlock();
+    EXPECT_EQ(c.reloads ? "abcd" : "old", f.Copy()) << c.own << " " << c.mask;
+  }
+  // Retarget always reloads, to the new item.
+  ASSERT_TRUE(f.window->Lock());
+  f.editor->Retarget(other);
+  f.window->Unlock();
+  EXPECT_EQ("zz", f.Copy());
+  // A change made elsewhere arrives as a notice and is taken over.
+  BResourceCollection* collection = f.collection.WriteLock("elsewhere");
+  collection->WriteItem(other, nullptr)->InsertData(0, "yy", 2);
+  f.collection.WriteUnlock(collection);
+  EXPECT_EQ("yyzz", f.Copy());
+}
+
+TEST(HexDumpAddon, RatesEverythingLowAndMakesOnlyAFullEditor) {
+  BResourceCollection collection;
+  BResourceAddonArgs args(&collection);
+  HexDumpAddon addon(args);
+  BResourceHandle item = collection.Load('CSTR', 1, "", "abc", 4);
+  EXPECT_FLOAT_EQ(0.01f, addon.QuickQuality(collection.ReadItem(item)));
+  EXPECT_FLOAT_EQ(0.01f, addon.PreciseQuality(collection.ReadItem(item)));
+  EXPECT_EQ(nullptr, addon.MakeMiniEditor(args, item, nullptr));
+  EXPECT_EQ(-1, addon.HandleDrop((BMessage*)nullptr));
+  BMessage info;
+  EXPECT_NE(B_OK, addon.GetNthGenerateInfo(0, &info));
+}
+
+TEST(HexDumpView, HugeAndEmptyItemsOpenAndDrawOnlyWhatShows) {
+  for (size_t size : {size_t(0), size_t(16) << 20}) {
+    std::string data(size, '\x5a');
+    test_kit::ScopedRecording recording;
+    DumpFixture f(data);
+    EXPECT_EQ(size, f.Copy().size());
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    size_t drawn = 0;
+    for (const auto& record : recording.TakeDrawLog())
+      if (record.view == "HexDumpView") drawn++;
+    // Three texts per visible line (about 30 lines), whatever the size.
+    EXPECT_GT(drawn, 0u);
+    EXPECT_LT(drawn, 3u * 40) << size;
+    // A keystroke in the middle changes one byte.
+    f.Select((uint32)size / 2, (uint32)size / 2);
+    test_kit::TypeText(f.window, "7");
+    EXPECT_EQ(size + 1, f.Item().size());
+  }
+}
+
+TEST(HexDumpFullEditor, UndoInTheHostReachesTheCopy) {
+  DumpFixture f(std::string("xy"));
+  test_kit::TypeText(f.window, "41");
+  EXPECT_EQ("Axy", f.Copy());
+  EXPECT_TRUE(f.collection.Undo());  // the second digit
+  EXPECT_EQ("\x40xy", f.Copy());
+  EXPECT_TRUE(f.collection.Undo());  // the first
+  EXPECT_EQ("xy", f.Item());
+  EXPECT_EQ("xy", f.Copy());
+}
+
+}  // namespace
+

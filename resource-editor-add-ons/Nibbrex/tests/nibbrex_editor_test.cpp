@@ -1,0 +1,233 @@
+// The hex dump editor in resource-host's window, driven by keys and the
+// mouse: hex-digit entry, Backspace and Delete at the ends, typing over a
+// selection, refused locks, selection keys and drags, and the drawn dump
+// judged line by line by xxd.
+#include "dump_fixture.h"
+
+#include <peer.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <ctype.h>
+
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32 kRawLeft = 0x61, kRawRight = 0x63, kRawBackspace = 0x1e, kRawDelete = 0x34;
+const uint32 kShift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+
+TEST(HexDumpView, TwoHexDigitsMakeOneByte) {
+  DumpFixture f(std::string("xy"));
+  ASSERT_NE(nullptr, f.view);
+  test_kit::TypeText(f.window, "4");
+  EXPECT_EQ(std::string("\x40xy"), f.Item());
+  ASSERT_TRUE(f.window->Lock());
+  EXPECT_TRUE(f.view->HalfBytePending());
+  f.window->Unlock();
+  EXPECT_EQ("0..0", f.Selection());  // the cursor stays before the new byte
+  test_kit::TypeText(f.window, "1");
+  EXPECT_EQ(std::string("Axy"), f.Item());
+  EXPECT_EQ("1..1", f.Selection());
+  EXPECT_EQ((Names{"typing", "typing"}), f.collection.UndoNames());
+  // A press elsewhere between the digits ends the half byte.
+  test_kit::TypeText(f.window, "6");
+  test_kit::Click(f.window, f.At(3, true));
+  test_kit::TypeText(f.window, "2");
+  EXPECT_EQ(std::string("A\x60x\x20y"), f.Item());
+}
+
+TEST(HexDumpView, BackspaceAtTheStartAndDeleteAtTheEndDeleteNothing) {
+  struct Case {
+    std::string data;
+    uint32 at;
+    uint32 key;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"abc", 0, kRawBackspace, "abc"},
+      {"abc", 3, kRawDelete, "abc"},
+      {"", 0, kRawBackspace, ""},
+      {"", 0, kRawDelete, ""},
+      {"abc", 1, kRawBackspace, "bc"},
+      {"abc", 1, kRawDelete, "ac"},
+  };
+  for (const Case& c : cases) {
+    DumpFixture f(c.data);
+    f.Select(c.at, c.at);
+    test_kit::TypeKey(f.window, c.key);
+    EXPECT_EQ(c.after, f.Item()) << c.data << " at " << c.at;
+    EXPECT_EQ(c.after, f.Copy());
+    EXPECT_EQ(c.after == c.data ? Names{} : Names{"delete"}, f.collection.UndoNames());
+  }
+}
+
+TEST(HexDumpView, ACharacterTypedOverThreeBytesIsARemovalAndAnInsertion) {
+  DumpFixture f(std::string("abcdef"));
+  test_kit::Click(f.window, f.At(1, false));  // the character column takes the cursor
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  EXPECT_FALSE(f.view->HexColumnActive());
+  f.window->Unlock();
+  f.Select(1, 4);
+  test_kit::TypeText(f.window, "Z");
+  EXPECT_EQ("aZef", f.Item());
+  EXPECT_EQ((Names{"typing", "typing"}), f.collection.UndoNames());
+  EXPECT_EQ("2..2", f.Selection());
+}
+
+TEST(HexDumpView, ARefusedLockChangesNeitherScreenNorItem) {
+  DumpFixture f(std::string("abcdef"));
+  f.collection.RefuseLocks(false, true);
+  f.Select(2, 2);
+  test_kit::TypeText(f.window, "4");
+  test_kit::TypeKey(f.window, kRawBackspace);
+  f.Select(1, 4);
+  test_kit::TypeText(f.window, "7");
+  EXPECT_EQ("abcdef", f.Item());
+  EXPECT_EQ("abcdef", f.Copy());
+  EXPECT_EQ(Names{}, f.collection.UndoNames());
+  EXPECT_TRUE(f.Beeped());
+}
+
+TEST(HexDumpView, SelectionKeysAndDrags) {
+  DumpFixture f(std::string(40, 'q'));
+  f.Select(5, 5);
+  const char* wanted[] = {"4..5", "3..5", "4..5"};
+  const uint32 keys[] = {kRawLeft, kRawLeft, kRawRight};
+  for (int i = 0; i < 3; i++) {
+    test_kit::TypeKey(f.window, keys[i], kShift);
+    EXPECT_EQ(wanted[i], f.Selection()) << i;
+  }
+  test_kit::TypeKey(f.window, kRawLeft);
+  EXPECT_EQ("4..4", f.Selection());
+  // Drag from 10 to 20 and back to 10.
+  test_kit::MouseDown(f.window, f.At(10, true));
+  test_kit::MouseMove(f.window, f.At(20, true));
+  EXPECT_EQ("10..20", f.Selection());
+  test_kit::MouseMove(f.window, f.At(10, true));
+  test_kit::MouseUp(f.window, f.At(10, true));
+  EXPECT_EQ("10..10", f.Selection());
+}
+
+TEST(HexDumpView, TheFirstPressOnAViewWithoutFocusOnlyTakesTheFocus) {
+  DumpFixture f(std::string(40, 'q'));
+  f.Select(5, 5);
+  ASSERT_TRUE(f.window->Lock());
+  f.window->FindView("MiniEdit")->MakeFocus(true);
+  f.window->Unlock();
+  test_kit::Click(f.window, f.At(20, true));
+  EXPECT_EQ("5..5", f.Selection());
+  ASSERT_TRUE(f.window->Lock());
+  EXPECT_TRUE(f.view->IsFocus());
+  f.window->Unlock();
+}
+
+// Each line's offset, hex and character columns as drawn, keyed by the
+// line's baseline.
+std::vector<std::string> drawn_lines(const std::vector<interface_kit::DrawRecord>& log,
+                                     HexDumpView* view) {
+  const float hexLeft = view->OffsetToHexPoint(0).x, asciiLeft = view->OffsetToAsciiPoint(0).x;
+  std::map<float, std::map<float, std::string>> lines;
+  for (const auto& record : log)
+    if (record.view == "HexDumpView") lines[record.where.y][record.where.x] = record.text;
+  std::vector<std::string> out;
+  for (const auto& line : lines) {
+    std::string offset, hex, ascii;
+    for (const auto& slice : line.second) {
+      if (slice.first < hexLeft)
+        offset += slice.second;
+      else if (slice.first < asciiLeft)
+        hex += slice.second;
+      else
+        ascii += slice.second;
+    }
+    while (!hex.empty() && hex.back() == ' ') hex.pop_back();
+    out.push_back(offset + "|" + hex + "|" + ascii);
+  }
+  return out;
+}
+
+TEST(HexDumpView, DrawnLinesEqualXxd) {
+  REQUIRE_TOOL("xxd", "xxd");
+  std::mt19937 random(99);
+  std::string data(200, '\0');
+  for (char& c : data) c = (char)(random() % 256);
+  data.replace(0, 12, "Hello, dump!");
+  DumpFixture f(data);
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("data"), data));
+  std::istringstream xxd(
+      testsupport::runOutput("xxd -u -g2 -c16 " + testsupport::shellQuote(dir.file("data"))));
+  std::vector<std::string> wanted;
+  for (std::string line; std::getline(xxd, line);) {
+    std::string hex = line.substr(10, 40);
+    while (!hex.empty() && hex.back() == ' ') hex.pop_back();
+    std::string offset = line.substr(0, 8);  // xxd writes it in lower case
+    for (char& c : offset) c = (char)toupper((unsigned char)c);
+    wanted.push_back(offset + "|" + hex + "|" + line.substr(51));
+  }
+  test_kit::ScopedRecording recording;
+  ASSERT_TRUE(f.window->Lock());
+  f.view->Invalidate();
+  f.window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  const std::vector<std::string> drawn = drawn_lines(recording.TakeDrawLog(), f.view);
+  f.window->Unlock();
+  EXPECT_EQ(wanted, drawn);
+  test_kit::SavePng(f.window, testsupport::besideProgram("nibbrex-dump.png").c_str());
+}
+
+TEST(HexDumpView, EmptyDataShowsOneOffsetAndTakesAFirstByte) {
+  DumpFixture f{std::string()};
+  test_kit::ScopedRecording recording;
+  ASSERT_TRUE(f.window->Lock());
+  f.view->Invalidate();
+  f.window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  EXPECT_EQ(std::vector<std::string>{"00000000||"}, drawn_lines(recording.TakeDrawLog(), f.view));
+  f.window->Unlock();
+  test_kit::TypeText(f.window, "7f");
+  EXPECT_EQ("\x7f", f.Item());
+}
+
+TEST(HexDumpView, TheSelectionIsHighlightedInTheActiveColumnAndOutlinedInTheOther) {
+  DumpFixture f(std::string(64, 'w'));
+  f.Select(5, 37);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  ASSERT_TRUE(f.view->IsFocus() && f.window->IsActive());
+  // The top row of line 0's cells: above every glyph.
+  auto pixel = [&](BPoint cell) {
+    BPoint top(cell.x + 2, cell.y - f.view->LineHeight() + 2);
+    top = f.window->ConvertFromScreen(f.view->ConvertToScreen(top));
+    return test_kit::PixelAt(f.window, (int32)top.x, (int32)top.y);
+  };
+  const uint32 grey = 0xC8C8C8;
+  struct Probe {
+    const char* what;
+    BPoint cell;
+    bool grey;
+  };
+  const Probe probes[] = {
+      {"hex before the selection", f.view->OffsetToHexPoint(2), false},
+      {"hex inside the selection", f.view->OffsetToHexPoint(8), true},
+      {"characters before the selection", f.view->OffsetToAsciiPoint(2), false},
+      {"outline's top edge over the characters", f.view->OffsetToAsciiPoint(8), true},
+  };
+  for (const Probe& probe : probes) {
+    const uint32 found = pixel(BPoint(probe.cell.x, probe.cell.y + 1));
+    EXPECT_EQ(probe.grey, found == grey) << probe.what << " " << std::hex << found;
+  }
+  f.window->Unlock();
+  test_kit::SavePng(f.window, testsupport::besideProgram("nibbrex-selection.png").c_str());
+}
+
+}  // namespace
