@@ -24,10 +24,13 @@
 
 #include "DirPane.h"
 #include "DirView.h"
+#include "GetInfo.h"
 #include "HalvrenEntry.h"
 #include "Helpers.h"
 #include "Messages.h"
 #include "Operations.h"
+#include "PermissionsWin.h"
+#include "QueryWindow.h"
 #include "Settings.h"
 
 namespace {
@@ -513,14 +516,25 @@ void HalvrenWindow::MessageReceived(BMessage* message) {
     case MSG_ZOOM:
       Zoom();
       break;
+    case MSG_QUERY:
+      new QueryWindow(Bounds(), this);  // it shows itself
+      break;
+    case MSG_PERMISSIONS:
+      new PermissionsWin(Frame(), this);  // it shows itself
+      break;
+    case MSG_GET_INFO:
+      if (DirPane* pane = GetFocusedPane()) {
+        pane->list->Identify();
+        std::string path;
+        pane->list->GetItemPath(&path);
+        (new GetInfo(BRect(100, 100, 410, 500), path.c_str()))->Show();
+      }
+      break;
     // The windows these open, the session and archive modes of a pane, the
     // add-ons and the Terminal are not part of the program yet: the
     // commands are taken and do nothing.
-    case MSG_QUERY:
     case MSG_FTP_CONNECTIONS:
     case MSG_PREFERENCES:
-    case MSG_PERMISSIONS:
-    case MSG_GET_INFO:
     case MSG_END_FTP:
     case MSG_FTP_SESSION:
     case MSG_OPEN_ARCHIVE:

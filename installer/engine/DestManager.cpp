@@ -9,6 +9,7 @@
 #include <NodeInfo.h>
 #include <OS.h>
 #include <PathMap.h>
+#include <Query.h>
 #include <Volume.h>
 
 #include <errno.h>
@@ -18,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 const char kRescueSubfolderPrefix[] = "Installer \xCF\xB7\xAB\xA8\xA0 Temp";
 
 static const char kInstallFolderFailure[] =
@@ -26,38 +29,6 @@ static const char kInstallFolderFailure[] =
 ReplaceAsker::~ReplaceAsker() {}
 
 int32 ReplaceAsker::ChooseLocation(const char*, const std::vector<std::string>&) { return 0; }
-
-// Adds the regular files below `folder` (links not followed, `skip` left
-// out) of that size and signature to `result`.
-static void FindMatches(const std::string& folder, int64 size, const char* signature,
-                        const std::string& skip, std::vector<std::string>* result, int depth) {
-  if (depth > 64 || folder == skip)
-    return;
-  BDirectory listing(folder.c_str());
-  BEntry entry;
-  std::vector<std::string> children;
-  while (listing.GetNextEntry(&entry, false) == B_OK)
-    children.push_back(entry._Path());
-  for (const std::string& path : children) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-      continue;
-    if (S_ISDIR(st.st_mode)) {
-      FindMatches(path, size, signature, skip, result, depth + 1);
-    } else if (S_ISREG(st.st_mode) && st.st_size == size) {
-      if (signature != nullptr && signature[0] != '\0') {
-        // The signature is compared as data, never parsed as a query.
-        char found[B_MIME_TYPE_LENGTH] = "";
-        BNode node(path.c_str());
-        ssize_t got = node.ReadAttr("BEOS:APP_SIG", B_MIME_STRING_TYPE, 0, found,
-                                    sizeof(found) - 1);
-        if (got <= 0 || strncmp(found, signature, sizeof(found)) != 0)
-          continue;
-      }
-      result->push_back(path);
-    }
-  }
-}
 
 static void Alert(const char* format, const char* argument) {
   char text[1024];
@@ -309,14 +280,30 @@ BDirectory* DestManager::_VolumePath(const char* path, bool create, const char* 
     Alert(failure, path);
     return nullptr;
   }
+  // On the boot volume the platform's folders are this system's own
+  // ("home" is the user's home, "apps" the suite's applications folder);
+  // other volumes, and places the platform does not name, keep its layout
+  // below their root.
+  std::string native;
+  BVolume boot;
+  if (BVolumeRoster().GetBootVolume(&boot) == B_OK && boot.Device() == fVolume) {
+    const size_t start = relative.find_first_not_of('/');
+    const std::string literal =
+        start == std::string::npos ? "/boot" : "/boot/" + relative.substr(start);
+    native = platform::map_path(literal.c_str());
+    if (native == literal)
+      native.clear();
+  }
   BEntry entry;
   if (create) {
-    if (CreatePathAt(&fRoot, relative.c_str(), &entry) != B_OK) {
+    const status_t made = native.empty() ? CreatePathAt(&fRoot, relative.c_str(), &entry)
+                                         : CreateFullPath(native.c_str(), &entry);
+    if (made != B_OK) {
       Alert(failure, path);
       return nullptr;
     }
   } else {
-    entry.SetTo((fRoot._Path() + "/" + relative).c_str());
+    entry.SetTo(native.empty() ? (fRoot._Path() + "/" + relative).c_str() : native.c_str());
   }
   struct stat st;
   if (stat(entry._Path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -407,8 +394,34 @@ int32 DestManager::FetchQuery(FindItem* item, std::vector<std::string>* result) 
   result->clear();
   if (item == nullptr)
     return -1;
-  // The rescue folder holds what this install replaced: never a location.
-  FindMatches(fRoot._Path(), item->size, item->signature, fRescuePath, result, 0);
+  // Regular files of that size (and signature) on the install volume; the
+  // signature goes into the query as data, never as predicate text.
+  BQuery query;
+  BVolume volume(fVolume);
+  query.SetVolume(&volume);
+  query.PushAttr("size");
+  query.PushInt64(item->size);
+  query.PushOp(B_EQ);
+  if (item->signature != nullptr && item->signature[0] != '\0') {
+    query.PushAttr("BEOS:APP_SIG");
+    query.PushString(item->signature);
+    query.PushOp(B_EQ);
+    query.PushOp(B_AND);
+  }
+  if (query.Fetch() != B_OK)
+    return -1;
+  BEntry entry;
+  while (query.GetNextEntry(&entry, false) == B_OK) {
+    const std::string path = entry._Path();
+    struct stat st;
+    // The rescue folder holds what this install replaced: never a location.
+    if (!fRescuePath.empty() && path.compare(0, fRescuePath.size() + 1, fRescuePath + "/") == 0)
+      continue;
+    if (LstatPath(path, &st) && S_ISREG(st.st_mode))
+      result->push_back(path);
+  }
+  // The chooser lists them in path order, whatever order the walk met them.
+  std::sort(result->begin(), result->end());
   return 0;
 }
 

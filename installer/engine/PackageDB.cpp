@@ -14,7 +14,6 @@
 #include <strings.h>
 
 #include <string>
-#include <vector>
 
 const char kPackageDBFolder[] = "home/config/settings/packages";
 const char kPackageRecordType[] = "application/x-qorel-IPkg";
@@ -36,25 +35,16 @@ const OldName kOldNames[] = {
     {"Vantreel Demo", "Vantreel", 2, 1, "102"},
 };
 
-// Reads the whole resource into `message`; false when it is missing or
+// The record's message in resource `type` 0; false when it is missing or
 // not a message.
 bool readMessage(BFile* file, type_code type, BMessage* message) {
   SResIO resource;
-  if (resource.SetTo(file, type, 0) != B_OK || !resource.Exists()) return false;
-  const off_t size = resource.Seek(0, SEEK_END);
-  std::vector<char> flat((size_t)size);
-  return resource.ReadAt(0, flat.data(), flat.size()) == (ssize_t)flat.size() &&
-         message->Unflatten(flat.data(), (ssize_t)flat.size()) == B_OK;
+  return resource.SetTo(file, type, 0) == B_OK && resource.ReadMessage(message) == B_OK;
 }
 
 bool writeMessage(BFile* file, type_code type, const BMessage& message) {
-  std::vector<char> flat((size_t)message.FlattenedSize());
   SResIO resource;
-  if (message.Flatten(flat.data(), (ssize_t)flat.size()) != B_OK ||
-      resource.SetTo(file, type, 0) != B_OK || resource.SetSize(0) != B_OK)
-    return false;
-  return resource.WriteAt(0, flat.data(), flat.size()) == (ssize_t)flat.size() &&
-         resource.Flush() == B_OK;
+  return resource.SetTo(file, type, 0) == B_OK && resource.WriteMessage(message) == B_OK;
 }
 
 bool sameText(const BMessage& data, const char* field, const char* want, bool ignoreCase) {

@@ -276,6 +276,21 @@ status_t SResIO::SetSize(off_t size) {
   return B_OK;
 }
 
+status_t SResIO::ReadMessage(BMessage* message) {
+  if (!fExisted) return B_ENTRY_NOT_FOUND;
+  return message->Unflatten(reinterpret_cast<const char*>(fData.data()), (ssize_t)fData.size());
+}
+
+status_t SResIO::WriteMessage(const BMessage& message) {
+  std::vector<char> flat((size_t)message.FlattenedSize());
+  status_t status = message.Flatten(flat.data(), (ssize_t)flat.size());
+  if (status != B_OK) return status;
+  fData.assign(flat.begin(), flat.end());
+  fPosition = 0;
+  fDirty = true;
+  return Flush();
+}
+
 status_t SResIO::Flush() {
   if (!fDirty) return B_OK;
   fDirty = false;

@@ -106,6 +106,11 @@ public:
   off_t Position() const override { return fPosition; }
   // Cuts or extends (with zeros) the resource's bytes.
   status_t SetSize(off_t size);
+  // The whole resource as one flattened message: read (B_ENTRY_NOT_FOUND
+  // when the file lacked it, B_BAD_VALUE when it is no message) or
+  // replaced and stored.
+  status_t ReadMessage(BMessage* message);
+  status_t WriteMessage(const BMessage& message);
   // Stores the written bytes as the resource; 0 or a negative status.
   status_t Flush();
   status_t RemoveResource();

@@ -16,7 +16,6 @@
 #include <string.h>
 #include <time.h>
 
-#include <vector>
 
 const char kSettingsFileName[] = "Vantreel_settings";
 
@@ -143,12 +142,7 @@ status_t SettingsManager::SaveSettings() {
     doError("Could not save settings.");
     return status;
   }
-  std::vector<char> flat((size_t)fSettings.FlattenedSize());
-  status = fSettings.Flatten(flat.data(), (ssize_t)flat.size());
-  if (status == B_OK) status = resource.SetSize(0);
-  if (status == B_OK && resource.WriteAt(0, flat.data(), flat.size()) != (ssize_t)flat.size())
-    status = B_IO_ERROR;
-  if (status == B_OK) status = resource.Flush();
+  status = resource.WriteMessage(fSettings);
   if (status != B_OK) {
     char text[256];
     snprintf(text, sizeof text, "Error saving settings: %s.", status_text(status));
@@ -167,10 +161,8 @@ status_t SettingsManager::ReadSettings() {
     doError("Could not read settings file.");
     return status;
   }
-  std::vector<char> flat((size_t)resource.Seek(0, SEEK_END));
   BMessage stored;
-  status = resource.ReadAt(0, flat.data(), flat.size()) == (ssize_t)flat.size() ? B_OK : B_IO_ERROR;
-  if (status == B_OK) status = stored.Unflatten(flat.data(), (ssize_t)flat.size());
+  status = resource.ReadMessage(&stored);
   if (status == B_OK) status = MergeMessage(fSettings, stored);
   if (status != B_OK) {
     char text[256];

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <Message.h>
 #include "PixelFormats.h"
 
 BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsContiguous) {
@@ -78,4 +79,52 @@ void BBitmap::Init(BRect bounds, uint32 flags, color_space space, int32 bytesPer
       }
     }
   }
+}
+
+status_t BBitmap::Archive(BMessage* into, bool deep) const {
+  if (into == nullptr) return B_BAD_VALUE;
+  if (fStatus != B_OK) return B_NO_INIT;
+  status_t status = into->AddString("class", "BBitmap");
+  if (status == B_OK) status = into->AddRect("_frame", fBounds);
+  if (status == B_OK) status = into->AddInt32("_cspace", (int32)fSpace);
+  if (status == B_OK) status = into->AddInt32("_bmflags", (int32)fFlags);
+  if (status == B_OK) status = into->AddInt32("_rowbytes", fBytesPerRow);
+  if (status == B_OK && deep) status = into->AddData("_data", B_RAW_TYPE, fBits, BitsLength());
+  return status;
+}
+
+BBitmap* BBitmap::Instantiate(const BMessage* archive) {
+  if (archive == nullptr) return nullptr;
+  const char* className = nullptr;
+  BRect frame;
+  int32 space = 0, flags = 0, rowBytes = 0;
+  const void* data = nullptr;
+  ssize_t size = 0;
+  if (archive->FindString("class", &className) != B_OK || strcmp(className, "BBitmap") != 0 ||
+      archive->FindRect("_frame", &frame) != B_OK ||
+      archive->FindInt32("_cspace", &space) != B_OK ||
+      archive->FindInt32("_bmflags", &flags) != B_OK ||
+      archive->FindInt32("_rowbytes", &rowBytes) != B_OK ||
+      archive->FindData("_data", B_RAW_TYPE, &data, &size) != B_OK)
+    return nullptr;
+  // Only the spaces a bitmap supports are taken: any other number is no
+  // colour space at all.
+  static const color_space kSpaces[] = {B_CMAP8, B_RGB15, B_RGBA15, B_RGB16, B_RGB32, B_RGBA32};
+  color_space known = B_NO_COLOR_SPACE;
+  for (color_space candidate : kSpaces)
+    if ((int32)candidate == space) known = candidate;
+  if (known == B_NO_COLOR_SPACE) return nullptr;
+  // The rows the frame needs must be the data there is, before anything is
+  // allocated for them.
+  const double height = floor((double)frame.bottom - frame.top + 0.5) + 1;
+  if (!(height >= 1) || rowBytes <= 0 || (double)rowBytes * height != (double)size) return nullptr;
+  BBitmap* bitmap =
+      new BBitmap(frame, (uint32)flags & ~(uint32)B_BITMAP_CLEAR_TO_WHITE, known, rowBytes);
+  if (bitmap->InitCheck() != B_OK || bitmap->BytesPerRow() != rowBytes ||
+      size != (ssize_t)bitmap->BitsLength()) {
+    delete bitmap;
+    return nullptr;
+  }
+  memcpy(bitmap->Bits(), data, (size_t)size);
+  return bitmap;
 }

@@ -16,6 +16,8 @@ enum {
 
 #define B_ANY_BYTES_PER_ROW -1
 
+class BMessage;
+
 class BBitmap {
  public:
   BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
@@ -40,6 +42,15 @@ class BBitmap {
   color_space ColorSpace() const { return fSpace; }
   BRect Bounds() const { return fBounds; }
   uint32 Flags() const { return fFlags; }
+
+  // Archive: "class" "BBitmap", "_frame" (rect), "_cspace", "_bmflags",
+  // "_rowbytes" (int32) and, when deep, the pixel rows as "_data" (raw).
+  // B_NO_INIT for an invalid bitmap.
+  status_t Archive(BMessage* into, bool deep = true) const;
+  // A new bitmap of a deep archive, which the caller owns; NULL for an
+  // archive that is not a bitmap's, or whose space, sizes or data do not
+  // agree.
+  static BBitmap* Instantiate(const BMessage* archive);
 
   // Pixel size (Bounds' integer width and height + 1); 0 when not valid.
   int32 PixelWidth() const { return fWidth; }

@@ -27,6 +27,8 @@ class FakeCommon : public KorvaneCommon {
   }
   void CMSTransform(const char*, BBitmap*, BRect) override { transforms++; }
   void UpdateProgress(int32 percent) override { progress.push_back(percent); }
+  void SetStatus(const char*, ...) override {}
+  KorvaneLayer* CreateLayerOfType(const char*, BMessage*) override { return nullptr; }
   void SendMessage(const char* addon, BMessage* message) override {
     std::lock_guard<std::mutex> lock(sentLock);
     sent.emplace_back(addon, *message);

@@ -472,6 +472,31 @@ TEST_F(VolumeFixture, DestinationsStayInsideTheVolume) {
   EXPECT_EQ(alerts.last(), "Destination list index out of range. This package may be corrupt.");
 }
 
+TEST_F(VolumeFixture, OnTheBootVolumeThePlatformsFoldersAreThisSystemsOwn) {
+  BVolume boot;
+  ASSERT_EQ(BVolumeRoster().GetBootVolume(&boot), B_OK);
+  struct Case {
+    const char* folder;
+    std::string where;
+  } cases[] = {
+      {"home", platform::native_folders().home},
+      {"home/Desktop", platform::native_folders().home + "/Desktop"},
+      {"/boot/home/config/settings", platform::native_folders().settings},
+  };
+  // Looked up, never made: a wrong answer must not touch the real root.
+  ASSERT_EQ(mkdir((platform::native_folders().home + "/Desktop").c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    DestManager manager(&fAttributes);
+    manager.SetClock(FixedClock);
+    ASSERT_TRUE(manager.SetupInstall(nullptr, c.folder, boot.Device(), nullptr, false));
+    BDirectory* folder = manager.DirectoryFor(-1, nullptr, false, false, nullptr);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->_Path(), c.where);
+    manager.FinishInstall(false);
+  }
+}
+
 TEST_F(VolumeFixture, APatchTakesTheFirstListedFileOfTheOldSize) {
   writeFile(apps("b"), "12345");
   writeFile(apps("a"), "abcde");

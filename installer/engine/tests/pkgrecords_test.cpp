@@ -262,7 +262,9 @@ TEST_F(PackageVolumes, RecordsAreFoundByNameVersionDeveloperAndDate) {
   BNode node(record.c_str());
   BNodeInfo info(&node);
   char type[B_MIME_TYPE_LENGTH] = "";
-  if (info.GetType(type) == B_OK) EXPECT_STREQ(type, kPackageRecordType);
+  if (info.GetType(type) == B_OK) {
+    EXPECT_STREQ(type, kPackageRecordType);
+  }
 
   PackageItem found;
   struct Case {

@@ -1,0 +1,369 @@
+// The Get Info window: its rows, icon, size and kind texts and the
+// attribute list.
+#include "GetInfo.h"
+
+#include <AppFileInfo.h>
+#include <Bitmap.h>
+#include <CLVColumn.h>
+#include <Entry.h>
+#include <File.h>
+#include <Font.h>
+#include <Mime.h>
+#include <Node.h>
+#include <NodeInfo.h>
+#include <Path.h>
+#include <Region.h>
+#include <StringView.h>
+#include <TypeConstants.h>
+#include <Volume.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "HalvrenEntry.h"
+#include "Helpers.h"
+#include "Settings.h"
+
+namespace {
+
+const rgb_color kBand = {232, 232, 232, 255};
+
+// The known attribute types shown by name.
+const struct {
+  type_code type;
+  const char* name;
+} kTypeNames[] = {
+    {B_ANY_TYPE, "B_ANY_TYPE"},
+    {B_ASCII_TYPE, "B_ASCII_TYPE"},
+    {B_BOOL_TYPE, "B_BOOL_TYPE"},
+    {B_CHAR_TYPE, "B_CHAR_TYPE"},
+    {B_COLOR_8_BIT_TYPE, "B_COLOR_8_BIT_TYPE"},
+    {B_DOUBLE_TYPE, "B_DOUBLE_TYPE"},
+    {B_FLOAT_TYPE, "B_FLOAT_TYPE"},
+    {B_GRAYSCALE_8_BIT_TYPE, "B_GRAYSCALE_8_BIT_TYPE"},
+    {B_INT64_TYPE, "B_INT64_TYPE"},
+    {B_INT16_TYPE, "B_INT16_TYPE"},
+    {B_INT8_TYPE, "B_INT8_TYPE"},
+    {B_MESSAGE_TYPE, "B_MESSAGE_TYPE"},
+    {B_MESSENGER_TYPE, "B_MESSENGER_TYPE"},
+    {B_MIME_TYPE, "B_MIME_TYPE"},
+    {B_MONOCHROME_1_BIT_TYPE, "B_MONOCHROME_1_BIT_TYPE"},
+    {B_OBJECT_TYPE, "B_OBJECT_TYPE"},
+    {B_OFF_T_TYPE, "B_OFF_T_TYPE"},
+    {B_PATTERN_TYPE, "B_PATTERN_TYPE"},
+    {B_POINTER_TYPE, "B_POINTER_TYPE"},
+    {B_POINT_TYPE, "B_POINT_TYPE"},
+    {B_RAW_TYPE, "B_RAW_TYPE"},
+    {B_RECT_TYPE, "B_RECT_TYPE"},
+    {B_REF_TYPE, "B_REF_TYPE"},
+    {B_RGB_32_BIT_TYPE, "B_RGB_32_BIT_TYPE"},
+    {B_RGB_COLOR_TYPE, "B_RGB_COLOR_TYPE"},
+    {B_SIZE_T_TYPE, "B_SIZE_T_TYPE"},
+    {B_SSIZE_T_TYPE, "B_SSIZE_T_TYPE"},
+    {B_TIME_TYPE, "B_TIME_TYPE"},
+    {B_UINT64_TYPE, "B_UINT64_TYPE"},
+    {B_UINT32_TYPE, "B_UINT32_TYPE"},
+    {B_UINT16_TYPE, "B_UINT16_TYPE"},
+    {B_UINT8_TYPE, "B_UINT8_TYPE"},
+    {B_MEDIA_PARAMETER_TYPE, "B_MEDIA_PARAMETER_TYPE"},
+    {B_MEDIA_PARAMETER_WEB_TYPE, "B_MEDIA_PARAMETER_WEB_TYPE"},
+    {B_MEDIA_PARAMETER_GROUP_TYPE, "B_MEDIA_PARAMETER_GROUP_TYPE"},
+};
+
+// A type code as its four characters in quotes when they are printable,
+// else in hexadecimal.
+std::string TypeCodeText(type_code type) {
+  char chars[4] = {(char)(type >> 24), (char)(type >> 16), (char)(type >> 8), (char)type};
+  bool printable = true;
+  for (char c : chars) printable = printable && c >= 0x20 && c < 0x7f;
+  char text[16];
+  if (printable)
+    snprintf(text, sizeof(text), "'%c%c%c%c'", chars[0], chars[1], chars[2], chars[3]);
+  else
+    snprintf(text, sizeof(text), "0x%08x", (unsigned)type);
+  return text;
+}
+
+// The folder part of a path: one trailing "/" dropped (not of "/"), then
+// everything after the last "/" cut; a path without "/" stays whole.
+std::string FolderText(const char* path) {
+  std::string folder = path;
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  size_t slash = folder.rfind('/');
+  if (slash != std::string::npos) folder.erase(slash + 1);
+  return folder;
+}
+
+std::string TimeText(time_t when, const std::string& format) {
+  char text[256] = "";
+  struct tm local;
+  if (localtime_r(&when, &local) != nullptr) strftime(text, 255, format.c_str(), &local);
+  return text;
+}
+
+// The volume whose root is `path` when its folder part is "/".
+BVolume* RootVolume(const char* path) {
+  return FolderText(path) == "/" ? fm::GetVolume(path) : nullptr;
+}
+
+}  // namespace
+
+LeftView::LeftView(int width, int height)
+    : BView(BRect(0, 0, width, height), "LeftView", 0, B_WILL_DRAW) {}
+
+LeftView::~LeftView() = default;
+
+void LeftView::Draw(BRect) {
+  BeginLineArray(1);
+  AddLine(BPoint(59, 0), BPoint(59, Frame().Height()), rgb_color{0, 0, 0, 255});
+  EndLineArray();
+}
+
+PicView::PicView(BBitmap* bitmap)
+    : BView(BRect(10, 10, 42, 42), "Pic", 0, B_WILL_DRAW), bitmap(bitmap) {}
+
+PicView::~PicView() = default;
+
+void PicView::AttachedToWindow() { Invalidate(); }
+
+void PicView::Draw(BRect) {
+  if (bitmap == nullptr) return;
+  SetDrawingMode(B_OP_OVER);
+  DrawBitmap(bitmap, BRect(2, 2, 32, 32));
+  SetDrawingMode(B_OP_COPY);
+}
+
+AttVListItem::AttVListItem(const char* name, const char* value, rgb_color background)
+    : CLVListItem(0, true, true, 20), textOffset(0), background(background) {
+  snprintf(attrName, sizeof(attrName), "%s", name);
+  snprintf(attrValue, sizeof(attrValue), "%s", value);
+}
+
+AttVListItem::~AttVListItem() = default;
+
+void AttVListItem::DrawItemColumn(BView* owner, BRect rect, int32 column, bool complete) {
+  font_height height;
+  be_plain_font->GetHeight(&height);
+  textOffset = ceilf(height.ascent) +
+               (Height() - (ceilf(height.ascent) + ceilf(height.descent))) * 0.5f;
+  rgb_color color = IsSelected() ? rgb_color{194, 194, 194, 255} : background;
+  owner->SetLowColor(color);
+  owner->SetDrawingMode(B_OP_COPY);
+  if (IsSelected() || complete) {
+    owner->SetHighColor(color);
+    owner->FillRect(rect);
+  }
+  BRegion region(rect);
+  owner->ConstrainClippingRegion(&region);
+  owner->SetHighColor(0, 0, 0);
+  if (column == 0 || column == 1)
+    owner->DrawString(column == 0 ? attrName : attrValue,
+                      BPoint(rect.left + 2, rect.top + textOffset));
+  owner->ConstrainClippingRegion(nullptr);
+}
+
+AttributeView::AttributeView(BRect frame, CLVContainerView** container, const char* path)
+    : ColumnListView(frame, container, nullptr, 0, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE,
+                     B_SINGLE_SELECTION_LIST, false, true, true, true, B_NO_BORDER,
+                     be_plain_font) {
+  AddColumn(new CLVColumn("Attribute", 100, 3, 20));
+  AddColumn(new CLVColumn("Value", 200, 3, 20));
+  BNode node(path);
+  if (node.InitCheck() != B_OK || node.Lock() != B_OK) return;
+  node.RewindAttrs();
+  char name[B_ATTR_NAME_LENGTH + 1];
+  while (node.GetNextAttrName(name) == B_OK) {
+    attr_info info;
+    if (node.GetAttrInfo(name, &info) != B_OK) break;
+    if (strcmp(name, "BEOS:TYPE") == 0) continue;
+    std::string value = ReadAttr(node, name, info);
+    AddItem(new AttVListItem(name, value.c_str(), ViewColor()));
+  }
+  node.Unlock();
+}
+
+AttributeView::~AttributeView() {
+  while (!IsEmpty()) delete RemoveItem((int32)0);
+}
+
+std::string AttributeView::ReadAttr(BNode& node, const char* name, const attr_info& info) {
+  if (info.type == B_STRING_TYPE) {
+    char text[4096];
+    size_t want = info.size < 4095 ? (size_t)info.size : 4095;
+    ssize_t got = node.ReadAttr(name, B_STRING_TYPE, 0, text, want);
+    if (got < 0) got = 0;
+    text[got] = '\0';
+    return text;  // up to the first zero
+  }
+  if (info.type == B_INT32_TYPE && info.size == 4) {
+    int32 value = 0;
+    if (node.ReadAttr(name, B_INT32_TYPE, 0, &value, 4) == 4) return std::to_string(value);
+    return TypeCodeText(info.type);
+  }
+  if (info.type != B_INT32_TYPE)
+    for (const auto& known : kTypeNames)
+      if (known.type == info.type) return known.name;
+  return TypeCodeText(info.type);
+}
+
+bool GetInfo::GetAppVersion(const char* path, std::string* version) {
+  // Only a regular file is opened: a fifo would block the open.
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  BFile file(path, B_READ_ONLY);
+  BAppFileInfo info(&file);
+  version_info data;
+  if (info.InitCheck() != B_OK || info.GetVersionInfo(&data, B_APP_VERSION_KIND) != B_OK)
+    return false;
+  *version = data.long_info;
+  return true;
+}
+
+std::string GetInfo::SizeText(const char* path) {
+  char a[32], b[32], c[32];
+  std::unique_ptr<BVolume> volume(RootVolume(path));
+  if (volume != nullptr) {
+    off_t capacity = volume->Capacity(), free = volume->FreeBytes();
+    fm::GetSizeString(capacity, a);
+    fm::GetSizeString(capacity - free, b);
+    fm::GetSizeString(free, c);
+    return std::string(a) + "(" + b + " used -- " + c + " free)";
+  }
+  BEntry entry(path, false);
+  struct stat st;
+  if (entry.GetStat(&st) != B_OK) st.st_size = 0;
+  if (S_ISDIR(st.st_mode)) {
+    entry_ref ref;
+    entry.GetRef(&ref);
+    HalvrenEntry folder(&ref);
+    fm::GetSizeString(folder.CopySize(), a);
+    return std::string(a) + " (" + std::to_string(folder.fileCount) + " files)";
+  }
+  fm::GetSizeString((int64)st.st_size, a);
+  return a;
+}
+
+GetInfo::GetInfo(BRect frame, const char* path)
+    : BWindow(frame, "Info", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+      isLink(false),
+      hasVersion(false) {
+  BEntry entry(path, false);
+  BEntry resolved(path, true);
+  std::string version;
+  hasVersion = GetAppVersion(path, &version);
+  std::string folder = FolderText(path);
+  std::unique_ptr<BVolume> volume(RootVolume(path));
+
+  std::string format;
+  if (!GetProfileString("Zubrant", "DateFormat", &format, "Zubrant.pref")) format = "%D %R";
+
+  char name[B_FILE_NAME_LENGTH] = "";
+  entry.GetName(name);
+  struct stat st;
+  bool exists = entry.GetStat(&st) == B_OK;
+  time_t modified = 0, created = 0;
+  entry.GetModificationTime(&modified);
+  entry.GetCreationTime(&created);
+  std::string size = SizeText(path);
+
+  std::string target;
+  isLink = exists && S_ISLNK(st.st_mode);
+  if (isLink) {
+    BPath resolvedPath;
+    if (resolved.GetPath(&resolvedPath) == B_OK) {
+      target = resolvedPath.Path();
+    } else {
+      char text[1024];
+      ssize_t length = readlink(path, text, sizeof(text) - 1);
+      text[length > 0 ? length : 0] = '\0';
+      target = text;
+    }
+  }
+
+  // Kind: the type of the node a link leads to, else the entry's own form.
+  std::string kind;
+  BNode node(path);
+  char type[B_MIME_TYPE_LENGTH] = "";
+  BNodeInfo nodeInfo;
+  bool typed = node.InitCheck() == B_OK && nodeInfo.SetTo(&node) == B_OK &&
+               nodeInfo.GetType(type) == B_OK;
+  if (typed) {
+    char description[B_MIME_TYPE_LENGTH] = "";
+    BMimeType mime(type);
+    kind = mime.GetShortDescription(description) == B_OK && description[0] != '\0' ? description
+                                                                                    : type;
+    if (isLink) kind = "Symbolic Link";
+    if (volume != nullptr) kind = "Volume";
+  } else if (exists && S_ISREG(st.st_mode)) {
+    kind = "Generic File";
+  } else if (exists && S_ISDIR(st.st_mode)) {
+    kind = "Folder";
+  } else if (isLink) {
+    kind = "Symbolic Link";
+  } else {
+    kind = exists ? "Special File" : "";
+  }
+
+  icon = new BBitmap(BRect(0, 0, 31, 31), B_CMAP8);
+  if (volume != nullptr)
+    volume->GetIcon(icon, B_LARGE_ICON);
+  else if (node.InitCheck() == B_OK)
+    nodeInfo.GetTrackerIcon(icon, B_LARGE_ICON);
+
+  picView = new PicView(icon);
+  picView->SetViewColor(kBand);
+  leftView = new LeftView(59, (int)frame.Height());
+  leftView->SetViewColor(kBand);
+  nameView = new BStringView(BRect(65, 10, 300, 30), "name", name, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                             B_WILL_DRAW);
+  struct Row {
+    const char* labelName;
+    const char* label;
+    const char* valueName;
+    std::string value;
+  };
+  std::vector<Row> rows = {{"lblSize", "Size", "size", size},
+                           {"lblCreated", "Created", "Created", TimeText(created, format)},
+                           {"lblModified", "Modified", "Modified", TimeText(modified, format)},
+                           {"lblKind", "Kind", "kind", kind}};
+  if (hasVersion) rows.push_back({"lblVersion", "Version", "version", version});
+  rows.push_back({"lblPath", "Path", "path", folder});
+  if (isLink) rows.push_back({"lbllinkto", "Link To", "linkto", target});
+
+  Lock();
+  AddChild(leftView);
+  leftView->AddChild(picView);
+  AddChild(nameView);
+  int y = 50;
+  for (const Row& row : rows) {
+    leftView->AddChild(GetLabel(y, row.labelName, row.label));
+    AddChild(new BStringView(BRect(65, y, 300, y + 20), row.valueName, row.value.c_str(),
+                             B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW));
+    y += 20;
+  }
+  int e = y;  // the bottom of the last row
+  leftView->AddChild(GetLabel(e + 5, "lblAttributes", "Attributes"));
+  attributeView = new AttributeView(BRect(65, e + 10, 286, e + 216), &attributesContainer, path);
+  AddChild(attributesContainer);
+  SetTitle((std::string(name) + " Info").c_str());
+  Unlock();
+  ResizeTo(300, e + 230);
+}
+
+GetInfo::~GetInfo() { delete icon; }
+
+void GetInfo::MessageReceived(BMessage* message) { BWindow::MessageReceived(message); }
+
+BStringView* GetInfo::GetLabel(int y, const char* name, const char* text) {
+  BStringView* label = new BStringView(BRect(0, y, 55, y + 20), name, text,
+                                       B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+  label->SetHighColor(255, 0, 0);
+  label->SetAlignment(B_ALIGN_RIGHT);
+  return label;
+}

@@ -1,0 +1,234 @@
+// The Get Info window: its height for plain entries, links and programs
+// with version information (added to a copy of a system program with
+// objcopy), attributes made with setfattr, a folder's size and count, and
+// hostile entries (a fifo, a dangling link, a 5,000-byte string attribute
+// on tmpfs). PNGs are left beside the test program.
+#include <CLVListItem.h>
+#include <ColumnListView.h>
+#include <PathMap.h>
+#include <StringView.h>
+#include <TestKit.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GetInfo.h"
+#include "Helpers.h"
+#include "peer.h"
+#include "tempdir.h"
+
+namespace {
+
+using testsupport::run;
+using testsupport::shellQuote;
+using testsupport::writeFile;
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+// Little-endian bytes of a 32-bit value.
+std::string LE32(uint32 value) {
+  std::string bytes;
+  for (int i = 0; i < 4; i++) bytes += (char)(value >> (8 * i));
+  return bytes;
+}
+
+// "0x..." for setfattr: the kit's big-endian type code, then the data.
+std::string AttrValue(const char* type, const std::string& data) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string bytes = std::string(type, 4) + data;
+  std::string hex = "0x";
+  for (unsigned char c : bytes) hex += std::string{kHex[c >> 4], kHex[c & 15]};
+  return hex;
+}
+
+class GetInfoTest : public ::testing::Test {
+protected:
+  // A window on `path` with what it shows; the window is closed again.
+  struct Shown {
+    float height = 0;
+    std::string title, size, kind, path, link, version;
+    Rows attributes;
+  };
+  Shown Open(const std::string& path, const char* picture = nullptr) {
+    GetInfo* window = new GetInfo(BRect(100, 100, 410, 500), path.c_str());
+    window->Show();
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    Shown shown;
+    EXPECT_TRUE(window->Lock());
+    shown.height = window->Frame().Height();
+    shown.title = window->Title();
+    struct {
+      const char* name;
+      std::string* text;
+    } texts[] = {{"size", &shown.size}, {"kind", &shown.kind},     {"path", &shown.path},
+                 {"linkto", &shown.link}, {"version", &shown.version}};
+    for (const auto& each : texts) {
+      BStringView* view = dynamic_cast<BStringView*>(window->FindView(each.name));
+      *each.text = view != nullptr ? view->Text() : "<none>";
+    }
+    AttributeView* list = FindList(window);
+    EXPECT_NE(list, nullptr);
+    for (int32 i = 0; list != nullptr && i < list->CountItems(); i++) {
+      AttVListItem* row = dynamic_cast<AttVListItem*>(list->ItemAt(i));
+      shown.attributes.emplace_back(row->attrName, row->attrValue);
+    }
+    window->Unlock();
+    if (picture != nullptr) {
+      EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram(picture).c_str()), B_OK);
+    }
+    if (window->Lock()) window->Quit();
+    return shown;
+  }
+  static AttributeView* FindList(BWindow* window) {
+    std::vector<BView*> views;
+    for (int32 i = 0; i < window->CountChildren(); i++) views.push_back(window->ChildAt(i));
+    while (!views.empty()) {
+      BView* view = views.back();
+      views.pop_back();
+      if (AttributeView* list = dynamic_cast<AttributeView*>(view)) return list;
+      for (int32 i = 0; i < view->CountChildren(); i++) views.push_back(view->ChildAt(i));
+    }
+    return nullptr;
+  }
+  void SetAttr(const std::string& path, const char* name, const char* type,
+               const std::string& data) {
+    ASSERT_EQ(run("setfattr -n user." + std::string(name) + " -v " + AttrValue(type, data) +
+                  " " + shellQuote(path)),
+              0);
+  }
+  // A copy of a system program with version information "1.2.3 <text>".
+  std::string Program(const std::string& name, const std::string& longInfo) {
+    std::string data = LE32(1) + LE32(2) + LE32(3) + LE32(0) + LE32(0);
+    data += std::string(64, '\0');
+    std::string info = longInfo;
+    info.resize(256, '\0');
+    data += info;
+    std::string section = "RSRC" + LE32(1) + LE32('APPV') + LE32(1) + LE32(0) +
+                          LE32((uint32)data.size()) + data;
+    std::string sectionFile = temp.file(name + ".rsrc");
+    EXPECT_TRUE(writeFile(sectionFile, section));
+    std::string program = temp.file(name);
+    EXPECT_EQ(run("objcopy --add-section .rsrc=" + shellQuote(sectionFile) + " /bin/true " +
+                  shellQuote(program)),
+              0);
+    return program;
+  }
+
+  testsupport::TempDir temp;
+  platform::ScopedStorageSandbox sandbox{temp.path()};
+};
+
+TEST_F(GetInfoTest, HeightGrowsByTheVersionAndLinkRows) {
+  REQUIRE_TOOL("objcopy", "binutils");
+  std::string plain = temp.file("plain.txt");
+  ASSERT_TRUE(writeFile(plain, "hello"));
+  std::string app = Program("app", "Tool 1.2.3");
+  std::string link = temp.file("link");
+  std::string appLink = temp.file("applink");
+  ASSERT_EQ(symlink(plain.c_str(), link.c_str()), 0);
+  ASSERT_EQ(symlink(app.c_str(), appLink.c_str()), 0);
+  struct Case {
+    std::string path;
+    float height;
+    std::string version, link, kind;
+  } cases[] = {
+      {plain, 380, "<none>", "<none>", ""},
+      {app, 400, "Tool 1.2.3", "<none>", ""},
+      {link, 400, "<none>", plain, "Symbolic Link"},
+      {appLink, 420, "Tool 1.2.3", app, "Symbolic Link"},
+  };
+  for (const Case& c : cases) {
+    Shown shown = Open(c.path, c.height == 420 ? "getinfo_applink.png" : nullptr);
+    EXPECT_EQ(shown.height, c.height) << c.path;
+    EXPECT_EQ(shown.version, c.version) << c.path;
+    EXPECT_EQ(shown.link, c.link) << c.path;
+    EXPECT_EQ(shown.path, temp.path() + "/") << c.path;
+    if (!c.kind.empty()) {
+      EXPECT_EQ(shown.kind, c.kind);
+    }
+  }
+}
+
+TEST_F(GetInfoTest, AttributesShowStringsInt32ValuesAndTypeNames) {
+  REQUIRE_TOOL("setfattr", "attr");
+  std::string file = temp.file("attributes");
+  ASSERT_TRUE(writeFile(file, "x"));
+  SetAttr(file, "BEOS:TYPE", "MIMS", std::string("text/plain\0", 11));
+  SetAttr(file, "a-string", "CSTR", std::string("hello\0", 6));
+  SetAttr(file, "b-int32", "LONG", LE32((uint32)-5));
+  SetAttr(file, "c-bool", "BOOL", std::string(1, '\1'));
+  SetAttr(file, "d-short-int32", "LONG", "ab");
+  SetAttr(file, "e-unknown", "ZZZZ", "zz");
+  SetAttr(file, "f-unterminated", "CSTR", "abc");
+  Shown shown = Open(file, "getinfo_attributes.png");
+  EXPECT_EQ(shown.attributes, (Rows{{"a-string", "hello"},
+                                    {"b-int32", "-5"},
+                                    {"c-bool", "B_BOOL_TYPE"},
+                                    {"d-short-int32", "'LONG'"},
+                                    {"e-unknown", "'ZZZZ'"},
+                                    {"f-unterminated", "abc"}}));
+  EXPECT_EQ(shown.title, "attributes Info");
+}
+
+TEST_F(GetInfoTest, AFolderShowsTheSizeOfItsTreeAndItsDirectEntries) {
+  std::string folder = temp.file("folder");
+  mkdir(folder.c_str(), 0755);
+  mkdir((folder + "/sub").c_str(), 0755);
+  ASSERT_TRUE(writeFile(folder + "/one", std::string(1000, 'a')));
+  ASSERT_TRUE(writeFile(folder + "/two", std::string(2000, 'a')));
+  for (const char* name : {"/sub/a", "/sub/b", "/sub/c"})
+    ASSERT_TRUE(writeFile(folder + name, std::string(3000, 'a')));
+  char total[32];
+  fm::GetSizeString(12000, total);
+  Shown shown = Open(folder);
+  EXPECT_EQ(shown.size, std::string(total) + " (3 files)");
+  EXPECT_EQ(shown.kind, "Folder");
+  EXPECT_EQ(shown.height, 380);
+}
+
+TEST_F(GetInfoTest, TheBootFolderShowsItsVolumesSpace) {
+  Shown shown = Open("/boot");
+  EXPECT_EQ(shown.path, "/");
+  // "<capacity>(<used> used -- <free> free)", no blank before "(".
+  size_t open = shown.size.find('(');
+  ASSERT_NE(open, std::string::npos) << shown.size;
+  EXPECT_NE(shown.size[open - 1], ' ');
+  EXPECT_NE(shown.size.find(" used -- ", open), std::string::npos) << shown.size;
+  EXPECT_EQ(shown.size.substr(shown.size.size() - 6), " free)");
+}
+
+TEST_F(GetInfoTest, HostileEntriesAreShownWithoutHangingOrOverrunning) {
+  REQUIRE_TOOL("setfattr", "attr");
+  std::string fifo = temp.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  Shown shownFifo = Open(fifo);
+  EXPECT_EQ(shownFifo.height, 380);
+  EXPECT_EQ(shownFifo.kind, "Special File");
+
+  std::string dangling = temp.file("dangling");
+  ASSERT_EQ(symlink((temp.path() + "/gone").c_str(), dangling.c_str()), 0);
+  Shown shownLink = Open(dangling);
+  EXPECT_EQ(shownLink.kind, "Symbolic Link");
+  EXPECT_EQ(shownLink.link, temp.path() + "/gone");
+  EXPECT_EQ(shownLink.height, 400);
+
+  // tmpfs keeps a 5,000-byte value; the window shows its first 4,095.
+  std::string onTmpfs = "/dev/shm/get_info_test_" + std::to_string(getpid());
+  ASSERT_TRUE(writeFile(onTmpfs, "x"));
+  std::string value;
+  for (int i = 0; i < 5000; i++) value += (char)('a' + i % 26);
+  SetAttr(onTmpfs, "long", "CSTR", value);
+  Shown shownLong = Open(onTmpfs);
+  unlink(onTmpfs.c_str());
+  ASSERT_EQ(shownLong.attributes.size(), 1u);
+  EXPECT_EQ(shownLong.attributes[0].second, value.substr(0, 4095));
+}
+
+}  // namespace

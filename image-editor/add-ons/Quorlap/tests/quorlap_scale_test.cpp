@@ -1,0 +1,197 @@
+// The resampler and the coloured characters: flat areas losing one step a
+// pass, mirrored edges, zero-sum weights, refused bitmaps, the Mitchell
+// kernel against ImageMagick's, and the character ramp and colour runs.
+#include <gtest/gtest.h>
+#include <peer.h>
+#include <pnm.h>
+#include <tempdir.h>
+
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Bitmap.h>
+
+#include "BitmapScale.h"
+#include "Quorlap.h"
+
+namespace {
+
+std::unique_ptr<BBitmap> Flat(int w, int h, uint32 pixel, color_space space = B_RGBA32) {
+  auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, w - 1, h - 1), space);
+  if (space != B_RGB32 && space != B_RGBA32) return bitmap;
+  for (int y = 0; y < h; y++) {
+    uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(bitmap->Bits()) +
+                                            size_t(y) * bitmap->BytesPerRow());
+    for (int x = 0; x < w; x++) row[x] = pixel;
+  }
+  return bitmap;
+}
+
+uint32 At(const BBitmap& bitmap, int x, int y) {
+  return reinterpret_cast<const uint32*>(static_cast<const uint8*>(bitmap.Bits()) +
+                                         size_t(y) * bitmap.BytesPerRow())[x];
+}
+
+}  // namespace
+
+TEST(Scale, AFlatAreaComesOutOneStepLowerFromEachPass) {
+  struct Case {
+    damn::bitmapscale_filtertype filter;
+    float support;
+    int w, h, dw, dh;
+    uint8 in, out;
+  } const cases[] = {
+      {damn::filter_mitchell, 0, 40, 30, 13, 7, 255, 253},
+      {damn::filter_mitchell, 0, 40, 30, 13, 7, 0, 0},
+      {damn::filter_mitchell, 0, 13, 7, 40, 30, 255, 253},
+      {damn::filter_box, 0.5f, 9, 5, 9, 5, 255, 253},
+      {damn::filter_lanczos3, 0, 30, 30, 11, 17, 128, 126},
+      {damn::bitmapscale_filtertype(99), 0, 12, 12, 5, 5, 255, 253},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.filter));
+    const uint32 v = c.in;
+    auto src = Flat(c.w, c.h, v | v << 8 | v << 16 | v << 24);
+    auto dst = Flat(c.dw, c.dh, 0x12345678);
+    ASSERT_EQ(damn::Scale(src.get(), dst.get(), c.filter, c.support), B_OK);
+    const uint32 o = c.out;
+    for (int y = 0; y < c.dh; y++)
+      for (int x = 0; x < c.dw; x++) ASSERT_EQ(At(*dst, x, y), o | o << 8 | o << 16 | o << 24);
+  }
+}
+
+TEST(Scale, HalvingAMitchellRowReadsTheMirroredEdge) {
+  damn::filter_weights weights;
+  damn::CalcFilterWeight(0.5f, 2.0f, 20, 10, damn::Filter_Mitchell, &weights);
+  const damn::contributor_list& first = weights.lists[0];
+  std::vector<int32> sources;
+  for (int32 k = 0; k < first.count; k++) sources.push_back(first.contributors[k].pixel);
+  EXPECT_EQ(sources, (std::vector<int32>{4, 3, 2, 1, 0, 1, 2, 3, 4}));
+  int32 sum = 0;
+  for (int32 k = 0; k < first.count; k++) sum += first.contributors[k].fixed;
+  EXPECT_LE(sum, 65530);
+  EXPECT_GE(sum, 65520);
+}
+
+TEST(Scale, StaysInsideASourceSmallerThanTheKernel) {
+  // A one-pixel source halved by a wide kernel: every mirrored index is
+  // held to the only pixel.
+  damn::filter_weights weights;
+  damn::CalcFilterWeight(0.5f, 4.0f, 1, 1, damn::Filter_Sinc, &weights);
+  for (int32 k = 0; k < weights.lists[0].count; k++)
+    EXPECT_EQ(weights.lists[0].contributors[k].pixel, 0);
+  auto src = Flat(1, 2, 0xff102030);
+  auto dst = Flat(3, 1, 0);
+  EXPECT_EQ(damn::Scale(src.get(), dst.get(), damn::filter_sinc), B_OK);
+}
+
+TEST(Scale, WeightsThatSumToZeroCopyTheNearestPixel) {
+  damn::filter_weights weights;
+  damn::CalcFilterWeight(2.0f, 1.0f, 4, 8, [](float) { return 0.0f; }, &weights);
+  for (int i = 0; i < 8; i++) {
+    ASSERT_EQ(weights.lists[size_t(i)].count, 1);
+    EXPECT_EQ(weights.lists[size_t(i)].contributors[0].pixel, std::min((i + 1) / 2, 3));
+    EXPECT_EQ(weights.lists[size_t(i)].contributors[0].fixed, 65536);
+  }
+}
+
+TEST(Scale, RefusesMissingAndNot32BitBitmapsAndWritesNothing) {
+  auto good = Flat(8, 8, 0xffffffff);
+  auto cmap = Flat(8, 8, 0, B_CMAP8);
+  auto dst = Flat(4, 4, 0x11223344);
+  EXPECT_EQ(damn::Scale(nullptr, dst.get(), damn::filter_mitchell), B_BAD_VALUE);
+  EXPECT_EQ(damn::Scale(good.get(), nullptr, damn::filter_mitchell), B_BAD_VALUE);
+  EXPECT_EQ(damn::Scale(cmap.get(), dst.get(), damn::filter_mitchell), B_BAD_VALUE);
+  EXPECT_EQ(damn::Scale(good.get(), cmap.get(), damn::filter_mitchell), B_BAD_VALUE);
+  uint32 pixel = 0;
+  EXPECT_EQ(damn::Scale(nullptr, 1, 1, 1, &pixel, 1, 1, 1, damn::filter_box), B_BAD_VALUE);
+  EXPECT_EQ(damn::Scale(&pixel, 0, 1, 1, &pixel, 1, 1, 1, damn::filter_box), B_BAD_VALUE);
+  EXPECT_EQ(At(*dst, 0, 0), 0x11223344u);
+}
+
+TEST(Scale, MitchellIsWithinTwoLevelsOfImageMagickInsideTheImage) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  using testsupport::shellQuote;
+  // ImageMagick centres destination pixel i on source (i + 0.5) / scale -
+  // 0.5, the resampler on i / scale: shrinking by a factor f the two are
+  // (f - 1) / 2 source pixels apart. With odd factors that is a whole
+  // number of pixels, so the resampler is given the source moved by it.
+  struct Case {
+    int factor, dw, dh;
+  } const cases[] = {{3, 100, 80}, {5, 60, 40}};
+  for (const Case& c : cases) {
+    const int w = c.dw * c.factor, h = c.dh * c.factor, shift = (c.factor - 1) / 2;
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " -> " + std::to_string(c.dw) +
+                 "x" + std::to_string(c.dh));
+    testsupport::TempDir dir;
+    const testsupport::Image in = testsupport::makeTestImage(w, h);
+    ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), in));
+    const std::string size = std::to_string(c.dw) + "x" + std::to_string(c.dh) + "!";
+    ASSERT_EQ(testsupport::run("MAGICK_THREAD_LIMIT=1 " + testsupport::imageMagick() + " " +
+                               shellQuote(dir.file("in.ppm")) + " -filter Mitchell -resize " +
+                               size + " " + shellQuote(dir.file("im.ppm"))),
+              0);
+    testsupport::Image theirs;
+    ASSERT_TRUE(testsupport::readPnm(dir.file("im.ppm"), theirs));
+
+    std::vector<uint32> src(size_t(w) * h), dst(size_t(c.dw) * c.dh);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+        src[size_t(y) * w + x] =
+            in.pixels[size_t(std::min(y + shift, h - 1)) * w + std::min(x + shift, w - 1)];
+    ASSERT_EQ(damn::Scale(src.data(), w, h, w, dst.data(), c.dw, c.dh, c.dw,
+                          damn::filter_mitchell),
+              B_OK);
+    // Inside the image: the kernel's reach from the edges is left out, where
+    // the mirrored edge and ImageMagick's differ.
+    const int margin = 3;
+    int worst = 0;
+    for (int y = margin; y < c.dh - margin; y++)
+      for (int x = margin; x < c.dw - margin; x++) {
+        const uint32 a = dst[size_t(y) * c.dw + x], b = theirs.pixels[size_t(y) * c.dw + x];
+        for (int bits = 0; bits < 24; bits += 8)
+          worst = std::max(worst, abs(int((a >> bits) & 0xff) - int((b >> bits) & 0xff)));
+      }
+    EXPECT_LE(worst, 2);
+  }
+}
+
+TEST(Quorlap, MapsBrightnessToTheRampWithDiffusedError) {
+  struct Case {
+    uint32 pixel;  // bytes blue, green, red, alpha
+    const char* firstRow;
+  } const cases[] = {
+      {0xff000000, "........"},
+      {0xff404040, "::::::::"},
+      {0xffffffff, "=@@@@=@@"},
+  };
+  for (const Case& c : cases) {
+    auto bitmap = Flat(8, 3, c.pixel);
+    const damn::colchar_image image = damn::Quorlap(bitmap.get());
+    ASSERT_EQ(image.size(), 3u);
+    std::string row;
+    for (const damn::colchar_t& ch : image[0]) {
+      row += ch.c;
+      EXPECT_EQ(ch.red, (c.pixel >> 16) & 0xff);
+      EXPECT_EQ(ch.alpha, 255);
+    }
+    EXPECT_EQ(row, c.firstRow);
+  }
+  auto cmap = Flat(8, 3, 0, B_CMAP8);
+  EXPECT_TRUE(damn::Quorlap(cmap.get()).empty());
+}
+
+TEST(Quorlap, ReducesColoursToFourBitsAndKeepsNeighboursInOneRun) {
+  EXPECT_EQ(damn::ReduceChannel(0xA7), 0xAA);
+  EXPECT_EQ(damn::ReduceChannel(0), 0);
+  EXPECT_EQ(damn::ReduceChannel(255), 255);
+  damn::colchar_image image = {{{'.', 0x12, 0x34, 0x56, 255}, {':', 0x1E, 0x3D, 0x5C, 255},
+                                {'+', 0xFF, 0x00, 0x00, 255}}};
+  EXPECT_EQ(damn::Page(image),
+            "<html><body bgcolor=\"#000000\">\n<pre><font size=\"-2\">\n"
+            "<font color=\"#113355\">.:</font><font color=\"#FF0000\">+</font>\n"
+            "</font></pre>\n</body></html>\n");
+}

@@ -1,0 +1,441 @@
+// The image splitter loaded as the host loads it: the cut of a 100 x 80
+// image into pieces and a page (pieces judged by ImageMagick against its
+// own crops), the guides a user adds, drags and deletes with the mouse,
+// "Cut Image" through the save panel, refused save requests, and the
+// window's end through Finalize.
+#include <gtest/gtest.h>
+#include <peer.h>
+#include <pnm.h>
+#include <tempdir.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <Bitmap.h>
+#include <Button.h>
+#include <Entry.h>
+#include <Message.h>
+#include <TranslatorRoster.h>
+#include <Window.h>
+
+#include <FilePanelScripts.h>
+#include <KorvaneHostKit.h>
+#include <TestKit.h>
+#include <TranslatorSavePanel.h>
+
+#include "Slivant.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+// The add-on loaded and a converter made on an image, as the host does;
+// the window is closed and the converter's end awaited at the end.
+class SplitterRun {
+ public:
+  explicit SplitterRun(const std::string& image) {
+    EXPECT_EQ(korvane_host::LoadAddOn(SLIVANT_PATH, &addOn, &error), B_OK) << error;
+    bitmap = BTranslationUtils::GetBitmapFile(image.c_str());
+    EXPECT_NE(bitmap, nullptr);
+    converter = addOn.instantiateConverter(&settings, &common, nullptr, bitmap);
+    converter->Run();
+    window = test_kit::FindWindow("Slivant", 5000000);
+    EXPECT_NE(window, nullptr);
+    test_kit::WaitUntilIdle();
+  }
+  ~SplitterRun() {
+    if (window != nullptr) test_kit::CloseBox(window);
+    KorvaneDocument* document = reinterpret_cast<KorvaneDocument*>(1);
+    EXPECT_TRUE(korvane_host::WaitForConverter(converter, 10000000, &document));
+    EXPECT_EQ(document, nullptr);
+    test_kit::WaitUntilIdle();
+    delete bitmap;
+  }
+  ImageView* View() { return static_cast<ImageView*>(window->FindView("ImageView")); }
+  // A view point in the window's coordinates.
+  BPoint InWindow(BView* view, BPoint point) {
+    window->Lock();
+    BPoint screen = view->ConvertToScreen(point);
+    BPoint origin = window->ConvertToScreen(BPoint(0, 0));
+    window->Unlock();
+    return BPoint(screen.x - origin.x, screen.y - origin.y);
+  }
+  std::vector<int32> Columns() {
+    window->Lock();
+    std::vector<int32> guides = View()->ColumnGuides();
+    window->Unlock();
+    return guides;
+  }
+  std::vector<int32> Rows() {
+    window->Lock();
+    std::vector<int32> guides = View()->RowGuides();
+    window->Unlock();
+    return guides;
+  }
+  void SetGuides(const std::vector<int32>& columns, const std::vector<int32>& rows) {
+    window->Lock();
+    View()->SetGuides(columns, rows);
+    window->Unlock();
+  }
+  // The save panel's answer, with the format the panel offers first.
+  BMessage SaveRequest(const std::string& folder, const std::string& name) {
+    translator_id translator = 0;
+    uint32 format = 0;
+    window->Lock();
+    static_cast<SlivantWindow*>(window)->SavePanel()->GetFormat(&translator, &format);
+    window->Unlock();
+    BMessage request(SLIVANT_SAVE_IMAGE);
+    request.AddData("translator_id", B_RAW_TYPE, &translator, sizeof(translator));
+    request.AddInt32("translator_format", int32(format));
+    entry_ref ref;
+    get_ref_for_path(folder.c_str(), &ref);
+    request.AddRef("directory", &ref);
+    request.AddString("name", name.c_str());
+    return request;
+  }
+
+  korvane_host::AddOn addOn;
+  std::string error;
+  BMessage settings;
+  korvane_host::HostCommon common;
+  BBitmap* bitmap = nullptr;
+  KorvaneConverter* converter = nullptr;
+  BWindow* window = nullptr;
+};
+
+std::string TestImage(const TempDir& dir) {
+  const std::string path = dir.file("in.ppm");
+  EXPECT_TRUE(testsupport::writePpm(path, testsupport::makeTestImage(100, 80)));
+  return path;
+}
+
+// ImageMagick's crop of the original and its reading of our piece agree.
+void ExpectPiece(const TempDir& dir, const std::string& piece, int x, int y, int w, int h) {
+  using testsupport::imageMagick;
+  using testsupport::shellQuote;
+  const std::string crop = dir.file("crop.ppm"), ours = dir.file("ours.ppm");
+  ASSERT_EQ(testsupport::run(imageMagick() + " " + shellQuote(dir.file("in.ppm")) + " -crop " +
+                             std::to_string(w) + "x" + std::to_string(h) + "+" +
+                             std::to_string(x) + "+" + std::to_string(y) + " +repage " +
+                             shellQuote(crop)),
+            0);
+  ASSERT_EQ(testsupport::run(imageMagick() + " " + shellQuote(dir.file(piece)) + " " +
+                             shellQuote(ours)),
+            0)
+      << piece;
+  testsupport::Image a, b;
+  ASSERT_TRUE(testsupport::readPnm(crop, a));
+  ASSERT_TRUE(testsupport::readPnm(ours, b));
+  EXPECT_EQ(b.width, w) << piece;
+  EXPECT_EQ(b.height, h) << piece;
+  EXPECT_EQ(testsupport::maxChannelDifference(a, b), 0) << piece;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+const char kPage100x80[] =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n\n"
+    "<html>\n<head>\n   <title>web</title>\n"
+    "   <meta name=\"Generator\" content=\"Slivant1.6 (Korvane Plugin) by the Slivant "
+    "authors\">\n"
+    "</head>\n"
+    "<body bgcolor=\"#000000\" text=\"#ffffff\">\n<br>\n<br>\n<center>\n"
+    "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"99\" height=\"79\">\n"
+    "   <tr>\n"
+    "      <td><img src=\"web0-0\" border=\"0\"></td>\n"
+    "      <td><img src=\"web1-0\" border=\"0\"></td>\n"
+    "   </tr>\n"
+    "   <tr>\n"
+    "      <td><img src=\"web0-1\" border=\"0\"></td>\n"
+    "      <td><img src=\"web1-1\" border=\"0\"></td>\n"
+    "   </tr>\n"
+    "</table>\n"
+    "</center>\n</body>\n</html>\n"
+    "\n<!--\n"
+    "<img src=\"web\" usemap=\"#web\" border=\"0\" align=\"middle\">-->\n"
+    "\n\n<map name=\"web\">\n"
+    "<area shape=\"rect\" href=\"\" coords=\"0, 0, 50, 50, \">\n"
+    "<area shape=\"rect\" href=\"\" coords=\"50, 0, 99, 50, \">\n"
+    "<area shape=\"rect\" href=\"\" coords=\"0, 50, 50, 79, \">\n"
+    "<area shape=\"rect\" href=\"\" coords=\"50, 50, 99, 79, \">\n"
+    "</map>\n";
+
+}  // namespace
+
+TEST(Slivant, ExportsTheConverterSymbolsTheHostChecks) {
+  korvane_host::AddOn addOn;
+  std::string error;
+  ASSERT_EQ(korvane_host::LoadAddOn(SLIVANT_PATH, &addOn, &error), B_OK) << error;
+  EXPECT_EQ(addOn.kind, korvane_host::ADDON_CONVERTER);
+  EXPECT_EQ(addOn.version, 9);
+  EXPECT_EQ(addOn.converterType, 1);
+  EXPECT_EQ(addOn.name, "Slivant");
+}
+
+TEST(Slivant, CutsTheStartingGuidesIntoFourPiecesAndTheirPage) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  TempDir dir;
+  SplitterRun run(TestImage(dir));
+  EXPECT_EQ(run.Columns(), std::vector<int32>{50});
+  EXPECT_EQ(run.Rows(), std::vector<int32>{50});
+  BMessage request = run.SaveRequest(dir.path(), "web");
+  run.window->PostMessage(&request);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+
+  EXPECT_EQ(testsupport::readFile(dir.file("web.html")), kPage100x80);
+  ExpectPiece(dir, "web0-0", 0, 0, 51, 51);
+  ExpectPiece(dir, "web0-1", 0, 51, 51, 29);
+  ExpectPiece(dir, "web1-0", 51, 0, 49, 51);
+  ExpectPiece(dir, "web1-1", 51, 51, 49, 29);
+  // Only the user's guides are kept.
+  EXPECT_EQ(run.Columns(), std::vector<int32>{50});
+  EXPECT_EQ(run.Rows(), std::vector<int32>{50});
+}
+
+TEST(Slivant, CutsWhatTheGuidesLeaveAndKeepsTheUsersGuidesSorted) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  struct Case {
+    const char* what;
+    std::vector<int32> columns, rows;
+    const char* name;
+    // x, y, width, height of each expected piece, by file name.
+    std::vector<std::pair<std::string, std::vector<int>>> pieces;
+    std::vector<int32> columnsAfter, rowsAfter;
+  };
+  const Case cases[] = {
+      {"no guides: one piece", {}, {}, "all", {{"all0-0", {0, 0, 100, 80}}}, {}, {}},
+      {"an empty name", {}, {70}, "",
+       {{"0-0", {0, 0, 100, 71}}, {"0-1", {0, 71, 100, 9}}}, {}, {70}},
+      // Duplicates and guides on or past the last column cut nothing twice.
+      {"duplicate and edge guides", {60, 20, 60, 99, 100}, {79, 10}, "d",
+       {{"d0-0", {0, 0, 21, 11}}, {"d1-0", {21, 0, 40, 11}}, {"d2-0", {61, 0, 39, 11}},
+        {"d0-1", {0, 11, 21, 69}}, {"d2-1", {61, 11, 39, 69}}},
+       {20, 60, 60, 99, 100}, {10, 79}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    SplitterRun run(TestImage(dir));
+    run.SetGuides(c.columns, c.rows);
+    BMessage request = run.SaveRequest(dir.path(), c.name);
+    run.window->PostMessage(&request);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    for (const auto& piece : c.pieces)
+      ExpectPiece(dir, piece.first, piece.second[0], piece.second[1], piece.second[2],
+                  piece.second[3]);
+    EXPECT_TRUE(Exists(dir.file(std::string(c.name) + ".html")));
+    EXPECT_EQ(run.Columns(), c.columnsAfter);
+    EXPECT_EQ(run.Rows(), c.rowsAfter);
+  }
+}
+
+TEST(Slivant, RefusesSaveRequestsThatWouldWriteWithStaleOrForeignValues) {
+  struct Case {
+    const char* what;
+    const char* drop;  // field left out, or null
+    const char* name;
+  } const cases[] = {
+      {"no folder", "directory", "web"},
+      {"no name", "name", "web"},
+      {"a name with a slash", nullptr, "../web"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    SplitterRun run(TestImage(dir));
+    test_kit::ScopedRecording recording;
+    test_kit::AnswerAlert(0);
+    BMessage request = run.SaveRequest(dir.path(), c.name);
+    if (c.drop != nullptr) request.RemoveName(c.drop);
+    run.window->PostMessage(&request);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].text.find("nothing was written"), std::string::npos);
+    EXPECT_FALSE(Exists(dir.file("web.html")));
+    EXPECT_FALSE(Exists(dir.file("web0-0")));
+    EXPECT_FALSE(Exists(dir.file("../web0-0")));
+  }
+}
+
+TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePanel) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  TempDir dir;
+  SplitterRun run(TestImage(dir));
+  BWindow* w = run.window;
+  ImageView* view = run.View();
+  auto ClickButton = [&](const char* name) {
+    w->Lock();
+    BView* button = w->FindView(name);
+    BPoint center = button->Bounds().LeftTop() + BPoint(5, 5);
+    w->Unlock();
+    test_kit::Click(w, run.InWindow(button, center));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  };
+  auto DragGuide = [&](BPoint from, BPoint to) {
+    test_kit::MouseDown(w, run.InWindow(view, from));
+    test_kit::MouseMove(w, run.InWindow(view, to));
+    test_kit::MouseUp(w, run.InWindow(view, to));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  };
+
+  ClickButton("NewCol");
+  ClickButton("NewRow");
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{50, 0}));
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 0}));
+
+  // The guide at 50 (drawn on view column 65) is taken 5 pixels off and
+  // dragged to image column 30; the row under the pointer is 85: none.
+  DragGuide(BPoint(70, 100), BPoint(45, 100));
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{30, 0}));
+  // Dragging past the image's right edge stops at its last column + 1,
+  // left of the image at 0.
+  DragGuide(BPoint(45, 100), BPoint(300, 100));
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{100, 0}));
+  DragGuide(BPoint(115, 100), BPoint(2, 100));
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{0, 0}));
+  // Near the crossing of the second row guide (0) and the first column
+  // guide: both are selected and dragged together.
+  DragGuide(BPoint(17, 17), BPoint(55, 40));
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 25}));
+  test_kit::SavePng(w, testsupport::besideProgram("slivant_guides.png").c_str());
+
+  // A click far from every guide selects nothing: Delete removes nothing.
+  DragGuide(BPoint(90, 85), BPoint(90, 85));
+  ClickButton("DeleteSelected");
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
+  // Select the column guide at 0 and the row guide at 50, and delete both.
+  DragGuide(BPoint(15, 65), BPoint(15, 65));
+  ClickButton("DeleteSelected");
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{40}));
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{25}));
+
+  // Command+C: "Cut Image" shows the save panel; saving cuts.
+  test_kit::TypeKey(w, 0x4e, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  BWindow* panel = test_kit::FindWindow("Save");
+  ASSERT_NE(panel, nullptr);
+  panel->Lock();
+  BView* formats = panel->FindView("TranslatorFormat");
+  panel->Unlock();
+  EXPECT_NE(formats, nullptr);
+  test_kit::SavePng(panel, testsupport::besideProgram("slivant_save_panel.png").c_str());
+  ASSERT_TRUE(test_kit::AnswerSavePanel(dir.path().c_str(), "cut"));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ExpectPiece(dir, "cut0-0", 0, 0, 41, 26);
+  ExpectPiece(dir, "cut1-1", 41, 26, 59, 54);
+  EXPECT_NE(testsupport::readFile(dir.file("cut.html")).find("width=\"99\" height=\"79\""),
+            std::string::npos);
+  test_kit::SavePng(w, testsupport::besideProgram("slivant_window.png").c_str());
+}
+
+TEST(Slivant, ThePageShowsThePiecesExactlyAsTheWholeImage) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  REQUIRE_TOOL("chromium", "chromium");
+  REQUIRE_TOOL("compare", "imagemagick");
+  using testsupport::shellQuote;
+  TempDir dir;
+  SplitterRun run(TestImage(dir));
+  run.SetGuides({20, 61}, {33});
+  BMessage request = run.SaveRequest(dir.path(), "web");
+  run.window->PostMessage(&request);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+
+  // The same page around the whole image.
+  ASSERT_EQ(testsupport::run(testsupport::imageMagick() + " " + shellQuote(dir.file("in.ppm")) +
+                             " -strip " + shellQuote(dir.file("whole.png"))),
+            0);
+  ASSERT_TRUE(testsupport::writeFile(
+      dir.file("whole.html"),
+      "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n\n<html>\n<body "
+      "bgcolor=\"#000000\" text=\"#ffffff\">\n<br>\n<br>\n<center>\n<img src=\"whole.png\" "
+      "border=\"0\">\n</center>\n</body>\n</html>\n"));
+  auto Shoot = [&](const std::string& page, const std::string& png) {
+    return testsupport::run("cd " + shellQuote(dir.path()) +
+                            " && timeout 60 chromium --headless --no-sandbox --disable-gpu "
+                            "--hide-scrollbars --window-size=300,200 --screenshot=" +
+                            shellQuote(png) + " " + shellQuote("file://" + dir.file(page)) +
+                            " >/dev/null 2>&1");
+  };
+  const std::string pieces = testsupport::besideProgram("slivant_page_pieces.png");
+  const std::string whole = testsupport::besideProgram("slivant_page_whole.png");
+  ASSERT_EQ(Shoot("web.html", pieces), 0);
+  ASSERT_EQ(Shoot("whole.html", whole), 0);
+  EXPECT_EQ(testsupport::runOutput("compare -metric AE " +
+                                   shellQuote(pieces) + " " + shellQuote(whole) +
+                                   " null: 2>&1"),
+            "0");
+}
+
+TEST(Slivant, ADroppedImageReplacesTheImageAndKeepsTheGuides) {
+  TempDir dir;
+  SplitterRun run(TestImage(dir));
+  ASSERT_TRUE(testsupport::writePpm(dir.file("small.ppm"), testsupport::makeTestImage(30, 20)));
+  ASSERT_TRUE(testsupport::writeFile(dir.file("notes.txt"), "no image here\n"));
+  run.SetGuides({5, 70}, {12});
+  struct Case {
+    const char* file;
+    int32 width;  // of the image afterwards
+    bool alert;
+  } const cases[] = {
+      {"notes.txt", 100, true},
+      {"small.ppm", 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test_kit::ScopedRecording recording;
+    if (c.alert) test_kit::AnswerAlert(0);
+    BMessage drop(B_SIMPLE_DATA);
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path(dir.file(c.file).c_str(), &ref), B_OK);
+    drop.AddRef("refs", &ref);
+    run.window->PostMessage(&drop, run.View());
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), c.alert ? 1u : 0u);
+    if (c.alert) {
+      EXPECT_EQ(alerts[0].text, "Not a valid Image File");
+    }
+    run.window->Lock();
+    EXPECT_EQ(run.View()->Image()->Bounds().IntegerWidth() + 1, c.width);
+    run.window->Unlock();
+    EXPECT_EQ(run.Columns(), (std::vector<int32>{5, 70}));
+    EXPECT_EQ(run.Rows(), (std::vector<int32>{12}));
+  }
+}
+
+TEST(Slivant, WithoutAnImageTheCutOnlyTellsTheUser) {
+  TempDir dir;
+  korvane_host::AddOn addOn;
+  std::string error;
+  ASSERT_EQ(korvane_host::LoadAddOn(SLIVANT_PATH, &addOn, &error), B_OK) << error;
+  korvane_host::HostCommon common;
+  BMessage settings;
+  KorvaneConverter* converter = addOn.instantiateConverter(&settings, &common, nullptr, nullptr);
+  converter->Run();
+  BWindow* window = test_kit::FindWindow("Slivant", 5000000);
+  ASSERT_NE(window, nullptr);
+  {
+    test_kit::ScopedRecording recording;
+    test_kit::AnswerAlert(0);
+    BMessage request(SLIVANT_SAVE_IMAGE);
+    window->PostMessage(&request);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].text, "No image to cut? Whats going on here");
+    EXPECT_EQ(alerts[0].labels, std::vector<std::string>{"Oh"});
+  }
+  // "Quit" ends the window and, through it, the converter.
+  test_kit::TypeKey(window, 0x27, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);
+  KorvaneDocument* document = reinterpret_cast<KorvaneDocument*>(1);
+  EXPECT_TRUE(korvane_host::WaitForConverter(converter, 10000000, &document));
+  EXPECT_EQ(document, nullptr);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+}

@@ -1,0 +1,530 @@
+// The image editor host's own side: add-on loading, kept settings, the
+// services object, the "Bitmap" layer and the converters' reports.
+#include "KorvaneHostKit.h"
+
+#include <dlfcn.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+
+#include <FindDirectory.h>
+#include <Path.h>
+
+namespace korvane_host {
+
+// Loading.
+
+namespace {
+
+template <typename T>
+T Symbol(void* image, const char* name) {
+  return reinterpret_cast<T>(dlsym(image, name));
+}
+
+// A text symbol: at most 255 bytes up to its NUL, else NULL.
+const char* TextSymbol(void* image, const char* name) {
+  const char* text = Symbol<const char*>(image, name);
+  if (text == nullptr || memchr(text, '\0', 256) == nullptr) return nullptr;
+  return text;
+}
+
+status_t Fail(std::string* error, status_t status, const std::string& reason) {
+  if (error != nullptr) *error = reason;
+  return status;
+}
+
+}  // namespace
+
+status_t LoadAddOn(const char* path, AddOn* addOn, std::string* error) {
+  if (path == nullptr || addOn == nullptr) return Fail(error, B_BAD_VALUE, "no add-on given");
+  *addOn = AddOn();
+  void* image = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (image == nullptr) {
+    const char* reason = dlerror();
+    return Fail(error, B_ENTRY_NOT_FOUND, reason != nullptr ? reason : path);
+  }
+  AddOn found;
+  found.image = image;
+  const char* slash = strrchr(path, '/');
+  found.name = slash != nullptr ? slash + 1 : path;
+
+  const int32* version = nullptr;
+  int32 wanted = 0;
+  if (const int32* v = Symbol<const int32*>(image, "CONVERTER_API_VERSION")) {
+    const int32* type = Symbol<const int32*>(image, "CONVERTER_TYPE");
+    found.instantiateConverter =
+        Symbol<instantiate_converter_func>(image, "instantiate_converter");
+    if (type == nullptr || found.instantiateConverter == nullptr) {
+      dlclose(image);
+      return Fail(error, B_BAD_TYPE, found.name + ": converter without its type or entry");
+    }
+    found.kind = ADDON_CONVERTER;
+    found.converterType = *type;
+    version = v;
+    wanted = KORVANE_CONVERTER_API_VERSION;
+  } else if (const int32* v = Symbol<const int32*>(image, "FILTER_API_VERSION")) {
+    found.instantiateFilter = Symbol<instantiate_filter_func>(image, "instantiate_filter");
+    found.filterName = TextSymbol(image, "FILTER_NAME");
+    static const char* const kTexts[] = {"FILTER_CATAGORY", "FILTER_DESCRIPTION",
+                                         "FILTER_AUTHOR",   "FILTER_EMAIL",
+                                         "FILTER_COPYRIGHT", "FILTER_VERSION"};
+    bool complete = found.instantiateFilter != nullptr && found.filterName != nullptr &&
+                    Symbol<const int32*>(image, "FILTER_SUBCATAGORY") != nullptr;
+    for (const char* name : kTexts) complete = complete && TextSymbol(image, name) != nullptr;
+    if (!complete) {
+      dlclose(image);
+      return Fail(error, B_BAD_TYPE, found.name + ": filter without all its symbols");
+    }
+    found.kind = ADDON_FILTER;
+    version = v;
+    wanted = KORVANE_FILTER_API_VERSION;
+  } else if (const int32* v = Symbol<const int32*>(image, "CMS_API_VERSION")) {
+    found.instantiateCMS = Symbol<instantiate_cms_func>(image, "instantiate_cms");
+    found.cmsName = TextSymbol(image, "CMS_NAME");
+    if (found.instantiateCMS == nullptr || found.cmsName == nullptr) {
+      dlclose(image);
+      return Fail(error, B_BAD_TYPE, found.name + ": colour management without its symbols");
+    }
+    found.kind = ADDON_CMS;
+    version = v;
+    wanted = KORVANE_CMS_API_VERSION;
+  } else {
+    dlclose(image);
+    return Fail(error, B_BAD_TYPE, found.name + ": not an image editor add-on");
+  }
+  found.version = *version;
+  if (found.version != wanted) {
+    dlclose(image);
+    return Fail(error, B_MISMATCHED_VALUES,
+                found.name + ": interface version " + std::to_string(found.version) +
+                    ", host speaks " + std::to_string(wanted));
+  }
+  *addOn = found;
+  return B_OK;
+}
+
+void UnloadAddOn(AddOn* addOn) {
+  if (addOn == nullptr || addOn->image == nullptr) return;
+  dlclose(addOn->image);
+  *addOn = AddOn();
+}
+
+std::string ProgramFolder() {
+  char buffer[4096];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+  if (length <= 0) return "";
+  buffer[length] = '\0';
+  char* slash = strrchr(buffer, '/');
+  if (slash == nullptr) return "";
+  *slash = '\0';
+  return buffer;
+}
+
+std::string FindAddOn(const char* name) {
+  if (name == nullptr) return "";
+  if (strchr(name, '/') != nullptr) return name;
+  return ProgramFolder() + "/add-ons/" + name;
+}
+
+// Settings.
+
+std::string SettingsPath(const char* name) {
+  BPath path;
+  if (name == nullptr || *name == '\0' || strchr(name, '/') != nullptr ||
+      strcmp(name, "..") == 0 || find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) != B_OK)
+    return "";
+  return std::string(path.Path()) + "/Korvane/add-ons/" + name;
+}
+
+status_t LoadSettings(const char* name, BMessage* settings) {
+  if (settings == nullptr) return B_BAD_VALUE;
+  settings->MakeEmpty();
+  std::string path = SettingsPath(name);
+  if (path.empty()) return B_BAD_VALUE;
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr) return B_OK;
+  std::vector<char> data;
+  char block[4096];
+  size_t got;
+  // Settings are small; a file beyond 16 MiB is not ours.
+  while ((got = fread(block, 1, sizeof(block), file)) > 0 && data.size() < (16u << 20))
+    data.insert(data.end(), block, block + got);
+  fclose(file);
+  if (data.empty() || settings->Unflatten(data.data(), ssize_t(data.size())) != B_OK)
+    settings->MakeEmpty();
+  return B_OK;
+}
+
+status_t SaveSettings(const char* name, const BMessage& settings) {
+  std::string path = SettingsPath(name);
+  if (path.empty()) return B_BAD_VALUE;
+  std::string folder = path.substr(0, path.rfind('/'));
+  BPath korvane(folder.substr(0, folder.rfind('/')).c_str());
+  // Make "Korvane" and "Korvane/add-ons" when missing.
+  for (const std::string& dir : {std::string(korvane.Path()), folder})
+    if (access(dir.c_str(), F_OK) != 0 && mkdir(dir.c_str(), 0755) != 0) return B_ERROR;
+  ssize_t size = settings.FlattenedSize();
+  if (size <= 0) return B_ERROR;
+  std::vector<char> data(size_t(size), 0);
+  if (settings.Flatten(data.data(), size) != B_OK) return B_ERROR;
+  std::string temporary = path + ".new";
+  FILE* file = fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return B_ERROR;
+  bool written = fwrite(data.data(), 1, data.size(), file) == data.size();
+  written = fflush(file) == 0 && written;
+  written = fsync(fileno(file)) == 0 && written;
+  written = fclose(file) == 0 && written;
+  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return B_ERROR;
+  }
+  return B_OK;
+}
+
+// Converter reports.
+
+namespace {
+
+struct Reports {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::map<KorvaneConverter*, KorvaneDocument*> finished;
+};
+
+Reports& TheReports() {
+  static Reports reports;
+  return reports;
+}
+
+}  // namespace
+
+void ConverterFinished(KorvaneConverter* converter, KorvaneDocument* document) {
+  Reports& reports = TheReports();
+  std::lock_guard<std::mutex> hold(reports.lock);
+  // Only the first report of a converter counts.
+  if (reports.finished.count(converter) == 0) reports.finished[converter] = document;
+  reports.changed.notify_all();
+}
+
+bool WaitForConverter(KorvaneConverter* converter, bigtime_t timeout,
+                      KorvaneDocument** document) {
+  Reports& reports = TheReports();
+  std::unique_lock<std::mutex> hold(reports.lock);
+  auto finished = [&] { return reports.finished.count(converter) != 0; };
+  if (timeout == B_INFINITE_TIMEOUT)
+    reports.changed.wait(hold, finished);
+  else if (!reports.changed.wait_for(hold, std::chrono::microseconds(timeout), finished))
+    return false;
+  if (document != nullptr) *document = reports.finished[converter];
+  reports.finished.erase(converter);
+  return true;
+}
+
+// Thumbnails.
+
+namespace {
+std::mutex gImageLock;
+const BBitmap* gImage = nullptr;
+
+bool Is32Bit(const BBitmap* bitmap) {
+  return bitmap != nullptr && bitmap->IsValid() &&
+         (bitmap->ColorSpace() == B_RGB32 || bitmap->ColorSpace() == B_RGBA32);
+}
+}  // namespace
+
+void SetCurrentImage(const BBitmap* image) {
+  std::lock_guard<std::mutex> hold(gImageLock);
+  gImage = image;
+}
+
+BBitmap* ThumbOfCurrentImage(int32 size) {
+  std::lock_guard<std::mutex> hold(gImageLock);
+  return ScaledCopy(gImage, size);
+}
+
+BBitmap* ScaledCopy(const BBitmap* source, int32 size) {
+  if (!Is32Bit(source) || size < 1) return nullptr;
+  const int32 width = source->PixelWidth(), height = source->PixelHeight();
+  const double scale = std::min(1.0, double(size) / std::max(width, height));
+  const int32 w = std::max<int32>(1, int32(width * scale));
+  const int32 h = std::max<int32>(1, int32(height * scale));
+  BBitmap* thumb = new BBitmap(BRect(0, 0, w - 1, h - 1), B_RGBA32);
+  const uint8* from = static_cast<const uint8*>(source->Bits());
+  uint8* to = static_cast<uint8*>(thumb->Bits());
+  for (int32 y = 0; y < h; y++) {
+    const uint32* row = reinterpret_cast<const uint32*>(
+        from + size_t(int64(y) * height / h) * source->BytesPerRow());
+    uint32* out = reinterpret_cast<uint32*>(to + size_t(y) * thumb->BytesPerRow());
+    for (int32 x = 0; x < w; x++) out[x] = row[int64(x) * width / w];
+  }
+  return thumb;
+}
+
+// The "Bitmap" layer.
+
+namespace {
+
+// Only a 32-bit bitmap makes a layer; any other is deleted.
+BBitmap* As32Bit(BBitmap* bitmap) {
+  if (bitmap == nullptr) return nullptr;
+  if (Is32Bit(bitmap)) return bitmap;
+  delete bitmap;
+  return nullptr;
+}
+
+BRect Clipped(BRect area, BRect bounds) { return area & bounds; }
+
+}  // namespace
+
+BitmapLayer::BitmapLayer(BBitmap* bitmap) : fInfo{1, 15, nullptr} { _Take(bitmap); }
+
+BitmapLayer::~BitmapLayer() { delete fInfo.bitmap; }
+
+void BitmapLayer::_Take(BBitmap* bitmap) {
+  delete fInfo.bitmap;
+  fInfo.bitmap = As32Bit(bitmap);
+}
+
+status_t BitmapLayer::Init(BMessage* settings) {
+  BMessage archive;
+  if (settings == nullptr || settings->FindMessage("Image", &archive) != B_OK) return B_OK;
+  BBitmap* bitmap = BBitmap::Instantiate(&archive);
+  if (bitmap == nullptr) return B_BAD_VALUE;
+  _Take(bitmap);
+  return InitCheck();
+}
+
+status_t BitmapLayer::InitCheck() { return Is32Bit(fInfo.bitmap) ? B_OK : B_NO_INIT; }
+
+BRect BitmapLayer::Bounds() const {
+  return fInfo.bitmap != nullptr ? fInfo.bitmap->Bounds() : BRect();
+}
+
+void BitmapLayer::Render(BBitmap* into, BRect area) {
+  if (!Is32Bit(fInfo.bitmap) || !Is32Bit(into)) return;
+  BRect r = Clipped(Clipped(area, fInfo.bitmap->Bounds()), into->Bounds());
+  if (!r.IsValid()) return;
+  const int32 left = int32(r.left), right = int32(r.right);
+  for (int32 y = int32(r.top); y <= int32(r.bottom); y++) {
+    memcpy(static_cast<uint8*>(into->Bits()) + size_t(y) * into->BytesPerRow() + left * 4,
+           static_cast<uint8*>(fInfo.bitmap->Bits()) + size_t(y) * fInfo.bitmap->BytesPerRow() +
+               left * 4,
+           size_t(right - left + 1) * 4);
+  }
+}
+
+BBitmap* BitmapLayer::Thumb(int32 size) { return ScaledCopy(fInfo.bitmap, size); }
+
+BBitmap* BitmapLayer::Copy(BRect area) {
+  if (!Is32Bit(fInfo.bitmap)) return nullptr;
+  BRect r = Clipped(area, fInfo.bitmap->Bounds());
+  if (!r.IsValid()) return nullptr;
+  BBitmap* piece = new BBitmap(BRect(0, 0, r.Width(), r.Height()), B_RGBA32);
+  const int32 left = int32(r.left), top = int32(r.top);
+  for (int32 y = 0; y < piece->PixelHeight(); y++)
+    memcpy(static_cast<uint8*>(piece->Bits()) + size_t(y) * piece->BytesPerRow(),
+           static_cast<uint8*>(fInfo.bitmap->Bits()) +
+               size_t(top + y) * fInfo.bitmap->BytesPerRow() + left * 4,
+           size_t(piece->PixelWidth()) * 4);
+  return piece;
+}
+
+BBitmap* BitmapLayer::Cut(BRect area) {
+  BBitmap* piece = Copy(area);
+  if (piece == nullptr) return nullptr;
+  BRect r = Clipped(area, fInfo.bitmap->Bounds());
+  for (int32 y = int32(r.top); y <= int32(r.bottom); y++)
+    memset(static_cast<uint8*>(fInfo.bitmap->Bits()) + size_t(y) * fInfo.bitmap->BytesPerRow() +
+               int32(r.left) * 4,
+           0, size_t(r.IntegerWidth() + 1) * 4);
+  return piece;
+}
+
+status_t BitmapLayer::Paste(BBitmap* bitmap, BPoint where) {
+  if (!Is32Bit(fInfo.bitmap) || !Is32Bit(bitmap)) return B_BAD_VALUE;
+  const int32 dx = int32(where.x), dy = int32(where.y);
+  for (int32 y = 0; y < bitmap->PixelHeight(); y++) {
+    if (dy + y < 0 || dy + y >= fInfo.bitmap->PixelHeight()) continue;
+    const uint32* from = reinterpret_cast<const uint32*>(static_cast<uint8*>(bitmap->Bits()) +
+                                                         size_t(y) * bitmap->BytesPerRow());
+    uint32* to = reinterpret_cast<uint32*>(static_cast<uint8*>(fInfo.bitmap->Bits()) +
+                                           size_t(dy + y) * fInfo.bitmap->BytesPerRow());
+    for (int32 x = 0; x < bitmap->PixelWidth(); x++)
+      if (dx + x >= 0 && dx + x < fInfo.bitmap->PixelWidth()) to[dx + x] = from[x];
+  }
+  return B_OK;
+}
+
+status_t BitmapLayer::Crop(BRect area) {
+  BBitmap* piece = Copy(area);
+  if (piece == nullptr) return B_BAD_VALUE;
+  _Take(piece);
+  return B_OK;
+}
+
+status_t BitmapLayer::Resize(int32 width, int32 height) {
+  if (width < 1 || height < 1) return B_BAD_VALUE;
+  BBitmap* bigger = new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGBA32);
+  if (bigger->InitCheck() != B_OK) {
+    delete bigger;
+    return B_NO_MEMORY;
+  }
+  if (Is32Bit(fInfo.bitmap)) {
+    BitmapLayer copy(bigger);
+    copy.Paste(fInfo.bitmap, BPoint(0, 0));
+    copy.fInfo.bitmap = nullptr;
+  }
+  _Take(bigger);
+  return B_OK;
+}
+
+status_t BitmapLayer::Clear(rgb_color color) {
+  if (!Is32Bit(fInfo.bitmap)) return B_NO_INIT;
+  const uint32 pixel = uint32(color.blue) | uint32(color.green) << 8 | uint32(color.red) << 16 |
+                       uint32(color.alpha) << 24;
+  for (int32 y = 0; y < fInfo.bitmap->PixelHeight(); y++) {
+    uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(fInfo.bitmap->Bits()) +
+                                            size_t(y) * fInfo.bitmap->BytesPerRow());
+    std::fill(row, row + fInfo.bitmap->PixelWidth(), pixel);
+  }
+  return B_OK;
+}
+
+// Services.
+
+namespace {
+struct LanguageText {
+  const char* key;
+  const char* text;
+};
+// The host's texts for the keys the add-ons ask for.
+const LanguageText kLanguage[] = {
+    {"OK", "OK"},
+    {"TRESHOLD", "Threshold"},
+    {"SELECT_DIR", "Select folder"},
+    {"BAC_LUM", "Luminance"},
+};
+}  // namespace
+
+HostCommon::HostCommon() : fForeground{0, 0, 0, 255}, fBackground{255, 255, 255, 255} {}
+HostCommon::~HostCommon() = default;
+
+rgb_color HostCommon::GetFgColor() {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fForeground;
+}
+
+rgb_color HostCommon::GetBgColor() {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fBackground;
+}
+
+brush_record* HostCommon::GetBrush() {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fBrush;
+}
+
+BBitmap* HostCommon::GetPattern() {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fPattern;
+}
+
+const char* HostCommon::GetLanguageKey(const char* key) {
+  if (key == nullptr) return "";
+  for (const LanguageText& entry : kLanguage)
+    if (strcmp(entry.key, key) == 0) return entry.text;
+  return key;
+}
+
+void HostCommon::CMSTransform(const char*, BBitmap* bitmap, BRect rect) {
+  KorvaneCMS* cms;
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    cms = fCMS;
+  }
+  if (cms != nullptr && bitmap != nullptr) cms->Transform(bitmap, rect);
+}
+
+void HostCommon::UpdateProgress(int32 percent) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fProgress.push_back(percent);
+}
+
+void HostCommon::SetStatus(const char* format, ...) {
+  char text[1024] = "";
+  if (format != nullptr) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+  }
+  std::lock_guard<std::mutex> hold(fLock);
+  fStatus.push_back(text);
+}
+
+void HostCommon::SendMessage(const char* addon, BMessage* message) {
+  if (message == nullptr) return;
+  std::lock_guard<std::mutex> hold(fLock);
+  fSent.emplace_back(addon != nullptr ? addon : "", *message);
+}
+
+void HostCommon::AddTip(BView*, const char* tip) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fTips.push_back(tip != nullptr ? tip : "");
+}
+
+KorvaneLayer* HostCommon::CreateLayerOfType(const char* type, BMessage* settings) {
+  if (type == nullptr || strcmp(type, "Bitmap") != 0) return nullptr;
+  BitmapLayer* layer = new BitmapLayer();
+  layer->Init(settings);
+  return layer;
+}
+
+void HostCommon::SetColors(rgb_color foreground, rgb_color background) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fForeground = foreground;
+  fBackground = background;
+}
+
+void HostCommon::SetBrush(brush_record* brush) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fBrush = brush;
+}
+
+void HostCommon::SetPattern(BBitmap* pattern) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fPattern = pattern;
+}
+
+void HostCommon::SetCMS(KorvaneCMS* cms) {
+  std::lock_guard<std::mutex> hold(fLock);
+  fCMS = cms;
+}
+
+std::vector<int32> HostCommon::Progress() const {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fProgress;
+}
+
+std::vector<std::string> HostCommon::StatusLines() const {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fStatus;
+}
+
+std::vector<std::pair<std::string, BMessage>> HostCommon::SentMessages() const {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fSent;
+}
+
+std::vector<std::string> HostCommon::Tips() const {
+  std::lock_guard<std::mutex> hold(fLock);
+  return fTips;
+}
+
+}  // namespace korvane_host

@@ -1,0 +1,303 @@
+// korvane-host: runs one image editor add-on on image files.
+//
+//   korvane-host filter <add-on> <in> <out> [--set key=value]...
+//   korvane-host cms <add-on> <in> <out> [--set key=value]...
+//   korvane-host convert <add-on> [<in> [<out>]] [--set key=value]...
+//
+// A converter given "-" as <in> gets no image.
+// The add-on is a path, or a name looked up in "add-ons/" beside the
+// program. Its kept settings are loaded before it is made and saved after
+// it is done; --set adds key (a number as double, else a string) to those
+// settings and, where the add-on's settings view has a control named or
+// labelled key, sets that control (whole numbers) as the user would. A
+// converter's finished document is written to <out> (its first layer).
+// Files the add-on asks the host to open are printed as "open <path>".
+// Exit status 0 on success, 1 for a usage or file error, 2 when the add-on
+// does not load.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <Application.h>
+#include <BitmapStream.h>
+#include <Control.h>
+#include <Entry.h>
+#include <File.h>
+#include <Path.h>
+#include <TranslatorRoster.h>
+#include <View.h>
+#include <Window.h>
+
+#include "BitmapTools.h"
+#include "KorvaneHostKit.h"
+
+namespace {
+
+using korvane_host::AddOn;
+
+struct Options {
+  std::string command;
+  std::string addOn;
+  std::string in;
+  std::string out;
+  std::vector<std::pair<std::string, std::string>> sets;
+};
+
+int Usage() {
+  fprintf(stderr,
+          "usage: korvane-host filter|cms <add-on> <in> <out> [--set key=value]...\n"
+          "       korvane-host convert <add-on> [<in> [<out>]] [--set key=value]...\n");
+  return 1;
+}
+
+bool ParseNumber(const std::string& text, double* value) {
+  char* end = nullptr;
+  *value = strtod(text.c_str(), &end);
+  return !text.empty() && end != nullptr && *end == '\0';
+}
+
+BBitmap* ReadImage(const std::string& path) {
+  BBitmap* image = BTranslationUtils::GetBitmapFile(path.c_str());
+  if (image == nullptr)
+    fprintf(stderr, "korvane-host: cannot read an image from %s\n", path.c_str());
+  return image;
+}
+
+bool WriteImage(BBitmap* image, const std::string& path) {
+  BMallocIO png;
+  BBitmapStream stream(image);
+  status_t status =
+      BTranslatorRoster::Default()->Translate(&stream, nullptr, nullptr, &png, B_PNG_FORMAT);
+  BBitmap* back = nullptr;
+  stream.DetachBitmap(&back);
+  if (status == B_OK) {
+    BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    status = file.InitCheck();
+    if (status == B_OK &&
+        file.Write(png.Buffer(), png.BufferLength()) != ssize_t(png.BufferLength()))
+      status = B_IO_ERROR;
+  }
+  if (status != B_OK) fprintf(stderr, "korvane-host: cannot write %s\n", path.c_str());
+  return status == B_OK;
+}
+
+// The control of the view tree named or labelled `key` (ignoring case).
+BControl* FindControl(BView* view, const char* key) {
+  if (view == nullptr) return nullptr;
+  if (BControl* control = dynamic_cast<BControl*>(view)) {
+    if ((control->Name() != nullptr && strcasecmp(control->Name(), key) == 0) ||
+        (control->Label() != nullptr && strcasecmp(control->Label(), key) == 0))
+      return control;
+  }
+  for (int32 i = 0; i < view->CountChildren(); i++)
+    if (BControl* found = FindControl(view->ChildAt(i), key)) return found;
+  return nullptr;
+}
+
+// Shows the settings view in a window, sets the controls the options
+// name, and takes the view out again (the add-on deletes it).
+void ApplyToSettingsView(BView* view, const Options& options) {
+  if (view == nullptr || options.sets.empty()) return;
+  BRect frame = view->Frame();
+  BWindow* window = new BWindow(BRect(100, 100, 100 + frame.Width(), 100 + frame.Height()),
+                                "Settings", B_TITLED_WINDOW, B_NOT_RESIZABLE);
+  window->Lock();
+  window->AddChild(view);
+  for (const auto& set : options.sets) {
+    double value;
+    BControl* control = FindControl(view, set.first.c_str());
+    if (control == nullptr || !ParseNumber(set.second, &value)) continue;
+    control->SetValue(int32(value));
+    // The control's message goes to its target at once, as a click would
+    // send it; the window is locked, so its thread is not in a handler.
+    BLooper* looper = nullptr;
+    BHandler* target = control->Target(&looper);
+    if (control->Message() != nullptr && target != nullptr) {
+      BMessage message(*control->Message());
+      message.AddInt32("be:value", control->Value());
+      target->MessageReceived(&message);
+    }
+  }
+  view->RemoveSelf();
+  window->Quit();
+}
+
+// The application: prints the files an add-on asks it to open.
+class HostApp : public BApplication {
+ public:
+  HostApp() : BApplication("application/x-vnd.korvane-host") {}
+  void MessageReceived(BMessage* message) override {
+    if (message->what != KORVANE_OPEN_REFS) {
+      BApplication::MessageReceived(message);
+      return;
+    }
+    entry_ref ref;
+    for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+      BPath path(&ref);
+      printf("open %s\n", path.Path() != nullptr ? path.Path() : "?");
+      fflush(stdout);
+    }
+  }
+};
+
+int RunFilter(const AddOn& addOn, BMessage* settings, const Options& options) {
+  BBitmap* image = ReadImage(options.in);
+  if (image == nullptr) return 1;
+  korvane_host::HostCommon common;
+  korvane_host::BitmapLayer layer(image);
+  korvane_host::SetCurrentImage(layer.Bitmap());
+  BitmapToolsInit(&common, static_cast<bitmap_layer_info*>(layer.GetLayerInfo()), nullptr);
+  KorvaneFilter* filter = addOn.instantiateFilter(settings, &common);
+  if (filter == nullptr) {
+    korvane_host::SetCurrentImage(nullptr);
+    fprintf(stderr, "korvane-host: %s made no filter\n", addOn.name.c_str());
+    return 2;
+  }
+  ApplyToSettingsView(filter->GetSettingsView(), options);
+  BRect bounds = layer.Bounds();
+  filter_mode mode = {bounds.left, bounds.top, bounds.right, bounds.bottom, 0, 0};
+  int32 result = filter->Filter(&layer, mode, PROOF_FINAL);
+  BMessage kept;
+  filter->SaveState(&kept);
+  korvane_host::SaveSettings(addOn.name.c_str(), kept);
+  delete filter;
+  korvane_host::SetCurrentImage(nullptr);
+  if (result != 0) {
+    fprintf(stderr, "korvane-host: %s refused the image\n", addOn.name.c_str());
+    return 1;
+  }
+  return WriteImage(layer.Bitmap(), options.out) ? 0 : 1;
+}
+
+int RunCMS(const AddOn& addOn, BMessage* settings, const Options& options) {
+  BBitmap* image = ReadImage(options.in);
+  if (image == nullptr) return 1;
+  korvane_host::BitmapLayer layer(image);
+  KorvaneCMS* cms = addOn.instantiateCMS(settings);
+  if (cms == nullptr) {
+    fprintf(stderr, "korvane-host: %s made no colour management\n", addOn.name.c_str());
+    return 2;
+  }
+  ApplyToSettingsView(cms->GetConfigView(), options);
+  cms->Transform(layer.Bitmap(), layer.Bounds());
+  BMessage kept;
+  cms->SaveState(&kept);
+  korvane_host::SaveSettings(addOn.name.c_str(), kept);
+  delete cms;
+  return WriteImage(layer.Bitmap(), options.out) ? 0 : 1;
+}
+
+int RunConverter(const AddOn& addOn, BMessage* settings, const Options& options) {
+  BBitmap* image = nullptr;
+  if (!options.in.empty() && options.in != "-" && (image = ReadImage(options.in)) == nullptr)
+    return 1;
+  korvane_host::HostCommon common;
+  korvane_host::SetCurrentImage(image);
+  const int32 windowsBefore = be_app->CountWindows();
+  KorvaneConverter* converter = addOn.instantiateConverter(settings, &common, nullptr, image);
+  if (converter == nullptr) {
+    delete image;
+    fprintf(stderr, "korvane-host: %s made no converter\n", addOn.name.c_str());
+    return 2;
+  }
+  // What the converter keeps is taken now: it deletes itself when it
+  // quits, and converters do their work (and change their settings) in
+  // their constructors.
+  BMessage kept;
+  converter->SaveState(&kept);
+  converter->Run();
+  // A converter that opened no window has done its work in its
+  // constructor: it is asked to end.
+  if (be_app->CountWindows() == windowsBefore) converter->PostMessage(B_QUIT_REQUESTED);
+  KorvaneDocument* document = nullptr;
+  korvane_host::WaitForConverter(converter, B_INFINITE_TIMEOUT, &document);
+  korvane_host::SaveSettings(addOn.name.c_str(), kept);
+  korvane_host::SetCurrentImage(nullptr);
+  delete image;
+  int status = 0;
+  if (document != nullptr) {
+    KorvaneLayer* layer = document->LayerAt(0);
+    printf("document \"%s\" %dx%d\n", document->name.c_str(), int(document->Width()),
+           int(document->Height()));
+    if (!options.out.empty() && layer != nullptr &&
+        strcmp(layer->GetType(), "Bitmap") == 0) {
+      auto* info = static_cast<bitmap_layer_info*>(layer->GetLayerInfo());
+      if (!WriteImage(info->bitmap, options.out)) status = 1;
+    }
+    delete document;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--set") == 0 && i + 1 < argc) {
+      std::string pair = argv[++i];
+      size_t equals = pair.find('=');
+      if (equals == std::string::npos || equals == 0) return Usage();
+      options.sets.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+    } else {
+      positional.push_back(argv[i]);
+    }
+  }
+  if (positional.size() < 2) return Usage();
+  options.command = positional[0];
+  options.addOn = positional[1];
+  if (positional.size() > 2) options.in = positional[2];
+  if (positional.size() > 3) options.out = positional[3];
+  const bool convert = options.command == "convert";
+  if (!convert && options.command != "filter" && options.command != "cms") return Usage();
+  if (positional.size() > 4 || (!convert && positional.size() != 4)) return Usage();
+
+  AddOn addOn;
+  std::string error;
+  if (korvane_host::LoadAddOn(korvane_host::FindAddOn(options.addOn.c_str()).c_str(), &addOn,
+                              &error) != B_OK) {
+    fprintf(stderr, "korvane-host: %s\n", error.c_str());
+    return 2;
+  }
+  const korvane_host::AddOnKind wanted = convert ? korvane_host::ADDON_CONVERTER
+                                         : options.command == "filter" ? korvane_host::ADDON_FILTER
+                                                                       : korvane_host::ADDON_CMS;
+  if (addOn.kind != wanted) {
+    fprintf(stderr, "korvane-host: %s is not a %s add-on\n", addOn.name.c_str(),
+            options.command.c_str());
+    return 2;
+  }
+
+  BMessage settings;
+  korvane_host::LoadSettings(addOn.name.c_str(), &settings);
+  for (const auto& set : options.sets) {
+    double value;
+    settings.RemoveName(set.first.c_str());
+    if (ParseNumber(set.second, &value))
+      settings.AddDouble(set.first.c_str(), value);
+    else
+      settings.AddString(set.first.c_str(), set.second.c_str());
+  }
+
+  HostApp* app = new HostApp();
+  int status = 0;
+  std::thread job([&] {
+    status = convert ? RunConverter(addOn, &settings, options)
+             : wanted == korvane_host::ADDON_FILTER ? RunFilter(addOn, &settings, options)
+                                                    : RunCMS(addOn, &settings, options);
+    app->PostMessage(B_QUIT_REQUESTED);
+  });
+  app->Run();
+  job.join();
+  delete app;
+  // The add-on stays loaded: objects it made (windows, loopers) may still
+  // be ending on their threads.
+  return status;
+}

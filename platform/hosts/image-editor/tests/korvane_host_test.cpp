@@ -1,0 +1,274 @@
+// The image editor host: which shared objects it takes as add-ons, kept
+// settings, the "Bitmap" layer made from an archived bitmap, and the
+// program korvane-host run end to end on a filter, a colour management and
+// a converter (outputs read back by ImageMagick).
+#include <gtest/gtest.h>
+#include <peer.h>
+#include <pnm.h>
+#include <tempdir.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Bitmap.h>
+#include <Message.h>
+#include <PathMap.h>
+
+#include <KorvaneHostKit.h>
+
+namespace {
+
+using testsupport::shellQuote;
+
+std::string TestAddOn(const char* name) { return std::string(TEST_ADDONS) + "/" + name; }
+
+std::unique_ptr<BBitmap> Gradient(int w, int h) {
+  auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, w - 1, h - 1), B_RGBA32);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      uint8* p = static_cast<uint8*>(bitmap->Bits()) + size_t(y) * bitmap->BytesPerRow() + x * 4;
+      p[0] = uint8(x * 10), p[1] = uint8(y * 20), p[2] = uint8(x + y), p[3] = 255;
+    }
+  return bitmap;
+}
+
+}  // namespace
+
+TEST(KorvaneHost, TakesOnlyAddOnsOfAKindAndVersionItSpeaks) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("notes"), "not a shared object\n"));
+  struct Case {
+    std::string path;
+    status_t status;
+    korvane_host::AddOnKind kind;
+  } const cases[] = {
+      {TestAddOn("TestBrighten"), B_OK, korvane_host::ADDON_FILTER},
+      {TestAddOn("TestTint"), B_OK, korvane_host::ADDON_CMS},
+      {TestAddOn("TestOldFilter"), B_MISMATCHED_VALUES, korvane_host::ADDON_CONVERTER},
+      {TestAddOn("TestNoEntry"), B_BAD_TYPE, korvane_host::ADDON_CONVERTER},
+      {KORVANE_LIBRARY, B_BAD_TYPE, korvane_host::ADDON_CONVERTER},
+      {dir.file("notes"), B_ENTRY_NOT_FOUND, korvane_host::ADDON_CONVERTER},
+      {dir.file("missing"), B_ENTRY_NOT_FOUND, korvane_host::ADDON_CONVERTER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    korvane_host::AddOn addOn;
+    std::string error;
+    EXPECT_EQ(korvane_host::LoadAddOn(c.path.c_str(), &addOn, &error), c.status) << error;
+    if (c.status != B_OK) {
+      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(addOn.image, nullptr);
+      continue;
+    }
+    EXPECT_EQ(addOn.kind, c.kind);
+    if (c.kind == korvane_host::ADDON_FILTER) {
+      EXPECT_STREQ(addOn.filterName, "TEST_BRIGHTEN");
+    }
+    if (c.kind == korvane_host::ADDON_CMS) {
+      EXPECT_STREQ(addOn.cmsName, "TestTint");
+    }
+    korvane_host::UnloadAddOn(&addOn);
+  }
+}
+
+TEST(KorvaneHost, KeepsSettingsFlattenedAndForgetsAFileThatIsNoMessage) {
+  testsupport::TempDir root;
+  platform::ScopedStorageSandbox sandbox(root.path());
+  BMessage settings;
+  settings.AddString("left", "over");
+  ASSERT_EQ(korvane_host::LoadSettings("Lumivar", &settings), B_OK);
+  EXPECT_TRUE(settings.IsEmpty());
+
+  settings.AddDouble("gamma", 2.2);
+  ASSERT_EQ(korvane_host::SaveSettings("Lumivar", settings), B_OK);
+  const std::string path = korvane_host::SettingsPath("Lumivar");
+  EXPECT_EQ(path, platform::native_folders().settings + "/Korvane/add-ons/Lumivar");
+  BMessage back;
+  ASSERT_EQ(korvane_host::LoadSettings("Lumivar", &back), B_OK);
+  double gamma = 0;
+  EXPECT_EQ(back.FindDouble("gamma", &gamma), B_OK);
+  EXPECT_EQ(gamma, 2.2);
+
+  const std::string flat = testsupport::readFile(path);
+  ASSERT_TRUE(testsupport::writeFile(path, flat.substr(0, flat.size() / 2)));
+  ASSERT_EQ(korvane_host::LoadSettings("Lumivar", &back), B_OK);
+  EXPECT_TRUE(back.IsEmpty());
+  EXPECT_EQ(korvane_host::SaveSettings("../Lumivar", settings), B_BAD_VALUE);
+  EXPECT_EQ(korvane_host::SaveSettings("", settings), B_BAD_VALUE);
+}
+
+TEST(KorvaneHost, MakesABitmapLayerOfAnArchivedBitmapAndRefusesABadArchive) {
+  korvane_host::HostCommon common;
+  auto image = Gradient(12, 7);
+  BMessage archive;
+  ASSERT_EQ(image->Archive(&archive), B_OK);
+
+  struct Case {
+    const char* what;
+    void (*spoil)(BMessage*);
+    bool usable;
+  } const cases[] = {
+      {"a deep archive", [](BMessage*) {}, true},
+      {"another class", [](BMessage* m) { m->ReplaceString("class", "BView"); }, false},
+      {"short pixel data",
+       [](BMessage* m) {
+         const void* data;
+         ssize_t size;
+         m->FindData("_data", B_RAW_TYPE, &data, &size);
+         std::string cut(static_cast<const char*>(data), size_t(size) - 4);
+         m->RemoveName("_data");
+         m->AddData("_data", B_RAW_TYPE, cut.data(), ssize_t(cut.size()));
+       },
+       false},
+      {"rows narrower than the frame", [](BMessage* m) { m->ReplaceInt32("_rowbytes", 8); },
+       false},
+      {"a space the layer does not paint", [](BMessage* m) {
+         m->ReplaceInt32("_cspace", int32(B_CMAP8));
+         m->ReplaceInt32("_rowbytes", 12);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BMessage spoiled(archive);
+    c.spoil(&spoiled);
+    BMessage settings;
+    settings.AddMessage("Image", &spoiled);
+    std::unique_ptr<KorvaneLayer> layer(common.CreateLayerOfType("Bitmap", &settings));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_STREQ(layer->GetType(), "Bitmap");
+    EXPECT_EQ(layer->InitCheck() == B_OK, c.usable);
+    if (!c.usable) continue;
+    auto* info = static_cast<bitmap_layer_info*>(layer->GetLayerInfo());
+    EXPECT_EQ(layer->Bounds(), image->Bounds());
+    EXPECT_EQ(info->colorspace, 1);
+    EXPECT_EQ(info->channels, 15);
+    for (int32 y = 0; y < 7; y++)
+      EXPECT_EQ(memcmp(static_cast<uint8*>(info->bitmap->Bits()) + y * info->bitmap->BytesPerRow(),
+                       static_cast<uint8*>(image->Bits()) + y * image->BytesPerRow(), 12 * 4),
+                0);
+  }
+  EXPECT_EQ(common.CreateLayerOfType("Vector", nullptr), nullptr);
+}
+
+// The program, run as a user runs it, in a sandbox of its own.
+class KorvaneHostProgram : public ::testing::Test {
+ protected:
+  int Run(const std::string& arguments, std::string* output = nullptr) {
+    const std::string command = "SUITE_BACKEND=headless SUITE_TEXT_EDITOR=true "
+                                "SUITE_STORAGE_SANDBOX=" + shellQuote(root.path()) + " " +
+                                shellQuote(KORVANE_HOST) + " " + arguments + " 2>&1";
+    int status = -1;
+    std::string out = testsupport::runOutput(command, &status);
+    if (output != nullptr) *output = out;
+    return status;
+  }
+  // ImageMagick's reading of one of our files.
+  testsupport::Image Read(const std::string& path) {
+    testsupport::Image image;
+    const std::string ppm = dir.file("read.ppm");
+    EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + shellQuote(path) + " " +
+                               shellQuote(ppm)),
+              0);
+    EXPECT_TRUE(testsupport::readPnm(ppm, image));
+    return image;
+  }
+  testsupport::Image Input() {
+    testsupport::Image image = testsupport::makeTestImage(64, 48);
+    EXPECT_TRUE(testsupport::writePpm(dir.file("in.ppm"), image));
+    return image;
+  }
+  // The input with each pixel changed by f(red, green, blue).
+  template <typename F>
+  static testsupport::Image Changed(testsupport::Image image, F f) {
+    for (uint32_t& p : image.pixels) {
+      int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      f(r, g, b);
+      p = uint32_t(std::min(r, 255)) << 16 | uint32_t(std::min(g, 255)) << 8 |
+          uint32_t(std::min(b, 255));
+    }
+    return image;
+  }
+
+  testsupport::TempDir root;
+  testsupport::TempDir dir;
+};
+
+TEST_F(KorvaneHostProgram, RunsAFilterWithItsSettingsViewSetFromTheCommandLine) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  const testsupport::Image in = Input();
+  std::string output;
+  ASSERT_EQ(Run("filter " + shellQuote(TestAddOn("TestBrighten")) + " " +
+                    shellQuote(dir.file("in.ppm")) + " " + shellQuote(dir.file("out.png")) +
+                    " --set amount=40",
+                &output),
+            0)
+      << output;
+  const testsupport::Image expected = Changed(in, [](int& r, int& g, int& b) {
+    r += 40, g += 40, b += 40;
+  });
+  EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("out.png")), expected), 0);
+}
+
+TEST_F(KorvaneHostProgram, KeepsAColourManagementsSettingsForTheNextRun) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  const testsupport::Image in = Input();
+  const testsupport::Image expected = Changed(in, [](int&, int&, int& b) { b += 30; });
+  const std::string addOn = shellQuote(TestAddOn("TestTint"));
+  const std::string input = shellQuote(dir.file("in.ppm"));
+  ASSERT_EQ(Run("cms " + addOn + " " + input + " " + shellQuote(dir.file("a.png")) +
+                " --set amount=30"),
+            0);
+  // Without --set the kept value is used.
+  ASSERT_EQ(Run("cms " + addOn + " " + input + " " + shellQuote(dir.file("b.png"))), 0);
+  EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("a.png")), expected), 0);
+  EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("b.png")), expected), 0);
+}
+
+TEST_F(KorvaneHostProgram, RunsAConverterThatWorksInItsConstructor) {
+  Input();
+  const std::string temp = root.path() + "/tmp";
+  ASSERT_EQ(mkdir(temp.c_str(), 0755), 0);
+  std::string output;
+  ASSERT_EQ(Run("convert Quorlap " + shellQuote(dir.file("in.ppm")), &output), 0) << output;
+  std::vector<std::string> pages;
+  if (DIR* folder = opendir(temp.c_str())) {
+    while (dirent* entry = readdir(folder))
+      if (std::string(entry->d_name).rfind("quorlap-", 0) == 0) pages.push_back(entry->d_name);
+    closedir(folder);
+  }
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(testsupport::readFile(temp + "/" + pages[0]).rfind("<html><body bgcolor", 0), 0u);
+}
+
+TEST_F(KorvaneHostProgram, ReportsWhatItCannotDo) {
+  Input();
+  const std::string in = shellQuote(dir.file("in.ppm")), out = shellQuote(dir.file("out.png"));
+  struct Case {
+    std::string arguments;
+    int status;
+    const char* says;
+  } const cases[] = {
+      {"", 1, "usage"},
+      {"filter " + shellQuote(TestAddOn("TestBrighten")) + " " + in, 1, "usage"},
+      {"filter " + shellQuote(TestAddOn("TestBrighten")) + " " +
+           shellQuote(dir.file("missing.png")) + " " + out,
+       1, "cannot read"},
+      {"cms " + shellQuote(TestAddOn("TestBrighten")) + " " + in + " " + out, 2,
+       "is not a cms add-on"},
+      {"convert " + shellQuote(TestAddOn("TestNoEntry")), 2, "without its type or entry"},
+      {"convert NoSuchAddOn", 2, "NoSuchAddOn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::string output;
+    EXPECT_EQ(Run(c.arguments, &output), c.status) << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+  }
+  struct stat st;
+  EXPECT_NE(stat(dir.file("out.png").c_str(), &st), 0);
+}

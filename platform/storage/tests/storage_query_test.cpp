@@ -1,0 +1,271 @@
+// Queries: the predicate text built by push calls and read back by the
+// parser, and the hits of a volume walk judged by find -xdev.
+#include <Entry.h>
+#include <Path.h>
+#include <Query.h>
+#include <Volume.h>
+
+#include <peer.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using testsupport::runOutput;
+using testsupport::shellQuote;
+
+namespace {
+
+TEST(QueryPredicate, PushCallsRenderOneTextThatParsesBackToItself) {
+  struct Case {
+    std::function<void(BQuery&)> push;
+    const char* text;
+  } cases[] = {
+      {[](BQuery& q) {
+         q.PushAttr("name"), q.PushString("a*b"), q.PushOp(B_CONTAINS);
+         q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_LE), q.PushOp(B_AND);
+       },
+       "((name==\"*a\\*b*\")&&(size<=10240))"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("say \"hi\"\\"), q.PushOp(B_NE); },
+       "(name!=\"say \\\"hi\\\"\\\\\")"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("re"), q.PushOp(B_BEGINS_WITH); },
+       "(name==\"re*\")"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("[?]"), q.PushOp(B_ENDS_WITH); },
+       "(name==\"*\\[\\?\\]\")"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("Ab1", true), q.PushOp(B_EQ); },
+       "(name==\"[aA][bB]1\")"},
+      {[](BQuery& q) {
+         q.PushAttr("name"), q.PushString("x"), q.PushOp(B_EQ);
+         q.PushAttr("size"), q.PushInt64(5000000000LL), q.PushOp(B_GE), q.PushOp(B_AND);
+         q.PushAttr("last_modified"), q.PushInt32(-5), q.PushOp(B_LT), q.PushOp(B_AND);
+       },
+       "(((name==\"x\")&&(size>=5000000000))&&(last_modified<-5))"},
+      {[](BQuery& q) {
+         q.PushAttr("size"), q.PushInt32(1), q.PushOp(B_GT);
+         q.PushAttr("size"), q.PushInt32(9), q.PushOp(B_EQ), q.PushOp(B_OR), q.PushOp(B_NOT);
+       },
+       "(!((size>1)||(size==9)))"},
+  };
+  for (const Case& c : cases) {
+    BQuery query;
+    c.push(query);
+    char text[1024];
+    ASSERT_EQ(query.GetPredicate(text, sizeof(text)), B_OK) << c.text;
+    EXPECT_STREQ(text, c.text);
+    BQuery again;
+    ASSERT_EQ(again.SetPredicate(text), B_OK) << text;
+    char back[1024];
+    ASSERT_EQ(again.GetPredicate(back, sizeof(back)), B_OK);
+    EXPECT_STREQ(back, c.text);
+  }
+}
+
+TEST(QueryPredicate, ParserReadsSingleEqualsBareValuesAndBlanks) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"size = 1024", "(size==1024)"},
+      {"BEOS:APP_SIG = application/x-vnd.foo", "(BEOS:APP_SIG==\"application/x-vnd.foo\")"},
+      {" ( name == \"a b\" ) && size<3 || !(size>=7)",
+       "(((name==\"a b\")&&(size<3))||(!(size>=7)))"},
+  };
+  for (const Case& c : cases) {
+    BQuery query;
+    ASSERT_EQ(query.SetPredicate(c.in), B_OK) << c.in;
+    std::string out;
+    ASSERT_EQ(query.GetPredicate(&out), B_OK);
+    EXPECT_EQ(out, c.out) << c.in;
+  }
+}
+
+TEST(QueryPredicate, MalformedTextAndMisplacedOperatorsAreRefused) {
+  const char* bad[] = {"",          "name",        "name==",    "(name==\"a\"",
+                       "name==\"a", "name==\"a\\", "==3",       "size==1 &&",
+                       "size<>3",   "(size==1))",  "size==1 size==2"};
+  for (const char* text : bad) {
+    BQuery query;
+    EXPECT_EQ(query.SetPredicate(text), B_BAD_VALUE) << text;
+    EXPECT_EQ(query.GetPredicate(nullptr, 0), B_BAD_VALUE);
+  }
+  std::string deep(100, '(');
+  deep += "size==1" + std::string(100, ')');
+  BQuery nested;
+  EXPECT_EQ(nested.SetPredicate(deep.c_str()), B_BAD_VALUE);
+  // A long chain of joins is as deep as its parenthesised rendering.
+  std::string chain = "size==1";
+  for (int i = 0; i < 100000; i++) chain += "&&size==1";
+  EXPECT_EQ(nested.SetPredicate(chain.c_str()), B_BAD_VALUE);
+  BQuery pushed;
+  pushed.PushAttr("size"), pushed.PushInt32(1), pushed.PushOp(B_EQ);
+  status_t last = B_OK;
+  for (int i = 0; i < 30 && last == B_OK; i++) {
+    pushed.PushAttr("size"), pushed.PushInt32(1), pushed.PushOp(B_EQ);
+    last = pushed.PushOp(B_AND);
+  }
+  EXPECT_EQ(last, B_BAD_VALUE);
+  EXPECT_EQ(pushed.PredicateLength(), 0u);
+
+  BQuery query;
+  char text[64];
+  EXPECT_EQ(query.GetPredicate(text, sizeof(text)), B_NO_INIT);
+  query.PushString("x");
+  EXPECT_EQ(query.PushOp(B_AND), B_BAD_VALUE);
+  EXPECT_EQ(query.GetPredicate(text, sizeof(text)), B_BAD_VALUE);
+  query.Clear();
+  query.PushAttr("size"), query.PushInt32(1), query.PushOp(B_CONTAINS);
+  EXPECT_EQ(query.GetPredicate(text, sizeof(text)), B_BAD_VALUE);
+  // A predicate that does not fit is never handed out cut.
+  query.Clear();
+  query.PushAttr("name"), query.PushString(std::string(100, 'n').c_str()), query.PushOp(B_EQ);
+  EXPECT_EQ(query.GetPredicate(text, sizeof(text)), B_NAME_TOO_LONG);
+  EXPECT_EQ(query.PredicateLength(), 111u);
+}
+
+// A tree on a fake volume that knows queries: names with wildcard
+// characters, sizes around 10240, times a day apart, a link to a folder
+// outside that must not be followed.
+class QueryWalk : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root = temp.file("vol");
+    outside = temp.file("outside");
+    mkdir(root.c_str(), 0755);
+    mkdir(outside.c_str(), 0755);
+    mkdir((root + "/sub").c_str(), 0755);
+    mkdir((root + "/sub/deeper").c_str(), 0755);
+    struct File {
+      const char* name;
+      size_t size;
+      int daysOld;
+    } files[] = {{"a*b", 1, 0},         {"axb", 2, 1},           {"readme.txt", 10239, 2},
+                 {"sub/x.c", 10240, 3}, {"sub/rex.c", 10241, 4}, {"sub/deeper/ab.c", 0, 5},
+                 {"sub/deeper/x.txt", 20000, 6}};
+    now = time(nullptr);
+    for (const File& f : files) {
+      std::string path = root + "/" + f.name;
+      ASSERT_TRUE(testsupport::writeFile(path, std::string(f.size, 'q')));
+      struct timeval times[2];
+      times[0].tv_sec = times[1].tv_sec = now - f.daysOld * 86400L;
+      times[0].tv_usec = times[1].tv_usec = 0;
+      ASSERT_EQ(utimes(path.c_str(), times), 0);
+    }
+    ASSERT_TRUE(testsupport::writeFile(outside + "/ab.c", "x"));
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/sub/away").c_str()), 0);
+    platform::FakeVolume fake;
+    fake.folder = root;
+    fake.name = "vol";
+    fake.flags |= B_FS_HAS_QUERY;
+    device = platform::add_fake_volume(fake);
+    ASSERT_GE(device, 0);
+  }
+  void TearDown() override { platform::remove_fake_volume(device); }
+
+  std::vector<std::string> Hits(BQuery& query) {
+    BVolume volume(device);
+    EXPECT_TRUE(volume.KnowsQuery());
+    EXPECT_EQ(query.SetVolume(&volume), B_OK);
+    EXPECT_EQ(query.Fetch(), B_OK);
+    std::vector<std::string> hits;
+    BEntry entry;
+    while (query.GetNextEntry(&entry, false) == B_OK) {
+      BPath path;
+      EXPECT_EQ(entry.GetPath(&path), B_OK);
+      hits.push_back(path.Path());
+    }
+    std::sort(hits.begin(), hits.end());
+    return hits;
+  }
+  std::vector<std::string> Find(const std::string& tests) {
+    std::string out = runOutput("find " + shellQuote(root) + " -xdev -mindepth 1 " + tests +
+                                " -print | sort");
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < out.size()) {
+      size_t end = out.find('\n', at);
+      lines.push_back(out.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  }
+
+  testsupport::TempDir temp;
+  std::string root, outside;
+  time_t now = 0;
+  int32 device = -1;
+};
+
+TEST_F(QueryWalk, HitsEqualFindOnTheSameTests) {
+  REQUIRE_TOOL("find", "findutils");
+  struct Case {
+    std::function<void(BQuery&)> push;
+    std::string find;
+  } cases[] = {
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("a*b"), q.PushOp(B_CONTAINS); },
+       "-name '*a\\*b*'"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("ab"), q.PushOp(B_CONTAINS); },
+       "-name '*ab*'"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("x.c"), q.PushOp(B_NE); },
+       "! -name x.c"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("x.c"), q.PushOp(B_EQ); },
+       "-name x.c"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("re"), q.PushOp(B_BEGINS_WITH); },
+       "-name 're*'"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString(".c"), q.PushOp(B_ENDS_WITH); },
+       "-name '*.c'"},
+      {[](BQuery& q) { q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_LE); },
+       "-size -10241c"},
+      {[](BQuery& q) { q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_GE); },
+       "-size +10239c"},
+      {[](BQuery& q) { q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_EQ); },
+       "-size 10240c"},
+      {[](BQuery& q) {
+         q.PushAttr("name"), q.PushString(".c"), q.PushOp(B_ENDS_WITH);
+         q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_GE), q.PushOp(B_AND);
+       },
+       "-name '*.c' -size +10239c"},
+  };
+  for (const Case& c : cases) {
+    BQuery query;
+    c.push(query);
+    EXPECT_EQ(Hits(query), Find(c.find)) << c.find;
+  }
+  // Both date forms: a range of days and "not older than".
+  time_t from = now - 4 * 86400L, to = now - 1 * 86400L;
+  BQuery between;
+  between.PushAttr("last_modified"), between.PushInt32((int32)from), between.PushOp(B_GE);
+  between.PushAttr("last_modified"), between.PushInt32((int32)to), between.PushOp(B_LE);
+  between.PushOp(B_AND);
+  EXPECT_EQ(Hits(between), Find("-newermt @" + std::to_string(from - 1) + " ! -newermt @" +
+                                std::to_string(to)));
+  BQuery recent;
+  recent.PushAttr("last_modified"), recent.PushInt32((int32)(now - 2 * 86400L));
+  recent.PushOp(B_GE);
+  EXPECT_EQ(Hits(recent), Find("-newermt @" + std::to_string(now - 2 * 86400L - 1)));
+}
+
+TEST_F(QueryWalk, LinksAreNotFollowedAndAFetchedQueryIsSpent) {
+  BQuery query;
+  ASSERT_EQ(query.SetPredicate("name==\"ab.c\""), B_OK);
+  std::vector<std::string> hits = Hits(query);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0], root + "/sub/deeper/ab.c");
+  EXPECT_EQ(query.PushAttr("size"), B_NOT_ALLOWED);
+  EXPECT_EQ(query.Fetch(), B_NOT_ALLOWED);
+  EXPECT_EQ(query.Rewind(), B_OK);
+  entry_ref ref;
+  EXPECT_EQ(query.GetNextRef(&ref), B_OK);
+  EXPECT_STREQ(ref.name, "ab.c");
+  query.Clear();
+  EXPECT_EQ(query.Fetch(), B_NO_INIT);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Scripting a program by signature, judged against the Backgrounds
+// stand-in: the specifier path it answers, its errors, a request nobody
+// answers or that gets no reply in time, and a drop sent to the messenger
+// it hands out.
+#include <gtest/gtest.h>
+
+#include <AppDefs.h>
+#include <Errors.h>
+#include <Messenger.h>
+#include <Scripting.h>
+
+#include <FakeBackgrounds.h>
+#include <TestKit.h>
+
+namespace {
+
+const char kBackgrounds[] = "application/x-vnd.Be-BACK";
+
+BMessage ViewRequest() {
+  BMessage request(B_GET_PROPERTY);
+  scripting::AddSpecifier(&request, "Messenger");
+  scripting::AddSpecifier(&request, "View", 0);
+  scripting::AddSpecifier(&request, "View", 0);
+  scripting::AddSpecifier(&request, "Window", 0);
+  return request;
+}
+
+}  // namespace
+
+TEST(Scripting, SpecifiersAndMessengersTravelInMessages) {
+  BMessage request = ViewRequest();
+  ASSERT_EQ(scripting::CountSpecifiers(request), 4);
+  const char* property = nullptr;
+  int32 index = 7;
+  ASSERT_EQ(scripting::GetSpecifier(request, 0, &property, &index), B_OK);
+  EXPECT_STREQ(property, "Messenger");
+  EXPECT_EQ(index, -1);
+  ASSERT_EQ(scripting::GetSpecifier(request, 3, &property, &index), B_OK);
+  EXPECT_STREQ(property, "Window");
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(scripting::GetSpecifier(request, 4, &property, &index), B_BAD_INDEX);
+
+  BMessage carrier;
+  BMessenger none;
+  EXPECT_EQ(scripting::FindMessenger(carrier, "result", &none), B_NAME_NOT_FOUND);
+  carrier.AddInt32("wrong", 1);
+  EXPECT_NE(scripting::FindMessenger(carrier, "wrong", &none), B_OK);
+}
+
+TEST(Scripting, TheStandInAnswersItsViewAndKeepsWhatIsDroppedThere) {
+  test_kit::FakeBackgrounds backgrounds;
+  BMessage reply;
+  ASSERT_EQ(scripting::SendAndWait(kBackgrounds, ViewRequest(), &reply, 2000000, 2000000), B_OK);
+  int32 error = -1;
+  EXPECT_EQ(reply.FindInt32("error", &error), B_OK);
+  EXPECT_EQ(error, 0);
+  BMessenger view;
+  ASSERT_EQ(scripting::FindMessenger(reply, "result", &view), B_OK);
+  BMessage drop(B_SIMPLE_DATA);
+  drop.AddString("what", "wallpaper");
+  ASSERT_EQ(view.SendMessage(&drop), B_OK);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const auto drops = backgrounds.Drops();
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0].what, uint32(B_SIMPLE_DATA));
+  EXPECT_EQ(backgrounds.Requests().size(), 1u);
+}
+
+TEST(Scripting, FailuresComeBackAsStatusOrReplyError) {
+  struct Case {
+    const char* what;
+    bool running, quiet, wrongPath;
+    int32 error;
+    status_t status;
+    int32 replyError;
+  } const cases[] = {
+      {"not running", false, false, false, 0, B_BAD_PORT_ID, 0},
+      {"no reply in time", true, true, false, 0, B_TIMED_OUT, 0},
+      {"answers an error", true, false, false, B_ERROR, B_OK, B_ERROR},
+      {"another property", true, false, true, 0, B_OK, B_BAD_SCRIPT_SYNTAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<test_kit::FakeBackgrounds> backgrounds;
+    if (c.running) {
+      backgrounds = std::make_unique<test_kit::FakeBackgrounds>();
+      backgrounds->StayQuiet(c.quiet);
+      backgrounds->AnswerWithError(c.error);
+    }
+    BMessage request = c.wrongPath ? BMessage(B_GET_PROPERTY) : ViewRequest();
+    if (c.wrongPath) scripting::AddSpecifier(&request, "Frame");
+    BMessage reply;
+    ASSERT_EQ(scripting::SendAndWait(kBackgrounds, request, &reply, 2000000, 20000), c.status);
+    if (c.status != B_OK) continue;
+    int32 error = 0;
+    EXPECT_EQ(reply.FindInt32("error", &error), B_OK);
+    EXPECT_EQ(error, c.replyError);
+    BMessenger view;
+    EXPECT_NE(scripting::FindMessenger(reply, "result", &view), B_OK);
+  }
+}
