@@ -61,8 +61,14 @@ function(suite_tests dir)
     endif()
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main)
+    set(properties TIMEOUT 120)
+    # Programs on a virtual X server compare what a real display shows
+    # within a time budget: they run alone.
+    if(name MATCHES "_xvfb_test$")
+      list(APPEND properties RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+                         DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   endforeach()
 endfunction()
 

@@ -11,7 +11,10 @@
 #include <stdlib.h>
 
 #include "CopyWin.h"
+#include "FtpPaneLink.h"
 #include "HalvrenWindow.h"
+#include "Operations.h"
+#include "ViewerWindow.h"
 
 const char* const kWindowTitle = "Zubrant v0.7.2";
 const char* const kAppSignature = "application/x-vnd.Be-Zubrant";
@@ -19,6 +22,10 @@ const char* const kAppSignature = "application/x-vnd.Be-Zubrant";
 HalvrenApplication::HalvrenApplication() : BApplication(kAppSignature) {
   // The panes' copies, moves, links and deletes open operation windows.
   InstallCopyWin();
+  // The panes' FTP mode talks to servers through the FTP client.
+  InstallFtpPaneLink();
+  // F3 and "View" open files in the program's viewer.
+  SetListerOpener(OpenViewer);
   BRect frame;
   {
     BScreen screen(B_MAIN_SCREEN_ID);

@@ -22,16 +22,20 @@
 
 #include <algorithm>
 
+#include "AddOns.h"
 #include "DirPane.h"
 #include "DirView.h"
+#include "FtpSessionWindows.h"
 #include "GetInfo.h"
 #include "HalvrenEntry.h"
 #include "Helpers.h"
 #include "Messages.h"
+#include "OptionsWindow.h"
 #include "Operations.h"
 #include "PermissionsWin.h"
 #include "QueryWindow.h"
 #include "Settings.h"
+#include "Terminal.h"
 
 namespace {
 
@@ -68,6 +72,8 @@ const char kAboutText[] =
 const char* const kMenuTitles[] = {"File", "Navigation", "View", "Applications",
                                    "Windows", "Help", "Add-Ons"};
 const int kMenuCount = sizeof kMenuTitles / sizeof kMenuTitles[0];
+// The last menu lists the Tracker add-ons found when the window is made.
+const int kAddOnsMenu = kMenuCount - 1;
 
 const MenuEntry kMenuEntries[] = {
     {0, "Open", MSG_OPEN, 'O', false},
@@ -122,6 +128,8 @@ HalvrenWindow::HalvrenWindow(BRect frame, const char* title)
       settingsLoaded(false) {
   Lock();
   CreateMenus();
+  // The Terminal commands need the profile snippet that opens a folder.
+  SetupTerminal();
   panes.reserve(5);
   Unlock();
   watch_node(nullptr, B_WATCH_MOUNT, this);
@@ -144,6 +152,7 @@ void HalvrenWindow::CreateMenus() {
     menus[entry.menu]->AddItem(new BMenuItem(entry.label, new BMessage(entry.code), entry.key,
                                              entry.shift ? B_SHIFT_KEY : 0));
   }
+  FillAddOnsMenu(menus[kAddOnsMenu]);
   for (BMenu* menu : menus) menuBar->AddItem(menu);
   AddChild(menuBar);
 }
@@ -530,17 +539,47 @@ void HalvrenWindow::MessageReceived(BMessage* message) {
         (new GetInfo(BRect(100, 100, 410, 500), path.c_str()))->Show();
       }
       break;
-    // The windows these open, the session and archive modes of a pane, the
-    // add-ons and the Terminal are not part of the program yet: the
-    // commands are taken and do nothing.
     case MSG_FTP_CONNECTIONS:
-    case MSG_PREFERENCES:
+      new ConWin(Frame(), this);  // it shows itself
+      break;
+    case MSG_FTP_SESSION: {
+      const char* name = nullptr;
+      if (!(pane = GetFocusedPane()) || message->FindString("session", &name) != B_OK) break;
+      // The name lives only as long as the message; the pane's calls may
+      // dispatch others.
+      const std::string session = name;
+      if (!pane->DoFtp(session.c_str())) break;
+      // The session's local folder goes to the next pane; with one pane
+      // that is the FTP pane itself, which keeps its session.
+      const char* localDir = pane->list->GetLocalDir();
+      DirPane* next = NeighbourPane(pane, 1);
+      if (localDir != nullptr && localDir[0] != '\0' && next != nullptr && next != pane)
+        next->SetPath(localDir);
+      break;
+    }
     case MSG_END_FTP:
-    case MSG_FTP_SESSION:
-    case MSG_OPEN_ARCHIVE:
+      if ((pane = GetFocusedPane())) pane->Disconnect();
+      break;
+    case MSG_OPEN_ARCHIVE: {
+      const char* archive = nullptr;
+      if ((pane = GetFocusedPane()) && message->FindString("session", &archive) == B_OK)
+        pane->DoZip(archive);
+      break;
+    }
+    // The windows these open, the add-ons and the Terminal are not part of
+    // the program yet: the commands are taken and do nothing.
+    case MSG_PREFERENCES:
+      new OptionsWindow(Bounds(), this);  // it shows itself
+      break;
     case MSG_ADD_ON:
+      pane = GetFocusedPane();
+      RunAddOn(message, pane != nullptr ? pane->list : nullptr);
+      break;
     case MSG_OPEN_TERMINAL:
     case MSG_OPEN_TERMINAL_AT:
+      if ((pane = GetFocusedPane()) != nullptr)
+        OpenTerminal(pane->list, message->what == MSG_OPEN_TERMINAL_AT);
+      break;
     // Permissions are reported and never applied.
     case MSG_SET_PERMISSIONS:
       break;

@@ -1,17 +1,24 @@
 // The pane: building and laying out header, list, footer and folder tree,
-// the list's and the tree's notifications, the node monitor's notices and
-// the pane's settings.
+// the FTP layout with its button and status view, the list's and the
+// tree's notifications, the node monitor's notices and the pane's settings.
 #include "DirPane.h"
 
+#include <Button.h>
 #include <ColumnListView.h>
 #include <Directory.h>
 #include <Entry.h>
 #include <Message.h>
 #include <NodeMonitor.h>
 #include <Path.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
+#include <TextView.h>
 #include <Window.h>
 
 #include <math.h>
+#include <string.h>
+
+#include <string>
 
 #include "DirView.h"
 #include "Helpers.h"
@@ -22,6 +29,13 @@
 namespace {
 
 const float kStrip = 23;
+// The FTP layout: the button's width and the status area's height.
+const float kButtonWidth = 100;
+const float kStatusHeight = 50;
+// The status view inside its fancy-bordered scroll view.
+const float kStatusBorder = 2;
+// Longer log lines are cut.
+const size_t kMaxStatusLine = 1023;
 
 // Locks the pane's window, when it has one, for the life of the object.
 class WindowLock {
@@ -71,6 +85,7 @@ DirPane::DirPane(BRect frame, const char* path, const char* name, const char* nu
 DirPane::~DirPane() {
   DropTree();
   list->Clear();
+  DropFtpViews();
   RemoveChild(footer);
   RemoveChild(header);
   RemoveChild(listContainer);
@@ -80,6 +95,9 @@ DirPane::~DirPane() {
 }
 
 void DirPane::SetPath(const char* path) {
+  // Another folder ends the session the way the button does, so the FTP
+  // layout never outlives FTP mode.
+  if (path && list->mode == MODE_FTP) Disconnect();
   if (path) list->SetPath(path);
   header->SetText(list->mode == MODE_QUERY ? list->queryString.c_str() : list->path.c_str());
   list->GetFiles(&footer->text);
@@ -100,16 +118,30 @@ void DirPane::ResizeTo(float w, float h) {
   float hh = showHeader ? kStrip : 0;
   float fh = showFooter ? kStrip : 0;
   listContainer->MoveTo(2, hh);
-  if (tree != nullptr && list->mode != MODE_FTP) {
+  if (ShowsFtpViews()) {
+    header->ResizeTo(w - kButtonWidth, 22);
+    disconnectButton->MoveTo(w - kButtonWidth, 0);
+    listContainer->ResizeTo(w, h - 31 - fh - hh);
+    // The status area covers the bottom strip; its text view fills the
+    // inside of the border, left of the scroll bar, and wraps there.
+    statusScroll->MoveTo(0, h - kStatusHeight);
+    statusScroll->ResizeTo(w, kStatusHeight);
+    const float textWidth = w - 2 * kStatusBorder - B_V_SCROLL_BAR_WIDTH - 1;
+    const float textHeight = kStatusHeight - 2 * kStatusBorder;
+    statusView->MoveTo(kStatusBorder, kStatusBorder);
+    statusView->ResizeTo(textWidth, textHeight);
+    statusView->SetTextRect(BRect(2, 0, textWidth - 2, textHeight));
+  } else if (tree != nullptr) {
     const float t = floorf(w / 3), th = h - hh - fh;
     treeContainer->MoveTo(0, hh);
     treeContainer->ResizeTo(t, th);
     listContainer->ResizeTo(2 * t - 1, th);
     listContainer->MoveTo(t + 1, hh);
+    header->ResizeTo(w, 22);
   } else {
     listContainer->ResizeTo(w - 1, h - hh - fh);
+    header->ResizeTo(w, 22);
   }
-  header->ResizeTo(w, 22);
   if (showFooter) {
     footer->MoveTo(0, h - 22);
     footer->ResizeTo(w, 22);
@@ -171,6 +203,93 @@ void DirPane::UnDoTree() {
   ResizeTo(Frame().Width(), Frame().Height());
 }
 
+bool DirPane::DoFtp(const char* sessionFile) {
+  WindowLock lock(this);
+  const float w = Frame().Width(), h = Frame().Height();
+  DropTree();
+  // A pane already in FTP mode replaces its button and status area.
+  DropFtpViews();
+  disconnectButton =
+      new BButton(BRect(w - kButtonWidth + 1, 0, w, 21), "ButtonDisconnect", "Disconnect",
+                  new BMessage(MSG_FTP_DISCONNECT), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+  AddChild(disconnectButton);
+  if (!showHeader) disconnectButton->Hide();
+  disconnectButton->SetTarget(this);
+  statusView = new BTextView(BRect(0, 0, w - 14, kStatusHeight - 2 * kStatusBorder),
+                             "StatusWindow", BRect(2, 0, w - 16, kStatusHeight),
+                             B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+  statusView->SetWordWrap(true);
+  statusView->MakeEditable(false);
+  statusScroll = new BScrollView("ScrollContainer", statusView, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0,
+                                 false, true, B_FANCY_BORDER);
+  AddChild(statusScroll);
+  // The FTP layout stands before the list connects, so the log of the
+  // attempt shows while the window redraws.
+  ResizeTo(w, h);
+  if (list->DoFtp(sessionFile)) return true;
+  // Failed: the button goes; the status area is taken out but kept until
+  // the next session (lines of the attempt still queued land there).
+  RemoveChild(disconnectButton);
+  delete disconnectButton;
+  disconnectButton = nullptr;
+  RemoveChild(statusScroll);
+  ResizeTo(w, h);
+  return false;
+}
+
+void DirPane::Disconnect() {
+  if (list->mode != MODE_FTP) return;
+  WindowLock lock(this);
+  HideFtpViews();
+  list->Disconnect();
+  ResizeTo(Frame().Width(), Frame().Height());
+}
+
+void DirPane::DoZip(const char* archive) {
+  WindowLock lock(this);
+  list->DoZip(archive);
+}
+
+bool DirPane::ShowsFtpViews() const {
+  return disconnectButton != nullptr && disconnectButton->Parent() == this &&
+         statusScroll != nullptr && statusScroll->Parent() == this;
+}
+
+void DirPane::HideFtpViews() {
+  if (disconnectButton != nullptr && disconnectButton->Parent() == this)
+    RemoveChild(disconnectButton);
+  if (statusScroll != nullptr && statusScroll->Parent() == this) RemoveChild(statusScroll);
+}
+
+void DirPane::DropFtpViews() {
+  HideFtpViews();
+  delete disconnectButton;
+  disconnectButton = nullptr;
+  // The scroll view owns the status view.
+  delete statusScroll;
+  statusScroll = nullptr;
+  statusView = nullptr;
+}
+
+void DirPane::AddStatusLine(const char* line) {
+  if (statusView == nullptr || line == nullptr) return;
+  size_t keep = strnlen(line, kMaxStatusLine + 1);
+  if (keep > kMaxStatusLine) {
+    // Cut at a character boundary.
+    keep = kMaxStatusLine;
+    while (keep > 0 && ((unsigned char)line[keep] & 0xC0) == 0x80) keep--;
+  }
+  // The server's line end goes; other control bytes it sent show as
+  // blanks, so one log line stays one line.
+  while (keep > 0 && (line[keep - 1] == '\r' || line[keep - 1] == '\n')) keep--;
+  std::string text = "\n";
+  text.append(line, keep);
+  for (size_t i = 1; i < text.size(); i++)
+    if ((unsigned char)text[i] < 0x20 || text[i] == 0x7f) text[i] = ' ';
+  statusView->Insert(text.c_str(), (int32)text.size());
+  statusView->ScrollToOffset(statusView->TextLength());
+}
+
 void DirPane::TreeSelected() {
   entry_ref* ref = tree != nullptr ? tree->GetSelected() : nullptr;
   if (ref != nullptr) {
@@ -204,6 +323,16 @@ void DirPane::MessageReceived(BMessage* message) {
     case MSG_TREE_SELECT:
       TreeSelected();
       break;
+    case MSG_FTP_DISCONNECT:
+      Disconnect();
+      break;
+    case MSG_FTP_STATUS: {
+      const char* line = nullptr;
+      if (message->FindString("status", &line) != B_OK) break;
+      WindowLock lock(this);
+      AddStatusLine(line);
+      break;
+    }
     case MSG_PROGRESS_START:
       footer->Start(100);
       break;

@@ -3,11 +3,15 @@
 // left third beside the list; it lays them out, shows the list's folder
 // and summary, drives the footer's progress bar, hands the node monitor's
 // notices of the listed folder to the list, keeps the tree on the list's
-// folder and sends the list to the folder chosen in the tree.
+// folder and sends the list to the folder chosen in the tree. In FTP mode
+// a "Disconnect" button joins the header row and a status view at the
+// bottom shows the FTP client's log lines.
 //
 // The pane owns its header, footer and list container (which owns the
-// list) and the tree's container (which owns the tree). It lives on the
-// main window's thread; ResizeTo, GoToDir, DoTree, UnDoTree and
+// list), the tree's container (which owns the tree) and the FTP button
+// and status scroll view (which owns the status view), also while they
+// are taken out after a session. It lives on the main window's thread;
+// ResizeTo, GoToDir, DoTree, UnDoTree, DoFtp, Disconnect, DoZip and
 // GetPreferences lock the window themselves.
 #pragma once
 
@@ -15,6 +19,9 @@
 
 #include "Messages.h"
 
+class BButton;
+class BScrollView;
+class BTextView;
 class CLVContainerView;
 class DirView;
 class ZorbFtr;
@@ -34,7 +41,8 @@ class DirPane : public BView {
   void MakeFocus(bool focused = true) override;
   bool GotFocus() const;
 
-  // Moves the list to `path` when given, then shows the list's folder (or
+  // Moves the list to `path` when given (an FTP pane disconnects first),
+  // then shows the list's folder (or
   // query) in the header and its summary in the footer.
   void SetPath(const char* path);
   void GoToDir(const char* path);
@@ -52,6 +60,17 @@ class DirPane : public BView {
   void DoTree();
   // Removes the tree, if any.
   void UnDoTree();
+  // Turns the pane into an FTP pane for session file `sessionFile`
+  // ("<name>.ftp"): drops the tree, adds the button and the status view,
+  // then the list connects and lists (blocking up to the client's
+  // time-out). True when the remote folder is listed; on failure the list
+  // has alerted, the pane shows the plain layout again without the button.
+  bool DoFtp(const char* sessionFile);
+  // Ends FTP mode: the button and the status view go, the list returns to
+  // its local folder. Nothing outside FTP mode.
+  void Disconnect();
+  // The list's archive mode for the archive at `archive`.
+  void DoZip(const char* archive);
 
   bool ShowsHeader() const { return showHeader; }
   bool ShowsFooter() const { return showFooter; }
@@ -62,6 +81,11 @@ class DirPane : public BView {
   ZorbFtr* footer;
   CLVContainerView* listContainer;
   CLVContainerView* treeContainer = nullptr;
+  // The FTP button and status area: null until the first DoFtp; children
+  // of the pane only while it is in FTP mode.
+  BButton* disconnectButton = nullptr;
+  BScrollView* statusScroll = nullptr;
+  BTextView* statusView = nullptr;
   // The folder tree while it is shown, else null.
   ZrTree* tree = nullptr;
 
@@ -70,6 +94,14 @@ class DirPane : public BView {
   void TreeSelected();
   // Takes the tree out and destroys it (no new layout).
   void DropTree();
+  // Takes the FTP button and status area out and destroys them.
+  void DropFtpViews();
+  // The button and the status area are children: the FTP layout.
+  bool ShowsFtpViews() const;
+  // Takes the FTP button and status area out of the pane, keeping them.
+  void HideFtpViews();
+  // Appends one log line to the status view and shows the end.
+  void AddStatusLine(const char* line);
 
   bool showHeader = true;
   bool showFooter = true;

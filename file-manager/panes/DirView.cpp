@@ -306,6 +306,7 @@ void DirView::Clear() {
   remoteDir.clear();
   dirList.clear();
   fileList.clear();
+  _EndFtp();
 }
 
 bool DirView::CheckError(status_t status, const char* folderPath) {
@@ -366,6 +367,9 @@ void DirView::Refresh() {
     Populate(path.c_str());
   } else if (mode == MODE_ARCHIVE) {
     Clear();
+  } else if (mode == MODE_FTP) {
+    FtpClear();
+    FtpPopulate();
   }
 }
 

@@ -1,5 +1,5 @@
 // DirView: the file list of one pane - a column list of a local folder, of
-// query results or of the inside of an archive, with its sort order, marks,
+// query results, a remote FTP folder or the inside of an archive, with its sort order, marks,
 // keys, clicks, drags and the live updates the node monitor brings.
 //
 // A pane (a BView, `pane`) owns exactly one list and receives every
@@ -30,6 +30,9 @@
 
 class BBitmap;
 class BPopUpMenu;
+class FtpLink;
+struct FtpRowColours;
+struct FtpSessionRecord;
 class BScrollView;
 class DirListItem;
 class EditControl;
@@ -63,6 +66,35 @@ class DirView : public ColumnListView {
   void InitTheLists();
   void AddTheLists();
   void PostPopulate();
+
+  // FTP mode (the list runs its own client, made by MakeFtpLink; every
+  // call blocks the window's thread up to the client's time-out). DoFtp
+  // reads the session file (<name>.ftp) and lists its start folder: true
+  // when listed; false back on the local folder after the "Connect
+  // Failed" alert, or after a failed first listing (MSG_END_FTP then goes
+  // to the window). FtpPopulate lists the current remote folder: 1, or 0
+  // after the "Could not get a directory listing" box. FtpClear drops the
+  // rows, staying connected. DeleteFtpDir removes a remote folder with
+  // its contents: a folder it cannot enter is left, and it goes no deeper
+  // than 64 levels. Disconnect returns to the local folder shown before.
+  // GetLocalDir: the session's local folder in FTP mode, else null.
+  bool DoFtp(const char* sessionFile);
+  int FtpPopulate();
+  void FtpClear();
+  void DeleteFtpDir(const char* name);
+  void Disconnect();
+  const char* GetLocalDir() const;
+  // Remote rename of a row and new remote folder (plain names only), each
+  // followed by a new listing.
+  void FtpRename(const char* newName, int32 row);
+  void FtpMkDir(const char* name);
+  // The client's log lines reach the pane (`userData`) as MSG_FTP_STATUS
+  // with "status"; always 1 (go on) while there is a pane.
+  static int FtpCallback(int code, int64 bytes, char* text, void* userData);
+  // Archive mode: an empty list inside the archive; ZipPopulate adds no
+  // rows and returns 1.
+  bool DoZip(const char* archive);
+  int ZipPopulate();
 
   // Changing the folder.
   void SetPath(const char* newPath);
@@ -172,6 +204,10 @@ class DirView : public ColumnListView {
   rgb_color selBackColor;
   DirListItem* focusRow = nullptr;
   int32 dropRow = -1;
+  // The FTP session and client while in FTP mode (owned; Clear ends them).
+  FtpSessionRecord* session = nullptr;
+  FtpLink* ftp = nullptr;
+  unsigned int ftpTimeoutMs = 60000;
 
  private:
   struct NodeHash {
@@ -213,12 +249,22 @@ class DirView : public ColumnListView {
   // pane (MSG_FTP_ITEMS, MSG_ARCHIVE_ITEMS).
   void _ReceiveOperation(BMessage* message);
   void _ReceiveRows(BMessage* message);
+  void _Upload(BMessage* message);
   // The rows an operation or command takes: marked, else selected; the
   // parent row is left out.
   std::vector<DirListItem*> _OperationRows();
   void _TypeAhead(char c);
   bool _ParentAt0() const;
   void _ProgressStep();
+  // Disconnects and deletes the client and the session.
+  void _EndFtp();
+  FtpRowColours _RowColours() const;
+  void _DeleteFtpDir(const char* name, int depth);
+  // Deletes the rows on the server (folders with their contents), then
+  // lists again.
+  void _FtpDelete(const std::vector<DirListItem*>& rows);
+  // Opens a folder row (or the parent row) of the remote listing.
+  void _FtpOpen(DirListItem* row);
 
   std::unordered_multimap<node_ref, DirListItem*, NodeHash> fNodeIndex;
   std::unordered_map<const entry_ref*, DirListItem*, RefHash, RefEqual> fRefIndex;

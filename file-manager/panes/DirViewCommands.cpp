@@ -48,6 +48,11 @@ void DirView::Trash() {
   BAlert* alert = new BAlert("Sir?", text.c_str(), "Cancel", "Delete", nullptr, B_WIDTH_FROM_LABEL,
                              inTrash ? B_STOP_ALERT : B_WARNING_ALERT);
   if (alert->Go() != 1) return;
+  if (mode == MODE_FTP) {
+    EmptyMarked();
+    _FtpDelete(rows);
+    return;
+  }
   if (mode != MODE_LOCAL && mode != MODE_QUERY) return;
   BMessage message(MSG_DELETE_ITEMS);
   for (DirListItem* row : rows) message.AddRef("refs", &row->ref);
@@ -80,8 +85,16 @@ void DirView::OpenEditor() {
 
 void DirView::OpenLister() {
   if (CurrentSelection(0) < 0) return;
-  if (mode == MODE_FTP) FtpViewAlert();
-  // Local rows open in the viewer, which comes with the viewer window.
+  if (mode == MODE_FTP) {
+    FtpViewAlert();
+    return;
+  }
+  if (mode != MODE_LOCAL) return;
+  // The first selected row, in the program's viewer.
+  DirListItem* row = RowAt(CurrentSelection(0));
+  if (row == nullptr) return;
+  BPath file(&row->ref);
+  if (file.InitCheck() == B_OK) OpenInLister(BRect(50, 50, 300, 500), file.Path());
 }
 
 void DirView::Identify() {

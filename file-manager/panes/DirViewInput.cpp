@@ -3,6 +3,7 @@
 #include "DirView.h"
 
 #include "DirListItem.h"
+#include "FtpLink.h"
 #include "HalvrenEntry.h"
 
 #include <AppDefs.h>
@@ -401,6 +402,10 @@ status_t DirView::Invoke(BMessage* message) {
     }
     return 0;
   }
+  if (mode == MODE_FTP) {
+    _FtpOpen(row);
+    return 0;
+  }
   if (mode != MODE_LOCAL && mode != MODE_QUERY) return 0;
   if (row->IsParent()) {
     NavigateUp();
@@ -478,6 +483,10 @@ void DirView::NavigateUp() {
       archiveDir = slash == std::string::npos ? std::string() : archiveDir.substr(0, slash + 1);
     }
     Refresh();
+  } else if (mode == MODE_FTP && remoteDir != "/" && ftp != nullptr) {
+    if (ftp->ChangeDir("..") != 0) return;
+    FtpClear();
+    FtpPopulate();
   }
 }
 

@@ -1,8 +1,11 @@
 // The pane list's side of the operation message: building it from the
-// rows, and receiving copies, moves, links, packs, downloads and drops.
+// rows, and receiving copies, moves, links, packs, uploads, downloads and
+// drops.
 #include "DirView.h"
 
 #include "DirListItem.h"
+#include "FtpLink.h"
+#include "FtpSession.h"
 #include "Helpers.h"
 #include "Operations.h"
 
@@ -62,7 +65,17 @@ BMessage* DirView::GetRefMsg(int32 row, uint32 code) {
     rows.push_back(extra);
   if (rows.empty()) return nullptr;
   BMessage* message = new BMessage(code);
-  if (mode == MODE_ARCHIVE) {
+  if (mode == MODE_FTP && session != nullptr) {
+    // The password travels as a key only this process can turn back.
+    message->what = MSG_FTP_ITEMS;
+    message->AddString("Host", session->host.c_str());
+    message->AddString("User", session->user.c_str());
+    message->AddString("Password", StoreCredential(session->pass.c_str()).c_str());
+    message->AddString("FtpPath", remoteDir.c_str());
+    for (DirListItem* r : rows)
+      message->AddString(r->isDir ? "FtpDir" : "FtpFile", r->name.c_str());
+    message->AddInt32("Port", session->port);
+  } else if (mode == MODE_ARCHIVE) {
     message->what = MSG_ARCHIVE_ITEMS;
     message->AddString("Archive", archivePath.c_str());
     message->AddString("CopyFrom", archiveDir.c_str());
@@ -102,15 +115,39 @@ void DirView::_ReceiveOperation(BMessage* message) {
         destination = path + "/" + row->name;
     }
   }
+  if (mode == MODE_FTP) {
+    _Upload(message);
+    return;
+  }
   if (message->what != MSG_PACK_ITEMS && SameText(message, "From", destination)) return;
-  // Uploads into an FTP pane come with the FTP pane itself.
-  if (mode == MODE_FTP) return;
   if (path == "/") {
     RootAlert();
     return;
   }
   const char* title = message->what == MSG_PACK_ITEMS ? "Packing" : "Copy";
   StartOperation(Window()->Frame(), title, destination.c_str(), message, pane);
+}
+
+// Local entries dropped on an FTP pane go up into its remote folder, with
+// the session's connection data (the password as a credential key).
+void DirView::_Upload(BMessage* message) {
+  if (session == nullptr || ftp == nullptr) return;
+  BMessage upload(*message);
+  upload.RemoveName("Session");
+  upload.RemoveName("Host");
+  upload.RemoveName("User");
+  upload.RemoveName("Password");
+  upload.RemoveName("FtpPath");
+  upload.RemoveName("Port");
+  upload.AddString("Session", session->name.c_str());
+  upload.AddString("Host", session->host.c_str());
+  upload.AddString("User", session->user.c_str());
+  upload.AddString("Password", StoreCredential(session->pass.c_str()).c_str());
+  std::string current;
+  if (ftp->PrintDir(&current) == 0) remoteDir = current;
+  upload.AddString("FtpPath", remoteDir.c_str());
+  upload.AddInt32("Port", session->port);
+  StartOperation(Window()->Frame(), "Upload", remoteDir.c_str(), &upload, pane);
 }
 
 void DirView::_ReceiveRows(BMessage* message) {

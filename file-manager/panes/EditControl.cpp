@@ -132,6 +132,10 @@ void DirView::RenameCancel() {
 
 void DirView::Rename(const char* newName, int32 row) {
   if (row == -1) row = CurrentSelection(0);
+  if (mode == MODE_FTP) {
+    FtpRename(newName, row);
+    return;
+  }
   DirListItem* item = Row(this, row);
   // A name with "/" or "." or ".." would move the entry elsewhere.
   if (item == nullptr || item->IsParent() || !IsPlainName(newName)) return;
@@ -143,6 +147,10 @@ void DirView::Rename(const char* newName, int32 row) {
 }
 
 void DirView::MkDir(const char* name) {
+  if (mode == MODE_FTP) {
+    FtpMkDir(name);
+    return;
+  }
   if (mode != MODE_LOCAL || !IsPlainName(name)) return;
   BDirectory folder(path.c_str());
   folder.CreateDirectory(name, nullptr);
@@ -172,6 +180,8 @@ void DirView::DoNewFolder() {
     std::string full = path == "/" ? "/" + name : path + "/" + name;
     if (get_ref_for_path(full.c_str(), &ref) == B_OK && BEntry(&ref).IsDirectory())
       AddEntry(&ref);
+  } else if (mode == MODE_FTP) {
+    MkDir(name.c_str());
   }
   for (int32 i = CountItems() - 1; i >= 0; i--) {
     DirListItem* item = Row(this, i);

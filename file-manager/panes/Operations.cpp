@@ -1,4 +1,4 @@
-// The operation starter slot and the credential table.
+// The operation starter and viewer slots and the credential table.
 #include "Operations.h"
 
 #include <atomic>
@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<OperationStarter> gStarter{nullptr};
+std::atomic<ListerOpener> gLister{nullptr};
 
 struct Credentials {
   std::mutex mutex;
@@ -30,6 +31,15 @@ bool StartOperation(BRect frame, const char* title, const char* destination,
   OperationStarter starter = gStarter.load();
   if (starter == nullptr) return false;
   starter(frame, title, destination, message, handler);
+  return true;
+}
+
+void SetListerOpener(ListerOpener opener) { gLister.store(opener); }
+
+bool OpenInLister(BRect frame, const char* path) {
+  ListerOpener opener = gLister.load();
+  if (opener == nullptr) return false;
+  opener(frame, path);
   return true;
 }
 

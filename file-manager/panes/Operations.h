@@ -1,6 +1,6 @@
-// How the panes start operation windows, the operation codes they share
-// with them, and the in-memory table of FTP passwords that operation
-// messages name by key.
+// How the panes start operation windows and open the program's viewer, the
+// operation codes they share with the operation windows, and the in-memory
+// table of FTP passwords that operation messages name by key.
 //
 // The panes sit below the transfers library: a pane or the folder tree asks
 // StartOperation for a window, and the transfers library installs the
@@ -34,6 +34,13 @@ void SetOperationStarter(OperationStarter starter);
 // happens then).
 bool StartOperation(BRect frame, const char* title, const char* destination,
                     const BMessage* message, BHandler* handler);
+
+// The viewer lives in the application above the panes, which installs the
+// function that opens a file in it (null removes it).
+typedef void (*ListerOpener)(BRect frame, const char* path);
+void SetListerOpener(ListerOpener opener);
+// Calls the installed opener; false when none is installed.
+bool OpenInLister(BRect frame, const char* path);
 
 // Keeps the password and returns the key that stands for it (the same key
 // for the same password).

@@ -116,7 +116,7 @@ bool WindowAsker::ConfirmPatches(RList<ArchivePatchItem*>* patches, bool* remove
 }
 
 bool WindowAsker::AskClose() {
-  return doError("Installation is finished. Would you like to continue performing "
+  return PlacedAlert("Installation is finished. Would you like to continue performing "
                  "installations or close the installer?",
                  nullptr, "Continue", "Close", nullptr) == 1;
 }
@@ -163,7 +163,7 @@ InstallWindow::InstallWindow(const char* title, InstallPack* package, bool flag)
   }
   fAttributes = new PackAttrib;
   if (package->NewReadAttributes(fAttributes) < 0) {
-    doError("Fatal error reading general package attributes.", nullptr);
+    PlacedAlert("Fatal error reading general package attributes.", nullptr);
     fFailed = true;
     return;
   }
@@ -184,7 +184,7 @@ InstallWindow::InstallWindow(const char* title, InstallPack* package, bool flag)
   delete catalog;
   package->ClearFile();
   if (!read) {
-    doError("Error, catalog read expected to find toplevel folder. The package cannot be "
+    PlacedAlert("Error, catalog read expected to find toplevel folder. The package cannot be "
             "installed.",
             nullptr);
     fFailed = true;
@@ -275,7 +275,7 @@ bool InstallWindow::CheckPossibleInstall(BVolume& volume) {
     return true;
   char name[B_FILE_NAME_LENGTH] = "";
   volume.GetName(name);
-  doError(refusal, name);
+  PlacedAlert(refusal, name);
   return false;
 }
 
@@ -297,7 +297,7 @@ void InstallWindow::DoInstall(BMessage*) {
   fDest->SetReplaceAsker(&fAsker);
   if (!fDest->SetupInstall(fCustom ? &fCustomRef : nullptr, fCustom ? nullptr : fFolderName,
                            fVolume, nullptr, fSetupFlag)) {
-    doError("Sorry installation cannot begin.", nullptr);
+    PlacedAlert("Sorry installation cannot begin.", nullptr);
     PostMessage('Done');
     return;
   }
@@ -403,6 +403,10 @@ void InstallView::AttachedToWindow() {
   fFolderField->ResizeBy(0, 4);
   fFolderField->SetFont(be_plain_font);
   AddChild(fFolderField);
+  // Both fields show their icon in the box: the volume's that is marked,
+  // the folder's.
+  fVolumeField->SetMenuItem(new IconMenuItem(nullptr, fVolumes));
+  fFolderField->SetMenuItem(new IconMenuItem(gGenericFolderSIcon, fFolders));
   BButton* begin = new BButton(BRect(389, 278, 464, 298), "installbutton", "Begin",
                                new BMessage('inst'), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
   AddChild(begin);
@@ -513,7 +517,7 @@ void InstallView::_FolderChosen(BMessage* message) {
         return;
       }
     }
-    doError("Volume not found!", nullptr);
+    PlacedAlert("Volume not found!", nullptr);
     SelectDefaultFolder();
     return;
   }
@@ -562,6 +566,11 @@ void InstallView::MessageReceived(BMessage* message) {
             continue;
           const bool marked = item->IsMarked();
           fVolumes->RemoveItem(item);
+          // The box must not keep showing the icon that goes with the item.
+          IconMenuItem* bar = dynamic_cast<IconMenuItem*>(fVolumeField->MenuItem());
+          IconMenuItem* gone = dynamic_cast<IconMenuItem*>(item);
+          if (bar != nullptr && gone != nullptr && bar->GetIcon() == gone->GetIcon())
+            bar->SetIcon(nullptr);
           delete item;
           if (marked) {
             if (IconMenuItem* first = dynamic_cast<IconMenuItem*>(fVolumes->ItemAt(0))) {
@@ -584,6 +593,12 @@ void InstallView::MessageReceived(BMessage* message) {
       window->SetVolume(device);
       if (BMenuItem* item = fVolumes->ItemAt(index))
         item->SetMarked(true);
+      if (IconMenuItem* bar = dynamic_cast<IconMenuItem*>(fVolumeField->MenuItem())) {
+        IconMenuItem* chosen = dynamic_cast<IconMenuItem*>(fVolumes->ItemAt(index));
+        bar->SetIcon(chosen != nullptr ? chosen->GetIcon() : nullptr);
+        if (BMenu* row = bar->Menu())
+          row->Invalidate();
+      }
       fVolumeField->Invalidate();
       Looper()->PostMessage('VInf', this);
       return;

@@ -1,10 +1,15 @@
 // Window placement for the installer's windows.
 #include "PositionWindow.h"
 
+#include <Alert.h>
 #include <Screen.h>
 #include <Window.h>
 
+#include <stdio.h>
+#include <string.h>
+
 #include <algorithm>
+#include <string>
 
 const rgb_color light_gray_background = {230, 230, 230, 0};
 
@@ -34,4 +39,25 @@ void PositionWindow(BWindow* window, BPoint where, float h, float v) {
     return;
   }
   PositionWindow(window, h, v);
+}
+
+BAlert* NewPlacedAlert(const char* fmt, const char* arg, const char* button0,
+                       const char* button1, const char* button2) {
+  std::string text = fmt != nullptr ? fmt : "";
+  if (arg != nullptr) {
+    // Room for both texts: "%s" itself is replaced.
+    std::string formatted(text.size() + strlen(arg) + 1, '\0');
+    snprintf(&formatted[0], formatted.size(), text.c_str(), arg);
+    formatted.resize(strlen(formatted.c_str()));
+    text = formatted;
+  }
+  BAlert* alert = new BAlert("", text.c_str(), button0, button1, button2, B_WIDTH_FROM_WIDEST,
+                             B_WARNING_ALERT);
+  PositionWindow(alert, 0.5f, 0.25f);
+  return alert;
+}
+
+int32 PlacedAlert(const char* fmt, const char* arg, const char* button0, const char* button1,
+                  const char* button2) {
+  return NewPlacedAlert(fmt, arg, button0, button1, button2)->Go();
 }

@@ -7,6 +7,7 @@
 #include <Message.h>
 
 #include "AppPrivate.h"
+#include "AppRegistry.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -66,10 +67,14 @@ BApplication::BApplication(const char* signature, status_t* error)
     fOwnClipboard = new BClipboard("system");
     be_clipboard = fOwnClipboard;
   }
+  // Entered in the registry of running programs; a program that cannot be
+  // entered still runs, it is only not listed.
+  if (fInitStatus == B_OK) platform::app_registry_add(fSignature.c_str());
   if (error != nullptr) *error = fInitStatus;
 }
 
 BApplication::~BApplication() {
+  if (fInitStatus == B_OK) platform::app_registry_remove();
   if (be_clipboard == fOwnClipboard) be_clipboard = nullptr;
   delete fOwnClipboard;
   if (be_app == this) {

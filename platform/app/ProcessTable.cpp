@@ -3,11 +3,13 @@
 #include "ProcessTable.h"
 
 #include "AppDefs.h"
+#include "AppRegistry.h"
 #include "Message.h"
 #include "Roster.h"
 
 #include <Errors.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -25,16 +27,8 @@ public:
   bool IsRunning(const char* signature) override { return TeamFor(signature) >= 0; }
 
   team_id TeamFor(const char* signature) override {
-    std::lock_guard<std::mutex> hold(fLock);
-    auto found = fTeams.find(signature ? signature : "");
-    if (found == fTeams.end()) return -1;
-    if (::kill(found->second, 0) != 0) {
-      const std::string ended = found->first;
-      fTeams.erase(found);
-      Notify(B_SOME_APP_QUIT, ended);
-      return -1;
-    }
-    return found->second;
+    const team_id own = OwnTeamFor(signature);
+    return own >= 0 ? own : running_team(signature);
   }
 
   int32 CountRunning() override {
@@ -43,9 +37,14 @@ public:
       std::lock_guard<std::mutex> hold(fLock);
       for (const auto& entry : fTeams) signatures.push_back(entry.first);
     }
-    int32 count = 0;
-    for (const std::string& signature : signatures) count += TeamFor(signature.c_str()) >= 0;
-    return count;
+    std::vector<team_id> teams;
+    for (const RunningApp& app : running_apps()) teams.push_back(app.team);
+    for (const std::string& signature : signatures) {
+      const team_id own = OwnTeamFor(signature.c_str());
+      if (own >= 0 && std::find(teams.begin(), teams.end(), own) == teams.end())
+        teams.push_back(own);
+    }
+    return (int32)teams.size();
   }
 
   status_t Launch(const char* signature, int argc, const char* const* args) override {
@@ -70,9 +69,16 @@ public:
       std::lock_guard<std::mutex> hold(fLock);
       auto it = fTeams.begin();
       while (it != fTeams.end() && it->second != team) ++it;
-      if (it == fTeams.end()) return B_NOT_ALLOWED;
-      signature = it->first;
-      fTeams.erase(it);
+      if (it != fTeams.end()) {
+        signature = it->first;
+        fTeams.erase(it);
+      }
+    }
+    if (signature.empty()) {
+      // A suite program of this user the registry lists; its quit notice
+      // comes from the registry.
+      if (team <= 0 || !registry_knows_team(team)) return B_NOT_ALLOWED;
+      return ::kill(team, SIGTERM) == 0 ? B_OK : B_ERROR;
     }
     const status_t status = ::kill(team, SIGTERM) == 0 ? B_OK : B_ERROR;
     Notify(B_SOME_APP_QUIT, signature);
@@ -94,7 +100,28 @@ public:
   void Wait(bigtime_t microseconds) override { snooze(microseconds); }
   void Beep() override { std::fputc('\a', stderr); }
 
+protected:
+  void FirstWatcher() override {
+    app_registry_listen([this](uint32 what, team_id, const std::string& signature) {
+      Notify(what, signature);
+    });
+  }
+
 private:
+  // The live team this process launched for `signature`, or -1.
+  team_id OwnTeamFor(const char* signature) {
+    std::lock_guard<std::mutex> hold(fLock);
+    auto found = fTeams.find(signature ? signature : "");
+    if (found == fTeams.end()) return -1;
+    if (::kill(found->second, 0) != 0) {
+      const std::string ended = found->first;
+      fTeams.erase(found);
+      Notify(B_SOME_APP_QUIT, ended);
+      return -1;
+    }
+    return found->second;
+  }
+
   std::mutex fLock;
   std::map<std::string, team_id> fTeams;
 };
@@ -104,11 +131,16 @@ std::atomic<ProcessTable*> gInstalled{nullptr};
 }  // namespace
 
 void ProcessTable::StartWatching(const BMessenger& target) {
-  std::lock_guard<std::mutex> hold(fWatchLock);
-  for (const BMessenger& watcher : fWatchers) {
-    if (watcher == target) return;
+  {
+    std::lock_guard<std::mutex> hold(fWatchLock);
+    for (const BMessenger& watcher : fWatchers) {
+      if (watcher == target) return;
+    }
+    fWatchers.push_back(target);
+    if (fWatchedBefore) return;
+    fWatchedBefore = true;
   }
-  fWatchers.push_back(target);
+  FirstWatcher();
 }
 
 void ProcessTable::StopWatching(const BMessenger& target) {
@@ -135,9 +167,11 @@ void ProcessTable::Notify(uint32 what, const std::string& signature) {
 }
 
 ProcessTable* process_table() {
-  static HostProcessTable host;
+  // Never destroyed: the registry's watching thread may still tell it of
+  // programs while the process exits.
+  static HostProcessTable* host = new HostProcessTable;
   ProcessTable* installed = gInstalled.load();
-  return installed != nullptr ? installed : &host;
+  return installed != nullptr ? installed : host;
 }
 
 ProcessTable* set_process_table(ProcessTable* table) { return gInstalled.exchange(table); }

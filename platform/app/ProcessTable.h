@@ -3,11 +3,14 @@
 // the tools' waits. The host's table touches only what this process
 // started; tests install a fake table that records every request.
 //
-// Host table: a signature runs only while a team this process launched for
-// it is alive (programs outside the suite are never reported running, so
-// never killed). Launch goes through BRoster; a failure is written to
+// Host table: a signature runs while a team this process launched for it
+// is alive or the registry of the suite's programs lists it (AppRegistry.h;
+// the desktop's file browser counts as the Tracker); programs outside the
+// suite are never reported running. Its watchers also hear of the
+// registry's programs. Launch goes through BRoster; a failure is written to
 // standard error as "<signature>: cannot launch (error N)". KillTeam
-// refuses (B_NOT_ALLOWED) any team this process did not start. RunShell
+// refuses (B_NOT_ALLOWED) any team this process did not start and the
+// registry does not list (so never the desktop's file browser). RunShell
 // starts `shell -c command` with an argument vector and waits for it
 // (returns its exit status, -1 when it could not run). Wait snoozes; Beep
 // writes the bell character to standard error.
@@ -50,10 +53,13 @@ public:
 
 protected:
   void Notify(uint32 what, const std::string& signature);
+  // Called once, when the first watcher comes.
+  virtual void FirstWatcher() {}
 
 private:
   std::mutex fWatchLock;
   std::vector<BMessenger> fWatchers;
+  bool fWatchedBefore = false;
 };
 
 // The installed table, else the host's. Setting returns the previous one

@@ -24,14 +24,30 @@
 // stand-in or program cannot be found or run; any other signature: the
 // suite's programs by signature are not known yet).
 //
+// Which programs run comes from the per-user registry of the suite's
+// programs (AppRegistry.h): IsRunning, TeamFor and GetAppList need no
+// BApplication; the desktop's file browser counts as the Tracker. Watching
+// sends B_SOME_APP_LAUNCHED / B_SOME_APP_QUIT ("be:signature", "be:team")
+// for the kinds of the mask; programs of other processes send no
+// activation notices.
+//
 // Tests set a recorder (AppHooks.h, platform/testing): no process starts.
 // Thread-safe.
 #pragma once
 
 #include <OS.h>
 
+#include <vector>
+
 class BMessage;
+class BMessenger;
 struct entry_ref;
+
+enum {
+  B_REQUEST_LAUNCHED = 0x00000001,
+  B_REQUEST_QUIT = 0x00000002,
+  B_REQUEST_ACTIVATED = 0x00000004
+};
 
 class BRoster {
  public:
@@ -48,6 +64,18 @@ class BRoster {
                   team_id* team = nullptr) const;
   status_t Launch(const char* mimeType, int argc, const char* const* args,
                   team_id* team = nullptr) const;
+
+  bool IsRunning(const char* signature) const;
+  // The team running `signature`, or -1.
+  team_id TeamFor(const char* signature) const;
+  // Appends the teams of the running programs (of `signature`), in
+  // ascending order.
+  void GetAppList(std::vector<team_id>* teams) const;
+  void GetAppList(const char* signature, std::vector<team_id>* teams) const;
+  // B_BAD_VALUE for an invalid target or a mask without any kind.
+  status_t StartWatching(const BMessenger& target,
+                         uint32 eventMask = B_REQUEST_LAUNCHED | B_REQUEST_QUIT) const;
+  status_t StopWatching(const BMessenger& target) const;
 };
 
 extern const BRoster* be_roster;

@@ -437,10 +437,18 @@ const char* get_driver_parameter(void* handle, const char* key, const char* unkn
   return unknownValue;
 }
 
-status_t get_system_info(system_info* info) {
-  if (info == NULL) return B_BAD_VALUE;
+namespace {
+
+// The simulated machine's description: one processor and its memory.
+status_t simulated_system_info(system_info* info) {
   info->cpu_count = 1;
   info->max_pages = machine().options.maxPages;
   info->used_pages = 0;
   return B_OK;
 }
+
+// Any program with the driver kernel linked in runs the simulation.
+[[maybe_unused]] const bool gSimulatedSystemInfo =
+    (platform::set_system_info_source(simulated_system_info), true);
+
+}  // namespace

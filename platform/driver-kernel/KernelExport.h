@@ -12,6 +12,9 @@
 
 #include <OS.h>
 #include <SupportDefs.h>
+// system_info and get_system_info: the platform's, answered by the
+// simulated machine while the driver kernel is linked in.
+#include <SystemInfo.h>
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -62,11 +65,6 @@ typedef struct module_info {
   status_t (*std_ops)(int32 op, ...);
 } module_info;
 
-typedef struct {
-  int32 cpu_count;
-  uint32 max_pages;
-  uint32 used_pages;
-} system_info;
 
 #ifdef __cplusplus
 extern "C" {
@@ -128,8 +126,6 @@ status_t unload_driver_settings(void* handle);
 // when it is given without a value.
 const char* get_driver_parameter(void* handle, const char* key, const char* unknownValue,
                                  const char* noArgValue);
-
-status_t get_system_info(system_info* info);
 
 // Register access. An address inside a simulated register aperture goes
 // to the device model (VGA state machines, write-one-to-clear registers,

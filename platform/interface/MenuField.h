@@ -5,7 +5,8 @@
 // (the usual BPopUpMenu) the marked item's label, else the menu's name. A
 // click in the box shows the menu for a choice (Menu.h) and invokes the
 // chosen item; items without a target of their own deliver to the field's
-// window.
+// window. SetMenuItem replaces that item with one of the program's own
+// (an item that shows an icon, say), which then draws itself in the box.
 //
 // Ownership: the field owns the menu it is given. Used with its window
 // locked.
@@ -31,6 +32,13 @@ class BMenuField : public BView {
   BMenu* Menu() const;
   // The item that holds the menu; its label is what the box shows.
   BMenuItem* MenuItem() const;
+  // Replaces the item the box shows with `item`, made on the field's menu
+  // (BMenuItem(menu) or a kind of it): the field owns it and deletes the
+  // item it replaces, but not the menu. The new item draws itself (its
+  // Draw and DrawContent) in a one-item row over the box, left of the
+  // arrow; a click there is the field's. False, and nothing changes, for a
+  // null item or one that does not hold the field's menu.
+  bool SetMenuItem(BMenuItem* item);
   void SetLabel(const char* label);
   const char* Label() const;
   void SetDivider(float divider);
@@ -44,10 +52,12 @@ class BMenuField : public BView {
 
  private:
   BRect _Box() const;
+  BRect _BarFrame() const;
 
   std::string fLabel;
   BMenu* fMenu;
   BMenuItem* fItem;
   float fDivider;
+  BMenu* fBar = nullptr;  // child row showing a replaced item; null until then
   bool fEnabled = true;
 };

@@ -79,6 +79,7 @@ class BMenuItem : public BInvoker {
 
  private:
   friend class BMenu;
+  friend class BMenuField;  // hands the menu of a replaced bar item over
 
   BWindow* _DeliveryWindow() const;
 

@@ -2,23 +2,20 @@
 #include "TrackerAddOn.h"
 
 #include <Errors.h>
-
-#include <cstdio>
-#include <dlfcn.h>
+#include <Image.h>
 
 namespace platform {
 
 ProcessRefsHook load_tracker_addon(const char* path, status_t* error) {
   *error = B_BAD_VALUE;
   if (path == nullptr) return nullptr;
-  void* object = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (object == nullptr) {
-    fprintf(stderr, "%s: %s\n", path, dlerror());
-    *error = B_ERROR;
+  const image_id image = load_add_on(path);
+  if (image <= 0) {
+    *error = image == B_BAD_VALUE ? B_BAD_VALUE : B_ERROR;
     return nullptr;
   }
-  void* entry = dlsym(object, "process_refs");
-  if (entry == nullptr) {
+  void* entry = nullptr;
+  if (get_image_symbol(image, "process_refs", B_SYMBOL_TYPE_TEXT, &entry) != B_OK) {
     *error = B_NAME_NOT_FOUND;
     return nullptr;
   }

@@ -6,8 +6,9 @@
 // returns when its window has closed). The add-on resolves the kits'
 // symbols from the loading program, so that program must export them.
 //
-// Failures: B_BAD_VALUE (null path or ref), B_ERROR (the object cannot be
-// loaded), B_NAME_NOT_FOUND (no process_refs). A loaded object stays
+// Failures: B_BAD_VALUE (null or relative path, null ref), B_ERROR (the
+// object cannot be loaded: missing, not a shared object of this machine),
+// B_NAME_NOT_FOUND (no process_refs). A loaded object stays
 // loaded for the life of the process. Thread-safe: several calls may run
 // at once on different threads.
 #pragma once

@@ -7,6 +7,9 @@
 #include <AppDefs.h>
 #include <Application.h>
 #include <Button.h>
+#ifndef RUN_ADDON
+#include <Dragger.h>
+#endif
 #include <Entry.h>
 #include <FindDirectory.h>
 #include <Message.h>
@@ -29,12 +32,51 @@ const BRect kButtonSiz(255, 2, 298, 33);
 RunView::RunView(const char* text, const char* path)
     : BView(kWindowSiz, "RunView", B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW),
       fPath(path != nullptr ? path : "") {
+  AddChildren(text);
+}
+
+namespace {
+
+const char* ArchivedPath(const BMessage* archive) {
+  const char* path = nullptr;
+  if (archive->FindString("RunView_path", &path) != B_OK || path == nullptr) return "";
+  return path;
+}
+
+}  // namespace
+
+RunView::RunView(const BMessage* archive)
+    : RunView(read_view_archive(archive), ArchivedPath(archive)) {}
+
+RunView::RunView(const ArchivedView& base, const char* path)
+    : BView(base.frame, base.name.c_str(), B_FOLLOW_NONE, base.flags), fPath(path) {
+  AddChildren("");
+}
+
+void RunView::AddChildren(const char* text) {
   fText = new BTextControl(kTextSiz, "runtext", nullptr, text, nullptr, B_FOLLOW_LEFT_RIGHT,
                            B_WILL_DRAW | B_NAVIGABLE | B_FULL_UPDATE_ON_RESIZE);
   AddChild(fText);
   fButton = new BButton(kButtonSiz, "runbutton", "Run", new BMessage(kRunMessage),
                         B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
   AddChild(fButton);
+#ifndef RUN_ADDON
+  // The replicant dragger: the add-on's view is never dragged out.
+  AddChild(new BDragger(BRect(0, 0, 7, 7), this, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW));
+#endif
+}
+
+RunView* RunView::Instantiate(const BMessage* archive) {
+  if (!validate_instantiation(archive, "RunView")) return nullptr;
+  return new RunView(archive);
+}
+
+status_t RunView::Archive(BMessage* archive, bool deep) const {
+  status_t status = archive_view(this, archive, deep);
+  if (status == B_OK) status = archive->AddString("add_on", kAppSig);
+  if (status == B_OK) status = archive->AddString("class", "RunView");
+  if (status == B_OK) status = archive->AddString("RunView_path", fPath.c_str());
+  return status;
 }
 
 void RunView::AttachedToWindow() {

@@ -3,9 +3,12 @@
 // window runs the typed command in its folder through the shell (once, or
 // once per received file with "$FILE" replaced by the file's quoted path)
 // and remembers the last command and its own position in the settings
-// file named by kSig.
+// file named by kSig. In the application build the view carries a
+// replicant dragger in its top-left corner and can be dragged out as its
+// archive.
 #pragma once
 
+#include <Archivable.h>
 #include <Point.h>
 #include <Rect.h>
 #include <View.h>
@@ -41,9 +44,18 @@ constexpr uint32 kDataMessage = 'DATA';
 // The longest command taken from the settings file.
 constexpr size_t kMaxStoredCommand = 1024;
 
-class RunView : public BView {
+class RunView : public BView, public BArchivable {
 public:
   RunView(const char* text, const char* path);
+  // Rebuilds a view from its archive: the base view fields, the folder from
+  // "RunView_path" (empty when absent), an empty command field, the button
+  // and (application build) the dragger; resizing mode none.
+  explicit RunView(const BMessage* archive);
+  // A new view when `archive` validates for "RunView", else null.
+  static RunView* Instantiate(const BMessage* archive);
+  // The base view archive, then "add_on" (kAppSig), "class" ("RunView") and
+  // "RunView_path", each only when the step before succeeded.
+  status_t Archive(BMessage* archive, bool deep = true) const override;
 
   void MessageReceived(BMessage* message) override;
   void AttachedToWindow() override;
@@ -59,6 +71,8 @@ public:
   const std::vector<std::string>* Files() const { return fFiles.get(); }
 
 private:
+  RunView(const ArchivedView& base, const char* path);
+  void AddChildren(const char* text);
   void TakeRefs(BMessage* message);
 
   BTextControl* fText;

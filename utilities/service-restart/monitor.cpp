@@ -10,12 +10,12 @@
 #include <Font.h>
 #include <Message.h>
 #include <ProcessTable.h>
+#include <SystemInfo.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace sorvix {
 namespace {
@@ -74,31 +74,24 @@ std::string RunningTimeText(bigtime_t sinceBoot) {
 
 MachineSummary ReadMachineSummary() {
   MachineSummary machine = {2, 1, 0, 0, 0};
-  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-  machine.cpuCount = cpus > 0 ? (int32)cpus : 1;
-  if (FILE* info = fopen("/proc/cpuinfo", "r")) {
+  system_info info;
+  if (get_system_info(&info) == B_OK) {
+    machine.cpuCount = info.cpu_count;
+    machine.maxPages = info.max_pages;
+    machine.usedPages = info.used_pages;
+  }
+  if (FILE* cpuinfo = fopen("/proc/cpuinfo", "r")) {
     char line[256];
     double mhz = 0;
-    while (fgets(line, sizeof line, info) != nullptr) {
+    while (fgets(line, sizeof line, cpuinfo) != nullptr) {
       if (strncmp(line, "cpu MHz", 7) == 0) {
         const char* colon = strchr(line, ':');
         if (colon != nullptr) mhz = strtod(colon + 1, nullptr);
         break;
       }
     }
-    fclose(info);
+    fclose(cpuinfo);
     if (mhz > 0 && mhz < 1e6) machine.cpuClockHz = (int64)(mhz * 1000000);
-  }
-  if (FILE* info = fopen("/proc/meminfo", "r")) {
-    char line[256];
-    long long totalKb = 0, availableKb = 0;
-    while (fgets(line, sizeof line, info) != nullptr) {
-      sscanf(line, "MemTotal: %lld kB", &totalKb);
-      sscanf(line, "MemAvailable: %lld kB", &availableKb);
-    }
-    fclose(info);
-    machine.maxPages = totalKb / 4;
-    machine.usedPages = totalKb > availableKb ? (totalKb - availableKb) / 4 : 0;
   }
   return machine;
 }
@@ -265,7 +258,8 @@ void ServicesView::Draw(BRect) {
 
 void ServicesView::Pulse() {
   if (!fRefresh) return;
-  Invalidate(BRect(189, 0, 250, 244));
+  // Down to the view's bottom: the last row's descenders reach below 244.
+  Invalidate(BRect(189, 0, 250, Bounds().bottom));
   fRefresh = false;
 }
 

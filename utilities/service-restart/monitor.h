@@ -25,8 +25,8 @@ struct MachineSummary {
   int64 maxPages;  // of 4 KiB
   int64 usedPages;
 };
-// The machine this runs on: Intel architecture, the online processors,
-// the clock of /proc/cpuinfo (0 when unknown), memory of /proc/meminfo.
+// The machine this runs on: Intel architecture, processors and memory of
+// get_system_info, the clock of /proc/cpuinfo (0 when unknown).
 MachineSummary ReadMachineSummary();
 // Tests replace the reader; null restores the machine's.
 void SetMachineSummaryReader(MachineSummary (*reader)());

@@ -69,9 +69,10 @@ std::string ShellLine(ShellCommand command) {
   const ShellInfo& info = kShell[command];
   if (info.path != nullptr) return "source " + Quoted(platform::map_path(info.path));
   // No thread of that name exists outside the platform: look for a
-  // process whose command line carries it, for at most 10 s.
-  return "timeout 10 bash -c 'until pgrep -f \"$0\" >/dev/null; do sleep 0.1; done' "
-         "_input_server_event_loop_";
+  // process whose command line carries it, for at most 10 s. The bracket
+  // keeps the pattern from matching the waiting shell's own command line.
+  return "timeout 10 bash -c 'until pgrep -f \"[_]input_server_event_loop_\" >/dev/null; "
+         "do sleep 0.1; done'";
 }
 
 Service ServerByNumber(int32 number) {

@@ -137,12 +137,13 @@ TEST_F(Zubrant, FirstStartShowsTwoPanesOnHomeAndWritesTheSettingsInSaveOrder) {
   Start();
   ASSERT_EQ(PanePaths(), (std::vector<std::string>{home, home}));
   DirPane* first = window()->panes[0];
-  // The sandbox keeps the settings folder in the home folder.
-  EXPECT_EQ(Rows(first->list),
-            (std::vector<std::string>{"..", ".config", "alpha", "beta", "one.txt", "two.txt"}));
+  // The sandbox keeps the settings folder in the home folder, and the
+  // window gave the home folder the Terminal's profile.
+  EXPECT_EQ(Rows(first->list), (std::vector<std::string>{"..", ".config", "alpha", "beta",
+                                                          ".profile", "one.txt", "two.txt"}));
   Locked([&] {
     EXPECT_EQ(std::string(first->header->Text()), home);
-    EXPECT_NE(first->footer->text.find("k in 0 of 2 files selected"), std::string::npos)
+    EXPECT_NE(first->footer->text.find("k in 0 of 3 files selected"), std::string::npos)
         << first->footer->text;
     EXPECT_TRUE(first->GotFocus());
     EXPECT_FALSE(window()->panes[1]->GotFocus());
@@ -396,7 +397,8 @@ TEST_F(ZubrantRename, EnterRenamesEscapeAndFocusLossDoNot) {
   EXPECT_TRUE(Exists(home + "/uno.txt"));
   EXPECT_FALSE(Exists(home + "/one.txt"));
   EXPECT_EQ(Rows(list()),
-            (std::vector<std::string>{"..", ".config", "alpha", "beta", "two.txt", "uno.txt"}));
+            (std::vector<std::string>{"..", ".config", "alpha", "beta", ".profile", "two.txt",
+                                      "uno.txt"}));
   Locked([&] { EXPECT_TRUE(list()->IsFocus()); });
 
   // A row added above while the field is open does not move the rename.

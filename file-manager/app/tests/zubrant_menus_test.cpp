@@ -90,6 +90,9 @@ class LoggingWindow : public HalvrenWindow {
 };
 
 TEST(ZubrantMenus, EveryShortcutSendsItsItemsCodeAndEveryMenuOpensAsTabled) {
+  // The window sets up the Terminal's profile in the home folder.
+  testsupport::TempDir tmp;
+  platform::ScopedStorageSandbox sandbox{tmp.path()};
   test_kit::ScopedRecording recording;
   LoggingWindow* window = new LoggingWindow;
   window->Show();
@@ -322,12 +325,16 @@ TEST_F(Commands, KeyboardOperationsGoToTheNextPaneAndRepliesArriveAsPostedMessag
   Locked([&] {
     for (DirPane* pane : window()->panes) EXPECT_FALSE(pane->ShowsHeader());
   });
-  // 602 without the sessions of a pane, 617, Disconnect on a local pane
-  // and "Pane 7" of three change nothing.
+  // 602 with a session that does not exist fails to connect (one alert)
+  // and leaves the pane where it was; 617, Disconnect on a local pane and
+  // "Pane 7" of three change nothing.
   const std::vector<std::string> before = Paths();
+  test_kit::ScopedRecording failedSession;
+  test_kit::AnswerAlert(0);
   BMessage session(MSG_FTP_SESSION);
   session.AddString("session", "nowhere.ftp");
   Post(session);
+  EXPECT_EQ(test_kit::TakeAlertLog().size(), 1u) << "the failed connection's alert";
   BMessage permissions(MSG_SET_PERMISSIONS);
   permissions.AddString("Permissions", "777");
   Post(permissions);

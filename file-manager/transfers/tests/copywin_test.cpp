@@ -130,14 +130,16 @@ class CopyWinTest : public ::testing::Test {
 
   // Blocks until the operation's prompt waits for an answer.
   OverWin* WaitForPrompt() {
-    OverWin* prompt = nullptr;
+    // The prompt is made on the work thread: until it shows it may still be
+    // under construction, so only the display is asked about it.
+    BWindow* shown = nullptr;
     const int32 id = test_kit::AddIdlePredicate([&] {
-      prompt = dynamic_cast<OverWin*>(test_kit::FindWindow("Item Exists"));
-      return prompt != nullptr && prompt->IsShown();
+      shown = test_kit::FindWindow("Item Exists");
+      return shown != nullptr && test_kit::IsShown(shown);
     });
     EXPECT_TRUE(test_kit::WaitUntilIdle());
     test_kit::RemoveIdlePredicate(id);
-    return prompt;
+    return shown != nullptr ? static_cast<OverWin*>(shown) : nullptr;
   }
 
   // The copy of one large file over an existing old one, its prompt

@@ -7,6 +7,8 @@
 // "Patching Status" and "Multiple Items Found" asked by the engine, a volume
 // unmounted under the window, and a package without a folder choice. PNG
 // pictures of the windows are left beside the test program.
+#include "GroupsListView.h"
+#include "Icons.h"
 #include "InstallWindow.h"
 #include "VantreelApp.h"
 
@@ -297,6 +299,22 @@ std::string markedVolume(BWindow* window) {
   return label;
 }
 
+// Whether the volume field's box item shows the marked volume: its label
+// and its icon.
+bool boxShowsMarkedVolume(BWindow* window) {
+  bool shows = false;
+  if (window->Lock()) {
+    BMenuField* field = dynamic_cast<BMenuField*>(window->FindView("Volume"));
+    IconMenuItem* box = field != nullptr ? dynamic_cast<IconMenuItem*>(field->MenuItem()) : nullptr;
+    IconMenuItem* marked =
+        field != nullptr ? dynamic_cast<IconMenuItem*>(field->Menu()->FindMarked()) : nullptr;
+    shows = box != nullptr && marked != nullptr && box->GetIcon() == marked->GetIcon() &&
+            std::string(box->Label()) == marked->Label();
+    window->Unlock();
+  }
+  return shows;
+}
+
 }  // namespace
 
 TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
@@ -306,6 +324,13 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
   BWindow* window = test_kit::FindWindow("Demo", kWindowWait);
   ASSERT_NE(nullptr, window);
   ASSERT_TRUE(waitFor([&] { return markedVolume(window) == "Sandbox"; }));
+  EXPECT_TRUE(waitFor([&] { return boxShowsMarkedVolume(window); }));
+  ASSERT_TRUE(window->Lock());
+  BMenuField* folders = dynamic_cast<BMenuField*>(window->FindView("Folder"));
+  IconMenuItem* folderBox = dynamic_cast<IconMenuItem*>(folders->MenuItem());
+  ASSERT_NE(nullptr, folderBox);
+  EXPECT_EQ(gGenericFolderSIcon, folderBox->GetIcon());
+  window->Unlock();
   ASSERT_EQ(0, run("mkdir -p " + dir.file("spare")));
   platform::FakeVolume spare;
   spare.folder = dir.file("spare");
@@ -326,6 +351,7 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
   test_kit::Click(window, pointIn(window, "Volume", BPoint(80, 10)));
   ASSERT_TRUE(waitFor([&] { return viewText(window, "spacefree") == "1024.0 MB free on \"Spare\""; }));
   EXPECT_EQ("Spare", markedVolume(window));
+  EXPECT_TRUE(waitFor([&] { return boxShowsMarkedVolume(window); }));
   // The first volume may be one the rule refuses: its alert is answered.
   test_kit::AnswerAlert(0);
   platform::remove_fake_volume(spareDevice);
@@ -339,6 +365,7 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
     window->Unlock();
     return gone && markedVolume(window) == first;
   }));
+  EXPECT_TRUE(waitFor([&] { return boxShowsMarkedVolume(window); }));
   interface_kit::ClearScripts();
   test_kit::CloseBox(window);
   Finish();

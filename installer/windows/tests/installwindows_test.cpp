@@ -12,9 +12,11 @@
 #include "SplashWindow.h"
 #include "StatusWindow.h"
 
+#include <Alert.h>
 #include <Errors.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <Screen.h>
 #include <StatusBar.h>
 #include <Volume.h>
 #include <Window.h>
@@ -145,6 +147,21 @@ TEST(WindowPlacement, KeepsWindowsInsideTheFreeSpace) {
     EXPECT_FLOAT_EQ(c.expected.x, at.x) << c.frame.Width();
     EXPECT_FLOAT_EQ(c.expected.y, at.y) << c.frame.Height();
   }
+}
+
+TEST(PlacedAlert, SitsAtHalfAcrossAndAQuarterDownAndFormatsItsText) {
+  test_kit::ScopedRecording recording;
+  BAlert* alert = NewPlacedAlert("The volume %s is read-only.", "Data", "OK", "Cancel");
+  const BRect frame = alert->Frame();
+  const BPoint expected = WindowPlacement(BScreen(alert).Frame(), frame, 0.5f, 0.25f);
+  EXPECT_FLOAT_EQ(expected.x, frame.left);
+  EXPECT_FLOAT_EQ(expected.y, frame.top);
+  test_kit::AnswerAlert(1);
+  EXPECT_EQ(1, alert->Go());
+  const std::vector<test_kit::Offered> log = test_kit::TakeAlertLog();
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ("The volume Data is read-only.", log[0].text);
+  EXPECT_EQ("Cancel", log[0].choice);
 }
 
 TEST(HelpWindowSpot, StaysFourPixelsInsideTheScreen) {

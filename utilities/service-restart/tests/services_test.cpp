@@ -5,6 +5,7 @@
 #include <ProcessTable.h>
 
 #include <gtest/gtest.h>
+#include <peer.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -55,4 +56,25 @@ TEST(ServiceTable, BootScriptLinesSourceTheMappedScript) {
   fclose(f);
   EXPECT_STREQ(buffer, "sourced-42");
   std::filesystem::remove_all(root);
+}
+
+// The input wait ends as soon as a process carries the input server's loop
+// name and gives up after 10 s without one; run in a process namespace of
+// its own, so that nothing else on the machine can answer it.
+TEST(ServiceTable, InputWaitEndsOnlyWhenAProcessCarriesTheLoopName) {
+  REQUIRE_TOOL("unshare", "util-linux");
+  const std::string wait = testsupport::shellQuote(ShellLine(kWaitForInput));
+  const struct {
+    const char* before;  // started first, inside the namespace
+    int status;
+  } cases[] = {
+      {"bash -c 'sleep 30' _input_server_event_loop_ & ", 0},
+      {"", 124},
+  };
+  for (const auto& c : cases) {
+    const std::string command = "unshare --fork --pid --mount-proc bash -c " +
+                                testsupport::shellQuote(std::string(c.before) + "bash -c " + wait);
+    EXPECT_EQ(platform::process_table()->RunShell("/bin/bash", command.c_str()), c.status)
+        << c.before;
+  }
 }

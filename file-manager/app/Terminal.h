@@ -1,0 +1,52 @@
+// Opening the Terminal in a pane's folder: the shell profile snippet that
+// changes into $FOLDER_PATH, finding the Terminal program, and starting it
+// as a new team with FOLDER_PATH in its environment.
+//
+// The Terminal ("application/x-vnd.be-shel") is the suite's launcher at
+// "/boot/beos/apps/Terminal" (the storage kit maps it into the launcher
+// folder); it opens the desktop's terminal emulator running a login shell
+// ("/bin/sh -l"), which reads the profile.
+//
+// Everything runs on the main window's thread; the alerts are modal. No
+// reference to a started Terminal is kept.
+#pragma once
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <vector>
+
+class DirView;
+
+extern const char kTerminalSignature[];
+// The six profile lines, 112 bytes.
+extern const char kProfileSnippet[];
+
+// Appends the snippet to the user folder's ".profile" (made when missing)
+// unless the file holds it byte for byte already: one checked write at the
+// end, after a line feed when the file does not end in one; a linked
+// profile is written through its link. Failures are silent (the Terminal
+// then starts in the shell's own folder). Returns whether the profile
+// holds the snippet afterwards.
+bool SetupTerminal();
+
+// The path of the application file of a signature: B_BAD_VALUE for an
+// invalid signature or a file whose own signature differs (case counts),
+// B_ENTRY_NOT_FOUND when no program has it.
+status_t get_app_from_sig(const char* signature, std::string* pathOut);
+// Whether the path names a file that opens for reading.
+bool valid_file(const char* path);
+// The Terminal's argument vector: its path, "/bin/sh", "-l". False, after
+// the alert "Couldn't locate the terminal", when there is no Terminal.
+bool configure_argv(std::string argv[3]);
+// `environment` with `entry` ("NAME=value") in place of any entry of the
+// same name (so an inherited FOLDER_PATH cannot win), added at the end.
+std::vector<std::string> my_putenv(const char* const* environment, const char* entry);
+// Starts the Terminal with FOLDER_PATH = folder in this process's
+// environment: 1 when started, -1 after the alert "Couldn't launch the
+// terminal".
+int32 LaunchTerminal(int argc, const char** argv, const char* folder);
+// Codes MSG_OPEN_TERMINAL (the list's folder) and MSG_OPEN_TERMINAL_AT
+// (`atItem`: the first marked row's path, else the selected row's) on the
+// focused pane's list; nothing when `list` is null.
+void OpenTerminal(DirView* list, bool atItem);

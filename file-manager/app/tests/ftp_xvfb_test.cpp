@@ -1,0 +1,135 @@
+// FTP on a real display: Zubrant started with the sdl backend on a virtual X
+// server; xdotool opens "Ftp Sessions" with its shortcut, chooses the saved
+// session and connects the first pane to python3-pyftpdlib on 127.0.0.1,
+// which puts the session's local folder in the second pane; a file dragged
+// from there onto the FTP pane is uploaded (judged by cmp and by curl
+// fetching it). Screenshots of each stage are left beside the test program
+// (ftp_xvfb_*.png).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "../../transfers/tests/ftp_peers.h"
+#include "peer.h"
+#include "tempdir.h"
+#include "xdisplay.h"
+
+namespace {
+
+using ftptest::PyFtpServer;
+using testsupport::besideProgram;
+using testsupport::run;
+using testsupport::runOutput;
+using testsupport::shellQuote;
+
+// The display's tools, with DISPLAY set.
+struct Screen {
+  std::string x;
+  // The first visible window of that title (a pattern), waited for.
+  std::string Find(const std::string& title) {
+    const std::string search = "xdotool search --sync --onlyvisible --name " +
+                               shellQuote(title) + " 2>/dev/null | head -n 1";
+    std::string id = runOutput(x + "timeout 30 sh -c " +
+                               shellQuote("until found=$(" + search +
+                                          ") && [ -n \"$found\" ]; do :; done; echo \"$found\""));
+    if (!id.empty()) id.pop_back();
+    return id;
+  }
+  // The window's top left corner on the screen.
+  void Corner(const std::string& id, int* left, int* top) {
+    const std::string geometry = runOutput(x + "xdotool getwindowgeometry --shell " + id);
+    const size_t at = geometry.find("X=");
+    if (at == std::string::npos || sscanf(geometry.c_str() + at, "X=%d\nY=%d", left, top) != 2)
+      *left = *top = 0;
+  }
+  int Click(int x0, int y0) {
+    return run(x + "xdotool mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
+               " click 1");
+  }
+  void Shot(const char* stage) {
+    run(x + "import -window root " +
+        shellQuote(besideProgram(std::string("ftp_xvfb_") + stage + ".png")));
+  }
+};
+
+TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
+  REQUIRE_TOOL("Xvfb", "xvfb");
+  REQUIRE_TOOL("xdotool", "xdotool");
+  REQUIRE_TOOL("import", "imagemagick");
+  REQUIRE_TOOL("curl", "curl");
+  REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
+  testsupport::TempDir tmp;
+  const std::string home = tmp.file("home"), config = tmp.file("config"),
+                    local = tmp.file("local"), served = tmp.file("served");
+  for (const std::string& folder : {home, config, config + "/Zubrant", local, served})
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+  ASSERT_EQ(run("head -c 200000 /dev/urandom > " + shellQuote(local + "/up.bin")), 0);
+  PyFtpServer server(served);
+  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
+  // An older session file with the password in clear, as a person may
+  // still have one.
+  const std::string session = config + "/Zubrant/Home.ftp";
+  ASSERT_TRUE(testsupport::writeFile(
+      session, "Host=127.0.0.1\nPort=" + std::to_string(server.port()) + "\nUser=" +
+                   PyFtpServer::kUser + "\nPass=" + PyFtpServer::kPassword +
+                   "\nRemoteDir=\nLocalDir=" + local + "\n"));
+  ASSERT_EQ(chmod(session.c_str(), 0600), 0);
+
+  testsupport::VirtualDisplay xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.start(tmp.path(), &error)) << error;
+  Screen screen{"DISPLAY=" + xvfb.name() + " "};
+  testsupport::Child program;
+  ASSERT_TRUE(testsupport::spawn(&program, {ZUBRANT},
+                                 {"DISPLAY=" + xvfb.name(), "SUITE_BACKEND=sdl", "HOME=" + home,
+                                  "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + tmp.file("data")},
+                                 tmp.path(), tmp.file("zubrant.log")));
+  const std::string main = screen.Find("^Zubrant v0\\.7\\.2$");
+  ASSERT_FALSE(main.empty()) << "no main window";
+  int left = 0, top = 0;
+  screen.Corner(main, &left, &top);
+
+  // Alt-F: "Ftp Connections" for the focused (first) pane.
+  run(screen.x + "xdotool key --window " + main + " alt+f");
+  const std::string sessions = screen.Find("^Ftp Sessions$");
+  ASSERT_FALSE(sessions.empty()) << "no sessions window";
+  int sl = 0, st = 0;
+  screen.Corner(sessions, &sl, &st);
+  screen.Click(sl + 40, st + 33);  // the row "Home"
+  screen.Shot("1_sessions");
+  screen.Click(sl + 255, st + 37);  // "Connect"
+
+  // The second pane now lists the local folder: ".." and then "up.bin",
+  // each row 20 pixels high under the header and the column titles. It is
+  // dragged onto the FTP pane's empty rows.
+  const int fromX = left + 497 + 60, fromY = top + 91;
+  const int toX = left + 120, toY = top + 300;
+  run(screen.x + "xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
+      " mousedown 1 mousemove " + std::to_string(fromX + 10) + " " + std::to_string(fromY + 5) +
+      " mousemove " + std::to_string(fromX - 200) + " " + std::to_string(fromY + 100) +
+      " mousemove " + std::to_string(toX) + " " + std::to_string(toY) + " mouseup 1");
+  const std::string uploaded = served + "/up.bin";
+  EXPECT_EQ(run("timeout 30 sh -c " +
+                shellQuote("until cmp -s " + shellQuote(local + "/up.bin") + " " +
+                           shellQuote(uploaded) + "; do :; done")),
+            0)
+      << "the dragged file did not reach the server";
+  screen.Shot("2_uploaded");
+  const std::string fetched = tmp.file("fetched.bin");
+  EXPECT_EQ(run("curl -s -o " + shellQuote(fetched) + " " + shellQuote(server.url("up.bin")) +
+                " && cmp " + shellQuote(fetched) + " " + shellQuote(local + "/up.bin")),
+            0);
+
+  // File > Quit (the last of its items); the second pane was saved on the
+  // session's local folder.
+  screen.Click(left + 16, top + 8);
+  screen.Click(left + 30, top + 225);
+  ASSERT_TRUE(program.waitExit(30)) << "the program did not quit";
+  EXPECT_EQ(runOutput(std::string("python3 ") + PREFREAD + " " + config +
+                      "/Zubrant/Zubrant.pref Pane1"),
+            "Pane1=" + local + "\n");
+}
+
+}  // namespace

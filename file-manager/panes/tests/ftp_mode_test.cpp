@@ -1,0 +1,191 @@
+// The list's FTP mode against a scripted server model (for what a real
+// server will not do on request): remote deletes that meet a folder they
+// may not enter or a tree deeper than they follow, a first listing that
+// fails, and a refused start folder.
+#include "FtpLink.h"
+#include "FtpSession.h"
+#include "listwindow.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+using listtest::ListTest;
+
+// A remote tree: full paths ("/a/b") to folder or file, a current folder,
+// folders whose CWD is refused, and the commands that changed something.
+struct Remote {
+  std::map<std::string, bool> entries;  // path -> is a folder
+  std::set<std::string> refused;
+  std::string cwd = "/";
+  int connectResult = 0;
+  bool listFails = false;
+  std::vector<std::string> log;
+
+  static std::string Parent(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+  }
+  std::string Join(const char* name) const { return (cwd == "/" ? "" : cwd) + "/" + name; }
+  bool HasChildren(const std::string& path) const {
+    for (const auto& e : entries)
+      if (e.first != path && Parent(e.first) == path) return true;
+    return false;
+  }
+};
+
+Remote* gRemote = nullptr;
+
+class FakeLink : public FtpLink {
+ public:
+  void SetHost(const char*, unsigned int) override {}
+  int Connect(const char*, const char*) override { return gRemote->connectResult; }
+  int Disconnect() override { return 0; }
+  int ChangeDir(const char* dir) override {
+    if (dir[0] == '\0') return 0;
+    if (strcmp(dir, "..") == 0) {
+      gRemote->cwd = Remote::Parent(gRemote->cwd);
+      return 0;
+    }
+    const std::string target = dir[0] == '/' ? dir : gRemote->Join(dir);
+    auto found = gRemote->entries.find(target);
+    if (target != "/" && (gRemote->refused.count(target) || found == gRemote->entries.end() ||
+                          !found->second))
+      return 550;
+    gRemote->cwd = target;
+    return 0;
+  }
+  int PrintDir(std::string* dir) override {
+    *dir = gRemote->cwd;
+    return 0;
+  }
+  int ListRows(const FtpRowColours& c, std::vector<std::unique_ptr<DirListItem>>* rows) override {
+    if (gRemote->listFails) return 1;
+    for (const auto& e : gRemote->entries) {
+      if (Remote::Parent(e.first) != gRemote->cwd || e.first == gRemote->cwd) continue;
+      const std::string name = e.first.substr(e.first.rfind('/') + 1);
+      rows->emplace_back(new DirListItem(name.c_str(), "1", "Jan 01 00:00",
+                                         e.second ? "drwxr-xr-x" : "-rw-r--r--", c.back, c.text,
+                                         c.selText, c.selBack));
+    }
+    return 0;
+  }
+  int MakeDir(const char*) override { return 0; }
+  int RemoveDir(const char* name) override {
+    const std::string target = gRemote->Join(name);
+    if (gRemote->HasChildren(target)) return 550;
+    gRemote->log.push_back("RMD " + target);
+    return gRemote->entries.erase(target) ? 0 : 550;
+  }
+  int DeleteFile(const char* name) override {
+    const std::string target = gRemote->Join(name);
+    gRemote->log.push_back("DELE " + target);
+    return gRemote->entries.erase(target) ? 0 : 550;
+  }
+  int RenameFile(const char*, const char*) override { return 0; }
+};
+
+FtpLink* MakeFake(unsigned int, FtpLinkCallback, void*) { return new FakeLink; }
+
+class FtpMode : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    gRemote = &remote;
+    SetFtpLinkMaker(MakeFake);
+    FtpSessionFields fields;
+    const char* values[6] = {"h", "21", "u", "p", "", ""};
+    for (int i = 0; i < 6; i++) fields.values[i] = values[i];
+    ASSERT_TRUE(WriteFtpSession("Fake", fields));
+  }
+  void TearDown() override {
+    if (list != nullptr) Locked([&] { list->Clear(); });
+    SetFtpLinkMaker(nullptr);
+    gRemote = nullptr;
+    ListTest::TearDown();
+  }
+  void Add(std::initializer_list<const char*> folders, std::initializer_list<const char*> files) {
+    for (const char* f : folders) remote.entries[f] = true;
+    for (const char* f : files) remote.entries[f] = false;
+  }
+  std::vector<std::string> Left() const {
+    std::vector<std::string> left;
+    for (const auto& e : remote.entries) left.push_back(e.first);
+    return left;
+  }
+
+  Remote remote;
+};
+
+TEST_F(FtpMode, DeletingATreeLeavesFoldersItMayNotEnterAndComesBackUp) {
+  Add({"/top", "/top/sub", "/top/locked", "/other"},
+      {"/top/f1", "/top/sub/f2", "/top/locked/keep", "/other/x"});
+  remote.refused = {"/top/locked", "/other"};
+  Open(data);
+  test_kit::ScopedRecording recording;
+  Locked([&] { ASSERT_TRUE(list->DoFtp("Fake.ftp")); });
+  Locked([&] { list->DeleteFtpDir("top"); });
+  EXPECT_EQ(remote.cwd, "/");
+  EXPECT_EQ(Left(), (std::vector<std::string>{"/other", "/other/x", "/top", "/top/locked",
+                                              "/top/locked/keep"}));
+  // A folder refused at once: nothing listed or deleted, no step up.
+  remote.log.clear();
+  Locked([&] { list->DeleteFtpDir("other"); });
+  EXPECT_TRUE(remote.log.empty());
+  EXPECT_EQ(remote.cwd, "/");
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+}
+
+TEST_F(FtpMode, DeletingATreeDeeperThanSixtyFourLevelsStopsThereAndComesBackUp) {
+  std::string path;
+  for (int level = 1; level <= 70; level++) {
+    path += "/d" + std::to_string(level);
+    remote.entries[path] = true;
+  }
+  remote.entries[path + "/bottom"] = false;
+  Open(data);
+  test_kit::ScopedRecording recording;
+  Locked([&] { ASSERT_TRUE(list->DoFtp("Fake.ftp")); });
+  Locked([&] { list->DeleteFtpDir("d1"); });
+  EXPECT_EQ(remote.cwd, "/");
+  EXPECT_EQ(remote.entries.count(path + "/bottom"), 1u);
+  EXPECT_EQ(remote.entries.count("/d1"), 1u);
+}
+
+TEST_F(FtpMode, AFailedFirstListingEndsTheSessionThroughTheWindow) {
+  remote.listFails = true;
+  Open(data);
+  test_kit::ScopedRecording recording;
+  test_kit::AnswerAlert(0);
+  bool listed = true;
+  Locked([&] { listed = list->DoFtp("Fake.ftp"); });
+  EXPECT_FALSE(listed);
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].text, "Could not get a directory listing");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(window->Take(MSG_END_FTP).size(), 1u);
+}
+
+TEST_F(FtpMode, ARefusedStartFolderLeavesTheLoginFolderWithoutAParentRow) {
+  Add({"/pub"}, {"/readme"});
+  FtpSessionFields fields;
+  const char* values[6] = {"h", "21", "u", "p", "/nowhere", ""};
+  for (int i = 0; i < 6; i++) fields.values[i] = values[i];
+  ASSERT_TRUE(WriteFtpSession("Start", fields));
+  Open(data);
+  test_kit::ScopedRecording recording;
+  Locked([&] { ASSERT_TRUE(list->DoFtp("Start.ftp")); });
+  EXPECT_EQ(list->path, "ftp: /");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"pub", "readme"}));
+  // Into /pub (empty): only the parent row.
+  Locked([&] { list->Select(list->FindItem("pub")); });
+  Locked([&] { list->Invoke(); });
+  EXPECT_EQ(list->path, "ftp: /pub");
+  EXPECT_EQ(Names(), (std::vector<std::string>{".."}));
+  Locked([&] { EXPECT_TRUE(list->RowAt(0)->IsParent()); });
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The depacker against hand-made codes and the Python packer, and the
+// archive reader on "vrlx.dat" from mkvrlx.py and on hostile copies of it.
+#include <gtest/gtest.h>
+
+#include <TestKit.h>
+
+#include "Depack.h"
+#include "VrlxFiles.h"
+
+#include <peer.h>
+#include <tempdir.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using testsupport::readFile;
+using testsupport::run;
+using testsupport::shellQuote;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+std::vector<uint8> bytes(std::initializer_list<int> list) {
+  std::vector<uint8> out;
+  for (int v : list) out.push_back((uint8)v);
+  return out;
+}
+
+struct DepackCase {
+  const char* what;
+  std::vector<uint8> packed;
+  int32 length;
+  int32 used;  // -1: refused
+  std::vector<uint8> out;
+};
+
+TEST(Depack, EachCodeKindUnpacksAndOverrunsAreRefused) {
+  const DepackCase cases[] = {
+      {"literal bytes", bytes({9, 8, 2, 1, 2, 3}), 3, 6, bytes({1, 2, 3})},
+      {"runs of B and A", bytes({9, 8, 64 + 1, 192 + 2}), 5, 4, bytes({8, 8, 9, 9, 9})},
+      {"a run of a given byte", bytes({9, 8, 128 + 3, 7}), 4, 4, bytes({7, 7, 7, 7})},
+      {"a code past the length is cut", bytes({9, 8, 192 + 63}), 3, 3, bytes({9, 9, 9})},
+      {"a 64-byte literal", [] {
+         std::vector<uint8> p = bytes({0, 0, 63});
+         for (int i = 0; i < 64; i++) p.push_back((uint8)i);
+         return p;
+       }(), 64, 67, [] {
+         std::vector<uint8> o;
+         for (int i = 0; i < 64; i++) o.push_back((uint8)i);
+         return o;
+       }()},
+      {"codes end before the length", bytes({9, 8, 192 + 1}), 3, -1, {}},
+      {"a literal runs past the input", bytes({9, 8, 4, 1, 2}), 5, -1, {}},
+      {"a byte run without its byte", bytes({9, 8, 128 + 1}), 2, -1, {}},
+      {"no colours", bytes({9}), 1, -1, {}},
+  };
+  for (const DepackCase& c : cases) {
+    std::vector<uint8> out(c.length + 8, 0xEE);
+    EXPECT_EQ(c.used, depack_rle(c.packed.data(), (int32)c.packed.size(), out.data(), c.length))
+        << c.what;
+    if (c.used >= 0) {
+      EXPECT_EQ(c.out, std::vector<uint8>(out.begin(), out.begin() + c.length)) << c.what;
+    }
+    EXPECT_EQ(0xEE, out[c.length]) << c.what << ": written past the length";
+  }
+}
+
+TEST(Depack, UnpacksWhatThePythonPackerPacked) {
+  REQUIRE_TOOL("python3", "python3");
+  TempDir dir;
+  std::mt19937 random(7);
+  struct Sample {
+    const char* what;
+    std::function<uint8(int)> byte;
+    int size;
+  };
+  const Sample samples[] = {
+      {"noise", [&](int) { return (uint8)random(); }, 5000},
+      {"long runs", [](int i) { return (uint8)(i / 300); }, 20000},
+      {"two colours", [](int i) { return (uint8)((i / 7) % 2 ? 3 : 200); }, 4000},
+      {"short mixed runs", [&](int i) { return (uint8)(i % 5 < 2 ? random() % 4 : i % 3); }, 9000},
+      {"one byte", [](int) { return (uint8)42; }, 1},
+  };
+  for (const Sample& s : samples) {
+    std::string data;
+    for (int i = 0; i < s.size; i++) data.push_back((char)s.byte(i));
+    ASSERT_TRUE(writeFile(dir.file("in"), data));
+    ASSERT_EQ(0, run("python3 " VRELLIX_TOOLS "/mkvrlx.py pack " + shellQuote(dir.file("in")) +
+                     " " + shellQuote(dir.file("out"))))
+        << s.what;
+    std::string packed = readFile(dir.file("out"));
+    std::vector<uint8> out(data.size());
+    EXPECT_EQ((int32)packed.size(), depack_rle((const uint8*)packed.data(), (int32)packed.size(),
+                                               out.data(), (int32)data.size()))
+        << s.what;
+    EXPECT_EQ(0, memcmp(out.data(), data.data(), data.size())) << s.what;
+  }
+}
+
+// Runs the body in a fresh folder holding a copy of the built archive.
+class ArchiveFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    archive = readFile(VRELLIX_DATA "/vrlx.dat");
+    ASSERT_GT(archive.size(), 100000u);
+    old = getcwd(nullptr, 0);
+    ASSERT_EQ(0, chdir(dir.path().c_str()));
+  }
+  void TearDown() override {
+    vrlx_close();
+    if (old != nullptr) {
+      EXPECT_EQ(0, chdir(old));
+    }
+    free(old);
+  }
+  int32 offset(int entry) const {
+    int32 v;
+    memcpy(&v, archive.data() + 4 + 4 * entry, 4);
+    return v;
+  }
+  static void put(std::string& data, size_t at, int32 value) {
+    memcpy(&data[at], &value, 4);
+  }
+
+  TempDir dir;
+  std::string archive;
+  char* old = nullptr;
+};
+
+TEST_F(ArchiveFolder, EveryEntryOfTheBuiltArchiveReads) {
+  ASSERT_TRUE(writeFile(kArchiveName, archive));
+  ASSERT_EQ(0, vrlx_init(kArchiveName));
+  EXPECT_EQ(27, v_entries);
+  EXPECT_EQ(0, vrlx_check_all());
+
+  static uint8 palette[kPaletteBytes], picture[kPictureBytes];
+  ASSERT_EQ(0, vrlx_load_picture(1, palette, picture));
+  for (uint8 v : palette) EXPECT_LT(v, 64) << "palette values are 6-bit";
+  // The sample table maps sample 2 to entry 23, a RIFF file.
+  FILE* sample = vrlx_open_fp(sample_entry(2));
+  ASSERT_NE(nullptr, sample);
+  char riff[4];
+  ASSERT_EQ(4u, fread(riff, 1, 4, sample));
+  EXPECT_EQ(0, memcmp(riff, "RIFF", 4));
+}
+
+TEST_F(ArchiveFolder, HostileArchivesAreRefused) {
+  struct Hostile {
+    const char* what;
+    std::function<void(std::string&)> spoil;
+  };
+  const Hostile cases[] = {
+      {"truncated in the table", [](std::string& a) { a.resize(30); }},
+      {"truncated in the dot shapes",
+       [this](std::string& a) { a.resize((size_t)offset(7) + 5000); }},
+      {"33 entries", [](std::string& a) { put(a, 0, 33); }},
+      {"no entries", [](std::string& a) { put(a, 0, 0); }},
+      {"an offset past the end", [](std::string& a) { put(a, 4 + 4 * 8, (int32)a.size() + 10); }},
+      {"an offset inside the table", [](std::string& a) { put(a, 4 + 4 * 2, 12); }},
+      {"a picture's packed length past the work buffer",
+       [this](std::string& a) { put(a, (size_t)offset(0) + kPaletteBytes, kVrlxWorkBuffer + 1); }},
+      {"a negative packed length",
+       [this](std::string& a) { put(a, (size_t)offset(8), -4); }},
+      {"block graphics longer than their buffer",
+       [this](std::string& a) { put(a, (size_t)offset(3) + kDotTableBytes + 4, kBlockBytes + 1); }},
+      {"67 glyphs", [this](std::string& a) { put(a, (size_t)offset(5), 67); }},
+      {"faces longer than their buffer",
+       [this](std::string& a) { put(a, (size_t)offset(6), kFaceBytes + 1); }},
+      {"packed data that end early (an RLE overrun)",
+       [this](std::string& a) { put(a, (size_t)offset(8), 3); }},
+      {"fewer entries than the game reads", [](std::string& a) { put(a, 0, 20); }},
+  };
+  for (const Hostile& c : cases) {
+    std::string spoilt = archive;
+    c.spoil(spoilt);
+    ASSERT_TRUE(writeFile(kArchiveName, spoilt));
+    EXPECT_TRUE(vrlx_init(kArchiveName) < 0 || vrlx_check_all() < 0) << c.what;
+  }
+  unlink(kArchiveName);
+  EXPECT_EQ(-1, vrlx_init(kArchiveName)) << "no archive";
+}
+
+TEST_F(ArchiveFolder, TheCriticalErrorShowsTheAlert) {
+  test_kit::ScopedRecording recording;
+  test_kit::AnswerAlert(0);
+  display_critical_error();
+  std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(1u, alerts.size());
+  EXPECT_EQ("Ombrixdes alert", alerts[0].title);
+  EXPECT_EQ("Error reading vrlx.dat.", alerts[0].text);
+  EXPECT_EQ(std::vector<std::string>{"OK"}, alerts[0].labels);
+}
+
+TEST_F(ArchiveFolder, AHostileArchiveEndsTheGameWithStatusOneAndLeavesTheSettings) {
+  std::string spoilt = archive;
+  put(spoilt, 0, 33);
+  ASSERT_TRUE(writeFile(kArchiveName, spoilt));
+  ASSERT_TRUE(writeFile(kSetupName, "VrLx"));
+  EXPECT_EXIT(
+      {
+        test_kit::AnswerAlert(0);
+        init_v_files();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ("VrLx", readFile(kSetupName));
+  // A short read inside an entry ends it the same way.
+  spoilt = archive;
+  spoilt.resize((size_t)offset(7) + 10);
+  ASSERT_TRUE(writeFile(kArchiveName, spoilt));
+  EXPECT_EXIT(
+      {
+        test_kit::AnswerAlert(0);
+        init_v_files();
+        static uint8 shapes[kShapeBytes];
+        v_open(7);
+        int32 packed;
+        v_read(&packed, 4);
+        v_read(shapes, packed);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The key thread's mapping of platform key states to the game's key table,
+// with the Command and left-Option rules, the benaphore's refusals and the
+// event queue.
+#include <gtest/gtest.h>
+
+#include <Looper.h>
+#include <Message.h>
+#include <TestKit.h>
+
+#include "QVBenaphore.h"
+#include "QVDisplay.h"
+#include "QVEvents.h"
+#include "QVKeys.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the codes of the messages it gets.
+class Recorder : public BLooper {
+public:
+  void MessageReceived(BMessage* message) override {
+    std::lock_guard<std::mutex> guard(lock);
+    whats.push_back(message->what);
+  }
+  std::mutex lock;
+  std::vector<uint32> whats;
+};
+
+// Presses and releases keys by platform code, one pass per change.
+class Keys : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QV_KeyPass(states);  // the thread's previous copy: nothing held
+    remove_kb_isr();
+    install_kb_isr();
+  }
+  void TearDown() override { remove_kb_isr(); }
+  void press(int32 code) {
+    states[code / 8] |= (uint8)(0x80 >> (code % 8));
+    QV_KeyPass(states);
+  }
+  void release(int32 code) {
+    states[code / 8] &= (uint8)~(0x80 >> (code % 8));
+    QV_KeyPass(states);
+  }
+  uint8 states[16] = {};
+};
+
+TEST_F(Keys, PlatformKeysReachTheGameAsScanCodes) {
+  struct Case {
+    const char* what;
+    int32 platform;
+    int32 game;
+  };
+  const Case cases[] = {
+      {"Escape", 0x01, 1},   {"F1", 0x02, 59},    {"F12", 0x0d, 88},  {"Up", 0x57, 200},
+      {"Left", 0x61, 203},   {"Down", 0x62, 208}, {"Right", 0x63, 0},  {"A", 0x3c, 30},
+      {"Enter", 0x47, 28},   {"Space", 0x5e, 57}, {"Delete", 0x34, 211},
+  };
+  for (const Case& c : cases) {
+    press(c.platform);
+    if (c.game != 0) {
+      EXPECT_EQ(1, keys[c.game]) << c.what;
+      release(c.platform);
+      EXPECT_EQ(0, keys[c.game]) << c.what;
+      EXPECT_EQ(c.game, last_key()) << c.what;
+    } else {
+      for (int k = 0; k < 256; k++) ASSERT_EQ(0, keys[k]) << c.what << ": not passed";
+      release(c.platform);
+    }
+  }
+  EXPECT_EQ(0, qv_keymap[0x63]) << "the right arrow has no entry in the map";
+}
+
+TEST_F(Keys, CommandHidesEscapeAndFunctionKeysOnly) {
+  press(0x5d);  // left Command
+  press(0x01);
+  press(0x0d);
+  EXPECT_EQ(0, keys[1]);
+  EXPECT_EQ(0, keys[88]);
+  press(0x3c);  // A still reaches the game
+  EXPECT_EQ(1, keys[30]);
+}
+
+TEST_F(Keys, LeftOptionReleasesAreShortcuts) {
+  Recorder* looper = new Recorder;
+  looper->Run();
+  qv_looper = looper;
+  const int32 capture = qv_capture;
+  press(0x66);  // left Option
+  const int32 shortcuts[] = {0x47, 0x12, 0x13, 0x3f, 0x4e};
+  for (int32 code : shortcuts) {
+    press(code);
+    release(code);
+  }
+  release(0x66);
+  EXPECT_EQ(!capture, qv_capture) << "Option+C flips capture mode";
+  for (int k = 0; k < 256; k++) ASSERT_EQ(0, keys[k]) << "no key reached the game";
+  for (uint8 v : std::vector<uint8>(last_keys, last_keys + 32)) EXPECT_EQ(0, v);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  {
+    std::lock_guard<std::mutex> guard(looper->lock);
+    EXPECT_EQ((std::vector<uint32>{'TOGL', 'BASE', 'DOUB', 'FAST'}), looper->whats);
+  }
+  looper->Lock();
+  looper->Quit();
+  qv_looper = nullptr;
+}
+
+TEST_F(Keys, AForcedReleaseLetsGoOfEveryHeldKey) {
+  press(0x3c);
+  press(0x57);
+  uint8 none[16] = {};
+  QV_KeyPass(none);
+  EXPECT_EQ(0, keys[30]);
+  EXPECT_EQ(0, keys[200]);
+  EXPECT_EQ(200, last_key());
+  EXPECT_EQ(30, last_keys[30]);
+}
+
+TEST(Benaphore, AQuitLockRefusesEveryLaterAcquire) {
+  QV_Benaphore lock("test ben");
+  ASSERT_TRUE(lock.Acquire());
+  lock.Release();
+  EXPECT_EQ(1, lock.Count());
+  lock.Quit();
+  EXPECT_FALSE(lock.Acquire());
+  Benaphore counting("test count", 2);
+  EXPECT_TRUE(counting.Acquire());
+  EXPECT_TRUE(counting.Acquire());
+  EXPECT_EQ(0, counting.Count());
+}
+
+TEST(Events, TheQueueKeepsOrderAndFoldsMovesWithTheSameButtons) {
+  int32 kind, value, x, y, buttons;
+  EXPECT_EQ(-1, QV_KeyEvent(true, 30)) << "not running yet";
+  QV_StartEventHandler();
+  QV_MouseMoveEvent(1, 1);
+  QV_MouseMoveEvent(5, 6);  // folds into the first move
+  QV_MouseDownEvent(1);
+  QV_MouseMoveEvent(7, 8);  // other buttons: a new record
+  QV_KeyEvent(true, 30);
+  QV_MouseUpEvent(1);
+  struct Want {
+    int32 kind, value, x, y, buttons;
+  };
+  const Want wanted[] = {
+      {QV_MOUSE_MOVED, 0, 5, 6, 0}, {QV_MOUSE_DOWN, 0, 5, 6, 1}, {QV_MOUSE_MOVED, 0, 7, 8, 1},
+      {QV_KEY_PRESSED, 30, 7, 8, 1}, {QV_MOUSE_UP, 0, 7, 8, 1},
+  };
+  for (const Want& w : wanted) {
+    ASSERT_EQ(0, QV_RemoveFromEventList(&kind, &value, &x, &y, &buttons));
+    EXPECT_EQ(w.kind, kind);
+    EXPECT_EQ(w.value, value);
+    EXPECT_EQ(w.x, x);
+    EXPECT_EQ(w.y, y);
+    EXPECT_EQ(w.buttons, buttons);
+  }
+  EXPECT_FALSE(QV_EventPending());
+  EXPECT_EQ(-1, QV_RemoveFromEventList(&kind, &value, &x, &y, &buttons));
+  EXPECT_EQ(0, QV_GetLastMouse(&x, &y, &buttons)) << "the button went up";
+  QV_StopEventHandler();
+  EXPECT_EQ(-1, QV_MouseMoveEvent(1, 1));
+}
+
+}  // namespace

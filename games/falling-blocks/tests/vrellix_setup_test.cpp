@@ -1,0 +1,163 @@
+// "setup.dat": the defaults of a fresh start (read back by Python's struct),
+// short, foreign and out-of-range files, and the high-score insertion rule.
+#include <gtest/gtest.h>
+
+#include "VrlxFiles.h"
+
+#include <peer.h>
+#include <tempdir.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using testsupport::readFile;
+using testsupport::runOutput;
+using testsupport::shellQuote;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+// Each test runs in a fresh folder with the defaults in the globals.
+class SetupFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    old = getcwd(nullptr, 0);
+    ASSERT_EQ(0, chdir(dir.path().c_str()));
+    set_default_config();
+  }
+  void TearDown() override {
+    if (old != nullptr) {
+      EXPECT_EQ(0, chdir(old));
+    }
+    free(old);
+  }
+  // A file as save_config_file writes it for the given changes.
+  template <typename Change>
+  std::string fileWith(Change change) {
+    set_default_config();
+    change();
+    EXPECT_TRUE(save_config_file());
+    set_default_config();
+    return readFile(kSetupName);
+  }
+
+  TempDir dir;
+  char* old = nullptr;
+};
+
+TEST_F(SetupFolder, AFreshStartWritesTheDefaults) {
+  REQUIRE_TOOL("python3", "python3");
+  sound_device = 0;  // not the default: the load must replace it
+  EXPECT_EQ(1, load_config_file()) << "defaults made: the setup menu opens first";
+  EXPECT_EQ(kSetupFileSize, (int)readFile(kSetupName).size());
+  const std::string script =
+      "import struct,sys\n"
+      "d=open(sys.argv[1],'rb').read()\n"
+      "h=struct.unpack_from('<5s4i5B3i',d)\n"
+      "print(len(d),h[0],*h[1:])\n"
+      "for k in range(5):\n"
+      "  n,s,l=struct.unpack_from('<20sii',d,38+28*k)\n"
+      "  print(n.rstrip(b'\\0').decode(),s,l)\n";
+  std::string out = runOutput("python3 -c " + shellQuote(script) + " " + shellQuote(kSetupName));
+  EXPECT_EQ(
+      "178 b'VrLx\\x00' 2 44100 1 1 208 203 205 30 200 100 90 0\n"
+      "Morvy 100000 100\nTilba 15000 50\nFenno 10000 30\nOska 6000 20\nDreb 3000 15\n",
+      out);
+  EXPECT_EQ(0, load_config_file()) << "the second start reads the file";
+  EXPECT_EQ(2, sound_device);
+}
+
+TEST_F(SetupFolder, ReadValuesAreMadeSafe) {
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"starting music 7 becomes 1", [] { starting_music = 7; },
+       [] { EXPECT_EQ(1, starting_music); }},
+      {"a negative starting music is taken unsigned", [] { starting_music = -1; },
+       [] { EXPECT_EQ((int32)(0xFFFFFFFFu % 6), starting_music); }},
+      {"volumes are clamped", [] { music_volume = 250; sound_fx_volume = -3; },
+       [] { EXPECT_EQ(100, music_volume); EXPECT_EQ(0, sound_fx_volume); }},
+      {"a mix rate moves to the menu's next rate", [] { mix_rate = 20000; },
+       [] { EXPECT_EQ(22050, mix_rate); }},
+      {"a mix rate above the list becomes 44,100", [] { mix_rate = 48000; },
+       [] { EXPECT_EQ(44100, mix_rate); }},
+      {"names are terminated", [] { memset(high_scores[2].name, 'x', kHighScoreNameBytes); },
+       [] { EXPECT_EQ(std::string(19, 'x'), high_scores[2].name); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(writeFile(kSetupName, fileWith(c.write))) << c.what;
+    ASSERT_EQ(0, load_config_file()) << c.what;
+    SCOPED_TRACE(c.what);
+    c.check();
+  }
+}
+
+TEST_F(SetupFolder, ForeignFilesGiveDefaultsAndShortOnesKeepTheRest) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int result;
+  };
+  const std::string full = fileWith([] { sound_device = 1; music_volume = 33; });
+  const Case cases[] = {
+      {"another magic", "VrLy" + full.substr(4), 1},
+      {"a four-byte file", "VrLx", 1},
+      {"an empty file", "", 1},
+      {"the device only", full.substr(0, 9), 0},
+      {"cut inside the music volume", full.substr(0, 28), 0},
+  };
+  for (const Case& c : cases) {
+    set_default_config();
+    sound_device = 0;
+    music_volume = 77;
+    ASSERT_TRUE(writeFile(kSetupName, c.file));
+    EXPECT_EQ(c.result, load_config_file()) << c.what;
+    if (c.result == 1) {
+      EXPECT_EQ(2, sound_device) << c.what;
+      EXPECT_EQ(kSetupFileSize, (int)readFile(kSetupName).size()) << c.what << ": rewritten";
+    } else {
+      EXPECT_EQ(1, sound_device) << c.what;
+      EXPECT_EQ(77, music_volume) << c.what << ": a field past the end keeps its value";
+    }
+  }
+}
+
+TEST_F(SetupFolder, NewScoresTakeTheirPlace) {
+  struct Case {
+    const char* what;
+    int32 score;
+    int place;
+    std::vector<int32> scores;
+  };
+  const Case cases[] = {
+      {"a new best moves every entry down", 200000, 0, {200000, 100000, 15000, 10000, 6000}},
+      {"equal to the third goes fourth", 10000, 3, {100000, 15000, 10000, 10000, 6000}},
+      {"between the fourth and fifth", 4000, 4, {100000, 15000, 10000, 6000, 4000}},
+      {"equal to the fifth is not entered", 3000, -1, {100000, 15000, 10000, 6000, 3000}},
+      {"lower than all is not entered", 10, -1, {100000, 15000, 10000, 6000, 3000}},
+  };
+  for (const Case& c : cases) {
+    set_default_config();
+    EXPECT_EQ(c.place, insert_high_score(c.score, 12)) << c.what;
+    std::vector<int32> scores;
+    for (const high_score& entry : high_scores) scores.push_back(entry.score);
+    EXPECT_EQ(c.scores, scores) << c.what;
+    if (c.place >= 0) {
+      EXPECT_STREQ("", high_scores[c.place].name) << c.what;
+      EXPECT_EQ(12, high_scores[c.place].lines) << c.what;
+    }
+  }
+  set_default_config();
+  insert_high_score(200000, 1);
+  EXPECT_STREQ("Oska", high_scores[4].name) << "the last entry is dropped";
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The activity log viewer: which events it lists under the logging flags,
+// how a row is drawn, and the event texts.
+#include "Log.h"
+#include "LogWindow.h"
+#include "SettingsManager.h"
+
+#include <Autolock.h>
+#include <Message.h>
+#include <PathMap.h>
+#include <Scripts.h>
+
+#include <TestKit.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Event {
+  int32 kind;
+  const char* package;
+  const char* text;  // as listed; null when the kind has none
+};
+
+// One event of every listed kind, one of a kind without a text (8) and one
+// outside the table.
+const Event kEvents[] = {
+    {0, nullptr, "The Vantreel Transceiver was launched."},
+    {4, nullptr, "Vantreel was launched"},
+    {6, "Alpha", "Installed package Alpha."},
+    {7, "Beta", "Uninstalled package Beta."},
+    {8, "Gamma", nullptr},
+    {9, "Delta", "Finished downloading Delta."},
+    {12, nullptr, "A message from the Vantreel Transceiver:"},
+    {13, "Eps", "Searched for an update for Eps"},
+    {99, "Zeta", nullptr},
+    {6, "Omega", "Installed package Omega."},
+};
+
+class LogViewer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Log log;
+    for (const Event& e : kEvents) {
+      BMessage event(e.kind);
+      if (e.package != nullptr)
+        event.AddString("pkgname", e.package);
+      ASSERT_EQ(log.PostLogEvent(&event), 0);
+    }
+  }
+  void TearDown() override { close(); }
+
+  void close() {
+    if (window != nullptr && window->Lock())
+      window->Quit();
+    window = nullptr;
+  }
+
+  void setFlags(int32 flags) {
+    SettingsManager settings(false);
+    settings.Settings()->ReplaceInt32("logging/flags", flags);
+  }
+
+  void open() {
+    window = new LogWindow(BRect(50, 50, 60, 60));
+    window->Show();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    BAutolock lock(window);
+    list = static_cast<BListView*>(window->FindView("listview"));
+    ASSERT_NE(list, nullptr);
+  }
+
+  // The listed events' texts, and the selected row.
+  std::vector<std::string> listed(int32* selected = nullptr) {
+    std::vector<std::string> texts;
+    BAutolock lock(window);
+    for (int32 i = 0; i < list->CountItems(); i++) {
+      const BMessage* record = static_cast<LogEntry*>(list->ItemAt(i))->Entry();
+      const char* package = nullptr;
+      record->FindString("pkgname", &package);
+      std::unique_ptr<char[]> text(actiontostr((int32)record->what, package));
+      texts.push_back(text ? text.get() : "(none)");
+    }
+    if (selected != nullptr)
+      *selected = list->CurrentSelection();
+    return texts;
+  }
+
+  testsupport::TempDir temp;
+  platform::ScopedStorageSandbox sandbox{temp.path()};
+  LogWindow* window = nullptr;
+  BListView* list = nullptr;
+};
+
+std::vector<std::string> expected(int32 flags) {
+  std::vector<std::string> texts;
+  for (const Event& e : kEvents)
+    if (DisplayOrNot(e.kind, flags))
+      texts.push_back(e.text);
+  return texts;
+}
+
+}  // namespace
+
+TEST(LogTexts, NameTheEventsPackageAndNothingForKindsWithoutText) {
+  const std::string longName(600, 'n');
+  struct Case {
+    int32 kind;
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {1, "ignored", "The Vantreel Transceiver exited."},
+      {6, nullptr, "Installed package ."},
+      {10, "%s%n", "Resumed downloading %s%n."},
+      {11, "Pkg", "Vantreel found an update for Pkg."},
+      {8, "Pkg", nullptr},
+      {-1, nullptr, nullptr},
+      {14, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<char[]> text(actiontostr(c.kind, c.name));
+    if (c.text == nullptr) {
+      EXPECT_EQ(text, nullptr) << c.kind;
+    } else {
+      EXPECT_STREQ(text.get(), c.text) << c.kind;
+    }
+  }
+  std::unique_ptr<char[]> cut(actiontostr(7, longName.c_str()));
+  EXPECT_EQ(std::string(cut.get()), ("Uninstalled package " + longName).substr(0, 511));
+}
+
+TEST_F(LogViewer, ListsOnlyTheEventsWhoseCategoryIsChosenAndSelectsTheLast) {
+  struct Case {
+    int32 flags;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {8, {"Installed package Alpha.", "Installed package Omega."}},
+      {0, {}},
+      {2 | 64, {"The Vantreel Transceiver was launched.", "Finished downloading Delta.",
+                "A message from the Vantreel Transceiver:"}},
+      {-1, expected(-1)},
+  };
+  EXPECT_EQ(cases[3].texts.size(), 8u) << "every kind with a text";
+  for (const Case& c : cases) {
+    setFlags(c.flags);
+    open();
+    int32 selected = -2;
+    EXPECT_EQ(listed(&selected), c.texts) << c.flags;
+    EXPECT_EQ(selected, (int32)c.texts.size() - 1) << c.flags;
+    if (c.flags == -1) {
+      EXPECT_EQ(window->Title(), std::string("Vantreel Log"));
+    }
+    close();
+  }
+}
+
+TEST_F(LogViewer, DrawsTimeTextAndStringsOfARowInTheirColumns) {
+  {
+    Log log;
+    BMessage event(11);
+    event.AddString("pkgname", "Pkg");
+    event.AddString("strings", "first line");
+    event.AddString("strings", "second line");
+    event.AddString("strings", "third line");
+    ASSERT_EQ(log.PostLogEvent(&event), 0);
+  }
+  setFlags(128);
+  test_kit::ScopedRecording recording;
+  open();
+  float top = -1;
+  std::string stamp;
+  {
+    BAutolock lock(window);
+    ASSERT_EQ(list->CountItems(), 2);
+    top = list->ItemFrame(1).top;
+    EXPECT_GT(list->ItemFrame(1).Height(), 34) << "rows take the list's 34-point font";
+    const char* text = nullptr;
+    static_cast<LogEntry*>(list->ItemAt(1))->Entry()->FindString("timestamp", &text);
+    stamp = text != nullptr ? text : "";
+  }
+  struct Drawn {
+    std::string text;
+    float x, y, size;
+    uint8 red, green, blue;
+  } rows[] = {
+      {stamp, 5, 16, 12, 0, 0, 0},
+      {"Vantreel found an update for Pkg.", 150, 14, 10, 255, 0, 0},
+      {"first line", 175, 26, 10, 66, 66, 255},
+      {"second line", 175, 36, 10, 66, 66, 255},
+  };
+  const std::vector<interface_kit::DrawRecord> log = recording.TakeDrawLog();
+  for (const Drawn& d : rows) {
+    bool found = false;
+    for (const interface_kit::DrawRecord& r : log) {
+      if (r.text != d.text || r.view != "listview" || r.where.y != top + d.y)
+        continue;
+      found = true;
+      EXPECT_EQ(r.where.x, d.x) << d.text;
+      EXPECT_EQ(r.size, d.size) << d.text;
+      EXPECT_EQ(r.color.red, d.red) << d.text;
+      EXPECT_EQ(r.color.green, d.green) << d.text;
+      EXPECT_EQ(r.color.blue, d.blue) << d.text;
+    }
+    EXPECT_TRUE(found) << d.text;
+  }
+  for (const interface_kit::DrawRecord& r : log)
+    EXPECT_NE(r.text, "third line");
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("logviewer.png").c_str()),
+            B_OK);
+}

@@ -1,0 +1,141 @@
+// resource-host on a real display: started with the sdl backend on a
+// virtual X server with the hex dump add-on on a small binary file, a click
+// on the item opens the hex editor and the hex digits 4 and 1 typed with
+// xdotool build the byte 'A' (0x40 after the first half). The window after
+// each key equals the headless capture of the same steps taken in this
+// process, where the item's bytes are read as well (ImageMagick compare);
+// Alt+Q quits.
+// Screenshots are left beside the test program (resourcehost_xvfb_*.png).
+#include <AddonLoader.h>
+#include <HostWindow.h>
+#include <ResourceAddon.h>
+
+#include <Font.h>
+#include <OS.h>
+
+#include <TestKit.h>
+#include <peer.h>
+#include <tempdir.h>
+#include <xdisplay.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::besideProgram;
+using testsupport::run;
+using testsupport::runOutput;
+using testsupport::shellQuote;
+
+// The first row of the item list, in the window.
+const BPoint kFirstRow(40, 10);
+
+struct Step {
+  const char* key;    // as xdotool names it
+  const char* typed;  // as the headless keyboard types it
+  uint8 firstByte;    // the item's first byte after it
+  const char* picture;
+};
+const Step kSteps[] = {
+    {"4", "4", 0x40, "resourcehost_xvfb_1_half.png"},
+    {"1", "1", 'A', "resourcehost_xvfb_2_byte.png"},
+};
+
+// Text antialiased as on a real display, for the life of the object.
+struct ScopedDisplayText {
+  ScopedDisplayText() { interface_kit::SetTextAntialiasing(true); }
+  ~ScopedDisplayText() { interface_kit::SetTextAntialiasing(false); }
+};
+
+std::string headlessName(const Step& step) { return std::string("headless_") + step.picture; }
+
+uint8 firstByte(BResourceCollection* collection) {
+  uint8 byte = 0;
+  const BResourceCollection* locked = collection->ReadLock();
+  if (locked != nullptr) {
+    const BResourceItem* item = locked->ReadItem(locked->Items().front());
+    if (item != nullptr && item->BufferLength() > 0)
+      byte = *static_cast<const uint8*>(item->Buffer());
+    locked->ReadUnlock(locked);
+  }
+  return byte;
+}
+
+// The same steps headless, each captured.
+void captureHeadless(const std::string& file) {
+  ScopedDisplayText text;
+  BResourceCollection collection;
+  ResourceAddonLoader loader(&collection);
+  ASSERT_EQ(B_OK, loader.Load(NIBBREX_PATH)) << loader.LastError();
+  ASSERT_EQ(B_OK, load_resource_file(&collection, file.c_str()));
+  ResourceHostWindow* window = new ResourceHostWindow(&collection, &loader, file.c_str());
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::Click(window, kFirstRow);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  for (const Step& step : kSteps) {
+    test_kit::TypeText(window, step.typed);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(step.firstByte, firstByte(&collection)) << step.key;
+    EXPECT_EQ(B_OK, test_kit::SavePng(window, besideProgram(headlessName(step)).c_str()));
+  }
+  const thread_id thread = window->Thread();
+  ASSERT_TRUE(window->Lock());
+  window->Quit();
+  status_t result;
+  wait_for_thread(thread, &result);
+}
+
+}  // namespace
+
+TEST(ResourceHostOnXvfb, HexDigitsTypedWithXdotoolBuildAByte) {
+  REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
+  REQUIRE_TOOL("xdotool", "xdotool");
+  REQUIRE_TOOL("compare", "imagemagick");
+  testsupport::TempDir tmp;
+  std::string bytes;
+  for (int i = 0; i < 40; i++)
+    bytes += (char)(i * 5);
+  const std::string file = tmp.file("sample.bin");
+  ASSERT_TRUE(testsupport::writeFile(file, bytes));
+  captureHeadless(file);
+
+  testsupport::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.start(tmp.path(), &error)) << error;
+  testsupport::Child program;
+  ASSERT_TRUE(testsupport::spawn(&program, {RESOURCE_HOST, file, NIBBREX_PATH},
+                                 {"DISPLAY=" + display.name(), "SUITE_BACKEND=sdl",
+                                  "SUITE_STORAGE_SANDBOX=" + tmp.path(),
+                                  "ASAN_OPTIONS=detect_leaks=0"},
+                                 tmp.path(), tmp.file("host.log")));
+  auto log = [&] { return runOutput("cat " + shellQuote(tmp.file("host.log"))); };
+  std::string id = runOutput(display.command("timeout 30 xdotool search --sync --onlyvisible --name " +
+                                             shellQuote("sample.bin$") + " 2>/dev/null | head -n 1"));
+  ASSERT_FALSE(id.empty()) << "no window; output:\n" << log();
+  id.pop_back();
+  run(display.command("xdotool windowfocus --sync " + id + " mousemove --window " + id + " " +
+                      std::to_string((int)kFirstRow.x) + " " + std::to_string((int)kFirstRow.y) +
+                      " click 1"));
+  for (const Step& step : kSteps) {
+    run(display.command("xdotool key --window " + id + " " + step.key));
+    // The cursor blinks: shoot until a picture matches, for at most 10 s.
+    const std::string shown = besideProgram(step.picture);
+    std::string differing;
+    for (int i = 0; i < 300 && differing != "0"; i++) {
+      ASSERT_EQ(0, run(display.command("import -window " + id + " " + shellQuote(shown) +
+                                       " 2>/dev/null")));
+      differing = runOutput("compare -metric AE " + shellQuote(shown) + " " +
+                            shellQuote(besideProgram(headlessName(step))) + " null: 2>&1");
+    }
+    EXPECT_EQ("0", differing) << "pixels differing from the headless window after " << step.key
+                              << "; output:\n" << log();
+  }
+  // The window is gone before the key is released: xdotool's complaint
+  // about that is dropped.
+  run(display.command("xdotool key --window " + id + " alt+q 2>/dev/null"));
+  EXPECT_TRUE(program.waitExit(10)) << "Alt+Q did not quit; output:\n" << log();
+}

@@ -1,0 +1,173 @@
+// The restart tools live, in a sandbox on a virtual display: Sorvix's
+// "System Services" window shows every service not running, then running
+// once `sorvixcmd -reset system` has sourced the demo boot script (which
+// starts stand-in services in the sandbox), then the media server not
+// running after `sorvixcmd -kill media`; "System Info" opens too.
+// Screenshots are left beside the test program (sorvix_xvfb_*.png).
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "peer.h"
+#include "pnm.h"
+#include "tempdir.h"
+#include "xdisplay.h"
+
+namespace {
+
+using testsupport::run;
+using testsupport::runOutput;
+using testsupport::shellQuote;
+
+struct Colours {
+  int blue = 0;  // "Running"
+  int red = 0;   // "Not running"
+};
+Colours Count(const testsupport::Image& image) {
+  Colours colours;
+  for (uint32_t p : image.pixels) {
+    const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    colours.blue += b > 180 && r < 90 && g < 90;
+    colours.red += r > 180 && g < 90 && b < 90;
+  }
+  return colours;
+}
+
+class SorvixOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fRoot = fTmp.file("root");
+    fRun = fTmp.file("run");
+    mkdir(fRoot.c_str(), 0755);
+    mkdir(fRun.c_str(), 0700);
+    fEnv = {"SUITE_STORAGE_SANDBOX=" + fRoot, "XDG_RUNTIME_DIR=" + fRun,
+            "SUITE_FILE_BROWSER=no-such-file-browser", "ASAN_OPTIONS=detect_leaks=0"};
+  }
+
+  // Stand-in services left running (the tools end them; this is the net
+  // for a failed test): each entry of the sandbox registry, by its id.
+  void TearDown() override {
+    const std::string folder = fRun + "/suite-apps";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (struct dirent* entry = readdir(dir)) {
+      const pid_t pid = (pid_t)atoi(entry->d_name);
+      if (pid > 1) kill(pid, SIGTERM);
+    }
+    closedir(dir);
+  }
+
+  // A shell command with the sandbox's environment.
+  std::string WithEnv(const std::string& command) const {
+    std::string line;
+    for (const std::string& variable : fEnv) line += shellQuote(variable) + " ";
+    return "env " + line + command;
+  }
+
+  testsupport::TempDir fTmp;
+  std::string fRoot, fRun;
+  std::vector<std::string> fEnv;
+};
+
+TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
+  REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
+  REQUIRE_TOOL("xdotool", "xdotool");
+  REQUIRE_TOOL("import", "imagemagick");
+  ASSERT_EQ(run(shellQuote(std::string(DEMO_FOLDER) + "/install-demo") + " " +
+                shellQuote(fRoot + "/home/.local/share/suite/launchers") + " " +
+                shellQuote(DUMMY_SERVER_PROGRAM)),
+            0);
+  testsupport::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.start(fTmp.path(), &error)) << error;
+
+  std::vector<std::string> env = fEnv;
+  env.push_back("DISPLAY=" + display.name());
+  env.push_back("SUITE_BACKEND=sdl");
+  testsupport::Child sorvix;
+  const std::string logFile = fTmp.file("sorvix.log");
+  ASSERT_TRUE(testsupport::spawn(&sorvix, {SORVIX_PROGRAM}, env, fTmp.path(), logFile));
+  auto log = [&] { return testsupport::readFile(logFile); };
+  auto window = [&](const std::string& title) {
+    const std::string search = "xdotool search --sync --onlyvisible --name " +
+                               shellQuote("^" + title + "$") + " 2>/dev/null | head -n 1";
+    std::string id = runOutput(display.command(
+        "timeout 30 sh -c " + shellQuote("until found=$(" + search +
+                                         ") && [ -n \"$found\" ]; do :; done; echo \"$found\"")));
+    if (!id.empty()) id.pop_back();
+    return id;
+  };
+  const std::string main = window("Sorvix 2.0");
+  ASSERT_FALSE(main.empty()) << "no main window; output:\n" << log();
+
+  // File > "System Services..." (the first item).
+  auto choose = [&](int itemY) {
+    run(display.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
+                        " 14 9 click 1"));
+    run(display.command("xdotool mousemove --window " + main + " 40 " + std::to_string(itemY) +
+                        " click 1"));
+  };
+  choose(28);
+  const std::string services = window("System Services");
+  ASSERT_FALSE(services.empty()) << "no System Services window; output:\n" << log();
+
+  const std::string ppm = fTmp.file("screen.ppm");
+  auto shotUntil = [&](testsupport::Image* image, const std::function<bool(Colours)>& ready,
+                       const char* png) {
+    bool done = false;
+    for (int i = 0; i < 300 && !done; i++) {
+      done = run(display.command("import -window " + services + " " + shellQuote(ppm) +
+                                 " 2>/dev/null")) == 0 &&
+             testsupport::readPnm(ppm, *image) && ready(Count(*image));
+    }
+    run("convert " + shellQuote(ppm) + " " + shellQuote(testsupport::besideProgram(png)));
+    return done;
+  };
+  testsupport::Image image;
+  Colours none;
+  ASSERT_TRUE(shotUntil(&image, [&](Colours c) { none = c; return c.red > 0 && c.blue == 0; },
+                        "sorvix_xvfb_1_nothing_running.png"))
+      << "expected every service not running; output:\n" << log();
+
+  // The demo boot script starts every stand-in; the window follows.
+  run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -reset system"));
+  ASSERT_TRUE(shotUntil(&image, [](Colours c) { return c.blue > 0 && c.red == 0; },
+                        "sorvix_xvfb_2_all_running.png"))
+      << "expected every service running; output:\n" << log();
+
+  // One service ends: its row turns back.
+  run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -kill media"));
+  ASSERT_TRUE(shotUntil(&image,
+                        [&](Colours c) { return c.red > 0 && c.red < none.red / 4 && c.blue > 0; },
+                        "sorvix_xvfb_3_media_stopped.png"))
+      << "expected the media server alone not running; output:\n" << log();
+
+  // File > "System Info..." (the second item), shown over the others, then
+  // closed with its button so that it hides nothing of the services.
+  choose(45);
+  const std::string info = window("System Info");
+  ASSERT_FALSE(info.empty()) << "no System Info window; output:\n" << log();
+  run(display.command("import -window root " + shellQuote(ppm)));
+  run("convert " + shellQuote(ppm) + " " +
+      shellQuote(testsupport::besideProgram("sorvix_xvfb_4_system_info.png")));
+  run(display.command("xdotool mousemove --window " + info + " 165 240 click 1"));
+  run(display.command("timeout 10 sh -c " +
+                      shellQuote("while xdotool search --onlyvisible --name '^System Info$' "
+                                 ">/dev/null 2>&1; do :; done")));
+
+  // The tools end every stand-in they know.
+  run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -kill tracker -kill deskbar -kill all"));
+  ASSERT_TRUE(shotUntil(&image, [](Colours c) { return c.red > 0 && c.blue == 0; },
+                        "sorvix_xvfb_5_all_stopped.png"))
+      << "expected every service stopped; output:\n" << log();
+}
+
+}  // namespace
