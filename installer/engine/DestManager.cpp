@@ -5,6 +5,8 @@
 #include "Alerts.h"
 #include "SPackData.h"
 
+#include <AppFileInfo.h>
+#include <File.h>
 #include <Message.h>
 #include <NodeInfo.h>
 #include <OS.h>
@@ -29,6 +31,20 @@ static const char kInstallFolderFailure[] =
 ReplaceAsker::~ReplaceAsker() {}
 
 int32 ReplaceAsker::ChooseLocation(const char*, const std::vector<std::string>&) { return 0; }
+
+bool ReadAppVersion(const BEntry* file, int32 version[5]) {
+  BFile program(file, B_READ_ONLY);
+  if (program.InitCheck() != B_OK)
+    return false;
+  BAppFileInfo info(&program);
+  version_info read;
+  if (info.InitCheck() != B_OK || info.GetVersionInfo(&read, B_APP_VERSION_KIND) != B_OK)
+    return false;
+  const uint32 fields[5] = {read.major, read.middle, read.minor, read.variety, read.internal};
+  for (int i = 0; i < 5; i++)
+    version[i] = (int32)fields[i];
+  return true;
+}
 
 static void Alert(const char* format, const char* argument) {
   char text[1024];
@@ -181,7 +197,7 @@ DestManager::DestManager(PackAttrib* attributes)
       fBlockSize(1024),
       fAsker(nullptr),
       fProgress(nullptr),
-      fVersionReader(nullptr),
+      fVersionReader(ReadAppVersion),
       fClock(system_time) {}
 
 DestManager::~DestManager() {

@@ -39,6 +39,9 @@ public:
 // Reads the application version (major, middle, minor, variety, internal)
 // of an existing file; false when it cannot be opened or has none.
 typedef bool (*VersionReader)(const BEntry* file, int32 version[5]);
+// The reader a manager starts with: the file's application version
+// resource ('APPV' 1, BAppFileInfo).
+bool ReadAppVersion(const BEntry* file, int32 version[5]);
 
 // One rescued entry: the folder it came from and where it now is.
 struct DeleteItem {

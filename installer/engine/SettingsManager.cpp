@@ -131,17 +131,20 @@ void SettingsManager::SetupDefaults() {
   fSettings.AddInt32("notification/freq", 1);
 }
 
+status_t SettingsManager::_OpenResource(BFile* file, SResIO* resource, const char* failure) {
+  status_t status = file->SetTo(&fEntry, B_READ_WRITE);
+  if (status == B_OK) status = resource->SetTo(file, kSettingsResourceType, 0);
+  if (status != B_OK) doError(failure);
+  return status;
+}
+
 status_t SettingsManager::SaveSettings() {
   if (fDoNotSave) return B_OK;
   BAutolock lock(&fLock);
-  BFile file(&fEntry, B_READ_WRITE);
+  BFile file;
   SResIO resource;
-  status_t status = file.InitCheck();
-  if (status == B_OK) status = resource.SetTo(&file, kSettingsResourceType, 0);
-  if (status != B_OK) {
-    doError("Could not save settings.");
-    return status;
-  }
+  status_t status = _OpenResource(&file, &resource, "Could not save settings.");
+  if (status != B_OK) return status;
   status = resource.WriteMessage(fSettings);
   if (status != B_OK) {
     char text[256];
@@ -153,14 +156,10 @@ status_t SettingsManager::SaveSettings() {
 
 status_t SettingsManager::ReadSettings() {
   BAutolock lock(&fLock);
-  BFile file(&fEntry, B_READ_WRITE);
+  BFile file;
   SResIO resource;
-  status_t status = file.InitCheck();
-  if (status == B_OK) status = resource.SetTo(&file, kSettingsResourceType, 0);
-  if (status != B_OK) {
-    doError("Could not read settings file.");
-    return status;
-  }
+  status_t status = _OpenResource(&file, &resource, "Could not read settings file.");
+  if (status != B_OK) return status;
   BMessage stored;
   status = resource.ReadMessage(&stored);
   if (status == B_OK) status = MergeMessage(fSettings, stored);

@@ -7,8 +7,11 @@
 #pragma once
 
 #include <Entry.h>
+#include <File.h>
 #include <Locker.h>
 #include <Message.h>
+
+class SResIO;
 
 // Copies every field of `source` into `target`, replacing the first value
 // of a field of the same name and adding all of the source's values with
@@ -32,6 +35,9 @@ public:
   BLocker* Lock() { return &fLock; }
 
 private:
+  // Opens the settings file's resource; reports `failure` when it cannot.
+  status_t _OpenResource(BFile* file, SResIO* resource, const char* failure);
+
   BMessage fSettings;
   BEntry fEntry;
   BLocker fLock;

@@ -4,7 +4,10 @@
 #include "ItemExtract.h"
 #include "enginetest.h"
 
+#include <AppFileInfo.h>
+#include <File.h>
 #include <Message.h>
+#include <Resources.h>
 #include <PathMap.h>
 #include <Volume.h>
 
@@ -307,6 +310,29 @@ TEST(CompareVersionsTest, FirstDifferingFieldDecides) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(CompareVersions(c.a, c.b), c.result);
+}
+
+TEST(ReadAppVersionTest, AProgramsVersionResourceIsItsVersion) {
+  testsupport::TempDir temp;
+  const std::string program = temp.file("tool"), plain = temp.file("plain");
+  {
+    BFile file(program.c_str(), B_READ_WRITE | B_CREATE_FILE);
+    BResources resources(&file);
+    uint8 record[kVersionInfoSize] = {};
+    const uint32 fields[5] = {2, 1, 7, 3, 12};
+    memcpy(record, fields, sizeof fields);  // little-endian, as stored
+    ASSERT_EQ(resources.AddResource(kAppVersionType, 1, record, sizeof record), B_OK);
+  }
+  writeFile(plain, "no resources here");
+  BEntry entry(program.c_str());
+  int32 version[5] = {};
+  ASSERT_TRUE(ReadAppVersion(&entry, version));
+  const int32 expected[5] = {2, 1, 7, 3, 12};
+  EXPECT_EQ(CompareVersions(version, expected), 0);
+  BEntry other(plain.c_str());
+  EXPECT_FALSE(ReadAppVersion(&other, version));
+  BEntry missing(temp.file("missing").c_str());
+  EXPECT_FALSE(ReadAppVersion(&missing, version));
 }
 
 TEST_F(VolumeFixture, CancelPutsTheTreeBackWithItsAttributes) {
