@@ -224,9 +224,8 @@ void ViewerWindow::RedoSizes() {
   const float minW = maxW > 46 ? 46 : maxW;
   const float smallest = bar + 14 + 1 + 32;
   const float minH = maxH > smallest ? smallest : maxH;
-  // The zoom limits equal the maximum size: Zoom() keeps within the size
-  // limits, so these are also the largest zoomed frame.
   SetSizeLimits(minW, maxW, minH, maxH);
+  SetZoomLimits(maxW, maxH);
   const BRect bounds = Bounds();
   if (bounds.Width() + 1 > maxW || bounds.Height() + 1 > maxH) ResizeTo(maxW, maxH);
 }

@@ -95,9 +95,6 @@ DirPane::~DirPane() {
 }
 
 void DirPane::SetPath(const char* path) {
-  // Another folder ends the session the way the button does, so the FTP
-  // layout never outlives FTP mode.
-  if (path && list->mode == MODE_FTP) Disconnect();
   if (path) list->SetPath(path);
   header->SetText(list->mode == MODE_QUERY ? list->queryString.c_str() : list->path.c_str());
   list->GetFiles(&footer->text);

@@ -41,9 +41,9 @@ class DirPane : public BView {
   void MakeFocus(bool focused = true) override;
   bool GotFocus() const;
 
-  // Moves the list to `path` when given (an FTP pane disconnects first),
-  // then shows the list's folder (or
-  // query) in the header and its summary in the footer.
+  // Moves the list to `path` when given (an FTP pane's list asks the user
+  // first and has the pane disconnect, or stays), then shows the list's
+  // folder (or query) in the header and its summary in the footer.
   void SetPath(const char* path);
   void GoToDir(const char* path);
   // Lays the pane out for a new size (the window calls it on every

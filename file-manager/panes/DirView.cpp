@@ -7,6 +7,7 @@
 #include "Operations.h"
 #include "Settings.h"
 
+#include <Alert.h>
 #include <Directory.h>
 #include <Errors.h>
 #include <Looper.h>
@@ -355,6 +356,15 @@ bool DirView::CheckError(status_t status, const char* folderPath) {
 // ---- changing the folder ----
 
 void DirView::SetPath(const char* newPath) {
+  // Another folder ends an FTP session, so the user is asked first; the pane
+  // disconnects (and drops its FTP layout) before the new folder is listed.
+  if (mode == MODE_FTP) {
+    BAlert* alert = new BAlert("Sir?", "Do you really want to disconnect from the ftp server?",
+                               "Cancel", "Disconnect", nullptr, B_WIDTH_FROM_LABEL,
+                               B_WARNING_ALERT);
+    if (alert->Go() != 1) return;
+    NotifyParent(MSG_FTP_DISCONNECT);
+  }
   const std::string target = newPath != nullptr ? newPath : "/";
   if (target == path) return;
   Clear();

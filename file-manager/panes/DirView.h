@@ -96,7 +96,8 @@ class DirView : public ColumnListView {
   bool DoZip(const char* archive);
   int ZipPopulate();
 
-  // Changing the folder.
+  // Changing the folder. In FTP mode SetPath asks the user first: "Cancel"
+  // changes nothing, "Disconnect" sends MSG_FTP_DISCONNECT to the pane.
   void SetPath(const char* newPath);
   void Refresh();
   void GoToDir(const char* newPath);

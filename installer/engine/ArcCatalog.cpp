@@ -161,7 +161,7 @@ bool ArcCatalog::Set(const InstallPack* package) {
 int32 ArcCatalog::Rewind() {
   if (fPackageFile == nullptr || fPackageFile->Seek(fCatalogOffset, SEEK_SET) < 0)
     return B_ERROR;
-  FileIO in(fPackageFile);
+  ReadAheadIO in(fPackageFile);
   record_header header;
   if (fReader->ReadRecordHeader(&in, &header) < 0 || header.tag != 'FldI' ||
       header.type != kContainerRecord)
@@ -173,7 +173,7 @@ int32 ArcCatalog::Rewind() {
 int32 ArcCatalog::GetFolderItemType() {
   if (fPackageFile == nullptr)
     return B_ERROR;
-  FileIO in(fPackageFile);
+  ReadAheadIO in(fPackageFile);
   record_header header;
   for (;;) {
     if (fReader->ReadRecordHeader(&in, &header) < 0)
@@ -206,13 +206,13 @@ int32 ArcCatalog::GetFolderData(ArchiveItem** item) {
   *item = nullptr;
   if (fPackageFile == nullptr)
     return B_ERROR;
-  FileIO in(fPackageFile);
+  ReadAheadIO in(fPackageFile);
   record_header header;
   if (fReader->ReadRecordHeader(&in, &header) < 0 || header.tag != 'FDat' ||
       header.type != kContainerRecord)
     return B_ERROR;
   fFolder.Unset();
-  int32 status = _ReadFields(&fFolder, kFolderItem);
+  int32 status = _ReadFields(&in, &fFolder, kFolderItem);
   if (status == 0)
     *item = &fFolder;
   return status;
@@ -232,14 +232,15 @@ int32 ArcCatalog::GetItemData(ArchiveItem** item, int32 kind) {
   if (fPackageFile == nullptr)
     return B_ERROR;
   record->Unset();
-  int32 status = _ReadFields(record, kind);
+  ReadAheadIO in(fPackageFile);
+  int32 status = _ReadFields(&in, record, kind);
   if (status == 0)
     *item = record;
   return status;
 }
 
-int32 ArcCatalog::_ReadFields(ArchiveItem* item, int32 kind) {
-  FileIO in(fPackageFile);
+int32 ArcCatalog::_ReadFields(PositionIO* stream, ArchiveItem* item, int32 kind) {
+  PositionIO& in = *stream;
   record_header header;
   bool malformed = false;
   for (;;) {

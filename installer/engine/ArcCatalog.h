@@ -171,7 +171,7 @@ public:
   ArchiveFolderItem* FolderRecord() { return &fFolder; }
 
 private:
-  int32 _ReadFields(ArchiveItem* item, int32 kind);
+  int32 _ReadFields(PositionIO* stream, ArchiveItem* item, int32 kind);
 
   ArchiveFileItem fFile;
   ArchiveFolderItem fFolder;

@@ -572,6 +572,6 @@ int32 InstallPack::ExtractFile(BNode* node, int64 offset) {
     return B_ERROR;
   if (fFile->Seek(fPackageStart + offset, SEEK_SET) < 0)
     return B_ERROR;
-  FileIO in(fFile);
+  ReadAheadIO in(fFile);
   return fReader->ExtractNode(&in, node);
 }

@@ -265,10 +265,10 @@ static mode_t CreationMask() {
 }
 
 void ArchiveItem::ISetType(BEntry* entry, DestManager*) {
+  // Only execute bits need the entry's kind; a missing entry takes no time.
   struct stat st;
-  if (lstat(entry->_Path().c_str(), &st) != 0)
-    return;
-  if ((permissions & 0111) != 0 && !S_ISLNK(st.st_mode)) {
+  if ((permissions & 0111) != 0 && lstat(entry->_Path().c_str(), &st) == 0 &&
+      !S_ISLNK(st.st_mode)) {
     // Readable and writable by the owner; the field's execute bits as the
     // creation mask allows, the owner's always.
     mode_t mask = CreationMask();
@@ -288,18 +288,20 @@ void ArchiveFileItem::ISetType(BEntry* entry, DestManager* dest) {
 }
 
 // Looks up an existing entry of the item's name (links not followed) and
-// applies the policy. Sets *create; false when the item is skipped, with
-// *status B_CANCELED when the user cancelled.
+// applies the policy. Sets *entry to the item's name in the folder (the
+// policy may move an old entry away and leave *entry naming where it went;
+// see *existed) and *create; false when the item is skipped, with *status
+// B_CANCELED when the user cancelled.
 static bool ResolveExisting(ArchiveItem* item, BDirectory* folder, DestManager* dest,
-                            bool* create, int32* status, bool* existed) {
-  BEntry existing((folder->_Path() + "/" + item->name).c_str());
+                            BEntry* entry, bool* create, int32* status, bool* existed) {
+  entry->SetTo((folder->_Path() + "/" + item->name).c_str());
   struct stat st;
-  *existed = lstat(existing._Path().c_str(), &st) == 0;
+  *existed = lstat(entry->_Path().c_str(), &st) == 0;
   *create = true;
   if (!*existed)
     return item->replacePolicy != 7;
   bool skip = false;
-  *create = item->HandleExisting(folder, &existing, skip, dest, status);
+  *create = item->HandleExisting(folder, entry, skip, dest, status);
   return !skip;
 }
 
@@ -326,7 +328,8 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     return unreachable;
   int32 status = 0;
   bool create = true, existed = false;
-  bool install = ResolveExisting(this, folder, dest, &create, &status, &existed);
+  BEntry existing;
+  bool install = ResolveExisting(this, folder, dest, &existing, &create, &status, &existed);
   std::string path = folder->_Path() + "/" + name;
   struct stat st;
   if (install && !create && !(lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
@@ -384,7 +387,10 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
     return unreachable;
   int32 status = 0;
   bool create = true, existed = false;
-  bool install = ResolveExisting(this, folder, dest, &create, &status, &existed) && create;
+  // Resolved once: a new name is the entry made next (one path walk per
+  // file, the hot path of an install); an old entry was moved away.
+  BEntry made;
+  bool install = ResolveExisting(this, folder, dest, &made, &create, &status, &existed) && create;
   if (!install) {
     if (status == (int32)B_CANCELED)
       return status;
@@ -393,9 +399,10 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   std::string path = folder->_Path() + "/" + name;
   if (CreateExclusive(path, 0644) != B_OK)
     return AskContinue("Error creating new file \"%s\".", name);
-  BEntry made(path.c_str());
+  if (existed)
+    made.SetTo(path.c_str());
   dest->RememberFile(&made);
-  BFile file(path.c_str(), B_READ_WRITE);
+  BFile file(&made, B_READ_WRITE);
   int32 result = file.InitCheck() == B_OK ? package->ExtractFile(&file, dataOffset) : B_ERROR;
   if (result != 0) {
     // A half-written file is never left behind.
@@ -428,7 +435,8 @@ int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
     return unreachable;
   int32 status = 0;
   bool create = true, existed = false;
-  if (!ResolveExisting(this, folder, dest, &create, &status, &existed) || !create)
+  BEntry existing;
+  if (!ResolveExisting(this, folder, dest, &existing, &create, &status, &existed) || !create)
     return status;
   dest->ReportFile(name);
   std::string path = folder->_Path() + "/" + name;

@@ -1,5 +1,6 @@
 // The positioned byte streams: defaults of the interface, the file stream,
-// the limiting stream and the growable memory stream.
+// the reading-ahead file stream, the limiting stream and the growable
+// memory stream.
 #include "PositionIO.h"
 
 #include <Errors.h>
@@ -38,6 +39,86 @@ ssize_t FileIO::WriteAt(off_t position, const void* buffer, size_t size) {
 }
 off_t FileIO::Seek(off_t position, uint32 mode) { return fFile->Seek(position, mode); }
 off_t FileIO::Position() const { return fFile->Position(); }
+
+ReadAheadIO::~ReadAheadIO() {
+  // Hand the file back positioned after what the caller consumed.
+  if (fEnd > fStart)
+    fFile->Seek(-(off_t)(fEnd - fStart), SEEK_CUR);
+}
+
+ssize_t ReadAheadIO::Read(void* buffer, size_t size) {
+  char* out = (char*)buffer;
+  size_t done = 0;
+  while (done < size) {
+    if (fEnd > fStart) {
+      size_t n = fEnd - fStart;
+      if (n > size - done)
+        n = size - done;
+      memcpy(out + done, fBuffer + fStart, n);
+      fStart += (uint32)n;
+      done += n;
+      continue;
+    }
+    // The buffer is empty: a large rest goes straight to the caller.
+    bool direct = size - done >= kBlockSize;
+    ssize_t got = direct ? fFile->Read(out + done, size - done) : fFile->Read(fBuffer, kBlockSize);
+    if (got < 0)
+      return done > 0 ? (ssize_t)done : got;
+    if (got == 0)
+      break;
+    if (fFilePosition >= 0)
+      fFilePosition += got;
+    if (direct) {
+      // The buffer no longer lies just before the file's position.
+      fStart = fEnd = 0;
+      done += (size_t)got;
+    } else {
+      fStart = 0;
+      fEnd = (uint32)got;
+    }
+  }
+  return (ssize_t)done;
+}
+
+ssize_t ReadAheadIO::Write(const void*, size_t) { return B_NOT_ALLOWED; }
+
+ssize_t ReadAheadIO::ReadAt(off_t position, void* buffer, size_t size) {
+  return fFile->ReadAt(position, buffer, size);
+}
+
+ssize_t ReadAheadIO::WriteAt(off_t, const void*, size_t) { return B_NOT_ALLOWED; }
+
+off_t ReadAheadIO::Seek(off_t position, uint32 mode) {
+  if (mode == SEEK_CUR) {
+    off_t here = Position();
+    if (here < 0)
+      return here;
+    if (position > 0 && here > INT64_MAX - position)
+      return B_BAD_VALUE;
+    position += here;
+    mode = SEEK_SET;
+  }
+  // A target inside the buffer moves within it.
+  if (mode == SEEK_SET && fFilePosition >= 0 && position >= fFilePosition - (off_t)fEnd &&
+      position <= fFilePosition) {
+    fStart = (uint32)(position - (fFilePosition - (off_t)fEnd));
+    return position;
+  }
+  fStart = fEnd = 0;
+  off_t result = fFile->Seek(position, mode);
+  fFilePosition = result >= 0 ? result : -1;
+  return result;
+}
+
+off_t ReadAheadIO::Position() const {
+  if (fFilePosition < 0) {
+    off_t position = fFile->Position();
+    if (position < 0)
+      return position;
+    fFilePosition = position;
+  }
+  return fFilePosition - (off_t)(fEnd - fStart);
+}
 
 ssize_t LimitIO::Read(void* buffer, size_t size) { return fTarget->Read(buffer, size); }
 ssize_t LimitIO::Write(const void* buffer, size_t size) {

@@ -1,6 +1,6 @@
 // Positioned byte streams for the package readers and writers: the
-// interface, a stream over an open file, a stream that refuses output past
-// a limit, and the growable memory stream MMallocIO.
+// interface, a stream over an open file and a reading-ahead one, a stream
+// that refuses output past a limit, and the growable memory stream MMallocIO.
 #pragma once
 
 #include <SupportDefs.h>
@@ -37,6 +37,40 @@ public:
 
 private:
   BFile* fFile;
+};
+
+// A read-only stream over an open BFile (not owned) that reads ahead in
+// blocks, so that the many small reads of a record walk cost one system
+// call per block. Position() is the stream's own position; Seek and the
+// destructor put the file's position there, so a caller that goes on with
+// the file directly finds it just after the records read. The file must
+// not be used directly while the stream is alive. Writes fail with
+// B_NOT_ALLOWED; ReadAt reads the file and leaves the position alone.
+class ReadAheadIO : public PositionIO {
+public:
+  explicit ReadAheadIO(BFile* file) : fFile(file), fFilePosition(-1), fStart(0), fEnd(0) {}
+  ~ReadAheadIO() override;
+  ReadAheadIO(const ReadAheadIO&) = delete;
+  ReadAheadIO& operator=(const ReadAheadIO&) = delete;
+
+  ssize_t Read(void* buffer, size_t size) override;
+  ssize_t Write(const void* buffer, size_t size) override;
+  ssize_t ReadAt(off_t position, void* buffer, size_t size) override;
+  ssize_t WriteAt(off_t position, const void* buffer, size_t size) override;
+  off_t Seek(off_t position, uint32 mode) override;
+  off_t Position() const override;
+
+private:
+  // One catalogue item or a few record headers and a small file's data.
+  static const uint32 kBlockSize = 4096;
+
+  BFile* fFile;
+  // The file's position (the offset of fBuffer[fEnd]), or -1 if not known.
+  mutable off_t fFilePosition;
+  // The unread bytes are fBuffer[fStart, fEnd).
+  uint32 fStart;
+  uint32 fEnd;
+  char fBuffer[kBlockSize];
 };
 
 // Passes writes to another stream (not owned) until `limit` bytes were

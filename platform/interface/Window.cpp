@@ -353,11 +353,18 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
   ResizeTo(fFrame.Width(), fFrame.Height());
 }
 
+void BWindow::SetZoomLimits(float maxWidth, float maxHeight) {
+  fZoomWidth = clamp_extent(maxWidth, 0, kLargestExtent);
+  fZoomHeight = clamp_extent(maxHeight, 0, kLargestExtent);
+}
+
 void BWindow::Zoom() {
   const BRect screen = BScreen(this).Frame();
+  const float width = std::min(screen.Width(), fZoomWidth);
+  const float height = std::min(screen.Height(), fZoomHeight);
   const BRect full(screen.left, screen.top,
-                   screen.left + clamp_extent(screen.Width(), fMinWidth, fMaxWidth),
-                   screen.top + clamp_extent(screen.Height(), fMinHeight, fMaxHeight));
+                   screen.left + clamp_extent(width, fMinWidth, fMaxWidth),
+                   screen.top + clamp_extent(height, fMinHeight, fMaxHeight));
   BRect target = full;
   if (fUnzoomed.IsValid() && fFrame == full) {
     target = fUnzoomed;

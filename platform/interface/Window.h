@@ -96,9 +96,12 @@ class BWindow : public BLooper {
   void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
   void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
                      float* maxHeight) const;
-  // The window fills its screen (within its size limits); zoomed already,
-  // it goes back to the frame it had before. Both through the hook, which
-  // moves and resizes.
+  // The largest width and height Zoom() gives the window (no bound at
+  // first); the size limits still win over them.
+  void SetZoomLimits(float maxWidth, float maxHeight);
+  // The window fills its screen (within its zoom and size limits); zoomed
+  // already, it goes back to the frame it had before. Both through the
+  // hook, which moves and resizes.
   void Zoom();
   virtual void Zoom(BPoint origin, float width, float height);
 
@@ -190,6 +193,7 @@ class BWindow : public BLooper {
   uint32 fFlags;
   BRect fFrame;
   float fMinWidth = 0, fMaxWidth = 32767, fMinHeight = 0, fMaxHeight = 32767;
+  float fZoomWidth = 32767, fZoomHeight = 32767;
   int32 fShowLevel = 1;
   bool fActive = false;
   bool fClosing = false;  // Quit() called: no more activation hooks

@@ -1,10 +1,12 @@
-// BMimeType: checking types, their parts, short descriptions and the
-// suite's type store.
+// BMimeType: checking types, their parts, short descriptions (the desktop's
+// MIME database, then the kit's table) and the suite's type store.
 #include <Mime.h>
 
 #include "PathMap.h"
 
 #include <Directory.h>
+#include <Entry.h>
+#include <Path.h>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 
 namespace {
@@ -22,7 +25,8 @@ struct Description {
   const char* text;
 };
 
-// The descriptions the kit knows; unknown types have none.
+// The kit's own descriptions, for types the desktop's database does not
+// describe (the platform's own among them).
 const Description kDescriptions[] = {
     {B_DIRECTORY_MIME_TYPE, "Folder"},
     {B_FILE_MIME_TYPE, "Generic file"},
@@ -59,7 +63,219 @@ std::string store_path(const std::string& type) {
   return path;
 }
 
+// How much of a database type file the comment reader takes: the English
+// comment comes right after the header, the translations after it.
+const size_t kCommentWindow = 4096;
+
+bool starts_with(const char* at, const char* end, const char* word) {
+  const size_t length = strlen(word);
+  return (size_t)(end - at) >= length && memcmp(at, word, length) == 0;
+}
+
+const char* find_text(const char* at, const char* end, const char* word) {
+  return static_cast<const char*>(memmem(at, (size_t)(end - at), word, strlen(word)));
+}
+
+// Whether `text` is well-formed UTF-8 without C1 control characters.
+bool valid_utf8(const unsigned char* text, size_t length) {
+  size_t i = 0;
+  while (i < length) {
+    const unsigned char c = text[i];
+    size_t more;
+    uint32 code;
+    if (c < 0x80) {
+      i++;
+      continue;
+    } else if (c >= 0xc2 && c <= 0xdf) {
+      more = 1, code = c & 0x1f;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      more = 2, code = c & 0x0f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      more = 3, code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (length - i <= more) return false;
+    for (size_t k = 1; k <= more; k++) {
+      if ((text[i + k] & 0xc0) != 0x80) return false;
+      code = (code << 6) | (text[i + k] & 0x3f);
+    }
+    const uint32 least = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
+    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) ||
+        (code >= 0x80 && code <= 0x9f))
+      return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// Appends one code point as UTF-8; false when it does not fit.
+bool put_code(uint32 code, char* out, size_t* used, size_t room) {
+  char bytes[4];
+  size_t count;
+  if (code < 0x80) {
+    bytes[0] = (char)code, count = 1;
+  } else if (code < 0x800) {
+    bytes[0] = (char)(0xc0 | (code >> 6)), bytes[1] = (char)(0x80 | (code & 0x3f)), count = 2;
+  } else if (code < 0x10000) {
+    bytes[0] = (char)(0xe0 | (code >> 12)), bytes[1] = (char)(0x80 | ((code >> 6) & 0x3f));
+    bytes[2] = (char)(0x80 | (code & 0x3f)), count = 3;
+  } else {
+    bytes[0] = (char)(0xf0 | (code >> 18)), bytes[1] = (char)(0x80 | ((code >> 12) & 0x3f));
+    bytes[2] = (char)(0x80 | ((code >> 6) & 0x3f)), bytes[3] = (char)(0x80 | (code & 0x3f));
+    count = 4;
+  }
+  if (room - *used < count) return false;
+  memcpy(out + *used, bytes, count);
+  *used += count;
+  return true;
+}
+
+// The code an entity between '&' and ';' names; 0 for none we accept.
+uint32 entity_code(const char* name, size_t length) {
+  struct Named {
+    const char* name;
+    char code;
+  };
+  static const Named kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'},
+                                 {"apos", '\''}};
+  for (const Named& named : kNamed)
+    if (strlen(named.name) == length && memcmp(named.name, name, length) == 0)
+      return (uint32)named.code;
+  if (length < 2 || name[0] != '#') return 0;
+  const bool hex = name[1] == 'x';
+  size_t i = hex ? 2 : 1;
+  if (i == length || length - i > 7) return 0;
+  uint32 code = 0;
+  for (; i < length; i++) {
+    const char c = name[i];
+    uint32 digit;
+    if (c >= '0' && c <= '9') digit = (uint32)(c - '0');
+    else if (hex && c >= 'a' && c <= 'f') digit = (uint32)(c - 'a' + 10);
+    else if (hex && c >= 'A' && c <= 'F') digit = (uint32)(c - 'A' + 10);
+    else return 0;
+    code = code * (hex ? 16 : 10) + digit;
+  }
+  if (code < 0x20 || (code >= 0x7f && code <= 0x9f) || code > 0x10ffff ||
+      (code >= 0xd800 && code <= 0xdfff))
+    return 0;
+  return code;
+}
+
+// The element text between `text` and `end`, entities decoded and line
+// breaks and tabs as blanks, into `description`.
+status_t decode_comment(const char* text, const char* end, char* description) {
+  char out[B_MIME_TYPE_LENGTH];
+  const size_t room = sizeof(out) - 1;
+  size_t used = 0;
+  for (const char* at = text; at < end; at++) {
+    uint32 code = (unsigned char)*at;
+    if (code == '&') {
+      const char* semicolon = static_cast<const char*>(memchr(at, ';', (size_t)(end - at)));
+      if (semicolon == nullptr) return B_BAD_VALUE;
+      code = entity_code(at + 1, (size_t)(semicolon - at - 1));
+      if (code == 0) return B_BAD_VALUE;
+      at = semicolon;
+      if (!put_code(code, out, &used, room)) return B_BAD_VALUE;
+      continue;
+    }
+    if (code == '<') return B_BAD_VALUE;  // markup inside the text
+    if (code == '\t' || code == '\n' || code == '\r') code = ' ';
+    if (code < 0x20 || code == 0x7f) return B_BAD_VALUE;
+    if (used == room) return B_BAD_VALUE;
+    out[used++] = (char)code;
+  }
+  if (used == 0 || !valid_utf8(reinterpret_cast<const unsigned char*>(out), used))
+    return B_BAD_VALUE;
+  memcpy(description, out, used);
+  description[used] = '\0';
+  return B_OK;
+}
+
+// Reads at most `capacity` bytes from the start of the regular file at
+// `path`; a fifo, device or folder is refused (B_BAD_TYPE) without blocking.
+status_t read_head(const char* path, char* buffer, size_t capacity, size_t* got) {
+  *got = 0;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno_to_status(errno);
+  struct stat st;
+  status_t status = B_OK;
+  if (fstat(fd, &st) != 0) status = errno_to_status(errno);
+  else if (!S_ISREG(st.st_mode)) status = B_BAD_TYPE;
+  while (status == B_OK && *got < capacity) {
+    const ssize_t count = read(fd, buffer + *got, capacity - *got);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) status = errno_to_status(errno);
+    if (count <= 0) break;
+    *got += (size_t)count;
+  }
+  close(fd);
+  return status;
+}
+
+// Replaces `path`'s content whole through a temporary file beside it.
+status_t replace_file(const std::string& path, const char* bytes, size_t length) {
+  static std::atomic<uint32> counter(0);
+  const std::string temporary =
+      path + ".writing-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return errno_to_status(errno);
+  status_t status = B_OK;
+  size_t done = 0;
+  while (status == B_OK && done < length) {
+    const ssize_t wrote = write(fd, bytes + done, length - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) status = errno_to_status(errno);
+    else done += (size_t)wrote;
+  }
+  if (close(fd) != 0 && status == B_OK) status = errno_to_status(errno);
+  if (status == B_OK && rename(temporary.c_str(), path.c_str()) != 0)
+    status = errno_to_status(errno);
+  if (status != B_OK) unlink(temporary.c_str());
+  return status;
+}
+
 }  // namespace
+
+namespace platform {
+
+status_t parse_mime_comment(const char* xml, size_t length, char* description) {
+  if (xml == nullptr || description == nullptr) return B_BAD_VALUE;
+  const char* end = xml + length;
+  const char* at = xml;
+  while ((at = static_cast<const char*>(memchr(at, '<', (size_t)(end - at)))) != nullptr) {
+    if (starts_with(at, end, "<!--") || starts_with(at, end, "<![CDATA[")) {
+      const bool note = at[2] == '-';
+      const char* close = find_text(at + (note ? 4 : 9), end, note ? "-->" : "]]>");
+      if (close == nullptr) return B_ENTRY_NOT_FOUND;
+      at = close + 3;
+      continue;
+    }
+    const char* name = at + 1;
+    at++;
+    if (!starts_with(name, end, "comment")) continue;
+    if (name + 7 == end) return B_BAD_VALUE;
+    if (strchr("> \t\n\r/", name[7]) == nullptr || name[7] == '\0') continue;
+    const char* tagEnd = static_cast<const char*>(memchr(name, '>', (size_t)(end - name)));
+    if (tagEnd == nullptr) return B_BAD_VALUE;
+    at = tagEnd + 1;
+    if (tagEnd[-1] == '/' || find_text(name + 7, tagEnd, "xml:lang") != nullptr) continue;
+    const char* close = find_text(at, end, "</comment>");
+    if (close == nullptr) return B_BAD_VALUE;
+    return decode_comment(at, close, description);
+  }
+  return B_ENTRY_NOT_FOUND;
+}
+
+status_t read_mime_comment(const char* path, char* description) {
+  if (path == nullptr || description == nullptr) return B_BAD_VALUE;
+  char buffer[kCommentWindow];
+  size_t got;
+  const status_t status = read_head(path, buffer, sizeof(buffer), &got);
+  return status == B_OK ? parse_mime_comment(buffer, got, description) : status;
+}
+
+}  // namespace platform
 
 BMimeType::BMimeType() : fStatus(B_NO_INIT) {}
 
@@ -104,6 +320,15 @@ status_t BMimeType::GetSupertype(BMimeType* supertype) const {
 status_t BMimeType::GetShortDescription(char* description) const {
   if (description == nullptr) return B_BAD_VALUE;
   if (fStatus != B_OK) return fStatus;
+  // The database's files are named by the type in lower case; a part
+  // starting with "." would leave its folder.
+  const size_t slash = fType.find('/');
+  if (slash != std::string::npos && fType[0] != '.' && fType[slash + 1] != '.') {
+    std::string path = std::string(platform::kMimeDatabaseFolder) + "/";
+    for (char c : fType) path += (char)tolower((unsigned char)c);
+    path += ".xml";
+    if (platform::read_mime_comment(path.c_str(), description) == B_OK) return B_OK;
+  }
   for (const Description& entry : kDescriptions)
     if (strcasecmp(entry.type, fType.c_str()) == 0) {
       strcpy(description, entry.text);  // every text is shorter than the buffer
@@ -143,4 +368,36 @@ status_t BMimeType::Delete() {
 bool BMimeType::IsInstalled() const {
   struct stat st;
   return fStatus == B_OK && stat(store_path(fType).c_str(), &st) == 0;
+}
+
+status_t BMimeType::GetAppHint(entry_ref* ref) const {
+  if (ref == nullptr) return B_BAD_VALUE;
+  if (fStatus != B_OK) return fStatus;
+  if (IsSupertypeOnly()) return B_BAD_VALUE;
+  char hint[B_PATH_NAME_LENGTH];
+  size_t length;
+  const status_t status = read_head(store_path(fType).c_str(), hint, sizeof(hint), &length);
+  if (status != B_OK) return status;
+  if (length == 0) return B_ENTRY_NOT_FOUND;
+  if (length == sizeof(hint) || hint[0] != '/' || memchr(hint, '\0', length) != nullptr)
+    return B_BAD_VALUE;
+  hint[length] = '\0';
+  return get_ref_for_path(hint, ref);
+}
+
+status_t BMimeType::SetAppHint(const entry_ref* ref) {
+  if (fStatus != B_OK) return fStatus;
+  if (IsSupertypeOnly()) return B_BAD_VALUE;
+  BPath path;
+  if (ref != nullptr) {
+    const status_t found = path.SetTo(ref);
+    if (found != B_OK) return found;
+    if (strlen(path.Path()) >= B_PATH_NAME_LENGTH) return B_NAME_TOO_LONG;
+  }
+  if (!IsInstalled()) {
+    const status_t installed = Install();
+    if (installed != B_OK) return installed;
+  }
+  const char* text = ref != nullptr ? path.Path() : "";
+  return replace_file(store_path(fType), text, strlen(text));
 }

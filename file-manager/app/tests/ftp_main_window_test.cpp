@@ -4,9 +4,10 @@
 // password masked, the "Disconnect" button) and show the session's local
 // folder in the next pane; rename and new folder through the pane's edit
 // field reach the server; the button, the menu command and another folder
-// each bring the local folder and the plain layout back; with one pane the
-// session stays; a failed connection leaves the plain layout without a
-// button. PNGs per stage.
+// (once the user confirms; a cancel changes nothing) each bring the local
+// folder and the plain layout back; with one pane the session stays; a
+// failed connection leaves the plain layout without a button. PNGs per
+// stage.
 #include <Button.h>
 #include <ListItem.h>
 #include <ListView.h>
@@ -158,6 +159,19 @@ class FtpMainWindow : public ::testing::Test {
       EXPECT_LE(p->listContainer->Frame().bottom, h - 50);
     });
   }
+  // The first pane asked to show the local folder while it is an FTP pane:
+  // it asks first, and `answer` is the button chosen.
+  void AnswerLeavingForAnotherFolder(int32 answer) {
+    test_kit::ScopedRecording recording;
+    test_kit::AnswerAlert(answer);
+    Locked([&] { pane(0)->SetPath(local.c_str()); });
+    Idle();
+    const auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Sir?");
+    EXPECT_EQ(alerts[0].text, "Do you really want to disconnect from the ftp server?");
+    EXPECT_EQ(alerts[0].labels, (std::vector<std::string>{"Cancel", "Disconnect"}));
+  }
   std::string Status() {
     std::string text;
     Locked([&] {
@@ -256,7 +270,18 @@ TEST_F(FtpMainWindow, ASessionMakesTheFocusedPaneAnFtpPaneUntilItIsLeft) {
        },
        home},
       {"Disconnect FTP Connection", [&] { window()->PostMessage(MSG_END_FTP); }, home},
-      {"another folder", [&] { Locked([&] { pane(0)->SetPath(local.c_str()); }); }, local},
+      {"another folder, cancelled and then confirmed",
+       [&] {
+         AnswerLeavingForAnotherFolder(0);
+         Locked([&] {
+           EXPECT_EQ(pane(0)->list->mode, MODE_FTP);
+           EXPECT_STREQ(pane(0)->header->Text(), "ftp: /");
+           EXPECT_GE(pane(0)->list->FindItem("Made"), 0);
+         });
+         ExpectFtpLayout(true);
+         AnswerLeavingForAnotherFolder(1);
+       },
+       local},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.label);

@@ -1,9 +1,9 @@
 // The viewer: the type decision, PNG, JPEG and BMP drawn at 50, 100 and
 // 200 % (ImageMagick samples the same files and `compare -metric AE`
-// judges), the "Max" and stretch rules and the window limits they set,
-// text wrapped to the window's edge, and hostile images (truncated, 1 x 1,
-// empty, oversized) shown or refused without a crash. PNGs are left
-// beside the test program.
+// judges), the opening zoom, the "Max" and stretch rules and the window
+// limits they set, text wrapped to the window's edge, and hostile images
+// (truncated, 1 x 1, empty, oversized) shown or refused without a crash.
+// PNGs are left beside the test program.
 #include <Bitmap.h>
 #include <FilePanelScripts.h>
 #include <Menu.h>
@@ -274,6 +274,28 @@ TEST_F(Viewer, ScaleAndStretchSetTheWindowLimits) {
       EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("viewer-stretch.png").c_str()),
                 B_OK);
     }
+  }
+}
+
+TEST_F(Viewer, AnImageWindowOpensZoomedToItsLimitsWithinTheScreen) {
+  struct Case {
+    const char* name;
+    const char* size;
+    float width, height;  // the frame's extent
+    bool belowBar;        // the height is counted below the menu bar
+  } const cases[] = {
+      {"small", "100x50!", 113, 63, true},
+      // Wider and taller than the 1024 x 768 screen: the screen bounds it.
+      {"large", "1500x1000!", 1023, 767, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerWindow* window = Open(MakeImage((std::string(c.name) + ".png").c_str(), c.size));
+    ASSERT_TRUE(window->Lock());
+    const float bar = window->menuBar->Frame().bottom;
+    const float height = c.belowBar ? c.height + bar + 1 : c.height;
+    EXPECT_EQ(window->Frame(), BRect(0, 0, c.width, height));
+    window->Unlock();
   }
 }
 

@@ -3,6 +3,7 @@
 // (never inside the prompt's wait) and a second press resumes; Stop inside
 // a large file leaves the old target; moves within and across volumes,
 // links and their failures; deletes into the Trash and for good inside it.
+#include "twofolders.h"
 #include "CopyWin.h"
 #include "OverWin.h"
 #include "ftp_peers.h"
@@ -84,14 +85,10 @@ class TwoPanes : public BWindow {
   DirPane* panes[2];
 };
 
-class CopyWinTest : public ::testing::Test {
+class CopyWinTest : public TwoFolders {
  protected:
   void SetUp() override {
-    sandbox = std::make_unique<platform::ScopedStorageSandbox>(root.path());
-    from = root.file("from");
-    to = root.file("to");
-    ASSERT_EQ(mkdir(from.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(to.c_str(), 0755), 0);
+    TwoFolders::SetUp();
     InstallCopyWin();
   }
   void TearDown() override {
@@ -100,7 +97,7 @@ class CopyWinTest : public ::testing::Test {
     if (panes != nullptr && panes->Lock()) panes->Quit();
     EXPECT_TRUE(test_kit::WaitUntilIdle());
     EXPECT_TRUE(test_kit::TakeAlertLog().empty());
-    sandbox.reset();
+    TwoFolders::TearDown();
   }
 
   // Waits until no work thread runs and every window is idle.
@@ -167,9 +164,6 @@ class CopyWinTest : public ::testing::Test {
     return window;
   }
 
-  testsupport::TempDir root;
-  std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
-  std::string from, to;
   TwoPanes* panes = nullptr;
   test_kit::ScopedRecording recording;
 };

@@ -2,6 +2,7 @@
 // equal to `cp -a` (diff, modes, getfattr), the prompt answered by clicks,
 // stops and write failures that leave the old target, a full volume, moves
 // across and within volumes, and the Trash as trash-cli sees it.
+#include "twofolders.h"
 #include "CopyFile.h"
 #include "CopyProgress.h"
 #include "OverWin.h"
@@ -91,19 +92,12 @@ std::string UserAttributes(const std::string& root) {
   return runOutput("cd " + shellQuote(root) + " && getfattr -R -h -d -m '^user\\.' . 2>/dev/null");
 }
 
-class CopyTest : public ::testing::Test {
+class CopyTest : public TwoFolders {
  protected:
-  void SetUp() override {
-    sandbox = std::make_unique<platform::ScopedStorageSandbox>(root.path());
-    from = root.file("from");
-    to = root.file("to");
-    ASSERT_EQ(mkdir(from.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(to.c_str(), 0755), 0);
-  }
   void TearDown() override {
     if (prompt != nullptr && prompt->Lock()) prompt->Quit();
     EXPECT_TRUE(test_kit::WaitUntilIdle());
-    sandbox.reset();
+    TwoFolders::TearDown();
   }
 
   CopyOutcome CopyTo(const std::string& path, const std::string& folder, bool move = false,
@@ -167,9 +161,6 @@ class CopyTest : public ::testing::Test {
     return handled;
   }
 
-  testsupport::TempDir root;
-  std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
-  std::string from, to;
   OverWin* prompt = nullptr;
   // The texts of the first prompt Answering saw: the existing file and the
   // incoming one, then their size and date lines.

@@ -1,5 +1,6 @@
 // The package record stream: exact encodings, string and skip rules, the
-// memory stream, and binary records through zlib judged by Python's zlib.
+// memory and reading-ahead streams, and binary records through zlib judged
+// by Python's zlib.
 #include "PackData.h"
 #include "enginetest.h"
 
@@ -154,6 +155,58 @@ std::string Pattern(size_t size) {
 
 // Sizes around the 16 KiB input chunks and 8 KiB output buffer.
 const size_t kSizes[] = {0, 1, 8192, 16384, 16385, 100000};
+
+// The reading-ahead stream against the file itself: every step's bytes
+// and position equal those of plain reads and seeks, across and inside
+// its 4 KiB blocks, and the file is handed back where the stream stands.
+TEST(ReadAheadStream, ReadsAndSeeksLikeTheFileAndHandsItBackInPlace) {
+  testsupport::TempDir dir;
+  const std::string data = Pattern(20000);
+  testsupport::writeFile(dir.file("data"), data);
+  struct Step {
+    const char* what;
+    char op;  // 'r' read `value` bytes, 's' seek to `value`, 'c' seek by `value`
+    int64 value;
+  };
+  const Step steps[] = {
+      {"a record header", 'r', 7},         {"a name", 'r', 100},
+      {"across a block", 'r', 4000},       {"back inside the block", 'c', -50},
+      {"a header again", 'r', 7},          {"a large direct read", 'r', 9000},
+      {"back into what it read", 'c', -100},
+      {"a read there", 'r', 50},           {"back before the block", 's', 3},
+      {"a small read", 'r', 10},           {"forward past the buffer", 'c', 6000},
+      {"the rest and beyond", 'r', 20000}, {"at the end", 'r', 5},
+  };
+  BFile plainFile(dir.file("data").c_str(), B_READ_ONLY);
+  BFile aheadFile(dir.file("data").c_str(), B_READ_ONLY);
+  ASSERT_EQ(plainFile.InitCheck(), B_OK);
+  ASSERT_EQ(aheadFile.InitCheck(), B_OK);
+  off_t last = 0;
+  {
+    FileIO plain(&plainFile);
+    ReadAheadIO ahead(&aheadFile);
+    std::string want(20000, 0), got(20000, 0);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      if (step.op == 'r') {
+        ssize_t n = plain.Read(&want[0], (size_t)step.value);
+        ASSERT_EQ(ahead.Read(&got[0], (size_t)step.value), n);
+        EXPECT_EQ(got.substr(0, (size_t)n), want.substr(0, (size_t)n));
+      } else {
+        uint32 mode = step.op == 's' ? SEEK_SET : SEEK_CUR;
+        EXPECT_EQ(ahead.Seek(step.value, mode), plain.Seek(step.value, mode));
+      }
+      EXPECT_EQ(ahead.Position(), plain.Position());
+    }
+    EXPECT_EQ(ahead.Seek(100, SEEK_SET), 100);
+    EXPECT_EQ(ahead.Read(&got[0], 1), 1);
+    EXPECT_EQ(got[0], data[100]);
+    EXPECT_EQ(ahead.Seek(INT64_MAX, SEEK_CUR), B_BAD_VALUE);
+    EXPECT_EQ(ahead.Write("x", 1), B_NOT_ALLOWED);
+    last = ahead.Position();
+  }
+  EXPECT_EQ(aheadFile.Position(), last);
+}
 
 TEST(BinaryRecords, PythonDecodesWhatTheZlibCodecWrites) {
   testsupport::TempDir dir;

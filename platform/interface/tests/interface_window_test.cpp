@@ -550,6 +550,40 @@ TEST(Window, ResizingKeepsTheLimitsAndFrameEventsReportInclusiveWidths) {
   quit(window);
 }
 
+TEST(Window, ZoomFillsTheScreenWithinTheZoomAndSizeLimitsAndZoomsBack) {
+  const BRect screen = BScreen().Frame();
+  const float sw = screen.Width(), sh = screen.Height();
+  struct Case {
+    const char* name;
+    float zoomW, zoomH;            // negative: no zoom limits set
+    float minW, maxW, minH, maxH;  // size limits
+    float width, height;           // the zoomed frame's extent
+  } const cases[] = {
+      {"no limits", -1, -1, 0, 32767, 0, 32767, sw, sh},
+      {"zoom limits inside the screen", 400, 300, 0, 32767, 0, 32767, 400, 300},
+      {"zoom limits beyond the screen", sw + 500, sh + 500, 0, 32767, 0, 32767, sw, sh},
+      {"smaller size maximum", 400, 300, 0, 200, 0, 100, 200, 100},
+      {"larger size minimum", 400, 300, 500, 32767, 350, 32767, 500, 350},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BRect start(40, 30, 139, 79);
+    BWindow* window = new BWindow(start, "zoom", B_TITLED_WINDOW, 0);
+    window->SetSizeLimits(c.minW, c.maxW, c.minH, c.maxH);
+    window->Show();
+    ASSERT_TRUE(window->Lock());
+    const BRect before = window->Frame();
+    if (c.zoomW >= 0) window->SetZoomLimits(c.zoomW, c.zoomH);
+    window->Zoom();
+    EXPECT_EQ(window->Frame(), BRect(screen.left, screen.top, screen.left + c.width,
+                                     screen.top + c.height));
+    window->Zoom();
+    EXPECT_EQ(window->Frame(), before);
+    window->Unlock();
+    quit(window);
+  }
+}
+
 TEST(Window, ShowingActivatesAndHidingHandsTheActivationOn) {
   Log log;
   BWindow* first = new BWindow(BRect(0, 0, 99, 99), "first", B_TITLED_WINDOW, 0);

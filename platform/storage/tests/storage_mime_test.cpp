@@ -1,7 +1,9 @@
 // Types: update_mime_info sniffs as `file --mime-type` does and stores
-// the type in "BEOS:TYPE", which getfattr reads and BNodeInfo gives back.
+// the type in "BEOS:TYPE", which getfattr reads and BNodeInfo gives back;
+// descriptions as the desktop's MIME database holds them; app hints.
 #include <Bitmap.h>
 #include <Directory.h>
+#include <Mime.h>
 #include <NodeInfo.h>
 #include <PathMap.h>
 #include <PngWriter.h>
@@ -162,10 +164,165 @@ TEST(Mime, TypesAreCheckedSplitAndDescribed) {
   EXPECT_STREQ(super.Type(), "Text");
   EXPECT_TRUE(super.IsSupertypeOnly());
   EXPECT_TRUE(type == "text/plain");
-  char text[B_MIME_TYPE_LENGTH];
-  ASSERT_EQ(type.GetShortDescription(text), B_OK);
-  EXPECT_STREQ(text, "Text file");
-  EXPECT_EQ(BMimeType("x-own/thing").GetShortDescription(text), B_ENTRY_NOT_FOUND);
+}
+
+// The English comment of the database's file, as Python's XML parser reads
+// it; the platform's own types are described by the kit.
+TEST(Mime, DescriptionsAreTheDatabasesEnglishCommentsElseTheKitsOwn) {
+  REQUIRE_TOOL("update-mime-database", "shared-mime-info");
+  REQUIRE_TOOL("python3", "python3");
+  for (const char* type : {"text/plain", "Text/HTML", "image/png", "image/jpeg", "application/pdf",
+                           "application/zip", "audio/mpeg", "application/x-shellscript"}) {
+    std::string file = std::string(platform::kMimeDatabaseFolder) + "/" + type + ".xml";
+    for (char& c : file) c = (char)tolower((unsigned char)c);
+    std::string judged = runOutput(
+        "python3 -c \"import sys, xml.etree.ElementTree as E; print(next(c.text for c in "
+        "E.parse(sys.argv[1]).getroot() if c.tag.endswith('}comment') and not c.attrib))\" " +
+        shellQuote(file));
+    while (!judged.empty() && judged.back() == '\n') judged.pop_back();
+    ASSERT_FALSE(judged.empty()) << file;
+    char text[B_MIME_TYPE_LENGTH];
+    ASSERT_EQ(BMimeType(type).GetShortDescription(text), B_OK) << type;
+    EXPECT_EQ(std::string(text), judged) << type;
+  }
+  struct Case {
+    const char* type;
+    status_t status;
+    const char* text;
+  } cases[] = {
+      {B_DIRECTORY_MIME_TYPE, B_OK, "Folder"},
+      {B_APP_MIME_TYPE, B_OK, "Application"},
+      {"x-own/thing", B_ENTRY_NOT_FOUND, ""},
+      {"text", B_ENTRY_NOT_FOUND, ""},
+      {"../text/plain", B_BAD_VALUE, ""},
+      {"../plain", B_ENTRY_NOT_FOUND, ""},
+  };
+  for (const Case& c : cases) {
+    char text[B_MIME_TYPE_LENGTH] = "";
+    EXPECT_EQ(BMimeType(c.type).GetShortDescription(text), c.status) << c.type;
+    EXPECT_STREQ(text, c.text) << c.type;
+  }
+}
+
+TEST(Mime, TheCommentReaderRefusesHostileTypeFiles) {
+  const std::string tooLong = std::string(B_MIME_TYPE_LENGTH, 'a');
+  struct Case {
+    const char* name;
+    std::string xml;
+    status_t status;
+    std::string text;
+  } cases[] = {
+      {"plain", "<mime-type><comment>plain text document</comment></mime-type>", B_OK,
+       "plain text document"},
+      {"translation first",
+       "<comment xml:lang=\"de\">Text</comment><comment type=\"x\">text</comment>", B_OK,
+       "text"},
+      {"entities", "<comment>A &amp; B &lt;x&gt; &quot;&apos; &#233;&#x263A;</comment>", B_OK,
+       "A & B <x> \"' \xc3\xa9\xe2\x98\xba"},
+      {"line breaks", "<comment>two\nwords</comment>", B_OK, "two words"},
+      {"inside a note", "<!--<comment>evil</comment>--><comment>good</comment>", B_OK, "good"},
+      {"inside CDATA", "<![CDATA[<comment>evil</comment>]]><comment>good</comment>", B_OK,
+       "good"},
+      {"self-closing first", "<comment/><comment>x</comment>", B_OK, "x"},
+      {"longest", "<comment>" + tooLong.substr(1) + "</comment>", B_OK, tooLong.substr(1)},
+      {"unclosed note", "<!-- <comment>x</comment>", B_ENTRY_NOT_FOUND, ""},
+      {"only translations", "<comment xml:lang=\"fr\">texte</comment>", B_ENTRY_NOT_FOUND, ""},
+      {"other element", "<commentary>no</commentary>", B_ENTRY_NOT_FOUND, ""},
+      {"empty input", "", B_ENTRY_NOT_FOUND, ""},
+      {"unterminated", "<comment>abc", B_BAD_VALUE, ""},
+      {"unterminated tag", "<comment", B_BAD_VALUE, ""},
+      {"too long", "<comment>" + tooLong + "</comment>", B_BAD_VALUE, ""},
+      {"long entities", "<comment>" + std::string(B_MIME_TYPE_LENGTH - 2, 'a') + "&#233;</comment>",
+       B_BAD_VALUE, ""},
+      {"empty", "<comment></comment>", B_BAD_VALUE, ""},
+      {"markup inside", "<comment>a<b>c</b></comment>", B_BAD_VALUE, ""},
+      {"unknown entity", "<comment>&foo;</comment>", B_BAD_VALUE, ""},
+      {"open entity", "<comment>&amp</comment>", B_BAD_VALUE, ""},
+      {"NUL entity", "<comment>a&#0;b</comment>", B_BAD_VALUE, ""},
+      {"control entity", "<comment>a&#x1b;b</comment>", B_BAD_VALUE, ""},
+      {"past Unicode", "<comment>&#x110000;</comment>", B_BAD_VALUE, ""},
+      {"huge number", "<comment>&#99999999999999999999;</comment>", B_BAD_VALUE, ""},
+      {"surrogate", "<comment>&#xD800;</comment>", B_BAD_VALUE, ""},
+      {"control byte", "<comment>a\x1b[2Jb</comment>", B_BAD_VALUE, ""},
+      {"NUL byte", std::string("<comment>a") + '\0' + "b</comment>", B_BAD_VALUE, ""},
+      {"bad UTF-8", "<comment>a\xff</comment>", B_BAD_VALUE, ""},
+      {"overlong UTF-8", "<comment>\xc0\xaf</comment>", B_BAD_VALUE, ""},
+      {"cut UTF-8", "<comment>a\xe2\x98</comment>", B_BAD_VALUE, ""},
+      {"C1 control", "<comment>a\xc2\x9b</comment>", B_BAD_VALUE, ""},
+  };
+  for (const Case& c : cases) {
+    char text[B_MIME_TYPE_LENGTH] = "";
+    EXPECT_EQ(platform::parse_mime_comment(c.xml.data(), c.xml.size(), text), c.status) << c.name;
+    EXPECT_EQ(std::string(text), c.text) << c.name;
+  }
+
+  // From files: only a regular file's first few KiB are read, nothing blocks.
+  testsupport::TempDir temp;
+  const std::string comment = "<comment>first</comment>";
+  ASSERT_TRUE(testsupport::writeFile(temp.file("big.xml"), comment + std::string(1 << 20, ' ')));
+  ASSERT_TRUE(testsupport::writeFile(temp.file("late.xml"),
+                                     std::string(8192, ' ') + "<comment>late</comment>"));
+  ASSERT_EQ(mkfifo(temp.file("fifo.xml").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(temp.file("folder.xml").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/dev/zero", temp.file("zero.xml").c_str()), 0);
+  struct File {
+    const char* name;
+    status_t status;
+  } files[] = {
+      {"big.xml", B_OK},         {"late.xml", B_ENTRY_NOT_FOUND}, {"fifo.xml", B_BAD_TYPE},
+      {"folder.xml", B_BAD_TYPE}, {"zero.xml", B_BAD_TYPE},       {"missing.xml", B_ENTRY_NOT_FOUND},
+  };
+  for (const File& f : files) {
+    char text[B_MIME_TYPE_LENGTH] = "";
+    EXPECT_EQ(platform::read_mime_comment(temp.file(f.name).c_str(), text), f.status) << f.name;
+  }
+}
+
+TEST(Mime, AppHintsRoundTripThroughTheTypeStore) {
+  testsupport::TempDir temp;
+  platform::ScopedStorageSandbox sandbox{temp.path()};
+  const std::string app = temp.file("my \"editor\" $1");
+  ASSERT_TRUE(testsupport::writeFile(app, "#!/bin/sh\n"));
+  entry_ref appRef, hint;
+  ASSERT_EQ(get_ref_for_path(app.c_str(), &appRef), B_OK);
+
+  BMimeType type("text/x-Hinted");
+  EXPECT_EQ(type.GetAppHint(&hint), B_ENTRY_NOT_FOUND);
+  ASSERT_EQ(type.SetAppHint(&appRef), B_OK);
+  EXPECT_TRUE(type.IsInstalled()) << "a hint installs its type";
+  ASSERT_EQ(BMimeType("TEXT/x-hinted").GetAppHint(&hint), B_OK);
+  EXPECT_EQ(hint, appRef);
+  const std::string stored = platform::native_folders().data + "/suite/mime/text/x-hinted";
+  EXPECT_EQ(testsupport::readFile(stored), app) << "the hint is the entry's content";
+  ASSERT_EQ(type.Install(), B_OK);
+  EXPECT_EQ(type.GetAppHint(&hint), B_OK) << "installing again keeps the hint";
+  ASSERT_EQ(type.SetAppHint(nullptr), B_OK);
+  EXPECT_EQ(type.GetAppHint(&hint), B_ENTRY_NOT_FOUND);
+  EXPECT_TRUE(type.IsInstalled());
+
+  EXPECT_EQ(BMimeType("text").SetAppHint(&appRef), B_BAD_VALUE);
+  EXPECT_EQ(BMimeType("text").GetAppHint(&hint), B_BAD_VALUE);
+  EXPECT_EQ(BMimeType().GetAppHint(&hint), B_NO_INIT);
+  EXPECT_EQ(type.GetAppHint(nullptr), B_BAD_VALUE);
+
+  // Stored values written by someone else.
+  struct Case {
+    const char* name;
+    std::string content;
+    status_t status;
+  } cases[] = {
+      {"relative", "bin/editor", B_BAD_VALUE},
+      {"NUL inside", std::string("/bin/sh") + '\0' + "x", B_BAD_VALUE},
+      {"too long", "/" + std::string(B_PATH_NAME_LENGTH, 'a'), B_BAD_VALUE},
+      {"absolute", app, B_OK},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(testsupport::writeFile(stored, c.content)) << c.name;
+    EXPECT_EQ(type.GetAppHint(&hint), c.status) << c.name;
+  }
+  ASSERT_EQ(unlink(stored.c_str()), 0);
+  ASSERT_EQ(mkfifo(stored.c_str(), 0644), 0);
+  EXPECT_EQ(type.GetAppHint(&hint), B_BAD_TYPE) << "a fifo in the store does not block";
 }
 
 TEST(Mime, TheSuitesTypeStoreInstallsAndDeletesOneTypeAtATime) {
