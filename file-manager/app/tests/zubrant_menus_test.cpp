@@ -318,7 +318,18 @@ TEST_F(Commands, KeyboardOperationsGoToTheNextPaneAndRepliesArriveAsPostedMessag
     EXPECT_EQ(list->mode, MODE_QUERY);
     ASSERT_EQ(list->CountItems(), 1);
     EXPECT_EQ(list->RowAt(0)->name, home + "/one.txt");
+    // Get Info and "Terminal at" take a query row's own path.
+    list->Select(0);
+    std::string item;
+    list->GetItemPath(&item);
+    EXPECT_EQ(item, home + "/one.txt");
   });
+  Post(BMessage(MSG_GET_INFO));
+  BWindow* info = test_kit::FindWindow("one.txt Info");
+  ASSERT_NE(info, nullptr) << "Get Info on the query row";
+  ASSERT_TRUE(info->Lock());
+  info->Quit();
+  Idle();
   // 614: the panes read the settings again.
   writeFile(platform::native_folders().settings + "/Zubrant/Zubrant.pref", "ShowHeader=0\n");
   Post(BMessage(MSG_PREFS_CHANGED));
