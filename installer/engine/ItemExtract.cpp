@@ -117,6 +117,11 @@ static int32 AskContinue(const char* format, const char* argument) {
   return askContinue(text) ? 0 : (int32)B_CANCELED;
 }
 
+// Whether the item belongs to one of the chosen groups and to this platform.
+static bool Chosen(const ArchiveItem* item, uint32 groups) {
+  return (item->groups & groups) != 0 && DestManager::InstallPlatform(item->platforms);
+}
+
 // The folder an item goes into; null after a cancel (*status B_CANCELED)
 // or when it cannot be found (*status the answer to the question).
 static BDirectory* ItemFolder(ArchiveItem* item, BDirectory* parent, DestManager* dest,
@@ -315,7 +320,7 @@ int32 ArchiveItem::ExtractItem(InstallPack*, BDirectory*, DestManager*, uint32, 
 int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
                                      uint32 groups, bool, BDirectory** output) {
   *output = nullptr;
-  if ((this->groups & groups) == 0 || !DestManager::InstallPlatform(platforms))
+  if (!Chosen(this, groups))
     return 0;
   if (topLevel && !dest->createTopFolder) {
     BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
@@ -376,7 +381,7 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
                                    uint32 groups, bool skip, BDirectory** output) {
   if (output != nullptr)
     *output = nullptr;
-  if ((this->groups & groups) == 0 || !DestManager::InstallPlatform(platforms))
+  if (!Chosen(this, groups))
     return 0;
   if (skip)
     return dest->cancelled ? 0 : dest->ReportProgress(dest->AllocSize(size));
@@ -427,7 +432,7 @@ int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
                                    uint32 groups, bool, BDirectory** output) {
   if (output != nullptr)
     *output = nullptr;
-  if ((this->groups & groups) == 0 || !DestManager::InstallPlatform(platforms))
+  if (!Chosen(this, groups))
     return 0;
   int32 unreachable = 0;
   BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
