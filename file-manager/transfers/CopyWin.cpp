@@ -232,6 +232,7 @@ void CopyWin::WindowActivated(bool) {
       return;
     }
     ResizeBy(30, 0);
+    fWorking = true;
     resume_thread(workThread);
     return;
   }
@@ -246,7 +247,26 @@ int32 CopyWin::ThreadedDoOp(void* window) {
 
 void CopyWin::DoOp() {
   PerformOp(message);
-  if (Lock()) Quit();
+  // The work thread's last touch of the window: a Quit() from elsewhere
+  // waits for this one.
+  if (Lock()) {
+    fWorking = false;
+    Quit();
+  }
+}
+
+void CopyWin::Quit() {
+  if (!fWorking || find_thread(nullptr) == workThread) {
+    BWindow::Quit();
+    return;
+  }
+  stop = true;
+  if (_WorkerSuspended()) resume_thread(workThread);
+  if (fPrompt != nullptr && fPrompt->IsShown()) fPrompt->PostMessage(OW_CANCEL);
+  if (find_thread(nullptr) == Thread()) return;
+  const thread_id worker = workThread;
+  while (IsLocked()) Unlock();
+  wait_for_thread(worker, nullptr);
 }
 
 // Suspended or asked to be: the kernel reports both alike.
@@ -324,7 +344,10 @@ void CopyWin::PerformOp(BMessage* operation) {
     frame = Frame();
   }
   OverWin* prompt = new OverWin(frame, "Item Exists", this);
-  fPrompt = prompt;
+  {
+    BAutolock lock(this);
+    fPrompt = prompt;
+  }
   {
     BStopWatch watch("CopyWin::PerformOp Timer");
     const bool hasRefs = CountRefs(operation) > 0;
@@ -340,7 +363,10 @@ void CopyWin::PerformOp(BMessage* operation) {
         _Local(operation, prompt);
     }
   }
-  fPrompt = nullptr;
+  {
+    BAutolock lock(this);
+    fPrompt = nullptr;
+  }
   if (prompt->Lock()) prompt->Quit();
   _ReportFailures();
 }

@@ -6,7 +6,12 @@
 // copied; the creator keeps nothing); the first activation starts the
 // operation and the window quits itself when it ends. Local copies, moves
 // and links run on a "Work Thread" and the window offers Pause and Stop;
-// everything else runs on the window's own thread.
+// everything else runs on the window's own thread. The work thread reads
+// the window's message and reports into the window until its very end, so
+// the window outlives it: Quit() while it works acts as Stop (answering an
+// open overwrite prompt with Cancel); from another thread it then waits
+// until the work thread has ended and closed the window, on the window's
+// own thread the window closes when the work thread ends.
 //
 // Pause and Stop act only at the work thread's check points, between
 // buffers and between entries, where it holds no lock and does not wait
@@ -53,6 +58,7 @@ class CopyWin : public BWindow, public CopyProgress {
 
   void MessageReceived(BMessage* message) override;
   void WindowActivated(bool active) override;
+  void Quit() override;
 
   // CopyProgress, called by the copy engine on the thread of the operation.
   void FileStarted(const char* from, const char* to, int64 size) override;
@@ -114,7 +120,8 @@ class CopyWin : public BWindow, public CopyProgress {
   void _Failed(const std::string& what);
   void _ReportFailures();
 
-  OverWin* fPrompt = nullptr;  // the operation's prompt while it runs
+  OverWin* fPrompt = nullptr;  // the operation's prompt while it runs; set under the lock
+  bool fWorking = false;       // the work thread runs; under the window's lock
   std::string fFailures;
   int32 fFailureCount = 0;
 };

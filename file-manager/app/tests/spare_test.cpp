@@ -305,9 +305,7 @@ TEST_F(SpareWindows, ArchiveCallbacksShowTheirCountsOnAnOperationWindow) {
     window->Unlock();
   }
   EXPECT_EQ(UnZipCallback(1, 1, "p", nullptr), 1);
-  // The window's own (empty) copy ends by closing it: wait for that rather
-  // than closing it under its work thread.
-  for (thread_id t; (t = find_thread("Work Thread")) > 0;) wait_for_thread(t, nullptr);
+  // Its own (empty) copy may still run: closing waits for it.
   if (window->Lock()) window->Quit();
 }
 

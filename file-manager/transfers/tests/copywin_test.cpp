@@ -293,6 +293,39 @@ TEST_F(CopyWinTest, StopWhilePausedInsideALargeFileLeavesTheOldTarget) {
   EXPECT_TRUE(Exists(from + "/big"));
 }
 
+// Closing the window from elsewhere while its work thread runs stops the
+// operation, and the window is gone only once the thread has ended.
+TEST_F(CopyWinTest, ClosingTheWindowMidOperationStopsItFirst) {
+  struct {
+    const char* when;
+    bool paused;
+  } cases[] = {{"paused inside a large file", true}, {"while the prompt waits", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    testsupport::writeFile(to + "/big", "old");
+    CopyWin* window = nullptr;
+    if (c.paused) {
+      window = PausedOverwrite();
+    } else {
+      Shell("head -c 65536 /dev/urandom > " + shellQuote(from + "/big"));
+      Start("Copy", to, Refs(B_SIMPLE_DATA, {from + "/big"}));
+      ASSERT_NE(WaitForPrompt(), nullptr);
+      window = dynamic_cast<CopyWin*>(test_kit::FindWindow("Copy"));
+    }
+    ASSERT_NE(window, nullptr);
+    const thread_id worker = find_thread("Work Thread");
+    ASSERT_GT(worker, 0);
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+    thread_info info;
+    EXPECT_NE(get_thread_info(worker, &info), B_OK) << "the work thread ended first";
+    EXPECT_FALSE(window->Lock()) << "the window is gone";
+    WaitForOperations();
+    EXPECT_EQ(Read(to + "/big"), "old");
+    EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), "big\n") << "no temporary is left";
+  }
+}
+
 TEST_F(CopyWinTest, MovesAndLinks) {
   const std::string shm = runOutput("mktemp -d /dev/shm/copywin-XXXXXX");
   ASSERT_FALSE(shm.empty());
