@@ -1,6 +1,6 @@
 // Windows BMP files: uncompressed 1, 4, 8, 24 and 32 bits a pixel (with a
-// colour table up to 8 bits), bottom-up or top-down, read; bitmaps written
-// as 24-bit bottom-up files.
+// colour table up to 8 bits), bottom-up or top-down, and run-length coded
+// 4 and 8 bits a pixel, read; bitmaps written as 24-bit bottom-up files.
 #include <cstring>
 
 #include "Codecs.h"
@@ -22,6 +22,72 @@ void put16(std::vector<uint8>& out, uint16 v) {
   out.push_back(uint8(v >> 8));
 }
 
+// Writes the colour table's entry `index` as one BGRA pixel; false for an
+// index past the table.
+bool putEntry(const uint8* table, uint32 entries, uint32 index, uint8* out) {
+  if (index >= entries) return false;
+  const uint8* entry = table + size_t(index) * 4;
+  out[0] = entry[0];
+  out[1] = entry[1];
+  out[2] = entry[2];
+  out[3] = 255;
+  return true;
+}
+
+// Run-length coded pixels (`bits` 8 or 4), bottom-up: runs of one index
+// (for 4 bits two alternating ones), literal groups padded to 16 bits, line
+// ends, a picture end and jumps. Pixels no code reaches keep the table's
+// first colour. Runs past a line's end are cut; codes past the data, jumps
+// past the picture and indices past the table make the file unreadable.
+status_t decodeRle(const uint8* p, const uint8* end, int bits, int64 width, int64 height,
+                   const uint8* table, uint32 entries, BBitmap* image) {
+  for (int64 y = 0; y < height; y++) {
+    uint8* row = static_cast<uint8*>(image->Bits()) + size_t(y) * image->BytesPerRow();
+    for (int64 x = 0; x < width; x++) putEntry(table, entries, 0, row + x * 4);
+  }
+  int64 x = 0, y = 0;  // y counts rows up from the bottom
+  auto pixel = [&](uint32 index) {
+    if (x < width && y < height) {
+      uint8* row = static_cast<uint8*>(image->Bits()) + size_t(height - 1 - y) * image->BytesPerRow();
+      if (!putEntry(table, entries, index, row + x * 4)) return false;
+    }
+    x++;
+    return true;
+  };
+  while (y < height) {
+    if (end - p < 2) return B_ILLEGAL_DATA;
+    const uint32 count = p[0], value = p[1];
+    p += 2;
+    if (count > 0) {
+      for (uint32 i = 0; i < count; i++) {
+        const uint32 index = bits == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 15);
+        if (!pixel(index)) return B_ILLEGAL_DATA;
+      }
+    } else if (value == 0) {
+      x = 0;
+      y++;
+    } else if (value == 1) {
+      return B_OK;
+    } else if (value == 2) {
+      if (end - p < 2) return B_ILLEGAL_DATA;
+      x += p[0];
+      y += p[1];
+      p += 2;
+      if (x > width || y > height) return B_ILLEGAL_DATA;
+    } else {
+      const size_t bytes = bits == 8 ? value : (value + 1) / 2;
+      const size_t padded = (bytes + 1) & ~size_t(1);
+      if (size_t(end - p) < padded) return B_ILLEGAL_DATA;
+      for (uint32 i = 0; i < value; i++) {
+        const uint32 index = bits == 8 ? p[i] : (i % 2 == 0 ? p[i / 2] >> 4 : p[i / 2] & 15);
+        if (!pixel(index)) return B_ILLEGAL_DATA;
+      }
+      p += padded;
+    }
+  }
+  return B_OK;
+}
+
 }  // namespace
 
 bool bmpSniff(const uint8* data, size_t size) {
@@ -39,12 +105,15 @@ status_t bmpDecode(const uint8* data, size_t size, BBitmap** bitmap) {
   uint16 planes = le16(data + 26), bits = le16(data + 28);
   uint32 compression = le32(data + 30);
   uint32 colours = le32(data + 46);
-  // Compression 3 (bit fields) is accepted for 32 bits in the usual order.
-  if (planes != 1 || !(compression == 0 || (compression == 3 && bits == 32))) return B_ILLEGAL_DATA;
+  // Compression 3 (bit fields) is accepted for 32 bits in the usual order;
+  // 1 and 2 are the run-length codings of 8 and 4 bits, always bottom-up.
+  const bool rle = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+  if (planes != 1 || !(compression == 0 || rle || (compression == 3 && bits == 32)))
+    return B_ILLEGAL_DATA;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return B_ILLEGAL_DATA;
   bool topDown = height < 0;
   if (topDown) height = -height;
-  if (width <= 0 || height <= 0) return B_ILLEGAL_DATA;
+  if (width <= 0 || height <= 0 || (rle && topDown)) return B_ILLEGAL_DATA;
   const uint8* table = nullptr;
   uint32 tableEntries = 0;
   if (bits <= 8) {
@@ -54,8 +123,22 @@ status_t bmpDecode(const uint8* data, size_t size, BBitmap** bitmap) {
     if (tableOffset + size_t(tableEntries) * 4 > size) return B_ILLEGAL_DATA;
     table = data + tableOffset;
   }
+  if (pixelOffset > size) return B_ILLEGAL_DATA;
+  if (rle) {
+    BBitmap* image = nullptr;
+    status_t status = newImage(width, height, &image);
+    if (status != B_OK) return status;
+    status = decodeRle(data + pixelOffset, data + size, bits, width, height, table, tableEntries,
+                       image);
+    if (status != B_OK) {
+      delete image;
+      return status;
+    }
+    *bitmap = image;
+    return B_OK;
+  }
   uint64 rowBytes = ((uint64(width) * bits + 31) / 32) * 4;
-  if (pixelOffset > size || rowBytes * uint64(height) > size - pixelOffset) return B_ILLEGAL_DATA;
+  if (rowBytes * uint64(height) > size - pixelOffset) return B_ILLEGAL_DATA;
   BBitmap* image = nullptr;
   status_t status = newImage(width, height, &image);
   if (status != B_OK) return status;
@@ -78,15 +161,10 @@ status_t bmpDecode(const uint8* data, size_t size, BBitmap** bitmap) {
         index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
       else
         index = (row[x / 8] >> (7 - x % 8)) & 1;
-      if (index >= tableEntries) {
+      if (!putEntry(table, tableEntries, index, out)) {
         delete image;
         return B_ILLEGAL_DATA;
       }
-      const uint8* entry = table + size_t(index) * 4;
-      out[0] = entry[0];
-      out[1] = entry[1];
-      out[2] = entry[2];
-      out[3] = 255;
     }
   }
   *bitmap = image;

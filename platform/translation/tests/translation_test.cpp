@@ -153,6 +153,8 @@ TEST_F(Translators, FilesImageMagickWritesAreReadAsItReadsThem) {
       {"", "", "bmp", 0},
       {"-colors 16 -type Palette", "bmp3:", "bmp", 0},
       {"-monochrome", "bmp3:", "bmp", 0},
+      {"-colors 200 -type Palette -compress RLE", "bmp3:", "bmp", 0},
+      {"-colors 12 -type Palette -compress RLE", "bmp3:", "bmp", 0},
   };
   int index = 0;
   for (const Variant& v : variants) {
@@ -200,6 +202,70 @@ TEST_F(Translators, TruncatedAndCorruptFilesAreRefusedWithNothingWritten) {
     EXPECT_NE(decode(h, out, &written), B_OK) << h.substr(0, 12);
     EXPECT_EQ(written, 0u);
   }
+}
+
+// A 4x2 run-length coded BMP with a grey ramp of 16 colours (index i is
+// grey 16 * i), its codes given.
+std::string rleBmp(int bits, const std::string& codes, int32 height = 2) {
+  std::string header(54, '\0');
+  auto put = [&](size_t at, uint32 v, int bytes) {
+    for (int i = 0; i < bytes; i++) header[at + i] = char(v >> (8 * i));
+  };
+  header[0] = 'B';
+  header[1] = 'M';
+  put(10, 54 + 64, 4);
+  put(14, 40, 4);
+  put(18, 4, 4);
+  put(22, uint32(height), 4);
+  put(26, 1, 2);
+  put(28, uint32(bits), 2);
+  put(30, bits == 8 ? 1 : 2, 4);
+  put(46, 16, 4);
+  std::string table;
+  for (int i = 0; i < 16; i++) table += std::string(3, char(16 * i)) + '\0';
+  return header + table + codes;
+}
+
+TEST(BmpRunLengths, CodesDecodeAsTheyReadOrAreRefused) {
+  using S = std::string;
+  const struct {
+    const char* what;
+    int bits;
+    S codes;
+    std::vector<uint32_t> rows;  // grey levels, top row first; empty = refused
+  } cases[] = {
+      {"8-bit runs and line ends", 8, S("\x04\x01\x00\x00\x02\x03\x02\x05\x00\x01", 10),
+       {0x30, 0x30, 0x50, 0x50, 0x10, 0x10, 0x10, 0x10}},
+      {"8-bit literal group padded to 16 bits", 8, S("\x00\x03\x01\x02\x03\x00\x00\x01", 8),
+       {0, 0, 0, 0, 0x10, 0x20, 0x30, 0}},
+      {"a jump leaves the first colour", 8, S("\x00\x02\x02\x01\x01\x07\x00\x01", 8),
+       {0, 0, 0x70, 0, 0, 0, 0, 0}},
+      {"4-bit runs alternate their two indices", 4, S("\x04\x12\x00\x00\x03\xab\x00\x01", 8),
+       {0xa0, 0xb0, 0xa0, 0, 0x10, 0x20, 0x10, 0x20}},
+      {"4-bit literal nibbles", 4, S("\x00\x03\xcd\xe0\x00\x01", 6), {0, 0, 0, 0, 0xc0, 0xd0, 0xe0, 0}},
+      {"a run past the line is cut", 8, S("\x09\x04\x00\x01", 4), {0, 0, 0, 0, 0x40, 0x40, 0x40, 0x40}},
+      {"codes end early", 8, S("\x04\x01\x00", 3), {}},
+      {"a literal group past the data", 8, S("\x00\x09\x01", 3), {}},
+      {"a jump past the picture", 8, S("\x00\x02\x00\x09", 4), {}},
+      {"an index past the table", 8, S("\x02\x20\x00\x01", 4), {}},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<BBitmap> out;
+    size_t written = 99;
+    const status_t status = decode(rleBmp(c.bits, c.codes), out, &written);
+    if (c.rows.empty()) {
+      EXPECT_NE(status, B_OK) << c.what;
+      EXPECT_EQ(written, 0u) << c.what;
+      continue;
+    }
+    ASSERT_EQ(status, B_OK) << c.what;
+    const Image image = toImage(out.get());
+    std::vector<uint32_t> expected;
+    for (uint32_t grey : c.rows) expected.push_back(grey * 0x010101u);
+    EXPECT_EQ(image.pixels, expected) << c.what;
+  }
+  std::unique_ptr<BBitmap> out;
+  EXPECT_NE(decode(rleBmp(8, S("\x00\x01", 2), -2), out, nullptr), B_OK) << "top-down runs";
 }
 
 TEST(TranslatorRoster, ListsTranslatorsAndTheirFormats) {
