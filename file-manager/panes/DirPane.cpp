@@ -22,6 +22,7 @@
 
 #include "DirView.h"
 #include "Helpers.h"
+#include "Operations.h"
 #include "PaneHeader.h"
 #include "Settings.h"
 #include "ZrTree.h"
@@ -323,6 +324,11 @@ void DirPane::MessageReceived(BMessage* message) {
     case MSG_FTP_DISCONNECT:
       Disconnect();
       break;
+    case MSG_UPLOAD_ENDED: {
+      WindowLock lock(this);
+      list->UploadEnded(message);
+      break;
+    }
     case MSG_FTP_STATUS: {
       const char* line = nullptr;
       if (message->FindString("status", &line) != B_OK) break;

@@ -383,6 +383,12 @@ void DirView::Refresh() {
   }
 }
 
+void DirView::UploadEnded(const BMessage* message) {
+  const char* folder = nullptr;
+  if (mode == MODE_FTP && message->FindString("FtpPath", &folder) == B_OK && remoteDir == folder)
+    Refresh();
+}
+
 void DirView::GoToDir(const char* newPath) {
   if (mode != MODE_LOCAL && mode != MODE_QUERY) return;
   if (newPath != nullptr) {

@@ -100,6 +100,9 @@ class DirView : public ColumnListView {
   // changes nothing, "Disconnect" sends MSG_FTP_DISCONNECT to the pane.
   void SetPath(const char* newPath);
   void Refresh();
+  // An upload into this FTP pane's session ended (MSG_UPLOAD_ENDED): the
+  // remote folder is listed again when the pane still shows it.
+  void UploadEnded(const BMessage* message);
   void GoToDir(const char* newPath);
   void NavigateUp();
   void NavigateDown();

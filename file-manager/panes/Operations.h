@@ -24,6 +24,10 @@ class BMessage;
 const uint32 MSG_FTP_ITEMS = 604;
 // Delete or trash the "refs".
 const uint32 MSG_DELETE_ITEMS = 606;
+// An upload's window tells the pane that started it that it has ended
+// ("FtpPath": the remote folder it uploaded into), so that an FTP pane
+// lists what arrived.
+const uint32 MSG_UPLOAD_ENDED = 619;
 
 typedef void (*OperationStarter)(BRect frame, const char* title, const char* destination,
                                  const BMessage* message, BHandler* handler);

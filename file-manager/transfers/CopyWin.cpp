@@ -161,6 +161,8 @@ CopyWin::CopyWin(BRect centreOn, const char* title, const char* destination,
       startTime(time(nullptr)),
       destPath(destination != nullptr ? destination : ""),
       target(handler),
+      targetMessenger(handler != nullptr && handler->Looper() != nullptr ? BMessenger(handler)
+                                                                          : BMessenger()),
       message(new BMessage(*operation)) {
   container = new BView(BRect(0, 0, 330, 212), "FtpConContainer", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
   container->SetViewColor(216, 216, 216);
@@ -575,6 +577,9 @@ void CopyWin::_Upload(BMessage* operation) {
   ftp->Disconnect();
   delete ftp;
   ftp = nullptr;
+  BMessage ended(MSG_UPLOAD_ENDED);
+  ended.AddString("FtpPath", StringField(operation, "FtpPath").c_str());
+  targetMessenger.SendMessage(&ended);
 }
 
 void CopyWin::UploadDir(const char* localPath, const char* name) {

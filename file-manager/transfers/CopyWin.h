@@ -27,6 +27,7 @@
 
 #include "CopyProgress.h"
 
+#include <Messenger.h>
 #include <OS.h>
 #include <Window.h>
 
@@ -50,8 +51,8 @@ const uint32 MSG_COPY_STOP = 301;
 
 class CopyWin : public BWindow, public CopyProgress {
  public:
-  // Centred on `centreOn`; copies `destPath` and the message; `target` is
-  // kept and never used.
+  // Centred on `centreOn`; copies `destPath` and the message; an upload
+  // ends by sending MSG_UPLOAD_ENDED to `target` (when it still exists).
   CopyWin(BRect centreOn, const char* title, const char* destPath, const BMessage* operation,
           BHandler* target);
   ~CopyWin() override;
@@ -97,6 +98,7 @@ class CopyWin : public BWindow, public CopyProgress {
   BPictureButton* pauseButton;
   std::string destPath;
   BHandler* target;
+  BMessenger targetMessenger;  // made on the creating thread, which holds target's lock
   BView* container;
   BMessage* message;
   clsFTP* ftp = nullptr;

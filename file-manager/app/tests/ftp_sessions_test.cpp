@@ -83,6 +83,7 @@ class RecordingPane : public BView {
     AddChild(container);
   }
   void MessageReceived(BMessage* message) override {
+    if (message->what == MSG_UPLOAD_ENDED) list->UploadEnded(message);
     std::lock_guard<std::mutex> lock(mutex);
     if (message->what == MSG_LIST_CHANGED) headers.push_back(list->path);
     const char* status = nullptr;
@@ -508,11 +509,15 @@ TEST_F(FtpSessions, DropsUploadIntoTheFtpPaneAndItsRowsDownloadIntoALocalOne) {
   drop.AddString("From", local.c_str());
   Locked([&] { list->MessageReceived(&drop); });
   const std::string fetched = root.file("fetched.bin");
+  // The pane lists the new file once the upload has ended.
   const int32 uploaded = test_kit::AddIdlePredicate([&] {
-    return testsupport::run("cmp -s '" + local + "/up.bin' '" + served + "/up.bin'") == 0;
+    bool listed = false;
+    Locked([&] { listed = list->FindItem("up.bin") >= 0; });
+    return listed;
   });
   EXPECT_TRUE(test_kit::WaitUntilIdle(20000000));
   test_kit::RemoveIdlePredicate(uploaded);
+  EXPECT_EQ(testsupport::run("cmp '" + local + "/up.bin' '" + served + "/up.bin'"), 0);
   // curl fetches what the pane stored.
   EXPECT_EQ(testsupport::run("curl -s -o '" + fetched + "' '" + server.url("up.bin") +
                              "' && cmp '" + fetched + "' '" + local + "/up.bin'"),
