@@ -3,6 +3,7 @@
 // tree's notifications, the node monitor's notices and the pane's settings.
 #include "DirPane.h"
 
+#include <Application.h>
 #include <Button.h>
 #include <ColumnListView.h>
 #include <Directory.h>
@@ -58,6 +59,16 @@ int ReadNumber(const char* key, int fallback) {
   std::string value;
   if (!GetProfileString(kSettingsFolder, key, &value, kSettingsFile)) return fallback;
   return fm::atoi(value.c_str());
+}
+
+// Hide() and Show() nest: change the view only when its state differs.
+void SetShown(BView* view, bool show) {
+  if (view->IsHidden() == show) {
+    if (show)
+      view->Show();
+    else
+      view->Hide();
+  }
 }
 
 }  // namespace
@@ -149,6 +160,25 @@ void DirPane::ResizeTo(float w, float h) {
     header->Draw(header->Bounds());
     footer->Draw(footer->Bounds());
   }
+}
+
+void DirPane::SetHeaderVisible(bool show) {
+  WindowLock lock(this);
+  showHeader = show;
+  SetShown(header, show);
+  ResizeTo(Frame().Width(), Frame().Height());
+}
+
+void DirPane::SetFooterVisible(bool show) {
+  WindowLock lock(this);
+  showFooter = show;
+  SetShown(footer, show);
+  ResizeTo(Frame().Width(), Frame().Height());
+}
+
+bool DirPane::QuitRequested() {
+  if (be_app != nullptr) be_app->PostMessage(B_QUIT_REQUESTED);
+  return true;
 }
 
 void DirPane::GetPreferences(bool initial) {

@@ -74,6 +74,12 @@ class DirPane : public BView {
 
   bool ShowsHeader() const { return showHeader; }
   bool ShowsFooter() const { return showFooter; }
+  // Show or hide the header or footer strip and lay the pane out again at
+  // its size (the list takes a hidden strip's room).
+  void SetHeaderVisible(bool show);
+  void SetFooterVisible(bool show);
+  // Asks the application to quit (posts B_QUIT_REQUESTED to it); true.
+  bool QuitRequested();
   rgb_color FocusColor() const { return focusColor; }
 
   DirView* list;

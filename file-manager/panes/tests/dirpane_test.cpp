@@ -124,6 +124,27 @@ TEST_F(Pane, SettingsGiveTheFocusColourByTheLowByteAndDropTheHeaderStrip) {
   });
 }
 
+TEST_F(Pane, HiddenStripsGiveTheirRoomToTheListAndComeBack) {
+  Open();
+  const struct {
+    bool header, footer;
+    float listTop, listBottom;
+  } steps[] = {
+      {false, true, 0, 400 - 23}, {false, false, 0, 400},  {false, false, 0, 400},
+      {true, false, 23, 400},     {true, true, 23, 400 - 23},
+  };
+  for (const auto& s : steps) {
+    Locked([&] {
+      pane->SetHeaderVisible(s.header);
+      pane->SetFooterVisible(s.footer);
+      EXPECT_EQ(pane->header->IsHidden(), !s.header);
+      EXPECT_EQ(pane->footer->IsHidden(), !s.footer);
+      EXPECT_EQ(pane->listContainer->Frame().top, s.listTop);
+      EXPECT_EQ(pane->listContainer->Frame().bottom, s.listBottom);
+    });
+  }
+}
+
 TEST_F(Pane, TheFooterShowsOneProgressBarFromStartToStop) {
   Open();
   Locked([&] {
