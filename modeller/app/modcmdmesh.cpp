@@ -4,7 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "3d.h"
 #include "3dmat.h"
+#include "3dsave.h"
 #include "action3d.h"
 #include "csg3d.h"
 #include "dxf3d.h"
@@ -16,6 +18,7 @@
 #include "modlog.h"
 #include "obj3dfile.h"
 #include "raw3d.h"
+#include "safefile.h"
 #include "vrml3d.h"
 #include "zkmem.h"
 
@@ -78,10 +81,28 @@ static int importOne(obj3dDef *mesh, int ok, const char *path) {
   return modeler3dImportMeshes(&meshes, NULL, path);
 }
 
+/* Frees the materials of the list that no face of the mesh uses, and the
+   list's nodes: the used ones belong to the mesh's faces from now on. */
+static void keepUsedMaterials(const obj3dDef *mesh, listDef **materials) {
+  for (listDef *n = *materials; n; n = n->next) {
+    rawMaterialDef *m = (rawMaterialDef *)n->element;
+    int used = 0;
+    for (int f = 0; f < mesh->nbFaces && !used; f++) used = mesh->faces[f].material == m;
+    if (!used) freeRawMaterial(m);
+  }
+  freeList(materials);
+}
+
 int modeler3dImportFile(const char *format, const char *path) {
   listDef *meshes = NULL, *names = NULL;
   int made = 0;
-  if (strcmp(format, "raw") == 0) {
+  if (strcmp(format, "3do") == 0) {
+    obj3dDef *mesh = xchgNewMesh();
+    listDef *materials = NULL;
+    const int ok = load3dObject(path, mesh, &materials);
+    keepUsedMaterials(mesh, &materials);
+    made = importOne(mesh, ok, path);
+  } else if (strcmp(format, "raw") == 0) {
     obj3dDef *mesh = xchgNewMesh();
     made = importOne(mesh, loadRaw3dObject(path, mesh, progress3dLoad), path);
   } else if (strcmp(format, "lwo") == 0) {
@@ -116,6 +137,29 @@ int modeler3dExportFile(const char *format, const char *path) {
   return ok;
 }
 
+/* The first selected object, or null. */
+static editObj3dDef *firstSelected(void) {
+  if (edit3d.selectKind != selKindObject || !edit3d.selection) return NULL;
+  return ((selected3dDef *)edit3d.selection->element)->obj;
+}
+
+/* Every face as a line of text, in order. */
+static int saveAsText(const char *path, const obj3dDef *mesh) {
+  safeFileDef sf;
+  if (!safeFileOpen(&sf, path, "wt")) return 0;
+  for (int f = 0; f < mesh->nbFaces; f++) writeAsciiFace3d(sf.file, f, mesh);
+  if (ferror(sf.file)) safeFileFail(&sf);
+  return safeFileClose(&sf);
+}
+
+int modeler3dExportSelected(const char *format, const char *path) {
+  editObj3dDef *object = firstSelected();
+  if (!object) return -1;
+  if (strcmp(format, "3do") == 0) return save3dObject(path, &object->mesh);
+  if (strcmp(format, "3dt") == 0) return saveAsText(path, &object->mesh);
+  return 0;
+}
+
 /* The import command of one format. */
 static int importCommand(const char *filter, const char *logLine, const char *format) {
   const char *chosen = selectFileFiltered(filter, 0);
@@ -131,19 +175,24 @@ static int importCommand(const char *filter, const char *logLine, const char *fo
   return 1;
 }
 
-/* The export command of one format. */
-static int exportCommand(const char *filter, const char *logLine, const char *format) {
+static void warnNotWritten(const char *path) {
+  size_t size = strlen(path) + 64;
+  char *text = (char *)gMalloc((int)size);
+  snprintf(text, size, "Unable to write the file :\n%s", path);
+  cmdWarning("Trelliant", text);
+  gFree(text);
+}
+
+/* The export command of one format: the whole scene, or with `selected`
+   the first selected object only. */
+static int exportCommand(const char *filter, const char *logLine, const char *format,
+                         int selected = 0) {
   const char *chosen = selectFileFiltered(filter, 1);
   if (!chosen[0]) return 1;
   char *path = gStrdup(chosen);
   add2ModelerLogFile(logLine, path);
-  if (!modeler3dExportFile(format, path)) {
-    size_t size = strlen(path) + 64;
-    char *text = (char *)gMalloc((int)size);
-    snprintf(text, size, "Unable to write the file :\n%s", path);
-    cmdWarning("Trelliant", text);
-    gFree(text);
-  }
+  if (!(selected ? modeler3dExportSelected(format, path) : modeler3dExportFile(format, path)))
+    warnNotWritten(path);
   gFree(path);
   return 1;
 }
@@ -156,3 +205,17 @@ int importObj3dCallback(grObjDef *) { return importCommand("*.obj", "import obj 
 int export3dVrmlCallback(grObjDef *) { return exportCommand("*.wrl", "export VRML to file : %s", "wrl"); }
 int export3dDxfCallback(grObjDef *) { return exportCommand("*.dxf", "export DXF to file : %s", "dxf"); }
 int export3dObjCallback(grObjDef *) { return exportCommand("*.obj", "export OBJ to file : %s", "obj"); }
+int import3doCallback(grObjDef *) { return importCommand("*.3do", "import 3do from file : %s", "3do"); }
+
+int export3doCallback(grObjDef *) {
+  if (!firstSelected()) {
+    cmdStateMessage("Export to 3do : No selected object");
+    return 1;
+  }
+  return exportCommand("*.3do", "export 3do to file : %s", "3do", 1);
+}
+
+int export3dTextCallback(grObjDef *) {
+  if (!firstSelected()) return 1;
+  return exportCommand("*.3dt", "export 3dtext to file : %s", "3dt", 1);
+}

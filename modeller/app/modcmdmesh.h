@@ -1,5 +1,6 @@
 /* The File menu's import and export commands of the mesh exchange files:
-   raw triangle lists, VRML, LightWave objects, DXF and Wavefront OBJ.
+   raw triangle lists, VRML, LightWave objects, DXF and Wavefront OBJ, and
+   of one object: our own object files ("*.3do") and faces as text.
    Each command asks for a file, logs its line and calls the exchange
    library; an import turns every mesh read into a new edited-mesh object
    whose materials join the scene's, an export writes every scene object
@@ -18,18 +19,29 @@ int importObj3dCallback(grObjDef *object);
 int export3dVrmlCallback(grObjDef *object);
 int export3dDxfCallback(grObjDef *object);
 int export3dObjCallback(grObjDef *object);
+/* "Import from 3do": the file's mesh becomes one object. */
+int import3doCallback(grObjDef *object);
+/* "Export to 3do" and "Export to text": the first selected object's mesh.
+   Without a selected object the first says so in the state bar, the
+   second does nothing. */
+int export3doCallback(grObjDef *object);
+int export3dTextCallback(grObjDef *object);
 
 /* The cores of the commands, for a path already chosen. */
 /* Imports the meshes (list taken over, freed) with their parallel names
    (the caller's; a missing or empty name gives "<path>%02d" of the mesh's
    place); meshes without faces are dropped. Returns the objects made. */
 int modeler3dImportMeshes(listDef **meshes, listDef *names, const char *path);
-/* Reads a file of the format named by its suffix ("raw", "wrl", "lwo",
-   "dxf", "obj") into new objects; returns their number (0 when the file
+/* Reads a file of the format named by its suffix ("3do", "raw", "wrl",
+   "lwo", "dxf", "obj") into new objects; returns their number (0 when the file
    could not be read). */
 int modeler3dImportFile(const char *format, const char *path);
 /* Writes every scene object in that format ("wrl", "dxf", "obj"); 1 when
    the file was written. */
 int modeler3dExportFile(const char *format, const char *path);
+/* Writes the first selected object as an object file ("3do") or as text
+   ("3dt": a line per face, in order); 1 when the file was written, 0 when
+   not, -1 without a selected object (nothing written). */
+int modeler3dExportSelected(const char *format, const char *path);
 
 #endif

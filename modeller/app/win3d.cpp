@@ -70,7 +70,6 @@ static void loadToolImages(void) {
 
 #define SEP {NULL, NULL, NULL, 0, NULL}
 #define ITEM(text, key, callback) {text, key, callback, 0, NULL}
-#define LATER(text, key) {text, key, NULL, MENU_LATER, NULL}
 #define SUB(text, key, popup, flags) {text, key, emptyCallback, flags, popup}
 
 static const win3dMenuEntryDef fileEntries[] = {
@@ -91,8 +90,8 @@ static const win3dMenuEntryDef fileEntries[] = {
 static const win3dMenuEntryDef exportEntries[] = {
     ITEM("Export to 3ds", NULL, export3dsCallback),
     ITEM("Export to DirectX .x", NULL, exportDirectXCallback),
-    LATER("Export to 3do", NULL),
-    LATER("Export to text", NULL),
+    ITEM("Export to 3do", NULL, export3doCallback),
+    ITEM("Export to text", NULL, export3dTextCallback),
     ITEM("Export to C code", NULL, export3dToCCallback),
     ITEM("Export to VRML 2.0", NULL, export3dVrmlCallback),
     ITEM("Export to DXF", NULL, export3dDxfCallback),
@@ -101,7 +100,7 @@ static const win3dMenuEntryDef exportEntries[] = {
 
 static const win3dMenuEntryDef importEntries[] = {
     ITEM("Import from 3ds", NULL, import3dsCallback),
-    LATER("Import from 3do", NULL),
+    ITEM("Import from 3do", NULL, import3doCallback),
     ITEM("Import from raw", NULL, importRaw3dCallback),
     ITEM("Import from Vrml 1.0", NULL, importVrml3dCallback),
     ITEM("Import from LightWave (lwo)", NULL, importLwo3dCallback),
@@ -261,7 +260,6 @@ static const win3dMenuEntryDef helpEntries[] = {
 
 #undef SEP
 #undef ITEM
-#undef LATER
 #undef SUB
 
 #define ENTRIES(a) a, (int)(sizeof a / sizeof a[0])
@@ -300,8 +298,8 @@ int win3dFillMenuItems(menuItemDef *items, const win3dMenuEntryDef *entries, int
     menuItemDef *item = &items[n++];
     const char *setting = e->key ? modelerSettingText(e->key) : NULL;
     item->text = setting ? setting : e->text;
-    item->kind = e->flags & MENU_LATER ? MENU_ITEM_DISABLED : MENU_ITEM_NORMAL;
-    item->callback = e->flags & MENU_LATER ? NULL : e->callback;
+    item->kind = MENU_ITEM_NORMAL;
+    item->callback = e->callback;
     item->data = NULL;
     item->subMenu = e->subMenu;
   }

@@ -64,10 +64,8 @@ typedef struct win3dDef {
 extern win3dDef win3d;
 
 /* Menus: one table per menu or submenu. An entry with a null text is a
-   separator; flags mark developer-mode items and items whose command
-   comes with a later step (shown greyed, no command). */
+   separator; a flag marks developer-mode items. */
 #define MENU_DEV 1
-#define MENU_LATER 2
 typedef struct {
   const char *text;
   const char *key; /* setting replacing the text; may be null */

@@ -154,38 +154,34 @@ TEST(Menus, ElevenMenusInBarOrderWithTheirItemCounts) {
   EXPECT_EQ(win3d.objectsMenu.items[0].subMenu, &win3d.baseObjectsMenu);
 }
 
-TEST(Menus, ItemsOfLaterStepsShowGreyedWithoutACommand) {
-  struct Case {
+TEST(Menus, EveryItemCarriesItsCommand) {
+  const struct {
     const char *menu, *item;
-    bool greyed;
   } cases[] = {
-      {"File", "Quit", false},           {"File", "Save as...", false},
-      {"Export", "Export to OBJ", false}, {"Import", "Import from WaveFront (obj)", false},
-      {"Export", "Export to 3ds", false}, {"Import", "Import from 3ds", false},
-      {"Import", "Import from Quake 2 (md2)", false},
-      {"Edit", "Move ...", false},       {"Views", "4 Std. views", false},
-      {"Effects", "Simplify", false},    {"Effects", "Vertex to Grid", false},
-      {"Effects", "Modifier", false},    {"Modifier", "Tube", false},
-      {"Effects", "Decimation ...", false}, {"Objects", "Lath ...", false},
-      {"Objects", "Pyramid ...", false},  {"Objects", "Blob ...", false},
-      {"Objects", "Plant ...", false},   {"Base", "Box", false},
-      {"Thick", "Torus", false},         {"Materials", "Materials ...", false},
-      {"Materials", "Textures ...", false}, {"Materials", "Edit projectors", false},
-      {"Materials", "Regenerate procedural texture", false}, {"Export", "Export to 3do", true},
-      {"Rendering", "POV ...", false},
-      {"Rendering", "Rib (BMRT) ...", false}, {"Rendering", "Ray Tracing ...", false},
-      {"Script", "Run ...", false},      {"Options", "Change current icons ...", false},
-      {"Options", "Cfg ...", false},     {"Help", "About ...", false},
+      {"File", "Quit"},           {"File", "Save as..."},
+      {"Export", "Export to OBJ"}, {"Import", "Import from WaveFront (obj)"},
+      {"Export", "Export to 3ds"}, {"Import", "Import from 3ds"},
+      {"Export", "Export to 3do"}, {"Export", "Export to text"},
+      {"Import", "Import from 3do"}, {"Import", "Import from Quake 2 (md2)"},
+      {"Edit", "Move ..."},       {"Views", "4 Std. views"},
+      {"Effects", "Simplify"},    {"Effects", "Vertex to Grid"},
+      {"Effects", "Modifier"},    {"Modifier", "Tube"},
+      {"Effects", "Decimation ..."}, {"Objects", "Lath ..."},
+      {"Objects", "Pyramid ..."},  {"Objects", "Blob ..."},
+      {"Objects", "Plant ..."},   {"Base", "Box"},
+      {"Thick", "Torus"},         {"Materials", "Materials ..."},
+      {"Materials", "Textures ..."}, {"Materials", "Edit projectors"},
+      {"Materials", "Regenerate procedural texture"},
+      {"Rendering", "POV ..."},
+      {"Rendering", "Rib (BMRT) ..."}, {"Rendering", "Ray Tracing ..."},
+      {"Script", "Run ..."},      {"Options", "Change current icons ..."},
+      {"Options", "Cfg ..."},     {"Help", "About ..."},
   };
-  for (const Case &c : cases) {
+  for (const auto &c : cases) {
     const menuItemDef *item = findItem(c.menu, c.item);
     ASSERT_NE(item, nullptr) << c.menu << " > " << c.item;
-    EXPECT_EQ(item->kind, c.greyed ? MENU_ITEM_DISABLED : MENU_ITEM_NORMAL) << c.item;
-    if (c.greyed) {
-      EXPECT_EQ(item->callback, nullptr) << c.item;
-    } else {
-      EXPECT_NE(item->callback, nullptr) << c.item;
-    }
+    EXPECT_EQ(item->kind, MENU_ITEM_NORMAL) << c.item;
+    EXPECT_NE(item->callback, nullptr) << c.item;
   }
   EXPECT_EQ(findItem("Base", "Box")->callback, addCubeCallback);
   for (int i = 0; i < WIN3D_NB_QUICK; i++)

@@ -3,6 +3,7 @@
 // joining the scene's (one shared colour stays one material); the scene
 // exported as OBJ, DXF and VRML reads back; unreadable files add nothing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "3dmat.h"
 #include "csg3d.h"
@@ -69,6 +70,41 @@ TEST_F(MeshCommands, TheSceneExportedReadsBackInEveryFormat) {
     EXPECT_EQ(sceneObjects()[0]->mesh.nbFaces, 2 * objects) << format;
   }
   EXPECT_EQ(modeler3dExportFile("obj", dir.file("no/scene.obj").c_str()), 0);
+}
+
+TEST_F(MeshCommands, TheSelectedObjectGoesToAnObjectFileAndAsTextAndComesBack) {
+  testsupport::TempDir dir;
+  const std::string raw = dir.file("square.raw");
+  ASSERT_TRUE(testsupport::writeFile(raw, "0 0 0 1 0 0 1 1 0\n0 0 0 1 1 0 0 1 2\n"));
+  ASSERT_EQ(modeler3dImportFile("raw", raw.c_str()), 1);
+  const obj3dDef &mesh = sceneObjects()[0]->mesh;
+  const std::string object = dir.file("square.3do"), text = dir.file("square.3dt");
+  ASSERT_EQ(modeler3dExportSelected("3do", object.c_str()), 1);
+  ASSERT_EQ(modeler3dExportSelected("3dt", text.c_str()), 1);
+  // The text holds one record per face, in order.
+  const std::string written = testsupport::readFile(text);
+  EXPECT_EQ(written.find("face 0: nbPoints =3"), 0u);
+  EXPECT_NE(written.find("face 1: nbPoints =3"), std::string::npos);
+
+  ASSERT_EQ(modeler3dImportFile("3do", object.c_str()), 1);
+  const obj3dDef &back = sceneObjects()[0]->mesh;
+  EXPECT_STREQ(sceneObjects()[0]->csg3d.name, (object + "00").c_str());
+  ASSERT_EQ(back.nbPoints, mesh.nbPoints);
+  ASSERT_EQ(back.nbFaces, mesh.nbFaces);
+  for (int i = 0; i < mesh.nbPoints; i++) {
+    EXPECT_EQ(back.points[i].local.x, mesh.points[i].local.x) << i;
+    EXPECT_EQ(back.points[i].local.z, mesh.points[i].local.z) << i;
+  }
+
+  // Without a selected object nothing is written; a damaged file adds nothing.
+  selectObjects({});
+  EXPECT_EQ(modeler3dExportSelected("3do", dir.file("none.3do").c_str()), -1);
+  EXPECT_NE(access(dir.file("none.3do").c_str(), F_OK), 0);
+  const std::string whole = testsupport::readFile(object);
+  ASSERT_TRUE(testsupport::writeFile(dir.file("cut.3do"), whole.substr(0, whole.size() / 2)));
+  const size_t objects = sceneObjects().size();
+  EXPECT_EQ(modeler3dImportFile("3do", dir.file("cut.3do").c_str()), 0);
+  EXPECT_EQ(sceneObjects().size(), objects);
 }
 
 TEST_F(MeshCommands, UnreadableFilesAddNothing) {
