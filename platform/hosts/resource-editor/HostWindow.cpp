@@ -1,8 +1,10 @@
 // resource-host's window: item list, mini line editor and full editor.
 #include <HostWindow.h>
 
+#include <Alert.h>
 #include <AppDefs.h>
 #include <Application.h>
+#include <Errors.h>
 #include <File.h>
 #include <ListItem.h>
 #include <ListView.h>
@@ -12,8 +14,11 @@
 #include <String.h>
 #include <TextControl.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -22,6 +27,7 @@ namespace {
 
 constexpr uint32 kItemSelected = 'ISel';
 constexpr uint32 kMiniCommit = 'MiCm';
+constexpr uint32 kSave = 'Save';
 constexpr float kListWidth = 240;
 
 std::string type_text(type_code type) {
@@ -73,10 +79,14 @@ class ItemRow : public BListItem {
 }  // namespace
 
 ResourceHostWindow::ResourceHostWindow(BResourceCollection* collection,
-                                       ResourceAddonLoader* loader, const char* title)
-    : BWindow(BRect(60, 60, 859, 559), title, B_TITLED_WINDOW, 0),
+                                       ResourceAddonLoader* loader, const char* path,
+                                       resource_file_kind kind)
+    : BWindow(BRect(60, 60, 859, 559), path, B_TITLED_WINDOW, 0),
       fCollection(collection),
-      fLoader(loader) {
+      fLoader(loader),
+      fPath(path != nullptr ? path : ""),
+      fKind(kind) {
+  AddShortcut('S', B_COMMAND_KEY, new BMessage(kSave));
   const BRect bounds = Bounds();
   fList = new BListView(BRect(4, 4, kListWidth - 18, bounds.bottom - 34), "Items");
   fList->SetSelectionMessage(new BMessage(kItemSelected));
@@ -169,8 +179,24 @@ status_t ResourceHostWindow::CommitMiniEdit() {
   return result;
 }
 
+status_t ResourceHostWindow::Save() {
+  // Retargeting the full editor to its own item stores its pending edits.
+  if (fFull != nullptr) fFull->Retarget(fFull->PrimaryItem());
+  return save_resource_file(fCollection, fPath.c_str(), fKind);
+}
+
 void ResourceHostWindow::MessageReceived(BMessage* message) {
   switch (message->what) {
+    case kSave: {
+      const status_t status = Save();
+      if (status != B_OK) {
+        const std::string text = "Could not save " + fPath + ": " + status_text(status);
+        (new BAlert("Save", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                    B_WARNING_ALERT))
+            ->Go(nullptr);
+      }
+      break;
+    }
     case kItemSelected: {
       const int32 index = fList->CurrentSelection();
       ItemRow* row = dynamic_cast<ItemRow*>(fList->ItemAt(index));
@@ -191,12 +217,16 @@ bool ResourceHostWindow::QuitRequested() {
   return true;
 }
 
-status_t load_resource_file(BResourceCollection* collection, const char* path) {
+status_t load_resource_file(BResourceCollection* collection, const char* path,
+                            resource_file_kind* kind) {
   BFile file(path, B_READ_ONLY);
   status_t status = file.InitCheck();
   if (status != B_OK) return status;
   BResources resources;
   if (resources.SetTo(&file) == B_OK && resources.CountResources() > 0) {
+    char magic[4] = {0, 0, 0, 0};
+    const bool section = file.ReadAt(0, magic, 4) == 4 && memcmp(magic, "\x7f" "ELF", 4) == 0;
+    if (kind != nullptr) *kind = section ? RESOURCE_FILE_SECTION : RESOURCE_FILE_TABLE;
     type_code type;
     int32 id;
     const char* name;
@@ -214,5 +244,47 @@ status_t load_resource_file(BResourceCollection* collection, const char* path) {
   if (size > 0 && file.ReadAt(0, bytes.data(), (size_t)size) != (ssize_t)size) return B_IO_ERROR;
   const char* slash = strrchr(path, '/');
   collection->Load('DATA', 1, slash != nullptr ? slash + 1 : path, bytes.data(), bytes.size());
+  if (kind != nullptr) *kind = RESOURCE_FILE_PLAIN;
   return B_OK;
+}
+
+status_t save_resource_file(const BResourceCollection* collection, const char* path,
+                            resource_file_kind kind) {
+  if (kind == RESOURCE_FILE_SECTION) return B_NOT_ALLOWED;
+  struct stat old;
+  const mode_t mode = stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644;
+  std::string temporary = std::string(path) + ".XXXXXX";
+  const int fd = mkstemp(&temporary[0]);
+  if (fd < 0) return errno_to_status(errno);
+  close(fd);
+  status_t status;
+  {
+    BFile file(temporary.c_str(), B_READ_WRITE);
+    status = file.InitCheck();
+    const BResourceCollection* items = collection->ReadLock();
+    if (items == nullptr && status == B_OK) status = B_NOT_ALLOWED;
+    if (status == B_OK && kind == RESOURCE_FILE_PLAIN) {
+      const std::vector<BResourceHandle> handles = items->Items();
+      const BResourceItem* item = handles.empty() ? nullptr : items->ReadItem(handles[0]);
+      const size_t length = item != nullptr ? item->BufferLength() : 0;
+      if (length > 0 && file.WriteAt(0, item->Buffer(), length) != (ssize_t)length)
+        status = B_IO_ERROR;
+    } else if (status == B_OK) {
+      BResources resources;
+      status = resources.SetTo(&file, true);
+      for (const BResourceHandle& handle : items->Items()) {
+        const BResourceItem* item = items->ReadItem(handle);
+        if (status == B_OK && item != nullptr)
+          status = resources.AddResource(item->Type(), item->ID(), item->Buffer(),
+                                         item->BufferLength(), item->Name());
+      }
+      if (status == B_OK) status = resources.Sync();
+    }
+    if (items != nullptr) items->ReadUnlock(items);
+    if (status == B_OK) status = file.Sync();
+  }
+  if (status == B_OK && chmod(temporary.c_str(), mode) != 0) status = errno_to_status(errno);
+  if (status == B_OK && rename(temporary.c_str(), path) != 0) status = errno_to_status(errno);
+  if (status != B_OK) unlink(temporary.c_str());
+  return status;
 }

@@ -1,6 +1,6 @@
 // resource-host FILE [ADD-ON...]: shows a file's resources (or the file as
 // one item) with the editors of the resource-editor add-ons given, or of
-// every add-on in the folder named by RESOURCE_ADDONS.
+// every add-on in the folder named by RESOURCE_ADDONS; Command+S saves.
 #include <Application.h>
 #include <HostWindow.h>
 
@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   }
   BApplication app("application/x-vnd.suite-resource-host");
   BResourceCollection collection;
-  const status_t loaded = load_resource_file(&collection, argv[1]);
+  resource_file_kind kind = RESOURCE_FILE_PLAIN;
+  const status_t loaded = load_resource_file(&collection, argv[1], &kind);
   if (loaded != B_OK) {
     fprintf(stderr, "resource-host: cannot read %s\n", argv[1]);
     return 1;
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
       fprintf(stderr, "resource-host: %s: %s\n", argv[i], loader.LastError().c_str());
   if (argc == 2 && getenv("RESOURCE_ADDONS") != nullptr)
     loader.LoadFolder(getenv("RESOURCE_ADDONS"));
-  ResourceHostWindow* window = new ResourceHostWindow(&collection, &loader, argv[1]);
+  ResourceHostWindow* window = new ResourceHostWindow(&collection, &loader, argv[1], kind);
   window->Show();
   app.Run();
   return 0;

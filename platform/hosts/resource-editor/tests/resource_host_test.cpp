@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -230,6 +231,83 @@ TEST(ResourceHost, ShowsAFilesResourcesWithTheAddonsEditors) {
                                                          editors[i] + ".png")
                                   .c_str());
   }
+  const thread_id thread = window->Thread();
+  ASSERT_TRUE(window->Lock());
+  window->Quit();
+  status_t result;
+  wait_for_thread(thread, &result);
+}
+
+// Sets an item's bytes as an add-on would, under the write lock.
+void SetBytes(BResourceCollection* collection, BResourceHandle item, const std::string& bytes) {
+  BResourceCollection* locked = collection->WriteLock("set");
+  ASSERT_NE(nullptr, locked);
+  ASSERT_EQ(B_OK, locked->WriteItem(item, nullptr)->SetData(bytes.data(), bytes.size()));
+  collection->WriteUnlock(locked);
+}
+
+TEST(ResourceHost, SavesEditsBackIntoTheFileItCameFrom) {
+  REQUIRE_TOOL("objcopy", "binutils");
+  testsupport::TempDir dir;
+  const std::string program = make_resource_file(dir);
+  // The table alone is a resource file; a plain file is one item.
+  const std::string table = dir.file("table");
+  ASSERT_TRUE(testsupport::writeFile(dir.file("plain.txt"), "just text"));
+  ASSERT_EQ(0, chmod(dir.file("plain.txt").c_str(), 0640));
+  const struct {
+    std::string path;
+    resource_file_kind kind;
+    status_t saved;
+  } cases[] = {{table, RESOURCE_FILE_TABLE, B_OK},
+               {dir.file("plain.txt"), RESOURCE_FILE_PLAIN, B_OK},
+               {program, RESOURCE_FILE_SECTION, B_NOT_ALLOWED}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string before = testsupport::readFile(c.path);
+    struct stat old;
+    ASSERT_EQ(0, stat(c.path.c_str(), &old));
+    BResourceCollection collection;
+    resource_file_kind kind;
+    ASSERT_EQ(B_OK, load_resource_file(&collection, c.path.c_str(), &kind));
+    EXPECT_EQ(c.kind, kind);
+    SetBytes(&collection, collection.Items()[0], std::string("edited\0bytes", 12));
+    EXPECT_EQ(c.saved, save_resource_file(&collection, c.path.c_str(), kind));
+    if (c.saved != B_OK) {
+      EXPECT_EQ(before, testsupport::readFile(c.path)) << "left untouched";
+      continue;
+    }
+    BResourceCollection back;
+    ASSERT_EQ(B_OK, load_resource_file(&back, c.path.c_str(), &kind));
+    ASSERT_EQ(collection.Items().size(), back.Items().size());
+    for (size_t i = 0; i < back.Items().size(); i++) {
+      const BResourceItem* a = collection.ReadItem(collection.Items()[i]);
+      const BResourceItem* b = back.ReadItem(back.Items()[i]);
+      EXPECT_EQ(bytes_of(a), bytes_of(b)) << i;
+      EXPECT_EQ(a->Type(), b->Type()) << i;
+      EXPECT_EQ(a->ID(), b->ID()) << i;
+      EXPECT_STREQ(a->Name(), b->Name()) << i;
+    }
+    struct stat now;
+    ASSERT_EQ(0, stat(c.path.c_str(), &now));
+    EXPECT_EQ(old.st_mode, now.st_mode) << "permissions kept";
+  }
+  EXPECT_NE(0, testsupport::run("ls " + testsupport::shellQuote(dir.path()) + " | grep -q XXX"))
+      << "no temporary is left";
+}
+
+TEST(ResourceHost, CommandSSavesTheWindowsFile) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("plain.bin");
+  ASSERT_TRUE(testsupport::writeFile(path, "old"));
+  LoadedAddons f;
+  resource_file_kind kind;
+  ASSERT_EQ(B_OK, load_resource_file(&f.collection, path.c_str(), &kind));
+  ResourceHostWindow* window = new ResourceHostWindow(&f.collection, &f.loader, path.c_str(), kind);
+  window->Show();
+  SetBytes(&f.collection, f.collection.Items()[0], "new");
+  test_kit::TypeKey(window, 0x3d, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // Command+S
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("new", testsupport::readFile(path));
   const thread_id thread = window->Thread();
   ASSERT_TRUE(window->Lock());
   window->Quit();
