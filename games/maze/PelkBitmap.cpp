@@ -5,34 +5,16 @@
 
 #include "Fatal.h"
 
+#include <BlockClip.h>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-// Clips the block width x height at (x, y) against the image; gives the
-// first source column and row inside. False when nothing is left.
-bool clip(int32 imageWidth, int32 imageHeight, int32& x, int32& y, int32& width, int32& height,
-          int32& skipX, int32& skipY) {
-  skipX = x < 0 ? -x : 0;
-  skipY = y < 0 ? -y : 0;
-  x += skipX;
-  y += skipY;
-  width -= skipX;
-  height -= skipY;
-  if (x + width > imageWidth) width = imageWidth - x;
-  if (y + height > imageHeight) height = imageHeight - y;
-  return width > 0 && height > 0;
-}
-
-}  // namespace
 
 PelkBitmap::PelkBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsContiguous)
     : BBitmap(bounds, space, acceptsViews, needsContiguous) {}
 
 void PelkBitmap::OffLongRecord(int16 x, int16 y, int16 words, int16 rows, uint8* buffer) {
   int32 cx = x, cy = y, w = 4 * words, h = rows, sx, sy;
-  if (!clip(PixelWidth(), PixelHeight(), cx, cy, w, h, sx, sy)) return;
+  if (!clip_block(PixelWidth(), PixelHeight(), cx, cy, w, h, sx, sy)) return;
   const uint8* from = (const uint8*)Bits() + (size_t)cy * BytesPerRow() + cx;
   for (int32 row = 0; row < h; row++)
     memcpy(buffer + (size_t)(row + sy) * 4 * words + sx, from + (size_t)row * BytesPerRow(),
@@ -42,7 +24,7 @@ void PelkBitmap::OffLongRecord(int16 x, int16 y, int16 words, int16 rows, uint8*
 void PelkBitmap::OffLongTransfer(int16 x, int16 y, int16 words, int16 rows,
                                  const uint8* buffer) {
   int32 cx = x, cy = y, w = 4 * words, h = rows, sx, sy;
-  if (!clip(PixelWidth(), PixelHeight(), cx, cy, w, h, sx, sy)) return;
+  if (!clip_block(PixelWidth(), PixelHeight(), cx, cy, w, h, sx, sy)) return;
   uint8* to = (uint8*)Bits() + (size_t)cy * BytesPerRow() + cx;
   for (int32 row = 0; row < h; row++)
     memcpy(to + (size_t)row * BytesPerRow(), buffer + (size_t)(row + sy) * 4 * words + sx,
@@ -53,7 +35,7 @@ template <bool kTransparent, uint8 kSkip>
 void PelkBitmap::copyBlock(const uint8* from, int32 fromStride, int32 width, int32 height,
                            int32 x, int32 y) {
   int32 sx, sy;
-  if (!clip(PixelWidth(), PixelHeight(), x, y, width, height, sx, sy)) return;
+  if (!clip_block(PixelWidth(), PixelHeight(), x, y, width, height, sx, sy)) return;
   from += (size_t)sy * fromStride + sx;
   uint8* to = (uint8*)Bits() + (size_t)y * BytesPerRow() + x;
   for (int32 row = 0; row < height; row++) {
@@ -88,7 +70,7 @@ void PelkBitmap::BlitterZap(int16 x, int16 y, int16 side) { BlitterZap(x, y, sid
 
 void PelkBitmap::BlitterZap(int16 x, int16 y, int16 width, int16 height) {
   int32 cx = x, cy = y, w = width, h = height, sx, sy;
-  if (!clip(PixelWidth(), PixelHeight(), cx, cy, w, h, sx, sy)) return;
+  if (!clip_block(PixelWidth(), PixelHeight(), cx, cy, w, h, sx, sy)) return;
   uint8* to = (uint8*)Bits() + (size_t)cy * BytesPerRow() + cx;
   for (int32 row = 0; row < h; row++) memset(to + (size_t)row * BytesPerRow(), 0, (size_t)w);
 }
