@@ -59,7 +59,7 @@ int32 qv_numcur = 0;
 uint8* qv_buffer = nullptr;
 int32 qv_bpr = 0;
 int32 qv_depthclass = 4;
-int32 qv_mag = 1;
+std::atomic<int32> qv_mag{1};
 int32 qv_winmode = QV_MODE_BITMAP;
 bool qv_fullscreen = false;
 bool qv_fsactive = false;
@@ -95,6 +95,13 @@ bool QV_SetBaseDimensions(int32 width, int32 height, int32 depth) {
   qv_baseheight = height;
   qv_bitsdepth = depth;
   return true;
+}
+
+void QV_SetFrameBuffer(uint8* p) {
+  if (p == nullptr || p == qv_bits || !QV_AcquireWben()) return;
+  free(qv_bits);
+  qv_bits = p;
+  QV_ReleaseWben();
 }
 
 QV_Benaphore& QV_Wben() {
@@ -187,6 +194,8 @@ void (*qv_screenPaletteHook)() = nullptr;
 
 void QV_SetPalette(const uint8* rgb) {
   BScreen screen;
+  // The display thread converts through these tables under "Direct Access".
+  const bool locked = QV_Fben().Acquire();
   for (int i = 0; i < 256; i++) {
     const uint8 red = rgb[3 * i], green = rgb[3 * i + 1], blue = rgb[3 * i + 2];
     QV_palette[i] = (uint32)red << 16 | (uint32)green << 8 | blue;
@@ -197,6 +206,7 @@ void QV_SetPalette(const uint8* rgb) {
     QV_rgb[i].blue = blue;
     QV_colLUT[i] = screen.IndexForColor(red, green, blue, 255);
   }
+  if (locked) QV_Fben().Release();
   if (fullScreenActive() && qv_screenPaletteHook != nullptr) {
     qv_screenPaletteHook();
   } else {
@@ -257,20 +267,12 @@ void QV_ClearDisplay(int32 fill) {
 
 // ---- Tracked allocator ----
 
+std::vector<QV_MRecord> mlist;
+
 namespace {
 
-struct Allocation {
-  void* block;
-  int32 size;
-};
-
-std::vector<Allocation>& allocations() {
-  static std::vector<Allocation> list;
-  return list;
-}
-
-Allocation* findAllocation(void* block) {
-  for (Allocation& record : allocations()) {
+QV_MRecord* findAllocation(void* block) {
+  for (QV_MRecord& record : mlist) {
     if (record.block == block) return &record;
   }
   return nullptr;
@@ -292,23 +294,23 @@ void* newBlock(int32 size) {
 
 void* QV_Malloc(int32 size) {
   void* block = newBlock(size);
-  allocations().push_back(Allocation{block, size});
+  mlist.push_back(QV_MRecord{block, size});
   return block;
 }
 
 void QV_Free(void* block) {
-  Allocation* record = findAllocation(block);
+  QV_MRecord* record = findAllocation(block);
   if (record == nullptr) {
     printf("QV_Free: Couldn't find %lld!\n", (long long)(intptr_t)block);
     return;
   }
   free(record->block);
-  allocations().erase(allocations().begin() + (record - allocations().data()));
+  mlist.erase(mlist.begin() + (record - mlist.data()));
 }
 
 void* QV_ReAlloc(void* block, int32 size) {
   if (block == nullptr) return QV_Malloc(size);
-  Allocation* record = findAllocation(block);
+  QV_MRecord* record = findAllocation(block);
   if (record == nullptr) {
     printf("QV_ReAlloc: Couldn't find %lld!\n", (long long)(intptr_t)block);
     return block;
@@ -322,10 +324,9 @@ void* QV_ReAlloc(void* block, int32 size) {
 }
 
 void QV_FreeAll() {
-  std::vector<Allocation>& list = allocations();
-  if (!list.empty()) printf("QV_FreeAll: %d unfreed items\n", (int)list.size());
-  for (Allocation& record : list) free(record.block);
-  list.clear();
+  if (!mlist.empty()) printf("QV_FreeAll: %d unfreed items\n", (int)mlist.size());
+  for (QV_MRecord& record : mlist) free(record.block);
+  mlist.clear();
 }
 
-int32 QV_CountAllocations() { return (int32)allocations().size(); }
+int32 QV_CountAllocations() { return (int32)mlist.size(); }

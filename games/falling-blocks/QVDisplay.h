@@ -13,6 +13,7 @@
 #include <SupportDefs.h>
 
 #include <atomic>
+#include <vector>
 
 #include "QVBenaphore.h"
 
@@ -45,10 +46,14 @@ extern int32 qv_numcur;
 
 // Makes a new zeroed picture (freeing the old one); false when it cannot.
 bool QV_SetBaseDimensions(int32 width, int32 height, int32 depth);
+// Replaces the picture by p (which must come from malloc and be base width
+// x base height pixels; the layer owns and frees it from now on), freeing
+// the old one; null or the picture itself changes nothing.
+void QV_SetFrameBuffer(uint8* p);
 
 // ---- The display target, set by the window layer under "Direct Access" ----
 
-enum qv_window_mode { QV_MODE_BITMAP = 0, QV_MODE_DIRECT = 1 };
+enum qv_window_mode { QV_MODE_BITMAP = 0, QV_MODE_DIRECT = 1, QV_MODE_FULL = 2 };
 enum { QV_MAX_CLIPS = 64, QV_MENU_ROWS = 19 };
 
 extern uint8* qv_buffer;  // target pixels, or null when there is none
@@ -56,9 +61,9 @@ extern int32 qv_bpr;      // bytes per target row
 // 1: 8-bit through QV_colLUT, 2: 15-bit, 3: 16-bit, 4: 32-bit, 5: 8-bit
 // with the game's own palette (full screen).
 extern int32 qv_depthclass;
-extern int32 qv_mag;  // 1 or 2
+extern std::atomic<int32> qv_mag;  // 1 or 2; read by window redraws without a lock
 extern int32 qv_winmode;  // qv_window_mode
-extern bool qv_fullscreen;  // full screen on
+extern bool qv_fullscreen;  // the full screen (QV_MODE_FULL) is on
 extern bool qv_fsactive;    // and the screen connected
 extern std::atomic<bool> qv_changing;  // a full-screen change in progress
 // Where the target may be written, in target coordinates (below the menu
@@ -121,6 +126,14 @@ void QV_WaitForUpdate();
 void QV_ClearDisplay(int32 fill);
 
 // ---- Tracked allocator (main task only) ----
+
+// One recorded block.
+struct QV_MRecord {
+  void* block;
+  int32 size;
+};
+// The records, made before main runs and destroyed after it.
+extern std::vector<QV_MRecord> mlist;
 
 // A recorded block of size bytes. Out of memory is fatal: a message on
 // standard error and exit status 1.

@@ -12,10 +12,10 @@
 std::atomic<int32> qv_stopDis{1};
 int32 hasMMX = 0;
 void (*qv_drawBitmapHook)(int mag) = nullptr;
+thread_id qv_displayThread = -1;
 
 namespace {
 
-thread_id gDisplayThread = -1;
 bool gStarted = false;
 
 int32 clampLow(int32 a, int32 b) { return a > b ? a : b; }
@@ -130,6 +130,77 @@ void QV_DrawBitmap(int mag) {
   if ((mag == 1 || mag == 2) && qv_drawBitmapHook != nullptr) qv_drawBitmapHook(mag);
 }
 
+namespace {
+
+// Where a pass writes: the target, below the menu bar rows in a direct
+// window.
+uint8* drawOrigin() {
+  uint8* origin = qv_buffer;
+  if (qv_winmode == QV_MODE_DIRECT && !qv_fullscreen) origin += QV_MENU_ROWS * qv_bpr;
+  return origin;
+}
+
+// The end of a converting blitter: the bitmap drawn into the view in
+// DrawBitmap mode, then the dirty list emptied.
+void finishPass(int mag) {
+  if (qv_winmode == QV_MODE_BITMAP && !qv_fullscreen) QV_DrawBitmap(mag);
+  qv_numur = 0;
+}
+
+template <int Mag>
+void draw32() {
+  if (qv_bitsdepth == 32)
+    convertRects<uint32, uint32>(drawOrigin(), Mag, [](uint32 v) { return v; });
+  else
+    convertRects<uint32, uint8>(drawOrigin(), Mag, [](uint8 v) { return QV_palette[v]; });
+  finishPass(Mag);
+}
+
+template <int Mag>
+void draw8() {
+  convertRects<uint8, uint8>(drawOrigin(), Mag, [](uint8 v) { return QV_colLUT[v]; });
+  finishPass(Mag);
+}
+
+template <int Mag>
+void draw15() {
+  convertRects<uint16, uint8>(drawOrigin(), Mag, [](uint8 v) { return QV_pal15[v]; });
+  finishPass(Mag);
+}
+
+template <int Mag>
+void draw16() {
+  convertRects<uint16, uint8>(drawOrigin(), Mag, [](uint8 v) { return QV_pal16[v]; });
+  finishPass(Mag);
+}
+
+}  // namespace
+
+void QV_Draw_Single32() { draw32<1>(); }
+void QV_Draw_Double32() { draw32<2>(); }
+void QV_Draw_Single8() { draw8<1>(); }
+void QV_Draw_Double8() { draw8<2>(); }
+void QV_Draw_Single15() { draw15<1>(); }
+void QV_Draw_Double15() { draw15<2>(); }
+void QV_Draw_Single16() { draw16<1>(); }
+void QV_Draw_Double16() { draw16<2>(); }
+
+void QV_Draw_Single8P() {
+  convertRects<uint8, uint8>(drawOrigin(), 1, [](uint8 v) { return v; });
+  qv_numur = 0;
+}
+
+void QV_Draw_Double8P() {
+  doubleGroups(drawOrigin());
+  qv_numur = 0;
+}
+
+const qv_blitter qv_blitters[5][2] = {
+    {QV_Draw_Single8, QV_Draw_Double8},   {QV_Draw_Single15, QV_Draw_Double15},
+    {QV_Draw_Single16, QV_Draw_Double16}, {QV_Draw_Single32, QV_Draw_Double32},
+    {QV_Draw_Single8P, QV_Draw_Double8P},
+};
+
 int QV_Draw() {
   if (!QV_AcquireFben()) return 0;
   if (qv_stopDis != 0 || qv_buffer == nullptr || qv_bits == nullptr) {
@@ -140,49 +211,19 @@ int QV_Draw() {
     QV_ReleaseFben();
     return 0;
   }
-  qv_needsupdate = 0;
-  uint8* origin = qv_buffer;
-  if (qv_winmode == QV_MODE_DIRECT && !qv_fullscreen) origin += QV_MENU_ROWS * qv_bpr;
   const int mag = qv_mag;
-  if (mag != 1 && mag != 2) {
-    QV_ReleaseFben();
-    return 0;
-  }
-  const bool wide = qv_bitsdepth == 32;
-  switch (qv_depthclass) {
-    case 1:
-      convertRects<uint8, uint8>(origin, mag, [](uint8 v) { return QV_colLUT[v]; });
-      break;
-    case 2:
-      convertRects<uint16, uint8>(origin, mag, [](uint8 v) { return QV_pal15[v]; });
-      break;
-    case 3:
-      convertRects<uint16, uint8>(origin, mag, [](uint8 v) { return QV_pal16[v]; });
-      break;
-    case 4:
-      if (wide)
-        convertRects<uint32, uint32>(origin, mag, [](uint32 v) { return v; });
-      else
-        convertRects<uint32, uint8>(origin, mag, [](uint8 v) { return QV_palette[v]; });
-      break;
-    case 5:
-      if (mag == 1)
-        convertRects<uint8, uint8>(origin, 1, [](uint8 v) { return v; });
-      else
-        doubleGroups(origin);
-      break;
-    default:
-      QV_ReleaseFben();
-      return 0;
-  }
-  if (qv_depthclass != 5 && qv_winmode == QV_MODE_BITMAP && !qv_fullscreen) QV_DrawBitmap(mag);
-  qv_numur = 0;
+  const int32 depthClass = qv_depthclass;
+  qv_needsupdate = 0;
+  if ((mag == 1 || mag == 2) && depthClass >= 1 && depthClass <= 5)
+    qv_blitters[depthClass - 1][mag - 1]();
   QV_ReleaseFben();
   return 0;
 }
 
 int32 QV_DisplayTask(void*) {
-  qv_stopDis = 0;
+  // A stop asked before the thread first ran stands.
+  int32 notStarted = 1;
+  qv_stopDis.compare_exchange_strong(notStarted, 0);
   while (qv_stopDis == 0) {
     int result = -1;
     if (QV_AcquireWben()) {
@@ -199,17 +240,17 @@ int32 QV_DisplayTask(void*) {
 void QV_StartDisplayTask() {
   if (gStarted) return;
   gStarted = true;
-  gDisplayThread = spawn_thread(QV_DisplayTask, "Display Task", 10, nullptr);
-  resume_thread(gDisplayThread);
+  qv_displayThread = spawn_thread(QV_DisplayTask, "Display Task", 10, nullptr);
+  resume_thread(qv_displayThread);
 }
 
 void QV_StopDisplayTask() {
-  if (gDisplayThread >= 0 && qv_stopDis != -1) {
+  if (qv_displayThread >= 0 && qv_stopDis != -1) {
     qv_stopDis = -1;
     QV_Wben().Quit();
     status_t result;
-    wait_for_thread(gDisplayThread, &result);
+    wait_for_thread(qv_displayThread, &result);
   }
   qv_stopDis = -1;
-  gDisplayThread = -1;
+  qv_displayThread = -1;
 }

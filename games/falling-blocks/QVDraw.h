@@ -35,6 +35,32 @@ extern void (*qv_drawBitmapHook)(int mag);
 bool QV_AcquireFben();
 void QV_ReleaseFben();
 
+// The display thread's id, -1 when it is not running.
+extern thread_id qv_displayThread;
+
+// The conversion paths of QV_Draw, each over the whole dirty list, which
+// it then empties (the caller holds "Direct Access"; no lock is taken).
+// The target pixel is 32 bits through QV_palette (a 32-bit picture copied
+// unchanged), 8 bits through QV_colLUT, 16 bits through QV_pal15 or
+// QV_pal16; Single magnifies by 1, Double by 2. The converting ones end
+// with QV_DrawBitmap in DrawBitmap mode. The 8P ones copy the indices
+// unchanged (the screen holds the game's palette), Double8P in whole groups
+// of 4 pixels and without the clip list.
+void QV_Draw_Single32();
+void QV_Draw_Double32();
+void QV_Draw_Single8();
+void QV_Draw_Double8();
+void QV_Draw_Single15();
+void QV_Draw_Double15();
+void QV_Draw_Single16();
+void QV_Draw_Double16();
+void QV_Draw_Single8P();
+void QV_Draw_Double8P();
+typedef void (*qv_blitter)();
+// QV_Draw's choice: by depth class 1..5 (8, 15, 16, 32 bits, full screen
+// with the game's palette) and magnification 1..2.
+extern const qv_blitter qv_blitters[5][2];
+
 // Each of `count` groups of 4 bytes a b c d becomes a a b b c c d d; the
 // first with the processor's byte unpack, the second in plain code.
 void QV_Draw_Double8P_MMX(const uint8* source, uint8* destination, int32 count);

@@ -19,7 +19,7 @@ const int16 qv_keymap[128] = {
     25,  26,  27,  43,  211, 207, 209, 71,  72,  73,  78,  58,  30,  31,  32,  33,   // 30-3f
     34,  35,  36,  37,  38,  39,  40,  28,  75,  76,  77,  42,  44,  45,  46,  47,   // 40-4f
     48,  49,  50,  51,  52,  53,  54,  200, 79,  80,  81,  0,   29,  56,  57,  184,  // 50-5f
-    221, 203, 208, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 60-6f
+    221, 203, 208, 205, 82,  83,  0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 60-6f
     0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 70-7f
 };
 
@@ -31,6 +31,7 @@ std::atomic<int32> clearkeys{0};
 std::atomic<int32> qv_runKey{0};
 std::atomic<int32> qv_debug{0};
 std::atomic<int32> useMMX{0};
+std::atomic<uint32> qv_keyPasses{0};
 BLooper* qv_looper = nullptr;
 
 namespace {
@@ -146,7 +147,6 @@ void QV_KeyPass(const uint8 states[16]) {
 }
 
 int32 QV_KeyTask(void*) {
-  qv_runKey = 1;
   memset(gPrevious, 0, sizeof gPrevious);
   while (qv_runKey) {
     if (qv_inWin || clearkeys) {
@@ -159,6 +159,7 @@ int32 QV_KeyTask(void*) {
         QV_KeyPass(info.key_states);
       }
     }
+    qv_keyPasses++;
     snooze(30000);
   }
   return 0;

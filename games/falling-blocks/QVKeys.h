@@ -19,9 +19,12 @@ extern uint8* last_keys;  // 32 bytes: released keys, byte 31 the latest
 extern int32 key_installed;
 extern std::atomic<int32> qv_inWin;    // keys are read only while 1
 extern std::atomic<int32> clearkeys;   // 1: release every held key
-extern std::atomic<int32> qv_runKey;
+extern std::atomic<int32> qv_runKey;  // the key thread runs while 1
 extern std::atomic<int32> qv_debug;
 extern std::atomic<int32> useMMX;
+// Passes the key thread has made; a change of the key states is seen once
+// this has gone up by two after it.
+extern std::atomic<uint32> qv_keyPasses;
 // The layer's looper (made by the window layer); shortcuts are posted to it.
 extern BLooper* qv_looper;
 
@@ -37,6 +40,8 @@ void flush_kb();
 // byte 0 is code 0): the changes against the previous pass reach the key
 // table or act as shortcuts.
 void QV_KeyPass(const uint8 states[16]);
+// The key thread's loop. Its starter sets qv_runKey to 1 before resuming
+// it, so that a stop that comes before the thread first runs stands.
 int32 QV_KeyTask(void*);
 int32 QV_StopKeyTask();
 void QV_ReleaseAllDown();

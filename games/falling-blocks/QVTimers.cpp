@@ -2,12 +2,13 @@
 #include "QVTimers.h"
 
 #include <cstdio>
+#include <mutex>
 
 std::atomic<int32> qv_timerNS{200000};
 std::atomic<int32> qv_fast{0};
 std::atomic<uint8> qv_deactivate{0};
-thread_id MainThread = -1;
-thread_id qv_timerthread = -1, qv_timerthread2 = -1;
+std::atomic<thread_id> MainThread{-1};
+std::atomic<thread_id> qv_timerthread{-1}, qv_timerthread2{-1};
 void (*qv_tickHandler)() = nullptr;
 void (*qv_tick2Handler)() = nullptr;
 
@@ -15,7 +16,8 @@ namespace {
 
 std::atomic<bool> qv_runTime{false}, qv_runTime2{false};
 bool gTimerInstalled = false;
-bool gPaused = false;  // the threads were suspended by QV_Activate
+std::mutex gPauseLock;  // QV_Activate against the timers' start and stop
+bool gPaused = false;   // the threads were suspended by QV_Activate
 bigtime_t qv_clock = 0;
 
 int32 timerTask(void*) {
@@ -40,7 +42,7 @@ int32 timerTask2(void*) {
 }
 
 int32 startTimer(thread_func entry, const char* name, std::atomic<bool>* run,
-                 thread_id* thread) {
+                 std::atomic<thread_id>* thread) {
   if (*run) return 0;
   *run = true;
   *thread = spawn_thread(entry, name, 15, nullptr);
@@ -50,10 +52,13 @@ int32 startTimer(thread_func entry, const char* name, std::atomic<bool>* run,
 
 // Ends a timer thread: its run flag is cleared and it is waited for (it
 // sees the flag within one period), instead of being killed mid-tick.
-void stopTimer(std::atomic<bool>* run, thread_id* thread) {
+void stopTimer(std::atomic<bool>* run, std::atomic<thread_id>* thread) {
   if (!*run) return;
   *run = false;
-  if (gPaused) resume_thread(*thread);
+  {
+    std::lock_guard<std::mutex> lock(gPauseLock);
+    if (gPaused) resume_thread(*thread);
+  }
   status_t result;
   wait_for_thread(*thread, &result);
   *thread = -1;
@@ -61,7 +66,9 @@ void stopTimer(std::atomic<bool>* run, thread_id* thread) {
 
 }  // namespace
 
-int32 QV_StartTimerTask() { return startTimer(timerTask, "timer task", &qv_runTime, &qv_timerthread); }
+int32 QV_StartTimerTask() {
+  return startTimer(timerTask, "timer task", &qv_runTime, &qv_timerthread);
+}
 int32 QV_StartTimerTask2() {
   return startTimer(timerTask2, "timer task2", &qv_runTime2, &qv_timerthread2);
 }
@@ -116,6 +123,7 @@ void QV_msleep(int32 milliseconds) {
 }
 
 void QV_Activate(bool active) {
+  std::lock_guard<std::mutex> lock(gPauseLock);
   if (!qv_deactivate || gPaused == !active) return;
   gPaused = !active;
   const thread_id threads[] = {MainThread, qv_timerthread, qv_timerthread2};

@@ -15,8 +15,8 @@
 extern std::atomic<int32> qv_timerNS;  // the period in microseconds
 extern std::atomic<int32> qv_fast;     // fast mode: the sleeps return at once
 extern std::atomic<uint8> qv_deactivate;  // pause on deactivate
-extern thread_id MainThread;       // the main task, -1 when none
-extern thread_id qv_timerthread, qv_timerthread2;  // -1 when not running
+extern std::atomic<thread_id> MainThread;  // the main task, -1 when none
+extern std::atomic<thread_id> qv_timerthread, qv_timerthread2;  // -1 when not running
 // What the ticks do: set by the sound glue (mixing; the music fade and the
 // game's tick counter). Null does nothing.
 extern void (*qv_tickHandler)();
@@ -47,7 +47,8 @@ void QV_usleep(int32 microseconds);
 void QV_msleep(int32 milliseconds);
 
 // Pause on deactivate: with qv_deactivate set, deactivation suspends the
-// main task and both timer threads, activation resumes them.
+// main task and both timer threads, activation resumes them. Safe from any
+// thread (the window threads call it).
 void QV_Activate(bool active);
 
 // Placeholders of an older timer interface: each prints its name.

@@ -1,11 +1,12 @@
 // The porting layer's DrawBitmap display: a window whose view shows the
 // picture through an off-screen bitmap in the screen's colour space, the
 // display thread converting the dirty rectangles into the bitmap and
-// drawing them into the view (QVDraw.h).
+// drawing them into the view (QVDraw.h). The other display modes and the
+// switching between them are in QVModes.h.
 //
 // The window's top 19 rows are kept for the menu bar; the view below them
 // shows the picture at the magnification. Closing the window asks the
-// application to quit. Made and ended from one thread at a time.
+// application to quit.
 #pragma once
 
 #include <View.h>
@@ -14,29 +15,38 @@
 class BBitmap;
 
 // The picture's view: a redraw marks the part of the picture it covers
-// dirty, so that the display thread repaints it.
+// dirty, so that the display thread repaints it. Its view colour is
+// transparent, so a direct window's frame shows through it.
 class QV_View : public BView {
 public:
   explicit QV_View(BRect frame);
+  ~QV_View() override;
   void Draw(BRect updateRect) override;
+  void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
 };
 
 class QV_Window : public BWindow {
 public:
   explicit QV_Window(BRect frame);
+  ~QV_Window() override;
   bool QuitRequested() override;
+  void ScreenChanged(BRect frame, color_space space) override;
   void WindowActivated(bool active) override;
 };
 
-extern QV_Window* qv_win;
-extern QV_View* qv_view;
-extern BBitmap* qv_bm;
+extern BWindow* qv_win;  // the window of the mode in use, or null
+extern BBitmap* qv_bm;   // the DrawBitmap mode's off-screen bitmap, or null
 
-// Makes the DrawBitmap window for the picture at magnification mag (1 or
-// 2) with its bitmap in colour space space (B_CMAP8, B_RGB15, B_RGB16 or
-// B_RGB32), points the display target at the bitmap and starts the
-// display thread; the window is shown. False when a window exists or the
-// arguments are not handled.
-bool QV_OpenBitmapWindow(int32 mag, color_space space);
-// Stops the display thread and closes the window.
+// "Direct Access" held: makes sure the off-screen bitmap has the magnified
+// size and the depth class's colour space (a new one otherwise) and points
+// the display target and its one clip rectangle at it. False (no target)
+// when the depth class has no bitmap space.
+bool QV_MakeBitmap();
+// "Direct Access" held: deletes the off-screen bitmap.
+void QV_DeleteBitmap();
+// The activation rule of the game's windows: keys are read while active;
+// deactivation releases every held key; then pause on deactivate.
+void QV_WindowActivated(bool active);
+// Stops the display thread, closes the window and puts back the screen mode
+// this session changed.
 void QV_CloseDisplay();

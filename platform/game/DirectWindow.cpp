@@ -22,6 +22,12 @@ clipping_rect ToClipping(BRect r) {
                        static_cast<int32>(r.right), static_cast<int32>(r.bottom)};
 }
 
+// A view of the transparent colour draws nothing of its own over the frame.
+bool IsTransparent(rgb_color c) {
+  return c.red == B_TRANSPARENT_COLOR.red && c.green == B_TRANSPARENT_COLOR.green &&
+         c.blue == B_TRANSPARENT_COLOR.blue && c.alpha == B_TRANSPARENT_COLOR.alpha;
+}
+
 }  // namespace
 
 namespace game_kit {
@@ -157,7 +163,8 @@ void BDirectWindow::Present() {
   region.OffsetBy(-static_cast<int32>(origin.x), -static_cast<int32>(origin.y));
   for (int32 i = 0; i < CountChildren(); i++) {
     BView* child = ChildAt(i);
-    if (child != fSurfaceView && !child->IsHidden()) region.Exclude(child->Frame());
+    if (child != fSurfaceView && !child->IsHidden() && !IsTransparent(child->ViewColor()))
+      region.Exclude(child->Frame());
   }
   for (int32 i = 0; i < region.CountRects(); i++) {
     const BRect dest = region.RectAt(i);

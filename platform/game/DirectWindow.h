@@ -15,7 +15,8 @@
 //
 // What the program writes shows in the window about 60 times a second (and
 // at once on PresentNow), over the window's own drawing except where one of
-// its views (a menu bar) lies. The shadow is never the real screen. End
+// its views (a menu bar) lies; views whose view colour is
+// B_TRANSPARENT_COLOR let it show. The shadow is never the real screen. End
 // the window with Quit (which disconnects before it is destroyed).
 #pragma once
 

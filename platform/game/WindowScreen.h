@@ -13,6 +13,7 @@
 // Automatic presenting follows game_kit::SetAutoPresent (DirectWindow.h).
 #pragma once
 
+#include <Screen.h>
 #include <Window.h>
 
 #include <memory>
@@ -24,14 +25,6 @@
 class BBitmap;
 class BView;
 
-// The screen spaces the window screen accepts: 8-bit modes by size.
-enum {
-  B_8_BIT_640x480 = 0x00000001,
-  B_8_BIT_800x600 = 0x00000002,
-  B_8_BIT_1024x768 = 0x00000004,
-  B_8_BIT_1280x1024 = 0x00000008,
-  B_8_BIT_1600x1200 = 0x00000010
-};
 
 struct graphics_card_info {
   int16 version;
@@ -56,8 +49,8 @@ typedef int32 (*engine_sync)(void);
 
 class BWindowScreen : public BWindow {
 public:
-  // error: B_OK, or B_BAD_VALUE for a space that is not one 8-bit mode
-  // above.
+  // error: B_OK, or B_BAD_VALUE for a space that is not one 8-bit space
+  // (Screen.h) of 640x480, 800x600, 1024x768, 1280x1024 or 1600x1200.
   BWindowScreen(const char* title, uint32 space, status_t* error, bool debugMode = false);
   ~BWindowScreen() override;
 

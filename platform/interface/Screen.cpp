@@ -1,8 +1,11 @@
 // The one screen's mode, colour map and read-back hook.
 #include <Screen.h>
 
+#include <AppDefs.h>
 #include <Application.h>
 #include <DisplayServer.h>
+#include <Message.h>
+#include <Window.h>
 
 #include <mutex>
 
@@ -107,4 +110,78 @@ status_t BScreen::GetBitmap(BBitmap** bitmap, bool drawCursor, BRect* bounds) {
   }
   *bitmap = result;
   return B_OK;
+}
+
+// ---- Screen spaces and the pointer ----
+
+namespace {
+
+struct SpaceMode {
+  uint32 space;
+  int32 width, height;
+  color_space colorSpace;
+};
+
+const SpaceMode kSpaceModes[] = {
+    {B_8_BIT_640x480, 640, 480, B_CMAP8},       {B_8_BIT_800x600, 800, 600, B_CMAP8},
+    {B_8_BIT_1024x768, 1024, 768, B_CMAP8},     {B_8_BIT_1152x900, 1152, 900, B_CMAP8},
+    {B_8_BIT_1280x1024, 1280, 1024, B_CMAP8},   {B_8_BIT_1600x1200, 1600, 1200, B_CMAP8},
+    {B_15_BIT_640x480, 640, 480, B_RGB15},      {B_15_BIT_800x600, 800, 600, B_RGB15},
+    {B_15_BIT_1024x768, 1024, 768, B_RGB15},    {B_15_BIT_1152x900, 1152, 900, B_RGB15},
+    {B_15_BIT_1280x1024, 1280, 1024, B_RGB15},  {B_15_BIT_1600x1200, 1600, 1200, B_RGB15},
+    {B_16_BIT_640x480, 640, 480, B_RGB16},      {B_16_BIT_800x600, 800, 600, B_RGB16},
+    {B_16_BIT_1024x768, 1024, 768, B_RGB16},    {B_16_BIT_1152x900, 1152, 900, B_RGB16},
+    {B_16_BIT_1280x1024, 1280, 1024, B_RGB16},  {B_16_BIT_1600x1200, 1600, 1200, B_RGB16},
+    {B_32_BIT_640x480, 640, 480, B_RGB32},      {B_32_BIT_800x600, 800, 600, B_RGB32},
+    {B_32_BIT_1024x768, 1024, 768, B_RGB32},    {B_32_BIT_1152x900, 1152, 900, B_RGB32},
+    {B_32_BIT_1280x1024, 1280, 1024, B_RGB32},  {B_32_BIT_1600x1200, 1600, 1200, B_RGB32},
+};
+
+std::mutex sCursorLock;
+int32 sCursorHides = 0;  // hide calls not yet shown again
+
+}  // namespace
+
+bool screen_space_mode(uint32 space, int32* width, int32* height, color_space* colorSpace) {
+  for (const SpaceMode& mode : kSpaceModes) {
+    if (mode.space != space) continue;
+    if (width != nullptr) *width = mode.width;
+    if (height != nullptr) *height = mode.height;
+    if (colorSpace != nullptr) *colorSpace = mode.colorSpace;
+    return true;
+  }
+  return false;
+}
+
+status_t set_screen_space(int32 index, uint32 space, bool) {
+  int32 width, height;
+  color_space colorSpace;
+  if (index != 0 || !screen_space_mode(space, &width, &height, &colorSpace)) return B_BAD_VALUE;
+  interface_kit::SetScreenMode(width, height, colorSpace);
+  if (be_app == nullptr) return B_OK;
+  for (int32 i = 0; i < be_app->CountWindows(); i++) {
+    BWindow* window = be_app->WindowAt(i);
+    if (window == nullptr) continue;
+    BMessage message(B_SCREEN_CHANGED);
+    message.AddInt64("when", system_time());
+    message.AddRect("frame", BRect(0, 0, width - 1, height - 1));
+    message.AddInt32("mode", (int32)colorSpace);
+    window->PostMessage(&message);
+  }
+  return B_OK;
+}
+
+void hide_cursor() {
+  std::lock_guard<std::mutex> guard(sCursorLock);
+  sCursorHides++;
+}
+
+void show_cursor() {
+  std::lock_guard<std::mutex> guard(sCursorLock);
+  if (sCursorHides > 0) sCursorHides--;
+}
+
+bool is_cursor_hidden() {
+  std::lock_guard<std::mutex> guard(sCursorLock);
+  return sCursorHides > 0;
 }

@@ -10,6 +10,49 @@
 
 class BWindow;
 
+// Screen spaces: a size and a depth, one bit each.
+enum {
+  B_8_BIT_640x480 = 0x00000001,
+  B_8_BIT_800x600 = 0x00000002,
+  B_8_BIT_1024x768 = 0x00000004,
+  B_8_BIT_1280x1024 = 0x00000008,
+  B_8_BIT_1600x1200 = 0x00000010,
+  B_16_BIT_640x480 = 0x00000020,
+  B_16_BIT_800x600 = 0x00000040,
+  B_16_BIT_1024x768 = 0x00000080,
+  B_16_BIT_1280x1024 = 0x00000100,
+  B_16_BIT_1600x1200 = 0x00000200,
+  B_32_BIT_640x480 = 0x00000400,
+  B_32_BIT_800x600 = 0x00000800,
+  B_32_BIT_1024x768 = 0x00001000,
+  B_32_BIT_1280x1024 = 0x00002000,
+  B_32_BIT_1600x1200 = 0x00004000,
+  B_8_BIT_1152x900 = 0x00008000,
+  B_16_BIT_1152x900 = 0x00010000,
+  B_32_BIT_1152x900 = 0x00020000,
+  B_15_BIT_640x480 = 0x00040000,
+  B_15_BIT_800x600 = 0x00080000,
+  B_15_BIT_1024x768 = 0x00100000,
+  B_15_BIT_1280x1024 = 0x00200000,
+  B_15_BIT_1600x1200 = 0x00400000,
+  B_15_BIT_1152x900 = 0x00800000
+};
+
+// Sets the screen's mode to one space (one bit above) and tells the
+// application's windows (ScreenChanged). The change lasts this session
+// only, whatever `stick` says: the display itself is never reprogrammed
+// and nothing is stored. B_BAD_VALUE for anything but one known space.
+status_t set_screen_space(int32 index, uint32 space, bool stick = true);
+// The size and colour space of a screen space; false when unknown.
+bool screen_space_mode(uint32 space, int32* width, int32* height, color_space* colorSpace);
+
+// The pointer's visibility: hidden while hide calls outnumber show calls
+// (more shows than hides change nothing). Only this count so far: no
+// display backend hides the pointer yet.
+void hide_cursor();
+void show_cursor();
+bool is_cursor_hidden();
+
 class BScreen {
  public:
   explicit BScreen(screen_id id = B_MAIN_SCREEN_ID);

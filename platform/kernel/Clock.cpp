@@ -2,6 +2,8 @@
 // the list of watched deadlines.
 #include <ClockSource.h>
 
+#include "KernelPrivate.h"
+
 #include <chrono>
 
 namespace platform {
@@ -102,37 +104,46 @@ bool deadline_passed() { return WatchList::Get().AnyPassed(); }
 
 bigtime_t next_deadline() { return WatchList::Get().Earliest(); }
 
+bigtime_t clock_now() {
+  ClockSource* clock = gClock.load();
+  return clock != nullptr ? clock->Now() : hostNow();
+}
+
 bigtime_t deadline_after(bigtime_t timeout) {
-  bigtime_t now = system_time();
+  bigtime_t now = clock_now();
   if (timeout >= B_INFINITE_TIMEOUT - now) return B_INFINITE_TIMEOUT;
   return now + timeout;
 }
 
 bool clock_wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                       bigtime_t deadline) {
+  // Registered before the look at the kill flag: a kill that comes later
+  // notifies `cv` (KernelPrivate.h).
+  BlockedWait blocked(&cv, lock.mutex());
+  if (kill_requested()) return true;
   if (deadline == B_INFINITE_TIMEOUT) {
     cv.wait(lock);
-    return false;
+    return kill_requested();
   }
   if (gClock.load() == nullptr) {
     if (hostNow() >= deadline) return true;
     // steady_clock is CLOCK_MONOTONIC, the same base as hostNow().
     std::chrono::steady_clock::time_point when{std::chrono::microseconds(deadline)};
     cv.wait_until(lock, when);
-    return hostNow() >= deadline;
+    return hostNow() >= deadline || kill_requested();
   }
   // An advance to the deadline notifies the wait; one that comes between
   // the look at the clock and the wait is seen a millisecond later.
   DeadlineWatch watch(&cv, deadline);
-  if (system_time() >= deadline) return true;
+  if (clock_now() >= deadline) return true;
   cv.wait_for(lock, std::chrono::milliseconds(1));
   // Read again through the installed clock: the test's clock may have gone.
-  return system_time() >= deadline;
+  return clock_now() >= deadline || kill_requested();
 }
 
 }  // namespace platform
 
 bigtime_t system_time(void) {
-  platform::ClockSource* clock = platform::gClock.load();
-  return clock != nullptr ? clock->Now() : platform::hostNow();
+  if (platform::kill_requested()) platform::honour_suspend_request();
+  return platform::clock_now();
 }

@@ -96,8 +96,11 @@ bigtime_t next_deadline();
 
 // Waits on `cv` (with `lock` held on `lock`'s mutex) until notified or until
 // system_time() >= deadline; B_INFINITE_TIMEOUT waits without a deadline.
-// Returns true when the deadline has passed. Like any condition wait it may
-// return early: callers re-check their condition.
+// Returns true when the deadline has passed, or when kill_thread asked the
+// calling thread to end (kill_thread wakes the wait; the caller leaves its
+// wait and its books balanced, the thread ends at its next check point).
+// Like any condition wait it may return early: callers re-check their
+// condition.
 bool clock_wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                       bigtime_t deadline);
 

@@ -1,18 +1,48 @@
-// Between the kernel's own files and its tests: the cooperative suspension
-// point that snooze and semaphore acquires pass through, and a read-out of
-// a parked thread.
+// Between the kernel's own files and its tests: the check point that snooze
+// and semaphore acquires pass through, the registration of a blocked wait
+// that kill_thread wakes, and a read-out of a parked thread.
 #pragma once
 
 #include <OS.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace platform {
 
-// When another thread asked to suspend the calling thread, sleeps here until
-// it is resumed.
+// The calling thread's check point: when kill_thread asked it to end,
+// throws ThreadKilled (once); else, when another thread asked to suspend
+// it, sleeps here until it is resumed (or killed).
 void honour_suspend_request();
+
+// True when kill_thread asked the calling thread to end and it has not yet
+// been thrown out.
+bool kill_requested();
+
+// The clock's reading without a check point (the kernel's own waits use it
+// where a throw would leave their books unbalanced).
+bigtime_t clock_now();
+
+// The calling thread waits on `cv` under `mutex` (held by the caller) for
+// the life of the object, so that kill_thread can wake it (used by
+// clock_wait_until, which every kernel and lock wait goes through).
+class BlockedWait {
+public:
+  BlockedWait(std::condition_variable* cv, std::mutex* mutex);
+  ~BlockedWait();
+  BlockedWait(const BlockedWait&) = delete;
+  BlockedWait& operator=(const BlockedWait&) = delete;
+
+private:
+  void* fRecord;  // the calling thread's record, kept alive by its holder
+};
 
 // Test read-out: waits until `thread` sleeps in a suspension (B_OK), or
 // B_BAD_THREAD_ID when it is unknown or ends first.
 status_t wait_until_parked(thread_id thread);
+
+// Test read-out: waits until `thread` sits in a blocked wait (B_OK), or
+// B_BAD_THREAD_ID when it is unknown or ends first.
+status_t wait_until_blocked(thread_id thread);
 
 }  // namespace platform

@@ -12,6 +12,17 @@
 // lock or a condition is never frozen there. get_thread_info reports it
 // suspended from the request on, and a resume before the check point
 // withdraws the request.
+// Killing another thread is cooperative too: kill_thread only asks, and the
+// target ends at its next check point (snooze, acquire_sem(_etc),
+// wait_for_thread, a self-suspend, suspend_check_point, system_time) by
+// unwinding its stack with the exception platform::ThreadKilled, so its
+// destructors run and no lock it holds through RAII stays taken. A target
+// that waits in one of those calls (or parked in a suspension) is woken and
+// ends at once; a target waiting for a BLocker or a looper's lock has the
+// lock refused and ends at its next check point. The exception is thrown
+// once per kill (later check points during the unwinding do not throw
+// again); code that catches everything must rethrow it. Nothing is ever
+// interrupted by a signal (no pthread_kill, no pthread_cancel).
 // Ids (threads, semaphores) are positive and never reused in a process.
 // Threads the kernel did not spawn (the main thread, std::thread) get an id
 // on their first find_thread(NULL). Priorities are recorded, not applied.
@@ -58,6 +69,12 @@ enum {
 
 typedef int32 (*thread_func)(void* data);
 
+namespace platform {
+// Thrown at a check point of a thread that kill_thread asked to end; the
+// thread's entry catches it and the thread ends with B_INTERRUPTED.
+struct ThreadKilled {};
+}  // namespace platform
+
 typedef enum {
   B_THREAD_RUNNING = 1,
   B_THREAD_READY,
@@ -69,7 +86,9 @@ typedef enum {
 
 // What get_thread_info tells. Filled: thread, team (the process), name,
 // state (B_THREAD_SUSPENDED for a spawned thread not yet resumed and from a
-// suspend request on, else B_THREAD_RUNNING) and priority; the rest is 0.
+// suspend request on, else B_THREAD_RUNNING), priority and user_time (the
+// thread's CPU time in microseconds, 0 before it first runs); the rest
+// is 0.
 typedef struct {
   thread_id thread;
   team_id team;
@@ -87,6 +106,12 @@ typedef struct {
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);
 status_t suspend_thread(thread_id thread);
+// Asks a thread to end (see above) and returns at once: B_OK, or
+// B_BAD_THREAD_ID for an unknown or ended thread, B_NOT_ALLOWED for a
+// thread the kernel did not spawn. A spawned thread never resumed ends
+// without running. Killing the calling thread ends it here (it does not
+// return). wait_for_thread tells when the target has ended.
+status_t kill_thread(thread_id thread);
 // The calling thread's id for a null name; otherwise the oldest living
 // thread of that name, or B_NAME_NOT_FOUND.
 thread_id find_thread(const char* name);

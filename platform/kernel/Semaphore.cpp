@@ -117,7 +117,7 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
     deadline = platform::deadline_after(timeout);
   } else if (flags & B_ABSOLUTE_TIMEOUT) {
     deadline = timeout;
-    if (deadline <= system_time()) return B_TIMED_OUT;
+    if (deadline <= platform::clock_now()) return B_TIMED_OUT;
   }
   Waiter waiter{count};
   sem->waiters.push_back(&waiter);
@@ -129,7 +129,10 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
       sem->waiting -= count;
       // The head may have been this waiter; those behind it may fit now.
       sem->grant();
-      return B_TIMED_OUT;
+      if (!platform::kill_requested()) return B_TIMED_OUT;
+      lock.unlock();
+      platform::honour_suspend_request();  // killed while waiting: ends here
+      return B_INTERRUPTED;
     }
   }
   return waiter.granted ? (status_t)B_OK : (status_t)B_BAD_SEM_ID;

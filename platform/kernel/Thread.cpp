@@ -1,5 +1,6 @@
 // Threads on pthreads, with a registry of every thread the kits know: the
-// spawned ones and the ones adopted on their first find_thread(NULL).
+// spawned ones and the ones adopted on their first find_thread(NULL), and
+// the cooperative suspension and killing of threads at check points.
 #include <OS.h>
 
 #include <ClockSource.h>
@@ -8,6 +9,7 @@
 
 #include <pthread.h>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,6 +38,17 @@ struct ThreadRecord {
   bool resumePending = false;     // a resume that came while running
   bool suspendRequested = false;  // another thread asked for a suspension
   status_t exitValue = B_OK;
+  bool spawned = false;
+  pthread_t handle{};     // valid from the thread's start while it runs
+  bool hasHandle = false;
+
+  std::atomic<bool> killRequested{false};  // cleared when thrown out
+  // The wait the thread sits in (BlockedWait), for kill_thread to wake.
+  // blockMutex comes after any waited-on mutex in the lock order.
+  std::mutex blockMutex;
+  std::condition_variable blockCv;  // a wait was registered
+  std::condition_variable* blockedCv = nullptr;
+  std::mutex* blockedMutex = nullptr;
 };
 
 typedef std::shared_ptr<ThreadRecord> RecordRef;
@@ -87,7 +100,10 @@ const RecordRef& self() {
     char name[64] = "";
     pthread_getname_np(pthread_self(), name, sizeof name);
     RecordRef record = newRecord(name);
+    std::lock_guard<std::mutex> lock(record->mutex);
     record->state = ThreadRecord::kRunning;
+    record->handle = pthread_self();
+    record->hasHandle = true;
     tSelf.record = record;
   }
   return tSelf.record;
@@ -104,9 +120,19 @@ void* threadEntry(void* argument) {
   RecordRef record = *holder;
   delete holder;
   tSelf.record = record;
+  {
+    std::lock_guard<std::mutex> lock(record->mutex);
+    record->handle = pthread_self();
+    record->hasHandle = true;
+  }
   std::string shortName = record->name.substr(0, 15);
   pthread_setname_np(pthread_self(), shortName.c_str());
-  status_t result = record->function(record->data);
+  status_t result;
+  try {
+    result = record->function(record->data);
+  } catch (const ThreadKilled&) {
+    result = B_INTERRUPTED;
+  }
   finish(record, result);
   return nullptr;
 }
@@ -128,22 +154,90 @@ status_t start(const RecordRef& record) {
   return B_OK;
 }
 
-// Sleeps while `suspended` is set; the caller holds the record's mutex.
-// Waiters of wait_until_parked see it.
+// Sleeps while `suspended` is set and no kill came; the caller holds the
+// record's mutex. Waiters of wait_until_parked see it.
 void sleepSuspended(ThreadRecord& record, std::unique_lock<std::mutex>& lock) {
   record.suspended = true;
   record.cv.notify_all();
-  while (record.suspended) record.cv.wait(lock);
+  while (record.suspended && !record.killRequested) record.cv.wait(lock);
+  record.suspended = false;
+}
+
+// Ends the calling thread when a kill is pending: the request is taken
+// (so the unwinding's own check points pass) and ThreadKilled thrown.
+void throwIfKilled(ThreadRecord& record) {
+  if (record.killRequested.exchange(false)) throw ThreadKilled();
+}
+
+// Wakes the wait `record` sits in, if any. The waited-on mutex is only
+// tried while blockMutex is held (the waiter takes them the other way
+// round); holding it means the waiter is either before its look at the
+// kill flag or inside the wait, so the notification is never lost, and
+// the registration keeps the condition alive while it is notified.
+void wakeBlockedWait(ThreadRecord& record) {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(record.blockMutex);
+      if (record.blockedCv == nullptr) return;
+      if (record.blockedMutex->try_lock()) {
+        record.blockedCv->notify_all();
+        record.blockedMutex->unlock();
+        return;
+      }
+    }
+    sched_yield();
+  }
 }
 
 }  // namespace
 
 void honour_suspend_request() {
   ThreadRecord& record = *self();
+  throwIfKilled(record);
   std::unique_lock<std::mutex> lock(record.mutex);
   if (!record.suspendRequested) return;
   record.suspendRequested = false;
   sleepSuspended(record, lock);
+  lock.unlock();
+  throwIfKilled(record);
+}
+
+bool kill_requested() {
+  const RecordRef& record = tSelf.record;
+  return record && record->killRequested.load();
+}
+
+BlockedWait::BlockedWait(std::condition_variable* cv, std::mutex* mutex)
+    : fRecord(self().get()) {
+  ThreadRecord& record = *static_cast<ThreadRecord*>(fRecord);
+  std::lock_guard<std::mutex> lock(record.blockMutex);
+  record.blockedCv = cv;
+  record.blockedMutex = mutex;
+  record.blockCv.notify_all();
+}
+
+BlockedWait::~BlockedWait() {
+  ThreadRecord& record = *static_cast<ThreadRecord*>(fRecord);
+  std::lock_guard<std::mutex> lock(record.blockMutex);
+  record.blockedCv = nullptr;
+  record.blockedMutex = nullptr;
+}
+
+status_t wait_until_blocked(thread_id thread) {
+  RecordRef record = lookup(thread);
+  if (!record) return B_BAD_THREAD_ID;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(record->blockMutex);
+      if (record->blockedCv != nullptr) return B_OK;
+      // Looked at again on every registration and every millisecond (an
+      // end of the thread does not notify blockCv).
+      record->blockCv.wait_for(lock, std::chrono::milliseconds(1));
+      if (record->blockedCv != nullptr) return B_OK;
+    }
+    std::lock_guard<std::mutex> lock(record->mutex);
+    if (record->state == ThreadRecord::kEnded) return B_BAD_THREAD_ID;
+  }
 }
 
 status_t wait_until_parked(thread_id thread) {
@@ -166,6 +260,7 @@ thread_id spawn_thread(thread_func function, const char* name, int32 priority, v
   if (function == nullptr) return B_BAD_VALUE;
   RecordRef record = platform::newRecord(name != nullptr ? name : "unnamed thread");
   record->priority = priority;
+  record->spawned = true;
   record->function = function;
   record->data = data;
   return record->id;
@@ -206,6 +301,8 @@ status_t suspend_thread(thread_id thread) {
       return B_OK;
     }
     platform::sleepSuspended(*me, lock);
+    lock.unlock();
+    platform::throwIfKilled(*me);
     return B_OK;
   }
   RecordRef record = platform::lookup(thread);
@@ -216,6 +313,32 @@ status_t suspend_thread(thread_id thread) {
     record->resumePending = false;
     record->suspendRequested = true;
   }
+  return B_OK;
+}
+
+status_t kill_thread(thread_id thread) {
+  const RecordRef& me = platform::self();
+  if (thread == me->id) {
+    if (!me->spawned) return B_NOT_ALLOWED;
+    throw platform::ThreadKilled();
+  }
+  RecordRef record = platform::lookup(thread);
+  if (!record) return B_BAD_THREAD_ID;
+  {
+    std::lock_guard<std::mutex> lock(record->mutex);
+    if (record->state == ThreadRecord::kEnded) return B_BAD_THREAD_ID;
+    if (!record->spawned) return B_NOT_ALLOWED;
+    if (record->state == ThreadRecord::kNew) {
+      // Never started: it ends without running.
+      record->state = ThreadRecord::kEnded;
+      record->exitValue = B_INTERRUPTED;
+      record->cv.notify_all();
+      return B_OK;
+    }
+    record->killRequested = true;
+    record->cv.notify_all();  // a suspension or a snooze
+  }
+  platform::wakeBlockedWait(*record);
   return B_OK;
 }
 
@@ -242,7 +365,15 @@ status_t wait_for_thread(thread_id thread, status_t* exitValue) {
     if (started != B_OK) return started;
     lock.lock();
   }
-  while (record->state != ThreadRecord::kEnded) record->cv.wait(lock);
+  while (record->state != ThreadRecord::kEnded) {
+    if (platform::clock_wait_until(record->cv, lock, B_INFINITE_TIMEOUT) &&
+        platform::kill_requested())
+      break;
+  }
+  if (record->state != ThreadRecord::kEnded) {
+    lock.unlock();
+    platform::honour_suspend_request();  // killed while waiting: ends here
+  }
   if (exitValue != nullptr) *exitValue = record->exitValue;
   return B_OK;
 }
@@ -261,6 +392,11 @@ status_t get_thread_info(thread_id thread, thread_info* info) {
                    record->suspendRequested;
   info->state = suspended ? B_THREAD_SUSPENDED : B_THREAD_RUNNING;
   info->priority = record->priority;
+  clockid_t clock;
+  timespec cpu;
+  if (record->hasHandle && pthread_getcpuclockid(record->handle, &clock) == 0 &&
+      clock_gettime(clock, &cpu) == 0)
+    info->user_time = (bigtime_t)cpu.tv_sec * 1000000 + cpu.tv_nsec / 1000;
   return B_OK;
 }
 
@@ -271,8 +407,11 @@ status_t snooze(bigtime_t microseconds) {
   if (microseconds <= 0) return B_OK;
   bigtime_t deadline = platform::deadline_after(microseconds);
   ThreadRecord& me = *platform::self();
-  std::unique_lock<std::mutex> lock(me.mutex);
-  while (!platform::clock_wait_until(me.cv, lock, deadline)) {
+  {
+    std::unique_lock<std::mutex> lock(me.mutex);
+    while (!platform::clock_wait_until(me.cv, lock, deadline)) {
+    }
   }
+  platform::honour_suspend_request();  // a kill during the sleep ends here
   return B_OK;
 }

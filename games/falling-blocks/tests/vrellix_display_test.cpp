@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -127,6 +128,22 @@ TEST_F(Display, AChangedPartIsCopiedFromTheSourceCutToThePicture) {
   QV_SyncCachedPartials();
   EXPECT_EQ((std::vector<QVRect>{{1, 2, 3, 4}, {1, 2, 3, 4}}), dirty());
   EXPECT_EQ(0, qv_numcur);
+}
+
+TEST_F(Display, TheGameMayHandOverItsOwnPictureBuffer) {
+  uint8* const first = qv_bits;
+  QV_SetFrameBuffer(nullptr);
+  QV_SetFrameBuffer(first);
+  EXPECT_EQ(first, qv_bits) << "null or the same buffer changes nothing";
+  uint8* mine = (uint8*)malloc(kW * kH);
+  memset(mine, 9, kW * kH);
+  QV_SetFrameBuffer(mine);
+  EXPECT_EQ(mine, qv_bits);
+  QV_UpdateDisplay(nullptr);
+  std::vector<uint32> pixels;
+  target(pixels, kW, kH + QV_MENU_ROWS, 4, 1, 0u);
+  ASSERT_EQ(0, QV_Draw());
+  EXPECT_EQ(QV_palette[9], pixels[(size_t)(QV_MENU_ROWS + 100) * kW + 100]);
 }
 
 // 8-bit picture into 32-bit pixels equals the palette-mapped picture, at

@@ -58,8 +58,9 @@ TEST_F(Keys, PlatformKeysReachTheGameAsScanCodes) {
   };
   const Case cases[] = {
       {"Escape", 0x01, 1},   {"F1", 0x02, 59},    {"F12", 0x0d, 88},  {"Up", 0x57, 200},
-      {"Left", 0x61, 203},   {"Down", 0x62, 208}, {"Right", 0x63, 0},  {"A", 0x3c, 30},
+      {"Left", 0x61, 203},   {"Down", 0x62, 208}, {"Right", 0x63, 205}, {"A", 0x3c, 30},
       {"Enter", 0x47, 28},   {"Space", 0x5e, 57}, {"Delete", 0x34, 211},
+      {"keypad 0", 0x64, 82}, {"keypad .", 0x65, 83}, {"keypad Enter", 0x5b, 0},
   };
   for (const Case& c : cases) {
     press(c.platform);
@@ -73,7 +74,6 @@ TEST_F(Keys, PlatformKeysReachTheGameAsScanCodes) {
       release(c.platform);
     }
   }
-  EXPECT_EQ(0, qv_keymap[0x63]) << "the right arrow has no entry in the map";
 }
 
 TEST_F(Keys, CommandHidesEscapeAndFunctionKeysOnly) {

@@ -9,6 +9,7 @@
 
 #include "QVDisplay.h"
 #include "QVDraw.h"
+#include "QVModes.h"
 #include "QVWindow.h"
 
 #include <tempdir.h>
@@ -35,8 +36,10 @@ TEST(BitmapWindow, TheViewShowsThePaletteMappedPicture) {
   for (int32 y = 0; y < kH; y++)
     for (int32 x = 0; x < kW; x++) qv_bits[y * kW + x] = (uint8)(x / 5 + y / 3);
 
-  ASSERT_TRUE(QV_OpenBitmapWindow(2, B_RGB32));
-  EXPECT_FALSE(QV_OpenBitmapWindow(2, B_RGB32)) << "one window";
+  qv_useDW = QV_MODE_BITMAP;
+  qv_screenmag = 2;
+  QV_SetMode();
+  ASSERT_NE(nullptr, qv_win);
   // The game changes a block; the display thread draws it.
   std::vector<uint8> changed(qv_bits, qv_bits + kW * kH);
   for (int32 y = 100; y < 116; y++)

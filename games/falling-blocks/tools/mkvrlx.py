@@ -166,6 +166,8 @@ def faces_entry():
 
 
 def shapes_entry():
+    # x, y, z times 256: the menu's projection maps about 320 units to a
+    # pixel, so the shapes span about +-80 pixels.
     data = bytearray()
     for s in range(8):
         for k in range(1024):
@@ -177,7 +179,7 @@ def shapes_entry():
             else:  # rings
                 r = 50 + s * 4
                 x, y, z = r * math.cos(t), r * math.sin(t), 20 * math.sin(3 * t)
-            data.extend(struct.pack("<7i", int(x), int(y), int(z), 0, 0, 0, 0))
+            data.extend(struct.pack("<7i", int(x * 256), int(y * 256), int(z * 256), 0, 0, 0, 0))
     p = packed_checked(bytes(data))
     return struct.pack("<i", len(p)) + p
 

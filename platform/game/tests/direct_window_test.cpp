@@ -1,7 +1,7 @@
 // Direct windows: the connection calls (start, clip changes when another
 // window covers part of it, stop), the shadow frame buffer's layout, and
 // what the program writes showing in the window except under its own
-// views.
+// opaque views.
 #include <DirectWindow.h>
 
 #include <Screen.h>
@@ -93,6 +93,14 @@ TEST(DirectWindow, ConnectsToAShadowOfTheScreenAndShowsWhatIsWritten) {
   EXPECT_TRUE(Same(whole, start.bounds));
   ASSERT_EQ(1u, start.clips.size());
   EXPECT_TRUE(Same(whole, start.clips[0]));
+
+  // A transparent view over the picture (one that only takes input) lets
+  // the frame show through.
+  BView* input = new BView(BRect(0, 19, 199, 99), "input", B_FOLLOW_ALL, B_WILL_DRAW);
+  input->SetViewColor(B_TRANSPARENT_COLOR);
+  window->Lock();
+  window->AddChild(input);
+  window->Unlock();
 
   Fill(start, 0x0000ff00);  // green in B_RGB32
   window->PresentNow();

@@ -543,3 +543,216 @@ TEST(Threads, ThreadInfoRefusesUnknownThreadsAndNoInfo) {
   EXPECT_EQ(info.state, B_THREAD_RUNNING);
   EXPECT_EQ(platform::wait_until_parked(999999), B_BAD_THREAD_ID);
 }
+
+namespace {
+
+// What a worker to be killed does, and where it is when the kill comes.
+enum class KillTarget {
+  kSnooze,         // a long snooze
+  kSemaphore,      // acquire_sem of a semaphore nobody releases
+  kSuspended,      // parked in its own suspension
+  kWaitForThread,  // waiting for a thread that does not end
+  kClockLoop,      // a busy loop that reads system_time
+  kCheckPointLoop, // a busy loop that passes suspend_check_point
+  kLockWait,       // a kit lock's wait (clock_wait_until): refused, then a check point
+};
+
+struct Victim {
+  KillTarget target;
+  sem_id sem = -1;
+  thread_id other = -1;
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::atomic<bool> looping{false};
+  std::atomic<bool> unwound{false};    // the worker's stack was unwound
+  std::atomic<bool> pastWait{false};   // it came back from its wait normally
+  std::atomic<bool> lockRefused{false};
+};
+
+// Marks the unwinding and passes check points on the way out: they do not
+// throw a second time.
+struct UnwindWitness {
+  Victim* victim;
+  ~UnwindWitness() {
+    snooze(0);
+    system_time();
+    victim->unwound = true;
+  }
+};
+
+int32 beKilled(void* data) {
+  Victim* victim = static_cast<Victim*>(data);
+  UnwindWitness witness{victim};
+  switch (victim->target) {
+    case KillTarget::kSnooze:
+      snooze(3600LL * 1000000);
+      break;
+    case KillTarget::kSemaphore:
+      acquire_sem(victim->sem);
+      break;
+    case KillTarget::kSuspended:
+      suspend_thread(find_thread(nullptr));
+      break;
+    case KillTarget::kWaitForThread:
+      wait_for_thread(victim->other, nullptr);
+      break;
+    case KillTarget::kClockLoop:
+      victim->looping = true;
+      for (;;) system_time();
+    case KillTarget::kCheckPointLoop:
+      victim->looping = true;
+      for (;;) suspend_check_point();
+    case KillTarget::kLockWait: {
+      std::unique_lock<std::mutex> lock(victim->mutex);
+      while (!platform::clock_wait_until(victim->cv, lock, B_INFINITE_TIMEOUT)) {
+      }
+      victim->lockRefused = true;
+      lock.unlock();
+      snooze(0);
+      break;
+    }
+  }
+  victim->pastWait = true;
+  return 0;
+}
+
+int32 waitForever(void* data) {
+  acquire_sem(*static_cast<sem_id*>(data));
+  return 0;
+}
+
+TEST(KillThread, EndsTheTargetAtItsNextCheckPointOrAtOnceWhileItWaits) {
+  const KillTarget targets[] = {KillTarget::kSnooze,         KillTarget::kSemaphore,
+                                KillTarget::kSuspended,      KillTarget::kWaitForThread,
+                                KillTarget::kClockLoop,      KillTarget::kCheckPointLoop,
+                                KillTarget::kLockWait};
+  for (KillTarget target : targets) {
+    SCOPED_TRACE(static_cast<int>(target));
+    Victim victim;
+    victim.target = target;
+    victim.sem = create_sem(0, "never released");
+    victim.other = spawn_thread(waitForever, "stays", B_NORMAL_PRIORITY, &victim.sem);
+    ASSERT_EQ(resume_thread(victim.other), B_OK);
+    thread_id thread = spawn_thread(beKilled, "victim", B_NORMAL_PRIORITY, &victim);
+    ASSERT_EQ(resume_thread(thread), B_OK);
+    // Killed where it waits (or loops), never before it got there.
+    if (target == KillTarget::kSuspended)
+      ASSERT_EQ(platform::wait_until_parked(thread), B_OK);
+    else if (target == KillTarget::kClockLoop || target == KillTarget::kCheckPointLoop)
+      ASSERT_TRUE(eventually([&] { return victim.looping.load(); }));
+    else
+      ASSERT_EQ(platform::wait_until_blocked(thread), B_OK);
+
+    EXPECT_EQ(kill_thread(thread), B_OK);
+    status_t exitValue = B_OK;
+    EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+    EXPECT_EQ(exitValue, B_INTERRUPTED);
+    EXPECT_TRUE(victim.unwound);
+    EXPECT_FALSE(victim.pastWait);
+    EXPECT_EQ(victim.lockRefused.load(), target == KillTarget::kLockWait);
+    // A killed semaphore waiter leaves no claim behind: only the other
+    // thread's remains.
+    EXPECT_EQ(semCount(victim.sem), -1);
+    EXPECT_EQ(kill_thread(thread), B_BAD_THREAD_ID);  // ended
+
+    // The thread it waited for is untouched.
+    thread_info info;
+    EXPECT_EQ(get_thread_info(victim.other, &info), B_OK);
+    EXPECT_EQ(kill_thread(victim.other), B_OK);
+    EXPECT_EQ(wait_for_thread(victim.other, &exitValue), B_OK);
+    EXPECT_EQ(semCount(victim.sem), 0);
+    delete_sem(victim.sem);
+  }
+}
+
+int32 killSelf(void* data) {
+  UnwindWitness witness{static_cast<Victim*>(data)};
+  kill_thread(find_thread(nullptr));
+  static_cast<Victim*>(data)->pastWait = true;
+  return 0;
+}
+
+TEST(KillThread, OfTheCallerEndsItAndErrorsAreReported) {
+  Victim victim;
+  thread_id thread = spawn_thread(killSelf, "suicide", B_NORMAL_PRIORITY, &victim);
+  status_t exitValue = B_OK;
+  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_EQ(exitValue, B_INTERRUPTED);
+  EXPECT_TRUE(victim.unwound);
+  EXPECT_FALSE(victim.pastWait);
+
+  // A thread never resumed ends without running.
+  std::atomic<int> ran{0};
+  thread_id idle = spawn_thread(setFlag, "never run", B_NORMAL_PRIORITY, &ran);
+  EXPECT_EQ(kill_thread(idle), B_OK);
+  EXPECT_EQ(wait_for_thread(idle, &exitValue), B_OK);
+  EXPECT_EQ(exitValue, B_INTERRUPTED);
+  EXPECT_EQ(resume_thread(idle), B_BAD_THREAD_ID);
+  EXPECT_EQ(ran.load(), 0);
+
+  EXPECT_EQ(kill_thread(999999), B_BAD_THREAD_ID);
+  // Threads the kernel did not spawn cannot be unwound to an entry.
+  EXPECT_EQ(kill_thread(find_thread(nullptr)), B_NOT_ALLOWED);
+  thread_id adopted = -1;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread other([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    adopted = find_thread(nullptr);
+    cv.notify_all();
+    while (!done) cv.wait(lock);
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (adopted < 0) cv.wait(lock);
+  }
+  EXPECT_EQ(kill_thread(adopted), B_NOT_ALLOWED);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+    cv.notify_all();
+  }
+  other.join();
+}
+
+// Spins until its own CPU clock shows `data` microseconds, then waits.
+struct Burner {
+  bigtime_t cpu;
+  sem_id done;
+  sem_id release;
+};
+
+int32 burnCpu(void* data) {
+  Burner* burner = static_cast<Burner*>(data);
+  timespec now{};
+  do {
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  } while ((bigtime_t)now.tv_sec * 1000000 + now.tv_nsec / 1000 < burner->cpu);
+  release_sem(burner->done);
+  acquire_sem(burner->release);
+  return 0;
+}
+
+TEST(Threads, ThreadInfoGivesTheThreadsOwnCpuTime) {
+  Burner burner{20000, create_sem(0, "burnt"), create_sem(0, "release")};
+  thread_id thread = spawn_thread(burnCpu, "burner", B_NORMAL_PRIORITY, &burner);
+  thread_info info;
+  ASSERT_EQ(get_thread_info(thread, &info), B_OK);
+  EXPECT_EQ(info.user_time, 0);  // not yet run
+  ASSERT_EQ(resume_thread(thread), B_OK);
+  ASSERT_EQ(acquire_sem(burner.done), B_OK);
+  ASSERT_EQ(get_thread_info(thread, &info), B_OK);
+  EXPECT_GE(info.user_time, 20000);
+  EXPECT_LT(info.user_time, 5000000);
+  // The caller's own figure is its own, not the burner's.
+  thread_info mine;
+  ASSERT_EQ(get_thread_info(find_thread(nullptr), &mine), B_OK);
+  EXPECT_GT(mine.user_time, 0);
+  release_sem(burner.release);
+  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  delete_sem(burner.done);
+  delete_sem(burner.release);
+}
+
+}  // namespace

@@ -2,11 +2,15 @@
 // handed through a ring of two 8192-byte buffers to a streaming game sound.
 //
 // The mixer's thread (MD_Update) takes a free buffer ("MOD Write ben",
-// two at start), mixes into it and marks it filled ("MOD Read ben"); the
-// stream hook takes filled buffers in the order they were mixed and frees
-// each only once it has copied all of it, so the mixer never writes into
-// the buffer being read. Exit deletes both semaphores, which wakes and
+// two at start) before it takes the library's lock, mixes into it and
+// marks it filled ("MOD Read ben"); the stream hook takes filled buffers
+// in the order they were mixed and frees each only once it has copied all
+// of it, so the mixer never writes into the buffer being read. Exit deletes both semaphores, which wakes and
 // fails a waiting mixer and a waiting hook.
+//
+// The driver record's own operations are BE_IsThere, BE_Init, BE_Exit and
+// BE_Update with the stream hook QV_streamer; the rest are the software
+// mixer's.
 #include <mikmod2.h>
 
 #include <MediaRoster.h>
@@ -36,18 +40,22 @@ struct Ring {
   const int16* current = nullptr;
   size_t left = 0;
   std::atomic<bool> available{false};
+  // A free buffer taken by GS_WaitForBuffer for the next update.
+  std::atomic<bool> reserved{false};
   BStreamingGameSound* stream = nullptr;
 };
 
 Ring sRing;
 
-BOOL GS_IsThere(void) {
+}  // namespace
+
+BOOL BE_IsThere(void) {
   BMediaRoster* roster = BMediaRoster::Roster();
   media_node node;
   return roster != nullptr && roster->GetAudioOutput(&node) == B_OK;
 }
 
-void Hook(void*, void* buffer, size_t bytes, BStreamingGameSound*) {
+void QV_streamer(void*, void* buffer, size_t bytes, BStreamingGameSound*) {
   int16* out = static_cast<int16*>(buffer);
   size_t samples = bytes / 2;
   size_t done = 0;
@@ -73,8 +81,8 @@ void Hook(void*, void* buffer, size_t bytes, BStreamingGameSound*) {
   memset(out + done, 0, (samples - done) * 2);
 }
 
-int GS_Init(void) {
-  if (!GS_IsThere()) {
+int BE_Init(void) {
+  if (!BE_IsThere()) {
     MikMod_errno = MMERR_DETECTING_DEVICE;
     return 1;
   }
@@ -82,17 +90,18 @@ int GS_Init(void) {
   md_mixfreq = 44100;
   md_mode |= DMODE_16BITS | DMODE_STEREO;
   sRing.writeIndex = sRing.readIndex = 0;
+  sRing.reserved = false;
   sRing.current = nullptr;
   sRing.left = 0;
   sRing.readSem = create_sem(0, "MOD Read ben");
   sRing.writeSem = create_sem(2, "MOD Write ben");
-  gs_audio_format format = {44100.0f, 2, gs_audio_format::B_GS_S16, B_MEDIA_HOST_ENDIAN, 0};
+  gs_audio_format format = {44100.0f, 2, gs_audio_format::B_GS_S16, B_MEDIA_LITTLE_ENDIAN, 0};
   sRing.stream = new BStreamingGameSound(kStreamFrames, &format, 2);
   sRing.available = true;
   if (sRing.stream->InitCheck() != B_OK ||
-      sRing.stream->SetStreamHook(Hook, nullptr) != B_OK ||
+      sRing.stream->SetStreamHook(QV_streamer, nullptr) != B_OK ||
       sRing.stream->StartPlaying() != B_OK) {
-    fprintf(stderr, "Could not start the sound stream\n");
+    fprintf(stderr, "Couldn't start sound streamer\n");
     sRing.available = false;
     delete sRing.stream;
     sRing.stream = nullptr;
@@ -104,7 +113,7 @@ int GS_Init(void) {
   return VC_Init();
 }
 
-void GS_Exit(void) {
+void BE_Exit(void) {
   VC_Exit();
   if (!sRing.available.exchange(false)) return;
   delete_sem(sRing.readSem);
@@ -114,21 +123,40 @@ void GS_Exit(void) {
   sRing.stream = nullptr;
 }
 
+namespace {
+
 int GS_Reset(void) {
   VC_Exit();
   return VC_Init();
 }
 
-void GS_Update(void) {
-  if (acquire_sem(sRing.writeSem) != B_OK) return;
+// The free buffer GS_WaitForBuffer took, or else one waited for here.
+bool TakeFreeBuffer() {
+  return sRing.reserved.exchange(false) || acquire_sem(sRing.writeSem) == B_OK;
+}
+
+}  // namespace
+
+bool GS_WaitForBuffer(void) {
+  if (!sRing.available.load()) return false;
+  if (sRing.reserved.load()) return true;
+  if (acquire_sem(sRing.writeSem) != B_OK) return false;
+  sRing.reserved = true;
+  return true;
+}
+
+void BE_Update(void) {
+  if (!TakeFreeBuffer()) return;
   VC_WriteBytes(reinterpret_cast<SBYTE*>(sRing.buffers[sRing.writeIndex]), kRingBytes);
   sRing.writeIndex ^= 1;
   release_sem(sRing.readSem);
 }
 
+namespace {
+
 // While the player is held (loading), silence keeps the ring flowing.
 void GS_Pause(void) {
-  if (acquire_sem(sRing.writeSem) != B_OK) return;
+  if (!TakeFreeBuffer()) return;
   VC_SilenceBytes(reinterpret_cast<SBYTE*>(sRing.buffers[sRing.writeIndex]), kRingBytes);
   sRing.writeIndex ^= 1;
   release_sem(sRing.readSem);
@@ -145,18 +173,18 @@ MDRIVER drv_gamesound = {
     "gamesound",
     nullptr,
     nullptr,
-    GS_IsThere,
+    BE_IsThere,
     VC_SampleLoad,
     VC_SampleUnload,
     VC_SampleSpace,
     VC_SampleLength,
-    GS_Init,
-    GS_Exit,
+    BE_Init,
+    BE_Exit,
     GS_Reset,
     VC_SetNumVoices,
     VC_PlayStart,
     VC_PlayStop,
-    GS_Update,
+    BE_Update,
     GS_Pause,
     VC_VoiceSetVolume,
     VC_VoiceGetVolume,

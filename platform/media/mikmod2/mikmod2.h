@@ -15,15 +15,18 @@
 // - Voice volumes are 0..64 as before; MD_VoicePlay plays a sample with its
 //   own length and loop points from a start frame.
 // - md_numchn is the total of voices: the music's first, then the
-//   effects'. It takes effect at MD_PlayStart, MP_Init and every MD_Update.
+//   effects'. It takes effect at MD_PlayStart, every MD_Update and every
+//   MD_Voice* call (so an effect started right after the music changed
+//   lands on the new layout).
 //   mp_volume is a percentage (0..100) of the module's full volume and
 //   mp_loop whether the module loops; both apply from the next tick. mp_bpm
 //   is the module's tempo after each MP_HandleTick.
 // - myerr is the text of the last failure (never null).
 //
 // Threads: the calls may come from several threads; the library locks
-// internally, and the player's tick runs inside MD_Update. MD_Update blocks in the game-sound driver until the stream
-// has consumed a buffer.
+// internally, and the player's tick runs inside MD_Update. MD_Update
+// blocks, before taking the library's lock, until the game-sound driver's
+// stream has consumed a buffer.
 #pragma once
 
 #include <mikmod.h>
@@ -80,3 +83,25 @@ void MW_FreeWav(SAMPLE* sample);
 // (MD_Update) and an 8192-frame streaming game sound. Present while the
 // media roster reports an audio output. Name "Game Sound".
 extern MDRIVER drv_gamesound;
+
+// The driver's own operations (the rest are the software mixer's VC_*).
+// BE_IsThere: whether the media roster reports an audio output.
+// BE_Init (0 on success, as the library's drivers): fails without an
+// output (myerr then "No such hardware detected, check your 'BLASTER' env.
+// variable"), and with "Couldn't start sound streamer" on standard error
+// when the stream does not start; else the mixer's VC_Init. BE_Exit: the
+// mixer down, the ring's waiters woken and failed, the stream stopped and
+// deleted. BE_Update: mixes one ring buffer, waiting for a free one.
+BOOL BE_IsThere(void);
+int BE_Init(void);
+void BE_Exit(void);
+void BE_Update(void);
+// The stream hook: copies mixed buffers in the order they were mixed,
+// silence once the ring has none for half a second or has been shut.
+class BStreamingGameSound;
+void QV_streamer(void* cookie, void* buffer, size_t bytes, BStreamingGameSound* sound);
+// Waits for a free ring buffer and keeps it for the next BE_Update; false
+// when the driver is not running or was shut down meanwhile. MD_Update
+// calls it before taking the library's lock, so the voice and module calls
+// of other threads never wait for the stream.
+bool GS_WaitForBuffer(void);

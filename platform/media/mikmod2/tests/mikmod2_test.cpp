@@ -186,6 +186,17 @@ TEST(MikMod2, LoadsModulesAndSamplesAndRefusesDamagedOnes) {
   MD_VoicePlay(1, nullptr, 0);  // no sample: nothing
   MW_FreeWav(sample);
 
+  // A sample in the middle of a file (an archive entry) loads from there.
+  const std::string inside = dir.file("inside");
+  ASSERT_TRUE(testsupport::writeFile(inside, "entry 7:" + testsupport::readFile(wav) + "more"));
+  file = fopen(inside.c_str(), "rb");
+  ASSERT_EQ(0, fseek(file, 8, SEEK_SET));
+  sample = MW_LoadWavFP(file);
+  fclose(file);
+  ASSERT_NE(nullptr, sample) << myerr;
+  EXPECT_EQ(2205u, sample->length);
+  MW_FreeWav(sample);
+
   const std::string module = media_test::MakeModule(1, 3);
   const struct {
     const char* name;
@@ -195,6 +206,7 @@ TEST(MikMod2, LoadsModulesAndSamplesAndRefusesDamagedOnes) {
       {"header", module.substr(0, 1084)},
       {"half a pattern", module.substr(0, 1084 + 512)},
       {"wav header only", testsupport::readFile(wav).substr(0, 30)},
+      {"wav data cut short", testsupport::readFile(wav).substr(0, 1000)},
   };
   for (const auto& d : damaged) {
     SCOPED_TRACE(d.name);

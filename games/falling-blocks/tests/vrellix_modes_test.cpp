@@ -1,0 +1,384 @@
+// The display modes, headless: the same frames in DrawBitmap, direct window
+// and full screen, pixel for pixel; a covered direct window writes only its
+// visible part below the menu bar; the "Game" and "Display" menu items;
+// the screen's mode put back after the in-window full switch and at the end.
+#include <gtest/gtest.h>
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Bitmap.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <Screen.h>
+#include <TestKit.h>
+
+#include "QVDisplay.h"
+#include "QVDraw.h"
+#include "QVKeys.h"
+#include "QVModes.h"
+#include "QVTimers.h"
+#include "QVWindow.h"
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int32 kW = 320, kH = 240;
+
+// The game's frames: a pattern that differs with each frame number.
+std::vector<uint8> frame(int32 number) {
+  std::vector<uint8> pixels((size_t)kW * kH);
+  for (int32 y = 0; y < kH; y++)
+    for (int32 x = 0; x < kW; x++)
+      pixels[(size_t)y * kW + x] = (uint8)(x / 5 + y / 3 + 37 * number);
+  return pixels;
+}
+
+// The picture as the screen shows it at magnification 2 through QV_palette.
+uint32 expected(const std::vector<uint8>& picture, int32 x, int32 y) {
+  return QV_palette[picture[(size_t)(y / 2) * kW + x / 2]];
+}
+
+bool dirtyListEmpty() {
+  if (!QV_AcquireWben()) return true;
+  const bool empty = qv_numur == 0 && !qv_needsupdate;
+  QV_ReleaseWben();
+  return empty;
+}
+
+// Every looper idle and every dirty rectangle drawn, then the frame buffers
+// presented.
+void settle() {
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  QV_UpdateDisplay(nullptr);
+  const int32 id = test_kit::AddIdlePredicate(dirtyListEmpty);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::RemoveIdlePredicate(id);
+  if (auto* direct = dynamic_cast<BDirectWindow*>(qv_win)) direct->PresentNow();
+  if (auto* screen = dynamic_cast<BWindowScreen*>(qv_win)) screen->PresentNow();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+}
+
+void post(uint32 what) {
+  ASSERT_NE(nullptr, qv_looper);
+  qv_looper->PostMessage(what);
+  settle();
+}
+
+// The game hands over a whole new frame.
+void show(const std::vector<uint8>& picture) {
+  QV_UpdateDisplayPartial(0, 0, kW - 1, kH - 1, picture.data());
+  settle();
+}
+
+// The window's picture area (below the menu rows in a window) equals the
+// picture; the first difference is reported.
+void expectShows(const std::vector<uint8>& picture, const char* where) {
+  test_kit::Capture shown;
+  ASSERT_TRUE(test_kit::ReadPixels(qv_win, &shown)) << where;
+  const int32 top = qv_full && qv_fullscreen ? 0 : QV_MENU_ROWS;
+  ASSERT_GE(shown.width, 2 * kW) << where;
+  ASSERT_GE(shown.height, 2 * kH + top) << where;
+  for (int32 y = 0; y < 2 * kH; y++)
+    for (int32 x = 0; x < 2 * kW; x++)
+      ASSERT_EQ(expected(picture, x, y), shown.At(x, y + top)) << where << " at " << x << "," << y;
+}
+
+BMenuItem* item(const char* label) {
+  return qv_menubar != nullptr ? qv_menubar->FindItem(label) : nullptr;
+}
+
+// One application and one display for the whole program: the display
+// thread runs once per process.
+class Display : public ::testing::Environment {
+public:
+  void SetUp() override {
+    interface_kit::SetScreenMode(1024, 768, B_RGB32);
+    game_kit::SetAutoPresent(false);
+    fApp = new BApplication("application/x-vnd.Ombrixdes.Vrellix");
+    fRunner = std::thread([this] { fApp->Run(); });
+    QV_ClassifyScreen();
+    qv_hasDW = BDirectWindow::SupportsWindowMode() ? 1 : 0;
+    qv_useDW = QV_MODE_BITMAP;
+    vmode(19);
+    uint8 rgb[768];
+    for (int i = 0; i < 256; i++) {
+      rgb[3 * i] = (uint8)i;
+      rgb[3 * i + 1] = (uint8)(i * 3);
+      rgb[3 * i + 2] = (uint8)(255 - i);
+    }
+    QV_SetPalette(rgb);
+  }
+  void TearDown() override {
+    if (qv_AboutWindow != nullptr && qv_AboutWindow->Lock()) qv_AboutWindow->Quit();
+    QV_CloseDisplay();
+    const BRect screen = BScreen().Frame();
+    EXPECT_EQ(1023, (int32)screen.right) << "the session's screen changes are undone at the end";
+    EXPECT_EQ(B_RGB32, BScreen().ColorSpace());
+    fApp->PostMessage(B_QUIT_REQUESTED);
+    fRunner.join();
+    delete fApp;
+  }
+
+private:
+  BApplication* fApp = nullptr;
+  std::thread fRunner;
+};
+
+::testing::Environment* const gDisplay = ::testing::AddGlobalTestEnvironment(new Display);
+
+// Back to a doubled DrawBitmap window.
+void startInBitmapMode() {
+  if (qv_full && qv_fullscreen) post('TOGL');
+  if (qv_full) post('FTGL');
+  if (qv_useDW == QV_MODE_DIRECT) post('BTMP');
+  post('DOUB');
+  ASSERT_EQ(QV_MODE_BITMAP, qv_useDW);
+  ASSERT_EQ(2, qv_screenmag);
+}
+
+TEST(DisplayModes, ShowTheSameFramesPixelForPixelAndKeepThemAcrossSwitches) {
+  startInBitmapMode();
+  std::vector<uint8> last = frame(0);
+  show(last);
+  expectShows(last, "DrawBitmap");
+  struct Step {
+    uint32 command;
+    const char* name;
+    int32 mode;
+    bool full;
+  };
+  const Step steps[] = {
+      {'DIRE', "DirectWindow", QV_MODE_DIRECT, false},
+      {'FULL', "full screen", QV_MODE_FULL, true},
+      {'TOGL', "back to DirectWindow", QV_MODE_DIRECT, false},
+      {'BTMP', "back to DrawBitmap", QV_MODE_BITMAP, false},
+      {'TOGL', "full screen from DrawBitmap", QV_MODE_FULL, true},
+      {'TOGL', "DrawBitmap again", QV_MODE_BITMAP, false},
+  };
+  int32 number = 1;
+  for (const Step& step : steps) {
+    post(step.command);
+    ASSERT_EQ(step.mode, qv_useDW) << step.name;
+    ASSERT_EQ(step.full, qv_full != 0) << step.name;
+    ASSERT_EQ(2, qv_screenmag) << step.name;
+    if (step.full) {
+      ASSERT_EQ(5, qv_screencs) << "full screen in the game's own palette";
+    }
+    expectShows(last, (std::string(step.name) + ", kept").c_str());
+    last = frame(number++);
+    show(last);
+    expectShows(last, (std::string(step.name) + ", a new frame").c_str());
+  }
+}
+
+TEST(DirectWindowMode, WritesOnlyTheVisiblePartBelowTheMenuBar) {
+  startInBitmapMode();
+  post('DIRE');
+  ASSERT_NE(nullptr, dynamic_cast<QV_DWindow*>(qv_win));
+  const BRect frameOnScreen = qv_win->Frame();
+  // Another window over the right bottom part of the picture.
+  const BRect cover(frameOnScreen.left + 400, frameOnScreen.top + 300, frameOnScreen.left + 800,
+                    frameOnScreen.top + 600);
+  BWindow* over = new BWindow(cover, "Cover", B_TITLED_WINDOW, 0);
+  over->Show();
+  settle();
+
+  // Mark the whole window area of the frame buffer, then have the picture
+  // drawn again.
+  const uint32 kMark = 0x00123456;
+  const int32 width = 2 * kW, height = 2 * kH + QV_MENU_ROWS;
+  ASSERT_TRUE(QV_AcquireFben());
+  uint8* origin = qv_buffer;
+  const int32 bpr = qv_bpr;
+  if (origin != nullptr)
+    for (int32 y = 0; y < height; y++)
+      for (int32 x = 0; x < width; x++) ((uint32*)(origin + (size_t)y * bpr))[x] = kMark;
+  QV_ReleaseFben();
+  ASSERT_NE(nullptr, origin);
+  const std::vector<uint8> picture = frame(7);
+  show(picture);
+
+  // What the window area of the frame buffer holds, copied under the lock.
+  std::vector<uint32> written((size_t)width * height);
+  ASSERT_TRUE(QV_AcquireFben());
+  for (int32 y = 0; y < height; y++)
+    for (int32 x = 0; x < width; x++)
+      written[(size_t)y * width + x] = ((const uint32*)(origin + (size_t)y * bpr))[x];
+  QV_ReleaseFben();
+  int32 covered = 0, drawn = 0;
+  for (int32 y = 0; y < height; y++) {
+    for (int32 x = 0; x < width; x++) {
+      const uint32 pixel = written[(size_t)y * width + x];
+      const bool hidden = x + frameOnScreen.left >= cover.left && x + frameOnScreen.left <= cover.right &&
+                          y + frameOnScreen.top >= cover.top && y + frameOnScreen.top <= cover.bottom;
+      if (y < QV_MENU_ROWS) {
+        ASSERT_EQ(kMark, pixel) << "menu bar row " << y << " written at " << x;
+      } else if (hidden) {
+        ASSERT_EQ(kMark, pixel) << "covered pixel written at " << x << "," << y;
+        covered++;
+      } else {
+        ASSERT_EQ(expected(picture, x, y - QV_MENU_ROWS), pixel) << x << "," << y;
+        drawn++;
+      }
+    }
+  }
+  EXPECT_GT(covered, 0);
+  EXPECT_GT(drawn, 0);
+  // What the window shows in its menu rows is its menu bar, not the frame.
+  test_kit::Capture shown;
+  ASSERT_TRUE(test_kit::ReadPixels(qv_win, &shown));
+  EXPECT_NE(kMark, shown.At(5, 5));
+  EXPECT_NE(expected(picture, 5, 5), shown.At(5, 5));
+
+  over->Lock();
+  over->Quit();
+  post('BTMP');
+}
+
+TEST(DisplayMenu, ItemsDoWhatTheySay) {
+  startInBitmapMode();
+  struct Case {
+    const char* label;
+    std::function<bool()> done;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"Base - 320 x 240",
+       [] { return qv_screenmag == 1 && (int32)qv_win->Bounds().Width() == kW - 1 &&
+                   item("Base - 320 x 240")->IsMarked() && !item("Double - 640 x 480")->IsMarked(); },
+       "magnification 1, window 320 wide, Base marked"},
+      {"Double - 640 x 480",
+       [] { return qv_screenmag == 2 && (int32)qv_win->Bounds().Width() == 2 * kW - 1 &&
+                   item("Double - 640 x 480")->IsMarked(); },
+       "magnification 2"},
+      {"DirectWindow",
+       [] { return qv_useDW == QV_MODE_DIRECT && dynamic_cast<QV_DWindow*>(qv_win) != nullptr &&
+                   item("DirectWindow")->IsMarked(); },
+       "a direct window"},
+      {"DrawBitmap",
+       [] { return qv_useDW == QV_MODE_BITMAP && dynamic_cast<QV_Window*>(qv_win) != nullptr &&
+                   item("DrawBitmap")->IsMarked(); },
+       "a DrawBitmap window"},
+      {"Fast Mode", [] { return qv_fast != 0 && item("Fast Mode")->IsMarked(); }, "fast on"},
+      {"Fast Mode", [] { return qv_fast == 0 && !item("Fast Mode")->IsMarked(); }, "fast off"},
+      {"Pause on Deactivate",
+       [] { return qv_deactivate != 0 && item("Pause on Deactivate")->IsMarked(); }, "pause on"},
+      {"Pause on Deactivate",
+       [] { return qv_deactivate == 0 && !item("Pause on Deactivate")->IsMarked(); }, "pause off"},
+      {"About...",
+       [] { return qv_AboutWindow != nullptr && test_kit::IsShown(qv_AboutWindow); },
+       "the About window shown"},
+      {"About...", [] { return !test_kit::IsShown(qv_AboutWindow); }, "and hidden again"},
+      {"Full Screen",
+       [] { return qv_full && dynamic_cast<QV_Screen*>(qv_win) != nullptr && qv_menubar == nullptr; },
+       "full screen without a menu bar"},
+  };
+  for (const Case& c : cases) {
+    BMenuItem* chosen = item(c.label);
+    ASSERT_NE(nullptr, chosen) << c.label;
+    chosen->Invoke();
+    settle();
+    EXPECT_TRUE(c.done()) << c.label << ": " << c.what;
+  }
+  post('TOGL');
+  EXPECT_EQ(QV_MODE_BITMAP, qv_useDW) << "leaving full screen restores the window mode";
+  EXPECT_EQ(2, qv_screenmag);
+}
+
+TEST(DisplayMenu, AWidePictureHasNoWindowSizeMenuAndKeepsItsSize) {
+  startInBitmapMode();
+  post('BASE');
+  EXPECT_NE(nullptr, item("Window Size"));
+  // The picture's width is read under "Write ben"; holding it keeps the
+  // display thread out while the width is not the picture's.
+  ASSERT_TRUE(QV_AcquireWben());
+  const int32 width = qv_basewidth;
+  qv_basewidth = 400;
+  BMenuBar* bar = QV_MakeMenuBar(BRect(0, 0, 399, QV_MENU_ROWS - 1));
+  EXPECT_EQ(nullptr, bar->FindItem("Window Size"));
+  EXPECT_NE(nullptr, bar->FindItem("DrawBitmap"));
+  delete bar;
+  qv_looper->PostMessage('DOUB');
+  const bool idle = test_kit::WaitUntilIdle();
+  qv_basewidth = width;
+  QV_ReleaseWben();
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(1, qv_screenmag) << "'DOUB' ignored for a picture wider than 320";
+}
+
+TEST(DisplayMenu, TheAboutWindowHidesWhenClosed) {
+  startInBitmapMode();
+  if (qv_AboutWindow == nullptr || !test_kit::IsShown(qv_AboutWindow)) post('ABUT');
+  ASSERT_TRUE(test_kit::IsShown(qv_AboutWindow));
+  test_kit::CloseBox(qv_AboutWindow);
+  settle();
+  EXPECT_FALSE(test_kit::IsShown(qv_AboutWindow));
+  post('ABUT');
+  EXPECT_TRUE(test_kit::IsShown(qv_AboutWindow));
+  post('ABUT');
+}
+
+TEST(DisplayMenu, ScreenPreferencesThatDoNotExistAreReportedAndNotMarkedStarted) {
+  startInBitmapMode();
+  ASSERT_NE(nullptr, item("Screen Preferences..."));
+  testing::internal::CaptureStderr();
+  item("Screen Preferences...")->Invoke();
+  settle();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, said.find("Screen preferences are not available")) << said;
+  EXPECT_EQ(0, qv_screenprefs);
+}
+
+TEST(ScreenModes, TheInWindowFullSwitchPutsTheScreenBack) {
+  startInBitmapMode();
+  post('BASE');
+  const BRect before = qv_win->Frame();
+  ASSERT_EQ(1023, (int32)BScreen().Frame().right);
+  post('FTGL');
+  EXPECT_EQ(1, qv_full);
+  EXPECT_EQ(639, (int32)BScreen().Frame().right) << "the screen at 640 x 480";
+  EXPECT_EQ(1, qv_screendim);
+  EXPECT_EQ(2, qv_screenmag);
+  EXPECT_EQ(nullptr, qv_win->KeyMenuBar()) << "the menu bar taken off";
+  EXPECT_TRUE(is_cursor_hidden());
+
+  post('FTGL');
+  EXPECT_EQ(0, qv_full);
+  EXPECT_EQ(1023, (int32)BScreen().Frame().right) << "the screen put back";
+  EXPECT_EQ(3, qv_screendim);
+  EXPECT_EQ(1, qv_screenmag);
+  EXPECT_NE(nullptr, qv_win->KeyMenuBar());
+  EXPECT_FALSE(is_cursor_hidden());
+  EXPECT_EQ(before.LeftTop(), qv_win->Frame().LeftTop());
+}
+
+TEST(ScreenModes, ADepthChangeRebuildsTheBitmapAndRepaints) {
+  startInBitmapMode();
+  const std::vector<uint8> picture = frame(3);
+  show(picture);
+  post('8bit');
+  ASSERT_EQ(B_CMAP8, BScreen().ColorSpace());
+  ASSERT_NE(nullptr, qv_bm);
+  EXPECT_EQ(B_CMAP8, qv_bm->ColorSpace());
+  EXPECT_EQ(1, qv_screencs);
+  settle();
+  test_kit::Capture shown;
+  ASSERT_TRUE(test_kit::ReadPixels(qv_win, &shown));
+  BScreen screen;
+  for (int32 y = 0; y < 2 * kH; y += 7) {
+    for (int32 x = 0; x < 2 * kW; x += 5) {
+      const rgb_color c = screen.ColorForIndex(QV_colLUT[picture[(size_t)(y / 2) * kW + x / 2]]);
+      ASSERT_EQ((uint32)c.red << 16 | (uint32)c.green << 8 | c.blue, shown.At(x, y + QV_MENU_ROWS))
+          << x << "," << y;
+    }
+  }
+  post('32bt');
+  EXPECT_EQ(B_RGB32, qv_bm->ColorSpace());
+  expectShows(picture, "back at 32 bits");
+}
+
+}  // namespace
