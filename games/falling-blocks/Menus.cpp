@@ -394,7 +394,6 @@ int32 keyboard_menu() {
   return page.run(&cursor, 6, true);
 }
 
-
 int32 setup_menu() {
   mix_rate = setup_mix_rate(mix_rate);
   if ((uint32)sound_device > 2) sound_device = 0;

@@ -6,6 +6,7 @@
 
 #include "QVDisplay.h"
 #include "QVDraw.h"
+#include "doubled_target.h"
 
 #include <SDL.h>
 
@@ -18,16 +19,7 @@ const int kW = 320, kH = 240;
 void setUp(std::vector<uint32>& pixels) {
   QV_SetBaseDimensions(kW, kH, 8);
   for (int i = 0; i < kW * kH; i++) qv_bits[i] = (uint8)(i * 7 + i / kW);
-  for (int i = 0; i < 256; i++) QV_palette[i] = (uint32)(i * 0x010203);
-  pixels.assign(2 * kW * 2 * kH, 0);
-  qv_buffer = (uint8*)pixels.data();
-  qv_bpr = 2 * kW * 4;
-  qv_depthclass = 4;
-  qv_mag = 2;
-  qv_winmode = QV_MODE_BITMAP;
-  qv_numclip = 1;
-  qv_clip[0] = QVRect{0, 0, 2 * kW - 1, 2 * kH - 1};
-  qv_stopDis = 0;
+  useDoubledTarget(pixels, kW, kH);
 }
 
 void BM_QVDrawWholePictureDoubled(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "GameCore.h"
 #include "QVDisplay.h"
 #include "QVDraw.h"
+#include "doubled_target.h"
 
 #include <vector>
 
@@ -19,18 +20,9 @@ void setUp(std::vector<uint8>& screen, std::vector<uint32>& target) {
   for (int i = 0; i < kPictureBytes; i++) screen[i] = (uint8)(i * 7 + i / kW);
   virtual_screen = screen.data();
   QV_SetBaseDimensions(kW, kH, 8);
-  for (int i = 0; i < 256; i++) QV_palette[i] = (uint32)(i * 0x010203);
+  useDoubledTarget(target, kW, kH);
   for (int i = 0; i < kDotTableBytes; i++) color_lookups[i] = (uint8)i;
   for (int i = 0; i < kBlockBytes; i++) block_graphics[i] = (uint8)(i | 1);
-  target.assign(2 * kW * 2 * kH, 0);
-  qv_buffer = (uint8*)target.data();
-  qv_bpr = 2 * kW * 4;
-  qv_depthclass = 4;
-  qv_mag = 2;
-  qv_winmode = QV_MODE_BITMAP;
-  qv_numclip = 1;
-  qv_clip[0] = QVRect{0, 0, 2 * kW - 1, 2 * kH - 1};
-  qv_stopDis = 0;
   init_sinwave(0);
   init_dots();
   clear_block_array();
