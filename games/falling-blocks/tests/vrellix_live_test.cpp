@@ -1,7 +1,8 @@
 // The whole game, headless, with injected keys: a fresh run with "setup"
 // opens the setup menu and writes "setup.dat", a game is played until rows
-// clear and it is over, Option+C writes numbered captures, and the program
-// quits through its own exit; a hostile "vrlx.dat" ends it with the alert
+// clear and it is over, its score is entered in the high scores with a
+// typed name, Option+C writes numbered captures, and the program quits
+// through its own exit, keeping the new high score in "setup.dat"; a hostile "vrlx.dat" ends it with the alert
 // and status 1, leaving "setup.dat" alone.
 #include <gtest/gtest.h>
 
@@ -47,6 +48,9 @@ enum {
   kRawRight = 0x63,
   kRawC = 0x4e,
   kRawLeftOption = 0x66,
+  kRawT = 0x2b,
+  kRawE = 0x29,
+  kRawS = 0x3d,
 };
 
 bool waitUntil(std::function<bool()> condition, bigtime_t timeout = 20000000) {
@@ -232,6 +236,13 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
     ASSERT_TRUE(waitUntil([] { return lineIs(0, "New Game") && lineIs(6, "Exit Game"); }));
     ASSERT_TRUE(menuKey(kRawEnter));
     ASSERT_TRUE(waitUntil([] { return explode_line_on == -1 && dealt() > 0; }));
+    // The table is lowered, as a player's first "setup.dat" would have it,
+    // so that this game's few rows enter it: the game reads it only once
+    // the game is over.
+    for (high_score& entry : high_scores) {
+      entry.score = 0;
+      entry.lines = 0;
+    }
 
     // Option+C turns captures on, then off again.
     keyDown(kRawLeftOption);
@@ -254,10 +265,15 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
     keyUp(kRawDown);
     QV_SetTimerSpeed(14285);
 
-    // Escape: the high scores (this score is too low for them), then the
-    // main menu's "Exit Game".
+    // Escape: the high scores, where the score takes the first row and a
+    // name is typed (Enter ends it), then the main menu's "Exit Game".
+    const int32 finalScore = score, finalLines = lines;
     ASSERT_TRUE(menuKey(kRawEscape));
     ASSERT_TRUE(waitUntil([] { return lineIs(6, "Return to Main Menu"); }));
+    for (uint32 raw : {kRawT, kRawE, kRawS, kRawT, kRawEnter}) ASSERT_TRUE(menuKey(raw));
+    ASSERT_TRUE(waitUntil([] { return strcmp(high_scores[0].name, "test") == 0; }));
+    EXPECT_EQ(finalScore, high_scores[0].score);
+    EXPECT_EQ(finalLines, high_scores[0].lines);
     ASSERT_TRUE(menuKey(kRawEnter));
     ASSERT_TRUE(waitUntil([] { return lineIs(0, "New Game") && lineIs(6, "Exit Game"); }));
     for (int i = 0; i < 8 && menu_current_y_pos != 6; i++) {
@@ -269,6 +285,14 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
     game.Join();  // the game's own exit quits the application
   }
   EXPECT_EQ(178u, readFile(folder.file("setup.dat")).size());
+  const std::string kept =
+      "import struct,sys\n"
+      "f=struct.unpack('<5s4i5B3i'+'20sii'*5,open(sys.argv[1],'rb').read())\n"
+      "print(f[13].rstrip(b'\\0').decode(), f[14] > 0)\n";
+  ASSERT_TRUE(writeFile(folder.file("kept.py"), kept));
+  EXPECT_EQ("test True\n", testsupport::runOutput("python3 " + folder.file("kept.py") + " " +
+                                                   folder.file("setup.dat")))
+      << "the new high score is kept";
   for (const char* name :
        {"D_MainMain task", "KeyTask", "timer task", "timer task2", "Display Task"})
     EXPECT_EQ(B_NAME_NOT_FOUND, find_thread(name)) << name;
