@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Makes the falling-block game's data archive "vrlx.dat" from data drawn and
-synthesised here: pictures, block graphics, menu font, faces, dot shapes,
-MOD music and WAV samples, with the game's run-length packer.
+synthesised here: pictures, block graphics, faces, dot shapes, MOD music and
+WAV samples, and the menu font vrellix_font renders, with the game's
+run-length packer.
 
-  mkvrlx.py -o vrlx.dat            the archive (every packed entry is
+  mkvrlx.py -o vrlx.dat --font F   the archive (every packed entry is
                                    unpacked again and compared)
   mkvrlx.py pack IN OUT            packs a file
   mkvrlx.py unpack IN OUT LENGTH   unpacks a file to LENGTH bytes
@@ -137,17 +138,17 @@ def blocks_entry():
     return dots + struct.pack("<ii", len(p), len(blocks)) + p
 
 
-def font_entry():
+def font_entry(rendered):
+    """The menu font from vrellix_font's rendering: 66 widths, then per glyph
+    12 rows of 16 ink bytes, bottom row first; ink takes colour 200 + row."""
     count = 66
-    widths = bytearray()
+    if len(rendered) != count + count * 12 * 16:
+        raise SystemExit("mkvrlx: the rendered font has %d bytes" % len(rendered))
+    widths = rendered[:count]
     glyphs = bytearray()
-    for g in range(1, count + 1):
-        width = 6 + g % 9
-        widths.append(width)
-        for row in range(12):  # bottom row first
-            for x in range(16):
-                on = x < width and (x in (0, width - 1) or row in (0, 11) or (x + row + g) % 5 == 0)
-                glyphs.append(200 + row if on else 0)
+    for i, ink in enumerate(rendered[count:]):
+        row = (i // 16) % 12
+        glyphs.append(200 + row if ink else 0)
     p = packed_checked(bytes(glyphs))
     return struct.pack("<i", count) + widths + struct.pack("<ii", len(glyphs), len(p)) + p
 
@@ -255,9 +256,9 @@ MUSIC_TITLES = ["Pale Lanterns", "Copper Rain", "Nine Steps Down",
                 "Quiet Ferry", "Salt and Chalk", "Last Orbit"]
 
 
-def archive():
+def archive(font):
     entries = [picture_entry(0), picture_entry(1), picture_entry(2), blocks_entry(),
-               picture_entry(3), font_entry(), faces_entry(), shapes_entry(), game_over_entry()]
+               picture_entry(3), font_entry(font), faces_entry(), shapes_entry(), game_over_entry()]
     entries += [mod_module(t, k) for k, t in enumerate(MUSIC_TITLES)]
     entries += [wav_sample(k) for k in range(12)]
     offset = 4 + 4 * len(entries)
@@ -283,9 +284,12 @@ def main():
         return
     parser = argparse.ArgumentParser(description="Makes vrlx.dat.")
     parser.add_argument("-o", "--output", required=True)
+    parser.add_argument("--font", required=True, help="the glyphs vrellix_font rendered")
     args = parser.parse_args()
+    with open(args.font, "rb") as f:
+        font = f.read()
     with open(args.output, "wb") as f:
-        f.write(archive())
+        f.write(archive(font))
 
 
 if __name__ == "__main__":
