@@ -15,6 +15,7 @@
 #include "Operations.h"
 #include "Settings.h"
 
+#include "../../panes/tests/listwindow.h"
 #include "../../transfers/tests/ftp_peers.h"
 
 #include <ColumnListView.h>
@@ -51,28 +52,6 @@ namespace {
 
 using ftptest::PyFtpServer;
 
-// Keeps a copy of every message the window handles itself.
-class Catcher : public BWindow {
- public:
-  Catcher() : BWindow(BRect(100, 100, 700, 500), "Catcher", B_TITLED_WINDOW, 0) {}
-  void MessageReceived(BMessage* message) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      log.push_back(*message);
-    }
-    BWindow::MessageReceived(message);
-  }
-  std::vector<BMessage> Take(uint32 what) {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::vector<BMessage> found, rest;
-    for (BMessage& m : log) (m.what == what ? found : rest).push_back(m);
-    log.swap(rest);
-    return found;
-  }
-  std::mutex mutex;
-  std::vector<BMessage> log;
-};
-
 // A pane holding one list: records the headers the list announces and the
 // FTP log lines it receives.
 class RecordingPane : public BView {
@@ -108,7 +87,7 @@ class FtpSessions : public ::testing::Test {
     served = root.file("served");
     ASSERT_EQ(mkdir(local.c_str(), 0755), 0);
     ASSERT_EQ(mkdir(served.c_str(), 0755), 0);
-    catcher = new Catcher;
+    catcher = new listtest::RecordingWindow(BRect(100, 100, 700, 500), "Catcher");
     catcher->Show();
     InstallFtpPaneLink();
   }
@@ -184,7 +163,7 @@ class FtpSessions : public ::testing::Test {
   testsupport::TempDir root;
   std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
   std::string settings, local, served;
-  Catcher* catcher = nullptr;
+  listtest::RecordingWindow* catcher = nullptr;
   BWindow* window = nullptr;
   RecordingPane* pane = nullptr;
   DirView* list = nullptr;
