@@ -633,6 +633,7 @@ TEST(KillThread, EndsTheTargetAtItsNextCheckPointOrAtOnceWhileItWaits) {
     victim.sem = create_sem(0, "never released");
     victim.other = spawn_thread(waitForever, "stays", B_NORMAL_PRIORITY, &victim.sem);
     ASSERT_EQ(resume_thread(victim.other), B_OK);
+    ASSERT_EQ(platform::wait_until_blocked(victim.other), B_OK);  // its claim is made
     thread_id thread = spawn_thread(beKilled, "victim", B_NORMAL_PRIORITY, &victim);
     ASSERT_EQ(resume_thread(thread), B_OK);
     // Killed where it waits (or loops), never before it got there.
