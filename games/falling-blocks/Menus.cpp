@@ -522,7 +522,10 @@ void load_new_music(int32 music) {
   bg_music_fade(2, 32);
   wait_music_fade();
   set_music_volume(0);
-  play_uni_fp(v_open_fp(kFirstMusicEntry + music));
+  // With sound running, a music entry that holds no module is a bad
+  // archive, as a sample entry that holds no sample is.
+  if (play_uni_fp(v_open_fp(kFirstMusicEntry + music)) != 0 && md_active_flag != 0)
+    critical_file_error();
   bg_music_fade(1, 32);
   current_music = music;
   starting_music = music;

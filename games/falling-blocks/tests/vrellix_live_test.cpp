@@ -340,6 +340,14 @@ TEST(LiveGame, AHostileArchiveEndsTheGameWithTheAlertAndStatusOne) {
        [&](std::string& a) { put(a, offset(1) + kPaletteBytes, kVrlxWorkBuffer + 1); }},
       {"67 glyphs", [&](std::string& a) { put(a, offset(5), 67); }},
       {"an RLE overrun", [&](std::string& a) { put(a, offset(1) + kPaletteBytes, 3); }},
+      // The sound entries are read while sound runs (the silent device).
+      {"a sample entry without a sample",
+       [&](std::string& a) { a.replace(offset(kFirstSampleEntry), 64, 64, '\0'); }},
+      {"music entries without modules",
+       [&](std::string& a) {
+         for (int entry = kFirstMusicEntry; entry < kFirstSampleEntry; entry++)
+           a.replace(offset(entry), 2000, 2000, '\0');
+       }},
   };
   // Valid settings (so that the setup menu does not open), with values of
   // their own.
