@@ -26,6 +26,8 @@ class BClipboard;
 // The system's pointer in the legacy format, for SetCursor: an arrow whose
 // tip is the hot spot.
 extern const unsigned char B_HAND_CURSOR[68];
+// The text pointer, an I-beam whose middle is the hot spot.
+extern const unsigned char B_I_BEAM_CURSOR[68];
 
 class BApplication : public BLooper {
 public:

@@ -13,6 +13,8 @@
 #include <Screen.h>
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -235,6 +237,21 @@ void SdlBackend::CursorChanged(void* cookie) {
   backend->Wake();
 }
 
+namespace {
+
+XErrorHandler gPreviousXErrorHandler = nullptr;
+
+// X is asynchronous: a window another client (or this one) has just
+// destroyed can still be named in an event sent to it. That is no reason
+// to end the program, as Xlib's default handler would; every other error
+// goes to the handler that was there before.
+int IgnoreEventsToVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return gPreviousXErrorHandler != nullptr ? gPreviousXErrorHandler(display, error) : 0;
+}
+
+}  // namespace
+
 void SdlBackend::Run() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -252,6 +269,8 @@ void SdlBackend::Run() {
       ok = false;
     }
   }
+  if (ok && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+    gPreviousXErrorHandler = XSetErrorHandler(IgnoreEventsToVanishedWindows);
   SDL_DisplayMode mode;
   if (ok && SDL_GetDesktopDisplayMode(0, &mode) != 0) {
     SDL_Quit();

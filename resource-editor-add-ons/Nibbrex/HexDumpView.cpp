@@ -2,6 +2,7 @@
 // hex dump.
 #include <HexDumpView.h>
 
+#include <Application.h>
 #include <HexDumpFullEditor.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
@@ -440,10 +441,14 @@ void HexDumpView::MouseDown(BPoint where) {
 void HexDumpView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) {
   switch (transit) {
     case B_INSIDE_VIEW:
-    case B_EXITED_VIEW:
       _Track(where, false);
       break;
+    case B_EXITED_VIEW:
+      _Track(where, false);
+      if (dragMessage == nullptr && _WindowActive()) _SetPointer(B_HAND_CURSOR);
+      break;
     case B_ENTERED_VIEW: {
+      _SetPointer(dragMessage == nullptr && _WindowActive() ? B_I_BEAM_CURSOR : B_HAND_CURSOR);
       int32 buttons = 0;
       BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
       if (current != nullptr) current->FindInt32("buttons", &buttons);
@@ -460,6 +465,13 @@ void HexDumpView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragM
 void HexDumpView::MouseUp(BPoint where) {
   _Track(where, false);
   fTracking = false;
+  if (Bounds().Contains(where) && _WindowActive()) _SetPointer(B_I_BEAM_CURSOR);
+}
+
+bool HexDumpView::_WindowActive() const { return Window() != nullptr && Window()->IsActive(); }
+
+void HexDumpView::_SetPointer(const unsigned char* cursor) {
+  if (be_app != nullptr) be_app->SetCursor(cursor);
 }
 
 void HexDumpView::_Track(BPoint where, bool chooseColumn) {

@@ -77,6 +77,10 @@ class HexDumpView : public BView {
   int32 _HexPosition(int32 index) const;  // character position of byte index of a line
   bool _Focused() const;
   void _Track(BPoint where, bool chooseColumn);
+  // The pointer: the I-beam over the dump while the window is active and
+  // nothing is dragged, the system's pointer otherwise.
+  bool _WindowActive() const;
+  void _SetPointer(const unsigned char* cursor);
   void _DrawLine(BView* into, int32 line);
   void _DrawOffsetValue(BView* into, int32 line);
   void _DrawHexRun(BView* into, int32 line);

@@ -4,12 +4,16 @@
 // judged line by line by xxd.
 #include "dump_fixture.h"
 
+#include <AppHooks.h>
+#include <Application.h>
+
 #include <peer.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
 
 #include <ctype.h>
+#include <string.h>
 
 #include <map>
 #include <random>
@@ -113,6 +117,42 @@ TEST(HexDumpView, SelectionKeysAndDrags) {
   test_kit::MouseMove(f.window, f.At(10, true));
   test_kit::MouseUp(f.window, f.At(10, true));
   EXPECT_EQ("10..10", f.Selection());
+}
+
+// The pointer last set, as one of the two shapes (empty for another).
+std::string Pointer() {
+  uint8 data[68];
+  if (platform::current_cursor(data) == 0) return "";
+  if (memcmp(data, B_I_BEAM_CURSOR, sizeof data) == 0) return "I-beam";
+  if (memcmp(data, B_HAND_CURSOR, sizeof data) == 0) return "pointer";
+  return "";
+}
+
+TEST(HexDumpView, ThePointerIsAnIBeamOverTheDumpWhileTheWindowIsActive) {
+  BApplication app("application/x-vnd.suite-nibbrex-test");
+  DumpFixture f(std::string(40, 'q'));
+  test_kit::Focus(f.window);
+  const BPoint outside(20, 20);  // over the item list
+  const struct {
+    BPoint where;
+    bool press;
+    const char* pointer;
+  } steps[] = {
+      {outside, false, "pointer"},   {f.At(3, true), false, "I-beam"},
+      {outside, false, "pointer"},   {f.At(3, false), false, "I-beam"},
+      {f.At(8, false), true, "I-beam"},
+  };
+  app.SetCursor(B_HAND_CURSOR);
+  for (const auto& step : steps) {
+    if (step.press) {
+      app.SetCursor(B_HAND_CURSOR);
+      test_kit::Click(f.window, step.where);
+    } else {
+      test_kit::MouseMove(f.window, step.where);
+    }
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(step.pointer, Pointer()) << step.where.x << "," << step.where.y;
+  }
 }
 
 TEST(HexDumpView, TheFirstPressOnAViewWithoutFocusOnlyTakesTheFocus) {
