@@ -21,6 +21,11 @@ std::string imageMagick() {
   return "/usr/bin/convert";
 }
 
+int magickConvert(const std::string& from, const std::string& to, const std::string& options) {
+  return run("MAGICK_THREAD_LIMIT=1 " + shellQuote(imageMagick()) + " " + shellQuote(from) + " " +
+             options + (options.empty() ? "" : " ") + shellQuote(to));
+}
+
 int run(const std::string& command) {
   int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;

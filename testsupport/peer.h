@@ -13,6 +13,11 @@ bool haveTool(const std::string& program);
 // on PATH.
 std::string imageMagick();
 
+// Converts `from` into `to` with imageMagick() on one thread (so results do
+// not depend on the machine's cores), `options` standing between them;
+// returns the exit status.
+int magickConvert(const std::string& from, const std::string& to, const std::string& options = "");
+
 // Runs a shell command; returns its exit status (-1 when it could not run).
 int run(const std::string& command);
 

@@ -287,9 +287,7 @@ TEST(Background, RunsInTheHostProgramForAScreenshotAndAnExport) {
     ASSERT_EQ(korvane_host::SaveSettings("Background", kept), B_OK);
   }
   ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), testsupport::makeTestImage(40, 30, 2)));
-  ASSERT_EQ(testsupport::run(magick + testsupport::shellQuote(dir.file("in.ppm")) + " " +
-                             testsupport::shellQuote(dir.file("in.png"))),
-            0);
+  ASSERT_EQ(testsupport::magickConvert(dir.file("in.ppm"), dir.file("in.png")), 0);
   ASSERT_EQ(testsupport::run(host + " convert Background " +
                              testsupport::shellQuote(dir.file("in.png"))),
             0);
@@ -298,9 +296,7 @@ TEST(Background, RunsInTheHostProgramForAScreenshotAndAnExport) {
     platform::ScopedStorageSandbox sandbox(dir.path());
     wallpaper = platform::map_path(kWallpaperPath);
   }
-  ASSERT_EQ(testsupport::run(magick + testsupport::shellQuote(wallpaper) + " " +
-                             testsupport::shellQuote(dir.file("back.ppm"))),
-            0);
+  ASSERT_EQ(testsupport::magickConvert(wallpaper, dir.file("back.ppm")), 0);
   testsupport::Image in, back;
   ASSERT_TRUE(testsupport::readPnm(dir.file("in.ppm"), in));
   ASSERT_TRUE(testsupport::readPnm(dir.file("back.ppm"), back));

@@ -287,10 +287,7 @@ TEST(Duotrane, RunsInTheHostProgramOnPngFiles) {
   REQUIRE_TOOL(convert, "imagemagick");
   testsupport::TempDir dir;
   ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), testsupport::makeTestImage(96, 64, 5)));
-  const std::string magick = "MAGICK_THREAD_LIMIT=1 " + testsupport::shellQuote(convert) + " ";
-  ASSERT_EQ(testsupport::run(magick + testsupport::shellQuote(dir.file("in.ppm")) + " " +
-                             testsupport::shellQuote(dir.file("in.png"))),
-            0);
+  ASSERT_EQ(testsupport::magickConvert(dir.file("in.ppm"), dir.file("in.png")), 0);
   const std::string out = testsupport::besideProgram("duotrane_host_100.png");
   ASSERT_EQ(testsupport::run("SUITE_STORAGE_SANDBOX=" + testsupport::shellQuote(dir.path()) +
                              " " + testsupport::shellQuote(KORVANE_HOST_PROGRAM) +
@@ -299,13 +296,11 @@ TEST(Duotrane, RunsInTheHostProgramOnPngFiles) {
             0);
   char percent[32];
   std::snprintf(percent, sizeof percent, "%.6f%%", (100 - 1.0 / 6) * 100 / 255);
-  ASSERT_EQ(testsupport::run(magick + testsupport::shellQuote(dir.file("in.png")) +
-                             " -grayscale Average -threshold " + percent + " -type TrueColor " +
-                             testsupport::shellQuote(dir.file("judged.ppm"))),
+  ASSERT_EQ(testsupport::magickConvert(dir.file("in.png"), dir.file("judged.ppm"),
+                                       std::string("-grayscale Average -threshold ") + percent +
+                                           " -type TrueColor"),
             0);
-  ASSERT_EQ(testsupport::run(magick + testsupport::shellQuote(out) + " " +
-                             testsupport::shellQuote(dir.file("ours.ppm"))),
-            0);
+  ASSERT_EQ(testsupport::magickConvert(out, dir.file("ours.ppm")), 0);
   testsupport::Image ours, judged;
   ASSERT_TRUE(testsupport::readPnm(dir.file("ours.ppm"), ours));
   ASSERT_TRUE(testsupport::readPnm(dir.file("judged.ppm"), judged));

@@ -206,10 +206,7 @@ TEST(Lumivar, RunsInTheHostProgramWithItsKeptGamma) {
   REQUIRE_TOOL(convert, "imagemagick");
   testsupport::TempDir dir;
   ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), testsupport::makeTestImage(96, 64, 9)));
-  const std::string magick = "MAGICK_THREAD_LIMIT=1 " + testsupport::shellQuote(convert) + " ";
-  ASSERT_EQ(testsupport::run(magick + testsupport::shellQuote(dir.file("in.ppm")) + " " +
-                             testsupport::shellQuote(dir.file("in.png"))),
-            0);
+  ASSERT_EQ(testsupport::magickConvert(dir.file("in.ppm"), dir.file("in.png")), 0);
   {
     // The gamma the host keeps for the add-on, as a previous run saved it.
     platform::ScopedStorageSandbox sandbox(dir.path());
@@ -223,12 +220,9 @@ TEST(Lumivar, RunsInTheHostProgramWithItsKeptGamma) {
                              " cms Lumivar " + testsupport::shellQuote(dir.file("in.png")) + " " +
                              testsupport::shellQuote(out)),
             0);
-  ASSERT_EQ(testsupport::run(magick + testsupport::shellQuote(dir.file("in.png")) +
-                             " -gamma 1.222222 " + testsupport::shellQuote(dir.file("judged.ppm"))),
+  ASSERT_EQ(testsupport::magickConvert(dir.file("in.png"), dir.file("judged.ppm"), "-gamma 1.222222"),
             0);
-  ASSERT_EQ(testsupport::run(magick + testsupport::shellQuote(out) + " " +
-                             testsupport::shellQuote(dir.file("ours.ppm"))),
-            0);
+  ASSERT_EQ(testsupport::magickConvert(out, dir.file("ours.ppm")), 0);
   testsupport::Image ours, judged;
   ASSERT_TRUE(testsupport::readPnm(dir.file("ours.ppm"), ours));
   ASSERT_TRUE(testsupport::readPnm(dir.file("judged.ppm"), judged));
