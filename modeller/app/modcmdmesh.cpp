@@ -137,12 +137,6 @@ int modeler3dExportFile(const char *format, const char *path) {
   return ok;
 }
 
-/* The first selected object, or null. */
-static editObj3dDef *firstSelected(void) {
-  if (edit3d.selectKind != selKindObject || !edit3d.selection) return NULL;
-  return ((selected3dDef *)edit3d.selection->element)->obj;
-}
-
 /* Every face as a line of text, in order. */
 static int saveAsText(const char *path, const obj3dDef *mesh) {
   safeFileDef sf;
@@ -153,7 +147,7 @@ static int saveAsText(const char *path, const obj3dDef *mesh) {
 }
 
 int modeler3dExportSelected(const char *format, const char *path) {
-  editObj3dDef *object = firstSelected();
+  editObj3dDef *object = edit3dFirstSelectedObject(&edit3d);
   if (!object) return -1;
   if (strcmp(format, "3do") == 0) return save3dObject(path, &object->mesh);
   if (strcmp(format, "3dt") == 0) return saveAsText(path, &object->mesh);
@@ -208,7 +202,7 @@ int export3dObjCallback(grObjDef *) { return exportCommand("*.obj", "export OBJ 
 int import3doCallback(grObjDef *) { return importCommand("*.3do", "import 3do from file : %s", "3do"); }
 
 int export3doCallback(grObjDef *) {
-  if (!firstSelected()) {
+  if (!edit3dFirstSelectedObject(&edit3d)) {
     cmdStateMessage("Export to 3do : No selected object");
     return 1;
   }
@@ -216,6 +210,6 @@ int export3doCallback(grObjDef *) {
 }
 
 int export3dTextCallback(grObjDef *) {
-  if (!firstSelected()) return 1;
+  if (!edit3dFirstSelectedObject(&edit3d)) return 1;
   return exportCommand("*.3dt", "export 3dtext to file : %s", "3dt", 1);
 }

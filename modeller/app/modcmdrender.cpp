@@ -53,8 +53,7 @@ int exportDirectXCallback(grObjDef *) {
 }
 
 int export3dToCCallback(grObjDef *) {
-  if (edit3d.selectKind != selKindObject || !edit3d.selection) return 1;
-  editObj3dDef *object = ((selected3dDef *)edit3d.selection->element)->obj;
+  editObj3dDef *object = edit3dFirstSelectedObject(&edit3d);
   if (!object) return 1;
   const char *chosen = selectFileFiltered("*.c", 1);
   if (!chosen[0]) return 1;

@@ -138,6 +138,11 @@ int boneInSelected(listDef *selection, const struct bone3dDef *bone) {
 
 void edit3dEmptySelection(edit3dDef *edit) { freeListAndElems(&edit->selection, freeSelectedElem); }
 
+editObj3dDef *edit3dFirstSelectedObject(const edit3dDef *edit) {
+  if (edit->selectKind != selKindObject || !edit->selection) return NULL;
+  return ((selected3dDef *)edit->selection->element)->obj;
+}
+
 /* --- the selection --- */
 
 /* The point of an object for the barycentre: its centre, projected onto

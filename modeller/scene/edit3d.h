@@ -280,6 +280,9 @@ int objInSelected(listDef *selection, const editObj3dDef *obj);
 int boneInSelected(listDef *selection, const struct bone3dDef *bone);
 /* Frees the selection's entries of the edit state and empties it. */
 void edit3dEmptySelection(edit3dDef *edit);
+/* The object of the first entry of an object selection; null without a
+   selection or for a selection of another kind. */
+editObj3dDef *edit3dFirstSelectedObject(const edit3dDef *edit);
 
 /* --- the selection (of the global edit state) --- */
 
