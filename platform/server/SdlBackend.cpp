@@ -5,7 +5,7 @@
 // Keys: Alt is Command, Ctrl is Control, the Super keys are Option.
 #include "Server.h"
 
-#include "Keymap.h"
+#include "SdlKeys.h"
 
 #include <AppHooks.h>
 #include <Font.h>
@@ -30,77 +30,6 @@ namespace {
 
 const Uint32 kTickMilliseconds = 16;
 
-// SDL scancodes (positions on the keyboard) to the platform's raw codes.
-uint32 raw_key(SDL_Scancode code) {
-  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return kRawF1 + (code - SDL_SCANCODE_F1);
-  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return 0x12 + (code - SDL_SCANCODE_1);
-  static const struct {
-    SDL_Scancode code;
-    uint8 raw;
-  } table[] = {
-      {SDL_SCANCODE_ESCAPE, 0x01},      {SDL_SCANCODE_PRINTSCREEN, 0x0e},
-      {SDL_SCANCODE_SCROLLLOCK, 0x0f},  {SDL_SCANCODE_PAUSE, 0x10},
-      {SDL_SCANCODE_GRAVE, 0x11},       {SDL_SCANCODE_0, 0x1b},
-      {SDL_SCANCODE_MINUS, 0x1c},       {SDL_SCANCODE_EQUALS, 0x1d},
-      {SDL_SCANCODE_BACKSPACE, 0x1e},   {SDL_SCANCODE_INSERT, 0x1f},
-      {SDL_SCANCODE_HOME, 0x20},        {SDL_SCANCODE_PAGEUP, 0x21},
-      {SDL_SCANCODE_NUMLOCKCLEAR, 0x22}, {SDL_SCANCODE_KP_DIVIDE, 0x23},
-      {SDL_SCANCODE_KP_MULTIPLY, 0x24}, {SDL_SCANCODE_KP_MINUS, 0x25},
-      {SDL_SCANCODE_TAB, 0x26},         {SDL_SCANCODE_Q, 0x27},
-      {SDL_SCANCODE_W, 0x28},           {SDL_SCANCODE_E, 0x29},
-      {SDL_SCANCODE_R, 0x2a},           {SDL_SCANCODE_T, 0x2b},
-      {SDL_SCANCODE_Y, 0x2c},           {SDL_SCANCODE_U, 0x2d},
-      {SDL_SCANCODE_I, 0x2e},           {SDL_SCANCODE_O, 0x2f},
-      {SDL_SCANCODE_P, 0x30},           {SDL_SCANCODE_LEFTBRACKET, 0x31},
-      {SDL_SCANCODE_RIGHTBRACKET, 0x32}, {SDL_SCANCODE_BACKSLASH, 0x33},
-      {SDL_SCANCODE_DELETE, 0x34},      {SDL_SCANCODE_END, 0x35},
-      {SDL_SCANCODE_PAGEDOWN, 0x36},    {SDL_SCANCODE_KP_7, 0x37},
-      {SDL_SCANCODE_KP_8, 0x38},        {SDL_SCANCODE_KP_9, 0x39},
-      {SDL_SCANCODE_KP_PLUS, 0x3a},     {SDL_SCANCODE_CAPSLOCK, 0x3b},
-      {SDL_SCANCODE_A, 0x3c},           {SDL_SCANCODE_S, 0x3d},
-      {SDL_SCANCODE_D, 0x3e},           {SDL_SCANCODE_F, 0x3f},
-      {SDL_SCANCODE_G, 0x40},           {SDL_SCANCODE_H, 0x41},
-      {SDL_SCANCODE_J, 0x42},           {SDL_SCANCODE_K, 0x43},
-      {SDL_SCANCODE_L, 0x44},           {SDL_SCANCODE_SEMICOLON, 0x45},
-      {SDL_SCANCODE_APOSTROPHE, 0x46},  {SDL_SCANCODE_RETURN, 0x47},
-      {SDL_SCANCODE_KP_4, 0x48},        {SDL_SCANCODE_KP_5, 0x49},
-      {SDL_SCANCODE_KP_6, 0x4a},        {SDL_SCANCODE_LSHIFT, 0x4b},
-      {SDL_SCANCODE_Z, 0x4c},           {SDL_SCANCODE_X, 0x4d},
-      {SDL_SCANCODE_C, 0x4e},           {SDL_SCANCODE_V, 0x4f},
-      {SDL_SCANCODE_B, 0x50},           {SDL_SCANCODE_N, 0x51},
-      {SDL_SCANCODE_M, 0x52},           {SDL_SCANCODE_COMMA, 0x53},
-      {SDL_SCANCODE_PERIOD, 0x54},      {SDL_SCANCODE_SLASH, 0x55},
-      {SDL_SCANCODE_RSHIFT, 0x56},      {SDL_SCANCODE_UP, 0x57},
-      {SDL_SCANCODE_KP_1, 0x58},        {SDL_SCANCODE_KP_2, 0x59},
-      {SDL_SCANCODE_KP_3, 0x5a},        {SDL_SCANCODE_KP_ENTER, 0x5b},
-      {SDL_SCANCODE_LCTRL, 0x5c},       {SDL_SCANCODE_LALT, 0x5d},
-      {SDL_SCANCODE_SPACE, 0x5e},       {SDL_SCANCODE_RALT, 0x5f},
-      {SDL_SCANCODE_RCTRL, 0x60},       {SDL_SCANCODE_LEFT, 0x61},
-      {SDL_SCANCODE_DOWN, 0x62},        {SDL_SCANCODE_RIGHT, 0x63},
-      {SDL_SCANCODE_KP_0, 0x64},        {SDL_SCANCODE_KP_PERIOD, 0x65},
-      {SDL_SCANCODE_LGUI, 0x66},        {SDL_SCANCODE_RGUI, 0x67},
-      {SDL_SCANCODE_APPLICATION, 0x68}, {SDL_SCANCODE_NONUSBACKSLASH, 0x69},
-  };
-  for (const auto& entry : table)
-    if (entry.code == code) return entry.raw;
-  return 0;
-}
-
-uint32 modifiers_of(Uint16 mod) {
-  uint32 m = 0;
-  if (mod & KMOD_LSHIFT) m |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
-  if (mod & KMOD_RSHIFT) m |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
-  if (mod & KMOD_LALT) m |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-  if (mod & KMOD_RALT) m |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
-  if (mod & KMOD_LCTRL) m |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
-  if (mod & KMOD_RCTRL) m |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
-  if (mod & KMOD_LGUI) m |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
-  if (mod & KMOD_RGUI) m |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
-  if (mod & KMOD_CAPS) m |= B_CAPS_LOCK;
-  if (mod & KMOD_NUM) m |= B_NUM_LOCK;
-  return m;
-}
-
 uint32 button_bit(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
@@ -114,7 +43,12 @@ int32 pixels(float extent) { return std::max((int32)lroundf(extent) + 1, (int32)
 
 class SdlBackend : public Backend {
  public:
-  explicit SdlBackend(Server* server) : fServer(server) {}
+  explicit SdlBackend(Server* server)
+      : fServer(server),
+        fKeys([server](int32 window, uint32 raw, bool down, uint32 modifiers, const char* bytes,
+                       int32 repeat) {
+          server->KeyChanged(window, raw, down, modifiers, bytes, repeat);
+        }) {}
 
   bool Start(std::string* error);
   const char* Name() const override { return "sdl"; }
@@ -138,7 +72,6 @@ class SdlBackend : public Backend {
   void Run();
   void Stop();
   void HandleEvent(const SDL_Event& event);
-  void FlushPendingKey();
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void Update(bool tick);
   void Present(Shown& shown, interface_kit::Surface& surface);
@@ -167,11 +100,7 @@ class SdlBackend : public Backend {
   std::map<int32, Shown> fShown;
   std::map<Uint32, int32> fBySdlId;
   uint32 fButtons = 0;
-  bool fTextPending = false;
-  int32 fTextWindow = 0;
-  uint32 fTextKey = 0;
-  uint32 fTextModifiers = 0;
-  int32 fTextRepeat = 0;
+  KeyInput fKeys;
   SDL_Cursor* fCursor = nullptr;
   uint32 fCursorSerial = 0;
 };
@@ -301,6 +230,8 @@ void SdlBackend::Run() {
     if (SDL_WaitEventTimeout(&event, kTickMilliseconds)) {
       do HandleEvent(event);
       while (SDL_PollEvent(&event));
+      // A key's text comes in the batch of the key.
+      fKeys.Flush();
     }
     uint64 ticket;
     bool cursor;
@@ -333,6 +264,12 @@ void SdlBackend::Run() {
 }
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
+  // Pointer and window events come after a key that still waits for its
+  // text, as they came from the device.
+  if (event.type == SDL_WINDOWEVENT || event.type == SDL_MOUSEMOTION ||
+      event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
+      event.type == SDL_MOUSEWHEEL)
+    fKeys.Flush();
   switch (event.type) {
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
@@ -360,56 +297,15 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       break;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      FlushPendingKey();
-      const uint32 raw = raw_key(event.key.keysym.scancode);
-      if (raw == 0) break;
-      const int32 id = IdOf(event.key.windowID);
-      const uint32 modifiers = modifiers_of(event.key.keysym.mod);
-      const bool down = event.type == SDL_KEYDOWN;
-      char bytes[8];
-      key_bytes(raw, modifiers, bytes);
-      const bool typesText = (uint8)bytes[0] >= 0x20 && bytes[0] != 0x7f && !is_modifier_key(raw);
-      // A key that types text waits for SDL's text (it knows the layout),
-      // unless Command or Control make it a command.
-      if (down && typesText && !(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY))) {
-        fTextPending = true;
-        fTextWindow = id;
-        fTextKey = raw;
-        fTextModifiers = modifiers;
-        fTextRepeat = event.key.repeat ? 1 : 0;
-        break;
-      }
-      fServer->KeyChanged(id, raw, down, modifiers, nullptr, down && event.key.repeat ? 1 : 0);
+    case SDL_KEYUP:
+      fKeys.Key(IdOf(event.key.windowID), event.key);
       break;
-    }
     case SDL_TEXTINPUT:
-      if (fTextPending) {
-        fTextPending = false;
-        fServer->KeyChanged(fTextWindow, fTextKey, true, fTextModifiers, event.text.text,
-                            fTextRepeat);
-        break;
-      }
-      // Text no single key typed (an input method's): a key press without a
-      // key, as for characters the keyboard has no key for.
-      if (event.text.text[0] != 0) {
-        const int32 id = IdOf(event.text.windowID);
-        const uint32 modifiers = modifiers_of(SDL_GetModState());
-        fServer->KeyChanged(id, 0, true, modifiers, event.text.text);
-        fServer->KeyChanged(id, 0, false, modifiers, event.text.text);
-      }
+      fKeys.Text(IdOf(event.text.windowID), event.text.text, modifiers_of(SDL_GetModState()));
       break;
     default:
       break;
   }
-}
-
-// A key held back for its text whose text never came (a dead key, or an
-// input method that kept it) still goes down, with the keymap's bytes.
-void SdlBackend::FlushPendingKey() {
-  if (!fTextPending) return;
-  fTextPending = false;
-  fServer->KeyChanged(fTextWindow, fTextKey, true, fTextModifiers, nullptr, fTextRepeat);
 }
 
 void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
