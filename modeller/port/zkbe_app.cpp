@@ -181,7 +181,7 @@ int zkguiView::convertKeyCode(unsigned char byte) {
       int32 key = 0;
       BMessage *current = Window() ? Window()->CurrentMessage() : NULL;
       if (current && current->FindInt32("key", &key) == B_OK && key >= B_F1_KEY &&
-          key <= B_F10_KEY)
+          key <= B_F12_KEY)
         return grKeyF1 + (key - B_F1_KEY);
       return 0;
     }

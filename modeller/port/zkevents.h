@@ -44,8 +44,9 @@ typedef enum grKeyCode {
   grKeyRightControl = 0xFF46,
   grKeyLeftOption = 0xFF4A,
   grKeyRightOption = 0xFF50,
-  grKeyF1 = 0xFF80, /* F1 .. F10 are 0xFF80 .. 0xFF89 */
+  grKeyF1 = 0xFF80, /* F1 .. F12 are 0xFF80 .. 0xFF8B */
   grKeyF10 = 0xFF89,
+  grKeyF12 = 0xFF8B,
   grKeyEscape = 0xFFFF,
   grKeyCommand = 0xFE00 /* plus the letter: Command + letter */
 } grKeyCode;

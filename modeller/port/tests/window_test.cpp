@@ -105,7 +105,8 @@ TEST(PortWindow, InputBecomesRecords) {
         test_kit::TypeKey(w, kRawLeftShift);  // nor do modifiers alone
         test_kit::TypeKey(w, kRawF1);
         test_kit::TypeKey(w, kRawF1 + 9);  // F10
-        test_kit::TypeKey(w, kRawF1 + 10);  // F11: 0
+        test_kit::TypeKey(w, kRawF1 + 10);  // F11
+        test_kit::TypeKey(w, kRawF12);
         test_kit::TypeKey(w, 0x27, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // Q
         test_kit::TypeKey(w, 0x52, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // M
         test_kit::TypeKey(w, 0x3c, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // A
@@ -130,7 +131,8 @@ TEST(PortWindow, InputBecomesRecords) {
       {id, grEvButtonUp, 20, 20, 0},
       {id, grEvKey, 20, 20, grKeyF1},
       {id, grEvKey, 20, 20, grKeyF10},
-      {id, grEvKey, 20, 20, 0},
+      {id, grEvKey, 20, 20, grKeyF10 + 1},
+      {id, grEvKey, 20, 20, grKeyF12},
       {id, grEvKey, 20, 20, grKeyCommand + 'q'},
       {id, grEvKey, 20, 20, grKeyCommand + 'M'},
       {id, grEvKey, 20, 20, grKeyHome},
