@@ -1,0 +1,23 @@
+// Opening a named file for reading only when it is a regular file, so that a
+// FIFO, device or folder planted under a settings file's name never blocks
+// or feeds a reader.
+//
+// The open itself never waits (O_NONBLOCK, then fstat); a regular file's
+// descriptor is handed back in blocking mode, close-on-exec. No state, any
+// thread. Failure: a negative status - B_BAD_TYPE for anything but a regular
+// file, else the open's error as a status (B_ENTRY_NOT_FOUND for none).
+#pragma once
+
+#include <SupportDefs.h>
+
+#include <string>
+
+// A descriptor for reading `path`, `flags` added to the open (O_NOFOLLOW, for
+// one); the caller closes it. A negative status when it is no regular file or
+// cannot be opened.
+int open_regular_file(const char* path, int flags = 0);
+
+// Reads the first `limit` bytes of the regular file at `path` (all of it
+// when it is shorter) into `bytes`. B_OK, or the status of the open or of
+// the first failed read; `bytes` is then empty.
+status_t read_regular_file(const char* path, size_t limit, std::string* bytes, int flags = 0);

@@ -1,0 +1,218 @@
+// SafeSave: a temporary beside the target, checked writes, sync, rename.
+#include "SafeSave.h"
+
+#include <Errors.h>
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+constexpr char kSuffix[] = ".part";
+
+status_t status_for(int error) {
+  if (error == EDQUOT) return B_DEVICE_FULL;
+  return errno_to_status(error);
+}
+
+// A write past RLIMIT_FSIZE then fails with EFBIG instead of killing the
+// process, unless the program chose its own handling of the signal.
+void ignore_size_signal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current;
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+      signal(SIGXFSZ, SIG_IGN);
+  });
+}
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Gives the file the old one's owner and group, or the group alone where we
+// belong to it. Giving a file away is a privilege: without it the new file is
+// ours, which is no reason to keep the old contents, so false fails nothing.
+bool keep_owner(int fd, uid_t owner, gid_t group) {
+  return fchown(fd, owner, group) == 0 || fchown(fd, (uid_t)-1, group) == 0;
+}
+
+void sync_folder(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Splits a temporary's name ".<name>.<pid>-<n>.part" into its target name
+// (possibly shortened) and writer; false for any other name.
+bool parse_temporary(const char* entry, std::string* name, pid_t* pid) {
+  std::string text(entry);
+  const size_t suffix = sizeof kSuffix - 1;
+  if (text.size() < 1 + 1 + 3 + suffix || text[0] != '.' ||
+      text.compare(text.size() - suffix, suffix, kSuffix) != 0)
+    return false;
+  std::string stem = text.substr(1, text.size() - 1 - suffix);
+  size_t dot = stem.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string writer = stem.substr(dot + 1);
+  size_t dash = writer.find('-');
+  if (dash == std::string::npos || dash == 0 || dash + 1 == writer.size()) return false;
+  for (size_t i = 0; i < writer.size(); i++)
+    if (i != dash && (writer[i] < '0' || writer[i] > '9')) return false;
+  if (dash > 9) return false;
+  *pid = (pid_t)atol(writer.substr(0, dash).c_str());
+  *name = stem.substr(0, dot);
+  return *pid > 0;
+}
+
+bool process_gone(pid_t pid) { return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+std::string safe_save_temporary_name(const std::string& name, pid_t pid, uint64 n) {
+  std::string tail = "." + std::to_string(pid) + "-" + std::to_string(n) + kSuffix;
+  std::string stem = name;
+  if (1 + stem.size() + tail.size() > NAME_MAX) stem.resize(NAME_MAX - 1 - tail.size());
+  return "." + stem + tail;
+}
+
+void remove_stale_save_temporaries(const char* folder, const char* name) {
+  DIR* dir = opendir(folder);
+  if (!dir) return;
+  int dfd = dirfd(dir);
+  while (struct dirent* entry = readdir(dir)) {
+    std::string target;
+    pid_t pid;
+    if (!parse_temporary(entry->d_name, &target, &pid)) continue;
+    // A temporary name cut to the longest name holds the start of its
+    // target's name; any other holds the whole name.
+    if (name && target != name &&
+        (strlen(entry->d_name) != NAME_MAX || target.empty() ||
+         strncmp(name, target.c_str(), target.size()) != 0))
+      continue;
+    if (process_gone(pid)) unlinkat(dfd, entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
+  if (!path || !*path) {
+    fStatus = B_BAD_VALUE;
+    return;
+  }
+  ignore_size_signal();
+  fTarget = path;
+  struct stat st;
+  if ((flags & kSafeSaveThroughLink) && lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved)) fTarget = resolved;
+  }
+  bool replacing = false;
+  if (lstat(fTarget.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      fStatus = B_IS_A_DIRECTORY;
+      return;
+    }
+    replacing = S_ISREG(st.st_mode);
+  }
+  // A new file is made as open() makes one (the umask or the folder's
+  // default ACL applied by the kernel, never by changing the process's
+  // umask under other threads); a replaced file's temporary stays private
+  // until Commit gives it the old file's owner and mode.
+  const mode_t createMode = replacing ? 0600 : (mode & 07777);
+  std::string folder = folder_of(fTarget);
+  std::string name = name_of(fTarget);
+  remove_stale_save_temporaries(folder.c_str(), name.c_str());
+  static std::atomic<uint64> counter{0};
+  for (int attempt = 0; attempt < 100; attempt++) {
+    std::string temporary = folder + "/" + safe_save_temporary_name(name, getpid(), ++counter);
+    fFD = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               createMode);
+    if (fFD >= 0) {
+      fTemporary = temporary;
+      fStatus = B_OK;
+      if (replacing) {
+        fKeepOwner = st.st_uid != geteuid() || st.st_gid != getegid();
+        fOwner = st.st_uid;
+        fGroup = st.st_gid;
+        fKeepMode = true;
+        fMode = st.st_mode & 07777;
+      }
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  fStatus = status_for(errno);
+}
+
+SafeSave::~SafeSave() { Discard(); }
+
+status_t SafeSave::Write(const void* data, size_t size) {
+  if (fStatus != B_OK) return fStatus;
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fFD, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Fail(n < 0 ? status_for(errno) : B_DEVICE_FULL);
+      return fStatus;
+    }
+    bytes += n;
+    size -= (size_t)n;
+  }
+  return B_OK;
+}
+
+void SafeSave::Fail(status_t why) {
+  if (fStatus == B_OK) fStatus = why == B_OK ? B_ERROR : why;
+}
+
+status_t SafeSave::Commit() {
+  if (fFD < 0) return fStatus == B_OK ? B_NO_INIT : fStatus;
+  if (fStatus == B_OK && fKeepOwner) keep_owner(fFD, fOwner, fGroup);
+  if (fStatus == B_OK && fKeepMode && fchmod(fFD, fMode) != 0) Fail(status_for(errno));
+  if (fStatus == B_OK && fsync(fFD) != 0) Fail(status_for(errno));
+  if (close(fFD) != 0) Fail(status_for(errno));
+  fFD = -1;
+  if (fStatus == B_OK && rename(fTemporary.c_str(), fTarget.c_str()) != 0)
+    Fail(status_for(errno));
+  if (fStatus != B_OK) {
+    unlink(fTemporary.c_str());
+  } else {
+    sync_folder(folder_of(fTarget));
+  }
+  fTemporary.clear();
+  return fStatus;
+}
+
+void SafeSave::Discard() {
+  if (fFD >= 0) close(fFD);
+  fFD = -1;
+  if (!fTemporary.empty()) unlink(fTemporary.c_str());
+  fTemporary.clear();
+  if (fStatus == B_OK) fStatus = B_CANCELED;
+}
+
+status_t safe_save_file(const char* path, const void* data, size_t size, mode_t mode) {
+  SafeSave save(path, mode);
+  save.Write(data, size);
+  return save.Commit();
+}

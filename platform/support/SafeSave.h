@@ -1,0 +1,84 @@
+// SafeSave: replacing a file whole or not at all.
+//
+// A save writes the new contents into a temporary beside the target, named
+// ".<name>.<pid>-<n>.part" and made exclusively (never through a link, mode
+// 0600 while it is written), and renames it over the target only once every
+// write, the file's sync and its close have succeeded; the folder is synced
+// after the rename. On any failure - a full disk, a write past the process's
+// file-size limit, a caller's Fail - the target is untouched and the
+// temporary removed. The temporary of a save killed half way is removed by
+// the next save of the same target once its writer process no longer runs.
+//
+// Mode: the finished file gets the old target's permission bits, owner and
+// group when it replaces a regular file (the owner only where the process may
+// give files away), else `mode` under the process's umask, as open() applies
+// it. Extended attributes and hard links of the old file are not carried over.
+// Links: a link at the target is replaced by the new file, unless
+// kSafeSaveThroughLink asks to replace the file the link names.
+// Threading: one SafeSave belongs to one thread; saves of different targets
+// are independent, two saves of one target each replace it whole (the later
+// rename wins).
+// Failure: every call returns a status; ENOSPC and EDQUOT are B_DEVICE_FULL,
+// a write past RLIMIT_FSIZE is EFBIG (SIGXFSZ is ignored from the first save
+// on, so that the write fails instead of ending the process).
+#pragma once
+
+#include <SupportDefs.h>
+#include <sys/types.h>
+
+#include <string>
+
+enum : uint32 {
+  // Replace the file a link at the target names instead of the link.
+  kSafeSaveThroughLink = 1u << 0,
+};
+
+class SafeSave {
+ public:
+  // Opens the temporary for `path`; InitCheck says whether that worked.
+  explicit SafeSave(const char* path, mode_t mode = 0666, uint32 flags = 0);
+  // An uncommitted save is discarded.
+  ~SafeSave();
+  SafeSave(const SafeSave&) = delete;
+  SafeSave& operator=(const SafeSave&) = delete;
+
+  status_t InitCheck() const { return fStatus; }
+  // The temporary's descriptor, for callers that write with their own calls
+  // (they report a failure with Fail); -1 when the open failed.
+  int FD() const { return fFD; }
+  const std::string& TargetPath() const { return fTarget; }
+  const std::string& TemporaryPath() const { return fTemporary; }
+
+  // Writes all of `data` or remembers the failure, which Commit returns.
+  status_t Write(const void* data, size_t size);
+  // Marks the save as failed: Commit will discard it and return `why`.
+  void Fail(status_t why = B_ERROR);
+  // Syncs and closes the temporary and renames it over the target. Returns
+  // B_OK when the new file is in place; otherwise the old one stays.
+  status_t Commit();
+  // Removes the temporary; the target stays as it was.
+  void Discard();
+
+ private:
+  std::string fTarget;
+  std::string fTemporary;
+  int fFD = -1;
+  status_t fStatus = B_NO_INIT;
+  // What Commit gives a file that replaces a regular one.
+  bool fKeepMode = false;
+  mode_t fMode = 0;
+  bool fKeepOwner = false;
+  uid_t fOwner = 0;
+  gid_t fGroup = 0;
+};
+
+// Replaces `path` by `size` bytes of `data` through a SafeSave.
+status_t safe_save_file(const char* path, const void* data, size_t size, mode_t mode = 0666);
+
+// The temporary name a save of `name` by process `pid` uses, with its
+// per-process number `n` (".<name>.<pid>-<n>.part", shortened to fit).
+std::string safe_save_temporary_name(const std::string& name, pid_t pid, uint64 n);
+
+// Removes from `folder` the save temporaries whose writer process no longer
+// runs: those of the target `name`, or of every target when `name` is null.
+void remove_stale_save_temporaries(const char* folder, const char* name = nullptr);

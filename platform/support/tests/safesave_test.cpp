@@ -1,0 +1,174 @@
+// A safe save replaces its file whole or leaves it as it was: on a write
+// past the file-size limit, a caller's failure or a discard; modes, links and
+// the temporaries of dead writers are handled as the header says.
+#include <Errors.h>
+#include <SafeSave.h>
+
+#include <gtest/gtest.h>
+
+#include "tempdir.h"
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  while (struct dirent* entry = readdir(dir))
+    if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+      names.push_back(entry->d_name);
+  closedir(dir);
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// A process that ran and has ended, so its id names no running process.
+pid_t EndedProcess() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(SafeSave, ReplacesTheFileWholeAndKeepsItsMode) {
+  TempDir dir;
+  std::string target = dir.file("settings");
+  ASSERT_TRUE(writeFile(target, "old"));
+  chmod(target.c_str(), 0600);
+  EXPECT_EQ(safe_save_file(target.c_str(), "new contents", 12), B_OK);
+  EXPECT_EQ(readFile(target), "new contents");
+  EXPECT_EQ(ModeOf(target), 0600u);
+  EXPECT_EQ(Entries(dir.path()).size(), 1u) << "no temporary is left";
+}
+
+TEST(SafeSave, GivesANewFileTheModeUnderTheUmask) {
+  TempDir dir;
+  mode_t old = umask(027);
+  EXPECT_EQ(safe_save_file(dir.file("new").c_str(), "x", 1, 0666), B_OK);
+  umask(old);
+  EXPECT_EQ(ModeOf(dir.file("new")), 0640u);
+}
+
+TEST(SafeSave, LeavesTheOldFileOnEveryFailure) {
+  struct Case {
+    const char* what;
+    void (*act)(SafeSave&);
+    status_t expected;
+  };
+  const Case cases[] = {
+      {"a caller's failure", [](SafeSave& s) { s.Write("new", 3); s.Fail(B_IO_ERROR); }, B_IO_ERROR},
+      {"a discard", [](SafeSave& s) { s.Write("new", 3); s.Discard(); }, B_CANCELED},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string target = dir.file("file");
+    ASSERT_TRUE(writeFile(target, "old"));
+    SafeSave save(target.c_str());
+    ASSERT_EQ(save.InitCheck(), B_OK);
+    c.act(save);
+    EXPECT_EQ(save.Commit(), c.expected) << c.what;
+    EXPECT_EQ(readFile(target), "old") << c.what;
+    EXPECT_EQ(Entries(dir.path()).size(), 1u) << c.what;
+  }
+}
+
+TEST(SafeSave, AWritePastTheFileSizeLimitIsReportedAndKeepsTheOldFile) {
+  TempDir dir;
+  std::string target = dir.file("big");
+  ASSERT_TRUE(writeFile(target, "old"));
+  pid_t child = fork();
+  if (child == 0) {
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string data(100000, 'x');
+    status_t status = safe_save_file(target.c_str(), data.data(), data.size());
+    _exit(status == errno_to_status(EFBIG) ? 0 : 1);
+  }
+  int wstatus = 0;
+  waitpid(child, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << "the signal must not end the process";
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+  EXPECT_EQ(readFile(target), "old");
+  EXPECT_EQ(Entries(dir.path()).size(), 1u);
+}
+
+TEST(SafeSave, ReplacesALinkOrWhatItNamesAsAsked) {
+  TempDir dir;
+  std::string real = dir.file("real"), link = dir.file("link");
+  ASSERT_TRUE(writeFile(real, "old"));
+  ASSERT_EQ(symlink("real", link.c_str()), 0);
+  {
+    SafeSave save(link.c_str(), 0666, kSafeSaveThroughLink);
+    save.Write("through", 7);
+    ASSERT_EQ(save.Commit(), B_OK);
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(readFile(real), "through");
+
+  ASSERT_EQ(safe_save_file(link.c_str(), "plain", 5), B_OK);
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(readFile(real), "through") << "the linked file is left alone";
+}
+
+TEST(SafeSave, RemovesOnlyTheTemporariesOfEndedWriters) {
+  TempDir dir;
+  pid_t ended = EndedProcess();
+  std::string deadMine = safe_save_temporary_name("doc", ended, 1);
+  std::string deadOther = safe_save_temporary_name("other", ended, 1);
+  std::string deadShorter = safe_save_temporary_name("do", ended, 1);
+  std::string live = safe_save_temporary_name("doc", getppid(), 1);
+  for (const std::string& name : {deadMine, deadOther, deadShorter, live})
+    ASSERT_TRUE(writeFile(dir.file(name), "half"));
+  ASSERT_EQ(safe_save_file(dir.file("doc").c_str(), "whole", 5), B_OK);
+  EXPECT_EQ(access(dir.file(deadMine).c_str(), F_OK), -1);
+  EXPECT_EQ(access(dir.file(deadOther).c_str(), F_OK), 0) << "another target's";
+  EXPECT_EQ(access(dir.file(deadShorter).c_str(), F_OK), 0) << "a target named by a prefix";
+  EXPECT_EQ(access(dir.file(live).c_str(), F_OK), 0) << "a running writer's";
+  remove_stale_save_temporaries(dir.path().c_str());
+  EXPECT_EQ(access(dir.file(deadOther).c_str(), F_OK), -1);
+  EXPECT_EQ(access(dir.file(deadShorter).c_str(), F_OK), -1);
+}
+
+TEST(SafeSave, RemovesTheStaleTemporaryOfALongTargetCutToFit) {
+  TempDir dir;
+  std::string name(255, 'n');
+  std::string stale = safe_save_temporary_name(name, EndedProcess(), 7);
+  ASSERT_TRUE(writeFile(dir.file(stale), "half"));
+  ASSERT_EQ(safe_save_file(dir.file(name).c_str(), "x", 1), B_OK);
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{name});
+}
+
+TEST(SafeSave, ShortensTheTemporaryNameOfALongTarget) {
+  TempDir dir;
+  std::string name(255, 'n');
+  EXPECT_LE(safe_save_temporary_name(name, 1234567, 99).size(), 255u);
+  EXPECT_EQ(safe_save_file(dir.file(name).c_str(), "x", 1), B_OK);
+  EXPECT_EQ(readFile(dir.file(name)), "x");
+}
+
+TEST(SafeSave, RefusesAFolderAsTarget) {
+  TempDir dir;
+  EXPECT_EQ(safe_save_file(dir.path().c_str(), "x", 1), B_IS_A_DIRECTORY);
+  EXPECT_EQ(safe_save_file("", "x", 1), B_BAD_VALUE);
+}
+
+}  // namespace
