@@ -6,7 +6,6 @@
 #include <Application.h>
 #include <Button.h>
 #include <ColumnListView.h>
-#include <Directory.h>
 #include <Entry.h>
 #include <Message.h>
 #include <NodeMonitor.h>
@@ -409,26 +408,27 @@ void DirPane::NodeMonitor(BMessage* message) {
   message->FindString("from name", &fromName);
   entry_ref ref(device, directory, name);
   node_ref nref(device, node);
+  // Notices of a folder the list has left may still be queued: the list
+  // takes only entries of the folder it lists (the entry's folder, never
+  // the name looked up in the list's current folder, decides).
+  int added = 0;
   switch (opcode) {
     case B_ENTRY_CREATED:
-      if (list->AddEntry(&ref) == 2) watch_node(&nref, B_WATCH_STAT, this);
+      added = list->AddEntry(&ref);
       break;
     case B_ENTRY_REMOVED:
       list->RemoveEntry(&ref, &nref);
       break;
     case B_ENTRY_MOVED: {
-      BDirectory folder(list->path.c_str());
-      BEntry found(&folder, name ? name : "", false);
-      entry_ref now;
-      found.GetRef(&now);
-      node_ref folderNode;
-      folder.GetNodeRef(&folderNode);
+      entry_ref now(device, to, name);
       entry_ref old(device, from, fromName ? fromName : name);
-      if (to == from) {
-        list->UpdateEntry(&now, &old, &nref);
-      } else if (folderNode.device == device && folderNode.node == to) {
-        list->AddEntry(&now);
-      } else if (folderNode.device == device && folderNode.node == from) {
+      const bool into = list->InListedFolder(&now);
+      const bool outOf = list->InListedFolder(&old);
+      if (into && outOf) {
+        added = list->UpdateEntry(&now, &old, &nref);
+      } else if (into) {
+        added = list->AddEntry(&now);
+      } else if (outOf) {
         list->RemoveEntry(&old, &nref);
         list->UpdateMarkedList();
       }
@@ -438,4 +438,6 @@ void DirPane::NodeMonitor(BMessage* message) {
       list->UpdateEntry(&nref);
       break;
   }
+  // A new file row follows its file's size and date (as it is written).
+  if (added == 2) watch_node(&nref, B_WATCH_STAT, this);
 }

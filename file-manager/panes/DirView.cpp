@@ -212,6 +212,7 @@ int DirView::Populate(const char* newPath) {
   UpdateStatusBar(MSG_PROGRESS_START);
   StopNodeMonitoring();
   mode = MODE_LOCAL;
+  watchedNode = node_ref();
   InitTheLists();
   BDirectory folder;
   status_t status = folder.SetTo(target.c_str());
@@ -233,6 +234,7 @@ int DirView::Populate(const char* newPath) {
   node_ref folderNode;
   if (status == B_OK) status = folder.GetNodeRef(&folderNode);
   if (status == B_OK) {
+    watchedNode = folderNode;
     while ((status = folder.GetNextEntry(&entry, false)) == B_OK) {
       DirListItem* row = _NewRow(&entry, false, MODE_LOCAL, &folderNode);
       (row->isDir ? dirList : fileList).push_back(row);
@@ -259,6 +261,7 @@ int DirView::Populate(BMessage* results) {
   UpdateStatusBar(MSG_PROGRESS_START);
   StopNodeMonitoring();
   mode = MODE_QUERY;
+  watchedNode = node_ref();
   InitTheLists();
   const char* predicate = nullptr;
   queryString = results->FindString("QueryString", &predicate) == B_OK ? predicate : "";
@@ -291,6 +294,7 @@ int DirView::Populate(BMessage* results) {
 
 void DirView::Clear() {
   StopNodeMonitoring();
+  watchedNode = node_ref();
   EmptyMarked();
   lastClicked = -1;
   focusRow = nullptr;

@@ -154,15 +154,24 @@ class DirView : public ColumnListView {
   DirListItem* GetSize();
 
   // Node monitoring: the pane calls these for the notices of the listed
-  // folder. `node` is the notice's node when it has one.
+  // folder. `node` is the notice's node when it has one. Notices may still
+  // be queued for a folder the list has left, so each operation takes only
+  // entries of the listed folder (InListedFolder) and ignores the rest.
   void DoNodeMonitor(const char* path);
   void StopNodeMonitoring();
+  // Whether the entry lies in the folder of the local listing shown
+  // (never while the list shows query results, a server or an archive).
+  bool InListedFolder(const entry_ref* ref) const;
   // 1 when the new row counts as a folder, 2 otherwise (the pane then
-  // watches the file's stat).
+  // watches the file's stat); 0 when no row was made.
   int AddEntry(entry_ref* ref);
   void RemoveEntry(entry_ref* ref, const node_ref* node = nullptr);
   void UpdateEntry(node_ref* node);
-  void UpdateEntry(entry_ref* now, entry_ref* old, const node_ref* node = nullptr);
+  // A rename within the listed folder: the row of `old` takes `now`. When
+  // no row stands for `old` (a file written under a temporary name that
+  // had gone before its creation was seen) the entry is added: the answer
+  // is then AddEntry's, else 0.
+  int UpdateEntry(entry_ref* now, entry_ref* old, const node_ref* node = nullptr);
 
   // In-place rename and new folder (defined with the rename field).
   void DoRename();
@@ -191,6 +200,8 @@ class DirView : public ColumnListView {
   std::vector<DirListItem*> dirList;
   std::vector<DirListItem*> fileList;
   std::vector<DirListItem*> markedList;
+  // The folder of the local listing shown (unset while none is): every row
+  // but the parent row names an entry of it.
   node_ref watchedNode;
   bool monitoring = false;
   std::string homePath;
@@ -255,8 +266,10 @@ class DirView : public ColumnListView {
   void _ReceiveRows(BMessage* message);
   void _Upload(BMessage* message);
   // The rows an operation or command takes: marked, else selected; the
-  // parent row is left out.
+  // parent row is left out, and so is a row of a local listing whose
+  // entry is not in the listed folder (_Listed).
   std::vector<DirListItem*> _OperationRows();
+  bool _Listed(const DirListItem* row) const;
   void _TypeAhead(char c);
   bool _ParentAt0() const;
   void _ProgressStep();

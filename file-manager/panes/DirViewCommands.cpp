@@ -72,7 +72,7 @@ void DirView::OpenEditor() {
   const bool byPath = get_ref_for_path("/boot/apps/StyledEdit", &editor) == B_OK;
   for (int32 i = 0; CurrentSelection(i) >= 0; i++) {
     DirListItem* row = RowAt(CurrentSelection(i));
-    if (row == nullptr || row->isDir) continue;
+    if (row == nullptr || row->isDir || !_Listed(row)) continue;
     BPath file(&row->ref);
     if (file.InitCheck() != B_OK) continue;
     const char* args[] = {file.Path()};
@@ -92,7 +92,7 @@ void DirView::OpenLister() {
   if (mode != MODE_LOCAL) return;
   // The first selected row, in the program's viewer.
   DirListItem* row = RowAt(CurrentSelection(0));
-  if (row == nullptr) return;
+  if (row == nullptr || !_Listed(row)) return;
   BPath file(&row->ref);
   if (file.InitCheck() == B_OK) OpenInLister(BRect(50, 50, 300, 500), file.Path());
 }

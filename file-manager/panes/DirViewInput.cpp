@@ -411,6 +411,7 @@ status_t DirView::Invoke(BMessage* message) {
     NavigateUp();
     return 1;
   }
+  if (!_Listed(row)) return 0;
   BEntry entry(&row->ref, true);
   struct stat st;
   if (entry.InitCheck() != B_OK || entry.GetStat(&st) != B_OK) {
@@ -518,6 +519,7 @@ DirListItem* DirView::GetSize() {
   const int32 selected = CurrentSelection(0);
   if (selected < 0 || CurrentSelection(1) >= 0) return nullptr;
   DirListItem* row = RowAt(selected);
+  if (row == nullptr || !_Listed(row)) return nullptr;
   BRect frame = ItemFrame(selected);
   frame.left = ColumnAt(1)->Width() + 20;
   frame.right = frame.left + ColumnAt(2)->Width();

@@ -28,6 +28,11 @@ void DirView::StopNodeMonitoring() {
   monitoring = false;
 }
 
+bool DirView::InListedFolder(const entry_ref* ref) const {
+  return mode == MODE_LOCAL && watchedNode.node >= 0 && ref->name != nullptr &&
+         ref->device == watchedNode.device && ref->directory == watchedNode.node;
+}
+
 // ---- the indexes ----
 
 void DirView::_Index(DirListItem* row) {
@@ -114,6 +119,7 @@ int32 DirView::_InsertionIndex(const DirListItem* row) {
 // ---- the notices ----
 
 int DirView::AddEntry(entry_ref* ref) {
+  if (!InListedFolder(ref)) return 0;
   BEntry entry(ref, false);
   if (entry.InitCheck() != B_OK || !entry.Exists()) return 0;
   if (DirListItem* old = _FindRow(ref, nullptr)) _DestroyRow(old);
@@ -127,6 +133,9 @@ int DirView::AddEntry(entry_ref* ref) {
 }
 
 void DirView::RemoveEntry(entry_ref* ref, const node_ref* node) {
+  // Checked before the node is looked up too: the node number of a file
+  // gone from another folder may be in use here again.
+  if (!InListedFolder(ref)) return;
   DirListItem* row = _FindRow(ref, node);
   if (row == nullptr) return;
   const int32 index = IndexOf(row);
@@ -163,6 +172,7 @@ void DirView::_Resort(DirListItem* row) {
 }
 
 void DirView::UpdateEntry(node_ref* node) {
+  if (mode != MODE_LOCAL) return;
   _EnsureIndexed();
   auto range = fNodeIndex.equal_range(*node);
   std::vector<DirListItem*> rows;
@@ -177,9 +187,10 @@ void DirView::UpdateEntry(node_ref* node) {
   if (Window() != nullptr) Window()->UpdateIfNeeded();
 }
 
-void DirView::UpdateEntry(entry_ref* now, entry_ref* old, const node_ref* node) {
+int DirView::UpdateEntry(entry_ref* now, entry_ref* old, const node_ref* node) {
+  if (!InListedFolder(now) || !InListedFolder(old)) return 0;
   DirListItem* row = _FindRow(old, node);
-  if (row == nullptr) return;
+  if (row == nullptr) return AddEntry(now);
   // A rename over another entry replaces that entry's row.
   DirListItem* replaced = _FindRow(now, nullptr);
   if (replaced != nullptr && replaced != row) _DestroyRow(replaced);
@@ -189,4 +200,5 @@ void DirView::UpdateEntry(entry_ref* now, entry_ref* old, const node_ref* node) 
   InvalidateItem(IndexOf(row));
   _Resort(row);
   if (Window() != nullptr) Window()->UpdateIfNeeded();
+  return 0;
 }

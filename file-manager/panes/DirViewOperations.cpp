@@ -41,14 +41,20 @@ bool SameText(const BMessage* message, const char* field, const std::string& tex
 
 }  // namespace
 
+// A command acts on what the pane shows: in a local listing only on
+// entries of the listed folder, whatever row may stand for another one.
+bool DirView::_Listed(const DirListItem* row) const {
+  return mode != MODE_LOCAL || row->IsParent() || InListedFolder(&row->ref);
+}
+
 std::vector<DirListItem*> DirView::_OperationRows() {
   std::vector<DirListItem*> rows;
   for (DirListItem* row : markedList)
-    if (!row->IsParent()) rows.push_back(row);
+    if (!row->IsParent() && _Listed(row)) rows.push_back(row);
   if (!markedList.empty()) return rows;
   for (int32 i = 0; CurrentSelection(i) >= 0; i++) {
     DirListItem* row = RowAt(CurrentSelection(i));
-    if (row != nullptr && !row->IsParent()) rows.push_back(row);
+    if (row != nullptr && !row->IsParent() && _Listed(row)) rows.push_back(row);
   }
   return rows;
 }
@@ -56,6 +62,7 @@ std::vector<DirListItem*> DirView::_OperationRows() {
 BMessage* DirView::GetRefMsg(int32 row, uint32 code) {
   // Without marks the given row stands for the selection.
   DirListItem* extra = row >= 0 ? RowAt(row) : nullptr;
+  if (extra != nullptr && !_Listed(extra)) extra = nullptr;
   std::vector<DirListItem*> rows;
   if (markedList.empty() && extra != nullptr)
     rows.push_back(extra);

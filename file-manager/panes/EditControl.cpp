@@ -139,7 +139,7 @@ void DirView::Rename(const char* newName, int32 row) {
   DirListItem* item = Row(this, row);
   // A name with "/" or "." or ".." would move the entry elsewhere.
   if (item == nullptr || item->IsParent() || !IsPlainName(newName)) return;
-  if (mode != MODE_LOCAL && mode != MODE_QUERY) return;
+  if ((mode != MODE_LOCAL && mode != MODE_QUERY) || !_Listed(item)) return;
   // The row's ref names the entry in both modes (a query row's name is
   // its full path). Failures are silent: the entry stays as it was.
   BEntry entry(&item->ref);

@@ -1,0 +1,273 @@
+// The pane list acts only on the folder it shows: the node monitor's
+// notices still queued for the folder just left (real changes by
+// coreutils while the key that leaves it waits) never make, change or
+// remove rows of the new listing; a file written under a temporary name
+// and renamed into place shows; and the delete keys, the editor and the
+// operation keys never take an entry outside the listed folder.
+#include "listwindow.h"
+
+#include <NodeMonitor.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace listtest {
+namespace {
+
+using testsupport::runOutput;
+using testsupport::shellQuote;
+
+const uint32 kRawEnter = 0x47;
+const uint32 kRawBackspace = 0x1e;
+const uint32 kRawDelete = 0x34;
+
+ino_t Inode(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Every case starts from `outer` holding the folder `sub`; both hold the
+// files "twin" (of different sizes), "keep" and "gone".
+class FolderChangeTest : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    Open(data);
+    Locked([&] { list->MakeFocus(true); });
+    test_kit::Focus(window);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+
+  // Fresh folders for one case, shown in the pane.
+  void Fixture(const std::string& name) {
+    outer = data + "/" + name;
+    sub = outer + "/sub";
+    ASSERT_EQ(mkdir(outer.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    for (const std::string& folder : {outer, sub}) {
+      WriteFile(folder + "/twin", folder == sub ? 20 : 10);
+      WriteFile(folder + "/keep", 1);
+      WriteFile(folder + "/gone", 1);
+    }
+    Locked([&] { list->SetPath(outer.c_str()); });
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+
+  // Leaves the shown folder by a key (Enter on "sub", or Backspace from
+  // it) and changes the folder left by `command` while the key waits in
+  // the window's queue, so that the notices of the change queue up behind
+  // it and reach the pane after the new listing.
+  void LeaveWhileChanging(bool intoSub, const std::string& command) {
+    const std::string left = intoSub ? outer : sub;
+    if (!intoSub) {
+      Locked([&] { list->SetPath(sub.c_str()); });
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+    }
+    Locked([&] {
+      list->Select(intoSub ? list->FindItem("sub") : 0);
+      list->MakeFocus(true);
+    });
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(window->Lock());
+    if (intoSub)
+      test_kit::TypeKey(window, kRawEnter, 0, "\n");
+    else
+      test_kit::TypeKey(window, kRawBackspace, 0, "\b");
+    const int status = testsupport::run("cd " + shellQuote(left) + " && " + command);
+    // The monitor has read the changes and queued its notices.
+    const bigtime_t deadline = system_time() + 5000000;
+    while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+    window->Unlock();
+    ASSERT_EQ(status, 0) << command;
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+
+  // The rows name what ls lists in `folder`, each row's entry lies in it,
+  // and a file's row shows the size of that folder's own file (the twins
+  // differ).
+  void ExpectShowsOnly(const std::string& folder, const std::string& step) {
+    std::istringstream lines(runOutput("ls -A1 " + shellQuote(folder)));
+    std::multiset<std::string> listed;
+    for (std::string line; std::getline(lines, line);) listed.insert(line);
+    std::multiset<std::string> rows;
+    const ino_t inode = Inode(folder);
+    Locked([&] {
+      EXPECT_EQ(list->path, folder) << step;
+      for (int32 i = 0; i < list->CountItems(); i++) {
+        DirListItem* row = list->RowAt(i);
+        if (row->IsParent()) continue;
+        rows.insert(row->name);
+        EXPECT_EQ(row->ref.directory, (int64)inode) << step << ": row " << row->name;
+        struct stat st;
+        if (lstat((folder + "/" + row->name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+          EXPECT_EQ(row->size, st.st_size) << step << ": row " << row->name;
+        }
+      }
+    });
+    EXPECT_EQ(rows, listed) << step;
+  }
+
+  std::string outer, sub;
+};
+
+TEST_F(FolderChangeTest, NoticesOfTheFolderJustLeftNeverReachTheNewListing) {
+  const struct {
+    const char* change;
+    const char* command;
+  } changes[] = {
+      {"created", "echo made > made && mkdir made-dir"},
+      {"created under a name the new folder lists", "rm twin && head -c 30 /dev/zero > twin"},
+      {"removed", "rm gone"},
+      {"renamed", "mv keep kept"},
+      {"renamed onto a name the new folder lists", "mv keep twin"},
+      {"written to a temporary and renamed into place",
+       "echo fresh > .fresh.part && mv .fresh.part fresh"},
+      {"created, then grown and given other permissions",
+       "touch grown && truncate -s 5000 grown && chmod 600 grown"},
+      {"extended attributes set", "touch tagged && setfattr -n user.tag -v 1 tagged keep"},
+  };
+  int n = 0;
+  for (const auto& c : changes) {
+    for (bool intoSub : {true, false}) {
+      const std::string step =
+          std::string(c.change) + (intoSub ? ", going into sub" : ", going up from sub");
+      SCOPED_TRACE(step);
+      Fixture("case" + std::to_string(n++));
+      LeaveWhileChanging(intoSub, c.command);
+      ExpectShowsOnly(intoSub ? sub : outer, step);
+      // The new listing still follows its own folder.
+      Shell("cd " + shellQuote(intoSub ? sub : outer) + " && echo new > after");
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+      ExpectShowsOnly(intoSub ? sub : outer, step + ", then a file made in it");
+    }
+  }
+}
+
+// Moves between the two folders are changes of the listed folder too.
+TEST_F(FolderChangeTest, EntriesMovedIntoTheNewFolderShowAndThoseMovedOutGo) {
+  Fixture("moves");
+  LeaveWhileChanging(true, "mv keep sub/moved-in && mv sub/gone moved-out");
+  ExpectShowsOnly(sub, "into sub");
+  Locked([&] {
+    EXPECT_GE(list->FindItem("moved-in"), 0);
+    EXPECT_LT(list->FindItem("gone"), 0);
+  });
+}
+
+// The suite's copies and downloads write a temporary and rename it over
+// the target: the created notice finds the temporary gone already.
+TEST_F(FolderChangeTest, AFileRenamedIntoPlaceShowsInTheListedFolder) {
+  Fixture("rename-into-place");
+  const struct {
+    const char* file;
+    const char* command;
+  } cases[] = {
+      {"fresh", "head -c 3000 /dev/zero > .fresh.part && mv .fresh.part fresh"},
+      {"twin", "head -c 4000 /dev/zero > .twin.part && mv .twin.part twin"},
+      {"from-outside", "head -c 5000 /dev/zero > ../from-outside && mv ../from-outside ."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(window->Lock());
+    const int status = testsupport::run("cd " + shellQuote(outer) + " && " + c.command);
+    const bigtime_t deadline = system_time() + 5000000;
+    while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+    window->Unlock();
+    ASSERT_EQ(status, 0) << c.command;
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    Locked([&] {
+      const int32 index = list->FindItem(c.file);
+      ASSERT_GE(index, 0) << c.file;
+      struct stat st;
+      ASSERT_EQ(stat((outer + "/" + c.file).c_str(), &st), 0);
+      EXPECT_EQ(list->RowAt(index)->size, st.st_size) << c.file;
+      EXPECT_LT(list->FindItem((std::string(".") + c.file + ".part").c_str()), 0);
+    });
+    ExpectShowsOnly(outer, c.file);
+  }
+}
+
+// The user's road: files appear in the folder just left, then F8 or Delete
+// on every row of the new listing, answered "Delete". Only entries of the
+// listed folder go to the delete operation.
+TEST_F(FolderChangeTest, TheDeleteKeysTakeOnlyEntriesOfTheListedFolder) {
+  ScopedOperationRecorder recorder;
+  test_kit::ScopedRecording recording;
+  Fixture("delete");
+  LeaveWhileChanging(true, "echo a > stray && rm twin && echo bb > twin && mkdir stray-dir");
+  const ino_t inode = Inode(sub);
+  int32 count = 0;
+  Locked([&] { count = list->CountItems(); });
+  for (int32 i = 1; i < count; i++) {
+    Locked([&] {
+      list->EmptyMarked();
+      list->Select(i);
+      list->MakeFocus(true);
+    });
+    test_kit::AnswerAlert(1);
+    if (i % 2)
+      test_kit::PressFunctionKey(window, 8);
+    else
+      test_kit::TypeKey(window, kRawDelete, 0, "\x7f");
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+  test_kit::TakeAlertLog();
+  std::multiset<std::string> taken;
+  for (const StartedOperation& started : recorder.Take()) {
+    EXPECT_EQ(started.title, "Delete");
+    EXPECT_EQ(started.destination, sub);
+    entry_ref ref;
+    for (int32 k = 0; started.message.FindRef("refs", k, &ref) == B_OK; k++) {
+      EXPECT_EQ(ref.directory, (int64)inode) << ref.name << " lies outside the listed folder";
+      taken.insert(ref.name);
+    }
+  }
+  EXPECT_EQ(taken, (std::multiset<std::string>{"gone", "keep", "twin"}));
+}
+
+// A row whose entry lies elsewhere (however it came into the list) takes
+// no command: neither the delete keys nor the editor, the operation keys
+// or Enter act on it.
+TEST_F(FolderChangeTest, ARowOfAnotherFolderTakesNoCommand) {
+  ScopedOperationRecorder recorder;
+  test_kit::ScopedRecording recording;
+  Fixture("stray-row");
+  Locked([&] {
+    BEntry elsewhere((sub + "/twin").c_str());
+    DirListItem* stray = new DirListItem(&elsewhere, list->ViewColor(), false, MODE_LOCAL,
+                                         list->dateFormat.c_str(), list->textColor,
+                                         list->selTextColor, list->selBackColor);
+    list->fileList.push_back(stray);
+    list->AddItem(stray);
+    list->Select(list->IndexOf(stray));
+    list->MakeFocus(true);
+  });
+  const std::function<void()> commands[] = {
+      [&] { test_kit::PressFunctionKey(window, 8); },
+      [&] { test_kit::TypeKey(window, kRawDelete, 0, "\x7f"); },
+      [&] { test_kit::PressFunctionKey(window, 4); },
+      [&] { test_kit::PressFunctionKey(window, 5); },
+      [&] { test_kit::PressFunctionKey(window, 6); },
+      [&] { test_kit::TypeKey(window, kRawEnter, 0, "\n"); },
+  };
+  for (const auto& command : commands) {
+    test_kit::AnswerAlert(1);
+    command();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+  EXPECT_TRUE(recorder.Take().empty());
+  EXPECT_TRUE(recording.TakeLaunches().empty());
+  EXPECT_TRUE(window->Take(B_SIMPLE_DATA).empty());
+  Locked([&] {
+    std::unique_ptr<BMessage> message(list->GetRefMsg(-1, B_SIMPLE_DATA));
+    EXPECT_EQ(message, nullptr);
+    EXPECT_EQ(list->path, outer);
+  });
+}
+
+}  // namespace
+}  // namespace listtest
