@@ -26,7 +26,7 @@ class ClientLink : public FtpLink {
     std::string text;
     const int result = fClient.List(nullptr, &text, false);
     if (result != 0) return result;
-    *rows = GetEntries(text.c_str(), colours.back, colours.text, colours.selText, colours.selBack);
+    *rows = GetEntries(text, colours.back, colours.text, colours.selText, colours.selBack);
     return 0;
   }
   int MakeDir(const char* name) override { return fClient.MakeDir(name); }

@@ -733,7 +733,7 @@ void CopyWin::DownloadDir(const char* localParent, const char* name, int depth) 
   _FtpResult(ftp->List(nullptr, &listing, false), leaf);
   const rgb_color none = {0, 0, 0, 255};
   std::vector<std::unique_ptr<DirListItem>> rows =
-      GetEntries(listing.c_str(), none, none, none, none);
+      GetEntries(listing, none, none, none, none);
   for (const auto& row : rows) {
     if (_Cancelled()) break;
     lastPercent = 0;

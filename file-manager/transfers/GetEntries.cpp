@@ -19,22 +19,24 @@ bool AllDigits(const char* text, Span span) {
   return true;
 }
 
-// A name the client may send back and store locally: something, not "."
-// or "..", no "/" (for a link, in the part before its arrow), no control
-// bytes anywhere.
-bool IsSafeName(const std::string& name, bool link) {
-  if (name.empty() || name == "." || name == "..") return false;
+// A name the client may send back and store locally: something besides
+// blanks, not "." or "..", no "/", no control bytes.
+bool IsSafeName(const std::string& name) {
+  if (name.find_first_not_of(' ') == std::string::npos || name == "." || name == "..")
+    return false;
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7f) return false;
-  const size_t arrow = link ? name.find(" -> ") : std::string::npos;
-  const std::string own = name.substr(0, arrow);
-  return !own.empty() && own != "." && own != ".." && own.find('/') == std::string::npos;
+  return name.find('/') == std::string::npos;
 }
+
+const char kArrow[] = " -> ";
 
 }  // namespace
 
 bool ParseListLine(const char* line, size_t length, FtpListFields* fields) {
   if (length > 0 && line[length - 1] == '\r') length--;
+  // A NUL would end the texts made from the line: no row.
+  if (memchr(line, '\0', length) != nullptr) return false;
   // The first eight columns, split at runs of blanks.
   if (length == 0 || line[0] == ' ') return false;
   Span columns[8];
@@ -55,37 +57,41 @@ bool ParseListLine(const char* line, size_t length, FtpListFields* fields) {
   if (!AllDigits(line, columns[size]) || columns[size].end - columns[size].start > 18) return false;
   const Span& date = columns[size + 1];
   const Span& dateEnd = columns[size + 3];
-  size_t nameStart = noGroup ? columns[7].start : columns[7].end;
-  if (!noGroup) {
-    while (nameStart < length && line[nameStart] == ' ') nameStart++;
-  }
+  // One blank parts the date from the name; any further blank is the name's.
+  const size_t nameStart = dateEnd.end + 1;
   if (nameStart >= length) return false;
   fields->permissions.assign(line + columns[0].start, columns[0].end - columns[0].start);
   fields->sizeText.assign(line + columns[size].start, columns[size].end - columns[size].start);
   fields->dateText.assign(line + date.start, dateEnd.end - date.start);
   fields->name.assign(line + nameStart, length - nameStart);
-  return IsSafeName(fields->name, fields->permissions[0] == 'l');
+  fields->linkTarget.clear();
+  if (fields->permissions[0] == 'l') {
+    const size_t arrow = fields->name.find(kArrow);
+    if (arrow != std::string::npos) {
+      fields->linkTarget = fields->name.substr(arrow + sizeof kArrow - 1);
+      fields->name.resize(arrow);
+    }
+  }
+  return IsSafeName(fields->name);
 }
 
-std::vector<std::unique_ptr<DirListItem>> GetEntries(const char* listing, rgb_color back,
+std::vector<std::unique_ptr<DirListItem>> GetEntries(const std::string& listing, rgb_color back,
                                                      rgb_color text, rgb_color selText,
                                                      rgb_color selBack) {
   std::vector<std::unique_ptr<DirListItem>> rows;
-  if (listing == nullptr) return rows;
   FtpListFields fields;
-  const char* line = listing;
-  for (bool first = true; *line != '\0'; first = false) {
-    const char* lf = strchr(line, '\n');
-    const size_t length = lf != nullptr ? (size_t)(lf - line) : strlen(line);
+  size_t start = 0;
+  for (bool first = true; start < listing.size(); first = false) {
+    const size_t lf = listing.find('\n', start);
+    const size_t end = lf != std::string::npos ? lf : listing.size();
     // Only a real total line is passed over: servers without one keep
     // their first entry.
-    const bool total = first && strncmp(line, "total", 5) == 0;
-    if (!total && ParseListLine(line, length, &fields))
+    const bool total = first && listing.compare(start, 5, "total") == 0;
+    if (!total && ParseListLine(listing.data() + start, end - start, &fields))
       rows.emplace_back(new DirListItem(fields.name.c_str(), fields.sizeText.c_str(),
                                         fields.dateText.c_str(), fields.permissions.c_str(), back,
                                         text, selText, selBack));
-    if (lf == nullptr) break;
-    line = lf + 1;
+    start = end + 1;
   }
   return rows;
 }

@@ -4,6 +4,8 @@
 
 #include "Helpers.h"
 
+#include <SafeSave.h>
+
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -43,24 +46,28 @@ bool IsPlainName(const char* name) {
          strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
 }
 
-int64 NowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (int64)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
-// Waits for one event on one socket for at most `ms` milliseconds.
-bool WaitFor(int socket, short events, int ms) {
-  if (socket < 0) return false;
-  pollfd p{socket, events, 0};
-  for (;;) {
-    const int n = poll(&p, 1, ms);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    if (p.revents & (POLLERR | POLLNVAL)) return false;
-    return (p.revents & (events | POLLHUP)) != 0;
+// The pace of a transfer: spans of one time-out each, in which at least
+// kFtpMinProgress bytes must move.
+class Pace {
+ public:
+  explicit Pace(int timeoutMs) : fTimeout(timeoutMs), fStart(clsFTP::NowMs()) {}
+  int64 Deadline() const { return fStart + fTimeout; }
+  // False when a span has ended with too little moved; a span that moved
+  // enough gives way to the next.
+  bool Kept(int64 bytes) {
+    const int64 now = clsFTP::NowMs();
+    if (now < Deadline()) return true;
+    if (bytes - fBytes < kFtpMinProgress) return false;
+    fStart = now;
+    fBytes = bytes;
+    return true;
   }
-}
+
+ private:
+  int64 fTimeout;
+  int64 fStart;
+  int64 fBytes = 0;
+};
 
 void CloseSocket(int* socket) {
   if (*socket >= 0) close(*socket);
@@ -130,22 +137,15 @@ class StringSink : public clsFTP::Sink {
   std::string* fText;
 };
 
-class FileSink : public clsFTP::Sink {
+class SaveSink : public clsFTP::Sink {
  public:
-  explicit FileSink(int fd) : fFd(fd) {}
+  explicit SaveSink(SafeSave* save) : fSave(save) {}
   bool Write(const char* data, size_t length) override {
-    while (length > 0) {
-      const ssize_t n = write(fFd, data, length);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      length -= (size_t)n;
-    }
-    return true;
+    return fSave->Write(data, length) == B_OK;
   }
 
  private:
-  int fFd;
+  SafeSave* fSave;
 };
 
 class FileSource : public clsFTP::Source {
@@ -187,6 +187,7 @@ clsFTP::clsFTP(unsigned int timeoutMs, FtpCallback callback, void* userData)
     : m_UserData(userData), m_Callback(callback) {
   m_Reply[0] = '\0';
   SetTimeout(timeoutMs);
+  m_StopEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 clsFTP::clsFTP(const char* host, unsigned int port, const char* proxyHost, unsigned int proxyPort,
@@ -197,6 +198,7 @@ clsFTP::clsFTP(const char* host, unsigned int port, const char* proxyHost, unsig
 
 clsFTP::~clsFTP() {
   CloseControl();
+  if (m_StopEvent >= 0) close(m_StopEvent);
   free(m_Host);
   free(m_ProxyHost);
 }
@@ -235,8 +237,35 @@ void clsFTP::Adopt(int socket) {
   m_TransferType = 0;
 }
 
-bool clsFTP::TimeoutIfNotReady(int socket, bool forReading) {
-  return WaitFor(socket, forReading ? POLLIN : POLLOUT, m_TimeoutMs);
+int64 clsFTP::NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (int64)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+void clsFTP::Stop() {
+  m_Stopped.store(true);
+  const uint64_t one = 1;
+  if (m_StopEvent >= 0 && write(m_StopEvent, &one, sizeof one) < 0) {
+    // The counter is full: a wake-up is pending anyway.
+  }
+}
+
+bool clsFTP::ReadyBefore(int socket, bool forReading, int64 deadlineMs) {
+  if (socket < 0) return false;
+  const short events = forReading ? POLLIN : POLLOUT;
+  pollfd p[2] = {{socket, events, 0}, {m_StopEvent, POLLIN, 0}};
+  for (;;) {
+    if (m_Stopped.load()) return false;
+    const int64 left = deadlineMs - NowMs();
+    if (left <= 0) return false;
+    const int n = poll(p, m_StopEvent >= 0 ? 2 : 1, left > INT32_MAX ? INT32_MAX : (int)left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || m_Stopped.load()) return false;
+    if (n == 0) continue;
+    if (p[0].revents & (POLLERR | POLLNVAL)) return false;
+    if (p[0].revents & (events | POLLHUP)) return true;
+  }
 }
 
 bool clsFTP::IsConnected() {
@@ -248,7 +277,8 @@ bool clsFTP::IsConnected() {
 void clsFTP::FTPWriteString(const char* text) {
   const char* p = text;
   size_t left = strlen(text);
-  while (left > 0 && TimeoutIfNotReady(m_Socket, false)) {
+  const int64 deadline = NowMs() + m_TimeoutMs;
+  while (left > 0 && ReadyBefore(m_Socket, false, deadline)) {
     const ssize_t n = send(m_Socket, p, left, MSG_NOSIGNAL);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
@@ -266,10 +296,10 @@ void clsFTP::FTPWriteString(const char* text) {
 }
 
 // Takes the next whole line (LF included) from the control connection,
-// joining pieces that came in separate reads. A last line without LF before
-// the server closed counts as a line.
-static LineStatus ReadControlLine(clsFTP* client, int socket, std::string* pending,
-                                  std::string* line) {
+// joining pieces that came in separate reads, by the reply's deadline. A
+// last line without LF before the server closed counts as a line.
+static LineStatus ReadControlLine(clsFTP* client, int socket, int64 deadline,
+                                  std::string* pending, std::string* line) {
   size_t scanned = 0;
   for (;;) {
     const size_t lf = pending->find('\n', scanned);
@@ -280,7 +310,7 @@ static LineStatus ReadControlLine(clsFTP* client, int socket, std::string* pendi
     }
     scanned = pending->size();
     if (scanned > kReplyLimit) return kTooLong;
-    if (!client->TimeoutIfNotReady(socket, true)) return kTimedOut;
+    if (!client->ReadyBefore(socket, true, deadline)) return kTimedOut;
     char chunk[4096];
     const ssize_t n = recv(socket, chunk, sizeof chunk, 0);
     if (n < 0 && errno == EINTR) continue;
@@ -302,13 +332,16 @@ int clsFTP::FTPReadString() {
   std::string line;
   char prefix[3] = {0, 0, 0};
   bool multi = false;
+  // The whole reply, every line of it, within one time-out.
+  const int64 deadline = NowMs() + m_TimeoutMs;
   for (bool first = true;; first = false) {
     const LineStatus status =
-        m_Socket < 0 ? kTimedOut : ReadControlLine(this, m_Socket, &m_Pending, &line);
+        m_Socket < 0 ? kTimedOut : ReadControlLine(this, m_Socket, deadline, &m_Pending, &line);
     if (status == kTimedOut) {
-      strcpy(m_Reply, "TIMEOUT");
+      const bool stopped = m_Stopped.load();
+      strcpy(m_Reply, stopped ? "STOPPED" : "TIMEOUT");
       Log("%s", m_Reply);
-      return FTP_TIMEOUT;
+      return stopped ? FTP_CANCELLED : FTP_TIMEOUT;
     }
     if (status == kLine) total += line.size();
     if (status == kTooLong || total > kReplyLimit) {
@@ -391,7 +424,7 @@ int clsFTP::ConnectSocket(int sock, const sockaddr_in* address) {
   if (result != 0 && errno == EINPROGRESS) {
     int error = ETIMEDOUT;
     socklen_t length = sizeof error;
-    if (WaitFor(sock, POLLOUT, m_TimeoutMs))
+    if (ReadyBefore(sock, false, NowMs() + m_TimeoutMs))
       getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length);
     result = error == 0 ? 0 : -1;
   }
@@ -402,6 +435,7 @@ int clsFTP::ConnectSocket(int sock, const sockaddr_in* address) {
 int clsFTP::Connect(const char* user, const char* password, const char* account) {
   CloseControl();
   m_TransferType = 0;
+  if (m_Stopped.load()) return FTP_CANCELLED;
   if (HasLineBreak(user) || HasLineBreak(password) || HasLineBreak(account)) {
     Log("Refused a login text holding a line break: nothing sent.");
     return FTP_BAD_ARGUMENT;
@@ -428,6 +462,7 @@ int clsFTP::Connect(const char* user, const char* password, const char* account)
   }
   if (ConnectSocket(m_Socket, &address) != FTP_OK) {
     CloseControl();
+    if (m_Stopped.load()) return FTP_CANCELLED;
     Log("Unable to connect to host");
     return FTP_CONNECT_FAILED;
   }
@@ -437,7 +472,11 @@ int clsFTP::Connect(const char* user, const char* password, const char* account)
     if (code == 220) break;
   }
   m_LastCode = code;
-  if (code != 220) {
+  if (m_Stopped.load()) {
+    code = FTP_CANCELLED;
+  } else if (code == FTP_TIMEOUT) {
+    // No whole greeting within the time-out.
+  } else if (code != 220) {
     code = FTP_NO_GREETING;
   } else if (user != nullptr) {
     code = SendUser(user);
@@ -452,6 +491,10 @@ int clsFTP::Connect(const char* user, const char* password, const char* account)
 
 int clsFTP::Disconnect() {
   if (m_Socket < 0) return m_LastCode == 221 ? FTP_OK : m_LastCode;
+  if (m_Stopped.load()) {
+    CloseControl();
+    return FTP_CANCELLED;
+  }
   FTPWriteString("QUIT\r\n");
   m_LastCode = FTPReadString();
   CloseControl();
@@ -597,8 +640,7 @@ int clsFTP::AcceptFromServer(int listener, int* data) {
   if (getpeername(m_Socket, (sockaddr*)&server, &length) != 0) return FTP_DATA_CONNECTION;
   const int64 deadline = NowMs() + m_TimeoutMs;
   for (;;) {
-    const int64 left = deadline - NowMs();
-    if (left <= 0 || !WaitFor(listener, POLLIN, (int)left)) return FTP_TIMEOUT;
+    if (!ReadyBefore(listener, true, deadline)) return m_Stopped ? FTP_CANCELLED : FTP_TIMEOUT;
     sockaddr_in peer;
     length = sizeof peer;
     const int fd = accept4(listener, (sockaddr*)&peer, &length, SOCK_CLOEXEC);
@@ -673,7 +715,7 @@ void clsFTP::Abort(Transfer* transfer) {
   // The aborted transfer's own end reply, then the one to ABOR, unless the
   // server had nothing left to abort.
   const int code = FTPReadString();
-  if (code != 225 && code != FTP_TIMEOUT && code != 0) FTPReadString();
+  if (code != 225 && code != FTP_TIMEOUT && code != FTP_CANCELLED && code != 0) FTPReadString();
 }
 
 bool clsFTP::Progress(int64 bytes, int64 size, int64* lastReported, bool final) {
@@ -688,9 +730,15 @@ bool clsFTP::Progress(int64 bytes, int64 size, int64* lastReported, bool final) 
 int clsFTP::Receive(Transfer* transfer, Sink* sink) {
   std::unique_ptr<char[]> buffer(new char[kBlock]);
   int64 reported = 0;
+  Pace pace(m_TimeoutMs);
   for (;;) {
-    if (!TimeoutIfNotReady(transfer->data, true)) return FTP_TIMEOUT;
-    const ssize_t n = recv(transfer->data, buffer.get(), kBlock, 0);
+    if (!pace.Kept(transfer->bytes)) return FTP_TIMEOUT;
+    if (!ReadyBefore(transfer->data, true, pace.Deadline())) {
+      if (m_Stopped.load()) return FTP_CANCELLED;
+      if (NowMs() >= pace.Deadline()) continue;  // the pace decides
+    }
+    const ssize_t n = recv(transfer->data, buffer.get(), kBlock, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FTP_DATA_LOST;
     if (n == 0) break;
@@ -705,15 +753,21 @@ int clsFTP::Receive(Transfer* transfer, Sink* sink) {
 int clsFTP::Send(Transfer* transfer, Source* source) {
   std::unique_ptr<char[]> buffer(new char[kBlock]);
   int64 reported = 0;
+  Pace pace(m_TimeoutMs);
   for (;;) {
     const ssize_t n = source->Read(buffer.get(), kBlock);
     if (n < 0) return FTP_LOCAL_FILE;
     if (n == 0) break;
     for (ssize_t done = 0; done < n;) {
-      if (!TimeoutIfNotReady(transfer->data, false)) return FTP_DATA_LOST;
-      const ssize_t sent =
-          send(transfer->data, buffer.get() + done, (size_t)(n - done), MSG_NOSIGNAL);
-      if (sent < 0 && errno == EINTR) continue;
+      if (!pace.Kept(transfer->bytes + done)) return FTP_TIMEOUT;
+      if (!ReadyBefore(transfer->data, false, pace.Deadline())) {
+        if (m_Stopped.load()) return FTP_CANCELLED;
+        if (NowMs() >= pace.Deadline()) continue;  // the pace decides
+        return FTP_DATA_LOST;
+      }
+      const ssize_t sent = send(transfer->data, buffer.get() + done, (size_t)(n - done),
+                                MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
       if (sent <= 0) return FTP_DATA_LOST;
       done += sent;
     }
@@ -748,8 +802,9 @@ int clsFTP::List(const char* path, std::string* text, bool passive) {
 int clsFTP::Upload(const char* localPath, const char* remoteName, bool binary, bool passive) {
   if (HasLineBreak(remoteName)) return Refused();
   Transfer transfer{"Error uploading file.", passive};
-  // Opened before STOR, so a file we cannot read never empties the remote one.
-  const int fd = open(Text(localPath), O_RDONLY | O_CLOEXEC);
+  // Opened before STOR, so a file we cannot read never empties the remote
+  // one; without blocking, so a FIFO in its place is refused, not waited on.
+  const int fd = open(Text(localPath), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     if (fd >= 0) close(fd);
@@ -811,24 +866,14 @@ int clsFTP::Download(const char* remoteName, const char* localFolder, const char
   int result = Begin(&transfer, binary ? 2 : 1, std::string("RETR ") + Text(remoteName) + "\r\n");
   if (result != FTP_OK) return result;
   transfer.size = AnnouncedSize(m_Reply);
-  // A temporary beside the target, renamed over it only when complete.
-  static std::atomic<unsigned> sSerial{0};
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
-    char suffix[48];
-    snprintf(suffix, sizeof suffix, ".part-%d-%u", (int)getpid(), sSerial++);
-    temporary = (folder == "/" ? std::string() : folder) + "/." + localName + suffix;
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
+  SafeSave save(path.c_str());
+  if (save.InitCheck() != B_OK) {
     Log("Error creating file: %s", path.c_str());
     Log("Error opening local file.");
     Abort(&transfer);
     return Fail(&transfer, FTP_LOCAL_FILE);
   }
-  FileSink sink(fd);
+  SaveSink sink(&save);
   result = Receive(&transfer, &sink);
   if (result == FTP_OK) {
     Log("Read %lld bytes from server.", (long long)transfer.bytes);
@@ -841,12 +886,12 @@ int clsFTP::Download(const char* remoteName, const char* localFolder, const char
     Abort(&transfer);
     Fail(&transfer, result);
   }
-  if (close(fd) != 0 && result == FTP_OK) result = FTP_LOCAL_FILE;
-  if (result == FTP_OK && rename(temporary.c_str(), path.c_str()) != 0) {
+  if (result != FTP_OK) {
+    save.Discard();
+  } else if (save.Commit() != B_OK) {
     Log("Error creating file: %s", path.c_str());
     result = FTP_LOCAL_FILE;
   }
-  if (result != FTP_OK) unlink(temporary.c_str());
   return result;
 }
 

@@ -2,9 +2,19 @@
 // to one server (IPv4), with the folder commands and the LIST, STOR and RETR
 // transfers over active (PORT) or passive (PASV) data connections.
 //
-// Every call blocks its thread until it is done; each socket wait is bounded
-// by the time-out. One client is used by one thread at a time; two clients
-// share nothing. Operations return the result codes below (never throw):
+// Every call blocks its thread until it is done, and nothing waits for ever:
+// - a command must be sent, and each reply read whole (all its lines), within
+//   the time-out, however slowly the server hands out its bytes; the
+//   connection to the server and the server's data connection must come
+//   within the time-out as well;
+// - a transfer must keep a pace: in every span of one time-out at least
+//   kFtpMinProgress bytes must move (a transfer that ends within a span is
+//   never judged), else it ends with FTP_TIMEOUT. A server dribbling a byte
+//   now and then cannot hold a listing or a download open.
+// Stop (from any thread) ends the running call at once and every later one
+// with FTP_CANCELLED; the client is then only good for Disconnect, which
+// closes without a QUIT. Otherwise one client is used by one thread at a
+// time; two clients share nothing. Operations return the result codes below (never throw):
 // 0 success, small numbers for local failures, otherwise the server's
 // unexpected three-digit reply code. Every command, reply and error goes
 // through the callback as a log line; a PASS line is logged as
@@ -15,6 +25,7 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <string>
 
 // Result codes of every operation that returns int.
@@ -28,10 +39,13 @@ enum {
   FTP_CONNECT_FAILED = 6,
   FTP_LOCAL_FILE = 7,  // the local file could not be opened, read, created or written
   FTP_SKIPPED = 8,     // the overwrite question said skip: nothing sent, nothing written
-  FTP_CANCELLED = 9,   // the overwrite question said cancel, or the callback stopped
+  FTP_CANCELLED = 9,   // the overwrite question said cancel, the callback or Stop stopped
   FTP_DATA_LOST = 10,  // data connection broke, fewer bytes than announced, over 256 MiB in memory
   FTP_NO_GREETING = 421,
 };
+
+// The least a transfer moves in every span of one time-out.
+const int64 kFtpMinProgress = 16 * 1024;
 
 // Log and progress callback: code -1 with bytes 0 for a log line; code =
 // percent done (0 when the size is unknown) and bytes = bytes moved so far
@@ -62,6 +76,10 @@ class clsFTP {
   // proxy and the user name carries "@host:port" of the real server.
   void SetHost(const char* host, unsigned int port, const char* proxyHost, unsigned int proxyPort);
   void SetTimeout(unsigned int ms);
+  // Any thread: the running call returns FTP_CANCELLED at once, and so does
+  // every later one (Disconnect only closes the socket).
+  void Stop();
+  bool Stopped() const { return m_Stopped.load(); }
   // Not owned; null = replace existing files without asking.
   void SetOverwriteAsk(FtpOverwriteAsk* ask) { m_OverwriteAsk = ask; }
 
@@ -96,10 +114,12 @@ class clsFTP {
   int Upload(const char* localPath, const char* remoteName, bool binary, bool passive);
   int UploadBuffer(const char* data, int64 length, const char* remoteName, bool binary,
                    bool passive);
-  // RETR into localFolder/localName through a temporary file beside it,
-  // renamed over the name only after the server confirmed the transfer
-  // (and, when it announced a size, all of it came); any failure leaves
-  // an existing file as it was. localName must be a plain name.
+  // RETR into localFolder/localName through a safe save (SafeSave.h): the
+  // new file replaces the name only after the server confirmed the
+  // transfer (and, when it announced a size, all of it came) and the data
+  // is on the disk; any failure - a full disk, the file-size limit - leaves
+  // an existing file as it was and no temporary. A link at the name is
+  // replaced, never written through. localName must be a plain name.
   int Download(const char* remoteName, const char* localFolder, const char* localName, bool binary,
                bool passive);
   int DownloadBuffer(std::string* data, const char* remoteName, bool binary, bool passive);
@@ -110,13 +130,17 @@ class clsFTP {
 
   // Reads one reply into the reply text and returns its code: 0 when no
   // code could be read (connection closed, reply longer than 64 KiB - then
-  // the connection is dropped), 2 on time-out.
+  // the connection is dropped), 2 when the whole reply did not come within
+  // the time-out (the reply text "TIMEOUT"), 9 after Stop ("STOPPED").
   int FTPReadString();
   // Writes one command line (ending in CR LF) whole, then logs it.
   void FTPWriteString(const char* text);
-  // Waits for the socket to be readable (or writable) for at most the
-  // time-out; false on time-out or an error condition.
-  bool TimeoutIfNotReady(int socket, bool forReading);
+  // Waits for the socket to be readable (or writable) until `deadlineMs`
+  // (on the CLOCK_MONOTONIC scale of NowMs); false on time-out, an error
+  // condition or Stop.
+  bool ReadyBefore(int socket, bool forReading, int64 deadlineMs);
+  // The clock of the deadlines, in milliseconds.
+  static int64 NowMs();
   // The data port of a 227 reply: six numbers of 0 to 255 after its last
   // "(", the port being the fifth times 256 plus the sixth and not 0. The
   // address numbers are checked but not used: passive connections go to
@@ -164,4 +188,7 @@ class clsFTP {
   FtpOverwriteAsk* m_OverwriteAsk = nullptr;
   // Bytes of the control connection read but not yet taken as lines.
   std::string m_Pending;
+  // Stop's flag, and the descriptor that wakes a waiting poll.
+  std::atomic<bool> m_Stopped{false};
+  int m_StopEvent = -1;
 };

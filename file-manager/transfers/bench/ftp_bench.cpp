@@ -124,7 +124,7 @@ void ListMany(benchmark::State& state) {
   for (auto _ : state) {
     std::string text;
     if (client->List("many", &text, false) != 0) return state.SkipWithError("list failed");
-    rows = GetEntries(text.c_str(), color, color, color, color).size();
+    rows = GetEntries(text, color, color, color, color).size();
   }
   client->Disconnect();
   if (rows != (size_t)kEntries) state.SkipWithError("rows missing");
@@ -172,7 +172,7 @@ BENCHMARK(ParseMany)->Unit(benchmark::kMillisecond);
 void RowsMany(benchmark::State& state) {
   const std::string text = ManyListing();
   const rgb_color color = {0, 0, 0, 255};
-  for (auto _ : state) benchmark::DoNotOptimize(GetEntries(text.c_str(), color, color, color, color));
+  for (auto _ : state) benchmark::DoNotOptimize(GetEntries(text, color, color, color, color));
 }
 BENCHMARK(RowsMany)->Unit(benchmark::kMillisecond);
 

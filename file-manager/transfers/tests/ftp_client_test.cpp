@@ -12,12 +12,14 @@
 #include <TestKit.h>
 
 #include "ftp_peers.h"
+#include "deadline.h"
 #include "peer.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -185,21 +187,16 @@ TEST_F(FtpFixture, EveryListedEntryBecomesARowNamedAsCurlSeesIt) {
     ASSERT_EQ(client->List(nullptr, &listing, passive), 0);
     EXPECT_TRUE(log.Mentions("Read " + std::to_string(listing.size()) + " bytes from server."));
     std::vector<std::unique_ptr<DirListItem>> rows =
-        GetEntries(listing.c_str(), kColor, kColor, kColor, kColor);
+        GetEntries(listing, kColor, kColor, kColor, kColor);
     std::vector<std::string> names;
     std::set<std::string> folders;
     for (const auto& row : rows) {
-      // A link row carries its target after an arrow.
-      const std::string name = row->name.substr(0, row->name.find(" -> "));
-      names.push_back(name);
-      if (row->isDir) folders.insert(name);
+      names.push_back(row->name);
+      if (row->isDir) folders.insert(row->name);
     }
     std::sort(names.begin(), names.end());
-    // Leading blanks are what a long listing cannot carry.
-    std::vector<std::string> expected = judged;
-    std::replace(expected.begin(), expected.end(), std::string("  lead"), std::string("lead"));
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    // Every name whole: leading blanks kept, a link's target not in it.
+    EXPECT_EQ(names, judged);
     EXPECT_EQ(folders, std::set<std::string>{"folder"});
   }
   // An empty folder lists as no text and no rows.
@@ -341,6 +338,25 @@ TEST_F(FtpFixture, FailedOrStoppedTransfersLeaveTheOldFileAndReportFailure) {
               FTP_BAD_ARGUMENT);
   }
   EXPECT_FALSE(Exists(local.path() + "/../escape"));
+}
+
+// A download that meets the file-size limit (as a full disk would stop it):
+// the old file stays whole, no temporary is left, the process lives on.
+TEST_F(FtpFixture, ADownloadPastTheFileSizeLimitKeepsTheOldFile) {
+  ASSERT_TRUE(writeFile(served.file("big.bin"), RandomBytes(1024 * 1024, 5)));
+  ASSERT_TRUE(writeFile(local.file("big.bin"), "old"));
+  const int result = testsupport::runInChildWithin(60, [&] {
+    rlimit limit = {64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    clsFTP child("127.0.0.1", server->port(), nullptr, 0, 20000, nullptr, nullptr);
+    if (child.Connect(PyFtpServer::kUser, PyFtpServer::kPassword, nullptr) != 0) return 100;
+    const int got = child.Download("big.bin", local.path().c_str(), "big.bin", true, true);
+    child.Disconnect();
+    return got;
+  });
+  EXPECT_EQ(result, FTP_LOCAL_FILE);
+  EXPECT_EQ(readFile(local.file("big.bin")), "old");
+  EXPECT_EQ(FolderNames(local.path()), std::vector<std::string>{"big.bin"});
 }
 
 // Counts the prompts the downloads raise.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -32,6 +33,11 @@ using testsupport::TempDir;
 const rgb_color kColor = {0, 0, 0, 255};
 // However a script goes wrong, no wait of the server side lasts longer.
 const int kGuardMs = 10000;
+// A dribbling server hands out one byte per this many milliseconds.
+const int kDribbleMs = 50;
+// The client's time-out in the table, and the longest any case may take.
+const int kTimeoutMs = 500;
+const auto kPromptly = std::chrono::milliseconds(4 * kTimeoutMs);
 
 int ListenOn(const char* address, unsigned* port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -115,6 +121,16 @@ struct Peer {
     Send("150 here it comes\r\n");
     SendData(listener, data);
     Send("226 done\r\n");
+  }
+  // Sends `start`, then `filler` byte by byte, one per kDribbleMs, until
+  // the client sends something, closes or resets.
+  void Dribble(const std::string& start, const std::string& filler) {
+    Send(start);
+    for (size_t i = 0;; i++) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, kDribbleMs) != 0) return;
+      if (send(fd, &filler[i % filler.size()], 1, MSG_NOSIGNAL) != 1) return;
+    }
   }
   // Answers QUIT and waits until the client has gone.
   void End() {
@@ -313,7 +329,7 @@ std::vector<Case> Cases() {
          const std::string target = local.file("target");
          ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
          std::vector<std::string> names;
-         for (const auto& row : GetEntries(text.c_str(), kColor, kColor, kColor, kColor)) {
+         for (const auto& row : GetEntries(text, kColor, kColor, kColor, kColor)) {
            names.push_back(row->name);
            EXPECT_EQ(c.Download(row->name.c_str(), target.c_str(), row->name.c_str(), true, true),
                      0);
@@ -402,11 +418,116 @@ TEST(FtpHostileServer, EveryScriptEndsWithAClearResultAndNothingOutsideTheTarget
     Log log;
     {
       ScriptedServer server(c.script);
-      clsFTP client("127.0.0.1", server.port(), nullptr, 0, 500, Log::Callback, &log);
+      clsFTP client("127.0.0.1", server.port(), nullptr, 0, kTimeoutMs, Log::Callback, &log);
       c.client(client, log, local);
       client.Disconnect();
     }
   }
+}
+
+// A server that never stops sending, a byte at a time, slowly: each reply
+// must be whole within the time-out and each transfer keep its pace, so
+// every call ends promptly with FTP_TIMEOUT (a per-read time-out would wait
+// for hours: the next byte always comes in time).
+TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
+  auto dribbleData = [](Peer& p, const std::string& command) {
+    p.Login();
+    const int listener = p.Passive();
+    EXPECT_EQ(p.Command(), command);
+    p.Send("150 here (100000 bytes)\r\n");
+    if (Ready(listener, POLLIN)) {
+      Peer data{accept(listener, nullptr, nullptr)};
+      data.Dribble("", "-");
+      close(data.fd);
+    }
+    close(listener);
+    EXPECT_EQ(p.Line(), "ABOR");
+    p.Send("426 aborted\r\n226 abort done\r\n");
+  };
+  const struct {
+    const char* name;
+    std::function<void(Peer&)> script;
+    std::function<int(clsFTP&, const TempDir&)> call;
+  } cases[] = {
+      {"a greeting without end",
+       [](Peer& p) { p.Dribble("220 hello", "."); },
+       [](clsFTP& c, const TempDir&) { return c.Connect("u", "p", nullptr); }},
+      {"a multi-line greeting without end",
+       [](Peer& p) { p.Dribble("220-hello\r\n", "220-more\r\n"); },
+       [](clsFTP& c, const TempDir&) { return c.Connect("u", "p", nullptr); }},
+      {"a reply to PWD without end",
+       [](Peer& p) {
+         p.Login();
+         EXPECT_EQ(p.Line(), "PWD");
+         p.Dribble("257 \"/", "a");
+       },
+       [](clsFTP& c, const TempDir&) {
+         std::string dir;
+         EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
+         return c.PrintDir(&dir);
+       }},
+      {"a listing without end", [&](Peer& p) { dribbleData(p, "LIST"); },
+       [](clsFTP& c, const TempDir&) {
+         std::string text;
+         EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
+         const int result = c.List(nullptr, &text, true);
+         EXPECT_EQ(text, "");
+         return result;
+       }},
+      {"a download without end", [&](Peer& p) { dribbleData(p, "RETR data"); },
+       [](clsFTP& c, const TempDir& local) {
+         EXPECT_TRUE(testsupport::writeFile(local.file("data"), "kept"));
+         EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
+         const int result = c.Download("data", local.path().c_str(), "data", true, true);
+         EXPECT_EQ(readFile(local.file("data")), "kept");
+         std::vector<std::string> names;
+         DIR* dir = opendir(local.path().c_str());
+         while (dirent* entry = readdir(dir))
+           if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+             names.push_back(entry->d_name);
+         closedir(dir);
+         EXPECT_EQ(names, std::vector<std::string>{"data"}) << "no temporary is left";
+         return result;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir local;
+    Log log;
+    ScriptedServer server(c.script);
+    clsFTP client("127.0.0.1", server.port(), nullptr, 0, kTimeoutMs, Log::Callback, &log);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.call(client, local), FTP_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
+    client.Disconnect();
+  }
+}
+
+// Stop, from another thread, ends a call that would wait a whole minute,
+// and the client closes without a QUIT.
+TEST(FtpHostileServer, StopEndsTheWaitingCallAtOnce) {
+  std::promise<void> asked;
+  ScriptedServer server([&](Peer& p) {
+    p.Login();
+    EXPECT_EQ(p.Line(), "PWD");
+    asked.set_value();
+    EXPECT_EQ(p.Line(), "") << "nothing more after the stop";
+  });
+  Log log;
+  clsFTP client("127.0.0.1", server.port(), nullptr, 0, 60000, Log::Callback, &log);
+  ASSERT_EQ(client.Connect("u", "p", nullptr), 0);
+  std::thread stopper([&] {
+    asked.get_future().wait();
+    client.Stop();
+  });
+  std::string dir;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.PrintDir(&dir), FTP_CANCELLED);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_STREQ(client.GetReply(), "STOPPED");
+  stopper.join();
+  EXPECT_EQ(client.Disconnect(), FTP_CANCELLED);
+  EXPECT_FALSE(client.IsConnected());
 }
 
 TEST(FtpHostileServer, AProxyIsToldTheRealServerInTheUserName) {

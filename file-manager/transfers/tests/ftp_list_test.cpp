@@ -31,7 +31,10 @@ TEST(FtpListLine, ColumnsSplitAtBlankRunsAndTheNameKeepsItsOwnBlanks) {
       {"-rw-r--r-- 1 o g 1 Jan 01 12:00 with  two blanks ", "-rw-r--r--", "1", "Jan 01 12:00",
        "with  two blanks "},
       {"lrwxrwxrwx 1 o g 11 Jan 01 12:00 link -> /etc/passwd", "lrwxrwxrwx", "11", "Jan 01 12:00",
-       "link -> /etc/passwd"},
+       "link"},
+      // Blanks that begin a name are the name's: only one parts it from the date.
+      {"-rw-r--r-- 1 o g 1 Jan 01 12:00   lead", "-rw-r--r--", "1", "Jan 01 12:00", "  lead"},
+      {"-rw-r--r-- 1 owner 7 Feb 02  2020  lead", "-rw-r--r--", "7", "Feb 02  2020", " lead"},
       // Servers that leave out the group column.
       {"-rw-r--r-- 1 owner 77 Feb 02 10:00 nogroup.txt", "-rw-r--r--", "77", "Feb 02 10:00",
        "nogroup.txt"},
@@ -79,7 +82,7 @@ TEST(FtpListLine, LinesWithoutEveryColumnOrWithAnUnsafeNameGiveNoRow) {
   }
 }
 
-std::vector<std::string> Names(const char* listing) {
+std::vector<std::string> Names(const std::string& listing) {
   std::vector<std::string> names;
   for (const auto& row : GetEntries(listing, kColor, kColor, kColor, kColor))
     names.push_back(row->name);
@@ -110,7 +113,26 @@ TEST(FtpListing, OnlyATotalFirstLineIsPassedOverAndNoEntryIsLost) {
   for (const Case& c : cases) {
     EXPECT_EQ(Names(c.listing), c.names) << c.listing;
   }
-  EXPECT_TRUE(GetEntries(nullptr, kColor, kColor, kColor, kColor).empty());
+}
+
+TEST(FtpListing, ANulByteSpoilsOnlyItsOwnLine) {
+  using namespace std::string_literals;
+  const std::string listing = "total 3\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 a\r\n"
+                              "-rw-r--r-- 1 o g 1 Jan 01 12:00 b\0c\r\n"
+                              "\0\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 after\r\n"s;
+  EXPECT_EQ(Names(listing), (std::vector<std::string>{"a", "after"}));
+}
+
+TEST(FtpListLine, ALinkRowKeepsItsTargetApartFromItsName) {
+  const char line[] = "lrwxrwxrwx 1 o g 9 Jan 01 12:00  spaced -> ../up/there";
+  FtpListFields fields;
+  ASSERT_TRUE(ParseListLine(line, strlen(line), &fields));
+  EXPECT_EQ(fields.name, " spaced");
+  EXPECT_EQ(fields.linkTarget, "../up/there");
+  const char plain[] = "-rw-r--r-- 1 o g 9 Jan 01 12:00 not -> a link";
+  ASSERT_TRUE(ParseListLine(plain, strlen(plain), &fields));
+  EXPECT_EQ(fields.name, "not -> a link");
+  EXPECT_EQ(fields.linkTarget, "");
 }
 
 TEST(FtpListing, RowsTakeTheirKindSizeAndWholeNameFromTheLine) {
@@ -121,14 +143,14 @@ TEST(FtpListing, RowsTakeTheirKindSizeAndWholeNameFromTheLine) {
       "lrwxrwxrwx 1 o g 4 Jan 01 12:00 l -> huge\r\n"
       "-rw-r--r-- 1 o g 1 Jan 01 12:00 " +
       longName + "\r\n";
-  const auto rows = GetEntries(listing.c_str(), kColor, kColor, kColor, kColor);
+  const auto rows = GetEntries(listing, kColor, kColor, kColor, kColor);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_TRUE(rows[0]->isDir);
   EXPECT_EQ(rows[0]->sizeText, "[Directory]");
   EXPECT_FALSE(rows[1]->isDir);
   EXPECT_EQ(rows[1]->size, 5000000000LL);
   EXPECT_EQ(rows[2]->sizeText, "[Link]");
-  EXPECT_EQ(rows[2]->name, "l -> huge");
+  EXPECT_EQ(rows[2]->name, "l");
   EXPECT_EQ(rows[3]->name, longName);
   EXPECT_EQ(rows[3]->columnText[2], "Jan 01 12:00");
   EXPECT_EQ(rows[3]->columnText[3], "-rw-r--r--");
