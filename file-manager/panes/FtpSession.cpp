@@ -5,6 +5,9 @@
 #include "Helpers.h"
 #include "Settings.h"
 
+#include <RegularFile.h>
+#include <SafeSave.h>
+
 #include <sodium.h>
 
 #include <errno.h>
@@ -12,6 +15,8 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 const char* const kFtpSessionKeys[6] = {"Host", "Port", "User", "Pass", "RemoteDir", "LocalDir"};
 
@@ -22,7 +27,7 @@ const char kBoxPrefix[] = "enc:";
 const size_t kMaxNameBytes = 200;
 
 bool ReadKey(const std::string& path, unsigned char key[crypto_secretbox_KEYBYTES]) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = open_regular_file(path.c_str(), O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -33,8 +38,10 @@ bool ReadKey(const std::string& path, unsigned char key[crypto_secretbox_KEYBYTE
 }
 
 // The account's key, made on first use: written whole into a private
-// temporary file, then linked to its name, so a reader never sees half a
-// key and two writers agree on the one that got there first.
+// temporary file (named as a safe save's, so that one left by a killed
+// process goes at the next attempt), then linked to its name, so a reader
+// never sees half a key and two writers agree on the one that got there
+// first.
 bool SessionKey(bool make, unsigned char key[crypto_secretbox_KEYBYTES]) {
   if (sodium_init() < 0) return false;
   std::string path;
@@ -43,8 +50,15 @@ bool SessionKey(bool make, unsigned char key[crypto_secretbox_KEYBYTES]) {
   if (!make) return false;
   const std::string folder = path.substr(0, path.rfind('/'));
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  std::string temp = folder + "/.session.key.XXXXXX";
-  int fd = mkstemp(&temp[0]);
+  remove_stale_save_temporaries(folder.c_str(), kKeyFile);
+  static std::atomic<uint64> serial{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
+    temp = folder + "/" + safe_save_temporary_name(kKeyFile, getpid(), ++serial);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   unsigned char fresh[crypto_secretbox_KEYBYTES];
   randombytes_buf(fresh, sizeof fresh);
@@ -182,12 +196,9 @@ bool WriteFtpSession(const std::string& name, const FtpSessionFields& fields) {
   const std::string file = name + ".ftp";
   const std::string path = SessionPath(file);
   if (path.empty() || !CreatePrefFile(kSettingsFolder, file.c_str())) return false;
-  // Private before the first key goes in; the rewrites keep the mode.
+  // Private before the keys go in; the safe save keeps the mode.
   if (chmod(path.c_str(), 0600) != 0) return false;
-  for (int i = 0; i < 6; i++) {
-    const std::string& value = i == 3 ? pass : fields.values[i];
-    if (!SetProfileString(kSettingsFolder, kFtpSessionKeys[i], value.c_str(), file.c_str()))
-      return false;
-  }
-  return true;
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (int i = 0; i < 6; i++) keys.emplace_back(kFtpSessionKeys[i], i == 3 ? pass : fields.values[i]);
+  return SetProfileStrings(kSettingsFolder, keys, file.c_str());
 }

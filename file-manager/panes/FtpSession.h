@@ -2,8 +2,8 @@
 // settings file (<settings folder>/Zubrant/<name>.ftp), read for a pane and
 // written for the session editor, with the password kept encrypted.
 //
-// Session files are mode 0600 and written key by key through
-// SetProfileString (temporary file and rename). "Pass" holds "enc:" and
+// Session files are mode 0600 and written with all six keys at once
+// through SetProfileStrings (a safe save: the old file or the new one). "Pass" holds "enc:" and
 // the hex of a random nonce and the libsodium secretbox of the password,
 // under a random key of this account kept in "session.key" (mode 0600)
 // in the same folder; a value without "enc:" is an older clear password,
@@ -50,9 +50,9 @@ bool ReadFtpSession(const char* sessionFile, FtpSessionRecord* record);
 // decrypted); a missing key leaves its text as it was.
 void LoadFtpSessionFields(const char* sessionFile, FtpSessionFields* fields);
 // Writes the six keys of session `name` (file name + ".ftp"), the file
-// mode 0600 before any key is written. False, with nothing written, for an
-// invalid name or value or when the key file cannot be made; false when a
-// key could not be written.
+// mode 0600 before the keys are written. False, with nothing written, for
+// an invalid name or value, when the key file cannot be made or when the
+// keys could not be written.
 bool WriteFtpSession(const std::string& name, const FtpSessionFields& fields);
 
 // The stored form of a password and back: EncryptSessionPassword false

@@ -1,15 +1,15 @@
-// The settings file: looking keys up, rewriting one key's line through a
-// temporary file, making the folder and the file on the first write.
+// The settings file: looking keys up, rewriting keys' lines through a safe
+// save, making the folder and the file on the first write.
 #include "Settings.h"
 
 #include <Alert.h>
 #include <FindDirectory.h>
 #include <Path.h>
+#include <RegularFile.h>
+#include <SafeSave.h>
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,9 +30,10 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;  // a link is followed
 }
 
-// The whole file; false when it cannot be opened or read.
+// The whole file; false when it is no regular file (a FIFO is never
+// waited on) or cannot be opened or read.
 bool ReadAll(const std::string& path, std::string* content) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_regular_file(path.c_str());
   if (fd < 0) return false;
   content->clear();
   char buffer[4096];
@@ -50,32 +51,12 @@ bool ReadAll(const std::string& path, std::string* content) {
   return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += (size_t)n;
-  }
-  return true;
-}
-
 // Replaces the file at `path` (a link's target) by `content`, keeping its
-// mode: a temporary file beside it, then a rename over it.
+// mode, through a safe save.
 bool Replace(const std::string& path, const std::string& content) {
-  char resolved[PATH_MAX];
-  std::string target = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-  struct stat st;
-  if (stat(target.c_str(), &st) != 0) return false;
-  std::string temp = target + ".XXXXXX";
-  int fd = mkostemp(&temp[0], O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), target.c_str()) == 0) return true;
-  unlink(temp.c_str());
-  return false;
+  SafeSave save(path.c_str(), 0644, kSafeSaveThroughLink);
+  save.Write(content.data(), content.size());
+  return save.Commit() == B_OK;
 }
 
 bool HasLineBreak(const char* text) { return strpbrk(text, "\r\n") != nullptr; }
@@ -112,10 +93,13 @@ bool CreatePrefFile(const char* folder, const char* file) {
   std::string dir = settings + "/" + folder;
   if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
   std::string path = dir + "/" + file;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  // Never waits on a FIFO in the file's place, and takes only a regular file.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return false;
+  struct stat st;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   close(fd);
-  return true;
+  return regular;
 }
 
 bool Compare(const char* key, const std::string& line) {
@@ -163,8 +147,19 @@ bool GetProfileString(const char* folder, const char* key, std::string* value,
 
 bool SetProfileString(const char* folder, const char* key, const char* value,
                       const char* file) {
-  if (key[0] == '\0' || strchr(key, '=') || HasLineBreak(key) || HasLineBreak(value))
-    return false;
+  return SetProfileStrings(folder, {{key, value}}, file);
+}
+
+bool SetProfileStrings(const char* folder,
+                       const std::vector<std::pair<std::string, std::string>>& keys,
+                       const char* file) {
+  for (const auto& entry : keys) {
+    const char* key = entry.first.c_str();
+    if (key[0] == '\0' || strchr(key, '=') || HasLineBreak(key) ||
+        HasLineBreak(entry.second.c_str()) || entry.first.size() != strlen(key) ||
+        entry.second.find('\0') != std::string::npos)
+      return false;
+  }
   std::string path;
   if (!GetSettingFullPath(folder, file, &path)) return false;
   if (!Exists(path) && !CreatePrefFile(folder, file)) {
@@ -173,17 +168,20 @@ bool SetProfileString(const char* folder, const char* key, const char* value,
   }
   std::string content;
   if (!ReadAll(path, &content)) return false;
-  std::string newLine = std::string(key) + "=" + value + "\n";
-  std::string old;
-  size_t start = 0;
-  if (FindValue(content, key, &old, &start)) {
-    size_t end = content.find('\n', start);
-    end = end == std::string::npos ? content.size() : end + 1;
-    content.replace(start, end - start, newLine);
-  } else {
-    // A last line without its newline must not swallow the new line.
-    if (!content.empty() && content.back() != '\n') content += '\n';
-    content += newLine;
+  for (const auto& entry : keys) {
+    const char* key = entry.first.c_str();
+    std::string newLine = entry.first + "=" + entry.second + "\n";
+    std::string old;
+    size_t start = 0;
+    if (FindValue(content, key, &old, &start)) {
+      size_t end = content.find('\n', start);
+      end = end == std::string::npos ? content.size() : end + 1;
+      content.replace(start, end - start, newLine);
+    } else {
+      // A last line without its newline must not swallow the new line.
+      if (!content.empty() && content.back() != '\n') content += '\n';
+      content += newLine;
+    }
   }
   return Replace(path, content);
 }

@@ -6,16 +6,20 @@
 // are kept. A new key is appended; a rewritten key keeps its place. Every
 // call opens the file, does its work and closes it: nothing is cached.
 //
-// Writing goes through a temporary file in the same folder and a rename,
-// so the file is either the old one or the new one; the file's mode is
-// kept, and a link at the path is written through to its target. Values
-// holding a carriage return or a line feed are refused (they would make
-// lines of other keys). Paths are native.
+// Writing goes through a safe save (SafeSave.h), so the file is either the
+// old one or the new one, also on a full disk; the file's mode is kept,
+// and a link at the path is written through to its target. Values holding
+// a carriage return or a line feed are refused (they would make lines of
+// other keys). Reading takes only a regular file, opened without waiting:
+// a FIFO or a device in the file's place reads as no file and refuses
+// writes. Paths are native.
 #pragma once
 
 #include <SupportDefs.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The folder and file every caller of the program passes.
 extern const char* const kSettingsFolder;  // "Zubrant"
@@ -42,6 +46,11 @@ bool GetProfileString(const char* folder, const char* key, std::string* value,
 // failed write.
 bool SetProfileString(const char* folder, const char* key, const char* value,
                       const char* file);
+// Stores every key=value of `keys` in one rewrite of the file, in order: all
+// of them or, as SetProfileString refuses or fails, none.
+bool SetProfileStrings(const char* folder,
+                       const std::vector<std::pair<std::string, std::string>>& keys,
+                       const char* file);
 
 // The steps of a lookup, on the file's bytes:
 // Compare: the line belongs to the key.

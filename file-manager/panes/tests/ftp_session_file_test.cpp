@@ -6,14 +6,21 @@
 #include "Settings.h"
 
 #include <PathMap.h>
+#include <SafeSave.h>
+#include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -196,6 +203,52 @@ TEST_F(SessionFiles, ALostOrForeignKeyFileNeverYieldsAPassword) {
     EXPECT_EQ(record.pass, "") << c.label;
     EXPECT_EQ(record.user, "anna") << c.label;
   }
+}
+
+// FIFOs in the place of a session file and of the key file: reading and
+// saving give up at once, and nothing is written through them.
+TEST_F(SessionFiles, AFifoInThePlaceOfASessionOrTheKeyNeverHangs) {
+  ASSERT_EQ(mkfifo((folder + "/Piped.ftp").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder + "/session.key").c_str(), 0600), 0);
+  const int outcome = testsupport::runInChildWithin(20, [] {
+    FtpSessionRecord record;
+    FtpSessionFields fields;
+    LoadFtpSessionFields("Piped.ftp", &fields);
+    return (ReadFtpSession("Piped.ftp", &record) ? 1 : 0) |
+           (WriteFtpSession("Piped", Fields(kPassword)) ? 2 : 0) |
+           (WriteFtpSession("Other", Fields(kPassword)) ? 4 : 0);
+  });
+  EXPECT_EQ(outcome, 0) << "1 read, 2 and 4 saved; -1 hung";
+}
+
+// A save that meets the file-size limit keeps the old session whole; a key
+// file's temporary left by a killed process goes at the next key made.
+TEST_F(SessionFiles, AFailedSaveKeepsTheOldSessionAndLeavesNoTemporary) {
+  ASSERT_TRUE(WriteFtpSession("Home", Fields(kPassword)));
+  const std::string before = Read("Home.ftp");
+  FtpSessionFields longer = Fields(kPassword);
+  longer.values[4] = std::string(4096, 'd');
+  const int saved = testsupport::runInChildWithin(20, [&] {
+    struct rlimit small = {1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &small);
+    return WriteFtpSession("Home", longer) ? 1 : 0;
+  });
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(Read("Home.ftp"), before);
+  unlink((folder + "/session.key").c_str());
+  // A writer that no longer runs: a child that has ended.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  Put(safe_save_temporary_name("session.key", gone, 1), "half");
+  ASSERT_TRUE(WriteFtpSession("Home", Fields(kPassword)));
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  while (dirent* e = readdir(dir))
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Home.ftp", "session.key"}));
 }
 
 }  // namespace

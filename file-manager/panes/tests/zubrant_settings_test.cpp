@@ -6,7 +6,7 @@
 #include <PathMap.h>
 
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "deadline.h"
 #include "peer.h"
 #include "tempdir.h"
 
@@ -44,8 +45,9 @@ class SettingsFile : public ::testing::Test {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return names;
+    // Hidden names too: a temporary left behind would be one.
     while (dirent* e = readdir(dir))
-      if (e->d_name[0] != '.') names.push_back(e->d_name);
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
     closedir(dir);
     return names;
   }
@@ -130,19 +132,48 @@ TEST_F(SettingsFile, RefusesValuesAndKeysThatWouldMakeOtherLines) {
 
 TEST_F(SettingsFile, AFailedWriteReturnsFalseAndLeavesTheOldFile) {
   Holds("A=1\nB=2\n");
-  // The file-size limit stops the write even for root.
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit small = old;
-  small.rlim_cur = 16;
-  sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = Set("A", "a value far longer than sixteen bytes");
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, previous);
-  EXPECT_FALSE(written);
+  // The file-size limit stops the write even for root, as a full disk
+  // would; the process lives on to say so.
+  const int written = testsupport::runInChildWithin(20, [&] {
+    struct rlimit small = {16, 16};
+    setrlimit(RLIMIT_FSIZE, &small);
+    return Set("A", "a value far longer than sixteen bytes") ? 1 : 0;
+  });
+  EXPECT_EQ(written, 0);
   EXPECT_EQ(readFile(file), "A=1\nB=2\n");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Zubrant.pref"});
+}
+
+// A FIFO in the file's place (or a link to one) reads as no file and takes
+// no write: nothing waits for a writer that never comes.
+TEST_F(SettingsFile, AFifoInThePlaceOfTheFileNeverHangsAndIsNeverTaken) {
+  mkdir(folder.c_str(), 0755);
+  const std::string fifo = tmp.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link to a FIFO" : "a FIFO");
+    unlink(file.c_str());
+    ASSERT_EQ(link ? symlink(fifo.c_str(), file.c_str()) : mkfifo(file.c_str(), 0644), 0);
+    const int outcome = testsupport::runInChildWithin(20, [&] {
+      std::string value;
+      const bool read = GetProfileString(kSettingsFolder, "A", &value, kSettingsFile);
+      const bool made = CreatePrefFile(kSettingsFolder, kSettingsFile);
+      const bool written = Set("A", "1");
+      return (read ? 1 : 0) | (made ? 2 : 0) | (written ? 4 : 0);
+    });
+    EXPECT_EQ(outcome, 0) << "1 read, 2 made, 4 written; -1 hung";
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+}
+
+TEST_F(SettingsFile, SeveralKeysGoInOneRewriteOrNotAtAll) {
+  Holds("A=1\nkeep=me\n");
+  EXPECT_TRUE(SetProfileStrings(kSettingsFolder, {{"B", "2"}, {"A", "3"}}, kSettingsFile));
+  EXPECT_EQ(readFile(file), "A=3\nkeep=me\nB=2\n");
+  EXPECT_FALSE(SetProfileStrings(kSettingsFolder, {{"A", "4"}, {"C", "x\ny"}}, kSettingsFile));
+  EXPECT_EQ(readFile(file), "A=3\nkeep=me\nB=2\n");
 }
 
 TEST_F(SettingsFile, ALinkAtThePathIsWrittenThroughToItsTarget) {
