@@ -7,12 +7,13 @@
 #include <File.h>
 #include <Helpers.h>
 #include <Node.h>
+#include <SafeSave.h>
 #include <Volume.h>
 
 #include <errno.h>
 #include <fcntl.h>
 #include <math.h>
-#include <stdio.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -48,18 +50,31 @@ struct CopyBuffer {
   }
 };
 
-// A name beside the target no one else uses: ".<name>.<pid>-<n>.part",
-// the name cut so the whole fits a file name.
-std::string temporary_path(const std::string& target) {
-  static std::atomic<uint32> counter(0);
+// Opens a new temporary beside the target, named as a safe save's
+// (".<name>.<pid>-<n>.part"), so that one left by a killed copy is known
+// and removed by remove_stale_save_temporaries.
+status_t open_temporary(const std::string& target, BFile* file, std::string* temporary) {
+  static std::atomic<uint64> counter(0);
   size_t slash = target.rfind('/');
   std::string folder = target.substr(0, slash + 1);
   std::string name = target.substr(slash + 1);
-  char tail[48];
-  snprintf(tail, sizeof(tail), ".%d-%u.part", (int)getpid(), counter++);
-  size_t room = B_FILE_NAME_LENGTH - 2 - strlen(tail);
-  if (name.size() > room) name.resize(room);
-  return folder + "." + name + tail;
+  status_t status = B_FILE_EXISTS;
+  for (int attempt = 0; status == B_FILE_EXISTS && attempt < 100; attempt++) {
+    *temporary = folder + safe_save_temporary_name(name, getpid(), ++counter);
+    status = file->SetTo(temporary->c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+  }
+  return status;
+}
+
+// A write past the file-size limit fails (EFBIG) instead of ending the
+// program, unless the program chose its own handling of the signal.
+void ignore_size_signal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current;
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+      signal(SIGXFSZ, SIG_IGN);
+  });
 }
 
 // Values other programs wrote without our type code: read and written as
@@ -319,9 +334,11 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
     }
   }
 
-  const std::string temporary = temporary_path(target);
-  BFile to(temporary.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-  if (to.InitCheck() != B_OK) return to.InitCheck();
+  ignore_size_signal();
+  std::string temporary;
+  BFile to;
+  status = open_temporary(target, &to, &temporary);
+  if (status != B_OK) return status;
   char name[B_FILE_NAME_LENGTH];
   source->GetName(name);
   status = copy_data(&from, st, name, source->_Path(), target, window, &to);

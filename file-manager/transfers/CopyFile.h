@@ -2,11 +2,17 @@
 // destination reference, with a free-space check, the overwrite prompt
 // and progress.
 //
-// The data goes into a temporary file beside the target (every byte
-// written, the length checked, mode bits and attributes, for a move the
-// times), which is then renamed over the target: a failure or a stop
-// removes only the temporary, so an existing target survives whole.
-// Attributes are copied where the destination volume keeps them.
+// The data goes into a temporary file beside the target, named as a safe
+// save's (SafeSave.h: ".<name>.<pid>-<n>.part"; every byte written, the
+// length checked, mode bits and attributes, for a move the times), which is
+// then renamed over the target: a failure - a full disk, the file-size
+// limit - or a stop removes only the temporary, so an existing target
+// survives whole. The copy is not synced (copies stay fast; a crash may
+// lose the new file, never the old one). Temporaries of copies killed half
+// way are removed by the next operation into their folder, once per folder
+// (remove_stale_save_temporaries; the entry operations and the operation
+// window call it, not CopyFile). Attributes are copied where the
+// destination volume keeps them.
 #pragma once
 
 #include <Entry.h>

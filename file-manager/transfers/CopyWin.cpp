@@ -23,6 +23,7 @@
 #include <Path.h>
 #include <Picture.h>
 #include <PictureButton.h>
+#include <SafeSave.h>
 #include <StatusBar.h>
 #include <StopWatch.h>
 #include <StringView.h>
@@ -401,6 +402,8 @@ void CopyWin::_Local(BMessage* operation, OverWin* prompt) {
     _Failed(destPath + ": " + status_text(folder.InitCheck()));
     return;
   }
+  // Temporaries of copies killed in the destination go, once per operation.
+  if (!link) remove_stale_save_temporaries(destPath.c_str());
   entry_ref ref;
   for (int32 i = 0; operation->FindRef("refs", i, &ref) == B_OK; i++) {
     if (CheckStop()) break;

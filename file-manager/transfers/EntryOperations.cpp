@@ -11,6 +11,7 @@
 #include <FindDirectory.h>
 #include <Helpers.h>
 #include <Path.h>
+#include <SafeSave.h>
 #include <SymLink.h>
 #include <Trash.h>
 #include <Volume.h>
@@ -123,6 +124,8 @@ CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string
   if (made != B_OK && (made != B_FILE_EXISTS || lstat(target.c_str(), &there) != 0 ||
                        !S_ISDIR(there.st_mode)))
     return CopyOutcome::Failed;
+  // A folder merged into: the temporaries of copies killed there go, once.
+  if (made != B_OK) remove_stale_save_temporaries(target.c_str());
   BDirectory source(this);
   if (source.InitCheck() != B_OK) return CopyOutcome::Failed;
   std::vector<entry_ref> groups[3];
@@ -187,6 +190,7 @@ CopyOutcome HalvrenEntry::TrashCopy(CopyProgress* window) {
   // The first free name, taken at once by its record (as a move would).
   std::string folder = resolved(trash.Path());
   if (folder.empty()) return CopyOutcome::Failed;
+  remove_stale_save_temporaries(folder.c_str());
   std::string original = _Path();
   for (int n = 0; n < kTrashNameTries; n++) {
     std::string candidate = trash_name(name, n);

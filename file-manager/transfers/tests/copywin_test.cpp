@@ -4,6 +4,8 @@
 // a large file leaves the old target; moves within and across volumes,
 // links and their failures; deletes into the Trash and for good inside it.
 #include "twofolders.h"
+#include "CopyFile.h"
+#include "CopyProgress.h"
 #include "CopyWin.h"
 #include "OverWin.h"
 #include "ftp_peers.h"
@@ -16,11 +18,13 @@
 #include <AppDefs.h>
 #include <Entry.h>
 #include <FindDirectory.h>
+#include <HalvrenEntry.h>
 #include <KernelPrivate.h>
 #include <Message.h>
 #include <Path.h>
 #include <PathMap.h>
 #include <PictureButton.h>
+#include <SafeSave.h>
 #include <StatusBar.h>
 #include <TestKit.h>
 #include <Trash.h>
@@ -30,8 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -324,6 +330,52 @@ TEST_F(CopyWinTest, ClosingTheWindowMidOperationStopsItFirst) {
     EXPECT_EQ(Read(to + "/big"), "old");
     EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), "big\n") << "no temporary is left";
   }
+}
+
+// A copy whose process is killed as its first bytes land leaves its
+// temporary in the target folder.
+class KilledMidway : public CopyProgress {
+ public:
+  void FileStarted(const char*, const char*, int64) override {}
+  void BytesCopied(const char*, int64, int64) override { kill(getpid(), SIGKILL); }
+  bool CheckStop() override { return false; }
+  void PromptShown() override {}
+  void PromptHidden() override {}
+};
+
+void KillACopy(const std::string& source, const std::string& target) {
+  const pid_t child = fork();
+  if (child == 0) {
+    entry_ref ref;
+    if (get_ref_for_path(source.c_str(), &ref) != B_OK) _exit(1);
+    HalvrenEntry entry(&ref);
+    KilledMidway progress;
+    CopyFile(&entry, target.c_str(), &progress, nullptr, false);
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the copy was to be killed, it ended " << status;
+}
+
+// The next copy into a folder removes the temporaries of killed copies
+// there - in the destination and in a folder it merges into - and leaves
+// those of running ones.
+TEST_F(CopyWinTest, TheNextCopyIntoAFolderRemovesTheTemporariesOfKilledCopies) {
+  Shell("head -c 4194304 /dev/urandom > " + shellQuote(from + "/big") + " && mkdir " +
+        shellQuote(from + "/tree") + " " + shellQuote(to + "/tree") + " && printf s > " +
+        shellQuote(from + "/small") + " && printf t > " + shellQuote(from + "/tree/t"));
+  KillACopy(from + "/big", to + "/big");
+  KillACopy(from + "/big", to + "/tree/big");
+  const std::string running = safe_save_temporary_name("busy", getpid(), 999);
+  ASSERT_TRUE(testsupport::writeFile(to + "/" + running, "still being written"));
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(to) + " " + shellQuote(to + "/tree") +
+                      " | grep -c '^\\.big\\..*\\.part$'"),
+            "2\n");
+  Start("Copy", to, Refs(B_SIMPLE_DATA, {from + "/small", from + "/tree"}));
+  WaitForOperations();
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), running + "\nsmall\ntree\n");
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(to + "/tree")), "t\n");
 }
 
 TEST_F(CopyWinTest, MovesAndLinks) {

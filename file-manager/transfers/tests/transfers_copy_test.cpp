@@ -25,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -312,7 +311,7 @@ TEST_F(CopyTest, AStopOrAWriteFailureInsideALargeFileLeavesTheOldTarget) {
     progress.stopAfter = c.stop ? 1 : -1;
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    // The engine itself keeps the limit's signal from ending the program.
     if (!c.stop) {
       struct rlimit small = saved;
       small.rlim_cur = 1 << 20;
@@ -325,7 +324,6 @@ TEST_F(CopyTest, AStopOrAWriteFailureInsideALargeFileLeavesTheOldTarget) {
     CopyOutcome outcome;
     status_t status = CopyFile(&entry, &target, &progress, prompt, true, &outcome);
     setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
     EXPECT_NE(status, B_OK);
     if (c.stop) {
       EXPECT_EQ(status, B_ERROR);
