@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -33,6 +34,25 @@ bool valid_attr_name(const char* name) {
   return name != nullptr && name[0] != '\0' && strlen(name) < B_ATTR_NAME_LENGTH;
 }
 
+// How the attribute calls reach a node's descriptor.
+enum class AttrAccess {
+  kDescriptor,  // an ordinary open: the f*xattr calls
+  kOpenedNode,  // opened for stat only (O_PATH): through /proc/self/fd, which
+                // names exactly the node opened, never what its path names now
+  kLink,        // a link itself (O_PATH | O_NOFOLLOW): it holds no user
+                // attributes, and no call may reach the node it names
+};
+
+AttrAccess attr_access(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || !(flags & O_PATH)) return AttrAccess::kDescriptor;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) return AttrAccess::kLink;
+  return AttrAccess::kOpenedNode;
+}
+
+std::string opened_node_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
 
 BNode::BNode() : fStatus(B_NO_INIT), fFd(-1), fAttrIndex(0), fAttrsRead(false) {}
@@ -50,8 +70,8 @@ BNode::~BNode() {
 status_t BNode::_Open(const std::string& path, int flags, mode_t mode) {
   int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
   // A node that may not be read can still be looked at (stat, and
-  // attributes through its path); a folder that may not be read cannot
-  // be listed, so it fails.
+  // attributes through the node opened); a folder that may not be read
+  // cannot be listed, so it fails.
   if (fd < 0 && errno == EACCES && flags == O_RDONLY)
     fd = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) return fStatus = errno_to_status(errno);
@@ -129,18 +149,18 @@ status_t BNode::Sync() {
   return fsync(fFd) == 0 ? B_OK : errno_to_status(errno);
 }
 
-// Descriptors opened for stat only (O_PATH) cannot carry attribute calls:
-// those go through the path.
 status_t BNode::_ReadValue(const char* name, std::vector<uint8>* value) const {
   std::string key = attr_key(name);
-  int flags = fcntl(fFd, F_GETFL);
-  bool byPath = flags >= 0 && (flags & O_PATH);
+  const AttrAccess access = attr_access(fFd);
+  if (access == AttrAccess::kLink) return B_ENTRY_NOT_FOUND;
+  const std::string node = access == AttrAccess::kOpenedNode ? opened_node_path(fFd) : "";
+  const bool byPath = access == AttrAccess::kOpenedNode;
   for (int attempt = 0; attempt < 4; attempt++) {
-    ssize_t size = byPath ? getxattr(fPath.c_str(), key.c_str(), nullptr, 0)
+    ssize_t size = byPath ? getxattr(node.c_str(), key.c_str(), nullptr, 0)
                           : fgetxattr(fFd, key.c_str(), nullptr, 0);
     if (size < 0) return errno_to_status(errno);
     value->resize((size_t)size);
-    ssize_t got = byPath ? getxattr(fPath.c_str(), key.c_str(), value->data(), value->size())
+    ssize_t got = byPath ? getxattr(node.c_str(), key.c_str(), value->data(), value->size())
                          : fgetxattr(fFd, key.c_str(), value->data(), value->size());
     if (got >= 0) {
       value->resize((size_t)got);
@@ -183,9 +203,11 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   put_type(value.data(), type);
   if (length > 0) memcpy(value.data() + kTypeBytes + offset, buffer, length);
   std::string key = attr_key(name);
-  int flags = fcntl(fFd, F_GETFL);
-  int result = (flags >= 0 && (flags & O_PATH))
-                   ? setxattr(fPath.c_str(), key.c_str(), value.data(), value.size(), 0)
+  const AttrAccess access = attr_access(fFd);
+  if (access == AttrAccess::kLink) return B_NOT_ALLOWED;
+  int result = access == AttrAccess::kOpenedNode
+                   ? setxattr(opened_node_path(fFd).c_str(), key.c_str(), value.data(),
+                              value.size(), 0)
                    : fsetxattr(fFd, key.c_str(), value.data(), value.size(), 0);
   // A value past what the file system holds per node (E2BIG past its
   // largest value, ENOSPC past its room per node) fails as a full device.
@@ -198,9 +220,11 @@ status_t BNode::RemoveAttr(const char* name) {
   if (fStatus != B_OK) return fStatus;
   if (!valid_attr_name(name)) return B_BAD_VALUE;
   std::string key = attr_key(name);
-  int flags = fcntl(fFd, F_GETFL);
-  int result = (flags >= 0 && (flags & O_PATH)) ? removexattr(fPath.c_str(), key.c_str())
-                                                : fremovexattr(fFd, key.c_str());
+  const AttrAccess access = attr_access(fFd);
+  if (access == AttrAccess::kLink) return B_ENTRY_NOT_FOUND;
+  int result = access == AttrAccess::kOpenedNode
+                   ? removexattr(opened_node_path(fFd).c_str(), key.c_str())
+                   : fremovexattr(fFd, key.c_str());
   return result == 0 ? B_OK : errno_to_status(errno);
 }
 
@@ -227,15 +251,16 @@ status_t BNode::GetNextAttrName(char* buffer) {
   if (buffer == nullptr) return B_BAD_VALUE;
   if (!fAttrsRead) {
     fAttrNames.clear();
-    int flags = fcntl(fFd, F_GETFL);
-    bool byPath = flags >= 0 && (flags & O_PATH);
+    const AttrAccess access = attr_access(fFd);
+    const bool byPath = access == AttrAccess::kOpenedNode;
+    const std::string node = byPath ? opened_node_path(fFd) : "";
     std::vector<char> list;
-    ssize_t size = -1;
-    for (int attempt = 0; attempt < 4; attempt++) {
-      size = byPath ? listxattr(fPath.c_str(), nullptr, 0) : flistxattr(fFd, nullptr, 0);
+    ssize_t size = 0;
+    for (int attempt = 0; access != AttrAccess::kLink && attempt < 4; attempt++) {
+      size = byPath ? listxattr(node.c_str(), nullptr, 0) : flistxattr(fFd, nullptr, 0);
       if (size < 0) break;
       list.resize((size_t)size);
-      size = byPath ? listxattr(fPath.c_str(), list.data(), list.size())
+      size = byPath ? listxattr(node.c_str(), list.data(), list.size())
                     : flistxattr(fFd, list.data(), list.size());
       if (size >= 0 || errno != ERANGE) break;
     }

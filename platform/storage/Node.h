@@ -4,9 +4,13 @@
 // The node keeps one file descriptor, closed by Unset or the destructor.
 //
 // Attributes are Linux extended attributes "user.<name>" holding a 4-byte
-// big-endian type code followed by the data. File systems without user
-// attributes (and symbolic links) fail with B_UNSUPPORTED or
-// B_NOT_ALLOWED; a missing attribute gives B_ENTRY_NOT_FOUND; ext4 keeps
+// big-endian type code followed by the data, read and written on the node
+// the object opened, never on what its path names later. File systems
+// without user attributes fail with B_UNSUPPORTED or B_NOT_ALLOWED. A
+// symbolic link opened as itself (BSymLink) has none: it lists none, reads
+// give B_ENTRY_NOT_FOUND and writes B_NOT_ALLOWED, and no call ever
+// reaches the node the link names. A missing attribute gives
+// B_ENTRY_NOT_FOUND; ext4 keeps
 // about 4 KiB per node (B_DEVICE_FULL past that). Attribute names are
 // listed in byte order.
 #pragma once

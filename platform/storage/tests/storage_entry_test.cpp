@@ -431,6 +431,61 @@ TEST_F(Sandbox, AttributesAreUserXattrsThatGetfattrReads) {
   EXPECT_EQ(node.RemoveAttr("zeta"), B_ENTRY_NOT_FOUND);
 }
 
+// A link opened as itself carries no attributes: writing, reading, listing
+// and removing them never reach the file it names (getfattr judges).
+TEST_F(Sandbox, ALinksNodeNeverTouchesTheAttributesOfItsTarget) {
+  REQUIRE_TOOL("getfattr", "attr");
+  std::string target = Make("outside", "x");
+  ASSERT_EQ(run("setfattr -n user.kept -v 0x4d494d5361 " + shellQuote(target)), 0);
+  std::string linkPath = temp.file("link");
+  ASSERT_EQ(symlink(target.c_str(), linkPath.c_str()), 0);
+  BSymLink link(linkPath.c_str());
+  ASSERT_EQ(link.InitCheck(), B_OK);
+  EXPECT_EQ(link.WriteAttr("kept", B_STRING_TYPE, 0, "new", 4), B_NOT_ALLOWED);
+  EXPECT_EQ(link.WriteAttr("added", B_STRING_TYPE, 0, "new", 4), B_NOT_ALLOWED);
+  EXPECT_EQ(link.RemoveAttr("kept"), B_ENTRY_NOT_FOUND);
+  char buffer[8];
+  EXPECT_EQ(link.ReadAttr("kept", 0, 0, buffer, sizeof(buffer)), B_ENTRY_NOT_FOUND);
+  char name[B_ATTR_NAME_LENGTH];
+  EXPECT_EQ(link.GetNextAttrName(name), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(runOutput("getfattr -d -m - " + shellQuote(target) + " | grep user."),
+            "user.kept=\"MIMSa\"\n");
+}
+
+// A file that may not be read opens for stat only; its attributes are still
+// those of the node opened, never of a file that took its name since.
+// Checked as an unprivileged user (root reads everything).
+TEST_F(Sandbox, AnUnreadableFilesAttributesStayWithTheNodeOpened) {
+  ASSERT_EQ(chmod(temp.path().c_str(), 0777), 0);
+  const std::string path = temp.file("sealed"), other = temp.file("other");
+  auto check = [&]() -> int {
+    if (!testsupport::writeFile(path, "x") || !testsupport::writeFile(other, "y")) return 1;
+    BNode writer(other.c_str());
+    if (writer.WriteAttr("mark", B_STRING_TYPE, 0, "2", 1) == B_UNSUPPORTED) return 0;
+    if (chmod(path.c_str(), 0200) != 0) return 2;
+    BNode node(path.c_str());
+    if (node.InitCheck() != B_OK) return 3;
+    if (rename(other.c_str(), path.c_str()) != 0) return 4;
+    char value[4] = {};
+    ssize_t got = node.ReadAttr("mark", 0, 0, value, sizeof(value));
+    return got == B_PERMISSION_DENIED || got == B_ENTRY_NOT_FOUND ? 0 : 5;
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(check(), 0);
+    return;
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(9);
+    _exit(check());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "5: the attribute of the file now at the path";
+}
+
 // An unreadable folder reports B_PERMISSION_DENIED rather than looking
 // empty. Checked as an unprivileged user (root reads everything).
 TEST_F(Sandbox, AnUnreadableFolderSaysSo) {
