@@ -4,8 +4,11 @@
 
 #include <Errors.h>
 #include <File.h>
+#include <SafeSave.h>
 
+#include <errno.h>
 #include <string.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -17,6 +20,28 @@ uint64 Le64(const uint8* p) { return (uint64)Le32(p) | ((uint64)Le32(p + 4) << 3
 
 bool ReadExactly(BFile* file, off_t at, void* buffer, size_t size) {
   return file->ReadAt(at, buffer, size) == (ssize_t)size;
+}
+
+// Copies the user attributes of one open file onto another; a file system
+// without them has none to copy.
+status_t CopyAttributes(int from, int to) {
+  ssize_t size = flistxattr(from, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP ? B_OK : errno_to_status(errno);
+  std::vector<char> names((size_t)size);
+  size = flistxattr(from, names.data(), names.size());
+  if (size < 0) return errno_to_status(errno);
+  std::vector<char> value;
+  for (size_t at = 0; at < (size_t)size; at += strlen(names.data() + at) + 1) {
+    const char* name = names.data() + at;
+    if (strncmp(name, "user.", 5) != 0) continue;
+    const ssize_t length = fgetxattr(from, name, nullptr, 0);
+    if (length < 0) return errno_to_status(errno);
+    value.resize((size_t)length);
+    const ssize_t got = fgetxattr(from, name, value.data(), value.size());
+    if (got < 0 || fsetxattr(to, name, value.data(), (size_t)got, 0) != 0)
+      return errno == E2BIG || errno == ENOSPC ? B_DEVICE_FULL : errno_to_status(errno);
+  }
+  return B_OK;
 }
 
 }  // namespace
@@ -260,9 +285,19 @@ status_t BResources::Sync() {
     table.insert(table.end(), item.name.begin(), item.name.end());
     table.insert(table.end(), item.data.begin(), item.data.end());
   }
-  if (fFile->WriteAt(0, table.data(), table.size()) != (ssize_t)table.size()) return B_IO_ERROR;
-  const status_t cut = fFile->SetSize((off_t)table.size());
-  if (cut != B_OK) return cut;
+  // The new table replaces the file whole: a full disk or a kill half way
+  // leaves the old one. The new file keeps the old one's attributes, and
+  // the file object then names it.
+  if (!fFile->IsWritable()) return B_NOT_ALLOWED;
+  const std::string path = fFile->_Path();
+  const uint32 mode = fFile->IsReadable() ? B_READ_WRITE : B_WRITE_ONLY;
+  SafeSave save(path.c_str());
+  if (save.Write(table.data(), table.size()) == B_OK) {
+    const status_t copied = CopyAttributes(fFile->_Fd(), save.FD());
+    if (copied != B_OK) save.Fail(copied);
+  }
+  const status_t saved = save.Commit();
+  if (saved != B_OK) return saved;
   fChanged = false;
-  return B_OK;
+  return fFile->SetTo(path.c_str(), mode);
 }

@@ -12,8 +12,10 @@
 // is checked against the section and the file, so a hostile file fails
 // with B_BAD_VALUE (no section: B_ENTRY_NOT_FOUND) and leaves no resources.
 // An empty file is a resource file without resources. Changes to a
-// resource file stay in memory until Sync (or the destructor) rewrites the
-// file, which must then be open for writing. The object owns its copies;
+// resource file stay in memory until Sync (or the destructor) replaces the
+// file whole (a temporary beside it, renamed over it: on a full disk the
+// old file stays) and opens the given file object on the new one; the
+// file must then be open for writing. The object owns its copies;
 // pointers from LoadResource live until the next change, SetTo or the
 // destructor. Not thread-safe.
 #pragma once

@@ -1,6 +1,6 @@
 // What the install flow does not call: the settings with their defaults
 // and file, update offers, the activity log and the package database on
-// fake volumes.
+// fake volumes; the settings and records survive a full disk.
 #include "Log.h"
 #include "PackageDB.h"
 #include "SettingsManager.h"
@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -109,6 +114,49 @@ TEST(Settings, DamagedStoredSettingsAreReportedAndTheDefaultsStay) {
   int32 port = 0;
   settings.Settings()->FindInt32("comm/proxyport", &port);
   EXPECT_EQ(port, 8080);
+}
+
+// Runs `body` in a child process whose files may not grow past `limit`
+// bytes (a full disk for every write); the child's exit status.
+int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child == 0) {
+    struct rlimit size = {limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(99);
+    _exit(body());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A save that does not fit leaves the saved settings as they were: the
+// next start reads them without a word.
+TEST(Settings, ASaveOnAFullDiskKeepsTheOldSettings) {
+  testsupport::TempDir temp;
+  platform::ScopedStorageSandbox sandbox{temp.path()};
+  {
+    SettingsManager first(false);
+    first.Settings()->ReplaceInt32("comm/proxyport", 3128);
+  }
+  off_t size = 0;
+  ASSERT_EQ(BFile(settingsFile().c_str(), B_READ_ONLY).GetSize(&size), B_OK);
+  const int child = WithFileSizeLimit((rlim_t)size + 100, [] {
+    AlertRecorder alerts;
+    SettingsManager settings(false);
+    settings.Settings()->ReplaceString("comm/proxy", std::string(64 * 1024, 'p').c_str());
+    const bool failed = settings.SaveSettings() != B_OK &&
+                        alerts.last().rfind("Error saving settings: ", 0) == 0;
+    settings.Settings()->RemoveName("comm/proxy");
+    return failed ? 0 : 1;
+  });
+  EXPECT_EQ(child, 0) << "the save must fail and say so";
+  AlertRecorder alerts;
+  SettingsManager again(true);
+  int32 port = 0;
+  again.Settings()->FindInt32("comm/proxyport", &port);
+  EXPECT_EQ(port, 3128);
+  EXPECT_TRUE(alerts.texts().empty()) << alerts.last();
 }
 
 TEST(Settings, MergingReplacesTheFirstValueAndAddsEveryValueWithItsType) {
@@ -303,6 +351,29 @@ TEST_F(PackageVolumes, RecordsAreFoundByNameVersionDeveloperAndDate) {
   int count = 0;
   for (PackageItem item; db.GetNextPackage(&item, kPackageData, fDevices[1]) == 0;) count++;
   EXPECT_EQ(count, 2);
+}
+
+// Rewriting a record on a full disk fails and leaves the record readable
+// as it was.
+TEST_F(PackageVolumes, ARecordRewrittenOnAFullDiskStaysAsItWas) {
+  PackageDB db;
+  ASSERT_EQ(add(&db, 0, "Tool", "1.0", "Qorel", 100), 0);
+  const std::string record = fTemp.file("volume0/home/config/settings/packages/Tool1.0.db");
+  off_t size = 0;
+  ASSERT_EQ(BFile(record.c_str(), B_READ_ONLY).GetSize(&size), B_OK);
+  const int child = WithFileSizeLimit((rlim_t)size + 100, [&] {
+    PackageItem item;
+    BEntry entry(record.c_str());
+    if (db.ReadPackage(&item, &entry, kPackageData) != 0) return 2;
+    item.data.ReplaceString("description", std::string(64 * 1024, 'd').c_str());
+    return db.WritePackage(&item, kPackageData) == -1 ? 0 : 1;
+  });
+  EXPECT_EQ(child, 0) << "the write must fail";
+  PackageItem found;
+  ASSERT_EQ(db.FindPackage(&found, "Tool", "1.0", nullptr), 0);
+  int32 released = 0;
+  found.data.FindInt32("releasedate", &released);
+  EXPECT_EQ(released, 100);
 }
 
 TEST_F(PackageVolumes, OffersAreStoredWithTheRecord) {
