@@ -9,6 +9,8 @@
 //   --groups MASK     the selected groups (default 1)
 //   --path PATH       the install folder, relative to the volume root
 //   --cancel-at N     the status answers "canceled" during the Nth item
+//   --hold-at N       in the Nth item's first progress report, prints
+//                     "holding" and waits for a line (or the end) on stdin
 //   --answer A        questions: "continue" or "cancel" (default cancel)
 //   --replace N       the replace dialog's answer: 0 skip, 1 rename, 2 replace
 //   --log             write the install log
@@ -39,6 +41,7 @@ struct Options {
   uint32 groups = 1;
   const char* path = "";
   int32 cancelAt = 0;
+  int32 holdAt = 0;
   bool answerContinue = false;
   int32 replace = 2;
   bool log = false;
@@ -65,6 +68,15 @@ public:
     }
     if (message->what != 'Uprg')
       return false;
+    if (sOptions.holdAt > 0 && fItems == sOptions.holdAt && !fHeld) {
+      fHeld = true;
+      printf("holding\n");
+      fflush(stdout);
+      char line[16];
+      if (fgets(line, sizeof(line), stdin) == nullptr) {
+        // The end of the input lets the install go on as well.
+      }
+    }
     BMessage reply('rply');
     reply.AddBool("canceled", sOptions.cancelAt > 0 && fItems >= sOptions.cancelAt);
     bool canceled = false;
@@ -74,6 +86,7 @@ public:
 
 private:
   int32 fItems = 0;
+  bool fHeld = false;
 };
 
 class ScriptedAsker : public InstallAsker, public ReplaceAsker {
@@ -148,7 +161,7 @@ int32 CountFolder(ArcCatalog* catalog, DestManager* dest, uint32 groups, bool to
 
 int Usage() {
   fprintf(stderr,
-          "usage: vantreel-cli [--plain] [--groups MASK] [--path PATH] [--cancel-at N]\n"
+          "usage: vantreel-cli [--plain] [--groups MASK] [--path PATH] [--cancel-at N] [--hold-at N]\n"
           "       [--answer continue|cancel] [--replace 0|1|2] [--log] [--clock SECONDS]\n"
           "       INSTALLER VOLUME-FOLDER\n");
   return 64;
@@ -169,6 +182,8 @@ bool ParseOptions(int argc, char** argv) {
       sOptions.path = argv[++i];
     } else if (arg == "--cancel-at" && hasValue) {
       sOptions.cancelAt = (int32)strtol(argv[++i], nullptr, 10);
+    } else if (arg == "--hold-at" && hasValue) {
+      sOptions.holdAt = (int32)strtol(argv[++i], nullptr, 10);
     } else if (arg == "--answer" && hasValue) {
       std::string answer = argv[++i];
       if (answer != "continue" && answer != "cancel")

@@ -213,7 +213,7 @@ int32 ArcCatalog::GetFolderData(ArchiveItem** item) {
     return B_ERROR;
   fFolder.Unset();
   int32 status = _ReadFields(&in, &fFolder, kFolderItem);
-  if (status == 0)
+  if (status == 0 || status == kCatalogFormatError)
     *item = &fFolder;
   return status;
 }
@@ -234,7 +234,7 @@ int32 ArcCatalog::GetItemData(ArchiveItem** item, int32 kind) {
   record->Unset();
   ReadAheadIO in(fPackageFile);
   int32 status = _ReadFields(&in, record, kind);
-  if (status == 0)
+  if (status == 0 || status == kCatalogFormatError)
     *item = record;
   return status;
 }

@@ -6,7 +6,8 @@
 // Every item is checked as it is read: its name must be 1 to 255 bytes,
 // not "." or "..", without "/" or NUL, and its replace policy 0 to 10;
 // otherwise GetItemData/GetFolderData report kCatalogFormatError with the
-// record fully read, so the walk can go on (Continue) or stop (Cancel).
+// record fully read (the item as read, for naming it; never installed), so
+// the walk can go on (Continue) or stop (Cancel).
 #pragma once
 
 #include "InstallPack.h"

@@ -14,16 +14,22 @@
 #include <Query.h>
 #include <Volume.h>
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 const char kRescueSubfolderPrefix[] = "Installer \xCF\xB7\xAB\xA8\xA0 Temp";
+const char kRescueFolderPrefix[] = "PackageInstaller";
 
 static const char kInstallFolderFailure[] =
     "The selected installation directory \"%s\" could not be created.";
@@ -60,42 +66,10 @@ static std::string PathOf(const BDirectory* folder, const char* name) {
   return folder->_Path() + "/" + name;
 }
 
-// True when a relative path has no ".." component.
-static bool StaysInside(const char* path) {
-  const char* at = path;
-  while (*at != '\0') {
-    while (*at == '/')
-      at++;
-    const char* end = strchrnul(at, '/');
-    if (end - at == 2 && at[0] == '.' && at[1] == '.')
-      return false;
-    at = end;
-  }
-  return true;
-}
-
-// True when `path` resolves to `folder` or below it.
-static bool InsideFolder(const std::string& path, const std::string& folder) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  char* top = realpath(folder.c_str(), nullptr);
-  bool inside = false;
-  if (resolved != nullptr && top != nullptr) {
-    size_t length = strlen(top);
-    inside = strncmp(resolved, top, length) == 0 &&
-             (resolved[length] == '/' || resolved[length] == '\0' || strcmp(top, "/") == 0);
-  }
-  free(resolved);
-  free(top);
-  return inside;
-}
-
-status_t CreatePathAt(const BDirectory* start, const char* path, BEntry* result) {
-  if (start == nullptr || start->InitCheck() != B_OK || path == nullptr || result == nullptr)
-    return B_BAD_VALUE;
-  if (!StaysInside(path))
-    return B_NOT_ALLOWED;
-  std::string current = start->_Path();
-  const std::string base = current;
+// The components of a relative path: empty ones and "." dropped, each cut
+// to 255 bytes; false for a ".." component.
+static bool Components(const char* path, std::vector<std::string>* result) {
+  result->clear();
   const char* at = path;
   while (*at != '\0') {
     while (*at == '/')
@@ -103,23 +77,139 @@ status_t CreatePathAt(const BDirectory* start, const char* path, BEntry* result)
     if (*at == '\0')
       break;
     const char* end = strchrnul(at, '/');
-    size_t length = end - at > B_FILE_NAME_LENGTH - 1 ? B_FILE_NAME_LENGTH - 1 : end - at;
-    std::string component(at, length);
+    std::string component(at, std::min<size_t>(end - at, B_FILE_NAME_LENGTH - 1));
     at = end;
-    if (component == ".")
-      continue;
-    current += "/" + component;
-    struct stat st;
-    if (lstat(current.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && !InsideFolder(current, base))
-      return B_NOT_ALLOWED;  // a link leading out of the starting folder
-    if (stat(current.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode))
-        return B_NOT_A_DIRECTORY;
-    } else if (mkdir(current.c_str(), 0777) != 0) {
-      return errno == EEXIST ? (status_t)B_FILE_EXISTS : (status_t)B_ERROR;
-    }
+    if (component == "..")
+      return false;
+    if (component != ".")
+      result->push_back(component);
   }
-  return result->SetTo(current.c_str());
+  return true;
+}
+
+static std::string Joined(const std::vector<std::string>& components) {
+  std::string text;
+  for (const std::string& component : components)
+    text += (text.empty() ? "" : "/") + component;
+  return text;
+}
+
+// The walk's answer for a component that did not open as a folder.
+static int WalkFailure(int folder, const char* name) {
+  const int error = errno;
+  struct stat st;
+  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    return ELOOP;
+  return error;
+}
+
+int OpenBeneathByWalk(int base, const char* path, int flags, mode_t mode) {
+  std::vector<std::string> components;
+  if (!Components(path, &components)) {
+    errno = EXDEV;
+    return -1;
+  }
+  int current = fcntl(base, F_DUPFD_CLOEXEC, 0);
+  for (size_t i = 0; current >= 0 && i < components.size(); i++) {
+    const char* name = components[i].c_str();
+    const bool last = i + 1 == components.size();
+    int next = last ? openat(current, name, flags | O_NOFOLLOW | O_CLOEXEC, mode)
+                    : openat(current, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = next < 0 ? WalkFailure(current, name) : 0;
+    close(current);
+    current = next;
+    errno = error;
+  }
+  if (current >= 0 && components.empty()) {
+    // The base itself, opened as asked.
+    const int self = openat(current, ".", (flags & ~(O_CREAT | O_EXCL)) | O_CLOEXEC);
+    close(current);
+    current = self;
+  }
+  return current;
+}
+
+int OpenBeneath(int base, const char* path, int flags, mode_t mode) {
+  struct open_how how;
+  memset(&how, 0, sizeof(how));
+  how.flags = (uint64)(flags | O_NOFOLLOW | O_CLOEXEC);
+  how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  std::vector<std::string> components;
+  if (!Components(path, &components)) {
+    errno = EXDEV;
+    return -1;
+  }
+  const std::string relative = components.empty() ? "." : Joined(components);
+  const int fd = (int)syscall(SYS_openat2, base, relative.c_str(), &how, sizeof(how));
+  // Kernels before 5.6 (or a filter that refuses the call): the walk.
+  if (fd < 0 && (errno == ENOSYS || errno == EPERM))
+    return OpenBeneathByWalk(base, path, flags, mode);
+  return fd;
+}
+
+// The folder at `path` below `base`, made where missing, never through a
+// link; its descriptor or -1 with errno (ELOOP: a link on the way).
+static int WalkCreating(int base, const std::vector<std::string>& components) {
+  int current = fcntl(base, F_DUPFD_CLOEXEC, 0);
+  for (size_t i = 0; current >= 0 && i < components.size(); i++) {
+    const char* name = components[i].c_str();
+    int next = openat(current, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && (mkdirat(current, name, 0777) == 0 || errno == EEXIST))
+      next = openat(current, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = next < 0 ? WalkFailure(current, name) : 0;
+    close(current);
+    current = next;
+    errno = error;
+  }
+  return current;
+}
+
+static status_t WalkStatus(int error) {
+  switch (error) {
+    case ELOOP:
+    case EXDEV: return B_NOT_ALLOWED;
+    case ENOTDIR: return B_NOT_A_DIRECTORY;
+    case EEXIST: return B_FILE_EXISTS;
+    default: return B_ERROR;
+  }
+}
+
+// True when both descriptors are the same node.
+static bool SameNode(int a, int b) {
+  struct stat first, second;
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// A folder object on the folder `fd` names, found at `path`: null when the
+// path no longer leads there.
+static BDirectory* AdoptFolder(int fd, const std::string& path) {
+  BDirectory* folder = new BDirectory(path.c_str());
+  if (folder->InitCheck() != B_OK || !SameNode(fd, folder->_Fd())) {
+    delete folder;
+    folder = nullptr;
+  }
+  return folder;
+}
+
+static std::string Below(const std::string& base, const std::string& relative) {
+  if (relative.empty())
+    return base;
+  return base == "/" ? "/" + relative : base + "/" + relative;
+}
+
+status_t CreatePathAt(const BDirectory* start, const char* path, BEntry* result) {
+  if (start == nullptr || start->InitCheck() != B_OK || path == nullptr || result == nullptr)
+    return B_BAD_VALUE;
+  std::vector<std::string> components;
+  if (!Components(path, &components))
+    return B_NOT_ALLOWED;
+  const int fd = WalkCreating(start->_Fd(), components);
+  if (fd < 0)
+    return WalkStatus(errno);
+  close(fd);
+  return result->SetTo(Below(start->_Path(), Joined(components)).c_str());
 }
 
 status_t CreateFullPath(const char* path, BEntry* result) {
@@ -171,10 +261,33 @@ status_t RecursiveDelete(BEntry* entry) {
   return removed != B_OK ? removed : status;
 }
 
+std::string EscapeControls(const char* text) {
+  std::string result;
+  for (const char* at = text != nullptr ? text : ""; *at != '\0'; at++) {
+    const unsigned char c = (unsigned char)*at;
+    if (c == '\\') {
+      result += "\\\\";
+    } else if (c == '\n') {
+      result += "\\n";
+    } else if (c == '\t') {
+      result += "\\t";
+    } else if (c == '\r') {
+      result += "\\r";
+    } else if (c < 0x20 || c == 0x7f) {
+      char code[8];
+      snprintf(code, sizeof(code), "\\x%02x", c);
+      result += code;
+    } else {
+      result += (char)c;
+    }
+  }
+  return result;
+}
+
 void WritePath(const BDirectory* folder, BFile* log) {
   if (folder == nullptr || log == nullptr)
     return;
-  std::string text = folder->_Path();
+  std::string text = EscapeControls(folder->_Path().c_str());
   if (text.empty() || text.back() != '/')
     text += "/";
   log->Write(text.data(), text.size());
@@ -261,25 +374,138 @@ bool DestManager::SetupInstall(const entry_ref* folder, const char* path, int32 
   }
   // Where the volume's root is not writable, the rescue folder and the log
   // go to the user's home on that volume.
-  fLogFolder.SetTo(fRoot._Path().c_str());
+  BDirectory* logFolder = nullptr;
   BPath home;
   if (access(fRoot._Path().c_str(), W_OK) != 0 &&
       root_find_directory(B_USER_DIRECTORY, &home) == B_OK)
-    fLogFolder.SetTo((fRoot._Path() + home.Path()).c_str());
-  if (fLogFolder.InitCheck() != B_OK || CreatePathAt(&fLogFolder, "var/tmp", &temp) != B_OK) {
+    logFolder = OpenFolder(Below(fRoot._Path(), home.Path() + 1), false);
+  else
+    logFolder = OpenFolder(fRoot._Path(), false);
+  if (logFolder != nullptr)
+    fLogFolder.SetTo(logFolder->_Path().c_str());
+  const bool sameLogFolder = logFolder != nullptr && SameNode(logFolder->_Fd(), fLogFolder._Fd());
+  delete logFolder;
+  if (!sameLogFolder || CreatePathAt(&fLogFolder, "var/tmp", &temp) != B_OK) {
     Alert("Error creating temporary directory on volume \"%s\".", name);
     return false;
   }
-  char leaf[64];
-  snprintf(leaf, sizeof(leaf), "PackageInstaller%d", (int)find_thread(nullptr));
-  fRescuePath = temp._Path() + "/" + leaf;
-  // Private to the user: it holds the replaced entries until the end.
-  if (mkdir(fRescuePath.c_str(), 0700) != 0 || fRescueFolder.SetTo(fRescuePath.c_str()) != B_OK) {
+  BDirectory* temporary = OpenFolder(temp._Path(), false);
+  if (temporary == nullptr) {
+    Alert("Error creating temporary directory on volume \"%s\".", name);
+    return false;
+  }
+  _KeepUnfinishedRescues(temporary);
+  // A rescue folder of this install's own, private to the user: it holds the
+  // replaced entries until the end. Another install, in this process or
+  // another, never shares it.
+  static std::atomic<uint32> sInstalls{0};
+  bool made = false;
+  for (int attempt = 0; !made && attempt < 1000; attempt++) {
+    char leaf[64];
+    snprintf(leaf, sizeof(leaf), "%s%d-%u", kRescueFolderPrefix, (int)getpid(),
+             (unsigned)++sInstalls);
+    fRescuePath = Below(temporary->_Path(), leaf);
+    if (mkdirat(temporary->_Fd(), leaf, 0700) == 0) {
+      const int fd = openat(temporary->_Fd(), leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW |
+                                                        O_CLOEXEC);
+      made = fd >= 0 && fRescueFolder.SetTo(fRescuePath.c_str()) == B_OK &&
+             SameNode(fd, fRescueFolder._Fd());
+      if (fd >= 0)
+        close(fd);
+      break;
+    }
+    if (errno != EEXIST)
+      break;
+  }
+  delete temporary;
+  if (!made) {
+    fRescuePath.clear();
+    fRescueFolder.Unset();
     Alert("Error creating temporary directory on volume \"%s\".", name);
     return false;
   }
   fSubfolderCounter = 0;
   return true;
+}
+
+// The writer of a rescue folder "PackageInstaller<pid>-<n>", or 0.
+static pid_t RescueWriter(const char* leaf) {
+  const size_t prefix = strlen(kRescueFolderPrefix);
+  if (strncmp(leaf, kRescueFolderPrefix, prefix) != 0)
+    return 0;
+  char* end = nullptr;
+  const long pid = strtol(leaf + prefix, &end, 10);
+  if (end == leaf + prefix || *end != '-' || end[1] < '0' || end[1] > '9' || pid <= 0)
+    return 0;
+  for (const char* at = end + 1; *at != '\0'; at++)
+    if (*at < '0' || *at > '9')
+      return 0;
+  return (pid_t)pid;
+}
+
+// Removes the empty folders below `fd` (depth first); true when none is
+// left, so that the folder holds no rescued entry.
+static bool RemoveEmptyFolders(int fd) {
+  DIR* listing = fdopendir(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (listing == nullptr)
+    return false;
+  bool empty = true;
+  std::vector<std::string> names;
+  while (struct dirent* entry = readdir(listing)) {
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+      names.push_back(entry->d_name);
+  }
+  closedir(listing);
+  for (const std::string& child : names) {
+    const int inner = openat(fd, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool gone = inner >= 0 && RemoveEmptyFolders(inner) &&
+                      unlinkat(fd, child.c_str(), AT_REMOVEDIR) == 0;
+    if (inner >= 0)
+      close(inner);
+    empty = empty && gone;
+  }
+  return empty;
+}
+
+void DestManager::_KeepUnfinishedRescues(BDirectory* temporary) {
+  DIR* listing = fdopendir(fcntl(temporary->_Fd(), F_DUPFD_CLOEXEC, 0));
+  if (listing == nullptr)
+    return;
+  std::vector<std::string> unfinished;
+  while (struct dirent* entry = readdir(listing)) {
+    const pid_t writer = RescueWriter(entry->d_name);
+    if (writer > 0 && writer != getpid() && kill(writer, 0) != 0 && errno == ESRCH)
+      unfinished.push_back(entry->d_name);
+  }
+  closedir(listing);
+  for (const std::string& leaf : unfinished) {
+    const int fd = openat(temporary->_Fd(), leaf.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    const bool empty = RemoveEmptyFolders(fd);
+    close(fd);
+    if (empty && unlinkat(temporary->_Fd(), leaf.c_str(), AT_REMOVEDIR) == 0)
+      continue;
+    // What an install that never finished moved aside is the user's: it
+    // stays, under the name a failed restore gives, and the user is told.
+    std::string kept;
+    for (int n = 0; n < 1000; n++) {
+      char name[64];
+      snprintf(name, sizeof(name), "Installer Rescued Items %lld",
+               (long long)(fClock() / 10000) + n);
+      if (renameat2(temporary->_Fd(), leaf.c_str(), temporary->_Fd(), name,
+                    RENAME_NOREPLACE) == 0) {
+        kept = name;
+        break;
+      }
+      if (errno != EEXIST)
+        break;
+    }
+    const std::string where = Below(temporary->_Path(), kept.empty() ? leaf : kept);
+    Alert("An earlier install did not finish. The items it replaced are kept in \"%s\".",
+          where.c_str());
+  }
 }
 
 BDirectory* DestManager::_VolumePath(const char* path, bool create, const char* failure) {
@@ -292,7 +518,8 @@ BDirectory* DestManager::_VolumePath(const char* path, bool create, const char* 
     }
     relative = path + 5;
   }
-  if (!StaysInside(relative.c_str())) {
+  std::vector<std::string> components;
+  if (!Components(relative.c_str(), &components)) {
     Alert(failure, path);
     return nullptr;
   }
@@ -303,28 +530,69 @@ BDirectory* DestManager::_VolumePath(const char* path, bool create, const char* 
   std::string native;
   BVolume boot;
   if (BVolumeRoster().GetBootVolume(&boot) == B_OK && boot.Device() == fVolume) {
-    const size_t start = relative.find_first_not_of('/');
-    const std::string literal =
-        start == std::string::npos ? "/boot" : "/boot/" + relative.substr(start);
+    const std::string literal = "/boot/" + Joined(components);
     native = platform::map_path(literal.c_str());
     if (native == literal)
       native.clear();
   }
-  BEntry entry;
-  if (create) {
-    const status_t made = native.empty() ? CreatePathAt(&fRoot, relative.c_str(), &entry)
-                                         : CreateFullPath(native.c_str(), &entry);
-    if (made != B_OK) {
-      Alert(failure, path);
-      return nullptr;
-    }
-  } else {
-    entry.SetTo(native.empty() ? (fRoot._Path() + "/" + relative).c_str() : native.c_str());
+  const std::string full = native.empty() ? Below(fRoot._Path(), Joined(components)) : native;
+  BDirectory* folder = OpenFolder(full, create);
+  if (folder == nullptr && create)
+    Alert(failure, path);
+  return folder;
+}
+
+// The folders an install trusts as they are: the volume's root and, on the
+// boot volume, the platform's folders this system maps. Below them nothing
+// is followed.
+bool DestManager::_Anchor(const std::string& path, std::string* base, std::string* rest) const {
+  const platform::NativeFolders native = platform::native_folders();
+  const std::string anchors[] = {fRoot._Path(),   native.home,    native.settings,
+                                 native.data,     native.addOns,  native.apps,
+                                 native.temp};
+  base->clear();
+  for (const std::string& anchor : anchors) {
+    if (anchor.empty() || anchor.size() <= base->size())
+      continue;
+    const bool inside = path.compare(0, anchor.size(), anchor) == 0 &&
+                        (path.size() == anchor.size() || path[anchor.size()] == '/' ||
+                         anchor == "/");
+    if (inside)
+      *base = anchor;
   }
-  struct stat st;
-  if (stat(entry._Path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+  if (base->empty())
+    return false;
+  *rest = path.substr(std::min(path.size(), base->size()));
+  return true;
+}
+
+BDirectory* DestManager::OpenFolder(const std::string& path, bool create) const {
+  std::string base, rest;
+  std::vector<std::string> components;
+  if (!_Anchor(path, &base, &rest) || !Components(rest.c_str(), &components))
     return nullptr;
-  return new BDirectory(entry._Path().c_str());
+  int baseFd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (baseFd < 0 && create && create_directory(base.c_str(), 0777) == B_OK)
+    baseFd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (baseFd < 0)
+    return nullptr;
+  const int fd = create ? WalkCreating(baseFd, components)
+                        : OpenBeneath(baseFd, rest.c_str(), O_RDONLY | O_DIRECTORY);
+  close(baseFd);
+  if (fd < 0)
+    return nullptr;
+  BDirectory* folder = AdoptFolder(fd, Below(base, Joined(components)));
+  close(fd);
+  return folder;
+}
+
+bool DestManager::StillInPlace(const BDirectory* folder) const {
+  if (folder == nullptr || folder->InitCheck() != B_OK)
+    return false;
+  BDirectory* again = OpenFolder(folder->_Path(), false);
+  const bool same = again != nullptr && SameNode(again->_Fd(), folder->_Fd());
+  delete again;
+  return same;
 }
 
 BDirectory* DestManager::_InstallFolder(bool create) {
@@ -349,7 +617,7 @@ BDirectory* DestManager::_Resolve(DestItem* item, BDirectory** slot, bool create
       }
     }
     const std::string& found = matches[chosen];
-    *slot = new BDirectory(found.substr(0, found.rfind('/')).c_str());
+    *slot = OpenFolder(found.substr(0, found.rfind('/')), false);
     return *slot;
   }
   if (item->code < 0) {
@@ -365,12 +633,16 @@ BDirectory* DestManager::_Resolve(DestItem* item, BDirectory** slot, bool create
 }
 
 BDirectory* DestManager::_FileToPatch(BDirectory* folder, ArchivePatchItem* patch) {
+  if (!StillInPlace(folder))
+    return nullptr;
   BDirectory listing(folder->_Path().c_str());
   BEntry entry;
   std::vector<std::string> candidates;
-  while (listing.GetNextEntry(&entry, false) == B_OK) {
+  char name[B_FILE_NAME_LENGTH];
+  while (listing.GetNextEntry(&entry, false) == B_OK && entry.GetName(name) == B_OK) {
     struct stat st;
-    if (LstatPath(entry._Path(), &st) && S_ISREG(st.st_mode) && st.st_size == patch->oldSize)
+    if (fstatat(folder->_Fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size == patch->oldSize)
       candidates.push_back(entry._Path());
   }
   if (candidates.empty())
@@ -445,7 +717,7 @@ void DestManager::SetInstallDir(BEntry* folder) {
   if (!createTopFolder || folder == nullptr)
     return;
   delete fInstallFolder;
-  fInstallFolder = new BDirectory(folder->_Path().c_str());
+  fInstallFolder = OpenFolder(folder->_Path(), false);
 }
 
 int32 DestManager::RememberFile(BEntry* created, BEntry*) {
@@ -497,10 +769,11 @@ int32 DestManager::SafeDelete(BEntry* existing, BDirectory* folder) {
   return B_OK;
 }
 
-void DestManager::FinishInstall(bool restore) {
+bool DestManager::_Undo(size_t mark) {
   bool complete = true;
-  for (size_t i = fJournal.size(); restore && i-- > 0;) {
-    const Step& step = fJournal[i];
+  while (fJournal.size() > mark) {
+    const Step step = fJournal.back();
+    fJournal.pop_back();
     struct stat st;
     if (step.kind == kCreatedStep) {
       // Only our own node goes: an entry of that name that is not ours stays.
@@ -536,7 +809,23 @@ void DestManager::FinishInstall(bool restore) {
       }
     }
   }
+  return complete;
+}
+
+bool DestManager::UndoSince(size_t mark) {
+  if (mark >= fJournal.size())
+    return true;
+  const bool complete = _Undo(mark);
+  if (!complete)
+    fKeepRescue = true;
+  return complete;
+}
+
+void DestManager::FinishInstall(bool restore) {
+  bool complete = restore ? _Undo(0) : true;
+  complete = complete && !fKeepRescue;
   fJournal.clear();
+  fKeepRescue = false;
   if (!fRescuePath.empty()) {
     BEntry rescue(fRescuePath.c_str());
     if (!complete) {
@@ -572,12 +861,14 @@ BFile* DestManager::LogFile() {
   }
   std::string path = PathOf(&fLogFolder, name.c_str());
   // Never through a link: the log stays in its folder.
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = openat(fLogFolder._Fd(), name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW |
+                                                      O_CLOEXEC, 0644);
   if (fd < 0)
     return nullptr;
-  close(fd);
   fLog = new BFile(path.c_str(), B_READ_WRITE);
-  if (fLog->InitCheck() != B_OK) {
+  const bool same = fLog->InitCheck() == B_OK && SameNode(fd, fLog->_Fd());
+  close(fd);
+  if (!same) {
     delete fLog;
     fLog = nullptr;
     return nullptr;

@@ -6,9 +6,15 @@
 //
 // Nothing an install writes escapes the install volume: destination paths
 // with ".." are refused, an absolute path is honoured only in volume form
-// ("/boot/...", resolved inside the install volume's root), existing
-// entries are tested without following links. Failures are shown through
-// doError and returned; no function throws.
+// ("/boot/...", resolved inside the install volume's root), and every
+// folder is looked up or made below the volume's root (on the boot volume,
+// below the platform folder it lies in) without following any link, so a
+// link an earlier item or package installed never leads an install out.
+// Existing entries are tested without following links. Each install has a
+// rescue folder of its own ("PackageInstaller<pid>-<n>"); one left by an
+// install that died is kept as "Installer Rescued Items N" and reported,
+// never in the way of the next. Failures are shown through doError and
+// returned; no function throws.
 #pragma once
 
 #include "ArcCatalog.h"
@@ -51,6 +57,8 @@ struct DeleteItem {
 
 // The name of the rescue subfolder prefix: "Installer " + five bytes + " Temp".
 extern const char kRescueSubfolderPrefix[];
+// The start of a rescue folder's name, followed by "<pid>-<n>".
+extern const char kRescueFolderPrefix[];
 
 class DestManager {
 public:
@@ -78,6 +86,18 @@ public:
   // restore keeps the rescue folder as "Installer Rescued Items N". Closes
   // the log.
   void FinishInstall(bool restore);
+  // The journal's length now, and taking back every step made since then
+  // (an item whose new entry did not complete gets its old one back).
+  // False when something could not be put back; the rescue folder is then
+  // kept at the end of the install.
+  size_t JournalMark() const { return fJournal.size(); }
+  bool UndoSince(size_t mark);
+  // The folder at the native `path` on the install volume, looked up (or
+  // made, with `create`) below the volume's root or the platform folder
+  // it lies in without following links; null when it is not there.
+  BDirectory* OpenFolder(const std::string& path, bool create) const;
+  // Whether `folder`'s path still leads to it that way.
+  bool StillInPlace(const BDirectory* folder) const;
   // The install log, opened on first use in an install (null on failure).
   BFile* LogFile();
   // Appends text to the log when the log is on.
@@ -133,6 +153,9 @@ private:
     DeleteItem rescue;
   };
 
+  bool _Undo(size_t mark);
+  bool _Anchor(const std::string& path, std::string* base, std::string* rest) const;
+  void _KeepUnfinishedRescues(BDirectory* temporary);
   BDirectory* _Resolve(DestItem* item, BDirectory** slot, bool create);
   BDirectory* _VolumePath(const char* path, bool create, const char* failure);
   BDirectory* _InstallFolder(bool create);
@@ -147,6 +170,7 @@ private:
   BDirectory fRescueFolder;
   std::string fRescuePath;
   std::vector<Step> fJournal;
+  bool fKeepRescue = false;  // an item's undo failed: the rescue folder stays
   std::vector<BDirectory*> fDefaultFolders;
   std::vector<BDirectory*> fCustomFolders;
   BFile* fLog;
@@ -158,11 +182,20 @@ private:
   bigtime_t (*fClock)();
 };
 
+// Opens `path` (relative; none is `base` itself) below the folder `base`
+// without leaving it and without following a link on the way or at its
+// end; `flags` as for openat (O_NOFOLLOW and O_CLOEXEC are added). A
+// descriptor, or -1 with errno: ELOOP for a link, EXDEV for "..".
+// OpenBeneath asks the kernel (openat2); OpenBeneathByWalk opens one
+// component at a time, for kernels without it.
+int OpenBeneath(int base, const char* path, int flags, mode_t mode = 0);
+int OpenBeneathByWalk(int base, const char* path, int flags, mode_t mode = 0);
 // Walks `path` below `start` component by component (slashes skipped,
 // components cut to 255 bytes), entering folders and creating missing
 // ones; `result` is the last one's entry (`start` itself for no
-// components). A ".." component, a link leading out of `start` or an
-// existing non-folder on the way fails. 0 or the first failure.
+// components). A ".." component or a link on the way fails with
+// B_NOT_ALLOWED, an existing non-folder with B_NOT_A_DIRECTORY. 0 or the
+// first failure.
 status_t CreatePathAt(const BDirectory* start, const char* path, BEntry* result);
 status_t CreateFullPath(const char* path, BEntry* result);
 // The platform folder with its volume's mount point removed ("/boot/home"
@@ -172,5 +205,9 @@ status_t root_find_directory(directory_which which, BPath* path);
 // Deletes a folder's contents depth first and then the folder; links are
 // removed, never followed. The last removal's status.
 status_t RecursiveDelete(BEntry* entry);
-// Writes the folder's absolute path, each component followed by "/".
+// The text with its control characters escaped ("\n", "\t", "\r", "\xHH";
+// a backslash doubled), so that a name stays on its log line.
+std::string EscapeControls(const char* text);
+// Writes the folder's absolute path, each component followed by "/"
+// (control characters escaped).
 void WritePath(const BDirectory* folder, BFile* log);

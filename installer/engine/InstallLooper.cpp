@@ -59,9 +59,13 @@ bool InstallLooper::_TakesPart(const ArchiveItem* item, uint32 groups) const {
 
 // A malformed catalogue item: Continue skips it, Cancel ends the install.
 int32 InstallLooper::_FormatError(const ArchiveItem* item) {
+  // Named as read, its control characters escaped; a record without a name
+  // says so.
+  const std::string name = item != nullptr && item->name != nullptr && item->name[0] != '\0'
+                               ? EscapeControls(item->name)
+                               : std::string("(no name)");
   char text[512];
-  snprintf(text, sizeof(text), "The package item \"%s\" is damaged.",
-           item != nullptr && item->name != nullptr ? item->name : "");
+  snprintf(text, sizeof(text), "The package item \"%s\" is damaged.", name.c_str());
   return askContinue(text) ? 0 : (int32)B_CANCELED;
 }
 

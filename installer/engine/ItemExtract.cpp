@@ -6,6 +6,7 @@
 #include "DestManager.h"
 
 #include <NodeInfo.h>
+#include <SafeSave.h>
 #include <SymLink.h>
 
 #include <errno.h>
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 const ReplaceAction kReplacePolicies[11] = {
@@ -131,6 +133,10 @@ static BDirectory* ItemFolder(ArchiveItem* item, BDirectory* parent, DestManager
     return nullptr;
   }
   BDirectory* folder = dest->DirectoryFor(item->destination, parent, item->custom, true, nullptr);
+  // The folder must still be where its path leads without links: an
+  // earlier item may have replaced a folder on the way by a link.
+  if (folder != nullptr && !dest->StillInPlace(folder))
+    folder = nullptr;
   if (folder == nullptr)
     *status = AskContinue("Destination directory for \"%s\" could not be found.", item->name);
   return folder;
@@ -238,7 +244,11 @@ bool ArchiveItem::HandleExisting(BDirectory* folder, BEntry* existing, bool& ski
       return false;
     }
   }
-  dest->SafeDelete(existing, folder);
+  // An entry that could not be moved aside stays, and the item with it.
+  if (dest->SafeDelete(existing, folder) != B_OK) {
+    skip = true;
+    return false;
+  }
   return true;
 }
 
@@ -270,16 +280,13 @@ static mode_t CreationMask() {
 }
 
 void ArchiveItem::ISetType(BEntry* entry, DestManager*) {
-  // Only execute bits need the entry's kind; a missing entry takes no time.
   struct stat st;
-  if ((permissions & 0111) != 0 && lstat(entry->_Path().c_str(), &st) == 0 &&
-      !S_ISLNK(st.st_mode)) {
-    // Readable and writable by the owner; the field's execute bits as the
-    // creation mask allows, the owner's always.
-    mode_t mask = CreationMask();
-    mode_t mode = ((0666 & ~mask) | 0600) | ((permissions & 0111) & ~mask) | (permissions & 0100);
-    entry->SetPermissions(mode);
-    update_mime_info(entry->_Path().c_str(), 0, 1, 0);
+  if (lstat(entry->_Path().c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    // The stored permission bits as the creation mask allows: never more
+    // open than the package says (a 0600 file stays private).
+    entry->SetPermissions((mode_t)permissions & 0777 & ~CreationMask());
+    if ((permissions & 0111) != 0)
+      update_mime_info(entry->_Path().c_str(), 0, 1, 0);
   }
   entry->SetModificationTime(modificationTime);
 }
@@ -301,7 +308,7 @@ static bool ResolveExisting(ArchiveItem* item, BDirectory* folder, DestManager* 
                             BEntry* entry, bool* create, int32* status, bool* existed) {
   entry->SetTo((folder->_Path() + "/" + item->name).c_str());
   struct stat st;
-  *existed = lstat(entry->_Path().c_str(), &st) == 0;
+  *existed = fstatat(folder->_Fd(), item->name, &st, AT_SYMLINK_NOFOLLOW) == 0;
   *create = true;
   if (!*existed)
     return item->replacePolicy != 7;
@@ -324,7 +331,7 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     return 0;
   if (topLevel && !dest->createTopFolder) {
     BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
-    *output = folder != nullptr ? new BDirectory(folder->_Path().c_str()) : nullptr;
+    *output = folder != nullptr ? dest->OpenFolder(folder->_Path(), false) : nullptr;
     return 0;
   }
   int32 unreachable = 0;
@@ -337,7 +344,8 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   bool install = ResolveExisting(this, folder, dest, &existing, &create, &status, &existed);
   std::string path = folder->_Path() + "/" + name;
   struct stat st;
-  if (install && !create && !(lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+  if (install && !create &&
+      !(fstatat(folder->_Fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)))
     install = false;
   if (!install) {
     if (status != (int32)B_CANCELED && !dest->cancelled &&
@@ -346,14 +354,16 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     return status;
   }
   if (create) {
-    if (mkdir(path.c_str(), 0777) != 0)
+    if (mkdirat(folder->_Fd(), name, 0777) != 0)
       return errno == EEXIST ? (int32)B_FILE_EXISTS : (int32)B_ERROR;
     BEntry made(path.c_str());
     dest->RememberFile(&made);
   }
+  BDirectory* out = dest->OpenFolder(path, false);
+  if (out == nullptr)
+    return AskContinue("Destination directory for \"%s\" could not be found.", name);
   dest->LogFolder(folder);
-  LogLine(dest, "%s/\n\tType: Folder\n", name);
-  BDirectory* out = new BDirectory(path.c_str());
+  LogLine(dest, "%s/\n\tType: Folder\n", EscapeControls(name).c_str());
   BEntry outEntry(path.c_str());
   if (topLevel)
     dest->SetInstallDir(&outEntry);
@@ -367,14 +377,49 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   return result;
 }
 
-// The file named in the folder, created exclusively and never through a
-// link (the old entry has moved away); B_OK or the failure.
-static status_t CreateExclusive(const std::string& path, mode_t mode) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+// The file `name` in the folder, created exclusively and never through a
+// link; B_OK or the failure.
+static status_t CreateExclusive(const BDirectory* folder, const char* name, mode_t mode) {
+  int fd = openat(folder->_Fd(), name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0)
     return errno == EEXIST ? (status_t)B_FILE_EXISTS : (status_t)B_ERROR;
   close(fd);
   return B_OK;
+}
+
+// Writes the item's stored contents and attributes into a temporary beside
+// `path` and renames it there: a kill or a failure half way never leaves a
+// half file under the item's name. The entry it made, or the failure.
+static int32 ExtractWhole(InstallPack* package, int64 dataOffset, const BDirectory* folder,
+                          const char* name, BEntry* made) {
+  const std::string path = folder->_Path() + "/" + name;
+  // Private while written; the item's own mode is set once it is in place.
+  SafeSave save(path.c_str(), 0600);
+  if (save.InitCheck() != B_OK)
+    return save.InitCheck();
+  BFile file(save.TemporaryPath().c_str(), B_READ_WRITE);
+  struct stat written, opened;
+  if (file.InitCheck() != B_OK || fstat(save.FD(), &written) != 0 ||
+      file.GetStat(&opened) != B_OK || written.st_ino != opened.st_ino ||
+      written.st_dev != opened.st_dev)
+    return B_ERROR;
+  int32 result = package->ExtractFile(&file, dataOffset);
+  if (result == 0)
+    result = file.Sync();
+  file.Unset();
+  // The old entry has moved away: anything at the name now is not ours to
+  // replace.
+  struct stat st;
+  if (result == 0 && fstatat(folder->_Fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+    result = B_FILE_EXISTS;
+  if (result != 0) {
+    save.Discard();
+    return result;
+  }
+  result = save.Commit();
+  if (result == 0)
+    made->SetTo(path.c_str());
+  return result;
 }
 
 int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
@@ -392,8 +437,9 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
     return unreachable;
   int32 status = 0;
   bool create = true, existed = false;
-  // Resolved once: a new name is the entry made next (one path walk per
-  // file, the hot path of an install); an old entry was moved away.
+  // What the replace policy moves aside comes back when the new file does
+  // not complete (a full disk answered with "continue" keeps the old file).
+  const size_t mark = dest->JournalMark();
   BEntry made;
   bool install = ResolveExisting(this, folder, dest, &made, &create, &status, &existed) && create;
   if (!install) {
@@ -401,29 +447,23 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
       return status;
     return dest->cancelled ? 0 : dest->ReportProgress(dest->AllocSize(size));
   }
-  std::string path = folder->_Path() + "/" + name;
-  if (CreateExclusive(path, 0644) != B_OK)
-    return AskContinue("Error creating new file \"%s\".", name);
-  if (existed)
-    made.SetTo(path.c_str());
-  dest->RememberFile(&made);
-  BFile file(&made, B_READ_WRITE);
-  int32 result = file.InitCheck() == B_OK ? package->ExtractFile(&file, dataOffset) : B_ERROR;
+  int32 result = ExtractWhole(package, dataOffset, folder, name, &made);
   if (result != 0) {
-    // A half-written file is never left behind.
-    file.Unset();
-    made.Remove();
+    dest->UndoSince(mark);
     if (result == (int32)B_CANCELED)
       return B_CANCELED;
+    if (result == (int32)B_FILE_EXISTS)
+      return AskContinue("Error creating new file \"%s\".", name);
     return AskContinue("Encountered an error when decompressing the file \"%s\".", name);
   }
-  file.Unset();
+  dest->RememberFile(&made);
   int64 extra = dest->AllocExtra(size);
   if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED)
     return B_CANCELED;
   dest->LogFolder(folder);
-  LogLine(dest, "%s\n\tSize: %lld bytes\t\tType: %s\n", name, (long long)size,
-          mimeType != nullptr && mimeType[0] != '\0' ? mimeType : "N/A");
+  LogLine(dest, "%s\n\tSize: %lld bytes\t\tType: %s\n", EscapeControls(name).c_str(),
+          (long long)size,
+          mimeType != nullptr && mimeType[0] != '\0' ? EscapeControls(mimeType).c_str() : "N/A");
   ISetType(&made, dest);
   return 0;
 }
@@ -445,26 +485,28 @@ int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
     return status;
   dest->ReportFile(name);
   std::string path = folder->_Path() + "/" + name;
-  // The target is data, stored as given; symlink(2) never follows the new name.
-  if (symlink(linkTarget != nullptr ? linkTarget : "", path.c_str()) != 0)
+  // The target is data, stored as given; symlinkat(2) never follows the new name.
+  if (symlinkat(linkTarget != nullptr ? linkTarget : "", folder->_Fd(), name) != 0)
     return AskContinue("Error creating symbolic link \"%s\".", name);
   BEntry made(path.c_str());
   dest->RememberFile(&made);
   if (dataOffset >= 0) {
-    // Links hold no user attributes on this system; their restore may fail
+    // Links hold no user attributes on this system: the link's node takes
+    // none (and never passes them on to its target); their restore fails
     // without harm to the link.
     BSymLink link(path.c_str());
     package->ExtractFile(&link, dataOffset);
   }
   dest->LogFolder(folder);
-  LogLine(dest, "%s\n\tSymblic link to %s\n", name, linkTarget != nullptr ? linkTarget : "");
+  LogLine(dest, "%s\n\tSymblic link to %s\n", EscapeControls(name).c_str(),
+          EscapeControls(linkTarget).c_str());
   ISetType(&made, dest);
   return 0;
 }
 
 // Runs the script at `script` in `folder`, its output going to the log.
 // The child's exit status; -1 when it could not be started or waited for.
-static int32 RunScript(const std::string& script, const std::string& folder, DestManager* dest) {
+static int32 RunScript(const std::string& script, const BDirectory* folder, DestManager* dest) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0)
     return -1;
@@ -476,7 +518,7 @@ static int32 RunScript(const std::string& script, const std::string& folder, Des
   }
   if (child == 0) {
     close(pipeEnds[0]);
-    if (chdir(folder.c_str()) != 0)
+    if (fchdir(folder->_Fd()) != 0)
       _exit(127);
     dup2(pipeEnds[1], 1);
     dup2(pipeEnds[1], 2);
@@ -529,7 +571,7 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     char leaf[32];
     snprintf(leaf, sizeof(leaf), "tmpscript%05d", n);
     script = dest->RescueFolder()->_Path() + "/" + leaf;
-    made = CreateExclusive(script, 0700);
+    made = CreateExclusive(dest->RescueFolder(), leaf, 0700);
   }
   if (made != B_OK)
     return AskContinue("Error creating new file \"%s\".", name);
@@ -567,9 +609,9 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED)
     result = B_CANCELED;
   if (run && result == 0) {
-    LogLine(dest, "Executing shell script %s\n", name);
+    LogLine(dest, "Executing shell script %s\n", EscapeControls(name).c_str());
     chmod(script.c_str(), 0700);
-    int32 exit = RunScript(script, folder->_Path(), dest);
+    int32 exit = RunScript(script, folder, dest);
     PackAttrib* attributes = dest->Attributes();
     if (exit != 0 && attributes != nullptr && attributes->scriptFailureFails)
       result = -1;
@@ -588,6 +630,20 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
   // A patch whose file was not found at the patch stage is passed over.
   if (skip || fileToPatch.name == nullptr || ref_to_path(&fileToPatch, &oldPath) != B_OK)
     return dest->ReportProgress(dest->AllocSize(size));
+  // The file to patch and its folder are looked up again below the volume
+  // without following links: the folder found before may now be a link.
+  const std::string folderPath = oldPath.substr(0, oldPath.rfind('/'));
+  const std::string oldName = oldPath.substr(oldPath.rfind('/') + 1);
+  std::unique_ptr<BDirectory> folder(dest->OpenFolder(folderPath, false));
+  struct stat oldStat;
+  if (folder == nullptr ||
+      fstatat(folder->_Fd(), oldName.c_str(), &oldStat, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(oldStat.st_mode)) {
+    char text[1024];
+    snprintf(text, sizeof(text), "The file to patch for \"%s\" is no longer there.", name);
+    doError(text);
+    return dest->ReportProgress(dest->AllocSize(size));
+  }
   // Temporary files of our own: exclusive, under names no user file has.
   static int32 sCounter = 0;
   std::string diffPath;
@@ -596,7 +652,7 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
     char leaf[32];
     snprintf(leaf, sizeof(leaf), "tmpatch_0%d", (int)sCounter++);
     diffPath = dest->RescueFolder()->_Path() + "/" + leaf;
-    made = CreateExclusive(diffPath, 0600);
+    made = CreateExclusive(dest->RescueFolder(), leaf, 0600);
   }
   if (made != B_OK) {
     doError("Could not create temporary patch file.");
@@ -624,15 +680,15 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
     return B_CANCELED;
   }
   int64 progressBytes = size - diffSize > 0 ? size - diffSize : 0;
-  std::string folderPath = oldPath.substr(0, oldPath.rfind('/'));
-  BDirectory folder(folderPath.c_str());
+  // The patched file is a temporary beside its target until it is whole;
+  // one left by an install that was killed goes on the next patch.
+  remove_stale_save_temporaries(folderPath.c_str(), name);
   std::string newPath;
   made = B_FILE_EXISTS;
   for (int32 n = sCounter; made == B_FILE_EXISTS && n < INT32_MAX; n++) {
-    char leaf[32];
-    snprintf(leaf, sizeof(leaf), "patchedfile_0%d", (int)n);
+    const std::string leaf = safe_save_temporary_name(name, getpid(), (uint64)n);
     newPath = folderPath + "/" + leaf;
-    made = CreateExclusive(newPath, 0644);
+    made = CreateExclusive(folder.get(), leaf.c_str(), 0600);
   }
   if (made != B_OK) {
     doError("Could not create temporary patch file.");
@@ -649,7 +705,7 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
     status_t status = B_OK;
     if (EntryExists(target)) {
       BEntry existing(target.c_str());
-      status = RenameExisting(&folder, &existing, ".old", dest);
+      status = RenameExisting(folder.get(), &existing, ".old", dest);
       if (status == B_OK && target == oldPath)
         unpatched = existing._Path();
     }
@@ -665,13 +721,13 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
         old.Remove();
       }
       ISetType(&newEntry, dest);
-      dest->LogFolder(&folder);
-      LogLine(dest, "%s\n\tSize: %lld bytes", name, (long long)size);
+      dest->LogFolder(folder.get());
+      LogLine(dest, "%s\n\tSize: %lld bytes", EscapeControls(name).c_str(), (long long)size);
       if (mimeType != nullptr && mimeType[0] != '\0')
-        LogLine(dest, "\t\tType: %s\n", mimeType);
+        LogLine(dest, "\t\tType: %s\n", EscapeControls(mimeType).c_str());
       else
         LogLine(dest, "\n");
-      LogLine(dest, "\tPatched from original: %s\n", oldPath.c_str());
+      LogLine(dest, "\tPatched from original: %s\n", EscapeControls(oldPath.c_str()).c_str());
     }
   }
   diffEntry.Remove();

@@ -553,8 +553,17 @@ void InstallView::MessageReceived(BMessage* message) {
       if (opcode == B_DEVICE_MOUNTED) {
         int32 device = -1;
         message->FindInt32("new device", &device);
+        // Only what the list shows: a persistent volume, listed once (a
+        // mount seen between the start of watching and the first listing
+        // arrives after it).
         BVolume volume(device);
-        if (volume.InitCheck() == B_OK)
+        bool listed = false;
+        for (int32 i = 0; i < fVolumes->CountItems() && !listed; i++) {
+          int32 id = -1;
+          listed = fVolumes->ItemAt(i)->Message()->FindInt32("volume_id", &id) == B_OK &&
+                   id == device;
+        }
+        if (volume.InitCheck() == B_OK && volume.IsPersistent() && !listed)
           _AddVolumeItem(volume, fVolumes->CountItems());
       } else if (opcode == B_DEVICE_UNMOUNTED) {
         int32 device = -1;

@@ -2,13 +2,20 @@
 // installs is judged by diff -r and getfattr against the source tree, a
 // cancel must leave the volume's destination as it was (inodes included),
 // and an install whose patches all lack their files installs nothing.
+// Hostile packages, kills, full disks and two installs at once never
+// touch what lies outside or lose what an install replaces.
 #include <peer.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -173,6 +180,249 @@ TEST_F(VantreelCli, AnExecutableWithoutAPackageIsRefused) {
   installer = VANTREEL_CLI;
   EXPECT_EQ(2, install("", &output));
   EXPECT_NE(std::string::npos, output.find("Could not read the size resource.")) << output;
+}
+
+}  // namespace
+
+namespace {
+
+// An install run in the background that can be held in the middle of an
+// item (--hold-at), then let go or killed.
+class BackgroundInstall {
+public:
+  BackgroundInstall(const std::string& installer, const std::string& options,
+                    const std::string& volume) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+      return;
+    fPid = fork();
+    if (fPid == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      dup2(fromChild[1], 2);
+      close(toChild[1]);
+      close(fromChild[0]);
+      const std::string command = installer + " " + options + " " + installer + " " + volume;
+      execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), (char*)nullptr);
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    fInput = toChild[1];
+    fOutput = fdopen(fromChild[0], "r");
+  }
+  ~BackgroundInstall() {
+    if (fInput >= 0)
+      close(fInput);
+    if (fPid > 0 && fStatus < 0)
+      Kill();
+    if (fOutput != nullptr)
+      fclose(fOutput);
+  }
+  // Reads its output until a line starts with `text`; false at its end.
+  bool WaitFor(const std::string& text) {
+    char line[4096];
+    while (fOutput != nullptr && fgets(line, sizeof(line), fOutput) != nullptr) {
+      fSeen += line;
+      if (strncmp(line, text.c_str(), text.size()) == 0)
+        return true;
+    }
+    return false;
+  }
+  // Lets a held install go on; its exit status.
+  int Finish() {
+    close(fInput);
+    fInput = -1;
+    WaitFor("\x01");  // the rest of its output
+    return Reap();
+  }
+  void Kill() {
+    kill(fPid, SIGKILL);
+    Reap();
+  }
+  const std::string& Output() const { return fSeen; }
+
+private:
+  int Reap() {
+    int status = 0;
+    if (fStatus < 0 && waitpid(fPid, &status, 0) == fPid)
+      fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return fStatus;
+  }
+  pid_t fPid = -1;
+  int fInput = -1;
+  FILE* fOutput = nullptr;
+  std::string fSeen;
+  int fStatus = -1;
+};
+
+// Hostile packages and interrupted installs, each judged on the real
+// files: what lies outside the install folder is never touched, what an
+// install replaces is never lost.
+class VantreelCliSafety : public VantreelCli {
+protected:
+  void SetUp() override {
+    VantreelCli::SetUp();
+    fOldMask = umask(022);
+    outside = dir.file("outside");
+    ASSERT_EQ(0, run("mkdir -p " + outside + " && printf 'outside\\n' > " + outside +
+                     "/target.txt && setfattr -n user.kept -v 0x4d494d536f6c64 " + outside +
+                     "/target.txt"));
+  }
+  void TearDown() override { umask(fOldMask); }
+
+  std::string outsideState() {
+    return runOutput("cd " + outside + " && ls -la --time-style=+ . | awk '{print $1, $5, $6}'"
+                     " && cat target.txt && getfattr -d -m - target.txt 2>/dev/null");
+  }
+
+  // The demo tree plus a private file and two links leading out of the
+  // install folder: one to a file, stored with attributes, one to a folder.
+  void makeHostileInstaller(const std::string& extra = "") {
+    ASSERT_EQ(0, run("cd " + src + " && printf 'key\\n' > secret && chmod 600 secret"
+                     " && ln -s " + outside + "/target.txt note && ln -s " + outside + " door"));
+    std::string manifest = kManifest;
+    manifest.insert(manifest.rfind("}}}") + 1,
+                    ", \"secret\": {\"dest\": -1}, \"door\": {\"dest\": -1},"
+                    " \"note\": {\"dest\": -1, \"attrs\": [{\"name\": \"kept\", \"type\": \"MIMS\","
+                    " \"text\": \"rewritten\"}, {\"name\": \"added\", \"type\": \"MIMS\","
+                    " \"text\": \"new\"}]}");
+    manifest.insert(manifest.rfind('}'), extra);
+    makeInstaller(manifest);
+  }
+
+  // The demo package installing into an existing folder of that name, so
+  // that each file replaces its old one by itself.
+  void makeMergingInstaller() {
+    std::string manifest = kManifest;
+    const std::string top = "\"top\": {\"dest\": -1, \"groups\": 7";
+    manifest.insert(manifest.find(top) + top.size(), ", \"replace\": 6");
+    makeInstaller(manifest);
+  }
+
+  std::string outside;
+  mode_t fOldMask = 022;
+};
+
+TEST_F(VantreelCliSafety, ALinkItemLeavesTheFileItNamesAloneAndAPrivateFileStaysPrivate) {
+  const std::string before = outsideState();
+  makeHostileInstaller();
+  std::string output;
+  ASSERT_EQ(0, install("--groups 1 --path apps", &output)) << output;
+  EXPECT_EQ(before, outsideState());
+  struct stat st;
+  ASSERT_EQ(0, lstat((vol + "/apps/Demo/note").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(0, stat((vol + "/apps/Demo/secret").c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777) << "never more open than stored";
+  ASSERT_EQ(0, stat((vol + "/apps/Demo/a.txt").c_str(), &st));
+  EXPECT_EQ(0644u, st.st_mode & 07777);
+}
+
+// A second package whose patch is looked for through the link the first
+// one installed finds nothing there: the file outside keeps its contents
+// and no ".old" appears beside it.
+TEST_F(VantreelCliSafety, APatchThroughAnInstalledLinkFindsNothing) {
+  makeHostileInstaller();
+  std::string output;
+  ASSERT_EQ(0, install("--groups 1 --path apps", &output)) << output;
+  const std::string before = outsideState();
+  ASSERT_EQ(0, run("printf 'outside\\n' > " + dir.file("old") + " && printf 'patched\\n' > " +
+                   dir.file("new") + " && python3 " + std::string(INSTALLER_TOOLS) +
+                   "/mkpatch.py " + dir.file("old") + " " + dir.file("new") + " " +
+                   dir.file("p")));
+  std::string manifest = kManifest;
+  manifest.insert(manifest.rfind('}'),
+                  ", \"custom_dests\": [{\"path\": \"apps/Demo/door\"}],"
+                  " \"extra_items\": [{\"kind\": \"patch\", \"parent\": \"\", \"name\":"
+                  " \"target.txt\", \"dest\": 0, \"custom\": true, \"old_size\": 8, \"data\": \"" +
+                      dir.file("p") + "\"}]");
+  makeInstaller(manifest);
+  EXPECT_EQ(1, install("--groups 1 --path apps", &output)) << output;
+  EXPECT_NE(std::string::npos,
+            output.find("Cannot install because files to be patched were not found."))
+      << output;
+  EXPECT_EQ(before, outsideState());
+}
+
+// Killed in the middle of a file that replaces an old one: the half file
+// never stands under the item's name, and the next install goes through,
+// keeping and naming what the dead one had moved aside.
+TEST_F(VantreelCliSafety, AnInstallKilledHalfWayNeverBlocksTheNextOne) {
+  makeMergingInstaller();
+  ASSERT_EQ(0, run("mkdir -p " + vol + "/apps/Demo && printf 'old a\\n' > " + vol +
+                   "/apps/Demo/a.txt && printf 'old big\\n' > " + vol + "/apps/Demo/big.bin"));
+  {
+    BackgroundInstall killed(installer, "--groups 1 --path apps --hold-at 2", vol);
+    ASSERT_TRUE(killed.WaitFor("holding")) << killed.Output();
+    ASSERT_NE(std::string::npos, killed.Output().find("item 2: big.bin"));
+    killed.Kill();
+  }
+  EXPECT_NE(0, run("test -e " + vol + "/apps/Demo/big.bin")) << "no half file under its name";
+  std::string output;
+  ASSERT_EQ(0, install("--groups 1 --path apps", &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("An earlier install did not finish. The items it "
+                                           "replaced are kept in \"" + vol + "/var/tmp/"
+                                           "Installer Rescued Items "))
+      << output;
+  EXPECT_EQ("old a\nold big\n",
+            runOutput("cat " + vol + "/var/tmp/Installer\\ Rescued\\ Items\\ */a.txt " + vol +
+                      "/var/tmp/Installer\\ Rescued\\ Items\\ */big.bin"));
+  EXPECT_EQ(0, run("cmp " + src + "/big.bin " + vol + "/apps/Demo/big.bin"));
+  EXPECT_EQ("a.txt\nbig.bin\nlink\n", runOutput("ls -A " + vol + "/apps/Demo")) << "no temporary";
+  EXPECT_EQ("Installer Rescued Items\n", runOutput("ls " + vol + "/var/tmp | cut -c1-23"));
+}
+
+// Two installs onto one volume at once each have their own rescue folder.
+TEST_F(VantreelCliSafety, TwoInstallsAtOnceBothComplete) {
+  makeInstaller(kManifest);
+  ASSERT_EQ(0, run("mkdir -p " + vol + "/one/Demo && printf 'old\\n' > " + vol +
+                   "/one/Demo/big.bin"));
+  BackgroundInstall first(installer, "--groups 1 --path one --hold-at 2", vol);
+  ASSERT_TRUE(first.WaitFor("holding")) << first.Output();
+  std::string output;
+  EXPECT_EQ(0, install("--groups 1 --path two", &output)) << output;
+  EXPECT_EQ(0, first.Finish()) << first.Output();
+  EXPECT_EQ(0, run("diff -r -x docs -x extra.txt " + src + " " + vol + "/one/Demo"));
+  EXPECT_EQ(0, run("diff -r -x docs -x extra.txt " + src + " " + vol + "/two/Demo"));
+  EXPECT_EQ("", runOutput("ls -A " + vol + "/var/tmp"));
+}
+
+// On a full disk (a file-size limit on the installer) a file that replaces
+// an old one fails; answered with "continue", the old file stays and the
+// rest is installed.
+TEST_F(VantreelCliSafety, AFullDiskAnsweredWithContinueKeepsTheOldFile) {
+  makeMergingInstaller();
+  ASSERT_EQ(0, run("mkdir -p " + vol + "/apps/Demo && printf 'old big\\n' > " + vol +
+                   "/apps/Demo/big.bin"));
+  int status = 0;
+  const std::string output =
+      runOutput("ulimit -f 40 && " + installer + " --groups 1 --path apps --answer continue " +
+                    installer + " " + vol + " 2>&1",
+                &status);
+  EXPECT_EQ(0, status) << output;
+  EXPECT_NE(std::string::npos,
+            output.find("Encountered an error when decompressing the file \"big.bin\"."))
+      << output;
+  EXPECT_EQ("old big\n", readFile(vol + "/apps/Demo/big.bin"));
+  EXPECT_EQ("one\n", readFile(vol + "/apps/Demo/a.txt"));
+  EXPECT_EQ("a.txt\nbig.bin\nlink\n", runOutput("ls -A " + vol + "/apps/Demo"));
+}
+
+// Hostile names: a line break in a name stays on its log line, and a
+// refused item is named.
+TEST_F(VantreelCliSafety, HostileNamesAreEscapedInTheLogAndARefusedItemIsNamed) {
+  ASSERT_EQ(0, run("cd " + src + " && printf x > \"$(printf 'two\\nlines')\""));
+  std::string manifest = kManifest;
+  manifest.insert(manifest.rfind("}}}") + 1, ", \"extra.txt\": {\"dest\": -1, \"name\": \"x/y\"}");
+  std::string items = "\"two\\nlines\": {\"dest\": -1}, ";
+  manifest.insert(manifest.find("\"items\": {") + 10, items);
+  makeInstaller(manifest);
+  std::string output;
+  ASSERT_EQ(0, install("--groups 7 --path apps --log --answer continue", &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("The package item \"x/y\" is damaged.")) << output;
+  const std::string log = readFile(vol + "/Demo Install Log");
+  EXPECT_NE(std::string::npos, log.find("/Demo/two\\nlines\n\tSize: 1 bytes")) << log;
 }
 
 }  // namespace

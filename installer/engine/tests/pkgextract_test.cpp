@@ -464,9 +464,10 @@ TEST_F(VolumeFixture, DestinationsStayInsideTheVolume) {
       {"/boot/../escape", false, nullptr},
       {"/etc/escape", false, nullptr},
       {"out/escape", false, nullptr},
-      {"in/deeper", true, "real/deeper"},
+      {"in/deeper", false, nullptr},
   };
-  // A link leading out of the volume is never followed; one within it is.
+  // A link on the way is never followed, whether it leads out of the volume
+  // or stays within it.
   run("mkdir -p " + shellQuote(volume() + "/real"));
   symlink(outside().c_str(), (volume() + "/out").c_str());
   symlink("real", (volume() + "/in").c_str());
@@ -486,7 +487,7 @@ TEST_F(VolumeFixture, DestinationsStayInsideTheVolume) {
   EXPECT_FALSE(exists(fTemp.file("escape")));
   EXPECT_FALSE(exists("/etc/escape"));
   EXPECT_FALSE(exists(outside() + "/escape"));
-  EXPECT_TRUE(exists(volume() + "/real/deeper"));
+  EXPECT_FALSE(exists(volume() + "/real/deeper"));
   // A platform folder names the same place relative to any volume root.
   BPath relative;
   ASSERT_EQ(root_find_directory(B_USER_SETTINGS_DIRECTORY, &relative), B_OK);
@@ -711,7 +712,8 @@ TEST_F(PackageInstall, ACancelDuringAFileRemovesItAndRestoresTheRest) {
   fPack->SetProgressSink(&sink);
   fAsker.answer = 2;
   EXPECT_EQ(InstallAll(fPack.get(), fManager.get(), 1), (int32)B_CANCELED);
-  EXPECT_FALSE(exists(apps("Tool/sub/b.bin")));
+  // The new file never completed: the old one is back at once.
+  EXPECT_EQ(readFile(apps("Tool/sub/b.bin")), "old b");
   fManager->FinishInstall(true);
   EXPECT_EQ(dump(volume() + "/apps"), before);
 }
