@@ -1,72 +1,30 @@
-/* Safe file writing: a temporary beside the target, checked writes and
-   close, then a rename over the target (with an optional backup). */
+/* Safe file writing: a stream over the platform's safe save (a temporary
+   beside the target, checked writes, sync and close, then a rename over the
+   target), with an optional backup. */
 #include "safefile.h"
 
-#include <limits.h>
+#include <SafeSave.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-/* The longest name the folder of path allows. */
-static size_t longestName(const char *path, size_t folderLength) {
-  char *folder = folderLength ? strndup(path, folderLength) : NULL;
-  long n = pathconf(folder ? folder : ".", _PC_NAME_MAX);
-  free(folder);
-  return n > 0 ? (size_t)n : NAME_MAX;
-}
-
-/* The temporary's name for mkstemp: path with ".XXXXXX" after it. A name too
-   long for that is cut short first, so that a target of the longest legal
-   name still gets a temporary beside it. */
-static char *joinTemp(const char *path) {
-  const char *slash = strrchr(path, '/');
-  size_t folder = slash ? (size_t)(slash - path) + 1 : 0;
-  size_t name = strlen(path) - folder;
-  size_t longest = longestName(path, folder);
-  if (name + 7 > longest) name = longest > 7 ? longest - 7 : 0;
-  char *temp = (char *)malloc(folder + name + 8);
-  if (temp) {
-    memcpy(temp, path, folder + name);
-    memcpy(temp + folder + name, ".XXXXXX", 8);
-  }
-  return temp;
-}
+#include <new>
 
 FILE *safeFileOpen(safeFileDef *sf, const char *path, const char *mode) {
   memset(sf, 0, sizeof *sf);
   if (!path || !*path) return NULL;
+  SafeSave *save = new (std::nothrow) SafeSave(path);
+  sf->save = save;
   sf->target = strdup(path);
-  sf->temp = joinTemp(path);
-  if (!sf->target || !sf->temp) {
-    sf->failed = 1;
-    safeFileClose(sf);
-    return NULL;
-  }
-  int fd = mkstemp(sf->temp);
-  if (fd < 0) {
-    free(sf->temp);
-    sf->temp = NULL;
-    sf->failed = 1;
-    safeFileClose(sf);
-    return NULL;
-  }
-  /* mkstemp makes the file private; give it the usual permissions, or the
-     old file's when one exists. */
-  struct stat old;
-  mode_t perms;
-  if (stat(path, &old) == 0) {
-    perms = old.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    perms = 0666 & ~mask;
-  }
-  fchmod(fd, perms);
-  sf->file = fdopen(fd, mode);
-  if (!sf->file) {
-    close(fd);
+  /* The stream writes through a descriptor of its own, so that closing it
+     leaves the save's descriptor for the sync. */
+  int fd = save && save->InitCheck() == B_OK ? fcntl(save->FD(), F_DUPFD_CLOEXEC, 0) : -1;
+  if (fd >= 0) sf->file = fdopen(fd, mode);
+  if (save && save->InitCheck() == B_OK) sf->temp = strdup(save->TemporaryPath().c_str());
+  if (!sf->file || !sf->target || !sf->temp) {
+    if (fd >= 0 && !sf->file) close(fd);
     sf->failed = 1;
     safeFileClose(sf);
     return NULL;
@@ -88,31 +46,29 @@ int safeFileWrite(safeFileDef *sf, const void *data, size_t n) {
 /* Checks and closes the stream, then puts the temporary in the target's
    place, keeping the old target as backup when one is named. */
 static int finish(safeFileDef *sf, const char *backup) {
+  SafeSave *save = (SafeSave *)sf->save;
   int ok = !sf->failed;
   if (sf->file) {
     if (ferror(sf->file)) ok = 0;
-    if (fflush(sf->file) != 0) ok = 0;
-    if (ok && fsync(fileno(sf->file)) != 0) ok = 0;
-    if (fclose(sf->file) != 0) ok = 0;
+    if (fclose(sf->file) != 0) ok = 0; /* the last flush: a full disk shows here */
     sf->file = NULL;
   } else {
     ok = 0;
   }
-  if (sf->temp) {
-    if (ok) {
-      int rotated =
-          backup && strcmp(backup, sf->target) != 0 && rename(sf->target, backup) == 0;
-      if (rename(sf->temp, sf->target) != 0) {
-        if (rotated) rename(backup, sf->target);
-        ok = 0;
-      }
-    }
-    if (!ok) unlink(sf->temp);
+  int done = 0;
+  if (save) {
+    if (!ok) save->Fail(B_IO_ERROR);
+    int rotated = ok && backup && sf->target && strcmp(backup, sf->target) != 0 &&
+                  rename(sf->target, backup) == 0;
+    done = save->Commit() == B_OK;
+    if (!done && rotated) rename(backup, sf->target);
+    delete save;
   }
   free(sf->temp);
   free(sf->target);
   sf->temp = sf->target = NULL;
-  return ok;
+  sf->save = NULL;
+  return done;
 }
 
 int safeFileClose(safeFileDef *sf) { return finish(sf, NULL); }

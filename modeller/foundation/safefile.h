@@ -1,9 +1,12 @@
 /* Writing a file so that a failure never damages the file already there:
-   the data goes to a temporary file beside the target, every write and the
-   close are checked, and only then is the temporary renamed over the target.
-   On failure the temporary is removed and the old file stays whole. The
-   temporary is named after the target (cut short when the target's name is
-   too long to take a suffix) with a unique suffix. */
+   the data goes to a temporary file beside the target, every write, the sync
+   and the close are checked, and only then is the temporary renamed over the
+   target. On failure the temporary is removed and the old file stays whole.
+   This is the platform's safe save (SafeSave.h) behind a stream: its
+   temporaries are named as the platform names them (".<name>.<pid>-<n>.part",
+   cut short for the longest names), and a save removes the temporaries that
+   writers no longer running left beside the same target (a save that was
+   killed half way). */
 #ifndef SAFEFILE_H
 #define SAFEFILE_H
 
@@ -14,6 +17,7 @@ typedef struct {
   char *target;   /* the file to replace */
   char *temp;     /* the temporary beside it */
   int failed;     /* set by safeFileFail or a failed check */
+  void *save;     /* the platform's safe save behind the stream */
 } safeFileDef;
 
 /* Opens a temporary file beside path for writing (mode "w" or "wb").

@@ -1,12 +1,14 @@
 // The safe writer: the replace with a backup (the old file becomes the
 // backup, the new one takes its place, nothing else is left in the folder),
-// targets of the longest legal names, and writes past a file-size limit.
+// targets of the longest legal names, writes past a file-size limit, and the
+// temporary of a killed save removed by the next save.
 #include "safefile.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ std::vector<std::string> listing(const std::string& folder) {
   DIR* d = opendir(folder.c_str());
   if (!d) return names;
   while (dirent* e = readdir(d))
-    if (e->d_name[0] != '.') names.push_back(e->d_name);
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
   closedir(d);
   std::sort(names.begin(), names.end());
   return names;
@@ -109,4 +111,25 @@ TEST(SafeFile, AWritePastTheFileSizeLimitFailsAndIsCleanedUp) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(readFile(path), "old");
   EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"big.txt"});
+}
+
+TEST(SafeFile, TheTemporaryOfAKilledSaveIsRemovedByTheNextSave) {
+  TempDir dir;
+  const std::string path = dir.file("scene.3de");
+  ASSERT_TRUE(writeFile(path, "old"));
+  int status = runInChild([&] {
+    safeFileDef sf;
+    if (!safeFileOpen(&sf, path.c_str(), "wb")) exit(1);
+    safeFileWrite(&sf, "half", 4);
+    fflush(sf.file);
+    raise(SIGKILL);
+  });
+  ASSERT_EQ(status, 128 + SIGKILL);
+  std::vector<std::string> left = listing(dir.path());
+  ASSERT_EQ(left.size(), 2u) << "the killed save left its temporary";
+  EXPECT_EQ(left[0].rfind(".scene.3de.", 0), 0u) << left[0];
+  EXPECT_EQ(readFile(path), "old");
+  ASSERT_EQ(save(path, "new", path), 1);
+  EXPECT_EQ(readFile(path), "new");
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"scene.3de"});
 }
