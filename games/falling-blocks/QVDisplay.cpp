@@ -5,6 +5,7 @@
 #include "QVDraw.h"
 
 #include <OS.h>
+#include <SafeSave.h>
 #include <Screen.h>
 
 #include <climits>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // ---- Rectangles ----
@@ -224,25 +226,20 @@ bool QV_WriteCapture() {
   if (qv_bits == nullptr || qv_bitsdepth != 8) return false;
   char name[32];
   snprintf(name, sizeof name, "Capture%03d.ppm", (int)qv_capnum++);
-  FILE* file = fopen(name, "wbe");
-  if (file == nullptr) return false;
-  fprintf(file, "P6\n%d %d\n255\n", (int)qv_basewidth, (int)qv_baseheight);
-  uint8 row[3 * 4096];
-  bool ok = true;
-  for (int32 y = 0; y < qv_baseheight && ok; y++) {
+  char header[64];
+  snprintf(header, sizeof header, "P6\n%d %d\n255\n", (int)qv_basewidth, (int)qv_baseheight);
+  std::string picture = header;
+  picture.reserve(picture.size() + 3 * (size_t)qv_basewidth * (size_t)qv_baseheight);
+  for (int32 y = 0; y < qv_baseheight; y++) {
     const uint8* source = qv_bits + (size_t)y * (size_t)qv_basewidth;
-    for (int32 x0 = 0; x0 < qv_basewidth && ok; x0 += 4096) {
-      int32 n = qv_basewidth - x0 < 4096 ? qv_basewidth - x0 : 4096;
-      for (int32 x = 0; x < n; x++) {
-        uint32 colour = QV_palette[source[x0 + x]];
-        row[3 * x] = (uint8)(colour >> 16);
-        row[3 * x + 1] = (uint8)(colour >> 8);
-        row[3 * x + 2] = (uint8)colour;
-      }
-      ok = fwrite(row, 3, (size_t)n, file) == (size_t)n;
+    for (int32 x = 0; x < qv_basewidth; x++) {
+      uint32 colour = QV_palette[source[x]];
+      picture += (char)(uint8)(colour >> 16);
+      picture += (char)(uint8)(colour >> 8);
+      picture += (char)(uint8)colour;
     }
   }
-  return fclose(file) == 0 && ok;
+  return safe_save_file(name, picture.data(), picture.size()) == B_OK;
 }
 
 void QV_WaitForUpdate() {

@@ -116,8 +116,8 @@ extern void (*qv_screenPaletteHook)();
 extern std::atomic<int32> qv_capture;
 extern int32 qv_capnum;
 // Writes "Capture%03d.ppm" (P6, the picture through QV_palette) in the
-// current folder, numbered from qv_capnum, which counts up; false when the
-// file cannot be written.
+// current folder, numbered from qv_capnum, which counts up, through a safe
+// save; false (an older capture of that name kept) when it cannot be written.
 bool QV_WriteCapture();
 // Writes a capture when capture mode is on, then waits until the display
 // thread has drawn every dirty rectangle (returns at once in active full

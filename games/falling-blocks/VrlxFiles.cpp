@@ -5,7 +5,8 @@
 #include "Depack.h"
 #include "QVAlert.h"
 
-#include <fcntl.h>
+#include <RegularFile.h>
+#include <SafeSave.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,7 +80,7 @@ int vrlx_init(const char* path) {
   vrlx_close();
   v_entries = 0;
   gArchivePath = path;
-  int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+  int descriptor = open_regular_file(path);
   if (descriptor < 0) return -1;
   struct stat info;
   uint8 head[4 + 4 * kVrlxMaxEntries];
@@ -103,8 +104,11 @@ int vrlx_init(const char* path) {
 int vrlx_open(int32 entry) {
   vrlx_close();
   if (entry < 0 || entry >= v_entries) return -1;
-  v_file = open(gArchivePath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (v_file < 0) return -1;
+  v_file = open_regular_file(gArchivePath.c_str());
+  if (v_file < 0) {
+    v_file = -1;
+    return -1;
+  }
   if (lseek(v_file, seek_table[entry], SEEK_SET) != seek_table[entry]) {
     vrlx_close();
     return -1;
@@ -117,8 +121,13 @@ int vrlx_open(int32 entry) {
 FILE* vrlx_open_fp(int32 entry) {
   vrlx_close();
   if (entry < 0 || entry >= v_entries) return nullptr;
-  v_file_fp = fopen(gArchivePath.c_str(), "rbe");
-  if (v_file_fp == nullptr) return nullptr;
+  const int descriptor = open_regular_file(gArchivePath.c_str());
+  if (descriptor < 0) return nullptr;
+  v_file_fp = fdopen(descriptor, "rb");
+  if (v_file_fp == nullptr) {
+    close(descriptor);
+    return nullptr;
+  }
   if (fseek(v_file_fp, seek_table[entry], SEEK_SET) != 0) {
     vrlx_close();
     return nullptr;
@@ -349,18 +358,10 @@ void make_new_config() {
 }
 
 int load_config_file() {
-  uint8 bytes[kSetupFileSize];
-  ssize_t got = 0;
-  int descriptor = open(kSetupName, O_RDONLY | O_CLOEXEC);
-  if (descriptor >= 0) {
-    while (got < kSetupFileSize) {
-      ssize_t part = read(descriptor, bytes + got, (size_t)(kSetupFileSize - got));
-      if (part < 0 && errno == EINTR) continue;
-      if (part <= 0) break;
-      got += part;
-    }
-    close(descriptor);
-  }
+  std::string file;
+  read_regular_file(kSetupName, kSetupFileSize, &file);
+  const uint8* bytes = reinterpret_cast<const uint8*>(file.data());
+  const ssize_t got = (ssize_t)file.size();
   if (got < 5 || memcmp(bytes, kMagic, 5) != 0) {
     make_new_config();
     return 1;
@@ -401,15 +402,7 @@ bool save_config_file() {
     }
     at += fields[i].size;
   }
-  const std::string temp = std::string(kSetupName) + ".new";
-  int descriptor = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0) return false;
-  bool ok = write(descriptor, bytes, sizeof bytes) == (ssize_t)sizeof bytes;
-  ok = fsync(descriptor) == 0 && ok;
-  ok = close(descriptor) == 0 && ok;
-  ok = ok && rename(temp.c_str(), kSetupName) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return safe_save_file(kSetupName, bytes, sizeof bytes, 0644) == B_OK;
 }
 
 int insert_high_score(int32 score, int32 lines) {

@@ -13,8 +13,10 @@
 // closes it. Not thread-safe: only the main task reads the archive.
 //
 // Settings: "setup.dat", 178 bytes, little-endian, magic "VrLx\0", read
-// into and written from the globals below; written through a temporary
-// file renamed over the old one.
+// into and written from the globals below; written through a safe save
+// (SafeSave.h), so a failed write keeps the old file. The archive and the
+// settings are read only when they are regular files: a FIFO or device under
+// their names is refused without waiting.
 #pragma once
 
 #include <SupportDefs.h>
@@ -122,8 +124,8 @@ extern high_score high_scores[kHighScoreCount];
 // The setup menu's mix rates, ascending.
 extern const int32 kMixRates[7];
 
-// 0 when the file was read, 1 when defaults were made and saved (no file,
-// or another magic). A file shorter than 178 bytes with the right magic
+// 0 when the file was read, 1 when defaults were made and saved (no file, no
+// regular file, or another magic). A file shorter than 178 bytes with the right magic
 // leaves the fields past its end as they were. Read values are made safe:
 // names terminated, volumes clamped to 0..100, the starting music taken
 // modulo 6, the mix rate moved to a rate of kMixRates.

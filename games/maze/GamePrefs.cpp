@@ -3,8 +3,8 @@
 
 #include "Fatal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <RegularFile.h>
+#include <SafeSave.h>
 
 #include <cstdio>
 #include <cstring>
@@ -159,34 +159,17 @@ void DecodePrefs(const uint8* data, GamePrefs* prefs) {
 }
 
 bool ReadPrefs(const char* path, GamePrefs* prefs) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  uint8 data[kPrefsFileSize];
-  size_t have = 0;
-  while (have < kPrefsFileSize) {
-    ssize_t got = read(fd, data + have, kPrefsFileSize - have);
-    if (got <= 0) break;
-    have += (size_t)got;
-  }
-  close(fd);
-  if (have < kPrefsFileSize) return false;
-  DecodePrefs(data, prefs);
+  std::string data;
+  if (read_regular_file(path, kPrefsFileSize, &data) != B_OK || data.size() < kPrefsFileSize)
+    return false;
+  DecodePrefs(reinterpret_cast<const uint8*>(data.data()), prefs);
   return true;
 }
 
 bool WritePrefs(const char* path, const GamePrefs& prefs) {
   uint8 data[kPrefsFileSize];
   EncodePrefs(prefs, data);
-  std::string temp = std::string(path) + ".new";
-  bool ok = false;
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd >= 0) {
-    ok = write(fd, data, kPrefsFileSize) == (ssize_t)kPrefsFileSize;
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path) == 0;
-    if (!ok) unlink(temp.c_str());
-  }
+  const bool ok = safe_save_file(path, data, kPrefsFileSize, 0644) == B_OK;
   if (!ok) DisplayFatalError("Could not write preferences.");
   return ok;
 }

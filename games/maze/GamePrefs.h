@@ -60,11 +60,12 @@ void EncodePrefs(const GamePrefs& prefs, uint8* out);
 // zero later.
 void DecodePrefs(const uint8* data, GamePrefs* prefs);
 
-// Reads the file at path; false (record untouched) when it cannot be opened
-// or holds fewer than kPrefsFileSize bytes.
+// Reads the file at path; false (record untouched) when it is no regular file
+// (a FIFO or device there is refused without waiting), cannot be opened or
+// holds fewer than kPrefsFileSize bytes.
 bool ReadPrefs(const char* path, GamePrefs* prefs);
-// Writes the record to a temporary file beside path and renames it over the
-// old file, so a failed write keeps the old preferences. On failure reports
+// Replaces the file through a safe save (SafeSave.h), so a failed write - a
+// full disk, the file-size limit - keeps the old preferences. On failure reports
 // "Could not write preferences." through DisplayFatalError and returns false.
 bool WritePrefs(const char* path, const GamePrefs& prefs);
 

@@ -4,8 +4,8 @@
 #include "Fatal.h"
 #include "Sprites.h"
 
+#include <RegularFile.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +37,7 @@ int32 flatIndex(int16 file, int16 level) {
 }
 
 bool readFile(const std::string& path, std::vector<uint8>* data) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_regular_file(path.c_str());
   if (fd < 0) return false;
   uint8 chunk[65536];
   ssize_t got;

@@ -3,7 +3,7 @@
 
 #include "Fatal.h"
 
-#include <fcntl.h>
+#include <RegularFile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,15 +32,15 @@ float beFloat(const uint8* p) {
 }
 
 // Reads a whole regular file into a malloc'd block; false when it cannot be
-// opened (errno kept) or read.
+// opened (`opened` false) or is no regular file or cannot be read.
 bool readWholeFile(const char* path, uint8** data, size_t* size, bool* opened) {
   *data = nullptr;
   *size = 0;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  *opened = fd >= 0;
+  int fd = open_regular_file(path);
+  *opened = fd >= 0 || fd == B_BAD_TYPE;
   if (fd < 0) return false;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = fstat(fd, &st) == 0;
   if (ok && st.st_size > 0) {
     *data = (uint8*)malloc((size_t)st.st_size);
     ok = *data != nullptr;

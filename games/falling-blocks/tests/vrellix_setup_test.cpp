@@ -4,9 +4,13 @@
 
 #include "VrlxFiles.h"
 
+#include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -128,6 +132,41 @@ TEST_F(SetupFolder, ForeignFilesGiveDefaultsAndShortOnesKeepTheRest) {
       EXPECT_EQ(77, music_volume) << c.what << ": a field past the end keeps its value";
     }
   }
+}
+
+TEST_F(SetupFolder, AWriteThatDoesNotFitKeepsTheOldFile) {
+  ASSERT_TRUE(save_config_file());
+  const std::string old = readFile(kSetupName);
+  // The file-size limit stands for a full disk: 100 bytes hold no setup.
+  const int result = testsupport::runInChildWithin(30, [] {
+    struct rlimit limit = {100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
+    music_volume = 7;
+    return save_config_file() ? 1 : 0;
+  });
+  EXPECT_EQ(0, result) << "the failure is reported and the game lives on";
+  EXPECT_EQ(old, readFile(kSetupName));
+  EXPECT_EQ("setup.dat\n", runOutput("ls -A")) << "no temporary is left";
+}
+
+TEST_F(SetupFolder, AFifoInPlaceOfTheSetupOrTheArchiveIsNeverWaitedOn) {
+  ASSERT_EQ(0, mkfifo(kSetupName, 0600));
+  ASSERT_EQ(0, mkfifo(kArchiveName, 0600));
+  // Writers that hold the FIFOs open and never write.
+  const int setupWriter = open(kSetupName, O_RDWR | O_CLOEXEC);
+  const int archiveWriter = open(kArchiveName, O_RDWR | O_CLOEXEC);
+  ASSERT_GE(setupWriter, 0);
+  ASSERT_GE(archiveWriter, 0);
+  const int result = testsupport::runInChildWithin(10, [] {
+    if (vrlx_init(kArchiveName) != -1) return 1;
+    return load_config_file() == 1 ? 0 : 2;
+  });
+  close(setupWriter);
+  close(archiveWriter);
+  EXPECT_EQ(0, result) << "start-up goes on with the defaults";
+  struct stat st;
+  ASSERT_EQ(0, lstat(kSetupName, &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << "the defaults took the FIFO's place";
 }
 
 TEST_F(SetupFolder, NewScoresTakeTheirPlace) {

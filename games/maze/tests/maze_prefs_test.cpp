@@ -11,7 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include <deadline.h>
 #include <peer.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,22 +115,44 @@ TEST(MazePrefs, AShortOrMissingFileLeavesTheCallerOnDefaults) {
   EXPECT_STREQ(prefs.startFile, "Pelk Levels");
 }
 
-TEST(MazePrefs, AFailedWriteReportsAndKeepsTheOldFile) {
-  FatalRecorder fatal;
+TEST(MazePrefs, AWriteThatDoesNotFitReportsAndKeepsTheOldFile) {
   TempFolder folder;
   std::string path = folder.File("Mazlo Data");
   GamePrefs prefs;
   DefaultPrefs(&prefs);
   ASSERT_TRUE(WritePrefs(path.c_str(), prefs));
-  // The temporary file cannot be made: a folder stands in its place.
-  mkdir(folder.File("Mazlo Data.new").c_str(), 0700);
-  prefs.startLevel = 9;
-  bool wrote = WritePrefs(path.c_str(), prefs);
-  EXPECT_FALSE(wrote);
-  EXPECT_EQ(fatal.Last(), "Could not write preferences.");
+  // The file-size limit stands for a full disk: 1,000 bytes hold no record.
+  const int result = testsupport::runInChildWithin(30, [&] {
+    FatalRecorder fatal;
+    struct rlimit limit = {1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
+    prefs.startLevel = 9;
+    return !WritePrefs(path.c_str(), prefs) && fatal.Last() == "Could not write preferences."
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(result, 0) << "the failure is reported and the game lives on";
   GamePrefs read;
   ASSERT_TRUE(ReadPrefs(path.c_str(), &read));
   EXPECT_EQ(read.startLevel, 0);
+  EXPECT_EQ(testsupport::runOutput("ls -A " + testsupport::shellQuote(folder.fPath)),
+            "Mazlo Data\n")
+      << "no temporary is left";
+}
+
+TEST(MazePrefs, AFifoOrFolderInPlaceOfTheFileIsRefusedWithoutWaiting) {
+  TempFolder folder;
+  std::string path = folder.File("Mazlo Data");
+  for (bool fifo : {true, false}) {
+    ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0600) : mkdir(path.c_str(), 0700), 0);
+    const int result = testsupport::runInChildWithin(10, [&] {
+      GamePrefs prefs;
+      DefaultPrefs(&prefs);
+      return ReadPrefs(path.c_str(), &prefs) ? 1 : 0;
+    });
+    EXPECT_EQ(result, 0) << (fifo ? "a FIFO" : "a folder");
+    ASSERT_EQ(fifo ? unlink(path.c_str()) : rmdir(path.c_str()), 0);
+  }
 }
 
 TEST(MazePrefs, AWriteIntoAMissingFolderReports) {

@@ -14,8 +14,13 @@
 #include <sstream>
 #include <string>
 
+#include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +68,28 @@ TEST(MazeSession, AStartWithoutPreferencesUsesDefaultsAndWritesThemAtQuit) {
   std::string data = readAll(folders.settings + "/Mazlo Data");
   ASSERT_EQ(data.size(), kPrefsFileSize);
   EXPECT_EQ(data[54], 1);
+}
+
+TEST(MazeSession, AFifoInPlaceOfThePreferencesStartsOnDefaultsWithoutWaiting) {
+  GameFolders folders;
+  const std::string prefs = folders.settings + "/Mazlo Data";
+  ASSERT_EQ(mkfifo(prefs.c_str(), 0600), 0);
+  // A writer that holds the FIFO open and never writes: even a read would
+  // wait for ever.
+  const int writer = open(prefs.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const int started = testsupport::runInChildWithin(30, [&] {
+    FatalRecorder fatal;
+    MazeSession session;
+    if (!StartSession(&session, folders.app.c_str(), folders.settings.c_str(), 1024)) return 1;
+    return session.prefs.scores[0].score == 10000 && EndSession(&session) ? 0 : 2;
+  });
+  close(writer);
+  EXPECT_EQ(started, 0) << "start-up went on with defaults and quit saved them";
+  struct stat st;
+  ASSERT_EQ(lstat(prefs.c_str(), &st), 0);
+  ASSERT_TRUE(S_ISREG(st.st_mode)) << "the defaults took the FIFO's place";
+  EXPECT_EQ(readAll(prefs).size(), kPrefsFileSize);
 }
 
 TEST(MazeSession, HostileDataEndsInOneFatalErrorAndKeepsThePreferences) {
