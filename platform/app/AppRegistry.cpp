@@ -6,7 +6,9 @@
 #include <Errors.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <RegularFile.h>
 #include <Roster.h>
+#include <SafeSave.h>
 
 #include <dirent.h>
 #include <errno.h>
@@ -48,23 +50,11 @@ bool valid_signature(const char* text, size_t length) {
   return true;
 }
 
-// Reads a small file whole; false when it cannot be opened or is larger
-// than `limit`.
+// Reads a small regular file whole; false when it cannot be opened, is no
+// regular file (a FIFO planted among the entries is never waited on) or is
+// larger than `limit`.
 bool read_small(const char* path, size_t limit, std::string* text, int flags = 0) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | flags);
-  if (fd < 0) return false;
-  text->assign(limit + 1, '\0');
-  size_t have = 0;
-  while (have <= limit) {
-    const ssize_t got = read(fd, &(*text)[have], limit + 1 - have);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    have += (size_t)got;
-  }
-  close(fd);
-  if (have > limit) return false;
-  text->resize(have);
-  return true;
+  return read_regular_file(path, limit + 1, text, flags) == B_OK && text->size() <= limit;
 }
 
 // The state letter and start time of a process; false when it is gone.
@@ -421,17 +411,10 @@ status_t app_registry_add(const char* signature) {
   uint64 started = 0;
   if (!process_stat(getpid(), &state, &started)) return B_IO_ERROR;
   const std::string text = std::to_string((unsigned long long)started) + "\n" + signature + "\n";
-  const std::string final = entry_path(folder, getpid());
-  const std::string temporary = folder + "/." + std::to_string((long)getpid()) + ".new";
-  const int fd =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return B_IO_ERROR;
-  const bool written = write(fd, text.data(), text.size()) == (ssize_t)text.size();
-  if (close(fd) != 0 || !written || rename(temporary.c_str(), final.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return B_IO_ERROR;
-  }
-  return B_OK;
+  // Watchers see the entry appear whole; its temporary's name is no entry.
+  const std::string entry = entry_path(folder, getpid());
+  const status_t saved = safe_save_file(entry.c_str(), text.data(), text.size(), 0600);
+  return saved == B_OK ? B_OK : B_IO_ERROR;
 }
 
 void app_registry_remove() {

@@ -54,7 +54,7 @@ public:
 
   // The application a type prefers, kept in the store as its entry's
   // content (a native path). SetAppHint installs the type when needed and
-  // replaces the content whole (through a temporary file and a rename); a
+  // replaces the content whole through a safe save (SafeSave.h); a
   // null ref clears it. GetAppHint gives B_ENTRY_NOT_FOUND without a hint,
   // B_BAD_VALUE for a stored value that is no absolute path below
   // B_PATH_NAME_LENGTH bytes. Supertypes have no hints (B_BAD_VALUE).

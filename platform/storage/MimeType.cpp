@@ -7,6 +7,8 @@
 #include <Directory.h>
 #include <Entry.h>
 #include <Path.h>
+#include <RegularFile.h>
+#include <SafeSave.h>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -15,7 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 
 namespace {
@@ -196,43 +197,12 @@ status_t decode_comment(const char* text, const char* end, char* description) {
 // `path`; a fifo, device or folder is refused (B_BAD_TYPE) without blocking.
 status_t read_head(const char* path, char* buffer, size_t capacity, size_t* got) {
   *got = 0;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno_to_status(errno);
-  struct stat st;
-  status_t status = B_OK;
-  if (fstat(fd, &st) != 0) status = errno_to_status(errno);
-  else if (!S_ISREG(st.st_mode)) status = B_BAD_TYPE;
-  while (status == B_OK && *got < capacity) {
-    const ssize_t count = read(fd, buffer + *got, capacity - *got);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) status = errno_to_status(errno);
-    if (count <= 0) break;
-    *got += (size_t)count;
-  }
-  close(fd);
-  return status;
-}
-
-// Replaces `path`'s content whole through a temporary file beside it.
-status_t replace_file(const std::string& path, const char* bytes, size_t length) {
-  static std::atomic<uint32> counter(0);
-  const std::string temporary =
-      path + ".writing-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return errno_to_status(errno);
-  status_t status = B_OK;
-  size_t done = 0;
-  while (status == B_OK && done < length) {
-    const ssize_t wrote = write(fd, bytes + done, length - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) status = errno_to_status(errno);
-    else done += (size_t)wrote;
-  }
-  if (close(fd) != 0 && status == B_OK) status = errno_to_status(errno);
-  if (status == B_OK && rename(temporary.c_str(), path.c_str()) != 0)
-    status = errno_to_status(errno);
-  if (status != B_OK) unlink(temporary.c_str());
-  return status;
+  std::string head;
+  const status_t status = read_regular_file(path, capacity, &head);
+  if (status != B_OK) return status;
+  memcpy(buffer, head.data(), head.size());
+  *got = head.size();
+  return B_OK;
 }
 
 }  // namespace
@@ -352,7 +322,8 @@ status_t BMimeType::Install() {
   const status_t made = create_directory(store_path(fType.substr(0, slash)).c_str(), 0755);
   if (made != B_OK) return made;
   if (slash == std::string::npos) return B_OK;
-  int fd = open(store_path(fType).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  // Made when missing, else left as it is; a FIFO there is not waited on.
+  int fd = open(store_path(fType).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return errno_to_status(errno);
   close(fd);
   return B_OK;
@@ -399,5 +370,5 @@ status_t BMimeType::SetAppHint(const entry_ref* ref) {
     if (installed != B_OK) return installed;
   }
   const char* text = ref != nullptr ? path.Path() : "";
-  return replace_file(store_path(fType), text, strlen(text));
+  return safe_save_file(store_path(fType).c_str(), text, strlen(text), 0644);
 }

@@ -1,16 +1,14 @@
 // The Trash's folders and its ".trashinfo" records.
 #include <PathMap.h>
+#include <SafeSave.h>
 #include <StoragePrivate.h>
 #include <Trash.h>
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <atomic>
 
 namespace platform {
 
@@ -26,19 +24,6 @@ bool same_node(const std::string& a, const std::string& b) {
   struct stat first, second;
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-status_t write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return errno_to_status(errno);
-    }
-    done += (size_t)wrote;
-  }
-  return B_OK;
 }
 
 }  // namespace
@@ -82,18 +67,7 @@ status_t write_trash_info(const std::string& name, const std::string& original) 
     return B_ERROR;
   std::string text = "[Trash Info]\nPath=" + percent_encode_path(original) +
                      "\nDeletionDate=" + date + "\n";
-  std::string target = info_path(name);
-  static std::atomic<uint32> counter(0);
-  std::string temporary =
-      folder + "/.writing-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return errno_to_status(errno);
-  status_t status = write_all(fd, text);
-  if (close(fd) != 0 && status == B_OK) status = errno_to_status(errno);
-  if (status == B_OK && rename(temporary.c_str(), target.c_str()) != 0)
-    status = errno_to_status(errno);
-  if (status != B_OK) unlink(temporary.c_str());
-  return status;
+  return safe_save_file(info_path(name).c_str(), text.data(), text.size(), 0600);
 }
 
 status_t remove_trash_info(const std::string& name) {

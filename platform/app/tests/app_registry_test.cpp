@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "deadline.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -307,6 +309,20 @@ TEST(AppRegistry, HostileEntriesCountForNothing) {
   }
   EXPECT_EQ(platform::app_registry_add("text/plain"), B_BAD_VALUE);
   EXPECT_EQ(platform::app_registry_add(nullptr), B_BAD_VALUE);
+}
+
+TEST(AppRegistry, AFifoAmongTheEntriesIsNeverWaitedOn) {
+  const std::string folder = platform::app_registry_folder();
+  ASSERT_FALSE(folder.empty());
+  const std::string entry = folder + "/" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0);
+  // A writer that holds it open and never writes: even a read would wait.
+  const int writer = open(entry.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const int listed = testsupport::runInChildWithin(10, [] { return app_list().empty() ? 0 : 1; });
+  close(writer);
+  unlink(entry.c_str());
+  EXPECT_EQ(listed, 0) << "the FIFO counts for nothing, at once";
 }
 
 TEST(AppRegistry, AFolderOpenToOthersIsRefused) {

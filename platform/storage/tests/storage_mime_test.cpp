@@ -9,6 +9,7 @@
 #include <PngWriter.h>
 
 #include <peer.h>
+#include <deadline.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
@@ -323,6 +324,14 @@ TEST(Mime, AppHintsRoundTripThroughTheTypeStore) {
   ASSERT_EQ(unlink(stored.c_str()), 0);
   ASSERT_EQ(mkfifo(stored.c_str(), 0644), 0);
   EXPECT_EQ(type.GetAppHint(&hint), B_BAD_TYPE) << "a fifo in the store does not block";
+  // Installing over it does not wait for a reader; a hint set replaces it.
+  const int replaced = testsupport::runInChildWithin(10, [&] {
+    type.Install();
+    return type.SetAppHint(&appRef) == B_OK && type.GetAppHint(&hint) == B_OK && hint == appRef
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(replaced, 0);
 }
 
 TEST(Mime, TheSuitesTypeStoreInstallsAndDeletesOneTypeAtATime) {
