@@ -73,8 +73,12 @@ class BScreen {
   uint8 InvertIndex(uint8 index) const;
 
   // Copies what the screen shows in bounds (screen coordinates; the whole
-  // frame when null) into bitmap, converted to the bitmap's colour space.
-  // B_ERROR when no display server is there to compose the screen.
+  // frame when null) into bitmap, converted to the bitmap's colour space:
+  // on a display (the sdl backend on X) the display's own picture, every
+  // program's windows over the desktop, without the pointer; without one,
+  // this program's windows over the desktop colour, which also fills what
+  // lies beyond the screen's edges. B_ERROR when no display server is
+  // there to compose the screen, or when reading the display failed.
   status_t ReadBitmap(BBitmap* bitmap, bool drawCursor = true, BRect* bounds = nullptr);
   // The same into a new bitmap in the screen's colour space, which the
   // caller deletes; *bitmap is null on failure.

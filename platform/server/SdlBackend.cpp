@@ -2,7 +2,8 @@
 // SDL window (hidden until shown, no close box effect for not-closable
 // windows); what the windows draw is copied from their surfaces into the
 // SDL window surfaces; SDL input goes back into the server's input calls.
-// Keys: Alt is Command, Ctrl is Control, the Super keys are Option.
+// Keys: Alt is Command, Ctrl is Control, the Super keys are Option. On X the
+// screen's picture is the root window, read on a connection of its own.
 #include "Server.h"
 
 #include "SdlKeys.h"
@@ -15,11 +16,14 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -54,6 +58,7 @@ class SdlBackend : public Backend {
   const char* Name() const override { return "sdl"; }
   uint64 Wake() override;
   void WaitPresented(uint64 ticket) override;
+  status_t ReadScreen(BRect wanted, std::vector<uint32>* pixels, BRect* shown) override;
   static void StopAtExit();
   static void CursorChanged(void* cookie);
 
@@ -71,6 +76,7 @@ class SdlBackend : public Backend {
 
   void Run();
   void Stop();
+  void CloseScreenDisplay();
   void HandleEvent(const SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void Update(bool tick);
@@ -95,6 +101,12 @@ class SdlBackend : public Backend {
   bool fCursorChanged = false;
   uint64 fRequested = 0;
   uint64 fDone = 0;
+
+  // The screen's picture: SDL runs on X (set before Start returns), and
+  // the connection that reads the root window, opened at the first read.
+  bool fOnX = false;
+  std::mutex fScreenLock;
+  Display* fScreenDisplay = nullptr;
 
   // Server thread only.
   std::map<int32, Shown> fShown;
@@ -151,6 +163,7 @@ void SdlBackend::Stop() {
   event.type = fWakeEvent;
   SDL_PushEvent(&event);
   if (fThread.joinable()) fThread.join();
+  CloseScreenDisplay();
 }
 
 void SdlBackend::StopAtExit() {
@@ -169,17 +182,88 @@ void SdlBackend::CursorChanged(void* cookie) {
 namespace {
 
 XErrorHandler gPreviousXErrorHandler = nullptr;
+// The connection that reads the screen, and whether a request on it failed.
+std::atomic<Display*> gScreenDisplay{nullptr};
+std::atomic<bool> gScreenReadFailed{false};
 
 // X is asynchronous: a window another client (or this one) has just
 // destroyed can still be named in an event sent to it. That is no reason
 // to end the program, as Xlib's default handler would; every other error
 // goes to the handler that was there before.
+// A failed read of the screen is reported to its caller, not fatal either.
 int IgnoreEventsToVanishedWindows(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  if (display == gScreenDisplay.load()) {
+    gScreenReadFailed = true;
+    return 0;
+  }
   return gPreviousXErrorHandler != nullptr ? gPreviousXErrorHandler(display, error) : 0;
 }
 
+// One channel of an X pixel as 0..255, from the channel's mask.
+uint32 channel_of(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = __builtin_ctzl(mask);
+  const unsigned long most = mask >> shift;
+  return (uint32)(((pixel & mask) >> shift) * 255 / most);
+}
+
 }  // namespace
+
+status_t SdlBackend::ReadScreen(BRect wanted, std::vector<uint32>* pixels, BRect* shown) {
+  if (!fOnX) return B_UNSUPPORTED;
+  std::lock_guard<std::mutex> lock(fScreenLock);
+  if (fScreenDisplay == nullptr) {
+    fScreenDisplay = XOpenDisplay(nullptr);
+    if (fScreenDisplay == nullptr) return B_ERROR;
+    gScreenDisplay = fScreenDisplay;
+  }
+  Display* display = fScreenDisplay;
+  const Window root = DefaultRootWindow(display);
+  gScreenReadFailed = false;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, root, &attributes) == 0 || gScreenReadFailed) return B_ERROR;
+  const int left = std::max(0, (int)floorf(wanted.left));
+  const int top = std::max(0, (int)floorf(wanted.top));
+  const int right = std::min(attributes.width - 1, (int)floorf(wanted.right));
+  const int bottom = std::min(attributes.height - 1, (int)floorf(wanted.bottom));
+  pixels->clear();
+  *shown = BRect();
+  if (left > right || top > bottom) return B_OK;
+  const int width = right - left + 1, height = bottom - top + 1;
+  XImage* image = XGetImage(display, root, left, top, (unsigned)width, (unsigned)height,
+                            AllPlanes, ZPixmap);
+  if (image == nullptr || gScreenReadFailed) {
+    if (image != nullptr) XDestroyImage(image);
+    return B_ERROR;
+  }
+  // 32-bit pixels in this machine's order are read in place; any other
+  // layout through Xlib.
+  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                      __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+  pixels->resize((size_t)width * height);
+  for (int y = 0; y < height; y++) {
+    const uint32* row = (const uint32*)(image->data + (size_t)y * image->bytes_per_line);
+    for (int x = 0; x < width; x++) {
+      const unsigned long pixel = direct ? row[x] : XGetPixel(image, x, y);
+      (*pixels)[(size_t)y * width + x] = 0xff000000u |
+                                         channel_of(pixel, image->red_mask) << 16 |
+                                         channel_of(pixel, image->green_mask) << 8 |
+                                         channel_of(pixel, image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  *shown = BRect(left, top, right, bottom);
+  return B_OK;
+}
+
+void SdlBackend::CloseScreenDisplay() {
+  std::lock_guard<std::mutex> lock(fScreenLock);
+  if (fScreenDisplay == nullptr) return;
+  gScreenDisplay = nullptr;
+  XCloseDisplay(fScreenDisplay);
+  fScreenDisplay = nullptr;
+}
 
 void SdlBackend::Run() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -198,8 +282,8 @@ void SdlBackend::Run() {
       ok = false;
     }
   }
-  if (ok && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-    gPreviousXErrorHandler = XSetErrorHandler(IgnoreEventsToVanishedWindows);
+  fOnX = ok && strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+  if (fOnX) gPreviousXErrorHandler = XSetErrorHandler(IgnoreEventsToVanishedWindows);
   SDL_DisplayMode mode;
   if (ok && SDL_GetDesktopDisplayMode(0, &mode) != 0) {
     SDL_Quit();

@@ -49,7 +49,7 @@ void tell_activated(const WindowRecord& record, bool active) {
 }
 
 status_t read_screen(BBitmap* into, BRect screenRect, bool) {
-  return Server::Instance()->Compose(into, screenRect);
+  return Server::Instance()->ReadScreen(into, screenRect);
 }
 
 }  // namespace
@@ -345,6 +345,27 @@ int32 Server::ActiveWindow() {
 }
 
 // ---- the composite ----
+
+status_t Server::ReadScreen(BBitmap* into, BRect screenRect) {
+  std::vector<uint32> pixels;
+  BRect shown;
+  const status_t read = fBackend != nullptr ? fBackend->ReadScreen(screenRect, &pixels, &shown)
+                                            : B_UNSUPPORTED;
+  if (read == B_UNSUPPORTED) return Compose(into, screenRect);
+  if (read != B_OK) return read;
+  Painter painter;
+  if (!painter.SetTarget(into)) return B_BAD_VALUE;
+  // Beyond the edges of the screen there is only the desktop's colour.
+  painter.SetHighColor(kDesktop);
+  painter.FillRect(BRect(0, 0, into->PixelWidth() - 1, into->PixelHeight() - 1));
+  if (!shown.IsValid()) return B_OK;
+  const int32 width = shown.IntegerWidth() + 1, height = shown.IntegerHeight() + 1;
+  const float left = shown.left - screenRect.left, top = shown.top - screenRect.top;
+  painter.DrawPixels(pixels.data(), width * 4, B_RGB32, width, height,
+                     BRect(0, 0, width - 1, height - 1),
+                     BRect(left, top, left + width - 1, top + height - 1));
+  return B_OK;
+}
 
 status_t Server::Compose(BBitmap* into, BRect screenRect) {
   struct Layer {

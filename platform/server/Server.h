@@ -48,6 +48,16 @@ class Backend {
   // Returns once every present asked for up to the ticket has been done
   // (or the backend has stopped).
   virtual void WaitPresented(uint64 ticket) = 0;
+  // What the real screen shows of `wanted` (screen coordinates), clipped to
+  // the screen: `pixels` B_RGB32, `shown` the part they cover. Any thread.
+  // B_UNSUPPORTED when the backend has no screen of its own to read (the
+  // server then composes its windows); another error when reading failed.
+  virtual status_t ReadScreen(BRect wanted, std::vector<uint32>* pixels, BRect* shown) {
+    (void)wanted;
+    (void)pixels;
+    (void)shown;
+    return B_UNSUPPORTED;
+  }
 };
 
 // Starts the sdl backend on its own thread; null with the reason when SDL
@@ -131,6 +141,10 @@ class Server : public interface_kit::DisplayServer {
   // present and raise requests are taken (cleared) with them.
   std::vector<WindowRecord> TakeWindows();
 
+  // What the screen shows in screenRect, into a bitmap: the display's own
+  // picture when the backend can read it (the X root window), else the
+  // composite of the visible windows over the desktop.
+  status_t ReadScreen(BBitmap* into, BRect screenRect);
   // The composite of the visible windows over the desktop, into a bitmap.
   status_t Compose(BBitmap* into, BRect screenRect);
 
