@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include <Entry.h>
-#include <File.h>
 #include <Message.h>
 #include <Path.h>
 #include <PathMap.h>
+#include <RegularFile.h>
+#include <SafeSave.h>
 
 #include "KorvaneHost.h"
 
@@ -23,7 +23,7 @@ const char kSettingsFile[] = "/boot/home/config/settings/Korvane/gradient";
 const size_t kPointBytes = 16;
 const size_t kLargestFile = 4 + kPointBytes * GRADIENT_MAX_POINTS;
 // A settings file larger than this is not a flattened message of one ref.
-const off_t kLargestSettings = 64 * 1024;
+const size_t kLargestSettings = 64 * 1024;
 
 std::mutex gFolderLock;
 std::string gFolder;
@@ -162,14 +162,13 @@ Gradient::Gradient(const Gradient& other, KorvaneCommon* services)
 Gradient::~Gradient() = default;
 
 status_t Gradient::LoadFile(const char* path) {
-  BFile file(path, B_READ_ONLY);
-  if (file.InitCheck() != B_OK) return file.InitCheck();
-  uint8 data[kLargestFile];
-  ssize_t length = file.Read(data, sizeof(data));
-  if (length < 0) return status_t(length);
+  if (path == nullptr) return B_BAD_VALUE;
+  std::string data;
+  status_t status = read_regular_file(platform::map_path(path).c_str(), kLargestFile, &data);
+  if (status != B_OK) return status;
   // Decode into a copy, so that a refused file changes nothing.
   Gradient loaded(*this, common);
-  status_t status = ReadGradientData(data, size_t(length), &loaded);
+  status = ReadGradientData(reinterpret_cast<const uint8*>(data.data()), data.size(), &loaded);
   if (status != B_OK) return status;
   last = loaded.last;
   std::memcpy(mid, loaded.mid, sizeof(mid));
@@ -183,13 +182,11 @@ status_t Gradient::LoadFile(const char* path) {
 }
 
 void Gradient::SetCurrent() {
-  BFile file(kSettingsFile, B_READ_ONLY);
-  off_t size = 0;
-  if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size <= 0 ||
-      size > kLargestSettings)
+  std::string buffer;
+  if (read_regular_file(platform::map_path(kSettingsFile).c_str(), kLargestSettings + 1,
+                        &buffer) != B_OK ||
+      buffer.empty() || buffer.size() > kLargestSettings)
     return;
-  std::vector<char> buffer(static_cast<size_t>(size));
-  if (file.Read(buffer.data(), buffer.size()) != ssize_t(buffer.size())) return;
   BMessage settings;
   entry_ref ref;
   if (settings.Unflatten(buffer.data(), ssize_t(buffer.size())) != B_OK ||
@@ -203,12 +200,6 @@ void Gradient::SetCurrent() {
 void Gradient::Save() {
   if (!safeName(name)) {
     fStatus = B_BAD_VALUE;
-    return;
-  }
-  std::string path = GradientFolder() + name;
-  BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE);
-  if (file.InitCheck() != B_OK) {
-    fStatus = file.InitCheck();
     return;
   }
   int32 points = last < 1 ? 1 : (last >= GRADIENT_MAX_POINTS ? GRADIENT_MAX_POINTS - 1 : last);
@@ -228,8 +219,8 @@ void Gradient::Save() {
     p[15] = color[i].alpha;
   }
   size_t length = 4 + kPointBytes * size_t(points + 1);
-  ssize_t written = file.Write(data, length);
-  fStatus = written == ssize_t(length) ? B_OK : (written < 0 ? status_t(written) : B_IO_ERROR);
+  std::string path = platform::map_path((GradientFolder() + name).c_str());
+  fStatus = safe_save_file(path.c_str(), data, length);
 }
 
 void Gradient::Save(char* newName) {

@@ -6,10 +6,11 @@
 // colour as red, green, blue, alpha bytes (16 bytes a point).
 //
 // Loading refuses (and leaves the gradient as it was) a missing or short
-// file, a `last` outside 1 ... 19 and a name holding "/" or ".."; positions
-// and mids are clamped to 0 ... 1. Saving writes over the file without
-// truncating it, so a shorter gradient keeps the old tail that readers
-// ignore; a file that cannot be written is not written.
+// file, anything but a regular file (a FIFO there is never waited on), a
+// `last` outside 1 ... 19 and a name holding "/" or ".."; positions and mids
+// are clamped to 0 ... 1. Saving replaces the file whole through a safe save
+// (SafeSave.h): a save that fails - a full disk, the file-size limit - keeps
+// the old file as it was.
 #pragma once
 
 #include <GraphicsDefs.h>

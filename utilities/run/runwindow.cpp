@@ -15,6 +15,8 @@
 #include <Message.h>
 #include <Path.h>
 #include <ProcessTable.h>
+#include <RegularFile.h>
+#include <SafeSave.h>
 #include <Screen.h>
 #include <TextControl.h>
 
@@ -185,15 +187,12 @@ bool SettingsPath(BPath* path) {
 bool LoadSettings(std::string* text, BPoint* location, bool* hasLocation) {
   BPath path;
   if (!SettingsPath(&path)) return false;
-  FILE* file = fopen(path.Path(), "rb");
-  if (file == nullptr) return false;
+  // A settings file is small; a larger one is not ours, nor is a FIFO or
+  // device in its place (refused without waiting).
+  const size_t kLimit = 1 << 20;
   std::string data;
-  char buffer[4096];
-  size_t got;
-  // A settings file is small; a larger one is not ours.
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0 && data.size() < (1 << 20))
-    data.append(buffer, got);
-  fclose(file);
+  if (read_regular_file(path.Path(), kLimit + 1, &data) != B_OK || data.size() > kLimit)
+    return false;
   return ParseSettings(data.data(), data.size(), text, location, hasLocation);
 }
 
@@ -218,16 +217,7 @@ bool SaveSettings(const char* text, BPoint location) {
   if (size <= 0) return false;
   std::string data((size_t)size, '\0');
   if (settings.Flatten(&data[0], size) != B_OK) return false;
-  std::string temporary = std::string(path.Path()) + ".XXXXXX";
-  const int fd = mkstemp(&temporary[0]);
-  if (fd < 0) return false;
-  bool written = write(fd, data.data(), data.size()) == (ssize_t)data.size();
-  written = close(fd) == 0 && written;
-  if (!written || rename(temporary.c_str(), path.Path()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return safe_save_file(path.Path(), data.data(), data.size()) == B_OK;
 }
 
 }  // namespace run

@@ -95,9 +95,10 @@ private:
 
 // The settings file: "text" (the last command) and "loc" (the window's
 // top-left corner). Loading gives false (and leaves the outputs) when the
-// file is missing or unreadable; the command is cut at kMaxStoredCommand.
-// Saving writes a temporary file beside it and renames it over the old
-// one, so windows closing at once never leave a mixed file; false when the
+// file is missing, unreadable or no regular file (a FIFO there is never
+// waited on); the command is cut at kMaxStoredCommand. Saving replaces the
+// file through a safe save (SafeSave.h), so windows closing at once never
+// leave a mixed file and a full disk keeps the old one; false when the
 // folder or file cannot be written.
 bool LoadSettings(std::string* text, BPoint* location, bool* hasLocation);
 // The settings file's content; false when it is no flattened message.

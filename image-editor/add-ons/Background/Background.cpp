@@ -15,7 +15,9 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <NodeInfo.h>
+#include <PathMap.h>
 #include <Roster.h>
+#include <SafeSave.h>
 #include <Screen.h>
 #include <Scripting.h>
 #include <TranslatorRoster.h>
@@ -160,21 +162,10 @@ status_t BackgroundHook::SaveImage(BBitmap* bitmap, const char* path, const char
   stream.DetachBitmap(&detached);
   if (translated != B_OK) return translated;
 
-  // Written beside the target and renamed over it: a failed write leaves
-  // the old file whole.
-  const std::string part = std::string(path) + ".part";
-  BFile file(part.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-  if (file.InitCheck() != B_OK) return file.InitCheck();
-  const ssize_t written = file.Write(out.Buffer(), out.BufferLength());
-  file.Unset();
-  BEntry entry(part.c_str());
-  const char* slash = std::strrchr(path, '/');
-  const status_t renamed =
-      written < 0 ? status_t(written) : entry.Rename(slash != nullptr ? slash + 1 : path, true);
-  if (renamed != B_OK) {
-    entry.Remove();
-    return renamed;
-  }
+  // A safe save: a failed write leaves the old file whole.
+  const status_t saved =
+      safe_save_file(platform::map_path(path).c_str(), out.Buffer(), out.BufferLength());
+  if (saved != B_OK) return saved;
   BNode node(path);
   const std::string guessed = platform::sniff_mime_type(node._Path().c_str());
   if (!guessed.empty()) BNodeInfo(&node).SetType(guessed.c_str());

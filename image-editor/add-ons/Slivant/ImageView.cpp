@@ -15,6 +15,7 @@
 #include <Message.h>
 #include <NodeInfo.h>
 #include <Path.h>
+#include <SafeSave.h>
 #include <TranslatorRoster.h>
 #include <Window.h>
 
@@ -385,8 +386,9 @@ void ImageView::CutImage(const std::vector<int32>& columns, const std::vector<in
 
 void ImageView::SaveImages(const char* name, BBitmap* piece) {
   const std::string path = _FolderPath(name);
-  BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-  const bool opened = file.InitCheck() == B_OK;
+  // A piece replaces a file of its name whole or not at all.
+  SafeSave save(path.c_str());
+  const bool opened = save.InitCheck() == B_OK;
   if (!opened) Alert("InitCheck fail", "error");
   if (piece == nullptr) {
     Alert("bmaps NULL", "error");
@@ -402,11 +404,16 @@ void ImageView::SaveImages(const char* name, BBitmap* piece) {
     Alert("No Translator found", "What");
   else if (status == B_BAD_VALUE)
     Alert("I/O error", "Not good");
-  if (status == B_OK && opened) file.Write(out.Buffer(), out.BufferLength());
+  if (status == B_OK) save.Write(out.Buffer(), out.BufferLength());
   BBitmap* detached = nullptr;
   stream.DetachBitmap(&detached);
-  if (!opened) return;
-  BNodeInfo info(&file);
+  if (!opened || status != B_OK) return;
+  if (save.Commit() != B_OK) {
+    Alert(("Could not write " + path + ".").c_str(), "Oh");
+    return;
+  }
+  BNode node(path.c_str());
+  BNodeInfo info(&node);
   info.SetType("image");
   const std::string guessed = platform::sniff_mime_type(path.c_str());
   if (!guessed.empty()) info.SetType(guessed.c_str());
@@ -454,8 +461,10 @@ void ImageView::MakeHTML(const std::vector<int32>& columns, const std::vector<in
   page += "</map>\n";
   if (fEmbedded) return;
   const std::string path = _FolderPath(name + ".html");
-  BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-  if (file.InitCheck() != B_OK) return;
-  file.Write(page.data(), page.size());
-  BNodeInfo(&file).SetType("text/html");
+  if (safe_save_file(path.c_str(), page.data(), page.size()) != B_OK) {
+    Alert(("Could not write " + path + ".").c_str(), "Oh");
+    return;
+  }
+  BNode node(path.c_str());
+  BNodeInfo(&node).SetType("text/html");
 }

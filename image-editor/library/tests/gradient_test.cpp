@@ -13,8 +13,13 @@
 
 #include "FakeHost.h"
 #include "Gradient.h"
+#include "deadline.h"
 #include "peer.h"
 #include "tempdir.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,27 +121,46 @@ TEST_F(GradientFolderTest, FileWrittenByPythonLoadsAndSavesBack) {
   EXPECT_EQ(decoded, "2 (0.5, 0.25, 2, 200, 100, 0, 255)\n");
 }
 
-TEST_F(GradientFolderTest, SavingAShorterGradientKeepsTheOldTail) {
+TEST_F(GradientFolderTest, SavingAShorterGradientReplacesTheFileWhole) {
   REQUIRE_TOOL("python3", "python3");
   std::string path = dir.path() + "/Sunset";
   ASSERT_EQ(testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " +
                              path), 0);
-  std::string old = testsupport::readFile(path);
   Gradient g(&common);
   char name[] = "Sunset";
   g.Save(name);
   ASSERT_EQ(g.InitCheck(), B_OK);
-  std::string now = testsupport::readFile(path);
-  ASSERT_EQ(now.size(), 52u);
-  EXPECT_EQ(now.substr(36), old.substr(36));
   EXPECT_EQ(python("import struct\n"
                    "d=open('" + path + "','rb').read()\n"
-                   "print(struct.unpack('<iffi4Bffi4B',d[:36]))\n"),
-            "(1, 0.0, 0.0, 0, 255, 0, 0, 255, 1.0, 0.5, 1, 255, 255, 255, 255)\n");
-  // A reload reads the two points and ignores the tail.
+                   "print(len(d), struct.unpack('<iffi4Bffi4B',d))\n"),
+            "36 (1, 0.0, 0.0, 0, 255, 0, 0, 255, 1.0, 0.5, 1, 255, 255, 255, 255)\n");
   Gradient back(name, &common);
   EXPECT_EQ(back.InitCheck(), B_OK);
   EXPECT_EQ(back.last, 1);
+}
+
+TEST_F(GradientFolderTest, ASaveThatFailsOnAFullDiskKeepsTheOldFile) {
+  REQUIRE_TOOL("python3", "python3");
+  std::string path = dir.path() + "/Sunset";
+  ASSERT_EQ(testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " +
+                             path), 0);
+  const std::string old = testsupport::readFile(path);
+  // The file-size limit stands for a full disk: the new gradient's 84 bytes
+  // do not fit in 40.
+  const int result = testsupport::runInChildWithin(30, [&] {
+    struct rlimit limit = {40, 40};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
+    Gradient g(&common);
+    g.last = 4;
+    for (int i = 0; i <= 4; i++) g.position[i] = i / 4.0f;
+    char name[] = "Sunset";
+    g.Save(name);
+    return g.InitCheck() == errno_to_status(EFBIG) ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0) << "the save reports the failure and the process lives on";
+  EXPECT_EQ(testsupport::readFile(path), old);
+  EXPECT_EQ(testsupport::runOutput("ls -A " + testsupport::shellQuote(dir.path())), "Sunset\n")
+      << "no temporary is left";
 }
 
 TEST_F(GradientFolderTest, HostileFilesAndNamesAreRefused) {
@@ -227,6 +251,22 @@ TEST_F(GradientFolderTest, CurrentGradientComesFromTheSettingsFile) {
   Gradient untouched(&common);
   untouched.SetCurrent();
   EXPECT_STREQ(untouched.name, "New Gradient");
+
+  // A FIFO in place of the settings file, or of the gradient it names, is
+  // refused at once.
+  ASSERT_TRUE(testsupport::writeFile(folder + "/gradient", std::string(flat.begin(), flat.end())));
+  ASSERT_EQ(unlink(gradientPath.c_str()), 0);
+  ASSERT_EQ(mkfifo(gradientPath.c_str(), 0600), 0);
+  for (int round = 0; round < 2; round++) {
+    const int result = testsupport::runInChildWithin(10, [&] {
+      Gradient waiting(&common);
+      waiting.SetCurrent();
+      return strcmp(waiting.name, "New Gradient") == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << (round == 0 ? "the gradient" : "the settings") << " as a FIFO";
+    ASSERT_EQ(unlink((folder + "/gradient").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder + "/gradient").c_str(), 0600), 0);
+  }
 }
 
 }  // namespace

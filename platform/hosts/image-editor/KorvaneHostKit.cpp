@@ -15,6 +15,8 @@
 
 #include <FindDirectory.h>
 #include <Path.h>
+#include <RegularFile.h>
+#include <SafeSave.h>
 
 namespace korvane_host {
 
@@ -147,16 +149,12 @@ status_t LoadSettings(const char* name, BMessage* settings) {
   settings->MakeEmpty();
   std::string path = SettingsPath(name);
   if (path.empty()) return B_BAD_VALUE;
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) return B_OK;
-  std::vector<char> data;
-  char block[4096];
-  size_t got;
-  // Settings are small; a file beyond 16 MiB is not ours.
-  while ((got = fread(block, 1, sizeof(block), file)) > 0 && data.size() < (16u << 20))
-    data.insert(data.end(), block, block + got);
-  fclose(file);
-  if (data.empty() || settings->Unflatten(data.data(), ssize_t(data.size())) != B_OK)
+  // Settings are small; a file beyond 16 MiB is not ours. Whatever cannot be
+  // read (none yet, a FIFO or device in its place) leaves the settings empty.
+  const size_t kLimit = 16u << 20;
+  std::string data;
+  if (read_regular_file(path.c_str(), kLimit + 1, &data) != B_OK || data.empty() ||
+      data.size() > kLimit || settings->Unflatten(data.data(), ssize_t(data.size())) != B_OK)
     settings->MakeEmpty();
   return B_OK;
 }
@@ -173,18 +171,7 @@ status_t SaveSettings(const char* name, const BMessage& settings) {
   if (size <= 0) return B_ERROR;
   std::vector<char> data(size_t(size), 0);
   if (settings.Flatten(data.data(), size) != B_OK) return B_ERROR;
-  std::string temporary = path + ".new";
-  FILE* file = fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return B_ERROR;
-  bool written = fwrite(data.data(), 1, data.size(), file) == data.size();
-  written = fflush(file) == 0 && written;
-  written = fsync(fileno(file)) == 0 && written;
-  written = fclose(file) == 0 && written;
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return B_ERROR;
-  }
-  return B_OK;
+  return safe_save_file(path.c_str(), data.data(), data.size()) == B_OK ? B_OK : B_ERROR;
 }
 
 // Converter reports.

@@ -49,9 +49,10 @@ std::string ProgramFolder();
 
 // An add-on's kept settings: a flattened message in
 // "<user settings>/Korvane/add-ons/<name>". Loading gives an empty
-// message when there is no file or it is not a message (B_OK either way;
-// the bad file is left for the next save to replace). Saving writes a new
-// file and renames it over the old one.
+// message when there is no file, no regular file (a FIFO or device there is
+// never waited on) or no message (B_OK either way; the bad file is left for
+// the next save to replace). Saving replaces the file through a safe save
+// (SafeSave.h): a failed save keeps the old settings.
 std::string SettingsPath(const char* name);
 status_t LoadSettings(const char* name, BMessage* settings);
 status_t SaveSettings(const char* name, const BMessage& settings);

@@ -28,11 +28,14 @@
 #include <BitmapStream.h>
 #include <Control.h>
 #include <Entry.h>
-#include <File.h>
 #include <Path.h>
+#include <PathMap.h>
 #include <TranslatorRoster.h>
 #include <View.h>
 #include <Window.h>
+
+#include <Errors.h>
+#include <SafeSave.h>
 
 #include "BitmapTools.h"
 #include "KorvaneHostKit.h"
@@ -76,14 +79,13 @@ bool WriteImage(BBitmap* image, const std::string& path) {
       BTranslatorRoster::Default()->Translate(&stream, nullptr, nullptr, &png, B_PNG_FORMAT);
   BBitmap* back = nullptr;
   stream.DetachBitmap(&back);
-  if (status == B_OK) {
-    BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-    status = file.InitCheck();
-    if (status == B_OK &&
-        file.Write(png.Buffer(), png.BufferLength()) != ssize_t(png.BufferLength()))
-      status = B_IO_ERROR;
-  }
-  if (status != B_OK) fprintf(stderr, "korvane-host: cannot write %s\n", path.c_str());
+  // Replaced whole or not at all: with <out> = <in>, or on a full disk, a
+  // failed write keeps the old picture.
+  if (status == B_OK)
+    status = safe_save_file(platform::map_path(path.c_str()).c_str(), png.Buffer(),
+                            png.BufferLength());
+  if (status != B_OK)
+    fprintf(stderr, "korvane-host: cannot write %s: %s\n", path.c_str(), status_text(status));
   return status == B_OK;
 }
 

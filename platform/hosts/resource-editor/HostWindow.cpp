@@ -10,11 +10,11 @@
 #include <ListView.h>
 #include <Message.h>
 #include <Resources.h>
+#include <SafeSave.h>
 #include <ScrollView.h>
 #include <String.h>
 #include <TextControl.h>
 
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -222,6 +222,9 @@ status_t load_resource_file(BResourceCollection* collection, const char* path,
   BFile file(path, B_READ_ONLY);
   status_t status = file.InitCheck();
   if (status != B_OK) return status;
+  // A FIFO or device is no file to edit, and reading one could wait for ever.
+  struct stat st;
+  if (file.GetStat(&st) != B_OK || !S_ISREG(st.st_mode)) return B_BAD_TYPE;
   BResources resources;
   if (resources.SetTo(&file) == B_OK && resources.CountResources() > 0) {
     char magic[4] = {0, 0, 0, 0};
@@ -251,40 +254,31 @@ status_t load_resource_file(BResourceCollection* collection, const char* path,
 status_t save_resource_file(const BResourceCollection* collection, const char* path,
                             resource_file_kind kind) {
   if (kind == RESOURCE_FILE_SECTION) return B_NOT_ALLOWED;
-  struct stat old;
-  const mode_t mode = stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644;
-  std::string temporary = std::string(path) + ".XXXXXX";
-  const int fd = mkstemp(&temporary[0]);
-  if (fd < 0) return errno_to_status(errno);
-  close(fd);
+  const BResourceCollection* items = collection->ReadLock();
+  if (items == nullptr) return B_NOT_ALLOWED;
   status_t status;
-  {
-    BFile file(temporary.c_str(), B_READ_WRITE);
+  if (kind == RESOURCE_FILE_PLAIN) {
+    const std::vector<BResourceHandle> handles = items->Items();
+    const BResourceItem* item = handles.empty() ? nullptr : items->ReadItem(handles[0]);
+    status = item != nullptr ? safe_save_file(path, item->Buffer(), item->BufferLength())
+                             : safe_save_file(path, "", 0);
+  } else {
+    // The table is built anew; Sync replaces the file whole (a safe save that
+    // keeps the old file's attributes), so nothing reaches the disk before.
+    BFile file(path, B_READ_WRITE);
+    BResources resources;
     status = file.InitCheck();
-    const BResourceCollection* items = collection->ReadLock();
-    if (items == nullptr && status == B_OK) status = B_NOT_ALLOWED;
-    if (status == B_OK && kind == RESOURCE_FILE_PLAIN) {
-      const std::vector<BResourceHandle> handles = items->Items();
-      const BResourceItem* item = handles.empty() ? nullptr : items->ReadItem(handles[0]);
-      const size_t length = item != nullptr ? item->BufferLength() : 0;
-      if (length > 0 && file.WriteAt(0, item->Buffer(), length) != (ssize_t)length)
-        status = B_IO_ERROR;
-    } else if (status == B_OK) {
-      BResources resources;
-      status = resources.SetTo(&file, true);
-      for (const BResourceHandle& handle : items->Items()) {
-        const BResourceItem* item = items->ReadItem(handle);
-        if (status == B_OK && item != nullptr)
-          status = resources.AddResource(item->Type(), item->ID(), item->Buffer(),
-                                         item->BufferLength(), item->Name());
-      }
-      if (status == B_OK) status = resources.Sync();
+    if (status == B_OK) status = resources.SetTo(&file, true);
+    for (const BResourceHandle& handle : items->Items()) {
+      const BResourceItem* item = items->ReadItem(handle);
+      if (status == B_OK && item != nullptr)
+        status = resources.AddResource(item->Type(), item->ID(), item->Buffer(),
+                                       item->BufferLength(), item->Name());
     }
-    if (items != nullptr) items->ReadUnlock(items);
-    if (status == B_OK) status = file.Sync();
+    if (status == B_OK) status = resources.Sync();
+    // A table that failed is dropped here, never written by the destructor.
+    if (status != B_OK) resources.SetTo(static_cast<BFile*>(nullptr));
   }
-  if (status == B_OK && chmod(temporary.c_str(), mode) != 0) status = errno_to_status(errno);
-  if (status == B_OK && rename(temporary.c_str(), path) != 0) status = errno_to_status(errno);
-  if (status != B_OK) unlink(temporary.c_str());
+  items->ReadUnlock(items);
   return status;
 }

@@ -64,13 +64,16 @@ class ResourceHostWindow : public BWindow {
 
 // Loads a file into the collection: its resources when it holds any, else
 // the whole file as one item of type 'DATA', id 1, named after the file.
-// B_OK or the file's error; `kind` (may be null) tells which it was.
+// B_OK, B_BAD_TYPE for anything but a regular file (never read, so a FIFO
+// is not waited on) or the file's error; `kind` (may be null) tells which
+// it was.
 status_t load_resource_file(BResourceCollection* collection, const char* path,
                             resource_file_kind* kind = nullptr);
 // Writes the collection's items to `path` as that kind of file: a resource
 // file's table of every item, or the first item's bytes as the whole plain
-// file. The new file replaces the old one only once it is complete (a
-// temporary beside it, renamed; the old file's permissions kept).
+// file. The new file replaces the old one only once it is complete (a safe
+// save, SafeSave.h, or BResources::Sync: the old file's permissions kept, a
+// failure keeps it).
 // B_NOT_ALLOWED for an executable's section, else B_OK or the error.
 status_t save_resource_file(const BResourceCollection* collection, const char* path,
                             resource_file_kind kind);

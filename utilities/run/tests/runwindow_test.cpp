@@ -14,7 +14,12 @@
 #include <TextControl.h>
 
 #include <TestKit.h>
+#include <deadline.h>
 #include <tempdir.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +133,35 @@ TEST_F(RunWindowTest, AMissingOrDamagedSettingsFileGivesTheDefaults) {
   EXPECT_EQ(window->Frame().LeftTop(), kWindowLoc);
   EXPECT_STREQ(window->View()->Text(), "");
   window->Quit();
+}
+
+TEST_F(RunWindowTest, AFailedSaveKeepsTheOldSettingsAndAFifoIsNeverWaitedOn) {
+  ASSERT_TRUE(SaveSettings("old", BPoint(1, 2)));
+  const std::string path =
+      platform::map_path((std::string("/boot/home/config/settings/") + kSig).c_str());
+  const std::string old = testsupport::readFile(path);
+  // The file-size limit stands for a full disk.
+  const int saved = testsupport::runInChildWithin(30, [] {
+    struct rlimit limit = {4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
+    return SaveSettings(std::string(100000, 'x').c_str(), BPoint(3, 4)) ? 1 : 0;
+  });
+  EXPECT_EQ(saved, 0) << "the failure is reported and the program lives on";
+  EXPECT_EQ(testsupport::readFile(path), old);
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(path).parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos)
+        << "no temporary is left: " << entry.path();
+
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int loaded = testsupport::runInChildWithin(10, [] {
+    std::string text = "kept";
+    BPoint location;
+    bool hasLocation = false;
+    return !LoadSettings(&text, &location, &hasLocation) && text == "kept" ? 0 : 1;
+  });
+  EXPECT_EQ(loaded, 0) << "a FIFO in place of the settings is read as none, at once";
+  unlink(path.c_str());
 }
 
 // A picture for a person; the Run button keeps 45 pixels from the right

@@ -7,8 +7,11 @@
 #include <pnm.h>
 #include <tempdir.h>
 
+#include <deadline.h>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -101,6 +104,37 @@ TEST(KorvaneHost, KeepsSettingsFlattenedAndForgetsAFileThatIsNoMessage) {
   EXPECT_EQ(korvane_host::SaveSettings("", settings), B_BAD_VALUE);
 }
 
+TEST(KorvaneHost, KeepsTheOldSettingsWhenASaveFailsAndNeverWaitsOnAFifo) {
+  testsupport::TempDir root;
+  platform::ScopedStorageSandbox sandbox(root.path());
+  BMessage settings;
+  settings.AddDouble("gamma", 2.2);
+  ASSERT_EQ(korvane_host::SaveSettings("Lumivar", settings), B_OK);
+  const std::string path = korvane_host::SettingsPath("Lumivar");
+  const std::string old = testsupport::readFile(path);
+  // The file-size limit stands for a full disk.
+  const int saved = testsupport::runInChildWithin(30, [&] {
+    struct rlimit limit = {4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
+    BMessage big;
+    big.AddString("text", std::string(100000, 'x').c_str());
+    return korvane_host::SaveSettings("Lumivar", big) == B_ERROR ? 0 : 1;
+  });
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(testsupport::readFile(path), old);
+  EXPECT_EQ(testsupport::runOutput("ls -A " + shellQuote(path.substr(0, path.rfind('/')))),
+            "Lumivar\n");
+
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int loaded = testsupport::runInChildWithin(10, [] {
+    BMessage back;
+    back.AddString("left", "over");
+    return korvane_host::LoadSettings("Lumivar", &back) == B_OK && back.IsEmpty() ? 0 : 1;
+  });
+  EXPECT_EQ(loaded, 0) << "a FIFO in place of the settings is read as none";
+}
+
 TEST(KorvaneHost, MakesABitmapLayerOfAnArchivedBitmapAndRefusesABadArchive) {
   korvane_host::HostCommon common;
   auto image = Gradient(12, 7);
@@ -158,10 +192,15 @@ TEST(KorvaneHost, MakesABitmapLayerOfAnArchivedBitmapAndRefusesABadArchive) {
 // The program, run as a user runs it, in a sandbox of its own.
 class KorvaneHostProgram : public ::testing::Test {
  protected:
-  int Run(const std::string& arguments, std::string* output = nullptr) {
+  // Runs the program; with `fileSizeLimit` (bytes) under that RLIMIT_FSIZE,
+  // which stands for a full disk.
+  int Run(const std::string& arguments, std::string* output = nullptr,
+          long fileSizeLimit = 0) {
+    const std::string limit =
+        fileSizeLimit > 0 ? "prlimit --fsize=" + std::to_string(fileSizeLimit) + " " : "";
     const std::string command = "SUITE_BACKEND=headless SUITE_TEXT_EDITOR=true "
                                 "SUITE_STORAGE_SANDBOX=" + shellQuote(root.path()) + " " +
-                                shellQuote(KORVANE_HOST) + " " + arguments + " 2>&1";
+                                limit + shellQuote(KORVANE_HOST) + " " + arguments + " 2>&1";
     int status = -1;
     std::string out = testsupport::runOutput(command, &status);
     if (output != nullptr) *output = out;
@@ -243,6 +282,46 @@ TEST_F(KorvaneHostProgram, RunsAConverterThatWorksInItsConstructor) {
   }
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(testsupport::readFile(temp + "/" + pages[0]).rfind("<html><body bgcolor", 0), 0u);
+}
+
+TEST_F(KorvaneHostProgram, AnOutputThatDoesNotFitKeepsThePictureItWouldReplace) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  REQUIRE_TOOL("prlimit", "util-linux");
+  const testsupport::Image in = Input();
+  const std::string addOn = shellQuote(TestAddOn("TestBrighten"));
+  ASSERT_EQ(Run("filter " + addOn + " " + shellQuote(dir.file("in.ppm")) + " " +
+                shellQuote(dir.file("picture.png")) + " --set amount=0"),
+            0);
+  ASSERT_EQ(Run("filter " + addOn + " " + shellQuote(dir.file("in.ppm")) + " " +
+                shellQuote(dir.file("earlier.png"))),
+            0);
+  const std::string picture = testsupport::readFile(dir.file("picture.png"));
+  ASSERT_GT(picture.size(), 2048u);
+  struct Case {
+    const char* what;
+    std::string in, out;
+  } const cases[] = {
+      {"the output is the input", dir.file("picture.png"), dir.file("picture.png")},
+      {"the output is an earlier picture", dir.file("in.ppm"), dir.file("earlier.png")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = testsupport::readFile(c.out);
+    // The file-size limit stands for a full disk: 2 KiB hold no picture.
+    std::string output;
+    EXPECT_EQ(Run("filter " + addOn + " " + shellQuote(c.in) + " " + shellQuote(c.out) +
+                      " --set amount=40",
+                  &output, 2048),
+              1)
+        << output;
+    EXPECT_NE(output.find("cannot write"), std::string::npos) << output;
+    EXPECT_EQ(testsupport::readFile(c.out), before);
+  }
+  EXPECT_EQ(testsupport::runOutput("ls -A " + shellQuote(dir.path())),
+            "earlier.png\nin.ppm\npicture.png\n")
+      << "no temporary is left";
+  EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("picture.png")), in), 0)
+      << "the picture is whole";
 }
 
 TEST_F(KorvaneHostProgram, ReportsWhatItCannotDo) {

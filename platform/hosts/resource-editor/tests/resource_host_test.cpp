@@ -12,13 +12,17 @@
 #include <OS.h>
 
 #include <TestKit.h>
+#include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -291,8 +295,42 @@ TEST(ResourceHost, SavesEditsBackIntoTheFileItCameFrom) {
     ASSERT_EQ(0, stat(c.path.c_str(), &now));
     EXPECT_EQ(old.st_mode, now.st_mode) << "permissions kept";
   }
-  EXPECT_NE(0, testsupport::run("ls " + testsupport::shellQuote(dir.path()) + " | grep -q XXX"))
+  EXPECT_NE(0, testsupport::run("ls -A " + testsupport::shellQuote(dir.path()) +
+                                " | grep -q '[.]part$'"))
       << "no temporary is left";
+}
+
+TEST(ResourceHost, ASaveThatDoesNotFitKeepsTheFileAndAFifoIsNeverOpened) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("plain.txt");
+  ASSERT_TRUE(testsupport::writeFile(path, "just text"));
+  for (resource_file_kind kind : {RESOURCE_FILE_PLAIN, RESOURCE_FILE_TABLE}) {
+    SCOPED_TRACE(kind);
+    BResourceCollection collection;
+    ASSERT_EQ(B_OK, load_resource_file(&collection, path.c_str()));
+    SetBytes(&collection, collection.Items()[0], std::string(100000, 'x'));
+    // The file-size limit stands for a full disk.
+    const int result = testsupport::runInChildWithin(30, [&] {
+      struct rlimit limit = {4096, 4096};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
+      return save_resource_file(&collection, path.c_str(), kind) == errno_to_status(EFBIG) ? 0
+                                                                                            : 1;
+    });
+    EXPECT_EQ(0, result) << "the failure is reported and the program lives on";
+    EXPECT_EQ("just text", testsupport::readFile(path));
+    EXPECT_EQ("plain.txt\n",
+              testsupport::runOutput("ls -A " + testsupport::shellQuote(dir.path())));
+  }
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const int loaded = testsupport::runInChildWithin(10, [&] {
+    BResourceCollection collection;
+    return load_resource_file(&collection, fifo.c_str()) == B_BAD_TYPE ? 0 : 1;
+  });
+  close(writer);
+  EXPECT_EQ(0, loaded);
 }
 
 TEST(ResourceHost, CommandSSavesTheWindowsFile) {
