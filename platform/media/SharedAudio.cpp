@@ -3,6 +3,8 @@
 // null, pull).
 #include <SharedAudio.h>
 
+#include <RegularFile.h>
+
 #include <SDL.h>
 #include <sndfile.h>
 
@@ -446,7 +448,10 @@ status_t LoadSoundFile(const char* path, std::vector<float>* samples, uint32* ch
                        float* frameRate) {
   SF_INFO info;
   memset(&info, 0, sizeof info);
-  SNDFILE* file = sf_open(path, SFM_READ, &info);
+  // A FIFO or device under the name is refused without waiting.
+  const int fd = open_regular_file(path);
+  if (fd < 0) return B_BAD_VALUE;
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (file == nullptr) return B_BAD_VALUE;
   status_t result = B_BAD_VALUE;
   if (info.frames > 0 && info.channels >= 1 && info.channels <= 2 && info.samplerate > 0 &&

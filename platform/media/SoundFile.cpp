@@ -3,6 +3,7 @@
 
 #include <Entry.h>
 #include <Path.h>
+#include <RegularFile.h>
 #include <StorageDefs.h>
 
 #include <sndfile.h>
@@ -45,7 +46,10 @@ status_t BSoundFile::SetTo(const entry_ref* ref, uint32 openMode) {
 
   SF_INFO info;
   memset(&info, 0, sizeof info);
-  SNDFILE* file = sf_open(path.Path(), SFM_READ, &info);
+  // A FIFO or device under the name is refused without waiting.
+  const int fd = open_regular_file(path.Path());
+  if (fd < 0) return fStatus = B_BAD_VALUE;
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (file == nullptr) return fStatus = B_BAD_VALUE;
 
   int32 sampleSize = 0;

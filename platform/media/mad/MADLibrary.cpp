@@ -2,6 +2,9 @@
 // driver's lock around every use of the attached one.
 #include <MADLibrary.h>
 
+#include <RegularFile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xmp.h>
 
 #include <cstring>
@@ -122,11 +125,28 @@ MADErr MADDisposeDriver(MADDriverRec* driver) {
   return MADNoErr;
 }
 
+namespace {
+
+// The module file as a stream, only when it is a regular file: a FIFO or
+// device under the name is refused without waiting. Null otherwise.
+FILE* OpenModule(const char* path) {
+  const int fd = open_regular_file(path);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
+}  // namespace
+
 MADErr MADMusicIdentifyCString(MADLibrary* library, char type[5], const char* path) {
   if (library == nullptr || type == nullptr || path == nullptr) return MADParametersErr;
   struct xmp_test_info info;
   memset(&info, 0, sizeof info);
-  int result = xmp_test_module(path, &info);
+  FILE* file = OpenModule(path);
+  if (file == nullptr) return MADReadingErr;
+  int result = xmp_test_module_from_file(file, &info);
+  fclose(file);
   if (result == -XMP_ERROR_SYSTEM) return MADReadingErr;
   if (result != 0) return MADUnknownFormat;
   info.type[sizeof info.type - 1] = '\0';
@@ -137,9 +157,18 @@ MADErr MADMusicIdentifyCString(MADLibrary* library, char type[5], const char* pa
 MADErr MADLoadMusicFileCString(MADLibrary* library, MADMusic** music, const char*,
                                const char* path) {
   if (library == nullptr || music == nullptr || path == nullptr) return MADParametersErr;
+  FILE* file = OpenModule(path);
+  if (file == nullptr) return MADReadingErr;
   xmp_context context = xmp_create_context();
-  if (context == nullptr) return MADNeedMemory;
-  int result = xmp_load_module(context, path);
+  if (context == nullptr) {
+    fclose(file);
+    return MADNeedMemory;
+  }
+  struct stat st;
+  int result = fstat(fileno(file), &st) == 0
+                   ? xmp_load_module_from_file(context, file, (long)st.st_size)
+                   : -XMP_ERROR_SYSTEM;
+  fclose(file);
   if (result != 0) {
     xmp_free_context(context);
     return result == -XMP_ERROR_SYSTEM ? MADReadingErr : MADUnknownFormat;

@@ -6,8 +6,13 @@
 #include <Entry.h>
 #include <StorageDefs.h>
 
+#include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,19 @@ TEST(SoundFile, RefusesWhatIsNotASoundFileAndSurvivesCutOrEmptyOnes) {
     char buffer[64];
     EXPECT_EQ(0u, file.ReadFrames(buffer, 16));
   }
+
+  // A FIFO held open by a writer that never writes is refused at once.
+  const std::string fifo = dir.file("fifo.aiff");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(B_OK, get_ref_for_path(fifo.c_str(), &ref));
+  const int refused = testsupport::runInChildWithin(10, [&] {
+    BSoundFile file(&ref, B_READ_ONLY);
+    return file.InitCheck() != B_OK ? 0 : 1;
+  });
+  close(writer);
+  EXPECT_EQ(0, refused);
 
   // Cut in half: the frames present are read, never more.
   ASSERT_EQ(B_OK, get_ref_for_path(dir.file("cut.aiff").c_str(), &ref));

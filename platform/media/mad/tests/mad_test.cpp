@@ -7,8 +7,13 @@
 
 #include "../../tests/ModuleFixture.h"
 
+#include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +162,23 @@ TEST_F(MadTest, IdentifiesModulesAndRefusesEverythingElse) {
     }
   }
   EXPECT_NE(MADNoErr, MADMusicIdentifyCString(fLibrary, type, fDir.file("missing.mod").c_str()));
+
+  // A FIFO among the musics, held open by a writer that never writes, is
+  // refused at once by both.
+  const std::string fifo = fDir.file("fifo.mod");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const int refused = testsupport::runInChildWithin(10, [&] {
+    MADMusic* music = nullptr;
+    return MADMusicIdentifyCString(fLibrary, type, fifo.c_str()) == MADReadingErr &&
+                   MADLoadMusicFileCString(fLibrary, &music, nullptr, fifo.c_str()) ==
+                       MADReadingErr
+               ? 0
+               : 1;
+  });
+  close(writer);
+  EXPECT_EQ(0, refused);
 }
 
 // xmp -o renders the same module: ours has the same length (within one
