@@ -1,0 +1,66 @@
+// "Mazlo Data" of any content at the game's start, over the standard game
+// data: the session starts, the level it names (or the first) is set, a
+// random pick and the next level are chosen and a score goes into the hall
+// of fame as play would; the preferences written at quit read back the same.
+#include "Fatal.h"
+#include "Levels.h"
+#include "MazeSession.h"
+#include "Scores.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+void Silent(const char*) {}
+
+std::string SettingsFolder() {
+  const char* tmp = getenv("TMPDIR");
+  std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/maze-prefs-fuzz-" +
+                       std::to_string(getpid());
+  mkdir(folder.c_str(), 0700);
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string folder = SettingsFolder();
+  static const std::string path = folder + "/" + kPrefsFileName;
+  SetFatalHandler(Silent);
+  FILE* file = fopen(path.c_str(), "wb");
+  if (file == nullptr) abort();
+  if (size != 0 && fwrite(data, 1, size, file) != size) abort();
+  fclose(file);
+
+  MazeSession session;
+  if (!StartSession(&session, MAZE_DATA, folder.c_str(), 640)) abort();
+  if (!SetCurrentLevel(beginLevelFile, beginLevelNum)) abort();
+  CurFile = beginLevelFile;
+  CurLevel = beginLevelNum;
+  int16 next = CurFile;
+  if (AdvanceLevel(&next) < 0 || next < 0 || next >= gLevels.fileCount) abort();
+  int16 randomFile = CurFile;
+  if (!SetCurrentLevel(randomFile, GetRandomLevel(&randomFile))) abort();
+  int32 score = size >= 4 ? (int32)(data[0] | data[1] << 8 | data[2] << 16 | (uint32)data[3] << 24)
+                          : 0;
+  int16 rank = InsertScore(session.prefs.scores, score, 1, session.prefs.playMode, 0);
+  if (rank >= kScoreCount) abort();
+
+  uint8 written[kPrefsFileSize];
+  EncodePrefs(session.prefs, written);
+  if (!EndSession(&session)) abort();
+  GamePrefs back;
+  if (!ReadPrefs(path.c_str(), &back)) abort();
+  uint8 reread[kPrefsFileSize];
+  EncodePrefs(back, reread);
+  if (memcmp(written, reread, kPrefsFileSize) != 0) abort();
+  if (LastFatalError()[0] != '\0') abort();
+  unlink(path.c_str());
+  return 0;
+}
