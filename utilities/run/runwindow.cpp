@@ -82,13 +82,16 @@ status_t RunView::Archive(BMessage* archive, bool deep) const {
 }
 
 void RunView::AttachedToWindow() {
-  fText->MakeFocus(true);
   Window()->SetDefaultButton(fButton);
   fButton->SetTarget(this);
   fButton->MoveTo(Bounds().right - (kWindowSiz.right - kButtonSiz.left), kButtonSiz.top);
   fButton->ResizeTo(43, 31);
   if (Parent() != nullptr) SetViewColor(Parent()->ViewColor());
 }
+
+// The text field takes what is typed from the start; it can take the
+// focus only once it is in the window itself.
+void RunView::AllAttached() { fText->MakeFocus(true); }
 
 const char* RunView::Text() const { return fText->Text(); }
 

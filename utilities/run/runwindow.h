@@ -59,6 +59,7 @@ public:
 
   void MessageReceived(BMessage* message) override;
   void AttachedToWindow() override;
+  void AllAttached() override;
   virtual void AboutRequested();
 
   // Runs the command through /bin/sh in the folder, once per listed file

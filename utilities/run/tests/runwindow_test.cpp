@@ -179,3 +179,15 @@ TEST_F(RunWindowTest, TheButtonSitsAtTheRightEdge) {
   EXPECT_EQ(button, BRect(255, 2, 298, 33));
   window->Quit();
 }
+
+// A new window takes typing in its command field at once, without a click.
+TEST_F(RunWindowTest, TypingGoesIntoTheCommandFieldFromTheStart) {
+  RunWindow* window = new RunWindow("/f");
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::TypeText(window, "ls -l");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_STREQ(window->View()->Text(), "ls -l");
+  window->Lock();
+  window->Quit();
+}
