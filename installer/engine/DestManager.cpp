@@ -145,6 +145,17 @@ int OpenBeneath(int base, const char* path, int flags, mode_t mode) {
   // Kernels before 5.6 (or a filter that refuses the call): the walk.
   if (fd < 0 && (errno == ENOSYS || errno == EPERM))
     return OpenBeneathByWalk(base, path, flags, mode);
+  if (fd < 0 && errno == ENOTDIR) {
+    // A folder asked for and a link found at the end: said as the walk says it.
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    how.mode = 0;
+    const int end = (int)syscall(SYS_openat2, base, relative.c_str(), &how, sizeof(how));
+    struct stat st;
+    const bool link = end >= 0 && fstat(end, &st) == 0 && S_ISLNK(st.st_mode);
+    if (end >= 0)
+      close(end);
+    errno = link ? ELOOP : ENOTDIR;
+  }
   return fd;
 }
 

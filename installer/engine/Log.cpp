@@ -3,6 +3,7 @@
 
 #include <Path.h>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -22,6 +23,21 @@ void Log::SetFileLoc(const char* folder) {
   fPath = path.InitCheck() == B_OK ? path.Path() : "";
 }
 
+// The log file as a stream, opened without waiting and only when it is a
+// regular file (a FIFO in its place would hang every reader); null else.
+static FILE* OpenLogFile(const std::string& path, int flags, const char* mode) {
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  const int current = fcntl(fd, F_GETFL);
+  FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && current >= 0 &&
+                       fcntl(fd, F_SETFL, current & ~O_NONBLOCK) == 0
+                   ? fdopen(fd, mode)
+                   : nullptr;
+  if (file == nullptr) close(fd);
+  return file;
+}
+
 int32 Log::PostLogEvent(BMessage* event) {
   if (event == nullptr || fPath.empty()) return -1;
   char stamp[64];
@@ -37,20 +53,23 @@ int32 Log::PostLogEvent(BMessage* event) {
   const uint32 length = (uint32)size;
   memcpy(entry.data(), &length, sizeof length);
   if (event->Flatten(entry.data() + sizeof length, size) != B_OK) return -1;
-  FILE* file = fopen(fPath.c_str(), "ab");
+  FILE* file = OpenLogFile(fPath, O_WRONLY | O_CREAT | O_APPEND, "ab");
   if (file == nullptr) return -1;
+  const int fd = dup(fileno(file));
   struct stat before;
   const bool sized = fstat(fileno(file), &before) == 0;
   const bool written = fwrite(entry.data(), 1, entry.size(), file) == entry.size();
   const bool closed = fclose(file) == 0;
-  if (written && closed) return 0;
   // A cut entry would end every later read: take it back.
-  if (sized && truncate(fPath.c_str(), before.st_size) != 0) return -1;
-  return -1;
+  if (!(written && closed) && sized && fd >= 0 && ftruncate(fd, before.st_size) != 0) {
+    // The entry stays cut; the walk stops there as at any damaged entry.
+  }
+  if (fd >= 0) close(fd);
+  return written && closed ? 0 : -1;
 }
 
 BMessage* Log::GetNextEntry() {
-  FILE* file = fopen(fPath.c_str(), "rb");
+  FILE* file = OpenLogFile(fPath, O_RDONLY, "rb");
   if (file == nullptr) return nullptr;
   BMessage* message = nullptr;
   uint32 length = 0;
@@ -73,7 +92,7 @@ BMessage* Log::GetNextEntry() {
 }
 
 status_t Log::EraseLogFile() {
-  FILE* file = fopen(fPath.c_str(), "wb");
+  FILE* file = OpenLogFile(fPath, O_WRONLY | O_CREAT | O_TRUNC, "wb");
   if (file == nullptr) return B_ERROR;
   fPosition = 0;
   return fclose(file) == 0 ? B_OK : B_ERROR;

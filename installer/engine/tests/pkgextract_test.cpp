@@ -451,6 +451,41 @@ TEST_F(VolumeFixture, AFolderWithPolicy6MergesIntoAnExistingFolder) {
   delete output;
 }
 
+// Both ways of opening below a folder (the kernel's, and the walk for
+// kernels without it) agree: a link anywhere on the way, or at the end,
+// and ".." are refused; plain folders and files open.
+TEST_F(VolumeFixture, OpeningBelowAFolderNeverFollowsALink) {
+  run("mkdir -p " + shellQuote(volume() + "/a/b") + " && touch " +
+      shellQuote(volume() + "/a/b/file"));
+  symlink(outside().c_str(), (volume() + "/out").c_str());
+  symlink("a", (volume() + "/in").c_str());
+  symlink("file", (volume() + "/a/b/alias").c_str());
+  struct Case {
+    const char* path;
+    int flags;
+    int error;  // 0: it opens
+  } cases[] = {
+      {"a/b", O_RDONLY | O_DIRECTORY, 0},
+      {"a//./b/file", O_RDONLY, 0},
+      {"", O_RDONLY | O_DIRECTORY, 0},
+      {"out", O_RDONLY | O_DIRECTORY, ELOOP},
+      {"in/b", O_RDONLY | O_DIRECTORY, ELOOP},
+      {"a/b/alias", O_RDONLY, ELOOP},
+      {"a/../a/b", O_RDONLY | O_DIRECTORY, EXDEV},
+      {"a/missing", O_RDONLY, ENOENT},
+  };
+  BDirectory root(volume().c_str());
+  for (auto open : {OpenBeneath, OpenBeneathByWalk}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.path) + (open == OpenBeneath ? " (kernel)" : " (walk)"));
+      const int fd = open(root._Fd(), c.path, c.flags, 0);
+      EXPECT_EQ(fd >= 0 ? 0 : errno, c.error);
+      if (fd >= 0)
+        close(fd);
+    }
+  }
+}
+
 TEST_F(VolumeFixture, DestinationsStayInsideTheVolume) {
   struct Case {
     const char* path;

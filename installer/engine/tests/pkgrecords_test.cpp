@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,6 +263,14 @@ TEST(ActivityLog, ABadEntryEndsTheWalkWithoutReadingPastIt) {
     Log log(temp.path().c_str());
     EXPECT_EQ(log.GetNextEntry(), nullptr);
   }
+  // A FIFO in the log's place is refused at once by readers and writers.
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  Log log(temp.path().c_str());
+  EXPECT_EQ(log.GetNextEntry(), nullptr);
+  BMessage event('evnt');
+  EXPECT_EQ(log.PostLogEvent(&event), -1);
+  EXPECT_EQ(log.EraseLogFile(), B_ERROR);
 }
 
 class PackageVolumes : public ::testing::Test {
