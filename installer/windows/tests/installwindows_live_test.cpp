@@ -16,6 +16,9 @@
 #include <Menu.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <NodeMonitor.h>
 #include <PathMap.h>
 #include <StringView.h>
 #include <Volume.h>
@@ -27,6 +30,8 @@
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <functional>
 #include <string>
@@ -347,6 +352,38 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
     }
     return mounted;
   })) << "the mount reaches the menu";
+  // The menu lists persistent volumes once: a repeated notice and a mount
+  // of a volume that does not persist add nothing. The mount of "Other",
+  // handled after both, shows that they were handled.
+  auto volumeItems = [&](const char* name) {
+    int count = -1;
+    if (window->Lock()) {
+      BMenu* menu = dynamic_cast<BMenuField*>(window->FindView("Volume"))->Menu();
+      count = 0;
+      for (int32 i = 0; i < menu->CountItems(); i++)
+        count += strcmp(menu->ItemAt(i)->Label(), name) == 0;
+      window->Unlock();
+    }
+    return count;
+  };
+  BMessage again(B_NODE_MONITOR);
+  again.AddInt32("opcode", B_DEVICE_MOUNTED);
+  again.AddInt32("new device", spareDevice);
+  ASSERT_TRUE(window->Lock());
+  BMessenger view(window->FindView("Volume")->Parent());
+  window->Unlock();
+  view.SendMessage(&again);
+  platform::FakeVolume passing = spare, other = spare;
+  passing.name = "Passing";
+  passing.flags = B_FS_HAS_ATTR;
+  other.name = "Other";
+  const int32 passingDevice = platform::add_fake_volume(passing);
+  const int32 otherDevice = platform::add_fake_volume(other);
+  ASSERT_TRUE(waitFor([&] { return volumeItems("Other") == 1; }));
+  EXPECT_EQ(1, volumeItems("Spare"));
+  EXPECT_EQ(0, volumeItems("Passing"));
+  platform::remove_fake_volume(passingDevice);
+  platform::remove_fake_volume(otherDevice);
   test_kit::ChooseMenuItem("Spare");
   test_kit::Click(window, pointIn(window, "Volume", BPoint(80, 10)));
   ASSERT_TRUE(waitFor([&] { return viewText(window, "spacefree") == "1024.0 MB free on \"Spare\""; }));
