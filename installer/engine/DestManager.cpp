@@ -484,8 +484,12 @@ void DestManager::_KeepUnfinishedRescues(BDirectory* temporary) {
     return;
   std::vector<std::string> unfinished;
   while (struct dirent* entry = readdir(listing)) {
+    // Ours only: another user's installs are theirs to look after.
     const pid_t writer = RescueWriter(entry->d_name);
-    if (writer > 0 && writer != getpid() && kill(writer, 0) != 0 && errno == ESRCH)
+    struct stat st;
+    if (writer > 0 && writer != getpid() && kill(writer, 0) != 0 && errno == ESRCH &&
+        fstatat(temporary->_Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode) && st.st_uid == geteuid())
       unfinished.push_back(entry->d_name);
   }
   closedir(listing);
