@@ -35,6 +35,7 @@ class ClientLink : public FtpLink {
   int RenameFile(const char* from, const char* to) override {
     return fClient.RenameFile(from, to);
   }
+  void Stop() override { fClient.Stop(); }
 
  private:
   clsFTP fClient;

@@ -19,6 +19,7 @@
 // errors are shown in an alert (MsgBox) and leave the list empty.
 #pragma once
 
+#include "FtpLink.h"
 #include "Messages.h"
 
 #include <ColumnListView.h>
@@ -30,8 +31,6 @@
 
 class BBitmap;
 class BPopUpMenu;
-class FtpLink;
-struct FtpRowColours;
 struct FtpSessionRecord;
 class BScrollView;
 class DirListItem;
@@ -67,30 +66,35 @@ class DirView : public ColumnListView {
   void AddTheLists();
   void PostPopulate();
 
-  // FTP mode (the list runs its own client, made by MakeFtpLink; every
-  // call blocks the window's thread up to the client's time-out). DoFtp
-  // reads the session file (<name>.ftp) and lists its start folder: true
-  // when listed; false back on the local folder after the "Connect
-  // Failed" alert, or after a failed first listing (MSG_END_FTP then goes
-  // to the window). FtpPopulate lists the current remote folder: 1, or 0
-  // after the "Could not get a directory listing" box. FtpClear drops the
-  // rows, staying connected. DeleteFtpDir removes a remote folder with
-  // its contents: a folder it cannot enter is left, and it goes no deeper
-  // than 64 levels. Disconnect returns to the local folder shown before.
-  // GetLocalDir: the session's local folder in FTP mode, else null.
+  // FTP mode: the list runs its own client (made by MakeFtpLink) on an
+  // FtpWork thread, so the window never waits for the network; each call
+  // below starts a job and returns, the rows change when it is done, and
+  // a call made while a job is pending does nothing. The client's log lines
+  // reach the pane as MSG_FTP_STATUS. Clear (the pane's Disconnect) stops a
+  // job at once. DoFtp reads the session file (<name>.ftp), connects and
+  // lists its start folder: true when the attempt started; a failed
+  // connection later shows the "Connect Failed" alert and sends
+  // MSG_FTP_DISCONNECT to the pane (the list back on its local folder),
+  // a failed first listing posts MSG_END_FTP to the window; false, back on
+  // the local folder after the alert, when no client could be made.
+  // FtpPopulate lists the current remote folder (1 started, else 0); a
+  // failed listing shows "Could not get a directory listing". FtpClear
+  // drops the rows, staying connected. DeleteFtpDir removes a remote folder
+  // with its contents: a folder it cannot enter is left, and it goes no
+  // deeper than 64 levels. Disconnect returns to the local folder shown
+  // before. GetLocalDir: the session's local folder in FTP mode, else null.
   bool DoFtp(const char* sessionFile);
   int FtpPopulate();
   void FtpClear();
   void DeleteFtpDir(const char* name);
   void Disconnect();
   const char* GetLocalDir() const;
-  // Remote rename of a row and new remote folder (plain names only), each
-  // followed by a new listing.
+  // Remote rename of a row, new remote folder (plain names only; with
+  // `edit` its row is then selected and opened for renaming) and a change
+  // of the remote folder, each followed by a new listing.
   void FtpRename(const char* newName, int32 row);
-  void FtpMkDir(const char* name);
-  // The client's log lines reach the pane (`userData`) as MSG_FTP_STATUS
-  // with "status"; always 1 (go on) while there is a pane.
-  static int FtpCallback(int code, int64 bytes, char* text, void* userData);
+  void FtpMkDir(const char* name, bool edit = false);
+  void FtpChangeDir(const char* dir);
   // Archive mode: an empty list inside the archive; ZipPopulate adds no
   // rows and returns 1.
   bool DoZip(const char* archive);
@@ -219,9 +223,10 @@ class DirView : public ColumnListView {
   rgb_color selBackColor;
   DirListItem* focusRow = nullptr;
   int32 dropRow = -1;
-  // The FTP session and client while in FTP mode (owned; Clear ends them).
+  // The FTP session and the client's work while in FTP mode (owned; Clear
+  // ends them).
   FtpSessionRecord* session = nullptr;
-  FtpLink* ftp = nullptr;
+  FtpWork* ftp = nullptr;
   unsigned int ftpTimeoutMs = 60000;
 
  private:
@@ -273,10 +278,17 @@ class DirView : public ColumnListView {
   void _TypeAhead(char c);
   bool _ParentAt0() const;
   void _ProgressStep();
-  // Disconnects and deletes the client and the session.
+  // Ends the client's work (it disconnects on its own) and the session.
   void _EndFtp();
   FtpRowColours _RowColours() const;
-  void _DeleteFtpDir(const char* name, int depth);
+  // The end of DoFtp's job: the first listing, or the alert and the way back.
+  void _FtpConnected(int result, FtpListing* listing);
+  // Shows a listing job's rows: 1, or 0 after the box.
+  int _FtpShow(FtpListing* listing);
+  // Runs `first` on the work thread, then (when it gives true) lists the
+  // current remote folder into the rows and runs `then` on the window's
+  // thread; false when nothing was started.
+  bool _FtpThenList(std::function<bool(FtpLink*)> first, std::function<void()> then = nullptr);
   // Deletes the rows on the server (folders with their contents), then
   // lists again.
   void _FtpDelete(const std::vector<DirListItem*>& rows);

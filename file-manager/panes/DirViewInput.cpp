@@ -485,9 +485,7 @@ void DirView::NavigateUp() {
     }
     Refresh();
   } else if (mode == MODE_FTP && remoteDir != "/" && ftp != nullptr) {
-    if (ftp->ChangeDir("..") != 0) return;
-    FtpClear();
-    FtpPopulate();
+    FtpChangeDir("..");
   }
 }
 

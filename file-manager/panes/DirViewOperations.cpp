@@ -150,8 +150,8 @@ void DirView::_Upload(BMessage* message) {
   upload.AddString("Host", session->host.c_str());
   upload.AddString("User", session->user.c_str());
   upload.AddString("Password", StoreCredential(session->pass.c_str()).c_str());
-  std::string current;
-  if (ftp->PrintDir(&current) == 0) remoteDir = current;
+  // The folder of the last listing: asking the server would make the
+  // window wait for the network.
   upload.AddString("FtpPath", remoteDir.c_str());
   upload.AddInt32("Port", session->port);
   StartOperation(Window()->Frame(), "Upload", remoteDir.c_str(), &upload, pane);

@@ -181,7 +181,9 @@ void DirView::DoNewFolder() {
     if (get_ref_for_path(full.c_str(), &ref) == B_OK && BEntry(&ref).IsDirectory())
       AddEntry(&ref);
   } else if (mode == MODE_FTP) {
-    MkDir(name.c_str());
+    // Made and listed on the work thread; the row is edited once it is there.
+    FtpMkDir(name.c_str(), true);
+    return;
   }
   for (int32 i = CountItems() - 1; i >= 0; i--) {
     DirListItem* item = Row(this, i);

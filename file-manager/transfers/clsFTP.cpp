@@ -474,8 +474,6 @@ int clsFTP::Connect(const char* user, const char* password, const char* account)
   m_LastCode = code;
   if (m_Stopped.load()) {
     code = FTP_CANCELLED;
-  } else if (code == FTP_TIMEOUT) {
-    // No whole greeting within the time-out.
   } else if (code != 220) {
     code = FTP_NO_GREETING;
   } else if (user != nullptr) {

@@ -55,6 +55,8 @@ struct Fixture {
       connected = pane->list->DoFtp("Bench.ftp");
       window->Unlock();
     }
+    // The connection and first listing run on the list's work thread.
+    test_kit::WaitUntilIdle(600000000);
   }
   testsupport::TempDir root, served;
   std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
@@ -76,6 +78,10 @@ void PaneListing(benchmark::State& state) {
     if (!world.window->Lock()) return state.SkipWithError("no window");
     world.pane->list->FtpClear();
     const int listed = world.pane->list->FtpPopulate();
+    world.window->Unlock();
+    // Listed on the work thread; the rows arrive with its reply.
+    test_kit::WaitUntilIdle(600000000);
+    if (!world.window->Lock()) return state.SkipWithError("no window");
     const int32 rows = world.pane->list->CountItems();
     world.window->Unlock();
     if (listed != 1 || rows != kEntries) return state.SkipWithError("listing failed");

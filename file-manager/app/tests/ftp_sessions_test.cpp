@@ -23,6 +23,7 @@
 #include <ListItem.h>
 #include <ListView.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <PathMap.h>
 #include <TestKit.h>
 #include <TextControl.h>
@@ -35,12 +36,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -140,6 +143,12 @@ class FtpSessions : public ::testing::Test {
     ASSERT_TRUE(window->Lock());
     f();
     window->Unlock();
+  }
+  // An FTP call of the list, then the wait for its job on the work thread.
+  template <typename F>
+  void Ftp(F f) {
+    Locked(f);
+    ASSERT_TRUE(test_kit::WaitUntilIdle(20000000));
   }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
@@ -431,18 +440,18 @@ TEST_F(FtpSessions, APaneConnectsListsMovesAboutAndChangesTheServer) {
 
   // Into a folder (a parent row first), and back up.
   SelectRow("docs");
-  Locked([&] { list->Invoke(); });
+  Ftp([&] { list->Invoke(); });
   EXPECT_EQ(list->path, "ftp: /docs");
   names = Names();
   ASSERT_FALSE(names.empty());
   Locked([&] { EXPECT_TRUE(list->RowAt(0)->IsParent()); });
-  Locked([&] { list->NavigateUp(); });
+  Ftp([&] { list->NavigateUp(); });
   EXPECT_EQ(list->path, "ftp: /");
 
   // New folder and rename on the server, each listed again.
-  Locked([&] { list->FtpMkDir("made"); });
+  Ftp([&] { list->FtpMkDir("made"); });
   EXPECT_EQ(testsupport::run("test -d '" + served + "/made'"), 0);
-  Locked([&] { list->FtpRename("renamed.txt", list->FindItem("top.txt")); });
+  Ftp([&] { list->FtpRename("renamed.txt", list->FindItem("top.txt")); });
   EXPECT_EQ(testsupport::run("test -f '" + served + "/renamed.txt' && test ! -e '" + served +
                              "/top.txt'"),
             0);
@@ -452,7 +461,7 @@ TEST_F(FtpSessions, APaneConnectsListsMovesAboutAndChangesTheServer) {
   SelectRow("docs");
   test_kit::AnswerAlert(1);
   test_kit::AnswerAlert(1);
-  Locked([&] { list->Trash(); });
+  Ftp([&] { list->Trash(); });
   auto alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 2u);
   EXPECT_EQ(alerts[0].title, "Sir?");
@@ -478,7 +487,7 @@ TEST_F(FtpSessions, DropsUploadIntoTheFtpPaneAndItsRowsDownloadIntoALocalOne) {
   SaveSession("Home", server.port(), PyFtpServer::kPassword);
   InstallCopyWin();
   OpenPane();
-  Locked([&] { ASSERT_TRUE(list->DoFtp("Home.ftp")); });
+  Ftp([&] { ASSERT_TRUE(list->DoFtp("Home.ftp")); });
 
   // Upload: local refs reach the FTP pane.
   BMessage drop(B_SIMPLE_DATA);
@@ -532,7 +541,7 @@ TEST_F(FtpSessions, HostileListingsGiveSafeRowsOnly) {
   SaveSession("Hostile", server.port(), PyFtpServer::kPassword);
   OpenPane();
   test_kit::ScopedRecording recording;
-  Locked([&] { EXPECT_TRUE(list->DoFtp("Hostile.ftp")); });
+  Ftp([&] { EXPECT_TRUE(list->DoFtp("Hostile.ftp")); });
   // The forged "." and ".." lines and the name with a bell give no row; the
   // heads of the forging names are plain names.
   std::vector<std::string> names = Names();
@@ -610,12 +619,11 @@ TEST_F(FtpSessions, FailedConnectionsAlertAndShowTheLocalFolderAgain) {
       std::lock_guard<std::mutex> lock(pane->mutex);
       pane->headers.clear();
     }
-    bool listed = true;
-    Locked([&] {
+    // The attempt starts; its failure comes when the work thread is done.
+    Ftp([&] {
       list->ftpTimeoutMs = c.timeoutMs;
-      listed = list->DoFtp("Try.ftp");
+      EXPECT_TRUE(list->DoFtp("Try.ftp")) << c.label;
     });
-    EXPECT_FALSE(listed) << c.label;
     auto alerts = test_kit::TakeAlertLog();
     ASSERT_EQ(alerts.size(), 1u) << c.label;
     EXPECT_EQ(alerts[0].title, "Connect Failed");
@@ -634,6 +642,55 @@ TEST_F(FtpSessions, FailedConnectionsAlertAndShowTheLocalFolderAgain) {
   shutdown(mute, SHUT_RDWR);
   greeter.join();
   close(mute);
+}
+
+// A server that greets a byte at a time, slowly and without end, while the
+// pane's time-out is a minute: the window still answers at once, and
+// Disconnect stops the attempt at once.
+TEST_F(FtpSessions, TheWindowAnswersWhileAServerDribblesAndDisconnectStopsIt) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, (sockaddr*)&address, sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, (sockaddr*)&address, &length), 0);
+  std::promise<void> dribbling;
+  std::thread server([&] {
+    pollfd waiting{listener, POLLIN, 0};
+    const int peer = poll(&waiting, 1, 10000) == 1 ? accept(listener, nullptr, nullptr) : -1;
+    dribbling.set_value();
+    if (peer < 0) return;
+    const char start[] = "220 hello";
+    if (write(peer, start, sizeof start - 1) > 0) {
+      // A byte per 50 ms until the client closes (or says something).
+      for (pollfd p{peer, POLLIN, 0}; poll(&p, 1, 50) == 0;)
+        if (write(peer, ".", 1) != 1) break;
+    }
+    close(peer);
+  });
+  SaveSession("Slow", ntohs(address.sin_port), PyFtpServer::kPassword);
+  OpenPane();
+  test_kit::ScopedRecording recording;
+  Locked([&] {
+    list->ftpTimeoutMs = 60000;
+    EXPECT_TRUE(list->DoFtp("Slow.ftp"));
+  });
+  dribbling.get_future().wait();
+  // A message to the window is handled (and dropped: no answer) at once.
+  BMessage ping('ping'), reply;
+  EXPECT_EQ(BMessenger(window).SendMessage(&ping, &reply, B_INFINITE_TIMEOUT, 5000000), B_OK);
+  EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
+  Locked([&] { EXPECT_EQ(list->path, "ftp: Connecting..."); });
+  // Disconnect ends the attempt without its alert; the work ends soon.
+  Locked([&] { list->Disconnect(); });
+  EXPECT_EQ(list->mode, MODE_LOCAL);
+  EXPECT_EQ(list->path, local);
+  EXPECT_TRUE(test_kit::WaitUntilIdle(5000000));
+  server.join();
+  close(listener);
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
 }
 
 TEST_F(FtpSessions, ArchiveModeIsAnEmptyListUntilTheFolderChanges) {

@@ -7,6 +7,7 @@
 #include "listwindow.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -85,6 +86,7 @@ class FakeLink : public FtpLink {
     return gRemote->entries.erase(target) ? 0 : 550;
   }
   int RenameFile(const char*, const char*) override { return 0; }
+  void Stop() override {}
 };
 
 FtpLink* MakeFake(unsigned int, FtpLinkCallback, void*) { return new FakeLink; }
@@ -110,6 +112,11 @@ class FtpMode : public ListTest {
     for (const char* f : folders) remote.entries[f] = true;
     for (const char* f : files) remote.entries[f] = false;
   }
+  // An FTP call of the list, then the wait for its job.
+  void Ftp(const std::function<void()>& call) {
+    Locked(call);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
   std::vector<std::string> Left() const {
     std::vector<std::string> left;
     for (const auto& e : remote.entries) left.push_back(e.first);
@@ -125,14 +132,14 @@ TEST_F(FtpMode, DeletingATreeLeavesFoldersItMayNotEnterAndComesBackUp) {
   remote.refused = {"/top/locked", "/other"};
   Open(data);
   test_kit::ScopedRecording recording;
-  Locked([&] { ASSERT_TRUE(list->DoFtp("Fake.ftp")); });
-  Locked([&] { list->DeleteFtpDir("top"); });
+  Ftp([&] { ASSERT_TRUE(list->DoFtp("Fake.ftp")); });
+  Ftp([&] { list->DeleteFtpDir("top"); });
   EXPECT_EQ(remote.cwd, "/");
   EXPECT_EQ(Left(), (std::vector<std::string>{"/other", "/other/x", "/top", "/top/locked",
                                               "/top/locked/keep"}));
   // A folder refused at once: nothing listed or deleted, no step up.
   remote.log.clear();
-  Locked([&] { list->DeleteFtpDir("other"); });
+  Ftp([&] { list->DeleteFtpDir("other"); });
   EXPECT_TRUE(remote.log.empty());
   EXPECT_EQ(remote.cwd, "/");
   EXPECT_TRUE(test_kit::TakeAlertLog().empty());
@@ -147,8 +154,8 @@ TEST_F(FtpMode, DeletingATreeDeeperThanSixtyFourLevelsStopsThereAndComesBackUp) 
   remote.entries[path + "/bottom"] = false;
   Open(data);
   test_kit::ScopedRecording recording;
-  Locked([&] { ASSERT_TRUE(list->DoFtp("Fake.ftp")); });
-  Locked([&] { list->DeleteFtpDir("d1"); });
+  Ftp([&] { ASSERT_TRUE(list->DoFtp("Fake.ftp")); });
+  Ftp([&] { list->DeleteFtpDir("d1"); });
   EXPECT_EQ(remote.cwd, "/");
   EXPECT_EQ(remote.entries.count(path + "/bottom"), 1u);
   EXPECT_EQ(remote.entries.count("/d1"), 1u);
@@ -159,9 +166,7 @@ TEST_F(FtpMode, AFailedFirstListingEndsTheSessionThroughTheWindow) {
   Open(data);
   test_kit::ScopedRecording recording;
   test_kit::AnswerAlert(0);
-  bool listed = true;
-  Locked([&] { listed = list->DoFtp("Fake.ftp"); });
-  EXPECT_FALSE(listed);
+  Ftp([&] { EXPECT_TRUE(list->DoFtp("Fake.ftp")); });
   auto alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].text, "Could not get a directory listing");
@@ -177,12 +182,12 @@ TEST_F(FtpMode, ARefusedStartFolderLeavesTheLoginFolderWithoutAParentRow) {
   ASSERT_TRUE(WriteFtpSession("Start", fields));
   Open(data);
   test_kit::ScopedRecording recording;
-  Locked([&] { ASSERT_TRUE(list->DoFtp("Start.ftp")); });
+  Ftp([&] { ASSERT_TRUE(list->DoFtp("Start.ftp")); });
   EXPECT_EQ(list->path, "ftp: /");
   EXPECT_EQ(Names(), (std::vector<std::string>{"pub", "readme"}));
   // Into /pub (empty): only the parent row.
   Locked([&] { list->Select(list->FindItem("pub")); });
-  Locked([&] { list->Invoke(); });
+  Ftp([&] { list->Invoke(); });
   EXPECT_EQ(list->path, "ftp: /pub");
   EXPECT_EQ(Names(), (std::vector<std::string>{".."}));
   Locked([&] { EXPECT_TRUE(list->RowAt(0)->IsParent()); });

@@ -427,8 +427,8 @@ TEST(FtpHostileServer, EveryScriptEndsWithAClearResultAndNothingOutsideTheTarget
 
 // A server that never stops sending, a byte at a time, slowly: each reply
 // must be whole within the time-out and each transfer keep its pace, so
-// every call ends promptly with FTP_TIMEOUT (a per-read time-out would wait
-// for hours: the next byte always comes in time).
+// every call ends promptly (a per-read time-out would wait for hours: the
+// next byte always comes in time).
 TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
   auto dribbleData = [](Peer& p, const std::string& command) {
     p.Login();
@@ -448,13 +448,15 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
     const char* name;
     std::function<void(Peer&)> script;
     std::function<int(clsFTP&, const TempDir&)> call;
+    int result;
   } cases[] = {
+      // No whole greeting: no greeting.
       {"a greeting without end",
        [](Peer& p) { p.Dribble("220 hello", "."); },
-       [](clsFTP& c, const TempDir&) { return c.Connect("u", "p", nullptr); }},
+       [](clsFTP& c, const TempDir&) { return c.Connect("u", "p", nullptr); }, FTP_NO_GREETING},
       {"a multi-line greeting without end",
        [](Peer& p) { p.Dribble("220-hello\r\n", "220-more\r\n"); },
-       [](clsFTP& c, const TempDir&) { return c.Connect("u", "p", nullptr); }},
+       [](clsFTP& c, const TempDir&) { return c.Connect("u", "p", nullptr); }, FTP_NO_GREETING},
       {"a reply to PWD without end",
        [](Peer& p) {
          p.Login();
@@ -465,7 +467,8 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
          std::string dir;
          EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
          return c.PrintDir(&dir);
-       }},
+       },
+       FTP_TIMEOUT},
       {"a listing without end", [&](Peer& p) { dribbleData(p, "LIST"); },
        [](clsFTP& c, const TempDir&) {
          std::string text;
@@ -473,7 +476,8 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
          const int result = c.List(nullptr, &text, true);
          EXPECT_EQ(text, "");
          return result;
-       }},
+       },
+       FTP_TIMEOUT},
       {"a download without end", [&](Peer& p) { dribbleData(p, "RETR data"); },
        [](clsFTP& c, const TempDir& local) {
          EXPECT_TRUE(testsupport::writeFile(local.file("data"), "kept"));
@@ -488,7 +492,8 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
          closedir(dir);
          EXPECT_EQ(names, std::vector<std::string>{"data"}) << "no temporary is left";
          return result;
-       }},
+       },
+       FTP_TIMEOUT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -497,7 +502,7 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
     ScriptedServer server(c.script);
     clsFTP client("127.0.0.1", server.port(), nullptr, 0, kTimeoutMs, Log::Callback, &log);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(c.call(client, local), FTP_TIMEOUT);
+    EXPECT_EQ(c.call(client, local), c.result);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
     client.Disconnect();
   }
