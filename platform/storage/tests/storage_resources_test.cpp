@@ -3,12 +3,17 @@
 // the table another reader parses; executables stay read-only, and a cut or
 // lying table is refused.
 #include <File.h>
+#include <Node.h>
 #include <Resources.h>
 
 #include <peer.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -152,6 +157,47 @@ TEST(ResourceFile, ExecutablesAndBrokenFilesAreNotWritten) {
   off_t size = 0;
   ASSERT_EQ(file.GetSize(&size), B_OK);
   EXPECT_EQ(size, 8);
+}
+
+// A sync replaces the file whole: past the file-size limit (a full disk) it
+// fails and the old table stays; a sync that fits keeps the file's
+// attributes, and the file object reads the new table.
+TEST(ResourceFile, ASyncThatDoesNotFitLeavesTheOldFileAndOneThatFitsKeepsItsAttributes) {
+  testsupport::TempDir temp;
+  const std::string path = temp.file("table");
+  {
+    BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+    BResources resources(&file);
+    ASSERT_EQ(resources.AddResource('Sett', 0, "old", 3), B_OK);
+    ASSERT_EQ(resources.Sync(), B_OK);
+    BNode node(path.c_str());
+    if (node.WriteAttr("note", B_STRING_TYPE, 0, "kept", 5) == B_UNSUPPORTED)
+      GTEST_SKIP() << "the file system keeps no user attributes";
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit size = {4096, 4096};
+    BFile file(path.c_str(), B_READ_WRITE);
+    BResources resources(&file);
+    const std::string big(100000, 'x');
+    resources.AddResource('Sett', 0, big.data(), big.size());
+    _exit(setrlimit(RLIMIT_FSIZE, &size) == 0 && resources.Sync() != B_OK ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the sync must fail";
+  BFile file(path.c_str(), B_READ_WRITE);
+  BResources resources(&file);
+  EXPECT_EQ(text(resources, 'Sett', 0), "old");
+  ASSERT_EQ(resources.AddResource('Sett', 0, "new", 3), B_OK);
+  ASSERT_EQ(resources.Sync(), B_OK);
+  BResources reread(&file);
+  EXPECT_EQ(text(reread, 'Sett', 0), "new");
+  char note[8] = {};
+  EXPECT_EQ(BNode(path.c_str()).ReadAttr("note", B_STRING_TYPE, 0, note, sizeof(note)), 5);
+  EXPECT_STREQ(note, "kept");
 }
 
 }  // namespace
