@@ -1,7 +1,9 @@
-/* The program's built-in pictures, drawn in code: letters of a 5 x 7 pixel alphabet, toolbox tiles labelled with two letters, quick-button tiles with one, the logo and five cursors. */
+/* The program's built-in pictures: letters of a 5 x 7 pixel alphabet, the logo and five cursors drawn in code; the toolbox and quick-button images named among the built-in icons. */
 #include "modimages.h"
 
 #include <string.h>
+
+#include "modicons.h"
 
 /* The alphabet, 7 rows of 5 columns per letter ('#' ink). */
 static const char *const glyphs[26][7] = {
@@ -66,57 +68,25 @@ static void drawText(rasterDef *r, const char *text, int x, int y, int scale, in
   }
 }
 
-/* A tile: background with a lighter top-left and a darker bottom-right
-   edge, the label centred. */
-static void drawTile(rasterDef *r, int background, const char *label, int scale) {
-  int w = r->width, h = r->height;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      int c = background;
-      if (x == 0 || y == 0) c = 0xFFFFFF;
-      else if (x == w - 1 || y == h - 1) c = 0x404040;
-      r->pixels[y * w + x] = c;
-    }
-  int n = (int)strlen(label);
-  int tw = n * 6 * scale - scale, th = 7 * scale;
-  drawText(r, label, (w - tw) / 2, (h - th) / 2, scale, 0x101010);
-}
-
-/* Labels of the toolbox images in index order, and their tile colours. */
-static const char *const toolLabels[BUILTIN_TOOL_IMAGES] = {
-    "VX", "FC", "OB", "CA", "LI", "BL", "RO", "EX", "PO", "TB", "SF", "SN", "ST",
-    "PY", "PA", "AP", "AD", "AS", "CI", "RE", "AN", "EP", "KF", "PL", "NO", "AR",
-    "DF", "MI", "PC", "CU", "WE", "SK", "NF", "ED", "MO", "VW", "PJ"};
-static const int tileColors[6] = {0xB0D0F0, 0xB0F0C0, 0xF0E0A0, 0xF0B8B8, 0xD8C0F0, 0xC0E8E8};
-
-static int toolPixels[BUILTIN_TOOL_IMAGES][32 * 32];
-static rasterDef toolRasters[BUILTIN_TOOL_IMAGES];
+/* The toolbox images in index order (the order of the main window's key
+   table) and the quick-button images in the bar's order. */
+static const char *const toolIcons[BUILTIN_TOOL_IMAGES] = {
+    "i_vertex", "i_face",   "i_object", "i_camera", "i_light",  "i_blob",   "i_rotate", "i_extrud",
+    "i_polygo", "i_toolbo", "i_vxf_mv", "i_vxn_mv", "i_stickf", "i_pyrami", "i_patch",  "i_add_pl",
+    "i_adpoly", "i_adspli", "i_circle", "i_rect",   "i_anim",   "i_edtpos", "i_keyfrm", "i_play",
+    "i_normal", "i_archit", "i_deform", "i_miror",  "i_placut", "i_polcut", "i_weight", "i_skin",
+    "i_fc_new", "i_edge",   "i_morph",  "i_vwtool", "i_proj_plan"};
 
 const rasterDef *modelerBuiltinToolImage(int index) {
-  if (index < 0 || index >= BUILTIN_TOOL_IMAGES) return NULL;
-  rasterDef *r = &toolRasters[index];
-  if (!r->pixels) {
-    r->width = r->height = 32;
-    r->pixels = toolPixels[index];
-    drawTile(r, tileColors[index % 6], toolLabels[index], 2);
-  }
-  return r;
+  return index >= 0 && index < BUILTIN_TOOL_IMAGES ? modelerIcon(toolIcons[index]) : NULL;
 }
 
-static const char *const quickLabels[quickCount] = {"N", "O", "S", "I", "X", "C",
-                                                    "V", "D", "U", "R", "M", "T"};
-static int quickPixels[quickCount][16 * 16];
-static rasterDef quickRasters[quickCount];
+static const char *const quickIcons[quickCount] = {"t_new", "t_open",  "t_save", "t_savep",
+                                                   "t_cut", "t_copy",  "t_paste", "t_del",
+                                                   "t_undo", "t_redo", "t_material", "t_texture"};
 
 const rasterDef *modelerBuiltinQuickImage(quickImageId id) {
-  if (id < 0 || id >= quickCount) return NULL;
-  rasterDef *r = &quickRasters[id];
-  if (!r->pixels) {
-    r->width = r->height = 16;
-    r->pixels = quickPixels[id];
-    drawTile(r, 0xE0E0E0, quickLabels[id], 1);
-  }
-  return r;
+  return id >= 0 && id < quickCount ? modelerIcon(quickIcons[id]) : NULL;
 }
 
 static int logoPixels[70 * 20];

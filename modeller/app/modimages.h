@@ -1,7 +1,8 @@
 /* The program's own built-in pictures: the 6 x 8 letter font, the 37 toolbox images, the 12 quick-button images, the logo and the five cursors.
 
    Every raster returned here is static (built on first use, never freed);
-   callers copy what they change. Logic thread only. */
+   callers copy what they change. The toolbox and quick-button images are
+   built-in icons (modicons.h). Logic thread only. */
 #ifndef MODIMAGES_H
 #define MODIMAGES_H
 

@@ -56,6 +56,7 @@
 #include "modlog.h"
 #include "modscript.h"
 #include "modredraw.h"
+#include "modtoolicons.h"
 #include "params3d.h"
 #include "rtwin.h"
 #include "undo3d.h"
@@ -408,6 +409,7 @@ int modelerStart(void) {
     displayWarningMsg("Trelliant Warning", "The setting of the environment variable TRELLIANT_DIR is not correct.",
                       "Ok", NULL, NULL);
   modelerScriptsStart();
+  modelerAttachToolIcons();
   setFocus(&win3d.window, &win3d.views[0]);
   ed3dFocusView = &win3d.views[0];
   changeActionCallback();

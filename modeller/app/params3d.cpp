@@ -10,6 +10,7 @@
 #include "grbutton.h"
 #include "grinput.h"
 #include "grstatic.h"
+#include "modicons.h"
 #include "modlog.h"
 #include "modredraw.h"
 #include "texelem.h"
@@ -61,17 +62,6 @@ static inputDef matName, matShininess, matTransparency, matReflexivity, matSmoot
 static imageDef matAmbient, matDiffuse, matSpecular;
 static buttonDef matEdit;
 
-/* Our own drawing: a grey and white checker with a blue diagonal. */
-static int gentextcfgPixels[16 * 16];
-rasterDef m_gentextcfg = {16, 16, gentextcfgPixels};
-
-static void gentextcfgDraw(void) {
-  for (int y = 0; y < 16; y++)
-    for (int x = 0; x < 16; x++)
-      gentextcfgPixels[y * 16 + x] =
-          (x == y || x == 15 - y) ? 0x0000C0 : (((x / 4) + (y / 4)) & 1) ? 0xA0A0A0 : 0xFFFFFF;
-}
-
 void paramsMaterialInit(void) {
   if (paramsMaterial.built) return;
   paramsContainer();
@@ -81,7 +71,6 @@ void paramsMaterialInit(void) {
   paramsCellDef p[9];
   for (int i = 0; i < 9; i++) p[i] = paramsPromptCell(&matPrompts[i], texts[i]);
   const paramsCellDef none = paramsEmptyCell();
-  gentextcfgDraw();
   const paramsCellDef cells[30] = {
       p[0], none, paramsDisplayCell(&matName, pfMatName, 100, 16), none,
       p[1], paramsImageCell(&matAmbient, pfMatAmbient, 16, 16, newRaster(16, 16, 0)),
@@ -116,7 +105,7 @@ void win3dUpdateMatParams(const rawMaterialDef *material) {
   fillRaster(matAmbient.raster, packColor(material->ambientColor));
   const modelerMaterialDef *texture = (const modelerMaterialDef *)material->modelerMaterial;
   if (texture) {
-    const rasterDef *from = texture->preview ? texture->preview : &m_gentextcfg;
+    const rasterDef *from = texture->preview ? texture->preview : modelerIcon("m_gentextcfg");
     rasterDef *zoomed = zoomRaster(from, matDiffuse.raster->width, matDiffuse.raster->height);
     if (zoomed) {
       memcpy(matDiffuse.raster->pixels, zoomed->pixels,

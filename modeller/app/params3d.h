@@ -76,7 +76,4 @@ void freeParams(void);
 /* The component of edit3d's blob at an index; null when out of range. */
 struct blobComponentDef *paramsBlobComponent(int index);
 
-/* The 16 x 16 image of a textured material whose texture has no image yet. */
-extern rasterDef m_gentextcfg;
-
 #endif

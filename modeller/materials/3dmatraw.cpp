@@ -14,6 +14,7 @@
 #include "grlist.h"
 #include "grradio.h"
 #include "grstatic.h"
+#include "modicons.h"
 #include "safefile.h"
 #include "texelem.h"
 #include "treelist.h"
@@ -266,11 +267,14 @@ static void setSwatch(int which, rasterDef *raster) {
   buttons[which]->image = raster;
 }
 
+/* The diffuse swatch and the procedural button's icon, which says whether
+   the material has a procedural texture. */
 static void diffuseSwatch(void) {
   const rawMaterialDef *m = matWin.current;
   const modelerMaterialDef *part = (const modelerMaterialDef *)m->modelerMaterial;
   rasterDef *swatch = part && part->preview ? zoomRaster(part->preview, SWATCH_WIDTH, SWATCH_HEIGHT) : NULL;
   setSwatch(1, swatch ? swatch : colorSwatch(m->diffuseColor));
+  matWin.procedural.image = modelerIcon(part ? "m_gentextcfg" : "m_gentext");
 }
 
 static void applyPreview(void) {
@@ -584,6 +588,7 @@ static void fillWindow(void) {
   fillButton(&w->diffuse, NULL, rawMaterialDiffuseCallback);
   fillButton(&w->specular, NULL, rawMaterialSpecularCallback);
   fillButton(&w->procedural, NULL, rawMaterialProceduralCallback);
+  w->procedural.image = modelerIcon("m_gentext");
   w->noShading = radioDef();
   placeObject(&w->noShading, &w->window, grRadio, 0, 0, 120, 20);
   w->noShading.text = "No shading";

@@ -9,6 +9,7 @@
 #include "grstatic.h"
 #include "grtool.h"
 #include "intspline.h"
+#include "modicons.h"
 #include "imgedit.h"
 #include "rasterdraw.h"
 #include "splined.h"
@@ -153,33 +154,15 @@ static struct {
   promptDef widthLabel, heightLabel, positionLabel;
   inputDef width, height;
   toolGrpDef pad;
-  rasterDef *arrows[9];
   buttonDef ok, cancel;
   int answer;
   int built;
 } posWin;
 
-/* A 14 x 14 arrow from the centre toward the pad position (a dot for
-   the centre). */
-static rasterDef *arrowIcon(int position) {
-  rasterDef *icon = newRaster(14, 14, -1);
-  if (!icon) return NULL;
-  int dx = position % 3 - 1, dy = position / 3 - 1;
-  if (!dx && !dy) {
-    discRaster(icon, 7, 7, 2, 2, ICON_INK);
-    return icon;
-  }
-  int tx = 7 + 5 * dx, ty = 7 + 5 * dy;
-  lineRaster(icon, 7 - 4 * dx, 7 - 4 * dy, tx, ty, ICON_INK);
-  /* The head: two strokes back from the tip, turned 45 degrees each way
-     (diagonal strokes one pixel shorter). */
-  const int heads[2][2] = {{-dx + dy, -dy - dx}, {-dx - dy, -dy + dx}};
-  for (const auto &h : heads) {
-    int hx = (h[0] > 0) - (h[0] < 0), hy = (h[1] > 0) - (h[1] < 0), n = hx && hy ? 2 : 3;
-    lineRaster(icon, tx, ty, tx + n * hx, ty + n * hy, ICON_INK);
-  }
-  return icon;
-}
+/* The pad's 14 x 14 icons, positions 0 to 8 row by row: where the old
+   image goes in the enlarged one. */
+static const char *const arrowIcons[9] = {"ul_arrow", "up_arrow", "ur_arrow", "le_arrow", "no_arrow",
+                                          "ri_arrow", "dl_arrow", "do_arrow", "dr_arrow"};
 
 static int arrowAnswer(int answer) {
   posWin.answer = answer;
@@ -218,7 +201,7 @@ static void posWindowInit(void) {
   posWin.pad.selected = 4;
   for (int i = 0; i < 9; i++) {
     posWin.pad.tools[i].width = posWin.pad.tools[i].height = 18;
-    posWin.pad.tools[i].image = posWin.arrows[i] = arrowIcon(i);
+    posWin.pad.tools[i].image = modelerIcon(arrowIcons[i]);
     posWin.pad.tools[i].callback = emptyCallback;
   }
   placeButton(&posWin.ok, w, "Ok", arrowOkCallback, 20, 150, 70);

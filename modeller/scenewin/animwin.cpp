@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "dlgicons.h"
 #include "edit3d.h"
 #include "grbutton.h"
 #include "grcombo.h"
@@ -14,6 +13,7 @@
 #include "grstatebar.h"
 #include "grstatic.h"
 #include "grtool.h"
+#include "modicons.h"
 #include "timecfgwin.h"
 #include "zkbe_main.h"
 
@@ -23,52 +23,6 @@ const char *const outsideNames[] = {"Constant", "Loop", "Pinpong", "Linear", "Re
 static const int outsidePattern[17][2] = {{0, 0}, {1, 0},  {2, 1},  {3, 1},  {4, 2},   {5, 3},
                                           {6, 4}, {6, 5},  {6, 6},  {6, 7},  {6, 8},   {7, 9},
                                           {8, 10}, {9, 11}, {10, 11}, {11, 12}, {12, 12}};
-
-/* The icons of the two tool groups, 16 x 16 text pictures made rasters on
-   first use: "." transparent, "#" black, "r" red, "b" blue. */
-enum { ICON_KEYS, ICON_CURVES, ICON_ALL_DIR, ICON_V_DIR, ICON_H_DIR, ICON_CLOCK, ICON_CLOSE, NB_ICONS };
-
-static const char *const iconPictures[NB_ICONS][DLG_ICON_SIZE] = {
-    {/* the keys: keys on a time line */
-     "................", "................", "................", "................",
-     "...#......#.....", "..#r#....#r#....", ".#rrr#..#rrr#...", "..#r#....#r#....",
-     "...#......#.....", "................", "################", "#..............#",
-     "################", "................", "................", "................"},
-    {/* the curves: a channel's curve over its time line */
-     "................", "..........bbb...", ".........b...b..", "........b.....b.",
-     "........b.......", ".......b........", ".......b........", "......b.........",
-     "......b.........", ".....b..........", ".b...b..........", "..b.b...........",
-     "...b............", "................", "################", "................"},
-    {/* move keys in every direction */
-     ".......#........", "......###.......", ".....#####......", ".......#........",
-     ".......#........", "..#....#....#...", ".##....#....##..", "###############.",
-     ".##....#....##..", "..#....#....#...", ".......#........", ".......#........",
-     ".....#####......", "......###.......", ".......#........", "................"},
-    {/* move keys up and down */
-     ".......#........", "......###.......", ".....#####......", "....#######.....",
-     ".......#........", ".......#........", ".......#........", ".......#........",
-     ".......#........", ".......#........", ".......#........", "....#######.....",
-     ".....#####......", "......###.......", ".......#........", "................"},
-    {/* move keys along the time */
-     "................", "................", "................", "................",
-     "...#.......#....", "..##.......##...", ".###.......###..", "###############.",
-     ".###.......###..", "..##.......##...", "...#.......#....", "................",
-     "................", "................", "................", "................"},
-    {/* configure the time: a clock */
-     "................", ".....#####......", "...##.....##....", "..#....#....#...",
-     ".#.....#.....#..", ".#.....#.....#..", "#......#......#.", "#......####...#.",
-     "#.............#.", ".#...........#..", ".#...........#..", "..#.........#...",
-     "...##.....##....", ".....#####......", "................", "................"},
-    {/* close the window: a red cross */
-     "................", "................", "..rr........rr..", "...rr......rr...",
-     "....rr....rr....", ".....rr..rr.....", "......rrrr......", ".......rr.......",
-     "......rrrr......", ".....rr..rr.....", "....rr....rr....", "...rr......rr...",
-     "..rr........rr..", "................", "................", "................"}};
-
-static int iconPixels[NB_ICONS][DLG_ICON_SIZE * DLG_ICON_SIZE];
-static rasterDef icons[NB_ICONS];
-
-static rasterDef *animIcon(int icon) { return dlgIconFromPicture(&icons[icon], iconPixels[icon], iconPictures[icon]); }
 
 typedef struct {
   int scroll;     /* 0..1000 */
@@ -388,12 +342,12 @@ static int closeAnimWin(grObjDef *) {
   return 0;
 }
 
-static void addTool(toolGrpDef *group, int icon, const char *tip, grCallbackFn callback) {
+static void addTool(toolGrpDef *group, const char *icon, const char *tip, grCallbackFn callback) {
   toolGrpItemDef *tool = &group->tools[group->nbTools++];
   memset(tool, 0, sizeof *tool);
   tool->width = 20;
   tool->height = 20;
-  tool->image = animIcon(icon);
+  tool->image = modelerIcon(icon);
   tool->tip = tip;
   tool->callback = callback;
 }
@@ -433,13 +387,13 @@ static void build(int width) {
   animWin.window = window;
   animWin.editor = keyEditorDef{0, 0, 200, 0, &animTime, edit3dToTreeView(&edit3d), NULL};
   animWin.line = timeLineDef{&animTime, timeChangeCallback};
-  addTool(&animWin.viewTools, ICON_KEYS, "View the keys", emptyCallback);
-  addTool(&animWin.viewTools, ICON_CURVES, "View the Curves", emptyCallback);
-  addTool(&animWin.moveTools, ICON_ALL_DIR, " move keys", emptyCallback);
-  addTool(&animWin.moveTools, ICON_V_DIR, " move keys", emptyCallback);
-  addTool(&animWin.moveTools, ICON_H_DIR, " move keys", emptyCallback);
-  addTool(&animWin.moveTools, ICON_CLOCK, "Configure time", configureTime);
-  addTool(&animWin.moveTools, ICON_CLOSE, "Close the animation window", closeAnimWin);
+  addTool(&animWin.viewTools, "a_keys", "View the keys", emptyCallback);
+  addTool(&animWin.viewTools, "a_curve", "View the Curves", emptyCallback);
+  addTool(&animWin.moveTools, "a_alldir", " move keys", emptyCallback);
+  addTool(&animWin.moveTools, "a_vdir", " move keys", emptyCallback);
+  addTool(&animWin.moveTools, "a_hdir", " move keys", emptyCallback);
+  addTool(&animWin.moveTools, "a_clock", "Configure time", configureTime);
+  addTool(&animWin.moveTools, "a_close", "Close the animation window", closeAnimWin);
   animWin.keyEditor.data = &animWin.editor;
   animWin.keyEditor.drawFn = keyEditorDraw;
   animWin.keyEditor.eventFn = keyEditorEvent;
@@ -452,9 +406,9 @@ static void build(int width) {
   animWin.animButton.text = "Anim";
   animWin.animButton.callback = emptyCallback;
   buttonDef *media[3] = {&animWin.rewind, &animWin.play, &animWin.forward};
-  const char *mediaLabels[3] = {"<<", ">", ">>"};
+  const char *mediaIcons[3] = {"a_rew", "a_play", "a_ffw"};
   for (int i = 0; i < 3; i++) {
-    media[i]->text = mediaLabels[i];
+    media[i]->image = modelerIcon(mediaIcons[i]);
     media[i]->callback = emptyCallback;
   }
   animWin.framePrompt.text = "Frame :";

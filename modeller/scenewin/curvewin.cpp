@@ -6,10 +6,10 @@
 #include <stdlib.h>
 
 #include "askstring.h"
-#include "dlgicons.h"
 #include "grbutton.h"
 #include "grcurved.h"
 #include "grtool.h"
+#include "modicons.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
@@ -117,17 +117,17 @@ static void build(void) {
   place(&tools, grToolGrp, 10, 10, 72, 142, 0);
   tools.hSpace = tools.vSpace = 2;
   static const struct {
-    int icon;
+    const char *icon;
     const char *tip;
     grCallbackFn callback;
-  } items[] = {{DLG_ICON_SELECT, "Move points", selectTool},
-               {DLG_ICON_ZOOM, "Set Zoom", zoomTool},
-               {DLG_ICON_SMOOTH, "Smooth display", smoothTool},
-               {DLG_ICON_GRID_STEP, "Grid step", gridTool}};
+  } items[] = {{"i_select", "Move points", selectTool},
+               {"i_zoom", "Set Zoom", zoomTool},
+               {"i_2dsmot", "Smooth display", smoothTool},
+               {"i_gridst", "Grid step", gridTool}};
   for (const auto &item : items) {
     toolGrpItemDef *tool = &tools.tools[tools.nbTools++];
     tool->width = tool->height = 33;
-    tool->image = dlgIcon(item.icon);
+    tool->image = modelerIcon(item.icon);
     tool->tip = item.tip;
     tool->callback = item.callback;
   }

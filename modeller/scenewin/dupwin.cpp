@@ -7,7 +7,6 @@
 
 #include "3dprim.h"
 #include "askstring.h"
-#include "dlgicons.h"
 #include "edit3d.h"
 #include "grbutton.h"
 #include "grinput.h"
@@ -15,6 +14,7 @@
 #include "grstatic.h"
 #include "grtab.h"
 #include "grtool.h"
+#include "modicons.h"
 #include "undo3d.h"
 #include "util.h"
 #include "view3d.h"
@@ -29,56 +29,20 @@ static void warnTooMany(void) {
 
 /* ---- the chooser ---- */
 
-/* The chooser's own pictures, 16 x 16: "." transparent, "#" black, "b"
-   blue, "r" red. The mouse mode shows the dialogs' arrow instead. */
-enum { DUP_ICON_CIRCLE, DUP_ICON_RECTANGLE, DUP_ICON_SPLINE, DUP_ICON_WINDOW, DUP_ICON_CANCEL, DUP_NB_ICONS };
-static const char *const dupPictures[DUP_NB_ICONS][DLG_ICON_SIZE] = {
-    {/* copies around a circle */
-     "................", "......###.......", "......#b#.......", "..###.###.###...", "..#b#.....#b#...",
-     "..###.....###...", "................", "###.........###.", "#b#.........#b#.", "###.........###.",
-     "................", "..###.....###...", "..#b#.....#b#...", "..###.###.###...", "......#b#.......",
-     "......###......."},
-    {/* copies on a rectangle */
-     "................", ".###..###..###..", ".#b#..#b#..#b#..", ".###..###..###..", "................",
-     "................", ".###........###.", ".#b#........#b#.", ".###........###.", "................",
-     "................", ".###..###..###..", ".#b#..#b#..#b#..", ".###..###..###..", "................",
-     "................"},
-    {/* copies along a curve */
-     "................", "............###.", "............#b#.", "...........r###.", "..........r.....",
-     ".......###r.....", ".......#b#......", "......r###......", ".....r..........", "....r...........",
-     "..###...........", "..#b#...........", ".r###...........", "r...............", "................",
-     "................"},
-    {/* numbers in a window */
-     "################", "#bbbbbbbbbbbbbb#", "################", "#..............#", "#.#...##..###..#",
-     "#.#..#..#...#..#", "#.#....#...#...#", "#.#...#.....#..#", "#.#..#...#..#..#", "#.#..####..#...#",
-     "#..............#", "#..............#", "#.############.#", "#..............#", "#..............#",
-     "################"},
-    {/* cancel: a red cross */
-     "................", ".rr..........rr.", ".rrr........rrr.", "..rrr......rrr..", "...rrr....rrr...",
-     "....rrr..rrr....", ".....rrrrrr.....", "......rrrr......", "......rrrr......", ".....rrrrrr.....",
-     "....rrr..rrr....", "...rrr....rrr...", "..rrr......rrr..", ".rrr........rrr.", ".rr..........rr.",
-     "................"}};
-
-static int dupIconPixels[DUP_NB_ICONS][DLG_ICON_SIZE * DLG_ICON_SIZE];
-static rasterDef dupIcons[DUP_NB_ICONS];
-
-/* The icon's static raster, made on first use. */
-static rasterDef *dupIcon(int icon) { return dlgIconFromPicture(&dupIcons[icon], dupIconPixels[icon], dupPictures[icon]); }
-
 typedef struct {
   int code;
-  int icon; /* DUP_ICON_..., or -1 for the dialogs' arrow */
+  const char *icon; /* the built-in icon */
   const char *description;
 } dupModeDef;
 
 /* The buttons in their order. */
 static const dupModeDef dupModes[6] = {
-    {DUP_MODE_CIRCLE, DUP_ICON_CIRCLE, "Duplicate around a circle seted with the mouse"},
-    {DUP_MODE_RECTANGLE, DUP_ICON_RECTANGLE, "Duplicate on a rectangle seted with the mouse"},
-    {DUP_MODE_SPLINE, DUP_ICON_SPLINE, "Duplicate along a 3D spline"},
-    {DUP_MODE_WINDOW, DUP_ICON_WINDOW, "Duplicate on a cube or a sphere with numerical values"},
-    {DUP_MODE_MOUSE, -1, "Duplicate with the mouse"},
-    {DUP_MODE_CANCEL, DUP_ICON_CANCEL, "Cancel duplicate process"}};
+    {DUP_MODE_CIRCLE, "i_cirdup", "Duplicate around a circle seted with the mouse"},
+    {DUP_MODE_RECTANGLE, "i_recdup", "Duplicate on a rectangle seted with the mouse"},
+    {DUP_MODE_SPLINE, "i_adpoly", "Duplicate along a 3D spline"},
+    {DUP_MODE_WINDOW, "i_win", "Duplicate on a cube or a sphere with numerical values"},
+    {DUP_MODE_MOUSE, "i_select", "Duplicate with the mouse"},
+    {DUP_MODE_CANCEL, "i_cancel", "Cancel duplicate process"}};
 
 #define DUP_STATE_SIZE 128
 
@@ -120,7 +84,7 @@ int duplicate3dWinOpen(void) {
     toolGrpItemDef *tool = &chooserTools.tools[i];
     tool->width = 50;
     tool->height = 35;
-    tool->image = dupModes[i].icon >= 0 ? dupIcon(dupModes[i].icon) : dlgIcon(DLG_ICON_SELECT);
+    tool->image = modelerIcon(dupModes[i].icon);
     tool->tip = dupModes[i].description;
     tool->data = (void *)&dupModes[i];
     tool->callback = chooserPressed;

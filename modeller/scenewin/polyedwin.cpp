@@ -15,12 +15,12 @@
 #include "askstring.h"
 #include "color.h"
 #include "colordlg.h"
-#include "dlgicons.h"
 #include "dlgparts.h"
 #include "grbutton.h"
 #include "grframe.h"
 #include "grscroll.h"
 #include "grtool.h"
+#include "modicons.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
@@ -537,18 +537,18 @@ obj3dDef *editPoly2dObjWinOpen(const char *title) {
   placeIn(&tools, grToolGrp, 10, 10, 72, 200);
   tools.hSpace = tools.vSpace = 2;
   static const struct {
-    int icon;
+    const char *icon; /* null: the material swatch */
     const char *tip;
-  } items[] = {{DLG_ICON_SELECT, "Move points"},
-               {DLG_ICON_ADD_POINT, "Add point"},
-               {DLG_ICON_REMOVE_POINT, "Remove point"},
-               {DLG_ICON_SHOW_POINTS, "Show/Hide control points"},
-               {-1, "Material (color/texture)"},
-               {DLG_ICON_ZOOM, "Set Zoom"}};
+  } items[] = {{"i_select", "Move points"},
+               {"i_add_pt", "Add point"},
+               {"i_del_pt", "Remove point"},
+               {"i_shw_pt", "Show/Hide control points"},
+               {NULL, "Material (color/texture)"},
+               {"i_zoom", "Set Zoom"}};
   for (const auto &item : items) {
     toolGrpItemDef *t = &tools.tools[tools.nbTools++];
-    t->width = t->height = item.icon < 0 ? SWATCH_SIZE : 33;
-    t->image = item.icon < 0 ? swatch : dlgIcon(item.icon);
+    t->width = t->height = item.icon ? 33 : SWATCH_SIZE;
+    t->image = item.icon ? modelerIcon(item.icon) : swatch;
     t->tip = item.tip;
     t->callback = toolCallback;
   }

@@ -1,6 +1,7 @@
 // The service monitor and about windows, and the running-time text.
 #include "monitor.h"
 
+#include "SorvixIcons.h"
 #include "services.h"
 #include "sorvixwindow.h"
 
@@ -139,6 +140,7 @@ void RunningTimeView::Draw(BRect) {
   SetDrawingMode(B_OP_OVER);
   const bigtime_t now = system_time();
   fMinutes = (int32)(now / 60000000);
+  DrawBitmap(IconBitmap("clock"), BPoint(0, 0));
   SetHighColor(0, 0, 0, 255);
   DrawString(RunningTimeText(now).c_str(), BPoint(24, 13));
   Window()->Unlock();
@@ -166,6 +168,7 @@ void GeneralInfoView::Draw(BRect) {
   const std::vector<std::string> lines =
       GeneralInfoLines(machine, platform::process_table()->CountRunning());
   const float baselines[] = {13, 34, 55, 68, 89};
+  DrawBitmap(IconBitmap("system"), BPoint(0, 0));
   SetHighColor(0, 0, 0, 255);
   for (size_t i = 0; i < lines.size(); i++) DrawString(lines[i].c_str(), BPoint(24, baselines[i]));
   Window()->Unlock();
@@ -243,6 +246,7 @@ void ServicesView::Draw(BRect) {
   platform::ProcessTable* table = platform::process_table();
   for (int32 i = 0; i < kServiceCount; i++) {
     const float baseline = 13 + 21 * i;
+    DrawBitmap(ServiceIcon(i), BPoint(0, 21 * i));
     SetHighColor(0, 0, 0, 255);
     DrawString(kServices[i].monitorLabel, BPoint(24, baseline));
     if (table->IsRunning(kServices[i].signature)) {
@@ -288,6 +292,7 @@ void AboutView::Draw(BRect) {
   SetDrawingMode(B_OP_OVER);
   SetHighColor(184, 184, 184, 255);
   FillRect(BRect(0, 0, 250, 49));
+  DrawBitmap(IconBitmap("program"), BPoint(15, 10));
   SetHighColor(0, 0, 0, 255);
   SetFont(be_bold_font);
   SetFontSize(16);

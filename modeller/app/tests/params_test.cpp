@@ -18,6 +18,7 @@
 #include "grinput.h"
 #include "grradio.h"
 #include "grstatic.h"
+#include "modicons.h"
 #include "params3d.h"
 #include "scenetest.h"
 #include "texelem.h"
@@ -426,7 +427,7 @@ TEST_F(ParamsTest, TheMaterialPanelShowsColoursNumbersAndTheTexturePlaceholder) 
   plain.modelerMaterial = &texture;
   win3dUpdateMatParams(&plain);
   const rasterDef *diffuse = ((imageDef *)m->fields[pfMatDiffuse])->raster;
-  EXPECT_EQ(0, memcmp(diffuse->pixels, m_gentextcfg.pixels, 16 * 16 * sizeof(int)));
+  EXPECT_EQ(0, memcmp(diffuse->pixels, modelerIcon("m_gentextcfg")->pixels, 16 * 16 * sizeof(int)));
   texture.preview = newRaster(16, 16, 0x00FF00);
   win3dUpdateMatParams(&plain);
   EXPECT_EQ(diffuse->pixels[0], 0x00FF00);

@@ -32,6 +32,7 @@
 #include "edit3d.h"
 #include "keyframe.h"
 #include "livetest.h"
+#include "modtoolicons.h"
 #include "programtest.h"
 #include "programviews.h"
 #include "win3d.h"
@@ -84,16 +85,21 @@ BPoint posedEnd(const bone3dDef *bone) {
 
 float pixelDistance(BPoint a, BPoint b) { return hypotf(a.x - b.x, a.y - b.y); }
 
-// The middle of the tool of the function toolbox labelled so.
-BPoint toolLabelled(const char *label) {
+// The middle of the tool of the function toolbox, showing a tool table,
+// that has the icon.
+BPoint toolShowing(const char *table, const char *icon) {
   idle();
   int x[TOOLGRP_MAX_TOOLS], y[TOOLGRP_MAX_TOOLS];
   int n = toolGrpLayout(&win3d.funcBox, x, y);
-  for (int i = 0; i < n; i++) {
-    const toolGrpItemDef &tool = win3d.funcBox.tools[i];
-    if (tool.label && !strcmp(tool.label, label)) return pt(x[i] + tool.width / 2, y[i] + tool.height / 2);
+  for (int t = 0; t < nbToolIconTables; t++) {
+    if (strcmp(toolIconTables[t].table, table) != 0) continue;
+    for (int i = 0; i < n && i < toolIconTables[t].count; i++) {
+      const toolGrpItemDef &tool = win3d.funcBox.tools[i];
+      const char *name = toolIconTables[t].icons[i];
+      if (name && !strcmp(name, icon)) return pt(x[i] + tool.width / 2, y[i] + tool.height / 2);
+    }
   }
-  ADD_FAILURE() << "no tool " << label;
+  ADD_FAILURE() << "no tool " << icon << " in " << table;
   return pt(-1, -1);
 }
 
@@ -268,8 +274,8 @@ TEST(EditorsProgram, APatchFromThePatchToolboxFollowsAControlPointDraggedInAView
   idle();
   ASSERT_EQ(edit3d.action, actionPatchSelect);
 
-  // "Pa": a single patch of size 100
-  livetest::clickAt(w, toolLabelled("Pa"));
+  // a single patch of size 100
+  livetest::clickAt(w, toolShowing("bezierPatchFunc", "i_patch"));
   BWindow *ask = livetest::dialog("Patch size");
   ASSERT_NE(ask, nullptr);
   programtest::backspaces(ask, 12);
@@ -291,8 +297,8 @@ TEST(EditorsProgram, APatchFromThePatchToolboxFollowsAControlPointDraggedInAView
   ASSERT_EQ(programviews::selectedIndexes(), std::vector<int>{chosen});
   stage(w, "point_picked");
 
-  // "Mv": the point dragged 40 pixels up; the surface is made again from it
-  programtest::click(w, toolLabelled("Mv"));
+  // the point dragged 40 pixels up; the surface is made again from it
+  programtest::click(w, toolShowing("bezierPatchFunc", "i_mv_pt"));
   ASSERT_EQ(edit3d.action, actionPatchMove);
   const vector3d rest = patch->points[chosen].local;
   const vector3d other = patch->points[0].local;
@@ -316,8 +322,8 @@ TEST(EditorsProgram, APatchFromThePatchToolboxFollowsAControlPointDraggedInAView
   EXPECT_GT(followed, 0) << "the surface follows the point";
   stage(w, "point_dragged");
 
-  // "Ok": the surface becomes an object of the scene, undoable
-  programtest::click(w, toolLabelled("Ok"));
+  // Ok: the surface becomes an object of the scene, undoable
+  programtest::click(w, toolShowing("bezierPatchFunc", "i_ok"));
   EXPECT_EQ(edit3d.patch, nullptr);
   ASSERT_EQ(programviews::sceneObjects().size(), objects + 1);
   int patches = 0;

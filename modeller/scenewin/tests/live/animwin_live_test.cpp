@@ -25,6 +25,7 @@
 #include "grtool.h"
 #include "livetest.h"
 #include "mesh3d_fixture.h"
+#include "modicons.h"
 #include "objnew.h"
 #include "porttest.h"
 #include "zkbe_main.h"
@@ -248,7 +249,12 @@ TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
         EXPECT_EQ(changedIn(before, after, px + 14, py, px + 25, py + 38), 0);
         // the tools show their icons: the close tool's red cross
         BPoint close = closeTool();
-        EXPECT_GT(countIn(after, close.x - 8, close.y - 8, close.x + 7, close.y + 7, 0xFF0000), 20);
+        const rasterDef *cross = modelerIcon("a_close");
+        const int red = cross->pixels[8 * cross->width + 8];
+        int inked = 0;
+        for (int p = 0; p < cross->width * cross->height; p++) inked += cross->pixels[p] == red;
+        EXPECT_GT(inked, 10);
+        EXPECT_EQ(countIn(after, close.x - 8, close.y - 8, close.x + 7, close.y + 7, (uint32)red), inked);
         savePicture(w, "animation_control_outside.png");
         clickAt(w, closeTool());
       });
