@@ -6,9 +6,12 @@
 // beside the test program.
 #include <AppDefs.h>
 #include <ColumnListView.h>
+#include <Directory.h>
 #include <Entry.h>
+#include <FindDirectory.h>
 #include <Message.h>
 #include <NodeMonitor.h>
+#include <Path.h>
 #include <PathMap.h>
 #include <TestKit.h>
 #include <Window.h>
@@ -16,11 +19,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CopyFile.h"
 #include "DirListItem.h"
 #include "DirPane.h"
 #include "DirView.h"
@@ -350,6 +355,108 @@ TEST_F(Zubrant, AnUnmountNoticeSendsThePanesOfThatVolumeHome) {
   EXPECT_EQ(PanePaths(), (std::vector<std::string>{home + "/alpha", home + "/beta"}));
   notice(B_DEVICE_UNMOUNTED, device);
   EXPECT_EQ(PanePaths(), (std::vector<std::string>{home, home}));
+  Quit();
+}
+
+// The trash the program's delete operations fill: the names in it.
+std::vector<std::string> TrashedNames() {
+  BPath trash;
+  EXPECT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
+  std::vector<std::string> names;
+  BDirectory folder(trash.Path());
+  BEntry entry;
+  char name[B_FILE_NAME_LENGTH];
+  while (folder.GetNextEntry(&entry, false) == B_OK)
+    if (entry.GetName(name) == B_OK) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Files written in the home folder while the key that opens "alpha" waits
+// in the window's queue: their notices reach the pane after it lists
+// "alpha". F8 and Delete, answered "Delete", then go through every row of
+// "alpha": the real delete operation trashes alpha's files and nothing of
+// the home folder.
+TEST_F(Zubrant, TheDeleteKeysAfterAFolderChangeTrashOnlyEntriesOfTheListedFolder) {
+  writeFile(home + "/alpha/in-alpha.txt", "a");
+  writeFile(home + "/alpha/two.txt", "alpha's own");
+  Prefs("NumPanes=2\nPane0={home}\nPane1={home}/beta\n");
+  Start();
+  test_kit::ScopedRecording recording;
+  DirView* list = window()->panes[0]->list;
+  Locked([&] {
+    list->MakeFocus(true);
+    list->Select(list->FindItem("alpha"));
+  });
+  test_kit::Focus(window());
+  Idle();
+  ASSERT_TRUE(window()->Lock());
+  test_kit::TypeKey(window(), kRawEnter, 0, "\n");
+  const bool written = writeFile(home + "/stray.txt", "home's") &&
+                       unlink((home + "/two.txt").c_str()) == 0 &&
+                       writeFile(home + "/two.txt", "home's second") &&
+                       mkdir((home + "/stray-folder").c_str(), 0755) == 0;
+  // The monitor has read the changes and queued its notices.
+  const bigtime_t deadline = system_time() + 5000000;
+  while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+  window()->Unlock();
+  ASSERT_TRUE(written);
+  Idle();
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"..", "in-alpha.txt", "two.txt"}));
+  Picture("06_after_the_folder_change");
+  for (int i = 0; i < 2; i++) {
+    Locked([&] { list->Select(1); });
+    test_kit::AnswerAlert(1);
+    if (i == 0)
+      test_kit::PressFunctionKey(window(), 8);
+    else
+      test_kit::TypeKey(window(), 0x34, 0, "\x7f");
+    Idle();
+  }
+  EXPECT_EQ(Rows(list), std::vector<std::string>{".."});
+  EXPECT_EQ(TrashedNames(), (std::vector<std::string>{"in-alpha.txt", "two.txt"}));
+  EXPECT_EQ(readFile(home + "/two.txt"), "home's second");
+  EXPECT_EQ(readFile(home + "/stray.txt"), "home's");
+  EXPECT_TRUE(IsDir(home + "/stray-folder"));
+  EXPECT_EQ(readFile(home + "/one.txt"), std::string(1000, 'x'));
+  Quit();
+}
+
+// The copy engine writes a temporary and renames it over the target: the
+// other pane shows the file, with its size, and no temporary - also when
+// the window is busy until the rename is done, so that the temporary's
+// creation is seen only after it has gone.
+TEST_F(Zubrant, FilesTheCopyEngineWritesShowInTheOtherPane) {
+  Prefs("NumPanes=2\nPane0={home}\nPane1={home}/beta\n");
+  Start();
+  test_kit::ScopedRecording recording;
+  DirView* list = window()->panes[0]->list;
+  Locked([&] {
+    list->MakeFocus(true);
+    list->Select(list->FindItem("two.txt"));
+  });
+  test_kit::PressFunctionKey(window(), 5);
+  // The copy runs on the operation window's work thread.
+  Idle();
+  for (thread_id t; (t = find_thread("Work Thread")) > 0;) wait_for_thread(t, nullptr);
+  Idle();
+  entry_ref one;
+  ASSERT_EQ(get_ref_for_path((home + "/one.txt").c_str(), &one), B_OK);
+  HalvrenEntry source(&one);
+  ASSERT_TRUE(window()->Lock());
+  const status_t copied =
+      CopyFile(&source, (home + "/beta/one.txt").c_str(), nullptr, nullptr, false);
+  const bigtime_t deadline = system_time() + 5000000;
+  while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+  window()->Unlock();
+  ASSERT_EQ(copied, B_OK);
+  Idle();
+  DirView* other = window()->panes[1]->list;
+  EXPECT_EQ(Rows(other), (std::vector<std::string>{"..", "one.txt", "two.txt"}));
+  Locked([&] {
+    EXPECT_EQ(other->RowAt(other->FindItem("one.txt"))->size, 1000);
+    EXPECT_EQ(other->RowAt(other->FindItem("two.txt"))->size, 2500);
+  });
   Quit();
 }
 
