@@ -329,9 +329,13 @@ void HalvrenWindow::DeviceUnmounted(BMessage* message) {
   if (message->FindInt32("opcode", &opcode) != B_OK || opcode != B_DEVICE_UNMOUNTED) return;
   message->FindInt32("device", &device);
   for (DirPane* pane : panes) {
-    // No device (a path that is not local, or gone): home as well.
-    int32 shown = dev_for_path(pane->list->path.c_str());
-    if (shown == device || shown < 0) pane->SetPath(HomePath().c_str());
+    // The listed folder's node tells its volume: its path may name a
+    // folder of the volume beneath by now. No device (a path that is not
+    // local, or gone): home as well.
+    DirView* list = pane->list;
+    const bool listedThere = list->mode == MODE_LOCAL && list->watchedNode.device == device;
+    const int32 shown = dev_for_path(list->path.c_str());
+    if (listedThere || shown == device || shown < 0) pane->SetPath(HomePath().c_str());
   }
 }
 

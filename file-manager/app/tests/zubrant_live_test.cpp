@@ -16,7 +16,10 @@
 #include <TestKit.h>
 #include <Window.h>
 
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <string.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -457,6 +460,37 @@ TEST_F(Zubrant, FilesTheCopyEngineWritesShowInTheOtherPane) {
     EXPECT_EQ(other->RowAt(other->FindItem("one.txt"))->size, 1000);
     EXPECT_EQ(other->RowAt(other->FindItem("two.txt"))->size, 2500);
   });
+  Quit();
+}
+
+// A real volume unmounted under a pane that lists its root: the mount
+// point's path now names the folder beneath, yet the pane goes home
+// rather than showing (and acting on) the rows of a volume that has gone.
+// Needs the right to mount a tmpfs; skipped without it.
+TEST_F(Zubrant, AVolumeUnmountedUnderAPaneSendsItHome) {
+  const std::string point = home + "/volume";
+  ASSERT_EQ(mkdir(point.c_str(), 0755), 0);
+  writeFile(point + "/beneath.txt", "under the mount point");
+  if (mount("tmpfs", point.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs: " << strerror(errno);
+  struct Unmount {
+    std::string point;
+    bool mounted = true;
+    ~Unmount() {
+      if (mounted) umount2(point.c_str(), MNT_DETACH);
+    }
+  } unmount{point};
+  writeFile(point + "/on-the-volume.txt", "x");
+  platform::poll_mounts_now();
+  Prefs("NumPanes=2\nPane0={home}/volume\nPane1={home}/beta\n");
+  Start();
+  EXPECT_EQ(Rows(window()->panes[0]->list),
+            (std::vector<std::string>{"..", "on-the-volume.txt"}));
+  ASSERT_EQ(umount2(point.c_str(), 0), 0) << strerror(errno);
+  unmount.mounted = false;
+  platform::poll_mounts_now();
+  Idle();
+  EXPECT_EQ(PanePaths(), (std::vector<std::string>{home, home + "/beta"}));
   Quit();
 }
 
