@@ -72,7 +72,12 @@ TEST(SafeSave, LeavesTheOldFileOnEveryFailure) {
     status_t expected;
   };
   const Case cases[] = {
-      {"a caller's failure", [](SafeSave& s) { s.Write("new", 3); s.Fail(B_IO_ERROR); }, B_IO_ERROR},
+      {"a caller's failure",
+       [](SafeSave& s) {
+         s.Write("new", 3);
+         s.Fail(B_IO_ERROR);
+       },
+       B_IO_ERROR},
       {"a discard", [](SafeSave& s) { s.Write("new", 3); s.Discard(); }, B_CANCELED},
   };
   for (const Case& c : cases) {
