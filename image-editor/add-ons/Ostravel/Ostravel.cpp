@@ -92,6 +92,10 @@ int32 ThumbView::Columns() const {
 
 void ThumbView::SetPath(BPath path) {
   DeleteItems();
+  // "OK" opens only an image the view shows: a selection of the folder
+  // shown before stays only when this folder holds it too.
+  const entry_ref previous = fSelected;
+  fSelected = entry_ref();
   BDirectory folder(path.Path());
   BEntry entry;
   while (folder.GetNextEntry(&entry) == B_OK) {
@@ -100,7 +104,7 @@ void ThumbView::SetPath(BPath path) {
     if (nodeType(&node).compare(0, 6, "image/") != 0) continue;
     entry_ref ref;
     if (entry.GetRef(&ref) != B_OK) continue;
-    if (fSelected.name == nullptr) fSelected = ref;
+    if (fSelected.name == nullptr || ref == previous) fSelected = ref;
     thumb_item* item = new thumb_item{ref, nullptr};
     if (ReadStoredThumb(&node, &item->thumb) != STORED_THUMB_READ) {
       // None stored, or one that is oversized, short, corrupt or not a

@@ -41,7 +41,8 @@ class ThumbView : public BView {
 
   // Fills the view with the images of the folder (files whose type begins
   // with "image/"), thumbnails read from their attributes or made and
-  // stored. The first image becomes the selection when there is none.
+  // stored. The selection stays when the folder holds it, else it is the
+  // first image, or none in a folder without images.
   void SetPath(BPath path);
   // A reference without a name when nothing is selected.
   entry_ref GetSelected() const { return fSelected; }

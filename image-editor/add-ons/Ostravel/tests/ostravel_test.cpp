@@ -1,7 +1,8 @@
 // Tests of the thumbnail browser: stored thumbnails read back and hostile
 // ones refused (and remade), filling from a folder, and the browser live on
 // a folder of 20 images: the first visit writes the attributes (read with
-// getfattr), the second reads them, "OK" asks the host to open the pick.
+// getfattr), the second reads them, "OK" asks the host to open the pick,
+// and never an image of a folder the browser has left.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -366,6 +367,61 @@ TEST(Ostravel, BrowsesAFolderOfTwentyImagesStoringThenReadingTheirThumbnails) {
   test_kit::CloseBox(window);
   EXPECT_TRUE(host.Finished(browser));
   EXPECT_EQ(host.app->Opened().size(), 1u);
+}
+
+// Choosing another folder never leaves a selection in the folder left:
+// "OK" opens an image the window shows, or nothing.
+TEST(Ostravel, AfterAnotherFolderOkOpensOnlyAnImageItShows) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  AttrDir first, second, none;
+  ASSERT_FALSE(first.path().empty() || second.path().empty() || none.path().empty());
+  makePng(first.file("first.png"), "red", 30, 30);
+  makePng(second.file("second-a.png"), "green", 30, 30);
+  makePng(second.file("second-b.png"), "blue", 30, 30);
+  ASSERT_TRUE(testsupport::writeFile(none.file("notes.txt"), "no picture here\n"));
+  {
+    // The view alone: each folder's own image, none where there is none,
+    // and a selection kept when its folder is chosen again.
+    ThumbView view(BRect(0, 0, 299, 299));
+    auto selectedIn = [&view]() {
+      BPath selected(&(const entry_ref&)view.GetSelected());
+      BPath folder;
+      return selected.InitCheck() == B_OK && selected.GetParent(&folder) == B_OK
+                 ? std::string(folder.Path())
+                 : std::string();
+    };
+    view.SetPath(BPath(first.path().c_str()));
+    EXPECT_STREQ(view.GetSelected().name, "first.png");
+    view.SetPath(BPath(second.path().c_str()));
+    EXPECT_EQ(selectedIn(), BPath(second.path().c_str()).Path());
+    view.MouseDown(BPoint(150, 50));
+    const std::string picked = view.ItemAt(1)->ref.name;
+    view.SetPath(BPath(second.path().c_str()));
+    EXPECT_EQ(view.GetSelected().name, picked);
+    view.SetPath(BPath(none.path().c_str()));
+    EXPECT_EQ(view.GetSelected().name, nullptr);
+    view.SetPath(BPath(first.path().c_str()));
+    EXPECT_STREQ(view.GetSelected().name, "first.png");
+  }
+  // The browser: the first folder, then the second through "Select
+  // folder"; "OK" opens the second folder's image.
+  LiveHost host;
+  KorvaneConverter* browser = host.Start();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(test_kit::AnswerFilePanel({first.path()}));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  BWindow* window = test_kit::FindWindow("Thumb Preview");
+  ASSERT_NE(window, nullptr);
+  test_kit::Click(window, centreOf(window, "_selectdir_"));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(test_kit::AnswerFilePanel({second.path()}));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::Click(window, centreOf(window, "_ok_"));
+  EXPECT_TRUE(host.Finished(browser));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_EQ(host.app->Opened().size(), 1u);
+  const std::string opened = host.app->Opened()[0];
+  EXPECT_EQ(opened.substr(0, opened.rfind('/')), BPath(second.path().c_str()).Path()) << opened;
 }
 
 TEST(Ostravel, CancellingTheFolderPanelEndsTheBrowser) {
