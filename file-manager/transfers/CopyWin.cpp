@@ -38,6 +38,8 @@ namespace {
 // Local folders deeper than this are not downloaded (a server that lists
 // a folder inside itself without end).
 const int kMaxDownloadDepth = 64;
+// Each server reply within a minute, each transfer at its pace (clsFTP.h).
+const unsigned int kFtpTimeoutMs = 60000;
 
 BRect CentredOn(BRect r) {
   const float x = (r.left + r.right) / 2;
@@ -227,14 +229,17 @@ std::string CopyWin::StringFrom(const char* field) const { return StringField(me
 void CopyWin::WindowActivated(bool) {
   if (!notStarted) return;
   notStarted = false;
-  if (message->what == B_SIMPLE_DATA && !HasString(message, "Session")) {
+  // Local copies and every FTP transfer run on the work thread: the window
+  // never waits for a disk or the network, and Stop is heard at once.
+  const bool local = message->what == B_SIMPLE_DATA && !HasString(message, "Session");
+  if (local || message->what == MSG_FTP_ITEMS || message->what == B_SIMPLE_DATA) {
     stop = false;
     workThread = spawn_thread(ThreadedDoOp, "Work Thread", 10, this);
     if (workThread <= 0) {
       Quit();
       return;
     }
-    ResizeBy(30, 0);
+    if (local) ResizeBy(30, 0);
     fWorking = true;
     resume_thread(workThread);
     return;
@@ -264,6 +269,7 @@ void CopyWin::Quit() {
     return;
   }
   stop = true;
+  if (ftp != nullptr) ftp->Stop();
   if (_WorkerSuspended()) resume_thread(workThread);
   if (fPrompt != nullptr && fPrompt->IsShown()) fPrompt->PostMessage(OW_CANCEL);
   if (find_thread(nullptr) == Thread()) return;
@@ -294,6 +300,8 @@ void CopyWin::MessageReceived(BMessage* received) {
     }
     case MSG_COPY_STOP:
       stop = true;
+      // A transfer waiting for the server ends at once.
+      if (ftp != nullptr) ftp->Stop();
       if (_WorkerSuspended()) resume_thread(workThread);
       pauseButton->SetValue(0);
       break;
@@ -533,19 +541,33 @@ bool CopyWin::_Connect(BMessage* operation) {
   }
   int32 port = 21;
   operation->FindInt32("Port", &port);
-  ftp = new clsFTP(60000, CopyFtpCallback, this);
+  {
+    // Set and dropped under the window's lock: Stop reaches it from there.
+    BAutolock lock(this);
+    ftp = new clsFTP(kFtpTimeoutMs, CopyFtpCallback, this);
+    if (stop) ftp->Stop();
+  }
   ftp->SetHost(StringField(operation, "Host").c_str(), (unsigned)port, nullptr, 0);
   const int result =
       ftp->Connect(StringField(operation, "User").c_str(), password.c_str(), nullptr);
   if (result == 0) return true;
-  _Failed(StringField(operation, "Host") + ": " + std::to_string(result) + " " + ftp->GetReply());
-  delete ftp;
-  ftp = nullptr;
+  if (!stop)
+    _Failed(StringField(operation, "Host") + ": " + std::to_string(result) + " " +
+            ftp->GetReply());
+  _EndFtp();
   return false;
 }
 
+void CopyWin::_EndFtp() {
+  ftp->Disconnect();
+  BAutolock lock(this);
+  delete ftp;
+  ftp = nullptr;
+}
+
 void CopyWin::_FtpResult(int result, const std::string& what) {
-  if (result != 0 && result != FTP_SKIPPED)
+  // What a Stop cut short is no failure to report.
+  if (result != 0 && result != FTP_SKIPPED && !stop)
     _Failed(what + ": " + std::to_string(result) + " " + ftp->GetReply());
 }
 
@@ -577,9 +599,7 @@ void CopyWin::_Upload(BMessage* operation) {
       UploadDir(path.Path(), ref.name);
     }
   }
-  ftp->Disconnect();
-  delete ftp;
-  ftp = nullptr;
+  _EndFtp();
   BMessage ended(MSG_UPLOAD_ENDED);
   ended.AddString("FtpPath", StringField(operation, "FtpPath").c_str());
   targetMessenger.SendMessage(&ended);
@@ -697,9 +717,7 @@ void CopyWin::_Download(BMessage* operation, OverWin* prompt) {
     currentName = name;
     DownloadDir(destPath.c_str(), name, 0);
   }
-  ftp->Disconnect();
-  delete ftp;
-  ftp = nullptr;
+  _EndFtp();
 }
 
 void CopyWin::DownloadDir(const char* localParent, const char* name, int depth) {
@@ -762,7 +780,6 @@ std::string CopyRateText(int64 bytes, int64 seconds) {
 int CopyFtpCallback(int percent, int64 bytes, char*, void* data) {
   CopyWin* window = static_cast<CopyWin*>(data);
   if (window == nullptr) return 1;
-  window->UpdateIfNeeded();
   if (percent == -1) return 1;
   BAutolock lock(window);
   if (window->lastPercent == 0) {
@@ -777,7 +794,7 @@ int CopyFtpCallback(int percent, int64 bytes, char*, void* data) {
   const std::string rate = CopyRateText(bytes, (int64)(time(nullptr) - window->startTime));
   window->fileBar->SetTrailingText(rate.c_str());
   window->totalBar->SetTrailingText(std::to_string(bytes).c_str());
-  return 1;
+  return window->stop ? 0 : 1;
 }
 
 void InstallCopyWin() { SetOperationStarter(StartCopyWin); }

@@ -6,7 +6,9 @@
 // copied; the creator keeps nothing); the first activation starts the
 // operation and the window quits itself when it ends. Local copies, moves
 // and links run on a "Work Thread" and the window offers Pause and Stop;
-// everything else runs on the window's own thread. The work thread reads
+// FTP uploads and downloads run on it too (Stop, or closing the window,
+// also stops the FTP client at once, whatever it waits for); deletes run
+// on the window's own thread. The work thread reads
 // the window's message and reports into the window until its very end, so
 // the window outlives it: Quit() while it works acts as Stop (answering an
 // open overwrite prompt with Cancel); from another thread it then waits
@@ -116,8 +118,12 @@ class CopyWin : public BWindow, public CopyProgress {
   // password its "Password" key stands for; false (and a failure noted)
   // when that does not work.
   bool _Connect(BMessage* operation);
-  // Notes a failed FTP command (not 0, not a skip) with its reply.
+  // Notes a failed FTP command (not 0, not a skip, not stopped) with its
+  // reply.
   void _FtpResult(int result, const std::string& what);
+  // Disconnects and deletes `ftp` (set and dropped under the window's lock,
+  // where Stop and Quit call its Stop).
+  void _EndFtp();
   bool _Cancelled() const;
   void _Failed(const std::string& what);
   void _ReportFailures();
