@@ -84,6 +84,7 @@ void DirView::Edit(int32 row) {
   BRect frame(f.left + 21, f.top + 3, f.left + w - 2, f.bottom - 4);
   editControl = new EditControl(frame, row, item->name.c_str(), this, MSG_RENAME_DONE,
                                 MSG_RENAME_CANCEL);
+  editControl->folder = watchedNode;
   editContainer = new BScrollView("renamecontainer", editControl, B_FOLLOW_LEFT | B_FOLLOW_TOP,
                                   0, false, false, B_NO_BORDER);
   BWindow* window = Window();
@@ -105,6 +106,9 @@ void DirView::RenameDone(BMessage* message) {
   DirListItem* item = Row(this, row);
   if (item == nullptr || item->name != editControl->oldName)
     row = FindItem(editControl->oldName.c_str());
+  // Another folder listed since the field opened may hold the same name:
+  // its entry is not the one the user chose.
+  if (editControl->folder != watchedNode) row = -1;
   BWindow* window = Window();
   bool locked = window && window->Lock();
   if (!newName.empty() && row >= 0) Rename(newName.c_str(), row);

@@ -6,6 +6,7 @@
 // members for renaming and the new folder live in EditControl.cpp.
 #pragma once
 
+#include <Entry.h>
 #include <TextView.h>
 
 #include <string>
@@ -22,6 +23,9 @@ class EditControl : public BTextView {
   void MakeFocus(bool focused = true) override;
 
   std::string oldName;
+  // The folder the list listed when the field opened (unset outside a
+  // local listing): the rename applies only while it is still listed.
+  node_ref folder;
   BHandler* target;
   int32 row;
   uint32 acceptCode;

@@ -6,6 +6,8 @@
 // operation keys never take an entry outside the listed folder.
 #include "listwindow.h"
 
+#include "EditControl.h"
+
 #include <NodeMonitor.h>
 
 #include <sys/stat.h>
@@ -226,6 +228,63 @@ TEST_F(FolderChangeTest, TheDeleteKeysTakeOnlyEntriesOfTheListedFolder) {
     }
   }
   EXPECT_EQ(taken, (std::multiset<std::string>{"gone", "keep", "twin"}));
+}
+
+// Query results or an archive take the list's place while notices of the
+// folder it listed are queued: the notices make, change or remove no row.
+TEST_F(FolderChangeTest, QueuedNoticesNeverReachQueryResultsOrAnArchive) {
+  for (bool query : {true, false}) {
+    SCOPED_TRACE(query ? "query results" : "archive");
+    Fixture(query ? "query" : "archive");
+    ASSERT_TRUE(window->Lock());
+    const int status = testsupport::run("cd " + shellQuote(outer) +
+                                        " && echo x > made && mv keep kept && rm gone");
+    const bigtime_t deadline = system_time() + 5000000;
+    while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+    if (query) {
+      BMessage results(MSG_QUERY_RESULTS);
+      entry_ref twin;
+      EXPECT_EQ(get_ref_for_path((sub + "/twin").c_str(), &twin), B_OK);
+      results.AddRef("ref", &twin);
+      results.AddString("QueryString", "name == twin");
+      list->Clear();
+      list->Populate(&results);
+    } else {
+      list->DoZip((outer + "/packed.zip").c_str());
+    }
+    window->Unlock();
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(Names(), query ? std::vector<std::string>{sub + "/twin"} : std::vector<std::string>{});
+  }
+}
+
+// The rename field opened over a row stays open while the window lists
+// another folder in the pane: Enter then renames nothing, least of all
+// the new folder's entry of the same name.
+TEST_F(FolderChangeTest, ARenameOpenedBeforeAFolderChangeRenamesNothing) {
+  Fixture("rename");
+  Locked([&] { list->Edit(list->FindItem("keep")); });
+  Locked([&] {
+    list->SetPath(sub.c_str());
+    ASSERT_NE(list->editControl, nullptr);
+    list->editControl->SetText("renamed");
+  });
+  test_kit::TypeKey(window, kRawEnter, 0, "\n");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] { EXPECT_EQ(list->editControl, nullptr); });
+  struct stat st;
+  for (const std::string& folder : {outer, sub}) {
+    EXPECT_EQ(lstat((folder + "/keep").c_str(), &st), 0) << folder;
+    EXPECT_NE(lstat((folder + "/renamed").c_str(), &st), 0) << folder;
+  }
+  // Opened in the folder listed, the field renames.
+  Locked([&] { list->Edit(list->FindItem("keep")); });
+  Locked([&] { list->editControl->SetText("renamed"); });
+  test_kit::TypeKey(window, kRawEnter, 0, "\n");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(lstat((sub + "/renamed").c_str(), &st), 0);
+  ExpectShowsOnly(sub, "renamed in the folder listed");
 }
 
 // A row whose entry lies elsewhere (however it came into the list) takes
