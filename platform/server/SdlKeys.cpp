@@ -122,7 +122,7 @@ void KeyInput::Key(int32 window, const SDL_KeyboardEvent& event) {
   const Down how = down->second;
   fDown.erase(down);
   fSink(window, raw, false, how.commandFreed ? modifiers & ~kCommandKeys : modifiers,
-        how.keymap ? nullptr : how.bytes.c_str(), 0);
+        how.bytes.c_str(), 0);
 }
 
 void KeyInput::Text(int32 window, const char* text, uint32 modifiers) {
@@ -146,16 +146,15 @@ void KeyInput::Deliver(const Held& held, const char* text) {
   char keymap[8];
   key_bytes(held.raw, held.modifiers, keymap);
   uint32 modifiers = held.modifiers;
-  Down down{std::string(), false, false};
+  Down down{keymap, false};
   if (!types_text(keymap[0])) {
     // Function and movement keys, Enter, Tab, control characters: the
     // keymap's byte says what they do.
-    down.keymap = true;
   } else if (text[0] == 0) {
     // A shortcut whose text the layout dropped keeps the keymap's
     // character; a key that types nothing by itself (a dead key, part of
     // a compose sequence) goes down without bytes.
-    down.keymap = (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0;
+    if (!(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY))) down.bytes.clear();
   } else {
     down.bytes = text;
     down.commandFreed = (modifiers & B_RIGHT_COMMAND_KEY) &&
@@ -164,8 +163,7 @@ void KeyInput::Deliver(const Held& held, const char* text) {
     if (down.commandFreed) modifiers &= ~kCommandKeys;
   }
   fDown[held.raw] = down;
-  fSink(held.window, held.raw, true, modifiers, down.keymap ? nullptr : down.bytes.c_str(),
-        held.repeat);
+  fSink(held.window, held.raw, true, modifiers, down.bytes.c_str(), held.repeat);
 }
 
 }  // namespace server

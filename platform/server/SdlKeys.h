@@ -9,16 +9,18 @@
 //  - the layout's text, when there is one (for shortcuts too: Command+N
 //    carries "n", on any layout);
 //  - the keymap's bytes for keys that type no text (function and movement
-//    keys, Enter, Tab, Escape; Control+letter's control character);
+//    keys, Enter, Tab, Escape; Control+letter's control character) and for
+//    shortcuts SDL gives no text (Control+Alt+N);
 //  - no bytes (B_UNMAPPED_KEY_DOWN) for a key that types text but got none:
 //    a dead key or a key within a compose sequence, whose character comes
 //    with the key that ends the sequence;
 //  - its text without Command when the right Command key alone gives it a
 //    character the key does not have (AltGr on layouts that use right Alt
 //    to type characters such as "@").
-// A key goes up with the bytes it went down with. Modifier keys go down and
-// up at once; their auto-repeat is dropped. Text with no key before it (an
-// input method's) is a key press without a key.
+// A key goes up with the bytes it went down with (Control+C's key-up is
+// Control+C's, whenever Control was let go). Modifier keys go down and up at
+// once; their auto-repeat is dropped. Text with no key before it (an input
+// method's) is a key press without a key.
 //
 // Owned by the backend and used on its thread only; nothing fails.
 #pragma once
@@ -44,6 +46,7 @@ class KeyInput {
  public:
   // What a key becomes: the server's KeyChanged (window id, raw code, down,
   // modifiers, bytes - null for the keymap's, "" for none - and repeat).
+  // Modifier keys get null, every other key its bytes.
   using Sink = std::function<void(int32 window, uint32 raw, bool down, uint32 modifiers,
                                   const char* bytes, int32 repeat)>;
 
@@ -67,8 +70,7 @@ class KeyInput {
   };
   // How a key went down, for its key-up.
   struct Down {
-    std::string bytes;
-    bool keymap;        // the keymap's bytes (bytes unused)
+    std::string bytes;  // empty: none (unmapped)
     bool commandFreed;  // AltGr text: Command taken off
   };
 

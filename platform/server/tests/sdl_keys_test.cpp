@@ -40,17 +40,21 @@ Event text(const char* text) { return {Event::TEXT, SDL_SCANCODE_UNKNOWN, 0, 0, 
 const Event batch = {Event::BATCH, SDL_SCANCODE_UNKNOWN, 0, 0, ""};
 
 // The server calls, one line each: "down|up <raw> <modifiers> <bytes>
-// [repeat <n>]", bytes as keymap (the keymap's), none (unmapped) or the
-// quoted text.
+// [repeat]", bytes as keymap (the keymap's), none (unmapped), a control
+// byte's number or the quoted text.
 std::vector<std::string> translate(const std::vector<Event>& events) {
   std::vector<std::string> calls;
   KeyInput keys([&](int32 window, uint32 raw, bool isDown, uint32 modifiers, const char* bytes,
                     int32 repeats) {
+    // Control bytes as numbers.
+    std::string shown = bytes == nullptr ? "keymap" : bytes[0] == 0 ? "none" : "";
+    if (bytes != nullptr && bytes[0] != 0 && (uint8)bytes[0] < 0x20)
+      shown = std::to_string((int)bytes[0]);
+    else if (bytes != nullptr && bytes[0] != 0)
+      shown = std::string("\"") + bytes + "\"";
     char line[128];
-    snprintf(line, sizeof line, "%s %#x %#x %s%s%s%s", isDown ? "down" : "up", (unsigned)raw,
-             (unsigned)modifiers, bytes == nullptr ? "keymap" : bytes[0] == 0 ? "none" : "\"",
-             bytes != nullptr ? bytes : "", bytes != nullptr && bytes[0] != 0 ? "\"" : "",
-             repeats > 0 ? " repeat" : "");
+    snprintf(line, sizeof line, "%s %#x %#x %s%s", isDown ? "down" : "up", (unsigned)raw,
+             (unsigned)modifiers, shown.c_str(), repeats > 0 ? " repeat" : "");
     EXPECT_EQ(window, 7);
     calls.push_back(line);
   });
@@ -94,15 +98,16 @@ TEST(SdlKeys, EveryKeyGoesDownAndUpOnceWithTheBytesItTypes) {
       {"Alt+Shift+N carries the capital",
        {down(n, 'n', KMOD_LALT | KMOD_LSHIFT), text("N"), up(n, 'n')},
        {"down 0x51 0x503 \"N\"", "up 0x51 0 \"N\""}},
-      {"Control+C gets no text from SDL: the keymap's control character",
-       {down(SDL_SCANCODE_C, 'c', KMOD_LCTRL), batch, up(SDL_SCANCODE_C, 'c', KMOD_LCTRL)},
-       {"down 0x4e 0x1004 keymap", "up 0x4e 0x1004 keymap"}},
+      {"Control+C gets no text from SDL: the keymap's control character, also when Control "
+       "goes before C",
+       {down(SDL_SCANCODE_C, 'c', KMOD_LCTRL), batch, up(SDL_SCANCODE_C, 'c')},
+       {"down 0x4e 0x1004 3", "up 0x4e 0 3"}},
       {"Control+1 gets its text once",
        {down(SDL_SCANCODE_1, '1', KMOD_LCTRL), text("1"), batch, up(SDL_SCANCODE_1, '1')},
        {"down 0x12 0x1004 \"1\"", "up 0x12 0 \"1\""}},
       {"Control+Alt+N: Command's letter from the keymap",
        {down(n, 'n', KMOD_LCTRL | KMOD_LALT), batch, up(n, 'n')},
-       {"down 0x51 0x1406 keymap", "up 0x51 0 keymap"}},
+       {"down 0x51 0x1406 \"n\"", "up 0x51 0 \"n\""}},
       {"Super+N is Option+N with its text",
        {down(n, 'n', KMOD_LGUI), text("n"), batch, up(n, 'n')},
        {"down 0x51 0x4040 \"n\"", "up 0x51 0 \"n\""}},
@@ -133,8 +138,8 @@ TEST(SdlKeys, EveryKeyGoesDownAndUpOnceWithTheBytesItTypes) {
        {down(SDL_SCANCODE_F12, SDLK_F12), up(SDL_SCANCODE_F12, SDLK_F12),
         down(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LALT), up(SDL_SCANCODE_LEFT, SDLK_LEFT),
         down(SDL_SCANCODE_RETURN, SDLK_RETURN), up(SDL_SCANCODE_RETURN, SDLK_RETURN)},
-       {"down 0xd 0 keymap", "up 0xd 0 keymap", "down 0x61 0x402 keymap", "up 0x61 0 keymap",
-        "down 0x47 0 keymap", "up 0x47 0 keymap"}},
+       {"down 0xd 0 16", "up 0xd 0 16", "down 0x61 0x402 28", "up 0x61 0 28", "down 0x47 0 10",
+        "up 0x47 0 10"}},
       {"right Alt with the key's own character is Command",
        {down(q, 'q', KMOD_RALT), text("q"), up(q, 'q', KMOD_RALT)},
        {"down 0x27 0x802 \"q\"", "up 0x27 0x802 \"q\""}},

@@ -294,17 +294,33 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
     EXPECT_EQ(line, expected);
   }
 
-  // Keys: text from the keyboard layout, Control making control bytes.
-  ASSERT_EQ(testsupport::run(display.command("xdotool key a ctrl+c")), 0);
-  char control[96];
+  // Keys, each down and up once: text from the keyboard layout, Control
+  // making control bytes, Alt+N one Command+N (not again as its text), and
+  // a compose sequence one key with the composed character. A key goes up
+  // with its bytes; the modifiers then depend on the order xdotool lets go.
+  ASSERT_EQ(testsupport::run(
+                display.command("xdotool key a ctrl+c alt+n Multi_key apostrophe e b")),
+            0);
+  char control[96], command[96];
   snprintf(control, sizeof control, "key down raw_char 99 key 78 bytes 3 modifiers %#x",
            (unsigned)(B_CONTROL_KEY | B_LEFT_CONTROL_KEY));
-  const char* keys[] = {"key down raw_char 97 key 60 bytes 97 modifiers 0",
-                        "key up raw_char 97 key 60 bytes 97 modifiers 0", control};
-  for (const char* expected : keys) {
-    ASSERT_TRUE(demo.WaitFor(std::string(expected).substr(0, 6), &line)) << expected;
-    EXPECT_EQ(line, expected);
-  }
+  snprintf(command, sizeof command, "key down raw_char 110 key 81 bytes 110 modifiers %#x",
+           (unsigned)(B_COMMAND_KEY | B_LEFT_COMMAND_KEY));
+  const std::vector<std::string> keys = {"key down raw_char 97 key 60 bytes 97 modifiers 0",
+                                         "key up raw_char 97 key 60 bytes 97",
+                                         control,
+                                         "key up raw_char 99 key 78 bytes 3",
+                                         command,
+                                         "key up raw_char 110 key 81 bytes 110",
+                                         "key down raw_char 101 key 41 bytes 195,169 modifiers 0",
+                                         "key up raw_char 101 key 41 bytes 195,169",
+                                         "key down raw_char 98 key 80 bytes 98 modifiers 0",
+                                         "key up raw_char 98 key 80 bytes 98"};
+  std::vector<std::string> typed;
+  while (typed.size() < keys.size() && demo.WaitFor("key ", &line))
+    typed.push_back(line.compare(0, 6, "key up") == 0 ? line.substr(0, line.find(" modifiers"))
+                                                      : line);
+  EXPECT_EQ(typed, keys);
 
   // The user resizes: B_WINDOW_RESIZED with inclusive sizes, and the part
   // the window did not show before is drawn and presented.
