@@ -259,6 +259,9 @@ class DirView : public ColumnListView {
   // the sort key within its group.
   int32 _InsertionIndex(const DirListItem* row);
   void _Resort(DirListItem* row);
+  // Rebuilds a row from `now` (null: its own entry) and keeps it in the
+  // group and the place its kind and key ask for now.
+  void _Rebuild(DirListItem* row, const entry_ref* now);
   void _Colour(int32 from);
   void _ColourRows(int32 from, int32 to);
   void _Dispatch(BMessage* message, BHandler* handler);

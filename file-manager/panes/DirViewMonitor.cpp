@@ -125,6 +125,13 @@ int DirView::AddEntry(entry_ref* ref) {
   if (DirListItem* old = _FindRow(ref, nullptr)) _DestroyRow(old);
   const node_ref folder(ref->device, ref->directory);
   DirListItem* row = _NewRow(&entry, false, MODE_LOCAL, &folder);
+  if (row->node.node < 0) {
+    // Gone again before its stat was read (a temporary renamed at once):
+    // the rename's notice brings the entry under its final name.
+    _Unindex(row);
+    delete row;
+    return 0;
+  }
   (row->isDir ? dirList : fileList).push_back(row);
   const int32 index = _InsertionIndex(row);
   AddItem(row, index);
@@ -157,9 +164,8 @@ void DirView::_Resort(DirListItem* row) {
   auto inOrder = [&](int32 a, int32 b) {
     DirListItem* first = RowAt(a);
     DirListItem* second = RowAt(b);
-    if (first == nullptr || second == nullptr || first->IsParent() ||
-        first->isDir != second->isDir)
-      return true;
+    if (first == nullptr || second == nullptr || first->IsParent()) return true;
+    if (first->isDir != second->isDir) return first->isDir;
     return direction * CompareFunc(first, second, keys[0]) <= 0;
   };
   if (inOrder(from - 1, from) && inOrder(from, from + 1)) return;
@@ -177,14 +183,27 @@ void DirView::UpdateEntry(node_ref* node) {
   auto range = fNodeIndex.equal_range(*node);
   std::vector<DirListItem*> rows;
   for (auto it = range.first; it != range.second; ++it) rows.push_back(it->second);
-  for (DirListItem* row : rows) {
-    _Unindex(row);
-    row->Update(dateFormat.c_str());
-    _Index(row);
-    InvalidateItem(IndexOf(row));
-    _Resort(row);
-  }
+  for (DirListItem* row : rows) _Rebuild(row, nullptr);
   if (Window() != nullptr) Window()->UpdateIfNeeded();
+}
+
+void DirView::_Rebuild(DirListItem* row, const entry_ref* now) {
+  const bool wasDir = row->isDir;
+  _Unindex(row);
+  if (now != nullptr)
+    row->Update(now, dateFormat.c_str());
+  else
+    row->Update(dateFormat.c_str());
+  _Index(row);
+  if (row->isDir != wasDir) {
+    // Another kind of entry under the name now: the row changes group.
+    std::vector<DirListItem*>& from = wasDir ? dirList : fileList;
+    auto it = std::find(from.begin(), from.end(), row);
+    if (it != from.end()) from.erase(it);
+    (row->isDir ? dirList : fileList).push_back(row);
+  }
+  InvalidateItem(IndexOf(row));
+  _Resort(row);
 }
 
 int DirView::UpdateEntry(entry_ref* now, entry_ref* old, const node_ref* node) {
@@ -194,11 +213,7 @@ int DirView::UpdateEntry(entry_ref* now, entry_ref* old, const node_ref* node) {
   // A rename over another entry replaces that entry's row.
   DirListItem* replaced = _FindRow(now, nullptr);
   if (replaced != nullptr && replaced != row) _DestroyRow(replaced);
-  _Unindex(row);
-  row->Update(now, dateFormat.c_str());
-  _Index(row);
-  InvalidateItem(IndexOf(row));
-  _Resort(row);
+  _Rebuild(row, now);
   if (Window() != nullptr) Window()->UpdateIfNeeded();
   return 0;
 }

@@ -192,6 +192,31 @@ TEST_F(FolderChangeTest, AFileRenamedIntoPlaceShowsInTheListedFolder) {
   }
 }
 
+// Downloads land one after another, each written under a temporary name
+// and renamed: a temporary may be gone between its notice and its row, yet
+// every file shows once, among the files, in name order, with its size.
+TEST_F(FolderChangeTest, FilesRenamedIntoPlaceInABurstShowAmongTheFilesInOrder) {
+  Fixture("burst");
+  Shell("cd " + shellQuote(outer) +
+        " && for i in $(seq 100 399); do echo $i > .dl$i.part && mv .dl$i.part dl$i; done");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ExpectShowsOnly(outer, "after the burst");
+  Locked([&] {
+    ASSERT_TRUE(list->RowAt(0)->IsParent());
+    for (int32 i = 2; i < list->CountItems(); i++) {
+      DirListItem* a = list->RowAt(i - 1);
+      DirListItem* b = list->RowAt(i);
+      EXPECT_FALSE(!a->isDir && b->isDir) << "folder " << b->name << " after the file " << a->name;
+      if (a->isDir == b->isDir) {
+        EXPECT_LT(a->name, b->name);
+      }
+    }
+    // The groups the list keeps: the parent row and "sub", and the files.
+    EXPECT_EQ(list->dirList.size(), 2u);
+    EXPECT_EQ(list->fileList.size(), 303u);
+  });
+}
+
 // The user's road: files appear in the folder just left, then F8 or Delete
 // on every row of the new listing, answered "Delete". Only entries of the
 // listed folder go to the delete operation.
