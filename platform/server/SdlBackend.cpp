@@ -454,6 +454,10 @@ void SdlBackend::Update(bool tick) {
     Shown& shown = fShown[record.id];
     const int w = pixels(record.frame.Width()), h = pixels(record.frame.Height());
     if (shown.window == nullptr) {
+      // Made when first shown, where the window is then: on X a position
+      // given to a window not yet mapped may be lost while SDL reports it
+      // taken (a window centred after it was made stayed in the corner).
+      if (!record.visible) continue;
       Uint32 flags = SDL_WINDOW_HIDDEN;
       if (!(record.flags & B_NOT_RESIZABLE)) flags |= SDL_WINDOW_RESIZABLE;
       shown.window = SDL_CreateWindow(record.title.c_str(), (int)record.frame.left,

@@ -126,9 +126,16 @@ class DemoApp : public BApplication {
   DemoApp() : BApplication("application/x-vnd.suite-server-demo") {}
   void ReadyToRun() override {
     say("backend %s", server::Server::Instance()->BackendName());
-    DemoWindow* fixed = new DemoWindow(BRect(300, 50, 399, 129), "Fixed demo",
+    // Made in the corner and moved before it is shown, as programs centre
+    // their windows.
+    DemoWindow* fixed = new DemoWindow(BRect(0, 0, 99, 79), "Fixed demo",
                                        B_NOT_CLOSABLE | B_NOT_RESIZABLE, false);
     fixed->AddChild(new BView(fixed->Bounds(), "empty", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
+    if (fixed->Lock()) {
+      fixed->Sync();  // the display has the window before it moves
+      fixed->MoveTo(300, 50);
+      fixed->Unlock();
+    }
     fixed->Show();
     DemoWindow* window = new DemoWindow(BRect(40, 50, 279, 229), "Display demo", 0, true);
     window->AddChild(new ShapesView(window->Bounds()));

@@ -2,7 +2,8 @@
 // SUITE_BACKEND=sdl, its window shows what it drew (read back with
 // ImageMagick's screenshot of the root window), and input made with the X
 // test extension (xdotool) and window-manager requests reach the program
-// as the platform's messages with their fields.
+// as the platform's messages with their fields; a window moved before it
+// is shown shows where it was moved to.
 #include <InterfaceDefs.h>
 #include <PngWriter.h>
 
@@ -227,6 +228,18 @@ bool sendDeleteWindow(const std::string& displayName, unsigned long window) {
   return sent != 0;
 }
 
+// Where the X server has the window (no window manager: on the root).
+std::pair<int, int> placeOf(const std::string& displayName, unsigned long window) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display == nullptr) return {-1, -1};
+  XWindowAttributes attributes;
+  std::pair<int, int> place(-1, -1);
+  if (XGetWindowAttributes(display, window, &attributes) != 0)
+    place = {attributes.x, attributes.y};
+  XCloseDisplay(display);
+  return place;
+}
+
 unsigned long findWindow(const VirtualDisplay& display, const char* title) {
   const std::string out = runOutput(display.command("xdotool search --name " +
                                                     shellQuote(std::string("^") + title + "$")));
@@ -274,6 +287,8 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   const unsigned long fixed = findWindow(display, "Fixed demo");
   ASSERT_NE(mainWindow, 0u);
   ASSERT_NE(fixed, 0u);
+  // The window moved before it was shown is where it was moved to.
+  EXPECT_EQ(placeOf(display.name(), fixed), std::make_pair(300, 50));
 
   // Pointer: moves, a double click (counted), a secondary click.
   ASSERT_EQ(testsupport::run(display.command("xdotool mousemove --window " +
