@@ -19,11 +19,16 @@
 
 inline int32 SilentSink(AlertKind, const char*) { return 1; }
 
-// A path in the temporary folder unique to this process.
+// A path unique to this process in the temporary folder: TMPDIR, else the
+// memory file system when there is one (no disk behind the many small
+// writes and syncs of a run), else "/tmp".
 inline std::string ScratchPath(const char* name) {
   const char* tmp = getenv("TMPDIR");
-  return std::string(tmp != nullptr ? tmp : "/tmp") + "/engine-fuzz-" + std::to_string(getpid()) +
-         "-" + name;
+  struct stat shm;
+  const char* folder = tmp != nullptr                                        ? tmp
+                       : stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm"
+                                                                             : "/tmp";
+  return std::string(folder) + "/engine-fuzz-" + std::to_string(getpid()) + "-" + name;
 }
 
 inline void WriteScratch(const std::string& path, const void* data, size_t size) {

@@ -1,6 +1,7 @@
 // Fuzzes item extraction: the input is a package whose catalogue items are
 // installed one after another into a scratch volume and then rolled back;
-// afterwards the volume must hold nothing but its temporary folder.
+// afterwards the volume must hold nothing but its temporary folder. The
+// volume is made once and emptied in this process between runs.
 #include "DestManager.h"
 #include "fuzzsupport.h"
 
@@ -36,16 +37,19 @@ int CountOthers(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetAlertSink(SilentSink);
-  std::string package = ScratchPath("extract.pkg");
-  std::string root = ScratchPath("volume");
+  static const std::string package = ScratchFolder() + "/extract.pkg";
+  static const std::string root = ScratchFolder() + "/volume";
+  static const int32 device = [] {
+    SetAlertSink(SilentSink);
+    mkdir(root.c_str(), 0755);
+    platform::FakeVolume fake;
+    fake.folder = root;
+    return platform::add_fake_volume(fake);
+  }();
   WriteScratch(package, data, size);
-  std::string clean = "rm -rf '" + root + "'";
-  if (system(clean.c_str()) != 0 || mkdir(root.c_str(), 0755) != 0)
-    return 0;
-  platform::FakeVolume fake;
-  fake.folder = root;
-  int32 device = platform::add_fake_volume(fake);
+  RemoveTree(root);
+  if (mkdir(root.c_str(), 0755) != 0)
+    abort();
   {
     entry_ref ref;
     BEntry(package.c_str()).GetRef(&ref);
@@ -93,9 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  platform::remove_fake_volume(device);
-  if (system(clean.c_str()) != 0)
-    return 0;
-  unlink(package.c_str());
   return 0;
 }

@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!ok && (blob->threshold != 7.0f || blob->nbComponents != 1)) abort();
   for (int i = 0; ok && i < blob->nbComponents; i++)
     if (blob->components[i]->kind != blobKindSphere) abort();
-  if (ok && blob->nbComponents <= 64) freeObj3d(blobQuickPolygonize(blob, 1.0f));
+  // The preview on its coarsest grid (five samples an axis): every value
+  // read still meets the polygonizer, and most of a run stays with the
+  // reader.
+  if (ok && blob->nbComponents <= 64) freeObj3d(blobQuickPolygonize(blob, 1e30f));
   blobDef *copy = blobDup(blob);
   FILE *file = tmpfile();
   if (file && write3dBlobChunk(file, copy)) {

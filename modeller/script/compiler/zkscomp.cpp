@@ -46,19 +46,29 @@ static int compileBuffer(scriptMachineDef *machine) {
   return 1;
 }
 
+/* The standard libraries in the order they are declared, by their bits. */
+static const struct {
+  int bit;
+  int (*declare)(scriptMachineDef *machine);
+} standardLibs[] = {
+    {ZKS_LIB_STRING, zkscriptSetStingLib}, {ZKS_LIB_ITERATOR, zkscriptSetStdIteratorLib},
+    {ZKS_LIB_LIST, zkscriptSetListLib},    {ZKS_LIB_ARRAY, zkscriptSetArrayLib},
+    {ZKS_LIB_MATH, zkscriptSetMathLib},    {ZKS_LIB_FILE, zkscriptSetFileLib},
+};
+
 int zksCompile(const char *path, scriptMachineDef *machine, zksRegisterFunc callback) {
+  return zksCompileWith(path, machine, callback, ZKS_LIB_ALL);
+}
+
+int zksCompileWith(const char *path, scriptMachineDef *machine, zksRegisterFunc callback, int libs) {
   if (!machine) return 0;
   gMemInit();
   freeErrorMsg();
   int pendingSize;
   char *pending = zksBufferDetach(&pendingSize);
 
-  zkscriptSetStingLib(machine);
-  zkscriptSetStdIteratorLib(machine);
-  zkscriptSetListLib(machine);
-  zkscriptSetArrayLib(machine);
-  zkscriptSetMathLib(machine);
-  zkscriptSetFileLib(machine);
+  for (const auto &lib : standardLibs)
+    if (libs & lib.bit) lib.declare(machine);
   if (callback) callback(machine);
 
   int compiled = 0;

@@ -22,4 +22,19 @@ typedef void (*zksRegisterFunc)(scriptMachineDef *machine);
    opened gives the one error "Can't open  file : <path>" at line 0. */
 int zksCompile(const char *path, scriptMachineDef *machine, zksRegisterFunc callback);
 
+/* The standard libraries, as bits. */
+enum {
+  ZKS_LIB_STRING = 1,
+  ZKS_LIB_ITERATOR = 2,
+  ZKS_LIB_LIST = 4,
+  ZKS_LIB_ARRAY = 8,
+  ZKS_LIB_MATH = 16,
+  ZKS_LIB_FILE = 32,
+  ZKS_LIB_ALL = 63
+};
+/* The same with only the standard libraries whose bits libs holds (a
+   script then knows only what they declare): for tools that compile many
+   small scripts, such as the compiler's fuzz target. */
+int zksCompileWith(const char *path, scriptMachineDef *machine, zksRegisterFunc callback, int libs);
+
 #endif

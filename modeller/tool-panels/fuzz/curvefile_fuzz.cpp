@@ -2,10 +2,13 @@
 // loaded as a shape set, a 2D curve and a 3D curve into an edit state that
 // holds a drawing. A refused file must leave the drawing byte for byte as
 // it was; an accepted one must save again and load back (a curve to the
-// same bytes).
+// same bytes). Drawings are compared as the chunks a save writes, made in
+// memory; the files live on the memory file system when there is one.
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -19,15 +22,25 @@
 // The tool panels link the port layer, whose logic entry is the program's.
 int mainApp(int, char **) { return 0; }
 
-static std::string fileBytes(const char *path) {
-  std::string out;
-  FILE *f = fopen(path, "rb");
-  if (!f) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-  fclose(f);
-  return out;
+/* Two files of the fuzzer's own on the memory file system when there is
+   one (the saves sync), made once and removed at exit. */
+static char scratchPaths[2][64];
+static void removeScratch(void) {
+  for (char *path : scratchPaths)
+    if (path[0]) unlink(path);
+}
+static const char *scratch(int n) {
+  char *path = scratchPaths[n];
+  if (!path[0]) {
+    struct stat shm;
+    snprintf(path, sizeof scratchPaths[n], "%s/curvefile_fuzzXXXXXX",
+             stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm" : "/tmp");
+    int fd = mkstemp(path);
+    if (fd < 0) abort();
+    close(fd);
+    if (n == 0) atexit(removeScratch);
+  }
+  return path;
 }
 
 /* The drawing the loads may replace: a closed triangle and a 2-point path. */
@@ -44,58 +57,57 @@ static void fillDrawing(void) {
   edit3d.curve3d = newCurve3dLine(10);
 }
 
-/* Everything a load may replace, as its saved bytes. */
-static std::string drawing(const char *path) {
-  std::string out;
-  for (int kind = 0; kind < curveFileCount; kind++) {
-    if (kind == curveFileCurve2d && !edit3d.currentShape) continue;
-    if (curveFileSave((curveFileKind)kind, path)) out += fileBytes(path);
-    out += '|';
-  }
-  return out;
+/* Everything a load may replace, as the bytes its save writes (in memory). */
+static std::string drawing(void) {
+  char *bytes = NULL;
+  size_t size = 0;
+  FILE *out = open_memstream(&bytes, &size);
+  if (!out) abort();
+  if (edit3d.shapeSet) writeShape2dSetChunk(out, edit3d.shapeSet);
+  fputc('|', out);
+  if (edit3d.currentShape && edit3d.currentShape->nbCurves > 0) writeCurve2dChunk(out, edit3d.currentShape->curves[0]);
+  fputc('|', out);
+  if (edit3d.curve3d) writeCurve3dChunk(out, edit3d.curve3d);
+  fclose(out);
+  std::string text(bytes, size);
+  free(bytes);
+  return text;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  char input[] = "/tmp/curvefile_fuzz_inXXXXXX";
-  int fd = mkstemp(input);
-  if (fd < 0) return 0;
-  int written = write(fd, data, size) == (ssize_t)size;
-  close(fd);
-  char probe[] = "/tmp/curvefile_fuzz_outXXXXXX";
-  int pfd = mkstemp(probe);
-  if (pfd >= 0) close(pfd);
-  if (written && pfd >= 0) {
-    memset(&edit3d, 0, sizeof edit3d);
-    for (int kind = 0; kind < curveFileCount; kind++) {
-      fillDrawing();
-      edit3d.selectKind = kind == curveFileCurve3d ? selKindCurve3dPoint : selKindShapePoint;
-      std::string before = drawing(probe);
-      curveFileLoad((curveFileKind)kind, input);
-      if (edit3d.undoCount == 0 && drawing(probe) != before) __builtin_trap(); /* refused yet changed */
-      if (edit3d.undoCount > 0) {
-        /* accepted: what was read saves and reloads to the same bytes */
+  const char *input = scratch(0), *probe = scratch(1);
+  FILE *file = fopen(input, "wb");
+  if (!file) abort();
+  if (size && fwrite(data, 1, size, file) != size) abort();
+  fclose(file);
+  memset(&edit3d, 0, sizeof edit3d);
+  for (int kind = 0; kind < curveFileCount; kind++) {
+    fillDrawing();
+    edit3d.selectKind = kind == curveFileCurve3d ? selKindCurve3dPoint : selKindShapePoint;
+    std::string before = drawing();
+    curveFileLoad((curveFileKind)kind, input);
+    if (edit3d.undoCount == 0 && drawing() != before) __builtin_trap(); /* refused yet changed */
+    if (edit3d.undoCount > 0) {
+      /* accepted: what was read saves and reloads to the same bytes */
+      if (kind == curveFileShapes)
+        edit3d.currentShape = edit3d.shapeSet->nbShapes ? edit3d.shapeSet->shapes[0] : NULL;
+      std::string once = drawing();
+      if (kind != curveFileCurve2d || edit3d.currentShape) {
+        curveFileSave((curveFileKind)kind, probe);
+        curveFileLoad((curveFileKind)kind, probe);
         if (kind == curveFileShapes)
           edit3d.currentShape = edit3d.shapeSet->nbShapes ? edit3d.shapeSet->shapes[0] : NULL;
-        std::string once = drawing(probe);
-        if (kind != curveFileCurve2d || edit3d.currentShape) {
-          curveFileSave((curveFileKind)kind, probe);
-          curveFileLoad((curveFileKind)kind, probe);
-          if (kind == curveFileShapes)
-            edit3d.currentShape = edit3d.shapeSet->nbShapes ? edit3d.shapeSet->shapes[0] : NULL;
-          /* a shape set is oriented again by containment as it is read,
-             which need not settle for degenerate (e.g. not-a-number)
-             outlines: only the curves must come back byte for byte */
-          if (kind != curveFileShapes && drawing(probe) != once) __builtin_trap();
-        }
+        /* a shape set is oriented again by containment as it is read,
+           which need not settle for degenerate (e.g. not-a-number)
+           outlines: only the curves must come back byte for byte */
+        if (kind != curveFileShapes && drawing() != once) __builtin_trap();
       }
-      edit3dUndoEmpty();
-      edit3dEmptySelection(&edit3d);
-      freeShape2dSet(edit3d.shapeSet);
-      freeCurve3d(edit3d.curve3d);
-      memset(&edit3d, 0, sizeof edit3d);
     }
+    edit3dUndoEmpty();
+    edit3dEmptySelection(&edit3d);
+    freeShape2dSet(edit3d.shapeSet);
+    freeCurve3d(edit3d.curve3d);
+    memset(&edit3d, 0, sizeof edit3d);
   }
-  unlink(input);
-  if (pfd >= 0) unlink(probe);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "3dedblob.h"
@@ -16,7 +17,8 @@
 // The views link the port layer, whose logic entry is the program's.
 int mainApp(int, char **) { return 0; }
 
-// Two files of the fuzzer's own, made once and removed at its exit.
+// Two files of the fuzzer's own on the memory file system when there is one
+// (a save syncs), made once and removed at its exit.
 static char scratchPaths[2][64];
 static void removeScratch(void) {
   for (char *path : scratchPaths)
@@ -25,7 +27,9 @@ static void removeScratch(void) {
 static const char *scratch(int n) {
   char *path = scratchPaths[n];
   if (!path[0]) {
-    snprintf(path, sizeof scratchPaths[n], "/tmp/blobfileXXXXXX");
+    struct stat shm;
+    snprintf(path, sizeof scratchPaths[n], "%s/blobfileXXXXXX",
+             stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm" : "/tmp");
     int fd = mkstemp(path);
     if (fd < 0) abort();
     close(fd);
@@ -54,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       abort();
   } else {
     if (edit3d.selection || edit3d.undoCount != 1) abort();
-    if (edit3d.blob->nbComponents <= 16) freeObj3d(blobQuickPolygonize(edit3d.blob, 1.0f));
+    // The preview on its coarsest grid (five samples an axis): every value
+    // read still meets the polygonizer, and most of a run stays with the
+    // reader.
+    if (edit3d.blob->nbComponents <= 16) freeObj3d(blobQuickPolygonize(edit3d.blob, 1e30f));
     int count = edit3d.blob->nbComponents;
     if (ed3dblobSaveFile(saved)) {
       if (!ed3dblobLoadFile(saved) || edit3d.blob->nbComponents != count) abort();

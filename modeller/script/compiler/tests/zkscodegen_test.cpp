@@ -463,6 +463,20 @@ TEST(CompileDriver, ReportsAMissingFileAndStartsAfreshAfterIt) {
   EXPECT_EQ(script.call("f"), 3);
 }
 
+TEST(CompileDriver, DeclaresOnlyTheStandardLibrariesAsked) {
+  const char text[] = "funcdef float f(float a) { return sqrt(a); }\n";
+  struct {
+    int libs, compiled;
+  } cases[] = {{ZKS_LIB_ALL, 1}, {ZKS_LIB_MATH, 1}, {ZKS_LIB_STRING | ZKS_LIB_LIST, 0}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.libs);
+    scriptMachineDef* m = zkScriptNewMachine(0);
+    zksBufferAddString(text);
+    EXPECT_EQ(zksCompileWith(nullptr, m, nullptr, c.libs), c.compiled);
+    zkScriptFreeMachine(m);
+  }
+}
+
 TEST(CompileDriver, NumbersTheFileFromLineOneAfterTheLibraries) {
   char path[] = "/tmp/zkscompXXXXXX";
   int fd = mkstemp(path);
