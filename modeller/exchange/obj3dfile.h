@@ -14,8 +14,8 @@
 /* Reads an OBJ file into a new mesh (free it with xchgFreeMesh, which also
    frees its new materials and texture maps); *nameOut is always set to
    null. The "mtllib" files and their "map_Kd" (or "map_") images are
-   opened relative to the OBJ file's folder; an absolute name is looked up
-   there by its last component. Vertex, texture and normal numbers may be
+   opened relative to the OBJ file's folder; an absolute name, or one with
+   a ".." component, is looked up there by its last component. Vertex, texture and normal numbers may be
    negative (counted back from the last one read); numbers out of range are
    limited to the nearest existing element, a part whose list is empty is
    ignored, and a face of fewer than three corners is dropped. Null when the

@@ -224,14 +224,17 @@ TEST_F(ObjFile, AssimpReadsOursAndMakesFilesWeRead) {
   xchgFreeMesh(mesh);
 }
 
-TEST_F(ObjFile, MtlAndImagesAreFoundBesideTheModelAndAbsoluteNamesStayThere) {
+TEST_F(ObjFile, MtlAndImagesAreFoundBesideTheModelAndNamesLeadingElsewhereStayThere) {
   writeTexture();
-  ASSERT_TRUE(testsupport::writeFile(file("m.mtl"), "newmtl skin\nmap_Kd /nowhere/tex.tga\n"));
-  obj3dDef *mesh = load("mtllib /elsewhere/m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nusemtl skin\nf 1/1 2/1 3/1\n");
-  ASSERT_NE(mesh, nullptr);
-  EXPECT_EQ(mesh->nbTextures, 1);
-  EXPECT_EQ(mesh->faces[0].texture, 0);
-  xchgFreeMesh(mesh);
+  for (const char *image : {"/nowhere/tex.tga", "../../tex.tga", "sub/../../tex.tga"}) {
+    SCOPED_TRACE(image);
+    ASSERT_TRUE(testsupport::writeFile(file("m.mtl"), std::string("newmtl skin\nmap_Kd ") + image + "\n"));
+    obj3dDef *mesh = load("mtllib /elsewhere/m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nusemtl skin\nf 1/1 2/1 3/1\n");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->nbTextures, 1);
+    EXPECT_EQ(mesh->faces[0].texture, 0);
+    xchgFreeMesh(mesh);
+  }
   EXPECT_EQ(loadWObj3dObjects(file("none.obj").c_str(), nullptr), nullptr);
 }
 
