@@ -11,6 +11,7 @@
 
 #include "3dmodcmd.h"
 #include "edit3d.h"
+#include "wholefile.h"
 #include "zkmem.h"
 #include "zkmbind.h"
 #include "zkscomp.h"
@@ -224,7 +225,8 @@ static void loadResources(modelerScriptDef *script) {
   const char *dot = strrchr(name, '.');
   if (dot) rc.resize((size_t)(dot - script->path));
   rc += ".rc";
-  FILE *probe = fopen(rc.c_str(), "r");
+  /* Only a regular file: a FIFO of that name would hold the start-up. */
+  FILE *probe = openRegularFile(rc.c_str(), NULL);
   if (!probe) return;
   fclose(probe);
   script->resources = loadResourceTableFile(rc.c_str(), 512);

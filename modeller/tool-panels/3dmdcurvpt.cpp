@@ -20,6 +20,7 @@
 #include "objprim.h"
 #include "toolframe.h"
 #include "undo3d.h"
+#include "wholefile.h"
 
 curvePtDialogsDef curvePtDialogs = {selectFileFiltered, askString};
 
@@ -308,7 +309,8 @@ static void replaceWith(curveFileKind kind, void *record) {
 int curveFileLoad(curveFileKind kind, const char *path) {
   const curveFileRowDef *row = &curveFiles[kind];
   logFile(row, "load from file", path);
-  FILE *probe = fopen(path, "rb");
+  /* Only a regular file opens: a FIFO chosen by mistake never holds the program. */
+  FILE *probe = openRegularFile(path, NULL);
   if (!probe) return 0;
   fclose(probe);
   /* a 2D curve replaces the edited shape's first curve: without one there

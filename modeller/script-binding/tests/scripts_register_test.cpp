@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "3dmodzks.h"
+#include "deadline.h"
 #include "edit3d.h"
 #include "tempdir.h"
 
@@ -88,6 +90,21 @@ TEST_F(ScriptRegistry, AFolderLoadsItsZksFilesAndSkipsTheBrokenOneWithOneBox) {
   EXPECT_EQ(states.front(), "Loading script: a.zks");
   EXPECT_EQ(std::string(modelerScriptNthScript(0)->path), dir.file("c.zks")) << "the last loaded comes first";
   EXPECT_EQ(modelerScriptNthScript(2), nullptr);
+}
+
+TEST_F(ScriptRegistry, FifosAmongTheScriptsAndTheirResourceFilesNeverHoldTheStart) {
+  // Without a writer, opening a FIFO to read waits for ever: the scan runs
+  // in a child that is ended should it wait.
+  put("a.zks", kExport);
+  ASSERT_EQ(mkfifo(dir.file("a.rc").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.file("b.zks").c_str(), 0600), 0);
+  EXPECT_EQ(testsupport::runInChildWithin(20,
+                                          [&] {
+                                            registerScripts(dir.path().c_str());
+                                            const modelerScriptDef *a = modelerScriptNthScript(0);
+                                            return modelerScriptNum() == 1 && a && !a->resources ? 0 : 1;
+                                          }),
+            0);
 }
 
 TEST_F(ScriptRegistry, EachEntryCheckRefusesWithItsMessage) {

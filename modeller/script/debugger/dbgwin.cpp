@@ -17,6 +17,7 @@
 #include "grmenu.h"
 #include "grscroll.h"
 #include "grstatic.h"
+#include "wholefile.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 #include "zksrst.h"
@@ -476,7 +477,8 @@ int sourceDisplayEvent(int type, int x, int y, int key, grObjDef *widget) {
 /* Reads the source: carriage returns dropped, tabs as four blanks, split
    at line feeds. Leaves the display empty when the file cannot be read. */
 static void readSource(const char *path) {
-  FILE *f = path ? fopen(path, "rb") : NULL;
+  /* Only a regular file: a FIFO in its place never holds the debugger. */
+  FILE *f = openRegularFile(path, NULL);
   if (!f) return;
   int cap = 4096, len = 0;
   char *text = (char *)gMalloc(cap);
