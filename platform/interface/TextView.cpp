@@ -845,6 +845,9 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes) {
         SelectAll();
         return;
       default:
+        // Command with a character is a shortcut, never typing: one the
+        // window has no use for changes nothing here.
+        if ((uint8)bytes[0] >= B_SPACE && bytes[0] != B_DELETE) return;
         break;
     }
   }

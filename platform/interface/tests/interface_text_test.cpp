@@ -23,7 +23,7 @@ namespace {
 
 const uint32 kRawHome = 0x20, kRawEnd = 0x35, kRawLeft = 0x61, kRawRight = 0x63, kRawUp = 0x57,
              kRawDown = 0x62, kRawBackspace = 0x1e, kRawDelete = 0x34, kRawEnter = 0x47,
-             kRawA = 0x3c, kRawX = 0x4d, kRawC = 0x4e, kRawV = 0x4f;
+             kRawA = 0x3c, kRawS = 0x3d, kRawX = 0x4d, kRawC = 0x4e, kRawV = 0x4f;
 const uint32 kShift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
 const uint32 kCommand = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
 
@@ -103,6 +103,11 @@ TEST(TextView, EveryEditPassesThroughInsertTextAndDeleteText) {
   test_kit::TypeKey(w.window, kRawX, kCommand);
   EXPECT_EQ(w.State(&edits), " [0,0]");
   EXPECT_EQ(edits, (Lines{"-0:5"}));
+
+  // Command with a letter that is no shortcut types nothing.
+  test_kit::TypeKey(w.window, kRawS, kCommand);
+  EXPECT_EQ(w.State(&edits), " [0,0]");
+  EXPECT_TRUE(edits.empty());
 
   ASSERT_TRUE(w.window->Lock());
   w.text->SetText("new");
