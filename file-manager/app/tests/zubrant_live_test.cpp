@@ -101,6 +101,12 @@ class Zubrant : public ::testing::Test {
     app = nullptr;
   }
   void Idle() { ASSERT_TRUE(test_kit::WaitUntilIdle()); }
+  // Waits until the node monitor has queued the notices of the changes
+  // made so far (while the window is kept busy, they wait in its queue).
+  void NoticesQueued() {
+    const bigtime_t deadline = system_time() + 5000000;
+    while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+  }
   HalvrenWindow* window() { return app->mainWindow; }
   // Runs `f` with the window locked.
   void Locked(const std::function<void()>& f) {
@@ -399,9 +405,7 @@ TEST_F(Zubrant, TheDeleteKeysAfterAFolderChangeTrashOnlyEntriesOfTheListedFolder
                        unlink((home + "/two.txt").c_str()) == 0 &&
                        writeFile(home + "/two.txt", "home's second") &&
                        mkdir((home + "/stray-folder").c_str(), 0755) == 0;
-  // The monitor has read the changes and queued its notices.
-  const bigtime_t deadline = system_time() + 5000000;
-  while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+  NoticesQueued();
   window()->Unlock();
   ASSERT_TRUE(written);
   Idle();
@@ -449,8 +453,7 @@ TEST_F(Zubrant, FilesTheCopyEngineWritesShowInTheOtherPane) {
   ASSERT_TRUE(window()->Lock());
   const status_t copied =
       CopyFile(&source, (home + "/beta/one.txt").c_str(), nullptr, nullptr, false);
-  const bigtime_t deadline = system_time() + 5000000;
-  while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+  NoticesQueued();
   window()->Unlock();
   ASSERT_EQ(copied, B_OK);
   Idle();

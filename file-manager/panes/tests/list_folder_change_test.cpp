@@ -59,6 +59,16 @@ class FolderChangeTest : public ListTest {
     ASSERT_TRUE(test_kit::WaitUntilIdle());
   }
 
+  // Runs `command` in `folder` and waits until the node monitor has queued
+  // the notices of its changes: the caller keeps the window busy (locked),
+  // so they wait in its queue. The command's exit status.
+  int ChangeAndQueueNotices(const std::string& folder, const std::string& command) {
+    const int status = testsupport::run("cd " + shellQuote(folder) + " && " + command);
+    const bigtime_t deadline = system_time() + 5000000;
+    while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+    return status;
+  }
+
   // Leaves the shown folder by a key (Enter on "sub", or Backspace from
   // it) and changes the folder left by `command` while the key waits in
   // the window's queue, so that the notices of the change queue up behind
@@ -79,10 +89,7 @@ class FolderChangeTest : public ListTest {
       test_kit::TypeKey(window, kRawEnter, 0, "\n");
     else
       test_kit::TypeKey(window, kRawBackspace, 0, "\b");
-    const int status = testsupport::run("cd " + shellQuote(left) + " && " + command);
-    // The monitor has read the changes and queued its notices.
-    const bigtime_t deadline = system_time() + 5000000;
-    while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+    const int status = ChangeAndQueueNotices(left, command);
     window->Unlock();
     ASSERT_EQ(status, 0) << command;
     ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -174,9 +181,7 @@ TEST_F(FolderChangeTest, AFileRenamedIntoPlaceShowsInTheListedFolder) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(window->Lock());
-    const int status = testsupport::run("cd " + shellQuote(outer) + " && " + c.command);
-    const bigtime_t deadline = system_time() + 5000000;
-    while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+    const int status = ChangeAndQueueNotices(outer, c.command);
     window->Unlock();
     ASSERT_EQ(status, 0) << c.command;
     ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -262,10 +267,7 @@ TEST_F(FolderChangeTest, QueuedNoticesNeverReachQueryResultsOrAnArchive) {
     SCOPED_TRACE(query ? "query results" : "archive");
     Fixture(query ? "query" : "archive");
     ASSERT_TRUE(window->Lock());
-    const int status = testsupport::run("cd " + shellQuote(outer) +
-                                        " && echo x > made && mv keep kept && rm gone");
-    const bigtime_t deadline = system_time() + 5000000;
-    while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+    const int status = ChangeAndQueueNotices(outer, "echo x > made && mv keep kept && rm gone");
     if (query) {
       BMessage results(MSG_QUERY_RESULTS);
       entry_ref twin;
