@@ -98,14 +98,16 @@ class FolderChangeTest : public ListTest {
   // The rows name what ls lists in `folder`, each row's entry lies in it,
   // and a file's row shows the size of that folder's own file (the twins
   // differ).
-  void ExpectShowsOnly(const std::string& folder, const std::string& step) {
+  // `shownAs` is the path the list shows it by, when another one.
+  void ExpectShowsOnly(const std::string& folder, const std::string& step,
+                       const std::string& shownAs = "") {
     std::istringstream lines(runOutput("ls -A1 " + shellQuote(folder)));
     std::multiset<std::string> listed;
     for (std::string line; std::getline(lines, line);) listed.insert(line);
     std::multiset<std::string> rows;
     const ino_t inode = Inode(folder);
     Locked([&] {
-      EXPECT_EQ(list->path, folder) << step;
+      EXPECT_EQ(list->path, shownAs.empty() ? folder : shownAs) << step;
       for (int32 i = 0; i < list->CountItems(); i++) {
         DirListItem* row = list->RowAt(i);
         if (row->IsParent()) continue;
@@ -195,6 +197,29 @@ TEST_F(FolderChangeTest, AFileRenamedIntoPlaceShowsInTheListedFolder) {
     });
     ExpectShowsOnly(outer, c.file);
   }
+}
+
+// A folder listed through a link is the link's target: its notices and
+// its rows are taken as its own.
+TEST_F(FolderChangeTest, AFolderListedThroughALinkFollowsItsChanges) {
+  Fixture("linked");
+  const std::string link = data + "/to-linked";
+  ASSERT_EQ(symlink(outer.c_str(), link.c_str()), 0);
+  Locked([&] { list->SetPath(link.c_str()); });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Shell("cd " + shellQuote(outer) +
+        " && echo made > made && echo x > .late.part && mv .late.part late && rm gone");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ExpectShowsOnly(outer, "through the link", link);
+  std::unique_ptr<BMessage> message;
+  Locked([&] {
+    list->Select(list->FindItem("late"));
+    message.reset(list->GetRefMsg(-1, B_SIMPLE_DATA));
+  });
+  ASSERT_NE(message, nullptr);
+  entry_ref ref;
+  ASSERT_EQ(message->FindRef("refs", &ref), B_OK);
+  EXPECT_STREQ(ref.name, "late");
 }
 
 // Downloads land one after another, each written under a temporary name
