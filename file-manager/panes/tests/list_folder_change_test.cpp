@@ -97,8 +97,8 @@ class FolderChangeTest : public ListTest {
 
   // The rows name what ls lists in `folder`, each row's entry lies in it,
   // and a file's row shows the size of that folder's own file (the twins
-  // differ).
-  // `shownAs` is the path the list shows it by, when another one.
+  // differ). `shownAs`: the path the list shows the folder by, when
+  // another one.
   void ExpectShowsOnly(const std::string& folder, const std::string& step,
                        const std::string& shownAs = "") {
     std::istringstream lines(runOutput("ls -A1 " + shellQuote(folder)));
