@@ -167,13 +167,14 @@ static float parsePercentage(data3dsDef *d, const chunk3dsDef *parent) {
   return value == value ? value : 0;
 }
 
-/* folder joined with the file's texture name; an absolute name (or one in
-   the other kind of slashes) is taken by its last component. */
+/* folder joined with the file's texture name; a name in the other kind of
+   slashes, an absolute one or one that climbs out with ".." is taken by
+   its last component. */
 static char *texturePath(const char *folder, const char *name) {
   const char *base = name;
   const char *back = strrchr(base, '\\');
   if (back) base = back + 1;
-  if (base[0] == '/') base = fileWithoutPath(base);
+  base = xchgNameBeside(base);
   size_t size = strlen(folder) + strlen(base) + 1;
   char *path = (char *)gMalloc((int)size);
   snprintf(path, size, "%s%s", folder, base);

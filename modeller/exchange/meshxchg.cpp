@@ -32,6 +32,15 @@ char *xchgLoadText(const char *path, size_t *size) {
   return text;
 }
 
+const char *xchgNameBeside(const char *name) {
+  int climbs = name[0] == '/';
+  for (const char *p = name; !climbs && (p = strstr(p, "..")); p += 2)
+    climbs = (p == name || p[-1] == '/') && (p[2] == 0 || p[2] == '/');
+  if (!climbs) return name;
+  const char *slash = strrchr(name, '/');
+  return slash ? slash + 1 : name;
+}
+
 void xchgLinesInit(xchgLinesDef *lines, char *text, size_t size) {
   lines->next = text;
   lines->end = text + size;

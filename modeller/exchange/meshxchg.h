@@ -18,6 +18,12 @@
    An empty file gives an empty text. */
 char *xchgLoadText(const char *path, size_t *size);
 
+/* What a file's name of another file (a texture, a material library)
+   names beside it: the name itself while it stays in the folder, else
+   (an absolute name, or one with a ".." component) its last component, so
+   that a file never sends the reader elsewhere. Points into name. */
+const char *xchgNameBeside(const char *name);
+
 /* A cursor over a text that lines are cut from in place. */
 typedef struct {
   char *next; /* start of the next line */

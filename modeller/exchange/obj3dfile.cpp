@@ -68,19 +68,9 @@ static int wobjKeyword(char *line, const char *key, char **rest) {
   return 1;
 }
 
-/* 1 when a relative name climbs out of its folder: it has a ".."
-   component. */
-static int wobjClimbs(const char *name) {
-  for (const char *p = name; (p = strstr(p, "..")); p += 2)
-    if ((p == name || p[-1] == '/') && (p[2] == 0 || p[2] == '/')) return 1;
-  return 0;
-}
-
-/* folder joined with name; an absolute name, or one that climbs out of the
-   folder, is taken by its last component, so that a file never sends the
-   reader elsewhere. */
+/* folder joined with what name names beside it (xchgNameBeside). */
 static char *wobjJoin(const char *folder, const char *name) {
-  if (name[0] == '/' || wobjClimbs(name)) name = fileWithoutPath(name);
+  name = xchgNameBeside(name);
   size_t size = strlen(folder) + strlen(name) + 1;
   char *path = (char *)gMalloc((int)size);
   snprintf(path, size, "%s%s", folder, name);

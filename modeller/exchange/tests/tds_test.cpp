@@ -249,6 +249,7 @@ TEST_F(Tds, TexturesAreTakenBesideTheFileElseFromTheSearchWhenAllowed) {
   } cases[] = {
       {"wood.bmp", 1, "", 4, 0},
       {"/no/such/folder/wood.bmp", 0, "", 4, 0},  // an absolute name by its last part
+      {"../../wood.bmp", 0, "", 4, 0},            // as is one that climbs out of the folder
       {"C:\\maps\\wood.bmp", 0, "", 4, 0},
       {"gone.bmp", 0, file("elsewhere.bmp"), 0, 0},
       {"gone.bmp", 1, "", 0, 1},
