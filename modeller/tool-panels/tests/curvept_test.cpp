@@ -10,11 +10,15 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "3dmdcurvpt.h"
+#include "deadline.h"
 #include "grcombo.h"
 #include "grinput.h"
 #include "objprim.h"
 #include "objtooltest.h"
+#include "tempdir.h"
 #include "3dedcalls.h"
 #include "view3dtool.h"
 
@@ -508,6 +512,16 @@ TEST_F(CurveFileTest, AMissingFileOrNoChoiceChangesNothing) {
   EXPECT_EQ(curve3dLoadCallback(), 1);
   EXPECT_EQ(entries(), std::vector<int>{1});
   EXPECT_EQ(edit3d.action, actionCurve3dMove);
+}
+
+TEST_F(CurveFileTest, AFifoChosenAsACurveFileIsRefusedWithoutWaiting) {
+  // Without a writer, opening a FIFO to read waits for ever: the load runs
+  // in a child that is ended should it wait.
+  fill(0);
+  testsupport::TempDir dir;
+  chosen() = dir.file("pipe.c3d");
+  ASSERT_EQ(mkfifo(chosen().c_str(), 0600), 0);
+  EXPECT_EQ(testsupport::runInChildWithin(20, [] { return curve3dLoadCallback(); }), 0);
 }
 
 TEST_F(CurveFileTest, ASaveThatCannotBeWrittenWarnsAndKeepsTheAction) {
