@@ -160,7 +160,8 @@ void DirView::KeyDown(const char* bytes, int32 numBytes) {
     ColumnListView::KeyDown(&down, 1);
     return;
   } else if (isalnum(first) || first == '.') {
-    _TypeAhead((char)first);
+    // Command with a letter is a shortcut the window did not take: no search.
+    if (!(EventModifiers(Window()) & B_COMMAND_KEY)) _TypeAhead((char)first);
     return;
   } else if (first == '*') {
     // Every row but the first flips; rows that were marked leave the list.

@@ -49,13 +49,15 @@ class InputTest : public ListTest {
 
 TEST_F(InputTest, TypeAheadFindsNamesByFirstLetterAndWraps) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"..", "zdir", "bar", "baz", "foo"}));
+  const uint32 command = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
   const struct {
     const char* typed;
+    uint32 mods;
     const char* selected;
-  } steps[] = {{"b", "bar"}, {"B", "baz"}, {"b", "bar"}, {"q", "bar"}, {"Z", "zdir"},
-               {"f", "foo"}, {".", ".."}};
+  } steps[] = {{"b", 0, "bar"}, {"B", 0, "baz"}, {"b", 0, "bar"}, {"q", 0, "bar"},
+               {"Z", 0, "zdir"}, {"f", 0, "foo"}, {"b", command, "foo"}, {".", 0, ".."}};
   for (const auto& step : steps) {
-    Key(step.typed);
+    Key(step.typed, 0, step.mods);
     EXPECT_EQ(SelectedName(), step.selected) << step.typed;
   }
 }
