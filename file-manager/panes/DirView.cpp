@@ -382,6 +382,9 @@ void DirView::Refresh() {
   } else if (mode == MODE_ARCHIVE) {
     Clear();
   } else if (mode == MODE_FTP) {
+    // A job still running lists the folder when it ends; clearing the rows
+    // now would leave the pane empty, since no second job can start.
+    if (ftp != nullptr && ftp->Busy()) return;
     FtpClear();
     FtpPopulate();
   }

@@ -693,6 +693,36 @@ TEST_F(FtpSessions, TheWindowAnswersWhileAServerDribblesAndDisconnectStopsIt) {
   EXPECT_TRUE(test_kit::TakeAlertLog().empty());
 }
 
+// A refresh while the pane's work thread is busy keeps the rows; the
+// listing that ends the job shows the folder.
+TEST_F(FtpSessions, ARefreshDuringAJobKeepsTheRows) {
+  REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
+  ASSERT_EQ(testsupport::run("cd '" + served + "' && echo t > top.txt && mkdir docs"), 0);
+  PyFtpServer server(served);
+  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
+  SaveSession("Home", server.port(), PyFtpServer::kPassword);
+  OpenPane();
+  bool listed = false;
+  Locked([&] { listed = list->DoFtp("Home.ftp"); });
+  ASSERT_TRUE(listed);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const std::vector<std::string> before = Names();
+  ASSERT_FALSE(before.empty());
+
+  std::promise<void> gate;
+  std::shared_future<void> open = gate.get_future().share();
+  bool started = false;
+  Locked([&] { started = list->ftp->Run([open](FtpLink*) { open.wait(); }, [] {}); });
+  ASSERT_TRUE(started);
+  Locked([&] { list->Refresh(); });
+  EXPECT_EQ(Names(), before);
+  gate.set_value();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] { list->Refresh(); });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(Names(), before);
+}
+
 TEST_F(FtpSessions, ArchiveModeIsAnEmptyListUntilTheFolderChanges) {
   ASSERT_EQ(testsupport::run("touch '" + local + "/f.txt'"), 0);
   OpenPane();
