@@ -8,8 +8,9 @@
 // The add-on is a path, or a name looked up in "add-ons/" beside the
 // program. Its kept settings are loaded before it is made and saved after
 // it is done; --set adds key (a number as double, else a string) to those
-// settings and, where the add-on's settings view has a control named or
-// labelled key, sets that control (whole numbers) as the user would. A
+// settings, which the add-on reads as they are. A key the add-on does not
+// keep itself sets the control of its settings view named or labelled key
+// (whole numbers) as the user would. A
 // converter's finished document is written to <out> (its first layer).
 // Files the add-on asks the host to open are printed as "open <path>".
 // Exit status 0 on success, 1 for a usage or file error, 2 when the add-on
@@ -103,8 +104,11 @@ BControl* FindControl(BView* view, const char* key) {
 }
 
 // Shows the settings view in a window, sets the controls the options
-// name, and takes the view out again (the add-on deletes it).
-void ApplyToSettingsView(BView* view, const Options& options) {
+// name, and takes the view out again (the add-on deletes it). A key in
+// `kept` (what the add-on saves of itself) reached the add-on in its
+// settings with its own type and value; its control is left alone, as a
+// control holds whole numbers only and would round a fraction away.
+void ApplyToSettingsView(BView* view, const Options& options, const BMessage& kept) {
   if (view == nullptr || options.sets.empty()) return;
   BRect frame = view->Frame();
   BWindow* window = new BWindow(BRect(100, 100, 100 + frame.Width(), 100 + frame.Height()),
@@ -113,6 +117,8 @@ void ApplyToSettingsView(BView* view, const Options& options) {
   window->AddChild(view);
   for (const auto& set : options.sets) {
     double value;
+    type_code type;
+    if (kept.GetInfo(set.first.c_str(), &type) == B_OK) continue;
     BControl* control = FindControl(view, set.first.c_str());
     if (control == nullptr || !ParseNumber(set.second, &value)) continue;
     control->SetValue(int32(value));
@@ -161,7 +167,9 @@ int RunFilter(const AddOn& addOn, BMessage* settings, const Options& options) {
     fprintf(stderr, "korvane-host: %s made no filter\n", addOn.name.c_str());
     return 2;
   }
-  ApplyToSettingsView(filter->GetSettingsView(), options);
+  BMessage own;
+  filter->SaveState(&own);
+  ApplyToSettingsView(filter->GetSettingsView(), options, own);
   BRect bounds = layer.Bounds();
   filter_mode mode = {bounds.left, bounds.top, bounds.right, bounds.bottom, 0, 0};
   int32 result = filter->Filter(&layer, mode, PROOF_FINAL);
@@ -186,7 +194,9 @@ int RunCMS(const AddOn& addOn, BMessage* settings, const Options& options) {
     fprintf(stderr, "korvane-host: %s made no colour management\n", addOn.name.c_str());
     return 2;
   }
-  ApplyToSettingsView(cms->GetConfigView(), options);
+  BMessage own;
+  cms->SaveState(&own);
+  ApplyToSettingsView(cms->GetConfigView(), options, own);
   cms->Transform(layer.Bitmap(), layer.Bounds());
   BMessage kept;
   cms->SaveState(&kept);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -266,6 +267,37 @@ TEST_F(KorvaneHostProgram, KeepsAColourManagementsSettingsForTheNextRun) {
   ASSERT_EQ(Run("cms " + addOn + " " + input + " " + shellQuote(dir.file("b.png"))), 0);
   EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("a.png")), expected), 0);
   EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("b.png")), expected), 0);
+}
+
+TEST_F(KorvaneHostProgram, GivesAColourManagementASettingAsTheNumberTyped) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  const testsupport::Image in = Input();
+  // Lumivar keeps its gamma itself and shows it on a slider of whole
+  // hundredths from 100 to 300: the number typed must reach it whole.
+  struct Case {
+    const char* typed;
+    double gamma;
+  } const cases[] = {{"2.2", 2.2}, {"1.5", 1.5}, {"2.123", 2.123}, {"3", 3.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string output;
+    ASSERT_EQ(Run("cms Lumivar " + shellQuote(dir.file("in.ppm")) + " " +
+                      shellQuote(dir.file("out.png")) + " --set gamma=" + c.typed,
+                  &output),
+              0)
+        << output;
+    const double exponent = 1.8 / c.gamma;
+    const testsupport::Image expected = Changed(in, [exponent](int& r, int& g, int& b) {
+      for (int* v : {&r, &g, &b}) *v = int(255.0 * std::pow(*v / 255.0, exponent)) & 0xff;
+    });
+    EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("out.png")), expected), 0);
+    platform::ScopedStorageSandbox sandbox(root.path());
+    BMessage kept;
+    ASSERT_EQ(korvane_host::LoadSettings("Lumivar", &kept), B_OK);
+    double gamma = 0;
+    EXPECT_EQ(kept.FindDouble("gamma", &gamma), B_OK);
+    EXPECT_EQ(gamma, c.gamma) << "the kept gamma is the one typed";
+  }
 }
 
 TEST_F(KorvaneHostProgram, RunsAConverterThatWorksInItsConstructor) {
