@@ -40,10 +40,11 @@ void closeModelerLogFile(void) {
   logFile = NULL;
 }
 
-/* One line of at most LOG_LINE - 1 bytes. */
+/* One line as it is: only the formatting routines cut theirs, by formatting
+   into a buffer of LOG_LINE bytes. */
 static void writeLine(const char *line) {
   if (!logFile) return;
-  fprintf(logFile, "%.*s\n", LOG_LINE - 1, line);
+  fprintf(logFile, "%s\n", line);
   fflush(logFile);
 }
 
@@ -68,7 +69,7 @@ void addFfvalModelerLogFile(const char *format, float value) {
 }
 
 void addVectorModelerLogFile(const char *text, const vector3d *v) {
-  char line[LOG_LINE];
-  snprintf(line, sizeof line, "%s (%g, %g, %g)", text ? text : "", (double)v->x, (double)v->y, (double)v->z);
-  writeLine(line);
+  if (!logFile) return;
+  fprintf(logFile, "%s (%g, %g, %g)\n", text ? text : "", (double)v->x, (double)v->y, (double)v->z);
+  fflush(logFile);
 }

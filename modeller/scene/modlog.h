@@ -2,8 +2,9 @@
    a run, flushed at once so that the trace survives a crash. Opened once
    at start-up (truncating the previous run's log) in the folder the
    setting "logFile" names, or the current folder; closed at exit. When it
-   cannot be opened every append does nothing, silently. Lines longer than
-   255 bytes are cut. Nothing reads the file back. */
+   cannot be opened every append does nothing, silently. Lines filled from a
+   format with a string, an int or a float are cut at 255 bytes; plain text
+   and vectors are written whole. Nothing reads the file back. */
 #ifndef MODLOG_H
 #define MODLOG_H
 
@@ -15,7 +16,7 @@ void initModelerLogFile(void);
 void closeModelerLogFile(void);
 /* The text, then a line end. */
 void addModelerLogFile(const char *text);
-/* The format filled with the text, the int or the float. */
+/* The format filled with the text, the int or the float, cut at 255 bytes. */
 void add2ModelerLogFile(const char *format, const char *text);
 void addIntModelerLogFile(const char *format, int value);
 void addFfvalModelerLogFile(const char *format, float value);

@@ -1,5 +1,5 @@
 // The log file: where "logFile" puts it, its exact lines, the cut of long
-// lines, a folder it cannot be written in, and a new run overwriting it.
+// formatted lines (plain text and vectors are written whole), a folder it cannot be written in, and a new run overwriting it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -62,24 +62,26 @@ TEST(ModelerLog, WritesEachLineAsCalledBetweenItsHeaderAndFooter) {
   std::string longName(400, 'x');
   add2ModelerLogFile("load file : %s", longName.c_str());
   addModelerLogFile(longName.c_str());
+  addVectorModelerLogFile(longName.c_str(), &v);
   // flushed at once: the trace is there before the log closes
   std::vector<std::string> open = linesOf(testsupport::readFile(dir.file("modeler.log")));
-  EXPECT_EQ(open.size(), 10u);
+  EXPECT_EQ(open.size(), 11u);
   closeModelerLogFile();
   addModelerLogFile("after the end");  // nothing
   std::vector<std::string> lines = linesOf(testsupport::readFile(dir.file("modeler.log")));
-  ASSERT_EQ(lines.size(), 12u);
+  ASSERT_EQ(lines.size(), 13u);
   EXPECT_TRUE(std::regex_match(lines[0], std::regex("###Trelliant version: [A-Z][a-z]{2} [ 0-9]\\d \\d{4}, "
                                                     "\\d\\d:\\d\\d:\\d\\d")))
       << lines[0];
   EXPECT_TRUE(std::regex_match(lines[1], std::regex("###Trelliant start at: \\w{3} \\w{3} .*\\d{4}"))) << lines[1];
   EXPECT_EQ(lines[2], "");
-  std::vector<std::string> body(lines.begin() + 3, lines.begin() + 10);
+  std::vector<std::string> body(lines.begin() + 3, lines.begin() + 11);
   EXPECT_EQ(body, (std::vector<std::string>{"object: add cube", "load file : scene.3de", "undo: 3 back",
                                             "tools: scale 2.5", "vertex: move to  (1, 2.5, -3)",
-                                            "load file : " + longName.substr(0, 255 - 12), longName.substr(0, 255)}));
-  EXPECT_TRUE(std::regex_match(lines[10], std::regex("###Trelliant end at: .*\\d{4}"))) << lines[10];
-  EXPECT_EQ(lines[11], "");
+                                            "load file : " + longName.substr(0, 255 - 12), longName,
+                                            longName + " (1, 2.5, -3)"}));
+  EXPECT_TRUE(std::regex_match(lines[11], std::regex("###Trelliant end at: .*\\d{4}"))) << lines[11];
+  EXPECT_EQ(lines[12], "");
   // the next run starts a new log
   initModelerLogFile();
   closeModelerLogFile();
