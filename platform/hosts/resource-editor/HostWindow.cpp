@@ -96,8 +96,10 @@ ResourceHostWindow::ResourceHostWindow(BResourceCollection* collection,
                            "MiniEdit", nullptr, "", new BMessage(kMiniCommit),
                            B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
   AddChild(fLine);
+  // Painted as a panel while no editor fills it.
   fEditorArea = new BView(BRect(kListWidth + 6, 4, bounds.right - 4, bounds.bottom - 4),
                           "EditorArea", B_FOLLOW_ALL_SIDES, 0);
+  fEditorArea->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
   AddChild(fEditorArea);
   _FillList();
 }
@@ -158,10 +160,12 @@ void ResourceHostWindow::ShowItem(BResourceHandle item) {
                                                   nullptr);
   }
   if (fFull != nullptr && fFull->View() != nullptr) {
+    // Sized once attached, so that the editor and its children get their
+    // FrameResized (a text view lays its text out there).
     BView* view = fFull->View();
     const BRect area = fEditorArea->Bounds();
-    view->ResizeTo(area.Width(), area.Height());
     fEditorArea->AddChild(view);
+    view->ResizeTo(area.Width(), area.Height());
     view->MakeFocus(true);
   }
   BString text;

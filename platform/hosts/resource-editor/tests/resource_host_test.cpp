@@ -7,6 +7,8 @@
 #include <ResourceAddon.h>
 
 #include <Handler.h>
+#include <InterfaceDefs.h>
+#include <TextView.h>
 #include <View.h>
 #include <Looper.h>
 #include <OS.h>
@@ -235,6 +237,43 @@ TEST(ResourceHost, ShowsAFilesResourcesWithTheAddonsEditors) {
                                                          editors[i] + ".png")
                                   .c_str());
   }
+  const thread_id thread = window->Thread();
+  ASSERT_TRUE(window->Lock());
+  window->Quit();
+  status_t result;
+  wait_for_thread(thread, &result);
+}
+
+TEST(ResourceHost, PaintsTheEditorSideAndLaysAStringOutAcrossTheWholeEditor) {
+  testsupport::TempDir dir;
+  LoadedAddons f;
+  const std::string line = "A line of text that is long enough to wrap in a narrow view.";
+  ASSERT_TRUE(testsupport::writeFile(dir.file("note.txt"), line));
+  ASSERT_EQ(B_OK, load_resource_file(&f.collection, dir.file("note.txt").c_str()));
+  ResourceHostWindow* window = new ResourceHostWindow(&f.collection, &f.loader, "host");
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+  const uint32 panelPixel = uint32(panel.red) << 16 | uint32(panel.green) << 8 | panel.blue;
+  // The side where the editor goes, before anything is chosen.
+  for (const BPoint& where : {BPoint(250, 8), BPoint(520, 250), BPoint(794, 494)})
+    EXPECT_EQ(panelPixel, test_kit::PixelAt(window, int32(where.x), int32(where.y)))
+        << where.x << ", " << where.y;
+
+  ASSERT_TRUE(window->Lock());
+  window->ShowItem(f.collection.Items().front());
+  window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(window->Lock());
+  ASSERT_NE(nullptr, window->FullEditor());
+  EXPECT_STREQ("Lettrix", window->FullEditor()->View()->Name());
+  auto* text = dynamic_cast<BTextView*>(window->FindView("StringTextView"));
+  ASSERT_NE(nullptr, text);
+  EXPECT_GT(text->Bounds().Width(), 400);
+  EXPECT_EQ(text->Bounds().InsetByCopy(3, 3), text->TextRect());
+  EXPECT_EQ(1, text->CountLines()) << "the line is not wrapped";
+  window->Unlock();
+
   const thread_id thread = window->Thread();
   ASSERT_TRUE(window->Lock());
   window->Quit();
