@@ -4,6 +4,9 @@
 #include <math.h>
 #include <string.h>
 
+#include "2dshape.h"
+#include "2dshapfc.h"
+#include "3dgeom.h"
 #include "meshface.h"
 #include "meshwork.h"
 #include "zkmem.h"
@@ -235,12 +238,100 @@ static void cutFace(planeCutDef *cut, const face3dDef *face) {
   if (count >= 3) buildCutFace(cut, face, count);
 }
 
-/* Step 4: the cut line's pieces chained into closed loops, one cap each.
-   Returns a new array of the caps in the order made (count in *nbCaps). */
+/* Two unit axes of the plane with this normal; with the normal they make a
+   right-handed frame, so a loop running counter-clockwise in (u, w) runs
+   counter-clockwise seen from the normal's side. */
+static void planeAxes(const vector3d *normal, vector3d *u, vector3d *w) {
+  vectorOrtho(normal, u);
+  vectorNorm(u);
+  vectorCross(w, normal, u);
+  vectorNorm(w);
+}
+
+/* The closed loops of the cut line, vertex after vertex, loop after loop. */
+typedef struct {
+  int *vertices;
+  int nbVertices;
+  int *ends; /* where each loop ends in vertices */
+  int nbLoops;
+} cutLoopsDef;
+
+/* The cap faces over the loops, facing away from the kept part: each loop
+   flattened in the plane and directed by the shapes' rule (counter-clockwise
+   inside an even number of the other loops, clockwise as a hole inside an
+   odd number), then every outline filled with its holes bridged in, as
+   shapes become faces. Returns a new array of the faces (count in *nbCaps). */
+static face3dDef *capLoops(planeCutDef *cut, cutLoopsDef *loops, int *nbCaps) {
+  vector3d u, w;
+  planeAxes(&cut->plane->normal.local, &u, &w);
+  shape2dDef *rule = newShape2d();
+  polygon2dArrayDef *flat = newPolygon2dArray();
+  flat->nbPolygons = loops->nbLoops;
+  flat->polygons = (polygon2dDef *)gMalloc((int)sizeof(polygon2dDef) * loops->nbLoops);
+  for (int l = 0, first = 0; l < loops->nbLoops; first = loops->ends[l++]) {
+    polygon2dDef *polygon = &flat->polygons[l];
+    polygon->nbPoints = loops->ends[l] - first;
+    polygon->points = (point2dDef *)gMalloc((int)sizeof(point2dDef) * polygon->nbPoints);
+    for (int k = 0; k < polygon->nbPoints; k++) {
+      const vector3d *p = &cut->vertices[loops->vertices[first + k]].local;
+      polygon->points[k].x = vectorDot(p, &u);
+      polygon->points[k].y = vectorDot(p, &w);
+    }
+    shape2dAdd(rule, curve2dFromPolygon2d(polygon, 1, 0));
+  }
+  /* the loop turned round where the rule turned its curve */
+  for (int l = 0, first = 0; l < loops->nbLoops; first = loops->ends[l++]) {
+    polygon2dDef *polygon = &flat->polygons[l];
+    vector3d area;
+    polygon2dNormal(polygon, &area);
+    if ((area.z >= 0.0f) == (rule->curves[l]->orientation == 0)) continue;
+    for (int a = 0, b = polygon->nbPoints - 1; a < b; a++, b--) {
+      point2dDef p = polygon->points[a];
+      polygon->points[a] = polygon->points[b];
+      polygon->points[b] = p;
+      int v = loops->vertices[first + a];
+      loops->vertices[first + a] = loops->vertices[first + b];
+      loops->vertices[first + b] = v;
+    }
+  }
+  freeShape2d(rule);
+  obj3dDef *filled = polygonsToFacesObj(flat);
+  *nbCaps = filled ? filled->nbFaces : 0;
+  if (*nbCaps == 0) {
+    if (filled) freeObj3d(filled);
+    return NULL;
+  }
+  /* faces facing -z in (u, w) face away from the normal, out of the kept part */
+  const face3dDef *model = &cut->object->faces[0];
+  face3dDef *caps = (face3dDef *)gMalloc((int)sizeof(face3dDef) * *nbCaps);
+  for (int c = 0; c < *nbCaps; c++) {
+    face3dDef *cap = &caps[c];
+    face3dDef *defaults = newFace3d(1);
+    *cap = *defaults;
+    gFree(defaults);
+    cap->normal = model->normal;
+    cap->D = model->D;
+    cap->ambient = model->ambient;
+    cap->diffuse = model->diffuse;
+    cap->thirdLevel = model->thirdLevel;
+    cap->red = model->red;
+    cap->green = model->green;
+    cap->blue = model->blue;
+    cap->color = model->color;
+    cap->material = model->material;
+    cap->nbPoints = filled->faces[c].nbPoints;
+    cap->points = (int *)gMalloc((int)sizeof(int) * cap->nbPoints);
+    for (int k = 0; k < cap->nbPoints; k++) cap->points[k] = loops->vertices[filled->faces[c].points[k]];
+  }
+  freeObj3d(filled);
+  return caps;
+}
+
+/* Step 4: the cut line's pieces chained into closed loops, and the caps over
+   them. Returns a new array of the caps (count in *nbCaps). */
 static face3dDef *makeCaps(planeCutDef *cut, int *nbCaps) {
   *nbCaps = 0;
   if (cut->nbCuts == 0 || cut->object->nbFaces <= 0) return NULL;
-  const face3dDef *model = &cut->object->faces[0];
   adjacencyDef around;
   around.nbNodes = cut->nbVertices;
   around.start = (int *)gMalloc((int)sizeof(int) * (cut->nbVertices + 1));
@@ -264,9 +355,12 @@ static face3dDef *makeCaps(planeCutDef *cut, int *nbCaps) {
 
   char *used = (char *)gMalloc(cut->nbCuts);
   memset(used, 0, (size_t)cut->nbCuts);
-  int *loop = (int *)gMalloc((int)sizeof(int) * (cut->nbCuts + 1));
-  face3dDef *caps = NULL;
-  int roomCaps = 0, low = 0, high = cut->nbCuts - 1;
+  /* every piece is in at most one loop, every loop has a piece per vertex */
+  cutLoopsDef loops;
+  loops.vertices = (int *)gMalloc((int)sizeof(int) * (cut->nbCuts + 1));
+  loops.ends = (int *)gMalloc((int)sizeof(int) * (cut->nbCuts + 1));
+  loops.nbVertices = loops.nbLoops = 0;
+  int low = 0, high = cut->nbCuts - 1;
   for (int search = 0;; search++) {
     /* the remaining pieces are taken in alternating order, search by search */
     int forward = search % 2 == 0;
@@ -275,9 +369,10 @@ static face3dDef *makeCaps(planeCutDef *cut, int *nbCaps) {
     if (low > high) break;
     int start = forward ? low : high;
     used[start] = 1;
+    int *loop = loops.vertices + loops.nbVertices;
     int a = cut->cuts[2 * start], current = cut->cuts[2 * start + 1], length = 0, closed = 0;
     loop[length++] = a;
-    while (length <= cut->nbCuts) {
+    while (loops.nbVertices + length <= cut->nbCuts) {
       if (current == a) {
         closed = 1;
         break;
@@ -294,30 +389,14 @@ static face3dDef *makeCaps(planeCutDef *cut, int *nbCaps) {
     }
     /* a chain that does not close makes no cap; the others still do */
     if (!closed || length < 3) continue;
-    caps = (face3dDef *)reserve(caps, &roomCaps, *nbCaps + 1, sizeof(face3dDef));
-    face3dDef *cap = &caps[(*nbCaps)++];
-    face3dDef *defaults = newFace3d(1);
-    *cap = *defaults;
-    gFree(defaults);
-    cap->normal = model->normal;
-    cap->D = model->D;
-    cap->ambient = model->ambient;
-    cap->diffuse = model->diffuse;
-    cap->thirdLevel = model->thirdLevel;
-    cap->red = model->red;
-    cap->green = model->green;
-    cap->blue = model->blue;
-    cap->color = model->color;
-    cap->material = model->material;
-    cap->nbPoints = length;
-    cap->points = (int *)gMalloc((int)sizeof(int) * length);
-    /* a, then back along the loop to b */
-    cap->points[0] = loop[0];
-    for (int k = 1; k < length; k++) cap->points[k] = loop[length - k];
+    loops.nbVertices += length;
+    loops.ends[loops.nbLoops++] = loops.nbVertices;
   }
-  gFree(loop);
   gFree(used);
   freeAdjacency(&around);
+  face3dDef *caps = loops.nbLoops > 0 ? capLoops(cut, &loops, nbCaps) : NULL;
+  gFree(loops.vertices);
+  gFree(loops.ends);
   return caps;
 }
 
@@ -395,10 +474,7 @@ static obj3dDef *planeCut(const obj3dDef *object, const plane3dDef *plane, const
 
   initObj3d(result);
   initSegObj3d(result, NULL);
-  for (int c = nbCaps - 1; c >= 0; c--) {
-    if (vectorDot(&plane->normal.local, &result->faces[c].normal.local) > 0) obj3dFlipFace(&result->faces[c]);
-    concaveFaceToConvexFaces(result, c);
-  }
+  for (int c = nbCaps - 1; c >= 0; c--) concaveFaceToConvexFaces(result, c);
   return result;
 }
 
@@ -503,10 +579,7 @@ vector3d *projectPoint(vector3d *p, const plane3dDef *plane) {
 
 int pointsTo2dViewCoord(int count, point3dDef *points, const vector3d *normal) {
   vector3d u, w;
-  vectorOrtho(normal, &u);
-  vectorNorm(&u);
-  vectorCross(&w, normal, &u);
-  vectorNorm(&w);
+  planeAxes(normal, &u, &w);
   for (int i = 0; i < count; i++) {
     points[i].view.x = vectorDot(&points[i].local, &u);
     points[i].view.y = vectorDot(&points[i].local, &w);

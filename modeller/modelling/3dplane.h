@@ -17,7 +17,9 @@
 
 /* A new mesh of the part of the source in front of the plane (vertices on
    the plane kept), closed by cap faces along the cut that face away from
-   the kept part and are split into convex faces. Faces keep their
+   the kept part and are split into convex faces. Loops of the cut inside an
+   odd number of others are holes: each outline's cap leaves out the holes
+   inside it, so a cut through a hollow section (a ring) stays closed. Faces keep their
    attributes (cut faces get interpolated texture positions and normals);
    caps take the colour, levels and material of the source's first face.
    A mesh with no vertices when nothing lies in front; none for none. */

@@ -229,9 +229,10 @@ typedef struct {
   float *areas;
 } shapeLoopsDef;
 
-static int makeLoops(shapeLoopsDef *s, const shape2dDef *shape, int steps) {
+/* Takes the polygons over (none gives 0). */
+static int makeLoops(shapeLoopsDef *s, polygon2dArrayDef *polygons) {
   memset(s, 0, sizeof *s);
-  s->polygons = shape2dToPolygons(shape, steps);
+  s->polygons = polygons;
   if (!s->polygons) return 0;
   int count = s->polygons->nbPolygons;
   for (int i = 0; i < count; i++) s->nbPoints += s->polygons->polygons[i].nbPoints;
@@ -336,10 +337,9 @@ static void setFace(face3dDef *face, int *indexes, int size) {
   face->points = indexes;
 }
 
-obj3dDef *shapeToFacesObj(const shape2dDef *shape, int steps, float unused) {
-  (void)unused;
+obj3dDef *polygonsToFacesObj(polygon2dArrayDef *polygons) {
   shapeLoopsDef s;
-  if (!makeLoops(&s, shape, steps)) return NULL;
+  if (!makeLoops(&s, polygons)) return NULL;
   faceListDef faces;
   memset(&faces, 0, sizeof faces);
   makeFaces(&s, &faces);
@@ -360,9 +360,14 @@ obj3dDef *shapeToFacesObj(const shape2dDef *shape, int steps, float unused) {
   return mesh;
 }
 
+obj3dDef *shapeToFacesObj(const shape2dDef *shape, int steps, float unused) {
+  (void)unused;
+  return polygonsToFacesObj(shape2dToPolygons(shape, steps));
+}
+
 obj3dDef *shapeToExtrudeObj(const shape2dDef *shape, int steps, float depth) {
   shapeLoopsDef s;
-  if (!makeLoops(&s, shape, steps)) return NULL;
+  if (!makeLoops(&s, shape2dToPolygons(shape, steps))) return NULL;
   faceListDef faces;
   memset(&faces, 0, sizeof faces);
   makeFaces(&s, &faces);

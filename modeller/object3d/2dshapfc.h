@@ -26,6 +26,12 @@ polygon2dArrayDef *shape2dToPolygons(const shape2dDef *shape, int steps);
    (that hole is then not cut out). */
 obj3dDef *shapeToFacesObj(const shape2dDef *shape, int steps, float unused);
 
+/* The same flat mesh from polygons already flattened and directed as a
+   shape directs its curves (outlines counter-clockwise, holes clockwise):
+   vertex i is point i of the polygons taken one after the other. The array
+   is taken over and freed. Null for no array or when no face results. */
+obj3dDef *polygonsToFacesObj(polygon2dArrayDef *polygons);
+
 /* A closed mesh between z = -|depth|/2 and z = +|depth|/2: the faces of
    shapeToFacesObj at the back (z = -|depth|/2, facing -z), the same faces
    reversed at the front (facing +z), then one side quadrilateral per polygon

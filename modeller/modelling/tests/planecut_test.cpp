@@ -1,12 +1,16 @@
-// The plane cut and its caps, the edges and vertices around planes, and the
-// small plane functions.
+// The plane cut and its caps (off-centre cuts, rings cut across), the edges
+// and vertices around planes, and the small plane functions.
+#include <math.h>
 #include <string.h>
+
+#include <random>
 
 #include "3dface.h"
 #include "3dobject.h"
 #include "3dplane.h"
+#include "3dprim.h"
 #include "meshface.h"
-#include "meshtest.h"
+#include "solidjudge.h"
 
 namespace {
 
@@ -50,6 +54,91 @@ TEST_F(PlaneCut, TheUpperHalfOfACube) {
   EXPECT_EQ(o->nbFaces, 6) << "the source is only read";
   freeObj3d(half);
   freeObj3d(o);
+}
+
+TEST_F(PlaneCut, OffCentreCutsKeepTheVolumeInFrontOfThePlane) {
+  // the crossing lies at its own distance from each end of an edge: only a
+  // cut away from the middle tells the ends apart
+  const float diagonal = 1 / sqrtf(2);
+  struct Case {
+    const char *what;
+    vector3d normal;
+    float d;
+    double volume;
+  } cases[] = {
+      {"above z = 0.25", {0, 0, 1}, 0.25f, 0.75},
+      {"above z = 0.9", {0, 0, 1}, 0.9f, 0.1},
+      {"right of x = 0.7", {1, 0, 0}, 0.7f, 0.3},
+      {"in front of y = 0.2", {0, -1, 0}, -0.2f, 0.2},
+      {"beyond x + y = 0.5", {1, 1, 0}, 0.5f * diagonal, 1 - 0.125},
+      {"beyond x + y + z = 2.5", {1, 1, 1}, 2.5f / sqrtf(3), 0.5 * 0.5 * 0.5 / 6},
+  };
+  obj3dDef *o = withEdges(unitCube());
+  for (const Case &c : cases) {
+    plane3dDef plane = planeOf(c.normal, c.d);
+    obj3dDef *cut = obj3dPlaneCut(o, &plane);
+    Topology t = topologyOf(cut);
+    EXPECT_TRUE(t.closed && t.oriented) << c.what;
+    EXPECT_NEAR(massOf(cut), c.volume, 1e-5) << c.what;
+    for (int v = 0; v < cut->nbPoints; v++)
+      EXPECT_GE(vectorDot(&plane.normal.local, &cut->points[v].local) - plane.d, -PLANE_CUT_TOLERANCE) << c.what;
+    freeObj3d(cut);
+  }
+  freeObj3d(o);
+}
+
+// A cut through a hollow section leaves an outline with a hole: the cap
+// covers the ring between them, and the two parts of a cut make the whole.
+TEST_F(PlaneCut, TorusCutsAreClosedAndTheirPartsMakeTheWhole) {
+  obj3dDef *torus = withEdges(build3dTorus(3, 1, 24, 4));
+  double whole = massOf(torus);
+  ASSERT_GT(whole, 0);
+  std::mt19937 random(42);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  int rings = 0;
+  for (int i = 0; i < 120; i++) {
+    // a plane through a point near the centre, turned at random; every tenth
+    // one square to the axis of the lathe (z), through the middle of the tube
+    vector3d normal = {unit(random), unit(random), unit(random)}, at = {unit(random), unit(random), unit(random)};
+    if (i % 10 == 0) normal = {0, 0, 1}, at = {0, 0, 0.5f * unit(random)};
+    if (vectorLen(&normal) < 0.1f) continue;
+    plane3dDef front = planeOf(normal, 0), back;
+    front.d = vectorDot(&front.normal.local, &at);
+    back = front;
+    vectorScale(&back.normal.local, -1);
+    back.d = -front.d;
+    double parts = 0;
+    for (const plane3dDef *plane : {&front, &back}) {
+      obj3dDef *cut = obj3dPlaneCut(torus, plane);
+      Topology t = topologyOf(cut);
+      EXPECT_TRUE(t.closed) << "cut " << i;
+      EXPECT_TRUE(t.oriented) << "cut " << i;
+      EXPECT_EQ(edgeProblems(cut), "") << "cut " << i;
+      double volume = massOf(cut);
+      EXPECT_GE(volume, -1e-4) << "cut " << i;
+      parts += volume;
+      if (i % 10 == 0 && plane == &front) {
+        EXPECT_EQ(t.euler(), 0) << "half a torus across its axis is still a ring, cut " << i;
+        rings++;
+      }
+      freeObj3d(cut);
+    }
+    EXPECT_NEAR(parts, whole, 1e-3 * whole) << "cut " << i;
+  }
+  EXPECT_EQ(rings, 12);
+  freeObj3d(torus);
+}
+
+TEST_F(PlaneCut, AdmeshFindsTheHalfTorusClosedAndFacingOut) {
+  REQUIRE_TOOL("admesh", "admesh");
+  obj3dDef *torus = withEdges(build3dTorus(3, 1, 24, 4));
+  plane3dDef plane = planeOf({0, 0, 1}, 0.25f);
+  obj3dDef *cut = obj3dPlaneCut(torus, &plane);
+  AdmeshReport report = admeshReport(cut);
+  EXPECT_ADMESH_CLOSED_OUTWARDS(report);
+  EXPECT_NEAR(report.volume, massOf(cut), 1e-3 * massOf(cut)) << report.text;
+  freeObj3d(cut);
+  freeObj3d(torus);
 }
 
 TEST_F(PlaneCut, PlanesThatMissTheMesh) {
