@@ -166,9 +166,11 @@ bool newer(HalvrenEntry* source, const std::string& target) {
   return incoming > existing;
 }
 
-// Asks about an existing target; true when it is to be kept.
-bool keep_existing(HalvrenEntry* source, const std::string& sourcePath, const std::string& target,
-                   CopyProgress* window, OverWin* prompt) {
+}  // namespace
+
+bool keep_existing_target(HalvrenEntry* source, const std::string& target, CopyProgress* window,
+                          OverWin* prompt) {
+  const std::string sourcePath = source->_Path();
   int32 stored = prompt->answer.load();
   if (stored == OW_SKIP_ALL || stored == OW_CANCEL) return true;
   if (stored == OW_OVERWRITE_OLDER) return !newer(source, target);
@@ -180,6 +182,8 @@ bool keep_existing(HalvrenEntry* source, const std::string& sourcePath, const st
   if (now == OW_OVERWRITE_OLDER) return !newer(source, target);
   return now != OW_OVERWRITE && now != OW_OVERWRITE_ALL;
 }
+
+namespace {
 
 // Copies the data of the open source into `to`, a new temporary beside
 // `target` (private until complete): every byte, the length checked.
@@ -328,7 +332,7 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
   if (exists) {
     if (S_ISDIR(existing.st_mode)) return B_IS_A_DIRECTORY;
     if (prompt == nullptr) return B_FILE_EXISTS;
-    if (keep_existing(source, source->_Path(), target, window, prompt)) {
+    if (keep_existing_target(source, target, window, prompt)) {
       *outcome = CopyOutcome::Skipped;
       return B_OK;
     }

@@ -18,6 +18,8 @@
 #include <Entry.h>
 #include <HalvrenEntry.h>
 
+#include <string>
+
 class CopyProgress;
 class OverWin;
 struct fs_info;
@@ -35,6 +37,13 @@ status_t CopyFile(HalvrenEntry* source, const entry_ref* destination, CopyProgre
 status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* window,
                   OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome = nullptr,
                   bool keepTimes = false);
+
+// Asks `prompt` whether the existing `target` is to be replaced by
+// `source`, unless an "All", "Older" or Cancel answer stored before
+// decides; true when the existing entry is to be kept. Blocks until the
+// prompt is answered.
+bool keep_existing_target(HalvrenEntry* source, const std::string& target, CopyProgress* window,
+                          OverWin* prompt);
 
 // Blocks of the destination volume the file and its attributes will take.
 status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolume,

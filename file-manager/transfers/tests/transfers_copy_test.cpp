@@ -295,6 +295,43 @@ TEST_F(CopyTest, ThePromptsAnswersDecideEachExistingFile) {
   }
 }
 
+// A link copied onto a name that is taken asks as a file does: replaced
+// by the link at Overwrite, kept at Skip, and neither counts as a failure.
+TEST_F(CopyTest, ALinkOntoATakenNameAsksThePrompt) {
+  struct Case {
+    const char* name;
+    const char* existing;  // shell command making `to`/l
+    uint32 answer;
+    CopyOutcome outcome;
+    const char* afterwards;  // readlink of `to`/l, "" for the kept file
+  } const cases[] = {
+      {"a file, replaced", "echo old >", OW_OVERWRITE, CopyOutcome::Copied, "target\n"},
+      {"a file, kept", "echo old >", OW_SKIP, CopyOutcome::Skipped, ""},
+      {"a link, replaced", "ln -s elsewhere", OW_OVERWRITE, CopyOutcome::Copied, "target\n"},
+  };
+  Shell("ln -s target " + shellQuote(from + "/l"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (prompt != nullptr && prompt->Lock()) prompt->Quit();
+    MakePrompt();
+    Shell("rm -f " + shellQuote(to + "/l") + " && " + c.existing + " " + shellQuote(to + "/l"));
+    Progress progress;
+    CopyOutcome outcome = CopyOutcome::Failed;
+    EXPECT_EQ(Answering([&] { outcome = CopyTo(from + "/l", to, false, &progress); }, {c.answer},
+                        &progress),
+              1);
+    ASSERT_EQ(firstLines.size(), 4u);
+    EXPECT_EQ(firstLines[0], "Overwrite: " + to + "/l");
+    EXPECT_EQ(firstLines[1], "With file: " + from + "/l");
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(runOutput("readlink " + shellQuote(to + "/l")), c.afterwards);
+    if (c.afterwards[0] == '\0') {
+      EXPECT_EQ(testsupport::readFile(to + "/l"), "old\n");
+    }
+    EXPECT_EQ(Listing(to), "l\n") << "no temporary is left";
+  }
+}
+
 // A stop between buffers, or a write the file system refuses, leaves the
 // old target whole and no temporary; the failure is the result.
 TEST_F(CopyTest, AStopOrAWriteFailureInsideALargeFileLeavesTheOldTarget) {
