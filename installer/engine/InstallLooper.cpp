@@ -167,6 +167,8 @@ int32 InstallLooper::DoExtractItems(BMessage* message) {
   if (dest->writeLog) {
     dest->Log("\n\n");
     _LogTime(dest, InstallOutcomeText(result));
+    // The log ends with an empty line after the time's own line end.
+    dest->Log("\n");
   }
   // A cancelled or failed install puts the destination back as it was.
   dest->FinishInstall(result < 0);

@@ -109,9 +109,9 @@ TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
     const char* options;
     bool damageThirdItem;  // its record type becomes unknown: a read failure
     int exitStatus;
-    const char* footer;    // null: no log, nothing extracted
+    const char* footer;    // how the log ends; null: no log, nothing extracted
   } cases[] = {
-      {"cancel", "--cancel-at 3", false, 1, "\n\nCanceled: Thu Jan  1 00:00:00 1970\n"},
+      {"cancel", "--cancel-at 3", false, 1, "\n\nCanceled: Thu Jan  1 00:00:00 1970\n\n"},
       {"damaged catalogue", "", true, 2, nullptr},
   };
   for (const Case& c : cases) {
@@ -149,7 +149,10 @@ TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
     EXPECT_EQ(folder, inode(vol + "/apps/Demo"));
     std::string log = readFile(vol + "/Demo Install Log");
     if (c.footer != nullptr) {
-      EXPECT_NE(std::string::npos, log.find(c.footer)) << log;
+      const std::string footer = c.footer;
+      EXPECT_TRUE(log.size() > footer.size() &&
+                  log.compare(log.size() - footer.size(), footer.size(), footer) == 0)
+          << "the log ends with the footer:\n" << log;
     } else {
       EXPECT_EQ("", log);
     }
