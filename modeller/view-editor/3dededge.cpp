@@ -47,6 +47,7 @@ void ed3ddrawEdgeResetDrag(void) {
   freeMoveList();
   freeCandidates();
   ed3ddrawEdgeMovesFree();
+  ed3ddrawEdgeBevelFree();
   memset(&ed3dEdgeDrag, 0, sizeof ed3dEdgeDrag);
   ed3dEdgeDrag.grabbed = ed3dEdgeDrag.tool = -1;
   ed3dEdgeDrag.start = ed3dEdgeDrag.end = -1;
@@ -405,6 +406,38 @@ static void findCandidates(const obj3dDef *mesh, int s) {
   }
 }
 
+/* The edge joining a and b in the mesh; -1 for none. */
+static int edgeJoining(const obj3dDef *mesh, int a, int b) {
+  for (int e = 0; e < mesh->nbSegments; e++) {
+    const segmentDef *s = &mesh->segments[e];
+    if ((s->p1 == a && s->p2 == b) || (s->p1 == b && s->p2 == a)) return e;
+  }
+  return -1;
+}
+
+/* Adds the edge a-b across their face. The mesh's edge list is rebuilt,
+   so the edge selection kept aside by the tool is found again by the ends
+   of its edges, which keep their numbers. */
+static void addEdgeKeepingSaved(editObj3dDef *obj, int a, int b) {
+  int count = nbElem(edit3d.savedSelection);
+  int *ends = (int *)gMalloc(2 * (count > 0 ? count : 1) * (int)sizeof(int));
+  int k = 0;
+  for (listDef *n = edit3d.savedSelection; n; n = n->next, k++) {
+    const selected3dDef *entry = (const selected3dDef *)n->element;
+    int e = entry->obj == obj ? entryEdge(entry) : -1;
+    ends[2 * k] = e < 0 ? -1 : obj->mesh.segments[e].p1;
+    ends[2 * k + 1] = e < 0 ? -1 : obj->mesh.segments[e].p2;
+  }
+  addEgde(&obj->mesh, a, b);
+  k = 0;
+  for (listDef *n = edit3d.savedSelection; n; n = n->next, k++) {
+    selected3dDef *entry = (selected3dDef *)n->element;
+    int e = ends[2 * k] < 0 ? -1 : edgeJoining(&obj->mesh, ends[2 * k], ends[2 * k + 1]);
+    if (e >= 0) entry->index = e;
+  }
+  gFree(ends);
+}
+
 int ed3ddrawEdgeAddEv(int type, int x, int y, int, grObjDef *view) {
   ed3dEdgeDragDef *d = &ed3dEdgeDrag;
   if (!edgeFrame(type, x, y, view)) return 1;
@@ -455,8 +488,8 @@ int ed3ddrawEdgeAddEv(int type, int x, int y, int, grObjDef *view) {
       if (d->end >= 0 && ed3dToolObjInScene(obj) && obj->mesh.nbPoints == d->nbPoints) {
         vector3d pair = {(float)d->start, (float)d->end, 0};
         addVectorModelerLogFile("vertex: add edge, nu vertices=", &pair);
-        ed3dToolPushUndo(UNDO_CHANGED, "Add edge", actionEdgeAdd);
-        addEgde(&obj->mesh, d->start, d->end);
+        ed3dToolPushUndo(UNDO_CHANGED, "Add edge", actionEdgeSelect);
+        addEdgeKeepingSaved(obj, d->start, d->end);
         initObj3dNormal(&obj->mesh);
         matSmoothObj3d(&obj->mesh);
         csg3dChangeId(CSG_MESH, 0, obj);
@@ -482,35 +515,19 @@ void ed3ddrawEdgeMovesFree(void) {
   d->movesObj = NULL;
 }
 
+void ed3ddrawEdgeBevelFree(void) {
+  ed3dEdgeDragDef *d = &ed3dEdgeDrag;
+  while (d->bevels) {
+    ed3dEdgeBevelDef *bevel = (ed3dEdgeBevelDef *)rmNthElem(&d->bevels, 0);
+    freeLinearVertexMoveArray(bevel->moves);
+    gFree(bevel);
+  }
+}
+
 /* 1 while the moving vertices' object is in the scene. */
 static int movesAlive(void) {
   ed3dEdgeDragDef *d = &ed3dEdgeDrag;
   return d->moves && ed3dToolObjInScene(d->movesObj);
-}
-
-/* Takes over the array made on the object (none: the step pushed is taken
-   back) and makes the action current with its clean-up. */
-static void startMoves(linearVertexMoveArrayDef *moves, editObj3dDef *obj, int pushed, int action) {
-  ed3dEdgeDragDef *d = &ed3dEdgeDrag;
-  if (!moves) {
-    if (pushed) edit3dUndoRemove();
-    edit3d.action = actionEdgeSelect;
-    modelerChangeAction();
-    return;
-  }
-  d->moves = moves;
-  d->movesObj = obj;
-  csg3dChangeId(CSG_MESH, 0, obj);
-  initObj3dNormal(&obj->mesh);
-  matSmoothObj3d(&obj->mesh);
-  /* the edge list was rebuilt: the first entry names its first edge */
-  ed3dPickKeepFirst();
-  if (entryEdge(ed3dPickFirst()) < 0) ed3dPickFirst()->index = 0;
-  edit3d.allocatedSet = 1;
-  edit3d.allocatedAction = action;
-  edit3d.allocatedFree = ed3ddrawEdgeMovesFree;
-  edit3d.action = action;
-  modelerChangeAction();
 }
 
 /* Runs the clean-up of the tool in progress before a new one starts. */
@@ -519,18 +536,81 @@ static void endPreviousTool(void) {
   edit3d.allocatedSet = 0;
   edit3d.allocatedFree = NULL;
   ed3ddrawEdgeMovesFree();
+  ed3ddrawEdgeBevelFree();
+}
+
+/* Nothing was made: the step pushed is taken back, the tool in progress
+   ends and the edge selection tool takes over. */
+static void dropMoves(int pushed) {
+  if (pushed) edit3dUndoRemove();
+  endPreviousTool();
+  edit3d.action = actionEdgeSelect;
+  modelerChangeAction();
+}
+
+/* The object's mesh was remade by the tool: its planes and normals follow,
+   the selection keeps its first entry on an edge, and the action becomes
+   current with its clean-up. */
+static void enterMovesTool(editObj3dDef *obj, int action, void (*cleanUp)(void)) {
+  csg3dChangeId(CSG_MESH, 0, obj);
+  initObj3dNormal(&obj->mesh);
+  matSmoothObj3d(&obj->mesh);
+  /* the edge list was rebuilt: the first entry names its first edge */
+  ed3dPickKeepFirst();
+  if (entryEdge(ed3dPickFirst()) < 0) ed3dPickFirst()->index = 0;
+  edit3d.allocatedSet = 1;
+  edit3d.allocatedAction = action;
+  edit3d.allocatedFree = cleanUp;
+  edit3d.action = action;
+  modelerChangeAction();
+}
+
+/* The bevel of a-b took both ends out of the mesh: the earlier bevels on
+   it follow the renumbering, and a corner that was one of the ends is
+   no longer theirs to move. */
+static void renumberBevels(const obj3dDef *mesh, int a, int b) {
+  for (listDef *n = ed3dEdgeDrag.bevels; n; n = n->next) {
+    linearVertexMoveArrayDef *moves = ((ed3dEdgeBevelDef *)n->element)->moves;
+    if (moves->obj != mesh) continue;
+    for (int i = 0; i < moves->nbMoves; i++) {
+      int *v = &moves->moves[i].vertex;
+      if (*v == a || *v == b)
+        *v = -1;
+      else if (*v >= 0)
+        *v -= (*v > a) + (*v > b);
+    }
+  }
 }
 
 int bevel3dEdgeCallback(void) {
+  ed3dEdgeDragDef *d = &ed3dEdgeDrag;
   selected3dDef *first = ed3dPickFirst();
   int e = entryEdge(first);
-  if (e < 0) return 1;
-  endPreviousTool();
+  if (e < 0) {
+    dropMoves(0);
+    return 1;
+  }
+  /* a bevel made while the bevel tool is current joins the ones it drives */
+  if (!(edit3d.action == actionEdgeBevel && edit3d.allocatedSet && edit3d.allocatedFree == ed3ddrawEdgeBevelFree))
+    endPreviousTool();
   editObj3dDef *obj = first->obj;
   int a = obj->mesh.segments[e].p1, b = obj->mesh.segments[e].p2;
+  addModelerLogFile("bevel edge");
   int pushed = ed3dToolPushUndo(UNDO_CHANGED, "Bevel edge", actionEdgeSelect);
-  startMoves(obj3dBevelEdge(&obj->mesh, a, b), obj, pushed, actionEdgeBevel);
-  if (ed3dEdgeDrag.moves) ed3ddrawEdgeBevelProceed(50);
+  linearVertexMoveArrayDef *moves = obj3dBevelEdge(&obj->mesh, a, b);
+  if (!moves) {
+    dropMoves(pushed);
+    return 1;
+  }
+  renumberBevels(&obj->mesh, a, b);
+  ed3dEdgeBevelDef *bevel = (ed3dEdgeBevelDef *)gMalloc((int)sizeof(ed3dEdgeBevelDef));
+  bevel->moves = moves;
+  bevel->obj = obj;
+  addElem(&d->bevels, bevel);
+  /* the cap is made half way, where the "Bevel" panel starts; the drag
+     and the panel drive it from there */
+  d->percentage = 50;
+  enterMovesTool(obj, actionEdgeBevel, ed3ddrawEdgeBevelFree);
   return 1;
 }
 
@@ -544,18 +624,32 @@ static listDef *selectedEdgeList(editObj3dDef *obj) {
   return edges;
 }
 
+/* The opening or extrusion made on the object becomes the tool's, its
+   vertices at the factor given. */
+static void startPath(linearVertexMoveArrayDef *moves, editObj3dDef *obj, int pushed, int action, float factor) {
+  ed3dEdgeDragDef *d = &ed3dEdgeDrag;
+  if (!moves) {
+    dropMoves(pushed);
+    return;
+  }
+  d->moves = moves;
+  d->movesObj = obj;
+  d->factor = factor;
+  if (factor != 0) linearVertexMoveArrayProceed(moves, factor);
+  enterMovesTool(obj, action, ed3ddrawEdgeMovesFree);
+}
+
 static int openEdges(int mode, int action) {
   selected3dDef *first = ed3dPickFirst();
   if (!first || !first->obj) return 1;
   endPreviousTool();
   editObj3dDef *obj = first->obj;
   int pushed = ed3dToolPushUndo(UNDO_CHANGED, "Double edges", actionEdgeSelect);
+  addModelerLogFile("edge : egde to face");
   listDef *edges = selectedEdgeList(obj);
   linearVertexMoveArrayDef *moves = edge3dListToFace(&obj->mesh, edges, mode);
   freeList(&edges);
-  if (moves) linearVertexMoveArrayProceed(moves, 1);
-  startMoves(moves, obj, pushed, action);
-  ed3dEdgeDrag.factor = 1;
+  startPath(moves, obj, pushed, action, 1);
   return 1;
 }
 
@@ -566,29 +660,36 @@ int hole3dEdgeCallback(void) { return openEdges(EDGE_OPEN_HOLE, actionEdgeHole);
 int extrude3dEdgeCallback(void) {
   selected3dDef *first = ed3dPickFirst();
   if (!first || !first->obj) return 1;
-  int steps;
-  if (!ed3dToolReadInt(askString("Extrude Edges", "Subdivision of the added faces:", "1"), &steps)) return 1;
-  steps = steps < 1 ? 1 : steps > EDGE_EXTRUDE_MAX_STEPS ? EDGE_EXTRUDE_MAX_STEPS : steps;
-  first = ed3dPickFirst();
-  if (!first || !first->obj) return 1;
   endPreviousTool();
   editObj3dDef *obj = first->obj;
   int pushed = ed3dToolPushUndo(UNDO_CHANGED, "Extrude edge", actionEdgeSelect);
+  addModelerLogFile("edge : extrude egdes");
   listDef *edges = selectedEdgeList(obj);
-  linearVertexMoveArrayDef *moves = edge3dExtrude(&obj->mesh, edges, 0, steps);
+  int steps;
+  int read = ed3dToolReadInt(askString("Extrude Edges", "Subdivision of the added faces:", "1"), &steps);
+  /* the dialog's loop may have let the object go */
+  if (!read || !ed3dToolObjInScene(obj)) {
+    freeList(&edges);
+    dropMoves(read ? 0 : pushed);
+    return 1;
+  }
+  steps = steps < 1 ? 1 : steps > EDGE_EXTRUDE_MAX_STEPS ? EDGE_EXTRUDE_MAX_STEPS : steps;
+  linearVertexMoveArrayDef *moves = edge3dExtrude(&obj->mesh, edges, 1.0f, steps);
   freeList(&edges);
-  if (moves) linearVertexMoveArrayProceed(moves, 1);
-  startMoves(moves, obj, pushed, actionEdgeBorder);
-  ed3dEdgeDrag.factor = 1;
+  /* the strips start flat on their edges; the drag pulls them out */
+  startPath(moves, obj, pushed, actionEdgeBorder, 0);
   return 1;
 }
 
 void ed3ddrawEdgeBevelProceed(float percentage) {
   ed3dEdgeDragDef *d = &ed3dEdgeDrag;
   d->percentage = percentage < 0 ? 0 : percentage > 100 ? 100 : percentage;
-  if (!movesAlive()) return;
-  linearVertexMoveArrayProceed(d->moves, d->percentage / 100);
-  initObj3dNormal(&d->movesObj->mesh);
+  for (listDef *n = d->bevels; n; n = n->next) {
+    ed3dEdgeBevelDef *bevel = (ed3dEdgeBevelDef *)n->element;
+    if (!ed3dToolObjInScene(bevel->obj)) continue;
+    linearVertexMoveArrayProceed(bevel->moves, d->percentage / 100);
+    initObj3dNormal(&bevel->obj->mesh);
+  }
 }
 
 float ed3ddrawEdgeBevelGetPercentage(void) { return ed3dEdgeDrag.percentage; }
@@ -752,13 +853,35 @@ int selectConnectedVertices3dEdgeCallback(void) {
   return 1;
 }
 
-int add3dEdgeCallback(void) {
+void add3dEdgeInit(void) {
   selected3dDef *first = ed3dPickFirst();
-  if (!first || !first->obj) return 1;
-  editObj3dDef *obj = first->obj;
-  listDef *one = NULL;
-  addElem(&one, ed3dPickIndexEntry(obj, 0));
-  ed3dPickReplaceSelection(one, selKindVertex, actionEdgeAdd);
+  editObj3dDef *obj = first ? first->obj : NULL;
+  freeListAndElems(&edit3d.savedSelection, freeSelectedElem);
+  edit3d.savedSelection = edit3d.selection;
+  edit3d.selection = NULL;
+  edit3d.selectKind = selKindVertex;
+  if (obj) addElem(&edit3d.selection, ed3dPickIndexEntry(obj, 0));
+}
+
+void add3dEdgeFree(void) {
+  freeListAndElems(&edit3d.selection, freeSelectedElem);
+  edit3d.selection = edit3d.savedSelection;
+  edit3d.savedSelection = NULL;
+  edit3d.selectKind = selKindEdge;
+}
+
+int add3dEdgeCallback(void) {
+  if (!ed3dPickFirst() || !ed3dPickFirst()->obj) return 1;
+  endPreviousTool();
+  /* a clean-up may have put another selection back */
+  if (!ed3dPickFirst() || !ed3dPickFirst()->obj) return 1;
+  add3dEdgeInit();
+  edit3d.allocatedSet = 1;
+  edit3d.allocatedAction = actionEdgeAdd;
+  edit3d.allocatedFree = add3dEdgeFree;
+  edit3d.action = actionEdgeAdd;
+  modelerChangeAction();
+  modelerUpdate();
   return 1;
 }
 

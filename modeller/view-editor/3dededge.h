@@ -7,8 +7,9 @@
    object is in the scene with those counts. A drag pushes its undo step at
    its first motion (a click changes nothing and leaves no step); undoing an
    edge move returns to the edge tool. Moves recompute the planes of the
-   faces around the moved vertices. The bevel and the openings own their
-   moving-vertex array until ed3ddrawEdgeMovesFree. Typed answers that are
+   faces around the moved vertices. The bevels own their moving-vertex
+   arrays until ed3ddrawEdgeBevelFree, the openings theirs until
+   ed3ddrawEdgeMovesFree. Typed answers that are
    not numbers change nothing. Everything runs on the modeller's logic
    thread. */
 #ifndef ED3DEDGE_H
@@ -33,30 +34,45 @@ popupMenuDef *ed3ddrawObjSetEdgePopup(grObjDef *view, int x, int y);
 int selectConnected3dEdgeCallback(void);
 int selectConnectedFaces3dEdgeCallback(void);
 int selectConnectedVertices3dEdgeCallback(void);
-/* The add tool: the selection becomes one vertex entry of the first
-   entry's object (vertex selection) and the action 258. */
+/* The add tool: add3dEdgeInit keeps the selection aside (edit3d's saved
+   selection) and starts a vertex selection of one entry of the first
+   entry's object; add3dEdgeFree, the clean-up of action 258, frees the
+   vertex selection and puts the kept one back as an edge selection.
+   add3dEdgeCallback runs the pending clean-up, add3dEdgeInit, registers
+   add3dEdgeFree and makes 258 the action; nothing without a selection. */
+void add3dEdgeInit(void);
+void add3dEdgeFree(void);
 int add3dEdgeCallback(void);
 /* Removes the first selected edge by merging its two faces (one undo step
    "Remove edge"); action 256. */
 int del3dEdgeCallback(void);
 
-/* The interactive edge operations: the bevel of the first selected edge
-   (undo step "Bevel edge", action 259, at 50 percent) and the opening of
-   the mesh along the selected edges into double or triple edges or a hole
-   (undo step "Double edges", actions 261 to 263, at factor 1) or their
-   extrusion into strips of a typed number of steps (undo step "Extrude
-   edge", action 264). Each keeps its moving-vertex array until
-   ed3ddrawEdgeMovesFree, which it registers as the clean-up of its action
-   (an undo runs it first); with nothing made its step is taken back and
-   the action becomes 256. Each returns 1. */
+/* The interactive edge operations. The bevel of the first selected edge
+   (log "bevel edge", undo step "Bevel edge", action 259) starts at 50
+   percent, the shape the bevel is made in, without driving the cap; every
+   bevel made while action 259 stays current joins the list of bevels that
+   the drag and the "Bevel" panel drive together, until
+   ed3ddrawEdgeBevelFree. The opening of the mesh along the selected edges
+   into double or triple edges or a hole (log "edge : egde to face", undo
+   step "Double edges", actions 261 to 263) is put at factor 1; the
+   extrusion into strips (log "edge : extrude egdes", undo step "Extrude
+   edge" pushed before the number of steps is asked, action 264) stays flat
+   until its drag. The opening or extrusion keeps its moving-vertex array
+   until ed3ddrawEdgeMovesFree. Each registers its free function as the
+   clean-up of its action (an undo runs it first); with nothing made, or a
+   typed answer that is not a number, the step pushed is taken back and the
+   action becomes 256. Each returns 1. */
 int bevel3dEdgeCallback(void);
 int double3dEdgeCallback(void);
 int triple3dEdgeCallback(void);
 int hole3dEdgeCallback(void);
 int extrude3dEdgeCallback(void);
-/* Puts the bevel at percentage / 100 of its way (clamped to 0..100). */
+/* Puts every bevel of the list at percentage / 100 of its way (clamped to
+   0..100). */
 void ed3ddrawEdgeBevelProceed(float percentage);
 float ed3ddrawEdgeBevelGetPercentage(void);
+/* Frees the bevels' arrays and empties the list. */
+void ed3ddrawEdgeBevelFree(void);
 /* Puts the opening's or extrusion's vertices at the factor. */
 void linearMove3dEdgeProceed(float factor);
 void ed3ddrawEdgeMovesFree(void);
@@ -68,6 +84,12 @@ int ed3ddrawEdgeLinearMoveEv(int type, int x, int y, int key, grObjDef *view);
    projection, nearest the eye), after pushing the undo step "Add edge".
    1 when a vertex was inserted (the mesh's last vertex), 0 otherwise. */
 int ed3ddrawAddVertexOnEdge(const grObjDef *view, int x, int y, editObj3dDef *obj);
+
+/* One bevel of the bevel tool: its moving vertices and their object. */
+typedef struct {
+  linearVertexMoveArrayDef *moves;
+  editObj3dDef *obj;
+} ed3dEdgeBevelDef;
 
 /* The drag state of the edge tools, shared by the four views. */
 typedef struct {
@@ -86,8 +108,10 @@ typedef struct {
   int *candidates;
   /* rectangle: press and current corners */
   int rect[4]; /* x1, y1, x2, y2 */
-  /* bevel and linear moves: the moving vertices, their object, the press,
-     the value at the press and the current one */
+  /* the bevels made in the bevel tool (ed3dEdgeBevelDef), latest first */
+  listDef *bevels;
+  /* opening and extrusion: the moving vertices, their object; with the
+     bevel: the press, the value at the press and the current one */
   linearVertexMoveArrayDef *moves;
   editObj3dDef *movesObj;
   int valueX;

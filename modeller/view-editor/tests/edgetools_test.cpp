@@ -27,6 +27,18 @@ class EdgeTools : public VertexEdgeTest {
     return out;
   }
   using Pairs = std::vector<std::pair<int, int>>;
+  // The vertex at (x, y, z); -1 for none.
+  static int vertexAt(const editObj3dDef *obj, float x, float y, float z) {
+    for (int v = 0; v < obj->mesh.nbPoints; v++)
+      if (vecNear(at(obj, v), x, y, z)) return v;
+    return -1;
+  }
+  // The arrays of the bevels the bevel tool drives, latest first.
+  static std::vector<const linearVertexMoveArrayDef *> bevels() {
+    std::vector<const linearVertexMoveArrayDef *> out;
+    for (listDef *n = ed3dEdgeDrag.bevels; n; n = n->next) out.push_back(((ed3dEdgeBevelDef *)n->element)->moves);
+    return out;
+  }
 };
 
 TEST_F(EdgeTools, APressPicksTheNearerEdgeAndShiftAddsAndRemoves) {
@@ -149,6 +161,38 @@ TEST_F(EdgeTools, AnEdgeAddedAcrossAFaceSplitsItAndKeepsTheMeshClosed) {
   EXPECT_EQ(obj->mesh.nbFaces, 6);
 }
 
+TEST_F(EdgeTools, TheAddToolKeepsTheEdgeSelectionAsideAndLeavingItOrUndoingPutsItBack) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1), edgeOf(obj, 1, 3)});
+  setAction(actionEdgeSelect, selKindEdge);
+  add3dEdgeCallback();
+  ASSERT_EQ(edit3d.action, actionEdgeAdd);
+  EXPECT_EQ(edit3d.selectKind, selKindVertex);
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+  EXPECT_EQ(nbElem(edit3d.savedSelection), 2);
+  ASSERT_TRUE(edit3d.allocatedSet);
+  EXPECT_EQ(edit3d.allocatedAction, actionEdgeAdd);
+  press(180, 220);  // vertex 0 to vertex 3, across face -z
+  dragTo(221, 181);
+  release(221, 181);
+  ASSERT_NE(edgeOf(obj, 0, 3), -1);
+  // leaving the tool (the main window runs the registered clean-up)
+  edit3d.action = actionEdgeSelect;
+  edit3d.allocatedSet = 0;
+  edit3d.allocatedFree();
+  EXPECT_EQ(edit3d.selectKind, selKindEdge);
+  EXPECT_EQ(selectedPairs(obj), (Pairs{{0, 1}, {1, 3}}));
+  EXPECT_EQ(edit3d.savedSelection, nullptr);
+  // an undo inside the tool puts them back too, in the edge tool
+  add3dEdgeCallback();
+  edit3dUndo(1);
+  EXPECT_EQ(edgeOf(sceneObjects()[0], 0, 3), -1);
+  EXPECT_EQ(edit3d.selectKind, selKindEdge);
+  EXPECT_EQ(edit3d.action, actionEdgeSelect);
+  EXPECT_EQ(nbElem(edit3d.selection), 2);
+  EXPECT_EQ(edit3d.savedSelection, nullptr);
+}
+
 TEST_F(EdgeTools, ThePopupSelectsConnectedEdgesFacesAndVertices) {
   editObj3dDef *obj = cube();
   int e01 = edgeOf(obj, 0, 1);
@@ -190,11 +234,70 @@ TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
     EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), d.percentage) << d.x;
   }
   expectSound(&obj->mesh, true);
+  EXPECT_EQ(logLines().front(), "bevel edge");
   EXPECT_EQ(logLines().back(), "edge: bevel");
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Bevel edge"});
   edit3dUndo(1);
-  EXPECT_EQ(ed3dEdgeDrag.moves, nullptr) << "the undo ran the bevel's clean-up";
+  EXPECT_TRUE(bevels().empty()) << "the undo ran the bevel's clean-up";
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+}
+
+TEST_F(EdgeTools, BevelsMadeInTheBevelToolWaitForTheDragWhichDrivesThemAll) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  bevel3dEdgeCallback();
+  // the far edge 6-7, which the first bevel renumbered
+  int far6 = vertexAt(obj, -20, 20, 20), far7 = vertexAt(obj, 20, 20, 20);
+  select(obj, selKindEdge, {edgeOf(obj, far6, far7)});
+  bevel3dEdgeCallback();
+  ASSERT_EQ(edit3d.action, actionEdgeBevel);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"bevel edge", "bevel edge"}));
+  EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Bevel edge", "Bevel edge"}));
+  // both caps as they were made, half way, and no factor applied yet
+  ASSERT_EQ(bevels().size(), 2u);
+  for (const linearVertexMoveArrayDef *moves : bevels()) EXPECT_EQ(moves->factor, 0);
+  EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), 50);
+  for (vector3d corner : {vector3d{-20, 0, -20}, {20, -20, 0}, {-20, 20, 0}, {20, 0, 20}})
+    EXPECT_NE(vertexAt(obj, corner.x, corner.y, corner.z), -1) << corner.x << " " << corner.y << " " << corner.z;
+  // a drag of 30 pixels to the left widens both caps to 60 percent
+  drag(100, 100, 70, 100);
+  for (vector3d corner : {vector3d{-20, 4, -20}, {-20, -20, 4}, {20, 4, -20}, {20, -20, 4},  // edge 0-1
+                          {-20, -4, 20}, {-20, 20, -4}, {20, -4, 20}, {20, 20, -4}})         // edge 6-7
+    EXPECT_NE(vertexAt(obj, corner.x, corner.y, corner.z), -1) << corner.x << " " << corner.y << " " << corner.z;
+  expectSound(&obj->mesh, true);
+  // leaving the tool frees them all
+  edit3d.allocatedFree();
+  EXPECT_TRUE(bevels().empty());
+}
+
+TEST_F(EdgeTools, AnExtrusionIsMadeOneUnitOutAndOnlyItsDragAppliesAFactor) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  extrude3dEdgeCallback();  // without a display the dialog gives its preset "1"
+  ASSERT_EQ(edit3d.action, actionEdgeBorder);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"edge : extrude egdes"});
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Extrude edge"});
+  ASSERT_NE(ed3dEdgeDrag.moves, nullptr);
+  EXPECT_EQ(ed3dEdgeDrag.moves->factor, 0) << "no factor applied before the drag";
+  // the new vertices at the edge's ends to the strip's top row, as far out
+  // as the factor the strip stands at
+  auto topRow = [&](float distance) {
+    int count = 0;
+    for (int v = 8; v < obj->mesh.nbPoints; v++) {
+      vector3d p = at(obj, v);
+      float dx = fabsf(p.x) - 20, dy = p.y + 20, dz = p.z + 20;
+      count += fabsf(sqrtf(dx * dx + dy * dy + dz * dz) - distance) < 1e-4f;
+    }
+    return count;
+  };
+  EXPECT_EQ(obj->mesh.nbPoints, 12);
+  EXPECT_EQ(topRow(1), 2);
+  drag(100, 100, 110, 100);  // 10 pixels to the right: factor 2
+  EXPECT_EQ(ed3dEdgeDrag.moves->factor, 2);
+  EXPECT_EQ(topRow(2), 2);
+  expectSound(&obj->mesh, false);
 }
 
 TEST_F(EdgeTools, OpeningAlongEdgesStartsAtFactorOneAndEveryPressStartsThereAgain) {
@@ -224,6 +327,7 @@ TEST_F(EdgeTools, OpeningAlongEdgesStartsAtFactorOneAndEveryPressStartsThereAgai
     EXPECT_FLOAT_EQ(ed3dEdgeDrag.factor, 0.5f) << "measured from 1 again";
     expectSound(&obj->mesh, t.closed);
     EXPECT_EQ(undoLabels(), std::vector<std::string>{"Double edges"});
+    EXPECT_EQ(logLines().front(), "edge : egde to face");
     EXPECT_EQ(logLines().back(), "edge: end tool");
     ed3ddrawEdgeResetDrag();
   }
