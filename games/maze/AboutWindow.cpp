@@ -191,3 +191,23 @@ bool PelkAboutWindow::QuitRequested() {
   fApp.SendMessage('rmAw');
   return true;
 }
+
+void RequestAboutWindow(BMessenger* open, BRect gameFrame, const char* helpPath, BMessenger app) {
+  BLooper* looper = nullptr;
+  if (open->LockTarget()) {
+    open->Target(&looper);
+    if (PelkAboutWindow* about = dynamic_cast<PelkAboutWindow*>(looper)) {
+      // The server knows which window is active; the window may not yet.
+      about->Activate();
+      about->Unlock();
+      return;
+    }
+    if (looper != nullptr) looper->Unlock();
+  }
+  BResources pages;
+  LoadHelpTable(helpPath, &pages);
+  PelkAboutWindow* about = new PelkAboutWindow(gameFrame.LeftTop() + BPoint(50, 50), 0,
+                                               CountHelpPages(pages), helpPath, app);
+  *open = BMessenger(about);
+  about->Show();
+}

@@ -23,6 +23,13 @@ status_t LoadHelpTable(const char* path, BResources* resources);
 // The number of consecutive 'TEXT' resources from 128 upward.
 int16 CountHelpPages(const BResources& resources);
 
+// "About Mazlo Deluxe" asked for (on the application's thread): the open
+// about window, named by *open, comes to the front; with none open, one
+// opens on the first page, 50 pixels right of and below the game window's
+// frame, and *open names it. app gets "rmAw" when it closes and then
+// clears *open.
+void RequestAboutWindow(BMessenger* open, BRect gameFrame, const char* helpPath, BMessenger app);
+
 class PelkAboutWindow : public BWindow {
  public:
   // Opens on page (0 first) of count pages, read from the help table at

@@ -81,9 +81,9 @@ void DefaultPrefs(GamePrefs* prefs) {
   prefs->cycleMusic = 1;
   prefs->startLevel = 0;
   copyText(prefs->startFile, sizeof prefs->startFile, "Pelk Levels");
-  copyText(prefs->menuMusic, sizeof prefs->menuMusic, "Mazlo Menu");
-  copyText(prefs->gameMusic, sizeof prefs->gameMusic, "Mazlo Chase");
-  copyText(prefs->scoreMusic, sizeof prefs->scoreMusic, "Mazlo Fame");
+  copyText(prefs->menuMusic, sizeof prefs->menuMusic, "UralVolga");
+  copyText(prefs->gameMusic, sizeof prefs->gameMusic, "'dlaczego?'");
+  copyText(prefs->scoreMusic, sizeof prefs->scoreMusic, "4aces");
   ZapOutScores(prefs->scores);
 }
 

@@ -39,6 +39,7 @@ int32 flatIndex(int16 file, int16 level) {
 bool readFile(const std::string& path, std::vector<uint8>* data) {
   int fd = open_regular_file(path.c_str());
   if (fd < 0) return false;
+  StampDataType(path.c_str());
   uint8 chunk[65536];
   ssize_t got;
   while ((got = read(fd, chunk, sizeof chunk)) > 0) data->insert(data->end(), chunk, chunk + got);

@@ -20,6 +20,11 @@ struct MazeSession {
 // error (reported through DisplayFatalError, and left in LastFatalError()).
 bool StartSession(MazeSession* session, const char* appFolder, const char* settingsFolder,
                   int32 screenWidth);
+// The start-up advice about the screen: unless the preferences' flag says
+// not to, a screen that is not 8-bit or is smaller than 800 x 600 gets an
+// information alert with "Got It" and "Don't Tell Me Again"; the second
+// sets the flag, so the advice never comes again. Waits for the answer.
+void AdviseOnScreen(GamePrefs* prefs, color_space space, int32 width, int32 height);
 // Deletes the type the game once registered for its data
 // ("data/x-Mazlo_Deluxe") from the suite's type store. The shared
 // "audio/x-STrk" and the supertype "data" belong to others and stay.

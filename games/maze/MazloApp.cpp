@@ -51,9 +51,10 @@ class MazloApp : public BApplication {
     }
     BScreen screen;
     BRect frame = screen.Frame();
-    if (!StartSession(&fSession, AppFolderOfProgram().c_str(), settings.Path(),
-                      (int32)(frame.right - frame.left + 1)))
-      return;
+    const int32 width = (int32)(frame.right - frame.left + 1);
+    if (!StartSession(&fSession, AppFolderOfProgram().c_str(), settings.Path(), width)) return;
+    AdviseOnScreen(&fSession.prefs, screen.ColorSpace(), width,
+                   (int32)(frame.bottom - frame.top + 1));
     // The game's titles need its two faces; without them it stops here.
     if (!FindGameFonts(TypeName(typeid(*this)))) return;
     RemoveObsoleteTypes();
@@ -62,23 +63,21 @@ class MazloApp : public BApplication {
     if (!fSounds->IsValid()) return;
     SetGameSounds(fSounds.get());
     fSounds->StartupMusic();
-    PelkWindow* window = new PelkWindow(&fSession.prefs, fSounds.get());
-    window->Show();
-    window->Lock();
-    window->NewGame();
-    window->Unlock();
+    // The main screen shows until the player starts a game.
+    fWindow = new PelkWindow(&fSession.prefs, fSounds.get());
+    fGame = BMessenger(fWindow);
+    fWindow->Show();
   }
 
   // "About Mazlo Deluxe": the help pages beside the program, one window.
   void AboutRequested() override {
-    if (fAbout.IsValid()) return;
+    BRect frame(0, 0, 0, 0);
+    if (fGame.LockTarget()) {
+      frame = fWindow->Frame();
+      fWindow->Unlock();
+    }
     const std::string help = AppFolderOfProgram() + kHelpFileName;
-    BResources pages;
-    LoadHelpTable(help.c_str(), &pages);
-    PelkAboutWindow* about =
-        new PelkAboutWindow(BPoint(120, 90), 0, CountHelpPages(pages), help.c_str(), BMessenger(this));
-    fAbout = BMessenger(about);
-    about->Show();
+    RequestAboutWindow(&fAbout, frame, help.c_str(), BMessenger(this));
   }
 
   void MessageReceived(BMessage* message) override {
@@ -100,6 +99,8 @@ class MazloApp : public BApplication {
  private:
   MazeSession fSession;
   BMessenger fAbout;
+  PelkWindow* fWindow = nullptr;  // the game window, alive while fGame is valid
+  BMessenger fGame;
   std::unique_ptr<PelkSounds> fSounds;
 };
 

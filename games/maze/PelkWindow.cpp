@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-const char* const programmeVersion = "1.0";
+const char* const programmeVersion = "1.1.2";
 
 namespace {
 
@@ -178,6 +178,10 @@ void PelkView::ActivateButtons(bool show) {
     fMusicBar->MoveTo(gLayout.windowWidth / 4.0f, show ? gLayout.windowHeight - 32.0f : 0.0f);
 }
 
+void PelkView::EnableButtons(bool enable) {
+  for (StringControl* button : fButtons) button->SetEnabled(enable);
+}
+
 void PelkView::SetMode(uint32 mode) {
   fMode = mode;
   if (mode == kMenuMode) {
@@ -324,6 +328,7 @@ void PelkView::KeyDown(const char* bytes, int32 numBytes) {
 }
 
 void PelkView::InitLevel(int16 file, int16 level) {
+  GameSounds()->PlayChannelSound(0, gGameChannel2);
   SetCurrentLevel(file, level);
   CurFile = file;
   CurLevel = level;
@@ -573,7 +578,8 @@ void PelkWindow::MessageReceived(BMessage* message) {
       break;
     case kMsgHallOfFameClosed:
       if (fHOFWindow == nullptr) break;
-      PlayNamedMusic(fInGame ? fPrefs->gameMusic : fPrefs->menuMusic);
+      // A game that has ended (its end title still showing) is no game.
+      PlayNamedMusic(fPlaying ? fPrefs->gameMusic : fPrefs->menuMusic);
       fHOFWindow = nullptr;
       break;
     case kMsgPreferencesClosed:
@@ -640,6 +646,8 @@ void PelkWindow::MessageReceived(BMessage* message) {
 
 void PelkWindow::WindowActivated(bool active) {
   BWindow::WindowActivated(active);
+  // Between games the main screen's buttons answer only in the active window.
+  if (!fPlaying) fView->EnableButtons(active);
   if (active) {
     if (fForcedPause) {
       fForcedPause = false;
@@ -705,7 +713,7 @@ PelkWindow::~PelkWindow() { StopGame(); }
 
 bool PelkWindow::NewGame(int16 file, int16 level) {
   StopGame();
-  NewScore(&gScore, fPrefs->scores[0].score, 3);
+  NewScore(&gScore, fPrefs->scores[0].score, kStartLives);
   ResetLevelFlags();
   fView->SetMode(PelkView::kGameMode);
   fView->InitLevel(file, level);

@@ -48,6 +48,8 @@ class PelkView : public BView {
   // Switches between the main screen (buttons, title and version shown,
   // the game labels hidden, the image erased) and a game (the reverse).
   void SetMode(uint32 mode);
+  // Enables or disables the main screen's five buttons (shown or not).
+  void EnableButtons(bool enable);
   uint32 Mode() const { return fMode; }
   // One animation step (window locked): polls the keyboard, moves the
   // objects, redraws the image and copies the squares that changed. A

@@ -14,6 +14,9 @@ struct ScoreKeeper {
   int32 scoreRange;  // points between extra lives
 };
 
+// The lives a new game starts with.
+const int16 kStartLives = 5;
+
 // A new game: score 0, the given lives, first extra life at 10 000.
 void NewScore(ScoreKeeper* keeper, int32 highScore, int16 lives);
 // Adds points; raises the high score; gives at most one extra life per

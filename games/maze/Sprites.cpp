@@ -3,6 +3,7 @@
 
 #include "Fatal.h"
 
+#include <NodeInfo.h>
 #include <RegularFile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,22 @@ float beFloat(const uint8* p) {
   return f;
 }
 
+}  // namespace
+
+const char* const dataMIME = "application/x-Mazlo_Deluxe-data";
+
+void StampDataType(const char* path) {
+  BNode node(path);
+  BNodeInfo info(&node);
+  if (info.InitCheck() != B_OK) return;
+  char type[B_MIME_TYPE_LENGTH];
+  const status_t status = info.GetType(type);
+  if (status == B_ENTRY_NOT_FOUND || (status == B_OK && strcmp(type, dataMIME) != 0))
+    info.SetType(dataMIME);
+}
+
+namespace {
+
 // Reads a whole regular file into a malloc'd block; false when it cannot be
 // opened (`opened` false) or is no regular file or cannot be read.
 bool readWholeFile(const char* path, uint8** data, size_t* size, bool* opened) {
@@ -39,6 +56,7 @@ bool readWholeFile(const char* path, uint8** data, size_t* size, bool* opened) {
   int fd = open_regular_file(path);
   *opened = fd >= 0 || fd == B_BAD_TYPE;
   if (fd < 0) return false;
+  StampDataType(path);
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
   if (ok && st.st_size > 0) {

@@ -6,6 +6,13 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
+// The type the game gives its data files (sheets, animation scripts and
+// level files) as it reads them.
+extern const char* const dataMIME;
+// Gives the regular file at path the type dataMIME when it has none or
+// another one; a file that cannot take a type keeps what it has.
+void StampDataType(const char* path);
+
 // The folder every data file is looked up in, ending in "/"; set once by the
 // application before any data is read.
 void SetAppFolder(const char* folder);

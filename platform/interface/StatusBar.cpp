@@ -17,6 +17,7 @@ BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const c
       fTrailingLabel(text_of(trailingLabel)) {
   SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
   SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+  SetHighColor(ui_color(B_CONTROL_TEXT_COLOR));
 }
 
 BStatusBar::~BStatusBar() = default;
@@ -51,13 +52,15 @@ void BStatusBar::Draw(BRect) {
   GetFontHeight(&height);
   const float baseline = bounds.top + ceilf(height.ascent);
   const std::string left = fLabel + fText;
-  interface_kit::DrawLabel(this, left.c_str(), BPoint(bounds.left, baseline), true);
+  const drawing_mode mode = DrawingMode();
+  SetDrawingMode(B_OP_OVER);
+  if (!left.empty()) DrawString(left.c_str(), BPoint(bounds.left, baseline));
   const std::string right = fTrailingText + fTrailingLabel;
   if (!right.empty()) {
     const float width = ceilf(StringWidth(right.c_str(), (int32)right.size()));
-    interface_kit::DrawLabel(this, right.c_str(), BPoint(bounds.right + 1 - width, baseline),
-                             true);
+    DrawString(right.c_str(), BPoint(bounds.right + 1 - width, baseline));
   }
+  SetDrawingMode(mode);
   const BRect bar = BarFrame();
   if (!bar.IsValid()) return;
   interface_kit::DrawWell(this, bar, make_color(255, 255, 255));
@@ -65,8 +68,11 @@ void BStatusBar::Draw(BRect) {
   if (!inside.IsValid() || fMax <= 0 || fValue <= 0) return;
   const float filled = floorf((inside.Width() + 1) * (fValue / fMax));
   if (filled < 1) return;
+  // The fill leaves the high colour as it was: it is the colour of the texts.
+  const rgb_color text = HighColor();
   SetHighColor(fBarColor);
   FillRect(BRect(inside.left, inside.top, inside.left + filled - 1, inside.bottom));
+  SetHighColor(text);
 }
 
 void BStatusBar::FrameResized(float, float) { Invalidate(); }

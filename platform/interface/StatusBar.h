@@ -7,6 +7,8 @@
 // setters do); Reset(label, trailing) sets the value to 0 and the maximum to
 // 100, clears both texts and sets the labels. Attached, the view is at
 // least as tall as its text line and bar (it grows down when it is not).
+// The texts are drawn in the view's high colour, which starts as the
+// control text colour (SetHighColor changes it, as on a dark panel).
 // All calls need the window locked once the bar
 // is attached; each redraws what it changed.
 #pragma once

@@ -39,7 +39,7 @@ BENCHMARK(BM_EffectBufferWithTwoChannels);
 
 void BM_MusicStretch(benchmark::State& state) {
   Manager m;
-  m.sounds->PlayIndexedMusic(m.sounds->MusicFileIndex("Mazlo Chase"), true);
+  m.sounds->PlayIndexedMusic(m.sounds->MusicFileIndex("'dlaczego?'"), true);
   MADDriverClass* driver = m.sounds->Driver();
   const media_raw_audio_format format = driver->Player()->Format();
   std::vector<float> buffer(format.buffer_size / 4);

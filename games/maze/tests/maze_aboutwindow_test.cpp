@@ -1,6 +1,7 @@
 // The about window pages through the nine help pages of "Pelk Help" in
 // both directions, wrapping at the ends; a missing or hostile table leaves
-// the "Help" page and no pages to turn.
+// the "Help" page and no pages to turn. Asked for again, the open window
+// comes to the front instead of a second one opening.
 #include "AboutWindow.h"
 
 #include <AppDefs.h>
@@ -105,6 +106,48 @@ TEST(AboutWindow, NextAndPreviousWrapAroundTheNinePages) {
   EXPECT_TRUE(test_kit::WaitUntilIdle());
   test_kit::RemoveIdlePredicate(closed);
   EXPECT_EQ(owner->closed.load(), 1);
+  owner->Lock();
+  owner->Quit();
+  be_app->PostMessage(B_QUIT_REQUESTED);
+  runner.join();
+  delete app;
+  test_kit::WaitUntilIdle();
+}
+
+TEST(AboutWindow, OpensBesideTheGameWindowAndIsBroughtBackWhenAskedAgain) {
+  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+  std::thread runner([app] { app->Run(); });
+  AppOwner* owner = new AppOwner;
+  owner->Run();
+  BWindow* game = new BWindow(BRect(200, 150, 839, 649), "Mazlo Deluxe", B_TITLED_WINDOW, 0);
+  game->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const BRect gameFrame(200, 150, 839, 649);
+  BMessenger open;
+  RequestAboutWindow(&open, gameFrame, kHelp.c_str(), BMessenger(owner));
+  BWindow* about = test_kit::FindWindow("About Mazlo Deluxe", 5000000);
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(about->Lock());
+  EXPECT_EQ(about->Frame().LeftTop(), BPoint(250, 200)) << "the game window's corner + 50";
+  about->Unlock();
+  const int32 windows = be_app->CountWindows();
+
+  // The game window in front; asking again brings the about window back.
+  test_kit::Focus(game, true);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_FALSE(test_kit::IsActive(about));
+  RequestAboutWindow(&open, gameFrame, kHelp.c_str(), BMessenger(owner));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(test_kit::IsActive(about));
+  EXPECT_EQ(windows, be_app->CountWindows()) << "no second about window";
+
+  test_kit::CloseBox(about);
+  const int32 closed = test_kit::AddIdlePredicate([owner] { return owner->closed.load() == 1; });
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::RemoveIdlePredicate(closed);
+  game->Lock();
+  game->Quit();
   owner->Lock();
   owner->Quit();
   be_app->PostMessage(B_QUIT_REQUESTED);

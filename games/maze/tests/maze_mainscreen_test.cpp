@@ -10,6 +10,7 @@
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <Control.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <StringView.h>
@@ -46,6 +47,18 @@ std::string Shown(BWindow* window, const char* const* names, int count) {
   }
   window->Unlock();
   return shown;
+}
+
+// Which of the named controls are enabled, as a string of 1s and 0s.
+std::string Enabled(BWindow* window, const char* const* names, int count) {
+  std::string enabled;
+  window->Lock();
+  for (int i = 0; i < count; i++) {
+    BControl* control = dynamic_cast<BControl*>(window->FindView(names[i]));
+    enabled += control != nullptr && control->IsEnabled() ? '1' : '0';
+  }
+  window->Unlock();
+  return enabled;
 }
 
 bool ItemEnabled(PelkWindow* window, uint32 what) {
@@ -92,7 +105,7 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
   window->Lock();
   BView* info = window->FindView("Info");
   ASSERT_NE(info, nullptr);
-  EXPECT_STREQ(static_cast<BStringView*>(info)->Text(), "Version: 1.0");
+  EXPECT_STREQ(static_cast<BStringView*>(info)->Text(), "Version: 1.1.2");
   BRect play = window->FindView("Play The Game")->Frame();
   window->Unlock();
   EXPECT_EQ(play.top, (480 - 250) / 2 + 52);
@@ -103,6 +116,17 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
                        [](uint32 c) { return c == 0xff0000u; }),
             10);
   SavePng(window, "maze_mainscreen_menu.png");
+
+  // Between games the buttons answer only while the window is active.
+  struct Focus {
+    bool active;
+    const char* enabled;
+  } focus[] = {{true, "11111"}, {false, "00000"}, {true, "11111"}};
+  for (const Focus& f : focus) {
+    test_kit::Focus(window, f.active);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(Enabled(window, kButtonNames, 5), f.enabled) << "active " << f.active;
+  }
 
   // A click on "Play The Game": the game waits behind "Get Ready".
   test_kit::Click(window, BPoint(play.left + play.Width() / 2, middle));

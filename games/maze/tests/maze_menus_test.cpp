@@ -103,8 +103,8 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
   PelkSounds* sounds = game.sounds.get();
   ASSERT_EQ(3, sounds->MusicCount());
   // Started with the menu music, marked in the radio list.
-  EXPECT_EQ(sounds->MusicFileIndex("Mazlo Menu"), sounds->CurrentMusic());
-  EXPECT_TRUE(game.Marked("Mazlo Menu"));
+  EXPECT_EQ(sounds->MusicFileIndex("UralVolga"), sounds->CurrentMusic());
+  EXPECT_TRUE(game.Marked("UralVolga"));
   EXPECT_TRUE(sounds->MusicPlaying());
   game.window->Lock();
   EXPECT_TRUE(game.window->KeyMenuBar()->SubmenuAt(2)->IsEnabled());
@@ -117,20 +117,20 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
 
   game.Key(kRawK, "k");  // "Play Next Music": past the last comes the first
   EXPECT_EQ(0, sounds->CurrentMusic());
-  EXPECT_TRUE(game.Marked("Mazlo Chase"));
-  EXPECT_FALSE(game.Marked("Mazlo Menu"));
+  EXPECT_TRUE(game.Marked("'dlaczego?'"));
+  EXPECT_FALSE(game.Marked("UralVolga"));
 
-  game.Choose(2, "Mazlo Fame");
+  game.Choose(2, "4aces");
   EXPECT_EQ(1, sounds->CurrentMusic());
-  EXPECT_TRUE(game.Marked("Mazlo Fame"));
-  EXPECT_EQ("Mazlo Fame, 3K MOD ", sounds->MusicStatus());
+  EXPECT_TRUE(game.Marked("4aces"));
+  EXPECT_EQ("4aces, 3K MOD ", sounds->MusicStatus());
   // The music bar under the main screen's buttons names it at the next
   // pulse, with its length as the maximum.
   BStatusBar* bar = nullptr;
   const int32 named = test_kit::AddIdlePredicate([&game, &bar] {
     game.window->Lock();
     bar = dynamic_cast<BStatusBar*>(game.window->FindView("MusicStatus"));
-    const bool shown = bar != nullptr && strcmp(bar->Text(), "Mazlo Fame, 3K MOD ") == 0;
+    const bool shown = bar != nullptr && strcmp(bar->Text(), "4aces, 3K MOD ") == 0;
     game.window->Unlock();
     return shown;
   });
@@ -185,7 +185,7 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
   EXPECT_FALSE(game.Item("New")->IsEnabled());
   EXPECT_TRUE(game.Item("Main Screen")->IsEnabled());
   EXPECT_EQ(32, driver->volume.load());
-  EXPECT_EQ(game.sounds->MusicFileIndex("Mazlo Chase"), game.sounds->CurrentMusic());
+  EXPECT_EQ(game.sounds->MusicFileIndex("'dlaczego?'"), game.sounds->CurrentMusic());
 
   // Waiting for the first key, losing the focus does not pause.
   test_kit::Focus(game.window, false);
@@ -224,7 +224,7 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
   BWindow* fame = test_kit::FindWindow("Mazlo Deluxe Hall Of Fame", 5000000);
   ASSERT_NE(nullptr, fame);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_EQ(game.sounds->MusicFileIndex("Mazlo Fame"), game.sounds->CurrentMusic());
+  EXPECT_EQ(game.sounds->MusicFileIndex("4aces"), game.sounds->CurrentMusic());
   const int32 windows = be_app->CountWindows();
   test_kit::Focus(game.window, true);
   // Both windows must have taken the focus change before the command asks
@@ -235,7 +235,23 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
   EXPECT_EQ(windows, be_app->CountWindows());
   test_kit::CloseBox(fame);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_EQ(game.sounds->MusicFileIndex("Mazlo Chase"), game.sounds->CurrentMusic());
+  EXPECT_EQ(game.sounds->MusicFileIndex("'dlaczego?'"), game.sounds->CurrentMusic());
+  test_kit::Focus(game.window, true);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+
+  // Once the game is over (its thread ended, its end title still showing),
+  // closing the hall of fame brings the menu music, not the game's.
+  game.window->Lock();
+  game.window->StopGame();
+  game.window->Unlock();
+  game.Key(kRawF, "f");
+  fame = test_kit::FindWindow("Mazlo Deluxe Hall Of Fame", 5000000);
+  ASSERT_NE(nullptr, fame);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(game.sounds->MusicFileIndex("4aces"), game.sounds->CurrentMusic());
+  test_kit::CloseBox(fame);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(game.sounds->MusicFileIndex("UralVolga"), game.sounds->CurrentMusic());
   test_kit::Focus(game.window, true);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
 
@@ -244,7 +260,7 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
   EXPECT_TRUE(game.Item("New")->IsEnabled());
   EXPECT_FALSE(game.Item("Main Screen")->IsEnabled());
   EXPECT_EQ(64, driver->volume.load());
-  EXPECT_EQ(game.sounds->MusicFileIndex("Mazlo Menu"), game.sounds->CurrentMusic());
+  EXPECT_EQ(game.sounds->MusicFileIndex("UralVolga"), game.sounds->CurrentMusic());
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
 }
 

@@ -61,7 +61,7 @@ TEST(MazePrefs, DefaultsWrittenReadBackByStructAsTheTableSays) {
   EXPECT_EQ(out,
             "1632\n"
             "28 29 31 30 32 97 99 98 87 94 1.0 33333 2 1 1 1 0 0 1 0\n"
-            "Pelk Levels|Mazlo Menu|Mazlo Chase|Mazlo Fame\n"
+            "Pelk Levels|UralVolga|'dlaczego?'|4aces\n"
             "Tervolin\u2026 10000 1000 Ada 123456 1 1\n"
             "0 0 0\n");
 }

@@ -1,18 +1,23 @@
 // Start-up and quit over the data the tools make, and over hostile copies of
 // it: every fatal data error stops the start and leaves "Mazlo Data" as it
-// was.
+// was. The data files read take the game's data type, and the advice about
+// the screen comes until the player asks it not to.
 #include "FatalRecorder.h"
 #include "Levels.h"
 #include "MazeSession.h"
 
 #include <Mime.h>
+#include <Node.h>
+#include <NodeInfo.h>
 #include <PathMap.h>
+#include <TestKit.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <deadline.h>
 #include <peer.h>
@@ -68,6 +73,71 @@ TEST(MazeSession, AStartWithoutPreferencesUsesDefaultsAndWritesThemAtQuit) {
   std::string data = readAll(folders.settings + "/Mazlo Data");
   ASSERT_EQ(data.size(), kPrefsFileSize);
   EXPECT_EQ(data[54], 1);
+}
+
+// The stored type of the file at path, "" when it has none.
+std::string TypeOf(const std::string& path) {
+  BNode node(path.c_str());
+  BNodeInfo info(&node);
+  char type[B_MIME_TYPE_LENGTH];
+  return info.GetType(type) == B_OK ? type : "";
+}
+
+TEST(MazeSession, TheDataFilesReadTakeTheGamesDataType) {
+  FatalRecorder fatal;
+  GameFolders folders;
+  const std::string levels = folders.app + "Pelk Levels/Pelk Levels";
+  {
+    BNode node(levels.c_str());
+    BNodeInfo info(&node);
+    ASSERT_EQ(info.SetType("text/plain"), B_OK) << "the file system keeps types";
+  }
+  MazeSession session;
+  ASSERT_TRUE(StartSession(&session, folders.app.c_str(), folders.settings.c_str(), 1024))
+      << fatal.Last();
+  for (const char* file : {"Pelk Graphics Big", "Pelk Anim/XSheet 128", "Pelk Anim/XSheet 201",
+                           "Pelk Levels/Pelk Levels"})
+    EXPECT_EQ(TypeOf(folders.app + file), "application/x-Mazlo_Deluxe-data") << file;
+  EXPECT_EQ(TypeOf(folders.app + "Pelk Graphics"), "") << "the small sheet, not read, stays as it was";
+  EXPECT_TRUE(EndSession(&session));
+}
+
+TEST(MazeSession, TheScreenAdviceComesUntilThePlayerDeclinesIt) {
+  const struct {
+    const char* what;
+    color_space space;
+    int32 width, height;
+    uint8 flags;
+    int32 answer;  // the button chosen; -1: no alert
+    uint8 flagsAfter;
+  } cases[] = {
+      {"8-bit 800 x 600", B_CMAP8, 800, 600, 0, -1, 0},
+      {"8-bit 1024 x 768", B_CMAP8, 1024, 768, 0, -1, 0},
+      {"32-bit, got it", B_RGB32, 1024, 768, 0, 0, 0},
+      {"32-bit, don't tell me again", B_RGB32, 1024, 768, 0, 1, 1},
+      {"8-bit but 799 wide", B_CMAP8, 799, 600, 0, 1, 1},
+      {"8-bit but 599 high", B_CMAP8, 800, 599, 0x80, 0, 0x80},
+      {"told not to", B_RGB32, 640, 480, 1, -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_kit::ScopedRecording recording;
+    GamePrefs prefs;
+    DefaultPrefs(&prefs);
+    prefs.flags = c.flags;
+    if (c.answer >= 0) test_kit::AnswerAlert(c.answer);
+    AdviseOnScreen(&prefs, c.space, c.width, c.height);
+    const std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
+    EXPECT_EQ(prefs.flags, c.flagsAfter);
+    if (c.answer < 0) {
+      EXPECT_TRUE(alerts.empty());
+      continue;
+    }
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].text,
+              "Mazlo Deluxe runs best in an 8-bits (256 colors), 800x600 or bigger workspace.");
+    EXPECT_EQ(alerts[0].labels, (std::vector<std::string>{"Got It", "Don't Tell Me Again"}));
+  }
 }
 
 TEST(MazeSession, AFifoInPlaceOfThePreferencesStartsOnDefaultsWithoutWaiting) {

@@ -190,7 +190,7 @@ TEST(PelkSounds, EffectsStartedWhileTheSoundThreadMixesAreNeverTorn) {
 class MusicFolder : public AppFolder {
  public:
   MusicFolder() {
-    std::string menu = testsupport::readFile(musics() + "Mazlo Menu");
+    std::string menu = testsupport::readFile(musics() + "UralVolga");
     testsupport::writeFile(musics() + "Broken", std::string(1084, '\xff') + menu.substr(1084));
     testsupport::writeFile(musics() + "Notes", "not music\n");
     testsupport::writeFile(musics() + "Zcut", menu.substr(0, 1100));
@@ -204,7 +204,7 @@ TEST(PelkSounds, TheMusicListSkipsWhatTheLibraryCannotReadAndLogsIt) {
   PelkSounds sounds(folder.app.c_str(), &folder.prefs);
   ASSERT_TRUE(sounds.IsValid()) << fatal.Last();
   ASSERT_EQ(4, sounds.MusicCount());
-  const char* names[] = {"Mazlo Chase", "Mazlo Fame", "Mazlo Menu", "Zcut"};
+  const char* names[] = {"'dlaczego?'", "4aces", "UralVolga", "Zcut"};
   for (int i = 0; i < 4; i++) {
     EXPECT_STREQ(names[i], (*sounds.MusicList())[(size_t)i]->ref.name);
     EXPECT_EQ(i, sounds.MusicFileIndex(names[i]));
@@ -246,7 +246,7 @@ TEST(PelkSounds, NextMusicWrapsRandomNeverRepeatsAndTheMenuFollows) {
     EXPECT_EQ(expected, sounds.CurrentMusic());
     EXPECT_TRUE(menu.ItemAt(expected)->IsMarked());
   }
-  EXPECT_EQ("Mazlo Chase, 3K MOD ", sounds.MusicStatus());
+  EXPECT_EQ("'dlaczego?', 3K MOD ", sounds.MusicStatus());
   EXPECT_FALSE(sounds.PlayIndexedMusic(3, true));
   EXPECT_FALSE(sounds.PlayIndexedMusic(-1, true));
   EXPECT_EQ(0, sounds.CurrentMusic());
@@ -259,7 +259,7 @@ TEST(PelkSounds, NextMusicWrapsRandomNeverRepeatsAndTheMenuFollows) {
 
   // With one music, random plays that one again.
   AppFolder single;
-  run("cd " + shellQuote(single.musics()) + " && rm 'Mazlo Chase' 'Mazlo Fame'");
+  run("cd " + shellQuote(single.musics()) + " && rm -- " + shellQuote("'dlaczego?'") + " 4aces");
   PelkSounds one(single.app.c_str(), &single.prefs);
   ASSERT_EQ(1, one.MusicCount());
   ASSERT_TRUE(one.PlayRandomMusic(true));
@@ -275,8 +275,8 @@ TEST(PelkSounds, StartupMusicFollowsTheMusicMode) {
     const char* menuMusic;
     bool playing;
     int16 current;  // -2: any
-  } cases[] = {{2, "Mazlo Fame", true, 1}, {2, "Gone", true, -2}, {1, "", true, -2},
-               {0, "Mazlo Fame", false, -2}};
+  } cases[] = {{2, "4aces", true, 1}, {2, "Gone", true, -2}, {1, "", true, -2},
+               {0, "4aces", false, -2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     AppFolder folder;
@@ -358,7 +358,7 @@ TEST(PelkSounds, TheGameMusicGoesToAWavFileForAPersonToHear) {
     ASSERT_EQ(B_OK, media_kit::SetAudioSink(media_kit::SinkKind::kWav, wav.c_str()));
     PelkSounds sounds(folder.app.c_str(), &folder.prefs);
     ASSERT_TRUE(sounds.IsValid()) << fatal.Last();
-    ASSERT_TRUE(sounds.PlayIndexedMusic(sounds.MusicFileIndex("Mazlo Chase"), true));
+    ASSERT_TRUE(sounds.PlayIndexedMusic(sounds.MusicFileIndex("'dlaczego?'"), true));
     sounds.PlayChannelSound(0, 2);
     // The WAV sink plays in real time: wait for two seconds of music.
     int32 full = 0, now = 0;

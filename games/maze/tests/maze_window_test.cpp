@@ -1,8 +1,10 @@
 // The game window live and headless: the game thread steps the level under
 // the window lock, injected keys steer the player onto a pill, the ghosts
 // come out and take the lives until "Game Over"; the score enters the hall
-// of fame and "Mazlo Data". PNG frames are left for a person.
+// of fame and "Mazlo Data". A game starts with five lives and the level
+// start sound. PNG frames are left for a person.
 #include "FatalRecorder.h"
+#include "GameSound.h"
 #include "Ghosts.h"
 #include "Levels.h"
 #include "MazeSession.h"
@@ -14,16 +16,42 @@
 #include <gtest/gtest.h>
 #include <tempdir.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 const uint32 kRawLeft = 0x61;
 
+// The effects the game asks for, as "effect/channel" in order; installed as
+// the game's sound for its life.
+class RecordedSounds : public GameSoundSink {
+ public:
+  RecordedSounds() { SetGameSounds(this); }
+  ~RecordedSounds() override { SetGameSounds(nullptr); }
+  void PlayChannelSound(int16 sound, int16 channel) override {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fPlayed.push_back(std::to_string(sound) + "/" + std::to_string(channel));
+  }
+  bool ChannelBusy(int16) const override { return false; }
+  int16 SoundLast() const override { return -1; }
+  std::vector<std::string> Played() {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fPlayed;
+  }
+
+ private:
+  std::mutex fMutex;
+  std::vector<std::string> fPlayed;
+};
+
 TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   FatalRecorder fatal;
+  RecordedSounds sounds;
   char pattern[] = "/tmp/maze-window-XXXXXX";
   std::string settings = mkdtemp(pattern);
   MazeSession session;
@@ -38,6 +66,10 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   window->Lock();
   ASSERT_TRUE(window->NewGame(0, 0));
+  EXPECT_EQ(gScore.lives, 5);
+  const std::vector<std::string> started = sounds.Played();
+  EXPECT_EQ(started.empty() ? "" : started[0], "0/2") << "the level starts with its sound";
+  gScore.lives = 3;  // three are enough to watch them go
   SetMazeCell(6, 8, 46);  // a pill left of the player's start
   ToGo++;
   DrawMaze(window->View()->Image());
@@ -108,6 +140,9 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   window->Unlock();
   // The score entered the hall of fame: the name is asked for.
   EXPECT_NE(test_kit::FindWindow("Enter Your Name", 5000000), nullptr);
+  const std::vector<std::string> played = sounds.Played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "0/2"), 1) << "a lost life is no new level";
+  EXPECT_EQ(played.empty() ? "" : played.back(), "1/2") << "the game ends with its sound";
 
   window->Lock();
   window->StopGame();

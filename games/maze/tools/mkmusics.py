@@ -2,7 +2,7 @@
 """Writes the game's music: small four-channel tracker modules ("M.K."
 layout), each a looped 8-bit waveform playing a melody over a bass line.
 
-Usage: mkmusics.py -o FOLDER  (writes "Mazlo Menu", "Mazlo Chase", "Mazlo Fame")
+Usage: mkmusics.py -o FOLDER  (writes "UralVolga", "'dlaczego?'", "4aces")
        mkmusics.py --one PATH --patterns N --speed S  (a single test module)
 """
 import argparse
@@ -15,9 +15,9 @@ PERIODS = [428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226]
 
 # name -> (speed, melody degrees per 8 rows, waveform)
 TUNES = {
-    'Mazlo Menu': (6, [0, 4, 7, 4, 9, 7, 4, 2], 'sine'),
-    'Mazlo Chase': (4, [0, 3, 5, 7, 10, 7, 5, 3], 'square'),
-    'Mazlo Fame': (5, [7, 5, 4, 2, 0, 2, 4, 7], 'saw'),
+    'UralVolga': (6, [0, 4, 7, 4, 9, 7, 4, 2], 'sine'),
+    "'dlaczego?'": (4, [0, 3, 5, 7, 10, 7, 5, 3], 'square'),
+    '4aces': (5, [7, 5, 4, 2, 0, 2, 4, 7], 'saw'),
 }
 SAMPLE_BYTES = 64
 
@@ -79,10 +79,16 @@ def main():
     args = parser.parse_args()
     if args.one:
         with open(args.one, 'wb') as f:
-            f.write(module('test tune', args.speed, TUNES['Mazlo Menu'][1], 'sine',
+            f.write(module('test tune', args.speed, TUNES['UralVolga'][1], 'sine',
                            args.patterns))
         return
     os.makedirs(args.folder, exist_ok=True)
+    # The folder holds exactly these tunes: a tune renamed since the last
+    # build must not linger as an extra music.
+    for old in os.listdir(args.folder):
+        path = os.path.join(args.folder, old)
+        if old not in TUNES and os.path.isfile(path) and not os.path.islink(path):
+            os.remove(path)
     for name, (speed, melody, kind) in TUNES.items():
         with open(os.path.join(args.folder, name), 'wb') as f:
             f.write(module(name, speed, melody, kind))
