@@ -14,11 +14,15 @@ int importMd23dCallback(grObjDef *object);
 
 /* The cores, for a path already chosen. Imports: the number of objects
    made (0 when the file could not be read); textureSearch lets the 3DS
-   import ask the user for a texture it cannot find. Export: 1 when the
-   file was written. */
+   import ask the user for a texture it cannot find. Export: what
+   modeler3dsExport returns (EXPORT3DS_..., nonzero when the file was
+   written). */
 int modeler3dImport3ds(const char *path, int textureSearch);
 int modeler3dImportHlMdl(const char *path);
 int modeler3dImportMd2(const char *path);
 int modeler3dExport3ds(const char *path);
+/* The warning an export to path with that outcome gives, as a new string;
+   none when everything was written. */
+char *export3dsWarning(int outcome, const char *path);
 
 #endif

@@ -100,15 +100,24 @@ int read3dsData(const unsigned char *data, size_t size, const char *folder, int 
    beside it as "tx3ds%03d.bmp" and named so in the file. Each mesh is split
    along its texture seams, made convex, fanned into triangles and, past
    65,535 vertices or faces, cut into several objects; names become unique
-   within their first 10 characters. Returns 1 when everything was written,
-   or when all three lists are empty (then no file is made); 0 when the file
-   or an image could not be written. Nothing passed in is changed. */
+   within their first 10 characters. Returns EXPORT3DS_WRITTEN when
+   everything was written, or when all three lists are empty (then no file
+   is made); EXPORT3DS_TEXTURES_MISSING when the file was written but some
+   texture image could not be saved beside it (the file still names it);
+   EXPORT3DS_FAILED when the file could not be written. Nothing passed in is
+   changed. */
+enum { EXPORT3DS_FAILED = 0, EXPORT3DS_WRITTEN = 1, EXPORT3DS_TEXTURES_MISSING = 2 };
 int modeler3dsExport(const char *path, listDef *meshes, listDef *names, listDef *lights, listDef *cameras);
 
-/* Makes the names (gStrdup strings, replaced in place) unique over their
-   first 10 characters: a name matching later ones becomes its first 8
-   characters and "01", the later ones "02", "03" ... in order (three digits
-   and 7 characters past 99); other names longer than 10 are cut to 10. */
+/* The longest name of an object in a 3DS file, without its zero. */
+#define NAME3DS_LENGTH 10
+
+/* Makes the names (gStrdup strings, replaced in place) unique and at most
+   10 characters long: names equal over their first 10 characters become
+   their first 8 characters and "01", "02", "03" ... in order (three digits
+   and 7 characters past 99); a number that would give a name already there
+   ("box" twice beside "box01") is passed over; other names longer than 10
+   are cut to 10. */
 void uniqueNames3ds(char **names, int count);
 
 #endif

@@ -1,8 +1,9 @@
 // The 3DS, MDL and MD2 commands of the File menu: the scene exported as 3DS
 // (its meshes, lights and cameras) comes back as objects by their names;
-// files that cannot be read add nothing.
+// files that cannot be read add nothing; the export's warnings.
 #include <gtest/gtest.h>
 
+#include "3ds3d.h"
 #include "csg3d.h"
 #include "modcmdgame.h"
 #include "scenetest.h"
@@ -37,6 +38,23 @@ TEST_F(GameCommands, FilesThatCannotBeReadAddNothing) {
   }
   EXPECT_TRUE(sceneObjects().empty());
   EXPECT_EQ(modeler3dExport3ds(dir.file("none.3ds").c_str()), 1) << "an empty scene writes nothing";
+}
+
+TEST(ExportWarning, SaysWhatWasWritten) {
+  struct Case {
+    int outcome;
+    const char *text;
+  } cases[] = {
+      {EXPORT3DS_WRITTEN, nullptr},
+      {EXPORT3DS_TEXTURES_MISSING,
+       "The file was written, but some of its textures could not be saved beside it :\n/tmp/a.3ds"},
+      {EXPORT3DS_FAILED, "Unable to write the file :\n/tmp/a.3ds"},
+  };
+  for (const Case &c : cases) {
+    char *text = export3dsWarning(c.outcome, "/tmp/a.3ds");
+    EXPECT_EQ(text ? std::string(text) : "none", c.text ? c.text : "none");
+    if (text) gFree(text);
+  }
 }
 
 }  // namespace

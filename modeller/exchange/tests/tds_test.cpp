@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "3dface.h"
@@ -327,7 +328,7 @@ TEST_F(Tds, EveryPrefixAndEveryBumpedLengthOrCountIsRefusedWithoutHarm) {
     }
 }
 
-TEST_F(Tds, NamesBecomeUniqueInTheirFirstTenCharacters) {
+TEST_F(Tds, NamesBecomeUniqueWithinTenCharacters) {
   struct Case {
     std::vector<std::string> in, out;
   } cases[] = {
@@ -335,6 +336,9 @@ TEST_F(Tds, NamesBecomeUniqueInTheirFirstTenCharacters) {
       {{"cylinder_left", "cylinder_lid"}, {"cylinder01", "cylinder02"}},
       {{"averylongname"}, {"averylongn"}},
       {{"a", "b", "a"}, {"a01", "b", "a02"}},
+      {{"box", "box", "box01"}, {"box02", "box03", "box01"}},
+      {{"box01", "box01", "box", "box"}, {"box0101", "box0102", "box01", "box02"}},
+      {{"abcdefgh01", "abcdefghXY", "abcdefghXYZ"}, {"abcdefgh01", "abcdefgh02", "abcdefgh03"}},
   };
   for (const Case &c : cases) {
     std::vector<char *> names;
@@ -352,6 +356,36 @@ TEST_F(Tds, NamesBecomeUniqueInTheirFirstTenCharacters) {
   uniqueNames3ds(many.data(), int(many.size()));
   EXPECT_STREQ(many[99], "part100");
   for (char *n : many) gFree(n);
+}
+
+// Three boxes, two named "box" and one "box01": assimp finds three objects,
+// and our own reader three names.
+TEST_F(Tds, AssimpTellsApartObjectsWhoseNamesWereNumbered) {
+  REQUIRE_TOOL("assimp", "assimp-utils");
+  std::vector<obj3dDef *> boxes;
+  listDef *meshList = nullptr, *nameList = nullptr;
+  for (const char *name : {"box", "box", "box01"}) {
+    boxes.push_back(unitCube());
+    for (int v = 0; v < boxes.back()->nbPoints; v++) boxes.back()->points[v].local.x += 3.0f * float(boxes.size() - 1);
+    initObj3d(boxes.back());
+    addElemAtEnd(&meshList, boxes.back());
+    addElemAtEnd(&nameList, (void *)name);
+  }
+  std::string path = file("boxes.3ds");
+  ASSERT_EQ(modeler3dsExport(path.c_str(), meshList, nameList, nullptr, nullptr), 1);
+  // assimp's node tree: each object a node drawing its own mesh, once
+  std::string info = testsupport::runOutput("assimp info " + testsupport::shellQuote(path) + " 2>&1");
+  std::istringstream lines(info.substr(info.find("Node hierarchy")));
+  std::string line;
+  std::vector<std::string> drawn;
+  while (std::getline(lines, line))
+    if (line.find("(mesh") != std::string::npos) drawn.push_back(line.substr(line.find("(mesh")));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"(mesh 0)", "(mesh 1)", "(mesh 2)"})) << info;
+  ASSERT_EQ(readFile(path), LOAD3DS_OK);
+  EXPECT_EQ(nameVector(), (std::vector<std::string>{"box01", "box03", "box02"})) << "read back last first";
+  freeList(&meshList);
+  freeList(&nameList);
+  for (obj3dDef *b : boxes) freeObj3d(b);
 }
 
 // The payload of the first chunk of that id after from.
@@ -432,6 +466,17 @@ TEST_F(Tds, AnEmptySceneWritesNothingAndAnUnwritablePathFails) {
   EXPECT_NE(stat(file("none.3ds").c_str(), &st), 0);
   Scene3ds scene;
   EXPECT_EQ(modeler3dsExport(file("no/such/folder.3ds").c_str(), scene.meshList, scene.nameList, nullptr, nullptr), 0);
+}
+
+TEST_F(Tds, ATextureThatCannotBeSavedLeavesTheFileWrittenAndSaysSo) {
+  Scene3ds scene;
+  ASSERT_EQ(mkdir(file("tx3ds000.bmp").c_str(), 0700), 0) << "a folder where the grid's texture goes";
+  std::string path = file("scene.3ds");
+  EXPECT_EQ(modeler3dsExport(path.c_str(), scene.meshList, scene.nameList, scene.lights, scene.cameras),
+            EXPORT3DS_TEXTURES_MISSING);
+  ASSERT_EQ(readFile(path), LOAD3DS_OK);
+  EXPECT_EQ(nbElem(objects), 2);
+  EXPECT_NE(testsupport::readFile(path).find("tx3ds000.bmp"), std::string::npos) << "the file still names it";
 }
 
 }  // namespace
