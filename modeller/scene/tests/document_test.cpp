@@ -5,7 +5,8 @@
 // documents are refused with the scene left as it was; a failed save
 // leaves the old file; the preview scales the icon; the details of
 // loading (selection, default camera, older polygon sources, unknown
-// children, unresolved references) on hand-built documents.
+// children, unresolved references, an object without its pivot) on
+// hand-built documents.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -415,6 +416,33 @@ TEST_F(Document, LoadingSelectsALoneObjectAddsACameraAndReadsOlderSources) {
     EXPECT_FLOAT_EQ(camera->cameraDef.up.local.y, 1.0f);
   }
   freeObj3d(mesh);
+}
+
+TEST_F(Document, AnObjectWithoutItsPivotTurnsAboutItsCentre) {
+  editObj3dDef *obj = addObject(gridMesh(2, 2), "obj");
+  obj->center.local = {1, 2, 3};
+  obj->pivot.local = {7, 8, 9};
+  testsupport::TempDir dir;
+  std::string path = dir.file("pivot.3de");
+  ASSERT_EQ(save3dEdit(&edit3d, path.c_str()), 1);
+  std::string bytes = testsupport::readFile(path);
+  size_t at = bytes.find("edobjpiv");
+  ASSERT_NE(at, std::string::npos);
+  struct Case {
+    const char *tag;
+    vector3d pivot;
+  } cases[] = {{"edobjpiv", {7, 8, 9}}, {"edobjzzz", {1, 2, 3}}};  // a child nothing knows is passed over
+  for (const Case &c : cases) {
+    bytes.replace(at, 8, c.tag);
+    ASSERT_TRUE(testsupport::writeFile(path, bytes));
+    ASSERT_EQ(load3dEdit(&edit3d, path.c_str()), 1) << c.tag;
+    obj = objectNamed("obj");
+    ASSERT_NE(obj, nullptr);
+    EXPECT_FLOAT_EQ(obj->center.local.x, 1) << c.tag;
+    EXPECT_FLOAT_EQ(obj->pivot.local.x, c.pivot.x) << c.tag;
+    EXPECT_FLOAT_EQ(obj->pivot.local.y, c.pivot.y) << c.tag;
+    EXPECT_FLOAT_EQ(obj->pivot.local.z, c.pivot.z) << c.tag;
+  }
 }
 
 TEST_F(Document, TexturesNoElementHoldsComeBackAsNoTexture) {
