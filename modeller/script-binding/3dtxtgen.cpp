@@ -70,11 +70,14 @@ int paletteBlend(const int *table, float e) {
   int c0 = table[i & 255];
   if (frac <= 0) return c0;
   int c1 = table[(i + 1) & 255];
+  /* the entry itself carries the weight of the fraction: within each unit
+     the colour runs from the next entry back towards this one, and jumps at
+     the next whole value, as stored textures were made */
   int w = (int)(frac * 255);
   int result = 0;
   for (int shift = 16; shift >= 0; shift -= 8) {
     int a = c0 >> shift & 255, b = c1 >> shift & 255;
-    result |= ((a * (255 - w) + b * w) / 255) << shift;
+    result |= ((a * w + b * (255 - w)) / 255) << shift;
   }
   return result;
 }

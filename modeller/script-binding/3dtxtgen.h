@@ -63,7 +63,8 @@ int perlinPerturbColor(int color, float amplitude, const point3d *point, float f
 int perlinLighterColor(int color, float amplitude, const point3d *point, float frequency);
 int perlinDarkerColor(int color, float amplitude, const point3d *point, float frequency);
 /* The palette lookup of wood and marble: entry e of the table, blended
-   with the next entry by the fraction of e. */
+   with the next entry, the entry weighing the fraction of e and the next
+   one the rest (so the colour jumps at every whole value of e). */
 int paletteBlend(const int *table, float e);
 
 /* --- scripted generators --- */

@@ -59,13 +59,21 @@ TEST(BuiltInGenerators, FollowTheirFormulasAtPointsWhereTheNoiseIsSilenced) {
   for (textureGenDispDef *r : {wood, marble, brick}) freeTextureGenDisp(r);
 }
 
-TEST(PaletteBlend, MovesFromOneEntryToTheNextWithTheFraction) {
+TEST(PaletteBlend, TheEntryWeighsTheFractionSoTheColourJumpsAtWholeValues) {
   int table[256];
   for (int i = 0; i < 256; i++) table[i] = 0;
   table[10] = 0xFF00FF;
-  EXPECT_EQ(paletteBlend(table, 10.0f), 0xFF00FF);
-  EXPECT_EQ(paletteBlend(table, 9.999f) & 255, 254) << "just below an entry is almost that entry";
-  EXPECT_EQ(paletteBlend(table, 10.5f), 0x800080);
+  struct Case {
+    float e;
+    int color;
+  } cases[] = {
+      {10.0f, 0xFF00FF},   // a whole value is its entry
+      {9.999f, 0x010001},  // just below it, almost the entry before: the jump
+      {9.25f, 0xC000C0},   // entry 9 weighs 63, entry 10 the other 192
+      {10.25f, 0x3F003F},  // entry 10 weighs 63
+      {10.5f, 0x7F007F},
+  };
+  for (const Case &c : cases) EXPECT_EQ(paletteBlend(table, c.e), c.color) << c.e;
   EXPECT_EQ(paletteBlend(table, 266.0f), 0xFF00FF) << "e wraps at 256";
   EXPECT_EQ(paletteBlend(table, NAN), 0);
   EXPECT_EQ(paletteBlend(table, 1e30f), paletteBlend(table, 1e30f)) << "huge values stay defined";
