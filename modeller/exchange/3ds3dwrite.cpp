@@ -97,58 +97,7 @@ static void write3dsFloatChunk(buf3dsDef *b, unsigned id, float v) {
 
 /* ---- names ---- */
 
-/* The name of number within its group: as many of the name's first
-   characters as leave room for the number, of two digits or more. */
-static void numberedName3ds(char *out, size_t size, const char *name, int number) {
-  int digits = snprintf(NULL, 0, "%02d", number);
-  snprintf(out, size, "%.*s%02d", NAME3DS_LENGTH - digits, name, number);
-}
-
-static int nameTaken3ds(char **names, const char *done, int count, const char *name) {
-  for (int i = 0; i < count; i++)
-    if (done[i] && strcmp(names[i], name) == 0) return 1;
-  return 0;
-}
-
-void uniqueNames3ds(char **names, int count) {
-  if (count <= 0) return;
-  char *done = (char *)gMalloc(count);
-  int *group = (int *)gMalloc(count * (int)sizeof(int)); /* the first name of the same first characters */
-  for (int i = 0; i < count; i++) {
-    group[i] = i;
-    for (int j = 0; j < i && group[i] == i; j++)
-      if (strncmp(names[i], names[j], NAME3DS_LENGTH) == 0) group[i] = group[j];
-  }
-  /* a name alone in its group keeps its first characters, and they are
-     taken before any number is given */
-  for (int i = 0; i < count; i++) {
-    int alone = 1;
-    for (int j = 0; j < count && alone; j++) alone = j == i || group[j] != group[i];
-    done[i] = (char)alone;
-    if (!alone) continue;
-    char cut[NAME3DS_LENGTH + 1];
-    snprintf(cut, sizeof cut, "%s", names[i]);
-    gFree(names[i]);
-    names[i] = gStrdup(cut);
-  }
-  /* the others are numbered in order within their group, 01, 02 ...,
-     passing over numbers that would give a name already taken */
-  for (int first = 0; first < count; first++) {
-    if (done[first] || group[first] != first) continue;
-    int number = 0;
-    for (int i = first; i < count; i++) {
-      if (group[i] != first) continue;
-      char numbered[NAME3DS_LENGTH + 8];
-      do numberedName3ds(numbered, sizeof numbered, names[i], ++number);
-      while (nameTaken3ds(names, done, count, numbered));
-      gFree(names[i]);
-      names[i] = gStrdup(numbered);
-      done[i] = 1;
-    }
-  }
-  gFree(group);
-  gFree(done);
-}
+void uniqueNames3ds(char **names, int count) { xchgUniqueNames(names, count, NAME3DS_LENGTH, 2); }
 
 /* ---- export meshes ---- */
 

@@ -9,6 +9,7 @@
 #include "3dedge.h"
 #include "launch.h"
 #include "meshface.h"
+#include "meshxchg.h"
 #include "pov3d.h"
 #include "safefile.h"
 #include "texsplit.h"
@@ -41,22 +42,9 @@ char *xExportName(const char *name) {
   return text;
 }
 
-/* Every repeated name becomes "%s%03d" numbered from 1 in list order. */
-static void uniqueNamesX(char **names, int count) {
-  for (int i = 0; i < count; i++) {
-    int number = 1;
-    char *name = names[i];
-    for (int j = i + 1; j < count; j++) {
-      if (strcmp(names[j], name)) continue;
-      gFree(names[j]);
-      names[j] = launchText("%s%03d", name, ++number);
-    }
-    if (number > 1) {
-      names[i] = launchText("%s%03d", name, 1);
-      gFree(name);
-    }
-  }
-}
+/* Every repeated name becomes "%s%03d", numbered from 1 in list order past
+   the names already there. */
+static void uniqueNamesX(char **names, int count) { xchgUniqueNames(names, count, 0, 3); }
 
 /* One pair of raw material and texture map. */
 typedef struct {

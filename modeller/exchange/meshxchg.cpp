@@ -4,6 +4,7 @@
 
 #include <limits.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -272,6 +273,62 @@ void xchgFreeMeshes(listDef **meshes) {
 }
 
 void xchgFreeNames(listDef **names) { freeListAndElems(names, simpleFree); }
+
+static int sameNames(const char *a, const char *b, int maxLength) {
+  return maxLength > 0 ? strncmp(a, b, (size_t)maxLength) == 0 : strcmp(a, b) == 0;
+}
+
+static int nameTaken(char **names, const char *done, int count, const char *name) {
+  for (int i = 0; i < count; i++)
+    if (done[i] && strcmp(names[i], name) == 0) return 1;
+  return 0;
+}
+
+/* A new string: as many of the name's first characters as leave room for
+   the number within maxLength (all of them for 0), then the number. */
+static char *numberedName(const char *name, int maxLength, int minDigits, int number) {
+  int digits = snprintf(NULL, 0, "%0*d", minDigits, number);
+  int keep = (int)strlen(name);
+  if (maxLength > 0 && keep > maxLength - digits) keep = maxLength - digits > 0 ? maxLength - digits : 0;
+  char *out = (char *)gMalloc(keep + digits + 1);
+  snprintf(out, (size_t)(keep + digits + 1), "%.*s%0*d", keep, name, minDigits, number);
+  return out;
+}
+
+void xchgUniqueNames(char **names, int count, int maxLength, int minDigits) {
+  if (count <= 0) return;
+  char *done = (char *)gMalloc(count);
+  int *group = (int *)gMalloc(count * (int)sizeof(int)); /* the first name the same as this one */
+  for (int i = 0; i < count; i++) {
+    group[i] = i;
+    for (int j = 0; j < i && group[i] == i; j++)
+      if (sameNames(names[i], names[j], maxLength)) group[i] = group[j];
+  }
+  /* names alone keep theirs, and take them before any number is given */
+  for (int i = 0; i < count; i++) {
+    int alone = 1;
+    for (int j = 0; j < count && alone; j++) alone = j == i || group[j] != group[i];
+    done[i] = (char)alone;
+    if (alone && maxLength > 0 && (int)strlen(names[i]) > maxLength) names[i][maxLength] = 0;
+  }
+  for (int first = 0; first < count; first++) {
+    if (done[first] || group[first] != first) continue;
+    int number = 0;
+    for (int i = first; i < count; i++) {
+      if (group[i] != first) continue;
+      char *numbered = NULL;
+      do {
+        if (numbered) gFree(numbered);
+        numbered = numberedName(names[i], maxLength, minDigits, ++number);
+      } while (nameTaken(names, done, count, numbered));
+      gFree(names[i]);
+      names[i] = numbered;
+      done[i] = 1;
+    }
+  }
+  gFree(group);
+  gFree(done);
+}
 
 int *xchgNewIndices(long long count) {
   if (count < 1 || count > (INT_MAX - 64) / (long long)sizeof(int)) return NULL;

@@ -109,6 +109,13 @@ void xchgFreeMeshes(listDef **meshes);
 void xchgFreeMesh(obj3dDef *mesh);
 /* Frees a list of names made with gStrdup and empties it. */
 void xchgFreeNames(listDef **names);
+/* Makes the names (gStrdup strings, replaced in place) unique and, when
+   maxLength is positive, at most that long. Names equal over their first
+   maxLength characters (or whole, for 0) are numbered in list order from 1
+   with at least minDigits digits, keeping as many of their first
+   characters as leave room for the number; a number that would give a name
+   already there is passed over. A name alone is only cut to maxLength. */
+void xchgUniqueNames(char **names, int count, int maxLength, int minDigits);
 
 /* count faces with the defaults of newFace3d; null when count is not 1
    or more or the array would pass what one tracked block holds. */

@@ -89,6 +89,13 @@ TEST_F(DirectXTest, RepeatedNamesAreNumberedAndBlanksBecomeUnderscores) {
   EXPECT_EQ(count(x, "Mesh wall {"), 0u);
 }
 
+TEST_F(DirectXTest, ANumberGivenToARepeatedNamePassesOverANameThere) {
+  for (const char *name : {"wall", "wall", "wall001"}) add(gridMesh(1, 1), name);
+  std::string x = write();
+  for (const char *mesh : {"Mesh wall001 {", "Mesh wall002 {", "Mesh wall003 {"})
+    EXPECT_EQ(count(x, mesh), 1u) << mesh;
+}
+
 TEST_F(DirectXTest, MaterialTableNumbersTexturedEntriesAndSavesTheirImages) {
   // faces 0 and 2 carry stone with two maps, face 1 plain without texture
   obj3dDef *mesh = add(texturedMesh(3), "row");
