@@ -12,8 +12,10 @@
 
 #include "3deddraw.h"
 #include "action3dwin.h"
+#include "modicons.h"
 #include "modimages.h"
 #include "modredraw.h"
+#include "modtoolicons.h"
 #include "3dmdtobj.h"
 #include "scenetest.h"
 #include "win3d.h"
@@ -382,6 +384,26 @@ TEST_F(ActionSwitchTest, ToolsCarryTheirShortcutLettersUnlessHidden) {
   apply(actionObjMove);
   for (int i = 0; i < 32 * 32; i++) ASSERT_EQ(win3d.funcBox.tools[0].image->pixels[i], 0x202020);
   edit3d.hideShortcut = 0;
+}
+
+TEST_F(ActionSwitchTest, BuiltInIconsFillOnlyTheToolsTheSettingsLeftWithoutAndReplaceTheirLabels) {
+  modelerAttachToolIcons();
+  const toolFuncDef *objects = toolTables[toolsObj3d].table, *faces = toolTables[toolsFace3d].table;
+  for (int i = 0; i < 18; i++) {
+    EXPECT_EQ(objects[i].icon, objectIcons[i]) << "an icon of the settings stays, tool " << i;
+    EXPECT_STREQ(objects[i].label, "tool");
+  }
+  EXPECT_EQ(faces[0].icon, modelerIcon("i_select"));
+  EXPECT_EQ(faces[9].icon, modelerIcon("i_fc_ext"));
+  EXPECT_EQ(faces[0].label, nullptr);
+  const toolFuncDef *plane = toolTables[toolsSelFace3d].table;
+  EXPECT_EQ(plane[5].icon, nullptr) << "the blank entry stays blank";
+  EXPECT_STREQ(plane[5].label, "tool");
+
+  apply(actionFaceSelect);
+  EXPECT_EQ(win3d.funcBox.tools[9].label, nullptr);
+  ASSERT_NE(win3d.funcBox.tools[9].image, nullptr);
+  EXPECT_EQ(win3d.funcBox.tools[9].image->width, 32);
 }
 
 TEST_F(ActionSwitchTest, SmallIconsGiveSmallerButtonsAndTabImagesMadeOnce) {

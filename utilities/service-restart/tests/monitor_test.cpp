@@ -1,10 +1,13 @@
 // The service monitor looks again only after a program started or quit,
-// at the next pulse; the running-time text; the about window's pages and
-// feedback address.
+// at the next pulse, and shows each service's icon; the running-time text;
+// the about window's pages and feedback address.
+#include "SorvixIcons.h"
 #include "monitor.h"
 #include "services.h"
 
+#include <Bitmap.h>
 #include <ClockSource.h>
+#include <GraphicsDefs.h>
 #include <Message.h>
 #include <ProcessTable.h>
 
@@ -78,6 +81,46 @@ TEST_F(MonitorTest, AStartOrQuitRefreshesTheStatusAtTheNextPulse) {
   window->PostMessage('bcls');
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   fTable.Start(kServices[kPrintServer].signature);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+}
+
+TEST_F(MonitorTest, EachServiceRowShowsItsIconTheMidiServerTheMediaServers) {
+  for (int32 i = 0; i < kServiceCount; i++) {
+    const BBitmap* icon = ServiceIcon(i);
+    ASSERT_NE(icon, nullptr) << i;
+    EXPECT_EQ(icon->Bounds(), BRect(0, 0, 15, 15)) << i;
+    EXPECT_EQ(icon->ColorSpace(), B_CMAP8) << i;
+    for (int32 j = 0; j < i; j++)
+      EXPECT_EQ(icon == ServiceIcon(j), i == kMidiServer && j == kMediaServer) << j << " and " << i;
+  }
+  EXPECT_EQ(ServiceIcon(kServiceCount), nullptr);
+  EXPECT_EQ(IconBitmap("program")->Bounds(), BRect(0, 0, 31, 31));
+  EXPECT_EQ(IconBitmap("no such icon"), nullptr);
+
+  // The window shows every icon's pixels at the start of its row (the view
+  // at 15, 25 of the box at 10, 13); clear pixels show the view's grey.
+  ServicesWindow* window = new ServicesWindow(BRect(435, 379, 724, 729));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::Capture shot;
+  ASSERT_TRUE(test_kit::ReadPixels(window, &shot));
+  const color_map* colors = system_colors();
+  for (int32 i = 0; i < kServiceCount; i++) {
+    const BBitmap* icon = ServiceIcon(i);
+    const uint8* bits = static_cast<const uint8*>(icon->Bits());
+    int inked = 0, shown = 0;
+    for (int y = 0; y < 16; y++)
+      for (int x = 0; x < 16; x++) {
+        const uint8 index = bits[y * icon->BytesPerRow() + x];
+        if (index == B_TRANSPARENT_MAGIC_CMAP8) continue;
+        const rgb_color c = colors->color_list[index];
+        inked++;
+        shown += (shot.At(25 + x, 38 + 21 * i + y) & 0xFFFFFF) ==
+                 ((uint32)c.red << 16 | (uint32)c.green << 8 | c.blue);
+      }
+    EXPECT_GT(inked, 40) << i;
+    EXPECT_EQ(shown, inked) << kServices[i].monitorLabel;
+  }
+  window->PostMessage('bcls');
   ASSERT_TRUE(test_kit::WaitUntilIdle());
 }
 

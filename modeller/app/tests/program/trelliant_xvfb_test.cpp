@@ -28,6 +28,7 @@
 #include "programtest.h"
 #include "tempdir.h"
 #include "xdisplay.h"
+#include "xwindows.h"
 
 
 namespace {
@@ -38,32 +39,10 @@ using testsupport::shellQuote;
 using testsupport::Child;
 using testsupport::spawn;
 
-// The program that takes screenshots: ImageMagick's import.
-std::string importTool() {
-  if (access("/usr/bin/import-im6.q16", X_OK) == 0) return "/usr/bin/import-im6.q16";
-  return testsupport::haveTool("import") ? "import" : "";
-}
-
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-Geometry parseGeometry(const std::string &shell) {
-  Geometry g;
-  std::istringstream in(shell);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq);
-    int value = atoi(line.c_str() + eq + 1);
-    if (key == "X") g.x = value;
-    if (key == "Y") g.y = value;
-    if (key == "WIDTH") g.width = value;
-    if (key == "HEIGHT") g.height = value;
-  }
-  return g;
-}
+using xwindows::exactly;
+using xwindows::Geometry;
+using xwindows::importTool;
+using xwindows::parseGeometry;
 
 // The distinct colours of the window's area of a screenshot.
 std::set<uint32_t> coloursIn(const testsupport::Image &shot, const Geometry &g) {
@@ -72,16 +51,6 @@ std::set<uint32_t> coloursIn(const testsupport::Image &shot, const Geometry &g) 
     for (int x = g.x; x < g.x + g.width && x < shot.width; x++)
       if (x >= 0 && y >= 0) colours.insert(shot.at(x, y));
   return colours;
-}
-
-// A window title as an exact pattern for xdotool's search.
-std::string exactly(const std::string &title) {
-  std::string pattern = "^";
-  for (char c : title) {
-    if (std::string(".[]()*+?{}^$|\\").find(c) != std::string::npos) pattern += '\\';
-    pattern += c;
-  }
-  return pattern + "$";
 }
 
 // The round trip's steps, each followed by the stage it ends; File > Quit

@@ -1,0 +1,56 @@
+// What the program's tests on a virtual X display share: the screenshot
+// tool, windows found by their exact title with xdotool and their place on
+// the screen.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+
+#include "peer.h"
+
+namespace xwindows {
+
+// The program that takes screenshots: ImageMagick's import; empty when
+// missing.
+inline std::string importTool() {
+  if (access("/usr/bin/import-im6.q16", X_OK) == 0) return "/usr/bin/import-im6.q16";
+  return testsupport::haveTool("import") ? "import" : "";
+}
+
+// A window's place on the screen.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The place xdotool's getwindowgeometry --shell printed.
+inline Geometry parseGeometry(const std::string &shell) {
+  Geometry g;
+  std::istringstream in(shell);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    int value = atoi(line.c_str() + eq + 1);
+    if (key == "X") g.x = value;
+    if (key == "Y") g.y = value;
+    if (key == "WIDTH") g.width = value;
+    if (key == "HEIGHT") g.height = value;
+  }
+  return g;
+}
+
+// A window title as an exact pattern for xdotool's search.
+inline std::string exactly(const std::string &title) {
+  std::string pattern = "^";
+  for (char c : title) {
+    if (std::string(".[]()*+?{}^$|\\").find(c) != std::string::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+}  // namespace xwindows
