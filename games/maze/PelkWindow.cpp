@@ -292,7 +292,9 @@ void PelkView::UpdateMusicStatus() {
   char trailing[16];
   snprintf(trailing, sizeof trailing, "%02d:%02d/", (int)(seconds / 60 % 100),
            (int)(seconds % 60));
-  fMusicBar->Update((float)(seconds - fMusicShown), nullptr, trailing);
+  // The kit's Update replaces both texts: the music's name goes in again.
+  const std::string name = fMusicBar->Text();
+  fMusicBar->Update((float)(seconds - fMusicShown), name.c_str(), trailing);
   fMusicShown = seconds;
 }
 

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -142,6 +143,21 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
   EXPECT_GE(bar->MaxValue(), 1.0f);
   EXPECT_GT(bar->Frame().top, 400.0f);
   game.window->Unlock();
+  // A second and a half of music on, the position shows beside the length
+  // and the name stays.
+  std::vector<float> mixed(media_kit::kOutputRate * media_kit::kOutputChannels * 3 / 2);
+  ASSERT_EQ(B_OK, media_kit::PullOutput(mixed.data(), media_kit::kOutputRate * 3 / 2));
+  std::string text;
+  const int32 moved = test_kit::AddIdlePredicate([&game, bar, &text] {
+    game.window->Lock();
+    const bool shown = bar->CurrentValue() >= 1;
+    text = bar->Text();
+    game.window->Unlock();
+    return shown;
+  });
+  EXPECT_TRUE(test_kit::WaitUntilIdle(5000000));
+  test_kit::RemoveIdlePredicate(moved);
+  EXPECT_EQ(text, "4aces, 3K MOD ");
 
   // Cycle flags: menus only at start; "In Game" adds bit 1; "Never" clears.
   struct Step {

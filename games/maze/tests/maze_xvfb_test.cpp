@@ -1,13 +1,16 @@
 // The game on a real display: "Mazlo Deluxe" started with the sdl backend
-// on a virtual X server shows the maze behind "Get Ready", a key typed with
-// xdotool starts play (the picture changes as the objects move), Alt+Q
-// quits, and the program leaves its preferences and the music it played
-// (through the WAV sink) behind. Screenshots are left beside the test
-// program (maze_xvfb_*.png).
+// on a virtual X server (24-bit, 1024 x 768) first advises an 8-bit screen;
+// Enter answers "Don't Tell Me Again". The main screen shows with the music
+// bar's texts in white; Enter there starts a game that shows the maze behind
+// "Get Ready", a key typed with xdotool starts play (the picture changes as
+// the objects move), Alt+Q quits, and the program leaves its preferences
+// (with the advice declined) and the music it played (through the WAV sink)
+// behind. Screenshots are left beside the test program (maze_xvfb_*.png).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -40,6 +43,21 @@ int YellowPixels(const testsupport::Image& image) {
   return count;
 }
 
+// Rows of the area holding white pixels, but fewer than half of its width:
+// lines of text, not the music bar's white well.
+int WhiteTextRows(const testsupport::Image& image, int left, int top, int right, int bottom) {
+  int rows = 0;
+  for (int y = top; y <= bottom && y < image.height; y++) {
+    int white = 0;
+    for (int x = left; x <= right && x < image.width; x++) {
+      const uint32_t p = image.pixels[(size_t)y * image.width + x];
+      white += ((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 200 && (p & 255) > 200;
+    }
+    rows += white > 0 && white < (right - left) / 2;
+  }
+  return rows;
+}
+
 TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
   REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
   REQUIRE_TOOL("xdotool", "xdotool");
@@ -61,13 +79,16 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
                                   "ASAN_OPTIONS=detect_leaks=0"},
                                  tmp.path(), tmp.file("mazlo.log")));
   auto log = [&] { return runOutput("cat " + shellQuote(tmp.file("mazlo.log"))); };
-  const std::string search = "xdotool search --sync --onlyvisible --name " +
-                             shellQuote("^Mazlo Deluxe @ Level 1") + " 2>/dev/null | head -n 1";
-  std::string id = runOutput(display.command(
-      "timeout 30 sh -c " + shellQuote("until found=$(" + search + ") && [ -n \"$found\" ]; do :; done; "
-                                       "echo \"$found\"")));
-  ASSERT_FALSE(id.empty()) << "no game window; output:\n" << log();
-  id.pop_back();
+  // The first visible window whose title matches, waited for at most 30 s.
+  auto windowNamed = [&](const std::string& pattern) {
+    const std::string search = "xdotool search --sync --onlyvisible --name " +
+                               shellQuote(pattern) + " 2>/dev/null | head -n 1";
+    std::string id = runOutput(display.command(
+        "timeout 30 sh -c " + shellQuote("until found=$(" + search + ") && [ -n \"$found\" ]; do :; done; "
+                                         "echo \"$found\"")));
+    if (!id.empty()) id.pop_back();
+    return id;
+  };
 
   // Screenshots until one passes, for at most 20 s.
   const std::string ppm = tmp.file("screen.ppm");
@@ -80,11 +101,45 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
     }
     return false;
   };
+  // The advice (an untitled alert) takes Enter for its default button,
+  // "Don't Tell Me Again"; the main screen follows.
+  testsupport::Image advice, menu;
+  ASSERT_TRUE(shotUntil(&advice, [&] {
+    int panel = 0;
+    for (uint32_t p : advice.pixels) {
+      const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      panel += r == g && g == b && r > 200 && r < 235;
+    }
+    return panel > 5000;
+  })) << "no advice about the screen; output:\n" << log();
+  testsupport::run("convert " + shellQuote(ppm) + " " +
+                   shellQuote(testsupport::besideProgram("maze_xvfb_0_advice.png")));
+  // The untitled window smaller than the screen.
+  std::string alert = runOutput(display.command(
+      "sh -c " + shellQuote("for w in $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do "
+                            "eval $(xdotool getwindowgeometry --shell $w); "
+                            "[ \"$WIDTH\" -lt 1024 ] && echo $w; done | head -n 1")));
+  ASSERT_FALSE(alert.empty()) << "no alert window; output:\n" << log();
+  alert.pop_back();
+  testsupport::run(display.command("xdotool windowfocus --sync " + alert + " key Return"));
+  std::string id = windowNamed("^Mazlo Deluxe$");
+  ASSERT_FALSE(id.empty()) << "no main screen; output:\n" << log();
+  // The music bar under the buttons (the window's image is 800 x 600 at
+  // 50, 50 below a menu bar): "Music:", the name and the time in white.
+  ASSERT_TRUE(shotUntil(&menu, [&] { return WhiteTextRows(menu, 250, 600, 850, 700) >= 5; }))
+      << "no white text in the music bar; output:\n" << log();
+  testsupport::run("convert " + shellQuote(ppm) + " " +
+                   shellQuote(testsupport::besideProgram("maze_xvfb_1_main_screen.png")));
+  EXPECT_EQ(YellowPixels(menu), 0) << "no game before the player starts one";
+
+  // Enter starts a game.
+  testsupport::run(display.command("xdotool windowfocus --sync " + id + " key Return"));
+  ASSERT_FALSE(windowNamed("^Mazlo Deluxe @ Level 1").empty()) << "no game; output:\n" << log();
   testsupport::Image ready, playing;
   ASSERT_TRUE(shotUntil(&ready, [&] { return BluePixels(ready) > 2000; }))
       << "the maze did not show; output:\n" << log();
   testsupport::run("convert " + shellQuote(ppm) + " " +
-                   shellQuote(testsupport::besideProgram("maze_xvfb_1_get_ready.png")));
+                   shellQuote(testsupport::besideProgram("maze_xvfb_2_get_ready.png")));
 
   // A direction key starts play: the title goes, the player stays.
   testsupport::run(display.command("xdotool windowfocus --sync " + id + " key Left"));
@@ -94,13 +149,16 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
     return yellow > 100 && yellow < withTitle - 300;
   })) << "the title stayed; output:\n" << log();
   testsupport::run("convert " + shellQuote(ppm) + " " +
-                   shellQuote(testsupport::besideProgram("maze_xvfb_2_playing.png")));
+                   shellQuote(testsupport::besideProgram("maze_xvfb_3_playing.png")));
 
   testsupport::run(display.command("xdotool key --window " + id + " alt+q"));
   ASSERT_TRUE(program.waitExit(30)) << "the game did not quit; output:\n" << log();
   struct stat st;
   EXPECT_EQ(stat((config + "/Mazlo Data").c_str(), &st), 0) << "preferences written at quit";
   EXPECT_EQ(st.st_size, 1632);
+  const std::string flags =
+      runOutput("od -A n -t u1 -j 1588 -N 1 " + shellQuote(config + "/Mazlo Data"));
+  EXPECT_EQ(std::atoi(flags.c_str()) & 1, 1) << "the advice declined is remembered";
   ASSERT_EQ(stat(wav.c_str(), &st), 0) << "the music went to the WAV sink";
   EXPECT_GT(st.st_size, 44);
 }
