@@ -45,12 +45,17 @@ bool InRange() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The game reads and writes "setup.dat" in its current folder: a folder
-  // of this process's own. A font of every glyph and a picture to draw on.
+  // of this process's own (in TMPDIR, else on the memory file system when
+  // there is one: the file is saved and synced each run). A font of every
+  // glyph and a picture to draw on.
   static std::vector<uint8> screen(kPictureBytes), font(kFontMaxGlyphs * kGlyphBytes, 0xff);
   static const bool ready = [] {
     const char* tmp = getenv("TMPDIR");
-    const std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/vrlx-setup-fuzz-" +
-                               std::to_string(getpid());
+    struct stat shm;
+    const char* base = tmp != nullptr                                          ? tmp
+                       : stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm"
+                                                                             : "/tmp";
+    const std::string folder = std::string(base) + "/vrlx-setup-fuzz-" + std::to_string(getpid());
     mkdir(folder.c_str(), 0700);
     if (chdir(folder.c_str()) != 0) abort();
     virtual_screen = screen.data();

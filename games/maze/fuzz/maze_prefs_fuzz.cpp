@@ -1,11 +1,15 @@
 // "Mazlo Data" of any content at the game's start, over the standard game
-// data: the session starts, the level it names (or the first) is set, a
-// random pick and the next level are chosen and a score goes into the hall
-// of fame as play would; the preferences written at quit read back the same.
+// levels: the preferences are read (defaults when they cannot be) and the
+// levels loaded from what they name, as a session starts (its sprite frames
+// do not depend on them and are not cut); the level named (or the first) is
+// set, a random pick and the next level are chosen and a score goes into
+// the hall of fame as play would; the preferences written at quit read back
+// the same.
 #include "Fatal.h"
+#include "GamePrefs.h"
 #include "Levels.h"
-#include "MazeSession.h"
 #include "Scores.h"
+#include "Sprites.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,10 +23,15 @@ namespace {
 
 void Silent(const char*) {}
 
+// A folder of this process's own: in TMPDIR, else on the memory file
+// system when there is one (the preferences are saved and synced each run).
 std::string SettingsFolder() {
   const char* tmp = getenv("TMPDIR");
-  std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/maze-prefs-fuzz-" +
-                       std::to_string(getpid());
+  struct stat shm;
+  const char* base = tmp != nullptr                                          ? tmp
+                     : stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm"
+                                                                           : "/tmp";
+  std::string folder = std::string(base) + "/maze-prefs-fuzz-" + std::to_string(getpid());
   mkdir(folder.c_str(), 0700);
   return folder;
 }
@@ -33,13 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = SettingsFolder();
   static const std::string path = folder + "/" + kPrefsFileName;
   SetFatalHandler(Silent);
+  SetAppFolder(MAZE_DATA);
   FILE* file = fopen(path.c_str(), "wb");
   if (file == nullptr) abort();
   if (size != 0 && fwrite(data, 1, size, file) != size) abort();
   fclose(file);
 
-  MazeSession session;
-  if (!StartSession(&session, MAZE_DATA, folder.c_str(), 640)) abort();
+  ClearFatalError();
+  GamePrefs prefs;
+  if (!ReadPrefs(path.c_str(), &prefs)) DefaultPrefs(&prefs);
+  if (!LoadLevels("PelkWindow", prefs.startFile, prefs.startLevel)) abort();
   if (!SetCurrentLevel(beginLevelFile, beginLevelNum)) abort();
   CurFile = beginLevelFile;
   CurLevel = beginLevelNum;
@@ -49,12 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!SetCurrentLevel(randomFile, GetRandomLevel(&randomFile))) abort();
   int32 score = size >= 4 ? (int32)(data[0] | data[1] << 8 | data[2] << 16 | (uint32)data[3] << 24)
                           : 0;
-  int16 rank = InsertScore(session.prefs.scores, score, 1, session.prefs.playMode, 0);
+  int16 rank = InsertScore(prefs.scores, score, 1, prefs.playMode, 0);
   if (rank >= kScoreCount) abort();
 
   uint8 written[kPrefsFileSize];
-  EncodePrefs(session.prefs, written);
-  if (!EndSession(&session)) abort();
+  EncodePrefs(prefs, written);
+  FreeLevels();
+  if (!WritePrefs(path.c_str(), prefs)) abort();
   GamePrefs back;
   if (!ReadPrefs(path.c_str(), &back)) abort();
   uint8 reread[kPrefsFileSize];

@@ -1,10 +1,12 @@
 // A file of any content loaded into the script editor's text editor (on the
 // port in memory): a refused file leaves the text as it was; a loaded one
-// breaks into rows that cover it exactly, takes the goto, find, indent and
-// caret keys, and saves to a file that loads back to the same text.
+// breaks into rows that cover it exactly, saves to a file that loads back
+// to the same text, and takes the goto, find and indent operations and
+// editing keys (picked by the text's first bytes) with its rows whole.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,12 +14,17 @@
 #include "fakeport.h"
 #include "gr_edit.h"
 #include "kindtable.h"
+#include "zkevents.h"
 
 namespace {
 
+/* A file of this process's own: in TMPDIR, else on the memory file system
+   when there is one (each run saves and syncs). */
 std::string scratch(const char *name) {
   const char *tmp = getenv("TMPDIR");
-  return std::string(tmp ? tmp : "/tmp") + "/textedit-fuzz-" + std::to_string(getpid()) + "-" + name;
+  struct stat shm;
+  const char *base = tmp ? tmp : stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm" : "/tmp";
+  return std::string(base) + "/textedit-fuzz-" + std::to_string(getpid()) + "-" + name;
 }
 
 void rowsCoverTheText(const textEditDef *e) {
@@ -27,11 +34,17 @@ void rowsCoverTheText(const textEditDef *e) {
   if ((int)strlen(e->text) >= e->textSize) __builtin_trap();
 }
 
+/* The keys the text's first bytes pick from. */
+const int kKeys[] = {grKeyRight, grKeyLeft,     grKeyUp,   grKeyDown,  grKeyPageUp, grKeyPageDown,
+                     grKeyHome,  grKeyEnd,      grKeyDelete, 8,        'x',         13,
+                     grKeyCut,   grKeyPaste,    grKeyKillLine, grKeyCopy};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static ScopedKinds kinds;
   static grWindowDef window{};
+  static int id = 0;
   static textEditDef *editor = [] {
     fakePortReset();
     kinds.install({grTextEdit, grVScroll});
@@ -43,7 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     head.owner = &window;
     textEditDef *made = makeTextEdit(&head, "before");
     addObject(&window, made);
-    addWindow(&window, 4, 4, "edit", 400, 200);
+    id = addWindow(&window, 4, 4, "edit", 400, 200);
+    /* A click makes it active: keys then reach it. */
+    mainEvent(id, grEvButtonDown, 15, 15, 0);
+    mainEvent(id, grEvButtonUp, 15, 15, 0);
     return made;
   }();
   static const std::string input = scratch("in.zks"), output = scratch("out.zks");
@@ -77,6 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   textEditIndent(editor, 2);
   textEditIndent(editor, -4);
   rowsCoverTheText(editor);
+  for (size_t k = 0; k < size && k < 24; k++) {
+    const int key = kKeys[data[k] % (sizeof kKeys / sizeof kKeys[0])];
+    if (data[k] & 0x80) fakeHeldKeys.insert(grKeyLeftShift);
+    mainEvent(id, grEvKey, 0, 0, key);
+    fakeHeldKeys.clear();
+    rowsCoverTheText(editor);
+  }
   unlink(output.c_str());
   unlink(textEditBackupName(output.c_str()));
   return 0;
