@@ -3,8 +3,8 @@
 // the selection and the undo ring unchanged, a failed save keeping the old
 // file), the popup, the selection tool with its path-point drags and the
 // continuity rules of the handles, the move, scale, rotate and duplicate
-// tools, the add tools, an undo ending a gesture, and a blob changed under
-// a drag.
+// tools, the add tools, an undo ending a gesture, a blob changed under a
+// drag, and the pixels the sketch and the preview draw.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -14,6 +14,7 @@
 #include "blobtest.h"
 #include "toolfixtures.h"
 #include "tooltest.h"
+#include "viewpixels.h"
 
 using namespace blobtest;
 
@@ -535,7 +536,7 @@ TEST_F(BlobTest, AComponentRemovedUnderADragIsNeverReadAgain) {
   EXPECT_FLOAT_EQ(path->points[3].x, -20);
 }
 
-TEST_F(BlobTest, DrawingSurvivesOnePointPathsShortRadiusArraysAndEmptyBlobs) {
+TEST_F(BlobTest, OnePointPathsShortRadiusArraysAndEmptyBlobsDrawOnlyWhatTheyHave) {
   blobDef *blob = newBlob(1.0f);
   blobSplineDef *one = (blobSplineDef *)spline(CURVE_CORNER, {{0, 0, 0}});
   one->radiiCount = 0;  // fewer radii than on-curve points: no ring
@@ -543,18 +544,56 @@ TEST_F(BlobTest, DrawingSurvivesOnePointPathsShortRadiusArraysAndEmptyBlobs) {
   blobAddComponent(blob, testSpline(CURVE_SMOOTH));
   ((blobSplineDef *)blob->components[1])->radiiCount = 1;
   blobAddComponent(blob, sphere(0, 0, 0, 0));
-  blobAddComponent(blob, newBlobFace(5, 1));
+  blobAddComponent(blob, newBlobFace(5, 1));  // no mesh: nothing to draw
   edit(blob);
   select({0, 1, 2, 3});
   ed3dBlobDrag.selectedPoint = 0;
   ed3dBlobDrag.selectedOwner = 0;
-  ed3ddrawPutBlob(&view_);
+  auto put = [&] { return viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); }); };
+  const uint32 selected = viewpixels::rgbOf(selectedColor), centreBox = viewpixels::rgbOf(unselectedBoxColor),
+               boundsBox = viewpixels::rgbOf(selectedBoxColor);
+  // The sketch: the selected spline's path in the selected colour, from
+  // its start (100, 240) down through (200, 250); the centres' boxes (the
+  // three components at the origin share (200, 200)); the selection's
+  // bounds boxed at their corner (20, 0). No ring anywhere: neither the
+  // one-point path nor the sphere of radius 0 has one.
+  test_kit::Capture sketch = put();
+  const uint32 back = sketch.At(300, 100) & 0xFFFFFF;
+  EXPECT_GT(viewpixels::near(sketch, 100, 240, 3, selected), 0);
+  EXPECT_GT(viewpixels::near(sketch, 200, 250, 2, selected), 0);
+  EXPECT_EQ(sketch.At(197, 200) & 0xFFFFFF, centreBox);
+  EXPECT_EQ(sketch.At(217, 200) & 0xFFFFFF, boundsBox);
+  for (auto [x, y] : {std::pair<int, int>{210, 200}, {200, 190}, {190, 205}, {200, 212}, {300, 300}})
+    EXPECT_EQ(sketch.At(x, y) & 0xFFFFFF, back) << x << ", " << y;
+  // The preview: the polygonised blob where the tube of the spline is, the
+  // centres still boxed, the sketch's path gone.
   blobViewCallback();
-  ed3ddrawPutBlob(&view_);
+  ASSERT_TRUE(edit3d.blobPreview);
+  test_kit::Capture preview = put();
+  int mesh = 0;
+  for (int y = 225; y <= 250; y++)
+    for (int x = 90; x <= 150; x++) {
+      uint32 p = preview.At(x, y) & 0xFFFFFF;
+      mesh += p != back && p != centreBox && p != boundsBox;
+    }
+  EXPECT_GT(mesh, 100);
+  EXPECT_EQ(viewpixels::near(preview, 200, 250, 2, selected), 0);
+  EXPECT_EQ(preview.At(197, 200) & 0xFFFFFF, centreBox);
+  EXPECT_EQ(preview.At(300, 300) & 0xFFFFFF, back);
+  // An empty blob, sketched or previewed, and none draw nothing.
+  blobViewCallback();
+  ASSERT_FALSE(edit3d.blobPreview);
   edit(newBlob(1.0f));
-  ed3ddrawPutBlob(&view_);
+  test_kit::Capture empty = put();
+  blobViewCallback();
+  test_kit::Capture emptyPreview = put();
+  blobViewCallback();
   freeBlob(edit3d.blob);
   edit3d.blob = nullptr;
-  ed3ddrawPutBlob(&view_);
-  SUCCEED();
+  test_kit::Capture none = put();
+  for (const test_kit::Capture *shot : {&empty, &emptyPreview, &none}) {
+    int drawn = 0;
+    for (uint32 p : shot->pixels) drawn += (p & 0xFFFFFF) != back;
+    EXPECT_EQ(drawn, 0);
+  }
 }

@@ -3,11 +3,12 @@
 // frames in double), moving and rolling a bone, adding chained bones,
 // attaching and weighting vertices, posing joints by dragging (Eigen
 // judging the posed ends), the vertex rectangle, the popup, entering the
-// tools and their clean-up, and the drawing in every display.
+// tools and their clean-up, and the pixels of the bones each display draws.
 #include <Eigen/Geometry>
 
 #include "3dedcalls.h"
 #include "bonetest.h"
+#include "viewpixels.h"
 
 namespace {
 
@@ -327,19 +328,45 @@ TEST_F(Bones, EnteringMakesTheFirstSelectedObjectEditedWithARootAndUndoEndsTheDr
   EXPECT_EQ(ed3dAnimDrag.drag, 0);
 }
 
-TEST_F(Bones, EveryDisplayDrawsWithAndWithoutShowBones) {
+TEST_F(Bones, EveryDisplayDrawsTheBonesItShowsWhereTheyAre) {
   arm();
   pose();
   selectBone(lower_);
-  const int actions[] = {actionBoneSelect, actionBoneAttach, actionPoseEdit, actionPoseIk, actionKeyframeEdit,
-                         actionAnimPlay};
+  // Three pixels of the lower bone in view 1: its middle (200, 158) on the
+  // grid's line x = 200, the left side of its handle box (197, 166) and of
+  // the box at its end (197, 152). Edited, the bone is drawn in the
+  // selected bone colour with its handle and its selected ends; posed (and
+  // in the keyframe editor) in the unselected colour with a box at each
+  // posed end and no handle; while posing without "show bones" not at all.
+  enum Display { EDITED, POSED, HIDDEN };
+  const struct {
+    int action;
+    Display shown, withShowBones;
+  } cases[] = {
+      {actionBoneSelect, EDITED, EDITED}, {actionBoneAttach, EDITED, EDITED},
+      {actionPoseEdit, HIDDEN, POSED},    {actionPoseIk, HIDDEN, POSED},
+      {actionKeyframeEdit, POSED, POSED}, {actionAnimPlay, HIDDEN, POSED},
+  };
+  const uint32 back = viewpixels::rgbOf(wireBackColor);
+  const struct {
+    uint32 middle, handle, end;
+  } expected[] = {
+      {viewpixels::rgbOf(selectedBoneColor), viewpixels::rgbOf(selectedBoxColor), viewpixels::rgbOf(selectedColor)},
+      {viewpixels::rgbOf(unselectedColor), back, viewpixels::rgbOf(selectedBoxColor)},
+      {viewpixels::rgbOf(gridColor), back, back},
+  };
   for (int showBones = 0; showBones < 2; showBones++)
-    for (int action : actions) {
-      edit3d.action = action;
+    for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << "action " << c.action << " show bones " << showBones);
+      edit3d.action = c.action;
       draw_->showBones = showBones;
-      ed3ddrawDraw(&view_);
+      test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+      const auto &want = expected[showBones ? c.withShowBones : c.shown];
+      EXPECT_EQ(shot.At(200, 158) & 0xFFFFFF, want.middle);
+      EXPECT_EQ(shot.At(197, 166) & 0xFFFFFF, want.handle);
+      EXPECT_EQ(shot.At(197, 152) & 0xFFFFFF, want.end);
+      EXPECT_EQ(shot.At(192, 146) & 0xFFFFFF, back) << "beside the arm";
     }
-  SUCCEED();
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // (zoom, select all and invert, orientations, the rotation keys judged by
 // the angle they turn), scrollbars holding every event until the release,
 // the corner boxes, free rotation with Control leaving the selection alone,
-// dispatch through the tool table, and the zoom, rotation and zoom
-// rectangle tools.
+// dispatch through the tool table, the zoom, rotation and zoom rectangle
+// tools, and the pixels drawn with far origins and the eye inside a cube.
 #include <Eigen/Dense>
 
+#include <map>
+
+#include "viewpixels.h"
 #include "viewtest.h"
 
 using ViewEvents = ViewTest;
@@ -270,20 +273,56 @@ TEST_F(ViewEvents, TheZoomRectangleFramesItsMiddle) {
   EXPECT_EQ(draw_->zoom, zoom);
 }
 
-TEST_F(ViewEvents, FarOriginsEyePlanePointsAndEmptyMeshesDrawWithoutHanging) {
-  const float zooms[] = {1e-7f, 1, 1e7f};
-  for (float zoom : zooms) {
-    draw_->zoom = zoom;
+// The pixels of each colour in the drawing area, away from the corner
+// boxes, the status text and the axes symbol.
+static std::map<uint32, int> coloursOf(const test_kit::Capture &shot) {
+  std::map<uint32, int> counts;
+  for (int y = 30; y < 330; y++)
+    for (int x = 60; x < 390; x++) counts[shot.At(x, y) & 0xFFFFFF]++;
+  return counts;
+}
+
+TEST_F(ViewEvents, FarOriginsEyePlanePointsAndEmptyMeshesDrawWhatTheViewSees) {
+  const uint32 back = viewpixels::rgbOf(wireBackColor), grid = viewpixels::rgbOf(gridColor),
+               origin = viewpixels::rgbOf(unselectedAxes3dColor);
+  // The world origin 1e7 units off the view's centre on both axes: one
+  // pixel off at zoom 1e-7, out of sight at the others. A grid step of 1e-6
+  // still draws the plane grid; the 3D grid drawn instead shows nothing.
+  const struct {
+    float zoom;
+    bool originShown;
+  } zooms[] = {{1e-7f, true}, {1, false}, {1e7f, false}};
+  for (const auto &z : zooms) {
+    SCOPED_TRACE(testing::Message() << "zoom " << z.zoom);
+    draw_->zoom = z.zoom;
     draw_->worldToView.m[0][3] = 1e7f;
     draw_->worldToView.m[1][3] = -1e7f;
     edit3d.gridStepX = 1e-6f;
-    ed3ddrawDraw(&view_);
-    edit3d.grid3d = 1;
-    edit3d.grid3dStep = 1e-6f;
-    edit3d.grid3dSize = 1e6f;
-    ed3ddrawDraw(&view_);
-    edit3d.grid3d = 0;
+    for (int grid3d = 0; grid3d < 2; grid3d++) {
+      SCOPED_TRACE(testing::Message() << "3D grid " << grid3d);
+      edit3d.grid3d = (unsigned char)grid3d;
+      edit3d.grid3dStep = 1e-6f;
+      edit3d.grid3dSize = 1e6f;
+      test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+      std::map<uint32, int> colours = coloursOf(shot);
+      EXPECT_GT(colours[back], 0);
+      if (grid3d) {
+        EXPECT_EQ(colours[grid], 0);
+      } else {
+        EXPECT_GT(colours[grid], 300 * 330 / 20) << "a line at least every 10 pixels each way";
+      }
+      EXPECT_EQ(colours[origin] > 0, z.originShown);
+      if (z.originShown) {
+        EXPECT_EQ(shot.At(201, 201) & 0xFFFFFF, origin);
+      }
+      EXPECT_EQ(colours[back] + colours[grid] + colours[origin], 300 * 330) << "nothing else is drawn";
+    }
   }
+  edit3d.grid3d = 0;
+  // The eye in the middle of a cube, beside an empty mesh: Wire All draws
+  // the four edges that run through the eye's plane, along the diagonals
+  // through the centre; the other types draw only faces turned to the eye,
+  // and no face of the cube is.
   addObject(centredCube(20), "Cube");
   obj3dDef *empty = (obj3dDef *)gMalloc(sizeof(obj3dDef));
   memset(empty, 0, sizeof *empty);
@@ -292,10 +331,21 @@ TEST_F(ViewEvents, FarOriginsEyePlanePointsAndEmptyMeshesDrawWithoutHanging) {
   setPerspective();
   draw_->worldToView.m[2][3] = 0;  // the cube's middle on the eye plane
   for (int type = 0; type < ED3D_NB_DRAW_TYPES; type++) {
+    SCOPED_TRACE(ed3dDrawTypeLabels[type]);
     draw_->drawType = type;
-    ed3ddrawDraw(&view_);
+    test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+    std::map<uint32, int> colours = coloursOf(shot);
+    int drawn = 300 * 330 - colours[back] - colours[grid];
+    if (type == ED3D_WIRE_ALL) {
+      for (auto [x, y] : {std::pair<int, int>{150, 150}, {250, 150}, {150, 250}, {250, 250}})
+        EXPECT_GT(9 - viewpixels::near(shot, x, y, 1, back) - viewpixels::near(shot, x, y, 1, grid), 0)
+            << x << ", " << y;
+      EXPECT_EQ(shot.At(205, 155) & 0xFFFFFF, back);
+      EXPECT_GT(drawn, 4 * 100) << "four lines across the area";
+    } else {
+      EXPECT_EQ(drawn, 0);
+    }
   }
-  SUCCEED();
 }
 
 TEST_F(ViewEvents, SolidMarksSelectedVerticesWithSquaresFacingTheEye) {

@@ -20,9 +20,10 @@
 #include "scenetest.h"
 #include "viewstate.h"
 
-// The views link the port layer, whose logic entry is the program's; these
-// tests never start the port (a test that does includes porttest.h instead).
-int mainApp(int, char **) { return 0; }
+// The views link the port layer, whose logic entry is the program's: most
+// of these tests never start the port; those judging a drawing by its
+// pixels run it through porttest (viewpixels.h).
+#include "porttest.h"
 
 class ViewTest : public SceneTest {
  protected:
