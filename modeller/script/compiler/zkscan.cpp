@@ -193,7 +193,8 @@ static int scanName(const char *text, int size) {
   const char *word = text + readPos;
   readPos = i;
   for (const auto &k : keywords) {
-    if ((int)strlen(k.word) == length && memcmp(k.word, word, (size_t)length) == 0) {
+    /* The first letter first: most names are no keyword. */
+    if (k.word[0] == word[0] && (int)strlen(k.word) == length && memcmp(k.word, word, (size_t)length) == 0) {
       if (k.token == TK_FUNCDEF) funcLine = nuLine;
       if (k.token == TK_BoolLiteral) zks_yylval.ival = word[0] == 't';
       return k.token;
@@ -241,6 +242,7 @@ int zks_yylex(void) {
       }
     }
     for (const auto &o : operators) {
+      if (o.text[0] != c) continue;
       size_t n = strlen(o.text);
       if ((size_t)(size - readPos) >= n && memcmp(text + readPos, o.text, n) == 0) {
         readPos += (int)n;
