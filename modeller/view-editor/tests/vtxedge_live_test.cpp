@@ -6,11 +6,12 @@
 // and a vertex moved parallel to it in the side view, an edge added across
 // a face, a vertex inserted on an edge, a vertex bevelled and a typed
 // position of the move tool splitting the faces it bends, admesh judging
-// the mesh closed and outward after each change of its faces. A
-// picture of every stage is saved beside the test for people to look at.
-// The test window's keys stand in for the toolboxes: 'p' starts plane
-// picking by three vertices, 'o' is its Ok, 'e' the add-edge tool, 'a' the
-// add-vertex tool, 'b' the vertex bevel.
+// the mesh closed and outward after each change of its faces; an edge
+// extrusion whose undo step is in the ring while its dialog asks the
+// steps. A picture of every stage is saved beside the test for people to
+// look at. The test window's keys stand in for the toolboxes: 'p' starts
+// plane picking by three vertices, 'o' is its Ok, 'e' the add-edge tool,
+// 'a' the add-vertex tool, 'b' the vertex bevel, 'x' the edge extrusion.
 
 
 #include <string>
@@ -48,6 +49,7 @@ int toolKeys(int key) {
       edit3d.action = actionVertexAdd;
       return 1;
     case 'b': bevel3dVertexCallback(); return 1;
+    case 'x': extrude3dEdgeCallback(); return 1;
     default: return 0;
   }
 }
@@ -185,6 +187,41 @@ TEST_F(VertexEdgeLive, SelectDragTypePickAPlaneAddAnEdgeAndAVertexAndBevel) {
   EXPECT_EQ(typedSteps, 1);
   EXPECT_ADMESH_CLOSED_OUTWARDS(typedJudged);
   ed3ddrawVtxResetDrag();
+}
+
+TEST_F(VertexEdgeLive, AnEdgeExtrusionAsksItsStepsWithItsUndoStepAlreadyPushed) {
+  ed3ddrawEdgeResetDrag();
+  ed3ddrawEdgeRegister();
+  editObj3dDef *cube = modelerNewObj3d(&edit3d, 1, "Cube", centredCube(40));
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindEdge;
+  edit3d.action = actionEdgeSelect;
+  selected3dDef *entry = newSelected3d(cube);
+  for (int e = 0; e < cube->mesh.nbSegments; e++) {
+    const segmentDef &s = cube->mesh.segments[e];
+    if (std::min(s.p1, s.p2) == 0 && std::max(s.p1, s.p2) == 1) entry->index = e;
+  }
+  addElem(&edit3d.selection, entry);
+  std::vector<std::string> whileAsked;
+  int points = 0, action = -1;
+  runViews("Edge tools", toolKeys, [&](BWindow *w) {
+    typeKey(w, "x");
+    BWindow *ask = dialog("Extrude Edges");
+    ASSERT_NE(ask, nullptr);
+    // the dialog's loop holds the logic thread: the ring stays as it is
+    for (int i = 0; i < edit3d.undoCount; i++)
+      whileAsked.push_back(edit3d.undoRing[(edit3d.undoFirst + i) % UNDO_LEVELS].label);
+    retype(ask, 1, "2");
+    test_kit::TypeKey(ask, server::kRawEnter);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    points = cube->mesh.nbPoints;
+    action = edit3d.action;
+    savePicture(w, "edges_extruded.png");
+  });
+  EXPECT_EQ(whileAsked, std::vector<std::string>{"Extrude edge"});
+  EXPECT_EQ(points, 8 + 2 * 3) << "two columns of two steps";
+  EXPECT_EQ(action, actionEdgeBorder);
+  ed3ddrawEdgeResetDrag();
 }
 
 }  // namespace
