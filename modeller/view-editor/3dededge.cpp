@@ -584,15 +584,16 @@ static void renumberBevels(const obj3dDef *mesh, int a, int b) {
 
 int bevel3dEdgeCallback(void) {
   ed3dEdgeDragDef *d = &ed3dEdgeDrag;
+  /* a bevel made while the bevel tool is current joins the ones it drives;
+     any other tool's clean-up runs first, as it may give the selection back */
+  if (!(edit3d.action == actionEdgeBevel && edit3d.allocatedSet && edit3d.allocatedFree == ed3ddrawEdgeBevelFree))
+    endPreviousTool();
   selected3dDef *first = ed3dPickFirst();
   int e = entryEdge(first);
   if (e < 0) {
     dropMoves(0);
     return 1;
   }
-  /* a bevel made while the bevel tool is current joins the ones it drives */
-  if (!(edit3d.action == actionEdgeBevel && edit3d.allocatedSet && edit3d.allocatedFree == ed3ddrawEdgeBevelFree))
-    endPreviousTool();
   editObj3dDef *obj = first->obj;
   int a = obj->mesh.segments[e].p1, b = obj->mesh.segments[e].p2;
   addModelerLogFile("bevel edge");
@@ -639,11 +640,18 @@ static void startPath(linearVertexMoveArrayDef *moves, editObj3dDef *obj, int pu
   enterMovesTool(obj, action, ed3ddrawEdgeMovesFree);
 }
 
-static int openEdges(int mode, int action) {
-  selected3dDef *first = ed3dPickFirst();
-  if (!first || !first->obj) return 1;
+/* The first entry's object once the tool in progress has let go (its
+   clean-up may give the selection back); null with no selection, and then
+   nothing is ended. */
+static editObj3dDef *objectAfterPreviousTool(void) {
+  if (!ed3dPickFirst() || !ed3dPickFirst()->obj) return NULL;
   endPreviousTool();
-  editObj3dDef *obj = first->obj;
+  return ed3dPickFirst() ? ed3dPickFirst()->obj : NULL;
+}
+
+static int openEdges(int mode, int action) {
+  editObj3dDef *obj = objectAfterPreviousTool();
+  if (!obj) return 1;
   int pushed = ed3dToolPushUndo(UNDO_CHANGED, "Double edges", actionEdgeSelect);
   addModelerLogFile("edge : egde to face");
   listDef *edges = selectedEdgeList(obj);
@@ -658,10 +666,8 @@ int triple3dEdgeCallback(void) { return openEdges(EDGE_OPEN_TRIPLE, actionEdgeTr
 int hole3dEdgeCallback(void) { return openEdges(EDGE_OPEN_HOLE, actionEdgeHole); }
 
 int extrude3dEdgeCallback(void) {
-  selected3dDef *first = ed3dPickFirst();
-  if (!first || !first->obj) return 1;
-  endPreviousTool();
-  editObj3dDef *obj = first->obj;
+  editObj3dDef *obj = objectAfterPreviousTool();
+  if (!obj) return 1;
   int pushed = ed3dToolPushUndo(UNDO_CHANGED, "Extrude edge", actionEdgeSelect);
   addModelerLogFile("edge : extrude egdes");
   listDef *edges = selectedEdgeList(obj);
@@ -871,10 +877,7 @@ void add3dEdgeFree(void) {
 }
 
 int add3dEdgeCallback(void) {
-  if (!ed3dPickFirst() || !ed3dPickFirst()->obj) return 1;
-  endPreviousTool();
-  /* a clean-up may have put another selection back */
-  if (!ed3dPickFirst() || !ed3dPickFirst()->obj) return 1;
+  if (!objectAfterPreviousTool()) return 1;
   add3dEdgeInit();
   edit3d.allocatedSet = 1;
   edit3d.allocatedAction = actionEdgeAdd;

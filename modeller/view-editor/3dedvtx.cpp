@@ -977,12 +977,15 @@ static int descending(const void *a, const void *b) {
 
 int bevel3dVertexCallback(void) {
   ed3dVtxDragDef *d = &ed3dVtxDrag;
-  selected3dDef *first = ed3dPickFirst();
-  if (!first || !first->obj) return 1;
+  if (!ed3dPickFirst() || !ed3dPickFirst()->obj) return 1;
+  /* the tool in progress lets go first: its clean-up may give the
+     selection back */
   if (edit3d.allocatedSet && edit3d.allocatedFree) edit3d.allocatedFree();
   edit3d.allocatedSet = 0;
   edit3d.allocatedFree = NULL;
   ed3ddrawVertexBevelFree();
+  selected3dDef *first = ed3dPickFirst();
+  if (!first || !first->obj) return 1;
   editObj3dDef *obj = first->obj;
   obj3dDef *mesh = &obj->mesh;
   /* the selected vertices, highest first, each once */

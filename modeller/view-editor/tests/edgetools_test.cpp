@@ -193,6 +193,21 @@ TEST_F(EdgeTools, TheAddToolKeepsTheEdgeSelectionAsideAndLeavingItOrUndoingPutsI
   EXPECT_EQ(edit3d.savedSelection, nullptr);
 }
 
+TEST_F(EdgeTools, ABevelChosenFromThePopupOfTheAddToolBevelsTheEdgeSelectionItGivesBack) {
+  editObj3dDef *obj = cube();
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  add3dEdgeCallback();
+  ASSERT_EQ(edit3d.selectKind, selKindVertex);
+  bevel3dEdgeCallback();  // "Bevel edges tool" of the edge popup
+  EXPECT_EQ(edit3d.action, actionEdgeBevel);
+  EXPECT_EQ(edit3d.selectKind, selKindEdge);
+  EXPECT_EQ(edit3d.savedSelection, nullptr);
+  for (vector3d corner : {vector3d{-20, 0, -20}, {-20, -20, 0}, {20, 0, -20}, {20, -20, 0}})
+    EXPECT_NE(vertexAt(obj, corner.x, corner.y, corner.z), -1) << corner.x << " " << corner.y << " " << corner.z;
+  expectSound(&obj->mesh, true);
+}
+
 TEST_F(EdgeTools, ThePopupSelectsConnectedEdgesFacesAndVertices) {
   editObj3dDef *obj = cube();
   int e01 = edgeOf(obj, 0, 1);

@@ -45,6 +45,11 @@ int toolKeys(int key) {
     case 'o': ed3ddrawVertexPlanePickDone(); return 1;
     case 'e': add3dEdgeCallback(); return 1;
     case 'a':
+      // another tool chosen: the main window runs the clean-up of the one
+      // in progress (the add-edge tool gives its selection back)
+      if (edit3d.allocatedSet && edit3d.allocatedFree) edit3d.allocatedFree();
+      edit3d.allocatedSet = 0;
+      edit3d.allocatedFree = NULL;
       edit3d.selectKind = selKindVertex;
       edit3d.action = actionVertexAdd;
       return 1;
