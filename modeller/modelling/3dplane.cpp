@@ -191,7 +191,9 @@ static void buildCutFace(planeCutDef *cut, const face3dDef *face, int count) {
 }
 
 /* Step 3 for one face: its kept corners and crossings in order from its
-   first front corner, with the cut line's pieces, as a new face. */
+   first front corner, with the cut line's pieces, as a new face. A kept
+   corner that no edge gave an index (one only ever next to itself) gets
+   one here. */
 static void cutFace(planeCutDef *cut, const face3dDef *face) {
   int n = face->nbPoints, first = -1;
   for (int k = 0; k < n; k++) {
@@ -206,17 +208,17 @@ static void cutFace(planeCutDef *cut, const face3dDef *face) {
     int sa = cut->side[face->points[a]], sb = cut->side[face->points[b]];
     if (sa != SIDE_BACK) {
       cutCornerDef *c = nextCorner(cut, &count);
-      c->vertex = cut->newIndex[face->points[a]];
+      c->vertex = keepVertex(cut, face->points[a]);
       c->a = c->b = a;
       c->t = 0;
-      if (sb == SIDE_ON && sa == SIDE_ON) addCut(cut, c->vertex, cut->newIndex[face->points[b]]);
+      if (sb == SIDE_ON && sa == SIDE_ON) addCut(cut, c->vertex, keepVertex(cut, face->points[b]));
     }
     if (sa == SIDE_FRONT && sb == SIDE_BACK) {
       if (!crossing(cut, face, a, b, nextCorner(cut, &count))) return;
       exit = cut->corners[count - 1].vertex;
       pendingExit = 1;
     } else if (sa == SIDE_ON && sb == SIDE_BACK) {
-      exit = cut->newIndex[face->points[a]];
+      exit = keepVertex(cut, face->points[a]);
       pendingExit = 1;
     } else if (sa == SIDE_BACK && sb != SIDE_BACK) {
       int entry;
@@ -229,7 +231,7 @@ static void cutFace(planeCutDef *cut, const face3dDef *face) {
         c->t = 1 - c->t;
         entry = c->vertex;
       } else {
-        entry = cut->newIndex[face->points[b]];
+        entry = keepVertex(cut, face->points[b]);
       }
       if (pendingExit) addCut(cut, exit, entry);
       pendingExit = 0;

@@ -268,6 +268,21 @@ TEST_F(PlaneCut, AMeshWithoutItsEdgeListIsCutAllTheSame) {
   freeObj3d(o);
 }
 
+TEST_F(PlaneCut, AFaceRepeatingOneCornerKeepsItsCornerInTheMesh) {
+  // no edge joins the corner to another: only the face gives it its index
+  obj3dDef *o = withEdges(meshOf({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {5, 5, 2}}, {{0, 1, 2}, {3, 3, 3}}));
+  plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
+  obj3dDef *cut = obj3dPlaneCut(o, &plane);
+  EXPECT_EQ(cut->nbPoints, 4);
+  for (int f = 0; f < cut->nbFaces; f++)
+    for (int k = 0; k < cut->faces[f].nbPoints; k++) {
+      EXPECT_GE(cut->faces[f].points[k], 0);
+      EXPECT_LT(cut->faces[f].points[k], cut->nbPoints);
+    }
+  freeObj3d(cut);
+  freeObj3d(o);
+}
+
 TEST_F(PlaneCut, AnOpenPieceBeforeASolidStillLetsTheSolidBeCapped) {
   obj3dDef *o = meshOf({{5, 0, 0}, {6, 0, 0}, {6, 0, 1}, {5, 0, 1}}, {{0, 1, 2, 3}});
   obj3dDef *cube = unitCube();
