@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -76,12 +77,13 @@ TEST(HexDumpView, HugeAndEmptyItemsOpenAndDrawOnlyWhatShows) {
     DumpFixture f(data);
     EXPECT_EQ(size, f.Copy().size());
     ASSERT_TRUE(test_kit::WaitUntilIdle());
-    size_t drawn = 0;
+    // Only the visible lines (about 30) are drawn, whatever the size and
+    // however many times the view is drawn while it is laid out.
+    std::set<float> lines;
     for (const auto& record : recording.TakeDrawLog())
-      if (record.view == "HexDumpView") drawn++;
-    // Three texts per visible line (about 30 lines), whatever the size.
-    EXPECT_GT(drawn, 0u);
-    EXPECT_LT(drawn, 3u * 40) << size;
+      if (record.view == "HexDumpView") lines.insert(record.where.y);
+    EXPECT_GT(lines.size(), 0u);
+    EXPECT_LT(lines.size(), 40u) << size;
     // A keystroke in the middle changes one byte.
     f.Select((uint32)size / 2, (uint32)size / 2);
     test_kit::TypeText(f.window, "7");
