@@ -5,6 +5,7 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include "regops.h"
 #include "zkmem.h"
 
 #define HEAP_GUARD 0x12345678u
@@ -46,6 +47,56 @@ static inline int32_t floatWord(float f) {
 static inline int32_t wrapAdd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 static inline int32_t wrapSub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 static inline int32_t wrapMul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }
+
+/* The effects of the instruction lists (regops.h) as functions of operand values, the one
+   definition every interpreter below calls. */
+#define TWO_OPERAND_EFFECT(OP, NAME, RESULT, REFUSAL, VALUE)                                  \
+  static inline int32_t NAME##Value([[maybe_unused]] int32_t d, [[maybe_unused]] int32_t s) { \
+    return (int32_t)(VALUE);                                                                  \
+  }                                                                                           \
+  static inline const char *NAME##Refusal([[maybe_unused]] int32_t d,                         \
+                                          [[maybe_unused]] int32_t s) {                       \
+    return REFUSAL;                                                                           \
+  }
+RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_EFFECT)
+#undef TWO_OPERAND_EFFECT
+
+#define ONE_OPERAND_EFFECT(OP, NAME, VALUE) \
+  static inline int32_t NAME##Value(int32_t d) { return (int32_t)(VALUE); }
+RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_EFFECT)
+#undef ONE_OPERAND_EFFECT
+
+#define JUMP_EFFECT(OP, NAME, TAKEN, MESSAGE) \
+  static inline int NAME##Taken([[maybe_unused]] uint32_t f) { return TAKEN; }
+RM_JUMP_INSTRUCTIONS(JUMP_EFFECT)
+#undef JUMP_EFFECT
+
+/* The stack grows down from R15 towards the machine's stack limit; the checks and moves that
+   every interpreter shares. */
+enum { STACK_OK, STACK_OVERFLOW, STACK_OUTSIDE };
+
+/* Whether a word can be pushed at sp: below the reserve is an overflow (a fault), outside the
+   data memory an illegal write. */
+static inline int pushCheck(int32_t sp, int32_t stackLimit, uint32_t dataSize) {
+  if (sp < stackLimit) return STACK_OVERFLOW;
+  return (uint32_t)sp < dataSize ? STACK_OK : STACK_OUTSIDE;
+}
+
+static inline int canPopAt(int32_t sp, uint32_t dataSize) {
+  return sp >= 0 && (int64_t)sp < (int64_t)dataSize - 1;
+}
+
+/* Whether STACK can take t zeroed words below sp. */
+static inline int canReserve(int32_t sp, int32_t t, int32_t stackLimit, uint32_t dataSize) {
+  return t >= 0 && (uint32_t)sp < dataSize && (int64_t)sp - t + 1 >= stackLimit;
+}
+
+static inline void stackPush(int32_t *data, int32_t *r, int32_t v) { data[r[15]--] = v; }
+static inline int32_t stackPop(const int32_t *data, int32_t *r) { return data[++r[15]]; }
+static inline void stackReserve(int32_t *data, int32_t *r, int32_t t) {
+  memset(&data[r[15] - t + 1], 0, (size_t)t * 4);
+  r[15] -= t;
+}
 
 void regMachineError(regMachineDef *m, const char *text) {
   if (m->errorFunc) m->errorFunc(text, m->errorData);
@@ -573,23 +624,20 @@ static ALWAYS_INLINE int twoOperands(cpuDef *c, uint32_t w, int32_t **d, int32_t
 /* Pushes v: "Stack Overflow" (a fault) below the reserve, "Illegal Memory
    Write" for a stack pointer outside the data memory. */
 static ALWAYS_INLINE int push(cpuDef *c, int32_t v) {
-  int32_t sp = c->r[15];
-  if (sp < c->m->stackLimit) {
-    cpuFault(c, "Stack Overflow", RM_STOP_FAULT);
-    return 0;
+  switch (pushCheck(c->r[15], c->m->stackLimit, c->dataSize)) {
+    case STACK_OVERFLOW:
+      cpuFault(c, "Stack Overflow", RM_STOP_FAULT);
+      return 0;
+    case STACK_OUTSIDE:
+      regMachineError(c->m, "Illegal Memory Write");
+      return 0;
+    default:
+      stackPush(c->data, c->r, v);
+      return 1;
   }
-  if (!inCpuData(c, sp)) {
-    regMachineError(c->m, "Illegal Memory Write");
-    return 0;
-  }
-  c->data[sp] = v;
-  c->r[15] = sp - 1;
-  return 1;
 }
 
-static ALWAYS_INLINE int canPop(const cpuDef *c) {
-  return c->r[15] >= 0 && (int64_t)c->r[15] < (int64_t)c->dataSize - 1;
-}
+static ALWAYS_INLINE int canPop(const cpuDef *c) { return canPopAt(c->r[15], c->dataSize); }
 
 /* A host call of the machine: R0 holds the argument count, R15 the stack
    pointer under the arguments, pc is past the instruction. A host function
@@ -645,40 +693,6 @@ static void freeInstr(cpuDef *c, uint32_t w) {
   regMachineError(c->m, "Free non allocated block");
 }
 
-static ALWAYS_INLINE int compareFlag(int op, int32_t d, int32_t s) {
-  switch (op) {
-    case RM_ISG:
-      return d > s;
-    case RM_ISGE:
-      return d >= s;
-    case RM_ISE:
-      return d == s;
-    case RM_ISLE:
-      return d <= s;
-    case RM_ISL:
-      return d < s;
-    default:
-      return d != s;
-  }
-}
-
-static ALWAYS_INLINE int compareFlagF(int op, float d, float s) {
-  switch (op) {
-    case RM_ISGF:
-      return d > s;
-    case RM_ISGEF:
-      return d >= s;
-    case RM_ISEF:
-      return d == s;
-    case RM_ISLEF:
-      return d <= s;
-    case RM_ISLF:
-      return d < s;
-    default:
-      return d != s;
-  }
-}
-
 static ALWAYS_INLINE int jumpTarget(cpuDef *c, int32_t *target, const char *message) {
   if (!fetch(c, target)) return 0;
   if ((uint32_t)*target >= c->codeSize) {
@@ -710,110 +724,35 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
         c->pc--;
         m->stopReason = RM_STOP_HALT;
         break;
-      case RM_MOV:
-        if (twoOperands(c, w, &d, &s)) *d = s;
-        break;
-      case RM_MOVC:
-        if (twoOperands(c, w, &d, &s)) *d = s != 0;
-        break;
-      case RM_ADD:
-        if (twoOperands(c, w, &d, &s)) *d = wrapAdd(*d, s);
-        break;
-      case RM_SUB:
-        if (twoOperands(c, w, &d, &s)) *d = wrapSub(*d, s);
-        break;
-      case RM_MULT:
-        if (twoOperands(c, w, &d, &s)) *d = wrapMul(*d, s);
-        break;
-      case RM_ADDF:
-        if (twoOperands(c, w, &d, &s)) *d = floatWord(wordFloat(*d) + wordFloat(s));
-        break;
-      case RM_SUBF:
-        if (twoOperands(c, w, &d, &s)) *d = floatWord(wordFloat(*d) - wordFloat(s));
-        break;
-      case RM_MULTF:
-        if (twoOperands(c, w, &d, &s)) *d = floatWord(wordFloat(*d) * wordFloat(s));
-        break;
-      case RM_DIV:
-      case RM_MOD:
-        if (!twoOperands(c, w, &d, &s)) break;
-        if (s == 0) {
-          regMachineError(m, "Division by 0");
-          break;
-        }
-        /* INT_MIN / -1 wraps to INT_MIN, its remainder is 0. */
-        if (s == -1)
-          *d = op == RM_DIV ? wrapSub(0, *d) : 0;
-        else
-          *d = op == RM_DIV ? *d / s : *d % s;
-        break;
-      case RM_DIVF:
-        if (!twoOperands(c, w, &d, &s)) break;
-        if (wordFloat(s) == 0.0f) {
-          regMachineError(m, "Division By 0");
-          break;
-        }
-        *d = floatWord(wordFloat(*d) / wordFloat(s));
-        break;
-      case RM_AND:
-        if (twoOperands(c, w, &d, &s)) *d &= s;
-        break;
-      case RM_OR:
-        if (twoOperands(c, w, &d, &s)) *d |= s;
-        break;
-      case RM_XOR:
-        if (twoOperands(c, w, &d, &s)) *d ^= s;
-        break;
-      case RM_RSHIFT:
-        if (twoOperands(c, w, &d, &s)) *d = *d >> (s & 31);
-        break;
-      case RM_LSHIFT:
-        if (twoOperands(c, w, &d, &s)) *d = (int32_t)((uint32_t)*d << (s & 31));
-        break;
-      case RM_NEG:
-        if ((d = dstCell(c, w))) *d = wrapSub(0, *d);
-        break;
-      case RM_NEGF:
-        if ((d = dstCell(c, w))) *d = (int32_t)((uint32_t)*d ^ 0x80000000u);
-        break;
-      case RM_NOT:
-        if ((d = dstCell(c, w))) *d = ~*d;
-        break;
-      case RM_NOTB:
-        if ((d = dstCell(c, w))) *d = *d == 1 ? 0 : 1;
-        break;
-      case RM_DEC:
-        if ((d = dstCell(c, w))) *d = wrapSub(*d, 1);
-        break;
-      case RM_INC:
-        if ((d = dstCell(c, w))) *d = wrapAdd(*d, 1);
-        break;
-      case RM_ISG:
-      case RM_ISGE:
-      case RM_ISE:
-      case RM_ISLE:
-      case RM_ISL:
-      case RM_ISNE:
-        if (twoOperands(c, w, &d, &s)) m->flag = (uint32_t)compareFlag(op, *d, s);
-        break;
-      case RM_ISGF:
-      case RM_ISGEF:
-      case RM_ISEF:
-      case RM_ISLEF:
-      case RM_ISLF:
-      case RM_ISNEF:
-        if (twoOperands(c, w, &d, &s))
-          m->flag = (uint32_t)compareFlagF(op, wordFloat(*d), wordFloat(s));
-        break;
-      case RM_JMP:
-        if (jumpTarget(c, &t, "JMP : Illegal Address")) c->pc = t;
-        break;
-      case RM_JT:
-        if (jumpTarget(c, &t, "JT : Illegal Address") && m->flag) c->pc = t;
-        break;
-      case RM_JF:
-        if (jumpTarget(c, &t, "JF : Illegal Address") && !m->flag) c->pc = t;
-        break;
+/* The result of a two-operand instruction goes to its destination or to the flag. */
+#define DST_RESULT(v) *d = (v)
+#define FLAG_RESULT(v) m->flag = (uint32_t)(v)
+#define TWO_OPERAND_CASE(OP, NAME, RESULT, REFUSAL, VALUE) \
+  case OP:                                                 \
+    if (twoOperands(c, w, &d, &s)) {                       \
+      const char *refused = NAME##Refusal(*d, s);          \
+      if (refused)                                         \
+        regMachineError(m, refused);                       \
+      else                                                 \
+        RESULT##_RESULT(NAME##Value(*d, s));               \
+    }                                                      \
+    break;
+        RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_CASE)
+#undef TWO_OPERAND_CASE
+#undef DST_RESULT
+#undef FLAG_RESULT
+#define ONE_OPERAND_CASE(OP, NAME, VALUE)          \
+  case OP:                                         \
+    if ((d = dstCell(c, w))) *d = NAME##Value(*d); \
+    break;
+        RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_CASE)
+#undef ONE_OPERAND_CASE
+#define JUMP_CASE(OP, NAME, TAKEN, MESSAGE)                            \
+  case OP:                                                             \
+    if (jumpTarget(c, &t, MESSAGE) && NAME##Taken(m->flag)) c->pc = t; \
+    break;
+        RM_JUMP_INSTRUCTIONS(JUMP_CASE)
+#undef JUMP_CASE
       case RM_CALL:
         if (jumpTarget(c, &t, "CALL : Illegal Address") && push(c, c->pc)) c->pc = t;
         break;
@@ -829,8 +768,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
           regMachineError(m, text);
           break;
         }
-        c->r[15]++;
-        c->pc = t;
+        c->pc = stackPop(c->data, c->r);
         break;
       case RM_NOP:
         break;
@@ -843,8 +781,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
           regMachineError(m, "POP : Stack Underflow");
           break;
         }
-        c->r[15]++;
-        *d = c->data[c->r[15]];
+        *d = stackPop(c->data, c->r);
         break;
       case RM_FLAG:
         c->r[(w >> 8) & 15] = m->flag != 0;
@@ -874,12 +811,11 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
       case RM_STACK: {
         if (!fetch(c, &t) || t == 0) break;
         int32_t sp = c->r[15];
-        if (t < 0 || !inCpuData(c, sp) || (int64_t)sp - t + 1 < m->stackLimit) {
+        if (!canReserve(sp, t, m->stackLimit, c->dataSize)) {
           cpuFault(c, "Stack Overflow", RM_STOP_FAULT);
           break;
         }
-        memset(&c->data[sp - t + 1], 0, (size_t)t * 4);
-        c->r[15] = sp - t;
+        stackReserve(c->data, c->r, t);
         break;
       }
       default:
@@ -909,14 +845,13 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    it was made from. Anything unusual (an error, a rare mode or instruction)
    goes to the step above, which reports exactly as it always does. */
 
-/* Handlers of the decoded instructions. */
+/* Handlers of the decoded instructions: one per jump, two per one-operand instruction (register
+   or memory operand) and six per two-operand instruction (destination register or memory,
+   source register, memory or immediate) of the instruction lists. */
 enum {
   H_SLOW,
   H_HALT,
   H_NOP,
-  H_JMP,
-  H_JT,
-  H_JF,
   H_CALL,
   H_RET,
   H_STACK,
@@ -926,21 +861,20 @@ enum {
   H_PUSH_M,
   H_POP_R,
   H_POP_M,
-  H_INC_R,
-  H_INC_M,
-  H_DEC_R,
-  H_DEC_M,
-  H_NEG_R,
-  H_NEG_M,
-  H_TWO /* then six handlers per two-operand instruction of fastTwo */
+// clang-format off
+#define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) H_##NAME,
+  RM_JUMP_INSTRUCTIONS(JUMP_HANDLER)
+#undef JUMP_HANDLER
+#define ONE_OPERAND_HANDLERS(OP, NAME, VALUE) H_##NAME##_R, H_##NAME##_M,
+  RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_HANDLERS)
+#undef ONE_OPERAND_HANDLERS
+#define TWO_OPERAND_HANDLERS(OP, NAME, RESULT, REFUSAL, VALUE) \
+  H_##NAME##_RR, H_##NAME##_RM, H_##NAME##_RI, H_##NAME##_MR, H_##NAME##_MM, H_##NAME##_MI,
+  RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_HANDLERS)
+#undef TWO_OPERAND_HANDLERS
+  // clang-format on
+  H_COUNT
 };
-
-/* Two-operand instructions with decoded handlers, in handler order. */
-static const int32_t fastTwo[] = {RM_MOV,  RM_ADD,   RM_SUB,  RM_MULT,  RM_AND,    RM_OR,
-                                  RM_XOR,  RM_ADDF,  RM_SUBF, RM_MULTF, RM_LSHIFT, RM_RSHIFT,
-                                  RM_ISG,  RM_ISGE,  RM_ISE,  RM_ISLE,  RM_ISL,    RM_ISNE,
-                                  RM_ISGF, RM_ISGEF, RM_ISEF, RM_ISLEF, RM_ISLF,   RM_ISNEF};
-#define NB_FAST_TWO ((int)(sizeof fastTwo / sizeof fastTwo[0]))
 
 /* Operand kinds. */
 enum { K_R = 0, K_M = 1, K_I = 2, K_BAD = 3 };
@@ -999,6 +933,24 @@ static int decodeSrc(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e
   return K_M;
 }
 
+/* The handler of an operand that is a register (R) or a data word (M) for one-operand
+   instructions; of a destination and a source for two-operand ones, from the first of the six. */
+static inline uint8_t oneHandler(int first, int dk) { return (uint8_t)(first + dk); }
+static inline uint8_t twoHandler(int first, int dk, int sk) {
+  return (uint8_t)(first + dk * 3 + sk);
+}
+
+/* An instruction whose one extension word goes to x. A code address outside the code goes the
+   slow way, which reports it. */
+static void decodeExtension(const regMachineDef *m, int32_t pc, regOpDef *e, int handler,
+                            int codeAddress) {
+  if (pc + 1 >= m->codeSize) return;
+  e->w1 = m->code[pc + 1];
+  e->x = (int32_t)e->w1;
+  e->len = 2;
+  if (!codeAddress || (uint32_t)e->x < (uint32_t)m->codeSize) e->h = (uint8_t)handler;
+}
+
 __attribute__((noinline)) static void decodeOp(const regMachineDef *m, int32_t pc, regOpDef *e) {
   uint32_t w = m->code[pc];
   memset(e, 0, sizeof *e);
@@ -1016,22 +968,20 @@ __attribute__((noinline)) static void decodeOp(const regMachineDef *m, int32_t p
     case RM_RET:
       e->h = H_RET;
       return;
-    case RM_JMP:
-    case RM_JT:
-    case RM_JF:
+#define JUMP_DECODE(OP, NAME, TAKEN, MESSAGE) \
+  case OP:                                    \
+    decodeExtension(m, pc, e, H_##NAME, 1);   \
+    return;
+      RM_JUMP_INSTRUCTIONS(JUMP_DECODE)
+#undef JUMP_DECODE
     case RM_CALL:
+      decodeExtension(m, pc, e, H_CALL, 1);
+      return;
     case RM_STACK:
+      decodeExtension(m, pc, e, H_STACK, 0);
+      return;
     case RM_SYSCALL:
-      if (pc + 1 >= m->codeSize) return;
-      e->w1 = m->code[pc + 1];
-      e->x = (int32_t)e->w1;
-      e->len = 2;
-      if (op == RM_STACK)
-        e->h = H_STACK;
-      else if (op == RM_SYSCALL)
-        e->h = H_SYSCALL;
-      else if ((uint32_t)e->x < (uint32_t)m->codeSize)
-        e->h = op == RM_JMP ? H_JMP : op == RM_JT ? H_JT : op == RM_JF ? H_JF : H_CALL;
+      decodeExtension(m, pc, e, H_SYSCALL, 0);
       return;
     case RM_PUSH:
       if ((w & 15) != RM_DST_REG) return;
@@ -1039,25 +989,26 @@ __attribute__((noinline)) static void decodeOp(const regMachineDef *m, int32_t p
       if (sk != K_BAD) e->h = (uint8_t)(sk == K_I ? H_PUSH_I : sk == K_R ? H_PUSH_R : H_PUSH_M);
       return;
     case RM_POP:
-    case RM_INC:
-    case RM_DEC:
-    case RM_NEG:
       dk = decodeDst(m, pc, w, e);
-      if (dk == K_BAD) return;
-      e->h = (uint8_t)((op == RM_POP   ? H_POP_R
-                        : op == RM_INC ? H_INC_R
-                        : op == RM_DEC ? H_DEC_R
-                                       : H_NEG_R) +
-                       dk);
+      if (dk != K_BAD) e->h = oneHandler(H_POP_R, dk);
       return;
+#define ONE_OPERAND_DECODE(OP, NAME, VALUE)               \
+  case OP:                                                \
+    dk = decodeDst(m, pc, w, e);                          \
+    if (dk != K_BAD) e->h = oneHandler(H_##NAME##_R, dk); \
+    return;
+      RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_DECODE)
+#undef ONE_OPERAND_DECODE
+#define TWO_OPERAND_DECODE(OP, NAME, RESULT, REFUSAL, VALUE)   \
+  case OP:                                                     \
+    dk = decodeDst(m, pc, w, e);                               \
+    sk = dk == K_BAD ? K_BAD : decodeSrc(m, pc, w, e);         \
+    if (sk != K_BAD) e->h = twoHandler(H_##NAME##_RR, dk, sk); \
+    return;
+      RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_DECODE)
+#undef TWO_OPERAND_DECODE
     default:
-      for (int i = 0; i < NB_FAST_TWO; i++) {
-        if (fastTwo[i] != op) continue;
-        dk = decodeDst(m, pc, w, e);
-        sk = dk == K_BAD ? K_BAD : decodeSrc(m, pc, w, e);
-        if (sk != K_BAD) e->h = (uint8_t)(H_TWO + i * 6 + dk * 3 + sk);
-        return;
-      }
+      return;
   }
 }
 
@@ -1088,21 +1039,23 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
   int32_t left = maxSteps; /* instructions this call may still start */
   const regOpDef *e;
 
-#define TWO_LABELS(N) &&N##_RR, &&N##_RM, &&N##_RI, &&N##_MR, &&N##_MM, &&N##_MI
   // clang-format off
   static const void *const handlers[] = {
-      &&slow,      &&h_halt,    &&h_nop,     &&h_jmp,     &&h_jt,      &&h_jf,      &&h_call,
-      &&h_ret,     &&h_stack,   &&h_syscall, &&h_push_i,  &&h_push_r,  &&h_push_m,  &&h_pop_r,
-      &&h_pop_m,   &&h_inc_r,   &&h_inc_m,   &&h_dec_r,   &&h_dec_m,   &&h_neg_r,   &&h_neg_m,
-      TWO_LABELS(mov),   TWO_LABELS(add),    TWO_LABELS(sub),    TWO_LABELS(mult),
-      TWO_LABELS(band),  TWO_LABELS(bor),    TWO_LABELS(bxor),   TWO_LABELS(addf),
-      TWO_LABELS(subf),  TWO_LABELS(multf),  TWO_LABELS(lshift), TWO_LABELS(rshift),
-      TWO_LABELS(isg),   TWO_LABELS(isge),   TWO_LABELS(ise),    TWO_LABELS(isle),
-      TWO_LABELS(isl),   TWO_LABELS(isne),   TWO_LABELS(isgf),   TWO_LABELS(isgef),
-      TWO_LABELS(isef),  TWO_LABELS(islef),  TWO_LABELS(islf),   TWO_LABELS(isnef)};
+      &&slow,      &&h_halt,    &&h_nop,     &&h_call,    &&h_ret,     &&h_stack,
+      &&h_syscall, &&h_push_i,  &&h_push_r,  &&h_push_m,  &&h_pop_r,   &&h_pop_m,
+#define JUMP_LABEL(OP, NAME, TAKEN, MESSAGE) &&h_##NAME,
+      RM_JUMP_INSTRUCTIONS(JUMP_LABEL)
+#undef JUMP_LABEL
+#define ONE_OPERAND_LABELS(OP, NAME, VALUE) &&h_##NAME##_r, &&h_##NAME##_m,
+      RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_LABELS)
+#undef ONE_OPERAND_LABELS
+#define TWO_OPERAND_LABELS(OP, NAME, RESULT, REFUSAL, VALUE) \
+  &&h_##NAME##_rr, &&h_##NAME##_rm, &&h_##NAME##_ri, &&h_##NAME##_mr, &&h_##NAME##_mm, &&h_##NAME##_mi,
+      RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_LABELS)
+#undef TWO_OPERAND_LABELS
+  };
   // clang-format on
-  static_assert(sizeof handlers / sizeof handlers[0] == H_TWO + 6 * NB_FAST_TWO,
-                "one handler per decoded form");
+  static_assert(sizeof handlers / sizeof handlers[0] == H_COUNT, "one handler per decoded form");
 
 /* The data word at register r plus offset; out of range goes the slow way. */
 #define CELL(ptr, reg, off)                        \
@@ -1130,116 +1083,97 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     pc += e->len; \
     DISPATCH();   \
   } while (0)
-#define TWO(N, BODY)            \
-  N##_RR : {                    \
-    int32_t *d = &R[e->a];      \
-    int32_t s = R[e->b];        \
-    BODY;                       \
-    NEXT();                     \
-  }                             \
-  N##_RM : {                    \
-    int32_t *d = &R[e->a], *sp; \
-    CELL(sp, e->b, e->y);       \
-    int32_t s = *sp;            \
-    BODY;                       \
-    NEXT();                     \
-  }                             \
-  N##_RI : {                    \
-    int32_t *d = &R[e->a];      \
-    int32_t s = e->y;           \
-    BODY;                       \
-    NEXT();                     \
-  }                             \
-  N##_MR : {                    \
-    int32_t *d;                 \
-    CELL(d, e->a, e->x);        \
-    int32_t s = R[e->b];        \
-    BODY;                       \
-    NEXT();                     \
-  }                             \
-  N##_MM : {                    \
-    int32_t *d, *sp;            \
-    CELL(d, e->a, e->x);        \
-    CELL(sp, e->b, e->y);       \
-    int32_t s = *sp;            \
-    BODY;                       \
-    NEXT();                     \
-  }                             \
-  N##_MI : {                    \
-    int32_t *d;                 \
-    CELL(d, e->a, e->x);        \
-    int32_t s = e->y;           \
-    BODY;                       \
-    NEXT();                     \
+/* The result of a two-operand instruction goes to its destination or to the flag; refused
+   operands go the slow way, which reports them. */
+#define DST_RESULT(v) *dp = (v)
+#define FLAG_RESULT(v) flag = (uint32_t)(v)
+#define TWO_BODY(NAME, RESULT)                                    \
+  {                                                               \
+    int32_t d = *dp;                                              \
+    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) goto slow; \
+    RESULT##_RESULT(NAME##Value(d, s));                           \
+    NEXT();                                                       \
   }
-#define FLT(v) wordFloat(v)
+#define TWO_OPERAND_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) \
+  h_##NAME##_rr : {                                         \
+    int32_t *dp = &R[e->a];                                 \
+    int32_t s = R[e->b];                                    \
+    TWO_BODY(NAME, RESULT)                                  \
+  }                                                         \
+  h_##NAME##_rm : {                                         \
+    int32_t *dp = &R[e->a], *sp;                            \
+    CELL(sp, e->b, e->y);                                   \
+    int32_t s = *sp;                                        \
+    TWO_BODY(NAME, RESULT)                                  \
+  }                                                         \
+  h_##NAME##_ri : {                                         \
+    int32_t *dp = &R[e->a];                                 \
+    int32_t s = e->y;                                       \
+    TWO_BODY(NAME, RESULT)                                  \
+  }                                                         \
+  h_##NAME##_mr : {                                         \
+    int32_t *dp;                                            \
+    CELL(dp, e->a, e->x);                                   \
+    int32_t s = R[e->b];                                    \
+    TWO_BODY(NAME, RESULT)                                  \
+  }                                                         \
+  h_##NAME##_mm : {                                         \
+    int32_t *dp, *sp;                                       \
+    CELL(dp, e->a, e->x);                                   \
+    CELL(sp, e->b, e->y);                                   \
+    int32_t s = *sp;                                        \
+    TWO_BODY(NAME, RESULT)                                  \
+  }                                                         \
+  h_##NAME##_mi : {                                         \
+    int32_t *dp;                                            \
+    CELL(dp, e->a, e->x);                                   \
+    int32_t s = e->y;                                       \
+    TWO_BODY(NAME, RESULT)                                  \
+  }
+#define ONE_OPERAND_FORMS(OP, NAME, VALUE) \
+  h_##NAME##_r : {                         \
+    R[e->a] = NAME##Value(R[e->a]);        \
+    NEXT();                                \
+  }                                        \
+  h_##NAME##_m : {                         \
+    int32_t *dp;                           \
+    CELL(dp, e->a, e->x);                  \
+    *dp = NAME##Value(*dp);                \
+    NEXT();                                \
+  }
+#define JUMP_FORM(OP, NAME, TAKEN, MESSAGE) \
+  h_##NAME : {                              \
+    if (NAME##Taken(flag)) {                \
+      pc = e->x;                            \
+      DISPATCH();                           \
+    }                                       \
+    NEXT();                                 \
+  }
 
   DISPATCH();
 
-  TWO(mov, *d = s)
-  TWO(add, *d = wrapAdd(*d, s))
-  TWO(sub, *d = wrapSub(*d, s))
-  TWO(mult, *d = wrapMul(*d, s))
-  TWO(band, *d &= s)
-  TWO(bor, *d |= s)
-  TWO(bxor, *d ^= s)
-  TWO(addf, *d = floatWord(FLT(*d) + FLT(s)))
-  TWO(subf, *d = floatWord(FLT(*d) - FLT(s)))
-  TWO(multf, *d = floatWord(FLT(*d) * FLT(s)))
-  TWO(lshift, *d = (int32_t)((uint32_t)*d << (s & 31)))
-  TWO(rshift, *d = *d >> (s & 31))
-  TWO(isg, flag = *d > s)
-  TWO(isge, flag = *d >= s)
-  TWO(ise, flag = *d == s)
-  TWO(isle, flag = *d <= s)
-  TWO(isl, flag = *d < s)
-  TWO(isne, flag = *d != s)
-  TWO(isgf, flag = FLT(*d) > FLT(s))
-  TWO(isgef, flag = FLT(*d) >= FLT(s))
-  TWO(isef, flag = FLT(*d) == FLT(s))
-  TWO(islef, flag = FLT(*d) <= FLT(s))
-  TWO(islf, flag = FLT(*d) < FLT(s))
-  TWO(isnef, flag = FLT(*d) != FLT(s))
+  RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_FORMS)
+  RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_FORMS)
+  RM_JUMP_INSTRUCTIONS(JUMP_FORM)
 
 h_halt:
   m->stopReason = RM_STOP_HALT;
   goto out;
 h_nop:
   NEXT();
-h_jmp:
-  pc = e->x;
-  DISPATCH();
-h_jt:
-  if (flag) {
-    pc = e->x;
-    DISPATCH();
-  }
-  NEXT();
-h_jf:
-  if (!flag) {
-    pc = e->x;
-    DISPATCH();
-  }
-  NEXT();
 h_call:
-  if (R[15] < m->stackLimit || (uint32_t)R[15] >= dataSize) goto slow;
-  data[R[15]--] = pc + 2;
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK) goto slow;
+  stackPush(data, R, pc + 2);
   pc = e->x;
   DISPATCH();
-h_ret : {
-  int32_t sp = R[15];
-  if (sp < 0 || (uint32_t)sp + 1 >= dataSize || (uint32_t)data[sp + 1] >= codeSize) goto slow;
-  R[15] = sp + 1;
-  pc = data[sp + 1];
+h_ret:
+  if (!canPopAt(R[15], dataSize) || (uint32_t)data[R[15] + 1] >= codeSize) goto slow;
+  pc = stackPop(data, R);
   DISPATCH();
-}
-h_stack : {
-  int32_t sp = R[15], t = e->x;
-  if (t < 0 || (uint32_t)sp >= dataSize || (int64_t)sp - t + 1 < m->stackLimit) goto slow;
-  memset(&data[sp - t + 1], 0, (size_t)t * 4);
-  R[15] = sp - t;
+h_stack:
+  if (!canReserve(R[15], e->x, m->stackLimit, dataSize)) goto slow;
+  stackReserve(data, R, e->x);
   NEXT();
-}
 h_push_i:
 h_push_r:
 h_push_m : {
@@ -1253,45 +1187,16 @@ h_push_m : {
     CELL(sp, e->b, e->y);
     v = *sp;
   }
-  if (R[15] < m->stackLimit || (uint32_t)R[15] >= dataSize) goto slow;
-  data[R[15]--] = v;
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK) goto slow;
+  stackPush(data, R, v);
   NEXT();
 }
 h_pop_r:
 h_pop_m : {
-  int32_t *d = &R[e->a];
-  if (e->h == H_POP_M) CELL(d, e->a, e->x);
-  int32_t sp = R[15];
-  if (sp < 0 || (uint32_t)sp + 1 >= dataSize) goto slow;
-  R[15] = sp + 1;
-  *d = data[sp + 1];
-  NEXT();
-}
-h_inc_r:
-  R[e->a] = wrapAdd(R[e->a], 1);
-  NEXT();
-h_inc_m : {
-  int32_t *d;
-  CELL(d, e->a, e->x);
-  *d = wrapAdd(*d, 1);
-  NEXT();
-}
-h_dec_r:
-  R[e->a] = wrapSub(R[e->a], 1);
-  NEXT();
-h_dec_m : {
-  int32_t *d;
-  CELL(d, e->a, e->x);
-  *d = wrapSub(*d, 1);
-  NEXT();
-}
-h_neg_r:
-  R[e->a] = wrapSub(0, R[e->a]);
-  NEXT();
-h_neg_m : {
-  int32_t *d;
-  CELL(d, e->a, e->x);
-  *d = wrapSub(0, *d);
+  int32_t *dp = &R[e->a];
+  if (e->h == H_POP_M) CELL(dp, e->a, e->x);
+  if (!canPopAt(R[15], dataSize)) goto slow;
+  *dp = stackPop(data, R);
   NEXT();
 }
 h_syscall:
@@ -1325,12 +1230,15 @@ out:
   }
 done:
   return maxSteps - left;
-#undef TWO_LABELS
 #undef CELL
 #undef DISPATCH
 #undef NEXT
-#undef TWO
-#undef FLT
+#undef DST_RESULT
+#undef FLAG_RESULT
+#undef TWO_BODY
+#undef TWO_OPERAND_FORMS
+#undef ONE_OPERAND_FORMS
+#undef JUMP_FORM
 }
 
 int regMachineSingleStep(regMachineDef *m) {

@@ -93,6 +93,25 @@ TEST_F(RegisterMachine, IntegerInstructionsWrapAndTruncateTowardZero) {
   EXPECT_TRUE(errors.list.empty());
 }
 
+TEST_F(RegisterMachine, IntegerComparisonsSetTheFlagBelowAtAndAboveTheSource) {
+  struct {
+    int op;
+    uint32_t below, at, above;  // the flag for d < s, d == s, d > s
+  } cases[] = {{RM_ISG, 0, 0, 1},  {RM_ISGE, 0, 1, 1}, {RM_ISE, 0, 1, 0},
+               {RM_ISLE, 1, 1, 0}, {RM_ISL, 1, 0, 0},  {RM_ISNE, 1, 0, 1}};
+  for (auto& c : cases) {
+    const int32_t d[] = {kMin, 5, kMax};
+    const uint32_t flag[] = {c.below, c.at, c.above};
+    for (int k = 0; k < 3; k++) {
+      RmAsm a;
+      a.ri(RM_MOV, 1, d[k]).ri(RM_MOV, 2, 5).rr(c.op, 1, 2).halt();
+      m.pc = a.load(&m);
+      regMachineRun(&m);
+      EXPECT_EQ(m.flag, flag[k]) << "opcode 0x" << std::hex << c.op << std::dec << " " << d[k];
+    }
+  }
+}
+
 TEST_F(RegisterMachine, FloatArithmeticAndNanComparisons) {
   const float nan = NAN;
   struct {

@@ -1,0 +1,255 @@
+// The same code run plainly, under the debugger and in single steps leaves the
+// same registers, flag, memory words, heap and messages: every instruction in
+// every operand mode on edge values, the calling convention, and seeded random
+// programs.
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <limits>
+#include <random>
+
+#include "regcpu.h"
+#include "rmasm.h"
+#include "rmtwin.h"
+
+namespace {
+
+const int32_t kMin = std::numeric_limits<int32_t>::min();
+const int32_t kMax = std::numeric_limits<int32_t>::max();
+
+int32_t bitsOf(float f) {
+  int32_t w;
+  memcpy(&w, &f, 4);
+  return w;
+}
+
+// Host functions a SYSCALL may reach: one computes, one takes a heap block.
+int32_t hostMix(regMachineDef*, const int32_t* args) {
+  return (int32_t)((uint32_t)args[0] * 3u + (uint32_t)args[1]);
+}
+int32_t hostBlock(regMachineDef* m, const int32_t* args) {
+  uint32_t h = 0;
+  regMachineNewObject(m, args[0] & 0xff, RM_KIND_BLOCK, nullptr, &h);
+  return (int32_t)h;
+}
+
+// Two words on the stack (a SYSCALL's arguments, or what RET and POP take
+// back), two host functions and a budget that ends a loop soon.
+void commonSetUp(regMachineDef* m) {
+  regMachineAddHostFunc(m, hostMix);
+  regMachineAddHostFunc(m, hostBlock);
+  m->data[m->r[15]--] = 4;
+  m->data[m->r[15]--] = 3;
+  m->r[0] = 2;
+  m->budget = RM_CHECK_STEPS;
+}
+
+// One instruction followed by HALT, with the destination value d and the source
+// value s placed where its modes read them (R1 and R2 as the registers).
+void placeInstruction(regMachineDef* m, int op, int dmode, int smode, int32_t d, int32_t s) {
+  commonSetUp(m);
+  RmAsm a;
+  a.ins(op, dmode, 1, smode, 2);
+  switch (dmode) {
+    case RM_DST_REG:
+      m->r[1] = d;
+      break;
+    case RM_DST_ABS:
+      a.word(10);
+      m->data[10] = d;
+      break;
+    case RM_DST_IND:
+      m->r[1] = 11;
+      m->data[11] = d;
+      break;
+    case RM_DST_IDX:
+      m->r[1] = 8;
+      a.word(4);
+      m->data[12] = d;
+      break;
+    case RM_DST_IDXIND:
+      m->r[1] = 8;
+      a.word(5);
+      m->data[13] = 14;
+      m->data[14] = d;
+      break;
+    case RM_DST_FLAG:
+      m->flag = (uint32_t)d;
+      break;
+    default:
+      break;
+  }
+  switch (smode) {
+    case RM_SRC_IMM:
+      a.word((uint32_t)s);
+      break;
+    case RM_SRC_REG:
+      m->r[2] = s;
+      break;
+    case RM_SRC_ABS:
+      a.word(20);
+      m->data[20] = s;
+      break;
+    case RM_SRC_IND:
+      m->r[2] = 21;
+      m->data[21] = s;
+      break;
+    case RM_SRC_IDX:
+      m->r[2] = 16;
+      a.word(6);
+      m->data[22] = s;
+      break;
+    case RM_SRC_IDXIND:
+      m->r[2] = 16;
+      a.word(7);
+      m->data[23] = 24;
+      m->data[24] = s;
+      break;
+    case RM_SRC_FLAG:
+      if (dmode != RM_DST_FLAG) m->flag = (uint32_t)s;
+      break;
+    default:
+      break;
+  }
+  m->pc = a.halt().load(m);
+}
+
+TEST(MachineWays, EveryInstructionInEveryModeAgreesOnEdgeValues) {
+  const float inf = INFINITY, nan = NAN;
+  const struct {
+    int32_t d, s;
+  } values[] = {{0, 0},
+                {5, 5},
+                {3, 5},
+                {5, 3},
+                {-7, 2},
+                {7, -2},
+                {kMin, -1},
+                {kMax, 1},
+                {-1, 31},
+                {1, 33},
+                {9, 0},
+                {bitsOf(1.5f), bitsOf(1.5f)},
+                {bitsOf(1.5f), bitsOf(-2.25f)},
+                {bitsOf(-0.0f), bitsOf(0.0f)},
+                {bitsOf(nan), bitsOf(1.0f)},
+                {bitsOf(inf), bitsOf(inf)},
+                {bitsOf(1.0f), bitsOf(0.0f)}};
+  for (const regOpcodeDef* row = regOpcodeTable; row->name[0]; row++) {
+    if (row->opcode == RM_END) continue;
+    for (int dmode = 0; dmode < 8; dmode++)
+      for (int smode = 0; smode < 8; smode++)
+        for (auto& v : values) {
+          std::string difference = rmCompareWays(
+              [&](regMachineDef* m) { placeInstruction(m, row->opcode, dmode, smode, v.d, v.s); });
+          ASSERT_EQ(difference, "")
+              << row->name << " modes " << dmode << ", " << smode << " on " << v.d << ", " << v.s;
+        }
+  }
+}
+
+TEST(MachineWays, CallsAndReturnsAgree) {
+  for (int32_t n : {0, 1, 2, 12}) {
+    std::string difference = rmCompareWays([n](regMachineDef* m) {
+      RmAsm a;
+      rmFib(a);
+      int32_t start = a.load(m, "fib");
+      m->data[m->r[15]--] = n;
+      m->data[m->r[15]--] = 0;
+      m->pc = start;
+    });
+    EXPECT_EQ(difference, "") << "fib(" << n << ")";
+  }
+}
+
+// The extension words an instruction takes: the destination's, then the
+// source's unless the flag is the destination; one for the instructions that
+// carry a value or a code address.
+int extensionWords(int op, int dmode, int smode) {
+  int dst = dmode == RM_DST_ABS || dmode == RM_DST_IDX || dmode == RM_DST_IDXIND;
+  int src =
+      smode == RM_SRC_IMM || smode == RM_SRC_ABS || smode == RM_SRC_IDX || smode == RM_SRC_IDXIND;
+  switch (op) {
+    case RM_HALT:
+    case RM_RET:
+    case RM_NOP:
+    case RM_FLAG:
+      return 0;
+    case RM_JMP:
+    case RM_JT:
+    case RM_JF:
+    case RM_CALL:
+    case RM_SYSCALL:
+    case RM_STACK:
+    case RM_MOVR:
+      return 1;
+    case RM_FREE:
+      return (dmode & 7) >= 4;
+    case RM_NEG:
+    case RM_NEGF:
+    case RM_NOT:
+    case RM_NOTB:
+    case RM_DEC:
+    case RM_INC:
+    case RM_POP:
+      return dst;
+    default:
+      return dst + (dmode == RM_DST_FLAG ? 0 : src);
+  }
+}
+
+// A program of random instructions: mostly real opcodes with the extension
+// words they take, valid modes, registers, small addresses and offsets that
+// land in the memories, jumps to instruction starts (mostly forward), and now
+// and then any word at all.
+void randomProgram(regMachineDef* m, uint32_t seed) {
+  std::mt19937 random(seed);
+  auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
+  const int dmodes[] = {0, 0, 0, 1, 2, 3, 3, 4, 7, 5};
+  const int smodes[] = {0, 0, 1, 1, 1, 2, 3, 4, 4, 5, 7, 6};
+  int nbOps = 0;
+  while (regOpcodeTable[nbOps].name[0]) nbOps++;
+  commonSetUp(m);
+  for (int i = 1; i < 15; i++) m->r[i] = (int32_t)below(256);
+  for (int32_t i = 0; i < 200; i++)
+    m->data[i] = below(9) == 0 ? (int32_t)random() : (int32_t)below(300) - 20;
+  RmAsm a;
+  std::vector<int32_t> starts;
+  std::vector<size_t> targets;  // extension words that take an instruction start
+  while (a.here() < 120) {
+    starts.push_back(a.here());
+    if (below(64) == 0) {
+      a.word((uint32_t)random());
+      continue;
+    }
+    int op = regOpcodeTable[below((uint32_t)nbOps)].opcode;
+    if (op == RM_HALT && below(4) != 0) op = RM_NOP;
+    int dmode = dmodes[below(10)], smode = smodes[below(12)];
+    a.ins(op, dmode, (int)below(16), smode, (int)below(16));
+    bool jump = op == RM_JMP || op == RM_JT || op == RM_JF || op == RM_CALL;
+    for (int k = extensionWords(op, dmode, smode); k > 0; k--) {
+      if (jump) targets.push_back(a.words.size());
+      a.word(below(8) == 0 ? (uint32_t)random() : op == RM_SYSCALL ? below(3) : below(64));
+    }
+  }
+  starts.push_back(a.here());
+  for (size_t t : targets) {
+    if (below(10) == 0) continue;  // any address, inside the code or not
+    int32_t from = (int32_t)t;
+    std::vector<int32_t> ahead;
+    for (int32_t s : starts)
+      if (s > from) ahead.push_back(s);
+    a.words[t] = (uint32_t)(below(4) == 0 || ahead.empty() ? starts[below(starts.size())]
+                                                           : ahead[below(ahead.size())]);
+  }
+  m->pc = a.halt().load(m);
+}
+
+TEST(MachineWays, RandomProgramsAgree) {
+  for (uint32_t seed = 1; seed <= 2000; seed++) {
+    std::string difference = rmCompareWays([seed](regMachineDef* m) { randomProgram(m, seed); });
+    ASSERT_EQ(difference, "") << "seed " << seed;
+  }
+}
+
+}  // namespace
