@@ -119,17 +119,23 @@ TEST_F(ScriptStrings, TrimRemovesBlanksAndTabsOnly) {
   EXPECT_EQ(text(blanks), "ok");
 }
 
-TEST_F(ScriptStrings, FindAndSub) {
+// A pattern fits from every start up to the text's length less its own, the last start
+// included; a start beyond that finds nothing, a negative start searches from the beginning.
+TEST_F(ScriptStrings, FindSearchesFromEveryStartThatLeavesRoomForThePattern) {
   struct {
     const char *s, *p;
     int32_t pos, found;
-  } finds[] = {{"abcab", "ab", 1, 3}, {"abc", "abcd", 0, -1}, {"abc", "", 2, 2},
-               {"abc", "", 4, -1},    {"abcab", "ab", -7, 0}, {"aaab", "ab", 0, 2},
-               {"abc", "c", 3, -1}};
+  } finds[] = {{"abcab", "ab", 1, 3},  {"abcab", "ab", 3, 3}, {"abcab", "ab", 4, -1},
+               {"abc", "c", 2, 2},     {"abc", "c", 3, -1},   {"abc", "abc", 0, 0},
+               {"abc", "abcd", 0, -1}, {"aaab", "ab", 0, 2},  {"abc", "", 2, 2},
+               {"abc", "", 3, 3},      {"abc", "", 4, -1},    {"", "", 0, 0},
+               {"abcab", "ab", -7, 0}, {"ab", "abc", -1, -1}, {"abc", "c", 2147483647, -1}};
   for (auto& f : finds)
     EXPECT_EQ(zksStrFind(m, make(f.s), make(f.p), f.pos), f.found)
         << f.s << " " << f.p << " " << f.pos;
+}
 
+TEST_F(ScriptStrings, SubCutsBetweenClampedPositions) {
   uint32_t hello = make("hello");
   EXPECT_EQ(text(zksStrSubString(m, hello, 1, 3)), "ell");
   EXPECT_EQ(text(zksStrSubString(m, hello, -5, 99)), "hello");
