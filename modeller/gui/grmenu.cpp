@@ -1,7 +1,8 @@
 /* Menus and menu bars. A menu opens its list on a press on its title; the
    release chooses the highlighted item when it falls inside the list. A
    menu bar holds the mouse from a press on a title until a menu is chosen
-   or dismissed, and switches menus as the pointer moves along the titles. */
+   or dismissed, and switches menus as the pointer moves along the titles;
+   Escape closes its open menu. */
 #include "grmenu.h"
 
 #include <stddef.h>
@@ -13,6 +14,11 @@
 /* The menu bars' first-release flag, one for the whole toolkit: the release
    that follows the press opening a menu leaves it open. */
 static int barFirstRelease = 1;
+/* Whether the open menu of a bar was opened by a press on its title, rather
+   than by the pointer moving onto its title: a press on a title whose menu
+   only opened on the way opens it for good, one on the title of a menu the
+   user opened himself closes it on the release. */
+static int barOpenedByPress = 0;
 
 static popupMenuDef *openSubOf(menuDef *menu) {
   return menuItemSubMenu(menu->items, menu->nbItems, menu->openSub);
@@ -308,26 +314,45 @@ static int barWithoutOpenMenu(int type, int px, int py, int key, menuBarDef *bar
     return menuEvent(type, px, py, key, menu);
   }
   barFirstRelease = 1;
+  barOpenedByPress = 1;
   int result = menuEvent(type, px, py, key, menu);
   /* A menu without items stays closed: the bar then holds no open menu. */
   bar->openMenu = menu->open ? menu : NULL;
   return result;
 }
 
+/* Closes the bar's open menu and lets go of the mouse. */
+static void dismissOpenMenu(menuBarDef *bar) {
+  menuClose(bar->openMenu);
+  grLeftCapture = NULL;
+  bar->openMenu = NULL;
+}
+
 static int barWithOpenMenu(int type, int px, int py, int key, menuBarDef *bar) {
   menuDef *menu = bar->openMenu;
   int release = type == grEvButtonUp || type == grEvButton2Up;
+  if (type == grEvKey) {
+    if (key == grKeyEscape) dismissOpenMenu(bar);
+    return 1;
+  }
   if (grInside(bar, px, py)) {
     menuDef *other = titleAt(bar, px, py);
     if (other && other != menu) {
       menuClose(menu);
       menu = other;
       menuEvent(grEvButtonDown, px, py, key, menu);
+      barOpenedByPress = 0;
       bar->openMenu = menu->open ? menu : NULL;
       if (!menu->open) {
         if (bar->redraw) menuBarDraw(bar);
         return 1;
       }
+    }
+    /* A press on the title of a menu that opened as the pointer passed:
+       the release that follows leaves it open, as a first click would. */
+    if (type == grEvButtonDown && other == menu && !barOpenedByPress) {
+      barFirstRelease = 1;
+      barOpenedByPress = 1;
     }
   }
   int result = 1;
@@ -342,13 +367,8 @@ static int barWithOpenMenu(int type, int px, int py, int key, menuBarDef *bar) {
        dismisses the list rather than leave it open with no bar holding it. */
     if (type == grEvButton2Up && menu->open) menuClose(menu);
   } else if (release) {
-    if (barFirstRelease) {
-      barFirstRelease = 0;
-    } else {
-      menuClose(menu);
-      grLeftCapture = NULL;
-      bar->openMenu = NULL;
-    }
+    if (barFirstRelease) barFirstRelease = 0;
+    else dismissOpenMenu(bar);
   }
   if (bar->redraw) menuBarDraw(bar);
   return result;

@@ -216,6 +216,14 @@ int popupMenuEvent(int type, int x, int y, int key, popupMenuDef *popup) {
   case grEvDrag:
   case grEvMove:
     return popupMove(type, x, y, key, popup);
+  case grEvKey:
+    /* Escape takes the popup away unchosen; the release of the press that
+       opens the next one leaves that one shown. */
+    if (key == grKeyEscape) {
+      popupMenuHide(popup);
+      popupFirstRelease = 1;
+    }
+    return 1;
   default:
     return 1;
   }

@@ -328,8 +328,11 @@ int getImage(int x1, int y1, int x2, int y2) {
   if (!window) return 0;
   imageDef *image = newImage(x2 - x1 + 1, y2 - y1 + 1);
   if (image->bitmap->IsValid() && window->Lock()) {
-    /* What the screen shows there, whichever window it belongs to. */
+    /* What the screen shows there, whichever window it belongs to, once
+       the drawing made so far has reached it: a list saved right after the
+       one before it was put away must not keep a copy of that list. */
     BRect onScreen = window->view->ConvertToScreen(BRect(x1, y1, x2, y2));
+    window->Sync();
     window->Unlock();
     BScreen screen(B_MAIN_SCREEN_ID);
     screen.ReadBitmap(image->bitmap, false, &onScreen);

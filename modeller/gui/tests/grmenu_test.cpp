@@ -236,6 +236,62 @@ TEST_F(Menus, MovingAlongTheBarSwitchesMenusAndRestoresTheScreen) {
   EXPECT_EQ(fakeImageCount(), 1);
 }
 
+TEST_F(Menus, AClickOnAnotherTitleOpensItsMenuAndASecondClickOnItClosesIt) {
+  struct Case {
+    const char *how;
+    bool moveFirst; /* the pointer passes onto the title before the click */
+  } cases[] = {{"moved, then clicked", true}, {"clicked straight away", false}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.how);
+    click(20, 10);
+    ASSERT_EQ(file.open, 1);
+    if (c.moveFirst) ev(grEvMove, 60, 10);
+    click(60, 10);
+    EXPECT_EQ(file.open, 0);
+    EXPECT_EQ(edit.open, 1);
+    EXPECT_EQ(bar.openMenu, &edit);
+    EXPECT_EQ(grLeftCapture, &bar);
+
+    /* The menu the user opened himself closes on a click on its title. */
+    click(60, 10);
+    EXPECT_EQ(edit.open, 0);
+    EXPECT_EQ(bar.openMenu, nullptr);
+    EXPECT_EQ(grLeftCapture, nullptr);
+    EXPECT_EQ(fakeImageCount(), 0);
+  }
+  /* Opened by a click, switched by passing over another title, then an item
+     chosen there: the choice is made and everything is put back. */
+  click(20, 10);
+  ev(grEvMove, 60, 10);
+  ev(grEvMove, 70, 28); /* row 0 of "Edit": Undo */
+  click(70, 28);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Undo"});
+  EXPECT_EQ(grLeftCapture, nullptr);
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+TEST_F(Menus, EscapeClosesTheOpenMenuAndItsSubmenuAndLetsGoOfTheMouse) {
+  click(60, 10);
+  ev(grEvMove, 70, 53); /* lower part of row 1: the "Shape" submenu opens */
+  ASSERT_EQ(shapes.shown, 1);
+  fakeLog.clear();
+  EXPECT_EQ(ev(grEvKey, 70, 53, 'a'), 1); /* other keys leave it open */
+  EXPECT_EQ(edit.open, 1);
+  EXPECT_EQ(ev(grEvKey, 70, 53, grKeyEscape), 1);
+  EXPECT_EQ(edit.open, 0);
+  EXPECT_EQ(shapes.shown, 0);
+  EXPECT_EQ(bar.openMenu, nullptr);
+  EXPECT_EQ(grLeftCapture, nullptr);
+  EXPECT_TRUE(logged(at("image", {53, 22, 58, 41}))); /* the screen under the list is back */
+  EXPECT_EQ(fakeImageCount(), 0);
+  EXPECT_TRUE(chosen.empty());
+
+  /* The next click on a title opens its menu again. */
+  click(20, 10);
+  EXPECT_EQ(file.open, 1);
+  menuClose(&file);
+}
+
 TEST_F(Menus, ASubmenuOpensOnTheLowerPartOfItsRowAndChoosesWithItselfAsHolder) {
   ev(grEvButtonDown, 60, 10);
   ev(grEvDrag, 60, 45); /* row 1, but above its lower part (rowTop 51) */
@@ -450,6 +506,22 @@ TEST_F(Popups, TheFirstReleaseAfterAChoiceKeepsThePopupShown) {
   EXPECT_EQ(context.shown, 0);
   EXPECT_TRUE(chosen.size() == 1);
   EXPECT_EQ(fakeImageCount(), 0);
+}
+
+TEST_F(Popups, EscapeHidesThePopupWithItsSubmenuAndTheNextOneStaysShown) {
+  rightClick(50, 50);
+  ASSERT_EQ(context.shown, 1);
+  ev(grEvMove, 60, 112); /* lower part of row 3: "More" opens its submenu */
+  ASSERT_EQ(shapes.shown, 1);
+  ev(grEvKey, 60, 112, grKeyEscape);
+  EXPECT_EQ(context.shown, 0);
+  EXPECT_EQ(shapes.shown, 0);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(fakeImageCount(), 0);
+
+  rightClick(50, 50);
+  EXPECT_EQ(context.shown, 1);
+  popupMenuHide(&context);
 }
 
 TEST_F(Popups, TheShownPopupTakesTheWindowsEventsAndIsRedrawnWithIt) {
