@@ -22,8 +22,11 @@ static stackDef stacking(containerDef *c) {
   stringSize(c->title, &tw, &th);
   stackDef s;
   s.top = c->title && c->title[0] ? c->y + th / 2 : c->y;
+  /* The rows between the content top + 3 and the bottom - 3 show: scrolled
+     to the end, the last child ends there, below the title too. */
+  int shown = c->height - 6 - (s.top - c->y);
   int total = containerContentHeight(c);
-  int offset = total < c->height - 6 ? 0 : (int)((long long)(total - c->height + 6) * c->scroll / 1000);
+  int offset = total < shown ? 0 : (int)((long long)(total - shown) * c->scroll / 1000);
   s.first = s.top - offset + 3;
   return s;
 }

@@ -7,6 +7,13 @@
 #include "gricons.h"
 #include "zkbe_main.h"
 
+/* The height the widget takes: its title bar, and its panel when open. A
+   holder stacks it by this height before it was ever drawn (a panel
+   scrolled out of sight is not), so every change of the panel sets it. */
+static void keepHeight(dropDownButtonDef *d) {
+  d->height = d->open ? d->panelHeight + d->titleHeight : d->titleHeight;
+}
+
 static void drawTitle(dropDownButtonDef *d, int left, int width) {
   int tw, th;
   stringSize(d->title, &tw, &th);
@@ -20,7 +27,7 @@ void dropDownButtonDraw(grObjDef *object) {
   int x = d->x, y = d->y, w = d->width;
   int tb = d->titleHeight;
   int left = x + 3, width = w - 6;
-  d->height = d->open ? d->panelHeight + tb : tb;
+  keepHeight(d);
   if (!grDrawBegin(d)) return;
   if (d->open) {
     drawDownBox(x, y + tb / 2, w, d->panelHeight - tb / 2);
@@ -99,6 +106,7 @@ int dropDownButtonAdd(dropDownButtonDef *d, grObjDef *object) {
   int n = holderAppend(&d->objects, d, object);
   int bottom = object->y + object->height + 3;
   if (bottom > d->panelHeight) d->panelHeight = bottom;
+  keepHeight(d);
   return n;
 }
 
@@ -115,6 +123,7 @@ void dropDownButtonRemoveAll(dropDownButtonDef *d) {
   d->focus = NULL;
   d->pressed = NULL;
   d->panelHeight = d->titleHeight + 6;
+  keepHeight(d);
 }
 
 void dropDownButtonComputeSize(dropDownButtonDef *d) {
@@ -124,4 +133,5 @@ void dropDownButtonComputeSize(dropDownButtonDef *d) {
     if (child->y + child->height > lowest) lowest = child->y + child->height;
   }
   d->panelHeight = d->titleHeight + lowest;
+  keepHeight(d);
 }

@@ -249,6 +249,46 @@ TEST_F(Containers, ReleasingTheScrollbarDropsTheKeyboardFocus) {
   EXPECT_GT(c.scroll, 0);
 }
 
+/* The parameter area's case: a titled container of drop-down panels that
+   were laid out but, being below the fold, never drawn; dragging the thumb
+   to the end must show the last panel whole, down to its frame. */
+TEST_F(Containers, DraggingTheThumbToTheEndShowsTheLastPanelWhole) {
+  containerRemoveAll(&c);
+  c.title = "Params";
+  std::deque<dropDownButtonDef> panels(4);
+  for (int i = 0; i < 4; i++) {
+    dropDownButtonDef *p = &panels[i];
+    p->type = grDropDownButton;
+    p->owner = &win;
+    p->x = 5;
+    p->width = 120;
+    p->height = 15; /* the head as the panels are declared, before sizing */
+    p->titleHeight = 15;
+    p->open = 1;
+    dropDownButtonAdd(p, child("field" + std::to_string(i), 5, 5, 80, 40));
+    dropDownButtonComputeSize(p);
+    containerAdd(&c, p);
+  }
+  open();
+  mainRedraw(id, 0);
+  ASSERT_EQ(containerContentHeight(&c), 4 * (15 + 15 + 45 + 4)); /* title, panel, spacing */
+
+  ev(grEvButtonDown, 152, 30); /* on the thumb */
+  ev(grEvDrag, 152, 400);      /* far below the bar */
+  ev(grEvButtonUp, 152, 400);
+  EXPECT_EQ(c.scroll, 1000);
+  fakeLog.clear();
+  mainRedraw(id, 0);
+  std::vector<std::string> drawn = drawnChildren();
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back(), "field3 20 " + std::to_string(panels[3].y + 15 + 5));
+  /* The panel's frame ends inside the content clip: 3 pixels and the
+     spacing above the bottom, as the first panel starts 3 below the top. */
+  EXPECT_EQ(panels[3].y + panels[3].height, c.y + c.height - 3 - c.spacing);
+  containerRemoveAll(&c);
+  for (auto &p : panels) dropDownButtonRemoveAll(&p);
+}
+
 /* ---- Drop-down buttons ---- */
 
 class DropDowns : public Holders {
