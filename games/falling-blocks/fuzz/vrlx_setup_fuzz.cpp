@@ -58,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = std::string(base) + "/vrlx-setup-fuzz-" + std::to_string(getpid());
     mkdir(folder.c_str(), 0700);
     if (chdir(folder.c_str()) != 0) abort();
+    static char made[4096];
+    snprintf(made, sizeof made, "%s", folder.c_str());
+    atexit([] {
+      unlink(kSetupName);
+      rmdir(made);
+    });
     virtual_screen = screen.data();
     menu_font = font.data();
     number_of_chars = kFontMaxGlyphs;

@@ -36,11 +36,23 @@ std::string SettingsFolder() {
   return folder;
 }
 
+// Removes the folder and its file at exit.
+char gFolderToRemove[4096];
+void RemoveFolder() {
+  unlink((std::string(gFolderToRemove) + "/" + kPrefsFileName).c_str());
+  rmdir(gFolderToRemove);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = SettingsFolder();
   static const std::string path = folder + "/" + kPrefsFileName;
+  static const bool removed = [] {
+    snprintf(gFolderToRemove, sizeof gFolderToRemove, "%s", folder.c_str());
+    return atexit(RemoveFolder) == 0;
+  }();
+  (void)removed;
   SetFatalHandler(Silent);
   SetAppFolder(MAZE_DATA);
   FILE* file = fopen(path.c_str(), "wb");

@@ -49,16 +49,17 @@ inline void RemoveTree(const std::string& path) {
   nftw(path.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-// A folder of this process's own, made on first use and removed at exit.
+// A folder of this process's own, made on first use and removed at exit
+// (its name is never destroyed: the removal at exit reads it).
 inline const std::string& ScratchFolder() {
-  static const std::string folder = [] {
-    std::string path = ScratchPath("tree");
-    RemoveTree(path);
-    mkdir(path.c_str(), 0700);
+  static const std::string* const folder = [] {
+    const std::string* path = new std::string(ScratchPath("tree"));
+    RemoveTree(*path);
+    mkdir(path->c_str(), 0700);
     atexit([] { RemoveTree(ScratchFolder()); });
     return path;
   }();
-  return folder;
+  return *folder;
 }
 
 inline std::string ReadScratch(const std::string& path) {

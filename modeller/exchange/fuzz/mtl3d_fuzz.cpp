@@ -25,8 +25,19 @@ void writeFile(const std::string &path, const uint8_t *data, size_t size) {
   fclose(file);
 }
 
+char madeFolder[4096];
+
+/* Removes the folder and its files at exit. */
+void removeFolder() {
+  const std::string dir = madeFolder;
+  unlink((dir + "m.mtl").c_str());
+  for (const char *name : kImageNames) unlink((dir + name).c_str());
+  rmdir(madeFolder);
+}
+
 /* A folder of this process's own ending in "/", its image names all links
-   of one file, so that one write gives every suffix the image. */
+   of one file, so that one write gives every suffix the image; removed at
+   exit. */
 const std::string &folder() {
   static const std::string path = [] {
     const char *tmp = getenv("TMPDIR");
@@ -34,6 +45,8 @@ const std::string &folder() {
     mkdir(made.c_str(), 0700);
     writeFile(made + kImageNames[0], nullptr, 0);
     for (const char *name : kImageNames) link((made + kImageNames[0]).c_str(), (made + name).c_str());
+    snprintf(madeFolder, sizeof madeFolder, "%s", made.c_str());
+    atexit(removeFolder);
     return made;
   }();
   return path;

@@ -63,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return made;
   }();
   static const std::string input = scratch("in.zks"), output = scratch("out.zks");
+  static char inputPath[4096];
+  if (!inputPath[0]) {
+    snprintf(inputPath, sizeof inputPath, "%s", input.c_str());
+    atexit([] { unlink(inputPath); });
+  }
   fakeLog.clear();
   textEditSetContent(editor, "before");
 

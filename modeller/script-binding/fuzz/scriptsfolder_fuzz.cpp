@@ -23,16 +23,6 @@ namespace {
 
 int silentBox(const char *, const char *, const char *, const char *, const char *) { return 1; }
 
-const std::string &folder() {
-  static const std::string path = [] {
-    const char *tmp = getenv("TMPDIR");
-    std::string made = std::string(tmp ? tmp : "/tmp") + "/scripts-fuzz-" + std::to_string(getpid());
-    mkdir(made.c_str(), 0700);
-    return made;
-  }();
-  return path;
-}
-
 void emptyFolder(const std::string &path) {
   if (DIR *dir = opendir(path.c_str())) {
     while (dirent *entry = readdir(dir))
@@ -40,6 +30,24 @@ void emptyFolder(const std::string &path) {
         unlink((path + "/" + entry->d_name).c_str());
     closedir(dir);
   }
+}
+
+char madeFolder[4096];
+
+/* A folder of this process's own, emptied and removed at exit. */
+const std::string &folder() {
+  static const std::string path = [] {
+    const char *tmp = getenv("TMPDIR");
+    std::string made = std::string(tmp ? tmp : "/tmp") + "/scripts-fuzz-" + std::to_string(getpid());
+    mkdir(made.c_str(), 0700);
+    snprintf(madeFolder, sizeof madeFolder, "%s", made.c_str());
+    atexit([] {
+      emptyFolder(madeFolder);
+      rmdir(madeFolder);
+    });
+    return made;
+  }();
+  return path;
 }
 
 /* The part of [*at, end) up to the next zero byte; *at moves past it. */

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/xattr.h>
@@ -17,10 +18,14 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static char made[4096];
   static const std::string path = [] {
     const char* tmp = getenv("TMPDIR");
-    return std::string(tmp != nullptr ? tmp : "/tmp") + "/node-attr-fuzz-" +
-           std::to_string(getpid());
+    std::string file = std::string(tmp != nullptr ? tmp : "/tmp") + "/node-attr-fuzz-" +
+                       std::to_string(getpid());
+    snprintf(made, sizeof made, "%s", file.c_str());
+    atexit([] { unlink(made); });
+    return file;
   }();
   unlink(path.c_str());
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
