@@ -203,6 +203,70 @@ TEST(ScriptEmbedding, AStopRequestEndsEveryNestedRun) {
   EXPECT_EQ(s.sp(), s.top());
 }
 
+// The compiler folds operators on constants itself: each folded result must be what the machine
+// computes from the same values at run time. r<i> computes operator i from its arguments,
+// f<i>_<k> returns it on the constants of pair k; comparisons answer 1 or 0 through an if.
+TEST(ScriptEmbedding, ConstantsTheCompilerFoldsEqualWhatTheMachineComputes) {
+  struct Pair {
+    const char *a, *b;
+  };
+  const std::vector<Pair> ints = {
+      {"7", "-2"},           {"-7", "2"}, {"2147483647", "1"}, {"1", "33"},
+      {"-2147483647", "-2"}, {"-8", "1"}, {"5", "5"},          {"3", "5"},
+      {"-1", "31"},          {"9", "-1"}, {"-9", "-1"},        {"65536", "65537"}};
+  const std::vector<Pair> floats = {
+      {"1.5", "-2.25"}, {"0.1", "0.2"}, {"3.0", "7.0"}, {"2.5", "2.5"}, {"-0.0", "0.5"}};
+  const struct {
+    const char* op;
+    bool isFloat, compares;
+  } ops[] = {{"+", 0, 0},  {"-", 0, 0},  {"*", 0, 0},  {"/", 0, 0},  {"%", 0, 0},  {"&", 0, 0},
+             {"|", 0, 0},  {"^", 0, 0},  {"<<", 0, 0}, {">>", 0, 0}, {">", 0, 1},  {">=", 0, 1},
+             {"==", 0, 1}, {"<=", 0, 1}, {"<", 0, 1},  {"!=", 0, 1}, {"+", 1, 0},  {"-", 1, 0},
+             {"*", 1, 0},  {"/", 1, 0},  {">", 1, 1},  {">=", 1, 1}, {"==", 1, 1}, {"<=", 1, 1},
+             {"<", 1, 1},  {"!=", 1, 1}};
+  auto body = [](const std::string& a, const std::string& op, const std::string& b, bool compares) {
+    return compares ? "if (" + a + " " + op + " " + b + ") return 1; return 0;"
+                    : "return " + a + " " + op + " " + b + ";";
+  };
+  std::string source;
+  for (size_t i = 0; i < std::size(ops); i++) {
+    std::string type = ops[i].isFloat ? "float" : "int", ret = ops[i].compares ? "int" : type;
+    std::string n = std::to_string(i);
+    source += "funcdef " + ret + " r" + n + "(" + type + " a, " + type + " b) { " +
+              body("a", ops[i].op, "b", ops[i].compares) + " }\n";
+    const std::vector<Pair>& pairs = ops[i].isFloat ? floats : ints;
+    for (size_t k = 0; k < pairs.size(); k++)
+      source += "funcdef " + ret + " f" + n + "_" + std::to_string(k) + "(void) { " +
+                body(std::string("(") + pairs[k].a + ")", ops[i].op,
+                     std::string("(") + pairs[k].b + ")", ops[i].compares) +
+                " }\n";
+  }
+  Compiled s(source);
+  ASSERT_EQ(s.result, 1);
+
+  auto result = [&](const std::string& name) {
+    zkScriptRunFunc(s.m, s.adr(name.c_str()));
+    return zkScriptGetIntParam(s.m);
+  };
+  for (size_t i = 0; i < std::size(ops); i++) {
+    const std::vector<Pair>& pairs = ops[i].isFloat ? floats : ints;
+    for (size_t k = 0; k < pairs.size(); k++) {
+      if (ops[i].isFloat) {
+        zkScriptAddFloatParam(s.m, strtof(pairs[k].b, nullptr));
+        zkScriptAddFloatParam(s.m, strtof(pairs[k].a, nullptr));
+      } else {
+        zkScriptAddIntParam(s.m, (int32_t)strtol(pairs[k].b, nullptr, 10));
+        zkScriptAddIntParam(s.m, (int32_t)strtol(pairs[k].a, nullptr, 10));
+      }
+      int32_t computed = result("r" + std::to_string(i));
+      zkScriptUnstack(s.m, 2);
+      EXPECT_EQ(result("f" + std::to_string(i) + "_" + std::to_string(k)), computed)
+          << pairs[k].a << " " << ops[i].op << " " << pairs[k].b;
+    }
+  }
+  EXPECT_TRUE(s.errors.empty());
+}
+
 TEST(ScriptEmbedding, BreakpointsBySourceLine) {
   Compiled s(kSource);
   EXPECT_EQ(zkscriptAddBreakpoint(s.m, 6), 7) << "the comment line has no code";
