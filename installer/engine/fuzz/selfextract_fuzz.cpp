@@ -1,7 +1,8 @@
-// A self-extracting installer of any content: the ".rsrc" section of its
-// executable part is found, its 'INsz' offset judged against the file, and
-// the package behind it opened and its catalogue walked as the install
-// window does. Nothing may read outside the file or the section.
+// A self-extracting installer of any content: the ".rsrc" section of the
+// executable before its package is found, its 'INsz' offset judged against
+// the file, and the package behind it opened and its catalogue walked as
+// the install window does. Nothing may read outside the file or the
+// section.
 #include "ArcCatalog.h"
 #include "fuzzsupport.h"
 

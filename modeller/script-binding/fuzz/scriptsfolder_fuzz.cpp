@@ -50,8 +50,8 @@ const std::string &folder() {
   return path;
 }
 
-/* The part of [*at, end) up to the next zero byte; *at moves past it. */
-std::string part(const uint8_t **at, const uint8_t *end) {
+/* The bytes of [*at, end) up to the next zero byte; *at moves past it. */
+std::string upToZero(const uint8_t **at, const uint8_t *end) {
   const uint8_t *zero = (const uint8_t *)memchr(*at, 0, (size_t)(end - *at));
   const uint8_t *stop = zero ? zero : end;
   std::string text((const char *)*at, (size_t)(stop - *at));
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint8_t *at = data, *end = data + size;
   int zksFiles = 0;
   for (int files = 0; files < 4 && at < end; files++) {
-    std::string name = part(&at, end).substr(0, 64);
-    std::string contents = part(&at, end);
+    std::string name = upToZero(&at, end).substr(0, 64);
+    std::string contents = upToZero(&at, end);
     for (char &c : name)
       if (c == '/') c = '_';
     if (name.empty() || name == "." || name == "..") name = "f";

@@ -2,7 +2,7 @@
 // freed; nothing is run. Declaring the standard libraries takes most of a
 // compilation, so most runs go without: a first byte from 0x80 up picks the
 // libraries declared before the script (its low six bits, ZKS_LIB_...) and
-// is no part of it; otherwise the whole input is the script, alone. The
+// is not in it; otherwise the whole input is the script, alone. The
 // compile messages that the driver writes to the standard error stream go
 // nowhere, so that the fuzzer's own reports stay readable.
 #include <stddef.h>
