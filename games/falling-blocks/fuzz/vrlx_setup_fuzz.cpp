@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint8 key : key_struct) (void)strlen(key_strings[key]);
 
   // A new best score, its name typed with the keys the file holds.
-  const int place = insert_high_score(high_scores[0].score == INT32_MAX ? INT32_MAX : high_scores[0].score + 1, 1);
+  const int32 best = high_scores[0].score;
+  const int place = insert_high_score(best == INT32_MAX ? best : best + 1, 1);
   if (place == 0) {
     int32 caps = 0;
     for (uint8 key : key_struct) name_entry_key(high_scores[0].name, key, (key & 1) != 0, &caps);
