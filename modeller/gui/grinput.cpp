@@ -1,6 +1,8 @@
 /* The text input field: drawing, editing keys, callbacks and its commit. */
 #include "grinput.h"
 
+#include <string.h>
+
 #include "grlineedit.h"
 #include "zkbe_main.h"
 
@@ -11,12 +13,29 @@ static grLineEditDef lineOf(inputDef *in) {
   return e;
 }
 
+/* A selected text shows white on a blue bar over the characters in view
+   while the field holds the focus. */
+static void drawSelection(inputDef *in, const grLineEditDef *e) {
+  int len = (int)strlen(in->text);
+  int shown = len - in->scroll, room = grLineVisible(e) + 1;
+  if (shown > room) shown = room;
+  if (shown <= 0) return;
+  int x = in->x, y = in->y, w = in->width, h = in->height;
+  setClipRectangle(x + 2, y + 2, x + w - 2, y + h - 2);
+  setColor(grBlue);
+  putRectangle(x + 3, y + 3, x + 2 + shown * charWidth, y + h - 3); /* the caret stays seen */
+  setColor(grWhite);
+  putString(in->text + in->scroll, x + 3, (h + lineHeight) / 2 + y);
+  setClipRectangle(0, 0, 0, 0);
+}
+
 void inputDraw(grObjDef *object) {
   inputDef *in = (inputDef *)object;
   if (!grDrawBegin(in)) return;
   grLineEditDef e = lineOf(in);
   grLineDrawFrame(&e, in->x + in->width - 2);
   grLineDrawText(&e);
+  if (in->selected && in->editable && in->hasFocus == 1) drawSelection(in, &e);
   grDrawEnd(in);
 }
 
@@ -24,11 +43,24 @@ static void changed(inputDef *in) {
   if (in->changeCallback) in->changeCallback(in);
 }
 
+/* Takes a selected text away, as typing over it or erasing it does; 1 when
+   there was text to take. */
+static int takeSelection(inputDef *in) {
+  if (!in->selected) return 0;
+  in->selected = 0;
+  int had = in->text[0] != 0;
+  in->text[0] = 0;
+  in->cursor = 0;
+  in->scroll = 0;
+  return had;
+}
+
 int inputEvent(int type, int x, int, int key, grObjDef *object) {
   inputDef *in = (inputDef *)object;
   if (!in->editable) return 1;
   grLineEditDef e = lineOf(in);
   if (type == grEvButtonDown) {
+    in->selected = 0;
     grLinePlaceCaret(&e, x);
     inputDraw(in);
     return 1;
@@ -36,23 +68,33 @@ int inputEvent(int type, int x, int, int key, grObjDef *object) {
   if (type != grEvKey) return 1;
   switch (key) {
   case 8:
-    if (grLineBackspace(&e)) changed(in);
+  case grKeyDelete:
+    if (in->selected) {
+      if (takeSelection(in)) changed(in);
+    } else if (key == 8 ? grLineBackspace(&e) : grLineDelete(&e)) {
+      changed(in);
+    }
     break;
   case 13:
     return inputCommit(in);
-  case grKeyRight: grLineRight(&e); break;
-  case grKeyLeft: grLineLeft(&e); break;
-  case grKeyHome: grLineHome(&e); break;
-  case grKeyEnd: grLineEnd(&e); break;
-  case grKeyDelete:
-    if (grLineDelete(&e)) changed(in);
+  case grKeyRight:
+  case grKeyLeft:
+  case grKeyHome:
+  case grKeyEnd:
+    in->selected = 0;
+    if (key == grKeyRight) grLineRight(&e);
+    else if (key == grKeyLeft) grLineLeft(&e);
+    else if (key == grKeyHome) grLineHome(&e);
+    else grLineEnd(&e);
     break;
   case grKeyPaste:
     grLinePaste(inputEvent, in);
     return 1;
   default:
-    if (key < 0 || key >= 256) return 1;
-    if (grLineInsert(&e, key)) changed(in);
+    if (key <= 0 || key >= 256) return 1;
+    /* Replacing the selection is a change even when the buffer refuses
+       the character. */
+    if ((takeSelection(in) | grLineInsert(&e, key)) != 0) changed(in);
     break;
   }
   inputDraw(in);

@@ -22,6 +22,7 @@ typedef struct inputDef : grObjDef {
   int cursor;                  /* caret, 0 .. length */
   grCallbackFn enterCallback;  /* on Enter and when the field loses the focus */
   grCallbackFn changeCallback; /* after every change of the text; may be null */
+  unsigned char selected;      /* 1: the whole text is selected; what is typed replaces it */
 } inputDef;
 
 typedef struct intInputDef : grObjDef {

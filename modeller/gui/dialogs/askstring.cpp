@@ -34,6 +34,14 @@ static void fillPrompt(promptDef *prompt, grWindowDef *window, int x, int y, con
   prompt->text = text;
 }
 
+/* The default stands selected with the caret after it, so that typing
+   replaces it and a caret key keeps it for editing. */
+static void selectAll(inputDef *input) {
+  input->selected = 1;
+  input->cursor = (int)strlen(input->text);
+  input->scroll = 0;
+}
+
 static void fillInput(inputDef *input, grWindowDef *window, int x, int y, int width,
                       grCallbackFn enter, const char *text) {
   *input = inputDef();
@@ -47,6 +55,7 @@ static void fillInput(inputDef *input, grWindowDef *window, int x, int y, int wi
   input->editable = 1;
   input->enterCallback = enter;
   strCopyBounded(input->text, text, GR_INPUT_SIZE);
+  selectAll(input);
 }
 
 /* ---- askString ---- */
@@ -74,7 +83,6 @@ char *askString(const char *title, const char *prompt, const char *defaultText) 
   askBusy = 1;
   newOkButton(&askOk, &askWindow, askClose)->y = 70;
   fillInput(&askInput, &askWindow, 10, 30, 280, askClose, defaultText);
-  askInput.cursor = (int)strlen(askInput.text);
   fillPrompt(&askPrompt, &askWindow, 10, 10, prompt);
   addObject(&askWindow, &askOk);
   addObject(&askWindow, &askInput);
@@ -110,13 +118,15 @@ static int multiClose(grObjDef *) {
 }
 
 /* Tab moves the focus to the next line, from the last to the first, and
-   to the first from anywhere else; other keys go on to the focus. */
+   to the first from anywhere else, selecting the line's text; other keys
+   go on to the focus. */
 static int multiKey(int key) {
   if (key != 9) return 0;
   if (multiCount == 0) return 1;
   int next = 0;
   for (int i = 0; i < multiCount; i++)
     if (multiWindow.focus == &multiInputs[i]) next = (i + 1) % multiCount;
+  selectAll(&multiInputs[next]);
   setFocus(&multiWindow, &multiInputs[next]);
   return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -79,7 +80,7 @@ TEST_F(Prompts, AskStringOpensCentredAndEnterReturnsTheText) {
     key(13);
   });
   char *answer = askString("Name", "Your name:", "abc");
-  EXPECT_STREQ(answer, "abcde");
+  EXPECT_STREQ(answer, "de"); /* typed over the selected default */
   EXPECT_EQ(opened.title, "Name");
   EXPECT_EQ(opened.xCode, 4);
   EXPECT_EQ(opened.yCode, 4);
@@ -94,6 +95,7 @@ TEST_F(Prompts, AskStringOpensCentredAndEnterReturnsTheText) {
   EXPECT_EQ((std::vector<int>{input.x, input.y, input.width, input.height, input.resize}),
             (std::vector<int>{10, 30, 280, inputHeight(), GR_RESIZE_WIDTH}));
   EXPECT_EQ(input.cursor, 3); /* at the end of the default */
+  EXPECT_EQ(input.selected, 1);
   EXPECT_EQ(input.hasFocus, 1);
   EXPECT_EQ(input.editable, 1);
   EXPECT_EQ(fakeOpenCount(), 0);
@@ -112,7 +114,62 @@ TEST_F(Prompts, AskStringKeysReachTheFieldWhereverTheFocusIs) {
     key(8);
     click(150, 80);
   });
-  EXPECT_STREQ(askString("T", "P", "a"), "ay");
+  EXPECT_STREQ(askString("T", "P", "a"), "y");
+}
+
+TEST_F(Prompts, AskStringSelectsTheDefaultSoTypingReplacesItAndACaretKeyKeepsIt) {
+  struct Case {
+    const char *what;
+    std::vector<int> keys;
+    const char *answer;
+  } cases[] = {
+      {"typed over", {'a', 'r', 'm'}, "arm"},
+      {"End, then typed", {grKeyEnd, 'a', 'r', 'm'}, "bonearm"},
+      {"Home, then typed", {grKeyHome, 'a', 'r', 'm'}, "armbone"},
+      {"Left, then typed", {grKeyLeft, 's'}, "bonse"},
+      {"Backspace", {8}, ""},
+      {"Delete, then typed", {grKeyDelete, 'x'}, "x"},
+      {"a key that is no character", {grKeyInsert, 'x'}, "x"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    whenOpen([&c] {
+      for (int k : c.keys) key(k);
+      key(13);
+    });
+    EXPECT_STREQ(askString("Bone", "Name:", "bone"), c.answer);
+  }
+
+  /* A click in the field puts the caret there and keeps the text. */
+  whenOpen([] {
+    click(10 + 3 + 2 * 7 + 1, 35);
+    type("-");
+    key(13);
+  });
+  EXPECT_STREQ(askString("Bone", "Name:", "bone"), "bo-ne");
+}
+
+TEST_F(Prompts, TheSelectedDefaultIsDrawnWhiteOnABlueBar) {
+  std::vector<std::string> log;
+  whenOpen([&] {
+    mainRedraw(dialogId(), 0);
+    log = fakeLog;
+    key(13);
+  });
+  askString("Bone", "Name:", "bone");
+  int id = 0;
+  for (const std::string &l : log)
+    if (l.rfind("rect ", 0) == 0) id = std::stoi(l.substr(5));
+  ASSERT_NE(id, 0);
+  /* The bar under the four characters, the caret after them left visible;
+     then the text again in white. */
+  std::string bar = "rect " + std::to_string(id) + ": 13 33 40 " + std::to_string(30 + inputHeight() - 3);
+  auto at = std::find(log.begin(), log.end(), bar);
+  ASSERT_NE(at, log.end());
+  EXPECT_EQ(*(at - 1), "color 5");
+  EXPECT_EQ(*(at + 1), "color 215");
+  EXPECT_EQ(*(at + 2), "string " + std::to_string(id) + ": 13 " +
+                           std::to_string((inputHeight() + lineHeight) / 2 + 30) + " bone");
 }
 
 TEST_F(Prompts, AskStringWidthFollowsTheLongerTextAndTheDefaultIsCutToTheField) {
@@ -187,6 +244,10 @@ TEST_F(Prompts, AskMultipleStringsLaysOutLinesAndTabCyclesTheFocus) {
     type("5");
     key(13); /* Enter does nothing here */
     key(9);
+    key(9);
+    key(9); /* back on the first line: its text is selected again */
+    type("6");
+    key(9);
     type("7");
     click(150, 117); /* Ok */
   });
@@ -210,8 +271,9 @@ TEST_F(Prompts, AskMultipleStringsLaysOutLinesAndTabCyclesTheFocus) {
     EXPECT_EQ(inputs[i].resize, GR_RESIZE_WIDTH);
   }
   EXPECT_EQ(focusAfterTabs, (std::vector<int>{0, 1, 2, 0}));
-  /* Typing goes in at the start of each field (the caret starts at 0). */
-  EXPECT_STREQ(entries[0].answer, "510");
+  /* Each line's text is selected when the focus reaches it: typing
+     replaces it. */
+  EXPECT_STREQ(entries[0].answer, "6");
   EXPECT_STREQ(entries[1].answer, "7");
   EXPECT_EQ(strlen(entries[2].answer), (size_t)ASK_ANSWER_SIZE - 1);
   EXPECT_EQ(dialog(), nullptr);
@@ -228,7 +290,7 @@ TEST_F(Prompts, AskMultipleStringsKeepsTheAnswersWhenClosedByTheCloseBox) {
     fakePostClose(dialogId());
   });
   askMultipleStrings("One", 1, &entry);
-  EXPECT_STREQ(entry.answer, "new old");
+  EXPECT_STREQ(entry.answer, "new ");
   /* No entries: just the button. */
   int height = 0;
   whenOpen([&] {

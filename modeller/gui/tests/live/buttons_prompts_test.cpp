@@ -38,7 +38,7 @@ TEST(ButtonsLive, AskStringIsAnsweredByTypedKeys) {
         after = shown(w);
         test_kit::TypeKey(w, server::kRawEnter);
       });
-  EXPECT_EQ(answer, "abcd");
+  EXPECT_EQ(answer, "cd"); // typed over the selected default
   ASSERT_GE(before.width, 300);
   ASSERT_GE(before.height, 100);
   // The Ok button at (125, 70), 50 x 20, raised: white top, black bottom,
@@ -47,16 +47,20 @@ TEST(ButtonsLive, AskStringIsAnsweredByTypedKeys) {
   EXPECT_EQ(at(before, 150, 89), cube(0));
   EXPECT_EQ(at(before, 150, 90), cube(129));
   EXPECT_TRUE(anyIn(before, 140, 75, 160, 85, cube(0)));  // "Ok"
-  // The field at (10, 30), 280 x 19, sunken, white inside, the caret after
-  // the default's two characters.
+  // The field at (10, 30), 280 x 19, sunken, white inside, the default's
+  // two characters selected on a blue bar, the caret after them.
   EXPECT_EQ(at(before, 150, 30), cube(0));
   EXPECT_EQ(at(before, 150, 49), cube(215));
   EXPECT_EQ(at(before, 200, 40), cube(215));
+  EXPECT_EQ(at(before, 10 + 3, 34), cube(5));
+  EXPECT_EQ(at(before, 10 + 2 * 7 + 2, 34), cube(5));
   EXPECT_EQ(at(before, 10 + 2 * 7 + 3, 40), cube(0));
   EXPECT_TRUE(anyIn(before, 10, 10, 80, 24, cube(0)));  // the prompt
   EXPECT_EQ(at(before, 5, 5), cube(172));
-  // After "cdx" and Backspace the caret stands after four characters.
-  EXPECT_EQ(at(after, 10 + 4 * 7 + 3, 40), cube(0));
+  // After "cdx" and Backspace the caret stands after two characters, and
+  // the bar is gone.
+  EXPECT_EQ(at(after, 10 + 2 * 7 + 3, 40), cube(0));
+  EXPECT_EQ(at(after, 10 + 3, 34), cube(215));
 }
 
 TEST(ButtonsLive, WarningIgnoresKeysAndIsAnsweredByItsButtons) {
