@@ -376,11 +376,15 @@ static void runSelector(int kind, const char *title, int width, int height, cons
   cleanWindow(&gr_files.window);
 }
 
-/* The current folder, "/" and the name in the buffer; empty when the
-   name is empty or the whole does not fit. */
+/* The current folder, "/" and the name in the buffer, or a typed absolute
+   path as it is; empty when the name is empty or the whole does not fit. */
 static char *pathResult(char *buffer) {
   buffer[0] = '\0';
   if (!gr_files.name.text[0]) return buffer;
+  if (gr_files.name.text[0] == '/') {
+    strCopyBounded(buffer, gr_files.name.text, GR_FILES_PATH_SIZE);
+    return buffer;
+  }
   char *dir = currentDir();
   if (!dir) return buffer;
   size_t dl = strlen(dir), nl = strlen(gr_files.name.text);

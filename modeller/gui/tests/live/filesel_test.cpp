@@ -223,6 +223,35 @@ TEST(FileSelector, FilterTypingAndANameByHand) {
   EXPECT_EQ(typed, here + "/new.3de");
 }
 
+// A name typed as an absolute path is that path, not one below the current
+// folder, in the plain and the previewing selector alike.
+TEST(FileSelector, AnAbsolutePathTypedByHandIsTakenAsItIs) {
+  KeepCwd keep;
+  TempDir dir, elsewhere;
+  makeFixture(dir);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  std::string wanted = elsewhere.file("anim1.3de"), saved, previewed;
+  porttest::runPort(
+      [&] {
+        saved = selectFileFiltered("*.3de", 1);
+        previewed = selectFilePreview("*.3de", 1, NULL);
+      },
+      [&] {
+        for (int width : {350, 500}) {
+          Layout l{width};
+          BWindow* w = dialog("Save...");
+          if (!w) return;
+          click(w, l.nameEnd());
+          backspaces(w, 7);  // "OLD.3DE", proposed first
+          test_kit::TypeText(w, wanted.c_str());
+          EXPECT_TRUE(test_kit::WaitUntilIdle());
+          click(w, l.ok());
+        }
+      });
+  EXPECT_EQ(saved, wanted);
+  EXPECT_EQ(previewed, wanted);
+}
+
 // A change of the filter lists the folder picked (chosen once, not
 // entered) since the last listing, and stays there for the keys after it:
 // never the folder the selector was in, nor the entry that sorts first.
