@@ -301,6 +301,11 @@ void zkguiApplication::dealTimeEvent() {
   if (firstWindow) firstWindow->SetPulseRate(rate);
 }
 
+void getScreenSize(int *width, int *height) {
+  *width = zkgui_app ? (int)zkgui_app->ScreenWidth() : 0;
+  *height = zkgui_app ? (int)zkgui_app->ScreenHeight() : 0;
+}
+
 /* ---- Images ---- */
 
 typedef struct {

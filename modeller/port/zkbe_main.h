@@ -86,6 +86,9 @@ void delTimeEvent(int id);
 #define CENTERED 4
 int openWindow(int xCode, int yCode, const char *title, int width, int height, int resizable,
                zkRedrawFunc redrawFn, zkEventFunc eventFn, zkCloseFunc closeFn);
+/* The screen's size in pixels, for windows that size themselves to fit
+   it; 0 x 0 while the application is not running. */
+void getScreenSize(int *width, int *height);
 /* Closes the window; its close record arrives later. Unknown ids do
    nothing. */
 void closeWindow(int id);

@@ -16,6 +16,13 @@
 #define FUNC_WIDTH 400
 #define FUNC_HEIGHT 280
 #define FUNC_ROWS 8
+/* The narrowest an argument field gets beside a long label, and the width
+   the window opens wide enough to give it when the screen allows. */
+#define FUNC_FIELD_MIN 60
+#define FUNC_FIELD_WANTED 120
+/* The frame's inside, left of the labels and right of the fields. */
+#define FUNC_FRAME_LEFT 8
+#define FUNC_FRAME_RIGHT 8
 
 static struct {
   scriptMachineDef *machine;
@@ -25,7 +32,10 @@ static struct {
   const char **names; /* the function table's names, ended by null; owned array */
   groupDef parameters;
   promptDef labels[FUNC_ROWS];
-  char labelTexts[FUNC_ROWS][64];
+  char labelTexts[FUNC_ROWS][64]; /* whole */
+  char labelShown[FUNC_ROWS][64]; /* cut to the labels' column */
+  int longestLabel;               /* the widest label any function's rows get */
+  int labelColumn;                /* the width the labels have in this window */
   inputDef inputs[FUNC_ROWS];
   buttonDef call, cancel;
 } fw;
@@ -33,6 +43,20 @@ static struct {
 static int closeWindow(void) {
   if (fw.window.isOpen) rmWindow(fw.window.id);
   return 0;
+}
+
+/* The labels as they fit their column: a longer one ends in "..". */
+static void cutLabels(void) {
+  int fits = fw.labelColumn / (charWidth > 0 ? charWidth : 1);
+  if (fits > 63) fits = 63;
+  for (int i = 0; i < FUNC_ROWS; i++) {
+    char *shown = fw.labelShown[i];
+    snprintf(shown, sizeof fw.labelShown[i], "%s", fw.labelTexts[i]);
+    if ((int)strlen(shown) <= fits) continue;
+    shown[fits] = '\0';
+    for (int k = fits - 2; k < fits; k++)
+      if (k >= 0) shown[k] = '.';
+  }
 }
 
 /* Rows for the selected function: its first eight parameters, "Unused" after. */
@@ -55,6 +79,7 @@ static void fillRows(void) {
     }
     in->cursor = in->scroll = 0;
   }
+  cutLabels();
   if (fw.window.isOpen) mainRedraw(fw.window.id, 1);
 }
 
@@ -122,16 +147,62 @@ static int keyPressed(int key) {
   return -1;
 }
 
-template <class T>
-static T *placed(T *o, int type, int x, int y, int w, int h) {
-  *o = T();
-  o->type = (unsigned char)type;
-  o->owner = &fw.window;
+static void place(grObjDef *o, int x, int y, int w, int h) {
   o->x = x;
   o->y = y;
   o->width = w;
   o->height = h;
+}
+
+/* A widget of the window, cleared; layOut gives it its place. */
+template <class T>
+static T *made(T *o, int type) {
+  *o = T();
+  o->type = (unsigned char)type;
+  o->owner = &fw.window;
   return o;
+}
+
+/* The half of the window each side takes, for a window w wide. */
+static int halfOf(int w) { return (w - 15) / 2; }
+
+/* Lays the window out for w x h: the function list left, the frame right
+   with the rows inside it. The labels' column leaves every field at least
+   FUNC_FIELD_MIN wide and the fields end inside the frame; labels longer
+   than their column are cut. */
+static void layOut(int w, int h) {
+  int a = halfOf(w), c = (h - 40) / 2 - 17;
+  place(&fw.functionLabel, 5, c, a, 15);
+  place(&fw.functions, 5, c + 15, a, 20);
+  place(&fw.parameters, a + 10, 5, a, h - 35);
+  int left = a + 10 + FUNC_FRAME_LEFT, right = a + 10 + a - FUNC_FRAME_RIGHT;
+  int column = right - left - 7 - FUNC_FIELD_MIN;
+  if (column > fw.longestLabel) column = fw.longestLabel;
+  if (column < 0) column = 0;
+  fw.labelColumn = column;
+  int inputX = left + column + 7;
+  for (int i = 0; i < FUNC_ROWS; i++) {
+    place(&fw.labels[i], left, 20 + 25 * i, column + 2, 20);
+    place(&fw.inputs[i], inputX, 20 + 25 * i, right - inputX, 20);
+  }
+  place(&fw.call, 5, h - 25, 70, 20);
+  place(&fw.cancel, 80, h - 25, 70, 20);
+  cutLabels();
+}
+
+static void resized(int w, int h) {
+  layOut(w, h);
+  mainRedraw(fw.window.id, 1);
+}
+
+/* Wide enough for the longest label beside a FUNC_FIELD_WANTED field,
+   never narrower than FUNC_WIDTH nor wider than the screen. */
+static int openingWidth(void) {
+  int a = FUNC_FRAME_LEFT + fw.longestLabel + 7 + FUNC_FIELD_WANTED + FUNC_FRAME_RIGHT;
+  int w = 2 * a + 15, screenW, screenH;
+  getScreenSize(&screenW, &screenH);
+  if (screenW > 0 && w > screenW - 20) w = screenW - 20;
+  return w < FUNC_WIDTH ? FUNC_WIDTH : w;
 }
 
 void zksFuncWinOpen(scriptMachineDef *m) {
@@ -143,14 +214,8 @@ void zksFuncWinOpen(scriptMachineDef *m) {
     for (int i = 0; i < n; i++) fw.names[i] = m->functions[i].name;
     fw.names[n] = NULL;
   }
-  int w = FUNC_WIDTH, h = FUNC_HEIGHT, a = (w - 15) / 2, c = (h - 40) / 2 - 17;
-  placed(&fw.functionLabel, grPrompt, 5, c, a, 15)->text = "Function :";
-  placed(&fw.functions, grCombo, 5, c + 15, a, 20)->items = fw.names;
-  fw.functions.current = 0;
-  fw.functions.callback = functionChosen;
-  placed(&fw.parameters, grGroup, a + 10, 5, a, h - 35)->title = "Parameters";
-  /* The inputs start after the longest label a parameter row can get. */
-  int labelWidth = 0;
+  /* The widest label a parameter row can get: the fields start after it. */
+  fw.longestLabel = 0;
   for (int i = 0; i < n; i++)
     for (int p = 0; p < m->functions[i].nbParams && p < FUNC_ROWS; p++) {
       char text[64];
@@ -158,18 +223,23 @@ void zksFuncWinOpen(scriptMachineDef *m) {
       snprintf(text, sizeof text, "%s (%s) :", v->name, v->type && v->type->name ? v->type->name : "");
       int tw, th;
       stringSize(text, &tw, &th);
-      if (tw > labelWidth) labelWidth = tw;
+      if (tw > fw.longestLabel) fw.longestLabel = tw;
     }
-  int inputX = a + 20 + labelWidth + 5, inputWidth = a + 10 + a - 8 - inputX;
-  if (inputWidth < 40) inputWidth = 40;
+  made(&fw.functionLabel, grPrompt)->text = "Function :";
+  made(&fw.functions, grCombo)->items = fw.names;
+  fw.functions.current = 0;
+  fw.functions.callback = functionChosen;
+  made(&fw.parameters, grGroup)->title = "Parameters";
   for (int i = 0; i < FUNC_ROWS; i++) {
-    placed(&fw.labels[i], grPrompt, a + 18, 20 + 25 * i, labelWidth + 2, 20)->text = fw.labelTexts[i];
-    placed(&fw.inputs[i], grInput, inputX, 20 + 25 * i, inputWidth, 20)->enterCallback = emptyCallback;
+    made(&fw.labels[i], grPrompt)->text = fw.labelShown[i];
+    made(&fw.inputs[i], grInput)->enterCallback = emptyCallback;
   }
-  placed(&fw.call, grButton, 5, h - 25, 70, 20)->text = "Call";
+  made(&fw.call, grButton)->text = "Call";
   fw.call.callback = callChosen;
-  placed(&fw.cancel, grButton, 80, h - 25, 70, 20)->text = "Cancel";
+  made(&fw.cancel, grButton)->text = "Cancel";
   fw.cancel.callback = cancelChosen;
+  int width = openingWidth();
+  layOut(width, FUNC_HEIGHT);
   fillRows();
 
   grWindowDef *win = &fw.window;
@@ -183,9 +253,9 @@ void zksFuncWinOpen(scriptMachineDef *m) {
   addObject(win, &fw.call);
   addObject(win, &fw.cancel);
   win->keyFn = keyPressed;
-  win->resizeFn = NULL;
+  win->resizeFn = resized;
   win->closeFn = NULL;
-  if (addWindow(win, 4, 4, "Function Call", FUNC_WIDTH, FUNC_HEIGHT)) mainBlockLoop();
+  if (addWindow(win, 4, 4, "Function Call", width, FUNC_HEIGHT)) mainBlockLoop();
   cleanWindow(win);
   gFree(fw.names);
   fw.names = NULL;

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <Keymap.h>
+#include <Screen.h>
 #include <TestKit.h>
 #include <Window.h>
 
@@ -232,4 +233,81 @@ TEST(DebugWindowLive, FunctionCallPreparesACallWithTypedArguments) {
                     });
   EXPECT_EQ(line, 1);
   EXPECT_EQ(locals, "a = 3 (0x0003)\nb = 2.5\n");
+}
+
+// Parameters with long names: the window opens wide enough for the whole
+// labels beside fields of a useful width, and every field lies inside the
+// frame and the window, where it takes what is typed.
+TEST(DebugWindowLive, FunctionCallLaysLongParameterNamesOutInsideTheWindow) {
+  Script s(
+      "funcdef int move(int horizontalDistance, float verticalDistance, int numberOfSteps) {\n"
+      "  return horizontalDistance;\n}\n");
+  test_kit::Capture call;
+  std::string locals;
+  porttest::runPort([&] { zkscriptDebugWinOpen(s.m, s.path.c_str()); },
+                    [&] {
+                      BWindow* w = dialog("zkScript Debug Window");
+                      ASSERT_NE(w, nullptr);
+                      clickAt(w, BPoint(405, 390));  // "Call ..."
+                      BWindow* c = dialog("Function Call");
+                      ASSERT_NE(c, nullptr);
+                      call = shown(c);
+                      savePicture(c, "dbgfuncw-long.png");
+                      int right = call.width - 25;  // inside the frame's right edge
+                      clickAt(c, BPoint(right, 30));
+                      test_kit::TypeText(c, "7");
+                      clickAt(c, BPoint(right, 55));
+                      test_kit::TypeText(c, "0.5");
+                      clickAt(c, BPoint(right, 80));
+                      test_kit::TypeText(c, "3");
+                      test_kit::TypeKey(c, server::kRawEnter);
+                      w = dialog("zkScript Debug Window");
+                      test_kit::TypeKey(w, server::kRawF1 + 6);  // F7: into the body
+                      shown(w);
+                      locals = joined(dbgWinListTexts(2));
+                      closeByMenu(w);
+                    });
+  // "horizontalDistance (int) :" is 26 characters: the window grows past
+  // 400 to show it whole beside a field.
+  int longest = 26 * charWidth;
+  int width = call.width - 2;  // the port's window is two pixels wider than asked
+  ASSERT_GT(width, 400);
+  int a = (width - 15) / 2, fieldX = a + 25 + longest;
+  for (int row = 0; row < 3; row++) {
+    int y = 30 + 25 * row;
+    EXPECT_GE(countIn(call, fieldX + 3, y, a + 10 + a - 11, y, cube(215)), 100) << "row " << row;
+    EXPECT_TRUE(anyIn(call, a + 18, y - 5, fieldX - 5, y + 5, cube(0))) << "row " << row;
+  }
+  EXPECT_EQ(locals,
+            "horizontalDistance = 7 (0x0007)\nverticalDistance = 0.5\nnumberOfSteps = 3 (0x0003)\n");
+}
+
+// A label too long for the screen: the window stops at the screen's width
+// less a margin, and the label gives way to a field still wide enough to
+// type in, inside the frame.
+TEST(DebugWindowLive, FunctionCallCutsALabelThatWouldPushItsFieldOffTheScreen) {
+  std::string name(56, 'p');
+  Script s(("funcdef int f(int " + name + ") {\n  return 1;\n}\n").c_str());
+  test_kit::Capture call;
+  BRect screen;
+  porttest::runPort([&] { zkscriptDebugWinOpen(s.m, s.path.c_str()); },
+                    [&] {
+                      screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+                      BWindow* w = dialog("zkScript Debug Window");
+                      ASSERT_NE(w, nullptr);
+                      clickAt(w, BPoint(405, 390));  // "Call ..."
+                      BWindow* c = dialog("Function Call");
+                      ASSERT_NE(c, nullptr);
+                      call = shown(c);
+                      test_kit::TypeKey(c, server::kRawEnter);
+                      closeByMenu(dialog("zkScript Debug Window"));
+                    });
+  // The label keeps 63 characters; with a 120-pixel field beside it on
+  // either half the window would be wider than the screen.
+  ASSERT_GT(2 * (63 * charWidth + 143) + 15, screen.Width() + 1 - 20);
+  int width = call.width - 2;  // the port's window is two pixels wider than asked
+  EXPECT_LE(width, screen.Width() + 1 - 20);
+  int a = (width - 15) / 2, frameRight = a + 10 + a;
+  EXPECT_GE(countIn(call, a + 18, 30, frameRight - 11, 30, cube(215)), 55);
+  EXPECT_EQ(at(call, frameRight - 2, 30), cube(172));  // between the field and the frame
 }
