@@ -1,5 +1,5 @@
 // The modeller's icons on a real display: a headless run of Trelliant in
-// this process presses each of the eight toolbox tabs after adding a box,
+// this process adds a box and presses each of the eight toolbox tabs,
 // opens the "Material Properties" window from the quick-button bar and the
 // "Animation Control" window from the Animation menu; Trelliant started with
 // the sdl backend on a virtual X server is driven with xdotool through the
@@ -63,7 +63,10 @@ bool headlessRun(std::vector<programtest::Action> *actions, Geometry *quickBar) 
   BWindow *w = run.window;
   programtest::QuitOnFailure guard{w};
   programtest::Steps steps("trelliant_icons_headless");
+  // Each step ends in a stage, so that the display has done it before the
+  // next one begins.
   programtest::addBox(w);
+  programtest::stage(w, "box");
   for (int n = 0; n < 8; n++) {
     pressTab(w, n);
     programtest::stage(w, tabNames[n]);
@@ -80,7 +83,7 @@ bool headlessRun(std::vector<programtest::Action> *actions, Geometry *quickBar) 
   if (!properties) return false;
   programtest::stage(properties, "material_window");
   programtest::click(properties, programtest::pt(45, 260));  // Ok
-  programtest::idle();
+  programtest::stage(w, "materials_closed");
 
   // Animation > Animation window ..., past its warning.
   programtest::chooseMenu(w, &win3d.animationMenu, 0);
@@ -162,6 +165,22 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   // the screen (the animation window's frame does) is judged and kept as
   // far as the screen shows it.
   const int toolboxColumn = 80;
+  // The main window drawn and still (two shots in a row alike) before the
+  // first press: a press during start-up could be lost.
+  Geometry main;
+  ASSERT_TRUE(windowNamed("Trelliant", &main)) << "no Trelliant window; output:\n" << log();
+  std::vector<uint32_t> still, previous;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       std::chrono::steady_clock::now() < end && (still.empty() || still != previous);) {
+    if (!shotOf() || main.x + main.width > image.width || main.y + main.height > image.height) continue;
+    previous.swap(still);
+    still.clear();
+    for (int py = 0; py < main.height; py++)
+      for (int px = 0; px < main.width; px++) still.push_back(image.at(main.x + px, main.y + py));
+    if (std::count(still.begin(), still.end(), 0xCCCCCCu) == 0) still.clear();
+  }
+  ASSERT_TRUE(!still.empty() && still == previous) << "the main window does not settle; output:\n" << log();
+
   // The pointer is moved only where it is not: a move that waits for the
   // pointer to move would wait for nothing otherwise.
   int stages = 0, pointerX = -1, pointerY = -1;
@@ -234,7 +253,7 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
       }
     }
   }
-  EXPECT_EQ(stages, 10);
+  EXPECT_EQ(stages, 12);
   ASSERT_TRUE(program.waitExit(20)) << "the program did not quit; output:\n" << log();
   EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0) << "status " << program.status;
 }
