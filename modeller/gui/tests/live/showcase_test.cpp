@@ -563,10 +563,12 @@ TEST(Showcase, EveryWidgetKindWorksInOneWindow) {
   EXPECT_EQ(at(first, 160, 270), white);
   EXPECT_STREQ(ui.name.text, "box");
   EXPECT_EQ(at(typed, 92 + 3 * 7 + 3, 269), black);  // the caret after "box"
-  // Scrolled to the end: content 139 + 4 + 104 + 4 + 20 + 4 = 275, so the
-  // offset is 275 - 220 + 6 = 61 and "Closed" has its title bar at 426.
+  // Scrolled to the end: content 139 + 4 + 104 + 4 + 20 + 4 = 275 in the
+  // 220 - 6 rows below half the 14-pixel title, so the offset is
+  // 275 - (220 - 6 - 7) = 68 and "Closed" has its title bar at 419, whole
+  // above the bottom.
   EXPECT_EQ(ui.panels.scroll, 1000);
-  EXPECT_EQ(ui.closed.y, 426);
+  EXPECT_EQ(ui.closed.y, 419);
   EXPECT_GT(countIn(scrolled, 150, 430, 250, 444, black), 10);
   EXPECT_GT(changedIn(first, scrolled, 4, 226, 424, 446), 1000);
 
