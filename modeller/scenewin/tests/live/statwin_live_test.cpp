@@ -52,6 +52,7 @@ TEST(StatisticsLive, CountsRenameAndHistoryOfTheChosenObject) {
                       clickAt(w, BPoint(195, 240));  // "Name..."
                       BWindow *ask = dialog("Object Name");
                       ASSERT_NE(ask, nullptr);
+                      test_kit::TypeKey(ask, server::kRawEnd);  // keep the name, add to it
                       test_kit::TypeText(ask, " renamed");
                       test_kit::TypeKey(ask, server::kRawEnter);
                       w = dialog("3dedit Statistics");

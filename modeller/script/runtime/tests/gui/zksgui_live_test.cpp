@@ -221,6 +221,7 @@ TEST(ZkguiLive, DialogsAnswerTheScript) {
         BWindow* ask = test_kit::FindWindow("Script name", 10000000);
         ASSERT_NE(ask, nullptr);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
+        test_kit::TypeKey(ask, server::kRawEnd);  // keep the default, add to it
         test_kit::TypeText(ask, "cd");
         test_kit::TypeKey(ask, server::kRawEnter);
         BWindow* check = test_kit::FindWindow("Script check", 10000000);
