@@ -7,6 +7,7 @@
 #include "3dedfacs.h"
 #include "3dedmorp.h"
 #include "morph3d.h"
+#include "viewpixels.h"
 #include "vtxedgetest.h"
 
 class MorphTool : public PopupTest<VertexEdgeTest> {
@@ -104,12 +105,24 @@ TEST_F(MorphTool, TheVertexToolsOfTheSubActionEditTheTarget) {
   edit3d.morphAction = actionVertexAdd;
   drag(230, 210, 250, 250);
   EXPECT_VEC(at(obj_, 1), 30, -10, -20);
-  // the rotation's handles are drawn only while rotating
-  edit3d.morphAction = actionVertexRotate;
+  // the rotation's handles are drawn only while rotating: its handle at
+  // the greatest coordinates of the vertices, its centre at their middle
   select(obj_, selKindVertex, {1, 3});
-  ed3ddrawVertexRotateInit();
-  ed3ddrawDraw(&view_);
-  ed3ddrawMorphEditDraw(&view_);
+  vector3d a = at(obj_, 1), b = at(obj_, 3), most, middle;
+  vectorMax(&most, &a, &b);
+  vectorAdd(&middle, &a, &b);
+  vectorScale(&middle, 0.5f);
+  auto [hx, hy] = pixelOf(most);
+  auto [cx, cy] = pixelOf(middle);
+  const uint32 handle = viewpixels::rgbOf(selectedBoxColor), centre = viewpixels::rgbOf(unselectedBoxColor);
+  for (int action : {actionVertexRotate, actionVertexMove}) {
+    SCOPED_TRACE(testing::Message() << "sub-action " << action);
+    edit3d.morphAction = action;
+    ed3ddrawVertexRotateInit();
+    test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+    EXPECT_EQ(viewpixels::near(shot, hx, hy, 3, handle) > 0, action == actionVertexRotate);
+    EXPECT_EQ(viewpixels::near(shot, cx, cy, 3, centre) > 0, action == actionVertexRotate);
+  }
 }
 
 TEST_F(MorphTool, TheEditingPopupHasElevenItemsAndGreysScaleAndRotateForOneVertex) {

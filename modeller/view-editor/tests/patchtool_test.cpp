@@ -7,6 +7,7 @@
 #include "3dedpatc.h"
 #include "toolfixtures.h"
 #include "tooltest.h"
+#include "viewpixels.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ TEST_F(Patches, WithoutAPatchObjectAndInThePlanModeNothingHappens) {
     calls().clear();
     drag(200, 200, 220, 220);
     send(grEvButton2Up, 200, 200);
-    ed3ddrawDraw(&view_);
+    test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+    EXPECT_EQ(viewpixels::near(shot, 200, 200, 3, viewpixels::rgbOf(selectedBoxColor)), 0) << "no patch centre";
     EXPECT_EQ(edit3d.action, action);
     EXPECT_TRUE(calls().empty()) << action;
     EXPECT_TRUE(status().empty()) << action;
@@ -139,7 +141,7 @@ TEST_F(Patches, WithoutAPatchObjectAndInThePlanModeNothingHappens) {
   EXPECT_EQ(window_.popup, nullptr);
 }
 
-TEST_F(Patches, TheCleanUpEndsADragAndEveryDisplayDraws) {
+TEST_F(Patches, TheCleanUpEndsADrag) {
   single();
   edit3d.action = actionPatchMove;
   selectPoints({5, 6});
@@ -150,13 +152,40 @@ TEST_F(Patches, TheCleanUpEndsADragAndEveryDisplayDraws) {
   edit3d.allocatedFree();
   EXPECT_EQ(ed3dPatchDrag.chosen, -1);
   EXPECT_EQ(ed3dPatchDrag.press, nullptr);
-  for (int flags = 1; flags <= 3; flags++)
-    for (int type : {ED3D_WIRE_ALL, ED3D_WIRE_VISIBLE}) {
-      edit3d.patchViewMode = flags;
-      draw_->drawType = type;
-      ed3ddrawDraw(&view_);
-    }
-  SUCCEED();
+}
+
+TEST_F(Patches, EveryDisplayDrawsTheSurfaceTheNetAndTheSelectedPointsItShows) {
+  single();
+  selectPoints({5, 6});
+  // The patch spans pixels 180 to 220 with its control net on the columns
+  // 180, 190, 210 and 220 and its surface, tessellated in 8 steps, every 5
+  // pixels: (185, 183) lies on the surface only, (190, 183) on both. The
+  // patch faces away from view 1 (its edges in the back colour, hidden in
+  // Wire Visible) and towards the same view turned round.
+  const uint32 surfaceAndNet[] = {viewpixels::rgbOf(unselectedColor), viewpixels::rgbOf(unselectedBackColor)};
+  const uint32 selected = viewpixels::rgbOf(selectedColor), centre = viewpixels::rgbOf(selectedBoxColor);
+  for (int facing = 0; facing < 2; facing++)
+    for (int flags = 1; flags <= 3; flags++)
+      for (int type : {ED3D_WIRE_ALL, ED3D_WIRE_VISIBLE}) {
+        SCOPED_TRACE(testing::Message() << "facing " << facing << " flags " << flags << " type " << type);
+        setView1();
+        if (facing) draw_->worldToView.m[0][0] = draw_->worldToView.m[2][2] = -1;
+        edit3d.patchViewMode = flags;
+        draw_->drawType = type;
+        test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+        const int shown = facing ? 0 : type == ED3D_WIRE_ALL ? 1 : -1;  // the colour of the edges, or none
+        for (int colour = 0; colour < 2; colour++) {
+          EXPECT_EQ(viewpixels::near(shot, 185, 183, 1, surfaceAndNet[colour]) > 0, colour == shown && (flags & 2))
+              << "the surface in colour " << colour;
+          EXPECT_EQ(viewpixels::near(shot, 190, 183, 1, surfaceAndNet[colour]) > 0, colour == shown)
+              << "the net or the surface in colour " << colour;
+        }
+        EXPECT_EQ(viewpixels::near(shot, 190, 190, 3, selected) > 0, (flags & 1) != 0) << "a selected point";
+        EXPECT_EQ(viewpixels::near(shot, 210, 190, 3, selected) > 0, (flags & 1) != 0) << "a selected point";
+        EXPECT_EQ(viewpixels::near(shot, 190, 210, 3, selected), 0) << "an unselected point";
+        EXPECT_GT(viewpixels::near(shot, 200, 200, 3, centre), 0) << "the centre of the control points";
+        for (uint32 edges : surfaceAndNet) EXPECT_EQ(viewpixels::near(shot, 240, 183, 3, edges), 0) << "beside the patch";
+      }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "meshface.h"
 #include "toolfixtures.h"
 #include "txtproj.h"
+#include "viewpixels.h"
 #include "vtxedgetest.h"
 
 namespace {
@@ -218,7 +219,12 @@ TEST_F(ProjectorTool, DraggingTheScaleHandleSizesThePlaneButNeverToNothing) {
   release(205, 185);
 }
 
-TEST_F(ProjectorTool, TheSecondButtonOpensTheViewPopupWithOrWithoutAGuide) {
+TEST_F(ProjectorTool, TheSecondButtonOpensTheViewPopupAndTheGuideIsDrawnOnlyWhenThereIsOne) {
+  // the guide in white: its centre box at (200, 200), its scale handle at (205, 195)
+  const uint32 white = viewpixels::rgbOf(215);
+  test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+  EXPECT_GT(viewpixels::near(shot, 200, 200, 3, white), 0);
+  EXPECT_GT(viewpixels::near(shot, 205, 195, 3, white), 0);
   send(grEvButton2Up, 50, 50);
   EXPECT_NE(window_.popup, nullptr);
   window_.popup = nullptr;
@@ -228,7 +234,8 @@ TEST_F(ProjectorTool, TheSecondButtonOpensTheViewPopupWithOrWithoutAGuide) {
   EXPECT_NE(window_.popup, nullptr);
   press(200, 200);  // no guide: ignored
   EXPECT_EQ(ed3dPtxtDrag.mode, -1);
-  ed3ddrawDraw(&view_);  // draws no guide
+  shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+  EXPECT_EQ(viewpixels::near(shot, 200, 200, 30, white), 0) << "no guide drawn";
   window_.popup = nullptr;
   setAction(actionScriptModifier, selKindObject);
   click(200, 200);
