@@ -549,12 +549,12 @@ static int refreshBones(int n, int action) {
   setChoice(p, pfBoneJoint, b->joint);
   if (b->joint == JOINT_TRANSLATION) {
     p = paramsGetPanel(pnAnimTranslation);
-    setText(p, pfJointMin, "%g", b->minTrans);
-    setText(p, pfJointMax, "%g", b->maxTrans);
+    setNum(p, pfJointMin, b->minTrans, 0);
+    setNum(p, pfJointMax, b->maxTrans, 0);
   } else if (b->joint == JOINT_ROTATION) {
     p = paramsGetPanel(pnAnimRotation);
     const float limits[6] = {b->minXRot, b->maxXRot, b->minYRot, b->maxYRot, b->minZRot, b->maxZRot};
-    for (int i = 0; i < 6; i++) setText(p, pfJointMin + i, "%g", limits[i]);
+    for (int i = 0; i < 6; i++) setNum(p, pfJointMin + i, limits[i], 0);
   }
   return 1;
 }

@@ -285,8 +285,10 @@ int openWindow(int xCode, int yCode, const char *title, int width, int height, i
   /* The array is full: refuse rather than write past it. */
   if (!app || app->nbWindows >= ZKGUI_MAX_WINDOWS) return 0;
   float screenWidth = app->screenWidth, screenHeight = app->screenHeight;
-  float left = xCode == 0 ? screenWidth - width : xCode == 2 ? 20 : (screenWidth - width) / 2;
-  float top = yCode == 1 ? 20 : yCode == 3 ? screenHeight - height : (screenHeight - height) / 2;
+  /* The frame spans width + 2 by height + 2 pixels: a window put at the right
+     or bottom edge ends on the screen's last column or row. */
+  float left = xCode == 0 ? screenWidth - width - 2 : xCode == 2 ? 20 : (screenWidth - width) / 2;
+  float top = yCode == 1 ? 20 : yCode == 3 ? screenHeight - height - 2 : (screenHeight - height) / 2;
   BRect frame(left, top, left + width + 1, top + height + 1);
   zkguiWindow *window =
       new zkguiWindow(frame, title ? title : "", app->nextWindowId, redrawFn, eventFn, closeFn);

@@ -336,10 +336,12 @@ static int configureTime(grObjDef *) {
   return 1;
 }
 
+/* The window is not modal: closing it ends it, never the loop serving it
+   (the main loop, which would end the program). */
 static int closeAnimWin(grObjDef *) {
   rmWindow(animWin.window.id);
   animWin.open = 0;
-  return 0;
+  return 1;
 }
 
 static void addTool(toolGrpDef *group, const char *icon, const char *tip, grCallbackFn callback) {
@@ -429,6 +431,10 @@ static void build(int width) {
 void animWinOpen(int width) {
   modelerWarning("Animation", "This window is under development, and not usable yet", "Ok", NULL, NULL);
   animTimeFirstOpen(&animTime);
+  /* The frame is two pixels wider than the window's inside: keep it on the screen. */
+  int screenWidth, screenHeight;
+  getScreenSize(&screenWidth, &screenHeight);
+  if (screenWidth > 2 && width > screenWidth - 2) width = screenWidth - 2;
   if (animWin.open) closeAnimWin(NULL);
   cleanWindow(&animWin.window);
   build(width);
@@ -447,6 +453,8 @@ void animWinOpen(int width) {
   animWin.window.closeFn = NULL;
   animWin.open = addWindow(&animWin.window, 4, 3, "Animation Control", width, 250) != 0;
 }
+
+int animWinIsOpen(void) { return animWin.open; }
 
 void animWinRefresh(void) {
   if (!animWin.open) return;

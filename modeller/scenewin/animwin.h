@@ -23,6 +23,9 @@ void animWinRefresh(void);
    key editor show it. */
 void timeChangeCallback(void);
 
+/* 1 while the window is open. Closing it with its close tool ends neither
+   the program nor the loop serving it. */
+int animWinIsOpen(void);
 /* The tree shown, null before the first opening. */
 treeViewNodeDef *animWinTree(void);
 /* The node selected in the key editor, null when none. */

@@ -21,6 +21,7 @@
 #include "modicons.h"
 #include "params3d.h"
 #include "scenetest.h"
+#include "bone3d.h"
 #include "texelem.h"
 
 namespace {
@@ -43,6 +44,7 @@ const std::map<paramsPanelId, const char *> fieldKinds = {
     {pnLightPointTo, "ctfffc"}, {pnCamera, "tfffffffc"}, {pnCameraAim, "ctfffc"},
     {pnShape, "ttt"},         {pnShapeSel, "fftt"},    {pnPolyShape, "if"},  {pnMiror, "f"},
     {pnExtrudeFace, "f"},     {pnRotateFace, "iii"},    {pnCylinder, "ffiirr"}, {pnGrid, "ffiir"},
+    {pnAnimTranslation, "ff"}, {pnAnimRotation, "ffffff"},
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -604,3 +606,40 @@ TEST_F(ParamsTest, ARegularPolygonShowsItsStoredSideCount) {
 }
 
 }  // namespace
+
+// The joint panels' limits are number fields: they show the selected
+// bone's limits, not the zeros they were built with, so that editing one
+// of them writes the others back unchanged.
+TEST_F(ParamsTest, TheJointPanelsShowTheSelectedBonesLimits) {
+  editObj3dDef *b = box("arm");
+  bone3dDef *bone = newBone3d(&b->mesh);
+  b->bones = bone;
+  edit3d.animObj = b;
+  bone->minXRot = -180, bone->maxXRot = 180, bone->minYRot = -90, bone->maxYRot = 45;
+  bone->minZRot = -10, bone->maxZRot = 20, bone->minTrans = -2, bone->maxTrans = 3;
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindBone;
+  selected3dDef *entry = newSelected3d(b);
+  entry->bone = bone;
+  addElem(&edit3d.selection, entry);
+  edit3d.action = actionBoneSelect;
+  const struct {
+    int joint;
+    paramsPanelId panel;
+    std::vector<float> limits;
+  } cases[] = {
+      {JOINT_ROTATION, pnAnimRotation, {-180, 180, -90, 45, -10, 20}},
+      {JOINT_TRANSLATION, pnAnimTranslation, {-2, 3}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.joint);
+    bone->joint = c.joint;
+    win3dSetParams();
+    for (size_t i = 0; i < c.limits.size(); i++) {
+      EXPECT_FLOAT_EQ(ffval(c.panel, pfJointMin + (int)i)->value, c.limits[i]) << i;
+      EXPECT_EQ(ffval(c.panel, pfJointMin + (int)i)->reformat, 1) << i;
+    }
+  }
+  edit3dEmptySelection(&edit3d);
+  edit3d.animObj = nullptr;
+}

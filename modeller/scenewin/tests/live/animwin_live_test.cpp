@@ -66,6 +66,11 @@ BPoint closeTool() {
   return BPoint(bx[4] + 10, by[4] + 10);
 }
 
+// Serves the window's events until it is closed: closing it ends no loop.
+void serveWhileOpen() {
+  while (animWinIsOpen()) waitEvent(ZKBE_WAIT_FOREVER);
+}
+
 void typeFrame(BWindow *w, const char *text) {
   int a = 250 - inputHeight() - 1 - 65;
   clickAt(w, BPoint(130, a + 47));
@@ -97,17 +102,17 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
         for (int i = 0; i < animWinTree()->childCount; i++)
           emptyFolders.push_back(std::to_string(animWinTree()->children[i]->childCount));
         emptyFolders.insert(emptyFolders.begin(), animWinTree()->label);
-        mainBlockLoop();
+        serveWhileOpen();
         frames.push_back(animTime.currentFrame);
         editObj3dDef *cube = modelerNewObj3d(&edit3d, 1, "Cube", unitCube());
         animWinOpen(600);
         built = cube->animObj;
-        mainBlockLoop();
+        serveWhileOpen();
         frames.push_back(animTime.currentFrame);
         animWinOpen(600);
         reused = cube->animObj;
         shownName = animWinTree()->children[0]->children[0]->label;
-        mainBlockLoop();
+        serveWhileOpen();
         selected = animWinSelected() ? animWinSelected()->label : "";
         objectsOpen = animWinTree()->children[0]->open;
         animWinFree();
@@ -204,7 +209,7 @@ TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
       [&] {
         m = measure();
         animWinOpen(600);
-        mainBlockLoop();
+        serveWhileOpen();
         animWinFree();
       },
       [&] {
