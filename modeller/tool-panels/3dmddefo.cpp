@@ -14,13 +14,15 @@
 #include "grinput.h"
 #include "grstatic.h"
 #include "list.h"
+#include "modicons.h"
 #include "modlog.h"
 #include "objops.h"
 #include "undo3d.h"
 
-/* No entry has a settings key and the program has no built-in icons: the
-   entries carry the labels the loader gives icon-less keyed entries (the
-   initials of the tip), so the toolbox shows them as buttons. */
+/* No entry has a settings key: the entries carry the labels the loader
+   gives icon-less keyed entries (the initials of the tip), so the toolbox
+   shows them as buttons until the program attaches its built-in icons,
+   and wherever it has no picture for an entry. */
 toolFuncDef freeDeformerFunc[FREE_DEFORMER_NB_TOOLS] = {
     {"SH", NULL, deformSelectCallback, "Select handles", NULL},
     {"MSH", NULL, deformMoveCallback, "Move selected handles", NULL},
@@ -406,18 +408,22 @@ static int pressTube(grObjDef *) { return chooserPressed(startTubeDeformer); }
 static int pressCancel(grObjDef *) { return chooserPressed(NULL); }
 
 void chooseDeformersWinInit(void) {
+  /* Blend has no picture of its own: its button shows the text alone. */
   static const struct {
-    const char *label;
+    const char *label, *icon;
     grCallbackFn press;
-  } buttons[DEFORM_CHOOSER_BUTTONS] = {{"Free", pressFree},       {"Blend", pressBlend},     {"Shear", pressShear},
-                                       {"Twist", pressTwist},     {"stretch", pressStretch}, {"tube", pressTube},
-                                       {"Cancel", pressCancel}};
+  } buttons[DEFORM_CHOOSER_BUTTONS] = {
+      {"Free", "i_deform", pressFree},   {"Blend", NULL, pressBlend},
+      {"Shear", "i_shear", pressShear},  {"Twist", "i_twist", pressTwist},
+      {"stretch", "i_stretch", pressStretch}, {"tube", "i_tube", pressTube},
+      {"Cancel", "i_cancel", pressCancel}};
   for (int i = 0; i < DEFORM_CHOOSER_BUTTONS; i++) {
     buttonDef *b = &chooseDeformersWin.buttons[i];
     *b = buttonDef();
     placeObject(b, &chooseDeformersWin.window, grButton, 10 + 110 * i, 10, 100, 33);
     b->resize = 0;
     b->text = buttons[i].label;
+    b->image = buttons[i].icon ? modelerIcon(buttons[i].icon) : NULL;
     b->callback = buttons[i].press;
   }
 }

@@ -1173,10 +1173,11 @@ toolFuncDef obj3dFunc[OBJ3D_NB_TOOLS] = {
     {NULL, NULL, unmerge3dCallback, "Unmerge", "objUnmerge"},
 };
 
-/* The ghost tables are never loaded from the settings, and the program has
-   no built-in icons: their entries carry the labels that the loader gives
-   the icon-less entries of the other tables (the initials of the tip), so
-   that the toolbox shows them as buttons and not as spacers. */
+/* The ghost tables are never loaded from the settings: their entries carry
+   the labels that the loader gives the icon-less entries of the other
+   tables (the initials of the tip), so that the toolbox shows them as
+   buttons and not as spacers until the program attaches its built-in
+   icons, and wherever it has no picture for an entry. */
 toolFuncDef ellipse3dFunc[GHOST3D_NB_TOOLS] = {
     {"MSR", NULL, nullTool, "Move, scale, Rotate the Ellipse", NULL},
     {"", NULL, ellipse3dNullCallback, NULL, NULL},

@@ -459,9 +459,11 @@ int modelerRegisterToolTable(toolTableId id, toolFuncDef *table, int count) {
   return 1;
 }
 
-/* The labels given to tools that have neither icon nor label: no tool
-   table holds built-in icons, and the toolbox takes such an entry for a
-   blank spacer that cannot be pressed. */
+/* The labels given to tools that the settings leave without icon or label,
+   which the toolbox would take for blank spacers that cannot be pressed.
+   The tables hold no pictures themselves: the program attaches its
+   built-in icons once the tables are registered, in place of such a label
+   wherever it has a picture for the entry. */
 #define TOOL_LABEL_POOL 512
 static char toolLabels[TOOL_LABEL_POOL][4];
 static int nbToolLabels = 0;

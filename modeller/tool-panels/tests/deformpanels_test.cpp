@@ -2,7 +2,7 @@
 // capped at 256, the tube's path), a twist value replacing the last one,
 // OK keeping the shape with one undo step back to the shape before, cancel
 // putting every vertex back exactly, a twisted box that admesh finds
-// closed, and the chooser's buttons.
+// closed, and the chooser's buttons with their icons.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "grinput.h"
 #include "logcapture.h"
 #include "meshtest.h"
+#include "modicons.h"
 #include "peer.h"
 #include "scenetest.h"
 #include "toolframe.h"
@@ -196,8 +197,18 @@ TEST_F(DeformToolTest, ATwistedAndShearedBoxStaysClosed) {
   EXPECT_ADMESH_CLOSED_OUTWARDS(report);
 }
 
-TEST_F(DeformToolTest, TheChoosersButtonsStartTheirDeformerAndCancelStartsNothing) {
+TEST_F(DeformToolTest, TheChoosersButtonsShowTheirIconsStartTheirDeformerAndCancelStartsNothing) {
   chooseDeformersWinInit();
+  const struct {
+    const char *label, *icon;
+  } faces[] = {{"Free", "i_deform"},     {"Blend", nullptr},  {"Shear", "i_shear"},  {"Twist", "i_twist"},
+               {"stretch", "i_stretch"}, {"tube", "i_tube"}, {"Cancel", "i_cancel"}};
+  for (int i = 0; i < DEFORM_CHOOSER_BUTTONS; i++) {
+    const buttonDef *b = &chooseDeformersWin.buttons[i];
+    EXPECT_STREQ(b->text, faces[i].label);
+    EXPECT_EQ(b->image, faces[i].icon ? modelerIcon(faces[i].icon) : nullptr) << faces[i].label;
+    EXPECT_TRUE(!faces[i].icon || b->image) << "the icon " << faces[i].icon << " is built in";
+  }
   const struct {
     int button;
     const char *label;
