@@ -91,6 +91,10 @@ char **launchCmdArgs(const char *command, const char *path, int *count, const ch
 }
 
 int launchCmd(const char *command, const char *path, const char **error) {
+  return launchCmdWith(command, path, NULL, error);
+}
+
+int launchCmdWith(const char *command, const char *path, const char *const *extra, const char **error) {
   int n = 0;
   const char *why = NULL;
   char **args = launchCmdArgs(command, path, &n, &why);
@@ -98,8 +102,16 @@ int launchCmd(const char *command, const char *path, const char **error) {
     if (error) *error = why;
     return -1;
   }
+  int nbExtra = 0;
+  while (extra && extra[nbExtra]) nbExtra++;
+  /* the setting's arguments, then the extra ones, then the end */
+  char **all = (char **)gMalloc((n + nbExtra + 1) * (int)sizeof(char *));
+  for (int i = 0; i < n; i++) all[i] = args[i];
+  for (int i = 0; i < nbExtra; i++) all[n + i] = (char *)extra[i];
+  all[n + nbExtra] = NULL;
   pid_t pid;
-  int spawned = posix_spawnp(&pid, args[0], NULL, NULL, args, environ);
+  int spawned = posix_spawnp(&pid, all[0], NULL, NULL, all, environ);
+  gFree(all);
   launchFreeArgs(args);
   if (spawned != 0) {
     if (error) *error = "the program of the command cannot be started";

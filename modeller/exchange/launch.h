@@ -27,6 +27,9 @@ void launchFreeArgs(char **args);
    when the setting was refused or the program could not be started (*error
    then says why; error may be null). */
 int launchCmd(const char *command, const char *path, const char **error);
+/* launchCmd with the texts of extra (null-ended; null for none) added as
+   arguments after the setting's, each as it is. */
+int launchCmdWith(const char *command, const char *path, const char *const *extra, const char **error);
 
 /* path with the suffix of its file name (from the last "." after the last
    "/") replaced by suffix, a new tracked text; a "." within a folder name

@@ -497,11 +497,30 @@ int povWinOkCallback(grObjDef *) {
   return 0;
 }
 
+/* The picture's size from a field: a whole number from 1 to 32767, else 0. */
+static int povWinSize(const inputDef *field) {
+  char *end = NULL;
+  long value = strtol(field->text, &end, 10);
+  while (end && (*end == ' ' || *end == '\t')) end++;
+  return end != field->text && end && !*end && value >= 1 && value <= 32767 ? (int)value : 0;
+}
+
 int povWinRenderCallback(grObjDef *) {
   if (!povWin.path.text[0]) {
     displayWarningMsg("Launch POV", "No output File defined", "Ok", NULL, NULL);
     return 1;
   }
+  int width = povWinSize(&povWin.width), height = povWinSize(&povWin.height);
+  if (!width || !height) {
+    displayWarningMsg("Launch POV", "The width and the height must be whole numbers from 1 to 32767.", "Ok", NULL,
+                      NULL);
+    return 1;
+  }
+  /* The renderer takes the picture's size as +W and +H options. */
+  char widthOption[16], heightOption[16];
+  snprintf(widthOption, sizeof widthOption, "+W%d", width);
+  snprintf(heightOption, sizeof heightOption, "+H%d", height);
+  const char *const sizeOptions[] = {widthOption, heightOption, NULL};
   const char *command = povCommand();
   const char *why = "there is no povCommand setting";
   char **args = command ? launchCmdArgs(command, povWin.path.text, NULL, &why) : NULL;
@@ -512,7 +531,7 @@ int povWinRenderCallback(grObjDef *) {
     return 1;
   }
   launchFreeArgs(args);
-  if (povWinWrite() && launchCmd(command, povWin.path.text, &why) < 0) {
+  if (povWinWrite() && launchCmdWith(command, povWin.path.text, sizeOptions, &why) < 0) {
     char *text = launchText("The renderer did not run: %s.", why);
     displayWarningMsg("Launch POV", text, "Ok", NULL, NULL);
     gFree(text);

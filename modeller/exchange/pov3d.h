@@ -54,7 +54,9 @@ extern const char *const povWinFileType[];
 /* The "POV" window on the global scene, run until a button closes it. "Ok"
    writes the scene file; "Render" (shown only with a non-empty setting
    "povCommand") writes it and runs the setting on its path through
-   launchCmd, waiting for the renderer. Without a camera in the scene it
+   launchCmdWith, the Width and Height fields added as "+W<width>" and
+   "+H<height>", waiting for the renderer; sizes that are not whole numbers
+   from 1 to 32767 are refused with a warning and the window stays. Without a camera in the scene it
    warns and opens nothing. The path, sizes, camera and file type are kept
    from one opening to the next. Logic thread only. */
 void povWinOpen(void);

@@ -86,6 +86,11 @@ TEST(LaunchCmd, RunsTheProgramOnThePathAndNothingElse) {
   // the program's exit status comes back
   EXPECT_EQ(launchCmd("test -d %s", path.c_str(), &error), 1);
   EXPECT_EQ(launchCmd("test -f %s", path.c_str(), &error), 0);
+  // extra arguments follow the setting's, each as it is
+  const char *const size[] = {"=", path.c_str(), NULL};
+  EXPECT_EQ(launchCmdWith("test %s", path.c_str(), size, &error), 0);
+  const char *const other[] = {"=", "+W320", NULL};
+  EXPECT_EQ(launchCmdWith("test %s", path.c_str(), other, &error), 1);
 }
 
 TEST(LaunchCmd, ReportsWhatCouldNotRun) {

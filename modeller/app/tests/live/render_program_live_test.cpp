@@ -2,8 +2,9 @@
 // box, a sphere, a capped cylinder and a torus from the Objects menu
 // moved apart, a textured mesh object, the new scene's light and camera;
 // "Rendering > POV ..." with its file chosen in the selector under a name
-// holding blanks, ';' and "$(...)", then "Render" with each file type, the
-// renderer command of the settings run without a shell. The picture of
+// holding blanks, ';' and "$(...)", its Width and Height typed (kept for
+// the next opening), then "Render" with each file type, the renderer
+// command of the settings run without a shell and given that size. The picture of
 // each render (not blank) and of the window are left beside the test
 // program, and nothing but the renderer ran. Then the "RIB export" window
 // with Alpha ticked and "Render" running a command of the settings that
@@ -40,15 +41,15 @@ using programtest::pt;
 using programtest::stage;
 using programviews::chooseCombo;
 
-// The settings shipped, with a render command that writes a small PNG
-// beside the scene file and opens no display (POV-Ray wants the file name
-// quoted when it holds blanks or ';').
+// The settings shipped, with a render command that writes a PNG beside the
+// scene file and opens no display (POV-Ray wants the file name quoted when
+// it holds blanks or ';'); the window gives the size.
 std::string settingsWithPovray() {
   std::string rc = programtest::shippedSettings();
   size_t at = rc.find("povCommand s=");
   EXPECT_NE(at, std::string::npos);
   size_t end = rc.find('\n', at);
-  rc.replace(at, end - at, "povCommand s= povray +I\\\"%s\\\" +W160 +H120 -D +FN");
+  rc.replace(at, end - at, "povCommand s= povray +I\\\"%s\\\" -D +FN");
   at = rc.find("ribCommand s=");
   EXPECT_NE(at, std::string::npos);
   end = rc.find('\n', at);
@@ -155,6 +156,13 @@ TEST(RenderProgram, PovAndRibWindowsWriteTheSceneAndRenderItWithoutAShell) {
       idle();
       click(save, pt(320, 35));  // Ok
       idle();
+      // a small picture: the end of each size field, its text cleared
+      for (const auto &field : {std::make_pair(pt(85, 47), "160"), std::make_pair(pt(85, 92), "120")}) {
+        click(dialog, field.first);
+        programtest::backspaces(dialog, 6);
+        programtest::type(dialog, field.second);
+      }
+      idle();
     } else {
       comboDef *typeCombo = povWinTypeChooser();
       chooseCombo(dialog, typeCombo, 1);
@@ -186,6 +194,7 @@ TEST(RenderProgram, PovAndRibWindowsWriteTheSceneAndRenderItWithoutAShell) {
               0);
     ASSERT_TRUE(testsupport::readPnm(run.work.file("render.ppm"), image));
     EXPECT_EQ(image.width, 160);
+    EXPECT_EQ(image.height, 120);
     EXPECT_GT(colourCount(image), 8u) << "a blank picture";
     EXPECT_NE(access(run.work.file("ran").c_str(), F_OK), 0) << "a shell ran the file name";
     EXPECT_NE(access(run.install.file("ran").c_str(), F_OK), 0) << "a shell ran the file name";
