@@ -33,6 +33,7 @@
 #include "win3d.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "wholefile.h"
 
 /* The menu that offers scripts of a kind, or null. */
 static popupMenuDef *menuOfKind(int32_t kind) {
@@ -224,7 +225,7 @@ static const docSectionDef docSections[] = {
    and one line end, in place of the whole; 0 when it cannot be read or
    written (the file is then whole). */
 static int cutTemplate(const char *path) {
-  FILE *in = fopen(path, "rt");
+  FILE *in = openRegularFile(path, NULL);
   if (!in) return 0;
   std::string kept;
   char line[1024];

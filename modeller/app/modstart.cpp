@@ -66,6 +66,7 @@
 #include "zkbe_main.h"
 #include "zkmem.h"
 #include "zksys.h"
+#include "wholefile.h"
 
 /* atox, modelerSettingText and modelerSettingImage are the tool frame's. */
 
@@ -133,7 +134,7 @@ int modelerOpenSettings(void) {
     n = snprintf(path, sizeof path, "%s/modeler.rc", here ? here : ".");
     if (here) gFree(here);
   }
-  FILE *file = n > 0 && n < (int)sizeof path ? fopen(path, "r") : NULL;
+  FILE *file = n > 0 && n < (int)sizeof path ? openRegularFile(path, NULL) : NULL;
   if (edit3dResource) freeResourceTable(edit3dResource);
   if (edit3d.rcFile) gFree(edit3d.rcFile);
   edit3d.rcFile = NULL;

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "3dmatw.h"
+#include "wholefile.h"
 #include "3dprim.h"
 #include "3drender.h"
 #include "edit3d.h"
@@ -157,7 +158,7 @@ static rawMaterialDef *materialNamed(const char *name) {
 }
 
 int rawMaterialLoadFile(const char *path) {
-  FILE *file = path ? fopen(path, "rb") : NULL;
+  FILE *file = path ? openRegularFile(path, NULL) : NULL;
   if (!file) return -1;
   listDef *loaded = NULL;
   int ok = readMaterialLibrary(file, &loaded);

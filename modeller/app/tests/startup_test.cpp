@@ -9,6 +9,7 @@
 #include <string>
 
 #include "about3d.h"
+#include "deadline.h"
 #include "edit3d.h"
 #include "modstart.h"
 #include "rc.h"
@@ -173,6 +174,17 @@ TEST(SettingsFile, MissingGivesAnEmptyTableAndNoPath) {
   EXPECT_EQ(edit3d.rcFile, nullptr);
   ASSERT_NE(edit3dResource, nullptr);
   EXPECT_EQ(modelerSettingText("startIconSize"), nullptr);
+}
+
+TEST(SettingsFile, AFifoInItsPlaceIsAnEmptyTableWithoutWaiting) {
+  // Opening a FIFO without a writer waits for ever: the start runs in a child
+  // that is ended should it wait.
+  ScopedFolderAndEnv scoped;
+  testsupport::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("rc").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(dir.file("rc/modeler.rc").c_str(), 0600), 0);
+  setenv("TRELLIANT_DIR", dir.path().c_str(), 1);
+  EXPECT_EQ(testsupport::runInChildWithin(20, [] { return modelerOpenSettings() == 0 ? 0 : 1; }), 0);
 }
 
 TEST(AboutText, NamesTheSettingsFileOrItsAbsenceWithinTheBuffer) {

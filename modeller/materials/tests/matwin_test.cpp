@@ -3,6 +3,7 @@
 // and their library files, the texture list and the multifractal window.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "3dmattxt.h"
 #include "3dmatw.h"
 #include "3drender.h"
+#include "deadline.h"
 #include "grinput.h"
 #include "peer.h"
 #include "scenetest.h"
@@ -503,6 +505,12 @@ TEST_F(MaterialTest, ABadLibraryIsRefusedWholeAndANamelessMaterialIsNamed) {
     EXPECT_EQ(nbElem(edit3d.materials), before + (c.result > 0 ? c.result : 0)) << c.what;
   }
   EXPECT_EQ(rawMaterialLoadFile(dir.file("missing.mat").c_str()), -1);
+  // A FIFO is refused without waiting for a writer (in a child ended should it wait).
+  ASSERT_EQ(mkfifo(dir.file("pipe.mat").c_str(), 0600), 0);
+  std::string pipe = dir.file("pipe.mat");
+  EXPECT_EQ(testsupport::runInChildWithin(
+                20, [&] { return rawMaterialLoadFile(pipe.c_str()) == -1 ? 0 : 1; }),
+            0);
   bool named = false;
   for (listDef *n = edit3d.materials; n; n = n->next)
     named |= !strcmp(((rawMaterialDef *)n->element)->name, "material");
