@@ -10,6 +10,7 @@
 #include "edit3d.h"
 #include "gr_files.h"
 #include "modcmdwin.h"
+#include "meshxchg.h"
 #include "modlog.h"
 #include "pov3d.h"
 #include "rib3d.h"
@@ -45,7 +46,9 @@ int exportDirectXCallback(grObjDef *) {
     addElem(&meshes, &object->mesh);
     addElem(&names, object->csg3d.name);
   }
-  if (!modelerXExport(path, meshes, names)) warnNotWritten(path);
+  char *text = xchgExportWarning(modelerXExport(path, meshes, names), path);
+  if (text) cmdWarning("Trelliant", text);
+  gFree(text);
   freeList(&meshes);
   freeList(&names);
   gFree(path);

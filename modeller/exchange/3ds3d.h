@@ -8,6 +8,7 @@
 
 #include "3d.h"
 #include "list.h"
+#include "meshxchg.h"
 
 /* Chunk ids. A chunk is a 16-bit id and a 32-bit length counting its 6-byte
    header, its own fields and its children; all numbers little-endian. */
@@ -106,7 +107,11 @@ int read3dsData(const unsigned char *data, size_t size, const char *folder, int 
    texture image could not be saved beside it (the file still names it);
    EXPORT3DS_FAILED when the file could not be written. Nothing passed in is
    changed. */
-enum { EXPORT3DS_FAILED = 0, EXPORT3DS_WRITTEN = 1, EXPORT3DS_TEXTURES_MISSING = 2 };
+enum {
+  EXPORT3DS_FAILED = XCHG_EXPORT_FAILED,
+  EXPORT3DS_WRITTEN = XCHG_EXPORT_WRITTEN,
+  EXPORT3DS_TEXTURES_MISSING = XCHG_EXPORT_TEXTURES_MISSING
+};
 int modeler3dsExport(const char *path, listDef *meshes, listDef *names, listDef *lights, listDef *cameras);
 
 /* The longest name of an object in a 3DS file, without its zero. */

@@ -79,7 +79,10 @@ static void xWriteColor(FILE *file, const unsigned char *c, const char *end) {
   fprintf(file, "%f;%f;%f;%s", c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, end);
 }
 
-static void xWriteMaterial(FILE *file, const exportMaterialXDef *e, const char *folder) {
+/* The material block, its image saved beside the file; 0 when the image
+   could not be saved (the block still names it). */
+static int xWriteMaterial(FILE *file, const exportMaterialXDef *e, const char *folder) {
+  int saved = 1;
   const rawMaterialDef *m = e->material;
   fprintf(file, "Material %s {\n", e->name);
   xWriteColor(file, m->diffuseColor, "1.0;;\n");
@@ -90,11 +93,12 @@ static void xWriteMaterial(FILE *file, const exportMaterialXDef *e, const char *
     fprintf(file, "TextureFilename {\n\"tx_X_%s.bmp\";\n}\n", e->name);
     char *image = launchText("%stx_X_%s.bmp", folder, e->name);
     rasterDef *raster = midmapToRaster(e->map);
-    saveRaster(raster, image);
+    saved = saveRaster(raster, image);
     freeRaster(raster);
     gFree(image);
   }
   fprintf(file, "}\n\n");
+  return saved;
 }
 
 /* The list "entry,\n" ... "last;;\n" of count entries printed by each. */
@@ -212,16 +216,18 @@ int modelerXExport(const char *path, listDef *meshes, listDef *names) {
   for (int i = 0; i < table.count; i++) table.entries[i].name = materialNames[i];
   gFree(materialNames);
 
-  int done = 0;
+  int done = XCHG_EXPORT_FAILED, saved = 1;
   safeFileDef sf;
   FILE *file = safeFileOpen(&sf, path, "w");
   if (file) {
     char *folder = gStrdup(filePath(path));
     fprintf(file, "xof 0302txt 0032\nHeader {\n1;\n0;\n1;\n}\n");
-    for (int i = 0; i < table.count; i++) xWriteMaterial(file, &table.entries[i], folder);
+    for (int i = 0; i < table.count; i++)
+      if (!xWriteMaterial(file, &table.entries[i], folder)) saved = 0;
     for (int m = 0; m < count; m++) xWriteMesh(file, pieces[m], pieceNames[m], faceEntries[m], &table);
     gFree(folder);
     done = safeFileClose(&sf);
+    if (done && !saved) done = XCHG_EXPORT_TEXTURES_MISSING;
   }
   for (int i = 0; i < table.count; i++) gFree(table.entries[i].name);
   gFree(table.entries);

@@ -1,5 +1,5 @@
-/* Text lines in memory, the hashed vertex pool, checked array growth and
-   the freeing of read meshes with their materials. */
+/* Text lines in memory, the hashed vertex pool, checked array growth, the
+   freeing of read meshes with their materials, and the exports' warning. */
 #include "meshxchg.h"
 
 #include <limits.h>
@@ -338,4 +338,17 @@ int *xchgNewIndices(long long count) {
 face3dDef *xchgNewFaces(long long count) {
   if (count < 1 || count > (INT_MAX - 64) / (long long)sizeof(face3dDef)) return NULL;
   return newFace3d((int)count);
+}
+
+char *xchgExportWarning(int outcome, const char *path) {
+  if (outcome == XCHG_EXPORT_WRITTEN) return NULL;
+  if (!path) path = "";
+  /* the file itself was written: only its texture images are missing */
+  const char *format = outcome == XCHG_EXPORT_TEXTURES_MISSING
+                           ? "The file was written, but some of its textures could not be saved beside it :\n%s"
+                           : "Unable to write the file :\n%s";
+  size_t size = strlen(path) + strlen(format) + 1;
+  char *text = (char *)gMalloc((int)size);
+  snprintf(text, size, format, path);
+  return text;
 }

@@ -1,7 +1,8 @@
 /* What the mesh file readers share: a whole text file in memory cut into
    lines, a vertex pool that merges exactly equal points through a hash,
    growing arrays whose sizes are checked, and the freeing of meshes that a
-   reader built together with the materials their faces point to. */
+   reader built together with the materials their faces point to; and what
+   the exports that save texture images beside their file report. */
 #ifndef MESHXCHG_H
 #define MESHXCHG_H
 
@@ -116,6 +117,17 @@ void xchgFreeNames(listDef **names);
    characters as leave room for the number; a number that would give a name
    already there is passed over. A name alone is only cut to maxLength. */
 void xchgUniqueNames(char **names, int count, int maxLength, int minDigits);
+
+/* ---- exports ---- */
+
+/* What a writer that saves texture images beside its file gives back: the
+   file could not be written (an existing one stays as it was), it was
+   written whole, or it was written but some image could not be saved (the
+   file still names it). */
+enum { XCHG_EXPORT_FAILED = 0, XCHG_EXPORT_WRITTEN = 1, XCHG_EXPORT_TEXTURES_MISSING = 2 };
+/* The warning to show for an export's outcome on path: a tracked text the
+   caller frees, naming the path; null when the file was written whole. */
+char *xchgExportWarning(int outcome, const char *path);
 
 /* count faces with the defaults of newFace3d; null when count is not 1
    or more or the array would pass what one tracked block holds. */

@@ -13,6 +13,7 @@
 #include "grcombo.h"
 #include "launch.h"
 #include "meshface.h"
+#include "meshxchg.h"
 #include "safefile.h"
 #include "util.h"
 #include "zkmem.h"
@@ -146,11 +147,13 @@ static float colorLength(const unsigned char *c) {
 
 /* The texture declaration of a material, named by its cleaned name; with
    an image, named "<material>_<image base name>", the raster saved as
-   imageBase + ".bmp" and mapped from that file. */
-static void povWriteTexture(FILE *file, const rawMaterialDef *material, const char *imageBase,
-                            const rasterDef *raster) {
+   imageBase + ".bmp" and mapped from that file. 0 when the image could not
+   be saved (the declaration still names it). */
+static int povWriteTexture(FILE *file, const rawMaterialDef *material, const char *imageBase,
+                           const rasterDef *raster) {
   char *name = povCleanName(material->name);
   char *image = NULL;
+  int saved = 1;
   if (imageBase) {
     char *base = povCleanName(fileWithoutPath(imageBase));
     char *full = launchText("%s_%s", name, base);
@@ -158,7 +161,7 @@ static void povWriteTexture(FILE *file, const rawMaterialDef *material, const ch
     gFree(name);
     name = full;
     image = launchText("%s.bmp", imageBase);
-    saveRaster(raster, image);
+    saved = saveRaster(raster, image);
   }
   fprintf(file, "#declare %s = texture {\n", name);
   if (image) {
@@ -180,6 +183,7 @@ static void povWriteTexture(FILE *file, const rawMaterialDef *material, const ch
   fprintf(file, "  }\n}\n");
   gFree(image);
   gFree(name);
+  return saved;
 }
 
 static void povWriteVertex(FILE *file, const obj3dDef *mesh, const face3dDef *face, int corner) {
@@ -303,10 +307,13 @@ static void povWriteMesh(FILE *file, const editObj3dDef *object) {
   freeObj3d(copy);
 }
 
-static void povWriteTexturedMesh(FILE *file, const char *path, const editObj3dDef *object) {
+/* The object's meshes with their texture images, named after name (the
+   object's identifier, unique in the scene); 0 when an image could not be
+   saved. */
+static int povWriteTexturedMesh(FILE *file, const char *path, const editObj3dDef *object, const char *name) {
   obj3dDef *copy = renderConvexCopy(&object->mesh);
-  if (!copy) return;
-  char *name = povCleanName(object->csg3d.name);
+  if (!copy) return 1;
+  int saved = 1;
   listDef *parts = NULL;
   if (copy->nbTextures > 0) {
     int next = 0;
@@ -325,7 +332,7 @@ static void povWriteTexturedMesh(FILE *file, const char *path, const editObj3dDe
       char *imageBase = launchText("%s%s%03d", folder, name, part->part);
       rasterDef *raster = midmapToRaster(copy->textures[part->texture]);
       rawMaterialDef *material = part->material ? part->material : &defaultMat;
-      povWriteTexture(file, material, imageBase, raster);
+      if (!povWriteTexture(file, material, imageBase, raster)) saved = 0;
       freeRaster(raster);
       gFree(imageBase);
     }
@@ -342,8 +349,8 @@ static void povWriteTexturedMesh(FILE *file, const char *path, const editObj3dDe
     fprintf(file, "}\n\n");
   }
   freeListAndElems(&parts, simpleFree);
-  gFree(name);
   freeObj3d(copy);
+  return saved;
 }
 
 int renderOneMaterial(const obj3dDef *mesh, int byRecord) {
@@ -435,17 +442,43 @@ int modeler3dToPovFile(const char *path, int textured, modelerCameraDef *camera,
   fprintf(file, "\n\n");
   for (listDef *n = materials; n; n = n->next) povWriteTexture(file, (const rawMaterialDef *)n->element, NULL, NULL);
   fprintf(file, "\n\n");
+  /* the textured meshes name their images and textures after the object:
+     objects of one name are told apart by a number */
+  int count = 0, saved = 1, i = 0;
+  char **names = textured ? renderUniqueNames(objects, povCleanName, &count) : NULL;
   for (listDef *n = objects; n; n = n->next) {
     const editObj3dDef *object = (const editObj3dDef *)n->element;
     if (object->visible != 1) continue;
+    const char *name = names ? names[i++] : NULL;
     int kind = object->csg3d.id;
     int primitive = kind == CSG_BOX || kind == CSG_CYLINDER || kind == CSG_SPHERE || kind == CSG_CONE ||
                     kind == CSG_TORUS;
     if (primitive && povWritePrimitive(file, object)) continue;
-    if (textured) povWriteTexturedMesh(file, path, object);
-    else povWriteMesh(file, object);
+    if (textured && !povWriteTexturedMesh(file, path, object, name)) saved = 0;
+    if (!textured) povWriteMesh(file, object);
   }
-  return safeFileClose(&sf);
+  renderFreeNames(names, count);
+  int done = safeFileClose(&sf);
+  return done && !saved ? XCHG_EXPORT_TEXTURES_MISSING : done;
+}
+
+char **renderUniqueNames(listDef *objects, char *(*clean)(const char *name), int *count) {
+  *count = 0;
+  for (listDef *n = objects; n; n = n->next) *count += ((const editObj3dDef *)n->element)->visible == 1;
+  char **names = (char **)gMalloc((*count ? *count : 1) * (int)sizeof(char *));
+  int i = 0;
+  for (listDef *n = objects; n; n = n->next) {
+    const editObj3dDef *object = (const editObj3dDef *)n->element;
+    if (object->visible == 1) names[i++] = clean(object->csg3d.name);
+  }
+  xchgUniqueNames(names, *count, 0, 3);
+  return names;
+}
+
+void renderFreeNames(char **names, int count) {
+  if (!names) return;
+  for (int i = 0; i < count; i++) gFree(names[i]);
+  gFree(names);
 }
 
 /* ---- the window ---- */
@@ -488,6 +521,9 @@ static int povWinWrite(void) {
   int done = modeler3dToPovFile(povWin.path.text, povWin.type.current != 0, camera, edit3d.materials, edit3d.lights,
                                 edit3d.objects);
   if (!done) displayWarningMsg("POV", "The scene file cannot be written.", "Ok", NULL, NULL);
+  char *missing = done == XCHG_EXPORT_TEXTURES_MISSING ? xchgExportWarning(done, povWin.path.text) : NULL;
+  if (missing) displayWarningMsg("POV", missing, "Ok", NULL, NULL);
+  gFree(missing);
   return done;
 }
 

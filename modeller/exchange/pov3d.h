@@ -6,21 +6,25 @@
 #include "graphobj.h"
 #include "grinput.h"
 #include "list.h"
+#include "meshxchg.h"
 
 /* Writes the scene seen from camera: the camera, the lights, one texture
    per material, then every object whose visible flag is 1 (boxes,
    spheres, cylinders, cones and tori as primitives placed by their
    construction matrix, other objects as triangle meshes). textured
    (MegaPOV mode) writes meshes with their texture maps, each map saved as
-   "<folder of path><object name><part number, 3 digits>.bmp".
+   "<folder of path><object name><part number, 3 digits>.bmp", the name
+   followed by a number of 3 digits (001, 002 ...) when several visible
+   objects have the same name, so that each keeps its own images.
    Names become POV identifiers: characters other than letters, digits and
    "_" become "_", and a name that starts with a digit or equals a keyword
    gets a leading "_". A mesh whose triangles are all degenerate is left
    out (POV-Ray refuses a mesh without triangles).
-   The file goes through the safe writer: 1 when it was written whole; 0
-   when it cannot be made or a write failed (the file already there stays
-   as it was), or without a camera. A texture image that cannot be saved
-   is not reported. The camera's aim is brought up to date
+   The file goes through the safe writer: XCHG_EXPORT_WRITTEN (1) when it
+   was written whole; XCHG_EXPORT_FAILED (0) when it cannot be made or a
+   write failed (the file already there stays as it was), or without a
+   camera; XCHG_EXPORT_TEXTURES_MISSING when the file was written but a
+   texture image could not be saved. The camera's aim is brought up to date
    (updateModelerCamera); nothing else is changed. */
 int modeler3dToPovFile(const char *path, int textured, modelerCameraDef *camera, listDef *materials, listDef *lights,
                        listDef *objects);
@@ -44,6 +48,12 @@ const char **renderCameraNames(void);
    value when empty. */
 void renderWinField(grWindowDef *window, inputDef *field, int x, int y, int width, int editable, const char *value);
 
+/* The cleaned names (clean gives a tracked text) of the visible objects in
+   list order, made unique by xchgUniqueNames with 3 digits: a tracked
+   array of *count texts that renderFreeNames frees. */
+char **renderUniqueNames(listDef *objects, char *(*clean)(const char *name), int *count);
+void renderFreeNames(char **names, int count);
+
 /* name as a POV identifier (see above), a new tracked text the caller
    frees; null gives "_". */
 char *povCleanName(const char *name);
@@ -56,7 +66,9 @@ extern const char *const povWinFileType[];
    "povCommand") writes it and runs the setting on its path through
    launchCmdWith, the Width and Height fields added as "+W<width>" and
    "+H<height>", waiting for the renderer; sizes that are not whole numbers
-   from 1 to 32767 are refused with a warning and the window stays. Without a camera in the scene it
+   from 1 to 32767 are refused with a warning and the window stays. A file
+   that cannot be written, or is written without some of its texture
+   images, is reported with a warning. Without a camera in the scene it
    warns and opens nothing. The path, sizes, camera and file type are kept
    from one opening to the next. Logic thread only. */
 void povWinOpen(void);

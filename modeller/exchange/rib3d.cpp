@@ -13,6 +13,7 @@
 #include "grcombo.h"
 #include "grradio.h"
 #include "launch.h"
+#include "meshxchg.h"
 #include "pov3d.h"
 #include "safefile.h"
 #include "util.h"
@@ -154,10 +155,12 @@ static void ribWriteHead(FILE *file, const char *name) {
   fprintf(file, " ]\nTransformBegin\n");
 }
 
-static void ribWriteMesh(FILE *file, const char *path, const editObj3dDef *object) {
+/* The object's polygons, named name (unique in the scene) with its texture
+   images after it; 0 when an image could not be saved. */
+static int ribWriteMesh(FILE *file, const char *path, const editObj3dDef *object, const char *name) {
   obj3dDef *copy = renderConvexCopy(&object->mesh);
-  if (!copy) return;
-  char *name = ribCleanName(object->csg3d.name);
+  if (!copy) return 1;
+  int saved = 1;
   listDef *parts = NULL;
   if (copy->nbTextures > 0) {
     char *folder = gStrdup(filePath(path));
@@ -185,7 +188,7 @@ static void ribWriteMesh(FILE *file, const char *path, const editObj3dDef *objec
       map = copy->textures[face->texture];
       if (!part->written) {
         rasterDef *raster = midmapToRaster(map);
-        saveRaster(raster, part->fileName);
+        if (!saveRaster(raster, part->fileName)) saved = 0;
         freeRaster(raster);
         part->written = 1;
       }
@@ -216,8 +219,8 @@ static void ribWriteMesh(FILE *file, const char *path, const editObj3dDef *objec
   }
   freeListAndElems(&parts, freeRibPart);
   freeObj3d(copy);
-  gFree(name);
   fprintf(file, "TransformEnd\nAttributeEnd\n\n\n");
+  return saved;
 }
 
 /* A quadric of the kinds 2, 3, 17 and 18; 0 (nothing written) when its
@@ -277,16 +280,23 @@ int modeler3dToRibFile(const char *path, modelerCameraDef *camera, listDef *, li
   int number = 0;
   for (listDef *n = lights; n; n = n->next) ribWriteLight(file, (const modelerLightDef *)n->element, number++);
   fprintf(file, "\n\n\n\n");
+  /* the meshes name their texture images after the object: objects of one
+     name are told apart by a number */
+  int count = 0, saved = 1, i = 0;
+  char **names = renderUniqueNames(objects, ribCleanName, &count);
   for (listDef *n = objects; n; n = n->next) {
     const editObj3dDef *object = (const editObj3dDef *)n->element;
     if (object->visible != 1) continue;
+    const char *name = names[i++];
     int kind = object->csg3d.id;
     int quadric = kind == CSG_CYLINDER || kind == CSG_SPHERE || kind == CSG_CONE || kind == CSG_TORUS;
     if (quadric && ribWriteQuadric(file, object)) continue;
-    ribWriteMesh(file, path, object);
+    if (!ribWriteMesh(file, path, object, name)) saved = 0;
   }
+  renderFreeNames(names, count);
   fprintf(file, "WorldEnd\nFrameEnd\n\n");
-  return safeFileClose(&sf);
+  int done = safeFileClose(&sf);
+  return done && !saved ? XCHG_EXPORT_TEXTURES_MISSING : done;
 }
 
 /* ---- the window ---- */
@@ -327,6 +337,9 @@ static int ribWinWrite(void) {
   modelerCameraDef *camera = (modelerCameraDef *)getNthElem(&edit3d.cameras, w->camera.current);
   int done = modeler3dToRibFile(w->path.text, camera, edit3d.materials, edit3d.lights, edit3d.objects);
   if (!done) displayWarningMsg("RIB export", "The scene file cannot be written.", "Ok", NULL, NULL);
+  char *missing = done == XCHG_EXPORT_TEXTURES_MISSING ? xchgExportWarning(done, w->path.text) : NULL;
+  if (missing) displayWarningMsg("RIB export", missing, "Ok", NULL, NULL);
+  gFree(missing);
   return done;
 }
 

@@ -1,6 +1,8 @@
 // The DirectX text writer: names, the material table and its images, the
-// blocks of one mesh, and assimp reading what it writes.
+// blocks of one mesh, an image that cannot be saved, and assimp reading
+// what it writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -126,6 +128,23 @@ TEST_F(DirectXTest, MaterialTableNumbersTexturedEntriesAndSavesTheirImages) {
     ASSERT_TRUE(renderscene::readImage(dir.file(image), read)) << image;
     EXPECT_EQ(read.width, 8);
   }
+}
+
+TEST_F(DirectXTest, ATextureImageThatCannotBeSavedIsReportedWithTheFileWritten) {
+  obj3dDef *mesh = add(texturedMesh(2), "row");
+  mesh->faces[0].material = mesh->faces[1].material = material("stone");
+  // a folder where the second image would go
+  ASSERT_EQ(mkdir(dir.file("tx_X_stone1.bmp").c_str(), 0755), 0);
+  std::string path = dir.file("blocked.x");
+  EXPECT_EQ(modelerXExport(path.c_str(), meshes, names), XCHG_EXPORT_TEXTURES_MISSING);
+  EXPECT_NE(testsupport::readFile(path).find("\"tx_X_stone1.bmp\""), std::string::npos);
+  testsupport::Image read;
+  EXPECT_TRUE(renderscene::readImage(dir.file("tx_X_stone0.bmp"), read)) << "the other image is saved";
+  char *warning = xchgExportWarning(XCHG_EXPORT_TEXTURES_MISSING, path.c_str());
+  EXPECT_EQ(std::string(warning),
+            "The file was written, but some of its textures could not be saved beside it :\n" + path);
+  gFree(warning);
+  EXPECT_EQ(xchgExportWarning(XCHG_EXPORT_WRITTEN, path.c_str()), nullptr);
 }
 
 TEST_F(DirectXTest, OneTriangleEndsItsListsWithDoubleSemicolons) {

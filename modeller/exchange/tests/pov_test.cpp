@@ -13,6 +13,7 @@
 
 using renderscene::buildScene;
 using renderscene::front;
+using renderscene::panel;
 
 // The port layer linked with the windows calls the program's mainApp; this
 // test never starts it.
@@ -212,6 +213,54 @@ TEST_F(PovTest, MegaPovTypeSplitsTexturedAndUntexturedFaces) {
   EXPECT_NE(pov.find("default_flat_Mixed000 = "), std::string::npos);
   EXPECT_NE(pov.find("default_flat_Mixed002 = "), std::string::npos);
   EXPECT_EQ(count(pov, "Mixed001"), 0u);
+}
+
+bool isFile(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TEST_F(PovTest, ObjectsOfOneNameKeepTheirOwnTextureImagesAndPovRayShowsBoth) {
+  panel("Panel", -2, 0xE00000);
+  panel("Panel", 0.5f, 0x0000E0);
+  panel("Lone", -0.75f, 0x00E000);
+  renderscene::moveObject(front(), 0, 0, 2);
+  renderscene::addLight("l", {0, -8, 1});
+  renderscene::addCamera("c", {0, -7, 1.5f}, {0, 0, 1.5f}, 60);
+  std::string pov = write("panels.pov", 1);
+  ASSERT_FALSE(pov.empty());
+  // in list order (the newest object first): a name alone keeps its images' name
+  for (const char *image : {"Lone000.bmp", "Panel001000.bmp", "Panel002000.bmp"})
+    EXPECT_TRUE(isFile(dir.file(image))) << image;
+  EXPECT_EQ(count(pov, "#declare default_flat_Panel001000 = "), 1u);
+  EXPECT_EQ(count(pov, "#declare default_flat_Panel002000 = "), 1u);
+  testsupport::Image image;
+  render(dir.file("panels.pov"), "pov_render_panels.png", image);
+  // every panel shows its own colour
+  int red = 0, blue = 0, green = 0;
+  for (uint32_t p : image.pixels) {
+    int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    red += r > 60 && r > 2 * (g + b);
+    green += g > 60 && g > 2 * (r + b);
+    blue += b > 60 && b > 2 * (r + g);
+  }
+  EXPECT_GT(red, 200);
+  EXPECT_GT(blue, 200);
+  EXPECT_GT(green, 200);
+}
+
+TEST_F(PovTest, ATextureImageThatCannotBeSavedIsReportedWithTheFileWritten) {
+  panel("Panel", 0, 0xE00000);
+  renderscene::addCamera("c", {0, -7, 1}, {0, 0, 1}, 60);
+  // a folder where the image would go
+  ASSERT_EQ(mkdir(dir.file("Panel000.bmp").c_str(), 0755), 0);
+  std::string path = dir.file("blocked.pov");
+  EXPECT_EQ(modeler3dToPovFile(path.c_str(), 1, camera(), edit3d.materials, edit3d.lights, edit3d.objects),
+            XCHG_EXPORT_TEXTURES_MISSING);
+  EXPECT_NE(testsupport::readFile(path).find("Panel000.bmp"), std::string::npos);
+  // the plain type saves no image
+  EXPECT_EQ(modeler3dToPovFile(path.c_str(), 0, camera(), edit3d.materials, edit3d.lights, edit3d.objects),
+            XCHG_EXPORT_WRITTEN);
 }
 
 TEST_F(PovTest, PovRayRendersBothTypes) {

@@ -1,7 +1,8 @@
 // The scene the render export tests write: a box, a sphere, a capped
 // cylinder, a torus and a textured mesh with one light and one camera,
 // built with the modeller's own constructors in the global edit state of
-// SceneTest; and what the tests read back of the renderers' images.
+// SceneTest; textured panels; and what the tests read back of the
+// renderers' images.
 #pragma once
 
 #include <string>
@@ -64,6 +65,17 @@ inline void buildScene() {
   moveObject(textured, -1, -3, 0);
   addLight("Light 1", {6, -10, 10});
   addCamera("Camera 1", {0, -12, 8}, {0, 0, 0}, 60);
+}
+
+// A square of side 1.5 standing in the plane y = 0 from x to x + 1.5,
+// textured whole with a map of one colour, named name.
+inline editObj3dDef *panel(const char *name, float x, int colour) {
+  obj3dDef *mesh = meshOf({{x, 0, 0}, {x + 1.5f, 0, 0}, {x + 1.5f, 0, 1.5f}, {x, 0, 1.5f}}, {{0, 1, 2, 3}});
+  mesh->nbTextures = 1;
+  mesh->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *));
+  mesh->textures[0] = plainMap(8, 8, colour);
+  textureFace(mesh, 0, 0);
+  return addObject(mesh, name, CSG_MESH);
 }
 
 // The image's pixels through ImageMagick; false when it cannot be read.

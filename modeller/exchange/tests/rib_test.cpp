@@ -3,6 +3,7 @@
 // and the camera, light, surface and quadric cases.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -305,6 +306,38 @@ TEST_F(RibTest, CylinderCapsGiveTheirDisks) {
     delElem(&edit3d.objects, cylinder);
     freeEditObj3d(cylinder);
   }
+}
+
+TEST_F(RibTest, ObjectsOfOneNameKeepTheirOwnTextureImages) {
+  renderscene::panel("Panel", -2, 0xE00000);
+  renderscene::panel("Panel", 0.5f, 0x0000E0);
+  renderscene::panel("Lone", -0.75f, 0x00E000);
+  renderscene::addCamera("c", {0, -7, 1.5f}, {0, 0, 1.5f}, 60);
+  std::string rib = write("panels.rib");
+  ASSERT_FALSE(rib.empty());
+  EXPECT_EQ(ribProblems(rib), "");
+  // in list order (the newest object first): a name alone keeps its images' name
+  const struct {
+    const char *image;
+    uint32_t colour;
+  } cases[] = {{"Lone000.tif", 0x00E000}, {"Panel001000.tif", 0x0000E0}, {"Panel002000.tif", 0xE00000}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(count(rib, "\"texturename\" \"" + dir.file(c.image) + "\""), 1u) << c.image;
+    testsupport::Image read;
+    ASSERT_TRUE(renderscene::readImage(dir.file(c.image), read)) << c.image;
+    EXPECT_EQ(read.at(4, 4), c.colour) << c.image;
+  }
+}
+
+TEST_F(RibTest, ATextureImageThatCannotBeSavedIsReportedWithTheFileWritten) {
+  renderscene::panel("Panel", 0, 0xE00000);
+  renderscene::addCamera("c", {0, -7, 1}, {0, 0, 1}, 60);
+  // a folder where the image would go
+  ASSERT_EQ(mkdir(dir.file("Panel000.tif").c_str(), 0755), 0);
+  std::string path = dir.file("blocked.rib");
+  EXPECT_EQ(modeler3dToRibFile(path.c_str(), camera(), edit3d.materials, edit3d.lights, edit3d.objects),
+            XCHG_EXPORT_TEXTURES_MISSING);
+  EXPECT_NE(testsupport::readFile(path).find("Panel000.tif"), std::string::npos);
 }
 
 TEST_F(RibTest, RefusesWithoutCamera) {
