@@ -1,6 +1,7 @@
-// Decimation of 100,000-vertex meshes to 5,000 vertices: ours (edge-collapse
+// Decimation of 100,000-vertex meshes to 5,000 vertices, and of a
+// 1,000,000-triangle torus to a tenth of its vertices: ours (edge-collapse
 // costs in a priority queue, the surviving vertices kept in place) against
-// meshoptimizer's meshopt_simplify on the same triangles. Two meshes: a
+// meshoptimizer's meshopt_simplify on the same triangles. The meshes: a
 // rippled torus, every vertex joined to six others, and a rippled UV sphere
 // whose poles join 400.
 #include <benchmark/benchmark.h>
@@ -18,12 +19,14 @@
 
 namespace {
 
-const int TARGET = 5000;
+// The meshes by number: the two of 100,000 vertices, then the torus of
+// 500,000 vertices (1,000,000 triangles); and how many vertices each keeps.
+enum { TORUS, SPHERE, BIG_TORUS };
+int targetOf(int which) { return which == BIG_TORUS ? 50000 : 5000; }
 
-// 400 x 250 quadrangles round a torus of radii 1 and 0.3, the tube's
+// around x tube quadrangles round a torus of radii 1 and 0.3, the tube's
 // radius rippling by a tenth.
-obj3dDef *rippledTorus() {
-  const int around = 400, tube = 250;
+obj3dDef *rippledTorus(int around, int tube) {
   obj3dDef *o = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(o, 0, sizeof *o);
   o->nbPoints = around * tube;
@@ -63,7 +66,7 @@ obj3dDef *rippledSphere() {
 
 obj3dDef *meshOf(int which) {
   initFixed();
-  obj3dDef *o = which == 0 ? rippledTorus() : rippledSphere();
+  obj3dDef *o = which == TORUS ? rippledTorus(400, 250) : which == SPHERE ? rippledSphere() : rippledTorus(1000, 500);
   initObj3d(o);
   initSegObj3d(o, nullptr);
   return o;
@@ -73,7 +76,7 @@ void BM_EdgeCostDecimate(benchmark::State &state) {
   obj3dDef *source = meshOf((int)state.range(0));
   int kept = 0;
   for (auto _ : state) {
-    obj3dDef *d = edgeCostDecimate(source, TARGET, nullptr);
+    obj3dDef *d = edgeCostDecimate(source, targetOf((int)state.range(0)), nullptr);
     kept = d->nbPoints;
     state.PauseTiming();
     freeObj3d(d);
@@ -99,7 +102,7 @@ void BM_MeshoptSimplify(benchmark::State &state) {
     for (int k = 0; k < 3; k++) indices.push_back((unsigned)triangles->faces[f].points[k]);
   std::vector<unsigned> out(indices.size());
   // as many triangles as the source has per vertex
-  size_t targetIndices = indices.size() * TARGET / (size_t)triangles->nbPoints;
+  size_t targetIndices = indices.size() * (size_t)targetOf((int)state.range(0)) / (size_t)triangles->nbPoints;
   size_t count = 0;
   for (auto _ : state) {
     count = meshopt_simplify(out.data(), indices.data(), indices.size(), positions.data(), (size_t)triangles->nbPoints,
@@ -119,8 +122,8 @@ void BM_MeshoptSimplify(benchmark::State &state) {
   freeObj3d(source);
 }
 
-BENCHMARK(BM_EdgeCostDecimate)->ArgName("sphere")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MeshoptSimplify)->ArgName("sphere")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeCostDecimate)->ArgName("mesh")->Arg(TORUS)->Arg(SPHERE)->Arg(BIG_TORUS)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshoptSimplify)->ArgName("mesh")->Arg(TORUS)->Arg(SPHERE)->Arg(BIG_TORUS)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

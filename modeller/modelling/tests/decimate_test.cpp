@@ -4,6 +4,8 @@
 // and colour seams, stay closed, report their progress and give the same
 // result when another decimation runs inside their progress callback.
 #include <math.h>
+#include <stdint.h>
+#include <string.h>
 
 #include <map>
 #include <set>
@@ -266,6 +268,89 @@ TEST_F(Decimate, ADecimationInsideAnotherDoesNotDisturbIt) {
   freeObj3d(nested);
   freeObj3d(alone);
   freeObj3d(o);
+}
+
+// --- the same result as ever ---
+
+// FNV-1a over the bytes of the decimated mesh: positions, corners, planes,
+// colours and edges with their faces, and the number of tries reported.
+struct MeshHash {
+  uint64_t h = 1469598103934665603ull;
+  void add(const void *data, size_t size) {
+    for (size_t i = 0; i < size; i++) h = (h ^ ((const unsigned char *)data)[i]) * 1099511628211ull;
+  }
+  template <typename T> void add(const T &value) { add(&value, sizeof value); }
+};
+
+int tries;
+void countTries(int done, int) { tries = done; }
+
+uint64_t hashOf(const obj3dDef *d) {
+  MeshHash m;
+  m.add(d->nbPoints);
+  for (int v = 0; v < d->nbPoints; v++) m.add(d->points[v].local);
+  m.add(d->nbFaces);
+  for (int f = 0; f < d->nbFaces; f++) {
+    const face3dDef &face = d->faces[f];
+    m.add(face.points, sizeof(int) * (size_t)face.nbPoints);
+    m.add(face.normal.local);
+    m.add(face.D);
+    m.add(face.red);
+    m.add(face.blue);
+  }
+  m.add(d->nbSegments);
+  for (int s = 0; s < d->nbSegments; s++) {
+    const segmentDef &seg = d->segments[s];
+    int row[4] = {seg.p1, seg.p2, (int)(seg.face1 - d->faces), (int)(seg.face2 - d->faces)};
+    m.add(row);
+  }
+  m.add(tries);
+  return m.h;
+}
+
+// The sphere's radius rippled, so that no two edges cost the same.
+obj3dDef *rippled(obj3dDef *o) {
+  for (int i = 0; i < o->nbPoints; i++) {
+    vector3d &p = o->points[i].local;
+    float r = 1 + 0.05f * sinf(9 * atan2f(p.y, p.x)) * cosf(7 * acosf(p.z > 1 ? 1 : p.z < -1 ? -1 : p.z));
+    vectorScale(&p, r);
+  }
+  initObj3d(o);
+  return withEdges(o);
+}
+
+// A two-coloured grid bent into a bump, its border and seam kept.
+obj3dDef *bump(int n) {
+  obj3dDef *o = grid(n, true);
+  for (int v = 0; v < o->nbPoints; v++) {
+    vector3d &p = o->points[v].local;
+    p.z = 3 * sinf(p.x * 0.4f) * cosf(p.y * 0.3f);
+  }
+  initObj3d(o);
+  return withEdges(o);
+}
+
+TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
+  struct Case {
+    const char *name;
+    obj3dDef *(*make)();
+    int target;
+    uint64_t hash;
+  } cases[] = {
+      {"a rippled sphere to a tenth", [] { return rippled(uvSphere(1, 30, 80)); }, 235, 3568564753587201827ull},
+      {"a rippled sphere as far as it goes", [] { return rippled(uvSphere(1, 12, 16)); }, 4, 333575049711286153ull},
+      {"poles joined to 1,100 vertices", [] { return rippled(uvSphere(1, 6, 1100)); }, 500, 16648255809298683139ull},
+      {"a bent two-coloured grid", [] { return bump(30); }, 100, 4240707152435810588ull},
+      {"a flat sphere of ties", [] { return withEdges(uvSphere(1, 20, 20)); }, 50, 10871665925911914522ull},
+  };
+  for (const Case &c : cases) {
+    obj3dDef *o = c.make();
+    tries = 0;
+    obj3dDef *d = edgeCostDecimate(o, c.target, countTries);
+    EXPECT_EQ(hashOf(d), c.hash) << c.name << ": " << d->nbPoints << " vertices after " << tries << " tries";
+    freeObj3d(d);
+    freeObj3d(o);
+  }
 }
 
 }  // namespace
