@@ -35,6 +35,54 @@ int modeler3dUpdate(void) {
   return win3dSetParams();
 }
 
+/* --- after every command --- */
+
+/* What the panels, the Info box, the object list and the views follow,
+   summed up: the action, the selection (its kind and entries) and the
+   scene's objects with their sizes. A drag that moves what is selected
+   changes none of it; adding, deleting, undoing, loading or choosing
+   does. */
+static uint32_t ptrBits(const void *p) {
+  uint64_t u = (uint64_t)(uintptr_t)p;
+  return (uint32_t)(u ^ (u >> 32));
+}
+
+static uint64_t followedFingerprint(void) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  h = (h ^ (uint32_t)edit3d.action) * 0x100000001b3ull;
+  h = (h ^ (uint32_t)edit3d.selectKind) * 0x100000001b3ull;
+  for (listDef *l = edit3d.selection; l; l = l->next) {
+    const selected3dDef *e = (const selected3dDef *)l->element;
+    const void *parts[] = {e->obj, e->face, e->bone, e->shape, e->curve, e->light, e->camera};
+    for (const void *part : parts) h = (h ^ ptrBits(part)) * 0x100000001b3ull;
+    h = (h ^ (uint32_t)e->index) * 0x100000001b3ull;
+  }
+  h = (h ^ 0xFFFFFFFFu) * 0x100000001b3ull;
+  for (listDef *l = edit3d.objects; l; l = l->next) {
+    const editObj3dDef *obj = (const editObj3dDef *)l->element;
+    h = (h ^ ptrBits(obj)) * 0x100000001b3ull;
+    h = (h ^ (uint32_t)obj->mesh.nbPoints) * 0x100000001b3ull;
+    h = (h ^ (uint32_t)obj->mesh.nbFaces) * 0x100000001b3ull;
+  }
+  return h;
+}
+
+static uint64_t lastFollowed = 0;
+
+void modeler3dCommandStart(void) { lastFollowed = followedFingerprint(); }
+
+void modeler3dCommandEnded(int windowId) {
+  if (!win3d.window.isOpen) return;
+  uint64_t now = followedFingerprint();
+  if (now == lastFollowed) return;
+  lastFollowed = now;
+  /* the Info box spoke of the scene as it was */
+  win3d.info[0] = 0;
+  modeler3dUpdate();
+  /* the served window draws on as before */
+  if (windowId != win3d.window.id) setDrawWindow(windowId);
+}
+
 /* --- derived meshes --- */
 
 /* Kinds with a derived mesh: mirrored (64), subdivision control (19) and

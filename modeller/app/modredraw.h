@@ -22,6 +22,15 @@ win3dDef *modeler3dRedraw(void);
    subdivision objects); returns 1 when it was rebuilt. */
 int modeler3dUpdateDerived(editObj3dDef *obj);
 
+/* Panels, Info box, object list and views follow every command: after each
+   input event served (the port's event end hook, set by mainApp), when the
+   action, the selection or the scene's objects changed since the last
+   look, the Info text is emptied and everything is refreshed
+   (modeler3dUpdate); then the served window is the drawing window again.
+   modeler3dCommandStart takes the first look. Logic thread. */
+void modeler3dCommandStart(void);
+void modeler3dCommandEnded(int windowId);
+
 /* Forgets the fingerprints of the derived meshes (shutdown). */
 void modeler3dForgetDerived(void);
 

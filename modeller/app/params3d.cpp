@@ -379,7 +379,14 @@ int win3dSetParams(void) {
      selection */
   int deformer = action == actionDeformStretch || action == actionDeformBlend || action == actionDeformTwist ||
                  action == actionDeformShear;
-  if (early >= 0 && !deformer) return early;
+  if (early >= 0 && !deformer) {
+    /* the panels of the selection before go from the screen too; those
+       left (a bone selection's skeleton, the shapes' count) are filled */
+    paramsLayout(params);
+    if (params->objects) win3dUpdateParams();
+    if (params->owner && params->owner->isOpen) objDraw(params);
+    return early;
+  }
   paramsLayout(params);
   win3dUpdateParams();
   return 1;

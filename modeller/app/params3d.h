@@ -52,8 +52,9 @@ extern paramsHooksDef paramsHooks;
 /* Rebuilds the stack for edit3d's action and selection, lays the panels
    out to the container's width and refreshes them. Returns the number of
    selection entries when the selection ended the rebuild early (an empty
-   one, or a bone selection of other than one entry), 0 without a
-   container, else 1. */
+   one, or a bone selection of other than one entry; the container is
+   drawn all the same, so that no panel of the selection before stays on
+   the screen), 0 without a container, else 1. */
 int win3dSetParams(void);
 /* Copies the scene's values into the stacked panels and draws the
    container (not after an empty object selection, nor for a bone

@@ -27,6 +27,7 @@ static int firstMsg = 0; /* the entry the next record goes to */
 static int lastMsg = 0;  /* the oldest waiting record */
 static int nbMsg = 0;
 static int mainLoopFlag = 1;
+static zkEventEndFunc eventEndHook = NULL;
 /* Read by the idle test of other threads. */
 static std::atomic<bool> logicSleeping{false};
 enum { logicNone, logicRunning, logicDone };
@@ -189,7 +190,10 @@ void waitEvent(int wait) {
   nbMsg--;
   release_sem(zkguiSem);
   dispatchRecord(&record);
+  if (record.eventFn && eventEndHook) eventEndHook((int)record.window);
 }
+
+void setEventEndHook(zkEventEndFunc hook) { eventEndHook = hook; }
 
 /* A record a long operation may serve: a redraw, a pointer move, or any
    record of its own window. */

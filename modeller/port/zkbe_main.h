@@ -54,6 +54,12 @@ extern int lineHeight;
    functions, in that order; an event function returning 0 ends the
    innermost loop). Only ZKBE_WAIT_FOREVER sleeps while the ring is empty. */
 void waitEvent(int wait);
+/* Called by waitEvent after each input event record it served (whatever
+   the loop depth), with the record's window: where the program looks at
+   what a command changed. Not called for records served by
+   waitRedrawEvent. Null (the default) for none. Logic thread. */
+typedef void (*zkEventEndFunc)(int windowId);
+void setEventEndHook(zkEventEndFunc hook);
 /* What a long operation serves between two steps so that the display
    stays alive without running another command: handles at most one
    waiting record, the oldest that is a redraw, a pointer move, or any

@@ -207,8 +207,9 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
     waitFor([&] { return closed.size() >= 3; });
   });
   EXPECT_EQ(centred, BRect(362, 334, 663, 435));
-  EXPECT_EQ(right, BRect(724, 20, 1025, 121));
-  EXPECT_EQ(leftBottom, BRect(20, 668, 321, 769));
+  // at the right or bottom edge the frame ends on the screen's last column or row
+  EXPECT_EQ(right, BRect(722, 20, 1023, 121));
+  EXPECT_EQ(leftBottom, BRect(20, 666, 321, 767));
   EXPECT_EQ(resizedWidth, 350);
   EXPECT_TRUE(drawsToC);
   EXPECT_TRUE(drawsToD);
