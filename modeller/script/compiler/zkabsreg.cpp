@@ -420,4 +420,5 @@ void absInstrToRegMachineProg(absInstrDef *list, scriptMachineDef *m) {
   emitWord(&e, RM_W_END);
   for (const auto &target : e.pending)
     m->cpu.code[target.first] = target.second ? (uint32_t)target.second->codeAddress : 0;
+  regMachineCodeChanged(&m->cpu);
 }

@@ -141,6 +141,7 @@ void regMachineResizeCode(regMachineDef *m, int32_t words) {
   gFree(m->code);
   m->code = code;
   m->codeSize = words;
+  regMachineCodeChanged(m);
 }
 
 void regMachineLayoutData(regMachineDef *m, int32_t globalWords) {
@@ -838,18 +839,32 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
 }
 
 /* ---- the fast interpreter ----
-   Runs without breakpoints execute decoded instructions: each code position
-   keeps its words, its operands sorted into registers (R), data words at a
-   register plus an offset (M) and immediates (I), and the handler for that
-   combination. An entry is used only while the code still holds the words
-   it was made from. Anything unusual (an error, a rare mode or instruction)
-   goes to the step above, which reports exactly as it always does. */
+   Runs without breakpoints execute decoded instructions. The code is decoded whole when a run
+   first meets it after it was loaded or changed (regMachineResizeCode, regMachineCodeChanged):
+   every code position keeps its operands sorted into registers (R), data words at a register
+   plus an offset (M) and immediates (I), and the handler for that combination, so a jump may
+   land on any word. Where the compiler's usual sequences follow each other a position stands for
+   the sequence: a copy into a data word and an operation on that word make one three-address
+   handler (with the copy of the result elsewhere after it, one more), a comparison and the
+   conditional jump after it one compare-and-branch, and a function's entry and exit one
+   handler each. A sequence still leaves every register and data word as its instructions do. Addresses are
+   checked where a handler computes them, jump targets when they are decoded. Anything unusual
+   (an error, a rare mode or instruction, a sequence that would fail halfway) goes to the step
+   above, one instruction at a time, which reports exactly as it always does. */
 
 /* Handlers of the decoded instructions: one per jump, two per one-operand instruction (register
    or memory operand) and six per two-operand instruction (destination register or memory,
-   source register, memory or immediate) of the instruction lists. */
+   source register, memory or immediate) of the instruction lists; then the sequences: a copy
+   from memory to memory followed by an operation with memory or immediate source on the copy
+   (F), that and a copy of the result to memory (S), and a comparison in any of its six forms
+   followed by JT or JF (J). */
+// clang-format off
+#define DST_PAIR_HANDLERS(NAME) H_##NAME##_FMM, H_##NAME##_FMI, H_##NAME##_SMM, H_##NAME##_SMI,
+#define FLAG_PAIR_HANDLERS(NAME) \
+  H_##NAME##_JRR, H_##NAME##_JRM, H_##NAME##_JRI, H_##NAME##_JMR, H_##NAME##_JMM, H_##NAME##_JMI,
 enum {
   H_SLOW,
+  H_END,
   H_HALT,
   H_NOP,
   H_CALL,
@@ -861,7 +876,8 @@ enum {
   H_PUSH_M,
   H_POP_R,
   H_POP_M,
-// clang-format off
+  H_ENTER, /* PUSH R14, MOV R14 R15, STACK n: a function's entry */
+  H_LEAVE, /* ADD R15 n, POP R14, RET: a function's exit */
 #define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) H_##NAME,
   RM_JUMP_INSTRUCTIONS(JUMP_HANDLER)
 #undef JUMP_HANDLER
@@ -872,22 +888,39 @@ enum {
   H_##NAME##_RR, H_##NAME##_RM, H_##NAME##_RI, H_##NAME##_MR, H_##NAME##_MM, H_##NAME##_MI,
   RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_HANDLERS)
 #undef TWO_OPERAND_HANDLERS
-  // clang-format on
+#define PAIR_HANDLERS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_HANDLERS(NAME)
+  RM_TWO_OPERAND_INSTRUCTIONS(PAIR_HANDLERS)
+#undef PAIR_HANDLERS
   H_COUNT
 };
+#undef DST_PAIR_HANDLERS
+#undef FLAG_PAIR_HANDLERS
+// clang-format on
 
 /* Operand kinds. */
 enum { K_R = 0, K_M = 1, K_I = 2, K_BAD = 3 };
 
 typedef struct regOpDef {
   const void *target; /* the handler's code in the interpreter */
-  uint32_t word;      /* the instruction word */
-  uint32_t w1, w2;    /* its extension words, as many as len - 1 */
   int32_t x, y;       /* destination offset or jump target, source offset or immediate */
-  uint8_t h;          /* handler */
-  uint8_t a, b;       /* destination and source registers; 16 reads as 0 */
-  uint8_t len;        /* words */
+  int32_t z;          /* a sequence's second source offset or immediate, or its jump target */
+  int32_t u;          /* the offset of a copy of a sequence's result */
+  uint16_t h;         /* handler */
+  uint8_t a, b, c, v; /* destination, source, a sequence's second source and its copy's
+                         registers; 16 reads as 0 */
+  int32_t len;        /* from pc to the next instruction: its words, or to the target of a JMP
+                         after it */
+  uint8_t steps;      /* instructions: more for a sequence or a JMP after it, 0 past the end */
+  uint8_t taken;      /* a compare-and-branch jumps when the flag equals it */
 } regOpDef;
+
+/* The next extension word of the instruction at pc into *v; 0 past the code. */
+static int takeExtension(const regMachineDef *m, int32_t pc, regOpDef *e, int32_t *v) {
+  if (pc + e->len >= m->codeSize) return 0;
+  *v = (int32_t)m->code[pc + e->len];
+  e->len++;
+  return 1;
+}
 
 /* Sorts the destination field into R or M (register a plus offset x). */
 static int decodeDst(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e) {
@@ -902,9 +935,7 @@ static int decodeDst(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e
       return K_M;
     case RM_DST_ABS:
     case RM_DST_IDX:
-      if (pc + e->len >= m->codeSize) return K_BAD;
-      e->x = (int32_t)(e->len == 1 ? (e->w1 = m->code[pc + 1]) : (e->w2 = m->code[pc + 2]));
-      e->len++;
+      if (!takeExtension(m, pc, e, &e->x)) return K_BAD;
       e->a = (w & 15) == RM_DST_ABS ? 16 : (uint8_t)rd;
       return K_M;
     default:
@@ -925,9 +956,7 @@ static int decodeSrc(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e
     return K_M;
   }
   if (mode != RM_SRC_IMM && mode != RM_SRC_ABS && mode != RM_SRC_IDX) return K_BAD;
-  if (pc + e->len >= m->codeSize) return K_BAD;
-  e->y = (int32_t)(e->len == 1 ? (e->w1 = m->code[pc + 1]) : (e->w2 = m->code[pc + 2]));
-  e->len++;
+  if (!takeExtension(m, pc, e, &e->y)) return K_BAD;
   if (mode == RM_SRC_IMM) return K_I;
   e->b = mode == RM_SRC_ABS ? 16 : (uint8_t)rs;
   return K_M;
@@ -935,27 +964,25 @@ static int decodeSrc(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e
 
 /* The handler of an operand that is a register (R) or a data word (M) for one-operand
    instructions; of a destination and a source for two-operand ones, from the first of the six. */
-static inline uint8_t oneHandler(int first, int dk) { return (uint8_t)(first + dk); }
-static inline uint8_t twoHandler(int first, int dk, int sk) {
-  return (uint8_t)(first + dk * 3 + sk);
+static inline uint16_t oneHandler(int first, int dk) { return (uint16_t)(first + dk); }
+static inline uint16_t twoHandler(int first, int dk, int sk) {
+  return (uint16_t)(first + dk * 3 + sk);
 }
 
 /* An instruction whose one extension word goes to x. A code address outside the code goes the
    slow way, which reports it. */
 static void decodeExtension(const regMachineDef *m, int32_t pc, regOpDef *e, int handler,
                             int codeAddress) {
-  if (pc + 1 >= m->codeSize) return;
-  e->w1 = m->code[pc + 1];
-  e->x = (int32_t)e->w1;
-  e->len = 2;
-  if (!codeAddress || (uint32_t)e->x < (uint32_t)m->codeSize) e->h = (uint8_t)handler;
+  if (!takeExtension(m, pc, e, &e->x)) return;
+  if (!codeAddress || (uint32_t)e->x < (uint32_t)m->codeSize) e->h = (uint16_t)handler;
 }
 
-__attribute__((noinline)) static void decodeOp(const regMachineDef *m, int32_t pc, regOpDef *e) {
+/* The instruction at pc alone; the slow handler when it is unusual. */
+static void decodeOp(const regMachineDef *m, int32_t pc, regOpDef *e) {
   uint32_t w = m->code[pc];
   memset(e, 0, sizeof *e);
-  e->word = w;
   e->len = 1;
+  e->steps = 1;
   int32_t op = (int32_t)w >> 16;
   int dk, sk;
   switch (op) {
@@ -986,7 +1013,7 @@ __attribute__((noinline)) static void decodeOp(const regMachineDef *m, int32_t p
     case RM_PUSH:
       if ((w & 15) != RM_DST_REG) return;
       sk = decodeSrc(m, pc, w, e);
-      if (sk != K_BAD) e->h = (uint8_t)(sk == K_I ? H_PUSH_I : sk == K_R ? H_PUSH_R : H_PUSH_M);
+      if (sk != K_BAD) e->h = (uint16_t)(sk == K_I ? H_PUSH_I : sk == K_R ? H_PUSH_R : H_PUSH_M);
       return;
     case RM_POP:
       dk = decodeDst(m, pc, w, e);
@@ -1012,37 +1039,149 @@ __attribute__((noinline)) static void decodeOp(const regMachineDef *m, int32_t p
   }
 }
 
-/* The decoded table, sized to the code. Null when it cannot be made. */
-static regOpDef *decodedTable(regMachineDef *m) {
+/* Whether e is a copy to memory that starts a three-address sequence with the instruction n
+   after it (null past the code). */
+static int startsCopy(const regOpDef *e, const regOpDef *n) {
+  if (e->h != H_mov_MM || !n || n->a != e->a || n->x != e->x) return 0;
+#define COPY_START(NAME) || n->h == H_##NAME##_MM || n->h == H_##NAME##_MI
+#define DST_COPY_START(NAME) COPY_START(NAME)
+#define FLAG_COPY_START(NAME)
+#define PAIR_DECODE(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_COPY_START(NAME)
+  return 0 RM_TWO_OPERAND_INSTRUCTIONS(PAIR_DECODE);
+#undef PAIR_DECODE
+#undef FLAG_COPY_START
+#undef DST_COPY_START
+#undef COPY_START
+}
+
+/* Makes the position e stand for itself and the instructions n, n2 and n3 after it (null past
+   the code or after an unusual one) when they start with one of the sequences. */
+static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const regOpDef *n3) {
+  int first = -1, second = n->h;
+  int merged = 2; /* instructions */
+  if (startsCopy(e, n)) {
+    /* The copy of the result: a MOV from the operation's destination to memory, unless that
+       copy starts a sequence of its own. */
+    int store = n2 && n2->h == H_mov_MM && n2->b == e->a && n2->y == e->x && !startsCopy(n2, n3);
+#define COPY_PAIR(NAME)                                                  \
+  if (second == H_##NAME##_MM) first = store ? H_##NAME##_SMM : H_##NAME##_FMM; \
+  if (second == H_##NAME##_MI) first = store ? H_##NAME##_SMI : H_##NAME##_FMI;
+#define DST_COPY_PAIR(NAME) COPY_PAIR(NAME)
+#define FLAG_COPY_PAIR(NAME)
+#define PAIR_DECODE(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_COPY_PAIR(NAME)
+    RM_TWO_OPERAND_INSTRUCTIONS(PAIR_DECODE)
+#undef PAIR_DECODE
+#undef FLAG_COPY_PAIR
+#undef DST_COPY_PAIR
+#undef COPY_PAIR
+    if (first < 0) return;
+    e->c = n->b;
+    e->z = n->y;
+    if (store) {
+      e->v = n2->a;
+      e->u = n2->x;
+      e->len += n2->len;
+      merged = 3;
+    }
+  } else if (second == H_jt || second == H_jf) {
+#define BRANCH_PAIR(NAME) \
+  if (e->h >= H_##NAME##_RR && e->h <= H_##NAME##_MI) first = H_##NAME##_JRR + (e->h - H_##NAME##_RR);
+#define DST_BRANCH_PAIR(NAME)
+#define FLAG_BRANCH_PAIR(NAME) BRANCH_PAIR(NAME)
+#define PAIR_DECODE(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCH_PAIR(NAME)
+    RM_TWO_OPERAND_INSTRUCTIONS(PAIR_DECODE)
+#undef PAIR_DECODE
+#undef FLAG_BRANCH_PAIR
+#undef DST_BRANCH_PAIR
+#undef BRANCH_PAIR
+    if (first < 0) return;
+    e->z = n->x;
+    e->taken = second == H_jt;
+  } else if (e->h == H_PUSH_R && e->b == 14 && second == H_mov_RR && n->a == 14 && n->b == 15 &&
+             n2 && n2->h == H_STACK) {
+    first = H_ENTER;
+    e->x = n2->x;
+    e->len += n2->len;
+    merged = 3;
+  } else if (e->h == H_add_RI && e->a == 15 && second == H_POP_R && n->a == 14 && n2 &&
+             n2->h == H_RET) {
+    first = H_LEAVE;
+    e->len += n2->len;
+    merged = 3;
+  } else {
+    return;
+  }
+  e->h = (uint16_t)first;
+  e->len += n->len;
+  e->steps = (uint8_t)merged;
+}
+
+/* Whether a handler goes on anywhere but to the instruction after its position. */
+static int leavesTheLine(int h) {
+#define DST_BRANCHES(NAME)
+#define FLAG_BRANCHES(NAME) || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI)
+#define PAIR_BRANCHES(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCHES(NAME)
+  return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_RET || h == H_LEAVE ||
+         h == H_SYSCALL || h == H_jmp || h == H_jt ||
+         h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
+#undef PAIR_BRANCHES
+#undef FLAG_BRANCHES
+#undef DST_BRANCHES
+}
+
+/* The decoded code, made when the code was loaded or changed since the last run: every
+   position, then the pairs, and past the end a position that ends the run. Null when it cannot
+   be made. */
+static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   if (m->decoded && m->decodedSize == m->codeSize) return m->decoded;
+  regMachineCodeChanged(m);
+  if (m->codeSize <= 0) return NULL;
+  int32_t size = m->codeSize;
+  regOpDef *ops = (regOpDef *)zeroBlock(((int64_t)size + 1) * (int64_t)sizeof(regOpDef));
+  if (!ops) return NULL;
+  for (int32_t pc = 0; pc < size; pc++) decodeOp(m, pc, &ops[pc]);
+  ops[size].h = H_END;
+  /* Forwards: the instructions after a position are still alone when it is merged. */
+  for (int32_t pc = 0; pc < size; pc++) {
+    const regOpDef *n[3] = {NULL, NULL, NULL};
+    const regOpDef *at = &ops[pc];
+    int32_t next = pc;
+    for (int i = 0; i < 3 && at->h != H_SLOW; i++) {
+      next += at->len;
+      if (next >= size) break;
+      at = n[i] = &ops[next];
+    }
+    if (ops[pc].h != H_SLOW && n[0]) pairOp(&ops[pc], n[0], n[1], n[2]);
+  }
+  /* A position that goes on to the instruction after it goes on through a JMP there to its
+     target. The JMP's own position stays for jumps that land on it. */
+  for (int32_t pc = 0; pc < size; pc++) {
+    regOpDef *e = &ops[pc];
+    if (leavesTheLine(e->h) || pc + e->len >= size || ops[pc + e->len].h != H_jmp) continue;
+    e->len = ops[pc + e->len].x - pc;
+    e->steps++;
+  }
+  for (int32_t pc = 0; pc <= size; pc++) ops[pc].target = handlers[ops[pc].h];
+  m->decoded = ops;
+  m->decodedSize = size;
+  return ops;
+}
+
+void regMachineCodeChanged(regMachineDef *m) {
   gFree(m->decoded);
   m->decoded = NULL;
   m->decodedSize = 0;
-  if (m->codeSize <= 0) return NULL;
-  /* Zeroed entries hold word 0 with length 0: they never match. */
-  m->decoded = (regOpDef *)zeroBlock((int64_t)m->codeSize * (int64_t)sizeof(regOpDef));
-  if (m->decoded) m->decodedSize = m->codeSize;
-  return m->decoded;
 }
 
 static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
-  regOpDef *ops = decodedTable(m);
-  if (!ops || m->dataSize <= 0) return execute(m, maxSteps, 0);
-  const uint32_t *code = m->code;
-  uint32_t codeSize = (uint32_t)m->codeSize;
-  int32_t *data = m->data;
-  uint32_t dataSize = (uint32_t)m->dataSize;
-  int32_t *R = m->r;
-  R[16] = 0;
-  uint32_t flag = m->flag;
-  int32_t pc = m->pc;
-  int32_t left = maxSteps; /* instructions this call may still start */
-  const regOpDef *e;
-
   // clang-format off
+#define DST_PAIR_LABELS(NAME) &&h_##NAME##_fmm, &&h_##NAME##_fmi, &&h_##NAME##_smm, &&h_##NAME##_smi,
+#define FLAG_PAIR_LABELS(NAME) \
+  &&h_##NAME##_jrr, &&h_##NAME##_jrm, &&h_##NAME##_jri, &&h_##NAME##_jmr, &&h_##NAME##_jmm, &&h_##NAME##_jmi,
   static const void *const handlers[] = {
-      &&slow,      &&h_halt,    &&h_nop,     &&h_call,    &&h_ret,     &&h_stack,
-      &&h_syscall, &&h_push_i,  &&h_push_r,  &&h_push_m,  &&h_pop_r,   &&h_pop_m,
+      &&slow,      &&h_end,     &&h_halt,    &&h_nop,     &&h_call,    &&h_ret,
+      &&h_stack,   &&h_syscall, &&h_push_i,  &&h_push_r,  &&h_push_m,  &&h_pop_r,
+      &&h_pop_m,   &&h_enter,   &&h_leave,
 #define JUMP_LABEL(OP, NAME, TAKEN, MESSAGE) &&h_##NAME,
       RM_JUMP_INSTRUCTIONS(JUMP_LABEL)
 #undef JUMP_LABEL
@@ -1053,83 +1192,152 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
   &&h_##NAME##_rr, &&h_##NAME##_rm, &&h_##NAME##_ri, &&h_##NAME##_mr, &&h_##NAME##_mm, &&h_##NAME##_mi,
       RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_LABELS)
 #undef TWO_OPERAND_LABELS
+#define PAIR_LABELS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_LABELS(NAME)
+      RM_TWO_OPERAND_INSTRUCTIONS(PAIR_LABELS)
+#undef PAIR_LABELS
   };
+#undef DST_PAIR_LABELS
+#undef FLAG_PAIR_LABELS
   // clang-format on
   static_assert(sizeof handlers / sizeof handlers[0] == H_COUNT, "one handler per decoded form");
 
-/* The data word at register r plus offset; out of range goes the slow way. */
-#define CELL(ptr, reg, off)                        \
-  do {                                             \
-    int32_t cellAdr_ = wrapAdd(R[reg], off);       \
-    if ((uint32_t)cellAdr_ >= dataSize) goto slow; \
-    ptr = &data[cellAdr_];                         \
-  } while (0)
-#define DISPATCH()                                                    \
-  do {                                                                \
-    if (left == 0 || (uint32_t)pc >= codeSize) goto out;              \
-    left--;                                                           \
-    e = &ops[pc];                                                     \
-    if (__builtin_expect(e->word != code[pc] || e->len == 0 ||        \
-                             (e->len > 1 && e->w1 != code[pc + 1]) || \
-                             (e->len > 2 && e->w2 != code[pc + 2]),   \
-                         0)) {                                        \
-      decodeOp(m, pc, &ops[pc]);                                      \
-      ops[pc].target = handlers[ops[pc].h];                           \
-    }                                                                 \
-    goto * e->target;                                                 \
+  regOpDef *ops = decodedTable(m, handlers);
+  if (!ops || m->dataSize <= 0) return execute(m, maxSteps, 0);
+  uint32_t codeSize = (uint32_t)m->codeSize;
+  int32_t *data = m->data;
+  uint32_t dataSize = (uint32_t)m->dataSize;
+  int32_t *R = m->r;
+  R[16] = 0;
+  uint32_t flag = m->flag;
+  int32_t pc = m->pc;
+  int32_t left = maxSteps; /* instructions this call may still start */
+  const regOpDef *e;
+
+/* The position at pc stands for e->steps instructions; when fewer may still start, the first
+   goes the slow way alone. pc is in the code or just past it, where the run ends. */
+#define DISPATCH()                                           \
+  do {                                                       \
+    e = &ops[pc];                                            \
+    if (__builtin_expect(left < e->steps, 0)) goto partial; \
+    left -= e->steps;                                        \
+    goto *e->target;                                         \
   } while (0)
 #define NEXT()    \
   do {            \
     pc += e->len; \
     DISPATCH();   \
   } while (0)
+/* The instruction at pc goes the slow way, a pair's second instruction then on its own. */
+#define SLOW()                  \
+  do {                          \
+    left += e->steps - 1;       \
+    goto slow;                  \
+  } while (0)
+/* The data word at register r plus offset; out of range goes the slow way. */
+#define CELL(ptr, reg, off)                          \
+  do {                                               \
+    int32_t cellAdr_ = wrapAdd(R[reg], off);         \
+    if ((uint32_t)cellAdr_ >= dataSize) SLOW();      \
+    ptr = &data[cellAdr_];                           \
+  } while (0)
 /* The result of a two-operand instruction goes to its destination or to the flag; refused
    operands go the slow way, which reports them. */
 #define DST_RESULT(v) *dp = (v)
 #define FLAG_RESULT(v) flag = (uint32_t)(v)
-#define TWO_BODY(NAME, RESULT)                                    \
-  {                                                               \
-    int32_t d = *dp;                                              \
-    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) goto slow; \
-    RESULT##_RESULT(NAME##Value(d, s));                           \
-    NEXT();                                                       \
+#define TWO_BODY(NAME, RESULT)                                   \
+  {                                                              \
+    int32_t d = *dp;                                             \
+    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) SLOW();   \
+    RESULT##_RESULT(NAME##Value(d, s));                          \
+    NEXT();                                                      \
   }
-#define TWO_OPERAND_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) \
-  h_##NAME##_rr : {                                         \
-    int32_t *dp = &R[e->a];                                 \
-    int32_t s = R[e->b];                                    \
-    TWO_BODY(NAME, RESULT)                                  \
-  }                                                         \
-  h_##NAME##_rm : {                                         \
-    int32_t *dp = &R[e->a], *sp;                            \
-    CELL(sp, e->b, e->y);                                   \
-    int32_t s = *sp;                                        \
-    TWO_BODY(NAME, RESULT)                                  \
-  }                                                         \
-  h_##NAME##_ri : {                                         \
-    int32_t *dp = &R[e->a];                                 \
-    int32_t s = e->y;                                       \
-    TWO_BODY(NAME, RESULT)                                  \
-  }                                                         \
-  h_##NAME##_mr : {                                         \
-    int32_t *dp;                                            \
-    CELL(dp, e->a, e->x);                                   \
-    int32_t s = R[e->b];                                    \
-    TWO_BODY(NAME, RESULT)                                  \
-  }                                                         \
-  h_##NAME##_mm : {                                         \
-    int32_t *dp, *sp;                                       \
-    CELL(dp, e->a, e->x);                                   \
-    CELL(sp, e->b, e->y);                                   \
-    int32_t s = *sp;                                        \
-    TWO_BODY(NAME, RESULT)                                  \
-  }                                                         \
-  h_##NAME##_mi : {                                         \
-    int32_t *dp;                                            \
-    CELL(dp, e->a, e->x);                                   \
-    int32_t s = e->y;                                       \
-    TWO_BODY(NAME, RESULT)                                  \
+/* The forms of a two-operand instruction: dp its destination, s its source. */
+#define TWO_FORMS(P, BODY)                 \
+  h_##P##rr : {                            \
+    int32_t *dp = &R[e->a];                \
+    int32_t s = R[e->b];                   \
+    BODY                                   \
+  }                                        \
+  h_##P##rm : {                            \
+    int32_t *dp = &R[e->a], *sp;           \
+    CELL(sp, e->b, e->y);                  \
+    int32_t s = *sp;                       \
+    BODY                                   \
+  }                                        \
+  h_##P##ri : {                            \
+    int32_t *dp = &R[e->a];                \
+    int32_t s = e->y;                      \
+    BODY                                   \
+  }                                        \
+  h_##P##mr : {                            \
+    int32_t *dp;                           \
+    CELL(dp, e->a, e->x);                  \
+    int32_t s = R[e->b];                   \
+    BODY                                   \
+  }                                        \
+  h_##P##mm : {                            \
+    int32_t *dp, *sp;                      \
+    CELL(dp, e->a, e->x);                  \
+    CELL(sp, e->b, e->y);                  \
+    int32_t s = *sp;                       \
+    BODY                                   \
+  }                                        \
+  h_##P##mi : {                            \
+    int32_t *dp;                           \
+    CELL(dp, e->a, e->x);                  \
+    int32_t s = e->y;                      \
+    BODY                                   \
   }
+#define TWO_OPERAND_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) TWO_FORMS(NAME##_, TWO_BODY(NAME, RESULT))
+/* A copy [a + x] = [b + y], then the operation on [a + x] with the source s. A refusal goes the
+   slow way before anything is written. */
+#define COPY_BODY(NAME, STORE)                                 \
+  {                                                            \
+    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) SLOW(); \
+    int32_t v = NAME##Value(d, s);                             \
+    *dp = v;                                                   \
+    STORE;                                                     \
+    NEXT();                                                    \
+  }
+/* The copy of the result to [v + u]: its address is checked before anything is written. */
+#define COPY_CELL(ptr)                                  \
+  int32_t *ptr;                                         \
+  CELL(ptr, e->v, e->u)
+#define COPY_FORMS(P, NAME, CHECK, STORE)               \
+  h_##P##mm : {                                         \
+    int32_t *dp, *cp, *sp;                              \
+    CELL(dp, e->a, e->x);                               \
+    CELL(cp, e->b, e->y);                               \
+    CELL(sp, e->c, e->z);                               \
+    CHECK;                                              \
+    int32_t d = *cp;                                    \
+    int32_t s = sp == dp ? d : *sp;                     \
+    COPY_BODY(NAME, STORE)                              \
+  }                                                     \
+  h_##P##mi : {                                         \
+    int32_t *dp, *cp;                                   \
+    CELL(dp, e->a, e->x);                               \
+    CELL(cp, e->b, e->y);                               \
+    CHECK;                                              \
+    int32_t d = *cp;                                    \
+    int32_t s = e->z;                                   \
+    COPY_BODY(NAME, STORE)                              \
+  }
+#define DST_PAIR_FORMS(NAME)                  \
+  COPY_FORMS(NAME##_f, NAME, (void)0, (void)0) \
+  COPY_FORMS(NAME##_s, NAME, COPY_CELL(op), *op = v)
+/* A comparison that sets the flag, then the jump to z when the flag is e->taken. */
+#define BRANCH_BODY(NAME)                         \
+  {                                               \
+    flag = (uint32_t)NAME##Value(*dp, s);         \
+    if (flag == e->taken) {                       \
+      pc = e->z;                                  \
+      DISPATCH();                                 \
+    }                                             \
+    NEXT();                                       \
+  }
+#define FLAG_PAIR_FORMS(NAME) TWO_FORMS(NAME##_j, BRANCH_BODY(NAME))
+#define PAIR_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_FORMS(NAME)
 #define ONE_OPERAND_FORMS(OP, NAME, VALUE) \
   h_##NAME##_r : {                         \
     R[e->a] = NAME##Value(R[e->a]);        \
@@ -1150,54 +1358,79 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     NEXT();                                 \
   }
 
+  if ((uint32_t)pc > codeSize) goto out;
   DISPATCH();
 
   RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_FORMS)
+  RM_TWO_OPERAND_INSTRUCTIONS(PAIR_FORMS)
   RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_FORMS)
   RM_JUMP_INSTRUCTIONS(JUMP_FORM)
 
+h_end:
+  goto out;
 h_halt:
   m->stopReason = RM_STOP_HALT;
   goto out;
 h_nop:
   NEXT();
 h_call:
-  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK) goto slow;
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK) SLOW();
   stackPush(data, R, pc + 2);
   pc = e->x;
   DISPATCH();
 h_ret:
-  if (!canPopAt(R[15], dataSize) || (uint32_t)data[R[15] + 1] >= codeSize) goto slow;
+  if (!canPopAt(R[15], dataSize) || (uint32_t)data[R[15] + 1] >= codeSize) SLOW();
   pc = stackPop(data, R);
   DISPATCH();
 h_stack:
-  if (!canReserve(R[15], e->x, m->stackLimit, dataSize)) goto slow;
+  if (!canReserve(R[15], e->x, m->stackLimit, dataSize)) SLOW();
   stackReserve(data, R, e->x);
   NEXT();
 h_push_i:
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK) SLOW();
+  stackPush(data, R, e->y);
+  NEXT();
 h_push_r:
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK) SLOW();
+  stackPush(data, R, R[e->b]);
+  NEXT();
 h_push_m : {
-  int32_t v;
-  if (e->h == H_PUSH_I)
-    v = e->y;
-  else if (e->h == H_PUSH_R)
-    v = R[e->b];
-  else {
-    int32_t *sp;
-    CELL(sp, e->b, e->y);
-    v = *sp;
-  }
-  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK) goto slow;
-  stackPush(data, R, v);
+  int32_t *sp;
+  CELL(sp, e->b, e->y);
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK) SLOW();
+  stackPush(data, R, *sp);
   NEXT();
 }
 h_pop_r:
+  if (!canPopAt(R[15], dataSize)) SLOW();
+  R[e->a] = stackPop(data, R);
+  NEXT();
 h_pop_m : {
-  int32_t *dp = &R[e->a];
-  if (e->h == H_POP_M) CELL(dp, e->a, e->x);
-  if (!canPopAt(R[15], dataSize)) goto slow;
+  int32_t *dp;
+  CELL(dp, e->a, e->x);
+  if (!canPopAt(R[15], dataSize)) SLOW();
   *dp = stackPop(data, R);
   NEXT();
+}
+h_enter:
+  /* PUSH R14, then R14 = R15, then STACK x below it. */
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK ||
+      !canReserve(R[15] - 1, e->x, m->stackLimit, dataSize))
+    SLOW();
+  stackPush(data, R, R[14]);
+  R[14] = R[15];
+  stackReserve(data, R, e->x);
+  NEXT();
+h_leave : {
+  /* R15 += y, POP R14, RET. */
+  int32_t sp = wrapAdd(R[15], e->y);
+  if (!canPopAt(sp, dataSize) || !canPopAt(sp + 1, dataSize) ||
+      (uint32_t)data[sp + 2] >= codeSize)
+    SLOW();
+  R[15] = sp;
+  R[14] = stackPop(data, R);
+  pc = stackPop(data, R);
+  DISPATCH();
 }
 h_syscall:
   m->flag = flag;
@@ -1205,20 +1438,24 @@ h_syscall:
   sysCallAt(m, e->x);
   goto reload;
 
+partial:
+  if (left == 0) goto out;
+  left--;
 slow:
   /* The instruction at pc through the step that reports everything. */
   m->flag = flag;
   m->pc = pc;
   execute(m, 1, 0);
 reload:
+  /* A host function may have changed the code or the memories. */
   flag = m->flag;
   pc = m->pc;
-  if (m->decoded != ops || m->decodedSize != m->codeSize) ops = decodedTable(m);
-  code = m->code;
+  if (m->decoded != ops || m->decodedSize != m->codeSize) ops = decodedTable(m, handlers);
   codeSize = (uint32_t)m->codeSize;
   data = m->data;
   dataSize = (uint32_t)m->dataSize;
   if (m->stopReason != RM_RUNNING || !ops) goto done;
+  if ((uint32_t)pc > codeSize) goto out;
   DISPATCH();
 
 out:
@@ -1230,13 +1467,22 @@ out:
   }
 done:
   return maxSteps - left;
-#undef CELL
 #undef DISPATCH
 #undef NEXT
+#undef SLOW
+#undef CELL
 #undef DST_RESULT
 #undef FLAG_RESULT
 #undef TWO_BODY
+#undef TWO_FORMS
 #undef TWO_OPERAND_FORMS
+#undef COPY_BODY
+#undef COPY_CELL
+#undef COPY_FORMS
+#undef DST_PAIR_FORMS
+#undef BRANCH_BODY
+#undef FLAG_PAIR_FORMS
+#undef PAIR_FORMS
 #undef ONE_OPERAND_FORMS
 #undef JUMP_FORM
 }

@@ -253,7 +253,8 @@ typedef struct regMachineDef {
   int32_t abortRun;         /* a budget or stop request ends every run in progress */
   int32_t runDepth;         /* runs in progress (nested through host functions) */
   char disasm[64];          /* the disassembler's text */
-  struct regOpDef *decoded; /* the interpreter's decoded instructions, checked against the code */
+  struct regOpDef *decoded; /* the interpreter's decoded code, made from the code words when a
+                               run first needs it; regMachineCodeChanged drops it */
   int32_t decodedSize;
 } regMachineDef;
 
@@ -271,6 +272,12 @@ void freeRegMachine(regMachineDef *m);
    globals plus RM_STACK_WORDS of stack: zeroed, the stack empty. */
 void regMachineResizeCode(regMachineDef *m, int32_t words);
 void regMachineLayoutData(regMachineDef *m, int32_t globalWords);
+
+/* Whoever stores into the code memory calls this before the next run: runs
+   without breakpoints execute the code as decoded when they first met it.
+   regMachineResizeCode does it itself. Never during a run of m, except from a
+   host function, after which the run picks the new code up. */
+void regMachineCodeChanged(regMachineDef *m);
 
 /* The index of a host function in the machine's table (added when new). */
 int32_t regMachineAddHostFunc(regMachineDef *m, regHostFunc f);

@@ -234,6 +234,7 @@ TEST_F(RegisterMachine, AFetchOutsideTheCodeStopsTheRun) {
   a.word(RM_WORD(RM_MOV, 0, 0, 1, 0));  // its immediate would lie past the code
   m.pc = a.load(&m);
   m.code[m.codeSize - 1] = RM_WORD(RM_MOV, 0, 0, 1, 0);
+  regMachineCodeChanged(&m);
   m.pc = m.codeSize - 1;
   regMachineRun(&m);
   EXPECT_EQ(m.stopReason, RM_STOP_FAULT);

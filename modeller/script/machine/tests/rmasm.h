@@ -71,6 +71,7 @@ struct RmAsm {
     words.push_back(RM_W_END);
     if ((int32_t)words.size() > m->codeSize) regMachineResizeCode(m, (int32_t)words.size());
     memcpy(m->code, words.data(), words.size() * 4);
+    regMachineCodeChanged(m);
     words.pop_back();
     return start.empty() ? 1 : labels.at(start);
   }

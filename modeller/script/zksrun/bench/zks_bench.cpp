@@ -2,7 +2,9 @@
 // in each: recursive fib(27), a float loop calling sqrt and sin (single
 // precision here, double in Lua: only finiteness is checked), string
 // building with stringCat and stringFind, and a quicksort of 100,000 ints
-// in an intDArray. Each benchmark checks its result.
+// in an intDArray; then the sizes of the published comparison: fib(30), a
+// sum of 10^7 floats and a quicksort of 10^6 ints. Each benchmark checks its
+// result.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -47,6 +49,18 @@ funcdef int strBench(int count)
   }
   stringFree(s); stringFree(e); stringFree(p);
   return n;
+}
+
+funcdef float floatSum(int n)
+{
+  vardef int i;
+  vardef float s, x, a, b;
+  s = 0.0; x = 1.0; a = 0.5; b = 0.25;
+  for (i = 0; i < n; i++) {
+    s = s + x;
+    x = x * a + b;
+  }
+  return s;
 }
 
 funcdef void quickSort(intDArray a, int lo, int hi)
@@ -104,6 +118,12 @@ function strBench(count)
     if #s > 4096 then if s:find("99", 1, true) then n = n + 1 end s = "" end
   end
   return n
+end
+
+function floatSum(n)
+  local s, x, a, b = 0.0, 1.0, 0.5, 0.25
+  for i = 0, n - 1 do s = s + x; x = x * a + b end
+  return s
 end
 
 local function quickSort(a, lo, hi)
@@ -208,6 +228,35 @@ void LuaQuickSort(benchmark::State& state) {
   for (auto _ : state) check(state, runLua("sortBench", 100000) == 1);
 }
 
+void ScriptFib30(benchmark::State& state) {
+  for (auto _ : state) check(state, runScript("fib", 30) == 832040);
+}
+void LuaFib30(benchmark::State& state) {
+  for (auto _ : state) check(state, runLua("fibRun", 30) == 832040);
+}
+
+// x settles at 0.5, so the sum is finite and near n / 2 in either precision.
+void ScriptFloatSum(benchmark::State& state) {
+  for (auto _ : state) {
+    runScript("floatSum", 10000000);
+    float s = zkScriptGetFloatParam(machine());
+    check(state, s > 4.0e6f && s < 6.0e6f);
+  }
+}
+void LuaFloatSum(benchmark::State& state) {
+  for (auto _ : state) {
+    double s = runLua("floatSum", 10000000);
+    check(state, s > 4.0e6 && s < 6.0e6);
+  }
+}
+
+void ScriptQuickSort1M(benchmark::State& state) {
+  for (auto _ : state) check(state, runScript("sortBench", 1000000) == 1);
+}
+void LuaQuickSort1M(benchmark::State& state) {
+  for (auto _ : state) check(state, runLua("sortBench", 1000000) == 1);
+}
+
 }  // namespace
 
 BENCHMARK(ScriptFib)->Unit(benchmark::kMillisecond);
@@ -218,5 +267,11 @@ BENCHMARK(ScriptStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuaStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptQuickSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuaQuickSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptFib30)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaFib30)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptFloatSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaFloatSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptQuickSort1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaQuickSort1M)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
