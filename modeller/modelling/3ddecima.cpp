@@ -10,17 +10,18 @@
 #include "meshwork.h"
 #include "zkmem.h"
 
-/* A node of the structure's lists: an index, and the next node (-1 ends). */
+/* A list of indexes held in the structure's pool, in room places from at,
+   the oldest entry first: a list is read from its newest entry (its last)
+   to its oldest, the order in which entries pushed at the front would come. */
 typedef struct {
-  int item;
-  int next;
-} linkNodeDef;
+  int at, count, room;
+} linkListDef;
 
 /* What the structure keeps of a vertex, together in one record so that a
    collapse reads few cache lines. */
 typedef struct {
-  int faces;         /* first node of the triangles using the vertex, once per corner */
-  int edges;         /* first node of the edges ending at it */
+  linkListDef faces; /* the triangles using the vertex, once per corner */
+  linkListDef edges; /* the edges ending at it */
   float cost;        /* -1: may not go */
   int collapseEdge;  /* -1 when it has no edge */
   vector3d position; /* its local position (vertices never move) */
@@ -29,15 +30,13 @@ typedef struct {
   int gone;
 } linkVertexDef;
 
-/* A triangle: its corners, its plane, the source face and the place in
-   that face's fan it comes from (corners 0, fan, fan + 1), its first place
-   in the fan being costed (-1 otherwise). */
+/* A triangle: its corners, its plane's distance (its normal is kept
+   apart, where costing reads it), the source face and the place in that
+   face's fan it comes from (corners 0, fan, fan + 1). */
 typedef struct {
   int corners[3];
-  vector3d normal;
   float plane;
   int from, fan;
-  int fanSlot;
   int gone;
 } linkFaceDef;
 
@@ -68,12 +67,17 @@ struct linkObj3dDef {
   int nbVertices, liveVertices, nbTriangles, nbEdges, edgeRoom;
   linkVertexDef *vertices;
   linkFaceDef *faces;
+  vector3d *normals; /* the triangles' normals */
   linkEdgeDef *edges;
-  linkNodeDef *nodes; /* every list node; collapses move nodes, never add any */
-  int nbNodes, nodeRoom;
+  /* the lists' entries, each vertex's two lists side by side; a list that
+     outgrows its room moves to the end with twice the room */
+  int *pool;
+  int poolUsed, poolRoom;
+  int freeBlocks[31]; /* by class (roomClass), the first free block; -1 for none */
   queueEntryDef *queue; /* the vertices that may go, a min-heap on (cost, index) */
   int queueCount;
   int markPass;
+  int *again, againRoom; /* the vertices a collapse costs again */
   /* the fan of the vertex being costed: its triangles and their normals'
      dot products */
   int *fanFaces, fanCount, fanRoom;
@@ -90,40 +94,79 @@ static void *zeroed(int size) {
 
 /* --- lists --- */
 
-static void pushNode(linkObj3dDef *link, int *head, int node) {
-  link->nodes[node].next = *head;
-  *head = node;
+/* Room for room entries at the end of the pool: their place. */
+static int poolTake(linkObj3dDef *link, int room) {
+  if (link->poolUsed + room > link->poolRoom) {
+    while (link->poolUsed + room > link->poolRoom) link->poolRoom *= 2;
+    link->pool = (int *)gRealloc(link->pool, (int)sizeof(int) * link->poolRoom);
+  }
+  link->poolUsed += room;
+  return link->poolUsed - room;
 }
 
-/* A new node holding item pushed onto the list. */
-static void pushItem(linkObj3dDef *link, int *head, int item) {
-  if (link->nbNodes == link->nodeRoom) {
-    link->nodeRoom *= 2;
-    link->nodes = (linkNodeDef *)gRealloc(link->nodes, (int)sizeof(linkNodeDef) * link->nodeRoom);
-  }
-  link->nodes[link->nbNodes].item = item;
-  pushNode(link, head, link->nbNodes++);
+/* The class of a free block of room places: the largest k with 2^k <= room. */
+static int roomClass(int room) {
+  int k = 0;
+  while (k < 30 && (2 << k) <= room) k++;
+  return k;
 }
 
-/* Unlinks every node of the list holding item. */
-static void removeItem(linkObj3dDef *link, int *head, int item) {
-  for (int *at = head; *at >= 0;) {
-    if (link->nodes[*at].item == item)
-      *at = link->nodes[*at].next;
-    else
-      at = &link->nodes[*at].next;
-  }
+/* Keeps a list's block for reuse: a free block holds the next free block
+   of its class and its room. Blocks too small to hold both are dropped. */
+static void poolGive(linkObj3dDef *link, int at, int room) {
+  if (room < 2) return;
+  int k = roomClass(room);
+  link->pool[at] = link->freeBlocks[k];
+  link->pool[at + 1] = room;
+  link->freeBlocks[k] = at;
 }
 
-/* Moves every node of *from onto the front of *to, in from's order (they
-   end up reversed there). */
-static void pushAll(linkObj3dDef *link, int *from, int *to) {
-  for (int node = *from; node >= 0;) {
-    int next = link->nodes[node].next;
-    pushNode(link, to, node);
-    node = next;
+/* Makes room in the list for at least extra more entries, in a block of
+   twice the room or more: a free one when there is one, its old block
+   given back. */
+static void listReserve(linkObj3dDef *link, linkListDef *list, int extra) {
+  if (list->count + extra <= list->room) return;
+  int k = 2;
+  while ((1 << k) < 2 * list->room || (1 << k) < list->count + extra) k++;
+  int at, room;
+  if (link->freeBlocks[k] >= 0) {
+    at = link->freeBlocks[k];
+    room = link->pool[at + 1];
+    link->freeBlocks[k] = link->pool[at];
+  } else {
+    room = 1 << k;
+    at = poolTake(link, room);
   }
-  *from = -1;
+  memcpy(link->pool + at, link->pool + list->at, sizeof(int) * (size_t)list->count);
+  poolGive(link, list->at, list->room);
+  list->at = at;
+  list->room = room;
+}
+
+/* Pushes item onto the front of the list (it becomes the newest). */
+static void pushItem(linkObj3dDef *link, linkListDef *list, int item) {
+  listReserve(link, list, 1);
+  link->pool[list->at + list->count++] = item;
+}
+
+/* Takes every entry holding item out of the list, the others keeping
+   their order. */
+static void removeItem(linkObj3dDef *link, linkListDef *list, int item) {
+  int *items = link->pool + list->at, kept = 0;
+  for (int i = 0; i < list->count; i++)
+    if (items[i] != item) items[kept++] = items[i];
+  list->count = kept;
+}
+
+/* Pushes every entry of from onto the front of to, from from's newest to
+   its oldest (they end up reversed there), and empties from. */
+static void pushAll(linkObj3dDef *link, linkListDef *from, linkListDef *to) {
+  listReserve(link, to, from->count);
+  const int *items = link->pool + from->at;
+  int *out = link->pool + to->at + to->count;
+  for (int i = from->count - 1; i >= 0; i--) *out++ = items[i];
+  to->count += from->count;
+  from->count = 0;
 }
 
 /* --- the queue --- */
@@ -244,7 +287,7 @@ static void trianglePlane(linkObj3dDef *link, int f) {
   if (n.x == 0 && n.y == 0 && n.z == 0) return;
   for (int i = 0; i < 3; i++) vectorAdd(&sum, &sum, &link->vertices[c[i]].position);
   vectorNorm(&n);
-  link->faces[f].normal = n;
+  link->normals[f] = n;
   link->faces[f].plane = vectorDot(&sum, &n) / 3.0f;
 }
 
@@ -265,17 +308,18 @@ static inline float dot(const vector3d *a, const vector3d *b) { return a->x * b-
    FAN_TABLE_MAX triangles, the dot products of their normals two by two,
    which the costs of all u's edges read. */
 static void gatherFan(linkObj3dDef *link, int u) {
-  int count = 0;
-  const linkNodeDef *nodes = link->nodes;
-  for (int node = link->vertices[u].faces; node >= 0; node = nodes[node].next, count++) {
-    if (count == link->fanRoom) {
-      link->fanRoom = link->fanRoom ? 2 * link->fanRoom : 64;
-      link->fanFaces = (int *)gRealloc(link->fanFaces, (int)sizeof(int) * link->fanRoom);
-      link->fanNormals = (vector3d *)gRealloc(link->fanNormals, (int)sizeof(vector3d) * link->fanRoom);
-    }
-    int f = nodes[node].item;
-    link->fanFaces[count] = f;
-    link->fanNormals[count] = link->faces[f].normal;
+  const linkListDef *list = &link->vertices[u].faces;
+  int count = list->count;
+  if (count > link->fanRoom) {
+    while (count > link->fanRoom) link->fanRoom = link->fanRoom ? 2 * link->fanRoom : 64;
+    link->fanFaces = (int *)gRealloc(link->fanFaces, (int)sizeof(int) * link->fanRoom);
+    link->fanNormals = (vector3d *)gRealloc(link->fanNormals, (int)sizeof(vector3d) * link->fanRoom);
+  }
+  const int *items = link->pool + list->at;
+  for (int i = 0; i < count; i++) {
+    int f = items[count - 1 - i];
+    link->fanFaces[i] = f;
+    link->fanNormals[i] = link->normals[f];
   }
   link->fanCount = count;
   if (count > FAN_TABLE_MAX) return;
@@ -287,12 +331,16 @@ static void gatherFan(linkObj3dDef *link, int u) {
   const vector3d *normals = link->fanNormals;
   for (int i = 0; i < count; i++) {
     for (int j = 0; j <= i; j++) dots[i * count + j] = dots[j * count + i] = dot(&normals[i], &normals[j]);
-    if (link->faces[link->fanFaces[i]].fanSlot < 0) link->faces[link->fanFaces[i]].fanSlot = i;
   }
 }
 
-static void releaseFan(linkObj3dDef *link) {
-  for (int i = 0; i < link->fanCount; i++) link->faces[link->fanFaces[i]].fanSlot = -1;
+/* The first place of triangle f in the fan's table; -1 when the fan has no
+   table or f is not in it. */
+static int fanSlot(const linkObj3dDef *link, int f) {
+  if (link->fanCount > FAN_TABLE_MAX) return -1;
+  for (int i = 0; i < link->fanCount; i++)
+    if (link->fanFaces[i] == f) return i;
+  return -1;
 }
 
 /* How much the surface bends around the fan's vertex against the edge's
@@ -304,7 +352,7 @@ static void releaseFan(linkObj3dDef *link) {
    products are those the computation would give: a product of floats does
    not depend on their order. */
 static float fanCost(const linkObj3dDef *link, const linkEdgeDef *edge) {
-  int n = link->fanCount, a = link->faces[edge->face1].fanSlot, b = link->faces[edge->face2].fanSlot;
+  int n = link->fanCount, a = fanSlot(link, edge->face1), b = fanSlot(link, edge->face2);
   float nearest = 1;
   if (a >= 0 && b >= 0) {
     /* the table is symmetric: rows a and b hold every face's dot products */
@@ -314,9 +362,9 @@ static float fanCost(const linkObj3dDef *link, const linkEdgeDef *edge) {
       nearest = m < nearest ? m : nearest;
     }
   } else {
-    const vector3d *n1 = &link->faces[edge->face1].normal, *n2 = &link->faces[edge->face2].normal;
+    const vector3d *n1 = &link->normals[edge->face1], *n2 = &link->normals[edge->face2];
     for (int f = 0; f < n; f++) {
-      const vector3d *normal = &link->faces[link->fanFaces[f]].normal;
+      const vector3d *normal = &link->fanNormals[f];
       float d1 = dot(normal, n1), d2 = dot(normal, n2), m = d1 > d2 ? d1 : d2;
       nearest = m < nearest ? m : nearest;
     }
@@ -330,7 +378,6 @@ float edgeCollapseCost(linkObj3dDef *link, int edge, int which) {
   if (!e->foldable) return -1;
   gatherFan(link, which ? e->p1 : e->p2);
   float cost = fanCost(link, e);
-  releaseFan(link);
   return cost;
 }
 
@@ -341,8 +388,8 @@ static float costVertex(linkObj3dDef *link, int x) {
   int bestEdge = -1;
   float best = -1;
   gatherFan(link, x);
-  for (int node = v->edges; node >= 0; node = link->nodes[node].next) {
-    int i = link->nodes[node].item;
+  for (int k = v->edges.count - 1; k >= 0; k--) {
+    int i = link->pool[v->edges.at + k];
     const linkEdgeDef *e = &link->edges[i];
     if (!e->foldable) {
       best = -1;
@@ -355,7 +402,6 @@ static float costVertex(linkObj3dDef *link, int x) {
       bestEdge = i;
     }
   }
-  releaseFan(link);
   v->cost = best;
   v->collapseEdge = bestEdge;
   queueUpdate(link, x);
@@ -378,9 +424,11 @@ int edgeCostCollapseTarget(const linkObj3dDef *link, int vertex) {
 
 /* The edge joining a and b among those a's list holds; -1 when none. */
 static int edgeBetween(const linkObj3dDef *link, int a, int b) {
-  for (int node = link->vertices[a].edges; node >= 0; node = link->nodes[node].next) {
-    const linkEdgeDef *edge = &link->edges[link->nodes[node].item];
-    if ((edge->p1 == a && edge->p2 == b) || (edge->p1 == b && edge->p2 == a)) return link->nodes[node].item;
+  const linkListDef *list = &link->vertices[a].edges;
+  for (int k = list->count - 1; k >= 0; k--) {
+    int e = link->pool[list->at + k];
+    const linkEdgeDef *edge = &link->edges[e];
+    if ((edge->p1 == a && edge->p2 == b) || (edge->p1 == b && edge->p2 == a)) return e;
   }
   return -1;
 }
@@ -416,16 +464,26 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   link->nbVertices = link->liveVertices = nV;
   link->nbTriangles = nT;
   link->vertices = (linkVertexDef *)zeroed((int)sizeof(linkVertexDef) * nV);
-  link->queue = (queueEntryDef *)zeroed((int)sizeof(queueEntryDef) * nV);
-  link->faces = (linkFaceDef *)zeroed((int)sizeof(linkFaceDef) * nT);
+  link->queue = (queueEntryDef *)gMalloc((int)sizeof(queueEntryDef) * (nV > 0 ? nV : 1));
+  link->faces = (linkFaceDef *)gMalloc((int)sizeof(linkFaceDef) * (nT > 0 ? nT : 1));
+  link->normals = (vector3d *)gMalloc((int)sizeof(vector3d) * (nT > 0 ? nT : 1));
   /* a closed surface has three edges for every two triangles */
   link->edgeRoom = nT + nT / 2 + 16;
-  link->edges = (linkEdgeDef *)zeroed((int)sizeof(linkEdgeDef) * link->edgeRoom);
-  link->nodeRoom = 6 * nT + 16;
-  link->nodes = (linkNodeDef *)zeroed((int)sizeof(linkNodeDef) * link->nodeRoom);
+  link->edges = (linkEdgeDef *)gMalloc((int)sizeof(linkEdgeDef) * link->edgeRoom);
+  /* each vertex's lists get room for its corners and as many edges, and
+     a little more for what collapses bring */
+  for (int f = 0; f < source->nbFaces; f++)
+    for (int l = 1; l <= source->faces[f].nbPoints - 2; l++)
+      for (int k = 0; k < 3; k++) link->vertices[source->faces[f].points[k ? l + k - 1 : 0]].faces.room++;
+  link->poolRoom = 6 * nT + 4 * nV + (6 * nT + 4 * nV) / 4 + 64;
+  link->pool = (int *)gMalloc((int)sizeof(int) * link->poolRoom);
+  for (int k = 0; k < 31; k++) link->freeBlocks[k] = -1;
   for (int v = 0; v < nV; v++) {
     linkVertexDef *vertex = &link->vertices[v];
-    vertex->faces = vertex->edges = vertex->collapseEdge = vertex->queuePlace = -1;
+    int room = vertex->faces.room + 2;
+    vertex->faces = linkListDef{poolTake(link, room), 0, room};
+    vertex->edges = linkListDef{poolTake(link, room), 0, room};
+    vertex->collapseEdge = vertex->queuePlace = -1;
     vertex->position = source->points[v].local;
   }
   for (int f = 0, t = 0; f < source->nbFaces; f++) {
@@ -442,8 +500,8 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
       c[2] = face->points[l + 1];
       link->faces[t].from = f;
       link->faces[t].fan = l;
-      link->faces[t].fanSlot = -1;
-      link->faces[t].normal = normal;
+      link->faces[t].gone = 0;
+      link->normals[t] = normal;
       link->faces[t].plane = face->D;
       if (!flat) {
         vector3d sum = {0, 0, 0};
@@ -522,7 +580,7 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
     fanCorners(link, t, corners);
     faceTakeCorners(face, &source->faces[link->faces[t].from], corners, 3);
     for (int k = 0; k < 3; k++) face->points[k] = vertexTo[link->faces[t].corners[k]];
-    face->normal.local = link->faces[t].normal;
+    face->normal.local = link->normals[t];
     face->D = link->faces[t].plane;
   }
 
@@ -549,8 +607,8 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
 }
 
 static void releaseLink(linkObj3dDef *link) {
-  void *arrays[] = {link->vertices, link->faces,    link->edges,      link->nodes,
-                    link->queue,    link->fanFaces, link->fanNormals, link->fanDots};
+  void *arrays[] = {link->vertices, link->faces,      link->normals, link->edges, link->pool,
+                    link->queue,    link->fanFaces,   link->fanNormals, link->fanDots, link->again};
   for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; i++)
     if (arrays[i]) gFree(arrays[i]);
   gFree(link);
@@ -575,6 +633,24 @@ void freeLinkObj3d(linkObj3dDef *link) {
 
 /* --- collapse --- */
 
+/* Costs the vertices again, in order. What costing them reads lies far
+   apart in memory: their lists first, then the triangles and edges these
+   name, are asked for ahead, so that the waits for them overlap. */
+static void costAll(linkObj3dDef *link, const int *vertices, int count) {
+  for (int i = 0; i < count; i++) {
+    const linkVertexDef *v = &link->vertices[vertices[i]];
+    __builtin_prefetch(link->pool + v->faces.at);
+    __builtin_prefetch(link->pool + v->edges.at);
+    if (v->queuePlace >= 0) __builtin_prefetch(&link->queue[v->queuePlace]);
+  }
+  for (int i = 0; i < count; i++) {
+    const linkVertexDef *v = &link->vertices[vertices[i]];
+    for (int k = 0; k < v->faces.count; k++) __builtin_prefetch(&link->normals[link->pool[v->faces.at + k]]);
+    for (int k = 0; k < v->edges.count; k++) __builtin_prefetch(&link->edges[link->pool[v->edges.at + k]]);
+  }
+  for (int i = 0; i < count; i++) costVertex(link, vertices[i]);
+}
+
 /* The corner of triangle f that is neither u nor w; -1 when it does not
    hold both. */
 static int thirdCorner(const linkObj3dDef *link, int f, int u, int w) {
@@ -587,12 +663,13 @@ static int thirdCorner(const linkObj3dDef *link, int f, int u, int w) {
 
 /* The last edge of v's list joining it to x; -1 when none. */
 static int edgeTo(const linkObj3dDef *link, int v, int x) {
-  int found = -1;
-  for (int node = link->vertices[v].edges; node >= 0; node = link->nodes[node].next) {
-    const linkEdgeDef *edge = &link->edges[link->nodes[node].item];
-    if ((edge->p1 == v && edge->p2 == x) || (edge->p2 == v && edge->p1 == x)) found = link->nodes[node].item;
+  const linkListDef *list = &link->vertices[v].edges;
+  for (int k = 0; k < list->count; k++) {
+    int e = link->pool[list->at + k];
+    const linkEdgeDef *edge = &link->edges[e];
+    if ((edge->p1 == v && edge->p2 == x) || (edge->p2 == v && edge->p1 == x)) return e;
   }
-  return found;
+  return -1;
 }
 
 /* The triangle across the edge from triangle f; -1 when the edge does not
@@ -628,12 +705,13 @@ static int collapseSide(const linkObj3dDef *link, int face, int other, int u, in
 /* The number of vertices joined by an edge to both u and w. */
 static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
   int pass = ++link->markPass, shared = 0;
-  for (int node = link->vertices[u].edges; node >= 0; node = link->nodes[node].next) {
-    const linkEdgeDef *edge = &link->edges[link->nodes[node].item];
+  const linkListDef *fromU = &link->vertices[u].edges, *fromW = &link->vertices[w].edges;
+  for (int k = fromU->count - 1; k >= 0; k--) {
+    const linkEdgeDef *edge = &link->edges[link->pool[fromU->at + k]];
     link->vertices[edge->p1 == u ? edge->p2 : edge->p1].mark = pass;
   }
-  for (int node = link->vertices[w].edges; node >= 0; node = link->nodes[node].next) {
-    const linkEdgeDef *edge = &link->edges[link->nodes[node].item];
+  for (int k = fromW->count - 1; k >= 0; k--) {
+    const linkEdgeDef *edge = &link->edges[link->pool[fromW->at + k]];
     int far = edge->p1 == w ? edge->p2 : edge->p1;
     if (far != u && link->vertices[far].mark == pass) {
       shared++;
@@ -694,16 +772,16 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   removeFace(link, fB);
 
   linkVertexDef *gone = &link->vertices[u], *kept = &link->vertices[w];
-  for (int node = gone->faces; node >= 0; node = link->nodes[node].next) {
-    int f = link->nodes[node].item, *c = link->faces[f].corners;
+  for (int k = gone->faces.count - 1; k >= 0; k--) {
+    int f = link->pool[gone->faces.at + k], *c = link->faces[f].corners;
     for (int k = 0; k < 3; k++)
       if (c[k] == u) c[k] = w;
     trianglePlane(link, f);
   }
   /* the far ends of u's edges, the third corners and w are costed again */
   int pass = ++link->markPass;
-  for (int node = gone->edges; node >= 0; node = link->nodes[node].next) {
-    linkEdgeDef *moved = &link->edges[link->nodes[node].item];
+  for (int k = gone->edges.count - 1; k >= 0; k--) {
+    linkEdgeDef *moved = &link->edges[link->pool[gone->edges.at + k]];
     if (moved->p1 == u) moved->p1 = w;
     if (moved->p2 == u) moved->p2 = w;
     moved->length = edgeLength(link, moved);
@@ -711,19 +789,28 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   }
   pushAll(link, &gone->faces, &kept->faces);
   pushAll(link, &gone->edges, &kept->edges);
+  poolGive(link, gone->faces.at, gone->faces.room);
+  poolGive(link, gone->edges.at, gone->edges.room);
+  gone->faces.room = gone->edges.room = 0;
   gone->gone = 1;
   queueRemove(link, u);
   link->liveVertices--;
   link->vertices[a.x].mark = link->vertices[b.x].mark = link->vertices[w].mark = pass;
-  for (int node = kept->edges; node >= 0; node = link->nodes[node].next) {
-    const linkEdgeDef *near = &link->edges[link->nodes[node].item];
+  if (kept->edges.count + 1 > link->againRoom) {
+    link->againRoom = 2 * (kept->edges.count + 1);
+    link->again = (int *)gRealloc(link->again, (int)sizeof(int) * link->againRoom);
+  }
+  int count = 0;
+  for (int k = kept->edges.count - 1; k >= 0; k--) {
+    const linkEdgeDef *near = &link->edges[link->pool[kept->edges.at + k]];
     int far = near->p1 == w ? near->p2 : near->p1;
     if (link->vertices[far].mark == pass) {
       link->vertices[far].mark = 0;
-      costVertex(link, far);
+      link->again[count++] = far;
     }
   }
-  if (link->vertices[w].mark == pass) costVertex(link, w);
+  if (link->vertices[w].mark == pass) link->again[count++] = w;
+  costAll(link, link->again, count);
   return 1;
 }
 
@@ -765,31 +852,33 @@ int linkObj3dCheck(const linkObj3dDef *link) {
   for (int v = 0; v < nV && ok; v++) {
     const linkVertexDef *vertex = &link->vertices[v];
     if (vertex->gone) {
-      ok = vertex->faces < 0 && vertex->edges < 0;
+      ok = vertex->faces.count == 0 && vertex->edges.count == 0;
       continue;
     }
     /* each listed triangle holds v as often as it is listed */
-    int listed = 0;
-    for (int node = vertex->faces; node >= 0 && ok; node = link->nodes[node].next, listed++) {
-      int f = link->nodes[node].item, times = 0, holds = 0;
-      if (link->faces[f].gone) ok = 0;
-      for (int other = vertex->faces; other >= 0; other = link->nodes[other].next)
-        times += link->nodes[other].item == f;
+    const int *faces = link->pool + vertex->faces.at, *edges = link->pool + vertex->edges.at;
+    for (int i = 0; i < vertex->faces.count && ok; i++) {
+      int f = faces[i], times = 0, holds = 0;
+      if (f < 0 || f >= link->nbTriangles || link->faces[f].gone) {
+        ok = 0;
+        break;
+      }
+      for (int j = 0; j < vertex->faces.count; j++) times += faces[j] == f;
       for (int k = 0; k < 3; k++) holds += link->faces[f].corners[k] == v;
       if (times != holds) ok = 0;
     }
-    if (listed != corners[v]) ok = 0;
-    listed = 0;
-    for (int node = vertex->edges; node >= 0 && ok; node = link->nodes[node].next, listed++) {
-      int s = link->nodes[node].item;
-      if (link->edges[s].gone || (link->edges[s].p1 != v && link->edges[s].p2 != v)) ok = 0;
-      for (int other = link->nodes[node].next; other >= 0; other = link->nodes[other].next)
-        if (link->nodes[other].item == s) ok = 0;
+    if (vertex->faces.count != corners[v]) ok = 0;
+    for (int i = 0; i < vertex->edges.count && ok; i++) {
+      int s = edges[i];
+      if (s < 0 || s >= link->nbEdges || link->edges[s].gone || (link->edges[s].p1 != v && link->edges[s].p2 != v))
+        ok = 0;
+      for (int j = i + 1; j < vertex->edges.count && ok; j++)
+        if (edges[j] == s) ok = 0;
     }
-    if (listed != ends[v]) ok = 0;
+    if (vertex->edges.count != ends[v]) ok = 0;
     int e = vertex->collapseEdge;
     if (e >= 0 && (link->edges[e].gone || (link->edges[e].p1 != v && link->edges[e].p2 != v))) ok = 0;
-    if (e < 0 && vertex->edges >= 0) ok = 0;
+    if (e < 0 && vertex->edges.count > 0) ok = 0;
   }
   gFree(corners);
   return ok;
