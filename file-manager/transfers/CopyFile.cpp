@@ -4,7 +4,6 @@
 #include "CopyProgress.h"
 #include "OverWin.h"
 
-#include <File.h>
 #include <Helpers.h>
 #include <Node.h>
 #include <SafeSave.h>
@@ -12,14 +11,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <math.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -29,17 +31,27 @@
 namespace {
 
 const size_t kFirstBuffer = 512 * 1024;
+const size_t kSmallestBuffer = 64 * 1024;
 const size_t kBufferStep = 8 * 1024;
+// Bytes one in-kernel copy call moves between two progress reports.
+const size_t kRangeStep = 16 << 20;
 // Blocks left free on the destination volume.
 const off_t kReserveBlocks = 128;
+// How long the free space of a volume asked once is trusted (other
+// programs fill volumes too).
+const std::chrono::seconds kVolumeAge(1);
 
-// The copy buffer: 512 KiB, or 8 KiB less for each failed attempt.
+// The copy buffer for data that goes through user space: up to 512 KiB
+// (no more than the file needs, at least 64 KiB), 8 KiB less for each
+// failed attempt.
 struct CopyBuffer {
   std::unique_ptr<char[]> bytes;
   size_t size = 0;
 
-  bool Allocate() {
-    for (size_t want = kFirstBuffer; want > 0; want -= kBufferStep) {
+  bool Allocate(size_t need = kFirstBuffer) {
+    size_t first = need < kSmallestBuffer ? kSmallestBuffer : need;
+    if (first > kFirstBuffer) first = kFirstBuffer;
+    for (size_t want = first; want > 0; want -= want > kBufferStep ? kBufferStep : want) {
       bytes.reset(new (std::nothrow) char[want]);
       if (bytes) {
         size = want;
@@ -50,20 +62,47 @@ struct CopyBuffer {
   }
 };
 
+// A descriptor closed when it goes.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+  int Close() {
+    int result = fd >= 0 ? close(fd) : 0;
+    fd = -1;
+    return result;
+  }
+};
+
+// A node on a descriptor the engine opened itself: the kit's attribute
+// calls on it without a second lookup of the path.
+class OpenedNode : public BNode {
+ public:
+  OpenedNode(int fd, const std::string& path) {
+    int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own >= 0) _Adopt(own, path);
+  }
+};
+
 // Opens a new temporary beside the target, named as a safe save's
 // (".<name>.<pid>-<n>.part"), so that one left by a killed copy is known
-// and removed by remove_stale_save_temporaries.
-status_t open_temporary(const std::string& target, BFile* file, std::string* temporary) {
+// and removed by remove_stale_save_temporaries. Private (0600) until its
+// mode is set last.
+status_t open_temporary(const std::string& target, Descriptor* file, std::string* temporary) {
   static std::atomic<uint64> counter(0);
+  const pid_t pid = getpid();
   size_t slash = target.rfind('/');
   std::string folder = target.substr(0, slash + 1);
   std::string name = target.substr(slash + 1);
-  status_t status = B_FILE_EXISTS;
-  for (int attempt = 0; status == B_FILE_EXISTS && attempt < 100; attempt++) {
-    *temporary = folder + safe_save_temporary_name(name, getpid(), ++counter);
-    status = file->SetTo(temporary->c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+  for (int attempt = 0; attempt < 100; attempt++) {
+    *temporary = folder + safe_save_temporary_name(name, pid, ++counter);
+    file->fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file->fd >= 0) return B_OK;
+    if (errno != EEXIST) return errno_to_status(errno);
   }
-  return status;
+  return B_FILE_EXISTS;
 }
 
 // A write past the file-size limit fails (EFBIG) instead of ending the
@@ -104,13 +143,78 @@ status_t copy_raw_attribute(const std::string& from, const std::string& to, cons
   return B_BUSY;
 }
 
-// The information of both volumes (a device below 0 is its own status).
-status_t volume_info(int32 source, int32 destination, fs_info* sourceInfo,
-                     fs_info* destinationInfo) {
-  if (source < 0) return source;
-  if (destination < 0) return destination;
-  status_t status = fs_stat_dev(source, sourceInfo);
-  return status == B_OK ? fs_stat_dev(destination, destinationInfo) : status;
+// The volumes of the folder pair copied between last, asked once for the
+// folder pair rather than once per file, and again when the destination
+// folder's volume changes (a mount, a fake volume) or the answer is older
+// than kVolumeAge. The blocks the engine estimated for the files copied
+// since come off the free count. Shared by every copying thread.
+struct VolumePair {
+  std::string sourceFolder;
+  std::string destinationFolder;
+  int32 sourceDevice = -1;
+  int32 destinationDevice = -1;
+  status_t status = B_NO_INIT;  // of the devices and their information
+  fs_info source;
+  fs_info destination;
+  std::chrono::steady_clock::time_point asked;
+  // What the pair was found not to offer: sharing blocks, in-kernel copies.
+  bool noClone = false;
+  bool noRangeCopy = false;
+};
+
+std::mutex gVolumesMutex;
+VolumePair gVolumes;
+
+// The volumes of `sourcePath`'s folder and of `folder` (the target's).
+VolumePair volumes_for(const std::string& sourcePath, const std::string& folder) {
+  std::string sourceFolder = sourcePath.substr(0, sourcePath.rfind('/') + 1);
+  int32 destinationDevice = dev_for_path(folder.c_str());
+  auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> lock(gVolumesMutex);
+    if (gVolumes.status == B_OK && gVolumes.destinationDevice == destinationDevice &&
+        gVolumes.destinationFolder == folder && gVolumes.sourceFolder == sourceFolder &&
+        now - gVolumes.asked < kVolumeAge)
+      return gVolumes;
+  }
+  VolumePair pair;
+  pair.sourceFolder = sourceFolder;
+  pair.destinationFolder = folder;
+  pair.sourceDevice = dev_for_path(sourcePath.c_str());
+  pair.destinationDevice = destinationDevice;
+  pair.asked = now;
+  // A device below 0 is its own status.
+  pair.status = pair.sourceDevice < 0             ? pair.sourceDevice
+                : pair.destinationDevice < 0      ? pair.destinationDevice
+                : fs_stat_dev(pair.sourceDevice, &pair.source);
+  if (pair.status == B_OK) pair.status = fs_stat_dev(pair.destinationDevice, &pair.destination);
+  std::lock_guard<std::mutex> lock(gVolumesMutex);
+  if (pair.status == B_OK && gVolumes.sourceDevice == pair.sourceDevice &&
+      gVolumes.destinationDevice == pair.destinationDevice) {
+    pair.noClone = gVolumes.noClone;
+    pair.noRangeCopy = gVolumes.noRangeCopy;
+  }
+  gVolumes = pair;
+  return pair;
+}
+
+// Updates the remembered pair after a copy between its volumes: `blocks`
+// fewer free, and what the copy found the pair not to offer.
+void volumes_used(const VolumePair& pair, off_t blocks, bool noClone, bool noRangeCopy) {
+  std::lock_guard<std::mutex> lock(gVolumesMutex);
+  if (gVolumes.sourceDevice != pair.sourceDevice ||
+      gVolumes.destinationDevice != pair.destinationDevice)
+    return;
+  gVolumes.destination.free_blocks -= blocks;
+  gVolumes.noClone |= noClone;
+  gVolumes.noRangeCopy |= noRangeCopy;
+}
+
+// True when the open file has no extended attributes at all (one call for
+// the usual file; the kit lists the rest).
+bool without_attributes(int fd) {
+  ssize_t size = flistxattr(fd, nullptr, 0);
+  return size == 0 || (size < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP));
 }
 
 // Copies every attribute of `from` onto `to` (both open); values without
@@ -185,62 +289,102 @@ bool keep_existing_target(HalvrenEntry* source, const std::string& target, CopyP
 
 namespace {
 
-// Copies the data of the open source into `to`, a new temporary beside
-// `target` (private until complete): every byte, the length checked.
-status_t copy_data(BFile* from, const struct stat& st, const char* name,
+// Writes all `size` bytes or fails (a short write is resumed).
+status_t write_all(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno_to_status(errno);
+    bytes += put;
+    size -= (size_t)put;
+  }
+  return B_OK;
+}
+
+// True when an in-kernel copy failed for want of support, not for a fault
+// of the data: the bytes then go through user space from where it stopped.
+bool range_copy_unsupported(int error) {
+  return error == ENOSYS || error == EOPNOTSUPP || error == EXDEV || error == EINVAL ||
+         error == EBADF || error == ETXTBSY;
+}
+
+// Copies the data of the open source `from` into `to`, a new temporary
+// beside `target` (private until complete): every byte, the length
+// checked. Blocks are shared where the file system can (a clone), else
+// copied in the kernel, else read and written; `pair` learns which the
+// volumes refuse so the next file does not ask again.
+status_t copy_data(int from, const struct stat& st, const char* name,
                    const std::string& sourcePath, const std::string& target,
-                   CopyProgress* window, BFile* to) {
-  CopyBuffer buffer;
-  if (!buffer.Allocate()) return B_NO_MEMORY;
-  if (fchmod(to->_Fd(), 0600) != 0) return errno_to_status(errno);
+                   CopyProgress* window, int to, VolumePair* pair) {
   if (window != nullptr) window->FileStarted(sourcePath.c_str(), target.c_str(), st.st_size);
-  // Sized in advance so the file system can place it at once.
-  status_t status = to->SetSize(st.st_size);
+  status_t status = B_OK;
   int64 done = 0;
-  while (status == B_OK) {
-    ssize_t got = from->Read(buffer.bytes.get(), buffer.size);
-    if (got <= 0) {
-      status = got < 0 ? (status_t)got : B_OK;
-      break;
-    }
-    // Write stores every byte or fails: a short write is resumed.
-    ssize_t wrote = to->Write(buffer.bytes.get(), (size_t)got);
-    if (wrote < 0) {
-      status = (status_t)wrote;
-      break;
-    }
-    if (wrote != got) {
-      status = B_IO_ERROR;
-      break;
-    }
-    done += got;
+  auto copied = [&](int64 added) {
+    done += added;
     if (window != nullptr) {
-      window->BytesCopied(name, done, got);
+      window->BytesCopied(name, done, added);
       if (window->CheckStop()) status = B_ERROR;
     }
+  };
+  // Sizes of 0 are read to the end: files of the kernel's own file
+  // systems give their text without a size.
+  bool viaUser = st.st_size == 0;
+  if (!viaUser && !pair->noClone) {
+    if (ioctl(to, FICLONE, from) == 0)
+      copied(st.st_size);
+    else
+      pair->noClone = true;
   }
-  // The length is what was read, whatever the size set in advance.
-  if (status == B_OK) status = to->SetSize(done);
-  off_t written = -1;
-  if (status == B_OK && (status = to->GetSize(&written)) == B_OK && written != done)
-    status = B_IO_ERROR;
+  while (status == B_OK && !viaUser && done < st.st_size) {
+    size_t want = st.st_size - done < (int64)kRangeStep ? (size_t)(st.st_size - done) : kRangeStep;
+    ssize_t moved = pair->noRangeCopy ? -1 : copy_file_range(from, nullptr, to, nullptr, want, 0);
+    if (moved > 0) {
+      copied(moved);
+    } else if (moved == 0 || pair->noRangeCopy || range_copy_unsupported(errno)) {
+      // Unsupported, or the source ended early: the rest goes through
+      // user space, from where the kernel stopped, to the real end.
+      if (moved < 0 && !pair->noRangeCopy)
+        pair->noRangeCopy = errno == ENOSYS || errno == EOPNOTSUPP || errno == EXDEV;
+      viaUser = true;
+    } else if (errno != EINTR) {
+      status = errno_to_status(errno);
+    }
+  }
+  if (status == B_OK && viaUser) {
+    CopyBuffer buffer;
+    if (!buffer.Allocate((size_t)(st.st_size - done))) return B_NO_MEMORY;
+    while (status == B_OK) {
+      ssize_t got = read(from, buffer.bytes.get(), buffer.size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        if (got < 0) status = errno_to_status(errno);
+        break;
+      }
+      status = write_all(to, buffer.bytes.get(), (size_t)got);
+      if (status == B_OK) copied(got);
+    }
+  }
+  // The length is what was copied.
+  struct stat written;
+  if (status == B_OK && fstat(to, &written) != 0) status = errno_to_status(errno);
+  if (status == B_OK && written.st_size != done) status = B_IO_ERROR;
   return status;
 }
 
-// Block estimate of an open source (see preflight_file_size).
+// Block estimate of an open source (see preflight_file_size); `node` is
+// null for a source known to have no attributes.
 status_t preflight_node(BNode* node, const struct stat& st, const fs_info* sourceVolume,
                         const fs_info* destinationVolume, off_t* blocks) {
   off_t blockSize = destinationVolume->block_size > 0 ? destinationVolume->block_size : 1;
   off_t estimate = (off_t)ceil((double)st.st_size / (double)blockSize) + 1;
   if (destinationVolume->flags & B_FS_HAS_ATTR) {
-    bool locked = node->Lock() == B_OK;
+    bool locked = node != nullptr && node->Lock() == B_OK;
     bool bfs = strcmp(destinationVolume->fsh_name, "bfs") == 0;
     int64 small = 0, indexBytes = 0;
     bool anyLarge = false;
-    status_t status;
+    status_t status = node != nullptr ? node->RewindAttrs() : B_ENTRY_NOT_FOUND;
     char name[B_ATTR_NAME_LENGTH];
-    node->RewindAttrs();
-    while ((status = node->GetNextAttrName(name)) == B_OK) {
+    while (status == B_OK && (status = node->GetNextAttrName(name)) == B_OK) {
       attr_info info;
       status = node->GetAttrInfo(name, &info);
       if (status == B_BAD_TYPE) {
@@ -304,24 +448,31 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
   std::string folder = target.substr(0, target.rfind('/'));
   if (folder.empty()) folder = "/";
   // The source is opened once: its data, stat and attributes all come
-  // from this node.
-  BFile from(source, B_READ_ONLY);
-  if (from.InitCheck() != B_OK) return from.InitCheck();
+  // from this descriptor (a link is followed, a FIFO does not block it).
+  const std::string sourcePath = source->_Path();
+  if (source->InitCheck() != B_OK) return source->InitCheck();
+  Descriptor from;
+  from.fd = open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (from.fd < 0) return errno_to_status(errno);
   struct stat st;
-  status_t status = from.GetStat(&st);
-  if (status != B_OK) return status;
+  if (fstat(from.fd, &st) != 0) return errno_to_status(errno);
+  if (S_ISDIR(st.st_mode)) return B_IS_A_DIRECTORY;
+  if (!S_ISREG(st.st_mode) && fcntl(from.fd, F_SETFL, 0) != 0) return errno_to_status(errno);
+  // Most files have no attributes: they skip the kit's attribute calls.
+  std::unique_ptr<OpenedNode> node;
+  if (!without_attributes(from.fd)) {
+    node.reset(new OpenedNode(from.fd, sourcePath));
+    if (node->InitCheck() != B_OK) return node->InitCheck();
+  }
 
-  fs_info sourceVolume, destinationVolume;
-  int32 sourceDevice = dev_for_path(from._Path().c_str());
-  int32 destinationDevice = dev_for_path(folder.c_str());
-  status_t volumes =
-      volume_info(sourceDevice, destinationDevice, &sourceVolume, &destinationVolume);
+  VolumePair volumes = volumes_for(sourcePath, folder);
+  off_t blocks = 0;
   if (checkFreeSpace) {
-    if (volumes != B_OK) return volumes;
-    off_t blocks = 0;
-    status = preflight_node(&from, st, &sourceVolume, &destinationVolume, &blocks);
+    if (volumes.status != B_OK) return volumes.status;
+    status_t status =
+        preflight_node(node.get(), st, &volumes.source, &volumes.destination, &blocks);
     if (status != B_OK) return status;
-    if (blocks > destinationVolume.free_blocks - kReserveBlocks) {
+    if (blocks > volumes.destination.free_blocks - kReserveBlocks) {
       fm::MsgBox("Cannot Copy file.\nInsufficient space on destination.", B_INFO_ALERT);
       return B_DEVICE_FULL;
     }
@@ -340,23 +491,29 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
 
   ignore_size_signal();
   std::string temporary;
-  BFile to;
-  status = open_temporary(target, &to, &temporary);
+  Descriptor to;
+  status_t status = open_temporary(target, &to, &temporary);
   if (status != B_OK) return status;
   char name[B_FILE_NAME_LENGTH];
   source->GetName(name);
-  status = copy_data(&from, st, name, source->_Path(), target, window, &to);
-  bool keepsAttributes = volumes != B_OK || (destinationVolume.flags & B_FS_HAS_ATTR);
-  if (status == B_OK && keepsAttributes)
-    status = copy_attributes(&from, &to, temporary, sourceDevice, destinationDevice);
+  const bool noClone = volumes.noClone, noRangeCopy = volumes.noRangeCopy;
+  status = copy_data(from.fd, st, name, sourcePath, target, window, to.fd, &volumes);
+  bool keepsAttributes =
+      volumes.status != B_OK || (volumes.destination.flags & B_FS_HAS_ATTR);
+  if (status == B_OK && keepsAttributes && node != nullptr) {
+    OpenedNode written(to.fd, temporary);
+    status = written.InitCheck();
+    if (status == B_OK)
+      status = copy_attributes(node.get(), &written, temporary, volumes.sourceDevice,
+                               volumes.destinationDevice);
+  }
   // Mode bits last: a read-only mode would refuse the attributes.
-  if (status == B_OK && fchmod(to._Fd(), st.st_mode & 07777) != 0)
-    status = errno_to_status(errno);
+  if (status == B_OK && fchmod(to.fd, st.st_mode & 07777) != 0) status = errno_to_status(errno);
   if (status == B_OK && keepTimes) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (futimens(to._Fd(), times) != 0) status = errno_to_status(errno);
+    if (futimens(to.fd, times) != 0) status = errno_to_status(errno);
   }
-  to.Unset();
+  if (to.Close() != 0 && status == B_OK) status = errno_to_status(errno);
   if (status == B_OK) {
     // A target that appeared since it was found missing is not clobbered.
     int result = exists ? rename(temporary.c_str(), target.c_str())
@@ -364,6 +521,9 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
                                     RENAME_NOREPLACE);
     if (result != 0) status = errno_to_status(errno);
   }
+  if (volumes.status == B_OK && (status == B_OK || volumes.noClone != noClone ||
+                                 volumes.noRangeCopy != noRangeCopy))
+    volumes_used(volumes, status == B_OK ? blocks : 0, volumes.noClone, volumes.noRangeCopy);
   if (status != B_OK) {
     unlink(temporary.c_str());
     return status;

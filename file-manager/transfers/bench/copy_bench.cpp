@@ -1,12 +1,14 @@
-// A tree copy through the entry operations (no window) beside `cp -a` of
-// the same tree, both followed by sync: 4,000 files of 0-16 KiB in 80
-// folders plus two 64 MiB files.
+// The copy engine through the entry operations (no window) beside `cp -a`,
+// both followed by sync, interleaved: a tree of 2,000 small files (0-16 KiB
+// in 20 folders) and one 1 GiB file. Each pair reports a row of the summary
+// table (see bench_rows.h).
 #include "CopyProgress.h"
 
 #include <HalvrenEntry.h>
 
 #include <Entry.h>
 #include <PathMap.h>
+#include <bench_rows.h>
 #include <peer.h>
 #include <tempdir.h>
 
@@ -17,54 +19,77 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
 
-const int kFolders = 80;
-const int kFilesPerFolder = 50;
-const int kLargeFiles = 2;
-const off_t kLargeSize = 64 << 20;
+const int kFolders = 20;
+const int kFilesPerFolder = 100;
+const off_t kLargeSize = (off_t)1 << 30;
 
-void WriteBytes(const std::string& path, size_t size, char fill) {
+const char kSmallWork[] = "copy 2,000 small files, then sync";
+const char kLargeWork[] = "copy one 1 GiB file, then sync";
+
+// Writes `size` bytes of `block` over and over, from `start` on.
+void WriteBytes(const std::string& path, size_t size, const std::string& block, size_t start) {
   int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
   if (fd < 0) abort();
-  std::string block(64 * 1024, fill);
   for (size_t done = 0; done < size;) {
-    size_t piece = size - done < block.size() ? size - done : block.size();
-    if (write(fd, block.data(), piece) != (ssize_t)piece) abort();
+    size_t at = (start + done) % block.size();
+    size_t piece = std::min(size - done, block.size() - at);
+    if (write(fd, block.data() + at, piece) != (ssize_t)piece) abort();
     done += piece;
   }
   close(fd);
 }
 
-// The tree, made once.
+// The two sources, each made when first used, on the disk the copies go
+// to.
 struct Fixture {
-  Fixture() {
+  Fixture() : block(1 << 20, '\0') {
     sandbox = std::make_unique<platform::ScopedStorageSandbox>(root.path());
-    tree = root.file("tree");
+    std::mt19937 random(1);
+    for (char& c : block) c = (char)(random() & 0xff);
+  }
+  const std::string& Small() {
+    if (!small.empty()) return small;
+    std::string tree = root.file("small");
     mkdir(tree.c_str(), 0755);
     for (int f = 0; f < kFolders; f++) {
       std::string folder = tree + "/folder" + std::to_string(f);
       mkdir(folder.c_str(), 0755);
       for (int i = 0; i < kFilesPerFolder; i++)
-        WriteBytes(folder + "/file" + std::to_string(i), (size_t)((f * 7919 + i * 104729) % 16385),
-                   (char)('a' + i % 26));
+        WriteBytes(folder + "/file" + std::to_string(i),
+                   (size_t)((f * 7919 + i * 104729) % 16385), block, (size_t)(f * 997 + i));
     }
-    for (int i = 0; i < kLargeFiles; i++)
-      WriteBytes(tree + "/large" + std::to_string(i), (size_t)kLargeSize, 'L');
+    sync();
+    return small = tree;
   }
+  const std::string& Large() {
+    if (!large.empty()) return large;
+    std::string folder = root.file("large");
+    mkdir(folder.c_str(), 0755);
+    WriteBytes(folder + "/one.bin", (size_t)kLargeSize, block, 0);
+    sync();
+    return large = folder;
+  }
+  // An empty destination folder, the last copy gone and on disk.
   std::string Fresh() {
     std::string out = root.file("out");
     testsupport::run("rm -rf " + testsupport::shellQuote(out));
     mkdir(out.c_str(), 0755);
+    sync();
     return out;
   }
 
   testsupport::TempDir root;
   std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
-  std::string tree;
+  std::string block;  // random bytes the files repeat
+  std::string small;
+  std::string large;
 };
 
 Fixture& fixture() {
@@ -83,14 +108,17 @@ class Counting : public CopyProgress {
   int64 bytes = 0;
 };
 
+const std::string& Source(int which) {
+  return which == 0 ? fixture().Small() : fixture().Large();
+}
+
 void BM_CopyTo(benchmark::State& state) {
-  Fixture& f = fixture();
+  const std::string& source = Source((int)state.range(0));
   entry_ref ref;
-  if (get_ref_for_path(f.tree.c_str(), &ref) != B_OK) abort();
+  if (get_ref_for_path(source.c_str(), &ref) != B_OK) abort();
   for (auto _ : state) {
     state.PauseTiming();
-    std::string out = f.Fresh();
-    sync();
+    std::string out = fixture().Fresh();
     state.ResumeTiming();
     HalvrenEntry entry(&ref);
     Counting progress;
@@ -98,23 +126,29 @@ void BM_CopyTo(benchmark::State& state) {
     sync();
     state.SetBytesProcessed(state.bytes_processed() + progress.bytes);
   }
+  bench_rows::Ours(state, state.range(0) == 0 ? kSmallWork : kLargeWork);
 }
-BENCHMARK(BM_CopyTo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_CpA(benchmark::State& state) {
-  Fixture& f = fixture();
+  const std::string& source = Source((int)state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    std::string out = f.Fresh();
-    sync();
+    std::string out = fixture().Fresh();
     state.ResumeTiming();
-    if (testsupport::run("cp -a " + testsupport::shellQuote(f.tree) + " " +
+    if (testsupport::run("cp -a " + testsupport::shellQuote(source) + " " +
                          testsupport::shellQuote(out) + " && sync") != 0)
       abort();
   }
+  bench_rows::Peer(state, state.range(0) == 0 ? kSmallWork : kLargeWork, "cp -a");
 }
-BENCHMARK(BM_CpA)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One copy per repetition, the sides interleaved at random (main below),
+// so a change in the machine's load falls on both.
+BENCHMARK(BM_CopyTo)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(7)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CpA)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(7)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_rows::InterleavedMain(argc, argv); }

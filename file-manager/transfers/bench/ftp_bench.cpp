@@ -1,11 +1,13 @@
 // The FTP client beside curl on the same pyftpdlib server on 127.0.0.1: a
-// 1 GiB download and upload, and a 100,000-entry LIST fetched (and, for
-// ours, parsed into rows).
+// 200 MiB download and upload, and a 100,000-entry LIST fetched (and, for
+// ours, parsed into rows). Each pair reports a row of the summary table
+// (see bench_rows.h).
 #include "DirListItem.h"
 #include "GetEntries.h"
 #include "clsFTP.h"
 
 #include "../tests/ftp_peers.h"
+#include "bench_rows.h"
 #include "peer.h"
 #include "tempdir.h"
 
@@ -17,13 +19,14 @@
 
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
 using ftptest::PyFtpServer;
 using testsupport::shellQuote;
 
-const int64_t kLargeSize = 1LL << 30;
+const int64_t kLargeSize = 200LL << 20;  // whole blocks of 1 MiB
 const int kEntries = 100000;
 
 // The served folder with "large.bin" and "many/" (100,000 empty files),
@@ -57,6 +60,13 @@ Served& World() {
   return world;
 }
 
+// The table's name for a transfer of "large.bin" in the mode `passive`.
+std::string TransferWork(const char* direction, int64_t passive) {
+  return std::string("FTP ") + direction + " of 200 MiB, " + (passive != 0 ? "passive" : "active");
+}
+
+const char kListWork[] = "FTP LIST of 100,000 entries";
+
 std::unique_ptr<clsFTP> LoggedIn() {
   std::unique_ptr<clsFTP> client(
       new clsFTP("127.0.0.1", World().server->port(), nullptr, 0, 60000, nullptr, nullptr));
@@ -74,6 +84,7 @@ void Download(benchmark::State& state) {
   }
   client->Disconnect();
   state.SetBytesProcessed(state.iterations() * kLargeSize);
+  bench_rows::Ours(state, TransferWork("download", state.range(0)));
 }
 BENCHMARK(Download)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -84,6 +95,7 @@ void DownloadCurl(benchmark::State& state) {
   for (auto _ : state)
     if (testsupport::run(command) != 0) return state.SkipWithError("curl failed");
   state.SetBytesProcessed(state.iterations() * kLargeSize);
+  bench_rows::Peer(state, TransferWork("download", state.range(0)), "curl");
 }
 BENCHMARK(DownloadCurl)
     ->Arg(0)
@@ -103,6 +115,7 @@ void Upload(benchmark::State& state) {
   }
   client->Disconnect();
   state.SetBytesProcessed(state.iterations() * kLargeSize);
+  bench_rows::Ours(state, TransferWork("upload", state.range(0)));
 }
 BENCHMARK(Upload)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -113,6 +126,7 @@ void UploadCurl(benchmark::State& state) {
   for (auto _ : state)
     if (testsupport::run(command) != 0) return state.SkipWithError("curl failed");
   state.SetBytesProcessed(state.iterations() * kLargeSize);
+  bench_rows::Peer(state, TransferWork("upload", state.range(0)), "curl");
 }
 BENCHMARK(UploadCurl)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -127,7 +141,8 @@ void ListMany(benchmark::State& state) {
     rows = GetEntries(text, color, color, color, color).size();
   }
   client->Disconnect();
-  if (rows != (size_t)kEntries) state.SkipWithError("rows missing");
+  if (rows != (size_t)kEntries) return state.SkipWithError("rows missing");
+  bench_rows::Ours(state, kListWork);
 }
 BENCHMARK(ListMany)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -181,6 +196,7 @@ void ListManyCurl(benchmark::State& state) {
       "curl -s -P - -o /dev/null " + shellQuote(World().server->url("many/"));
   for (auto _ : state)
     if (testsupport::run(command) != 0) return state.SkipWithError("curl failed");
+  bench_rows::Peer(state, kListWork, "curl");
 }
 BENCHMARK(ListManyCurl)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
