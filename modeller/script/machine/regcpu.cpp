@@ -43,6 +43,17 @@ static inline int32_t floatWord(float f) {
   return w;
 }
 
+/* The word of a float operation's result r on the words d and s. A not-a-number operand gives
+   its own bits, made quiet, d's before s's: the processor's rule, written out because the C++
+   compiler may swap the operands of + and *, and then the bits would depend on the handler. */
+static inline int32_t floatResult(int32_t d, int32_t s, float r) {
+  if (__builtin_expect(r == r, 1)) return floatWord(r);
+  const uint32_t exponent = 0x7f800000u, quiet = 0x00400000u;
+  if (((uint32_t)d & 0x7fffffffu) > exponent) return (int32_t)((uint32_t)d | quiet);
+  if (((uint32_t)s & 0x7fffffffu) > exponent) return (int32_t)((uint32_t)s | quiet);
+  return floatWord(r);
+}
+
 /* Wrapping arithmetic on 32-bit words. */
 static inline int32_t wrapAdd(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 static inline int32_t wrapSub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
@@ -658,8 +669,9 @@ static ALWAYS_INLINE void sysCallAt(regMachineDef *m, int32_t index) {
     regMachineError(m, "Illegal Memory Read");
     return;
   }
-  int32_t args[7] = {0, 0, 0, 0, 0, 0, 0};
-  for (int32_t i = 0; i < n; i++) args[i] = m->data[sp + 1 + i];
+  /* Word by word: a memset here costs as much as a short host function. */
+  int32_t args[7];
+  for (int32_t i = 0; i < 7; i++) args[i] = i < n ? m->data[sp + 1 + i] : 0;
   int32_t base = m->stackBase;
   m->stackBase = sp;
   int32_t result = m->hostFuncs[index](m, args);
@@ -878,6 +890,9 @@ enum {
   H_POP_M,
   H_ENTER, /* PUSH R14, MOV R14 R15, STACK n: a function's entry */
   H_LEAVE, /* ADD R15 n, POP R14, RET: a function's exit */
+  H_HOST,   /* MOV R0 n, SYSCALL f: a host call with n arguments */
+  H_TAKE,   /* MOV [a + x] Rb, ADD R15 n: a result kept, the arguments dropped */
+  H_PUSH_MM, /* PUSH [b + y], PUSH [c + z]: two arguments (b and c not R15) */
 #define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) H_##NAME,
   RM_JUMP_INSTRUCTIONS(JUMP_HANDLER)
 #undef JUMP_HANDLER
@@ -1108,6 +1123,16 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
     first = H_LEAVE;
     e->len += n2->len;
     merged = 3;
+  } else if (e->h == H_mov_RI && e->a == 0 && second == H_SYSCALL) {
+    first = H_HOST;
+    e->x = n->x;
+  } else if (e->h == H_PUSH_M && second == H_PUSH_M && e->b != 15 && n->b != 15) {
+    first = H_PUSH_MM;
+    e->c = n->b;
+    e->z = n->y;
+  } else if (e->h == H_mov_MR && second == H_add_RI && n->a == 15) {
+    first = H_TAKE;
+    e->z = n->y;
   } else {
     return;
   }
@@ -1122,7 +1147,7 @@ static int leavesTheLine(int h) {
 #define FLAG_BRANCHES(NAME) || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI)
 #define PAIR_BRANCHES(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCHES(NAME)
   return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_RET || h == H_LEAVE ||
-         h == H_SYSCALL || h == H_jmp || h == H_jt ||
+         h == H_SYSCALL || h == H_HOST || h == H_jmp || h == H_jt ||
          h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
 #undef PAIR_BRANCHES
 #undef FLAG_BRANCHES
@@ -1181,7 +1206,7 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
   static const void *const handlers[] = {
       &&slow,      &&h_end,     &&h_halt,    &&h_nop,     &&h_call,    &&h_ret,
       &&h_stack,   &&h_syscall, &&h_push_i,  &&h_push_r,  &&h_push_m,  &&h_pop_r,
-      &&h_pop_m,   &&h_enter,   &&h_leave,
+      &&h_pop_m,   &&h_enter,   &&h_leave,   &&h_host,    &&h_take,    &&h_push_mm,
 #define JUMP_LABEL(OP, NAME, TAKEN, MESSAGE) &&h_##NAME,
       RM_JUMP_INSTRUCTIONS(JUMP_LABEL)
 #undef JUMP_LABEL
@@ -1401,6 +1426,17 @@ h_push_m : {
   stackPush(data, R, *sp);
   NEXT();
 }
+h_push_mm : {
+  int32_t *sp, *tp;
+  CELL(sp, e->b, e->y);
+  CELL(tp, e->c, e->z);
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK ||
+      pushCheck(wrapSub(R[15], 1), m->stackLimit, dataSize) != STACK_OK)
+    SLOW();
+  stackPush(data, R, *sp);
+  stackPush(data, R, *tp);
+  NEXT();
+}
 h_pop_r:
   if (!canPopAt(R[15], dataSize)) SLOW();
   R[e->a] = stackPop(data, R);
@@ -1415,7 +1451,7 @@ h_pop_m : {
 h_enter:
   /* PUSH R14, then R14 = R15, then STACK x below it. */
   if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK ||
-      !canReserve(R[15] - 1, e->x, m->stackLimit, dataSize))
+      !canReserve(wrapSub(R[15], 1), e->x, m->stackLimit, dataSize))
     SLOW();
   stackPush(data, R, R[14]);
   R[14] = R[15];
@@ -1432,9 +1468,18 @@ h_leave : {
   pc = stackPop(data, R);
   DISPATCH();
 }
+h_take : {
+  int32_t *dp;
+  CELL(dp, e->a, e->x);
+  *dp = R[e->b];
+  R[15] = wrapAdd(R[15], e->z);
+  NEXT();
+}
+h_host:
+  R[0] = e->y;
 h_syscall:
   m->flag = flag;
-  m->pc = pc + 2;
+  m->pc = pc + e->len;
   sysCallAt(m, e->x);
   goto reload;
 

@@ -24,11 +24,11 @@
   X(RM_XOR, bxor, DST, 0, d ^ s)                                                     \
   X(RM_LSHIFT, lshift, DST, 0, (int32_t)((uint32_t)d << (s & 31)))                   \
   X(RM_RSHIFT, rshift, DST, 0, d >> (s & 31))                                        \
-  X(RM_ADDF, addf, DST, 0, floatWord(wordFloat(d) + wordFloat(s)))                   \
-  X(RM_SUBF, subf, DST, 0, floatWord(wordFloat(d) - wordFloat(s)))                   \
-  X(RM_MULTF, multf, DST, 0, floatWord(wordFloat(d) * wordFloat(s)))                 \
+  X(RM_ADDF, addf, DST, 0, floatResult(d, s, wordFloat(d) + wordFloat(s)))          \
+  X(RM_SUBF, subf, DST, 0, floatResult(d, s, wordFloat(d) - wordFloat(s)))          \
+  X(RM_MULTF, multf, DST, 0, floatResult(d, s, wordFloat(d) * wordFloat(s)))        \
   X(RM_DIVF, divf, DST, wordFloat(s) == 0.0f ? "Division By 0" : 0,                  \
-    floatWord(wordFloat(d) / wordFloat(s)))                                          \
+    floatResult(d, s, wordFloat(d) / wordFloat(s)))                                  \
   X(RM_ISG, isg, FLAG, 0, d > s)                                                     \
   X(RM_ISGE, isge, FLAG, 0, d >= s)                                                  \
   X(RM_ISE, ise, FLAG, 0, d == s)                                                    \

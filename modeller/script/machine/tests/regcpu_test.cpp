@@ -229,6 +229,27 @@ TEST_F(RegisterMachine, UnknownInstructionsAndEndStop) {
   }
 }
 
+// Plain runs execute the code as decoded when they first met it: a store into
+// the code takes effect once the machine is told, and a resized code memory is
+// decoded again by itself.
+TEST_F(RegisterMachine, ARunAfterTheCodeChangedExecutesTheNewCode) {
+  RmAsm a;
+  a.ri(RM_MOV, 1, 7).ri(RM_ADD, 1, 1).halt();
+  int32_t start = a.load(&m);
+  auto runFrom = [&]() {
+    m.pc = start;
+    regMachineRunNoBreak(&m);
+    return m.r[1];
+  };
+  EXPECT_EQ(runFrom(), 8);
+  m.code[start + 1] = 40;
+  regMachineCodeChanged(&m);
+  EXPECT_EQ(runFrom(), 41);
+  regMachineResizeCode(&m, m.codeSize + 64);
+  m.code[start + 3] = 2;
+  EXPECT_EQ(runFrom(), 42);
+}
+
 TEST_F(RegisterMachine, AFetchOutsideTheCodeStopsTheRun) {
   RmAsm a;
   a.word(RM_WORD(RM_MOV, 0, 0, 1, 0));  // its immediate would lie past the code

@@ -252,4 +252,97 @@ TEST(MachineWays, RandomProgramsAgree) {
   }
 }
 
+// A loop of the sequences the compiler emits and a plain run executes as one
+// handler each: a copy and an operation on it (and a copy of the result), a
+// comparison and its jump, a function's entry and exit, a host call with its
+// arguments and result, and a JMP after them. Frame offsets now and then leave
+// the data memory, divisors are often 0, jumps land inside sequences, the stack
+// runs out and the budget ends the loop inside a sequence.
+void sequenceProgram(regMachineDef* m, uint32_t seed) {
+  std::mt19937 random(seed);
+  auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
+  commonSetUp(m);
+  m->r[14] = 100;
+  m->stackLimit = (int32_t)m->dataSize - 40 - (int32_t)below(40);
+  for (int32_t i = 60; i < 140; i++)
+    m->data[i] = below(4) == 0 ? bitsOf((float)below(9) - 4.0f) : (int32_t)below(9) - 4;
+  const int F = RM_DST_IDX, S = RM_SRC_IDX;
+  auto offset = [&]() { return below(24) == 0 ? (int32_t)random() : (int32_t)below(40) - 20; };
+  const int ops[] = {RM_ADD, RM_SUB, RM_MULT, RM_DIV, RM_MOD, RM_ADDF, RM_MULTF, RM_DIVF, RM_RSHIFT};
+  const int compares[] = {RM_ISL, RM_ISGE, RM_ISEF, RM_ISNE};
+  RmAsm a;
+  std::vector<int32_t> starts;
+  std::vector<size_t> targets;
+  auto jumpWord = [&]() {
+    targets.push_back(a.words.size());
+    a.word(0);
+  };
+  a.label("top");
+  while (a.here() < 160) {
+    starts.push_back(a.here());
+    int32_t t = offset();
+    int op = ops[below(9)];
+    switch (below(8)) {
+      case 0:  // t = u op v, perhaps s = t
+      case 1:
+        a.ins(RM_MOV, F, 14, S, 14, t, offset());
+        starts.push_back(a.here());
+        if (below(2))
+          a.ins(op, F, 14, S, 14, t, below(3) ? offset() : t);
+        else
+          a.ins(op, F, 14, RM_SRC_IMM, 0, t, (int32_t)below(3));
+        starts.push_back(a.here());
+        if (below(2)) a.ins(RM_MOV, F, 14, S, 14, offset(), t);
+        break;
+      case 2: {  // a comparison and its jump
+        int form = (int)below(3);
+        int c = compares[below(4)];
+        if (form == 0) a.ins(c, F, 14, S, 14, t, offset());
+        if (form == 1) a.ins(c, F, 14, RM_SRC_IMM, 0, t, (int32_t)below(5) - 2);
+        if (form == 2) a.ins(c, RM_DST_REG, (int)below(4), RM_SRC_REG, (int)below(4));
+        starts.push_back(a.here());
+        a.word(RM_WORD(below(2) ? RM_JT : RM_JF, 0, 0, 0, 0));
+        jumpWord();
+        break;
+      }
+      case 3:  // an entry and an exit
+        a.word(RM_W_PUSH_R14).word(RM_W_MOV_R14_R15).word(RM_W_STACK).word(below(30));
+        break;
+      case 4:
+        a.word(RM_W_ADD_R15_IMM).word(below(4)).word(RM_W_POP_R14).word(RM_W_RET);
+        break;
+      case 5:  // a host call: two arguments, the result kept, the arguments dropped
+        a.ins(RM_PUSH, 0, 0, S, 14, offset());
+        starts.push_back(a.here());
+        a.ins(RM_PUSH, 0, 0, S, 14, offset());
+        starts.push_back(a.here());
+        a.sysCall(below(8) ? 2 : 9, (int32_t)below(3));
+        starts.push_back(a.here());
+        a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, t).ri(RM_ADD, 15, (int32_t)below(4));
+        break;
+      case 6:  // back into the frame
+        a.rr(RM_MOV, 14, 15).ri(RM_ADD, 14, (int32_t)below(40));
+        break;
+      default:
+        a.ins(RM_INC, F, 14, 0, 0, t);
+        break;
+    }
+    if (below(4) == 0) {
+      starts.push_back(a.here());
+      a.word(RM_WORD(RM_JMP, 0, 0, 0, 0));
+      jumpWord();
+    }
+  }
+  a.jump(RM_JMP, "top");
+  for (size_t t : targets) a.words[t] = (uint32_t)starts[below((uint32_t)starts.size())];
+  m->pc = a.halt().load(m, "top");
+}
+
+TEST(MachineWays, TheCompilersSequencesAgree) {
+  for (uint32_t seed = 1; seed <= 1000; seed++) {
+    std::string difference = rmCompareWays([seed](regMachineDef* m) { sequenceProgram(m, seed); });
+    ASSERT_EQ(difference, "") << "seed " << seed;
+  }
+}
+
 }  // namespace
