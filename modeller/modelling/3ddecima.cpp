@@ -25,7 +25,6 @@ typedef struct {
   float cost;        /* -1: may not go */
   int collapseEdge;  /* -1 when it has no edge */
   vector3d position; /* its local position (vertices never move) */
-  int queuePlace;    /* its place in the queue, -1 when out */
   int mark;          /* the last pass that marked it */
   int gone;
 } linkVertexDef;
@@ -74,8 +73,13 @@ struct linkObj3dDef {
   int *pool;
   int poolUsed, poolRoom;
   int freeBlocks[31]; /* by class (roomClass), the first free block; -1 for none */
-  queueEntryDef *queue; /* the vertices that may go, a min-heap on (cost, index) */
+  /* the vertices that may go, a 4-ary min-heap on (cost, index): every
+     vertex has its own place in it, so that the order it gives them does
+     not depend on the heap's shape; and each vertex's place in it, -1 when
+     out, apart from the vertices so that moving entries touches little */
+  queueEntryDef *queue;
   int queueCount;
+  int *queuePlaces;
   int markPass;
   int *again, againRoom; /* the vertices a collapse costs again */
   /* the fan of the vertex being costed: its triangles and their normals'
@@ -177,20 +181,22 @@ static int cheaper(const queueEntryDef *a, const queueEntryDef *b) {
 
 static void queueSet(linkObj3dDef *link, int at, queueEntryDef entry) {
   link->queue[at] = entry;
-  link->vertices[entry.vertex].queuePlace = at;
+  link->queuePlaces[entry.vertex] = at;
 }
 
 /* Puts the entry at place at, or where the heap order moves it from
    there. */
 static void queueSift(linkObj3dDef *link, int at, queueEntryDef entry) {
-  while (at > 0 && cheaper(&entry, &link->queue[(at - 1) / 2])) {
-    queueSet(link, at, link->queue[(at - 1) / 2]);
-    at = (at - 1) / 2;
+  while (at > 0 && cheaper(&entry, &link->queue[(at - 1) / 4])) {
+    queueSet(link, at, link->queue[(at - 1) / 4]);
+    at = (at - 1) / 4;
   }
   for (;;) {
-    int child = 2 * at + 1;
-    if (child >= link->queueCount) break;
-    if (child + 1 < link->queueCount && cheaper(&link->queue[child + 1], &link->queue[child])) child++;
+    int first = 4 * at + 1, child = first;
+    if (first >= link->queueCount) break;
+    int last = first + 4 < link->queueCount ? first + 4 : link->queueCount;
+    for (int c = first + 1; c < last; c++)
+      if (cheaper(&link->queue[c], &link->queue[child])) child = c;
     if (!cheaper(&link->queue[child], &entry)) break;
     queueSet(link, at, link->queue[child]);
     at = child;
@@ -199,9 +205,9 @@ static void queueSift(linkObj3dDef *link, int at, queueEntryDef entry) {
 }
 
 static void queueRemove(linkObj3dDef *link, int v) {
-  int at = link->vertices[v].queuePlace;
+  int at = link->queuePlaces[v];
   if (at < 0) return;
-  link->vertices[v].queuePlace = -1;
+  link->queuePlaces[v] = -1;
   queueEntryDef last = link->queue[--link->queueCount];
   if (at < link->queueCount) queueSift(link, at, last);
 }
@@ -213,7 +219,8 @@ static void queueUpdate(linkObj3dDef *link, int v) {
     queueRemove(link, v);
     return;
   }
-  int at = link->vertices[v].queuePlace;
+  int at = link->queuePlaces[v];
+  if (at >= 0 && link->queue[at].cost == entry.cost) return; /* already in place */
   queueSift(link, at < 0 ? link->queueCount++ : at, entry);
 }
 
@@ -334,13 +341,15 @@ static void gatherFan(linkObj3dDef *link, int u) {
   }
 }
 
-/* The first place of triangle f in the fan's table; -1 when the fan has no
-   table or f is not in it. */
-static int fanSlot(const linkObj3dDef *link, int f) {
-  if (link->fanCount > FAN_TABLE_MAX) return -1;
-  for (int i = 0; i < link->fanCount; i++)
-    if (link->fanFaces[i] == f) return i;
-  return -1;
+/* The first places of triangles f and g in the fan's table; -1 for one
+   the fan does not hold, and for both when it has no table. */
+static void fanSlots(const linkObj3dDef *link, int f, int g, int *slotF, int *slotG) {
+  *slotF = *slotG = -1;
+  if (link->fanCount > FAN_TABLE_MAX) return;
+  for (int i = link->fanCount - 1; i >= 0; i--) {
+    if (link->fanFaces[i] == f) *slotF = i;
+    if (link->fanFaces[i] == g) *slotG = i;
+  }
 }
 
 /* How much the surface bends around the fan's vertex against the edge's
@@ -352,7 +361,8 @@ static int fanSlot(const linkObj3dDef *link, int f) {
    products are those the computation would give: a product of floats does
    not depend on their order. */
 static float fanCost(const linkObj3dDef *link, const linkEdgeDef *edge) {
-  int n = link->fanCount, a = fanSlot(link, edge->face1), b = fanSlot(link, edge->face2);
+  int n = link->fanCount, a, b;
+  fanSlots(link, edge->face1, edge->face2, &a, &b);
   float nearest = 1;
   if (a >= 0 && b >= 0) {
     /* the table is symmetric: rows a and b hold every face's dot products */
@@ -387,15 +397,21 @@ static float costVertex(linkObj3dDef *link, int x) {
   linkVertexDef *v = &link->vertices[x];
   int bestEdge = -1;
   float best = -1;
+  /* the first edge that cannot fold, met before any is costed, decides
+     alone */
+  for (int k = v->edges.count - 1; k >= 0; k--) {
+    int i = link->pool[v->edges.at + k];
+    if (!link->edges[i].foldable) {
+      v->cost = -1;
+      v->collapseEdge = i;
+      queueUpdate(link, x);
+      return -1;
+    }
+  }
   gatherFan(link, x);
   for (int k = v->edges.count - 1; k >= 0; k--) {
     int i = link->pool[v->edges.at + k];
     const linkEdgeDef *e = &link->edges[i];
-    if (!e->foldable) {
-      best = -1;
-      bestEdge = i;
-      break;
-    }
     float c = fanCost(link, e);
     if (best < 0 || c < best) {
       best = c;
@@ -465,6 +481,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   link->nbTriangles = nT;
   link->vertices = (linkVertexDef *)zeroed((int)sizeof(linkVertexDef) * nV);
   link->queue = (queueEntryDef *)gMalloc((int)sizeof(queueEntryDef) * (nV > 0 ? nV : 1));
+  link->queuePlaces = (int *)gMalloc((int)sizeof(int) * (nV > 0 ? nV : 1));
   link->faces = (linkFaceDef *)gMalloc((int)sizeof(linkFaceDef) * (nT > 0 ? nT : 1));
   link->normals = (vector3d *)gMalloc((int)sizeof(vector3d) * (nT > 0 ? nT : 1));
   /* a closed surface has three edges for every two triangles */
@@ -483,7 +500,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
     int room = vertex->faces.room + 2;
     vertex->faces = linkListDef{poolTake(link, room), 0, room};
     vertex->edges = linkListDef{poolTake(link, room), 0, room};
-    vertex->collapseEdge = vertex->queuePlace = -1;
+    vertex->collapseEdge = link->queuePlaces[v] = -1;
     vertex->position = source->points[v].local;
   }
   for (int f = 0, t = 0; f < source->nbFaces; f++) {
@@ -608,7 +625,7 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
 
 static void releaseLink(linkObj3dDef *link) {
   void *arrays[] = {link->vertices, link->faces,      link->normals, link->edges, link->pool,
-                    link->queue,    link->fanFaces,   link->fanNormals, link->fanDots, link->again};
+                    link->queue,    link->queuePlaces, link->fanFaces, link->fanNormals, link->fanDots, link->again};
   for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; i++)
     if (arrays[i]) gFree(arrays[i]);
   gFree(link);
@@ -641,7 +658,7 @@ static void costAll(linkObj3dDef *link, const int *vertices, int count) {
     const linkVertexDef *v = &link->vertices[vertices[i]];
     __builtin_prefetch(link->pool + v->faces.at);
     __builtin_prefetch(link->pool + v->edges.at);
-    if (v->queuePlace >= 0) __builtin_prefetch(&link->queue[v->queuePlace]);
+    if (link->queuePlaces[vertices[i]] >= 0) __builtin_prefetch(&link->queue[link->queuePlaces[vertices[i]]]);
   }
   for (int i = 0; i < count; i++) {
     const linkVertexDef *v = &link->vertices[vertices[i]];
@@ -751,6 +768,25 @@ static int setAside(linkObj3dDef *link, int u) {
   return 0;
 }
 
+/* Asks for what the collapse of u onto w reads, so that the waits for it
+   overlap: the two triangles, both vertices' lists, the edges and
+   triangles these name, then the vertices at the far ends of the edges. */
+static void askAhead(const linkObj3dDef *link, int u, int w, int fA, int fB) {
+  const linkVertexDef *gone = &link->vertices[u], *kept = &link->vertices[w];
+  const linkListDef *lists[3] = {&gone->edges, &kept->edges, &gone->faces};
+  __builtin_prefetch(&link->faces[fA]);
+  __builtin_prefetch(&link->faces[fB]);
+  for (int l = 0; l < 3; l++) __builtin_prefetch(link->pool + lists[l]->at);
+  for (int l = 0; l < 2; l++)
+    for (int k = 0; k < lists[l]->count; k++) __builtin_prefetch(&link->edges[link->pool[lists[l]->at + k]]);
+  for (int k = 0; k < gone->faces.count; k++) __builtin_prefetch(&link->faces[link->pool[gone->faces.at + k]]);
+  for (int l = 0; l < 2; l++)
+    for (int k = 0; k < lists[l]->count; k++) {
+      const linkEdgeDef *edge = &link->edges[link->pool[lists[l]->at + k]];
+      __builtin_prefetch(&link->vertices[edge->p1 == (l ? w : u) ? edge->p2 : edge->p1]);
+    }
+}
+
 int edgeCostCollapse(linkObj3dDef *link, int u) {
   if (!link || u < 0 || u >= link->nbVertices || link->vertices[u].gone) return 0;
   int e = link->vertices[u].collapseEdge;
@@ -758,6 +794,7 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   const linkEdgeDef *edge = &link->edges[e];
   int w = edge->p1 == u ? edge->p2 : edge->p1, fA = edge->face1, fB = edge->face2;
   collapseSideDef a, b;
+  askAhead(link, u, w, fA, fB);
   if ((edge->p1 != u && edge->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||
       !collapseSide(link, fB, fA, u, w, &b) || a.x == b.x || sharedNeighbours(link, u, w) != 2)
     return setAside(link, u);
@@ -894,6 +931,8 @@ obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFun
   linkObj3dDef *link = newLink(mesh);
   if (progress) progress(0, total);
   for (int tries = 0; link->liveVertices > target && link->queueCount > 0;) {
+    /* the vertex likely to go next is one of the first's children */
+    for (int c = 1; c <= 4 && c < link->queueCount; c++) __builtin_prefetch(&link->vertices[link->queue[c].vertex]);
     edgeCostCollapse(link, link->queue[0].vertex);
     if (progress) progress(++tries, total);
   }
