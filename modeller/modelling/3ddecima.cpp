@@ -31,11 +31,13 @@ typedef struct {
 
 /* A triangle: its corners, its plane's distance (its normal is kept
    apart, where costing reads it), the source face and the place in that
-   face's fan it comes from (corners 0, fan, fan + 1). */
+   face's fan it comes from (corners 0, fan, fan + 1), and its look
+   (lookOf). */
 typedef struct {
   int corners[3];
   float plane;
   int from, fan;
+  int look;
   int gone;
 } linkFaceDef;
 
@@ -244,11 +246,40 @@ static void fanCorners(const linkObj3dDef *link, int f, int corners[3]) {
   corners[2] = link->faces[f].fan + 1;
 }
 
+/* What face3dCompatibles compares of an untextured face: its drawing
+   function and, for flat and Phong faces, its shading. */
+typedef struct {
+  draw3dFaceFunc drawFunc;
+  int red, green, blue, ambient, diffuse, thirdLevel;
+} lookDef;
+
+/* Fewer distinct looks than this are numbered; faces of further looks are
+   compared as records. */
+#define LOOKS_MAX 64
+
+/* A number for the face's look, the same for two untextured faces exactly
+   when face3dCompatibles finds them alike, so that costing compares
+   numbers instead of reading the mesh's faces; -1 for a textured face,
+   whose texture positions must be compared, or when looks is full. looks
+   holds *count looks met so far. */
+static int lookOf(const face3dDef *face, lookDef *looks, int *count) {
+  if (face->drawFunc == draw3dFaceTexture) return -1;
+  lookDef look = {face->drawFunc, 0, 0, 0, 0, 0, 0};
+  if (face->drawFunc == draw3dFaceFlat || face->drawFunc == draw3dFacePhong)
+    look = lookDef{face->drawFunc, face->red, face->green, face->blue, face->ambient, face->diffuse, face->thirdLevel};
+  for (int i = *count - 1; i >= 0; i--)
+    if (memcmp(&looks[i], &look, sizeof look) == 0) return i;
+  if (*count == LOOKS_MAX) return -1;
+  looks[*count] = look;
+  return (*count)++;
+}
+
 /* 1 when the live triangles f and g look alike (face3dCompatibles of the
    faces they stand for, with their current corners). Only textured faces
    are compared corner by corner; other faces compare the source records
    (a record always matches itself). */
 static int trianglesAlike(const linkObj3dDef *link, int f, int g) {
+  if (link->faces[f].look >= 0 && link->faces[g].look >= 0) return link->faces[f].look == link->faces[g].look;
   const face3dDef *sources[2] = {&link->source->faces[link->faces[f].from], &link->source->faces[link->faces[g].from]};
   if (sources[0]->drawFunc != draw3dFaceTexture || sources[1]->drawFunc != draw3dFaceTexture)
     return sources[0] == sources[1] || face3dCompatibles(sources[0], sources[1]);
@@ -503,8 +534,11 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
     vertex->collapseEdge = link->queuePlaces[v] = -1;
     vertex->position = source->points[v].local;
   }
+  lookDef looks[LOOKS_MAX];
+  int lookCount = 0;
   for (int f = 0, t = 0; f < source->nbFaces; f++) {
     const face3dDef *face = &source->faces[f];
+    int look = face->nbPoints >= 3 ? lookOf(face, looks, &lookCount) : -1;
     /* the plane the triangles start with: the face's normal, normalised,
        with the distance of their own corners (initFace3dD) */
     vector3d normal = face->normal.local;
@@ -517,6 +551,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
       c[2] = face->points[l + 1];
       link->faces[t].from = f;
       link->faces[t].fan = l;
+      link->faces[t].look = look;
       link->faces[t].gone = 0;
       link->normals[t] = normal;
       link->faces[t].plane = face->D;
