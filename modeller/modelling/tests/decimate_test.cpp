@@ -13,6 +13,7 @@
 
 #include "3ddecima.h"
 #include "3dedge.h"
+#include "3dface.h"
 #include "shapetest.h"
 
 namespace {
@@ -297,6 +298,7 @@ uint64_t hashOf(const obj3dDef *d) {
     m.add(face.D);
     m.add(face.red);
     m.add(face.blue);
+    if (face.texturePos) m.add(face.texturePos, sizeof(texturePosDef) * (size_t)face.nbPoints);
   }
   m.add(d->nbSegments);
   for (int s = 0; s < d->nbSegments; s++) {
@@ -330,6 +332,23 @@ obj3dDef *bump(int n) {
   return withEdges(o);
 }
 
+// A rippled sphere mapped with one texture in texels round and along it:
+// the texture positions jump across the meridian where the map wraps.
+obj3dDef *textured() {
+  obj3dDef *o = rippled(uvSphere(1, 16, 24));
+  for (int f = 0; f < o->nbFaces; f++) {
+    face3dDef &face = o->faces[f];
+    face.drawFunc = draw3dFaceTexture;
+    face.texture = 0;
+    face.texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * face.nbPoints);
+    for (int k = 0; k < face.nbPoints; k++) {
+      const vector3d &p = o->points[face.points[k]].local;
+      face.texturePos[k] = {(int)lrintf(256 * (atan2f(p.y, p.x) + (float)M_PI)), (int)lrintf(128 * (p.z + 1))};
+    }
+  }
+  return o;
+}
+
 TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
   struct Case {
     const char *name;
@@ -342,6 +361,7 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
       {"poles joined to 1,100 vertices", [] { return rippled(uvSphere(1, 6, 1100)); }, 500, 16648255809298683139ull},
       {"a bent two-coloured grid", [] { return bump(30); }, 100, 4240707152435810588ull},
       {"a flat sphere of ties", [] { return withEdges(uvSphere(1, 20, 20)); }, 50, 10871665925911914522ull},
+      {"a textured sphere", textured, 60, 1190531792802849849ull},
   };
   for (const Case &c : cases) {
     obj3dDef *o = c.make();
