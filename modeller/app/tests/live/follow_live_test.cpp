@@ -1,6 +1,7 @@
 // The main window follows every command in the real program on the port
 // layer, headless: after an Undo that takes an object away, after File >
-// New and after a load the parameter panels show the selection as it is
+// New and after a load from the Face Scale tool the parameter panels show
+// the selection as it is
 // (none: the container as at start-up) and the Info box no longer speaks of
 // the scene before; a height field made in its dialog is in the object list
 // and in every view as soon as the command ends.
@@ -16,6 +17,7 @@
 #include "grtool.h"
 #include "livetest.h"
 #include "programtest.h"
+#include "programviews.h"
 #include "win3d.h"
 
 namespace {
@@ -66,22 +68,34 @@ TEST(MainWindowFollows, PanelsInfoListAndViewsAfterEveryCommand) {
   const struct {
     const char *what;
     std::function<void()> before, command;
+    int objectsAfter;
   } emptied[] = {
       {"Undo of an added sphere",
        [&] { programtest::chooseMenu(main, &win3d.objectsMenu, 0, &win3d.baseObjectsMenu, 2); },
-       [&] { programtest::undo(main); }},
-      {"File > New after a box", [&] { programtest::addBox(main); }, [&] { programtest::newDocument(main); }},
+       [&] { programtest::undo(main); }, 0},
+      {"File > New after a box", [&] { programtest::addBox(main); }, [&] { programtest::newDocument(main); }, 0},
+      {"File > Load from the Face Scale tool",
+       [&] {
+         // two boxes: a document of more than one object loads with none selected
+         programtest::addBox(main);
+         programtest::addBox(main);
+         programtest::saveAs(main, "face");
+         programtest::clickTab(main, 2);  // faces
+         programviews::clickToolAt(main, 10);  // "Scale the selected faces"
+         EXPECT_EQ(edit3d.action, actionFaceScale);
+       },
+       [&] { programtest::loadProposed(main); }, 2},
   };
   for (const auto &c : emptied) {
     SCOPED_TRACE(c.what);
     c.before();
     idle();
-    ASSERT_NE(edit3d.selection, nullptr);
-    EXPECT_GT(differing(pixelsOf(main, params), noPanels), 100) << "the new object's panels are shown";
+    EXPECT_GT(differing(pixelsOf(main, params), noPanels), 100) << "the panels before are shown";
     c.command();
     idle();
-    EXPECT_EQ(edit3d.objects, nullptr);
-    EXPECT_EQ(differing(pixelsOf(main, params), noPanels), 0) << "a panel outlived its object";
+    EXPECT_EQ(nbElem(edit3d.objects), c.objectsAfter);
+    EXPECT_EQ(edit3d.selection, nullptr);
+    EXPECT_EQ(differing(pixelsOf(main, params), noPanels), 0) << "a panel outlived what it showed";
   }
 
   // "saved" speaks of the scene as saved: an Undo changes it.
