@@ -803,25 +803,6 @@ static int setAside(linkObj3dDef *link, int u) {
   return 0;
 }
 
-/* Asks for what the collapse of u onto w reads, so that the waits for it
-   overlap: the two triangles, both vertices' lists, the edges and
-   triangles these name, then the vertices at the far ends of the edges. */
-static void askAhead(const linkObj3dDef *link, int u, int w, int fA, int fB) {
-  const linkVertexDef *gone = &link->vertices[u], *kept = &link->vertices[w];
-  const linkListDef *lists[3] = {&gone->edges, &kept->edges, &gone->faces};
-  __builtin_prefetch(&link->faces[fA]);
-  __builtin_prefetch(&link->faces[fB]);
-  for (int l = 0; l < 3; l++) __builtin_prefetch(link->pool + lists[l]->at);
-  for (int l = 0; l < 2; l++)
-    for (int k = 0; k < lists[l]->count; k++) __builtin_prefetch(&link->edges[link->pool[lists[l]->at + k]]);
-  for (int k = 0; k < gone->faces.count; k++) __builtin_prefetch(&link->faces[link->pool[gone->faces.at + k]]);
-  for (int l = 0; l < 2; l++)
-    for (int k = 0; k < lists[l]->count; k++) {
-      const linkEdgeDef *edge = &link->edges[link->pool[lists[l]->at + k]];
-      __builtin_prefetch(&link->vertices[edge->p1 == (l ? w : u) ? edge->p2 : edge->p1]);
-    }
-}
-
 int edgeCostCollapse(linkObj3dDef *link, int u) {
   if (!link || u < 0 || u >= link->nbVertices || link->vertices[u].gone) return 0;
   int e = link->vertices[u].collapseEdge;
@@ -829,7 +810,6 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   const linkEdgeDef *edge = &link->edges[e];
   int w = edge->p1 == u ? edge->p2 : edge->p1, fA = edge->face1, fB = edge->face2;
   collapseSideDef a, b;
-  askAhead(link, u, w, fA, fB);
   if ((edge->p1 != u && edge->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||
       !collapseSide(link, fB, fA, u, w, &b) || a.x == b.x || sharedNeighbours(link, u, w) != 2)
     return setAside(link, u);
@@ -966,8 +946,6 @@ obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFun
   linkObj3dDef *link = newLink(mesh);
   if (progress) progress(0, total);
   for (int tries = 0; link->liveVertices > target && link->queueCount > 0;) {
-    /* the vertex likely to go next is one of the first's children */
-    for (int c = 1; c <= 4 && c < link->queueCount; c++) __builtin_prefetch(&link->vertices[link->queue[c].vertex]);
     edgeCostCollapse(link, link->queue[0].vertex);
     if (progress) progress(++tries, total);
   }
