@@ -120,22 +120,10 @@ int importMd23dCallback(grObjDef *) {
   return 1;
 }
 
-char *export3dsWarning(int outcome, const char *path) {
-  if (outcome == EXPORT3DS_WRITTEN) return NULL;
-  /* the file itself was written: only its texture images are missing */
-  const char *format = outcome == EXPORT3DS_TEXTURES_MISSING
-                           ? "The file was written, but some of its textures could not be saved beside it :\n%s"
-                           : "Unable to write the file :\n%s";
-  size_t size = strlen(path) + strlen(format) + 1;
-  char *text = (char *)gMalloc((int)size);
-  snprintf(text, size, format, path);
-  return text;
-}
-
 int export3dsCallback(grObjDef *) {
   char *path = chooseFile("*.3ds", 1, "export 3DS to file : %s");
   if (!path) return 1;
-  char *text = export3dsWarning(modeler3dExport3ds(path), path);
+  char *text = xchgExportWarning(modeler3dExport3ds(path), path);
   if (text) {
     cmdWarning("Trelliant", text);
     gFree(text);

@@ -21,8 +21,5 @@ int modeler3dImport3ds(const char *path, int textureSearch);
 int modeler3dImportHlMdl(const char *path);
 int modeler3dImportMd2(const char *path);
 int modeler3dExport3ds(const char *path);
-/* The warning an export to path with that outcome gives, as a new string;
-   none when everything was written. */
-char *export3dsWarning(int outcome, const char *path);
 
 #endif

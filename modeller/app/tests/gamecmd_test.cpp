@@ -6,6 +6,7 @@
 #include "3ds3d.h"
 #include "csg3d.h"
 #include "modcmdgame.h"
+#include "meshxchg.h"
 #include "scenetest.h"
 #include "tempdir.h"
 
@@ -51,7 +52,7 @@ TEST(ExportWarning, SaysWhatWasWritten) {
       {EXPORT3DS_FAILED, "Unable to write the file :\n/tmp/a.3ds"},
   };
   for (const Case &c : cases) {
-    char *text = export3dsWarning(c.outcome, "/tmp/a.3ds");
+    char *text = xchgExportWarning(c.outcome, "/tmp/a.3ds");
     EXPECT_EQ(text ? std::string(text) : "none", c.text ? c.text : "none");
     if (text) gFree(text);
   }
