@@ -330,10 +330,14 @@ status_t copy_data(int from, const struct stat& st, const char* name,
   // systems give their text without a size.
   bool viaUser = st.st_size == 0;
   if (!viaUser && !pair->noClone) {
-    if (ioctl(to, FICLONE, from) == 0)
-      copied(st.st_size);
-    else
+    // A clone takes the whole file as it is now, grown or not.
+    struct stat cloned;
+    if (ioctl(to, FICLONE, from) != 0)
       pair->noClone = true;
+    else if (fstat(to, &cloned) != 0)
+      status = errno_to_status(errno);
+    else
+      copied(cloned.st_size);
   }
   while (status == B_OK && !viaUser && done < st.st_size) {
     size_t want = st.st_size - done < (int64)kRangeStep ? (size_t)(st.st_size - done) : kRangeStep;

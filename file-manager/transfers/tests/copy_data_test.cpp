@@ -1,0 +1,115 @@
+// The copy engine's ways of moving data: in the kernel on one file system,
+// through user space from another (tmpfs), for empty files and for files
+// past one in-kernel step; every way gives the same bytes, mode and
+// progress, and leaves no temporary.
+#include "twofolders.h"
+#include "CopyFile.h"
+#include "CopyProgress.h"
+
+#include <HalvrenEntry.h>
+
+#include <Entry.h>
+#include <tempdir.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+class Progress : public CopyProgress {
+ public:
+  void FileStarted(const char*, const char*, int64) override { files++; }
+  void BytesCopied(const char*, int64, int64 added) override { bytes += added; }
+  bool CheckStop() override { return false; }
+  void PromptShown() override {}
+  void PromptHidden() override {}
+
+  int files = 0;
+  int64 bytes = 0;
+};
+
+// Bytes that differ at every position, so a misplaced block shows.
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = (char)(state >> 24);
+  }
+  return bytes;
+}
+
+// The names in `folder`, temporaries included.
+int EntriesIn(const std::string& folder) {
+  int count = 0;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return -1;
+  while (dirent* entry = readdir(dir))
+    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) count++;
+  closedir(dir);
+  return count;
+}
+
+class CopyDataTest : public TwoFolders {};
+
+TEST_F(CopyDataTest, EveryWayOfMovingDataGivesTheSameFile) {
+  // tmpfs is another file system than the test folder's in most setups:
+  // there the data goes through user space.
+  std::string shm;
+  struct stat shmStat, toStat;
+  if (stat("/dev/shm", &shmStat) == 0 && stat(to.c_str(), &toStat) == 0 &&
+      shmStat.st_dev != toStat.st_dev && access("/dev/shm", W_OK) == 0) {
+    char folder[] = "/dev/shm/copy-data-XXXXXX";
+    if (mkdtemp(folder) != nullptr) shm = folder;
+  }
+  struct Case {
+    const char* name;
+    size_t size;
+    mode_t mode;
+    bool fromTmpfs;
+  } cases[] = {
+      {"empty", 0, 0644, false},
+      {"one byte", 1, 0600, false},
+      {"past one in-kernel step", (17u << 20) + 3, 0755, false},
+      {"empty, from tmpfs", 0, 0644, true},
+      {"from tmpfs", (1u << 20) + 7, 0640, true},
+      {"from tmpfs again (the fallback remembered)", 70000, 0444, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fromTmpfs && shm.empty()) continue;
+    const std::string name = std::string("file-") + std::to_string(c.size) + "-" +
+                             std::to_string(c.mode) + (c.fromTmpfs ? "-shm" : "");
+    const std::string source = (c.fromTmpfs ? shm : from) + "/" + name;
+    const std::string bytes = Pattern(c.size);
+    ASSERT_TRUE(testsupport::writeFile(source, bytes));
+    ASSERT_EQ(chmod(source.c_str(), c.mode), 0);
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path(source.c_str(), &ref), B_OK);
+    HalvrenEntry entry(&ref);
+    Progress progress;
+    CopyOutcome outcome;
+    const std::string target = to + "/" + name;
+    const int before = EntriesIn(to);
+    EXPECT_EQ(CopyFile(&entry, target.c_str(), &progress, nullptr, true, &outcome), B_OK);
+    EXPECT_EQ(outcome, CopyOutcome::Copied);
+    EXPECT_TRUE(testsupport::readFile(target) == bytes) << "the bytes differ";
+    struct stat copied;
+    ASSERT_EQ(stat(target.c_str(), &copied), 0);
+    EXPECT_EQ(copied.st_mode & 07777, c.mode);
+    EXPECT_EQ(progress.files, 1);
+    EXPECT_EQ(progress.bytes, (int64)c.size);
+    EXPECT_EQ(EntriesIn(to), before + 1) << "a temporary was left";
+    unlink(source.c_str());
+  }
+  if (!shm.empty()) rmdir(shm.c_str());
+}
+
+}  // namespace
