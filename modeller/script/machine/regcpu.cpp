@@ -893,6 +893,7 @@ enum {
   H_HOST,   /* MOV R0 n, SYSCALL f: a host call with n arguments */
   H_TAKE,   /* MOV [a + x] Rb, ADD R15 n: a result kept, the arguments dropped */
   H_PUSH_MM, /* PUSH [b + y], PUSH [c + z]: two arguments (b and c not R15) */
+  H_CALL_M,  /* PUSH [b + y], CALL x: a call with one argument */
 #define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) H_##NAME,
   RM_JUMP_INSTRUCTIONS(JUMP_HANDLER)
 #undef JUMP_HANDLER
@@ -1126,6 +1127,9 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
   } else if (e->h == H_mov_RI && e->a == 0 && second == H_SYSCALL) {
     first = H_HOST;
     e->x = n->x;
+  } else if (e->h == H_PUSH_M && second == H_CALL) {
+    first = H_CALL_M;
+    e->x = n->x;
   } else if (e->h == H_PUSH_M && second == H_PUSH_M && e->b != 15 && n->b != 15) {
     first = H_PUSH_MM;
     e->c = n->b;
@@ -1146,7 +1150,8 @@ static int leavesTheLine(int h) {
 #define DST_BRANCHES(NAME)
 #define FLAG_BRANCHES(NAME) || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI)
 #define PAIR_BRANCHES(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCHES(NAME)
-  return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_RET || h == H_LEAVE ||
+  return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET ||
+         h == H_LEAVE ||
          h == H_SYSCALL || h == H_HOST || h == H_jmp || h == H_jt ||
          h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
 #undef PAIR_BRANCHES
@@ -1206,7 +1211,7 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
   static const void *const handlers[] = {
       &&slow,      &&h_end,     &&h_halt,    &&h_nop,     &&h_call,    &&h_ret,
       &&h_stack,   &&h_syscall, &&h_push_i,  &&h_push_r,  &&h_push_m,  &&h_pop_r,
-      &&h_pop_m,   &&h_enter,   &&h_leave,   &&h_host,    &&h_take,    &&h_push_mm,
+      &&h_pop_m,   &&h_enter,   &&h_leave,   &&h_host,    &&h_take,    &&h_push_mm, &&h_call_m,
 #define JUMP_LABEL(OP, NAME, TAKEN, MESSAGE) &&h_##NAME,
       RM_JUMP_INSTRUCTIONS(JUMP_LABEL)
 #undef JUMP_LABEL
@@ -1436,6 +1441,18 @@ h_push_mm : {
   stackPush(data, R, *sp);
   stackPush(data, R, *tp);
   NEXT();
+}
+h_call_m : {
+  /* The argument, then the address after the CALL. */
+  int32_t *sp;
+  CELL(sp, e->b, e->y);
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK ||
+      pushCheck(wrapSub(R[15], 1), m->stackLimit, dataSize) != STACK_OK)
+    SLOW();
+  stackPush(data, R, *sp);
+  stackPush(data, R, pc + e->len);
+  pc = e->x;
+  DISPATCH();
 }
 h_pop_r:
   if (!canPopAt(R[15], dataSize)) SLOW();

@@ -255,7 +255,7 @@ TEST(MachineWays, RandomProgramsAgree) {
 // A loop of the sequences the compiler emits and a plain run executes as one
 // handler each: a copy and an operation on it (and a copy of the result), a
 // comparison and its jump, a function's entry and exit, a host call with its
-// arguments and result, and a JMP after them. Frame offsets now and then leave
+// arguments and result, a call with one argument, and a JMP after them. Frame offsets now and then leave
 // the data memory, divisors are often 0, jumps land inside sequences, the stack
 // runs out and the budget ends the loop inside a sequence.
 void sequenceProgram(regMachineDef* m, uint32_t seed) {
@@ -320,8 +320,15 @@ void sequenceProgram(regMachineDef* m, uint32_t seed) {
         starts.push_back(a.here());
         a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, t).ri(RM_ADD, 15, (int32_t)below(4));
         break;
-      case 6:  // back into the frame
-        a.rr(RM_MOV, 14, 15).ri(RM_ADD, 14, (int32_t)below(40));
+      case 6:  // back into the frame, or a call
+        if (below(2)) {
+          a.rr(RM_MOV, 14, 15).ri(RM_ADD, 14, (int32_t)below(40));
+          break;
+        }
+        a.ins(RM_PUSH, 0, 0, S, 14, offset());
+        starts.push_back(a.here());
+        a.word(RM_W_CALL);
+        jumpWord();
         break;
       default:
         a.ins(RM_INC, F, 14, 0, 0, t);
