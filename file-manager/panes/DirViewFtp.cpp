@@ -107,8 +107,11 @@ struct FtpWork::State {
   Job job;
   bool running = false;
   bool ending = false;
-  // A job or the closing is under way: the platform is not idle.
-  std::atomic<bool> working{false};
+  // Jobs handed over and not yet reported done, and the closing: while any
+  // is under way the platform is not idle. A count, since the next job can
+  // be handed over (from the previous one's `done`) before the thread has
+  // counted the previous one off.
+  std::atomic<int> working{0};
   std::unique_ptr<FtpLink> link;
   BMessenger replies;
   BMessenger status;
@@ -142,14 +145,14 @@ struct FtpWork::State {
       }
       // Posted before the work counts as done: no idle moment between.
       state->replies.SendMessage(kFtpJobDone);
-      state->working = false;
+      state->working--;
       platform::idle_state_changed();
     }
     // A stopped link closes at once; another says QUIT, within its time-out.
     state->link->Disconnect();
     state->link.reset();
     platform::remove_idle_predicate(state->idleId);
-    state->working = false;
+    state->working = 0;
     platform::idle_state_changed();
   }
 };
@@ -188,7 +191,7 @@ FtpWork::FtpWork(unsigned int timeoutMs, BLooper* window, BHandler* statusTarget
   fState->replies = BMessenger(fReplies);
   fState->status = BMessenger(statusTarget);
   std::shared_ptr<State> state = fState;
-  fState->idleId = platform::add_idle_predicate([state] { return !state->working.load(); });
+  fState->idleId = platform::add_idle_predicate([state] { return state->working.load() == 0; });
   std::thread(State::Loop, fState).detach();
 }
 
@@ -202,7 +205,7 @@ bool FtpWork::Run(Job job, Done done) {
   if (!Valid() || fPending || fEnded) return false;
   fPending = true;
   fDone = std::move(done);
-  fState->working = true;
+  fState->working++;
   {
     std::lock_guard<std::mutex> lock(fState->mutex);
     fState->job = std::move(job);
@@ -217,7 +220,7 @@ void FtpWork::End(FtpWork* work) {
   work->fDone = nullptr;
   if (work->Valid()) {
     State* state = work->fState.get();
-    state->working = true;
+    state->working++;
     {
       std::lock_guard<std::mutex> lock(state->mutex);
       state->ending = true;
