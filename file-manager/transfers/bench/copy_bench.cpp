@@ -92,9 +92,10 @@ struct Fixture {
   std::string large;
 };
 
+// Destroyed at exit, so the sources (over 1 GiB) go with the program.
 Fixture& fixture() {
-  static Fixture* instance = new Fixture;
-  return *instance;
+  static Fixture instance;
+  return instance;
 }
 
 // Progress that a window would show, minus the window.
