@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <math.h>
-#include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -103,17 +102,6 @@ status_t open_temporary(const std::string& target, Descriptor* file, std::string
     if (errno != EEXIST) return errno_to_status(errno);
   }
   return B_FILE_EXISTS;
-}
-
-// A write past the file-size limit fails (EFBIG) instead of ending the
-// program, unless the program chose its own handling of the signal.
-void ignore_size_signal() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction current;
-    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-      signal(SIGXFSZ, SIG_IGN);
-  });
 }
 
 // Values other programs wrote without our type code: read and written as
@@ -493,7 +481,7 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
     }
   }
 
-  ignore_size_signal();
+  safe_save_ignore_size_signal();
   std::string temporary;
   Descriptor to;
   status_t status = open_temporary(target, &to, &temporary);

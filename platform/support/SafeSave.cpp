@@ -24,17 +24,6 @@ status_t status_for(int error) {
   return errno_to_status(error);
 }
 
-// A write past RLIMIT_FSIZE then fails with EFBIG instead of killing the
-// process, unless the program chose its own handling of the signal.
-void ignore_size_signal() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction current;
-    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-      signal(SIGXFSZ, SIG_IGN);
-  });
-}
-
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -87,6 +76,15 @@ bool process_gone(pid_t pid) { return pid != getpid() && kill(pid, 0) != 0 && er
 
 }  // namespace
 
+void safe_save_ignore_size_signal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current;
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+      signal(SIGXFSZ, SIG_IGN);
+  });
+}
+
 std::string safe_save_temporary_name(const std::string& name, pid_t pid, uint64 n) {
   std::string tail = "." + std::to_string(pid) + "-" + std::to_string(n) + kSuffix;
   std::string stem = name;
@@ -118,7 +116,7 @@ SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
     fStatus = B_BAD_VALUE;
     return;
   }
-  ignore_size_signal();
+  safe_save_ignore_size_signal();
   fTarget = path;
   struct stat st;
   if ((flags & kSafeSaveThroughLink) && lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {

@@ -79,6 +79,11 @@ status_t safe_save_file(const char* path, const void* data, size_t size, mode_t 
 // per-process number `n` (".<name>.<pid>-<n>.part", shortened to fit).
 std::string safe_save_temporary_name(const std::string& name, pid_t pid, uint64 n);
 
+// Makes a write past RLIMIT_FSIZE fail with EFBIG instead of ending the
+// process, unless the program chose its own handling of SIGXFSZ. Every save
+// calls it; writers of their own temporaries call it before writing.
+void safe_save_ignore_size_signal();
+
 // Removes from `folder` the save temporaries whose writer process no longer
 // runs: those of the target `name`, or of every target when `name` is null.
 void remove_stale_save_temporaries(const char* folder, const char* name = nullptr);
