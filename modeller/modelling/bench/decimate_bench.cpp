@@ -13,6 +13,7 @@
 
 #include "../tests/uvsphere.h"
 #include "3ddecima.h"
+#include "bench_rows.h"
 #include "3dedge.h"
 #include "fixed.h"
 #include "zkmem.h"
@@ -23,6 +24,12 @@ namespace {
 // 500,000 vertices (1,000,000 triangles); and how many vertices each keeps.
 enum { TORUS, SPHERE, BIG_TORUS };
 int targetOf(int which) { return which == BIG_TORUS ? 50000 : 5000; }
+/* the row of the summary table each mesh's pair of runs fills */
+const char *rowOf(int which) {
+  return which == TORUS    ? "decimation, 100k-triangle torus to 5k vertices"
+         : which == SPHERE ? "decimation, 100k-triangle sphere to 5k vertices"
+                           : "decimation, 1M triangles to 10%";
+}
 
 // around x tube quadrangles round a torus of radii 1 and 0.3, the tube's
 // radius rippling by a tenth.
@@ -84,6 +91,7 @@ void BM_EdgeCostDecimate(benchmark::State &state) {
   }
   state.counters["vertices"] = source->nbPoints;
   state.counters["kept"] = kept;
+  bench_rows::Ours(state, rowOf((int)state.range(0)));
   freeObj3d(source);
 }
 
@@ -118,6 +126,7 @@ void BM_MeshoptSimplify(benchmark::State &state) {
     }
   state.counters["vertices"] = triangles->nbPoints;
   state.counters["kept"] = kept;
+  bench_rows::Peer(state, rowOf((int)state.range(0)), "meshoptimizer");
   freeObj3d(triangles);
   freeObj3d(source);
 }

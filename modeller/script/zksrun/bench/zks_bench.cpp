@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "bench_rows.h"
 #include "zkscomp.h"
 
 extern "C" {
@@ -228,11 +229,19 @@ void LuaQuickSort(benchmark::State& state) {
   for (auto _ : state) check(state, runLua("sortBench", 100000) == 1);
 }
 
+// The three below fill rows of the summary table beside Lua.
+const char kFib30[] = "script: fib(30)";
+const char kFloatSum[] = "script: sum of 10^7 floats";
+const char kQuickSort1M[] = "script: quicksort of 10^6 ints";
+const char kLua54[] = "Lua 5.4";
+
 void ScriptFib30(benchmark::State& state) {
   for (auto _ : state) check(state, runScript("fib", 30) == 832040);
+  bench_rows::Ours(state, kFib30);
 }
 void LuaFib30(benchmark::State& state) {
   for (auto _ : state) check(state, runLua("fibRun", 30) == 832040);
+  bench_rows::Peer(state, kFib30, kLua54);
 }
 
 // x settles at 0.5, so the sum is finite and near n / 2 in either precision.
@@ -242,19 +251,23 @@ void ScriptFloatSum(benchmark::State& state) {
     float s = zkScriptGetFloatParam(machine());
     check(state, s > 4.0e6f && s < 6.0e6f);
   }
+  bench_rows::Ours(state, kFloatSum);
 }
 void LuaFloatSum(benchmark::State& state) {
   for (auto _ : state) {
     double s = runLua("floatSum", 10000000);
     check(state, s > 4.0e6 && s < 6.0e6);
   }
+  bench_rows::Peer(state, kFloatSum, kLua54);
 }
 
 void ScriptQuickSort1M(benchmark::State& state) {
   for (auto _ : state) check(state, runScript("sortBench", 1000000) == 1);
+  bench_rows::Ours(state, kQuickSort1M);
 }
 void LuaQuickSort1M(benchmark::State& state) {
   for (auto _ : state) check(state, runLua("sortBench", 1000000) == 1);
+  bench_rows::Peer(state, kQuickSort1M, kLua54);
 }
 
 }  // namespace
