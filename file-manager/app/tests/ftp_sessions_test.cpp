@@ -53,6 +53,7 @@
 
 namespace {
 
+using ftptest::DribblingServer;
 using ftptest::PyFtpServer;
 
 // A pane holding one list: records the headers the list announces and the
@@ -648,36 +649,16 @@ TEST_F(FtpSessions, FailedConnectionsAlertAndShowTheLocalFolderAgain) {
 // pane's time-out is a minute: the window still answers at once, and
 // Disconnect stops the attempt at once.
 TEST_F(FtpSessions, TheWindowAnswersWhileAServerDribblesAndDisconnectStopsIt) {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, (sockaddr*)&address, sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  ASSERT_EQ(getsockname(listener, (sockaddr*)&address, &length), 0);
-  std::promise<void> dribbling;
-  std::thread server([&] {
-    pollfd waiting{listener, POLLIN, 0};
-    const int peer = poll(&waiting, 1, 10000) == 1 ? accept(listener, nullptr, nullptr) : -1;
-    dribbling.set_value();
-    if (peer < 0) return;
-    const char start[] = "220 hello";
-    if (write(peer, start, sizeof start - 1) > 0) {
-      // A byte per 50 ms until the client closes (or says something).
-      for (pollfd p{peer, POLLIN, 0}; poll(&p, 1, 50) == 0;)
-        if (write(peer, ".", 1) != 1) break;
-    }
-    close(peer);
-  });
-  SaveSession("Slow", ntohs(address.sin_port), PyFtpServer::kPassword);
+  DribblingServer server;
+  ASSERT_NE(server.port(), 0u);
+  SaveSession("Slow", server.port(), PyFtpServer::kPassword);
   OpenPane();
   test_kit::ScopedRecording recording;
   Locked([&] {
     list->ftpTimeoutMs = 60000;
     EXPECT_TRUE(list->DoFtp("Slow.ftp"));
   });
-  dribbling.get_future().wait();
+  server.WaitConnected();
   // A message to the window is handled (and dropped: no answer) at once.
   BMessage ping('ping'), reply;
   EXPECT_EQ(BMessenger(window).SendMessage(&ping, &reply, B_INFINITE_TIMEOUT, 5000000), B_OK);
@@ -688,8 +669,6 @@ TEST_F(FtpSessions, TheWindowAnswersWhileAServerDribblesAndDisconnectStopsIt) {
   EXPECT_EQ(list->mode, MODE_LOCAL);
   EXPECT_EQ(list->path, local);
   EXPECT_TRUE(test_kit::WaitUntilIdle(5000000));
-  server.join();
-  close(listener);
   EXPECT_TRUE(test_kit::TakeAlertLog().empty());
 }
 

@@ -389,44 +389,23 @@ TEST_F(CopyWinTest, TheNextCopyIntoAFolderRemovesTheTemporariesOfKilledCopies) {
 // operation window still takes Stop, which ends the wait at once (the
 // client's time-out is a minute), with no failure to report.
 TEST_F(CopyWinTest, StopEndsADownloadWaitingForADribblingServer) {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, (sockaddr*)&address, sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  ASSERT_EQ(getsockname(listener, (sockaddr*)&address, &length), 0);
-  const unsigned port = ntohs(address.sin_port);
-  std::promise<void> dribbling;
-  std::thread server([&] {
-    pollfd waiting{listener, POLLIN, 0};
-    const int peer = poll(&waiting, 1, 10000) == 1 ? accept(listener, nullptr, nullptr) : -1;
-    dribbling.set_value();
-    if (peer < 0) return;
-    if (write(peer, "220 hello", 9) == 9) {
-      for (pollfd p{peer, POLLIN, 0}; poll(&p, 1, 50) == 0;)
-        if (write(peer, ".", 1) != 1) break;
-    }
-    close(peer);
-  });
+  ftptest::DribblingServer server;
+  ASSERT_NE(server.port(), 0u);
   BMessage download(MSG_FTP_ITEMS);
   download.AddString("Host", "127.0.0.1");
   download.AddString("User", "u");
   download.AddString("Password", StoreCredential("p").c_str());
   download.AddString("FtpPath", "/");
-  download.AddInt32("Port", (int32)port);
+  download.AddInt32("Port", (int32)server.port());
   download.AddString("FtpFile", "never");
   const auto start = std::chrono::steady_clock::now();
   Start("Download", to, download);
-  dribbling.get_future().wait();
+  server.WaitConnected();
   BWindow* window = test_kit::FindWindow("Download", 5000000);
   ASSERT_NE(window, nullptr);
   window->PostMessage(MSG_COPY_STOP);
   WaitForOperations();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  server.join();
-  close(listener);
   EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), "");
 }
 

@@ -1,15 +1,21 @@
 // What the FTP client's tests and benchmarks run against: a real server
-// (python3-pyftpdlib serving a folder on 127.0.0.1) and a log that records
-// the client's callback lines.
+// (python3-pyftpdlib serving a folder on 127.0.0.1), a server that never
+// finishes its greeting, and a log that records the client's callback lines.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ftptest {
@@ -72,6 +78,54 @@ class PyFtpServer {
   pid_t fPid = -1;
   int fStdin = -1;
   unsigned fPort = 0;
+};
+
+// A server on a free port of 127.0.0.1 that takes one connection, greets
+// "220 hello" and then sends a byte every 50 ms without ever ending the
+// line, until the client closes or says something: a reply that never
+// completes however long the client's time-out is. The destructor waits for
+// the connection's end.
+class DribblingServer {
+ public:
+  DribblingServer() {
+    fListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fListener, (sockaddr*)&address, sizeof address) != 0 || listen(fListener, 4) != 0 ||
+        getsockname(fListener, (sockaddr*)&address, &length) != 0)
+      return;
+    fPort = ntohs(address.sin_port);
+    fThread = std::thread([this] {
+      pollfd waiting{fListener, POLLIN, 0};
+      const int peer = poll(&waiting, 1, 10000) == 1 ? accept(fListener, nullptr, nullptr) : -1;
+      fConnected.set_value();
+      if (peer < 0) return;
+      if (write(peer, "220 hello", 9) == 9) {
+        for (pollfd p{peer, POLLIN, 0}; poll(&p, 1, 50) == 0;)
+          if (write(peer, ".", 1) != 1) break;
+      }
+      close(peer);
+    });
+  }
+  ~DribblingServer() {
+    if (fThread.joinable()) fThread.join();
+    close(fListener);
+  }
+  DribblingServer(const DribblingServer&) = delete;
+  DribblingServer& operator=(const DribblingServer&) = delete;
+
+  // 0 when the listener could not be made.
+  unsigned port() const { return fPort; }
+  // Returns once a client has connected (or none came within 10 s).
+  void WaitConnected() { fConnected.get_future().wait(); }
+
+ private:
+  int fListener = -1;
+  unsigned fPort = 0;
+  std::promise<void> fConnected;
+  std::thread fThread;
 };
 
 // The client's log lines, and a progress record; the callback goes on

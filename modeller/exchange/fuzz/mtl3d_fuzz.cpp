@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "fuzzinput.h"
 #include "meshfuzz.h"
 #include "meshxchg.h"
 #include "obj3dfile.h"
@@ -52,22 +53,13 @@ const std::string &folder() {
   return path;
 }
 
-/* The bytes of [*at, end) up to the next zero byte; *at moves past it. */
-std::string upToZero(const uint8_t **at, const uint8_t *end) {
-  const uint8_t *zero = (const uint8_t *)memchr(*at, 0, (size_t)(end - *at));
-  const uint8_t *stop = zero ? zero : end;
-  std::string text((const char *)*at, (size_t)(stop - *at));
-  *at = zero ? zero + 1 : end;
-  return text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string &dir = folder();
   const uint8_t *at = data, *end = data + size;
-  std::string obj = upToZero(&at, end);
-  std::string mtl = upToZero(&at, end);
+  std::string obj = fuzzinput::TakeToZero(&at, end);
+  std::string mtl = fuzzinput::TakeToZero(&at, end);
   writeFile(dir + "m.mtl", (const uint8_t *)mtl.data(), mtl.size());
   writeFile(dir + kImageNames[0], at, (size_t)(end - at));
   std::vector<char> text(obj.begin(), obj.end());

@@ -14,6 +14,7 @@
 
 #include "3dmodzks.h"
 #include "edit3d.h"
+#include "fuzzinput.h"
 
 // The library links the port layer, whose logic entry is the program's;
 // the fuzzer never starts the port.
@@ -50,15 +51,6 @@ const std::string &folder() {
   return path;
 }
 
-/* The bytes of [*at, end) up to the next zero byte; *at moves past it. */
-std::string upToZero(const uint8_t **at, const uint8_t *end) {
-  const uint8_t *zero = (const uint8_t *)memchr(*at, 0, (size_t)(end - *at));
-  const uint8_t *stop = zero ? zero : end;
-  std::string text((const char *)*at, (size_t)(stop - *at));
-  *at = zero ? zero + 1 : end;
-  return text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -70,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const uint8_t *at = data, *end = data + size;
   int zksFiles = 0;
   for (int files = 0; files < 4 && at < end; files++) {
-    std::string name = upToZero(&at, end).substr(0, 64);
-    std::string contents = upToZero(&at, end);
+    std::string name = fuzzinput::TakeToZero(&at, end).substr(0, 64);
+    std::string contents = fuzzinput::TakeToZero(&at, end);
     for (char &c : name)
       if (c == '/') c = '_';
     if (name.empty() || name == "." || name == "..") name = "f";

@@ -12,34 +12,14 @@
 #include "3dedblob.h"
 #include "3dedpick.h"
 #include "blobpoly.h"
+#include "fuzzinput.h"
 #include "undo3d.h"
 
 // The views link the port layer, whose logic entry is the program's.
 int mainApp(int, char **) { return 0; }
 
-// Two files of the fuzzer's own on the memory file system when there is one
-// (a save syncs), made once and removed at its exit.
-static char scratchPaths[2][64];
-static void removeScratch(void) {
-  for (char *path : scratchPaths)
-    if (path[0]) unlink(path);
-}
-static const char *scratch(int n) {
-  char *path = scratchPaths[n];
-  if (!path[0]) {
-    struct stat shm;
-    snprintf(path, sizeof scratchPaths[n], "%s/blobfileXXXXXX",
-             stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm" : "/tmp");
-    int fd = mkstemp(path);
-    if (fd < 0) abort();
-    close(fd);
-    if (n == 0) atexit(removeScratch);
-  }
-  return path;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const char *input = scratch(0), *saved = scratch(1);
+  const char *input = fuzzinput::ScratchFile(0), *saved = fuzzinput::ScratchFile(1);
   FILE *file = fopen(input, "wb");
   if (!file) abort();
   if (size && fwrite(data, 1, size, file) != size) abort();
