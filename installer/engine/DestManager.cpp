@@ -847,10 +847,16 @@ void DestManager::FinishInstall(bool restore) {
       char kept[64];
       snprintf(kept, sizeof(kept), "Installer Rescued Items %lld", (long long)(fClock() / 10000));
       rescue.Rename(kept, false);
-    } else if (RecursiveDelete(&rescue) != B_OK) {
-      char name[B_FILE_NAME_LENGTH] = "";
-      BVolume(fVolume).GetName(name);
-      Alert("Some items could not be removed from the temporary directory on volume \"%s\".", name);
+    } else {
+      // Files are extracted without a sync each: the replaced ones go only
+      // once the volume holds what replaced them.
+      syncfs(fRescueFolder._Fd());
+      if (RecursiveDelete(&rescue) != B_OK) {
+        char name[B_FILE_NAME_LENGTH] = "";
+        BVolume(fVolume).GetName(name);
+        Alert("Some items could not be removed from the temporary directory on volume \"%s\".",
+              name);
+      }
     }
     fRescuePath.clear();
     fRescueFolder.Unset();

@@ -394,7 +394,9 @@ static int32 ExtractWhole(InstallPack* package, int64 dataOffset, const BDirecto
                           const char* name, BEntry* made) {
   const std::string path = folder->_Path() + "/" + name;
   // Private while written; the item's own mode is set once it is in place.
-  SafeSave save(path.c_str(), 0600);
+  // Not synced file by file: the install syncs its volume once before it
+  // lets go of the files it replaced.
+  SafeSave save(path.c_str(), 0600, kSafeSaveNoSync);
   if (save.InitCheck() != B_OK)
     return save.InitCheck();
   BFile file(save.TemporaryPath().c_str(), B_READ_WRITE);
@@ -404,8 +406,6 @@ static int32 ExtractWhole(InstallPack* package, int64 dataOffset, const BDirecto
       written.st_dev != opened.st_dev)
     return B_ERROR;
   int32 result = package->ExtractFile(&file, dataOffset);
-  if (result == 0)
-    result = file.Sync();
   file.Unset();
   // The old entry has moved away: anything at the name now is not ours to
   // replace.

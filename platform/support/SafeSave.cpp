@@ -117,6 +117,7 @@ SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
     return;
   }
   safe_save_ignore_size_signal();
+  fSync = (flags & kSafeSaveNoSync) == 0;
   fTarget = path;
   struct stat st;
   if ((flags & kSafeSaveThroughLink) && lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -187,14 +188,14 @@ status_t SafeSave::Commit() {
   if (fFD < 0) return fStatus == B_OK ? B_NO_INIT : fStatus;
   if (fStatus == B_OK && fKeepOwner) keep_owner(fFD, fOwner, fGroup);
   if (fStatus == B_OK && fKeepMode && fchmod(fFD, fMode) != 0) Fail(status_for(errno));
-  if (fStatus == B_OK && fsync(fFD) != 0) Fail(status_for(errno));
+  if (fStatus == B_OK && fSync && fsync(fFD) != 0) Fail(status_for(errno));
   if (close(fFD) != 0) Fail(status_for(errno));
   fFD = -1;
   if (fStatus == B_OK && rename(fTemporary.c_str(), fTarget.c_str()) != 0)
     Fail(status_for(errno));
   if (fStatus != B_OK) {
     unlink(fTemporary.c_str());
-  } else {
+  } else if (fSync) {
     sync_folder(folder_of(fTarget));
   }
   fTemporary.clear();

@@ -31,6 +31,10 @@
 enum : uint32 {
   // Replace the file a link at the target names instead of the link.
   kSafeSaveThroughLink = 1u << 0,
+  // Neither the file nor its folder is synced at commit: for a caller that
+  // writes many files and syncs their volume once itself (an install, before
+  // it lets go of what it replaced). A kill still never leaves a half file.
+  kSafeSaveNoSync = 1u << 1,
 };
 
 class SafeSave {
@@ -64,6 +68,7 @@ class SafeSave {
   std::string fTemporary;
   int fFD = -1;
   status_t fStatus = B_NO_INIT;
+  bool fSync = true;
   // What Commit gives a file that replaces a regular one.
   bool fKeepMode = false;
   mode_t fMode = 0;
