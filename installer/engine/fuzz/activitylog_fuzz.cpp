@@ -10,11 +10,8 @@
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = [] {
-    const std::string path = ScratchPath("log");
-    mkdir(path.c_str(), 0700);
-    return path;
-  }();
+  // Made once and removed when the fuzzer exits.
+  const std::string& folder = ScratchFolder();
   WriteScratch(folder + "/" + kLogFileName, data, size);
   Log log(folder.c_str());
   // Each entry takes at least its 4-byte length: more would be a loop.
