@@ -10,13 +10,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzzinput.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string path = [] {
-    char name[] = "/tmp/sound_file_fuzz.XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    return std::string(name);
-  }();
+  // Made once, removed when the fuzzer exits.
+  static const std::string path = fuzzinput::ScratchFile(0);
   FILE* file = fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;
   fwrite(data, 1, size, file);

@@ -8,13 +8,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzzinput.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string path = [] {
-    char name[] = "/tmp/module_fuzz.XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    return std::string(name);
-  }();
+  // Made once, removed when the fuzzer exits.
+  static const std::string path = fuzzinput::ScratchFile(0);
   static MADLibrary* library = nullptr;
   static MADDriverRec* driver = nullptr;
   if (library == nullptr) {
