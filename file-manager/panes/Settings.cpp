@@ -94,12 +94,10 @@ bool CreatePrefFile(const char* folder, const char* file) {
   if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
   std::string path = dir + "/" + file;
   // Never waits on a FIFO in the file's place, and takes only a regular file.
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  const int fd = open_regular_file(path.c_str(), O_WRONLY | O_CREAT);
   if (fd < 0) return false;
-  struct stat st;
-  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   close(fd);
-  return regular;
+  return true;
 }
 
 bool Compare(const char* key, const std::string& line) {

@@ -19,7 +19,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -90,18 +89,10 @@ class OpenedNode : public BNode {
 // and removed by remove_stale_save_temporaries. Private (0600) until its
 // mode is set last.
 status_t open_temporary(const std::string& target, Descriptor* file, std::string* temporary) {
-  static std::atomic<uint64> counter(0);
-  const pid_t pid = getpid();
-  size_t slash = target.rfind('/');
-  std::string folder = target.substr(0, slash + 1);
-  std::string name = target.substr(slash + 1);
-  for (int attempt = 0; attempt < 100; attempt++) {
-    *temporary = folder + safe_save_temporary_name(name, pid, ++counter);
-    file->fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (file->fd >= 0) return B_OK;
-    if (errno != EEXIST) return errno_to_status(errno);
-  }
-  return B_FILE_EXISTS;
+  const int fd = open_save_temporary(target, 0600, temporary);
+  if (fd < 0) return fd;
+  file->fd = fd;
+  return B_OK;
 }
 
 // Values other programs wrote without our type code: read and written as

@@ -23,7 +23,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <vector>
 
 namespace {
@@ -58,28 +57,6 @@ bool cancelled(OverWin* prompt) { return prompt != nullptr && prompt->answer.loa
 void keep_times(const struct stat& st, const std::string& path) {
   struct timespec times[2] = {st.st_atim, st.st_mtim};
   utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-}
-
-// Makes the link `target` holding `text`. One that replaces an entry
-// stands complete beside it under a temporary name first, so a failure
-// keeps the old entry.
-bool make_link(const std::string& text, const std::string& target, bool replace) {
-  if (!replace) return symlink(text.c_str(), target.c_str()) == 0;
-  static std::atomic<uint64> counter(0);
-  const size_t slash = target.rfind('/');
-  const std::string name = target.substr(slash + 1);
-  for (int attempt = 0; attempt < 100; attempt++) {
-    const std::string temporary =
-        target.substr(0, slash + 1) + safe_save_temporary_name(name, getpid(), ++counter);
-    if (symlink(text.c_str(), temporary.c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    if (rename(temporary.c_str(), target.c_str()) == 0) return true;
-    unlink(temporary.c_str());
-    return false;
-  }
-  return false;
 }
 
 // "notes", "notes copy", "notes copy2" ...
@@ -134,7 +111,11 @@ CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string
       if (S_ISDIR(existing.st_mode) || prompt == nullptr) return CopyOutcome::Failed;
       if (keep_existing_target(this, target, window, prompt)) return CopyOutcome::Skipped;
     }
-    if (!make_link(text, target, exists)) return CopyOutcome::Failed;
+    // One that replaces an entry stands complete beside it first, so a
+    // failure keeps the old entry.
+    const bool made = exists ? safe_save_link(target.c_str(), text.c_str()) == B_OK
+                             : symlink(text.c_str(), target.c_str()) == 0;
+    if (!made) return CopyOutcome::Failed;
     if (move) {
       keep_times(st, target);
       if (Remove() != B_OK) return CopyOutcome::Failed;

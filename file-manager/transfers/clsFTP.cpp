@@ -4,6 +4,7 @@
 
 #include "Helpers.h"
 
+#include <RegularFile.h>
 #include <SafeSave.h>
 
 #include <arpa/inet.h>
@@ -802,9 +803,9 @@ int clsFTP::Upload(const char* localPath, const char* remoteName, bool binary, b
   Transfer transfer{"Error uploading file.", passive};
   // Opened before STOR, so a file we cannot read never empties the remote
   // one; without blocking, so a FIFO in its place is refused, not waited on.
-  const int fd = open(Text(localPath), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = open_regular_file(Text(localPath));
   struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fd < 0 || fstat(fd, &info) != 0) {
     if (fd >= 0) close(fd);
     Log("Error opening local file.");
     return Fail(&transfer, FTP_LOCAL_FILE);

@@ -2,6 +2,7 @@
 #include "Log.h"
 
 #include <Path.h>
+#include <RegularFile.h>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -26,14 +27,9 @@ void Log::SetFileLoc(const char* folder) {
 // The log file as a stream, opened without waiting and only when it is a
 // regular file (a FIFO in its place would hang every reader); null else.
 static FILE* OpenLogFile(const std::string& path, int flags, const char* mode) {
-  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  const int fd = open_regular_file(path.c_str(), flags);
   if (fd < 0) return nullptr;
-  struct stat st;
-  const int current = fcntl(fd, F_GETFL);
-  FILE* file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && current >= 0 &&
-                       fcntl(fd, F_SETFL, current & ~O_NONBLOCK) == 0
-                   ? fdopen(fd, mode)
-                   : nullptr;
+  FILE* file = fdopen(fd, mode);
   if (file == nullptr) close(fd);
   return file;
 }

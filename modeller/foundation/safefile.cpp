@@ -5,7 +5,6 @@
 
 #include <SafeSave.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -17,14 +16,12 @@ FILE *safeFileOpen(safeFileDef *sf, const char *path, const char *mode) {
   if (!path || !*path) return NULL;
   SafeSave *save = new (std::nothrow) SafeSave(path);
   sf->save = save;
-  sf->target = strdup(path);
   /* The stream writes through a descriptor of its own, so that closing it
      leaves the save's descriptor for the sync. */
   int fd = save && save->InitCheck() == B_OK ? fcntl(save->FD(), F_DUPFD_CLOEXEC, 0) : -1;
   if (fd >= 0) sf->file = fdopen(fd, mode);
-  if (save && save->InitCheck() == B_OK) sf->temp = strdup(save->TemporaryPath().c_str());
-  if (!sf->file || !sf->target || !sf->temp) {
-    if (fd >= 0 && !sf->file) close(fd);
+  if (!sf->file) {
+    if (fd >= 0) close(fd);
     sf->failed = 1;
     safeFileClose(sf);
     return NULL;
@@ -58,15 +55,9 @@ static int finish(safeFileDef *sf, const char *backup) {
   int done = 0;
   if (save) {
     if (!ok) save->Fail(B_IO_ERROR);
-    int rotated = ok && backup && sf->target && strcmp(backup, sf->target) != 0 &&
-                  rename(sf->target, backup) == 0;
-    done = save->Commit() == B_OK;
-    if (!done && rotated) rename(backup, sf->target);
+    done = save->Commit(backup) == B_OK;
     delete save;
   }
-  free(sf->temp);
-  free(sf->target);
-  sf->temp = sf->target = NULL;
   sf->save = NULL;
   return done;
 }
@@ -75,4 +66,4 @@ int safeFileClose(safeFileDef *sf) { return finish(sf, NULL); }
 
 int safeFileCloseWithBackup(safeFileDef *sf, const char *backup) { return finish(sf, backup); }
 
-void safeFileIgnoreSizeSignal(void) { signal(SIGXFSZ, SIG_IGN); }
+void safeFileIgnoreSizeSignal(void) { safe_save_ignore_size_signal(); }

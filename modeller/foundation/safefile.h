@@ -14,8 +14,6 @@
 
 typedef struct {
   FILE *file;     /* where the caller writes; null when the open failed */
-  char *target;   /* the file to replace */
-  char *temp;     /* the temporary beside it */
   int failed;     /* set by safeFileFail or a failed check */
   void *save;     /* the platform's safe save behind the stream */
 } safeFileDef;

@@ -2,6 +2,7 @@
    read into one tracked block and decoded from memory. */
 #include "wholefile.h"
 
+#include <RegularFile.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -11,12 +12,11 @@
 
 FILE *openRegularFile(const char *name, int64_t *size) {
   if (!name) return NULL;
-  /* Opening a FIFO for reading waits for a writer unless the open is
-     non-blocking; on a regular file the flag changes nothing. */
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  /* The platform's opener never waits on a FIFO and takes regular files only. */
+  int fd = open_regular_file(name);
   if (fd < 0) return NULL;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     close(fd);
     return NULL;
   }

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int open_regular_file(const char* path, int flags) {
+int open_regular_file(const char* path, int flags, mode_t mode) {
   if (path == nullptr || *path == '\0') return B_BAD_VALUE;
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, mode);
   if (fd < 0) return errno_to_status(errno);
   struct stat st;
   status_t status = B_OK;

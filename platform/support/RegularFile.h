@@ -9,13 +9,15 @@
 #pragma once
 
 #include <SupportDefs.h>
+#include <sys/types.h>
 
 #include <string>
 
 // A descriptor for reading `path`, `flags` added to the open (O_NOFOLLOW, for
-// one); the caller closes it. A negative status when it is no regular file or
-// cannot be opened.
-int open_regular_file(const char* path, int flags = 0);
+// one; an access mode such as O_WRONLY, with O_CREAT and the `mode` a new
+// file gets, for writers that take only a regular file); the caller closes
+// it. A negative status when it is no regular file or cannot be opened.
+int open_regular_file(const char* path, int flags = 0, mode_t mode = 0644);
 
 // Reads the first `limit` bytes of the regular file at `path` (all of it
 // when it is shorter) into `bytes`. B_OK, or the status of the open or of

@@ -92,6 +92,47 @@ std::string safe_save_temporary_name(const std::string& name, pid_t pid, uint64 
   return "." + stem + tail;
 }
 
+namespace {
+
+// Calls `make` with fresh temporary paths beside `target` until it makes
+// one or fails other than with EEXIST. The path made, or empty with errno
+// telling why.
+template <typename Make>
+std::string make_beside(const std::string& target, Make make) {
+  static std::atomic<uint64> counter{0};
+  const std::string folder = folder_of(target) + "/";
+  const std::string name = name_of(target);
+  errno = EEXIST;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    std::string temporary = folder + safe_save_temporary_name(name, getpid(), ++counter);
+    if (make(temporary)) return temporary;
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
+
+}  // namespace
+
+int open_save_temporary(const std::string& target, mode_t mode, std::string* temporary) {
+  int fd = -1;
+  *temporary = make_beside(target, [&](const std::string& path) {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    return fd >= 0;
+  });
+  return fd >= 0 ? fd : status_for(errno);
+}
+
+status_t safe_save_link(const char* path, const char* text) {
+  if (!path || !*path || !text) return B_BAD_VALUE;
+  const std::string temporary = make_beside(
+      path, [&](const std::string& candidate) { return symlink(text, candidate.c_str()) == 0; });
+  if (temporary.empty()) return status_for(errno);
+  if (rename(temporary.c_str(), path) == 0) return B_OK;
+  const status_t status = status_for(errno);
+  unlink(temporary.c_str());
+  return status;
+}
+
 void remove_stale_save_temporaries(const char* folder, const char* name) {
   DIR* dir = opendir(folder);
   if (!dir) return;
@@ -137,29 +178,21 @@ SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
   // umask under other threads); a replaced file's temporary stays private
   // until Commit gives it the old file's owner and mode.
   const mode_t createMode = replacing ? 0600 : (mode & 07777);
-  std::string folder = folder_of(fTarget);
-  std::string name = name_of(fTarget);
-  remove_stale_save_temporaries(folder.c_str(), name.c_str());
-  static std::atomic<uint64> counter{0};
-  for (int attempt = 0; attempt < 100; attempt++) {
-    std::string temporary = folder + "/" + safe_save_temporary_name(name, getpid(), ++counter);
-    fFD = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-               createMode);
-    if (fFD >= 0) {
-      fTemporary = temporary;
-      fStatus = B_OK;
-      if (replacing) {
-        fKeepOwner = st.st_uid != geteuid() || st.st_gid != getegid();
-        fOwner = st.st_uid;
-        fGroup = st.st_gid;
-        fKeepMode = true;
-        fMode = st.st_mode & 07777;
-      }
-      return;
-    }
-    if (errno != EEXIST) break;
+  remove_stale_save_temporaries(folder_of(fTarget).c_str(), name_of(fTarget).c_str());
+  const int fd = open_save_temporary(fTarget, createMode, &fTemporary);
+  if (fd < 0) {
+    fStatus = fd;
+    return;
   }
-  fStatus = status_for(errno);
+  fFD = fd;
+  fStatus = B_OK;
+  if (replacing) {
+    fKeepOwner = st.st_uid != geteuid() || st.st_gid != getegid();
+    fOwner = st.st_uid;
+    fGroup = st.st_gid;
+    fKeepMode = true;
+    fMode = st.st_mode & 07777;
+  }
 }
 
 SafeSave::~SafeSave() { Discard(); }
@@ -184,15 +217,19 @@ void SafeSave::Fail(status_t why) {
   if (fStatus == B_OK) fStatus = why == B_OK ? B_ERROR : why;
 }
 
-status_t SafeSave::Commit() {
+status_t SafeSave::Commit(const char* backup) {
   if (fFD < 0) return fStatus == B_OK ? B_NO_INIT : fStatus;
   if (fStatus == B_OK && fKeepOwner) keep_owner(fFD, fOwner, fGroup);
   if (fStatus == B_OK && fKeepMode && fchmod(fFD, fMode) != 0) Fail(status_for(errno));
   if (fStatus == B_OK && fSync && fsync(fFD) != 0) Fail(status_for(errno));
   if (close(fFD) != 0) Fail(status_for(errno));
   fFD = -1;
-  if (fStatus == B_OK && rename(fTemporary.c_str(), fTarget.c_str()) != 0)
+  const bool rotated = fStatus == B_OK && backup && fTarget != backup &&
+                       rename(fTarget.c_str(), backup) == 0;
+  if (fStatus == B_OK && rename(fTemporary.c_str(), fTarget.c_str()) != 0) {
     Fail(status_for(errno));
+    if (rotated) rename(backup, fTarget.c_str());
+  }
   if (fStatus != B_OK) {
     unlink(fTemporary.c_str());
   } else if (fSync) {

@@ -58,8 +58,10 @@ class SafeSave {
   // Marks the save as failed: Commit will discard it and return `why`.
   void Fail(status_t why = B_ERROR);
   // Syncs and closes the temporary and renames it over the target. Returns
-  // B_OK when the new file is in place; otherwise the old one stays.
-  status_t Commit();
+  // B_OK when the new file is in place; otherwise the old one stays. With a
+  // `backup` naming another file, the file being replaced is renamed to it
+  // first, and goes back should the new file then not take its place.
+  status_t Commit(const char* backup = nullptr);
   // Removes the temporary; the target stays as it was.
   void Discard();
 
@@ -80,9 +82,20 @@ class SafeSave {
 // Replaces `path` by `size` bytes of `data` through a SafeSave.
 status_t safe_save_file(const char* path, const void* data, size_t size, mode_t mode = 0666);
 
+// Replaces (or makes) `path` with a symbolic link holding `text`: the link
+// stands complete beside it under a temporary name first, so a failure
+// keeps the old entry. B_OK or the failure.
+status_t safe_save_link(const char* path, const char* text);
+
 // The temporary name a save of `name` by process `pid` uses, with its
 // per-process number `n` (".<name>.<pid>-<n>.part", shortened to fit).
 std::string safe_save_temporary_name(const std::string& name, pid_t pid, uint64 n);
+
+// Creates a new file under a fresh temporary name beside `target`
+// (exclusively, never through a link, with `mode` under the umask) for
+// writers that fill and rename it themselves. Its descriptor, the path in
+// *temporary; a negative status when none could be made.
+int open_save_temporary(const std::string& target, mode_t mode, std::string* temporary);
 
 // Makes a write past RLIMIT_FSIZE fail with EFBIG instead of ending the
 // process, unless the program chose its own handling of SIGXFSZ. Every save
