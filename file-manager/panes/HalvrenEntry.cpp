@@ -5,6 +5,8 @@
 
 HalvrenEntry::HalvrenEntry(const entry_ref* ref) : BEntry(ref, false), fileCount(0) {}
 
+HalvrenEntry::HalvrenEntry(const BEntry& entry) : BEntry(entry), fileCount(0) {}
+
 HalvrenEntry::~HalvrenEntry() = default;
 
 int64 HalvrenEntry::CopySize() {

@@ -25,6 +25,8 @@ enum class CopyOutcome { Copied, Skipped, Failed };
 class HalvrenEntry : public BEntry {
  public:
   explicit HalvrenEntry(const entry_ref* ref);
+  // The entry another one names, taken as it is (no lookup).
+  explicit HalvrenEntry(const BEntry& entry);
   ~HalvrenEntry() override;
 
   // Bytes of a regular file, or the sum over a folder's tree (links and

@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,15 +85,9 @@ class OpenedNode : public BNode {
   }
 };
 
-// Opens a new temporary beside the target, named as a safe save's
-// (".<name>.<pid>-<n>.part"), so that one left by a killed copy is known
-// and removed by remove_stale_save_temporaries. Private (0600) until its
-// mode is set last.
-status_t open_temporary(const std::string& target, Descriptor* file, std::string* temporary) {
-  const int fd = open_save_temporary(target, 0600, temporary);
-  if (fd < 0) return fd;
-  file->fd = fd;
-  return B_OK;
+// The path of `name` in `folder`.
+std::string in_folder(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // Values other programs wrote without our type code: read and written as
@@ -104,17 +99,18 @@ ssize_t raw_attribute_size(const std::string& path, const char* name) {
   return size >= 0 ? size : (ssize_t)errno_to_status(errno);
 }
 
-status_t copy_raw_attribute(const std::string& from, const std::string& to, const char* name) {
+// Between two open files (the copy's own descriptors).
+status_t copy_raw_attribute(int from, int to, const char* name) {
   std::string key = kUserPrefix + std::string(name);
   std::vector<char> value;
   for (int attempt = 0; attempt < 4; attempt++) {
-    ssize_t size = getxattr(from.c_str(), key.c_str(), nullptr, 0);
+    ssize_t size = fgetxattr(from, key.c_str(), nullptr, 0);
     if (size < 0) return errno_to_status(errno);
     value.resize((size_t)size);
-    size = getxattr(from.c_str(), key.c_str(), value.data(), value.size());
+    size = fgetxattr(from, key.c_str(), value.data(), value.size());
     if (size >= 0) {
       value.resize((size_t)size);
-      if (setxattr(to.c_str(), key.c_str(), value.data(), value.size(), 0) == 0) return B_OK;
+      if (fsetxattr(to, key.c_str(), value.data(), value.size(), 0) == 0) return B_OK;
       return errno == E2BIG ? B_DEVICE_FULL : errno_to_status(errno);
     }
     if (errno != ERANGE) return errno_to_status(errno);  // ERANGE: it grew meanwhile
@@ -144,14 +140,17 @@ struct VolumePair {
 std::mutex gVolumesMutex;
 VolumePair gVolumes;
 
-// The volumes of `sourcePath`'s folder and of `folder` (the target's).
-VolumePair volumes_for(const std::string& sourcePath, const std::string& folder) {
+// The volumes of `sourcePath`'s folder and of `folder` (the target's),
+// whose devices (dev_for_path) are given; the source's is asked for only
+// when the pair is not known yet, where the caller has none.
+VolumePair volumes_for(const std::string& sourcePath, const std::string& folder,
+                       std::optional<int32> sourceDevice, int32 destinationDevice) {
   std::string sourceFolder = sourcePath.substr(0, sourcePath.rfind('/') + 1);
-  int32 destinationDevice = dev_for_path(folder.c_str());
   auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard<std::mutex> lock(gVolumesMutex);
     if (gVolumes.status == B_OK && gVolumes.destinationDevice == destinationDevice &&
+        (!sourceDevice || gVolumes.sourceDevice == *sourceDevice) &&
         gVolumes.destinationFolder == folder && gVolumes.sourceFolder == sourceFolder &&
         now - gVolumes.asked < kVolumeAge)
       return gVolumes;
@@ -159,7 +158,7 @@ VolumePair volumes_for(const std::string& sourcePath, const std::string& folder)
   VolumePair pair;
   pair.sourceFolder = sourceFolder;
   pair.destinationFolder = folder;
-  pair.sourceDevice = dev_for_path(sourcePath.c_str());
+  pair.sourceDevice = sourceDevice ? *sourceDevice : dev_for_path(sourcePath.c_str());
   pair.destinationDevice = destinationDevice;
   pair.asked = now;
   // A device below 0 is its own status.
@@ -197,9 +196,8 @@ bool without_attributes(int fd) {
 }
 
 // Copies every attribute of `from` onto `to` (both open); values without
-// our type code go byte for byte (through the paths).
-status_t copy_attributes(BNode* from, BNode* to, const std::string& toPath, int32 sourceDevice,
-                         int32 destinationDevice) {
+// our type code go byte for byte.
+status_t copy_attributes(BNode* from, BNode* to, int32 sourceDevice, int32 destinationDevice) {
   // The buffer comes with the first attribute: most files have none.
   CopyBuffer buffer;
   // Another program's advisory lock does not keep us from reading.
@@ -211,7 +209,7 @@ status_t copy_attributes(BNode* from, BNode* to, const std::string& toPath, int3
     attr_info info;
     status = from->GetAttrInfo(name, &info);
     if (status == B_BAD_TYPE) {
-      status = copy_raw_attribute(from->_Path(), toPath, name);
+      status = copy_raw_attribute(from->_Fd(), to->_Fd(), name);
       continue;
     }
     if (status != B_OK) break;
@@ -421,21 +419,43 @@ status_t CopyFile(HalvrenEntry* source, const entry_ref* destination, CopyProgre
   return CopyFile(source, target.c_str(), window, prompt, checkFreeSpace, outcome, keepTimes);
 }
 
-status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* window,
-                  OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome, bool keepTimes) {
-  CopyOutcome ignored;
-  if (outcome == nullptr) outcome = &ignored;
+namespace {
+
+// Where one file is copied from and to: names in open folders (an
+// absolute source path with AT_FDCWD).
+struct Route {
+  int sourceFolder;
+  const char* sourceName;
+  int targetFolder;
+  std::string targetName;
+  std::string folder;  // the target folder's path
+  std::optional<int32> sourceDevice;
+  int32 destinationDevice;
+  bool fresh;  // see CopyFolders
+};
+
+// What to do about the entry found at the target: B_OK with *keep when it
+// stays (kept at the prompt), B_OK to replace it, else the failure.
+status_t settle_existing(HalvrenEntry* source, const struct stat& existing,
+                         const std::string& target, CopyProgress* window, OverWin* prompt,
+                         bool* keep) {
+  *keep = false;
+  if (S_ISDIR(existing.st_mode)) return B_IS_A_DIRECTORY;
+  if (prompt == nullptr) return B_FILE_EXISTS;
+  *keep = keep_existing_target(source, target, window, prompt);
+  return B_OK;
+}
+
+status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* window, OverWin* prompt,
+                   bool checkFreeSpace, CopyOutcome* outcome, bool keepTimes) {
   *outcome = CopyOutcome::Failed;
-  if (source == nullptr || targetPath == nullptr || targetPath[0] != '/') return B_BAD_VALUE;
-  const std::string target = targetPath;
-  std::string folder = target.substr(0, target.rfind('/'));
-  if (folder.empty()) folder = "/";
+  const std::string target = in_folder(route.folder, route.targetName);
   // The source is opened once: its data, stat and attributes all come
   // from this descriptor (a link is followed, a FIFO does not block it).
-  const std::string sourcePath = source->_Path();
+  const std::string& sourcePath = source->_Path();
   if (source->InitCheck() != B_OK) return source->InitCheck();
   Descriptor from;
-  from.fd = open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  from.fd = openat(route.sourceFolder, route.sourceName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (from.fd < 0) return errno_to_status(errno);
   struct stat st;
   if (fstat(from.fd, &st) != 0) return errno_to_status(errno);
@@ -448,7 +468,8 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
     if (node->InitCheck() != B_OK) return node->InitCheck();
   }
 
-  VolumePair volumes = volumes_for(sourcePath, folder);
+  VolumePair volumes =
+      volumes_for(sourcePath, route.folder, route.sourceDevice, route.destinationDevice);
   off_t blocks = 0;
   if (checkFreeSpace) {
     if (volumes.status != B_OK) return volumes.status;
@@ -461,12 +482,15 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
     }
   }
 
+  const int into = route.targetFolder;
+  const char* name = route.targetName.c_str();
   struct stat existing;
-  bool exists = lstat(target.c_str(), &existing) == 0;
+  bool exists = !route.fresh && fstatat(into, name, &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
-    if (S_ISDIR(existing.st_mode)) return B_IS_A_DIRECTORY;
-    if (prompt == nullptr) return B_FILE_EXISTS;
-    if (keep_existing_target(source, target, window, prompt)) {
+    bool keep;
+    status_t status = settle_existing(source, existing, target, window, prompt, &keep);
+    if (status != B_OK) return status;
+    if (keep) {
       *outcome = CopyOutcome::Skipped;
       return B_OK;
     }
@@ -475,20 +499,20 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
   safe_save_ignore_size_signal();
   std::string temporary;
   Descriptor to;
-  status_t status = open_temporary(target, &to, &temporary);
-  if (status != B_OK) return status;
-  char name[B_FILE_NAME_LENGTH];
-  source->GetName(name);
+  to.fd = open_save_temporary_at(into, name, 0600, &temporary);
+  if (to.fd < 0) return to.fd;
+  char sourceName[B_FILE_NAME_LENGTH];
+  source->GetName(sourceName);
   const bool noClone = volumes.noClone, noRangeCopy = volumes.noRangeCopy;
-  status = copy_data(from.fd, st, name, sourcePath, target, window, to.fd, &volumes);
+  status_t status = copy_data(from.fd, st, sourceName, sourcePath, target, window, to.fd, &volumes);
   bool keepsAttributes =
       volumes.status != B_OK || (volumes.destination.flags & B_FS_HAS_ATTR);
   if (status == B_OK && keepsAttributes && node != nullptr) {
-    OpenedNode written(to.fd, temporary);
+    OpenedNode written(to.fd, in_folder(route.folder, temporary));
     status = written.InitCheck();
     if (status == B_OK)
-      status = copy_attributes(node.get(), &written, temporary, volumes.sourceDevice,
-                               volumes.destinationDevice);
+      status =
+          copy_attributes(node.get(), &written, volumes.sourceDevice, volumes.destinationDevice);
   }
   // Mode bits last: a read-only mode would refuse the attributes.
   if (status == B_OK && fchmod(to.fd, st.st_mode & 07777) != 0) status = errno_to_status(errno);
@@ -497,20 +521,75 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
     if (futimens(to.fd, times) != 0) status = errno_to_status(errno);
   }
   if (to.Close() != 0 && status == B_OK) status = errno_to_status(errno);
+  bool kept = false;
   if (status == B_OK) {
-    // A target that appeared since it was found missing is not clobbered.
-    int result = exists ? rename(temporary.c_str(), target.c_str())
-                        : renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
-                                    RENAME_NOREPLACE);
-    if (result != 0) status = errno_to_status(errno);
+    // A target that appeared since it was found missing (or, in a fresh
+    // folder, not looked for) is not clobbered unasked.
+    int result = exists ? renameat(into, temporary.c_str(), into, name)
+                        : renameat2(into, temporary.c_str(), into, name, RENAME_NOREPLACE);
+    const int error = result == 0 ? 0 : errno;
+    if (error == EEXIST && fstatat(into, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      status = settle_existing(source, existing, target, window, prompt, &kept);
+      if (status == B_OK && !kept && renameat(into, temporary.c_str(), into, name) != 0)
+        status = errno_to_status(errno);
+    } else if (error != 0) {
+      status = errno_to_status(error);
+    }
   }
   if (volumes.status == B_OK && (status == B_OK || volumes.noClone != noClone ||
                                  volumes.noRangeCopy != noRangeCopy))
-    volumes_used(volumes, status == B_OK ? blocks : 0, volumes.noClone, volumes.noRangeCopy);
-  if (status != B_OK) {
-    unlink(temporary.c_str());
+    volumes_used(volumes, status == B_OK && !kept ? blocks : 0, volumes.noClone,
+                 volumes.noRangeCopy);
+  if (status != B_OK || kept) {
+    unlinkat(into, temporary.c_str(), 0);
+    if (kept) *outcome = CopyOutcome::Skipped;
     return status;
   }
   *outcome = CopyOutcome::Copied;
   return B_OK;
+}
+
+}  // namespace
+
+status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* window,
+                  OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome, bool keepTimes) {
+  CopyOutcome ignored;
+  if (outcome == nullptr) outcome = &ignored;
+  *outcome = CopyOutcome::Failed;
+  if (source == nullptr || targetPath == nullptr || targetPath[0] != '/') return B_BAD_VALUE;
+  if (source->InitCheck() != B_OK) return source->InitCheck();
+  const std::string target = targetPath;
+  Route route;
+  route.folder = target.substr(0, target.rfind('/'));
+  if (route.folder.empty()) route.folder = "/";
+  route.targetName = target.substr(target.rfind('/') + 1);
+  Descriptor into;
+  into.fd = open(route.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (into.fd < 0) return errno_to_status(errno);
+  route.sourceFolder = AT_FDCWD;
+  route.sourceName = source->_Path().c_str();
+  route.targetFolder = into.fd;
+  route.destinationDevice = dev_for_path(route.folder.c_str());
+  route.fresh = false;
+  return copy_file(source, route, window, prompt, checkFreeSpace, outcome, keepTimes);
+}
+
+status_t CopyFileBetween(HalvrenEntry* source, const CopyFolders& folders, const char* name,
+                         CopyProgress* window, OverWin* prompt, CopyOutcome* outcome,
+                         bool keepTimes) {
+  CopyOutcome ignored;
+  if (outcome == nullptr) outcome = &ignored;
+  *outcome = CopyOutcome::Failed;
+  if (source == nullptr || name == nullptr || name[0] == '\0' || strchr(name, '/') != nullptr)
+    return B_BAD_VALUE;
+  Route route;
+  route.sourceFolder = folders.source;
+  route.sourceName = name;
+  route.targetFolder = folders.destination;
+  route.targetName = name;
+  route.folder = folders.destinationPath;
+  route.sourceDevice = folders.sourceDevice;
+  route.destinationDevice = folders.destinationDevice;
+  route.fresh = folders.fresh;
+  return copy_file(source, route, window, prompt, true, outcome, keepTimes);
 }

@@ -38,6 +38,27 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
                   OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome = nullptr,
                   bool keepTimes = false);
 
+// The open folders a tree copy works between, for copying their files by
+// name: nothing is looked up by path per file, and the volumes are asked
+// once per pair. The caller owns and closes the descriptors.
+struct CopyFolders {
+  int source = -1;              // the folder holding the source files
+  int destination = -1;         // the folder the copies go into
+  std::string destinationPath;  // its resolved path
+  int32 sourceDevice = -1;      // the volumes of both (dev_for_path)
+  int32 destinationDevice = -1;
+  // The destination was made by this copy, so its names are free: none is
+  // looked up before copying. One taken meanwhile still fails the final
+  // no-replace rename, and is then treated as an existing target.
+  bool fresh = false;
+};
+
+// Copies `source`, the entry `name` in `folders.source`, to the same name
+// in `folders.destination`, checking free space; otherwise as CopyFile.
+status_t CopyFileBetween(HalvrenEntry* source, const CopyFolders& folders, const char* name,
+                         CopyProgress* window, OverWin* prompt, CopyOutcome* outcome,
+                         bool keepTimes);
+
 // Asks `prompt` whether the existing `target` is to be replaced by
 // `source`, unless an "All", "Older" or Cancel answer stored before
 // decides; true when the existing entry is to be kept. Blocks until the

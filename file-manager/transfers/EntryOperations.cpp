@@ -78,14 +78,18 @@ CopyOutcome HalvrenEntry::CopyTo(const char* destination, CopyProgress* window, 
   return _CopyInto(folder, name, window, prompt, move);
 }
 
-CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string& name,
-                                    CopyProgress* window, OverWin* prompt, bool move) {
-  if (window != nullptr && window->CheckStop()) return CopyOutcome::Failed;
-  if (cancelled(prompt)) return CopyOutcome::Skipped;
+namespace {
+
+CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::string& target,
+                        CopyProgress* window, OverWin* prompt, bool move);
+
+// Copies `entry` (whose lstat is `st`) into `folder` as `name`; `at` holds
+// the open folders of a tree copy, whose files are copied by name.
+CopyOutcome copy_entry(HalvrenEntry* entry, const struct stat& st, const std::string& folder,
+                       const std::string& name, const CopyFolders* at, CopyProgress* window,
+                       OverWin* prompt, bool move) {
   std::string target = join(folder, name);
-  const std::string& own = _Path();
-  struct stat st;
-  if (GetStat(&st) != B_OK) return CopyOutcome::Failed;
+  const std::string& own = entry->_Path();
   // Onto itself, or a folder into itself or below: nothing to do, or a
   // copy that would never end.
   if (target == own) return CopyOutcome::Failed;
@@ -93,15 +97,18 @@ CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string
 
   if (S_ISREG(st.st_mode)) {
     CopyOutcome outcome = CopyOutcome::Failed;
-    if (CopyFile(this, target.c_str(), window, prompt, true, &outcome, move) != B_OK)
+    status_t status =
+        at != nullptr ? CopyFileBetween(entry, *at, name.c_str(), window, prompt, &outcome, move)
+                      : CopyFile(entry, target.c_str(), window, prompt, true, &outcome, move);
+    if (status != B_OK) return CopyOutcome::Failed;
+    if (move && outcome == CopyOutcome::Copied && entry->Remove() != B_OK)
       return CopyOutcome::Failed;
-    if (move && outcome == CopyOutcome::Copied && Remove() != B_OK) return CopyOutcome::Failed;
     return outcome;
   }
 
   if (S_ISLNK(st.st_mode)) {
     // Re-made from its own text, so relative and broken links stay so.
-    BSymLink link(this);
+    BSymLink link(entry);
     std::string text;
     if (link.ReadLink(&text) != B_OK) return CopyOutcome::Failed;
     // A name that is taken is asked about as a file's is.
@@ -109,7 +116,7 @@ CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string
     const bool exists = lstat(target.c_str(), &existing) == 0;
     if (exists) {
       if (S_ISDIR(existing.st_mode) || prompt == nullptr) return CopyOutcome::Failed;
-      if (keep_existing_target(this, target, window, prompt)) return CopyOutcome::Skipped;
+      if (keep_existing_target(entry, target, window, prompt)) return CopyOutcome::Skipped;
     }
     // One that replaces an entry stands complete beside it first, so a
     // failure keeps the old entry.
@@ -118,7 +125,7 @@ CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string
     if (!made) return CopyOutcome::Failed;
     if (move) {
       keep_times(st, target);
-      if (Remove() != B_OK) return CopyOutcome::Failed;
+      if (entry->Remove() != B_OK) return CopyOutcome::Failed;
     }
     return CopyOutcome::Copied;
   }
@@ -127,9 +134,21 @@ CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string
     fm::MsgBox("Error - Halvren Entry is not a File, Dir, or Link", B_INFO_ALERT);
     return CopyOutcome::Failed;
   }
+  return copy_folder(entry, st, target, window, prompt, move);
+}
 
-  // A folder: made (or merged into), then its files, other entries and
-  // subfolders in that order.
+// An entry of a folder being copied, with its lstat when that worked.
+struct Child {
+  BEntry entry;
+  std::string name;
+  struct stat st;
+  bool known;
+};
+
+// A folder: made (or merged into), then its files, other entries and
+// subfolders in that order.
+CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::string& target,
+                        CopyProgress* window, OverWin* prompt, bool move) {
   // Private while it fills (its own mode comes last).
   status_t made = mkdir(target.c_str(), S_IRWXU) == 0 ? B_OK : errno_to_status(errno);
   struct stat there;
@@ -138,30 +157,47 @@ CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string
     return CopyOutcome::Failed;
   // A folder merged into: the temporaries of copies killed there go, once.
   if (made != B_OK) remove_stale_save_temporaries(target.c_str());
-  BDirectory source(this);
+  BDirectory source(entry);
   if (source.InitCheck() != B_OK) return CopyOutcome::Failed;
-  std::vector<entry_ref> groups[3];
-  BEntry child;
-  while (source.GetNextEntry(&child, false) == B_OK) {
-    entry_ref ref;
-    struct stat childStat;
-    if (child.GetRef(&ref) != B_OK || child.GetStat(&childStat) != B_OK) {
-      groups[1].push_back(ref);  // fails below, and counts as failed
-      continue;
-    }
-    groups[S_ISREG(childStat.st_mode) ? 0 : S_ISDIR(childStat.st_mode) ? 2 : 1].push_back(ref);
+  // Both folders stay open while the files are copied by name, and their
+  // volumes are asked once.
+  CopyFolders folders;
+  folders.source = source._Fd();
+  folders.destination = open(target.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folders.destination < 0) return CopyOutcome::Failed;
+  folders.destinationPath = target;
+  folders.sourceDevice = dev_for_path(entry->_Path().c_str());
+  folders.destinationDevice = dev_for_path(target.c_str());
+  folders.fresh = made == B_OK;
+  std::vector<Child> groups[3];  // files, other entries, subfolders
+  BEntry listed;
+  while (source.GetNextEntry(&listed, false) == B_OK) {
+    Child child{listed, listed._Path().substr(listed._Path().rfind('/') + 1), {}, false};
+    child.known = fstatat(folders.source, child.name.c_str(), &child.st, AT_SYMLINK_NOFOLLOW) == 0;
+    // One that cannot be looked at fails below, and counts as failed.
+    int group = !child.known                ? 1
+                : S_ISREG(child.st.st_mode) ? 0
+                : S_ISDIR(child.st.st_mode) ? 2
+                                            : 1;
+    groups[group].push_back(std::move(child));
   }
   CopyOutcome outcome = CopyOutcome::Copied;
-  for (const std::vector<entry_ref>& group : groups) {
-    for (const entry_ref& ref : group) {
+  for (int kind = 0; kind < 3; kind++) {
+    if (kind == 2) {
+      // Subfolders open folders of their own: these are let go first, so a
+      // deep tree holds none per level.
+      close(folders.destination);
+      source.Unset();
+    }
+    for (const Child& child : groups[kind]) {
       if ((window != nullptr && window->CheckStop()) || cancelled(prompt)) {
         outcome = worse(outcome, cancelled(prompt) ? CopyOutcome::Skipped : CopyOutcome::Failed);
         break;
       }
-      HalvrenEntry inner(&ref);
-      outcome = worse(outcome, inner.InitCheck() == B_OK
-                                   ? inner._CopyInto(target, ref.name, window, prompt, move)
-                                   : CopyOutcome::Failed);
+      HalvrenEntry inner(child.entry);
+      outcome = worse(outcome, child.known ? copy_entry(&inner, child.st, target, child.name,
+                                                        &folders, window, prompt, move)
+                                           : CopyOutcome::Failed);
     }
   }
   // The folder's own mode last (a read-only one would refuse the
@@ -170,9 +206,20 @@ CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string
     outcome = CopyOutcome::Failed;
   if (move && outcome == CopyOutcome::Copied) {
     if (made == B_OK) keep_times(st, target);
-    if (Remove() != B_OK) outcome = CopyOutcome::Failed;
+    if (entry->Remove() != B_OK) outcome = CopyOutcome::Failed;
   }
   return outcome;
+}
+
+}  // namespace
+
+CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string& name,
+                                    CopyProgress* window, OverWin* prompt, bool move) {
+  if (window != nullptr && window->CheckStop()) return CopyOutcome::Failed;
+  if (cancelled(prompt)) return CopyOutcome::Skipped;
+  struct stat st;
+  if (GetStat(&st) != B_OK) return CopyOutcome::Failed;
+  return copy_entry(this, st, folder, name, nullptr, window, prompt, move);
 }
 
 bool HalvrenEntry::TrashIt() {

@@ -122,6 +122,19 @@ int open_save_temporary(const std::string& target, mode_t mode, std::string* tem
   return fd >= 0 ? fd : status_for(errno);
 }
 
+int open_save_temporary_at(int folder, const std::string& name, mode_t mode,
+                           std::string* temporary) {
+  int fd = -1;
+  *temporary = make_beside(name, [&](const std::string& path) {
+    fd = openat(folder, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    return fd >= 0;
+  });
+  if (fd < 0) return status_for(errno);
+  // A name without a folder comes back as "./<temporary>".
+  if (temporary->compare(0, 2, "./") == 0) temporary->erase(0, 2);
+  return fd;
+}
+
 status_t safe_save_link(const char* path, const char* text) {
   if (!path || !*path || !text) return B_BAD_VALUE;
   const std::string temporary = make_beside(

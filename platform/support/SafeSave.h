@@ -96,6 +96,10 @@ std::string safe_save_temporary_name(const std::string& name, pid_t pid, uint64 
 // writers that fill and rename it themselves. Its descriptor, the path in
 // *temporary; a negative status when none could be made.
 int open_save_temporary(const std::string& target, mode_t mode, std::string* temporary);
+// The same beside the entry `name` of the open folder `folder`; the
+// temporary's name in that folder in *temporary.
+int open_save_temporary_at(int folder, const std::string& name, mode_t mode,
+                           std::string* temporary);
 
 // Makes a write past RLIMIT_FSIZE fail with EFBIG instead of ending the
 // process, unless the program chose its own handling of SIGXFSZ. Every save

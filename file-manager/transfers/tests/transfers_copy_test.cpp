@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -329,6 +330,55 @@ TEST_F(CopyTest, ALinkOntoATakenNameAsksThePrompt) {
       EXPECT_EQ(testsupport::readFile(to + "/l"), "old\n");
     }
     EXPECT_EQ(Listing(to), "l\n") << "no temporary is left";
+  }
+}
+
+// A tree copy looks up no names in a folder it made itself; a name taken
+// there meanwhile by another program is still never clobbered unasked: it
+// is settled as an existing target would have been.
+TEST_F(CopyTest, ANameTakenInAFreshFolderIsTreatedAsAnExistingTarget) {
+  struct Case {
+    const char* name;
+    const char* existing;  // shell command making `to`/f
+    int32 stored;          // the prompt's remembered answer; 0: no prompt
+    status_t status;
+    CopyOutcome outcome;
+    const char* afterwards;  // `to`/f's contents; null: still a folder
+  } const cases[] = {
+      {"no prompt", "echo old >", 0, B_FILE_EXISTS, CopyOutcome::Failed, "old\n"},
+      {"skip all", "echo old >", OW_SKIP_ALL, B_OK, CopyOutcome::Skipped, "old\n"},
+      {"overwrite all", "echo old >", OW_OVERWRITE_ALL, B_OK, CopyOutcome::Copied, "new"},
+      {"a folder", "mkdir", OW_OVERWRITE_ALL, B_IS_A_DIRECTORY, CopyOutcome::Failed, nullptr},
+  };
+  Write(from + "/f", "new");
+  entry_ref ref;
+  ASSERT_EQ(get_ref_for_path((from + "/f").c_str(), &ref), B_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (prompt != nullptr && prompt->Lock()) prompt->Quit();
+    prompt = nullptr;
+    if (c.stored != 0) MakePrompt()->answer.store(c.stored);
+    Shell("rm -rf " + shellQuote(to + "/f") + " && " + c.existing + " " + shellQuote(to + "/f"));
+    CopyFolders folders;
+    folders.source = open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folders.destination = open(to.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folders.destinationPath = to;
+    folders.sourceDevice = dev_for_path(from.c_str());
+    folders.destinationDevice = dev_for_path(to.c_str());
+    folders.fresh = true;
+    HalvrenEntry source(&ref);
+    CopyOutcome outcome = CopyOutcome::Copied;
+    EXPECT_EQ(CopyFileBetween(&source, folders, "f", nullptr, prompt, &outcome, false), c.status);
+    close(folders.source);
+    close(folders.destination);
+    EXPECT_EQ(outcome, c.outcome);
+    struct stat st;
+    ASSERT_EQ(lstat((to + "/f").c_str(), &st), 0);
+    if (c.afterwards == nullptr)
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+    else
+      EXPECT_EQ(testsupport::readFile(to + "/f"), c.afterwards);
+    EXPECT_EQ(Listing(to), "f\n") << "no temporary is left";
   }
 }
 
