@@ -4,12 +4,12 @@
 
 #include <math.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 
 #include "3dgeom.h"
-#include "curveitems.h"
 #include "zkmem.h"
 
 /* Steps per Bezier stretch of the crossing search and of the inside tests. */
@@ -21,6 +21,97 @@
 #define SAME_POINT2 0.001f
 
 static int wrap(int i, int n) { return ((i % n) + n) % n; }
+/* i in [0, 2n) brought into [0, n). */
+static int wrapOnce(int i, int n) { return i >= n ? i - n : i; }
+
+/* ------------------------------------------------------------------------
+   Work area: the large temporaries of an operation are carved from one
+   block per thread, kept from one operation to the next (up to
+   SCRATCH_KEPT bytes), so that an operation on long outlines does not take
+   fresh pages from the system for them and give them back every time.
+   A block that does not fit comes from the heap, and the area is made
+   large enough for it when the outermost operation ends. Under the address
+   sanitizer every block comes from the heap, so that overruns are caught.
+   ------------------------------------------------------------------------ */
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SCRATCH_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCRATCH_OFF 1
+#endif
+#endif
+
+#define SCRATCH_KEPT ((size_t)32 << 20)
+#define SCRATCH_HEAD 16 /* before each block: the fill before it, and its end */
+
+typedef struct {
+  unsigned char *base;
+  size_t size, used;
+  size_t spilled; /* bytes taken from the heap by this operation */
+  size_t wanted;  /* the fill the area fell short of, 0 when it never did */
+  int depth;     /* operations running on this thread */
+} scratchDef;
+
+/* Gives the area back to the system when its thread ends. */
+struct scratchOwner {
+  scratchDef area;
+  ~scratchOwner() { free(area.base); }
+};
+
+static thread_local scratchOwner scratchOfThread;
+
+static void scratchBegin(void) { scratchOfThread.area.depth++; }
+
+/* Ends an operation: every block it took must have been given back. */
+static void scratchEnd(void) {
+  scratchDef *s = &scratchOfThread.area;
+  if (--s->depth > 0) return;
+  s->used = 0;
+  if (s->wanted > s->size) {
+    free(s->base);
+    s->size = 0;
+    s->base = NULL;
+    if (s->wanted <= SCRATCH_KEPT) {
+      size_t size = std::min(SCRATCH_KEPT, s->wanted + s->wanted / 2);
+      s->base = (unsigned char *)malloc(size);
+      if (s->base) s->size = size;
+    }
+  }
+  s->wanted = s->spilled = 0;
+}
+
+static void *scratchTake(size_t bytes) {
+  scratchDef *s = &scratchOfThread.area;
+  size_t need = SCRATCH_HEAD + ((bytes + 15) & ~(size_t)15);
+#ifndef SCRATCH_OFF
+  if (s->depth > 0 && s->used + need <= s->size) {
+    unsigned char *block = s->base + s->used;
+    ((size_t *)block)[0] = s->used;
+    s->used += need;
+    ((size_t *)block)[1] = s->used;
+    return block + SCRATCH_HEAD;
+  }
+#endif
+  if (s->depth > 0) {
+    s->spilled += need;
+    s->wanted = std::max(s->wanted, s->used + s->spilled);
+  }
+  return gMalloc((int)std::max((size_t)1, bytes));
+}
+
+/* A block from the area goes back when it is the last one taken (else
+   with the operation); one from the heap goes back to it. */
+static void scratchGive(void *p) {
+  scratchDef *s = &scratchOfThread.area;
+  unsigned char *u = (unsigned char *)p;
+  if (s->base && u >= s->base + SCRATCH_HEAD && u <= s->base + s->size) {
+    const size_t *head = (const size_t *)(u - SCRATCH_HEAD);
+    if (head[1] == s->used) s->used = head[0];
+    return;
+  }
+  gFree(p);
+}
 
 /* ------------------------------------------------------------------------
    Segment tests
@@ -145,7 +236,7 @@ static int64_t binnedEntries(int count, Range range) {
 template <typename Range>
 static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range) {
   int cells = cellsX * cellsY;
-  b->start = (int *)gMalloc((int)sizeof(int) * (cells + 1));
+  b->start = (int *)scratchTake(sizeof(int) * (size_t)(cells + 1));
   memset(b->start, 0, sizeof(int) * (size_t)(cells + 1));
   for (int pass = 0; pass < 2; pass++) {
     for (int i = 0; i < count; i++) {
@@ -162,7 +253,7 @@ static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range)
     }
     if (pass == 0) {
       for (int c = 0; c < cells; c++) b->start[c + 1] += b->start[c];
-      b->items = (int *)gMalloc((int)sizeof(int) * std::max(1, b->start[cells]));
+      b->items = (int *)scratchTake(sizeof(int) * (size_t)b->start[cells]);
     } else {
       for (int c = cells; c > 0; c--) b->start[c] = b->start[c - 1]; /* filling moved each start one cell on */
       b->start[0] = 0;
@@ -171,51 +262,73 @@ static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range)
 }
 
 static void freeBins(binsDef *b) {
-  gFree(b->start);
-  gFree(b->items);
+  scratchGive(b->items);
+  scratchGive(b->start);
 }
 
 /* The most entries bins of count items may hold before their cells are
    made coarser. */
 static int64_t binBudget(int count) { return 16 * (int64_t)count + 65536; }
 
-/* The segments of a polygon in a grid of square-ish cells over its box. */
+/* Runs of this many consecutive segments share one box: the grid bins
+   the runs, and the segments of two runs whose boxes touch meet pairwise. */
+#define RUN_SEGMENTS 8
+
+/* The boxes of the runs of segments of a polygon, run r holding segments
+   r * RUN_SEGMENTS on. */
+static boxDef *runBoxes(const point2dDef *points, int nbPoints, int nbSegments, int *nbRuns) {
+  int runs = (nbSegments + RUN_SEGMENTS - 1) / RUN_SEGMENTS;
+  boxDef *boxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)runs);
+  for (int r = 0; r < runs; r++) {
+    int j = r * RUN_SEGMENTS, last = std::min(nbSegments, j + RUN_SEGMENTS);
+    boxDef box = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
+    for (j++; j < last; j++) {
+      boxDef b = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
+      box.minX = std::min(box.minX, b.minX);
+      box.minY = std::min(box.minY, b.minY);
+      box.maxX = std::max(box.maxX, b.maxX);
+      box.maxY = std::max(box.maxY, b.maxY);
+    }
+    boxes[r] = box;
+  }
+  *nbRuns = runs;
+  return boxes;
+}
+
+/* Boxes in a grid of square-ish cells over their union. */
 typedef struct {
   int cells; /* per side */
   float x0, y0, scaleX, scaleY;
   binsDef bins;
-} segmentGridDef;
+} boxGridDef;
 
-static void cellRange(const segmentGridDef *g, const boxDef *b, int *x0, int *y0, int *x1, int *y1) {
+static void cellRange(const boxGridDef *g, const boxDef *b, int *x0, int *y0, int *x1, int *y1) {
   *x0 = cellOf(b->minX, g->x0, g->scaleX, g->cells);
   *x1 = cellOf(b->maxX, g->x0, g->scaleX, g->cells);
   *y0 = cellOf(b->minY, g->y0, g->scaleY, g->cells);
   *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->cells);
 }
 
-static void buildGrid(segmentGridDef *g, const point2dDef *points, int nbPoints, int nbSegments) {
-  boxDef all = {points[0].x, points[0].y, points[0].x, points[0].y};
-  for (int i = 1; i < nbPoints; i++) {
-    all.minX = std::min(all.minX, points[i].x);
-    all.minY = std::min(all.minY, points[i].y);
-    all.maxX = std::max(all.maxX, points[i].x);
-    all.maxY = std::max(all.maxY, points[i].y);
+static void buildGrid(boxGridDef *g, const boxDef *boxes, int count) {
+  boxDef all = boxes[0];
+  for (int i = 1; i < count; i++) {
+    all.minX = std::min(all.minX, boxes[i].minX);
+    all.minY = std::min(all.minY, boxes[i].minY);
+    all.maxX = std::max(all.maxX, boxes[i].maxX);
+    all.maxY = std::max(all.maxY, boxes[i].maxY);
   }
   g->x0 = all.minX;
   g->y0 = all.minY;
   float w = all.maxX - all.minX, h = all.maxY - all.minY;
-  auto range = [&](int j, int *x0, int *y0, int *x1, int *y1) {
-    boxDef b = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
-    cellRange(g, &b, x0, y0, x1, y1);
-  };
-  for (g->cells = std::max(1, std::min(1024, (int)(2.0 * sqrt((double)nbSegments))));; g->cells /= 2) {
+  auto range = [&](int j, int *x0, int *y0, int *x1, int *y1) { cellRange(g, &boxes[j], x0, y0, x1, y1); };
+  for (g->cells = std::max(1, std::min(1024, (int)(2.0 * sqrt((double)count))));; g->cells /= 2) {
     g->scaleX = w > 0.0f ? (float)g->cells / w : 0.0f;
     g->scaleY = h > 0.0f ? (float)g->cells / h : 0.0f;
     if (!isfinite(g->scaleX)) g->scaleX = 0.0f;
     if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
-    if (g->cells == 1 || binnedEntries(nbSegments, range) <= binBudget(nbSegments)) break;
+    if (g->cells == 1 || binnedEntries(count, range) <= binBudget(count)) break;
   }
-  fillBins(&g->bins, g->cells, g->cells, nbSegments, range);
+  fillBins(&g->bins, g->cells, g->cells, count, range);
 }
 
 /* A growing array of crossing records. */
@@ -244,141 +357,164 @@ static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, floa
 /* Every crossing of a segment of pa with a segment of pb whose boxes touch,
    in the order of a walk over the segments of pa, then over those of pb. */
 static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef *pb, int segsB, crossListDef *out) {
-  segmentGridDef grid;
-  buildGrid(&grid, pb->points, pb->nbPoints, segsB);
-  int *stamp = (int *)gMalloc((int)sizeof(int) * segsB);
-  for (int j = 0; j < segsB; j++) stamp[j] = -1;
-  int *near = (int *)gMalloc((int)sizeof(int) * segsB);
+  int runsA, runsB;
+  boxDef *boxesA = runBoxes(pa->points, pa->nbPoints, segsA, &runsA);
+  boxDef *boxesB = runBoxes(pb->points, pb->nbPoints, segsB, &runsB);
+  boxGridDef grid;
+  buildGrid(&grid, boxesB, runsB);
+  int *stamp = (int *)scratchTake(sizeof(int) * 2 * (size_t)runsB), *near = stamp + runsB;
+  for (int r = 0; r < runsB; r++) stamp[r] = -1;
   const point2dDef *A = pa->points, *B = pb->points;
-  for (int i = 0; i < segsA; i++) {
-    const point2dDef *a1 = &A[i], *a2 = &A[i + 1 < pa->nbPoints ? i + 1 : 0];
-    boxDef boxA = segmentBox(a1, a2);
+  for (int ra = 0; ra < runsA; ra++) {
+    /* the runs of pb whose boxes touch this run's, in order */
     int x0, y0, x1, y1, count = 0;
-    cellRange(&grid, &boxA, &x0, &y0, &x1, &y1);
+    cellRange(&grid, &boxesA[ra], &x0, &y0, &x1, &y1);
     for (int y = y0; y <= y1; y++)
       for (int x = x0; x <= x1; x++) {
         int cell = y * grid.cells + x;
         for (int k = grid.bins.start[cell]; k < grid.bins.start[cell + 1]; k++) {
-          int j = grid.bins.items[k];
-          if (stamp[j] == i) continue;
-          stamp[j] = i;
-          near[count++] = j;
+          int rb = grid.bins.items[k];
+          if (stamp[rb] == ra) continue;
+          stamp[rb] = ra;
+          if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
         }
       }
+    if (count == 0) continue;
     std::sort(near, near + count);
-    for (int k = 0; k < count; k++) {
-      int j = near[k];
-      const point2dDef *b1 = &B[j], *b2 = &B[j + 1 < pb->nbPoints ? j + 1 : 0];
-      boxDef boxB = segmentBox(b1, b2);
-      crossResultDef r;
-      if (boxesApart(&boxA, &boxB) || !curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;
-      pushCrossing(out, &r.points[0], i, r.posOnFirst[0], j, r.posOnSecond[0]);
-      if (r.nbPoints == 2) pushCrossing(out, &r.points[1], i, r.posOnFirst[1], j, r.posOnSecond[1]);
+    int lastA = std::min(segsA, (ra + 1) * RUN_SEGMENTS);
+    for (int i = ra * RUN_SEGMENTS; i < lastA; i++) {
+      const point2dDef *a1 = &A[i], *a2 = &A[i + 1 < pa->nbPoints ? i + 1 : 0];
+      boxDef boxA = segmentBox(a1, a2);
+      for (int k = 0; k < count; k++) {
+        int rb = near[k];
+        if (boxesApart(&boxA, &boxesB[rb])) continue;
+        int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
+        for (int j = rb * RUN_SEGMENTS; j < lastB; j++) {
+          const point2dDef *b1 = &B[j], *b2 = &B[j + 1 < pb->nbPoints ? j + 1 : 0];
+          boxDef boxB = segmentBox(b1, b2);
+          crossResultDef r;
+          if (boxesApart(&boxA, &boxB) || !curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;
+          pushCrossing(out, &r.points[0], i, r.posOnFirst[0], j, r.posOnSecond[0]);
+          if (r.nbPoints == 2) pushCrossing(out, &r.points[1], i, r.posOnFirst[1], j, r.posOnSecond[1]);
+        }
+      }
     }
   }
-  gFree(near);
-  gFree(stamp);
+  scratchGive(stamp);
   freeBins(&grid.bins);
+  scratchGive(boxesB);
+  scratchGive(boxesA);
 }
 
-/* Points sorted by square cells a little wider than the coincidence reach
-   (column after column, rows within a column), so that points within
-   reach of each other lie in one cell or in two neighbouring ones. */
+/* Points in square cells a little wider than the coincidence reach, so
+   that points within reach of each other lie in one cell or in two
+   neighbouring ones. Each point gets the key column << rowBits | row of
+   its cell (both counted from the least, rows from 1), and the points are
+   sorted by key: the cells of a column then follow each other by row, and
+   the three cells of the next column beside a cell, rows row - 1 to
+   row + 1, are the keys key + 2^rowBits - 1 to key + 2^rowBits + 1. */
+typedef struct {
+  uint64_t key;
+  int index; /* the point's index as given */
+} cellKeyDef;
+
 typedef struct {
   int count;
-  const point2dDef *points;
-  uint64_t rows;  /* keys per column */
-  uint64_t *keys; /* cell of each point, in sorted order */
-  int *order;     /* point indexes, in sorted order */
+  cellKeyDef *keys;   /* sorted */
+  point2dDef *points; /* in the order of keys */
+  int rowBits;
 } pointGridDef;
 
 #define CELL_SIDE (sqrtf(SAME_POINT2) * 1.01f)
-#define CELL_LIMIT 1073741824.0 /* cell coordinates are clamped to +-2^30 */
+#define CELL_LIMIT 1073741824.0f /* cell coordinates are clamped to +-2^30 */
 
-static int64_t cellCoordinate(float v) {
+static int32_t cellCoordinate(float v) {
   float c = floorf(v * (1.0f / CELL_SIDE));
-  if (!(c > (float)-CELL_LIMIT)) c = (float)-CELL_LIMIT;
-  if (c > (float)CELL_LIMIT) c = (float)CELL_LIMIT;
-  return (int64_t)c;
+  if (!(c > -CELL_LIMIT)) c = -CELL_LIMIT;
+  if (c > CELL_LIMIT) c = CELL_LIMIT;
+  return (int32_t)c;
 }
 
-/* The points must be finite. Keys are column * rows + row from the
-   smallest column and row, sorted by a radix sort of as many 11-bit digits
-   as the largest key needs. */
+static int bitsFor(uint64_t v) {
+  int bits = 0;
+  while (bits < 64 && (v >> bits) != 0) bits++;
+  return bits;
+}
+
+/* Sorts the keys by a least-digit-first counting sort of their low `bits`
+   bits (short lists by comparison), using `spare` as much room again. */
+#define KEY_DIGIT 11
+static void sortKeys(cellKeyDef *keys, cellKeyDef *spare, int count, int bits) {
+  if (count < 512) {
+    std::sort(keys, keys + count, [](const cellKeyDef &a, const cellKeyDef &b) { return a.key < b.key; });
+    return;
+  }
+  int *histogram = (int *)scratchTake(sizeof(int) * ((1 << KEY_DIGIT) + 1));
+  cellKeyDef *from = keys, *to = spare;
+  for (int shift = 0; shift < bits; shift += KEY_DIGIT) {
+    const uint64_t mask = (1u << KEY_DIGIT) - 1;
+    memset(histogram, 0, sizeof(int) * ((1 << KEY_DIGIT) + 1));
+    for (int i = 0; i < count; i++) histogram[((from[i].key >> shift) & mask) + 1]++;
+    for (int d = 0; d < (1 << KEY_DIGIT); d++) histogram[d + 1] += histogram[d];
+    for (int i = 0; i < count; i++) to[histogram[(from[i].key >> shift) & mask]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) memcpy(keys, from, sizeof(cellKeyDef) * (size_t)count);
+  scratchGive(histogram);
+}
+
+/* The points must be finite. */
 static void buildPointGrid(pointGridDef *g, const point2dDef *points, int count) {
   g->count = count;
-  g->points = points;
   int n = std::max(1, count);
-  int64_t *cx = (int64_t *)gMalloc((int)sizeof(int64_t) * n), *cy = (int64_t *)gMalloc((int)sizeof(int64_t) * n);
-  int64_t minX = 0, minY = 0, maxY = 0;
+  int32_t *cx = (int32_t *)scratchTake(sizeof(int32_t) * 2 * (size_t)n), *cy = cx + n;
+  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
   for (int i = 0; i < count; i++) {
     cx[i] = cellCoordinate(points[i].x);
     cy[i] = cellCoordinate(points[i].y);
     if (i == 0 || cx[i] < minX) minX = cx[i];
+    if (i == 0 || cx[i] > maxX) maxX = cx[i];
     if (i == 0 || cy[i] < minY) minY = cy[i];
     if (i == 0 || cy[i] > maxY) maxY = cy[i];
   }
-  /* two rows more than the points use, for the rows just outside them,
-     so that a neighbour's key never runs into the next column */
-  uint64_t rows = (uint64_t)(maxY - minY) + 3, largest = 0;
-  uint64_t *keys = (uint64_t *)gMalloc((int)sizeof(uint64_t) * n), *keys2 = (uint64_t *)gMalloc((int)sizeof(uint64_t) * n);
-  int *order = (int *)gMalloc((int)sizeof(int) * n), *order2 = (int *)gMalloc((int)sizeof(int) * n);
+  /* room for a row below the least and one above the greatest, so that
+     stepping a row never carries into the column */
+  g->rowBits = bitsFor((uint64_t)((int64_t)maxY - minY + 2));
+  int bits = g->rowBits + bitsFor((uint64_t)((int64_t)maxX - minX));
+  g->keys = (cellKeyDef *)scratchTake(sizeof(cellKeyDef) * 2 * (size_t)n);
   for (int i = 0; i < count; i++) {
-    keys[i] = (uint64_t)(cx[i] - minX) * rows + (uint64_t)(cy[i] - minY) + 1;
-    order[i] = i;
-    largest = std::max(largest, keys[i]);
+    g->keys[i].key = (uint64_t)((int64_t)cx[i] - minX) << g->rowBits | (uint64_t)((int64_t)cy[i] - minY + 1);
+    g->keys[i].index = i;
   }
-  gFree(cx);
-  gFree(cy);
-  for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 11) {
-    int start[2049] = {0};
-    for (int i = 0; i < count; i++) start[((keys[i] >> shift) & 2047) + 1]++;
-    for (int d = 0; d < 2048; d++) start[d + 1] += start[d];
-    for (int i = 0; i < count; i++) {
-      int at = start[(keys[i] >> shift) & 2047]++;
-      keys2[at] = keys[i];
-      order2[at] = order[i];
-    }
-    std::swap(keys, keys2);
-    std::swap(order, order2);
-  }
-  gFree(keys2);
-  gFree(order2);
-  g->keys = keys;
-  g->order = order;
-  g->rows = rows;
+  sortKeys(g->keys, g->keys + n, count, bits);
+  g->points = (point2dDef *)cx; /* the cells are done with */
+  for (int i = 0; i < count; i++) g->points[i] = points[g->keys[i].index];
 }
 
 static void freePointGrid(pointGridDef *g) {
-  gFree(g->keys);
-  gFree(g->order);
+  scratchGive(g->keys);
+  scratchGive(g->points);
 }
 
 /* Calls visit(i, j) once for every pair of points of the grid within
-   squared distance below SAME_POINT2. The cells are walked in key order;
-   the cells ahead of one (the next row, and three rows of the next column)
-   have larger keys, found by cursors that only move forward. */
+   squared distance below SAME_POINT2: each point meets the later points of
+   its own cell and all points of the four neighbouring cells ahead of it
+   (the one above, and the three of the next column), so that each pair of
+   neighbouring cells is looked at from one side only. The next column's
+   cells are found by a second walk along the keys, which only moves on. */
 template <typename Visit>
 static void pointGridPairs(const pointGridDef *g, Visit visit) {
-  const uint64_t *keys = g->keys;
-  int n = g->count, up = 0, right = 0;
-  for (int run = 0; run < n;) {
-    int end = run;
-    while (end < n && keys[end] == keys[run]) end++;
-    /* the cell's own pairs, then the cell above, then the column beside */
-    uint64_t ahead[4] = {keys[run] + 1, keys[run] + g->rows - 1, keys[run] + g->rows, keys[run] + g->rows + 1};
-    while (up < n && keys[up] < ahead[0]) up++;
-    while (right < n && keys[right] < ahead[1]) right++;
-    for (int u = run; u < end; u++) {
-      const point2dDef *p = &g->points[g->order[u]];
-      for (int v = u + 1; v < end; v++)
-        if (distance2(p, &g->points[g->order[v]]) < SAME_POINT2) visit(g->order[u], g->order[v]);
-      for (int v = up; v < n && keys[v] == ahead[0]; v++)
-        if (distance2(p, &g->points[g->order[v]]) < SAME_POINT2) visit(g->order[u], g->order[v]);
-      for (int v = right; v < n && keys[v] <= ahead[3]; v++)
-        if (distance2(p, &g->points[g->order[v]]) < SAME_POINT2) visit(g->order[u], g->order[v]);
-    }
-    run = end;
+  const cellKeyDef *keys = g->keys;
+  const uint64_t column = (uint64_t)1 << g->rowBits;
+  for (int u = 0, w = 0; u < g->count; u++) {
+    const point2dDef *p = &g->points[u];
+    uint64_t key = keys[u].key;
+    for (int v = u + 1; v < g->count && keys[v].key <= key + 1; v++)
+      if (distance2(p, &g->points[v]) < SAME_POINT2) visit(keys[u].index, keys[v].index);
+    uint64_t beside = key + column - 1;
+    while (w < g->count && keys[w].key < beside) w++;
+    for (int v = w; v < g->count && keys[v].key <= beside + 2; v++)
+      if (distance2(p, &g->points[v]) < SAME_POINT2) visit(keys[u].index, keys[v].index);
   }
 }
 
@@ -426,6 +562,25 @@ static curve2dDef *splitStretch(const curve2dDef *curve, int s, int handles, cro
   return pieces;
 }
 
+/* The walk of flattening over a 2D curve's items (curveNextStretch on the
+   items directly): from *next, the next on-curve item, which starts a
+   stretch of *handles handles; -1 after the last. */
+static int nextStretch(const curve2dDef *curve, int *next, int *handles) {
+  const curve2dPtDef *p = curve->points;
+  int n = curve->nbPoints, i = *next;
+  while (i < n && p[i].onCurve != 1) i++;
+  if (i >= n) {
+    *next = n;
+    return -1;
+  }
+  if ((!curve->closed && i == n - 1) || p[wrapOnce(i + 1, n)].onCurve == 1)
+    *handles = 0;
+  else
+    *handles = p[wrap(i + 2, n)].onCurve == 1 ? 1 : 2;
+  *next = i + 1 + *handles;
+  return i;
+}
+
 /* Inserts the kept crossings into the curve as on-curve points, all at
    once: one walk over the stretches finds where each polygon position
    falls (as curve2dPolygon2dPosToCurvePos does), each stretch is split at
@@ -453,10 +608,9 @@ static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, 
   splitStretchDef *splits = (splitStretchDef *)gMalloc((int)sizeof(splitStretchDef) * count);
   crossingAtDef **mine = (crossingAtDef **)gMalloc((int)sizeof(crossingAtDef *) * count);
   float *t = (float *)gMalloc((int)sizeof(float) * count);
-  curveItemsDef items = curveItemsView(curve->points, (int)sizeof(curve2dPtDef), n, curve->closed, 0);
   int next = 0, handles, s, k = 0;
   long long first = 0; /* polygon index of the stretch's first point */
-  while (k < count && (s = curveNextStretch(&items, &next, &handles)) >= 0) {
+  while (k < count && (s = nextStretch(curve, &next, &handles)) >= 0) {
     long long span = handles ? CROSS_STEPS : 1;
     while (k < count && at[k].segment < first) k++; /* before every stretch: nowhere */
     int m = 0;
@@ -505,6 +659,9 @@ static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, 
   gFree(at);
 }
 
+/* Items per run of the search for crossings near on-curve points. */
+#define RUN_ITEMS 16
+
 /* The crossings not at an on-curve point of the curve, newest first, then
    ordered by decreasing polygon position (equal ones keep that order). */
 static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointDef **out, int onB) {
@@ -519,15 +676,29 @@ static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointD
   const crossPointDef *records = all->records;
   std::sort(byX, byX + all->count, [&](int a, int b) { return records[a].x < records[b].x; });
   const float reach = sqrtf(SAME_POINT2) * 1.001f;
-  for (int k = 0; k < curve->nbPoints; k++) {
-    const curve2dPtDef *q = &curve->points[k];
-    if (q->onCurve != 1) continue;
-    point2dDef p = {q->x, q->y};
-    const int *i = std::lower_bound(byX, byX + all->count, p.x - reach,
-                                    [&](int a, float x) { return records[a].x < x; });
-    for (; i < byX + all->count && records[*i].x <= p.x + reach; i++) {
-      point2dDef c = {records[*i].x, records[*i].y};
-      if (distance2(&c, &p) <= SAME_POINT2) near[*i] = 1;
+  int *endX = byX + all->count;
+  auto firstFrom = [&](float x) { return std::lower_bound(byX, endX, x, [&](int a, float v) { return records[a].x < v; }); };
+  /* the items in runs: a run whose on-curve points are all farther in x
+     than the reach from every crossing is passed over whole */
+  for (int run = 0; run < curve->nbPoints; run += RUN_ITEMS) {
+    int last = std::min(curve->nbPoints, run + RUN_ITEMS);
+    float lo = INFINITY, hi = -INFINITY;
+    for (int k = run; k < last; k++)
+      if (curve->points[k].onCurve == 1) {
+        lo = std::min(lo, curve->points[k].x);
+        hi = std::max(hi, curve->points[k].x);
+      }
+    if (lo > hi) continue; /* no on-curve point but ones that are not numbers, which meet nothing */
+    const int *from = firstFrom(lo - reach);
+    if (from == endX || records[*from].x > hi + reach) continue;
+    for (int k = run; k < last; k++) {
+      const curve2dPtDef *q = &curve->points[k];
+      if (q->onCurve != 1) continue;
+      point2dDef p = {q->x, q->y};
+      for (const int *i = firstFrom(p.x - reach); i < endX && records[*i].x <= p.x + reach; i++) {
+        point2dDef c = {records[*i].x, records[*i].y};
+        if (distance2(&c, &p) <= SAME_POINT2) near[*i] = 1;
+      }
     }
   }
   gFree(byX);
@@ -555,6 +726,7 @@ static int segmentCount(const curve2dDef *curve, const polygon2dDef *polygon) {
 
 void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
   if (!a || !b || a->nbPoints <= 0 || b->nbPoints <= 0) return;
+  scratchBegin();
   polygon2dDef *pa = curve2dToPolygon2d(a, CROSS_STEPS), *pb = curve2dToPolygon2d(b, CROSS_STEPS);
   if (pa && pb && segmentCount(a, pa) > 0 && segmentCount(b, pb) > 0) {
     crossListDef all = {0, 0, NULL};
@@ -577,6 +749,7 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
   }
   freePolygon2d(pa);
   freePolygon2d(pb);
+  scratchEnd();
 }
 
 void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
@@ -607,7 +780,7 @@ typedef struct {
 
 static void buildInsideIndex(insideIndexDef *x, const shape2dDef *shape) {
   memset(x, 0, sizeof *x);
-  polygon2dDef **flat = (polygon2dDef **)gMalloc((int)sizeof(polygon2dDef *) * shape->nbCurves);
+  polygon2dDef **flat = (polygon2dDef **)gMalloc((int)sizeof(polygon2dDef *) * std::max(1, shape->nbCurves));
   int total = 0;
   for (int i = 0; i < shape->nbCurves; i++) {
     flat[i] = curve2dToPolygon2d(shape->curves[i], CROSS_STEPS);
@@ -709,7 +882,8 @@ typedef struct boolShapeDef {
   int id;            /* 1 for the first operand, 2 for the second */
   int nbCurves;
   boolCurveDef *curves;
-  insideIndexDef inside;
+  insideIndexDef inside; /* built on the first many-point test */
+  int indexed;
 } boolShapeDef;
 
 typedef struct {
@@ -741,22 +915,24 @@ static void initOperand(boolShapeDef *s, shape2dDef *copy, int id) {
     c->curveIndex = i;
     c->nbNodes = c->curve->nbPoints;
     c->state = CURVE_OUTSIDE;
-    c->nodes = c->nbNodes > 0 ? (boolNodeDef *)gMalloc((int)sizeof(boolNodeDef) * c->nbNodes) : NULL;
-    if (c->nodes) memset(c->nodes, 0, sizeof(boolNodeDef) * (size_t)c->nbNodes);
+    c->nodes = c->nbNodes > 0 ? (boolNodeDef *)scratchTake(sizeof(boolNodeDef) * (size_t)c->nbNodes) : NULL;
     for (int k = 0; k < c->nbNodes; k++) {
-      c->nodes[k].curve = c;
-      c->nodes[k].pointIndex = k;
-      c->nodes[k].group = -1;
+      boolNodeDef *node = &c->nodes[k];
+      node->curve = c;
+      node->pointIndex = k;
+      node->side = node->visited = 0;
+      node->group = -1;
+      node->endIn = node->endOut = NULL;
     }
   }
-  buildInsideIndex(&s->inside, copy);
+  s->indexed = 0;
 }
 
 static void freeOperand(boolShapeDef *s) {
   for (int i = 0; i < s->nbCurves; i++)
-    if (s->curves[i].nodes) gFree(s->curves[i].nodes);
+    if (s->curves[i].nodes) scratchGive(s->curves[i].nodes);
   if (s->curves) gFree(s->curves);
-  freeInsideIndex(&s->inside);
+  if (s->indexed) freeInsideIndex(&s->inside);
   freeShape2d(s->shape);
 }
 
@@ -809,8 +985,8 @@ static void findCoincidences(boolOpDef *op, coincidenceListDef *out) {
   int total = 0;
   for (int s = 0; s < 2; s++)
     for (int i = 0; i < op->operands[s].nbCurves; i++) total += op->operands[s].curves[i].nbNodes;
-  boolNodeDef **nodes = (boolNodeDef **)gMalloc((int)sizeof(boolNodeDef *) * std::max(1, total));
-  point2dDef *points = (point2dDef *)gMalloc((int)sizeof(point2dDef) * std::max(1, total));
+  boolNodeDef **nodes = (boolNodeDef **)scratchTake(sizeof(boolNodeDef *) * (size_t)total);
+  point2dDef *points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)total);
   int count = 0;
   for (int s = 0; s < 2; s++)
     for (int i = 0; i < op->operands[s].nbCurves; i++) {
@@ -838,8 +1014,8 @@ static void findCoincidences(boolOpDef *op, coincidenceListDef *out) {
     }
   });
   freePointGrid(&grid);
-  gFree(points);
-  gFree(nodes);
+  scratchGive(points);
+  scratchGive(nodes);
   std::sort(out->pairs, out->pairs + out->count, [](const coincidenceDef &a, const coincidenceDef &b) {
     if (a.pass != b.pass) return a.pass < b.pass;
     if (a.ci != b.ci) return a.ci < b.ci;
@@ -1026,43 +1202,147 @@ static point2dDef stretchMiddle(const curve2dDef *c, int i, int length) {
   return m;
 }
 
-static int insidePoint(const boolShapeDef *other, float x, float y) {
-  point2dDef p = {x, y};
-  return insideOperand(&other->inside, &p);
+/* A point to test against the other operand, and where its answer goes. */
+typedef struct {
+  point2dDef p;
+  int slot;
+} insideQueryDef;
+
+/* Adds to count[i] the edges of the closed outline at(0) .. at(n - 1) that
+   count for query i in the even-odd rule. The queries are sorted by height;
+   only an edge that straddles a query's height can count for it, and the
+   first query above an edge's lower end is found from the last edge's,
+   which along an outline is seldom far. */
+template <typename PointAt>
+static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, int nq, int *count) {
+  int pos = 0;
+  for (int k = 0; k < n; k++) {
+    point2dDef a = at(k), b = at(k + 1 < n ? k + 1 : 0);
+    float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+    if (!(lo <= hi)) { /* an end that is not a number: the edge meets anything */
+      for (int i = 0; i < nq; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &a, &b);
+      continue;
+    }
+    while (pos > 0 && q[pos - 1].p.y > lo) pos--;
+    while (pos < nq && q[pos].p.y <= lo) pos++;
+    for (int i = pos; i < nq && q[i].p.y <= hi; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &a, &b);
+  }
 }
+
+/* Up to this many points are tested in one walk along the other operand's
+   edges; more are tested one by one against its edges binned by height. */
+#define SWEPT_QUERIES 256
+
+/* inside[i] = 1 when query i lies inside an odd number of the operand's
+   curves. */
+static void insideAll(boolShapeDef *other, insideQueryDef *q, int nq, unsigned char *inside) {
+  if (nq > SWEPT_QUERIES) {
+    if (!other->indexed) buildInsideIndex(&other->inside, other->shape);
+    other->indexed = 1;
+    for (int i = 0; i < nq; i++) inside[q[i].slot] = (unsigned char)insideOperand(&other->inside, &q[i].p);
+    return;
+  }
+  /* a point whose height is not a number lies outside every curve */
+  int sorted = 0;
+  for (int i = 0; i < nq; i++) {
+    inside[q[i].slot] = 0;
+    if (!isnan(q[i].p.y)) q[sorted++] = q[i];
+  }
+  std::sort(q, q + sorted, [](const insideQueryDef &a, const insideQueryDef &b) { return a.p.y < b.p.y; });
+  int count[SWEPT_QUERIES];
+  memset(count, 0, sizeof count);
+  const shape2dDef *shape = other->shape;
+  for (int c = 0; c < shape->nbCurves; c++) {
+    const curve2dDef *curve = shape->curves[c];
+    int straight = 1;
+    for (int k = 0; k < curve->nbPoints && straight; k++) straight = curve->points[k].onCurve == 1;
+    if (straight) { /* the outline is the items themselves */
+      const curve2dPtDef *items = curve->points;
+      countOutlineCrossings([&](int k) { return point2dDef{items[k].x, items[k].y}; }, curve->nbPoints, q, sorted, count);
+      continue;
+    }
+    polygon2dDef *flat = curve2dToPolygon2d(curve, CROSS_STEPS);
+    if (!flat) continue;
+    const point2dDef *points = flat->points;
+    countOutlineCrossings([&](int k) { return points[k]; }, flat->nbPoints, q, sorted, count);
+    freePolygon2d(flat);
+  }
+  for (int i = 0; i < sorted; i++) inside[q[i].slot] = (unsigned char)(count[i] & 1);
+}
+
+/* Where the answer of a side test goes: the state of curve `curve` (start
+   -1), or the side of the pieces of that curve from item start on, up to
+   the next test of the curve (the last wrapping round to the first). */
+typedef struct {
+  int curve, start;
+} sideTestDef;
 
 /* The state of each curve and, for a curve that meets the other operand,
    the side of every piece. All pieces of one stretch share a side: that of
    the stretch's middle when a junction bounds it, else that of the stretch
-   before (the first stretch looks at its start point). */
-static void computeSides(boolShapeDef *s, const boolShapeDef *other) {
+   before (the first stretch looks at its start point). The points are
+   gathered first and tested together. */
+static void computeSides(boolShapeDef *s, boolShapeDef *other) {
+  int nq = 0, capacity = 0;
+  insideQueryDef *q = NULL;
+  sideTestDef *tests = NULL;
+  auto ask = [&](float x, float y, int curve, int start) {
+    if (nq == capacity) {
+      capacity = capacity ? 2 * capacity : 64;
+      q = (insideQueryDef *)gRealloc(q, (int)sizeof(insideQueryDef) * capacity);
+      tests = (sideTestDef *)gRealloc(tests, (int)sizeof(sideTestDef) * capacity);
+    }
+    q[nq].p.x = x;
+    q[nq].p.y = y;
+    q[nq].slot = nq;
+    tests[nq].curve = curve;
+    tests[nq].start = start;
+    nq++;
+  };
   for (int i = 0; i < s->nbCurves; i++) {
     boolCurveDef *c = &s->curves[i];
     int n = c->nbNodes, meets = 0;
     for (int k = 0; k < n && !meets; k++) meets = c->nodes[k].endIn != NULL;
     if (!meets) {
-      if (n > 0) c->state = (unsigned char)insidePoint(other, c->curve->points[0].x, c->curve->points[0].y);
+      if (n > 0) ask(c->curve->points[0].x, c->curve->points[0].y, i, -1);
       continue;
     }
     c->state = CURVE_MEETS;
     const curve2dPtDef *items = c->curve->points;
     int first = 0;
     while (items[first].onCurve != 1) first++; /* a junction node is on-curve */
-    int start = first, side = -1;
+    int start = first;
     do {
       int length = 1;
-      while (length < n && items[wrap(start + length, n)].onCurve != 1) length++;
-      int end = wrap(start + length, n);
+      while (length < n && items[wrapOnce(start + length, n)].onCurve != 1) length++;
+      int end = wrapOnce(start + length, n);
       if (c->nodes[start].endIn || c->nodes[end].endIn) {
         point2dDef m = stretchMiddle(c->curve, start, length);
-        side = insidePoint(other, m.x, m.y);
-      } else if (side < 0) {
-        side = insidePoint(other, items[start].x, items[start].y);
+        ask(m.x, m.y, i, start);
+      } else if (start == first) {
+        ask(items[start].x, items[start].y, i, start);
       }
-      for (int k = 0; k < length; k++) c->nodes[wrap(start + k, n)].side = (unsigned char)side;
       start = end;
     } while (start != first);
   }
+  if (nq == 0) return;
+  unsigned char *inside = (unsigned char *)gMalloc(nq);
+  insideAll(other, q, nq, inside);
+  for (int j = 0, wrapTo = 0; j < nq; j++) {
+    boolCurveDef *c = &s->curves[tests[j].curve];
+    if (tests[j].start < 0) {
+      c->state = inside[j];
+      continue;
+    }
+    if (j == 0 || tests[j - 1].curve != tests[j].curve) wrapTo = tests[j].start;
+    int n = c->nbNodes, to = j + 1 < nq && tests[j + 1].curve == tests[j].curve ? tests[j + 1].start : wrapTo;
+    int length = wrapOnce(to - tests[j].start + n, n);
+    if (length == 0) length = n;
+    for (int k = 0, at = tests[j].start; k < length; k++, at = at + 1 < n ? at + 1 : 0) c->nodes[at].side = inside[j];
+  }
+  gFree(inside);
+  gFree(tests);
+  gFree(q);
 }
 
 /* ------------------------------------------------------------------------
@@ -1138,7 +1418,7 @@ static void addTracedCurve(boolOpDef *op) {
   if (first == count) return;
   curve2dDef *curve = newCurve2d(count);
   curve->closed = 1;
-  for (int i = 0; i < count; i++) curve->points[i] = *pointOf(op->trace[(first + i) % count]);
+  for (int i = 0; i < count; i++) curve->points[i] = *pointOf(op->trace[wrapOnce(first + i, count)]);
   curve2dUpdate(curve);
   shape2dAppend(op->result, curve);
 }
@@ -1228,10 +1508,12 @@ shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code) {
   }
   if (code < SHAPE2D_UNION || code > SHAPE2D_XOR) return NULL;
   boolOpDef op;
+  scratchBegin();
   prepare(&op, first, second);
   op.op = code;
   shape2dDef *result = collectAll(&op);
   release(&op);
+  scratchEnd();
   if (result->nbCurves == 0) {
     freeShape2d(result);
     return NULL;
@@ -1242,6 +1524,7 @@ shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code) {
 shape2dSetDef *shape2dBooleanAllOp(const shape2dDef *first, const shape2dDef *second) {
   if (!usable(first) || !usable(second)) return NULL;
   boolOpDef op;
+  scratchBegin();
   prepare(&op, first, second);
   shape2dSetDef *set = newShape2dSet();
   for (int code = SHAPE2D_UNION; code <= SHAPE2D_DIFFERENCE; code++) {
@@ -1257,5 +1540,6 @@ shape2dSetDef *shape2dBooleanAllOp(const shape2dDef *first, const shape2dDef *se
   op.op = SHAPE2D_XOR;
   shape2dSetAdd(set, collectAll(&op));
   release(&op);
+  scratchEnd();
   return set;
 }

@@ -106,7 +106,7 @@ float cuve2dNormal(const curve2dDef *curve) {
   float sum = 0;
   for (int i = 0; i < polygon->nbPoints; i++) {
     const point2dDef *p = &polygon->points[i];
-    const point2dDef *q = &polygon->points[(i + 1) % polygon->nbPoints];
+    const point2dDef *q = &polygon->points[i + 1 < polygon->nbPoints ? i + 1 : 0];
     sum += (p->x - q->x) * (p->y + q->y);
   }
   freePolygon2d(polygon);
@@ -125,6 +125,19 @@ void cuve2dInvert(curve2dDef *curve) {
 polygon2dDef *curve2dToPolygon2d(const curve2dDef *curve, int steps) {
   if (!hasItems(curve)) return NULL;
   if (steps < 0) steps = 0;
+  /* Only on-curve items (a polygon drawn as a curve): every item is a
+     straight stretch's start, so the polygon is the items themselves. */
+  int straight = 1;
+  for (int i = 0; i < curve->nbPoints && straight; i++) straight = curve->points[i].onCurve == 1;
+  if (straight) {
+    if (curve->nbPoints > INT_MAX / (int)sizeof(point2dDef)) return NULL;
+    polygon2dDef *polygon = newPolygon2d(curve->nbPoints);
+    for (int i = 0; i < curve->nbPoints; i++) {
+      polygon->points[i].x = curve->points[i].x;
+      polygon->points[i].y = curve->points[i].y;
+    }
+    return polygon;
+  }
   curveItemsDef c = itemsOf(curve);
   long long total = curvePolygonCount(&c, steps);
   if (total <= 0 || total > INT_MAX / (int)sizeof(point2dDef)) return NULL;

@@ -1,21 +1,26 @@
 // Ray tracing speed: the show scene of exactly 10,000 triangles (a smooth
 // sphere over a textured floor grid, a mirror panel, two lights with
-// shadows) at 640 x 480, in frames per second; beside it POV-Ray rendering
-// the same triangles exported as mesh2 objects, on one thread, timed from
-// the command (parse and start-up included) and skipped when povray is not
-// installed (the scene and its picture are left in raytrace-pov/). A sphere of growing face counts shows the cost growing with
-// the logarithm of the faces, not with the faces.
+// shadows) at 640 x 480, in frames per second. Beside POV-Ray: a plain scene
+// of 10,000 triangles (the smooth sphere over an untextured floor grid, the
+// same two lights with shadows, no mirror), which both render alike, timed
+// in CPU seconds on both sides so that POV-Ray's idle start-up does not
+// count; POV-Ray's run (parse included) on one thread is skipped when povray
+// is not installed (the scene and its picture are left in raytrace-pov/). A
+// sphere of growing face counts shows the cost growing with the logarithm of
+// the faces, not with the faces.
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <sys/resource.h>
+#include <time.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "../tests/raytrace_scene.h"
+#include "bench_rows.h"
 #include "color.h"
 #include "fixed.h"
 #include "peer.h"
-#include "pnm.h"
 
 namespace {
 
@@ -41,6 +46,67 @@ void BM_RayTraceShowScene(benchmark::State &state) {
 }
 BENCHMARK(BM_RayTraceShowScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The plain scene: the show scene's sphere, lights and camera over a floor
+// grid of 50 x 50 cells without texture (5,000 + 5,000 triangles), no mirror.
+struct PlainScene {
+  ShowScene &show = scene();
+  obj3dDef *floor;
+  rayTraceDef *job = newRayTrace();
+  PlainScene() {
+    floor = traceGrid(50, 50, 8, 0, nullptr);
+    setMaterial(floor, &show.floorMat);
+    job->nbObjects = 2;
+    job->objects = (obj3dDef **)gMalloc(2 * (int)sizeof(obj3dDef *));
+    job->objects[0] = floor;
+    job->objects[1] = show.ball;
+    job->nbLights = 2;
+    job->lights = (light3dDef **)gMalloc(2 * (int)sizeof(light3dDef *));
+    job->lights[0] = &show.lights[0];
+    job->lights[1] = &show.lights[1];
+    job->camera = &show.camera;
+    job->focal = show.job->focal;
+    job->maxDepth = show.job->maxDepth;
+    job->backgroundMode = RAY_BACKGROUND_COLOR;
+    job->backgroundColor = show.job->backgroundColor;
+    job->raster = newRaster(W, H, 0);
+    job->progress = rayEmptyFunc;
+  }
+};
+
+PlainScene &plainScene() {
+  static PlainScene *s = new PlainScene;
+  return *s;
+}
+
+const char *const kPlainRow = "ray-trace 10,000 triangles without mirror or texture, 640 x 480";
+
+double processSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+// CPU seconds of the finished children (and theirs) so far.
+double childSeconds() {
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Both sides report CPU seconds as their manual time, so the summary row
+// compares CPU time (the library's own CPU clock would not see a child).
+void BM_RayTracePlainScene(benchmark::State &state) {
+  PlainScene &s = plainScene();
+  for (auto _ : state) {
+    double start = processSeconds();
+    benchmark::DoNotOptimize(rayTracing(s.job));
+    state.SetIterationTime(processSeconds() - start);
+  }
+  state.counters["triangles"] = s.floor->nbFaces + s.show.ball->nbFaces;
+  bench_rows::Ours(state, kPlainRow);
+}
+BENCHMARK(BM_RayTracePlainScene)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
+
 // ---- the same scene for POV-Ray ----
 
 void vec(std::ostream &o, const vector3d &v) { o << "<" << v.x << "," << v.y << "," << v.z << ">"; }
@@ -54,28 +120,10 @@ void meshOut(std::ostream &o, const obj3dDef *m, const std::string &texture) {
     for (int i = 0; i < m->nbNormals; i++) o << ",", vec(o, m->normals[i].local);
     o << " }\n";
   }
-  bool uv = m->nbTextures > 0;
-  if (uv) {
-    const midmapDef *map = m->textures[0];
-    o << " uv_vectors { " << m->nbPoints;
-    // Every corner at a vertex has the same position in the show scene.
-    std::vector<texturePosDef> at(m->nbPoints);
-    for (int f = 0; f < m->nbFaces; f++)
-      for (int k = 0; k < 3; k++) at[m->faces[f].points[k]] = m->faces[f].texturePos[k];
-    for (const texturePosDef &p : at)
-      o << ",<" << (float)p.u / (map->width - 1) << "," << 1 - (float)p.v / (map->height - 1) << ">";
-    o << " }\n";
-  }
   o << " face_indices { " << m->nbFaces;
   for (int f = 0; f < m->nbFaces; f++)
     o << ",<" << m->faces[f].points[0] << "," << m->faces[f].points[1] << "," << m->faces[f].points[2] << ">";
   o << " }\n";
-  if (uv) {
-    o << " uv_indices { " << m->nbFaces;
-    for (int f = 0; f < m->nbFaces; f++)
-      o << ",<" << m->faces[f].points[0] << "," << m->faces[f].points[1] << "," << m->faces[f].points[2] << ">";
-    o << " }\n";
-  }
   o << " texture { " << texture << " }\n}\n";
 }
 
@@ -95,15 +143,9 @@ std::string pigment(const rawMaterialDef &m) {
   return o.str();
 }
 
-// Writes the scene and the floor's image into dir; returns the .pov path.
-std::string writePovScene(const ShowScene &s, const std::string &dir) {
-  testsupport::Image checker;
-  rasterDef *image = midmapToRaster(s.checker);
-  checker.width = image->width;
-  checker.height = image->height;
-  for (int i = 0; i < image->width * image->height; i++) checker.pixels.push_back((uint32_t)image->pixels[i]);
-  freeRaster(image);
-  testsupport::writePpm(dir + "/checker.ppm", checker);
+// Writes the plain scene into dir; returns the .pov path.
+std::string writePovScene(const PlainScene &plain, const std::string &dir) {
+  const ShowScene &s = plain.show;
   std::ofstream o(dir + "/scene.pov");
   const camera3dDef &c = s.camera;
   vector3d right, dir3 = c.direction.local;
@@ -131,18 +173,17 @@ std::string writePovScene(const ShowScene &s, const std::string &dir) {
     vec(o, l.position.local);
     o << " color rgb " << l.intensity << " }\n";
   }
-  meshOut(o, s.floor, "uv_mapping pigment { image_map { ppm \"checker.ppm\" interpolate 2 } } " + finish(s.floorMat));
+  meshOut(o, plain.floor, pigment(s.floorMat) + " " + finish(s.floorMat));
   meshOut(o, s.ball, pigment(s.ballMat) + " " + finish(s.ballMat));
-  meshOut(o, s.mirror, pigment(s.mirrorMat) + " " + finish(s.mirrorMat));
   return dir + "/scene.pov";
 }
 
-void BM_PovRayShowScene(benchmark::State &state) {
+void BM_PovRayPlainScene(benchmark::State &state) {
   if (!testsupport::haveTool("povray")) {
     state.SkipWithError("povray is missing: install the Debian package povray");
     return;
   }
-  ShowScene &s = scene();
+  PlainScene &s = plainScene();
   // The scene and POV-Ray's picture stay in the working folder to look at.
   std::string dir = "raytrace-pov";
   testsupport::run("mkdir -p " + dir);
@@ -150,15 +191,17 @@ void BM_PovRayShowScene(benchmark::State &state) {
   std::string command = "cd " + dir + " && povray +Iscene.pov +Opov.png +W" + std::to_string(W) + " +H" +
                         std::to_string(H) + " -A +WT1 -D -V -GA >/dev/null 2>&1";
   for (auto _ : state) {
+    double start = childSeconds();
     if (testsupport::run(command) != 0) {
       state.SkipWithError("povray failed");
       break;
     }
+    state.SetIterationTime(childSeconds() - start);
   }
-  state.counters["triangles"] = triangles(s);
-  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["triangles"] = s.floor->nbFaces + s.show.ball->nbFaces;
+  bench_rows::Peer(state, kPlainRow, "povray");
 }
-BENCHMARK(BM_PovRayShowScene)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PovRayPlainScene)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(3);
 
 // A lone sphere filling the view, lit by one light, at 320 x 240: a whole
 // frame (the hierarchy built, then traced) and the build alone, as the face

@@ -4,11 +4,15 @@
 // made into GEOS polygons, so GEOS is timed on its operation alone). Two
 // kinds of operands: wavy discs whose outlines cross a few dozen times, and
 // stars turned against each other whose outlines cross at nearly every tip.
+// The unions of 10,000 points are rows of the summary table, their
+// repetitions interleaved with GEOS's so that both share the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #include "2dcurcsg.h"
+#include "bench_rows.h"
 #include "fixed.h"
 #include "geos_peer.h"
 
@@ -28,6 +32,13 @@ curve2dDef *wavyCurve(int n, float x, float y, float r, float wave, int waves, d
   }
   c->closed = 1;
   return curve2dUpdate(c);
+}
+
+// The summary row of a run, or "" when it has none: unions of 10,000 points.
+std::string row(const benchmark::State &state, int code) {
+  if (code != SHAPE2D_UNION || state.range(0) != 10000) return "";
+  return state.range(1) ? "union of two 10,000-point stars crossing at every tip"
+                        : "union of two 10,000-point wavy discs crossing a few times";
 }
 
 struct Operands {
@@ -57,6 +68,7 @@ void ours(benchmark::State &state, int code) {
     benchmark::DoNotOptimize(r);
     freeShape2d(r);
   }
+  if (!row(state, code).empty()) bench_rows::Ours(state, row(state, code));
 }
 
 void oursAllFive(benchmark::State &state) {
@@ -76,6 +88,7 @@ void geos(benchmark::State &state, int code) {
     geospeer::Geometry r = peer.op(a, b, code);
     benchmark::DoNotOptimize(r.get());
   }
+  if (!row(state, code).empty()) bench_rows::Peer(state, row(state, code), "GEOS");
 }
 
 void BM_OursUnion(benchmark::State &s) { ours(s, SHAPE2D_UNION); }
@@ -88,8 +101,8 @@ void BM_GeosDifference(benchmark::State &s) { geos(s, 2); }
 
 // Arguments: curve points per operand, stars (1) or wavy discs (0).
 #define OPERANDS ArgsProduct({{1000, 10000}, {0, 1}})->ArgNames({"points", "stars"})->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_OursUnion)->OPERANDS;
-BENCHMARK(BM_GeosUnion)->OPERANDS;
+BENCHMARK(BM_OursUnion)->OPERANDS->Repetitions(3);
+BENCHMARK(BM_GeosUnion)->OPERANDS->Repetitions(3);
 BENCHMARK(BM_OursIntersection)->OPERANDS;
 BENCHMARK(BM_GeosIntersection)->OPERANDS;
 BENCHMARK(BM_OursDifference)->OPERANDS;
@@ -98,4 +111,4 @@ BENCHMARK(BM_OursAllFive)->OPERANDS;
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return bench_rows::InterleavedMain(argc, argv); }
