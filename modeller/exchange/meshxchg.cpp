@@ -45,13 +45,24 @@ const char *xchgNameBeside(const char *name) {
 void xchgLinesInit(xchgLinesDef *lines, char *text, size_t size) {
   lines->next = text;
   lines->end = text + size;
+  lines->lineFeed = lines->carriageReturn = NULL;
+}
+
+/* The first byte c at or past from, end when there is none. */
+static char *nextByte(char *from, char *end, char c) {
+  char *found = (char *)memchr(from, c, (size_t)(end - from));
+  return found ? found : end;
 }
 
 char *xchgNextLine(xchgLinesDef *lines) {
   char *start = lines->next;
   if (start >= lines->end) return NULL;
-  char *p = start;
-  while (p < lines->end && *p != '\n' && *p != '\r') p++;
+  /* Each kind of line end is searched for with memchr once per occurrence,
+     so a text with only one kind is still read in one pass. */
+  if (!lines->lineFeed || lines->lineFeed < start) lines->lineFeed = nextByte(start, lines->end, '\n');
+  if (!lines->carriageReturn || lines->carriageReturn < start)
+    lines->carriageReturn = nextByte(start, lines->end, '\r');
+  char *p = lines->lineFeed < lines->carriageReturn ? lines->lineFeed : lines->carriageReturn;
   if (p < lines->end) {
     char *after = p + 1;
     if (*p == '\r' && after < lines->end && *after == '\n') after++;

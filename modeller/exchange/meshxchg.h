@@ -29,6 +29,10 @@ const char *xchgNameBeside(const char *name);
 typedef struct {
   char *next; /* start of the next line */
   char *end;  /* one past the last byte */
+  /* the first line feed and carriage return at or past some earlier line
+     start (end when there is none; null before the first line), each
+     searched for again only once passed */
+  char *lineFeed, *carriageReturn;
 } xchgLinesDef;
 
 void xchgLinesInit(xchgLinesDef *lines, char *text, size_t size);

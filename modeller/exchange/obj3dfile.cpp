@@ -8,6 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <charconv>
+#include <system_error>
+
 #include "3dface.h"
 #include "3dmat.h"
 #include "color.h"
@@ -91,13 +94,36 @@ static unsigned char wobjByte(double value) {
   return (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+/* One float read from text (ending at end, a zero byte) exactly as strtof
+   reads it: blanks first, then the longest number; *after is where it
+   stopped, text itself when there was no number (the value then 0). Plain
+   decimal numbers go through std::from_chars, which rounds them the same
+   way several times faster; everything else (a '+' sign, hexadecimal,
+   infinities and NaNs with their payloads, values out of range, no number)
+   goes to strtof. */
+static float wobjFloat(const char *text, const char *end, const char **after) {
+  const char *p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
+  const char *digits = p + (*p == '-');
+  int decimal = (*digits >= '0' && *digits <= '9') || *digits == '.';
+  if (decimal && !(digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))) {
+    float value = 0;
+    std::from_chars_result read = std::from_chars(p, end, value);
+    if (read.ec == std::errc()) {
+      *after = read.ptr;
+      return value;
+    }
+  }
+  char *stop;
+  float value = strtof(text, &stop);
+  *after = stop;
+  return value;
+}
+
 /* Up to count floats of text into values (missing ones 0). */
 static void wobjFloats(const char *text, float *values, int count) {
-  for (int i = 0; i < count; i++) {
-    char *after;
-    values[i] = strtof(text, &after);
-    text = after;
-  }
+  const char *end = text + strlen(text);
+  for (int i = 0; i < count; i++) values[i] = wobjFloat(text, end, &text);
 }
 
 /* ---- reading ---- */
@@ -178,39 +204,61 @@ static int wobjLoadMtl(wobjReaderDef *r, const char *mtlPath) {
   return 1;
 }
 
+/* Corners of an "f" line are runs of anything but blanks and tabs. */
+static int wobjBlank(char c) { return c == ' ' || c == '\t'; }
+
+/* The number a part of a corner starts with, read as strtol reads it (other
+   white space first, a sign, decimal digits; 0 without digits) but held
+   within INT_MAX + 1 either way, which the caller treats as any larger
+   value. A part ends at a '/', a blank or the end of the line. */
+static long long wobjNumber(const char *p) {
+  while (*p >= '\n' && *p <= '\r') p++;
+  int negative = *p == '-';
+  if (*p == '-' || *p == '+') p++;
+  long long n = 0;
+  for (; *p >= '0' && *p <= '9'; p++)
+    if (n <= INT_MAX) n = n * 10 + (*p - '0');
+  return negative ? -n : n;
+}
+
+/* Whether a part of a corner has any text. */
+static int wobjPartText(const char *p) { return *p && *p != '/' && !wobjBlank(*p); }
+
 /* The 0-based element a number of a face corner names, with count elements
    read so far: n > 0 is the n-th, n < 0 counts back from the last one read,
    0 and an empty text give the first. Limited to the whole list later. */
 static int wobjIndex(const char *text, int count) {
-  long n = strtol(text, NULL, 10);
+  long long n = wobjNumber(text);
   if (n > 0) return n > INT_MAX ? INT_MAX - 1 : (int)(n - 1);
-  if (n < 0) return n < -(long)count ? 0 : (int)(count + n);
+  if (n < 0) return n < -(long long)count ? 0 : (int)(count + n);
   return 0;
 }
 
-/* Cuts text at every '/'; returns the number of parts, the first three
-   of them in parts. */
-static int wobjSplitCorner(char *text, char **parts) {
+/* The parts of the corner at p, cut at every '/': returns their number,
+   the first three of them in parts, and where the corner ends in *end. */
+static int wobjSplitCorner(const char *p, const char **parts, const char **end) {
   int count = 0;
-  for (char *p = text;;) {
+  for (;;) {
     if (count < 3) parts[count] = p;
     count++;
-    char *slash = strchr(p, '/');
-    if (!slash) return count;
-    *slash = 0;
-    p = slash + 1;
+    while (*p && *p != '/' && !wobjBlank(*p)) p++;
+    if (*p != '/') break;
+    p++;
   }
+  *end = p;
+  return count;
 }
 
-/* One "f" line: corners as in the file, the texture coordinate and normal
-   numbers kept until the whole file is read. */
-static void wobjReadFace(wobjReaderDef *r, char *text) {
+/* One "f" line (text: what follows the keyword): corners as in the file,
+   the texture coordinate and normal numbers kept until the whole file is
+   read. */
+static void wobjReadFace(wobjReaderDef *r, const char *text) {
   int n = 0;
-  for (char *p = text; *p;) {
-    while (*p == ' ') p++;
+  for (const char *p = text; *p;) {
+    while (wobjBlank(*p)) p++;
     if (!*p) break;
     n++;
-    while (*p && *p != ' ') p++;
+    while (*p && !wobjBlank(*p)) p++;
   }
   if (n < 3) return;
   if (!xchgGrow((void **)&r->faces, &r->capFaces, (long long)r->nbFaces + 1, (int)sizeof(face3dDef)) ||
@@ -225,22 +273,19 @@ static void wobjReadFace(wobjReaderDef *r, char *text) {
   face->nbPoints = n;
   r->nbFaces++;
   wobjMaterialDef *entry = r->current;
-  char *p = text;
+  const char *p = text;
   for (int k = 0; k < n; k++) {
-    while (*p == ' ') p++;
-    char *corner = p;
-    while (*p && *p != ' ') p++;
-    if (*p) *p++ = 0;
-    char *parts[3];
-    int nbParts = wobjSplitCorner(corner, parts);
+    while (wobjBlank(*p)) p++;
+    const char *parts[3];
+    int nbParts = wobjSplitCorner(p, parts, &p);
     face->points[k] = wobjIndex(parts[0], r->nbPoints);
     if (nbParts > 3) continue;
-    if (k == 0 && nbParts >= 2 && entry->map && *parts[1]) {
+    if (k == 0 && nbParts >= 2 && entry->map && wobjPartText(parts[1])) {
       face->texture = entry->textureIndex;
       face->texturePos = (texturePosDef *)gMalloc(n * (int)sizeof(texturePosDef));
       memset(face->texturePos, 0, (size_t)n * sizeof(texturePosDef));
     }
-    if (k == 0 && nbParts == 3 && *parts[2]) {
+    if (k == 0 && nbParts == 3 && wobjPartText(parts[2])) {
       face->normals = xchgNewIndices(n);
       memset(face->normals, 0, (size_t)n * sizeof(int));
     }
@@ -294,7 +339,7 @@ static void wobjReadLine(wobjReaderDef *r, char *line) {
       }
       break;
     case 'f':
-      if (wobjKeyword(line, "f", &rest)) wobjReadFace(r, rest);
+      if (wobjBlank(line[1])) wobjReadFace(r, line + 2);
       break;
     case 'm':
       if (wobjKeyword(line, "mtllib", &rest) && *rest) {

@@ -40,6 +40,7 @@ typedef struct memBlockDef {
 #define MEM_ALIGN 16
 #define MEM_GUARD 4
 #define MEM_FRONT MEM_ALIGN
+#define MEM_PAGE ((size_t)4096)
 #define MEM_HUGE_PAGE ((size_t)2 << 20)
 #define MEM_HUGE_BLOCK ((size_t)4 << 20)
 
@@ -346,7 +347,51 @@ char *gDebugStrdup(const char *text, const char *file, int line) {
   return copy;
 }
 
+/* A block of the system's (not a slab slot) resized by the system, which
+   moves a large block's pages rather than copying them, instead of a new
+   block, a copy and a release: an array that keeps doubling then pays
+   neither for the copies nor for clearing fresh pages each time. The
+   record, the totals and the report see what the copying path gives: a new
+   block (new serial, the caller's file and line) made before the old one
+   is released. Null, with nothing done, where that path is needed: a slot
+   on either side, an unknown pointer or a damaged guard. */
+static void *resizeSystemBlock(void *ptr, int size, const char *file, int line) {
+  if (size <= 0 || inSlot(size)) return NULL;
+  memBlockDef **link = findRecord(ptr);
+  if (!link) return NULL;
+  memBlockDef *rec = *link;
+  unsigned char *user = rec->block + MEM_FRONT;
+  if (inSlot(rec->size) || memcmp(user - MEM_GUARD, guard, MEM_GUARD) != 0 ||
+      memcmp(user + rec->size, guard, MEM_GUARD) != 0)
+    return NULL;
+  unsigned char *block = (unsigned char *)realloc(rec->block, blockBytes(size));
+  if (!block) refused(size, file, line);
+  /* A large block grown this way keeps the advice a fresh one gets; the
+     system's block is then only page aligned, and the huge pages cover
+     what of it lies on their boundaries. */
+  if (blockBytes(size) >= MEM_HUGE_BLOCK) {
+    uintptr_t first = (uintptr_t)block & ~(uintptr_t)(MEM_PAGE - 1);
+    madvise((void *)first, (uintptr_t)block + blockBytes(size) - first, MADV_HUGEPAGE);
+  }
+  *link = rec->next;
+  currentBytes += size;
+  if (currentBytes > maxBytes) maxBytes = currentBytes;
+  currentBytes -= rec->size;
+  rec->serial = allocCounter++;
+  rec->block = block;
+  rec->size = size;
+  rec->file = file;
+  rec->line = line;
+  memcpy(block + MEM_FRONT + size, guard, MEM_GUARD);
+  unsigned b = bucketOf((uintptr_t)block);
+  rec->next = buckets[b];
+  buckets[b] = rec;
+  return block + MEM_FRONT;
+}
+
 void *gDebugRealloc(void *ptr, int size, const char *file, int line) {
+  void *resized = ptr ? resizeSystemBlock(ptr, size, file, line) : NULL;
+  if (resized) return resized;
   void *fresh = gDebugMalloc(size, file, line);
   if (ptr) {
     memBlockDef **link = findRecord(ptr);

@@ -3,6 +3,10 @@
 // line without a line end, the writer's lines and shared entries, a round
 // trip with a texture, hostile text; assimp reads ours and makes files
 // for our reader.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
 #include <string>
 
 #include "3dface.h"
@@ -101,6 +105,9 @@ TEST_F(ObjFile, IndicesBeyondTheEndZeroAndNegativeAndShortFaces) {
       {"f 1 2 3", {0, 1, 2}},    {"f 9 2 3", {3, 1, 2}},     {"f 0 2 3", {0, 1, 2}},
       {"f -1 -2 -3", {3, 2, 1}}, {"f -9 -2 -3", {0, 2, 1}},  {"f 1 2", {}},
       {"f 1/9/9 2/-1/-1 3//", {0, 1, 2}}, {"f  1   2\t3  ", {0, 1, 2}}, {"f 1/2/3/4 2 3", {0, 1, 2}},
+      // numbers as strtol reads them: a sign, other white space first, junk after
+      {"f +2 \v3 4x", {1, 2, 3}},
+      {"f 99999999999999999999 -99999999999999999999 2", {3, 0, 1}},
   };
   for (const Case &c : cases) {
     // The face line is the last one, without a line end: it still counts.
@@ -115,6 +122,68 @@ TEST_F(ObjFile, IndicesBeyondTheEndZeroAndNegativeAndShortFaces) {
     }
     xchgFreeMesh(mesh);
   }
+}
+
+// Each line "v a b c" against strtof reading its three numbers one after
+// the other: the same bits (z negated), whatever the number's form.
+TEST_F(ObjFile, NumbersAreReadToTheSameBitsAsStrtof) {
+  const char *const lines[] = {
+      "0 -0 +0",
+      "1 -1.5 3.14159265358979",
+      "0.1 0.2 0.3",
+      "1e10 1e38 3.4028235e38",
+      "3.4028236e38 3.40282357e38 1e39",  // at and past the largest float
+      "-1e39 1e-38 1.17549435e-38",
+      "1e-45 7e-46 1e-46",  // the smallest subnormal, half of it, less
+      "1.4012984643e-45 7.006492321624086e-46 7.006492321624085e-46",
+      "16777217 16777219 1.00000006",  // halfway cases: ties to even
+      "1.000000059604644775390625 1.000000059604644775390625000000000001 -1.000000059604644775390624999999",
+      "3.14159265358979323846264338327950288419716939937510582097494459 123456789012345678901234567890 .5",
+      "5. -.5e-3 1e",
+      "0x1p3 -0X10 0x",  // hexadecimal
+      "inf -Infinity nan",
+      "NaN(123) -nan +7",
+      "+.5 1\t2",
+      "\v3 4 1.5abc",
+      // what is no number ends the line's numbers: it stays unread
+      "1e+ 2 3",
+      "1 2 .",
+      "1 2 -",
+      "1 2 e5",
+      "1 2 ++5",
+      "1 2 1,5",
+  };
+  std::string text;
+  for (const char *line : lines) text += std::string("v ") + line + "\n";
+  obj3dDef *mesh = load(text);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->nbPoints, (int)(sizeof lines / sizeof *lines));
+  auto bits = [](float f) {
+    uint32_t b;
+    memcpy(&b, &f, sizeof b);
+    return b;
+  };
+  for (int i = 0; i < mesh->nbPoints; i++) {
+    char *rest = (char *)lines[i];
+    float want[3];
+    for (float &w : want) w = strtof(rest, &rest);
+    const vector3d &p = mesh->points[i].local;
+    EXPECT_EQ(bits(p.x), bits(want[0])) << lines[i];
+    EXPECT_EQ(bits(p.y), bits(want[1])) << lines[i];
+    EXPECT_EQ(bits(p.z), bits(-want[2])) << lines[i];
+  }
+  xchgFreeMesh(mesh);
+}
+
+TEST_F(ObjFile, LinesEndInLineFeedsCarriageReturnsOrBoth) {
+  // a lone carriage return, CR LF, LF, LF CR (an empty line between), and a
+  // zero byte that ends its line for the reader
+  obj3dDef *mesh = load(std::string("v 0 0 0\rv 1 0 0\r\nv 0 1 0\n\rv 1 1 1\0 ignored\rf 1 2 3 4\r", 53));
+  ASSERT_NE(mesh, nullptr);
+  MeshShape s = shapeOf(mesh);
+  EXPECT_EQ(s.points, (std::vector<std::vector<float>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, -1}}));
+  EXPECT_EQ(s.faces, (std::vector<std::vector<int>>{{0, 1, 2, 3}}));
+  xchgFreeMesh(mesh);
 }
 
 TEST_F(ObjFile, TheWriterNegatesZAndSharesEntriesBetweenObjects) {

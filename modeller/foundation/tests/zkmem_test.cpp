@@ -191,6 +191,56 @@ TEST(ZkMem, ReportListsFaultsAsTheyHappenAndLeaksAtExit) {
   EXPECT_EQ(leaks, expectedLeaks);
 }
 
+TEST(ZkMem, AResizedBlockKeepsItsBytesAndIsRecordedAsANewOne) {
+  // However a block is resized (grown far, shrunk, moved between small and
+  // large), its bytes stay and the report sees a new block from the resizing
+  // call made before the old one was released; a damaged block is copied
+  // but kept.
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [] {
+    gMemInit();
+    auto holds = [](const unsigned char* p, int size) {
+      for (int i = 0; i < size; i++)
+        if (p[i] != (unsigned char)(i * 7)) _exit(3);
+    };
+    unsigned char* p = (unsigned char*)gDebugMalloc(1000, "grow.cpp", 1);
+    for (int i = 0; i < 1000; i++) p[i] = (unsigned char)(i * 7);
+    p = (unsigned char*)gDebugRealloc(p, 3000000, "grow.cpp", 2);
+    holds(p, 1000);
+    for (int i = 1000; i < 3000000; i++) p[i] = (unsigned char)(i * 7);
+    p = (unsigned char*)gDebugRealloc(p, 100000, "grow.cpp", 3);
+    holds(p, 100000);
+    p = (unsigned char*)gDebugRealloc(p, 100, "grow.cpp", 4);  // into a small slot
+    holds(p, 100);
+    p = (unsigned char*)gDebugRealloc(p, 300, "grow.cpp", 5);  // and out of it
+    holds(p, 100);
+    p = (unsigned char*)gDebugRealloc(p, 5000, "grow.cpp", 6);
+    holds(p, 100);
+    unsigned char* damaged = (unsigned char*)gDebugMalloc(400, "grow.cpp", 7);
+    for (int i = 0; i < 400; i++) damaged[i] = (unsigned char)(i * 7);
+    damaged[400] = 'x';
+    unsigned char* copy = (unsigned char*)gDebugRealloc(damaged, 800, "grow.cpp", 8);
+    holds(copy, 400);
+  });
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
+  ASSERT_EQ(report.size(), 10u) << testsupport::readFile(dir.file("mem.dbg"));
+  EXPECT_EQ(report[0], "#block footer change. file: grow.cpp, line 7; size 400");
+  EXPECT_EQ(report[4], "max allocated : 3100000 bytes");  // the grown block beside its shrunk copy
+  int n = 0;
+  ASSERT_EQ(sscanf(report[9].c_str(), "num allocations = %d", &n), 1);
+  std::vector<std::string> leaks;
+  for (int i = 5; i < 8; i++) leaks.push_back(report[i].substr(5));
+  std::sort(leaks.begin(), leaks.end());
+  std::vector<std::string> expected = {
+      "block " + std::to_string(n - 3) + "; file: grow.cpp; line 6; size 5000",
+      "block " + std::to_string(n - 2) + "; file: grow.cpp; line 7; size 400",
+      "block " + std::to_string(n - 1) + "; file: grow.cpp; line 8; size 800",
+  };
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(leaks, expected);
+}
+
 TEST(ZkMem, CountsLiveBlocksBeyondTwoGigabytes) {
   // Two blocks of 1.5 GB live at once: more bytes than an int counts (the
   // memory is reserved, and only touched at the guards).
