@@ -3,6 +3,7 @@
 #include "3ddecima.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "3dface.h"
@@ -17,29 +18,32 @@ typedef struct {
   int at, count, room;
 } linkListDef;
 
-/* What the structure keeps of a vertex, together in one record so that a
-   collapse reads few cache lines. */
+/* What costing and collapsing read of a vertex, in 32 bytes so that a
+   record never straddles two cache lines (the array is placed on a line's
+   start); its position and its mark are kept apart. A vertex that went
+   keeps no room for its lists: that is how it is known. */
 typedef struct {
   linkListDef faces; /* the triangles using the vertex, once per corner */
   linkListDef edges; /* the edges ending at it */
   float cost;        /* -1: may not go */
   int collapseEdge;  /* -1 when it has no edge */
-  vector3d position; /* its local position (vertices never move) */
-  int mark;          /* the last pass that marked it */
-  int gone;
 } linkVertexDef;
 
-/* A triangle: its corners, its plane's distance (its normal is kept
-   apart, where costing reads it), the source face and the place in that
-   face's fan it comes from (corners 0, fan, fan + 1), and its look
-   (lookOf). */
+/* A triangle as collapses read it, in 16 bytes: its corners and its look
+   (lookOf). Its normal, its plane's distance and where it comes from are
+   kept apart. */
 typedef struct {
   int corners[3];
-  float plane;
-  int from, fan;
-  int look;
-  int gone;
+  short look;
+  unsigned char gone;
 } linkFaceDef;
+
+/* Where a triangle comes from, read only to compare textured triangles
+   and to make the result: the source face and the place in that face's
+   fan (corners 0, fan, fan + 1). */
+typedef struct {
+  int from, fan;
+} linkFaceSourceDef;
 
 /* An edge: its ends (smaller first until a collapse renames one), its
    triangles (the same one twice on a border), whether the surface may fold
@@ -51,43 +55,70 @@ typedef struct {
   unsigned char foldable, gone;
 } linkEdgeDef;
 
-/* A vertex in the queue, with the cost it is queued at. */
+/* A triangle's plane, where costing reads its normal: sixteen bytes, so
+   that a plane never straddles two cache lines. */
 typedef struct {
-  float cost;
-  int vertex;
-} queueEntryDef;
+  vector3d n;
+  float distance;
+} linkNormalDef;
+
+/* The size of the table that finds a triangle's place in the fan being
+   costed, by the low bits of its number (a power of two). */
+#define FAN_HASH 1024
+
+/* A vertex in the queue: the bits of the cost it is queued at above its
+   index. Queued costs are never negative (nor -0), and the bits of such
+   floats order as their values do, a not-a-number after every number, so
+   one comparison of keys orders by (cost, index). */
+typedef unsigned long long queueKeyDef;
+
+/* The heap's arity: a node's children fill one cache line. */
+#define QUEUE_ARITY 8
 
 /* The structure works on the source mesh's faces fanned into triangles from
    their first corners, kept compact: corners, planes and edges are its
-   own, and the mesh is made from them when the work is done. Each vertex,
-   triangle and edge is one small record, so that a collapse, which costs
-   the vertices around it, touches few cache lines. */
+   own, and the mesh is made from them when the work is done. What a
+   collapse, which costs the vertices around it, reads of each vertex,
+   triangle and edge is one small record, what it reads less often kept
+   apart, so that it touches few cache lines. */
 struct linkObj3dDef {
   const obj3dDef *source; /* the faces the triangles come from */
   obj3dDef *mesh;         /* the mesh to replace on release; none inside a decimation */
   int nbVertices, liveVertices, nbTriangles, nbEdges, edgeRoom;
-  linkVertexDef *vertices;
+  linkVertexDef *vertices; /* on a cache line's start, in verticesBlock */
+  void *verticesBlock;
+  vector3d *positions; /* the vertices' local positions (they never move) */
+  int *marks;          /* by vertex, the last pass that marked it */
   linkFaceDef *faces;
-  vector3d *normals; /* the triangles' normals */
+  linkNormalDef *normals; /* the triangles' planes */
+  linkFaceSourceDef *sources;
   linkEdgeDef *edges;
-  /* the lists' entries, each vertex's two lists side by side; a list that
-     outgrows its room moves to the end with twice the room */
+  /* the lists' entries, each vertex's two lists side by side, placed in
+     poolBlock on a cache line's start; a list that outgrows its room moves
+     to the end with twice the room */
   int *pool;
+  void *poolBlock;
   int poolUsed, poolRoom;
   int freeBlocks[31]; /* by class (roomClass), the first free block; -1 for none */
-  /* the vertices that may go, a 4-ary min-heap on (cost, index): every
-     vertex has its own place in it, so that the order it gives them does
-     not depend on the heap's shape; and each vertex's place in it, -1 when
+  /* the vertices that may go, an 8-ary min-heap on their keys, placed in
+     queueBlock so that the children of every node share one cache line:
+     every vertex has its own key, so that the order it gives them does not
+     depend on the heap's shape; and each vertex's place in it, -1 when
      out, apart from the vertices so that moving entries touches little */
-  queueEntryDef *queue;
+  queueKeyDef *queue;
+  void *queueBlock;
   int queueCount;
   int *queuePlaces;
   int markPass;
   int *again, againRoom; /* the vertices a collapse costs again */
-  /* the fan of the vertex being costed: its triangles and their normals'
-     dot products */
-  int *fanFaces, fanCount, fanRoom;
-  vector3d *fanNormals;
+  /* the fan of the vertex being costed: its triangles, their normals (all
+     x, then all y, then all z, fanRoom apart), and for a fan of up to
+     FAN_TABLE_MAX triangles a table of rows of their dot products; by the
+     low bits of a triangle's number, the last triangle of the fan met with
+     those bits and its place, which the fan confirms before it is trusted */
+  int *fanFaces, fanCount, fanPadded, fanRoom;
+  int fanPlaces[FAN_HASH][2];
+  float *fanNormals;
   float *fanDots;
   int fanDotsRoom;
 };
@@ -100,11 +131,18 @@ static void *zeroed(int size) {
 
 /* --- lists --- */
 
-/* Room for room entries at the end of the pool: their place. */
+/* The first cache line's start in block. */
+static void *lineStart(void *block) { return (void *)(((uintptr_t)block + 63) & ~(uintptr_t)63); }
+
+/* Room for room entries at the end of the pool: their place. The pool
+   keeps its place in its block when the block is resized (it may then no
+   longer start a line, which costs a little speed and nothing else). */
 static int poolTake(linkObj3dDef *link, int room) {
   if (link->poolUsed + room > link->poolRoom) {
     while (link->poolUsed + room > link->poolRoom) link->poolRoom *= 2;
-    link->pool = (int *)gRealloc(link->pool, (int)sizeof(int) * link->poolRoom);
+    ptrdiff_t at = (char *)link->pool - (char *)link->poolBlock;
+    link->poolBlock = gRealloc(link->poolBlock, (int)sizeof(int) * link->poolRoom + 64);
+    link->pool = (int *)((char *)link->poolBlock + at);
   }
   link->poolUsed += room;
   return link->poolUsed - room;
@@ -177,54 +215,66 @@ static void pushAll(linkObj3dDef *link, linkListDef *from, linkListDef *to) {
 
 /* --- the queue --- */
 
-static int cheaper(const queueEntryDef *a, const queueEntryDef *b) {
-  return a->cost < b->cost || (a->cost == b->cost && a->vertex < b->vertex);
+static queueKeyDef queueKey(float cost, int vertex) {
+  unsigned bits;
+  memcpy(&bits, &cost, sizeof bits);
+  return (queueKeyDef)bits << 32 | (unsigned)vertex;
 }
 
-static void queueSet(linkObj3dDef *link, int at, queueEntryDef entry) {
-  link->queue[at] = entry;
-  link->queuePlaces[entry.vertex] = at;
+static int queueVertex(queueKeyDef key) { return (int)(unsigned)key; }
+
+static void queueSet(linkObj3dDef *link, int at, queueKeyDef key) {
+  link->queue[at] = key;
+  link->queuePlaces[queueVertex(key)] = at;
 }
 
-/* Puts the entry at place at, or where the heap order moves it from
-   there. */
-static void queueSift(linkObj3dDef *link, int at, queueEntryDef entry) {
-  while (at > 0 && cheaper(&entry, &link->queue[(at - 1) / 4])) {
-    queueSet(link, at, link->queue[(at - 1) / 4]);
-    at = (at - 1) / 4;
+/* Puts the key at place at, or where the heap order moves it from there. */
+static void queueSift(linkObj3dDef *link, int at, queueKeyDef key) {
+  queueKeyDef *queue = link->queue;
+  while (at > 0 && key < queue[(at - 1) / QUEUE_ARITY]) {
+    queueSet(link, at, queue[(at - 1) / QUEUE_ARITY]);
+    at = (at - 1) / QUEUE_ARITY;
   }
   for (;;) {
-    int first = 4 * at + 1, child = first;
+    int first = QUEUE_ARITY * at + 1, child = first;
     if (first >= link->queueCount) break;
-    int last = first + 4 < link->queueCount ? first + 4 : link->queueCount;
-    for (int c = first + 1; c < last; c++)
-      if (cheaper(&link->queue[c], &link->queue[child])) child = c;
-    if (!cheaper(&link->queue[child], &entry)) break;
-    queueSet(link, at, link->queue[child]);
+    int last = first + QUEUE_ARITY < link->queueCount ? first + QUEUE_ARITY : link->queueCount;
+    queueKeyDef least = queue[first];
+    for (int c = first + 1; c < last; c++) {
+      child = queue[c] < least ? c : child;
+      least = queue[c] < least ? queue[c] : least;
+    }
+    if (least > key) break;
+    queueSet(link, at, least);
     at = child;
   }
-  queueSet(link, at, entry);
+  queueSet(link, at, key);
 }
 
 static void queueRemove(linkObj3dDef *link, int v) {
   int at = link->queuePlaces[v];
   if (at < 0) return;
   link->queuePlaces[v] = -1;
-  queueEntryDef last = link->queue[--link->queueCount];
+  queueKeyDef last = link->queue[--link->queueCount];
   if (at < link->queueCount) queueSift(link, at, last);
 }
 
 /* Queues the vertex at its cost, or takes it out when it may not go. */
 static void queueUpdate(linkObj3dDef *link, int v) {
-  queueEntryDef entry = {link->vertices[v].cost, v};
-  if (entry.cost < 0) {
+  float cost = link->vertices[v].cost;
+  if (cost < 0) {
     queueRemove(link, v);
     return;
   }
+  queueKeyDef key = queueKey(cost, v);
   int at = link->queuePlaces[v];
-  if (at >= 0 && link->queue[at].cost == entry.cost) return; /* already in place */
-  queueSift(link, at < 0 ? link->queueCount++ : at, entry);
+  if (at >= 0 && link->queue[at] == key) return; /* already in place */
+  queueSift(link, at < 0 ? link->queueCount++ : at, key);
 }
+
+/* 1 when the vertex went in a collapse: it alone has no room for its
+   lists. */
+static int vertexGone(const linkObj3dDef *link, int v) { return link->vertices[v].faces.room == 0; }
 
 /* --- triangles --- */
 
@@ -242,8 +292,8 @@ static int triangleHolds(const linkObj3dDef *link, int f, int v) {
 /* The source face's corner positions that triangle f takes, in order. */
 static void fanCorners(const linkObj3dDef *link, int f, int corners[3]) {
   corners[0] = 0;
-  corners[1] = link->faces[f].fan;
-  corners[2] = link->faces[f].fan + 1;
+  corners[1] = link->sources[f].fan;
+  corners[2] = link->sources[f].fan + 1;
 }
 
 /* What face3dCompatibles compares of an untextured face: its drawing
@@ -280,7 +330,8 @@ static int lookOf(const face3dDef *face, lookDef *looks, int *count) {
    (a record always matches itself). */
 static int trianglesAlike(const linkObj3dDef *link, int f, int g) {
   if (link->faces[f].look >= 0 && link->faces[g].look >= 0) return link->faces[f].look == link->faces[g].look;
-  const face3dDef *sources[2] = {&link->source->faces[link->faces[f].from], &link->source->faces[link->faces[g].from]};
+  const face3dDef *sources[2] = {&link->source->faces[link->sources[f].from],
+                                 &link->source->faces[link->sources[g].from]};
   if (sources[0]->drawFunc != draw3dFaceTexture || sources[1]->drawFunc != draw3dFaceTexture)
     return sources[0] == sources[1] || face3dCompatibles(sources[0], sources[1]);
   face3dDef faces[2];
@@ -305,28 +356,39 @@ static int foldable(const linkObj3dDef *link, const linkEdgeDef *edge) {
 }
 
 static float edgeLength(const linkObj3dDef *link, const linkEdgeDef *edge) {
-  const vector3d *a = &link->vertices[edge->p1].position, *b = &link->vertices[edge->p2].position;
+  const vector3d *a = &link->positions[edge->p1], *b = &link->positions[edge->p2];
   float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
   return sqrtf(dx * dx + dy * dy + dz * dz);
 }
 
 /* The plane of triangle f from its corners, as initFace3dNormal finds it:
    Newell's normal, left as it was when it comes out zero, and the distance
-   of the corners' mean along it. */
+   of the corners' mean along it. The arithmetic is vectorNorm's,
+   vectorAdd's and vectorDot's, operation for operation, written out so
+   that it stays in registers. */
 static void trianglePlane(linkObj3dDef *link, int f) {
   const int *c = link->faces[f].corners;
+  const vector3d *corner[3] = {&link->positions[c[0]], &link->positions[c[1]], &link->positions[c[2]]};
   vector3d n = {0, 0, 0}, sum = {0, 0, 0};
   for (int i = 0; i < 3; i++) {
-    const vector3d *p = &link->vertices[c[i]].position, *q = &link->vertices[c[(i + 1) % 3]].position;
+    const vector3d *p = corner[i], *q = corner[(i + 1) % 3];
     n.x += (p->y - q->y) * (p->z + q->z);
     n.y += (p->z - q->z) * (p->x + q->x);
     n.z += (p->x - q->x) * (p->y + q->y);
   }
   if (n.x == 0 && n.y == 0 && n.z == 0) return;
-  for (int i = 0; i < 3; i++) vectorAdd(&sum, &sum, &link->vertices[c[i]].position);
-  vectorNorm(&n);
-  link->normals[f] = n;
-  link->faces[f].plane = vectorDot(&sum, &n) / 3.0f;
+  for (int i = 0; i < 3; i++) {
+    sum.x = sum.x + corner[i]->x;
+    sum.y = sum.y + corner[i]->y;
+    sum.z = sum.z + corner[i]->z;
+  }
+  float length = sqrtf(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (length != 0) {
+    n.x /= length;
+    n.y /= length;
+    n.z /= length;
+  }
+  link->normals[f] = linkNormalDef{n, (sum.x * n.x + sum.y * n.y + sum.z * n.z) / 3.0f};
 }
 
 /* --- costs --- */
@@ -335,81 +397,107 @@ static int edgeLive(const linkObj3dDef *link, int edge) {
   return link && edge >= 0 && edge < link->nbEdges && !link->edges[edge].gone;
 }
 
-/* The dot product, inline: costing computes many. */
-static inline float dot(const vector3d *a, const vector3d *b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
-
-/* Fans of more triangles than this are costed without the table of dot
-   products, which would grow with the square of their size. */
+/* Fans of more triangles than this keep no table of rows, which would
+   grow with the square of their size: each edge computes its two rows. */
 #define FAN_TABLE_MAX 1024
 
-/* Gathers the triangles around u (its fan) and, for a fan of up to
-   FAN_TABLE_MAX triangles, the dot products of their normals two by two,
-   which the costs of all u's edges read. */
-static void gatherFan(linkObj3dDef *link, int u) {
-  const linkListDef *list = &link->vertices[u].faces;
-  int count = list->count;
-  if (count > link->fanRoom) {
-    while (count > link->fanRoom) link->fanRoom = link->fanRoom ? 2 * link->fanRoom : 64;
-    link->fanFaces = (int *)gRealloc(link->fanFaces, (int)sizeof(int) * link->fanRoom);
-    link->fanNormals = (vector3d *)gRealloc(link->fanNormals, (int)sizeof(vector3d) * link->fanRoom);
-  }
-  const int *items = link->pool + list->at;
-  for (int i = 0; i < count; i++) {
-    int f = items[count - 1 - i];
-    link->fanFaces[i] = f;
-    link->fanNormals[i] = link->normals[f];
-  }
-  link->fanCount = count;
-  if (count > FAN_TABLE_MAX) return;
-  if (count * count > link->fanDotsRoom) {
-    link->fanDotsRoom = count * count;
-    link->fanDots = (float *)gRealloc(link->fanDots, (int)sizeof(float) * link->fanDotsRoom);
-  }
-  float *dots = link->fanDots;
-  const vector3d *normals = link->fanNormals;
-  for (int i = 0; i < count; i++) {
-    for (int j = 0; j <= i; j++) dots[i * count + j] = dots[j * count + i] = dot(&normals[i], &normals[j]);
+/* Four floats worked on at once, lane by lane, each lane's arithmetic
+   and comparisons exactly those of a float. */
+typedef float fourFloats __attribute__((vector_size(16)));
+
+static inline fourFloats loadFour(const float *from) {
+  fourFloats v;
+  memcpy(&v, from, sizeof v);
+  return v;
+}
+
+/* The dot products of the normal (nx, ny, nz) with every normal of the
+   fan, into row, each summed x, y, z as a float dot product is. */
+static void fanDotRow(const linkObj3dDef *link, float nx, float ny, float nz, float *row) {
+  const float *x = link->fanNormals, *y = x + link->fanRoom, *z = y + link->fanRoom;
+  fourFloats vx = {nx, nx, nx, nx}, vy = {ny, ny, ny, ny}, vz = {nz, nz, nz, nz};
+  for (int j = 0; j < link->fanPadded; j += 4) {
+    fourFloats d = vx * loadFour(x + j) + vy * loadFour(y + j) + vz * loadFour(z + j);
+    memcpy(row + j, &d, sizeof d);
   }
 }
 
-/* The first places of triangles f and g in the fan's table; -1 for one
-   the fan does not hold, and for both when it has no table. */
-static void fanSlots(const linkObj3dDef *link, int f, int g, int *slotF, int *slotG) {
-  *slotF = *slotG = -1;
-  if (link->fanCount > FAN_TABLE_MAX) return;
-  for (int i = link->fanCount - 1; i >= 0; i--) {
-    if (link->fanFaces[i] == f) *slotF = i;
-    if (link->fanFaces[i] == g) *slotG = i;
+/* Gathers the triangles around u (its fan): their numbers, their normals
+   by coordinate, padded to a multiple of four with not-a-number, which no
+   comparison of fanEdgeCost takes, and for a fan of up to FAN_TABLE_MAX
+   triangles the table of their dot products, a row for each (nearly every
+   row is read twice, by the two edges beside its triangle). */
+static void gatherFan(linkObj3dDef *link, int u) {
+  const linkListDef *list = &link->vertices[u].faces;
+  int count = list->count, padded = (count + 3) & ~3;
+  int rows = count <= FAN_TABLE_MAX ? count : 2;
+  if (padded > link->fanRoom) {
+    while (padded > link->fanRoom) link->fanRoom = link->fanRoom ? 2 * link->fanRoom : 64;
+    link->fanFaces = (int *)gRealloc(link->fanFaces, (int)sizeof(int) * link->fanRoom);
+    link->fanNormals = (float *)gRealloc(link->fanNormals, (int)sizeof(float) * 3 * link->fanRoom);
   }
+  /* two scratch rows beyond the table, for triangles outside it */
+  if ((rows + 2) * padded > link->fanDotsRoom) {
+    link->fanDotsRoom = (rows + 2) * padded;
+    link->fanDots = (float *)gRealloc(link->fanDots, (int)sizeof(float) * link->fanDotsRoom);
+  }
+  float *x = link->fanNormals, *y = x + link->fanRoom, *z = y + link->fanRoom;
+  const int *items = link->pool + list->at;
+  for (int i = 0; i < count; i++) {
+    int f = items[count - 1 - i];
+    const vector3d *n = &link->normals[f].n;
+    link->fanPlaces[f & (FAN_HASH - 1)][0] = f;
+    link->fanPlaces[f & (FAN_HASH - 1)][1] = i;
+    link->fanFaces[i] = f;
+    x[i] = n->x;
+    y[i] = n->y;
+    z[i] = n->z;
+  }
+  for (int i = count; i < padded; i++) x[i] = y[i] = z[i] = NAN;
+  link->fanCount = count;
+  link->fanPadded = padded;
+  if (count > FAN_TABLE_MAX) return;
+  for (int i = 0; i < count; i++) fanDotRow(link, x[i], y[i], z[i], link->fanDots + i * padded);
+}
+
+/* fanRowOf for a triangle the table of places does not find: its row in
+   the table when the fan holds it and keeps a table, else its row computed
+   into scratch row `scratch` (0 or 1). */
+static __attribute__((noinline)) const float *fanRowFound(linkObj3dDef *link, int f, int scratch) {
+  int n = link->fanCount, padded = link->fanPadded;
+  for (int slot = 0; slot < n && n <= FAN_TABLE_MAX; slot++)
+    if (link->fanFaces[slot] == f) return link->fanDots + slot * padded;
+  float *row = link->fanDots + ((n <= FAN_TABLE_MAX ? n : 2) + scratch) * padded;
+  const vector3d *normal = &link->normals[f].n;
+  fanDotRow(link, normal->x, normal->y, normal->z, row);
+  return row;
+}
+
+/* The row of dot products of triangle f's normal with the fan's (any row
+   of f serves: a triangle held twice has one normal). */
+static inline const float *fanRowOf(linkObj3dDef *link, int f, int scratch) {
+  const int *place = link->fanPlaces[f & (FAN_HASH - 1)];
+  int slot = place[1];
+  if (place[0] == f && slot < link->fanCount && link->fanFaces[slot] == f && link->fanCount <= FAN_TABLE_MAX)
+    return link->fanDots + slot * link->fanPadded;
+  return fanRowFound(link, f, scratch);
 }
 
 /* How much the surface bends around the fan's vertex against the edge's
    two triangles, the largest (1 - max(f.n1, f.n2)) / 2 over the fan's
    triangles f, times the edge's length. The bend grows as max(f.n1, f.n2)
-   shrinks, so the least of those is kept. The dot products come from the
-   fan's table when it has one holding the edge's triangles (which a sound
-   structure's fan does), else they are computed here. The table's dot
-   products are those the computation would give: a product of floats does
-   not depend on their order. */
-static float fanCost(const linkObj3dDef *link, const linkEdgeDef *edge) {
-  int n = link->fanCount, a, b;
-  fanSlots(link, edge->face1, edge->face2, &a, &b);
-  float nearest = 1;
-  if (a >= 0 && b >= 0) {
-    /* the table is symmetric: rows a and b hold every face's dot products */
-    const float *rowA = &link->fanDots[a * n], *rowB = &link->fanDots[b * n];
-    for (int f = 0; f < n; f++) {
-      float m = rowA[f] > rowB[f] ? rowA[f] : rowB[f];
-      nearest = m < nearest ? m : nearest;
-    }
-  } else {
-    const vector3d *n1 = &link->normals[edge->face1], *n2 = &link->normals[edge->face2];
-    for (int f = 0; f < n; f++) {
-      const vector3d *normal = &link->fanNormals[f];
-      float d1 = dot(normal, n1), d2 = dot(normal, n2), m = d1 > d2 ? d1 : d2;
-      nearest = m < nearest ? m : nearest;
-    }
+   shrinks, so the least of those is kept, lane by lane and then across the
+   lanes: a not-a-number is never kept, and the least of the rest does not
+   depend on the order they come in (1 - x is the same for either zero). */
+static float fanEdgeCost(linkObj3dDef *link, const linkEdgeDef *edge) {
+  const float *rowA = fanRowOf(link, edge->face1, 0), *rowB = fanRowOf(link, edge->face2, 1);
+  fourFloats lanes = {1, 1, 1, 1};
+  for (int j = 0; j < link->fanPadded; j += 4) {
+    fourFloats a = loadFour(rowA + j), b = loadFour(rowB + j), m = a > b ? a : b;
+    lanes = m < lanes ? m : lanes;
   }
+  float nearest = 1;
+  for (int l = 0; l < 4; l++) nearest = lanes[l] < nearest ? lanes[l] : nearest;
   return (1 - nearest) / 2 * edge->length;
 }
 
@@ -418,8 +506,7 @@ float edgeCollapseCost(linkObj3dDef *link, int edge, int which) {
   const linkEdgeDef *e = &link->edges[edge];
   if (!e->foldable) return -1;
   gatherFan(link, which ? e->p1 : e->p2);
-  float cost = fanCost(link, e);
-  return cost;
+  return fanEdgeCost(link, e);
 }
 
 /* Costs the vertex and queues it when it may go (an edge from the vertex
@@ -442,8 +529,7 @@ static float costVertex(linkObj3dDef *link, int x) {
   gatherFan(link, x);
   for (int k = v->edges.count - 1; k >= 0; k--) {
     int i = link->pool[v->edges.at + k];
-    const linkEdgeDef *e = &link->edges[i];
-    float c = fanCost(link, e);
+    float c = fanEdgeCost(link, &link->edges[i]);
     if (best < 0 || c < best) {
       best = c;
       bestEdge = i;
@@ -456,7 +542,7 @@ static float costVertex(linkObj3dDef *link, int x) {
 }
 
 float edgeCostAtVertex(linkObj3dDef *link, int vertex) {
-  if (!link || vertex < 0 || vertex >= link->nbVertices || link->vertices[vertex].gone) return -1;
+  if (!link || vertex < 0 || vertex >= link->nbVertices || vertexGone(link, vertex)) return -1;
   return costVertex(link, vertex);
 }
 
@@ -510,11 +596,18 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   link->source = source;
   link->nbVertices = link->liveVertices = nV;
   link->nbTriangles = nT;
-  link->vertices = (linkVertexDef *)zeroed((int)sizeof(linkVertexDef) * nV);
-  link->queue = (queueEntryDef *)gMalloc((int)sizeof(queueEntryDef) * (nV > 0 ? nV : 1));
+  link->verticesBlock = zeroed((int)sizeof(linkVertexDef) * nV + 64);
+  link->vertices = (linkVertexDef *)lineStart(link->verticesBlock);
+  link->positions = (vector3d *)gMalloc((int)sizeof(vector3d) * (nV > 0 ? nV : 1));
+  link->marks = (int *)zeroed((int)sizeof(int) * nV);
+  /* the heap's place 1 on a cache line's start (the block is 16-aligned) */
+  link->queueBlock = gMalloc((int)sizeof(queueKeyDef) * (nV + QUEUE_ARITY));
+  link->queue = (queueKeyDef *)link->queueBlock;
+  while (((uintptr_t)(link->queue + 1) & 63) != 0) link->queue++;
   link->queuePlaces = (int *)gMalloc((int)sizeof(int) * (nV > 0 ? nV : 1));
   link->faces = (linkFaceDef *)gMalloc((int)sizeof(linkFaceDef) * (nT > 0 ? nT : 1));
-  link->normals = (vector3d *)gMalloc((int)sizeof(vector3d) * (nT > 0 ? nT : 1));
+  link->normals = (linkNormalDef *)gMalloc((int)sizeof(linkNormalDef) * (nT > 0 ? nT : 1));
+  link->sources = (linkFaceSourceDef *)gMalloc((int)sizeof(linkFaceSourceDef) * (nT > 0 ? nT : 1));
   /* a closed surface has three edges for every two triangles */
   link->edgeRoom = nT + nT / 2 + 16;
   link->edges = (linkEdgeDef *)gMalloc((int)sizeof(linkEdgeDef) * link->edgeRoom);
@@ -524,7 +617,8 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
     for (int l = 1; l <= source->faces[f].nbPoints - 2; l++)
       for (int k = 0; k < 3; k++) link->vertices[source->faces[f].points[k ? l + k - 1 : 0]].faces.room++;
   link->poolRoom = 6 * nT + 4 * nV + (6 * nT + 4 * nV) / 4 + 64;
-  link->pool = (int *)gMalloc((int)sizeof(int) * link->poolRoom);
+  link->poolBlock = gMalloc((int)sizeof(int) * link->poolRoom + 64);
+  link->pool = (int *)lineStart(link->poolBlock);
   for (int k = 0; k < 31; k++) link->freeBlocks[k] = -1;
   for (int v = 0; v < nV; v++) {
     linkVertexDef *vertex = &link->vertices[v];
@@ -532,7 +626,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
     vertex->faces = linkListDef{poolTake(link, room), 0, room};
     vertex->edges = linkListDef{poolTake(link, room), 0, room};
     vertex->collapseEdge = link->queuePlaces[v] = -1;
-    vertex->position = source->points[v].local;
+    link->positions[v] = source->points[v].local;
   }
   lookDef looks[LOOKS_MAX];
   int lookCount = 0;
@@ -549,16 +643,14 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
       c[0] = face->points[0];
       c[1] = face->points[l];
       c[2] = face->points[l + 1];
-      link->faces[t].from = f;
-      link->faces[t].fan = l;
-      link->faces[t].look = look;
+      link->sources[t] = linkFaceSourceDef{f, l};
+      link->faces[t].look = (short)look;
       link->faces[t].gone = 0;
-      link->normals[t] = normal;
-      link->faces[t].plane = face->D;
+      link->normals[t] = linkNormalDef{normal, face->D};
       if (!flat) {
         vector3d sum = {0, 0, 0};
-        for (int k = 0; k < 3; k++) vectorAdd(&sum, &sum, &link->vertices[c[k]].position);
-        link->faces[t].plane = vectorDot(&sum, &normal) / 3.0f;
+        for (int k = 0; k < 3; k++) vectorAdd(&sum, &sum, &link->positions[c[k]]);
+        link->normals[t].distance = vectorDot(&sum, &normal) / 3.0f;
       }
       for (int k = 0; k < 3; k++) pushItem(link, &link->vertices[c[k]].faces, t);
       for (int k = 0; k < 3 && source->nbSegments > 0; k++) addTriangleEdge(link, t, c[k], c[(k + 1) % 3]);
@@ -606,8 +698,8 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
   int *vertexTo = (int *)zeroed((int)sizeof(int) * link->nbVertices);
   int *faceTo = (int *)zeroed((int)sizeof(int) * link->nbTriangles);
   for (int v = 0; v < link->nbVertices; v++) {
-    vertexTo[v] = link->vertices[v].gone ? -1 : mesh->nbPoints;
-    mesh->nbPoints += !link->vertices[v].gone;
+    vertexTo[v] = vertexGone(link, v) ? -1 : mesh->nbPoints;
+    mesh->nbPoints += !vertexGone(link, v);
   }
   mesh->points = mesh->nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints) : NULL;
   for (int v = 0; v < link->nbVertices; v++)
@@ -630,10 +722,10 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
     face3dDef *face = &mesh->faces[faceTo[t]];
     int corners[3];
     fanCorners(link, t, corners);
-    faceTakeCorners(face, &source->faces[link->faces[t].from], corners, 3);
+    faceTakeCorners(face, &source->faces[link->sources[t].from], corners, 3);
     for (int k = 0; k < 3; k++) face->points[k] = vertexTo[link->faces[t].corners[k]];
-    face->normal.local = link->normals[t];
-    face->D = link->faces[t].plane;
+    face->normal.local = link->normals[t].n;
+    face->D = link->normals[t].distance;
   }
 
   for (int e = 0; e < link->nbEdges; e++) mesh->nbSegments += !link->edges[e].gone;
@@ -659,8 +751,9 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
 }
 
 static void releaseLink(linkObj3dDef *link) {
-  void *arrays[] = {link->vertices, link->faces,      link->normals, link->edges, link->pool,
-                    link->queue,    link->queuePlaces, link->fanFaces, link->fanNormals, link->fanDots, link->again};
+  void *arrays[] = {link->verticesBlock, link->positions,  link->marks,     link->faces,      link->normals,
+                    link->sources,       link->edges,      link->poolBlock, link->queueBlock, link->queuePlaces,
+                    link->fanFaces,      link->fanNormals, link->fanDots,   link->again};
   for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; i++)
     if (arrays[i]) gFree(arrays[i]);
   gFree(link);
@@ -685,6 +778,63 @@ void freeLinkObj3d(linkObj3dDef *link) {
 
 /* --- collapse --- */
 
+/* Asks ahead for what collapsing the vertex now first in the queue, most
+   likely the next to go, reads: stage 0 its record; 1 its lists and its
+   edge; 2 the triangles and edges these name, and the edge's other end;
+   3 that end's edge list and the records, marks, positions and queue
+   places of the vertex's neighbours, which that collapse costs again;
+   4 the neighbours' lists and queue places;
+   5 the edges and normals those lists name. Each stage reads what the one
+   before asked for, so the stages are spread over a collapse and the waits
+   for the next overlap with the work of this one. */
+static void prefetchNext(const linkObj3dDef *link, int stage) {
+  if (link->queueCount == 0) return;
+  int u = queueVertex(link->queue[0]);
+  const linkVertexDef *v = &link->vertices[u];
+  const int *faces = link->pool + v->faces.at, *edges = link->pool + v->edges.at;
+  if (stage == 0) {
+    __builtin_prefetch(v);
+    return;
+  }
+  if (stage == 1) {
+    __builtin_prefetch(faces);
+    __builtin_prefetch(edges);
+    if (v->collapseEdge >= 0) __builtin_prefetch(&link->edges[v->collapseEdge]);
+    return;
+  }
+  if (stage == 2) {
+    for (int k = 0; k < v->faces.count; k++) __builtin_prefetch(&link->faces[faces[k]]);
+    for (int k = 0; k < v->edges.count; k++) __builtin_prefetch(&link->edges[edges[k]]);
+    if (v->collapseEdge >= 0) {
+      const linkEdgeDef *edge = &link->edges[v->collapseEdge];
+      __builtin_prefetch(&link->vertices[edge->p1 == u ? edge->p2 : edge->p1]);
+    }
+    return;
+  }
+  if (stage == 3 && v->collapseEdge >= 0) {
+    const linkEdgeDef *edge = &link->edges[v->collapseEdge];
+    __builtin_prefetch(link->pool + link->vertices[edge->p1 == u ? edge->p2 : edge->p1].edges.at);
+  }
+  for (int k = 0; k < v->edges.count; k++) {
+    const linkEdgeDef *near = &link->edges[edges[k]];
+    int far = near->p1 == u ? near->p2 : near->p1;
+    const linkVertexDef *z = &link->vertices[far];
+    if (stage == 3) {
+      __builtin_prefetch(z);
+      __builtin_prefetch(&link->marks[far]);
+      __builtin_prefetch(&link->positions[far]);
+      __builtin_prefetch(&link->queuePlaces[far]);
+    } else if (stage == 4) {
+      __builtin_prefetch(link->pool + z->faces.at);
+      __builtin_prefetch(link->pool + z->edges.at);
+      if (link->queuePlaces[far] >= 0) __builtin_prefetch(&link->queue[link->queuePlaces[far]]);
+    } else {
+      for (int i = 0; i < z->faces.count; i++) __builtin_prefetch(&link->normals[link->pool[z->faces.at + i]]);
+      for (int i = 0; i < z->edges.count; i++) __builtin_prefetch(&link->edges[link->pool[z->edges.at + i]]);
+    }
+  }
+}
+
 /* Costs the vertices again, in order. What costing them reads lies far
    apart in memory: their lists first, then the triangles and edges these
    name, are asked for ahead, so that the waits for them overlap. */
@@ -693,14 +843,20 @@ static void costAll(linkObj3dDef *link, const int *vertices, int count) {
     const linkVertexDef *v = &link->vertices[vertices[i]];
     __builtin_prefetch(link->pool + v->faces.at);
     __builtin_prefetch(link->pool + v->edges.at);
-    if (link->queuePlaces[vertices[i]] >= 0) __builtin_prefetch(&link->queue[link->queuePlaces[vertices[i]]]);
+    int at = link->queuePlaces[vertices[i]];
+    if (at >= 0) __builtin_prefetch(&link->queue[at]);
+    if (at >= 0 && QUEUE_ARITY * at + 1 < link->queueCount) __builtin_prefetch(&link->queue[QUEUE_ARITY * at + 1]);
   }
   for (int i = 0; i < count; i++) {
     const linkVertexDef *v = &link->vertices[vertices[i]];
     for (int k = 0; k < v->faces.count; k++) __builtin_prefetch(&link->normals[link->pool[v->faces.at + k]]);
     for (int k = 0; k < v->edges.count; k++) __builtin_prefetch(&link->edges[link->pool[v->edges.at + k]]);
   }
-  for (int i = 0; i < count; i++) costVertex(link, vertices[i]);
+  prefetchNext(link, 4);
+  for (int i = 0; i < count; i++) {
+    if (i == count / 2) prefetchNext(link, 5);
+    costVertex(link, vertices[i]);
+  }
 }
 
 /* The corner of triangle f that is neither u nor w; -1 when it does not
@@ -754,20 +910,27 @@ static int collapseSide(const linkObj3dDef *link, int face, int other, int u, in
   return !triangleHolds(link, side->acrossU, w) && triangleHolds(link, side->acrossW, w);
 }
 
-/* The number of vertices joined by an edge to both u and w. */
+/* The number of vertices joined by an edge to both u and w. These are
+   the vertices a collapse of u onto w costs again, and u's neighbours hold
+   the corners of the triangles it moves: their records and positions are
+   asked for on the way. */
 static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
   int pass = ++link->markPass, shared = 0;
   const linkListDef *fromU = &link->vertices[u].edges, *fromW = &link->vertices[w].edges;
   for (int k = fromU->count - 1; k >= 0; k--) {
     const linkEdgeDef *edge = &link->edges[link->pool[fromU->at + k]];
-    link->vertices[edge->p1 == u ? edge->p2 : edge->p1].mark = pass;
+    int far = edge->p1 == u ? edge->p2 : edge->p1;
+    __builtin_prefetch(&link->vertices[far]);
+    __builtin_prefetch(&link->positions[far]);
+    link->marks[far] = pass;
   }
   for (int k = fromW->count - 1; k >= 0; k--) {
     const linkEdgeDef *edge = &link->edges[link->pool[fromW->at + k]];
     int far = edge->p1 == w ? edge->p2 : edge->p1;
-    if (far != u && link->vertices[far].mark == pass) {
+    __builtin_prefetch(&link->vertices[far]);
+    if (far != u && link->marks[far] == pass) {
       shared++;
-      link->vertices[far].mark = 0;
+      link->marks[far] = 0;
     }
   }
   return shared;
@@ -799,12 +962,14 @@ static void removeEdge(linkObj3dDef *link, int edge) {
 
 static int setAside(linkObj3dDef *link, int u) {
   link->vertices[u].cost = -1;
-  queueRemove(link, u);
   return 0;
 }
 
 int edgeCostCollapse(linkObj3dDef *link, int u) {
-  if (!link || u < 0 || u >= link->nbVertices || link->vertices[u].gone) return 0;
+  if (!link || u < 0 || u >= link->nbVertices || vertexGone(link, u)) return 0;
+  /* u leaves the queue whether it goes or is set aside */
+  queueRemove(link, u);
+  prefetchNext(link, 0);
   int e = link->vertices[u].collapseEdge;
   if (!edgeLive(link, e)) return setAside(link, u);
   const linkEdgeDef *edge = &link->edges[e];
@@ -813,6 +978,7 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   if ((edge->p1 != u && edge->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||
       !collapseSide(link, fB, fA, u, w, &b) || a.x == b.x || sharedNeighbours(link, u, w) != 2)
     return setAside(link, u);
+  prefetchNext(link, 1);
 
   /* the triangles across u-x now border w-x */
   reaimEdge(link, a.edgeW, fA, a.acrossU);
@@ -830,6 +996,7 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
       if (c[k] == u) c[k] = w;
     trianglePlane(link, f);
   }
+  prefetchNext(link, 2);
   /* the far ends of u's edges, the third corners and w are costed again */
   int pass = ++link->markPass;
   for (int k = gone->edges.count - 1; k >= 0; k--) {
@@ -837,17 +1004,16 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
     if (moved->p1 == u) moved->p1 = w;
     if (moved->p2 == u) moved->p2 = w;
     moved->length = edgeLength(link, moved);
-    link->vertices[moved->p1 == w ? moved->p2 : moved->p1].mark = pass;
+    link->marks[moved->p1 == w ? moved->p2 : moved->p1] = pass;
   }
   pushAll(link, &gone->faces, &kept->faces);
   pushAll(link, &gone->edges, &kept->edges);
   poolGive(link, gone->faces.at, gone->faces.room);
   poolGive(link, gone->edges.at, gone->edges.room);
   gone->faces.room = gone->edges.room = 0;
-  gone->gone = 1;
-  queueRemove(link, u);
   link->liveVertices--;
-  link->vertices[a.x].mark = link->vertices[b.x].mark = link->vertices[w].mark = pass;
+  prefetchNext(link, 3);
+  link->marks[a.x] = link->marks[b.x] = link->marks[w] = pass;
   if (kept->edges.count + 1 > link->againRoom) {
     link->againRoom = 2 * (kept->edges.count + 1);
     link->again = (int *)gRealloc(link->again, (int)sizeof(int) * link->againRoom);
@@ -856,12 +1022,12 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   for (int k = kept->edges.count - 1; k >= 0; k--) {
     const linkEdgeDef *near = &link->edges[link->pool[kept->edges.at + k]];
     int far = near->p1 == w ? near->p2 : near->p1;
-    if (link->vertices[far].mark == pass) {
-      link->vertices[far].mark = 0;
+    if (link->marks[far] == pass) {
+      link->marks[far] = 0;
       link->again[count++] = far;
     }
   }
-  if (link->vertices[w].mark == pass) link->again[count++] = w;
+  if (link->marks[w] == pass) link->again[count++] = w;
   costAll(link, link->again, count);
   return 1;
 }
@@ -884,7 +1050,7 @@ int linkObj3dCheck(const linkObj3dDef *link) {
     if (link->faces[f].gone) continue;
     for (int k = 0; k < 3; k++) {
       int v = link->faces[f].corners[k];
-      if (v < 0 || v >= nV || link->vertices[v].gone)
+      if (v < 0 || v >= nV || vertexGone(link, v))
         ok = 0;
       else
         corners[v]++;
@@ -903,7 +1069,7 @@ int linkObj3dCheck(const linkObj3dDef *link) {
   }
   for (int v = 0; v < nV && ok; v++) {
     const linkVertexDef *vertex = &link->vertices[v];
-    if (vertex->gone) {
+    if (vertexGone(link, v)) {
       ok = vertex->faces.count == 0 && vertex->edges.count == 0;
       continue;
     }
@@ -946,7 +1112,7 @@ obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFun
   linkObj3dDef *link = newLink(mesh);
   if (progress) progress(0, total);
   for (int tries = 0; link->liveVertices > target && link->queueCount > 0;) {
-    edgeCostCollapse(link, link->queue[0].vertex);
+    edgeCostCollapse(link, queueVertex(link->queue[0]));
     if (progress) progress(++tries, total);
   }
   obj3dDef *result = linkMesh(link);
