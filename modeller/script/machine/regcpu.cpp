@@ -105,7 +105,13 @@ static inline int canReserve(int32_t sp, int32_t t, int32_t stackLimit, uint32_t
 static inline void stackPush(int32_t *data, int32_t *r, int32_t v) { data[r[15]--] = v; }
 static inline int32_t stackPop(const int32_t *data, int32_t *r) { return data[++r[15]]; }
 static inline void stackReserve(int32_t *data, int32_t *r, int32_t t) {
-  memset(&data[r[15] - t + 1], 0, (size_t)t * 4);
+  int32_t *low = &data[r[15] - t + 1];
+  /* A function's few locals: stores cost less than a call of memset. */
+  if (t <= 8) {
+    for (int32_t i = 0; i < t; i++) low[i] = 0;
+  } else {
+    memset(low, 0, (size_t)t * 4);
+  }
   r[15] -= t;
 }
 
@@ -858,8 +864,9 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    land on any word. Where the compiler's usual sequences follow each other a position stands for
    the sequence: a copy into a data word and an operation on that word make one three-address
    handler (with the copy of the result elsewhere after it, one more), a comparison and the
-   conditional jump after it one compare-and-branch, and a function's entry and exit one
-   handler each. A sequence still leaves every register and data word as its instructions do. Addresses are
+   conditional jump after it one compare-and-branch, a line of float arithmetic on one frame
+   (x = x * a + b) one handler checking its words' addresses once, and a function's entry and
+   exit one handler each. A sequence still leaves every register and data word as its instructions do. Addresses are
    checked where a handler computes them, jump targets when they are decoded. Anything unusual
    (an error, a rare mode or instruction, a sequence that would fail halfway) goes to the step
    above, one instruction at a time, which reports exactly as it always does. */
@@ -868,12 +875,20 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    or memory operand) and six per two-operand instruction (destination register or memory,
    source register, memory or immediate) of the instruction lists; then the sequences: a copy
    from memory to memory followed by an operation with memory or immediate source on the copy
-   (F), that and a copy of the result to memory (S), and a comparison in any of its six forms
-   followed by JT or JF (J). */
+   (F), that and a copy of the result to memory (S), a comparison in any of its six forms
+   followed by JT or JF (J), and a loop's step: INC or DEC of a data word followed, perhaps
+   through a JMP, by a comparison of a data word with a data word or an immediate and its jump
+   (L); last a line of float arithmetic such as x = x * a + b: an F of FLOAT_CHAIN's first
+   operation whose line goes on into an S of its second that copies the F's result (C). */
 // clang-format off
+/* The float operations that chain, every first with every second: X(first, second). */
+#define FLOAT_CHAIN_AFTER(X, FIRST) X(FIRST, addf) X(FIRST, subf) X(FIRST, multf)
+#define FLOAT_CHAIN(X) \
+  FLOAT_CHAIN_AFTER(X, addf) FLOAT_CHAIN_AFTER(X, subf) FLOAT_CHAIN_AFTER(X, multf)
 #define DST_PAIR_HANDLERS(NAME) H_##NAME##_FMM, H_##NAME##_FMI, H_##NAME##_SMM, H_##NAME##_SMI,
 #define FLAG_PAIR_HANDLERS(NAME) \
-  H_##NAME##_JRR, H_##NAME##_JRM, H_##NAME##_JRI, H_##NAME##_JMR, H_##NAME##_JMM, H_##NAME##_JMI,
+  H_##NAME##_JRR, H_##NAME##_JRM, H_##NAME##_JRI, H_##NAME##_JMR, H_##NAME##_JMM, H_##NAME##_JMI, \
+  H_##NAME##_LMM, H_##NAME##_LMI,
 enum {
   H_SLOW,
   H_END,
@@ -894,6 +909,10 @@ enum {
   H_TAKE,   /* MOV [a + x] Rb, ADD R15 n: a result kept, the arguments dropped */
   H_PUSH_MM, /* PUSH [b + y], PUSH [c + z]: two arguments (b and c not R15) */
   H_CALL_M,  /* PUSH [b + y], CALL x: a call with one argument */
+  H_HOST_TAKE, /* MOV R0 y, SYSCALL u, MOV [a + x] R0, ADD R15 z: a host call keeping its result */
+  H_HOST_DROP, /* MOV R0 y, SYSCALL x, ADD R15 z: a host call whose result is not kept */
+  H_RETURN_M,  /* MOV R0 [b + y], then (perhaps through a JMP) ADD R15 z, POP R14, RET */
+  H_RETURN_I,  /* MOV R0 y, then the same exit */
 #define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) H_##NAME,
   RM_JUMP_INSTRUCTIONS(JUMP_HANDLER)
 #undef JUMP_HANDLER
@@ -907,6 +926,9 @@ enum {
 #define PAIR_HANDLERS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_HANDLERS(NAME)
   RM_TWO_OPERAND_INSTRUCTIONS(PAIR_HANDLERS)
 #undef PAIR_HANDLERS
+#define CHAIN_HANDLER(FIRST, SECOND) H_##FIRST##_##SECOND##_C,
+  FLOAT_CHAIN(CHAIN_HANDLER)
+#undef CHAIN_HANDLER
   H_COUNT
 };
 #undef DST_PAIR_HANDLERS
@@ -924,10 +946,12 @@ typedef struct regOpDef {
   uint16_t h;         /* handler */
   uint8_t a, b, c, v; /* destination, source, a sequence's second source and its copy's
                          registers; 16 reads as 0 */
+  uint16_t span;      /* a float chain's (C) words from its lowest offset u to its highest */
   int32_t len;        /* from pc to the next instruction: its words, or to the target of a JMP
                          after it */
   uint8_t steps;      /* instructions: more for a sequence or a JMP after it, 0 past the end */
   uint8_t taken;      /* a compare-and-branch jumps when the flag equals it */
+  int8_t step;        /* what a loop step (L) adds to its counter [v + u] before its comparison */
 } regOpDef;
 
 /* The next extension word of the instruction at pc into *v; 0 past the code. */
@@ -1125,8 +1149,26 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
     e->len += n2->len;
     merged = 3;
   } else if (e->h == H_mov_RI && e->a == 0 && second == H_SYSCALL) {
-    first = H_HOST;
-    e->x = n->x;
+    /* The result copied from R0 to a data word and the arguments dropped, or only dropped. */
+    const regOpDef *n3Drop = n3 && n3->h == H_add_RI && n3->a == 15 ? n3 : NULL;
+    if (n2 && n2->h == H_mov_MR && n2->b == 0 && n3Drop) {
+      first = H_HOST_TAKE;
+      e->u = n->x;
+      e->a = n2->a;
+      e->x = n2->x;
+      e->z = n3Drop->y;
+      e->len += n2->len + n3Drop->len;
+      merged = 4;
+    } else if (n2 && n2->h == H_add_RI && n2->a == 15) {
+      first = H_HOST_DROP;
+      e->x = n->x;
+      e->z = n2->y;
+      e->len += n2->len;
+      merged = 3;
+    } else {
+      first = H_HOST;
+      e->x = n->x;
+    }
   } else if (e->h == H_PUSH_M && second == H_CALL) {
     first = H_CALL_M;
     e->x = n->x;
@@ -1145,14 +1187,71 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
   e->steps = (uint8_t)merged;
 }
 
+/* Makes e, an INC or DEC of the data word [a + x] after which the line goes on to the
+   comparison and jump n, a loop step (L) when n compares a data word with a data word or an
+   immediate. */
+static void loopStep(regOpDef *e, const regOpDef *n) {
+  int first = -1;
+#define DST_LOOP_STEP(NAME)
+#define FLAG_LOOP_STEP(NAME)                      \
+  if (n->h == H_##NAME##_JMM) first = H_##NAME##_LMM; \
+  if (n->h == H_##NAME##_JMI) first = H_##NAME##_LMI;
+#define LOOP_STEP(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_LOOP_STEP(NAME)
+  RM_TWO_OPERAND_INSTRUCTIONS(LOOP_STEP)
+#undef LOOP_STEP
+#undef FLAG_LOOP_STEP
+#undef DST_LOOP_STEP
+  if (first < 0) return;
+  int32_t len = e->len + n->len;
+  uint8_t steps = (uint8_t)(e->steps + n->steps);
+  int8_t step = e->h == H_inc_M ? 1 : -1;
+  uint8_t v = e->a;
+  int32_t u = e->x;
+  *e = *n;
+  e->h = (uint16_t)first;
+  e->v = v;
+  e->u = u;
+  e->step = step;
+  e->len = len;
+  e->steps = steps;
+}
+
+/* Makes e, an F whose line goes on to the S n, a float chain (C) when n copies e's result,
+   both operations chain and every word they touch is at one register plus offsets close
+   together: then one check of the lowest and highest covers them all. The handler runs n from
+   its own position, so n stays as it is. */
+static void floatChain(regOpDef *e, const regOpDef *n) {
+  if (n->b != e->a || n->y != e->x || e->b != e->a || e->c != e->a || n->a != e->a ||
+      n->c != e->a || n->v != e->a)
+    return;
+  int32_t offsets[] = {e->x, e->y, e->z, n->x, n->z, n->u};
+  int32_t lo = offsets[0], hi = offsets[0];
+  for (int32_t o : offsets) {
+    lo = o < lo ? o : lo;
+    hi = o > hi ? o : hi;
+  }
+  if ((int64_t)hi - lo > UINT16_MAX) return;
+  int first = -1;
+#define CHAIN_DECODE(FIRST, SECOND) \
+  if (e->h == H_##FIRST##_FMM && n->h == H_##SECOND##_SMM) first = H_##FIRST##_##SECOND##_C;
+  FLOAT_CHAIN(CHAIN_DECODE)
+#undef CHAIN_DECODE
+  if (first < 0) return;
+  e->h = (uint16_t)first;
+  e->u = lo;
+  e->span = (uint16_t)(hi - lo);
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
 /* Whether a handler goes on anywhere but to the instruction after its position. */
 static int leavesTheLine(int h) {
 #define DST_BRANCHES(NAME)
-#define FLAG_BRANCHES(NAME) || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI)
 #define PAIR_BRANCHES(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCHES(NAME)
+#define FLAG_BRANCHES(NAME) \
+  || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI
   return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET ||
-         h == H_LEAVE ||
-         h == H_SYSCALL || h == H_HOST || h == H_jmp || h == H_jt ||
+         h == H_LEAVE || h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST ||
+         h == H_HOST_TAKE || h == H_HOST_DROP || h == H_jmp || h == H_jt ||
          h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
 #undef PAIR_BRANCHES
 #undef FLAG_BRANCHES
@@ -1191,6 +1290,23 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
     e->len = ops[pc + e->len].x - pc;
     e->steps++;
   }
+  /* Then a line that goes on into a comparison and its jump or into a function's exit takes
+     them in: a loop's step and its test, a result and the return. */
+  for (int32_t pc = 0; pc < size; pc++) {
+    regOpDef *e = &ops[pc];
+    if (pc + e->len >= size || pc + e->len < 0) continue;
+    const regOpDef *n = &ops[pc + e->len];
+    if (e->h == H_inc_M || e->h == H_dec_M) loopStep(e, n);
+    if (n->h == H_LEAVE && (e->h == H_mov_RM || e->h == H_mov_RI) && e->a == 0) {
+      e->h = e->h == H_mov_RM ? H_RETURN_M : H_RETURN_I;
+      e->z = n->y;
+      e->steps = (uint8_t)(e->steps + n->steps);
+    }
+  }
+  for (int32_t pc = 0; pc < size; pc++) {
+    regOpDef *e = &ops[pc];
+    if (pc + e->len < size && pc + e->len >= 0) floatChain(e, &ops[pc + e->len]);
+  }
   for (int32_t pc = 0; pc <= size; pc++) ops[pc].target = handlers[ops[pc].h];
   m->decoded = ops;
   m->decodedSize = size;
@@ -1207,11 +1323,13 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
   // clang-format off
 #define DST_PAIR_LABELS(NAME) &&h_##NAME##_fmm, &&h_##NAME##_fmi, &&h_##NAME##_smm, &&h_##NAME##_smi,
 #define FLAG_PAIR_LABELS(NAME) \
-  &&h_##NAME##_jrr, &&h_##NAME##_jrm, &&h_##NAME##_jri, &&h_##NAME##_jmr, &&h_##NAME##_jmm, &&h_##NAME##_jmi,
+  &&h_##NAME##_jrr, &&h_##NAME##_jrm, &&h_##NAME##_jri, &&h_##NAME##_jmr, &&h_##NAME##_jmm, &&h_##NAME##_jmi, \
+  &&h_##NAME##_lmm, &&h_##NAME##_lmi,
   static const void *const handlers[] = {
       &&slow,      &&h_end,     &&h_halt,    &&h_nop,     &&h_call,    &&h_ret,
       &&h_stack,   &&h_syscall, &&h_push_i,  &&h_push_r,  &&h_push_m,  &&h_pop_r,
       &&h_pop_m,   &&h_enter,   &&h_leave,   &&h_host,    &&h_take,    &&h_push_mm, &&h_call_m,
+      &&h_host_take, &&h_host_drop, &&h_return_m, &&h_return_i,
 #define JUMP_LABEL(OP, NAME, TAKEN, MESSAGE) &&h_##NAME,
       RM_JUMP_INSTRUCTIONS(JUMP_LABEL)
 #undef JUMP_LABEL
@@ -1225,6 +1343,9 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
 #define PAIR_LABELS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_LABELS(NAME)
       RM_TWO_OPERAND_INSTRUCTIONS(PAIR_LABELS)
 #undef PAIR_LABELS
+#define CHAIN_LABEL(FIRST, SECOND) &&h_##FIRST##_##SECOND##_c,
+      FLOAT_CHAIN(CHAIN_LABEL)
+#undef CHAIN_LABEL
   };
 #undef DST_PAIR_LABELS
 #undef FLAG_PAIR_LABELS
@@ -1366,7 +1487,55 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     }                                             \
     NEXT();                                       \
   }
-#define FLAG_PAIR_FORMS(NAME) TWO_FORMS(NAME##_j, BRANCH_BODY(NAME))
+/* A loop's step: the counter [v + u] moves by e->step, then the comparison and its jump. Every
+   address is checked before the counter is written. */
+#define LOOP_FORMS(NAME)                   \
+  h_##NAME##_lmm : {                       \
+    int32_t *ip, *dp, *sp;                 \
+    CELL(ip, e->v, e->u);                  \
+    CELL(dp, e->a, e->x);                  \
+    CELL(sp, e->b, e->y);                  \
+    *ip = wrapAdd(*ip, e->step);           \
+    int32_t s = *sp;                       \
+    BRANCH_BODY(NAME)                      \
+  }                                        \
+  h_##NAME##_lmi : {                       \
+    int32_t *ip, *dp;                      \
+    CELL(ip, e->v, e->u);                  \
+    CELL(dp, e->a, e->x);                  \
+    *ip = wrapAdd(*ip, e->step);           \
+    int32_t s = e->y;                      \
+    BRANCH_BODY(NAME)                      \
+  }
+#define FLAG_PAIR_FORMS(NAME) TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) LOOP_FORMS(NAME)
+/* A float chain: the F at pc, then the S n after it, whose copy source is the F's destination
+   and holds v. Every word is at R[a] plus an offset in [u, u + span]; when those ends are not
+   both in the data, the sequence faults somewhere and goes the slow way from its start. */
+#define CHAIN_WORD(off) data[(uint32_t)wrapAdd(base, off)]
+#define CHAIN_FORM(FIRST, SECOND)                                           \
+  h_##FIRST##_##SECOND##_c : {                                              \
+    int32_t base = R[e->a];                                                 \
+    uint32_t low = (uint32_t)wrapAdd(base, e->u);                           \
+    if (low >= dataSize || low + e->span >= dataSize) SLOW();               \
+    const regOpDef *n = &ops[pc + e->len];                                  \
+    int32_t d = CHAIN_WORD(e->y);                                           \
+    int32_t s = e->z == e->x ? d : CHAIN_WORD(e->z);                        \
+    if (__builtin_expect(FIRST##Refusal(d, s) != 0, 0)) SLOW();             \
+    int32_t v = FIRST##Value(d, s);                                         \
+    CHAIN_WORD(e->x) = v;                                                   \
+    int32_t s2 = n->z == n->x ? v : CHAIN_WORD(n->z);                       \
+    if (__builtin_expect(SECOND##Refusal(v, s2) != 0, 0)) {                 \
+      pc += e->len;                                                         \
+      e = n;                                                                \
+      SLOW();                                                               \
+    }                                                                       \
+    int32_t w = SECOND##Value(v, s2);                                       \
+    CHAIN_WORD(n->x) = w;                                                   \
+    CHAIN_WORD(n->u) = w;                                                   \
+    pc += e->len;                                                           \
+    e = n;                                                                  \
+    NEXT();                                                                 \
+  }
 #define PAIR_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_FORMS(NAME)
 #define ONE_OPERAND_FORMS(OP, NAME, VALUE) \
   h_##NAME##_r : {                         \
@@ -1393,6 +1562,7 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
 
   RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_FORMS)
   RM_TWO_OPERAND_INSTRUCTIONS(PAIR_FORMS)
+  FLOAT_CHAIN(CHAIN_FORM)
   RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_FORMS)
   RM_JUMP_INSTRUCTIONS(JUMP_FORM)
 
@@ -1492,6 +1662,63 @@ h_take : {
   R[15] = wrapAdd(R[15], e->z);
   NEXT();
 }
+h_return_m : {
+  int32_t *sp;
+  CELL(sp, e->b, e->y);
+  R[0] = *sp;
+  goto exitFrame;
+}
+h_return_i:
+  R[0] = e->y;
+exitFrame : {
+  /* R15 += z, POP R14, RET after the move into R0; a failing check goes the slow way from the
+     move, which R0 already has. */
+  int32_t sp = wrapAdd(R[15], e->z);
+  if (!canPopAt(sp, dataSize) || !canPopAt(sp + 1, dataSize) ||
+      (uint32_t)data[sp + 2] >= codeSize)
+    SLOW();
+  R[15] = sp;
+  R[14] = stackPop(data, R);
+  pc = stackPop(data, R);
+  DISPATCH();
+}
+/* The call, then the rest of the sequence inline unless the host function stopped the run,
+   changed the code or ran the machine elsewhere: then that rest (REST instructions) goes on by
+   itself. e stays valid while the decoded code does. */
+#define HOST_SEQUENCE(FUNCTION, REST, KEEP)                                      \
+  {                                                                            \
+    R[0] = e->y;                                                               \
+    m->flag = flag;                                                            \
+    m->pc = pc + 4;                                                            \
+    sysCallAt(m, FUNCTION);                                                    \
+    if (m->stopReason != RM_RUNNING || m->decoded != ops || m->pc != pc + 4) { \
+      left += REST;                                                            \
+      goto reload;                                                             \
+    }                                                                          \
+    flag = m->flag;                                                            \
+    codeSize = (uint32_t)m->codeSize;                                          \
+    data = m->data;                                                            \
+    dataSize = (uint32_t)m->dataSize;                                          \
+    pc += 4;                                                                   \
+    KEEP;                                                                      \
+    R[15] = wrapAdd(R[15], e->z);                                              \
+    pc += e->len - 4;                                                          \
+    DISPATCH();                                                                \
+  }
+/* The copy of R0 to [a + x]; an address outside the data goes the slow way from the copy. */
+#define KEEP_RESULT                               \
+  int32_t adr_ = wrapAdd(R[e->a], e->x);          \
+  if ((uint32_t)adr_ >= dataSize) {               \
+    left += 1;                                    \
+    goto slow;                                    \
+  }                                               \
+  data[adr_] = R[0]
+h_host_take:
+  HOST_SEQUENCE(e->u, 2, KEEP_RESULT)
+h_host_drop:
+  HOST_SEQUENCE(e->x, 1, (void)0)
+#undef KEEP_RESULT
+#undef HOST_SEQUENCE
 h_host:
   R[0] = e->y;
 h_syscall:
@@ -1544,6 +1771,9 @@ done:
 #undef DST_PAIR_FORMS
 #undef BRANCH_BODY
 #undef FLAG_PAIR_FORMS
+#undef LOOP_FORMS
+#undef CHAIN_WORD
+#undef CHAIN_FORM
 #undef PAIR_FORMS
 #undef ONE_OPERAND_FORMS
 #undef JUMP_FORM

@@ -254,9 +254,12 @@ TEST(MachineWays, RandomProgramsAgree) {
 
 // A loop of the sequences the compiler emits and a plain run executes as one
 // handler each: a copy and an operation on it (and a copy of the result), a
-// comparison and its jump, a function's entry and exit, a host call with its
-// arguments and result, a call with one argument, and a JMP after them. Frame offsets now and then leave
-// the data memory, divisors are often 0, jumps land inside sequences, the stack
+// comparison and its jump, a function's entry and exit (after a result moved
+// into R0), a host call with its arguments and with or without its result, a
+// call with one argument, a counter stepped before a comparison (directly or
+// through a JMP), a line of float arithmetic (x = x * a + b), and a JMP after
+// them. Frame offsets now and then leave the
+// data memory, divisors are often 0, jumps land inside sequences, the stack
 // runs out and the budget ends the loop inside a sequence.
 void sequenceProgram(regMachineDef* m, uint32_t seed) {
   std::mt19937 random(seed);
@@ -270,9 +273,12 @@ void sequenceProgram(regMachineDef* m, uint32_t seed) {
   auto offset = [&]() { return below(24) == 0 ? (int32_t)random() : (int32_t)below(40) - 20; };
   const int ops[] = {RM_ADD, RM_SUB, RM_MULT, RM_DIV, RM_MOD, RM_ADDF, RM_MULTF, RM_DIVF, RM_RSHIFT};
   const int compares[] = {RM_ISL, RM_ISGE, RM_ISEF, RM_ISNE};
+  const int floatOps[] = {RM_ADDF, RM_SUBF, RM_MULTF};
   RmAsm a;
   std::vector<int32_t> starts;
   std::vector<size_t> targets;
+  std::vector<int32_t> testStarts;  // where a comparison and its jump start
+  std::vector<size_t> loops;       // JMP words that go back to one of them
   auto jumpWord = [&]() {
     targets.push_back(a.words.size());
     a.word(0);
@@ -282,7 +288,7 @@ void sequenceProgram(regMachineDef* m, uint32_t seed) {
     starts.push_back(a.here());
     int32_t t = offset();
     int op = ops[below(9)];
-    switch (below(8)) {
+    switch (below(9)) {
       case 0:  // t = u op v, perhaps s = t
       case 1:
         a.ins(RM_MOV, F, 14, S, 14, t, offset());
@@ -297,6 +303,7 @@ void sequenceProgram(regMachineDef* m, uint32_t seed) {
       case 2: {  // a comparison and its jump
         int form = (int)below(3);
         int c = compares[below(4)];
+        if (form < 2) testStarts.push_back(a.here());
         if (form == 0) a.ins(c, F, 14, S, 14, t, offset());
         if (form == 1) a.ins(c, F, 14, RM_SRC_IMM, 0, t, (int32_t)below(5) - 2);
         if (form == 2) a.ins(c, RM_DST_REG, (int)below(4), RM_SRC_REG, (int)below(4));
@@ -309,6 +316,13 @@ void sequenceProgram(regMachineDef* m, uint32_t seed) {
         a.word(RM_W_PUSH_R14).word(RM_W_MOV_R14_R15).word(RM_W_STACK).word(below(30));
         break;
       case 4:
+        if (below(2)) {
+          if (below(2))
+            a.ins(RM_MOV, RM_DST_REG, 0, S, 14, offset());
+          else
+            a.ri(RM_MOV, 0, (int32_t)below(5));
+          starts.push_back(a.here());
+        }
         a.word(RM_W_ADD_R15_IMM).word(below(4)).word(RM_W_POP_R14).word(RM_W_RET);
         break;
       case 5:  // a host call: two arguments, the result kept, the arguments dropped
@@ -318,8 +332,22 @@ void sequenceProgram(regMachineDef* m, uint32_t seed) {
         starts.push_back(a.here());
         a.sysCall(below(8) ? 2 : 9, (int32_t)below(3));
         starts.push_back(a.here());
-        a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, t).ri(RM_ADD, 15, (int32_t)below(4));
+        if (below(3)) a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, t);
+        a.ri(RM_ADD, 15, (int32_t)below(4));
         break;
+      case 8: {  // t = u op v, w = t op x, s = w
+        int32_t w = offset();
+        a.ins(RM_MOV, F, 14, S, 14, t, offset());
+        starts.push_back(a.here());
+        a.ins(floatOps[below(3)], F, 14, S, 14, t, below(4) ? offset() : t);
+        starts.push_back(a.here());
+        a.ins(RM_MOV, F, 14, S, 14, w, below(8) ? t : offset());
+        starts.push_back(a.here());
+        a.ins(floatOps[below(3)], F, 14, S, 14, w, below(4) ? offset() : below(2) ? w : t);
+        starts.push_back(a.here());
+        a.ins(RM_MOV, F, 14, S, 14, offset(), w);
+        break;
+      }
       case 6:  // back into the frame, or a call
         if (below(2)) {
           a.rr(RM_MOV, 14, 15).ri(RM_ADD, 14, (int32_t)below(40));
@@ -331,7 +359,13 @@ void sequenceProgram(regMachineDef* m, uint32_t seed) {
         jumpWord();
         break;
       default:
-        a.ins(RM_INC, F, 14, 0, 0, t);
+        a.ins(below(2) ? RM_INC : RM_DEC, F, 14, 0, 0, t);
+        if (below(2)) {
+          starts.push_back(a.here());
+          a.word(RM_WORD(RM_JMP, 0, 0, 0, 0));
+          loops.push_back(a.words.size());
+          a.word(0);
+        }
         break;
     }
     if (below(4) == 0) {
@@ -342,6 +376,9 @@ void sequenceProgram(regMachineDef* m, uint32_t seed) {
   }
   a.jump(RM_JMP, "top");
   for (size_t t : targets) a.words[t] = (uint32_t)starts[below((uint32_t)starts.size())];
+  for (size_t t : loops)
+    a.words[t] = (uint32_t)(testStarts.empty() ? starts[0]
+                                               : testStarts[below((uint32_t)testStarts.size())]);
   m->pc = a.halt().load(m, "top");
 }
 
