@@ -32,7 +32,6 @@ class StringControl : public BControl {
   void SetGlowColor(rgb_color color);
   void SetGlowColor(uint8 r, uint8 g, uint8 b, uint8 a = 255);
   rgb_color GlowColor() const { return fGlowColor; }
-  bool Glowing() const { return fGlowing; }
 
  private:
   BFont fFont;

@@ -1,5 +1,6 @@
 // The depacker against hand-made codes and the Python packer, and the
-// archive reader on "vrlx.dat" from mkvrlx.py and on hostile copies of it.
+// archive reader on "vrlx.dat" from mkvrlx.py and on hostile copies of it:
+// the checked layer and the game's seeks and reads.
 #include <gtest/gtest.h>
 
 #include <TestKit.h>
@@ -148,6 +149,52 @@ TEST_F(ArchiveFolder, EveryEntryOfTheBuiltArchiveReads) {
   char riff[4];
   ASSERT_EQ(4u, fread(riff, 1, 4, sample));
   EXPECT_EQ(0, memcmp(riff, "RIFF", 4));
+}
+
+TEST_F(ArchiveFolder, TheGamesSeeksAndReadsStayWithinTheOpenEntry) {
+  ASSERT_TRUE(writeFile(kArchiveName, archive));
+  init_v_files();
+  const int descriptor = v_open(3);
+  ASSERT_GE(descriptor, 0);
+  const size_t base = (size_t)offset(3);
+  char got[4];
+  v_seek(10);
+  EXPECT_EQ(4, v_read(got, 4));
+  EXPECT_EQ(archive.substr(base + 10, 4), std::string(got, 4));
+  EXPECT_EQ(4, safe_read(descriptor, got, 4)) << "the same descriptor, read on";
+  EXPECT_EQ(archive.substr(base + 14, 4), std::string(got, 4));
+  v_seek(0);
+  EXPECT_EQ(4, v_read(got, 4));
+  EXPECT_EQ(archive.substr(base, 4), std::string(got, 4));
+
+  const int32 length = offset(4) - offset(3);
+  v_seek(length);  // the entry's very end is still inside
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } faults[] = {
+      {"a seek past the entry", [length] { v_seek(length + 1); }},
+      {"a negative seek", [] { v_seek(-1); }},
+      {"a short read from a given descriptor",
+       [] {
+         int ends[2];
+         if (pipe(ends) != 0 || write(ends[1], "ab", 2) != 2) exit(2);
+         close(ends[1]);
+         char four[4];
+         safe_read(ends[0], four, 4);
+       }},
+  };
+  for (const auto& fault : faults) {
+    EXPECT_EXIT(
+        {
+          test_kit::AnswerAlert(0);
+          v_open(3);
+          fault.call();
+          exit(0);
+        },
+        ::testing::ExitedWithCode(1), "")
+        << fault.what;
+  }
 }
 
 TEST_F(ArchiveFolder, HostileArchivesAreRefused) {

@@ -1,6 +1,7 @@
-// The dirty-rectangle list, QV_Draw's conversions into 8-, 16- and 32-bit
-// targets at magnification 1 and 2 (clip list and menu rows honoured), the
-// display thread, and captures read back by ImageMagick.
+// The rectangle functions, the dirty-rectangle list, QV_Draw's conversions
+// into 8-, 16- and 32-bit targets at magnification 1 and 2 (clip list and
+// menu rows honoured), the display thread, and captures read back by
+// ImageMagick.
 #include <gtest/gtest.h>
 
 #include <TestKit.h>
@@ -77,6 +78,27 @@ protected:
   static uint8 pictureAt(int32 x, int32 y) { return qv_bits[y * kW + x]; }
 };
 
+
+TEST(Rectangles, StoreIntersectCompareAndCheck) {
+  QVRect a = {9, 9, 9, 9}, b = a;
+  QVR_Set(&a, 1, 2, 30, 40);
+  QVR_Assign(&b, 1, 2, 30, 40);
+  EXPECT_EQ((QVRect{1, 2, 30, 40}), a);
+  EXPECT_EQ(a, b);
+  QVR_And(&a, 10, -5, 50, 20);
+  EXPECT_EQ((QVRect{10, 2, 30, 20}), a) << "the larger left and top, the smaller right and bottom";
+  QVR_And(&a, 40, 0, 60, 100);
+  EXPECT_FALSE(QVR_IsValid(a.left, a.top, a.right, a.bottom)) << "disjoint: left past right";
+  EXPECT_TRUE(QVR_IsValid(5, 5, 5, 5)) << "a single pixel";
+  struct Case {
+    QVRect inner;
+    bool contained;
+  } const cases[] = {
+      {{1, 2, 30, 40}, true}, {{5, 5, 6, 6}, true}, {{0, 2, 30, 40}, false},
+      {{1, 2, 31, 40}, false}, {{1, 1, 30, 40}, false}, {{1, 2, 30, 41}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.contained, QVR_Contains(b, c.inner)) << c.inner;
+}
 
 TEST_F(Display, DirtyRectanglesMergeWhenContained) {
   struct Case {

@@ -383,6 +383,35 @@ TEST_F(Effects, BlocksAndClearedRectanglesClipAtThePictureEdges) {
       }
     screen = before;
   }
+  // The raw block calls copy and clear 8 pixels a row at an address, rows
+  // 320 bytes apart, and nothing beside them; the display lock and the
+  // palette dot are empty, the text call answers its third argument.
+  const std::vector<uint8> before = screen;
+  clear_block_array();
+  uint8* const at20 = &screen[(size_t)(20 * kW + 40)];
+  draw_block(&block_graphics[2 * 64], at20, 5);
+  for (int32 y = 0; y < kH; y++)
+    for (int32 x = 0; x < kW; x++) {
+      const bool inside = x >= 40 && x < 48 && y >= 20 && y < 25;
+      ASSERT_EQ(inside ? block_graphics[2 * 64 + (y - 20) * 8 + (x - 40)] : before[y * kW + x],
+                at(x, y))
+          << x << "," << y;
+    }
+  lock_display();
+  pal_dot();
+  unlock_display();
+  clear_block(at20, 3);
+  for (int32 y = 0; y < kH; y++)
+    for (int32 x = 0; x < kW; x++) {
+      const bool cleared = x >= 40 && x < 48 && y >= 20 && y < 23;
+      const bool drawn = x >= 40 && x < 48 && y >= 23 && y < 25;
+      ASSERT_EQ(cleared ? 0 : drawn ? block_graphics[2 * 64 + (y - 20) * 8 + (x - 40)] : before[y * kW + x],
+                at(x, y))
+          << x << "," << y;
+    }
+  for (uint8 record : block_array) ASSERT_EQ(0, record) << "raw copies record no block";
+  EXPECT_EQ(7, print_t(1, 2, 7));
+  screen = before;
   // The digits' glyphs follow the piece blocks.
   plot_font_char(digit_glyph(7), &screen[(size_t)(10 * kW + 10)]);
   for (int32 y = 0; y < 5; y++)

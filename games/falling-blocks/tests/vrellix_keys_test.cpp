@@ -122,6 +122,16 @@ TEST_F(Keys, AForcedReleaseLetsGoOfEveryHeldKey) {
   EXPECT_EQ(30, last_keys[30]);
 }
 
+TEST_F(Keys, FlushingTheKeyboardKeepsHeldKeysAndTheReleaseHistory) {
+  press(0x3c);
+  press(0x57);
+  release(0x57);
+  flush_kb();
+  EXPECT_EQ(1, keys[30]);
+  EXPECT_EQ(0, keys[200]);
+  EXPECT_EQ(200, last_key());
+}
+
 TEST(Benaphore, AQuitLockRefusesEveryLaterAcquire) {
   QV_Benaphore lock("test ben");
   ASSERT_TRUE(lock.Acquire());

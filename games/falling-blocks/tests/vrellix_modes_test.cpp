@@ -165,9 +165,27 @@ TEST(DisplayModes, ShowTheSameFramesPixelForPixelAndKeepThemAcrossSwitches) {
     ASSERT_EQ(step.mode, qv_useDW) << step.name;
     ASSERT_EQ(step.full, qv_full != 0) << step.name;
     ASSERT_EQ(2, qv_screenmag) << step.name;
+    // The game draws into the screen's frame buffer in full screen, else
+    // into the picture; the card's hooks exist in full screen only.
+    auto* screen = dynamic_cast<BWindowScreen*>(qv_win);
     if (step.full) {
       ASSERT_EQ(5, qv_screencs) << "full screen in the game's own palette";
+      ASSERT_NE(nullptr, screen) << step.name;
+      EXPECT_EQ(qv_buffer, QV_FrameBuffer()) << step.name;
+      EXPECT_NE(nullptr, QV_GetCopyHook()) << step.name;
+      EXPECT_EQ(screen->CardHookAt(7), QV_GetCopyHook()) << step.name;
+      EXPECT_EQ(screen->CardHookAt(10), QV_GetSyncHook()) << step.name;
+    } else {
+      EXPECT_EQ(qv_bits, QV_FrameBuffer()) << step.name;
+      EXPECT_EQ(nullptr, QV_GetCopyHook()) << step.name;
+      EXPECT_EQ(nullptr, QV_GetSyncHook()) << step.name;
     }
+    // Neither the old full-screen query nor leaving and entering the
+    // display changes anything.
+    EXPECT_EQ(0, QV_IsFullScreen()) << step.name;
+    QV_LeaveDisplay();
+    QV_EnterDisplay();
+    ASSERT_EQ(step.mode, qv_useDW) << step.name;
     expectShows(last, (std::string(step.name) + ", kept").c_str());
     last = frame(number++);
     show(last);

@@ -390,6 +390,15 @@ TEST_F(SoundTest, FadesStepWithTheTickCounter) {
   }
   bg_music_fade(1, 0);
   EXPECT_EQ(0, bg_music_fade_state()) << "a fade of no steps";
+
+  // The older tick handler only counts: a running fade takes no step.
+  bg_music_fade(2, 32);
+  const int32 ticks = int32(vrt_counter), faded = mp_volume.load();
+  v1handler();
+  EXPECT_EQ(ticks + 1, int32(vrt_counter));
+  EXPECT_EQ(faded, mp_volume.load());
+  EXPECT_EQ(2, bg_music_fade_state());
+  bg_music_fade(2, 0);
 }
 
 // No driver (the game's retry with device 4 fails too): every call does

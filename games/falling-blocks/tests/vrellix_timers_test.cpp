@@ -1,13 +1,17 @@
-// Timer thread 2's catch-up schedule, and pause on deactivate parking the
-// timer threads and the main task and letting them go again.
+// Timer thread 2's catch-up schedule, pause on deactivate parking the
+// timer threads and the main task and letting them go again, the clock and
+// sleeps on the kits' clock, fast mode and the older interface's stubs.
 #include <gtest/gtest.h>
 
+#include <ClockSource.h>
 #include <KernelPrivate.h>
 #include <TestKit.h>
 
 #include "QVTimers.h"
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -87,6 +91,101 @@ TEST(Timers, PauseOnDeactivateParksTheGameAndItsTimers) {
   QV_StopTimerTask2();
   EXPECT_EQ(-1, qv_timerthread2);
   qv_tick2Handler = nullptr;
+}
+
+// Runs `call` on a thread of its own: a sleep there waits on the test's
+// clock while the test looks on.
+struct Sleeper {
+  std::function<void()> call;
+  std::atomic<bool> done{false};
+  thread_id thread = -1;
+  explicit Sleeper(std::function<void()> c) : call(std::move(c)) {
+    thread = spawn_thread(
+        [](void* data) -> int32 {
+          Sleeper* self = static_cast<Sleeper*>(data);
+          self->call();
+          self->done = true;
+          return 0;
+        },
+        "sleeper", B_NORMAL_PRIORITY, this);
+    resume_thread(thread);
+  }
+  ~Sleeper() {
+    status_t result;
+    wait_for_thread(thread, &result);
+  }
+};
+
+bool until(std::function<bool()> condition) {
+  const int32 id = test_kit::AddIdlePredicate(condition);
+  const bool reached = test_kit::WaitUntilIdle();
+  test_kit::RemoveIdlePredicate(id);
+  return reached && condition();
+}
+
+TEST(Clock, TimesAndSleepsFollowTheKitsClockAndFastModeSkipsTheSleeps) {
+  platform::ScopedVirtualClock clock(0xFFFFFF00LL);  // the low 32 bits about to wrap
+  EXPECT_EQ(0xFFFFFF00LL, QV_Time());
+  QV_StartClock();
+  clock.Advance(0x300);
+  EXPECT_EQ(0x300u, QV_StopClock()) << "measured across the wrap of the low 32 bits";
+
+  struct Case {
+    const char* what;
+    std::function<void()> sleep;
+    bool fast;
+    bigtime_t waits;  // on the clock
+  };
+  const Case cases[] = {
+      {"microseconds", [] { QV_usleep(2500); }, false, 2500},
+      {"milliseconds", [] { QV_msleep(7); }, false, 7000},
+      {"microseconds, fast", [] { QV_usleep(2500); }, true, 0},
+      {"milliseconds, fast", [] { QV_msleep(7); }, true, 0},
+  };
+  for (const Case& c : cases) {
+    qv_fast = c.fast ? 1 : 0;
+    const bigtime_t start = QV_Time();
+    Sleeper sleeper(c.sleep);
+    if (c.waits > 0) {
+      ASSERT_TRUE(until([&] { return platform::next_deadline() == start + c.waits; })) << c.what;
+      EXPECT_FALSE(sleeper.done) << c.what;
+      clock.Advance(c.waits);
+    }
+    EXPECT_TRUE(until([&] { return sleeper.done.load(); })) << c.what;
+    EXPECT_EQ(start + c.waits, QV_Time()) << c.what;
+  }
+  qv_fast = 0;
+}
+
+TEST(Timers, FastModeTicksTwiceAsOften) {
+  const int32 saved = qv_timerNS;
+  QV_SetFast(true);
+  EXPECT_EQ(8333, qv_timerNS);
+  QV_SetFast(false);
+  EXPECT_EQ(16666, qv_timerNS);
+  qv_timerNS = saved;
+}
+
+TEST(Timers, TheOlderInterfaceOnlyPrintsItsNames) {
+  const struct {
+    void (*call)();
+    const char* printed;
+  } calls[] = {
+      {VT_Init, "VT_Init!\n"},         {VT_Exit, "VT_Exit\n"},
+      {VT_Alloc, "VT_Alloc\n"},        {VT_Free, "VT_Free\n"},
+      {VT_SetHandler, "VT_SetHandler\n"}, {VT_SetSpeed, "VT_SetSpeed\n"},
+      {VT_SetBPM, "VT_SetBPM\n"},      {VT_Start, "VT_Start\n"},
+      {VT_Stop, "VT_Stop\n"},          {VT_Mode, "VT_Mode\n"},
+      {VT_V0Handler, "VT_V0Handler\n"}, {VT_V1Handler, "VT_V1Handler\n"},
+  };
+  const int32 period = qv_timerNS;
+  for (const auto& c : calls) {
+    testing::internal::CaptureStdout();
+    c.call();
+    EXPECT_EQ(c.printed, testing::internal::GetCapturedStdout());
+  }
+  EXPECT_EQ(period, qv_timerNS);
+  EXPECT_EQ(-1, qv_timerthread);
 }
 
 }  // namespace

@@ -263,6 +263,21 @@ TEST_F(LiveWindows, StringControlGlowsUnderThePointerUnlessDisabledOrFocused) {
   moveTo(outside);
   EXPECT_EQ(blueOfLabel(), 0) << "red again";
 
+  // A new glow colour shows at once while glowing, else at the next glow.
+  window->Lock();
+  EXPECT_EQ(window->label->GlowColor(), (rgb_color{255, 255, 255, 255}));
+  window->label->SetGlowColor(0, 0, 128);
+  EXPECT_EQ(window->label->GlowColor(), (rgb_color{0, 0, 128, 255}));
+  window->Unlock();
+  EXPECT_EQ(blueOfLabel(), 0) << "not glowing: still red";
+  moveTo(inside);
+  EXPECT_EQ(blueOfLabel(), 128) << "the new glow";
+  window->Lock();
+  window->label->SetGlowColor(rgb_color{255, 255, 255, 255});
+  window->Unlock();
+  EXPECT_EQ(blueOfLabel(), 255) << "changed while glowing";
+  moveTo(outside);
+
   window->Lock();
   window->label->SetEnabled(false);
   window->Unlock();

@@ -1,7 +1,7 @@
 // The sound manager over the effects and music the tools make: folder
 // faults, effects converted whatever the file holds, the two-channel mixer,
-// music lists with unreadable files, the choice of music, and the music
-// rendered against the module player's own output.
+// music lists with unreadable files, the choice of music, pausing, and the
+// music rendered against the module player's own output.
 #include "FatalRecorder.h"
 #include "PelkSounds.h"
 
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -265,6 +266,46 @@ TEST(PelkSounds, NextMusicWrapsRandomNeverRepeatsAndTheMenuFollows) {
   ASSERT_TRUE(one.PlayRandomMusic(true));
   ASSERT_TRUE(one.PlayRandomMusic(true));
   EXPECT_EQ(0, one.CurrentMusic());
+}
+
+TEST(PelkSounds, PausingHoldsTheMusicWhereItIsAndPausingAgainGoesOnFromThere) {
+  ScopedPullSink sink;
+  FatalRecorder fatal;
+  AppFolder folder;
+  PelkSounds sounds(folder.app.c_str(), &folder.prefs);
+  ASSERT_TRUE(sounds.IsValid()) << fatal.Last();
+  ASSERT_TRUE(sounds.PlayIndexedMusic(0, true));
+  MADDriverClass* driver = sounds.Driver();
+  std::vector<float> out(2 * 1024);
+  float loudest = 0;
+  auto pull = [&](int buffers) {
+    loudest = 0;
+    for (int i = 0; i < buffers; i++) {
+      media_kit::PullOutput(out.data(), 1024);
+      for (float v : out) loudest = std::max(loudest, std::fabs(v));
+    }
+  };
+  auto position = [driver] {
+    int32 full = 0, now = 0;
+    MADGetMusicStatus(driver->Driver(), &full, &now);
+    return now;
+  };
+  pull(60);
+  const int32 played = position();
+  ASSERT_GT(played, 0);
+  ASSERT_GT(loudest, 0.f);
+
+  driver->PauseMusic();
+  EXPECT_FALSE(driver->MusicPlaying());
+  pull(60);
+  EXPECT_EQ(played, position()) << "held while paused";
+  EXPECT_EQ(0.f, loudest) << "silent while paused";
+
+  driver->PauseMusic();
+  EXPECT_TRUE(driver->MusicPlaying());
+  pull(60);
+  EXPECT_GT(position(), played) << "on from where it stopped, not from the start";
+  EXPECT_GT(loudest, 0.f);
 }
 
 TEST(PelkSounds, StartupMusicFollowsTheMusicMode) {

@@ -74,11 +74,14 @@ TEST(ColorSliders, AnRGBSliderRampsBetweenItsColoursOverACheckerboard) {
 
 TEST(ColorSliders, AnHSVSliderShowsTheHueCircleMovedByItsOffset) {
   struct Case {
-    float offset, value;
+    float offset, value, saturation;
     uint32 left;
   };
-  const Case cases[] = {
-      {0, 1, 0xff0000}, {180, 1, 0x00ffff}, {-180, 1, 0x00ffff}, {0, 0, 0x000000}};
+  const Case cases[] = {{0, 1, 1, 0xff0000},
+                        {180, 1, 1, 0x00ffff},
+                        {-180, 1, 1, 0x00ffff},
+                        {0, 0, 1, 0x000000},
+                        {180, 1, 0, 0xffffff}};
   for (const Case& c : cases) {
     const Ends ends = barEnds(
         new HSVSlider(BRect(0, 0, 299, 30), nullptr, nullptr, 90.7f),
@@ -86,9 +89,10 @@ TEST(ColorSliders, AnHSVSliderShowsTheHueCircleMovedByItsOffset) {
           EXPECT_EQ(s->Value(), 90);
           s->SetOffset(c.offset);
           s->SetColorValue(c.value);
+          s->SetColorSaturation(c.saturation);
         },
-        c.offset == 0 && c.value == 1 ? "hsv-slider.png" : nullptr);
-    EXPECT_EQ(ends.left, c.left) << c.offset << " " << c.value;
+        c.offset == 0 && c.value == 1 && c.saturation == 1 ? "hsv-slider.png" : nullptr);
+    EXPECT_EQ(ends.left, c.left) << c.offset << " " << c.value << " " << c.saturation;
   }
 }
 

@@ -1,5 +1,5 @@
-// Tests of SpinSlider: the bar beside the spin control, dragging with the
-// repeat thread, typed values and the scale.
+// Tests of SpinSlider: the bar beside the spin control, a panel's fill of
+// the bar, dragging with the repeat thread, typed values and the scale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +71,33 @@ TEST(SpinSlider, TheScaledValueDividesByTheSpinControlsScale) {
   EXPECT_FLOAT_EQ(slider.ScaledValue(), 2.5f);
   EXPECT_EQ(slider.Divider(), 299.0f * 2 / 3);
   EXPECT_EQ(slider.BarFrame().right, slider.Divider() - 5);
+}
+
+// A panel's fill function paints the bar in its place, given the bar's
+// frame; without one the slider draws its own bar again.
+BRect gFilled;
+void fillGreen(BView* view, BRect bar) {
+  gFilled = bar;
+  view->SetHighColor(0, 200, 0);
+  view->FillRect(bar);
+}
+
+TEST(SpinSlider, AFillFunctionPaintsTheBar) {
+  SliderWindow* window = new SliderWindow;
+  window->slider->SetFillFunc(fillGreen);
+  window->Show();
+  const BRect bar = window->Bar();
+  const int32 x = (int32)(bar.left + bar.Width() * 3 / 4), y = (int32)((bar.top + bar.bottom) / 2);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(test_kit::PixelAt(window, x, y), 0x00c800u);
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(gFilled, window->slider->BarFrame());
+  window->slider->SetFillFunc(nullptr);
+  window->slider->Invalidate();
+  window->Unlock();
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_NE(test_kit::PixelAt(window, x, y), 0x00c800u);
+  quit(window);
 }
 
 TEST(SpinSlider, DraggingPinsAtTheEndsAndKeepsTheSpinControlInStep) {

@@ -1,7 +1,7 @@
 // The colour swatch in a window: the colour text, the colour window
 // request on the set click count, dropped and edited colours, the
-// disabled swatch, the checkerboard under a transparent colour, and the
-// colour dragged out.
+// disabled swatch, the active look, the checkerboard under a transparent
+// colour, and the colour dragged out.
 #include <gtest/gtest.h>
 #include <tempdir.h>
 
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -160,6 +161,37 @@ TEST(Swatch, DisabledIgnoresClicksAndDropsButTakesEditedColours) {
   if (window->Lock()) window->Quit();
   std::lock_guard<std::mutex> lock(common.sentLock);
   EXPECT_TRUE(common.sent.empty());
+}
+
+// The swatch sits at (10, 10): its outer three pixels show the look.
+TEST(Swatch, TheActiveLookIsThreeRingsAndTakesEffectAtTheNextRedraw) {
+  FakeCommon common;
+  SwatchWindow* window = new SwatchWindow(&common, "Ink");
+  window->Show();
+  auto corner = [window] {
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    return std::vector<uint32>{test_kit::PixelAt(window, 10, 10), test_kit::PixelAt(window, 11, 11),
+                               test_kit::PixelAt(window, 12, 12), test_kit::PixelAt(window, 13, 13)};
+  };
+  const std::vector<uint32> bevel = {rgb(184, 184, 184), rgb(96, 96, 96), rgb(255, 128, 0),
+                                     rgb(255, 128, 0)};
+  const std::vector<uint32> rings = {rgb(0, 0, 0), rgb(255, 255, 255), rgb(0, 0, 0),
+                                     rgb(255, 128, 0)};
+  EXPECT_EQ(corner(), bevel);
+  ASSERT_TRUE(window->Lock());
+  window->swatch->SetActive(true);
+  window->Unlock();
+  EXPECT_EQ(corner(), bevel) << "not redrawn yet";
+  ASSERT_TRUE(window->Lock());
+  window->swatch->SetColor(C(255, 128, 0));
+  window->Unlock();
+  EXPECT_EQ(corner(), rings);
+  ASSERT_TRUE(window->Lock());
+  window->swatch->SetActive(false);
+  window->swatch->SetColor(C(255, 128, 0));
+  window->Unlock();
+  EXPECT_EQ(corner(), bevel);
+  if (window->Lock()) window->Quit();
 }
 
 TEST(Swatch, TransparentColourShowsTheCheckerboard) {

@@ -1,7 +1,7 @@
 // The hex dump editor in resource-host's window, driven by keys and the
 // mouse: hex-digit entry, Backspace and Delete at the ends, typing over a
-// selection, refused locks, selection keys and drags, and the drawn dump
-// judged line by line by xxd.
+// selection, refused locks, selection keys and drags, the column tests, and
+// the drawn dump judged line by line by xxd.
 #include "dump_fixture.h"
 
 #include <AppHooks.h>
@@ -165,6 +165,42 @@ TEST(HexDumpView, TheFirstPressOnAViewWithoutFocusOnlyTakesTheFocus) {
   EXPECT_EQ("5..5", f.Selection());
   ASSERT_TRUE(f.window->Lock());
   EXPECT_TRUE(f.view->IsFocus());
+  f.window->Unlock();
+}
+
+// The loose tests split the whole line at three past the hex column's end,
+// so every point belongs to one column; the strict ones hold only the
+// columns' own extent. Edges are probed a little inside and outside: the
+// character width may be fractional.
+TEST(HexDumpView, TheColumnTestsSplitTheLineBetweenHexAndCharacters) {
+  DumpFixture f(std::string(40, 'q'));
+  ASSERT_TRUE(f.window->Lock());
+  const float hexLeft = f.view->OffsetToHexPoint(0).x;
+  const float asciiLeft = f.view->OffsetToAsciiPoint(0).x;
+  const float w = f.view->OffsetToAsciiPoint(1).x - asciiLeft;
+  const float asciiRight = asciiLeft + 16 * w, hexRight = asciiLeft - 20;
+  struct Case {
+    const char* what;
+    float x;
+    bool hex, hexStrict, ascii, asciiStrict;
+  };
+  const Case cases[] = {
+      {"the offset column", 3, true, false, false, false},
+      {"the hex column's start", hexLeft, true, true, false, false},
+      {"the hex column's end", hexRight - 0.05f, true, true, false, false},
+      {"just within three past the hex column", hexRight + 2.9f, true, false, false, false},
+      {"just beyond that", hexRight + 3.1f, false, false, true, false},
+      {"the character column's start", asciiLeft, false, false, true, true},
+      {"the character column's end", asciiRight - 0.05f, false, false, true, true},
+      {"past the character column", asciiRight + 1, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    const BPoint p(c.x, 10);
+    EXPECT_EQ(c.hex, f.view->InHexColumn(p, false)) << c.what;
+    EXPECT_EQ(c.hexStrict, f.view->InHexColumn(p, true)) << c.what;
+    EXPECT_EQ(c.ascii, f.view->InAsciiColumn(p, false)) << c.what;
+    EXPECT_EQ(c.asciiStrict, f.view->InAsciiColumn(p, true)) << c.what;
+  }
   f.window->Unlock();
 }
 
