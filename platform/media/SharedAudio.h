@@ -41,7 +41,7 @@ SinkKind CurrentSink();
 status_t PullOutput(float* out, size_t frames);
 
 // A sample stream in its own format. The output asks for one buffer of
-// BufferBytes() at a time through Fill, converts it to float, resamples it
+// the format's buffer_size at a time through Fill, converts it to float, resamples it
 // to 44.1 kHz (sample and hold: exact at 44.1 kHz, each frame twice at
 // 22.05 kHz) and adds it with the stream's gain and pan.
 class AudioStream {
@@ -57,7 +57,6 @@ public:
   // False when the format cannot be played.
   bool IsValid() const { return fFrameBytes != 0; }
   const media_raw_audio_format& Format() const { return fFormat; }
-  size_t BufferBytes() const { return fFormat.buffer_size; }
 
   // Gain 0 and up (1 unchanged); pan -1 (left) to 1 (right).
   void SetGain(float gain) { fGain.store(gain); }
@@ -71,7 +70,7 @@ public:
   void Restart();
 
 protected:
-  // Fills one buffer of BufferBytes() in the stream's format. Returns false
+  // Fills one buffer of the format's buffer_size in the stream's format. Returns false
   // when the stream has nothing to play: the buffer then counts as
   // silence, and a stream that ends detaches itself.
   virtual bool Fill(void* buffer, size_t bytes) = 0;

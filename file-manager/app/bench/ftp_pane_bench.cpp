@@ -6,7 +6,7 @@
 #include "FtpPaneLink.h"
 #include "FtpSession.h"
 
-#include "../../transfers/tests/ftp_peers.h"
+#include "ftp_peers.h"
 
 #include <PathMap.h>
 #include <TestKit.h>

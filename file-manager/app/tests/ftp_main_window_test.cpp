@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../transfers/tests/ftp_peers.h"
+#include "ftp_peers.h"
 #include "DirListItem.h"
 #include "DirPane.h"
 #include "DirView.h"

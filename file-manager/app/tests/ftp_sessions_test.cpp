@@ -15,8 +15,8 @@
 #include "Operations.h"
 #include "Settings.h"
 
-#include "../../panes/tests/listwindow.h"
-#include "../../transfers/tests/ftp_peers.h"
+#include "listwindow.h"
+#include "ftp_peers.h"
 
 #include <ColumnListView.h>
 #include <Entry.h>

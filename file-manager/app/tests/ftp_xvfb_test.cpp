@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "../../transfers/tests/ftp_peers.h"
+#include "ftp_peers.h"
 #include "peer.h"
 #include "tempdir.h"
 #include "xdisplay.h"

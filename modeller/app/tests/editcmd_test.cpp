@@ -4,7 +4,7 @@
 // faces.
 #include <gtest/gtest.h>
 
-#include "../../tool-panels/tests/logcapture.h"
+#include "logcapture.h"
 #include "action3d.h"
 #include "modcmd.h"
 #include "3dmdtobj.h"
@@ -125,6 +125,17 @@ TEST_F(EditCommandTest, PasteNeedsAnObjectSelectionAndAFilledClipboard) {
   edit3d.selectKind = selKindFace;
   past3dCallback(nullptr);
   EXPECT_EQ(nbElem(edit3d.objects), 1);
+}
+
+TEST_F(EditCommandTest, TheEmptyCallbackAnswersOneAndTouchesNothing) {
+  addCubeCallback(nullptr);
+  calls().clear();
+  int undo = edit3d.undoCount;
+  EXPECT_EQ(doNothing(nullptr), 1);
+  EXPECT_EQ(nbElem(edit3d.objects), 1);
+  EXPECT_EQ(nbElem(edit3d.selection), 1);
+  EXPECT_EQ(edit3d.undoCount, undo);
+  EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(EditCommandTest, DeleteGoesThroughTheObjectToolAndCutKeepsACopy) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "../../tool-panels/tests/logcapture.h"
+#include "logcapture.h"
 #include "doc3de.h"
 #include "modcmd.h"
 #include "3dmdtobj.h"

@@ -3,7 +3,7 @@
 // properties text, and the greying of the menus by the selection.
 #include <gtest/gtest.h>
 
-#include "../../tool-panels/tests/logcapture.h"
+#include "logcapture.h"
 #include "action3d.h"
 #include "modcmd.h"
 #include "3dmdtobj.h"

@@ -10,7 +10,7 @@
 #include "2dshape.h"
 #include "shape_fixture.h"
 #include "tempdir.h"
-#include "../../foundation/tests/write_limit.h"
+#include "write_limit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // whole module, to set beside `xmp -o` of the same module.
 #include <MADLibrary.h>
 
-#include "../../tests/ModuleFixture.h"
+#include "ModuleFixture.h"
 
 #include <benchmark/benchmark.h>
 

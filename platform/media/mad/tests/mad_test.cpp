@@ -5,7 +5,7 @@
 // renders.
 #include <MADLibrary.h>
 
-#include "../../tests/ModuleFixture.h"
+#include "ModuleFixture.h"
 
 #include <deadline.h>
 #include <peer.h>

@@ -7,7 +7,7 @@
 #include <SharedAudio.h>
 #include <StreamingGameSound.h>
 
-#include "../../tests/ModuleFixture.h"
+#include "ModuleFixture.h"
 
 #include <benchmark/benchmark.h>
 

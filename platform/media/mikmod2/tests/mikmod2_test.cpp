@@ -9,7 +9,7 @@
 #include <MediaRoster.h>
 #include <SharedAudio.h>
 
-#include "../../tests/ModuleFixture.h"
+#include "ModuleFixture.h"
 
 #include <peer.h>
 #include <tempdir.h>

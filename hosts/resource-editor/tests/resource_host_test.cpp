@@ -175,6 +175,41 @@ TEST(ResourceAddonLoader, LoadsTheAddonsAndPicksTheBestRating) {
   EXPECT_EQ(2, f.loader.CountAddons());
 }
 
+// An add-on and editors that override only what they must decline paste,
+// drop and raw buffers, keep no open changes, add no menus or views of
+// their own and take any configuration.
+TEST(ResourceAddonBase, DeclinesWhatAnAddonDoesNotOverride) {
+  BResourceCollection collection;
+  BResourceAddonArgs args(&collection);
+  BResourceHandle item = collection.Load('TEXT', 1, "", "abc", 3);
+  BMessage message('DATA');
+
+  BResourceAddon addon(args);
+  EXPECT_LT(addon.PasteQuality(&message), 0);
+  EXPECT_EQ(B_ERROR, addon.HandlePaste(&message));
+  EXPECT_LT(addon.DropQuality(&message), 0);
+  EXPECT_LT(addon.BufferQuality("abc", 3, 'TEXT'), 0);
+  EXPECT_EQ(B_ERROR, addon.HandleBuffer("abc", 3, 'TEXT'));
+
+  struct PlainFull : BFullItemEditor {
+    using BFullItemEditor::BFullItemEditor;
+    BView* View() override { return nullptr; }
+  } full(args, item);
+  EXPECT_FALSE(full.HasOpenChanges());
+  EXPECT_EQ(B_OK, full.ApplyChanges());
+  EXPECT_EQ(nullptr, full.EditMenuItem(0));
+  EXPECT_EQ(nullptr, full.CustomMenu());
+  BMessage configuration;
+  EXPECT_EQ(B_OK, full.GetConfiguration(&configuration));
+  EXPECT_TRUE(configuration.IsEmpty());
+  EXPECT_EQ(B_OK, full.SetConfiguration(&message));
+
+  BMiniItemEditor mini(args, item);
+  EXPECT_FALSE(mini.HasOpenChanges());
+  EXPECT_EQ(B_OK, mini.ApplyChanges());
+  EXPECT_EQ(nullptr, mini.MakeEditView(BRect(0, 0, 100, 16)));
+}
+
 // An ELF file with a ".rsrc" section of two resources.
 std::string make_resource_file(const testsupport::TempDir& dir) {
   std::string table = "RSRC";

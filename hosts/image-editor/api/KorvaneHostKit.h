@@ -102,9 +102,10 @@ class BitmapLayer : public KorvaneLayer {
   bitmap_layer_info fInfo;
 };
 
-// The host's services. Colours, brush and pattern are set by the host;
-// what add-ons report (progress, status, messages, tips) is kept for the
-// host to read. Thread-safe.
+// The host's services. The colours are set by the host; it offers no
+// brush, pattern, colour management or host add-ons to message. What
+// add-ons report (progress, status, tips) is kept for the host to read.
+// Thread-safe.
 class HostCommon : public KorvaneCommon {
  public:
   HostCommon();
@@ -114,8 +115,7 @@ class HostCommon : public KorvaneCommon {
   brush_record* GetBrush() override;
   BBitmap* GetPattern() override;
   const char* GetLanguageKey(const char* key) override;
-  // Runs the colour-management add-on set with SetCMS (any profile);
-  // nothing without one.
+  // Leaves the bitmap as it is: the host manages no colour profiles.
   void CMSTransform(const char* profile, BBitmap* bitmap, BRect rect) override;
   void UpdateProgress(int32 percent) override;
   void SetStatus(const char* format, ...) override __attribute__((format(printf, 2, 3)));
@@ -124,26 +124,17 @@ class HostCommon : public KorvaneCommon {
   KorvaneLayer* CreateLayerOfType(const char* type, BMessage* settings) override;
 
   void SetColors(rgb_color foreground, rgb_color background);
-  // The caller keeps the objects alive while they are set.
-  void SetBrush(brush_record* brush);
-  void SetPattern(BBitmap* pattern);
-  void SetCMS(KorvaneCMS* cms);
 
   std::vector<int32> Progress() const;
   std::vector<std::string> StatusLines() const;
-  std::vector<std::pair<std::string, BMessage>> SentMessages() const;
   std::vector<std::string> Tips() const;
 
  private:
   mutable std::mutex fLock;
   rgb_color fForeground;
   rgb_color fBackground;
-  brush_record* fBrush = nullptr;
-  BBitmap* fPattern = nullptr;
-  KorvaneCMS* fCMS = nullptr;
   std::vector<int32> fProgress;
   std::vector<std::string> fStatus;
-  std::vector<std::pair<std::string, BMessage>> fSent;
   std::vector<std::string> fTips;
 };
 

@@ -215,7 +215,6 @@ class BResourceAddonBase {
   // Where 'RDCG' goes (null: no notices).
   void SetChangeTarget(BHandler* target);
   BHandler* ChangeTarget() const { return fTarget; }
-  const BResourceAddonArgs& AddonArgs() const { return fArgs; }
 
  private:
   BResourceAddonArgs fArgs;

@@ -190,6 +190,53 @@ TEST(KorvaneHost, MakesABitmapLayerOfAnArchivedBitmapAndRefusesABadArchive) {
   EXPECT_EQ(common.CreateLayerOfType("Vector", nullptr), nullptr);
 }
 
+TEST(KorvaneHost, CropsABitmapLayerToTheAreaAndRefusesAnAreaOutsideIt) {
+  korvane_host::HostCommon common;
+  auto image = Gradient(12, 7);
+  BMessage archive, settings;
+  ASSERT_EQ(image->Archive(&archive), B_OK);
+  settings.AddMessage("Image", &archive);
+  std::unique_ptr<KorvaneLayer> layer(common.CreateLayerOfType("Bitmap", &settings));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_NE(layer->Crop(BRect(40, 40, 50, 50)), B_OK);
+  EXPECT_EQ(layer->Bounds(), image->Bounds());
+
+  ASSERT_EQ(layer->Crop(BRect(3, 2, 6, 5)), B_OK);
+  EXPECT_EQ(layer->Bounds(), BRect(0, 0, 3, 3));
+  auto* info = static_cast<bitmap_layer_info*>(layer->GetLayerInfo());
+  const uint8* corner = static_cast<const uint8*>(info->bitmap->Bits());
+  EXPECT_EQ(corner[0], 30);  // the pixel that was at (3, 2)
+  EXPECT_EQ(corner[1], 40);
+}
+
+// A layer, filter and colour management that override only what they must
+// get the base answers for everything else: nothing to configure, and no
+// crop or private operation done.
+TEST(KorvaneHost, BaseClassesDeclineWhatAnAddOnDoesNotOverride) {
+  struct PlainLayer : KorvaneLayer {
+    void* GetLayerInfo() override { return nullptr; }
+    void Render(BBitmap*, BRect) override {}
+    status_t Resize(int32, int32) override { return B_OK; }
+    status_t Clear(rgb_color) override { return B_OK; }
+  } layer;
+  EXPECT_EQ(layer.GetLayerConfig(), nullptr);
+  EXPECT_EQ(layer.Crop(BRect(0, 0, 1, 1)), B_ERROR);
+  EXPECT_EQ(layer.Perform(perform_code(1), nullptr), B_ERROR);
+
+  struct PlainFilter : KorvaneFilter {
+    PlainFilter() : KorvaneFilter(nullptr, nullptr, false) {}
+    int32 Filter(KorvaneLayer*, filter_mode, proof_quality) override { return 0; }
+  } filter;
+  EXPECT_EQ(filter.Perform(perform_code(1), nullptr), B_ERROR);
+
+  struct PlainCMS : KorvaneCMS {
+    PlainCMS() : KorvaneCMS(nullptr) {}
+    void Transform(BBitmap*, BRect) override {}
+    void Transform(rgb_color in, rgb_color* out) override { *out = in; }
+  } cms;
+  EXPECT_EQ(cms.Perform(perform_code(1), nullptr), B_ERROR);
+}
+
 // The program, run as a user runs it, in a sandbox of its own.
 class KorvaneHostProgram : public ::testing::Test {
  protected:

@@ -412,15 +412,9 @@ rgb_color HostCommon::GetBgColor() {
   return fBackground;
 }
 
-brush_record* HostCommon::GetBrush() {
-  std::lock_guard<std::mutex> hold(fLock);
-  return fBrush;
-}
+brush_record* HostCommon::GetBrush() { return nullptr; }
 
-BBitmap* HostCommon::GetPattern() {
-  std::lock_guard<std::mutex> hold(fLock);
-  return fPattern;
-}
+BBitmap* HostCommon::GetPattern() { return nullptr; }
 
 const char* HostCommon::GetLanguageKey(const char* key) {
   if (key == nullptr) return "";
@@ -429,14 +423,7 @@ const char* HostCommon::GetLanguageKey(const char* key) {
   return key;
 }
 
-void HostCommon::CMSTransform(const char*, BBitmap* bitmap, BRect rect) {
-  KorvaneCMS* cms;
-  {
-    std::lock_guard<std::mutex> hold(fLock);
-    cms = fCMS;
-  }
-  if (cms != nullptr && bitmap != nullptr) cms->Transform(bitmap, rect);
-}
+void HostCommon::CMSTransform(const char*, BBitmap*, BRect) {}
 
 void HostCommon::UpdateProgress(int32 percent) {
   std::lock_guard<std::mutex> hold(fLock);
@@ -455,11 +442,9 @@ void HostCommon::SetStatus(const char* format, ...) {
   fStatus.push_back(text);
 }
 
-void HostCommon::SendMessage(const char* addon, BMessage* message) {
-  if (message == nullptr) return;
-  std::lock_guard<std::mutex> hold(fLock);
-  fSent.emplace_back(addon != nullptr ? addon : "", *message);
-}
+// No host add-on takes messages here: the message is the sender's and
+// goes nowhere.
+void HostCommon::SendMessage(const char*, BMessage*) {}
 
 void HostCommon::AddTip(BView*, const char* tip) {
   std::lock_guard<std::mutex> hold(fLock);
@@ -479,21 +464,6 @@ void HostCommon::SetColors(rgb_color foreground, rgb_color background) {
   fBackground = background;
 }
 
-void HostCommon::SetBrush(brush_record* brush) {
-  std::lock_guard<std::mutex> hold(fLock);
-  fBrush = brush;
-}
-
-void HostCommon::SetPattern(BBitmap* pattern) {
-  std::lock_guard<std::mutex> hold(fLock);
-  fPattern = pattern;
-}
-
-void HostCommon::SetCMS(KorvaneCMS* cms) {
-  std::lock_guard<std::mutex> hold(fLock);
-  fCMS = cms;
-}
-
 std::vector<int32> HostCommon::Progress() const {
   std::lock_guard<std::mutex> hold(fLock);
   return fProgress;
@@ -502,11 +472,6 @@ std::vector<int32> HostCommon::Progress() const {
 std::vector<std::string> HostCommon::StatusLines() const {
   std::lock_guard<std::mutex> hold(fLock);
   return fStatus;
-}
-
-std::vector<std::pair<std::string, BMessage>> HostCommon::SentMessages() const {
-  std::lock_guard<std::mutex> hold(fLock);
-  return fSent;
 }
 
 std::vector<std::string> HostCommon::Tips() const {
