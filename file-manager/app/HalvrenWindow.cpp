@@ -67,6 +67,155 @@ const char kAboutText[] =
     "Mail:\t\tzubrant@example.org\n"
     "Web:\t\thttps://zubrant.example.org";
 
+// --- the commands of the menu table and of the other messages ---
+
+void OpenSelected(HalvrenWindow& w, BMessage*) {
+  if (DirPane* pane = w.GetFocusedPane()) pane->list->Invoke();
+}
+void ShowRename(HalvrenWindow& w, BMessage*) { w.DoRename(); }
+void ShowInfo(HalvrenWindow& w, BMessage*) {
+  DirPane* pane = w.GetFocusedPane();
+  if (pane == nullptr) return;
+  pane->list->Identify();
+  std::string path;
+  pane->list->GetItemPath(&path);
+  (new GetInfo(BRect(100, 100, 410, 500), path.c_str()))->Show();
+}
+void IdentifySelected(HalvrenWindow& w, BMessage*) {
+  if (DirPane* pane = w.GetFocusedPane()) pane->list->Identify();
+}
+void ShowNewFolder(HalvrenWindow& w, BMessage*) { w.DoNewFolder(); }
+void TrashSelected(HalvrenWindow& w, BMessage*) {
+  if (DirPane* pane = w.GetFocusedPane()) pane->list->Trash();
+}
+void EmptyTheTrash(HalvrenWindow& w, BMessage*) { w.EmptyTrash(); }
+void ShowSpace(HalvrenWindow& w, BMessage*) { w.DoGetSpace(); }
+void ShowAbout(HalvrenWindow& w, BMessage*) { w.DoAboutBox(); }
+void UpALevel(HalvrenWindow& w, BMessage*) {
+  if (DirPane* pane = w.GetFocusedPane()) pane->list->NavigateUp();
+}
+void OpenLeft(HalvrenWindow& w, BMessage*) { w.OpenBeside(-1); }
+void OpenRight(HalvrenWindow& w, BMessage*) { w.OpenBeside(1); }
+void DownALevel(HalvrenWindow& w, BMessage*) {
+  if (DirPane* pane = w.GetFocusedPane()) pane->list->NavigateDown();
+}
+void AddPane(HalvrenWindow& w, BMessage*) { w.AddFilePane(HalvrenWindow::HomePath().c_str(), 0, 1, 0); }
+void RemovePane(HalvrenWindow& w, BMessage*) { w.RemoveFocusedPane(); }
+void DefaultPanes(HalvrenWindow& w, BMessage*) { w.Default(); }
+void ShowQuery(HalvrenWindow& w, BMessage*) { new QueryWindow(w.Bounds(), &w); }  // it shows itself
+void ShowFtpConnections(HalvrenWindow& w, BMessage*) { new ConWin(w.Frame(), &w); }  // it shows itself
+void EndFtp(HalvrenWindow& w, BMessage*) {
+  if (DirPane* pane = w.GetFocusedPane()) pane->Disconnect();
+}
+void ShowTree(HalvrenWindow& w, BMessage*) {
+  if (DirPane* pane = w.GetFocusedPane()) pane->DoTree();
+}
+void HideTree(HalvrenWindow& w, BMessage*) {
+  if (DirPane* pane = w.GetFocusedPane()) pane->UnDoTree();
+}
+void ShowPreferences(HalvrenWindow& w, BMessage*) { new OptionsWindow(w.Bounds(), &w); }  // it shows itself
+void ZoomWindow(HalvrenWindow& w, BMessage*) { w.Zoom(); }
+void OpenFileBrowser(HalvrenWindow& w, BMessage*) { w.OpenTracker(); }
+// MSG_OPEN_TERMINAL opens at the pane's folder, MSG_OPEN_TERMINAL_AT at
+// its marked or selected row.
+void OpenTerminalHere(HalvrenWindow& w, BMessage* message) {
+  if (DirPane* pane = w.GetFocusedPane()) OpenTerminal(pane->list, message->what == MSG_OPEN_TERMINAL_AT);
+}
+// The codes MSG_FOCUS_PANE + n: the list of pane n, when there is one.
+void FocusPane(HalvrenWindow& w, BMessage* message) {
+  const size_t n = message->what - MSG_FOCUS_PANE;
+  if (w.panes.size() > n) w.panes[n]->list->MakeFocus(true);
+}
+void ShowKeyboardHelp(HalvrenWindow& w, BMessage*) { w.Help(1); }
+void ShowHelp(HalvrenWindow& w, BMessage*) { w.Help(0); }
+
+void MakeNamedFolder(HalvrenWindow& w, BMessage* message) {
+  const char* text = nullptr;
+  if (message->FindString("text", &text) != B_OK || text[0] == 0) return;
+  DirPane* pane = w.GetFocusedPane();
+  if (pane == nullptr) return;
+  w.Activate(true);
+  pane->list->MkDir(text);
+}
+void RenameSelected(HalvrenWindow& w, BMessage* message) {
+  const char* text = nullptr;
+  DirPane* pane = w.GetFocusedPane();
+  if (pane == nullptr || message->FindString("text", &text) != B_OK || text[0] == 0) return;
+  w.Activate(true);
+  pane->list->Rename(text, -1);
+}
+void ShareColumnWidth(HalvrenWindow& w, BMessage* message) {
+  const char* index;
+  const char* width;
+  if (!w.settingsLoaded || message->FindString("ColumnIndex", &index) != B_OK ||
+      message->FindString("ColumnWidth", &width) != B_OK)
+    return;
+  for (DirPane* each : w.panes) each->list->SetColumnWidth(fm::atoi(index), fm::atoi(width));
+}
+void ShowQueryResults(HalvrenWindow& w, BMessage* message) {
+  DirPane* pane = w.GetFocusedPane();
+  if (pane == nullptr) return;
+  pane->list->Clear();
+  pane->list->Populate(message);
+}
+void ReadPreferences(HalvrenWindow& w, BMessage*) { w.GetPreferences(); }
+void HandToNextPane(HalvrenWindow& w, BMessage* message) { w.DoDrag(message); }
+void ShowPermissions(HalvrenWindow& w, BMessage*) { new PermissionsWin(w.Frame(), &w); }  // it shows itself
+void StartFtpSession(HalvrenWindow& w, BMessage* message) {
+  const char* name = nullptr;
+  DirPane* pane = w.GetFocusedPane();
+  if (pane == nullptr || message->FindString("session", &name) != B_OK) return;
+  // The name lives only as long as the message; the pane's calls may
+  // dispatch others.
+  const std::string session = name;
+  if (!pane->DoFtp(session.c_str())) return;
+  // The session's local folder goes to the next pane; with one pane
+  // that is the FTP pane itself, which keeps its session.
+  const char* localDir = pane->list->GetLocalDir();
+  DirPane* next = w.NeighbourPane(pane, 1);
+  if (localDir != nullptr && localDir[0] != '\0' && next != nullptr && next != pane)
+    next->SetPath(localDir);
+}
+void OpenArchive(HalvrenWindow& w, BMessage* message) {
+  const char* archive = nullptr;
+  DirPane* pane = w.GetFocusedPane();
+  if (pane != nullptr && message->FindString("session", &archive) == B_OK) pane->DoZip(archive);
+}
+// The add-on of the item's label, on the focused pane's list (none
+// without a focused pane).
+void RunAddOnOf(HalvrenWindow& w, BMessage* message) {
+  DirPane* pane = w.GetFocusedPane();
+  RunAddOn(message, pane != nullptr ? pane->list : nullptr);
+}
+// The permissions dialog's choice is taken and not applied to any file.
+void IgnorePermissions(HalvrenWindow&, BMessage*) {}
+void LeaveUnmountedVolume(HalvrenWindow& w, BMessage* message) { w.DeviceUnmounted(message); }
+
+// The messages that reach the window from elsewhere than its menu bar:
+// the panes, the dialogs, the add-ons menu and the volume monitor.
+struct MessageCommand {
+  uint32 code;
+  WindowCommand run;
+};
+const MessageCommand kMessageCommands[] = {
+    {MSG_NEW_FOLDER_NAME, MakeNamedFolder},
+    {MSG_RENAME_DONE, RenameSelected},
+    {MSG_COLUMN_WIDTH, ShareColumnWidth},
+    {MSG_QUERY_RESULTS, ShowQueryResults},
+    {MSG_PREFS_CHANGED, ReadPreferences},
+    {B_SIMPLE_DATA, HandToNextPane},
+    {MSG_FTP_ITEMS, HandToNextPane},
+    {MSG_PACK_ITEMS, HandToNextPane},
+    {MSG_ARCHIVE_ITEMS, HandToNextPane},
+    {MSG_PERMISSIONS, ShowPermissions},
+    {MSG_FTP_SESSION, StartFtpSession},
+    {MSG_OPEN_ARCHIVE, OpenArchive},
+    {MSG_ADD_ON, RunAddOnOf},
+    {MSG_OPEN_TERMINAL_AT, OpenTerminalHere},
+    {MSG_SET_PERMISSIONS, IgnorePermissions},
+    {B_NODE_MONITOR, LeaveUnmountedVolume},
+};
+
 }  // namespace
 
 const char* const kMenuTitles[] = {"File", "Navigation", "View", "Applications",
@@ -76,47 +225,47 @@ const int kMenuCount = sizeof kMenuTitles / sizeof kMenuTitles[0];
 const int kAddOnsMenu = kMenuCount - 1;
 
 const MenuEntry kMenuEntries[] = {
-    {0, "Open", MSG_OPEN, 'O', false},
-    {0, "Rename", MSG_RENAME, 'E', false},
-    {0, "Get Info", MSG_GET_INFO, 'I', false},
-    {0, "Identify", MSG_IDENTIFY, 'Y', false},
-    {0, "New Folder", MSG_NEW_FOLDER, 'N', false},
-    {0, "Delete File(s)", MSG_DELETE, 'T', false},
-    {0, "Empty Trash", MSG_EMPTY_TRASH, 0, false},
-    {0, "-", 0, 0, false},
-    {0, "Calculate Occupied Space", MSG_GET_SPACE, 'S', false},
-    {0, "-", 0, 0, false},
-    {0, "About", MSG_ABOUT, 0, false},
-    {0, "-", 0, 0, false},
-    {0, "Quit", B_QUIT_REQUESTED, 'Q', false},
-    {1, "Up a Level", MSG_UP_LEVEL, (char)B_UP_ARROW, false},
-    {1, "Open in Left Pane", MSG_OPEN_LEFT, (char)B_LEFT_ARROW, false},
-    {1, "Open in Right Pane", MSG_OPEN_RIGHT, (char)B_RIGHT_ARROW, false},
-    {1, "Down a Level", MSG_DOWN_LEVEL, (char)B_DOWN_ARROW, false},
-    {2, "Add Pane", MSG_ADD_PANE, 'P', false},
-    {2, "Remove Pane", MSG_REMOVE_PANE, 'P', true},
-    {2, "Revert to Default", MSG_DEFAULT_PANES, 'D', false},
-    {2, "Query", MSG_QUERY, 'U', false},
-    {2, "Ftp Connections", MSG_FTP_CONNECTIONS, 'F', false},
-    {2, "Disconnect FTP Connection", MSG_END_FTP, 'F', true},
-    {2, "Convert View to Tree View", MSG_SHOW_TREE, 'V', false},
-    {2, "Remove Tree View", MSG_HIDE_TREE, 'V', true},
-    {2, "Preferences", MSG_PREFERENCES, 'R', false},
-    {2, "Zoom", MSG_ZOOM, '/', false},
-    {3, "Open Tracker", MSG_OPEN_TRACKER, 0, false},
-    {3, "Open Terminal", MSG_OPEN_TERMINAL, 'T', true},
-    {4, "Pane 1", MSG_FOCUS_PANE + 0, '1', false},
-    {4, "Pane 2", MSG_FOCUS_PANE + 1, '2', false},
-    {4, "Pane 3", MSG_FOCUS_PANE + 2, '3', false},
-    {4, "Pane 4", MSG_FOCUS_PANE + 3, '4', false},
-    {4, "Pane 5", MSG_FOCUS_PANE + 4, '5', false},
-    {4, "Pane 6", MSG_FOCUS_PANE + 5, '6', false},
-    {4, "Pane 7", MSG_FOCUS_PANE + 6, '7', false},
-    {4, "Pane 8", MSG_FOCUS_PANE + 7, '8', false},
-    {4, "Pane 9", MSG_FOCUS_PANE + 8, '9', false},
-    {4, "Pane 10", MSG_FOCUS_PANE + 9, '0', false},
-    {5, "Keybord Shortcuts", MSG_KEYBOARD_HELP, 0, false},
-    {5, "Help", MSG_HELP, 0, false},
+    {0, "Open", MSG_OPEN, 'O', false, OpenSelected},
+    {0, "Rename", MSG_RENAME, 'E', false, ShowRename},
+    {0, "Get Info", MSG_GET_INFO, 'I', false, ShowInfo},
+    {0, "Identify", MSG_IDENTIFY, 'Y', false, IdentifySelected},
+    {0, "New Folder", MSG_NEW_FOLDER, 'N', false, ShowNewFolder},
+    {0, "Delete File(s)", MSG_DELETE, 'T', false, TrashSelected},
+    {0, "Empty Trash", MSG_EMPTY_TRASH, 0, false, EmptyTheTrash},
+    {0, "-", 0, 0, false, nullptr},
+    {0, "Calculate Occupied Space", MSG_GET_SPACE, 'S', false, ShowSpace},
+    {0, "-", 0, 0, false, nullptr},
+    {0, "About", MSG_ABOUT, 0, false, ShowAbout},
+    {0, "-", 0, 0, false, nullptr},
+    {0, "Quit", B_QUIT_REQUESTED, 'Q', false, nullptr},
+    {1, "Up a Level", MSG_UP_LEVEL, (char)B_UP_ARROW, false, UpALevel},
+    {1, "Open in Left Pane", MSG_OPEN_LEFT, (char)B_LEFT_ARROW, false, OpenLeft},
+    {1, "Open in Right Pane", MSG_OPEN_RIGHT, (char)B_RIGHT_ARROW, false, OpenRight},
+    {1, "Down a Level", MSG_DOWN_LEVEL, (char)B_DOWN_ARROW, false, DownALevel},
+    {2, "Add Pane", MSG_ADD_PANE, 'P', false, AddPane},
+    {2, "Remove Pane", MSG_REMOVE_PANE, 'P', true, RemovePane},
+    {2, "Revert to Default", MSG_DEFAULT_PANES, 'D', false, DefaultPanes},
+    {2, "Query", MSG_QUERY, 'U', false, ShowQuery},
+    {2, "Ftp Connections", MSG_FTP_CONNECTIONS, 'F', false, ShowFtpConnections},
+    {2, "Disconnect FTP Connection", MSG_END_FTP, 'F', true, EndFtp},
+    {2, "Convert View to Tree View", MSG_SHOW_TREE, 'V', false, ShowTree},
+    {2, "Remove Tree View", MSG_HIDE_TREE, 'V', true, HideTree},
+    {2, "Preferences", MSG_PREFERENCES, 'R', false, ShowPreferences},
+    {2, "Zoom", MSG_ZOOM, '/', false, ZoomWindow},
+    {3, "Open Tracker", MSG_OPEN_TRACKER, 0, false, OpenFileBrowser},
+    {3, "Open Terminal", MSG_OPEN_TERMINAL, 'T', true, OpenTerminalHere},
+    {4, "Pane 1", MSG_FOCUS_PANE + 0, '1', false, FocusPane},
+    {4, "Pane 2", MSG_FOCUS_PANE + 1, '2', false, FocusPane},
+    {4, "Pane 3", MSG_FOCUS_PANE + 2, '3', false, FocusPane},
+    {4, "Pane 4", MSG_FOCUS_PANE + 3, '4', false, FocusPane},
+    {4, "Pane 5", MSG_FOCUS_PANE + 4, '5', false, FocusPane},
+    {4, "Pane 6", MSG_FOCUS_PANE + 5, '6', false, FocusPane},
+    {4, "Pane 7", MSG_FOCUS_PANE + 6, '7', false, FocusPane},
+    {4, "Pane 8", MSG_FOCUS_PANE + 7, '8', false, FocusPane},
+    {4, "Pane 9", MSG_FOCUS_PANE + 8, '9', false, FocusPane},
+    {4, "Pane 10", MSG_FOCUS_PANE + 9, '0', false, FocusPane},
+    {5, "Keybord Shortcuts", MSG_KEYBOARD_HELP, 0, false, ShowKeyboardHelp},
+    {5, "Help", MSG_HELP, 0, false, ShowHelp},
 };
 const int kMenuEntryCount = sizeof kMenuEntries / sizeof kMenuEntries[0];
 
@@ -423,181 +572,25 @@ void HalvrenWindow::OpenTracker() {
     be_roster->Launch("application/x-vnd.Be-TRAK", 1, argv);
 }
 
+namespace {
+
+// The command for a message code: the menu table's, else the other
+// messages'; null when the window's default handling takes the code.
+WindowCommand CommandFor(uint32 code) {
+  for (const MenuEntry& entry : kMenuEntries)
+    if (entry.run != nullptr && entry.code == code) return entry.run;
+  for (const MessageCommand& command : kMessageCommands)
+    if (command.code == code) return command.run;
+  return nullptr;
+}
+
+}  // namespace
+
 void HalvrenWindow::MessageReceived(BMessage* message) {
-  DirPane* pane = nullptr;
-  switch (message->what) {
-    case MSG_OPEN:
-      if ((pane = GetFocusedPane())) pane->list->Invoke();
-      break;
-    case MSG_GET_SPACE:
-      DoGetSpace();
-      break;
-    case MSG_ABOUT:
-      DoAboutBox();
-      break;
-    case MSG_NEW_FOLDER:
-      DoNewFolder();
-      break;
-    case MSG_RENAME:
-      DoRename();
-      break;
-    case MSG_EMPTY_TRASH:
-      EmptyTrash();
-      break;
-    case MSG_UP_LEVEL:
-      if ((pane = GetFocusedPane())) pane->list->NavigateUp();
-      break;
-    case MSG_OPEN_LEFT:
-      OpenBeside(-1);
-      break;
-    case MSG_OPEN_RIGHT:
-      OpenBeside(1);
-      break;
-    case MSG_DOWN_LEVEL:
-      if ((pane = GetFocusedPane())) pane->list->NavigateDown();
-      break;
-    case MSG_ADD_PANE:
-      AddFilePane(HomePath().c_str(), 0, 1, 0);
-      break;
-    case MSG_REMOVE_PANE:
-      RemoveFocusedPane();
-      break;
-    case MSG_DEFAULT_PANES:
-      Default();
-      break;
-    case MSG_SHOW_TREE:
-      if ((pane = GetFocusedPane())) pane->DoTree();
-      break;
-    case MSG_HIDE_TREE:
-      if ((pane = GetFocusedPane())) pane->UnDoTree();
-      break;
-    case MSG_OPEN_TRACKER:
-      OpenTracker();
-      break;
-    case MSG_HELP:
-      Help(0);
-      break;
-    case MSG_KEYBOARD_HELP:
-      Help(1);
-      break;
-    case MSG_IDENTIFY:
-      if ((pane = GetFocusedPane())) pane->list->Identify();
-      break;
-    case MSG_DELETE:
-      if ((pane = GetFocusedPane())) pane->list->Trash();
-      break;
-    case MSG_NEW_FOLDER_NAME: {
-      const char* text = nullptr;
-      if (message->FindString("text", &text) != B_OK || text[0] == 0) break;
-      if (!(pane = GetFocusedPane())) break;
-      Activate(true);
-      pane->list->MkDir(text);
-      break;
-    }
-    case MSG_RENAME_DONE: {
-      const char* text = nullptr;
-      if (!(pane = GetFocusedPane()) || message->FindString("text", &text) != B_OK ||
-          text[0] == 0)
-        break;
-      Activate(true);
-      pane->list->Rename(text, -1);
-      break;
-    }
-    case MSG_COLUMN_WIDTH: {
-      const char* index;
-      const char* width;
-      if (!settingsLoaded || message->FindString("ColumnIndex", &index) != B_OK ||
-          message->FindString("ColumnWidth", &width) != B_OK)
-        break;
-      for (DirPane* each : panes) each->list->SetColumnWidth(fm::atoi(index), fm::atoi(width));
-      break;
-    }
-    case MSG_QUERY_RESULTS:
-      if (!(pane = GetFocusedPane())) break;
-      pane->list->Clear();
-      pane->list->Populate(message);
-      break;
-    case MSG_PREFS_CHANGED:
-      GetPreferences();
-      break;
-    case B_SIMPLE_DATA:
-    case MSG_FTP_ITEMS:
-    case MSG_PACK_ITEMS:
-    case MSG_ARCHIVE_ITEMS:
-      DoDrag(message);
-      break;
-    case MSG_ZOOM:
-      Zoom();
-      break;
-    case MSG_QUERY:
-      new QueryWindow(Bounds(), this);  // it shows itself
-      break;
-    case MSG_PERMISSIONS:
-      new PermissionsWin(Frame(), this);  // it shows itself
-      break;
-    case MSG_GET_INFO:
-      if (DirPane* pane = GetFocusedPane()) {
-        pane->list->Identify();
-        std::string path;
-        pane->list->GetItemPath(&path);
-        (new GetInfo(BRect(100, 100, 410, 500), path.c_str()))->Show();
-      }
-      break;
-    case MSG_FTP_CONNECTIONS:
-      new ConWin(Frame(), this);  // it shows itself
-      break;
-    case MSG_FTP_SESSION: {
-      const char* name = nullptr;
-      if (!(pane = GetFocusedPane()) || message->FindString("session", &name) != B_OK) break;
-      // The name lives only as long as the message; the pane's calls may
-      // dispatch others.
-      const std::string session = name;
-      if (!pane->DoFtp(session.c_str())) break;
-      // The session's local folder goes to the next pane; with one pane
-      // that is the FTP pane itself, which keeps its session.
-      const char* localDir = pane->list->GetLocalDir();
-      DirPane* next = NeighbourPane(pane, 1);
-      if (localDir != nullptr && localDir[0] != '\0' && next != nullptr && next != pane)
-        next->SetPath(localDir);
-      break;
-    }
-    case MSG_END_FTP:
-      if ((pane = GetFocusedPane())) pane->Disconnect();
-      break;
-    case MSG_OPEN_ARCHIVE: {
-      const char* archive = nullptr;
-      if ((pane = GetFocusedPane()) && message->FindString("session", &archive) == B_OK)
-        pane->DoZip(archive);
-      break;
-    }
-    // The windows these open, the add-ons and the Terminal are not part of
-    // the program yet: the commands are taken and do nothing.
-    case MSG_PREFERENCES:
-      new OptionsWindow(Bounds(), this);  // it shows itself
-      break;
-    case MSG_ADD_ON:
-      pane = GetFocusedPane();
-      RunAddOn(message, pane != nullptr ? pane->list : nullptr);
-      break;
-    case MSG_OPEN_TERMINAL:
-    case MSG_OPEN_TERMINAL_AT:
-      if ((pane = GetFocusedPane()) != nullptr)
-        OpenTerminal(pane->list, message->what == MSG_OPEN_TERMINAL_AT);
-      break;
-    // Permissions are reported and never applied.
-    case MSG_SET_PERMISSIONS:
-      break;
-    case B_NODE_MONITOR:
-      DeviceUnmounted(message);
-      break;
-    default:
-      if (message->what >= MSG_FOCUS_PANE && message->what < MSG_FOCUS_PANE + kMaxPanes) {
-        size_t n = message->what - MSG_FOCUS_PANE;
-        if (panes.size() > n) panes[n]->list->MakeFocus(true);
-        break;
-      }
-      BWindow::MessageReceived(message);
-  }
+  if (WindowCommand run = CommandFor(message->what))
+    run(*this, message);
+  else
+    BWindow::MessageReceived(message);
 }
 
 bool HalvrenWindow::QuitRequested() {

@@ -17,10 +17,16 @@
 
 class BMenuBar;
 class DirPane;
+class HalvrenWindow;
+
+// The work of a command: runs on the window's thread with the message that
+// asked for it.
+using WindowCommand = void (*)(HalvrenWindow& window, BMessage* message);
 
 // The menu bar, one row per item in order: its menu (an index into
-// kMenuTitles), label ("-" for a separator line), message code and
-// shortcut (0 for none; Command is implied, `shift` adds Shift). Menus
+// kMenuTitles), label ("-" for a separator line), message code, shortcut
+// (0 for none; Command is implied, `shift` adds Shift) and the command the
+// window runs for the code (null: the window's default handling). Menus
 // appear in the order of kMenuTitles, even without items ("Add-Ons").
 struct MenuEntry {
   int menu;
@@ -28,6 +34,7 @@ struct MenuEntry {
   uint32 code;
   char key;
   bool shift;
+  WindowCommand run;
 };
 extern const char* const kMenuTitles[];
 extern const int kMenuCount;
@@ -79,13 +86,6 @@ class HalvrenWindow : public BWindow {
   // Hands an operation message built by a keyboard command ("Dragging"
   // "false") to the next pane's list, which has handled it on return.
   void DoDrag(BMessage* message);
-
-  std::vector<DirPane*> panes;
-  BMenuBar* menuBar;
-  bool settingsLoaded;
-
- private:
-  void CreateMenus();
   void RemoveFocusedPane();
   // The pane `step` places from the focused one, wrapping round; null
   // without a focused pane.
@@ -93,4 +93,11 @@ class HalvrenWindow : public BWindow {
   void OpenBeside(int step);
   void OpenTracker();
   void DeviceUnmounted(BMessage* message);
+
+  std::vector<DirPane*> panes;
+  BMenuBar* menuBar;
+  bool settingsLoaded;
+
+ private:
+  void CreateMenus();
 };

@@ -73,7 +73,6 @@ class DirPane : public BView {
   void DoZip(const char* archive);
 
   bool ShowsHeader() const { return showHeader; }
-  bool ShowsFooter() const { return showFooter; }
   // Show or hide the header or footer strip and lay the pane out again at
   // its size (the list takes a hidden strip's room).
   void SetHeaderVisible(bool show);

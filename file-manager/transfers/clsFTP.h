@@ -124,9 +124,8 @@ class clsFTP {
                bool passive);
   int DownloadBuffer(std::string* data, const char* remoteName, bool binary, bool passive);
 
-  // The last reply read (also "TIMEOUT") and its code.
+  // The last reply read (also "TIMEOUT").
   const char* GetReply() const { return m_Reply; }
-  int GetLastCode() const { return m_LastCode; }
 
   // Reads one reply into the reply text and returns its code: 0 when no
   // code could be read (connection closed, reply longer than 64 KiB - then

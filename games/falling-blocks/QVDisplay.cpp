@@ -325,5 +325,3 @@ void QV_FreeAll() {
   for (QV_MRecord& record : mlist) free(record.block);
   mlist.clear();
 }
-
-int32 QV_CountAllocations() { return (int32)mlist.size(); }

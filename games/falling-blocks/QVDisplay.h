@@ -142,4 +142,3 @@ void QV_Free(void* block);
 void* QV_ReAlloc(void* block, int32 size);
 // Frees every recorded block, reporting how many there were.
 void QV_FreeAll();
-int32 QV_CountAllocations();

@@ -94,7 +94,6 @@ class PelkSounds : public GameSoundSink {
   const std::vector<std::unique_ptr<MusicFile>>* MusicList() const { return fMusicList; }
   int16 MusicCount() const { return fMusicCount; }
   int16 CurrentMusic() const { return fCurrentMusic; }
-  BSoundPlayer* EffectsPlayer() const { return fPlayer.get(); }
 
   static void SoundStreamer(void* cookie, void* buffer, size_t size,
                             const media_raw_audio_format& format);

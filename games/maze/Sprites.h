@@ -39,7 +39,6 @@ class BitmapGrabber {
   // fewer than the rectangle needs (a truncated sheet). Owned by the loader.
   BBitmap* CreateBitmap(bool disposeBuffer);
   BBitmap* Bitmap() const { return fBitmap; }
-  BRect SheetRect() const { return fBitmapRect; }
 
  private:
   void Parse(const uint8* data, size_t size);

@@ -169,8 +169,6 @@ public:
   int32 EndFolderGet() { return 0; }
   void Unset();
 
-  ArchiveFolderItem* FolderRecord() { return &fFolder; }
-
 private:
   int32 _ReadFields(PositionIO* stream, ArchiveItem* item, int32 kind);
 

@@ -131,7 +131,6 @@ public:
   void SetClock(bigtime_t (*clock)()) { fClock = clock; }
 
   const BDirectory* RescueFolder() const { return &fRescueFolder; }
-  const BDirectory* VolumeRoot() const { return &fRoot; }
   PackAttrib* Attributes() const { return fAttributes; }
 
   bool removeUnpatched;

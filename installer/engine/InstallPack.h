@@ -146,10 +146,8 @@ public:
 
   uint32 ArchiveFlags() const { return fArchiveFlags; }
   int64 PackageStart() const { return fPackageStart; }
-  int64 AttributesOffset() const { return fAttributesOffset; }
   int64 CatalogOffset() const { return fCatalogOffset; }
   int32 FormatVersion() const { return fFormatVersion; }
-  int64 DataSize() const { return fDataSize; }
 
   int32 NewReadAttributes(PackAttrib* attributes);
   int32 ReadMasterGroupList(GroupList* groups);

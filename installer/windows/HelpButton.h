@@ -25,8 +25,6 @@ public:
 
   void SetHelpText(const char* text);
   const char* HelpText() const { return fHelpText; }
-  // The open help window's messenger (invalid when none is open).
-  BMessenger HelpWindowMessenger() const { return fHelpWindow; }
 
   void AttachedToWindow() override;
   void MessageReceived(BMessage* message) override;

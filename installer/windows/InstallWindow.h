@@ -133,9 +133,6 @@ public:
   void SelectDefaultFolder();
   void SetFolderPopup();
 
-  BPopUpMenu* VolumesMenu() const { return fVolumes; }
-  BPopUpMenu* FoldersMenu() const { return fFolders; }
-
 private:
   InstallWindow* _Window() const;
   void _AddVolumeItem(BVolume& volume, int32 index);

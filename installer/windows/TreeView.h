@@ -66,7 +66,6 @@ public:
   bool isSelected() const { return fSelected; }
   bool WasSelected() const { return fWasSelected; }
   bool IsCollapsed() const { return fCollapsed; }
-  bool NeedsRedraw() const { return fNeedsRedraw; }
   TreeItem* ItemAt(BPoint point);
   // Depth first, parents before their children.
   TreeItem* FindChild(const std::function<bool(TreeItem*)>& predicate);
@@ -83,7 +82,6 @@ public:
   TreeItem* NextSibling() const { return fNext; }
   BPoint Position() const { return fPosition; }
   BBitmap* Icon() const { return fIcon; }
-  BBitmap* SelectedIcon() const { return fSelectedIcon; }
 
 protected:
   // The expander's centre in view coordinates.
@@ -125,7 +123,6 @@ public:
   // Collapses the branches deeper than `level`, and this item when it has
   // more than `maxChildren` children.
   void CollapseTo(int32 level, int32 maxChildren);
-  void SetOwnsIcon(bool owns) { fOwnsIcon = owns; }
 
 protected:
   BPoint ExpanderCenter() override;

@@ -39,7 +39,6 @@ class myTextView : public BTextView, public BInvoker {
   void SetUpdating(bool updating) { fUpdating = updating; }
   bool IsDirty() const { return fDirty; }
   void SetDirty(bool dirty) { fDirty = dirty; }
-  bool IsModified() const { return fModified; }
   // Forgets edits since the last invocation and the last store.
   void ClearEdits();
 

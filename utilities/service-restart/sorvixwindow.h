@@ -52,9 +52,8 @@ public:
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;
 
-  // The frames remembered for the windows the File menu opens.
+  // The frame remembered for the monitor window the File menu opens.
   BRect MonitorFrame() const { return fMonitorFrame; }
-  BRect InfoFrame() const { return fInfoFrame; }
 
 private:
   void PostSteps(uint32 tracker, uint32 deskbar, uint32 all, uint32 custom);

@@ -132,16 +132,6 @@ protected:
     for (int32 row = first; row < kBoardHeight; ++row)
       for (int32 x = 1; x < kBoardWidth; ++x) board[row * kBoardWidth + x] = 1;
   }
-  // Drops the upright bar into column 0 so that it lands on the floor
-  // (rows 16..19), then runs the removal to its end.
-  void dropBarIntoColumnZero() {
-    y_speed = 0x10000;  // a row a step
-    place(5, 1, -2, 18);
-    step();
-    ASSERT_EQ(lines_to_clear, num_lines_last);
-    step(kCell * lines_to_clear);
-    ASSERT_EQ(lines_to_clear, 0);
-  }
   uint8* wellPixel(int32 x, int32 y) { return &picture[(kWellY + y) * kPictureWidth + kWellX + x]; }
 
   std::vector<uint8> picture = std::vector<uint8>(kPictureBytes, 0);

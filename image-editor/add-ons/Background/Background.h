@@ -31,8 +31,6 @@ class BackgroundHook : public KorvaneConverter {
   // translation's (or the file's) error; the bitmap stays the caller's.
   status_t SaveImage(BBitmap* bitmap, const char* path, const char* mime);
 
-  bool Warned() const { return fWarned; }
-
  private:
   void Export(BBitmap* bitmap);
   void Screenshot();

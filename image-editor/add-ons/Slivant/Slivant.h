@@ -64,11 +64,9 @@ class ImageView : public BView {
     fSelectedRow = -1;
     Invalidate();
   }
-  // The guides as the user placed them, and the selection (-1 for none).
+  // The guides as the user placed them.
   const std::vector<int32>& ColumnGuides() const { return fColumns; }
   const std::vector<int32>& RowGuides() const { return fRows; }
-  int32 SelectedColumn() const { return fSelectedColumn; }
-  int32 SelectedRow() const { return fSelectedRow; }
   const BBitmap* Image() const { return fImage; }
 
  private:
