@@ -31,9 +31,10 @@ VantreelApp::VantreelApp(const entry_ref* self) : InstallApp(self) {
   SetGlobalIcons(appRef);
 }
 
-VantreelApp::~VantreelApp() {
+void VantreelApp::FreeGlobals() {
   HelpButton::Free();
   FreeGlobalIcons();
+  InstallApp::FreeGlobals();
 }
 
 void VantreelApp::OpenInstallWindow(const char* name, InstallPack* package) {

@@ -8,7 +8,10 @@
 class VantreelApp : public InstallApp {
 public:
   explicit VantreelApp(const entry_ref* self = nullptr);
-  ~VantreelApp() override;
+
+  // Releases the windows' shared icons and help pictures, then the
+  // application's own globals; called once the message loop has ended.
+  static void FreeGlobals();
 
 protected:
   void OpenInstallWindow(const char* name, InstallPack* package) override;

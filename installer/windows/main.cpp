@@ -4,6 +4,7 @@
 int main() {
   VantreelApp* app = new VantreelApp;
   app->Run();
+  VantreelApp::FreeGlobals();
   delete app;
   return 0;
 }

@@ -285,11 +285,6 @@ int32 BLooper::CountLockRequests() const {
 
 BLooper* BLooper::LooperForThread(thread_id thread) { return platform::looper_for_thread(thread); }
 
-int32 BLooper::_QueuedMessageCount() const {
-  std::lock_guard<std::mutex> lock(fQueueMutex);
-  return (int32)fQueue.size();
-}
-
 int32 BLooper::_RemoveQueuedMessages(uint32 command) {
   std::deque<BMessage*> removed;
   {
@@ -347,11 +342,6 @@ void BLooper::_ReleaseConstructorLock() {
     fLock->Release();
   else
     fLock->ReleaseSingleLevelOf(fConstructedBy);
-}
-
-bool BLooper::_LoopEnded() const {
-  std::lock_guard<std::mutex> lock(fQueueMutex);
-  return fLoopEnded;
 }
 
 BMessage* BLooper::_NextMessage(bool* timedWork) {

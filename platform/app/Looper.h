@@ -101,8 +101,6 @@ public:
   static void* operator new(size_t size);
   static void operator delete(void* memory, size_t size);
 
-  // Platform extension: the number of messages waiting in the queue.
-  int32 _QueuedMessageCount() const;
   // Platform extension (any thread): deletes every queued message whose
   // `what` is `command`, at once, and answers how many went. A game drops
   // the keys typed while it showed a title this way; the message being
@@ -142,8 +140,6 @@ protected:
   void _RunLoop(bool deleteWhenDone);
   // Marks the looper as running on `thread` (the application's Run).
   void _SetThread(thread_id thread);
-  // Set once the loop has ended (used by BApplication's foreign Quit).
-  bool _LoopEnded() const;
   // Gives up the lock the constructor took: the caller's level, or the
   // constructing thread's single level when Run() is called elsewhere.
   void _ReleaseConstructorLock();

@@ -192,11 +192,6 @@ int32 FakeProcessTable::CountRunning() {
   return (int32)fTeams.size();
 }
 
-void FakeProcessTable::FailLaunches(const char* signature) {
-  std::lock_guard<std::mutex> hold(fLock);
-  fFailing.push_back(signature);
-}
-
 std::vector<std::string> FakeProcessTable::Log() {
   std::lock_guard<std::mutex> hold(fLock);
   return fLog;
@@ -221,9 +216,6 @@ status_t FakeProcessTable::Launch(const char* signature, int argc, const char* c
     std::string line = std::string("launch ") + signature;
     for (int i = 0; i < argc && args != nullptr; i++) line += std::string(" ") + args[i];
     fLog.push_back(line);
-    for (const std::string& failing : fFailing) {
-      if (failing == signature) return B_LAUNCH_FAILED_APP_NOT_FOUND;
-    }
     fTeams[signature] = fNextTeam++;
   }
   Notify(B_SOME_APP_LAUNCHED, signature);

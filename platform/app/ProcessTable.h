@@ -75,7 +75,6 @@ class FakeProcessTable : public ProcessTable {
 public:
   // Makes `signature` run as a new team (as if started outside).
   team_id Start(const char* signature);
-  void FailLaunches(const char* signature);
   std::vector<std::string> Log();
   void ClearLog();
 
@@ -91,7 +90,6 @@ public:
 private:
   std::mutex fLock;
   std::map<std::string, team_id> fTeams;
-  std::vector<std::string> fFailing;
   std::vector<std::string> fLog;
   team_id fNextTeam = 100;
 };

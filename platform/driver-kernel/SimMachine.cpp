@@ -135,10 +135,6 @@ void sim_reset(const SimOptions& options) {
   }
 }
 
-const SimOptions& sim_options() { return machine().options; }
-
-int sim_graphics_count() { return static_cast<int>(machine().regfiles.size()); }
-
 static RegFile* regfile(int dev) {
   Machine& m = machine();
   if (dev < 0 || dev >= static_cast<int>(m.regfiles.size())) return NULL;

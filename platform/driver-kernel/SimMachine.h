@@ -48,11 +48,9 @@ struct SimWrite {
 };
 
 void sim_reset(const SimOptions& options);
-const SimOptions& sim_options();
 
-// Graphics controllers of the machine (index into the bus order of the
-// graphics devices), and their register files.
-int sim_graphics_count();
+// The register files of the machine's graphics controllers (index into the
+// bus order of the graphics devices).
 uint8 sim_seq(int dev, int index);
 uint8 sim_gcr(int dev, int index);
 uint8 sim_crtc(int dev, int index);

@@ -28,8 +28,6 @@ class Painter {
   // False (and no target) for an unsupported space or a null bitmap.
   bool SetTarget(void* bits, int32 bytesPerRow, int32 width, int32 height, color_space space);
   bool SetTarget(BBitmap* bitmap);
-  int32 TargetWidth() const { return fWidth; }
-  int32 TargetHeight() const { return fHeight; }
 
   void SetHighColor(rgb_color color);
   rgb_color HighColor() const { return fHigh; }

@@ -402,11 +402,6 @@ std::vector<std::string> ShownFilePanels() {
   return titles;
 }
 
-void ClearFilePanelAnswers() {
-  std::lock_guard<std::mutex> lock(scripts().mutex);
-  scripts().waiting.clear();
-}
-
 }  // namespace interface_kit
 
 using interface_kit::FilePanelWindow;

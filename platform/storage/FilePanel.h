@@ -132,6 +132,5 @@ struct FilePanelAnswer {
 void AnswerFilePanel(const FilePanelAnswer& answer);
 // The panels shown now (their windows' titles), oldest first.
 std::vector<std::string> ShownFilePanels();
-void ClearFilePanelAnswers();
 
 }  // namespace interface_kit

@@ -54,15 +54,6 @@ int32 LockCore::ReleaseAll() {
   return levels;
 }
 
-status_t LockCore::Reacquire(int32 levels) {
-  status_t status = Acquire();
-  if (status == B_OK && levels > 1) {
-    std::lock_guard<std::mutex> lock(fMutex);
-    fCount += levels - 1;
-  }
-  return status;
-}
-
 bool LockCore::ReleaseSingleLevelOf(thread_id owner) {
   std::lock_guard<std::mutex> lock(fMutex);
   if (fOwner != owner || fCount != 1) return false;
@@ -107,11 +98,6 @@ bool LockCore::HeldByCaller() const {
   thread_id self = find_thread(nullptr);
   std::lock_guard<std::mutex> lock(fMutex);
   return fOwner == self;
-}
-
-bool LockCore::Dead() const {
-  std::lock_guard<std::mutex> lock(fMutex);
-  return fDead;
 }
 
 }  // namespace platform

@@ -21,9 +21,6 @@ public:
   bool Release();
   // Gives back every level the caller holds and returns how many it held.
   int32 ReleaseAll();
-  // Takes `levels` levels again after ReleaseAll (the caller waits as in
-  // Acquire without a deadline).
-  status_t Reacquire(int32 levels);
   // Frees the lock when `owner` holds exactly one level (a looper's
   // constructor lock, given up by Run() on another thread). True if freed.
   bool ReleaseSingleLevelOf(thread_id owner);
@@ -39,7 +36,6 @@ public:
   int32 Count() const;     // levels held by the owner
   int32 Requests() const;  // threads holding or waiting for the lock
   bool HeldByCaller() const;
-  bool Dead() const;
 
 private:
   mutable std::mutex fMutex;

@@ -50,7 +50,6 @@ class SafeSave {
   // The temporary's descriptor, for callers that write with their own calls
   // (they report a failure with Fail); -1 when the open failed.
   int FD() const { return fFD; }
-  const std::string& TargetPath() const { return fTarget; }
   const std::string& TemporaryPath() const { return fTemporary; }
 
   // Writes all of `data` or remembers the failure, which Commit returns.

@@ -2,7 +2,7 @@
 // by table; the size lister depth first over a real folder (links listed,
 // not followed); the modal text form answering OK (cut and terminated) and
 // Cancel (buffer untouched); the entry window's reply to its opener; the
-// status window's lines.
+// status window's lines; the message box as an alert that waits.
 #include <Application.h>
 #include <Button.h>
 #include <Handler.h>
@@ -307,6 +307,22 @@ TEST_F(SpareWindows, ArchiveCallbacksShowTheirCountsOnAnOperationWindow) {
   EXPECT_EQ(UnZipCallback(1, 1, "p", nullptr), 1);
   // Its own (empty) copy may still run: closing waits for it.
   if (window->Lock()) window->Quit();
+}
+
+TEST_F(SpareWindows, MessageBoxShowsItsTextsAndReturnsOnceDismissed) {
+  test_kit::ScopedRecording recording;
+  test_kit::AnswerAlert(1);
+  MessageBox("Disk full", "Copy", "OK", "Retry", nullptr);
+  test_kit::AnswerAlert(0);
+  MessageBox("Done", "Note", "OK", nullptr, nullptr);
+  std::vector<test_kit::Offered> log = test_kit::TakeAlertLog();
+  ASSERT_EQ(2u, log.size());
+  EXPECT_EQ("Copy", log[0].title);
+  EXPECT_EQ("Disk full", log[0].text);
+  EXPECT_EQ((std::vector<std::string>{"OK", "Retry"}), log[0].labels);
+  EXPECT_EQ("Retry", log[0].choice);
+  EXPECT_EQ("Note", log[1].title);
+  EXPECT_EQ(std::vector<std::string>{"OK"}, log[1].labels);
 }
 
 }  // namespace

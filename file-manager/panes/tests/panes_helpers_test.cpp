@@ -55,7 +55,13 @@ TEST(NumberTexts, ConvertAsTheProgramWritesAndReadsSettings) {
     char out[12];
     fm::itoa(c.value, out);
     EXPECT_STREQ(out, c.text);
+    char longOut[24];
+    fm::ltoa(c.value, longOut);
+    EXPECT_STREQ(longOut, c.text);
   }
+  char wide[24];
+  fm::ltoa(LONG_MAX, wide);
+  EXPECT_STREQ(wide, "9223372036854775807");
   struct {
     const char* text;
     int value;

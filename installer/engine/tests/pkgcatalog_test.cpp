@@ -58,6 +58,8 @@ std::vector<std::string> Walk(ArcCatalog& catalog,
   if (catalog.GetFolderData(&folder) != 0)
     return {"no top folder"};
   lines.push_back("0 folder " + std::string(folder->name));
+  // The folder-walk brackets keep no state and always succeed.
+  EXPECT_EQ(catalog.StartFolderGet(), 0);
   int depth = 1;
   while (depth > 0) {
     int32 kind = catalog.GetFolderItemType();
@@ -85,6 +87,7 @@ std::vector<std::string> Walk(ArcCatalog& catalog,
     if (kind == kFolderItem)
       depth++;
   }
+  EXPECT_EQ(catalog.EndFolderGet(), 0);
   return lines;
 }
 

@@ -391,10 +391,45 @@ TEST_F(VolumeFixture, FinishingWithoutRestoreDiscardsTheRescuedEntries) {
   ASSERT_EQ(fManager->SafeDelete(&a, fApps), B_OK);
   writeFile(apps("a"), "new");
   BEntry made(apps("a").c_str());
+  EXPECT_EQ(fManager->BeginRememberList(), 0);
   fManager->RememberFile(&made);
   fManager->FinishInstall(false);
   EXPECT_EQ(readFile(apps("a")), "new");
   EXPECT_EQ(run("find " + shellQuote(volume() + "/var/tmp") + " -mindepth 1 | grep -q ."), 1);
+}
+
+TEST(CreateFullPathTest, MakesTheMissingFoldersFromTheRootButNeverThroughAFileOrALink) {
+  testsupport::TempDir dir;
+  const std::string base = dir.path();
+  ASSERT_TRUE(writeFile(base + "/file", "x"));
+  ASSERT_EQ(symlink(base.c_str(), (base + "/link").c_str()), 0);
+  struct Case {
+    std::string path;
+    status_t status;
+    std::string made;  // the folder the result names
+  } const cases[] = {
+      {base + "/a/b/c", B_OK, base + "/a/b/c"},
+      {base + "//a/./b/d/", B_OK, base + "/a/b/d"},
+      {base + "/file/sub", B_NOT_A_DIRECTORY, ""},
+      {base + "/link/sub", B_NOT_ALLOWED, ""},
+      {base + "/a/../escape", B_NOT_ALLOWED, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    BEntry result;
+    ASSERT_EQ(CreateFullPath(c.path.c_str(), &result), c.status);
+    if (c.status != B_OK)
+      continue;
+    BPath made;
+    ASSERT_EQ(result.GetPath(&made), B_OK);
+    EXPECT_EQ(std::string(made.Path()), c.made);
+    struct stat st;
+    ASSERT_EQ(lstat(c.made.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+  }
+  struct stat st;
+  EXPECT_NE(lstat((base + "/link/sub").c_str(), &st), 0) << "nothing made through the link";
+  EXPECT_NE(lstat((base + "/escape").c_str(), &st), 0);
 }
 
 TEST_F(VolumeFixture, AFolderOverALinkNeverMergesThroughIt) {

@@ -133,6 +133,10 @@ TEST_F(PackageTest, ReadsThePackageAttributes) {
   EXPECT_TRUE(attributes.folderChoosable);
   EXPECT_TRUE(attributes.scriptFailureFails);
 
+  // The install brackets hold no state of their own.
+  EXPECT_EQ(pack->BeginDecompression(), 0);
+  EXPECT_EQ(pack->ResetDecompress(), 0);
+  EXPECT_EQ(pack->EndDecompression(), 0);
   GroupList* groups = attributes.groups;
   ASSERT_EQ(groups->CountGroups(), 2);
   EXPECT_EQ(groups->GroupAt(0)->help, nullptr);  // an empty help text is none
@@ -206,6 +210,11 @@ TEST_F(PackageTest, GroupsPastThe32ndAreRefusedWithTheLimitTextOnce) {
   fresh.SetName(1, "ignored");  // a separator row
   fresh.SetName(2, "renamed");
   EXPECT_STREQ(fresh.GroupAt(1)->name, "renamed");
+  for (int32 row = 0; row < fresh.CountRows(); row++)
+    fresh.RowAt(row)->selected = true;
+  fresh.DeSelectAll();
+  for (int32 row = 0; row < fresh.CountRows(); row++)
+    EXPECT_FALSE(fresh.RowAt(row)->selected) << "row " << row;
 }
 
 // Opens a damaged package and reads what it offers; the sanitizers and the

@@ -144,6 +144,15 @@ TEST(MemoryStream, GrowsByBlocksAndRefusesSeeksOutside) {
   EXPECT_EQ(fixed.WriteAt(0, "xy", 2), 2);
   EXPECT_EQ(mine[0], 'x');
   EXPECT_EQ(fixed.WriteAt(3, "xy", 2), B_NO_MEMORY);
+
+  // Any block size grows the buffer to hold every byte; 0 is ignored.
+  for (uint32 block : {0u, 1u, 3u}) {
+    MMallocIO small;
+    small.SetBlockSize(block);
+    for (int i = 0; i < 10; i++)
+      ASSERT_EQ(small.WriteAt(i, &"0123456789"[i], 1), 1) << "block " << block;
+    EXPECT_EQ(std::string(small.Buffer(), small.Size()), "0123456789") << "block " << block;
+  }
 }
 
 std::string Pattern(size_t size) {
@@ -324,8 +333,11 @@ TEST(BinaryRecords, AForeignCodecDecodesNothingAndTheStreamGoesOn) {
   ASSERT_TRUE(python("open('" + path + "','wb').write(R.header('FiMF', 3) + "
                      "struct.pack('>qqi', 3, 3, 7) + b'abc' + R.int32('Next', 1))\n"));
   PackData pack;
+  PCodec* const passThrough = pack.CurrentCodec();
+  ASSERT_NE(passThrough, nullptr);
   ZlCodec zlib;
   pack.SetCurrentCodec(&zlib);
+  EXPECT_EQ(pack.CurrentCodec(), &zlib);
   BFile file(path.c_str(), B_READ_ONLY);
   FileIO in(&file);
   record_header header;
@@ -335,6 +347,8 @@ TEST(BinaryRecords, AForeignCodecDecodesNothingAndTheStreamGoesOn) {
   EXPECT_EQ(out.Size(), 0u);
   ASSERT_EQ(pack.ReadRecordHeader(&in, &header), 0);
   EXPECT_EQ(header.tag, (int32)'Next');
+  pack.SetCurrentCodec(nullptr);
+  EXPECT_EQ(pack.CurrentCodec(), passThrough);
 }
 
 TEST(BinaryRecords, AnOutputLimitCutsTheDataIntoRecordsThatContinue) {

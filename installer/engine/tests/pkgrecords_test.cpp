@@ -353,6 +353,13 @@ TEST_F(PackageVolumes, RecordsAreFoundByNameVersionDeveloperAndDate) {
   EXPECT_STREQ(version, "2.0");
   EXPECT_EQ(db.FindNextOlderVersion(&older, "tool", "qorel", 100), -1) << "not before itself";
 
+  // The database neither counts nor removes records: the one asked to go
+  // stays found.
+  EXPECT_EQ(db.CountPackages(), 0);
+  ASSERT_EQ(db.FindPackage(&older, "Tool", "2.0", nullptr), 0);
+  EXPECT_EQ(db.RemovePackage(&older, fDevices[0]), -1);
+  EXPECT_EQ(db.FindPackage(&older, "Tool", "2.0", nullptr), 0);
+
   // One volume's records only; a file that is no record is passed over.
   ASSERT_TRUE(testsupport::writeFile(
       fTemp.file("volume1/home/config/settings/packages/notes.txt"), "not a record"));

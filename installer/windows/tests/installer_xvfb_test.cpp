@@ -89,6 +89,7 @@ void captureLicenceHeadless(const std::string& installer, const std::string& fol
     app->PostMessage(B_QUIT_REQUESTED);
   }
   runner.join();
+  VantreelApp::FreeGlobals();
   delete app;
 }
 

@@ -170,6 +170,7 @@ protected:
   }
   void Finish() {
     runner.join();
+    VantreelApp::FreeGlobals();
     delete app;
     app = nullptr;
   }

@@ -297,6 +297,23 @@ TEST_F(ListFixture, KeysMoveSkipDisabledRowsAndEnterInvokesOneRow) {
   EXPECT_EQ(std::vector<int32>{5}, read([&] { return list->invoked; }));
 }
 
+TEST_F(ListFixture, SelectingAllMakesTheLastRowCurrent) {
+  EXPECT_EQ("111111", read([&] {
+    list->SelectAllItems();
+    return list->Selected();
+  }));
+  // Up from row 5 passes the disabled row 4, which keeps the flag it was
+  // given: deselecting passes over disabled rows.
+  test_kit::TypeKey(window, kRawUp, 0, "\x1e");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("000110", read([&] { return list->Selected(); }));
+  EXPECT_FLOAT_EQ(3, read([&] { return list->BaselineOffset(); }));
+  EXPECT_FLOAT_EQ(5, read([&] {
+    list->SetBaselineOffset(5);
+    return list->BaselineOffset();
+  }));
+}
+
 TEST_F(ListFixture, DraggingARowReordersExceptOntoTheRowAbove) {
   struct Case {
     int32 from;

@@ -1,11 +1,13 @@
 // The tree widget: edits keep first and last children right, Successor
 // visits the visible rows in display order, the layout indents open
 // branches, hit tests and rows under the pointer, the darkened icons, and
-// live in a window the expander, the rubber band and its modifiers.
+// live in a window the expander, the rubber band and its modifiers; the
+// bulk opening, selection, indent and scroll-bar scaling.
 #include "TreeView.h"
 
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
+#include <ScrollBar.h>
 #include <Window.h>
 
 #include <TestKit.h>
@@ -205,4 +207,49 @@ TEST_F(TreeFixture, ExpanderBandAndModifiersSelectRows) {
   test_kit::Drag(window, BPoint(60, 25), window, BPoint(60, 2), B_COMMAND_KEY);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ("ae", Selected());
+}
+
+TEST_F(TreeFixture, BulkOperationsOpenSelectIndentAndScaleTheScrollBar) {
+  BScrollBar* bar = new BScrollBar(BRect(300, 0, 314, 59), "bar", tree, 0, 0, B_VERTICAL);
+  window->AddChild(bar);
+  tree->SetScrollBars(nullptr, bar);
+  items['a']->Collapse();
+  items['f']->Collapse();
+  tree->RecalculatePositions();
+  EXPECT_EQ("aef", Labels(tree->Root()->FirstChild()));
+
+  tree->ExplodeAll();
+  EXPECT_EQ("abcdefg", Labels(tree->Root()->FirstChild()));
+  EXPECT_FLOAT_EQ(133, tree->TotalHeight());
+  // A view 59 high over rows 133 high: the bar scrolls the rest by rows.
+  float low, high, small, large;
+  bar->GetRange(&low, &high);
+  EXPECT_FLOAT_EQ(0, low);
+  EXPECT_FLOAT_EQ(133 - 59, high);
+  EXPECT_FLOAT_EQ(59.0f / 133, bar->Proportion());
+  bar->GetSteps(&small, &large);
+  EXPECT_FLOAT_EQ(19, small);
+  EXPECT_FLOAT_EQ(38, large);
+
+  tree->SetItemIndent(10);
+  EXPECT_FLOAT_EQ(10, items['b']->Position().x);
+  EXPECT_FLOAT_EQ(20, items['c']->Position().x);
+
+  EXPECT_FALSE(tree->AnySelected());
+  tree->SelectAll(true);
+  EXPECT_TRUE(tree->AnySelected());
+  tree->SetSelectionMode(1);  // the same mode keeps the selection
+  EXPECT_TRUE(tree->AnySelected());
+  tree->SetSelectionMode(0);  // another clears it
+  EXPECT_FALSE(tree->AnySelected());
+
+  EXPECT_TRUE(items['g']->CanHaveChildren()) << "even a leaf may get children";
+  window->Unlock();
+}
+
+TEST(FileTree, TakesNoPathsOfItsOwn) {
+  FileTree tree(BRect(0, 0, 99, 99));
+  char path[] = "/boot/home";
+  EXPECT_EQ(0, tree.AddFilePath(path));
+  EXPECT_EQ(nullptr, tree.Root()->FirstChild());
 }
