@@ -4,6 +4,7 @@
 // its progress sink, and the answers of the replace dialog, the chooser of
 // locations and the patching status window.
 #include "ChoiceWindows.h"
+#include "GroupsListView.h"
 #include "HelpButton.h"
 #include "InstallWindow.h"
 #include "PositionWindow.h"
@@ -181,6 +182,37 @@ TEST(HelpWindowSpot, StaysFourPixelsInsideTheScreen) {
     EXPECT_FLOAT_EQ(c.expected.x, at.x) << c.where.x;
     EXPECT_FLOAT_EQ(c.expected.y, at.y) << c.where.y;
   }
+}
+
+// The install window's menu bar never grows past its widest allowed size,
+// which starts at its first width and can be raised.
+TEST(InstallMenuBar, KeepsToItsMaximumWidthUntilTheMaximumIsRaised) {
+  BWindow* window = new BWindow(BRect(50, 50, 249, 109), "Bar", B_TITLED_WINDOW, 0);
+  IMenuBar* bar = new IMenuBar(BRect(0, 0, 99, 19), "bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+                               B_ITEMS_IN_ROW, false);
+  window->AddChild(bar);
+  window->Show();
+  window->Unlock();
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
+  auto widthAfterGrowingTheWindowTo = [&](float windowWidth) {
+    window->Lock();
+    window->ResizeTo(windowWidth, 59);
+    window->Unlock();
+    float width = -1;
+    waitFor([&] {
+      window->Lock();
+      width = bar->Bounds().Width();
+      window->Unlock();
+      return true;
+    });
+    return width;
+  };
+  EXPECT_FLOAT_EQ(99, widthAfterGrowingTheWindowTo(299));
+  window->Lock();
+  bar->SetMaxWidth(149);
+  window->Unlock();
+  EXPECT_FLOAT_EQ(149, widthAfterGrowingTheWindowTo(399));
+  quit(window);
 }
 
 namespace {
