@@ -179,12 +179,15 @@ struct Mesa {
   decltype(&OSMesaMakeCurrent) MakeCurrent;
   decltype(&OSMesaDestroyContext) DestroyContext;
 #define GLFN(name) decltype(&gl##name) name;
-#define GLFNS                                                                                  \
+/* The formatter rewraps this list differently on every run: it is left as written. */
+/* clang-format off */
+#define GLFNS \
   GLFN(Viewport) GLFN(MatrixMode) GLFN(LoadIdentity) GLFN(Frustum) GLFN(Translatef) GLFN(Enable) \
-  GLFN(ShadeModel) GLFN(Lightfv) GLFN(ClearColor) GLFN(Clear) GLFN(EnableClientState)           \
-  GLFN(VertexPointer) GLFN(NormalPointer) GLFN(TexCoordPointer) GLFN(DrawArrays) GLFN(Finish)   \
-  GLFN(GenTextures) GLFN(BindTexture) GLFN(TexImage2D) GLFN(TexParameteri) GLFN(TexEnvi)        \
+  GLFN(ShadeModel) GLFN(Lightfv) GLFN(ClearColor) GLFN(Clear) GLFN(EnableClientState) \
+  GLFN(VertexPointer) GLFN(NormalPointer) GLFN(TexCoordPointer) GLFN(DrawArrays) GLFN(Finish) \
+  GLFN(GenTextures) GLFN(BindTexture) GLFN(TexImage2D) GLFN(TexParameteri) GLFN(TexEnvi) \
   GLFN(Materialfv) GLFN(FrontFace) GLFN(CullFace) GLFN(DeleteTextures)
+/* clang-format on */
   GLFNS
 #undef GLFN
   bool load() {
