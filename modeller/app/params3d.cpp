@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "2dcurve.h"
 #include "action3d.h"
 #include "blob3d.h"
 #include "bone3d.h"
@@ -202,131 +203,171 @@ static int isSdsKind(const editObj3dDef *obj) {
   return obj && (obj->csg3d.id == CSG_SDS || obj->csg3d.id == CSG_SYMMETRICAL_SDS);
 }
 
-/* Second step, by selection kind. Returns -1 to go on with the layout,
-   else the result of win3dSetParams (an empty selection). */
+/* When a row of the selection table takes effect; n counts the selected
+   entries and "the entry" is the first of them. */
+typedef enum {
+  whenAlways,
+  whenSelected,      /* gate: an empty selection ends the rebuild with its count */
+  whenSingle,        /* gate: anything but one entry ends the rebuild with the count */
+  whenOne,           /* one entry */
+  whenOneSds,        /* one entry, on a subdivision surface */
+  whenConstruction,  /* one object: the construction panel of its kind, not the row's */
+  whenBlobKind,      /* one blob component of kind detail */
+  whenCurveKind,     /* one shape of a single curve of kind detail */
+  whenJoint,         /* the entry's bone has joint detail */
+  whenLight,         /* one light */
+  whenSpot,          /* one spot light */
+  whenSpotFollows,   /* one spot light following an object */
+  whenCamera,        /* one camera */
+  whenCameraFollows, /* one camera following an object */
+  whenPose           /* the skeleton animation hooks instead, and the kind's rows end */
+} stackWhenType;
+
+#define anyAction -1
+
+/* One row per panel the selection adds, in stacking order; a kind's rows
+   run until a gate ends the rebuild. */
+typedef struct {
+  edit3dSelectKind selectKind;
+  int action; /* the tool the row needs; anyAction: every tool */
+  stackWhenType when;
+  int detail; /* the blob, curve or joint kind of its condition */
+  paramsPanelId panel;
+  int refresh; /* the panel's init runs again before it is shown (it shows
+                  the selection's values each time) */
+} stackRowDef;
+
+static const stackRowDef selectionTable[] = {
+    {selKindObject, anyAction, whenSelected, 0, pnCount, 0},
+    {selKindObject, anyAction, whenAlways, 0, pnObjSel, 0},
+    {selKindObject, anyAction, whenOne, 0, pnPivot, 0},
+    {selKindObject, anyAction, whenAlways, 0, pnMesh, 0},
+    {selKindObject, anyAction, whenConstruction, 0, pnCount, 0},
+    {selKindObject, anyAction, whenOne, 0, pnMaterial, 0},
+    {selKindObject, actionObjMove, whenAlways, 0, pnMove, 0},
+    {selKindObject, actionObjRotate, whenAlways, 0, pnRotate, 0},
+    {selKindObject, actionObjScale, whenAlways, 0, pnScale, 1},
+    {selKindObject, actionObjScale, whenAlways, 0, pnUnifScale, 0},
+    {selKindObject, anyAction, whenAlways, 0, pnFile, 0},
+
+    {selKindFace, anyAction, whenSelected, 0, pnCount, 0},
+    {selKindFace, anyAction, whenAlways, 0, pnMesh, 0},
+    {selKindFace, anyAction, whenAlways, 0, pnFace, 0},
+    {selKindFace, anyAction, whenAlways, 0, pnMaterial, 0},
+    {selKindFace, actionFaceExtrude, whenAlways, 0, pnExtrudeFace, 0},
+    {selKindFace, actionFaceScale, whenAlways, 0, pnScaleFace, 0},
+    {selKindFace, actionFaceRotate, whenAlways, 0, pnRotateFace, 0},
+    {selKindFace, actionFaceSmall, whenAlways, 0, pnSmallFace, 0},
+
+    {selKindVertex, anyAction, whenSelected, 0, pnCount, 0},
+    {selKindVertex, anyAction, whenAlways, 0, pnMesh, 0},
+    {selKindVertex, anyAction, whenAlways, 0, pnVertex, 0},
+    {selKindVertex, anyAction, whenOneSds, 0, pnWeightVertex, 0},
+    {selKindVertex, actionVertexMove, whenAlways, 0, pnMoveVertices, 0},
+    {selKindVertex, actionVertexGrab, whenAlways, 0, pnVertexGrab, 0},
+    {selKindVertex, actionVertexScale, whenAlways, 0, pnScaleVertices, 0},
+    {selKindVertex, actionVertexRotate, whenAlways, 0, pnRotateVertices, 0},
+    {selKindVertex, actionVertexBevel, whenAlways, 0, pnBevelVertex, 0},
+
+    {selKindBlob, anyAction, whenAlways, 0, pnBlob, 0},
+    {selKindBlob, anyAction, whenBlobKind, blobKindSphere, pnBlobSphere, 0},
+    {selKindBlob, anyAction, whenBlobKind, blobKindEllipse, pnBlobEllipse, 0},
+    {selKindBlob, anyAction, whenBlobKind, blobKindFace, pnBlobObj, 0},
+    {selKindBlob, anyAction, whenBlobKind, blobKindSpline, pnBlobSpline, 0},
+
+    {selKindBone, actionBoneSelect, whenAlways, 0, pnAnimBone, 0},
+    {selKindBone, actionBoneMove, whenAlways, 0, pnAnimBone, 0},
+    {selKindBone, actionPoseEdit, whenPose, 0, pnCount, 0},
+    {selKindBone, actionPoseIk, whenPose, 0, pnCount, 0},
+    {selKindBone, anyAction, whenAlways, 0, pnAnimSkeleton, 0},
+    {selKindBone, anyAction, whenSingle, 0, pnCount, 0},
+    /* the joint choices of "Bone" follow the selected bone */
+    {selKindBone, anyAction, whenAlways, 0, pnBone, 1},
+    {selKindBone, anyAction, whenJoint, JOINT_TRANSLATION, pnAnimTranslation, 0},
+    {selKindBone, anyAction, whenJoint, JOINT_ROTATION, pnAnimRotation, 0},
+
+    {selKindCurve3dPoint, anyAction, whenAlways, 0, pnCurve3d, 0},
+    {selKindCurve3dPoint, anyAction, whenOne, 0, pnCurve3dPt, 0},
+
+    {selKindShape, anyAction, whenAlways, 0, pnShape, 0},
+    {selKindShape, anyAction, whenSelected, 0, pnCount, 0},
+    {selKindShape, anyAction, whenAlways, 0, pnShapeSel, 0},
+    {selKindShape, actionShapeMove, whenAlways, 0, pnShapeMove, 0},
+    {selKindShape, actionShapeScale, whenAlways, 0, pnScaleShape, 0},
+    {selKindShape, actionShapeUnifScale, whenAlways, 0, pnUnifScaleShape, 0},
+    {selKindShape, actionShapeRotate, whenAlways, 0, pnRotateShape, 0},
+    {selKindShape, anyAction, whenCurveKind, CURVE2D_CIRCLE, pnCircleShape, 0},
+    {selKindShape, anyAction, whenCurveKind, CURVE2D_RECTANGLE, pnRectangleShape, 0},
+    {selKindShape, anyAction, whenCurveKind, CURVE2D_POLY, pnPolyShape, 0},
+
+    {selKindShapePoint, anyAction, whenAlways, 0, pnShape, 0},
+    {selKindShapePoint, anyAction, whenOne, 0, pnCurve2dPt, 0},
+
+    {selKindLight, anyAction, whenLight, 0, pnLight, 0},
+    {selKindLight, anyAction, whenLight, 0, pnLightFade, 0},
+    {selKindLight, anyAction, whenSpot, 0, pnLightDir, 0},
+    {selKindLight, anyAction, whenSpotFollows, 0, pnLightPointTo, 0},
+
+    {selKindCamera, anyAction, whenCamera, 0, pnCamera, 0},
+    {selKindCamera, anyAction, whenCameraFollows, 0, pnCameraAim, 0},
+
+    {selKindEdge, anyAction, whenSelected, 0, pnCount, 0},
+    {selKindEdge, anyAction, whenAlways, 0, pnMesh, 0},
+    {selKindEdge, anyAction, whenAlways, 0, pnEdge, 0},
+    {selKindEdge, anyAction, whenOneSds, 0, pnWeightEdge, 0},
+    {selKindEdge, actionEdgeMove, whenAlways, 0, pnMoveEdges, 0},
+    {selKindEdge, actionEdgeBevel, whenAlways, 0, pnBevelEdge, 0},
+};
+
+/* 1 when the condition of a showing row holds for n entries, the first
+   being entry. */
+static int stackRowHolds(const stackRowDef *row, int n, const selected3dDef *entry) {
+  const selected3dDef *one = n == 1 ? entry : NULL;
+  switch (row->when) {
+  case whenAlways: return 1;
+  case whenOne: return one != NULL;
+  case whenOneSds: return one && isSdsKind(one->obj);
+  case whenConstruction: return one && one->obj;
+  case whenBlobKind: {
+    const blobComponentDef *c = one ? paramsBlobComponent(one->index) : NULL;
+    return c && c->kind == row->detail;
+  }
+  case whenCurveKind:
+    return one && one->shape && one->shape->nbCurves == 1 && one->shape->curves[0]->kind == row->detail;
+  case whenJoint: return entry && entry->bone && entry->bone->joint == row->detail;
+  case whenLight: return one && one->light;
+  case whenSpot: return one && one->light && one->light->lightDef.spot;
+  case whenSpotFollows: return one && one->light && one->light->lightDef.spot && one->light->pointedObj;
+  case whenCamera: return one && one->camera;
+  case whenCameraFollows: return one && one->camera && one->camera->pointedObj;
+  default: return 0; /* the gates and the pose hooks act in stackSelection */
+  }
+}
+
+/* Second step, by selection kind: the rows of the kind that the tool
+   shows. Returns -1 to go on with the layout, else the result of
+   win3dSetParams (the count of a selection a gate stopped at). */
 static int stackSelection(int action) {
   int n = nbElem(edit3d.selection);
-  selected3dDef *entry = n > 0 ? (selected3dDef *)edit3d.selection->element : NULL;
-  switch (edit3d.selectKind) {
-  case selKindObject:
-    if (n < 1) return n;
-    stack(pnObjSel);
-    if (n == 1) stack(pnPivot);
-    stack(pnMesh);
-    if (n == 1) {
-      if (entry->obj) stackConstruction(entry->obj->csg3d.id);
-      stack(pnMaterial);
-    }
-    if (action == actionObjMove) stack(pnMove);
-    if (action == actionObjRotate) stack(pnRotate);
-    if (action == actionObjScale) {
-      /* "Resize" shows the selection's size each time it is shown: its
-         init takes the size again once the panel is built. */
-      if (paramsPanels[pnScale].panel && paramsPanels[pnScale].panel->built && paramsPanels[pnScale].init)
-        paramsPanels[pnScale].init();
-      stack(pnScale);
-      stack(pnUnifScale);
-    }
-    stack(pnFile);
-    break;
-  case selKindFace:
-    if (n < 1) return n;
-    stack(pnMesh);
-    stack(pnFace);
-    stack(pnMaterial);
-    if (action == actionFaceExtrude) stack(pnExtrudeFace);
-    if (action == actionFaceScale) stack(pnScaleFace);
-    if (action == actionFaceRotate) stack(pnRotateFace);
-    if (action == actionFaceSmall) stack(pnSmallFace);
-    break;
-  case selKindVertex:
-    if (n < 1) return n;
-    stack(pnMesh);
-    stack(pnVertex);
-    if (n == 1 && isSdsKind(entry->obj)) stack(pnWeightVertex);
-    if (action == actionVertexMove) stack(pnMoveVertices);
-    if (action == actionVertexGrab) stack(pnVertexGrab);
-    if (action == actionVertexScale) stack(pnScaleVertices);
-    if (action == actionVertexRotate) stack(pnRotateVertices);
-    if (action == actionVertexBevel) stack(pnBevelVertex);
-    break;
-  case selKindBlob:
-    stack(pnBlob);
-    if (n == 1) {
-      blobComponentDef *c = paramsBlobComponent(entry->index);
-      if (c) {
-        if (c->kind == blobKindSphere) stack(pnBlobSphere);
-        if (c->kind == blobKindEllipse) stack(pnBlobEllipse);
-        if (c->kind == blobKindFace) stack(pnBlobObj);
-        if (c->kind == blobKindSpline) stack(pnBlobSpline);
-      }
-    }
-    break;
-  case selKindBone:
-    if (action == actionBoneSelect || action == actionBoneMove) stack(pnAnimBone);
-    if (action == actionPoseEdit || action == actionPoseIk) {
+  const selected3dDef *entry = n > 0 ? (const selected3dDef *)edit3d.selection->element : NULL;
+  for (size_t i = 0; i < sizeof selectionTable / sizeof selectionTable[0]; i++) {
+    const stackRowDef *row = &selectionTable[i];
+    if (row->selectKind != edit3d.selectKind || (row->action != anyAction && row->action != action)) continue;
+    if (row->when == whenSelected && n < 1) return n;
+    if (row->when == whenSingle && n != 1) return n;
+    if (row->when == whenPose) {
       if (paramsHooks.skeletonAnimInit) paramsHooks.skeletonAnimInit();
       if (paramsHooks.skeletonAnimAddToParams) paramsHooks.skeletonAnimAddToParams();
-      break;
+      return -1;
     }
-    stack(pnAnimSkeleton);
-    if (n != 1) return n;
-    /* the joint choices of "Bone" follow the selected bone: its init sets
-       them on every showing */
-    if (paramsPanels[pnBone].panel && paramsPanels[pnBone].panel->built && paramsPanels[pnBone].init)
-      paramsPanels[pnBone].init();
-    stack(pnBone);
-    if (entry->bone && entry->bone->joint == JOINT_TRANSLATION) stack(pnAnimTranslation);
-    if (entry->bone && entry->bone->joint == JOINT_ROTATION) stack(pnAnimRotation);
-    break;
-  case selKindCurve3dPoint:
-    stack(pnCurve3d);
-    if (n == 1) stack(pnCurve3dPt);
-    break;
-  case selKindShape:
-    stack(pnShape);
-    if (n < 1) return n;
-    stack(pnShapeSel);
-    if (action == actionShapeMove) stack(pnShapeMove);
-    if (action == actionShapeScale) stack(pnScaleShape);
-    if (action == actionShapeUnifScale) stack(pnUnifScaleShape);
-    if (action == actionShapeRotate) stack(pnRotateShape);
-    if (n == 1 && entry->shape && entry->shape->nbCurves == 1) {
-      int kind = entry->shape->curves[0]->kind;
-      if (kind == 1) stack(pnCircleShape);
-      if (kind == 2) stack(pnRectangleShape);
-      if (kind == 3) stack(pnPolyShape);
+    if (!stackRowHolds(row, n, entry)) continue;
+    if (row->when == whenConstruction) {
+      stackConstruction(entry->obj->csg3d.id);
+      continue;
     }
-    break;
-  case selKindShapePoint:
-    stack(pnShape);
-    if (n == 1) stack(pnCurve2dPt);
-    break;
-  case selKindLight:
-    if (n == 1 && entry->light) {
-      stack(pnLight);
-      stack(pnLightFade);
-      if (entry->light->lightDef.spot) {
-        stack(pnLightDir);
-        if (entry->light->pointedObj) stack(pnLightPointTo);
-      }
-    }
-    break;
-  case selKindCamera:
-    if (n == 1 && entry->camera) {
-      stack(pnCamera);
-      if (entry->camera->pointedObj) stack(pnCameraAim);
-    }
-    break;
-  case selKindPatchPoint: break;
-  case selKindEdge:
-    if (n < 1) return n;
-    stack(pnMesh);
-    stack(pnEdge);
-    if (n == 1 && isSdsKind(entry->obj)) stack(pnWeightEdge);
-    if (action == actionEdgeMove) stack(pnMoveEdges);
-    if (action == actionEdgeBevel) stack(pnBevelEdge);
-    break;
+    const paramsPanelRowDef *panelRow = &paramsPanels[row->panel];
+    if (row->refresh && panelRow->panel && panelRow->panel->built && panelRow->init) panelRow->init();
+    stack(row->panel);
   }
   return -1;
 }

@@ -60,7 +60,5 @@ void explodeConvertRaster(rasterDef *raster);
    editor's loop running. */
 void explWinOpen(void);
 void explWinClose(void);
-/* The window's state; for tests. */
-explodeDef *explWinState(void);
 
 #endif

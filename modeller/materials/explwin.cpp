@@ -22,8 +22,6 @@ static struct {
   int built;
 } explWin;
 
-explodeDef *explWinState(void) { return &explWin.state; }
-
 static void showCurrentFrame(void) {
   snprintf(explWin.fields[FIELD_CURRENT].text, GR_INPUT_SIZE, "%d", explWin.state.curFrame);
   if (explWin.window.isOpen) objDraw(&explWin.fields[FIELD_CURRENT]);

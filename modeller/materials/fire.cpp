@@ -153,8 +153,6 @@ static struct {
   int built;
 } fireWin;
 
-fireDef *fireWinState(void) { return &fireWin.fire; }
-
 static int field(int i) { return imgeditTextToInt(fireWin.fields[i].text); }
 
 static int fireNewCallback(grObjDef *) {

@@ -49,6 +49,5 @@ int fireRand(fireDef *fire, int a);
    loop running. */
 void fireWinOpen(void);
 void fireWinClose(void);
-fireDef *fireWinState(void); /* for tests */
 
 #endif

@@ -109,14 +109,6 @@ static void subdivBuildAdjacency(const obj3dDef *mesh, subdivAdjacencyDef *adj) 
   gFree(fill);
 }
 
-static void subdivFreeAdjacency(subdivAdjacencyDef *adj) {
-  gFree(adj->faceStart);
-  gFree(adj->faces);
-  gFree(adj->edgeStart);
-  gFree(adj->edges);
-  gFree(adj->edgeFaces);
-}
-
 /* lerp(x, y, w) = (1 - w / 255) x + (w / 255) y, in place on x. */
 static void subdivLerp(vector3d *x, const vector3d *y, int w) {
   float t = (float)w / 255.0f;
@@ -153,34 +145,68 @@ static int subdivOutputFits(const obj3dDef *mesh) {
          subdivFits(2 * (int64_t)mesh->nbSegments + 1, sizeof(int)) && subdivFits(corners + 1, sizeof(int));
 }
 
-obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
-  if (!mesh || !subdivMeshValid(mesh) || !subdivOutputFits(mesh)) return NULL;
-  int nv = mesh->nbPoints, ne = mesh->nbSegments, nf = mesh->nbFaces;
+/* The working arrays of one subdivision, freed together by subdivFreeWork. */
+typedef struct {
+  const obj3dDef *mesh;
+  int nv, ne, nf;
   subdivAdjacencyDef adj;
-  subdivBuildAdjacency(mesh, &adj);
+  int *quadStart; /* the first quadrilateral of each face, nf + 1 */
+  subdivPointDef *out; /* the next level's vertices: nv + ne + nf */
+  subdivPointDef *facePoint; /* out + nv + ne */
+  vector3d *mid; /* each edge's midpoint */
+  texturePosDef *centre; /* each face's mean texture position */
+  int *cornerEdge, *edgeCorner; /* see subdivCornerEdges */
+} subdivWorkDef;
 
-  /* the first quadrilateral of each face */
-  int *quadStart = (int *)gMalloc((int)sizeof(int) * (nf + 1));
-  quadStart[0] = 0;
-  for (int f = 0; f < nf; f++) quadStart[f + 1] = quadStart[f] + mesh->faces[f].nbPoints;
-  int nbQuads = quadStart[nf];
+static void subdivInitWork(subdivWorkDef *w, const obj3dDef *mesh) {
+  w->mesh = mesh;
+  w->nv = mesh->nbPoints;
+  w->ne = mesh->nbSegments;
+  w->nf = mesh->nbFaces;
+  subdivBuildAdjacency(mesh, &w->adj);
+  w->quadStart = (int *)gMalloc((int)sizeof(int) * (w->nf + 1));
+  w->quadStart[0] = 0;
+  for (int f = 0; f < w->nf; f++) w->quadStart[f + 1] = w->quadStart[f] + mesh->faces[f].nbPoints;
+  int nbOut = w->nv + w->ne + w->nf;
+  w->out = (subdivPointDef *)gMalloc((int)sizeof(subdivPointDef) * (nbOut + 1));
+  w->facePoint = w->out + w->nv + w->ne;
+  w->mid = (vector3d *)gMalloc((int)sizeof(vector3d) * (w->ne + 1));
+  w->centre = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * (w->nf + 1));
+  w->cornerEdge = (int *)gMalloc((int)sizeof(int) * (w->quadStart[w->nf] + 1));
+  w->edgeCorner = (int *)gMalloc((int)sizeof(int) * (2 * w->ne + 1));
+}
 
-  int nbOut = nv + ne + nf;
-  subdivPointDef *out = (subdivPointDef *)gMalloc((int)sizeof(subdivPointDef) * (nbOut + 1));
-  vector3d *mid = (vector3d *)gMalloc((int)sizeof(vector3d) * (ne + 1));
-  texturePosDef *centre = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * (nf + 1));
-  subdivPointDef *facePoint = out + nv + ne;
+static void subdivFreeWork(subdivWorkDef *w) {
+  gFree(w->adj.faceStart);
+  gFree(w->adj.faces);
+  gFree(w->adj.edgeStart);
+  gFree(w->adj.edges);
+  gFree(w->adj.edgeFaces);
+  gFree(w->quadStart);
+  gFree(w->out);
+  gFree(w->mid);
+  gFree(w->centre);
+  gFree(w->cornerEdge);
+  gFree(w->edgeCorner);
+}
 
-  for (int e = 0; e < ne; e++) {
+static void subdivEdgeMidpoints(subdivWorkDef *w) {
+  const obj3dDef *mesh = w->mesh;
+  for (int e = 0; e < w->ne; e++) {
     const segmentDef *s = &mesh->segments[e];
-    vectorZero(&mid[e]);
+    vectorZero(&w->mid[e]);
     int f1, f2;
-    if (!subdivFacesOf(&adj, e, &f1, &f2)) continue;
-    vectorAdd(&mid[e], &mesh->points[s->p1].local, &mesh->points[s->p2].local);
-    vectorScale(&mid[e], 0.5f);
+    if (!subdivFacesOf(&w->adj, e, &f1, &f2)) continue;
+    vectorAdd(&w->mid[e], &mesh->points[s->p1].local, &mesh->points[s->p2].local);
+    vectorScale(&w->mid[e], 0.5f);
   }
+}
 
-  for (int f = 0; f < nf; f++) {
+/* Each face's centroid, half its corners' mean weight and its mean texture
+   position. */
+static void subdivFacePoints(subdivWorkDef *w) {
+  const obj3dDef *mesh = w->mesh;
+  for (int f = 0; f < w->nf; f++) {
     const face3dDef *face = &mesh->faces[f];
     int n = face->nbPoints, weights = 0, u = 0, v = 0;
     vector3d sum = {0, 0, 0};
@@ -199,38 +225,51 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
       u /= n;
       v /= n;
     }
-    facePoint[f].position = sum;
-    facePoint[f].weight = weights;
-    centre[f].u = u;
-    centre[f].v = v;
+    w->facePoint[f].position = sum;
+    w->facePoint[f].weight = weights;
+    w->centre[f].u = u;
+    w->centre[f].v = v;
   }
+}
 
-  for (int e = 0; e < ne; e++) {
+/* An inner edge's point averages its midpoint and its two face points,
+   drawn back to the midpoint by the edge's weight; a border edge keeps its
+   midpoint. */
+static void subdivEdgePoints(subdivWorkDef *w) {
+  const obj3dDef *mesh = w->mesh;
+  for (int e = 0; e < w->ne; e++) {
     const segmentDef *s = &mesh->segments[e];
-    subdivPointDef *ep = &out[nv + e];
+    subdivPointDef *ep = &w->out[w->nv + e];
     int f1, f2;
-    ep->position = mid[e];
+    ep->position = w->mid[e];
     ep->weight = s->weight;
-    if (!subdivFacesOf(&adj, e, &f1, &f2) || f1 == f2) continue;
-    vectorAdd(&ep->position, &mid[e], &facePoint[f1].position);
-    vectorAdd(&ep->position, &ep->position, &facePoint[f2].position);
+    if (!subdivFacesOf(&w->adj, e, &f1, &f2) || f1 == f2) continue;
+    vectorAdd(&ep->position, &w->mid[e], &w->facePoint[f1].position);
+    vectorAdd(&ep->position, &ep->position, &w->facePoint[f2].position);
     vectorScale(&ep->position, 1.0f / 3.0f);
-    ep->weight = (facePoint[f1].weight + s->weight + facePoint[f2].weight) / 3 / 2;
-    if (s->weight) subdivLerp(&ep->position, &mid[e], s->weight);
+    ep->weight = (w->facePoint[f1].weight + s->weight + w->facePoint[f2].weight) / 3 / 2;
+    if (s->weight) subdivLerp(&ep->position, &w->mid[e], s->weight);
   }
+}
 
-  for (int v = 0; v < nv; v++) {
+/* A vertex on one or two faces follows its border edges; on three or more
+   it takes the (k - 3) P + Q + R rule; either is drawn back to the old
+   position by the vertex's weight. */
+static void subdivVertexPoints(subdivWorkDef *w) {
+  const obj3dDef *mesh = w->mesh;
+  const subdivAdjacencyDef *adj = &w->adj;
+  for (int v = 0; v < w->nv; v++) {
     const point3dDef *pv = &mesh->points[v];
-    subdivPointDef *vp = &out[v];
-    int k = adj.faceStart[v + 1] - adj.faceStart[v];
-    int m = adj.edgeStart[v + 1] - adj.edgeStart[v];
+    subdivPointDef *vp = &w->out[v];
+    int k = adj->faceStart[v + 1] - adj->faceStart[v];
+    int m = adj->edgeStart[v + 1] - adj->edgeStart[v];
     vp->position = pv->local;
     vp->weight = pv->weight;
     if (k == 1 || k == 2) {
       vector3d ends = {0, 0, 0};
-      for (int i = adj.edgeStart[v]; i < adj.edgeStart[v + 1]; i++) {
-        const segmentDef *s = &mesh->segments[adj.edges[i]];
-        if (adj.edgeFaces[2 * adj.edges[i]] != adj.edgeFaces[2 * adj.edges[i] + 1]) continue;
+      for (int i = adj->edgeStart[v]; i < adj->edgeStart[v + 1]; i++) {
+        const segmentDef *s = &mesh->segments[adj->edges[i]];
+        if (adj->edgeFaces[2 * adj->edges[i]] != adj->edgeFaces[2 * adj->edges[i] + 1]) continue;
         vectorAdd(&ends, &ends, &mesh->points[s->p1 == v ? s->p2 : s->p1].local);
       }
       vectorScale(&vp->position, 0.75f);
@@ -239,15 +278,15 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
     } else if (k >= 3) {
       vector3d q = {0, 0, 0}, r = {0, 0, 0};
       int wq = 0, wr = 0;
-      for (int i = adj.faceStart[v]; i < adj.faceStart[v + 1]; i++) {
-        vectorAdd(&q, &q, &facePoint[adj.faces[i]].position);
-        wq += facePoint[adj.faces[i]].weight;
+      for (int i = adj->faceStart[v]; i < adj->faceStart[v + 1]; i++) {
+        vectorAdd(&q, &q, &w->facePoint[adj->faces[i]].position);
+        wq += w->facePoint[adj->faces[i]].weight;
       }
       vectorScale(&q, 1.0f / (float)k);
       wq /= k;
-      for (int i = adj.edgeStart[v]; i < adj.edgeStart[v + 1]; i++) {
-        vectorAdd(&r, &r, &mid[adj.edges[i]]);
-        wr += mesh->segments[adj.edges[i]].weight;
+      for (int i = adj->edgeStart[v]; i < adj->edgeStart[v + 1]; i++) {
+        vectorAdd(&r, &r, &w->mid[adj->edges[i]]);
+        wr += mesh->segments[adj->edges[i]].weight;
       }
       if (m > 0) {
         vectorScale(&r, 2.0f / (float)m);
@@ -267,7 +306,13 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
     }
     if (pv->weight) subdivLerp(&vp->position, &pv->local, pv->weight);
   }
+}
 
+/* The new mesh with its vertices; the vertices that stay keep their
+   attributes. */
+static obj3dDef *subdivNewMesh(const subdivWorkDef *w) {
+  const obj3dDef *mesh = w->mesh;
+  int nbOut = w->nv + w->ne + w->nf;
   obj3dDef *result = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(result, 0, sizeof(obj3dDef));
   result->fog = 1.0f;
@@ -278,58 +323,67 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
   }
   for (int i = 0; i < nbOut; i++) {
     point3dDef *p = &result->points[i];
-    p->local = p->world = out[i].position;
-    p->weight = (unsigned char)(out[i].weight > 255 ? 255 : out[i].weight);
-    if (i < nv) {
+    p->local = p->world = w->out[i].position;
+    p->weight = (unsigned char)(w->out[i].weight > 255 ? 255 : w->out[i].weight);
+    if (i < w->nv) {
       p->attribute = mesh->points[i].attribute;
       p->attribute2 = mesh->points[i].attribute2;
       p->attribute3 = mesh->points[i].attribute3;
     }
   }
+  return result;
+}
 
-  /* The edge along each corner of each face (from the corner to the next;
-     -1 where no edge of the face runs, the last edge where several do), and
-     the corner of each edge in its first and second face (twice the corner,
-     plus 1 when the face runs from the edge's p1): one pass over the edges
-     instead of a search at every corner. */
-  int *cornerEdge = (int *)gMalloc((int)sizeof(int) * (nbQuads + 1));
-  int *edgeCorner = (int *)gMalloc((int)sizeof(int) * (2 * ne + 1));
-  memset(cornerEdge, 0xff, sizeof(int) * (size_t)(nbQuads + 1));
-  for (int e = 0; e < ne; e++) {
+/* The edge along each corner of each face (from the corner to the next;
+   -1 where no edge of the face runs, the last edge where several do), and
+   the corner of each edge in its first and second face (twice the corner,
+   plus 1 when the face runs from the edge's p1): one pass over the edges
+   instead of a search at every corner. */
+static void subdivCornerEdges(subdivWorkDef *w) {
+  const obj3dDef *mesh = w->mesh;
+  memset(w->cornerEdge, 0xff, sizeof(int) * (size_t)(w->quadStart[w->nf] + 1));
+  for (int e = 0; e < w->ne; e++) {
     const segmentDef *s = &mesh->segments[e];
     int f1, f2;
-    if (!subdivFacesOf(&adj, e, &f1, &f2)) continue;
+    if (!subdivFacesOf(&w->adj, e, &f1, &f2)) continue;
     for (int side = 0; side < 2; side++) {
       const face3dDef *face = &mesh->faces[side ? f2 : f1];
       int p = subdivEdgeCorner(face, s->p1, s->p2);
       int u = face->points[p], v = face->points[p + 1 < face->nbPoints ? p + 1 : 0];
-      edgeCorner[2 * e + side] = 2 * p + (u == s->p1); /* and whether it runs from p1 */
-      if ((u == s->p1 && v == s->p2) || (u == s->p2 && v == s->p1)) cornerEdge[quadStart[side ? f2 : f1] + p] = e;
+      w->edgeCorner[2 * e + side] = 2 * p + (u == s->p1); /* and whether it runs from p1 */
+      if ((u == s->p1 && v == s->p2) || (u == s->p2 && v == s->p1))
+        w->cornerEdge[w->quadStart[side ? f2 : f1] + p] = e;
     }
   }
+}
 
-  /* every quadrilateral is a whole copy of its face's record (so it has
-     the face's smoothing group): the array needs no defaults first */
+/* One quadrilateral per face corner: the corner, its edge points and the
+   face point. Every quadrilateral is a whole copy of its face's record (so
+   it has the face's smoothing group): the array needs no defaults first.
+   1 when some face has a smoothing group. */
+static int subdivQuads(const subdivWorkDef *w, obj3dDef *result) {
+  const obj3dDef *mesh = w->mesh;
+  int nbQuads = w->quadStart[w->nf];
   result->nbFaces = nbQuads;
   result->faces = nbQuads > 0 ? (face3dDef *)gMalloc((int)sizeof(face3dDef) * nbQuads) : NULL;
   int smooth = 0;
-  for (int f = 0; f < nf; f++) {
+  for (int f = 0; f < w->nf; f++) {
     const face3dDef *face = &mesh->faces[f];
     int n = face->nbPoints;
     int textured = face->texture >= 0 && face->texturePos;
     smooth |= face->material && face->material->smoothGroup != 0;
     for (int c = 0; c < n; c++) {
       int a = face->points[c];
-      int next = cornerEdge[quadStart[f] + c], prev = cornerEdge[quadStart[f] + (c > 0 ? c : n) - 1];
-      face3dDef *quad = &result->faces[quadStart[f] + c];
+      int next = w->cornerEdge[w->quadStart[f] + c], prev = w->cornerEdge[w->quadStart[f] + (c > 0 ? c : n) - 1];
+      face3dDef *quad = &result->faces[w->quadStart[f] + c];
       *quad = *face;
       quad->drawFunc = draw3dFaceFlatRgb;
       quad->nbPoints = 4;
       quad->points = (int *)gMalloc((int)sizeof(int) * 4);
       quad->points[0] = a;
-      quad->points[1] = next >= 0 ? nv + next : a;
-      quad->points[2] = nv + ne + f;
-      quad->points[3] = prev >= 0 ? nv + prev : a;
+      quad->points[1] = next >= 0 ? w->nv + next : a;
+      quad->points[2] = w->nv + w->ne + f;
+      quad->points[3] = prev >= 0 ? w->nv + prev : a;
       quad->normals = NULL;
       quad->texturePos = NULL;
       if (textured) {
@@ -339,18 +393,25 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
         quad->texturePos[0] = *tc;
         quad->texturePos[1].u = (tc->u + tn->u) / 2;
         quad->texturePos[1].v = (tc->v + tn->v) / 2;
-        quad->texturePos[2] = centre[f];
+        quad->texturePos[2] = w->centre[f];
         quad->texturePos[3].u = (tc->u + tp->u) / 2;
         quad->texturePos[3].v = (tc->v + tp->v) / 2;
       }
       initFace3dNormal(result, quad);
     }
   }
+  return smooth;
+}
 
-  int nbEdges = 0;
+/* Four edges per inner edge (its two halves and one to each face point),
+   three per border edge, each between the quadrilaterals it separates. */
+static void subdivEdges(const subdivWorkDef *w, obj3dDef *result) {
+  const obj3dDef *mesh = w->mesh;
+  const int *quadStart = w->quadStart;
+  int nv = w->nv, ne = w->ne, nbEdges = 0;
   for (int e = 0; e < ne; e++) {
     int f1, f2;
-    if (subdivFacesOf(&adj, e, &f1, &f2)) nbEdges += f1 == f2 ? 3 : 4;
+    if (subdivFacesOf(&w->adj, e, &f1, &f2)) nbEdges += f1 == f2 ? 3 : 4;
   }
   result->nbSegments = nbEdges;
   if (nbEdges > 0) result->segments = (segmentDef *)gMalloc((int)sizeof(segmentDef) * nbEdges);
@@ -358,14 +419,14 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
   for (int e = 0; e < ne; e++) {
     const segmentDef *s = &mesh->segments[e];
     int f1, f2;
-    if (!subdivFacesOf(&adj, e, &f1, &f2)) continue;
+    if (!subdivFacesOf(&w->adj, e, &f1, &f2)) continue;
     int a = s->p1, b = s->p2, ep = nv + e;
-    int k1 = quadStart[f1 + 1] - quadStart[f1], p = edgeCorner[2 * e] >> 1, q = p + 1 < k1 ? p + 1 : 0;
-    int forward = edgeCorner[2 * e] & 1;
+    int k1 = quadStart[f1 + 1] - quadStart[f1], p = w->edgeCorner[2 * e] >> 1, q = p + 1 < k1 ? p + 1 : 0;
+    int forward = w->edgeCorner[2 * e] & 1;
     face3dDef *a1 = &result->faces[quadStart[f1] + p], *b1 = &result->faces[quadStart[f1] + q];
     face3dDef *x = b1, *y = a1;
     if (f2 != f1) {
-      int k2 = quadStart[f2 + 1] - quadStart[f2], p2 = edgeCorner[2 * e + 1] >> 1;
+      int k2 = quadStart[f2 + 1] - quadStart[f2], p2 = w->edgeCorner[2 * e + 1] >> 1;
       x = &result->faces[quadStart[f2] + p2];
       y = &result->faces[quadStart[f2] + (p2 + 1 < k2 ? p2 + 1 : 0)];
     }
@@ -385,6 +446,20 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
       d->weight = (unsigned char)((result->points[u].weight + s->weight + result->points[v].weight) / 3);
     }
   }
+}
+
+obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
+  if (!mesh || !subdivMeshValid(mesh) || !subdivOutputFits(mesh)) return NULL;
+  subdivWorkDef work;
+  subdivInitWork(&work, mesh);
+  subdivEdgeMidpoints(&work);
+  subdivFacePoints(&work);
+  subdivEdgePoints(&work);
+  subdivVertexPoints(&work);
+  obj3dDef *result = subdivNewMesh(&work);
+  subdivCornerEdges(&work);
+  int smooth = subdivQuads(&work, result);
+  subdivEdges(&work, result);
 
   if (mesh->nbTextures > 0 && mesh->textures) {
     result->nbTextures = mesh->nbTextures;
@@ -395,13 +470,6 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
   memcpy(result->sphereCentres, mesh->sphereCentres, sizeof(result->sphereCentres));
   memcpy(result->sphereRadii, mesh->sphereRadii, sizeof(result->sphereRadii));
   if (smooth) matSmoothObj3d(result);
-
-  gFree(cornerEdge);
-  gFree(edgeCorner);
-  gFree(out);
-  gFree(mid);
-  gFree(centre);
-  gFree(quadStart);
-  subdivFreeAdjacency(&adj);
+  subdivFreeWork(&work);
   return result;
 }

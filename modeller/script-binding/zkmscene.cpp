@@ -121,14 +121,8 @@ uint32_t zkmBoneHandle(scriptMachineDef *m, bone3dDef *bone) {
   return bone ? zksHostHandle(m, bone, RM_KIND_ZKM_BONE) : 0;
 }
 void *zkmJoint(scriptMachineDef *m, uint32_t h) { return resolve(m, h, RM_KIND_ZKM_JOINT, 0, zkmJointInScene); }
-uint32_t zkmJointHandle(scriptMachineDef *m, void *joint) {
-  return joint ? zksHostHandle(m, joint, RM_KIND_ZKM_JOINT) : 0;
-}
 keyframeDef *zkmKeyframe(scriptMachineDef *m, uint32_t h) {
   return (keyframeDef *)resolve(m, h, RM_KIND_ZKM_KEYFRAME, 0, zkmKeyframeInScene);
-}
-uint32_t zkmKeyframeHandle(scriptMachineDef *m, keyframeDef *keyframe) {
-  return keyframe ? zksHostHandle(m, keyframe, RM_KIND_ZKM_KEYFRAME) : 0;
 }
 void *zkmSequence(scriptMachineDef *m, uint32_t h) {
   return resolve(m, h, RM_KIND_ZKM_SEQUENCE, 0, zkmSequenceInScene);

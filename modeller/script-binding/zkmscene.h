@@ -44,9 +44,7 @@ uint32_t zkmTextureHandle(scriptMachineDef *m, struct textureElemDef *texture);
 struct bone3dDef *zkmBone(scriptMachineDef *m, uint32_t h);
 uint32_t zkmBoneHandle(scriptMachineDef *m, struct bone3dDef *bone);
 void *zkmJoint(scriptMachineDef *m, uint32_t h); /* joint3dDef */
-uint32_t zkmJointHandle(scriptMachineDef *m, void *joint);
 struct keyframeDef *zkmKeyframe(scriptMachineDef *m, uint32_t h);
-uint32_t zkmKeyframeHandle(scriptMachineDef *m, struct keyframeDef *keyframe);
 void *zkmSequence(scriptMachineDef *m, uint32_t h); /* sequence3dDef */
 uint32_t zkmSequenceHandle(scriptMachineDef *m, void *sequence);
 

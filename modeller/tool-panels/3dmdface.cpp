@@ -93,8 +93,6 @@ static void freeMoveEntry(void *element) {
 
 void vertexMovesFree(vertexMoveStoreDef *store) { freeListAndElems(&store->entries, freeMoveEntry); }
 
-int vertexMovesCount(const vertexMoveStoreDef *store) { return nbElem(store->entries); }
-
 /* --- the selected faces --- */
 
 namespace {

@@ -47,7 +47,6 @@ void vertexMovesAdd(vertexMoveStoreDef *store, editObj3dDef *obj, linearVertexMo
 void vertexMovesProceed(vertexMoveStoreDef *store, float factor);
 /* Frees every kept array; the store becomes empty. */
 void vertexMovesFree(vertexMoveStoreDef *store);
-int vertexMovesCount(const vertexMoveStoreDef *store);
 /* Registers the clean-up of an interactive action (win3dSetAllocatedAction):
    a registration of the same action stays, any other clean-up runs first. */
 void vertexMovesRegister(int action, void (*cleanUp)(void));

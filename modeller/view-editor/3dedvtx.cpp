@@ -683,12 +683,6 @@ int ed3ddrawVertexPlanePickDone(void) {
   return 1;
 }
 
-int ed3ddrawVertexPlanePickCancel(void) {
-  if (!edit3d.savedSelection) return 0;
-  endPlanePick(actionVertexSelect);
-  return 1;
-}
-
 /* --- scaling and rotation --- */
 
 /* Keeps the selected vertices of the first entry's mesh and their start

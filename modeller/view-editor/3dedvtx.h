@@ -54,10 +54,9 @@ int ed3ddrawVertexMoveNormalEv(int type, int x, int y, int key, grObjDef *view);
    distinct vertices not in line) becomes the picked plane, the kept
    selection comes back (vertex selection) and the action becomes the
    pending one's move (54 or 56). 0, and nothing changed, when no such
-   plane is picked. Cancel: the kept selection comes back with action 48. */
+   plane is picked. */
 int ed3ddrawVertexPlanePickStart(int pending);
 int ed3ddrawVertexPlanePickDone(void);
-int ed3ddrawVertexPlanePickCancel(void);
 
 /* --- scaling and rotation (need two or more selected vertices) --- */
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tool-panels/tests/logcapture.h"
+#include "logcapture.h"
 #include "3dedfacs.h"
 #include "action3d.h"
 #include "grbutton.h"
@@ -225,6 +225,22 @@ TEST_F(ParamsTest, TheToolAndTheSelectionChooseThePanelsInOrder) {
       {"a deformer before the selection's panels", actionDeformTwist, [&] { box("a"); },
        {"Twist", "Sel. Objects", "Pivot", "Mesh", "Box", "Material", "3de File"}},
       {"the projector tool without a projector", actionTextureProj, [&] { box("a"); }, {}},
+      {"one edge of a subdivision surface with the bevel tool", actionEdgeBevel,
+       [&] { vertices(box("a", CSG_SDS), 1); edit3d.selectKind = selKindEdge; },
+       {"Mesh", "Sel. Edges", "SdS Weight", "Bevel"}},
+      {"a rectangle with the rotate tool", actionShapeRotate, [&] {
+         edit3d.shapeSet = newShape2dSet();
+         shape2dDef *shape = newShape2d();
+         curve2dDef *rectangle = newCurve2dPoly(4, 4);
+         rectangle->kind = CURVE2D_RECTANGLE;
+         shape2dAppend(shape, rectangle);
+         shape2dSetAdd(edit3d.shapeSet, shape);
+         edit3d.selectKind = selKindShape;
+         selected3dDef *entry = newSelected3d(nullptr);
+         entry->shape = shape;
+         addElem(&edit3d.selection, entry);
+       },
+       {"Shape", "Sel. Shapes", "Rotate", "Rectangle"}},
   };
   for (const StackCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,6 +310,30 @@ TEST_F(ParamsTest, FieldsStretchToTheGridWidthBesideTheOtherColumn) {
   EXPECT_EQ(file->fields[pfFileRaster]->width, 80);
   // and the drop-down is as high as its title and grid
   EXPECT_EQ(material->drop.panelHeight, 15 + material->grid.y + material->grid.height);
+}
+
+// The module's own panels free their cells (and the material panel its
+// swatches) once; a panel marked unbuilt is made whole again on next need.
+TEST_F(ParamsTest, TheOwnPanelsFreeTheirCellsOnceAndBuildAgainWhenNeeded) {
+  const struct {
+    paramsPanelId id;
+    void (*free)(void);
+  } cases[] = {{pnMaterial, paramFreeMaterial}, {pnFile, paramFreeFile}};
+  for (const auto &c : cases) {
+    paramsPanelDef *panel = paramsGetPanel(c.id);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->children, nullptr);
+    c.free();
+    EXPECT_EQ(panel->children, nullptr) << c.id;
+    EXPECT_EQ(panel->built, 1);
+    c.free();  // twice is harmless
+    panel->built = 0;
+    EXPECT_EQ(paramsGetPanel(c.id), panel);
+    EXPECT_NE(panel->children, nullptr) << c.id;
+  }
+  win3dUpdateMatParams(&defaultMat);  // the swatches are there again to paint
+  EXPECT_EQ(((imageDef *)paramsPanels[pnMaterial].panel->fields[pfMatAmbient])->raster->pixels[0] & 0xFFFFFF,
+            defaultMat.ambientColor[0] << 16 | defaultMat.ambientColor[1] << 8 | defaultMat.ambientColor[2]);
 }
 
 TEST_F(ParamsTest, FloatFieldsStepByTheGridStepOfTheirAxis) {

@@ -52,7 +52,6 @@ struct RmAsm {
     return *this;
   }
   RmAsm& pushImm(int32_t v) { return word(RM_W_PUSH_IMM).word((uint32_t)v); }
-  RmAsm& pushReg(int rs) { return ins(RM_PUSH, RM_DST_REG, 0, RM_SRC_REG, rs); }
   RmAsm& sysCall(int32_t argc, int32_t index) {
     return word(RM_W_MOV_R0_IMM).word((uint32_t)argc).word(RM_W_SYSCALL).word((uint32_t)index);
   }
