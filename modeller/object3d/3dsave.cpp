@@ -277,7 +277,7 @@ int write3dPlaneChunk(const point3dDef *normal, float d, FILE *file) {
   putBigFloat(block + 4, normal->local.y);
   putBigFloat(block + 8, normal->local.z);
   putBigFloat(block + 12, d);
-  return writeBlock(file, "plane3d ", block, 16);
+  return writeBlock(file, "plane3d ", block, size3dPlaneChunk(normal, d));
 }
 
 /* Each face child's payload parsed from memory: 0 on a payload too short
@@ -317,7 +317,7 @@ int write3dFaceMaterialChunk(const obj3dDef *mesh, int index, FILE *file) {
   unsigned char block[24];
   int values[6] = {face->ambient, face->diffuse, face->thirdLevel, face->red, face->green, face->blue};
   for (int i = 0; i < 6; i++) putBigUint32(block + 4 * i, (uint32_t)values[i]);
-  return writeBlock(file, "material", block, 24);
+  return writeBlock(file, "material", block, size3dFaceMaterialChunk(mesh, index));
 }
 
 static int parseFaceMaterial(face3dDef *face, const unsigned char *p, int length) {
@@ -405,7 +405,8 @@ int size3dFaceGlossIdChunk(const obj3dDef *mesh, int index) {
 }
 
 int write3dFaceGlossIdChunk(const obj3dDef *mesh, int index, FILE *file) {
-  return writeChunkHeader(file, "glossIdx", 4) && writeBigInt32(file, mesh->faces[index].glossTexture);
+  return writeChunkHeader(file, "glossIdx", size3dFaceGlossIdChunk(mesh, index)) &&
+         writeBigInt32(file, mesh->faces[index].glossTexture);
 }
 
 static int parseGlossId(face3dDef *face, const unsigned char *p, int length) {
@@ -425,7 +426,8 @@ int size3dFaceBumpIdChunk(const obj3dDef *mesh, int index) {
 }
 
 int write3dFaceBumpIdChunk(const obj3dDef *mesh, int index, FILE *file) {
-  return writeChunkHeader(file, "bumpIdx ", 4) && writeBigInt32(file, mesh->faces[index].bumpTexture);
+  return writeChunkHeader(file, "bumpIdx ", size3dFaceBumpIdChunk(mesh, index)) &&
+         writeBigInt32(file, mesh->faces[index].bumpTexture);
 }
 
 static int parseBumpId(face3dDef *face, const unsigned char *p, int length) {
@@ -447,7 +449,8 @@ int size3dFaceMatIdChunk(const obj3dDef *mesh, int index) {
 static int materialId(const face3dDef *face) { return face->material ? face->material->id : 0; }
 
 int write3dFaceMatIdChunk(const obj3dDef *mesh, int index, FILE *file) {
-  return writeChunkHeader(file, "fcmatid ", 4) && writeBigInt32(file, materialId(&mesh->faces[index]));
+  return writeChunkHeader(file, "fcmatid ", size3dFaceMatIdChunk(mesh, index)) &&
+         writeBigInt32(file, materialId(&mesh->faces[index]));
 }
 
 /* The id waits in the face's level (scratch between draws) with no
@@ -466,14 +469,15 @@ int read3dFaceMatIdChunk(obj3dDef *mesh, const chunkDef *header, int index, FILE
 int size3dFaceChunk(const obj3dDef *mesh, int index) {
   const face3dDef *face = &mesh->faces[index];
   int n = face->nbPoints;
-  int size = 8 + 4 * n + (16 + CHUNK_HEADER) + (24 + CHUNK_HEADER);
-  if (face->normals) size += 4 * n + CHUNK_HEADER;
+  int size = 8 + 4 * n + (size3dPlaneChunk(&face->normal, face->D) + CHUNK_HEADER) +
+             (size3dFaceMaterialChunk(mesh, index) + CHUNK_HEADER);
+  if (face->normals) size += size3dFaceNormalIndexChunk(mesh, index) + CHUNK_HEADER;
   if (face->texture >= 0) {
-    size += 4 + 8 * n + CHUNK_HEADER;
-    if (face->glossTexture >= 0) size += 4 + CHUNK_HEADER;
-    if (face->bumpTexture >= 0) size += 4 + CHUNK_HEADER;
+    size += size3dFaceTexturePosChunk(mesh, index) + CHUNK_HEADER;
+    if (face->glossTexture >= 0) size += size3dFaceGlossIdChunk(mesh, index) + CHUNK_HEADER;
+    if (face->bumpTexture >= 0) size += size3dFaceBumpIdChunk(mesh, index) + CHUNK_HEADER;
   }
-  return size + 4 + CHUNK_HEADER;
+  return size + size3dFaceMatIdChunk(mesh, index) + CHUNK_HEADER;
 }
 
 /* The face's mode: its rasteriser's place in the canvas table, or for a

@@ -351,7 +351,7 @@ static float *limitOf(bone3dDef *b, int k) {
 }
 
 int writeBone3dParamChunk(FILE *file, const bone3dDef *bone) {
-  if (!writeChunkHeader(file, "boneparm", PARAM_PAYLOAD)) return 0;
+  if (!writeChunkHeader(file, "boneparm", bone3dParamChunkSize(bone))) return 0;
   for (int k = 0; k < 8; k++)
     if (!writeBigFloat(file, *limitOf((bone3dDef *)bone, k))) return 0;
   return 1;

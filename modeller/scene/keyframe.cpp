@@ -382,7 +382,7 @@ int joint3dChunkSize(const joint3dDef *) { return JOINT_PAYLOAD; }
 
 int writeJoint3dChunk(FILE *file, const joint3dDef *joint) {
   int id = joint->bone ? joint->bone->id : joint->boneId;
-  return writeChunkHeader(file, "joint3d ", JOINT_PAYLOAD) && writeBigInt32(file, id) &&
+  return writeChunkHeader(file, "joint3d ", joint3dChunkSize(joint)) && writeBigInt32(file, id) &&
          writeBigFloat(file, joint->trans) && writeBigFloat(file, joint->xRot) && writeBigFloat(file, joint->yRot) &&
          writeBigFloat(file, joint->zRot);
 }

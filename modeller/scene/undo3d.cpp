@@ -143,7 +143,7 @@ static int newestPosition(void) { return (edit3d.undoFirst + edit3d.undoCount - 
 
 void edit3dUndoRemove(void) {
   if (edit3d.undoCount <= 0) return;
-  freeStep(&edit3d.undoRing[newestPosition()]);
+  edit3dUndoFree(newestPosition());
   edit3d.undoCount--;
 }
 
@@ -185,7 +185,7 @@ void edit3dAddUndo(int kind, const char *label, int undoAction) {
   if (!undoableKind(selectKind)) return;
   int position;
   if (edit3d.undoCount == UNDO_LEVELS) {
-    freeStep(&edit3d.undoRing[edit3d.undoFirst]);
+    edit3dUndoFree(edit3d.undoFirst);
     position = edit3d.undoFirst;
     edit3d.undoFirst = (edit3d.undoFirst + 1) % UNDO_LEVELS;
   } else {

@@ -610,10 +610,7 @@ int readTextureGenDisplayChunk(FILE *file, const chunkDef *header, textureGenDis
       memset(&ref, 0, sizeof ref);
       ok = !haveScript && record->params && readModelerScriptChunk(file, child, &ref);
       haveScript = 1;
-      if (ok) {
-        record->params->script = newScriptIdentity(ref.identifier, ref.author, ref.version);
-        record->generator = genTextureScripted;
-      }
+      if (ok) setScriptedTextureGen(record, &ref);
       modelerScriptClearIdentity(&ref);
     }
   }

@@ -144,7 +144,8 @@ const menuItemDef *findItem(const std::string &menu, const std::string &text) {
 TEST(Menus, ElevenMenusInBarOrderWithTheirItemCounts) {
   const char *titles[] = {"File",      "Edit",      "Views",  "Effects", "Objects", "Materials",
                           "Animation", "Rendering", "Script", "Options", "Help"};
-  ASSERT_EQ(menuBarNbMenus(&win3d.menuBar), 11);
+  ASSERT_EQ(modelerGetMenubar(), &win3d.menuBar);  // what other modules reach the bar by
+  ASSERT_EQ(menuBarNbMenus(modelerGetMenubar()), 11);
   int n = 0;
   for (listDef *node = win3d.menuBar.menus; node; node = node->next, n++)
     EXPECT_STREQ(((menuDef *)node->element)->title, titles[n]);

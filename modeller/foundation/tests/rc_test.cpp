@@ -239,6 +239,40 @@ TEST(Resource, RewriteSavesImagesMadeInMemory) {
   freeResourceTable(table);
 }
 
+// One resource written alone: a string as "name s= text", an image without
+// a file name gets one and its picture in the current folder, null is
+// ignored; what is written parses back to the same resource.
+TEST(Resource, SaveResourceWritesTheLineItsParserReads) {
+  TempDir dir;
+  InDir inside(dir.path());
+  rasterDef* raster = smallRaster();
+  resourceDef* string = newStringResource("title", "a  b");
+  resourceDef* image = newRasterResource("tool icon", raster);
+  FILE* f = tmpfile();
+  EXPECT_EQ(saveResource(f, nullptr), 0);
+  EXPECT_EQ(saveResource(f, string), 1);
+  EXPECT_EQ(saveResource(f, image), 1);
+  fflush(f);
+  std::string out((size_t)ftell(f), '\0');
+  rewind(f);
+  ASSERT_EQ(fread(&out[0], 1, out.size(), f), out.size());
+  EXPECT_EQ(out, "title s= a  b\ntool icon i= tool_icon.tga\n");
+  rewind(f);
+  resourceDef* back = loadResource(f);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->name, "title");
+  EXPECT_STREQ(back->text, "a  b");
+  freeResource(back);
+  fclose(f);
+  rasterDef* saved = loadRaster("tool_icon.tga");
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(memcmp(saved->pixels, raster->pixels, 6 * 4), 0);
+  freeRaster(saved);
+  freeResource(string);
+  freeResource(image);
+  freeRaster(raster);
+}
+
 TEST(Resource, LinesOfAnyLengthAreReadAndCopiedWhole) {
   // Values past any line buffer; the long one's tail holds an "=" that must
   // not become a resource of its own.

@@ -93,6 +93,49 @@ TEST_F(Decimate, EveryCornerOfATriangulatedCubeCostsHalfAlongAUnitEdge) {
   freeObj3d(cube);
 }
 
+// On a triangulated cube every edge, from either end, costs half its
+// length (the third side at a corner is square to both faces): twelve
+// sides of 1 and six diagonals of the square root of 2. On a flat grid an
+// inner edge costs nothing and a border edge (one face) cannot go.
+TEST_F(Decimate, AnEdgeCostsItsBendTimesItsLengthAndABorderEdgeCannotGo) {
+  obj3dDef *cube = withEdges(unitCube());
+  obj3dTriangulate(cube);
+  linkObj3dDef *link = buildLinkObj3d(cube);
+  ASSERT_EQ(cube->nbSegments, 18);
+  int sides = 0, diagonals = 0;
+  for (int i = 0; i < cube->nbSegments; i++) {
+    float cost = edgeCollapseCost(link, i, 1);
+    EXPECT_FLOAT_EQ(edgeCollapseCost(link, i, 0), cost) << i;
+    sides += fabsf(cost - 0.5f) < 1e-5f;
+    diagonals += fabsf(cost - 0.5f * sqrtf(2)) < 1e-5f;
+  }
+  EXPECT_EQ(sides, 12);
+  EXPECT_EQ(diagonals, 6);
+  for (int outside : {-1, 1 << 20}) EXPECT_EQ(edgeCollapseCost(link, outside, 1), -1.0f);
+  freeLinkObj3d(link);
+  freeObj3d(cube);
+
+  obj3dDef *o = grid(2);
+  obj3dTriangulate(o);
+  link = buildLinkObj3d(o);
+  ASSERT_EQ(o->nbSegments, 16);
+  int borders = 0, flat = 0;
+  for (int i = 0; i < o->nbSegments; i++) {
+    float cost = edgeCollapseCost(link, i, 1);
+    borders += cost == -1.0f;
+    flat += cost == 0.0f;
+  }
+  EXPECT_EQ(borders, 8);
+  EXPECT_EQ(flat, 8);
+  freeLinkObj3d(link);
+
+  const struct {
+    int vertex, uses;
+  } corners[] = {{o->faces[0].points[0], 1}, {o->faces[0].points[2], 1}, {-1, 0}, {o->nbPoints, 0}};
+  for (const auto &c : corners) EXPECT_EQ(edgeCostHasVertex(&o->faces[0], c.vertex), c.uses) << c.vertex;
+  freeObj3d(o);
+}
+
 TEST_F(Decimate, OnAFlatGridBorderVerticesMayNotGoAndInnerOnesCostNothing) {
   obj3dDef *o = grid(4);
   obj3dTriangulate(o);

@@ -205,6 +205,10 @@ TEST_F(Math3d, VertexRecordTransformsPickTheirSpaces) {
   pointWVTransform(&p, &m);
   expectVec(p.view, 21, 2, 3, 0);
   EXPECT_FLOAT_EQ(vectorVDot(&p, &p), 21 * 21 + 4 + 9);
+  EXPECT_FLOAT_EQ(vectorWDot(&p, &p), 11 * 11 + 4 + 9);
+  vector3d copy;
+  EXPECT_EQ(vectorCpy(&copy, &p.world), &copy);
+  expectVec(copy, 11, 2, 3, 0);
 }
 
 std::string fileBytes(FILE *f) {

@@ -124,6 +124,36 @@ TEST_F(Project3dTest, IsometricProjection) {
   freeObj3d(o);
 }
 
+// Local to world then world to view lands where one local to view with the
+// product of the two matrices does, and faces the same way.
+TEST_F(Project3dTest, WorldToViewAfterLocalToWorldEqualsTheProduct) {
+  obj3dDef *o = makeSphere(2, 8, 4);
+  phongObj3d(o, 100);
+  matrix3d toWorld, toView, both;
+  makeRotateMatrix(matrixSetUnit(&toWorld), 30, 0, 45);
+  toWorld.m[0][3] = 3;
+  makeRotateMatrix(matrixSetUnit(&toView), 0, 60, 0);
+  toView.m[2][3] = 20;
+  matrix4x4Mul(&both, &toWorld, &toView);
+  object3dToView(o, &both);
+  std::vector<vector3d> expected;
+  std::vector<int> visible;
+  for (int i = 0; i < o->nbPoints; i++) expected.push_back(o->points[i].view);
+  for (int i = 0; i < o->nbFaces; i++) visible.push_back(o->faces[i].visible);
+  for (int i = 0; i < o->nbPoints; i++) o->points[i].view = {0, 0, 0};
+  object3dToWorld(o, &toWorld);
+  object3dWorldToView(o, &toView);
+  for (int i = 0; i < o->nbPoints; i++) {
+    EXPECT_NEAR(o->points[i].view.x, expected[i].x, 1e-4) << i;
+    EXPECT_NEAR(o->points[i].view.y, expected[i].y, 1e-4) << i;
+    EXPECT_NEAR(o->points[i].view.z, expected[i].z, 1e-4) << i;
+  }
+  int differ = 0;
+  for (int i = 0; i < o->nbFaces; i++) differ += o->faces[i].visible != visible[i];
+  EXPECT_EQ(differ, 0);
+  freeObj3d(o);
+}
+
 TEST_F(Project3dTest, TransformObjectBakesTheMatrix) {
   obj3dDef *o = makeSphere(2, 8, 4);
   initSegObj3d(o, nullptr);

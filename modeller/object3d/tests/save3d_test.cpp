@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,79 @@ TEST_F(Save3d, FullMeshRoundTripsByteExact) {
   }
   ASSERT_EQ(m.nbSpheres, 1);
   EXPECT_EQ(m.sphereRadii[0], o->sphereRadii[0]);
+}
+
+// Each child of a face, and the face itself, is as long as its size
+// function says; read into a blank quad it writes the same bytes again, and
+// a payload one word short is refused.
+TEST_F(Save3d, EachFaceChunkMatchesItsSizeAndReadsBackAlone) {
+  FullCube cube;
+  const int face = 1;  // textured, with gloss and bump maps and vertex normals
+  cube.o->faces[face].material = &cube.blue;
+  const obj3dDef *source = cube.o;
+  using Size = std::function<int(const obj3dDef *)>;
+  using Write = std::function<int(const obj3dDef *, FILE *)>;
+  using Reader = int (*)(obj3dDef *, const chunkDef *, int, FILE *);
+  const face3dDef *sf = &source->faces[face];
+  struct Case {
+    const char *tag;
+    Size size;
+    Write write;
+    Reader read;
+  } cases[] = {
+      {"plane3d ", [](const obj3dDef *m) { return size3dPlaneChunk(&m->faces[face].normal, m->faces[face].D); },
+       [](const obj3dDef *m, FILE *f) { return write3dPlaneChunk(&m->faces[face].normal, m->faces[face].D, f); },
+       read3dPlaneChunk},
+      {"material", [](const obj3dDef *m) { return size3dFaceMaterialChunk(m, face); },
+       [](const obj3dDef *m, FILE *f) { return write3dFaceMaterialChunk(m, face, f); }, read3dFaceMaterialChunk},
+      {"normIdx ", [](const obj3dDef *m) { return size3dFaceNormalIndexChunk(m, face); },
+       [](const obj3dDef *m, FILE *f) { return write3dFaceNormalIndexChunk(m, face, f); }, read3dFaceNormalIndexChunk},
+      {"textuPos", [](const obj3dDef *m) { return size3dFaceTexturePosChunk(m, face); },
+       [](const obj3dDef *m, FILE *f) { return write3dFaceTexturePosChunk(m, face, f); }, read3dFaceTexturePosChunk},
+      {"glossIdx", [](const obj3dDef *m) { return size3dFaceGlossIdChunk(m, face); },
+       [](const obj3dDef *m, FILE *f) { return write3dFaceGlossIdChunk(m, face, f); }, read3dFaceGlossIdChunk},
+      {"bumpIdx ", [](const obj3dDef *m) { return size3dFaceBumpIdChunk(m, face); },
+       [](const obj3dDef *m, FILE *f) { return write3dFaceBumpIdChunk(m, face, f); }, read3dFaceBumpIdChunk},
+      {"fcmatid ", [](const obj3dDef *m) { return size3dFaceMatIdChunk(m, face); },
+       [](const obj3dDef *m, FILE *f) { return write3dFaceMatIdChunk(m, face, f); }, read3dFaceMatIdChunk},
+      {"face3d  ", [](const obj3dDef *m) { return size3dFaceChunk(m, face); },
+       [](const obj3dDef *m, FILE *f) { return write3dFaceChunk(m, face, f); }, read3dFaceChunk},
+  };
+  auto written = [](const Write &write, const obj3dDef *m) {
+    FILE *f = tmpfile();
+    EXPECT_EQ(write(m, f), 1);
+    std::string bytes = bytesOf(f);
+    fclose(f);
+    return bytes;
+  };
+  auto readInto = [](Reader read, obj3dDef *m, const std::string &bytes) {
+    FILE *f = streamOf(bytes);
+    chunkDef h;
+    int ok = readChunkHeader(f, &h) ? read(m, &h, face, f) : -1;
+    fclose(f);
+    return ok;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tag);
+    std::string bytes = written(c.write, source);
+    EXPECT_EQ(bytes.substr(0, 8), c.tag);
+    EXPECT_EQ(bytes.size(), 12u + (size_t)c.size(source));
+
+    obj3dDef *blank = unitCube();
+    ASSERT_EQ(readInto(c.read, blank, bytes), 1);
+    if (strcmp(c.tag, "fcmatid ") == 0 || strcmp(c.tag, "face3d  ") == 0) {
+      // the id waits in the level until the material list is known
+      EXPECT_EQ(blank->faces[face].level, 9);
+      EXPECT_EQ(blank->faces[face].material, nullptr);
+      blank->faces[face].material = sf->material;
+    }
+    EXPECT_EQ(written(c.write, blank), bytes);
+
+    std::string cut = bytes.substr(0, bytes.size() - 4);
+    putBigUint32((unsigned char *)&cut[8], (uint32_t)(cut.size() - 12));
+    EXPECT_EQ(readInto(c.read, blank, cut), 0);
+    freeObj3d(blank);
+  }
 }
 
 TEST_F(Save3d, NamesReplaceTheMaps) {
@@ -793,6 +867,13 @@ TEST_F(Save3d, DamagedLightsAreRefusedAndLeaveTheLight) {
   light3dDef l = keep;
   EXPECT_EQ(readLight(shortSpot, &l), 0);
   EXPECT_EQ(readLight(chunk("light3d ", std::string(20, '\0')), &l), 0);
+}
+
+TEST_F(Save3d, FreeLightReleasesATrackedRecordAndAcceptsNull) {
+  freeLight(nullptr);
+  light3dDef *light = (light3dDef *)gMalloc(sizeof(light3dDef));
+  *light = pointLight();
+  freeLight(light);  // the leak checker of the sanitizer build judges this
 }
 
 TEST_F(Save3d, CameraGoldenBytesAndRefusal) {

@@ -432,3 +432,65 @@ TEST(DrawDepths, CubeColoursMapToTheirOwnEntryOnAn8BitScreen) {
   });
   interface_kit::SetScreenMode(1024, 768, B_RGB32);
 }
+
+// The conversions no drawing path uses still agree with the packing rules
+// and with the screen's colour map.
+TEST(DrawDepths, UnusedColourConversionsFollowThePackingAndTheScreenMap) {
+  interface_kit::SetScreenMode(1024, 768, B_CMAP8);
+  porttest::runPort([] {
+    const color_map *map = system_colors();
+    const struct {
+      int rgb, rgb15;
+    } cases[] = {{0xFF0000, 0x7C00},
+                 {0x00FF00, 0x03E0},
+                 {0x0000FF, 0x001F},
+                 {0x123456, (0x12 >> 3) << 10 | (0x34 >> 3) << 5 | (0x56 >> 3)},
+                 {0x070707, 0}};
+    for (const auto &c : cases) {
+      EXPECT_EQ(zkgui_app->rgb32ToRgb15(c.rgb), c.rgb15) << std::hex << c.rgb;
+      EXPECT_EQ(zkgui_app->rgb32ToCmap8(c.rgb), map->index_map[c.rgb15]) << std::hex << c.rgb;
+      EXPECT_EQ(zkgui_app->rgb15ToCmap8(c.rgb15 | 0x8000), map->index_map[c.rgb15]) << std::hex << c.rgb;
+    }
+    for (int i : {0, 1, 100, 255}) {
+      int word = zkgui_app->cmap8ToRgb32(i);
+      EXPECT_EQ(zkgui_app->cmap8ToRgb15(i), zkgui_app->rgb32ToRgb15(word)) << i;
+    }
+  });
+  interface_kit::SetScreenMode(1024, 768, B_RGB32);
+}
+
+// The entry points kept without an engine behind them draw nothing, change
+// no image and answer as the callers expect.
+TEST_F(Draw, TheKeptStubsLeaveScreenAndImagesAlone) {
+  porttest::runPort([] {
+    int id = openAndWait();
+    setColor(180);
+    putRectangle(10, 10, 40, 30);
+    rasterDef *raster = newRaster(4, 4, 0x123456);
+    int image = rasterToImageQuick(raster);
+    test_kit::Capture before = capture(id);
+    setColor(20);
+    const int points[6] = {0, 0, 50, 0, 25, 40};
+    putPolygon(3, points);
+    setFont(1, 2, 3);
+    putLineImage(image, 0, 0, 3, 3, 20);
+    putEllipseImage(image, 2, 2, 1, 1, 20);
+    putRectangleImage(image, 0, 0, 3, 3, 20);
+    putDiscImage(image, 2, 2, 1, 1, 20);
+    EXPECT_EQ(openSound(22050, 8, 1), 1);
+    EXPECT_EQ(prepareSoundBuf(nullptr, 0), 1);
+    EXPECT_EQ(playSound(nullptr, 0), 1);
+    emptySoundCallback();
+    test_kit::Capture after = capture(id);
+    int changed = 0;
+    for (int y = 0; y < kSurfaceH; y++)
+      for (int x = 0; x < kSurfaceW; x++) changed += after.At(x, y) != before.At(x, y);
+    EXPECT_EQ(changed, 0);
+    rasterDef *back = imageToRaster(image);
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(back->pixels[i] & 0xFFFFFF, 0x123456) << i;
+    freeRaster(back);
+    freeImage(image);
+    freeRaster(raster);
+  });
+}

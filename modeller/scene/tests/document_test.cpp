@@ -478,3 +478,17 @@ TEST_F(Document, AFollowerOfAnObjectOutsideTheSceneIsWrittenWithItsFixedTarget) 
   EXPECT_EQ(light->pointedObj, nullptr);
   EXPECT_FLOAT_EQ(light->target.local.y, 8.0f);
 }
+
+// Each object chunk written alone is as long as its size says and is the
+// very chunk the document holds for it; the root is as long as its size.
+TEST_F(Document, EveryObjectChunkAndTheRootAreAsLongAsTheirSizesSay) {
+  buildRichScene();
+  std::string document = written([](FILE *f) { return write3dEditChunk(f, &edit3d, nullptr); });
+  EXPECT_EQ(document.size(), 12u + (size_t)edit3dChunkSize(&edit3d, nullptr));
+  for (editObj3dDef *o : sceneObjects()) {
+    SCOPED_TRACE(o->csg3d.name);
+    std::string alone = written([o](FILE *f) { return writeEditObj3dChunk(f, o, nullptr); });
+    EXPECT_EQ(alone.size(), 12u + (size_t)editObj3dChunkSize(o, nullptr));
+    EXPECT_NE(document.find(alone), std::string::npos);
+  }
+}

@@ -219,6 +219,37 @@ TEST_F(Records, SelectionMeasuresFollowTheSelectedObjects) {
   EXPECT_FLOAT_EQ(vectorLen(&out), 0.0f);
 }
 
+// After a face array was replaced, face entries point into the new one,
+// those past the given index moved by the shift; one that would fall
+// outside the new array is dropped. Other selection kinds are left alone.
+TEST_F(Records, FaceEntriesFollowTheirObjectsNewFaceArray) {
+  editObj3dDef *obj = addObject(gridMesh(4, 1), "grid");
+  std::vector<face3dDef> old(4);
+  const struct {
+    int before;
+    int after;  // -1: dropped
+  } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, -1}};
+  for (edit3dSelectKind kind : {selKindFace, selKindVertex}) {
+    edit3dEmptySelection(&edit3d);
+    edit3d.selectKind = kind;
+    std::vector<selected3dDef *> entries;
+    for (const auto &c : cases) {
+      selected3dDef *entry = newSelected3d(obj);
+      entry->face = &old[c.before];
+      addElemAtEnd(&edit3d.selection, entry);
+      entries.push_back(entry);
+    }
+    selectedFaceUpdate(old.data(), 1, 1);
+    for (size_t i = 0; i < entries.size(); i++) {
+      const face3dDef *want = kind != selKindFace ? &old[cases[i].before]
+                              : cases[i].after < 0 ? nullptr
+                                                   : &obj->mesh.faces[cases[i].after];
+      EXPECT_EQ(entries[i]->face, want) << kind << " " << i;
+    }
+    edit3dEmptySelection(&edit3d);
+  }
+}
+
 TEST_F(Records, LightsAimAtTheFollowedVertexOrElseTheCentre) {
   editObj3dDef *tri = addObject(meshOf({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, {{0, 1, 2}}), "tri");
   modelerLightDef *light = newModelerLight();

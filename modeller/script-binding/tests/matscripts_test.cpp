@@ -293,6 +293,23 @@ TEST_F(MaterialScripts, DocumentsRoundTripByteForByteWithAndWithoutTheirScript) 
     EXPECT_EQ(readRecord(shorter, &bad), 0) << cut;
     EXPECT_EQ(bad.raw, nullptr);
   }
+
+  // a list copies record by record, each its own
+  EXPECT_EQ(textureGenArrayDup(nullptr), nullptr);
+  textureGenArrayDef *list = newTextureGenArray();
+  textureGenArrayAdd(list, textureGenDispDup(record));
+  textureGenArrayAdd(list, textureGenDispDup(record));
+  list->records[1]->params->values[1].floatValue = -1.5f;
+  textureGenArrayDef *twin = textureGenArrayDup(list);
+  ASSERT_EQ(twin->count, 2);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_NE(twin->records[i], list->records[i]);
+    EXPECT_NE(twin->records[i]->params, list->records[i]->params);
+    EXPECT_EQ(recordBytes(twin->records[i]), recordBytes(list->records[i])) << i;
+  }
+  EXPECT_NE(recordBytes(twin->records[0]), recordBytes(twin->records[1]));
+  freeTextureGenArray(list);
+  freeTextureGenArray(twin);
   freeTextureGenDisp(record);
 }
 

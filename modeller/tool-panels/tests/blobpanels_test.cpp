@@ -83,6 +83,15 @@ class BlobToolTest : public SceneTest {
 
 }  // namespace
 
+TEST_F(BlobToolTest, TheEmptyToolOnlyAnnouncesTheActionAgain) {
+  addSphere(0, 1);
+  calls().clear();
+  EXPECT_EQ(blobEmptyCallback(nullptr), 1);
+  EXPECT_EQ(calls(), std::vector<std::string>{"changeAction"});
+  EXPECT_EQ(edit3d.action, actionBlobSelect);
+  EXPECT_EQ(edit3d.blob->nbComponents, 1);
+}
+
 TEST_F(BlobToolTest, TheBlobPanelStoresANegativeThresholdAsZeroAndIgnoresAStepOfZero) {
   paramsBlobInit();
   auto *threshold = (ffvalInputDef *)paramsBlob.fields[pfBlobThreshold];

@@ -292,6 +292,19 @@ class MorphTest : public SceneTest {
   morph3dHooksDef saved_;
 };
 
+TEST_F(MorphTest, TheMorphPanelsFreeReleasesItsCellsOnceAndLeavesItBuilt) {
+  morphInitTools();
+  paramsPanelDef *panel = paramsGetPanel(pnMorph);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->children, nullptr);
+  paramFreeMorph();
+  EXPECT_EQ(panel->children, nullptr);
+  EXPECT_EQ(panel->built, 1);
+  paramFreeMorph();  // twice is harmless
+  EXPECT_EQ(paramsGetPanel(pnMorph), panel);  // a freed panel is not built again
+  EXPECT_EQ(panel->children, nullptr);
+}
+
 TEST_F(MorphTest, FacesSharingAnEdgeGiveEachVertexOnceAndDisplacementsAreShownMinusRest) {
   morph3dTargetDef *t = targetRaisedBy(2);
   ASSERT_NE(t, nullptr);

@@ -110,6 +110,38 @@ void expectExtent(const std::vector<float> &got, const std::vector<float> &want,
   for (size_t i = 0; i < got.size(); i++) EXPECT_NEAR(got[i], want[i], tolerance) << "value " << i;
 }
 
+TEST_F(ShapeToolTest, TheToolCallbacksEnterTheirActionsAndTheSpareOnesOnlyPointOrWarn) {
+  const struct {
+    int (*callback)(void);
+    int action;
+  } cases[] = {
+      {curve2dMoveCallback, actionShapeMove},
+      {curve2dScaleCallback, actionShapeScale},
+      {curve2dUniformScaleCallback, actionShapeUnifScale},
+      {curve2dRotateCallback, actionShapeRotate},
+      {curve2dDupCallback, actionShapeDup},
+      {curve2dSelectCallback, actionShapeSelect},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.callback(), 1);
+    EXPECT_EQ(edit3d.action, c.action);
+  }
+
+  static std::vector<std::string> seen;
+  seen.clear();
+  edit3dHooks.edit3dFirstFunc = [] { seen.push_back("first entry"); };
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
+    seen.push_back(std::string(title) + ": " + text);
+    return 1;
+  };
+  edit3d.action = actionShapeMove;
+  EXPECT_EQ(curve2dNullCallback(), 1);
+  EXPECT_EQ(edit3d.action, actionShapeMove);
+  EXPECT_EQ(curve2dNotDoneCallback(), 1);
+  EXPECT_EQ(edit3d.action, actionShapeSelect);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first entry", "2D Curve Edit: Not done yet."}));
+}
+
 TEST_F(ShapeToolTest, AddingAPrimitiveGivesOneSelectedShapeReadyToMove) {
   struct Case {
     int (*add)(void);

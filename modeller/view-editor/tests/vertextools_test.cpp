@@ -243,6 +243,10 @@ TEST_F(VertexTools, ARotationDragTurnsAboutTheCentreInTheScreenPlane) {
     ed3ddrawVertexRotateProceed(&z, a.given);
     EXPECT_EQ(ed3ddrawVertexRotateGetAngle(), a.stored) << a.given;
   }
+  const vector3d tilted = {0.6f, 0, 0.8f};
+  ed3ddrawVertexRotateProceed(&tilted, 0);
+  EXPECT_VEC(*ed3ddrawVertexRotateGetAxis(), 0.6f, 0, 0.8f);  // the axis given is the one kept
+  ed3ddrawVertexRotateProceed(&z, 0);
   // the centre box moves the centre; the vertices stay
   vector3d before = at(obj, 0);
   drag(200, 200, 210, 200);

@@ -10,6 +10,7 @@
 
 #include "3dmatraw.h"
 #include "3dmattxt.h"
+#include "3dmatw.h"
 #include "3drender.h"
 #include "color.h"
 #include "edit3d.h"
@@ -85,6 +86,26 @@ TEST(MaterialWindowsLive, NewInMaterialPropertiesMakesTheCurrentMaterial) {
   EXPECT_EQ(chosen->id, 2);
   EXPECT_STREQ(chosen->name, "material 003");
   EXPECT_EQ(nbElem(edit3d.materials), 3);
+}
+
+// A press right of the octaves thumb moves it a tenth of the way; every
+// text is then written from its bar, so a value between two steps of its
+// bar comes back on the step below.
+TEST(MaterialWindowsLive, TheMultifractalWindowGivesBackItsValuesAtClose) {
+  Scene scene;
+  float dimension = 0.1234f, lacunarity = 0.25f, octaves = 3, offset = 1.5f;
+  porttest::runPort([&] { multifractalWinOpen(&dimension, &lacunarity, &octaves, &offset); },
+                    [&] {
+                      BWindow *w = dialog("multifractal Parameters");
+                      ASSERT_NE(w, nullptr);
+                      clickAt(w, BPoint(205, 232));  // the octaves bar, right of its thumb
+                      savePicture(w, "multifractal.png");
+                      clickAt(w, BPoint(45, 360));  // "Close"
+                    });
+  EXPECT_FLOAT_EQ(dimension, 0.123f);
+  EXPECT_FLOAT_EQ(lacunarity, 0.25f);
+  EXPECT_FLOAT_EQ(octaves, 4);
+  EXPECT_FLOAT_EQ(offset, 1.5f);
 }
 
 TEST(MaterialWindowsLive, SymmetryThenOkWritesTheMirroredOutline) {

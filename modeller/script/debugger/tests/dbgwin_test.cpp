@@ -18,6 +18,7 @@
 #include "livetest.h"
 #include "porttest.h"
 #include "tempdir.h"
+#include "zkbe_app.h"
 #include "zkbe_main.h"
 #include "zkscomp.h"
 
@@ -142,11 +143,14 @@ TEST(DebugWindowLive, BreaksStepsAndShowsTheLocals) {
   s.prepare("fib", 5, true);
   std::string breaks, atBreak, afterOver;
   int lineAtBreak = -2, lineInto = -2, lineOver = -2;
+  bool idNamesTheWindow = false;
   test_kit::Capture shot;
+  EXPECT_EQ(zkscriptDebugWinId(), -1);  // closed
   porttest::runPort([&] { zkscriptDebugWinOpen(s.m, s.path.c_str()); },
                     [&] {
                       BWindow* w = dialog("zkScript Debug Window");
                       ASSERT_NE(w, nullptr);
+                      idNamesTheWindow = (BWindow*)zkbeFindWindow(zkscriptDebugWinId()) == w;
                       test_kit::MouseMove(w, marginOf(2));
                       test_kit::Click(w, marginOf(2), B_SECONDARY_MOUSE_BUTTON);
                       shown(w);
@@ -166,6 +170,8 @@ TEST(DebugWindowLive, BreaksStepsAndShowsTheLocals) {
                       savePicture(w, "dbgwin.png");
                       closeByMenu(w);
                     });
+  EXPECT_TRUE(idNamesTheWindow);
+  EXPECT_EQ(zkscriptDebugWinId(), -1);
   EXPECT_EQ(breaks, "Line 0002\n");
   EXPECT_EQ(lineAtBreak, 1);
   EXPECT_EQ(atBreak, "n = 5 (0x0005)\n");

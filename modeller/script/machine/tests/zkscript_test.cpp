@@ -146,6 +146,33 @@ TEST(ScriptEmbedding, CallsWithArgumentsAndLeavesTheStackEmpty) {
   EXPECT_TRUE(s.errors.empty());
 }
 
+TEST(ScriptEmbedding, ABoolArgumentIsOneForAnyNonZeroValue) {
+  Compiled s(kSource);
+  const struct {
+    int value, pushed;
+  } cases[] = {{0, 0}, {1, 1}, {-5, 1}, {0x100, 1}, {INT32_MIN, 1}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(zkScriptAddBoolParam(s.m, c.value), 1);  // b
+    zkScriptAddIntParam(s.m, 10);                      // a
+    zkScriptRunFunc(s.m, s.adr("sub"));
+    EXPECT_EQ(zkScriptGetIntParam(s.m), 10 - c.pushed) << c.value;
+    zkScriptUnstack(s.m, 2);
+  }
+  EXPECT_EQ(s.sp(), s.top());
+}
+
+TEST(ScriptEmbedding, OnlyLiveBlocksOfTheScriptHeapCountAsAllocated) {
+  Compiled s(kSource);
+  void *block = zksMalloc(s.m, 16);
+  ASSERT_NE(block, nullptr);
+  int onStack = 0;
+  EXPECT_EQ(zksIsAllocated(s.m, block), 1);
+  EXPECT_EQ(zksIsAllocated(s.m, &onStack), 0);
+  EXPECT_EQ(zksIsAllocated(s.m, nullptr), 0);
+  zksFree(s.m, block);
+  EXPECT_EQ(zksIsAllocated(s.m, block), 0);
+}
+
 TEST(ScriptEmbedding, NestedRunsPutBackTheRunTheyInterrupt) {
   Compiled s(kSource);
   ASSERT_EQ(s.result, 1);
