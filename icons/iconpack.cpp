@@ -25,7 +25,7 @@ struct Icon {
   std::vector<unsigned int> argb;
 };
 
-bool readPicture(const std::string &path, Icon *icon) {
+bool readPicture(const std::string& path, Icon* icon) {
   png_image image;
   memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -39,7 +39,7 @@ bool readPicture(const std::string &path, Icon *icon) {
   if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return false;
   icon->argb.resize((size_t)icon->width * (size_t)icon->height);
   for (size_t i = 0; i < icon->argb.size(); i++) {
-    const unsigned char *p = &rgba[i * 4];
+    const unsigned char* p = &rgba[i * 4];
     icon->argb[i] = (unsigned)p[3] << 24 | (unsigned)p[0] << 16 | (unsigned)p[1] << 8 | p[2];
   }
   return true;
@@ -47,7 +47,7 @@ bool readPicture(const std::string &path, Icon *icon) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 6) {
     fprintf(stderr, "usage: icon-pack <list> <header> <type> <symbol> <output.cpp>\n");
     return 2;

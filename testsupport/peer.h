@@ -31,9 +31,9 @@ std::string shellQuote(const std::string& text);
 }  // namespace testsupport
 
 // Fails the current test with what to install when a peer program is missing.
-#define REQUIRE_TOOL(program, package)                                            \
-  do {                                                                            \
-    if (!::testsupport::haveTool(program)) {                                      \
+#define REQUIRE_TOOL(program, package)                                                \
+  do {                                                                                \
+    if (!::testsupport::haveTool(program)) {                                          \
       FAIL() << (program) << " is missing: install the Debian package " << (package); \
-    }                                                                             \
+    }                                                                                 \
   } while (0)

@@ -79,11 +79,16 @@ bool readPnm(const std::string& path, Image& image) {
     std::string token;
     image.width = image.height = 0;
     while (readToken(f.get(), token) && token != "ENDHDR") {
-      if (token == "WIDTH") readInt(f.get(), image.width);
-      else if (token == "HEIGHT") readInt(f.get(), image.height);
-      else if (token == "DEPTH") readInt(f.get(), depth);
-      else if (token == "MAXVAL") readInt(f.get(), maxval);
-      else if (token == "TUPLTYPE") readToken(f.get(), token);
+      if (token == "WIDTH")
+        readInt(f.get(), image.width);
+      else if (token == "HEIGHT")
+        readInt(f.get(), image.height);
+      else if (token == "DEPTH")
+        readInt(f.get(), depth);
+      else if (token == "MAXVAL")
+        readInt(f.get(), maxval);
+      else if (token == "TUPLTYPE")
+        readToken(f.get(), token);
     }
     if (token != "ENDHDR" || depth < 1 || depth > 4) return false;
     return readSamples(f.get(), image, depth, maxval);

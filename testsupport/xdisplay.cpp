@@ -1,7 +1,6 @@
 // Child processes and the virtual X server for tests on a real display.
 #include "xdisplay.h"
 
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

@@ -44,7 +44,9 @@ class VirtualDisplay {
   // ":N".
   const std::string& name() const { return fName; }
   // A shell command run with DISPLAY set to this display.
-  std::string command(const std::string& command) const { return "DISPLAY=" + fName + " " + command; }
+  std::string command(const std::string& command) const {
+    return "DISPLAY=" + fName + " " + command;
+  }
 
  private:
   Child fServer;

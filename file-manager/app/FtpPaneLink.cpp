@@ -32,9 +32,7 @@ class ClientLink : public FtpLink {
   int MakeDir(const char* name) override { return fClient.MakeDir(name); }
   int RemoveDir(const char* name) override { return fClient.RemoveDir(name); }
   int DeleteFile(const char* name) override { return fClient.DeleteFile(name); }
-  int RenameFile(const char* from, const char* to) override {
-    return fClient.RenameFile(from, to);
-  }
+  int RenameFile(const char* from, const char* to) override { return fClient.RenameFile(from, to); }
   void Stop() override { fClient.Stop(); }
 
  private:

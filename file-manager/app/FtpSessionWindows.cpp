@@ -42,11 +42,11 @@ void Alert(const char* title, const char* text, alert_type type) {
 }
 
 void WatchAlert(status_t status) {
-  BAlert* alert = new BAlert("Err",
-                             status == B_BAD_VALUE
-                                 ? "A bad value was passed.  Node Monitoring disabled."
-                                 : "Out of memory. Node Monitoring disabled.",
-                             "Oh Well", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+  BAlert* alert =
+      new BAlert("Err",
+                 status == B_BAD_VALUE ? "A bad value was passed.  Node Monitoring disabled."
+                                       : "Out of memory. Node Monitoring disabled.",
+                 "Oh Well", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
   alert->Go();
 }
 
@@ -74,16 +74,16 @@ ConWin::ConWin(BRect centreOn, BWindow* target_)
   container = new BView(BRect(0, 0, 310, 212), "FtpConContainer", B_FOLLOW_ALL, B_WILL_DRAW);
   container->SetViewColor(kContainerColour);
   label = new BStringView(BRect(10, 5, 200, 20), "label1", "Connect To:");
-  sessionList = new BListView(BRect(10, 25, 186, 202), "lvConnections", B_SINGLE_SELECTION_LIST,
-                              B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                              B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+  sessionList =
+      new BListView(BRect(10, 25, 186, 202), "lvConnections", B_SINGLE_SELECTION_LIST,
+                    B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
   sessionList->SetInvocationMessage(new BMessage(MSG_SESSION_CONNECT));
   scroller = new BScrollView("ScrollContainer", sessionList, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false,
                              true, B_FANCY_BORDER);
   connectButton = new BButton(BRect(210, 25, 300, 50), "bConnect", "Connect",
                               new BMessage(MSG_SESSION_CONNECT));
-  newButton = new BButton(BRect(210, 60, 300, 85), "bNew", "New Connection",
-                          new BMessage(MSG_SESSION_NEW));
+  newButton =
+      new BButton(BRect(210, 60, 300, 85), "bNew", "New Connection", new BMessage(MSG_SESSION_NEW));
   editButton =
       new BButton(BRect(210, 95, 300, 120), "bEdit", "Edit", new BMessage(MSG_SESSION_EDIT));
   deleteButton =
@@ -198,8 +198,7 @@ void ConWin::MessageReceived(BMessage* message) {
 namespace {
 
 BTextControl* Field(const char* name, float top, const char* label, const char* text) {
-  BTextControl* field =
-      new BTextControl(BRect(10, top, 290, top + 20), name, label, text, nullptr);
+  BTextControl* field = new BTextControl(BRect(10, top, 290, top + 20), name, label, text, nullptr);
   field->SetDivider(75);
   return field;
 }
@@ -211,8 +210,8 @@ FtpWin::FtpWin(BRect centreOn, BWindow* parent_, const char* sessionFile)
       parent(parent_) {
   container = new BView(BRect(0, 0, 300, 212), "FtpConContainer", B_FOLLOW_ALL, B_WILL_DRAW);
   container->SetViewColor(kContainerColour);
-  warning = new BStringView(BRect(10, 105, 200, 125), "label6",
-                            "Warning! storing password is insecure.");
+  warning =
+      new BStringView(BRect(10, 105, 200, 125), "label6", "Warning! storing password is insecure.");
   sessionField = Field("text1", 10, "Session:", "");
   hostField = Field("text2", 30, "Host:", "");
   portField = Field("text3", 50, "Port:", "21");
@@ -246,7 +245,7 @@ void FtpWin::LoadFtpSettings(const char* sessionFile) {
   const std::string file = sessionFile;
   const size_t dot = file.rfind('.');
   sessionField->SetText((dot == std::string::npos ? file : file.substr(0, dot)).c_str());
-  BTextControl* fields[6] = {hostField, portField, userField,
+  BTextControl* fields[6] = {hostField,     portField,      userField,
                              passwordField, remoteDirField, localDirField};
   FtpSessionFields values;
   for (int i = 0; i < 6; i++) values.values[i] = fields[i]->Text();
@@ -255,7 +254,7 @@ void FtpWin::LoadFtpSettings(const char* sessionFile) {
 }
 
 bool FtpWin::SetFtpSetting() {
-  BTextControl* fields[6] = {hostField, portField, userField,
+  BTextControl* fields[6] = {hostField,     portField,      userField,
                              passwordField, remoteDirField, localDirField};
   FtpSessionFields values;
   for (int i = 0; i < 6; i++) values.values[i] = fields[i]->Text();
@@ -284,8 +283,8 @@ BTextControl* FtpWin::_Refusal() {
           B_WARNING_ALERT);
     return sessionField;
   }
-  for (BTextControl* field : {hostField, portField, userField, passwordField, remoteDirField,
-                              localDirField}) {
+  for (BTextControl* field :
+       {hostField, portField, userField, passwordField, remoteDirField, localDirField}) {
     if (IsValidSessionValue(field->Text())) continue;
     Alert("Info", "A value must fit on one line.", B_WARNING_ALERT);
     return field;

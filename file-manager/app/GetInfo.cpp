@@ -150,8 +150,8 @@ AttVListItem::~AttVListItem() = default;
 void AttVListItem::DrawItemColumn(BView* owner, BRect rect, int32 column, bool complete) {
   font_height height;
   be_plain_font->GetHeight(&height);
-  textOffset = ceilf(height.ascent) +
-               (Height() - (ceilf(height.ascent) + ceilf(height.descent))) * 0.5f;
+  textOffset =
+      ceilf(height.ascent) + (Height() - (ceilf(height.ascent) + ceilf(height.descent))) * 0.5f;
   rgb_color color = IsSelected() ? rgb_color{194, 194, 194, 255} : background;
   owner->SetLowColor(color);
   owner->SetDrawingMode(B_OP_COPY);
@@ -170,8 +170,7 @@ void AttVListItem::DrawItemColumn(BView* owner, BRect rect, int32 column, bool c
 
 AttributeView::AttributeView(BRect frame, CLVContainerView** container, const char* path)
     : ColumnListView(frame, container, nullptr, 0, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE,
-                     B_SINGLE_SELECTION_LIST, false, true, true, true, B_NO_BORDER,
-                     be_plain_font) {
+                     B_SINGLE_SELECTION_LIST, false, true, true, true, B_NO_BORDER, be_plain_font) {
   AddColumn(new CLVColumn("Attribute", 100, 3, 20));
   AddColumn(new CLVColumn("Value", 200, 3, 20));
   BNode node(path);
@@ -291,13 +290,13 @@ GetInfo::GetInfo(BRect frame, const char* path)
   BNode node(path);
   char type[B_MIME_TYPE_LENGTH] = "";
   BNodeInfo nodeInfo;
-  bool typed = node.InitCheck() == B_OK && nodeInfo.SetTo(&node) == B_OK &&
-               nodeInfo.GetType(type) == B_OK;
+  bool typed =
+      node.InitCheck() == B_OK && nodeInfo.SetTo(&node) == B_OK && nodeInfo.GetType(type) == B_OK;
   if (typed) {
     char description[B_MIME_TYPE_LENGTH] = "";
     BMimeType mime(type);
     kind = mime.GetShortDescription(description) == B_OK && description[0] != '\0' ? description
-                                                                                    : type;
+                                                                                   : type;
     if (isLink) kind = "Symbolic Link";
     if (volume != nullptr) kind = "Volume";
   } else if (exists && S_ISREG(st.st_mode)) {

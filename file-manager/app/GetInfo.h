@@ -22,25 +22,25 @@ class BStringView;
 struct attr_info;
 
 class LeftView : public BView {
-public:
+ public:
   LeftView(int width, int height);
   ~LeftView() override;
   void Draw(BRect updateRect) override;
 };
 
 class PicView : public BView {
-public:
+ public:
   explicit PicView(BBitmap* bitmap);  // not owned
   ~PicView() override;
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
 
-private:
+ private:
   BBitmap* bitmap;
 };
 
 class AttVListItem : public CLVListItem {
-public:
+ public:
   AttVListItem(const char* name, const char* value, rgb_color background);
   ~AttVListItem() override;
   void DrawItemColumn(BView* owner, BRect rect, int32 column, bool complete) override;
@@ -48,13 +48,13 @@ public:
   char attrName[1024];
   char attrValue[4096];
 
-private:
+ private:
   float textOffset;
   rgb_color background;
 };
 
 class AttributeView : public ColumnListView {
-public:
+ public:
   // Lists the attributes of the node at the native `path` (links
   // followed), "BEOS:TYPE" left out; an unreadable node lists nothing.
   AttributeView(BRect frame, CLVContainerView** container, const char* path);
@@ -65,7 +65,7 @@ public:
 };
 
 class GetInfo : public BWindow {
-public:
+ public:
   // `path` is native; the window is titled "<name> Info".
   GetInfo(BRect frame, const char* path);
   ~GetInfo() override;
@@ -78,7 +78,7 @@ public:
   // line for a volume's root: the size row's text.
   static std::string SizeText(const char* path);
 
-private:
+ private:
   BStringView* GetLabel(int y, const char* name, const char* text);
 
   LeftView* leftView;

@@ -99,11 +99,15 @@ void OpenRight(HalvrenWindow& w, BMessage*) { w.OpenBeside(1); }
 void DownALevel(HalvrenWindow& w, BMessage*) {
   if (DirPane* pane = w.GetFocusedPane()) pane->list->NavigateDown();
 }
-void AddPane(HalvrenWindow& w, BMessage*) { w.AddFilePane(HalvrenWindow::HomePath().c_str(), 0, 1, 0); }
+void AddPane(HalvrenWindow& w, BMessage*) {
+  w.AddFilePane(HalvrenWindow::HomePath().c_str(), 0, 1, 0);
+}
 void RemovePane(HalvrenWindow& w, BMessage*) { w.RemoveFocusedPane(); }
 void DefaultPanes(HalvrenWindow& w, BMessage*) { w.Default(); }
 void ShowQuery(HalvrenWindow& w, BMessage*) { new QueryWindow(w.Bounds(), &w); }  // it shows itself
-void ShowFtpConnections(HalvrenWindow& w, BMessage*) { new ConWin(w.Frame(), &w); }  // it shows itself
+void ShowFtpConnections(HalvrenWindow& w, BMessage*) {
+  new ConWin(w.Frame(), &w);
+}  // it shows itself
 void EndFtp(HalvrenWindow& w, BMessage*) {
   if (DirPane* pane = w.GetFocusedPane()) pane->Disconnect();
 }
@@ -113,13 +117,16 @@ void ShowTree(HalvrenWindow& w, BMessage*) {
 void HideTree(HalvrenWindow& w, BMessage*) {
   if (DirPane* pane = w.GetFocusedPane()) pane->UnDoTree();
 }
-void ShowPreferences(HalvrenWindow& w, BMessage*) { new OptionsWindow(w.Bounds(), &w); }  // it shows itself
+void ShowPreferences(HalvrenWindow& w, BMessage*) {
+  new OptionsWindow(w.Bounds(), &w);
+}  // it shows itself
 void ZoomWindow(HalvrenWindow& w, BMessage*) { w.Zoom(); }
 void OpenFileBrowser(HalvrenWindow& w, BMessage*) { w.OpenTracker(); }
 // MSG_OPEN_TERMINAL opens at the pane's folder, MSG_OPEN_TERMINAL_AT at
 // its marked or selected row.
 void OpenTerminalHere(HalvrenWindow& w, BMessage* message) {
-  if (DirPane* pane = w.GetFocusedPane()) OpenTerminal(pane->list, message->what == MSG_OPEN_TERMINAL_AT);
+  if (DirPane* pane = w.GetFocusedPane())
+    OpenTerminal(pane->list, message->what == MSG_OPEN_TERMINAL_AT);
 }
 // The codes MSG_FOCUS_PANE + n: the list of pane n, when there is one.
 void FocusPane(HalvrenWindow& w, BMessage* message) {
@@ -160,7 +167,9 @@ void ShowQueryResults(HalvrenWindow& w, BMessage* message) {
 }
 void ReadPreferences(HalvrenWindow& w, BMessage*) { w.GetPreferences(); }
 void HandToNextPane(HalvrenWindow& w, BMessage* message) { w.DoDrag(message); }
-void ShowPermissions(HalvrenWindow& w, BMessage*) { new PermissionsWin(w.Frame(), &w); }  // it shows itself
+void ShowPermissions(HalvrenWindow& w, BMessage*) {
+  new PermissionsWin(w.Frame(), &w);
+}  // it shows itself
 void StartFtpSession(HalvrenWindow& w, BMessage* message) {
   const char* name = nullptr;
   DirPane* pane = w.GetFocusedPane();
@@ -218,8 +227,8 @@ const MessageCommand kMessageCommands[] = {
 
 }  // namespace
 
-const char* const kMenuTitles[] = {"File", "Navigation", "View", "Applications",
-                                   "Windows", "Help", "Add-Ons"};
+const char* const kMenuTitles[] = {"File",    "Navigation", "View",   "Applications",
+                                   "Windows", "Help",       "Add-Ons"};
 const int kMenuCount = sizeof kMenuTitles / sizeof kMenuTitles[0];
 // The last menu lists the Tracker add-ons found when the window is made.
 const int kAddOnsMenu = kMenuCount - 1;
@@ -291,7 +300,8 @@ void HalvrenWindow::CreateMenus() {
   menuBar = new BMenuBar(BRect(0, 0, Bounds().Width(), 0), "MenuBar",
                          B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
   std::vector<BMenu*> menus;
-  for (int m = 0; m < kMenuCount; m++) menus.push_back(new BMenu(kMenuTitles[m], B_ITEMS_IN_COLUMN));
+  for (int m = 0; m < kMenuCount; m++)
+    menus.push_back(new BMenu(kMenuTitles[m], B_ITEMS_IN_COLUMN));
   for (int i = 0; i < kMenuEntryCount; i++) {
     const MenuEntry& entry = kMenuEntries[i];
     if (strcmp(entry.label, "-") == 0) {
@@ -453,8 +463,7 @@ void HalvrenWindow::SaveSettings() {
     Write(key + "_Mode", Number(list->GetSortMode()));
     Write(key + "_Type", panes[i]->tree != nullptr ? "1" : "0");
   }
-  for (int c = 1; c <= 4; c++)
-    Write("Column" + Number(c), Number(panes[0]->list->ColumnWidth(c)));
+  for (int c = 1; c <= 4; c++) Write("Column" + Number(c), Number(panes[0]->list->ColumnWidth(c)));
 }
 
 void HalvrenWindow::RemoveFocusedPane() {
@@ -528,15 +537,15 @@ void HalvrenWindow::EmptyTrash() {
   std::string text = "These items could not be deleted from the Trash:";
   const size_t shown = std::min<size_t>(failed.size(), 20);
   for (size_t i = 0; i < shown; i++) text += "\n\t" + failed[i];
-  if (failed.size() > shown) text += "\n\t... and " + Number((int)(failed.size() - shown)) + " more";
+  if (failed.size() > shown)
+    text += "\n\t... and " + Number((int)(failed.size() - shown)) + " more";
   if (failed.empty()) text = "The Trash could not be emptied.";
   fm::MsgBox(text.c_str(), B_STOP_ALERT);
 }
 
 void HalvrenWindow::DoDrag(BMessage* message) {
   const char* dragging = nullptr;
-  if (message->FindString("Dragging", &dragging) != B_OK || strcmp(dragging, "false") != 0)
-    return;
+  if (message->FindString("Dragging", &dragging) != B_OK || strcmp(dragging, "false") != 0) return;
   DirPane* next = NeighbourPane(GetFocusedPane(), 1);
   if (next != nullptr) next->list->MessageReceived(message);
 }

@@ -21,12 +21,17 @@
 #include "Messages.h"
 #include "Settings.h"
 
-const char* const kPreferenceKeys[22] = {
-    "DateFormat", "bCaseSensitiveSort", "ShowProgressBar", "ShowHeader", "ShowFooter",
-    "bgRed",      "bgBlue",             "bgGreen",         "bgAlpha",    "bAlternateColors",
-    "txtRed",     "txtBlue",            "txtGreen",        "txtAlpha",   "seltxtRed",
-    "seltxtBlue", "seltxtGreen",        "seltxtAlpha",     "sbRed",      "sbBlue",
-    "sbGreen",    "sbAlpha"};
+const char* const kPreferenceKeys[22] = {"DateFormat",      "bCaseSensitiveSort",
+                                         "ShowProgressBar", "ShowHeader",
+                                         "ShowFooter",      "bgRed",
+                                         "bgBlue",          "bgGreen",
+                                         "bgAlpha",         "bAlternateColors",
+                                         "txtRed",          "txtBlue",
+                                         "txtGreen",        "txtAlpha",
+                                         "seltxtRed",       "seltxtBlue",
+                                         "seltxtGreen",     "seltxtAlpha",
+                                         "sbRed",           "sbBlue",
+                                         "sbGreen",         "sbAlpha"};
 
 const char* const kDateFormats[3] = {"%D %R", "%D %T", "%a %b %d %x %Y"};
 
@@ -56,9 +61,9 @@ GeneralOptionsView::GeneralOptionsView(BRect frame, const char* dateFormat)
     menu->AddItem(item);
     if (strcmp(format, dateFormat) == 0) item->SetMarked(true);
   }
-  BMenuField* field = new BMenuField(BRect(P.left, P.top + 22, 300, 42), "DateFormat",
-                                     "Select Date Fomat", menu, B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                                     B_WILL_DRAW | B_NAVIGABLE);
+  BMenuField* field =
+      new BMenuField(BRect(P.left, P.top + 22, 300, 42), "DateFormat", "Select Date Fomat", menu,
+                     B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
   field->SetDivider(100);
   AddChild(field);
   struct {
@@ -73,9 +78,9 @@ GeneralOptionsView::GeneralOptionsView(BRect frame, const char* dateFormat)
       {&showFooter, "ShowFooter", "Show Footer?", P.top + 122, 142},
   };
   for (const auto& each : boxes) {
-    *each.box = new BCheckBox(BRect(P.left, each.top, P.right - 10, each.bottom), each.name,
-                              each.label, nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                              B_WILL_DRAW | B_NAVIGABLE);
+    *each.box =
+        new BCheckBox(BRect(P.left, each.top, P.right - 10, each.bottom), each.name, each.label,
+                      nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
     AddChild(*each.box);
     (*each.box)->ResizeToPreferred();
   }
@@ -113,9 +118,8 @@ AppearanceOptionsView::AppearanceOptionsView(BRect frame)
     AddChild(swatches[i]);
     if (i == 0) {
       alternateColors = new BCheckBox(BRect(first.right + 5, 80, P.right - 10, 100),
-                                      "chAlternateColors", "Alternate Backgrounnd Colors?",
-                                      nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                                      B_WILL_DRAW | B_NAVIGABLE);
+                                      "chAlternateColors", "Alternate Backgrounnd Colors?", nullptr,
+                                      B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
       AddChild(alternateColors);
       alternateColors->ResizeToPreferred();
     }
@@ -134,21 +138,20 @@ AdvancedOptionsView::~AdvancedOptionsView() = default;
 OptionsWindow::OptionsWindow(BRect frame, BWindow* target)
     : BWindow(BRect(frame.left + frame.Width() / 2 - 220, frame.top + frame.Height() / 2 - 106,
                     frame.left + frame.Width() / 2 + 220, frame.top + frame.Height() / 2 + 106),
-              "Zubrant Preferences Dialog", B_FLOATING_WINDOW,
-              B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+              "Zubrant Preferences Dialog", B_FLOATING_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
       notifier(new BMessage(MSG_PREFS_CHANGED), target) {
   Lock();
   GetOptions();
-  BView* container = new BView(BRect(0, 0, 440, 212), "QueryContainer", B_FOLLOW_ALL_SIDES,
-                               B_WILL_DRAW);
+  BView* container =
+      new BView(BRect(0, 0, 440, 212), "QueryContainer", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
   container->SetViewColor(kPanel);
   AddChild(container);
 
   BRect tabs = Bounds().InsetByCopy(5, 5);
   tabs.right -= 100;
-  tabView = new BTabView(tabs, "tab_view", B_WIDTH_AS_USUAL, B_FOLLOW_ALL_SIDES,
-                         B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP |
-                             B_FRAME_EVENTS | B_NAVIGABLE);
+  tabView = new BTabView(
+      tabs, "tab_view", B_WIDTH_AS_USUAL, B_FOLLOW_ALL_SIDES,
+      B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE);
   tabView->SetViewColor(kPanel);
   BRect page = tabView->Bounds().InsetByCopy(5, 5);
   page.bottom -= tabView->TabHeight();
@@ -178,9 +181,9 @@ OptionsWindow::OptionsWindow(BRect frame, BWindow* target)
 
   const BRect B = Bounds().InsetByCopy(5, 5);
   const float h = tabView->TabHeight();
-  BButton* ok = new BButton(BRect(B.right - 90, B.top + h, B.right, B.top + h + 20),
-                            "SaveOptions", "OK", new BMessage(MSG_OPTIONS_OK),
-                            B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+  BButton* ok = new BButton(BRect(B.right - 90, B.top + h, B.right, B.top + h + 20), "SaveOptions",
+                            "OK", new BMessage(MSG_OPTIONS_OK), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                            B_WILL_DRAW | B_NAVIGABLE);
   container->AddChild(ok);
   ok->MakeDefault(true);
   container->AddChild(new BButton(BRect(B.right - 90, B.top + h + 30, B.right, B.top + h + 50),

@@ -35,7 +35,7 @@ extern const char* const kDateFormats[3];
 // The "General" page: the date-format menu (its item of `dateFormat`
 // marked; a format of none of them marks none) and four check boxes.
 class GeneralOptionsView : public BView {
-public:
+ public:
   GeneralOptionsView(BRect frame, const char* dateFormat);
   ~GeneralOptionsView() override;
 
@@ -49,7 +49,7 @@ public:
 // four radio buttons choosing the colour being edited and a swatch of each
 // colour, in the order background, text, selected text, selection bar.
 class AppearanceOptionsView : public BView {
-public:
+ public:
   explicit AppearanceOptionsView(BRect frame);
   ~AppearanceOptionsView() override;
 
@@ -61,13 +61,13 @@ public:
 
 // A page with no children; the window builds one and shows it nowhere.
 class AdvancedOptionsView : public BView {
-public:
+ public:
   explicit AdvancedOptionsView(BRect frame);
   ~AdvancedOptionsView() override;
 };
 
 class OptionsWindow : public BWindow {
-public:
+ public:
   // Centred on `frame`; notifications go to `target`. Shows itself.
   OptionsWindow(BRect frame, BWindow* target);
   ~OptionsWindow() override;
@@ -92,12 +92,12 @@ public:
   AppearanceOptionsView* appearance = nullptr;
   AdvancedOptionsView* advanced = nullptr;
 
-private:
+ private:
   // Where each key of kPreferenceKeys lives in the options.
   struct Slot {
-    char* text;        // DateFormat
-    bool* flag;        // the flags
-    uint8* channel;    // the colour channels
+    char* text;      // DateFormat
+    bool* flag;      // the flags
+    uint8* channel;  // the colour channels
     const char* fallback;
   };
   void Slots(Slot slots[22]);

@@ -29,12 +29,11 @@ PermissionsWin::PermissionsWin(BRect frame, BWindow* target)
               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
       target(target) {
   Lock();
-  BView* container =
-      new BView(BRect(0, 0, 310, 212), "FtpConContainer", B_FOLLOW_ALL_SIDES, 0);
+  BView* container = new BView(BRect(0, 0, 310, 212), "FtpConContainer", B_FOLLOW_ALL_SIDES, 0);
   container->SetViewColor(216, 216, 216, 255);
   AddChild(container);
-  container->AddChild(new BButton(BRect(210, 145, 300, 165), "bOK", "OK",
-                                  new BMessage(MSG_PERMISSIONS_OK)));
+  container->AddChild(
+      new BButton(BRect(210, 145, 300, 165), "bOK", "OK", new BMessage(MSG_PERMISSIONS_OK)));
   container->AddChild(new BButton(BRect(210, 170, 300, 190), "bCancel", "Cancel",
                                   new BMessage(MSG_PERMISSIONS_CANCEL)));
   struct {

@@ -14,7 +14,7 @@
 class BCheckBox;
 
 class PermissionsWin : public BWindow {
-public:
+ public:
   // Centred on `frame` (the opener's Frame()); reports go to `target`.
   PermissionsWin(BRect frame, BWindow* target);
   ~PermissionsWin() override;
@@ -26,7 +26,7 @@ public:
   // "rw-r--r--": the list rows' permission text of `mode`.
   static std::string GetStrPermissions(unsigned int mode);
 
-private:
+ private:
   BWindow* target;
   BCheckBox* boxes[9];
 };

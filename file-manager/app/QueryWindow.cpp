@@ -112,12 +112,14 @@ int64 Years(long long n) {
 }  // namespace
 
 GeneralView::GeneralView(BRect f) : BView(f, "foo", B_FOLLOW_ALL_SIDES, 0) {
-  BMenuField* name = new BMenuField(
-      BRect(f.left, f.top, f.left + 100, f.top + 20), "Name", "Name",
-      RadioMenu("Name",
-                {{"contains", MSG_NAME_CONTAINS}, {"is not", MSG_NAME_IS_NOT}, {"is", MSG_NAME_IS},
-                 {"starts with", MSG_NAME_STARTS_WITH}, {"ends with", MSG_NAME_ENDS_WITH}},
-                MSG_NAME_CONTAINS));
+  BMenuField* name = new BMenuField(BRect(f.left, f.top, f.left + 100, f.top + 20), "Name", "Name",
+                                    RadioMenu("Name",
+                                              {{"contains", MSG_NAME_CONTAINS},
+                                               {"is not", MSG_NAME_IS_NOT},
+                                               {"is", MSG_NAME_IS},
+                                               {"starts with", MSG_NAME_STARTS_WITH},
+                                               {"ends with", MSG_NAME_ENDS_WITH}},
+                                              MSG_NAME_CONTAINS));
   name->SetDivider(be_bold_font->StringWidth("Name"));
   AddChild(name);
   nameText = Field(BRect(100, f.top, f.right - 10, 20), "Text1");
@@ -141,8 +143,8 @@ GeneralView::GeneralView(BRect f) : BView(f, "foo", B_FOLLOW_ALL_SIDES, 0) {
     message->AddInt32("Volumes", volume.Device());
     volumes->AddItem(new BMenuItem(label, message));
   }
-  BMenuField* volumeField = new BMenuField(BRect(f.left, f.top + 22, 300, 42), "Volumes",
-                                           "Select Volume(s)", volumes);
+  BMenuField* volumeField =
+      new BMenuField(BRect(f.left, f.top + 22, 300, 42), "Volumes", "Select Volume(s)", volumes);
   volumeField->SetDivider(100);
   AddChild(volumeField);
 
@@ -197,12 +199,13 @@ AdvancedView::AdvancedView(BRect f) : BView(f, "foo", B_FOLLOW_ALL_SIDES, 0) {
                             new BMessage(MSG_DATE_CHECK), true);
   AddChild(notOlderThanCheck);
   AddChild(ageText = Field(BRect(100, top, 180, bottom), "TextControl"));
-  BMenuField* units = new BMenuField(
-      BRect(190, top, 340, bottom), "Units", "",
-      RadioMenu("Units",
-                {{"Hours", MSG_AGE_HOURS}, {"Days", MSG_AGE_DAYS}, {"Weeks", MSG_AGE_WEEKS},
-                 {"Years", MSG_AGE_YEARS}},
-                MSG_AGE_DAYS));
+  BMenuField* units = new BMenuField(BRect(190, top, 340, bottom), "Units", "",
+                                     RadioMenu("Units",
+                                               {{"Hours", MSG_AGE_HOURS},
+                                                {"Days", MSG_AGE_DAYS},
+                                                {"Weeks", MSG_AGE_WEEKS},
+                                                {"Years", MSG_AGE_YEARS}},
+                                               MSG_AGE_DAYS));
   units->SetDivider(be_bold_font->StringWidth(""));
   AddChild(units);
 
@@ -218,12 +221,13 @@ AdvancedView::AdvancedView(BRect f) : BView(f, "foo", B_FOLLOW_ALL_SIDES, 0) {
   AddChild(operators);
   BRect sizeFrame = operators->Frame();
   AddChild(fileSizeText = Field(BRect(100, sizeFrame.top, 180, sizeFrame.bottom), "FileSize"));
-  BMenuField* sizeUnits = new BMenuField(
-      BRect(190, sizeFrame.top, 290, sizeFrame.bottom), "FileSizeUnits", "",
-      RadioMenu("Units",
-                {{"Bytes", MSG_UNIT_BYTES}, {"Kilobytes", MSG_UNIT_KILOBYTES},
-                 {"Megabytes", MSG_UNIT_MEGABYTES}},
-                MSG_UNIT_KILOBYTES));
+  BMenuField* sizeUnits =
+      new BMenuField(BRect(190, sizeFrame.top, 290, sizeFrame.bottom), "FileSizeUnits", "",
+                     RadioMenu("Units",
+                               {{"Bytes", MSG_UNIT_BYTES},
+                                {"Kilobytes", MSG_UNIT_KILOBYTES},
+                                {"Megabytes", MSG_UNIT_MEGABYTES}},
+                               MSG_UNIT_KILOBYTES));
   sizeUnits->SetDivider(0);
   AddChild(sizeUnits);
 }
@@ -312,8 +316,7 @@ void QueryWindow::MessageReceived(BMessage* message) {
       GetResults();
       break;
     case MSG_QUERY_HELP:
-      fm::MsgBox("Sorry no Query Help is available at this time.\nMaybe Someday...",
-                 B_INFO_ALERT);
+      fm::MsgBox("Sorry no Query Help is available at this time.\nMaybe Someday...", B_INFO_ALERT);
       break;
     case MSG_AGE_HOURS:
     case MSG_AGE_DAYS:
@@ -454,8 +457,7 @@ void QueryWindow::GetResults() {
 
   // A refused date range is no criterion, whatever else was entered.
   char predicate[1024];
-  if (dateRefused || !haveCriteria ||
-      query.GetPredicate(predicate, sizeof(predicate)) != B_OK) {
+  if (dateRefused || !haveCriteria || query.GetPredicate(predicate, sizeof(predicate)) != B_OK) {
     fm::MsgBox("No Criteria Entered, Or Invalid Criteria\nPleaes Modify Query", B_INFO_ALERT);
     return;
   }
@@ -476,8 +478,8 @@ void QueryWindow::GetResults() {
     while (query.GetNextEntry(&entry, false) == B_OK) {
       BPath path;
       entry_ref ref;
-      if (entry.InitCheck() != B_OK || entry.GetPath(&path) != B_OK ||
-          path.InitCheck() != B_OK || entry.GetRef(&ref) != B_OK)
+      if (entry.InitCheck() != B_OK || entry.GetPath(&path) != B_OK || path.InitCheck() != B_OK ||
+          entry.GetRef(&ref) != B_OK)
         continue;
       if (scan) {
         // Folders, links and other non-files hold no text: passed over.

@@ -24,7 +24,7 @@ class BTabView;
 class BTextControl;
 
 class GeneralView : public BView {
-public:
+ public:
   explicit GeneralView(BRect frame);
   ~GeneralView() override;
 
@@ -38,7 +38,7 @@ public:
 };
 
 class AdvancedView : public BView {
-public:
+ public:
   explicit AdvancedView(BRect frame);
   ~AdvancedView() override;
 
@@ -57,13 +57,13 @@ public:
 };
 
 class LoadSaveView : public BView {
-public:
+ public:
   explicit LoadSaveView(BRect frame);
   ~LoadSaveView() override;
 };
 
 class QueryWindow : public BWindow {
-public:
+ public:
   // Centred on `frame` (the opener's bounds); results go to `target`.
   QueryWindow(BRect frame, BWindow* target);
   ~QueryWindow() override;
@@ -79,7 +79,7 @@ public:
   // -1 the file could not be read.
   static int FileHoldsText(const char* path, const std::string& text);
 
-private:
+ private:
   void GetResults();
 
   BMessage* resultsMessage;

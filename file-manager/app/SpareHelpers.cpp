@@ -74,9 +74,7 @@ void FreeTokens(char*** tokens, int count) {
   *tokens = nullptr;
 }
 
-bool InStr(const char* part, const char* text, bool) {
-  return strstr(text, part) != nullptr;
-}
+bool InStr(const char* part, const char* text, bool) { return strstr(text, part) != nullptr; }
 
 namespace sizelister {
 
@@ -111,9 +109,7 @@ FolderEntry* ReadFolder(Folder* folder) {
   return nullptr;
 }
 
-void CloseFolder(Folder* folder) {
-  delete folder;
-}
+void CloseFolder(Folder* folder) { delete folder; }
 
 void WalkFolder(const char* dir, const std::function<void(const char*)>& function, FILE* errors) {
   Folder* folder = OpenFolder(dir);
@@ -136,7 +132,8 @@ void ListSize(const char* name, FILE* output, FILE* errors) {
     return;
   }
   if (S_ISDIR(info.st_mode))
-    WalkFolder(name, [output, errors](const char* path) { ListSize(path, output, errors); }, errors);
+    WalkFolder(
+        name, [output, errors](const char* path) { ListSize(path, output, errors); }, errors);
   fprintf(output, "% 8ld %s\n", static_cast<long>(info.st_size), name);
 }
 

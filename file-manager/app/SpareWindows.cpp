@@ -76,8 +76,8 @@ FTPStatus::FTPStatus(BRect frame, BWindow*)
   const BRect text(0, 0, 186, 100);
   statusView = new BTextView(text, "StatusWindow", text, B_FOLLOW_ALL, B_WILL_DRAW);
   statusView->SetWordWrap(true);
-  scrollView = new BScrollView("ScrollContainer", statusView, B_FOLLOW_ALL, 0, false, true,
-                               B_FANCY_BORDER);
+  scrollView =
+      new BScrollView("ScrollContainer", statusView, B_FOLLOW_ALL, 0, false, true, B_FANCY_BORDER);
   AddChild(scrollView);
   Show();
   if (Lock()) {
@@ -114,13 +114,9 @@ ModalDlg::ModalDlg()
          screen.top + std::floor((screen.Height() - frame.Height()) * 0.5f));
 }
 
-ModalDlg::~ModalDlg() {
-  delete_sem(fSemaphore);
-}
+ModalDlg::~ModalDlg() { delete_sem(fSemaphore); }
 
-bool ModalDlg::ValidateData() {
-  return true;
-}
+bool ModalDlg::ValidateData() { return true; }
 
 uint32 ModalDlg::DoModal() {
   Show();
@@ -189,8 +185,9 @@ bool mdlGetTextDlg::ValidateData() {
 GetTextWin::GetTextWin(BRect frame, const char* title, BHandler* target, const char* label,
                        const char* text, int code, const char* button1, const char* button2,
                        const char* button3)
-    : BWindow(BRect(0, 0, 279, 79).OffsetToCopy(frame.left + (frame.Width() - 280) / 2,
-                                                 frame.top + (frame.Height() - 80) / 2),
+    : BWindow(BRect(0, 0, 279, 79)
+                  .OffsetToCopy(frame.left + (frame.Width() - 280) / 2,
+                                frame.top + (frame.Height() - 80) / 2),
               title, B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
       buttons{nullptr, nullptr, nullptr},
       fTitle(std::string(title).substr(0, 255)),
@@ -210,8 +207,8 @@ GetTextWin::GetTextWin(BRect frame, const char* title, BHandler* target, const c
   const float left = (width - labelWidth) / 2;
   labelView = new BStringView(BRect(left, 0, left + labelWidth, 20), "Label1", label);
   AddChild(labelView);
-  textField = new BTextControl(BRect(left, 22, left + labelWidth, 42), "Text1", nullptr, text,
-                               nullptr);
+  textField =
+      new BTextControl(BRect(left, 22, left + labelWidth, 42), "Text1", nullptr, text, nullptr);
   AddChild(textField);
   const float gap = ((width - count * widest) - 48) / (count + 1);
   const float lefts[3] = {gap, 2 * gap + widest + 16, 2 * widest + 3 * gap + 32};

@@ -108,9 +108,8 @@ class mdlGetTextDlg : public ModalDlg {
 // with the target's looper locked, and closes the window.
 class GetTextWin : public BWindow {
  public:
-  GetTextWin(BRect frame, const char* title, BHandler* target, const char* label,
-             const char* text, int code, const char* button1, const char* button2,
-             const char* button3);
+  GetTextWin(BRect frame, const char* title, BHandler* target, const char* label, const char* text,
+             int code, const char* button1, const char* button2, const char* button3);
   ~GetTextWin() override;
   void MessageReceived(BMessage* message) override;
   void WindowActivated(bool active) override;

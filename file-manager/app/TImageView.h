@@ -19,7 +19,7 @@ class BBitmap;
 const uint64 kLargestViewedPixels = uint64(1) << 26;
 
 class TImageView : public BView {
-public:
+ public:
   enum { kFixedScale = 0, kStretch = 1, kFitScreen = 2 };
 
   // Decodes `path` and applies SetImageScale(scale, mode); "Image load
@@ -43,7 +43,7 @@ public:
   float Scale() const { return scale; }
   int32 ScaleMode() const { return scale_mode; }
 
-private:
+ private:
   // The bitmap's right and bottom edge coordinates, each at least 1: the
   // divisors of the fit and stretch rules.
   float DivisorX() const;

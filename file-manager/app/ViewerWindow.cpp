@@ -36,8 +36,8 @@ const uint32 MSG_WRAP = 'wrap';
 const uint32 MSG_EDGE = 'edge';
 
 void ErrorAlert(const char* text) {
-  BAlert* alert = new BAlert("Error!", text, "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL,
-                             B_INFO_ALERT);
+  BAlert* alert =
+      new BAlert("Error!", text, "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
   alert->Go();
 }
 
@@ -188,8 +188,8 @@ int ViewerWindow::AddText(BRect rect) {
     if (width > textWidth) textWidth = width;
   }
   textView->SetTextRect(BRect(0, 0, textWidth, 0));
-  AddChild(new BScrollView("TextScroll", textView, B_FOLLOW_ALL_SIDES, 0, true, true,
-                           B_FANCY_BORDER));
+  AddChild(
+      new BScrollView("TextScroll", textView, B_FOLLOW_ALL_SIDES, 0, true, true, B_FANCY_BORDER));
   float width = textWidth + 14;
   float height = textView->TextHeight(0, lines > 0 ? lines - 1 : 0) + 14;
   const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
@@ -202,8 +202,8 @@ int ViewerWindow::AddText(BRect rect) {
 int ViewerWindow::AddImage(BRect rect) {
   const BRect frame(rect.left, rect.top, rect.right - 14, rect.bottom - 14);
   imageView = new TImageView(frame, shownPath.Path(), 0.0f, TImageView::kFixedScale);
-  AddChild(new BScrollView("Image Veiwer", imageView, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, true,
-                           true, B_FANCY_BORDER));
+  AddChild(new BScrollView("Image Veiwer", imageView, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, true, true,
+                           B_FANCY_BORDER));
   RedoSizes();
   return 0;
 }

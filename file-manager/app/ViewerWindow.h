@@ -31,7 +31,7 @@ const off_t kLargestViewedText = off_t(16) << 20;
 extern const char* const kTextCutNote;
 
 class ViewerWindow : public BWindow {
-public:
+ public:
   enum { kNoFile = 0, kText = 1, kImage = 2, kOtherType = 3, kUnreadable = -1 };
 
   // Builds the window on `path`; the caller shows it.

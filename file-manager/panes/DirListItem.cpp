@@ -92,8 +92,8 @@ DirListItem::DirListItem(BEntry* entry, rgb_color back, bool isParent, int mode,
 }
 
 DirListItem::DirListItem(const char* name, const char* sizeText, const char* dateText,
-                         const char* permissions, rgb_color back, rgb_color text,
-                         rgb_color selText, rgb_color selBack)
+                         const char* permissions, rgb_color back, rgb_color text, rgb_color selText,
+                         rgb_color selBack)
     : CLVListItem(0, true, true, 20),
       backColor(back),
       selBackColor(selBack),

@@ -29,9 +29,8 @@ class DirListItem : public CLVListItem {
               rgb_color text, rgb_color selText, rgb_color selBack,
               const node_ref* folder = nullptr);
   // An FTP row from the four texts of one listing line.
-  DirListItem(const char* name, const char* sizeText, const char* dateText,
-              const char* permissions, rgb_color back, rgb_color text, rgb_color selText,
-              rgb_color selBack);
+  DirListItem(const char* name, const char* sizeText, const char* dateText, const char* permissions,
+              rgb_color back, rgb_color text, rgb_color selText, rgb_color selBack);
   // The parent row of an FTP listing.
   DirListItem(rgb_color back, rgb_color text, rgb_color selText, rgb_color selBack);
   ~DirListItem() override;

@@ -84,8 +84,8 @@ DirPane::DirPane(BRect frame, const char* path, const char* name, const char* nu
   showHeader = true;
   showFooter = true;
   std::string headerName = std::string(name ? name : "") + "str";
-  header = new ZrHeader(BRect(0, 0, w - 1, 25), path ? path : "/", headerName.c_str(),
-                        focusColor, B_FOLLOW_LEFT | B_FOLLOW_TOP);
+  header = new ZrHeader(BRect(0, 0, w - 1, 25), path ? path : "/", headerName.c_str(), focusColor,
+                        B_FOLLOW_LEFT | B_FOLLOW_TOP);
   list = new DirView(BRect(0, 23, w - 15, h - 39), &listContainer, path, number, this);
   footer = new ZorbFtr(BRect(0, h - 23, w - 1, h - 25));
   AddChild(header);
@@ -242,9 +242,9 @@ bool DirPane::DoFtp(const char* sessionFile) {
   AddChild(disconnectButton);
   if (!showHeader) disconnectButton->Hide();
   disconnectButton->SetTarget(this);
-  statusView = new BTextView(BRect(0, 0, w - 14, kStatusHeight - 2 * kStatusBorder),
-                             "StatusWindow", BRect(2, 0, w - 16, kStatusHeight),
-                             B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+  statusView =
+      new BTextView(BRect(0, 0, w - 14, kStatusHeight - 2 * kStatusBorder), "StatusWindow",
+                    BRect(2, 0, w - 16, kStatusHeight), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
   statusView->SetWordWrap(true);
   statusView->MakeEditable(false);
   statusScroll = new BScrollView("ScrollContainer", statusView, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0,

@@ -69,8 +69,8 @@ DirView::DirView(BRect frame, CLVContainerView** container, const char* initialP
   path = initialPath != nullptr ? initialPath : "/";
   // Native, like every path the list holds.
   homePath = platform::map_path("/boot/home");
-  AddColumn(new CLVColumn(label != nullptr ? label : "", 20,
-                          CLV_NOT_MOVABLE | CLV_NOT_RESIZABLE, 20));
+  AddColumn(
+      new CLVColumn(label != nullptr ? label : "", 20, CLV_NOT_MOVABLE | CLV_NOT_RESIZABLE, 20));
   AddColumn(new CLVColumn("Name", 108, CLV_SORT_KEYABLE, 20));
   AddColumn(new CLVColumn("Size", 70, CLV_SORT_KEYABLE, 20));
   AddColumn(new CLVColumn("Date", 145, CLV_SORT_KEYABLE, 20));
@@ -177,8 +177,7 @@ void DirView::GetPreferences() {
 
 // ---- listing ----
 
-DirListItem* DirView::_NewRow(BEntry* entry, bool isParent, int rowMode,
-                              const node_ref* folder) {
+DirListItem* DirView::_NewRow(BEntry* entry, bool isParent, int rowMode, const node_ref* folder) {
   DirListItem* row = new DirListItem(entry, ViewColor(), isParent, rowMode, dateFormat.c_str(),
                                      textColor, selTextColor, selBackColor, folder);
   _Index(row);
@@ -345,10 +344,9 @@ bool DirView::CheckError(status_t status, const char* folderPath) {
       default:
         // Every other failure (a folder that may not be read ...) is shown
         // too, so such a folder never just looks empty.
-        text = folderPath != nullptr
-                   ? std::string("The directory, ") + folderPath + ", cannot be read: " +
-                         status_text(status) + "."
-                   : std::string(status_text(status)) + ".";
+        text = folderPath != nullptr ? std::string("The directory, ") + folderPath +
+                                           ", cannot be read: " + status_text(status) + "."
+                                     : std::string(status_text(status)) + ".";
         break;
     }
     fm::MsgBox(text.c_str(), B_INFO_ALERT);
@@ -363,9 +361,9 @@ void DirView::SetPath(const char* newPath) {
   // Another folder ends an FTP session, so the user is asked first; the pane
   // disconnects (and drops its FTP layout) before the new folder is listed.
   if (mode == MODE_FTP) {
-    BAlert* alert = new BAlert("Sir?", "Do you really want to disconnect from the ftp server?",
-                               "Cancel", "Disconnect", nullptr, B_WIDTH_FROM_LABEL,
-                               B_WARNING_ALERT);
+    BAlert* alert =
+        new BAlert("Sir?", "Do you really want to disconnect from the ftp server?", "Cancel",
+                   "Disconnect", nullptr, B_WIDTH_FROM_LABEL, B_WARNING_ALERT);
     if (alert->Go() != 1) return;
     NotifyParent(MSG_FTP_DISCONNECT);
   }

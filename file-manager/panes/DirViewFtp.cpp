@@ -46,13 +46,13 @@ FtpLinkMaker& Maker() {
 
 // A name that stays in the current remote folder.
 bool PlainName(const char* name) {
-  return name != nullptr && name[0] != '\0' && strcmp(name, ".") != 0 &&
-         strcmp(name, "..") != 0 && strpbrk(name, "/\r\n") == nullptr;
+  return name != nullptr && name[0] != '\0' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0 &&
+         strpbrk(name, "/\r\n") == nullptr;
 }
 
 void ConnectAlert(const char* text) {
-  BAlert* alert = new BAlert("Connect Failed", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
-                             B_INFO_ALERT);
+  BAlert* alert =
+      new BAlert("Connect Failed", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
   alert->Go();
 }
 

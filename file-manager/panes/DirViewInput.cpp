@@ -112,8 +112,7 @@ void DirView::_TypeAhead(char typed) {
   const int c = tolower((uint8)typed);
   const int32 selected = CurrentSelection(0);
   int32 start = 0;
-  if (selected >= 0 && selected < count - 1 &&
-      tolower((uint8)RowAt(selected)->name[0]) == c)
+  if (selected >= 0 && selected < count - 1 && tolower((uint8)RowAt(selected)->name[0]) == c)
     start = selected + 1;
   for (int32 k = 0; k <= count; k++) {
     const int32 i = (start + k) % count;

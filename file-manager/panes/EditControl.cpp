@@ -19,8 +19,8 @@
 
 EditControl::EditControl(BRect frame, int32 row_, const char* text, BHandler* target_,
                          uint32 acceptCode_, uint32 cancelCode_)
-    : BTextView(frame, "rename", BRect(1, 1, frame.Width() - 2, frame.Height() - 2),
-                B_FOLLOW_ALL, B_WILL_DRAW),
+    : BTextView(frame, "rename", BRect(1, 1, frame.Width() - 2, frame.Height() - 2), B_FOLLOW_ALL,
+                B_WILL_DRAW),
       oldName(text),
       target(target_),
       row(row_),
@@ -82,11 +82,11 @@ void DirView::Edit(int32 row) {
   int32 w = (int32)ColumnAt(1)->Width();
   BRect f = ItemFrame(row);
   BRect frame(f.left + 21, f.top + 3, f.left + w - 2, f.bottom - 4);
-  editControl = new EditControl(frame, row, item->name.c_str(), this, MSG_RENAME_DONE,
-                                MSG_RENAME_CANCEL);
+  editControl =
+      new EditControl(frame, row, item->name.c_str(), this, MSG_RENAME_DONE, MSG_RENAME_CANCEL);
   editControl->folder = watchedNode;
-  editContainer = new BScrollView("renamecontainer", editControl, B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                                  0, false, false, B_NO_BORDER);
+  editContainer = new BScrollView("renamecontainer", editControl, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0,
+                                  false, false, B_NO_BORDER);
   BWindow* window = Window();
   bool locked = window && window->Lock();
   AddChild(editContainer);
@@ -182,8 +182,7 @@ void DirView::DoNewFolder() {
     DoNodeMonitor(path.c_str());
     entry_ref ref;
     std::string full = path == "/" ? "/" + name : path + "/" + name;
-    if (get_ref_for_path(full.c_str(), &ref) == B_OK && BEntry(&ref).IsDirectory())
-      AddEntry(&ref);
+    if (get_ref_for_path(full.c_str(), &ref) == B_OK && BEntry(&ref).IsDirectory()) AddEntry(&ref);
   } else if (mode == MODE_FTP) {
     // Made and listed on the work thread; the row is edited once it is there.
     FtpMkDir(name.c_str(), true);

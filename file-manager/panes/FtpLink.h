@@ -53,8 +53,7 @@ class FtpLink {
   virtual void Stop() = 0;
 };
 
-typedef FtpLink* (*FtpLinkMaker)(unsigned int timeoutMs, FtpLinkCallback callback,
-                                 void* userData);
+typedef FtpLink* (*FtpLinkMaker)(unsigned int timeoutMs, FtpLinkCallback callback, void* userData);
 
 // Installs the maker (null removes it); thread-safe.
 void SetFtpLinkMaker(FtpLinkMaker maker);

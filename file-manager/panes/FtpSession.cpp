@@ -199,6 +199,7 @@ bool WriteFtpSession(const std::string& name, const FtpSessionFields& fields) {
   // Private before the keys go in; the safe save keeps the mode.
   if (chmod(path.c_str(), 0600) != 0) return false;
   std::vector<std::pair<std::string, std::string>> keys;
-  for (int i = 0; i < 6; i++) keys.emplace_back(kFtpSessionKeys[i], i == 3 ? pass : fields.values[i]);
+  for (int i = 0; i < 6; i++)
+    keys.emplace_back(kFtpSessionKeys[i], i == 3 ? pass : fields.values[i]);
   return SetProfileStrings(kSettingsFolder, keys, file.c_str());
 }

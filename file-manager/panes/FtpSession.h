@@ -19,7 +19,7 @@
 
 // The record a pane keeps for its FTP connection.
 struct FtpSessionRecord {
-  std::string name;      // the session file name without its last extension
+  std::string name;  // the session file name without its last extension
   std::string host;
   std::string user;
   std::string pass;      // in clear, in memory only

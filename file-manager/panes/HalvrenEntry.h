@@ -72,6 +72,6 @@ class HalvrenEntry : public BEntry {
   int32 fileCount;
 
  private:
-  CopyOutcome _CopyInto(const std::string& folder, const std::string& name,
-                        CopyProgress* window, OverWin* prompt, bool move);
+  CopyOutcome _CopyInto(const std::string& folder, const std::string& name, CopyProgress* window,
+                        OverWin* prompt, bool move);
 };

@@ -20,8 +20,8 @@ const char* const kSettingsFile = "Zubrant.pref";
 namespace {
 
 void ShowAlert(const char* text) {
-  BAlert* alert = new BAlert("Hey", text, "Oh well", nullptr, nullptr, B_WIDTH_AS_USUAL,
-                             B_INFO_ALERT);
+  BAlert* alert =
+      new BAlert("Hey", text, "Oh well", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
   alert->Go();
 }
 
@@ -118,8 +118,7 @@ size_t ReadLine(const std::string& content, size_t offset, std::string* line) {
   return end + 1 - offset;
 }
 
-bool FindValue(const std::string& content, const char* key, std::string* value,
-               size_t* lineStart) {
+bool FindValue(const std::string& content, const char* key, std::string* value, size_t* lineStart) {
   std::string line;
   size_t offset = 0;
   for (;;) {
@@ -134,8 +133,7 @@ bool FindValue(const std::string& content, const char* key, std::string* value,
   }
 }
 
-bool GetProfileString(const char* folder, const char* key, std::string* value,
-                      const char* file) {
+bool GetProfileString(const char* folder, const char* key, std::string* value, const char* file) {
   std::string path;
   if (!GetSettingFullPath(folder, file, &path) || !Exists(path)) return false;
   std::string content;
@@ -143,8 +141,7 @@ bool GetProfileString(const char* folder, const char* key, std::string* value,
   return FindValue(content, key, value);
 }
 
-bool SetProfileString(const char* folder, const char* key, const char* value,
-                      const char* file) {
+bool SetProfileString(const char* folder, const char* key, const char* value, const char* file) {
   return SetProfileStrings(folder, {{key, value}}, file);
 }
 

@@ -37,15 +37,13 @@ bool CreatePrefFile(const char* folder, const char* file);
 
 // The key's value: true with `value` set; false, `value` untouched, when
 // the file or the key is missing or the file cannot be read.
-bool GetProfileString(const char* folder, const char* key, std::string* value,
-                      const char* file);
+bool GetProfileString(const char* folder, const char* key, std::string* value, const char* file);
 // Stores key=value, making the folder and the file when needed. False,
 // with nothing changed, for a value holding CR or LF, a key that is empty
 // or holds "=", CR or LF, a file that cannot be made (after the alert
 // "Could not create the application preferences file.") or read, and a
 // failed write.
-bool SetProfileString(const char* folder, const char* key, const char* value,
-                      const char* file);
+bool SetProfileString(const char* folder, const char* key, const char* value, const char* file);
 // Stores every key=value of `keys` in one rewrite of the file, in order: all
 // of them or, as SetProfileString refuses or fails, none.
 bool SetProfileStrings(const char* folder,

@@ -33,10 +33,9 @@ uint8 ReadComponent(const char* key, int fallback) {
 
 rgb_color ReadColour(const char* prefix, int red, int green, int blue, int alpha) {
   const std::string p = prefix;
-  return make_color(ReadComponent((p + "Red").c_str(), red),
-                    ReadComponent((p + "Green").c_str(), green),
-                    ReadComponent((p + "Blue").c_str(), blue),
-                    ReadComponent((p + "Alpha").c_str(), alpha));
+  return make_color(
+      ReadComponent((p + "Red").c_str(), red), ReadComponent((p + "Green").c_str(), green),
+      ReadComponent((p + "Blue").c_str(), blue), ReadComponent((p + "Alpha").c_str(), alpha));
 }
 
 bool IsFolder(BEntry* entry) {
@@ -78,8 +77,8 @@ void ZrTreeListItem::Update(BView* owner, const BFont* font) {
   CLVListItem::Update(owner, font);
   font_height height;
   be_plain_font->GetHeight(&height);
-  textOffset = 0.5f * (Height() - (ceilf(height.ascent) + ceilf(height.descent))) +
-               ceilf(height.ascent);
+  textOffset =
+      0.5f * (Height() - (ceilf(height.ascent) + ceilf(height.descent))) + ceilf(height.ascent);
 }
 
 void ZrTreeListItem::DrawItemColumn(BView* owner, BRect frame, int32 column, bool complete) {
@@ -110,12 +109,10 @@ void ZrTreeListItem::DrawItemColumn(BView* owner, BRect frame, int32 column, boo
 
 ZrTree::ZrTree(BRect frame, BView* pane, CLVContainerView** container)
     : ColumnListView(frame, container, "treeview", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW,
-                     B_SINGLE_SELECTION_LIST, true, true, true, true, B_NO_BORDER,
-                     be_plain_font),
+                     B_SINGLE_SELECTION_LIST, true, true, true, true, B_NO_BORDER, be_plain_font),
       pane(pane) {
   GetPreferences();
-  AddColumn(new CLVColumn(nullptr, 20, CLV_EXPANDER | CLV_LOCK_AT_BEGINNING | CLV_NOT_MOVABLE,
-                          20));
+  AddColumn(new CLVColumn(nullptr, 20, CLV_EXPANDER | CLV_LOCK_AT_BEGINNING | CLV_NOT_MOVABLE, 20));
   AddColumn(new CLVColumn(nullptr, 1000, CLV_SORT_KEYABLE | CLV_NOT_MOVABLE, 50));
   SetFontSize(14);
 }
@@ -141,8 +138,8 @@ void ZrTree::GetPreferences() {
 }
 
 ZrTreeListItem* ZrTree::_NewRow(BEntry* entry, int level) {
-  return new ZrTreeListItem(entry, ViewColor(), textColor, selTextColor, selBackColor, level,
-                            false, false);
+  return new ZrTreeListItem(entry, ViewColor(), textColor, selTextColor, selBackColor, level, false,
+                            false);
 }
 
 void ZrTree::Populate(const char*) {

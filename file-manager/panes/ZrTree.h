@@ -23,9 +23,8 @@ class BBitmap;
 
 class ZrTreeListItem : public CLVListItem {
  public:
-  ZrTreeListItem(BEntry* entry, rgb_color backColor, rgb_color textColor,
-                 rgb_color selTextColor, rgb_color selBackColor, int level, bool superItem,
-                 bool expanded);
+  ZrTreeListItem(BEntry* entry, rgb_color backColor, rgb_color textColor, rgb_color selTextColor,
+                 rgb_color selBackColor, int level, bool superItem, bool expanded);
   ~ZrTreeListItem() override;
 
   void Update(BView* owner, const BFont* font) override;

@@ -162,9 +162,9 @@ VolumePair volumes_for(const std::string& sourcePath, const std::string& folder,
   pair.destinationDevice = destinationDevice;
   pair.asked = now;
   // A device below 0 is its own status.
-  pair.status = pair.sourceDevice < 0             ? pair.sourceDevice
-                : pair.destinationDevice < 0      ? pair.destinationDevice
-                : fs_stat_dev(pair.sourceDevice, &pair.source);
+  pair.status = pair.sourceDevice < 0        ? pair.sourceDevice
+                : pair.destinationDevice < 0 ? pair.destinationDevice
+                                             : fs_stat_dev(pair.sourceDevice, &pair.source);
   if (pair.status == B_OK) pair.status = fs_stat_dev(pair.destinationDevice, &pair.destination);
   std::lock_guard<std::mutex> lock(gVolumesMutex);
   if (pair.status == B_OK && gVolumes.sourceDevice == pair.sourceDevice &&
@@ -290,9 +290,8 @@ bool range_copy_unsupported(int error) {
 // checked. Blocks are shared where the file system can (a clone), else
 // copied in the kernel, else read and written; `pair` learns which the
 // volumes refuse so the next file does not ask again.
-status_t copy_data(int from, const struct stat& st, const char* name,
-                   const std::string& sourcePath, const std::string& target,
-                   CopyProgress* window, int to, VolumePair* pair) {
+status_t copy_data(int from, const struct stat& st, const char* name, const std::string& sourcePath,
+                   const std::string& target, CopyProgress* window, int to, VolumePair* pair) {
   if (window != nullptr) window->FileStarted(sourcePath.c_str(), target.c_str(), st.st_size);
   status_t status = B_OK;
   int64 done = 0;
@@ -505,8 +504,7 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
   source->GetName(sourceName);
   const bool noClone = volumes.noClone, noRangeCopy = volumes.noRangeCopy;
   status_t status = copy_data(from.fd, st, sourceName, sourcePath, target, window, to.fd, &volumes);
-  bool keepsAttributes =
-      volumes.status != B_OK || (volumes.destination.flags & B_FS_HAS_ATTR);
+  bool keepsAttributes = volumes.status != B_OK || (volumes.destination.flags & B_FS_HAS_ATTR);
   if (status == B_OK && keepsAttributes && node != nullptr) {
     OpenedNode written(to.fd, in_folder(route.folder, temporary));
     status = written.InitCheck();
@@ -536,8 +534,8 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
       status = errno_to_status(error);
     }
   }
-  if (volumes.status == B_OK && (status == B_OK || volumes.noClone != noClone ||
-                                 volumes.noRangeCopy != noRangeCopy))
+  if (volumes.status == B_OK &&
+      (status == B_OK || volumes.noClone != noClone || volumes.noRangeCopy != noRangeCopy))
     volumes_used(volumes, status == B_OK && !kept ? blocks : 0, volumes.noClone,
                  volumes.noRangeCopy);
   if (status != B_OK || kept) {

@@ -165,7 +165,7 @@ CopyWin::CopyWin(BRect centreOn, const char* title, const char* destination,
       destPath(destination != nullptr ? destination : ""),
       target(handler),
       targetMessenger(handler != nullptr && handler->Looper() != nullptr ? BMessenger(handler)
-                                                                          : BMessenger()),
+                                                                         : BMessenger()),
       message(new BMessage(*operation)) {
   container = new BView(BRect(0, 0, 330, 212), "FtpConContainer", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
   container->SetViewColor(216, 216, 216);
@@ -552,8 +552,7 @@ bool CopyWin::_Connect(BMessage* operation) {
       ftp->Connect(StringField(operation, "User").c_str(), password.c_str(), nullptr);
   if (result == 0) return true;
   if (!stop)
-    _Failed(StringField(operation, "Host") + ": " + std::to_string(result) + " " +
-            ftp->GetReply());
+    _Failed(StringField(operation, "Host") + ": " + std::to_string(result) + " " + ftp->GetReply());
   _EndFtp();
   return false;
 }
@@ -753,8 +752,7 @@ void CopyWin::DownloadDir(const char* localParent, const char* name, int depth) 
   std::string listing;
   _FtpResult(ftp->List(nullptr, &listing, false), leaf);
   const rgb_color none = {0, 0, 0, 255};
-  std::vector<std::unique_ptr<DirListItem>> rows =
-      GetEntries(listing, none, none, none, none);
+  std::vector<std::unique_ptr<DirListItem>> rows = GetEntries(listing, none, none, none, none);
   for (const auto& row : rows) {
     if (_Cancelled()) break;
     lastPercent = 0;

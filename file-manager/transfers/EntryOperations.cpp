@@ -152,8 +152,8 @@ CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::s
   // Private while it fills (its own mode comes last).
   status_t made = mkdir(target.c_str(), S_IRWXU) == 0 ? B_OK : errno_to_status(errno);
   struct stat there;
-  if (made != B_OK && (made != B_FILE_EXISTS || lstat(target.c_str(), &there) != 0 ||
-                       !S_ISDIR(there.st_mode)))
+  if (made != B_OK &&
+      (made != B_FILE_EXISTS || lstat(target.c_str(), &there) != 0 || !S_ISDIR(there.st_mode)))
     return CopyOutcome::Failed;
   // A folder merged into: the temporaries of copies killed there go, once.
   if (made != B_OK) remove_stale_save_temporaries(target.c_str());
@@ -202,8 +202,7 @@ CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::s
   }
   // The folder's own mode last (a read-only one would refuse the
   // children); a moved folder keeps its times, and goes once it is empty.
-  if (made == B_OK && chmod(target.c_str(), st.st_mode & 07777) != 0)
-    outcome = CopyOutcome::Failed;
+  if (made == B_OK && chmod(target.c_str(), st.st_mode & 07777) != 0) outcome = CopyOutcome::Failed;
   if (move && outcome == CopyOutcome::Copied) {
     if (made == B_OK) keep_times(st, target);
     if (entry->Remove() != B_OK) outcome = CopyOutcome::Failed;

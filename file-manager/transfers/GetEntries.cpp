@@ -22,8 +22,7 @@ bool AllDigits(const char* text, Span span) {
 // A name the client may send back and store locally: something besides
 // blanks, not "." or "..", no "/", no control bytes.
 bool IsSafeName(const std::string& name) {
-  if (name.find_first_not_of(' ') == std::string::npos || name == "." || name == "..")
-    return false;
+  if (name.find_first_not_of(' ') == std::string::npos || name == "." || name == "..") return false;
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7f) return false;
   return name.find('/') == std::string::npos;

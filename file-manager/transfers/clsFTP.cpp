@@ -299,8 +299,8 @@ void clsFTP::FTPWriteString(const char* text) {
 // Takes the next whole line (LF included) from the control connection,
 // joining pieces that came in separate reads, by the reply's deadline. A
 // last line without LF before the server closed counts as a line.
-static LineStatus ReadControlLine(clsFTP* client, int socket, int64 deadline,
-                                  std::string* pending, std::string* line) {
+static LineStatus ReadControlLine(clsFTP* client, int socket, int64 deadline, std::string* pending,
+                                  std::string* line) {
   size_t scanned = 0;
   for (;;) {
     const size_t lf = pending->find('\n', scanned);

@@ -146,7 +146,8 @@ void explodeBand(int32 row, Make make) {
     uint8* line = virtual_screen + (top + i) * kW + kWellX;
     for (int32 j = 0; j < kWellWidth; j++) make(kWellX + j, top + i, i, j, line[j]);
   }
-  for (int32 i = 0; i < kBandRows; i++) memset(virtual_screen + (top + i) * kW + kWellX, 0, kWellWidth);
+  for (int32 i = 0; i < kBandRows; i++)
+    memset(virtual_screen + (top + i) * kW + kWellX, 0, kWellWidth);
 }
 
 // A dot with the random life, angle and speed of the scattering effects,
@@ -196,11 +197,13 @@ void explode_ex(int32 row) {
 }
 
 void explode_point(int32 row) {
-  explodeBand(row, [](int32 x, int32 y, int32, int32, uint8 c) { add_dot_ex(x, y, 149, 213, 48, c); });
+  explodeBand(row,
+              [](int32 x, int32 y, int32, int32, uint8 c) { add_dot_ex(x, y, 149, 213, 48, c); });
 }
 
 void explode_uneven_drop(int32 row) {
-  explodeBand(row, [](int32 x, int32 y, int32, int32, uint8 c) { add_dot(x, y, 4 * x + 96, 1536, 48, c); });
+  explodeBand(
+      row, [](int32 x, int32 y, int32, int32, uint8 c) { add_dot(x, y, 4 * x + 96, 1536, 48, c); });
 }
 
 void explode_implode(int32 row) {
@@ -223,8 +226,10 @@ void explode_diag_split(int32 row) {
 
 void explode_line(int32 row) {
   static void (*const byLevel[10])(int32) = {
-      explode_all,   explode_x_split,     explode_up,      explode_up_2,           explode_ex,
-      explode_point, explode_uneven_drop, explode_implode, explode_uneven_x_split, explode_diag_split};
+      explode_all,         explode_x_split, explode_up,
+      explode_up_2,        explode_ex,      explode_point,
+      explode_uneven_drop, explode_implode, explode_uneven_x_split,
+      explode_diag_split};
   byLevel[(uint32)level % 10](row);
   update_blocks(kWellX, kWellY + kBandRows * row, kWellWidth, kBandRows);
 }
@@ -371,7 +376,7 @@ void display_gameover_gfx() {
 
 void display_gameover_gfx_backup() {
   for (int32 y = 0; y < kGameOverHeight; y++)
-    memcpy(virtual_screen + (kGameOverY + y) * kW + kGameOverX, gameover_backup + y * kGameOverWidth,
-           kGameOverWidth);
+    memcpy(virtual_screen + (kGameOverY + y) * kW + kGameOverX,
+           gameover_backup + y * kGameOverWidth, kGameOverWidth);
   update_blocks(kGameOverX, kGameOverY, kGameOverWidth, kGameOverHeight);
 }

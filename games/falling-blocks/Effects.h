@@ -20,7 +20,7 @@
 enum {
   kMaxDots = 4096,
   kMaxPoints = 4096,
-  kSineSteps = 2048,  // a full turn; cosine(a) = sinewave[(a + 512) & 2047]
+  kSineSteps = 2048,   // a full turn; cosine(a) = sinewave[(a + 512) & 2047]
   kBlocksAcross = 20,  // the changed-block grid: 16 x 16 blocks
   kBlocksDown = 15,
   kFaceX = 20,  // the face area, 50 x 50
@@ -57,8 +57,8 @@ struct saved_point {
   uint8 color;
 };
 
-extern dot_node dot_nodes[kMaxDots + 1];  // [0] heads the live list, newest first
-extern dot_node* empty_dot_nodes[kMaxDots];  // ring of free records
+extern dot_node dot_nodes[kMaxDots + 1];      // [0] heads the live list, newest first
+extern dot_node* empty_dot_nodes[kMaxDots];   // ring of free records
 extern int32 empty_dot_head, empty_dot_tail;  // taken from head, returned at tail
 extern int32 number_of_dots;
 extern dot_node* current_dot;  // the list walk

@@ -20,16 +20,16 @@ enum {
   kPieceCount = 7,
   kRotations = 4,
   kPieceCells = 4,
-  kCell = 8,            // a cell is an 8 x 8 block of the picture
-  kWellX = 109,         // the well, 80 x 160 pixels
+  kCell = 8,     // a cell is an 8 x 8 block of the picture
+  kWellX = 109,  // the well, 80 x 160 pixels
   kWellY = 21,
-  kPreviewX = 30,       // the next piece, its box 32 x 16
+  kPreviewX = 30,  // the next piece, its box 32 x 16
   kPreviewY = 56,
-  kRepeatSteps = 16,    // steps between repeats of a held key
-  kDropLockSteps = 840, // soft drop held off after a clear
+  kRepeatSteps = 16,     // steps between repeats of a held key
+  kDropLockSteps = 840,  // soft drop held off after a clear
   kSoftDropSpeed = 0x8000,
-  kFallPerLevel = 1024, // fall speed at level 0, in 1/65536 of a row a step
-  kFallRaise = 512,     // added at each level up
+  kFallPerLevel = 1024,  // fall speed at level 0, in 1/65536 of a row a step
+  kFallRaise = 512,      // added at each level up
   kIdleFaceTicks = 1800,
   kMaxFramesPerPass = 6,
 };
@@ -60,13 +60,13 @@ extern int32 level, starting_level, lines, score;
 extern int32 piece_nums[kPieceCount];  // pieces dealt
 extern int32 lines_to_clear;           // rows still to be removed
 extern int32 line_list[4];             // in the order they are removed
-extern int32 explode_line_on;  // -1 play, 0..159 game-over sweep, -2 over
+extern int32 explode_line_on;          // -1 play, 0..159 game-over sweep, -2 over
 extern int32 can_return_to_game;
 extern int32 key_repeat[5];  // repeat counters, in key_struct's order
 // The tick counter, 70 a second, advanced by timer thread 2.
 extern std::atomic<int32> vrt_counter;
-extern int32 vrt_last;       // tick of the last clear (or game start)
-extern int32 num_lines_last; // rows of the last clear
+extern int32 vrt_last;        // tick of the last clear (or game start)
+extern int32 num_lines_last;  // rows of the last clear
 extern int32 triggered_high_last, triggered_higher_last, triggered_highest_last;
 extern int32 number_frames;  // logic steps before the next drawing pass
 

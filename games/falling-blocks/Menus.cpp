@@ -61,15 +61,17 @@ const char key_strings[256][5] = {
 const char sd_strings[3][40] = {"Autodetect", "None", "Game Sound"};
 
 // The titles of the archive's modules (tools/mkvrlx.py writes them).
-const char* const music_titles[kMusicCount] = {"Pale Lanterns", "Copper Rain", "Nine Steps Down",
+const char* const music_titles[kMusicCount] = {"Pale Lanterns", "Copper Rain",    "Nine Steps Down",
                                                "Quiet Ferry",   "Salt and Chalk", "Last Orbit"};
 
 // Page kMusicCreditPage lists the music lines below its heading.
 const char credits[kCreditPages][kMenuLines][kMenuLineBytes] = {
     {"Vrellix", "", "A falling block game", "", "Seven pieces", "Ten explosions", "", ""},
     {"Programming", "", "The Vrellix team", "", "Porting layer", "Game and menus", "", ""},
-    {"Graphics", "", "Pictures drawn by", "the build tools", "", "Font and faces", "made by mkvrlx", ""},
-    {"Sound", "", "Modules and samples", "made by mkvrlx", "", "Played by the", "module player", ""},
+    {"Graphics", "", "Pictures drawn by", "the build tools", "", "Font and faces", "made by mkvrlx",
+     ""},
+    {"Sound", "", "Modules and samples", "made by mkvrlx", "", "Played by the", "module player",
+     ""},
     {"Music", "", "", "", "", "", "", ""},
     {"Thanks", "", "To everyone who", "plays it", "", "Press Escape", "to leave", ""},
 };
@@ -112,12 +114,12 @@ void music_line(int32 music, char* out) {
 // A page of lines 0..count - 1 with a pulsing cursor line. Moves (Up, Down,
 // wrapping) and choices (Enter, Escape) wait for the pulse to rest.
 class ListPage {
-public:
+ public:
   virtual ~ListPage() = default;
   // The page's lines and cursor; runs until a choice gives a mode.
   int32 run(int32* cursor, int32 count, bool sounds);
 
-protected:
+ protected:
   // Enter on a line: the next mode, or 0 to stay on the page.
   virtual int32 choose(int32 line) = 0;
   // The mode for Escape, 0 when Escape does nothing.
@@ -163,11 +165,20 @@ int32 ListPage::run(int32* cursor, int32 count, bool sounds) {
     const Pending taken = pending;
     pending = kNone;
     switch (taken) {
-      case kUp: *cursor = (*cursor + count - 1) % count; return false;
-      case kDown: *cursor = (*cursor + 1) % count; return false;
-      case kChoose: mode = choose(*cursor); break;
-      case kEscape: mode = escape(); break;
-      case kNone: break;
+      case kUp:
+        *cursor = (*cursor + count - 1) % count;
+        return false;
+      case kDown:
+        *cursor = (*cursor + 1) % count;
+        return false;
+      case kChoose:
+        mode = choose(*cursor);
+        break;
+      case kEscape:
+        mode = escape();
+        break;
+      case kNone:
+        break;
     }
     return mode != 0;
   });
@@ -176,11 +187,13 @@ int32 ListPage::run(int32* cursor, int32 count, bool sounds) {
 }
 
 class MainPage : public ListPage {
-protected:
+ protected:
   int32 choose(int32 line) override {
     switch (line) {
-      case 0: return MENU_NEW_GAME;
-      case 1: return MENU_OPTIONS;
+      case 0:
+        return MENU_NEW_GAME;
+      case 1:
+        return MENU_OPTIONS;
       case 2: {
         load_new_music((starting_music + 1) % kMusicCount);
         char text[kMenuLineBytes];
@@ -195,10 +208,14 @@ protected:
         renew_line(3, text);
         return 0;
       }
-      case 4: return MENU_HIGH_SCORES;
-      case 5: return MENU_CREDITS;
-      case 6: return MENU_EXIT;
-      default: return MENU_RETURN;
+      case 4:
+        return MENU_HIGH_SCORES;
+      case 5:
+        return MENU_CREDITS;
+      case 6:
+        return MENU_EXIT;
+      default:
+        return MENU_RETURN;
     }
   }
   int32 escape() override { return can_return_to_game ? MENU_RETURN : 0; }
@@ -212,7 +229,7 @@ void volume_line(int32 line, char* out) {
 }
 
 class OptionsPage : public ListPage {
-protected:
+ protected:
   int32 choose(int32 line) override {
     return line == 2 ? MENU_KEYBOARD : line == 3 ? MENU_MAIN : 0;
   }
@@ -239,7 +256,7 @@ void key_line(int32 line, char* out) {
 }
 
 class KeyboardPage : public ListPage {
-protected:
+ protected:
   int32 choose(int32 line) override {
     if (line == 5) return MENU_OPTIONS;
     char text[kMenuLineBytes];
@@ -258,12 +275,12 @@ protected:
     fWaiting = false;
   }
 
-private:
+ private:
   bool fWaiting = false;
 };
 
 class SetupPage : public ListPage {
-protected:
+ protected:
   int32 choose(int32 line) override {
     switch (line) {
       case 0:
@@ -274,8 +291,10 @@ protected:
         stereo_flag = !stereo_flag;
         renew_line(1, stereo_flag ? "Stereo" : "Mono");
         return 0;
-      case 2: return MENU_RETURN;
-      default: return MENU_EXIT;
+      case 2:
+        return MENU_RETURN;
+      default:
+        return MENU_EXIT;
     }
   }
   int32 escape() override { return MENU_RETURN; }
@@ -367,7 +386,6 @@ void init_menu_font() {
 
 // ---- Pages ----
 
-
 int32 main_menu() {
   const int32 count = build_main_menu();
   MainPage page;
@@ -442,11 +460,16 @@ int32 name_entry_key(char* name, int32 code, bool shift, int32* caps) {
     return 0;
   }
   char c = 0;
-  if (code >= 2 && code <= 11) c = kCharacters[code - 2];
-  else if (code >= 16 && code <= 25) c = kTop[code - 16];
-  else if (code >= 30 && code <= 38) c = kMiddle[code - 30];
-  else if (code >= 44 && code <= 50) c = kBottom[code - 44];
-  else if (code == kMenuKeySpace) c = ' ';
+  if (code >= 2 && code <= 11)
+    c = kCharacters[code - 2];
+  else if (code >= 16 && code <= 25)
+    c = kTop[code - 16];
+  else if (code >= 30 && code <= 38)
+    c = kMiddle[code - 30];
+  else if (code >= 44 && code <= 50)
+    c = kBottom[code - 44];
+  else if (code == kMenuKeySpace)
+    c = ' ';
   if (c == 0) return 0;
   if (shift != (*caps != 0) && c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
   if (length == kHighScoreNameMax) length--;
@@ -505,7 +528,8 @@ int32 high_scores_menu(int32 entry) {
         scale_line(kReturnLine, phase == kLeaving);
         return false;
       }
-      case kLeaving: return scale_line(kReturnLine, 1) == 1;
+      case kLeaving:
+        return scale_line(kReturnLine, 1) == 1;
     }
     return true;
   });
@@ -551,15 +575,32 @@ void menu_handler(int32 mode) {
   fade_in_menu_pal(menu_pal);
   while (mode != MENU_RETURN && mode != MENU_NEW_GAME) {
     switch (mode) {
-      case MENU_MAIN: mode = main_menu(); break;
-      case MENU_SETUP: mode = setup_menu(); break;
-      case MENU_OPTIONS: mode = options_menu(); break;
-      case MENU_KEYBOARD: mode = keyboard_menu(); break;
-      case MENU_HIGH_SCORES: mode = high_scores_menu(0); break;
-      case MENU_HIGH_SCORE_ENTRY: mode = high_scores_menu(1); break;
-      case MENU_CREDITS: mode = credits_menu(); break;
-      case MENU_EXIT: exit_prog();
-      default: mode = MENU_MAIN; break;
+      case MENU_MAIN:
+        mode = main_menu();
+        break;
+      case MENU_SETUP:
+        mode = setup_menu();
+        break;
+      case MENU_OPTIONS:
+        mode = options_menu();
+        break;
+      case MENU_KEYBOARD:
+        mode = keyboard_menu();
+        break;
+      case MENU_HIGH_SCORES:
+        mode = high_scores_menu(0);
+        break;
+      case MENU_HIGH_SCORE_ENTRY:
+        mode = high_scores_menu(1);
+        break;
+      case MENU_CREDITS:
+        mode = credits_menu();
+        break;
+      case MENU_EXIT:
+        exit_prog();
+      default:
+        mode = MENU_MAIN;
+        break;
     }
   }
   if (mode == MENU_RETURN) menu_current_y_pos = 7;

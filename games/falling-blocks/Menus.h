@@ -34,7 +34,7 @@ enum {
   kMenuFontGlyphs = 66,
   kCursorGlyph = 66,  // "_", blinks
   kHighScoreNameMax = 10,
-  kScaleSteps = 48,   // page scale-in/out steps; also the resting text size
+  kScaleSteps = 48,  // page scale-in/out steps; also the resting text size
 };
 
 // Game key codes the menus read.
@@ -69,7 +69,7 @@ struct menu_dot {
 extern char menu_strings[kMenuLines][kMenuLineBytes];
 extern char menu_strings_2[kMenuLines][kMenuLineBytes];  // high-score scores
 extern char menu_strings_3[kMenuLines][kMenuLineBytes];  // high-score lines
-extern int32 menu_current_y_pos;  // the main menu's cursor line
+extern int32 menu_current_y_pos;                         // the main menu's cursor line
 
 // Menu background (76,800 bytes) and its palette (6-bit values), allocated
 // by init_menu; the game picture is saved in menu_saved_screen while a menu

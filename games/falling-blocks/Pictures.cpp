@@ -1,4 +1,5 @@
-// Palettes, fades and title pictures, the sine table, block drawing and the changed-block grid with the pass timing.
+// Palettes, fades and title pictures, the sine table, block drawing and the changed-block grid with
+// the pass timing.
 #include "Effects.h"
 
 #include "GameCore.h"
@@ -37,7 +38,8 @@ int32 (*effects_wait_tick)(int32 since) = waitForTick;
 uint8 backup_pal[kPaletteBytes];
 
 void set_pal(const uint8* palette) {
-  for (int32 i = 0; i < kPaletteBytes; i++) backup_pal[i] = palette[i] < 64 ? (uint8)(palette[i] * 4) : 255;
+  for (int32 i = 0; i < kPaletteBytes; i++)
+    backup_pal[i] = palette[i] < 64 ? (uint8)(palette[i] * 4) : 255;
   QV_SetPalette(backup_pal);
 }
 
@@ -206,7 +208,8 @@ void plot_font_char(const uint8* glyph, uint8* destination) {
 void clear_virt(int32 x, int32 y, int32 width, int32 height) {
   int32 skipX, skipY;
   if (!clip_block(kW, kH, x, y, width, height, skipX, skipY)) return;
-  for (int32 row = 0; row < height; row++) memset(virtual_screen + (y + row) * kW + x, 0, (size_t)width);
+  for (int32 row = 0; row < height; row++)
+    memset(virtual_screen + (y + row) * kW + x, 0, (size_t)width);
   update_blocks(x, y, width, height);
 }
 

@@ -20,7 +20,7 @@
 extern const char kVrellixSignature[];
 
 class QV_App : public BApplication {
-public:
+ public:
   // Makes the program's folder the current folder and classifies the
   // screen and the sound output; a step that fails ends the set-up early
   // (the game then runs with the defaults).
@@ -35,11 +35,11 @@ public:
   // Starts "D_MainMain task" and "KeyTask" (priority 10).
   void ReadyToRun() override;
 
-private:
+ private:
   thread_id fKeyThread;  // -1 when there is none
 };
 
-extern int targc;     // the program's arguments, for the main task
+extern int targc;  // the program's arguments, for the main task
 extern char** targv;
 extern sigjmp_buf qv_env;  // QV_exit jumps here with the value 1 (no signal mask)
 // What the main task runs: the game routine oldmain (set by main; tests

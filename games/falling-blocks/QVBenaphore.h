@@ -11,7 +11,7 @@
 #include <atomic>
 
 class QV_Benaphore {
-public:
+ public:
   explicit QV_Benaphore(const char* name, int32 count = 1);
   ~QV_Benaphore();
   QV_Benaphore(const QV_Benaphore&) = delete;
@@ -22,7 +22,7 @@ public:
   int32 Count() const { return fCount.load(); }
   void Quit();
 
-private:
+ private:
   std::atomic<int32> fCount;
   sem_id fSem;
   std::atomic<bool> fRunning;
@@ -31,6 +31,6 @@ private:
 // The sound output driver's counting form: the same lock with an initial
 // count.
 class Benaphore : public QV_Benaphore {
-public:
+ public:
   Benaphore(const char* name, int32 count) : QV_Benaphore(name, count) {}
 };

@@ -121,8 +121,7 @@ void QV_ReleaseWben() { QV_Wben().Release(); }
 
 uint8* QV_FrameBuffer() { return fullScreenActive() ? qv_buffer : qv_bits; }
 
-void QV_UpdateDisplayPartial(int32 left, int32 top, int32 right, int32 bottom,
-                             const void* source) {
+void QV_UpdateDisplayPartial(int32 left, int32 top, int32 right, int32 bottom, const void* source) {
   QVRect rect = {left, top, right, bottom};
   if (!QV_AcquireWben()) return;
   if (source != nullptr && source != qv_bits && qv_bits != nullptr) {

@@ -34,7 +34,7 @@ bool QVR_IsValid(int32 left, int32 top, int32 right, int32 bottom);
 
 enum { QV_MAX_RECTS = 1200 };
 
-extern uint8* qv_bits;  // base width x base height pixels, rows packed
+extern uint8* qv_bits;      // base width x base height pixels, rows packed
 extern int32 qv_bitsdepth;  // 8 or 32
 extern int32 qv_basewidth, qv_baseheight;
 
@@ -61,10 +61,10 @@ extern int32 qv_bpr;      // bytes per target row
 // 1: 8-bit through QV_colLUT, 2: 15-bit, 3: 16-bit, 4: 32-bit, 5: 8-bit
 // with the game's own palette (full screen).
 extern int32 qv_depthclass;
-extern std::atomic<int32> qv_mag;  // 1 or 2; read by window redraws without a lock
-extern int32 qv_winmode;  // qv_window_mode
-extern bool qv_fullscreen;  // the full screen (QV_MODE_FULL) is on
-extern bool qv_fsactive;    // and the screen connected
+extern std::atomic<int32> qv_mag;      // 1 or 2; read by window redraws without a lock
+extern int32 qv_winmode;               // qv_window_mode
+extern bool qv_fullscreen;             // the full screen (QV_MODE_FULL) is on
+extern bool qv_fsactive;               // and the screen connected
 extern std::atomic<bool> qv_changing;  // a full-screen change in progress
 // Where the target may be written, in target coordinates (below the menu
 // rows in a direct window), inclusive.

@@ -61,8 +61,8 @@ void convertRects(uint8* origin, int mag, Convert convert) {
   const Source* picture = (const Source*)qv_bits;
   for (int32 i = 0; i < qv_numur; i++) {
     QVRect dirty = qv_ur[i];
-    if (mag == 2) dirty = QVRect{2 * dirty.left, 2 * dirty.top, 2 * dirty.right + 1,
-                                 2 * dirty.bottom + 1};
+    if (mag == 2)
+      dirty = QVRect{2 * dirty.left, 2 * dirty.top, 2 * dirty.right + 1, 2 * dirty.bottom + 1};
     for (int32 c = 0; c < qv_numclip; c++) {
       QVRect part;
       if (!visiblePart(dirty, qv_clip[c], width, height, &part)) continue;

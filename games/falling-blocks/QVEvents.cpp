@@ -46,7 +46,8 @@ void QV_StopEventHandler() {
 
 int QV_KeyEvent(bool pressed, int32 key) {
   return locked([&] {
-    gEvents.push_back(Event{pressed ? QV_KEY_PRESSED : QV_KEY_RELEASED, key, qv_lmx, qv_lmy, qv_lmb});
+    gEvents.push_back(
+        Event{pressed ? QV_KEY_PRESSED : QV_KEY_RELEASED, key, qv_lmx, qv_lmy, qv_lmb});
     return 0;
   });
 }

@@ -13,14 +13,14 @@
 
 // Platform raw key code (index) to game key code.
 const int16 qv_keymap[128] = {
-    0,   1,   59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  87,  88,  170, 70,   // 00-0f
-    89,  41,  2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  210,  // 10-1f
-    199, 201, 69,  181, 55,  74,  15,  16,  17,  18,  19,  20,  21,  22,  23,  24,   // 20-2f
-    25,  26,  27,  43,  211, 207, 209, 71,  72,  73,  78,  58,  30,  31,  32,  33,   // 30-3f
-    34,  35,  36,  37,  38,  39,  40,  28,  75,  76,  77,  42,  44,  45,  46,  47,   // 40-4f
-    48,  49,  50,  51,  52,  53,  54,  200, 79,  80,  81,  0,   29,  56,  57,  184,  // 50-5f
-    221, 203, 208, 205, 82,  83,  0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 60-6f
-    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 70-7f
+    0,   1,   59,  60,  61,  62,  63,  64,  65, 66, 67, 68, 87, 88, 170, 70,   // 00-0f
+    89,  41,  2,   3,   4,   5,   6,   7,   8,  9,  10, 11, 12, 13, 14,  210,  // 10-1f
+    199, 201, 69,  181, 55,  74,  15,  16,  17, 18, 19, 20, 21, 22, 23,  24,   // 20-2f
+    25,  26,  27,  43,  211, 207, 209, 71,  72, 73, 78, 58, 30, 31, 32,  33,   // 30-3f
+    34,  35,  36,  37,  38,  39,  40,  28,  75, 76, 77, 42, 44, 45, 46,  47,   // 40-4f
+    48,  49,  50,  51,  52,  53,  54,  200, 79, 80, 81, 0,  29, 56, 57,  184,  // 50-5f
+    221, 203, 208, 205, 82,  83,  0,   0,   0,  0,  0,  0,  0,  0,  0,   0,    // 60-6f
+    0,   0,   0,   0,   0,   0,   0,   0,   0,  0,  0,  0,  0,  0,  0,   0,    // 70-7f
 };
 
 uint8* keys = nullptr;
@@ -62,10 +62,18 @@ void post(uint32 what) {
 // A release while left Option is held: the layer's shortcuts.
 void shortcut(int32 code) {
   switch (code) {
-    case kEnter: post('TOGL'); break;
-    case kKey1: post('BASE'); break;
-    case kKey2: post('DOUB'); break;
-    case kKeyF: post('FAST'); break;
+    case kEnter:
+      post('TOGL');
+      break;
+    case kKey1:
+      post('BASE');
+      break;
+    case kKey2:
+      post('DOUB');
+      break;
+    case kKeyF:
+      post('FAST');
+      break;
     case kBackspace:
       qv_debug = !qv_debug;
       printf("Debug mode %s\n", qv_debug ? "on" : "off");
@@ -78,7 +86,8 @@ void shortcut(int32 code) {
       useMMX = useMMX ? 0 : hasMMX;
       printf("Set MMX to %s\n", useMMX ? "true" : "false");
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -14,11 +14,11 @@
 class BLooper;
 
 extern const int16 qv_keymap[128];  // platform key code -> game key code, 0: none
-extern uint8* keys;       // 256 bytes: 1 while the game key is held
-extern uint8* last_keys;  // 32 bytes: released keys, byte 31 the latest
+extern uint8* keys;                 // 256 bytes: 1 while the game key is held
+extern uint8* last_keys;            // 32 bytes: released keys, byte 31 the latest
 extern int32 key_installed;
-extern std::atomic<int32> qv_inWin;    // keys are read only while 1
-extern std::atomic<int32> clearkeys;   // 1: release every held key
+extern std::atomic<int32> qv_inWin;   // keys are read only while 1
+extern std::atomic<int32> clearkeys;  // 1: release every held key
 extern std::atomic<int32> qv_runKey;  // the key thread runs while 1
 extern std::atomic<int32> qv_debug;
 extern std::atomic<int32> useMMX;

@@ -512,8 +512,8 @@ void QV_ShowCursor() {
 }
 
 BMenuBar* QV_MakeMenuBar(BRect frame) {
-  BMenuBar* bar = new BMenuBar(frame, "MenuBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-                               B_ITEMS_IN_ROW, false);
+  BMenuBar* bar =
+      new BMenuBar(frame, "MenuBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, false);
   BMenu* game = new BMenu("Game");
   game->AddItem(new BMenuItem("About...", new BMessage('ABUT')));
   BMessage* pause = new BMessage('PSDE');
@@ -611,8 +611,7 @@ void QV_DWindow::DirectConnected(direct_buffer_info* info) {
         if (c.bottom - window.top < QV_MENU_ROWS) continue;
         const int32 top = c.top - window.top > 0 ? c.top - window.top : 0;
         qv_clip[qv_numclip++] = QVRect{c.left - window.left, top - QV_MENU_ROWS,
-                                       c.right - window.left,
-                                       c.bottom - window.top - QV_MENU_ROWS};
+                                       c.right - window.left, c.bottom - window.top - QV_MENU_ROWS};
       }
       break;
     }

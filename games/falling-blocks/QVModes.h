@@ -31,11 +31,11 @@ class BBitmap;
 
 // The mode codes of qv_useDW and qv_usingDW: QV_MODE_BITMAP, QV_MODE_DIRECT
 // and QV_MODE_FULL (QVDisplay.h).
-extern int32& qv_useDW;   // the mode wanted (the same variable as qv_winmode)
-extern int32 qv_usingDW;  // the mode in use, -1 before the first display
-extern uint8 qv_hasDW;    // direct windows are supported
-extern int32 qv_screendim;   // screen class 1..6: 640, 800, 1024, 1152, 1280, 1600 wide
-extern int32& qv_screencs;   // depth class (qv_depthclass)
+extern int32& qv_useDW;     // the mode wanted (the same variable as qv_winmode)
+extern int32 qv_usingDW;    // the mode in use, -1 before the first display
+extern uint8 qv_hasDW;      // direct windows are supported
+extern int32 qv_screendim;  // screen class 1..6: 640, 800, 1024, 1152, 1280, 1600 wide
+extern int32& qv_screencs;  // depth class (qv_depthclass)
 extern std::atomic<int32>& qv_screenmag;  // magnification (qv_mag)
 extern int32 qv_magwidth, qv_magheight;
 // A full-screen mode is on: the window screen (then qv_fullscreen, which
@@ -124,7 +124,7 @@ BMenuBar* QV_MakeMenuBar(BRect frame);
 // ---- Classes ----
 
 class QV_DWindow : public BDirectWindow {
-public:
+ public:
   explicit QV_DWindow(BRect frame);
   ~QV_DWindow() override;
   bool QuitRequested() override;
@@ -134,7 +134,7 @@ public:
 };
 
 class QV_Screen : public BWindowScreen {
-public:
+ public:
   QV_Screen(const char* title, uint32 space, status_t* error);
   ~QV_Screen() override;
   void ScreenConnected(bool connected) override;
@@ -145,7 +145,7 @@ public:
 // 'RFSH', '6404', '8006', '1024', '8bit', '16bt', '32bt'); other codes are
 // dropped.
 class QV_Looper : public BLooper {
-public:
+ public:
   QV_Looper();
   ~QV_Looper() override;
   void MessageReceived(BMessage* message) override;
@@ -155,18 +155,18 @@ public:
 };
 
 class QV_AboutView : public BView {
-public:
+ public:
   explicit QV_AboutView(BRect frame);
   ~QV_AboutView() override;
   void Draw(BRect updateRect) override;
 
-private:
+ private:
   BBitmap* fLogo;  // 200 x 200, B_RGB32
 };
 
 // Closing it only hides it.
 class QV_AboutWindow : public BWindow {
-public:
+ public:
   explicit QV_AboutWindow(BRect frame);
   ~QV_AboutWindow() override;
   bool QuitRequested() override;

@@ -136,18 +136,17 @@ void unload_sound(int32 number) {
 }
 
 void play_sound(int32 number, int32 voice, int32 volume, int32 pan) {
-  if (!md_active_flag || volume <= 0 || number < 0 || number >= kSampleSlots || voice < 0)
-    return;
+  if (!md_active_flag || volume <= 0 || number < 0 || number >= kSampleSlots || voice < 0) return;
   SAMPLE* sample = samps[number];
   if (sample == nullptr) return;
-  const int32 level = std::min(std::min(volume, 100) * kFullVoiceVolume / 100,
-                               int32(kFullVoiceVolume));
+  const int32 level =
+      std::min(std::min(volume, 100) * kFullVoiceVolume / 100, int32(kFullVoiceVolume));
   const int32 channel = voice + (playing_uni_flag ? MusicVoices() : 0);
   if (channel > 255) return;
   const UBYTE v = static_cast<UBYTE>(channel);
   MD_VoiceSetVolume(v, static_cast<UBYTE>(level));
-  MD_VoiceSetPanning(v, static_cast<ULONG>(sStereo ? std::min(std::max(pan, 0), 255)
-                                                   : int32(kPanCentre)));
+  MD_VoiceSetPanning(
+      v, static_cast<ULONG>(sStereo ? std::min(std::max(pan, 0), 255) : int32(kPanCentre)));
   MD_VoiceSetFrequency(v, sample->speed);
   MD_VoicePlay(v, sample, 0);
 }

@@ -34,7 +34,7 @@ class BSimpleGameSound;
 enum { kSampleSlots = 16 };
 
 // ---- Glue state ----
-extern SAMPLE* samps[kSampleSlots];  // loaded samples; null = empty
+extern SAMPLE* samps[kSampleSlots];          // loaded samples; null = empty
 extern std::atomic<int32> playing_uni_flag;  // a module is loaded and playing
 extern UNIMOD* mf;                           // that module, or null
 extern std::atomic<int32> md_active_flag;    // the mixer is started
@@ -110,8 +110,7 @@ BSimpleGameSound* QV_AddFileSound(const char* path);
 // A sound of `length` frames of unsigned 8-bit mono `data` at `rate`
 // frames a second, made stereo; gain volume / 127, pan (128 − pan) / 127
 // (both clamped to the kit's ranges). Null when it cannot be made.
-BSimpleGameSound* QV_AddSound(const uint8* data, int32 length, int32 volume, int32 rate,
-                              int32 pan);
+BSimpleGameSound* QV_AddSound(const uint8* data, int32 length, int32 volume, int32 rate, int32 pan);
 // Stops the sound when it plays and deletes it.
 void QV_RemoveSound(BSimpleGameSound* sound);
 void QV_StartSound(BSimpleGameSound* sound);

@@ -12,9 +12,9 @@
 
 #include <atomic>
 
-extern std::atomic<int32> qv_timerNS;  // the period in microseconds
-extern std::atomic<int32> qv_fast;     // fast mode: the sleeps return at once
-extern std::atomic<uint8> qv_deactivate;  // pause on deactivate
+extern std::atomic<int32> qv_timerNS;      // the period in microseconds
+extern std::atomic<int32> qv_fast;         // fast mode: the sleeps return at once
+extern std::atomic<uint8> qv_deactivate;   // pause on deactivate
 extern std::atomic<thread_id> MainThread;  // the main task, -1 when none
 extern std::atomic<thread_id> qv_timerthread, qv_timerthread2;  // -1 when not running
 // What the ticks do: set by the sound glue (mixing; the music fade and the

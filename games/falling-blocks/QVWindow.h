@@ -18,7 +18,7 @@ class BBitmap;
 // dirty, so that the display thread repaints it. Its view colour is
 // transparent, so a direct window's frame shows through it.
 class QV_View : public BView {
-public:
+ public:
   explicit QV_View(BRect frame);
   ~QV_View() override;
   void Draw(BRect updateRect) override;
@@ -26,7 +26,7 @@ public:
 };
 
 class QV_Window : public BWindow {
-public:
+ public:
   explicit QV_Window(BRect frame);
   ~QV_Window() override;
   bool QuitRequested() override;

@@ -230,9 +230,7 @@ int vrlx_check_all() {
   return 0;
 }
 
-void display_critical_error() {
-  QV_Alert("Error reading vrlx.dat.", "OK", nullptr, nullptr);
-}
+void display_critical_error() { QV_Alert("Error reading vrlx.dat.", "OK", nullptr, nullptr); }
 
 void critical_file_error() {
   vrlx_close();
@@ -296,9 +294,7 @@ const DefaultScore kDefaultScores[kHighScoreCount] = {
     {"Oska", 6000, 20},     {"Dreb", 3000, 15},
 };
 
-int32 clampVolume(int32 volume) {
-  return volume < 0 ? 0 : volume > 100 ? 100 : volume;
-}
+int32 clampVolume(int32 volume) { return volume < 0 ? 0 : volume > 100 ? 100 : volume; }
 
 // The first rate of the menu's list at least `rate`, the highest above all.
 int32 menuRate(int32 rate) {

@@ -48,8 +48,8 @@ enum {
 extern const char* const kArchiveName;  // "vrlx.dat", in the current folder
 extern int32 seek_table[kVrlxMaxEntries];
 extern int32 v_entries;  // entries in seek_table
-extern int v_file;        // the open descriptor, or -1
-extern FILE* v_file_fp;   // the open stream, or null
+extern int v_file;       // the open descriptor, or -1
+extern FILE* v_file_fp;  // the open stream, or null
 extern int32 vfile_seek_base;
 
 // The archive entry that holds sample `number` (0..11).
@@ -115,7 +115,7 @@ extern int32 sound_device;  // 0 autodetect, 1 none, 2 the platform's output
 extern int32 mix_rate;
 extern int32 stereo_flag;
 extern int32 bit_16_flag;
-extern uint8 key_struct[5];  // down, left, right, rotate left, rotate right
+extern uint8 key_struct[5];    // down, left, right, rotate left, rotate right
 extern int32 music_volume;     // 0..100
 extern int32 sound_fx_volume;  // 0..100
 extern int32 starting_music;   // 0..5

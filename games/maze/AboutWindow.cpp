@@ -18,7 +18,8 @@ const char* const kHelpFileName = "Pelk Help";
 // text view keeps its document colours).
 class HelpTextView : public BView {
  public:
-  HelpTextView(BRect frame, const char* name) : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {}
+  HelpTextView(BRect frame, const char* name)
+      : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {}
 
   void SetText(const char* text, size_t length) {
     fText.assign(text, length);
@@ -139,8 +140,8 @@ PelkAboutWindow::PelkAboutWindow(BPoint where, int16 page, int16 count, const ch
   previous->SetViewColor(0, 0, 0);
   previous->SetLowColor(0, 0, 0);
   main->AddChild(previous);
-  StringControl* next = new StringControl(BRect(0, 0, 10, 10), "Next", "Next",
-                                          new BMessage('nexH'), &red, &white, &buttonFont);
+  StringControl* next = new StringControl(BRect(0, 0, 10, 10), "Next", "Next", new BMessage('nexH'),
+                                          &red, &white, &buttonFont);
   next->ResizeToPreferred();
   next->MoveTo(bounds.right - 16 - next->Bounds().Width(),
                bounds.bottom - 16 - next->Bounds().Height());

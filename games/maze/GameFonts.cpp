@@ -24,8 +24,7 @@ bool UseGameFontConfig(const char* appFolder) {
   return setenv("FONTCONFIG_FILE", path.c_str(), 1) == 0;
 }
 
-bool FindFont(const char* family, const char* style, char (*familyOut)[64],
-              char (*styleOut)[64]) {
+bool FindFont(const char* family, const char* style, char (*familyOut)[64], char (*styleOut)[64]) {
   BFont font;
   if (font.SetFamilyAndStyle(family, style) != B_OK) return false;
   font_family foundFamily;
@@ -47,8 +46,7 @@ bool FindGameFonts(const char* reporter) {
   }
   ourBoldFont.SetFamilyAndStyle(family, style);
   if (!FindFont(gameFont, "Roman", &family, &style)) {
-    DisplayFatalError("%s $ Cannot access required font '%s' in Roman style.", reporter,
-                      gameFont);
+    DisplayFatalError("%s $ Cannot access required font '%s' in Roman style.", reporter, gameFont);
     return false;
   }
   ourFont.SetFamilyAndStyle(family, style);

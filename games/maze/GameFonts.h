@@ -22,8 +22,7 @@ bool UseGameFontConfig(const char* appFolder);
 // True when an installed family of exactly that name has a style of exactly
 // that name; both names are copied out. A family that fontconfig only
 // substitutes with another does not count.
-bool FindFont(const char* family, const char* style, char (*familyOut)[64],
-              char (*styleOut)[64]);
+bool FindFont(const char* family, const char* style, char (*familyOut)[64], char (*styleOut)[64]);
 // Sets ourBoldFont to gameFont in "Bold" and ourFont to it in "Roman".
 // Reports "<reporter> $ Cannot access required font '%s %s'." or
 // "<reporter> $ Cannot access required font '%s' in Roman style." through

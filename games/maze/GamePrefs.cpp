@@ -45,9 +45,7 @@ void terminate(char (&text)[N]) {
   text[N - 1] = '\0';
 }
 
-void copyText(char* to, size_t size, const char* from) {
-  snprintf(to, size, "%s", from);
-}
+void copyText(char* to, size_t size, const char* from) { snprintf(to, size, "%s", from); }
 
 }  // namespace
 
@@ -183,12 +181,10 @@ GameLayout LayoutForScreen(int32 screenWidth) {
   layout.sprSteps = layout.pixelSpeed = layout.sprSide / 4;
   int32 left = (layout.windowWidth - 20 * layout.sprSide) / 2;
   int32 top = (layout.windowHeight - 15 * layout.sprSide) / 2;
-  layout.playBounds =
-      BRect(left, top, left + 20 * layout.sprSide, top + 15 * layout.sprSide);
+  layout.playBounds = BRect(left, top, left + 20 * layout.sprSide, top + 15 * layout.sprSide);
   return layout;
 }
 
-bool ScreenDeservesWarning(const GamePrefs& prefs, color_space space, int32 width,
-                           int32 height) {
+bool ScreenDeservesWarning(const GamePrefs& prefs, color_space space, int32 width, int32 height) {
   return (prefs.flags & 1) == 0 && (space != B_CMAP8 || width < 800 || height < 600);
 }

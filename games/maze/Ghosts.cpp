@@ -12,11 +12,16 @@ const int16 kOffsets[4] = {0, 61, 36, 13};
 
 int16 reverse(int16 d) {
   switch (d) {
-    case kLeft: return kRight;
-    case kRight: return kLeft;
-    case kDown: return kUp;
-    case kUp: return kDown;
-    default: return kStopped;
+    case kLeft:
+      return kRight;
+    case kRight:
+      return kLeft;
+    case kDown:
+      return kUp;
+    case kUp:
+      return kDown;
+    default:
+      return kStopped;
   }
 }
 
@@ -49,11 +54,16 @@ Look look(const Blit* g, bool eyes, int16 targetColumn, int16 targetRow) {
 
 bool ahead(const Blit* g, const Look& l, int16 d) {
   switch (d) {
-    case kLeft: return l.targetColumn < g->column;
-    case kRight: return l.targetColumn > g->column;
-    case kDown: return l.targetRow > g->row;
-    case kUp: return l.targetRow < g->row;
-    default: return false;
+    case kLeft:
+      return l.targetColumn < g->column;
+    case kRight:
+      return l.targetColumn > g->column;
+    case kDown:
+      return l.targetRow > g->row;
+    case kUp:
+      return l.targetRow < g->row;
+    default:
+      return false;
   }
 }
 
@@ -122,10 +132,18 @@ void SetEyesDir(Blit* g, int16 d) {
 
 void ChooseDir(Blit* g) {
   switch (g->kind) {
-    case 0: StraightDir(g); break;
-    case 1: QuasiStraightDir(g); break;
-    case 2: OrthoDir(g); break;
-    default: RandomDir(g); break;
+    case 0:
+      StraightDir(g);
+      break;
+    case 1:
+      QuasiStraightDir(g);
+      break;
+    case 2:
+      OrthoDir(g);
+      break;
+    default:
+      RandomDir(g);
+      break;
   }
 }
 
@@ -190,11 +208,16 @@ void AwayDir(Blit* g) {
   int16 d = g->direction;
   auto away = [&](int16 way) {
     switch (way) {
-      case kLeft: return l.targetColumn > g->column;
-      case kRight: return l.targetColumn < g->column;
-      case kDown: return l.targetRow < g->row;
-      case kUp: return l.targetRow > g->row;
-      default: return false;
+      case kLeft:
+        return l.targetColumn > g->column;
+      case kRight:
+        return l.targetColumn < g->column;
+      case kDown:
+        return l.targetRow < g->row;
+      case kUp:
+        return l.targetRow > g->row;
+      default:
+        return false;
     }
   };
   int16 result = d;
@@ -239,8 +262,7 @@ void DeadDir(Blit* g) {
   if (result != g->direction) SetEyesDir(g, result);
 }
 
-int16 GhostAvoidLoop(Blit* g, int16 proposed, int16 homeColumn, int16 homeRow,
-                     const bool free[4]) {
+int16 GhostAvoidLoop(Blit* g, int16 proposed, int16 homeColumn, int16 homeRow, const bool free[4]) {
   memmove(g->history[1], g->history[0], sizeof g->history - sizeof g->history[0]);
   const uint8 newest[4] = {(uint8)g->column, (uint8)g->row, (uint8)g->direction, (uint8)proposed};
   memcpy(g->history[0], newest, 4);

@@ -26,6 +26,5 @@ void RandomDir(Blit* g);
 void AwayDir(Blit* g);
 void DeadDir(Blit* g);
 
-int16 GhostAvoidLoop(Blit* g, int16 proposed, int16 homeColumn, int16 homeRow,
-                     const bool free[4]);
+int16 GhostAvoidLoop(Blit* g, int16 proposed, int16 homeColumn, int16 homeRow, const bool free[4]);
 void ClearHistory(Blit* g);

@@ -51,15 +51,24 @@ bool readFile(const std::string& path, std::vector<uint8>* data) {
 
 int32 CellPoints(uint8 cell) {
   switch (cell) {
-    case 46: return 100;
-    case 48: return 250;
-    case 76: return 400;
-    case 47: return 10;
-    case 77: return 15;
-    case 78: return 20;
-    case 79: return 25;
-    case 80: return 30;
-    default: return 0;
+    case 46:
+      return 100;
+    case 48:
+      return 250;
+    case 76:
+      return 400;
+    case 47:
+      return 10;
+    case 77:
+      return 15;
+    case 78:
+      return 20;
+    case 79:
+      return 25;
+    case 80:
+      return 30;
+    default:
+      return 0;
   }
 }
 

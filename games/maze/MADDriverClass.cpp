@@ -91,8 +91,8 @@ bool MADDriverClass::InitLibrary(MADDriverSettings* settings) {
   format.buffer_size = (size_t)fDriver->bytesPerRender * 4 / (size_t)(fDriver->outputBits / 8);
   fprintf(stderr, "format before streamPlayer:\n");
   DumpMediaFormat(format);
-  fPlayer = std::make_unique<BSoundPlayer>(&format, "Mazlo MusicPlayer", trackerStreamPlay,
-                                           nullptr, this);
+  fPlayer = std::make_unique<BSoundPlayer>(&format, "Mazlo MusicPlayer", trackerStreamPlay, nullptr,
+                                           this);
   fPlayer->SetHasData(true);
   fPlayer->Start();
   fValid = true;

@@ -43,11 +43,20 @@ Move nextMove(const Blit* b, bool moving) {
     m.y = (int16)(m.y + b->dy);
   }
   switch (b->direction) {
-    case kLeft: m.column--; break;
-    case kRight: m.column++; break;
-    case kDown: m.row++; break;
-    case kUp: m.row--; break;
-    default: break;
+    case kLeft:
+      m.column--;
+      break;
+    case kRight:
+      m.column++;
+      break;
+    case kDown:
+      m.row++;
+      break;
+    case kUp:
+      m.row--;
+      break;
+    default:
+      break;
   }
   if (m.column < 0 || m.column >= kMazeColumns || m.row < 0 || m.row >= kMazeRows) {
     m.column = (int16)((m.column + kMazeColumns) % kMazeColumns);
@@ -260,15 +269,19 @@ void ChangePelkDir(Blit* b, int16* direction) {
 
 bool DeltaBlit(Blit* b) {
   switch (b->type) {
-    case 'frub': return deltaFruit(b);
-    case 'fake': return deltaFruitPlace(b);
-    case 'pelk': return deltaPlayer(b);
+    case 'frub':
+      return deltaFruit(b);
+    case 'fake':
+      return deltaFruitPlace(b);
+    case 'pelk':
+      return deltaPlayer(b);
     case 'ghsb':
       AdvanceFrame(b);
       if (b->homeCounter >= 0) b->homeCounter--;
       if (playerAlive()) DispatchGhost(b);
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -420,7 +433,8 @@ StepResult GameStep(PelkBitmap* image, Blit records[6]) {
   const int16 side = gLayout.sprSide;
   const int16 words = gLayout.sprSteps;
   sImage = image;
-  for (int i = 5; i >= 0; i--) image->OffLongTransfer(blits[i]->x, blits[i]->y, words, side, blits[i]->background);
+  for (int i = 5; i >= 0; i--)
+    image->OffLongTransfer(blits[i]->x, blits[i]->y, words, side, blits[i]->background);
   gCycle++;
   StepResult result = kStepGoing;
   for (int i = 0; i < 6; i++) {

@@ -29,11 +29,11 @@ bool StartSession(MazeSession* session, const char* appFolder, const char* setti
 
 void AdviseOnScreen(GamePrefs* prefs, color_space space, int32 width, int32 height) {
   if (!ScreenDeservesWarning(*prefs, space, width, height)) return;
-  BAlert* alert = new BAlert("",
-                             "Mazlo Deluxe runs best in an 8-bits (256 colors), 800x600 or bigger "
-                             "workspace.",
-                             "Got It", "Don't Tell Me Again", nullptr, B_WIDTH_FROM_LABEL,
-                             B_INFO_ALERT);
+  BAlert* alert =
+      new BAlert("",
+                 "Mazlo Deluxe runs best in an 8-bits (256 colors), 800x600 or bigger "
+                 "workspace.",
+                 "Got It", "Don't Tell Me Again", nullptr, B_WIDTH_FROM_LABEL, B_INFO_ALERT);
   if (alert->Go() == 1) prefs->flags |= 1;
 }
 

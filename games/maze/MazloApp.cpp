@@ -39,9 +39,7 @@ std::string AppFolderOfProgram() {
 
 class MazloApp : public BApplication {
  public:
-  MazloApp() : BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe") {
-    fSession.started = false;
-  }
+  MazloApp() : BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe") { fSession.started = false; }
 
   void ReadyToRun() override {
     BPath settings;

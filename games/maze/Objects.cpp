@@ -29,9 +29,12 @@ GameClockFunc sClock = system_time;
 const FrameSequence* sequenceFor(uint32 code, int32 id, int16* kind, bool overlay) {
   *kind = -1;
   switch (code) {
-    case 'eyeb': return gFrames.seq[9];
-    case 'pelk': return gFrames.seq[10];
-    case 'pntb': return gFrames.seq[8];
+    case 'eyeb':
+      return gFrames.seq[9];
+    case 'pelk':
+      return gFrames.seq[10];
+    case 'pntb':
+      return gFrames.seq[8];
     case 'ghsb':
     case 'frub': {
       int first = code == 'ghsb' ? 0 : 4;
@@ -119,8 +122,8 @@ bool opaque(uint8 v) { return v != 0 && v != B_TRANSPARENT_8_BIT; }
 bool InterSection(const Blit* a, const Blit* b) {
   if (a->type == 'fake' || b->type == 'fake') return false;
   const int16 side = gLayout.sprSide;
-  collRect = BRect(std::max(a->x, b->x), std::max(a->y, b->y),
-                   std::min(a->x + side, b->x + side), std::min(a->y + side, b->y + side));
+  collRect = BRect(std::max(a->x, b->x), std::max(a->y, b->y), std::min(a->x + side, b->x + side),
+                   std::min(a->y + side, b->y + side));
   if (collRect.left >= collRect.right || collRect.top >= collRect.bottom) return false;
   const BBitmap* fa = mainFrame(a);
   const BBitmap* fb = mainFrame(b);

@@ -21,8 +21,7 @@ void PelkBitmap::OffLongRecord(int16 x, int16 y, int16 words, int16 rows, uint8*
            (size_t)w);
 }
 
-void PelkBitmap::OffLongTransfer(int16 x, int16 y, int16 words, int16 rows,
-                                 const uint8* buffer) {
+void PelkBitmap::OffLongTransfer(int16 x, int16 y, int16 words, int16 rows, const uint8* buffer) {
   int32 cx = x, cy = y, w = 4 * words, h = rows, sx, sy;
   if (!clip_block(PixelWidth(), PixelHeight(), cx, cy, w, h, sx, sy)) return;
   uint8* to = (uint8*)Bits() + (size_t)cy * BytesPerRow() + cx;
@@ -32,8 +31,8 @@ void PelkBitmap::OffLongTransfer(int16 x, int16 y, int16 words, int16 rows,
 }
 
 template <bool kTransparent, uint8 kSkip>
-void PelkBitmap::copyBlock(const uint8* from, int32 fromStride, int32 width, int32 height,
-                           int32 x, int32 y) {
+void PelkBitmap::copyBlock(const uint8* from, int32 fromStride, int32 width, int32 height, int32 x,
+                           int32 y) {
   int32 sx, sy;
   if (!clip_block(PixelWidth(), PixelHeight(), x, y, width, height, sx, sy)) return;
   from += (size_t)sy * fromStride + sx;
@@ -54,8 +53,8 @@ void PelkBitmap::BlitterSprite(const BBitmap* source, const BRect& size, const B
   int32 width = (int32)(size.right - size.left) + 1, height = (int32)(size.bottom - size.top) + 1;
   if (width > source->PixelWidth()) width = source->PixelWidth();
   if (height > source->PixelHeight()) height = source->PixelHeight();
-  copyBlock<true, B_TRANSPARENT_8_BIT>((const uint8*)source->Bits(), source->BytesPerRow(),
-                                       width, height, (int32)at.left, (int32)at.top);
+  copyBlock<true, B_TRANSPARENT_8_BIT>((const uint8*)source->Bits(), source->BytesPerRow(), width,
+                                       height, (int32)at.left, (int32)at.top);
 }
 
 void PelkBitmap::BlitterBitmap(const BBitmap* source, const BRect& size, const BRect& at) {

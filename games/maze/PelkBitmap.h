@@ -42,6 +42,5 @@ class PelkBitmap : public BBitmap {
 
  private:
   template <bool kTransparent, uint8 kSkip>
-  void copyBlock(const uint8* from, int32 fromStride, int32 width, int32 height, int32 x,
-                 int32 y);
+  void copyBlock(const uint8* from, int32 fromStride, int32 width, int32 height, int32 x, int32 y);
 };

@@ -28,10 +28,9 @@ struct NamedKey {
   const char* name;
 };
 const NamedKey kKeyNames[] = {
-    {1, "Home"},          {4, "End"},          {5, "Insert"},      {8, "Backspace"},
-    {9, "TAB"},           {10, "Return"},      {11, "Page Up"},    {12, "Page Down"},
-    {27, "Escape"},       {28, "Left Arrow"},  {29, "Right Arrow"}, {30, "Up Arrow"},
-    {31, "Down Arrow"},   {32, "Space"},       {127, "Delete"},
+    {1, "Home"},         {4, "End"},       {5, "Insert"},      {8, "Backspace"}, {9, "TAB"},
+    {10, "Return"},      {11, "Page Up"},  {12, "Page Down"},  {27, "Escape"},   {28, "Left Arrow"},
+    {29, "Right Arrow"}, {30, "Up Arrow"}, {31, "Down Arrow"}, {32, "Space"},    {127, "Delete"},
 };
 
 // The regular font at 10 points, as the small windows use it.
@@ -47,9 +46,7 @@ float LineHeight(const BFont& font) {
   return height.ascent + height.descent + height.leading;
 }
 
-PelkPrefsWindow* PrefsOf(BView* view) {
-  return dynamic_cast<PelkPrefsWindow*>(view->Window());
-}
+PelkPrefsWindow* PrefsOf(BView* view) { return dynamic_cast<PelkPrefsWindow*>(view->Window()); }
 
 }  // namespace
 
@@ -207,8 +204,8 @@ PelkPrefsWindow::PelkPrefsWindow(BPoint leftTop, GamePrefs* prefs,
   main->AddChild(new BButton(cancel, "Cancel", "Cancel", new BMessage('cnPr')));
 
   const float rowStep = h + metrics.descent + 1;
-  BBox* keys = new BBox(BRect(16, 16, bounds.right - 16, 16 + (h + metrics.descent) * 5 + 37),
-                        "Keys");
+  BBox* keys =
+      new BBox(BRect(16, 16, bounds.right - 16, 16 + (h + metrics.descent) * 5 + 37), "Keys");
   keys->SetLabel("Keys");
   main->AddChild(keys);
   const float r = font.StringWidth("Right");
@@ -220,9 +217,9 @@ PelkPrefsWindow::PelkPrefsWindow(BPoint leftTop, GamePrefs* prefs,
     label->SetAlignment(B_ALIGN_RIGHT);
     label->SetFont(&font);
     keys->AddChild(label);
-    GameKeyControl* control =
-        new GameKeyControl(BRect(r + 32, top, keys->Bounds().Width() - r, top + h + metrics.descent),
-                           kRoles[role], fCopy->keyChar[role]);
+    GameKeyControl* control = new GameKeyControl(
+        BRect(r + 32, top, keys->Bounds().Width() - r, top + h + metrics.descent), kRoles[role],
+        fCopy->keyChar[role]);
     keys->AddChild(control);
     if (first == nullptr) first = control;
   }
@@ -247,8 +244,9 @@ PelkPrefsWindow::PelkPrefsWindow(BPoint leftTop, GamePrefs* prefs,
   const uint32 modeMessages[3] = {'mmNo', 'mmRa', 'mmSe'};
   float y = 16;
   for (int mode = 0; mode < 3; mode++) {
-    BRadioButton* radio = new BRadioButton(BRect(16, y, 16 + font.StringWidth(modes[mode]) + 30, y + h + 4),
-                                           modes[mode], modes[mode], new BMessage(modeMessages[mode]));
+    BRadioButton* radio =
+        new BRadioButton(BRect(16, y, 16 + font.StringWidth(modes[mode]) + 30, y + h + 4),
+                         modes[mode], modes[mode], new BMessage(modeMessages[mode]));
     music->AddChild(radio);
     radio->SetValue(fCopy->musicMode == mode ? B_CONTROL_ON : B_CONTROL_OFF);
     radio->SetEnabled(fSoundValid);
@@ -263,9 +261,9 @@ PelkPrefsWindow::PelkPrefsWindow(BPoint leftTop, GamePrefs* prefs,
                                   {"Music In Game", 'gMSe', fCopy->gameMusic},
                                   {"Music In Scores", 'hMSe', fCopy->scoreMusic}};
   for (int i = 0; i < 3; i++) {
-    BMenuField* field = new BMenuField(BRect(16, y, music->Bounds().Width() - 16, y + h + 6),
-                                       choices[i].label, choices[i].label,
-                                       MusicMenu(choices[i].label, choices[i].what, choices[i].current));
+    BMenuField* field = new BMenuField(
+        BRect(16, y, music->Bounds().Width() - 16, y + h + 6), choices[i].label, choices[i].label,
+        MusicMenu(choices[i].label, choices[i].what, choices[i].current));
     field->SetDivider(font.StringWidth(choices[i].label) + 16);
     music->AddChild(field);
     fMusicFields[i] = field;
@@ -288,8 +286,7 @@ BPopUpMenu* PelkPrefsWindow::MusicMenu(const char* name, uint32 what, const char
 }
 
 void PelkPrefsWindow::EnableMusicFields() {
-  for (BMenuField* field : fMusicFields)
-    field->SetEnabled(fSoundValid && fCopy->musicMode == 2);
+  for (BMenuField* field : fMusicFields) field->SetEnabled(fSoundValid && fCopy->musicMode == 2);
 }
 
 const char* PelkPrefsWindow::GetKeyName(int16 character) {

@@ -159,8 +159,8 @@ void PelkSounds::InitStreams() {
   format.format = media_raw_audio_format::B_AUDIO_FLOAT;
   format.byte_order = B_MEDIA_LITTLE_ENDIAN;
   format.buffer_size = 8192;
-  fPlayer = std::make_unique<BSoundPlayer>(&format, "Mazlo SoundPlayer", SoundStreamer, nullptr,
-                                           this);
+  fPlayer =
+      std::make_unique<BSoundPlayer>(&format, "Mazlo SoundPlayer", SoundStreamer, nullptr, this);
   fPlayer->SetHasData(true);
   fPlayer->Start();
   fDriver = std::make_unique<MADDriverClass>(0);
@@ -220,8 +220,7 @@ bool PelkSounds::ChannelBusy(int16 channel) const {
 
 void PelkSounds::MixChannel(ChannelStream* channel, float* buffer, size_t size) {
   int expected = kActive;
-  if (!channel->state.compare_exchange_strong(expected, kMixing, std::memory_order_acquire))
-    return;
+  if (!channel->state.compare_exchange_strong(expected, kMixing, std::memory_order_acquire)) return;
   const SoundSample* sound = channel->sound;
   size_t n = size / 4;
   const size_t left = (size_t)sound->frameCount - channel->position;

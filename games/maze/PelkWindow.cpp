@@ -40,10 +40,8 @@ const struct {
   uint32 what;
   bool toApp;
 } kButtons[] = {
-    {"Play The Game", kMsgNewGame, false},
-    {"Set Preferences", kMsgPreferences, false},
-    {"Hall Of Fame", kMsgHallOfFame, false},
-    {"About Mazlo Deluxe", B_ABOUT_REQUESTED, true},
+    {"Play The Game", kMsgNewGame, false},   {"Set Preferences", kMsgPreferences, false},
+    {"Hall Of Fame", kMsgHallOfFame, false}, {"About Mazlo Deluxe", B_ABOUT_REQUESTED, true},
     {"Quit", B_QUIT_REQUESTED, false},
 };
 
@@ -51,8 +49,8 @@ const struct {
 const struct {
   const char* name;
   const char* text;
-} kLabels[] = {{"Food", "Food %: "}, {"Lives", "Lives: "}, {"HighScore", "High: "},
-               {"Score", "Score: "}};
+} kLabels[] = {
+    {"Food", "Food %: "}, {"Lives", "Lives: "}, {"HighScore", "High: "}, {"Score", "Score: "}};
 
 BStringView* WhiteText(BRect frame, const char* name, const char* text, const BFont& font,
                        alignment align) {
@@ -103,8 +101,8 @@ void PelkView::BuildMainScreen() {
   const float height = gLayout.windowHeight;
   BFont font(ourBoldFont);
   font.SetSize(60);
-  fTitle = WhiteText(BRect(0, 0, width - 1, 60), "Mazlo Deluxe", "Mazlo Deluxe", font,
-                     B_ALIGN_CENTER);
+  fTitle =
+      WhiteText(BRect(0, 0, width - 1, 60), "Mazlo Deluxe", "Mazlo Deluxe", font, B_ALIGN_CENTER);
   AddChild(fTitle);
   char info[256];
   snprintf(info, sizeof info, "Version: %s", programmeVersion);
@@ -144,8 +142,8 @@ void PelkView::BuildGameLabels() {
   BRect score(fFields[kScoreField].left - labelWidth(kScoreField), top,
               fFields[kScoreField].left - 1, bottom);
   fFields[kHighField] = BRect(score.left - 84, top, score.left - 1, bottom);
-  BRect high(fFields[kHighField].left - labelWidth(kHighField), top,
-             fFields[kHighField].left - 1, bottom);
+  BRect high(fFields[kHighField].left - labelWidth(kHighField), top, fFields[kHighField].left - 1,
+             bottom);
   // From the left: food label, its field, 8 pixels, lives label, its field.
   BRect food(play.left, top, play.left + labelWidth(kFoodField) - 1, bottom);
   fFields[kFoodField] = BRect(food.right + 1, top, food.right + 36, bottom);
@@ -208,8 +206,8 @@ void PelkView::Draw(BRect updateRect) {
 
 void PelkView::DrawFields(bool force, bool now) {
   const FrameSequence* lcd = gFrames.seq[kLCDSequence];
-  const int32 values[kFieldCount] = {totalBlocks > 0 ? ToGo * 100 / totalBlocks : 0,
-                                     gScore.lives, gScore.highScore, gScore.score};
+  const int32 values[kFieldCount] = {totalBlocks > 0 ? ToGo * 100 / totalBlocks : 0, gScore.lives,
+                                     gScore.highScore, gScore.score};
   static const char* const kFormats[kFieldCount] = {"%3ld", "%2ld", "%7ld", "%7ld"};
   for (int i = 0; i < kFieldCount; i++) {
     if (!force && values[i] == fShown[i]) continue;
@@ -224,8 +222,7 @@ void PelkView::DrawFields(bool force, bool now) {
 
 void PelkView::WaitPlayer() {
   fWaiting = true;
-  if (fGetReady != nullptr)
-    Blit(fImage->TransferStringBitmap(fGetReady.get(), gLayout.playBounds));
+  if (fGetReady != nullptr) Blit(fImage->TransferStringBitmap(fGetReady.get(), gLayout.playBounds));
   if (Window() != nullptr) Window()->_RemoveQueuedMessages(B_KEY_DOWN);
 }
 
@@ -251,9 +248,8 @@ void PelkView::SetSounds(PelkSounds* sounds) {
   const float width = gLayout.windowWidth;
   const float height = gLayout.windowHeight;
   fMusicBar = new MusicBar(BRect(width / 4, height - 32, width * 3 / 4 - 1, height - 8),
-                           "MusicStatus", "Music:", "00:00", [sounds](float percent) {
-                             sounds->SetMusicPosition(percent);
-                           });
+                           "MusicStatus", "Music:", "00:00",
+                           [sounds](float percent) { sounds->SetMusicPosition(percent); });
   BFont font(ourFont);
   font.SetSize(10);
   fMusicBar->SetFont(&font);
@@ -290,8 +286,7 @@ void PelkView::UpdateMusicStatus() {
   const int32 seconds = position / 60;
   if (seconds == fMusicShown) return;
   char trailing[16];
-  snprintf(trailing, sizeof trailing, "%02d:%02d/", (int)(seconds / 60 % 100),
-           (int)(seconds % 60));
+  snprintf(trailing, sizeof trailing, "%02d:%02d/", (int)(seconds / 60 % 100), (int)(seconds % 60));
   // The kit's Update replaces both texts: the music's name goes in again.
   const std::string name = fMusicBar->Text();
   fMusicBar->Update((float)(seconds - fMusicShown), name.c_str(), trailing);
@@ -399,13 +394,13 @@ void PelkView::DisplayTerminationString(const BBitmap* title) {
     Blit(covered);
   }
   if (PelkWindow* window = dynamic_cast<PelkWindow*>(Window())) window->ResetGameMenu();
-  fLastRank = InsertScore(fPrefs->scores, gScore.score, gScore.levelsCompleted,
-                          fPrefs->playMode, (int32)time(nullptr));
+  fLastRank = InsertScore(fPrefs->scores, gScore.score, gScore.levelsCompleted, fPrefs->playMode,
+                          (int32)time(nullptr));
   // A score in the hall of fame asks for the player's name.
   if (fLastRank >= 0 && Window() != nullptr) {
     const BRect frame = Window()->Frame();
-    (new PelkScoreWindow(BPoint(frame.left + 50, frame.top + 50),
-                         fPrefs->scores[fLastRank].name, fLastRank))
+    (new PelkScoreWindow(BPoint(frame.left + 50, frame.top + 50), fPrefs->scores[fLastRank].name,
+                         fLastRank))
         ->Show();
   }
 }
@@ -430,9 +425,8 @@ PelkWindow::PelkWindow(GamePrefs* prefs, PelkSounds* sounds)
   // The content below the menu bar is exactly the game image.
   const float barHeight = fMenuBar->Frame().bottom - fMenuBar->Frame().top + 1;
   ResizeTo(gLayout.windowWidth - 1, gLayout.windowHeight - 1 + barHeight);
-  fView = new PelkView(BRect(0, barHeight, gLayout.windowWidth - 1,
-                             barHeight + gLayout.windowHeight - 1),
-                       prefs);
+  fView = new PelkView(
+      BRect(0, barHeight, gLayout.windowWidth - 1, barHeight + gLayout.windowHeight - 1), prefs);
   fView->SetSounds(sounds);
   AddChild(fView);
   fView->MakeFocus();
@@ -551,8 +545,7 @@ void PelkWindow::MessageReceived(BMessage* message) {
         fHOFWindow->Activate();  // the server knows which is active; the window may not yet
         break;
       }
-      fHOFWindow = new PelkHOFWindow(leftTop, fView->LastRank(), fPrefs->scores,
-                                     BMessenger(this));
+      fHOFWindow = new PelkHOFWindow(leftTop, fView->LastRank(), fPrefs->scores, BMessenger(this));
       PlayNamedMusic(fPrefs->scoreMusic);
       fHOFWindow->Show();
       break;
@@ -565,8 +558,8 @@ void PelkWindow::MessageReceived(BMessage* message) {
         const bool valid = fSounds != nullptr && fSounds->IsValid();
         if (valid && fSounds->MusicList() != nullptr)
           for (const auto& file : *fSounds->MusicList()) names.push_back(file->ref.name);
-        fPrefsWindow = new PelkPrefsWindow(leftTop, fPrefs, valid ? &names : nullptr,
-                                           BMessenger(this));
+        fPrefsWindow =
+            new PelkPrefsWindow(leftTop, fPrefs, valid ? &names : nullptr, BMessenger(this));
         fPrefsWindow->Show();
       }
       break;

@@ -121,10 +121,10 @@ PelkLevelsWindow::PelkLevelsWindow(BPoint leftTop, GamePrefs* prefs, BMessenger 
 
   char text[64];
   snprintf(text, sizeof text, "Available Levels Files: %d", gLevels.fileCount);
-  BStringView* files = new BStringView(
-      BRect(16, boxHeight - 20 - 2 * look.h, look.font.StringWidth(text) + 16,
-            boxHeight - 20 - look.h),
-      "Total Levels Files", text);
+  BStringView* files =
+      new BStringView(BRect(16, boxHeight - 20 - 2 * look.h, look.font.StringWidth(text) + 16,
+                            boxHeight - 20 - look.h),
+                      "Total Levels Files", text);
   files->SetFont(&look.font);
   box->AddChild(files);
   snprintf(text, sizeof text, "Available Levels: %d", gLevels.total);
@@ -285,8 +285,8 @@ PelkHOFWindow::PelkHOFWindow(BPoint leftTop, int16 highlighted, const ScoreList*
   titleFont.SetSize(36);
   font_height height;
   titleFont.GetHeight(&height);
-  BStringView* title = new BStringView(
-      BRect(0, 0, bounds.right, height.ascent + height.descent), "Title", "Hall Of Fame");
+  BStringView* title = new BStringView(BRect(0, 0, bounds.right, height.ascent + height.descent),
+                                       "Title", "Hall Of Fame");
   title->SetFont(&titleFont);
   title->SetAlignment(B_ALIGN_CENTER);
   title->SetViewColor(0, 0, 0);
@@ -301,8 +301,8 @@ PelkHOFWindow::PelkHOFWindow(BPoint leftTop, int16 highlighted, const ScoreList*
   float top = title->Frame().bottom + 16;
   for (const Column& column : kColumns) {
     const float right = column.right < 0 ? bounds.right + column.right : column.right;
-    BStringView* view =
-        new BStringView(BRect(column.left, top, right, top + line), column.headerName, column.header);
+    BStringView* view = new BStringView(BRect(column.left, top, right, top + line),
+                                        column.headerName, column.header);
     view->SetFont(&rowFont);
     view->SetAlignment(column.align);
     view->SetViewColor(0, 0, 0);
@@ -346,8 +346,8 @@ void PelkHOFWindow::FillFields() {
     if (localtime_r(&date, &local) == nullptr ||
         strftime(text[4], sizeof text[4], "%X %x", &local) == 0)
       text[4][0] = 0;
-    const rgb_color color = row == fHighlighted ? rgb_color{255, 0, 0, 255}
-                                                : rgb_color{255, 255, 255, 255};
+    const rgb_color color =
+        row == fHighlighted ? rgb_color{255, 0, 0, 255} : rgb_color{255, 255, 255, 255};
     for (int c = 0; c < 5; c++) {
       fRows[row][c]->SetHighColor(color);
       fRows[row][c]->SetText(text[c]);

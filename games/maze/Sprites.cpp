@@ -215,12 +215,12 @@ FrameSequence* GrabSequence(BitmapGrabber& grabber, int id, int count, int width
 }
 
 const SequenceInfo kSequences[kSequenceCount] = {
-    {"RedGhost", 1000, 18, 0, 0, true},    {"BlueGhost", 1100, 18, 0, 0, true},
-    {"GreenGhost", 1200, 18, 0, 0, true},  {"PurpleGhost", 1300, 18, 0, 0, true},
-    {"Fruit1", 10000, 12, 0, 0, true},     {"Fruit2", 11000, 12, 0, 0, true},
-    {"Fruit3", 12000, 12, 0, 0, true},     {"Fruit4", 13000, 12, 0, 0, true},
-    {"Points", 128, 8, 0, 0, true},        {"Eyes", 2000, 58, 0, 0, true},
-    {"Pelk", 3000, 57, 0, 0, true},        {"Pieces", 4000, 80, 0, 0, true},
+    {"RedGhost", 1000, 18, 0, 0, true},   {"BlueGhost", 1100, 18, 0, 0, true},
+    {"GreenGhost", 1200, 18, 0, 0, true}, {"PurpleGhost", 1300, 18, 0, 0, true},
+    {"Fruit1", 10000, 12, 0, 0, true},    {"Fruit2", 11000, 12, 0, 0, true},
+    {"Fruit3", 12000, 12, 0, 0, true},    {"Fruit4", 13000, 12, 0, 0, true},
+    {"Points", 128, 8, 0, 0, true},       {"Eyes", 2000, 58, 0, 0, true},
+    {"Pelk", 3000, 57, 0, 0, true},       {"Pieces", 4000, 80, 0, 0, true},
     {"LCD", 5000, 11, 12, 19, false},
 };
 
@@ -254,12 +254,18 @@ int32 SequenceLength(uint32 kind, int32 id) {
     return -1;
   };
   switch (kind) {
-    case 'ghsb': return byId(id, 0, 3);
-    case 'frub': return byId(id, 4, 7);
-    case 'pntb': return kSequences[8].count;
-    case 'eyeb': return kSequences[9].count;
-    case 'pelk': return kSequences[10].count;
-    default: return -1;
+    case 'ghsb':
+      return byId(id, 0, 3);
+    case 'frub':
+      return byId(id, 4, 7);
+    case 'pntb':
+      return kSequences[8].count;
+    case 'eyeb':
+      return kSequences[9].count;
+    case 'pelk':
+      return kSequences[10].count;
+    default:
+      return -1;
   }
 }
 

@@ -9,10 +9,9 @@ const rgb_color kDefaultText = {0, 0, 0, 255};
 const rgb_color kDefaultGlow = {0, 100, 255, 255};
 }  // namespace
 
-StringControl::StringControl(BRect frame, const char* name, const char* label,
-                             BMessage* message, const rgb_color* textColor,
-                             const rgb_color* glowColor, const BFont* font,
-                             uint32 resizingMode, uint32 flags)
+StringControl::StringControl(BRect frame, const char* name, const char* label, BMessage* message,
+                             const rgb_color* textColor, const rgb_color* glowColor,
+                             const BFont* font, uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags),
       fFont(font != nullptr ? *font : *be_plain_font),
       fTextX(1),
@@ -29,7 +28,9 @@ StringControl::StringControl(BRect frame, const char* name, const char* label,
   fTextY = frame.Height() - (height.descent + 1);
 }
 
-void StringControl::Draw(BRect) { DrawString(Label() != nullptr ? Label() : "", BPoint(fTextX, fTextY)); }
+void StringControl::Draw(BRect) {
+  DrawString(Label() != nullptr ? Label() : "", BPoint(fTextX, fTextY));
+}
 
 void StringControl::MakeFocus(bool focus) {
   BControl::MakeFocus(focus);

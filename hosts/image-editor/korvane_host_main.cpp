@@ -83,8 +83,8 @@ bool WriteImage(BBitmap* image, const std::string& path) {
   // Replaced whole or not at all: with <out> = <in>, or on a full disk, a
   // failed write keeps the old picture.
   if (status == B_OK)
-    status = safe_save_file(platform::map_path(path.c_str()).c_str(), png.Buffer(),
-                            png.BufferLength());
+    status =
+        safe_save_file(platform::map_path(path.c_str()).c_str(), png.Buffer(), png.BufferLength());
   if (status != B_OK)
     fprintf(stderr, "korvane-host: cannot write %s: %s\n", path.c_str(), status_text(status));
   return status == B_OK;
@@ -237,8 +237,7 @@ int RunConverter(const AddOn& addOn, BMessage* settings, const Options& options)
     KorvaneLayer* layer = document->LayerAt(0);
     printf("document \"%s\" %dx%d\n", document->name.c_str(), int(document->Width()),
            int(document->Height()));
-    if (!options.out.empty() && layer != nullptr &&
-        strcmp(layer->GetType(), "Bitmap") == 0) {
+    if (!options.out.empty() && layer != nullptr && strcmp(layer->GetType(), "Bitmap") == 0) {
       auto* info = static_cast<bitmap_layer_info*>(layer->GetLayerInfo());
       if (!WriteImage(info->bitmap, options.out)) status = 1;
     }
@@ -301,7 +300,7 @@ int main(int argc, char** argv) {
   HostApp* app = new HostApp();
   int status = 0;
   std::thread job([&] {
-    status = convert ? RunConverter(addOn, &settings, options)
+    status = convert                                ? RunConverter(addOn, &settings, options)
              : wanted == korvane_host::ADDON_FILTER ? RunFilter(addOn, &settings, options)
                                                     : RunCMS(addOn, &settings, options);
     app->PostMessage(B_QUIT_REQUESTED);

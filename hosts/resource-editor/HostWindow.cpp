@@ -78,9 +78,8 @@ class ItemRow : public BListItem {
 
 }  // namespace
 
-ResourceHostWindow::ResourceHostWindow(BResourceCollection* collection,
-                                       ResourceAddonLoader* loader, const char* path,
-                                       resource_file_kind kind)
+ResourceHostWindow::ResourceHostWindow(BResourceCollection* collection, ResourceAddonLoader* loader,
+                                       const char* path, resource_file_kind kind)
     : BWindow(BRect(60, 60, 859, 559), path, B_TITLED_WINDOW, 0),
       fCollection(collection),
       fLoader(loader),
@@ -92,9 +91,8 @@ ResourceHostWindow::ResourceHostWindow(BResourceCollection* collection,
   fList->SetSelectionMessage(new BMessage(kItemSelected));
   AddChild(new BScrollView("ItemsScroll", fList, B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, 0, false,
                            true, B_FANCY_BORDER));
-  fLine = new BTextControl(BRect(4, bounds.bottom - 28, kListWidth, bounds.bottom - 6),
-                           "MiniEdit", nullptr, "", new BMessage(kMiniCommit),
-                           B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+  fLine = new BTextControl(BRect(4, bounds.bottom - 28, kListWidth, bounds.bottom - 6), "MiniEdit",
+                           nullptr, "", new BMessage(kMiniCommit), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
   AddChild(fLine);
   // Painted as a panel while no editor fills it.
   fEditorArea = new BView(BRect(kListWidth + 6, 4, bounds.right - 4, bounds.bottom - 4),
@@ -156,8 +154,7 @@ void ResourceHostWindow::ShowItem(BResourceHandle item) {
   // add-on (rating everything) normally takes it.
   if (fFull == nullptr) {
     for (int32 i = 0; i < fLoader->CountAddons() && fFull == nullptr; i++)
-      fFull = fLoader->AddonAt(i)->MakeFullEditor(BResourceAddonArgs(fCollection), item,
-                                                  nullptr);
+      fFull = fLoader->AddonAt(i)->MakeFullEditor(BResourceAddonArgs(fCollection), item, nullptr);
   }
   if (fFull != nullptr && fFull->View() != nullptr) {
     // Sized once attached, so that the editor and its children get their
@@ -232,7 +229,10 @@ status_t load_resource_file(BResourceCollection* collection, const char* path,
   BResources resources;
   if (resources.SetTo(&file) == B_OK && resources.CountResources() > 0) {
     char magic[4] = {0, 0, 0, 0};
-    const bool section = file.ReadAt(0, magic, 4) == 4 && memcmp(magic, "\x7f" "ELF", 4) == 0;
+    const bool section = file.ReadAt(0, magic, 4) == 4 && memcmp(magic,
+                                                                 "\x7f"
+                                                                 "ELF",
+                                                                 4) == 0;
     if (kind != nullptr) *kind = section ? RESOURCE_FILE_SECTION : RESOURCE_FILE_TABLE;
     type_code type;
     int32 id;

@@ -30,8 +30,8 @@ enum resource_file_kind { RESOURCE_FILE_TABLE, RESOURCE_FILE_SECTION, RESOURCE_F
 class ResourceHostWindow : public BWindow {
  public:
   // `path` (the title) and `kind` name where Save writes.
-  ResourceHostWindow(BResourceCollection* collection, ResourceAddonLoader* loader,
-                     const char* path, resource_file_kind kind = RESOURCE_FILE_PLAIN);
+  ResourceHostWindow(BResourceCollection* collection, ResourceAddonLoader* loader, const char* path,
+                     resource_file_kind kind = RESOURCE_FILE_PLAIN);
   ~ResourceHostWindow() override;
 
   void MessageReceived(BMessage* message) override;

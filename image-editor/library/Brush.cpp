@@ -17,7 +17,9 @@ namespace {
 // Stored byte of each colour channel and its mask bit: blue, green, red.
 const int kChannelMask[3] = {4, 2, 1};
 
-uint8 blend(int f, int d, int a) { return uint8(trans_tab[f * 256 + a] + trans_inv_tab[d * 256 + a]); }
+uint8 blend(int f, int d, int a) {
+  return uint8(trans_tab[f * 256 + a] + trans_inv_tab[d * 256 + a]);
+}
 
 uint8 alphaOver(int oldAlpha, int a) { return uint8(a + trans_inv_tab[oldAlpha * 256 + a]); }
 
@@ -35,8 +37,10 @@ int channelValue(int32 mode, int f, int d) {
       int v = ((u >> 8) + u) >> 8;
       return v > 255 ? 255 : v;
     }
-    case TMODE_LIGHTEN: return f > d ? f : d;
-    case TMODE_DARKEN: return f < d ? f : d;
+    case TMODE_LIGHTEN:
+      return f > d ? f : d;
+    case TMODE_DARKEN:
+      return f < d ? f : d;
     case TMODE_DODGE: {
       int t = f * d + 128;
       return ((t >> 8) + t) >> 8;
@@ -45,10 +49,14 @@ int channelValue(int32 mode, int f, int d) {
       int v = f * 256 / (d + 1);
       return v > 255 ? 255 : v;
     }
-    case TMODE_ADD: return f + d > 255 ? 255 : f + d;
-    case TMODE_SUB: return f - d < 0 ? 0 : f - d;
-    case TMODE_DIFFERENCE: return std::abs(f - d);
-    default: return f;
+    case TMODE_ADD:
+      return f + d > 255 ? 255 : f + d;
+    case TMODE_SUB:
+      return f - d < 0 ? 0 : f - d;
+    case TMODE_DIFFERENCE:
+      return std::abs(f - d);
+    default:
+      return f;
   }
 }
 
@@ -133,8 +141,7 @@ void blendPixel(uint8* d, const uint8 paint[3], int a, int32 mode, bool writeAlp
 bool validBrush(BBitmap** brush) {
   if (TBrush == nullptr) return false;
   BBitmap* b = TBrush->bitmap;
-  if (b == nullptr || !b->IsValid() ||
-      (b->ColorSpace() != B_RGB32 && b->ColorSpace() != B_RGBA32))
+  if (b == nullptr || !b->IsValid() || (b->ColorSpace() != B_RGB32 && b->ColorSpace() != B_RGBA32))
     return false;
   *brush = b;
   return true;
@@ -394,13 +401,24 @@ struct ModeEntry {
 
 // The draw-mode menu's entries in menu order; a NULL key is the separator.
 const ModeEntry kModeMenu[] = {
-    {TMODE_NORMAL, "BAC_NORMAL"},   {TMODE_BLEND, "BAC_BLEND"},     {-1, nullptr},
-    {TMODE_DISSOLVE, "BAC_DISSOLVE"}, {TMODE_SCREEN, "BAC_SCREEN"}, {TMODE_OVER, "BAC_OVER"},
-    {TMODE_LIGHTEN, "BAC_LIGHTEN"}, {TMODE_DARKEN, "BAC_DARKEN"},   {TMODE_DODGE, "BAC_DODGE"},
-    {TMODE_BURN, "BAC_BURN"},       {TMODE_ADD, "BAC_ADD"},         {TMODE_SUB, "BAC_SUB"},
-    {TMODE_DIFFERENCE, "BAC_DIFFERENCE"}, {TMODE_HUE, "BAC_HUE"},
-    {TMODE_SATURATION, "BAC_SATURATION"}, {TMODE_VALUE, "BAC_VALUE"},
-    {TMODE_SMUDGE, "BAC_SMUDGE"},   {TMODE_SMEAR, "BAC_SMEAR"},
+    {TMODE_NORMAL, "BAC_NORMAL"},
+    {TMODE_BLEND, "BAC_BLEND"},
+    {-1, nullptr},
+    {TMODE_DISSOLVE, "BAC_DISSOLVE"},
+    {TMODE_SCREEN, "BAC_SCREEN"},
+    {TMODE_OVER, "BAC_OVER"},
+    {TMODE_LIGHTEN, "BAC_LIGHTEN"},
+    {TMODE_DARKEN, "BAC_DARKEN"},
+    {TMODE_DODGE, "BAC_DODGE"},
+    {TMODE_BURN, "BAC_BURN"},
+    {TMODE_ADD, "BAC_ADD"},
+    {TMODE_SUB, "BAC_SUB"},
+    {TMODE_DIFFERENCE, "BAC_DIFFERENCE"},
+    {TMODE_HUE, "BAC_HUE"},
+    {TMODE_SATURATION, "BAC_SATURATION"},
+    {TMODE_VALUE, "BAC_VALUE"},
+    {TMODE_SMUDGE, "BAC_SMUDGE"},
+    {TMODE_SMEAR, "BAC_SMEAR"},
 };
 
 const char* languageText(const char* key) {

@@ -51,12 +51,36 @@ rgb_color HSVtoRGB(hsv_color c) {
     double f = h - i;
     double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (int(i)) {
-      case 0: red = v; green = t; blue = p; break;
-      case 1: red = q; green = v; blue = p; break;
-      case 2: red = p; green = v; blue = t; break;
-      case 3: red = p; green = q; blue = v; break;
-      case 4: red = t; green = p; blue = v; break;
-      default: red = v; green = p; blue = q; break;
+      case 0:
+        red = v;
+        green = t;
+        blue = p;
+        break;
+      case 1:
+        red = q;
+        green = v;
+        blue = p;
+        break;
+      case 2:
+        red = p;
+        green = v;
+        blue = t;
+        break;
+      case 3:
+        red = p;
+        green = q;
+        blue = v;
+        break;
+      case 4:
+        red = t;
+        green = p;
+        blue = v;
+        break;
+      default:
+        red = v;
+        green = p;
+        blue = q;
+        break;
     }
   }
   return rgb_color{uint8(red), uint8(green), uint8(blue), c.alpha};
@@ -108,9 +132,7 @@ rgb_color HLStoRGB(hls_color c) {
                    HLS_Value(m1, m2, c.hue - 120), c.alpha};
 }
 
-uint8 RGBtoGray(rgb_color c) {
-  return uint8(0.299 * c.red + 0.587 * c.green + 0.114 * c.blue);
-}
+uint8 RGBtoGray(rgb_color c) { return uint8(0.299 * c.red + 0.587 * c.green + 0.114 * c.blue); }
 
 rgb_color RGBtoBGR(rgb_color c) { return rgb_color{c.blue, c.green, c.red, c.alpha}; }
 
@@ -141,8 +163,8 @@ bool CheckRGB(rgb_color a, rgb_color b, int32 tolerance) {
 bool CheckHSV(rgb_color a, rgb_color b, int32 tolerance) {
   hsv_color ha = RGBtoHSV(a), hb = RGBtoHSV(b);
   double t = tolerance / 255.0;
-  return within(hb.hue, std::trunc(ha.hue), tolerance) &&
-         within(hb.saturation, ha.saturation, t) && within(hb.value, ha.value, t);
+  return within(hb.hue, std::trunc(ha.hue), tolerance) && within(hb.saturation, ha.saturation, t) &&
+         within(hb.value, ha.value, t);
 }
 
 bool CheckHue(rgb_color a, rgb_color b, int32 tolerance) {
@@ -155,10 +177,15 @@ bool CheckLuminance(rgb_color a, rgb_color b, int32 tolerance) {
 
 bool CheckColors(rgb_color a, rgb_color b, int32 tolerance, int32 mode) {
   switch (mode) {
-    case 0: return CheckRGB(a, b, tolerance);
-    case 1: return CheckHSV(a, b, tolerance);
-    case 2: return CheckHue(a, b, tolerance);
-    case 3: return CheckLuminance(a, b, tolerance);
-    default: return false;
+    case 0:
+      return CheckRGB(a, b, tolerance);
+    case 1:
+      return CheckHSV(a, b, tolerance);
+    case 2:
+      return CheckHue(a, b, tolerance);
+    case 3:
+      return CheckLuminance(a, b, tolerance);
+    default:
+      return false;
   }
 }

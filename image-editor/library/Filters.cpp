@@ -18,7 +18,7 @@ namespace {
 // before the worker started, so neither half ever reads a row the other
 // has written.
 struct FilterJob {
-  int32 size;  // 3 or 5
+  int32 size;           // 3 or 5
   const int32* kernel;  // size * size coefficients, row by row
   int32 div, bias;
   int32 width, height;

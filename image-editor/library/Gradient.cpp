@@ -183,8 +183,8 @@ status_t Gradient::LoadFile(const char* path) {
 
 void Gradient::SetCurrent() {
   std::string buffer;
-  if (read_regular_file(platform::map_path(kSettingsFile).c_str(), kLargestSettings + 1,
-                        &buffer) != B_OK ||
+  if (read_regular_file(platform::map_path(kSettingsFile).c_str(), kLargestSettings + 1, &buffer) !=
+          B_OK ||
       buffer.empty() || buffer.size() > kLargestSettings)
     return;
   BMessage settings;

@@ -141,13 +141,25 @@ void SpinButton::KeyDown(const char* bytes, int32 numBytes) {
       UpdateValue(clampValue(value - 1));
       BControl::KeyDown(bytes, numBytes);
       break;
-    case B_PAGE_UP: UpdateValue(clampValue(value + fStep)); break;
-    case B_PAGE_DOWN: UpdateValue(clampValue(value - fStep)); break;
-    case B_HOME: UpdateValue(fMaximum); break;
-    case B_END: UpdateValue(fMinimum); break;
+    case B_PAGE_UP:
+      UpdateValue(clampValue(value + fStep));
+      break;
+    case B_PAGE_DOWN:
+      UpdateValue(clampValue(value - fStep));
+      break;
+    case B_HOME:
+      UpdateValue(fMaximum);
+      break;
+    case B_END:
+      UpdateValue(fMinimum);
+      break;
     case B_ENTER:
-    case B_SPACE: UpdateValue(fDefault); break;
-    default: BControl::KeyDown(bytes, numBytes); break;
+    case B_SPACE:
+      UpdateValue(fDefault);
+      break;
+    default:
+      BControl::KeyDown(bytes, numBytes);
+      break;
   }
 }
 
@@ -198,14 +210,13 @@ void SpinButton::DrawButton(BRect r, int32 part) {
 }
 
 SpinControl::SpinControl(BRect frame, const char* name, const char* label, BMessage* message,
-                         int32 minimum, int32 maximum, int32 value, int32 step,
-                         uint32 resizingMode, uint32 flags)
+                         int32 minimum, int32 maximum, int32 value, int32 step, uint32 resizingMode,
+                         uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags), fScale(1) {
   BRect inside = Bounds();
-  fTextControl = new BTextControl(inside, "TextControl", label, "",
-                                  new BMessage(SPIN_TEXT_CHANGED),
-                                  B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP,
-                                  B_WILL_DRAW | B_NAVIGABLE);
+  fTextControl =
+      new BTextControl(inside, "TextControl", label, "", new BMessage(SPIN_TEXT_CHANGED),
+                       B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
   fSpinButton = new SpinButton(inside, "SpinButton", new BMessage(SPIN_BUTTON_CHANGED), minimum,
                                maximum, value, step, B_FOLLOW_RIGHT | B_FOLLOW_TOP,
                                B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE);

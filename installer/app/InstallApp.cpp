@@ -33,12 +33,14 @@ int32 doError(const char* fmt, const char* arg, const char* button0, const char*
   } else {
     text = fmt;
   }
-  BAlert* alert = new BAlert("", text.c_str(), button0, button1, button2, B_WIDTH_FROM_WIDEST,
-                             B_WARNING_ALERT);
+  BAlert* alert =
+      new BAlert("", text.c_str(), button0, button1, button2, B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
   return alert->Go();
 }
 
-int32 doError(const char* fmt, const char* arg) { return doError(fmt, arg, "OK", nullptr, nullptr); }
+int32 doError(const char* fmt, const char* arg) {
+  return doError(fmt, arg, "OK", nullptr, nullptr);
+}
 
 int32 doFatal(const char* fmt, const char* arg) {
   return doError(fmt, arg, "Quit", nullptr, nullptr);

@@ -14,7 +14,7 @@ class InstallPack;
 extern const char* errCONTINUE;  // "Continue"
 
 class InstallApp : public BApplication {
-public:
+ public:
   // `self` names the package file; null: the running executable.
   explicit InstallApp(const entry_ref* self = nullptr);
   ~InstallApp() override;
@@ -32,13 +32,13 @@ public:
   static void SetGlobals(const entry_ref& self);
   static void FreeGlobals();
 
-protected:
+ protected:
   // Where a validated package goes, with the executable's file name. The
   // install window takes it over in the windows step; until then it stays
   // with the application.
   virtual void OpenInstallWindow(const char* name, InstallPack* package);
 
-private:
+ private:
   InstallPack* fPackage;
 };
 

@@ -59,15 +59,14 @@ time_t FixedClock() { return (time_t)sOptions.clock; }
 
 // The status: prints each item, answers "canceled" from the Nth item on.
 class ScriptedStatus : public ProgressSink {
-public:
+ public:
   bool Answer(BMessage* message) override {
     const char* name = nullptr;
     if (message->what == 'CFln' && message->FindString("filename", &name) == B_OK) {
       fItems++;
       printf("item %d: %s\n", (int)fItems, name);
     }
-    if (message->what != 'Uprg')
-      return false;
+    if (message->what != 'Uprg') return false;
     if (sOptions.holdAt > 0 && fItems == sOptions.holdAt && !fHeld) {
       fHeld = true;
       printf("holding\n");
@@ -84,13 +83,13 @@ public:
     return canceled;
   }
 
-private:
+ private:
   int32 fItems = 0;
   bool fHeld = false;
 };
 
 class ScriptedAsker : public InstallAsker, public ReplaceAsker {
-public:
+ public:
   bool ConfirmPatches(RList<ArchivePatchItem*>*, bool* removeUnpatched) override {
     *removeUnpatched = false;
     return true;
@@ -104,7 +103,7 @@ public:
 
 // Receives the install's "Done".
 class DoneWaiter : public BLooper {
-public:
+ public:
   DoneWaiter() : BLooper("done waiter"), fDone(create_sem(0, "install done")) {}
   ~DoneWaiter() override { delete_sem(fDone); }
   void MessageReceived(BMessage* message) override {
@@ -112,14 +111,13 @@ public:
       fResult = B_ERROR;
       message->FindInt32("result", &fResult);
       release_sem(fDone);
-    }
-    else
+    } else
       BLooper::MessageReceived(message);
   }
   void Wait() { acquire_sem(fDone); }
   int32 Result() const { return fResult; }
 
-private:
+ private:
   sem_id fDone;
   int32 fResult = 0;
 };
@@ -130,28 +128,21 @@ int32 CountFolder(ArcCatalog* catalog, DestManager* dest, uint32 groups, bool to
                   int32* count, int64* bytes, uint32* installFolderGroups) {
   ArchiveItem* folder = nullptr;
   int32 status = catalog->GetFolderData(&folder);
-  if (status < 0 && status != kCatalogFormatError)
-    return status;
-  if (status == 0 && !topLevel && folder->destination == -1)
-    *installFolderGroups |= folder->groups;
+  if (status < 0 && status != kCatalogFormatError) return status;
+  if (status == 0 && !topLevel && folder->destination == -1) *installFolderGroups |= folder->groups;
   for (;;) {
     int32 kind = catalog->GetFolderItemType();
-    if (kind <= 0)
-      return kind;
+    if (kind <= 0) return kind;
     if (kind == kFolderItem) {
       status = CountFolder(catalog, dest, groups, false, count, bytes, installFolderGroups);
-      if (status < 0)
-        return status;
+      if (status < 0) return status;
       continue;
     }
     ArchiveItem* item = nullptr;
     status = catalog->GetItemData(&item, kind);
-    if (status < 0 && status != kCatalogFormatError)
-      return status;
-    if (status != 0)
-      continue;
-    if (item->destination == -1)
-      *installFolderGroups |= item->groups;
+    if (status < 0 && status != kCatalogFormatError) return status;
+    if (status != 0) continue;
+    if (item->destination == -1) *installFolderGroups |= item->groups;
     if ((item->groups & groups) != 0 && DestManager::InstallPlatform(item->platforms)) {
       (*count)++;
       *bytes += dest->AllocSize(item->size);
@@ -160,10 +151,11 @@ int32 CountFolder(ArcCatalog* catalog, DestManager* dest, uint32 groups, bool to
 }
 
 int Usage() {
-  fprintf(stderr,
-          "usage: vantreel-cli [--plain] [--groups MASK] [--path PATH] [--cancel-at N] [--hold-at N]\n"
-          "       [--answer continue|cancel] [--replace 0|1|2] [--log] [--clock SECONDS]\n"
-          "       INSTALLER VOLUME-FOLDER\n");
+  fprintf(
+      stderr,
+      "usage: vantreel-cli [--plain] [--groups MASK] [--path PATH] [--cancel-at N] [--hold-at N]\n"
+      "       [--answer continue|cancel] [--replace 0|1|2] [--log] [--clock SECONDS]\n"
+      "       INSTALLER VOLUME-FOLDER\n");
   return 64;
 }
 
@@ -186,8 +178,7 @@ bool ParseOptions(int argc, char** argv) {
       sOptions.holdAt = (int32)strtol(argv[++i], nullptr, 10);
     } else if (arg == "--answer" && hasValue) {
       std::string answer = argv[++i];
-      if (answer != "continue" && answer != "cancel")
-        return false;
+      if (answer != "continue" && answer != "cancel") return false;
       sOptions.answerContinue = answer == "continue";
     } else if (arg == "--replace" && hasValue) {
       sOptions.replace = (int32)strtol(argv[++i], nullptr, 10);
@@ -211,8 +202,7 @@ bool ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!ParseOptions(argc, argv))
-    return Usage();
+  if (!ParseOptions(argc, argv)) return Usage();
   SetAlertSink(CommandLineAlerts);
   platform::FakeVolume volume;
   volume.folder = sOptions.volume;
@@ -225,8 +215,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   InstallPack package(ref, !sOptions.plain);
-  if (package.Entry() == nullptr)
-    return 2;
+  if (package.Entry() == nullptr) return 2;
   PackAttrib attributes;
   if (package.NewReadAttributes(&attributes) < 0) {
     fprintf(stderr, "vantreel-cli: the package attributes cannot be read\n");
@@ -252,8 +241,7 @@ int main(int argc, char** argv) {
   ScriptedAsker asker;
   dest.SetReplaceAsker(&asker);
   dest.writeLog = sOptions.log;
-  if (!dest.SetupInstall(nullptr, sOptions.path, device, nullptr, false))
-    return 2;
+  if (!dest.SetupInstall(nullptr, sOptions.path, device, nullptr, false)) return 2;
 
   DoneWaiter* waiter = new DoneWaiter;
   waiter->Run();
@@ -261,8 +249,7 @@ int main(int argc, char** argv) {
   looper->SetWindow(BMessenger(nullptr, waiter));
   looper->SetProgressSink(&status);
   looper->SetAsker(&asker);
-  if (sOptions.clock >= 0)
-    looper->SetClock(FixedClock);
+  if (sOptions.clock >= 0) looper->SetClock(FixedClock);
   looper->Run();
   BMessage install('Extr');
   install.AddInt32("groups", (int32)sOptions.groups);
@@ -272,11 +259,8 @@ int main(int argc, char** argv) {
   looper->PostMessage(&install);
   waiter->Wait();
   int32 result = waiter->Result();
-  if (looper->Lock())
-    looper->Quit();
-  if (waiter->Lock())
-    waiter->Quit();
-  if (result == (int32)B_CANCELED)
-    return 1;
+  if (looper->Lock()) looper->Quit();
+  if (waiter->Lock()) waiter->Quit();
+  if (result == (int32)B_CANCELED) return 1;
   return result < 0 ? 2 : 0;
 }

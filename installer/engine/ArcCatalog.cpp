@@ -111,8 +111,7 @@ static const CatalogField kCatalogFields[] = {
 
 static const CatalogField* FindField(int32 tag, int32 kind) {
   for (const CatalogField& field : kCatalogFields) {
-    if (field.tag == tag && (field.kinds & (1u << kind)) != 0)
-      return &field;
+    if (field.tag == tag && (field.kinds & (1u << kind)) != 0) return &field;
   }
   return nullptr;
 }
@@ -125,17 +124,19 @@ static bool ValidName(const char* name) {
 static bool TypeFits(const CatalogField* field, uint8 type) {
   switch (field->type) {
     case kInt32Field:
-    case kInt64Field: return type == kNumberRecord;
-    case kStringField: return type == kStringRecord;
-    case kVersionField: return type == kBufferRecord;
+    case kInt64Field:
+      return type == kNumberRecord;
+    case kStringField:
+      return type == kStringRecord;
+    case kVersionField:
+      return type == kBufferRecord;
   }
   return false;
 }
 
 // ---- ArcCatalog -----------------------------------------------------------------
 
-ArcCatalog::ArcCatalog()
-    : fPackageFile(nullptr), fReader(nullptr), fCatalogOffset(0), fDepth(0) {}
+ArcCatalog::ArcCatalog() : fPackageFile(nullptr), fReader(nullptr), fCatalogOffset(0), fDepth(0) {}
 
 ArcCatalog::~ArcCatalog() { Unset(); }
 
@@ -146,8 +147,7 @@ void ArcCatalog::Unset() {
 
 bool ArcCatalog::Set(const InstallPack* package) {
   Unset();
-  if (package->Entry() == nullptr || package->Reader() == nullptr)
-    return false;
+  if (package->Entry() == nullptr || package->Reader() == nullptr) return false;
   fPackageFile = new BFile(package->Entry(), B_READ_ONLY);
   fReader = package->Reader();
   fCatalogOffset = package->CatalogOffset();
@@ -159,8 +159,7 @@ bool ArcCatalog::Set(const InstallPack* package) {
 }
 
 int32 ArcCatalog::Rewind() {
-  if (fPackageFile == nullptr || fPackageFile->Seek(fCatalogOffset, SEEK_SET) < 0)
-    return B_ERROR;
+  if (fPackageFile == nullptr || fPackageFile->Seek(fCatalogOffset, SEEK_SET) < 0) return B_ERROR;
   ReadAheadIO in(fPackageFile);
   record_header header;
   if (fReader->ReadRecordHeader(&in, &header) < 0 || header.tag != 'FldI' ||
@@ -171,41 +170,41 @@ int32 ArcCatalog::Rewind() {
 }
 
 int32 ArcCatalog::GetFolderItemType() {
-  if (fPackageFile == nullptr)
-    return B_ERROR;
+  if (fPackageFile == nullptr) return B_ERROR;
   ReadAheadIO in(fPackageFile);
   record_header header;
   for (;;) {
-    if (fReader->ReadRecordHeader(&in, &header) < 0)
-      return B_ERROR;
+    if (fReader->ReadRecordHeader(&in, &header) < 0) return B_ERROR;
     if (header.type == kEndRecord) {
       fDepth--;
       return kCatalogEnd;
     }
     if (header.type == kContainerRecord) {
       switch (header.tag) {
-        case 'FilI': return kFileItem;
+        case 'FilI':
+          return kFileItem;
         case 'FldI':
-          if (fDepth >= kMaxFolderDepth)
-            return B_ERROR;
+          if (fDepth >= kMaxFolderDepth) return B_ERROR;
           fDepth++;
           return kFolderItem;
-        case 'PtcI': return kPatchItem;
-        case 'ScrI': return kScriptItem;
-        case 'LnkI': return kLinkItem;
-        default: break;
+        case 'PtcI':
+          return kPatchItem;
+        case 'ScrI':
+          return kScriptItem;
+        case 'LnkI':
+          return kLinkItem;
+        default:
+          break;
       }
     }
     // Anything else, a foreign container included, is passed over whole.
-    if (fReader->SkipData(&in, &header) < 0)
-      return B_ERROR;
+    if (fReader->SkipData(&in, &header) < 0) return B_ERROR;
   }
 }
 
 int32 ArcCatalog::GetFolderData(ArchiveItem** item) {
   *item = nullptr;
-  if (fPackageFile == nullptr)
-    return B_ERROR;
+  if (fPackageFile == nullptr) return B_ERROR;
   ReadAheadIO in(fPackageFile);
   record_header header;
   if (fReader->ReadRecordHeader(&in, &header) < 0 || header.tag != 'FDat' ||
@@ -213,8 +212,7 @@ int32 ArcCatalog::GetFolderData(ArchiveItem** item) {
     return B_ERROR;
   fFolder.Unset();
   int32 status = _ReadFields(&in, &fFolder, kFolderItem);
-  if (status == 0 || status == kCatalogFormatError)
-    *item = &fFolder;
+  if (status == 0 || status == kCatalogFormatError) *item = &fFolder;
   return status;
 }
 
@@ -222,20 +220,29 @@ int32 ArcCatalog::GetItemData(ArchiveItem** item, int32 kind) {
   *item = nullptr;
   ArchiveItem* record;
   switch (kind) {
-    case kFileItem: record = &fFile; break;
-    case kFolderItem: record = &fFolder; break;
-    case kPatchItem: record = &fPatch; break;
-    case kScriptItem: record = &fScript; break;
-    case kLinkItem: record = &fLink; break;
-    default: return B_BAD_VALUE;
+    case kFileItem:
+      record = &fFile;
+      break;
+    case kFolderItem:
+      record = &fFolder;
+      break;
+    case kPatchItem:
+      record = &fPatch;
+      break;
+    case kScriptItem:
+      record = &fScript;
+      break;
+    case kLinkItem:
+      record = &fLink;
+      break;
+    default:
+      return B_BAD_VALUE;
   }
-  if (fPackageFile == nullptr)
-    return B_ERROR;
+  if (fPackageFile == nullptr) return B_ERROR;
   record->Unset();
   ReadAheadIO in(fPackageFile);
   int32 status = _ReadFields(&in, record, kind);
-  if (status == 0 || status == kCatalogFormatError)
-    *item = record;
+  if (status == 0 || status == kCatalogFormatError) *item = record;
   return status;
 }
 
@@ -244,14 +251,11 @@ int32 ArcCatalog::_ReadFields(PositionIO* stream, ArchiveItem* item, int32 kind)
   record_header header;
   bool malformed = false;
   for (;;) {
-    if (fReader->ReadRecordHeader(&in, &header) < 0)
-      return B_ERROR;
-    if (header.type == kEndRecord)
-      break;
+    if (fReader->ReadRecordHeader(&in, &header) < 0) return B_ERROR;
+    if (header.type == kEndRecord) break;
     const CatalogField* field = FindField(header.tag, kind);
     if (field == nullptr || !TypeFits(field, header.type)) {
-      if (fReader->SkipData(&in, &header) < 0)
-        return B_ERROR;
+      if (fReader->SkipData(&in, &header) < 0) return B_ERROR;
       continue;
     }
     if (field->type == kStringField) {
@@ -259,24 +263,20 @@ int32 ArcCatalog::_ReadFields(PositionIO* stream, ArchiveItem* item, int32 kind)
       // A longer text (or one holding NUL) is a format error; the record
       // is still passed over so that the walk stays in step.
       int32 length;
-      if (fReader->ReadInt32(&in, &length) < 0 || length < 0)
-        return B_ERROR;
+      if (fReader->ReadInt32(&in, &length) < 0 || length < 0) return B_ERROR;
       if ((uint32)length > field->maxLength) {
         malformed = true;
-        if (in.Seek(length, SEEK_CUR) < 0)
-          return B_ERROR;
+        if (in.Seek(length, SEEK_CUR) < 0) return B_ERROR;
         continue;
       }
       text = (char*)malloc((size_t)length + 1);
-      if (text == nullptr)
-        return B_NO_MEMORY;
+      if (text == nullptr) return B_NO_MEMORY;
       if (in.Read(text, (size_t)length) != length) {
         free(text);
         return B_ERROR;
       }
       text[length] = 0;
-      if (strlen(text) != (size_t)length)
-        malformed = true;
+      if (strlen(text) != (size_t)length) malformed = true;
       char** target = header.tag == 'Name'   ? &item->name
                       : header.tag == 'Mime' ? &static_cast<ArchiveFileItem*>(item)->mimeType
                                              : &static_cast<ArchiveLinkItem*>(item)->linkTarget;
@@ -287,36 +287,56 @@ int32 ArcCatalog::_ReadFields(PositionIO* stream, ArchiveItem* item, int32 kind)
     if (field->type == kVersionField) {
       char bytes[20];
       int32 got = fReader->ReadBuf(&in, bytes, sizeof(bytes));
-      if (got < 0)
-        return B_ERROR;
+      if (got < 0) return B_ERROR;
       if (got != 20) {
         malformed = true;
         continue;
       }
-      for (int i = 0; i < 5; i++)
-        item->version[i] = (int32)GetBE32((const uint8*)bytes + 4 * i);
+      for (int i = 0; i < 5; i++) item->version[i] = (int32)GetBE32((const uint8*)bytes + 4 * i);
       continue;
     }
     int64 value;
-    if (fReader->ReadNumber(&in, &header, &value) < 0)
-      return B_ERROR;
+    if (fReader->ReadNumber(&in, &header, &value) < 0) return B_ERROR;
     switch (header.tag) {
-      case 'Grps': item->groups = (uint32)value; break;
-      case 'Dest': item->destination = (int32)value; break;
-      case 'Cust': item->custom = value != 0; break;
-      case 'Plat': item->platforms = (int32)value; break;
-      case 'OffT': item->dataOffset = value; break;
-      case 'Repl': item->replacePolicy = (int32)value; break;
-      case 'CTim': item->creationTime = (int32)value; break;
-      case 'MTim': item->modificationTime = (int32)value; break;
-      case 'OrgS': item->size = value; break;
-      case 'Mode': item->permissions = (int32)value; break;
-      case 'OldS': static_cast<ArchivePatchItem*>(item)->oldSize = value; break;
-      default: break;
+      case 'Grps':
+        item->groups = (uint32)value;
+        break;
+      case 'Dest':
+        item->destination = (int32)value;
+        break;
+      case 'Cust':
+        item->custom = value != 0;
+        break;
+      case 'Plat':
+        item->platforms = (int32)value;
+        break;
+      case 'OffT':
+        item->dataOffset = value;
+        break;
+      case 'Repl':
+        item->replacePolicy = (int32)value;
+        break;
+      case 'CTim':
+        item->creationTime = (int32)value;
+        break;
+      case 'MTim':
+        item->modificationTime = (int32)value;
+        break;
+      case 'OrgS':
+        item->size = value;
+        break;
+      case 'Mode':
+        item->permissions = (int32)value;
+        break;
+      case 'OldS':
+        static_cast<ArchivePatchItem*>(item)->oldSize = value;
+        break;
+      default:
+        break;
     }
   }
-  if (malformed || !ValidName(item->name) || item->replacePolicy < 0 ||
-      item->replacePolicy > 10 || item->size < 0)
+  if (malformed || !ValidName(item->name) || item->replacePolicy < 0 || item->replacePolicy > 10 ||
+      item->size < 0)
     return kCatalogFormatError;
   return 0;
 }
@@ -330,29 +350,23 @@ static int32 WalkFolder(ArcCatalog* catalog, FileEntry** cursor, FileEntry* end,
                         uint32& installFolderGroups, bool* full) {
   ArchiveItem* folder;
   int32 status = catalog->GetFolderData(&folder);
-  if (status < 0)
-    return status;
-  if (!topLevel && folder->destination == -1)
-    installFolderGroups |= folder->groups;
+  if (status < 0) return status;
+  if (!topLevel && folder->destination == -1) installFolderGroups |= folder->groups;
   for (;;) {
     int32 kind = catalog->GetFolderItemType();
-    if (kind <= 0)
-      return kind;
+    if (kind <= 0) return kind;
     if (kind == kFolderItem) {
       status = WalkFolder(catalog, cursor, end, false, installFolderGroups, full);
-      if (status < 0)
-        return status;
+      if (status < 0) return status;
       continue;
     }
     ArchiveItem* item;
     status = catalog->GetItemData(&item, kind);
-    if (status < 0)
-      return status;
+    if (status < 0) return status;
     if (*cursor < end) {
       **cursor = FileEntry{item->size, item->groups, item->platforms};
       (*cursor)++;
-      if (item->destination == -1)
-        installFolderGroups |= item->groups;
+      if (item->destination == -1) installFolderGroups |= item->groups;
     } else {
       doError(kTableFullText);
       *full = true;

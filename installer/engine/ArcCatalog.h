@@ -34,7 +34,7 @@ const int32 kMaxFolderDepth = 64;
 const int32 kThisPlatform = 2;
 
 class ArchiveItem {
-public:
+ public:
   ArchiveItem();
   virtual ~ArchiveItem();
   ArchiveItem(const ArchiveItem&) = delete;
@@ -52,8 +52,8 @@ public:
   // Applies the replace policy to `existing` (in `folder`): true when the
   // new entry is to be created; `skip` when the item is not installed;
   // *status becomes B_CANCELED when the user cancelled.
-  virtual bool HandleExisting(BDirectory* folder, BEntry* existing, bool& skip,
-                              DestManager* dest, int32* status);
+  virtual bool HandleExisting(BDirectory* folder, BEntry* existing, bool& skip, DestManager* dest,
+                              int32* status);
   // Permissions, type refresh and times of the installed entry.
   virtual void ISetType(BEntry* entry, DestManager* dest);
 
@@ -72,7 +72,7 @@ public:
 };
 
 class ArchiveFolderItem : public ArchiveItem {
-public:
+ public:
   bool IsFolder() const override { return true; }
   void Unset() override;
   int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
@@ -84,7 +84,7 @@ public:
 };
 
 class ArchiveFileItem : public ArchiveItem {
-public:
+ public:
   ~ArchiveFileItem() override;
   void Unset() override;
   int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
@@ -95,7 +95,7 @@ public:
 };
 
 class ArchiveLinkItem : public ArchiveItem {
-public:
+ public:
   ~ArchiveLinkItem() override;
   void Unset() override;
   int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
@@ -105,13 +105,13 @@ public:
 };
 
 class ArchiveScriptItem : public ArchiveFileItem {
-public:
+ public:
   int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
                     bool skip, BDirectory** output) override;
 };
 
 class ArchivePatchItem : public ArchiveFileItem {
-public:
+ public:
   ArchivePatchItem();
   // Copies every catalogue field (the name as a new text, the MIME type
   // not at all), the old size and the file to patch; no progress state.
@@ -133,7 +133,7 @@ public:
   int64 oldSize = 0;
   entry_ref fileToPatch;  // unset until the patch stage finds it
 
-private:
+ private:
   float fProgressRatio = 0;
   SPackData* fProgressTarget = nullptr;
   int64 fReported = 0;
@@ -147,7 +147,7 @@ struct FileEntry {
 };
 
 class ArcCatalog {
-public:
+ public:
   ArcCatalog();
   ~ArcCatalog();
   ArcCatalog(const ArcCatalog&) = delete;
@@ -169,7 +169,7 @@ public:
   int32 EndFolderGet() { return 0; }
   void Unset();
 
-private:
+ private:
   int32 _ReadFields(PositionIO* stream, ArchiveItem* item, int32 kind);
 
   ArchiveFileItem fFile;

@@ -40,15 +40,13 @@ int32 ReplaceAsker::ChooseLocation(const char*, const std::vector<std::string>&)
 
 bool ReadAppVersion(const BEntry* file, int32 version[5]) {
   BFile program(file, B_READ_ONLY);
-  if (program.InitCheck() != B_OK)
-    return false;
+  if (program.InitCheck() != B_OK) return false;
   BAppFileInfo info(&program);
   version_info read;
   if (info.InitCheck() != B_OK || info.GetVersionInfo(&read, B_APP_VERSION_KIND) != B_OK)
     return false;
   const uint32 fields[5] = {read.major, read.middle, read.minor, read.variety, read.internal};
-  for (int i = 0; i < 5; i++)
-    version[i] = (int32)fields[i];
+  for (int i = 0; i < 5; i++) version[i] = (int32)fields[i];
   return true;
 }
 
@@ -72,25 +70,20 @@ static bool Components(const char* path, std::vector<std::string>* result) {
   result->clear();
   const char* at = path;
   while (*at != '\0') {
-    while (*at == '/')
-      at++;
-    if (*at == '\0')
-      break;
+    while (*at == '/') at++;
+    if (*at == '\0') break;
     const char* end = strchrnul(at, '/');
     std::string component(at, std::min<size_t>(end - at, B_FILE_NAME_LENGTH - 1));
     at = end;
-    if (component == "..")
-      return false;
-    if (component != ".")
-      result->push_back(component);
+    if (component == "..") return false;
+    if (component != ".") result->push_back(component);
   }
   return true;
 }
 
 static std::string Joined(const std::vector<std::string>& components) {
   std::string text;
-  for (const std::string& component : components)
-    text += (text.empty() ? "" : "/") + component;
+  for (const std::string& component : components) text += (text.empty() ? "" : "/") + component;
   return text;
 }
 
@@ -98,8 +91,7 @@ static std::string Joined(const std::vector<std::string>& components) {
 static int WalkFailure(int folder, const char* name) {
   const int error = errno;
   struct stat st;
-  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-    return ELOOP;
+  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) return ELOOP;
   return error;
 }
 
@@ -152,8 +144,7 @@ int OpenBeneath(int base, const char* path, int flags, mode_t mode) {
     const int end = (int)syscall(SYS_openat2, base, relative.c_str(), &how, sizeof(how));
     struct stat st;
     const bool link = end >= 0 && fstat(end, &st) == 0 && S_ISLNK(st.st_mode);
-    if (end >= 0)
-      close(end);
+    if (end >= 0) close(end);
     errno = link ? ELOOP : ENOTDIR;
   }
   return fd;
@@ -179,10 +170,14 @@ static int WalkCreating(int base, const std::vector<std::string>& components) {
 static status_t WalkStatus(int error) {
   switch (error) {
     case ELOOP:
-    case EXDEV: return B_NOT_ALLOWED;
-    case ENOTDIR: return B_NOT_A_DIRECTORY;
-    case EEXIST: return B_FILE_EXISTS;
-    default: return B_ERROR;
+    case EXDEV:
+      return B_NOT_ALLOWED;
+    case ENOTDIR:
+      return B_NOT_A_DIRECTORY;
+    case EEXIST:
+      return B_FILE_EXISTS;
+    default:
+      return B_ERROR;
   }
 }
 
@@ -205,8 +200,7 @@ static BDirectory* AdoptFolder(int fd, const std::string& path) {
 }
 
 static std::string Below(const std::string& base, const std::string& relative) {
-  if (relative.empty())
-    return base;
+  if (relative.empty()) return base;
   return base == "/" ? "/" + relative : base + "/" + relative;
 }
 
@@ -214,11 +208,9 @@ status_t CreatePathAt(const BDirectory* start, const char* path, BEntry* result)
   if (start == nullptr || start->InitCheck() != B_OK || path == nullptr || result == nullptr)
     return B_BAD_VALUE;
   std::vector<std::string> components;
-  if (!Components(path, &components))
-    return B_NOT_ALLOWED;
+  if (!Components(path, &components)) return B_NOT_ALLOWED;
   const int fd = WalkCreating(start->_Fd(), components);
-  if (fd < 0)
-    return WalkStatus(errno);
+  if (fd < 0) return WalkStatus(errno);
   close(fd);
   return result->SetTo(Below(start->_Path(), Joined(components)).c_str());
 }
@@ -230,8 +222,7 @@ status_t CreateFullPath(const char* path, BEntry* result) {
 
 status_t root_find_directory(directory_which which, BPath* path) {
   BPath full;
-  if (find_directory(which, &full) != B_OK)
-    return B_BAD_VALUE;
+  if (find_directory(which, &full) != B_OK) return B_BAD_VALUE;
   std::string text = full.Path();
   std::string boot = platform::native_folders().boot;
   std::string relative;
@@ -242,27 +233,22 @@ status_t root_find_directory(directory_which which, BPath* path) {
     // Outside the boot folder: drop the first component as the mount point.
     size_t second = text.find('/', 1);
     relative = second == std::string::npos ? std::string() : text.substr(second);
-    if (boot == "/")
-      relative = text;
+    if (boot == "/") relative = text;
   }
-  while (!relative.empty() && relative[0] == '/')
-    relative.erase(0, 1);
+  while (!relative.empty() && relative[0] == '/') relative.erase(0, 1);
   return path->SetTo(("/" + relative).c_str());
 }
 
 status_t RecursiveDelete(BEntry* entry) {
-  if (entry == nullptr || entry->InitCheck() != B_OK)
-    return B_BAD_VALUE;
+  if (entry == nullptr || entry->InitCheck() != B_OK) return B_BAD_VALUE;
   struct stat st;
-  if (!LstatPath(entry->_Path(), &st))
-    return B_ENTRY_NOT_FOUND;
+  if (!LstatPath(entry->_Path(), &st)) return B_ENTRY_NOT_FOUND;
   status_t status = B_OK;
   if (S_ISDIR(st.st_mode)) {
     BDirectory folder(entry->_Path().c_str());
     BEntry child;
     std::vector<std::string> children;
-    while (folder.GetNextEntry(&child, false) == B_OK)
-      children.push_back(child._Path());
+    while (folder.GetNextEntry(&child, false) == B_OK) children.push_back(child._Path());
     for (const std::string& path : children) {
       BEntry inner(path.c_str());
       status = RecursiveDelete(&inner);
@@ -296,11 +282,9 @@ std::string EscapeControls(const char* text) {
 }
 
 void WritePath(const BDirectory* folder, BFile* log) {
-  if (folder == nullptr || log == nullptr)
-    return;
+  if (folder == nullptr || log == nullptr) return;
   std::string text = EscapeControls(folder->_Path().c_str());
-  if (text.empty() || text.back() != '/')
-    text += "/";
+  if (text.empty() || text.back() != '/') text += "/";
   log->Write(text.data(), text.size());
 }
 
@@ -341,10 +325,8 @@ bool DestManager::ReadVersion(const BEntry* file, int32 version[5]) const {
 }
 
 void DestManager::ClearDestinationLists() {
-  for (BDirectory* folder : fDefaultFolders)
-    delete folder;
-  for (BDirectory* folder : fCustomFolders)
-    delete folder;
+  for (BDirectory* folder : fDefaultFolders) delete folder;
+  for (BDirectory* folder : fCustomFolders) delete folder;
   fDefaultFolders.assign(fAttributes != nullptr ? fAttributes->defaultDests.CountItems() : 0,
                          nullptr);
   fCustomFolders.assign(fAttributes != nullptr ? fAttributes->customDests.CountItems() : 0,
@@ -392,8 +374,7 @@ bool DestManager::SetupInstall(const entry_ref* folder, const char* path, int32 
     logFolder = OpenFolder(Below(fRoot._Path(), home.Path() + 1), false);
   else
     logFolder = OpenFolder(fRoot._Path(), false);
-  if (logFolder != nullptr)
-    fLogFolder.SetTo(logFolder->_Path().c_str());
+  if (logFolder != nullptr) fLogFolder.SetTo(logFolder->_Path().c_str());
   const bool sameLogFolder = logFolder != nullptr && SameNode(logFolder->_Fd(), fLogFolder._Fd());
   delete logFolder;
   if (!sameLogFolder || CreatePathAt(&fLogFolder, "var/tmp", &temp) != B_OK) {
@@ -417,16 +398,14 @@ bool DestManager::SetupInstall(const entry_ref* folder, const char* path, int32 
              (unsigned)++sInstalls);
     fRescuePath = Below(temporary->_Path(), leaf);
     if (mkdirat(temporary->_Fd(), leaf, 0700) == 0) {
-      const int fd = openat(temporary->_Fd(), leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW |
-                                                        O_CLOEXEC);
+      const int fd =
+          openat(temporary->_Fd(), leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       made = fd >= 0 && fRescueFolder.SetTo(fRescuePath.c_str()) == B_OK &&
              SameNode(fd, fRescueFolder._Fd());
-      if (fd >= 0)
-        close(fd);
+      if (fd >= 0) close(fd);
       break;
     }
-    if (errno != EEXIST)
-      break;
+    if (errno != EEXIST) break;
   }
   delete temporary;
   if (!made) {
@@ -442,15 +421,12 @@ bool DestManager::SetupInstall(const entry_ref* folder, const char* path, int32 
 // The writer of a rescue folder "PackageInstaller<pid>-<n>", or 0.
 static pid_t RescueWriter(const char* leaf) {
   const size_t prefix = strlen(kRescueFolderPrefix);
-  if (strncmp(leaf, kRescueFolderPrefix, prefix) != 0)
-    return 0;
+  if (strncmp(leaf, kRescueFolderPrefix, prefix) != 0) return 0;
   char* end = nullptr;
   const long pid = strtol(leaf + prefix, &end, 10);
-  if (end == leaf + prefix || *end != '-' || end[1] < '0' || end[1] > '9' || pid <= 0)
-    return 0;
+  if (end == leaf + prefix || *end != '-' || end[1] < '0' || end[1] > '9' || pid <= 0) return 0;
   for (const char* at = end + 1; *at != '\0'; at++)
-    if (*at < '0' || *at > '9')
-      return 0;
+    if (*at < '0' || *at > '9') return 0;
   return (pid_t)pid;
 }
 
@@ -458,8 +434,7 @@ static pid_t RescueWriter(const char* leaf) {
 // left, so that the folder holds no rescued entry.
 static bool RemoveEmptyFolders(int fd) {
   DIR* listing = fdopendir(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  if (listing == nullptr)
-    return false;
+  if (listing == nullptr) return false;
   bool empty = true;
   std::vector<std::string> names;
   while (struct dirent* entry = readdir(listing)) {
@@ -469,10 +444,9 @@ static bool RemoveEmptyFolders(int fd) {
   closedir(listing);
   for (const std::string& child : names) {
     const int inner = openat(fd, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool gone = inner >= 0 && RemoveEmptyFolders(inner) &&
-                      unlinkat(fd, child.c_str(), AT_REMOVEDIR) == 0;
-    if (inner >= 0)
-      close(inner);
+    const bool gone =
+        inner >= 0 && RemoveEmptyFolders(inner) && unlinkat(fd, child.c_str(), AT_REMOVEDIR) == 0;
+    if (inner >= 0) close(inner);
     empty = empty && gone;
   }
   return empty;
@@ -480,8 +454,7 @@ static bool RemoveEmptyFolders(int fd) {
 
 void DestManager::_KeepUnfinishedRescues(BDirectory* temporary) {
   DIR* listing = fdopendir(fcntl(temporary->_Fd(), F_DUPFD_CLOEXEC, 0));
-  if (listing == nullptr)
-    return;
+  if (listing == nullptr) return;
   std::vector<std::string> unfinished;
   while (struct dirent* entry = readdir(listing)) {
     // Ours only: another user's installs are theirs to look after.
@@ -494,14 +467,12 @@ void DestManager::_KeepUnfinishedRescues(BDirectory* temporary) {
   }
   closedir(listing);
   for (const std::string& leaf : unfinished) {
-    const int fd = openat(temporary->_Fd(), leaf.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-      continue;
+    const int fd =
+        openat(temporary->_Fd(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
     const bool empty = RemoveEmptyFolders(fd);
     close(fd);
-    if (empty && unlinkat(temporary->_Fd(), leaf.c_str(), AT_REMOVEDIR) == 0)
-      continue;
+    if (empty && unlinkat(temporary->_Fd(), leaf.c_str(), AT_REMOVEDIR) == 0) continue;
     // What an install that never finished moved aside is the user's: it
     // stays, under the name a failed restore gives, and the user is told.
     std::string kept;
@@ -509,13 +480,12 @@ void DestManager::_KeepUnfinishedRescues(BDirectory* temporary) {
       char name[64];
       snprintf(name, sizeof(name), "Installer Rescued Items %lld",
                (long long)(fClock() / 10000) + n);
-      if (renameat2(temporary->_Fd(), leaf.c_str(), temporary->_Fd(), name,
-                    RENAME_NOREPLACE) == 0) {
+      if (renameat2(temporary->_Fd(), leaf.c_str(), temporary->_Fd(), name, RENAME_NOREPLACE) ==
+          0) {
         kept = name;
         break;
       }
-      if (errno != EEXIST)
-        break;
+      if (errno != EEXIST) break;
     }
     const std::string where = Below(temporary->_Path(), kept.empty() ? leaf : kept);
     Alert("An earlier install did not finish. The items it replaced are kept in \"%s\".",
@@ -547,13 +517,11 @@ BDirectory* DestManager::_VolumePath(const char* path, bool create, const char* 
   if (BVolumeRoster().GetBootVolume(&boot) == B_OK && boot.Device() == fVolume) {
     const std::string literal = "/boot/" + Joined(components);
     native = platform::map_path(literal.c_str());
-    if (native == literal)
-      native.clear();
+    if (native == literal) native.clear();
   }
   const std::string full = native.empty() ? Below(fRoot._Path(), Joined(components)) : native;
   BDirectory* folder = OpenFolder(full, create);
-  if (folder == nullptr && create)
-    Alert(failure, path);
+  if (folder == nullptr && create) Alert(failure, path);
   return folder;
 }
 
@@ -562,21 +530,17 @@ BDirectory* DestManager::_VolumePath(const char* path, bool create, const char* 
 // is followed.
 bool DestManager::_Anchor(const std::string& path, std::string* base, std::string* rest) const {
   const platform::NativeFolders native = platform::native_folders();
-  const std::string anchors[] = {fRoot._Path(),   native.home,    native.settings,
-                                 native.data,     native.addOns,  native.apps,
-                                 native.temp};
+  const std::string anchors[] = {fRoot._Path(), native.home, native.settings, native.data,
+                                 native.addOns, native.apps, native.temp};
   base->clear();
   for (const std::string& anchor : anchors) {
-    if (anchor.empty() || anchor.size() <= base->size())
-      continue;
-    const bool inside = path.compare(0, anchor.size(), anchor) == 0 &&
-                        (path.size() == anchor.size() || path[anchor.size()] == '/' ||
-                         anchor == "/");
-    if (inside)
-      *base = anchor;
+    if (anchor.empty() || anchor.size() <= base->size()) continue;
+    const bool inside =
+        path.compare(0, anchor.size(), anchor) == 0 &&
+        (path.size() == anchor.size() || path[anchor.size()] == '/' || anchor == "/");
+    if (inside) *base = anchor;
   }
-  if (base->empty())
-    return false;
+  if (base->empty()) return false;
   *rest = path.substr(std::min(path.size(), base->size()));
   return true;
 }
@@ -584,26 +548,22 @@ bool DestManager::_Anchor(const std::string& path, std::string* base, std::strin
 BDirectory* DestManager::OpenFolder(const std::string& path, bool create) const {
   std::string base, rest;
   std::vector<std::string> components;
-  if (!_Anchor(path, &base, &rest) || !Components(rest.c_str(), &components))
-    return nullptr;
+  if (!_Anchor(path, &base, &rest) || !Components(rest.c_str(), &components)) return nullptr;
   int baseFd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (baseFd < 0 && create && create_directory(base.c_str(), 0777) == B_OK)
     baseFd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (baseFd < 0)
-    return nullptr;
+  if (baseFd < 0) return nullptr;
   const int fd = create ? WalkCreating(baseFd, components)
                         : OpenBeneath(baseFd, rest.c_str(), O_RDONLY | O_DIRECTORY);
   close(baseFd);
-  if (fd < 0)
-    return nullptr;
+  if (fd < 0) return nullptr;
   BDirectory* folder = AdoptFolder(fd, Below(base, Joined(components)));
   close(fd);
   return folder;
 }
 
 bool DestManager::StillInPlace(const BDirectory* folder) const {
-  if (folder == nullptr || folder->InitCheck() != B_OK)
-    return false;
+  if (folder == nullptr || folder->InitCheck() != B_OK) return false;
   BDirectory* again = OpenFolder(folder->_Path(), false);
   const bool same = again != nullptr && SameNode(again->_Fd(), folder->_Fd());
   delete again;
@@ -617,12 +577,10 @@ BDirectory* DestManager::_InstallFolder(bool create) {
 }
 
 BDirectory* DestManager::_Resolve(DestItem* item, BDirectory** slot, bool create) {
-  if (*slot != nullptr)
-    return *slot;
+  if (*slot != nullptr) return *slot;
   if (FindItem* find = dynamic_cast<FindItem*>(item)) {
     std::vector<std::string> matches;
-    if (FetchQuery(find, &matches) != 0 || matches.empty())
-      return nullptr;
+    if (FetchQuery(find, &matches) != 0 || matches.empty()) return nullptr;
     int32 chosen = 0;
     if (matches.size() > 1) {
       chosen = fAsker != nullptr ? fAsker->ChooseLocation(find->title, matches) : 0;
@@ -639,8 +597,7 @@ BDirectory* DestManager::_Resolve(DestItem* item, BDirectory** slot, bool create
     *slot = _VolumePath(item->path, create, "Error creating custom pathname \"%s\".");
   } else {
     BPath relative;
-    if (root_find_directory((directory_which)item->code, &relative) != B_OK)
-      return nullptr;
+    if (root_find_directory((directory_which)item->code, &relative) != B_OK) return nullptr;
     // The path is rooted at the volume: look it up below the install volume's root.
     *slot = _VolumePath(relative.Path() + 1, create, kInstallFolderFailure);
   }
@@ -648,8 +605,7 @@ BDirectory* DestManager::_Resolve(DestItem* item, BDirectory** slot, bool create
 }
 
 BDirectory* DestManager::_FileToPatch(BDirectory* folder, ArchivePatchItem* patch) {
-  if (!StillInPlace(folder))
-    return nullptr;
+  if (!StillInPlace(folder)) return nullptr;
   BDirectory listing(folder->_Path().c_str());
   BEntry entry;
   std::vector<std::string> candidates;
@@ -660,8 +616,7 @@ BDirectory* DestManager::_FileToPatch(BDirectory* folder, ArchivePatchItem* patc
         st.st_size == patch->oldSize)
       candidates.push_back(entry._Path());
   }
-  if (candidates.empty())
-    return nullptr;
+  if (candidates.empty()) return nullptr;
   BEntry first(candidates.front().c_str());
   first.GetRef(&patch->fileToPatch);
   return folder;
@@ -671,8 +626,8 @@ BDirectory* DestManager::DirectoryFor(int32 destination, BDirectory* parent, boo
                                       bool create, ArchivePatchItem* patch) {
   BDirectory* folder = nullptr;
   if (custom) {
-    DestItem* item = fAttributes != nullptr ? fAttributes->customDests.ItemAt(destination)
-                                            : nullptr;
+    DestItem* item =
+        fAttributes != nullptr ? fAttributes->customDests.ItemAt(destination) : nullptr;
     if (item == nullptr) {
       doError("Destination list index out of range. This package may be corrupt.");
       return nullptr;
@@ -684,19 +639,16 @@ BDirectory* DestManager::DirectoryFor(int32 destination, BDirectory* parent, boo
     folder = _InstallFolder(create);
   } else if (destination >= 0 && fAttributes != nullptr) {
     DestItem* item = fAttributes->defaultDests.ItemAt(destination);
-    if (item == nullptr)
-      return nullptr;
+    if (item == nullptr) return nullptr;
     folder = _Resolve(item, &fDefaultFolders[destination], create);
   }
-  if (folder != nullptr && patch != nullptr)
-    return _FileToPatch(folder, patch);
+  if (folder != nullptr && patch != nullptr) return _FileToPatch(folder, patch);
   return folder;
 }
 
 int32 DestManager::FetchQuery(FindItem* item, std::vector<std::string>* result) {
   result->clear();
-  if (item == nullptr)
-    return -1;
+  if (item == nullptr) return -1;
   // Regular files of that size (and signature) on the install volume; the
   // signature goes into the query as data, never as predicate text.
   BQuery query;
@@ -711,8 +663,7 @@ int32 DestManager::FetchQuery(FindItem* item, std::vector<std::string>* result) 
     query.PushOp(B_EQ);
     query.PushOp(B_AND);
   }
-  if (query.Fetch() != B_OK)
-    return -1;
+  if (query.Fetch() != B_OK) return -1;
   BEntry entry;
   while (query.GetNextEntry(&entry, false) == B_OK) {
     const std::string path = entry._Path();
@@ -720,8 +671,7 @@ int32 DestManager::FetchQuery(FindItem* item, std::vector<std::string>* result) 
     // The rescue folder holds what this install replaced: never a location.
     if (!fRescuePath.empty() && path.compare(0, fRescuePath.size() + 1, fRescuePath + "/") == 0)
       continue;
-    if (LstatPath(path, &st) && S_ISREG(st.st_mode))
-      result->push_back(path);
+    if (LstatPath(path, &st) && S_ISREG(st.st_mode)) result->push_back(path);
   }
   // The chooser lists them in path order, whatever order the walk met them.
   std::sort(result->begin(), result->end());
@@ -729,16 +679,14 @@ int32 DestManager::FetchQuery(FindItem* item, std::vector<std::string>* result) 
 }
 
 void DestManager::SetInstallDir(BEntry* folder) {
-  if (!createTopFolder || folder == nullptr)
-    return;
+  if (!createTopFolder || folder == nullptr) return;
   delete fInstallFolder;
   fInstallFolder = OpenFolder(folder->_Path(), false);
 }
 
 int32 DestManager::RememberFile(BEntry* created, BEntry*) {
   struct stat st;
-  if (created == nullptr || !LstatPath(created->_Path(), &st))
-    return 0;
+  if (created == nullptr || !LstatPath(created->_Path(), &st)) return 0;
   Step step;
   step.kind = kCreatedStep;
   step.path = created->_Path();
@@ -814,8 +762,7 @@ bool DestManager::_Undo(size_t mark) {
       status_t status = folder.InitCheck();
       if (status == B_OK) {
         BEntry newer(PathOf(&folder, name).c_str());
-        if (LstatPath(newer._Path(), &st))
-          RecursiveDelete(&newer);
+        if (LstatPath(newer._Path(), &st)) RecursiveDelete(&newer);
         status = rescued.MoveTo(&folder, nullptr, false);
       }
       if (status != B_OK) {
@@ -828,11 +775,9 @@ bool DestManager::_Undo(size_t mark) {
 }
 
 bool DestManager::UndoSince(size_t mark) {
-  if (mark >= fJournal.size())
-    return true;
+  if (mark >= fJournal.size()) return true;
   const bool complete = _Undo(mark);
-  if (!complete)
-    fKeepRescue = true;
+  if (!complete) fKeepRescue = true;
   return complete;
 }
 
@@ -866,26 +811,23 @@ void DestManager::FinishInstall(bool restore) {
 }
 
 BFile* DestManager::LogFile() {
-  if (fLog != nullptr)
-    return fLog;
+  if (fLog != nullptr) return fLog;
   std::string name;
   const char* package = fAttributes != nullptr ? fAttributes->name : nullptr;
   if (package != nullptr && package[0] != '\0') {
     const char* suffix = " Install Log";
     name.assign(package, strnlen(package, B_FILE_NAME_LENGTH - 1 - strlen(suffix)));
     for (char& c : name)
-      if (c == '/')
-        c = '_';
+      if (c == '/') c = '_';
     name += suffix;
   } else {
     name = "Install Log";
   }
   std::string path = PathOf(&fLogFolder, name.c_str());
   // Never through a link: the log stays in its folder.
-  int fd = openat(fLogFolder._Fd(), name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW |
-                                                      O_CLOEXEC, 0644);
-  if (fd < 0)
-    return nullptr;
+  int fd = openat(fLogFolder._Fd(), name.c_str(),
+                  O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
   fLog = new BFile(path.c_str(), B_READ_WRITE);
   const bool same = fLog->InitCheck() == B_OK && SameNode(fd, fLog->_Fd());
   close(fd);
@@ -899,38 +841,31 @@ BFile* DestManager::LogFile() {
 }
 
 void DestManager::Log(const char* text) {
-  if (!writeLog)
-    return;
+  if (!writeLog) return;
   BFile* log = LogFile();
-  if (log != nullptr)
-    log->Write(text, strlen(text));
+  if (log != nullptr) log->Write(text, strlen(text));
 }
 
 void DestManager::LogFolder(const BDirectory* folder) {
-  if (writeLog)
-    WritePath(folder, LogFile());
+  if (writeLog) WritePath(folder, LogFile());
 }
 
 void DestManager::ReportFile(const char* name, const char* mode) {
-  if (fProgress == nullptr)
-    return;
+  if (fProgress == nullptr) return;
   BMessage message('CFln');
-  if (mode != nullptr)
-    message.AddString("mode", mode);
+  if (mode != nullptr) message.AddString("mode", mode);
   message.AddString("filename", name);
   fProgress->Answer(&message);
 }
 
 int32 DestManager::ReportProgress(int64 bytes) {
-  if (fProgress == nullptr)
-    return 0;
+  if (fProgress == nullptr) return 0;
   do {
     int64 part = bytes > INT32_MAX ? INT32_MAX : bytes;
     bytes -= part;
     BMessage message('Uprg');
     message.AddInt32("bytes", (int32)part);
-    if (fProgress->Answer(&message))
-      return B_CANCELED;
+    if (fProgress->Answer(&message)) return B_CANCELED;
   } while (bytes > 0);
   return 0;
 }

@@ -34,7 +34,7 @@ class ProgressSink;
 // ".old", 2 replace, or B_CANCELED. `kind` 0 to 3 selects the text; the
 // dialog may set *dontAsk.
 class ReplaceAsker {
-public:
+ public:
   virtual ~ReplaceAsker();
   virtual int32 AskReplace(const char* text, int32 kind, int32 proposed, bool* dontAsk) = 0;
   // The chooser of locations: the index of the chosen path, or -1 when it
@@ -61,7 +61,7 @@ extern const char kRescueSubfolderPrefix[];
 extern const char kRescueFolderPrefix[];
 
 class DestManager {
-public:
+ public:
   // Takes the destination lists and the create-top-folder flag (not owned).
   explicit DestManager(PackAttrib* attributes);
   ~DestManager();
@@ -70,8 +70,8 @@ public:
 
   // Prepares one install into `folder` (or `path` relative to the root of
   // `volume`); makes the rescue folder. False after showing why.
-  bool SetupInstall(const entry_ref* folder, const char* path, int32 volume,
-                    ArchiveFolderItem* top, bool unused);
+  bool SetupInstall(const entry_ref* folder, const char* path, int32 volume, ArchiveFolderItem* top,
+                    bool unused);
   // The folder for an item (owned by the manager), or null.
   BDirectory* DirectoryFor(int32 destination, BDirectory* parent, bool custom, bool create,
                            ArchivePatchItem* patch);
@@ -141,7 +141,7 @@ public:
   bool dontAsk;
   uint32 archiveFlags;  // the package's; bit 0: scripts are not extracted
 
-private:
+ private:
   // The undo journal, undone from the last step to the first.
   enum StepKind { kCreatedStep, kRenamedStep, kRescuedStep };
   struct Step {

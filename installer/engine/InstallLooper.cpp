@@ -16,17 +16,23 @@
 InstallAsker::~InstallAsker() {}
 
 const char* InstallOutcomeText(int32 result) {
-  if (result == (int32)B_CANCELED)
-    return "Canceled: ";
+  if (result == (int32)B_CANCELED) return "Canceled: ";
   return result < 0 ? "Failed: " : "Completed: ";
 }
 
 static time_t SystemClock() { return time(nullptr); }
 
 InstallLooper::InstallLooper(InstallPack* package)
-    : BLooper("install looper", 10, 100), fPackage(package), fCatalog(nullptr),
-      fInstallFolderGroups(0), fBytes(0), fItemCount(0), fPatchIndex(0), fProgress(nullptr),
-      fAsker(nullptr), fClock(SystemClock) {}
+    : BLooper("install looper", 10, 100),
+      fPackage(package),
+      fCatalog(nullptr),
+      fInstallFolderGroups(0),
+      fBytes(0),
+      fItemCount(0),
+      fPatchIndex(0),
+      fProgress(nullptr),
+      fAsker(nullptr),
+      fClock(SystemClock) {}
 
 InstallLooper::~InstallLooper() {
   _FreePatches();
@@ -42,13 +48,11 @@ void InstallLooper::MessageReceived(BMessage* message) {
 }
 
 void InstallLooper::_Report(BMessage* message) {
-  if (fProgress != nullptr)
-    fProgress->Answer(message);
+  if (fProgress != nullptr) fProgress->Answer(message);
 }
 
 void InstallLooper::_FreePatches() {
-  for (int32 i = 0; i < fPatches.CountItems(); i++)
-    delete fPatches.ItemAt(i);
+  for (int32 i = 0; i < fPatches.CountItems(); i++) delete fPatches.ItemAt(i);
   fPatches.MakeEmpty();
   fPatchIndex = 0;
 }
@@ -72,8 +76,7 @@ int32 InstallLooper::_FormatError(const ArchiveItem* item) {
 void InstallLooper::_LogTime(DestManager* dest, const char* label) {
   time_t now = fClock();
   char when[64];
-  if (ctime_r(&now, when) == nullptr)
-    snprintf(when, sizeof(when), "?\n");
+  if (ctime_r(&now, when) == nullptr) snprintf(when, sizeof(when), "?\n");
   dest->Log(label);
   dest->Log(when);
 }
@@ -191,8 +194,7 @@ int32 InstallLooper::FindPatches(BDirectory* parent, DestManager* dest, uint32 g
                                  bool topLevel) {
   ArchiveItem* item = nullptr;
   int32 status = fCatalog->GetFolderData(&item);
-  if (status < 0 && status != kCatalogFormatError)
-    return status;
+  if (status < 0 && status != kCatalogFormatError) return status;
   bool usable = status == 0;
   BDirectory* resolved = nullptr;
   if (usable && _TakesPart(item, groups) && (!topLevel || (groups & fInstallFolderGroups) != 0))
@@ -203,12 +205,10 @@ int32 InstallLooper::FindPatches(BDirectory* parent, DestManager* dest, uint32 g
     PackAttrib* attributes = dest->Attributes();
     if (topLevel && attributes != nullptr && attributes->createTopFolder) {
       BEntry self;
-      if (resolved->GetEntry(&self) == B_OK)
-        folder = new BDirectory(&self);
+      if (resolved->GetEntry(&self) == B_OK) folder = new BDirectory(&self);
     } else {
       BEntry existing(resolved, item->name, false);
-      if (existing.IsDirectory() && !existing.IsSymLink())
-        folder = new BDirectory(&existing);
+      if (existing.IsDirectory() && !existing.IsSymLink()) folder = new BDirectory(&existing);
     }
   }
   int32 result = 0;
@@ -220,8 +220,7 @@ int32 InstallLooper::FindPatches(BDirectory* parent, DestManager* dest, uint32 g
     }
     if (kind == kFolderItem) {
       result = FindPatches(folder, dest, groups, false);
-      if (result < 0)
-        break;
+      if (result < 0) break;
       continue;
     }
     ArchiveItem* child = nullptr;
@@ -236,8 +235,7 @@ int32 InstallLooper::FindPatches(BDirectory* parent, DestManager* dest, uint32 g
     patch->fileToPatch = entry_ref();
     dest->DirectoryFor(patch->destination, folder, patch->custom, false, patch);
     fPatches.AddItem(new ArchivePatchItem(*patch));
-    if (dest->cancelled)
-      break;
+    if (dest->cancelled) break;
   }
   delete folder;
   return result;
@@ -248,8 +246,7 @@ int32 InstallLooper::InstallEntries(BDirectory* parent, DestManager* dest, uint3
   ArchiveItem* item = nullptr;
   int32 status = fCatalog->GetFolderData(&item);
   if (status == kCatalogFormatError) {
-    if (_FormatError(item) < 0)
-      return B_CANCELED;
+    if (_FormatError(item) < 0) return B_CANCELED;
     skip = true;
   } else if (status < 0) {
     return status;
@@ -263,8 +260,7 @@ int32 InstallLooper::InstallEntries(BDirectory* parent, DestManager* dest, uint3
       delete output;
       return status;
     }
-    if (output == nullptr)
-      skip = true;
+    if (output == nullptr) skip = true;
   }
   int32 result = 0;
   for (;;) {
@@ -273,40 +269,34 @@ int32 InstallLooper::InstallEntries(BDirectory* parent, DestManager* dest, uint3
       result = kind;
       break;
     }
-    if (kind == kCatalogEnd)
-      break;
+    if (kind == kCatalogEnd) break;
     if (kind == kFolderItem) {
       result = InstallEntries(output, dest, groups, false, skip);
-      if (result < 0)
-        break;
+      if (result < 0) break;
       continue;
     }
     ArchiveItem* child = nullptr;
     status = fCatalog->GetItemData(&child, kind);
     if (status == kCatalogFormatError) {
       result = _FormatError(child);
-      if (result < 0)
-        break;
+      if (result < 0) break;
       continue;
     }
     if (status < 0) {
       result = status;
       break;
     }
-    if (!_TakesPart(child, groups))
-      continue;
+    if (!_TakesPart(child, groups)) continue;
     if (kind == kPatchItem) {
       // The prepared copy, in catalogue order, carries the file found.
       child = fPatches.ItemAt(fPatchIndex++);
-      if (child == nullptr)
-        continue;
+      if (child == nullptr) continue;
       static_cast<ArchivePatchItem*>(child)->SetProgressTarget(fPackage->Reader());
     }
     BDirectory* unused = nullptr;
     result = child->ExtractItem(fPackage, output, dest, groups, skip, &unused);
     delete unused;
-    if (result < 0)
-      break;
+    if (result < 0) break;
   }
   delete output;
   return result;

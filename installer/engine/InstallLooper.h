@@ -29,7 +29,7 @@ class ProgressSink;
 // The questions of an install that windows answer: the patching status
 // window and the closing question. Tests and the headless tool script them.
 class InstallAsker {
-public:
+ public:
   virtual ~InstallAsker();
   // The patches with their files found (fileToPatch set) or not: true to
   // go on; *removeUnpatched is the "delete unpatched files" choice.
@@ -43,7 +43,7 @@ public:
 const char* InstallOutcomeText(int32 result);
 
 class InstallLooper : public BLooper {
-public:
+ public:
   // `package` (not owned) must outlive the looper.
   explicit InstallLooper(InstallPack* package);
   ~InstallLooper() override;
@@ -64,7 +64,7 @@ public:
                        bool skip);
   int32 FindPatches(BDirectory* parent, DestManager* dest, uint32 groups, bool topLevel);
 
-private:
+ private:
   void InitInstall(BMessage* message, DestManager** dest);
   void _Report(BMessage* message);
   void _LogTime(DestManager* dest, const char* label);

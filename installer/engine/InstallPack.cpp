@@ -36,10 +36,8 @@ static const char* kGroupLimitText =
 GroupList::GroupList() : BLocker("groups") {}
 
 GroupList::~GroupList() {
-  for (int32 i = 0; i < fMaster.CountItems(); i++)
-    delete fMaster.ItemAt(i);
-  for (int32 i = 0; i < fRows.CountItems(); i++)
-    delete fRows.ItemAt(i);
+  for (int32 i = 0; i < fMaster.CountItems(); i++) delete fMaster.ItemAt(i);
+  for (int32 i = 0; i < fRows.CountItems(); i++) delete fRows.ItemAt(i);
 }
 
 bool GroupList::AppendMasterGroup(char* name, char* description, char* help) {
@@ -57,13 +55,11 @@ bool GroupList::AppendMasterGroup(char* name, char* description, char* help) {
 
 void GroupList::AppendViewRow(int32 index) {
   BAutolock lock(this);
-  if (index != -1 && (index < 0 || index >= fMaster.CountItems()))
-    return;  // no such group: no row
+  if (index != -1 && (index < 0 || index >= fMaster.CountItems())) return;  // no such group: no row
   if (index != -1) {
     int32 groupRows = 0;
     for (int32 i = 0; i < fRows.CountItems(); i++) {
-      if (fRows.ItemAt(i)->index != -1)
-        groupRows++;
+      if (fRows.ItemAt(i)->index != -1) groupRows++;
     }
     fGroupToRow.ReplaceItem(index, groupRows);
   }
@@ -95,8 +91,7 @@ int32 GroupList::ViewIndexFor(int32 group) {
 void GroupList::SetName(int32 row, const char* name) {
   BAutolock lock(this);
   IndexItem* item = fRows.ItemAt(row);
-  if (item == nullptr || item->index == -1)
-    return;
+  if (item == nullptr || item->index == -1) return;
   GroupItem* group = fMaster.ItemAt(item->index);
   free(group->name);
   group->name = strdup(name);
@@ -104,8 +99,7 @@ void GroupList::SetName(int32 row, const char* name) {
 
 void GroupList::DeSelectAll() {
   BAutolock lock(this);
-  for (int32 i = 0; i < fRows.CountItems(); i++)
-    fRows.ItemAt(i)->selected = false;
+  for (int32 i = 0; i < fRows.CountItems(); i++) fRows.ItemAt(i)->selected = false;
 }
 
 DestItem::DestItem(const char* p, int32 c) : path(strdup(p != nullptr ? p : "")), code(c) {}
@@ -119,17 +113,29 @@ FindItem::~FindItem() {
 }
 
 PackAttrib::PackAttrib()
-    : groups(new GroupList), createTopFolder(false), folderChoosable(false), itemCapacity(0),
-      installFolderGroups(0), licence(nullptr), licenceSize(0), licenceStyles(nullptr),
-      licenceStylesSize(0), description(nullptr), help(nullptr), scriptFailureFails(false),
-      name(nullptr), text14(nullptr), text15(nullptr), text17(nullptr), value16(0), flags19(0) {}
+    : groups(new GroupList),
+      createTopFolder(false),
+      folderChoosable(false),
+      itemCapacity(0),
+      installFolderGroups(0),
+      licence(nullptr),
+      licenceSize(0),
+      licenceStyles(nullptr),
+      licenceStylesSize(0),
+      description(nullptr),
+      help(nullptr),
+      scriptFailureFails(false),
+      name(nullptr),
+      text14(nullptr),
+      text15(nullptr),
+      text17(nullptr),
+      value16(0),
+      flags19(0) {}
 
 PackAttrib::~PackAttrib() {
   delete groups;
-  for (int32 i = 0; i < defaultDests.CountItems(); i++)
-    delete defaultDests.ItemAt(i);
-  for (int32 i = 0; i < customDests.CountItems(); i++)
-    delete customDests.ItemAt(i);
+  for (int32 i = 0; i < defaultDests.CountItems(); i++) delete defaultDests.ItemAt(i);
+  for (int32 i = 0; i < customDests.CountItems(); i++) delete customDests.ItemAt(i);
   free(licence);
   free(licenceStyles);
   free(description);
@@ -143,8 +149,15 @@ PackAttrib::~PackAttrib() {
 // ---- InstallPack --------------------------------------------------------------
 
 InstallPack::InstallPack()
-    : fArchiveFlags(0), fPackageStart(0), fAttributesOffset(0), fCatalogOffset(0),
-      fProgress(nullptr), fEntry(nullptr), fFile(nullptr), fReader(nullptr), fFormatVersion(0),
+    : fArchiveFlags(0),
+      fPackageStart(0),
+      fAttributesOffset(0),
+      fCatalogOffset(0),
+      fProgress(nullptr),
+      fEntry(nullptr),
+      fFile(nullptr),
+      fReader(nullptr),
+      fFormatVersion(0),
       fDataSize(0) {}
 
 InstallPack::InstallPack(const entry_ref& file, bool selfExtracting) : InstallPack() {
@@ -170,8 +183,7 @@ InstallPack::~InstallPack() {
 
 void InstallPack::SetProgressSink(ProgressSink* progress) {
   fProgress = progress;
-  if (fReader != nullptr)
-    fReader->SetProgressSink(progress);
+  if (fReader != nullptr) fReader->SetProgressSink(progress);
 }
 
 bool InstallPack::SetFile() {
@@ -180,8 +192,7 @@ bool InstallPack::SetFile() {
   else
     fReader->SetProgressSink(fProgress);
   ClearFile();
-  if (fEntry == nullptr)
-    return true;
+  if (fEntry == nullptr) return true;
   fFile = new BFile(fEntry, B_READ_ONLY);
   if (fFile->InitCheck() != B_OK) {
     ClearFile();
@@ -222,10 +233,8 @@ int32 InstallPack::_ReadHeader(FileIO* in) {
   fFormatVersion = 0;
   fDataSize = 0;
   for (;;) {
-    if (fReader->ReadRecordHeader(in, &header) < 0)
-      return B_ERROR;
-    if (header.type == kEndRecord)
-      return 0;
+    if (fReader->ReadRecordHeader(in, &header) < 0) return B_ERROR;
+    if (header.type == kEndRecord) return 0;
     int64 value = 0;
     int32 status;
     switch (header.type == kNumberRecord ? header.tag : 0) {
@@ -240,15 +249,25 @@ int32 InstallPack::_ReadHeader(FileIO* in) {
         status = fReader->SkipData(in, &header);
         break;
     }
-    if (status < 0)
-      return status;
+    if (status < 0) return status;
     switch (header.type == kNumberRecord ? header.tag : 0) {
-      case 'FVer': fFormatVersion = (int32)value; break;
-      case 'AFla': fArchiveFlags = (uint32)value; break;
-      case 'FSiz': fDataSize = value; break;
-      case 'COff': fCatalogOffset = value; break;
-      case 'AOff': fAttributesOffset = value; break;
-      default: break;
+      case 'FVer':
+        fFormatVersion = (int32)value;
+        break;
+      case 'AFla':
+        fArchiveFlags = (uint32)value;
+        break;
+      case 'FSiz':
+        fDataSize = value;
+        break;
+      case 'COff':
+        fCatalogOffset = value;
+        break;
+      case 'AOff':
+        fAttributesOffset = value;
+        break;
+      default:
+        break;
     }
   }
 }
@@ -278,8 +297,7 @@ bool InstallPack::_Validate() {
   FileIO in(fFile);
   char text[512];
   uint8 magic[8];
-  if (fFile->Seek(fPackageStart, SEEK_SET) < 0)
-    return false;
+  if (fFile->Seek(fPackageStart, SEEK_SET) < 0) return false;
   ssize_t got = fFile->Read(magic, sizeof(magic));
   if (got != (ssize_t)sizeof(magic)) {
     snprintf(text, sizeof(text), "Could not read complete file header (%s).",
@@ -295,11 +313,9 @@ bool InstallPack::_Validate() {
       return false;
     }
   }
-  if (_ReadHeader(&in) < 0)
-    return false;
+  if (_ReadHeader(&in) < 0) return false;
   off_t fileSize = 0;
-  if (fFile->GetSize(&fileSize) != B_OK)
-    return false;
+  if (fFile->GetSize(&fileSize) != B_OK) return false;
   int64 available = fileSize - fPackageStart;
   if (available < fDataSize) {
     char sizes[128];
@@ -310,13 +326,13 @@ bool InstallPack::_Validate() {
     return false;
   }
   bool supported = false;
-  for (int32 version : kSupportedFormatVersions)
-    supported = supported || version == fFormatVersion;
+  for (int32 version : kSupportedFormatVersions) supported = supported || version == fFormatVersion;
   if (!supported) {
-    doFatal("This package file contains a newer format than is supported by this version of "
-            "Vantreel.  Please upgrade to the latest version of Vantreel and then try to "
-            "install this package again.\n\nUpdated versions of Vantreel are available from "
-            "the publisher of this package.");
+    doFatal(
+        "This package file contains a newer format than is supported by this version of "
+        "Vantreel.  Please upgrade to the latest version of Vantreel and then try to "
+        "install this package again.\n\nUpdated versions of Vantreel are available from "
+        "the publisher of this package.");
     return false;
   }
   fCatalogOffset += fPackageStart;
@@ -325,13 +341,10 @@ bool InstallPack::_Validate() {
 }
 
 // Reads a string record's text (null on failure).
-static int32 ReadText(SPackData* reader, PositionIO* in, const record_header* header,
-                      char** text) {
-  if (header->type != kStringRecord)
-    return reader->SkipData(in, header);
+static int32 ReadText(SPackData* reader, PositionIO* in, const record_header* header, char** text) {
+  if (header->type != kStringRecord) return reader->SkipData(in, header);
   char* value = nullptr;
-  if (reader->ReadString(in, &value, kMaxPackageText) < 0)
-    return B_ERROR;
+  if (reader->ReadString(in, &value, kMaxPackageText) < 0) return B_ERROR;
   free(*text);
   *text = value;
   return 0;
@@ -339,10 +352,9 @@ static int32 ReadText(SPackData* reader, PositionIO* in, const record_header* he
 
 // Decodes a binary record into a NUL-terminated block (absent when its
 // first byte is NUL or it is empty).
-static int32 ReadBlock(SPackData* reader, PositionIO* in, const record_header* header,
-                       char** block, uint32* size) {
-  if (header->type != kBinaryRecord)
-    return reader->SkipData(in, header);
+static int32 ReadBlock(SPackData* reader, PositionIO* in, const record_header* header, char** block,
+                       uint32* size) {
+  if (header->type != kBinaryRecord) return reader->SkipData(in, header);
   MMallocIO data;
   int32 status = reader->ReadBin(&data, in, 0, nullptr, kMaxAttributeData);
   char nul = 0;
@@ -361,33 +373,31 @@ static int32 ReadBlock(SPackData* reader, PositionIO* in, const record_header* h
 
 static int32 ReadValue(SPackData* reader, PositionIO* in, const record_header* header,
                        int64* value) {
-  if (header->type != kNumberRecord)
-    return reader->SkipData(in, header);
+  if (header->type != kNumberRecord) return reader->SkipData(in, header);
   return reader->ReadNumber(in, header, value);
 }
 
 int32 InstallPack::NewReadAttributes(PackAttrib* attributes) {
-  if (SetFile())
-    return B_ERROR;
+  if (SetFile()) return B_ERROR;
   FileIO in(fFile);
   record_header header;
   if (fFile->Seek(fAttributesOffset, SEEK_SET) < 0 || fReader->ReadRecordHeader(&in, &header) < 0 ||
       header.tag != 'PkgA' || header.type != kContainerRecord)
     return B_ERROR;
   for (;;) {
-    if (fReader->ReadRecordHeader(&in, &header) < 0)
-      return B_ERROR;
-    if (header.type == kEndRecord)
-      return 0;
+    if (fReader->ReadRecordHeader(&in, &header) < 0) return B_ERROR;
+    if (header.type == kEndRecord) return 0;
     bool container = header.type == kContainerRecord;
     int64 value = 0;
     int32 status;
     switch (header.tag) {
       case 1:
-        status = container ? ReadMasterGroupList(attributes->groups) : fReader->SkipData(&in, &header);
+        status =
+            container ? ReadMasterGroupList(attributes->groups) : fReader->SkipData(&in, &header);
         break;
       case 2:
-        status = container ? ReadViewGroupList(attributes->groups) : fReader->SkipData(&in, &header);
+        status =
+            container ? ReadViewGroupList(attributes->groups) : fReader->SkipData(&in, &header);
         break;
       case 3:
         status = container ? ReadDefaultDestList(&attributes->defaultDests)
@@ -397,7 +407,9 @@ int32 InstallPack::NewReadAttributes(PackAttrib* attributes) {
         status = container ? ReadCustomDestList(&attributes->customDests)
                            : fReader->SkipData(&in, &header);
         break;
-      case 5: status = ReadText(fReader, &in, &header, &attributes->description); break;
+      case 5:
+        status = ReadText(fReader, &in, &header, &attributes->description);
+        break;
       case 6:
         status = ReadValue(fReader, &in, &header, &value);
         attributes->createTopFolder = value != 0;
@@ -414,10 +426,18 @@ int32 InstallPack::NewReadAttributes(PackAttrib* attributes) {
         status = ReadValue(fReader, &in, &header, &value);
         attributes->folderChoosable = value != 0;
         break;
-      case 13: status = ReadText(fReader, &in, &header, &attributes->name); break;
-      case 14: status = ReadText(fReader, &in, &header, &attributes->text14); break;
-      case 15: status = ReadText(fReader, &in, &header, &attributes->text15); break;
-      case 17: status = ReadText(fReader, &in, &header, &attributes->text17); break;
+      case 13:
+        status = ReadText(fReader, &in, &header, &attributes->name);
+        break;
+      case 14:
+        status = ReadText(fReader, &in, &header, &attributes->text14);
+        break;
+      case 15:
+        status = ReadText(fReader, &in, &header, &attributes->text15);
+        break;
+      case 17:
+        status = ReadText(fReader, &in, &header, &attributes->text17);
+        break;
       case 16:
         status = ReadValue(fReader, &in, &header, &value);
         attributes->value16 = (int32)value;
@@ -431,10 +451,11 @@ int32 InstallPack::NewReadAttributes(PackAttrib* attributes) {
         status = ReadBlock(fReader, &in, &header, &attributes->licenceStyles,
                            &attributes->licenceStylesSize);
         break;
-      default: status = fReader->SkipData(&in, &header); break;
+      default:
+        status = fReader->SkipData(&in, &header);
+        break;
     }
-    if (status < 0)
-      return status;
+    if (status < 0) return status;
   }
 }
 
@@ -444,13 +465,10 @@ template <typename Handler>
 static int32 ReadChildren(SPackData* reader, PositionIO* in, Handler child) {
   record_header header;
   for (;;) {
-    if (reader->ReadRecordHeader(in, &header) < 0)
-      return B_ERROR;
-    if (header.type == kEndRecord)
-      return 0;
+    if (reader->ReadRecordHeader(in, &header) < 0) return B_ERROR;
+    if (header.type == kEndRecord) return 0;
     int32 status = child(header);
-    if (status < 0)
-      return status;
+    if (status < 0) return status;
   }
 }
 
@@ -465,10 +483,14 @@ int32 InstallPack::ReadMasterGroupList(GroupList* groups) {
     char* help = nullptr;
     int32 status = ReadChildren(fReader, &in, [&](const record_header& field) -> int32 {
       switch (field.tag) {
-        case 'GrpN': return ReadText(fReader, &in, &field, &name);
-        case 'GrpD': return ReadText(fReader, &in, &field, &description);
-        case 'GrHt': return ReadText(fReader, &in, &field, &help);
-        default: return fReader->SkipData(&in, &field);
+        case 'GrpN':
+          return ReadText(fReader, &in, &field, &name);
+        case 'GrpD':
+          return ReadText(fReader, &in, &field, &description);
+        case 'GrHt':
+          return ReadText(fReader, &in, &field, &help);
+        default:
+          return fReader->SkipData(&in, &field);
       }
     });
     if (status < 0) {
@@ -494,10 +516,8 @@ int32 InstallPack::ReadViewGroupList(GroupList* groups) {
     if (header.tag != 'GrId' || header.type != kNumberRecord)
       return fReader->SkipData(&in, &header);
     int64 index;
-    if (fReader->ReadNumber(&in, &header, &index) < 0)
-      return B_ERROR;
-    if (index >= -1 && index < kMaxGroups)
-      groups->AppendViewRow((int32)index);
+    if (fReader->ReadNumber(&in, &header, &index) < 0) return B_ERROR;
+    if (index >= -1 && index < kMaxGroups) groups->AppendViewRow((int32)index);
     return 0;
   });
 }
@@ -511,8 +531,7 @@ int32 InstallPack::ReadDefaultDestList(RList<DestItem*>* list) {
     int32 status = ReadChildren(fReader, &in, [&](const record_header& field) -> int32 {
       if (field.tag == 'PaNa' && field.type == kStringRecord) {
         char* path = nullptr;
-        if (ReadText(fReader, &in, &field, &path) < 0)
-          return B_ERROR;
+        if (ReadText(fReader, &in, &field, &path) < 0) return B_ERROR;
         delete item;
         item = new DestItem(path, kPathDestination);
         free(path);
@@ -520,10 +539,8 @@ int32 InstallPack::ReadDefaultDestList(RList<DestItem*>* list) {
       }
       if (field.tag == 'FDst' && field.type == kNumberRecord) {
         int64 code;
-        if (fReader->ReadNumber(&in, &field, &code) < 0)
-          return B_ERROR;
-        if (item != nullptr)
-          item->code = (int32)code;
+        if (fReader->ReadNumber(&in, &field, &code) < 0) return B_ERROR;
+        if (item != nullptr) item->code = (int32)code;
         return 0;
       }
       return fReader->SkipData(&in, &field);
@@ -532,8 +549,7 @@ int32 InstallPack::ReadDefaultDestList(RList<DestItem*>* list) {
       delete item;
       return status;
     }
-    if (item != nullptr)
-      list->AddItem(item);
+    if (item != nullptr) list->AddItem(item);
     return 0;
   });
 }
@@ -549,11 +565,16 @@ int32 InstallPack::ReadCustomDestList(RList<DestItem*>* list) {
     int64 size = 0;
     int32 status = ReadChildren(fReader, &in, [&](const record_header& field) -> int32 {
       switch (field.tag) {
-        case 'PaNa': return ReadText(fReader, &in, &field, &path);
-        case 'DQTi': return ReadText(fReader, &in, &field, &title);
-        case 'DQMi': return ReadText(fReader, &in, &field, &signature);
-        case 'DQSz': return ReadValue(fReader, &in, &field, &size);
-        default: return fReader->SkipData(&in, &field);
+        case 'PaNa':
+          return ReadText(fReader, &in, &field, &path);
+        case 'DQTi':
+          return ReadText(fReader, &in, &field, &title);
+        case 'DQMi':
+          return ReadText(fReader, &in, &field, &signature);
+        case 'DQSz':
+          return ReadValue(fReader, &in, &field, &size);
+        default:
+          return fReader->SkipData(&in, &field);
       }
     });
     if (status == 0 && header.tag == 'DPat' && path != nullptr)
@@ -568,10 +589,8 @@ int32 InstallPack::ReadCustomDestList(RList<DestItem*>* list) {
 }
 
 int32 InstallPack::ExtractFile(BNode* node, int64 offset) {
-  if (fFile == nullptr || fReader == nullptr || offset < 0)
-    return B_ERROR;
-  if (fFile->Seek(fPackageStart + offset, SEEK_SET) < 0)
-    return B_ERROR;
+  if (fFile == nullptr || fReader == nullptr || offset < 0) return B_ERROR;
+  if (fFile->Seek(fPackageStart + offset, SEEK_SET) < 0) return B_ERROR;
   ReadAheadIO in(fFile);
   return fReader->ExtractNode(&in, node);
 }

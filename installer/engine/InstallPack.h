@@ -26,7 +26,7 @@ const int32 kPathDestination = -1000;
 const int32 kSupportedFormatVersions[] = {1, 2};
 
 class GroupItem {
-public:
+ public:
   GroupItem(char* name, char* description, char* help);  // takes the texts
   ~GroupItem();
   GroupItem(const GroupItem&) = delete;
@@ -44,7 +44,7 @@ struct IndexItem {
 };
 
 class GroupList : public BLocker {
-public:
+ public:
   GroupList();
   ~GroupList() override;
 
@@ -67,7 +67,7 @@ public:
   int32 CountRows() { return fRows.CountItems(); }
   IndexItem* RowAt(int32 i) { return fRows.ItemAt(i); }
 
-private:
+ private:
   RList<GroupItem*> fMaster;
   RList<int32> fGroupToRow;
   RList<IndexItem*> fRows;
@@ -75,7 +75,7 @@ private:
 
 // A destination of the package: a path, or (code >= 0) a platform folder.
 class DestItem {
-public:
+ public:
   DestItem(const char* path, int32 code);
   virtual ~DestItem();
   DestItem(const DestItem&) = delete;
@@ -88,7 +88,7 @@ public:
 // A custom destination found by a query: the folder of an application
 // with that signature, or of a file of that size.
 class FindItem : public DestItem {
-public:
+ public:
   FindItem(const char* title, int64 size, const char* signature);
   ~FindItem() override;
 
@@ -114,8 +114,8 @@ struct PackAttrib {
   uint32 licenceSize;
   char* licenceStyles;
   uint32 licenceStylesSize;
-  char* description;  // tag 5
-  char* help;         // tag 10, NUL-terminated
+  char* description;        // tag 5
+  char* help;               // tag 10, NUL-terminated
   bool scriptFailureFails;  // tag 19 bit 3
   char* name;               // tag 13
   char* text14;
@@ -126,7 +126,7 @@ struct PackAttrib {
 };
 
 class InstallPack {
-public:
+ public:
   // A plain package file (start 0), or the self-extracting form whose
   // start is the big-endian offset in the resource 'INsz' id 0.
   InstallPack(const entry_ref& file, bool selfExtracting);
@@ -162,7 +162,7 @@ public:
   int32 EndDecompression() { return 0; }
   int32 ResetDecompress() { return 0; }
 
-private:
+ private:
   bool _ReadPackageStart();
   bool _Validate();
   int32 _ReadHeader(FileIO* in);

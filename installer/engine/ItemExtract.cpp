@@ -42,8 +42,7 @@ static const char* const kReplaceKindLines[4] = {
     "with a newer modification time already exists in\n\"",
 };
 
-void ReplaceText(char* buffer, size_t size, int32 kind, const char* name,
-                 const char* folderPath) {
+void ReplaceText(char* buffer, size_t size, int32 kind, const char* name, const char* folderPath) {
   if (kind <= 0 || kind > 3)
     snprintf(buffer, size, "An item with the name \"%s\" already exists in\n\"%s\"", name,
              folderPath);
@@ -53,13 +52,10 @@ void ReplaceText(char* buffer, size_t size, int32 kind, const char* name,
 }
 
 void AppendPostfix(char* buffer, int32 size, const char* postfix, int32 at) {
-  if (size <= 0)
-    return;
+  if (size <= 0) return;
   int32 length = (int32)strlen(postfix);
-  if (at < 0)
-    at = (int32)strnlen(buffer, size - 1);
-  if (at + length + 1 > size)
-    at = size - 1 - length;
+  if (at < 0) at = (int32)strnlen(buffer, size - 1);
+  if (at + length + 1 > size) at = size - 1 - length;
   if (at < 0) {
     // The postfix alone is too long: keep its end.
     postfix += -at;
@@ -70,8 +66,7 @@ void AppendPostfix(char* buffer, int32 size, const char* postfix, int32 at) {
 
 int32 CompareVersions(const int32 a[5], const int32 b[5]) {
   for (int i = 0; i < 5; i++) {
-    if (a[i] != b[i])
-      return a[i] > b[i] ? 1 : -1;
+    if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
   }
   return 0;
 }
@@ -81,10 +76,8 @@ static bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-status_t RenameExisting(BDirectory* folder, BEntry* entry, const char* postfix,
-                        DestManager* dest) {
-  if (entry == nullptr)
-    return 0;
+status_t RenameExisting(BDirectory* folder, BEntry* entry, const char* postfix, DestManager* dest) {
+  if (entry == nullptr) return 0;
   char name[B_FILE_NAME_LENGTH];
   entry->GetName(name);
   char first[B_FILE_NAME_LENGTH];
@@ -96,10 +89,8 @@ status_t RenameExisting(BDirectory* folder, BEntry* entry, const char* postfix,
     if (!EntryExists(folder->_Path() + "/" + candidate)) {
       std::string from = entry->_Path();
       status_t status = entry->Rename(candidate, false);
-      if (status == B_OK && dest != nullptr)
-        dest->RememberRename(from, entry->_Path());
-      if (status != B_FILE_EXISTS)
-        return status;
+      if (status == B_OK && dest != nullptr) dest->RememberRename(from, entry->_Path());
+      if (status != B_FILE_EXISTS) return status;
     }
     if (counter == 2147483646) {
       doError("Could not create a unique file name!");
@@ -135,8 +126,7 @@ static BDirectory* ItemFolder(ArchiveItem* item, BDirectory* parent, DestManager
   BDirectory* folder = dest->DirectoryFor(item->destination, parent, item->custom, true, nullptr);
   // The folder must still be where its path leads without links: an
   // earlier item may have replaced a folder on the way by a link.
-  if (folder != nullptr && !dest->StillInPlace(folder))
-    folder = nullptr;
+  if (folder != nullptr && !dest->StillInPlace(folder)) folder = nullptr;
   if (folder == nullptr)
     *status = AskContinue("Destination directory for \"%s\" could not be found.", item->name);
   return folder;
@@ -145,8 +135,7 @@ static BDirectory* ItemFolder(ArchiveItem* item, BDirectory* parent, DestManager
 static void LogLine(DestManager* dest, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 static void LogLine(DestManager* dest, const char* format, ...) {
-  if (!dest->writeLog)
-    return;
+  if (!dest->writeLog) return;
   char text[2048];
   va_list args;
   va_start(args, format);
@@ -271,8 +260,7 @@ static mode_t CreationMask() {
   if (status != nullptr) {
     char line[256];
     while (fgets(line, sizeof(line), status) != nullptr) {
-      if (sscanf(line, "Umask: %o", &mask) == 1)
-        break;
+      if (sscanf(line, "Umask: %o", &mask) == 1) break;
     }
     fclose(status);
   }
@@ -285,8 +273,7 @@ void ArchiveItem::ISetType(BEntry* entry, DestManager*) {
     // The stored permission bits as the creation mask allows: never more
     // open than the package says (a 0600 file stays private).
     entry->SetPermissions((mode_t)permissions & 0777 & ~CreationMask());
-    if ((permissions & 0111) != 0)
-      update_mime_info(entry->_Path().c_str(), 0, 1, 0);
+    if ((permissions & 0111) != 0) update_mime_info(entry->_Path().c_str(), 0, 1, 0);
   }
   entry->SetModificationTime(modificationTime);
 }
@@ -304,14 +291,13 @@ void ArchiveFileItem::ISetType(BEntry* entry, DestManager* dest) {
 // policy may move an old entry away and leave *entry naming where it went;
 // see *existed) and *create; false when the item is skipped, with *status
 // B_CANCELED when the user cancelled.
-static bool ResolveExisting(ArchiveItem* item, BDirectory* folder, DestManager* dest,
-                            BEntry* entry, bool* create, int32* status, bool* existed) {
+static bool ResolveExisting(ArchiveItem* item, BDirectory* folder, DestManager* dest, BEntry* entry,
+                            bool* create, int32* status, bool* existed) {
   entry->SetTo((folder->_Path() + "/" + item->name).c_str());
   struct stat st;
   *existed = fstatat(folder->_Fd(), item->name, &st, AT_SYMLINK_NOFOLLOW) == 0;
   *create = true;
-  if (!*existed)
-    return item->replacePolicy != 7;
+  if (!*existed) return item->replacePolicy != 7;
   bool skip = false;
   *create = item->HandleExisting(folder, entry, skip, dest, status);
   return !skip;
@@ -319,16 +305,14 @@ static bool ResolveExisting(ArchiveItem* item, BDirectory* folder, DestManager* 
 
 int32 ArchiveItem::ExtractItem(InstallPack*, BDirectory*, DestManager*, uint32, bool,
                                BDirectory** output) {
-  if (output != nullptr)
-    *output = nullptr;
+  if (output != nullptr) *output = nullptr;
   return 0;
 }
 
 int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
                                      uint32 groups, bool, BDirectory** output) {
   *output = nullptr;
-  if (!Chosen(this, groups))
-    return 0;
+  if (!Chosen(this, groups)) return 0;
   if (topLevel && !dest->createTopFolder) {
     BDirectory* folder = dest->DirectoryFor(destination, parent, custom, true, nullptr);
     *output = folder != nullptr ? dest->OpenFolder(folder->_Path(), false) : nullptr;
@@ -336,8 +320,7 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   }
   int32 unreachable = 0;
   BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
-  if (folder == nullptr)
-    return unreachable;
+  if (folder == nullptr) return unreachable;
   int32 status = 0;
   bool create = true, existed = false;
   BEntry existing;
@@ -365,12 +348,10 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   dest->LogFolder(folder);
   LogLine(dest, "%s/\n\tType: Folder\n", EscapeControls(name).c_str());
   BEntry outEntry(path.c_str());
-  if (topLevel)
-    dest->SetInstallDir(&outEntry);
+  if (topLevel) dest->SetInstallDir(&outEntry);
   int32 result = 0;
   if (dataOffset >= 0) {
-    if (topLevel)
-      doError("Extracting attrs for top dir!");
+    if (topLevel) doError("Extracting attrs for top dir!");
     result = package->ExtractFile(out, dataOffset);
   }
   *output = out;
@@ -381,8 +362,7 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
 // link; B_OK or the failure.
 static status_t CreateExclusive(const BDirectory* folder, const char* name, mode_t mode) {
   int fd = openat(folder->_Fd(), name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0)
-    return errno == EEXIST ? (status_t)B_FILE_EXISTS : (status_t)B_ERROR;
+  if (fd < 0) return errno == EEXIST ? (status_t)B_FILE_EXISTS : (status_t)B_ERROR;
   close(fd);
   return B_OK;
 }
@@ -397,8 +377,7 @@ static int32 ExtractWhole(InstallPack* package, int64 dataOffset, const BDirecto
   // Not synced file by file: the install syncs its volume once before it
   // lets go of the files it replaced.
   SafeSave save(path.c_str(), 0600, kSafeSaveNoSync);
-  if (save.InitCheck() != B_OK)
-    return save.InitCheck();
+  if (save.InitCheck() != B_OK) return save.InitCheck();
   BFile file(save.TemporaryPath().c_str(), B_READ_WRITE);
   struct stat written, opened;
   if (file.InitCheck() != B_OK || fstat(save.FD(), &written) != 0 ||
@@ -417,24 +396,19 @@ static int32 ExtractWhole(InstallPack* package, int64 dataOffset, const BDirecto
     return result;
   }
   result = save.Commit();
-  if (result == 0)
-    made->SetTo(path.c_str());
+  if (result == 0) made->SetTo(path.c_str());
   return result;
 }
 
 int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
                                    uint32 groups, bool skip, BDirectory** output) {
-  if (output != nullptr)
-    *output = nullptr;
-  if (!Chosen(this, groups))
-    return 0;
-  if (skip)
-    return dest->cancelled ? 0 : dest->ReportProgress(dest->AllocSize(size));
+  if (output != nullptr) *output = nullptr;
+  if (!Chosen(this, groups)) return 0;
+  if (skip) return dest->cancelled ? 0 : dest->ReportProgress(dest->AllocSize(size));
   dest->ReportFile(name);
   int32 unreachable = 0;
   BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
-  if (folder == nullptr)
-    return unreachable;
+  if (folder == nullptr) return unreachable;
   int32 status = 0;
   bool create = true, existed = false;
   // What the replace policy moves aside comes back when the new file does
@@ -443,23 +417,19 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   BEntry made;
   bool install = ResolveExisting(this, folder, dest, &made, &create, &status, &existed) && create;
   if (!install) {
-    if (status == (int32)B_CANCELED)
-      return status;
+    if (status == (int32)B_CANCELED) return status;
     return dest->cancelled ? 0 : dest->ReportProgress(dest->AllocSize(size));
   }
   int32 result = ExtractWhole(package, dataOffset, folder, name, &made);
   if (result != 0) {
     dest->UndoSince(mark);
-    if (result == (int32)B_CANCELED)
-      return B_CANCELED;
-    if (result == (int32)B_FILE_EXISTS)
-      return AskContinue("Error creating new file \"%s\".", name);
+    if (result == (int32)B_CANCELED) return B_CANCELED;
+    if (result == (int32)B_FILE_EXISTS) return AskContinue("Error creating new file \"%s\".", name);
     return AskContinue("Encountered an error when decompressing the file \"%s\".", name);
   }
   dest->RememberFile(&made);
   int64 extra = dest->AllocExtra(size);
-  if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED)
-    return B_CANCELED;
+  if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED) return B_CANCELED;
   dest->LogFolder(folder);
   LogLine(dest, "%s\n\tSize: %lld bytes\t\tType: %s\n", EscapeControls(name).c_str(),
           (long long)size,
@@ -470,14 +440,11 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
 
 int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
                                    uint32 groups, bool, BDirectory** output) {
-  if (output != nullptr)
-    *output = nullptr;
-  if (!Chosen(this, groups))
-    return 0;
+  if (output != nullptr) *output = nullptr;
+  if (!Chosen(this, groups)) return 0;
   int32 unreachable = 0;
   BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
-  if (folder == nullptr)
-    return unreachable;
+  if (folder == nullptr) return unreachable;
   int32 status = 0;
   bool create = true, existed = false;
   BEntry existing;
@@ -508,8 +475,7 @@ int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
 // The child's exit status; -1 when it could not be started or waited for.
 static int32 RunScript(const std::string& script, const BDirectory* folder, DestManager* dest) {
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0)
-    return -1;
+  if (pipe(pipeEnds) != 0) return -1;
   pid_t child = fork();
   if (child < 0) {
     close(pipeEnds[0]);
@@ -518,8 +484,7 @@ static int32 RunScript(const std::string& script, const BDirectory* folder, Dest
   }
   if (child == 0) {
     close(pipeEnds[0]);
-    if (fchdir(folder->_Fd()) != 0)
-      _exit(127);
+    if (fchdir(folder->_Fd()) != 0) _exit(127);
     dup2(pipeEnds[1], 1);
     dup2(pipeEnds[1], 2);
     char* argv[] = {const_cast<char*>(script.c_str()), nullptr};
@@ -531,14 +496,12 @@ static int32 RunScript(const std::string& script, const BDirectory* folder, Dest
   ssize_t got;
   while ((got = read(pipeEnds[0], block, sizeof(block))) != 0) {
     if (got < 0) {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       break;
     }
     if (dest->writeLog) {
       BFile* log = dest->LogFile();
-      if (log != nullptr)
-        log->Write(block, got);
+      if (log != nullptr) log->Write(block, got);
     }
   }
   close(pipeEnds[0]);
@@ -546,24 +509,19 @@ static int32 RunScript(const std::string& script, const BDirectory* folder, Dest
   pid_t done;
   while ((done = waitpid(child, &waitStatus, 0)) < 0 && errno == EINTR) {
   }
-  if (done != child)
-    return -1;
+  if (done != child) return -1;
   return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
 }
 
 int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
                                      uint32 groups, bool skip, BDirectory** output) {
-  if (output != nullptr)
-    *output = nullptr;
-  if ((this->groups & groups) == 0)
-    return 0;
-  if (skip)
-    return dest->ReportProgress(dest->AllocSize(size));
+  if (output != nullptr) *output = nullptr;
+  if ((this->groups & groups) == 0) return 0;
+  if (skip) return dest->ReportProgress(dest->AllocSize(size));
   dest->ReportFile(name);
   int32 unreachable = 0;
   BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
-  if (folder == nullptr)
-    return unreachable;
+  if (folder == nullptr) return unreachable;
   // A unique name of our own in the private rescue folder.
   std::string script;
   status_t made = B_FILE_EXISTS;
@@ -573,8 +531,7 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     script = dest->RescueFolder()->_Path() + "/" + leaf;
     made = CreateExclusive(dest->RescueFolder(), leaf, 0700);
   }
-  if (made != B_OK)
-    return AskContinue("Error creating new file \"%s\".", name);
+  if (made != B_OK) return AskContinue("Error creating new file \"%s\".", name);
   BEntry scriptEntry(script.c_str());
   bool run = true;
   if ((dest->archiveFlags & 1) != 0) {
@@ -590,8 +547,7 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     file.Unset();
     if (result != 0) {
       scriptEntry.Remove();
-      if (result == (int32)B_CANCELED)
-        return B_CANCELED;
+      if (result == (int32)B_CANCELED) return B_CANCELED;
       return AskContinue("Encountered an error when decompressing the file \"%s\".", name);
     }
     if (written != size) {
@@ -606,15 +562,13 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   }
   int32 result = 0;
   int64 extra = dest->AllocExtra(size);
-  if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED)
-    result = B_CANCELED;
+  if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED) result = B_CANCELED;
   if (run && result == 0) {
     LogLine(dest, "Executing shell script %s\n", EscapeControls(name).c_str());
     chmod(script.c_str(), 0700);
     int32 exit = RunScript(script, folder, dest);
     PackAttrib* attributes = dest->Attributes();
-    if (exit != 0 && attributes != nullptr && attributes->scriptFailureFails)
-      result = -1;
+    if (exit != 0 && attributes != nullptr && attributes->scriptFailureFails) result = -1;
   }
   scriptEntry.Remove();
   return result;
@@ -622,10 +576,8 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
 
 int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManager* dest,
                                     uint32 groups, bool skip, BDirectory** output) {
-  if (output != nullptr)
-    *output = nullptr;
-  if ((this->groups & groups) == 0)
-    return 0;
+  if (output != nullptr) *output = nullptr;
+  if ((this->groups & groups) == 0) return 0;
   std::string oldPath;
   // A patch whose file was not found at the patch stage is passed over.
   if (skip || fileToPatch.name == nullptr || ref_to_path(&fileToPatch, &oldPath) != B_OK)
@@ -706,11 +658,9 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
     if (EntryExists(target)) {
       BEntry existing(target.c_str());
       status = RenameExisting(folder.get(), &existing, ".old", dest);
-      if (status == B_OK && target == oldPath)
-        unpatched = existing._Path();
+      if (status == B_OK && target == oldPath) unpatched = existing._Path();
     }
-    if (status == B_OK)
-      status = newEntry.Rename(name, false);
+    if (status == B_OK) status = newEntry.Rename(name, false);
     if (status != B_OK) {
       doError("Error renaming newly patched file.");
       newEntry.Remove();

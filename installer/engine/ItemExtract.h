@@ -12,14 +12,14 @@ class DestManager;
 
 // What a replace policy does with an existing entry of the item's name.
 enum ReplaceAction {
-  kAskUser,          // the replace dialog decides
-  kNeverReplace,     // skip the item
-  kRenameOld,        // keep the existing entry as name.old
+  kAskUser,       // the replace dialog decides
+  kNeverReplace,  // skip the item
+  kRenameOld,     // keep the existing entry as name.old
   kReplaceUnlessNewerVersion,
   kReplaceIfOlderCreation,
   kReplaceIfOlderModification,
-  kMergeFolder,      // install into an existing folder; anything else asks
-  kUpdateOnly,       // replace; nothing installed where no entry exists
+  kMergeFolder,  // install into an existing folder; anything else asks
+  kUpdateOnly,   // replace; nothing installed where no entry exists
   kAskIfNotOlderVersion,
   kAskIfNewerCreation,
   kAskIfNewerModification
@@ -30,8 +30,7 @@ extern const ReplaceAction kReplacePolicies[11];
 
 // The replace dialog's text of `kind` (0 to 3) for `name` in the folder
 // at `folderPath`, into `buffer` (cut to `size`).
-void ReplaceText(char* buffer, size_t size, int32 kind, const char* name,
-                 const char* folderPath);
+void ReplaceText(char* buffer, size_t size, int32 kind, const char* name, const char* folderPath);
 
 // Renames `entry` (in `folder`) to a free name with the postfix: a.old,
 // then a.old.old1, a.old.old2 ... each cut to 255 bytes. The rename's

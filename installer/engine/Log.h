@@ -15,7 +15,7 @@ extern const char kLogFileName[];
 const uint32 kMaxLogEntry = 16 * 1024 * 1024;
 
 class Log {
-public:
+ public:
   // The log in "/boot/home/config/settings".
   Log();
   explicit Log(const char* folder);
@@ -32,7 +32,7 @@ public:
   void Rewind() { fPosition = 0; }
   status_t EraseLogFile();
 
-private:
+ private:
   std::string fPath;
   int64 fPosition;
 };

@@ -33,8 +33,13 @@ int32 PCodec::DecodeBytes(PositionIO* out, int32* length, uint8* data, bool last
 static const uint32 kCodecOutSize = 8192;
 
 ZlCodec::ZlCodec()
-    : fOutSize(kCodecOutSize), fOut((uint8*)malloc(kCodecOutSize)), fMode(kNone),
-      fOldMode(kNone), fHook(nullptr), fInitKind(kNone), fEnded(false) {
+    : fOutSize(kCodecOutSize),
+      fOut((uint8*)malloc(kCodecOutSize)),
+      fMode(kNone),
+      fOldMode(kNone),
+      fHook(nullptr),
+      fInitKind(kNone),
+      fEnded(false) {
   memset(&fStream, 0, sizeof(fStream));
 }
 
@@ -48,32 +53,36 @@ ZlCodec::~ZlCodec() {
 
 const char* ZlCodec::ErrorText(int32 status) {
   switch (status) {
-    case Z_STREAM_END: return "Stream end.";
-    case Z_STREAM_ERROR: return "Compression stream error.";
-    case Z_DATA_ERROR: return "Compression data error.";
-    case Z_MEM_ERROR: return "Memory error in compression library";
-    case Z_BUF_ERROR: return "Compression buffer error";
-    case Z_VERSION_ERROR: return "The compressed stream is not the correct version";
-    case Z_ERRNO: return "The compression library encountered a file-system error";
-    default: return "An error occured in data compression.";
+    case Z_STREAM_END:
+      return "Stream end.";
+    case Z_STREAM_ERROR:
+      return "Compression stream error.";
+    case Z_DATA_ERROR:
+      return "Compression data error.";
+    case Z_MEM_ERROR:
+      return "Memory error in compression library";
+    case Z_BUF_ERROR:
+      return "Compression buffer error";
+    case Z_VERSION_ERROR:
+      return "The compressed stream is not the correct version";
+    case Z_ERRNO:
+      return "The compression library encountered a file-system error";
+    default:
+      return "An error occured in data compression.";
   }
 }
 
 int32 ZlCodec::CodecError(int32 status, bool quiet) {
-  if (quiet)
-    return status;
-  if (status == Z_OK)
-    return 0;
-  if (fHook != nullptr)
-    fHook(ErrorText(status));
+  if (quiet) return status;
+  if (status == Z_OK) return 0;
+  if (fHook != nullptr) fHook(ErrorText(status));
   return B_ERROR;
 }
 
 void ZlCodec::SetErrorHook(CodecErrorHook hook) { fHook = hook; }
 
 int32 ZlCodec::_Begin(int32 mode) {
-  if (fOut == nullptr)
-    return B_NO_MEMORY;
+  if (fOut == nullptr) return B_NO_MEMORY;
   int status;
   if (fInitKind == mode) {
     status = mode == kCompressing ? deflateReset(&fStream) : inflateReset(&fStream);
@@ -84,13 +93,11 @@ int32 ZlCodec::_Begin(int32 mode) {
       inflateEnd(&fStream);
     fInitKind = kNone;
     memset(&fStream, 0, sizeof(fStream));
-    status = mode == kCompressing ? deflateInit(&fStream, Z_DEFAULT_COMPRESSION)
-                                  : inflateInit(&fStream);
-    if (status == Z_OK)
-      fInitKind = mode;
+    status =
+        mode == kCompressing ? deflateInit(&fStream, Z_DEFAULT_COMPRESSION) : inflateInit(&fStream);
+    if (status == Z_OK) fInitKind = mode;
   }
-  if (status != Z_OK)
-    return CodecError(status, false);
+  if (status != Z_OK) return CodecError(status, false);
   fStream.next_out = fOut;
   fStream.avail_out = fOutSize;
   fOldMode = fMode;
@@ -111,8 +118,7 @@ int32 ZlCodec::_Flush(PositionIO* out, int32* written) {
   size_t filled = fOutSize - fStream.avail_out;
   if (filled != 0) {
     ssize_t n = out->Write(fOut, filled);
-    if (n != (ssize_t)filled)
-      return B_ERROR;
+    if (n != (ssize_t)filled) return B_ERROR;
     *written += (int32)filled;
   }
   fStream.next_out = fOut;
@@ -121,43 +127,34 @@ int32 ZlCodec::_Flush(PositionIO* out, int32* written) {
 }
 
 int32 ZlCodec::EncodeBytes(PositionIO* out, int32* length, uint8* data, bool last) {
-  if (fMode != kCompressing)
-    return CodecError(B_ERROR, true);
+  if (fMode != kCompressing) return CodecError(B_ERROR, true);
   int32 written = 0;
   fStream.next_in = data;
   fStream.avail_in = (uInt)*length;
   while (fStream.avail_in > 0) {
-    if (fStream.avail_out == 0 && _Flush(out, &written) < 0)
-      return B_ERROR;
+    if (fStream.avail_out == 0 && _Flush(out, &written) < 0) return B_ERROR;
     int status = deflate(&fStream, Z_NO_FLUSH);
-    if (status != Z_OK)
-      return CodecError(status, false);
+    if (status != Z_OK) return CodecError(status, false);
   }
   if (last) {
     for (;;) {
-      if (fStream.avail_out == 0 && _Flush(out, &written) < 0)
-        return B_ERROR;
+      if (fStream.avail_out == 0 && _Flush(out, &written) < 0) return B_ERROR;
       int status = deflate(&fStream, Z_FINISH);
-      if (status == Z_STREAM_END)
-        break;
-      if (status != Z_OK && status != Z_BUF_ERROR)
-        return CodecError(status, false);
+      if (status == Z_STREAM_END) break;
+      if (status != Z_OK && status != Z_BUF_ERROR) return CodecError(status, false);
     }
-    if (_Flush(out, &written) < 0)
-      return B_ERROR;
+    if (_Flush(out, &written) < 0) return B_ERROR;
   }
   return written;
 }
 
 int32 ZlCodec::DecodeBytes(PositionIO* out, int32* length, uint8* data, bool last) {
-  if (fMode != kDecompressing)
-    return CodecError(B_ERROR, true);
+  if (fMode != kDecompressing) return CodecError(B_ERROR, true);
   int32 written = 0;
   fStream.next_in = data;
   fStream.avail_in = (uInt)*length;
   while (fStream.avail_in > 0 && !fEnded) {
-    if (fStream.avail_out == 0 && _Flush(out, &written) < 0)
-      return B_ERROR;
+    if (fStream.avail_out == 0 && _Flush(out, &written) < 0) return B_ERROR;
     int status = inflate(&fStream, Z_NO_FLUSH);
     if (status == Z_STREAM_END)
       fEnded = true;
@@ -168,10 +165,8 @@ int32 ZlCodec::DecodeBytes(PositionIO* out, int32* length, uint8* data, bool las
   fStream.avail_in = 0;
   if (last || fEnded) {
     for (;;) {
-      if (_Flush(out, &written) < 0)
-        return B_ERROR;
-      if (fEnded)
-        break;
+      if (_Flush(out, &written) < 0) return B_ERROR;
+      if (fEnded) break;
       int status = inflate(&fStream, Z_FINISH);
       if (status == Z_STREAM_END)
         fEnded = true;
@@ -187,8 +182,11 @@ int32 ZlCodec::DecodeBytes(PositionIO* out, int32* length, uint8* data, bool las
 static const uint32 kPackBufferSize = 16384;
 
 PackData::PackData()
-    : fCodec(nullptr), fDefault(new PCodec), fCallbackData(nullptr),
-      fBufferSize(kPackBufferSize), fBuffer((uint8*)malloc(kPackBufferSize)) {
+    : fCodec(nullptr),
+      fDefault(new PCodec),
+      fCallbackData(nullptr),
+      fBufferSize(kPackBufferSize),
+      fBuffer((uint8*)malloc(kPackBufferSize)) {
   fCodec = fDefault;
 }
 
@@ -220,8 +218,7 @@ int32 PackData::WriteRecordHeader(PositionIO* stream, int32 tag, uint8 type, int
 
 int32 PackData::ReadRecordHeader(PositionIO* stream, record_header* header) {
   uint8 head[7];
-  if (ReadAll(stream, head, sizeof(head)) < 0)
-    return B_ERROR;
+  if (ReadAll(stream, head, sizeof(head)) < 0) return B_ERROR;
   header->tag = (int32)GetBE32(head);
   header->count = (int16)(((uint16)head[4] << 8) | head[5]);
   header->type = head[6];
@@ -255,10 +252,9 @@ int32 PackData::WriteInt64(PositionIO* stream, int64 value, int32 tag) {
 }
 
 // A string or buffer record: header (unless tag is -1), length, bytes.
-static int32 WriteLengthPrefixed(PositionIO* stream, uint8 type, const char* data,
-                                 uint32 length, int32 tag) {
-  if (length > INT32_MAX)
-    return B_BAD_VALUE;
+static int32 WriteLengthPrefixed(PositionIO* stream, uint8 type, const char* data, uint32 length,
+                                 int32 tag) {
+  if (length > INT32_MAX) return B_BAD_VALUE;
   uint8 head[11];
   size_t at = 0;
   if (tag != -1) {
@@ -266,8 +262,7 @@ static int32 WriteLengthPrefixed(PositionIO* stream, uint8 type, const char* dat
     at = 7;
   }
   PutBE32(head + at, length);
-  if (WriteAll(stream, head, at + 4) < 0)
-    return B_ERROR;
+  if (WriteAll(stream, head, at + 4) < 0) return B_ERROR;
   return length == 0 ? 0 : WriteAll(stream, data, length);
 }
 
@@ -281,30 +276,24 @@ int32 PackData::WriteBuf(PositionIO* stream, const char* data, uint32 length, in
 
 int32 PackData::ReadInt32(PositionIO* stream, int32* value) {
   uint8 bytes[4];
-  if (ReadAll(stream, bytes, 4) < 0)
-    return B_ERROR;
+  if (ReadAll(stream, bytes, 4) < 0) return B_ERROR;
   *value = (int32)GetBE32(bytes);
   return 0;
 }
 
 int32 PackData::ReadInt64(PositionIO* stream, int64* value) {
   uint8 bytes[8];
-  if (ReadAll(stream, bytes, 8) < 0)
-    return B_ERROR;
+  if (ReadAll(stream, bytes, 8) < 0) return B_ERROR;
   *value = (int64)GetBE64(bytes);
   return 0;
 }
 
 int32 PackData::ReadNumber(PositionIO* stream, const record_header* header, int64* value) {
-  if (header->type != kNumberRecord)
-    return B_ERROR;
-  if (header->count == 2)
-    return ReadInt64(stream, value);
-  if (header->count != 1)
-    return B_ERROR;
+  if (header->type != kNumberRecord) return B_ERROR;
+  if (header->count == 2) return ReadInt64(stream, value);
+  if (header->count != 1) return B_ERROR;
   int32 small;
-  if (ReadInt32(stream, &small) < 0)
-    return B_ERROR;
+  if (ReadInt32(stream, &small) < 0) return B_ERROR;
   *value = small;
   return 0;
 }
@@ -312,39 +301,32 @@ int32 PackData::ReadNumber(PositionIO* stream, const record_header* header, int6
 // The length of a string or buffer payload; negative lengths are refused.
 static int32 ReadLength(PositionIO* stream, uint32* length) {
   uint8 bytes[4];
-  if (ReadAll(stream, bytes, 4) < 0)
-    return B_ERROR;
+  if (ReadAll(stream, bytes, 4) < 0) return B_ERROR;
   int32 value = (int32)GetBE32(bytes);
-  if (value < 0)
-    return B_ERROR;
+  if (value < 0) return B_ERROR;
   *length = (uint32)value;
   return 0;
 }
 
 int32 PackData::_Skip(PositionIO* stream, int64 bytes) {
-  if (bytes == 0)
-    return 0;
+  if (bytes == 0) return 0;
   return stream->Seek(bytes, SEEK_CUR) < 0 ? B_ERROR : 0;
 }
 
 int32 PackData::ReadString(PositionIO* stream, char* buffer, uint32 max) {
   uint32 length;
-  if (max == 0 || ReadLength(stream, &length) < 0)
-    return B_ERROR;
+  if (max == 0 || ReadLength(stream, &length) < 0) return B_ERROR;
   uint32 keep = length < max - 1 ? length : max - 1;
-  if (ReadAll(stream, buffer, keep) < 0)
-    return B_ERROR;
+  if (ReadAll(stream, buffer, keep) < 0) return B_ERROR;
   buffer[keep] = 0;
   return _Skip(stream, length - keep);
 }
 
 int32 PackData::ReadString(PositionIO* stream, char** result, uint32 max) {
   uint32 length;
-  if (ReadLength(stream, &length) < 0 || (uint64)length + 1 > max)
-    return B_ERROR;
+  if (ReadLength(stream, &length) < 0 || (uint64)length + 1 > max) return B_ERROR;
   char* text = (char*)malloc((size_t)length + 1);
-  if (text == nullptr)
-    return B_ERROR;
+  if (text == nullptr) return B_ERROR;
   if (ReadAll(stream, text, length) < 0) {
     free(text);
     return B_ERROR;
@@ -356,29 +338,23 @@ int32 PackData::ReadString(PositionIO* stream, char** result, uint32 max) {
 
 int32 PackData::ReadBuf(PositionIO* stream, char* buffer, uint32 max) {
   uint32 length;
-  if (ReadLength(stream, &length) < 0 || length > max || length > INT32_MAX)
-    return B_ERROR;
-  if (ReadAll(stream, buffer, length) < 0)
-    return B_ERROR;
+  if (ReadLength(stream, &length) < 0 || length > max || length > INT32_MAX) return B_ERROR;
+  if (ReadAll(stream, buffer, length) < 0) return B_ERROR;
   return (int32)length;
 }
 
 int32 PackData::SkipString(PositionIO* stream) {
   uint32 length;
-  if (ReadLength(stream, &length) < 0)
-    return B_ERROR;
+  if (ReadLength(stream, &length) < 0) return B_ERROR;
   return _Skip(stream, length);
 }
 
 int32 PackData::SkipBin(PositionIO* stream) {
   uint8 head[20];
-  if (ReadAll(stream, head, sizeof(head)) < 0)
-    return B_ERROR;
+  if (ReadAll(stream, head, sizeof(head)) < 0) return B_ERROR;
   int64 packed = (int64)GetBE64(head);
-  if (packed == -1)
-    return stream->Seek(0, SEEK_END) < 0 ? B_ERROR : 0;
-  if (packed < 0)
-    return B_ERROR;
+  if (packed == -1) return stream->Seek(0, SEEK_END) < 0 ? B_ERROR : 0;
+  if (packed < 0) return B_ERROR;
   return _Skip(stream, packed);
 }
 
@@ -391,8 +367,7 @@ int32 PackData::_SkipData(PositionIO* stream, const record_header* header, int d
     case kEndRecord:
       return 0;
     case kNumberRecord:
-      if (header->count < 0)
-        return B_ERROR;
+      if (header->count < 0) return B_ERROR;
       return _Skip(stream, (int64)header->count * 4);
     case kStringRecord:
     case kBufferRecord:
@@ -400,16 +375,12 @@ int32 PackData::_SkipData(PositionIO* stream, const record_header* header, int d
     case kBinaryRecord:
       return SkipBin(stream);
     case kContainerRecord: {
-      if (depth >= kMaxRecordDepth)
-        return B_ERROR;
+      if (depth >= kMaxRecordDepth) return B_ERROR;
       record_header child;
       for (;;) {
-        if (ReadRecordHeader(stream, &child) < 0)
-          return B_ERROR;
-        if (child.type == kEndRecord)
-          return 0;
-        if (_SkipData(stream, &child, depth + 1) < 0)
-          return B_ERROR;
+        if (ReadRecordHeader(stream, &child) < 0) return B_ERROR;
+        if (child.type == kEndRecord) return 0;
+        if (_SkipData(stream, &child, depth + 1) < 0) return B_ERROR;
       }
     }
     default:
@@ -420,20 +391,17 @@ int32 PackData::_SkipData(PositionIO* stream, const record_header* header, int d
 int32 PackData::WriteBin(PositionIO* out, PositionIO* in, int64* outLimit, int64* inLimit,
                          int32* flags, PackCallback callback, int32 tag) {
   off_t start = out->Position();
-  if (start < 0 || fBuffer == nullptr)
-    return B_ERROR;
+  if (start < 0 || fBuffer == nullptr) return B_ERROR;
   // Room for the header and the three numbers, written once the totals
   // are known.
   uint8 head[27];
   size_t headSize = (tag != -1 ? 7 : 0) + 20;
   memset(head, 0, sizeof(head));
-  if (WriteAll(out, head, headSize) < 0)
-    return B_ERROR;
+  if (WriteAll(out, head, headSize) < 0) return B_ERROR;
   int64 inMax = *inLimit == -1 ? INT64_MAX : *inLimit;
   int64 outMax = *outLimit == -1 ? INT64_MAX : *outLimit;
   int32 result = 0;
-  if (!(*flags & kBinaryContinued))
-    result = fCodec->BeginEncode();
+  if (!(*flags & kBinaryContinued)) result = fCodec->BeginEncode();
   int64 inTotal = 0;
   int64 outTotal = 0;
   bool cut = false;
@@ -461,19 +429,16 @@ int32 PackData::WriteBin(PositionIO* out, PositionIO* in, int64* outLimit, int64
         break;
       }
     }
-    if (last)
-      break;
+    if (last) break;
     if (outTotal >= outMax) {
       cut = true;
       break;
     }
   }
   // A cut record leaves the codec open for the record that goes on.
-  if (!(cut && result == 0))
-    fCodec->EndEncode();
+  if (!(cut && result == 0)) fCodec->EndEncode();
   if (result == 0) {
-    if (cut)
-      *flags |= kBinaryCut;
+    if (cut) *flags |= kBinaryCut;
     size_t at = 0;
     if (tag != -1) {
       PutHeader(head, tag, kBinaryRecord, (int16)(*flags & 0xffff));
@@ -494,23 +459,18 @@ int32 PackData::WriteBin(PositionIO* out, PositionIO* in, int64* outLimit, int64
 int32 PackData::ReadBin(PositionIO* out, PositionIO* in, int32 flags, PackCallback callback,
                         int64 maxUnpacked) {
   uint8 head[20];
-  if (fBuffer == nullptr || ReadAll(in, head, sizeof(head)) < 0)
-    return B_ERROR;
+  if (fBuffer == nullptr || ReadAll(in, head, sizeof(head)) < 0) return B_ERROR;
   int64 packed = (int64)GetBE64(head);
   int64 unpacked = (int64)GetBE64(head + 8);
   int32 id = (int32)GetBE32(head + 16);
   bool toEnd = packed == -1;
-  if (packed < -1 || unpacked < 0)
-    return B_ERROR;
+  if (packed < -1 || unpacked < 0) return B_ERROR;
   if (id != fCodec->ID()) {
-    if (toEnd)
-      return in->Seek(0, SEEK_END) < 0 ? B_ERROR : 0;
+    if (toEnd) return in->Seek(0, SEEK_END) < 0 ? B_ERROR : 0;
     return _Skip(in, packed);
   }
-  if (maxUnpacked >= 0 && unpacked > maxUnpacked)
-    return B_BAD_VALUE;
-  if (toEnd)
-    packed = INT64_MAX;
+  if (maxUnpacked >= 0 && unpacked > maxUnpacked) return B_BAD_VALUE;
+  if (toEnd) packed = INT64_MAX;
   // One stream cut into several records decodes across their bounds, so
   // only a whole record is held to its declared length.
   bool whole = !(flags & (kBinaryCut | kBinaryContinued));
@@ -518,8 +478,7 @@ int32 PackData::ReadBin(PositionIO* out, PositionIO* in, int32 flags, PackCallba
   // The last chunk of a cut record does not end the codec's stream.
   bool mayFinish = !(flags & kBinaryCut);
   int32 result = 0;
-  if (!(flags & kBinaryContinued))
-    result = fCodec->BeginDecode();
+  if (!(flags & kBinaryContinued)) result = fCodec->BeginDecode();
   int64 remaining = packed;
   int64 total = 0;
   bool finished = false;
@@ -545,8 +504,7 @@ int32 PackData::ReadBin(PositionIO* out, PositionIO* in, int32 flags, PackCallba
     }
     remaining -= got;
     total += produced;
-    if (total >= unpacked && whole)
-      last = true;
+    if (total >= unpacked && whole) last = true;
     if (callback != nullptr) {
       int32 status = callback((uint32)got, (uint32)produced, fCallbackData);
       if (status < 0) {
@@ -563,15 +521,11 @@ int32 PackData::ReadBin(PositionIO* out, PositionIO* in, int32 flags, PackCallba
   if (result == 0 && !finished && mayFinish) {
     int32 length = 0;
     int32 produced = fCodec->DecodeBytes(&limited, &length, fBuffer, true);
-    if (produced < 0)
-      result = produced;
+    if (produced < 0) result = produced;
   }
-  if (result == 0 && shortRead)
-    result = B_ERROR;
-  if (!(flags & kBinaryCut))
-    fCodec->EndDecode();
+  if (result == 0 && shortRead) result = B_ERROR;
+  if (!(flags & kBinaryCut)) fCodec->EndDecode();
   // Stay on the next record when the data ended before its packed bytes.
-  if (result == 0 && !toEnd && remaining > 0)
-    result = _Skip(in, remaining);
+  if (result == 0 && !toEnd && remaining > 0) result = _Skip(in, remaining);
   return result;
 }

@@ -51,7 +51,7 @@ typedef int32 (*PackCallback)(uint32 consumed, uint32 produced, void* data);
 
 // The pass-through codec: bytes go to `out` unchanged.
 class PCodec {
-public:
+ public:
   PCodec() = default;
   PCodec(const PCodec&) = delete;
   PCodec& operator=(const PCodec&) = delete;
@@ -75,7 +75,7 @@ typedef int32 (*CodecErrorHook)(const char* text);
 // zlib streams (with header, default level). A codec object may switch
 // between compressing and decompressing; each begin resets its stream.
 class ZlCodec : public PCodec {
-public:
+ public:
   ZlCodec();
   ~ZlCodec() override;
   int32 BeginEncode() override;
@@ -94,7 +94,7 @@ public:
   // The text shown for a zlib status.
   static const char* ErrorText(int32 zlibStatus);
 
-private:
+ private:
   enum { kNone = 0, kCompressing = 1, kDecompressing = 2 };
   int32 _Begin(int32 mode);
   int32 _Flush(PositionIO* out, int32* written);
@@ -110,7 +110,7 @@ private:
 };
 
 class PackData {
-public:
+ public:
   PackData();
   virtual ~PackData();
   PackData(const PackData&) = delete;
@@ -165,7 +165,7 @@ public:
   // caller's.
   void SetCurrentCodec(PCodec* codec) { fCodec = codec != nullptr ? codec : fDefault; }
 
-private:
+ private:
   int32 _SkipData(PositionIO* stream, const record_header* header, int depth);
   int32 _Skip(PositionIO* stream, int64 bytes);
 
@@ -178,7 +178,10 @@ private:
 
 // Big-endian packing shared by the readers and writers.
 inline void PutBE32(uint8* p, uint32 v) {
-  p[0] = (uint8)(v >> 24); p[1] = (uint8)(v >> 16); p[2] = (uint8)(v >> 8); p[3] = (uint8)v;
+  p[0] = (uint8)(v >> 24);
+  p[1] = (uint8)(v >> 16);
+  p[2] = (uint8)(v >> 8);
+  p[3] = (uint8)v;
 }
 inline uint32 GetBE32(const uint8* p) {
   return ((uint32)p[0] << 24) | ((uint32)p[1] << 16) | ((uint32)p[2] << 8) | p[3];

@@ -150,12 +150,13 @@ int32 PackageDB::ReadPackage(PackageItem* item, BEntry* file, int32 flags) {
 int32 PackageDB::WritePackage(PackageItem* item, int32 flags) {
   BFile record(&item->fileRef, B_READ_WRITE);
   if (record.InitCheck() != B_OK) return -1;
-  if ((flags & kPackageData) && !writeMessage(&record, kPackageDataResource, item->data))
-    return -1;
+  if ((flags & kPackageData) && !writeMessage(&record, kPackageDataResource, item->data)) return -1;
   if (flags & kPackageOffers) {
     BMessage offers;
-    if (item->offersLoaded) item->Updates()->Archive(&offers);
-    else offers = item->storedOffers;
+    if (item->offersLoaded)
+      item->Updates()->Archive(&offers);
+    else
+      offers = item->storedOffers;
     if (!writeMessage(&record, kPackageOffersResource, offers)) return -1;
   }
   BNodeInfo info(&record);
@@ -206,8 +207,8 @@ int32 PackageDB::FindPackage(PackageItem* result, const char* name, const char* 
   }
 }
 
-int32 PackageDB::FindNextOlderVersion(PackageItem* result, const char* name,
-                                      const char* developer, int32 date, int32 volume) {
+int32 PackageDB::FindNextOlderVersion(PackageItem* result, const char* name, const char* developer,
+                                      int32 date, int32 volume) {
   if (name == nullptr) return -1;
   Rewind();
   int64 best = -1;
@@ -218,8 +219,8 @@ int32 PackageDB::FindNextOlderVersion(PackageItem* result, const char* name,
     item.data.FindInt32("releasedate", &released);
     const int64 before = (int64)date - released;
     if (sameText(item.data, "package", name, true) &&
-        (developer == nullptr || sameText(item.data, "developer", developer, true)) &&
-        before > 0 && (best < 0 || before < best)) {
+        (developer == nullptr || sameText(item.data, "developer", developer, true)) && before > 0 &&
+        (best < 0 || before < best)) {
       best = before;
       result->data = item.data;
       result->fileRef = item.fileRef;
@@ -228,8 +229,8 @@ int32 PackageDB::FindNextOlderVersion(PackageItem* result, const char* name,
   return best > 0 ? 0 : -1;
 }
 
-bool MapOldPackageName(const char* oldName, const char** newName, int32* mediaType,
-                       int32* softType, const char** vid) {
+bool MapOldPackageName(const char* oldName, const char** newName, int32* mediaType, int32* softType,
+                       const char** vid) {
   if (oldName == nullptr) return false;
   for (const OldName& row : kOldNames) {
     if (strcasecmp(row.oldName, oldName) != 0) continue;

@@ -24,25 +24,25 @@ const type_code kPackageOffersResource = 'IPku';
 enum { kPackageData = 1, kPackageOffers = 2 };
 
 class PackageItem {
-public:
+ public:
   // New package data with every field at its default.
   PackageItem();
 
   // The offers, loaded from the stored offers message on first use.
   UpgradeItemList* Updates();
 
-  entry_ref fileRef;     // the record file (set by the database)
-  BMessage data;         // "package", "version", "developer", ...
-  BMessage storedOffers; // the offers as stored
-  bool converted;        // read from the old attribute form
+  entry_ref fileRef;      // the record file (set by the database)
+  BMessage data;          // "package", "version", "developer", ...
+  BMessage storedOffers;  // the offers as stored
+  bool converted;         // read from the old attribute form
   bool offersLoaded;
 
-private:
+ private:
   UpgradeItemList fOffers;
 };
 
 class PackageDB : public BVolumeRoster {
-public:
+ public:
   PackageDB();
 
   void Rewind();
@@ -66,7 +66,7 @@ public:
   int32 CountPackages() { return 0; }
   int32 RemovePackage(PackageItem*, int32) { return -1; }
 
-private:
+ private:
   bool _NextFolder(int32 volume);
 
   BDirectory fFolder;
@@ -76,5 +76,5 @@ private:
 
 // An old package name's new name, media type, software type and "vid";
 // false when the table has no such name (compared ignoring case).
-bool MapOldPackageName(const char* oldName, const char** newName, int32* mediaType,
-                       int32* softType, const char** vid);
+bool MapOldPackageName(const char* oldName, const char** newName, int32* mediaType, int32* softType,
+                       const char** vid);

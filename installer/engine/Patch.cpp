@@ -19,8 +19,7 @@ static const size_t kOldWindow = 64 * 1024;
 
 int64 FileSize(FILE* file) {
   struct stat st;
-  if (fstat(fileno(file), &st) != 0)
-    return -1;
+  if (fstat(fileno(file), &st) != 0) return -1;
   return (int64)st.st_size;
 }
 
@@ -29,14 +28,12 @@ uint32 ReadLongNBytes(FILE* file, int n, bool* complete) {
   for (int i = 0; i < n; i++) {
     int c = getc(file);
     if (c == EOF) {
-      if (complete != nullptr)
-        *complete = false;
+      if (complete != nullptr) *complete = false;
       return value;
     }
     value = (value << 8) | (uint32)c;
   }
-  if (complete != nullptr)
-    *complete = true;
+  if (complete != nullptr) *complete = true;
   return value;
 }
 
@@ -46,13 +43,11 @@ int64 CopyFileChars(int64 n, FILE* in, FILE* out, unsigned long* crc) {
   while (copied < n) {
     size_t ask = n - copied < (int64)kCopyBlock ? (size_t)(n - copied) : kCopyBlock;
     size_t got = fread(block, 1, ask, in);
-    if (got == 0)
-      break;
+    if (got == 0) break;
     size_t put = fwrite(block, 1, got, out);
     *crc = crc32(*crc, block, (uInt)put);
     copied += put;
-    if (put != got || got != ask)
-      break;
+    if (put != got || got != ask) break;
   }
   return copied;
 }
@@ -72,20 +67,17 @@ struct OldFile {
     while (length > 0) {
       if (offset < windowStart || offset >= windowStart + (int64)windowLength) {
         ssize_t got = pread(fd, window, kOldWindow, offset);
-        if (got <= 0)
-          return false;
+        if (got <= 0) return false;
         windowStart = offset;
         windowLength = (size_t)got;
       }
       size_t at = (size_t)(offset - windowStart);
       size_t n = windowLength - at;
-      if ((int64)n > length)
-        n = (size_t)length;
+      if ((int64)n > length) n = (size_t)length;
       size_t put = fwrite(window + at, 1, n, out);
       *crc = crc32(*crc, window + at, (uInt)put);
       *written += put;
-      if (put != n)
-        return false;
+      if (put != n) return false;
       offset += n;
       length -= n;
     }
@@ -97,17 +89,15 @@ struct OldFile {
 
 void ArchivePatchItem::AdjustProgressBar(int64 consumed) {
   int64 value = (int64)(fProgressRatio * (float)consumed);
-  if (value < fReported)
-    fReported = 0;
-  if (fProgressTarget != nullptr)
-    fProgressTarget->UpdateProgress((uint32)(value - fReported));
+  if (value < fReported) fReported = 0;
+  if (fProgressTarget != nullptr) fProgressTarget->UpdateProgress((uint32)(value - fReported));
   fReported = value;
 }
 
 static const char* kCorruptPatchText = "Patch data is corrupt. The patch cannot be applied.";
 
-int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath,
-                                   const char* patchPath, int64 progressBytes) {
+int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath, const char* patchPath,
+                                   int64 progressBytes) {
   uint8* buffer = (uint8*)malloc(kOldWindow);
   if (buffer == nullptr) {
     doError("Could not allocate copy buffer.");
@@ -138,14 +128,12 @@ int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath,
     int fd = open(newPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (out == nullptr) {
-      if (fd >= 0)
-        close(fd);
+      if (fd >= 0) close(fd);
       failure = "Cannot open new file. The patch cannot be applied.";
     }
   }
   if (failure != nullptr) {
-    if (old.fd >= 0)
-      close(old.fd);
+    if (old.fd >= 0) close(old.fd);
     fclose(patch);
     free(buffer);
     doError(failure);
@@ -159,8 +147,7 @@ int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath,
   int64 summed = 0;
   for (;;) {
     ssize_t got = pread(old.fd, buffer, kOldWindow, summed);
-    if (got <= 0)
-      break;
+    if (got <= 0) break;
     oldCrc = crc32(oldCrc, buffer, (uInt)got);
     summed += got;
   }
@@ -174,13 +161,11 @@ int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath,
   bool corrupt = false;
   for (;;) {
     int c = getc(patch);
-    if (c == EOF)
-      break;
+    if (c == EOF) break;
     int op = c & 15;
     uint32 high = (uint32)c >> 4;
     consumed++;
-    if (op == 15)
-      break;
+    if (op == 15) break;
     if (op >= 12) {
       doError("Error, unknown tag in patch data.");
       break;
@@ -218,8 +203,7 @@ int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath,
         corrupt = true;
         break;
       }
-      if (!old.Copy(offset, length, out, &newCrc, &newSize))
-        break;  // shows in the size check
+      if (!old.Copy(offset, length, out, &newCrc, &newSize)) break;  // shows in the size check
     }
     if (consumed - lastReport > (int64)kCopyBlock) {
       AdjustProgressBar(consumed);
@@ -235,8 +219,9 @@ int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath,
   } else {
     AdjustProgressBar(patchSize);
     if ((uint64)old.size != header[1]) {
-      doError("Warning, original file size does not match. Original file is not the file from "
-              "which the patch was created. The patch cannot be applied.");
+      doError(
+          "Warning, original file size does not match. Original file is not the file from "
+          "which the patch was created. The patch cannot be applied.");
       result = B_ERROR;
     } else if (oldCrc != header[2]) {
       doError("Orginal file checksum does not match. The patch cannot be applied.");

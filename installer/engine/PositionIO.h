@@ -13,7 +13,7 @@ class BFile;
 // Counts are bytes (0 at the end) or a negative status. Seek gives a
 // negative status on failure; any other result means success.
 class PositionIO {
-public:
+ public:
   virtual ~PositionIO();
   virtual ssize_t Read(void* buffer, size_t size);
   virtual ssize_t Write(const void* buffer, size_t size);
@@ -26,7 +26,7 @@ public:
 // A stream over an open BFile (not owned); Read and Write use the file's
 // own position, so one read call per request.
 class FileIO : public PositionIO {
-public:
+ public:
   explicit FileIO(BFile* file) : fFile(file) {}
   ssize_t Read(void* buffer, size_t size) override;
   ssize_t Write(const void* buffer, size_t size) override;
@@ -35,7 +35,7 @@ public:
   off_t Seek(off_t position, uint32 mode) override;
   off_t Position() const override;
 
-private:
+ private:
   BFile* fFile;
 };
 
@@ -47,7 +47,7 @@ private:
 // not be used directly while the stream is alive. Writes fail with
 // B_NOT_ALLOWED; ReadAt reads the file and leaves the position alone.
 class ReadAheadIO : public PositionIO {
-public:
+ public:
   explicit ReadAheadIO(BFile* file) : fFile(file), fFilePosition(-1), fStart(0), fEnd(0) {}
   ~ReadAheadIO() override;
   ReadAheadIO(const ReadAheadIO&) = delete;
@@ -60,7 +60,7 @@ public:
   off_t Seek(off_t position, uint32 mode) override;
   off_t Position() const override;
 
-private:
+ private:
   // One catalogue item or a few record headers and a small file's data.
   static const uint32 kBlockSize = 4096;
 
@@ -77,7 +77,7 @@ private:
 // written; a write that would pass the limit writes nothing and fails
 // with B_BAD_VALUE. Guards decoders against output bombs.
 class LimitIO : public PositionIO {
-public:
+ public:
   LimitIO(PositionIO* target, int64 limit) : fTarget(target), fLeft(limit) {}
   ssize_t Read(void* buffer, size_t size) override;
   ssize_t Write(const void* buffer, size_t size) override;
@@ -86,7 +86,7 @@ public:
   off_t Seek(off_t position, uint32 mode) override;
   off_t Position() const override;
 
-private:
+ private:
   PositionIO* fTarget;
   int64 fLeft;
 };
@@ -97,7 +97,7 @@ private:
 // and leaves the stream unchanged. Seek returns 0, or -1 for a target
 // before the start or past the end (the position stays).
 class MMallocIO : public PositionIO {
-public:
+ public:
   MMallocIO(char* buffer = nullptr, uint32 size = 0);
   ~MMallocIO() override;
   MMallocIO(const MMallocIO&) = delete;
@@ -115,7 +115,7 @@ public:
   // clears it and takes Buffer() (freed with free()).
   void SetDispose(bool dispose) { fDispose = dispose; }
 
-private:
+ private:
   uint32 fBlockSize;
   uint32 fPosition;
   char* fBuffer;

@@ -8,20 +8,19 @@
 
 template <typename T>
 class RList {
-public:
+ public:
   void AddItem(T item) { fItems.push_back(item); }
   T ItemAt(int32 index) const {
     return index >= 0 && (size_t)index < fItems.size() ? fItems[index] : T();
   }
   bool ReplaceItem(int32 index, T item) {
-    if (index < 0 || (size_t)index >= fItems.size())
-      return false;
+    if (index < 0 || (size_t)index >= fItems.size()) return false;
     fItems[index] = item;
     return true;
   }
   int32 CountItems() const { return (int32)fItems.size(); }
   void MakeEmpty() { fItems.clear(); }
 
-private:
+ private:
   std::vector<T> fItems;
 };

@@ -25,8 +25,7 @@ SPackData::SPackData(ProgressSink* progress) : fProgress(progress) {
 SPackData::~SPackData() { SetCurrentCodec(nullptr); }
 
 int32 SPackData::UpdateProgress(uint32 bytes) {
-  if (fProgress == nullptr)
-    return 0;
+  if (fProgress == nullptr) return 0;
   BMessage progress('Uprg');
   progress.AddInt32("bytes", (int32)bytes);
   return fProgress->Answer(&progress) ? (int32)B_CANCELED : 0;
@@ -43,33 +42,35 @@ int32 SPackData::ExMainForkProgress(uint32, uint32 produced, void* data) {
 int32 SPackData::AddNodeEntry(PositionIO* out, BNode* node, node_flavor flavor) {
   int32 tag;
   switch (flavor) {
-    case B_FILE_NODE: tag = 'FiDa'; break;
-    case B_SYMLINK_NODE: tag = 'LnDa'; break;
-    case B_DIRECTORY_NODE: tag = 'FoDa'; break;
-    default: return B_ERROR;
+    case B_FILE_NODE:
+      tag = 'FiDa';
+      break;
+    case B_SYMLINK_NODE:
+      tag = 'LnDa';
+      break;
+    case B_DIRECTORY_NODE:
+      tag = 'FoDa';
+      break;
+    default:
+      return B_ERROR;
   }
-  if (WriteRecordHeader(out, tag, kContainerRecord, 0) < 0)
-    return B_ERROR;
+  if (WriteRecordHeader(out, tag, kContainerRecord, 0) < 0) return B_ERROR;
   if (flavor == B_FILE_NODE) {
     BFile file(node->_Path().c_str(), B_READ_ONLY);
-    if (file.InitCheck() != B_OK)
-      return file.InitCheck();
+    if (file.InitCheck() != B_OK) return file.InitCheck();
     FileIO in(&file);
     int64 outLimit = -1;
     int64 inLimit = -1;
     int32 flags = 0;
     int32 status = WriteBin(out, &in, &outLimit, &inLimit, &flags, MainForkProgress, 'FiMF');
-    if (status < 0)
-      return status;
+    if (status < 0) return status;
   }
-  if (WriteRecordHeader(out, 'FBeA', kContainerRecord, 0) < 0)
-    return B_ERROR;
+  if (WriteRecordHeader(out, 'FBeA', kContainerRecord, 0) < 0) return B_ERROR;
   char name[B_ATTR_NAME_LENGTH + 1];
   node->RewindAttrs();
   while (node->GetNextAttrName(name) == B_OK) {
     attr_info info;
-    if (node->GetAttrInfo(name, &info) != B_OK)
-      continue;
+    if (node->GetAttrInfo(name, &info) != B_OK) continue;
     if (WriteRecordHeader(out, 'BeAI', kContainerRecord, 0) < 0 ||
         WriteString(out, name, 'BeAN') < 0 || WriteInt32(out, (int32)info.type, 'BeAT') < 0)
       return B_ERROR;
@@ -78,13 +79,10 @@ int32 SPackData::AddNodeEntry(PositionIO* out, BNode* node, node_flavor flavor) 
     int64 inLimit = info.size;
     int32 flags = 0;
     int32 status = WriteBin(out, &in, &outLimit, &inLimit, &flags, nullptr, 'BeAD');
-    if (status < 0)
-      return status;
-    if (WriteEndHeader(out) < 0)
-      return B_ERROR;
+    if (status < 0) return status;
+    if (WriteEndHeader(out) < 0) return B_ERROR;
   }
-  if (WriteEndHeader(out) < 0 || WriteEndHeader(out) < 0)
-    return B_ERROR;
+  if (WriteEndHeader(out) < 0 || WriteEndHeader(out) < 0) return B_ERROR;
   return 0;
 }
 
@@ -95,10 +93,8 @@ int32 SPackData::ExtractNode(PositionIO* in, BNode* node) {
     return B_ERROR;
   BFile* file = dynamic_cast<BFile*>(node);
   for (;;) {
-    if (ReadRecordHeader(in, &header) < 0)
-      return B_ERROR;
-    if (header.type == kEndRecord)
-      return 0;
+    if (ReadRecordHeader(in, &header) < 0) return B_ERROR;
+    if (header.type == kEndRecord) return 0;
     int32 status;
     if (header.tag == 'FiMF' && header.type == kBinaryRecord && file != nullptr) {
       FileIO out(file);
@@ -112,23 +108,19 @@ int32 SPackData::ExtractNode(PositionIO* in, BNode* node) {
     } else {
       status = SkipData(in, &header);
     }
-    if (status < 0)
-      return status;
+    if (status < 0) return status;
   }
 }
 
 int32 SPackData::_ExtractAttributes(PositionIO* in, BNode* node) {
   record_header header;
   for (;;) {
-    if (ReadRecordHeader(in, &header) < 0)
-      return B_ERROR;
-    if (header.type == kEndRecord)
-      return 0;
+    if (ReadRecordHeader(in, &header) < 0) return B_ERROR;
+    if (header.type == kEndRecord) return 0;
     int32 status = header.tag == 'BeAI' && header.type == kContainerRecord
                        ? _ExtractAttribute(in, node)
                        : SkipData(in, &header);
-    if (status < 0)
-      return status;
+    if (status < 0) return status;
   }
 }
 
@@ -137,10 +129,8 @@ int32 SPackData::_ExtractAttribute(PositionIO* in, BNode* node) {
   type_code type = 0;
   record_header header;
   for (;;) {
-    if (ReadRecordHeader(in, &header) < 0)
-      return B_ERROR;
-    if (header.type == kEndRecord)
-      return 0;
+    if (ReadRecordHeader(in, &header) < 0) return B_ERROR;
+    if (header.type == kEndRecord) return 0;
     int32 status;
     if (header.tag == 'BeAN' && header.type == kStringRecord) {
       status = ReadString(in, name, sizeof(name));
@@ -154,14 +144,12 @@ int32 SPackData::_ExtractAttribute(PositionIO* in, BNode* node) {
       status = ReadBin(&data, in, 0, nullptr, kMaxAttributeData);
       if (status == 0) {
         ssize_t written = node->WriteAttr(name, type, 0, data.Buffer(), data.Size());
-        if (written < 0)
-          status = (int32)written;
+        if (written < 0) status = (int32)written;
       }
     } else {
       status = SkipData(in, &header);
     }
-    if (status < 0)
-      return status;
+    if (status < 0) return status;
   }
 }
 
@@ -176,33 +164,27 @@ SAttrIO::SAttrIO(BNode* node, const char* name, const attr_info* info)
 SAttrIO::~SAttrIO() { free(fName); }
 
 ssize_t SAttrIO::Read(void* buffer, size_t size) {
-  if (fPosition >= fSize)
-    return 0;
+  if (fPosition >= fSize) return 0;
   ssize_t n = ReadAt(fPosition, buffer, size);
-  if (n > 0)
-    fPosition += n;
+  if (n > 0) fPosition += n;
   return n;
 }
 
 ssize_t SAttrIO::ReadAt(off_t position, void* buffer, size_t size) {
-  if (fName == nullptr)
-    return B_NO_MEMORY;
+  if (fName == nullptr) return B_NO_MEMORY;
   return fNode->ReadAttr(fName, fType, position, buffer, size);
 }
 
 ssize_t SAttrIO::Write(const void* buffer, size_t size) {
   ssize_t n = WriteAt(fPosition, buffer, size);
-  if (n > 0)
-    fPosition += n;
+  if (n > 0) fPosition += n;
   return n;
 }
 
 ssize_t SAttrIO::WriteAt(off_t position, const void* buffer, size_t size) {
-  if (fName == nullptr)
-    return B_NO_MEMORY;
+  if (fName == nullptr) return B_NO_MEMORY;
   ssize_t n = fNode->WriteAttr(fName, fType, position, buffer, size);
-  if (n > 0 && position + n > fSize)
-    fSize = position + n;
+  if (n > 0 && position + n > fSize) fSize = position + n;
   return n;
 }
 
@@ -215,12 +197,9 @@ off_t SAttrIO::Seek(off_t position, uint32 mode) {
     overflow = __builtin_add_overflow(position, fSize, &target);
   else if (mode != SEEK_SET)
     return B_BAD_VALUE;
-  if (overflow)
-    return B_BAD_VALUE;
-  if (target < 0)
-    target = 0;
-  if (target > fSize)
-    fSize = target;
+  if (overflow) return B_BAD_VALUE;
+  if (target < 0) target = 0;
+  if (target > fSize) fSize = target;
   fPosition = target;
   return fPosition;
 }

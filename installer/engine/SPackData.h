@@ -21,7 +21,7 @@ class BMessage;
 // Answers each synchronous progress message "Uprg" ("bytes", int32); the
 // answer is the reply's bool "canceled".
 class ProgressSink {
-public:
+ public:
   virtual ~ProgressSink();
   virtual bool Answer(BMessage* progress) = 0;
 };
@@ -30,7 +30,7 @@ public:
 const int64 kMaxAttributeData = 16 * 1024 * 1024;
 
 class SPackData : public PackData {
-public:
+ public:
   // The sink (not owned; may be null) receives the progress reports.
   explicit SPackData(ProgressSink* progress);
   ~SPackData() override;
@@ -50,7 +50,7 @@ public:
   // any node. 0, B_CANCELED, or a negative status.
   int32 ExtractNode(PositionIO* in, BNode* node);
 
-private:
+ private:
   int32 _ExtractAttributes(PositionIO* in, BNode* node);
   int32 _ExtractAttribute(PositionIO* in, BNode* node);
 
@@ -60,7 +60,7 @@ private:
 
 // A stream over one attribute of a node (not owned).
 class SAttrIO : public PositionIO {
-public:
+ public:
   SAttrIO(BNode* node, const char* name, type_code type);
   SAttrIO(BNode* node, const char* name, const attr_info* info);
   ~SAttrIO() override;
@@ -76,7 +76,7 @@ public:
   off_t Seek(off_t position, uint32 mode) override;
   off_t Position() const override { return fPosition; }
 
-private:
+ private:
   BNode* fNode;
   off_t fPosition;
   off_t fSize;
@@ -90,7 +90,7 @@ private:
 // stores them, rewriting the file. A missing resource reads as empty; a
 // resource never grows past kMaxResourceSection (B_NO_MEMORY).
 class SResIO : public PositionIO {
-public:
+ public:
   SResIO();
   ~SResIO() override;
   SResIO(const SResIO&) = delete;
@@ -115,7 +115,7 @@ public:
   status_t Flush();
   status_t RemoveResource();
 
-private:
+ private:
   BResources fResources;
   std::vector<uint8> fData;
   off_t fPosition;

@@ -16,7 +16,6 @@
 #include <string.h>
 #include <time.h>
 
-
 const char kSettingsFileName[] = "Vantreel_settings";
 
 namespace {

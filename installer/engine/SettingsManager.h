@@ -19,7 +19,7 @@ class SResIO;
 status_t MergeMessage(BMessage& target, const BMessage& source);
 
 class SettingsManager {
-public:
+ public:
   // Builds the defaults, then reads the settings file or, when it had to
   // be created, stores the defaults in it. With `doNotSave` nothing is
   // ever written after that.
@@ -34,7 +34,7 @@ public:
   BMessage* Settings() { return &fSettings; }
   BLocker* Lock() { return &fLock; }
 
-private:
+ private:
   // Opens the settings file's resource; reports `failure` when it cannot.
   status_t _OpenResource(BFile* file, SResIO* resource, const char* failure);
 

@@ -10,12 +10,12 @@
 #include <Message.h>
 
 class UpgradeItem : public BMessage {
-public:
+ public:
   explicit UpgradeItem(const BMessage* message) : BMessage(*message) {}
 };
 
 class UpgradeItemList : public RList<UpgradeItem*> {
-public:
+ public:
   UpgradeItemList() = default;
   explicit UpgradeItemList(const BMessage* archive);
   ~UpgradeItemList();
@@ -35,6 +35,6 @@ public:
   status_t AddUpgrade(UpgradeItem* offer, int32 index);
   void MakeEmpty();
 
-private:
+ private:
   void Insert(UpgradeItem* offer, int32 index);
 };

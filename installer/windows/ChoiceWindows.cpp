@@ -23,8 +23,7 @@ PathListView::PathListView(BRect frame, const char* name, float textX)
 }
 
 PathListView::~PathListView() {
-  for (ListItem* row : fRows)
-    delete row;
+  for (ListItem* row : fRows) delete row;
 }
 
 void PathListView::AddPath(const char* path) { fRows.push_back(new StringItem(path)); }
@@ -37,8 +36,7 @@ const char* PathListView::PathAt(int32 index) const {
 void PathListView::DrawItem(BRect, int32 index, BRect* itemFrame) {
   const BRect frame = itemFrame != nullptr ? *itemFrame : ItemFrame(index);
   const char* text = PathAt(index);
-  if (text == nullptr)
-    return;
+  if (text == nullptr) return;
   FillRect(frame, B_SOLID_LOW);
   SetHighColor(0, 0, 0);
   DrawString(text, BPoint(fTextX, frame.bottom - BaselineOffset() + 1));
@@ -49,8 +47,7 @@ FindListView::FindListView(BRect frame, FindChoiceWind* window)
     : PathListView(frame, "", 10), fWindow(window) {}
 
 void FindListView::SelectionSet() {
-  if (const char* path = PathAt(FirstSelected()))
-    fWindow->SelectionSet(path);
+  if (const char* path = PathAt(FirstSelected())) fWindow->SelectionSet(path);
 }
 
 void FindListView::Invoke(int32) {}
@@ -70,9 +67,9 @@ FindChoiceWind::FindChoiceWind(const std::vector<std::string>& matches, bool* co
   fContinueButton =
       new BButton(BRect(r.right - 79, r.bottom - 26, r.right - 4, r.bottom), "", "Continue",
                   new BMessage(B_QUIT_REQUESTED), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-  BButton* cancel = new BButton(BRect(r.right - 189, r.bottom - 26, r.right - 114, r.bottom), "",
-                                "Cancel", new BMessage(B_QUIT_REQUESTED),
-                                B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+  BButton* cancel =
+      new BButton(BRect(r.right - 189, r.bottom - 26, r.right - 114, r.bottom), "", "Cancel",
+                  new BMessage(B_QUIT_REQUESTED), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
   view->AddChild(cancel);
   view->AddChild(fContinueButton);
   fContinueButton->MakeDefault(true);
@@ -88,8 +85,7 @@ FindChoiceWind::FindChoiceWind(const std::vector<std::string>& matches, bool* co
     view->AddChild(text);
   }
   FindListView* list = new FindListView(BRect(r.left, 50, r.right - 14, r.bottom - 48), this);
-  for (const std::string& path : matches)
-    list->AddPath(path.c_str());
+  for (const std::string& path : matches) list->AddPath(path.c_str());
   view->AddChild(new BScrollView("scroller", list, B_FOLLOW_ALL, 0, false, true, B_FANCY_BORDER));
   list->MakeFocus(true);
   if (list->CountItems() > 0) {
@@ -102,8 +98,7 @@ FindChoiceWind::FindChoiceWind(const std::vector<std::string>& matches, bool* co
 bool FindChoiceWind::QuitRequested() {
   void* source = nullptr;
   BMessage* message = CurrentMessage();
-  if (message != nullptr)
-    message->FindPointer("source", &source);
+  if (message != nullptr) message->FindPointer("source", &source);
   *fContinue = source != nullptr && source == fContinueButton;
   return ModalDialog::QuitRequested();
 }
@@ -132,12 +127,12 @@ PatchInfoWind::PatchInfoWind(RList<ArchivePatchItem*>* patches, bool* cont, bool
   view->SetViewColor(light_gray_background);
   AddChild(view);
   BRect r = Bounds().InsetByCopy(16, 12);
-  BButton* go = new BButton(BRect(r.right - 75, r.bottom - 26, r.right, r.bottom),
-                            "continuebutton", "Continue", new BMessage(B_QUIT_REQUESTED),
-                            B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-  BButton* cancel = new BButton(BRect(r.right - 185, r.bottom - 26, r.right - 110, r.bottom),
-                                "cancelbutton", "Cancel", new BMessage(B_QUIT_REQUESTED),
-                                B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+  BButton* go =
+      new BButton(BRect(r.right - 75, r.bottom - 26, r.right, r.bottom), "continuebutton",
+                  "Continue", new BMessage(B_QUIT_REQUESTED), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+  BButton* cancel =
+      new BButton(BRect(r.right - 185, r.bottom - 26, r.right - 110, r.bottom), "cancelbutton",
+                  "Cancel", new BMessage(B_QUIT_REQUESTED), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
   view->AddChild(cancel);
   view->AddChild(go);
   BCheckBox* remove = new BCheckBox(BRect(16, 206, 216, 220), "deleteoriginals",
@@ -153,12 +148,10 @@ PatchInfoWind::PatchInfoWind(RList<ArchivePatchItem*>* patches, bool* cont, bool
   PatchListView* list = new PatchListView(BRect(16, 40, 330, 198));
   for (int32 i = 0; patches != nullptr && i < patches->CountItems(); i++) {
     ArchivePatchItem* patch = patches->ItemAt(i);
-    if (patch == nullptr || patch->fileToPatch.name == nullptr)
-      continue;
+    if (patch == nullptr || patch->fileToPatch.name == nullptr) continue;
     BEntry entry(&patch->fileToPatch);
     BPath path;
-    if (entry.Exists() && entry.GetPath(&path) == B_OK)
-      list->AddPath(path.Path());
+    if (entry.Exists() && entry.GetPath(&path) == B_OK) list->AddPath(path.Path());
   }
   view->AddChild(new BScrollView("scroller", list, B_FOLLOW_ALL, 0, false, true, B_FANCY_BORDER));
   Unlock();
@@ -167,8 +160,7 @@ PatchInfoWind::PatchInfoWind(RList<ArchivePatchItem*>* patches, bool* cont, bool
 bool PatchInfoWind::QuitRequested() {
   void* source = nullptr;
   BMessage* message = CurrentMessage();
-  if (message != nullptr)
-    message->FindPointer("source", &source);
+  if (message != nullptr) message->FindPointer("source", &source);
   BView* view = static_cast<BView*>(source);
   *fContinue = view != nullptr && view == FindView("continuebutton");
   return ModalDialog::QuitRequested();

@@ -19,7 +19,7 @@ class BButton;
 
 // The rows of a paths list, owned with their vector.
 class PathListView : public SimpleListView {
-public:
+ public:
   PathListView(BRect frame, const char* name, float textX);
   ~PathListView() override;
 
@@ -28,7 +28,7 @@ public:
 
   void DrawItem(BRect update, int32 index, BRect* itemFrame) override;
 
-protected:
+ protected:
   float fTextX;
   std::vector<ListItem*> fRows;
 };
@@ -36,18 +36,18 @@ protected:
 class FindChoiceWind;
 
 class FindListView : public PathListView {
-public:
+ public:
   FindListView(BRect frame, FindChoiceWind* window);
 
   void SelectionSet() override;
   void Invoke(int32 index) override;
 
-private:
+ private:
   FindChoiceWind* fWindow;
 };
 
 class FindChoiceWind : public ModalDialog {
-public:
+ public:
   // `title` names the item searched for ("%s returned multiple search
   // results."); *chosen gets the first path at once.
   FindChoiceWind(const std::vector<std::string>& matches, bool* cont, entry_ref* chosen,
@@ -56,14 +56,14 @@ public:
   bool QuitRequested() override;
   void SelectionSet(const char* path);
 
-private:
+ private:
   bool* fContinue;
   entry_ref* fChosen;
   BButton* fContinueButton;
 };
 
 class PatchListView : public PathListView {
-public:
+ public:
   explicit PatchListView(BRect frame);
 
   void MouseDown(BPoint where) override;
@@ -72,14 +72,14 @@ public:
 };
 
 class PatchInfoWind : public ModalDialog {
-public:
+ public:
   // *deleteFlag starts true; only patches whose file was found are listed.
   PatchInfoWind(RList<ArchivePatchItem*>* patches, bool* cont, bool* deleteFlag);
 
   bool QuitRequested() override;
   void MessageReceived(BMessage* message) override;
 
-private:
+ private:
   bool* fContinue;
   bool* fDelete;
 };

@@ -25,8 +25,7 @@ IGroupsListView::IGroupsListView(BRect frame, GroupList* groups, BHandler* targe
 }
 
 IGroupsListView::~IGroupsListView() {
-  for (ListItem* row : fRows)
-    delete row;
+  for (ListItem* row : fRows) delete row;
 }
 
 int32 IGroupsListView::GroupIndexAt(int32 row) const {
@@ -86,8 +85,7 @@ void IGroupsListView::SelectionSet() {
   }
   for (int32 row = first; row >= 0 && row <= last; row++) {
     const int32 group = GroupIndexAt(row);
-    if (group >= 0)
-      groups |= 1u << (group % 32);
+    if (group >= 0) groups |= 1u << (group % 32);
   }
   message.AddInt32("groups", (int32)groups);
   if (fTarget != nullptr && fTarget->Looper() != nullptr)
@@ -101,30 +99,25 @@ IconMenuItem::IconMenuItem(BBitmap* icon, BMenu* submenu)
     : BMenuItem(submenu), fIcon(icon), fOwnsIcon(false), fSubmenuLook(true) {}
 
 IconMenuItem::~IconMenuItem() {
-  if (fOwnsIcon)
-    delete fIcon;
+  if (fOwnsIcon) delete fIcon;
 }
 
 void IconMenuItem::SetIcon(BBitmap* icon) {
-  if (!fOwnsIcon)
-    fIcon = icon;
+  if (!fOwnsIcon) fIcon = icon;
 }
 
 void IconMenuItem::MyInvoke() {
-  if (Message() == nullptr)
-    return;
+  if (Message() == nullptr) return;
   BMessage copy(*Message());
   copy.AddInt32("index", Menu() != nullptr ? Menu()->IndexOf(this) : -1);
   BLooper* looper = nullptr;
   BHandler* target = Target(&looper);
-  if (looper != nullptr)
-    looper->PostMessage(&copy, target);
+  if (looper != nullptr) looper->PostMessage(&copy, target);
 }
 
 void IconMenuItem::_DrawIcon() {
   BMenu* menu = Menu();
-  if (fIcon == nullptr || menu == nullptr)
-    return;
+  if (fIcon == nullptr || menu == nullptr) return;
   menu->SetDrawingMode(B_OP_OVER);
   menu->DrawBitmap(fIcon, BPoint(ContentLocation().x, Frame().bottom - 17));
   menu->SetDrawingMode(B_OP_COPY);
@@ -132,8 +125,7 @@ void IconMenuItem::_DrawIcon() {
 
 void IconMenuItem::DrawContent() {
   BMenu* menu = Menu();
-  if (menu == nullptr)
-    return;
+  if (menu == nullptr) return;
   BPoint at = ContentLocation();
   at.x += fSubmenuLook ? 26 : 20;
   menu->MovePenTo(at);
@@ -143,8 +135,7 @@ void IconMenuItem::DrawContent() {
 
 void IconMenuItem::GetContentSize(float* width, float* height) {
   BMenuItem::GetContentSize(width, height);
-  if (height != nullptr && *height < 16)
-    *height = 16;
+  if (height != nullptr && *height < 16) *height = 16;
   if (width != nullptr) {
     const BFont* font = be_plain_font;
     *width = font->StringWidth(Label() != nullptr ? Label() : "") + (fSubmenuLook ? 18 : 20);

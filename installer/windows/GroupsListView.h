@@ -20,7 +20,7 @@ class BHandler;
 class GroupList;
 
 class IGroupsListView : public SimpleListView {
-public:
+ public:
   // The group list and the target are the caller's.
   IGroupsListView(BRect frame, GroupList* groups, BHandler* target);
   ~IGroupsListView() override;
@@ -34,7 +34,7 @@ public:
   // The master group index of a row (-1 for a separator).
   int32 GroupIndexAt(int32 row) const;
 
-private:
+ private:
   struct Row : ListItem {
     explicit Row(int32 group) : group(group) {}
     int32 group;
@@ -46,7 +46,7 @@ private:
 };
 
 class IconMenuItem : public BMenuItem {
-public:
+ public:
   IconMenuItem(const char* label, BBitmap* icon, BMessage* message, bool ownsIcon);
   // Stands in a menu field's bar: never owns its icon.
   IconMenuItem(BBitmap* icon, BMenu* submenu);
@@ -62,7 +62,7 @@ public:
   void GetContentSize(float* width, float* height) override;
   void Highlight(bool on) override;
 
-private:
+ private:
   void _DrawIcon();
 
   BBitmap* fIcon;
@@ -71,13 +71,13 @@ private:
 };
 
 class IMenuBar : public BMenuBar {
-public:
+ public:
   IMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layout layout,
            bool resizeToFit);
 
   void SetMaxWidth(float width) { fMaxWidth = width; }
   void FrameResized(float width, float height) override;
 
-private:
+ private:
   float fMaxWidth;
 };

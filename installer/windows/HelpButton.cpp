@@ -28,8 +28,7 @@ HelpButton::HelpButton(BRect frame, uint32 resizingMode, const char* title, cons
 HelpButton::~HelpButton() { _CloseHelp(); }
 
 void HelpButton::InitPicture(BView* view) {
-  if (sPicturesReady)
-    return;
+  if (sPicturesReady) return;
   BBitmap* question = new BBitmap(BRect(0, 0, 15, 15), B_CMAP8);
   uint8 bits[256];
   if (LoadQuestionBits(InstallApp::appRef, bits)) {
@@ -72,8 +71,7 @@ void HelpButton::AttachedToWindow() {
 
 void HelpButton::SetHelpText(const char* text) {
   fHelpText = text;
-  if (!fHelpWindow.IsValid())
-    return;
+  if (!fHelpWindow.IsValid()) return;
   BMessage message('SHTx');
   message.AddPointer("helptext", text);
   fHelpWindow.SendMessage(&message);
@@ -94,20 +92,17 @@ void HelpButton::MessageReceived(BMessage* message) {
 }
 
 void HelpButton::Show() {
-  if (IsHidden())
-    BPictureButton::Show();
+  if (IsHidden()) BPictureButton::Show();
 }
 
 void HelpButton::Hide() {
-  if (IsHidden())
-    return;
+  if (IsHidden()) return;
   BPictureButton::Hide();
   _CloseHelp();
 }
 
 void HelpButton::_CloseHelp() {
-  if (fHelpWindow.IsValid())
-    fHelpWindow.SendMessage(B_QUIT_REQUESTED);
+  if (fHelpWindow.IsValid()) fHelpWindow.SendMessage(B_QUIT_REQUESTED);
   fHelpWindow = BMessenger();
 }
 
@@ -117,14 +112,12 @@ BPoint HelpWindowSpot(BRect screen, BPoint where, float width, float height) {
     frame.OffsetBy(screen.right - 4 - frame.right, 0);
   else if (frame.left < screen.left)
     frame.OffsetTo(screen.left + 4, frame.top);
-  if (frame.bottom > screen.bottom)
-    frame.OffsetBy(0, screen.bottom - 4 - frame.bottom);
+  if (frame.bottom > screen.bottom) frame.OffsetBy(0, screen.bottom - 4 - frame.bottom);
   return frame.LeftTop();
 }
 
 HelpWindow::HelpWindow(const char* title, BPoint where, const char* helpText)
-    : BWindow(BRect(0, 0, 240, 200), title, B_TITLED_WINDOW,
-              B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE) {
+    : BWindow(BRect(0, 0, 240, 200), title, B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE) {
   BScreen screen(this);
   MoveTo(HelpWindowSpot(screen.Frame(), where, Frame().Width(), Frame().Height()));
   AddChild(new HelpView(Bounds(), helpText));
@@ -160,16 +153,15 @@ void HelpView::AttachedToWindow() {
   BRect frame = Bounds();
   frame.right -= 14;
   frame.bottom -= 44;
-  HelpTextView* text = new HelpTextView(frame, frame.OffsetToCopy(0, 0).InsetByCopy(4, 4),
-                                        fHelpText);
-  BScrollView* scroller = new BScrollView("helpscroller", text, B_FOLLOW_ALL, B_NAVIGABLE, false,
-                                          true, B_NO_BORDER);
+  HelpTextView* text =
+      new HelpTextView(frame, frame.OffsetToCopy(0, 0).InsetByCopy(4, 4), fHelpText);
+  BScrollView* scroller =
+      new BScrollView("helpscroller", text, B_FOLLOW_ALL, B_NAVIGABLE, false, true, B_NO_BORDER);
   AddChild(scroller);
   scroller->MakeFocus(true);
   BRect r = Bounds().InsetByCopy(14, 10);
-  BButton* done = new BButton(BRect(r.right - 90, r.bottom - 22, r.right, r.bottom), "done",
-                              "Done", new BMessage(B_QUIT_REQUESTED),
-                              B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+  BButton* done = new BButton(BRect(r.right - 90, r.bottom - 22, r.right, r.bottom), "done", "Done",
+                              new BMessage(B_QUIT_REQUESTED), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
   AddChild(done);
   done->MakeDefault(true);
 }
@@ -182,8 +174,7 @@ HelpTextView::HelpTextView(BRect frame, BRect textRect, const char* text)
 void HelpTextView::AttachedToWindow() {
   BTextView::AttachedToWindow();
   SetFont(be_plain_font);
-  if (fText != nullptr)
-    SetText(fText);
+  if (fText != nullptr) SetText(fText);
   SetWordWrap(true);
   MakeEditable(false);
   MakeSelectable(false);

@@ -13,7 +13,7 @@
 #include <Window.h>
 
 class HelpButton : public BPictureButton {
-public:
+ public:
   // The texts are the caller's and must outlive the button.
   HelpButton(BRect frame, uint32 resizingMode, const char* title, const char* helpText);
   ~HelpButton() override;
@@ -31,7 +31,7 @@ public:
   void Show() override;
   void Hide() override;
 
-private:
+ private:
   void _CloseHelp();
 
   const char* fHelpText;
@@ -48,27 +48,27 @@ private:
 BPoint HelpWindowSpot(BRect screen, BPoint where, float width, float height);
 
 class HelpWindow : public BWindow {
-public:
+ public:
   HelpWindow(const char* title, BPoint where, const char* helpText);
   void MessageReceived(BMessage* message) override;
 };
 
 class HelpView : public BView {
-public:
+ public:
   HelpView(BRect frame, const char* helpText);
   void AttachedToWindow() override;
   void Draw(BRect update) override;
 
-private:
+ private:
   const char* fHelpText;
 };
 
 class HelpTextView : public BTextView {
-public:
+ public:
   HelpTextView(BRect frame, BRect textRect, const char* text);
   void AttachedToWindow() override;
   void FrameResized(float width, float height) override;
 
-private:
+ private:
   const char* fText;
 };

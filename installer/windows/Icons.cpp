@@ -29,8 +29,7 @@ uint8 IndexOf(rgb_color color) {
 void* LoadExact(BResources& resources, type_code type, const char* name, size_t length) {
   size_t size = 0;
   const void* data = resources.LoadResource(type, name, &size);
-  if (data == nullptr || size != length)
-    return nullptr;
+  if (data == nullptr || size != length) return nullptr;
   void* copy = malloc(length);
   memcpy(copy, data, length);
   return copy;
@@ -46,14 +45,12 @@ void MakeTransparent(void* bits, int32 length, rgb_color color) {
   const uint8 index = IndexOf(color);
   uint8* bytes = static_cast<uint8*>(bits);
   for (int32 i = 0; i < length; i++)
-    if (bytes[i] == index)
-      bytes[i] = B_TRANSPARENT_MAGIC_CMAP8;
+    if (bytes[i] == index) bytes[i] = B_TRANSPARENT_MAGIC_CMAP8;
 }
 
 void MakeIconBitmap(BBitmap** out, BRect rect, void* bits, color_space space) {
   *out = nullptr;
-  if (bits == nullptr)
-    return;
+  if (bits == nullptr) return;
   BBitmap* bitmap = new BBitmap(rect, space);
   const int32 width = rect.IntegerWidth() + 1;
   const int32 height = rect.IntegerHeight() + 1;
@@ -70,8 +67,7 @@ void SetGlobalIcons(const entry_ref& appFile) {
   FreeGlobalIcons();
   BFile file;
   BResources resources;
-  if (!OpenResources(appFile, &file, &resources))
-    return;
+  if (!OpenResources(appFile, &file, &resources)) return;
   const rgb_color white = {255, 255, 255, 255};
   struct Wanted {
     const char* name;
@@ -82,8 +78,7 @@ void SetGlobalIcons(const entry_ref& appFile) {
                 {"foldersmall", 16, &gGenericFolderSIcon}};
   for (const Wanted& w : wanted) {
     void* bits = LoadExact(resources, k8BitType, w.name, (size_t)(w.size * w.size));
-    if (bits != nullptr)
-      MakeTransparent(bits, w.size * w.size, white);
+    if (bits != nullptr) MakeTransparent(bits, w.size * w.size, white);
     MakeIconBitmap(w.slot, BRect(0, 0, w.size - 1, w.size - 1), bits, B_CMAP8);
   }
 }
@@ -98,11 +93,9 @@ void FreeGlobalIcons() {
 bool LoadQuestionBits(const entry_ref& appFile, uint8 bits[256]) {
   BFile file;
   BResources resources;
-  if (!OpenResources(appFile, &file, &resources))
-    return false;
+  if (!OpenResources(appFile, &file, &resources)) return false;
   void* data = LoadExact(resources, kBitmapType, "question", 256);
-  if (data == nullptr)
-    return false;
+  if (data == nullptr) return false;
   memcpy(bits, data, 256);
   free(data);
   return true;
@@ -113,8 +106,7 @@ BBitmap* SIconOfVolume(BVolume* volume) {
   memset(icon->Bits(), B_TRANSPARENT_MAGIC_CMAP8, icon->BitsLength());
   if (volume != nullptr && volume->InitCheck() == B_OK) {
     fs_info info;
-    if (fs_stat_dev(volume->Device(), &info) == B_OK)
-      volume->GetIcon(icon, B_MINI_ICON);
+    if (fs_stat_dev(volume->Device(), &info) == B_OK) volume->GetIcon(icon, B_MINI_ICON);
   }
   return icon;
 }
@@ -126,14 +118,22 @@ namespace {
 // '.' transparent; the rest as below.
 rgb_color ColorOf(char c) {
   switch (c) {
-    case 'k': return {0, 0, 0, 255};
-    case 'w': return {255, 255, 255, 255};
-    case 'y': return {255, 216, 0, 255};
-    case 'o': return {200, 140, 0, 255};
-    case 'g': return {152, 152, 152, 255};
-    case 'b': return {96, 128, 216, 255};
-    case 't': return {255, 232, 150, 255};
-    default: return {255, 255, 255, 255};
+    case 'k':
+      return {0, 0, 0, 255};
+    case 'w':
+      return {255, 255, 255, 255};
+    case 'y':
+      return {255, 216, 0, 255};
+    case 'o':
+      return {200, 140, 0, 255};
+    case 'g':
+      return {152, 152, 152, 255};
+    case 'b':
+      return {96, 128, 216, 255};
+    case 't':
+      return {255, 232, 150, 255};
+    default:
+      return {255, 255, 255, 255};
   }
 }
 

@@ -42,7 +42,7 @@ namespace InstallerIconArt {
 struct Icon {
   const char* type;  // "BMAP" or "8BMP"
   const char* name;
-  int32 size;        // width = height
+  int32 size;  // width = height
   const char* const* rows;
 };
 extern const Icon kIcons[4];

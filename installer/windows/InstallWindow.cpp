@@ -76,12 +76,9 @@ std::string FreeSpaceLine(off_t freeBytes, const char* volumeName) {
 }
 
 const char* DestinationRefusal(const BVolume& volume, int64 bytes) {
-  if (volume.IsReadOnly())
-    return kReadOnlyText;
-  if ((int64)volume.FreeBytes() < bytes)
-    return kNoSpaceText;
-  if (!volume.KnowsAttr())
-    return kFeaturesText;
+  if (volume.IsReadOnly()) return kReadOnlyText;
+  if ((int64)volume.FreeBytes() < bytes) return kNoSpaceText;
+  if (!volume.KnowsAttr()) return kFeaturesText;
   return nullptr;
 }
 
@@ -97,14 +94,11 @@ int32 WindowAsker::ChooseLocation(const char* title, const std::vector<std::stri
   entry_ref chosen;
   FindChoiceWind* window = new FindChoiceWind(paths, &go, &chosen, title);
   window->Go();
-  if (!go)
-    return -1;
+  if (!go) return -1;
   std::string path;
-  if (ref_to_path(&chosen, &path) != B_OK)
-    return -1;
+  if (ref_to_path(&chosen, &path) != B_OK) return -1;
   for (size_t i = 0; i < paths.size(); i++)
-    if (paths[i] == path)
-      return (int32)i;
+    if (paths[i] == path) return (int32)i;
   return -1;
 }
 
@@ -116,9 +110,10 @@ bool WindowAsker::ConfirmPatches(RList<ArchivePatchItem*>* patches, bool* remove
 }
 
 bool WindowAsker::AskClose() {
-  return PlacedAlert("Installation is finished. Would you like to continue performing "
-                 "installations or close the installer?",
-                 nullptr, "Continue", "Close", nullptr) == 1;
+  return PlacedAlert(
+             "Installation is finished. Would you like to continue performing "
+             "installations or close the installer?",
+             nullptr, "Continue", "Close", nullptr) == 1;
 }
 
 // ---- InstallWindow ----
@@ -144,10 +139,9 @@ InstallWindow* InstallWindow::Open(const char* title, InstallPack* package, bool
   }
   // The view comes after the licence: attaching it posts the first volume
   // and folder choices, which wait for the window's thread.
-  window->AddChild(new InstallView(window->Bounds(), "installview", B_FOLLOW_ALL, B_WILL_DRAW,
-                                   attributes->groups,
-                                   attributes->description != nullptr ? attributes->description
-                                                                      : ""));
+  window->AddChild(new InstallView(
+      window->Bounds(), "installview", B_FOLLOW_ALL, B_WILL_DRAW, attributes->groups,
+      attributes->description != nullptr ? attributes->description : ""));
   // Running the window gives the constructor's lock up.
   window->Show();
   return window;
@@ -167,8 +161,7 @@ InstallWindow::InstallWindow(const char* title, InstallPack* package, bool flag)
     fFailed = true;
     return;
   }
-  if (fAttributes->name != nullptr && fAttributes->name[0] != 0)
-    SetTitle(fAttributes->name);
+  if (fAttributes->name != nullptr && fAttributes->name[0] != 0) SetTitle(fAttributes->name);
   fDest = new DestManager(fAttributes);
   ArcCatalog* catalog = new ArcCatalog;
   bool read = false;
@@ -184,9 +177,10 @@ InstallWindow::InstallWindow(const char* title, InstallPack* package, bool flag)
   delete catalog;
   package->ClearFile();
   if (!read) {
-    PlacedAlert("Error, catalog read expected to find toplevel folder. The package cannot be "
-            "installed.",
-            nullptr);
+    PlacedAlert(
+        "Error, catalog read expected to find toplevel folder. The package cannot be "
+        "installed.",
+        nullptr);
     fFailed = true;
     return;
   }
@@ -194,10 +188,8 @@ InstallWindow::InstallWindow(const char* title, InstallPack* package, bool flag)
 }
 
 InstallWindow::~InstallWindow() {
-  if (fEngine != nullptr && fEngine->Lock())
-    fEngine->Quit();
-  if (fStatus != nullptr && fStatus->Lock())
-    fStatus->Quit();
+  if (fEngine != nullptr && fEngine->Lock()) fEngine->Quit();
+  if (fStatus != nullptr && fStatus->Lock()) fStatus->Quit();
   delete fSink;
   delete fPackage;
   delete fDest;
@@ -222,20 +214,16 @@ int32 InstallWindow::CountWindows() {
 }
 
 void InstallWindow::Abort() {
-  if (be_app != nullptr)
-    be_app->PostMessage(B_QUIT_REQUESTED);
-  if (IsLocked() || Lock())
-    Quit();
+  if (be_app != nullptr) be_app->PostMessage(B_QUIT_REQUESTED);
+  if (IsLocked() || Lock()) Quit();
 }
 
 bool InstallWindow::QuitRequested() {
-  if (fInstalling)
-    return false;
+  if (fInstalling) return false;
   LockWindowList();
   const bool last = sWindows.size() == 1;
   UnlockWindowList();
-  if (last && sCloseApp && be_app != nullptr)
-    be_app->PostMessage(B_QUIT_REQUESTED);
+  if (last && sCloseApp && be_app != nullptr) be_app->PostMessage(B_QUIT_REQUESTED);
   return true;
 }
 
@@ -260,8 +248,7 @@ void InstallWindow::SelectGroups(uint32 groups) {
   int32 count = 0;
   for (int32 i = 0; i < fEntryCount; i++) {
     const FileEntry& entry = fEntries[i];
-    if ((entry.groups & groups) == 0 || ((uint32)entry.platforms & fPlatform) == 0)
-      continue;
+    if ((entry.groups & groups) == 0 || ((uint32)entry.platforms & fPlatform) == 0) continue;
     count++;
     bytes += (entry.size + 1023) / 1024 * 1024;
   }
@@ -271,8 +258,7 @@ void InstallWindow::SelectGroups(uint32 groups) {
 
 bool InstallWindow::CheckPossibleInstall(BVolume& volume) {
   const char* refusal = DestinationRefusal(volume, fBytes);
-  if (refusal == nullptr)
-    return true;
+  if (refusal == nullptr) return true;
   char name[B_FILE_NAME_LENGTH] = "";
   volume.GetName(name);
   PlacedAlert(refusal, name);
@@ -314,19 +300,16 @@ void InstallWindow::MessageReceived(BMessage* message) {
   switch (message->what) {
     case 'inst':
       if (!fInstalling) {
-        if (BButton* begin = BeginButton())
-          begin->SetEnabled(false);
+        if (BButton* begin = BeginButton()) begin->SetEnabled(false);
         fInstalling = true;
         DoInstall(message);
       }
       return;
     case 'Done': {
       fInstalling = false;
-      if (BButton* begin = BeginButton())
-        begin->SetEnabled(true);
+      if (BButton* begin = BeginButton()) begin->SetEnabled(true);
       bool close = false;
-      if (message->FindBool("close", &close) == B_OK && close)
-        PostMessage(B_QUIT_REQUESTED);
+      if (message->FindBool("close", &close) == B_OK && close) PostMessage(B_QUIT_REQUESTED);
       return;
     }
     default:
@@ -416,8 +399,7 @@ void InstallView::AttachedToWindow() {
   BVolume volume;
   fRoster.Rewind();
   while (fRoster.GetNextVolume(&volume) == B_OK)
-    if (volume.IsPersistent())
-      _AddVolumeItem(volume, fVolumes->CountItems());
+    if (volume.IsPersistent()) _AddVolumeItem(volume, fVolumes->CountItems());
   SelectDefaultVolume();
 
   SetFolderPopup();
@@ -499,8 +481,7 @@ void InstallView::_FolderChosen(BMessage* message) {
     if (ref_to_path(&ref, &path) != B_OK || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return;
     window->SetCustomFolder(&ref);
-    if (BMenuItem* marked = fFolders->ItemAt(fMarkedFolder))
-      marked->SetMarked(false);
+    if (BMenuItem* marked = fFolders->ItemAt(fMarkedFolder)) marked->SetMarked(false);
     fMarkedFolder = fFolders->CountItems() - 1;
     fFolders->ItemAt(fMarkedFolder)->SetMarked(true);
     fFolderField->MenuItem()->SetLabel(path.c_str());
@@ -512,8 +493,7 @@ void InstallView::_FolderChosen(BMessage* message) {
       if (item->Message()->FindInt32("volume_id", &id) == B_OK && id == device) {
         window->SetVolume(device);
         item->SetMarked(true);
-        if (IconMenuItem* icon = dynamic_cast<IconMenuItem*>(item))
-          icon->MyInvoke();
+        if (IconMenuItem* icon = dynamic_cast<IconMenuItem*>(item)) icon->MyInvoke();
         return;
       }
     }
@@ -533,10 +513,8 @@ void InstallView::_FolderChosen(BMessage* message) {
     return;
   }
   BMenuItem* item = fFolders->ItemAt(index);
-  if (item == nullptr)
-    return;
-  if (BMenuItem* marked = fFolders->ItemAt(fMarkedFolder))
-    marked->SetMarked(false);
+  if (item == nullptr) return;
+  if (BMenuItem* marked = fFolders->ItemAt(fMarkedFolder)) marked->SetMarked(false);
   item->SetMarked(true);
   fFolderField->MenuItem()->SetLabel(item->Label());
   fFolderField->Invalidate();
@@ -560,8 +538,8 @@ void InstallView::MessageReceived(BMessage* message) {
         bool listed = false;
         for (int32 i = 0; i < fVolumes->CountItems() && !listed; i++) {
           int32 id = -1;
-          listed = fVolumes->ItemAt(i)->Message()->FindInt32("volume_id", &id) == B_OK &&
-                   id == device;
+          listed =
+              fVolumes->ItemAt(i)->Message()->FindInt32("volume_id", &id) == B_OK && id == device;
         }
         if (volume.InitCheck() == B_OK && volume.IsPersistent() && !listed)
           _AddVolumeItem(volume, fVolumes->CountItems());
@@ -571,8 +549,7 @@ void InstallView::MessageReceived(BMessage* message) {
         for (int32 i = fVolumes->CountItems() - 1; i >= 0; i--) {
           int32 id = -1;
           BMenuItem* item = fVolumes->ItemAt(i);
-          if (item->Message()->FindInt32("volume_id", &id) != B_OK || id != device)
-            continue;
+          if (item->Message()->FindInt32("volume_id", &id) != B_OK || id != device) continue;
           const bool marked = item->IsMarked();
           fVolumes->RemoveItem(item);
           // The box must not keep showing the icon that goes with the item.
@@ -597,16 +574,13 @@ void InstallView::MessageReceived(BMessage* message) {
       int32 device = -1, index = -1;
       message->FindInt32("volume_id", &device);
       message->FindInt32("index", &index);
-      if (device != window->Volume() && window->CustomFolder())
-        SelectDefaultFolder();
+      if (device != window->Volume() && window->CustomFolder()) SelectDefaultFolder();
       window->SetVolume(device);
-      if (BMenuItem* item = fVolumes->ItemAt(index))
-        item->SetMarked(true);
+      if (BMenuItem* item = fVolumes->ItemAt(index)) item->SetMarked(true);
       if (IconMenuItem* bar = dynamic_cast<IconMenuItem*>(fVolumeField->MenuItem())) {
         IconMenuItem* chosen = dynamic_cast<IconMenuItem*>(fVolumes->ItemAt(index));
         bar->SetIcon(chosen != nullptr ? chosen->GetIcon() : nullptr);
-        if (BMenu* row = bar->Menu())
-          row->Invalidate();
+        if (BMenu* row = bar->Menu()) row->Invalidate();
       }
       fVolumeField->Invalidate();
       Looper()->PostMessage('VInf', this);
@@ -623,8 +597,7 @@ void InstallView::MessageReceived(BMessage* message) {
       message->FindInt32("groups", &groups);
       BButton* begin = window->BeginButton();
       if (groups == 0) {
-        if (begin != nullptr)
-          begin->SetEnabled(false);
+        if (begin != nullptr) begin->SetEnabled(false);
         fSizeLine->SetText("");
         fGroupText->SetText("");
         fGroupHelp->Hide();
@@ -643,8 +616,7 @@ void InstallView::MessageReceived(BMessage* message) {
       }
       window->SelectGroups((uint32)groups);
       fSizeLine->SetText(SizeLine(window->SelectedItems(), window->SelectedBytes()).c_str());
-      if (begin != nullptr)
-        begin->SetEnabled(true);
+      if (begin != nullptr) begin->SetEnabled(true);
       return;
     }
     default:

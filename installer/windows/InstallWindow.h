@@ -49,7 +49,7 @@ const char* DestinationRefusal(const BVolume& volume, int64 bytes);
 
 // The engine's questions as the installer's dialogs.
 class WindowAsker : public ReplaceAsker, public InstallAsker {
-public:
+ public:
   int32 AskReplace(const char* text, int32 kind, int32 proposed, bool* dontAsk) override;
   int32 ChooseLocation(const char* title, const std::vector<std::string>& paths) override;
   bool ConfirmPatches(RList<ArchivePatchItem*>* patches, bool* removeUnpatched) override;
@@ -57,7 +57,7 @@ public:
 };
 
 class InstallWindow : public BWindow {
-public:
+ public:
   // Builds the window, shows the licence first when the package has one,
   // and shows the window; null when the package cannot be installed or
   // the licence was declined.
@@ -93,7 +93,7 @@ public:
   bool Installing() const { return fInstalling; }
   BButton* BeginButton() const;
 
-private:
+ private:
   InstallWindow(const char* title, InstallPack* package, bool flag);
 
   DestManager* fDest = nullptr;
@@ -119,10 +119,10 @@ private:
 };
 
 class InstallView : public BView {
-public:
+ public:
   // The group list and the description are the caller's.
-  InstallView(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-              GroupList* groups, const char* description);
+  InstallView(BRect frame, const char* name, uint32 resizingMode, uint32 flags, GroupList* groups,
+              const char* description);
   ~InstallView() override;
 
   void AttachedToWindow() override;
@@ -133,7 +133,7 @@ public:
   void SelectDefaultFolder();
   void SetFolderPopup();
 
-private:
+ private:
   InstallWindow* _Window() const;
   void _AddVolumeItem(BVolume& volume, int32 index);
   void _VolumeInfo();

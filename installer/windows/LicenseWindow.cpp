@@ -19,8 +19,7 @@ LabelView::LabelView(BRect frame, const char* text)
 
 void LabelView::AttachedToWindow() {
   BTextView::AttachedToWindow();
-  if (Parent() != nullptr)
-    SetViewColor(Parent()->ViewColor());
+  if (Parent() != nullptr) SetViewColor(Parent()->ViewColor());
   SetLowColor(ViewColor());
   SetTextRect(Bounds().InsetByCopy(2, 2));
   SetWordWrap(true);
@@ -45,8 +44,8 @@ void DrawHSeparator(float left, float right, float y, BView* view) {
   view->SetHighColor(high);
 }
 
-LicenseWindow::LicenseWindow(const char* text, bool* declined, int32 length,
-                             const char* formatting, int32 styleLength)
+LicenseWindow::LicenseWindow(const char* text, bool* declined, int32 length, const char* formatting,
+                             int32 styleLength)
     : ModalDialog(BRect(0, 0, 600, 400), "license", B_MODAL_WINDOW, B_NOT_CLOSABLE),
       fDeclined(declined) {
   *fDeclined = false;
@@ -60,8 +59,7 @@ LicenseWindow::LicenseWindow(const char* text, bool* declined, int32 length,
 bool LicenseWindow::QuitRequested() {
   bool cancelled = false;
   BMessage* message = CurrentMessage();
-  if (message != nullptr && message->FindBool("cancelled", &cancelled) == B_OK)
-    *fDeclined = true;
+  if (message != nullptr && message->FindBool("cancelled", &cancelled) == B_OK) *fDeclined = true;
   return true;
 }
 
@@ -73,8 +71,7 @@ LicenseView::LicenseView(BRect frame, const char* text, int32 length, const char
       fStyleLength(0) {
   SetViewColor(light_gray_background);
   fLicence = static_cast<char*>(malloc((size_t)fLength + 1));
-  if (fLength > 0)
-    memcpy(fLicence, text, (size_t)fLength);
+  if (fLength > 0) memcpy(fLicence, text, (size_t)fLength);
   fLicence[fLength] = 0;
   if (formatting != nullptr && styleLength > 0) {
     fFormatting = static_cast<char*>(malloc((size_t)styleLength));
@@ -123,15 +120,14 @@ void LicenseView::AttachedToWindow() {
   fLicence = nullptr;
 
   BRect r = Bounds().InsetByCopy(16, 16);
-  BButton* agree = new BButton(BRect(r.right - 80, r.bottom - 24, r.right, r.bottom), "ok",
-                               "Agree", new BMessage(B_QUIT_REQUESTED),
-                               B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+  BButton* agree = new BButton(BRect(r.right - 80, r.bottom - 24, r.right, r.bottom), "ok", "Agree",
+                               new BMessage(B_QUIT_REQUESTED), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM,
+                               B_WILL_DRAW | B_NAVIGABLE);
   BMessage* disagree = new BMessage(B_QUIT_REQUESTED);
   disagree->AddBool("cancelled", true);
-  BButton* cancel =
-      new BButton(BRect(r.right - 80 - 16 - 80, r.bottom - 24, r.right - 80 - 16, r.bottom),
-                  "cancel", "Disagree", disagree, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM,
-                  B_WILL_DRAW | B_NAVIGABLE);
+  BButton* cancel = new BButton(
+      BRect(r.right - 80 - 16 - 80, r.bottom - 24, r.right - 80 - 16, r.bottom), "cancel",
+      "Disagree", disagree, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
   AddChild(cancel);
   AddChild(agree);
   agree->MakeDefault(true);
@@ -139,6 +135,5 @@ void LicenseView::AttachedToWindow() {
 
 void LicenseView::FrameResized(float width, float height) {
   BView::FrameResized(width, height);
-  if (fText != nullptr)
-    fText->SetTextRect(fText->Bounds().InsetByCopy(3, 3));
+  if (fText != nullptr) fText->SetTextRect(fText->Bounds().InsetByCopy(3, 3));
 }

@@ -14,7 +14,7 @@
 #include <View.h>
 
 class LabelView : public BTextView {
-public:
+ public:
   LabelView(BRect frame, const char* text);
 
   void AttachedToWindow() override;
@@ -24,7 +24,7 @@ public:
 void DrawHSeparator(float left, float right, float y, BView* view);
 
 class LicenseWindow : public ModalDialog {
-public:
+ public:
   // Copies the text (`length` bytes) and the formatting (`styleLength`
   // bytes, null for none); clears *declined, positions and shows the
   // window. The caller locks it and waits (WaitForWindow), then reads
@@ -34,12 +34,12 @@ public:
 
   bool QuitRequested() override;
 
-private:
+ private:
   bool* fDeclined;
 };
 
 class LicenseView : public BView {
-public:
+ public:
   LicenseView(BRect frame, const char* text, int32 length, const char* formatting,
               int32 styleLength);
   ~LicenseView() override;
@@ -47,7 +47,7 @@ public:
   void AttachedToWindow() override;
   void FrameResized(float width, float height) override;
 
-private:
+ private:
   BTextView* fText = nullptr;
   char* fLicence;
   int32 fLength;

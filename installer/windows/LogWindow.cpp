@@ -43,8 +43,7 @@ const EventKind kEventKinds[] = {
 
 const EventKind* findKind(int32 kind) {
   for (const EventKind& k : kEventKinds)
-    if (k.kind == kind)
-      return &k;
+    if (k.kind == kind) return &k;
   return nullptr;
 }
 
@@ -66,10 +65,8 @@ int32 loggingFlags() {
 
 char* actiontostr(int32 kind, const char* name) {
   const EventKind* event = findKind(kind);
-  if (event == nullptr)
-    return nullptr;
-  if (name == nullptr)
-    name = "";
+  if (event == nullptr) return nullptr;
+  if (name == nullptr) name = "";
   char* text = new char[kTextSize];
   // The name is spliced in as it is, never read as a format; a long one is
   // cut to the buffer.
@@ -93,8 +90,7 @@ bool DisplayOrNot(int32 kind, int32 flags) {
   return event != nullptr && (flags & event->category) != 0;
 }
 
-LogWindow::LogWindow(BRect)
-    : BWindow(BRect(0, 0, 420, 280), "Vantreel Log", B_TITLED_WINDOW, 0) {
+LogWindow::LogWindow(BRect) : BWindow(BRect(0, 0, 420, 280), "Vantreel Log", B_TITLED_WINDOW, 0) {
   AddChild(new LogView(Bounds()));
   SetSizeLimits(320, 480, 106, 8192);
 }
@@ -121,8 +117,7 @@ LogListView::LogListView(BRect frame)
 }
 
 LogListView::~LogListView() {
-  for (int32 i = CountItems() - 1; i >= 0; i--)
-    delete RemoveItem(i);
+  for (int32 i = CountItems() - 1; i >= 0; i--) delete RemoveItem(i);
 }
 
 void LogListView::AttachedToWindow() {
@@ -154,24 +149,21 @@ void LogEntry::SetEntry(BMessage* record) {
 }
 
 void LogEntry::DrawItem(BView* owner, BRect frame, bool) {
-  if (fEntry == nullptr)
-    return;
+  if (fEntry == nullptr) return;
   const char* stamp = "";
   fEntry->FindString("timestamp", &stamp);
   const char* name = nullptr;
   const int32 kind = (int32)fEntry->what;
-  if (kind > kLastPlainKind)
-    fEntry->FindString("pkgname", &name);
+  if (kind > kLastPlainKind) fEntry->FindString("pkgname", &name);
   std::unique_ptr<char[]> text(actiontostr(kind, name));
-  if (!text)
-    return;
+  if (!text) return;
   // The rows are measured with the owner's font: it comes back at the end.
   BFont saved;
   owner->GetFont(&saved);
   owner->SetFont(be_plain_font);
 
-  const rgb_color black = {0, 0, 0, 255}, grey = {200, 200, 200, 255},
-                  red = {255, 0, 0, 255}, blue = {66, 66, 255, 255};
+  const rgb_color black = {0, 0, 0, 255}, grey = {200, 200, 200, 255}, red = {255, 0, 0, 255},
+                  blue = {66, 66, 255, 255};
   owner->SetHighColor(grey);
   owner->FillRect(BRect(frame.left + 1, frame.top + 1, frame.left + 144, frame.bottom));
   owner->SetHighColor(black);

@@ -16,20 +16,20 @@
 class BMessage;
 
 class LogWindow : public BWindow {
-public:
+ public:
   // The frame is not used: the window is always 420 x 280 at the origin.
   explicit LogWindow(BRect frame);
   bool QuitRequested() override;
 };
 
 class LogView : public BView {
-public:
+ public:
   explicit LogView(BRect frame);
   void AttachedToWindow() override;
 };
 
 class LogListView : public BListView {
-public:
+ public:
   explicit LogListView(BRect frame);
   ~LogListView() override;
   // Reads the log and the settings, lists the events to show and selects
@@ -38,7 +38,7 @@ public:
 };
 
 class LogEntry : public BListItem {
-public:
+ public:
   LogEntry();
   ~LogEntry() override;
 
@@ -48,7 +48,7 @@ public:
 
   void DrawItem(BView* owner, BRect frame, bool complete = false) override;
 
-private:
+ private:
   BMessage* fEntry;
 };
 

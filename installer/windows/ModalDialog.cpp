@@ -8,17 +8,14 @@ ModalDialog::ModalDialog(BRect frame, const char* title, window_type type, uint3
     : BWindow(frame, title, type, flags) {}
 
 ModalDialog::~ModalDialog() {
-  if (fWait != nullptr)
-    fWait->Answer(0);
+  if (fWait != nullptr) fWait->Answer(0);
 }
 
 int32 ModalDialog::Go() {
   interface_kit::UserWait wait;
-  if (!IsLocked() && !Lock())
-    return 0;
+  if (!IsLocked() && !Lock()) return 0;
   fWait = &wait;
-  if (IsHidden())
-    Show();
+  if (IsHidden()) Show();
   WaitForWindow(this);
   return 0;
 }
@@ -31,8 +28,7 @@ void WaitForWindow(ModalDialog* window) {
   }
   interface_kit::UserWait* wait = window->fWait;
   thread_id thread = window->Thread();
-  while (window->IsLocked())
-    window->Unlock();
+  while (window->IsLocked()) window->Unlock();
   wait->Wait();
   wait_for_thread(thread, nullptr);
   delete own;

@@ -11,7 +11,7 @@ class UserWait;
 }
 
 class ModalDialog : public BWindow {
-public:
+ public:
   // Like BWindow's; the window is left locked by the constructing thread.
   ModalDialog(BRect frame, const char* title, window_type type, uint32 flags);
   ~ModalDialog() override;
@@ -20,7 +20,7 @@ public:
   // returns 0. The window is gone afterwards.
   int32 Go();
 
-private:
+ private:
   friend void WaitForWindow(ModalDialog* window);
 
   interface_kit::UserWait* fWait = nullptr;

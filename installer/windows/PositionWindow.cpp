@@ -41,8 +41,8 @@ void PositionWindow(BWindow* window, BPoint where, float h, float v) {
   PositionWindow(window, h, v);
 }
 
-BAlert* NewPlacedAlert(const char* fmt, const char* arg, const char* button0,
-                       const char* button1, const char* button2) {
+BAlert* NewPlacedAlert(const char* fmt, const char* arg, const char* button0, const char* button1,
+                       const char* button2) {
   std::string text = fmt != nullptr ? fmt : "";
   if (arg != nullptr) {
     // Room for both texts: "%s" itself is replaced.
@@ -51,8 +51,8 @@ BAlert* NewPlacedAlert(const char* fmt, const char* arg, const char* button0,
     formatted.resize(strlen(formatted.c_str()));
     text = formatted;
   }
-  BAlert* alert = new BAlert("", text.c_str(), button0, button1, button2, B_WIDTH_FROM_WIDEST,
-                             B_WARNING_ALERT);
+  BAlert* alert =
+      new BAlert("", text.c_str(), button0, button1, button2, B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
   PositionWindow(alert, 0.5f, 0.25f);
   return alert;
 }

@@ -48,8 +48,7 @@ void ReplaceDialog::MessageReceived(BMessage* message) {
   switch (message->what) {
     case 'RaSe': {
       int32 choice = 0;
-      if (message->FindInt32("choice", &choice) == B_OK)
-        *fChoice = choice;
+      if (message->FindInt32("choice", &choice) == B_OK) *fChoice = choice;
       return;
     }
     case 'DoAs': {
@@ -89,12 +88,10 @@ void ReplaceView::AttachedToWindow() {
   for (const Choice& c : choices) {
     BMessage* message = new BMessage('RaSe');
     message->AddInt32("choice", c.value);
-    BRadioButton* button = new BRadioButton(radio, "", c.label, message,
-                                            B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                                            B_WILL_DRAW | B_NAVIGABLE);
+    BRadioButton* button = new BRadioButton(
+        radio, "", c.label, message, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
     box->AddChild(button);
-    if (c.value == fChoice)
-      button->SetValue(B_CONTROL_ON);
+    if (c.value == fChoice) button->SetValue(B_CONTROL_ON);
     radio.OffsetBy(0, 20);
   }
   AddChild(new BCheckBox(BRect(r.left, r.top + 158, r.right, r.top + 172), "",
@@ -115,8 +112,7 @@ void ReplaceView::AttachedToWindow() {
 }
 
 void ReplaceView::Draw(BRect) {
-  if (gYellowWarnIcon == nullptr)
-    return;
+  if (gYellowWarnIcon == nullptr) return;
   SetDrawingMode(B_OP_OVER);
   SetLowColor(255, 255, 255);
   DrawBitmap(gYellowWarnIcon, BRect(10, 10, 41, 41));

@@ -10,7 +10,7 @@
 #include <View.h>
 
 class ReplaceDialog : public ModalDialog {
-public:
+ public:
   // The radio button of *choice starts on; the text is the caller's (it
   // must outlive Go()).
   ReplaceDialog(int32* choice, bool* dontAsk, const char* text, uint8 kind);
@@ -18,19 +18,19 @@ public:
   bool QuitRequested() override;
   void MessageReceived(BMessage* message) override;
 
-private:
+ private:
   int32* fChoice;
   bool* fDontAsk;
 };
 
 class ReplaceView : public BView {
-public:
+ public:
   ReplaceView(BRect frame, int16 choice, const char* text, uint8 kind);
 
   void AttachedToWindow() override;
   void Draw(BRect update) override;
 
-private:
+ private:
   int16 fChoice;
   const char* fText;
   uint8 fKind;

@@ -31,8 +31,7 @@ SimpleListView::SimpleListView(BRect frame, const char* name, uint32 resizingMod
     : BView(frame, name, resizingMode, flags | B_FRAME_EVENTS) {}
 
 ListItem* SimpleListView::ItemAt(int32 index) const {
-  if (fItems == nullptr || index < 0 || index >= (int32)fItems->size())
-    return nullptr;
+  if (fItems == nullptr || index < 0 || index >= (int32)fItems->size()) return nullptr;
   return (*fItems)[index];
 }
 
@@ -42,33 +41,28 @@ BRect SimpleListView::ItemFrame(int32 index) const {
 
 int32 SimpleListView::IndexOf(ListItem* item) const {
   for (int32 i = CountItems() - 1; i >= 0; i--)
-    if (ItemAt(i) == item)
-      return i;
+    if (ItemAt(i) == item) return i;
   return -1;
 }
 
 bool SimpleListView::IsItemDisabled(int32) { return false; }
 
 void SimpleListView::HighlightItem(bool on, int32 index, BRect* itemFrame) {
-  if (on)
-    InvertRect(itemFrame != nullptr ? *itemFrame : ItemFrame(index));
+  if (on) InvertRect(itemFrame != nullptr ? *itemFrame : ItemFrame(index));
 }
 
 void SimpleListView::InvalidateItem(int32 index) { Invalidate(ItemFrame(index)); }
 
 void SimpleListView::Select(int32 index) {
   ListItem* item = ItemAt(index);
-  if (item == nullptr || IsItemDisabled(index) || item->selected)
-    return;
+  if (item == nullptr || IsItemDisabled(index) || item->selected) return;
   item->selected = true;
-  if (Window() != nullptr)
-    DrawItem(Bounds(), index, nullptr);
+  if (Window() != nullptr) DrawItem(Bounds(), index, nullptr);
 }
 
 void SimpleListView::DeSelect(int32 index) {
   ListItem* item = ItemAt(index);
-  if (item == nullptr || IsItemDisabled(index) || !item->selected)
-    return;
+  if (item == nullptr || IsItemDisabled(index) || !item->selected) return;
   item->selected = false;
   if (Window() != nullptr) {
     BRect frame = ItemFrame(index);
@@ -79,21 +73,18 @@ void SimpleListView::DeSelect(int32 index) {
 
 void SimpleListView::ToggleSelect(int32 index) {
   ListItem* item = ItemAt(index);
-  if (item == nullptr)
-    return;
+  if (item == nullptr) return;
   item->selected = !item->selected;
   if (Window() != nullptr) {
     BRect frame = ItemFrame(index);
-    if (!item->selected)
-      FillRect(frame, B_SOLID_LOW);
+    if (!item->selected) FillRect(frame, B_SOLID_LOW);
     DrawItem(Bounds(), index, &frame);
   }
 }
 
 void SimpleListView::SelectItem(int32 index) {
   ListItem* item = ItemAt(index);
-  if (item == nullptr)
-    return;
+  if (item == nullptr) return;
   item->selected = true;
   if (fFirst < 0) {
     fFirst = fLast = fAnchor = fCurrent = index;
@@ -106,21 +97,18 @@ void SimpleListView::SelectItem(int32 index) {
 
 void SimpleListView::SelectItem(ListItem* item) {
   const int32 index = IndexOf(item);
-  if (index >= 0)
-    SelectItem(index);
+  if (index >= 0) SelectItem(index);
 }
 
 void SimpleListView::SelectNoItems() {
   if (fFirst >= 0)
     for (int32 i = fFirst; i <= fLast; i++)
-      if (ListItem* item = ItemAt(i))
-        item->selected = false;
+      if (ListItem* item = ItemAt(i)) item->selected = false;
   fFirst = fLast = fAnchor = fCurrent = -1;
 }
 
 void SimpleListView::SelectAllItems() {
-  for (int32 i = 0; i < CountItems(); i++)
-    ItemAt(i)->selected = true;
+  for (int32 i = 0; i < CountItems(); i++) ItemAt(i)->selected = true;
   fFirst = fAnchor = 0;
   fLast = fCurrent = CountItems() - 1;
 }
@@ -135,8 +123,7 @@ void SimpleListView::Update() {
 }
 
 void SimpleListView::ReorderItem(int32 from, int32 to) {
-  if (from == to || fItems == nullptr || from < 0 || from >= CountItems())
-    return;
+  if (from == to || fItems == nullptr || from < 0 || from >= CountItems()) return;
   ListItem* item = (*fItems)[from];
   fItems->erase(fItems->begin() + from);
   int32 at = to < from ? to + 1 : to;
@@ -148,8 +135,7 @@ void SimpleListView::ReorderItem(int32 from, int32 to) {
 void SimpleListView::Draw(BRect update) {
   const int32 first = (int32)(update.top / fItemHeight);
   const int32 last = std::min<int32>((int32)(update.bottom / fItemHeight), CountItems() - 1);
-  if (first < 0)
-    return;
+  if (first < 0) return;
   BRect frame = ItemFrame(first);
   const float step = (float)(int32)fItemHeight;
   for (int32 i = first; i <= last; i++) {
@@ -160,12 +146,10 @@ void SimpleListView::Draw(BRect update) {
 
 void SimpleListView::FixupScrollBar() {
   BScrollBar* bar = ScrollBar(B_VERTICAL);
-  if (bar == nullptr)
-    return;
+  if (bar == nullptr) return;
   int32 total = (int32)(CountItems() * fItemHeight);
   const int32 visible = (int32)Bounds().Height();
-  if (total - 1 < visible)
-    total = visible;
+  if (total - 1 < visible) total = visible;
   bar->SetRange(0, (float)(total - visible));
   bar->SetProportion(total > 0 ? (float)visible / (float)total : 1);
   bar->SetValue(Bounds().top);
@@ -194,23 +178,19 @@ void SimpleListView::FrameResized(float width, float height) {
 
 void SimpleListView::MakeFocus(bool focus) {
   BView::MakeFocus(focus);
-  if (fHighlight && fScrollView != nullptr)
-    fScrollView->SetBorderHighlighted(focus);
+  if (fHighlight && fScrollView != nullptr) fScrollView->SetBorderHighlighted(focus);
 }
 
 void SimpleListView::WindowActivated(bool active) {
   BView::WindowActivated(active);
-  if (IsFocus() && fHighlight && fScrollView != nullptr)
-    fScrollView->SetBorderHighlighted(active);
+  if (IsFocus() && fHighlight && fScrollView != nullptr) fScrollView->SetBorderHighlighted(active);
 }
 
 void SimpleListView::_Recompute() {
   fFirst = fLast = -1;
   for (int32 i = 0; i < CountItems(); i++) {
-    if (!ItemAt(i)->selected)
-      continue;
-    if (fFirst < 0)
-      fFirst = i;
+    if (!ItemAt(i)->selected) continue;
+    if (fFirst < 0) fFirst = i;
     fLast = i;
   }
 }
@@ -218,23 +198,19 @@ void SimpleListView::_Recompute() {
 // Moves the current end of a Shift range to `row`: anchor..row selected,
 // what fell out of that range deselected.
 void SimpleListView::_ExtendTo(int32 row) {
-  if (fAnchor < 0)
-    fAnchor = fCurrent = row;
+  if (fAnchor < 0) fAnchor = fCurrent = row;
   const int32 oldLow = std::min(fAnchor, fCurrent), oldHigh = std::max(fAnchor, fCurrent);
   const int32 low = std::min(fAnchor, row), high = std::max(fAnchor, row);
   for (int32 i = oldLow; i <= oldHigh; i++)
-    if (i < low || i > high)
-      DeSelect(i);
-  for (int32 i = low; i <= high; i++)
-    Select(i);
+    if (i < low || i > high) DeSelect(i);
+  for (int32 i = low; i <= high; i++) Select(i);
   fCurrent = row;
 }
 
 void SimpleListView::_DrawBar(int32 row) {
   const float y = (row + 1) * fItemHeight - 1;
   const BRect bounds = Bounds();
-  if (y - 1 < bounds.top || y > bounds.bottom)
-    return;
+  if (y - 1 < bounds.top || y > bounds.bottom) return;
   SetDrawingMode(B_OP_INVERT);
   FillRect(BRect(0, y, bounds.right, y + 1), B_MIXED_COLORS);
   SetDrawingMode(B_OP_COPY);
@@ -248,8 +224,7 @@ void SimpleListView::MouseDown(BPoint where) {
     message->FindInt32("clicks", &clicks);
   }
   const int32 row = _RowAt(where.y);
-  if (where.y < 0 || row >= CountItems() || IsItemDisabled(row))
-    return;
+  if (where.y < 0 || row >= CountItems() || IsItemDisabled(row)) return;
   if (clicks == 2 && row == fFirst) {
     BPoint point;
     uint32 buttons = 0;
@@ -258,8 +233,7 @@ void SimpleListView::MouseDown(BPoint where) {
       snooze(kPollInterval);
       GetMouse(&point, &buttons);
     }
-    if (point.y >= 0 && _RowAt(point.y) == row)
-      Invoke(row);
+    if (point.y >= 0 && _RowAt(point.y) == row) Invoke(row);
     return;
   }
   TrackMode mode = kTrackPlain;
@@ -268,8 +242,7 @@ void SimpleListView::MouseDown(BPoint where) {
     if (fCurrent >= 0 && fAnchor >= 0 && (row - fAnchor) * (fCurrent - fAnchor) < 0) {
       // The far side of the anchor: the old current end becomes the anchor.
       const int32 oldCurrent = fCurrent;
-      for (int32 i = std::min(fAnchor, row); i <= std::max(fAnchor, row); i++)
-        Select(i);
+      for (int32 i = std::min(fAnchor, row); i <= std::max(fAnchor, row); i++) Select(i);
       fAnchor = oldCurrent;
       fCurrent = row;
     } else {
@@ -282,8 +255,7 @@ void SimpleListView::MouseDown(BPoint where) {
   } else {
     if (fFirst >= 0)
       for (int32 i = fFirst; i <= fLast; i++)
-        if (i != row)
-          DeSelect(i);
+        if (i != row) DeSelect(i);
     fFirst = fLast = fAnchor = fCurrent = row;
     Select(row);
     if (!fDragReorder) {
@@ -322,8 +294,7 @@ void SimpleListView::_Track(int32 start, uint32 trackMode) {
     row = std::max<int32>(0, std::min<int32>(row, CountItems() - 1));
     switch (mode) {
       case kTrackShift:
-        if (row != fCurrent)
-          _ExtendTo(row);
+        if (row != fCurrent) _ExtendTo(row);
         break;
       case kTrackCommand:
         if (row != fCurrent) {
@@ -338,11 +309,9 @@ void SimpleListView::_Track(int32 start, uint32 trackMode) {
         }
         break;
       case kTrackPlain:
-        if (point.y < Bounds().top)
-          row = -1;
+        if (point.y < Bounds().top) row = -1;
         if (row != fCurrent) {
-          if (barRow != -2)
-            _DrawBar(barRow);
+          if (barRow != -2) _DrawBar(barRow);
           barRow = -2;
           if (row != start) {
             _DrawBar(row);
@@ -356,51 +325,40 @@ void SimpleListView::_Track(int32 start, uint32 trackMode) {
     GetMouse(&point, &buttons);
   }
   if (mode == kTrackPlain) {
-    if (barRow != -2)
-      _DrawBar(barRow);
+    if (barRow != -2) _DrawBar(barRow);
     if (fCurrent != start && fCurrent != start - 1) {
       ReorderItem(start, fCurrent);
-      if (fCurrent < start)
-        fCurrent++;
+      if (fCurrent < start) fCurrent++;
     } else {
       fCurrent = start;
     }
     fFirst = fLast = fAnchor = fCurrent;
   } else {
     _Recompute();
-    if (!paint && mode == kTrackCommand)
-      fAnchor = fCurrent = fFirst;
+    if (!paint && mode == kTrackCommand) fAnchor = fCurrent = fFirst;
   }
   SelectionSet();
 }
 
 void SimpleListView::_Arrow(bool up, bool extend) {
   const int32 count = CountItems();
-  if (count == 0)
-    return;
+  if (count == 0) return;
   int32 next;
   if (up) {
-    if (fCurrent == 0)
-      return;
+    if (fCurrent == 0) return;
     if (fCurrent < 0) {
-      if (IsItemDisabled(0))
-        return;
+      if (IsItemDisabled(0)) return;
       next = 0;
     } else {
       next = fCurrent - 1;
-      while (next >= 0 && IsItemDisabled(next))
-        next--;
-      if (next < 0)
-        return;
+      while (next >= 0 && IsItemDisabled(next)) next--;
+      if (next < 0) return;
     }
   } else {
-    if (fCurrent == count - 1)
-      return;
+    if (fCurrent == count - 1) return;
     next = fCurrent < 0 ? 0 : fCurrent + 1;
-    while (next < count && IsItemDisabled(next))
-      next++;
-    if (next >= count)
-      return;
+    while (next < count && IsItemDisabled(next)) next++;
+    if (next >= count) return;
   }
   if (extend && fCurrent >= 0) {
     const bool shrinking = up ? fAnchor < fCurrent : fCurrent < fAnchor;
@@ -412,27 +370,22 @@ void SimpleListView::_Arrow(bool up, bool extend) {
     _Recompute();
   } else {
     if (fFirst >= 0)
-      for (int32 i = fFirst; i <= fLast; i++)
-        DeSelect(i);
+      for (int32 i = fFirst; i <= fLast; i++) DeSelect(i);
     Select(next);
     fFirst = fLast = fAnchor = fCurrent = next;
   }
-  if (up && (fCurrent - 1) * fItemHeight < Bounds().top)
-    ScrollBy(0, -fItemHeight);
-  if (!up && (fCurrent + 1) * fItemHeight > Bounds().bottom)
-    ScrollBy(0, fItemHeight);
+  if (up && (fCurrent - 1) * fItemHeight < Bounds().top) ScrollBy(0, -fItemHeight);
+  if (!up && (fCurrent + 1) * fItemHeight > Bounds().bottom) ScrollBy(0, fItemHeight);
   SelectionSet();
 }
 
 void SimpleListView::KeyDown(const char* bytes, int32 numBytes) {
   int32 modifiers = 0;
-  if (BMessage* message = Window()->CurrentMessage())
-    message->FindInt32("modifiers", &modifiers);
+  if (BMessage* message = Window()->CurrentMessage()) message->FindInt32("modifiers", &modifiers);
   const bool extend = (modifiers & B_SHIFT_KEY) != 0 && fMultiple;
   switch (bytes[0]) {
     case B_ENTER:
-      if (fFirst >= 0 && fFirst == fLast)
-        Invoke(fFirst);
+      if (fFirst >= 0 && fFirst == fLast) Invoke(fFirst);
       return;
     case B_PAGE_UP:
       ScrollBy(0, -(Bounds().Height() - fItemHeight));

@@ -31,7 +31,7 @@ struct StringItem : ListItem {
 };
 
 class SimpleListView : public BView {
-public:
+ public:
   SimpleListView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
 
   // Hooks, in order.
@@ -80,7 +80,7 @@ public:
   int32 Anchor() const { return fAnchor; }
   int32 Current() const { return fCurrent; }
 
-private:
+ private:
   int32 _RowAt(float y) const { return (int32)(y / fItemHeight); }
   void _Recompute();
   void _ExtendTo(int32 row);

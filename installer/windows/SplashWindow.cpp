@@ -19,8 +19,7 @@ SplashWindow::SplashWindow(BBitmap* bitmap)
   // Showing runs the window's thread, which takes the constructor's lock over.
   Show();
   thread_id timer = spawn_thread(timeout_thread, "", B_NORMAL_PRIORITY, messenger);
-  if (timer < 0 || resume_thread(timer) != B_OK)
-    delete messenger;
+  if (timer < 0 || resume_thread(timer) != B_OK) delete messenger;
 }
 
 int32 timeout_thread(void* data) {
@@ -35,8 +34,7 @@ SplashView::SplashView(BRect frame, BBitmap* bitmap)
     : BView(frame, "", B_FOLLOW_ALL, B_WILL_DRAW), fBitmap(bitmap) {}
 
 void SplashView::Draw(BRect update) {
-  if (fBitmap != nullptr)
-    DrawBitmap(fBitmap, update, update);
+  if (fBitmap != nullptr) DrawBitmap(fBitmap, update, update);
 }
 
 void SplashView::MouseDown(BPoint) {
@@ -47,11 +45,9 @@ void SplashView::MouseDown(BPoint) {
     snooze(20000);
     GetMouse(&point, &buttons);
   }
-  if (Bounds().Contains(point))
-    Window()->PostMessage(B_QUIT_REQUESTED);
+  if (Bounds().Contains(point)) Window()->PostMessage(B_QUIT_REQUESTED);
 }
 
 void SwapComponents(uint32* pixels, int32 bytes) {
-  for (int32 i = 0; i < bytes / 4; i++)
-    pixels[i] = (pixels[i] << 8) | (pixels[i] >> 24);
+  for (int32 i = 0; i < bytes / 4; i++) pixels[i] = (pixels[i] << 8) | (pixels[i] >> 24);
 }

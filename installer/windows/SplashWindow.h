@@ -9,19 +9,19 @@
 class BBitmap;
 
 class SplashWindow : public BWindow {
-public:
+ public:
   // The bitmap is the caller's and must outlive the window; null gives an
   // empty 100 x 100 window. The window shows itself.
   explicit SplashWindow(BBitmap* bitmap);
 };
 
 class SplashView : public BView {
-public:
+ public:
   SplashView(BRect frame, BBitmap* bitmap);
   void Draw(BRect update) override;
   void MouseDown(BPoint where) override;
 
-private:
+ private:
   BBitmap* fBitmap;
 };
 

@@ -30,8 +30,7 @@ const char* const kExchangeField = "_exchange";
 
 void Finish(BMessage* message, bool canceled) {
   void* pointer = nullptr;
-  if (message->FindPointer(kExchangeField, &pointer) != B_OK || pointer == nullptr)
-    return;
+  if (message->FindPointer(kExchangeField, &pointer) != B_OK || pointer == nullptr) return;
   Exchange* exchange = static_cast<Exchange*>(pointer);
   std::lock_guard<std::mutex> lock(exchange->mutex);
   exchange->canceled = canceled;
@@ -45,14 +44,13 @@ StatusView::StatusView(BRect frame, const char* name)
     : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fCancelled(true), fTotal(0), fCount(0) {
   fTrailing[0] = 0;
   BRect bounds = Bounds();
-  fBar = new BStatusBar(BRect(10, 12, frame.Width() - 10, 26), "statusbar", "Progress!",
-                        "trailing");
+  fBar =
+      new BStatusBar(BRect(10, 12, frame.Width() - 10, 26), "statusbar", "Progress!", "trailing");
   fBar->SetBarHeight(14);
   AddChild(fBar);
-  fCancel = new BButton(BRect(bounds.right - 90, bounds.bottom - 34, bounds.right - 10,
-                              bounds.bottom - 10),
-                        "cancel", "Cancel", new BMessage('Canc'),
-                        B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+  fCancel = new BButton(
+      BRect(bounds.right - 90, bounds.bottom - 34, bounds.right - 10, bounds.bottom - 10), "cancel",
+      "Cancel", new BMessage('Canc'), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
   AddChild(fCancel);
 }
 
@@ -151,8 +149,7 @@ void StatusView::MessageReceived(BMessage* message) {
 }
 
 StatusWindow::StatusWindow(BRect frame, const char* title)
-    : BWindow(frame, title, B_TITLED_WINDOW,
-              B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE) {
+    : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE) {
   MoveTo(-frame.Width() - 10, -frame.Height() - 10);
   AddChild(new StatusView(Bounds(), "statview"));
   PositionWindow(this, 0.5, 0.5);
@@ -163,13 +160,11 @@ StatusWindow::StatusWindow(BRect frame, const char* title)
 }
 
 void StatusWindow::Show() {
-  if (IsHidden())
-    BWindow::Show();
+  if (IsHidden()) BWindow::Show();
 }
 
 void StatusWindow::Hide() {
-  if (!IsHidden())
-    BWindow::Hide();
+  if (!IsHidden()) BWindow::Hide();
 }
 
 StatusSink::StatusSink(StatusWindow* window) {
@@ -183,8 +178,7 @@ bool StatusSink::Answer(BMessage* progress) {
   Exchange exchange;
   BMessage message(*progress);
   message.AddPointer(kExchangeField, &exchange);
-  if (fView.SendMessage(&message) != B_OK)
-    return false;
+  if (fView.SendMessage(&message) != B_OK) return false;
   std::unique_lock<std::mutex> lock(exchange.mutex);
   exchange.cond.wait(lock, [&] { return exchange.handled; });
   return exchange.canceled;

@@ -19,7 +19,7 @@ class BButton;
 class BStatusBar;
 
 class StatusView : public BView {
-public:
+ public:
   StatusView(BRect frame, const char* name);
 
   void AttachedToWindow() override;
@@ -27,7 +27,7 @@ public:
 
   bool Cancelled() const { return fCancelled; }
 
-private:
+ private:
   void _Start(BMessage* message);
 
   BStatusBar* fBar;
@@ -39,7 +39,7 @@ private:
 };
 
 class StatusWindow : public BWindow {
-public:
+ public:
   StatusWindow(BRect frame, const char* title);
 
   // Showing a shown window and hiding a hidden one do nothing.
@@ -48,12 +48,12 @@ public:
 };
 
 class StatusSink : public ProgressSink {
-public:
+ public:
   explicit StatusSink(StatusWindow* window);
   // Delivers the message to the view and waits until it was handled; true
   // when the view answered "canceled" (to "Uprg").
   bool Answer(BMessage* progress) override;
 
-private:
+ private:
   BMessenger fView;
 };

@@ -32,8 +32,8 @@ const char* const kDefaultIcon[19] = {
 };
 
 uint8 IndexFor(rgb_color color) {
-  return system_colors()->index_map[((color.red >> 3) << 10) | ((color.green >> 3) << 5) |
-                                    (color.blue >> 3)];
+  return system_colors()
+      ->index_map[((color.red >> 3) << 10) | ((color.green >> 3) << 5) | (color.blue >> 3)];
 }
 
 BBitmap* DefaultIcon() {
@@ -62,15 +62,13 @@ void FillTriangle(BView* view, const BPoint (&p)[3]) {
     for (int i = 0; i < 3; i++) {
       const BPoint& a = p[i];
       const BPoint& b = p[(i + 1) % 3];
-      if ((y < a.y && y < b.y) || (y > a.y && y > b.y))
-        continue;
+      if ((y < a.y && y < b.y) || (y > a.y && y > b.y)) continue;
       const float x = a.y == b.y ? std::min(a.x, b.x) : a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
       const float x2 = a.y == b.y ? std::max(a.x, b.x) : x;
       left = std::min(left, x);
       right = std::max(right, x2);
     }
-    if (left <= right)
-      view->StrokeLine(BPoint(roundf(left), y), BPoint(roundf(right), y));
+    if (left <= right) view->StrokeLine(BPoint(roundf(left), y), BPoint(roundf(right), y));
   }
 }
 
@@ -126,8 +124,7 @@ TreeItem::TreeItem(const char* label, BBitmap* icon) {
 }
 
 TreeItem::~TreeItem() {
-  if (fParent != nullptr)
-    fParent->RemoveChild(this);
+  if (fParent != nullptr) fParent->RemoveChild(this);
   free(fLabel);
   delete fSelectedIcon;
 }
@@ -137,20 +134,17 @@ void TreeItem::AddChild(TreeItem* item, int32 index) {
   if (index == 0 || fFirstChild == nullptr) {
     item->fNext = fFirstChild;
     fFirstChild = item;
-    if (fLastChild == nullptr)
-      fLastChild = item;
+    if (fLastChild == nullptr) fLastChild = item;
   } else if (index == kAppend) {
     item->fNext = nullptr;
     fLastChild->fNext = item;
     fLastChild = item;
   } else {
     TreeItem* after = fFirstChild;
-    for (int32 i = 1; i < index && after->fNext != nullptr; i++)
-      after = after->fNext;
+    for (int32 i = 1; i < index && after->fNext != nullptr; i++) after = after->fNext;
     item->fNext = after->fNext;
     after->fNext = item;
-    if (after == fLastChild)
-      fLastChild = item;
+    if (after == fLastChild) fLastChild = item;
   }
   fNeedsRedraw = true;
   ChildAdded(item);
@@ -161,16 +155,14 @@ void TreeItem::AddSibling(TreeItem* item) {
   item->fNext = fNext;
   fNext = item;
   if (fParent != nullptr) {
-    if (fParent->fLastChild == this)
-      fParent->fLastChild = item;
+    if (fParent->fLastChild == this) fParent->fLastChild = item;
     fParent->ChildAdded(item);
   }
 }
 
 void TreeItem::SetIcon(BBitmap* icon) {
   fIcon = icon != nullptr ? icon : DefaultIcon();
-  if (fSelectedIcon == nullptr)
-    fSelectedIcon = new BBitmap(fIcon->Bounds(), B_CMAP8);
+  if (fSelectedIcon == nullptr) fSelectedIcon = new BBitmap(fIcon->Bounds(), B_CMAP8);
   DarkenBitmap(fIcon, fSelectedIcon, 75);
 }
 
@@ -184,12 +176,9 @@ TreeView* TreeItem::Owner() { return fParent != nullptr ? fParent->Owner() : nul
 
 int32 TreeItem::HitTest(TreeView* view, BPoint point) {
   const float h = Height();
-  if (point.y < fPosition.y || point.y > fPosition.y + h)
-    return 0;
-  if (!HasChildren())
-    return 2;
-  if (fPosition.x < point.x &&
-      point.x < fPosition.x + view->ItemIndent() + fExpanderOffset - h / 2)
+  if (point.y < fPosition.y || point.y > fPosition.y + h) return 0;
+  if (!HasChildren()) return 2;
+  if (fPosition.x < point.x && point.x < fPosition.x + view->ItemIndent() + fExpanderOffset - h / 2)
     return 1;
   return 2;
 }
@@ -227,13 +216,11 @@ void TreeItem::SetWasSelected(bool selected) { fWasSelected = selected; }
 void TreeItem::Invoke() {}
 
 void TreeItem::ChildAdded(TreeItem* item) {
-  if (fParent != nullptr)
-    fParent->ChildAdded(item);
+  if (fParent != nullptr) fParent->ChildAdded(item);
 }
 
 void TreeItem::ChildRemoved(TreeItem* item) {
-  if (fParent != nullptr)
-    fParent->ChildRemoved(item);
+  if (fParent != nullptr) fParent->ChildRemoved(item);
 }
 
 BPoint TreeItem::ExpanderCenter() {
@@ -253,8 +240,7 @@ float TreeItem::Baseline() {
 }
 
 void TreeItem::Draw(TreeView* view, bool drawChildren, BRect* update) {
-  if (isHidden())
-    return;
+  if (isHidden()) return;
   const float h = Height();
   const BRect row(fPosition.x, fPosition.y, fPosition.x + 2147483648.0f, fPosition.y + h - 1);
   const bool visible = row.Intersects(update != nullptr ? *update : view->Bounds());
@@ -266,12 +252,10 @@ void TreeItem::Draw(TreeView* view, bool drawChildren, BRect* update) {
       }
       DrawPlusBox(view);
     } else {
-      if (visible)
-        DrawMinusBox(view);
+      if (visible) DrawMinusBox(view);
       if (drawChildren) {
         for (TreeItem* child = fFirstChild; child != nullptr; child = child->fNext) {
-          if (child->fPosition.y > view->Bounds().bottom)
-            break;
+          if (child->fPosition.y > view->Bounds().bottom) break;
           child->Draw(view, true, update);
         }
       }
@@ -288,8 +272,7 @@ void TreeItem::AnimateBox(TreeView*, bool) {}
 
 void TreeItem::Invalidate(TreeView* view) {
   if (fNeedsRedraw && !isHidden())
-    view->Invalidate(
-        BRect(0, fPosition.y, fPosition.x + 2000, fPosition.y + Height() - 1));
+    view->Invalidate(BRect(0, fPosition.y, fPosition.x + 2000, fPosition.y + Height() - 1));
 }
 
 void TreeItem::DrawPlusBox(TreeView* view) {
@@ -304,8 +287,7 @@ void TreeItem::DrawMinusBox(TreeView* view) {
 
 void TreeItem::DrawIcon(TreeView* view) {
   BBitmap* icon = fSelected && fSelectedIcon != nullptr ? fSelectedIcon : fIcon;
-  if (icon == nullptr)
-    return;
+  if (icon == nullptr) return;
   const float h = Height();
   const float left = fPosition.x + view->ItemIndent() + fExpanderOffset - h / 2;
   const BRect bounds = icon->Bounds();
@@ -314,8 +296,7 @@ void TreeItem::DrawIcon(TreeView* view) {
 }
 
 void TreeItem::DrawLabel(TreeView* view) {
-  if (fLabel == nullptr)
-    return;
+  if (fLabel == nullptr) return;
   const float x = LabelX();
   const float baseline = Baseline();
   if (!fSelected) {
@@ -335,38 +316,30 @@ void TreeItem::DrawLabel(TreeView* view) {
 }
 
 TreeItem* TreeItem::Successor() {
-  if (fFirstChild != nullptr && !fCollapsed)
-    return fFirstChild;
+  if (fFirstChild != nullptr && !fCollapsed) return fFirstChild;
   for (TreeItem* item = this; item != nullptr; item = item->fParent)
-    if (item->fNext != nullptr)
-      return item->fNext;
+    if (item->fNext != nullptr) return item->fNext;
   return nullptr;
 }
 
 bool TreeItem::isHidden() const {
   for (const TreeItem* parent = fParent; parent != nullptr; parent = parent->fParent)
-    if (parent->fCollapsed)
-      return true;
+    if (parent->fCollapsed) return true;
   return false;
 }
 
 TreeItem* TreeItem::ItemAt(BPoint point) {
-  if (fPosition.y < point.y && point.y < fPosition.y + Height())
-    return this;
-  if (fCollapsed)
-    return nullptr;
+  if (fPosition.y < point.y && point.y < fPosition.y + Height()) return this;
+  if (fCollapsed) return nullptr;
   for (TreeItem* child = fFirstChild; child != nullptr; child = child->fNext)
-    if (TreeItem* found = child->ItemAt(point))
-      return found;
+    if (TreeItem* found = child->ItemAt(point)) return found;
   return nullptr;
 }
 
 TreeItem* TreeItem::FindChild(const std::function<bool(TreeItem*)>& predicate) {
   for (TreeItem* child = fFirstChild; child != nullptr; child = child->fNext) {
-    if (predicate(child))
-      return child;
-    if (TreeItem* found = child->FindChild(predicate))
-      return found;
+    if (predicate(child)) return child;
+    if (TreeItem* found = child->FindChild(predicate)) return found;
   }
   return nullptr;
 }
@@ -394,23 +367,19 @@ int32 TreeItem::FindSelectedChildren(std::vector<TreeItem*>& list) {
 TreeItem* TreeItem::RemoveChild(TreeItem* item) {
   TreeItem* previous = nullptr;
   for (TreeItem* child = fFirstChild; child != nullptr; previous = child, child = child->fNext) {
-    if (child != item)
-      continue;
+    if (child != item) continue;
     if (previous != nullptr)
       previous->fNext = child->fNext;
     else
       fFirstChild = child->fNext;
-    if (fLastChild == child)
-      fLastChild = previous;
+    if (fLastChild == child) fLastChild = previous;
     child->fNext = nullptr;
     child->fParent = nullptr;
-    if (!fCollapsed)
-      ChildRemoved(child);
+    if (!fCollapsed) ChildRemoved(child);
     return child;
   }
   for (TreeItem* child = fFirstChild; child != nullptr; child = child->fNext)
-    if (TreeItem* removed = child->RemoveChild(item))
-      return removed;
+    if (TreeItem* removed = child->RemoveChild(item)) return removed;
   return nullptr;
 }
 
@@ -436,8 +405,7 @@ CTreeItem::CTreeItem(const char* label, BBitmap* icon) {
 }
 
 CTreeItem::~CTreeItem() {
-  if (fOwnsIcon)
-    delete fIcon;
+  if (fOwnsIcon) delete fIcon;
 }
 
 void CTreeItem::SetIcon(BBitmap* icon) { fIcon = icon; }
@@ -492,16 +460,14 @@ void CTreeItem::DrawIcon(TreeView* view) {
 }
 
 void CTreeItem::DrawLabel(TreeView* view) {
-  if (Label() != nullptr)
-    view->DrawString(Label(), BPoint(LabelX(), Baseline()));
+  if (Label() != nullptr) view->DrawString(Label(), BPoint(LabelX(), Baseline()));
 }
 
 void CTreeItem::CollapseTo(int32 level, int32 maxChildren) {
   int32 children = 0;
   for (TreeItem* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     children++;
-    if (!child->HasChildren())
-      continue;
+    if (!child->HasChildren()) continue;
     if (level < 1) {
       child->Collapse();
       child->DoForAllChildren([](TreeItem* item) { item->Collapse(); });
@@ -509,23 +475,19 @@ void CTreeItem::CollapseTo(int32 level, int32 maxChildren) {
       tree->CollapseTo(level - 1, maxChildren);
     }
   }
-  if (children > maxChildren)
-    Collapse();
+  if (children > maxChildren) Collapse();
 }
 
 // ---- TreeRoot ----
 
 // Nothing to tell while the view deletes its tree.
 void TreeRoot::ChildAdded(TreeItem*) {
-  if (fOwner != nullptr && fOwner->Root() != nullptr)
-    fOwner->Refresh(true);
+  if (fOwner != nullptr && fOwner->Root() != nullptr) fOwner->Refresh(true);
 }
 
 void TreeRoot::ChildRemoved(TreeItem* item) {
-  if (fOwner == nullptr || fOwner->Root() == nullptr)
-    return;
-  if (fOwner->Current() == item)
-    fOwner->SetCurrent(nullptr);
+  if (fOwner == nullptr || fOwner->Root() == nullptr) return;
+  if (fOwner->Current() == item) fOwner->SetCurrent(nullptr);
   fOwner->Refresh(true);
 }
 
@@ -566,35 +528,29 @@ void TreeView::SelectAll(bool selected) {
 void TreeView::SetCurrent(TreeItem* item) {
   TreeItem* old = fCurrent;
   fCurrent = item;
-  if (Window() == nullptr)
-    return;
+  if (Window() == nullptr) return;
   for (TreeItem* changed : {old, item}) {
-    if (changed == nullptr)
-      continue;
+    if (changed == nullptr) continue;
     changed->SetPosition(changed->Position());
     changed->Invalidate(this);
   }
 }
 
 void TreeView::SetSelectionMode(int32 mode) {
-  if (mode != fSelectionMode)
-    SelectAll(false);
+  if (mode != fSelectionMode) SelectAll(false);
   fSelectionMode = mode;
 }
 
 void TreeView::Refresh(bool invalidate) {
-  if (fRoot == nullptr)
-    return;
+  if (fRoot == nullptr) return;
   RecalculatePositions();
-  if (invalidate && Window() != nullptr)
-    BView::Invalidate();
+  if (invalidate && Window() != nullptr) BView::Invalidate();
 }
 
 float TreeView::ItemIndent() { return fIndent; }
 
 void TreeView::SetItemIndent(float indent) {
-  if (indent == fIndent)
-    return;
+  if (indent == fIndent) return;
   fIndent = indent;
   Refresh(true);
 }
@@ -618,8 +574,7 @@ BPoint TreeView::RePosChildren(TreeItem* parent, BPoint at) {
 }
 
 void TreeView::RecalculateScrollbars(float, float height) {
-  if (fVertical == nullptr)
-    return;
+  if (fVertical == nullptr) return;
   const float proportion = fTotalHeight > 0 ? height / fTotalHeight : 1;
   if (proportion < 1) {
     fVertical->SetProportion(proportion);
@@ -633,8 +588,7 @@ void TreeView::RecalculateScrollbars(float, float height) {
 void TreeView::SetScrollBars(BScrollBar* horizontal, BScrollBar* vertical) {
   fHorizontal = horizontal;
   fVertical = vertical;
-  if (fVertical != nullptr)
-    fVertical->SetSteps(19, 38);
+  if (fVertical != nullptr) fVertical->SetSteps(19, 38);
 }
 
 void TreeView::AllAttached() {
@@ -650,18 +604,15 @@ void TreeView::FrameResized(float width, float height) {
 void TreeView::Draw(BRect update) {
   for (TreeItem* item = fRoot->FirstChild(); item != nullptr; item = item->NextSibling()) {
     const float top = item->Position().y;
-    if (!item->HasChildren() && top + item->Height() < update.top)
-      continue;
-    if (top > update.bottom)
-      break;
+    if (!item->HasChildren() && top + item->Height() < update.top) continue;
+    if (top > update.bottom) break;
     item->Draw(this, true, &update);
   }
 }
 
 TreeItem* TreeView::_TopItemAt(BPoint point) {
   for (TreeItem* item = fRoot->FirstChild(); item != nullptr; item = item->NextSibling())
-    if (TreeItem* found = item->ItemAt(point))
-      return found;
+    if (TreeItem* found = item->ItemAt(point)) return found;
   return nullptr;
 }
 
@@ -676,8 +627,7 @@ void TreeView::MouseDown(BPoint where) {
 }
 
 void TreeView::ClickAt(BPoint point, int32 modifiers, int32 buttons, int32 clicks) {
-  if ((buttons & B_PRIMARY_MOUSE_BUTTON) == 0)
-    return;
+  if ((buttons & B_PRIMARY_MOUSE_BUTTON) == 0) return;
   TreeItem* item = _TopItemAt(point);
   if (item != nullptr && item->HitTest(this, point) == 1) {
     if (item->IsCollapsed()) {
@@ -728,22 +678,20 @@ void TreeView::DoSelecting(BPoint point, int32 modifiers) {
       const BRect bounds = Bounds();
       if (!bounds.Contains(now) && (fVertical != nullptr || fHorizontal != nullptr)) {
         if (fVertical != nullptr) {
-          const float dy = now.y < bounds.top ? now.y - bounds.top
+          const float dy = now.y < bounds.top      ? now.y - bounds.top
                            : now.y > bounds.bottom ? now.y - bounds.bottom
                                                    : 0;
-          if (dy != 0)
-            fVertical->SetValue(fVertical->Value() + dy);
+          if (dy != 0) fVertical->SetValue(fVertical->Value() + dy);
         }
         if (fHorizontal != nullptr) {
-          const float dx = now.x < bounds.left ? now.x - bounds.left
+          const float dx = now.x < bounds.left    ? now.x - bounds.left
                            : now.x > bounds.right ? now.x - bounds.right
                                                   : 0;
-          if (dx != 0)
-            fHorizontal->SetValue(fHorizontal->Value() + dx);
+          if (dx != 0) fHorizontal->SetValue(fHorizontal->Value() + dx);
         }
       }
-      band = BRect(std::min(anchor.x, now.x), std::min(anchor.y, now.y),
-                   std::max(anchor.x, now.x), std::max(anchor.y, now.y));
+      band = BRect(std::min(anchor.x, now.x), std::min(anchor.y, now.y), std::max(anchor.x, now.x),
+                   std::max(anchor.y, now.y));
       for (TreeItem* item = fRoot->Successor(); item != nullptr; item = item->Successor()) {
         const float y = item->Position().y;
         const bool inside = y <= band.bottom && y + item->Height() > band.top;
@@ -752,8 +700,7 @@ void TreeView::DoSelecting(BPoint point, int32 modifiers) {
         } else if (shift) {
           item->UserSelect(!item->WasSelected());
         } else if (command) {
-          if (commandMode < 0)
-            commandMode = item->WasSelected() ? 0 : 1;
+          if (commandMode < 0) commandMode = item->WasSelected() ? 0 : 1;
           item->UserSelect(commandMode == 1);
           item->SetWasSelected(commandMode == 1);
         } else {
@@ -843,8 +790,7 @@ void FileTree::KeyDown(const char* bytes, int32 numBytes) {
       TreeView::KeyDown(bytes, numBytes);
       return;
   }
-  if (bar != nullptr)
-    bar->SetValue(bar->Value() + step);
+  if (bar != nullptr) bar->SetValue(bar->Value() + step);
 }
 
 int32 FileTree::AddFilePath(char*) { return 0; }

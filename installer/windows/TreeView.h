@@ -23,7 +23,7 @@ class BScrollBar;
 class TreeView;
 
 class TreeItem {
-public:
+ public:
   TreeItem();
   TreeItem(const char* label, BBitmap* icon);
   virtual ~TreeItem();
@@ -83,7 +83,7 @@ public:
   BPoint Position() const { return fPosition; }
   BBitmap* Icon() const { return fIcon; }
 
-protected:
+ protected:
   // The expander's centre in view coordinates.
   virtual BPoint ExpanderCenter();
   float LabelX();
@@ -95,7 +95,7 @@ protected:
   BBitmap* fIcon = nullptr;
   BBitmap* fSelectedIcon = nullptr;
 
-private:
+ private:
   TreeItem* fNext = nullptr;
   TreeItem* fFirstChild = nullptr;
   TreeItem* fLastChild = nullptr;
@@ -109,7 +109,7 @@ private:
 };
 
 class CTreeItem : public TreeItem {
-public:
+ public:
   CTreeItem(const char* label, BBitmap* icon);
   ~CTreeItem() override;
 
@@ -124,29 +124,29 @@ public:
   // more than `maxChildren` children.
   void CollapseTo(int32 level, int32 maxChildren);
 
-protected:
+ protected:
   BPoint ExpanderCenter() override;
 
-private:
+ private:
   bool fOwnsIcon = false;
 };
 
 class TreeRoot : public TreeItem {
-public:
+ public:
   explicit TreeRoot(TreeView* owner) : fOwner(owner) {}
   TreeView* Owner() override { return fOwner; }
   void ChildAdded(TreeItem* item) override;
   void ChildRemoved(TreeItem* item) override;
 
-private:
+ private:
   TreeView* fOwner;
 };
 
 class TreeView : public BControl {
-public:
+ public:
   // Takes the message.
-  TreeView(BRect frame, const char* name, const char* label, BMessage* message,
-           uint32 resizingMode, uint32 flags);
+  TreeView(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
+           uint32 flags);
   ~TreeView() override;
 
   virtual void Purge();
@@ -178,11 +178,11 @@ public:
   TreeRoot* Root() const { return fRoot; }
   float TotalHeight() const { return fTotalHeight; }
 
-protected:
+ protected:
   BScrollBar* fVertical = nullptr;
   BScrollBar* fHorizontal = nullptr;
 
-private:
+ private:
   TreeItem* _TopItemAt(BPoint point);
 
   int32 fSelectionMode = 1;
@@ -193,7 +193,7 @@ private:
 };
 
 class FileTree : public TreeView {
-public:
+ public:
   explicit FileTree(BRect frame);
 
   void MessageReceived(BMessage* message) override;

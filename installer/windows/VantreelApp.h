@@ -6,13 +6,13 @@
 #include "InstallApp.h"
 
 class VantreelApp : public InstallApp {
-public:
+ public:
   explicit VantreelApp(const entry_ref* self = nullptr);
 
   // Releases the windows' shared icons and help pictures, then the
   // application's own globals; called once the message loop has ended.
   static void FreeGlobals();
 
-protected:
+ protected:
   void OpenInstallWindow(const char* name, InstallPack* package) override;
 };

@@ -8,8 +8,7 @@
 #include <string>
 
 static void PutU32(std::string* out, uint32 value) {
-  for (int i = 0; i < 4; i++)
-    out->push_back((char)((value >> (8 * i)) & 0xff));
+  for (int i = 0; i < 4; i++) out->push_back((char)((value >> (8 * i)) & 0xff));
 }
 
 int main(int argc, char** argv) {

@@ -16,8 +16,10 @@
 int edit3dAboutText(char *buf, size_t size, const char *rcFile) {
   if (!buf || size == 0) return 0;
   int n;
-  if (rcFile) n = snprintf(buf, size, "Trelliant\ncompiled : %s, %s\nrc file  : %s", __DATE__, __TIME__, rcFile);
-  else n = snprintf(buf, size, "Trelliant\ncompiled : %s, %s\nNo rc file", __DATE__, __TIME__);
+  if (rcFile)
+    n = snprintf(buf, size, "Trelliant\ncompiled : %s, %s\nrc file  : %s", __DATE__, __TIME__, rcFile);
+  else
+    n = snprintf(buf, size, "Trelliant\ncompiled : %s, %s\nNo rc file", __DATE__, __TIME__);
   if (n < 0) {
     buf[0] = 0;
     return 0;

@@ -1,4 +1,5 @@
-/* The action switch: the action table, the toolboxes it fills, the shortcut letters drawn on tool icons and the selection-kind switch. */
+/* The action switch: the action table, the toolboxes it fills, the shortcut letters drawn on tool icons and the
+ * selection-kind switch. */
 #include "action3dwin.h"
 
 #include <string.h>
@@ -14,14 +15,10 @@
 #include "zkmem.h"
 
 const standardTabDef standardTabs[NB_STANDARD_TABS] = {
-    {"tbxVerticesBmp", "Vertex toolbox", actionVertexSelect},
-    {"tbxEdgesBmp", "Edge toolbox", actionEdgeSelect},
-    {"tbxFacesBmp", "Face toolbox", actionFaceSelect},
-    {"tbxObjectsBmp", "Object toolbox", actionObjSelect},
-    {"tbxToolboxBmp", "Tools toolbox", actionToolSelect},
-    {"tbxAnimBmp", "Animation toolbox", actionBoneSelect},
-    {"tbxCamerasBmp", "Camera toolbox", actionCameraSelect},
-    {"tbxLightsBmp", "Light toolbox", actionLightSelect},
+    {"tbxVerticesBmp", "Vertex toolbox", actionVertexSelect}, {"tbxEdgesBmp", "Edge toolbox", actionEdgeSelect},
+    {"tbxFacesBmp", "Face toolbox", actionFaceSelect},        {"tbxObjectsBmp", "Object toolbox", actionObjSelect},
+    {"tbxToolboxBmp", "Tools toolbox", actionToolSelect},     {"tbxAnimBmp", "Animation toolbox", actionBoneSelect},
+    {"tbxCamerasBmp", "Camera toolbox", actionCameraSelect},  {"tbxLightsBmp", "Light toolbox", actionLightSelect},
 };
 
 const planePickTabDef planePickTabs[NB_PLANE_PICK_TABS] = {
@@ -80,12 +77,10 @@ const actionRowDef actionTable[] = {
     {actionDeformMove, SINGLE("Free Deformer tool", "tbxDeformBmp", toolsFreeDeformer, 1, selEmptySet, 2)},
     {actionArchitecture, SINGLE("Draw plan", "tbxArchitectureBmp", toolsArchitecture3d, 0, selKeep, 0)},
     {actionGhostEllipse, SINGLE("Place ghost ellipse", "tbxEllipseBmp", toolsEllipse3d, 0, selKeep, 0)},
-    {actionGhostRectangle,
-     SINGLE("Place ghost rectangle", "tbxRectangleBmp", toolsRectangle3d, 0, selKeep, 0)},
+    {actionGhostRectangle, SINGLE("Place ghost rectangle", "tbxRectangleBmp", toolsRectangle3d, 0, selKeep, 0)},
     {actionPatchSelect, SINGLE("Edit patch toolbox", "tbxBezierPatchBmp", toolsBezierPatch, 0, selSwitch, 10)},
     {actionPatchMove, SINGLE("Edit patch toolbox", "tbxBezierPatchBmp", toolsBezierPatch, 1, selSwitch, 10)},
-#define POLYFACE(n) \
-  SINGLE("Draw polygons on a face toolbox", "tbxAddPolyFaceBmp", toolsFaceAddPoly, n, selKeep, 0)
+#define POLYFACE(n) SINGLE("Draw polygons on a face toolbox", "tbxAddPolyFaceBmp", toolsFaceAddPoly, n, selKeep, 0)
     {actionFacePolyAddEdge, POLYFACE(0)},
     {actionFacePolyDelEdge, POLYFACE(1)},
     {actionFacePolyMovePoint, POLYFACE(2)},
@@ -107,8 +102,7 @@ const actionRowDef actionTable[] = {
     {actionCurve3dSelect, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve3dPt, 0, selSwitch, 5)},
     {actionCurve3dMove, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve3dPt, 3, selSwitch, 5)},
     {actionCurve3dAdd, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve3dPt, 4, selSwitch, 5)},
-    {actionDeformStretch,
-     SINGLE("Stretch Deformer tool", "tbxDeformBmp", toolsStretchDeformer, 1, selEmptySet, 2)},
+    {actionDeformStretch, SINGLE("Stretch Deformer tool", "tbxDeformBmp", toolsStretchDeformer, 1, selEmptySet, 2)},
     {actionDeformBlend, SINGLE("Blend Deformer tool", "tbxDeformBmp", toolsBlendDeformer, 1, selEmptySet, 2)},
     {actionDeformTwist, SINGLE("Twist Deformer tool", "tbxDeformBmp", toolsTwistDeformer, 1, selEmptySet, 2)},
     {actionDeformShear, SINGLE("Shear Deformer tool", "tbxDeformBmp", toolsShearDeformer, 1, selEmptySet, 2)},
@@ -130,8 +124,8 @@ const actionRowDef actionTable[] = {
     {actionBoneWeight, BONES(7)},
 #undef BONES
     {actionPoseEdit, SINGLE("Edit a keyframe", "tbxEditPosBmp", toolsPosEdit3d, 0, selKeep, 0)},
-    {actionBoneVertexRectSelect, MSG("Bone animation tool", "tbxAnimSelVtxBmp", toolsAnimWeight3d, 0, selSwitch, 2,
-                                     "Select vertices", rowPlain)},
+    {actionBoneVertexRectSelect,
+     MSG("Bone animation tool", "tbxAnimSelVtxBmp", toolsAnimWeight3d, 0, selSwitch, 2, "Select vertices", rowPlain)},
     {actionPoseIk, SINGLE("Edit a keyframe", "tbxEditPosBmp", toolsPosEdit3d, 1, selKeep, 0)},
     {actionKeyframeEdit, SINGLE("Edit keyframes toolbox", "tbxKeyframeBmp", toolsKeyframe3d, 0, selKeep, 0)},
     {actionSequenceEdit, SINGLE("Edit movement toolbox", "tbxAnimBmp", toolsSequence3d, 0, selKeep, 0)},
@@ -145,8 +139,8 @@ const actionRowDef actionTable[] = {
     {actionMorph, MSG(morphTip, "tbxMorphBmp", toolsMorphing3d, 0, selSwitch, 0, "Define morphing targets", rowMorph)},
     {actionMorphFaceSelect, MSG(morphTip, "tbxMorphBmp", toolsMorphing3dFace, 0, selSwitch, 1,
                                 "Select faces Defining a morphing targets", rowMorphFace)},
-    {actionMorphEdit, MSG(morphTip, "tbxMorphBmp", toolsMorphing3dEdit, 0, selSwitch, 2,
-                          "Define a morphing targets", rowMorphEdit)},
+    {actionMorphEdit,
+     MSG(morphTip, "tbxMorphBmp", toolsMorphing3dEdit, 0, selSwitch, 2, "Define a morphing targets", rowMorphEdit)},
     {actionMorphPlay,
      MSG(morphTip, "tbxMorphBmp", toolsMorphing3dPlay, 0, selKeep, 0, "Test the morphing targets", rowPlain)},
     {actionBlobSelect, SINGLE("Blob toolbox", "tbxBlobBmp", toolsBlob, 0, selSwitch, 3)},
@@ -348,8 +342,10 @@ int changeActionCallback(void) {
   const actionRowDef *row = actionRowOf(edit3d.action);
   if (row->kind == rowTextureProj && !edit3d.selection) row = &actionDefaultRow;
   if ((row->kind == rowBones && !enterBones()) || (row->kind == rowMorph && !edit3d.selection)) {
-    if (row->kind == rowBones) refuseWithoutSelection("boneAnimationTitle", "Bone Animation");
-    else refuseWithoutSelection("morphingTitle", "Morphing Target");
+    if (row->kind == rowBones)
+      refuseWithoutSelection("boneAnimationTitle", "Bone Animation");
+    else
+      refuseWithoutSelection("morphingTitle", "Morphing Target");
     return 1;
   }
   if (row->tab >= 0) {
@@ -361,8 +357,10 @@ int changeActionCallback(void) {
   } else {
     singleTab(tabs, size, row->tip, row->imageKey);
   }
-  if (row->selMode == selSwitch) modelerChangeSelectId(row->selKind);
-  else if (row->selMode == selSet) edit3d.selectKind = (edit3dSelectKind)row->selKind;
+  if (row->selMode == selSwitch)
+    modelerChangeSelectId(row->selKind);
+  else if (row->selMode == selSet)
+    edit3d.selectKind = (edit3dSelectKind)row->selKind;
   else if (row->selMode == selEmptySet) {
     edit3dEmptySelection(&edit3d);
     edit3d.selectKind = (edit3dSelectKind)row->selKind;
@@ -372,8 +370,7 @@ int changeActionCallback(void) {
   if (row->kind == rowShapePoints && !edit3d.shapeClosed) tableId = toolsCurve2dPtOpen;
   if (row->kind == rowMorphFace) current = morphCurrent(morphFaceTools, 2);
   if (row->kind == rowMorphEdit) current = morphCurrent(morphEditTools, 8);
-  if (row->kind == rowTextureProj && !edit3d.projection && edit3d.projObj &&
-      edit3d.projObj->nbTextureProjections > 0)
+  if (row->kind == rowTextureProj && !edit3d.projection && edit3d.projObj && edit3d.projObj->nbTextureProjections > 0)
     edit3d.projection = edit3d.projObj->textureProjections[0];
   if (row->message) modelerSetMessage(row->message);
 
@@ -413,7 +410,8 @@ int toolChangeCallback(grObjDef *toolBox) {
   int tab = win3d.toolBox.selected;
   if (tab < 0 || tab >= NB_STANDARD_TABS) return 1;
   if (tab == 6)
-    for (listDef *node = edit3d.cameras; node; node = node->next) updateModelerCamera((modelerCameraDef *)node->element);
+    for (listDef *node = edit3d.cameras; node; node = node->next)
+      updateModelerCamera((modelerCameraDef *)node->element);
   edit3d.action = standardTabs[tab].action;
   changeActionCallback();
   return 1;

@@ -1,4 +1,5 @@
-/* The action switch of the main window: shows the edit state's current tool in the two toolboxes, the selection kind and the parameter panels, by a table from action value to toolbox, tool table and selection kind.
+/* The action switch of the main window: shows the edit state's current tool in the two toolboxes, the selection kind
+   and the parameter panels, by a table from action value to toolbox, tool table and selection kind.
 
    The toolboxes own copies of the tool images they show; the tool tables
    and tab images belong to their families and the main window.
@@ -66,14 +67,14 @@ typedef enum {
 /* One row per action value shown by the switch. */
 typedef struct {
   int action;
-  int tab;              /* the standard tab made current; -1: a single tab */
-  const char *tip;      /* the single tab's tip and image key */
+  int tab;         /* the standard tab made current; -1: a single tab */
+  const char *tip; /* the single tab's tip and image key */
   const char *imageKey;
   toolTableId table;
-  int current;          /* the current function tool */
+  int current; /* the current function tool */
   actionSelModeType selMode;
   int selKind;
-  const char *message;  /* written into the state bar's message; null: none */
+  const char *message; /* written into the state bar's message; null: none */
   actionRowKind kind;
 } actionRowDef;
 

@@ -36,12 +36,12 @@ typedef struct {
 
 #define NB_CFG_COLORS 17
 static const cfgColorButtonDef colorButtons[NB_CFG_COLORS] = {
-    {"unselectedColor", 130, 32},     {"unselectedBackColor", 170, 32},   {"selectedColor", 130, 62},
-    {"selectedBackColor", 170, 62},   {"selectedPartColor", 130, 92},     {"selectedPartBackColor", 170, 92},
-    {"cameraColor", 130, 147},        {"unselectedCameraColor", 170, 147}, {"lightColor", 130, 178},
-    {"unselectedLightColor", 170, 177}, {"axes3dColor", 130, 208},        {"unselectedAxes3dColor", 170, 207},
-    {"wireBackColor", 300, 32},       {"shadedBackColor", 300, 62},       {"gridColor", 300, 92},
-    {"selectedBoxColor", 300, 147},   {"unselectedBoxColor", 300, 177}};
+    {"unselectedColor", 130, 32},       {"unselectedBackColor", 170, 32},    {"selectedColor", 130, 62},
+    {"selectedBackColor", 170, 62},     {"selectedPartColor", 130, 92},      {"selectedPartBackColor", 170, 92},
+    {"cameraColor", 130, 147},          {"unselectedCameraColor", 170, 147}, {"lightColor", 130, 178},
+    {"unselectedLightColor", 170, 177}, {"axes3dColor", 130, 208},           {"unselectedAxes3dColor", 170, 207},
+    {"wireBackColor", 300, 32},         {"shadedBackColor", 300, 62},        {"gridColor", 300, 92},
+    {"selectedBoxColor", 300, 147},     {"unselectedBoxColor", 300, 177}};
 
 /* Frames and labels of the "Colors" page. */
 typedef struct {
@@ -50,12 +50,12 @@ typedef struct {
 } cfgStaticDef;
 
 static const cfgStaticDef colorStatics[] = {
-    {"Objects", 10, 10, 200, 110},  {"Front", 120, 13, 0, 0},         {"Back", 168, 14, 0, 0},
-    {"Not Selected  :", 15, 35, 0, 0}, {"Selected      :", 15, 65, 0, 0}, {"Selected Part :", 15, 95, 0, 0},
-    {"Others", 10, 130, 200, 105},  {"Sel.", 128, 130, 0, 0},         {"Not", 170, 130, 0, 0},
+    {"Objects", 10, 10, 200, 110},      {"Front", 120, 13, 0, 0},           {"Back", 168, 14, 0, 0},
+    {"Not Selected  :", 15, 35, 0, 0},  {"Selected      :", 15, 65, 0, 0},  {"Selected Part :", 15, 95, 0, 0},
+    {"Others", 10, 130, 200, 105},      {"Sel.", 128, 130, 0, 0},           {"Not", 170, 130, 0, 0},
     {"Cameras       :", 15, 150, 0, 0}, {"Lights        :", 15, 180, 0, 0}, {"Axis          :", 15, 210, 0, 0},
-    {"Background", 220, 10, 120, 110}, {"Wire   :", 225, 35, 0, 0},   {"Shaded :", 225, 65, 0, 0},
-    {"Grid   :", 225, 95, 0, 0},     {"Handles", 220, 130, 120, 105}, {"Selected :", 225, 150, 0, 0},
+    {"Background", 220, 10, 120, 110},  {"Wire   :", 225, 35, 0, 0},        {"Shaded :", 225, 65, 0, 0},
+    {"Grid   :", 225, 95, 0, 0},        {"Handles", 220, 130, 120, 105},    {"Selected :", 225, 150, 0, 0},
     {"Not Sel. :", 225, 180, 0, 0}};
 #define NB_COLOR_STATICS ((int)(sizeof colorStatics / sizeof colorStatics[0]))
 
@@ -230,9 +230,9 @@ int cfgRendererCommandValid(const char *text) {
 
 /* 1 when no text of the window holds a line break. */
 static int textsWithoutBreaks(void) {
-  const inputDef *fields[] = {&splineInput,       &stepInput[0],      &stepInput[1],      &stepInput[2],
-                              &startSplineInput,  &startStepInput[0], &startStepInput[1], &startStepInput[2],
-                              &iconInput,         &boxInput,          &povInput,          &ribInput};
+  const inputDef *fields[] = {&splineInput,      &stepInput[0],      &stepInput[1],      &stepInput[2],
+                              &startSplineInput, &startStepInput[0], &startStepInput[1], &startStepInput[2],
+                              &iconInput,        &boxInput,          &povInput,          &ribInput};
   for (const inputDef *field : fields)
     if (strpbrk(field->text, "\r\n")) return 0;
   return 1;
@@ -300,8 +300,10 @@ static void fillStartPage(void) {
 static void fillColorsPage(void) {
   for (int i = 0; i < NB_COLOR_STATICS; i++) {
     const cfgStaticDef *s = &colorStatics[i];
-    if (s->width > 0) frame(PAGE_COLORS, &colorFrames[i], s->x, s->y, s->width, s->height, s->text);
-    else label(PAGE_COLORS, &colorLabels[i], s->x, s->y, s->text);
+    if (s->width > 0)
+      frame(PAGE_COLORS, &colorFrames[i], s->x, s->y, s->width, s->height, s->text);
+    else
+      label(PAGE_COLORS, &colorLabels[i], s->x, s->y, s->text);
   }
   for (int i = 0; i < NB_CFG_COLORS; i++) {
     colorButton[i] = buttonDef();

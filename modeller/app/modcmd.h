@@ -1,4 +1,5 @@
-/* The main window's menu commands (File, Edit, Objects, Effects, Animation, Rendering, Options, Help), the recent documents, the incremental document name and the menus' open callbacks.
+/* The main window's menu commands (File, Edit, Objects, Effects, Animation, Rendering, Options, Help), the recent
+   documents, the incremental document name and the menus' open callbacks.
 
    Every command is a toolkit callback (grCallbackFn): the object argument
    is never read, so a direct call passes null. A command returns 1, the

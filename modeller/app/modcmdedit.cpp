@@ -1,4 +1,5 @@
-/* The Edit menu's commands and the whole-selection commands of the Effects and Options menus: undo, typed transforms, face orientation, cut, copy, paste, delete, unhiding faces, rebuilding, decimation and statistics. */
+/* The Edit menu's commands and the whole-selection commands of the Effects and Options menus: undo, typed transforms,
+ * face orientation, cut, copy, paste, delete, unhiding faces, rebuilding, decimation and statistics. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,9 +28,7 @@
 /* The action ranges of the shape and curve tools, whose clipboard and
    deletion are their own. */
 static int shapeAction(int action) { return action >= actionShapeSelect && action < actionShapeSelect + 16; }
-static int curveAction(int action) {
-  return action >= actionCurve3dSelect && action < actionCurve3dSelect + 16;
-}
+static int curveAction(int action) { return action >= actionCurve3dSelect && action < actionCurve3dSelect + 16; }
 
 /* Objects, faces, vertices and edges: the selection kinds that name objects. */
 static int objectKind(edit3dSelectKind kind) {
@@ -38,9 +37,8 @@ static int objectKind(edit3dSelectKind kind) {
 
 /* The objects of the selection in list order: every entry's object with
    objects selected, else the first entry's object alone. */
-#define FOR_SELECTED_OBJECTS(obj)                                       \
-  for (listDef *node_ = edit3d.selection; node_;                        \
-       node_ = edit3d.selectKind == selKindObject ? node_->next : NULL) \
+#define FOR_SELECTED_OBJECTS(obj)                                                                                 \
+  for (listDef *node_ = edit3d.selection; node_; node_ = edit3d.selectKind == selKindObject ? node_->next : NULL) \
     for (editObj3dDef *obj = ((selected3dDef *)node_->element)->obj; obj; obj = NULL)
 
 /* --- undo --- */
@@ -93,8 +91,7 @@ void modeler3dScale(float sx, float sy, float sz) {
 }
 
 /* Asks three values under the title, each field starting at value. */
-static void askThree(const char *title, const char *const prompts[3], const char *value,
-                     askStringEntryDef entries[3]) {
+static void askThree(const char *title, const char *const prompts[3], const char *value, askStringEntryDef entries[3]) {
   for (int i = 0; i < 3; i++) {
     entries[i].prompt = prompts[i];
     snprintf(entries[i].answer, sizeof entries[i].answer, "%s", value);
@@ -106,8 +103,7 @@ int translate3dCallback(grObjDef *) {
   static const char *const prompts[3] = {"dx :", "dy :", "dz :"};
   askStringEntryDef entries[3];
   askThree("Translate parameters", prompts, "0", entries);
-  modeler3dTranslate((float)atof(entries[0].answer), (float)atof(entries[1].answer),
-                     (float)atof(entries[2].answer));
+  modeler3dTranslate((float)atof(entries[0].answer), (float)atof(entries[1].answer), (float)atof(entries[2].answer));
   return 1;
 }
 
@@ -123,8 +119,7 @@ int scale3dCallback(grObjDef *) {
   static const char *const prompts[3] = {"x :", "y :", "z :"};
   askStringEntryDef entries[3];
   askThree("Scale parameters", prompts, "1", entries);
-  modeler3dScale((float)atof(entries[0].answer), (float)atof(entries[1].answer),
-                 (float)atof(entries[2].answer));
+  modeler3dScale((float)atof(entries[0].answer), (float)atof(entries[1].answer), (float)atof(entries[2].answer));
   return 1;
 }
 
@@ -221,8 +216,8 @@ int past3dCallback(grObjDef *) {
     editObj3dShareMaterials(&edit3d, copy);
     copy->visible = 1;
     addElem(&edit3d.objects, copy);
-    editObj3dTranslate(copy, copy->max.local.x - copy->center.local.x,
-                       copy->max.local.y - copy->center.local.y, copy->max.local.z - copy->center.local.z);
+    editObj3dTranslate(copy, copy->max.local.x - copy->center.local.x, copy->max.local.y - copy->center.local.y,
+                       copy->max.local.z - copy->center.local.z);
     edit3dEmptySelection(&edit3d);
     addElem(&edit3d.selection, newSelected3d(copy));
     edit3dAddUndo(UNDO_ADDED, "Duplicate", 0);
@@ -331,16 +326,14 @@ int speed3dCallback(grObjDef *) {
   int angleStep = 360 / steps > 0 ? 360 / steps : 1;
   addIntModelerLogFile("test speed, delta angle = %d", angleStep);
   listDef *meshes = NULL;
-  for (listDef *n = edit3d.objects; n; n = n->next)
-    addElemAtEnd(&meshes, &((editObj3dDef *)n->element)->mesh);
+  for (listDef *n = edit3d.objects; n; n = n->next) addElemAtEnd(&meshes, &((editObj3dDef *)n->element)->mesh);
   const light3dDef *light = edit3d.lights ? &((modelerLightDef *)edit3d.lights->element)->lightDef : NULL;
   float distance = fabsf(edit3d.viewCamera.position.local.z);
   int singleStep = 0;
   int savedDepth = edit3d.drawDepth;
   edit3d.drawDepth = bits == 8 ? 8 : 32;
   openBlitWindow(SPEED_WIDTH, SPEED_HEIGHT);
-  speed3dResultDef result =
-      speedTest3d(meshes, light, steps, bits, distance, shadedBackColor, speedFrame, &singleStep);
+  speed3dResultDef result = speedTest3d(meshes, light, steps, bits, distance, shadedBackColor, speedFrame, &singleStep);
   closeBlitWindow();
   edit3d.drawDepth = savedDepth;
   freeList(&meshes);

@@ -1,4 +1,5 @@
-/* The File menu's commands: new document, load, save, save as, incremental save, the recent documents, adding objects of another document, and quit. */
+/* The File menu's commands: new document, load, save, save as, incremental save, the recent documents, adding objects
+ * of another document, and quit. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -68,20 +69,17 @@ int modeler3dPushLastLoadedFile(const char *path) {
    are copies, so that a later push cannot change what the menu points at. */
 #define FILE_MENU_FIXED 12
 static char recentLabel[RECENT_FILES][PATH_TEXT];
-static int (*const recentCallback[RECENT_FILES])(grObjDef *) = {
-    modeler3dLoadFile1Callback, modeler3dLoadFile2Callback, modeler3dLoadFile3Callback,
-    modeler3dLoadFile4Callback};
+static int (*const recentCallback[RECENT_FILES])(grObjDef *) = {modeler3dLoadFile1Callback, modeler3dLoadFile2Callback,
+                                                                modeler3dLoadFile3Callback, modeler3dLoadFile4Callback};
 
 void modeler3dOpenFileCallback(menuDef *menu) {
   int count = FILE_MENU_FIXED;
   for (int n = 1; n <= RECENT_FILES; n++) {
     const char *path = modeler3dLastLoadedFile(n);
     if (!path) break;
-    if (count == FILE_MENU_FIXED)
-      menu->items[count++] = menuItemDef{NULL, MENU_ITEM_NORMAL, NULL, NULL, NULL};
+    if (count == FILE_MENU_FIXED) menu->items[count++] = menuItemDef{NULL, MENU_ITEM_NORMAL, NULL, NULL, NULL};
     snprintf(recentLabel[n - 1], PATH_TEXT, "%s", path);
-    menu->items[count++] =
-        menuItemDef{recentLabel[n - 1], MENU_ITEM_NORMAL, recentCallback[n - 1], NULL, NULL};
+    menu->items[count++] = menuItemDef{recentLabel[n - 1], MENU_ITEM_NORMAL, recentCallback[n - 1], NULL, NULL};
   }
   menu->nbItems = count;
 }
@@ -222,7 +220,7 @@ int save3dCallback(grObjDef *object) {
 int modeler3dSaveAsName(const char *chosen, char *out, int outSize) {
   const char *slash = strrchr(chosen, '/');
   int written = strchr(slash ? slash : chosen, '.') ? snprintf(out, (size_t)outSize, "%s", chosen)
-                                                     : snprintf(out, (size_t)outSize, "%s.3de", chosen);
+                                                    : snprintf(out, (size_t)outSize, "%s.3de", chosen);
   return written > 0 && written < outSize;
 }
 

@@ -112,7 +112,7 @@ int modeler3dImportFile(const char *format, const char *path) {
     obj3dDef *mesh = loadWObj3dObjects(path, NULL);
     made = importOne(mesh, mesh != NULL, path);
   } else {
-    int ok = strcmp(format, "dxf") == 0 ? loadDxf3dObjects(path, &meshes, &names, progress3dLoad)
+    int ok = strcmp(format, "dxf") == 0   ? loadDxf3dObjects(path, &meshes, &names, progress3dLoad)
              : strcmp(format, "wrl") == 0 ? loadVrml3dObjects(path, &meshes, &names)
                                           : 0;
     if (ok) made = modeler3dImportMeshes(&meshes, names, path);
@@ -179,14 +179,12 @@ static void warnNotWritten(const char *path) {
 
 /* The export command of one format: the whole scene, or with `selected`
    the first selected object only. */
-static int exportCommand(const char *filter, const char *logLine, const char *format,
-                         int selected = 0) {
+static int exportCommand(const char *filter, const char *logLine, const char *format, int selected = 0) {
   const char *chosen = selectFileFiltered(filter, 1);
   if (!chosen[0]) return 1;
   char *path = gStrdup(chosen);
   add2ModelerLogFile(logLine, path);
-  if (!(selected ? modeler3dExportSelected(format, path) : modeler3dExportFile(format, path)))
-    warnNotWritten(path);
+  if (!(selected ? modeler3dExportSelected(format, path) : modeler3dExportFile(format, path))) warnNotWritten(path);
   gFree(path);
   return 1;
 }

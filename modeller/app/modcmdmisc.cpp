@@ -1,4 +1,5 @@
-/* The Rendering and Help menus' commands and the calculator: the ray trace of the scene, the expression calculator, the About and the Help boxes. */
+/* The Rendering and Help menus' commands and the calculator: the ray trace of the scene, the expression calculator, the
+ * About and the Help boxes. */
 #include <stdio.h>
 #include <string.h>
 

@@ -1,4 +1,6 @@
-/* The Objects, Effects, Animation and Options menus' commands (objects of fixed parameters or of a dialog, subdivision and mirror conversions, merging near vertices, physical properties, morph targets, mip-mapping, configuration) and the open callbacks that grey the menus' items. */
+/* The Objects, Effects, Animation and Options menus' commands (objects of fixed parameters or of a dialog, subdivision
+ * and mirror conversions, merging near vertices, physical properties, morph targets, mip-mapping, configuration) and
+ * the open callbacks that grey the menus' items. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -295,8 +297,7 @@ int objectToSds3dCallback(grObjDef *) {
   addIntModelerLogFile("from sds %d 3d objects", nbElem(edit3d.selection));
   for (listDef *n = edit3d.selection; n; n = n->next) {
     editObj3dDef *obj = ((selected3dDef *)n->element)->obj;
-    if (!obj || (obj->csg3d.id != CSG_SDS_CONVERTED && obj->csg3d.id != CSG_SYMMETRICAL_SDS_CONVERTED))
-      continue;
+    if (!obj || (obj->csg3d.id != CSG_SDS_CONVERTED && obj->csg3d.id != CSG_SYMMETRICAL_SDS_CONVERTED)) continue;
     if (obj->csg3d.obj3d) {
       obj3dMoveInto(&obj->mesh, obj->csg3d.obj3d);
       obj->csg3d.obj3d = NULL;
@@ -449,8 +450,7 @@ int remove3dNearVerticesCallback(grObjDef *) {
     edit3dAddUndo(UNDO_CHANGED, "merge near vertices", actionVertexSelect);
     char value[32];
     snprintf(value, sizeof value, "%g", edit3d.gridStepX);
-    const char *answer =
-        askString("Merge Vertices", "Minimum distance between two vertices to be merged : ", value);
+    const char *answer = askString("Merge Vertices", "Minimum distance between two vertices to be merged : ", value);
     modeler3dMergeNearVertices((float)atof(answer));
   }
   edit3d.action = actionObjSelect;
@@ -462,14 +462,14 @@ int modeler3dPhysicText(const editObj3dDef *obj, char *out, int size) {
   massPropertiesDef *p = obj3dMassProperties(&obj->mesh, 1.0f);
   if (!p) return 0;
   const float(*t)[3] = p->inertia;
-  int written = snprintf(out, (size_t)size,
-                         "Object : %s\nMass   : %.4g\nCenter : (%.4g, %.4g, %.4g)\n"
-                         "         |%.4g, %.4g, %.4g|\n"
-                         "Tensor = |%.4g, %.4g, %.4g|\n"
-                         "         |%.4g, %.4g, %.4g|\n",
-                         obj->csg3d.name ? obj->csg3d.name : "", p->mass, p->centre.local.x,
-                         p->centre.local.y, p->centre.local.z, t[0][0], t[0][1], t[0][2], t[1][0], t[1][1],
-                         t[1][2], t[2][0], t[2][1], t[2][2]);
+  int written =
+      snprintf(out, (size_t)size,
+               "Object : %s\nMass   : %.4g\nCenter : (%.4g, %.4g, %.4g)\n"
+               "         |%.4g, %.4g, %.4g|\n"
+               "Tensor = |%.4g, %.4g, %.4g|\n"
+               "         |%.4g, %.4g, %.4g|\n",
+               obj->csg3d.name ? obj->csg3d.name : "", p->mass, p->centre.local.x, p->centre.local.y, p->centre.local.z,
+               t[0][0], t[0][1], t[0][2], t[1][0], t[1][1], t[1][2], t[2][0], t[2][1], t[2][2]);
   gFree(p);
   return written > 0;
 }
@@ -479,8 +479,7 @@ int physicProperties3dCallback(grObjDef *) {
   if (!obj) return 1;
   addModelerLogFile("compute physical properties");
   char text[1024];
-  if (modeler3dPhysicText(obj, text, (int)sizeof text))
-    modelerWarning("Object Properties", text, "Ok", NULL, NULL);
+  if (modeler3dPhysicText(obj, text, (int)sizeof text)) modelerWarning("Object Properties", text, "Ok", NULL, NULL);
   return 1;
 }
 
@@ -595,10 +594,14 @@ void effectMenuOpen3dCallback(menuDef *menu) {
   setAllKinds(items, count, MENU_ITEM_DISABLED);
   int objects = edit3d.selectKind == selKindObject ? nbElem(edit3d.selection) : 0;
   if (objects > 0) {
-    static const grCallbackFn anyObjects[] = {reinit3dCallback, recompute3dNormalsCallback,
-                                              modeler3dCleanHistoryCallback, remove3dNearVerticesCallback,
-                                              physicProperties3dCallback, simplify3dCallback,
-                                              roundVertexToGridCallback, emptyCallback};
+    static const grCallbackFn anyObjects[] = {reinit3dCallback,
+                                              recompute3dNormalsCallback,
+                                              modeler3dCleanHistoryCallback,
+                                              remove3dNearVerticesCallback,
+                                              physicProperties3dCallback,
+                                              simplify3dCallback,
+                                              roundVertexToGridCallback,
+                                              emptyCallback};
     for (grCallbackFn fn : anyObjects) setKind(items, count, fn, MENU_ITEM_NORMAL);
     if (objects == 1) {
       setKind(items, count, decimation3dCallback, MENU_ITEM_NORMAL);
@@ -618,7 +621,8 @@ void effectMenuOpen3dCallback(menuDef *menu) {
     }
   }
   /* the Modifier submenu follows its entry */
-  setAllKinds(win3d.modifierMenu.items, win3d.modifierMenu.nbItems, objects > 0 ? MENU_ITEM_NORMAL : MENU_ITEM_DISABLED);
+  setAllKinds(win3d.modifierMenu.items, win3d.modifierMenu.nbItems,
+              objects > 0 ? MENU_ITEM_NORMAL : MENU_ITEM_DISABLED);
   /* projecting needs a selected object to project */
   setKind(items, count, project3dObjectCallback, enabled(firstSelected() != NULL));
 }
@@ -654,8 +658,7 @@ int viewTextureList3dCallback(grObjDef *) {
 int rawMaterial3dCallback(grObjDef *) {
   cmdReleaseQuickBar();
   rawMaterialWinOpen(&defaultMat);
-  for (listDef *node = edit3d.objects; node; node = node->next)
-    matSmoothObj3d(&((editObj3dDef *)node->element)->mesh);
+  for (listDef *node = edit3d.objects; node; node = node->next) matSmoothObj3d(&((editObj3dDef *)node->element)->mesh);
   win3dUpdateParams();
   return 1;
 }

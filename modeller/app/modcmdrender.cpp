@@ -62,8 +62,8 @@ int export3dToCCallback(grObjDef *) {
   if (!chosen[0]) return 1;
   char *path = gStrdup(chosen);
   add2ModelerLogFile("export C to file : %s", path);
-  char *prefix = gStrdup(askString("Object prefix", "What is the added prefix :",
-                                   object->csg3d.name ? object->csg3d.name : ""));
+  char *prefix =
+      gStrdup(askString("Object prefix", "What is the added prefix :", object->csg3d.name ? object->csg3d.name : ""));
   if (!save3dObjectInC(path, &object->mesh, prefix)) warnNotWritten(path);
   gFree(prefix);
   gFree(path);

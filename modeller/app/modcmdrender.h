@@ -1,4 +1,5 @@
-/* The menu commands that hand the scene to outside renderers and programs: the Rendering menu's POV-Ray and RenderMan windows and the File menu's DirectX and C source exports. Commands return 1. */
+/* The menu commands that hand the scene to outside renderers and programs: the Rendering menu's POV-Ray and RenderMan
+ * windows and the File menu's DirectX and C source exports. Commands return 1. */
 #ifndef MODCMDRENDER_H
 #define MODCMDRENDER_H
 

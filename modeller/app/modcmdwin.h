@@ -1,4 +1,5 @@
-/* What the menu commands share of the main window: releasing the quick-button bar, the state bar's message, the Info text and the warning box; each does nothing before the window is built. */
+/* What the menu commands share of the main window: releasing the quick-button bar, the state bar's message, the Info
+ * text and the warning box; each does nothing before the window is built. */
 #ifndef MODCMDWIN_H
 #define MODCMDWIN_H
 

@@ -1,4 +1,5 @@
-/* The program's built-in pictures: letters of a 5 x 7 pixel alphabet, the logo and five cursors drawn in code; the toolbox and quick-button images named among the built-in icons. */
+/* The program's built-in pictures: letters of a 5 x 7 pixel alphabet, the logo and five cursors drawn in code; the
+ * toolbox and quick-button images named among the built-in icons. */
 #include "modimages.h"
 
 #include <string.h>
@@ -71,19 +72,18 @@ static void drawText(rasterDef *r, const char *text, int x, int y, int scale, in
 /* The toolbox images in index order (the order of the main window's key
    table) and the quick-button images in the bar's order. */
 static const char *const toolIcons[BUILTIN_TOOL_IMAGES] = {
-    "i_vertex", "i_face",   "i_object", "i_camera", "i_light",  "i_blob",   "i_rotate", "i_extrud",
-    "i_polygo", "i_toolbo", "i_vxf_mv", "i_vxn_mv", "i_stickf", "i_pyrami", "i_patch",  "i_add_pl",
-    "i_adpoly", "i_adspli", "i_circle", "i_rect",   "i_anim",   "i_edtpos", "i_keyfrm", "i_play",
-    "i_normal", "i_archit", "i_deform", "i_miror",  "i_placut", "i_polcut", "i_weight", "i_skin",
+    "i_vertex", "i_face",   "i_object", "i_camera", "i_light",    "i_blob",   "i_rotate", "i_extrud",
+    "i_polygo", "i_toolbo", "i_vxf_mv", "i_vxn_mv", "i_stickf",   "i_pyrami", "i_patch",  "i_add_pl",
+    "i_adpoly", "i_adspli", "i_circle", "i_rect",   "i_anim",     "i_edtpos", "i_keyfrm", "i_play",
+    "i_normal", "i_archit", "i_deform", "i_miror",  "i_placut",   "i_polcut", "i_weight", "i_skin",
     "i_fc_new", "i_edge",   "i_morph",  "i_vwtool", "i_proj_plan"};
 
 const rasterDef *modelerBuiltinToolImage(int index) {
   return index >= 0 && index < BUILTIN_TOOL_IMAGES ? modelerIcon(toolIcons[index]) : NULL;
 }
 
-static const char *const quickIcons[quickCount] = {"t_new", "t_open",  "t_save", "t_savep",
-                                                   "t_cut", "t_copy",  "t_paste", "t_del",
-                                                   "t_undo", "t_redo", "t_material", "t_texture"};
+static const char *const quickIcons[quickCount] = {"t_new",   "t_open", "t_save", "t_savep", "t_cut",      "t_copy",
+                                                   "t_paste", "t_del",  "t_undo", "t_redo",  "t_material", "t_texture"};
 
 const rasterDef *modelerBuiltinQuickImage(quickImageId id) {
   return id >= 0 && id < quickCount ? modelerIcon(quickIcons[id]) : NULL;
@@ -107,30 +107,30 @@ const rasterDef *modelerLogo(void) {
    spots. */
 static const char *const cursorArt[cursorCount][16] = {
     {/* view: a cross */
-     "......ooo.......", "......o#o.......", "......o#o.......", "......o#o.......",
-     "......o#o.......", "......o#o.......", "oooooo...oooooo.", "o######.######o.",
-     "oooooo...oooooo.", "......o#o.......", "......o#o.......", "......o#o.......",
-     "......o#o.......", "......o#o.......", "......ooo.......", "................"},
+     "......ooo.......", "......o#o.......", "......o#o.......", "......o#o.......", "......o#o.......",
+     "......o#o.......", "oooooo...oooooo.", "o######.######o.", "oooooo...oooooo.", "......o#o.......",
+     "......o#o.......", "......o#o.......", "......o#o.......", "......o#o.......", "......ooo.......",
+     "................"},
     {/* move: four arrows */
-     ".......o........", "......o#o.......", ".....o###o......", "......o#o.......",
-     "..o...o#o...o...", ".o#ooo.#.ooo#o..", "o##############o", ".o#ooo.#.ooo#o..",
-     "..o...o#o...o...", "......o#o.......", ".....o###o......", "......o#o.......",
-     ".......o........", "................", "................", "................"},
+     ".......o........", "......o#o.......", ".....o###o......", "......o#o.......", "..o...o#o...o...",
+     ".o#ooo.#.ooo#o..", "o##############o", ".o#ooo.#.ooo#o..", "..o...o#o...o...", "......o#o.......",
+     ".....o###o......", "......o#o.......", ".......o........", "................", "................",
+     "................"},
     {/* rotate: a ring with an arrow head */
-     ".....oooooo.....", "...oo######oo...", "..o##oooooo##o..", ".o#oo......oo#o.",
-     ".o#o........o#o.", "o#o..........o#o", "o#o..........o#o", "o#o.......oooooo",
-     "o#o........o##o.", ".o#o........oo..", ".o#oo...........", "..o##oooooo.....",
-     "...oo######o....", ".....oooooo.....", "................", "................"},
+     ".....oooooo.....", "...oo######oo...", "..o##oooooo##o..", ".o#oo......oo#o.", ".o#o........o#o.",
+     "o#o..........o#o", "o#o..........o#o", "o#o.......oooooo", "o#o........o##o.", ".o#o........oo..",
+     ".o#oo...........", "..o##oooooo.....", "...oo######o....", ".....oooooo.....", "................",
+     "................"},
     {/* scale: a diagonal double arrow */
-     "oooooo..........", "o####o..........", "o##oo...........", "o#o#o...........",
-     "o#oo#o..........", "oo..o#o.........", "......o#o.......", ".......o#o......",
-     "........o#o..oo.", ".........o#oo#o.", "..........o#o#o.", "...........oo##o",
-     "..........o####o", "..........oooooo", "................", "................"},
+     "oooooo..........", "o####o..........", "o##oo...........", "o#o#o...........", "o#oo#o..........",
+     "oo..o#o.........", "......o#o.......", ".......o#o......", "........o#o..oo.", ".........o#oo#o.",
+     "..........o#o#o.", "...........oo##o", "..........o####o", "..........oooooo", "................",
+     "................"},
     {/* default: an arrow */
-     "o...............", "oo..............", "o#o.............", "o##o............",
-     "o###o...........", "o####o..........", "o#####o.........", "o######o........",
-     "o#######o.......", "o####ooooo......", "o#o##o..........", "oo.o##o.........",
-     "o..o##o.........", "....o##o........", "....o##o........", ".....oo........."},
+     "o...............", "oo..............", "o#o.............", "o##o............", "o###o...........",
+     "o####o..........", "o#####o.........", "o######o........", "o#######o.......", "o####ooooo......",
+     "o#o##o..........", "oo.o##o.........", "o..o##o.........", "....o##o........", "....o##o........",
+     ".....oo........."},
 };
 static const int cursorHot[cursorCount][2] = {{7, 7}, {7, 6}, {7, 7}, {7, 7}, {0, 0}};
 static cursorDef cursors[cursorCount];

@@ -1,4 +1,5 @@
-/* The program's own built-in pictures: the 6 x 8 letter font, the 37 toolbox images, the 12 quick-button images, the logo and the five cursors.
+/* The program's own built-in pictures: the 6 x 8 letter font, the 37 toolbox images, the 12 quick-button images, the
+   logo and the five cursors.
 
    Every raster returned here is static (built on first use, never freed);
    callers copy what they change. The toolbox and quick-button images are
@@ -23,8 +24,18 @@ const rasterDef *modelerBuiltinToolImage(int index);
 
 /* Quick-button images, 16 x 16, in the bar's order of buttons. */
 typedef enum {
-  quickNew, quickOpen, quickSave, quickSaveIncr, quickCut, quickCopy, quickPaste, quickDelete,
-  quickUndo, quickRedo, quickMaterial, quickTexture,
+  quickNew,
+  quickOpen,
+  quickSave,
+  quickSaveIncr,
+  quickCut,
+  quickCopy,
+  quickPaste,
+  quickDelete,
+  quickUndo,
+  quickRedo,
+  quickMaterial,
+  quickTexture,
   quickCount
 } quickImageId;
 const rasterDef *modelerBuiltinQuickImage(quickImageId id);

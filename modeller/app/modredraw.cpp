@@ -1,4 +1,5 @@
-/* The refresh routines of the main window (Info text, derived meshes of mirrored and subdivision objects, object list and views, panels) and the view layout commands of the Views menu. */
+/* The refresh routines of the main window (Info text, derived meshes of mirrored and subdivision objects, object list
+ * and views, panels) and the view layout commands of the Views menu. */
 #include "modredraw.h"
 
 #include <stdio.h>

@@ -1,4 +1,5 @@
-/* The main window's refresh routines (modeler3dUpdate, modeler3dRedraw, modeler3dEdit) and the layout commands of the Views menu.
+/* The main window's refresh routines (modeler3dUpdate, modeler3dRedraw, modeler3dEdit) and the layout commands of the
+   Views menu.
 
    The derived meshes of mirrored and subdivision objects belong to their
    objects; modeler3dRedraw rebuilds one only when its fingerprint (cage,

@@ -1,4 +1,5 @@
-/* The program's side of scripts: start-up loading, the scripts' menu entries and generated-texture records, reload follow-up, the tool tab of a running tool script, and the release at exit. */
+/* The program's side of scripts: start-up loading, the scripts' menu entries and generated-texture records, reload
+ * follow-up, the tool tab of a running tool script, and the release at exit. */
 #include "modscript.h"
 
 #include <ctype.h>
@@ -38,10 +39,10 @@
 /* The menu that offers scripts of a kind, or null. */
 static popupMenuDef *menuOfKind(int32_t kind) {
   switch (kind) {
-  case ZKM_SCRIPT_EXPORT: return &win3d.exportMenu;
-  case ZKM_SCRIPT_OBJECT_CREATE: return &win3d.baseObjectsMenu;
-  case ZKM_SCRIPT_MODIFIER: return &win3d.modifierMenu;
-  default: return NULL;
+    case ZKM_SCRIPT_EXPORT: return &win3d.exportMenu;
+    case ZKM_SCRIPT_OBJECT_CREATE: return &win3d.baseObjectsMenu;
+    case ZKM_SCRIPT_MODIFIER: return &win3d.modifierMenu;
+    default: return NULL;
   }
 }
 
@@ -177,8 +178,8 @@ int txtGen3dRefreshCallback(grObjDef *) {
 }
 
 int txtGen3dDensityCallback(grObjDef *) {
-  const char *answer = askString("Procedural Textures",
-                                 "Enter the density you want to assign to each procedural textures:", "10");
+  const char *answer =
+      askString("Procedural Textures", "Enter the density you want to assign to each procedural textures:", "10");
   float density = answer ? (float)atof(answer) : 0;
   if (!(density >= 1)) return 1;
   for (listDef *n = edit3d.materials; n; n = n->next)
@@ -201,24 +202,15 @@ typedef struct {
 } docSectionDef;
 
 static const docSectionDef docSections[] = {
-    {docPrepBox, 0, "Object Toolbox", "obj"},
-    {docPrepNone, 10, "Modifier Toolbox", "objtool"},
-    {docPrepNone, 32, "Face Toolbox", "face"},
-    {docPrepPolyFace, 192, "Split Face Toolbox", "spltfc"},
-    {docPrepSample, 256, "Edge Toolbox", "edge"},
-    {docPrepNone, 48, "Vertex Toolbox", "vtx"},
-    {docPrepNone, 84, "Light Toolbox", "light"},
-    {docPrepNone, 97, "Camera Toolbox", "cam"},
-    {docPrepNone, 74, "Plane Toolbox", "plan"},
-    {docPrepNone, 12, "Mirror Toolbox", "miror"},
-    {docPrepNone, 208, "2D Curve Toolbox", "2dcurve"},
-    {docPrepNone, 209, "2D Curve Points Toolbox", "2dpt"},
-    {docPrepCurve, 224, "3D Curve Toolbox", "3dcurve"},
-    {docPrepBlob, 768, "Blob Toolbox", "blob"},
-    {docPrepSample, 512, "Bone Toolbox", "bone"},
-    {docPrepPose, 518, "Edit Position Toolbox", "pos"},
-    {docPrepNone, 528, "Keyframe Toolbox", "key"},
-    {docPrepNone, 529, "Sequence Toolbox", "seq"},
+    {docPrepBox, 0, "Object Toolbox", "obj"},           {docPrepNone, 10, "Modifier Toolbox", "objtool"},
+    {docPrepNone, 32, "Face Toolbox", "face"},          {docPrepPolyFace, 192, "Split Face Toolbox", "spltfc"},
+    {docPrepSample, 256, "Edge Toolbox", "edge"},       {docPrepNone, 48, "Vertex Toolbox", "vtx"},
+    {docPrepNone, 84, "Light Toolbox", "light"},        {docPrepNone, 97, "Camera Toolbox", "cam"},
+    {docPrepNone, 74, "Plane Toolbox", "plan"},         {docPrepNone, 12, "Mirror Toolbox", "miror"},
+    {docPrepNone, 208, "2D Curve Toolbox", "2dcurve"},  {docPrepNone, 209, "2D Curve Points Toolbox", "2dpt"},
+    {docPrepCurve, 224, "3D Curve Toolbox", "3dcurve"}, {docPrepBlob, 768, "Blob Toolbox", "blob"},
+    {docPrepSample, 512, "Bone Toolbox", "bone"},       {docPrepPose, 518, "Edit Position Toolbox", "pos"},
+    {docPrepNone, 528, "Keyframe Toolbox", "key"},      {docPrepNone, 529, "Sequence Toolbox", "seq"},
 };
 
 /* The template up to and with its "<START_GENERATED_DOC>" line (any case)
@@ -263,19 +255,19 @@ int modeler3dAllDocCallback(grObjDef *) {
   editObj3dDef *sample = NULL;
   for (const docSectionDef &section : docSections) {
     switch (section.prepare) {
-    case docPrepBox:
-      addCubeCallback(NULL);
-      sample = edit3d.objects ? (editObj3dDef *)edit3d.objects->element : NULL;
-      break;
-    case docPrepPolyFace: addPoly3dFaceCallback(); break;
-    case docPrepSample: selectOnly(sample); break;
-    case docPrepCurve:
-      freeCurve3d(edit3d.curve3d);
-      edit3d.curve3d = newCurve3dLine(10.0f);
-      break;
-    case docPrepBlob: blob3dCallback(NULL); break;
-    case docPrepPose: anim3dPosEditCallback(NULL); break;
-    default: break;
+      case docPrepBox:
+        addCubeCallback(NULL);
+        sample = edit3d.objects ? (editObj3dDef *)edit3d.objects->element : NULL;
+        break;
+      case docPrepPolyFace: addPoly3dFaceCallback(); break;
+      case docPrepSample: selectOnly(sample); break;
+      case docPrepCurve:
+        freeCurve3d(edit3d.curve3d);
+        edit3d.curve3d = newCurve3dLine(10.0f);
+        break;
+      case docPrepBlob: blob3dCallback(NULL); break;
+      case docPrepPose: anim3dPosEditCallback(NULL); break;
+      default: break;
     }
     edit3d.action = section.action;
     changeActionCallback();

@@ -1,4 +1,7 @@
-/* The program's side of scripts: loading the installation's scripts at start-up, putting each registered script into the main window (menu entries of the export, base-object and modifier menus, generated-texture records), following reloads, decorating the tool tab of a running tool script, and releasing everything at exit; the hooks of the icon picking, the documentation builder and the procedural textures, with their menu commands.
+/* The program's side of scripts: loading the installation's scripts at start-up, putting each registered script into
+   the main window (menu entries of the export, base-object and modifier menus, generated-texture records), following
+   reloads, decorating the tool tab of a running tool script, and releasing everything at exit; the hooks of the icon
+   picking, the documentation builder and the procedural textures, with their menu commands.
 
    Ownership: menu items borrow their script (the item's data) and its
    display text; a reload or release of a script goes through

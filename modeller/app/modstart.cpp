@@ -1,4 +1,6 @@
-/* The modeller's start-up and shutdown: the installation folder and "modeler.rc", the settings read at start, the cursors, the edit state's start values, the program hooks of the lower layers, and the freeing of everything at the end. */
+/* The modeller's start-up and shutdown: the installation folder and "modeler.rc", the settings read at start, the
+ * cursors, the edit state's start values, the program hooks of the lower layers, and the freeing of everything at the
+ * end. */
 #include "modstart.h"
 
 #include <stdio.h>
@@ -219,9 +221,9 @@ static int fourStdViewsHook(void) { return modeler4StdViewCallback(NULL); }
    state's cursor numbers); unknown numbers change nothing. */
 static void setCursorHook(int cursor) {
   cursorDef *const byNumber[] = {defaultCursor, modelerCursor, moveCursor, scaleCursor, rotateCursor};
-  static_assert(CURSOR_DEFAULT == 0 && CURSOR_MODELER == 1 && CURSOR_MOVE == 2 && CURSOR_SCALE == 3 &&
-                    CURSOR_ROTATE == 4,
-                "cursor numbers index byNumber");
+  static_assert(
+      CURSOR_DEFAULT == 0 && CURSOR_MODELER == 1 && CURSOR_MOVE == 2 && CURSOR_SCALE == 3 && CURSOR_ROTATE == 4,
+      "cursor numbers index byNumber");
   if (cursor >= 0 && cursor < (int)(sizeof byNumber / sizeof byNumber[0]) && byNumber[cursor])
     showCursor(byNumber[cursor]);
 }

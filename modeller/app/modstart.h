@@ -24,14 +24,14 @@ extern cursorDef *defaultCursor, *moveCursor, *rotateCursor, *scaleCursor, *mode
 /* The settings read at start-up from a table (null: every default),
    with their ranges applied. */
 typedef struct {
-  int nbViews;          /* 1 or 4 */
-  int width, height;    /* at least 320 x 240 */
-  int iconSize;         /* 16 .. 32 */
-  int hideShortcut;     /* "true" / "TRUE" */
+  int nbViews;       /* 1 or 4 */
+  int width, height; /* at least 320 x 240 */
+  int iconSize;      /* 16 .. 32 */
+  int hideShortcut;  /* "true" / "TRUE" */
   int grid3d;
   float grid3dStep, grid3dSize;
-  int splineRes;        /* at least 3 */
-  int boxWidth;         /* at least 1 */
+  int splineRes; /* at least 3 */
+  int boxWidth;  /* at least 1 */
   float gridStepX, gridStepY, gridStepZ;
 } modelerStartSettingsDef;
 

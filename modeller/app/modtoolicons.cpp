@@ -6,37 +6,33 @@
 #include "modicons.h"
 #include "toolframe.h"
 
-#define ICONS(name, ...)                                      \
-  static const char *const name[] = {__VA_ARGS__};
+#define ICONS(name, ...) static const char *const name[] = {__VA_ARGS__};
 
-ICONS(obj3dIcons, "i_select", "i_move", "i_rotate", "i_scale", "i_dup", "i_delete", "i_color", "i_cube",
-      "i_cylind", "i_sphere", "i_polygo", "i_cone", "i_skin", "i_pyrami", "i_lathe", "i_extrud", "i_merge",
-      "i_umerge")
-ICONS(modif3dIcons, "i_select", "i_pivot", "i_sym_xy", "i_sym_yz", "i_sym_xz", "i_simply", "i_trigul",
-      "i_rot_xy", "i_rot_yz", "i_rot_xz", "i_fc_rnd", "i_stickf", "i_smooth", "i_placut", "i_miror",
-      "i_deform", "i_polcut", "i_edit")
-ICONS(face3dIcons, "i_select", "i_selrec", "i_color", "i_delete", "i_fc_mdp", "i_fc_sml", "i_fc_spl",
-      "i_add_pl", "i_fc_flp", "i_fc_ext", "i_fc_scl", "i_fc_rot", "i_tocovx", "i_fc_cut", "i_fc_vtx",
-      "i_fc_new", "i_hide", "i_view")
-ICONS(vertex3dIcons, "i_select", "i_selrec", "i_mv_pt", "i_grabpt", "i_rotate", "i_scale", "i_add_pt",
-      "i_del_pt", "i_mergev", "i_vxf_mv", "i_vxn_mv", "i_normal", "i_pt_bvl", "i_ptnew")
-ICONS(edge3dIcons, "i_select", "i_selrec", "i_move", "i_edgcut", "i_adedge", "i_edg_2face", "i_rmedge",
-      "i_fc_bvl", "i_edg_dbl", "i_edg_tri", "i_edg_hole", "i_edg_border")
+ICONS(obj3dIcons, "i_select", "i_move", "i_rotate", "i_scale", "i_dup", "i_delete", "i_color", "i_cube", "i_cylind",
+      "i_sphere", "i_polygo", "i_cone", "i_skin", "i_pyrami", "i_lathe", "i_extrud", "i_merge", "i_umerge")
+ICONS(modif3dIcons, "i_select", "i_pivot", "i_sym_xy", "i_sym_yz", "i_sym_xz", "i_simply", "i_trigul", "i_rot_xy",
+      "i_rot_yz", "i_rot_xz", "i_fc_rnd", "i_stickf", "i_smooth", "i_placut", "i_miror", "i_deform", "i_polcut",
+      "i_edit")
+ICONS(face3dIcons, "i_select", "i_selrec", "i_color", "i_delete", "i_fc_mdp", "i_fc_sml", "i_fc_spl", "i_add_pl",
+      "i_fc_flp", "i_fc_ext", "i_fc_scl", "i_fc_rot", "i_tocovx", "i_fc_cut", "i_fc_vtx", "i_fc_new", "i_hide",
+      "i_view")
+ICONS(vertex3dIcons, "i_select", "i_selrec", "i_mv_pt", "i_grabpt", "i_rotate", "i_scale", "i_add_pt", "i_del_pt",
+      "i_mergev", "i_vxf_mv", "i_vxn_mv", "i_normal", "i_pt_bvl", "i_ptnew")
+ICONS(edge3dIcons, "i_select", "i_selrec", "i_move", "i_edgcut", "i_adedge", "i_edg_2face", "i_rmedge", "i_fc_bvl",
+      "i_edg_dbl", "i_edg_tri", "i_edg_hole", "i_edg_border")
 ICONS(light3dIcons, "i_select", "i_mv_lt", "i_light", "i_spot", "i_del_lt")
 ICONS(camera3dIcons, "i_select", "i_mv_cam", "i_camera", "i_delete", "i_cam_to")
-ICONS(animation3dIcons, "i_select", "i_boneed", "i_bonead", "i_bonerm", "i_articu", "i_bonewt", "i_bonatt",
-      "i_weight", "i_anim", "i_edtpos", "i_load", "i_save")
-ICONS(curve2dIcons, "i_select", "i_point", "i_cv_add", "i_delete", "i_move", "i_scale", "i_rotate", "i_dup",
-      "i_cv_csg", "i_cv_intersect", "i_cv_par", NULL, "i_merge", "i_umerge", "i_load", "i_save", "i_ok",
-      "i_cancel")
+ICONS(animation3dIcons, "i_select", "i_boneed", "i_bonead", "i_bonerm", "i_articu", "i_bonewt", "i_bonatt", "i_weight",
+      "i_anim", "i_edtpos", "i_load", "i_save")
+ICONS(curve2dIcons, "i_select", "i_point", "i_cv_add", "i_delete", "i_move", "i_scale", "i_rotate", "i_dup", "i_cv_csg",
+      "i_cv_intersect", "i_cv_par", NULL, "i_merge", "i_umerge", "i_load", "i_save", "i_ok", "i_cancel")
 /* The point tools common to the closed and the open 2D curves. */
-#define CURVE_POINT_ICONS                                                                         \
+#define CURVE_POINT_ICONS \
   "i_select", "i_cv_con", "i_view", "i_move", "i_add_pt", "i_del_pt", "i_cv_st", "i_cv_spl", "i_cv_rnd"
 ICONS(curve2dPtIcons, CURVE_POINT_ICONS, "i_ok")
 ICONS(curve2dPtOpenIcons, CURVE_POINT_ICONS, NULL, "i_load", "i_save", "i_ok", "i_cancel")
 ICONS(curve3dPtIcons, CURVE_POINT_ICONS, NULL, "i_save", "i_load", "i_ok", "i_cancel")
-ICONS(faceAddPolyIcons, "i_nw_edg", "i_dl_edg", "i_select", "i_del_pt", "i_rg_edg", "i_sq_edg", "i_ok",
-      "i_cancel")
+ICONS(faceAddPolyIcons, "i_nw_edg", "i_dl_edg", "i_select", "i_del_pt", "i_rg_edg", "i_sq_edg", "i_ok", "i_cancel")
 ICONS(bezierPatchIcons, "i_select", "i_mv_pt", "i_view", "i_cv_con", "i_patch", "i_cube", "i_ok", "i_cancel")
 ICONS(normal3dIcons, "i_select", "i_ok")
 ICONS(selFace3dIcons, "i_select", "i_pl3vtx", "i_xyplan", "i_yzplan", "i_xzplan", NULL, "i_ok", "i_cancel")
@@ -52,27 +48,27 @@ ICONS(newFace3dIcons, "i_select", NULL, "i_ok", "i_cancel")
 ICONS(miror3dIcons, "i_select", "i_thickn", "i_ok", "i_cancel")
 ICONS(posEdit3dIcons, "i_kinem", "i_ik", "i_view", "i_ok")
 ICONS(animWeight3dIcons, "i_selrec", NULL, "i_ok", "i_cancel")
-ICONS(keyframe3dIcons, "i_select", "i_keyadd", "i_edit", "i_delete", "i_play", "i_cut", "i_copy", "i_past",
-      "i_ok")
+ICONS(keyframe3dIcons, "i_select", "i_keyadd", "i_edit", "i_delete", "i_play", "i_cut", "i_copy", "i_past", "i_ok")
 ICONS(sequence3dIcons, "i_select", "i_keyfrm", "i_delete", "i_edit", "i_seqdup", "i_ok")
 ICONS(play3dIcons, NULL, "i_view", "i_ok")
 ICONS(view3dIcons, "i_rtview", "i_rtclk", "i_rtltrt", "i_rtupdn", "i_zoom", "i_pan", "i_ok")
-ICONS(morphing3dIcons, NULL, "i_morph", "i_moradd", "i_dup", "i_mordel", NULL, "i_name", "i_icon", "i_morpla",
-      NULL, "i_ok")
+ICONS(morphing3dIcons, NULL, "i_morph", "i_moradd", "i_dup", "i_mordel", NULL, "i_name", "i_icon", "i_morpla", NULL,
+      "i_ok")
 ICONS(morphing3dFaceIcons, "i_select", "i_selrec", "i_ok")
 ICONS(morphing3dEditIcons, "i_select", "i_selrec", "i_mv_pt", "i_grabpt", "i_vxf_mv", "i_vxn_mv", "i_ptscal",
       "i_rotate", "i_ok")
 ICONS(morphing3dPlayIcons, NULL, "i_ok")
-ICONS(blobIcons, "i_select", "i_move", "i_rotate", "i_scale", "i_blb_ad", "i_blb_el", "i_adspli", "i_polygo",
-      "i_cube", "i_cylind", "i_cone", "i_edit", "i_delete", "i_dup", "i_view", "i_load", "i_ok", "i_cancel")
-ICONS(textureProj3dIcons, "i_proj_plan", "i_proj_cyl", "i_proj_sphere", "i_texture", "i_mtexture", NULL,
-      "i_delete", "i_name", "i_up", "i_down", "i_proj_draw", "i_ok")
+ICONS(blobIcons, "i_select", "i_move", "i_rotate", "i_scale", "i_blb_ad", "i_blb_el", "i_adspli", "i_polygo", "i_cube",
+      "i_cylind", "i_cone", "i_edit", "i_delete", "i_dup", "i_view", "i_load", "i_ok", "i_cancel")
+ICONS(textureProj3dIcons, "i_proj_plan", "i_proj_cyl", "i_proj_sphere", "i_texture", "i_mtexture", NULL, "i_delete",
+      "i_name", "i_up", "i_down", "i_proj_draw", "i_ok")
 ICONS(script3dIcons, "i_select", NULL, "i_ok", "i_cancel")
 
 #undef ICONS
 #undef CURVE_POINT_ICONS
 
-#define TABLE(name, icons) {name, (int)(sizeof icons / sizeof icons[0]), icons}
+#define TABLE(name, icons) \
+  { name, (int)(sizeof icons / sizeof icons[0]), icons }
 
 const toolIconTableDef toolIconTables[] = {
     TABLE("obj3dFunc", obj3dIcons),

@@ -1,4 +1,5 @@
-/* The built-in icons of the tool tables: which picture each tool of each family's table shows when the settings give it none.
+/* The built-in icons of the tool tables: which picture each tool of each family's table shows when the settings give it
+   none.
 
    The icons are the static rasters of modicons.h (never freed); the tables
    are the families' static arrays, registered in toolTables. Logic thread

@@ -1,4 +1,5 @@
-/* The object list of the main window: drawing and pointer handling of its seven list kinds (objects with lights and cameras, bones, sequences, keyframes, morph targets, texture projectors, blob components) and the object popup. */
+/* The object list of the main window: drawing and pointer handling of its seven list kinds (objects with lights and
+ * cameras, bones, sequences, keyframes, morph targets, texture projectors, blob components) and the object popup. */
 #include "objlist3d.h"
 
 #include <stdio.h>
@@ -59,9 +60,7 @@ selectListDef *newSelectList(edit3dDef *edit) {
 
 void freeSelectList(selectListDef *list) { gFree(list); }
 
-static selectListDef *listOf(const grObjDef *object) {
-  return (selectListDef *)((const grUserDef *)object)->data;
-}
+static selectListDef *listOf(const grObjDef *object) { return (selectListDef *)((const grUserDef *)object)->data; }
 
 selectListKind modeler3dSelectListKind(const edit3dDef *edit) {
   int action = edit->action;
@@ -147,9 +146,7 @@ static void emptySelection(void) { edit3dEmptySelection(&edit3d); }
 
 /* --- objects, lights and cameras --- */
 
-static int objectRows(const edit3dDef *e) {
-  return nbElem(e->objects) + nbElem(e->lights) + nbElem(e->cameras);
-}
+static int objectRows(const edit3dDef *e) { return nbElem(e->objects) + nbElem(e->lights) + nbElem(e->cameras); }
 
 /* A row of the list: an object (with its index among the objects), a
    light or a camera. */
@@ -237,8 +234,7 @@ static void modeler3dSelectObjDraw(grObjDef *object) {
 
 static void selectAllObjects(edit3dDef *e) {
   emptySelection();
-  for (listDef *l = e->objects; l; l = l->next)
-    addElem(&e->selection, newSelected3d((editObj3dDef *)l->element));
+  for (listDef *l = e->objects; l; l = l->next) addElem(&e->selection, newSelected3d((editObj3dDef *)l->element));
 }
 
 static int modeler3dSelectObjEvent(int type, int x, int y, int key, grObjDef *object) {
@@ -246,8 +242,8 @@ static int modeler3dSelectObjEvent(int type, int x, int y, int key, grObjDef *ob
   int rows = objectRows(e);
   if (scrollStep(type, x, y, key, object, rows)) return 1;
   edit3dSelectKind kind = e->selectKind;
-  if (kind != selKindObject && kind != selKindFace && kind != selKindVertex &&
-      kind != selKindLight && kind != selKindCamera && kind != selKindEdge)
+  if (kind != selKindObject && kind != selKindFace && kind != selKindVertex && kind != selKindLight &&
+      kind != selKindCamera && kind != selKindEdge)
     return 1;
   if (type == grEvKey) {
     if (kind != selKindObject) return 1;
@@ -329,8 +325,8 @@ popupMenuDef *modeler3dSelectPopup(grObjDef *object, int x, int y, int row) {
   edit3dDef *e = listOf(object)->edit;
   int shown = !obj || obj->visible, selected = obj && objInSelected(e->selection, obj);
   const menuItemDef items[11] = {
-      {shown ? "Hide" : "Unhide", MENU_ITEM_NORMAL,
-       shown ? modeler3dHideCallback : modeler3dUnhideCallback, NULL, NULL},
+      {shown ? "Hide" : "Unhide", MENU_ITEM_NORMAL, shown ? modeler3dHideCallback : modeler3dUnhideCallback, NULL,
+       NULL},
       {selected ? "Unselect" : "Select", MENU_ITEM_NORMAL,
        selected ? modeler3dUnselectCallback : modeler3dSelectCallback, NULL, NULL},
       {NULL, MENU_ITEM_NORMAL, emptyCallback, NULL, NULL},
@@ -450,8 +446,7 @@ static bone3dDef *rootBone(const edit3dDef *e) { return e->animObj ? e->animObj-
 
 /* Draws the bone's row and its subtree; returns the bottom of the last
    row drawn (or reached). */
-static int drawBone(const selectListGeomDef *g, const edit3dDef *e, const bone3dDef *bone,
-                    int depth, int bottom) {
+static int drawBone(const selectListGeomDef *g, const edit3dDef *e, const bone3dDef *bone, int depth, int bottom) {
   int innerBottom = g->top + g->height;
   bottom += lineHeight;
   int indent = depth * 12 + 3;
@@ -511,8 +506,7 @@ static int angle360(float angle) {
   return a;
 }
 
-void modeler3dRootRotation(const bone3dDef *bone, float xRot, float yRot, float zRot,
-                           matrix3d *out) {
+void modeler3dRootRotation(const bone3dDef *bone, float xRot, float yRot, float zRot, matrix3d *out) {
   matrix3d r1, r2, r3, m, full;
   vector3d axis2, axis3;
   axeRotate(&bone->xAxis.local, angle360(xRot), &r1);
@@ -575,7 +569,7 @@ static int modeler3dSelectBoneEvent(int type, int x, int y, int key, grObjDef *o
   if (!root || (type != grEvButtonUp && type != grEvButton2Up)) return 1;
   selectListGeomDef g;
   modeler3dSelectGeom(object, bone3dNbBones(root), &g);
-  if (!(g.top < y && y < g.top + g.height)) return 1;  /* only where rows are drawn */
+  if (!(g.top < y && y < g.top + g.height)) return 1; /* only where rows are drawn */
   int top = g.firstTop;
   bone3dDef *bone = boneAt(root, &top, y);
   if (!bone) return 1;
@@ -587,8 +581,7 @@ static int modeler3dSelectBoneEvent(int type, int x, int y, int key, grObjDef *o
     modeler3dSelectDraw(object);
     return 1;
   }
-  if (e->action == actionBoneSelect || e->action == actionBoneAttach ||
-      e->action == actionBoneWeight) {
+  if (e->action == actionBoneSelect || e->action == actionBoneAttach || e->action == actionBoneWeight) {
     emptySelection();
     selected3dDef *entry = newSelected3d(e->animObj);
     entry->bone = bone;
@@ -603,9 +596,9 @@ static int modeler3dSelectBoneEvent(int type, int x, int y, int key, grObjDef *o
 /* --- headed lists --- */
 
 typedef struct {
-  const char *heading;  /* null: nothing is drawn (no valid sequence) */
-  int count;            /* entries after the heading */
-  int cut;              /* texts cut to the width */
+  const char *heading; /* null: nothing is drawn (no valid sequence) */
+  int count;           /* entries after the heading */
+  int cut;             /* texts cut to the width */
 } headedDef;
 
 static sequence3dDef *currentSequence(const edit3dDef *e) {
@@ -617,32 +610,32 @@ static sequence3dDef *currentSequence(const edit3dDef *e) {
 static headedDef headedList(const edit3dDef *e, selectListKind kind) {
   headedDef h = {NULL, 0, 1};
   switch (kind) {
-  case selListSequences:
-    h.heading = "sequences :";
-    h.count = e->animObj && e->animObj->sequences ? e->animObj->sequences->nbSequences : 0;
-    break;
-  case selListKeyframes: {
-    sequence3dDef *s = currentSequence(e);
-    if (s) {
-      h.heading = s->name ? s->name : "";
-      h.count = s->nbKeyframes;
+    case selListSequences:
+      h.heading = "sequences :";
+      h.count = e->animObj && e->animObj->sequences ? e->animObj->sequences->nbSequences : 0;
+      break;
+    case selListKeyframes: {
+      sequence3dDef *s = currentSequence(e);
+      if (s) {
+        h.heading = s->name ? s->name : "";
+        h.count = s->nbKeyframes;
+      }
+      break;
     }
-    break;
-  }
-  case selListMorph:
-    h.heading = "morphing targets :";
-    h.count = 1 + (e->morphObj ? e->morphObj->nbMorphTargets : 0);
-    break;
-  case selListProjectors:
-    h.heading = "projectors :";
-    h.count = e->projObj ? e->projObj->nbTextureProjections : 0;
-    break;
-  case selListBlob:
-    h.heading = "blob elems :";
-    h.count = e->blob ? e->blob->nbComponents : 0;
-    h.cut = 0;
-    break;
-  default: break;
+    case selListMorph:
+      h.heading = "morphing targets :";
+      h.count = 1 + (e->morphObj ? e->morphObj->nbMorphTargets : 0);
+      break;
+    case selListProjectors:
+      h.heading = "projectors :";
+      h.count = e->projObj ? e->projObj->nbTextureProjections : 0;
+      break;
+    case selListBlob:
+      h.heading = "blob elems :";
+      h.count = e->blob ? e->blob->nbComponents : 0;
+      h.cut = 0;
+      break;
+    default: break;
   }
   return h;
 }
@@ -650,39 +643,39 @@ static headedDef headedList(const edit3dDef *e, selectListKind kind) {
 /* The text of entry i and whether it is current or selected. */
 static int headedEntry(const edit3dDef *e, selectListKind kind, int i, char *text, size_t size) {
   switch (kind) {
-  case selListSequences: {
-    sequence3dDef *s = e->animObj->sequences->sequences[i];
-    snprintf(text, size, "  %s", s->name ? s->name : "");
-    return i == e->sequenceIndex;
-  }
-  case selListKeyframes: {
-    keyframeDef *k = currentSequence(e)->keyframes[i];
-    snprintf(text, size, "  #%d -> %g s", i, k->time / 1000.0);
-    return i == e->keyframeIndex;
-  }
-  case selListMorph:
-    if (i == 0) {
-      snprintf(text, size, "  no target");
-      return e->morphTarget == NULL;
-    } else {
-      morph3dTargetDef *t = e->morphObj->morphTargets[i - 1];
-      snprintf(text, size, "  %s", t->name ? t->name : "");
-      return e->morphTarget == t;
+    case selListSequences: {
+      sequence3dDef *s = e->animObj->sequences->sequences[i];
+      snprintf(text, size, "  %s", s->name ? s->name : "");
+      return i == e->sequenceIndex;
     }
-  case selListProjectors: {
-    textureProjectionDef *p = e->projObj->textureProjections[i];
-    snprintf(text, size, "  %s", p->name ? p->name : "");
-    return e->projection == p;
-  }
-  case selListBlob: {
-    static const char *const names[4] = {"Sphere", "Obj", "Spline", "Ellipse"};
-    int k = e->blob->components[i]->kind;
-    snprintf(text, size, "  %s%02d", k >= 0 && k < 4 ? names[k] : "", i);
-    for (listDef *l = e->selection; l; l = l->next)
-      if (((selected3dDef *)l->element)->index == i) return 1;
-    return 0;
-  }
-  default: text[0] = 0; return 0;
+    case selListKeyframes: {
+      keyframeDef *k = currentSequence(e)->keyframes[i];
+      snprintf(text, size, "  #%d -> %g s", i, k->time / 1000.0);
+      return i == e->keyframeIndex;
+    }
+    case selListMorph:
+      if (i == 0) {
+        snprintf(text, size, "  no target");
+        return e->morphTarget == NULL;
+      } else {
+        morph3dTargetDef *t = e->morphObj->morphTargets[i - 1];
+        snprintf(text, size, "  %s", t->name ? t->name : "");
+        return e->morphTarget == t;
+      }
+    case selListProjectors: {
+      textureProjectionDef *p = e->projObj->textureProjections[i];
+      snprintf(text, size, "  %s", p->name ? p->name : "");
+      return e->projection == p;
+    }
+    case selListBlob: {
+      static const char *const names[4] = {"Sphere", "Obj", "Spline", "Ellipse"};
+      int k = e->blob->components[i]->kind;
+      snprintf(text, size, "  %s%02d", k >= 0 && k < 4 ? names[k] : "", i);
+      for (listDef *l = e->selection; l; l = l->next)
+        if (((selected3dDef *)l->element)->index == i) return 1;
+      return 0;
+    }
+    default: text[0] = 0; return 0;
   }
 }
 
@@ -717,63 +710,61 @@ static void modeler3dSelectHeadedDraw(grObjDef *object, selectListKind kind) {
 
 static void headedAct(edit3dDef *e, selectListKind kind, int i, int type) {
   switch (kind) {
-  case selListSequences:
-    if (type != grEvButtonUp) return;
-    e->sequenceIndex = i;
-    break;
-  case selListKeyframes: {
-    sequence3dDef *s = currentSequence(e);
-    keyframeDef *k = s->keyframes[i];
-    if (type == grEvButtonUp) {
-      e->keyframeIndex = i;
-      if (e->animObj) keyframeSetPos(k, &e->animObj->mesh, &matrixUnit);
-    } else {
-      char current[64];
-      snprintf(current, sizeof(current), "%g", k->time / 1000.0);
-      char *answer = askString("Key frame", "Time :", current);
-      k->time = (int)(atof(answer ? answer : "0") * 1000);
-      /* keep the sequence ordered by time: take the keyframe out and put it back */
-      memmove(&s->keyframes[i], &s->keyframes[i + 1],
-              sizeof(keyframeDef *) * (size_t)(s->nbKeyframes - i - 1));
-      s->nbKeyframes--;
-      sequence3dAddKeyframe(s, k);
-      for (int j = 0; j < s->nbKeyframes; j++)
-        if (s->keyframes[j] == k && e->keyframeIndex == i) e->keyframeIndex = j;
+    case selListSequences:
+      if (type != grEvButtonUp) return;
+      e->sequenceIndex = i;
+      break;
+    case selListKeyframes: {
+      sequence3dDef *s = currentSequence(e);
+      keyframeDef *k = s->keyframes[i];
+      if (type == grEvButtonUp) {
+        e->keyframeIndex = i;
+        if (e->animObj) keyframeSetPos(k, &e->animObj->mesh, &matrixUnit);
+      } else {
+        char current[64];
+        snprintf(current, sizeof(current), "%g", k->time / 1000.0);
+        char *answer = askString("Key frame", "Time :", current);
+        k->time = (int)(atof(answer ? answer : "0") * 1000);
+        /* keep the sequence ordered by time: take the keyframe out and put it back */
+        memmove(&s->keyframes[i], &s->keyframes[i + 1], sizeof(keyframeDef *) * (size_t)(s->nbKeyframes - i - 1));
+        s->nbKeyframes--;
+        sequence3dAddKeyframe(s, k);
+        for (int j = 0; j < s->nbKeyframes; j++)
+          if (s->keyframes[j] == k && e->keyframeIndex == i) e->keyframeIndex = j;
+      }
+      break;
     }
-    break;
-  }
-  case selListMorph:
-    if (type != grEvButtonUp) return;
-    e->morphTarget = i == 0 ? NULL : e->morphObj->morphTargets[i - 1];
-    break;
-  case selListProjectors:
-    if (type != grEvButtonUp) return;
-    e->projection = e->projObj->textureProjections[i];
-    if (paramsHooks.textureProjectorUpdate) paramsHooks.textureProjectorUpdate();
-    break;
-  case selListBlob: {
-    if (type != grEvButtonUp) return;
-    selected3dDef *found = NULL;
-    for (listDef *l = e->selection; l && !found; l = l->next)
-      if (((selected3dDef *)l->element)->index == i) found = (selected3dDef *)l->element;
-    if (shiftHeld() && found) {
-      delElem(&e->selection, found);
-      freeSelectedElem(found);
-    } else {
-      if (!shiftHeld()) emptySelection();
-      selected3dDef *entry = newSelected3d(NULL);
-      entry->index = i;
-      addElem(&e->selection, entry);
+    case selListMorph:
+      if (type != grEvButtonUp) return;
+      e->morphTarget = i == 0 ? NULL : e->morphObj->morphTargets[i - 1];
+      break;
+    case selListProjectors:
+      if (type != grEvButtonUp) return;
+      e->projection = e->projObj->textureProjections[i];
+      if (paramsHooks.textureProjectorUpdate) paramsHooks.textureProjectorUpdate();
+      break;
+    case selListBlob: {
+      if (type != grEvButtonUp) return;
+      selected3dDef *found = NULL;
+      for (listDef *l = e->selection; l && !found; l = l->next)
+        if (((selected3dDef *)l->element)->index == i) found = (selected3dDef *)l->element;
+      if (shiftHeld() && found) {
+        delElem(&e->selection, found);
+        freeSelectedElem(found);
+      } else {
+        if (!shiftHeld()) emptySelection();
+        selected3dDef *entry = newSelected3d(NULL);
+        entry->index = i;
+        addElem(&e->selection, entry);
+      }
+      break;
     }
-    break;
-  }
-  default: return;
+    default: return;
   }
   modelerUpdate();
 }
 
-static int modeler3dSelectHeadedEvent(int type, int x, int y, int key, grObjDef *object,
-                                      selectListKind kind) {
+static int modeler3dSelectHeadedEvent(int type, int x, int y, int key, grObjDef *object, selectListKind kind) {
   edit3dDef *e = listOf(object)->edit;
   headedDef h = headedList(e, kind);
   int rows = h.heading ? h.count + 1 : 0;

@@ -1,4 +1,6 @@
-/* The main window's object list: a scrolling list of the scene's objects, lights and cameras, or by the current tool its bone tree, sequences, keyframes, morph targets, texture projectors or blob components, with selection by pointer, the object popup and the renames and keyframe edits it offers.
+/* The main window's object list: a scrolling list of the scene's objects, lights and cameras, or by the current tool
+   its bone tree, sequences, keyframes, morph targets, texture projectors or blob components, with selection by pointer,
+   the object popup and the renames and keyframe edits it offers.
 
    The list is a user object (grUserDef) whose data is a selectListDef; the
    main window makes both and frees the record (freeSelectList). Everything
@@ -28,8 +30,13 @@ int modeler3dSelectEvent(int type, int x, int y, int key, grObjDef *object);
 
 /* The kinds of list, chosen by the current tool and the selection kind. */
 typedef enum {
-  selListObjects, selListBones, selListSequences, selListKeyframes, selListMorph,
-  selListProjectors, selListBlob
+  selListObjects,
+  selListBones,
+  selListSequences,
+  selListKeyframes,
+  selListMorph,
+  selListProjectors,
+  selListBlob
 } selectListKind;
 selectListKind modeler3dSelectListKind(const edit3dDef *edit);
 
@@ -62,8 +69,7 @@ int modeler3dUnhideAllCallback(grObjDef *item);
    angles in degrees (each truncated and brought into 0 .. 359): x about
    the bone's first axis, then y about its second axis so turned, then z
    about its third axis turned by both. The translation of out is kept. */
-void modeler3dRootRotation(const struct bone3dDef *bone, float xRot, float yRot, float zRot,
-                           matrix3d *out);
+void modeler3dRootRotation(const struct bone3dDef *bone, float xRot, float yRot, float zRot, matrix3d *out);
 
 /* Built-in 16 x 16 icons of the light and camera rows. */
 extern rasterDef s_light;

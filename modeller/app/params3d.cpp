@@ -1,4 +1,5 @@
-/* The parameter area of the main window: the panel table, the stack chosen by the current tool and selection, its layout, the document and material panels and the release of every panel. */
+/* The parameter area of the main window: the panel table, the stack chosen by the current tool and selection, its
+ * layout, the document and material panels and the release of every panel. */
 #include "params3d.h"
 
 #include <stdio.h>
@@ -47,10 +48,9 @@ static imageDef fileRaster;
 void paramsFileInit(void) {
   paramsContainer();
   const paramsCellDef cells[6] = {
-      paramsPromptCell(&fileDirPrompt, "Directory :"),  paramsDisplayCell(&fileDirInput, pfFileDir, 80, 16),
-      paramsPromptCell(&fileNamePrompt, "File:"),       paramsDisplayCell(&fileNameInput, pfFileName, 80, 16),
-      paramsPromptCell(&fileRasterPrompt, "Scene Raster:"),
-      paramsImageCell(&fileRaster, pfFileRaster, 80, 80, NULL)};
+      paramsPromptCell(&fileDirPrompt, "Directory :"),      paramsDisplayCell(&fileDirInput, pfFileDir, 80, 16),
+      paramsPromptCell(&fileNamePrompt, "File:"),           paramsDisplayCell(&fileNameInput, pfFileName, 80, 16),
+      paramsPromptCell(&fileRasterPrompt, "Scene Raster:"), paramsImageCell(&fileRaster, pfFileRaster, 80, 80, NULL)};
   paramsPanelBuild(&paramsFile, "3de File", 1, 6, cells);
 }
 
@@ -66,22 +66,41 @@ static buttonDef matEdit;
 void paramsMaterialInit(void) {
   if (paramsMaterial.built) return;
   paramsContainer();
-  static const char *const texts[9] = {"mat. Id :",    "Ambient:",      "Diffuse:",
-                                       "Specular:",    "Shininess:",    "Transparency:",
-                                       "Reflexivity:", "Smooth Group:", "Materials :"};
+  static const char *const texts[9] = {"mat. Id :",     "Ambient:",     "Diffuse:",      "Specular:",  "Shininess:",
+                                       "Transparency:", "Reflexivity:", "Smooth Group:", "Materials :"};
   paramsCellDef p[9];
   for (int i = 0; i < 9; i++) p[i] = paramsPromptCell(&matPrompts[i], texts[i]);
   const paramsCellDef none = paramsEmptyCell();
-  const paramsCellDef cells[30] = {
-      p[0], none, paramsDisplayCell(&matName, pfMatName, 100, 16), none,
-      p[1], paramsImageCell(&matAmbient, pfMatAmbient, 16, 16, newRaster(16, 16, 0)),
-      p[2], paramsImageCell(&matDiffuse, pfMatDiffuse, 16, 16, newRaster(16, 16, 0)),
-      p[3], paramsImageCell(&matSpecular, pfMatSpecular, 16, 16, newRaster(16, 16, 0)),
-      p[4], none, paramsDisplayCell(&matShininess, pfMatShininess, 80, 16), none,
-      p[5], none, paramsDisplayCell(&matTransparency, pfMatTransparency, 80, 16), none,
-      p[6], none, paramsDisplayCell(&matReflexivity, pfMatReflexivity, 80, 16), none,
-      p[7], none, paramsDisplayCell(&matSmooth, pfMatSmooth, 80, 16), none,
-      p[8], none, paramsButtonCell(&matEdit, "Edit ...", 80, 16, paramsMaterialEditCallback), none};
+  const paramsCellDef cells[30] = {p[0],
+                                   none,
+                                   paramsDisplayCell(&matName, pfMatName, 100, 16),
+                                   none,
+                                   p[1],
+                                   paramsImageCell(&matAmbient, pfMatAmbient, 16, 16, newRaster(16, 16, 0)),
+                                   p[2],
+                                   paramsImageCell(&matDiffuse, pfMatDiffuse, 16, 16, newRaster(16, 16, 0)),
+                                   p[3],
+                                   paramsImageCell(&matSpecular, pfMatSpecular, 16, 16, newRaster(16, 16, 0)),
+                                   p[4],
+                                   none,
+                                   paramsDisplayCell(&matShininess, pfMatShininess, 80, 16),
+                                   none,
+                                   p[5],
+                                   none,
+                                   paramsDisplayCell(&matTransparency, pfMatTransparency, 80, 16),
+                                   none,
+                                   p[6],
+                                   none,
+                                   paramsDisplayCell(&matReflexivity, pfMatReflexivity, 80, 16),
+                                   none,
+                                   p[7],
+                                   none,
+                                   paramsDisplayCell(&matSmooth, pfMatSmooth, 80, 16),
+                                   none,
+                                   p[8],
+                                   none,
+                                   paramsButtonCell(&matEdit, "Edit ...", 80, 16, paramsMaterialEditCallback),
+                                   none};
   paramsPanelBuild(&paramsMaterial, "Material", 2, 15, cells);
   paramsMaterial.fields[pfMatEdit] = &matEdit;
 }
@@ -109,8 +128,7 @@ void win3dUpdateMatParams(const rawMaterialDef *material) {
     const rasterDef *from = texture->preview ? texture->preview : modelerIcon("m_gentextcfg");
     rasterDef *zoomed = zoomRaster(from, matDiffuse.raster->width, matDiffuse.raster->height);
     if (zoomed) {
-      memcpy(matDiffuse.raster->pixels, zoomed->pixels,
-             sizeof(int) * (size_t)zoomed->width * (size_t)zoomed->height);
+      memcpy(matDiffuse.raster->pixels, zoomed->pixels, sizeof(int) * (size_t)zoomed->width * (size_t)zoomed->height);
       freeRaster(zoomed);
     }
   } else {
@@ -118,10 +136,8 @@ void win3dUpdateMatParams(const rawMaterialDef *material) {
   }
   fillRaster(matSpecular.raster, packColor(material->specularColor));
   snprintf(matShininess.text, sizeof(matShininess.text), "%d", material->shininess);
-  snprintf(matTransparency.text, sizeof(matTransparency.text), "%g",
-           material->transparency / 255.0);
-  snprintf(matReflexivity.text, sizeof(matReflexivity.text), "%g",
-           material->reflexivity / 255.0);
+  snprintf(matTransparency.text, sizeof(matTransparency.text), "%g", material->transparency / 255.0);
+  snprintf(matReflexivity.text, sizeof(matReflexivity.text), "%g", material->reflexivity / 255.0);
   snprintf(matSmooth.text, sizeof(matSmooth.text), "%d", material->smoothGroup);
   snprintf(matName.text, sizeof(matName.text), "%s", material->name ? material->name : "");
 }
@@ -146,8 +162,7 @@ int paramsMaterialEditCallback(grObjDef *button) {
     if (c) c->redraw = 1;
     modelerUpdate();
   } else {
-    for (listDef *l = edit3d.objects; l; l = l->next)
-      matSmoothObj3d(&((editObj3dDef *)l->element)->mesh);
+    for (listDef *l = edit3d.objects; l; l = l->next) matSmoothObj3d(&((editObj3dDef *)l->element)->mesh);
     win3dUpdateParams();
     if (c) c->redraw = 1;
     modeler3dRedraw();
@@ -173,29 +188,29 @@ static void stackTitled(paramsPanelId id, const char *title) {
 /* The construction panel of a single selected object, by its kind. */
 static void stackConstruction(int kind) {
   switch (kind) {
-  case CSG_BOX: stack(pnCube); break;
-  case CSG_CYLINDER: stack(pnCylinder); break;
-  case CSG_SPHERE: stack(pnSphere); break;
-  case CSG_LATHE:
-  case CSG_CLOSED_LATHE: stackTitled(pn2Curves, "Lathe"); break;
-  case CSG_EXTRUDE: stackTitled(pn2Curves, "Extrude"); break;
-  case CSG_SKIN: stackTitled(pn2Curves, "Skin"); break;
-  case CSG_PYRAMID: stackTitled(pn1Curve, "Pyramid"); break;
-  case CSG_PLANE_POLYGON: stackTitled(pn1Curve, "Face Object"); break;
-  case CSG_GRID: stack(pnGrid); break;
-  case CSG_CONE: stack(pnCone); break;
-  case CSG_TORUS: stack(pnTorus); break;
-  case CSG_SDS:
-  case CSG_SYMMETRICAL_SDS:
-    stack(pnSds);
-    stack(pnSdsMesh);
-    break;
-  case CSG_THICK_CUBE: stack(pnThickCube); break;
-  case CSG_THICK_CYLINDER: stack(pnThickCylinder); break;
-  case CSG_THICK_SPHERE: stack(pnThickSphere); break;
-  case CSG_THICK_CONE: stack(pnThickCone); break;
-  case CSG_THICK_TORUS: stack(pnThickTorus); break;
-  default: break;
+    case CSG_BOX: stack(pnCube); break;
+    case CSG_CYLINDER: stack(pnCylinder); break;
+    case CSG_SPHERE: stack(pnSphere); break;
+    case CSG_LATHE:
+    case CSG_CLOSED_LATHE: stackTitled(pn2Curves, "Lathe"); break;
+    case CSG_EXTRUDE: stackTitled(pn2Curves, "Extrude"); break;
+    case CSG_SKIN: stackTitled(pn2Curves, "Skin"); break;
+    case CSG_PYRAMID: stackTitled(pn1Curve, "Pyramid"); break;
+    case CSG_PLANE_POLYGON: stackTitled(pn1Curve, "Face Object"); break;
+    case CSG_GRID: stack(pnGrid); break;
+    case CSG_CONE: stack(pnCone); break;
+    case CSG_TORUS: stack(pnTorus); break;
+    case CSG_SDS:
+    case CSG_SYMMETRICAL_SDS:
+      stack(pnSds);
+      stack(pnSdsMesh);
+      break;
+    case CSG_THICK_CUBE: stack(pnThickCube); break;
+    case CSG_THICK_CYLINDER: stack(pnThickCylinder); break;
+    case CSG_THICK_SPHERE: stack(pnThickSphere); break;
+    case CSG_THICK_CONE: stack(pnThickCone); break;
+    case CSG_THICK_TORUS: stack(pnThickTorus); break;
+    default: break;
   }
 }
 
@@ -324,23 +339,23 @@ static const stackRowDef selectionTable[] = {
 static int stackRowHolds(const stackRowDef *row, int n, const selected3dDef *entry) {
   const selected3dDef *one = n == 1 ? entry : NULL;
   switch (row->when) {
-  case whenAlways: return 1;
-  case whenOne: return one != NULL;
-  case whenOneSds: return one && isSdsKind(one->obj);
-  case whenConstruction: return one && one->obj;
-  case whenBlobKind: {
-    const blobComponentDef *c = one ? paramsBlobComponent(one->index) : NULL;
-    return c && c->kind == row->detail;
-  }
-  case whenCurveKind:
-    return one && one->shape && one->shape->nbCurves == 1 && one->shape->curves[0]->kind == row->detail;
-  case whenJoint: return entry && entry->bone && entry->bone->joint == row->detail;
-  case whenLight: return one && one->light;
-  case whenSpot: return one && one->light && one->light->lightDef.spot;
-  case whenSpotFollows: return one && one->light && one->light->lightDef.spot && one->light->pointedObj;
-  case whenCamera: return one && one->camera;
-  case whenCameraFollows: return one && one->camera && one->camera->pointedObj;
-  default: return 0; /* the gates and the pose hooks act in stackSelection */
+    case whenAlways: return 1;
+    case whenOne: return one != NULL;
+    case whenOneSds: return one && isSdsKind(one->obj);
+    case whenConstruction: return one && one->obj;
+    case whenBlobKind: {
+      const blobComponentDef *c = one ? paramsBlobComponent(one->index) : NULL;
+      return c && c->kind == row->detail;
+    }
+    case whenCurveKind:
+      return one && one->shape && one->shape->nbCurves == 1 && one->shape->curves[0]->kind == row->detail;
+    case whenJoint: return entry && entry->bone && entry->bone->joint == row->detail;
+    case whenLight: return one && one->light;
+    case whenSpot: return one && one->light && one->light->lightDef.spot;
+    case whenSpotFollows: return one && one->light && one->light->lightDef.spot && one->light->pointedObj;
+    case whenCamera: return one && one->camera;
+    case whenCameraFollows: return one && one->camera && one->camera->pointedObj;
+    default: return 0; /* the gates and the pose hooks act in stackSelection */
   }
 }
 
@@ -377,43 +392,43 @@ int win3dSetParams(void) {
   containerRemoveAll(params);
   int action = edit3d.action;
   switch (action) {
-  case actionMirorSelect:
-  case actionMirorThickness:
-    stack(pnMiror);
-    win3dUpdateParams();
-    return 1;
-  case actionDeformStretch: stack(pnStretch); break;
-  case actionDeformBlend: stack(pnBlend); break;
-  case actionDeformTwist: stack(pnTwist); break;
-  case actionDeformShear: stack(pnShear); break;
-  case actionMorph:
-    stack(pnMorph);
-    win3dUpdateParams();
-    return 1;
-  case actionMorphFaceSelect:
-  case actionMorphEdit: stack(pnMorph); break;
-  case actionMorphPlay:
-    if (paramsHooks.morphTargetInit) paramsHooks.morphTargetInit();
-    if (paramsHooks.morphTargetAddToParams) paramsHooks.morphTargetAddToParams();
-    win3dUpdateParams();
-    return 1;
-  case actionTextureProj:
-    if (edit3d.projection) {
-      stack(pnTextureProj);
-      stack(pnTextureProjPos);
-      if (edit3d.projection->projType == TXTPROJ_PLANE) stack(pnTextureProjPlane);
-      if (edit3d.projection->projType == TXTPROJ_CYLINDER) stack(pnTextureProjCyl);
-    }
-    win3dUpdateParams();
-    return 1;
-  case actionScriptModifier:
-    if (paramsHooks.scriptInit) {
-      paramsPanelDef *panel = paramsHooks.scriptInit(edit3d.scriptTool);
-      if (panel) containerAdd(params, &panel->drop);
-    }
-    objDraw(params);
-    return 1;
-  default: break;
+    case actionMirorSelect:
+    case actionMirorThickness:
+      stack(pnMiror);
+      win3dUpdateParams();
+      return 1;
+    case actionDeformStretch: stack(pnStretch); break;
+    case actionDeformBlend: stack(pnBlend); break;
+    case actionDeformTwist: stack(pnTwist); break;
+    case actionDeformShear: stack(pnShear); break;
+    case actionMorph:
+      stack(pnMorph);
+      win3dUpdateParams();
+      return 1;
+    case actionMorphFaceSelect:
+    case actionMorphEdit: stack(pnMorph); break;
+    case actionMorphPlay:
+      if (paramsHooks.morphTargetInit) paramsHooks.morphTargetInit();
+      if (paramsHooks.morphTargetAddToParams) paramsHooks.morphTargetAddToParams();
+      win3dUpdateParams();
+      return 1;
+    case actionTextureProj:
+      if (edit3d.projection) {
+        stack(pnTextureProj);
+        stack(pnTextureProjPos);
+        if (edit3d.projection->projType == TXTPROJ_PLANE) stack(pnTextureProjPlane);
+        if (edit3d.projection->projType == TXTPROJ_CYLINDER) stack(pnTextureProjCyl);
+      }
+      win3dUpdateParams();
+      return 1;
+    case actionScriptModifier:
+      if (paramsHooks.scriptInit) {
+        paramsPanelDef *panel = paramsHooks.scriptInit(edit3d.scriptTool);
+        if (panel) containerAdd(params, &panel->drop);
+      }
+      objDraw(params);
+      return 1;
+    default: break;
   }
   int early = stackSelection(action);
   /* a deformer's panel is shown even though its lattice emptied the
@@ -444,4 +459,3 @@ void freeParams(void) {
   }
   if (params) containerRemoveAll(params);
 }
-

@@ -1,4 +1,6 @@
-/* The main window's parameter area: the stack of parameter panels chosen by the current tool and the selection, the document and material panels, the refresh that copies the scene's values into the panels, and the release of every panel at shutdown.
+/* The main window's parameter area: the stack of parameter panels chosen by the current tool and the selection, the
+   document and material panels, the refresh that copies the scene's values into the panels, and the release of every
+   panel at shutdown.
 
    Ownership: every panel is one static record of its family; the tool
    frame's table (toolframe.h) only points at it (null until the family

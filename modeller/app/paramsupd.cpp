@@ -1,4 +1,5 @@
-/* The refresh of the parameter panels: copies the values of the scene, the selection and the current tool into the fields of the stacked panels, then draws the container. */
+/* The refresh of the parameter panels: copies the values of the scene, the selection and the current tool into the
+ * fields of the stacked panels, then draws the container. */
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -130,8 +131,7 @@ static void setButtonColor(paramsPanelDef *p, int slot, int color, int fresh) {
   buttonDef *b = (buttonDef *)f;
   if (fresh || !b->image) {
     if (b->image) freeRaster(b->image);
-    b->image = newRaster(b->width - 6 > 0 ? b->width - 6 : 1, b->height - 4 > 0 ? b->height - 4 : 1,
-                         color);
+    b->image = newRaster(b->width - 6 > 0 ? b->width - 6 : 1, b->height - 4 > 0 ? b->height - 4 : 1, color);
   }
   fillRaster(b->image, color);
 }
@@ -148,9 +148,7 @@ static void setMeshCounts(paramsPanelDef *p, int vertices, int edges, int faces)
   setText(p, pfMeshFaces, "%d", faces);
 }
 
-static selected3dDef *firstEntry(void) {
-  return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL;
-}
+static selected3dDef *firstEntry(void) { return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL; }
 
 static int isSds(const editObj3dDef *obj) {
   return obj && (obj->csg3d.id == CSG_SDS || obj->csg3d.id == CSG_SYMMETRICAL_SDS);
@@ -165,110 +163,109 @@ static void refreshConstruction(editObj3dDef *obj) {
   float X = edit3d.gridStepX, Y = edit3d.gridStepY;
   paramsPanelDef *p;
   switch (c->id) {
-  case CSG_BOX:
-    p = paramsGetPanel(pnCube);
-    setNum(p, pfCubeX, fp[0], X);
-    setNum(p, pfCubeY, fp[1], Y);
-    setNum(p, pfCubeZ, fp[2], X);
-    for (int i = 0; i < 3; i++) setInt(p, pfCubeDivX + i, ip[i]);
-    break;
-  case CSG_CYLINDER:
-    p = paramsGetPanel(pnCylinder);
-    setNum(p, pfCylR, fp[0], X);
-    setNum(p, pfCylH, fp[1], Y);
-    setInt(p, pfCylN, ip[0]);
-    setInt(p, pfCylS, ip[1]);
-    /* int 2 is the top cap, int 3 the bottom one */
-    setCheck(p, pfCylBottom, ip[3] & 0xFF);
-    setCheck(p, pfCylTop, ip[2] & 0xFF);
-    break;
-  case CSG_SPHERE:
-    p = paramsGetPanel(pnSphere);
-    setNum(p, pfSphereR, fp[0], X);
-    setInt(p, pfSphereV, ip[0]);
-    setInt(p, pfSphereZ, ip[1]);
-    break;
-  case CSG_LATHE:
-  case CSG_EXTRUDE:
-  case CSG_CLOSED_LATHE:
-  case CSG_SKIN:
-    if (c->intParams[0] == 0) c->intParams[0] = edit3d.splineRes;
-    if (c->intParams[1] == 0) c->intParams[1] = edit3d.splineRes;
-    p = paramsGetPanel(pn2Curves);
-    setInt(p, pfCurvesDiv1, ip[0]);
-    setInt(p, pfCurvesDiv2, ip[1]);
-    break;
-  case CSG_PYRAMID:
-  case CSG_PLANE_POLYGON:
-    if (c->intParams[0] == 0) c->intParams[0] = edit3d.splineRes;
-    setInt(paramsGetPanel(pn1Curve), pfCurvesDiv1, ip[0]);
-    break;
-  case CSG_GRID:
-    p = paramsGetPanel(pnGrid);
-    setNum(p, pfGridX, fp[0], X);
-    setNum(p, pfGridY, fp[1], X);
-    /* the record holds points per side, the panel cells */
-    setInt(p, pfGridDivX, ip[0] - 1);
-    setInt(p, pfGridDivY, ip[1] - 1);
-    setCheck(p, pfGrid2Sided, ip[2] & 0xFF);
-    break;
-  case CSG_CONE:
-    p = paramsGetPanel(pnCone);
-    setNum(p, pfConeR, fp[0], X);
-    setNum(p, pfConeH, fp[1], Y);
-    setInt(p, pfConeS, ip[0]);
-    setCheck(p, pfConeCap, ip[1] & 0xFF);
-    break;
-  case CSG_TORUS:
-    p = paramsGetPanel(pnTorus);
-    setNum(p, pfTorusB, fp[0], X);
-    setNum(p, pfTorusS, fp[1], Y);
-    setInt(p, pfTorusDivB, ip[0]);
-    setInt(p, pfTorusDivS, ip[1]);
-    break;
-  case CSG_SDS:
-  case CSG_SYMMETRICAL_SDS:
-    setInt(paramsGetPanel(pnSds), pfSdsLevel, ip[0]);
-    p = paramsGetPanel(pnSdsMesh);
-    if (obj->derivedMesh)
-      setMeshCounts(p, obj->derivedMesh->nbPoints, obj->derivedMesh->nbSegments,
-                    obj->derivedMesh->nbFaces);
-    else
-      for (int i = pfMeshVertices; i <= pfMeshFaces; i++) setText(p, i, "");
-    break;
-  case CSG_THICK_CUBE:
-    p = paramsGetPanel(pnThickCube);
-    for (int i = 0; i < 6; i++) setText(p, pfTCubeX + i, "%g", fp[i]);
-    for (int i = 0; i < 3; i++) setInt(p, pfTCubeDivX + i, ip[i]);
-    break;
-  case CSG_THICK_CYLINDER:
-    p = paramsGetPanel(pnThickCylinder);
-    for (int i = 0; i < 4; i++) setText(p, pfTCylR + i, "%g", fp[i]);
-    setText(p, pfTCylN, "%d", ip[0]);
-    setText(p, pfTCylS, "%d", ip[1]);
-    setCheck(p, pfTCylBottom, ip[3] & 0xFF);
-    setCheck(p, pfTCylTop, ip[2] & 0xFF);
-    break;
-  case CSG_THICK_SPHERE:
-    p = paramsGetPanel(pnThickSphere);
-    setText(p, pfTSphereR1, "%g", fp[0]);
-    setText(p, pfTSphereR2, "%g", fp[1]);
-    setText(p, pfTSphereV, "%d", ip[0]);
-    setText(p, pfTSphereZ, "%d", ip[1]);
-    break;
-  case CSG_THICK_CONE:
-    p = paramsGetPanel(pnThickCone);
-    for (int i = 0; i < 4; i++) setText(p, pfTConeR + i, "%g", fp[i]);
-    setText(p, pfTConeS, "%d", ip[0]);
-    setCheck(p, pfTConeCap, ip[1] & 0xFF);
-    break;
-  case CSG_THICK_TORUS:
-    p = paramsGetPanel(pnThickTorus);
-    for (int i = 0; i < 3; i++) setText(p, pfTTorusB + i, "%g", fp[i]);
-    setText(p, pfTTorusDivB, "%d", ip[0]);
-    setText(p, pfTTorusDivS, "%d", ip[1]);
-    break;
-  default: break;
+    case CSG_BOX:
+      p = paramsGetPanel(pnCube);
+      setNum(p, pfCubeX, fp[0], X);
+      setNum(p, pfCubeY, fp[1], Y);
+      setNum(p, pfCubeZ, fp[2], X);
+      for (int i = 0; i < 3; i++) setInt(p, pfCubeDivX + i, ip[i]);
+      break;
+    case CSG_CYLINDER:
+      p = paramsGetPanel(pnCylinder);
+      setNum(p, pfCylR, fp[0], X);
+      setNum(p, pfCylH, fp[1], Y);
+      setInt(p, pfCylN, ip[0]);
+      setInt(p, pfCylS, ip[1]);
+      /* int 2 is the top cap, int 3 the bottom one */
+      setCheck(p, pfCylBottom, ip[3] & 0xFF);
+      setCheck(p, pfCylTop, ip[2] & 0xFF);
+      break;
+    case CSG_SPHERE:
+      p = paramsGetPanel(pnSphere);
+      setNum(p, pfSphereR, fp[0], X);
+      setInt(p, pfSphereV, ip[0]);
+      setInt(p, pfSphereZ, ip[1]);
+      break;
+    case CSG_LATHE:
+    case CSG_EXTRUDE:
+    case CSG_CLOSED_LATHE:
+    case CSG_SKIN:
+      if (c->intParams[0] == 0) c->intParams[0] = edit3d.splineRes;
+      if (c->intParams[1] == 0) c->intParams[1] = edit3d.splineRes;
+      p = paramsGetPanel(pn2Curves);
+      setInt(p, pfCurvesDiv1, ip[0]);
+      setInt(p, pfCurvesDiv2, ip[1]);
+      break;
+    case CSG_PYRAMID:
+    case CSG_PLANE_POLYGON:
+      if (c->intParams[0] == 0) c->intParams[0] = edit3d.splineRes;
+      setInt(paramsGetPanel(pn1Curve), pfCurvesDiv1, ip[0]);
+      break;
+    case CSG_GRID:
+      p = paramsGetPanel(pnGrid);
+      setNum(p, pfGridX, fp[0], X);
+      setNum(p, pfGridY, fp[1], X);
+      /* the record holds points per side, the panel cells */
+      setInt(p, pfGridDivX, ip[0] - 1);
+      setInt(p, pfGridDivY, ip[1] - 1);
+      setCheck(p, pfGrid2Sided, ip[2] & 0xFF);
+      break;
+    case CSG_CONE:
+      p = paramsGetPanel(pnCone);
+      setNum(p, pfConeR, fp[0], X);
+      setNum(p, pfConeH, fp[1], Y);
+      setInt(p, pfConeS, ip[0]);
+      setCheck(p, pfConeCap, ip[1] & 0xFF);
+      break;
+    case CSG_TORUS:
+      p = paramsGetPanel(pnTorus);
+      setNum(p, pfTorusB, fp[0], X);
+      setNum(p, pfTorusS, fp[1], Y);
+      setInt(p, pfTorusDivB, ip[0]);
+      setInt(p, pfTorusDivS, ip[1]);
+      break;
+    case CSG_SDS:
+    case CSG_SYMMETRICAL_SDS:
+      setInt(paramsGetPanel(pnSds), pfSdsLevel, ip[0]);
+      p = paramsGetPanel(pnSdsMesh);
+      if (obj->derivedMesh)
+        setMeshCounts(p, obj->derivedMesh->nbPoints, obj->derivedMesh->nbSegments, obj->derivedMesh->nbFaces);
+      else
+        for (int i = pfMeshVertices; i <= pfMeshFaces; i++) setText(p, i, "");
+      break;
+    case CSG_THICK_CUBE:
+      p = paramsGetPanel(pnThickCube);
+      for (int i = 0; i < 6; i++) setText(p, pfTCubeX + i, "%g", fp[i]);
+      for (int i = 0; i < 3; i++) setInt(p, pfTCubeDivX + i, ip[i]);
+      break;
+    case CSG_THICK_CYLINDER:
+      p = paramsGetPanel(pnThickCylinder);
+      for (int i = 0; i < 4; i++) setText(p, pfTCylR + i, "%g", fp[i]);
+      setText(p, pfTCylN, "%d", ip[0]);
+      setText(p, pfTCylS, "%d", ip[1]);
+      setCheck(p, pfTCylBottom, ip[3] & 0xFF);
+      setCheck(p, pfTCylTop, ip[2] & 0xFF);
+      break;
+    case CSG_THICK_SPHERE:
+      p = paramsGetPanel(pnThickSphere);
+      setText(p, pfTSphereR1, "%g", fp[0]);
+      setText(p, pfTSphereR2, "%g", fp[1]);
+      setText(p, pfTSphereV, "%d", ip[0]);
+      setText(p, pfTSphereZ, "%d", ip[1]);
+      break;
+    case CSG_THICK_CONE:
+      p = paramsGetPanel(pnThickCone);
+      for (int i = 0; i < 4; i++) setText(p, pfTConeR + i, "%g", fp[i]);
+      setText(p, pfTConeS, "%d", ip[0]);
+      setCheck(p, pfTConeCap, ip[1] & 0xFF);
+      break;
+    case CSG_THICK_TORUS:
+      p = paramsGetPanel(pnThickTorus);
+      for (int i = 0; i < 3; i++) setText(p, pfTTorusB + i, "%g", fp[i]);
+      setText(p, pfTTorusDivB, "%d", ip[0]);
+      setText(p, pfTTorusDivS, "%d", ip[1]);
+      break;
+    default: break;
   }
 }
 
@@ -376,8 +373,7 @@ static void refreshVertices(int n, int action) {
       point3dDef *pt = &mesh->points[entry->index];
       setXYZ(p, pfSelX, &pt->local, 1);
       for (int i = 0; i < 3; i++) setEnabled(p, pfSelX + i, 1);
-      if (isSds(entry->obj))
-        setNum(paramsGetPanel(pnWeightVertex), pfWeight, pt->weight / 255.0f, 0);
+      if (isSds(entry->obj)) setNum(paramsGetPanel(pnWeightVertex), pfWeight, pt->weight / 255.0f, 0);
     }
   } else {
     vector3d sum = {0, 0, 0};
@@ -416,9 +412,7 @@ static void refreshEdges(int n, int action) {
     setPrompt(p, pfSelRowPrompt, "edge nu. :");
     setEnabled(p, pfSelRowText, 1);
     setText(p, pfSelRowText, "%d", entry->index);
-    segmentDef *s = entry->index >= 0 && entry->index < mesh->nbSegments
-                        ? &mesh->segments[entry->index]
-                        : NULL;
+    segmentDef *s = entry->index >= 0 && entry->index < mesh->nbSegments ? &mesh->segments[entry->index] : NULL;
     if (!s || s->p1 < 0 || s->p1 >= mesh->nbPoints || s->p2 < 0 || s->p2 >= mesh->nbPoints) {
       for (int i = 0; i < 3; i++) setOff(p, pfSelX + i);
     } else {
@@ -524,8 +518,7 @@ static int refreshBones(int n, int action) {
     bone3dDef *b = entry->bone;
     paramsPanelDef *p = paramsGetPanel(pnAnimBone);
     setXYZ(p, pfBoneStartX, &b->center.local, 1);
-    vector3d end = {b->center.local.x + b->zAxis.local.x * b->length,
-                    b->center.local.y + b->zAxis.local.y * b->length,
+    vector3d end = {b->center.local.x + b->zAxis.local.x * b->length, b->center.local.y + b->zAxis.local.y * b->length,
                     b->center.local.z + b->zAxis.local.z * b->length};
     setXYZ(p, pfBoneEndX, &end, 1);
   }
@@ -631,8 +624,7 @@ static void refreshShapePoint(int n) {
 
 /* The object choice of an aim panel: a fresh array of the scene objects'
    names, null-terminated, owned by the combo until the next refresh. */
-static void refreshAim(paramsPanelDef *p, editObj3dDef *followed, int vertex,
-                       const vector3d *offset) {
+static void refreshAim(paramsPanelDef *p, editObj3dDef *followed, int vertex, const vector3d *offset) {
   if (vertex < 0) {
     setChoice(p, pfAimAnchor, 0);
     setEnabled(p, pfAimVertex, 0);
@@ -691,8 +683,7 @@ static void refreshLight(int n) {
   setChoice(p, pfSpotAimTo, follows ? 0 : 1);
   for (int i = 0; i < 3; i++) setEnabled(p, pfSpotX + i, !follows);
   if (follows)
-    refreshAim(paramsGetPanel(pnLightPointTo), light->pointedObj, light->pointedVertex,
-               &light->pointOffset.local);
+    refreshAim(paramsGetPanel(pnLightPointTo), light->pointedObj, light->pointedVertex, &light->pointOffset.local);
 }
 
 static void refreshCamera(int n) {
@@ -708,8 +699,7 @@ static void refreshCamera(int n) {
   setChoice(p, pfCamAimTo, follows ? 0 : 1);
   for (int i = 0; i < 3; i++) setEnabled(p, pfCamToX + i, !follows);
   if (follows)
-    refreshAim(paramsGetPanel(pnCameraAim), camera->pointedObj, camera->pointedVertex,
-               &camera->pointOffset.local);
+    refreshAim(paramsGetPanel(pnCameraAim), camera->pointedObj, camera->pointedVertex, &camera->pointOffset.local);
 }
 
 /* --- tools with panels of their own --- */
@@ -740,13 +730,11 @@ static void refreshProjector(void) {
     setText(p, pfProjOn, "%d faces", nbElem(proj->faces));
   else
     setText(p, pfProjOn, "Object");
-  setText(p, pfProjTexture, "%s",
-          proj->colourTexture && proj->colourTexture->name ? proj->colourTexture->name : "");
+  setText(p, pfProjTexture, "%s", proj->colourTexture && proj->colourTexture->name ? proj->colourTexture->name : "");
   setText(p, pfProjName, "%s", proj->name ? proj->name : "");
   p = paramsGetPanel(pnTextureProjPos);
   float X = edit3d.gridStepX;
-  for (int i = 0; i < 3; i++)
-    setNum(p, pfPosX + i, (&proj->position.local.x)[i], X);
+  for (int i = 0; i < 3; i++) setNum(p, pfPosX + i, (&proj->position.local.x)[i], X);
   if (proj->projType == TXTPROJ_PLANE) {
     p = paramsGetPanel(pnTextureProjPlane);
     setNum(p, pfProjPlaneW, proj->size.local.x, X);
@@ -765,44 +753,44 @@ int win3dUpdateParams(void) {
   int n = nbElem(edit3d.selection);
   int bySelection = 0;
   switch (action) {
-  case actionMirorSelect:
-  case actionMirorThickness:
-    setNum(paramsGetPanel(pnMiror), pfMirorThickness, edit3d.mirorThickness, edit3d.gridStepX / 2);
-    break;
-  case actionMorph: refreshMorph(); break;
-  case actionMorphFaceSelect:
-  case actionMorphEdit:
-    refreshMorph();
-    bySelection = 1;
-    break;
-  case actionMorphPlay:
-    if (paramsHooks.morphTargetInit) paramsHooks.morphTargetInit();
-    if (paramsHooks.morphTargetUpdate) paramsHooks.morphTargetUpdate();
-    break;
-  case actionTextureProj: refreshProjector(); break;
-  case actionScriptModifier:
-    if (paramsHooks.scriptUpdate) paramsHooks.scriptUpdate();
-    break;
-  default: bySelection = 1; break;
+    case actionMirorSelect:
+    case actionMirorThickness:
+      setNum(paramsGetPanel(pnMiror), pfMirorThickness, edit3d.mirorThickness, edit3d.gridStepX / 2);
+      break;
+    case actionMorph: refreshMorph(); break;
+    case actionMorphFaceSelect:
+    case actionMorphEdit:
+      refreshMorph();
+      bySelection = 1;
+      break;
+    case actionMorphPlay:
+      if (paramsHooks.morphTargetInit) paramsHooks.morphTargetInit();
+      if (paramsHooks.morphTargetUpdate) paramsHooks.morphTargetUpdate();
+      break;
+    case actionTextureProj: refreshProjector(); break;
+    case actionScriptModifier:
+      if (paramsHooks.scriptUpdate) paramsHooks.scriptUpdate();
+      break;
+    default: bySelection = 1; break;
   }
   if (bySelection) {
     switch (edit3d.selectKind) {
-    case selKindObject:
-      if (!refreshObjects(n)) return 1;
-      break;
-    case selKindFace: refreshFaces(n, action); break;
-    case selKindVertex: refreshVertices(n, action); break;
-    case selKindEdge: refreshEdges(n, action); break;
-    case selKindBlob: refreshBlob(n); break;
-    case selKindBone:
-      if (!refreshBones(n, action)) return 1;
-      break;
-    case selKindCurve3dPoint: refreshCurve3d(n); break;
-    case selKindShape: refreshShapes(n, action); break;
-    case selKindShapePoint: refreshShapePoint(n); break;
-    case selKindLight: refreshLight(n); break;
-    case selKindCamera: refreshCamera(n); break;
-    case selKindPatchPoint: break;
+      case selKindObject:
+        if (!refreshObjects(n)) return 1;
+        break;
+      case selKindFace: refreshFaces(n, action); break;
+      case selKindVertex: refreshVertices(n, action); break;
+      case selKindEdge: refreshEdges(n, action); break;
+      case selKindBlob: refreshBlob(n); break;
+      case selKindBone:
+        if (!refreshBones(n, action)) return 1;
+        break;
+      case selKindCurve3dPoint: refreshCurve3d(n); break;
+      case selKindShape: refreshShapes(n, action); break;
+      case selKindShapePoint: refreshShapePoint(n); break;
+      case selKindLight: refreshLight(n); break;
+      case selKindCamera: refreshCamera(n); break;
+      case selKindPatchPoint: break;
     }
   }
   if (params) objDraw(params);

@@ -1,4 +1,5 @@
-/* The main window: its menu tables, quick buttons, toolbox images, the building of the window record, its six layouts, the resizers, the tips and the keyboard shortcuts. */
+/* The main window: its menu tables, quick buttons, toolbox images, the building of the window record, its six layouts,
+ * the resizers, the tips and the keyboard shortcuts. */
 #include "win3d.h"
 
 #include <string.h>
@@ -26,14 +27,14 @@ win3dDef win3d;
 /* --- toolbox images --- */
 
 const char *const toolImageRc[WIN3D_NB_TOOL_IMAGES] = {
-    "tbxVerticesBmp",   "tbxFacesBmp",       "tbxObjectsBmp",     "tbxCamerasBmp",    "tbxLightsBmp",
-    "tbxBlobBmp",       "tbxRotateBmp",      "tbxExtrudeBmp",     "tbxPolyBmp",       "tbxToolboxBmp",
-    "tbxSelFaceBmp",    "tbxSelNormalBmp",   "tbxStickFaceBmp",   "tbxPyramidBmp",    "tbxBezierPatchBmp",
-    "tbxAddPolyFaceBmp", "tbxAddPolyBmp",    "tbxAddSplineBmp",   "tbxEllipseBmp",    "tbxRectangleBmp",
-    "tbxAnimBmp",       "tbxEditPosBmp",     "tbxKeyframeBmp",    "tbxPlayBmp",       "tbxNormalBmp",
-    "tbxArchitectureBmp", "tbxDeformBmp",    "tbxMirorBmp",       "tbxPlaneCutBmp",   "tbxPolyCutBmp",
-    "tbxAnimSelVtxBmp", "tbxSkinBmp",        "tbxNewFaceBmp",     "tbxEdgesBmp",      "tbxMorphBmp",
-    "tbxViewBmp",       "tbxProjectorBmp"};
+    "tbxVerticesBmp",     "tbxFacesBmp",     "tbxObjectsBmp",   "tbxCamerasBmp",  "tbxLightsBmp",
+    "tbxBlobBmp",         "tbxRotateBmp",    "tbxExtrudeBmp",   "tbxPolyBmp",     "tbxToolboxBmp",
+    "tbxSelFaceBmp",      "tbxSelNormalBmp", "tbxStickFaceBmp", "tbxPyramidBmp",  "tbxBezierPatchBmp",
+    "tbxAddPolyFaceBmp",  "tbxAddPolyBmp",   "tbxAddSplineBmp", "tbxEllipseBmp",  "tbxRectangleBmp",
+    "tbxAnimBmp",         "tbxEditPosBmp",   "tbxKeyframeBmp",  "tbxPlayBmp",     "tbxNormalBmp",
+    "tbxArchitectureBmp", "tbxDeformBmp",    "tbxMirorBmp",     "tbxPlaneCutBmp", "tbxPolyCutBmp",
+    "tbxAnimSelVtxBmp",   "tbxSkinBmp",      "tbxNewFaceBmp",   "tbxEdgesBmp",    "tbxMorphBmp",
+    "tbxViewBmp",         "tbxProjectorBmp"};
 rasterDef *toolImage[WIN3D_NB_TOOL_IMAGES];
 
 /* The order in which the images are read. */
@@ -55,8 +56,10 @@ static void loadToolImages(void) {
     rasterDef *image = modelerSettingImage(toolImageRc[i]);
     if (image) {
       char key[64];
-      if (i == 35) snprintf(key, sizeof key, "tbxViewTransp");
-      else snprintf(key, sizeof key, "%sTransp", toolImageRc[i]);
+      if (i == 35)
+        snprintf(key, sizeof key, "tbxViewTransp");
+      else
+        snprintf(key, sizeof key, "%sTransp", toolImageRc[i]);
       const char *transparent = modelerSettingText(key);
       if (transparent) rasterReplaceColor(image, atox(transparent), -1);
       toolImage[i] = image;
@@ -68,9 +71,12 @@ static void loadToolImages(void) {
 
 /* --- menus --- */
 
-#define SEP {NULL, NULL, NULL, 0, NULL}
-#define ITEM(text, key, callback) {text, key, callback, 0, NULL}
-#define SUB(text, key, popup, flags) {text, key, emptyCallback, flags, popup}
+#define SEP \
+  { NULL, NULL, NULL, 0, NULL }
+#define ITEM(text, key, callback) \
+  { text, key, callback, 0, NULL }
+#define SUB(text, key, popup, flags) \
+  { text, key, emptyCallback, flags, popup }
 
 static const win3dMenuEntryDef fileEntries[] = {
     ITEM("New", "mnuFileNew", new3dCallback),
@@ -88,14 +94,10 @@ static const win3dMenuEntryDef fileEntries[] = {
 };
 
 static const win3dMenuEntryDef exportEntries[] = {
-    ITEM("Export to 3ds", NULL, export3dsCallback),
-    ITEM("Export to DirectX .x", NULL, exportDirectXCallback),
-    ITEM("Export to 3do", NULL, export3doCallback),
-    ITEM("Export to text", NULL, export3dTextCallback),
-    ITEM("Export to C code", NULL, export3dToCCallback),
-    ITEM("Export to VRML 2.0", NULL, export3dVrmlCallback),
-    ITEM("Export to DXF", NULL, export3dDxfCallback),
-    ITEM("Export to OBJ", NULL, export3dObjCallback),
+    ITEM("Export to 3ds", NULL, export3dsCallback),      ITEM("Export to DirectX .x", NULL, exportDirectXCallback),
+    ITEM("Export to 3do", NULL, export3doCallback),      ITEM("Export to text", NULL, export3dTextCallback),
+    ITEM("Export to C code", NULL, export3dToCCallback), ITEM("Export to VRML 2.0", NULL, export3dVrmlCallback),
+    ITEM("Export to DXF", NULL, export3dDxfCallback),    ITEM("Export to OBJ", NULL, export3dObjCallback),
 };
 
 static const win3dMenuEntryDef importEntries[] = {
@@ -169,9 +171,9 @@ static const win3dMenuEntryDef effectsEntries[] = {
 };
 
 static const win3dMenuEntryDef modifierEntries[] = {
-    ITEM("Blend", NULL, modeler3dBlendDeformerCallback),   ITEM("Twist", NULL, modeler3dTwistDeformerCallback),
+    ITEM("Blend", NULL, modeler3dBlendDeformerCallback),     ITEM("Twist", NULL, modeler3dTwistDeformerCallback),
     ITEM("Stretch", NULL, modeler3dStretchDeformerCallback), ITEM("Shear", NULL, modeler3dShearDeformerCallback),
-    ITEM("Tube", NULL, modeler3dTubeDeformerCallback),     ITEM("Free", NULL, modeler3dFreeDeformerCallback),
+    ITEM("Tube", NULL, modeler3dTubeDeformerCallback),       ITEM("Free", NULL, modeler3dFreeDeformerCallback),
 };
 
 static const win3dMenuEntryDef objectsEntries[] = {
@@ -222,8 +224,7 @@ static const win3dMenuEntryDef animationEntries[] = {
     ITEM("Animation window ...", "mnuAnimationWindow", animation3dCallback),
     ITEM("Bone Animation", "mnuAnimationBone", boneAnimation3dCallback),
     ITEM("Create Morphing Target", "mnuAnimationMorph", morph3dTargetCallback),
-    ITEM("Set an object as morphing taget of the Selected object", "mnuAnimationMorph",
-         set3dMorphingTargetCallback),
+    ITEM("Set an object as morphing taget of the Selected object", "mnuAnimationMorph", set3dMorphingTargetCallback),
 };
 
 static const win3dMenuEntryDef renderingEntries[] = {
@@ -279,10 +280,8 @@ const win3dMenuTableDef win3dMenus[WIN3D_NB_MENUS] = {
 };
 
 const win3dSubMenuTableDef win3dSubMenus[WIN3D_NB_SUBMENUS] = {
-    {&win3d.exportMenu, ENTRIES(exportEntries)},
-    {&win3d.importMenu, ENTRIES(importEntries)},
-    {&win3d.modifierMenu, ENTRIES(modifierEntries)},
-    {&win3d.baseObjectsMenu, ENTRIES(baseEntries)},
+    {&win3d.exportMenu, ENTRIES(exportEntries)},          {&win3d.importMenu, ENTRIES(importEntries)},
+    {&win3d.modifierMenu, ENTRIES(modifierEntries)},      {&win3d.baseObjectsMenu, ENTRIES(baseEntries)},
     {&win3d.thickBaseObjectsMenu, ENTRIES(thickEntries)},
 };
 
@@ -590,8 +589,7 @@ win3dDef *win3dResize(int W, int H) {
     for (int v = 0; v < WIN3D_NB_VIEWS; v++) {
       const viewCellDef *c = &layouts[win3d.layout][v];
       if (c->col < 0) continue;
-      place(&win3d.views[v], c->col ? X + B + 5 : X, c->row ? Y0 + V + 5 : Y0, c->half ? B : A,
-            c->halfHeight ? V : F);
+      place(&win3d.views[v], c->col ? X + B + 5 : X, c->row ? Y0 + V + 5 : Y0, c->half ? B : A, c->halfHeight ? V : F);
     }
   return &win3d;
 }
@@ -696,8 +694,10 @@ static void sdsToggle(void) {
   editObj3dDef *obj = ((selected3dDef *)edit3d.selection->element)->obj;
   if (!obj) return;
   int id = obj->csg3d.id;
-  if (id == 19 || id == 65) unsds3dCallback(NULL);
-  else if (id != 20 && id != 66) sds3dCallback(NULL);
+  if (id == 19 || id == 65)
+    unsds3dCallback(NULL);
+  else if (id != 20 && id != 66)
+    sds3dCallback(NULL);
 }
 
 static int runTool(int n) {
@@ -715,23 +715,16 @@ int win3dShortcut(int key) {
     const win3dShortcutDef *s = &win3dShortcuts[i];
     if (s->key != key) continue;
     switch (s->kind) {
-    case shortcutTool:
-      return runTool(s->tool);
-    case shortcutCommand:
-      s->command(NULL);
-      return 1;
-    case shortcutAction:
-      if ((unsigned)edit3d.selectKind < 32 && (s->kinds >> edit3d.selectKind) & 1) {
-        edit3d.action = s->action;
-        changeActionCallback();
-      }
-      return 1;
-    case shortcutSds:
-      sdsToggle();
-      return 1;
-    case shortcutNextView:
-      focusNextView();
-      return 1;
+      case shortcutTool: return runTool(s->tool);
+      case shortcutCommand: s->command(NULL); return 1;
+      case shortcutAction:
+        if ((unsigned)edit3d.selectKind < 32 && (s->kinds >> edit3d.selectKind) & 1) {
+          edit3d.action = s->action;
+          changeActionCallback();
+        }
+        return 1;
+      case shortcutSds: sdsToggle(); return 1;
+      case shortcutNextView: focusNextView(); return 1;
     }
   }
   return 0;

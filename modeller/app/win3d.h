@@ -1,4 +1,5 @@
-/* The modeller's main window: its record (menus, quick buttons, toolboxes, parameter container, Info frame, object list, four 3D views, state bar, resizers), its layouts and its key routine.
+/* The modeller's main window: its record (menus, quick buttons, toolboxes, parameter container, Info frame, object
+   list, four 3D views, state bar, resizers), its layouts and its key routine.
 
    win3d is built once by win3dInit and lives for the whole run; it owns
    the state bar's message buffer, the info text, the function toolbox's
@@ -16,10 +17,10 @@
 #include "grtool.h"
 
 /* Sizes of the window's fixed buffers. */
-#define WIN3D_INFO_SIZE 520     /* the Info text, terminating zero included */
-#define WIN3D_MESSAGE_SIZE 128  /* the state bar's message */
+#define WIN3D_INFO_SIZE 520    /* the Info text, terminating zero included */
+#define WIN3D_MESSAGE_SIZE 128 /* the state bar's message */
 #define WIN3D_NB_VIEWS 4
-#define WIN3D_NB_QUICK 16       /* quick buttons, separators included */
+#define WIN3D_NB_QUICK 16 /* quick buttons, separators included */
 #define WIN3D_START_WIDTH 780
 #define WIN3D_START_HEIGHT 560
 
@@ -43,22 +44,22 @@ typedef struct win3dDef {
   popupMenuDef baseObjectsMenu;
   popupMenuDef thickBaseObjectsMenu;
   toolGrpDef quickBar;
-  toolGrpDef toolBox;   /* the tabs; its items' data: resource key */
-  toolGrpDef funcBox;   /* the tools of the current family; owns its item images */
-  containerDef params;  /* "Params" */
-  groupDef infoFrame;   /* "Info :" */
-  textDef infoText;     /* shows info */
-  grUserDef objList;    /* data: the object list's record (struct selectListDef) */
-  int nbViews;          /* 1 to 4 */
-  int layout;           /* 0 to 5, see win3dResize */
+  toolGrpDef toolBox;              /* the tabs; its items' data: resource key */
+  toolGrpDef funcBox;              /* the tools of the current family; owns its item images */
+  containerDef params;             /* "Params" */
+  groupDef infoFrame;              /* "Info :" */
+  textDef infoText;                /* shows info */
+  grUserDef objList;               /* data: the object list's record (struct selectListDef) */
+  int nbViews;                     /* 1 to 4 */
+  int layout;                      /* 0 to 5, see win3dResize */
   grUserDef views[WIN3D_NB_VIEWS]; /* data: an ed3dDrawDef each */
-  exStateBarDef stateBar; /* text: message */
-  resizerDef resizer1;  /* x-moving: width of the right-hand column */
-  resizerDef resizer2;  /* y-moving: parameters above, object list below */
+  exStateBarDef stateBar;          /* text: message */
+  resizerDef resizer1;             /* x-moving: width of the right-hand column */
+  resizerDef resizer2;             /* y-moving: parameters above, object list below */
   grWindowDef window;
   int initialised;
   char info[WIN3D_INFO_SIZE];
-  char *message;        /* WIN3D_MESSAGE_SIZE bytes */
+  char *message; /* WIN3D_MESSAGE_SIZE bytes */
 } win3dDef;
 
 extern win3dDef win3d;
@@ -113,10 +114,10 @@ typedef enum { shortcutTool, shortcutCommand, shortcutAction, shortcutSds, short
 typedef struct {
   int key;
   win3dShortcutKind kind;
-  int tool;              /* shortcutTool */
-  grCallbackFn command;  /* shortcutCommand */
-  int action;            /* shortcutAction: set when the selection kind is in kinds */
-  int kinds;             /* bit k: selection kind k */
+  int tool;             /* shortcutTool */
+  grCallbackFn command; /* shortcutCommand */
+  int action;           /* shortcutAction: set when the selection kind is in kinds */
+  int kinds;            /* bit k: selection kind k */
 } win3dShortcutDef;
 extern const win3dShortcutDef win3dShortcuts[];
 extern const int win3dNbShortcuts;

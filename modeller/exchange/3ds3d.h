@@ -68,10 +68,10 @@ enum {
 /* load3dsFile results. */
 enum {
   LOAD3DS_OK = 0,
-  LOAD3DS_NO_FILE = 1,   /* cannot be opened */
-  LOAD3DS_NOT_3DS = 2,   /* the first chunk is not the main chunk */
-  LOAD3DS_BAD_DATA = 3,  /* a value, chunk or index past its chunk or the file */
-  LOAD3DS_EMPTY = 4      /* a point, face or mapping array of count 0, or no memory */
+  LOAD3DS_NO_FILE = 1,  /* cannot be opened */
+  LOAD3DS_NOT_3DS = 2,  /* the first chunk is not the main chunk */
+  LOAD3DS_BAD_DATA = 3, /* a value, chunk or index past its chunk or the file */
+  LOAD3DS_EMPTY = 4     /* a point, face or mapping array of count 0, or no memory */
 };
 
 /* Asked, with the file's texture name, for an image to use when the texture
@@ -88,8 +88,7 @@ typedef char *(*texture3dsSearchFunc)(const char *name);
    component there); when that fails and textureSearch is set, search is
    asked (when not null). The meshes are centred as a group: the mean of
    their barycentres moves to the origin. Lights and cameras are skipped. */
-int load3dsFile(const char *path, int textureSearch, texture3dsSearchFunc search, listDef **objects,
-                listDef **names);
+int load3dsFile(const char *path, int textureSearch, texture3dsSearchFunc search, listDef **objects, listDef **names);
 /* The same over bytes in memory; folder (ending in "/", or "") is where
    texture names are looked for. */
 int read3dsData(const unsigned char *data, size_t size, const char *folder, int textureSearch,

@@ -55,7 +55,7 @@ typedef struct {
   obj3dDef *object;   /* being filled */
   char name[256];
   int nbMapping;
-  float *mapping; /* u, v per vertex */
+  float *mapping;  /* u, v per vertex */
   listDef *groups; /* group3dsDef of the current mesh */
   listDef *objects, *names;
   int status;
@@ -545,8 +545,7 @@ int read3dsData(const unsigned char *data, size_t size, const char *folder, int 
   return LOAD3DS_OK;
 }
 
-int load3dsFile(const char *path, int textureSearch, texture3dsSearchFunc search, listDef **objects,
-                listDef **names) {
+int load3dsFile(const char *path, int textureSearch, texture3dsSearchFunc search, listDef **objects, listDef **names) {
   int64_t length = 0;
   FILE *file = openRegularFile(path, &length);
   if (!file) return LOAD3DS_NO_FILE;

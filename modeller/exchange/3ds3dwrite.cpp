@@ -200,8 +200,7 @@ typedef struct {
 } table3dsDef;
 
 static int entryOf(table3dsDef *t, rawMaterialDef *material, midmapDef *map, int hint) {
-  if (hint >= 0 && hint < t->count && t->entries[hint].material == material && t->entries[hint].map == map)
-    return hint;
+  if (hint >= 0 && hint < t->count && t->entries[hint].material == material && t->entries[hint].map == map) return hint;
   for (int i = 0; i < t->count; i++)
     if (t->entries[i].material == material && t->entries[i].map == map) return i;
   t->entries = (exportMaterial3dsDef *)gRealloc(t->entries, (t->count + 1) * (int)sizeof(exportMaterial3dsDef));
@@ -247,8 +246,7 @@ static void write3dsMaterialChunk(buf3dsDef *b, const exportMaterial3dsDef *e, i
   int name = write3dsChunkHeader(b, C3DS_MAT_NAME);
   putString(b, e->name);
   write3dsChunkEnd(b, name);
-  const unsigned char *colors[3] = {e->material->ambientColor, e->material->diffuseColor,
-                                    e->material->specularColor};
+  const unsigned char *colors[3] = {e->material->ambientColor, e->material->diffuseColor, e->material->specularColor};
   const unsigned ids[3] = {C3DS_MAT_AMBIENT, C3DS_MAT_DIFFUSE, C3DS_MAT_SPECULAR};
   for (int i = 0; i < 3; i++) {
     int c = write3dsChunkHeader(b, ids[i]);
@@ -398,8 +396,7 @@ static int writeNodeStart(buf3dsDef *b, unsigned id, int nodeId, const char *nam
   return at;
 }
 
-static void write3dsKeyframerChunk(buf3dsDef *b, listDef *meshes, listDef *names, listDef *lights,
-                                   listDef *cameras) {
+static void write3dsKeyframerChunk(buf3dsDef *b, listDef *meshes, listDef *names, listDef *lights, listDef *cameras) {
   int at = write3dsChunkHeader(b, C3DS_KEYFRAMER);
   int head = write3dsChunkHeader(b, C3DS_KF_HEADER);
   putWord(b, 5);

@@ -30,9 +30,12 @@ static void cVector(FILE *file, const vector3d *v) {
 static void cString(FILE *file, const char *text) {
   fputc('"', file);
   for (const unsigned char *c = (const unsigned char *)(text ? text : ""); *c; c++) {
-    if (*c == '"' || *c == '\\') fprintf(file, "\\%c", *c);
-    else if (*c < 32 || *c == 127) fprintf(file, "\\%03o", *c);
-    else fputc(*c, file);
+    if (*c == '"' || *c == '\\')
+      fprintf(file, "\\%c", *c);
+    else if (*c < 32 || *c == 127)
+      fprintf(file, "\\%03o", *c);
+    else
+      fputc(*c, file);
   }
   fputc('"', file);
 }
@@ -40,8 +43,10 @@ static void cString(FILE *file, const char *text) {
 /* A material's name in the file: "Mat" and its id (a negative id as
    "Matm" and its magnitude). */
 static void cMaterialName(FILE *file, const char *prefix, int id) {
-  if (id < 0) fprintf(file, "%sMatm%u", prefix, 0u - (unsigned)id);
-  else fprintf(file, "%sMat%d", prefix, id);
+  if (id < 0)
+    fprintf(file, "%sMatm%u", prefix, 0u - (unsigned)id);
+  else
+    fprintf(file, "%sMat%d", prefix, id);
 }
 
 void printRawMaterialInC(const rawMaterialDef *m, const char *prefix, FILE *file) {
@@ -95,13 +100,18 @@ static void cFace(FILE *file, const char *prefix, const obj3dDef *mesh, int i) {
   const face3dDef *f = &mesh->faces[i];
   int corners = cHasCorners(f);
   fprintf(file, "  {%d, ", corners ? f->nbPoints : 0);
-  if (corners) fprintf(file, "%sVertexIndexes%03d, ", prefix, i);
-  else fprintf(file, "NULL, ");
-  if (corners && f->normals) fprintf(file, "%sNormalIndexes%03d, ", prefix, i);
-  else fprintf(file, "NULL, ");
+  if (corners)
+    fprintf(file, "%sVertexIndexes%03d, ", prefix, i);
+  else
+    fprintf(file, "NULL, ");
+  if (corners && f->normals)
+    fprintf(file, "%sNormalIndexes%03d, ", prefix, i);
+  else
+    fprintf(file, "NULL, ");
   if (cHasTexture(f))
     fprintf(file, "%d, %d, %d, %sTexturePos%03d, \n", f->texture, f->glossTexture, f->bumpTexture, prefix, i);
-  else fprintf(file, "-1, %d, %d, NULL, \n", f->glossTexture, f->bumpTexture);
+  else
+    fprintf(file, "-1, %d, %d, NULL, \n", f->glossTexture, f->bumpTexture);
   fprintf(file, "   %uu,\n   ", (unsigned)f->faceWord);
   cVector(file, &f->normal.local);
   fprintf(file, ", ");
@@ -139,8 +149,10 @@ static void cObject(FILE *file, const char *prefix, const obj3dDef *mesh) {
                 {mesh->nbFaces > 0 && mesh->faces ? mesh->nbFaces : 0, "Faces"},
                 {mesh->nbSegments > 0 && mesh->segments ? mesh->nbSegments : 0, "Segments"}};
   for (const auto &a : arrays) {
-    if (a.count) fprintf(file, "  %d, %s%s, \n", a.count, prefix, a.name);
-    else fprintf(file, "  0, NULL, \n");
+    if (a.count)
+      fprintf(file, "  %d, %s%s, \n", a.count, prefix, a.name);
+    else
+      fprintf(file, "  0, NULL, \n");
   }
   fprintf(file, "  0, NULL, \n");
   fprintf(file, "  NULL, 0.0f, 0.0f, {{0.0f, 0.0f, 0.0f}},  /* light */\n");
@@ -219,9 +231,10 @@ int save3dObjectInC(const char *path, const obj3dDef *mesh, const char *prefixTe
     for (int i = 0; i < mesh->nbSegments; i++) {
       const segmentDef *s = &mesh->segments[i];
       if (mesh->nbFaces > 0 && mesh->faces)
-        fprintf(file, "  {%d, %sFaces + %d, %d, %sFaces + %d, 0, 0, 0, 0}", s->p1, prefix, cFaceIndex(mesh, s->face1), s->p2,
-                prefix, cFaceIndex(mesh, s->face2));
-      else fprintf(file, "  {%d, NULL, %d, NULL, 0, 0, 0, 0}", s->p1, s->p2);
+        fprintf(file, "  {%d, %sFaces + %d, %d, %sFaces + %d, 0, 0, 0, 0}", s->p1, prefix, cFaceIndex(mesh, s->face1),
+                s->p2, prefix, cFaceIndex(mesh, s->face2));
+      else
+        fprintf(file, "  {%d, NULL, %d, NULL, 0, 0, 0, 0}", s->p1, s->p2);
       fprintf(file, i + 1 < mesh->nbSegments ? ",\n" : "\n};\n\n");
     }
   }

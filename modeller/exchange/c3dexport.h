@@ -1,4 +1,5 @@
-/* One mesh written as C source: static initialisers of the object library's records, in the field order of its header "3d.h". */
+/* One mesh written as C source: static initialisers of the object library's records, in the field order of its header
+ * "3d.h". */
 #ifndef C3DEXPORT_H
 #define C3DEXPORT_H
 

@@ -17,9 +17,9 @@
 #include "zkmem.h"
 
 /* The format's own words, which no name may take. */
-static const char *const xReserved[] = {"template", "array",  "WORD",   "DWORD",   "FLOAT",  "DOUBLE",
-                                        "CHAR",     "UCHAR",  "BYTE",   "STRING",  "CSTRING", "UNICODE",
-                                        "SWORD",    "SDWORD", "ULONGLONG"};
+static const char *const xReserved[] = {"template", "array",   "WORD",  "DWORD",  "FLOAT",
+                                        "DOUBLE",   "CHAR",    "UCHAR", "BYTE",   "STRING",
+                                        "CSTRING",  "UNICODE", "SWORD", "SDWORD", "ULONGLONG"};
 
 char *xExportName(const char *name) {
   if (!name) name = "";
@@ -62,8 +62,7 @@ typedef struct {
 static int xMaterialIndex(xMaterialTableDef *table, rawMaterialDef *material, midmapDef *map) {
   for (int i = 0; i < table->count; i++)
     if (table->entries[i].material == material && table->entries[i].map == map) return i;
-  table->entries =
-      (exportMaterialXDef *)gRealloc(table->entries, (table->count + 1) * (int)sizeof(exportMaterialXDef));
+  table->entries = (exportMaterialXDef *)gRealloc(table->entries, (table->count + 1) * (int)sizeof(exportMaterialXDef));
   exportMaterialXDef *e = &table->entries[table->count];
   e->material = material;
   e->map = map;
@@ -135,8 +134,10 @@ static void xWriteMesh(FILE *file, const obj3dDef *mesh, const char *name, const
     for (int i = 0; i < mesh->nbFaces; i++) {
       const face3dDef *f = &mesh->faces[i];
       int own = mesh->nbNormals + i;
-      if (f->normals) fprintf(file, "3;%d,%d,%d;%s", f->normals[0], f->normals[1], f->normals[2], xSeparator(i, mesh->nbFaces));
-      else fprintf(file, "3;%d,%d,%d;%s", own, own, own, xSeparator(i, mesh->nbFaces));
+      if (f->normals)
+        fprintf(file, "3;%d,%d,%d;%s", f->normals[0], f->normals[1], f->normals[2], xSeparator(i, mesh->nbFaces));
+      else
+        fprintf(file, "3;%d,%d,%d;%s", own, own, own, xSeparator(i, mesh->nbFaces));
     }
     fprintf(file, "}\n\n");
   }

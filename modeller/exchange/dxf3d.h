@@ -33,8 +33,8 @@ unsigned int dxfIndexToRgb(int index);
 int loadDxf3dObjects(const char *path, listDef **meshesOut, listDef **namesOut, progress3dFunc progress);
 /* The same on a text in memory (text[size] a zero byte; the text is cut
    into lines in place); fallbackName stands for the path without suffix. */
-int readDxf3dText(char *text, size_t size, const char *fallbackName, listDef **meshesOut,
-                  listDef **namesOut, progress3dFunc progress);
+int readDxf3dText(char *text, size_t size, const char *fallbackName, listDef **meshesOut, listDef **namesOut,
+                  progress3dFunc progress);
 
 /* Writes every mesh's faces as 3DFACE entities on the layer "%d" of the
    mesh's place (from 0), coloured by the nearest colour number: a quad as

@@ -1,4 +1,5 @@
-/* The renderer launcher: a command setting cut into arguments with the scene path put in place of its %s, run with posix_spawnp and waited for. */
+/* The renderer launcher: a command setting cut into arguments with the scene path put in place of its %s, run with
+ * posix_spawnp and waited for. */
 #include "launch.h"
 
 #include <errno.h>

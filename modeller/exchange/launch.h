@@ -1,4 +1,5 @@
-/* Starting an outside renderer on a written scene without any shell, and the tracked formatted texts the scene writers build their names and paths with. */
+/* Starting an outside renderer on a written scene without any shell, and the tracked formatted texts the scene writers
+ * build their names and paths with. */
 #ifndef LAUNCH_H
 #define LAUNCH_H
 

@@ -16,9 +16,24 @@
 
 /* The header's 17 numbers, in file order. */
 enum {
-  MD2_MAGIC, MD2_VERSION, MD2_SKIN_W, MD2_SKIN_H, MD2_FRAME_SIZE, MD2_NB_SKINS, MD2_NB_VERTICES, MD2_NB_ST,
-  MD2_NB_TRIS, MD2_NB_GLCMDS, MD2_NB_FRAMES, MD2_OFS_SKINS, MD2_OFS_ST, MD2_OFS_TRIS, MD2_OFS_FRAMES,
-  MD2_OFS_GLCMDS, MD2_OFS_END, MD2_HEADER
+  MD2_MAGIC,
+  MD2_VERSION,
+  MD2_SKIN_W,
+  MD2_SKIN_H,
+  MD2_FRAME_SIZE,
+  MD2_NB_SKINS,
+  MD2_NB_VERTICES,
+  MD2_NB_ST,
+  MD2_NB_TRIS,
+  MD2_NB_GLCMDS,
+  MD2_NB_FRAMES,
+  MD2_OFS_SKINS,
+  MD2_OFS_ST,
+  MD2_OFS_TRIS,
+  MD2_OFS_FRAMES,
+  MD2_OFS_GLCMDS,
+  MD2_OFS_END,
+  MD2_HEADER
 };
 
 static int32_t le32(const unsigned char *p) {
@@ -78,8 +93,7 @@ obj3dDef *readMd2Data(const unsigned char *data, size_t size, const char *modelP
   const int32_t nbVertices = h[MD2_NB_VERTICES], nbSt = h[MD2_NB_ST], nbTris = h[MD2_NB_TRIS];
   if (h[MD2_VERSION] != 8 || nbVertices < 1 || nbTris < 1 || h[MD2_NB_FRAMES] < 1) return NULL;
   if (!inside(size, h[MD2_OFS_ST], nbSt, 4) || !inside(size, h[MD2_OFS_TRIS], nbTris, 12) ||
-      !inside(size, h[MD2_OFS_FRAMES], 1, 40) ||
-      !inside(size - 40, h[MD2_OFS_FRAMES], nbVertices, 4))
+      !inside(size, h[MD2_OFS_FRAMES], 1, 40) || !inside(size - 40, h[MD2_OFS_FRAMES], nbVertices, 4))
     return NULL;
   const unsigned char *tris = data + h[MD2_OFS_TRIS];
   /* Every index must name an element; without texture coordinates the

@@ -271,8 +271,7 @@ static int mdlModel(const mdlDataDef *d, size_t at, const mdlBonesDef *b, raster
   for (int32_t m = 0; m < nbMeshes; m++) {
     size_t rec = (size_t)meshTable + (size_t)m * MDL_MESH;
     int32_t texture = i32(d, rec + 8);
-    if (!mdlCommands(d, mesh, &next, i32(d, rec + 4), texture >= 0 && texture < nbRasters ? texture : -1))
-      return 0;
+    if (!mdlCommands(d, mesh, &next, i32(d, rec + 4), texture >= 0 && texture < nbRasters ? texture : -1)) return 0;
   }
   /* Fewer triangles than announced: the rest of the faces go unused. */
   for (int f = next; f < mesh->nbFaces; f++) freeFace3d(&mesh->faces[f]);

@@ -202,8 +202,8 @@ int xchgNameIndexPut(xchgNameIndexDef *index, const char *name, int length, int 
   if ((long long)(index->count + 1) * 2 > index->nbSlots) {
     long long slots = index->nbSlots ? (long long)index->nbSlots * 2 : 64;
     if (slots * (long long)sizeof(xchgNameSlotDef) >= INT_MAX - 64) return 0;
-    xchgNameIndexDef grown = {(xchgNameSlotDef *)gMalloc((int)(slots * (long long)sizeof(xchgNameSlotDef))),
-                              (int)slots, index->count};
+    xchgNameIndexDef grown = {(xchgNameSlotDef *)gMalloc((int)(slots * (long long)sizeof(xchgNameSlotDef))), (int)slots,
+                              index->count};
     memset(grown.slots, 0, (size_t)slots * sizeof(xchgNameSlotDef));
     for (int i = 0; i < index->nbSlots; i++)
       if (index->slots[i].name) *nameSlot(&grown, index->slots[i].name, index->slots[i].length) = index->slots[i];

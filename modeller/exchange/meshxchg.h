@@ -66,8 +66,8 @@ typedef struct {
   point3dDef *points; /* tracked; only local positions are set */
   int count;
   int capacity;
-  int *slots;   /* point index + 1 per slot, 0 free */
-  int nbSlots;  /* a power of two, or 0 before the first point */
+  int *slots;  /* point index + 1 per slot, 0 free */
+  int nbSlots; /* a power of two, or 0 before the first point */
 } xchgPointPoolDef;
 
 void xchgPoolInit(xchgPointPoolDef *pool);

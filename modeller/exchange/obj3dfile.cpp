@@ -24,11 +24,11 @@
 
 /* One material entry of an OBJ file. */
 typedef struct {
-  int number;                /* writer: the entry's number, from 0 */
-  rawMaterialDef *material;  /* not owned */
-  midmapDef *map;            /* may be null; not owned */
-  char *fileName;            /* owned */
-  int textureIndex;          /* reader: the map's place in the mesh's textures */
+  int number;               /* writer: the entry's number, from 0 */
+  rawMaterialDef *material; /* not owned */
+  midmapDef *map;           /* may be null; not owned */
+  char *fileName;           /* owned */
+  int textureIndex;         /* reader: the map's place in the mesh's textures */
 } wobjMaterialDef;
 
 static wobjMaterialDef *wobjNewEntry(rawMaterialDef *material) {
@@ -130,10 +130,10 @@ static void wobjFloats(const char *text, float *values, int count) {
 
 typedef struct {
   const char *folder;
-  listDef *entries;               /* head: the entry made last */
-  wobjMaterialDef *defaultEntry;  /* also in entries */
+  listDef *entries;              /* head: the entry made last */
+  wobjMaterialDef *defaultEntry; /* also in entries */
   wobjMaterialDef *current;
-  midmapDef **maps;               /* every map read, by texture index */
+  midmapDef **maps; /* every map read, by texture index */
   int nbMaps, capMaps;
   point3dDef *points;
   int nbPoints, capPoints;
@@ -351,8 +351,7 @@ static void wobjReadLine(wobjReaderDef *r, char *line) {
     case 'u':
       if (wobjKeyword(line, "usemtl", &rest)) r->current = wobjFindEntry(r, rest);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

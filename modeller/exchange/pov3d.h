@@ -1,4 +1,5 @@
-/* The scene as a POV-Ray scene file ("POV File", or "MegaPov File" with uv-mapped image textures) and the modal "POV" window that writes it and can start the renderer. */
+/* The scene as a POV-Ray scene file ("POV File", or "MegaPov File" with uv-mapped image textures) and the modal "POV"
+ * window that writes it and can start the renderer. */
 #ifndef POV3D_H
 #define POV3D_H
 

@@ -102,9 +102,7 @@ static void ribWriteLight(FILE *file, const modelerLightDef *light, int number) 
   fprintf(file, "\n");
 }
 
-static float colorLength(const unsigned char *c) {
-  return sqrtf((float)(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]));
-}
+static float colorLength(const unsigned char *c) { return sqrtf((float)(c[0] * c[0] + c[1] * c[1] + c[2] * c[2])); }
 
 static void ribWriteSurface(FILE *file, const rawMaterialDef *material, const char *texture) {
   if (!material) material = &defaultMat;
@@ -112,8 +110,10 @@ static void ribWriteSurface(FILE *file, const rawMaterialDef *material, const ch
         s = colorLength(material->specularColor);
   float t = d + a + s;
   fprintf(file, texture ? "Surface \"paintedplastic\" " : "Surface \"plastic\" ");
-  if (t == 0) fprintf(file, "\"Ka\" [%g] \"Kd\" [%g] \"Ks\" [%g]", 0.0, 0.0, 0.0);
-  else fprintf(file, "\"Ka\" [%g] \"Kd\" [%g] \"Ks\" [%g]", a / t, d / t, s / t);
+  if (t == 0)
+    fprintf(file, "\"Ka\" [%g] \"Kd\" [%g] \"Ks\" [%g]", 0.0, 0.0, 0.0);
+  else
+    fprintf(file, "\"Ka\" [%g] \"Kd\" [%g] \"Ks\" [%g]", a / t, d / t, s / t);
   /* a shininess of 0 reads as 1: the roughness stays finite */
   double roughness = material->shininess ? 1.0 / material->shininess : 1.0;
   fprintf(file, "\"roughness\" [%g] \"specularcolor\" [%g %g %g] ", roughness, material->specularColor[0] / 255.0,
@@ -239,9 +239,7 @@ static int ribWriteQuadric(FILE *file, const editObj3dDef *object) {
   fprintf(file, "            %g %g %g 1 ]\n", m[0][3], m[1][3], m[2][3]);
   const float *f = c->floatParams;
   switch (c->id) {
-    case CSG_SPHERE:
-      fprintf(file, "Sphere %g %g %g 360\n", f[0], -f[0], f[0]);
-      break;
+    case CSG_SPHERE: fprintf(file, "Sphere %g %g %g 360\n", f[0], -f[0], f[0]); break;
     case CSG_CYLINDER:
       fprintf(file, "Cylinder %g %g %g 360\n", f[0], -f[1] / 2, f[1] / 2);
       if (c->intParams[3] == 1) fprintf(file, "Disk %g %g -360\n", -f[1] / 2, f[0]);
@@ -251,9 +249,7 @@ static int ribWriteQuadric(FILE *file, const editObj3dDef *object) {
       fprintf(file, "Cone %g %g 360\n", f[1], f[0]);
       if (c->intParams[1] == 1) fprintf(file, "Disk 0 %g -360\n", f[0]);
       break;
-    default:
-      fprintf(file, "Torus %g %g 0 360 360\n", f[0], f[1]);
-      break;
+    default: fprintf(file, "Torus %g %g 0 360 360\n", f[0], f[1]); break;
   }
   fprintf(file, "TransformEnd\nAttributeEnd\n\n\n");
   return 1;
@@ -426,10 +422,9 @@ void ribWinInit(void) {
   dlgButton(&w->ok, win, 10, 220, 70, "Ok", ribWinOkCallback);
   dlgButton(&w->cancel, win, 100, 220, 70, "Cancel", ribWinCancelCallback);
   dlgButton(&w->render, win, 190, 220, 70, "Render", ribWinRenderCallback);
-  grObjDef *records[] = {&w->imageFrame, &w->widthLabel, &w->width,     &w->heightLabel, &w->height,
-                         &w->alpha,      &w->cameraLabel, &w->camera,   &w->lensLabel,   &w->lens,
-                         &w->focalLabel, &w->focal,      &w->pathLabel, &w->path,        &w->file,
-                         &w->ok,         &w->cancel};
+  grObjDef *records[] = {&w->imageFrame,  &w->widthLabel, &w->width,     &w->heightLabel, &w->height,     &w->alpha,
+                         &w->cameraLabel, &w->camera,     &w->lensLabel, &w->lens,        &w->focalLabel, &w->focal,
+                         &w->pathLabel,   &w->path,       &w->file,      &w->ok,          &w->cancel};
   for (grObjDef *record : records) addObject(win, record);
   if (ribCommand()) addObject(win, &w->render);
 }

@@ -1,4 +1,5 @@
-/* The scene as a RenderMan bytestream (".rib") and the modal "RIB export" window that writes it and can start a renderer. */
+/* The scene as a RenderMan bytestream (".rib") and the modal "RIB export" window that writes it and can start a
+ * renderer. */
 #ifndef RIB3D_H
 #define RIB3D_H
 

@@ -43,7 +43,7 @@ int edgeTextureContinuous(const face3dDef *f1, const face3dDef *f2, int a1, int 
 typedef struct {
   int nbEdges;
   splitEdgeDef *edges;
-  int *first;   /* per vertex + 1: start of its run in byVertex */
+  int *first; /* per vertex + 1: start of its run in byVertex */
   int *byVertex;
 } splitWorkDef;
 
@@ -66,8 +66,8 @@ static int splitBuild(const obj3dDef *mesh, splitWorkDef *w) {
     e->face2 = faceIndex(mesh, s->face2);
     e->continuous = 0;
     e->a1 = e->b1 = e->a2 = e->b2 = -1;
-    int valid = e->face1 >= 0 && e->face2 >= 0 && s->p1 >= 0 && s->p1 < mesh->nbPoints && s->p2 >= 0 &&
-                s->p2 < mesh->nbPoints;
+    int valid =
+        e->face1 >= 0 && e->face2 >= 0 && s->p1 >= 0 && s->p1 < mesh->nbPoints && s->p2 >= 0 && s->p2 < mesh->nbPoints;
     if (valid) {
       const face3dDef *f1 = &mesh->faces[e->face1], *f2 = &mesh->faces[e->face2];
       e->a1 = placeOf(f1, s->p1);
@@ -107,8 +107,7 @@ static void splitFree(splitWorkDef *w) {
 }
 
 /* 0 when a seam joins the candidate face to a face of the current piece. */
-static int noSeamWithPiece(const obj3dDef *mesh, const splitWorkDef *w, int candidate, const int *pieceOf,
-                           int piece) {
+static int noSeamWithPiece(const obj3dDef *mesh, const splitWorkDef *w, int candidate, const int *pieceOf, int piece) {
   const face3dDef *face = &mesh->faces[candidate];
   for (int k = 0; k < face->nbPoints; k++) {
     int v = face->points[k];
@@ -166,8 +165,7 @@ static obj3dDef *makePiece(const obj3dDef *mesh, const int *queue, int count) {
       int t = 0;
       while (t < piece->nbTextures && piece->textures[t] != map) t++;
       if (t == piece->nbTextures) {
-        piece->textures =
-            (midmapDef **)gRealloc(piece->textures, (piece->nbTextures + 1) * (int)sizeof(midmapDef *));
+        piece->textures = (midmapDef **)gRealloc(piece->textures, (piece->nbTextures + 1) * (int)sizeof(midmapDef *));
         piece->textures[piece->nbTextures++] = map;
       }
       face->texture = t;
@@ -214,8 +212,7 @@ static listDef *oneCopy(const obj3dDef *mesh) {
 }
 
 listDef *textureSplitObj3d(const obj3dDef *mesh) {
-  if (mesh->nbTextures <= 0 || mesh->nbSegments <= 0 || !mesh->segments || mesh->nbFaces <= 0)
-    return oneCopy(mesh);
+  if (mesh->nbTextures <= 0 || mesh->nbSegments <= 0 || !mesh->segments || mesh->nbFaces <= 0) return oneCopy(mesh);
   splitWorkDef w;
   if (splitBuild(mesh, &w) == 0) {
     splitFree(&w);

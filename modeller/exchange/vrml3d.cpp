@@ -23,11 +23,11 @@
 typedef struct {
   const char *p, *end;
   char word[VRML_WORD];
-  int unread;       /* the word in the buffer is to be read again */
-  int atEnd;        /* the last read found no word */
+  int unread; /* the word in the buffer is to be read again */
+  int atEnd;  /* the last read found no word */
   point3dDef *points;
   int nbPoints, capPoints;
-  char *defName;    /* owned, or null */
+  char *defName; /* owned, or null */
   listDef *meshes, *names;
   face3dDef *defaults;
   int failed;
@@ -304,8 +304,8 @@ int loadVrml3dObjects(const char *path, listDef **meshesOut, listDef **namesOut)
    an identifier cannot hold become "_"; a leading digit, sign or a
    reserved word gets a "_" in front. */
 static char *vrmlIdentifier(const char *name) {
-  static const char *const reserved[] = {"DEF", "USE", "PROTO", "EXTERNPROTO", "IS", "ROUTE", "TO", "TRUE",
-                                         "FALSE", "NULL", "eventIn", "eventOut", "exposedField", "field"};
+  static const char *const reserved[] = {"DEF",  "USE",   "PROTO", "EXTERNPROTO", "IS",       "ROUTE",        "TO",
+                                         "TRUE", "FALSE", "NULL",  "eventIn",     "eventOut", "exposedField", "field"};
   size_t n = strlen(name);
   char *id = (char *)gMalloc((int)n + 2);
   char *out = id;
@@ -323,9 +323,7 @@ static const midmapDef *vrmlFaceMap(const obj3dDef *mesh, const face3dDef *face)
   return mesh->textures[face->texture];
 }
 
-static int vrmlFaceNormals(const obj3dDef *mesh, const face3dDef *face) {
-  return face->normals && mesh->nbNormals > 0;
-}
+static int vrmlFaceNormals(const obj3dDef *mesh, const face3dDef *face) { return face->normals && mesh->nbNormals > 0; }
 
 static double vrmlClamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
@@ -389,7 +387,8 @@ static void vrmlWriteGroups(FILE *file, const obj3dDef *mesh, const char *name, 
     vrmlWriteMaterial(file, material);
     if (textured)
       fprintf(file, "        texture ImageTexture {\n          url \"%s-%d.jpg\"\n        }\n", name, head->texture);
-    fprintf(file, "      }\n      geometry DEF %s-FACES IndexedFaceSet {\n        ccw TRUE\n        coord USE %s-COORD\n",
+    fprintf(file,
+            "      }\n      geometry DEF %s-FACES IndexedFaceSet {\n        ccw TRUE\n        coord USE %s-COORD\n",
             name, name);
     if (normals) fprintf(file, "        normal USE %s-NORM\n", name);
     if (textured) fprintf(file, "        texCoord USE %s-TEXCOORD\n", name);
@@ -472,10 +471,11 @@ int saveVrml3dObjects(const char *path, listDef *meshes, listDef *names) {
   FILE *file = safeFileOpen(&sf, path, "w");
   if (!file) return 0;
   char *folder = gStrdup(filePath(path));
-  fputs("#VRML V2.0 utf8\n\n# Expoted by Trelliant\n"
-        "DEF DirLigth DirectionalLight {\n  color 1 1 1\n  direction 0 -1 0\n  intensity 1\n  on TRUE\n}\n\n"
-        "DEF NavInfo NavigationInfo {\n  headlight TRUE\n  speed 1\n  type \"EXAMINE\"\n}\n\n",
-        file);
+  fputs(
+      "#VRML V2.0 utf8\n\n# Expoted by Trelliant\n"
+      "DEF DirLigth DirectionalLight {\n  color 1 1 1\n  direction 0 -1 0\n  intensity 1\n  on TRUE\n}\n\n"
+      "DEF NavInfo NavigationInfo {\n  headlight TRUE\n  speed 1\n  type \"EXAMINE\"\n}\n\n",
+      file);
   int ok = 1, m = 0;
   listDef *nameNode = names;
   for (listDef *node = meshes; node; node = node->next, m++) {

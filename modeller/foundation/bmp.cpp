@@ -93,13 +93,11 @@ static int bmpReadInfo(const unsigned char *data, size_t size, bmpInfoDef *info)
   }
 
   size_t entries = 0;
-  if (info->bits == 8 || colorsUsed != 0)
-    entries = colorsUsed == 0 || colorsUsed > 256 ? 256 : colorsUsed;
+  if (info->bits == 8 || colorsUsed != 0) entries = colorsUsed == 0 || colorsUsed > 256 ? 256 : colorsUsed;
   if (offset >= paletteStart && offset < size) {
     /* The data stands where the file header says; the palette ends there. */
     info->dataStart = offset;
-    if (entries > (offset - paletteStart) / entrySize)
-      entries = (offset - paletteStart) / entrySize;
+    if (entries > (offset - paletteStart) / entrySize) entries = (offset - paletteStart) / entrySize;
   } else {
     info->dataStart = paletteStart + entries * entrySize;
     if (info->dataStart > size) return 0;
@@ -134,14 +132,11 @@ static inline int bmpChannelValue(uint32_t pixel, const bmpChannelDef *c) {
   return (int)(v & 255);
 }
 
-static size_t bmpRowBytes(const bmpInfoDef *info) {
-  return ((size_t)info->width * info->bits + 31) / 32 * 4;
-}
+static size_t bmpRowBytes(const bmpInfoDef *info) { return ((size_t)info->width * info->bits + 31) / 32 * 4; }
 
 /* Uncoded rows, each padded to a multiple of 4 bytes; the caller has checked
    that the data holds them. */
-static void bmpDecodePlain(const unsigned char *data, const bmpInfoDef *info, int raw,
-                           rasterDef *raster) {
+static void bmpDecodePlain(const unsigned char *data, const bmpInfoDef *info, int raw, rasterDef *raster) {
   int w = info->width, h = info->height;
   size_t rowBytes = bmpRowBytes(info);
   bmpChannelDef ch[3];
@@ -168,15 +163,13 @@ static void bmpDecodePlain(const unsigned char *data, const bmpInfoDef *info, in
         }
         for (int x = 0; x < w; x++, p += 4) {
           uint32_t v = getLittleUint32(p);
-          row[x] = bmpChannelValue(v, &ch[0]) << 16 | bmpChannelValue(v, &ch[1]) << 8 |
-                   bmpChannelValue(v, &ch[2]);
+          row[x] = bmpChannelValue(v, &ch[0]) << 16 | bmpChannelValue(v, &ch[1]) << 8 | bmpChannelValue(v, &ch[2]);
         }
         break;
       default: /* 16 */
         for (int x = 0; x < w; x++, p += 2) {
           uint32_t v = getLittleUint16(p);
-          row[x] = bmpChannelValue(v, &ch[0]) << 16 | bmpChannelValue(v, &ch[1]) << 8 |
-                   bmpChannelValue(v, &ch[2]);
+          row[x] = bmpChannelValue(v, &ch[0]) << 16 | bmpChannelValue(v, &ch[1]) << 8 | bmpChannelValue(v, &ch[2]);
         }
         break;
     }
@@ -186,8 +179,7 @@ static void bmpDecodePlain(const unsigned char *data, const bmpInfoDef *info, in
 /* Run-length coded 8-bit data: (count, index) runs and escapes for the end of
    a line, the end of the image, a move and a literal string. Pixels the data
    never reaches keep palette entry 0. */
-static int bmpDecodeRle8(const unsigned char *data, size_t size, const bmpInfoDef *info, int raw,
-                         rasterDef *raster) {
+static int bmpDecodeRle8(const unsigned char *data, size_t size, const bmpInfoDef *info, int raw, rasterDef *raster) {
   int w = info->width, h = info->height;
   int x = 0, r = 0;
   size_t pos = info->dataStart;
@@ -212,8 +204,7 @@ static int bmpDecodeRle8(const unsigned char *data, size_t size, const bmpInfoDe
       pos += 2;
     } else {
       if (size - pos < (size_t)b) return 0;
-      for (int i = 0; i < b && x < w; i++, x++)
-        row[x] = raw ? data[pos + i] : info->colors[data[pos + i]];
+      for (int i = 0; i < b && x < w; i++, x++) row[x] = raw ? data[pos + i] : info->colors[data[pos + i]];
       pos += b + (b & 1);
       if (pos > size) pos = size;
     }
@@ -243,13 +234,9 @@ static rasterDef *bmpDecode(const unsigned char *data, size_t size, int raw) {
   return raster;
 }
 
-static rasterDef *bmpDecodeColors(const unsigned char *data, size_t size) {
-  return bmpDecode(data, size, 0);
-}
+static rasterDef *bmpDecodeColors(const unsigned char *data, size_t size) { return bmpDecode(data, size, 0); }
 
-static rasterDef *bmpDecodeIndices(const unsigned char *data, size_t size) {
-  return bmpDecode(data, size, 1);
-}
+static rasterDef *bmpDecodeIndices(const unsigned char *data, size_t size) { return bmpDecode(data, size, 1); }
 
 rasterDef *readBmpFile(const char *name) { return decodeWholeFile(name, bmpDecodeColors); }
 

@@ -17,9 +17,7 @@ canvasDef *newDebugCanvas(int width, int height, const char *file, int line) {
   canvas->size = width * height;
   canvas->transparent = 0;
   canvas->pixels = canvas->size ? (unsigned char *)gDebugMalloc(canvas->size, file, line) : NULL;
-  canvas->lines =
-      height ? (unsigned char **)gDebugMalloc(height * (int)sizeof(unsigned char *), file, line)
-             : NULL;
+  canvas->lines = height ? (unsigned char **)gDebugMalloc(height * (int)sizeof(unsigned char *), file, line) : NULL;
   for (int r = 0; r < height; r++) canvas->lines[r] = canvas->pixels + (size_t)r * width;
   return canvas;
 }
@@ -44,8 +42,7 @@ rasterDef *canvasToRaster(const canvasDef *canvas) {
 canvasDef *rasterToCanvas(const rasterDef *raster) {
   if (!raster) return NULL;
   canvasDef *canvas = newCanvas(raster->width, raster->height);
-  for (int i = 0; i < canvas->size; i++)
-    canvas->pixels[i] = (unsigned char)rgbToColor(raster->pixels[i]);
+  for (int i = 0; i < canvas->size; i++) canvas->pixels[i] = (unsigned char)rgbToColor(raster->pixels[i]);
   return canvas;
 }
 
@@ -53,8 +50,7 @@ int subCanvas(const canvasDef *source, canvasDef *dest, int x, int y) {
   int sx, sy, dx, dy, w, h;
   /* The destination is laid on the source at (x, y). */
   if (!source || !dest ||
-      !overlapRect(source->width, source->height, dest->width, dest->height, x, y, &sx, &sy, &dx,
-                   &dy, &w, &h))
+      !overlapRect(source->width, source->height, dest->width, dest->height, x, y, &sx, &sy, &dx, &dy, &w, &h))
     return 0;
   for (int r = 0; r < h; r++) memcpy(dest->lines[dy + r] + dx, source->lines[sy + r] + sx, w);
   return h;
@@ -63,8 +59,7 @@ int subCanvas(const canvasDef *source, canvasDef *dest, int x, int y) {
 int quickAddCanvas(canvasDef *dest, const canvasDef *source, int x, int y) {
   int sx, sy, dx, dy, w, h;
   if (!source || !dest ||
-      !overlapRect(dest->width, dest->height, source->width, source->height, x, y, &dx, &dy, &sx,
-                   &sy, &w, &h))
+      !overlapRect(dest->width, dest->height, source->width, source->height, x, y, &dx, &dy, &sx, &sy, &w, &h))
     return 0;
   for (int r = 0; r < h; r++) memcpy(dest->lines[dy + r] + dx, source->lines[sy + r] + sx, w);
   return h;
@@ -73,8 +68,7 @@ int quickAddCanvas(canvasDef *dest, const canvasDef *source, int x, int y) {
 int transpAddCanvas(canvasDef *dest, const canvasDef *source, int x, int y) {
   int sx, sy, dx, dy, w, h;
   if (!source || !dest ||
-      !overlapRect(dest->width, dest->height, source->width, source->height, x, y, &dx, &dy, &sx,
-                   &sy, &w, &h))
+      !overlapRect(dest->width, dest->height, source->width, source->height, x, y, &dx, &dy, &sx, &sy, &w, &h))
     return 0;
   for (int r = 0; r < h; r++) {
     unsigned char *d = dest->lines[dy + r] + dx;
@@ -91,8 +85,7 @@ int addCanvas(canvasDef *dest, const canvasDef *source, int x, int y) {
 }
 
 void plotCanvas(canvasDef *canvas, int x, int y, int index) {
-  if (x >= 0 && x < canvas->width && y >= 0 && y < canvas->height)
-    canvas->lines[y][x] = (unsigned char)index;
+  if (x >= 0 && x < canvas->width && y >= 0 && y < canvas->height) canvas->lines[y][x] = (unsigned char)index;
 }
 
 int highColorMode = 1;
@@ -105,8 +98,7 @@ highColorCvsDef *newHighColorCvs(int width, int height) {
   canvas->size = width * height;
   canvas->mode = highColorMode;
   canvas->pixels = canvas->size ? (unsigned short *)gMalloc(canvas->size * 2) : NULL;
-  canvas->lines =
-      height ? (unsigned short **)gMalloc(height * (int)sizeof(unsigned short *)) : NULL;
+  canvas->lines = height ? (unsigned short **)gMalloc(height * (int)sizeof(unsigned short *)) : NULL;
   for (int r = 0; r < height; r++) canvas->lines[r] = canvas->pixels + (size_t)r * width;
   return canvas;
 }
@@ -138,8 +130,7 @@ rasterDef *highColorCvsToRaster(const highColorCvsDef *canvas) {
     }
     /* Each field is widened by repeating its top bits, so 31 and 63 give 255. */
     unsigned r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-    raster->pixels[i] =
-        (int)(((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2));
+    raster->pixels[i] = (int)(((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2));
   }
   return raster;
 }
@@ -153,8 +144,7 @@ highColorCvsDef *rasterToHighColorCvs(const rasterDef *raster) {
     if (c == -1) {
       p = HIGH_COLOR_NONE;
     } else {
-      p = ((unsigned)(c >> 19) & 31) << 11 | ((unsigned)(c >> 10) & 63) << 5 |
-          ((unsigned)(c >> 3) & 31);
+      p = ((unsigned)(c >> 19) & 31) << 11 | ((unsigned)(c >> 10) & 63) << 5 | ((unsigned)(c >> 3) & 31);
       if (p == HIGH_COLOR_NONE) p |= 1 << 5;
     }
     canvas->pixels[i] = (unsigned short)p;

@@ -88,8 +88,7 @@ void discCanvas(canvasDef *canvas, int cx, int cy, int rx, int ry, int index) {
 }
 
 void xorPlotCanvas(canvasDef *canvas, int x, int y, int value) {
-  if (x >= 0 && x < canvas->width && y >= 0 && y < canvas->height)
-    canvas->lines[y][x] ^= (unsigned char)value;
+  if (x >= 0 && x < canvas->width && y >= 0 && y < canvas->height) canvas->lines[y][x] ^= (unsigned char)value;
 }
 
 void xorLineCanvas(canvasDef *canvas, int x1, int y1, int x2, int y2, int value) {

@@ -168,9 +168,7 @@ static int skipBytes(FILE *file, long length) {
 
 int skipChunk(FILE *file, const chunkDef *header) { return skipBytes(file, header->length); }
 
-int chunkIs(const chunkDef *header, const char *tag) {
-  return strlen(tag) == 8 && memcmp(header->tag, tag, 8) == 0;
-}
+int chunkIs(const chunkDef *header, const char *tag) { return strlen(tag) == 8 && memcmp(header->tag, tag, 8) == 0; }
 
 int byteChunkSize(void) { return 1; }
 int wordChunkSize(void) { return 2; }
@@ -242,8 +240,7 @@ int readFloatChunk(FILE *file, const chunkDef *header, float *value) {
 
 /* The terminator normally comes from the file; one more byte is kept so that
    a payload without it still reads as a terminated text. */
-int debugReadStringChunk(FILE *file, const chunkDef *header, char **text, const char *srcFile,
-                         int line) {
+int debugReadStringChunk(FILE *file, const chunkDef *header, char **text, const char *srcFile, int line) {
   int length = header->length;
   if (length < 0 || length == 0x7FFFFFFF || !fileHolds(file, length)) return 0;
   char *block = (char *)gDebugMalloc(length + 1, srcFile, line);

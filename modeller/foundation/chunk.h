@@ -11,8 +11,8 @@
 #include <string.h>
 
 typedef struct {
-  char tag[9];  /* eight characters and a terminating zero */
-  int length;   /* payload length, host order */
+  char tag[9]; /* eight characters and a terminating zero */
+  int length;  /* payload length, host order */
 } chunkDef;
 
 void *swapWord(void *address);
@@ -58,9 +58,7 @@ static inline void putLittleUint32(unsigned char *p, uint32_t v) {
   p[2] = (unsigned char)(v >> 16);
   p[3] = (unsigned char)(v >> 24);
 }
-static inline uint32_t getLittleUint16(const unsigned char *p) {
-  return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-}
+static inline uint32_t getLittleUint16(const unsigned char *p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 static inline uint32_t getLittleUint32(const unsigned char *p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
@@ -130,10 +128,8 @@ int readByteChunk(FILE *file, const chunkDef *header, unsigned char *value);
 int readWordChunk(FILE *file, const chunkDef *header, int16_t *value);
 int readDwordChunk(FILE *file, const chunkDef *header, int32_t *value);
 int readFloatChunk(FILE *file, const chunkDef *header, float *value);
-int debugReadStringChunk(FILE *file, const chunkDef *header, char **text, const char *srcFile,
-                         int line);
-#define readStringChunk(file, header, text) \
-  debugReadStringChunk((file), (header), (text), __FILE__, __LINE__)
+int debugReadStringChunk(FILE *file, const chunkDef *header, char **text, const char *srcFile, int line);
+#define readStringChunk(file, header, text) debugReadStringChunk((file), (header), (text), __FILE__, __LINE__)
 
 /* A record saved alone as a file holding its one chunk. */
 typedef int (*chunkFileWriteFn)(FILE *file, const void *record);

@@ -34,8 +34,8 @@ void colorToRGB(int index, int *red, int *green, int *blue) {
 
 int rgbToColor(int rgb) {
   if (rgb == -1) return COLOR_NONE;
-  return colorVar.redIndex[(((rgb >> 16) & 255) + 25) / 51] +
-         colorVar.greenIndex[(((rgb >> 8) & 255) + 25) / 51] + ((rgb & 255) + 25) / 51;
+  return colorVar.redIndex[(((rgb >> 16) & 255) + 25) / 51] + colorVar.greenIndex[(((rgb >> 8) & 255) + 25) / 51] +
+         ((rgb & 255) + 25) / 51;
 }
 
 int RGBToColor(int red, int green, int blue) {

@@ -10,9 +10,9 @@
 #define COLOR_NONE 255
 
 typedef struct {
-  int cube[COLOR_CUBE_SIZE];          /* 0x00RRGGBB by index */
-  unsigned char redIndex[6];          /* 36 * level */
-  unsigned char greenIndex[6];        /* 6 * level */
+  int cube[COLOR_CUBE_SIZE];   /* 0x00RRGGBB by index */
+  unsigned char redIndex[6];   /* 36 * level */
+  unsigned char greenIndex[6]; /* 6 * level */
   /* four cube indices for a 2x2 block: byte 0 is the last dither choice */
   unsigned char fade[COLOR_CUBE_SIZE][COLOR_FADE_LEVELS][4];
 } colorVarDef;

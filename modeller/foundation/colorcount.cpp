@@ -15,8 +15,7 @@
 static colorCountDef *newColorCount(int count) {
   colorCountDef *list = (colorCountDef *)gMalloc(sizeof *list);
   list->count = count;
-  list->colors =
-      count ? (colorCountEntryDef *)gMalloc(count * (int)sizeof(colorCountEntryDef)) : NULL;
+  list->colors = count ? (colorCountEntryDef *)gMalloc(count * (int)sizeof(colorCountEntryDef)) : NULL;
   return list;
 }
 
@@ -26,9 +25,7 @@ void freeColorCount(colorCountDef *list) {
   gFree(list);
 }
 
-static unsigned hashColor(int color, int bits) {
-  return ((uint32_t)color * 0x9E3779B1u) >> (32 - bits);
-}
+static unsigned hashColor(int color, int bits) { return ((uint32_t)color * 0x9E3779B1u) >> (32 - bits); }
 
 /* Orders entries by decreasing count, equal counts keeping their order:
    the sort keys are (count, place) pairs, unique, so a plain sort does. */
@@ -140,10 +137,9 @@ static void buildColorTree(colorTreeDef *tree, int lo, int hi) {
   for (int a = 1; a < 3; a++)
     if (high[a] - low[a] > high[axis] - low[axis]) axis = a;
   int mid = lo + (hi - lo) / 2, shift = 8 * axis;
-  std::nth_element(slots + lo, slots + mid, slots + hi,
-                   [shift](const colorSlotDef &a, const colorSlotDef &b) {
-                     return ((a.color >> shift) & 0xFF) < ((b.color >> shift) & 0xFF);
-                   });
+  std::nth_element(slots + lo, slots + mid, slots + hi, [shift](const colorSlotDef &a, const colorSlotDef &b) {
+    return ((a.color >> shift) & 0xFF) < ((b.color >> shift) & 0xFF);
+  });
   tree->axis[mid] = (unsigned char)axis;
   tree->split[mid] = (unsigned char)(slots[mid].color >> shift);
   tree->alive[mid] = hi - lo;
@@ -181,8 +177,7 @@ static void removeFromColorTree(colorTreeDef *tree, int position) {
 
 /* The live entry nearest to the colour q (red, green, blue); among equal
    distances the first in list order. */
-static void nearestInColorTree(const colorTreeDef *tree, const int q[3], int lo, int hi, int *best,
-                               int *bestDistance) {
+static void nearestInColorTree(const colorTreeDef *tree, const int q[3], int lo, int hi, int *best, int *bestDistance) {
   if (hi - lo <= COLOR_LEAF) {
     if (!tree->leafAlive[lo]) return;
     for (int i = lo; i < hi; i++) {
@@ -284,9 +279,7 @@ colorCountEntryDef *foundColor(colorCountDef *list, int color) {
   return NULL;
 }
 
-int sortPalette(const colorCountEntryDef *a, const colorCountEntryDef *b) {
-  return a->count < b->count ? 1 : 0;
-}
+int sortPalette(const colorCountEntryDef *a, const colorCountEntryDef *b) { return a->count < b->count ? 1 : 0; }
 
 int getColorIndex(const colorCountDef *list, int color) {
   if (!list) return 0;

@@ -96,8 +96,7 @@ static unsigned char *gifJoinBlocks(gifStateDef *gif, size_t *length) {
    table does not have are black. */
 static void gifInitColors(gifStateDef *gif, const unsigned char *table, int entries) {
   memset(gif->colors, 0, sizeof gif->colors);
-  for (int i = 0; i < entries; i++, table += 3)
-    gif->colors[i] = table[0] << 16 | table[1] << 8 | table[2];
+  for (int i = 0; i < entries; i++, table += 3) gif->colors[i] = table[0] << 16 | table[1] << 8 | table[2];
 }
 
 /* Writes the string of a table entry, first byte first; what would go beyond
@@ -153,8 +152,7 @@ static inline int gifProcess(gifStateDef *gif, int code) {
 
 /* LZW-decodes the image data into the index buffer; 1 when the whole image
    came out. */
-static int gifReadRaster(gifStateDef *gif, int minCodeSize, const unsigned char *data,
-                         size_t length) {
+static int gifReadRaster(gifStateDef *gif, int minCodeSize, const unsigned char *data, size_t length) {
   if (minCodeSize < 2 || minCodeSize > 11) return 0;
   int clear = 1 << minCodeSize, end = clear + 1;
   gif->clear = clear;
@@ -198,9 +196,9 @@ static int gifReadRaster(gifStateDef *gif, int minCodeSize, const unsigned char 
    table's 4096 entries. Larger images are refused before any allocation. */
 static size_t gifMostIndices(int minCodeSize, size_t length) {
   uint64_t codes = (uint64_t)length * 8 / (minCodeSize + 1);
-  uint64_t most = codes <= GIF_TABLE_SIZE ? codes * (codes + 1) / 2
-                                          : (uint64_t)GIF_TABLE_SIZE * (GIF_TABLE_SIZE + 1) / 2 +
-                                                (codes - GIF_TABLE_SIZE) * GIF_TABLE_SIZE;
+  uint64_t most = codes <= GIF_TABLE_SIZE
+                      ? codes * (codes + 1) / 2
+                      : (uint64_t)GIF_TABLE_SIZE * (GIF_TABLE_SIZE + 1) / 2 + (codes - GIF_TABLE_SIZE) * GIF_TABLE_SIZE;
   return most > SIZE_MAX ? SIZE_MAX : (size_t)most;
 }
 
@@ -269,8 +267,7 @@ static rasterDef *gifReadImage(gifStateDef *gif) {
       memcpy(gif->indices, raster->pixels, gif->wanted);
       int k = 0;
       for (int pass = 0; pass < 4; pass++)
-        for (int row = starts[pass]; row < height; row += steps[pass])
-          gifRasterize(gif, raster, k++, row);
+        for (int row = starts[pass]; row < height; row += steps[pass]) gifRasterize(gif, raster, k++, row);
       gFree(gif->indices);
     } else {
       for (int row = height - 1; row >= 0; row--) gifRasterize(gif, raster, row, row);
@@ -287,8 +284,7 @@ static rasterDef *gifDecode(gifStateDef *gif) {
   int done = 0;
   while (!done && !gif->broken && gif->pos < gif->size) {
     switch (gif->data[gif->pos++]) {
-      case 0x00:
-        break;
+      case 0x00: break;
       case 0x21:
         if (!gifReadExtension(gif)) gif->broken = 1;
         break;
@@ -298,12 +294,8 @@ static rasterDef *gifDecode(gifStateDef *gif) {
         raster = image;
         break;
       }
-      case 0x3B:
-        done = 1;
-        break;
-      default:
-        gif->broken = 1;
-        break;
+      case 0x3B: done = 1; break;
+      default: gif->broken = 1; break;
     }
   }
   if (gif->broken && raster) {

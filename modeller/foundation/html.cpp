@@ -89,8 +89,7 @@ static char *readDocument(const char *path, size_t *length) {
 static void addEntry(htmlEntryListDef *list, int level, int skip, char *text, char *anchor) {
   if (list->count == list->capacity) {
     list->capacity = list->capacity ? 2 * list->capacity : 16;
-    list->entries = (htmlEntryDef *)gRealloc(list->entries,
-                                             list->capacity * (int)sizeof(htmlEntryDef));
+    list->entries = (htmlEntryDef *)gRealloc(list->entries, list->capacity * (int)sizeof(htmlEntryDef));
   }
   htmlEntryDef *e = &list->entries[list->count++];
   e->level = level;
@@ -121,8 +120,7 @@ static void emit(safeFileDef *sf, const char *format, ...) {
 /* The nested list of entries: "<UL>" and "</UL>" follow the levels, each
    item links to prefix followed by its anchor, and its font size is
    sizeBase - level, at least 1. */
-static void emitList(safeFileDef *sf, const htmlEntryListDef *list, int sizeBase,
-                     const char *prefix) {
+static void emitList(safeFileDef *sf, const htmlEntryListDef *list, int sizeBase, const char *prefix) {
   int depth = 0;
   for (int i = 0; i < list->count; i++) {
     const htmlEntryDef *e = &list->entries[i];
@@ -307,8 +305,8 @@ static int writeEmptyPage(const char *folder, const char *title) {
   return safeFileClose(&sf);
 }
 
-static int writeSectionPage(const char *folder, const char *name, const char *title,
-                            const char *start, const char *end) {
+static int writeSectionPage(const char *folder, const char *name, const char *title, const char *start,
+                            const char *end) {
   safeFileDef sf;
   if (!openPage(&sf, folder, name)) return 0;
   emitHead(&sf, title);
@@ -365,9 +363,8 @@ int zkHTMLSplitDocument(const char *path, const char *folder) {
 
   const char *titleStart = stristr(doc, "<TITLE>");
   const char *titleEnd = stristr(doc, "</TITLE>");
-  char *title = titleStart && titleEnd && titleEnd >= titleStart + 7
-                    ? copyRange(titleStart + 7, titleEnd)
-                    : copyRange(doc, doc);
+  char *title =
+      titleStart && titleEnd && titleEnd >= titleStart + 7 ? copyRange(titleStart + 7, titleEnd) : copyRange(doc, doc);
 
   htmlEntryListDef sections = {0, 0, NULL};
   int ok = writeIndexPage(folder, title) && writeEmptyPage(folder, title);

@@ -25,8 +25,7 @@ polygonDef *dupDebugPolygon(const polygonDef *polygon, const char *file, int lin
   polygonDef *copy = (polygonDef *)gDebugMalloc((int)sizeof *copy, file, line);
   copy->count = polygon->count > 0 ? polygon->count : 0;
   copy->points = newPoints(copy->count, file, line);
-  if (copy->points)
-    memcpy(copy->points, polygon->points, sizeof(intPointDef) * (size_t)copy->count);
+  if (copy->points) memcpy(copy->points, polygon->points, sizeof(intPointDef) * (size_t)copy->count);
   return copy;
 }
 
@@ -105,9 +104,7 @@ int firstXOnPolygon(const polygonDef *polygon, int x, intPointDef *point) {
     if ((x < a->x || x > b->x) && (x < b->x || x > a->x)) continue;
     point->x = x;
     point->y =
-        a->x == b->x
-            ? b->y
-            : (int)(((int64_t)a->y - b->y) * ((int64_t)x - b->x) / ((int64_t)a->x - b->x) + b->y);
+        a->x == b->x ? b->y : (int)(((int64_t)a->y - b->y) * ((int64_t)x - b->x) / ((int64_t)a->x - b->x) + b->y);
     return k;
   }
   return -1;
@@ -132,8 +129,8 @@ typedef struct {
 
 /* Walks the edge from p to q over the rows first..last of the tables (rows
    of the polygon's own y), storing the entries that fall in that range. */
-static void walkEdge(edgeEntryDef *table, int first, int last, const intPointDef *p,
-                     const intPointDef *q, const intPointDef *tp, const intPointDef *tq) {
+static void walkEdge(edgeEntryDef *table, int first, int last, const intPointDef *p, const intPointDef *q,
+                     const intPointDef *tp, const intPointDef *tq) {
   const intPointDef *top = p->y < q->y ? p : q, *bottom = p->y < q->y ? q : p;
   const intPointDef *ttop = p->y < q->y ? tp : tq, *tbottom = p->y < q->y ? tq : tp;
   int64_t rows = (int64_t)bottom->y - top->y;
@@ -151,8 +148,8 @@ static void walkEdge(edgeEntryDef *table, int first, int last, const intPointDef
   }
 }
 
-void drawTexturedPolygon(const polygonDef *polygon, const intPointDef *texturePoints,
-                         const canvasDef *source, int rowOffset, canvasDef *dest) {
+void drawTexturedPolygon(const polygonDef *polygon, const intPointDef *texturePoints, const canvasDef *source,
+                         int rowOffset, canvasDef *dest) {
   int n = polygon->count;
   if (n <= 2) return;
   int minY = polygon->points[0].y, maxY = minY;
@@ -163,9 +160,8 @@ void drawTexturedPolygon(const polygonDef *polygon, const intPointDef *texturePo
   /* Only rows that land inside the destination are kept (the last polygon
      row is never drawn). */
   int64_t first = minY > -(int64_t)rowOffset ? minY : -(int64_t)rowOffset;
-  int64_t last = (int64_t)maxY - 1 < (int64_t)dest->height - 1 - rowOffset
-                     ? (int64_t)maxY - 1
-                     : (int64_t)dest->height - 1 - rowOffset;
+  int64_t last = (int64_t)maxY - 1 < (int64_t)dest->height - 1 - rowOffset ? (int64_t)maxY - 1
+                                                                           : (int64_t)dest->height - 1 - rowOffset;
   if (first > last) return;
   int rows = (int)(last - first + 1);
   edgeEntryDef *left = (edgeEntryDef *)gMalloc((int)sizeof(edgeEntryDef) * rows);
@@ -176,8 +172,7 @@ void drawTexturedPolygon(const polygonDef *polygon, const intPointDef *texturePo
     int j = i ? i - 1 : n - 1;
     const intPointDef *q = &polygon->points[i], *p = &polygon->points[j];
     if (p->y == q->y) continue;
-    walkEdge(q->y > p->y ? right : left, (int)first, (int)last, p, q, &texturePoints[j],
-             &texturePoints[i]);
+    walkEdge(q->y > p->y ? right : left, (int)first, (int)last, p, q, &texturePoints[j], &texturePoints[i]);
   }
   for (int r = 0; r < rows; r++) {
     const edgeEntryDef *l = &left[r], *e = &right[r];
@@ -189,8 +184,7 @@ void drawTexturedPolygon(const polygonDef *polygon, const intPointDef *texturePo
     unsigned char *row = dest->lines[first + r + rowOffset];
     for (int64_t x = x0; x <= x1; x++, u += du, v += dv) {
       int64_t tu = u >> 12, tv = v >> 12;
-      if (tu >= 0 && tu < source->width && tv >= 0 && tv < source->height)
-        row[x] = source->lines[tv][tu];
+      if (tu >= 0 && tu < source->width && tv >= 0 && tv < source->height) row[x] = source->lines[tv][tu];
     }
   }
   gFree(left);
@@ -200,8 +194,7 @@ void drawTexturedPolygon(const polygonDef *polygon, const intPointDef *texturePo
 int polygonChunkSize(const polygonDef *polygon) { return 4 + 8 * polygon->count; }
 
 int writePolygonChunk(FILE *file, const polygonDef *polygon) {
-  int ok = writeChunkHeader(file, "intpoly ", polygonChunkSize(polygon)) &&
-           writeBigInt32(file, polygon->count);
+  int ok = writeChunkHeader(file, "intpoly ", polygonChunkSize(polygon)) && writeBigInt32(file, polygon->count);
   for (int i = 0; ok && i < polygon->count; i++)
     ok = writeBigInt32(file, polygon->points[i].x) && writeBigInt32(file, polygon->points[i].y);
   return ok;
@@ -249,8 +242,7 @@ polygonDef *readPolygonChunk(FILE *file, const chunkDef *header, polygonDef *pol
   return polygon;
 }
 
-void point2Line(const intPointDef *a, const intPointDef *b, const intPointDef *p,
-                intPointDef *result) {
+void point2Line(const intPointDef *a, const intPointDef *b, const intPointDef *p, intPointDef *result) {
   int64_t dx = (int64_t)a->x - b->x, dy = (int64_t)a->y - b->y;
   int64_t l = dx * dx + dy * dy;
   if (l == 0) {
@@ -271,15 +263,14 @@ static int64_t squaredDistance(const intPointDef *a, const intPointDef *b) {
   return dx * dx + dy * dy;
 }
 
-void point2Seg(const intPointDef *a, const intPointDef *b, const intPointDef *p,
-               intPointDef *result) {
+void point2Seg(const intPointDef *a, const intPointDef *b, const intPointDef *p, intPointDef *result) {
   point2Line(a, b, p, result);
   if (outside(result->x, a->x, b->x) || outside(result->y, a->y, b->y))
     *result = squaredDistance(result, a) < squaredDistance(result, b) ? *a : *b;
 }
 
-int segIntersect(const intPointDef *a, const intPointDef *b, const intPointDef *c,
-                 const intPointDef *d, intPointDef *result) {
+int segIntersect(const intPointDef *a, const intPointDef *b, const intPointDef *c, const intPointDef *d,
+                 intPointDef *result) {
   int64_t abx = (int64_t)a->x - b->x, aby = (int64_t)a->y - b->y;
   int64_t cdx = (int64_t)c->x - d->x, cdy = (int64_t)c->y - d->y;
   int64_t den = abx * cdy - aby * cdx;
@@ -289,6 +280,5 @@ int segIntersect(const intPointDef *a, const intPointDef *b, const intPointDef *
   int64_t x = (e * cdx - abx * f) / den, y = (e * cdy - aby * f) / den;
   result->x = (int)x;
   result->y = (int)y;
-  return !(outside(x, a->x, b->x) || outside(y, a->y, b->y) || outside(x, c->x, d->x) ||
-           outside(y, c->y, d->y));
+  return !(outside(x, a->x, b->x) || outside(y, a->y, b->y) || outside(x, c->x, d->x) || outside(y, c->y, d->y));
 }

@@ -65,8 +65,8 @@ int swapPolygonPoints(polygonDef *polygon);
    the right, so only clockwise polygons draw. rowOffset moves the drawing
    down. Rows and columns outside dest, and texels outside source, are
    skipped; a polygon of fewer than three points draws nothing. */
-void drawTexturedPolygon(const polygonDef *polygon, const intPointDef *texturePoints,
-                         const canvasDef *source, int rowOffset, canvasDef *dest);
+void drawTexturedPolygon(const polygonDef *polygon, const intPointDef *texturePoints, const canvasDef *source,
+                         int rowOffset, canvasDef *dest);
 
 /* "intpoly ": payload count, then x and y of each point, all 32-bit
    big-endian. The size is the payload (4 + 8 count); the writer writes the
@@ -82,15 +82,13 @@ polygonDef *readPolygonChunk(FILE *file, const chunkDef *header, polygonDef *pol
 
 /* The foot of the perpendicular from p to the line through a and b (a when
    a = b). */
-void point2Line(const intPointDef *a, const intPointDef *b, const intPointDef *p,
-                intPointDef *result);
+void point2Line(const intPointDef *a, const intPointDef *b, const intPointDef *p, intPointDef *result);
 /* The point of segment ab nearest to p. */
-void point2Seg(const intPointDef *a, const intPointDef *b, const intPointDef *p,
-               intPointDef *result);
+void point2Seg(const intPointDef *a, const intPointDef *b, const intPointDef *p, intPointDef *result);
 /* 1 when segments ab and cd cross, else 0. The crossing point of the two
    lines is stored in result in both cases, except for parallel or
    degenerate segments (0, result unchanged). */
-int segIntersect(const intPointDef *a, const intPointDef *b, const intPointDef *c,
-                 const intPointDef *d, intPointDef *result);
+int segIntersect(const intPointDef *a, const intPointDef *b, const intPointDef *c, const intPointDef *d,
+                 intPointDef *result);
 
 #endif

@@ -62,8 +62,7 @@ static void bezier(const intPointDef control[4], int64_t cx[4], int64_t cy[4]) {
 }
 
 /* Coefficients of Catmull-Rom segment i of the curve. */
-static void catmulSegment(int count, const intPointDef *points, int i, int closed, int64_t cx[4],
-                          int64_t cy[4]) {
+static void catmulSegment(int count, const intPointDef *points, int i, int closed, int64_t cx[4], int64_t cy[4]) {
   int i0, i2, i3;
   if (closed) {
     i0 = (i + count - 1) % count;
@@ -97,8 +96,7 @@ int bSplineLines(const intPointDef control[4], int steps, intLineFunc line, void
   return steps;
 }
 
-int catmulSplineLines(int count, const intPointDef *points, int steps, int closed, intLineFunc line,
-                      void *context) {
+int catmulSplineLines(int count, const intPointDef *points, int steps, int closed, intLineFunc line, void *context) {
   steps = stepCount(steps);
   int segments = segmentCount(count, closed);
   for (int i = 0; i < segments; i++) {
@@ -114,8 +112,8 @@ int catmulSplineLines(int count, const intPointDef *points, int steps, int close
   return segments;
 }
 
-static void quadHalves(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
-                       intLineFunc line, void *context) {
+static void quadHalves(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_t y2, intLineFunc line,
+                       void *context) {
   int64_t ax = (x0 + x1) >> 1, ay = (y0 + y1) >> 1, bx = (x1 + x2) >> 1, by = (y1 + y2) >> 1;
   int64_t mx = (ax + bx) >> 1, my = (ay + by) >> 1;
   if (llabs(ax - ((x0 + mx) >> 1)) + llabs(ay - ((y0 + my) >> 1)) < 6)
@@ -147,13 +145,11 @@ int canvasBSpline(canvasDef *canvas, const intPointDef control[4], int steps, in
   return bSplineLines(control, steps, canvasLine, &pen);
 }
 
-int canvasCatmulSplineClosed(canvasDef *canvas, int count, const intPointDef *points, int steps,
-                             int index) {
+int canvasCatmulSplineClosed(canvasDef *canvas, int count, const intPointDef *points, int steps, int index) {
   return canvasCatmulSpline(canvas, count, points, steps, index, 1);
 }
 
-int canvasCatmulSpline(canvasDef *canvas, int count, const intPointDef *points, int steps,
-                       int index, int closed) {
+int canvasCatmulSpline(canvasDef *canvas, int count, const intPointDef *points, int steps, int index, int closed) {
   canvasPenDef pen = {canvas, index};
   return catmulSplineLines(count, points, steps, closed, canvasLine, &pen);
 }
@@ -173,13 +169,11 @@ void bSplineToPolygon(const intPointDef control[4], int steps, polygonDef *polyg
   walkCubic(cx, cy, steps, steps, [&](int x, int y) { *out++ = {x, y}; });
 }
 
-void catmulSplineToPolygonClosed(int count, const intPointDef *points, int steps,
-                                 polygonDef *polygon) {
+void catmulSplineToPolygonClosed(int count, const intPointDef *points, int steps, polygonDef *polygon) {
   catmulSplineToPolygon(count, points, steps, polygon, 1);
 }
 
-void catmulSplineToPolygon(int count, const intPointDef *points, int steps, polygonDef *polygon,
-                           int closed) {
+void catmulSplineToPolygon(int count, const intPointDef *points, int steps, polygonDef *polygon, int closed) {
   steps = stepCount(steps);
   int segments = segmentCount(count, closed);
   setPolygonSize(polygon, segments * steps + (!closed && count > 0));

@@ -30,8 +30,7 @@ int bSplineLines(const intPointDef control[4], int steps, intLineFunc line, void
    the first and the last point standing in for their missing neighbours
    (fewer than two points: none). Closed: segments 0 .. count - 1, indices
    taken modulo count. Returns the number of segments. */
-int catmulSplineLines(int count, const intPointDef *points, int steps, int closed, intLineFunc line,
-                      void *context);
+int catmulSplineLines(int count, const intPointDef *points, int steps, int closed, intLineFunc line, void *context);
 /* The quadratic curve as lines, halving each half until its control point
    lies within 6 (sum of the axis distances) of its chord's middle; the
    first half always before the second. */
@@ -39,20 +38,16 @@ void quadSplineLines(const quadSplineDef *curve, intLineFunc line, void *context
 
 /* The same curves drawn into a canvas with lineCanvas in a colour index. */
 int canvasBSpline(canvasDef *canvas, const intPointDef control[4], int steps, int index);
-int canvasCatmulSplineClosed(canvasDef *canvas, int count, const intPointDef *points, int steps,
-                             int index);
-int canvasCatmulSpline(canvasDef *canvas, int count, const intPointDef *points, int steps,
-                       int index, int closed);
+int canvasCatmulSplineClosed(canvasDef *canvas, int count, const intPointDef *points, int steps, int index);
+int canvasCatmulSpline(canvasDef *canvas, int count, const intPointDef *points, int steps, int index, int closed);
 
 /* steps + 1 points: P0 and the point after each step. */
 void bSplineToPolygon(const intPointDef control[4], int steps, polygonDef *polygon);
 /* count steps points: each segment's first point (the control point
    itself) and the points after its first steps - 1 steps. */
-void catmulSplineToPolygonClosed(int count, const intPointDef *points, int steps,
-                                 polygonDef *polygon);
+void catmulSplineToPolygonClosed(int count, const intPointDef *points, int steps, polygonDef *polygon);
 /* Open: (count - 1) steps + 1 points, the same per segment and then the
    last control point itself (no point for count 0); closed as above. */
-void catmulSplineToPolygon(int count, const intPointDef *points, int steps, polygonDef *polygon,
-                           int closed);
+void catmulSplineToPolygon(int count, const intPointDef *points, int steps, polygonDef *polygon, int closed);
 
 #endif

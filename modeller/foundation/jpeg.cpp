@@ -52,11 +52,8 @@ static void jpegEmitMessage(j_common_ptr cinfo, int level) {
       case JWRN_ARITH_BAD_CODE:
       case JWRN_MUST_RESYNC:
       case JWRN_NOT_SEQUENTIAL:
-      case JWRN_BOGUS_PROGRESSION:
-        (*cinfo->err->error_exit)(cinfo);
-        break;
-      default:
-        break;
+      case JWRN_BOGUS_PROGRESSION: (*cinfo->err->error_exit)(cinfo); break;
+      default: break;
     }
   }
   err->standardEmit(cinfo, level);
@@ -141,22 +138,17 @@ rasterDef *readJpegFile(const char *name) {
   jpeg_stdio_src(&cinfo, file);
   if (jpeg_read_header(&cinfo, FALSE) != JPEG_HEADER_OK) longjmp(jerr.recovery, 1);
   if (!jpegSizeCanHoldBlocks(&cinfo, size)) {
-    fprintf(stderr, "%s: a JPEG image of %u x %u pixels cannot be coded in %lld bytes\n", name,
-            cinfo.image_width, cinfo.image_height, (long long)size);
+    fprintf(stderr, "%s: a JPEG image of %u x %u pixels cannot be coded in %lld bytes\n", name, cinfo.image_width,
+            cinfo.image_height, (long long)size);
     longjmp(jerr.recovery, 1);
   }
   switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_RGB:
-    case JCS_YCbCr:
-      cinfo.out_color_space = PIXEL_COLOR_SPACE;
-      break;
+    case JCS_YCbCr: cinfo.out_color_space = PIXEL_COLOR_SPACE; break;
     case JCS_CMYK:
-    case JCS_YCCK:
-      cinfo.out_color_space = JCS_CMYK;
-      break;
-    default:
-      break;
+    case JCS_YCCK: cinfo.out_color_space = JCS_CMYK; break;
+    default: break;
   }
   /* The raster is made before the library sets up its own buffers, so an
      image too large for a raster costs nothing. */
@@ -178,8 +170,7 @@ rasterDef *readJpegFile(const char *name) {
   while (cinfo.output_scanline < cinfo.output_height) {
     int y = (int)cinfo.output_scanline;
     JSAMPROW row = scratch;
-    JDIMENSION got = direct ? jpeg_read_scanlines(&cinfo, rows + y, height - y)
-                            : jpeg_read_scanlines(&cinfo, &row, 1);
+    JDIMENSION got = direct ? jpeg_read_scanlines(&cinfo, rows + y, height - y) : jpeg_read_scanlines(&cinfo, &row, 1);
     if (got == 0) ERREXIT(&cinfo, JERR_INPUT_EMPTY);
     int *pixels = raster->pixels + (size_t)y * width;
     if (direct) {

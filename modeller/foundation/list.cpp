@@ -141,8 +141,7 @@ void qsortList(listDef **list, listCompareFunc compare) {
   /* The sorted list is made of new nodes, as callers expect new ids. */
   listDef *copy = NULL;
   int n = 0;
-  for (listDef *node = *list; node; node = node->next, n++)
-    copy = newNode(node->element, copy, __FILE__, __LINE__);
+  for (listDef *node = *list; node; node = node->next, n++) copy = newNode(node->element, copy, __FILE__, __LINE__);
   freeList(list);
   *list = mergeSort(copy, n, compare);
 }

@@ -36,8 +36,7 @@ monoRasterDef *monoRasterDupDebug(const monoRasterDef *mono, const char *file, i
 void addMonoRaster(monoRasterDef *dest, const monoRasterDef *src, int x, int y) {
   int dx, dy, sx, sy, w, h;
   if (!dest || !src ||
-      !overlapRect(dest->width, dest->height, src->width, src->height, x, y, &dx, &dy, &sx, &sy, &w,
-                   &h))
+      !overlapRect(dest->width, dest->height, src->width, src->height, x, y, &dx, &dy, &sx, &sy, &w, &h))
     return;
   for (int r = 0; r < h; r++) {
     unsigned char *d = dest->levels + (size_t)(dy + r) * dest->width + dx;
@@ -55,9 +54,7 @@ monoRasterDef *rasterToMonoRaster(const rasterDef *raster) {
   size_t n = (size_t)raster->width * raster->height;
   for (size_t i = 0; i < n; i++) {
     unsigned c = (unsigned)raster->pixels[i];
-    mono->levels[i] =
-        (unsigned char)((870 * ((c >> 16) & 255) + 2930 * ((c >> 8) & 255) + 295 * (c & 255)) >>
-                        12);
+    mono->levels[i] = (unsigned char)((870 * ((c >> 16) & 255) + 2930 * ((c >> 8) & 255) + 295 * (c & 255)) >> 12);
   }
   return mono;
 }
@@ -71,13 +68,11 @@ rasterDef *monoRasterToRaster(const monoRasterDef *mono) {
   return raster;
 }
 
-int monoRasterChunkSize(const monoRasterDef *mono) {
-  return (int)(8 + (int64_t)mono->width * mono->height);
-}
+int monoRasterChunkSize(const monoRasterDef *mono) { return (int)(8 + (int64_t)mono->width * mono->height); }
 
 int writeMonoRasterChunk(FILE *file, const monoRasterDef *mono) {
-  if (!writeChunkHeader(file, "moraster", monoRasterChunkSize(mono)) ||
-      !writeBigInt32(file, mono->width) || !writeBigInt32(file, mono->height))
+  if (!writeChunkHeader(file, "moraster", monoRasterChunkSize(mono)) || !writeBigInt32(file, mono->width) ||
+      !writeBigInt32(file, mono->height))
     return 0;
   size_t n = (size_t)mono->width * mono->height;
   return n ? (int)fwrite(mono->levels, 1, n, file) : 0;

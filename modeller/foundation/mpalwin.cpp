@@ -79,13 +79,10 @@ int mPaletteObjGetLevel(const mPaletteObjDef *palette, float position) {
   return ref[palette->count - 1].level;
 }
 
-int mPaletteObjChunkSize(const mPaletteObjDef *palette) {
-  return 4 + 2 * palette->count;
-}
+int mPaletteObjChunkSize(const mPaletteObjDef *palette) { return 4 + 2 * palette->count; }
 
 int writeMPaletteObjChunk(FILE *file, const mPaletteObjDef *palette) {
-  if (!writeChunkHeader(file, "mpalobj ", mPaletteObjChunkSize(palette)) ||
-      !writeBigInt32(file, palette->count))
+  if (!writeChunkHeader(file, "mpalobj ", mPaletteObjChunkSize(palette)) || !writeBigInt32(file, palette->count))
     return 0;
   for (int i = 0; i < palette->count; i++) {
     unsigned char pair[2] = {palette->levels[i].level, palette->levels[i].position};
@@ -96,8 +93,7 @@ int writeMPaletteObjChunk(FILE *file, const mPaletteObjDef *palette) {
 
 int readMPaletteObjChunk(FILE *file, const chunkDef *header, mPaletteObjDef *palette) {
   int32_t count;
-  if (!readBigInt32(file, &count) || count < 2 || count > 256 || header->length != 4 + 2 * count)
-    return 0;
+  if (!readBigInt32(file, &count) || count < 2 || count > 256 || header->length != 4 + 2 * count) return 0;
   unsigned char bytes[256 * 2];
   if (fread(bytes, 2, (size_t)count, file) != (size_t)count) return 0;
   for (int i = 1; i < count; i++)

@@ -91,25 +91,19 @@ int paletteObjGetColor(const paletteObjDef *palette, float position) {
   return ref[palette->count - 1].color;
 }
 
-int paletteObjChunkSize(const paletteObjDef *palette) {
-  return 4 + 8 * palette->count;
-}
+int paletteObjChunkSize(const paletteObjDef *palette) { return 4 + 8 * palette->count; }
 
 int writePaletteObjChunk(FILE *file, const paletteObjDef *palette) {
-  if (!writeChunkHeader(file, "palobj  ", paletteObjChunkSize(palette)) ||
-      !writeBigInt32(file, palette->count))
+  if (!writeChunkHeader(file, "palobj  ", paletteObjChunkSize(palette)) || !writeBigInt32(file, palette->count))
     return 0;
   for (int i = 0; i < palette->count; i++)
-    if (!writeBigInt32(file, palette->colors[i].color) ||
-        !writeBigInt32(file, palette->colors[i].position))
-      return 0;
+    if (!writeBigInt32(file, palette->colors[i].color) || !writeBigInt32(file, palette->colors[i].position)) return 0;
   return 1;
 }
 
 int readPaletteObjChunk(FILE *file, const chunkDef *header, paletteObjDef *palette) {
   int32_t count;
-  if (!readBigInt32(file, &count) || count < 2 || count > 256 || header->length != 4 + 8 * count)
-    return 0;
+  if (!readBigInt32(file, &count) || count < 2 || count > 256 || header->length != 4 + 8 * count) return 0;
   unsigned char bytes[256 * 8];
   if (fread(bytes, 8, (size_t)count, file) != (size_t)count) return 0;
   int previous = -1;

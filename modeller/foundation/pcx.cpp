@@ -86,8 +86,7 @@ static rasterDef *pcxRead(FILE *file, int64_t size) {
   int planes = h[65];
   int bytesPerLine = (int16_t)getLittleUint16(h + 66);
   /* Files of 2 or 4 planes are refused, not read as a black picture. */
-  if (width <= 0 || height <= 0 || (planes != 1 && planes != 3) || bytesPerLine < width)
-    return NULL;
+  if (width <= 0 || height <= 0 || (planes != 1 && planes != 3) || bytesPerLine < width) return NULL;
   if ((int64_t)width * height > PCX_MAX_PIXELS) return NULL;
 
   /* Refuse before allocating when the data cannot hold the image: uncoded
@@ -217,16 +216,14 @@ static int pcxMapIndex(pcxIndexMapDef *map, colorCountDef *palette, int color) {
     if (map->colors[h] == color) return map->indices[h];
     h = (h + 1) & (unsigned)(map->capacity - 1);
   }
-  int index = foundColor(palette, color) ? getColorIndex(palette, color)
-                                         : getBestColorIndex(palette, color);
+  int index = foundColor(palette, color) ? getColorIndex(palette, color) : getBestColorIndex(palette, color);
   pcxMapAdd(map, color, index);
   return index;
 }
 
 int writePcxFile(const rasterDef *raster, const char *name) {
   /* The corners are signed 16-bit fields. */
-  if (!raster || !name || raster->width <= 0 || raster->height <= 0 || raster->width > 32767 ||
-      raster->height > 32767)
+  if (!raster || !name || raster->width <= 0 || raster->height <= 0 || raster->width > 32767 || raster->height > 32767)
     return 0;
   int width = raster->width, height = raster->height;
   unsigned char header[PCX_HEADER_SIZE];

@@ -45,8 +45,7 @@ void freeDebugRaster(rasterDef *raster, const char *file, int line) {
 rasterDef *dupDebugRaster(const rasterDef *raster, const char *file, int line) {
   if (!raster) return NULL;
   rasterDef *copy = newDebugRaster(raster->width, raster->height, 0, file, line);
-  if (copy && copy->pixels)
-    memcpy(copy->pixels, raster->pixels, (size_t)raster->width * raster->height * 4);
+  if (copy && copy->pixels) memcpy(copy->pixels, raster->pixels, (size_t)raster->width * raster->height * 4);
   return copy;
 }
 
@@ -72,12 +71,11 @@ void rasterRowToBgr(const int *row, int width, unsigned char *out) {
 int insertRaster(rasterDef *dest, const rasterDef *src, int x, int y) {
   int dx, dy, sx, sy, w, h;
   if (!dest || !src ||
-      !overlapRect(dest->width, dest->height, src->width, src->height, x, y, &dx, &dy, &sx, &sy, &w,
-                   &h))
+      !overlapRect(dest->width, dest->height, src->width, src->height, x, y, &dx, &dy, &sx, &sy, &w, &h))
     return 0;
   for (int r = 0; r < h; r++)
-    memcpy(dest->pixels + (size_t)(dy + r) * dest->width + dx,
-           src->pixels + (size_t)(sy + r) * src->width + sx, (size_t)w * 4);
+    memcpy(dest->pixels + (size_t)(dy + r) * dest->width + dx, src->pixels + (size_t)(sy + r) * src->width + sx,
+           (size_t)w * 4);
   return h;
 }
 
@@ -91,16 +89,14 @@ rasterDef *subRaster(const rasterDef *raster, int x, int y, int width, int heigh
     return newRaster(0, 0, 0);
   rasterDef *part = newRaster(w, h, 0);
   for (int r = 0; r < h; r++)
-    memcpy(part->pixels + (size_t)r * w, raster->pixels + (size_t)(sy + r) * raster->width + sx,
-           (size_t)w * 4);
+    memcpy(part->pixels + (size_t)r * w, raster->pixels + (size_t)(sy + r) * raster->width + sx, (size_t)w * 4);
   return part;
 }
 
 void addRaster(rasterDef *dest, const rasterDef *src, int x, int y) {
   int dx, dy, sx, sy, w, h;
   if (!dest || !src ||
-      !overlapRect(dest->width, dest->height, src->width, src->height, x, y, &dx, &dy, &sx, &sy, &w,
-                   &h))
+      !overlapRect(dest->width, dest->height, src->width, src->height, x, y, &dx, &dy, &sx, &sy, &w, &h))
     return;
   for (int r = 0; r < h; r++) {
     int *d = dest->pixels + (size_t)(dy + r) * dest->width + dx;
@@ -208,21 +204,18 @@ int saveRaster(const rasterDef *raster, const char *fileName) {
   if (suffixIs(s, ".tga", ".TGA")) return writeTgaFile(raster, fileName);
   if (suffixIs(s, ".bmp", ".BMP")) return writeBmpFile(raster, fileName);
   if (suffixIs(s, ".jpg", ".JPG")) return writeJpegFile(raster, fileName);
-  if (suffixIs(s, ".tif", ".TIF") || suffixIs(s, ".tiff", ".TIFF"))
-    return writeTiffFile(raster, fileName);
+  if (suffixIs(s, ".tif", ".TIF") || suffixIs(s, ".tiff", ".TIFF")) return writeTiffFile(raster, fileName);
   return 0;
 }
 
-int rasterChunkSize(const rasterDef *raster) {
-  return (int)(8 + 4 * (int64_t)raster->width * raster->height);
-}
+int rasterChunkSize(const rasterDef *raster) { return (int)(8 + 4 * (int64_t)raster->width * raster->height); }
 
 /* Pixels are converted in blocks of this many. */
 #define RASTER_IO_BLOCK 16384
 
 int writeRasterChunk(FILE *file, const rasterDef *raster) {
-  if (!writeChunkHeader(file, "raster  ", rasterChunkSize(raster)) ||
-      !writeBigInt32(file, raster->width) || !writeBigInt32(file, raster->height))
+  if (!writeChunkHeader(file, "raster  ", rasterChunkSize(raster)) || !writeBigInt32(file, raster->width) ||
+      !writeBigInt32(file, raster->height))
     return 0;
   unsigned char bytes[RASTER_IO_BLOCK * 4];
   int total = (int)((int64_t)raster->width * raster->height), written = 0;

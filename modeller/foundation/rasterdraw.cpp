@@ -21,8 +21,7 @@ void lineRaster(rasterDef *raster, int x0, int y0, int x1, int y1, int color) {
   }
   int *pixels = raster->pixels;
   size_t width = (size_t)raster->width;
-  walkLine(x0, y0, x1, y1, raster->width, raster->height,
-           [=](int x, int y) { pixels[(size_t)y * width + x] = color; });
+  walkLine(x0, y0, x1, y1, raster->width, raster->height, [=](int x, int y) { pixels[(size_t)y * width + x] = color; });
 }
 
 static int64_t wrap(int64_t v, int64_t n) {

@@ -152,13 +152,9 @@ static rasterDef *filterRaster(const rasterDef *raster, const int *kernel) {
   return result;
 }
 
-rasterDef *filter3x3Raster(const rasterDef *raster, const int kernel[10]) {
-  return filterRaster<3>(raster, kernel);
-}
+rasterDef *filter3x3Raster(const rasterDef *raster, const int kernel[10]) { return filterRaster<3>(raster, kernel); }
 
-rasterDef *filter5x5Raster(const rasterDef *raster, const int kernel[26]) {
-  return filterRaster<5>(raster, kernel);
-}
+rasterDef *filter5x5Raster(const rasterDef *raster, const int kernel[26]) { return filterRaster<5>(raster, kernel); }
 
 static inline int pixelCount(const rasterDef *raster) {
   return raster->width > 0 && raster->height > 0 ? raster->width * raster->height : 0;
@@ -205,8 +201,7 @@ void addNoiseRaster(rasterDef *raster, int red, int green, int blue) {
 double noise1d(double t) {
   double k = floor(t), f = t - k;
   int64_t i = (int64_t)k;
-  return (double)((i + 37621) % 2000) / 2000.0 * f +
-         (double)((i * 37621) % 2000) / 2000.0 * (1 - f);
+  return (double)((i + 37621) % 2000) / 2000.0 * f + (double)((i * 37621) % 2000) / 2000.0 * (1 - f);
 }
 
 int clip(double v) {
@@ -295,8 +290,7 @@ rasterDef *smoothRandomRaster(int width, int height, int grain) {
   intPointDef *control = (intPointDef *)gMalloc((int)sizeof(intPointDef) * n);
   int *column = (int *)gMalloc((int)sizeof(int) * height);
   for (int k = 0; k < n; k++) {
-    for (int j = 0; j < n; j++)
-      control[j] = {rows[j], pixels[(size_t)rows[j] * width + columns[k]]};
+    for (int j = 0; j < n; j++) control[j] = {rows[j], pixels[(size_t)rows[j] * width + columns[k]]};
     catMullRomSpline(n, control, column, height);
     for (int y = 0; y < height; y++) pixels[(size_t)y * width + columns[k]] = column[y];
   }
@@ -312,6 +306,4 @@ rasterDef *smoothRandomRaster(int width, int height, int grain) {
   return result;
 }
 
-rasterDef *mapSphereRaster(const rasterDef *raster) {
-  return newRaster(raster->width, raster->height, 0);
-}
+rasterDef *mapSphereRaster(const rasterDef *raster) { return newRaster(raster->width, raster->height, 0); }

@@ -46,9 +46,7 @@ static rasterDef *walkResult(const rasterDef *raster, int64_t c, int64_t s, int 
   return newRaster((int)((c * w + s * h) >> 12) + 1, (int)((s * w + c * h) >> 12) + 1, background);
 }
 
-static inline int64_t clampIndex(int64_t v, int64_t size) {
-  return v < 0 ? 0 : v >= size ? size - 1 : v;
-}
+static inline int64_t clampIndex(int64_t v, int64_t size) { return v < 0 ? 0 : v >= size ? size - 1 : v; }
 
 /* The offset table of a walk for k = 0..n: the offset across the line
    (across = (sign k t) >> 12) and the source column ((w 4096 - k e) >> 12,
@@ -61,8 +59,7 @@ static void offsetTable(int n, int64_t t, int64_t e, int64_t w, int *across, int
 }
 
 rasterDef *rotateRaster0_45(const rasterDef *raster, int degrees, int background) {
-  if (degrees < 1 || degrees > 44 || raster->width <= 0 || raster->height <= 0)
-    return dupRaster(raster);
+  if (degrees < 1 || degrees > 44 || raster->width <= 0 || raster->height <= 0) return dupRaster(raster);
   int64_t w = raster->width, h = raster->height;
   int64_t c = fixedCos(degrees), s = fixedSin(degrees);
   rasterDef *result = walkResult(raster, c, s, background);
@@ -74,21 +71,18 @@ rasterDef *rotateRaster0_45(const rasterDef *raster, int degrees, int background
   for (int j = 0; j <= lines; j++) {
     const int *row = raster->pixels + clampIndex((j * e) >> 12, h) * w;
     int64_t start = (c * w + j * t) >> 12, next = (c * w + (j + 1) * t) >> 12;
-    for (int k = 0; k <= n; k++)
-      plotRaster(result, (int)(start - k), across[k] + j, row[column[k]]);
+    for (int k = 0; k <= n; k++) plotRaster(result, (int)(start - k), across[k] + j, row[column[k]]);
     /* The slant leaves gaps where the start column moves: the line is
        written once more from the next start. */
     if (next > start)
-      for (int k = 0; k <= n; k++)
-        plotRaster(result, (int)(next - k), across[k] + j, row[column[k]]);
+      for (int k = 0; k <= n; k++) plotRaster(result, (int)(next - k), across[k] + j, row[column[k]]);
   }
   gFree(across);
   return result;
 }
 
 rasterDef *rotateRaster45_90(const rasterDef *raster, int degrees, int background) {
-  if (degrees < 45 || degrees > 89 || raster->width <= 0 || raster->height <= 0)
-    return dupRaster(raster);
+  if (degrees < 45 || degrees > 89 || raster->width <= 0 || raster->height <= 0) return dupRaster(raster);
   int64_t w = raster->width, h = raster->height;
   int64_t c = fixedCos(degrees), s = fixedSin(degrees);
   rasterDef *result = walkResult(raster, c, s, background);
@@ -100,11 +94,9 @@ rasterDef *rotateRaster45_90(const rasterDef *raster, int degrees, int backgroun
   for (int j = 0; j <= lines; j++) {
     const int *row = raster->pixels + clampIndex((j * e) >> 12, h) * w;
     int64_t base = ((c * w) >> 12) + j, start = (j * t) >> 12, next = ((j + 1) * t) >> 12;
-    for (int k = 0; k <= n; k++)
-      plotRaster(result, (int)(base + across[k]), (int)(start + k), row[column[k]]);
+    for (int k = 0; k <= n; k++) plotRaster(result, (int)(base + across[k]), (int)(start + k), row[column[k]]);
     if (next > start)
-      for (int k = 0; k <= n; k++)
-        plotRaster(result, (int)(base + across[k]), (int)(next + k), row[column[k]]);
+      for (int k = 0; k <= n; k++) plotRaster(result, (int)(base + across[k]), (int)(next + k), row[column[k]]);
   }
   gFree(across);
   return result;
@@ -115,15 +107,14 @@ rasterDef *rotateRaster(const rasterDef *raster, int degrees, int background) {
   if (angle < 0) angle += 360;
   if (angle == 0) return dupRaster(raster);
   if (angle < 90)
-    return angle < 45 ? rotateRaster0_45(raster, angle, background)
-                      : rotateRaster45_90(raster, angle, background);
+    return angle < 45 ? rotateRaster0_45(raster, angle, background) : rotateRaster45_90(raster, angle, background);
   rasterDef *turned = angle < 180   ? rotate90Raster(raster)
                       : angle < 270 ? rotate180Raster(raster)
                                     : rotate270Raster(raster);
   int rest = angle % 90;
   if (!turned || rest == 0) return turned;
-  rasterDef *result = rest < 45 ? rotateRaster0_45(turned, rest, background)
-                                : rotateRaster45_90(turned, rest, background);
+  rasterDef *result =
+      rest < 45 ? rotateRaster0_45(turned, rest, background) : rotateRaster45_90(turned, rest, background);
   freeRaster(turned);
   return result;
 }
@@ -192,8 +183,7 @@ rasterDef *deformHorizontalRaster(const rasterDef *raster, polygonDef *profile) 
   rasterDef *result = newRaster(w, h, 0);
   if (result)
     for (int y = 0; y < h; y++)
-      memcpy(result->pixels + (size_t)y * w, raster->pixels + (size_t)table[y] * w,
-             sizeof(int) * (size_t)w);
+      memcpy(result->pixels + (size_t)y * w, raster->pixels + (size_t)table[y] * w, sizeof(int) * (size_t)w);
   gFree(table);
   return result;
 }

@@ -62,8 +62,7 @@ static char *placeOf(const char *folder, const char *name) {
 }
 
 /* An image resource named fileName in a settings file of the given folder. */
-static resourceDef *imageResource(const char *name, const char *fileName, const char *folder,
-                                  int keep) {
+static resourceDef *imageResource(const char *name, const char *fileName, const char *folder, int keep) {
   if (!name || !fileName || !storableName(name) || !storableValue(fileName)) return NULL;
   char *place = placeOf(folder, fileName);
   rasterDef *raster = loadRaster(place);
@@ -258,8 +257,7 @@ resourceDef *resourceTableGetElemString(const resourceTableDef *table, const cha
   for (int i = 0; i < table->nbBuckets; i++)
     for (listDef *node = table->buckets[i]; node; node = node->next) {
       resourceDef *resource = (resourceDef *)node->element;
-      if (resource->kind == RESOURCE_STRING && resource->text && strcmp(resource->text, text) == 0)
-        return resource;
+      if (resource->kind == RESOURCE_STRING && resource->text && strcmp(resource->text, text) == 0) return resource;
     }
   return NULL;
 }
@@ -341,8 +339,7 @@ static int rewriteLines(FILE *in, rewriteDef *rewrite, resourceTableDef *table) 
     }
     memcpy(parsedLine.text, line.text, line.length + 1);
     partsDef parsed;
-    resourceDef *resource =
-        parseLine(parsedLine.text, &parsed) ? resourceTableGetElem(table, parsed.name) : NULL;
+    resourceDef *resource = parseLine(parsedLine.text, &parsed) ? resourceTableGetElem(table, parsed.name) : NULL;
     if (resource) {
       resource->written = 1;
       if (!resource->text || strcmp(resource->text, parsed.value) != 0) {

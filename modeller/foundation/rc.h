@@ -18,9 +18,9 @@
 
 typedef struct {
   char *name;
-  char *text;         /* string value, or the image file name (null: not saved yet) */
-  rasterDef *raster;  /* image resources only; null when the file could not be read */
-  unsigned char kind; /* RESOURCE_STRING or RESOURCE_IMAGE */
+  char *text;            /* string value, or the image file name (null: not saved yet) */
+  rasterDef *raster;     /* image resources only; null when the file could not be read */
+  unsigned char kind;    /* RESOURCE_STRING or RESOURCE_IMAGE */
   unsigned char written; /* used while a file is rewritten */
 } resourceDef;
 

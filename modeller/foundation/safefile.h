@@ -13,9 +13,9 @@
 #include <stdio.h>
 
 typedef struct {
-  FILE *file;     /* where the caller writes; null when the open failed */
-  int failed;     /* set by safeFileFail or a failed check */
-  void *save;     /* the platform's safe save behind the stream */
+  FILE *file; /* where the caller writes; null when the open failed */
+  int failed; /* set by safeFileFail or a failed check */
+  void *save; /* the platform's safe save behind the stream */
 } safeFileDef;
 
 /* Opens a temporary file beside path for writing (mode "w" or "wb").

@@ -22,8 +22,7 @@ void catMullRomSpline(int count, const intPointDef *points, int *table, int tabl
     int64_t a1 = p2 - p0;
     int64_t step = 4096 / d;
     int64_t first = points[i].x < 0 ? -(int64_t)points[i].x : 0;
-    int64_t last =
-        (int64_t)tableSize - 1 - points[i].x < d ? (int64_t)tableSize - 1 - points[i].x : d;
+    int64_t last = (int64_t)tableSize - 1 - points[i].x < d ? (int64_t)tableSize - 1 - points[i].x : d;
     for (int64_t j = first; j <= last; j++) {
       int64_t x = points[i].x + j;
       int t = (int)(j * step);

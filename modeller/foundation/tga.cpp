@@ -19,12 +19,9 @@
 static int tgaColorBytes(int bits) {
   switch (bits) {
     case 15:
-    case 16:
-      return 2;
-    case 24:
-      return 3;
-    case 32:
-      return 4;
+    case 16: return 2;
+    case 24: return 3;
+    case 32: return 4;
   }
   return 0;
 }
@@ -36,8 +33,7 @@ int readTgaColor(const unsigned char *p, int bits) {
       return (int)(((w >> 10) & 31) << 19 | ((w >> 5) & 31) << 11 | (w & 31) << 3);
     }
     case 3:
-    case 4:
-      return p[2] << 16 | p[1] << 8 | p[0];
+    case 4: return p[2] << 16 | p[1] << 8 | p[0];
   }
   return 0;
 }
@@ -54,8 +50,8 @@ static inline int tgaValue(const unsigned char *p, const tgaFormatDef *f) {
 }
 
 /* Fills n pixels in file order; 0 when the data ends first. */
-static int tgaDecodePixels(const unsigned char *data, size_t size, size_t pos, int coded,
-                           const tgaFormatDef *f, int *out, size_t n) {
+static int tgaDecodePixels(const unsigned char *data, size_t size, size_t pos, int coded, const tgaFormatDef *f,
+                           int *out, size_t n) {
   size_t k = 0;
   int bytes = f->bytes;
   if (!coded) {
@@ -175,8 +171,7 @@ static rasterDef *tgaDecode(const unsigned char *data, size_t size) {
 rasterDef *readTgaFile(const char *name) { return decodeWholeFile(name, tgaDecode); }
 
 int writeTgaFile(const rasterDef *raster, const char *name) {
-  if (!raster || !name || raster->width <= 0 || raster->height <= 0 || raster->width > 65535 ||
-      raster->height > 65535)
+  if (!raster || !name || raster->width <= 0 || raster->height <= 0 || raster->width > 65535 || raster->height > 65535)
     return 0;
   int width = raster->width, height = raster->height;
   unsigned char header[TGA_HEADER_SIZE];

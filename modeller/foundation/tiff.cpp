@@ -27,8 +27,7 @@ static unsigned char *put32(unsigned char *p, uint32_t v) {
 
 /* One directory entry; a single SHORT value stands in the low bytes of the
    field, anything longer than the field is an offset. */
-static unsigned char *putEntry(unsigned char *p, unsigned tag, unsigned type, uint32_t count,
-                               uint32_t value) {
+static unsigned char *putEntry(unsigned char *p, unsigned tag, unsigned type, uint32_t count, uint32_t value) {
   p = put16(p, tag);
   p = put16(p, type);
   p = put32(p, count);

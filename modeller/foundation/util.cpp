@@ -47,9 +47,7 @@ char *fileWithoutSuffix(const char *name) {
 }
 
 /* The last "/" of path that is not its first character, or null. */
-static const char *lastSlash(const char *path) {
-  return *path ? strrchr(path + 1, '/') : NULL;
-}
+static const char *lastSlash(const char *path) { return *path ? strrchr(path + 1, '/') : NULL; }
 
 const char *fileWithoutPath(const char *path) {
   if (!path) return NULL;
@@ -123,8 +121,7 @@ const char *fileFullPath(const char *base, const char *relative) {
   return buffer;
 }
 
-const char *updateRelativePath(const char *oldBase, const char *newBase,
-                               const char *relative, int maxUp) {
+const char *updateRelativePath(const char *oldBase, const char *newBase, const char *relative, int maxUp) {
   return fileRelativePath(newBase, fileFullPath(oldBase, relative), maxUp);
 }
 

@@ -27,8 +27,7 @@ char *filePath(const char *path);
 const char *fileRelativePath(const char *base, const char *path, int maxUp);
 /* base (ending in "/") joined with a relative path; static buffer. */
 const char *fileFullPath(const char *base, const char *relative);
-const char *updateRelativePath(const char *oldBase, const char *newBase,
-                               const char *relative, int maxUp);
+const char *updateRelativePath(const char *oldBase, const char *newBase, const char *relative, int maxUp);
 
 void strToLower(char *text);
 void strToUpper(char *text);

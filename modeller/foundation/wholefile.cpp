@@ -46,8 +46,7 @@ unsigned char *loadWholeFile(const char *name, size_t *size) {
   return data;
 }
 
-rasterDef *decodeWholeFile(const char *name,
-                           rasterDef *(*decode)(const unsigned char *data, size_t size)) {
+rasterDef *decodeWholeFile(const char *name, rasterDef *(*decode)(const unsigned char *data, size_t size)) {
   size_t size = 0;
   unsigned char *data = loadWholeFile(name, &size);
   if (!data) return NULL;

@@ -23,7 +23,6 @@ unsigned char *loadWholeFile(const char *name, size_t *size);
 
 /* The image of a whole file, decoded from memory by decode; null when the
    file cannot be read whole or decode refuses it. */
-rasterDef *decodeWholeFile(const char *name,
-                           rasterDef *(*decode)(const unsigned char *data, size_t size));
+rasterDef *decodeWholeFile(const char *name, rasterDef *(*decode)(const unsigned char *data, size_t size));
 
 #endif

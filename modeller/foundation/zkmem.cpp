@@ -112,9 +112,7 @@ typedef struct memSlabDef {
 static memSlabDef *roomySlabs[MEM_CLASSES];
 
 /* The bytes a block of size user bytes takes, guards and padding included. */
-static size_t blockBytes(int size) {
-  return MEM_FRONT + (((size_t)size + 7) & ~(size_t)7) + MEM_GUARD;
-}
+static size_t blockBytes(int size) { return MEM_FRONT + (((size_t)size + 7) & ~(size_t)7) + MEM_GUARD; }
 
 /* Whether a block of size user bytes lives in a slab slot. */
 static int inSlot(int size) {
@@ -193,9 +191,7 @@ static void giveSlot(unsigned char *slot) {
 
 /* Neighbouring blocks go to neighbouring buckets, which keeps the walks of a
    mesh's many small blocks in cache; the table grows instead of the chains. */
-static unsigned bucketOf(uintptr_t block) {
-  return (unsigned)((block >> 4) & ((1u << bucketBits) - 1));
-}
+static unsigned bucketOf(uintptr_t block) { return (unsigned)((block >> 4) & ((1u << bucketBits) - 1)); }
 
 static void growBuckets(void) {
   unsigned oldCount = buckets ? 1u << bucketBits : 0;
@@ -244,8 +240,8 @@ void gMemClose(void) {
   for (unsigned i = 0; buckets && i < 1u << bucketBits; i++) {
     for (memBlockDef *rec = buckets[i]; rec; rec = rec->next) {
       count++;
-      fprintf(report, "%03lld; block %lld; file: %s; line %d; size %d\n", count, rec->serial,
-              rec->file, rec->line, rec->size);
+      fprintf(report, "%03lld; block %lld; file: %s; line %d; size %d\n", count, rec->serial, rec->file, rec->line,
+              rec->size);
     }
   }
   fprintf(report, "=> %lld blocks\n", count);
@@ -313,8 +309,7 @@ void gDebugFree(void *ptr, const char *file, int line) {
   }
   memBlockDef **link = findRecord(ptr);
   if (!link) {
-    reportLine("#free unknow pointer 0x%lx, file: %s, line %d\n", (unsigned long)(uintptr_t)ptr,
-               file, line);
+    reportLine("#free unknow pointer 0x%lx, file: %s, line %d\n", (unsigned long)(uintptr_t)ptr, file, line);
     return;
   }
   memBlockDef *rec = *link;
@@ -322,10 +317,9 @@ void gDebugFree(void *ptr, const char *file, int line) {
   int slotted = inSlot(rec->size);
   const char *damage = memcmp(user - MEM_GUARD, guard, MEM_GUARD) != 0   ? "header"
                        : memcmp(user + rec->size, guard, MEM_GUARD) != 0 ? "footer"
-                                                                          : NULL;
+                                                                         : NULL;
   if (damage) {
-    reportLine("#block %s change. file: %s, line %d; size %d\n", damage, rec->file, rec->line,
-               rec->size);
+    reportLine("#block %s change. file: %s, line %d; size %d\n", damage, rec->file, rec->line, rec->size);
     return;
   }
   currentBytes -= rec->size;

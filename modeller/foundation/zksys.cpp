@@ -148,7 +148,6 @@ int getTime(void) {
      millisecond (the coarse clock steps by a scheduler tick). */
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  unsigned long long ms =
-      (unsigned long long)now.tv_sec * 1000u + (unsigned long long)now.tv_nsec / 1000000u;
+  unsigned long long ms = (unsigned long long)now.tv_sec * 1000u + (unsigned long long)now.tv_nsec / 1000000u;
   return (int)(unsigned)ms;
 }

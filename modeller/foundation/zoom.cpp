@@ -12,9 +12,7 @@ double Poly_filter(double x) {
   return a < 1.0 ? (2.0 * a - 3.0) * a * a + 1.0 : 0.0;
 }
 
-double box_filter(double x) {
-  return x > -0.5 && x <= 0.5 ? 1.0 : 0.0;
-}
+double box_filter(double x) { return x > -0.5 && x <= 0.5 ? 1.0 : 0.0; }
 
 double triangle_filter(double x) {
   double a = fabs(x);

@@ -23,8 +23,7 @@ arrayDef *makeArray(int rows, int columns, int cellWidth, int cellHeight) {
   array->cellWidth = (unsigned short)insideDomain(cellWidth, 1, 0xFFFF);
   array->cellHeight = (unsigned short)insideDomain(cellHeight, 1, 0xFFFF);
   array->cells = (arrayCellDef *)gMalloc(rows * columns * (int)sizeof(arrayCellDef));
-  for (int i = 0; i < rows * columns; i++)
-    array->cells[i] = arrayCellDef{grBlack, grWhite, NULL, 1, 15, 4, emptyEdit};
+  for (int i = 0; i < rows * columns; i++) array->cells[i] = arrayCellDef{grBlack, grWhite, NULL, 1, 15, 4, emptyEdit};
   return array;
 }
 
@@ -39,8 +38,7 @@ void freeArray(arrayDef *array) {
 }
 
 arrayCellDef *arrayCell(arrayDef *array, int column, int row) {
-  if (!array || column < 0 || row < 0 || column >= array->columns || row >= array->rows)
-    return NULL;
+  if (!array || column < 0 || row < 0 || column >= array->columns || row >= array->rows) return NULL;
   return &array->cells[row * array->columns + column];
 }
 
@@ -55,8 +53,7 @@ grUserDef *makeArrayObj(const grObjDef *templ, int rows, int columns, int cellWi
                         arrayEditFn editFunc) {
   arrayDef *array = makeArray(rows, columns, cellWidth, cellHeight);
   if (!array) return NULL;
-  for (int i = 0; i < array->rows * array->columns; i++)
-    array->cells[i].editFunc = editFunc ? editFunc : emptyEdit;
+  for (int i = 0; i < array->rows * array->columns; i++) array->cells[i].editFunc = editFunc ? editFunc : emptyEdit;
   grUserDef *object = makeUserObj(templ, array, drawArray);
   object->eventFn = arrayEvent;
   return object;
@@ -128,13 +125,9 @@ static scrollDef arrayBar(const grObjDef *object, const arrayDef *array, int ver
 
 /* ---- Drawing ---- */
 
-static int textLength(const arrayCellDef *cell) {
-  return cell->text ? (int)strlen(cell->text) : 0;
-}
+static int textLength(const arrayCellDef *cell) { return cell->text ? (int)strlen(cell->text) : 0; }
 
-static void caretLine(int x, int baseline) {
-  putLine(x, baseline + 1, x, baseline - lineHeight - 1);
-}
+static void caretLine(int x, int baseline) { putLine(x, baseline + 1, x, baseline - lineHeight - 1); }
 
 static void drawCellText(arrayDef *array, arrayCellDef *cell, int cx, int cy, int isCursor) {
   int cw = array->cellWidth, ch = array->cellHeight;
@@ -175,8 +168,8 @@ static void drawCellText(arrayDef *array, arrayCellDef *cell, int cx, int cy, in
   putString(cell->text, tx, ty);
 }
 
-static void drawCell(arrayDef *array, const arrayGeomDef *g, int column, int row, int cx, int cy,
-                     int clipLeft, int clipTop) {
+static void drawCell(arrayDef *array, const arrayGeomDef *g, int column, int row, int cx, int cy, int clipLeft,
+                     int clipTop) {
   int cw = array->cellWidth, ch = array->cellHeight;
   int left = clipLeft > cx ? clipLeft : cx, top = clipTop > cy ? clipTop : cy;
   int right = cx + cw < g->ox + g->viewW ? cx + cw : g->ox + g->viewW;
@@ -186,10 +179,8 @@ static void drawCell(arrayDef *array, const arrayGeomDef *g, int column, int row
   arrayCellDef *cell = &array->cells[row * array->columns + column];
   setColor(cell->backColor);
   putRectangle(cx + 1, cy + 1, cx + cw, cy + ch);
-  const int sides[4][4] = {{cx, cy, cx + cw, cy},
-                           {cx + cw, cy, cx + cw, cy + ch},
-                           {cx, cy + ch, cx + cw, cy + ch},
-                           {cx, cy, cx, cy + ch}};
+  const int sides[4][4] = {
+      {cx, cy, cx + cw, cy}, {cx + cw, cy, cx + cw, cy + ch}, {cx, cy + ch, cx + cw, cy + ch}, {cx, cy, cx, cy + ch}};
   for (int s = 0; s < 4; s++) {
     setColor(cell->borders & (1 << s) ? grBlack : grWhite);
     putLine(sides[s][0], sides[s][1], sides[s][2], sides[s][3]);
@@ -237,8 +228,7 @@ void drawArray(grObjDef *object) {
 static int arrayScrollEvent(int type, int x, int y, int key, grObjDef *object, arrayDef *array) {
   for (int vertical = 1; vertical >= 0; vertical--) {
     scrollDef bar = arrayBar(object, array, vertical);
-    if (!bar.type || x < bar.x || x > bar.x + bar.width || y < bar.y || y > bar.y + bar.height)
-      continue;
+    if (!bar.type || x < bar.x || x > bar.x + bar.width || y < bar.y || y > bar.y + bar.height) continue;
     int before = bar.value;
     objEvent(type, x, y, key, &bar);
     if (bar.value == before) continue;
@@ -300,9 +290,7 @@ static int arrayKey(arrayDef *array, int key) {
   if (array->curPos > t) array->curPos = t;
   if (array->curPos < 0) array->curPos = 0;
   switch (key) {
-    case 9:
-      nextCell(array);
-      return 1;
+    case 9: nextCell(array); return 1;
     case grKeyRight:
       if (array->curPos < t)
         array->curPos++;

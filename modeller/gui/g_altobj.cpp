@@ -43,9 +43,7 @@ static void freeWithData(grUserDef *object) {
   gFree(object);
 }
 
-void freeSlide(grUserDef *object) {
-  freeWithData(object);
-}
+void freeSlide(grUserDef *object) { freeWithData(object); }
 
 void slideDraw(grObjDef *object) {
   slideDef *slide = (slideDef *)((grUserDef *)object)->data;
@@ -77,9 +75,7 @@ grUserDef *makeDitherRgb(const grObjDef *templ, int color1, int color2, int dire
   return makeUserObj(templ, swatch, ditherRgbDraw);
 }
 
-void freeDitherRgb(grUserDef *object) {
-  freeWithData(object);
-}
+void freeDitherRgb(grUserDef *object) { freeWithData(object); }
 
 /* The gradient in 12-bit fixed point per channel: a step of a column
    (direction 1) or a row at a time from color1 towards color2. */
@@ -93,8 +89,7 @@ static void fillGradient(rasterDef *raster, int color1, int color2, int alongX) 
     step[c] = (to - from) * 4096 / n;
   }
   for (int k = 0; k < n; k++) {
-    int color =
-        ((acc[0] / 4096) & 0xFF) << 16 | ((acc[1] / 4096) & 0xFF) << 8 | ((acc[2] / 4096) & 0xFF);
+    int color = ((acc[0] / 4096) & 0xFF) << 16 | ((acc[1] / 4096) & 0xFF) << 8 | ((acc[2] / 4096) & 0xFF);
     if (alongX)
       for (int r = 0; r < raster->height; r++) raster->pixels[r * raster->width + k] = color;
     else
@@ -109,8 +104,7 @@ void ditherRgbDraw(grObjDef *object) {
   if (object->width <= 0 || object->height <= 0) return;
   rasterDef *raster = newRaster(object->width, object->height, swatch->color1);
   if (!raster) return;
-  if (swatch->color2 != swatch->color1)
-    fillGradient(raster, swatch->color1, swatch->color2, swatch->direction == 1);
+  if (swatch->color2 != swatch->color1) fillGradient(raster, swatch->color1, swatch->color2, swatch->direction == 1);
   if (grDrawBegin(object)) {
     int image = rasterToImage(raster);
     putImage(image, object->x, object->y);
@@ -122,9 +116,7 @@ void ditherRgbDraw(grObjDef *object) {
 
 /* ---- Plot ---- */
 
-grUserDef *makePlotObj(const grObjDef *templ, plotDef *plot) {
-  return makeUserObj(templ, plot, plotDraw);
-}
+grUserDef *makePlotObj(const grObjDef *templ, plotDef *plot) { return makeUserObj(templ, plot, plotDraw); }
 
 void freePlotObj(grUserDef *object) {
   if (object) gFree(object);
@@ -165,9 +157,7 @@ void plotDraw(grObjDef *object) {
 
 /* ---- Analogue clock ---- */
 
-static void clockTimer(void *object) {
-  clockUpdate((grObjDef *)object);
-}
+static void clockTimer(void *object) { clockUpdate((grObjDef *)object); }
 
 grUserDef *makeClock(const grObjDef *templ) {
   clockDef *clock = (clockDef *)gMalloc(sizeof(clockDef));

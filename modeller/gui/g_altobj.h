@@ -89,12 +89,7 @@ typedef void (*arrayEditFn)(grObjDef *array, int column, int row);
 #define ARRAY_BORDER_LEFT 8
 
 /* Text placement of arrayCellDef.align; other values centre. */
-enum arrayAlign {
-  arrayAlignRight = 0,
-  arrayAlignTop = 1,
-  arrayAlignLeft = 2,
-  arrayAlignBottom = 3
-};
+enum arrayAlign { arrayAlignRight = 0, arrayAlignTop = 1, arrayAlignLeft = 2, arrayAlignBottom = 3 };
 
 /* arrayDef.flags */
 #define ARRAY_FIXED_ROW 1    /* row 0 stays at the top while the rows scroll */

@@ -16,9 +16,7 @@ grObjDef *grRightCapture = NULL;
 static const int backgroundColor = 172;
 
 /* The kind's flags; kinds past the table have none. */
-static int kindFlags(int type) {
-  return type >= 0 && type < GR_NB_KINDS ? grKinds[type].flags : 0;
-}
+static int kindFlags(int type) { return type >= 0 && type < GR_NB_KINDS ? grKinds[type].flags : 0; }
 
 int objTakesFocus(int type) { return (kindFlags(type) & GR_KIND_TAKES_FOCUS) != 0; }
 
@@ -71,15 +69,12 @@ void delObject(grWindowDef *window, grObjDef *object) {
 }
 
 void cleanWindow(grWindowDef *window) {
-  for (listDef *node = window->objects; node; node = node->next)
-    forgetObject(window, (grObjDef *)node->element);
+  for (listDef *node = window->objects; node; node = node->next) forgetObject(window, (grObjDef *)node->element);
   freeList(&window->objects);
   freeListAndElems(&window->savedHeads, simpleFree);
 }
 
-grObjDef *winGetNthObject(grWindowDef *window, int n) {
-  return (grObjDef *)getNthElem(&window->savedHeads, n);
-}
+grObjDef *winGetNthObject(grWindowDef *window, int n) { return (grObjDef *)getNthElem(&window->savedHeads, n); }
 
 /* size x value / reference with the product taken whole and the quotient
    truncated; a window opened with no size keeps the value. */
@@ -90,8 +85,7 @@ static int scale(int size, int value, int reference) {
 
 /* The geometry of an object in a window of width x height: the fields its
    saved head marks as following the window, scaled from the saved head. */
-static void scaleObject(const grWindowDef *window, grObjDef *o, const grObjDef *s, int width,
-                        int height) {
+static void scaleObject(const grWindowDef *window, grObjDef *o, const grObjDef *s, int width, int height) {
   if (s->resize & GR_RESIZE_WIDTH) o->width = scale(width, s->width, window->initWidth);
   if (s->resize & GR_RESIZE_HEIGHT) o->height = scale(height, s->height, window->initHeight);
   if (s->resize & GR_RESIZE_Y) o->y = scale(height, s->y, window->initHeight);
@@ -166,8 +160,7 @@ int addWindow(grWindowDef *window, int xCode, int yCode, const char *title, int 
   window->nodeId = addElem(&grWindowList, window);
   window->initWidth = width;
   window->initHeight = height;
-  int id = openWindow(xCode, yCode, title, width, height, window->fixedSize == 0, mainRedraw,
-                      mainEvent, mainClose);
+  int id = openWindow(xCode, yCode, title, width, height, window->fixedSize == 0, mainRedraw, mainEvent, mainClose);
   if (id == 0) {
     /* No platform window could be made: the record stays unregistered. */
     delElem(&grWindowList, window);
@@ -244,18 +237,18 @@ static void rescaleObjects(grWindowDef *window, int width, int height) {
   listDef *object = window->objects;
   listDef *saved = window->savedHeads;
   for (; object && saved; object = object->next, saved = saved->next)
-    scaleObject(window, (grObjDef *)object->element, (const grObjDef *)saved->element, width,
-                height);
+    scaleObject(window, (grObjDef *)object->element, (const grObjDef *)saved->element, width, height);
 }
 
 static void resizeWindow(grWindowDef *window, int width, int height) {
-  if (window->resizeFn) window->resizeFn(width, height);
-  else rescaleObjects(window, width, height);
+  if (window->resizeFn)
+    window->resizeFn(width, height);
+  else
+    rescaleObjects(window, width, height);
 }
 
 static int contains(const grObjDef *object, int x, int y) {
-  return object->x < x && x < object->x + object->width && object->y < y &&
-         y < object->y + object->height;
+  return object->x < x && x < object->x + object->width && object->y < y && y < object->y + object->height;
 }
 
 /* The event goes to the object under the pointer, front first, through
@@ -296,10 +289,14 @@ int mainEvent(int windowId, int type, int x, int y, int key) {
       /* Input for other windows waits for the modal one to close; their
          size still follows, since their redraws are not held back. */
       grWindowDef *other = type == grEvResize ? getWindow(windowId) : NULL;
-      if (other) resizeWindow(other, x, y);
-      else if (type == grEvActivate) setFrontWindow(window->id);
-      else if (type == grEvButtonUp) grLeftCapture = NULL;
-      else if (type == grEvButton2Up) grRightCapture = NULL;
+      if (other)
+        resizeWindow(other, x, y);
+      else if (type == grEvActivate)
+        setFrontWindow(window->id);
+      else if (type == grEvButtonUp)
+        grLeftCapture = NULL;
+      else if (type == grEvButton2Up)
+        grRightCapture = NULL;
       return 1;
     }
   } else {
@@ -344,8 +341,7 @@ int mainEvent(int windowId, int type, int x, int y, int key) {
 }
 
 void mainClose(int windowId) {
-  if (grModalDepth > 0 && grWindowList && ((grWindowDef *)grWindowList->element)->id == windowId)
-    exitMainLoop();
+  if (grModalDepth > 0 && grWindowList && ((grWindowDef *)grWindowList->element)->id == windowId) exitMainLoop();
   grWindowDef *window = getWindow(windowId);
   if (!window) return;
   unregisterWindow(window);

@@ -56,13 +56,13 @@ typedef struct popupMenuDef popupMenuDef;
    records derive from it (struct buttonDef : grObjDef { ... }), so a
    pointer to any widget is a pointer to its head. */
 typedef struct grObjDef {
-  unsigned char type;         /* grObjType */
-  struct grWindowDef *owner;  /* the window the object is drawn in */
-  int y, x, width, height;    /* window pixels; inside is strict on all sides */
-  int resize;                 /* follows the window: 1 width, 2 height, 4 y, 8 x */
-  unsigned char hasFocus;     /* 1 while it holds its window's keyboard focus */
-  void *ownerWord;            /* free for the owner's use; the toolkit never reads it */
-  struct grObjDef *parent;    /* the holder (container, grid, drop-down, tab) or null */
+  unsigned char type;        /* grObjType */
+  struct grWindowDef *owner; /* the window the object is drawn in */
+  int y, x, width, height;   /* window pixels; inside is strict on all sides */
+  int resize;                /* follows the window: 1 width, 2 height, 4 y, 8 x */
+  unsigned char hasFocus;    /* 1 while it holds its window's keyboard focus */
+  void *ownerWord;           /* free for the owner's use; the toolkit never reads it */
+  struct grObjDef *parent;   /* the holder (container, grid, drop-down, tab) or null */
 } grObjDef;
 
 #define GR_RESIZE_WIDTH 1
@@ -85,18 +85,18 @@ typedef struct grUserDef : grObjDef {
 
 /* One record per dialog or main window, fields in this order. */
 typedef struct grWindowDef {
-  int id;                  /* the platform window id while open */
-  int nodeId;              /* its node in the window list */
+  int id;     /* the platform window id while open */
+  int nodeId; /* its node in the window list */
   unsigned char isOpen;
-  listDef *objects;        /* registered objects, most recent first */
-  listDef *savedHeads;     /* copies of their heads as added (design geometry) */
-  int initWidth, initHeight; /* the opening size, the reference of rescaling */
-  int fixedSize;           /* 1: the user cannot resize the window */
-  popupMenuDef *popup;     /* the window's popup menu, or null */
-  grObjDef *focus;         /* the object holding the keyboard focus */
-  grObjDef *hover;         /* the object under the pointer at the last event */
-  int (*keyFn)(int key);   /* sees every key first: <0 ends the loop, >0 eats it, 0 goes on */
-  void (*resizeFn)(int width, int height); /* replaces the built-in rescaling */
+  listDef *objects;                            /* registered objects, most recent first */
+  listDef *savedHeads;                         /* copies of their heads as added (design geometry) */
+  int initWidth, initHeight;                   /* the opening size, the reference of rescaling */
+  int fixedSize;                               /* 1: the user cannot resize the window */
+  popupMenuDef *popup;                         /* the window's popup menu, or null */
+  grObjDef *focus;                             /* the object holding the keyboard focus */
+  grObjDef *hover;                             /* the object under the pointer at the last event */
+  int (*keyFn)(int key);                       /* sees every key first: <0 ends the loop, >0 eats it, 0 goes on */
+  void (*resizeFn)(int width, int height);     /* replaces the built-in rescaling */
   void (*closeFn)(struct grWindowDef *window); /* the platform closed the window */
 } grWindowDef;
 

@@ -9,8 +9,10 @@ void buttonDraw(grObjDef *object) {
   int x = b->x, y = b->y, w = b->width, h = b->height;
   setColor(grLightGrey);
   putRectangle(x, y, x + w, y + h);
-  if (b->pressed) drawDownRoundedBox(x, y, w, h);
-  else drawUpRoundedBox(x, y, w, h);
+  if (b->pressed)
+    drawDownRoundedBox(x, y, w, h);
+  else
+    drawUpRoundedBox(x, y, w, h);
   int tw, th;
   stringSize(b->text, &tw, &th);
   int iw = b->image ? b->image->width : 0, ih = b->image ? b->image->height : 0;

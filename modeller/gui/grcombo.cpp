@@ -16,9 +16,7 @@ static int itemCount(const comboDef *c) {
 }
 
 /* The text of item i, or null when there is no such item. */
-static const char *itemText(const comboDef *c, int i) {
-  return i >= 0 && i < itemCount(c) ? c->items[i] : NULL;
-}
+static const char *itemText(const comboDef *c, int i) { return i >= 0 && i < itemCount(c) ? c->items[i] : NULL; }
 
 void comboListPos(comboDef *c, int *listY, int *listHeight, int *count) {
   int n = itemCount(c);
@@ -71,8 +69,10 @@ void comboDrawList(comboDef *c) {
 
 void comboDraw(grObjDef *object) {
   comboDef *c = (comboDef *)object;
-  if (c->state != comboClosed) comboDrawList(c);
-  else comboDrawStd(c);
+  if (c->state != comboClosed)
+    comboDrawList(c);
+  else
+    comboDrawStd(c);
 }
 
 /* Puts the screen back under the list and draws the closed combo where it
@@ -103,8 +103,7 @@ static int itemAt(comboDef *c, int px, int py) {
 }
 
 static int onButton(const comboDef *c, int x0, int y0, int px, int py) {
-  return x0 + c->width - 17 < px && px < x0 + c->width - 3 && y0 + 3 < py &&
-         py < y0 + c->height - 3;
+  return x0 + c->width - 17 < px && px < x0 + c->width - 3 && y0 + 3 < py && py < y0 + c->height - 3;
 }
 
 static int callback(comboDef *c) { return c->callback ? c->callback(c) : 1; }
@@ -132,8 +131,7 @@ static void comboTrack(comboDef *c, int px, int py) {
   const char *text = itemText(c, c->current);
   if (text) {
     setColor(grLightGrey);
-    putRectangle(c->listX + 1, rowTop(ly, c->current), c->listX + c->width - 2,
-                 rowTop(ly, c->current + 1) + 1);
+    putRectangle(c->listX + 1, rowTop(ly, c->current), c->listX + c->width - 2, rowTop(ly, c->current + 1) + 1);
     setColor(grBlack);
     putString(text, c->listX + 3, rowTop(ly, c->current + 1));
   }
@@ -145,39 +143,37 @@ int comboEvent(int type, int x, int y, int, grObjDef *object) {
   comboDef *c = (comboDef *)object;
   setDrawWindow(c->owner->id);
   switch (type) {
-  case grEvButtonDown:
-    if (c->state == comboOpen) {
-      /* Inside the list the item under the pointer is taken even when it
-         is the opening one again; outside, the opening item comes back. */
-      int i = itemAt(c, x, y);
-      int changed = i >= 0 && i != openItem;
-      c->current = i >= 0 ? i : openItem;
-      c->state = comboClosed;
-      comboClose(c);
-      return changed ? callback(c) : 1;
-    }
-    if (c->state == comboClosed && !c->disabled && c->items && onButton(c, c->x, c->y, x, y))
-      comboOpenList(c);
-    return 1;
-  case grEvButtonUp:
-    if (c->state == comboClosed) {
-      grLeftCapture = NULL;
-    } else if (c->state == comboPressed) {
-      if (onButton(c, c->listX, c->listY, x, y)) {
-        c->state = comboOpen;
-      } else {
-        grLeftCapture = NULL;
+    case grEvButtonDown:
+      if (c->state == comboOpen) {
+        /* Inside the list the item under the pointer is taken even when it
+           is the opening one again; outside, the opening item comes back. */
+        int i = itemAt(c, x, y);
+        int changed = i >= 0 && i != openItem;
+        c->current = i >= 0 ? i : openItem;
         c->state = comboClosed;
         comboClose(c);
-        return callback(c);
+        return changed ? callback(c) : 1;
       }
-    }
-    return 1;
-  case grEvDrag:
-  case grEvMove:
-    if (c->state != comboClosed) comboTrack(c, x, y);
-    return 1;
-  default:
-    return 1;
+      if (c->state == comboClosed && !c->disabled && c->items && onButton(c, c->x, c->y, x, y)) comboOpenList(c);
+      return 1;
+    case grEvButtonUp:
+      if (c->state == comboClosed) {
+        grLeftCapture = NULL;
+      } else if (c->state == comboPressed) {
+        if (onButton(c, c->listX, c->listY, x, y)) {
+          c->state = comboOpen;
+        } else {
+          grLeftCapture = NULL;
+          c->state = comboClosed;
+          comboClose(c);
+          return callback(c);
+        }
+      }
+      return 1;
+    case grEvDrag:
+    case grEvMove:
+      if (c->state != comboClosed) comboTrack(c, x, y);
+      return 1;
+    default: return 1;
   }
 }

@@ -15,13 +15,13 @@ enum comboState {
 };
 
 typedef struct comboDef : grObjDef {
-  int current;             /* the item shown */
-  const char **items;      /* borrowed, ended by a null pointer; may be null */
-  int state;               /* comboState */
-  unsigned char disabled;  /* 1: greyed out and inert */
-  int savedImage;          /* the screen under the open list */
-  int listX, listY;        /* the combo's x and y when its list opened */
-  grCallbackFn callback;   /* required */
+  int current;            /* the item shown */
+  const char **items;     /* borrowed, ended by a null pointer; may be null */
+  int state;              /* comboState */
+  unsigned char disabled; /* 1: greyed out and inert */
+  int savedImage;         /* the screen under the open list */
+  int listX, listY;       /* the combo's x and y when its list opened */
+  grCallbackFn callback;  /* required */
 } comboDef;
 
 void comboDrawStd(comboDef *combo);  /* the closed look */

@@ -137,8 +137,7 @@ static int takesEvent(containerDef *c, grObjDef *child, int, void *data) {
   const pointDef *p = (const pointDef *)data;
   if (c->pressed) return child == c->pressed;
   int rx = p->px - c->x;
-  return child->x < rx && rx < child->x + child->width && child->y < p->py &&
-         p->py < child->y + child->height;
+  return child->x < rx && rx < child->x + child->width && child->y < p->py && p->py < child->y + child->height;
 }
 
 int containerEvent(int type, int x, int y, int key, grObjDef *object) {
@@ -196,7 +195,6 @@ void containerRemoveAll(containerDef *c) {
 
 int containerContentHeight(containerDef *c) {
   int total = 0;
-  for (listDef *node = c->objects; node; node = node->next)
-    total += ((grObjDef *)node->element)->height + c->spacing;
+  for (listDef *node = c->objects; node; node = node->next) total += ((grObjDef *)node->element)->height + c->spacing;
   return total;
 }

@@ -9,14 +9,14 @@
 #include "list.h"
 
 typedef struct containerDef : grObjDef {
-  const char *title;  /* may be null or empty */
-  int scroll;         /* 0 .. 1000, the scrollbar's position */
-  int scrollGrab;     /* 1 while the scrollbar holds the mouse */
-  int spacing;        /* the gap after every child */
-  listDef *objects;   /* borrowed children, top to bottom */
-  grObjDef *focus;    /* the child with the container's keyboard focus */
-  grObjDef *pressed;  /* the child that got the last press, until the release */
-  int redraw;         /* a child's handler sets it to have the container redrawn */
+  const char *title; /* may be null or empty */
+  int scroll;        /* 0 .. 1000, the scrollbar's position */
+  int scrollGrab;    /* 1 while the scrollbar holds the mouse */
+  int spacing;       /* the gap after every child */
+  listDef *objects;  /* borrowed children, top to bottom */
+  grObjDef *focus;   /* the child with the container's keyboard focus */
+  grObjDef *pressed; /* the child that got the last press, until the release */
+  int redraw;        /* a child's handler sets it to have the container redrawn */
 } containerDef;
 
 void containerDraw(grObjDef *container);

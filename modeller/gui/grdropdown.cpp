@@ -10,9 +10,7 @@
 /* The height the widget takes: its title bar, and its panel when open. A
    holder stacks it by this height before it was ever drawn (a panel
    scrolled out of sight is not), so every change of the panel sets it. */
-static void keepHeight(dropDownButtonDef *d) {
-  d->height = d->open ? d->panelHeight + d->titleHeight : d->titleHeight;
-}
+static void keepHeight(dropDownButtonDef *d) { d->height = d->open ? d->panelHeight + d->titleHeight : d->titleHeight; }
 
 static void drawTitle(dropDownButtonDef *d, int left, int width) {
   int tw, th;
@@ -36,8 +34,7 @@ void dropDownButtonDraw(grObjDef *object) {
     drawUpRoundedBox(left, y, width, tb);
     grPutRaster(&rstDownArrow, left + 3, (tb - 4) / 2 + y);
     drawTitle(d, left, width);
-    for (listDef *node = d->objects; node; node = node->next)
-      holderChildDraw((grObjDef *)node->element, x, y + tb);
+    for (listDef *node = d->objects; node; node = node->next) holderChildDraw((grObjDef *)node->element, x, y + tb);
   } else {
     setColor(grLightGrey);
     putRectangle(left + 1, y + 1, left + width - 2, y + tb - 2);
@@ -56,9 +53,7 @@ static grObjDef *childAt(dropDownButtonDef *d, int px, int py) {
   int rx = px - d->x, ry = py - d->y - d->titleHeight;
   for (listDef *node = d->objects; node; node = node->next) {
     grObjDef *child = (grObjDef *)node->element;
-    if (child->x < rx && rx < child->x + child->width && child->y < ry &&
-        ry < child->y + child->height)
-      return child;
+    if (child->x < rx && rx < child->x + child->width && child->y < ry && ry < child->y + child->height) return child;
   }
   return NULL;
 }

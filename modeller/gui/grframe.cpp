@@ -70,8 +70,10 @@ void drawRoundedBox(int x, int y, int w, int h) {
 
 void setParentClip(grObjDef *object, int on) {
   for (grObjDef *o = object; o; o = o->parent) {
-    if (on) setParentClipRectangle(o->x, o->y, o->x + o->width, o->y + o->height);
-    else setParentClipRectangle(0, 0, 0, 0);
+    if (on)
+      setParentClipRectangle(o->x, o->y, o->x + o->width, o->y + o->height);
+    else
+      setParentClipRectangle(0, 0, 0, 0);
   }
 }
 
@@ -92,8 +94,7 @@ void grDrawEnd(grObjDef *object) {
 }
 
 int grInside(const grObjDef *object, int px, int py) {
-  return object->x < px && px < object->x + object->width && object->y < py &&
-         py < object->y + object->height;
+  return object->x < px && px < object->x + object->width && object->y < py && py < object->y + object->height;
 }
 
 void grPutRaster(const rasterDef *raster, int x, int y) {

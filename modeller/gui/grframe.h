@@ -10,10 +10,10 @@
 
 /* Colour-cube indices the widgets draw with. */
 enum grColor {
-  grBlack = 0,        /* text, dark bevel edges, carets */
-  grBlue = 5,         /* titles of groups and containers, wrapped static text */
-  grMidGrey = 129,    /* shadows, disabled text, selection bars, troughs, inactive tabs */
-  grLightGrey = 172,  /* the background of every widget and window */
+  grBlack = 0,       /* text, dark bevel edges, carets */
+  grBlue = 5,        /* titles of groups and containers, wrapped static text */
+  grMidGrey = 129,   /* shadows, disabled text, selection bars, troughs, inactive tabs */
+  grLightGrey = 172, /* the background of every widget and window */
   grRed = 180,
   grPaleYellow = 214, /* tool tips */
   grWhite = 215       /* light bevel edges, backgrounds of editable fields */

@@ -12,9 +12,7 @@ static int clampCount(int n) {
 
 /* The cell in row r and column c (the table's stride is the full column
    count, whatever part of it is laid out). */
-static grObjDef *cellAt(gridContainerDef *g, int r, int c) {
-  return g->cells ? g->cells[r * g->nbColumns + c] : NULL;
-}
+static grObjDef *cellAt(gridContainerDef *g, int r, int c) { return g->cells ? g->cells[r * g->nbColumns + c] : NULL; }
 
 void gridContainerComputeSize(gridContainerDef *g) {
   int columns = clampCount(g->nbColumns), rows = clampCount(g->nbRows);

@@ -67,35 +67,36 @@ int inputEvent(int type, int x, int, int key, grObjDef *object) {
   }
   if (type != grEvKey) return 1;
   switch (key) {
-  case 8:
-  case grKeyDelete:
-    if (in->selected) {
-      if (takeSelection(in)) changed(in);
-    } else if (key == 8 ? grLineBackspace(&e) : grLineDelete(&e)) {
-      changed(in);
-    }
-    break;
-  case 13:
-    return inputCommit(in);
-  case grKeyRight:
-  case grKeyLeft:
-  case grKeyHome:
-  case grKeyEnd:
-    in->selected = 0;
-    if (key == grKeyRight) grLineRight(&e);
-    else if (key == grKeyLeft) grLineLeft(&e);
-    else if (key == grKeyHome) grLineHome(&e);
-    else grLineEnd(&e);
-    break;
-  case grKeyPaste:
-    grLinePaste(inputEvent, in);
-    return 1;
-  default:
-    if (key <= 0 || key >= 256) return 1;
-    /* Replacing the selection is a change even when the buffer refuses
-       the character. */
-    if ((takeSelection(in) | grLineInsert(&e, key)) != 0) changed(in);
-    break;
+    case 8:
+    case grKeyDelete:
+      if (in->selected) {
+        if (takeSelection(in)) changed(in);
+      } else if (key == 8 ? grLineBackspace(&e) : grLineDelete(&e)) {
+        changed(in);
+      }
+      break;
+    case 13: return inputCommit(in);
+    case grKeyRight:
+    case grKeyLeft:
+    case grKeyHome:
+    case grKeyEnd:
+      in->selected = 0;
+      if (key == grKeyRight)
+        grLineRight(&e);
+      else if (key == grKeyLeft)
+        grLineLeft(&e);
+      else if (key == grKeyHome)
+        grLineHome(&e);
+      else
+        grLineEnd(&e);
+      break;
+    case grKeyPaste: grLinePaste(inputEvent, in); return 1;
+    default:
+      if (key <= 0 || key >= 256) return 1;
+      /* Replacing the selection is a change even when the buffer refuses
+         the character. */
+      if ((takeSelection(in) | grLineInsert(&e, key)) != 0) changed(in);
+      break;
   }
   inputDraw(in);
   return 1;

@@ -8,8 +8,8 @@
 
 #include "grframe.h"
 
-#define GR_INPUT_SIZE 1024   /* text of a text input, NUL included */
-#define GR_NUMINPUT_SIZE 64  /* text of a numeric input, NUL included */
+#define GR_INPUT_SIZE 1024  /* text of a text input, NUL included */
+#define GR_NUMINPUT_SIZE 64 /* text of a numeric input, NUL included */
 
 /* Bounds flags of the numeric inputs. */
 #define GR_INPUT_MAX 1 /* max applies */
@@ -30,7 +30,7 @@ typedef struct intInputDef : grObjDef {
   unsigned int flags; /* GR_INPUT_MAX, GR_INPUT_MIN */
   int max, min;
   char text[GR_NUMINPUT_SIZE];
-  int reformat;       /* 1: the next draw bounds value and prints it into text */
+  int reformat; /* 1: the next draw bounds value and prints it into text */
   unsigned char editable;
   int scroll, cursor;
   grCallbackFn callback; /* when the value changes, and on losing the focus */
@@ -38,11 +38,11 @@ typedef struct intInputDef : grObjDef {
 
 typedef struct ffvalInputDef : grObjDef {
   float value;
-  float step;         /* arrow increment; not above 0 means 0.1 (stored when used) */
+  float step; /* arrow increment; not above 0 means 0.1 (stored when used) */
   unsigned int flags;
   float max, min;
   char text[GR_NUMINPUT_SIZE];
-  int reformat;       /* 1: the next draw snaps value and prints it into text */
+  int reformat; /* 1: the next draw snaps value and prints it into text */
   unsigned char editable;
   int scroll, cursor;
   grCallbackFn callback;

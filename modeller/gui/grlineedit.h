@@ -8,12 +8,12 @@
 #include "graphobj.h"
 
 typedef struct grLineEditDef {
-  grObjDef *object;        /* the field: its rectangle and hasFocus */
-  char *text;              /* NUL-terminated, in a buffer of size bytes */
+  grObjDef *object; /* the field: its rectangle and hasFocus */
+  char *text;       /* NUL-terminated, in a buffer of size bytes */
   int size;
   unsigned char editable;
-  int *scroll;             /* first visible character */
-  int *cursor;             /* caret position, 0 .. length */
+  int *scroll; /* first visible character */
+  int *cursor; /* caret position, 0 .. length */
 } grLineEditDef;
 
 /* The number of characters that fit the field, less one. */

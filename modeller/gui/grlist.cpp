@@ -127,14 +127,14 @@ static int moveSelection(selectDef *l, int step, int n) {
 
 static int selectKey(selectDef *l, int key, int n) {
   switch (key) {
-  case 13: return callback(l);
-  case grKeyUp: return moveSelection(l, -1, n);
-  case grKeyDown: return moveSelection(l, 1, n);
-  case grKeyPageUp: l->scroll = clampScroll(l->scroll - 100); break;
-  case grKeyPageDown: l->scroll = clampScroll(l->scroll + 100); break;
-  case grKeyHome: l->scroll = 0; break;
-  case grKeyEnd: l->scroll = 1000; break;
-  default: return 1;
+    case 13: return callback(l);
+    case grKeyUp: return moveSelection(l, -1, n);
+    case grKeyDown: return moveSelection(l, 1, n);
+    case grKeyPageUp: l->scroll = clampScroll(l->scroll - 100); break;
+    case grKeyPageDown: l->scroll = clampScroll(l->scroll + 100); break;
+    case grKeyHome: l->scroll = 0; break;
+    case grKeyEnd: l->scroll = 1000; break;
+    default: return 1;
   }
   selectDraw(l);
   return 1;
@@ -201,7 +201,9 @@ void selectSort(selectDef *l) {
   int n = itemCount(l);
   if (n > 1) qsort(l->items, (size_t)n, sizeof(char *), selectCmp);
   /* A list still in its declared form keeps the initial item in the word. */
-  if (!l->maxSelected && !l->minSelected && !l->nbSelected) l->selected = SELECT_INITIAL(0);
-  else if (l->nbSelected > 0) l->selected[0] = 0;
+  if (!l->maxSelected && !l->minSelected && !l->nbSelected)
+    l->selected = SELECT_INITIAL(0);
+  else if (l->nbSelected > 0)
+    l->selected[0] = 0;
   l->scroll = 0;
 }

@@ -12,11 +12,11 @@ typedef struct selectDef : grObjDef {
   unsigned int maxSelected; /* the most items selected at once; 1: single selection */
   unsigned int minSelected; /* a click never deselects below this */
   int nbSelected;
-  int *selected;            /* nbSelected item indices, a tracked block the list owns */
-  const char **items;       /* borrowed, ended by a null pointer; may be null */
-  int scroll;               /* 0 .. 1000, the scrollbar's position */
-  int scrollGrab;           /* 1 while the scrollbar holds the mouse */
-  grCallbackFn callback;    /* required */
+  int *selected;         /* nbSelected item indices, a tracked block the list owns */
+  const char **items;    /* borrowed, ended by a null pointer; may be null */
+  int scroll;            /* 0 .. 1000, the scrollbar's position */
+  int scrollGrab;        /* 1 while the scrollbar holds the mouse */
+  grCallbackFn callback; /* required */
 } selectDef;
 
 /* A list whose maxSelected, minSelected and nbSelected are all 0 when it is

@@ -20,9 +20,7 @@ static int barFirstRelease = 1;
    user opened himself closes it on the release. */
 static int barOpenedByPress = 0;
 
-static popupMenuDef *openSubOf(menuDef *menu) {
-  return menuItemSubMenu(menu->items, menu->nbItems, menu->openSub);
-}
+static popupMenuDef *openSubOf(menuDef *menu) { return menuItemSubMenu(menu->items, menu->nbItems, menu->openSub); }
 
 /* ---- Menus ---- */
 
@@ -194,21 +192,17 @@ static int menuMove(int type, int px, int py, int key, menuDef *menu) {
 int menuEvent(int type, int x, int y, int key, grObjDef *object) {
   menuDef *menu = (menuDef *)object;
   switch (type) {
-  case grEvButtonDown:
-    return menuPress(x, y, menu);
-  case grEvButtonUp:
-    return menuRelease(x, y, menu);
-  case grEvMove:
-    if (!menu->open) {
-      /* The hover look; the next drawing of the title removes it. */
-      if (grSelectWindow(menu)) drawUpRoundedBox(menu->x, menu->y, menu->width, menu->height);
-      return 1;
-    }
-    return menuMove(type, x, y, key, menu);
-  case grEvDrag:
-    return menu->open ? menuMove(type, x, y, key, menu) : 1;
-  default:
-    return 1;
+    case grEvButtonDown: return menuPress(x, y, menu);
+    case grEvButtonUp: return menuRelease(x, y, menu);
+    case grEvMove:
+      if (!menu->open) {
+        /* The hover look; the next drawing of the title removes it. */
+        if (grSelectWindow(menu)) drawUpRoundedBox(menu->x, menu->y, menu->width, menu->height);
+        return 1;
+      }
+      return menuMove(type, x, y, key, menu);
+    case grEvDrag: return menu->open ? menuMove(type, x, y, key, menu) : 1;
+    default: return 1;
   }
 }
 
@@ -281,8 +275,7 @@ static menuDef *titleAt(menuBarDef *bar, int px, int py) {
 /* Inside the open menu: its list, or any popup of its open submenu chain. */
 static int insideOpenMenu(menuDef *menu, int px, int py) {
   if (insideList(menu, px, py)) return 1;
-  for (popupMenuDef *p = openSubOf(menu); p && p->shown;
-       p = menuItemSubMenu(p->items, p->nbItems, p->openSub))
+  for (popupMenuDef *p = openSubOf(menu); p && p->shown; p = menuItemSubMenu(p->items, p->nbItems, p->openSub))
     if (grInside(p, px, py)) return 1;
   return 0;
 }
@@ -367,8 +360,10 @@ static int barWithOpenMenu(int type, int px, int py, int key, menuBarDef *bar) {
        dismisses the list rather than leave it open with no bar holding it. */
     if (type == grEvButton2Up && menu->open) menuClose(menu);
   } else if (release) {
-    if (barFirstRelease) barFirstRelease = 0;
-    else dismissOpenMenu(bar);
+    if (barFirstRelease)
+      barFirstRelease = 0;
+    else
+      dismissOpenMenu(bar);
   }
   if (bar->redraw) menuBarDraw(bar);
   return result;

@@ -38,11 +38,11 @@ struct menuDef : grObjDef {
   const char *title;
   rasterDef *image; /* beside or above the title */
   menuItemDef items[MENU_MAX_ITEMS];
-  int nbItems;        /* a menu without items does not open */
-  int open;           /* 1 while the list is shown */
-  int current;        /* the highlighted item */
-  int openSub;        /* the item whose submenu is shown, -1 for none */
-  int savedImage;     /* the screen under the list while it is open */
+  int nbItems;                   /* a menu without items does not open */
+  int open;                      /* 1 while the list is shown */
+  int current;                   /* the highlighted item */
+  int openSub;                   /* the item whose submenu is shown, -1 for none */
+  int savedImage;                /* the screen under the list while it is open */
   menuOpenCallback openCallback; /* runs just before the list opens */
 };
 
@@ -61,11 +61,11 @@ struct popupMenuDef : grObjDef {
 
 /* A row of menus at the left edge of its window. */
 typedef struct menuBarDef : grObjDef {
-  int spacing;      /* the gap before each title */
-  listDef *menus;   /* borrowed menus, in display order */
-  menuDef *keyMenu; /* gets the keys while the bar holds the focus; set by the program */
+  int spacing;       /* the gap before each title */
+  listDef *menus;    /* borrowed menus, in display order */
+  menuDef *keyMenu;  /* gets the keys while the bar holds the focus; set by the program */
   menuDef *openMenu; /* the menu whose list is open, or null */
-  int redraw;       /* set by the program: the bar redraws itself after the event */
+  int redraw;        /* set by the program: the bar redraws itself after the event */
 } menuBarDef;
 
 /* Menu bars. menuBarAdd returns the number of menus before the new one;

@@ -40,8 +40,7 @@ static int onUpButton(const arrowsDef *a, int px, int py) {
 }
 
 static int onDownButton(const arrowsDef *a, int px, int py) {
-  return a->ax < px && px < a->ax + a->bw && a->top + a->bh + 1 < py &&
-         py < a->top + 2 * a->bh + 1;
+  return a->ax < px && px < a->ax + a->bw && a->top + a->bh + 1 < py && py < a->top + 2 * a->bh + 1;
 }
 
 static void drawArrows(const grObjDef *o) {
@@ -71,19 +70,19 @@ static void drawNumeric(grObjDef *o, const grLineEditDef *e) {
    one of them (the field then wants a redraw). */
 static int editKey(const grLineEditDef *e, int key, const char *accepted) {
   switch (key) {
-  case 8: grLineBackspace(e); return 1;
-  case grKeyRight: grLineRight(e); return 1;
-  case grKeyLeft: grLineLeft(e); return 1;
-  case grKeyHome: grLineHome(e); return 1;
-  case grKeyEnd: grLineEnd(e); return 1;
-  case grKeyDelete: grLineDelete(e); return 1;
-  default:
-    for (const char *c = accepted; *c; c++)
-      if (key == *c) {
-        grLineInsert(e, key);
-        return 1;
-      }
-    return 0;
+    case 8: grLineBackspace(e); return 1;
+    case grKeyRight: grLineRight(e); return 1;
+    case grKeyLeft: grLineLeft(e); return 1;
+    case grKeyHome: grLineHome(e); return 1;
+    case grKeyEnd: grLineEnd(e); return 1;
+    case grKeyDelete: grLineDelete(e); return 1;
+    default:
+      for (const char *c = accepted; *c; c++)
+        if (key == *c) {
+          grLineInsert(e, key);
+          return 1;
+        }
+      return 0;
   }
 }
 
@@ -124,12 +123,8 @@ void intInputDraw(grObjDef *object) {
   grDrawEnd(in);
 }
 
-static int canRise(const intInputDef *in) {
-  return !(in->flags & GR_INPUT_MAX) || in->value < in->max;
-}
-static int canFall(const intInputDef *in) {
-  return !(in->flags & GR_INPUT_MIN) || in->value > in->min;
-}
+static int canRise(const intInputDef *in) { return !(in->flags & GR_INPUT_MAX) || in->value < in->max; }
+static int canFall(const intInputDef *in) { return !(in->flags & GR_INPUT_MIN) || in->value > in->min; }
 
 /* Steps the value by delta (up when delta > 0) when its bound allows,
    stopping at the bound and at the ends of the int range; returns 1 when
@@ -162,44 +157,42 @@ int intInputEvent(int type, int x, int y, int key, grObjDef *object) {
   grLineEditDef e = lineOfInt(in);
   arrowsDef a = arrowsOf(in);
   switch (type) {
-  case grEvButtonDown:
-    if (onUpButton(&a, x, y)) return intArrow(in, 1, y);
-    if (onDownButton(&a, x, y)) return intArrow(in, 0, y);
-    grLinePlaceCaret(&e, x);
-    intInputDraw(in);
-    return 1;
-  case grEvButtonUp:
-    dragAnchor = -1;
-    intInputDraw(in);
-    return 1;
-  case grEvDrag: {
-    if (dragAnchor == -1) return 1;
-    int v = boundInt(in, (long long)((dragAnchor - y) / 3) + intAnchorValue);
-    if (v == in->value) return 1;
-    in->value = v;
-    printInt(in);
-    intInputDraw(in);
-    return intCallback(in);
-  }
-  case grEvKey:
-    break;
-  default:
-    return 1;
+    case grEvButtonDown:
+      if (onUpButton(&a, x, y)) return intArrow(in, 1, y);
+      if (onDownButton(&a, x, y)) return intArrow(in, 0, y);
+      grLinePlaceCaret(&e, x);
+      intInputDraw(in);
+      return 1;
+    case grEvButtonUp:
+      dragAnchor = -1;
+      intInputDraw(in);
+      return 1;
+    case grEvDrag: {
+      if (dragAnchor == -1) return 1;
+      int v = boundInt(in, (long long)((dragAnchor - y) / 3) + intAnchorValue);
+      if (v == in->value) return 1;
+      in->value = v;
+      printInt(in);
+      intInputDraw(in);
+      return intCallback(in);
+    }
+    case grEvKey: break;
+    default: return 1;
   }
   switch (key) {
-  case 13:
-    in->value = boundInt(in, readInt(in->text));
-    printInt(in);
-    intInputDraw(in);
-    return intCallback(in);
-  case grKeyUp: return stepInt(in, 1) ? intCallback(in) : 1;
-  case grKeyDown: return stepInt(in, -1) ? intCallback(in) : 1;
-  case grKeyPageUp: return stepInt(in, 5) ? intCallback(in) : 1;
-  case grKeyPageDown: return stepInt(in, -5) ? intCallback(in) : 1;
-  case grKeyPaste: grLinePaste(intInputEvent, in); return 1;
-  default:
-    if (editKey(&e, key, "-0123456789")) intInputDraw(in);
-    return 1;
+    case 13:
+      in->value = boundInt(in, readInt(in->text));
+      printInt(in);
+      intInputDraw(in);
+      return intCallback(in);
+    case grKeyUp: return stepInt(in, 1) ? intCallback(in) : 1;
+    case grKeyDown: return stepInt(in, -1) ? intCallback(in) : 1;
+    case grKeyPageUp: return stepInt(in, 5) ? intCallback(in) : 1;
+    case grKeyPageDown: return stepInt(in, -5) ? intCallback(in) : 1;
+    case grKeyPaste: grLinePaste(intInputEvent, in); return 1;
+    default:
+      if (editKey(&e, key, "-0123456789")) intInputDraw(in);
+      return 1;
   }
 }
 
@@ -249,9 +242,7 @@ static float boundFloat(const ffvalInputDef *in, float v) {
   return v;
 }
 
-static void printFloat(ffvalInputDef *in) {
-  snprintf(in->text, sizeof in->text, "%g", (double)in->value);
-}
+static void printFloat(ffvalInputDef *in) { snprintf(in->text, sizeof in->text, "%g", (double)in->value); }
 
 static int floatCallback(ffvalInputDef *in) { return in->callback ? in->callback(in) : 1; }
 
@@ -268,12 +259,8 @@ void ffvalInputDraw(grObjDef *object) {
   grDrawEnd(in);
 }
 
-static int floatCanRise(const ffvalInputDef *in) {
-  return !(in->flags & GR_INPUT_MAX) || in->value < in->max;
-}
-static int floatCanFall(const ffvalInputDef *in) {
-  return !(in->flags & GR_INPUT_MIN) || in->value > in->min;
-}
+static int floatCanRise(const ffvalInputDef *in) { return !(in->flags & GR_INPUT_MAX) || in->value < in->max; }
+static int floatCanFall(const ffvalInputDef *in) { return !(in->flags & GR_INPUT_MIN) || in->value > in->min; }
 
 static int floatArrow(ffvalInputDef *in, int up, int py) {
   float step = validStep(in);
@@ -302,48 +289,46 @@ int ffvalInputEvent(int type, int x, int y, int key, grObjDef *object) {
   grLineEditDef e = lineOfFloat(in);
   arrowsDef a = arrowsOf(in);
   switch (type) {
-  case grEvButtonDown:
-    if (onUpButton(&a, x, y)) return floatArrow(in, 1, y);
-    if (onDownButton(&a, x, y)) return floatArrow(in, 0, y);
-    grLinePlaceCaret(&e, x);
-    ffvalInputDraw(in);
-    return 1;
-  case grEvButtonUp:
-    dragAnchor = -1;
-    ffvalInputDraw(in);
-    return 1;
-  case grEvDrag: {
-    if (dragAnchor == -1) return 1;
-    float v = snapValue(in, (float)(dragAnchor - y) * validStep(in) + floatAnchorValue);
-    return v == in->value ? 1 : floatChanged(in, v);
-  }
-  case grEvKey:
-    break;
-  default:
-    return 1;
+    case grEvButtonDown:
+      if (onUpButton(&a, x, y)) return floatArrow(in, 1, y);
+      if (onDownButton(&a, x, y)) return floatArrow(in, 0, y);
+      grLinePlaceCaret(&e, x);
+      ffvalInputDraw(in);
+      return 1;
+    case grEvButtonUp:
+      dragAnchor = -1;
+      ffvalInputDraw(in);
+      return 1;
+    case grEvDrag: {
+      if (dragAnchor == -1) return 1;
+      float v = snapValue(in, (float)(dragAnchor - y) * validStep(in) + floatAnchorValue);
+      return v == in->value ? 1 : floatChanged(in, v);
+    }
+    case grEvKey: break;
+    default: return 1;
   }
   switch (key) {
-  case 13: return floatChanged(in, boundFloat(in, readFloat(in->text)));
-  case grKeyUp: {
-    float step = validStep(in);
-    if ((in->flags & GR_INPUT_MAX) && !(in->value + step < in->max)) return 1;
-    return floatChanged(in, in->value + step);
-  }
-  case grKeyDown: {
-    float step = validStep(in);
-    if ((in->flags & GR_INPUT_MIN) && !(in->value - step > in->min)) return 1;
-    return floatChanged(in, in->value - step);
-  }
-  case grKeyPageUp:
-    if (!floatCanRise(in)) return 1;
-    return floatChanged(in, snapValue(in, in->value + validStep(in) * 10));
-  case grKeyPageDown:
-    if (!floatCanFall(in)) return 1;
-    return floatChanged(in, snapValue(in, in->value - validStep(in) * 10));
-  case grKeyPaste: grLinePaste(ffvalInputEvent, in); return 1;
-  default:
-    if (editKey(&e, key, "-.0123456789")) ffvalInputDraw(in);
-    return 1;
+    case 13: return floatChanged(in, boundFloat(in, readFloat(in->text)));
+    case grKeyUp: {
+      float step = validStep(in);
+      if ((in->flags & GR_INPUT_MAX) && !(in->value + step < in->max)) return 1;
+      return floatChanged(in, in->value + step);
+    }
+    case grKeyDown: {
+      float step = validStep(in);
+      if ((in->flags & GR_INPUT_MIN) && !(in->value - step > in->min)) return 1;
+      return floatChanged(in, in->value - step);
+    }
+    case grKeyPageUp:
+      if (!floatCanRise(in)) return 1;
+      return floatChanged(in, snapValue(in, in->value + validStep(in) * 10));
+    case grKeyPageDown:
+      if (!floatCanFall(in)) return 1;
+      return floatChanged(in, snapValue(in, in->value - validStep(in) * 10));
+    case grKeyPaste: grLinePaste(ffvalInputEvent, in); return 1;
+    default:
+      if (editKey(&e, key, "-.0123456789")) ffvalInputDraw(in);
+      return 1;
   }
 }
 

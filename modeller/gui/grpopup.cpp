@@ -56,8 +56,10 @@ void menuDrawElems(int count, const menuItemDef *items, int current, int x, int 
       setColor(grBlack);
       putLine(x + 6, sy - 1, x + w - 6, sy - 1);
     }
-    if (item->kind == MENU_ITEM_CHECKED) grPutRaster(&rstChecked, x + 4, row - lh / 2);
-    else if (item->kind == MENU_ITEM_MARKED) grPutRaster(&rstMarked, x + 4, row - lh / 2);
+    if (item->kind == MENU_ITEM_CHECKED)
+      grPutRaster(&rstChecked, x + 4, row - lh / 2);
+    else if (item->kind == MENU_ITEM_MARKED)
+      grPutRaster(&rstMarked, x + 4, row - lh / 2);
     if (item->subMenu) grPutRaster(&rstRightArrow, x + w - 11, row - lh / 2);
   }
   if (current >= 0 && current < count) drawUpRoundedBox(x + 3, current * lh + y + 3, w - 6, lh + 1);
@@ -151,8 +153,7 @@ int popupMenuChainHolds(popupMenuDef *popup, int x, int y) {
 
 /* Whether item i of the popup can be chosen. */
 static int choosable(const popupMenuDef *popup, int i) {
-  return popup && i >= 0 && i < menuItemCount(popup->nbItems) &&
-         popup->items[i].kind != MENU_ITEM_DISABLED;
+  return popup && i >= 0 && i < menuItemCount(popup->nbItems) && popup->items[i].kind != MENU_ITEM_DISABLED;
 }
 
 static int popupRelease(int x, int y, popupMenuDef *popup) {
@@ -164,8 +165,10 @@ static int popupRelease(int x, int y, popupMenuDef *popup) {
       popupFirstRelease = 1;
       return popup->items[current].callback(popup);
     }
-    if (popupFirstRelease) popupFirstRelease = 0;
-    else popupMenuHide(popup);
+    if (popupFirstRelease)
+      popupFirstRelease = 0;
+    else
+      popupMenuHide(popup);
     return 1;
   }
   int index;
@@ -210,21 +213,18 @@ static int popupMove(int type, int x, int y, int key, popupMenuDef *popup) {
 int popupMenuEvent(int type, int x, int y, int key, popupMenuDef *popup) {
   if (!popup || !popup->shown) return 1;
   switch (type) {
-  case grEvButtonUp:
-  case grEvButton2Up:
-    return popupRelease(x, y, popup);
-  case grEvDrag:
-  case grEvMove:
-    return popupMove(type, x, y, key, popup);
-  case grEvKey:
-    /* Escape takes the popup away unchosen; the release of the press that
-       opens the next one leaves that one shown. */
-    if (key == grKeyEscape) {
-      popupMenuHide(popup);
-      popupFirstRelease = 1;
-    }
-    return 1;
-  default:
-    return 1;
+    case grEvButtonUp:
+    case grEvButton2Up: return popupRelease(x, y, popup);
+    case grEvDrag:
+    case grEvMove: return popupMove(type, x, y, key, popup);
+    case grEvKey:
+      /* Escape takes the popup away unchosen; the release of the press that
+         opens the next one leaves that one shown. */
+      if (key == grKeyEscape) {
+        popupMenuHide(popup);
+        popupFirstRelease = 1;
+      }
+      return 1;
+    default: return 1;
   }
 }

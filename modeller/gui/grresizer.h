@@ -12,10 +12,10 @@ typedef struct resizerDef resizerDef;
 typedef void (*resizerCallbackFn)(resizerDef *resizer);
 
 struct resizerDef : grObjDef {
-  int moveX;      /* non-zero: moves along x (a vertical bar); 0: along y */
-  int disabled;   /* 1: ignores every event */
-  int min, max;   /* the position stays strictly between them */
-  int position;   /* the split coordinate the program uses */
+  int moveX;                     /* non-zero: moves along x (a vertical bar); 0: along y */
+  int disabled;                  /* 1: ignores every event */
+  int min, max;                  /* the position stays strictly between them */
+  int position;                  /* the split coordinate the program uses */
   cursorDef *leaveCursor;        /* put back when the pointer leaves or a drag ends; may be null */
   resizerCallbackFn callback;    /* the position moved; may be null */
   resizerCallbackFn endCallback; /* a drag ended (x-moving handles only); may be null */

@@ -17,13 +17,9 @@ static int sliderHeld = 0;
 
 static int clampValue(int value) { return value < 0 ? 0 : value > 1000 ? 1000 : value; }
 
-int vScrollThumbTop(scrollDef *bar) {
-  return bar->y + (bar->height - thumbLength) * clampValue(bar->value) / 1000 + 1;
-}
+int vScrollThumbTop(scrollDef *bar) { return bar->y + (bar->height - thumbLength) * clampValue(bar->value) / 1000 + 1; }
 
-int hScrollThumbLeft(scrollDef *bar) {
-  return bar->x + (bar->width - thumbLength) * clampValue(bar->value) / 1000;
-}
+int hScrollThumbLeft(scrollDef *bar) { return bar->x + (bar->width - thumbLength) * clampValue(bar->value) / 1000; }
 
 /* One grip line across a thumb, in the colour given. */
 static void grip(int color, int x1, int y1, int x2, int y2) {
@@ -57,9 +53,8 @@ void vScrollDraw(grObjDef *object) {
   setColor(grLightGrey);
   putRectangle(x + 1, ty, x + w - 1, ty + 15);
   drawUpBox(x + 1, ty, w - 2, 15);
-  static const int lines[8][3] = {{grMidGrey, 4, 3}, {grWhite, 4, 2}, {grMidGrey, 5, 6},
-                                  {grWhite, 5, 5},   {grMidGrey, 4, 13}, {grWhite, 4, 12},
-                                  {grMidGrey, 5, 10}, {grWhite, 5, 9}};
+  static const int lines[8][3] = {{grMidGrey, 4, 3},  {grWhite, 4, 2},  {grMidGrey, 5, 6},  {grWhite, 5, 5},
+                                  {grMidGrey, 4, 13}, {grWhite, 4, 12}, {grMidGrey, 5, 10}, {grWhite, 5, 9}};
   for (const auto &l : lines) grip(l[0], x + l[1], ty + l[2], x + w - l[1], ty + l[2]);
 }
 
@@ -71,9 +66,8 @@ void hScrollDraw(grObjDef *object) {
   setColor(grLightGrey);
   putRectangle(tx + 1, y + 1, tx + 16, y + h - 1);
   drawUpBox(tx + 1, y + 1, 15, h - 2);
-  static const int lines[8][3] = {{grMidGrey, 4, 4}, {grWhite, 3, 4},   {grMidGrey, 7, 5},
-                                  {grWhite, 6, 5},   {grMidGrey, 14, 4}, {grWhite, 13, 4},
-                                  {grMidGrey, 11, 5}, {grWhite, 10, 5}};
+  static const int lines[8][3] = {{grMidGrey, 4, 4},  {grWhite, 3, 4},  {grMidGrey, 7, 5},  {grWhite, 6, 5},
+                                  {grMidGrey, 14, 4}, {grWhite, 13, 4}, {grMidGrey, 11, 5}, {grWhite, 10, 5}};
   for (const auto &l : lines) grip(l[0], tx + l[1], y + l[2], tx + l[1], y + h - l[2]);
 }
 
@@ -84,23 +78,22 @@ static int scrollAxisEvent(int type, scrollDef *bar, int pos, int start, int len
                            void (*draw)(grObjDef *)) {
   if (bar->disabled) return 1;
   switch (type) {
-  case grEvButtonDown:
-    thumbHeld = thumb <= pos && pos <= thumb + 15;
-    return 1;
-  case grEvButtonUp:
-    if (pos < thumb) bar->value -= 100;
-    else if (pos > thumb + 15) bar->value += 100;
-    bar->value = clampValue(bar->value);
-    draw(bar);
-    return bar->callback ? bar->callback(bar) : 1;
-  case grEvDrag:
-    /* A bar no longer than its thumb leaves the thumb nowhere to go. */
-    if (!thumbHeld || length <= thumbLength) return 1;
-    bar->value = clampValue((pos - start - 8) * 1000 / (length - thumbLength));
-    draw(bar);
-    return bar->callback ? bar->callback(bar) : 1;
-  default:
-    return 1;
+    case grEvButtonDown: thumbHeld = thumb <= pos && pos <= thumb + 15; return 1;
+    case grEvButtonUp:
+      if (pos < thumb)
+        bar->value -= 100;
+      else if (pos > thumb + 15)
+        bar->value += 100;
+      bar->value = clampValue(bar->value);
+      draw(bar);
+      return bar->callback ? bar->callback(bar) : 1;
+    case grEvDrag:
+      /* A bar no longer than its thumb leaves the thumb nowhere to go. */
+      if (!thumbHeld || length <= thumbLength) return 1;
+      bar->value = clampValue((pos - start - 8) * 1000 / (length - thumbLength));
+      draw(bar);
+      return bar->callback ? bar->callback(bar) : 1;
+    default: return 1;
   }
 }
 
@@ -115,20 +108,26 @@ int hScrollEvent(int type, int x, int, int, grObjDef *object) {
 }
 
 void scrollDraw(grObjDef *bar) {
-  if (bar->type == grVScroll) vScrollDraw(bar);
-  else if (bar->type == grHScroll) hScrollDraw(bar);
+  if (bar->type == grVScroll)
+    vScrollDraw(bar);
+  else if (bar->type == grHScroll)
+    hScrollDraw(bar);
 }
 
 int scrollEvent(int type, int x, int y, int key, grObjDef *bar) {
-  if (bar->type == grVScroll) vScrollEvent(type, x, y, key, bar);
-  else if (bar->type == grHScroll) hScrollEvent(type, x, y, key, bar);
+  if (bar->type == grVScroll)
+    vScrollEvent(type, x, y, key, bar);
+  else if (bar->type == grHScroll)
+    hScrollEvent(type, x, y, key, bar);
   return 1;
 }
 
 int scrollPairEvent(scrollPairDef *pair, int type, int x, int y, int key) {
   if (type == grEvButtonDown && !*pair->vGrab && !*pair->hGrab) {
-    if (grInside(&pair->vertical, x, y)) *pair->vGrab = 1;
-    else if (grInside(&pair->horizontal, x, y)) *pair->hGrab = 1;
+    if (grInside(&pair->vertical, x, y))
+      *pair->vGrab = 1;
+    else if (grInside(&pair->horizontal, x, y))
+      *pair->hGrab = 1;
   }
   if (!*pair->vGrab && !*pair->hGrab) return 0;
   scrollDef *bar = *pair->vGrab ? &pair->vertical : &pair->horizontal;
@@ -224,21 +223,17 @@ static float sliderValueAt(const sliderDef *s, int px) {
 int sliderEvent(int type, int x, int y, int, grObjDef *object) {
   sliderDef *s = (sliderDef *)object;
   switch (type) {
-  case grEvButtonDown: {
-    int cx = sliderThumbX(s);
-    if (cx - 3 < x && x < cx + 3 && s->y + s->height - 6 < y && y < s->y + s->height)
-      sliderHeld = 1;
-    return 1;
-  }
-  case grEvDrag:
-    if (!sliderHeld) return 1;
-    s->value = sliderValueAt(s, x);
-    sliderDraw(s);
-    return s->callback ? s->callback(s) : 1;
-  case grEvButtonUp:
-    sliderHeld = 0;
-    return 1;
-  default:
-    return 1;
+    case grEvButtonDown: {
+      int cx = sliderThumbX(s);
+      if (cx - 3 < x && x < cx + 3 && s->y + s->height - 6 < y && y < s->y + s->height) sliderHeld = 1;
+      return 1;
+    }
+    case grEvDrag:
+      if (!sliderHeld) return 1;
+      s->value = sliderValueAt(s, x);
+      sliderDraw(s);
+      return s->callback ? s->callback(s) : 1;
+    case grEvButtonUp: sliderHeld = 0; return 1;
+    default: return 1;
   }
 }

@@ -39,8 +39,7 @@ void promptRedraw(grObjDef *object) {
    broken at its last blank, which is dropped. A line without a blank is
    broken before the character that overflows, so that every character is
    shown. */
-static int walkLines(const char *text, int width, void (*line)(const char *, int, int, void *),
-                     void *data) {
+static int walkLines(const char *text, int width, void (*line)(const char *, int, int, void *), void *data) {
   if (!text) return 0;
   int lines = 0;
   const char *start = text;
@@ -139,11 +138,11 @@ void graphicDraw(grObjDef *object) {
   int x = g->x, y = g->y, w = g->width, h = g->height;
   setColor(g->color);
   switch (g->shape) {
-  case grShapeLine: putLine(x, y, x + w, y + h); break;
-  case grShapeRectangle: putRectangle(x, y, x + w, y + h); break;
-  /* The ellipse fills the widget: its radii are half the widget's size. */
-  case grShapeEllipse: putEllipse(x + w / 2, y + h / 2, w / 2, h / 2); break;
-  default: break;
+    case grShapeLine: putLine(x, y, x + w, y + h); break;
+    case grShapeRectangle: putRectangle(x, y, x + w, y + h); break;
+    /* The ellipse fills the widget: its radii are half the widget's size. */
+    case grShapeEllipse: putEllipse(x + w / 2, y + h / 2, w / 2, h / 2); break;
+    default: break;
   }
   grDrawEnd(g);
 }

@@ -93,15 +93,14 @@ void tabObjDraw(grObjDef *object) {
 
 /* Labels, texts, groups, graphics and images on a page get no events. */
 static int getsEvents(int type) {
-  return type != grText && type != grGroup && type != grPrompt && type != grGraphic &&
-         type != grImage;
+  return type != grText && type != grGroup && type != grPrompt && type != grGraphic && type != grImage;
 }
 
 static grObjDef *childAt(tabObjDef *t, int rx, int ry) {
   for (listDef *node = t->pages[t->page].objects; node; node = node->next) {
     grObjDef *child = (grObjDef *)node->element;
-    if (getsEvents(child->type) && child->x < rx && rx < child->x + child->width &&
-        child->y < ry && ry < child->y + child->height)
+    if (getsEvents(child->type) && child->x < rx && rx < child->x + child->width && child->y < ry &&
+        ry < child->y + child->height)
       return child;
   }
   return NULL;

@@ -18,7 +18,7 @@ typedef struct tabPageDef {
 } tabPageDef;
 
 typedef struct tabObjDef : grObjDef {
-  int page;   /* the current page; brought into range on every draw and event */
+  int page;    /* the current page; brought into range on every draw and event */
   int nbPages; /* 1 .. 32; larger counts are read as 32 */
   tabPageDef pages[TAB_MAX_PAGES];
   grObjDef *focus;   /* the child with the widget's keyboard focus */

@@ -52,11 +52,13 @@ static void drawTool(const toolGrpDef *g, int i, int bx, int by) {
     putLine(bx + 1, by, bx + 1, by + h);
     return;
   }
-  if (i == g->selected) drawDownBox(bx, by, w, h);
-  else if (g->style == TOOLGRP_STYLE_RAISED) drawUpBox(bx, by, w, h);
-  else eraseFrame(t, bx, by);
-  if (t->image)
-    grPutRaster(t->image, (w - t->image->width) / 2 + bx + 1, (h - t->image->height) / 2 + by + 1);
+  if (i == g->selected)
+    drawDownBox(bx, by, w, h);
+  else if (g->style == TOOLGRP_STYLE_RAISED)
+    drawUpBox(bx, by, w, h);
+  else
+    eraseFrame(t, bx, by);
+  if (t->image) grPutRaster(t->image, (w - t->image->width) / 2 + bx + 1, (h - t->image->height) / 2 + by + 1);
   if (t->label) {
     int tw, th;
     stringSize(t->label, &tw, &th);
@@ -163,12 +165,12 @@ int toolGrpEvent(int type, int x, int y, int, grObjDef *object) {
   int bx[TOOLGRP_MAX_TOOLS], by[TOOLGRP_MAX_TOOLS];
   int n = toolGrpLayout(g, bx, by);
   switch (type) {
-  case grEvButtonDown: return toolPress(g, n, bx, by, x, y);
-  case grEvButton2Down: toolTip(g, n, bx, by, x, y); break;
-  case grEvButton2Up: hideTip(g); break;
-  case grEvMove:
-  case grEvLeave: toolHover(g, n, bx, by, x, y); break;
-  default: break;
+    case grEvButtonDown: return toolPress(g, n, bx, by, x, y);
+    case grEvButton2Down: toolTip(g, n, bx, by, x, y); break;
+    case grEvButton2Up: hideTip(g); break;
+    case grEvMove:
+    case grEvLeave: toolHover(g, n, bx, by, x, y); break;
+    default: break;
   }
   return 1;
 }

@@ -35,9 +35,9 @@ typedef struct toolGrpDef : grObjDef {
   int selected;          /* the selected tool, -1 for none */
   int nbTools;           /* 0 .. TOOLGRP_MAX_TOOLS */
   toolGrpItemDef tools[TOOLGRP_MAX_TOOLS];
-  int tipImage;          /* the screen under a shown tip, 0 when none is shown */
-  int tipX, tipY;        /* the top-left corner of the shown tip */
-  int style;             /* TOOLGRP_STYLE_... */
+  int tipImage;                                /* the screen under a shown tip, 0 when none is shown */
+  int tipX, tipY;                              /* the top-left corner of the shown tip */
+  int style;                                   /* TOOLGRP_STYLE_... */
   void (*hoverCallback)(toolGrpItemDef *tool); /* may be null */
 } toolGrpDef;
 

@@ -14,13 +14,9 @@ void drawPolygon(const polygonDef *polygon, int ox, int oy) {
   }
 }
 
-int putBSpline(const intPointDef control[4], int steps) {
-  return bSplineLines(control, steps, screenLine, nullptr);
-}
+int putBSpline(const intPointDef control[4], int steps) { return bSplineLines(control, steps, screenLine, nullptr); }
 
-int xorBSpline(const intPointDef control[4], int steps) {
-  return bSplineLines(control, steps, invertLine, nullptr);
-}
+int xorBSpline(const intPointDef control[4], int steps) { return bSplineLines(control, steps, invertLine, nullptr); }
 
 int putCatmulSplineClosed(int count, const intPointDef *points, int steps) {
   return catmulSplineLines(count, points, steps, 1, screenLine, nullptr);

@@ -22,23 +22,21 @@ treeDrawDef *newDebugTreeDraw(int nbNodes, int nbVertices, const char *file, int
     memset(graph->nodes, 0, (size_t)nbNodes * sizeof(treeNodeDef));
   }
   if (nbVertices > 0) {
-    graph->vertices =
-        (treeVertexDef *)gDebugMalloc(nbVertices * (int)sizeof(treeVertexDef), file, line);
+    graph->vertices = (treeVertexDef *)gDebugMalloc(nbVertices * (int)sizeof(treeVertexDef), file, line);
     memset(graph->vertices, 0, (size_t)nbVertices * sizeof(treeVertexDef));
   }
   return graph;
 }
 
 void treeDrawLink(treeDrawDef *graph, int v, int from, int to) {
-  if (!graph || v < 0 || v >= graph->nbVertices || from < 0 || from >= graph->nbNodes || to < 0 ||
-      to >= graph->nbNodes)
+  if (!graph || v < 0 || v >= graph->nbVertices || from < 0 || from >= graph->nbNodes || to < 0 || to >= graph->nbNodes)
     return;
   treeVertexDef *vertex = &graph->vertices[v];
   treeNodeDef *parent = &graph->nodes[from];
   vertex->from = parent;
   vertex->to = &graph->nodes[to];
-  parent->children = (treeVertexDef **)gRealloc(
-      parent->children, (parent->nbChildren + 1) * (int)sizeof(treeVertexDef *));
+  parent->children =
+      (treeVertexDef **)gRealloc(parent->children, (parent->nbChildren + 1) * (int)sizeof(treeVertexDef *));
   parent->children[parent->nbChildren++] = vertex;
 }
 
@@ -93,8 +91,7 @@ void treeNodeRect(const treeDrawDef *graph, const treeNodeDef *node, int rect[4]
   rect[3] = node->y + halfH;
 }
 
-int treeDrawCalcLoop(treeDrawDef *graph, treeNodeDef *node, int x, int depth, int gap,
-                     int levelStep) {
+int treeDrawCalcLoop(treeDrawDef *graph, treeNodeDef *node, int x, int depth, int gap, int levelStep) {
   node->y = depth * levelStep + 2 * lineHeight;
   if (node->nbChildren > 0 && depth < graph->nbNodes) {
     int start = x;
@@ -207,50 +204,49 @@ void treeNodeDraw(grUserDef *view, const treeNodeDef *node, int originX, int ori
   int fill = node->highlighted ? (int)grRed : node->fillColor;
   int mx = (left + right) / 2, my = (top + bottom) / 2;
   switch (node->shape) {
-  case treeShapeText:
-    setColor(node->lineColor);
-    if (node->label) putLines(node->label, left + 2, bottom - 2);
-    break;
-  case treeShapeEllipse:
-    setColor(fill);
-    putDisc(mx, my, (right - left) / 2, (bottom - top) / 2);
-    setColor(node->lineColor);
-    putEllipse(mx, my, (right - left) / 2, (bottom - top) / 2);
-    putCentredLabel(node, left, top, right, bottom);
-    break;
-  case treeShapeBox:
-    setColor(fill);
-    putRectangle(left, top, right, bottom);
-    setColor(node->lineColor);
-    putLine(left, top, right, top);
-    putLine(right, top, right, bottom);
-    putLine(right, bottom, left, bottom);
-    putLine(left, bottom, left, top);
-    if (node->label) putLines(node->label, left + 2, top + lineHeight + 2);
-    break;
-  case treeShapeDiamond:
-    setColor(node->lineColor);
-    putLine(mx, top, right, my);
-    putLine(right, my, mx, bottom);
-    putLine(mx, bottom, left, my);
-    putLine(left, my, mx, top);
-    putCentredLabel(node, left, top, right, bottom);
-    break;
-  case treeShapeButton: {
-    buttonDef button = buttonDef();
-    button.type = grButton;
-    button.owner = view->owner;
-    button.x = left;
-    button.y = top;
-    button.width = right - left;
-    button.height = bottom - top;
-    button.text = node->label;
-    button.callback = emptyCallback;
-    buttonDraw(&button);
-    break;
-  }
-  default:
-    break;
+    case treeShapeText:
+      setColor(node->lineColor);
+      if (node->label) putLines(node->label, left + 2, bottom - 2);
+      break;
+    case treeShapeEllipse:
+      setColor(fill);
+      putDisc(mx, my, (right - left) / 2, (bottom - top) / 2);
+      setColor(node->lineColor);
+      putEllipse(mx, my, (right - left) / 2, (bottom - top) / 2);
+      putCentredLabel(node, left, top, right, bottom);
+      break;
+    case treeShapeBox:
+      setColor(fill);
+      putRectangle(left, top, right, bottom);
+      setColor(node->lineColor);
+      putLine(left, top, right, top);
+      putLine(right, top, right, bottom);
+      putLine(right, bottom, left, bottom);
+      putLine(left, bottom, left, top);
+      if (node->label) putLines(node->label, left + 2, top + lineHeight + 2);
+      break;
+    case treeShapeDiamond:
+      setColor(node->lineColor);
+      putLine(mx, top, right, my);
+      putLine(right, my, mx, bottom);
+      putLine(mx, bottom, left, my);
+      putLine(left, my, mx, top);
+      putCentredLabel(node, left, top, right, bottom);
+      break;
+    case treeShapeButton: {
+      buttonDef button = buttonDef();
+      button.type = grButton;
+      button.owner = view->owner;
+      button.x = left;
+      button.y = top;
+      button.width = right - left;
+      button.height = bottom - top;
+      button.text = node->label;
+      button.callback = emptyCallback;
+      buttonDraw(&button);
+      break;
+    }
+    default: break;
   }
 }
 
@@ -329,12 +325,9 @@ void treeDrawDraw(grObjDef *object) {
     for (int x = g.ix + step; x < g.ix + g.aw; x += step) putLine(x, g.iy, x, g.iy + g.ah);
     for (int y = g.iy + step; y < g.iy + g.ah; y += step) putLine(g.ix, y, g.ix + g.aw, y);
   }
-  for (int i = 0; i < graph->nbNodes; i++)
-    treeNodeDraw(view, &graph->nodes[i], g.originX, g.originY);
-  for (int i = 0; i < graph->nbVertices; i++)
-    treeVertexDraw(view, &graph->vertices[i], g.originX, g.originY);
-  for (int i = 0; i < graph->nbVertices; i++)
-    treeVertexLabelDraw(view, &graph->vertices[i], g.originX, g.originY);
+  for (int i = 0; i < graph->nbNodes; i++) treeNodeDraw(view, &graph->nodes[i], g.originX, g.originY);
+  for (int i = 0; i < graph->nbVertices; i++) treeVertexDraw(view, &graph->vertices[i], g.originX, g.originY);
+  for (int i = 0; i < graph->nbVertices; i++) treeVertexLabelDraw(view, &graph->vertices[i], g.originX, g.originY);
   setParentClipRectangle(0, 0, 0, 0);
   grDrawEnd(view);
 }
@@ -349,8 +342,7 @@ static int outlineX, outlineY;
 
 /* The outline of the node's size centred 4 pixels right of and below
    (x, y), inverted; drawing it twice restores the pixels. */
-static void xorOutline(grUserDef *view, const treeViewDef *g, const treeNodeDef *node, int x,
-                       int y) {
+static void xorOutline(grUserDef *view, const treeViewDef *g, const treeNodeDef *node, int x, int y) {
   int r[4];
   treeNodeRect((const treeDrawDef *)view->data, node, r);
   int w = r[2] - r[0], h = r[3] - r[1];
@@ -382,12 +374,10 @@ static void dropPosition(const treeDrawDef *graph, const treeViewDef *g, int *x,
   *y = py;
 }
 
-static int holds(const treeDrawDef *graph, const treeViewDef *g, const treeNodeDef *node, int x,
-                 int y) {
+static int holds(const treeDrawDef *graph, const treeViewDef *g, const treeNodeDef *node, int x, int y) {
   int r[4];
   treeNodeRect(graph, node, r);
-  return r[0] + g->originX <= x && x <= r[2] + g->originX && r[1] + g->originY <= y &&
-         y <= r[3] + g->originY;
+  return r[0] + g->originX <= x && x <= r[2] + g->originX && r[1] + g->originY <= y && y <= r[3] + g->originY;
 }
 
 int treeMoveEvent(int type, int x, int y, grObjDef *object) {
@@ -395,49 +385,47 @@ int treeMoveEvent(int type, int x, int y, grObjDef *object) {
   treeDrawDef *graph = (treeDrawDef *)view->data;
   treeViewDef g = viewGeom(view);
   switch (type) {
-  case grEvButtonUp:
-    graph->dragNode = NULL;
-    for (int i = 0; i < graph->nbNodes; i++) {
-      treeNodeDef *node = &graph->nodes[i];
-      if (node->shape == treeShapeButton && holds(graph, &g, node, x, y) && graph->nodeFunc)
-        graph->nodeFunc(node, i);
-    }
-    break;
-  case grEvButton2Down:
-    graph->dragNode = NULL;
-    for (int i = 0; i < graph->nbNodes && !graph->dragNode; i++)
-      if (holds(graph, &g, &graph->nodes[i], x, y)) graph->dragNode = &graph->nodes[i];
-    if (graph->dragNode) {
+    case grEvButtonUp:
+      graph->dragNode = NULL;
+      for (int i = 0; i < graph->nbNodes; i++) {
+        treeNodeDef *node = &graph->nodes[i];
+        if (node->shape == treeShapeButton && holds(graph, &g, node, x, y) && graph->nodeFunc) graph->nodeFunc(node, i);
+      }
+      break;
+    case grEvButton2Down:
+      graph->dragNode = NULL;
+      for (int i = 0; i < graph->nbNodes && !graph->dragNode; i++)
+        if (holds(graph, &g, &graph->nodes[i], x, y)) graph->dragNode = &graph->nodes[i];
+      if (graph->dragNode) {
+        dropPosition(graph, &g, &x, &y);
+        outlineX = x;
+        outlineY = y;
+        xorOutline(view, &g, graph->dragNode, x, y);
+      }
+      break;
+    case grEvDrag:
+      if (!graph->dragNode) break;
       dropPosition(graph, &g, &x, &y);
+      if (x == outlineX && y == outlineY) break;
+      xorOutline(view, &g, graph->dragNode, outlineX, outlineY);
       outlineX = x;
       outlineY = y;
       xorOutline(view, &g, graph->dragNode, x, y);
+      break;
+    case grEvButton2Up: {
+      treeNodeDef *node = graph->dragNode;
+      if (!node) break;
+      graph->dragNode = NULL;
+      xorOutline(view, &g, node, outlineX, outlineY);
+      dropPosition(graph, &g, &x, &y);
+      if (x != node->x + g.originX || y != node->y + g.originY) {
+        node->x = x - g.originX;
+        node->y = y - g.originY;
+        treeDrawDraw(view);
+      }
+      break;
     }
-    break;
-  case grEvDrag:
-    if (!graph->dragNode) break;
-    dropPosition(graph, &g, &x, &y);
-    if (x == outlineX && y == outlineY) break;
-    xorOutline(view, &g, graph->dragNode, outlineX, outlineY);
-    outlineX = x;
-    outlineY = y;
-    xorOutline(view, &g, graph->dragNode, x, y);
-    break;
-  case grEvButton2Up: {
-    treeNodeDef *node = graph->dragNode;
-    if (!node) break;
-    graph->dragNode = NULL;
-    xorOutline(view, &g, node, outlineX, outlineY);
-    dropPosition(graph, &g, &x, &y);
-    if (x != node->x + g.originX || y != node->y + g.originY) {
-      node->x = x - g.originX;
-      node->y = y - g.originY;
-      treeDrawDraw(view);
-    }
-    break;
-  }
-  default:
-    break;
+    default: break;
   }
   return 1;
 }
@@ -448,13 +436,12 @@ int treeDrawEvent(int type, int x, int y, int key, grObjDef *object) {
   if (!graph) return 1;
   treeViewDef g = viewGeom(view);
   /* A node being dragged follows the pointer wherever it goes. */
-  if (graph->dragNode && (type == grEvDrag || type == grEvButton2Up))
-    return treeMoveEvent(type, x, y, view);
+  if (graph->dragNode && (type == grEvDrag || type == grEvButton2Up)) return treeMoveEvent(type, x, y, view);
   /* Events over a scrollbar go to it; a press there makes it hold the
      mouse until the release. */
   scrollDef vertical = viewBar(view, &g, 1), horizontal = viewBar(view, &g, 0);
-  scrollDef *bar = barGrab == 1                   ? &vertical
-                   : barGrab == 2                 ? &horizontal
+  scrollDef *bar = barGrab == 1                  ? &vertical
+                   : barGrab == 2                ? &horizontal
                    : grInside(&vertical, x, y)   ? &vertical
                    : grInside(&horizontal, x, y) ? &horizontal
                                                  : NULL;

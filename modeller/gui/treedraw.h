@@ -20,11 +20,11 @@ enum treeNodeShape {
 struct treeVertexDef;
 
 typedef struct treeNodeDef {
-  int x, y;                /* the centre in layout coordinates (treeDrawCompute) */
-  int nbLines, maxLineLen; /* of the label, in lines and characters (treeDrawCompute) */
-  void *data;              /* the caller's; not used here */
-  char *label;             /* may be null; lines split at newlines */
-  unsigned int shape;      /* treeNodeShape */
+  int x, y;                           /* the centre in layout coordinates (treeDrawCompute) */
+  int nbLines, maxLineLen;            /* of the label, in lines and characters (treeDrawCompute) */
+  void *data;                         /* the caller's; not used here */
+  char *label;                        /* may be null; lines split at newlines */
+  unsigned int shape;                 /* treeNodeShape */
   unsigned char fillColor, lineColor; /* cube indices: fill; outline and text */
   unsigned int highlighted;           /* non-zero: filled in red */
   int nbChildren;
@@ -32,10 +32,10 @@ typedef struct treeNodeDef {
 } treeNodeDef;
 
 typedef struct treeVertexDef {
-  treeNodeDef *from, *to; /* parent and child */
-  char *label;            /* may be null */
-  int vertexType;         /* TREE_LINK_PLAIN or TREE_LINK_ARROW */
-  unsigned char color;    /* line and label */
+  treeNodeDef *from, *to;   /* parent and child */
+  char *label;              /* may be null */
+  int vertexType;           /* TREE_LINK_PLAIN or TREE_LINK_ARROW */
+  unsigned char color;      /* line and label */
   unsigned int highlighted; /* non-zero: drawn in red */
 } treeVertexDef;
 
@@ -44,10 +44,10 @@ typedef struct treeDrawDef {
   treeNodeDef *nodes; /* node 0 is the root of the layout */
   int nbVertices;
   treeVertexDef *vertices;
-  treeNodeDef *dragNode; /* the node picked by a secondary press, or null */
-  int gridStep;          /* above 1: grid lines, snapping, and the smallest node side */
-  int hScroll, vScroll;  /* 0 .. 1000 */
-  int width, height;     /* the extent of the layout (treeDrawCompute) */
+  treeNodeDef *dragNode;                          /* the node picked by a secondary press, or null */
+  int gridStep;                                   /* above 1: grid lines, snapping, and the smallest node side */
+  int hScroll, vScroll;                           /* 0 .. 1000 */
+  int width, height;                              /* the extent of the layout (treeDrawCompute) */
   void (*nodeFunc)(treeNodeDef *node, int index); /* a button node was clicked; may be null */
 } treeDrawDef;
 
@@ -71,8 +71,7 @@ void freeTreeDraw(treeDrawDef *graph, int freeLabels, int freeVertexLabels);
 int treeDrawCompute(treeDrawDef *graph, int gap, int levelStep);
 /* The recursive step: lays out node and its subtree from the running x at
    that depth; returns the next free x. */
-int treeDrawCalcLoop(treeDrawDef *graph, treeNodeDef *node, int x, int depth, int gap,
-                     int levelStep);
+int treeDrawCalcLoop(treeDrawDef *graph, treeNodeDef *node, int x, int depth, int gap, int levelStep);
 
 /* The node's rectangle in layout coordinates: left, top, right, bottom. */
 void treeNodeRect(const treeDrawDef *graph, const treeNodeDef *node, int rect[4]);

@@ -8,7 +8,7 @@
 #include "zkbe_main.h"
 #include "zkmem.h"
 
-#define B 9 /* the side of the open and close boxes */
+#define B 9                /* the side of the open and close boxes */
 #define COMPONENT_SIZE 128 /* a component is shown up to 127 characters */
 
 /* ---- The built-in box images ---- */
@@ -119,8 +119,8 @@ static int walkRows(const strTreeListDef *list, rowVisitFn visit, void *context)
         if (!parentOpen) break;
         row.kind = ROW_LEAF;
       } else {
-        int differs = !state[k].text || state[k].length != row.length ||
-                      memcmp(state[k].text, row.text, (size_t)row.length) != 0;
+        int differs =
+            !state[k].text || state[k].length != row.length || memcmp(state[k].text, row.text, (size_t)row.length) != 0;
         if (!differs || (k > 0 && !parentOpen)) continue;
         /* A new group: the levels below it start afresh. */
         row.kind = ROW_GROUP;
@@ -187,17 +187,13 @@ static int drawRow(const treeRowDef *row, void *context) {
   int xk = columnX(d->widget, row->level), y = rowY(&d->geom, row->row);
   setColor(grBlack);
   switch (row->kind) {
-  case ROW_SINGLE:
-    putLine(xk - B / 2, y, xk + B / 2 + 3, y);
-    break;
-  case ROW_GROUP:
-    putImage(row->open ? d->minus : d->cross, xk - B / 2, y - B / 2);
-    putLine(xk + B / 2, y, xk + B / 2 + 3, y);
-    if (row->level > 0) putLine(xk - B / 2, y, xk - B / 2 - 5, y);
-    break;
-  default:
-    putLine(xk - B / 2 - 5, y, xk + B / 2 + 3, y);
-    break;
+    case ROW_SINGLE: putLine(xk - B / 2, y, xk + B / 2 + 3, y); break;
+    case ROW_GROUP:
+      putImage(row->open ? d->minus : d->cross, xk - B / 2, y - B / 2);
+      putLine(xk + B / 2, y, xk + B / 2 + 3, y);
+      if (row->level > 0) putLine(xk - B / 2, y, xk - B / 2 - 5, y);
+      break;
+    default: putLine(xk - B / 2 - 5, y, xk + B / 2 + 3, y); break;
   }
   if (row->level > 0) {
     int parentX = columnX(d->widget, row->level - 1);
@@ -228,8 +224,8 @@ void strTreeListDraw(grObjDef *widget) {
   scrollDef bar = listBar(widget);
   vScrollDraw(&bar);
   makeBoxImages();
-  drawContextDef d = {widget, list, listGeom(widget, walkRows(list, NULL, NULL)),
-                      rasterToImage(&t_cross), rasterToImage(&t_minus)};
+  drawContextDef d = {widget, list, listGeom(widget, walkRows(list, NULL, NULL)), rasterToImage(&t_cross),
+                      rasterToImage(&t_minus)};
   setParentClipRectangle(x, y, d.geom.right + 1, y + h - 1);
   walkRows(list, drawRow, &d);
   setParentClipRectangle(0, 0, 0, 0);
@@ -243,9 +239,9 @@ void strTreeListDraw(grObjDef *widget) {
 typedef struct {
   const grObjDef *widget;
   listGeomDef geom;
-  int x, y;           /* the pointer */
-  int hit;            /* 0 nothing, 1 a box, 2 a name */
-  treeRowDef row;     /* the row hit */
+  int x, y;       /* the pointer */
+  int hit;        /* 0 nothing, 1 a box, 2 a name */
+  treeRowDef row; /* the row hit */
 } hitContextDef;
 
 static int hitRow(const treeRowDef *row, void *context) {
@@ -277,8 +273,10 @@ static void toggleGroup(strTreeListDef *list, const treeRowDef *row) {
   }
   int kept = 0;
   for (int i = 0; i < list->nbOpen; i++) {
-    if (samePrefix(list->open[i], name, row->prefixLength)) gFree(list->open[i]);
-    else list->open[kept++] = list->open[i];
+    if (samePrefix(list->open[i], name, row->prefixLength))
+      gFree(list->open[i]);
+    else
+      list->open[kept++] = list->open[i];
   }
   list->nbOpen = kept;
 }
@@ -305,9 +303,12 @@ int strTreeListEvent(int type, int x, int y, int key, grObjDef *widget) {
   int n = entryCount(list);
   if (type == grEvKey) {
     int s = list->selected;
-    if (key == grKeyDown && s >= 0 && s + 1 < n) selectEntry(widget, list, s + 1);
-    else if (key == grKeyUp && s > 0 && s < n) selectEntry(widget, list, s - 1);
-    else return 1;
+    if (key == grKeyDown && s >= 0 && s + 1 < n)
+      selectEntry(widget, list, s + 1);
+    else if (key == grKeyUp && s > 0 && s < n)
+      selectEntry(widget, list, s - 1);
+    else
+      return 1;
     strTreeListShowSelected(widget);
     strTreeListDraw(widget);
     return 1;

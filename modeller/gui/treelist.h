@@ -14,10 +14,10 @@ typedef void (*strTreeListFn)(grObjDef *widget);
    and strTreeListDraw. The owner creates it zeroed, sets entries,
    selected and callback, and frees it after strTreeListCloseAll. */
 typedef struct strTreeListDef {
-  int scroll;             /* 0 .. 1000, the scrollbar */
-  int scrollGrab;         /* 1 while the scrollbar holds the mouse */
-  const char **entries;   /* the owner's, ended by a null entry; may be null */
-  int selected;           /* a position in entries; others select nothing */
+  int scroll;           /* 0 .. 1000, the scrollbar */
+  int scrollGrab;       /* 1 while the scrollbar holds the mouse */
+  const char **entries; /* the owner's, ended by a null entry; may be null */
+  int selected;         /* a position in entries; others select nothing */
   int nbOpen;
   char **open;            /* the opened groups ("a" or "a.b"), tracked blocks the widget owns */
   strTreeListFn callback; /* after the selection changed; may be null */

@@ -153,8 +153,8 @@ static void drawAxes(const plotDef *p, const curveEditDataDef *d) {
 
 static void drawPolyline(const plotDef *p, const polygon2dDef *polygon) {
   for (int i = 0; i + 1 < polygon->nbPoints; i++)
-    putLine(screenX(p, polygon->points[i].x), screenY(p, polygon->points[i].y),
-            screenX(p, polygon->points[i + 1].x), screenY(p, polygon->points[i + 1].y));
+    putLine(screenX(p, polygon->points[i].x), screenY(p, polygon->points[i].y), screenX(p, polygon->points[i + 1].x),
+            screenY(p, polygon->points[i + 1].y));
 }
 
 void curveEditDraw(grObjDef *widget) {
@@ -205,8 +205,7 @@ static float bounded(float v, float low, float high) { return v < low ? low : v 
 
 /* The first point within r of (px, py) on both axes, from first to last
    (both included or not); -1 when none is. */
-static int pointNear(const polygon2dDef *polygon, float px, float py, float r, int first,
-                     int last) {
+static int pointNear(const polygon2dDef *polygon, float px, float py, float r, int first, int last) {
   for (int i = first; i <= last; i++)
     if (fabsf(px - polygon->points[i].x) < r && fabsf(py - polygon->points[i].y) < r) return i;
   return -1;
@@ -220,8 +219,8 @@ static point2dDef segmentCandidate(point2dDef a, point2dDef b, float px, float p
   if (length2 == 0) return a;
   float t = ((px - a.x) * dx + (py - a.y) * dy) / length2;
   point2dDef foot = {a.x + t * dx, a.y + t * dy};
-  int outside = foot.x < fminf(a.x, b.x) || foot.x > fmaxf(a.x, b.x) || foot.y < fminf(a.y, b.y) ||
-                foot.y > fmaxf(a.y, b.y);
+  int outside =
+      foot.x < fminf(a.x, b.x) || foot.x > fmaxf(a.x, b.x) || foot.y < fminf(a.y, b.y) || foot.y > fmaxf(a.y, b.y);
   if (!outside) return foot;
   float da = (foot.x - a.x) * (foot.x - a.x) + (foot.y - a.y) * (foot.y - a.y);
   float db = (foot.x - b.x) * (foot.x - b.x) + (foot.y - b.y) * (foot.y - b.y);
@@ -234,8 +233,7 @@ static int removeOrAdd(polygon2dDef *polygon, float px, float py, float r) {
   int n = polygon->nbPoints;
   int near = n > 2 ? pointNear(polygon, px, py, r, 1, n - 2) : -1;
   if (near >= 0) {
-    memmove(&polygon->points[near], &polygon->points[near + 1],
-            (size_t)(n - near - 1) * sizeof(point2dDef));
+    memmove(&polygon->points[near], &polygon->points[near + 1], (size_t)(n - near - 1) * sizeof(point2dDef));
     polygon->nbPoints--;
     return 1;
   }
@@ -278,8 +276,10 @@ static int keyEvent(grObjDef *widget, curveEditDataDef *d, int key) {
   if (key == '+') {
     d->zoom += 0.25f;
   } else if (key == '-') {
-    if (d->zoom > 0.25f) d->zoom -= 0.25f;
-    else d->zoom = d->zoom / 2 >= CURVE_EDIT_MIN_ZOOM ? d->zoom / 2 : CURVE_EDIT_MIN_ZOOM;
+    if (d->zoom > 0.25f)
+      d->zoom -= 0.25f;
+    else
+      d->zoom = d->zoom / 2 >= CURVE_EDIT_MIN_ZOOM ? d->zoom / 2 : CURVE_EDIT_MIN_ZOOM;
   } else if (key == 'w' || key == 'W') {
     d->hScroll = d->vScroll = 500;
   } else {
@@ -308,23 +308,20 @@ int curveEditEvent(int type, int x, int y, int key, grObjDef *widget) {
   float px = (float)(x - p.cx) / p.zoom - p.offX, py = (float)(p.cy - y) / p.zoom - p.offY;
   float r = 3.0f / p.zoom;
   switch (type) {
-  case grEvButtonDown:
-    picked.widget = widget;
-    picked.index = pointNear(polygon, px, py, r, 0, polygon->nbPoints - 1);
-    break;
-  case grEvDrag:
-    if (picked.widget != widget || picked.index < 0 || picked.index >= polygon->nbPoints) break;
-    dragPicked(d, px, py);
-    changed(widget, d);
-    break;
-  case grEvButtonUp:
-    picked.index = -1;
-    break;
-  case grEvButton2Down:
-    if (removeOrAdd(polygon, px, py, r)) changed(widget, d);
-    break;
-  default:
-    break;
+    case grEvButtonDown:
+      picked.widget = widget;
+      picked.index = pointNear(polygon, px, py, r, 0, polygon->nbPoints - 1);
+      break;
+    case grEvDrag:
+      if (picked.widget != widget || picked.index < 0 || picked.index >= polygon->nbPoints) break;
+      dragPicked(d, px, py);
+      changed(widget, d);
+      break;
+    case grEvButtonUp: picked.index = -1; break;
+    case grEvButton2Down:
+      if (removeOrAdd(polygon, px, py, r)) changed(widget, d);
+      break;
+    default: break;
   }
   return 1;
 }

@@ -13,19 +13,19 @@ typedef void (*curveEditFn)(grObjDef *widget);
 
 /* The widget's data; the owner sets the fields after newCurveEdit. */
 typedef struct curveEditDataDef {
-  int hScroll, vScroll; /* 0 .. 1000; 500 each */
-  int vGrab, hGrab;     /* 1 while that scrollbar holds the mouse */
+  int hScroll, vScroll;                           /* 0 .. 1000; 500 each */
+  int vGrab, hGrab;                               /* 1 while that scrollbar holds the mouse */
   unsigned char curveColor, axisColor, gridColor; /* cube indices; 210, 180, 172 */
-  float zoom;          /* pixels per curve unit; 1 */
-  float gridStep;      /* curve units between grid lines; 0.1; not above 0: no grid */
-  unsigned int smooth; /* non-zero: drawn as a Catmull-Rom spline through the points */
-  polygon2dDef *polygon; /* the control points, owned once set; null: an empty plot */
+  float zoom;                                     /* pixels per curve unit; 1 */
+  float gridStep;                                 /* curve units between grid lines; 0.1; not above 0: no grid */
+  unsigned int smooth;                            /* non-zero: drawn as a Catmull-Rom spline through the points */
+  polygon2dDef *polygon;                          /* the control points, owned once set; null: an empty plot */
   unsigned int lockFirstX, lockFirstY, lockLastX, lockLastY; /* 1: not dragged */
   float xMin, xMax, yMin, yMax; /* the range points are kept in and the scrollbars travel */
-  float scrollSpan; /* above 0: the scrollbars move the view scrollSpan units either side of
-                       the origin instead of travelling the range; 0 */
+  float scrollSpan;             /* above 0: the scrollbars move the view scrollSpan units either side of
+                                   the origin instead of travelling the range; 0 */
   const char *xLabel, *yLabel;  /* the axis labels, the owner's; null: none */
-  curveEditFn callback; /* after every drag step, insertion and removal; may be null */
+  curveEditFn callback;         /* after every drag step, insertion and removal; may be null */
 } curveEditDataDef;
 
 /* A user object (grUser) whose data is a curveEditDataDef. */

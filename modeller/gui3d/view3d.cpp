@@ -1,4 +1,5 @@
-/* The 3D preview widget: its record, the view matrix and its turns, the rendering through the software renderer, its events and the "view" window. */
+/* The 3D preview widget: its record, the view matrix and its turns, the rendering through the software renderer, its
+ * events and the "view" window. */
 #include "view3d.h"
 
 #include <math.h>
@@ -20,8 +21,8 @@ static int lastX = -1, lastY = -1;
 
 static view3dDef *dataOf(grObjDef *object) { return (view3dDef *)((grUserDef *)object)->data; }
 
-view3dObjDef *newDebugView3dObj(const grObjDef *head, const vector3d *eye, const vector3d *direction,
-                                const char *file, int line) {
+view3dObjDef *newDebugView3dObj(const grObjDef *head, const vector3d *eye, const vector3d *direction, const char *file,
+                                int line) {
   if (!head) return NULL;
   view3dObjDef *object = (view3dObjDef *)gDebugMalloc((int)sizeof *object, file, line);
   *object = view3dObjDef();
@@ -31,8 +32,7 @@ view3dObjDef *newDebugView3dObj(const grObjDef *head, const vector3d *eye, const
   *view = view3dDef();
   matrixSetUnit(&view->viewMatrix);
   view->drawType = VIEW3D_TEXTURED;
-  view->work = newDebugRaster(head->width > 0 ? head->width : 1, head->height > 0 ? head->height : 1, 0,
-                              file, line);
+  view->work = newDebugRaster(head->width > 0 ? head->width : 1, head->height > 0 ? head->height : 1, 0, file, line);
   object->data = view;
   object->drawFn = view3dDraw;
   object->eventFn = view3dEvent;
@@ -117,8 +117,7 @@ void view3dRender(view3dDef *view) {
   rasterDef *work = view->work;
   if (!work) return;
   int count = work->width * work->height;
-  if (view->background && view->background->width == work->width &&
-      view->background->height == work->height)
+  if (view->background && view->background->width == work->width && view->background->height == work->height)
     memcpy(work->pixels, view->background->pixels, (size_t)count * sizeof(int));
   else
     fillRaster(work, view->backgroundColor);
@@ -144,9 +143,12 @@ void view3dRender(view3dDef *view) {
     lib3dAddObject(object, &matrixUnit);
   }
   lib3dSetFov(2.0f * (float)(work->width > work->height ? work->width : work->height));
-  if (view->drawType == VIEW3D_FLAT) lib3dProcessFlatRgb();
-  else if (view->drawType == VIEW3D_EDGES) lib3dProcessBorderRgb(view->backgroundColor, 0xFFFF00, 0);
-  else lib3dProcessRgb();
+  if (view->drawType == VIEW3D_FLAT)
+    lib3dProcessFlatRgb();
+  else if (view->drawType == VIEW3D_EDGES)
+    lib3dProcessBorderRgb(view->backgroundColor, 0xFFFF00, 0);
+  else
+    lib3dProcessRgb();
   lib3dSetRaster(NULL);
 }
 
@@ -182,7 +184,7 @@ int view3dSavePicture(const view3dDef *view, const char *path) {
 static int keyEvent(grObjDef *object, view3dDef *view, int key) {
   static const struct {
     int key, axis, degrees;
-  } turns[] = {{grKeyRight, 1, 355}, {grKeyLeft, 1, 5},    {grKeyUp, 0, 5},
+  } turns[] = {{grKeyRight, 1, 355}, {grKeyLeft, 1, 5},   {grKeyUp, 0, 5},
                {grKeyDown, 0, 355},  {grKeyPageUp, 2, 5}, {grKeyPageDown, 2, 355}};
   for (const auto &t : turns) {
     if (t.key != key) continue;
@@ -214,35 +216,30 @@ int view3dEvent(int type, int x, int y, int key, grObjDef *object) {
   view3dDef *view = dataOf(object);
   if (!view) return 1;
   switch (type) {
-  case grEvButton2Up: {
-    int chosen = displayWarningMsg("Draw Type", "Choose the display type :", "Textured", "Flat shaded",
-                                   "Edges");
-    if (chosen >= 1) view->drawType = chosen - 1;
-    view3dDraw(object);
-    break;
-  }
-  case grEvKey:
-    return keyEvent(object, view, key);
-  case grEvButtonDown:
-    lastX = x;
-    lastY = y;
-    break;
-  case grEvButtonUp:
-    lastX = lastY = -1;
-    break;
-  case grEvDrag: {
-    if (lastX == -1 && lastY == -1) break;
-    point3d center;
-    view3dComputeBarycenter(view, &center);
-    if (y != lastY) view3dTurn(view, 0, lastY - y + (y >= lastY ? 360 : 0), &center);
-    if (x != lastX) view3dTurn(view, 1, lastX - x + (x >= lastX ? 360 : 0), &center);
-    lastX = x;
-    lastY = y;
-    view3dDraw(object);
-    break;
-  }
-  default:
-    break;
+    case grEvButton2Up: {
+      int chosen = displayWarningMsg("Draw Type", "Choose the display type :", "Textured", "Flat shaded", "Edges");
+      if (chosen >= 1) view->drawType = chosen - 1;
+      view3dDraw(object);
+      break;
+    }
+    case grEvKey: return keyEvent(object, view, key);
+    case grEvButtonDown:
+      lastX = x;
+      lastY = y;
+      break;
+    case grEvButtonUp: lastX = lastY = -1; break;
+    case grEvDrag: {
+      if (lastX == -1 && lastY == -1) break;
+      point3d center;
+      view3dComputeBarycenter(view, &center);
+      if (y != lastY) view3dTurn(view, 0, lastY - y + (y >= lastY ? 360 : 0), &center);
+      if (x != lastX) view3dTurn(view, 1, lastX - x + (x >= lastX ? 360 : 0), &center);
+      lastX = x;
+      lastY = y;
+      view3dDraw(object);
+      break;
+    }
+    default: break;
   }
   return 1;
 }

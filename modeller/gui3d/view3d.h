@@ -1,4 +1,5 @@
-/* The 3D preview widget: a user object that renders a list of meshes with the software renderer and turns, zooms and saves the picture. */
+/* The 3D preview widget: a user object that renders a list of meshes with the software renderer and turns, zooms and
+ * saves the picture. */
 #ifndef VIEW3D_H
 #define VIEW3D_H
 
@@ -18,16 +19,16 @@
    The two lists hold pointers the owner keeps: freeing the preview frees
    their nodes only. The rasters and the screen image are the preview's. */
 typedef struct view3dDef {
-  listDef *lights;          /* light3dDef; only the first lights the scene; empty: a white light at the eye */
-  listDef *objects;         /* obj3dDef shown, not owned */
-  vector3d homeEye;         /* where "c" puts the eye back */
-  vector3d homeDirection;   /* and the direction it looks in */
-  int backgroundColor;      /* 0x00RRGGBB, used without a background raster; 0: black */
-  rasterDef *background;    /* copied under the picture; the work raster's size; or null */
-  matrix3d viewMatrix;      /* rows: the view's x, y and z axes in world space with translations */
-  int drawType;             /* VIEW3D_TEXTURED, VIEW3D_FLAT or VIEW3D_EDGES */
-  rasterDef *work;          /* the render target, the widget's size */
-  int screenImage;          /* the picture last put into the window; 0: none */
+  listDef *lights;        /* light3dDef; only the first lights the scene; empty: a white light at the eye */
+  listDef *objects;       /* obj3dDef shown, not owned */
+  vector3d homeEye;       /* where "c" puts the eye back */
+  vector3d homeDirection; /* and the direction it looks in */
+  int backgroundColor;    /* 0x00RRGGBB, used without a background raster; 0: black */
+  rasterDef *background;  /* copied under the picture; the work raster's size; or null */
+  matrix3d viewMatrix;    /* rows: the view's x, y and z axes in world space with translations */
+  int drawType;           /* VIEW3D_TEXTURED, VIEW3D_FLAT or VIEW3D_EDGES */
+  rasterDef *work;        /* the render target, the widget's size */
+  int screenImage;        /* the picture last put into the window; 0: none */
 } view3dDef;
 
 /* The user object around the data. */
@@ -38,8 +39,8 @@ typedef grUserDef view3dObjDef;
    size (at least 1 x 1), draw type textured, no screen image, and the
    draw and event functions below; then the view from the eye along the
    direction (view3dResetMatrix). Null for a null head. */
-view3dObjDef *newDebugView3dObj(const grObjDef *head, const vector3d *eye, const vector3d *direction,
-                                const char *file, int line);
+view3dObjDef *newDebugView3dObj(const grObjDef *head, const vector3d *eye, const vector3d *direction, const char *file,
+                                int line);
 #define newView3dObj(head, eye, dir) newDebugView3dObj((head), (eye), (dir), __FILE__, __LINE__)
 /* freeView3d on its data, then the data and the object; null accepted. */
 void freeView3dObj(view3dObjDef *object);

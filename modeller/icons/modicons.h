@@ -1,4 +1,5 @@
-/* The modeller's built-in icons by name ("i_cube", "t_save", "a_play" ...): the pictures of the tool tables, toolboxes, quick buttons and dialogs, drawn from SVG files at build time.
+/* The modeller's built-in icons by name ("i_cube", "t_save", "a_play" ...): the pictures of the tool tables, toolboxes,
+   quick buttons and dialogs, drawn from SVG files at build time.
 
    Every raster handed out is a static record of the module, made on first
    use and never freed: callers copy what they change. Transparent pixels

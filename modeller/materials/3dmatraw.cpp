@@ -36,9 +36,7 @@ static const char *const protectedText = "You can't edit/remove the default mate
 
 /* --- materials of the scene --- */
 
-int rawMaterialProtected(const rawMaterialDef *material) {
-  return !material || material->id == 0 || material->id == 1;
-}
+int rawMaterialProtected(const rawMaterialDef *material) { return !material || material->id == 0 || material->id == 1; }
 
 unsigned char rawMaterialUnitByte(float value) {
   if (!(value > 0)) return 0;
@@ -93,8 +91,7 @@ rawMaterialDef *rawMaterialDelete(rawMaterialDef *material) {
   for (listDef *node = edit3d.objects; node; node = node->next) {
     obj3dDef *mesh = &((editObj3dDef *)node->element)->mesh;
     for (int i = 0; i < mesh->nbFaces; i++)
-      if (mesh->faces[i].material && mesh->faces[i].material->id == material->id)
-        mesh->faces[i].material = by;
+      if (mesh->faces[i].material && mesh->faces[i].material->id == material->id) mesh->faces[i].material = by;
   }
   delElem(&edit3d.materials, material);
   freeExtendedMaterial(material);
@@ -126,8 +123,7 @@ int readMaterialLibrary(FILE *file, listDef **out) {
       continue;
     }
     rawMaterialDef *material = (rawMaterialDef *)gMalloc((int)sizeof(rawMaterialDef));
-    ok =
-        read3dMaterialChunk(file, &header, material) && ftell(file) <= end && fseek(file, end, SEEK_SET) == 0;
+    ok = read3dMaterialChunk(file, &header, material) && ftell(file) <= end && fseek(file, end, SEEK_SET) == 0;
     if (ok && (!material->name || !*material->name)) {
       if (material->name) gFree(material->name);
       material->name = gStrdup("material");
@@ -145,8 +141,8 @@ int readMaterialLibrary(FILE *file, listDef **out) {
 static int sameValues(const rawMaterialDef *a, const rawMaterialDef *b) {
   return !memcmp(a->ambientColor, b->ambientColor, 3) && !memcmp(a->diffuseColor, b->diffuseColor, 3) &&
          !memcmp(a->specularColor, b->specularColor, 3) && a->shininess == b->shininess &&
-         a->transparency == b->transparency && a->reflexivity == b->reflexivity &&
-         a->smoothGroup == b->smoothGroup && a->noShading == b->noShading;
+         a->transparency == b->transparency && a->reflexivity == b->reflexivity && a->smoothGroup == b->smoothGroup &&
+         a->noShading == b->noShading;
 }
 
 static rawMaterialDef *materialNamed(const char *name) {
@@ -203,8 +199,8 @@ int rawMaterialSaveFile(const char *path) {
 
 typedef struct {
   grWindowDef window;
-  promptDef listLabel, idLabel, nameLabel, ambientLabel, diffuseLabel, specularLabel, shininessLabel,
-      transparencyLabel, reflexivityLabel, smoothLabel, previewLabel;
+  promptDef listLabel, idLabel, nameLabel, ambientLabel, diffuseLabel, specularLabel, shininessLabel, transparencyLabel,
+      reflexivityLabel, smoothLabel, previewLabel;
   grUserDef list;
   strTreeListDef tree;
   const char **names;

@@ -145,16 +145,10 @@ void texturePlaceMirror(texturePlaceDef *place) {
 /* --- drawing --- */
 
 /* Drawing needs a window on screen; records outside one draw nothing. */
-static int drawBegin(grObjDef *object) {
-  return object->owner && object->owner->isOpen && grDrawBegin(object);
-}
+static int drawBegin(grObjDef *object) { return object->owner && object->owner->isOpen && grDrawBegin(object); }
 
-static int screenX(const grObjDef *o, const texturePlaceDef *p, float x) {
-  return o->x + 3 + (int)(p->zoom * x);
-}
-static int screenY(const grObjDef *o, const texturePlaceDef *p, float y) {
-  return o->y + 3 + (int)(p->zoom * y);
-}
+static int screenX(const grObjDef *o, const texturePlaceDef *p, float x) { return o->x + 3 + (int)(p->zoom * x); }
+static int screenY(const grObjDef *o, const texturePlaceDef *p, float y) { return o->y + 3 + (int)(p->zoom * y); }
 
 /* The outline of a 5 x 5 square, each pixel inverted once. */
 static void xorSquare(int x, int y) {
@@ -164,8 +158,7 @@ static void xorSquare(int x, int y) {
   xorLine(x - 2, y + 2, x - 2, y - 1);
 }
 
-static void xorSegment(const grObjDef *o, const texturePlaceDef *p, const point2dDef *a,
-                       const point2dDef *b) {
+static void xorSegment(const grObjDef *o, const texturePlaceDef *p, const point2dDef *a, const point2dDef *b) {
   xorLine(screenX(o, p, a->x), screenY(o, p, a->y), screenX(o, p, b->x), screenY(o, p, b->y));
 }
 
@@ -267,10 +260,8 @@ static void proportionalStep(grObjDef *o, texturePlaceDef *p) {
     float hx = p->handle.x - p->center.x, hy = p->handle.y - p->center.y;
     float handle = sqrtf(hx * hx + hy * hy);
     float factor =
-        handle > 0
-            ? sqrtf((mx - p->center.x) * (mx - p->center.x) + (my - p->center.y) * (my - p->center.y)) /
-                  handle
-            : 1;
+        handle > 0 ? sqrtf((mx - p->center.x) * (mx - p->center.x) + (my - p->center.y) * (my - p->center.y)) / handle
+                   : 1;
     texturePlaceScale(p, factor, w->work);
   }
 }
@@ -572,8 +563,7 @@ int materialTextureWinPrepare(obj3dDef *mesh, int faceIndex) {
   if (!mesh || mesh->nbFaces <= 0 || w->place) return 0;
   if (faceIndex < 1 || faceIndex >= mesh->nbFaces) faceIndex = 0;
   face3dDef *face = &mesh->faces[faceIndex];
-  if (face->texture < 0 || face->texture >= mesh->nbTextures || !face->texturePos || face->nbPoints <= 0)
-    return 0;
+  if (face->texture < 0 || face->texture >= mesh->nbTextures || !face->texturePos || face->nbPoints <= 0) return 0;
   rasterDef *raster = midmapToRaster(mesh->textures[face->texture]);
   if (!raster || raster->width <= 0 || raster->height <= 0) {
     freeRaster(raster);

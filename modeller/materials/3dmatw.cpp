@@ -32,9 +32,8 @@ static char *selectImageFile(const char *filter) { return selectFilePreview(filt
 
 static rasterDef *editImageCopy(const rasterDef *raster) { return imgeditWinOpen(dupRaster(raster)); }
 
-materialDialogsDef materialDialogs = {selectFileFiltered, selectImageFile,       askMultipleStrings,
-                                      askString,          colorSelectWinOpen,    editImageCopy,
-                                      textureListWinOpen, materialTextureWinOpen};
+materialDialogsDef materialDialogs = {selectFileFiltered, selectImageFile, askMultipleStrings, askString,
+                                      colorSelectWinOpen, editImageCopy,   textureListWinOpen, materialTextureWinOpen};
 
 /* --- the face texture question --- */
 
@@ -91,8 +90,8 @@ int materialWinOpen(int kind, listDef *selection) {
   int index = 0;
   if (kind == selKindFace && first->face) index = (int)(first->face - mesh->faces);
   if (index < 0 || index >= mesh->nbFaces) return 1;
-  int answer = modelerWarning("Material", "Do you want to use a texture for the diffuse color ?", "Yes", "No",
-                              "Cancel");
+  int answer =
+      modelerWarning("Material", "Do you want to use a texture for the diffuse color ?", "Yes", "No", "Cancel");
   if (answer == 1) {
     face3dDef *face = &mesh->faces[index];
     int ready = face->texture >= 0 && face->texturePos;
@@ -214,8 +213,7 @@ void multifractalSetBar(int index, int position) {
 void multifractalWinLoad(float dimension, float lacunarity, float octaves, float offset) {
   const float values[MULTIFRACTAL_VALUES] = {dimension, lacunarity, octaves, offset};
   multifractalWinInit();
-  for (int i = 0; i < MULTIFRACTAL_VALUES; i++)
-    snprintf(multifractalWin.texts[i].text, GR_INPUT_SIZE, "%g", values[i]);
+  for (int i = 0; i < MULTIFRACTAL_VALUES; i++) snprintf(multifractalWin.texts[i].text, GR_INPUT_SIZE, "%g", values[i]);
   multifractalSetScrolls();
 }
 

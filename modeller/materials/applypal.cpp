@@ -85,9 +85,9 @@ static void swapWinInit(void) {
     option->checked = i == OPTION_GRAY;
     option->callback = swapOptionCallback;
   }
-  grObjDef *objects[] = {&swapWin.frame,      &swapWin.edit,       &swapWin.strip,      &swapWin.options[0],
-                         &swapWin.options[1], &swapWin.options[2], &swapWin.options[3], &swapWin.ok,
-                         &swapWin.cancel};
+  grObjDef *objects[] = {&swapWin.frame,      &swapWin.edit,       &swapWin.strip,
+                         &swapWin.options[0], &swapWin.options[1], &swapWin.options[2],
+                         &swapWin.options[3], &swapWin.ok,         &swapWin.cancel};
   for (grObjDef *object : objects) addObject(w, object);
 }
 

@@ -200,10 +200,10 @@ void cloudWinInit(void) {
   placeButton(&cloudWin.cancel, "Cancel", cloudCancelCallback, 170, 165, 70, 20);
   cloudSlideSmoothCallback(&cloudWin.smoothBar);
 
-  grObjDef *objects[] = {&cloudWin.labels[0], &cloudWin.width,        &cloudWin.labels[1],   &cloudWin.height,
-                         &cloudWin.parameters, &cloudWin.labels[2],   &cloudWin.intensity,   &cloudWin.intensityBar,
-                         &cloudWin.labels[3], &cloudWin.smooth,       &cloudWin.smoothBar,   &cloudWin.background,
-                         cloudWin.swatch,     &cloudWin.startColor,   &cloudWin.endColor,    &cloudWin.ok,
+  grObjDef *objects[] = {&cloudWin.labels[0],  &cloudWin.width,      &cloudWin.labels[1], &cloudWin.height,
+                         &cloudWin.parameters, &cloudWin.labels[2],  &cloudWin.intensity, &cloudWin.intensityBar,
+                         &cloudWin.labels[3],  &cloudWin.smooth,     &cloudWin.smoothBar, &cloudWin.background,
+                         cloudWin.swatch,      &cloudWin.startColor, &cloudWin.endColor,  &cloudWin.ok,
                          &cloudWin.cancel};
   for (grObjDef *object : objects) addObject(&cloudWin.window, object);
   cloudWin.built = 1;

@@ -1,4 +1,5 @@
-/* The clouded sky generator (white clouds by random block subdivision over a vertical colour gradient) and its modal dialog "Cloud Parameters". */
+/* The clouded sky generator (white clouds by random block subdivision over a vertical colour gradient) and its modal
+ * dialog "Cloud Parameters". */
 #ifndef CLOUD_H
 #define CLOUD_H
 

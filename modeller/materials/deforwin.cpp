@@ -117,8 +117,8 @@ static void profilWinInit(void) {
   placeButton(&profilWin.ok, w, "Ok", profilWinOkCallback, 20, 350, 70);
   placeButton(&profilWin.cancel, w, "Cancel", profilWinCancelCallback, 110, 350, 70);
   for (buttonDef &b : profilWin.presetButtons) addObject(w, &b);
-  grObjDef *objects[] = {&profilWin.add, &profilWin.del, &profilWin.show, profilWin.editor, &profilWin.ok,
-                         &profilWin.cancel};
+  grObjDef *objects[] = {&profilWin.add,   &profilWin.del, &profilWin.show,
+                         profilWin.editor, &profilWin.ok,  &profilWin.cancel};
   for (grObjDef *object : objects) addObject(w, object);
   profilWin.built = 1;
 }
@@ -206,8 +206,8 @@ static void posWindowInit(void) {
   }
   placeButton(&posWin.ok, w, "Ok", arrowOkCallback, 20, 150, 70);
   placeButton(&posWin.cancel, w, "Cancel", arrowCancelCallback, 100, 150, 70);
-  grObjDef *objects[] = {&posWin.widthLabel, &posWin.width, &posWin.heightLabel, &posWin.height,
-                         &posWin.positionLabel, &posWin.pad, &posWin.ok, &posWin.cancel};
+  grObjDef *objects[] = {&posWin.widthLabel,    &posWin.width, &posWin.heightLabel, &posWin.height,
+                         &posWin.positionLabel, &posWin.pad,   &posWin.ok,          &posWin.cancel};
   for (grObjDef *object : objects) addObject(w, object);
   posWin.built = 1;
 }

@@ -1,4 +1,5 @@
-/* The image editor's modal windows "profil Edit" (the profile curve of the deformations, in a spline profile editor with three preset curves) and "Enlarge" (a larger size and where the old image goes). */
+/* The image editor's modal windows "profil Edit" (the profile curve of the deformations, in a spline profile editor
+ * with three preset curves) and "Enlarge" (a larger size and where the old image goes). */
 #ifndef DEFORWIN_H
 #define DEFORWIN_H
 

@@ -1,4 +1,5 @@
-/* The raster drawing widget: view geometry, the cached screen image, scrollbars, rubber bands and the nine drawing tools. */
+/* The raster drawing widget: view geometry, the cached screen image, scrollbars, rubber bands and the nine drawing
+ * tools. */
 #include "draw_rst.h"
 
 #include <stdlib.h>
@@ -261,20 +262,13 @@ static void xorBand(const drawRasterDef *d) {
   const int *b = d->band;
   setColor(DRAW_RST_BAND_COLOR);
   switch (d->bandKind) {
-    case DRAW_BAND_LINE:
-      xorLine(b[0], b[1], b[2], b[3]);
-      break;
-    case DRAW_BAND_RECT:
-      xorRect(b[0], b[1], b[2], b[3]);
-      break;
+    case DRAW_BAND_LINE: xorLine(b[0], b[1], b[2], b[3]); break;
+    case DRAW_BAND_RECT: xorRect(b[0], b[1], b[2], b[3]); break;
     case DRAW_BAND_MOVING_RECT:
       if (b[2] > 0 && b[3] > 0) xorRect(b[0], b[1], b[0] + b[2] - 1, b[1] + b[3] - 1);
       break;
-    case DRAW_BAND_ELLI:
-      xorArcEllipse(b[0], b[1], abs(b[0] - b[2]), abs(b[1] - b[3]), 0, 360);
-      break;
-    default:
-      break;
+    case DRAW_BAND_ELLI: xorArcEllipse(b[0], b[1], abs(b[0] - b[2]), abs(b[1] - b[3]), 0, 360); break;
+    default: break;
   }
 }
 
@@ -323,8 +317,10 @@ static void plotTool(grUserDef *widget, const toolEventDef *e) {
   int z = d->zoom, index = rgbToColor(d->color);
   plotRaster(d->raster, e->column, e->row, d->color);
   setColor(index);
-  if (z == 1) putPixel(e->sx, e->sy);
-  else putRectangle(e->sx + 1, e->sy + 1, e->sx + z - 1, e->sy + z - 1);
+  if (z == 1)
+    putPixel(e->sx, e->sy);
+  else
+    putRectangle(e->sx + 1, e->sy + 1, e->sx + z - 1, e->sy + z - 1);
   /* The cached image keeps the cell, so a redraw without a rebuild shows
      it too. */
   if (!d->image || d->rebuild) return;
@@ -389,8 +385,7 @@ static void shapeTool(grUserDef *widget, const toolEventDef *e, int band) {
       discRaster(r, sc, sr, abs(sc - c), abs(sr - w), color);
       if (onScreen) putDisc(x0, y0, abs(x0 - x1), abs(y0 - y1));
       break;
-    default:
-      break;
+    default: break;
   }
   d->rebuild = 1;
   if (!onScreen) drawRasterDraw(widget);
@@ -437,31 +432,16 @@ static void pasteTool(grUserDef *widget, const toolEventDef *e) {
 
 static void runTool(grUserDef *widget, const toolEventDef *e) {
   switch (dataOf(widget)->action) {
-    case DRAW_RST_PLOT:
-      plotTool(widget, e);
-      break;
-    case DRAW_RST_LINE:
-      shapeTool(widget, e, DRAW_BAND_LINE);
-      break;
+    case DRAW_RST_PLOT: plotTool(widget, e); break;
+    case DRAW_RST_LINE: shapeTool(widget, e, DRAW_BAND_LINE); break;
     case DRAW_RST_RECT:
-    case DRAW_RST_RECT_FILL:
-      shapeTool(widget, e, DRAW_BAND_RECT);
-      break;
+    case DRAW_RST_RECT_FILL: shapeTool(widget, e, DRAW_BAND_RECT); break;
     case DRAW_RST_ELLI:
-    case DRAW_RST_ELLI_FILL:
-      shapeTool(widget, e, DRAW_BAND_ELLI);
-      break;
-    case DRAW_RST_FILL:
-      fillTool(widget, e);
-      break;
-    case DRAW_RST_SELECT:
-      selectTool(widget, e);
-      break;
-    case DRAW_RST_PASTE:
-      pasteTool(widget, e);
-      break;
-    default:
-      break;
+    case DRAW_RST_ELLI_FILL: shapeTool(widget, e, DRAW_BAND_ELLI); break;
+    case DRAW_RST_FILL: fillTool(widget, e); break;
+    case DRAW_RST_SELECT: selectTool(widget, e); break;
+    case DRAW_RST_PASTE: pasteTool(widget, e); break;
+    default: break;
   }
 }
 

@@ -1,4 +1,5 @@
-/* The raster drawing widget: one raster shown at a whole-number zoom with a pixel grid and scrollbars, drawn into with the mouse by nine tools, with the previous raster and a clipboard raster kept beside it. */
+/* The raster drawing widget: one raster shown at a whole-number zoom with a pixel grid and scrollbars, drawn into with
+ * the mouse by nine tools, with the previous raster and a clipboard raster kept beside it. */
 #ifndef DRAW_RST_H
 #define DRAW_RST_H
 
@@ -27,21 +28,21 @@ typedef void (*drawRasterPixelFn)(int column, int row);
 /* The widget's data. The widget owns the current, previous and clipboard
    rasters and the cached screen image. */
 typedef struct drawRasterDef {
-  rasterDef *raster;      /* shown and edited; never null once made */
-  int image;              /* the visible part as last built, 0 for none */
-  rasterDef *oldRaster;   /* current before the last change, or null */
-  int zoom;               /* screen pixels per raster pixel, 1 at creation */
-  int hPos, vPos;         /* scroll positions, 0 .. 1000 */
-  int band[4];            /* x0, y0, x1, y1 in window pixels (see drawRasterGetRect) */
-  int bandKind;           /* drawRasterBand on the screen now, DRAW_BAND_NONE for none */
-  int startColumn, startRow; /* the pixel under the press */
-  int pressed;            /* 1 between a press over the image and its release */
-  unsigned char rebuild;  /* 1: the cached image must be rebuilt at the next draw */
-  int action;             /* drawRasterTool */
-  int color;              /* 0x00RRGGBB, white at creation */
-  rasterDef *clipboard;   /* or null */
+  rasterDef *raster;               /* shown and edited; never null once made */
+  int image;                       /* the visible part as last built, 0 for none */
+  rasterDef *oldRaster;            /* current before the last change, or null */
+  int zoom;                        /* screen pixels per raster pixel, 1 at creation */
+  int hPos, vPos;                  /* scroll positions, 0 .. 1000 */
+  int band[4];                     /* x0, y0, x1, y1 in window pixels (see drawRasterGetRect) */
+  int bandKind;                    /* drawRasterBand on the screen now, DRAW_BAND_NONE for none */
+  int startColumn, startRow;       /* the pixel under the press */
+  int pressed;                     /* 1 between a press over the image and its release */
+  unsigned char rebuild;           /* 1: the cached image must be rebuilt at the next draw */
+  int action;                      /* drawRasterTool */
+  int color;                       /* 0x00RRGGBB, white at creation */
+  rasterDef *clipboard;            /* or null */
   drawRasterPixelFn pixelCallback; /* after every button event over the image; may be null */
-  int vGrab, hGrab;       /* a scrollbar holds the pointer until the release */
+  int vGrab, hGrab;                /* a scrollbar holds the pointer until the release */
 } drawRasterDef;
 
 /* Where the view lies, worked out alike by drawing and events. */

@@ -1,4 +1,5 @@
-/* The particle explosion: a core and particles of random white dots flying out from the centre, frame by frame blurred and coloured through a fire palette; and its window "Create Explosions" (explwin.cpp). */
+/* The particle explosion: a core and particles of random white dots flying out from the centre, frame by frame blurred
+ * and coloured through a fire palette; and its window "Create Explosions" (explwin.cpp). */
 #ifndef EXPLODE_H
 #define EXPLODE_H
 
@@ -8,11 +9,11 @@
 #include "raster.h"
 
 typedef struct particleDef {
-  int16_t x, y;         /* the centre in frame pixels */
+  int16_t x, y; /* the centre in frame pixels */
   uint16_t radius;
-  int16_t radiusStep;   /* added at each step */
-  uint16_t density;     /* dots per 100 pixels of the disc */
-  int16_t densityStep;  /* subtracted at each step */
+  int16_t radiusStep;  /* added at each step */
+  uint16_t density;    /* dots per 100 pixels of the disc */
+  int16_t densityStep; /* subtracted at each step */
   int16_t xStep, yStep;
 } particleDef;
 
@@ -21,11 +22,11 @@ typedef struct particleDef {
 typedef struct explodeDef {
   uint8_t nbParticles;
   particleDef **particles;
-  uint8_t nbFrames;  /* the particles move over this many steps */
-  uint8_t curFrame;  /* steps made since initExplode; stays at 255 */
-  uint8_t size;      /* frames are (size + 20) x (size + 20) */
+  uint8_t nbFrames; /* the particles move over this many steps */
+  uint8_t curFrame; /* steps made since initExplode; stays at 255 */
+  uint8_t size;     /* frames are (size + 20) x (size + 20) */
   uint8_t nbBlur;
-  uint8_t density;   /* dots in percent of a disc's area */
+  uint8_t density; /* dots in percent of a disc's area */
   fxRandDef generator;
 } explodeDef;
 

@@ -1,4 +1,5 @@
-/* The window "Create Explosions": the explosion's parameters, its first frame ("New") and the next ones ("Next"), shown in the image editor. */
+/* The window "Create Explosions": the explosion's parameters, its first frame ("New") and the next ones ("Next"), shown
+ * in the image editor. */
 #include <stdio.h>
 #include <string.h>
 

@@ -20,7 +20,7 @@ typedef struct {
   int index, value;
 } fireAnchorDef;
 static constexpr fireAnchorDef fireRed[] = {{5, 0}, {60, 52}, {64, 60}, {128, 152}, {182, 252}, {254, 252}};
-static constexpr fireAnchorDef fireGreen[] = {{5, 0},    {60, 28},   {64, 32},  {128, 64},
+static constexpr fireAnchorDef fireGreen[] = {{5, 0},     {60, 28},   {64, 32},  {128, 64},
                                               {182, 136}, {240, 252}, {254, 252}};
 static constexpr fireAnchorDef fireBlue[] = {{5, 0},    {60, 40},  {64, 40},  {85, 52},  {126, 52},
                                              {128, 48}, {179, 12}, {182, 20}, {254, 164}};
@@ -200,8 +200,8 @@ static void fireWinInit(void) {
   static const struct {
     const char *label, *text;
     int x, y;
-  } table[NB_FIELDS] = {{"Decay :", "10", 25, 20},     {"Smooth :", "1", 150, 20},    {"More Fire :", "3", 25, 80},
-                        {"Fire Inc :", "3", 150, 80},  {"Width :", "100", 25, 165},   {"Height :", "100", 150, 165},
+  } table[NB_FIELDS] = {{"Decay :", "10", 25, 20},    {"Smooth :", "1", 150, 20},  {"More Fire :", "3", 25, 80},
+                        {"Fire Inc :", "3", 150, 80}, {"Width :", "100", 25, 165}, {"Height :", "100", 150, 165},
                         {"Nb Frames :", "", 100, 230}};
   for (int i = 0; i < NB_FIELDS; i++) {
     fireWin.labels[i] = promptDef();

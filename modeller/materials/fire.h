@@ -1,4 +1,5 @@
-/* The fire animation: a heat map fed from a glowing source line below the picture, propagated upward with random jitter and cooling, coloured through a fire palette; replayable from its seed; and its window "Fire Create". */
+/* The fire animation: a heat map fed from a glowing source line below the picture, propagated upward with random jitter
+ * and cooling, coloured through a fire palette; replayable from its seed; and its window "Fire Create". */
 #ifndef FIRE_H
 #define FIRE_H
 
@@ -9,14 +10,14 @@
    initFire); release it with freeFire. */
 typedef struct fireDef {
   int width, height;
-  int decay;         /* the largest cooling per row plus one; at least 1 */
-  int smooth;        /* the source line's moving-average half-width; 0 or more */
-  int moreFire;      /* bound of the random heating of warm source cells; at least 1 */
-  int fireIncrement; /* added to hot source cells at each step */
+  int decay;             /* the largest cooling per row plus one; at least 1 */
+  int smooth;            /* the source line's moving-average half-width; 0 or more */
+  int moreFire;          /* bound of the random heating of warm source cells; at least 1 */
+  int fireIncrement;     /* added to hot source cells at each step */
   unsigned char *heat;   /* width x (height + 1): the picture, then the source line */
   unsigned char *source; /* the last row of heat */
   int seed;
-  int size;              /* width x height */
+  int size; /* width x height */
   fxRandDef generator;
 } fireDef;
 

@@ -1,4 +1,5 @@
-/* The random generator of the raster effects: every effect draws from a record of its own, seeded through one seam (the clock unless a test fixed it), so the shared generators are never reseeded. */
+/* The random generator of the raster effects: every effect draws from a record of its own, seeded through one seam (the
+ * clock unless a test fixed it), so the shared generators are never reseeded. */
 #ifndef FXRAND_H
 #define FXRAND_H
 

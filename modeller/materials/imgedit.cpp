@@ -1,4 +1,5 @@
-/* The image editor window "Draw Images": its record, layout, menus "File", "Edit" and "Zoom", tool group, status fields and colour choice, and the filter, effect and transform commands of its other three menus. */
+/* The image editor window "Draw Images": its record, layout, menus "File", "Edit" and "Zoom", tool group, status fields
+ * and colour choice, and the filter, effect and transform commands of its other three menus. */
 #include "imgedit.h"
 
 #include <limits.h>
@@ -64,10 +65,9 @@ enum { FIELD_POS, FIELD_SIZE, FIELD_ZOOM, FIELD_FILE };
 static const char *const labelTexts[4] = {"Pos :", "Size :", "Zoom :", "FileName :"};
 
 /* The drawing widget's tool code at each position of the tool group. */
-static const int actionIdArray[IMGEDIT_NB_TOOLS] = {DRAW_RST_SELECT, DRAW_RST_PASTE, DRAW_RST_PLOT,
-                                                    DRAW_RST_LINE,   DRAW_RST_RECT,  DRAW_RST_RECT_FILL,
-                                                    DRAW_RST_ELLI,   DRAW_RST_ELLI_FILL, DRAW_RST_FILL,
-                                                    IMGEDIT_PICK};
+static const int actionIdArray[IMGEDIT_NB_TOOLS] = {
+    DRAW_RST_SELECT,    DRAW_RST_PASTE, DRAW_RST_PLOT,      DRAW_RST_LINE, DRAW_RST_RECT,
+    DRAW_RST_RECT_FILL, DRAW_RST_ELLI,  DRAW_RST_ELLI_FILL, DRAW_RST_FILL, IMGEDIT_PICK};
 
 /* ---- Small services ---- */
 
@@ -260,8 +260,7 @@ enum { EDIT_UNDO = 0, EDIT_SWAP = 9 };
 static void editOpen(menuDef *menu) {
   rasterDef *clip = drawRasterGetClipboardRaster(imgedit.drawing);
   menu->items[EDIT_UNDO].kind = drawRasterGetOldRaster(imgedit.drawing) ? MENU_ITEM_NORMAL : MENU_ITEM_DISABLED;
-  menu->items[EDIT_SWAP].kind =
-      clip && clip->width > 0 && clip->height > 0 ? MENU_ITEM_NORMAL : MENU_ITEM_DISABLED;
+  menu->items[EDIT_SWAP].kind = clip && clip->width > 0 && clip->height > 0 ? MENU_ITEM_NORMAL : MENU_ITEM_DISABLED;
 }
 
 static int swapClipboardCallback(grObjDef *) {
@@ -301,12 +300,16 @@ static int zoom6Callback(grObjDef *) {
 
 /* ---- Menu "filter" ---- */
 
-const imgeditKernelDef imgeditKernels[] = {
-    {"Low Soften", lowSoften, 5},           {"Medium Soften", mediumSoften, 3},
-    {"High Soften", highSoften, 5},         {"Low Sharpen", lowSharpen, 3},
-    {"Medium Sharpen", mediumSharpen, 5},   {"Soft Sharpen", softSharpen, 5},
-    {"Diagonal Shatter", diagonalShatter, 5}, {"Horizontal Blur", horizontalBlur, 5},
-    {"Vertical Blur", verticalBlur, 5},     {"Fire", fire, 3}};
+const imgeditKernelDef imgeditKernels[] = {{"Low Soften", lowSoften, 5},
+                                           {"Medium Soften", mediumSoften, 3},
+                                           {"High Soften", highSoften, 5},
+                                           {"Low Sharpen", lowSharpen, 3},
+                                           {"Medium Sharpen", mediumSharpen, 5},
+                                           {"Soft Sharpen", softSharpen, 5},
+                                           {"Diagonal Shatter", diagonalShatter, 5},
+                                           {"Horizontal Blur", horizontalBlur, 5},
+                                           {"Vertical Blur", verticalBlur, 5},
+                                           {"Fire", fire, 3}};
 const int imgeditNbKernels = (int)(sizeof imgeditKernels / sizeof imgeditKernels[0]);
 
 static int ditherCallback(grObjDef *) {
@@ -439,8 +442,14 @@ static int nightSkyCallback(grObjDef *) {
   askStringEntryDef e[5] = {
       {"width :", "200"}, {"height :", "200"}, {"nb Stars :", "200"}, {"nb lens :", "2"}, {"Lens size :", "10"}};
   askMultipleStrings("Night Sky parameters", 5, e);
-  nightSkyDef sky = {imgeditTextToInt(e[0].answer), imgeditTextToInt(e[1].answer), imgeditTextToInt(e[2].answer),
-                     imgeditTextToInt(e[3].answer), imgeditTextToInt(e[4].answer), 1, 30, 0x00A0A050};
+  nightSkyDef sky = {imgeditTextToInt(e[0].answer),
+                     imgeditTextToInt(e[1].answer),
+                     imgeditTextToInt(e[2].answer),
+                     imgeditTextToInt(e[3].answer),
+                     imgeditTextToInt(e[4].answer),
+                     1,
+                     30,
+                     0x00A0A050};
   if (!imgeditSizeAccepted(sky.width, sky.height)) return 1;
   if (sky.nbFlares > 0 && sky.flareSize < 2) {
     warn("The lens size must be at least 2: nothing is done.");
@@ -571,11 +580,16 @@ static const entryDef fileEntries[] = {{"New", newCallback},
                                        {"Save", saveCallback},
                                        {"Save as...", saveAsCallback},
                                        {"Exit", exitCallback}};
-static const entryDef editEntries[] = {{"Undo", emptyCallback},  {NULL, NULL},
-                                       {"Select All", emptyCallback}, {NULL, NULL},
-                                       {"Copy", emptyCallback},  {"Cut", emptyCallback},
-                                       {"Clear", emptyCallback}, {"Past", emptyCallback},
-                                       {NULL, NULL},             {"Clipboard /Image", swapClipboardCallback}};
+static const entryDef editEntries[] = {{"Undo", emptyCallback},
+                                       {NULL, NULL},
+                                       {"Select All", emptyCallback},
+                                       {NULL, NULL},
+                                       {"Copy", emptyCallback},
+                                       {"Cut", emptyCallback},
+                                       {"Clear", emptyCallback},
+                                       {"Past", emptyCallback},
+                                       {NULL, NULL},
+                                       {"Clipboard /Image", swapClipboardCallback}};
 static const entryDef zoomEntries[] = {
     {"No zoom", zoom1Callback}, {"4 times", zoom4Callback}, {"6 times", zoom6Callback}};
 static const entryDef filterEntries[] = {{"Dither", ditherCallback},
@@ -598,13 +612,10 @@ static const entryDef filterEntries[] = {{"Dither", ditherCallback},
                                          {"Noise ...", addNoiseCallback},
                                          {"Monochrome ...", monochromeCallback},
                                          {"Apply palette ...", paletteCallback}};
-static const entryDef effectEntries[] = {{"Explode ...", explodeCallback},
-                                         {"Fire ...", fireCallback},
-                                         {"Clouds ...", cloudCallback},
-                                         {"Lens Flare ...", lensFlareCallback},
-                                         {"Plasma ...", plasmaCallback},
-                                         {"Night Sky ...", nightSkyCallback},
-                                         {"Height field ...", smoothRandomCallback}};
+static const entryDef effectEntries[] = {
+    {"Explode ...", explodeCallback},          {"Fire ...", fireCallback},     {"Clouds ...", cloudCallback},
+    {"Lens Flare ...", lensFlareCallback},     {"Plasma ...", plasmaCallback}, {"Night Sky ...", nightSkyCallback},
+    {"Height field ...", smoothRandomCallback}};
 static const entryDef transEntries[] = {{"Quick Resize", scaleCallback},
                                         {"Resize", continuousScaleCallback},
                                         {"Rotate", rotateCallback},
@@ -622,13 +633,12 @@ static const struct {
   const entryDef *entries;
   int count;
   menuOpenCallback open;
-} menuTable[IMGEDIT_NB_MENUS] = {
-    {"File", fileEntries, (int)(sizeof fileEntries / sizeof fileEntries[0]), NULL},
-    {"Edit", editEntries, (int)(sizeof editEntries / sizeof editEntries[0]), editOpen},
-    {"Zoom", zoomEntries, (int)(sizeof zoomEntries / sizeof zoomEntries[0]), zoomOpen},
-    {"filter", filterEntries, (int)(sizeof filterEntries / sizeof filterEntries[0]), NULL},
-    {"effect", effectEntries, (int)(sizeof effectEntries / sizeof effectEntries[0]), NULL},
-    {"Trans", transEntries, (int)(sizeof transEntries / sizeof transEntries[0]), NULL}};
+} menuTable[IMGEDIT_NB_MENUS] = {{"File", fileEntries, (int)(sizeof fileEntries / sizeof fileEntries[0]), NULL},
+                                 {"Edit", editEntries, (int)(sizeof editEntries / sizeof editEntries[0]), editOpen},
+                                 {"Zoom", zoomEntries, (int)(sizeof zoomEntries / sizeof zoomEntries[0]), zoomOpen},
+                                 {"filter", filterEntries, (int)(sizeof filterEntries / sizeof filterEntries[0]), NULL},
+                                 {"effect", effectEntries, (int)(sizeof effectEntries / sizeof effectEntries[0]), NULL},
+                                 {"Trans", transEntries, (int)(sizeof transEntries / sizeof transEntries[0]), NULL}};
 
 /* ---- Tools, colours and the layout ---- */
 
@@ -674,8 +684,7 @@ static void layout(int width, int height) {
   imgedit.drawing->width = width - 100;
   imgedit.drawing->height = height - 110;
   placeObject(&imgedit.colorFrame, &imgedit.window, grGroup, 5, height - 65, 482, 51);
-  placeObject(&imgedit.colorButton, &imgedit.window, grImage, 10, height - 55, COLOR_BUTTON_WIDTH,
-              COLOR_AREA_HEIGHT);
+  placeObject(&imgedit.colorButton, &imgedit.window, grImage, 10, height - 55, COLOR_BUTTON_WIDTH, COLOR_AREA_HEIGHT);
   placeObject(&imgedit.colorArea, &imgedit.window, grUser, 45, height - 55, COLOR_AREA_WIDTH, COLOR_AREA_HEIGHT);
   ((drawRasterDef *)imgedit.drawing->data)->rebuild = 1;
 }
@@ -693,12 +702,8 @@ static rasterDef *makeIcon(int tool) {
       lineRaster(r, 9, 10, 14, 10, 0);
       lineRaster(r, 9, 10, 12, 14, 0);
       break;
-    case 2: /* dot */
-      discRaster(r, 10, 8, 2, 2, 0);
-      break;
-    case 3:
-      lineRaster(r, 3, 13, 16, 2, 0);
-      break;
+    case 2: /* dot */ discRaster(r, 10, 8, 2, 2, 0); break;
+    case 3: lineRaster(r, 3, 13, 16, 2, 0); break;
     case 4:
       lineRaster(r, 3, 2, 16, 2, 0);
       lineRaster(r, 16, 2, 16, 13, 0);
@@ -708,20 +713,15 @@ static rasterDef *makeIcon(int tool) {
     case 5:
       for (int y = 2; y <= 13; y++) lineRaster(r, 3, y, 16, y, 0);
       break;
-    case 6:
-      ellipseRaster(r, 10, 8, 7, 6, 0);
-      break;
-    case 7:
-      discRaster(r, 10, 8, 7, 6, 0);
-      break;
-    default:
-      break;
+    case 6: ellipseRaster(r, 10, 8, 7, 6, 0); break;
+    case 7: discRaster(r, 10, 8, 7, 6, 0); break;
+    default: break;
   }
   return r;
 }
 
 static void fillToolGroup(void) {
-  static const char *const labels[IMGEDIT_NB_TOOLS] = {NULL, "Past", NULL, NULL, NULL,
+  static const char *const labels[IMGEDIT_NB_TOOLS] = {NULL, "Past", NULL, NULL,   NULL,
                                                        NULL, NULL,   NULL, "Fill", "Pick"};
   imgedit.tools = toolGrpDef();
   imgedit.tools.hSpace = imgedit.tools.vSpace = 5;
@@ -828,8 +828,7 @@ rasterDef *imgeditWinOpen(rasterDef *raster) {
   if (!raster) raster = newRaster(100, 100, 0);
   drawRasterChange(imgedit.drawing, raster);
   showSize(raster);
-  if (addWindow(&imgedit.window, CENTERED, CENTERED, IMGEDIT_TITLE, IMGEDIT_WIDTH, IMGEDIT_HEIGHT))
-    mainBlockLoop();
+  if (addWindow(&imgedit.window, CENTERED, CENTERED, IMGEDIT_TITLE, IMGEDIT_WIDTH, IMGEDIT_HEIGHT)) mainBlockLoop();
 
   /* The effect windows act on the editor: they close with it. */
   explWinClose();

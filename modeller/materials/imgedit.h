@@ -1,4 +1,6 @@
-/* The modal image editor "Draw Images": menus, ten drawing tools, status fields and a colour area around the raster drawing widget, with the filter, effect and transform commands; and the raster operations those commands are made of. */
+/* The modal image editor "Draw Images": menus, ten drawing tools, status fields and a colour area around the raster
+ * drawing widget, with the filter, effect and transform commands; and the raster operations those commands are made of.
+ */
 #ifndef IMGEDIT_H
 #define IMGEDIT_H
 

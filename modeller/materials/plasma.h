@@ -1,4 +1,5 @@
-/* The plasma generator, the recolouring of a raster through a palette table, the palette strip both palette dialogs show, and the dialogs "Create Plasma" (plasmwin.cpp) and "Color Swap" (applypal.cpp). */
+/* The plasma generator, the recolouring of a raster through a palette table, the palette strip both palette dialogs
+ * show, and the dialogs "Create Plasma" (plasmwin.cpp) and "Color Swap" (applypal.cpp). */
 #ifndef PLASMA_H
 #define PLASMA_H
 

@@ -73,8 +73,8 @@ static void plasmaWinInit(void) {
   plasmaWin.heightLabel = promptDef();
   placeObject(&plasmaWin.heightLabel, w, grPrompt, 10, 60, 20, 14);
   plasmaWin.heightLabel.text = "Height :";
-  grObjDef *objects[] = {&plasmaWin.strip, &plasmaWin.edit,       &plasmaWin.ok,         &plasmaWin.cancel,
-                         &plasmaWin.width, &plasmaWin.height,     &plasmaWin.widthLabel, &plasmaWin.heightLabel};
+  grObjDef *objects[] = {&plasmaWin.strip, &plasmaWin.edit,   &plasmaWin.ok,         &plasmaWin.cancel,
+                         &plasmaWin.width, &plasmaWin.height, &plasmaWin.widthLabel, &plasmaWin.heightLabel};
   for (grObjDef *object : objects) addObject(w, object);
 }
 

@@ -7,7 +7,7 @@
 typedef struct nightSkyDef {
   int width, height;
   int nbStars;
-  int nbFlares, flareSize;  /* flares measure flareSize / 2 to flareSize - 1 */
+  int nbFlares, flareSize;    /* flares measure flareSize / 2 to flareSize - 1 */
   int nbGalaxies, galaxySize; /* x radius galaxySize / 2 .. galaxySize - 1, y radius a third */
   int galaxyColor;            /* 0x00RRGGBB */
 } nightSkyDef;

@@ -1,4 +1,5 @@
-/* The spline profile editor widget: an open chain of cubic Bezier segments whose points and handles are dragged with the mouse, with points inserted on the curve and removed, handed out as a polygon. */
+/* The spline profile editor widget: an open chain of cubic Bezier segments whose points and handles are dragged with
+ * the mouse, with points inserted on the curve and removed, handed out as a polygon. */
 #ifndef SPLINED_H
 #define SPLINED_H
 
@@ -19,12 +20,12 @@ typedef struct splineEditDef {
   int nbSegments; /* at least 1 */
   int steps;      /* straight pieces per segment, drawn and handed out */
   intPointDef *points;
-  int selected;   /* the point being dragged, -1 for none */
+  int selected; /* the point being dragged, -1 for none */
   int showHandles;
-  int mode;       /* splineEditMode: what a button release does */
-  int refLine[4]; /* x0, y0, x1, y1 */
+  int mode;                /* splineEditMode: what a button release does */
+  int refLine[4];          /* x0, y0, x1, y1 */
   int firstFree, lastFree; /* SPLINE_FREE_X | SPLINE_FREE_Y */
-  int gridStep;   /* 0: no grid */
+  int gridStep;            /* 0: no grid */
 } splineEditDef;
 
 /* A new widget with the template's window and rectangle, one segment

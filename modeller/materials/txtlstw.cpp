@@ -157,22 +157,18 @@ static int refreshCallback(grObjDef *) {
 
 /* --- drawing --- */
 
-static int drawBegin(grObjDef *object) {
-  return object->owner && object->owner->isOpen && grDrawBegin(object);
-}
+static int drawBegin(grObjDef *object) { return object->owner && object->owner->isOpen && grDrawBegin(object); }
 
 static int levelImage(const midmapDef *map, int level) {
   switch (map->type) {
-    case MIDMAP_CANVAS:
-      return map->canvases ? canvasToImage(map->canvases[level]) : 0;
+    case MIDMAP_CANVAS: return map->canvases ? canvasToImage(map->canvases[level]) : 0;
     case MIDMAP_HIGHCOLOR: {
       rasterDef *r = map->highColorCanvases ? highColorCvsToRaster(map->highColorCanvases[level]) : NULL;
       int image = r ? rasterToImage(r) : 0;
       freeRaster(r);
       return image;
     }
-    case MIDMAP_RASTER:
-      return map->rasters ? rasterToImage(map->rasters[level]) : 0;
+    case MIDMAP_RASTER: return map->rasters ? rasterToImage(map->rasters[level]) : 0;
     case MIDMAP_MONO: {
       rasterDef *r = map->monoRasters ? monoRasterToRaster(map->monoRasters[level]) : NULL;
       int image = r ? rasterToImage(r) : 0;
@@ -192,8 +188,7 @@ static void viewDraw(grObjDef *object) {
   drawDownBox(object->x, object->y, object->width, object->height);
   if (!d->map) {
     setColor(0);
-    putRectangle(ix + (iw - 256) / 2, iy + (ih - 256) / 2, ix + (iw - 256) / 2 + 255,
-                 iy + (ih - 256) / 2 + 255);
+    putRectangle(ix + (iw - 256) / 2, iy + (ih - 256) / 2, ix + (iw - 256) / 2 + 255, iy + (ih - 256) / 2 + 255);
   } else {
     int level = d->level < 0 || d->level >= d->map->nbLevels ? 0 : d->level;
     if (!d->image) d->image = levelImage(d->map, level);
@@ -267,11 +262,10 @@ int textureListWinReloadCallback(grObjDef *) {
   rasterDef *raster = loadRaster(path);
   if (!raster) return 1;
   if (raster->width != elem->raster->width || raster->height != elem->raster->height) {
-    int answer =
-        modelerWarning("Reload Texture",
-                       "The picked texture don't have the same size than the selected texture. Do you "
-                       "want to resize it ?",
-                       "Resize", "Cancel", NULL);
+    int answer = modelerWarning("Reload Texture",
+                                "The picked texture don't have the same size than the selected texture. Do you "
+                                "want to resize it ?",
+                                "Resize", "Cancel", NULL);
     rasterDef *resized = answer == 1 ? zoomRaster(raster, elem->raster->width, elem->raster->height) : NULL;
     freeRaster(raster);
     if (!resized) return 1;
@@ -327,9 +321,8 @@ int textureListWinDelCallback(grObjDef *) {
   editObj3dDef *holder = objectHolding(elem->midmap);
   if (holder) {
     char text[1024];
-    snprintf(text, sizeof text, "The texture '%s' is used by the object '%s'.\n%s",
-             elem->name ? elem->name : "", holder->csg3d.name ? holder->csg3d.name : "",
-             "The texture can't be removed.");
+    snprintf(text, sizeof text, "The texture '%s' is used by the object '%s'.\n%s", elem->name ? elem->name : "",
+             holder->csg3d.name ? holder->csg3d.name : "", "The texture can't be removed.");
     modelerWarning("Textures", text, "Ok", NULL, NULL);
     return 1;
   }
@@ -412,9 +405,7 @@ static void fillText(inputDef *input) {
   input->enterCallback = emptyCallback;
 }
 
-static void setBox(grObjDef *o, int x, int y, int w, int h) {
-  o->x = x, o->y = y, o->width = w, o->height = h;
-}
+static void setBox(grObjDef *o, int x, int y, int w, int h) { o->x = x, o->y = y, o->width = w, o->height = h; }
 
 /* Positions from the window's size; ends with a refresh. */
 static void layout(int W, int H) {
@@ -534,11 +525,10 @@ midmapDef *textureListWinOpen(midmapDef *preselect) {
   textureListWinDef *w = &listWin;
   if (w->window.isOpen) return NULL;
   textureListWinPrepare(preselect, 550, 540);
-  grObjDef *records[] = {&w->frame, &w->view,       &w->sizeLabel, &w->size,      &w->shownLabel,
-                         &w->shown, &w->scaleLabel, &w->scale,     &w->generated, &w->levelLabel,
-                         &w->level, &w->listLabel,  &w->list,      &w->ok,        &w->cancel,
-                         &w->add,   &w->del,        &w->dup,       &w->edit,      &w->create,
-                         &w->save,  &w->name,       &w->reload,    &w->clean};
+  grObjDef *records[] = {&w->frame,      &w->view,   &w->sizeLabel, &w->size,       &w->shownLabel, &w->shown,
+                         &w->scaleLabel, &w->scale,  &w->generated, &w->levelLabel, &w->level,      &w->listLabel,
+                         &w->list,       &w->ok,     &w->cancel,    &w->add,        &w->del,        &w->dup,
+                         &w->edit,       &w->create, &w->save,      &w->name,       &w->reload,     &w->clean};
   for (grObjDef *record : records) addObject(&w->window, record);
   w->window.keyFn = NULL;
   w->window.resizeFn = resized;

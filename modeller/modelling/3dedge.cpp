@@ -175,8 +175,7 @@ static void dissolveChainVertex(obj3dDef *object, int a, int s1, int s2) {
     second->p2 = t;
   }
   int g1 = meshFaceIndex(object, second->face1), g2 = meshFaceIndex(object, second->face2);
-  memmove(object->segments + s1, object->segments + s1 + 1,
-          sizeof(segmentDef) * (size_t)(object->nbSegments - s1 - 1));
+  memmove(object->segments + s1, object->segments + s1 + 1, sizeof(segmentDef) * (size_t)(object->nbSegments - s1 - 1));
   object->nbSegments--;
   if (g1 >= 0) takeOutCorner(&object->faces[g1], a);
   if (g2 >= 0 && g2 != g1) takeOutCorner(&object->faces[g2], a);

@@ -48,8 +48,7 @@ void obj3dAdd(obj3dDef *dst, const obj3dDef *src) {
   if (!dst || !src) return;
   int V = dst->nbPoints, N = dst->nbNormals, F = dst->nbFaces, T = dst->nbTextures;
   point3dDef *points = (point3dDef *)joinArrays(dst->points, V, src->points, src->nbPoints, sizeof(point3dDef));
-  point3dDef *normals =
-      (point3dDef *)joinArrays(dst->normals, N, src->normals, src->nbNormals, sizeof(point3dDef));
+  point3dDef *normals = (point3dDef *)joinArrays(dst->normals, N, src->normals, src->nbNormals, sizeof(point3dDef));
   face3dDef *faces = newFace3d(F + src->nbFaces);
   if (F > 0) memcpy(faces, dst->faces, sizeof(face3dDef) * (size_t)F);
   for (int f = 0; f < src->nbFaces; f++) appendedFace(&faces[F + f], &src->faces[f], V, N, T);
@@ -57,8 +56,8 @@ void obj3dAdd(obj3dDef *dst, const obj3dDef *src) {
   segmentDef *segments = NULL;
   int nbSegments = 0;
   if (dst->nbSegments > 0 && dst->segments && src->nbSegments > 0 && src->segments) {
-    segments = (segmentDef *)joinArrays(dst->segments, dst->nbSegments, src->segments, src->nbSegments,
-                                        sizeof(segmentDef));
+    segments =
+        (segmentDef *)joinArrays(dst->segments, dst->nbSegments, src->segments, src->nbSegments, sizeof(segmentDef));
     for (int s = 0; s < dst->nbSegments + src->nbSegments; s++) {
       int own = s < dst->nbSegments;
       const obj3dDef *from = own ? dst : src;
@@ -97,8 +96,8 @@ void obj3dAdd(obj3dDef *dst, const obj3dDef *src) {
   initObj3dBoundingSphere(dst);
 }
 
-void getMatchMatrix(const vector3d *fromPos, const vector3d *fromDir, const vector3d *toPos,
-                    const vector3d *toDir, matrix3d *out) {
+void getMatchMatrix(const vector3d *fromPos, const vector3d *fromDir, const vector3d *toPos, const vector3d *toDir,
+                    matrix3d *out) {
   /* what stays when no axis of rotation can be found: the translation */
   matrixSetUnit(out);
   out->m[0][3] = toPos->x - fromPos->x;

@@ -17,8 +17,8 @@ void obj3dAdd(obj3dDef *dst, const obj3dDef *src);
 /* out = the transform that turns the unit direction fromDir onto toDir (to
    the nearest whole degree, about their common perpendicular) and carries
    fromPos exactly onto toPos. */
-void getMatchMatrix(const vector3d *fromPos, const vector3d *fromDir, const vector3d *toPos,
-                    const vector3d *toDir, matrix3d *out);
+void getMatchMatrix(const vector3d *fromPos, const vector3d *fromDir, const vector3d *toPos, const vector3d *toDir,
+                    matrix3d *out);
 /* Transforms the mesh in place by getMatchMatrix. */
 void obj3dMove(obj3dDef *object, const vector3d *fromPos, const vector3d *fromDir, const vector3d *toPos,
                const vector3d *toDir);

@@ -403,8 +403,8 @@ static face3dDef *makeCaps(planeCutDef *cut, int *nbCaps) {
 }
 
 static void freePlaneCut(planeCutDef *cut) {
-  void *blocks[] = {cut->side, cut->newIndex, cut->vertices, cut->normals, cut->edges, cut->cuts, cut->faces,
-                    cut->corners};
+  void *blocks[] = {cut->side,  cut->newIndex, cut->vertices, cut->normals,
+                    cut->edges, cut->cuts,     cut->faces,    cut->corners};
   for (size_t i = 0; i < sizeof blocks / sizeof blocks[0]; i++)
     if (blocks[i]) gFree(blocks[i]);
   pairMapFree(&cut->edgeOf);

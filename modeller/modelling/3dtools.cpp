@@ -119,8 +119,8 @@ static int firstEdge(const obj3dDef *object, const adjacencyDef *edges, int u, i
 static int smoothable(const obj3dDef *object, const adjacencyDef *edges) {
   for (int s = 0; s < object->nbSegments; s++) {
     const segmentDef *seg = &object->segments[s];
-    if (meshFaceIndex(object, seg->face1) < 0 || meshFaceIndex(object, seg->face2) < 0 || seg->p1 < 0 ||
-        seg->p2 < 0 || seg->p1 >= object->nbPoints || seg->p2 >= object->nbPoints)
+    if (meshFaceIndex(object, seg->face1) < 0 || meshFaceIndex(object, seg->face2) < 0 || seg->p1 < 0 || seg->p2 < 0 ||
+        seg->p1 >= object->nbPoints || seg->p2 >= object->nbPoints)
       return 0;
   }
   for (int f = 0; f < object->nbFaces; f++) {

@@ -122,8 +122,7 @@ void heightfieldSet(heightfieldDef *field, float min, float max, int frequency, 
   placeKnots(ky, ny, h);
   if (seed != 0) zkSrand(seed);
   for (int r = 0; r < ny; r++) {
-    for (int i = 0; i < nx; i++)
-      values[i] = (float)(min + (max - min) * ((zkRand() % 65536) / 65535.0));
+    for (int i = 0; i < nx; i++) values[i] = (float)(min + (max - min) * ((zkRand() % 65536) / 65535.0));
     laySpline(values, kx, nx, field->samples + (size_t)ky[r] * w, 1);
   }
   for (int x = 0; x < w; x++) {
@@ -198,8 +197,7 @@ static int displaced(int i, float d, int size) {
 /* Two displacement fields of the given size between -amplitude and
    amplitude: the first seeded from the clock, the second going on with
    the same sequence. */
-static void displacementFields(int width, int height, float amplitude, heightfieldDef **d1,
-                               heightfieldDef **d2) {
+static void displacementFields(int width, int height, float amplitude, heightfieldDef **d1, heightfieldDef **d2) {
   *d1 = newHeightfield(width, height);
   *d2 = newHeightfield(width, height);
   heightfieldSet(*d1, -amplitude, amplitude, 10, (int)time(NULL));
@@ -248,8 +246,7 @@ void heightfieldDraw(heightfieldDef *field, const polygon2dDef *profile, int cx,
       for (int k = 0; k + 1 < n; k++) {
         float span = p[k + 1].x - p[k].x;
         if (span == 0 || !(p[k].x - minD <= dist && dist <= p[k + 1].x - minD)) continue;
-        field->samples[y * field->width + x] +=
-            p[k].y + (p[k + 1].y - p[k].y) * (dist - p[k].x + minD) / span;
+        field->samples[y * field->width + x] += p[k].y + (p[k + 1].y - p[k].y) * (dist - p[k].x + minD) / span;
         break;
       }
     }
@@ -305,8 +302,7 @@ static int colorIndex(float h, float min, float max) {
 
 /* The samples at the four corners of the block of sample (x, y): itself,
    right, below and diagonal, repeating the last column and row. */
-static void blockCorners(const heightfieldDef *field, int x, int y, int *i00, int *i10, int *i01,
-                         int *i11) {
+static void blockCorners(const heightfieldDef *field, int x, int y, int *i00, int *i10, int *i01, int *i11) {
   int x1 = x < field->width - 1 ? x + 1 : x, y1 = y < field->height - 1 ? y + 1 : y;
   *i00 = y * field->width + x;
   *i10 = y * field->width + x1;
@@ -373,9 +369,8 @@ void heightfieldTexture(heightfieldDef *field, float min, float max, const int c
       if (s == 1)
         t->pixels[(size_t)y * t->width + x] = colors[colorIndex(v[i00], min, max)];
       else
-        paintBlock(t, x * s, y * s, s, colors[colorIndex(v[i00], min, max)],
-                   colors[colorIndex(v[i10], min, max)], colors[colorIndex(v[i01], min, max)],
-                   colors[colorIndex(v[i11], min, max)]);
+        paintBlock(t, x * s, y * s, s, colors[colorIndex(v[i00], min, max)], colors[colorIndex(v[i10], min, max)],
+                   colors[colorIndex(v[i01], min, max)], colors[colorIndex(v[i11], min, max)]);
     }
   addNoiseRaster(t, 20, 20, 20);
   rasterDef *soft = filter3x3Raster(t, mediumSoften);
@@ -395,8 +390,7 @@ void heightfieldTexture(heightfieldDef *field, float min, float max, const int c
 static int textureFits(const heightfieldDef *field) {
   const rasterDef *t = field->texture;
   int64_t s = field->textureScale;
-  return t && t->pixels && s >= 1 && (int64_t)t->width >= field->width * s &&
-         (int64_t)t->height >= field->height * s;
+  return t && t->pixels && s >= 1 && (int64_t)t->width >= field->width * s && (int64_t)t->height >= field->height * s;
 }
 
 void heightfieldSeaTexture(heightfieldDef *field, float level, int color) {
@@ -480,10 +474,8 @@ obj3dDef *build3dHighField(const heightfieldDef *field, float spacing) {
   }
   for (int j = 0; j < h && o->points; j++)
     for (int k = 0; k < w; k++)
-      o->points[j * w + k].local = {spacing * (k - w / 2), spacing * (j - h / 2),
-                                    field->samples[j * w + k] - middle};
-  int textured = field->texture && field->texture->pixels && field->texture->width > 0 &&
-                 field->texture->height > 0;
+      o->points[j * w + k].local = {spacing * (k - w / 2), spacing * (j - h / 2), field->samples[j * w + k] - middle};
+  int textured = field->texture && field->texture->pixels && field->texture->width > 0 && field->texture->height > 0;
   if (textured) {
     o->nbTextures = 1;
     o->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *));

@@ -27,7 +27,7 @@ typedef struct {
   paletteObjDef *palette; /* colours of the texture, or none */
   int seaColor;           /* 0x00RRGGBB */
   float seaLevel;
-  rasterDef *texture;     /* width x scale by height x scale pixels, or none */
+  rasterDef *texture; /* width x scale by height x scale pixels, or none */
 } heightfieldDef;
 
 /* A field of zero samples, no texture or palette, scale 0, sea 0. Null for
@@ -70,8 +70,7 @@ void heightfieldErode(heightfieldDef *field, float amount);
    sample (below 2 counts as 1, and becomes textureScale), blended between
    samples, with added noise softened, and shifted about by disturbance
    pixels when it is not 0. */
-void heightfieldTexture(heightfieldDef *field, float min, float max, const int colors[256], int scale,
-                        int disturbance);
+void heightfieldTexture(heightfieldDef *field, float min, float max, const int colors[256], int scale, int disturbance);
 /* Paints the colour into the texture wherever the (interpolated) height is
    at or below level; nothing without a texture of the field's size. */
 void heightfieldSeaTexture(heightfieldDef *field, float level, int color);

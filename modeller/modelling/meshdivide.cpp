@@ -44,8 +44,7 @@ static void centreOf(const obj3dDef *object, face3dDef *face, int normalisedNorm
 
 /* Replaces the face by the count pieces with the centre appended as the
    last vertex (and normal). */
-static void replaceWithCentre(obj3dDef *object, int index, face3dDef *pieces, int count,
-                              const faceCentreDef *centre) {
+static void replaceWithCentre(obj3dDef *object, int index, face3dDef *pieces, int count, const faceCentreDef *centre) {
   replace3dFace(object, index, pieces, count, &centre->vertex, 1, centre->hasNormal ? &centre->normal : NULL,
                 centre->hasNormal ? 1 : 0);
   gFree(pieces);
@@ -160,8 +159,7 @@ linearVertexMoveArrayDef *smallFaceMiddleExtended(obj3dDef *object, int index, f
   memset(moves->moves, 0, sizeof(linearVertexMoveDef) * (size_t)n);
   point3dDef *inset = (point3dDef *)gMalloc((int)sizeof(point3dDef) * n);
   point3dDef *insetNormals = face->normals ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * n) : NULL;
-  texturePosDef *insetTexture =
-      face->texture >= 0 ? (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * n) : NULL;
+  texturePosDef *insetTexture = face->texture >= 0 ? (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * n) : NULL;
   for (int i = 0; i < n; i++) {
     const point3dDef *corner = &object->points[face->points[i]];
     linearVertexMoveDef *move = &moves->moves[i];
@@ -263,8 +261,7 @@ void edgeAddFace(obj3dDef *object, int segment, int side) {
   int nV = object->nbPoints, nN = object->nbNormals;
   face3dDef *two = (face3dDef *)gMalloc(2 * (int)sizeof(face3dDef));
   faceAllocLike(&two[0], face, n + 1);
-  for (int k = 0, c = 0; k <= n; k++)
-    setCorner(&two[0], k, face, k == p + 1 ? -1 : c++, nV, nN, &centre);
+  for (int k = 0, c = 0; k <= n; k++) setCorner(&two[0], k, face, k == p + 1 ? -1 : c++, nV, nN, &centre);
   faceAllocLike(&two[1], face, 3);
   setCorner(&two[1], 0, face, -1, nV, nN, &centre);
   setCorner(&two[1], 1, face, p, nV, nN, &centre);

@@ -86,8 +86,7 @@ static int sameTextureAtSharedCorners(const face3dDef *a, const face3dDef *b) {
 int face3dCompatibles(const face3dDef *a, const face3dDef *b) {
   if (a->drawFunc != b->drawFunc) return 0;
   if (a->drawFunc == draw3dFaceFlat || a->drawFunc == draw3dFacePhong) return sameShading(a, b);
-  if (a->drawFunc == draw3dFaceTexture)
-    return a->texture == b->texture && sameTextureAtSharedCorners(a, b);
+  if (a->drawFunc == draw3dFaceTexture) return a->texture == b->texture && sameTextureAtSharedCorners(a, b);
   return 1;
 }
 
@@ -204,8 +203,8 @@ static void replaceEdges(obj3dDef *object, int index, face3dDef *fresh, int coun
   }
 }
 
-void replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, const point3dDef *vertices,
-                   int nbVertices, const point3dDef *normals, int nbNormals) {
+void replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, const point3dDef *vertices, int nbVertices,
+                   const point3dDef *normals, int nbNormals) {
   if (!object || index < 0 || index >= object->nbFaces) return;
   if (nbVertices > 0 && vertices) {
     object->points = appendPoints(object->points, object->nbPoints, vertices, nbVertices);

@@ -65,8 +65,8 @@ void rotateRightTabCoord(texturePosDef *table, int count);
    new edges are appended, joining a neighbour's border where they meet one.
    The old face's arrays are released. Nothing happens for an index outside
    the face array. */
-void replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, const point3dDef *vertices,
-                   int nbVertices, const point3dDef *normals, int nbNormals);
+void replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, const point3dDef *vertices, int nbVertices,
+                   const point3dDef *normals, int nbNormals);
 
 /* --- merging --- */
 

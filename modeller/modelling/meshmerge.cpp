@@ -11,8 +11,7 @@ static void rotateFace(face3dDef *face, int left) {
   int n = face->nbPoints;
   (left ? rotateLeftTabInt : rotateRightTabInt)(face->points, n);
   if (face->normals) (left ? rotateLeftTabInt : rotateRightTabInt)(face->normals, n);
-  if (face->texture >= 0 && face->texturePos)
-    (left ? rotateLeftTabCoord : rotateRightTabCoord)(face->texturePos, n);
+  if (face->texture >= 0 && face->texturePos) (left ? rotateLeftTabCoord : rotateRightTabCoord)(face->texturePos, n);
 }
 
 static void rotateFaceLeftBy(face3dDef *face, int steps) {
@@ -50,8 +49,7 @@ static void dropMergedFace(obj3dDef *object, int keep, int drop) {
     object->segments = NULL;
   }
   freeFace3d(&object->faces[drop]);
-  memmove(object->faces + drop, object->faces + drop + 1,
-          sizeof(face3dDef) * (size_t)(object->nbFaces - drop - 1));
+  memmove(object->faces + drop, object->faces + drop + 1, sizeof(face3dDef) * (size_t)(object->nbFaces - drop - 1));
   object->nbFaces--;
 }
 
@@ -98,8 +96,7 @@ int meshMergeFaces(obj3dDef *object, int a, int b, int checked) {
   int withTexture = A->texture >= 0 && A->texturePos && B->texturePos;
   int *points = (int *)gMalloc((int)sizeof(int) * count);
   int *normals = withNormals ? (int *)gMalloc((int)sizeof(int) * count) : NULL;
-  texturePosDef *texturePos =
-      withTexture ? (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * count) : NULL;
+  texturePosDef *texturePos = withTexture ? (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * count) : NULL;
   int k = 0;
   for (int j = 0; j <= nB - run + 1; j++, k++) {
     points[k] = B->points[j];

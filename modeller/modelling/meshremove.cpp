@@ -34,8 +34,7 @@ void rm3dFace(obj3dDef *object, int index) {
     object->segments = NULL;
   }
   freeFace3d(&object->faces[index]);
-  memmove(object->faces + index, object->faces + index + 1,
-          sizeof(face3dDef) * (size_t)(object->nbFaces - index - 1));
+  memmove(object->faces + index, object->faces + index + 1, sizeof(face3dDef) * (size_t)(object->nbFaces - index - 1));
   object->nbFaces--;
 }
 

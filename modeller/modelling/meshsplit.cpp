@@ -35,8 +35,8 @@ static int strictlyBetween(float value, float lo, float hi) { return value > lo 
 
 /* Whether the face edge P-Q (vertices ip, iq) meets the diagonal A-B
    (vertices a, b) anywhere but at their ends. */
-static int edgeMeetsDiagonal(flatPointDef A, flatPointDef B, flatPointDef P, flatPointDef Q, int a, int b,
-                             int ip, int iq) {
+static int edgeMeetsDiagonal(flatPointDef A, flatPointDef B, flatPointDef P, flatPointDef Q, int a, int b, int ip,
+                             int iq) {
   float dx = B.x - A.x, dy = B.y - A.y, ex = Q.x - P.x, ey = Q.y - P.y;
   float den = dx * ey - ex * dy;
   if (den == 0) {
@@ -64,8 +64,7 @@ int checkEdgeIntersection(const face3dDef *face, const point3dDef *vertices, int
   int count = face->nbPoints;
   for (int k = 0; k < count; k++) {
     int ip = face->points[k], iq = face->points[(k + 1) % count];
-    if (edgeMeetsDiagonal(A, B, flatten(&vertices[ip].local, u, v), flatten(&vertices[iq].local, u, v), a, b, ip,
-                          iq))
+    if (edgeMeetsDiagonal(A, B, flatten(&vertices[ip].local, u, v), flatten(&vertices[iq].local, u, v), a, b, ip, iq))
       return 0;
   }
   /* the diagonal meets no edge: inside when its midpoint is */
@@ -290,8 +289,7 @@ int faceToPlanarFace(obj3dDef *object, int index) {
   if (n < 4) return 0;
   int planar = 1;
   for (int k = 0; k < n && planar; k++)
-    if (fabsf(face->D - vectorDot(&face->normal.local, &object->points[face->points[k]].local)) >
-        FACE_PLANE_TOLERANCE)
+    if (fabsf(face->D - vectorDot(&face->normal.local, &object->points[face->points[k]].local)) > FACE_PLANE_TOLERANCE)
       planar = 0;
   if (planar) return 0;
   face3dDef *triangles;

@@ -275,8 +275,7 @@ void meshJoinEdges(obj3dDef *object) {
    positions that the corners at positions[0 .. count-1] of face make once
    split at every vertex they repeat; loops under three corners are left
    out. */
-static void splitLoops(const face3dDef *face, const int *positions, int count, int **loops, int *sizes,
-                       int *nbLoops) {
+static void splitLoops(const face3dDef *face, const int *positions, int count, int **loops, int *sizes, int *nbLoops) {
   for (int j = 1; j < count; j++)
     for (int i = 0; i < j; i++) {
       if (face->points[positions[i]] != face->points[positions[j]]) continue;

@@ -18,8 +18,8 @@ typedef struct {
 
 /* The working values of one computation, in double precision. */
 typedef struct {
-  int alpha, beta, gamma; /* gamma: the axis of the face normal's largest component */
-  double P1, Pa, Pb, Paa, Pab, Pbb, Paaa, Paab, Pabb, Pbbb;                /* projection integrals */
+  int alpha, beta, gamma;                                   /* gamma: the axis of the face normal's largest component */
+  double P1, Pa, Pb, Paa, Pab, Pbb, Paaa, Paab, Pabb, Pbbb; /* projection integrals */
   double Fa, Fb, Fc, Faa, Fbb, Fcc, Faaa, Fbbb, Fccc, Faab, Fbbc, Fcca; /* face integrals */
   double T0, T1[3], T2[3], TP[3];                                       /* volume integrals */
 } volumeIntDef;

@@ -50,7 +50,7 @@ typedef struct {
   size_t size, used;
   size_t spilled; /* bytes taken from the heap by this operation */
   size_t wanted;  /* the fill the area fell short of, 0 when it never did */
-  int depth;     /* operations running on this thread */
+  int depth;      /* operations running on this thread */
 } scratchDef;
 
 /* Gives the area back to the system when its thread ends. */
@@ -144,8 +144,8 @@ static void addCoincidence(crossResultDef *out, const point2dDef *p, float onFir
   out->nbPoints++;
 }
 
-int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const point2dDef *q1,
-                            const point2dDef *q2, crossResultDef *out) {
+int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const point2dDef *q1, const point2dDef *q2,
+                            crossResultDef *out) {
   point2dDef d1 = {p2->x - p1->x, p2->y - p1->y}, d2 = {q2->x - q1->x, q2->y - q1->y};
   float den = d2.y * d1.x - d2.x * d1.y;
   float nA = (p1->x - q1->x) * d2.y - (p1->y - q1->y) * d2.x;
@@ -155,10 +155,14 @@ int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const po
     if (nA != 0.0f) return 0;
     /* On one line. The on-segment tests fail for a segment of zero length,
        so no length divided by here is 0. */
-    if (curve2dPointIn2dSegment(q1, p1, p2)) addCoincidence(out, q1, sqrtf(distance2(q1, p1) / distance2(p2, p1)), 0.0f);
-    if (curve2dPointIn2dSegment(q2, p1, p2)) addCoincidence(out, q2, sqrtf(distance2(q2, p1) / distance2(p2, p1)), 1.0f);
-    if (curve2dPointIn2dSegment(p1, q1, q2)) addCoincidence(out, p1, 0.0f, sqrtf(distance2(p1, q1) / distance2(q2, q1)));
-    if (curve2dPointIn2dSegment(p2, q1, q2)) addCoincidence(out, p2, 1.0f, sqrtf(distance2(p2, q1) / distance2(q2, q1)));
+    if (curve2dPointIn2dSegment(q1, p1, p2))
+      addCoincidence(out, q1, sqrtf(distance2(q1, p1) / distance2(p2, p1)), 0.0f);
+    if (curve2dPointIn2dSegment(q2, p1, p2))
+      addCoincidence(out, q2, sqrtf(distance2(q2, p1) / distance2(p2, p1)), 1.0f);
+    if (curve2dPointIn2dSegment(p1, q1, q2))
+      addCoincidence(out, p1, 0.0f, sqrtf(distance2(p1, q1) / distance2(q2, q1)));
+    if (curve2dPointIn2dSegment(p2, q1, q2))
+      addCoincidence(out, p2, 1.0f, sqrtf(distance2(p2, q1) / distance2(q2, q1)));
     return out->nbPoints > 0;
   }
   float t = -nA / den, u = nB / den;
@@ -520,9 +524,9 @@ static void pointGridPairs(const pointGridDef *g, Visit visit) {
 
 /* A crossing kept for one curve, on its way to an on-curve point. */
 typedef struct {
-  int segment;   /* of the curve's polygon */
-  float along;   /* fraction along that segment */
-  int rank;      /* place in the list by decreasing position */
+  int segment; /* of the curve's polygon */
+  float along; /* fraction along that segment */
+  int rank;    /* place in the list by decreasing position */
   crossPointDef *record;
 } crossingAtDef;
 
@@ -539,7 +543,8 @@ typedef struct {
    crossing at t' < t lies at t' / t in it. Each new on-curve point is then
    moved exactly onto its crossing. Null when the stretch cannot be split
    (three handles in a row, or handles running past the end). */
-static curve2dDef *splitStretch(const curve2dDef *curve, int s, int handles, crossingAtDef **at, const float *t, int m) {
+static curve2dDef *splitStretch(const curve2dDef *curve, int s, int handles, crossingAtDef **at, const float *t,
+                                int m) {
   int n = curve->nbPoints, end = (s + handles + 1) % n;
   if (s + handles >= n || (handles == 2 && curve->points[end].onCurve != 1)) return NULL;
   curve2dDef *pieces = newCurve2d(handles + 2);
@@ -677,7 +682,9 @@ static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointD
   std::sort(byX, byX + all->count, [&](int a, int b) { return records[a].x < records[b].x; });
   const float reach = sqrtf(SAME_POINT2) * 1.001f;
   int *endX = byX + all->count;
-  auto firstFrom = [&](float x) { return std::lower_bound(byX, endX, x, [&](int a, float v) { return records[a].x < v; }); };
+  auto firstFrom = [&](float x) {
+    return std::lower_bound(byX, endX, x, [&](int a, float v) { return records[a].x < v; });
+  };
   /* the items in runs: a run whose on-curve points are all farther in x
      than the reach from every crossing is passed over whole */
   for (int run = 0; run < curve->nbPoints; run += RUN_ITEMS) {
@@ -714,9 +721,11 @@ static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointD
   }
   gFree(near);
   if (onB)
-    std::stable_sort(out, out + count, [](const crossPointDef *a, const crossPointDef *b) { return a->posB > b->posB; });
+    std::stable_sort(out, out + count,
+                     [](const crossPointDef *a, const crossPointDef *b) { return a->posB > b->posB; });
   else
-    std::stable_sort(out, out + count, [](const crossPointDef *a, const crossPointDef *b) { return a->posA > b->posA; });
+    std::stable_sort(out, out + count,
+                     [](const crossPointDef *a, const crossPointDef *b) { return a->posA > b->posA; });
   return count;
 }
 
@@ -853,8 +862,8 @@ struct boolNodeDef;
 typedef struct boolEndDef {
   struct boolNodeDef *node;
   int incoming;
-  float angle;  /* degrees, of the piece seen arriving at the junction */
-  int origin;   /* place before sorting: 2 per group entry, incoming first */
+  float angle; /* degrees, of the piece seen arriving at the junction */
+  int origin;  /* place before sorting: 2 per group entry, incoming first */
   struct boolEndDef *prev, *next;
 } boolEndDef;
 
@@ -862,9 +871,9 @@ typedef struct boolEndDef {
 typedef struct boolNodeDef {
   struct boolCurveDef *curve;
   int pointIndex;
-  unsigned char side;    /* 1 when its piece lies inside the other operand */
-  unsigned char visited; /* its piece is used */
-  int group;             /* coincidence group id, -1 none */
+  unsigned char side;         /* 1 when its piece lies inside the other operand */
+  unsigned char visited;      /* its piece is used */
+  int group;                  /* coincidence group id, -1 none */
   boolEndDef *endIn, *endOut; /* at a junction */
 } boolNodeDef;
 
@@ -1169,7 +1178,8 @@ static void makeJunctions(boolOpDef *op) {
   if (pairs.pairs) gFree(pairs.pairs);
 
   op->nbJunctions = groups.nbGroups;
-  op->junctions = groups.nbGroups > 0 ? (boolJunctionDef **)gMalloc((int)sizeof(boolJunctionDef *) * groups.nbGroups) : NULL;
+  op->junctions =
+      groups.nbGroups > 0 ? (boolJunctionDef **)gMalloc((int)sizeof(boolJunctionDef *) * groups.nbGroups) : NULL;
   op->maxEnds = 0;
   for (int i = 0; i < groups.nbGroups; i++) {
     op->junctions[i] = makeJunction(&groups.groups[i]);
@@ -1258,7 +1268,11 @@ static void insideAll(boolShapeDef *other, insideQueryDef *q, int nq, unsigned c
     for (int k = 0; k < curve->nbPoints && straight; k++) straight = curve->points[k].onCurve == 1;
     if (straight) { /* the outline is the items themselves */
       const curve2dPtDef *items = curve->points;
-      countOutlineCrossings([&](int k) { return point2dDef{items[k].x, items[k].y}; }, curve->nbPoints, q, sorted, count);
+      countOutlineCrossings(
+          [&](int k) {
+            return point2dDef{items[k].x, items[k].y};
+          },
+          curve->nbPoints, q, sorted, count);
       continue;
     }
     polygon2dDef *flat = curve2dToPolygon2d(curve, CROSS_STEPS);
@@ -1381,9 +1395,7 @@ static int wholeCurveTurns(int op, const boolCurveDef *c) {
   return op == SHAPE2D_XOR && c->state == CURVE_INSIDE;
 }
 
-static boolNodeDef *pieceOwner(boolNodeDef *n, int direction) {
-  return direction == TRACE_FORWARD ? n : prevNode(n);
-}
+static boolNodeDef *pieceOwner(boolNodeDef *n, int direction) { return direction == TRACE_FORWARD ? n : prevNode(n); }
 
 /* At a junction reached at *n going *direction: the first end below the one
    arrived by (turning clockwise round the ring) whose unused piece the rule

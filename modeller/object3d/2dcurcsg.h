@@ -52,8 +52,8 @@ int curve2dPointIn2dSegment(const point2dDef *p, const point2dDef *a, const poin
 /* Where segments p1-p2 and q1-q2 meet: one point where they cross (or miss
    an end by less than 0.001), up to two where they overlap on one line.
    Returns 1 when out->nbPoints > 0. */
-int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const point2dDef *q1,
-                            const point2dDef *q2, crossResultDef *out);
+int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const point2dDef *q1, const point2dDef *q2,
+                            crossResultDef *out);
 
 /* Inserts an on-curve point at every crossing of the two curves into both;
    nothing for a null or empty curve. Boxes must be current. */

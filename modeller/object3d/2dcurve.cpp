@@ -12,8 +12,7 @@
 #include "zkmem.h"
 
 static curveItemsDef itemsOf(const curve2dDef *curve) {
-  return curveItemsView(curve->points, (int)sizeof(curve2dPtDef), curve->nbPoints, curve->closed,
-                        0);
+  return curveItemsView(curve->points, (int)sizeof(curve2dPtDef), curve->nbPoints, curve->closed, 0);
 }
 
 /* Item by index modulo the count. */
@@ -23,9 +22,7 @@ static const curve2dPtDef *itemAt(const curve2dDef *curve, int index) {
   return &curve->points[i < 0 ? i + curve->nbPoints : i];
 }
 
-static int hasItems(const curve2dDef *curve) {
-  return curve && curve->nbPoints > 0;
-}
+static int hasItems(const curve2dDef *curve) { return curve && curve->nbPoints > 0; }
 
 /* --- lifecycle and bookkeeping --- */
 
@@ -53,8 +50,7 @@ curve2dDef *debugCurve2dDup(const curve2dDef *curve, const char *file, int line)
   *copy = *curve;
   copy->points = NULL;
   if (curve->nbPoints > 0) {
-    copy->points =
-        (curve2dPtDef *)gDebugMalloc((int)sizeof(curve2dPtDef) * curve->nbPoints, file, line);
+    copy->points = (curve2dPtDef *)gDebugMalloc((int)sizeof(curve2dPtDef) * curve->nbPoints, file, line);
     memcpy(copy->points, curve->points, sizeof(curve2dPtDef) * (size_t)curve->nbPoints);
   }
   return copy;
@@ -84,15 +80,9 @@ static void setVisible(curve2dDef *curve, int mode) {
   curveSetVisible(&c, mode);
 }
 
-void curve2dOnCurveVisible(curve2dDef *curve) {
-  setVisible(curve, 0);
-}
-void curve2dAllVisible(curve2dDef *curve) {
-  setVisible(curve, 1);
-}
-void curve2dNoneVisible(curve2dDef *curve) {
-  setVisible(curve, 2);
-}
+void curve2dOnCurveVisible(curve2dDef *curve) { setVisible(curve, 0); }
+void curve2dAllVisible(curve2dDef *curve) { setVisible(curve, 1); }
+void curve2dNoneVisible(curve2dDef *curve) { setVisible(curve, 2); }
 
 void curve2dSelectedVisible(curve2dDef *curve, int index) {
   if (!hasItems(curve)) return;
@@ -205,9 +195,8 @@ curve2dDef *newCurve2dRectangle(float width, float height) {
 curve2dDef *newCurve2dCircle(float radius) {
   float r = radius, k = circleHandle() * radius;
   static const signed char table[12][3] = {/* x, y as multiples of r (2: k r, -2: -k r), on-curve */
-                                           {1, 0, 1},   {1, 2, 0},  {2, 1, 0},  {0, 1, 1},
-                                           {-2, 1, 0},  {-1, 2, 0}, {-1, 0, 1}, {-1, -2, 0},
-                                           {-2, -1, 0}, {0, -1, 1}, {2, -1, 0}, {1, -2, 0}};
+                                           {1, 0, 1},  {1, 2, 0},   {2, 1, 0},   {0, 1, 1},  {-2, 1, 0}, {-1, 2, 0},
+                                           {-1, 0, 1}, {-1, -2, 0}, {-2, -1, 0}, {0, -1, 1}, {2, -1, 0}, {1, -2, 0}};
   curve2dDef *curve = newCurve2d(12);
   for (int i = 0; i < 12; i++) {
     float v[2];
@@ -263,11 +252,9 @@ curve2dDef *curve2dFromPolygon2d(const polygon2dDef *polygon, int closed, int sm
     if (!closed && j == n - 1) break;
     int prev, next, next2;
     curveSmoothNeighbours(n, closed, j, &prev, &next, &next2);
-    setItem(out, p[j].x + (p[next].x - p[prev].x) / 6, p[j].y + (p[next].y - p[prev].y) / 6, 0,
-            CURVE_CORNER);
+    setItem(out, p[j].x + (p[next].x - p[prev].x) / 6, p[j].y + (p[next].y - p[prev].y) / 6, 0, CURVE_CORNER);
     (out++)->visible = 0;
-    setItem(out, p[next].x - (p[next2].x - p[j].x) / 6, p[next].y - (p[next2].y - p[j].y) / 6, 0,
-            CURVE_CORNER);
+    setItem(out, p[next].x - (p[next2].x - p[j].x) / 6, p[next].y - (p[next2].y - p[j].y) / 6, 0, CURVE_CORNER);
     (out++)->visible = 0;
   }
   curve->closed = closed != 0;
@@ -342,8 +329,7 @@ void curve2dBarycenter(const curve2dDef *curve, point2dDef *out) {
 
 /* Unit direction from item `from` to item `to` (zero for equal positions). */
 static point2dDef itemDirection(const curve2dDef *curve, int from, int to) {
-  point2dDef d = {itemAt(curve, to)->x - itemAt(curve, from)->x,
-                  itemAt(curve, to)->y - itemAt(curve, from)->y};
+  point2dDef d = {itemAt(curve, to)->x - itemAt(curve, from)->x, itemAt(curve, to)->y - itemAt(curve, from)->y};
   point2dNorm(&d);
   return d;
 }
@@ -385,33 +371,28 @@ void curve2dParallel(curve2dDef *curve, float distance) {
 
 /* --- the "curve2d " chunk --- */
 
-int curve2dPointChunkSize(const curve2dDef *curve) {
-  return 12 * curve->nbPoints + 4;
-}
+int curve2dPointChunkSize(const curve2dDef *curve) { return 12 * curve->nbPoints + 4; }
 
 int curve2dChunkSize(const curve2dDef *curve) {
   return curve2dPointChunkSize(curve) + matrix2dChunkSize(&curve->matrix) + 36;
 }
 
 int writeCurve2dPointChunk(FILE *file, const curve2dDef *curve) {
-  if (!writeChunkHeader(file, "curv2dpt", curve2dPointChunkSize(curve)) ||
-      !writeBigInt32(file, curve->nbPoints))
+  if (!writeChunkHeader(file, "curv2dpt", curve2dPointChunkSize(curve)) || !writeBigInt32(file, curve->nbPoints))
     return 0;
   for (int i = 0; i < curve->nbPoints; i++) {
     const curve2dPtDef *p = &curve->points[i];
     const unsigned char flags[4] = {p->onCurve, p->visible, p->continuity, p->reserved};
-    if (!writeBigFloat(file, p->x) || !writeBigFloat(file, p->y) || fwrite(flags, 1, 4, file) != 4)
-      return 0;
+    if (!writeBigFloat(file, p->x) || !writeBigFloat(file, p->y) || fwrite(flags, 1, 4, file) != 4) return 0;
   }
   return 1;
 }
 
 int writeCurve2dChunk(FILE *file, const curve2dDef *curve) {
   const unsigned char flags[4] = {curve->closed, curve->orientation, curve->kind, curve->reserved};
-  return writeChunkHeader(file, "curve2d ", curve2dChunkSize(curve)) &&
-         fwrite(flags, 1, 4, file) == 4 && writeBigFloat(file, curve->param1) &&
-         writeBigFloat(file, curve->param2) && writeCurve2dPointChunk(file, curve) &&
-         writeMatrix2dChunk(file, &curve->matrix);
+  return writeChunkHeader(file, "curve2d ", curve2dChunkSize(curve)) && fwrite(flags, 1, 4, file) == 4 &&
+         writeBigFloat(file, curve->param1) && writeBigFloat(file, curve->param2) &&
+         writeCurve2dPointChunk(file, curve) && writeMatrix2dChunk(file, &curve->matrix);
 }
 
 curve2dDef *readCurve2dPointChunk(FILE *file, const chunkDef *header, curve2dDef *curve) {
@@ -456,8 +437,8 @@ static void clearCurve(curve2dDef *curve) {
 curve2dDef *readCurve2dChunk(FILE *file, const chunkDef *header, curve2dDef *curve) {
   clearCurve(curve);
   unsigned char flags[4] = {0, 0, 0, 0};
-  int ok = header->length >= 12 && fread(flags, 1, 4, file) == 4 &&
-           readBigFloat(file, &curve->param1) && readBigFloat(file, &curve->param2);
+  int ok = header->length >= 12 && fread(flags, 1, 4, file) == 4 && readBigFloat(file, &curve->param1) &&
+           readBigFloat(file, &curve->param2);
   curve->closed = flags[0];
   curve->orientation = flags[1];
   curve->kind = flags[2];
@@ -488,9 +469,7 @@ static int readCurve2dFile(FILE *file, const chunkDef *header, void *curve) {
   return readCurve2dChunk(file, header, (curve2dDef *)curve) != NULL;
 }
 
-int saveCurve2d(const char *path, const curve2dDef *curve) {
-  return saveChunkFile(path, writeCurve2dFile, curve);
-}
+int saveCurve2d(const char *path, const curve2dDef *curve) { return saveChunkFile(path, writeCurve2dFile, curve); }
 
 curve2dDef *loadCurve2d(const char *path) {
   curve2dDef *curve = newCurve2d(0);

@@ -6,8 +6,7 @@
 #include "curveitems.h"
 
 static curveItemsDef itemsOf(const curve2dDef *curve) {
-  return curveItemsView(curve->points, (int)sizeof(curve2dPtDef), curve->nbPoints, curve->closed,
-                        0);
+  return curveItemsView(curve->points, (int)sizeof(curve2dPtDef), curve->nbPoints, curve->closed, 0);
 }
 
 static void storeItems(curve2dDef *curve, const curveItemsDef *c) {
@@ -23,8 +22,7 @@ static point2dDef positionAt(const curve2dDef *curve, int index) {
 }
 
 static curve2dPtDef newItem(float x, float y, int onCurve, int continuity) {
-  curve2dPtDef item = {
-      x, y, (unsigned char)onCurve, (unsigned char)onCurve, (unsigned char)continuity, 0};
+  curve2dPtDef item = {x, y, (unsigned char)onCurve, (unsigned char)onCurve, (unsigned char)continuity, 0};
   return item;
 }
 
@@ -39,8 +37,7 @@ int curve2dAddPtAtPos(curve2dDef *curve, int index, float t) {
   point2dDef p0 = positionAt(curve, index), p1 = positionAt(curve, index + 1);
   point2dDef p2 = positionAt(curve, index + 2), p3 = positionAt(curve, index + 3);
   if (handles == 0) {
-    curve2dPtDef point =
-        newItem(p0.x + t * (p1.x - p0.x), p0.y + t * (p1.y - p0.y), 1, CURVE_CORNER);
+    curve2dPtDef point = newItem(p0.x + t * (p1.x - p0.x), p0.y + t * (p1.y - p0.y), 1, CURVE_CORNER);
     curveItemsSplice(&c, index + 1, 0, &point, 1);
     storeItems(curve, &c);
     return index + 1;
@@ -48,11 +45,10 @@ int curve2dAddPtAtPos(curve2dDef *curve, int index, float t) {
   if (handles == 1) {
     /* de Casteljau: the handle becomes two handles around the new point */
     int h = (index + 1) % curve->nbPoints;
-    curve2dPtDef items[3] = {
-        newItem(u * p0.x + t * p1.x, u * p0.y + t * p1.y, 0, 0),
-        newItem(u * u * p0.x + 2 * t * u * p1.x + t * t * p2.x,
-                u * u * p0.y + 2 * t * u * p1.y + t * t * p2.y, 1, CURVE_CONTINUOUS),
-        newItem(u * p1.x + t * p2.x, u * p1.y + t * p2.y, 0, 0)};
+    curve2dPtDef items[3] = {newItem(u * p0.x + t * p1.x, u * p0.y + t * p1.y, 0, 0),
+                             newItem(u * u * p0.x + 2 * t * u * p1.x + t * t * p2.x,
+                                     u * u * p0.y + 2 * t * u * p1.y + t * t * p2.y, 1, CURVE_CONTINUOUS),
+                             newItem(u * p1.x + t * p2.x, u * p1.y + t * p2.y, 0, 0)};
     curveItemsSplice(&c, h, 1, items, 3);
     storeItems(curve, &c);
     return h + 1;
@@ -61,12 +57,10 @@ int curve2dAddPtAtPos(curve2dDef *curve, int index, float t) {
   point2dDef b = {p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y};
   curve2dPtDef items[5] = {
       newItem(u * p0.x + t * p1.x, u * p0.y + t * p1.y, 0, 0),
-      newItem(u * u * p0.x + 2 * t * u * p1.x + t * t * p2.x,
-              u * u * p0.y + 2 * t * u * p1.y + t * t * p2.y, 0, 0),
+      newItem(u * u * p0.x + 2 * t * u * p1.x + t * t * p2.x, u * u * p0.y + 2 * t * u * p1.y + t * t * p2.y, 0, 0),
       newItem(p0.x + 3 * t * (p1.x - p0.x) + 3 * t * t * b.x + t * t * t * a.x,
               p0.y + 3 * t * (p1.y - p0.y) + 3 * t * t * b.y + t * t * t * a.y, 1, CURVE_SMOOTH),
-      newItem(u * u * p1.x + 2 * t * u * p2.x + t * t * p3.x,
-              u * u * p1.y + 2 * t * u * p2.y + t * t * p3.y, 0, 0),
+      newItem(u * u * p1.x + 2 * t * u * p2.x + t * t * p3.x, u * u * p1.y + 2 * t * u * p2.y + t * t * p3.y, 0, 0),
       newItem(u * p2.x + t * p3.x, u * p2.y + t * p3.y, 0, 0)};
   curveItemsSplice(&c, index + 1, 2, items, 5);
   storeItems(curve, &c);
@@ -89,8 +83,7 @@ int curve2dAddPt(curve2dDef *curve, float x, float y) {
   point2dDef nearest = {0, 0};
   for (int i = 0; i < segments; i++) {
     point2dDef n;
-    float d =
-        nearestPointOn2dSegment(&n, &q, &polygon->points[i], &polygon->points[(i + 1) % count]);
+    float d = nearestPointOn2dSegment(&n, &q, &polygon->points[i], &polygon->points[(i + 1) % count]);
     /* the earlier segment wins ties */
     if (best < 0 || d < bestDistance) {
       best = i;
@@ -136,8 +129,7 @@ int curve2dSpline(curve2dDef *curve, int index1, int index2) {
   /* each end point's neighbour reflected through it */
   point2dDef s = positionAt(curve, start), e = positionAt(curve, end);
   point2dDef b = positionAt(curve, before), a = positionAt(curve, after);
-  curve2dPtDef handles[2] = {newItem(2 * s.x - b.x, 2 * s.y - b.y, 0, 0),
-                             newItem(2 * e.x - a.x, 2 * e.y - a.y, 0, 0)};
+  curve2dPtDef handles[2] = {newItem(2 * s.x - b.x, 2 * s.y - b.y, 0, 0), newItem(2 * e.x - a.x, 2 * e.y - a.y, 0, 0)};
   curveItemsSplice(&c, start + 1, 0, handles, 2);
   storeItems(curve, &c);
   return 2;
@@ -150,9 +142,8 @@ void curve2dQuadraticToCubic(curve2dDef *curve, int index) {
   const float third = 0.33333334f, twoThirds = 0.6666667f;
   point2dDef p0 = positionAt(curve, index), q = positionAt(curve, index + 1);
   point2dDef p2 = positionAt(curve, index + 2);
-  curve2dPtDef handles[2] = {
-      newItem(p0.x * third + q.x * twoThirds, p0.y * third + q.y * twoThirds, 0, 0),
-      newItem(p2.x * third + q.x * twoThirds, p2.y * third + q.y * twoThirds, 0, 0)};
+  curve2dPtDef handles[2] = {newItem(p0.x * third + q.x * twoThirds, p0.y * third + q.y * twoThirds, 0, 0),
+                             newItem(p2.x * third + q.x * twoThirds, p2.y * third + q.y * twoThirds, 0, 0)};
   curveItemsSplice(&c, (index + 1) % curve->nbPoints, 1, handles, 2);
   storeItems(curve, &c);
 }

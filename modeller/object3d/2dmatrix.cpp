@@ -11,9 +11,7 @@ static int wrapDegrees(int degrees) {
   return d < 0 ? d + 360 : d;
 }
 
-void matrix2dSetUnit(matrix2dDef *m) {
-  matrix2dSetScale(m, 1, 1);
-}
+void matrix2dSetUnit(matrix2dDef *m) { matrix2dSetScale(m, 1, 1); }
 
 void matrix2dSetMove(matrix2dDef *m, float tx, float ty) {
   matrix2dSetUnit(m);
@@ -68,13 +66,9 @@ point2dDef *point2dTransform(point2dDef *p, const matrix2dDef *m) {
   return p;
 }
 
-float point2dDot(const point2dDef *u, const point2dDef *v) {
-  return u->x * v->x + u->y * v->y;
-}
+float point2dDot(const point2dDef *u, const point2dDef *v) { return u->x * v->x + u->y * v->y; }
 
-float point2dCross(const point2dDef *u, const point2dDef *v) {
-  return u->x * v->y - u->y * v->x;
-}
+float point2dCross(const point2dDef *u, const point2dDef *v) { return u->x * v->y - u->y * v->x; }
 
 void point2dNorm(point2dDef *v) {
   float sum = v->x * v->x + v->y * v->y;
@@ -85,8 +79,7 @@ void point2dNorm(point2dDef *v) {
   }
 }
 
-float nearestPointOn2dSegment(point2dDef *out, const point2dDef *p, const point2dDef *a,
-                              const point2dDef *b) {
+float nearestPointOn2dSegment(point2dDef *out, const point2dDef *p, const point2dDef *a, const point2dDef *b) {
   point2dDef e = {b->x - a->x, b->y - a->y};
   float length2 = e.x * e.x + e.y * e.y;
   float t = 0;

@@ -42,8 +42,7 @@ float point2dCross(const point2dDef *u, const point2dDef *v);
 void point2dNorm(point2dDef *v);
 /* The point of segment a-b nearest to p into out; returns the squared
    distance from p to it. A segment of zero length gives a. */
-float nearestPointOn2dSegment(point2dDef *out, const point2dDef *p, const point2dDef *a,
-                              const point2dDef *b);
+float nearestPointOn2dSegment(point2dDef *out, const point2dDef *p, const point2dDef *a, const point2dDef *b);
 /* Counter-clockwise angle from u to v in degrees, 0 <= angle < 360; the
    lengths of u and v have no influence. */
 float point2dAngle(const point2dDef *u, const point2dDef *v);

@@ -16,8 +16,7 @@ static point2dDef *dupPoints(const point2dDef *points, int n, const char *file, 
 polygon2dDef *newDebugPolygon2d(int n, const char *file, int line) {
   polygon2dDef *polygon = (polygon2dDef *)gDebugMalloc((int)sizeof *polygon, file, line);
   polygon->nbPoints = n > 0 ? n : 0;
-  polygon->points =
-      n > 0 ? (point2dDef *)gDebugMalloc((int)sizeof(point2dDef) * n, file, line) : NULL;
+  polygon->points = n > 0 ? (point2dDef *)gDebugMalloc((int)sizeof(point2dDef) * n, file, line) : NULL;
   return polygon;
 }
 
@@ -48,8 +47,7 @@ polygon2dArrayDef *newDebugPolygon2dArray(const char *file, int line) {
 static void appendCopies(polygon2dArrayDef *array, const polygon2dDef *added, int count) {
   int total = array->nbPolygons + count;
   polygon2dDef *records = (polygon2dDef *)gMalloc((int)sizeof(polygon2dDef) * total);
-  if (array->nbPolygons > 0)
-    memcpy(records, array->polygons, sizeof(polygon2dDef) * (size_t)array->nbPolygons);
+  if (array->nbPolygons > 0) memcpy(records, array->polygons, sizeof(polygon2dDef) * (size_t)array->nbPolygons);
   for (int i = 0; i < count; i++) {
     polygon2dDef *dst = &records[array->nbPolygons + i];
     dst->nbPoints = added[i].nbPoints > 0 ? added[i].nbPoints : 0;
@@ -89,17 +87,13 @@ void freePolygon2dArray(polygon2dArrayDef *array) {
   gFree(array);
 }
 
-int polygon2dChunkSize(const polygon2dDef *polygon) {
-  return 4 + 8 * polygon->nbPoints;
-}
+int polygon2dChunkSize(const polygon2dDef *polygon) { return 4 + 8 * polygon->nbPoints; }
 
 int writePolygon2dChunk(FILE *file, const polygon2dDef *polygon) {
-  if (!writeChunkHeader(file, "poly2d  ", polygon2dChunkSize(polygon)) ||
-      !writeBigInt32(file, polygon->nbPoints))
+  if (!writeChunkHeader(file, "poly2d  ", polygon2dChunkSize(polygon)) || !writeBigInt32(file, polygon->nbPoints))
     return 0;
   for (int i = 0; i < polygon->nbPoints; i++)
-    if (!writeBigFloat(file, polygon->points[i].x) || !writeBigFloat(file, polygon->points[i].y))
-      return 0;
+    if (!writeBigFloat(file, polygon->points[i].x) || !writeBigFloat(file, polygon->points[i].y)) return 0;
   return 1;
 }
 
@@ -111,8 +105,7 @@ polygon2dDef *readPolygon2dChunk(FILE *file, const chunkDef *header, polygon2dDe
   if (n < 0 || n > (header->length - 4) / 8) return NULL;
   point2dDef *points = n > 0 ? (point2dDef *)gMalloc((int)sizeof(point2dDef) * n) : NULL;
   int ok = 1;
-  for (int i = 0; ok && i < n; i++)
-    ok = readBigFloat(file, &points[i].x) && readBigFloat(file, &points[i].y);
+  for (int i = 0; ok && i < n; i++) ok = readBigFloat(file, &points[i].x) && readBigFloat(file, &points[i].y);
   chunkDef rest = *header;
   rest.length -= 4 + 8 * n;
   if (!ok || !skipChunk(file, &rest)) {

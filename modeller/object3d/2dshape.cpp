@@ -7,7 +7,6 @@
 #include "3dgeom.h"
 #include "zkmem.h"
 
-
 /* Steps per Bezier stretch of the polygons that decide containment. */
 #define CONTAIN_STEPS 12
 
@@ -249,8 +248,7 @@ void shape2dSetAddSet(shape2dSetDef *dst, const shape2dSetDef *src) {
 void shape2dSetDel(shape2dSetDef *set, int index) {
   if (!set || index < 0 || index >= set->nbShapes) return;
   freeShape2d(set->shapes[index]);
-  memmove(&set->shapes[index], &set->shapes[index + 1],
-          sizeof(shape2dDef *) * (size_t)(set->nbShapes - index - 1));
+  memmove(&set->shapes[index], &set->shapes[index + 1], sizeof(shape2dDef *) * (size_t)(set->nbShapes - index - 1));
   if (--set->nbShapes == 0) {
     gFree(set->shapes);
     set->shapes = NULL;
@@ -362,9 +360,7 @@ static int readShape2dSetFile(FILE *file, const chunkDef *header, void *set) {
   return readShape2dSetChunk(file, header, (shape2dSetDef *)set) != NULL;
 }
 
-int saveShape2dSet(const char *path, const shape2dSetDef *set) {
-  return saveChunkFile(path, writeShape2dSetFile, set);
-}
+int saveShape2dSet(const char *path, const shape2dSetDef *set) { return saveChunkFile(path, writeShape2dSetFile, set); }
 
 shape2dSetDef *loadShape2dSet(const char *path) {
   shape2dSetDef *set = newShape2dSet();

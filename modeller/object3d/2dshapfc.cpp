@@ -287,8 +287,7 @@ static int holeOwner(const shapeLoopsDef *s, int hole) {
 static void makeFaces(shapeLoopsDef *s, faceListDef *faces) {
   int count = s->polygons->nbPolygons;
   int *owners = (int *)gMalloc((int)sizeof(int) * count);
-  for (int i = 0; i < count; i++)
-    owners[i] = s->loops[i].sense < 0 && facing(&s->loops[i]) ? holeOwner(s, i) : -1;
+  for (int i = 0; i < count; i++) owners[i] = s->loops[i].sense < 0 && facing(&s->loops[i]) ? holeOwner(s, i) : -1;
 
   bridgeDef b;
   memset(&b, 0, sizeof b);

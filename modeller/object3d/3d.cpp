@@ -73,8 +73,7 @@ obj3dDef *dupDebugObj3d(const obj3dDef *object, const char *file, int line) {
   copy->nbPoints = object->nbPoints;
   copy->points = (point3dDef *)dupArray(object->points, object->nbPoints, sizeof(point3dDef), file, line);
   copy->nbNormals = object->nbNormals;
-  copy->normals =
-      (point3dDef *)dupArray(object->normals, object->nbNormals, sizeof(point3dDef), file, line);
+  copy->normals = (point3dDef *)dupArray(object->normals, object->nbNormals, sizeof(point3dDef), file, line);
   copy->nbFaces = object->nbFaces;
   copy->faces = newDebugFace3d(object->nbFaces, file, line);
   for (int i = 0; i < object->nbFaces && copy->faces; i++) {
@@ -83,16 +82,14 @@ obj3dDef *dupDebugObj3d(const obj3dDef *object, const char *file, int line) {
     *dst = *src;
     dst->points = (int *)dupArray(src->points, src->nbPoints, sizeof(int), file, line);
     dst->normals = (int *)dupArray(src->normals, src->nbPoints, sizeof(int), file, line);
-    dst->texturePos = src->texture >= 0 ? (texturePosDef *)dupArray(src->texturePos, src->nbPoints,
-                                                                    sizeof(texturePosDef), file, line)
-                                        : NULL;
+    dst->texturePos = src->texture >= 0
+                          ? (texturePosDef *)dupArray(src->texturePos, src->nbPoints, sizeof(texturePosDef), file, line)
+                          : NULL;
   }
   copy->nbTextures = object->nbTextures;
-  copy->textures =
-      (midmapDef **)dupArray(object->textures, object->nbTextures, sizeof(midmapDef *), file, line);
+  copy->textures = (midmapDef **)dupArray(object->textures, object->nbTextures, sizeof(midmapDef *), file, line);
   copy->nbSegments = object->nbSegments;
-  copy->segments =
-      (segmentDef *)dupArray(object->segments, object->nbSegments, sizeof(segmentDef), file, line);
+  copy->segments = (segmentDef *)dupArray(object->segments, object->nbSegments, sizeof(segmentDef), file, line);
   for (int i = 0; i < copy->nbSegments && copy->segments; i++) {
     copy->segments[i].face1 = sameFace(object, object->segments[i].face1, copy->faces);
     copy->segments[i].face2 = sameFace(object, object->segments[i].face2, copy->faces);
@@ -208,8 +205,7 @@ int segGetHashkey(const void *segment) {
 void free3dSeg(void *segment) { gFree(segment); }
 
 void *hashInsertSeg(hashTableDef *table, const segmentDef *segment) {
-  listDef **bucket =
-      &table->buckets[(unsigned)segGetHashkey(segment) % (unsigned)table->nbBuckets];
+  listDef **bucket = &table->buckets[(unsigned)segGetHashkey(segment) % (unsigned)table->nbBuckets];
   for (listDef *node = *bucket; node; node = node->next) {
     segmentDef *s = (segmentDef *)node->element;
     if (s->p1 == segment->p1 && s->p2 == segment->p2) {

@@ -34,35 +34,35 @@ typedef struct {
 } texturePosDef;
 
 typedef struct face3dDef {
-  int nbPoints;               /* corners */
-  int *points;                /* vertex indices, in order around the face */
-  int *normals;               /* normal index per corner; none for a flat face */
-  int texture;                /* index into the object's textures; -1 none */
-  int glossTexture;           /* gloss map index (with a texture only); -1 none */
-  int bumpTexture;            /* bump map index (with a texture only); -1 none */
-  texturePosDef *texturePos;  /* one per corner when texture >= 0 */
-  uint32_t faceWord;          /* carried, not interpreted */
-  point3dDef normal;          /* unit face normal */
-  float D;                    /* plane distance: normal . p = D on the face */
-  int visible;                /* turned towards the viewer at the last view transform */
-  int hidden;                 /* never drawn by the render loop */
-  light3dDef *light;          /* light of the last projection */
-  float fog;                  /* fog factor of the last projection */
-  int ambient;                /* 0..255 (180) */
-  int diffuse;                /* 0..255 (70) */
-  int thirdLevel;             /* stored with the other two; not read by rasterisers */
-  int level;                  /* light level of the last flat draw */
-  int red, green, blue;       /* colour for the 32-bit target (255 each) */
-  unsigned char color;        /* colour-cube index for the 8-bit target (215) */
-  rawMaterialDef *material;   /* defaultMat */
-  draw3dFaceFunc drawFunc;    /* draw3dFaceFlat */
+  int nbPoints;              /* corners */
+  int *points;               /* vertex indices, in order around the face */
+  int *normals;              /* normal index per corner; none for a flat face */
+  int texture;               /* index into the object's textures; -1 none */
+  int glossTexture;          /* gloss map index (with a texture only); -1 none */
+  int bumpTexture;           /* bump map index (with a texture only); -1 none */
+  texturePosDef *texturePos; /* one per corner when texture >= 0 */
+  uint32_t faceWord;         /* carried, not interpreted */
+  point3dDef normal;         /* unit face normal */
+  float D;                   /* plane distance: normal . p = D on the face */
+  int visible;               /* turned towards the viewer at the last view transform */
+  int hidden;                /* never drawn by the render loop */
+  light3dDef *light;         /* light of the last projection */
+  float fog;                 /* fog factor of the last projection */
+  int ambient;               /* 0..255 (180) */
+  int diffuse;               /* 0..255 (70) */
+  int thirdLevel;            /* stored with the other two; not read by rasterisers */
+  int level;                 /* light level of the last flat draw */
+  int red, green, blue;      /* colour for the 32-bit target (255 each) */
+  unsigned char color;       /* colour-cube index for the 8-bit target (215) */
+  rawMaterialDef *material;  /* defaultMat */
+  draw3dFaceFunc drawFunc;   /* draw3dFaceFlat */
 } face3dDef;
 
 typedef struct segmentDef {
-  int p1;             /* the smaller vertex index */
-  face3dDef *face1;   /* first face with this edge */
-  int p2;             /* the larger vertex index */
-  face3dDef *face2;   /* last face with this edge; face1 on a border */
+  int p1;           /* the smaller vertex index */
+  face3dDef *face1; /* first face with this edge */
+  int p2;           /* the larger vertex index */
+  face3dDef *face2; /* last face with this edge; face1 on a border */
   unsigned char drawFlag;
   unsigned char color;
   unsigned char weight; /* subdivision weight 0..255 */
@@ -71,9 +71,9 @@ typedef struct segmentDef {
 
 typedef struct obj3dDef {
   int nbPoints;
-  point3dDef *points;   /* none when nbPoints is 0 */
+  point3dDef *points; /* none when nbPoints is 0 */
   int nbNormals;
-  point3dDef *normals;  /* unit vectors in local */
+  point3dDef *normals; /* unit vectors in local */
   int nbFaces;
   face3dDef *faces;
   int nbSegments;
@@ -81,12 +81,12 @@ typedef struct obj3dDef {
   int nbTextures;
   midmapDef **textures; /* shared with the scene, not owned */
   /* Per render: */
-  light3dDef *light;    /* light of the last projection */
-  float lightDist2;     /* squared distance centre-light (fall-off lights) */
-  float fog;            /* 1 none, 0 fully fogged */
-  point3dDef lightDir;  /* unit vector centre-to-light in view space */
+  light3dDef *light;   /* light of the last projection */
+  float lightDist2;    /* squared distance centre-light (fall-off lights) */
+  float fog;           /* 1 none, 0 fully fogged */
+  point3dDef lightDir; /* unit vector centre-to-light in view space */
   /* Bounding spheres: */
-  int nbSpheres;        /* 0 to 3 valid */
+  int nbSpheres; /* 0 to 3 valid */
   point3dDef sphereCentres[3];
   float sphereRadii[3];
 } obj3dDef;

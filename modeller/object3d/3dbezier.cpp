@@ -23,18 +23,14 @@ static float coord(const pointRecordsDef *r, int index, int axis) {
 }
 
 /* Where point index starts (its first coordinate). */
-static void *pointAt(const pointRecordsDef *r, int index) {
-  return r->base + (size_t)index * r->size;
-}
+static void *pointAt(const pointRecordsDef *r, int index) { return r->base + (size_t)index * r->size; }
 
 /* Step counts are kept within 1..max: a count of 0 or less would divide by
    zero, and a huge one would overflow the sizes of the results. */
 #define MAX_STEPS 65536
 #define MAX_PATCH_STEPS 1024
 
-static int clampSteps(int n, int max) {
-  return n < 1 ? 1 : n > max ? max : n;
-}
+static int clampSteps(int n, int max) { return n < 1 ? 1 : n > max ? max : n; }
 
 /* The coordinates of point index into p. */
 static void gather(const pointRecordsDef *r, int index, int dims, float *p) {
@@ -77,8 +73,7 @@ obj3dDef *build3dPatch(const point3dDef *ctrl, int a, int b) {
   mesh->nbPoints = (a + 1) * (b + 1);
   mesh->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints);
   for (int i = 0; i <= a; i++) {
-    point3dDef across[4] = {rows[0]->points[i], rows[1]->points[i], rows[2]->points[i],
-                            rows[3]->points[i]};
+    point3dDef across[4] = {rows[0]->points[i], rows[1]->points[i], rows[2]->points[i], rows[3]->points[i]};
     polygon3dDef *cross = bezierSpline3d(across, b);
     memcpy(&mesh->points[i * (b + 1)], cross->points, sizeof(point3dDef) * (size_t)(b + 1));
     freePolygon3d(cross);
@@ -103,8 +98,8 @@ obj3dDef *build3dPatch(const point3dDef *ctrl, int a, int b) {
 
 /* One Catmull-Rom segment from q1 to q2 (neighbours q0 and q3): n samples,
    its start and n - 1 inside it. */
-static void catmullSegment(const pointRecordsDef *in, int dims, int q0, int q1, int q2, int q3,
-                           int n, const pointRecordsDef *out, int at) {
+static void catmullSegment(const pointRecordsDef *in, int dims, int q0, int q1, int q2, int q3, int n,
+                           const pointRecordsDef *out, int at) {
   float p0[3], p1[3], p2[3], p3[3], a[3], b[3], c[3];
   gather(in, q0, dims, p0);
   gather(in, q1, dims, p1);
@@ -125,11 +120,9 @@ static int catmullCount(int m, int n, int closed, size_t size) {
   return count > INT_MAX / (long long)size ? -1 : (int)count;
 }
 
-static void catmullSpline(const pointRecordsDef *in, int m, int dims, int n, int closed,
-                          const pointRecordsDef *out) {
+static void catmullSpline(const pointRecordsDef *in, int m, int dims, int n, int closed, const pointRecordsDef *out) {
   if (closed) {
-    for (int q = 0; q < m; q++)
-      catmullSegment(in, dims, (q + m - 1) % m, q, (q + 1) % m, (q + 2) % m, n, out, q * n);
+    for (int q = 0; q < m; q++) catmullSegment(in, dims, (q + m - 1) % m, q, (q + 1) % m, (q + 2) % m, n, out, q * n);
     return;
   }
   for (int q = 0; q + 1 < m; q++)

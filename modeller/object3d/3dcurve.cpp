@@ -10,8 +10,7 @@
 #include "zkmem.h"
 
 static curveItemsDef itemsOf(const curve3dDef *curve) {
-  return curveItemsView(curve->points, (int)sizeof(curve3dPtDef), curve->nbPoints, curve->closed,
-                        1);
+  return curveItemsView(curve->points, (int)sizeof(curve3dPtDef), curve->nbPoints, curve->closed, 1);
 }
 
 static void storeItems(curve3dDef *curve, const curveItemsDef *c) {
@@ -19,9 +18,7 @@ static void storeItems(curve3dDef *curve, const curveItemsDef *c) {
   curve->nbPoints = c->count;
 }
 
-static int hasItems(const curve3dDef *curve) {
-  return curve && curve->nbPoints > 0;
-}
+static int hasItems(const curve3dDef *curve) { return curve && curve->nbPoints > 0; }
 
 /* Position of an item by index modulo the count. */
 static vector3d positionAt(const curve3dDef *curve, int index) {
@@ -32,9 +29,7 @@ static vector3d positionAt(const curve3dDef *curve, int index) {
 }
 
 static curve3dPtDef newItem(const vector3d *p, int onCurve, int continuity) {
-  curve3dPtDef item = {
-      p->x, p->y, p->z, (unsigned char)onCurve, (unsigned char)onCurve, (unsigned char)continuity,
-      0};
+  curve3dPtDef item = {p->x, p->y, p->z, (unsigned char)onCurve, (unsigned char)onCurve, (unsigned char)continuity, 0};
   return item;
 }
 
@@ -70,8 +65,7 @@ curve3dDef *debugCurve3dDup(const curve3dDef *curve, const char *file, int line)
   *copy = *curve;
   copy->points = NULL;
   if (curve->nbPoints > 0) {
-    copy->points =
-        (curve3dPtDef *)gDebugMalloc((int)sizeof(curve3dPtDef) * curve->nbPoints, file, line);
+    copy->points = (curve3dPtDef *)gDebugMalloc((int)sizeof(curve3dPtDef) * curve->nbPoints, file, line);
     memcpy(copy->points, curve->points, sizeof(curve3dPtDef) * (size_t)curve->nbPoints);
   }
   return copy;
@@ -139,15 +133,9 @@ static void setVisible(curve3dDef *curve, int mode) {
   curveSetVisible(&c, mode);
 }
 
-void curve3dOnCurveVisible(curve3dDef *curve) {
-  setVisible(curve, 0);
-}
-void curve3dAllVisible(curve3dDef *curve) {
-  setVisible(curve, 1);
-}
-void curve3dNoneVisible(curve3dDef *curve) {
-  setVisible(curve, 2);
-}
+void curve3dOnCurveVisible(curve3dDef *curve) { setVisible(curve, 0); }
+void curve3dAllVisible(curve3dDef *curve) { setVisible(curve, 1); }
+void curve3dNoneVisible(curve3dDef *curve) { setVisible(curve, 2); }
 
 void curve3dSelectedVisible(curve3dDef *curve, int index) {
   if (!hasItems(curve)) return;
@@ -220,8 +208,8 @@ int curve3dAddPtAtPos(curve3dDef *curve, int index, float t) {
   vector3d p2 = positionAt(curve, index + 2), p3 = positionAt(curve, index + 3);
   vector3d l1 = lerp(&p0, &p1, t), mid = lerp(&p1, &p2, t), r2 = lerp(&p2, &p3, t);
   vector3d l2 = lerp(&l1, &mid, t), r1 = lerp(&mid, &r2, t), m = lerp(&l2, &r1, t);
-  curve3dPtDef items[5] = {newItem(&l1, 0, 0), newItem(&l2, 0, 0), newItem(&m, 1, CURVE_SMOOTH),
-                           newItem(&r1, 0, 0), newItem(&r2, 0, 0)};
+  curve3dPtDef items[5] = {newItem(&l1, 0, 0), newItem(&l2, 0, 0), newItem(&m, 1, CURVE_SMOOTH), newItem(&r1, 0, 0),
+                           newItem(&r2, 0, 0)};
   curveItemsSplice(&c, index + 1, 2, items, 5);
   storeItems(curve, &c);
   return index + 3;
@@ -229,8 +217,7 @@ int curve3dAddPtAtPos(curve3dDef *curve, int index, float t) {
 
 /* The point of segment a-b nearest to p into out; the squared distance.
    A segment of zero length gives a. */
-static float nearestPointOn3dSegment(vector3d *out, const vector3d *p, const vector3d *a,
-                                     const vector3d *b) {
+static float nearestPointOn3dSegment(vector3d *out, const vector3d *p, const vector3d *a, const vector3d *b) {
   vector3d e, d;
   vectorSub(&e, b, a);
   float length2 = vectorDot(&e, &e), t = 0;
@@ -256,8 +243,7 @@ float curve3dAddPt(curve3dDef *curve, float x, float y, float z, int *index) {
   vector3d nearest = {0, 0, 0};
   for (int i = 0; i < segments; i++) {
     vector3d n;
-    float d = nearestPointOn3dSegment(&n, &q, &polygon->points[i].local,
-                                      &polygon->points[(i + 1) % count].local);
+    float d = nearestPointOn3dSegment(&n, &q, &polygon->points[i].local, &polygon->points[(i + 1) % count].local);
     /* the earlier segment wins ties */
     if (best < 0 || d < bestDistance) {
       best = i;
@@ -389,17 +375,12 @@ void curve3dBarycenter(const curve3dDef *curve, vector3d *out) {
 
 /* --- the "curve3d " chunk --- */
 
-int curve3dPointChunkSize(const curve3dDef *curve) {
-  return 16 * curve->nbPoints + 4;
-}
+int curve3dPointChunkSize(const curve3dDef *curve) { return 16 * curve->nbPoints + 4; }
 
-int curve3dChunkSize(const curve3dDef *curve) {
-  return curve3dPointChunkSize(curve) + 24;
-}
+int curve3dChunkSize(const curve3dDef *curve) { return curve3dPointChunkSize(curve) + 24; }
 
 int writeCurve3dPointChunk(FILE *file, const curve3dDef *curve) {
-  if (!writeChunkHeader(file, "curv3dpt", curve3dPointChunkSize(curve)) ||
-      !writeBigInt32(file, curve->nbPoints))
+  if (!writeChunkHeader(file, "curv3dpt", curve3dPointChunkSize(curve)) || !writeBigInt32(file, curve->nbPoints))
     return 0;
   for (int i = 0; i < curve->nbPoints; i++) {
     const curve3dPtDef *p = &curve->points[i];
@@ -412,11 +393,10 @@ int writeCurve3dPointChunk(FILE *file, const curve3dDef *curve) {
 }
 
 int writeCurve3dChunk(FILE *file, const curve3dDef *curve) {
-  const unsigned char flags[4] = {curve->closed, curve->reserved[0], curve->reserved[1],
-                                  curve->reserved[2]};
-  return writeChunkHeader(file, "curve3d ", curve3dChunkSize(curve)) &&
-         fwrite(flags, 1, 4, file) == 4 && writeBigFloat(file, curve->param1) &&
-         writeBigFloat(file, curve->param2) && writeCurve3dPointChunk(file, curve);
+  const unsigned char flags[4] = {curve->closed, curve->reserved[0], curve->reserved[1], curve->reserved[2]};
+  return writeChunkHeader(file, "curve3d ", curve3dChunkSize(curve)) && fwrite(flags, 1, 4, file) == 4 &&
+         writeBigFloat(file, curve->param1) && writeBigFloat(file, curve->param2) &&
+         writeCurve3dPointChunk(file, curve);
 }
 
 curve3dDef *readCurve3dPointChunk(FILE *file, const chunkDef *header, curve3dDef *curve) {
@@ -455,8 +435,8 @@ static void clearCurve(curve3dDef *curve) {
 curve3dDef *readCurve3dChunk(FILE *file, const chunkDef *header, curve3dDef *curve) {
   clearCurve(curve);
   unsigned char flags[4] = {0, 0, 0, 0};
-  int ok = header->length >= 12 && fread(flags, 1, 4, file) == 4 &&
-           readBigFloat(file, &curve->param1) && readBigFloat(file, &curve->param2);
+  int ok = header->length >= 12 && fread(flags, 1, 4, file) == 4 && readBigFloat(file, &curve->param1) &&
+           readBigFloat(file, &curve->param2);
   curve->closed = flags[0];
   memcpy(curve->reserved, flags + 1, 3);
   chunkWalkDef walk;
@@ -465,8 +445,7 @@ curve3dDef *readCurve3dChunk(FILE *file, const chunkDef *header, curve3dDef *cur
     if (chunkIs(&walk.child, "curv3dpt")) ok = readCurve3dPointChunk(file, &walk.child, curve) != NULL;
   /* item 0 is an on-curve point, and an open curve ends with one */
   int n = curve->nbPoints;
-  if (ok && n > 0)
-    ok = curve->points[0].onCurve == 1 && (curve->closed || curve->points[n - 1].onCurve == 1);
+  if (ok && n > 0) ok = curve->points[0].onCurve == 1 && (curve->closed || curve->points[n - 1].onCurve == 1);
   if (!ok) {
     if (curve->points) gFree(curve->points);
     clearCurve(curve);
@@ -485,9 +464,7 @@ static int readCurve3dFile(FILE *file, const chunkDef *header, void *curve) {
   return readCurve3dChunk(file, header, (curve3dDef *)curve) != NULL;
 }
 
-int saveCurve3d(const char *path, const curve3dDef *curve) {
-  return saveChunkFile(path, writeCurve3dFile, curve);
-}
+int saveCurve3d(const char *path, const curve3dDef *curve) { return saveChunkFile(path, writeCurve3dFile, curve); }
 
 curve3dDef *loadCurve3d(const char *path) {
   curve3dDef *curve = newCurve3d(0);

@@ -124,8 +124,7 @@ int clip3dFaceCartoonRgb(face3dDef *face, obj3dDef *object) {
   for (int k = 0; k < lib3d.nbClipPoints; k++) {
     /* A flat face lights all its corners with its own normal, once. */
     if (k == 0 || scan3dVertexNormal(face, object, k) != &face->normal)
-      ComputeIlluminationCoefLoopInit(material, scan3dVertexNormal(face, object, k), object,
-                                      &diffuse, &specular);
+      ComputeIlluminationCoefLoopInit(material, scan3dVertexNormal(face, object, k), object, &diffuse, &specular);
     p[k][3] = (float)diffuse;
     p[k][4] = (float)specular;
   }

@@ -11,8 +11,7 @@
 #include "zksys.h"
 
 /* Columns lx..rx of a row in the two pattern bytes of the row's phase. */
-static inline void fillDither(unsigned char *row, int lx, int rx, unsigned char even,
-                              unsigned char odd) {
+static inline void fillDither(unsigned char *row, int lx, int rx, unsigned char even, unsigned char odd) {
   if (even == odd) {
     memset(row + lx, even, (size_t)(rx - lx + 1));
     return;
@@ -107,12 +106,8 @@ void draw3dFacePhong(face3dDef *face, obj3dDef *object) {
 }
 
 /* Integer parts of the clipped vertex i. */
-static inline int clipX(int i) {
-  return (int)lib3d.clipPoints[i][0];
-}
-static inline int clipY(int i) {
-  return (int)lib3d.clipPoints[i][1];
-}
+static inline int clipX(int i) { return (int)lib3d.clipPoints[i][0]; }
+static inline int clipY(int i) { return (int)lib3d.clipPoints[i][1]; }
 
 void draw3dFaceBorder(face3dDef *face, obj3dDef *object) {
   if (clip3dFaceFlat(face, object->points) < 3) return;
@@ -134,8 +129,7 @@ void draw3dFacePoint(face3dDef *face, obj3dDef *object) {
     int x = scan3dFixed(lib3d.centerX + p->x), y = scan3dFixed(lib3d.centerY - p->y);
     if (x < 0 || y < 0) continue;
     int column = x >> 12, row = y >> 12;
-    if (column < (int)lib3d.maxX && row < (int)lib3d.maxY && column < canvas->width &&
-        row < canvas->height)
+    if (column < (int)lib3d.maxX && row < (int)lib3d.maxY && column < canvas->width && row < canvas->height)
       canvas->lines[row][column] = face->color;
   }
 }

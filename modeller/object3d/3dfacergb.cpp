@@ -8,15 +8,12 @@
 #include "rasterdraw.h"
 #include "zksys.h"
 
-static inline int packRgb(int red, int green, int blue) {
-  return red << 16 | green << 8 | blue;
-}
+static inline int packRgb(int red, int green, int blue) { return red << 16 | green << 8 | blue; }
 
 /* Walks the clipped polygon (x, y and the listed slots) into the edge
    tables; 0 when nothing is to be filled. lap receives the clock after the
    walk. */
-static int walk(int nSlots, const int *slots, const size_t *offsets, int *top, int *bottom,
-                int *lap) {
+static int walk(int nSlots, const int *slots, const size_t *offsets, int *top, int *bottom, int *lap) {
   int rows = scan3dRasterRows();
   if (!rows) return 0;
   int start = getTime();
@@ -119,8 +116,7 @@ void draw3dFaceBorderRgb(face3dDef *face, obj3dDef *object) {
   int n = lib3d.nbClipPoints;
   const clipPoint3d *p = lib3d.clipPoints;
   for (int i = 0, prev = n - 1; i < n; prev = i++)
-    lineRaster(lib3d.raster, (int)p[prev][0], (int)p[prev][1], (int)p[i][0], (int)p[i][1],
-               lib3d.lineRgb);
+    lineRaster(lib3d.raster, (int)p[prev][0], (int)p[prev][1], (int)p[i][0], (int)p[i][1], lib3d.lineRgb);
 }
 
 void draw3dFaceCartoonRgb(face3dDef *face, obj3dDef *object) {
@@ -131,8 +127,7 @@ void draw3dFaceCartoonRgb(face3dDef *face, obj3dDef *object) {
   const unsigned char *c = material->diffuseColor;
   int base = packRgb(c[0], c[1], c[2]), band[2][2];
   for (int d = 0; d < 2; d++)
-    for (int s = 0; s < 2; s++)
-      band[d][s] = ComputeIlluminationCoefCartoonLoop(material, base, d * 255, s * 255);
+    for (int s = 0; s < 2; s++) band[d][s] = ComputeIlluminationCoefCartoonLoop(material, base, d * 255, s * 255);
   static const int slots[3] = {2, 3, 4};
   static const size_t offsets[3] = {SCAN3D_DEPTH, SCAN3D_A, SCAN3D_B};
   int top, bottom, start;

@@ -37,8 +37,7 @@ int pointIn2dSegment(const point2dDef *p, const point2dDef *a, const point2dDef 
   return t > 0.0f && t < 1.0f;
 }
 
-int segment2dIntersect(const point2dDef *a1, const point2dDef *a2, const point2dDef *b1,
-                       const point2dDef *b2) {
+int segment2dIntersect(const point2dDef *a1, const point2dDef *a2, const point2dDef *b1, const point2dDef *b2) {
   float dax = a2->x - a1->x, day = a2->y - a1->y;
   float dbx = b2->x - b1->x, dby = b2->y - b1->y;
   float den = dby * dax - dbx * day;

@@ -26,8 +26,7 @@ int pointIn2dSegment(const point2dDef *p, const point2dDef *a, const point2dDef 
 /* 1 when the segments a1-a2 and b1-b2 cross at a point strictly inside both.
    Parallel segments on one line count only when an end of the second lies
    strictly inside the first. */
-int segment2dIntersect(const point2dDef *a1, const point2dDef *a2, const point2dDef *b1,
-                       const point2dDef *b2);
+int segment2dIntersect(const point2dDef *a1, const point2dDef *a2, const point2dDef *b1, const point2dDef *b2);
 
 /* 1 when the segment crosses an edge of the closed polygon (touching at an
    end point is no crossing); 0 for a null or empty polygon. */

@@ -16,20 +16,17 @@ static inline int byteLevel(float level) {
   return (int)(level * 255.0f);
 }
 
-static void computeLevels(const rawMaterialDef *material, const point3dDef *normal,
-                          const obj3dDef *object) {
+static void computeLevels(const rawMaterialDef *material, const point3dDef *normal, const obj3dDef *object) {
   const light3dDef *light = object->light ? object->light : &whiteLight;
   const vector3d *n = &normal->view, *l = &object->lightDir.view;
   float c = vectorDot(n, l);
   diffuseLevel = specularLevel = 0;
   if (c >= 0.0f) {
     float f = light->intensity;
-    if (light->fallOffStart >= 0.0f && light->fallOffEnd > 0.0f &&
-        object->lightDist2 > light->fallOffStart2) {
-      f = object->lightDist2 < light->fallOffEnd2
-              ? (light->fallOffEnd2 - object->lightDist2) /
-                    (light->fallOffEnd2 - light->fallOffStart2) * light->intensity
-              : 0.0f;
+    if (light->fallOffStart >= 0.0f && light->fallOffEnd > 0.0f && object->lightDist2 > light->fallOffStart2) {
+      f = object->lightDist2 < light->fallOffEnd2 ? (light->fallOffEnd2 - object->lightDist2) /
+                                                        (light->fallOffEnd2 - light->fallOffStart2) * light->intensity
+                                                  : 0.0f;
     }
     if (light->spot) {
       float s = -vectorDot(&light->direction.view, l);
@@ -63,40 +60,34 @@ static void computeLevels(const rawMaterialDef *material, const point3dDef *norm
   }
 }
 
-void ComputeIlluminationRGB(const rawMaterialDef *material, const point3dDef *normal,
-                            const obj3dDef *object, unsigned char *red,
-                            unsigned char *green, unsigned char *blue) {
+void ComputeIlluminationRGB(const rawMaterialDef *material, const point3dDef *normal, const obj3dDef *object,
+                            unsigned char *red, unsigned char *green, unsigned char *blue) {
   computeLevels(material, normal, object);
   int d = diffuseLevel, s = specularLevel;
-  const unsigned char *a = material->ambientColor, *df = material->diffuseColor,
-                      *sp = material->specularColor;
+  const unsigned char *a = material->ambientColor, *df = material->diffuseColor, *sp = material->specularColor;
   *red = (unsigned char)illum3dChannel(lightScaleR, a[0], df[0] * d + sp[0] * s);
   *green = (unsigned char)illum3dChannel(lightScaleG, a[1], df[1] * d + sp[1] * s);
   *blue = (unsigned char)illum3dChannel(lightScaleB, a[2], df[2] * d + sp[2] * s);
 }
 
-int ComputeIllumination(const rawMaterialDef *material, const point3dDef *normal,
-                        const obj3dDef *object) {
+int ComputeIllumination(const rawMaterialDef *material, const point3dDef *normal, const obj3dDef *object) {
   unsigned char r, g, b;
   ComputeIlluminationRGB(material, normal, object, &r, &g, &b);
   return (r << 16) | (g << 8) | b;
 }
 
-void ComputeIlluminationRGBLoopInit(const rawMaterialDef *material,
-                                    const point3dDef *normal, const obj3dDef *object) {
+void ComputeIlluminationRGBLoopInit(const rawMaterialDef *material, const point3dDef *normal, const obj3dDef *object) {
   computeLevels(material, normal, object);
 }
 
-void ComputeIlluminationCoefLoopInit(const rawMaterialDef *material,
-                                     const point3dDef *normal, const obj3dDef *object,
+void ComputeIlluminationCoefLoopInit(const rawMaterialDef *material, const point3dDef *normal, const obj3dDef *object,
                                      int *diffuse, int *specular) {
   computeLevels(material, normal, object);
   *diffuse = diffuseLevel;
   *specular = specularLevel;
 }
 
-static inline int cartoonChannel(int scale, int ambient, int specular, int color, int d,
-                                 int s) {
+static inline int cartoonChannel(int scale, int ambient, int specular, int color, int d, int s) {
   if (s == 255) return (int)((255u * (unsigned)scale * (unsigned)specular) >> 24);
   if (d != 255) {
     int c = (ambient * scale) >> 16;

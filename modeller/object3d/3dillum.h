@@ -15,15 +15,11 @@ extern int diffuseLevel;
 extern int specularLevel;
 extern int lightScaleR, lightScaleG, lightScaleB;
 
-void ComputeIlluminationRGB(const rawMaterialDef *material, const point3dDef *normal,
-                            const obj3dDef *object, unsigned char *red,
-                            unsigned char *green, unsigned char *blue);
-int ComputeIllumination(const rawMaterialDef *material, const point3dDef *normal,
-                        const obj3dDef *object);
-void ComputeIlluminationRGBLoopInit(const rawMaterialDef *material,
-                                    const point3dDef *normal, const obj3dDef *object);
-void ComputeIlluminationCoefLoopInit(const rawMaterialDef *material,
-                                     const point3dDef *normal, const obj3dDef *object,
+void ComputeIlluminationRGB(const rawMaterialDef *material, const point3dDef *normal, const obj3dDef *object,
+                            unsigned char *red, unsigned char *green, unsigned char *blue);
+int ComputeIllumination(const rawMaterialDef *material, const point3dDef *normal, const obj3dDef *object);
+void ComputeIlluminationRGBLoopInit(const rawMaterialDef *material, const point3dDef *normal, const obj3dDef *object);
+void ComputeIlluminationCoefLoopInit(const rawMaterialDef *material, const point3dDef *normal, const obj3dDef *object,
                                      int *diffuse, int *specular);
 
 static inline int illum3dChannel(int scale, int ambient, int term) {
@@ -34,12 +30,9 @@ static inline int illum3dChannel(int scale, int ambient, int term) {
 /* With levels interpolated by the caller: the texel's channels replace
    the diffuse colour. */
 static inline int ComputeIlluminationCoefLoop(const rawMaterialDef *m, int texel, int d, int s) {
-  int r = illum3dChannel(lightScaleR, m->ambientColor[0],
-                         ((texel >> 16) & 255) * d + m->specularColor[0] * s);
-  int g = illum3dChannel(lightScaleG, m->ambientColor[1],
-                         ((texel >> 8) & 255) * d + m->specularColor[1] * s);
-  int b = illum3dChannel(lightScaleB, m->ambientColor[2],
-                         (texel & 255) * d + m->specularColor[2] * s);
+  int r = illum3dChannel(lightScaleR, m->ambientColor[0], ((texel >> 16) & 255) * d + m->specularColor[0] * s);
+  int g = illum3dChannel(lightScaleG, m->ambientColor[1], ((texel >> 8) & 255) * d + m->specularColor[1] * s);
+  int b = illum3dChannel(lightScaleB, m->ambientColor[2], (texel & 255) * d + m->specularColor[2] * s);
   return (r << 16) | (g << 8) | b;
 }
 
@@ -51,12 +44,10 @@ static inline int ComputeIlluminationRGBLoop(const rawMaterialDef *m, int texel)
 /* As above, the specular term scaled by a gloss byte. */
 static inline int ComputeIlluminationRGBSLoop(const rawMaterialDef *m, int texel, int gloss) {
   int d = diffuseLevel, ks = gloss * specularLevel;
-  int r = illum3dChannel(lightScaleR, m->ambientColor[0],
-                         ((texel >> 16) & 255) * d + ((ks * m->specularColor[0]) >> 8));
-  int g = illum3dChannel(lightScaleG, m->ambientColor[1],
-                         ((texel >> 8) & 255) * d + ((ks * m->specularColor[1]) >> 8));
-  int b = illum3dChannel(lightScaleB, m->ambientColor[2],
-                         (texel & 255) * d + ((ks * m->specularColor[2]) >> 8));
+  int r =
+      illum3dChannel(lightScaleR, m->ambientColor[0], ((texel >> 16) & 255) * d + ((ks * m->specularColor[0]) >> 8));
+  int g = illum3dChannel(lightScaleG, m->ambientColor[1], ((texel >> 8) & 255) * d + ((ks * m->specularColor[1]) >> 8));
+  int b = illum3dChannel(lightScaleB, m->ambientColor[2], (texel & 255) * d + ((ks * m->specularColor[2]) >> 8));
   return (r << 16) | (g << 8) | b;
 }
 

@@ -5,10 +5,10 @@
 
 #include "zkmem.h"
 
-rawMaterialDef defaultMat = {0,  (char *)"default.flat", {15, 15, 15}, {204, 204, 204}, {255, 255, 255},
-                             100, 0, 0, 0, 0, 0, NULL};
-rawMaterialDef defaultSmoothMat = {1,   (char *)"default.smooth", {15, 15, 15}, {204, 204, 204},
-                                   {255, 255, 255}, 100, 0, 0, 1, 0, 0, NULL};
+rawMaterialDef defaultMat = {
+    0, (char *)"default.flat", {15, 15, 15}, {204, 204, 204}, {255, 255, 255}, 100, 0, 0, 0, 0, 0, NULL};
+rawMaterialDef defaultSmoothMat = {
+    1, (char *)"default.smooth", {15, 15, 15}, {204, 204, 204}, {255, 255, 255}, 100, 0, 0, 1, 0, 0, NULL};
 
 rawMaterialDef *rawMaterialDupDebug(const rawMaterialDef *material, const char *file, int line) {
   rawMaterialDef *copy = (rawMaterialDef *)gDebugMalloc((int)sizeof(rawMaterialDef), file, line);
@@ -45,9 +45,8 @@ int write3dMaterialChunk(FILE *file, const rawMaterialDef *material) {
   bytes[9] = material->shininess;
   bytes[10] = material->transparency;
   bytes[11] = (unsigned char)material->smoothGroup;
-  if (!writeChunkHeader(file, "rawmat3d", material3dChunkSize(material)) ||
-      !writeBigInt32(file, material->id) || fwrite(bytes, 1, 12, file) != 12 ||
-      !writeStringChunk(file, material->name))
+  if (!writeChunkHeader(file, "rawmat3d", material3dChunkSize(material)) || !writeBigInt32(file, material->id) ||
+      fwrite(bytes, 1, 12, file) != 12 || !writeStringChunk(file, material->name))
     return 0;
   if (material->reflexivity && !writeByteChunk(file, &material->reflexivity)) return 0;
   return 1;
@@ -57,8 +56,7 @@ int read3dMaterialChunk(FILE *file, const chunkDef *header, rawMaterialDef *mate
   memset(material, 0, sizeof(rawMaterialDef));
   int32_t id;
   unsigned char bytes[12];
-  if (header->length < MATERIAL_HEAD || !readBigInt32(file, &id) || fread(bytes, 1, 12, file) != 12)
-    return 0;
+  if (header->length < MATERIAL_HEAD || !readBigInt32(file, &id) || fread(bytes, 1, 12, file) != 12) return 0;
   material->id = id;
   memcpy(material->ambientColor, bytes, 3);
   memcpy(material->diffuseColor, bytes + 3, 3);

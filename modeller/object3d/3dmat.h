@@ -24,8 +24,8 @@ typedef struct rawMaterialDef {
   /* 0: faces stay flat; -1: smooth with every face at a vertex; other
      values: smooth with the faces whose material has the same group. */
   signed char smoothGroup;
-  char noShading; /* faces are drawn with the no-shading rasteriser */
-  char exported;  /* scratch flag of the exporters */
+  char noShading;        /* faces are drawn with the no-shading rasteriser */
+  char exported;         /* scratch flag of the exporters */
   void *modelerMaterial; /* the scene material owning this record; never copied */
 } rawMaterialDef;
 

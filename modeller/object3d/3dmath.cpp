@@ -131,9 +131,7 @@ vector3d *vectorCross(vector3d *out, const vector3d *a, const vector3d *b) {
   return out;
 }
 
-float vectorDot(const vector3d *a, const vector3d *b) {
-  return a->x * b->x + a->y * b->y + a->z * b->z;
-}
+float vectorDot(const vector3d *a, const vector3d *b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
 
 vector3d *vectorTransform(vector3d *out, const vector3d *v, const matrix3d *m) {
   out->x = m->m[0][0] * v->x + m->m[0][1] * v->y + m->m[0][2] * v->z;
@@ -206,8 +204,7 @@ matrix3d *matrix4x4Mul(matrix3d *out, const matrix3d *a, const matrix3d *b) {
   for (int i = 0; i < 3; i++) {
     for (int j = 0; j < 3; j++)
       out->m[i][j] = b->m[i][0] * a->m[0][j] + b->m[i][1] * a->m[1][j] + b->m[i][2] * a->m[2][j];
-    out->m[i][3] = b->m[i][0] * a->m[0][3] + b->m[i][1] * a->m[1][3] + b->m[i][2] * a->m[2][3] +
-                   b->m[i][3];
+    out->m[i][3] = b->m[i][0] * a->m[0][3] + b->m[i][1] * a->m[1][3] + b->m[i][2] * a->m[2][3] + b->m[i][3];
   }
   return out;
 }
@@ -263,14 +260,13 @@ matrix3d *invertTransform(matrix3d *m) {
   matrix3d r;
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) r.m[i][j] = m->m[j][i];
-  for (int i = 0; i < 3; i++)
-    r.m[i][3] = -(r.m[i][0] * m->m[0][3] + r.m[i][1] * m->m[1][3] + r.m[i][2] * m->m[2][3]);
+  for (int i = 0; i < 3; i++) r.m[i][3] = -(r.m[i][0] * m->m[0][3] + r.m[i][1] * m->m[1][3] + r.m[i][2] * m->m[2][3]);
   *m = r;
   return m;
 }
 
-void matrixMoveTo(const point3d *orgPos, const vector3d *orgDir, const point3d *endPos,
-                  const vector3d *endDir, matrix3d *out) {
+void matrixMoveTo(const point3d *orgPos, const vector3d *orgDir, const point3d *endPos, const vector3d *endDir,
+                  matrix3d *out) {
   vector3d cross, axis;
   vectorCross(&cross, orgDir, endDir);
   axis = cross;
@@ -368,15 +364,11 @@ int write3dPointChunk(FILE *file, const point3d *p) {
   return writeFloats(file, "point3d ", f, 3);
 }
 
-point3d *read3dPointChunk(FILE *file, const chunkDef *header, point3d *p) {
-  return read3dVectorChunk(file, header, p);
-}
+point3d *read3dPointChunk(FILE *file, const chunkDef *header, point3d *p) { return read3dVectorChunk(file, header, p); }
 
 int matrix3dChunkSize(void) { return 48; }
 
-int write3dMatrixChunk(FILE *file, const matrix3d *m) {
-  return writeFloats(file, "matrix43", &m->m[0][0], 12);
-}
+int write3dMatrixChunk(FILE *file, const matrix3d *m) { return writeFloats(file, "matrix43", &m->m[0][0], 12); }
 
 matrix3d *read3dMatrixChunk(FILE *file, const chunkDef *header, matrix3d *m) {
   float f[12];

@@ -92,8 +92,8 @@ matrix3d *addScaleMatrix(matrix3d *m, float sx, float sy, float sz);
 matrix3d *invertTransform(matrix3d *m);
 /* The transform carrying the frame (orgPos, orgDir) onto (endPos, endDir);
    out is left untouched when no rotation axis can be found. */
-void matrixMoveTo(const point3d *orgPos, const vector3d *orgDir, const point3d *endPos,
-                  const vector3d *endDir, matrix3d *out);
+void matrixMoveTo(const point3d *orgPos, const vector3d *orgDir, const point3d *endPos, const vector3d *endDir,
+                  matrix3d *out);
 /* Re-orthonormalises the 3x3 part in place. */
 matrix3d *matrixNorm(matrix3d *m);
 

@@ -9,8 +9,7 @@
 polygon3dDef *newDebugPolygon3d(int n, const char *file, int line) {
   polygon3dDef *polygon = (polygon3dDef *)gDebugMalloc((int)sizeof *polygon, file, line);
   polygon->nbPoints = n > 0 ? n : 0;
-  polygon->points =
-      n > 0 ? (point3dDef *)gDebugMalloc((int)sizeof(point3dDef) * n, file, line) : NULL;
+  polygon->points = n > 0 ? (point3dDef *)gDebugMalloc((int)sizeof(point3dDef) * n, file, line) : NULL;
   return polygon;
 }
 
@@ -23,8 +22,7 @@ void freePolygon3d(polygon3dDef *polygon) {
 polygon3dDef *debugPolygon3dDup(const polygon3dDef *polygon, const char *file, int line) {
   if (!polygon) return NULL;
   polygon3dDef *copy = newDebugPolygon3d(polygon->points ? polygon->nbPoints : 0, file, line);
-  if (copy->nbPoints > 0)
-    memcpy(copy->points, polygon->points, sizeof(point3dDef) * (size_t)copy->nbPoints);
+  if (copy->nbPoints > 0) memcpy(copy->points, polygon->points, sizeof(point3dDef) * (size_t)copy->nbPoints);
   return copy;
 }
 
@@ -36,18 +34,14 @@ void transformPolygon3d(polygon3dDef *polygon, const matrix3d *m) {
   }
 }
 
-int polygon3dChunkSize(const polygon3dDef *polygon) {
-  return 4 + 12 * polygon->nbPoints;
-}
+int polygon3dChunkSize(const polygon3dDef *polygon) { return 4 + 12 * polygon->nbPoints; }
 
 int writePolygon3dChunk(FILE *file, const polygon3dDef *polygon) {
-  if (!writeChunkHeader(file, "poly3d  ", polygon3dChunkSize(polygon)) ||
-      !writeBigInt32(file, polygon->nbPoints))
+  if (!writeChunkHeader(file, "poly3d  ", polygon3dChunkSize(polygon)) || !writeBigInt32(file, polygon->nbPoints))
     return 0;
   for (int i = 0; i < polygon->nbPoints; i++) {
     const vector3d *p = &polygon->points[i].local;
-    if (!writeBigFloat(file, p->x) || !writeBigFloat(file, p->y) || !writeBigFloat(file, p->z))
-      return 0;
+    if (!writeBigFloat(file, p->x) || !writeBigFloat(file, p->y) || !writeBigFloat(file, p->z)) return 0;
   }
   return 1;
 }

@@ -9,8 +9,7 @@
 
 /* 1 when the face turns towards the camera at the origin. Corners nearly
    edge-on (|c . n| <= 0.01) pass the decision to the next corner. */
-static int faceFacing(const face3dDef *face, const point3dDef *vertices, const vector3d *n,
-                      int space) {
+static int faceFacing(const face3dDef *face, const point3dDef *vertices, const vector3d *n, int space) {
   if (face->nbPoints <= 0 || !face->points) return 0;
   const vector3d *c[3];
   int k = face->nbPoints < 3 ? face->nbPoints : 3;
@@ -34,8 +33,8 @@ static int centreCount(const obj3dDef *object) {
 
 typedef point3dDef *(*vertexTransformFunc)(point3dDef *p, const matrix3d *m);
 
-static int transformAll(obj3dDef *object, const matrix3d *m, vertexTransformFunc point,
-                        vertexTransformFunc vector, int space) {
+static int transformAll(obj3dDef *object, const matrix3d *m, vertexTransformFunc point, vertexTransformFunc vector,
+                        int space) {
   int start = getTime();
   for (int i = 0; i < object->nbPoints; i++) point(&object->points[i], m);
   for (int i = 0; i < object->nbNormals; i++) vector(&object->normals[i], m);
@@ -43,8 +42,7 @@ static int transformAll(obj3dDef *object, const matrix3d *m, vertexTransformFunc
   for (int i = 0; i < object->nbFaces; i++) {
     face3dDef *face = &object->faces[i];
     vector(&face->normal, m);
-    face->visible = faceFacing(face, object->points,
-                               space ? &face->normal.view : &face->normal.world, space);
+    face->visible = faceFacing(face, object->points, space ? &face->normal.view : &face->normal.world, space);
   }
   int elapsed = time3dSince(start);
   time3d.transform += elapsed;
@@ -127,8 +125,7 @@ int projectObject3d(obj3dDef *object, light3dDef *light) {
 
 int projectIsoObject3d(obj3dDef *object, light3dDef *light) {
   int start = getTime();
-  for (int i = 0; i < object->nbFaces; i++)
-    object->faces[i].visible = object->faces[i].normal.view.z <= 0.0f;
+  for (int i = 0; i < object->nbFaces; i++) object->faces[i].visible = object->faces[i].normal.view.z <= 0.0f;
   float scale = lib3d.isoScale;
   for (int i = 0; i < object->nbPoints; i++) {
     object->points[i].view.x *= scale;

@@ -138,8 +138,8 @@ light3dDef *lib3dCameraLight(void) {
 void lib3dAddObject(obj3dDef *object, const matrix3d *localToWorld) {
   if (!object) return;
   if (lib3d.nbObjects >= lib3d.maxObjects) {
-    lib3d.objects = (lib3dObjectDef *)growArray(lib3d.objects, lib3d.maxObjects, OBJECTS_STEP,
-                                                (int)sizeof(lib3dObjectDef));
+    lib3d.objects =
+        (lib3dObjectDef *)growArray(lib3d.objects, lib3d.maxObjects, OBJECTS_STEP, (int)sizeof(lib3dObjectDef));
     lib3d.maxObjects += OBJECTS_STEP;
   }
   lib3dObjectDef *entry = &lib3d.objects[lib3d.nbObjects++];
@@ -153,8 +153,7 @@ void lib3dRemoveObjects(void) { lib3d.nbObjects = 0; }
 void lib3dAddLight(const light3dDef *light) {
   if (!light) return;
   if (lib3d.nbLights >= lib3d.maxLights) {
-    lib3d.lights = (light3dDef *)growArray(lib3d.lights, lib3d.maxLights, LIGHTS_STEP,
-                                           (int)sizeof(light3dDef));
+    lib3d.lights = (light3dDef *)growArray(lib3d.lights, lib3d.maxLights, LIGHTS_STEP, (int)sizeof(light3dDef));
     lib3d.maxLights += LIGHTS_STEP;
   }
   lib3d.lights[lib3d.nbLights++] = *light;
@@ -217,8 +216,8 @@ float zsortFace3d(const face3dDef *face, const point3dDef *vertices) {
 
 /* Grows the pool (and its sort keys) to size records. */
 static void growDrawFaces(int size) {
-  lib3d.drawFaces = (drawFace3dDef *)growArray(lib3d.drawFaces, lib3d.maxDrawFaces,
-                                               size - lib3d.maxDrawFaces, (int)sizeof(drawFace3dDef));
+  lib3d.drawFaces = (drawFace3dDef *)growArray(lib3d.drawFaces, lib3d.maxDrawFaces, size - lib3d.maxDrawFaces,
+                                               (int)sizeof(drawFace3dDef));
   gFree(lib3d.drawOrder);
   lib3d.drawOrder = (uint64_t *)gMalloc(size * (int)sizeof(uint64_t));
   lib3d.maxDrawFaces = size;
@@ -262,8 +261,7 @@ static inline uint32_t depthKey(float depth) {
 static void sortPainter(void) {
   int n = lib3d.nbDrawFaces;
   uint64_t *order = lib3d.drawOrder;
-  for (int i = 0; i < n; i++)
-    order[i] = ((uint64_t)depthKey(lib3d.drawFaces[i].depth) << 32) | (uint32_t)i;
+  for (int i = 0; i < n; i++) order[i] = ((uint64_t)depthKey(lib3d.drawFaces[i].depth) << 32) | (uint32_t)i;
   std::sort(order, order + n, std::greater<uint64_t>());
 }
 
@@ -337,16 +335,15 @@ static int entryVisible(lib3dObjectDef *entry) {
     float e = lib3d.fov / c->z;
     float sx = e * c->x + lib3d.centerX, sy = lib3d.centerY - e * c->y;
     float r = e * object->sphereRadii[i], len = vectorLen(c);
-    visible = !(sx + r < 0.0f || sx - r > lib3d.maxX || sy + r < 0.0f || sy - r > lib3d.maxY ||
-                len + r < 1.0f || len - r > lib3d.fogEnd);
+    visible = !(sx + r < 0.0f || sx - r > lib3d.maxX || sy + r < 0.0f || sy - r > lib3d.maxY || len + r < 1.0f ||
+                len - r > lib3d.fogEnd);
   }
   return visible;
 }
 
 /* Culls, lights and projects; returns the number of visible entries. */
 static int prepareFrame(void) {
-  for (int i = 0; i < lib3d.nbObjects; i++)
-    lib3d.objects[i].visible = entryVisible(&lib3d.objects[i]);
+  for (int i = 0; i < lib3d.nbObjects; i++) lib3d.objects[i].visible = entryVisible(&lib3d.objects[i]);
   for (int i = 0; i < lib3d.nbLights; i++) {
     light3dDef *light = &lib3d.lights[i];
     pointLVTransform(&light->position, &lib3d.worldToView);

@@ -61,27 +61,27 @@ typedef struct {
 } drawFace3dDef;
 
 typedef struct {
-  int nbClipPoints;         /* vertices of the clipped polygon; < 3: nothing to draw */
-  clipPoint3d *clipPoints;  /* the polygon, maxClipPoints vertices of room */
-  clipPoint3d *clipWork;    /* the clipper's scratch, as large */
+  int nbClipPoints;        /* vertices of the clipped polygon; < 3: nothing to draw */
+  clipPoint3d *clipPoints; /* the polygon, maxClipPoints vertices of room */
+  clipPoint3d *clipWork;   /* the clipper's scratch, as large */
   int maxClipPoints;
-  edge3dDef *leftEdges;     /* per target row, maxEdges rows of room */
+  edge3dDef *leftEdges; /* per target row, maxEdges rows of room */
   edge3dDef *rightEdges;
   int maxEdges;
-  float fogStart;           /* view depth where fog begins */
-  float fogEnd;             /* view depth beyond which objects are culled */
-  float centerX, centerY;   /* target width / 2, height / 2 (integer halves) */
-  float maxX, maxY;         /* last column and row */
-  canvasDef *canvas;        /* target of the canvas modes */
-  rasterDef *raster;        /* target of the RGB modes */
+  float fogStart;                          /* view depth where fog begins */
+  float fogEnd;                            /* view depth beyond which objects are culled */
+  float centerX, centerY;                  /* target width / 2, height / 2 (integer halves) */
+  float maxX, maxY;                        /* last column and row */
+  canvasDef *canvas;                       /* target of the canvas modes */
+  rasterDef *raster;                       /* target of the RGB modes */
   unsigned char borderColor, borderColor2; /* canvas Border mode: back, outline */
-  int borderRgb;            /* RGB Border mode fill 0x00RRGGBB */
-  int lineRgb;              /* RGB Border outline; Cartoon silhouettes */
-  int isoMode;              /* isometric projection instead of perspective */
-  int mipmap;               /* texture rasterisers use mip levels */
-  float fov;                /* screen offset = view coordinate x fov / view z */
+  int borderRgb;                           /* RGB Border mode fill 0x00RRGGBB */
+  int lineRgb;                             /* RGB Border outline; Cartoon silhouettes */
+  int isoMode;                             /* isometric projection instead of perspective */
+  int mipmap;                              /* texture rasterisers use mip levels */
+  float fov;                               /* screen offset = view coordinate x fov / view z */
   float isoScale;
-  canvasDef *tmpCanvas;     /* 16 x 16 scratch of the bump rasteriser */
+  canvasDef *tmpCanvas; /* 16 x 16 scratch of the bump rasteriser */
   matrix3d worldToView;
   int nbObjects, maxObjects;
   lib3dObjectDef *objects;
@@ -89,10 +89,10 @@ typedef struct {
   light3dDef *lights;
   int maxDrawFaces, nbDrawFaces;
   drawFace3dDef *drawFaces;
-  uint64_t *drawOrder;      /* sort keys of the pool: depth, then record index */
-  int zBufferSize;          /* pixels of the current raster */
-  int zBufferMax;           /* pixels the depth buffer holds */
-  int *zBuffer;             /* view depth x 4096 per raster pixel; smaller is nearer */
+  uint64_t *drawOrder; /* sort keys of the pool: depth, then record index */
+  int zBufferSize;     /* pixels of the current raster */
+  int zBufferMax;      /* pixels the depth buffer holds */
+  int *zBuffer;        /* view depth x 4096 per raster pixel; smaller is nearer */
 } lib3dDef;
 
 extern lib3dDef lib3d;

@@ -10,7 +10,6 @@
 #include "color.h"
 #include "zkmem.h"
 
-
 /* --- byte blocks --- */
 
 /* Writes a header and a payload made in one block. */
@@ -47,8 +46,7 @@ static int fitsBlock(int count, size_t size) { return (uint64_t)count * size <= 
 static int listCount(const unsigned char *block, int length, int recordSize, size_t memorySize) {
   if (length < 4) return -1;
   int count = getBigInt(block);
-  if (count < 0 || (int64_t)count * recordSize > (int64_t)length - 4 || !fitsBlock(count, memorySize))
-    return -1;
+  if (count < 0 || (int64_t)count * recordSize > (int64_t)length - 4 || !fitsBlock(count, memorySize)) return -1;
   return count;
 }
 
@@ -157,9 +155,7 @@ int read3dNormalsChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
 }
 
 /* Position of a face in the mesh's face array. */
-static int faceIndex(const obj3dDef *mesh, const face3dDef *face) {
-  return face ? (int)(face - mesh->faces) : 0;
-}
+static int faceIndex(const obj3dDef *mesh, const face3dDef *face) { return face ? (int)(face - mesh->faces) : 0; }
 
 int size3dEdgesChunk(const obj3dDef *mesh) { return 4 + 20 * mesh->nbSegments; }
 
@@ -220,9 +216,7 @@ int read3dEdgesExtChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
   return readEdges(mesh, header, file, 20);
 }
 
-int read3dEdgesChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
-  return readEdges(mesh, header, file, 16);
-}
+int read3dEdgesChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) { return readEdges(mesh, header, file, 16); }
 
 /* The record holds three spheres at most. */
 static int sphereCount(const obj3dDef *mesh) { return mesh->nbSpheres > 3 ? 3 : mesh->nbSpheres; }
@@ -495,8 +489,7 @@ int write3dFaceChunk(const obj3dDef *mesh, int index, FILE *file) {
     return 0;
   for (int i = 0; i < face->nbPoints; i++)
     if (!writeBigInt32(file, face->points[i])) return 0;
-  if (!write3dPlaneChunk(&face->normal, face->D, file) || !write3dFaceMaterialChunk(mesh, index, file))
-    return 0;
+  if (!write3dPlaneChunk(&face->normal, face->D, file) || !write3dFaceMaterialChunk(mesh, index, file)) return 0;
   if (face->normals && !write3dFaceNormalIndexChunk(mesh, index, file)) return 0;
   if (face->texture >= 0) {
     if (!write3dFaceTexturePosChunk(mesh, index, file)) return 0;
@@ -555,8 +548,7 @@ int size3dFacesChunk(const obj3dDef *mesh) {
 }
 
 int write3dFacesChunk(const obj3dDef *mesh, FILE *file) {
-  if (!writeChunkHeader(file, "faceLst ", size3dFacesChunk(mesh)) || !writeBigInt32(file, mesh->nbFaces))
-    return 0;
+  if (!writeChunkHeader(file, "faceLst ", size3dFacesChunk(mesh)) || !writeBigInt32(file, mesh->nbFaces)) return 0;
   for (int i = 0; i < mesh->nbFaces; i++)
     if (!write3dFaceChunk(mesh, i, file)) return 0;
   return 1;
@@ -675,8 +667,7 @@ int size3dMidmapListChunk(const obj3dDef *mesh) {
 /* A missing map is written as an empty "midmap  " chunk, which reads back
    as a missing map, so the face's texture numbers still match. */
 int write3dMidmapListChunk(const obj3dDef *mesh, FILE *file) {
-  if (!writeChunkHeader(file, "midmpLst", size3dMidmapListChunk(mesh)) ||
-      !writeBigInt32(file, mesh->nbTextures))
+  if (!writeChunkHeader(file, "midmpLst", size3dMidmapListChunk(mesh)) || !writeBigInt32(file, mesh->nbTextures))
     return 0;
   for (int i = 0; i < mesh->nbTextures; i++) {
     const midmapDef *map = mesh->textures ? mesh->textures[i] : NULL;
@@ -725,8 +716,7 @@ int size3dNameListChunk(const obj3dDef *mesh, char **names) {
 }
 
 int write3dNameListChunk(const obj3dDef *mesh, FILE *file, char **names) {
-  if (!writeChunkHeader(file, "midmpStr", size3dNameListChunk(mesh, names)) ||
-      !writeBigInt32(file, mesh->nbTextures))
+  if (!writeChunkHeader(file, "midmpStr", size3dNameListChunk(mesh, names)) || !writeBigInt32(file, mesh->nbTextures))
     return 0;
   for (int i = 0; i < mesh->nbTextures; i++)
     if (!writeStringChunk(file, names[i])) return 0;
@@ -834,14 +824,12 @@ int obj3dChunkSize(const obj3dDef *mesh, char **names) {
 
 int write3dObjectChunk(FILE *file, const obj3dDef *mesh, char **names) {
   listDef *materials = obj3dMaterialChunkList(mesh);
-  int ok = writeChunkHeader(file, "object3d", obj3dChunkSize(mesh, names)) &&
-           write3dVerticesChunk(mesh, file) && write3dFacesChunk(mesh, file) &&
-           (mesh->nbNormals <= 0 || write3dNormalsChunk(mesh, file)) &&
+  int ok = writeChunkHeader(file, "object3d", obj3dChunkSize(mesh, names)) && write3dVerticesChunk(mesh, file) &&
+           write3dFacesChunk(mesh, file) && (mesh->nbNormals <= 0 || write3dNormalsChunk(mesh, file)) &&
            (mesh->nbSegments <= 0 || write3dEdgesChunk(mesh, file)) &&
            (mesh->nbTextures <= 0 ||
             (names ? write3dNameListChunk(mesh, file, names) : write3dMidmapListChunk(mesh, file))) &&
-           (mesh->nbSpheres <= 0 || write3dBoundingChunk(mesh, file)) &&
-           writeObj3dMaterialChunk(file, materials);
+           (mesh->nbSpheres <= 0 || write3dBoundingChunk(mesh, file)) && writeObj3dMaterialChunk(file, materials);
   freeList(&materials);
   return ok;
 }
@@ -866,8 +854,8 @@ int check3dReadMesh(obj3dDef *mesh) {
   for (int i = 0; i < mesh->nbSegments; i++) {
     segmentDef *s = &mesh->segments[i];
     int f1 = indexStored(s->face1), f2 = indexStored(s->face2);
-    if (!inRange(s->p1, mesh->nbPoints) || !inRange(s->p2, mesh->nbPoints) ||
-        !inRange(f1, mesh->nbFaces) || !inRange(f2, mesh->nbFaces))
+    if (!inRange(s->p1, mesh->nbPoints) || !inRange(s->p2, mesh->nbPoints) || !inRange(f1, mesh->nbFaces) ||
+        !inRange(f2, mesh->nbFaces))
       return 0;
     s->face1 = mesh->faces + f1;
     s->face2 = mesh->faces + f2;
@@ -927,8 +915,7 @@ void take3dReadMesh(obj3dDef *mesh, const obj3dDef *read) {
   }
 }
 
-int read3dObjectChunk(FILE *file, const chunkDef *header, obj3dDef *mesh, char ***outNames,
-                      listDef **outMaterials) {
+int read3dObjectChunk(FILE *file, const chunkDef *header, obj3dDef *mesh, char ***outNames, listDef **outMaterials) {
   obj3dDef read;
   memset(&read, 0, sizeof read);
   char **names = NULL;

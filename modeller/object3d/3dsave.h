@@ -26,8 +26,7 @@ int write3dObjectChunk(FILE *file, const obj3dDef *mesh, char **names);
    outMaterials a list of new materials the faces point to (or null); both
    the caller's. Returns 1, or 0 for bad data with the mesh empty and both
    out pointers null. Texture maps read are new maps the caller takes over. */
-int read3dObjectChunk(FILE *file, const chunkDef *header, obj3dDef *mesh, char ***outNames,
-                      listDef **outMaterials);
+int read3dObjectChunk(FILE *file, const chunkDef *header, obj3dDef *mesh, char ***outNames, listDef **outMaterials);
 
 /* The distinct materials of the faces by id, in reverse order of first use;
    the list (not the materials) is the caller's. */

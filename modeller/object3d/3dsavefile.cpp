@@ -99,8 +99,7 @@ static int getByte(oldReaderDef *c) {
    -1 otherwise. */
 static int getCount(oldReaderDef *c, size_t recordSize, size_t memorySize) {
   int count = getInt(c);
-  if (!c->ok || count < 0 || (size_t)count > c->left / recordSize ||
-      (uint64_t)count * memorySize > 0x7FFFFFFF) {
+  if (!c->ok || count < 0 || (size_t)count > c->left / recordSize || (uint64_t)count * memorySize > 0x7FFFFFFF) {
     c->ok = 0;
     return -1;
   }

@@ -62,8 +62,8 @@ int light3dSpotChunkSize(const light3dDef *light) {
 int write3dSpotLightChunk(FILE *file, const light3dDef *light) {
   const vector3d *d = &light->direction.local;
   float f[3] = {d->x, d->y, d->z};
-  return writeChunkHeader(file, "spot3d  ", 20) && writeFloats(file, f, 3) &&
-         writeBigInt32(file, light->innerAngle) && writeBigInt32(file, light->outerAngle);
+  return writeChunkHeader(file, "spot3d  ", 20) && writeFloats(file, f, 3) && writeBigInt32(file, light->innerAngle) &&
+         writeBigInt32(file, light->outerAngle);
 }
 
 /* Angles from a file may lie outside the cosine table's 0..359 degrees. */
@@ -75,8 +75,8 @@ static int wholeTurn(int32_t angle) {
 int read3dSpotLightChunk(FILE *file, const chunkDef *header, light3dDef *light) {
   float f[3];
   int32_t inner, outer;
-  if (header->length < 20 || !readBigFloat(file, &f[0]) || !readBigFloat(file, &f[1]) ||
-      !readBigFloat(file, &f[2]) || !readBigInt32(file, &inner) || !readBigInt32(file, &outer))
+  if (header->length < 20 || !readBigFloat(file, &f[0]) || !readBigFloat(file, &f[1]) || !readBigFloat(file, &f[2]) ||
+      !readBigInt32(file, &inner) || !readBigInt32(file, &outer))
     return 0;
   chunkDef rest = *header;
   rest.length -= 20;
@@ -103,8 +103,7 @@ int write3dLightChunk(FILE *file, const light3dDef *light) {
   const vector3d *p = &light->position.local;
   float f[4] = {p->x, p->y, p->z, light->intensity};
   if (!writeChunkHeader(file, "light3d ", light3dChunkSize(light)) || !writeFloats(file, f, 4) ||
-      !writeBigInt32(file, light->red) || !writeBigInt32(file, light->green) ||
-      !writeBigInt32(file, light->blue))
+      !writeBigInt32(file, light->red) || !writeBigInt32(file, light->green) || !writeBigInt32(file, light->blue))
     return 0;
   if (hasFallOff(light) && !write3dFallOffLightChunk(file, light)) return 0;
   if (light->spot && !write3dSpotLightChunk(file, light)) return 0;

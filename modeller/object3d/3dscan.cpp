@@ -35,8 +35,7 @@ int *scan3dLoad(int nSlots, const int *slots) {
   return out;
 }
 
-int scan3dEdges(const int *vtx, int n, int nValues, const size_t *offsets, int rows, int *top,
-                int *bottom) {
+int scan3dEdges(const int *vtx, int n, int nValues, const size_t *offsets, int rows, int *top, int *bottom) {
   int minRow = 100000, maxRow = -1;
   const int *prev = vtx + (n - 1) * SCAN3D_STRIDE;
   for (int i = 0; i < n; i++) {
@@ -88,12 +87,8 @@ static int tableRows(int height) {
   return height < lib3d.maxEdges ? height : lib3d.maxEdges;
 }
 
-int scan3dCanvasRows(void) {
-  return lib3d.canvas ? tableRows(lib3d.canvas->height) : 0;
-}
-int scan3dRasterRows(void) {
-  return lib3d.raster ? tableRows(lib3d.raster->height) : 0;
-}
+int scan3dCanvasRows(void) { return lib3d.canvas ? tableRows(lib3d.canvas->height) : 0; }
+int scan3dRasterRows(void) { return lib3d.raster ? tableRows(lib3d.raster->height) : 0; }
 
 const unsigned char *scan3dPatterns(int color) {
   static unsigned char plain[COLOR_FADE_LEVELS * 4];
@@ -124,11 +119,10 @@ const point3dDef *scan3dVertexNormal(const face3dDef *face, const obj3dDef *obje
 }
 
 midmapDef *scan3dFaceTexture(const face3dDef *face, const obj3dDef *object, int index) {
-  if (index < 0 || index >= object->nbTextures || !object->textures || !face->texturePos)
-    return NULL;
+  if (index < 0 || index >= object->nbTextures || !object->textures || !face->texturePos) return NULL;
   midmapDef *map = object->textures[index];
-  if (!map || map->nbLevels < 1 || map->width <= 0 || map->height <= 0 ||
-      map->width > SCAN3D_MAX_TEXTURE || map->height > SCAN3D_MAX_TEXTURE)
+  if (!map || map->nbLevels < 1 || map->width <= 0 || map->height <= 0 || map->width > SCAN3D_MAX_TEXTURE ||
+      map->height > SCAN3D_MAX_TEXTURE)
     return NULL;
   return map;
 }

@@ -41,8 +41,7 @@ int *scan3dLoad(int nSlots, const int *slots);
    vertex (after x and y) go to the field at offsets[k]. Rows are limited to
    the given count. Returns 0 when no row was touched, else the first and
    last row touched. */
-int scan3dEdges(const int *vertices, int n, int nValues, const size_t *offsets, int rows, int *top,
-                int *bottom);
+int scan3dEdges(const int *vertices, int n, int nValues, const size_t *offsets, int rows, int *top, int *bottom);
 
 /* Adds the milliseconds since start to a timing bucket; returns the clock
    reading, the start of the next stage. */
@@ -57,9 +56,7 @@ int scan3dCanvasRows(void);
 int scan3dRasterRows(void);
 
 /* Per-pixel step of a value over a span of len pixels (0 for none). */
-static inline int scan3dStep(int left, int right, int len) {
-  return len > 0 ? (right - left) / len : 0;
-}
+static inline int scan3dStep(int left, int right, int len) { return len > 0 ? (right - left) / len : 0; }
 
 /* Limits a span of columns lx..rx (inclusive) to 0..width-1; returns the
    pixels cut on the left, which the caller's values must skip. */
@@ -91,9 +88,7 @@ static inline int scan3dWrapStep(int value, int step, int size) {
 /* The 51 fade patterns of a cube colour, four bytes each (fade f at 4 f);
    a colour outside the cube gives patterns of that index itself. */
 const unsigned char *scan3dPatterns(int color);
-static inline int scan3dClampFade(int fade) {
-  return fade < 0 ? 0 : fade > 50 ? 50 : fade;
-}
+static inline int scan3dClampFade(int fade) { return fade < 0 ? 0 : fade > 50 ? 50 : fade; }
 
 /* The canvas light level of a normal: ambient plus diffuse times the
    normal's dot product with the light's view position and intensity when

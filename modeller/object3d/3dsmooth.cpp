@@ -22,7 +22,7 @@ obj3dDef *flatObj3d(obj3dDef *object) {
 
 typedef struct {
   vector3d sum;
-  int used;  /* then the index of the vertex's normal */
+  int used; /* then the index of the vertex's normal */
 } vertexSumDef;
 
 /* Adds the face's normal to the sums of its corners and makes it smooth. */

@@ -6,8 +6,8 @@
 #include "3dspeed.h"
 #include "zksys.h"
 
-speed3dResultDef speedTest3d(listDef *meshes, const light3dDef *light, int steps, int bits,
-                             float distance, int background, speed3dFrameFunc frame, void *data) {
+speed3dResultDef speedTest3d(listDef *meshes, const light3dDef *light, int steps, int bits, float distance,
+                             int background, speed3dFrameFunc frame, void *data) {
   speed3dResultDef result = {0, 0, 0, 0};
   if (steps < 1) steps = 1;
   int step = 360 / steps;
@@ -36,8 +36,7 @@ speed3dResultDef speedTest3d(listDef *meshes, const light3dDef *light, int steps
         makeRotateMatrix(&view, a, b, c);
         view.m[2][3] = distance;
         lib3dSetWorldToView(&view);
-        for (listDef *node = meshes; node; node = node->next)
-          lib3dAddObject((obj3dDef *)node->element, &matrixUnit);
+        for (listDef *node = meshes; node; node = node->next) lib3dAddObject((obj3dDef *)node->element, &matrixUnit);
         if (bits == 8)
           lib3dProcess();
         else

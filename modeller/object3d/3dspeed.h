@@ -24,7 +24,7 @@ typedef struct {
    8 renders on the canvas, anything else on the raster; background: the
    canvas's colour-cube index between frames. The renderer's targets are
    none afterwards. */
-speed3dResultDef speedTest3d(listDef *meshes, const light3dDef *light, int steps, int bits,
-                             float distance, int background, speed3dFrameFunc frame, void *data);
+speed3dResultDef speedTest3d(listDef *meshes, const light3dDef *light, int steps, int bits, float distance,
+                             int background, speed3dFrameFunc frame, void *data);
 
 #endif

@@ -23,8 +23,7 @@ static midmapDef *rasterMap(face3dDef *face, obj3dDef *object) {
    texel, or null when there is none of that size. */
 static const unsigned char *glossLevel(const face3dDef *face, const obj3dDef *object, int level,
                                        const rasterDef *image) {
-  if (face->glossTexture < 0 || face->glossTexture >= object->nbTextures || !object->textures)
-    return NULL;
+  if (face->glossTexture < 0 || face->glossTexture >= object->nbTextures || !object->textures) return NULL;
   const midmapDef *gloss = object->textures[face->glossTexture];
   if (!gloss || gloss->type != MIDMAP_MONO || level >= gloss->nbLevels) return NULL;
   const monoRasterDef *grey = gloss->monoRasters[level];
@@ -79,24 +78,14 @@ static void fillTexture(const face3dDef *face, const rasterDef *image, int shift
       if (depth < z[x]) {
         int at = (v >> 12) * tw + (u >> 12), texel = texels[at];
         switch (kind) {
-          case TEXEL_PLAIN:
-            break;
+          case TEXEL_PLAIN: break;
           case TEXEL_TRANSPARENT:
             if (texel == -1) goto next;
             break;
-          case TEXEL_FLAT:
-            texel = ComputeIlluminationRGBLoop(material, texel);
-            break;
-          case TEXEL_GLOSS:
-            texel = ComputeIlluminationRGBSLoop(material, texel, gloss[at]);
-            break;
-          case TEXEL_PHONG:
-            texel = ComputeIlluminationCoefLoop(material, texel, a >> 12, b >> 12);
-            break;
-          default:
-            texel =
-                ComputeIlluminationCoefLoop(material, texel, a >> 12, ((b >> 12) * gloss[at]) >> 8);
-            break;
+          case TEXEL_FLAT: texel = ComputeIlluminationRGBLoop(material, texel); break;
+          case TEXEL_GLOSS: texel = ComputeIlluminationRGBSLoop(material, texel, gloss[at]); break;
+          case TEXEL_PHONG: texel = ComputeIlluminationCoefLoop(material, texel, a >> 12, b >> 12); break;
+          default: texel = ComputeIlluminationCoefLoop(material, texel, a >> 12, ((b >> 12) * gloss[at]) >> 8); break;
         }
         z[x] = depth;
         pixel[x] = texel;
@@ -131,13 +120,9 @@ static void drawTexture(face3dDef *face, obj3dDef *object, int kind) {
   fillTexture(face, image, level, kind, gloss);
 }
 
-void draw3dFaceTextureRgb(face3dDef *face, obj3dDef *object) {
-  drawTexture(face, object, TEXEL_PLAIN);
-}
+void draw3dFaceTextureRgb(face3dDef *face, obj3dDef *object) { drawTexture(face, object, TEXEL_PLAIN); }
 
-void draw3dFaceTextureFlatRgb(face3dDef *face, obj3dDef *object) {
-  drawTexture(face, object, TEXEL_FLAT);
-}
+void draw3dFaceTextureFlatRgb(face3dDef *face, obj3dDef *object) { drawTexture(face, object, TEXEL_FLAT); }
 
 void draw3dFaceTransparentTextureRgb(face3dDef *face, obj3dDef *object) {
   drawTexture(face, object, TEXEL_TRANSPARENT);

@@ -65,8 +65,7 @@ static void fillTexture(const canvasDef *image, int shift, int kind, int fade, i
         int phase = (r & 1) ? 0 : 2;
         for (int x = lx; x <= rx; x++) {
           int t = lines[v >> 12][u >> 12];
-          row[x] = t < COLOR_CUBE_SIZE ? faded[t * COLOR_FADE_LEVELS * 4 + phase + (x & 1)]
-                                       : (unsigned char)t;
+          row[x] = t < COLOR_CUBE_SIZE ? faded[t * COLOR_FADE_LEVELS * 4 + phase + (x & 1)] : (unsigned char)t;
           u = scan3dWrapStep(u, su, wf);
           v = scan3dWrapStep(v, sv, hf);
         }
@@ -115,17 +114,11 @@ static void drawTexture(face3dDef *face, obj3dDef *object, int kind) {
   fillTexture(map->canvases[level], level, kind, fade, -1, NULL);
 }
 
-void draw3dFaceTexture(face3dDef *face, obj3dDef *object) {
-  drawTexture(face, object, TEXEL_PLAIN);
-}
+void draw3dFaceTexture(face3dDef *face, obj3dDef *object) { drawTexture(face, object, TEXEL_PLAIN); }
 
-void draw3dFaceTexturePhong(face3dDef *face, obj3dDef *object) {
-  drawTexture(face, object, TEXEL_PLAIN);
-}
+void draw3dFaceTexturePhong(face3dDef *face, obj3dDef *object) { drawTexture(face, object, TEXEL_PLAIN); }
 
-void draw3dFaceTextureFlat(face3dDef *face, obj3dDef *object) {
-  drawTexture(face, object, TEXEL_FADED);
-}
+void draw3dFaceTextureFlat(face3dDef *face, obj3dDef *object) { drawTexture(face, object, TEXEL_FADED); }
 
 void draw3dFaceTransparentTexture(face3dDef *face, obj3dDef *object) {
   /* Level 0 as stored; a map held in full colour is brought to 8 bits. */

@@ -26,8 +26,7 @@ int write3dTime(const char *text) {
   struct tm local;
   /* The classic 24-character form (day padded with a space) and its own
      newline, so an empty line follows the date. */
-  if (!localtime_r(&now, &local) || !strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y\n", &local))
-    date[0] = 0;
+  if (!localtime_r(&now, &local) || !strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y\n", &local)) date[0] = 0;
   int ok = fprintf(file, "time3d :  date: %s\n", date) > 0;
   ok &= fprintf(file, "  %s\n", text ? text : "") > 0;
   ok &= fprintf(file, "  Nb. Polygons : %d\n", time3d.nbPolygons) > 0;

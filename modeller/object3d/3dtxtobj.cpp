@@ -54,8 +54,7 @@ static face3dDef *selectedFace(obj3dDef *mesh, int index) {
 /* Calls project(face, data) for every selected face. */
 typedef void (*projectFaceFunc)(obj3dDef *mesh, face3dDef *face, int index, const void *data);
 
-static void forSelectedFaces(obj3dDef *mesh, listDef *faces, int texture, projectFaceFunc project,
-                             const void *data) {
+static void forSelectedFaces(obj3dDef *mesh, listDef *faces, int texture, projectFaceFunc project, const void *data) {
   if (!faces) {
     for (int i = 0; i < mesh->nbFaces; i++) {
       face3dDef *face = selectedFace(mesh, i);
@@ -104,8 +103,8 @@ static void planeFace(obj3dDef *mesh, face3dDef *face, int texture, const void *
   }
 }
 
-void texturePlaneObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, plane3dDef *plane,
-                       vector3d *axis, const vector3d *origin, float scaleU, float scaleV) {
+void texturePlaneObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, plane3dDef *plane, vector3d *axis,
+                       const vector3d *origin, float scaleU, float scaleV) {
   if (!meshUsable(mesh, map) || !plane || !axis || !origin) return;
   vector3d *normal = &plane->normal.local;
   vectorNorm(axis);
@@ -148,8 +147,7 @@ static float baseAngle(const vector3d *r, const vector3d *ref, const vector3d *q
 
 /* Unit direction from the axis through o to p, perpendicular to the axis;
    zero for a point on the axis. */
-static void radialDirection(vector3d *out, const vector3d *p, const vector3d *o,
-                            const vector3d *axis) {
+static void radialDirection(vector3d *out, const vector3d *p, const vector3d *o, const vector3d *axis) {
   vector3d rel, along = *axis;
   vectorSub(&rel, p, o);
   vectorScale(&along, vectorDot(&rel, axis));
@@ -174,8 +172,7 @@ typedef struct {
    corner with the smallest angle (below 0) from corner 0, so that a face
    across the reference direction does not jump back. angles holds
    face->nbPoints values. */
-static void unwrapFace(const obj3dDef *mesh, const face3dDef *face, const roundProjectionDef *rp,
-                       float *angles) {
+static void unwrapFace(const obj3dDef *mesh, const face3dDef *face, const roundProjectionDef *rp, float *angles) {
   vector3d r0, s0, r, s;
   radialDirection(&r0, &mesh->points[face->points[0]].local, rp->origin, rp->axis);
   sideOf(&s0, rp->axis, &r0);
@@ -226,8 +223,8 @@ static void cylinderFace(obj3dDef *mesh, face3dDef *face, int texture, const voi
   releaseAngles(angles, stackBuffer);
 }
 
-void textureCylinderObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, vector3d *axis,
-                          vector3d *ref, const vector3d *origin, float scaleV, float repeatU) {
+void textureCylinderObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, vector3d *axis, vector3d *ref,
+                          const vector3d *origin, float scaleV, float repeatU) {
   if (!meshUsable(mesh, map) || !axis || !ref || !origin) return;
   vectorNorm(axis);
   vectorNorm(ref);
@@ -271,8 +268,8 @@ static void sphereFace(obj3dDef *mesh, face3dDef *face, int texture, const void 
   releaseAngles(angles, stackBuffer);
 }
 
-void textureSphereObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, const vector3d *axis,
-                        const vector3d *ref, const vector3d *centre) {
+void textureSphereObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, const vector3d *axis, const vector3d *ref,
+                        const vector3d *centre) {
   if (!meshUsable(mesh, map) || !axis || !ref || !centre) return;
   roundProjectionDef rp;
   rp.axis = axis;

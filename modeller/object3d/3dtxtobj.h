@@ -19,20 +19,20 @@
    unit along axis, v by height x scaleV per unit along normal x axis. The
    axis and the plane normal are normalised in place; nothing happens when
    they are nearly parallel (|cos| > 0.999). */
-void texturePlaneObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, plane3dDef *plane,
-                       vector3d *axis, const vector3d *origin, float scaleU, float scaleV);
+void texturePlaneObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, plane3dDef *plane, vector3d *axis,
+                       const vector3d *origin, float scaleU, float scaleV);
 /* Cylindrical projection around the axis through origin: u from the angle
    around the axis measured from ref (359 degrees at the last column, times
    repeatU), v from the height along the axis (height x scaleV texels per
    unit, the origin's height at the map's middle row). The axis and ref are
    normalised in place; nothing happens when they are nearly parallel. */
-void textureCylinderObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, vector3d *axis,
-                          vector3d *ref, const vector3d *origin, float scaleV, float repeatU);
+void textureCylinderObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, vector3d *axis, vector3d *ref,
+                          const vector3d *origin, float scaleV, float repeatU);
 /* Spherical projection around centre: u from the angle around the polar
    axis measured from ref, v from the angle to the axis (0 along it, the
    last row opposite it). axis and ref are unit vectors, not parallel. */
-void textureSphereObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, const vector3d *axis,
-                        const vector3d *ref, const vector3d *centre);
+void textureSphereObj3d(obj3dDef *mesh, midmapDef *map, listDef *faces, const vector3d *axis, const vector3d *ref,
+                        const vector3d *centre);
 
 /* The map's index in the mesh's textures, appended when absent (the mesh
    refers to the map and never owns it). */

@@ -6,9 +6,8 @@
 /* The difference loop; inlined with a constant dims, the coordinates run
    side by side in registers (the local copies cannot alias the output). A
    quadratic has a third difference of zero. */
-static inline void differences(int dims, const float *value0, const float *first,
-                               const float *second, const float *third, int count,
-                               unsigned char *out, size_t stride) {
+static inline void differences(int dims, const float *value0, const float *first, const float *second,
+                               const float *third, int count, unsigned char *out, size_t stride) {
   float value[3], d1[3], d2[3], d3[3];
   for (int i = 0; i < dims; i++) {
     value[i] = value0[i];
@@ -26,8 +25,8 @@ static inline void differences(int dims, const float *value0, const float *first
   }
 }
 
-static void run(int dims, const float *value, const float *d1, const float *d2, const float *d3,
-                int count, void *out, size_t stride) {
+static void run(int dims, const float *value, const float *d1, const float *d2, const float *d3, int count, void *out,
+                size_t stride) {
   unsigned char *o = (unsigned char *)out;
   if (dims == 2)
     differences(2, value, d1, d2, d3, count, o, stride);
@@ -37,8 +36,8 @@ static void run(int dims, const float *value, const float *d1, const float *d2, 
     differences(dims, value, d1, d2, d3, count, o, stride);
 }
 
-void cubicSamples(const float *a, const float *b, const float *c, const float *d, int dims, int n,
-                  int count, void *out, size_t stride) {
+void cubicSamples(const float *a, const float *b, const float *c, const float *d, int dims, int n, int count, void *out,
+                  size_t stride) {
   float fn = (float)n, value[3], d1[3], d2[3], d3[3];
   for (int i = 0; i < dims; i++) {
     float h2 = b[i] / (fn * fn), h3 = a[i] / (fn * fn * fn);
@@ -50,8 +49,8 @@ void cubicSamples(const float *a, const float *b, const float *c, const float *d
   run(dims, value, d1, d2, d3, count, out, stride);
 }
 
-void bezierCubicSamples(const float *p0, const float *p1, const float *p2, const float *p3,
-                        int dims, int n, int count, void *out, size_t stride) {
+void bezierCubicSamples(const float *p0, const float *p1, const float *p2, const float *p3, int dims, int n, int count,
+                        void *out, size_t stride) {
   float a[3], b[3], c[3];
   for (int i = 0; i < dims; i++) {
     a[i] = -p0[i] + 3 * p1[i] - 3 * p2[i] + p3[i];
@@ -61,8 +60,8 @@ void bezierCubicSamples(const float *p0, const float *p1, const float *p2, const
   cubicSamples(a, b, c, p0, dims, n, count, out, stride);
 }
 
-void bezierQuadraticSamples(const float *p0, const float *p1, const float *p2, int dims, int n,
-                            int count, void *out, size_t stride) {
+void bezierQuadraticSamples(const float *p0, const float *p1, const float *p2, int dims, int n, int count, void *out,
+                            size_t stride) {
   float h = 1.0f / (float)n, value[3], d1[3], d2[3], d3[3] = {0, 0, 0};
   for (int i = 0; i < dims; i++) {
     float second = p0[i] - 2 * p1[i] + p2[i];

@@ -10,13 +10,13 @@
 #include <stddef.h>
 
 /* a t^3 + b t^2 + c t + d at t = 0, 1/n, ..., (count-1)/n; n >= 1. */
-void cubicSamples(const float *a, const float *b, const float *c, const float *d, int dims, int n,
-                  int count, void *out, size_t stride);
+void cubicSamples(const float *a, const float *b, const float *c, const float *d, int dims, int n, int count, void *out,
+                  size_t stride);
 /* The cubic Bezier of control points p0..p3 at t = 0, 1/n, ... */
-void bezierCubicSamples(const float *p0, const float *p1, const float *p2, const float *p3,
-                        int dims, int n, int count, void *out, size_t stride);
+void bezierCubicSamples(const float *p0, const float *p1, const float *p2, const float *p3, int dims, int n, int count,
+                        void *out, size_t stride);
 /* The quadratic Bezier of control points p0..p2 at t = 0, 1/n, ... */
-void bezierQuadraticSamples(const float *p0, const float *p1, const float *p2, int dims, int n,
-                            int count, void *out, size_t stride);
+void bezierQuadraticSamples(const float *p0, const float *p1, const float *p2, int dims, int n, int count, void *out,
+                            size_t stride);
 
 #endif

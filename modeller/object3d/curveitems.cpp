@@ -14,9 +14,7 @@ static int wrap(const curveItemsDef *c, int index) {
   return i < 0 ? i + c->count : i;
 }
 
-static unsigned char *itemAt(const curveItemsDef *c, int index) {
-  return c->items + (size_t)index * (size_t)c->size;
-}
+static unsigned char *itemAt(const curveItemsDef *c, int index) { return c->items + (size_t)index * (size_t)c->size; }
 
 int curveStretchHandles(const curveItemsDef *c, int index) {
   if (curveItemOn(c, index + 1)) return 0;
@@ -130,8 +128,7 @@ void curveItemsSplice(curveItemsDef *c, int at, int removed, const void *addedIt
   if (at > 0) memcpy(items, c->items, (size_t)at * size);
   if (added > 0) memcpy(items + (size_t)at * size, addedItems, (size_t)added * size);
   int tail = c->count - at - removed;
-  if (tail > 0)
-    memcpy(items + (size_t)(at + added) * size, itemAt(c, at + removed), (size_t)tail * size);
+  if (tail > 0) memcpy(items + (size_t)(at + added) * size, itemAt(c, at + removed), (size_t)tail * size);
   if (c->items) gFree(c->items);
   c->items = items;
   c->count = total;
@@ -201,8 +198,7 @@ static int removeInside(curveItemsDef *c, int s, int span) {
   for (int i = s + 1; i < s + span; i++)
     if (curveItemOn(c, i)) return -1;
   int tail = c->count - s - span;
-  if (span > 1 && tail > 0)
-    memmove(itemAt(c, s + 1), itemAt(c, s + span), (size_t)tail * (size_t)c->size);
+  if (span > 1 && tail > 0) memmove(itemAt(c, s + 1), itemAt(c, s + span), (size_t)tail * (size_t)c->size);
   c->count -= span - 1;
   return span - 1;
 }
@@ -223,8 +219,7 @@ int curveStraighten(curveItemsDef *c, int a, int b) {
   return removed > 0 ? removed : 0;
 }
 
-int curveSplineStretch(const curveItemsDef *c, int index1, int index2, int *start, int *end,
-                       int *before, int *after) {
+int curveSplineStretch(const curveItemsDef *c, int index1, int index2, int *start, int *end, int *before, int *after) {
   int n = c->count;
   if (index1 < 0 || index1 >= n || index2 < 0 || index2 >= n || index1 == index2) return 0;
   if (!curveItemOn(c, index1) || !curveItemOn(c, index2)) return 0;

@@ -19,8 +19,7 @@ typedef struct {
   int cubicOnly; /* every stretch that is not straight is cubic (3D) */
 } curveItemsDef;
 
-static inline curveItemsDef curveItemsView(void *items, int size, int count, int closed,
-                                           int cubicOnly) {
+static inline curveItemsDef curveItemsView(void *items, int size, int count, int closed, int cubicOnly) {
   curveItemsDef c = {(unsigned char *)items, size, count, closed != 0, cubicOnly};
   return c;
 }
@@ -39,9 +38,7 @@ static inline curveFlagsDef *curveItemFlags(const curveItemsDef *c, int index) {
   return (curveFlagsDef *)(c->items + (size_t)i * (size_t)c->size + c->size - 4);
 }
 
-static inline int curveItemOn(const curveItemsDef *c, int index) {
-  return curveItemFlags(c, index)->onCurve == 1;
-}
+static inline int curveItemOn(const curveItemsDef *c, int index) { return curveItemFlags(c, index)->onCurve == 1; }
 
 /* Handles of the stretch that starts at item index: 0 straight, 1
    quadratic, 2 cubic (the items after the start decide, cyclically). */
@@ -85,8 +82,7 @@ int curveStraighten(curveItemsDef *c, int index1, int index2);
 /* The straight stretch that two adjacent on-curve points bound, for
    splining: 1 with its start and end items and the neighbours to reflect
    (before the start, after the end), or 0 when they bound none. */
-int curveSplineStretch(const curveItemsDef *c, int index1, int index2, int *start, int *end,
-                       int *before, int *after);
+int curveSplineStretch(const curveItemsDef *c, int index1, int index2, int *start, int *end, int *before, int *after);
 
 /* The neighbours of polygon point j that give its two handles in a smooth
    curve through n points: the first handle follows prev -> next, the

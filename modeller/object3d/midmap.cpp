@@ -204,23 +204,16 @@ void midmapSetType(midmapDef *map, int type) {
   map->type = type;
 }
 
-int midmapIsMonochrome(const midmapDef *map) {
-  return map && map->type == MIDMAP_MONO;
-}
+int midmapIsMonochrome(const midmapDef *map) { return map && map->type == MIDMAP_MONO; }
 
 rasterDef *midmapToRaster(const midmapDef *map) {
   if (!map) return NULL;
   switch (map->type) {
-    case MIDMAP_CANVAS:
-      return canvasToRaster(map->canvases[0]);
-    case MIDMAP_HIGHCOLOR:
-      return highColorCvsToRaster(map->highColorCanvases[0]);
-    case MIDMAP_RASTER:
-      return dupRaster(map->rasters[0]);
-    case MIDMAP_MONO:
-      return monoRasterToRaster(map->monoRasters[0]);
-    default:
-      return NULL;
+    case MIDMAP_CANVAS: return canvasToRaster(map->canvases[0]);
+    case MIDMAP_HIGHCOLOR: return highColorCvsToRaster(map->highColorCanvases[0]);
+    case MIDMAP_RASTER: return dupRaster(map->rasters[0]);
+    case MIDMAP_MONO: return monoRasterToRaster(map->monoRasters[0]);
+    default: return NULL;
   }
 }
 
@@ -235,9 +228,7 @@ monoRasterDef *midmapToMonoRaster(const midmapDef *map) {
   return mono;
 }
 
-static int clampGradient(int d) {
-  return d < -7 ? -7 : d > 7 ? 7 : d;
-}
+static int clampGradient(int d) { return d < -7 ? -7 : d > 7 ? 7 : d; }
 
 void midmapToBumpmap(midmapDef *map) {
   if (!map || map->type != MIDMAP_CANVAS) return;

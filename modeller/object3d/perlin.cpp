@@ -101,12 +101,8 @@ static const perlinDef *shared(void) {
 }
 
 float perlinNoise3(const float point[3]) { return perlinNoise3In(shared(), point); }
-float perlinFreqNoise(const float point[3], float frequency) {
-  return perlinFreqNoiseIn(shared(), point, frequency);
-}
-float perlinTurbulence(const float point[3], float frequency) {
-  return perlinTurbulenceIn(shared(), point, frequency);
-}
+float perlinFreqNoise(const float point[3], float frequency) { return perlinFreqNoiseIn(shared(), point, frequency); }
+float perlinTurbulence(const float point[3], float frequency) { return perlinTurbulenceIn(shared(), point, frequency); }
 
 float perlinBias(float t, float b) { return powf(t, logf(b) / logf(0.5f)); }
 

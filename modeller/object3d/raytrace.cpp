@@ -148,16 +148,11 @@ static void projectionAxes(const vector3d *n, int *u, int *v) {
 
 static int mapLevel0Present(const midmapDef *map) {
   switch (map->type) {
-    case MIDMAP_CANVAS:
-      return map->canvases && map->canvases[0];
-    case MIDMAP_HIGHCOLOR:
-      return map->highColorCanvases && map->highColorCanvases[0];
-    case MIDMAP_RASTER:
-      return map->rasters && map->rasters[0];
-    case MIDMAP_MONO:
-      return map->monoRasters && map->monoRasters[0];
-    default:
-      return 0;
+    case MIDMAP_CANVAS: return map->canvases && map->canvases[0];
+    case MIDMAP_HIGHCOLOR: return map->highColorCanvases && map->highColorCanvases[0];
+    case MIDMAP_RASTER: return map->rasters && map->rasters[0];
+    case MIDMAP_MONO: return map->monoRasters && map->monoRasters[0];
+    default: return 0;
   }
 }
 
@@ -192,8 +187,10 @@ static void prepareMaps(rayTraceDef *job, rayTraceSceneDef *scene) {
             m->ownFull = midmapToRaster(map);
             m->full = m->ownFull;
           }
-          if (m->full && m->full->width > 0 && m->full->height > 0) index = scene->nbMaps++;
-          else freeRaster(m->ownFull);
+          if (m->full && m->full->width > 0 && m->full->height > 0)
+            index = scene->nbMaps++;
+          else
+            freeRaster(m->ownFull);
         }
       }
       scene->mapOf[scene->mapStart[o] + s] = index;
@@ -243,8 +240,7 @@ static void faceBox(const obj3dDef *o, const face3dDef *f, rayBoxDef *box) {
   }
   float dx = box->max[0] - box->min[0], dy = box->max[1] - box->min[1];
   float dz = box->max[2] - box->min[2];
-  float pad = 2 * deviation + 4 * RAY_TOLERANCE * (dx + dy + dz) + RAY_TOLERANCE +
-              1e-4f * largest;
+  float pad = 2 * deviation + 4 * RAY_TOLERANCE * (dx + dy + dz) + RAY_TOLERANCE + 1e-4f * largest;
   for (int a = 0; a < 3; a++) {
     box->min[a] -= pad;
     box->max[a] += pad;
@@ -343,9 +339,8 @@ static void buildNode(rayBuildDef *b, int at, int start, int end, int depth) {
   }
   if (mid <= start || mid >= end) {
     mid = start + n / 2;
-    std::nth_element(b->index + start, b->index + mid, b->index + end, [&](int f, int g) {
-      return b->boxes[f].centre[axis] < b->boxes[g].centre[axis];
-    });
+    std::nth_element(b->index + start, b->index + mid, b->index + end,
+                     [&](int f, int g) { return b->boxes[f].centre[axis] < b->boxes[g].centre[axis]; });
   }
   int left = b->nbNodes;
   b->nbNodes += 2;
@@ -356,8 +351,7 @@ static void buildNode(rayBuildDef *b, int at, int start, int end, int depth) {
   buildNode(b, left + 1, mid, end, depth + 1);
 }
 
-static void prepareFace(rayTraceSceneDef *scene, const obj3dDef *o, const face3dDef *f,
-                        rayFaceDef *rf, int *corner) {
+static void prepareFace(rayTraceSceneDef *scene, const obj3dDef *o, const face3dDef *f, rayFaceDef *rf, int *corner) {
   rf->normal = f->normal.local;
   rf->d = f->D;
   rf->origin = o->points[f->points[0]].local;
@@ -405,9 +399,7 @@ void rayTracePrepare(rayTraceDef *job) {
       }
   }
   /* Every work array must stay within what the allocator can address. */
-  if (nbFaces == 0 || nbFaces > INT32_MAX / 2 / (int64_t)sizeof(rayFaceDef) ||
-      nbCorners > INT32_MAX / 8)
-    return;
+  if (nbFaces == 0 || nbFaces > INT32_MAX / 2 / (int64_t)sizeof(rayFaceDef) || nbCorners > INT32_MAX / 8) return;
   int n = (int)nbFaces;
   rayFaceDef *faces = (rayFaceDef *)gMalloc(n * (int)sizeof(rayFaceDef));
   rayBoxDef *boxes = (rayBoxDef *)gMalloc(n * (int)sizeof(rayBoxDef));
@@ -430,8 +422,7 @@ void rayTracePrepare(rayTraceDef *job) {
   }
   int *index = (int *)gMalloc(n * (int)sizeof(int));
   for (int i = 0; i < n; i++) index[i] = i;
-  rayBuildDef build = {(rayNodeDef *)gMalloc((2 * n - 1) * (int)sizeof(rayNodeDef)), 1, index,
-                       boxes};
+  rayBuildDef build = {(rayNodeDef *)gMalloc((2 * n - 1) * (int)sizeof(rayNodeDef)), 1, index, boxes};
   buildNode(&build, 0, 0, n, 0);
   scene->nodes = build.nodes;
   scene->faces = (rayFaceDef *)gMalloc(n * (int)sizeof(rayFaceDef));
@@ -485,8 +476,7 @@ static void nextStamp(rayTraceSceneDef *scene) {
 
 /* The entry distance of the ray into a node's box, or -1 when it misses
    the box or enters it beyond limit. */
-static inline float nodeEntry(const rayNodeDef *node, const float *origin, const float *inverse,
-                              float limit) {
+static inline float nodeEntry(const rayNodeDef *node, const float *origin, const float *inverse, float limit) {
   /* A ray along a box face makes 0 x infinity: the box is then missed,
      which costs nothing, since faces lie strictly inside their boxes. */
   float near = 0, far = limit;
@@ -501,8 +491,8 @@ static inline float nodeEntry(const rayNodeDef *node, const float *origin, const
 }
 
 /* Plane, projected box and triangle-fan test of one face. */
-static int faceHit(const rayFaceDef *f, const float *corners, const rayDef *ray, float *t,
-                   float *alpha, float *beta, int *k) {
+static int faceHit(const rayFaceDef *f, const float *corners, const rayDef *ray, float *t, float *alpha, float *beta,
+                   int *k) {
   const vector3d *n = &f->normal, *d = &ray->direction, *p = &ray->origin;
   float denom = n->x * d->x + n->y * d->y + n->z * d->z;
   if (!(denom < 0)) return 0;
@@ -559,8 +549,7 @@ int rayNearestHit(rayTraceDef *job, const rayDef *ray, rayHitDef *hit) {
         if (!faceHit(f, scene->corners, ray, &t, &a, &b, &k)) continue;
         /* The nearest wins; among equal distances the first face in
            object and face order. */
-        if (t > bestT || (t == bestT && best >= 0 && f->order > scene->faces[best].order))
-          continue;
+        if (t > bestT || (t == bestT && best >= 0 && f->order > scene->faces[best].order)) continue;
         if (!objectMet(job, scene, f->object, ray)) continue;
         bestT = t;
         bestA = a;
@@ -603,15 +592,12 @@ static void colorOfRgb(rayColorDef *c, int rgb) {
   colorSet(c, (float)(p >> 16 & 255), (float)(p >> 8 & 255), (float)(p & 255));
 }
 
-static void colorOfBytes(rayColorDef *c, const unsigned char *rgb) {
-  colorSet(c, rgb[0], rgb[1], rgb[2]);
-}
+static void colorOfBytes(rayColorDef *c, const unsigned char *rgb) { colorSet(c, rgb[0], rgb[1], rgb[2]); }
 
 /* a x (255 - share) / 255 + b x share / 255 */
 static void colorMix(rayColorDef *a, const rayColorDef *b, int share) {
   float keep = (255 - share) / 255.0f, take = share / 255.0f;
-  colorSet(a, a->red * keep + b->red * take, a->green * keep + b->green * take,
-           a->blue * keep + b->blue * take);
+  colorSet(a, a->red * keep + b->red * take, a->green * keep + b->green * take, a->blue * keep + b->blue * take);
 }
 
 /* Bilinear sample of an image at (s, t) in pixels, clamped into it; in the
@@ -687,9 +673,7 @@ static void hitNormal(const rayHitDef *hit, vector3d *n) {
   if (!f->normals || !o->normals) return;
   int i0 = f->normals[hit->corner0], ik = f->normals[hit->cornerK];
   int ik1 = f->normals[hit->cornerK1];
-  if (i0 < 0 || ik < 0 || ik1 < 0 || i0 >= o->nbNormals || ik >= o->nbNormals ||
-      ik1 >= o->nbNormals)
-    return;
+  if (i0 < 0 || ik < 0 || ik1 < 0 || i0 >= o->nbNormals || ik >= o->nbNormals || ik1 >= o->nbNormals) return;
   const vector3d *n0 = &o->normals[i0].local, *nk = &o->normals[ik].local;
   const vector3d *nk1 = &o->normals[ik1].local;
   float w0 = 1 - hit->alpha - hit->beta;
@@ -774,8 +758,7 @@ static void rayFrom(rayDef *ray, const vector3d *p, const vector3d *d) {
   ray->origin.z = p->z + RAY_OFFSET * d->z;
 }
 
-void rayShade(rayTraceDef *job, const rayDef *ray, const rayHitDef *hit, float weight, int depth,
-              rayColorDef *out) {
+void rayShade(rayTraceDef *job, const rayDef *ray, const rayHitDef *hit, float weight, int depth, rayColorDef *out) {
   const face3dDef *face = hit->face;
   const rawMaterialDef *mat = face->material ? face->material : &defaultMat;
   vector3d n;
@@ -798,8 +781,7 @@ void rayShade(rayTraceDef *job, const rayDef *ray, const rayHitDef *hit, float w
     if (!rayShadowFilter(job, &shadow, dist, &filter)) continue;
     float a = lightAttenuation(light, dist * dist, &l) / 65535.0f;
     rayColorDef lc;
-    colorSet(&lc, light->red * a * filter.red, light->green * a * filter.green,
-             light->blue * a * filter.blue);
+    colorSet(&lc, light->red * a * filter.red, light->green * a * filter.green, light->blue * a * filter.blue);
     out->red += cosine * base.red * lc.red;
     out->green += cosine * base.green * lc.green;
     out->blue += cosine * base.blue * lc.blue;
@@ -841,8 +823,7 @@ static void background(const rayTraceDef *job, int depth, rayColorDef *out) {
   if (job->backgroundMode == RAY_BACKGROUND_COLOR) {
     colorOfRgb(out, job->backgroundColor);
   } else if (job->backgroundMode == RAY_BACKGROUND_IMAGE && depth == 0 && job->backgroundRaster &&
-             job->backgroundRaster->width > 0 && job->backgroundRaster->height > 0 &&
-             job->raster) {
+             job->backgroundRaster->width > 0 && job->backgroundRaster->height > 0 && job->raster) {
     const rasterDef *bg = job->backgroundRaster;
     int w = job->raster->width, h = job->raster->height;
     float u = w > 1 ? (float)job->pixelX / (w - 1) * (bg->width - 1) : 0;
@@ -874,14 +855,12 @@ static int pixelOf(const rayColorDef *c) {
     b *= s;
   }
   int red = channelOf(r), green = channelOf(g), blue = channelOf(b);
-  return (red > 255 ? 255 : red) << 16 | (green > 255 ? 255 : green) << 8 |
-         (blue > 255 ? 255 : blue);
+  return (red > 255 ? 255 : red) << 16 | (green > 255 ? 255 : green) << 8 | (blue > 255 ? 255 : blue);
 }
 
 int rayTracing(rayTraceDef *job) {
   if (!job || !job->raster || !job->camera) return 0;
-  if (job->backgroundMode == RAY_BACKGROUND_IMAGE && !job->backgroundRaster)
-    job->backgroundMode = RAY_BACKGROUND_COLOR;
+  if (job->backgroundMode == RAY_BACKGROUND_IMAGE && !job->backgroundRaster) job->backgroundMode = RAY_BACKGROUND_COLOR;
   rayTracePrepare(job);
   const camera3dDef *cam = job->camera;
   vector3d right;
@@ -896,8 +875,8 @@ int rayTracing(rayTraceDef *job) {
       rayDef ray;
       ray.origin = cam->position.local;
       for (int a = 0; a < 3; a++)
-        vectorPtr(&ray.direction, a)[0] = job->focal * vectorVal(&cam->direction.local, a) +
-                                          c * vectorVal(&right, a) + e * vectorVal(&cam->up.local, a);
+        vectorPtr(&ray.direction, a)[0] = job->focal * vectorVal(&cam->direction.local, a) + c * vectorVal(&right, a) +
+                                          e * vectorVal(&cam->up.local, a);
       vectorNorm(&ray.direction);
       job->pixelX = x;
       job->pixelY = y;

@@ -32,16 +32,16 @@ typedef struct rayTraceSceneDef rayTraceSceneDef;
 
 typedef struct rayTraceDef {
   int nbObjects;
-  obj3dDef **objects;      /* the job's array; the meshes are the caller's */
+  obj3dDef **objects; /* the job's array; the meshes are the caller's */
   int nbLights;
-  light3dDef **lights;     /* the job's array; the lights are the caller's */
-  camera3dDef *camera;     /* position, unit direction and unit up (local) */
-  float focal;             /* view-plane distance in units of the larger image side */
-  int backgroundMode;      /* RAY_BACKGROUND_COLOR, RAY_BACKGROUND_IMAGE, else black */
-  int backgroundColor;     /* 0x00RRGGBB */
+  light3dDef **lights;         /* the job's array; the lights are the caller's */
+  camera3dDef *camera;         /* position, unit direction and unit up (local) */
+  float focal;                 /* view-plane distance in units of the larger image side */
+  int backgroundMode;          /* RAY_BACKGROUND_COLOR, RAY_BACKGROUND_IMAGE, else black */
+  int backgroundColor;         /* 0x00RRGGBB */
   rasterDef *backgroundRaster; /* owned */
-  int maxDepth;            /* reflection and transparency stop at this depth */
-  rasterDef *raster;       /* the image, owned; its size is the image size */
+  int maxDepth;                /* reflection and transparency stop at this depth */
+  rasterDef *raster;           /* the image, owned; its size is the image size */
   rayProgressFunc progress;
   int pixelX, pixelY;      /* the pixel being traced */
   rayTraceSceneDef *scene; /* the prepared hierarchy, or none */
@@ -93,8 +93,7 @@ int rayTracing(rayTraceDef *job);
    the recursion below 1/256). */
 void rayTraceRay(rayTraceDef *job, const rayDef *ray, float weight, int depth, rayColorDef *out);
 /* The colour of a hit seen along the ray. */
-void rayShade(rayTraceDef *job, const rayDef *ray, const rayHitDef *hit, float weight, int depth,
-              rayColorDef *out);
+void rayShade(rayTraceDef *job, const rayDef *ray, const rayHitDef *hit, float weight, int depth, rayColorDef *out);
 /* 0 when an opaque face lies closer than distance along the ray; otherwise
    1 with the light that passes the transparent faces in *filter (each
    channel 0..255). */

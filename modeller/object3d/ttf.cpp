@@ -11,17 +11,16 @@
 #include "zkmem.h"
 
 const uint16_t ttfMacRomanUnicode[128] = {
-    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3,
-    0x00E5, 0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
-    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3,
-    0x00A7, 0x2022, 0x00B6, 0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
-    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA,
-    0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
-    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D,
-    0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
-    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, 0x00CB, 0x00C8, 0x00CD, 0x00CE,
-    0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
-    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
 /* ---- big-endian fields of a block whose bounds the caller has checked ---- */
@@ -44,8 +43,7 @@ typedef struct {
 } ttfTableDef;
 
 enum { HEAD, MAXP, NAME, LOCA, HHEA, HMTX, CMAP, GLYF, KERN, TABLE_COUNT };
-static const char tableTags[TABLE_COUNT][5] = {"head", "maxp", "name", "loca", "hhea",
-                                               "hmtx", "cmap", "glyf", "kern"};
+static const char tableTags[TABLE_COUNT][5] = {"head", "maxp", "name", "loca", "hhea", "hmtx", "cmap", "glyf", "kern"};
 
 /* The tables the reader uses, the first directory entry of each tag; 0 when
    the directory or a table runs past the file. */
@@ -80,9 +78,8 @@ static void freeContours(ttfGlyphDef *glyph) {
 /* One coordinate of every point: flag bit shortBit for a one-byte delta
    whose sign sameBit gives, sameBit alone for a repeat of the previous
    value, neither for a signed 16-bit delta. 0 when the glyph ends first. */
-static int readCoordinates(const unsigned char *g, size_t span, size_t *at,
-                           const unsigned char *flags, int nbPoints, int shortBit, int sameBit,
-                           int *values) {
+static int readCoordinates(const unsigned char *g, size_t span, size_t *at, const unsigned char *flags, int nbPoints,
+                           int shortBit, int sameBit, int *values) {
   int value = 0;
   for (int i = 0; i < nbPoints; i++) {
     if (flags[i] & shortBit) {
@@ -102,8 +99,8 @@ static int readCoordinates(const unsigned char *g, size_t span, size_t *at,
 /* The contour of points first..last with the implied on-curve point
    inserted between every two control points in a row (the last point
    followed by the first). */
-static void makeContour(ttfContourDef *contour, const int *xs, const int *ys,
-                        const unsigned char *flags, int first, int last) {
+static void makeContour(ttfContourDef *contour, const int *xs, const int *ys, const unsigned char *flags, int first,
+                        int last) {
   int n = last - first + 1, extra = 0;
   for (int i = 0; i < n; i++) extra += !(flags[first + i] & 1) && !(flags[first + (i + 1) % n] & 1);
   contour->nbPoints = n + extra;
@@ -182,8 +179,7 @@ static int readGlyphs(ttfFontDef *font, const ttfTableDef *t, int longOffsets) {
   for (int i = 0; i <= n; i++) {
     uint32_t offset = longOffsets ? u32(loca->data + 4 * i) : 2 * u16(loca->data + 2 * i);
     if (offset > glyf->length || (i > 0 && offset < previous)) return 0;
-    if (i > 0 && offset > previous &&
-        !readGlyph(glyf->data + previous, offset - previous, &font->glyphs[i - 1]))
+    if (i > 0 && offset > previous && !readGlyph(glyf->data + previous, offset - previous, &font->glyphs[i - 1]))
       return 0;
     previous = offset;
   }
@@ -204,8 +200,7 @@ static int readMetrics(ttfFontDef *font, const ttfTableDef *t) {
   int advance = 0;
   for (int i = 0; i < font->numGlyphs; i++) {
     ttfGlyphDef *g = &font->glyphs[i];
-    uint64_t bearing =
-        (unsigned)i < count ? 4 * (uint64_t)i + 2 : 4 * (uint64_t)count + 2 * (i - count);
+    uint64_t bearing = (unsigned)i < count ? 4 * (uint64_t)i + 2 : 4 * (uint64_t)count + 2 * (i - count);
     if ((unsigned)i < count) advance = s16(hmtx->data + 4 * i);
     g->advance = (int16_t)advance;
     g->lsb = within(hmtx->length, bearing, 2) ? (int16_t)s16(hmtx->data + bearing) : g->xMin;
@@ -239,8 +234,7 @@ static int readKerning(ttfFontDef *font, const ttfTableDef *kern) {
       if (!within(kern->length, at + 14, 6 * (uint64_t)nbPairs)) return 0;
       font->kerning = (ttfKernDef *)gMalloc((int)sizeof(ttfKernDef));
       font->kerning->nbPairs = (uint16_t)nbPairs;
-      font->kerning->pairs =
-          nbPairs ? (ttfKernPairDef *)gMalloc((int)sizeof(ttfKernPairDef) * nbPairs) : NULL;
+      font->kerning->pairs = nbPairs ? (ttfKernPairDef *)gMalloc((int)sizeof(ttfKernPairDef) * nbPairs) : NULL;
       for (unsigned k = 0; k < nbPairs; k++) {
         const unsigned char *p = kern->data + at + 14 + 6 * k;
         font->kerning->pairs[k] = {(uint16_t)u16(p), (uint16_t)u16(p + 2), (int16_t)s16(p + 4)};
@@ -277,8 +271,7 @@ static int format4Glyph(const unsigned char *s, uint64_t size, unsigned u) {
 
 /* Fills the map from the subtable at offset; 0 when it runs past the
    table, -1 when its format is not one of those wanted. */
-static int readMapSubtable(const ttfTableDef *cmap, uint32_t offset, int unicode,
-                           uint16_t *glyphs) {
+static int readMapSubtable(const ttfTableDef *cmap, uint32_t offset, int unicode, uint16_t *glyphs) {
   if (!within(cmap->length, offset, 6)) return 0;
   const unsigned char *s = cmap->data + offset;
   uint64_t size = cmap->length - offset;
@@ -298,8 +291,7 @@ static int readMapSubtable(const ttfTableDef *cmap, uint32_t offset, int unicode
     if (size < 10) return 0;
     unsigned first = u16(s + 6), count = u16(s + 8);
     if (!within(size, 10, 2 * (uint64_t)count)) return 0;
-    for (unsigned k = 0; k < count && first + k < 256; k++)
-      glyphs[first + k] = (uint16_t)u16(s + 10 + 2 * k);
+    for (unsigned k = 0; k < count && first + k < 256; k++) glyphs[first + k] = (uint16_t)u16(s + 10 + 2 * k);
   } else {
     return -1;
   }
@@ -416,11 +408,9 @@ static const ttfGlyphDef *outlined(const ttfFontDef *font, int glyph) {
 }
 
 /* Point t of the quadratic arc a, b, c. */
-static point2dDef bezierPoint(const ttfPointDef *a, const ttfPointDef *b, const ttfPointDef *c,
-                              float t) {
+static point2dDef bezierPoint(const ttfPointDef *a, const ttfPointDef *b, const ttfPointDef *c, float t) {
   float u = 1 - t;
-  point2dDef p = {u * u * a->x + 2 * t * u * b->x + t * t * c->x,
-                  u * u * a->y + 2 * t * u * b->y + t * t * c->y};
+  point2dDef p = {u * u * a->x + 2 * t * u * b->x + t * t * c->x, u * u * a->y + 2 * t * u * b->y + t * t * c->y};
   return p;
 }
 
@@ -441,8 +431,7 @@ static int flattenContour(const ttfContourDef *contour, int steps, point2dDef *o
     const ttfPointDef *b = here->onCurve ? next : here;
     const ttfPointDef *c = here->onCurve ? &p[(j + 2) % n] : next;
     for (int k = 0; k < steps; k++, count++)
-      if (out)
-        out[count] = bezierPoint(a, b, c, (float)k / (2 * steps) + (here->onCurve ? 0 : 0.5f));
+      if (out) out[count] = bezierPoint(a, b, c, (float)k / (2 * steps) + (here->onCurve ? 0 : 0.5f));
   }
   return count;
 }
@@ -457,9 +446,7 @@ polygon2dArrayDef *ttfGetGlyphPolygons(const ttfFontDef *font, int glyph, int st
   for (int c = 0; c < g->nbContours; c++) {
     polygon2dDef *polygon = &array->polygons[c];
     polygon->nbPoints = flattenContour(&g->contours[c], steps, NULL);
-    polygon->points = polygon->nbPoints
-                          ? (point2dDef *)gMalloc((int)sizeof(point2dDef) * polygon->nbPoints)
-                          : NULL;
+    polygon->points = polygon->nbPoints ? (point2dDef *)gMalloc((int)sizeof(point2dDef) * polygon->nbPoints) : NULL;
     flattenContour(&g->contours[c], steps, polygon->points);
   }
   return array;
@@ -529,8 +516,7 @@ int ttfPenNext(ttfPenDef *pen, float *x) {
       if (!hasOutline) continue; /* nothing before the first outline counts */
       pen->x = 0;
     } else {
-      pen->x += ttfGetGlyphAdvance(pen->font, pen->previous) +
-                ttfGetKerning(pen->font, pen->previous, glyph);
+      pen->x += ttfGetGlyphAdvance(pen->font, pen->previous) + ttfGetKerning(pen->font, pen->previous, glyph);
     }
     pen->previous = glyph;
     if (hasOutline) {

@@ -34,8 +34,7 @@ zkguiApplication *zkgui_app = NULL;
 
 /* ---- The view ---- */
 
-zkguiView::zkguiView(BRect frame, int id, uint32 flags, zkRedrawFunc redrawFn,
-                     zkEventFunc eventFn, zkCloseFunc closeFn)
+zkguiView::zkguiView(BRect frame, int id, uint32 flags, zkRedrawFunc redrawFn, zkEventFunc eventFn, zkCloseFunc closeFn)
     : BView(frame, NULL, B_FOLLOW_ALL_SIDES, flags),
       id(id),
       redrawFn(redrawFn),
@@ -180,8 +179,7 @@ int zkguiView::convertKeyCode(unsigned char byte) {
     case B_FUNCTION_KEY: {
       int32 key = 0;
       BMessage *current = Window() ? Window()->CurrentMessage() : NULL;
-      if (current && current->FindInt32("key", &key) == B_OK && key >= B_F1_KEY &&
-          key <= B_F12_KEY)
+      if (current && current->FindInt32("key", &key) == B_OK && key >= B_F1_KEY && key <= B_F12_KEY)
         return grKeyF1 + (key - B_F1_KEY);
       return 0;
     }
@@ -197,9 +195,7 @@ int zkguiView::convertKeyCode(unsigned char byte) {
   }
 }
 
-void zkguiView::FrameResized(float width, float height) {
-  postEvent(grEvResize, (int)width, (int)height, 0);
-}
+void zkguiView::FrameResized(float width, float height) { postEvent(grEvResize, (int)width, (int)height, 0); }
 
 void zkguiView::Pulse() {
   if (zkgui_app) zkgui_app->dealTimeEvent();
@@ -207,8 +203,8 @@ void zkguiView::Pulse() {
 
 /* ---- Windows ---- */
 
-zkguiWindow::zkguiWindow(BRect frame, const char *title, int id, zkRedrawFunc redrawFn,
-                         zkEventFunc eventFn, zkCloseFunc closeFn)
+zkguiWindow::zkguiWindow(BRect frame, const char *title, int id, zkRedrawFunc redrawFn, zkEventFunc eventFn,
+                         zkCloseFunc closeFn)
     : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_CLOSABLE | B_OUTLINE_RESIZE, B_CURRENT_WORKSPACE),
       view(NULL),
       id(id),
@@ -216,8 +212,8 @@ zkguiWindow::zkguiWindow(BRect frame, const char *title, int id, zkRedrawFunc re
       redrawFn(redrawFn),
       eventFn(eventFn),
       closeFn(closeFn) {
-  view = new zkguiView(frame.OffsetToCopy(0, 0), id, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE,
-                       redrawFn, eventFn, closeFn);
+  view = new zkguiView(frame.OffsetToCopy(0, 0), id, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, redrawFn, eventFn,
+                       closeFn);
   AddChild(view);
   view->MakeFocus(true);
   /* Command + letter reaches the view, in place of the built-in Command+Q
@@ -254,8 +250,7 @@ void zkguiWindow::waitCaughtUp() {
 zkguiFirstWindow::zkguiFirstWindow(BRect frame, const char *title, int id)
     : zkguiWindow(frame, title, id, NULL, NULL, NULL) {
   zkguiView *pulseView = new zkguiView(frame.OffsetToCopy(0, 0), id,
-                                       B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE | B_PULSE_NEEDED,
-                                       NULL, NULL, NULL);
+                                       B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE | B_PULSE_NEEDED, NULL, NULL, NULL);
   AddChild(pulseView);
   view = pulseView;
 }
@@ -278,8 +273,8 @@ zkguiWindow *zkbeDrawWindow(void) {
   return zkgui_app->windows[zkgui_app->drawWindow];
 }
 
-int openWindow(int xCode, int yCode, const char *title, int width, int height, int resizable,
-               zkRedrawFunc redrawFn, zkEventFunc eventFn, zkCloseFunc closeFn) {
+int openWindow(int xCode, int yCode, const char *title, int width, int height, int resizable, zkRedrawFunc redrawFn,
+               zkEventFunc eventFn, zkCloseFunc closeFn) {
   (void)resizable;
   zkguiApplication *app = zkgui_app;
   /* The array is full: refuse rather than write past it. */
@@ -290,8 +285,7 @@ int openWindow(int xCode, int yCode, const char *title, int width, int height, i
   float left = xCode == 0 ? screenWidth - width - 2 : xCode == 2 ? 20 : (screenWidth - width) / 2;
   float top = yCode == 1 ? 20 : yCode == 3 ? screenHeight - height - 2 : (screenHeight - height) / 2;
   BRect frame(left, top, left + width + 1, top + height + 1);
-  zkguiWindow *window =
-      new zkguiWindow(frame, title ? title : "", app->nextWindowId, redrawFn, eventFn, closeFn);
+  zkguiWindow *window = new zkguiWindow(frame, title ? title : "", app->nextWindowId, redrawFn, eventFn, closeFn);
   window->SetSizeLimits(width, screenWidth, height, screenHeight);
   window->Show();
   /* The window's first update clears it: drawing from this thread must come
@@ -311,8 +305,7 @@ void closeWindow(int id) {
   for (int i = 1; i < app->nbWindows; i++) {
     zkguiWindow *window = app->windows[i];
     if (window->id != id) continue;
-    memmove(&app->windows[i], &app->windows[i + 1],
-            (size_t)(app->nbWindows - i - 1) * sizeof app->windows[0]);
+    memmove(&app->windows[i], &app->windows[i + 1], (size_t)(app->nbWindows - i - 1) * sizeof app->windows[0]);
     app->nbWindows--;
     /* Drawing stays with its window when an earlier one goes; when its own
        window goes it passes to the next one, or the last. */
@@ -352,8 +345,7 @@ void setDrawWindow(int id) {
   }
 }
 
-void setAppCursor(int hotX, int hotY, const unsigned char *transparentBits,
-                  const unsigned char *imageBits) {
+void setAppCursor(int hotX, int hotY, const unsigned char *transparentBits, const unsigned char *imageBits) {
   if (!be_app || !transparentBits || !imageBits) return;
   uint8 cursor[68];
   memset(cursor, 0, sizeof cursor);

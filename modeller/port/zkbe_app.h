@@ -22,8 +22,7 @@
 
 class zkguiView : public BView {
  public:
-  zkguiView(BRect frame, int id, uint32 flags, zkRedrawFunc redrawFn, zkEventFunc eventFn,
-            zkCloseFunc closeFn);
+  zkguiView(BRect frame, int id, uint32 flags, zkRedrawFunc redrawFn, zkEventFunc eventFn, zkCloseFunc closeFn);
   ~zkguiView() override;
 
   void MessageReceived(BMessage *message) override;
@@ -58,8 +57,7 @@ class zkguiView : public BView {
 
 class zkguiWindow : public BWindow {
  public:
-  zkguiWindow(BRect frame, const char *title, int id, zkRedrawFunc redrawFn, zkEventFunc eventFn,
-              zkCloseFunc closeFn);
+  zkguiWindow(BRect frame, const char *title, int id, zkRedrawFunc redrawFn, zkEventFunc eventFn, zkCloseFunc closeFn);
   ~zkguiWindow() override;
 
   void MessageReceived(BMessage *message) override;

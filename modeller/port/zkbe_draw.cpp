@@ -104,7 +104,8 @@ void putLines(const int *coords, int count) {
   view->SetDrawingMode(B_OP_COPY);
   const rgb_color color = view->HighColor();
   view->BeginLineArray(count);
-  for (int i = 0; i < count; i++, coords += 4) view->AddLine(BPoint(coords[0], coords[1]), BPoint(coords[2], coords[3]), color);
+  for (int i = 0; i < count; i++, coords += 4)
+    view->AddLine(BPoint(coords[0], coords[1]), BPoint(coords[2], coords[3]), color);
   view->EndLineArray();
   unlockView(view);
 }
@@ -139,13 +140,9 @@ static void arc(int cx, int cy, int rx, int ry, float a0, float a1, drawing_mode
   unlockView(view);
 }
 
-void putArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1) {
-  arc(cx, cy, rx, ry, a0, a1, B_OP_COPY);
-}
+void putArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1) { arc(cx, cy, rx, ry, a0, a1, B_OP_COPY); }
 
-void xorArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1) {
-  arc(cx, cy, rx, ry, a0, a1, B_OP_INVERT);
-}
+void xorArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1) { arc(cx, cy, rx, ry, a0, a1, B_OP_INVERT); }
 
 void putPolygon(int n, const int *points) {
   (void)n;

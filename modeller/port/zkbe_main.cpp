@@ -67,9 +67,7 @@ static int ringFindPredecessor(const zkbeMsgDef *record) {
   for (int i = 0; i < nbMsg; i++) {
     const zkbeMsgDef *old = &msgStack[(lastMsg + i) % ZKBE_RING_SIZE];
     if (old->window != record->window) continue;
-    if (drag ? old->eventFn == record->eventFn && old->type == grEvDrag
-             : old->redrawFn == record->redrawFn)
-      return i;
+    if (drag ? old->eventFn == record->eventFn && old->type == grEvDrag : old->redrawFn == record->redrawFn) return i;
   }
   return -1;
 }
@@ -157,8 +155,7 @@ bool zkbeLogicHasEnded(void) { return logicState == logicDone; }
 static void dispatchRecord(const zkbeMsgDef *record) {
   if (record->redrawFn) record->redrawFn((int)record->window, record->type);
   if (record->closeFn) record->closeFn((int)record->window);
-  if (record->eventFn &&
-      record->eventFn((int)record->window, record->type, record->x, record->y, record->key) == 0)
+  if (record->eventFn && record->eventFn((int)record->window, record->type, record->x, record->y, record->key) == 0)
     mainLoopFlag = 0;
   if (record->timerFn) record->timerFn((void *)record->window);
 }
@@ -387,8 +384,8 @@ static void convertRows(BBitmap *bitmap, const int *source, int width, int rows,
       for (int row = 0; row < rows; row++, source += width) {
         uint8 *out = bits + (size_t)row * stride;
         for (int col = 0; col < width; col++)
-          out[col] = transparent && source[col] == -1 ? (uint8)B_TRANSPARENT_MAGIC_CMAP8
-                                                      : (uint8)app->rgbToCmap8(source[col]);
+          out[col] =
+              transparent && source[col] == -1 ? (uint8)B_TRANSPARENT_MAGIC_CMAP8 : (uint8)app->rgbToCmap8(source[col]);
       }
       break;
     case B_RGB15:
@@ -415,8 +412,7 @@ static void convertRows(BBitmap *bitmap, const int *source, int width, int rows,
         uint32 *out = (uint32 *)(bits + (size_t)row * stride);
         if (transparent) {
           for (int col = 0; col < width; col++)
-            out[col] = source[col] == -1 ? (uint32)B_TRANSPARENT_MAGIC_RGBA32
-                                         : (uint32)app->rgbToRgb32(source[col]);
+            out[col] = source[col] == -1 ? (uint32)B_TRANSPARENT_MAGIC_RGBA32 : (uint32)app->rgbToRgb32(source[col]);
         } else {
           /* rgbToRgb32 written out, so that whole rows convert at once */
           uint32 *__restrict to = out;
@@ -425,16 +421,14 @@ static void convertRows(BBitmap *bitmap, const int *source, int width, int rows,
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 static int rasterImage(const rasterDef *raster, bool transparent) {
   if (!zkgui_app || !raster) return 0;
   imageDef *image = newImage(raster->width, raster->height);
-  if (image->bitmap->IsValid())
-    convertRows(image->bitmap, raster->pixels, raster->width, raster->height, transparent);
+  if (image->bitmap->IsValid()) convertRows(image->bitmap, raster->pixels, raster->width, raster->height, transparent);
   return image->id;
 }
 
@@ -448,8 +442,8 @@ void putRaster(const rasterDef *raster, int x, int y) {
   color_space space = zkgui_app->colorSpace.load();
   int band = raster->height < RASTER_BAND_ROWS ? raster->height : RASTER_BAND_ROWS;
   BBitmap *&scratch = zkgui_app->rasterScratch;
-  if (scratch && (scratch->PixelWidth() != raster->width || scratch->PixelHeight() != band ||
-                  scratch->ColorSpace() != space)) {
+  if (scratch &&
+      (scratch->PixelWidth() != raster->width || scratch->PixelHeight() != band || scratch->ColorSpace() != space)) {
     delete scratch;
     scratch = NULL;
   }
@@ -492,21 +486,17 @@ int canvasToImage(const canvasDef *canvas) {
         break;
       case B_RGB15:
       case B_RGBA15:
-        for (int col = 0; col < canvas->width; col++)
-          ((uint16 *)line)[col] = (uint16)app->colorToRgb15(source[col]);
+        for (int col = 0; col < canvas->width; col++) ((uint16 *)line)[col] = (uint16)app->colorToRgb15(source[col]);
         break;
       case B_RGB16:
-        for (int col = 0; col < canvas->width; col++)
-          ((uint16 *)line)[col] = (uint16)app->colorToRgb16(source[col]);
+        for (int col = 0; col < canvas->width; col++) ((uint16 *)line)[col] = (uint16)app->colorToRgb16(source[col]);
         break;
       case B_RGB32:
       case B_RGBA32:
         /* The alpha byte stays 0. */
-        for (int col = 0; col < canvas->width; col++)
-          ((uint32 *)line)[col] = (uint32)app->colorToRgb32(source[col]);
+        for (int col = 0; col < canvas->width; col++) ((uint32 *)line)[col] = (uint32)app->colorToRgb32(source[col]);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return image->id;
@@ -528,24 +518,17 @@ rasterDef *imageToRaster(int id) {
     int *out = raster->pixels + (size_t)row * width;
     for (int col = 0; col < width; col++) {
       switch (space) {
-        case B_CMAP8:
-          out[col] = app->cmap8ToRgb32(line[col]) & 0xFFFFFF;
-          break;
+        case B_CMAP8: out[col] = app->cmap8ToRgb32(line[col]) & 0xFFFFFF; break;
         case B_RGB15:
-        case B_RGBA15:
-          out[col] = app->rgb15ToRgb32(((const uint16 *)line)[col]) & 0xFFFFFF;
-          break;
+        case B_RGBA15: out[col] = app->rgb15ToRgb32(((const uint16 *)line)[col]) & 0xFFFFFF; break;
         case B_RGB16: {
           int v = ((const uint16 *)line)[col];
           out[col] = (((v >> 11) & 31) << 3) << 16 | (((v >> 5) & 63) << 2) << 8 | ((v & 31) << 3);
           break;
         }
         case B_RGB32:
-        case B_RGBA32:
-          out[col] = (int)(((const uint32 *)line)[col] & 0xFFFFFF);
-          break;
-        default:
-          break;
+        case B_RGBA32: out[col] = (int)(((const uint32 *)line)[col] & 0xFFFFFF); break;
+        default: break;
       }
     }
   }
@@ -560,22 +543,13 @@ void putPixelImage(int id, int x, int y, int color) {
   const zkguiApplication *app = zkgui_app;
   uint8 *line = (uint8 *)bitmap->Bits() + (size_t)y * bitmap->BytesPerRow();
   switch (bitmap->ColorSpace()) {
-    case B_CMAP8:
-      line[x] = (uint8)app->colorToCmap8(color);
-      break;
+    case B_CMAP8: line[x] = (uint8)app->colorToCmap8(color); break;
     case B_RGB15:
-    case B_RGBA15:
-      ((uint16 *)line)[x] = (uint16)app->colorToRgb15(color);
-      break;
-    case B_RGB16:
-      ((uint16 *)line)[x] = (uint16)app->colorToRgb16(color);
-      break;
+    case B_RGBA15: ((uint16 *)line)[x] = (uint16)app->colorToRgb15(color); break;
+    case B_RGB16: ((uint16 *)line)[x] = (uint16)app->colorToRgb16(color); break;
     case B_RGB32:
-    case B_RGBA32:
-      ((uint32 *)line)[x] = (uint32)app->rgbToRgb32(app->colorToRgb32(color));
-      break;
-    default:
-      break;
+    case B_RGBA32: ((uint32 *)line)[x] = (uint32)app->rgbToRgb32(app->colorToRgb32(color)); break;
+    default: break;
   }
 }
 void putLineImage(int, int, int, int, int, int) {}
@@ -589,9 +563,8 @@ void putDiscImage(int, int, int, int, int, int) {}
 static const struct {
   int code;
   uint32 raw;
-} heldKeys[] = {{grKeyEscape, server::kRawEscape},    {grKeyHome, server::kRawHome},
-                {grKeyEnd, server::kRawEnd},          {grKeyLeft, server::kRawLeftArrow},
-                {grKeyRight, server::kRawRightArrow}, {grKeyUp, server::kRawUp},
+} heldKeys[] = {{grKeyEscape, server::kRawEscape},  {grKeyHome, server::kRawHome},        {grKeyEnd, server::kRawEnd},
+                {grKeyLeft, server::kRawLeftArrow}, {grKeyRight, server::kRawRightArrow}, {grKeyUp, server::kRawUp},
                 {grKeyDown, server::kRawDown}};
 
 int checkKey(int code) {
@@ -635,8 +608,7 @@ char *getClipboard(void) {
   const void *bytes = NULL;
   ssize_t length = 0;
   BMessage *data = be_clipboard->Data();
-  if (data && data->FindData(CLIPBOARD_TEXT, B_MIME_TYPE, &bytes, &length) == B_OK && length >= 0 &&
-      length < INT_MAX) {
+  if (data && data->FindData(CLIPBOARD_TEXT, B_MIME_TYPE, &bytes, &length) == B_OK && length >= 0 && length < INT_MAX) {
     copy = (char *)gMalloc((int)length + 1);
     memcpy(copy, bytes, (size_t)length);
     copy[length] = 0;

@@ -90,8 +90,8 @@ void delTimeEvent(int id);
    close box. The new window becomes the drawing window. */
 /* A position code that centres the window on the screen on its axis. */
 #define CENTERED 4
-int openWindow(int xCode, int yCode, const char *title, int width, int height, int resizable,
-               zkRedrawFunc redrawFn, zkEventFunc eventFn, zkCloseFunc closeFn);
+int openWindow(int xCode, int yCode, const char *title, int width, int height, int resizable, zkRedrawFunc redrawFn,
+               zkEventFunc eventFn, zkCloseFunc closeFn);
 /* The screen's size in pixels, for windows that size themselves to fit
    it; 0 x 0 while the application is not running. */
 void getScreenSize(int *width, int *height);
@@ -105,8 +105,7 @@ void setWindowSizes(int id, int width, int height);
 void setDrawWindow(int id);
 /* The application's cursor: 16 rows of 2 bytes per plane, most significant
    bit leftmost; a transparency bit of 1 leaves the pixel clear. */
-void setAppCursor(int hotX, int hotY, const unsigned char *transparentBits,
-                  const unsigned char *imageBits);
+void setAppCursor(int hotX, int hotY, const unsigned char *transparentBits, const unsigned char *imageBits);
 /* Asks the application to quit (any thread; returns at once). */
 void closeGraph(void);
 

@@ -10,10 +10,10 @@
 #define RASTERPOS_MAX_SIDE 32768
 
 typedef struct {
-  rasterDef *raster;     /* owned; may be NULL */
-  int x, y;              /* offset in the view, kept for the view editor */
-  float scaleX, scaleY;  /* 1.0 at construction */
-  int angle;             /* whole degrees */
+  rasterDef *raster;    /* owned; may be NULL */
+  int x, y;             /* offset in the view, kept for the view editor */
+  float scaleX, scaleY; /* 1.0 at construction */
+  int angle;            /* whole degrees */
 } rasterPosDef;
 
 /* Holds a copy of raster (NULL stays NULL); scales 1, offsets and angle 0. */

@@ -1,4 +1,5 @@
-/* The modeller's tool vocabulary: the values of the edit state's action (and of its pending, morph and allocated actions) and the entry of a tool table. */
+/* The modeller's tool vocabulary: the values of the edit state's action (and of its pending, morph and allocated
+ * actions) and the entry of a tool table. */
 #ifndef ACTION3D_H
 #define ACTION3D_H
 

@@ -126,7 +126,8 @@ int animKeyableAddKey(animKeyableDef *keyable, animKeyDef *key) {
   animKeyDef **keys = (animKeyDef **)gMalloc((int)sizeof(animKeyDef *) * (keyable->keyCount + 1));
   if (at > 0) memcpy(keys, keyable->keys, sizeof(animKeyDef *) * at);
   keys[at] = key;
-  if (keyable->keyCount > at) memcpy(&keys[at + 1], &keyable->keys[at], sizeof(animKeyDef *) * (keyable->keyCount - at));
+  if (keyable->keyCount > at)
+    memcpy(&keys[at + 1], &keyable->keys[at], sizeof(animKeyDef *) * (keyable->keyCount - at));
   if (keyable->keys) gFree(keyable->keys);
   keyable->keys = keys;
   keyable->keyCount++;
@@ -220,7 +221,10 @@ typedef struct {
   animChannelDef channels[3];
 } animGroupTemplateDef;
 
-#define XYZ {{"x", 180}, {"y", 30}, {"z", 5}}
+#define XYZ                           \
+  {                                   \
+    {"x", 180}, {"y", 30}, { "z", 5 } \
+  }
 
 static const animGroupTemplateDef objectTemplate[] = {
     {"Position", 3, XYZ}, {"Rotation", 3, XYZ}, {"Scale", 3, XYZ}, {"Visibilty", 1, {{"%", 180}}}};

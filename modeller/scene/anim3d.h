@@ -33,17 +33,17 @@ typedef struct animKeyDef {
 } animKeyDef;
 
 /* The head the three containers share, in this order. */
-#define ANIM_HEAD          \
-  const char *name;        \
-  unsigned char color;     \
-  int32_t flags;           \
-  int32_t firstFrame;      \
+#define ANIM_HEAD      \
+  const char *name;    \
+  unsigned char color; \
+  int32_t flags;       \
+  int32_t firstFrame;  \
   int32_t lastFrame
 
 typedef struct animKeyableDef {
   ANIM_HEAD;
   int32_t keyCount;
-  animKeyDef **keys;         /* ascending frames, none shared */
+  animKeyDef **keys; /* ascending frames, none shared */
   struct animGroupDef *group;
 } animKeyableDef;
 
@@ -55,7 +55,7 @@ typedef struct animGroupDef {
 } animGroupDef;
 
 typedef struct animObjDef {
-  ANIM_HEAD;                 /* name owned here */
+  ANIM_HEAD; /* name owned here */
   int32_t groupCount;
   animGroupDef **groups;
   int32_t subObjectCount;

@@ -82,9 +82,8 @@ static blobComponentDef *blobSphereDup(blobComponentDef *c) {
 blobComponentDef *newBlobSphere(const vector3d *center, float radius, float strength) {
   blobSphereDef *s = (blobSphereDef *)gMalloc((int)sizeof(blobSphereDef));
   memset(s, 0, sizeof(*s));
-  s->head = {blobKindSphere, blobSphereExtent, blobSphereEval, blobSpherePush, blobSpherePop,
-             blobSphereTranslate, blobSphereScale, blobSphereRotate, blobPlainFree, blobSphereDup,
-             {0, 0, 0}, {0, 0, 0}};
+  s->head = {blobKindSphere,  blobSphereExtent, blobSphereEval, blobSpherePush, blobSpherePop, blobSphereTranslate,
+             blobSphereScale, blobSphereRotate, blobPlainFree,  blobSphereDup,  {0, 0, 0},     {0, 0, 0}};
   s->center = *center;
   s->radius = radius;
   s->radius2 = radius * radius;
@@ -184,9 +183,9 @@ static blobComponentDef *blobEllipseDup(blobComponentDef *c) {
 blobComponentDef *newBlobEllipse(const vector3d *center, float radius, float strength) {
   blobEllipseDef *e = (blobEllipseDef *)gMalloc((int)sizeof(blobEllipseDef));
   memset(e, 0, sizeof(*e));
-  e->head = {blobKindEllipse, blobEllipseExtent, blobEllipseEval, blobEllipsePush, blobEllipsePop,
-             blobEllipseTranslate, blobEllipseScale, blobEllipseRotate, blobPlainFree, blobEllipseDup,
-             {0, 0, 0}, {0, 0, 0}};
+  e->head = {blobKindEllipse, blobEllipseExtent,    blobEllipseEval,  blobEllipsePush,
+             blobEllipsePop,  blobEllipseTranslate, blobEllipseScale, blobEllipseRotate,
+             blobPlainFree,   blobEllipseDup,       {0, 0, 0},        {0, 0, 0}};
   e->center = *center;
   e->radii[0] = e->radii[1] = e->radii[2] = radius;
   matrixSetUnit(&e->matrix);
@@ -322,9 +321,8 @@ static blobComponentDef *blobFaceDup(blobComponentDef *c) {
 blobComponentDef *newBlobFace(float radius, float strength) {
   blobFaceDef *f = (blobFaceDef *)gMalloc((int)sizeof(blobFaceDef));
   memset(f, 0, sizeof(*f));
-  f->head = {blobKindFace, blobFaceExtent, blobFaceEval, blobFacePush, blobFacePop,
-             blobFaceTranslate, blobFaceTransform, blobFaceTransform, blobFaceFree, blobFaceDup,
-             {0, 0, 0}, {0, 0, 0}};
+  f->head = {blobKindFace,      blobFaceExtent,    blobFaceEval, blobFacePush, blobFacePop, blobFaceTranslate,
+             blobFaceTransform, blobFaceTransform, blobFaceFree, blobFaceDup,  {0, 0, 0},   {0, 0, 0}};
   matrixSetUnit(&f->matrix);
   f->radius = radius;
   f->radius2 = radius * radius;
@@ -399,7 +397,8 @@ static int blobSplineSample(const blobSplineDef *s, vector3d **points, float **r
       float c = blobSplineRadius(s, a), d = blobSplineRadius(s, i), e = blobSplineRadius(s, b),
             f = blobSplineRadius(s, g), t = 0.0f;
       for (int j = 0; j < BLOB_SPLINE_STEPS && k < m; j++, t += 1.0f / 24.0f)
-        r[k++] = d + t * (e - c) / 2 + t * t * (2 * c - 5 * d + 4 * e - f) / 2 + t * t * t * (3 * d - c - 3 * e + f) / 2;
+        r[k++] =
+            d + t * (e - c) / 2 + t * t * (2 * c - 5 * d + 4 * e - f) / 2 + t * t * t * (3 * d - c - 3 * e + f) / 2;
     }
     p += 3;
     i++;
@@ -529,9 +528,9 @@ static blobComponentDef *blobSplineDup(blobComponentDef *c);
 static blobSplineDef *newBlobSplineRecord(float strength) {
   blobSplineDef *s = (blobSplineDef *)gMalloc((int)sizeof(blobSplineDef));
   memset(s, 0, sizeof(*s));
-  s->head = {blobKindSpline, blobSplineExtent, blobSplineEval, blobSplinePush, blobSplinePop,
-             blobSplineTranslate, blobSplineTransform, blobSplineTransform, blobSplineFree, blobSplineDup,
-             {0, 0, 0}, {0, 0, 0}};
+  s->head = {blobKindSpline, blobSplineExtent,    blobSplineEval,      blobSplinePush,
+             blobSplinePop,  blobSplineTranslate, blobSplineTransform, blobSplineTransform,
+             blobSplineFree, blobSplineDup,       {0, 0, 0},           {0, 0, 0}};
   s->radiusMode = 1;
   s->strength = strength;
   return s;
@@ -601,8 +600,8 @@ void freeBlob(blobDef *blob) {
 }
 
 blobDef *blobAddComponent(blobDef *blob, blobComponentDef *component) {
-  blob->components = (blobComponentDef **)gRealloc(blob->components,
-                                                   (int)sizeof(blobComponentDef *) * (blob->nbComponents + 1));
+  blob->components =
+      (blobComponentDef **)gRealloc(blob->components, (int)sizeof(blobComponentDef *) * (blob->nbComponents + 1));
   blob->components[blob->nbComponents++] = component;
   return blob;
 }
@@ -645,8 +644,8 @@ float blobFunction(const vector3d *p, const blobDef *blob) {
   float sum = 0.0f;
   for (int i = 0; i < blob->nbComponents; i++) {
     blobComponentDef *c = blob->components[i];
-    if (p->x < c->boxMin.x || p->x > c->boxMax.x || p->y < c->boxMin.y || p->y > c->boxMax.y ||
-        p->z < c->boxMin.z || p->z > c->boxMax.z)
+    if (p->x < c->boxMin.x || p->x > c->boxMax.x || p->y < c->boxMin.y || p->y > c->boxMax.y || p->z < c->boxMin.z ||
+        p->z > c->boxMax.z)
       continue;
     sum += c->eval(c, p);
   }
@@ -1043,8 +1042,7 @@ int read3dBlobChunk(FILE *file, const chunkDef *header, blobDef **result) {
   float threshold;
   int32_t count;
   *result = NULL;
-  if (header->length < 8 || !readBigFloat(file, &threshold) || !readBigInt32(file, &count) || count < 0)
-    return 0;
+  if (header->length < 8 || !readBigFloat(file, &threshold) || !readBigInt32(file, &count) || count < 0) return 0;
   blobDef *blob = newBlob(threshold);
   int ok = 1;
   chunkWalkDef walk;

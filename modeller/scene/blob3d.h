@@ -53,10 +53,10 @@ typedef struct {
   blobComponentDef head;
   vector3d center, savedCenter;
   float radii[3], savedRadii[3];
-  float invRadii[3];    /* 1 / radius, 0 for a zero radius */
-  matrix3d matrix;      /* orientation, translation 0 */
+  float invRadii[3]; /* 1 / radius, 0 for a zero radius */
+  matrix3d matrix;   /* orientation, translation 0 */
   matrix3d savedMatrix;
-  matrix3d invMatrix;   /* transpose of matrix */
+  matrix3d invMatrix; /* transpose of matrix */
   float strength;
 } blobEllipseDef;
 
@@ -85,9 +85,9 @@ typedef struct {
   vector3d *savedPoints; /* nbSaved entries; NULL before the first push */
   float *radii;          /* radiiCount entries, path->nbPoints once fitted; owned */
   int radiiCount;
-  float *savedRadii;     /* nbSaved entries */
+  float *savedRadii; /* nbSaved entries */
   int nbSaved;
-  int radiusMode;        /* 0 "Smooth", 1 "Linear" */
+  int radiusMode; /* 0 "Smooth", 1 "Linear" */
   float strength;
 } blobSplineDef;
 

@@ -12,8 +12,7 @@
 
 const int blobLatticeVertex[8][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1},
                                      {1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}};
-const int blobFaceEdge[6][4] = {{1, 2, 7, 11}, {7, 6, 5, 10}, {5, 3, 4, 9},
-                                {4, 0, 1, 8},  {8, 11, 10, 9}, {2, 6, 3, 0}};
+const int blobFaceEdge[6][4] = {{1, 2, 7, 11}, {7, 6, 5, 10}, {5, 3, 4, 9}, {4, 0, 1, 8}, {8, 11, 10, 9}, {2, 6, 3, 0}};
 const int blobEdgeVertex[12][2] = {{0, 1}, {0, 2}, {0, 4}, {1, 5}, {1, 3}, {5, 7},
                                    {4, 5}, {4, 6}, {2, 3}, {3, 7}, {6, 7}, {2, 6}};
 const int blobEdgeFace[12][2] = {{3, 5}, {0, 3}, {0, 5}, {2, 5}, {2, 3}, {1, 2},
@@ -43,8 +42,8 @@ static int blobEdgeVertexIndex(const blobCellDef *cell, const blobDef *blob, blo
   return index;
 }
 
-void blobTraceCube(const blobCellDef *cell, const blobDef *blob, blobVertexTableDef *table,
-                   blobPolygonFunc emit, void *context) {
+void blobTraceCube(const blobCellDef *cell, const blobDef *blob, blobVertexTableDef *table, blobPolygonFunc emit,
+                   void *context) {
   int inside[8], used = 0;
   for (int v = 0; v < 8; v++) inside[v] = cell->values[v] > blob->threshold;
   for (int start = 0; start < 12; start++) {
@@ -139,8 +138,8 @@ static obj3dDef *blobPolygonizeGrid(blobDef *blob, float step, int full) {
   int n[3];
   blobExtent(blob, &min, &max);
   if (blobGridSize(&min, &max, step, !full, n))
-    modelerWarning("Warning", "The blob is too large for this step: it is polygonized with a coarser one.",
-                   "Ok", NULL, NULL);
+    modelerWarning("Warning", "The blob is too large for this step: it is polygonized with a coarser one.", "Ok", NULL,
+                   NULL);
   vector3d cellSize = {(max.x - min.x) / (float)(n[0] - 1), (max.y - min.y) / (float)(n[1] - 1),
                        (max.z - min.z) / (float)(n[2] - 1)};
   int nyz = n[1] * n[2];

@@ -38,8 +38,8 @@ extern const int blobEdgeScanFace[12];
 /* Traces the polygons of one cube: each polygon's vertex indexes go to
    polygon (at most 12 per polygon), and emit is called with them. */
 typedef void (*blobPolygonFunc)(void *context, const int *vertices, int count);
-void blobTraceCube(const blobCellDef *cell, const blobDef *blob, blobVertexTableDef *table,
-                   blobPolygonFunc emit, void *context);
+void blobTraceCube(const blobCellDef *cell, const blobDef *blob, blobVertexTableDef *table, blobPolygonFunc emit,
+                   void *context);
 
 /* Sample counts of a polygonization of the box at step; quick caps each
    axis at BLOB_QUICK_SAMPLES, full keeps the total within BLOB_MAX_SAMPLES.

@@ -26,21 +26,21 @@ enum { JOINT_FIXED = 0, JOINT_ROTATION = 1, JOINT_TRANSLATION = 2 };
 #define BONE3D_MAX_DEPTH 1000
 
 typedef struct bone3dDef {
-  struct bone3dDef *father;  /* null for the root */
-  int id;                    /* preorder number, set by bone3dSetIds */
+  struct bone3dDef *father; /* null for the root */
+  int id;                   /* preorder number, set by bone3dSetIds */
   char *name;
   point3dDef xAxis, yAxis, zAxis; /* unit rest frame; zAxis from centre to end */
-  point3dDef center;         /* start point */
-  float length;              /* end = center + zAxis * length */
+  point3dDef center;              /* start point */
+  float length;                   /* end = center + zAxis * length */
   int nbVertices;
   int *vertexIndexes;
   float *weights;
-  int joint;                 /* JOINT_* ; others show as "Undefined" */
+  int joint; /* JOINT_* ; others show as "Undefined" */
   float minTrans, maxTrans;
   float minXRot, maxXRot, minYRot, maxYRot, minZRot, maxZRot; /* degrees */
-  float trans;               /* current joint values */
+  float trans;                                                /* current joint values */
   float xRot, yRot, zRot;
-  matrix3d matrix;           /* pose matrix (keyframeSetPos) */
+  matrix3d matrix; /* pose matrix (keyframeSetPos) */
   int nbSons;
   struct bone3dDef **sons;
 } bone3dDef;

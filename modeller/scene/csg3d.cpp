@@ -160,8 +160,7 @@ csg3dDef *csg3dDup(const csg3dDef *record) {
 }
 
 void csg3dAddHistory(csg3dDef *record, csg3dDef *entry) {
-  record->history =
-      (csg3dDef **)gRealloc(record->history, (record->nbHistory + 1) * (int)sizeof(csg3dDef *));
+  record->history = (csg3dDef **)gRealloc(record->history, (record->nbHistory + 1) * (int)sizeof(csg3dDef *));
   record->history[record->nbHistory++] = entry;
 }
 
@@ -181,8 +180,7 @@ void csg3dCleanHistory(editObj3dDef *object) {
 void csg3dChangeId(int newKind, int action, editObj3dDef *object) {
   csg3dDef *head = &object->csg3d;
   if (newKind == head->id) return;
-  if (newKind == CSG_MESH &&
-      (head->id == CSG_SDS || head->id == CSG_SYMMETRICAL || head->id == CSG_SYMMETRICAL_SDS))
+  if (newKind == CSG_MESH && (head->id == CSG_SDS || head->id == CSG_SYMMETRICAL || head->id == CSG_SYMMETRICAL_SDS))
     return;
   /* the whole record moves into the history; the head keeps the parameters */
   csg3dDef *old = (csg3dDef *)gMalloc((int)sizeof(csg3dDef));
@@ -211,8 +209,7 @@ void freeEditObj3d(editObj3dDef *object) {
   if (!object) return;
   freeObj3dContents(&object->mesh);
   freeCsg3d(&object->csg3d);
-  for (int i = 0; i < object->nbTextureProjections; i++)
-    freeTextureProjection(object->textureProjections[i]);
+  for (int i = 0; i < object->nbTextureProjections; i++) freeTextureProjection(object->textureProjections[i]);
   if (object->textureProjections) gFree(object->textureProjections);
   freeObj3d(object->derivedMesh);
   editObj3dFreeAnimation(object);
@@ -229,8 +226,8 @@ editObj3dDef *dupEditObj3dWithoutMesh(const editObj3dDef *object) {
   copy->visible = 1;
   copy->nbTextureProjections = object->nbTextureProjections;
   if (object->nbTextureProjections > 0) {
-    copy->textureProjections = (textureProjectionDef **)gMalloc(
-        object->nbTextureProjections * (int)sizeof(textureProjectionDef *));
+    copy->textureProjections =
+        (textureProjectionDef **)gMalloc(object->nbTextureProjections * (int)sizeof(textureProjectionDef *));
     for (int i = 0; i < object->nbTextureProjections; i++)
       copy->textureProjections[i] = textureProjectionDup(object->textureProjections[i]);
   }
@@ -339,11 +336,10 @@ editObj3dDef *modelerNewObj3d(edit3dDef *scene, int kind, const char *name, obj3
 static int sameMaterial(const rawMaterialDef *a, const rawMaterialDef *b) {
   if ((a->name == NULL) != (b->name == NULL)) return 0;
   if (a->name && strcmp(a->name, b->name) != 0) return 0;
-  return memcmp(a->ambientColor, b->ambientColor, 3) == 0 &&
-         memcmp(a->diffuseColor, b->diffuseColor, 3) == 0 &&
+  return memcmp(a->ambientColor, b->ambientColor, 3) == 0 && memcmp(a->diffuseColor, b->diffuseColor, 3) == 0 &&
          memcmp(a->specularColor, b->specularColor, 3) == 0 && a->shininess == b->shininess &&
-         a->transparency == b->transparency && a->reflexivity == b->reflexivity &&
-         a->smoothGroup == b->smoothGroup && a->noShading == b->noShading;
+         a->transparency == b->transparency && a->reflexivity == b->reflexivity && a->smoothGroup == b->smoothGroup &&
+         a->noShading == b->noShading;
 }
 
 void updateMaterialList(edit3dDef *scene, obj3dDef *mesh, listDef *materials) {

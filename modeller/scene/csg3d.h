@@ -88,34 +88,34 @@ typedef struct {
 } csg3dMergeDef;
 
 typedef struct csg3dDef {
-  int id;                          /* construction kind */
-  shape2dDef *shape2d;             /* source 2D shape */
-  curve3dDef *curve3d;             /* source 3D path */
-  struct blobDef *blob;            /* source blob */
-  obj3dDef *obj3d;                 /* source mesh kept with the record (from documents) */
-  heightfieldDef *heightfield;     /* source height field */
+  int id;                      /* construction kind */
+  shape2dDef *shape2d;         /* source 2D shape */
+  curve3dDef *curve3d;         /* source 3D path */
+  struct blobDef *blob;        /* source blob */
+  obj3dDef *obj3d;             /* source mesh kept with the record (from documents) */
+  heightfieldDef *heightfield; /* source height field */
   int nbCtrlPoints;
   point3dDef *ctrlPoints;
-  struct lsystemDef *lsystem;      /* source L-system */
-  struct equation3dDef *equation;  /* source equation surface */
-  csg3dMergeDef *merge;            /* merged objects only */
+  struct lsystemDef *lsystem;     /* source L-system */
+  struct equation3dDef *equation; /* source equation surface */
+  csg3dMergeDef *merge;           /* merged objects only */
   int intParams[16];
   float floatParams[32];
   char *name;
-  matrix3d matrix;    /* every transform since the mesh was last built */
-  int changeAction;   /* action recorded by csg3dChangeId; not saved */
+  matrix3d matrix;  /* every transform since the mesh was last built */
+  int changeAction; /* action recorded by csg3dChangeId; not saved */
   int nbHistory;
   struct csg3dDef **history; /* the constructions this one was made from */
-  char **textureNames; /* scratch of the document: names of obj3d's textures */
+  char **textureNames;       /* scratch of the document: names of obj3d's textures */
 } csg3dDef;
 
 typedef struct editObj3dDef {
-  csg3dDef csg3d;                    /* first: an object is also its record */
-  struct bone3dDef *bones;           /* skeleton root */
-  struct sequences3dDef *sequences;  /* animation sequences */
-  obj3dDef mesh;                     /* the object's mesh; its arrays owned */
-  point3dDef center;                 /* middle of the box, carried by transforms */
-  point3dDef max;                    /* maximum corner, carried by transforms */
+  csg3dDef csg3d;                   /* first: an object is also its record */
+  struct bone3dDef *bones;          /* skeleton root */
+  struct sequences3dDef *sequences; /* animation sequences */
+  obj3dDef mesh;                    /* the object's mesh; its arrays owned */
+  point3dDef center;                /* middle of the box, carried by transforms */
+  point3dDef max;                   /* maximum corner, carried by transforms */
   point3dDef pivot;
   int visible;
   int nbMorphTargets;

@@ -94,9 +94,11 @@ float deformProfileValue(const polygon2dDef *p, float h) {
   for (;;) {
     float t2 = t * t, t3 = t2 * t;
     x = (2 * p1.x + (p2.x - p0.x) * t + (2 * p0.x - 5 * p1.x + 4 * p2.x - p3.x) * t2 +
-         (-p0.x + 3 * p1.x - 3 * p2.x + p3.x) * t3) / 2;
+         (-p0.x + 3 * p1.x - 3 * p2.x + p3.x) * t3) /
+        2;
     y = (2 * p1.y + (p2.y - p0.y) * t + (2 * p0.y - 5 * p1.y + 4 * p2.y - p3.y) * t2 +
-         (-p0.y + 3 * p1.y - 3 * p2.y + p3.y) * t3) / 2;
+         (-p0.y + 3 * p1.y - 3 * p2.y + p3.y) * t3) /
+        2;
     if (!(h >= y && t < 1.0f)) return x;
     t += 0.05f;
   }

@@ -19,7 +19,7 @@
    innermost; only their local positions are written. */
 typedef struct ed3ddrawDeformDef {
   int cellsX, cellsY, cellsZ;
-  vector3d boxMin, boxMax;   /* box of the selected objects */
+  vector3d boxMin, boxMax; /* box of the selected objects */
   point3dDef *controlPoints;
 } ed3ddrawDeformDef;
 

@@ -342,8 +342,8 @@ static int readCsg3dBlob(FILE *file, const chunkDef *child, csg3dDef *record) {
 }
 
 /* One child of a history record. */
-static int readCsg3dChild(FILE *file, const chunkDef *child, edit3dDef *edit, csg3dDef *record, int depth,
-                          int *smooth, polygon2dDef **poly2d, polygon3dDef **poly3d) {
+static int readCsg3dChild(FILE *file, const chunkDef *child, edit3dDef *edit, csg3dDef *record, int depth, int *smooth,
+                          polygon2dDef **poly2d, polygon3dDef **poly3d) {
   if (chunkIs(child, "string  ")) {
     char *name = NULL;
     if (!readStringChunk(file, child, &name)) return 0;
@@ -632,8 +632,7 @@ int modelerLightChunkSize(const modelerLightDef *light) {
 int writeModelerLightChunk(FILE *file, const modelerLightDef *light) {
   return writeChunkHeader(file, "modlrli ", modelerLightChunkSize(light)) &&
          write3dLightChunk(file, &light->lightDef) && writeStringChunk(file, light->name) &&
-         writePointer(file, "mdliptr ", light->pointedId, light->pointedVertex, &light->pointOffset,
-                      &light->target);
+         writePointer(file, "mdliptr ", light->pointedId, light->pointedVertex, &light->pointOffset, &light->target);
 }
 
 /* Reads the name child into *name (an earlier one freed). */
@@ -664,8 +663,8 @@ int readModelerLightChunk(FILE *file, const chunkDef *header, modelerLightDef *l
 }
 
 int modelerCameraChunkSize(const modelerCameraDef *camera) {
-  return 4 + camera3dChunkSize(&camera->cameraDef) + CHUNK_HEADER + stringChunkSize(camera->name) +
-         CHUNK_HEADER + pointerSize(camera->pointedId);
+  return 4 + camera3dChunkSize(&camera->cameraDef) + CHUNK_HEADER + stringChunkSize(camera->name) + CHUNK_HEADER +
+         pointerSize(camera->pointedId);
 }
 
 int writeModelerCameraChunk(FILE *file, const modelerCameraDef *camera) {
@@ -749,8 +748,10 @@ int write3dEditChunk(FILE *file, const edit3dDef *edit, listDef *names) {
     if (table) table = table->next;
     ok = writeEditObjSized(file, (editObj3dDef *)n->element, objNames, sizes[i], recordSizes[i]);
   }
-  for (listDef *n = edit->textures; ok && n; n = n->next) ok = writeTextureElemChunk(file, (textureElemDef *)n->element);
-  for (listDef *n = edit->lights; ok && n; n = n->next) ok = writeModelerLightChunk(file, (modelerLightDef *)n->element);
+  for (listDef *n = edit->textures; ok && n; n = n->next)
+    ok = writeTextureElemChunk(file, (textureElemDef *)n->element);
+  for (listDef *n = edit->lights; ok && n; n = n->next)
+    ok = writeModelerLightChunk(file, (modelerLightDef *)n->element);
   for (listDef *n = edit->cameras; ok && n; n = n->next)
     ok = writeModelerCameraChunk(file, (modelerCameraDef *)n->element);
   gFree(sizes);

@@ -56,8 +56,7 @@ int read3dEditChunk(FILE *file, const chunkDef *header, edit3dDef *edit, listDef
 int editObj3dChunkSize(const editObj3dDef *obj, char **names);
 int writeEditObj3dChunk(FILE *file, const editObj3dDef *obj, char **names);
 /* The object must be zeroed; the mesh's materials are merged into edit's. */
-int readEditObj3dChunk(FILE *file, const chunkDef *header, edit3dDef *edit, editObj3dDef *obj,
-                       char ***names);
+int readEditObj3dChunk(FILE *file, const chunkDef *header, edit3dDef *edit, editObj3dDef *obj, char ***names);
 
 /* History records write the names table held in their textureNames. */
 int csg3dChunkSize(const csg3dDef *record);

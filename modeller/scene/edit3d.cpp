@@ -21,9 +21,7 @@ edit3dHooksDef edit3dHooks;
 
 /* --- hooks --- */
 
-int modelerChangeAction(void) {
-  return edit3dHooks.changeActionCallback ? edit3dHooks.changeActionCallback() : 1;
-}
+int modelerChangeAction(void) { return edit3dHooks.changeActionCallback ? edit3dHooks.changeActionCallback() : 1; }
 
 void modelerUpdate(void) {
   if (edit3dHooks.modeler3dUpdate) edit3dHooks.modeler3dUpdate();
@@ -41,8 +39,7 @@ void modelerSetCursor(int cursor) {
   if (edit3dHooks.setCursor) edit3dHooks.setCursor(cursor);
 }
 
-int modelerWarning(const char *title, const char *text, const char *button1, const char *button2,
-                   const char *button3) {
+int modelerWarning(const char *title, const char *text, const char *button1, const char *button2, const char *button3) {
   if (!edit3dHooks.displayWarningMsg) return 0;
   return edit3dHooks.displayWarningMsg(title, text, button1, button2, button3);
 }
@@ -81,8 +78,8 @@ void freeModelerCamera(modelerCameraDef *camera) {
    for a vertex out of range) plus the offset. Nothing without an object. */
 static void followTarget(editObj3dDef *obj, int vertex, const point3dDef *offset, point3dDef *target) {
   if (!obj) return;
-  const vector3d *point = vertex >= 0 && vertex < obj->mesh.nbPoints ? &obj->mesh.points[vertex].local
-                                                                     : &obj->center.local;
+  const vector3d *point =
+      vertex >= 0 && vertex < obj->mesh.nbPoints ? &obj->mesh.points[vertex].local : &obj->center.local;
   vectorAdd(&target->local, point, &offset->local);
 }
 

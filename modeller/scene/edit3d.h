@@ -51,14 +51,14 @@ typedef enum {
 } edit3dSelectKind;
 
 typedef struct modelerLightDef {
-  light3dDef lightDef;     /* first: handed to the renderer as it is */
-  point3dDef target;       /* the point aimed at */
+  light3dDef lightDef; /* first: handed to the renderer as it is */
+  point3dDef target;   /* the point aimed at */
   char *name;
   editObj3dDef *pointedObj; /* object followed; null for the fixed target */
   int pointedVertex;        /* vertex followed; out of range: the centre */
   point3dDef pointOffset;   /* added to the followed point */
   struct animObjDef *anim;
-  uint32_t pointedId;       /* scratch of the document: the identifier of pointedObj */
+  uint32_t pointedId; /* scratch of the document: the identifier of pointedObj */
 } modelerLightDef;
 
 typedef struct modelerCameraDef {
@@ -68,18 +68,18 @@ typedef struct modelerCameraDef {
   editObj3dDef *pointedObj;
   int pointedVertex;
   point3dDef pointOffset;
-  float fov;                /* field of view in degrees */
+  float fov; /* field of view in degrees */
   struct animObjDef *anim;
-  uint32_t pointedId;       /* scratch of the document: the identifier of pointedObj */
+  uint32_t pointedId; /* scratch of the document: the identifier of pointedObj */
 } modelerCameraDef;
 
 typedef struct selected3dDef {
   editObj3dDef *obj;
-  face3dDef *face;          /* into obj's mesh */
-  int index;                /* vertex, edge, component or point, by kind */
+  face3dDef *face; /* into obj's mesh */
+  int index;       /* vertex, edge, component or point, by kind */
   struct bone3dDef *bone;
   shape2dDef *shape;
-  curve2dDef *curve;        /* the shape's first curve */
+  curve2dDef *curve; /* the shape's first curve */
   modelerLightDef *light;
   modelerCameraDef *camera;
 } selected3dDef;
@@ -94,14 +94,7 @@ typedef struct {
 } edit3dUndoObjDef;
 
 /* Kinds of undo steps. */
-enum {
-  UNDO_ADDED = 0,
-  UNDO_CHANGED = 1,
-  UNDO_DELETED = 2,
-  UNDO_SHAPES = 3,
-  UNDO_CURVE = 4,
-  UNDO_BLOB = 5
-};
+enum { UNDO_ADDED = 0, UNDO_CHANGED = 1, UNDO_DELETED = 2, UNDO_SHAPES = 3, UNDO_CURVE = 4, UNDO_BLOB = 5 };
 
 #define UNDO_LEVELS 32
 
@@ -111,7 +104,7 @@ typedef struct {
   int nbCopies;
   edit3dUndoObjDef *copies;
   shape2dSetDef *shapeSetCopy;
-  shape2dDef *curShapeCopy;  /* inside shapeSetCopy */
+  shape2dDef *curShapeCopy; /* inside shapeSetCopy */
   curve3dDef *curveCopy;
   struct blobDef *blobCopy;
   int undoAction;
@@ -119,15 +112,15 @@ typedef struct {
 } edit3dUndoDef;
 
 typedef struct edit3dDef {
-  listDef *objects;    /* editObj3dDef */
-  listDef *lights;     /* modelerLightDef */
-  listDef *cameras;    /* modelerCameraDef */
-  listDef *materials;  /* rawMaterialDef */
-  listDef *textures;   /* textureElemDef */
+  listDef *objects;   /* editObj3dDef */
+  listDef *lights;    /* modelerLightDef */
+  listDef *cameras;   /* modelerCameraDef */
+  listDef *materials; /* rawMaterialDef */
+  listDef *textures;  /* textureElemDef */
   rasterDef *icon;
   struct modelerScriptDef *scriptTool;
   camera3dDef viewCamera;
-  int objectCounter;   /* number of the next generated name; never reset */
+  int objectCounter; /* number of the next generated name; never reset */
   int shapeClosed;
   shape2dSetDef *shapeSet;
   shape2dDef *currentShape;
@@ -175,7 +168,7 @@ typedef struct edit3dDef {
   struct rayTraceDef *rayTrace;
   shape2dSetDef *copyShapes;
   curve3dDef *copyCurve;
-  editObj3dDef *copyObj;    /* with private copies of its materials */
+  editObj3dDef *copyObj; /* with private copies of its materials */
   int undoFirst;
   int undoCount;
   edit3dUndoDef undoRing[UNDO_LEVELS];
@@ -186,9 +179,9 @@ typedef struct edit3dDef {
   int allocatedSet;
   int allocatedAction;
   void (*allocatedFree)(void);
-  int drawDepth;             /* 8 or 32 */
+  int drawDepth; /* 8 or 32 */
   edit3dSelectKind selectKind;
-  listDef *selection;        /* selected3dDef */
+  listDef *selection; /* selected3dDef */
   listDef *savedSelection;
   char *fileName;
   int iconSize;
@@ -227,8 +220,8 @@ typedef struct {
      puts the bar back to its message. */
   void (*stateBarProgress)(const char *label, int current, int total);
   /* The modal warning: title, text, up to three buttons; the one pressed. */
-  int (*displayWarningMsg)(const char *title, const char *text, const char *button1,
-                           const char *button2, const char *button3);
+  int (*displayWarningMsg)(const char *title, const char *text, const char *button1, const char *button2,
+                           const char *button3);
   /* The modal choice list over a list of texts; the position chosen, -1
      when cancelled. */
   int (*selectWinOpen)(const char *title, const char *ok, const char *cancel, listDef *texts);
@@ -255,8 +248,7 @@ void modelerUpdate(void);
 void edit3dFirstFunc(void);
 void modelerRedraw(void);
 void modelerSetCursor(int cursor);
-int modelerWarning(const char *title, const char *text, const char *button1, const char *button2,
-                   const char *button3);
+int modelerWarning(const char *title, const char *text, const char *button1, const char *button2, const char *button3);
 
 /* --- records --- */
 

@@ -37,31 +37,23 @@ static int isBinary(int op) { return op && strchr("+-*/%^<>{}=#&|", op) != NULL;
 static int precedence(int op) {
   switch (op) {
     case '(':
-    case ')':
-      return 1;
-    case END_MARK:
-      return 2;
+    case ')': return 1;
+    case END_MARK: return 2;
     case '&':
-    case '|':
-      return 3;
+    case '|': return 3;
     case '<':
     case '>':
     case '{':
     case '}':
     case '=':
-    case '#':
-      return 4;
+    case '#': return 4;
     case '+':
-    case '-':
-      return 5;
+    case '-': return 5;
     case '*':
     case '/':
-    case '%':
-      return 6;
-    case '^':
-      return 7;
-    default:
-      return 8;
+    case '%': return 6;
+    case '^': return 7;
+    default: return 8;
   }
 }
 
@@ -144,15 +136,18 @@ static void takeOperator(int op) {
 
 typedef struct {
   const char *name;
-  int code;      /* function operator, or 0 for a constant */
+  int code; /* function operator, or 0 for a constant */
   double value;
 } evalNameDef;
 
-static const evalNameDef evalNames[] = {
-    {"pi", 0, evalPi}, {"e", 0, 2.718281828459045}, {"sqrt", 'q', 0}, {"sin", 's', 0},
-    {"cos", 'c', 0},  {"tan", 't', 0},   {"asin", 'S', 0},  {"acos", 'C', 0},  {"atan", 'T', 0},
-    {"log", 'l', 0},  {"ln", 'L', 0},    {"ceil", 'e', 0},  {"floor", 'f', 0}, {"round", 'r', 0},
-    {"abs", 'a', 0},  {NULL, 0, 0}};
+static const evalNameDef evalNames[] = {{"pi", 0, evalPi}, {"e", 0, 2.718281828459045},
+                                        {"sqrt", 'q', 0},  {"sin", 's', 0},
+                                        {"cos", 'c', 0},   {"tan", 't', 0},
+                                        {"asin", 'S', 0},  {"acos", 'C', 0},
+                                        {"atan", 'T', 0},  {"log", 'l', 0},
+                                        {"ln", 'L', 0},    {"ceil", 'e', 0},
+                                        {"floor", 'f', 0}, {"round", 'r', 0},
+                                        {"abs", 'a', 0},   {NULL, 0, 0}};
 
 /* Reads one token at *at (not a blank) and moves past it. */
 static void readToken(const char **at, double (*variable)(const char *name)) {
@@ -226,8 +221,10 @@ static void readToken(const char **at, double (*variable)(const char *name)) {
   }
   for (const evalNameDef *k = evalNames; k->name; k++) {
     if (strcmp(k->name, name)) continue;
-    if (k->code) takeOperator(k->code);
-    else takeValue(k->value);
+    if (k->code)
+      takeOperator(k->code);
+    else
+      takeValue(k->value);
     return;
   }
   if (!strcmp(name, "rand")) {

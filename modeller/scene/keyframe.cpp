@@ -68,8 +68,7 @@ keyframeDef *keyframeDup(const keyframeDef *keyframe) {
 }
 
 static void appendJoint(keyframeDef *keyframe, joint3dDef *joint) {
-  keyframe->joints =
-      (joint3dDef **)gRealloc(keyframe->joints, (int)sizeof(joint3dDef *) * (keyframe->nbJoints + 1));
+  keyframe->joints = (joint3dDef **)gRealloc(keyframe->joints, (int)sizeof(joint3dDef *) * (keyframe->nbJoints + 1));
   keyframe->joints[keyframe->nbJoints++] = joint;
 }
 
@@ -171,8 +170,8 @@ static void lerpRotation(matrix3d *out, const matrix3d *ra, const matrix3d *rb, 
   double d[3][3];
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++)
-      d[i][j] = (double)rb->m[i][0] * ra->m[j][0] + (double)rb->m[i][1] * ra->m[j][1] +
-                (double)rb->m[i][2] * ra->m[j][2];
+      d[i][j] =
+          (double)rb->m[i][0] * ra->m[j][0] + (double)rb->m[i][1] * ra->m[j][1] + (double)rb->m[i][2] * ra->m[j][2];
   /* its quaternion (w, v), the largest component first for accuracy */
   double w, v[3], tr = d[0][0] + d[1][1] + d[2][2];
   if (tr > 0) {
@@ -264,8 +263,7 @@ sequence3dDef *sequence3dAddKeyframe(sequence3dDef *sequence, keyframeDef *keyfr
   while (at < sequence->nbKeyframes && sequence->keyframes[at]->time <= keyframe->time) at++;
   sequence->keyframes =
       (keyframeDef **)gRealloc(sequence->keyframes, (int)sizeof(keyframeDef *) * (sequence->nbKeyframes + 1));
-  memmove(&sequence->keyframes[at + 1], &sequence->keyframes[at],
-          sizeof(keyframeDef *) * (sequence->nbKeyframes - at));
+  memmove(&sequence->keyframes[at + 1], &sequence->keyframes[at], sizeof(keyframeDef *) * (sequence->nbKeyframes - at));
   sequence->keyframes[at] = keyframe;
   sequence->nbKeyframes++;
   return sequence;
@@ -587,8 +585,7 @@ int writeEditObj3dAnimation(FILE *file, const editObj3dDef *obj) {
   if (obj->bones) {
     sequences3dDef empty = {0, NULL};
     bone3dSetIds(obj->bones);
-    if (!writeBone3dChunk(file, obj->bones) ||
-        !writeSequences3dChunk(file, obj->sequences ? obj->sequences : &empty))
+    if (!writeBone3dChunk(file, obj->bones) || !writeSequences3dChunk(file, obj->sequences ? obj->sequences : &empty))
       return 0;
   }
   for (int i = 0; i < obj->nbMorphTargets; i++)
@@ -629,8 +626,8 @@ int readEditObj3dAnimationChunk(FILE *file, const chunkDef *header, editObj3dDef
     gFree(target);
     return 0;
   }
-  obj->morphTargets = (morph3dTargetDef **)gRealloc(obj->morphTargets,
-                                                    (int)sizeof(morph3dTargetDef *) * (obj->nbMorphTargets + 1));
+  obj->morphTargets =
+      (morph3dTargetDef **)gRealloc(obj->morphTargets, (int)sizeof(morph3dTargetDef *) * (obj->nbMorphTargets + 1));
   obj->morphTargets[obj->nbMorphTargets++] = target;
   return 1;
 }

@@ -23,14 +23,14 @@ struct editObj3dDef;
 
 typedef struct {
   int boneId;
-  bone3dDef *bone;  /* not owned */
+  bone3dDef *bone; /* not owned */
   float trans;
   float xRot, yRot, zRot; /* degrees */
 } joint3dDef;
 
 typedef struct keyframeDef {
-  int time;          /* milliseconds */
-  matrix3d matrix;   /* placement of the root bone */
+  int time;            /* milliseconds */
+  matrix3d matrix;     /* placement of the root bone */
   bone3dDef *skeleton; /* not owned */
   int nbJoints;
   joint3dDef **joints;
@@ -38,7 +38,7 @@ typedef struct keyframeDef {
 
 typedef struct {
   char *name;
-  int duration;      /* milliseconds */
+  int duration; /* milliseconds */
   int nbKeyframes;
   keyframeDef **keyframes; /* increasing time */
 } sequence3dDef;

@@ -113,8 +113,7 @@ lsystemDef *lsystemAddRule(lsystemDef *ls, int symbol, const char *replacement) 
 
 lsystemDef *lsystemAddSymbol(lsystemDef *ls, int symbol, obj3dDef *object, const vector3d *origin,
                              const vector3d *direction) {
-  ls->symbols =
-      (lsystemSymbolDef *)gRealloc(ls->symbols, (ls->nbSymbols + 1) * (int)sizeof(lsystemSymbolDef));
+  ls->symbols = (lsystemSymbolDef *)gRealloc(ls->symbols, (ls->nbSymbols + 1) * (int)sizeof(lsystemSymbolDef));
   lsystemSymbolDef *entry = &ls->symbols[ls->nbSymbols];
   entry->symbol = symbol;
   entry->object = ls->nbSymbols == 0 ? object : dupObj3d(object);
@@ -141,8 +140,7 @@ lsystemDef *lsystemDelSymbol(lsystemDef *ls, int symbol) {
   for (int i = 0; i < ls->nbSymbols; i++) {
     if (ls->symbols[i].symbol != symbol) continue;
     freeLeaf(&ls->symbols[i]);
-    memmove(&ls->symbols[i], &ls->symbols[i + 1],
-            sizeof(lsystemSymbolDef) * (size_t)(ls->nbSymbols - i - 1));
+    memmove(&ls->symbols[i], &ls->symbols[i + 1], sizeof(lsystemSymbolDef) * (size_t)(ls->nbSymbols - i - 1));
     ls->nbSymbols--;
     break;
   }
@@ -295,7 +293,8 @@ lsystemTreeDef *lsystemBuildTree(const lsystemDef *ls, const char *text) {
   if (!ls || !text) return NULL;
   int forwards = 0, leaves = 0, depth = 0, deepest = 0;
   for (const unsigned char *c = (const unsigned char *)text; *c; c++) {
-    if (*c == 'F') forwards++;
+    if (*c == 'F')
+      forwards++;
     else if (*c == '[') {
       if (++depth > deepest) deepest = depth;
     } else if (*c == ']') {
@@ -312,8 +311,7 @@ lsystemTreeDef *lsystemBuildTree(const lsystemDef *ls, const char *text) {
   tree->segments = forwards ? (lsystemSegmentDef *)gMalloc(forwards * (int)sizeof(lsystemSegmentDef)) : NULL;
   tree->nbLeaves = 0;
   tree->leaves = leaves ? (lsystemLeafDef *)gMalloc(leaves * (int)sizeof(lsystemLeafDef)) : NULL;
-  turtleStateDef *stack =
-      deepest ? (turtleStateDef *)gMalloc(deepest * (int)sizeof(turtleStateDef)) : NULL;
+  turtleStateDef *stack = deepest ? (turtleStateDef *)gMalloc(deepest * (int)sizeof(turtleStateDef)) : NULL;
   int top = 0;
 
   zkSrand((int)ls->seed);
@@ -334,12 +332,8 @@ lsystemTreeDef *lsystemBuildTree(const lsystemDef *ls, const char *text) {
         t.length = t.length * (1.0f - (float)ls->lengthDecrease / 100.0f);
         break;
       }
-      case '+':
-        turn(&t.heading, &t.left, turnAngle(ls));
-        break;
-      case '-':
-        turn(&t.heading, &t.left, 360 - turnAngle(ls));
-        break;
+      case '+': turn(&t.heading, &t.left, turnAngle(ls)); break;
+      case '-': turn(&t.heading, &t.left, 360 - turnAngle(ls)); break;
       case '&':
       case '^': {
         int a = turnAngle(ls);
@@ -351,15 +345,9 @@ lsystemTreeDef *lsystemBuildTree(const lsystemDef *ls, const char *text) {
         vectorNorm(vectorCross(&t.left, &t.heading, &axis));
         break;
       }
-      case '<':
-        turn(&t.left, &t.heading, turnAngle(ls));
-        break;
-      case '>':
-        turn(&t.left, &t.heading, 360 - turnAngle(ls));
-        break;
-      case '|':
-        vectorNeg(&t.heading);
-        break;
+      case '<': turn(&t.left, &t.heading, turnAngle(ls)); break;
+      case '>': turn(&t.left, &t.heading, 360 - turnAngle(ls)); break;
+      case '|': vectorNeg(&t.heading); break;
       case '*':
       case '/': {
         float change = t.width * (float)ls->widthChange / 100.0f;
@@ -367,9 +355,7 @@ lsystemTreeDef *lsystemBuildTree(const lsystemDef *ls, const char *text) {
         if (!(t.width >= 0.2f)) t.width = 0.2f;
         break;
       }
-      case '[':
-        stack[top++] = t;
-        break;
+      case '[': stack[top++] = t; break;
       case ']':
         if (top > 0) t = stack[--top];
         break;
@@ -422,8 +408,7 @@ static void copyLeafFace(face3dDef *dst, const face3dDef *src, int base, int tex
    always has an axis. */
 static void unitOrUp(vector3d *v) {
   float len = vectorLen(v);
-  if (!(len > 1e-12f) || !isfinite(len) || !isfinite(v->x / len) || !isfinite(v->y / len) ||
-      !isfinite(v->z / len)) {
+  if (!(len > 1e-12f) || !isfinite(len) || !isfinite(v->x / len) || !isfinite(v->y / len) || !isfinite(v->z / len)) {
     *v = {0, 1, 0};
     return;
   }
@@ -461,8 +446,7 @@ obj3dDef *lsystemBuild(lsystemDef *ls, int sides) {
   for (int i = 0; i < ls->nbSymbols; i++)
     if (ls->symbols[i].object) textures += ls->symbols[i].object->nbTextures;
   int64_t limit = INT_MAX / (int64_t)sizeof(point3dDef);
-  if (points > limit || faces > INT_MAX / (int64_t)sizeof(face3dDef) ||
-      edges > INT_MAX / (int64_t)sizeof(segmentDef)) {
+  if (points > limit || faces > INT_MAX / (int64_t)sizeof(face3dDef) || edges > INT_MAX / (int64_t)sizeof(segmentDef)) {
     freeTree(tree);
     return NULL;
   }
@@ -757,8 +741,7 @@ int writeLsystemSymbolChunk(FILE *file, const lsystemSymbolDef *symbol) {
   int size = lsystemSymbolChunkSize(symbol);
   if (size < 0 || !writeChunkHeader(file, "lsyssymb", size) || fwrite(&c, 1, 1, file) != 1) return 0;
   if (symbol->object && !write3dObjectChunk(file, symbol->object, NULL)) return 0;
-  return writeLsystemSymbolDirChunk(file, &symbol->direction) &&
-         writeLsystemSymbolOrgChunk(file, &symbol->origin);
+  return writeLsystemSymbolDirChunk(file, &symbol->direction) && writeLsystemSymbolOrgChunk(file, &symbol->origin);
 }
 
 /* A symbol being read, with the children it already has. */
@@ -822,8 +805,7 @@ int lsystemChunkSize(const lsystemDef *ls) {
   int64_t size = addChildSize(4, lsystemBranchChunkSize(ls));
   size = addChildSize(size, lsystemParamChunkSize(ls));
   for (int i = 0; i < ls->nbRules; i++) size = addChildSize(size, lsystemRuleChunkSize(&ls->rules[i]));
-  for (int i = 0; i < ls->nbSymbols; i++)
-    size = addChildSize(size, lsystemSymbolChunkSize(&ls->symbols[i]));
+  for (int i = 0; i < ls->nbSymbols; i++) size = addChildSize(size, lsystemSymbolChunkSize(&ls->symbols[i]));
   return (int)size;
 }
 
@@ -859,8 +841,7 @@ static int lsystemChild(FILE *file, const chunkDef *child, void *target) {
       return 0;
     }
     /* the record takes the object read, whatever its position */
-    ls->symbols =
-        (lsystemSymbolDef *)gRealloc(ls->symbols, (ls->nbSymbols + 1) * (int)sizeof(lsystemSymbolDef));
+    ls->symbols = (lsystemSymbolDef *)gRealloc(ls->symbols, (ls->nbSymbols + 1) * (int)sizeof(lsystemSymbolDef));
     ls->symbols[ls->nbSymbols++] = symbol;
     return 1;
   }

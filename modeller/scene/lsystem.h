@@ -39,11 +39,11 @@ typedef struct {
 } lsystemRuleDef;
 
 typedef struct {
-  int symbol;        /* the character that places a leaf */
-  obj3dDef *object;  /* the leaf, owned */
-  vector3d origin;   /* the point of the leaf put on the branch */
+  int symbol;         /* the character that places a leaf */
+  obj3dDef *object;   /* the leaf, owned */
+  vector3d origin;    /* the point of the leaf put on the branch */
   vector3d direction; /* the leaf's direction turned along the heading */
-  int ownTextures;   /* 1 when the leaf's texture maps belong to the symbol */
+  int ownTextures;    /* 1 when the leaf's texture maps belong to the symbol */
   listDef *materials; /* materials read with the leaf that no scene has
                          taken yet; owned (a scene takes the elements and
                          frees the list) */
@@ -55,8 +55,8 @@ typedef struct lsystemDef {
   int nbSymbols;
   lsystemSymbolDef *symbols; /* in the order added; owned */
   uint32_t seed;
-  float angle;        /* degrees */
-  int angleRandom;    /* percent of angle */
+  float angle;     /* degrees */
+  int angleRandom; /* percent of angle */
   float length;
   int lengthDecrease; /* percent per step */
   int lengthRandom;   /* percent */

@@ -19,8 +19,8 @@
 
 typedef struct morph3dTargetDef {
   char *name;
-  rasterDef *preview;   /* null unless read from a document carrying one */
-  float weight;         /* percent; not stored */
+  rasterDef *preview; /* null unless read from a document carrying one */
+  float weight;       /* percent; not stored */
   int nbVertices;
   int *vertexIndexes;
   point3dDef *displacements; /* local used */

@@ -20,8 +20,7 @@
    null, a new object of the kind named baseName and the next number of the
    counter; else the object's mesh is replaced, its centre and maximum
    corner recomputed and transformed by its matrix. Returns the object. */
-editObj3dDef *modelerObjFromMesh(edit3dDef *edit, editObj3dDef *object, int kind, const char *baseName,
-                                 obj3dDef *mesh);
+editObj3dDef *modelerObjFromMesh(edit3dDef *edit, editObj3dDef *object, int kind, const char *baseName, obj3dDef *mesh);
 
 /* A terrain of the height field (copied into the object) with the given
    spacing; rebuilding gives the new mesh's textures elements of their own

@@ -165,8 +165,7 @@ void editObj3dTriangleAndQuadrangle(editObj3dDef *obj) {
   obj3dMoveInto(&obj->mesh, obj3dTriangleAndQuadrangle(&obj->mesh));
 }
 
-void editObj3dMove(editObj3dDef *obj, const vector3d *p, const vector3d *d, const vector3d *t,
-                   const vector3d *n) {
+void editObj3dMove(editObj3dDef *obj, const vector3d *p, const vector3d *d, const vector3d *t, const vector3d *n) {
   vector3d from = *d, to = *n, axis;
   vectorNorm(&from);
   vectorNorm(&to);
@@ -321,8 +320,7 @@ editObj3dDef *merge3dObjects(listDef *objects, const char *name) {
   for (listDef *node = objects; node; node = node->next) {
     const obj3dDef *m = &((editObj3dDef *)node->element)->mesh;
     if (m->nbPoints) memcpy(mesh->points + at.points, m->points, (size_t)m->nbPoints * sizeof(point3dDef));
-    if (m->nbNormals)
-      memcpy(mesh->normals + at.normals, m->normals, (size_t)m->nbNormals * sizeof(point3dDef));
+    if (m->nbNormals) memcpy(mesh->normals + at.normals, m->normals, (size_t)m->nbNormals * sizeof(point3dDef));
     if (m->nbTextures && m->textures)
       memcpy(mesh->textures + at.textures, m->textures, (size_t)m->nbTextures * sizeof(midmapDef *));
     for (int f = 0; f < m->nbFaces; f++) copyFace(&mesh->faces[at.faces + f], &m->faces[f], &at);
@@ -348,11 +346,9 @@ static int inRange(int value, int from, int count) { return value >= from && val
 
 /* 1 when the part's records lie in the mesh and refer only to each other. */
 static int partFits(const obj3dDef *mesh, const mergeOffsetDef *o, const csg3dMergeObjDef *c) {
-  if (c->nbPoints < 0 || c->nbNormals < 0 || c->nbFaces < 0 || c->nbTextures < 0 || c->nbSegments < 0)
-    return 0;
+  if (c->nbPoints < 0 || c->nbNormals < 0 || c->nbFaces < 0 || c->nbTextures < 0 || c->nbSegments < 0) return 0;
   if ((int64_t)o->points + c->nbPoints > mesh->nbPoints || (int64_t)o->normals + c->nbNormals > mesh->nbNormals ||
-      (int64_t)o->faces + c->nbFaces > mesh->nbFaces ||
-      (int64_t)o->textures + c->nbTextures > mesh->nbTextures ||
+      (int64_t)o->faces + c->nbFaces > mesh->nbFaces || (int64_t)o->textures + c->nbTextures > mesh->nbTextures ||
       (int64_t)o->segments + c->nbSegments > mesh->nbSegments)
     return 0;
   for (int f = o->faces; f < o->faces + c->nbFaces; f++) {

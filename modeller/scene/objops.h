@@ -41,8 +41,7 @@ void editObj3dTriangulate(editObj3dDef *obj);
 void editObj3dTriangleAndQuadrangle(editObj3dDef *obj);
 /* The rigid motion turning direction d onto n (to the whole degree) and
    bringing p onto t; nothing for degenerate directions. */
-void editObj3dMove(editObj3dDef *obj, const vector3d *p, const vector3d *d, const vector3d *t,
-                   const vector3d *n);
+void editObj3dMove(editObj3dDef *obj, const vector3d *p, const vector3d *d, const vector3d *t, const vector3d *n);
 /* Moves b so that the centre of its face fb lies on the centre of a's face
    fa, the two faces facing each other. */
 void editObj3dStickFace(editObj3dDef *a, int fa, editObj3dDef *b, int fb);

@@ -87,8 +87,7 @@ void modelerNewCone(edit3dDef *edit, float radius, float height, int sides, int 
   setFloats(&object->csg3d, 2, floats);
 }
 
-void modelerNewTorus(edit3dDef *edit, float major, float minor, int steps, int subdivision,
-                     editObj3dDef *object) {
+void modelerNewTorus(edit3dDef *edit, float major, float minor, int steps, int subdivision, editObj3dDef *object) {
   object = place(edit, object, CSG_TORUS, "Torus ", build3dTorus(major, minor, steps, subdivision));
   if (!object) return;
   const int ints[] = {steps, subdivision};
@@ -111,12 +110,10 @@ void modelerNewThickCube(edit3dDef *edit, const vector3d *outer, const vector3d 
   setFloats(&object->csg3d, 6, floats);
 }
 
-void modelerNewThickCylinder(edit3dDef *edit, float radius, float height, float radiusThickness,
-                             float heightThickness, int bands, int sides, int cap1, int cap2,
-                             editObj3dDef *object) {
+void modelerNewThickCylinder(edit3dDef *edit, float radius, float height, float radiusThickness, float heightThickness,
+                             int bands, int sides, int cap1, int cap2, editObj3dDef *object) {
   obj3dDef *mesh = thick(build3dCylinder(radius, height, bands, sides, cap1, cap2),
-                         build3dCylinder(radius - radiusThickness, height - heightThickness, bands, sides, cap1,
-                                         cap2));
+                         build3dCylinder(radius - radiusThickness, height - heightThickness, bands, sides, cap1, cap2));
   object = place(edit, object, CSG_THICK_CYLINDER, "Cylinder ", mesh);
   if (!object) return;
   const int ints[] = {bands, sides, cap1, cap2};
@@ -137,8 +134,8 @@ void modelerNewThickSphere(edit3dDef *edit, float radius, float thickness, int m
   setFloats(&object->csg3d, 2, floats);
 }
 
-void modelerNewThickCone(edit3dDef *edit, float radius, float height, float wall, float base, int sides,
-                         int flag, editObj3dDef *object) {
+void modelerNewThickCone(edit3dDef *edit, float radius, float height, float wall, float base, int sides, int flag,
+                         editObj3dDef *object) {
   obj3dDef *inner = build3dCone(radius - wall, height - 2 * base, sides, flag);
   if (inner) {
     for (int i = 0; i < inner->nbPoints; i++) inner->points[i].local.z += base;
@@ -153,10 +150,10 @@ void modelerNewThickCone(edit3dDef *edit, float radius, float height, float wall
   setFloats(&object->csg3d, 4, floats);
 }
 
-void modelerNewThickTorus(edit3dDef *edit, float major, float minor, float thickness, int steps,
-                          int subdivision, editObj3dDef *object) {
-  obj3dDef *mesh = thick(build3dTorus(major, minor, steps, subdivision),
-                         build3dTorus(major, minor - thickness, steps, subdivision));
+void modelerNewThickTorus(edit3dDef *edit, float major, float minor, float thickness, int steps, int subdivision,
+                          editObj3dDef *object) {
+  obj3dDef *mesh =
+      thick(build3dTorus(major, minor, steps, subdivision), build3dTorus(major, minor - thickness, steps, subdivision));
   object = place(edit, object, CSG_THICK_TORUS, "Torus ", mesh);
   if (!object) return;
   const int ints[] = {steps, subdivision};
@@ -206,8 +203,7 @@ void modelerNewSingleface(edit3dDef *edit, editObj3dDef *object, shape2dDef *sha
 }
 
 void modelerNewPyramid(edit3dDef *edit, editObj3dDef *object, shape2dDef *shape, int steps) {
-  editObj3dDef *built =
-      place(edit, object, CSG_PYRAMID, "Pyramid ", shape ? build3dPyramid(shape, 10, steps) : NULL);
+  editObj3dDef *built = place(edit, object, CSG_PYRAMID, "Pyramid ", shape ? build3dPyramid(shape, 10, steps) : NULL);
   keepSources(built, object, shape, NULL);
   if (built) built->csg3d.intParams[0] = steps;
 }
@@ -222,8 +218,8 @@ void modelerNewExtrude(edit3dDef *edit, int convex, editObj3dDef *object, shape2
   setInts(&built->csg3d, 3, ints);
 }
 
-void modelerNewSkin(edit3dDef *edit, int flagA, int flagB, editObj3dDef *object, shape2dDef *shape,
-                    int steps1, curve3dDef *path, int steps2) {
+void modelerNewSkin(edit3dDef *edit, int flagA, int flagB, editObj3dDef *object, shape2dDef *shape, int steps1,
+                    curve3dDef *path, int steps2) {
   obj3dDef *mesh = shape && path ? build3dSkin(shape, path, steps1, steps2, flagA, flagB) : NULL;
   editObj3dDef *built = place(edit, object, CSG_SKIN, "Skin ", mesh);
   keepSources(built, object, shape, path);
@@ -232,8 +228,8 @@ void modelerNewSkin(edit3dDef *edit, int flagA, int flagB, editObj3dDef *object,
   setInts(&built->csg3d, 4, ints);
 }
 
-void modelerNewRotate(edit3dDef *edit, editObj3dDef *object, const point2dDef *axis, shape2dDef *shape,
-                      int steps1, int steps2) {
+void modelerNewRotate(edit3dDef *edit, editObj3dDef *object, const point2dDef *axis, shape2dDef *shape, int steps1,
+                      int steps2) {
   obj3dDef *mesh = shape && axis ? build3dRotate(shape, steps1, axis, steps2) : NULL;
   editObj3dDef *built = place(edit, object, CSG_LATHE, "Lathe ", mesh);
   keepSources(built, object, shape, NULL);

@@ -34,8 +34,7 @@ void modelerNewCylinder(edit3dDef *edit, float radius, float height, int bands, 
                         editObj3dDef *object);
 void modelerNewSphere(edit3dDef *edit, float radius, int meridians, int parallels, editObj3dDef *object);
 void modelerNewCone(edit3dDef *edit, float radius, float height, int sides, int base, editObj3dDef *object);
-void modelerNewTorus(edit3dDef *edit, float major, float minor, int steps, int subdivision,
-                     editObj3dDef *object);
+void modelerNewTorus(edit3dDef *edit, float major, float minor, int steps, int subdivision, editObj3dDef *object);
 
 /* --- thick objects (kinds 21 to 25): the outer mesh and the inner one
    turned inside out (every face flipped) in one mesh --- */
@@ -44,18 +43,17 @@ void modelerNewTorus(edit3dDef *edit, float major, float minor, int steps, int s
 void modelerNewThickCube(edit3dDef *edit, const vector3d *outer, const vector3d *thickness, int nx, int ny, int nz,
                          editObj3dDef *object);
 /* Inner cylinder of radius - radiusThickness, height - heightThickness. */
-void modelerNewThickCylinder(edit3dDef *edit, float radius, float height, float radiusThickness,
-                             float heightThickness, int bands, int sides, int cap1, int cap2,
-                             editObj3dDef *object);
+void modelerNewThickCylinder(edit3dDef *edit, float radius, float height, float radiusThickness, float heightThickness,
+                             int bands, int sides, int cap1, int cap2, editObj3dDef *object);
 /* Inner sphere of radius - thickness. */
 void modelerNewThickSphere(edit3dDef *edit, float radius, float thickness, int meridians, int parallels,
                            editObj3dDef *object);
 /* Inner cone of radius - wall and height - 2 base, raised by base. */
-void modelerNewThickCone(edit3dDef *edit, float radius, float height, float wall, float base, int sides,
-                         int flag, editObj3dDef *object);
+void modelerNewThickCone(edit3dDef *edit, float radius, float height, float wall, float base, int sides, int flag,
+                         editObj3dDef *object);
 /* Inner torus of minor - thickness. */
-void modelerNewThickTorus(edit3dDef *edit, float major, float minor, float thickness, int steps,
-                          int subdivision, editObj3dDef *object);
+void modelerNewThickTorus(edit3dDef *edit, float major, float minor, float thickness, int steps, int subdivision,
+                          editObj3dDef *object);
 
 /* --- objects of a shape and a path (the sources are taken over) --- */
 
@@ -70,11 +68,11 @@ void modelerNewExtrude(edit3dDef *edit, int convex, editObj3dDef *object, shape2
                        curve3dDef *path, int steps2);
 /* The skin of the shape along the path, flagA and flagB asking the start
    and the end cap. */
-void modelerNewSkin(edit3dDef *edit, int flagA, int flagB, editObj3dDef *object, shape2dDef *shape,
-                    int steps1, curve3dDef *path, int steps2);
+void modelerNewSkin(edit3dDef *edit, int flagA, int flagB, editObj3dDef *object, shape2dDef *shape, int steps1,
+                    curve3dDef *path, int steps2);
 /* The lathe of the shape's first curve about the axis (x, y). */
-void modelerNewRotate(edit3dDef *edit, editObj3dDef *object, const point2dDef *axis, shape2dDef *shape,
-                      int steps1, int steps2);
+void modelerNewRotate(edit3dDef *edit, editObj3dDef *object, const point2dDef *axis, shape2dDef *shape, int steps1,
+                      int steps2);
 /* The closed lathe of the shape's first curve about z. */
 void modelerNewClosedRotate(edit3dDef *edit, editObj3dDef *object, shape2dDef *shape, int steps1, int steps2);
 

@@ -47,8 +47,7 @@ static int subdivMeshValid(const obj3dDef *mesh) {
 /* An edge takes part when its ends are vertices and it lies on a face;
    its faces come back as indexes, f2 = f1 on a border. */
 static int subdivEdgeFaces(const obj3dDef *mesh, const segmentDef *edge, int *f1, int *f2) {
-  if (edge->p1 < 0 || edge->p1 >= mesh->nbPoints || edge->p2 < 0 || edge->p2 >= mesh->nbPoints)
-    return 0;
+  if (edge->p1 < 0 || edge->p1 >= mesh->nbPoints || edge->p2 < 0 || edge->p2 >= mesh->nbPoints) return 0;
   *f1 = subdivFaceIndex(mesh, edge->face1);
   *f2 = subdivFaceIndex(mesh, edge->face2);
   if (*f1 >= 0 && mesh->faces[*f1].nbPoints <= 0) *f1 = -1; /* a face without corners holds no edge */
@@ -150,11 +149,11 @@ typedef struct {
   const obj3dDef *mesh;
   int nv, ne, nf;
   subdivAdjacencyDef adj;
-  int *quadStart; /* the first quadrilateral of each face, nf + 1 */
-  subdivPointDef *out; /* the next level's vertices: nv + ne + nf */
-  subdivPointDef *facePoint; /* out + nv + ne */
-  vector3d *mid; /* each edge's midpoint */
-  texturePosDef *centre; /* each face's mean texture position */
+  int *quadStart;               /* the first quadrilateral of each face, nf + 1 */
+  subdivPointDef *out;          /* the next level's vertices: nv + ne + nf */
+  subdivPointDef *facePoint;    /* out + nv + ne */
+  vector3d *mid;                /* each edge's midpoint */
+  texturePosDef *centre;        /* each face's mean texture position */
   int *cornerEdge, *edgeCorner; /* see subdivCornerEdges */
 } subdivWorkDef;
 
@@ -351,8 +350,7 @@ static void subdivCornerEdges(subdivWorkDef *w) {
       int p = subdivEdgeCorner(face, s->p1, s->p2);
       int u = face->points[p], v = face->points[p + 1 < face->nbPoints ? p + 1 : 0];
       w->edgeCorner[2 * e + side] = 2 * p + (u == s->p1); /* and whether it runs from p1 */
-      if ((u == s->p1 && v == s->p2) || (u == s->p2 && v == s->p1))
-        w->cornerEdge[w->quadStart[side ? f2 : f1] + p] = e;
+      if ((u == s->p1 && v == s->p2) || (u == s->p2 && v == s->p1)) w->cornerEdge[w->quadStart[side ? f2 : f1] + p] = e;
     }
   }
 }
@@ -431,10 +429,8 @@ static void subdivEdges(const subdivWorkDef *w, obj3dDef *result) {
       y = &result->faces[quadStart[f2] + (p2 + 1 < k2 ? p2 + 1 : 0)];
     }
     int ends[4][2] = {{a, ep}, {ep, b}, {ep, nv + ne + f1}, {ep, nv + ne + f2}};
-    face3dDef *sides[4][2] = {{forward ? a1 : b1, forward ? y : x},
-                              {forward ? b1 : a1, forward ? x : y},
-                              {a1, b1},
-                              {x, y}};
+    face3dDef *sides[4][2] = {
+        {forward ? a1 : b1, forward ? y : x}, {forward ? b1 : a1, forward ? x : y}, {a1, b1}, {x, y}};
     for (int i = 0; i < (f2 != f1 ? 4 : 3); i++, o++) {
       segmentDef *d = &result->segments[o];
       *d = *s;

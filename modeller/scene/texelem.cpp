@@ -401,8 +401,7 @@ static void dropUnusedMeshTextures(obj3dDef *mesh) {
 /* The mesh's texture at index becomes a generated element of the scene
    named "object_material" plus suffix; the mesh then points at the
    element's chain instead of its own. */
-static void registerGeneratedTexture(editObj3dDef *obj, int index, const rawMaterialDef *material,
-                                     const char *suffix) {
+static void registerGeneratedTexture(editObj3dDef *obj, int index, const rawMaterialDef *material, const char *suffix) {
   obj3dDef *mesh = &obj->mesh;
   if (index < 0 || index >= mesh->nbTextures || !mesh->textures[index]) return;
   midmapDef *chain = mesh->textures[index];

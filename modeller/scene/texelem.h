@@ -30,9 +30,9 @@ struct textureGenDispDef;
 #define TEXTURE_ELEM_MONO MIDMAP_MONO
 
 typedef struct textureElemDef {
-  rasterDef *raster;  /* the image (grey for a monochrome element) */
-  int kind;           /* TEXTURE_ELEM_COLOR or TEXTURE_ELEM_MONO */
-  midmapDef *midmap;  /* its address never changes while the element lives */
+  rasterDef *raster; /* the image (grey for a monochrome element) */
+  int kind;          /* TEXTURE_ELEM_COLOR or TEXTURE_ELEM_MONO */
+  midmapDef *midmap; /* its address never changes while the element lives */
   char *name;
   unsigned char generated; /* made by a procedural material */
   unsigned char inUse;     /* scratch of textureListRemoveUnused */

@@ -10,17 +10,17 @@
 #define TISSUE_MAX_POINTS (1 << 24)
 
 typedef struct {
-  int nbX, nbY;          /* grid points per side, at least 2 */
-  int nbPoints;          /* nbX * nbY */
-  float param1;          /* 0.0001 */
-  float size;            /* side length, above 0 */
-  float param2;          /* 10 */
-  float param3;          /* 1 */
-  int word1, word2;      /* 0 */
-  float gravity;         /* 9.8 */
+  int nbX, nbY;              /* grid points per side, at least 2 */
+  int nbPoints;              /* nbX * nbY */
+  float param1;              /* 0.0001 */
+  float size;                /* side length, above 0 */
+  float param2;              /* 10 */
+  float param3;              /* 1 */
+  int word1, word2;          /* 0 */
+  float gravity;             /* 9.8 */
   point3dDef *work1, *work2; /* nbPoints zeroed records each */
-  obj3dDef *grid;        /* build3dGrid(size, size, nbX, nbY, 0) */
-  point3dDef *gridPoints; /* the grid's vertex array */
+  obj3dDef *grid;            /* build3dGrid(size, size, nbX, nbY, 0) */
+  point3dDef *gridPoints;    /* the grid's vertex array */
 } tissue3dDef;
 
 /* NULL when nbX <= 1, nbY <= 1, size <= 0 (or not a number) or more than

@@ -62,8 +62,7 @@ textureProjectionDef *textureProjectionDup(const textureProjectionDef *projector
 int intListChunkSize(listDef *list) { return 4 * (nbElem(list) + 1); }
 
 int writeIntListChunk(FILE *file, const char *tag, listDef *list) {
-  if (!writeChunkHeader(file, tag, intListChunkSize(list)) || !writeBigInt32(file, nbElem(list)))
-    return 0;
+  if (!writeChunkHeader(file, tag, intListChunkSize(list)) || !writeBigInt32(file, nbElem(list))) return 0;
   for (listDef *node = list; node; node = node->next)
     if (!writeBigInt32(file, elemToInt(node->element))) return 0;
   return 1;

@@ -32,7 +32,7 @@ typedef struct textureProjectionDef {
   textureElemDef *colourTexture;
   textureElemDef *glossTexture;
   textureElemDef *bumpTexture;
-  listDef *faces;      /* face indexes (intToElem); empty means every face */
+  listDef *faces; /* face indexes (intToElem); empty means every face */
   /* Read from a document, until the elements are resolved: */
   char *colourName, *glossName, *bumpName;
 } textureProjectionDef;

@@ -99,8 +99,8 @@ static int isObjectKind(edit3dSelectKind kind) {
 }
 
 static int undoableKind(edit3dSelectKind kind) {
-  return isObjectKind(kind) || kind == selKindCurve3dPoint || kind == selKindShape ||
-         kind == selKindShapePoint || kind == selKindBlob;
+  return isObjectKind(kind) || kind == selKindCurve3dPoint || kind == selKindShape || kind == selKindShapePoint ||
+         kind == selKindBlob;
 }
 
 /* The step kind of the selection kind's family (the shape, curve and blob

@@ -16,7 +16,7 @@
 struct edit3dDef;
 
 typedef struct {
-  int32_t frameCount;      /* 0 until the window first opens */
+  int32_t frameCount; /* 0 until the window first opens */
   int32_t currentFrame;
   int32_t framesPerSecond;
   int32_t firstFrame;
@@ -54,7 +54,7 @@ enum {
 typedef struct treeViewNodeDef {
   struct treeViewNodeDef *parent;
   int32_t kind;
-  void *data;        /* animObjDef, animGroupDef or animKeyableDef; null for folders */
+  void *data; /* animObjDef, animGroupDef or animKeyableDef; null for folders */
   const char *label;
   unsigned char color;
   int32_t flags;
@@ -62,7 +62,7 @@ typedef struct treeViewNodeDef {
   int32_t open;
   int32_t childCount;
   struct treeViewNodeDef **children;
-  int32_t x, y;      /* where it was last drawn */
+  int32_t x, y; /* where it was last drawn */
 } treeViewNodeDef;
 
 treeViewNodeDef *newTreeViewNode(int32_t kind);

@@ -20,9 +20,8 @@
 const char *const outsideNames[] = {"Constant", "Loop", "Pinpong", "Linear", "Repeat", NULL};
 
 /* The sample curve of the preview. */
-static const int outsidePattern[17][2] = {{0, 0}, {1, 0},  {2, 1},  {3, 1},  {4, 2},   {5, 3},
-                                          {6, 4}, {6, 5},  {6, 6},  {6, 7},  {6, 8},   {7, 9},
-                                          {8, 10}, {9, 11}, {10, 11}, {11, 12}, {12, 12}};
+static const int outsidePattern[17][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 1},  {4, 2},  {5, 3},   {6, 4},   {6, 5},  {6, 6},
+                                          {6, 7}, {6, 8}, {7, 9}, {8, 10}, {9, 11}, {10, 11}, {11, 12}, {12, 12}};
 
 typedef struct {
   int scroll;     /* 0..1000 */
@@ -70,7 +69,6 @@ static void redraw(grObjDef *o) {
 }
 
 /* --- the key editor --- */
-
 
 /* Draws the node at (nx, ny) and its shown children; the next line's y. */
 static int drawNode(treeViewNodeDef *node, int nx, int ny, int x, int w, int selRight) {
@@ -135,7 +133,8 @@ static void keyEditorDraw(grObjDef *o) {
   }
   animTimeDef *t = e->time;
   if (t->firstFrame <= t->currentFrame && t->currentFrame <= t->lastFrame && t->lastFrame > t->firstFrame) {
-    int px = x + e->treeWidth + (w - e->treeWidth - 6) * (t->currentFrame - t->firstFrame) / (t->lastFrame - t->firstFrame) + 3;
+    int px = x + e->treeWidth +
+             (w - e->treeWidth - 6) * (t->currentFrame - t->firstFrame) / (t->lastFrame - t->firstFrame) + 3;
     setColor(0);
     putLine(px, y + 15, px, y + h - 3);
   }
@@ -439,11 +438,11 @@ void animWinOpen(int width) {
   cleanWindow(&animWin.window);
   build(width);
   snprintf(animWin.frameInput.text, GR_INPUT_SIZE, "%d", animTime.currentFrame);
-  grObjDef *objects[] = {&animWin.viewTools,   &animWin.moveTools,  &animWin.keyEditor,  &animWin.timeLine,
-                         &animWin.animFrame,   &animWin.stateBar,   &animWin.animButton, &animWin.rewind,
-                         &animWin.play,        &animWin.forward,    &animWin.framePrompt, &animWin.frameInput,
-                         &animWin.outsideFrame, &animWin.beforePrompt, &animWin.before,   &animWin.preview,
-                         &animWin.afterPrompt, &animWin.after};
+  grObjDef *objects[] = {&animWin.viewTools,    &animWin.moveTools,    &animWin.keyEditor,   &animWin.timeLine,
+                         &animWin.animFrame,    &animWin.stateBar,     &animWin.animButton,  &animWin.rewind,
+                         &animWin.play,         &animWin.forward,      &animWin.framePrompt, &animWin.frameInput,
+                         &animWin.outsideFrame, &animWin.beforePrompt, &animWin.before,      &animWin.preview,
+                         &animWin.afterPrompt,  &animWin.after};
   for (grObjDef *o : objects) {
     o->owner = &animWin.window;
     addObject(&animWin.window, o);

@@ -1,4 +1,5 @@
-/* The "Curve Edit" window: the curve edit widget on a profile polyline, its tool group (zoom, smoothing, grid step) and "Ok"/"Cancel". */
+/* The "Curve Edit" window: the curve edit widget on a profile polyline, its tool group (zoom, smoothing, grid step) and
+ * "Ok"/"Cancel". */
 #include "curvewin.h"
 
 #include <math.h>

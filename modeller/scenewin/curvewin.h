@@ -1,4 +1,5 @@
-/* The modal "Curve Edit" window: a polyline of (distance "r", height "h") points edited on a zoomable, scrollable plot. */
+/* The modal "Curve Edit" window: a polyline of (distance "r", height "h") points edited on a zoomable, scrollable plot.
+ */
 #ifndef CURVEWIN_H
 #define CURVEWIN_H
 

@@ -175,10 +175,21 @@ obj3dDef *decimationWinOpen(obj3dDef *mesh) {
   d->decimatedPreview = makePreview(410, d->current);
   printCounts(&d->targetVertices, &d->decimatedFaces, d->current);
   printCounts(&d->sourceVertices, &d->sourceFaces, d->source);
-  grObjDef *records[] = {&d->decimatedFrame,     &d->sourceFrame,    &d->stateBar,          &d->ok,
-                         &d->cancel,             &d->sourceVertices, &d->sourceVerticesLabel, &d->sourceFaces,
-                         &d->sourceFacesLabel,   &d->targetVertices, &d->targetVerticesLabel, &d->decimatedFaces,
-                         &d->decimatedFacesLabel, d->sourcePreview,  d->decimatedPreview};
+  grObjDef *records[] = {&d->decimatedFrame,
+                         &d->sourceFrame,
+                         &d->stateBar,
+                         &d->ok,
+                         &d->cancel,
+                         &d->sourceVertices,
+                         &d->sourceVerticesLabel,
+                         &d->sourceFaces,
+                         &d->sourceFacesLabel,
+                         &d->targetVertices,
+                         &d->targetVerticesLabel,
+                         &d->decimatedFaces,
+                         &d->decimatedFacesLabel,
+                         d->sourcePreview,
+                         d->decimatedPreview};
   for (grObjDef *record : records) addObject(&d->window, record);
   d->window.keyFn = NULL;
   d->window.resizeFn = NULL;

@@ -1,4 +1,5 @@
-/* The parts the dialogs of this library build their windows from: a label, a one-line field, a push button, and the scene's texture list window they offer.
+/* The parts the dialogs of this library build their windows from: a label, a one-line field, a push button, and the
+   scene's texture list window they offer.
 
    Each is placed in its window. The records are the caller's (usually
    statics of its window); each call resets the record before filling it.

@@ -60,8 +60,7 @@ static int emitJittered(dupWalkDef *walk, float x, float y, float z, int jitterZ
   return emit(walk, jx, jy, jz);
 }
 
-static void walkLayout(dupWalkDef *walk, int layout, const vector3d *f, const vector3d *t, int nx, int ny,
-                       int nz) {
+static void walkLayout(dupWalkDef *walk, int layout, const vector3d *f, const vector3d *t, int nx, int ny, int nz) {
   nx = atLeastOne(nx);
   ny = atLeastOne(ny);
   nz = atLeastOne(nz);
@@ -86,8 +85,7 @@ static void walkLayout(dupWalkDef *walk, int layout, const vector3d *f, const ve
           int b = wholeDegree(f->y + (float)j * sy);
           for (int i = 0; i < nx; i++) {
             int a = wholeDegree(f->x + (float)i * sx);
-            if (!emitJittered(walk, r * floatCos(b) * floatCos(a), r * floatCos(b) * floatSin(a), r * floatSin(b),
-                              1))
+            if (!emitJittered(walk, r * floatCos(b) * floatCos(a), r * floatCos(b) * floatSin(a), r * floatSin(b), 1))
               return;
             if (b == 90 || b == 270) break; /* one position at each pole */
           }
@@ -153,8 +151,8 @@ static void makeCopies(const vector3d *offset, void *user) {
   }
 }
 
-listDef *modelerWinDup(listDef *objects, int layout, const vector3d *from, const vector3d *to, int nx,
-                       int ny, int nz, int *count, float r, dupCopyFn copy, dupMoveFn move) {
+listDef *modelerWinDup(listDef *objects, int layout, const vector3d *from, const vector3d *to, int nx, int ny, int nz,
+                       int *count, float r, dupCopyFn copy, dupMoveFn move) {
   *count = modelerWinDupCount(layout, from, to, nx, ny, nz);
   long long elements = nbElem(objects);
   if ((long long)*count * elements > DUP_MAX_POSITIONS) return NULL;
@@ -186,4 +184,3 @@ void dupWinMoveEditObj(void *obj, const vector3d *offset) {
   translation(&m, offset);
   editObj3dTransform((editObj3dDef *)obj, &m);
 }
-

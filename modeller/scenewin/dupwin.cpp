@@ -198,8 +198,8 @@ static int recomputePreview(grObjDef *) {
   listDef *one = NULL;
   addElem(&one, cube);
   int count = 0;
-  view->objects = modelerWinDup(one, p.layout, &p.from, &p.to, p.n[0], p.n[1], p.n[2], &count, p.r,
-                                dupWinCopyMesh, dupWinMoveMesh);
+  view->objects =
+      modelerWinDup(one, p.layout, &p.from, &p.to, p.n[0], p.n[1], p.n[2], &count, p.r, dupWinCopyMesh, dupWinMoveMesh);
   freeList(&one);
   freeObj3d(cube);
   vector3d centre, direction;

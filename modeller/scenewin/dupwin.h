@@ -55,8 +55,8 @@ int modelerWinDupCount(int layout, const vector3d *from, const vector3d *to, int
    modelerWinDupCount). The list nodes are the caller's to free, the copies
    whoever's takes them. When positions times elements exceed
    DUP_MAX_POSITIONS nothing is made (an empty list). */
-listDef *modelerWinDup(listDef *objects, int layout, const vector3d *from, const vector3d *to, int nx,
-                       int ny, int nz, int *count, float r, dupCopyFn copy, dupMoveFn move);
+listDef *modelerWinDup(listDef *objects, int layout, const vector3d *from, const vector3d *to, int nx, int ny, int nz,
+                       int *count, float r, dupCopyFn copy, dupMoveFn move);
 
 /* The hooks for meshes (obj3dDef) and for edit objects (editObj3dDef). */
 void *dupWinCopyMesh(const void *mesh);

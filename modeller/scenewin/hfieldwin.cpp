@@ -1,4 +1,5 @@
-/* The "Height field Edit" window: the stack of height fields, its fifteen tools, the display with the brush, the palette and sea settings, and the result. */
+/* The "Height field Edit" window: the stack of height fields, its fifteen tools, the display with the brush, the
+ * palette and sea settings, and the result. */
 #include "hfieldwin.h"
 
 #include <stdio.h>
@@ -30,7 +31,7 @@ static heightfieldDef *stack[HFIELD_STACK_SIZE];
 static int count;
 static paletteObjDef *palette;
 static int seaColor;
-static polygon2dDef *brush; /* kept from one opening to the next */
+static polygon2dDef *brush;   /* kept from one opening to the next */
 static int magnification = 1; /* of the texture last drawn in the display */
 static int confirmed;
 
@@ -107,8 +108,7 @@ static void refreshPaletteStrip(void) {
 static int displayMagnification(const heightfieldDef *field) {
   int s = 1;
   while ((field->width == 0 || (s + 1) * field->width < display.width) &&
-         (field->height == 0 || (s + 1) * field->height < display.height) &&
-         (field->width > 0 || field->height > 0))
+         (field->height == 0 || (s + 1) * field->height < display.height) && (field->width > 0 || field->height > 0))
     s++;
   return s;
 }
@@ -170,12 +170,11 @@ static void toolNew(void) {
 }
 
 static void toolSet(void) {
-  askStringEntryDef entries[4] = {{"min height :", "-1"}, {"max height :", "1"}, {"frequency :", "10"},
-                                  {"seed :", ""}};
+  askStringEntryDef entries[4] = {{"min height :", "-1"}, {"max height :", "1"}, {"frequency :", "10"}, {"seed :", ""}};
   snprintf(entries[3].answer, ASK_ANSWER_SIZE, "%d", (int)time(NULL));
   askMultipleStrings("Height Field Set", 4, entries);
-  heightfieldSet(stack[0], (float)atof(entries[0].answer), (float)atof(entries[1].answer),
-                 atoi(entries[2].answer), atoi(entries[3].answer));
+  heightfieldSet(stack[0], (float)atof(entries[0].answer), (float)atof(entries[1].answer), atoi(entries[2].answer),
+                 atoi(entries[3].answer));
 }
 
 static void toolPerturb(void) {
@@ -186,10 +185,10 @@ static void toolPerturb(void) {
 static const struct {
   const char *name;
   const int *kernel;
-} filters[] = {{"low Soften", lowSoften},           {"high Soften", highSoften},
-               {"medium Sharpen", mediumSharpen},   {"soft Sharpen", softSharpen},
-               {"diagonal Shatter", diagonalShatter}, {"horizontal Blur", horizontalBlur},
-               {"vertical Blur", verticalBlur}};
+} filters[] = {
+    {"low Soften", lowSoften},      {"high Soften", highSoften},           {"medium Sharpen", mediumSharpen},
+    {"soft Sharpen", softSharpen},  {"diagonal Shatter", diagonalShatter}, {"horizontal Blur", horizontalBlur},
+    {"vertical Blur", verticalBlur}};
 
 static void toolFilter(void) {
   listDef *names = NULL;
@@ -338,16 +337,15 @@ static void place(grObjDef *object, int type, int x, int y, int width, int heigh
   addObject(&hfWindow, object);
 }
 
-static void fillButton(buttonDef *b, int x, int y, int width, const char *text, grCallbackFn callback,
-                       int resize) {
+static void fillButton(buttonDef *b, int x, int y, int width, const char *text, grCallbackFn callback, int resize) {
   *b = buttonDef();
   b->text = text;
   b->callback = callback;
   place(b, grButton, x, y, width, 20, resize);
 }
 
-static void fillInput(inputDef *in, int x, int y, int width, const char *text, int editable,
-                      grCallbackFn enter, int resize) {
+static void fillInput(inputDef *in, int x, int y, int width, const char *text, int editable, grCallbackFn enter,
+                      int resize) {
   *in = inputDef();
   strCopyBounded(in->text, text, GR_INPUT_SIZE);
   in->editable = (unsigned char)editable;

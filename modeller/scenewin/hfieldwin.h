@@ -1,4 +1,5 @@
-/* The modal "Height field Edit" window: a stack of height fields created, filled, combined, filtered and previewed, the top returned with its texture. */
+/* The modal "Height field Edit" window: a stack of height fields created, filled, combined, filtered and previewed, the
+ * top returned with its texture. */
 #ifndef HFIELDWIN_H
 #define HFIELDWIN_H
 

@@ -57,8 +57,8 @@ int objSelApply(editObj3dDef *obj, editObj3dDef *target, int mode, const char *n
       vectorSub(&d.local, &target->mesh.points[i].local, &obj->mesh.points[i].local);
       morph3dTargetAddVertex(t, i, &d);
     }
-    obj->morphTargets = (morph3dTargetDef **)gRealloc(obj->morphTargets,
-                                                      (int)sizeof(morph3dTargetDef *) * (obj->nbMorphTargets + 1));
+    obj->morphTargets =
+        (morph3dTargetDef **)gRealloc(obj->morphTargets, (int)sizeof(morph3dTargetDef *) * (obj->nbMorphTargets + 1));
     obj->morphTargets[obj->nbMorphTargets++] = t;
   }
   if (deleteAfter) dropObject(target);

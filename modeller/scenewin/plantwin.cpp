@@ -1,4 +1,5 @@
-/* The "Make plant" window (rules, angles, generations grown in a 3D preview) and the "Branches Cfg" window (branch diameter, length and colour). */
+/* The "Make plant" window (rules, angles, generations grown in a 3D preview) and the "Branches Cfg" window (branch
+ * diameter, length and colour). */
 #include "plantwin.h"
 
 #include <math.h>
@@ -73,8 +74,7 @@ static void fillInput(inputDef *in, grWindowDef *w, int x, int y, int width) {
   place(in, w, grInput, x, y, width, 27);
 }
 
-static void fillButton(buttonDef *b, grWindowDef *w, int x, int y, int width, const char *text,
-                       grCallbackFn callback) {
+static void fillButton(buttonDef *b, grWindowDef *w, int x, int y, int width, const char *text, grCallbackFn callback) {
   *b = buttonDef();
   b->text = text;
   b->callback = callback;

@@ -1,4 +1,5 @@
-/* The modal "Make plant" window, which grows an L-system plant generation by generation in a 3D preview, and its "Branches Cfg" window. */
+/* The modal "Make plant" window, which grows an L-system plant generation by generation in a 3D preview, and its
+ * "Branches Cfg" window. */
 #ifndef PLANTWIN_H
 #define PLANTWIN_H
 

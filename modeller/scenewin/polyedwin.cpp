@@ -1,4 +1,5 @@
-/* The planar polygon editor: the outline's edit record and widget (drawing, scrolling, picking, adding and removing points), the flat mesh of the outline, and the modal window with its tools. */
+/* The planar polygon editor: the outline's edit record and widget (drawing, scrolling, picking, adding and removing
+ * points), the flat mesh of the outline, and the modal window with its tools. */
 #include "polyedwin.h"
 
 #include <math.h>
@@ -308,37 +309,41 @@ int editPlaneObj3dEvent(int type, int x, int y, int key, grObjDef *widget) {
     }
     return 1;
   }
-  scrollPairDef bars = {editBar(widget, 1), editBar(widget, 0), &e->vScrolling, &e->hScrolling, &e->scrollY,
-                        &e->scrollX};
+  scrollPairDef bars = {editBar(widget, 1), editBar(widget, 0), &e->vScrolling,
+                        &e->hScrolling,     &e->scrollY,        &e->scrollX};
   int taken = scrollPairEvent(&bars, type, x, y, key);
   if (taken == 2) editPlaneObj3dDraw(widget);
   if (taken) return 1;
   planeViewDef v = viewOf(widget);
   int last = 3 * e->nbSegments;
   switch (type) {
-  case grEvButtonDown:
-    if (e->mode != PLANE_EDIT_MOVE) break;
-    if (!e->showHandles) {
-      e->showHandles = 1;
+    case grEvButtonDown:
+      if (e->mode != PLANE_EDIT_MOVE) break;
+      if (!e->showHandles) {
+        e->showHandles = 1;
+        editPlaneObj3dDraw(widget);
+      }
+      e->picked = pointUnder(e, &v, x, y);
+      break;
+    case grEvDrag:
+      if (e->picked < 0 || e->picked > last) break;
+      e->points[e->picked] = outlineAt(&v, x, y);
+      if (e->picked == 0)
+        e->points[last] = e->points[0];
+      else if (e->picked == last)
+        e->points[0] = e->points[last];
       editPlaneObj3dDraw(widget);
-    }
-    e->picked = pointUnder(e, &v, x, y);
-    break;
-  case grEvDrag:
-    if (e->picked < 0 || e->picked > last) break;
-    e->points[e->picked] = outlineAt(&v, x, y);
-    if (e->picked == 0) e->points[last] = e->points[0];
-    else if (e->picked == last) e->points[0] = e->points[last];
-    editPlaneObj3dDraw(widget);
-    break;
-  case grEvButtonUp:
-    if (e->mode == PLANE_EDIT_ADD) editPlaneObj3dAdd(widget, x, y);
-    else if (e->mode == PLANE_EDIT_REMOVE) editPlaneObj3dDel(widget, x, y);
-    else e->picked = -1;
-    editPlaneObj3dDraw(widget);
-    break;
-  default:
-    break;
+      break;
+    case grEvButtonUp:
+      if (e->mode == PLANE_EDIT_ADD)
+        editPlaneObj3dAdd(widget, x, y);
+      else if (e->mode == PLANE_EDIT_REMOVE)
+        editPlaneObj3dDel(widget, x, y);
+      else
+        e->picked = -1;
+      editPlaneObj3dDraw(widget);
+      break;
+    default: break;
   }
   return 1;
 }
@@ -485,9 +490,12 @@ static int toolCallback(grObjDef *) {
     e->mode = tool;
     return 1;
   }
-  if (tool == TOOL_SHOW) e->showHandles = !e->showHandles;
-  else if (tool == TOOL_MATERIAL) chooseMaterial();
-  else if (tool == TOOL_ZOOM) chooseZoom(e);
+  if (tool == TOOL_SHOW)
+    e->showHandles = !e->showHandles;
+  else if (tool == TOOL_MATERIAL)
+    chooseMaterial();
+  else if (tool == TOOL_ZOOM)
+    chooseZoom(e);
   toolsDone();
   return 1;
 }
@@ -539,12 +547,9 @@ obj3dDef *editPoly2dObjWinOpen(const char *title) {
   static const struct {
     const char *icon; /* null: the material swatch */
     const char *tip;
-  } items[] = {{"i_select", "Move points"},
-               {"i_add_pt", "Add point"},
-               {"i_del_pt", "Remove point"},
-               {"i_shw_pt", "Show/Hide control points"},
-               {NULL, "Material (color/texture)"},
-               {"i_zoom", "Set Zoom"}};
+  } items[] = {{"i_select", "Move points"},        {"i_add_pt", "Add point"},
+               {"i_del_pt", "Remove point"},       {"i_shw_pt", "Show/Hide control points"},
+               {NULL, "Material (color/texture)"}, {"i_zoom", "Set Zoom"}};
   for (const auto &item : items) {
     toolGrpItemDef *t = &tools.tools[tools.nbTools++];
     t->width = t->height = item.icon ? 33 : SWATCH_SIZE;

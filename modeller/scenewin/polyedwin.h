@@ -1,4 +1,5 @@
-/* The planar polygon editor: a widget that edits a closed outline of cubic Bezier segments, the flat two-sided mesh made from it, and the modal window around the widget. */
+/* The planar polygon editor: a widget that edits a closed outline of cubic Bezier segments, the flat two-sided mesh
+ * made from it, and the modal window around the widget. */
 #ifndef POLYEDWIN_H
 #define POLYEDWIN_H
 
@@ -23,15 +24,15 @@ typedef struct {
   int scrollX, scrollY;       /* 0 .. 1000; 500 centred */
   int hScrolling, vScrolling; /* 1 while that scrollbar holds the mouse */
   int nbSegments;
-  int resolution;             /* steps per segment */
-  point2dDef *points;         /* owned */
-  int picked;                 /* the point dragged; -1 none */
+  int resolution;     /* steps per segment */
+  point2dDef *points; /* owned */
+  int picked;         /* the point dragged; -1 none */
   int showHandles;
-  int mode;                   /* PLANE_EDIT_MOVE, _ADD or _REMOVE */
-  float zoom;                 /* pixels per unit; kept above 0 */
-  float gridStep;             /* units; 0 no grid */
-  rasterDef *texture;         /* shown under the outline, 10 texels per unit; owned; or null */
-  int textureImage;           /* cached screen image of it; 0 none */
+  int mode;           /* PLANE_EDIT_MOVE, _ADD or _REMOVE */
+  float zoom;         /* pixels per unit; kept above 0 */
+  float gridStep;     /* units; 0 no grid */
+  rasterDef *texture; /* shown under the outline, 10 texels per unit; owned; or null */
+  int textureImage;   /* cached screen image of it; 0 none */
 } planeObj3dEditDef;
 
 /* A user object at the head's place whose data is a new edit record: one

@@ -90,8 +90,10 @@ static int paramCancel(grObjDef *) {
 static int paramKey(int key) {
   if (key != 9) return 0;
   grObjDef *next = &widthField;
-  if (paramWindow.focus == &widthField) next = &heightField;
-  else if (paramWindow.focus == &heightField) next = &recursionField;
+  if (paramWindow.focus == &widthField)
+    next = &heightField;
+  else if (paramWindow.focus == &heightField)
+    next = &recursionField;
   setFocus(&paramWindow, next);
   return 1;
 }
@@ -162,9 +164,9 @@ int rayWinOpen(rayTraceDef *job, edit3dDef *edit) {
   backgroundMode.selected = job->backgroundMode == RAY_BACKGROUND_IMAGE ? RAY_BACKGROUND_IMAGE : RAY_BACKGROUND_COLOR;
   jobRaster = job->backgroundRaster;
   editRaster = job->backgroundMode == RAY_BACKGROUND_IMAGE ? jobRaster : NULL;
-  grObjDef *records[] = {&imageFrame,  &traceFrame,   &backgroundFrame, &cfgButton,   &backgroundMode,
-                         &widthLabel,  &widthField,   &heightLabel,     &heightField, &cameraLabel,
-                         &cameraCombo, &recursionLabel, &recursionField, &okButton,   &cancelButton};
+  grObjDef *records[] = {&imageFrame,  &traceFrame,     &backgroundFrame, &cfgButton,   &backgroundMode,
+                         &widthLabel,  &widthField,     &heightLabel,     &heightField, &cameraLabel,
+                         &cameraCombo, &recursionLabel, &recursionField,  &okButton,    &cancelButton};
   for (grObjDef *record : records) addObject(&paramWindow, record);
   paramWindow.keyFn = paramKey;
   paramWindow.resizeFn = NULL;

@@ -176,12 +176,31 @@ void stat3dWinOpen(listDef *objects) {
   statNames[i] = NULL;
   objectList.items = statNames;
   showSelected(NULL);
-  grObjDef *records[] = {&arrowLabel,     &objectFrame,  &sceneFrame,          &sceneFaces,       &sceneFacesLabel,
-                         &sceneVertices,  &sceneSegmentsLabel, &sceneSegments, &objectSegmentsLabel,
-                         &objectSegments, &listLabel,    &objectList,          &objectVerticesLabel,
-                         &sceneObjects,   &sceneObjectsLabel, &objectVertices, &sceneVerticesLabel,
-                         &objectFaces,    &objectFacesLabel, &minLabel,        &minText,
-                         &maxLabel,       &maxText,      &renameButton,        &historyButton,
+  grObjDef *records[] = {&arrowLabel,
+                         &objectFrame,
+                         &sceneFrame,
+                         &sceneFaces,
+                         &sceneFacesLabel,
+                         &sceneVertices,
+                         &sceneSegmentsLabel,
+                         &sceneSegments,
+                         &objectSegmentsLabel,
+                         &objectSegments,
+                         &listLabel,
+                         &objectList,
+                         &objectVerticesLabel,
+                         &sceneObjects,
+                         &sceneObjectsLabel,
+                         &objectVertices,
+                         &sceneVerticesLabel,
+                         &objectFaces,
+                         &objectFacesLabel,
+                         &minLabel,
+                         &minText,
+                         &maxLabel,
+                         &maxText,
+                         &renameButton,
+                         &historyButton,
                          &statOkButton};
   for (grObjDef *record : records) addObject(&statWindow, record);
   statWindow.keyFn = NULL;

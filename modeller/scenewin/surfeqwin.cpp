@@ -21,9 +21,9 @@ typedef struct {
   const char *text;
 } numberFieldDef;
 
-static const numberFieldDef numberFields[6] = {
-    {"x min :", 30, 70, "-10"},  {"x max :", 170, 70, "10"}, {"x step :", 310, 70, "1"},
-    {"y min :", 30, 130, "-10"}, {"y max :", 170, 130, "10"}, {"y step :", 310, 130, "1"}};
+static const numberFieldDef numberFields[6] = {{"x min :", 30, 70, "-10"},  {"x max :", 170, 70, "10"},
+                                               {"x step :", 310, 70, "1"},  {"y min :", 30, 130, "-10"},
+                                               {"y max :", 170, 130, "10"}, {"y step :", 310, 130, "1"}};
 
 static grWindowDef surfaceWindow;
 static promptDef zLabel, numberLabels[6];

@@ -1,4 +1,5 @@
-/* The "True Type Font" window: the text, the font file, the resolution and scale, the outline preview strip, and the shapes or object it gives. */
+/* The "True Type Font" window: the text, the font file, the resolution and scale, the outline preview strip, and the
+ * shapes or object it gives. */
 #include "ttfwin.h"
 
 #include <math.h>
@@ -229,10 +230,9 @@ void ttfTextWinInit(void) {
   fillInput(&scaleInput, 10, 320, 150, scaleEntered);
   fillButton(&okButton, 10, 360, "Ok", okPressed);
   fillButton(&cancelButton, 100, 360, "Cancel", cancelPressed);
-  grObjDef *objects[] = {&strip,      &textLabel, &textInput,   &fileLabel,       &fileInput,
-                         &loadButton, &fontFrame, &boldBox,     &italicBox,       &fixedBox,
-                         &resolutionLabel, &resolutionInput, &scaleLabel, &scaleInput, &okButton,
-                         &cancelButton};
+  grObjDef *objects[] = {&strip,      &textLabel,  &textInput, &fileLabel,   &fileInput,       &loadButton,
+                         &fontFrame,  &boldBox,    &italicBox, &fixedBox,    &resolutionLabel, &resolutionInput,
+                         &scaleLabel, &scaleInput, &okButton,  &cancelButton};
   for (grObjDef *o : objects) addObject(&ttfWindow, o);
 }
 

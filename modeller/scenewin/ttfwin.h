@@ -1,4 +1,5 @@
-/* The modal "True Type Font" window: a text in a loaded TrueType font turned into 2D shapes or a 3D object, with a preview of its outlines. */
+/* The modal "True Type Font" window: a text in a loaded TrueType font turned into 2D shapes or a 3D object, with a
+ * preview of its outlines. */
 #ifndef TTFWIN_H
 #define TTFWIN_H
 
@@ -9,9 +10,9 @@
 
 /* The preview strip's data. */
 typedef struct {
-  unsigned char background; /* colour-cube index; 0 */
-  unsigned char lineColor;  /* 210 */
-  float scale;              /* pixels per font unit */
+  unsigned char background;    /* colour-cube index; 0 */
+  unsigned char lineColor;     /* 210 */
+  float scale;                 /* pixels per font unit */
   polygon2dArrayDef *outlines; /* owned; null when empty */
 } drawPolyDef;
 

@@ -125,21 +125,21 @@ void voxelKey(drawVoxelDef *voxel, int key) {
   memset(voxel->screen->pixels, 0, (size_t)voxel->screen->size);
   int a = angleIndex(voxel->angle);
   switch (key) {
-  case grKeyLeft: voxel->angle = angleIndex(voxel->angle + 26); break;
-  case grKeyRight: voxel->angle = angleIndex(voxel->angle - 26); break;
-  case 'a': voxel->camHeight += 8; break;
-  case 'z': voxel->camHeight -= 8; break;
-  case grKeyPageUp: voxel->horizon += 2; break;
-  case grKeyPageDown: voxel->horizon -= 2; break;
-  case grKeyUp:
-    voxel->camX += (cosTable[a] * 8) >> VOXEL_SHIFT;
-    voxel->camY += (sinTable[a] * 8) >> VOXEL_SHIFT;
-    break;
-  case grKeyDown:
-    voxel->camX -= (cosTable[a] * 8) >> VOXEL_SHIFT;
-    voxel->camY -= (sinTable[a] * 8) >> VOXEL_SHIFT;
-    break;
-  default: break;
+    case grKeyLeft: voxel->angle = angleIndex(voxel->angle + 26); break;
+    case grKeyRight: voxel->angle = angleIndex(voxel->angle - 26); break;
+    case 'a': voxel->camHeight += 8; break;
+    case 'z': voxel->camHeight -= 8; break;
+    case grKeyPageUp: voxel->horizon += 2; break;
+    case grKeyPageDown: voxel->horizon -= 2; break;
+    case grKeyUp:
+      voxel->camX += (cosTable[a] * 8) >> VOXEL_SHIFT;
+      voxel->camY += (sinTable[a] * 8) >> VOXEL_SHIFT;
+      break;
+    case grKeyDown:
+      voxel->camX -= (cosTable[a] * 8) >> VOXEL_SHIFT;
+      voxel->camY -= (sinTable[a] * 8) >> VOXEL_SHIFT;
+      break;
+    default: break;
   }
   /* the camera stays where the fixed point can hold it */
   const int far = 1 << 18;

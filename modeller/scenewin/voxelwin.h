@@ -1,4 +1,5 @@
-/* The modal "Voxel" window: a height field seen as a landscape from a camera the keys move, drawn by a column-by-column voxel ray caster. */
+/* The modal "Voxel" window: a height field seen as a landscape from a camera the keys move, drawn by a column-by-column
+ * voxel ray caster. */
 #ifndef VOXELWIN_H
 #define VOXELWIN_H
 

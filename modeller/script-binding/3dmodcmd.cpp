@@ -1,4 +1,5 @@
-/* The script menu entries and commands, the script tool with its toolbox, and the parameter panel of a tool script's "params". */
+/* The script menu entries and commands, the script tool with its toolbox, and the parameter panel of a tool script's
+ * "params". */
 #include "3dmodcmd.h"
 
 #include <stdio.h>
@@ -23,9 +24,9 @@
 #include "zkmem.h"
 #include "zksrst.h"
 
-const char *const zkmScriptIdDesc[ZKM_NB_SCRIPT_KINDS] = {
-    "Export Script", "Import Script", "Create Object Script", "Modifier Script", "Object Script",
-    "Face Script",   "Edge Script",   "Vertex Script",        "Material Script"};
+const char *const zkmScriptIdDesc[ZKM_NB_SCRIPT_KINDS] = {"Export Script",   "Import Script", "Create Object Script",
+                                                          "Modifier Script", "Object Script", "Face Script",
+                                                          "Edge Script",     "Vertex Script", "Material Script"};
 
 const char *modelerScriptKindText(int32_t kind) {
   return kind >= 0 && kind < ZKM_NB_SCRIPT_KINDS ? zkmScriptIdDesc[kind] : "Unknown Script";
@@ -266,56 +267,56 @@ static void buildEntry(paramsScriptEntryDef *e, const zkmParamDef *p) {
   stringSize(e->name, &prompt->width, &prompt->height);
   e->prompt = prompt;
   switch (e->type) {
-  case ZKM_PARAM_T_INT: {
-    intInputDef *in = (intInputDef *)newWidget(sizeof(intInputDef), grIntInput);
-    in->value = p->intValue;
-    snprintf(in->text, sizeof in->text, "%d", in->value);
-    in->reformat = 1;
-    in->editable = 1;
-    in->callback = panelCallback;
-    e->input = in;
-    break;
-  }
-  case ZKM_PARAM_T_FLOAT: {
-    ffvalInputDef *in = (ffvalInputDef *)newWidget(sizeof(ffvalInputDef), grFfvalInput);
-    in->value = p->floatValue;
-    in->step = 0.1f;
-    in->reformat = 1;
-    in->editable = 1;
-    in->callback = panelCallback;
-    e->input = in;
-    break;
-  }
-  case ZKM_PARAM_T_STRING: {
-    inputDef *in = (inputDef *)newWidget(sizeof(inputDef), grInput);
-    const char *text = zksStrText(m, p->stringValue);
-    snprintf(in->text, sizeof in->text, "%s", text ? text : "");
-    in->editable = 1;
-    in->enterCallback = panelCallback;
-    e->input = in;
-    break;
-  }
-  case ZKM_PARAM_T_CHOICE: {
-    optionDef *o = (optionDef *)newWidget(sizeof(optionDef), grOption);
-    int count = optionCount(e->options);
-    if (count > OPTION_MAX_CHOICES) count = OPTION_MAX_CHOICES;
-    for (int i = 0; i < count; i++) o->choices[i] = e->options[i];
-    o->nbChoices = count;
-    o->selected = clampIndex(p->selectedValue, count);
-    o->height = 16 * count;
-    o->callback = panelCallback;
-    e->input = o;
-    break;
-  }
-  case ZKM_PARAM_T_COMBO: {
-    comboDef *c = (comboDef *)newWidget(sizeof(comboDef), grCombo);
-    c->items = (const char **)e->options;
-    c->current = clampIndex(p->selectedValue, optionCount(e->options));
-    c->callback = panelCallback;
-    e->input = c;
-    break;
-  }
-  default: break;
+    case ZKM_PARAM_T_INT: {
+      intInputDef *in = (intInputDef *)newWidget(sizeof(intInputDef), grIntInput);
+      in->value = p->intValue;
+      snprintf(in->text, sizeof in->text, "%d", in->value);
+      in->reformat = 1;
+      in->editable = 1;
+      in->callback = panelCallback;
+      e->input = in;
+      break;
+    }
+    case ZKM_PARAM_T_FLOAT: {
+      ffvalInputDef *in = (ffvalInputDef *)newWidget(sizeof(ffvalInputDef), grFfvalInput);
+      in->value = p->floatValue;
+      in->step = 0.1f;
+      in->reformat = 1;
+      in->editable = 1;
+      in->callback = panelCallback;
+      e->input = in;
+      break;
+    }
+    case ZKM_PARAM_T_STRING: {
+      inputDef *in = (inputDef *)newWidget(sizeof(inputDef), grInput);
+      const char *text = zksStrText(m, p->stringValue);
+      snprintf(in->text, sizeof in->text, "%s", text ? text : "");
+      in->editable = 1;
+      in->enterCallback = panelCallback;
+      e->input = in;
+      break;
+    }
+    case ZKM_PARAM_T_CHOICE: {
+      optionDef *o = (optionDef *)newWidget(sizeof(optionDef), grOption);
+      int count = optionCount(e->options);
+      if (count > OPTION_MAX_CHOICES) count = OPTION_MAX_CHOICES;
+      for (int i = 0; i < count; i++) o->choices[i] = e->options[i];
+      o->nbChoices = count;
+      o->selected = clampIndex(p->selectedValue, count);
+      o->height = 16 * count;
+      o->callback = panelCallback;
+      e->input = o;
+      break;
+    }
+    case ZKM_PARAM_T_COMBO: {
+      comboDef *c = (comboDef *)newWidget(sizeof(comboDef), grCombo);
+      c->items = (const char **)e->options;
+      c->current = clampIndex(p->selectedValue, optionCount(e->options));
+      c->callback = panelCallback;
+      e->input = c;
+      break;
+    }
+    default: break;
   }
 }
 
@@ -390,13 +391,13 @@ void paramsScriptUpdate(void) {
     zkmParamDef p;
     memcpy(&p, record, sizeof p);
     switch (e->type) {
-    case ZKM_PARAM_T_BOOL: p.boolValue = ((radioDef *)e->input)->checked ? 1 : 0; break;
-    case ZKM_PARAM_T_INT: p.intValue = ((intInputDef *)e->input)->value; break;
-    case ZKM_PARAM_T_FLOAT: p.floatValue = ((ffvalInputDef *)e->input)->value; break;
-    case ZKM_PARAM_T_STRING: zksStrUpdateFromStr(script->machine, p.stringValue, ((inputDef *)e->input)->text); break;
-    case ZKM_PARAM_T_CHOICE: p.selectedValue = ((optionDef *)e->input)->selected; break;
-    case ZKM_PARAM_T_COMBO: p.selectedValue = ((comboDef *)e->input)->current; break;
-    default: break;
+      case ZKM_PARAM_T_BOOL: p.boolValue = ((radioDef *)e->input)->checked ? 1 : 0; break;
+      case ZKM_PARAM_T_INT: p.intValue = ((intInputDef *)e->input)->value; break;
+      case ZKM_PARAM_T_FLOAT: p.floatValue = ((ffvalInputDef *)e->input)->value; break;
+      case ZKM_PARAM_T_STRING: zksStrUpdateFromStr(script->machine, p.stringValue, ((inputDef *)e->input)->text); break;
+      case ZKM_PARAM_T_CHOICE: p.selectedValue = ((optionDef *)e->input)->selected; break;
+      case ZKM_PARAM_T_COMBO: p.selectedValue = ((comboDef *)e->input)->current; break;
+      default: break;
     }
     memcpy(record, &p, sizeof p);
   }

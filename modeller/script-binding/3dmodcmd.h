@@ -1,4 +1,5 @@
-/* The script menu entries, the script commands (Debug, Load, Reload, Run, Edit), the script tool with its toolbox, and the parameter panel built from a tool script's "params" array.
+/* The script menu entries, the script commands (Debug, Load, Reload, Run, Edit), the script tool with its toolbox, and
+   the parameter panel built from a tool script's "params" array.
 
    Ownership: the panel is one static record; its entries, option arrays
    and widgets are tracked blocks it owns until paramsScriptFree. Entries
@@ -23,8 +24,16 @@ const char *modelerScriptKindText(int32_t kind);
 
 /* Parameter types (zkmParamDef.type). */
 enum {
-  ZKM_PARAM_T_BOOL, ZKM_PARAM_T_INT, ZKM_PARAM_T_FLOAT, ZKM_PARAM_T_STRING, ZKM_PARAM_T_CHOICE,
-  ZKM_PARAM_T_COMBO, ZKM_PARAM_T_COLOR, ZKM_PARAM_T_PALETTE, ZKM_PARAM_T_MONO_PALETTE, ZKM_PARAM_T_VECTOR
+  ZKM_PARAM_T_BOOL,
+  ZKM_PARAM_T_INT,
+  ZKM_PARAM_T_FLOAT,
+  ZKM_PARAM_T_STRING,
+  ZKM_PARAM_T_CHOICE,
+  ZKM_PARAM_T_COMBO,
+  ZKM_PARAM_T_COLOR,
+  ZKM_PARAM_T_PALETTE,
+  ZKM_PARAM_T_MONO_PALETTE,
+  ZKM_PARAM_T_VECTOR
 };
 
 /* The script's "params" array (zkmParamDef records, zkmbind.h): its
@@ -60,12 +69,12 @@ extern paramsPanelDef paramsScript;
 typedef struct {
   modelerScriptDef *script;
   int32_t type;
-  const char *name;  /* the script's text copied, or "Undefined" */
-  char *nameCopy;    /* owned */
-  char **options;    /* owned, null-ended (choice and combo), or null */
-  int index;         /* of the parameter in "params" */
-  grObjDef *prompt;  /* owned, or null */
-  grObjDef *input;   /* owned, or null */
+  const char *name; /* the script's text copied, or "Undefined" */
+  char *nameCopy;   /* owned */
+  char **options;   /* owned, null-ended (choice and combo), or null */
+  int index;        /* of the parameter in "params" */
+  grObjDef *prompt; /* owned, or null */
+  grObjDef *input;  /* owned, or null */
 } paramsScriptEntryDef;
 extern listDef *paramsScriptEntries; /* in order */
 

@@ -1,4 +1,5 @@
-/* The modeller's registered scripts: compiling and checking script files, their resource files, the global list, reloading, lookup and the "moscript" identity chunk. */
+/* The modeller's registered scripts: compiling and checking script files, their resource files, the global list,
+ * reloading, lookup and the "moscript" identity chunk. */
 #include "3dmodzks.h"
 
 #include <dirent.h>
@@ -37,9 +38,7 @@ static const char *baseName(const char *path) {
   return slash ? slash + 1 : path;
 }
 
-static void warn(const char *title, const std::string &text) {
-  modelerWarning(title, text.c_str(), "Ok", NULL, NULL);
-}
+static void warn(const char *title, const std::string &text) { modelerWarning(title, text.c_str(), "Ok", NULL, NULL); }
 
 static std::string format2(const char *fmt, const char *a, const char *b) {
   int n = snprintf(NULL, 0, fmt, a, b);
@@ -87,17 +86,17 @@ typedef struct {
 static const entryCheckDef entryChecks[] = {
     {"zkmGetScriptType", 1, -1, 0, "zkmScriptType", NULL, NULL,
      "The script %s does not contain a zkmGetScriptType function.\n%s",
-     "The script %s function zkmGetScriptType must be defined by:\n%s",
-     "\"zkmGetScriptType zkmGetScriptType(void);\".", ENTRY_FIELD(typeEntry)},
+     "The script %s function zkmGetScriptType must be defined by:\n%s", "\"zkmGetScriptType zkmGetScriptType(void);\".",
+     ENTRY_FIELD(typeEntry)},
     {"zkmGetScriptIconRc", 0, -1, 0, "string", NULL, NULL, NULL,
-     "The script %s function zkmGetScriptIconRc must be defined by:\n%s",
-     "\"string zkmGetScriptIconRc(void);\".", ENTRY_FIELD(iconEntry)},
+     "The script %s function zkmGetScriptIconRc must be defined by:\n%s", "\"string zkmGetScriptIconRc(void);\".",
+     ENTRY_FIELD(iconEntry)},
     {"zkmGetScriptStringRc", 0, -1, 0, "string", NULL, NULL, NULL,
-     "The script %s function zkmGetScriptStringRc must be defined by:\n%s",
-     "\"string zkmGetScriptStringRc(void);\".", ENTRY_FIELD(stringEntry)},
+     "The script %s function zkmGetScriptStringRc must be defined by:\n%s", "\"string zkmGetScriptStringRc(void);\".",
+     ENTRY_FIELD(stringEntry)},
     {"zkmGetScriptHelpRc", 0, -1, 0, "string", NULL, NULL, NULL,
-     "The script %s function zkmGetScriptHelpRc must be defined by:\n%s",
-     "\"string zkmGetScriptHelpRc(void);\".", ENTRY_FIELD(helpEntry)},
+     "The script %s function zkmGetScriptHelpRc must be defined by:\n%s", "\"string zkmGetScriptHelpRc(void);\".",
+     ENTRY_FIELD(helpEntry)},
     {"zkmInit", 0, -1, 0, "void", NULL, NULL, NULL, "The script %s function zkmInit must be defined by:\n%s",
      "\"void zkmInit(void);\".", ENTRY_FIELD(initEntry)},
     {"zkmGenerateTexture", 1, 1, 2, "void", "point3d", "vector3d",
@@ -105,8 +104,7 @@ static const entryCheckDef entryChecks[] = {
      "In the script %s, the function zkmGenerateTexture must be defined by:\n%s",
      "\"void zkmGenerateTexture(point3d pos, vector3d normal);\".", ENTRY_FIELD(mainEntry)},
     {"zkmMain", 1, 0, 0, "void", NULL, NULL, "The script %s do not contain a zkmMain function.\n%s",
-     "The script %s function zkmMain must be defined by:\n%s", "\"void zkmMain(void);\".",
-     ENTRY_FIELD(mainEntry)},
+     "The script %s function zkmMain must be defined by:\n%s", "\"void zkmMain(void);\".", ENTRY_FIELD(mainEntry)},
     {"zkmClose", 0, -1, 0, "void", NULL, NULL, NULL, "The script %s function zkmClose must be defined by:\n%s",
      "\"void zkmClose(void);\".", ENTRY_FIELD(closeEntry)},
 };
@@ -253,7 +251,8 @@ modelerScriptDef *registerScriptFile(const char *path) {
     freeModelerScript(script);
     return NULL;
   }
-  if (!script->initEntry) script->initDone = 1;
+  if (!script->initEntry)
+    script->initDone = 1;
   else if (loadTimeKind(script->kind)) {
     if (!modelerScriptRunBounded(script, script->initEntry)) {
       warn("Trelliant Script", format2("The script %s function zkmInit was stopped.\n%s", baseName(path), notLoaded));
@@ -321,7 +320,10 @@ void registerScripts(const char *folder) {
 
 resourceDef *scriptGetResource(modelerScriptDef *script, int which) {
   if (!script || !script->resources) return NULL;
-  int32_t entry = which == 0 ? script->stringEntry : which == 1 ? script->iconEntry : which == 2 ? script->helpEntry : 0;
+  int32_t entry = which == 0   ? script->stringEntry
+                  : which == 1 ? script->iconEntry
+                  : which == 2 ? script->helpEntry
+                               : 0;
   if (!entry || !modelerScriptRunBounded(script, entry)) return NULL;
   const char *name = zksStrText(script->machine, zkScriptGetExternParam(script->machine));
   return name ? resourceTableGetElem(script->resources, name) : NULL;
@@ -379,8 +381,7 @@ modelerScriptDef *modelerScriptReload(modelerScriptDef *script) {
 static int textLength(const char *text) { return text ? (int)strlen(text) + 1 : 1; }
 
 int modelerSciptChunkSize(const modelerScriptDef *script) {
-  return textLength(script->identifier) + CHUNK_HEADER + textLength(script->author) + CHUNK_HEADER + 4 +
-         CHUNK_HEADER;
+  return textLength(script->identifier) + CHUNK_HEADER + textLength(script->author) + CHUNK_HEADER + 4 + CHUNK_HEADER;
 }
 
 static int writeText(FILE *file, const char *tag, const char *text) {
@@ -408,9 +409,12 @@ int readModelerScriptChunk(FILE *file, const chunkDef *header, modelerScriptDef 
   chunkWalkDef walk;
   chunkWalkBegin(&walk, file, header->length);
   while (ok && chunkWalkNext(&walk, &ok)) {
-    if (chunkIs(&walk.child, "scriptid")) ok = readText(file, &walk.child, &target->identifier);
-    else if (chunkIs(&walk.child, "scriauth")) ok = readText(file, &walk.child, &target->author);
-    else if (chunkIs(&walk.child, "scriver ")) ok = readFloatChunk(file, &walk.child, &target->version);
+    if (chunkIs(&walk.child, "scriptid"))
+      ok = readText(file, &walk.child, &target->identifier);
+    else if (chunkIs(&walk.child, "scriauth"))
+      ok = readText(file, &walk.child, &target->author);
+    else if (chunkIs(&walk.child, "scriver "))
+      ok = readFloatChunk(file, &walk.child, &target->version);
   }
   return ok;
 }

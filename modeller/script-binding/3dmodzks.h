@@ -1,4 +1,5 @@
-/* The modeller's registered scripts: loading and checking script files, their resource files, the global list, reloading, lookup by identity or by registration number, and the "moscript" identity chunk.
+/* The modeller's registered scripts: loading and checking script files, their resource files, the global list,
+   reloading, lookup by identity or by registration number, and the "moscript" identity chunk.
 
    Ownership: a record owns its path, machine, identity texts and resource
    table; modelerScriptList owns its records (freed by unregisterAllScripts).
@@ -33,22 +34,22 @@ enum {
    are set for material scripts only. */
 typedef struct modelerScriptDef {
   int32_t kind;
-  char *path;                 /* as loaded: folder and name; owned */
-  scriptMachineDef *machine;  /* owned */
-  char *identifier;           /* owned, or null */
-  char *author;               /* owned, or null */
+  char *path;                /* as loaded: folder and name; owned */
+  scriptMachineDef *machine; /* owned */
+  char *identifier;          /* owned, or null */
+  char *author;              /* owned, or null */
   float version;
   int32_t typeEntry, iconEntry, stringEntry, helpEntry, initEntry, mainEntry, closeEntry;
-  int32_t *diffuseColor;      /* rgbColor word */
-  int32_t *glossIntensity;    /* float word */
-  int32_t *bumpHeight;        /* float word */
+  int32_t *diffuseColor;       /* rgbColor word */
+  int32_t *glossIntensity;     /* float word */
+  int32_t *bumpHeight;         /* float word */
   resourceTableDef *resources; /* owned, or null */
   /* The registration number: unique for the run, kept by a reload (the
      new record takes the old one's), so holders of a number follow
      reloads (modelerScriptBySerial). 0 for a record not in the list. */
   uint32_t serial;
-  int32_t initDone;           /* 1 while zkmClose may run: zkmInit ran to its end (or there is none) */
-  int32_t closeChecked;       /* 1 when zkmClose passed its form check */
+  int32_t initDone;     /* 1 while zkmClose may run: zkmInit ran to its end (or there is none) */
+  int32_t closeChecked; /* 1 when zkmClose passed its form check */
 } modelerScriptDef;
 
 /* The registered scripts, most recently registered first. */

@@ -267,8 +267,7 @@ static unsigned char unitByte(float f) {
   return (unsigned char)(f * 255);
 }
 
-void genTextureScripted(const point3d *point, const vector3d *normal, valueStructDef *params,
-                        textureSampleDef *out) {
+void genTextureScripted(const point3d *point, const vector3d *normal, valueStructDef *params, textureSampleDef *out) {
   defaultSample(out);
   modelerScriptDef *script = valueStructScript(params);
   if (!script) return;
@@ -378,26 +377,16 @@ textureGenDispDef *scriptParamsToValueStruct(modelerScriptDef *script) {
     displayValueDef *v = valueStructAdd(list, (uint32_t)entry->type, label ? label : "Unnamed");
     if (label) gFree(label);
     switch (entry->type) {
-      case VALUE_BOOL:
-        v->intValue = entry->boolValue != 0;
-        break;
-      case VALUE_INT:
-        v->intValue = entry->intValue;
-        break;
-      case VALUE_FLOAT:
-        v->floatValue = entry->floatValue;
-        break;
-      case VALUE_STRING:
-        v->textValue = scriptText(m, entry->stringValue);
-        break;
+      case VALUE_BOOL: v->intValue = entry->boolValue != 0; break;
+      case VALUE_INT: v->intValue = entry->intValue; break;
+      case VALUE_FLOAT: v->floatValue = entry->floatValue; break;
+      case VALUE_STRING: v->textValue = scriptText(m, entry->stringValue); break;
       case VALUE_CHOICE:
       case VALUE_COMBO:
         v->intValue = entry->selectedValue;
         splitOptions(v, zksStrText(m, entry->selectOptions));
         break;
-      case VALUE_COLOR:
-        v->color = entry->colorValue;
-        break;
+      case VALUE_COLOR: v->color = entry->colorValue; break;
       case VALUE_PALETTE: {
         const paletteObjDef *palette = zkmPalette(m, entry->paletteObject);
         v->palette = palette ? dupPaletteObj(palette) : newPaletteObj();
@@ -413,8 +402,7 @@ textureGenDispDef *scriptParamsToValueStruct(modelerScriptDef *script) {
         if (vector) v->vector = vector->local;
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   list->script = identityOf(script);
@@ -443,25 +431,13 @@ int updateScriptParamsFromValueStruct(valueStructDef *list) {
     if (entry->type < 0 || entry->type >= VALUE_KIND_COUNT) continue;
     if ((uint32_t)entry->type != v->kind) return 0;
     switch (entry->type) {
-      case VALUE_BOOL:
-        entry->boolValue = v->intValue;
-        break;
-      case VALUE_INT:
-        entry->intValue = v->intValue;
-        break;
+      case VALUE_BOOL: entry->boolValue = v->intValue; break;
+      case VALUE_INT: entry->intValue = v->intValue; break;
       case VALUE_CHOICE:
-      case VALUE_COMBO:
-        entry->selectedValue = v->intValue;
-        break;
-      case VALUE_FLOAT:
-        entry->floatValue = v->floatValue;
-        break;
-      case VALUE_STRING:
-        zksStrUpdateFromStr(m, entry->stringValue, v->textValue ? v->textValue : "");
-        break;
-      case VALUE_COLOR:
-        entry->colorValue = v->color;
-        break;
+      case VALUE_COMBO: entry->selectedValue = v->intValue; break;
+      case VALUE_FLOAT: entry->floatValue = v->floatValue; break;
+      case VALUE_STRING: zksStrUpdateFromStr(m, entry->stringValue, v->textValue ? v->textValue : ""); break;
+      case VALUE_COLOR: entry->colorValue = v->color; break;
       case VALUE_PALETTE: {
         paletteObjDef *palette = zkmPalette(m, entry->paletteObject);
         if (palette && v->palette) paletteObjCopyColors(palette, v->palette);
@@ -477,8 +453,7 @@ int updateScriptParamsFromValueStruct(valueStructDef *list) {
         if (vector) vector->local = v->vector;
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   return 1;
@@ -568,12 +543,13 @@ int writeTextureGenDisplayChunk(FILE *file, const textureGenDispDef *record) {
   if (!record) return 0;
   if (!writeChunkHeader(file, "txtgendp", textureGenDisplayChunkSize(record))) return 0;
   if (record->raw)
-    return record->rawLength == 0 || fwrite(record->raw, 1, (size_t)record->rawLength, file) == (size_t)record->rawLength;
+    return record->rawLength == 0 ||
+           fwrite(record->raw, 1, (size_t)record->rawLength, file) == (size_t)record->rawLength;
   modelerScriptDef ref = identityRecord(record);
   valueStructDef empty;
   memset(&empty, 0, sizeof empty);
-  return writeValueStructChunk(file, record->params ? record->params : &empty) &&
-         writeModelerScriptChunk(file, &ref) && writeStringChunk(file, record->name);
+  return writeValueStructChunk(file, record->params ? record->params : &empty) && writeModelerScriptChunk(file, &ref) &&
+         writeStringChunk(file, record->name);
 }
 
 static void clearRecord(textureGenDispDef *record) {
@@ -701,8 +677,7 @@ static void addTextures(obj3dDef *object, midmapDef *color, midmapDef *gloss) {
 }
 
 int genTexture3dFace(obj3dDef *object, int index, float density, textureGenFunc generator, valueStructDef *params) {
-  if (!object || index < 0 || index >= object->nbFaces || !generator || !(density > 0) || !isfinite(density))
-    return 1;
+  if (!object || index < 0 || index >= object->nbFaces || !generator || !(density > 0) || !isfinite(density)) return 1;
   face3dDef *face = &object->faces[index];
   int n = face->nbPoints;
   if (n < 1) return 1;

@@ -38,7 +38,7 @@ typedef struct textureGenDispDef {
   char *name;             /* none: a record whose script was not found */
   valueStructDef *params; /* owned */
   textureGenFunc generator;
-  unsigned char *raw;     /* the unresolved "txtgendp" payload, or none */
+  unsigned char *raw; /* the unresolved "txtgendp" payload, or none */
   int rawLength;
 } textureGenDispDef;
 
@@ -72,8 +72,7 @@ int paletteBlend(const int *table, float e);
 /* Runs the material script of the list's script identity. Without list or
    script the colour is 0; a run that is stopped (fault or instruction
    budget) sets failed. */
-void genTextureScripted(const point3d *point, const vector3d *normal, valueStructDef *params,
-                        textureSampleDef *out);
+void genTextureScripted(const point3d *point, const vector3d *normal, valueStructDef *params, textureSampleDef *out);
 /* Instructions one sample of a material script may take (a runaway
    zkmGenerateTexture is stopped there). */
 extern int64_t textureGenSampleBudget;
@@ -123,8 +122,7 @@ void lendTextureGenOpsToScene(void);
    Nothing for a bad index, no generator, a density that is not above 0, a
    degenerate face or an image above TEXTURE_GEN_MAX_SIDE on a side; 0 when
    the generator failed (the face is then unchanged), else 1. */
-int genTexture3dFace(obj3dDef *object, int face, float density, textureGenFunc generator,
-                     valueStructDef *params);
+int genTexture3dFace(obj3dDef *object, int face, float density, textureGenFunc generator, valueStructDef *params);
 /* Empties the texture table (the chains are not freed) and takes every
    face's textures off, textures every face, then packs all textures into
    one atlas. Stops at the first failing

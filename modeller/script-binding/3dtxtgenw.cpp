@@ -240,8 +240,7 @@ static int addValueRow(displayValueDef *v, int c, int y) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return y + 28;
 }
@@ -371,7 +370,8 @@ float textureGenValueWindow(textureGenDispDef *record, float density) {
   addElemAtEnd(&extra, &generator.preview);
   addElemAtEnd(&extra, &generator.densityLabel);
   addElemAtEnd(&extra, &generator.density);
-  int ok = displayValueWindow(record->name ? record->name : record->params->name, record->params, extra, previewChanged);
+  int ok =
+      displayValueWindow(record->name ? record->name : record->params->name, record->params, extra, previewChanged);
   freeList(&extra);
   freeRaster(generator.preview.raster);
   generator.preview.raster = NULL;

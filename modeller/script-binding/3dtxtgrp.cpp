@@ -125,18 +125,10 @@ static void pack(obj3dDef *object, texturePackItemDef *items, int count, int fre
   int next = s;
   for (int i = 0; i < n; i++) {
     switch (role[i]) {
-      case COLOR:
-        newIndex[i] = 0;
-        break;
-      case GLOSS:
-        newIndex[i] = 1;
-        break;
-      case BUMP:
-        newIndex[i] = hasGloss ? 2 : 1;
-        break;
-      default:
-        newIndex[i] = object->textures[i] ? next++ : -1;
-        break;
+      case COLOR: newIndex[i] = 0; break;
+      case GLOSS: newIndex[i] = 1; break;
+      case BUMP: newIndex[i] = hasGloss ? 2 : 1; break;
+      default: newIndex[i] = object->textures[i] ? next++ : -1; break;
     }
   }
   /* the faces */

@@ -1,4 +1,5 @@
-/* The script editor window: its menus, text editor and status line, the file, search, replace and compile commands and the keys that run them. */
+/* The script editor window: its menus, text editor and status line, the file, search, replace and compile commands and
+ * the keys that run them. */
 #include "edit.h"
 
 #include <stdio.h>
@@ -33,11 +34,10 @@ void scriptEditStatus(void) {
   char *s = scriptEdit.statusText;
   size_t size = sizeof scriptEdit.statusText;
   if (scriptEdit.confirming)
-    snprintf(s, size, "Cursor : (Line=%04d, Row=%02d)  Replace ? Yes No All Cancel", e->cursorRow + 1,
-             e->cursorCol);
+    snprintf(s, size, "Cursor : (Line=%04d, Row=%02d)  Replace ? Yes No All Cancel", e->cursorRow + 1, e->cursorCol);
   else
-    snprintf(s, size, "Cursor : (Line=%04d, Row=%02d)  #lines=%d  Len=%d%s", e->cursorRow + 1, e->cursorCol,
-             e->nbRows, (int)(e->rows[e->nbRows] - e->text) + 1, e->modified ? "  Modified  " : "  Not edited");
+    snprintf(s, size, "Cursor : (Line=%04d, Row=%02d)  #lines=%d  Len=%d%s", e->cursorRow + 1, e->cursorCol, e->nbRows,
+             (int)(e->rows[e->nbRows] - e->text) + 1, e->modified ? "  Modified  " : "  Not edited");
   if (scriptEdit.window.isOpen) objDraw(&scriptEdit.status);
 }
 
@@ -174,16 +174,20 @@ int scriptEditFind(grObjDef *) {
   if (scriptEdit.searchText) gFree(scriptEdit.searchText);
   scriptEdit.searchText = text;
   if (!text) return 1;
-  if (textEditFind(scriptEdit.editor, text, area).found) redrawEditor();
-  else notFound("Find");
+  if (textEditFind(scriptEdit.editor, text, area).found)
+    redrawEditor();
+  else
+    notFound("Find");
   scriptEditStatus();
   return 1;
 }
 
 int scriptEditFindNext(grObjDef *) {
   if (!scriptEdit.searchText) return 1;
-  if (textEditFind(scriptEdit.editor, scriptEdit.searchText, nextMode()).found) redrawEditor();
-  else notFound("Find");
+  if (textEditFind(scriptEdit.editor, scriptEdit.searchText, nextMode()).found)
+    redrawEditor();
+  else
+    notFound("Find");
   scriptEditStatus();
   return 1;
 }
@@ -231,20 +235,24 @@ static int findNextMatch(void) {
 void scriptEditConfirmKey(int key) {
   if (!scriptEdit.confirming) return;
   switch (key) {
-  case 'y': case 'Y':
-    replaceCurrent();
-    if (!findNextMatch()) leaveConfirmation();
-    break;
-  case 'n': case 'N':
-    if (!findNextMatch()) leaveConfirmation();
-    break;
-  case 'a': case 'A':
-    do replaceCurrent();
-    while (findNextMatch());
-    leaveConfirmation();
-    break;
-  case 'c': case 'C': leaveConfirmation(); break;
-  default: return;
+    case 'y':
+    case 'Y':
+      replaceCurrent();
+      if (!findNextMatch()) leaveConfirmation();
+      break;
+    case 'n':
+    case 'N':
+      if (!findNextMatch()) leaveConfirmation();
+      break;
+    case 'a':
+    case 'A':
+      do replaceCurrent();
+      while (findNextMatch());
+      leaveConfirmation();
+      break;
+    case 'c':
+    case 'C': leaveConfirmation(); break;
+    default: return;
   }
   redrawEditor();
   scriptEditStatus();
@@ -254,13 +262,13 @@ void scriptEditConfirmKey(int key) {
 
 static void editorKey(textEditDef *, int key) {
   switch (key) {
-  case grKeyF1 + 1: scriptEditSave(NULL); return;
-  case grKeyF1 + 2: scriptEditReload(NULL); return;
-  case grKeyF1 + 4: scriptEditFind(NULL); return;
-  case grKeyF1 + 5: scriptEditFindNext(NULL); return;
-  case grKeyF1 + 6: scriptEditReplace(NULL); return;
-  case grKeyF1 + 7: gotoChosen(NULL); return;
-  default: scriptEditConfirmKey(key); return;
+    case grKeyF1 + 1: scriptEditSave(NULL); return;
+    case grKeyF1 + 2: scriptEditReload(NULL); return;
+    case grKeyF1 + 4: scriptEditFind(NULL); return;
+    case grKeyF1 + 5: scriptEditFindNext(NULL); return;
+    case grKeyF1 + 6: scriptEditReplace(NULL); return;
+    case grKeyF1 + 7: gotoChosen(NULL); return;
+    default: scriptEditConfirmKey(key); return;
   }
 }
 
@@ -293,16 +301,21 @@ static void fillMenu(menuDef *menu, const char *title, int x, const menuItemDef 
   menu->nbItems = count;
 }
 
-#define ITEM(text, callback) {text, MENU_ITEM_NORMAL, callback, NULL, NULL}
-#define SEPARATOR {NULL, MENU_ITEM_NORMAL, NULL, NULL, NULL}
+#define ITEM(text, callback) \
+  { text, MENU_ITEM_NORMAL, callback, NULL, NULL }
+#define SEPARATOR \
+  { NULL, MENU_ITEM_NORMAL, NULL, NULL, NULL }
 static const menuItemDef fileItems[] = {
-    ITEM("Compile", scriptEditCompile), SEPARATOR,
-    ITEM("Reload         <F3>", scriptEditReload), ITEM("Save           <F2>", scriptEditSave), SEPARATOR,
-    ITEM("Close     <Ctrl-Esc>", scriptEditClose)};
-static const menuItemDef editItems[] = {
-    ITEM("Select all file", selectAll), SEPARATOR, ITEM("Cut      <Ctrl-x>", cutChosen),
-    ITEM("Copy     <Ctrl-c>", copyChosen), ITEM("Past     <Ctrl-v>", pasteChosen), ITEM("Delete", deleteChosen),
-    SEPARATOR, ITEM("Indent...", indentChosen)};
+    ITEM("Compile", scriptEditCompile),          SEPARATOR, ITEM("Reload         <F3>", scriptEditReload),
+    ITEM("Save           <F2>", scriptEditSave), SEPARATOR, ITEM("Close     <Ctrl-Esc>", scriptEditClose)};
+static const menuItemDef editItems[] = {ITEM("Select all file", selectAll),
+                                        SEPARATOR,
+                                        ITEM("Cut      <Ctrl-x>", cutChosen),
+                                        ITEM("Copy     <Ctrl-c>", copyChosen),
+                                        ITEM("Past     <Ctrl-v>", pasteChosen),
+                                        ITEM("Delete", deleteChosen),
+                                        SEPARATOR,
+                                        ITEM("Indent...", indentChosen)};
 static const menuItemDef searchItems[] = {
     ITEM("Find...       <F5>", scriptEditFind), ITEM("Find next     <F6>", scriptEditFindNext),
     ITEM("Replace...    <F7>", scriptEditReplace), ITEM("Goto line...  <F8>", gotoChosen)};

@@ -1,4 +1,6 @@
-/* The script editor "Edit": a modal window with File, Edit and Search menus, a text editor and a status line, where the user edits a registered script's file, saves it (keeping a ".bak"), finds and replaces, and compiles it again into the running modeller; and its "Find" and "Find & Replace" dialogs.
+/* The script editor "Edit": a modal window with File, Edit and Search menus, a text editor and a status line, where the
+   user edits a registered script's file, saves it (keeping a ".bak"), finds and replaces, and compiles it again into
+   the running modeller; and its "Find" and "Find & Replace" dialogs.
 
    Ownership: the editor's records are static and filled anew at each
    opening; the file name, search and replacement texts are tracked copies
@@ -24,7 +26,7 @@ typedef struct {
   char statusText[128];
   textEditDef *editor;
   grWindowDef window;
-  char *fileName;            /* owned, or null */
+  char *fileName; /* owned, or null */
   modelerScriptDef *script;
   char *searchText;          /* owned, or null */
   char *replaceText;         /* owned, or null */

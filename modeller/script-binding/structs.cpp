@@ -18,8 +18,7 @@ valueStructDef *newValueStruct(const char *name) {
 }
 
 displayValueDef *valueStructAdd(valueStructDef *list, uint32_t kind, const char *name) {
-  list->values =
-      (displayValueDef *)gRealloc(list->values, (int)sizeof(displayValueDef) * (list->count + 1));
+  list->values = (displayValueDef *)gRealloc(list->values, (int)sizeof(displayValueDef) * (list->count + 1));
   displayValueDef *value = &list->values[list->count++];
   memset(value, 0, sizeof *value);
   value->kind = kind;
@@ -92,18 +91,10 @@ valueStructDef *valueStructDup(const valueStructDef *list) {
       case VALUE_BOOL:
       case VALUE_INT:
       case VALUE_CHOICE:
-      case VALUE_COMBO:
-        to->intValue = from->intValue;
-        break;
-      case VALUE_FLOAT:
-        to->floatValue = from->floatValue;
-        break;
-      case VALUE_STRING:
-        to->textValue = dupText(from->textValue);
-        break;
-      case VALUE_COLOR:
-        to->color = from->color;
-        break;
+      case VALUE_COMBO: to->intValue = from->intValue; break;
+      case VALUE_FLOAT: to->floatValue = from->floatValue; break;
+      case VALUE_STRING: to->textValue = dupText(from->textValue); break;
+      case VALUE_COLOR: to->color = from->color; break;
       case VALUE_PALETTE:
         if (from->palette) {
           to->palette = dupPaletteObj(from->palette);
@@ -113,11 +104,8 @@ valueStructDef *valueStructDup(const valueStructDef *list) {
       case VALUE_MPALETTE:
         if (from->mPalette) to->mPalette = dupMPaletteObj(from->mPalette);
         break;
-      case VALUE_VECTOR:
-        to->vector = from->vector;
-        break;
-      default:
-        break;
+      case VALUE_VECTOR: to->vector = from->vector; break;
+      default: break;
     }
     if (from->kind <= VALUE_FLOAT || from->kind == VALUE_CHOICE || from->kind == VALUE_COMBO) {
       to->limits = from->limits;
@@ -178,16 +166,11 @@ static const mPaletteObjDef *storedMPalette(const displayValueDef *value) {
 
 static int typedPayloadSize(const displayValueDef *value) {
   switch (value->kind) {
-    case VALUE_STRING:
-      return CHUNK_HEADER + stringChunkSize(value->textValue);
-    case VALUE_PALETTE:
-      return CHUNK_HEADER + paletteObjChunkSize(storedPalette(value));
-    case VALUE_MPALETTE:
-      return CHUNK_HEADER + mPaletteObjChunkSize(storedMPalette(value));
-    case VALUE_VECTOR:
-      return CHUNK_HEADER + vector3dChunkSize();
-    default:
-      return 4;
+    case VALUE_STRING: return CHUNK_HEADER + stringChunkSize(value->textValue);
+    case VALUE_PALETTE: return CHUNK_HEADER + paletteObjChunkSize(storedPalette(value));
+    case VALUE_MPALETTE: return CHUNK_HEADER + mPaletteObjChunkSize(storedMPalette(value));
+    case VALUE_VECTOR: return CHUNK_HEADER + vector3dChunkSize();
+    default: return 4;
   }
 }
 
@@ -199,8 +182,7 @@ int valueChunkSize(const displayValueDef *value) {
 int displayValueChunkSize(const displayValueDef *value) {
   if (!value || value->kind >= VALUE_KIND_COUNT) return 0;
   int size = CHUNK_HEADER + valueChunkSize(value);
-  for (int i = 0; value->options && value->options[i]; i++)
-    size += CHUNK_HEADER + stringChunkSize(value->options[i]);
+  for (int i = 0; value->options && value->options[i]; i++) size += CHUNK_HEADER + stringChunkSize(value->options[i]);
   return size;
 }
 
@@ -219,20 +201,13 @@ int writeValueChunk(FILE *file, const displayValueDef *value) {
            writeChunkHeader(file, valueKindTags[value->kind], typedPayloadSize(value));
   if (!ok) return 0;
   switch (value->kind) {
-    case VALUE_FLOAT:
-      return writeBigFloat(file, value->floatValue);
-    case VALUE_COLOR:
-      return writeBigInt32(file, value->color);
-    case VALUE_STRING:
-      return writeStringChunk(file, value->textValue);
-    case VALUE_PALETTE:
-      return writePaletteObjChunk(file, storedPalette(value));
-    case VALUE_MPALETTE:
-      return writeMPaletteObjChunk(file, storedMPalette(value));
-    case VALUE_VECTOR:
-      return write3dVectorChunk(file, &value->vector);
-    default:
-      return writeBigInt32(file, value->intValue);
+    case VALUE_FLOAT: return writeBigFloat(file, value->floatValue);
+    case VALUE_COLOR: return writeBigInt32(file, value->color);
+    case VALUE_STRING: return writeStringChunk(file, value->textValue);
+    case VALUE_PALETTE: return writePaletteObjChunk(file, storedPalette(value));
+    case VALUE_MPALETTE: return writeMPaletteObjChunk(file, storedMPalette(value));
+    case VALUE_VECTOR: return write3dVectorChunk(file, &value->vector);
+    default: return writeBigInt32(file, value->intValue);
   }
 }
 

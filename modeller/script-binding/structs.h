@@ -47,19 +47,19 @@ enum {
 #define VALUE_STRUCT_MAX_OPTIONS 4096
 
 typedef struct displayValueDef {
-  uint32_t kind;             /* VALUE_... */
-  char *name;                /* label; none allowed */
-  int intValue;              /* bool, int, choice and combo index */
-  float floatValue;          /* float */
-  char *textValue;           /* string */
-  int color;                 /* 0x00RRGGBB */
-  paletteObjDef *palette;    /* palette */
-  mPaletteObjDef *mPalette;  /* mono palette */
-  vector3d vector;           /* vector */
-  uint32_t limits;           /* VALUE_LIMIT_... for int and float */
+  uint32_t kind;            /* VALUE_... */
+  char *name;               /* label; none allowed */
+  int intValue;             /* bool, int, choice and combo index */
+  float floatValue;         /* float */
+  char *textValue;          /* string */
+  int color;                /* 0x00RRGGBB */
+  paletteObjDef *palette;   /* palette */
+  mPaletteObjDef *mPalette; /* mono palette */
+  vector3d vector;          /* vector */
+  uint32_t limits;          /* VALUE_LIMIT_... for int and float */
   float minimum, maximum;
-  int *colorTable;           /* 256 colours expanded from the palette, or none */
-  char **options;            /* option texts closed by a null entry, or none */
+  int *colorTable; /* 256 colours expanded from the palette, or none */
+  char **options;  /* option texts closed by a null entry, or none */
 } displayValueDef;
 
 /* The identity of the material script a list mirrors: identifier, author
@@ -75,7 +75,7 @@ typedef struct {
 typedef struct valueStructDef {
   char *name;
   int count;
-  displayValueDef *values; /* count contiguous values */
+  displayValueDef *values;   /* count contiguous values */
   scriptIdentityDef *script; /* none for lists of no script */
 } valueStructDef;
 

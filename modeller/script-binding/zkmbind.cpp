@@ -102,9 +102,7 @@ static int newFacePoint(scriptMachineDef *m, const void *p) {
   const regHeapDef *heap = &m->cpu.heap;
   for (int32_t s = 0; s < heap->nbSlots; s++) {
     const regSlotDef *slot = &heap->slots[s];
-    if (slot->ptr && slot->kind == RM_KIND_ZKM_NEWFACE &&
-        p == &((const face3dDef *)slot->ptr)->normal)
-      return 1;
+    if (slot->ptr && slot->kind == RM_KIND_ZKM_NEWFACE && p == &((const face3dDef *)slot->ptr)->normal) return 1;
   }
   return 0;
 }
@@ -141,13 +139,9 @@ uint32_t zkmVectorNew(scriptMachineDef *m, const point3dDef *init) {
   return h;
 }
 
-uint32_t zkmPointRef(scriptMachineDef *m, point3dDef *p) {
-  return p ? zksHostHandle(m, p, RM_KIND_ZKM_POINTREF) : 0;
-}
+uint32_t zkmPointRef(scriptMachineDef *m, point3dDef *p) { return p ? zksHostHandle(m, p, RM_KIND_ZKM_POINTREF) : 0; }
 
-matrix3d *zkmMatrix(scriptMachineDef *m, uint32_t h) {
-  return (matrix3d *)zksObject(m, h, RM_KIND_ZKM_MATRIX);
-}
+matrix3d *zkmMatrix(scriptMachineDef *m, uint32_t h) { return (matrix3d *)zksObject(m, h, RM_KIND_ZKM_MATRIX); }
 
 uint32_t zkmMatrixNew(scriptMachineDef *m, const matrix3d *init) {
   uint32_t h = 0;
@@ -158,9 +152,7 @@ uint32_t zkmMatrixNew(scriptMachineDef *m, const matrix3d *init) {
 
 /* ---- texts ---- */
 
-uint32_t zkmTextCopy(scriptMachineDef *m, const char *text) {
-  return zksStrNewFromStr(m, text ? text : "");
-}
+uint32_t zkmTextCopy(scriptMachineDef *m, const char *text) { return zksStrNewFromStr(m, text ? text : ""); }
 
 void zkmTextSet(scriptMachineDef *m, char **field, uint32_t s) {
   const char *text = zksStrText(m, s);
@@ -178,9 +170,7 @@ int zkmRegisterFuncs(scriptMachineDef *m, const zkmFuncDef *funcs, int count) {
   return result;
 }
 
-void zkmDocSection(scriptMachineDef *m, const char *anchor, const char *title) {
-  zksDocHeading(m, 3, anchor, title);
-}
+void zkmDocSection(scriptMachineDef *m, const char *anchor, const char *title) { zksDocHeading(m, 3, anchor, title); }
 
 int zkmRegisterContainers(scriptMachineDef *m, const char *type) {
   zkscriptSetTypedListLib(m, type);

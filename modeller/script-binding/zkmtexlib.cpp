@@ -301,20 +301,17 @@ static float zksDotArray(scriptMachineDef *m, uint32_t pos, float frequency) {
   return pointArrayDistance(&p, frequency);
 }
 
-static int32_t zksPerlinPerturbColor(scriptMachineDef *m, int32_t rgb, float amplitude, uint32_t pos,
-                                     float frequency) {
+static int32_t zksPerlinPerturbColor(scriptMachineDef *m, int32_t rgb, float amplitude, uint32_t pos, float frequency) {
   const point3d p = pointOf(m, pos);
   return perlinPerturbColor(rgb, amplitude * 255, &p, frequency);
 }
 
-static int32_t zksPerlinLighterColor(scriptMachineDef *m, int32_t rgb, float amplitude, uint32_t pos,
-                                     float frequency) {
+static int32_t zksPerlinLighterColor(scriptMachineDef *m, int32_t rgb, float amplitude, uint32_t pos, float frequency) {
   const point3d p = pointOf(m, pos);
   return perlinLighterColor(rgb, amplitude * 255, &p, frequency);
 }
 
-static int32_t zksPerlinDarkerColor(scriptMachineDef *m, int32_t rgb, float amplitude, uint32_t pos,
-                                    float frequency) {
+static int32_t zksPerlinDarkerColor(scriptMachineDef *m, int32_t rgb, float amplitude, uint32_t pos, float frequency) {
   const point3d p = pointOf(m, pos);
   return perlinDarkerColor(rgb, amplitude * 255, &p, frequency);
 }
@@ -351,11 +348,12 @@ static const zkmFuncDef paletteFuncs[] = {
 static const zkmFuncDef levelFuncs[] = {
     {ZKS_HOST(zkmPaletteLevelGetLevel), "extern funcdef int zkmPaletteLevelGetLevel(zkmPaletteLevel palLev);",
      "Returns the level [0, 255]."},
-    {ZKS_HOST(zkmPaletteLevelSetLevel), "extern funcdef void zkmPaletteLevelSetLevel(zkmPaletteLevel palLev, int level);",
-     "Sets the level [0, 255]."},
+    {ZKS_HOST(zkmPaletteLevelSetLevel),
+     "extern funcdef void zkmPaletteLevelSetLevel(zkmPaletteLevel palLev, int level);", "Sets the level [0, 255]."},
     {ZKS_HOST(zkmPaletteLevelGetPos), "extern funcdef int zkmPaletteLevelGetPosition(zkmPaletteLevel palLev);",
      "Returns the position [0, 255]."},
-    {ZKS_HOST(zkmPaletteLevelSetPos), "extern funcdef void zkmPaletteLevelSetPosition(zkmPaletteLevel palLev, int pos);",
+    {ZKS_HOST(zkmPaletteLevelSetPos),
+     "extern funcdef void zkmPaletteLevelSetPosition(zkmPaletteLevel palLev, int pos);",
      "Sets the position [0, 255]; the first and the last level keep theirs."},
 };
 
@@ -378,7 +376,8 @@ static const zkmFuncDef monoFuncs[] = {
 };
 
 static const zkmFuncDef generatedFuncs[] = {
-    {ZKS_HOST(zksPerlinNoise), "extern funcdef float zkmPerlinNoise(point3d pos);", "Returns the noise amplitude at pos."},
+    {ZKS_HOST(zksPerlinNoise), "extern funcdef float zkmPerlinNoise(point3d pos);",
+     "Returns the noise amplitude at pos."},
     {ZKS_HOST(zksPerlinFreqNoise), "extern funcdef float zkmPerlinFrequencyNoise(point3d pos, float frequence);",
      "Returns the noise amplitude at pos for a given noise frequency."},
     {ZKS_HOST(zksPerlinTurbulence), "extern funcdef float zkmPerlinTurbulence(point3d pos, float frequence);",

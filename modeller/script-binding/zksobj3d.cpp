@@ -128,8 +128,8 @@ static void *insertRecord(const void *array, int count, int pos, const void *rec
   char *grown = (char *)gMalloc((int)((size_t)(count + 1) * size));
   if (pos > 0) memcpy(grown, array, (size_t)pos * size);
   memcpy(grown + (size_t)pos * size, record, size);
-  if (count > pos) memcpy(grown + (size_t)(pos + 1) * size, (const char *)array + (size_t)pos * size,
-                          (size_t)(count - pos) * size);
+  if (count > pos)
+    memcpy(grown + (size_t)(pos + 1) * size, (const char *)array + (size_t)pos * size, (size_t)(count - pos) * size);
   return grown;
 }
 
@@ -248,8 +248,7 @@ uint32_t zkmObjectNew(scriptMachineDef *m, uint32_t name, uint32_t vertexArray, 
   const char *text = zksStrText(m, name);
   scriptArrayDef *vertices = zksArray(m, vertexArray), *faces = zksArray(m, faceArray);
   if (!text || !vertices || !faces) return 0;
-  if (vertices->count > INT_MAX / (int)sizeof(point3dDef) || faces->count > INT_MAX / (int)sizeof(face3dDef))
-    return 0;
+  if (vertices->count > INT_MAX / (int)sizeof(point3dDef) || faces->count > INT_MAX / (int)sizeof(face3dDef)) return 0;
   if (!facesValid(m, faces, vertices->count)) return 0;
 
   obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
@@ -434,9 +433,9 @@ static char *displayEdge(scriptMachineDef *m, const char *name, int value) {
 static char *displayObject(scriptMachineDef *m, const char *name, int value) {
   editObj3dDef *o = zkmObject(m, (uint32_t)value);
   if (!o) return zkmDisplayText(name, 0, "");
-  return zkmDisplayText(name, value, "%s\n  name = \"%s\"\n  #vertices = %d\n  #normals = %d\n  #faces = %d\n  #edges = %d",
-                        name, o->csg3d.name ? o->csg3d.name : "", o->mesh.nbPoints, o->mesh.nbNormals,
-                        o->mesh.nbFaces, o->mesh.nbSegments);
+  return zkmDisplayText(
+      name, value, "%s\n  name = \"%s\"\n  #vertices = %d\n  #normals = %d\n  #faces = %d\n  #edges = %d", name,
+      o->csg3d.name ? o->csg3d.name : "", o->mesh.nbPoints, o->mesh.nbNormals, o->mesh.nbFaces, o->mesh.nbSegments);
 }
 
 static const zkmFuncDef faceFuncs[] = {

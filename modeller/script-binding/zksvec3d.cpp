@@ -162,8 +162,7 @@ uint32_t zksMatrix3dNewScale(scriptMachineDef *m, float sx, float sy, float sz) 
 
 static bool finiteVector(const vector3d *v) { return isfinite(v->x) && isfinite(v->y) && isfinite(v->z); }
 
-uint32_t zksMatrix3dMoveTo(scriptMachineDef *m, uint32_t orgPos, uint32_t orgDir, uint32_t endPos,
-                           uint32_t endDir) {
+uint32_t zksMatrix3dMoveTo(scriptMachineDef *m, uint32_t orgPos, uint32_t orgDir, uint32_t endPos, uint32_t endDir) {
   point3dDef *op = zkmVector(m, orgPos), *od = zkmVector(m, orgDir);
   point3dDef *ep = zkmVector(m, endPos), *ed = zkmVector(m, endDir);
   if (!op || !od || !ep || !ed) return 0;
@@ -171,8 +170,8 @@ uint32_t zksMatrix3dMoveTo(scriptMachineDef *m, uint32_t orgPos, uint32_t orgDir
   /* Directions or positions that are not numbers, or so large that their
      product is not, have no move: the identity, as when no rotation axis
      exists (the angle between the directions would be no number). */
-  if (finiteVector(&op->local) && finiteVector(&od->local) && finiteVector(&ep->local) &&
-      finiteVector(&ed->local) && isfinite(vectorDot(&od->local, &ed->local)))
+  if (finiteVector(&op->local) && finiteVector(&od->local) && finiteVector(&ep->local) && finiteVector(&ed->local) &&
+      isfinite(vectorDot(&od->local, &ed->local)))
     matrixMoveTo(&op->local, &od->local, &ep->local, &ed->local, &r);
   return zkmMatrixNew(m, &r);
 }
@@ -228,8 +227,8 @@ void zksMatrix3dNormalise(scriptMachineDef *m, uint32_t mat) {
 
 static char *displayVector(scriptMachineDef *m, const char *name, int value) {
   point3dDef *p = zkmVector(m, (uint32_t)value);
-  return zkmDisplayText(name, p ? value : 0, "%s\n  x = %g\n  y = %g\n  z = %g", name,
-                        p ? p->local.x : 0.0, p ? p->local.y : 0.0, p ? p->local.z : 0.0);
+  return zkmDisplayText(name, p ? value : 0, "%s\n  x = %g\n  y = %g\n  z = %g", name, p ? p->local.x : 0.0,
+                        p ? p->local.y : 0.0, p ? p->local.z : 0.0);
 }
 
 static const zkmFuncDef vectorFuncs[] = {
@@ -237,7 +236,8 @@ static const zkmFuncDef vectorFuncs[] = {
     {ZKS_HOST(zksVector3dDup), "extern funcdef vector3d vector3dDup(vector3d v);", "Creates a copy of the vector v."},
     {ZKS_HOST(zksVector3dFree), "extern funcdef void vector3dFree(vector3d v);",
      "Frees a vector created by vector3dNew or vector3dDup."},
-    {ZKS_HOST(zksVector3dCopy), "extern funcdef void vector3dCopy(vector3d dst, vector3d src);", "Copies src into dst."},
+    {ZKS_HOST(zksVector3dCopy), "extern funcdef void vector3dCopy(vector3d dst, vector3d src);",
+     "Copies src into dst."},
     {ZKS_HOST(zksVector3dGetX), "extern funcdef float vector3dGetX(vector3d v);", "Returns the x component."},
     {ZKS_HOST(zksVector3dGetY), "extern funcdef float vector3dGetY(vector3d v);", "Returns the y component."},
     {ZKS_HOST(zksVector3dGetZ), "extern funcdef float vector3dGetZ(vector3d v);", "Returns the z component."},

@@ -52,8 +52,7 @@ uint32_t zksMatrix3dNewAxeRotate(scriptMachineDef *m, uint32_t axe, int32_t angl
 uint32_t zksMatrix3dNewScale(scriptMachineDef *m, float sx, float sy, float sz);
 /* The move taking orgPos to endPos and orgDir to endDir; null when an
    argument is null; the identity when no rotation axis exists. */
-uint32_t zksMatrix3dMoveTo(scriptMachineDef *m, uint32_t orgPos, uint32_t orgDir, uint32_t endPos,
-                           uint32_t endDir);
+uint32_t zksMatrix3dMoveTo(scriptMachineDef *m, uint32_t orgPos, uint32_t orgDir, uint32_t endPos, uint32_t endDir);
 uint32_t zksMatrix3dDup(scriptMachineDef *m, uint32_t mat);
 void zksMatrix3dFree(scriptMachineDef *m, uint32_t mat);
 /* Element 0..11; 0 outside. */

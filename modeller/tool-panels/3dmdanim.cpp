@@ -1,4 +1,5 @@
-/* The skeleton and animation tools: toolboxes, bone panels, per-bone joint panels, the "bone weighting" dialog and the play loop. */
+/* The skeleton and animation tools: toolboxes, bone panels, per-bone joint panels, the "bone weighting" dialog and the
+ * play loop. */
 #include "3dmdanim.h"
 
 #include <limits.h>
@@ -297,10 +298,14 @@ void paramsAnimSkeletonInit(void) {
 void paramsBoneInit(void) {
   if (!paramsBone.built) {
     const paramsCellDef cells[10] = {
-        paramsPromptCell(&bonePrompts[0], "Bone :"),       paramsDisplayCell(&boneName, pfBoneName, 100, 20),
-        paramsPromptCell(&bonePrompts[1], "Father :"),     paramsDisplayCell(&boneFather, pfBoneFather, 100, 20),
-        paramsPromptCell(&bonePrompts[2], "# childs :"),   paramsDisplayCell(&boneChilds, pfBoneChilds, 100, 20),
-        paramsPromptCell(&bonePrompts[3], "# vertices :"), paramsDisplayCell(&boneVertices, pfBoneVertices, 100, 20),
+        paramsPromptCell(&bonePrompts[0], "Bone :"),
+        paramsDisplayCell(&boneName, pfBoneName, 100, 20),
+        paramsPromptCell(&bonePrompts[1], "Father :"),
+        paramsDisplayCell(&boneFather, pfBoneFather, 100, 20),
+        paramsPromptCell(&bonePrompts[2], "# childs :"),
+        paramsDisplayCell(&boneChilds, pfBoneChilds, 100, 20),
+        paramsPromptCell(&bonePrompts[3], "# vertices :"),
+        paramsDisplayCell(&boneVertices, pfBoneVertices, 100, 20),
         paramsPromptCell(&bonePrompts[4], "Joint :"),
         paramsComboCell(&boneJoint, pfBoneJoint, 100, 20, paramsBoneCallback),
     };
@@ -472,9 +477,9 @@ animJointPanelDef *paramsAnimPosRotNew(bone3dDef *bone) {
     cells[2 * r] = paramsPromptCell(&p->prompts[r], letters[a]);
     cells[2 * r + 1] = paramsCellValue(
         paramsCellStep(paramsCellMax(paramsCellMin(paramsFloatCell(&p->inputs[r], -1, 80, 20,
-                                                                    paramsSkeletonAnimTransRotInputCallback),
-                                                    mins[a]),
-                                      maxs[a]),
+                                                                   paramsSkeletonAnimTransRotInputCallback),
+                                                   mins[a]),
+                                     maxs[a]),
                        1.0f),
         values[a]);
   }
@@ -492,9 +497,9 @@ animJointPanelDef *paramsAnimPosTransNew(bone3dDef *bone) {
       paramsPromptCell(&p->prompts[0], "trans. :"),
       paramsCellValue(
           paramsCellStep(paramsCellMax(paramsCellMin(paramsFloatCell(&p->inputs[0], -1, 80, 20,
-                                                                      paramsSkeletonAnimTransRotInputCallback),
-                                                      bone->minTrans),
-                                        bone->maxTrans),
+                                                                     paramsSkeletonAnimTransRotInputCallback),
+                                                     bone->minTrans),
+                                       bone->maxTrans),
                          1.0f),
           bone->trans),
   };
@@ -601,9 +606,9 @@ int paramsSkeletonAnimTransRotInputCallback(grObjDef *input) {
       if (!joint) break;
       const float value = record->rotation->inputs[r].value;
       switch (record->rotation->axes[r]) {
-      case 0: joint->xRot = anim3dClampPose(value, bone->minXRot, bone->maxXRot); break;
-      case 1: joint->yRot = anim3dClampPose(value, bone->minYRot, bone->maxYRot); break;
-      default: joint->zRot = anim3dClampPose(value, bone->minZRot, bone->maxZRot); break;
+        case 0: joint->xRot = anim3dClampPose(value, bone->minXRot, bone->maxXRot); break;
+        case 1: joint->yRot = anim3dClampPose(value, bone->minYRot, bone->maxYRot); break;
+        default: joint->zRot = anim3dClampPose(value, bone->minZRot, bone->maxZRot); break;
       }
     }
     if (!found) continue;
@@ -933,12 +938,10 @@ int anim3dInitTools(void) {
     toolTableId id;
     toolFuncDef *table;
     int count;
-  } tables[6] = {{toolsAnimation3d, animation3dFunc, ANIMATION3D_TOOLS},
-                 {toolsAnimWeight3d, animWeight3dFunc, ANIMWEIGHT3D_TOOLS},
-                 {toolsSequence3d, sequence3dFunc, SEQUENCE3D_TOOLS},
-                 {toolsKeyframe3d, keyframe3dFunc, KEYFRAME3D_TOOLS},
-                 {toolsPosEdit3d, posEdit3dFunc, POSEDIT3D_TOOLS},
-                 {toolsPlay3d, play3dFunc, PLAY3D_TOOLS}};
+  } tables[6] = {
+      {toolsAnimation3d, animation3dFunc, ANIMATION3D_TOOLS}, {toolsAnimWeight3d, animWeight3dFunc, ANIMWEIGHT3D_TOOLS},
+      {toolsSequence3d, sequence3dFunc, SEQUENCE3D_TOOLS},    {toolsKeyframe3d, keyframe3dFunc, KEYFRAME3D_TOOLS},
+      {toolsPosEdit3d, posEdit3dFunc, POSEDIT3D_TOOLS},       {toolsPlay3d, play3dFunc, PLAY3D_TOOLS}};
   int loaded = 0;
   for (const auto &t : tables) {
     modelerRegisterToolTable(t.id, t.table, t.count);

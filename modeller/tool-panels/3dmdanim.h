@@ -1,4 +1,6 @@
-/* The skeleton and animation tools: the bone, vertex-weight, sequence, keyframe, pose-edit and play toolboxes with their callbacks, the "bone weighting" dialog, the "Skeleton", "Bone", "Trans. Joint", "Rot. Joint" and bone-ends panels, the per-bone joint panels of a pose, and the play loop.
+/* The skeleton and animation tools: the bone, vertex-weight, sequence, keyframe, pose-edit and play toolboxes with
+   their callbacks, the "bone weighting" dialog, the "Skeleton", "Bone", "Trans. Joint", "Rot. Joint" and bone-ends
+   panels, the per-bone joint panels of a pose, and the play loop.
 
    Everything works on the global edit state: the skeleton object
    edit3d.animObj (its root bone, mesh and sequences), the pose keyframe
@@ -104,8 +106,7 @@ void animWeightBone(bone3dDef *bone, const int *selected, int nbSelected, float 
 
 /* --- panels --- */
 
-extern paramsPanelDef paramsAnimSkeleton, paramsBone, paramsAnimTranslation, paramsAnimRotation,
-    paramsAnimBone;
+extern paramsPanelDef paramsAnimSkeleton, paramsBone, paramsAnimTranslation, paramsAnimRotation, paramsAnimBone;
 /* The joint choices of "Bone": by joint type, the root's, and none. */
 extern const char *paramsBoneJoints[4];
 extern const char *paramsBoneRoot[2];
@@ -149,9 +150,9 @@ typedef struct {
 
 typedef struct {
   bone3dDef *bone;
-  joint3dDef *joint;                /* the pose keyframe's, or null */
-  animJointPanelDef *rotation;      /* owned, or null */
-  animJointPanelDef *translation;   /* owned, or null */
+  joint3dDef *joint;              /* the pose keyframe's, or null */
+  animJointPanelDef *rotation;    /* owned, or null */
+  animJointPanelDef *translation; /* owned, or null */
 } skeletonAnimParamDef;
 
 extern listDef *skeletonAnimParams;

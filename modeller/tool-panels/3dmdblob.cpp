@@ -1,4 +1,5 @@
-/* The blob tools: toolbox, the blob and component panels, import, OK and cancel, and the path and outline hooks of the components. */
+/* The blob tools: toolbox, the blob and component panels, import, OK and cancel, and the path and outline hooks of the
+ * components. */
 #include "3dmdblob.h"
 
 #include <stdio.h>
@@ -161,7 +162,8 @@ static void buildRoundPanel(paramsPanelDef *panel, const char *title, blobRoundP
   cells[12] = paramsEmptyCell();
   cells[13] = paramsPromptCell(&w->head[2], "Strength :");
   cells[14] = paramsEmptyCell();
-  cells[15] = paramsCellStep(paramsCellMin(paramsFloatCell(&w->strength, pfCompStrength, 80, 20, callback), 0.0f), 0.1f);
+  cells[15] =
+      paramsCellStep(paramsCellMin(paramsFloatCell(&w->strength, pfCompStrength, 80, 20, callback), 0.0f), 0.1f);
   paramsPanelBuild(panel, title, 2, 8, cells);
 }
 
@@ -352,8 +354,10 @@ int blobDelCallback(grObjDef *) {
     for (listDef *later = n->next; later; later = later->next) {
       selected3dDef *e = (selected3dDef *)later->element;
       /* a second entry of the removed component names nothing now */
-      if (e->index == i) e->index = -1;
-      else if (e->index > i) e->index--;
+      if (e->index == i)
+        e->index = -1;
+      else if (e->index > i)
+        e->index--;
     }
   }
   edit3dEmptySelection(&edit3d);
@@ -587,7 +591,8 @@ void curve3dBlobAdd(void) {
     float *radii = (float *)gMalloc((int)sizeof(float) * count);
     for (int k = 0, from = 0; k < count; k++) {
       if (k == r)
-        radii[k] = s->radiiCount == 0 ? 10.0f : s->radii[r > 0 ? (r - 1 < s->radiiCount ? r - 1 : s->radiiCount - 1) : 0];
+        radii[k] =
+            s->radiiCount == 0 ? 10.0f : s->radii[r > 0 ? (r - 1 < s->radiiCount ? r - 1 : s->radiiCount - 1) : 0];
       else
         radii[k] = from < s->radiiCount ? s->radii[from++] : radii[k - 1];
     }

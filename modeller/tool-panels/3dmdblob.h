@@ -1,4 +1,6 @@
-/* The blob tools: the blob toolbox, the "Blob" panel and the component panels ("Sphere", "Ellipse", "Spline", "Obj"), ".blb" import, OK and cancel, and the hooks through which the shape and path editors hand an edited outline or tube path back to its component.
+/* The blob tools: the blob toolbox, the "Blob" panel and the component panels ("Sphere", "Ellipse", "Spline", "Obj"),
+   ".blb" import, OK and cancel, and the hooks through which the shape and path editors hand an edited outline or tube
+   path back to its component.
 
    The tools work on the blob being edited (edit3d.blob, owned by the edit
    state) with the selection in the blob kind (each entry's index names a

@@ -71,16 +71,26 @@ const char *paramsCenterOrVertex[3] = {"Center", "Vertex", NULL};
 void aimPanelBuild(paramsPanelDef *panel, aimPanelWidgetsDef *w, const char *title, grCallbackFn callback) {
   if (panel->built) return;
   const paramsCellDef cells[2 * 10] = {
-      paramsEmptyCell(), paramsPromptCell(&w->objectPrompt, "object :"),
-      paramsEmptyCell(), paramsComboCell(&w->object, pfAimObject, 100, 20, callback),
-      paramsEmptyCell(), paramsPromptCell(&w->anchorPrompt, "Anchor :"),
-      paramsEmptyCell(), paramsComboCell(&w->anchor, pfAimAnchor, 100, 20, callback),
-      paramsEmptyCell(), paramsPromptCell(&w->vertexPrompt, "#vertex :"),
-      paramsEmptyCell(), paramsDisplayCell(&w->vertex, pfAimVertex, 80, 20),
-      paramsEmptyCell(), paramsPromptCell(&w->deltaPrompt, "Delta :"),
-      paramsPromptCell(&w->xPrompt, "x:"), paramsFloatCell(&w->dx, pfAimDX, 80, 20, callback),
-      paramsPromptCell(&w->yPrompt, "y:"), paramsFloatCell(&w->dy, pfAimDY, 80, 20, callback),
-      paramsPromptCell(&w->zPrompt, "z:"), paramsFloatCell(&w->dz, pfAimDZ, 80, 20, callback),
+      paramsEmptyCell(),
+      paramsPromptCell(&w->objectPrompt, "object :"),
+      paramsEmptyCell(),
+      paramsComboCell(&w->object, pfAimObject, 100, 20, callback),
+      paramsEmptyCell(),
+      paramsPromptCell(&w->anchorPrompt, "Anchor :"),
+      paramsEmptyCell(),
+      paramsComboCell(&w->anchor, pfAimAnchor, 100, 20, callback),
+      paramsEmptyCell(),
+      paramsPromptCell(&w->vertexPrompt, "#vertex :"),
+      paramsEmptyCell(),
+      paramsDisplayCell(&w->vertex, pfAimVertex, 80, 20),
+      paramsEmptyCell(),
+      paramsPromptCell(&w->deltaPrompt, "Delta :"),
+      paramsPromptCell(&w->xPrompt, "x:"),
+      paramsFloatCell(&w->dx, pfAimDX, 80, 20, callback),
+      paramsPromptCell(&w->yPrompt, "y:"),
+      paramsFloatCell(&w->dy, pfAimDY, 80, 20, callback),
+      paramsPromptCell(&w->zPrompt, "z:"),
+      paramsFloatCell(&w->dz, pfAimDZ, 80, 20, callback),
   };
   paramsPanelBuild(panel, title, 2, 10, cells);
   w->anchor.items = paramsCenterOrVertex;
@@ -94,8 +104,7 @@ void aimPanelFreeNames(aimPanelWidgetsDef *w) {
 
 int aimPanelApply(aimPanelWidgetsDef *w, editObj3dDef **pointed, int *vertex, point3dDef *offset) {
   int redraw = 0;
-  editObj3dDef *chosen = w->object.current >= 0 ? (editObj3dDef *)getNthElem(&edit3d.objects, w->object.current)
-                                                : NULL;
+  editObj3dDef *chosen = w->object.current >= 0 ? (editObj3dDef *)getNthElem(&edit3d.objects, w->object.current) : NULL;
   if (chosen && chosen != *pointed) {
     w->anchor.current = 0;
     *pointed = chosen;
@@ -163,20 +172,34 @@ void paramsCameraInit(void) {
   if (!paramsCamera.built) {
     grCallbackFn cb = paramsCameraCallback;
     const paramsCellDef cells[2 * 14] = {
-        paramsEmptyCell(), paramsPromptCell(&camNamePrompt, "name :"),
-        paramsEmptyCell(), paramsDisplayCell(&camName, pfCamName, 80, 20),
-        paramsEmptyCell(), paramsPromptCell(&camPosPrompt, "Position :"),
-        paramsPromptCell(&camXYZPrompts[0], "x:"), paramsFloatCell(&camX, pfCamX, 80, 20, cb),
-        paramsPromptCell(&camXYZPrompts[1], "y:"), paramsFloatCell(&camY, pfCamY, 80, 20, cb),
-        paramsPromptCell(&camXYZPrompts[2], "z:"), paramsFloatCell(&camZ, pfCamZ, 80, 20, cb),
-        paramsEmptyCell(), paramsPromptCell(&camToPrompt, "Point To :"),
-        paramsPromptCell(&camXYZPrompts[3], "x:"), paramsFloatCell(&camToX, pfCamToX, 80, 20, cb),
-        paramsPromptCell(&camXYZPrompts[4], "y:"), paramsFloatCell(&camToY, pfCamToY, 80, 20, cb),
-        paramsPromptCell(&camXYZPrompts[5], "z:"), paramsFloatCell(&camToZ, pfCamToZ, 80, 20, cb),
-        paramsEmptyCell(), paramsPromptCell(&camFovPrompt, "Field of vw :"),
-        paramsEmptyCell(), paramsFloatCell(&camFov, pfCamFov, 80, 20, cb),
-        paramsEmptyCell(), paramsPromptCell(&camAimPrompt, "Aim To :"),
-        paramsEmptyCell(), paramsComboCell(&camAimTo, pfCamAimTo, 100, 20, cb),
+        paramsEmptyCell(),
+        paramsPromptCell(&camNamePrompt, "name :"),
+        paramsEmptyCell(),
+        paramsDisplayCell(&camName, pfCamName, 80, 20),
+        paramsEmptyCell(),
+        paramsPromptCell(&camPosPrompt, "Position :"),
+        paramsPromptCell(&camXYZPrompts[0], "x:"),
+        paramsFloatCell(&camX, pfCamX, 80, 20, cb),
+        paramsPromptCell(&camXYZPrompts[1], "y:"),
+        paramsFloatCell(&camY, pfCamY, 80, 20, cb),
+        paramsPromptCell(&camXYZPrompts[2], "z:"),
+        paramsFloatCell(&camZ, pfCamZ, 80, 20, cb),
+        paramsEmptyCell(),
+        paramsPromptCell(&camToPrompt, "Point To :"),
+        paramsPromptCell(&camXYZPrompts[3], "x:"),
+        paramsFloatCell(&camToX, pfCamToX, 80, 20, cb),
+        paramsPromptCell(&camXYZPrompts[4], "y:"),
+        paramsFloatCell(&camToY, pfCamToY, 80, 20, cb),
+        paramsPromptCell(&camXYZPrompts[5], "z:"),
+        paramsFloatCell(&camToZ, pfCamToZ, 80, 20, cb),
+        paramsEmptyCell(),
+        paramsPromptCell(&camFovPrompt, "Field of vw :"),
+        paramsEmptyCell(),
+        paramsFloatCell(&camFov, pfCamFov, 80, 20, cb),
+        paramsEmptyCell(),
+        paramsPromptCell(&camAimPrompt, "Aim To :"),
+        paramsEmptyCell(),
+        paramsComboCell(&camAimTo, pfCamAimTo, 100, 20, cb),
     };
     paramsPanelBuild(&paramsCamera, "Camera", 2, 14, cells);
     camName.changeCallback = cb;

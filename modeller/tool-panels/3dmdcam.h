@@ -1,4 +1,5 @@
-/* The camera tools: the camera toolbox with its tool callbacks, and the "Camera" panel (with its "Camera Aim" part) whose typed values apply at once to the first selected camera.
+/* The camera tools: the camera toolbox with its tool callbacks, and the "Camera" panel (with its "Camera Aim" part)
+   whose typed values apply at once to the first selected camera.
 
    Everything works on the cameras of the global edit state edit3d in the
    camera selection; a callback finding no camera in the first selection

@@ -1,4 +1,5 @@
-/* The 2D shape drawing: the shape toolbox and its tools, the nine shape panels, and OK and Cancel building or dropping what was drawn. */
+/* The 2D shape drawing: the shape toolbox and its tools, the nine shape panels, and OK and Cancel building or dropping
+ * what was drawn. */
 #include "3dmdcurv.h"
 
 #include <limits.h>
@@ -100,7 +101,8 @@ int curve2dDupCallback(void) { return toolEnterAction(actionShapeDup); }
 int curve2dParallelCallback(void) { return toolEnterAction(actionShapeParallel); }
 
 int curve2dScaleChoiceCallback(void) {
-  int answer = modelerWarning("Shape Scale", "Do you want to perform :", "Uniform scaling", "Non-uniform scaling", NULL);
+  int answer =
+      modelerWarning("Shape Scale", "Do you want to perform :", "Uniform scaling", "Non-uniform scaling", NULL);
   return toolEnterAction(answer == 1 ? actionShapeUnifScale : actionShapeScale);
 }
 
@@ -441,8 +443,8 @@ toolFuncDef curve2dFunc[CURVE2D_NB_TOOLS] = {
 
 /* --- panels --- */
 
-paramsPanelDef paramsShape, paramsShapeSel, paramsShapeMove, paramsRotateShape, paramsScaleShape,
-    paramsUnifScaleShape, paramsCircleShape, paramsRectangleShape, paramsPolyShape;
+paramsPanelDef paramsShape, paramsShapeSel, paramsShapeMove, paramsRotateShape, paramsScaleShape, paramsUnifScaleShape,
+    paramsCircleShape, paramsRectangleShape, paramsPolyShape;
 
 static promptDef shapePrompts[3], shapeSelPrompts[6], movePrompts[3], rotatePrompt, scalePrompts[3],
     unifScalePrompts[2], circlePrompts[2], rectanglePrompts[3], polyPrompts[4];

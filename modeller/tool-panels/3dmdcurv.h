@@ -1,4 +1,6 @@
-/* The 2D shape drawing: the shape toolbox and its tools (add, delete, group, ungroup, boolean operations, crossing points), the nine shape panels, and OK and Cancel, which build the object the drawing was started for (lathe, extrusion or skin path, faces, pyramid, slabs) or drop it.
+/* The 2D shape drawing: the shape toolbox and its tools (add, delete, group, ungroup, boolean operations, crossing
+   points), the nine shape panels, and OK and Cancel, which build the object the drawing was started for (lathe,
+   extrusion or skin path, faces, pyramid, slabs) or drop it.
 
    The drawing works on the global edit state: edit3d.shapeSet (owned by
    the edit state while the drawing lasts), the selection of kind 2D shapes
@@ -40,14 +42,14 @@ extern curve2dDialogsDef curve2dDialogs;
 
 /* --- tool callbacks --- */
 
-int curve2dSelectCallback(void);      /* action 208 */
-int curve2dMoveCallback(void);        /* 214 */
-int curve2dScaleCallback(void);       /* 215 */
+int curve2dSelectCallback(void);       /* action 208 */
+int curve2dMoveCallback(void);         /* 214 */
+int curve2dScaleCallback(void);        /* 215 */
 int curve2dUniformScaleCallback(void); /* 216 */
-int curve2dScaleChoiceCallback(void); /* asks uniform (216) or not (215) */
-int curve2dRotateCallback(void);      /* 217 */
-int curve2dDupCallback(void);         /* 213 */
-int curve2dParallelCallback(void);    /* 221 */
+int curve2dScaleChoiceCallback(void);  /* asks uniform (216) or not (215) */
+int curve2dRotateCallback(void);       /* 217 */
+int curve2dDupCallback(void);          /* 213 */
+int curve2dParallelCallback(void);     /* 221 */
 /* The first selected shape becomes the current shape, edited in point
    mode (209); without a selection, 208. */
 int curve2dToSelectPtCallback(void);

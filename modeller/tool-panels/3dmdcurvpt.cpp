@@ -80,8 +80,8 @@ int curve3dSmoothPtCallback(void) { return kind3d(CURVE_SMOOTH); }
 static const char *const questionLabels[3] = {"Corner", "Coutinuous", "Smooth"};
 
 static int askKind(int undoKind, int action, void (*setKind)(int)) {
-  int answer = modelerWarning("Point Type", "Convert the selected Point to :", kindLabels[0], kindLabels[1],
-                              kindLabels[2]);
+  int answer =
+      modelerWarning("Point Type", "Convert the selected Point to :", kindLabels[0], kindLabels[1], kindLabels[2]);
   if (edit3d.selection && answer >= 1 && answer <= 3) {
     edit3dAddUndo(undoKind, questionLabels[answer - 1], action);
     setKind(answer - 1);
@@ -278,31 +278,31 @@ static void logFile(const curveFileRowDef *row, const char *what, const char *pa
 /* The new record read from the file, or null when it was refused. */
 static void *readKind(curveFileKind kind, const char *path) {
   switch (kind) {
-  case curveFileShapes: return loadShape2dSet(path);
-  case curveFileCurve2d: return loadCurve2d(path);
-  default: return loadCurve3d(path);
+    case curveFileShapes: return loadShape2dSet(path);
+    case curveFileCurve2d: return loadCurve2d(path);
+    default: return loadCurve3d(path);
   }
 }
 
 /* Puts the record read in place of what it replaces, freeing that. */
 static void replaceWith(curveFileKind kind, void *record) {
   switch (kind) {
-  case curveFileShapes:
-    freeShape2dSet(edit3d.shapeSet);
-    edit3d.shapeSet = (shape2dSetDef *)record;
-    edit3d.currentShape = NULL; /* it lay in the set just freed */
-    break;
-  case curveFileCurve2d: {
-    shape2dDef *shape = edit3d.currentShape;
-    freeCurve2d(shape->curves[0]);
-    shape->curves[0] = curve2dUpdate((curve2dDef *)record);
-    shape2dUpdate(shape);
-    break;
-  }
-  default:
-    freeCurve3d(edit3d.curve3d);
-    edit3d.curve3d = curve3dUpdate((curve3dDef *)record);
-    break;
+    case curveFileShapes:
+      freeShape2dSet(edit3d.shapeSet);
+      edit3d.shapeSet = (shape2dSetDef *)record;
+      edit3d.currentShape = NULL; /* it lay in the set just freed */
+      break;
+    case curveFileCurve2d: {
+      shape2dDef *shape = edit3d.currentShape;
+      freeCurve2d(shape->curves[0]);
+      shape->curves[0] = curve2dUpdate((curve2dDef *)record);
+      shape2dUpdate(shape);
+      break;
+    }
+    default:
+      freeCurve3d(edit3d.curve3d);
+      edit3d.curve3d = curve3dUpdate((curve3dDef *)record);
+      break;
   }
 }
 
@@ -327,17 +327,17 @@ int curveFileLoad(curveFileKind kind, const char *path) {
 
 static int writeKind(curveFileKind kind, const char *path) {
   switch (kind) {
-  case curveFileShapes: return saveShape2dSet(path, edit3d.shapeSet);
-  case curveFileCurve2d: return saveCurve2d(path, edit3d.currentShape->curves[0]);
-  default: return saveCurve3d(path, edit3d.curve3d);
+    case curveFileShapes: return saveShape2dSet(path, edit3d.shapeSet);
+    case curveFileCurve2d: return saveCurve2d(path, edit3d.currentShape->curves[0]);
+    default: return saveCurve3d(path, edit3d.curve3d);
   }
 }
 
 static int hasRecord(curveFileKind kind) {
   switch (kind) {
-  case curveFileShapes: return edit3d.shapeSet != NULL;
-  case curveFileCurve2d: return edit3d.currentShape && edit3d.currentShape->nbCurves > 0;
-  default: return edit3d.curve3d != NULL;
+    case curveFileShapes: return edit3d.shapeSet != NULL;
+    case curveFileCurve2d: return edit3d.currentShape && edit3d.currentShape->nbCurves > 0;
+    default: return edit3d.curve3d != NULL;
   }
 }
 
@@ -469,38 +469,37 @@ int curve3dPtOkCallback(void) {
   editObj3dDef *target = edit3d.editExisting ? edit3d.editedObj : NULL;
   const int steps = edit3d.splineRes;
   switch (edit3d.pendingAction) {
-  case actionObjDup:
-    if (edit3d.selection && edit3d.curve3d) {
-      long n = wholeNumber(curvePtDialogs.askString("Duplicate", "Nb objects on Curve :", "3"));
-      if (n > 2) dupAlongPath(edit3d.editedObj, n > CURVE3D_MAX_COPIES ? CURVE3D_MAX_COPIES : (int)n);
-      dropPath();
-      edit3dEmptySelection(&edit3d);
-      toolEnterAction(actionObjDup);
-      modelerUpdate();
-      return 1;
+    case actionObjDup:
+      if (edit3d.selection && edit3d.curve3d) {
+        long n = wholeNumber(curvePtDialogs.askString("Duplicate", "Nb objects on Curve :", "3"));
+        if (n > 2) dupAlongPath(edit3d.editedObj, n > CURVE3D_MAX_COPIES ? CURVE3D_MAX_COPIES : (int)n);
+        dropPath();
+        edit3dEmptySelection(&edit3d);
+        toolEnterAction(actionObjDup);
+        modelerUpdate();
+        return 1;
+      }
+      return toolEnterAction(actionObjDup);
+    case actionBuildExtrudePath: {
+      addModelerLogFile("curve3d: add extrude");
+      int convex =
+          modelerWarning("Extrude", "Do you want to convert the end faces to convex faces ?", "Yes", "No", NULL) == 1;
+      if (firstShape() && edit3d.curve3d) {
+        modelerNewExtrude(&edit3d, convex, target, shape2dDup(firstShape()), steps, curve3dDup(edit3d.curve3d), steps);
+        dropShapesAndPath();
+        edit3dAddUndo(UNDO_ADDED, "Add extrude", actionObjSelect);
+      }
+      break;
     }
-    return toolEnterAction(actionObjDup);
-  case actionBuildExtrudePath: {
-    addModelerLogFile("curve3d: add extrude");
-    int convex = modelerWarning("Extrude", "Do you want to convert the end faces to convex faces ?", "Yes", "No",
-                                NULL) == 1;
-    if (firstShape() && edit3d.curve3d) {
-      modelerNewExtrude(&edit3d, convex, target, shape2dDup(firstShape()), steps, curve3dDup(edit3d.curve3d),
-                        steps);
-      dropShapesAndPath();
-      edit3dAddUndo(UNDO_ADDED, "Add extrude", actionObjSelect);
-    }
-    break;
-  }
-  case actionBuildSkinPath:
-    addModelerLogFile("curve3d: add skin");
-    if (firstShape() && edit3d.curve3d) {
-      modelerNewSkin(&edit3d, 1, 1, target, shape2dDup(firstShape()), steps, curve3dDup(edit3d.curve3d), steps);
-      dropShapesAndPath();
-      edit3dAddUndo(UNDO_ADDED, "Add skin", actionObjSelect);
-    }
-    break;
-  default: break;
+    case actionBuildSkinPath:
+      addModelerLogFile("curve3d: add skin");
+      if (firstShape() && edit3d.curve3d) {
+        modelerNewSkin(&edit3d, 1, 1, target, shape2dDup(firstShape()), steps, curve3dDup(edit3d.curve3d), steps);
+        dropShapesAndPath();
+        edit3dAddUndo(UNDO_ADDED, "Add skin", actionObjSelect);
+      }
+      break;
+    default: break;
   }
   return toolEnterAction(actionObjSelect);
 }
@@ -534,10 +533,14 @@ static paramsCellDef pointCell(ffvalInputDef *input, int slot, grCallbackFn call
 void paramsCurve2dPtInit(void) {
   grCallbackFn cb = curve2dPtChangeCallback;
   const paramsCellDef cells[2 * 4] = {
-      paramsPromptCell(&pt2dPrompts[0], "x:"), pointCell(&pt2dX, pfPtX, cb),
-      paramsPromptCell(&pt2dPrompts[1], "y:"), pointCell(&pt2dY, pfPtY, cb),
-      paramsEmptyCell(), paramsPromptCell(&pt2dPrompts[2], "Continuity :"),
-      paramsEmptyCell(), paramsComboCell(&pt2dKind, pfPtContinuity, 100, 20, cb),
+      paramsPromptCell(&pt2dPrompts[0], "x:"),
+      pointCell(&pt2dX, pfPtX, cb),
+      paramsPromptCell(&pt2dPrompts[1], "y:"),
+      pointCell(&pt2dY, pfPtY, cb),
+      paramsEmptyCell(),
+      paramsPromptCell(&pt2dPrompts[2], "Continuity :"),
+      paramsEmptyCell(),
+      paramsComboCell(&pt2dKind, pfPtContinuity, 100, 20, cb),
   };
   paramsPanelBuild(&paramsCurve2dPt, "Sel. Point", 2, 4, cells);
   pt2dKind.items = kindItems;
@@ -554,11 +557,16 @@ void paramsCurve3dInit(void) {
 void paramsCurve3dPtInit(void) {
   grCallbackFn cb = curve3dPtChangeCallback;
   const paramsCellDef cells[2 * 5] = {
-      paramsPromptCell(&pt3dPrompts[0], "x:"), pointCell(&pt3dX, pfPtX, cb),
-      paramsPromptCell(&pt3dPrompts[1], "y:"), pointCell(&pt3dY, pfPtY, cb),
-      paramsPromptCell(&pt3dPrompts[2], "z:"), pointCell(&pt3dZ, pfPtZ, cb),
-      paramsEmptyCell(), paramsPromptCell(&pt3dPrompts[3], "Continuity :"),
-      paramsEmptyCell(), paramsComboCell(&pt3dKind, pfPtContinuity, 100, 20, cb),
+      paramsPromptCell(&pt3dPrompts[0], "x:"),
+      pointCell(&pt3dX, pfPtX, cb),
+      paramsPromptCell(&pt3dPrompts[1], "y:"),
+      pointCell(&pt3dY, pfPtY, cb),
+      paramsPromptCell(&pt3dPrompts[2], "z:"),
+      pointCell(&pt3dZ, pfPtZ, cb),
+      paramsEmptyCell(),
+      paramsPromptCell(&pt3dPrompts[3], "Continuity :"),
+      paramsEmptyCell(),
+      paramsComboCell(&pt3dKind, pfPtContinuity, 100, 20, cb),
   };
   paramsPanelBuild(&paramsCurve3dPt, "Sel. Point", 2, 5, cells);
   pt3dKind.items = kindItems;
@@ -644,17 +652,17 @@ TOOL(curve3dPtOkCallback)
 TOOL(curve3dPtCancelCallback)
 
 /* The first nine entries of both 2D tables. */
-#define CURVE2D_PT_COMMON_TOOLS                                                                                 \
-  {NULL, NULL, curve2dSelectPtCallbackTool, "Select points", "curve2dPtSel"},                                   \
-      {NULL, NULL, curve2dContinuityPtCallbackTool, NULL, "curve2dPtType"},                                     \
-      {NULL, NULL, curve2dViewPtCallbackTool, "View mode", "curve2dPtView"},                                    \
-      {NULL, NULL, curve2dMovePtCallbackTool, "Move selected points", "curve2dPtMove"},                         \
-      {NULL, NULL, curve2dAddPtCallbackTool, "Add points", "curve2dPtAdd"},                                     \
-      {NULL, NULL, curve2dDelPtCallbackTool, "Remove selected points", "curve2dPtDel"},                         \
-      {NULL, NULL, curve2dDStraightPtCallbackTool, "line between the two last selected points",                 \
-       "curve2dPtStraight"},                                                                                    \
-      {NULL, NULL, curve2dDSplinePtCallbackTool, "spline between the two last selected points", "curve2dPtSpline"}, \
-      {NULL, NULL, emptyCallback, "Bevel selected points", "curve2dPtBevel"}
+#define CURVE2D_PT_COMMON_TOOLS                                                                                       \
+  {NULL, NULL, curve2dSelectPtCallbackTool, "Select points", "curve2dPtSel"},                                         \
+      {NULL, NULL, curve2dContinuityPtCallbackTool, NULL, "curve2dPtType"},                                           \
+      {NULL, NULL, curve2dViewPtCallbackTool, "View mode", "curve2dPtView"},                                          \
+      {NULL, NULL, curve2dMovePtCallbackTool, "Move selected points", "curve2dPtMove"},                               \
+      {NULL, NULL, curve2dAddPtCallbackTool, "Add points", "curve2dPtAdd"},                                           \
+      {NULL, NULL, curve2dDelPtCallbackTool, "Remove selected points", "curve2dPtDel"},                               \
+      {NULL, NULL, curve2dDStraightPtCallbackTool, "line between the two last selected points", "curve2dPtStraight"}, \
+      {NULL, NULL, curve2dDSplinePtCallbackTool, "spline between the two last selected points", "curve2dPtSpline"}, { \
+    NULL, NULL, emptyCallback, "Bevel selected points", "curve2dPtBevel"                                              \
+  }
 
 toolFuncDef curve2dPtFunc[CURVE2D_PT_TOOLS] = {
     CURVE2D_PT_COMMON_TOOLS,

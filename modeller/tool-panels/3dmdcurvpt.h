@@ -1,4 +1,6 @@
-/* The point level of shape and path editing: the point toolboxes of 2D shapes (closed shapes, open profiles) and of the 3D path, their callbacks, the 2D and 3D "Sel. Point" panels and the "3d Curve" panel, the shape-set, 2D-curve and 3D-curve files, and the end of a 3D path drawing (copies along the path, extrusion or skin along it).
+/* The point level of shape and path editing: the point toolboxes of 2D shapes (closed shapes, open profiles) and of the
+   3D path, their callbacks, the 2D and 3D "Sel. Point" panels and the "3d Curve" panel, the shape-set, 2D-curve and
+   3D-curve files, and the end of a 3D path drawing (copies along the path, extrusion or skin along it).
 
    Every callback works on the global edit state edit3d, writes its log
    line, pushes its undo step (the shape set in 2D point mode, the 3D curve

@@ -34,12 +34,11 @@ toolFuncDef freeDeformerFunc[FREE_DEFORMER_NB_TOOLS] = {
 
 /* The modifier deformers' tables differ only in the first entry: its
    label and tip. */
-#define MODIFIER_DEFORMER_TABLE(label, tip)                                    \
-  {                                                                            \
-    {label, NULL, deformEmptyCallback, tip, NULL},                             \
-        {"", NULL, deformEmptyCallback, "", NULL},                             \
-        {"LTO", NULL, deformOkCallback, "Let the object in its current set", NULL}, \
-        {"CTD", NULL, deformCancelCallback, "Cancel the deformation", NULL},   \
+#define MODIFIER_DEFORMER_TABLE(label, tip)                                                   \
+  {                                                                                           \
+    {label, NULL, deformEmptyCallback, tip, NULL}, {"", NULL, deformEmptyCallback, "", NULL}, \
+        {"LTO", NULL, deformOkCallback, "Let the object in its current set", NULL},           \
+        {"CTD", NULL, deformCancelCallback, "Cancel the deformation", NULL},                  \
   }
 
 toolFuncDef stretchDeformerFunc[DEFORMER_NB_TOOLS] = MODIFIER_DEFORMER_TABLE("St", "Stretch");
@@ -258,11 +257,11 @@ void paramsBlendModifierInit(void) {
       paramsPromptCell(&blendPrompts[0], "Angle :"),
       paramsIntCell(&blendAngle, pfFactor, "0", 100, 20, paramsBlendModifierCallback),
       paramsPromptCell(&blendPrompts[1], "Radius :"),
-      paramsCellValue(paramsCellStep(paramsCellMin(paramsFloatCell(&blendRadius, pfFactorV, 100, 20,
-                                                                   paramsBlendModifierCallback),
-                                                   0.0f),
-                                     edit3d.gridStepX),
-                      10.0f),
+      paramsCellValue(
+          paramsCellStep(
+              paramsCellMin(paramsFloatCell(&blendRadius, pfFactorV, 100, 20, paramsBlendModifierCallback), 0.0f),
+              edit3d.gridStepX),
+          10.0f),
   };
   paramsPanelBuild(&paramsBlendModifier, "Blend", 1, 4, cells);
 }
@@ -412,11 +411,10 @@ void chooseDeformersWinInit(void) {
   static const struct {
     const char *label, *icon;
     grCallbackFn press;
-  } buttons[DEFORM_CHOOSER_BUTTONS] = {
-      {"Free", "i_deform", pressFree},   {"Blend", NULL, pressBlend},
-      {"Shear", "i_shear", pressShear},  {"Twist", "i_twist", pressTwist},
-      {"stretch", "i_stretch", pressStretch}, {"tube", "i_tube", pressTube},
-      {"Cancel", "i_cancel", pressCancel}};
+  } buttons[DEFORM_CHOOSER_BUTTONS] = {{"Free", "i_deform", pressFree},        {"Blend", NULL, pressBlend},
+                                       {"Shear", "i_shear", pressShear},       {"Twist", "i_twist", pressTwist},
+                                       {"stretch", "i_stretch", pressStretch}, {"tube", "i_tube", pressTube},
+                                       {"Cancel", "i_cancel", pressCancel}};
   for (int i = 0; i < DEFORM_CHOOSER_BUTTONS; i++) {
     buttonDef *b = &chooseDeformersWin.buttons[i];
     *b = buttonDef();
@@ -430,7 +428,8 @@ void chooseDeformersWinInit(void) {
 
 void chooseDeformersWinOpen(void) {
   chooseDeformersWinInit();
-  for (int i = 0; i < DEFORM_CHOOSER_BUTTONS; i++) addObject(&chooseDeformersWin.window, &chooseDeformersWin.buttons[i]);
+  for (int i = 0; i < DEFORM_CHOOSER_BUTTONS; i++)
+    addObject(&chooseDeformersWin.window, &chooseDeformersWin.buttons[i]);
   chooseDeformersWin.window.fixedSize = 1;
   if (addWindow(&chooseDeformersWin.window, 4, 4, "Deformers", 780, 50)) mainBlockLoop();
   cleanWindow(&chooseDeformersWin.window);

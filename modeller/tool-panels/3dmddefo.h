@@ -1,4 +1,6 @@
-/* The deformer tools: the start of the free, twist, stretch, blend, shear and tube deformers over the selected objects, the "Stretch", "Twist", "Shear" and "Blend" panels, the deformer toolboxes with OK and cancel, and the "Deformers" chooser.
+/* The deformer tools: the start of the free, twist, stretch, blend, shear and tube deformers over the selected objects,
+   the "Stretch", "Twist", "Shear" and "Blend" panels, the deformer toolboxes with OK and cancel, and the "Deformers"
+   chooser.
 
    The lattice is the view editor's (edit3d.deform, 3deddefo.h); the tools
    enter and move between its actions through ed3ddrawDeformSetAction so

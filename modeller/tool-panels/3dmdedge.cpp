@@ -148,19 +148,29 @@ void paramsEdgeInit(void) {
   const float steps[3] = {edit3d.gridStepX, edit3d.gridStepY, edit3d.gridStepZ};
   paramsCellDef centre[3];
   for (int axis = 0; axis < 3; axis++)
-    centre[axis] = paramsCellStep(paramsFloatCell(&edgeCentre[axis], pfSelX + axis, 80, 20, paramsEdgeCallback),
-                                  steps[axis]);
+    centre[axis] =
+        paramsCellStep(paramsFloatCell(&edgeCentre[axis], pfSelX + axis, 80, 20, paramsEdgeCallback), steps[axis]);
   const paramsCellDef cells[] = {
-      paramsEmptyCell(), paramsPromptCell(&edgeNamePrompt, "obj. name :"),
-      paramsEmptyCell(), paramsCellReadOnly(paramsDisplayCell(&edgeName, pfSelName, 80, 20)),
-      paramsEmptyCell(), promptInSlot(&edgeNumberPrompt, "nb edges :", pfSelRowPrompt),
-      paramsEmptyCell(), paramsDisplayCell(&edgeNumber, pfSelRowText, 80, 20),
-      paramsEmptyCell(), promptInSlot(&edgeCentrePrompt, "Center :", pfSelPosPrompt),
-      paramsPromptCell(&edgeAxisPrompts[0], "x:"), centre[0],
-      paramsPromptCell(&edgeAxisPrompts[1], "y:"), centre[1],
-      paramsPromptCell(&edgeAxisPrompts[2], "z:"), centre[2],
-      paramsEmptyCell(), paramsPromptCell(&edgeLengthPrompt, "length:"),
-      paramsEmptyCell(), paramsCellReadOnly(paramsDisplayCell(&edgeLength, pfSelLength, 80, 20)),
+      paramsEmptyCell(),
+      paramsPromptCell(&edgeNamePrompt, "obj. name :"),
+      paramsEmptyCell(),
+      paramsCellReadOnly(paramsDisplayCell(&edgeName, pfSelName, 80, 20)),
+      paramsEmptyCell(),
+      promptInSlot(&edgeNumberPrompt, "nb edges :", pfSelRowPrompt),
+      paramsEmptyCell(),
+      paramsDisplayCell(&edgeNumber, pfSelRowText, 80, 20),
+      paramsEmptyCell(),
+      promptInSlot(&edgeCentrePrompt, "Center :", pfSelPosPrompt),
+      paramsPromptCell(&edgeAxisPrompts[0], "x:"),
+      centre[0],
+      paramsPromptCell(&edgeAxisPrompts[1], "y:"),
+      centre[1],
+      paramsPromptCell(&edgeAxisPrompts[2], "z:"),
+      centre[2],
+      paramsEmptyCell(),
+      paramsPromptCell(&edgeLengthPrompt, "length:"),
+      paramsEmptyCell(),
+      paramsCellReadOnly(paramsDisplayCell(&edgeLength, pfSelLength, 80, 20)),
   };
   paramsPanelBuild(&paramsEdge, "Sel. Edges", 2, 10, cells);
   edgeNumber.changeCallback = paramsEdgeCallback;
@@ -173,11 +183,16 @@ static buttonDef moveEdgesProceed;
 void paramsMoveEdgesInit(void) {
   if (paramsMoveEdges.built) return;
   const paramsCellDef cells[] = {
-      paramsEmptyCell(), paramsPromptCell(&moveEdgesPrompt, "Move by :"),
-      paramsPromptCell(&moveEdgesAxisPrompts[0], "dx:"), paramsDisplayCell(&moveEdgesBy[0], -1, 80, 20),
-      paramsPromptCell(&moveEdgesAxisPrompts[1], "dy:"), paramsDisplayCell(&moveEdgesBy[1], -1, 80, 20),
-      paramsPromptCell(&moveEdgesAxisPrompts[2], "dz:"), paramsDisplayCell(&moveEdgesBy[2], -1, 80, 20),
-      paramsEmptyCell(), paramsButtonCell(&moveEdgesProceed, "Proceed", 80, 25, paramsMoveEdgesCallback),
+      paramsEmptyCell(),
+      paramsPromptCell(&moveEdgesPrompt, "Move by :"),
+      paramsPromptCell(&moveEdgesAxisPrompts[0], "dx:"),
+      paramsDisplayCell(&moveEdgesBy[0], -1, 80, 20),
+      paramsPromptCell(&moveEdgesAxisPrompts[1], "dy:"),
+      paramsDisplayCell(&moveEdgesBy[1], -1, 80, 20),
+      paramsPromptCell(&moveEdgesAxisPrompts[2], "dz:"),
+      paramsDisplayCell(&moveEdgesBy[2], -1, 80, 20),
+      paramsEmptyCell(),
+      paramsButtonCell(&moveEdgesProceed, "Proceed", 80, 25, paramsMoveEdgesCallback),
   };
   paramsPanelBuild(&paramsMoveEdges, "Move Edges", 2, 5, cells);
   for (inputDef &input : moveEdgesBy) snprintf(input.text, sizeof input.text, "0");
@@ -192,8 +207,8 @@ void paramsBevelEdgeInit(void) {
       paramsPromptCell(&bevelEdgePrompt, "Scale (%) :"),
       paramsCellValue(
           paramsCellStep(
-              paramsCellMax(paramsCellMin(paramsFloatCell(&bevelEdgeScale, pfFactor, 100, 20, paramsBevelEdgeCallback), 0),
-                            100),
+              paramsCellMax(
+                  paramsCellMin(paramsFloatCell(&bevelEdgeScale, pfFactor, 100, 20, paramsBevelEdgeCallback), 0), 100),
               1),
           50),
   };
@@ -208,7 +223,8 @@ void paramsWeightEdgeInit(void) {
   const paramsCellDef cells[] = {
       paramsPromptCell(&weightEdgePrompt, "weight :"),
       paramsCellStep(
-          paramsCellMax(paramsCellMin(paramsFloatCell(&weightEdge, pfWeight, 100, 20, paramsWeightEdgeCallback), 0), 100),
+          paramsCellMax(paramsCellMin(paramsFloatCell(&weightEdge, pfWeight, 100, 20, paramsWeightEdgeCallback), 0),
+                        100),
           1),
   };
   paramsPanelBuild(&paramsWeightEdge, "SdS Weight", 1, 2, cells);
@@ -251,9 +267,10 @@ int paramsMoveEdgesCallback(grObjDef *) {
     vertices.push_back({ends.obj, ends.a});
     vertices.push_back({ends.obj, ends.b});
   }
-  std::sort(vertices.begin(), vertices.end(), [](const std::pair<editObj3dDef *, int> &x, const std::pair<editObj3dDef *, int> &y) {
-    return x.first != y.first ? std::less<editObj3dDef *>()(x.first, y.first) : x.second < y.second;
-  });
+  std::sort(vertices.begin(), vertices.end(),
+            [](const std::pair<editObj3dDef *, int> &x, const std::pair<editObj3dDef *, int> &y) {
+              return x.first != y.first ? std::less<editObj3dDef *>()(x.first, y.first) : x.second < y.second;
+            });
   vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
   for (size_t k = 0; k < vertices.size(); k++) {
     editObj3dDef *obj = vertices[k].first;

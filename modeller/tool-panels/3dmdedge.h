@@ -1,4 +1,5 @@
-/* The edge tools: the edge toolbox with its callbacks, and the four edge panels ("Sel. Edges", "Move Edges", "Bevel", "SdS Weight") with theirs.
+/* The edge tools: the edge toolbox with its callbacks, and the four edge panels ("Sel. Edges", "Move Edges", "Bevel",
+   "SdS Weight") with theirs.
 
    Every callback takes no argument (or the toolkit's caller, which it does
    not read) and returns 1. They work on the edge selection of the global

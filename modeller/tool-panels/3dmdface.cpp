@@ -1,4 +1,5 @@
-/* The face tools: toolbox callbacks, the face panels and their callbacks, the inset in progress and the moving-vertex protocol. */
+/* The face tools: toolbox callbacks, the face panels and their callbacks, the inset in progress and the moving-vertex
+ * protocol. */
 #include "3dmdface.h"
 
 #include <stdio.h>
@@ -402,8 +403,10 @@ int hide3dFaceCallback(void) {
   selected3dDef *first = toolFirstEntry();
   ed3dPickKeepFirst();
   /* all hidden: the first entry keeps its face when it is one of obj's */
-  if (shown < mesh->nbFaces) first->face = &mesh->faces[shown];
-  else if (first->obj != obj) first->face = mesh->nbFaces > 0 ? &mesh->faces[0] : NULL;
+  if (shown < mesh->nbFaces)
+    first->face = &mesh->faces[shown];
+  else if (first->obj != obj)
+    first->face = mesh->nbFaces > 0 ? &mesh->faces[0] : NULL;
   first->obj = obj;
   modelerUpdate();
   return toolEnterAction(actionFaceSelect);
@@ -556,12 +559,12 @@ void paramsSmallFaceInit(void) {
   if (paramsSmallFace.built) return;
   const paramsCellDef cells[] = {
       paramsPromptCell(&smallFacePrompt, "Scale (%) :"),
-      paramsCellValue(paramsCellStep(paramsCellMax(paramsCellMin(paramsFloatCell(&smallFaceScale, pfFactor, 100, 20,
-                                                                                 paramsSmallFaceCallback),
-                                                                 0),
-                                                   100),
-                                     1),
-                      smallFacePercentage),
+      paramsCellValue(
+          paramsCellStep(
+              paramsCellMax(
+                  paramsCellMin(paramsFloatCell(&smallFaceScale, pfFactor, 100, 20, paramsSmallFaceCallback), 0), 100),
+              1),
+          smallFacePercentage),
   };
   paramsPanelBuild(&paramsSmallFace, "Small Face", 1, 2, cells);
 }
@@ -595,18 +598,22 @@ static promptDef rotateFacePrompt, rotateFaceLabels[3];
 static intInputDef rotateFaceBy[3];
 
 static paramsCellDef angleCell(int axis) {
-  return paramsCellMax(paramsCellMin(paramsIntCell(&rotateFaceBy[axis], pfFactor + axis, "0", 80, 20, paramsRotateFaceCallback),
-                                     -180),
-                       180);
+  return paramsCellMax(
+      paramsCellMin(paramsIntCell(&rotateFaceBy[axis], pfFactor + axis, "0", 80, 20, paramsRotateFaceCallback), -180),
+      180);
 }
 
 void paramsRotateFaceInit(void) {
   if (paramsRotateFace.built) return;
   const paramsCellDef cells[] = {
-      paramsEmptyCell(), paramsPromptCell(&rotateFacePrompt, "Rotate by :"),
-      paramsPromptCell(&rotateFaceLabels[0], "u:"), angleCell(0),
-      paramsPromptCell(&rotateFaceLabels[1], "v:"), angleCell(1),
-      paramsPromptCell(&rotateFaceLabels[2], "w:"), angleCell(2),
+      paramsEmptyCell(),
+      paramsPromptCell(&rotateFacePrompt, "Rotate by :"),
+      paramsPromptCell(&rotateFaceLabels[0], "u:"),
+      angleCell(0),
+      paramsPromptCell(&rotateFaceLabels[1], "v:"),
+      angleCell(1),
+      paramsPromptCell(&rotateFaceLabels[2], "w:"),
+      angleCell(2),
   };
   paramsPanelBuild(&paramsRotateFace, "Face Rotate", 2, 4, cells);
   for (int axis = 0; axis < 3; axis++) rotateFaceBy[axis].reformat = 1;
@@ -713,8 +720,8 @@ toolFuncDef face3dFunc[FACE3D_TOOLS] = {
     {NULL, NULL, rotate3dFaceCallbackTool, "Rotate the selected faces", "faceRotate"},
     {NULL, NULL, toConvex3dFaceCallbackTool, "Convert the selected faces to planar convex faces", "faceConvex"},
     {NULL, NULL, separate3dFaceCallbackTool, "Create a new object with the selected faces", "faceToObj"},
-    {NULL, NULL, vertex3dFaceCallbackTool,
-     "Select the vertices of the selected faces and activate the vertex Toolbox", "faceVertices"},
+    {NULL, NULL, vertex3dFaceCallbackTool, "Select the vertices of the selected faces and activate the vertex Toolbox",
+     "faceVertices"},
     {NULL, NULL, new3dFaceCallbackTool, "Create a new face", "faceNew"},
     {NULL, NULL, hide3dFaceCallbackTool, "Hide selected face", "faceHide"},
     {NULL, NULL, unhide3dFaceCallbackTool, "Unhide all faces", "faceUnhide"},

@@ -1,4 +1,5 @@
-/* The face tools: the face, new-face and polygon-on-a-face toolboxes with their callbacks, the five face panels with theirs, and the moving-vertex protocol that the inset, the bevels and the edge paths share.
+/* The face tools: the face, new-face and polygon-on-a-face toolboxes with their callbacks, the five face panels with
+   theirs, and the moving-vertex protocol that the inset, the bevels and the edge paths share.
 
    Every callback takes no argument (or the toolkit's caller, which it does
    not read) and returns 1. The callbacks work on the face selection of the

@@ -11,7 +11,7 @@
 articulation3dWinDef articulation3dWin;
 
 static float *boneLimit(bone3dDef *bone, int k) {
-  float *const fields[jwNbLimits] = {&bone->minXRot, &bone->maxXRot, &bone->minYRot, &bone->maxYRot,
+  float *const fields[jwNbLimits] = {&bone->minXRot, &bone->maxXRot, &bone->minYRot,  &bone->maxYRot,
                                      &bone->minZRot, &bone->maxZRot, &bone->minTrans, &bone->maxTrans};
   return fields[k];
 }
@@ -75,11 +75,11 @@ bone3dDef *articulation3dWinOpen(bone3dDef *bone) {
   if (!bone || w->window.isOpen) return bone;
   articulation3dWinInit();
   articulation3dWinFill(bone);
-  grObjDef *const records[] = {&w->none, &w->rotation, &w->translation, &w->axisPrompts[0], &w->axisPrompts[1],
-                               &w->axisPrompts[2], &w->axisPrompts[3], &w->arrows[0], &w->arrows[1],
-                               &w->arrows[2], &w->arrows[3], &w->limits[0], &w->limits[1], &w->limits[2],
-                               &w->limits[3], &w->limits[4], &w->limits[5], &w->limits[6], &w->limits[7],
-                               &w->ok};
+  grObjDef *const records[] = {&w->none,           &w->rotation,       &w->translation,    &w->axisPrompts[0],
+                               &w->axisPrompts[1], &w->axisPrompts[2], &w->axisPrompts[3], &w->arrows[0],
+                               &w->arrows[1],      &w->arrows[2],      &w->arrows[3],      &w->limits[0],
+                               &w->limits[1],      &w->limits[2],      &w->limits[3],      &w->limits[4],
+                               &w->limits[5],      &w->limits[6],      &w->limits[7],      &w->ok};
   for (grObjDef *record : records) addObject(&w->window, record);
   if (addWindow(&w->window, CENTERED, CENTERED, "Join Definition", 250, 390)) mainBlockLoop();
   cleanWindow(&w->window);

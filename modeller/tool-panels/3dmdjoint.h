@@ -1,4 +1,5 @@
-/* The modal "Join Definition" window: the joint type of a bone (none, rotation, translation) and the limits of its degrees of freedom.
+/* The modal "Join Definition" window: the joint type of a bone (none, rotation, translation) and the limits of its
+   degrees of freedom.
 
    The window and its widgets are one static record built on first use and
    kept for the whole run; every opening fills them again from the bone.

@@ -1,4 +1,5 @@
-/* The light tools: the light toolbox, its tool callbacks and the "Light", "Light Fadeout", "Spot Light" and "Light Aim" panels. */
+/* The light tools: the light toolbox, its tool callbacks and the "Light", "Light Fadeout", "Spot Light" and "Light Aim"
+ * panels. */
 #include "3dmdlit.h"
 
 #include <initializer_list>
@@ -82,16 +83,26 @@ void paramsLightInit(void) {
   if (paramsLight.built) return;
   grCallbackFn cb = paramsLightCallback;
   const paramsCellDef cells[2 * 10] = {
-      paramsEmptyCell(), paramsPromptCell(&litNamePrompt, "name :"),
-      paramsEmptyCell(), paramsDisplayCell(&litName, pfLightName, 80, 20),
-      paramsEmptyCell(), paramsPromptCell(&litPosPrompt, "Position :"),
-      paramsPromptCell(&litXYZPrompts[0], "x:"), paramsFloatCell(&litX, pfLightX, 80, 20, cb),
-      paramsPromptCell(&litXYZPrompts[1], "y:"), paramsFloatCell(&litY, pfLightY, 80, 20, cb),
-      paramsPromptCell(&litXYZPrompts[2], "z:"), paramsFloatCell(&litZ, pfLightZ, 80, 20, cb),
-      paramsEmptyCell(), paramsPromptCell(&litIntensityPrompt, "Intensity :"),
-      paramsPromptCell(&litIPrompt, "I:"), paramsFloatCell(&litIntensity, pfLightI, 80, 20, cb),
-      paramsEmptyCell(), paramsPromptCell(&litColorPrompt, "Color :"),
-      paramsEmptyCell(), [] {
+      paramsEmptyCell(),
+      paramsPromptCell(&litNamePrompt, "name :"),
+      paramsEmptyCell(),
+      paramsDisplayCell(&litName, pfLightName, 80, 20),
+      paramsEmptyCell(),
+      paramsPromptCell(&litPosPrompt, "Position :"),
+      paramsPromptCell(&litXYZPrompts[0], "x:"),
+      paramsFloatCell(&litX, pfLightX, 80, 20, cb),
+      paramsPromptCell(&litXYZPrompts[1], "y:"),
+      paramsFloatCell(&litY, pfLightY, 80, 20, cb),
+      paramsPromptCell(&litXYZPrompts[2], "z:"),
+      paramsFloatCell(&litZ, pfLightZ, 80, 20, cb),
+      paramsEmptyCell(),
+      paramsPromptCell(&litIntensityPrompt, "Intensity :"),
+      paramsPromptCell(&litIPrompt, "I:"),
+      paramsFloatCell(&litIntensity, pfLightI, 80, 20, cb),
+      paramsEmptyCell(),
+      paramsPromptCell(&litColorPrompt, "Color :"),
+      paramsEmptyCell(),
+      [] {
         paramsCellDef cell = paramsButtonCell(&litColor, NULL, 80, 16, paramsLightColorCallback);
         cell.slot = pfLightColor;
         return cell;
@@ -125,15 +136,24 @@ void paramsLightDirInit(void) {
   f.min = o.min = 0;
   f.max = o.max = 359;
   const paramsCellDef cells[2 * 9] = {
-      paramsEmptyCell(), paramsPromptCell(&spotConePrompt, "Light Cone :"),
-      paramsPromptCell(&spotFPrompt, "f:"), f,
-      paramsPromptCell(&spotOPrompt, "o:"), o,
-      paramsEmptyCell(), paramsPromptCell(&spotToPrompt, "Point To :"),
-      paramsPromptCell(&spotXYZPrompts[0], "x:"), paramsFloatCell(&spotX, pfSpotX, 80, 20, cb),
-      paramsPromptCell(&spotXYZPrompts[1], "y:"), paramsFloatCell(&spotY, pfSpotY, 80, 20, cb),
-      paramsPromptCell(&spotXYZPrompts[2], "z:"), paramsFloatCell(&spotZ, pfSpotZ, 80, 20, cb),
-      paramsEmptyCell(), paramsPromptCell(&spotAimPrompt, "Aim To :"),
-      paramsEmptyCell(), paramsComboCell(&spotAimTo, pfSpotAimTo, 100, 20, cb),
+      paramsEmptyCell(),
+      paramsPromptCell(&spotConePrompt, "Light Cone :"),
+      paramsPromptCell(&spotFPrompt, "f:"),
+      f,
+      paramsPromptCell(&spotOPrompt, "o:"),
+      o,
+      paramsEmptyCell(),
+      paramsPromptCell(&spotToPrompt, "Point To :"),
+      paramsPromptCell(&spotXYZPrompts[0], "x:"),
+      paramsFloatCell(&spotX, pfSpotX, 80, 20, cb),
+      paramsPromptCell(&spotXYZPrompts[1], "y:"),
+      paramsFloatCell(&spotY, pfSpotY, 80, 20, cb),
+      paramsPromptCell(&spotXYZPrompts[2], "z:"),
+      paramsFloatCell(&spotZ, pfSpotZ, 80, 20, cb),
+      paramsEmptyCell(),
+      paramsPromptCell(&spotAimPrompt, "Aim To :"),
+      paramsEmptyCell(),
+      paramsComboCell(&spotAimTo, pfSpotAimTo, 100, 20, cb),
   };
   paramsPanelBuild(&paramsLightDir, "Spot Light", 2, 9, cells);
   spotAimTo.items = paramsPointTo;

@@ -1,4 +1,5 @@
-/* The light tools: the light toolbox with its tool callbacks, and the "Light", "Light Fadeout", "Spot Light" and "Light Aim" panels whose typed values apply at once to the first selected light.
+/* The light tools: the light toolbox with its tool callbacks, and the "Light", "Light Fadeout", "Spot Light" and "Light
+   Aim" panels whose typed values apply at once to the first selected light.
 
    Everything works on the lights of the global edit state edit3d in the
    light selection; a panel callback finding no light in the first

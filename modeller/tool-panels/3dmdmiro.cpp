@@ -34,11 +34,11 @@ static ffvalInputDef mirorThickness;
 void paramsMirorInit(void) {
   const paramsCellDef cells[] = {
       paramsPromptCell(&mirorPrompt, "thickness :"),
-      paramsCellValue(paramsCellStep(paramsCellMin(paramsFloatCell(&mirorThickness, pfMirorThickness, 100, 20,
-                                                                   paramsMirorCallback),
-                                                   0.0f),
-                                     2.0f),
-                      edit3d.mirorThickness),
+      paramsCellValue(
+          paramsCellStep(
+              paramsCellMin(paramsFloatCell(&mirorThickness, pfMirorThickness, 100, 20, paramsMirorCallback), 0.0f),
+              2.0f),
+          edit3d.mirorThickness),
   };
   paramsPanelBuild(&paramsMiror, "Miror", 1, 2, cells);
 }
@@ -95,7 +95,7 @@ int mirorOkCallback(grObjDef *caller) {
       return toolEnterAction(actionMirorSelect);
     }
     editObj3dDef *obj = picks[0]->obj;
-    if (modelerWarning("Miror", "Create a symetrical object ?", "Yes", "No", NULL) == 1) {  /* "Yes" */
+    if (modelerWarning("Miror", "Create a symetrical object ?", "Yes", "No", NULL) == 1) { /* "Yes" */
       csg3dChangeId(obj->csg3d.id == CSG_SDS ? CSG_SYMMETRICAL_SDS : CSG_SYMMETRICAL, actionMirorSelect, obj);
       obj->csg3d.floatParams[15] = edit3d.mirorThickness;
       for (int i = 0; i < 3; i++) obj->csg3d.intParams[13 + i] = picks[i]->index;

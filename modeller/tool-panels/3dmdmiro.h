@@ -1,4 +1,5 @@
-/* The mirror tool: its toolbox, the "Miror" panel of the plane thickness, and the OK that either adds the symmetrical mesh as a new object or turns the picked object into a symmetrical one.
+/* The mirror tool: its toolbox, the "Miror" panel of the plane thickness, and the OK that either adds the symmetrical
+   mesh as a new object or turns the picked object into a symmetrical one.
 
    The three picks are the first three entries of the global selection
    (newest first), vertices of one object; the thickness is

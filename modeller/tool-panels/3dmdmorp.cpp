@@ -132,9 +132,7 @@ static int setSubAction(int action, int sub) {
 }
 
 int morphingTargetFaceSelCallback(grObjDef *) { return setSubAction(actionMorphFaceSelect, actionFaceSelect); }
-int morphingTargetFaceRecSelCallback(grObjDef *) {
-  return setSubAction(actionMorphFaceSelect, actionFaceRectSelect);
-}
+int morphingTargetFaceRecSelCallback(grObjDef *) { return setSubAction(actionMorphFaceSelect, actionFaceRectSelect); }
 
 int morphingTargetFaceOkCallback(grObjDef *) {
   editObj3dDef *obj = edit3d.morphObj;

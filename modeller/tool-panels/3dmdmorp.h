@@ -1,4 +1,5 @@
-/* The morph target tools: the four toolboxes of morph mode (target list, face choice, target editing, test) with their tool callbacks, the "Morph" panel, and the weight panels of the test step that blend the targets.
+/* The morph target tools: the four toolboxes of morph mode (target list, face choice, target editing, test) with their
+   tool callbacks, the "Morph" panel, and the weight panels of the test step that blend the targets.
 
    Everything works on the morphed object of the global edit state
    (edit3d.morphObj), its current target (edit3d.morphTarget) and the morph

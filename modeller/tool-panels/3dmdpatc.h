@@ -1,4 +1,6 @@
-/* The plan toolbox (drawing an architectural plan: select, a spacer, OK and cancel, both back to the objects) and the Bezier patch toolbox (select and move control points, the display mode, continuity at the selected points, a new cube or single patch, OK making the patch a scene object, cancel).
+/* The plan toolbox (drawing an architectural plan: select, a spacer, OK and cancel, both back to the objects) and the
+   Bezier patch toolbox (select and move control points, the display mode, continuity at the selected points, a new cube
+   or single patch, OK making the patch a scene object, cancel).
 
    The patch being edited, its surface (patchObj, tessellated at
    patchSteps) and its control net (patchNetObj) belong to the edit state;

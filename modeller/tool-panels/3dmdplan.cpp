@@ -1,4 +1,5 @@
-/* Plane picking: the plane-picking toolbox, the picked plane of a face, three vertices or an axis, and the completion of the operation waiting for it. */
+/* Plane picking: the plane-picking toolbox, the picked plane of a face, three vertices or an axis, and the completion
+ * of the operation waiting for it. */
 #include "3dmdplan.h"
 
 #include "3dedfacs.h"

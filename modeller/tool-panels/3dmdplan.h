@@ -1,4 +1,5 @@
-/* Plane picking: the toolbox that ends a pick (a face, three vertices or an axis plane, then Ok or Cancel) and the completion of the operation that waited for the plane.
+/* Plane picking: the toolbox that ends a pick (a face, three vertices or an axis plane, then Ok or Cancel) and the
+   completion of the operation that waited for the plane.
 
    A tool that needs a plane keeps the selection aside in
    edit3d.savedSelection, puts what it wants done in edit3d.pendingAction

@@ -1,4 +1,5 @@
-/* The texture projector tools: the projector toolbox, new projectors, the guide, the four projector panels, the order rules and the re-projection of an object's projectors. */
+/* The texture projector tools: the projector toolbox, new projectors, the guide, the four projector panels, the order
+ * rules and the re-projection of an object's projectors. */
 #include "3dmdptxt.h"
 
 #include <stdint.h>
@@ -80,8 +81,7 @@ static void setEdge(obj3dDef *mesh, int e, int a, int b) {
 /* A circle of 24 vertices from vertex first and 24 edges from edge
    firstEdge: vertex k has 5 cos(15 k) on the component cosAxis, 5 sin(15 k)
    on sinAxis and the value fixed on the third component. */
-static void textureProjGuideCircle(obj3dDef *mesh, int first, int firstEdge, int cosAxis, int sinAxis,
-                                   float fixed) {
+static void textureProjGuideCircle(obj3dDef *mesh, int first, int firstEdge, int cosAxis, int sinAxis, float fixed) {
   for (int k = 0; k < GUIDE_CIRCLE; k++) {
     float *p = &mesh->points[first + k].local.x;
     p[3 - cosAxis - sinAxis] = fixed;
@@ -98,30 +98,30 @@ drawObj3dDef *textureProjectionToDrawObj3d(const textureProjectionDef *projector
   obj3dDef *mesh;
   float handleHeight = GUIDE_RADIUS;
   switch (projector->projType) {
-  case TXTPROJ_PLANE:
-    mesh = newWireMesh(4, 4);
-    setPoint(mesh, 0, -5, 5, 0);
-    setPoint(mesh, 1, 5, 5, 0);
-    setPoint(mesh, 2, 5, -5, 0);
-    setPoint(mesh, 3, -5, -5, 0);
-    for (int e = 0; e < 4; e++) setEdge(mesh, e, e, (e + 1) % 4);
-    handleHeight = 0;
-    break;
-  case TXTPROJ_CYLINDER:
-    mesh = newWireMesh(2 * GUIDE_CIRCLE + 2, 2 * GUIDE_CIRCLE + 1);
-    textureProjGuideCircle(mesh, 0, 0, 0, 1, 5);
-    textureProjGuideCircle(mesh, GUIDE_CIRCLE, GUIDE_CIRCLE, 0, 1, -5);
-    setPoint(mesh, 2 * GUIDE_CIRCLE, 0, 0, 5);
-    setPoint(mesh, 2 * GUIDE_CIRCLE + 1, 0, 0, -5);
-    setEdge(mesh, 2 * GUIDE_CIRCLE, 2 * GUIDE_CIRCLE, 2 * GUIDE_CIRCLE + 1);
-    break;
-  case TXTPROJ_SPHERE:
-    mesh = newWireMesh(3 * GUIDE_CIRCLE, 3 * GUIDE_CIRCLE);
-    textureProjGuideCircle(mesh, 0, 0, 1, 2, 0);                               /* x = 0 */
-    textureProjGuideCircle(mesh, GUIDE_CIRCLE, GUIDE_CIRCLE, 2, 0, 0);         /* y = 0 */
-    textureProjGuideCircle(mesh, 2 * GUIDE_CIRCLE, 2 * GUIDE_CIRCLE, 0, 1, 0); /* z = 0 */
-    break;
-  default: return NULL;
+    case TXTPROJ_PLANE:
+      mesh = newWireMesh(4, 4);
+      setPoint(mesh, 0, -5, 5, 0);
+      setPoint(mesh, 1, 5, 5, 0);
+      setPoint(mesh, 2, 5, -5, 0);
+      setPoint(mesh, 3, -5, -5, 0);
+      for (int e = 0; e < 4; e++) setEdge(mesh, e, e, (e + 1) % 4);
+      handleHeight = 0;
+      break;
+    case TXTPROJ_CYLINDER:
+      mesh = newWireMesh(2 * GUIDE_CIRCLE + 2, 2 * GUIDE_CIRCLE + 1);
+      textureProjGuideCircle(mesh, 0, 0, 0, 1, 5);
+      textureProjGuideCircle(mesh, GUIDE_CIRCLE, GUIDE_CIRCLE, 0, 1, -5);
+      setPoint(mesh, 2 * GUIDE_CIRCLE, 0, 0, 5);
+      setPoint(mesh, 2 * GUIDE_CIRCLE + 1, 0, 0, -5);
+      setEdge(mesh, 2 * GUIDE_CIRCLE, 2 * GUIDE_CIRCLE, 2 * GUIDE_CIRCLE + 1);
+      break;
+    case TXTPROJ_SPHERE:
+      mesh = newWireMesh(3 * GUIDE_CIRCLE, 3 * GUIDE_CIRCLE);
+      textureProjGuideCircle(mesh, 0, 0, 1, 2, 0);                               /* x = 0 */
+      textureProjGuideCircle(mesh, GUIDE_CIRCLE, GUIDE_CIRCLE, 2, 0, 0);         /* y = 0 */
+      textureProjGuideCircle(mesh, 2 * GUIDE_CIRCLE, 2 * GUIDE_CIRCLE, 0, 1, 0); /* z = 0 */
+      break;
+    default: return NULL;
   }
   point3dDef handles[3];
   memset(handles, 0, sizeof handles);
@@ -132,8 +132,8 @@ drawObj3dDef *textureProjectionToDrawObj3d(const textureProjectionDef *projector
   guide->matrix2 = projector->matrix;
   guide->position1.local = projector->position.local;
   /* divided rather than scaled by 0.1, so that x 10 gives the extent back */
-  guide->position2.local = vector3d{projector->size.local.x / 10, projector->size.local.y / 10,
-                                    projector->size.local.z / 10};
+  guide->position2.local =
+      vector3d{projector->size.local.x / 10, projector->size.local.y / 10, projector->size.local.z / 10};
   matrix3d t, s, rs;
   matrixSetUnit(&t);
   t.m[0][3] = guide->position1.local.x;
@@ -179,17 +179,17 @@ static void applyProjector(obj3dDef *mesh, textureProjectionDef *p) {
   vector3d ref = matrixRow(&p->matrix, 0), axis = matrixRow(&p->matrix, 2), centre = p->position.local;
   const vector3d *size = &p->size.local;
   switch (p->projType) {
-  case TXTPROJ_PLANE: {
-    plane3dDef plane;
-    memset(&plane, 0, sizeof plane);
-    plane.normal.local = axis;
-    plane.d = vectorDot(&axis, &centre);
-    texturePlaneObj3d(mesh, map, faces, &plane, &ref, &centre, 1 / size->x, 1 / size->y);
-    break;
-  }
-  case TXTPROJ_CYLINDER: textureCylinderObj3d(mesh, map, faces, &axis, &ref, &centre, 1 / size->z, p->loops); break;
-  case TXTPROJ_SPHERE: textureSphereObj3d(mesh, map, faces, &axis, &ref, &centre); break;
-  default: break;
+    case TXTPROJ_PLANE: {
+      plane3dDef plane;
+      memset(&plane, 0, sizeof plane);
+      plane.normal.local = axis;
+      plane.d = vectorDot(&axis, &centre);
+      texturePlaneObj3d(mesh, map, faces, &plane, &ref, &centre, 1 / size->x, 1 / size->y);
+      break;
+    }
+    case TXTPROJ_CYLINDER: textureCylinderObj3d(mesh, map, faces, &axis, &ref, &centre, 1 / size->z, p->loops); break;
+    case TXTPROJ_SPHERE: textureSphereObj3d(mesh, map, faces, &axis, &ref, &centre); break;
+    default: break;
   }
   if (p->glossTexture && p->glossTexture->midmap && mesh->faces) {
     int index = obj3dTextureIndex(mesh, p->glossTexture->midmap);
@@ -403,9 +403,10 @@ int textureProjRmCallback(grObjDef *) {
 int textureProjNameCallback(grObjDef *) {
   if (!needProjector()) return 1;
   textureProjectionDef *p = edit3d.projection;
-  const char *answer = textureProj3dHooks.askString
-                           ? textureProj3dHooks.askString("Texture Projector", "Projector name :", p->name ? p->name : "")
-                           : NULL;
+  const char *answer =
+      textureProj3dHooks.askString
+          ? textureProj3dHooks.askString("Texture Projector", "Projector name :", p->name ? p->name : "")
+          : NULL;
   if (answer && answer[0]) {
     char *name = gStrdup(answer);
     if (p->name) gFree(p->name);
@@ -509,10 +510,14 @@ void paramsTextureProjPosInit(void) {
   if (paramsTextureProjPos.built) return;
   grCallbackFn cb = paramsTextureProjPosCallback;
   const paramsCellDef cells[2 * 4] = {
-      paramsEmptyCell(), paramsPromptCell(&centerPrompt, "Center:"),
-      paramsPromptCell(&posPrompts[0], "x:"), paramsFloatCell(&posX, pfPosX, 80, 16, cb),
-      paramsPromptCell(&posPrompts[1], "y:"), paramsFloatCell(&posY, pfPosY, 80, 16, cb),
-      paramsPromptCell(&posPrompts[2], "z:"), paramsFloatCell(&posZ, pfPosZ, 80, 16, cb),
+      paramsEmptyCell(),
+      paramsPromptCell(&centerPrompt, "Center:"),
+      paramsPromptCell(&posPrompts[0], "x:"),
+      paramsFloatCell(&posX, pfPosX, 80, 16, cb),
+      paramsPromptCell(&posPrompts[1], "y:"),
+      paramsFloatCell(&posY, pfPosY, 80, 16, cb),
+      paramsPromptCell(&posPrompts[2], "z:"),
+      paramsFloatCell(&posZ, pfPosZ, 80, 16, cb),
   };
   paramsPanelBuild(&paramsTextureProjPos, "Position", 2, 4, cells);
 }
@@ -521,9 +526,12 @@ void paramsTextureProjPlaneInit(void) {
   if (paramsTextureProjPlane.built) return;
   grCallbackFn cb = paramsTextureProjPlaneCallback;
   const paramsCellDef cells[2 * 3] = {
-      paramsEmptyCell(), paramsPromptCell(&sizePrompt, "Size:"),
-      paramsPromptCell(&wPrompt, "w:"), paramsFloatCell(&planeW, pfProjPlaneW, 80, 16, cb),
-      paramsPromptCell(&hPrompt, "h:"), paramsFloatCell(&planeH, pfProjPlaneH, 80, 16, cb),
+      paramsEmptyCell(),
+      paramsPromptCell(&sizePrompt, "Size:"),
+      paramsPromptCell(&wPrompt, "w:"),
+      paramsFloatCell(&planeW, pfProjPlaneW, 80, 16, cb),
+      paramsPromptCell(&hPrompt, "h:"),
+      paramsFloatCell(&planeH, pfProjPlaneH, 80, 16, cb),
   };
   paramsPanelBuild(&paramsTextureProjPlane, "Plane proj.", 2, 3, cells);
 }

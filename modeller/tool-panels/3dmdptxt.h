@@ -1,4 +1,5 @@
-/* The texture projector tools: the projector toolbox with its tool callbacks, the making of a new projector, its wire guide, the four projector panels, the order rules of an object's projectors and the re-projection of all of them.
+/* The texture projector tools: the projector toolbox with its tool callbacks, the making of a new projector, its wire
+   guide, the four projector panels, the order rules of an object's projectors and the re-projection of all of them.
 
    The tools work on the texture-projector object of the global edit state
    (edit3d.projObj) and its current projector (edit3d.projection); the

@@ -106,8 +106,12 @@ static float fitScale(const bool2dPreviewDef *p, int width, int height) {
 }
 
 bool2dPreviewDef bool2dPreviewFit(const shape2dDef *a, const shape2dDef *b, int width, int height) {
-  bool2dPreviewDef p = {a->minX < b->minX ? a->minX : b->minX, a->minY < b->minY ? a->minY : b->minY,
-                        a->maxX > b->maxX ? a->maxX : b->maxX, a->maxY > b->maxY ? a->maxY : b->maxY, 1, NULL};
+  bool2dPreviewDef p = {a->minX < b->minX ? a->minX : b->minX,
+                        a->minY < b->minY ? a->minY : b->minY,
+                        a->maxX > b->maxX ? a->maxX : b->maxX,
+                        a->maxY > b->maxY ? a->maxY : b->maxY,
+                        1,
+                        NULL};
   p.scale = fitScale(&p, width, height);
   return p;
 }
@@ -155,9 +159,8 @@ static int bool2dWinChooseCallback(grObjDef *) {
   bool2dPreviewDef *preview = (bool2dPreviewDef *)bool2dWin.preview.data;
   int chosen = bool2dWin.operations.selected;
   if (preview)
-    preview->shown = bool2dResults && chosen >= 0 && chosen < bool2dResults->nbShapes
-                         ? bool2dResults->shapes[chosen]
-                         : NULL;
+    preview->shown =
+        bool2dResults && chosen >= 0 && chosen < bool2dResults->nbShapes ? bool2dResults->shapes[chosen] : NULL;
   if (bool2dWin.window.isOpen) objDraw(&bool2dWin.preview);
   return 1;
 }

@@ -1,4 +1,5 @@
-/* The two modal windows of the 2D shape drawing: "Add Shape", asking which primitive to add, and "Boolean Operation", previewing the five combinations of two shapes and giving back a copy of the one picked.
+/* The two modal windows of the 2D shape drawing: "Add Shape", asking which primitive to add, and "Boolean Operation",
+   previewing the five combinations of two shapes and giving back a copy of the one picked.
 
    Both windows are static records rebuilt at every opening and alive only
    during their nested modal loop. The boolean window's result set and its
@@ -18,8 +19,13 @@
 /* --- "Add Shape" --- */
 
 /* The answers of "Add Shape". */
-enum { ADD_SHAPE_NOTHING = -1, ADD_SHAPE_RECTANGLE = 1, ADD_SHAPE_CIRCLE = 2, ADD_SHAPE_POLYGON = 3,
-       ADD_SHAPE_TEXT = 4 };
+enum {
+  ADD_SHAPE_NOTHING = -1,
+  ADD_SHAPE_RECTANGLE = 1,
+  ADD_SHAPE_CIRCLE = 2,
+  ADD_SHAPE_POLYGON = 3,
+  ADD_SHAPE_TEXT = 4
+};
 
 /* Builds the window's records (every opening). */
 void addShapeWinInit(void);
@@ -46,7 +52,7 @@ typedef struct {
   grWindowDef window;
   promptDef prompt;
   buttonDef ok, cancel;
-  optionDef keep;   /* 0 "Keep", 1 "Remove" */
+  optionDef keep; /* 0 "Keep", 1 "Remove" */
   grUserDef preview;
   toolGrpDef operations;
 } bool2dWinDef;

@@ -1,4 +1,5 @@
-/* The object tools: the object toolbox and its callbacks, the add-object tools, ghost duplication on an ellipse or a rectangle, and the object panels with their callbacks. */
+/* The object tools: the object toolbox and its callbacks, the add-object tools, ghost duplication on an ellipse or a
+ * rectangle, and the object panels with their callbacks. */
 #include "3dmdtobj.h"
 
 #include <math.h>
@@ -47,35 +48,35 @@ static void setGhost(drawObj3dDef *ghost) {
 
 static void startDuplicate(int mode) {
   switch (mode) {
-  case DUP_MODE_CIRCLE:
-    addModelerLogFile("object: open dup on ellipse");
-    edit3d.pendingAction = actionObjDup;
-    edit3d.action = actionGhostEllipse;
-    setGhost(ellipseDrawObj3d());
-    break;
-  case DUP_MODE_RECTANGLE:
-    addModelerLogFile("object: open dup on rectangle");
-    edit3d.pendingAction = actionObjDup;
-    edit3d.action = actionGhostRectangle;
-    setGhost(rectangleDrawObj3d());
-    break;
-  case DUP_MODE_SPLINE:
-    addModelerLogFile("object: open dup on polygon");
-    edit3d.pendingAction = actionObjDup;
-    edit3d.action = actionCurve3dSelect;
-    freeCurve3d(edit3d.curve3d);
-    edit3d.curve3d = newCurve3dLine(10);
-    edit3d.editedObj = firstObject();
-    break;
-  case DUP_MODE_MOUSE:
-    addModelerLogFile("object: start free dup");
-    edit3d.action = actionObjDup;
-    break;
-  case DUP_MODE_WINDOW:
-    addModelerLogFile("object: win dup");
-    obj3dDialogs.duplicateWindow();
-    break;
-  default: break; /* cancelled */
+    case DUP_MODE_CIRCLE:
+      addModelerLogFile("object: open dup on ellipse");
+      edit3d.pendingAction = actionObjDup;
+      edit3d.action = actionGhostEllipse;
+      setGhost(ellipseDrawObj3d());
+      break;
+    case DUP_MODE_RECTANGLE:
+      addModelerLogFile("object: open dup on rectangle");
+      edit3d.pendingAction = actionObjDup;
+      edit3d.action = actionGhostRectangle;
+      setGhost(rectangleDrawObj3d());
+      break;
+    case DUP_MODE_SPLINE:
+      addModelerLogFile("object: open dup on polygon");
+      edit3d.pendingAction = actionObjDup;
+      edit3d.action = actionCurve3dSelect;
+      freeCurve3d(edit3d.curve3d);
+      edit3d.curve3d = newCurve3dLine(10);
+      edit3d.editedObj = firstObject();
+      break;
+    case DUP_MODE_MOUSE:
+      addModelerLogFile("object: start free dup");
+      edit3d.action = actionObjDup;
+      break;
+    case DUP_MODE_WINDOW:
+      addModelerLogFile("object: win dup");
+      obj3dDialogs.duplicateWindow();
+      break;
+    default: break; /* cancelled */
   }
 }
 
@@ -298,9 +299,9 @@ int addExtrudeCallback(grObjDef *) {
 }
 
 int addRotateCallback(grObjDef *) {
-  int answer = modelerWarning("Rotate",
-                              "The path can be :\n- closed => torus\n- open => cylinder.\nDo you want a path :",
-                              "Closed", "Open", NULL);
+  int answer = modelerWarning(
+      "Rotate", "The path can be :\n- closed => torus\n- open => cylinder.\nDo you want a path :", "Closed", "Open",
+      NULL);
   int closed = answer != 2;
   addIntModelerLogFile("object: start add lathe, closed = %d", closed);
   newShapeSet();
@@ -595,8 +596,8 @@ void paramsUnifScaleInit(void) {
 }
 
 /* The kind panels. */
-static promptDef cubePrompts[8], cylinderPrompts[5], spherePrompts[3], gridPrompts[6], conePrompts[3],
-    torusPrompts[6], meshPrompts[3], sdsMeshPrompts[3], sdsPrompts[1], curvePrompts[1];
+static promptDef cubePrompts[8], cylinderPrompts[5], spherePrompts[3], gridPrompts[6], conePrompts[3], torusPrompts[6],
+    meshPrompts[3], sdsMeshPrompts[3], sdsPrompts[1], curvePrompts[1];
 static ffvalInputDef cubeSize[3], cylinderFloats[2], sphereRadius, gridSize[2], coneFloats[2], torusFloats[2];
 static intInputDef cubeDivs[3], cylinderInts[2], sphereInts[2], gridCells[2], coneSides, torusInts[2], sdsLevel,
     curveDivs[2];
@@ -741,8 +742,7 @@ void params2CurvesObjInit(void) {
 /* The thick panels edit their values as text: each keystroke rebuilds. */
 static promptDef thickCubePrompts[12], thickCylinderPrompts[7], thickSpherePrompts[4], thickConePrompts[5],
     thickTorusPrompts[7];
-static inputDef thickCubeTexts[6], thickCylinderTexts[6], thickSphereTexts[4], thickConeTexts[5],
-    thickTorusTexts[5];
+static inputDef thickCubeTexts[6], thickCylinderTexts[6], thickSphereTexts[4], thickConeTexts[5], thickTorusTexts[5];
 static intInputDef thickCubeDivs[3];
 static radioDef thickCylinderCaps[2], thickConeCap;
 
@@ -1001,8 +1001,7 @@ int paramsGridCallback(grObjDef *) {
   const int cells[2] = {gridCells[0].value, gridCells[1].value};
   if (!obj || !countsFit(cells, 2)) return 1;
   addModelerLogFile("tools: edit grid");
-  modelerNewGrid(&edit3d, gridSize[0].value, gridSize[1].value, cells[0] + 1, cells[1] + 1, gridTwoSided.checked,
-                 obj);
+  modelerNewGrid(&edit3d, gridSize[0].value, gridSize[1].value, cells[0] + 1, cells[1] + 1, gridTwoSided.checked, obj);
   return rebuilt();
 }
 
@@ -1130,20 +1129,20 @@ int params2CurvesObjCallback(grObjDef *) {
   csg3dDef *c = &obj->csg3d;
   int a = steps[0], b = steps[1];
   switch (c->id) {
-  case CSG_LATHE: {
-    point2dDef axis = latheAxis(c);
-    modelerNewRotate(&edit3d, obj, &axis, shape2dDup(c->shape2d), a, b);
-    break;
-  }
-  case CSG_CLOSED_LATHE: modelerNewClosedRotate(&edit3d, obj, shape2dDup(c->shape2d), a, b); break;
-  case CSG_EXTRUDE:
-    modelerNewExtrude(&edit3d, c->intParams[2], obj, shape2dDup(c->shape2d), a, curve3dDup(c->curve3d), b);
-    break;
-  case CSG_SKIN:
-    modelerNewSkin(&edit3d, c->intParams[2], c->intParams[3], obj, shape2dDup(c->shape2d), a,
-                   curve3dDup(c->curve3d), b);
-    break;
-  default: break;
+    case CSG_LATHE: {
+      point2dDef axis = latheAxis(c);
+      modelerNewRotate(&edit3d, obj, &axis, shape2dDup(c->shape2d), a, b);
+      break;
+    }
+    case CSG_CLOSED_LATHE: modelerNewClosedRotate(&edit3d, obj, shape2dDup(c->shape2d), a, b); break;
+    case CSG_EXTRUDE:
+      modelerNewExtrude(&edit3d, c->intParams[2], obj, shape2dDup(c->shape2d), a, curve3dDup(c->curve3d), b);
+      break;
+    case CSG_SKIN:
+      modelerNewSkin(&edit3d, c->intParams[2], c->intParams[3], obj, shape2dDup(c->shape2d), a, curve3dDup(c->curve3d),
+                     b);
+      break;
+    default: break;
   }
   return curvesRebuilt();
 }

@@ -1,4 +1,6 @@
-/* The object tools: the object toolbox with its selection, transform, duplicate, delete, material, merge and add-object tools; the ghost ellipse and ghost rectangle that place copies; and the object panels ("Sel. Objects", "Pivot", "Move", "Free Rotate", "Resize", "Unif. Scale", the panel of each construction kind, "Mesh", "SdsMesh", "SdS").
+/* The object tools: the object toolbox with its selection, transform, duplicate, delete, material, merge and add-object
+   tools; the ghost ellipse and ghost rectangle that place copies; and the object panels ("Sel. Objects", "Pivot",
+   "Move", "Free Rotate", "Resize", "Unif. Scale", the panel of each construction kind, "Mesh", "SdsMesh", "SdS").
 
    Every tool and panel callback is a toolkit callback (grCallbackFn; the
    object argument is never read, a direct call passes null) returning 1.
@@ -98,8 +100,7 @@ int rectangle3dCancelCallback(grObjDef *object);
 extern paramsPanelDef paramsObjSel, paramsPivot, paramsMove, paramsRotate, paramsScale, paramsUnifScale;
 extern paramsPanelDef paramsCube, paramsCylinder, paramsSphere, paramsGrid, paramsCone, paramsTorus;
 extern paramsPanelDef paramsMesh, paramsSdsMesh, paramsSds;
-extern paramsPanelDef paramsThickCube, paramsThickCylinder, paramsThickSphere, paramsThickCone,
-    paramsThickTorus;
+extern paramsPanelDef paramsThickCube, paramsThickCylinder, paramsThickSphere, paramsThickCone, paramsThickTorus;
 extern paramsPanelDef params1CurveObj, params2CurvesObj;
 
 void paramsObjSelInit(void);

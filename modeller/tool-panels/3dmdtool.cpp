@@ -1,4 +1,5 @@
-/* The tools toolbox: its table, the whole-object modifiers, the plane-picking starts, the mirror and deformer entries, pivot editing and re-editing by construction kind. */
+/* The tools toolbox: its table, the whole-object modifiers, the plane-picking starts, the mirror and deformer entries,
+ * pivot editing and re-editing by construction kind. */
 #include "3dmdtool.h"
 
 #include <math.h>
@@ -577,23 +578,23 @@ int edit3dObjCallback(void) {
   editObj3dDef *obj = firstObject();
   if (!obj) return backToTools();
   switch (obj->csg3d.id) {
-  case CSG_BOX: return editBox(obj);
-  case CSG_CYLINDER: return editCylinder(obj);
-  case CSG_SPHERE: return editSphere(obj);
-  /* an open profile turned about its axis: its curve is edited point by point
-   */
-  case CSG_LATHE: return editShape(obj, "tools: edit lathe", actionBuildLathe, 0);
-  case CSG_CLOSED_LATHE: return editShape(obj, "tools: edit torus lathe", actionBuildLathe, 1);
-  case CSG_EXTRUDE: return editShape(obj, "tools: edit extrude", actionBuildExtrude, 1);
-  case CSG_PYRAMID: return editShape(obj, "tools: edit pyramid", actionBuildPyramid, 1);
-  case CSG_PLANE_POLYGON: return editShape(obj, "tools: edit poly3d", actionBuildPolygon, 1);
-  case CSG_SKIN: return editShape(obj, "tools: edit extrude", actionBuildSkin, 1);
-  case CSG_BLOB: return editBlob(obj);
-  case CSG_GRID:
-  case CSG_OLD_GRID: return editGrid(obj);
-  case CSG_HEIGHT_FIELD: return editTerrain(obj);
-  case CSG_LSYSTEM: return editPlant(obj);
-  default: return 1; /* no way to re-edit this kind */
+    case CSG_BOX: return editBox(obj);
+    case CSG_CYLINDER: return editCylinder(obj);
+    case CSG_SPHERE: return editSphere(obj);
+    /* an open profile turned about its axis: its curve is edited point by point
+     */
+    case CSG_LATHE: return editShape(obj, "tools: edit lathe", actionBuildLathe, 0);
+    case CSG_CLOSED_LATHE: return editShape(obj, "tools: edit torus lathe", actionBuildLathe, 1);
+    case CSG_EXTRUDE: return editShape(obj, "tools: edit extrude", actionBuildExtrude, 1);
+    case CSG_PYRAMID: return editShape(obj, "tools: edit pyramid", actionBuildPyramid, 1);
+    case CSG_PLANE_POLYGON: return editShape(obj, "tools: edit poly3d", actionBuildPolygon, 1);
+    case CSG_SKIN: return editShape(obj, "tools: edit extrude", actionBuildSkin, 1);
+    case CSG_BLOB: return editBlob(obj);
+    case CSG_GRID:
+    case CSG_OLD_GRID: return editGrid(obj);
+    case CSG_HEIGHT_FIELD: return editTerrain(obj);
+    case CSG_LSYSTEM: return editPlant(obj);
+    default: return 1; /* no way to re-edit this kind */
   }
 }
 

@@ -1,4 +1,7 @@
-/* The tools toolbox: whole-object modifiers (mirrors and 45-degree turns about the selection's centre, random perturbation, merging of coplanar faces, triangulation, one subdivision step), the starts of plane cut, polygon cut and sticking, the mirror and deformer entries, pivot editing, and the re-editing of an object by its construction kind.
+/* The tools toolbox: whole-object modifiers (mirrors and 45-degree turns about the selection's centre, random
+   perturbation, merging of coplanar faces, triangulation, one subdivision step), the starts of plane cut, polygon cut
+   and sticking, the mirror and deformer entries, pivot editing, and the re-editing of an object by its construction
+   kind.
 
    Every callback takes no argument and returns 1 (the views' popups call
    the mirrors, turns and pivot through ed3dToolCalls). They work on the

@@ -1,4 +1,5 @@
-/* The view tools: the toolbox that turns the mouse in the 3D views into a camera control (free, clock, left/right and up/down rotation, zoom, pan) and its OK, which gives the views back to the tool that was current before.
+/* The view tools: the toolbox that turns the mouse in the 3D views into a camera control (free, clock, left/right and
+   up/down rotation, zoom, pan) and its OK, which gives the views back to the tool that was current before.
 
    The views' popup entry enters the tools (viewModifyToolCallback keeps
    the current action in edit3d.pendingAction); switching between the six

@@ -1,4 +1,5 @@
-/* The vertex tools: the vertex and vertex-normal toolboxes, their tool callbacks, the vertex panels and the typed vertex operations. */
+/* The vertex tools: the vertex and vertex-normal toolboxes, their tool callbacks, the vertex panels and the typed
+ * vertex operations. */
 #include "3dmdvtx.h"
 
 #include <stdlib.h>
@@ -241,8 +242,8 @@ int new3dVertexCallback(grObjDef *) {
 
 /* --- panels --- */
 
-static paramsPanelDef paramsVertex, paramsVertexGrab, paramsScaleVertices, paramsMoveVertices,
-    paramsRotateVertices, paramsBevelVertex, paramsWeightVertex;
+static paramsPanelDef paramsVertex, paramsVertexGrab, paramsScaleVertices, paramsMoveVertices, paramsRotateVertices,
+    paramsBevelVertex, paramsWeightVertex;
 
 /* "Sel. Vertices" */
 static promptDef vtxNamePrompt, vtxRowPrompt, vtxPosPrompt, vtxXPrompt, vtxYPrompt, vtxZPrompt, vtxColorPrompt;
@@ -250,8 +251,8 @@ static inputDef vtxName, vtxNumber;
 static ffvalInputDef vtxX, vtxY, vtxZ;
 static buttonDef vtxColor;
 /* "Vertex Grab", "Unif. Scale", "Move Vertices", "Rotate Vertices", "Bevel", "SdS Weight" */
-static promptDef grabPrompt, grabRPrompt, scalePrompt, scaleSPrompt, movePrompt, moveXPrompt, moveYPrompt,
-    moveZPrompt, rotAxisPrompt, rotAnglePrompt, bevelPrompt, weightPrompt;
+static promptDef grabPrompt, grabRPrompt, scalePrompt, scaleSPrompt, movePrompt, moveXPrompt, moveYPrompt, moveZPrompt,
+    rotAxisPrompt, rotAnglePrompt, bevelPrompt, weightPrompt;
 static ffvalInputDef grabRadius, scaleFactor, bevelPercent, weightValue;
 static inputDef moveDX, moveDY, moveDZ;
 static buttonDef moveProceed;
@@ -282,16 +283,26 @@ static void freeVertexSwatch(void) {
 void paramsVertexInit(void) {
   if (paramsVertex.built) return;
   const paramsCellDef cells[2 * 10] = {
-      paramsEmptyCell(), paramsPromptCell(&vtxNamePrompt, "obj. name :"),
-      paramsEmptyCell(), paramsCellReadOnly(paramsDisplayCell(&vtxName, pfSelName, 80, 20)),
-      paramsEmptyCell(), withSlot(paramsPromptCell(&vtxRowPrompt, "nb vertices :"), pfSelRowPrompt),
-      paramsEmptyCell(), paramsDisplayCell(&vtxNumber, pfSelRowText, 80, 20),
-      paramsEmptyCell(), withSlot(paramsPromptCell(&vtxPosPrompt, "Position :"), pfSelPosPrompt),
-      paramsPromptCell(&vtxXPrompt, "x:"), coordinateCell(&vtxX, pfSelX, edit3d.gridStepX),
-      paramsPromptCell(&vtxYPrompt, "y:"), coordinateCell(&vtxY, pfSelY, edit3d.gridStepY),
-      paramsPromptCell(&vtxZPrompt, "z:"), coordinateCell(&vtxZ, pfSelZ, edit3d.gridStepZ),
-      paramsEmptyCell(), paramsPromptCell(&vtxColorPrompt, "Color :"),
-      paramsEmptyCell(), withSlot(paramsButtonCell(&vtxColor, NULL, 80, 20, vertexColorCallback), pfSelColor),
+      paramsEmptyCell(),
+      paramsPromptCell(&vtxNamePrompt, "obj. name :"),
+      paramsEmptyCell(),
+      paramsCellReadOnly(paramsDisplayCell(&vtxName, pfSelName, 80, 20)),
+      paramsEmptyCell(),
+      withSlot(paramsPromptCell(&vtxRowPrompt, "nb vertices :"), pfSelRowPrompt),
+      paramsEmptyCell(),
+      paramsDisplayCell(&vtxNumber, pfSelRowText, 80, 20),
+      paramsEmptyCell(),
+      withSlot(paramsPromptCell(&vtxPosPrompt, "Position :"), pfSelPosPrompt),
+      paramsPromptCell(&vtxXPrompt, "x:"),
+      coordinateCell(&vtxX, pfSelX, edit3d.gridStepX),
+      paramsPromptCell(&vtxYPrompt, "y:"),
+      coordinateCell(&vtxY, pfSelY, edit3d.gridStepY),
+      paramsPromptCell(&vtxZPrompt, "z:"),
+      coordinateCell(&vtxZ, pfSelZ, edit3d.gridStepZ),
+      paramsEmptyCell(),
+      paramsPromptCell(&vtxColorPrompt, "Color :"),
+      paramsEmptyCell(),
+      withSlot(paramsButtonCell(&vtxColor, NULL, 80, 20, vertexColorCallback), pfSelColor),
   };
   paramsPanelBuild(&paramsVertex, "Sel. Vertices", 2, 10, cells);
   /* every edit of the number applies it */
@@ -302,10 +313,10 @@ void paramsVertexInit(void) {
 void paramsVertexGrabInit(void) {
   if (paramsVertexGrab.built) return;
   const paramsCellDef cells[2 * 2] = {
-      paramsEmptyCell(), paramsPromptCell(&grabPrompt, "Grab radius :"),
+      paramsEmptyCell(),
+      paramsPromptCell(&grabPrompt, "Grab radius :"),
       paramsPromptCell(&grabRPrompt, "r:"),
-      paramsCellValue(paramsCellMin(paramsFloatCell(&grabRadius, pfFactor, 80, 20, paramsVertexGrabCallback), 0),
-                      1.0f),
+      paramsCellValue(paramsCellMin(paramsFloatCell(&grabRadius, pfFactor, 80, 20, paramsVertexGrabCallback), 0), 1.0f),
   };
   paramsPanelBuild(&paramsVertexGrab, "Vertex Grab", 2, 2, cells);
 }
@@ -313,11 +324,11 @@ void paramsVertexGrabInit(void) {
 void paramsScaleVerticesInit(void) {
   if (paramsScaleVertices.built) return;
   const paramsCellDef cells[2 * 2] = {
-      paramsEmptyCell(), paramsPromptCell(&scalePrompt, "Scale by :"),
+      paramsEmptyCell(),
+      paramsPromptCell(&scalePrompt, "Scale by :"),
       paramsPromptCell(&scaleSPrompt, "s:"),
       paramsCellValue(
-          paramsCellStep(paramsFloatCell(&scaleFactor, pfFactor, 80, 20, paramsScaleVerticesCallback), 0.05f),
-          1.0f),
+          paramsCellStep(paramsFloatCell(&scaleFactor, pfFactor, 80, 20, paramsScaleVerticesCallback), 0.05f), 1.0f),
   };
   paramsPanelBuild(&paramsScaleVertices, "Unif. Scale", 2, 2, cells);
 }
@@ -325,11 +336,16 @@ void paramsScaleVerticesInit(void) {
 void paramsMoveVerticesInit(void) {
   if (paramsMoveVertices.built) return;
   const paramsCellDef cells[2 * 5] = {
-      paramsEmptyCell(), paramsPromptCell(&movePrompt, "Move by :"),
-      paramsPromptCell(&moveXPrompt, "dx:"), paramsDisplayCell(&moveDX, -1, 80, 20),
-      paramsPromptCell(&moveYPrompt, "dy:"), paramsDisplayCell(&moveDY, -1, 80, 20),
-      paramsPromptCell(&moveZPrompt, "dz:"), paramsDisplayCell(&moveDZ, -1, 80, 20),
-      paramsEmptyCell(), paramsButtonCell(&moveProceed, "Proceed", 80, 25, paramsMoveVerticesCallback),
+      paramsEmptyCell(),
+      paramsPromptCell(&movePrompt, "Move by :"),
+      paramsPromptCell(&moveXPrompt, "dx:"),
+      paramsDisplayCell(&moveDX, -1, 80, 20),
+      paramsPromptCell(&moveYPrompt, "dy:"),
+      paramsDisplayCell(&moveDY, -1, 80, 20),
+      paramsPromptCell(&moveZPrompt, "dz:"),
+      paramsDisplayCell(&moveDZ, -1, 80, 20),
+      paramsEmptyCell(),
+      paramsButtonCell(&moveProceed, "Proceed", 80, 25, paramsMoveVerticesCallback),
   };
   paramsPanelBuild(&paramsMoveVertices, "Move Vertices", 2, 5, cells);
   strcpy(moveDX.text, "0");
@@ -356,11 +372,10 @@ void paramsBevelVertexInit(void) {
   const paramsCellDef cells[1 * 2] = {
       paramsPromptCell(&bevelPrompt, "Scale (%) :"),
       paramsCellValue(
-          paramsCellStep(paramsCellMax(paramsCellMin(paramsFloatCell(&bevelPercent, pfFactor, 100, 20,
-                                                                     paramsBevelVertexCallback),
-                                                     0),
-                                       100),
-                         1),
+          paramsCellStep(
+              paramsCellMax(
+                  paramsCellMin(paramsFloatCell(&bevelPercent, pfFactor, 100, 20, paramsBevelVertexCallback), 0), 100),
+              1),
           50),
   };
   paramsPanelBuild(&paramsBevelVertex, "Bevel", 1, 2, cells);
@@ -370,11 +385,10 @@ void paramsWeightVertexInit(void) {
   if (paramsWeightVertex.built) return;
   const paramsCellDef cells[1 * 2] = {
       paramsPromptCell(&weightPrompt, "weight :"),
-      paramsCellStep(paramsCellMax(paramsCellMin(paramsFloatCell(&weightValue, pfWeight, 100, 20,
-                                                                 paramsWeightVertexCallback),
-                                                 0),
-                                   100),
-                     1),
+      paramsCellStep(
+          paramsCellMax(paramsCellMin(paramsFloatCell(&weightValue, pfWeight, 100, 20, paramsWeightVertexCallback), 0),
+                        100),
+          1),
   };
   paramsPanelBuild(&paramsWeightVertex, "SdS Weight", 1, 2, cells);
 }
@@ -450,8 +464,7 @@ int paramsScaleVerticesCallback(grObjDef *) {
 }
 
 int paramsMoveVerticesCallback(grObjDef *) {
-  vector3d d = {(float)strtod(moveDX.text, NULL), (float)strtod(moveDY.text, NULL),
-                (float)strtod(moveDZ.text, NULL)};
+  vector3d d = {(float)strtod(moveDX.text, NULL), (float)strtod(moveDY.text, NULL), (float)strtod(moveDZ.text, NULL)};
   addVectorModelerLogFile("drop translate vertices :", &d);
   /* the step copies every object the selection names, not only the first */
   edit3dSelectKind kind = edit3d.selectKind;

@@ -1,4 +1,6 @@
-/* The vertex tools: the vertex toolbox and the vertex-normal toolbox with their tool callbacks, the seven panels shown while vertices are selected ("Sel. Vertices", "Vertex Grab", "Unif. Scale", "Move Vertices", "Rotate Vertices", "Bevel", "SdS Weight") with their callbacks, and the typed vertex operations behind them.
+/* The vertex tools: the vertex toolbox and the vertex-normal toolbox with their tool callbacks, the seven panels shown
+   while vertices are selected ("Sel. Vertices", "Vertex Grab", "Unif. Scale", "Move Vertices", "Rotate Vertices",
+   "Bevel", "SdS Weight") with their callbacks, and the typed vertex operations behind them.
 
    Everything works on the vertex selection of the global edit state
    edit3d: entries naming an object and a vertex index of its mesh. An

@@ -1,4 +1,5 @@
-/* The tool panels' frame: the panel table, the panel builder and fitting, the release of panels, the tool-table registry and its settings loader, the settings lookups and the clean-up registration of interactive actions. */
+/* The tool panels' frame: the panel table, the panel builder and fitting, the release of panels, the tool-table
+ * registry and its settings loader, the settings lookups and the clean-up registration of interactive actions. */
 #include "toolframe.h"
 
 #include <stdio.h>
@@ -100,8 +101,7 @@ paramsPanelRowDef paramsPanels[pnCount] = {
     {"Camera Aim", "paramsCamera", NULL, NULL, NULL},
 };
 
-int paramsRegisterPanel(paramsPanelId id, paramsPanelDef *panel, void (*init)(void),
-                        void (*freeExtra)(void)) {
+int paramsRegisterPanel(paramsPanelId id, paramsPanelDef *panel, void (*init)(void), void (*freeExtra)(void)) {
   if ((int)id < 0 || id >= pnCount) return 0;
   paramsPanels[id].panel = panel;
   paramsPanels[id].init = init;
@@ -127,8 +127,8 @@ paramsCellDef paramsEmptyCell(void) {
   return cell;
 }
 
-static paramsCellDef makeCell(paramsCellKind kind, grObjDef *obj, int slot, const char *text, int width,
-                              int height, grCallbackFn callback) {
+static paramsCellDef makeCell(paramsCellKind kind, grObjDef *obj, int slot, const char *text, int width, int height,
+                              grCallbackFn callback) {
   paramsCellDef cell = paramsEmptyCell();
   cell.kind = obj ? kind : cellEmpty;
   cell.obj = obj;
@@ -158,8 +158,7 @@ paramsCellDef paramsDisplayCell(inputDef *input, int slot, int width, int height
   return makeCell(cellDisplay, input, slot, NULL, width, height, NULL);
 }
 
-paramsCellDef paramsButtonCell(buttonDef *button, const char *text, int width, int height,
-                               grCallbackFn callback) {
+paramsCellDef paramsButtonCell(buttonDef *button, const char *text, int width, int height, grCallbackFn callback) {
   return makeCell(cellButton, button, -1, text, width, height, callback);
 }
 
@@ -212,80 +211,80 @@ static void fillCell(const paramsCellDef *cell, grWindowDef *owner) {
   grCallbackFn callback = cell->callback ? cell->callback : emptyCallback;
   grObjDef *o = cell->obj;
   switch (cell->kind) {
-  case cellEmpty: return;
-  case cellPrompt: {
-    promptDef *p = (promptDef *)o;
-    memset(p, 0, sizeof *p);
-    p->type = grPrompt;
-    p->text = cell->text;
-    stringSize(cell->text, &p->width, &p->height);
-    break;
-  }
-  case cellInt: {
-    intInputDef *in = (intInputDef *)o;
-    memset(in, 0, sizeof *in);
-    in->type = grIntInput;
-    in->flags = cell->bounds;
-    in->min = (int)cell->min;
-    in->max = (int)cell->max;
-    in->value = (int)cell->value;
-    snprintf(in->text, sizeof in->text, "%s", cell->text ? cell->text : "");
-    in->editable = (unsigned char)!cell->readOnly;
-    in->callback = callback;
-    break;
-  }
-  case cellFloat: {
-    ffvalInputDef *in = (ffvalInputDef *)o;
-    memset(in, 0, sizeof *in);
-    in->type = grFfvalInput;
-    in->step = cell->step;
-    in->flags = cell->bounds;
-    in->min = cell->min;
-    in->max = cell->max;
-    in->value = cell->value;
-    in->reformat = 1;
-    in->editable = (unsigned char)!cell->readOnly;
-    in->callback = callback;
-    break;
-  }
-  case cellDisplay: {
-    inputDef *in = (inputDef *)o;
-    memset(in, 0, sizeof *in);
-    in->type = grInput;
-    in->editable = (unsigned char)!cell->readOnly;
-    in->enterCallback = emptyCallback;
-    break;
-  }
-  case cellButton: {
-    buttonDef *b = (buttonDef *)o;
-    memset(b, 0, sizeof *b);
-    b->type = grButton;
-    b->text = cell->text;
-    b->callback = callback;
-    break;
-  }
-  case cellCheck: {
-    radioDef *r = (radioDef *)o;
-    memset(r, 0, sizeof *r);
-    r->type = grRadio;
-    r->text = cell->text;
-    r->callback = callback;
-    break;
-  }
-  case cellCombo: {
-    comboDef *c = (comboDef *)o;
-    memset(c, 0, sizeof *c);
-    c->type = grCombo;
-    c->callback = callback;
-    break;
-  }
-  case cellImage: {
-    imageDef *image = (imageDef *)o;
-    memset(image, 0, sizeof *image);
-    image->type = grImage;
-    image->raster = cell->raster;
-    break;
-  }
+    case cellEmpty: return;
+    case cellPrompt: {
+      promptDef *p = (promptDef *)o;
+      memset(p, 0, sizeof *p);
+      p->type = grPrompt;
+      p->text = cell->text;
+      stringSize(cell->text, &p->width, &p->height);
+      break;
+    }
+    case cellInt: {
+      intInputDef *in = (intInputDef *)o;
+      memset(in, 0, sizeof *in);
+      in->type = grIntInput;
+      in->flags = cell->bounds;
+      in->min = (int)cell->min;
+      in->max = (int)cell->max;
+      in->value = (int)cell->value;
+      snprintf(in->text, sizeof in->text, "%s", cell->text ? cell->text : "");
+      in->editable = (unsigned char)!cell->readOnly;
+      in->callback = callback;
+      break;
+    }
+    case cellFloat: {
+      ffvalInputDef *in = (ffvalInputDef *)o;
+      memset(in, 0, sizeof *in);
+      in->type = grFfvalInput;
+      in->step = cell->step;
+      in->flags = cell->bounds;
+      in->min = cell->min;
+      in->max = cell->max;
+      in->value = cell->value;
+      in->reformat = 1;
+      in->editable = (unsigned char)!cell->readOnly;
+      in->callback = callback;
+      break;
+    }
+    case cellDisplay: {
+      inputDef *in = (inputDef *)o;
+      memset(in, 0, sizeof *in);
+      in->type = grInput;
+      in->editable = (unsigned char)!cell->readOnly;
+      in->enterCallback = emptyCallback;
+      break;
+    }
+    case cellButton: {
+      buttonDef *b = (buttonDef *)o;
+      memset(b, 0, sizeof *b);
+      b->type = grButton;
+      b->text = cell->text;
+      b->callback = callback;
+      break;
+    }
+    case cellCheck: {
+      radioDef *r = (radioDef *)o;
+      memset(r, 0, sizeof *r);
+      r->type = grRadio;
+      r->text = cell->text;
+      r->callback = callback;
+      break;
+    }
+    case cellCombo: {
+      comboDef *c = (comboDef *)o;
+      memset(c, 0, sizeof *c);
+      c->type = grCombo;
+      c->callback = callback;
+      break;
+    }
+    case cellImage: {
+      imageDef *image = (imageDef *)o;
+      memset(image, 0, sizeof *image);
+      image->type = grImage;
+      image->raster = cell->raster;
+      break;
+    }
   }
   o->owner = owner;
   o->resize = 2;
@@ -297,8 +296,7 @@ static void fillCell(const paramsCellDef *cell, grWindowDef *owner) {
   }
 }
 
-void paramsPanelBuild(paramsPanelDef *panel, const char *title, int nbColumns, int nbRows,
-                      const paramsCellDef *cells) {
+void paramsPanelBuild(paramsPanelDef *panel, const char *title, int nbColumns, int nbRows, const paramsCellDef *cells) {
   if (panel->built) return;
   if (nbColumns < 1 || nbRows < 1 || nbColumns > GRID_MAX_CELLS || nbRows > GRID_MAX_CELLS) return;
   paramsPanelFrame(panel, title, nbColumns, nbRows);
@@ -420,9 +418,7 @@ void paramsLayout(containerDef *container) {
 
 int paramsRebuild(void) { return paramsFrameHooks.win3dSetParams ? paramsFrameHooks.win3dSetParams() : 1; }
 
-int paramsRefresh(void) {
-  return paramsFrameHooks.win3dUpdateParams ? paramsFrameHooks.win3dUpdateParams() : 1;
-}
+int paramsRefresh(void) { return paramsFrameHooks.win3dUpdateParams ? paramsFrameHooks.win3dUpdateParams() : 1; }
 
 void paramsAskRedraw(void) {
   if (params) params->redraw = 1;
@@ -431,26 +427,20 @@ void paramsAskRedraw(void) {
 /* --- tool tables --- */
 
 toolTableDef toolTables[toolsCount] = {
-    {"obj3dFunc", 18, NULL},          {"modif3dFunc", 18, NULL},
-    {"face3dFunc", 18, NULL},         {"vertex3dFunc", 14, NULL},
-    {"edge3dFunc", 12, NULL},         {"light3dFunc", 5, NULL},
-    {"camera3dFunc", 5, NULL},        {"animation3dFunc", 12, NULL},
-    {"curve2dFunc", 18, NULL},        {"curve2dPtFunc", 10, NULL},
-    {"curve2dPtOpenFunc", 14, NULL},  {"curve3dPtFunc", 14, NULL},
-    {"faceAddPolyFunc", 8, NULL},     {"bezierPatchFunc", 8, NULL},
-    {"normal3dFunc", 2, NULL},        {"selFace3dFunc", 8, NULL},
-    {"freeDeformerFunc", 6, NULL},    {"stretchDeformerFunc", 4, NULL},
-    {"blendDeformerFunc", 4, NULL},   {"twistDeformerFunc", 4, NULL},
-    {"shearDeformerFunc", 4, NULL},   {"tubeDeformerFunc", 4, NULL},
-    {"architecture3dFunc", 4, NULL},  {"ellipse3dFunc", 4, NULL},
-    {"rectangle3dFunc", 4, NULL},     {"newFace3dFunc", 4, NULL},
-    {"miror3dFunc", 4, NULL},         {"posEdit3dFunc", 4, NULL},
-    {"animWeight3dFunc", 4, NULL},    {"keyframe3dFunc", 9, NULL},
-    {"sequence3dFunc", 6, NULL},      {"play3dFunc", 3, NULL},
-    {"view3dFunc", 7, NULL},          {"morphing3dFunc", 11, NULL},
-    {"morphing3dFaceFunc", 3, NULL},  {"morphing3dEditFunc", 9, NULL},
-    {"morphing3dPlayFunc", 2, NULL},  {"blobFunc", 18, NULL},
-    {"textureProj3dFunc", 12, NULL},  {"script3dFunc", 4, NULL},
+    {"obj3dFunc", 18, NULL},         {"modif3dFunc", 18, NULL},       {"face3dFunc", 18, NULL},
+    {"vertex3dFunc", 14, NULL},      {"edge3dFunc", 12, NULL},        {"light3dFunc", 5, NULL},
+    {"camera3dFunc", 5, NULL},       {"animation3dFunc", 12, NULL},   {"curve2dFunc", 18, NULL},
+    {"curve2dPtFunc", 10, NULL},     {"curve2dPtOpenFunc", 14, NULL}, {"curve3dPtFunc", 14, NULL},
+    {"faceAddPolyFunc", 8, NULL},    {"bezierPatchFunc", 8, NULL},    {"normal3dFunc", 2, NULL},
+    {"selFace3dFunc", 8, NULL},      {"freeDeformerFunc", 6, NULL},   {"stretchDeformerFunc", 4, NULL},
+    {"blendDeformerFunc", 4, NULL},  {"twistDeformerFunc", 4, NULL},  {"shearDeformerFunc", 4, NULL},
+    {"tubeDeformerFunc", 4, NULL},   {"architecture3dFunc", 4, NULL}, {"ellipse3dFunc", 4, NULL},
+    {"rectangle3dFunc", 4, NULL},    {"newFace3dFunc", 4, NULL},      {"miror3dFunc", 4, NULL},
+    {"posEdit3dFunc", 4, NULL},      {"animWeight3dFunc", 4, NULL},   {"keyframe3dFunc", 9, NULL},
+    {"sequence3dFunc", 6, NULL},     {"play3dFunc", 3, NULL},         {"view3dFunc", 7, NULL},
+    {"morphing3dFunc", 11, NULL},    {"morphing3dFaceFunc", 3, NULL}, {"morphing3dEditFunc", 9, NULL},
+    {"morphing3dPlayFunc", 2, NULL}, {"blobFunc", 18, NULL},          {"textureProj3dFunc", 12, NULL},
+    {"script3dFunc", 4, NULL},
 };
 
 int modelerRegisterToolTable(toolTableId id, toolFuncDef *table, int count) {
@@ -521,10 +511,14 @@ int atox(const char *text) {
   if (text[0] == '0' && text[1] == 'x') {
     for (const char *c = text + 2;; c++) {
       int digit;
-      if (*c >= '0' && *c <= '9') digit = *c - '0';
-      else if (*c >= 'a' && *c <= 'f') digit = *c - 'a' + 10;
-      else if (*c >= 'A' && *c <= 'F') digit = *c - 'A' + 10;
-      else break;
+      if (*c >= '0' && *c <= '9')
+        digit = *c - '0';
+      else if (*c >= 'a' && *c <= 'f')
+        digit = *c - 'a' + 10;
+      else if (*c >= 'A' && *c <= 'F')
+        digit = *c - 'A' + 10;
+      else
+        break;
       value = (int)(((unsigned)value << 4) | (unsigned)digit);
     }
     return value;
@@ -551,9 +545,7 @@ int toolEnterAction(int action) {
   return 1;
 }
 
-selected3dDef *toolFirstEntry(void) {
-  return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL;
-}
+selected3dDef *toolFirstEntry(void) { return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL; }
 
 int toolTypedInt(const char *text, int fallback) {
   int value = fallback;

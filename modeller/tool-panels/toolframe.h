@@ -1,4 +1,6 @@
-/* The frame every tool family builds on: the parameter-panel record and the table of panels, the panel builder over a table of cells, the fitting of panels to the parameter area and their release; the registry of tool tables with their settings loader; the clean-up of interactive actions; and the program hooks the panels call.
+/* The frame every tool family builds on: the parameter-panel record and the table of panels, the panel builder over a
+   table of cells, the fitting of panels to the parameter area and their release; the registry of tool tables with their
+   settings loader; the clean-up of interactive actions; and the program hooks the panels call.
 
    Ownership: every panel is one static record of its family and every cell
    one static widget record of its family; the panel table and the cells'
@@ -42,37 +44,100 @@ typedef struct paramsPanelDef {
 
 /* The panels, one row each in paramsPanels (same order). */
 typedef enum {
-  pnMiror, pnStretch, pnBlend, pnTwist, pnShear, pnMorph,
-  pnTextureProj, pnTextureProjPos, pnTextureProjPlane, pnTextureProjCyl,
-  pnObjSel, pnPivot, pnMesh, pnCube, pnCylinder, pnSphere, pn2Curves, pn1Curve, pnGrid,
-  pnCone, pnTorus, pnSds, pnSdsMesh, pnThickCube, pnThickCylinder, pnThickSphere,
-  pnThickCone, pnThickTorus, pnMove, pnRotate, pnScale, pnUnifScale, pnMaterial, pnFile,
-  pnFace, pnExtrudeFace, pnScaleFace, pnRotateFace, pnSmallFace,
-  pnVertex, pnWeightVertex, pnMoveVertices, pnVertexGrab, pnScaleVertices,
-  pnRotateVertices, pnBevelVertex,
-  pnEdge, pnWeightEdge, pnMoveEdges, pnBevelEdge,
-  pnBlob, pnBlobSphere, pnBlobEllipse, pnBlobObj, pnBlobSpline,
-  pnAnimBone, pnAnimSkeleton, pnBone, pnAnimTranslation, pnAnimRotation,
-  pnCurve3d, pnCurve3dPt, pnShape, pnShapeSel, pnShapeMove, pnScaleShape,
-  pnUnifScaleShape, pnRotateShape, pnCircleShape, pnRectangleShape, pnPolyShape, pnCurve2dPt,
-  pnLight, pnLightFade, pnLightDir, pnLightPointTo, pnCamera, pnCameraAim,
+  pnMiror,
+  pnStretch,
+  pnBlend,
+  pnTwist,
+  pnShear,
+  pnMorph,
+  pnTextureProj,
+  pnTextureProjPos,
+  pnTextureProjPlane,
+  pnTextureProjCyl,
+  pnObjSel,
+  pnPivot,
+  pnMesh,
+  pnCube,
+  pnCylinder,
+  pnSphere,
+  pn2Curves,
+  pn1Curve,
+  pnGrid,
+  pnCone,
+  pnTorus,
+  pnSds,
+  pnSdsMesh,
+  pnThickCube,
+  pnThickCylinder,
+  pnThickSphere,
+  pnThickCone,
+  pnThickTorus,
+  pnMove,
+  pnRotate,
+  pnScale,
+  pnUnifScale,
+  pnMaterial,
+  pnFile,
+  pnFace,
+  pnExtrudeFace,
+  pnScaleFace,
+  pnRotateFace,
+  pnSmallFace,
+  pnVertex,
+  pnWeightVertex,
+  pnMoveVertices,
+  pnVertexGrab,
+  pnScaleVertices,
+  pnRotateVertices,
+  pnBevelVertex,
+  pnEdge,
+  pnWeightEdge,
+  pnMoveEdges,
+  pnBevelEdge,
+  pnBlob,
+  pnBlobSphere,
+  pnBlobEllipse,
+  pnBlobObj,
+  pnBlobSpline,
+  pnAnimBone,
+  pnAnimSkeleton,
+  pnBone,
+  pnAnimTranslation,
+  pnAnimRotation,
+  pnCurve3d,
+  pnCurve3dPt,
+  pnShape,
+  pnShapeSel,
+  pnShapeMove,
+  pnScaleShape,
+  pnUnifScaleShape,
+  pnRotateShape,
+  pnCircleShape,
+  pnRectangleShape,
+  pnPolyShape,
+  pnCurve2dPt,
+  pnLight,
+  pnLightFade,
+  pnLightDir,
+  pnLightPointTo,
+  pnCamera,
+  pnCameraAim,
   pnCount
 } paramsPanelId;
 
 typedef struct {
-  const char *title;        /* the drop-down's title, set when stacked; null: the shower sets it */
-  const char *name;         /* the family's record, e.g. "paramsCube" */
-  paramsPanelDef *panel;    /* null until registered */
-  void (*init)(void);       /* builds the panel once; null: built by its registrar */
-  void (*freeExtra)(void);  /* frees what the panel owns beside its child array; may be null */
+  const char *title;       /* the drop-down's title, set when stacked; null: the shower sets it */
+  const char *name;        /* the family's record, e.g. "paramsCube" */
+  paramsPanelDef *panel;   /* null until registered */
+  void (*init)(void);      /* builds the panel once; null: built by its registrar */
+  void (*freeExtra)(void); /* frees what the panel owns beside its child array; may be null */
 } paramsPanelRowDef;
 
 extern paramsPanelRowDef paramsPanels[pnCount];
 
 /* A family hands a panel to the table (at start-up). Returns 1, 0 for an
    unknown id. */
-int paramsRegisterPanel(paramsPanelId id, paramsPanelDef *panel, void (*init)(void),
-                        void (*freeExtra)(void));
+int paramsRegisterPanel(paramsPanelId id, paramsPanelDef *panel, void (*init)(void), void (*freeExtra)(void));
 /* The row's panel built (its init run when not built yet); null when the
    row has no panel or its init built nothing. */
 paramsPanelDef *paramsGetPanel(paramsPanelId id);
@@ -81,7 +146,7 @@ paramsPanelDef *paramsGetPanel(paramsPanelId id);
 enum { pfMirorThickness };
 enum { pfMorphObjName, pfMorphName, pfMorphNumVertices };
 enum { pfProjType, pfProjOn, pfProjTexture, pfProjName };
-enum { pfPosX, pfPosY, pfPosZ };                   /* "Position", "Pivot" */
+enum { pfPosX, pfPosY, pfPosZ }; /* "Position", "Pivot" */
 enum { pfProjPlaneW, pfProjPlaneH };
 enum { pfProjCylHeight, pfProjCylLoops };
 enum { pfObjSelX, pfObjSelY, pfObjSelZ, pfObjSelSizeX, pfObjSelSizeY, pfObjSelSizeZ };
@@ -89,13 +154,12 @@ enum { pfMeshVertices, pfMeshEdges, pfMeshFaces }; /* "Mesh", "SdsMesh" */
 enum { pfCubeX, pfCubeY, pfCubeZ, pfCubeDivX, pfCubeDivY, pfCubeDivZ };
 enum { pfCylR, pfCylH, pfCylN, pfCylS, pfCylBottom, pfCylTop };
 enum { pfSphereR, pfSphereV, pfSphereZ };
-enum { pfCurvesDiv1, pfCurvesDiv2 };               /* two-curve and one-curve panels */
+enum { pfCurvesDiv1, pfCurvesDiv2 }; /* two-curve and one-curve panels */
 enum { pfGridX, pfGridY, pfGridDivX, pfGridDivY, pfGrid2Sided };
 enum { pfConeR, pfConeH, pfConeS, pfConeCap };
 enum { pfTorusB, pfTorusS, pfTorusDivB, pfTorusDivS };
 enum { pfSdsLevel };
-enum { pfTCubeX, pfTCubeY, pfTCubeZ, pfTCubeTX, pfTCubeTY, pfTCubeTZ, pfTCubeDivX,
-       pfTCubeDivY, pfTCubeDivZ };
+enum { pfTCubeX, pfTCubeY, pfTCubeZ, pfTCubeTX, pfTCubeTY, pfTCubeTZ, pfTCubeDivX, pfTCubeDivY, pfTCubeDivZ };
 enum { pfTCylR, pfTCylH, pfTCylRT, pfTCylHT, pfTCylN, pfTCylS, pfTCylBottom, pfTCylTop };
 enum { pfTSphereR1, pfTSphereR2, pfTSphereV, pfTSphereZ };
 enum { pfTConeR, pfTConeH, pfTConeRT, pfTConeHT, pfTConeS, pfTConeCap };
@@ -104,8 +168,8 @@ enum { pfTTorusB, pfTTorusS, pfTTorusThick, pfTTorusDivB, pfTTorusDivS };
    text, then by kind. */
 enum { pfSelName, pfSelRowPrompt, pfSelRowText, pfSelPoints, pfSelProperties };
 enum { pfSelPosPrompt = 3, pfSelX, pfSelY, pfSelZ, pfSelColor, pfSelLength = pfSelColor };
-enum { pfWeight };                                 /* "SdS Weight" */
-enum { pfFactor, pfFactorV, pfFactorW };           /* one-value tool panels; rotate u, v, w */
+enum { pfWeight };                       /* "SdS Weight" */
+enum { pfFactor, pfFactorV, pfFactorW }; /* one-value tool panels; rotate u, v, w */
 enum { pfBlobThreshold, pfBlobStep, pfBlobElems };
 /* Blob components: centre (or spline point), radius x y z, strength. */
 enum { pfCompX, pfCompY, pfCompZ, pfCompR, pfCompRY, pfCompRZ, pfCompStrength };
@@ -114,10 +178,10 @@ enum { pfSkelObject, pfSkelVertices, pfSkelBones };
 enum { pfBoneName, pfBoneFather, pfBoneChilds, pfBoneVertices, pfBoneJoint };
 /* "Trans. Joint": min, max; "Rot. Joint": min, max of x, then y, then z. */
 enum { pfJointMin, pfJointMax, pfJointMinY, pfJointMaxY, pfJointMinZ, pfJointMaxZ };
-enum { pfCountText, pfCountText2, pfCountText3 };  /* "3d Curve", "Shape" counts */
-enum { pfPtX, pfPtY, pfPtZ, pfPtContinuity };       /* 3D point; the 2D point has no z */
+enum { pfCountText, pfCountText2, pfCountText3 }; /* "3d Curve", "Shape" counts */
+enum { pfPtX, pfPtY, pfPtZ, pfPtContinuity };     /* 3D point; the 2D point has no z */
 enum { pfShapeSelX, pfShapeSelY, pfShapeSelMaxX, pfShapeSelMaxY };
-enum { pfShapeA, pfShapeB };                        /* circle r; rectangle x, y; polygon n, r */
+enum { pfShapeA, pfShapeB }; /* circle r; rectangle x, y; polygon n, r */
 enum { pfLightName, pfLightX, pfLightY, pfLightZ, pfLightI, pfLightColor };
 enum { pfFadeUse, pfFadeBegin, pfFadeEnd };
 enum { pfSpotF, pfSpotO, pfSpotX, pfSpotY, pfSpotZ, pfSpotAimTo };
@@ -127,8 +191,17 @@ enum { pfAimAnchor, pfAimVertex, pfAimDX, pfAimDY, pfAimDZ, pfAimObject };
 enum { pfCamName, pfCamX, pfCamY, pfCamZ, pfCamToX, pfCamToY, pfCamToZ, pfCamFov, pfCamAimTo };
 /* The document and material panels of the main window. */
 enum { pfFileDir, pfFileName, pfFileRaster };
-enum { pfMatName, pfMatAmbient, pfMatDiffuse, pfMatSpecular, pfMatShininess,
-       pfMatTransparency, pfMatReflexivity, pfMatSmooth, pfMatEdit };
+enum {
+  pfMatName,
+  pfMatAmbient,
+  pfMatDiffuse,
+  pfMatSpecular,
+  pfMatShininess,
+  pfMatTransparency,
+  pfMatReflexivity,
+  pfMatSmooth,
+  pfMatEdit
+};
 
 /* --- the builder --- */
 
@@ -170,17 +243,15 @@ typedef struct {
 /* Cell makers for the tables (empty bounds, step 0.1, editable). */
 paramsCellDef paramsEmptyCell(void);
 paramsCellDef paramsPromptCell(struct promptDef *prompt, const char *text);
-paramsCellDef paramsIntCell(struct intInputDef *input, int slot, const char *initial, int width,
-                            int height, grCallbackFn callback);
-paramsCellDef paramsFloatCell(struct ffvalInputDef *input, int slot, int width, int height,
-                              grCallbackFn callback);
+paramsCellDef paramsIntCell(struct intInputDef *input, int slot, const char *initial, int width, int height,
+                            grCallbackFn callback);
+paramsCellDef paramsFloatCell(struct ffvalInputDef *input, int slot, int width, int height, grCallbackFn callback);
 paramsCellDef paramsDisplayCell(struct inputDef *input, int slot, int width, int height);
 paramsCellDef paramsButtonCell(struct buttonDef *button, const char *text, int width, int height,
                                grCallbackFn callback);
-paramsCellDef paramsCheckCell(struct radioDef *check, int slot, const char *text, int width,
-                              int height, grCallbackFn callback);
-paramsCellDef paramsComboCell(struct comboDef *combo, int slot, int width, int height,
+paramsCellDef paramsCheckCell(struct radioDef *check, int slot, const char *text, int width, int height,
                               grCallbackFn callback);
+paramsCellDef paramsComboCell(struct comboDef *combo, int slot, int width, int height, grCallbackFn callback);
 paramsCellDef paramsImageCell(struct imageDef *image, int slot, int width, int height, rasterDef *raster);
 /* Modifiers returning the changed cell: lower bound, upper bound, step,
    build-time value, read-only. */
@@ -196,8 +267,7 @@ paramsCellDef paramsCellReadOnly(paramsCellDef cell);
    trailing null, then the sizes; the panel becomes built. A built panel
    is left as it is (no second child array). Counts outside 1 .. 128 build
    nothing. */
-void paramsPanelBuild(paramsPanelDef *panel, const char *title, int nbColumns, int nbRows,
-                      const paramsCellDef *cells);
+void paramsPanelBuild(paramsPanelDef *panel, const char *title, int nbColumns, int nbRows, const paramsCellDef *cells);
 /* The frame paramsPanelBuild lays out, for panels whose cells come from
    elsewhere: the head and the grid as above in the panel's window, a
    fresh child array of nbColumns x nbRows cells and one more (the panel
@@ -238,15 +308,46 @@ void paramsAskRedraw(void);
    until the family registers its table. The action switch names them by
    this index. */
 typedef enum {
-  toolsObj3d, toolsModif3d, toolsFace3d, toolsVertex3d, toolsEdge3d, toolsLight3d,
-  toolsCamera3d, toolsAnimation3d, toolsCurve2d, toolsCurve2dPt, toolsCurve2dPtOpen,
-  toolsCurve3dPt, toolsFaceAddPoly, toolsBezierPatch, toolsNormal3d, toolsSelFace3d,
-  toolsFreeDeformer, toolsStretchDeformer, toolsBlendDeformer, toolsTwistDeformer,
-  toolsShearDeformer, toolsTubeDeformer, toolsArchitecture3d, toolsEllipse3d,
-  toolsRectangle3d, toolsNewFace3d, toolsMiror3d, toolsPosEdit3d, toolsAnimWeight3d,
-  toolsKeyframe3d, toolsSequence3d, toolsPlay3d, toolsView3d, toolsMorphing3d,
-  toolsMorphing3dFace, toolsMorphing3dEdit, toolsMorphing3dPlay, toolsBlob,
-  toolsTextureProj3d, toolsScript3d,
+  toolsObj3d,
+  toolsModif3d,
+  toolsFace3d,
+  toolsVertex3d,
+  toolsEdge3d,
+  toolsLight3d,
+  toolsCamera3d,
+  toolsAnimation3d,
+  toolsCurve2d,
+  toolsCurve2dPt,
+  toolsCurve2dPtOpen,
+  toolsCurve3dPt,
+  toolsFaceAddPoly,
+  toolsBezierPatch,
+  toolsNormal3d,
+  toolsSelFace3d,
+  toolsFreeDeformer,
+  toolsStretchDeformer,
+  toolsBlendDeformer,
+  toolsTwistDeformer,
+  toolsShearDeformer,
+  toolsTubeDeformer,
+  toolsArchitecture3d,
+  toolsEllipse3d,
+  toolsRectangle3d,
+  toolsNewFace3d,
+  toolsMiror3d,
+  toolsPosEdit3d,
+  toolsAnimWeight3d,
+  toolsKeyframe3d,
+  toolsSequence3d,
+  toolsPlay3d,
+  toolsView3d,
+  toolsMorphing3d,
+  toolsMorphing3dFace,
+  toolsMorphing3dEdit,
+  toolsMorphing3dPlay,
+  toolsBlob,
+  toolsTextureProj3d,
+  toolsScript3d,
   toolsCount
 } toolTableId;
 

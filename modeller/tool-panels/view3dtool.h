@@ -1,4 +1,5 @@
-/* The filling of the views' table of tool callbacks: the object, camera, light and face popups' entries come from their tool families. */
+/* The filling of the views' table of tool callbacks: the object, camera, light and face popups' entries come from their
+ * tool families. */
 #ifndef VIEW3DTOOL_H
 #define VIEW3DTOOL_H
 

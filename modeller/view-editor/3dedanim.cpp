@@ -1,4 +1,5 @@
-/* The skeleton tools of the 3D views: bone drawing and picking, the bone popup, bone editing, vertex attachment and weights, pose editing and the vertex rectangle of the animated object. */
+/* The skeleton tools of the 3D views: bone drawing and picking, the bone popup, bone editing, vertex attachment and
+ * weights, pose editing and the vertex rectangle of the animated object. */
 #include "3dedanim.h"
 
 #include <math.h>
@@ -115,8 +116,9 @@ static void drawAxis(const grObjDef *view, const bone3dDef *bone, const vector3d
    handle box. */
 static void drawEditedBone(const grObjDef *view, const bone3dDef *bone) {
   int selected = boneSelected(bone);
-  setColor(selected ? selectedBoneColor
-                    : fatherOfSelected(edit3d.selection, bone) ? fatherBoneColor : unselectedBoneColor);
+  setColor(selected                                   ? selectedBoneColor
+           : fatherOfSelected(edit3d.selection, bone) ? fatherBoneColor
+                                                      : unselectedBoneColor);
   drawBoneMesh(view, bone, 0);
   if (selected) {
     drawAxis(view, bone, &bone->xAxis.local, BONE_X_AXIS_COLOR, 'x');
@@ -209,8 +211,7 @@ popupMenuDef *ed3ddrawObjAnimPopup(grObjDef *view, int x, int y) {
   ed3dToolPopupItem(&animPopup, "Select Bone", MENU_ITEM_NORMAL, ed3dToolActionItem,
                     (void *)(intptr_t)actionBoneSelect);
   ed3dToolPopupItem(&animPopup, "Edit selected bone", some, ed3dToolActionItem, (void *)(intptr_t)actionBoneMove);
-  ed3dToolPopupItem(&animPopup, "Add Bone tool", MENU_ITEM_NORMAL, ed3dToolActionItem,
-                    (void *)(intptr_t)actionBoneAdd);
+  ed3dToolPopupItem(&animPopup, "Add Bone tool", MENU_ITEM_NORMAL, ed3dToolActionItem, (void *)(intptr_t)actionBoneAdd);
   ed3dToolPopupItem(&animPopup, "Remove selected Bones", some, delBonesItem, NULL);
   return ed3dToolPopupShow(&animPopup, view, x, y);
 }
@@ -268,7 +269,7 @@ static void selectEvent(int type, int x, int y, grObjDef *view, bone3dDef *bone)
   switch (type) {
     case grEvMove:
       modelerSetCursor(onHandle(view, &bone->center.local, x, y) || onHandle(view, &end, x, y) ? CURSOR_MOVE
-                                                                                                : CURSOR_DEFAULT);
+                                                                                               : CURSOR_DEFAULT);
       break;
     case grEvButtonDown:
       if (onHandle(view, &bone->center.local, x, y))
@@ -304,9 +305,10 @@ static void moveEvent(int type, int x, int y, int key, grObjDef *view, bone3dDef
   vector3d handle, end;
   ed3ddrawBoneHandle(bone, &handle);
   ed3ddrawBoneEnd(bone, &end);
-  int part = onHandle(view, &handle, x, y) ? 1 : onHandle(view, &bone->center.local, x, y) ? 2
-             : onHandle(view, &end, x, y)  ? 3
-                                           : 0;
+  int part = onHandle(view, &handle, x, y)               ? 1
+             : onHandle(view, &bone->center.local, x, y) ? 2
+             : onHandle(view, &end, x, y)                ? 3
+                                                         : 0;
   switch (type) {
     case grEvKey:
       if (key == 'r' || key == 'R') rollBone(view, bone);
@@ -529,8 +531,8 @@ static void poseDrag(int x, int y, grObjDef *view) {
     joint->yRot = clampRange(d->startYRot + (float)(d->pressY - y) / 2, bone->minYRot, bone->maxYRot);
     keyframeSetPos(kf, mesh, &matrixUnit);
     modelerRedraw();
-    snprintf(text, sizeof text, "bone : %s\n nb pts=%d\nxRot=%g\nyRot=%g", name, bone->nbVertices,
-             (double)joint->xRot, (double)joint->yRot);
+    snprintf(text, sizeof text, "bone : %s\n nb pts=%d\nxRot=%g\nyRot=%g", name, bone->nbVertices, (double)joint->xRot,
+             (double)joint->yRot);
   } else if (bone->joint == JOINT_TRANSLATION) {
     joint->trans = clampRange(d->startTrans + (float)(x - d->pressX) / 2, bone->minTrans, bone->maxTrans);
     keyframeSetPos(kf, mesh, &matrixUnit);

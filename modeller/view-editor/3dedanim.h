@@ -1,4 +1,5 @@
-/* The skeleton tools of the 3D views: bone drawing (edit, pose and keyframe display), bone picking and its popup, the bone select, move, add, attach and weight handlers, pose editing and the vertex rectangle of the animated object. */
+/* The skeleton tools of the 3D views: bone drawing (edit, pose and keyframe display), bone picking and its popup, the
+ * bone select, move, add, attach and weight handlers, pose editing and the vertex rectangle of the animated object. */
 /* The tools work on the global edit state: the edited object is
    edit3d.animObj (its skeleton root in bones, its mesh embedded), the edit
    keyframe edit3d.keyframe. Posing reads the rest positions from the
@@ -55,14 +56,14 @@ int ed3ddrawAnimVtxRecSelEv(int type, int x, int y, int key, grObjDef *view);
 
 /* The drag state of the skeleton tools, shared by the four views. */
 typedef struct {
-  int drag;                 /* 512, 513: 0 none, 1 whole bone, 2 start, 3 end */
-  int joint;                /* 518: the chosen joint's index, -1 none */
-  int pressX, pressY;       /* 518: the press */
+  int drag;           /* 512, 513: 0 none, 1 whole bone, 2 start, 3 end */
+  int joint;          /* 518: the chosen joint's index, -1 none */
+  int pressX, pressY; /* 518: the press */
   float startXRot, startYRot, startTrans;
-  int adding;               /* 514: a press is held */
-  vector3d newStart;        /* 514: the start of the bone being added */
-  int bandX, bandY;         /* 514: the rubber band's far end */
-  int rect[4];              /* 519: the corners */
+  int adding;        /* 514: a press is held */
+  vector3d newStart; /* 514: the start of the bone being added */
+  int bandX, bandY;  /* 514: the rubber band's far end */
+  int rect[4];       /* 519: the corners */
 } ed3dAnimDragDef;
 
 extern ed3dAnimDragDef ed3dAnimDrag;

@@ -454,8 +454,9 @@ static void drawFace(const grObjDef *view, const blobFaceDef *f, int selected) {
   }
   /* a flat outline in one colour; a solid mesh with its back edges first */
   for (int pass = f->shapes ? 1 : 0; pass < 2; pass++) {
-    if (!f->shapes) setColor(pass ? (selected ? selectedColor : unselectedColor)
-                                   : (selected ? selectedBackColor : unselectedBackColor));
+    if (!f->shapes)
+      setColor(pass ? (selected ? selectedColor : unselectedColor)
+                    : (selected ? selectedBackColor : unselectedBackColor));
     for (int i = 0; i < mesh->nbSegments; i++) {
       const segmentDef *s = &mesh->segments[i];
       if (s->p1 < 0 || s->p1 >= mesh->nbPoints || s->p2 < 0 || s->p2 >= mesh->nbPoints) continue;
@@ -1038,8 +1039,8 @@ static int addEvent(int kind, int type, int x, int y, grObjDef *view) {
     case grEvButtonDown: {
       if (!planePoint(view, x, y, &p)) break;
       d->pushed = pushUndo(sphere ? "Add Sphere" : "Add Ellipse");
-      blobComponentDef *c = sphere ? newBlobSphere(&p, 0, NEW_COMPONENT_STRENGTH)
-                                   : newBlobEllipse(&p, 0, NEW_COMPONENT_STRENGTH);
+      blobComponentDef *c =
+          sphere ? newBlobSphere(&p, 0, NEW_COMPONENT_STRENGTH) : newBlobEllipse(&p, 0, NEW_COMPONENT_STRENGTH);
       blobAddComponent(edit3d.blob, c);
       d->component = edit3d.blob->nbComponents - 1;
       selectOnly(d->component);

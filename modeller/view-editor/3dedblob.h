@@ -1,4 +1,5 @@
-/* The blob editor of the 3D views: the sketch and preview drawing of the edited blob with its handles, the blob popup, the ".3db" blob files, and the seven blob tools. */
+/* The blob editor of the 3D views: the sketch and preview drawing of the edited blob with its handles, the blob popup,
+ * the ".3db" blob files, and the seven blob tools. */
 /* Everything works on the global edit state (edit3d): its blob, preview
    flag and preview object (owned by the edit state), and its selection,
    whose entries name components by their index in the blob's array
@@ -25,10 +26,10 @@
 enum { ed3dBlobOtherAction = 776 };
 
 /* The warning texts of the blob files (title "Error", button "Ok"). */
-extern const char *const ed3dBlobOpenFailText;   /* "Unable to open the file !" */
-extern const char *const ed3dBlobNotBlobText;    /* "Not a Trelliant blob File !" */
-extern const char *const ed3dBlobDamagedText;    /* a blob file whose contents do not hold together */
-extern const char *const ed3dBlobWriteFailText;  /* "Unable to write the file !" */
+extern const char *const ed3dBlobOpenFailText;  /* "Unable to open the file !" */
+extern const char *const ed3dBlobNotBlobText;   /* "Not a Trelliant blob File !" */
+extern const char *const ed3dBlobDamagedText;   /* a blob file whose contents do not hold together */
+extern const char *const ed3dBlobWriteFailText; /* "Unable to write the file !" */
 
 /* --- files --- */
 

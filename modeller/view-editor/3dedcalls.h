@@ -1,4 +1,6 @@
-/* The callbacks of the main window's commands and of the tool panels that the view tools' popups and handlers call. Both lie above the views, so they fill this table at start-up; an entry left null makes its popup item do nothing and its handler step skip the call.
+/* The callbacks of the main window's commands and of the tool panels that the view tools' popups and handlers call.
+   Both lie above the views, so they fill this table at start-up; an entry left null makes its popup item do nothing and
+   its handler step skip the call.
 
    Every callback takes no argument and returns 1, as the panels' tool
    callbacks do; the panel reading and writing functions are described at

@@ -57,10 +57,8 @@ popupMenuDef *ed3ddrawObjCameraPopup(grObjDef *view, int x, int y) {
   ed3dToolPopupFrame(&popup, view);
   ed3dToolPopupItem(&popup, "Select Camera", MENU_ITEM_NORMAL, ed3dToolActionItem,
                     (void *)(intptr_t)actionCameraSelect);
-  ed3dToolPopupItem(&popup, "Move selected camera tool", some, ed3dToolActionItem,
-                    (void *)(intptr_t)actionCameraMove);
-  ed3dToolPopupItem(&popup, "Add camera tool", MENU_ITEM_NORMAL, ed3dToolActionItem,
-                    (void *)(intptr_t)actionCameraAdd);
+  ed3dToolPopupItem(&popup, "Move selected camera tool", some, ed3dToolActionItem, (void *)(intptr_t)actionCameraMove);
+  ed3dToolPopupItem(&popup, "Add camera tool", MENU_ITEM_NORMAL, ed3dToolActionItem, (void *)(intptr_t)actionCameraAdd);
   ed3dToolPopupItem(&popup, "Remove selected camera", some, removeItem, NULL);
   ed3dToolPopupItem(&popup, "Point Camera", some, pointItem, NULL);
   return ed3dToolPopupShow(&popup, view, x, y);

@@ -1,4 +1,5 @@
-/* The camera tools of the 3D views: select a camera and drag its position or target, move the selected camera with rubber bands (position, target and up handles), add cameras, the camera popup and the "Camera Position" dialog.
+/* The camera tools of the 3D views: select a camera and drag its position or target, move the selected camera with
+   rubber bands (position, target and up handles), add cameras, the camera popup and the "Camera Position" dialog.
 
    The handler works on the cameras of the global edit state (edit3d) in
    the camera selection. The drag state names the camera being dragged; a

@@ -1,4 +1,5 @@
-/* The "View Config." window of a 3D view: draw type, iso projection, light at the viewer, zoom, and the background image with its placement and filters. */
+/* The "View Config." window of a 3D view: draw type, iso projection, light at the viewer, zoom, and the background
+ * image with its placement and filters. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -305,9 +306,9 @@ void ed3ddrawCfgWinOpen(grObjDef *view) {
   ed3dDrawDef *draw = ed3ddrawOf(view);
   cfgView = view;
   buildWindow(draw);
-  grObjDef *objects[] = {&drawTypePrompt, &drawTypeCombo, &isoRadio,   &lightRadio,  &zoomPrompt,  &zoomCombo,
-                         &colorButton,    &imageButton,   &imageGroup, &dxPrompt,    &dyPrompt,    &dxInput,
-                         &dyInput,        &sxPrompt,      &syPrompt,   &sxInput,     &syInput,     &anglePrompt,
+  grObjDef *objects[] = {&drawTypePrompt, &drawTypeCombo, &isoRadio,    &lightRadio, &zoomPrompt, &zoomCombo,
+                         &colorButton,    &imageButton,   &imageGroup,  &dxPrompt,   &dyPrompt,   &dxInput,
+                         &dyInput,        &sxPrompt,      &syPrompt,    &sxInput,    &syInput,    &anglePrompt,
                          &angleInput,     &filterPrompt,  &filterCombo, &okButton};
   for (grObjDef *object : objects) addObject(&cfgWindow, object);
   cfgWindow.keyFn = NULL;

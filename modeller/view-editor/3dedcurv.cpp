@@ -1,4 +1,5 @@
-/* The 3D curve editor of the 3D views (drawing, point popup, select, move and add tools), the pieces both curve editors share, and their registration. */
+/* The 3D curve editor of the 3D views (drawing, point popup, select, move and add tools), the pieces both curve editors
+ * share, and their registration. */
 #include "3dedcurv.h"
 
 #include <math.h>
@@ -62,9 +63,7 @@ int ed3dCurvCallItem(grObjDef *object) {
   return entry ? ed3dCallTool(*entry) : 1;
 }
 
-void *ed3dCurvActionData(int action) {
-  return (void *)(intptr_t)action;
-}
+void *ed3dCurvActionData(int action) { return (void *)(intptr_t)action; }
 
 void ed3dCurvSubmenu(popupMenuDef *menu) {
   memset((void *)menu, 0, sizeof *menu);
@@ -109,9 +108,7 @@ popupMenuDef *ed3dCurvPointPopup(grObjDef *view, int x, int y, const ed3dCurvPoi
 
 /* --- 3D pieces --- */
 
-static vector3d posOf(const curve3dPtDef *p) {
-  return vector3d{p->x, p->y, p->z};
-}
+static vector3d posOf(const curve3dPtDef *p) { return vector3d{p->x, p->y, p->z}; }
 
 static int hit3d(const grObjDef *view, const curve3dPtDef *p, int x, int y) {
   vector3d v = posOf(p);
@@ -147,9 +144,7 @@ static selected3dDef *indexEntry(int index) {
   return entry;
 }
 
-static int onCurve3d(const void *points, int k) {
-  return ((const curve3dPtDef *)points)[k].onCurve;
-}
+static int onCurve3d(const void *points, int k) { return ((const curve3dPtDef *)points)[k].onCurve; }
 
 /* Moves the on-curve point i by d with its neighbouring handles. */
 static void movePointWithHandles3d(curve3dDef *curve, int i, const vector3d *d) {
@@ -401,8 +396,7 @@ static void selectEv3d(int type, int x, int y, const grObjDef *view) {
       ed3ddraw3dCurveResetDrag();
       modelerSetCursor(CURSOR_DEFAULT);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -453,8 +447,7 @@ static void moveEv3d(int type, int x, int y, int key, const grObjDef *view) {
       if (draggedValid()) pointText(view, &curve->points[d->dragged]);
       ed3ddraw3dCurveResetDrag();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -515,17 +508,10 @@ int ed3ddraw3dCurveEv(int type, int x, int y, int key, grObjDef *view) {
     return 1;
   }
   switch (edit3d.action) {
-    case actionCurve3dSelect:
-      selectEv3d(type, x, y, view);
-      break;
-    case actionCurve3dMove:
-      moveEv3d(type, x, y, key, view);
-      break;
-    case actionCurve3dAdd:
-      addEv3d(type, x, y, view);
-      break;
-    default:
-      break;
+    case actionCurve3dSelect: selectEv3d(type, x, y, view); break;
+    case actionCurve3dMove: moveEv3d(type, x, y, key, view); break;
+    case actionCurve3dAdd: addEv3d(type, x, y, view); break;
+    default: break;
   }
   return 1;
 }

@@ -1,4 +1,6 @@
-/* The shape and path editors of the 3D views: the drawing of the 2D shape set and of the edited 3D curve, their popups, and the tools that select, move, duplicate, scale and rotate shapes, offset their curves, and select, move and add the points of a shape or of the 3D curve.
+/* The shape and path editors of the 3D views: the drawing of the 2D shape set and of the edited 3D curve, their popups,
+   and the tools that select, move, duplicate, scale and rotate shapes, offset their curves, and select, move and add
+   the points of a shape or of the 3D curve.
 
    The 2D tools work on the global edit state's shape set (edit3d.shapeSet,
    shapes in the plane z = 0) in shape mode (selection kind 6: entries name

@@ -1,4 +1,5 @@
-/* The deformation lattice: set-up with the end-cell remapping, Catmull-Rom evaluation, drawing, the handle and tube-path handler and the tube popup. */
+/* The deformation lattice: set-up with the end-cell remapping, Catmull-Rom evaluation, drawing, the handle and
+ * tube-path handler and the tube popup. */
 #include "3deddefo.h"
 
 #include <math.h>
@@ -190,7 +191,7 @@ int ed3ddrawDeformInit(edit3dDef *edit, int cellsX, int cellsY, int cellsZ) {
   l->edges = (int(*)[2])gMalloc(edges * (int)sizeof *l->edges);
   buildEdges(l);
   l->bindings = (ed3ddrawDeformVertexDef *)gMalloc((l->nbVertices > 0 ? l->nbVertices : 1) *
-                                                    (int)sizeof(ed3ddrawDeformVertexDef));
+                                                   (int)sizeof(ed3ddrawDeformVertexDef));
   int next = 0;
   for (listDef *node = edit->selection; node; node = node->next) {
     editObj3dDef *obj = ((selected3dDef *)node->element)->obj;

@@ -1,4 +1,5 @@
-/* The deformation lattice of the 3D views: its record, set-up over the selected objects, tricubic evaluation, drawing, the handle and tube-path handler and the tube deformer's popup. */
+/* The deformation lattice of the 3D views: its record, set-up over the selected objects, tricubic evaluation, drawing,
+ * the handle and tube-path handler and the tube deformer's popup. */
 /* The lattice bends the meshes of the objects selected when it is set up:
    a box of (cells x + 1)(cells y + 1)(cells z + 1) handles over their
    common extent, each vertex bound to the 4 x 4 x 4 handles around its
@@ -39,14 +40,14 @@ typedef struct {
    handle (i, j, k) at i + (cx + 1)(j + (cy + 1) k). */
 typedef struct {
   ed3ddrawDeformDef cells;
-  listDef *objects;          /* editObj3dDef, newest first; not owned */
-  int visible;               /* 1: drawn */
+  listDef *objects; /* editObj3dDef, newest first; not owned */
+  int visible;      /* 1: drawn */
   int nbVertices;
   ed3ddrawDeformVertexDef *bindings;
   int nbHandles;
-  unsigned char *selected;   /* one flag per handle */
+  unsigned char *selected; /* one flag per handle */
   int nbEdges;
-  int (*edges)[2];           /* handle index pairs of the lattice lines */
+  int (*edges)[2]; /* handle index pairs of the lattice lines */
 } ed3ddrawLatticeDef;
 
 /* The whole lattice of a record the set-up made (null for null). */

@@ -1,4 +1,5 @@
-/* The view record, the mapping between scene points and view pixels, the view orientations, the view colours and the tool and overlay tables. */
+/* The view record, the mapping between scene points and view pixels, the view orientations, the view colours and the
+ * tool and overlay tables. */
 #include "3deddraw.h"
 
 #include <math.h>
@@ -11,9 +12,9 @@
 #include "zkmem.h"
 
 const char *const ed3dDrawTypeLabels[ED3D_NB_DRAW_TYPES] = {"Wire All", "Wire Visible", "Solid",
-                                                             "Flat",     "Phong",        "Cartoon"};
-const char *const drawTypeList[ED3D_NB_DRAW_TYPES + 1] = {
-    "wire, all", "wire, visible", "wire hidden", "flat shaded", "textured", "cartoon", NULL};
+                                                            "Flat",     "Phong",        "Cartoon"};
+const char *const drawTypeList[ED3D_NB_DRAW_TYPES + 1] = {"wire, all", "wire, visible", "wire hidden", "flat shaded",
+                                                          "textured",  "cartoon",       NULL};
 
 /* --- colours --- */
 
@@ -201,8 +202,7 @@ void ed3ddrawInvertTrans(const grObjDef *view, int x, int y, point3dDef *p) {
   viewToWorld(draw, &v, &p->local);
 }
 
-int ed3ddrawProjectToPlane(const grObjDef *view, int x, int y, const point3dDef *normal, float d,
-                           float out[3]) {
+int ed3ddrawProjectToPlane(const grObjDef *view, int x, int y, const point3dDef *normal, float d, float out[3]) {
   const ed3dDrawDef *draw = ed3ddrawOf(view);
   float s = ed3ddrawScale(draw);
   vector3d plane, start, direction;
@@ -299,9 +299,7 @@ void ed3ddrawSetView(grObjDef *view, int key) {
   float f = lib3dGetFov();
   switch (key) {
     case 'c':
-    case 'C':
-      ed3ddrawLookFrom(draw, P, D);
-      break;
+    case 'C': ed3ddrawLookFrom(draw, P, D); break;
     case 'f':
     case 'F': {
       vector3d up = viewRow(draw, 1);
@@ -315,9 +313,8 @@ void ed3ddrawSetView(grObjDef *view, int key) {
     case 'Y':
     case 'z':
     case 'Z': {
-      static const vector3d rows[3][3] = {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-                                          {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
-                                          {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+      static const vector3d rows[3][3] = {
+          {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
       int k = (key | 0x20) - 'x';
       float length = vectorLen(P);
       float e = m > 0.0f ? length + f * length / m : length;
@@ -329,8 +326,7 @@ void ed3ddrawSetView(grObjDef *view, int key) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -351,8 +347,7 @@ void ed3dDrawResetMatrix(grObjDef *view) {
     float r = vectorLen(&Q);
     float e = f * r / m + r;
     E = {B.x - e * D.x, B.y - e * D.y, B.z - e * D.z};
-  } else if (first && first->obj && edit->selectKind == selKindFace && first->face &&
-             first->face->nbPoints >= 2) {
+  } else if (first && first->obj && edit->selectKind == selKindFace && first->face && first->face->nbPoints >= 2) {
     const obj3dDef *mesh = &first->obj->mesh;
     const face3dDef *face = first->face;
     vector3d C = {0, 0, 0};

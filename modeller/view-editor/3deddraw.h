@@ -50,21 +50,21 @@ extern const char *const drawTypeList[ED3D_NB_DRAW_TYPES + 1];
 /* One view. Zero-filled by its creator, which then sets the defaults
    (ed3ddrawInitView does). */
 typedef struct ed3dDrawDef {
-  int centerX, centerY;          /* scroll positions 0..1000, 500 = not scrolled */
-  int hScrollHeld, vScrollHeld;  /* 1 while a press begun on that scrollbar is held */
-  float zoom;                    /* > 0 */
-  canvasDef *canvas;             /* Solid (and 8-bit Flat/Phong) target; owned */
-  rasterDef *raster;             /* Flat, Phong, Cartoon target; owned */
-  int image;                     /* screen image while it is put on screen; 0 otherwise */
-  matrix3d worldToView;          /* rows: right, up, forward, each with its translation */
-  int drawType;                  /* ed3dDrawType */
-  int lightAtUser;               /* shaded types lit from the eye */
-  int isoView;                   /* 1 parallel, 0 perspective */
+  int centerX, centerY;         /* scroll positions 0..1000, 500 = not scrolled */
+  int hScrollHeld, vScrollHeld; /* 1 while a press begun on that scrollbar is held */
+  float zoom;                   /* > 0 */
+  canvasDef *canvas;            /* Solid (and 8-bit Flat/Phong) target; owned */
+  rasterDef *raster;            /* Flat, Phong, Cartoon target; owned */
+  int image;                    /* screen image while it is put on screen; 0 otherwise */
+  matrix3d worldToView;         /* rows: right, up, forward, each with its translation */
+  int drawType;                 /* ed3dDrawType */
+  int lightAtUser;              /* shaded types lit from the eye */
+  int isoView;                  /* 1 parallel, 0 perspective */
   int showBones;
   int showBoundingSpheres;
-  rasterPosDef backImage;        /* chosen background; its raster owned */
-  rasterDef *backRaster;         /* the background as placed; owned */
-  edit3dDef *edit;               /* the edit state shown */
+  rasterPosDef backImage;                           /* chosen background; its raster owned */
+  rasterDef *backRaster;                            /* the background as placed; owned */
+  edit3dDef *edit;                                  /* the edit state shown */
   void (*editCallback)(int kind, const char *text); /* status text; may be null */
 } ed3dDrawDef;
 
@@ -91,9 +91,9 @@ obj3dDef *buildAxes(void);
 
 /* The drawing area's centre and the scroll offsets of a view. */
 typedef struct {
-  int x0, y0, w, h;  /* drawing area (object less the scrollbar strip) */
-  int cx, cy;        /* its centre */
-  float ox, oy;      /* scroll offsets in projected units */
+  int x0, y0, w, h; /* drawing area (object less the scrollbar strip) */
+  int cx, cy;       /* its centre */
+  float ox, oy;     /* scroll offsets in projected units */
   float zoom;
 } ed3dViewMapDef;
 void ed3ddrawViewMap(const grObjDef *view, ed3dViewMapDef *map);
@@ -117,8 +117,7 @@ void ed3ddrawInvertTrans(const grObjDef *view, int x, int y, point3dDef *p);
 /* The line of sight through (x, y) met with the plane n.X = d (a face's
    normal record and distance). 1 and out written, or 0 (out untouched)
    when the line is parallel to the plane. */
-int ed3ddrawProjectToPlane(const grObjDef *view, int x, int y, const point3dDef *normal, float d,
-                           float out[3]);
+int ed3ddrawProjectToPlane(const grObjDef *view, int x, int y, const point3dDef *normal, float d, float out[3]);
 /* Snaps p to the edit state's grid, axis by axis (step 0: unchanged). */
 void ed3ddrawToGrid(const grObjDef *view, float p[3]);
 /* Orients the view for 'c', 'f', 'x', 'y', 'z' (either case); other keys

@@ -1,4 +1,5 @@
-/* The edge tools of the 3D views: selection, drag, move, rectangle, adding an edge, bevel and openings, the popup and a vertex inserted on an edge. */
+/* The edge tools of the 3D views: selection, drag, move, rectangle, adding an edge, bevel and openings, the popup and a
+ * vertex inserted on an edge. */
 #include "3dededge.h"
 
 #include <math.h>
@@ -65,9 +66,7 @@ static int entryEdge(const selected3dDef *entry) {
 }
 
 /* An edge is pickable unless both its faces are hidden. */
-static int pickable(const segmentDef *s) {
-  return !(s->face1 && s->face1->hidden && (!s->face2 || s->face2->hidden));
-}
+static int pickable(const segmentDef *s) { return !(s->face1 && s->face1->hidden && (!s->face2 || s->face2->hidden)); }
 
 /* The middle of edge e. */
 static void edgeCentre(const obj3dDef *mesh, int e, vector3d *out) {

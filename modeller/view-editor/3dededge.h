@@ -1,4 +1,7 @@
-/* The edge tools of the 3D views: picking edges (with Shift to add and remove, 'n' and a typed number), dragging a selected edge, moving the selected edges together, rectangle selection, adding an edge across a face, the edge bevel and the openings and extrusion along edges with their drags, the edge popup with its connected edges, faces and vertices, and inserting a vertex on the edge under the pointer.
+/* The edge tools of the 3D views: picking edges (with Shift to add and remove, 'n' and a typed number), dragging a
+   selected edge, moving the selected edges together, rectangle selection, adding an edge across a face, the edge bevel
+   and the openings and extrusion along edges with their drags, the edge popup with its connected edges, faces and
+   vertices, and inserting a vertex on the edge under the pointer.
 
    Everything works on the edge selection of the global edit state
    (edit3d): entries of one object whose index names an edge of its mesh;

@@ -1,4 +1,5 @@
-/* The event function of the 3D views (cursor, scrollbars, view keys, corner boxes, free rotation with Control, dispatch to the current tool) and the navigation tools. */
+/* The event function of the 3D views (cursor, scrollbars, view keys, corner boxes, free rotation with Control, dispatch
+ * to the current tool) and the navigation tools. */
 #include <math.h>
 #include <string.h>
 
@@ -80,7 +81,7 @@ typedef struct {
 } ed3dRotateKeyDef;
 
 static const ed3dRotateKeyDef ed3dRotateKeys[] = {
-    {grKeyRight, 1, 355}, {grKeyLeft, 1, 5},    {grKeyUp, 0, 5},
+    {grKeyRight, 1, 355}, {grKeyLeft, 1, 5},     {grKeyUp, 0, 5},
     {grKeyDown, 0, 355},  {grKeyPageUp, 2, 355}, {grKeyPageDown, 2, 5},
 };
 
@@ -118,15 +119,12 @@ static int viewKey(grObjDef *view, int key) {
       break;
     }
     case 'a':
-    case 'i':
-      return selectionKey(edit, letter == 'i');
+    case 'i': return selectionKey(edit, letter == 'i');
     case 'c':
     case 'f':
     case 'x':
     case 'y':
-    case 'z':
-      ed3ddrawSetView(view, letter);
-      break;
+    case 'z': ed3ddrawSetView(view, letter); break;
     case 'o':
       addModelerLogFile("draw: change config");
       ed3ddrawCfgWinOpen(view);
@@ -136,11 +134,8 @@ static int viewKey(grObjDef *view, int key) {
         return 1;
       ed3dDrawResetMatrix(view);
       break;
-    case 'w':
-      draw->centerX = draw->centerY = 500;
-      break;
-    default:
-      return 0;
+    case 'w': draw->centerX = draw->centerY = 500; break;
+    default: return 0;
   }
   ed3ddrawDraw(view);
   return 1;
@@ -232,18 +227,13 @@ int ed3ddrawEvent(int type, int x, int y, int key, grObjDef *view) {
    release. Returns 1 when the event was one of those. */
 static int navigationCommon(int type, int x, int y, grObjDef *view, int *pressX, int *pressY) {
   switch (type) {
-    case grEvButton2Up:
-      ed3ddrawObjDefaultPopup(view, x, y);
-      return 1;
+    case grEvButton2Up: ed3ddrawObjDefaultPopup(view, x, y); return 1;
     case grEvButtonDown:
       *pressX = x;
       *pressY = y;
       return 1;
-    case grEvButtonUp:
-      *pressX = *pressY = -1;
-      return 1;
-    default:
-      return type != grEvDrag;
+    case grEvButtonUp: *pressX = *pressY = -1; return 1;
+    default: return type != grEvDrag;
   }
 }
 
@@ -276,8 +266,7 @@ int ed3ddrawViewRotateEv(int type, int x, int y, int, grObjDef *view) {
     case actionViewRotateClock:
       if (x != *pressX) rotateAboutRow(draw, 2, dragAngle(*pressX, x));
       break;
-    default:
-      break;
+    default: break;
   }
   *pressX = x;
   *pressY = y;

@@ -1,4 +1,5 @@
-/* The face tools of the 3D views: picking, rectangle selection, the face popup, extrusion, scaling, rotation and the inset handler. */
+/* The face tools of the 3D views: picking, rectangle selection, the face popup, extrusion, scaling, rotation and the
+ * inset handler. */
 #include "3dedfacs.h"
 
 #include <math.h>
@@ -707,7 +708,8 @@ static void placeExtrusion(float distance) {
       p->local.z = p->world.z + distance * entry->direction.z;
     }
     for (int i = 0; i < group->nbFaces; i++)
-      if (group->faces[i] >= 0 && group->faces[i] < mesh->nbFaces) initFace3dNormal(mesh, &mesh->faces[group->faces[i]]);
+      if (group->faces[i] >= 0 && group->faces[i] < mesh->nbFaces)
+        initFace3dNormal(mesh, &mesh->faces[group->faces[i]]);
   }
 }
 

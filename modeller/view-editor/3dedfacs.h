@@ -1,4 +1,7 @@
-/* The face tools of the 3D views: face picking (with Shift to add and remove, 'n' and a typed face number), rectangle selection, the face popup with its connected-faces callbacks, and the interactive face operations: extrusion, scaling, rotation (each a family of start, apply, read and end operations over one program-wide state, which the panels drive too) and the view handler of the inset.
+/* The face tools of the 3D views: face picking (with Shift to add and remove, 'n' and a typed face number), rectangle
+   selection, the face popup with its connected-faces callbacks, and the interactive face operations: extrusion,
+   scaling, rotation (each a family of start, apply, read and end operations over one program-wide state, which the
+   panels drive too) and the view handler of the inset.
 
    Everything works on the face selection of the global edit state
    (edit3d): entries of one object, each naming a face of its mesh. The
@@ -99,9 +102,9 @@ int ed3dPickVertex(const grObjDef *view, const obj3dDef *mesh, int x, int y, int
 
 /* The drag state of the face handlers, shared by the four views. */
 typedef struct {
-  int rect[4]; /* rectangle: press and current corners (x1, y1, x2, y2) */
-  int extrudePressed, extrudeX;       /* extrusion: a press in the tool, its x */
-  float extrudeStep;                  /* the step of the drag in progress */
+  int rect[4];                  /* rectangle: press and current corners (x1, y1, x2, y2) */
+  int extrudePressed, extrudeX; /* extrusion: a press in the tool, its x */
+  float extrudeStep;            /* the step of the drag in progress */
   int scaleDragging, scaleX, scaleMoved, scaleUndo;
   float scaleStart;
   int rotateDragging, rotateX, rotateY, rotateStart[3];

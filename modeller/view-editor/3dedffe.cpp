@@ -159,8 +159,8 @@ static int toolState(obj3dDef **mesh, face3dDef **face) {
   obj3dDef *m = edit3d.polyFaceMesh;
   face3dDef *f = edit3d.polyFace;
   if (!m || !f || !edit3d.polyFaceSave || f < m->faces || f >= m->faces + m->nbFaces || f->nbPoints < 1) return 0;
-  if (edit3d.polyFacePointStart < 0 || edit3d.polyFacePointStart > m->nbPoints ||
-      edit3d.polyFaceSegmentStart < 0 || edit3d.polyFaceSegmentStart > m->nbSegments)
+  if (edit3d.polyFacePointStart < 0 || edit3d.polyFacePointStart > m->nbPoints || edit3d.polyFaceSegmentStart < 0 ||
+      edit3d.polyFaceSegmentStart > m->nbSegments)
     return 0;
   for (int k = 0; k < f->nbPoints; k++)
     if (f->points[k] < 0 || f->points[k] >= edit3d.polyFacePointStart) return 0;
@@ -372,52 +372,51 @@ int ed3ddrawFaceEdgeEv(int type, int x, int y, int key, grObjDef *view) {
   int sx, sy;
   ed3dToolProject(view, &m, &q, &sx, &sy);
   switch (edit3d.action) {
-  case actionFacePolyAddEdge:
-    if (type == grEvButtonDown) {
-      d->current = -1;
-      addPress(view, mesh, face, &m, sx, sy);
-    } else if (type == grEvDrag && d->current >= 0) {
-      int cx, cy;
-      ed3dToolProject(view, pointAt(mesh, d->current), &q, &cx, &cy);
-      xorLine(d->lastX, d->lastY, cx, cy);
-      xorLine(sx, sy, cx, cy);
-      d->lastX = sx;
-      d->lastY = sy;
-      ed3dToolVectorText(view, POINT_TEXT, &m);
-    } else if (type == grEvButtonUp && d->current >= 0) {
-      addRelease(view, mesh, face, &m, sx, sy);
-    }
-    break;
-  case actionFacePolyDelEdge:
-    if (type == grEvButtonUp) {
-      int e = edgeUnder(view, mesh, &m);
-      if (e >= 0) {
-        removeEdge(mesh, e);
+    case actionFacePolyAddEdge:
+      if (type == grEvButtonDown) {
+        d->current = -1;
+        addPress(view, mesh, face, &m, sx, sy);
+      } else if (type == grEvDrag && d->current >= 0) {
+        int cx, cy;
+        ed3dToolProject(view, pointAt(mesh, d->current), &q, &cx, &cy);
+        xorLine(d->lastX, d->lastY, cx, cy);
+        xorLine(sx, sy, cx, cy);
+        d->lastX = sx;
+        d->lastY = sy;
+        ed3dToolVectorText(view, POINT_TEXT, &m);
+      } else if (type == grEvButtonUp && d->current >= 0) {
+        addRelease(view, mesh, face, &m, sx, sy);
+      }
+      break;
+    case actionFacePolyDelEdge:
+      if (type == grEvButtonUp) {
+        int e = edgeUnder(view, mesh, &m);
+        if (e >= 0) {
+          removeEdge(mesh, e);
+          d->current = -1;
+          ed3ddrawDraw(view);
+        }
+      }
+      break;
+    case actionFacePolyMovePoint:
+      if (type == grEvButtonDown) {
+        d->current = -1;
+        int hit = pointUnder(view, mesh, face, x, y);
+        if (hit >= 0 && pointUsed(mesh, hit)) {
+          d->current = hit;
+          ed3dToolVectorText(view, POINT_TEXT, pointAt(mesh, hit));
+        }
+      } else if (type == grEvDrag && d->current >= 0) {
+        ed3ddrawToGrid(view, at);
+        mesh->points[d->current].local = {at[0], at[1], at[2]};
+        ed3ddrawDraw(view);
+        ed3dToolVectorText(view, POINT_TEXT, pointAt(mesh, d->current));
+      } else if (type == grEvButtonUp && d->current >= 0) {
         d->current = -1;
         ed3ddrawDraw(view);
       }
-    }
-    break;
-  case actionFacePolyMovePoint:
-    if (type == grEvButtonDown) {
-      d->current = -1;
-      int hit = pointUnder(view, mesh, face, x, y);
-      if (hit >= 0 && pointUsed(mesh, hit)) {
-        d->current = hit;
-        ed3dToolVectorText(view, POINT_TEXT, pointAt(mesh, hit));
-      }
-    } else if (type == grEvDrag && d->current >= 0) {
-      ed3ddrawToGrid(view, at);
-      mesh->points[d->current].local = {at[0], at[1], at[2]};
-      ed3ddrawDraw(view);
-      ed3dToolVectorText(view, POINT_TEXT, pointAt(mesh, d->current));
-    } else if (type == grEvButtonUp && d->current >= 0) {
-      d->current = -1;
-      ed3ddrawDraw(view);
-    }
-    break;
-  default:
-    break;
+      break;
+    default: break;
   }
   return 1;
 }

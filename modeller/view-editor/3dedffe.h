@@ -1,4 +1,5 @@
-/* The face-from-edges tool of the 3D views: points and edges drawn on one face of a mesh, and the build that replaces the face by the convex faces they enclose with its sides. */
+/* The face-from-edges tool of the 3D views: points and edges drawn on one face of a mesh, and the build that replaces
+ * the face by the convex faces they enclose with its sides. */
 /* The tool works on the polygon-drawing state of the global edit state
    (edit3d.polyFaceMesh, polyFaceSave, polyFace, polyFacePointStart F and
    polyFaceSegmentStart G): drawn points are the working mesh's vertices

@@ -1,4 +1,5 @@
-/* The inverse-kinematics tool of the 3D views: choosing a posed bone end, building the joint chain and the gradient steps of a drag. */
+/* The inverse-kinematics tool of the 3D views: choosing a posed bone end, building the joint chain and the gradient
+ * steps of a drag. */
 #include "3dedik.h"
 
 #include <math.h>
@@ -66,10 +67,10 @@ void ed3ddrawIkStep(listDef *chain, const vector3d *target, float gain) {
   for (listDef *n = chain; n; n = n->next) {
     joint3dDef *joint = (joint3dDef *)n->element;
     const bone3dDef *b = joint->bone;
-    joint->xRot = turn(joint->xRot, ed3ddrawIkJointGain(b, &error, &b->xAxis.local, &b->zAxis.local) * gain,
-                       b->minXRot, b->maxXRot);
-    joint->yRot = turn(joint->yRot, ed3ddrawIkJointGain(b, &error, &b->yAxis.local, &b->zAxis.local) * gain,
-                       b->minYRot, b->maxYRot);
+    joint->xRot = turn(joint->xRot, ed3ddrawIkJointGain(b, &error, &b->xAxis.local, &b->zAxis.local) * gain, b->minXRot,
+                       b->maxXRot);
+    joint->yRot = turn(joint->yRot, ed3ddrawIkJointGain(b, &error, &b->yAxis.local, &b->zAxis.local) * gain, b->minYRot,
+                       b->maxYRot);
   }
 }
 

@@ -1,4 +1,5 @@
-/* The inverse-kinematics tool of the 3D views: a press chooses a posed bone end, each drag event turns the joints from that bone up to the root's son by 200 solver steps towards the pointer. */
+/* The inverse-kinematics tool of the 3D views: a press chooses a posed bone end, each drag event turns the joints from
+ * that bone up to the root's son by 200 solver steps towards the pointer. */
 /* The tool poses the edit keyframe (edit3d.keyframe) of the edited object
    (edit3d.animObj): it changes the X and Y rotations of the joints only,
    poses the skeleton after every step and skins the mesh once per event

@@ -1,4 +1,5 @@
-/* The light tools of the 3D views: select a light and drag its position or target, move the selected light with a rubber star, add point and spot lights, and the light popup.
+/* The light tools of the 3D views: select a light and drag its position or target, move the selected light with a
+   rubber star, add point and spot lights, and the light popup.
 
    The handler works on the lights of the global edit state (edit3d) in the
    light selection. The drag state names the light being dragged; a drag

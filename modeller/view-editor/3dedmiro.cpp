@@ -1,4 +1,5 @@
-/* The mirror tool of the 3D views: picking the plane's vertices, setting its thickness, and marking the vertices on it. */
+/* The mirror tool of the 3D views: picking the plane's vertices, setting its thickness, and marking the vertices on it.
+ */
 #include "3dedmiro.h"
 
 #include <math.h>
@@ -103,24 +104,23 @@ static void thicknessEvent(int type, int x, const grObjDef *view) {
   ed3dMiroDragDef *d = &ed3dMiroDrag;
   char text[64];
   switch (type) {
-  case grEvButtonDown:
-    d->pressX = x;
-    d->pressThickness = edit3d.mirorThickness;
-    break;
-  case grEvDrag:
-    if (d->pressX < 0) break;
-    edit3d.mirorThickness = fabsf((float)(x - d->pressX) * 0.05f + d->pressThickness);
-    modelerUpdate();
-    snprintf(text, sizeof text, "plane thickness :\n%g", edit3d.mirorThickness);
-    ed3dToolText(view, text);
-    break;
-  case grEvButtonUp:
-    if (d->pressX < 0) break;
-    d->pressX = -1;
-    addFfvalModelerLogFile("miror: set miror thickness : %g", edit3d.mirorThickness);
-    break;
-  default:
-    break;
+    case grEvButtonDown:
+      d->pressX = x;
+      d->pressThickness = edit3d.mirorThickness;
+      break;
+    case grEvDrag:
+      if (d->pressX < 0) break;
+      edit3d.mirorThickness = fabsf((float)(x - d->pressX) * 0.05f + d->pressThickness);
+      modelerUpdate();
+      snprintf(text, sizeof text, "plane thickness :\n%g", edit3d.mirorThickness);
+      ed3dToolText(view, text);
+      break;
+    case grEvButtonUp:
+      if (d->pressX < 0) break;
+      d->pressX = -1;
+      addFfvalModelerLogFile("miror: set miror thickness : %g", edit3d.mirorThickness);
+      break;
+    default: break;
   }
 }
 

@@ -1,4 +1,5 @@
-/* The mirror tool of the 3D views: three picked vertices spanning the mirror plane, the plane thickness, and the overlay marking the vertices on the plane. */
+/* The mirror tool of the 3D views: three picked vertices spanning the mirror plane, the plane thickness, and the
+ * overlay marking the vertices on the plane. */
 /* The picks are the first three entries of the global edit state's
    selection (newest first), all naming vertices of the first entry's
    object; the thickness is edit3d.mirorThickness, shared with the mirror

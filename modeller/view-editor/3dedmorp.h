@@ -1,4 +1,6 @@
-/* The morph-target tool of the 3D views: the handlers of the morph toolbox, of the face choice of a new target, of target editing with the vertex tools (the selection kept inside the target) and of the test of the targets, the target-editing popup and its drawing hook. */
+/* The morph-target tool of the 3D views: the handlers of the morph toolbox, of the face choice of a new target, of
+ * target editing with the vertex tools (the selection kept inside the target) and of the test of the targets, the
+ * target-editing popup and its drawing hook. */
 /* The handlers work on the global edit state: the morph object
    (edit3d.morphObj), its current target (edit3d.morphTarget, taken only
    when it is one of the object's targets) and the morph sub-action

@@ -1,4 +1,6 @@
-/* The object tools of the 3D views: select (with select-next, adding and removing), move, rotate, scale, duplicate and pivot handlers, the object popup, and the small services every tool module shares (handle hits, mapping the pointer back into the scene, undo steps pushed at the first motion, texts to the status line).
+/* The object tools of the 3D views: select (with select-next, adding and removing), move, rotate, scale, duplicate and
+   pivot handlers, the object popup, and the small services every tool module shares (handle hits, mapping the pointer
+   back into the scene, undo steps pushed at the first motion, texts to the status line).
 
    The handlers work on the global edit state (edit3d) in the object
    selection and reach the main window through edit3dHooks and the tool
@@ -103,10 +105,10 @@ typedef struct {
   int nbBackup;
   point3dDef *backup;
   matrix3d m;
-  point3dDef ref;     /* barycentre (move, duplicate) or maximum point, with its depth */
-  vector3d centre;    /* rotation and scaling centre */
-  vector3d refDir;    /* rotation: the reference direction */
-  int dragX, dragY;   /* press of the backup drag */
+  point3dDef ref;   /* barycentre (move, duplicate) or maximum point, with its depth */
+  vector3d centre;  /* rotation and scaling centre */
+  vector3d refDir;  /* rotation: the reference direction */
+  int dragX, dragY; /* press of the backup drag */
   /* duplicate: the objects copied (the selection before the press) and
      whether the press pushed its undo step */
   int nbOriginals;

@@ -1,4 +1,5 @@
-/* The Bezier patch tool of the 3D views: drawing the patch object, selecting and dragging control points; and the inert architectural plan. */
+/* The Bezier patch tool of the 3D views: drawing the patch object, selecting and dragging control points; and the inert
+ * architectural plan. */
 #include "3dedpatc.h"
 
 #include <stdio.h>

@@ -1,4 +1,6 @@
-/* The Bezier patch tool of the 3D views: the control net, surface and selected control points drawn over the scene, control points selected and dragged with the surface tessellated again at every step; and the architectural plan mode, whose drawing and events do nothing. */
+/* The Bezier patch tool of the 3D views: the control net, surface and selected control points drawn over the scene,
+ * control points selected and dragged with the surface tessellated again at every step; and the architectural plan
+ * mode, whose drawing and events do nothing. */
 /* The tool edits the patch object of the global edit state (edit3d.patch)
    with its surface (patchObj, tessellated at patchSteps), its control net
    (patchNetObj) and the display flags (patchViewMode: 1 net and selected

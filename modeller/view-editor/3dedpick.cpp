@@ -1,4 +1,5 @@
-/* The picking services the vertex, edge and face tools share: selection entries, Shift-click toggling, typed numbers and the rubber-band rectangle. */
+/* The picking services the vertex, edge and face tools share: selection entries, Shift-click toggling, typed numbers
+ * and the rubber-band rectangle. */
 #include "3dedpick.h"
 
 #include <stdio.h>
@@ -11,9 +12,7 @@
 #include "zkbe_main.h"
 #include "zkmem.h"
 
-selected3dDef *ed3dPickFirst(void) {
-  return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL;
-}
+selected3dDef *ed3dPickFirst(void) { return edit3d.selection ? (selected3dDef *)edit3d.selection->element : NULL; }
 
 void ed3dPickKeepFirst(void) {
   if (!edit3d.selection) return;

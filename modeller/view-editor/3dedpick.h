@@ -1,4 +1,5 @@
-/* The picking services the vertex, edge and face tools share: the first selected entry, index entries, the Shift-click toggling of an index, typed numbers and the rubber-band rectangle with the vertices it encloses.
+/* The picking services the vertex, edge and face tools share: the first selected entry, index entries, the Shift-click
+   toggling of an index, typed numbers and the rubber-band rectangle with the vertices it encloses.
 
    Everything works on the global edit state (edit3d) on the modeller's
    logic thread. Entries made here are tracked blocks owned by the
@@ -32,7 +33,7 @@ void ed3dPickAddFaceOnce(listDef **list, editObj3dDef *obj, face3dDef *face);
    action made current. */
 void ed3dPickReplaceSelection(listDef *list, edit3dSelectKind kind, int action);
 /* Asks a whole number in a dialog preset with current (0 below it): 1 with
-   *number read, 0 for an answer that is not one. */
+ *number read, 0 for an answer that is not one. */
 int ed3dPickAskIndex(const char *title, const char *prompt, int current, int *number);
 
 /* The rubber band of a rectangle tool, corners held in rect (x1, y1, x2,

@@ -33,8 +33,8 @@ static int pickAllowed(const obj3dDef *mesh, int k) {
   }
   if (count < 2) return 1;
   plane3dDef plane;
-  return planeThrough3Points(&mesh->points[k].local, &mesh->points[picked[0]].local,
-                             &mesh->points[picked[1]].local, &plane);
+  return planeThrough3Points(&mesh->points[k].local, &mesh->points[picked[0]].local, &mesh->points[picked[1]].local,
+                             &plane);
 }
 
 int ed3ddraw3VtxSelEv(int type, int x, int y, int, grObjDef *view) {

@@ -1,4 +1,6 @@
-/* Plane picking through three vertices and the ghost objects of the duplicate tools: the handler that picks the three vertices of a plane, and the handler that moves, rotates and scales the edit state's guide object with its three handles.
+/* Plane picking through three vertices and the ghost objects of the duplicate tools: the handler that picks the three
+   vertices of a plane, and the handler that moves, rotates and scales the edit state's guide object with its three
+   handles.
 
    Both work on the global edit state (edit3d): the picks are selection
    entries naming vertices of the first entry's object, the guide is
@@ -20,9 +22,9 @@ int ed3ddrawTmpObjEv(int type, int x, int y, int key, grObjDef *view, const char
 
 /* The ghost drag state, shared by the four views. */
 typedef struct {
-  int mode;        /* -1 none, 0 move, 1 rotate, 2 scale */
-  matrix3d start;  /* the placement at the press */
-  matrix3d delta;  /* the transform on top of it */
+  int mode;       /* -1 none, 0 move, 1 rotate, 2 scale */
+  matrix3d start; /* the placement at the press */
+  matrix3d delta; /* the transform on top of it */
 } ed3dPlanDragDef;
 
 extern ed3dPlanDragDef ed3dPlanDrag;

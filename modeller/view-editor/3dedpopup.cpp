@@ -1,4 +1,5 @@
-/* The view popup of the 3D views, its "From ..." submenu, the default popup, the viewpoints of cameras and lights, and the view toolbox callback. */
+/* The view popup of the 3D views, its "From ..." submenu, the default popup, the viewpoints of cameras and lights, and
+ * the view toolbox callback. */
 #include <string.h>
 
 #include "3deddraw.h"
@@ -13,9 +14,7 @@ static popupMenuDef ed3dFromMenu;
 static grObjDef *ed3dPopupView;
 
 /* The registered window of a view, or null. */
-static grWindowDef *viewWindow(const grObjDef *view) {
-  return view && view->owner ? getWindow(view->owner->id) : NULL;
-}
+static grWindowDef *viewWindow(const grObjDef *view) { return view && view->owner ? getWindow(view->owner->id) : NULL; }
 
 static void clearPopup(popupMenuDef *popup, grWindowDef *window) {
   memset((void *)popup, 0, sizeof *popup);
@@ -102,8 +101,8 @@ popupMenuDef *ed3ddrawViewPopup(grObjDef *view) {
   addItem(popup, "View toolbox ...", MENU_ITEM_NORMAL, toolboxChosen);
   addItem(popup, NULL, MENU_ITEM_NORMAL, NULL);
   for (int type = 0; type < ED3D_NB_DRAW_TYPES; type++)
-    addItem(popup, drawTypeList[type], type == draw->drawType ? MENU_ITEM_MARKED : MENU_ITEM_NORMAL,
-            drawTypeChosen, (void *)(intptr_t)type);
+    addItem(popup, drawTypeList[type], type == draw->drawType ? MENU_ITEM_MARKED : MENU_ITEM_NORMAL, drawTypeChosen,
+            (void *)(intptr_t)type);
   addItem(popup, NULL, MENU_ITEM_NORMAL, NULL);
   addItem(popup, "Perspective view", draw->isoView == 0 ? MENU_ITEM_CHECKED : MENU_ITEM_NORMAL, perspectiveChosen);
   addItem(popup, "Light from view point", draw->lightAtUser ? MENU_ITEM_CHECKED : MENU_ITEM_NORMAL, lightChosen);
@@ -120,9 +119,9 @@ popupMenuDef *ed3ddrawViewPopup(grObjDef *view) {
 
 /* The six axis views: the three rows (axis and translation) of each. */
 static const float ed3dAxisViews[6][3][4] = {
-    {{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 150}},   {{0, -1, 0, 0}, {0, 0, 1, 0}, {-1, 0, 0, 150}},
-    {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 150}},   {{0, 0, -1, 0}, {1, 0, 0, 0}, {0, -1, 0, 150}},
-    {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 150}},   {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 150}},
+    {{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 150}}, {{0, -1, 0, 0}, {0, 0, 1, 0}, {-1, 0, 0, 150}},
+    {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 150}}, {{0, 0, -1, 0}, {1, 0, 0, 0}, {0, -1, 0, 150}},
+    {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 150}}, {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 150}},
 };
 static const char *const ed3dAxisViewNames[6] = {"-x", "+x", "-y", "+y", "-z", "+z"};
 

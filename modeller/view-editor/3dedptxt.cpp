@@ -1,4 +1,5 @@
-/* The texture projector's guide in the 3D views: the handler moving, turning and sizing it, its drawing, the re-projection after each change, and the script tool's handler. */
+/* The texture projector's guide in the 3D views: the handler moving, turning and sizing it, its drawing, the
+ * re-projection after each change, and the script tool's handler. */
 #include "3dedptxt.h"
 
 #include <math.h>

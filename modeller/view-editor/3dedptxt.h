@@ -1,4 +1,5 @@
-/* The texture projector tool of the 3D views: the guide's handler and drawing, the carrying of the guide's placement over to the current projector with the re-projection of its textures, and the handler of a running script tool. */
+/* The texture projector tool of the 3D views: the guide's handler and drawing, the carrying of the guide's placement
+ * over to the current projector with the re-projection of its textures, and the handler of a running script tool. */
 /* The tool works on the global edit state: its guide (edit3d.guideObj: the
    outline mesh, placement matrix, rotation matrix2, centre position1,
    scale position2 and three handles: centre, rotate, scale), the textured
@@ -32,7 +33,7 @@ int ed3ddrawScriptModifierEv(int type, int x, int y, int key, grObjDef *view);
 
 /* The drag state, shared by the four views. */
 typedef struct {
-  int mode;             /* -1 none, 0 move, 1 rotate, 2 scale */
+  int mode; /* -1 none, 0 move, 1 rotate, 2 scale */
   matrix3d startPlacement;
   matrix3d startRotation;
   vector3d startScale;

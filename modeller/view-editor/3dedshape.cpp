@@ -279,9 +279,7 @@ static int dragValid(void) {
 }
 
 /* A drag now holds pointers into the shapes: an undo ends it first. */
-static void holdDrag(void) {
-  ed3dCurvRegisterCleanUp(ed3ddraw2dCurveResetDrag);
-}
+static void holdDrag(void) { ed3dCurvRegisterCleanUp(ed3ddraw2dCurveResetDrag); }
 
 /* --- the selected shapes --- */
 
@@ -293,18 +291,14 @@ static void forSelectedShapes(void (*fn)(shape2dDef *shape, void *data), void *d
   }
 }
 
-static void updateShape(shape2dDef *shape, void *) {
-  shape2dUpdate(shape);
-}
+static void updateShape(shape2dDef *shape, void *) { shape2dUpdate(shape); }
 
 static void moveShape(shape2dDef *shape, void *data) {
   const point2dDef *d = (const point2dDef *)data;
   shape2dMove(shape, d->x, d->y);
 }
 
-static void transformShape(shape2dDef *shape, void *data) {
-  shape2dTransform(shape, (const matrix2dDef *)data);
-}
+static void transformShape(shape2dDef *shape, void *data) { shape2dTransform(shape, (const matrix2dDef *)data); }
 
 /* Calls fn on every point of the selected shapes with its position in the
    saved order. */
@@ -404,9 +398,7 @@ void ed3ddraw2dCurveRotateBy(int angle) {
   transformSelection(&turn);
 }
 
-static void parallelShape(shape2dDef *shape, void *data) {
-  shape2dParallel(shape, *(const float *)data);
-}
+static void parallelShape(shape2dDef *shape, void *data) { shape2dParallel(shape, *(const float *)data); }
 
 void ed3ddraw2dCurveParallelBy(float distance) {
   if (!edit3d.selection) return;
@@ -557,8 +549,7 @@ static void shapeSelectEv(int type, int x, int y, const grObjDef *view) {
       modelerSetCursor(CURSOR_DEFAULT);
       ed3dCurvUnregisterCleanUp(ed3ddraw2dCurveResetDrag);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -652,8 +643,7 @@ static void dupMoveEv(int type, int x, int y, int key, const grObjDef *view) {
         text2d(view, "vertex :\nx=%g\ny=%g\nz=%g", d->curve->points[d->picked].x, d->curve->points[d->picked].y);
       ed3ddraw2dCurveResetDrag();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -776,7 +766,7 @@ static void scaleRotateEv(int type, int x, int y, int key, const grObjDef *view)
       if (d->picked < 0 || !d->saved) break;
       if (!planePoint(view, x, y, !rotate, &p)) {
         /* no plane point: a release abandons the drag, the shapes as at the press
-       */
+         */
         if (type != grEvButtonUp) break;
         forSelectedPoints(restorePoint, d);
         modelerUpdate();
@@ -805,8 +795,7 @@ static void scaleRotateEv(int type, int x, int y, int key, const grObjDef *view)
       ed3ddraw2dCurveResetDrag();
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -819,9 +808,7 @@ static void parallelEv(int type, int key) {
 
 /* --- point tools (209, 210, 211) --- */
 
-static int onCurve2d(const void *points, int k) {
-  return ((const curve2dPtDef *)points)[k].onCurve;
-}
+static int onCurve2d(const void *points, int k) { return ((const curve2dPtDef *)points)[k].onCurve; }
 
 /* Moves the handle at i of the curve to s, the opposite handle following
    its anchor's kind. */
@@ -979,8 +966,7 @@ static void pointSelectEv(int type, int x, int y, const grObjDef *view) {
       ed3ddraw2dCurveResetDrag();
       modelerSetCursor(CURSOR_DEFAULT);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -1038,8 +1024,7 @@ static void pointMoveEv(int type, int x, int y, int key, const grObjDef *view) {
         text2d(view, "vertex :\nx=%g\ny=%g", d->curve->points[d->picked].x, d->curve->points[d->picked].y);
       ed3ddraw2dCurveResetDrag();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -1087,32 +1072,17 @@ int ed3ddraw2dCurveEv(int type, int x, int y, int key, grObjDef *view) {
     return 1;
   }
   switch (edit3d.action) {
-    case actionShapeSelect:
-      shapeSelectEv(type, x, y, view);
-      break;
+    case actionShapeSelect: shapeSelectEv(type, x, y, view); break;
     case actionShapeDup:
-    case actionShapeMove:
-      dupMoveEv(type, x, y, key, view);
-      break;
+    case actionShapeMove: dupMoveEv(type, x, y, key, view); break;
     case actionShapeScale:
     case actionShapeUnifScale:
-    case actionShapeRotate:
-      scaleRotateEv(type, x, y, key, view);
-      break;
-    case actionShapeParallel:
-      parallelEv(type, key);
-      break;
-    case actionShapePointSelect:
-      pointSelectEv(type, x, y, view);
-      break;
-    case actionShapePointMove:
-      pointMoveEv(type, x, y, key, view);
-      break;
-    case actionShapePointAdd:
-      pointAddEv(type, x, y, view);
-      break;
-    default:
-      break;
+    case actionShapeRotate: scaleRotateEv(type, x, y, key, view); break;
+    case actionShapeParallel: parallelEv(type, key); break;
+    case actionShapePointSelect: pointSelectEv(type, x, y, view); break;
+    case actionShapePointMove: pointMoveEv(type, x, y, key, view); break;
+    case actionShapePointAdd: pointAddEv(type, x, y, view); break;
+    default: break;
   }
   return 1;
 }

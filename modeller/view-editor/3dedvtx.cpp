@@ -1,4 +1,5 @@
-/* The vertex tools of the 3D views: selection, rectangle, popup, moves, scaling, rotation, bevel, adding on an edge and normal editing. */
+/* The vertex tools of the 3D views: selection, rectangle, popup, moves, scaling, rotation, bevel, adding on an edge and
+ * normal editing. */
 #include "3dedvtx.h"
 
 #include <math.h>
@@ -418,8 +419,8 @@ popupMenuDef *ed3ddrawObjSetVtxPopup(grObjDef *view, int x, int y) {
   ed3dToolPopupItem(&popup, "Grab vertices tool", MENU_ITEM_NORMAL, grabItem, NULL);
   ed3dToolPopupItem(&popup, "Move plane vertices tool", MENU_ITEM_NORMAL, parallelItem, NULL);
   ed3dToolPopupItem(&popup, "Move normal vertices tool", MENU_ITEM_NORMAL, normalItem, NULL);
-  ed3dToolPopupItem(&popup, "Scale vertices tool",
-                    nbElem(edit3d.selection) < 2 ? MENU_ITEM_DISABLED : MENU_ITEM_NORMAL, scaleItem, NULL);
+  ed3dToolPopupItem(&popup, "Scale vertices tool", nbElem(edit3d.selection) < 2 ? MENU_ITEM_DISABLED : MENU_ITEM_NORMAL,
+                    scaleItem, NULL);
   ed3dToolPopupItem(&popup, NULL, MENU_ITEM_NORMAL, NULL, NULL);
   ed3dToolPopupItem(&popup, "Add vertex tool", MENU_ITEM_NORMAL, ed3dToolActionItem, actionData(actionVertexAdd));
   ed3dToolPopupItem(&popup, "Del vertices tool", MENU_ITEM_NORMAL, deleteItem, NULL);
@@ -669,8 +670,7 @@ int ed3ddrawVertexPlanePickDone(void) {
     }
     if (count < 3) return 0;
     /* points in line give no plane */
-    if (!planeThrough3Points(&mesh->points[v[0]].local, &mesh->points[v[1]].local, &mesh->points[v[2]].local,
-                             &plane))
+    if (!planeThrough3Points(&mesh->points[v[0]].local, &mesh->points[v[1]].local, &mesh->points[v[2]].local, &plane))
       return 0;
   } else {
     if (ed3dFaceIndexOf(first) < 0) return 0;

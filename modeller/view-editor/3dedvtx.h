@@ -1,4 +1,7 @@
-/* The vertex tools of the 3D views: picking vertices (with Shift to add and remove, 'n', a typed number, a typed position), rectangle selection, the vertex popup, the move, grab, plane-parallel and plane-normal drags, scaling and rotation (start, apply and read operations the panels drive too), the interactive vertex bevel, adding a vertex on an edge and dragging vertex normals.
+/* The vertex tools of the 3D views: picking vertices (with Shift to add and remove, 'n', a typed number, a typed
+   position), rectangle selection, the vertex popup, the move, grab, plane-parallel and plane-normal drags, scaling and
+   rotation (start, apply and read operations the panels drive too), the interactive vertex bevel, adding a vertex on an
+   edge and dragging vertex normals.
 
    Everything works on the vertex selection of the global edit state
    (edit3d): entries of one object whose index names a vertex of its mesh;
@@ -102,9 +105,9 @@ typedef struct {
   editObj3dDef *obj;
   int count;
   int pressX, pressY;
-  int moved;        /* the first motion happened (and pushed the undo step) */
-  int grabbed;      /* the grabbed vertex */
-  int nbItems;      /* the drag list: vertex, start position, weight */
+  int moved;   /* the first motion happened (and pushed the undo step) */
+  int grabbed; /* the grabbed vertex */
+  int nbItems; /* the drag list: vertex, start position, weight */
   int *items;
   vector3d *starts;
   float *weights;

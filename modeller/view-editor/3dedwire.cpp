@@ -1,4 +1,5 @@
-/* The drawing of a 3D view: scrollbars, the scene in its draw type, grid, lights, cameras, boxes, selection marks, overlays, origin, axes gizmo and status text. */
+/* The drawing of a 3D view: scrollbars, the scene in its draw type, grid, lights, cameras, boxes, selection marks,
+ * overlays, origin, axes gizmo and status text. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -66,8 +67,7 @@ static void markerPixel(const ed3dViewMapDef *map, const point3dDef *p, int *x, 
 }
 
 /* A world point projected with the view's scale, as a marker pixel. */
-static void worldMarker(grObjDef *view, const ed3dViewMapDef *map, const vector3d *w, float scale, int *x,
-                        int *y) {
+static void worldMarker(grObjDef *view, const ed3dViewMapDef *map, const vector3d *w, float scale, int *x, int *y) {
   point3dDef p;
   memset(&p, 0, sizeof p);
   p.local = *w;
@@ -238,8 +238,7 @@ static void drawEdgeSelection(const edit3dDef *edit, const obj3dDef *mesh, int v
     setColor(selectedBackColor);
     for (int i = 0; i < mesh->nbSegments; i++) {
       const segmentDef *s = &mesh->segments[i];
-      if (segmentValid(mesh, s) && !edgeFacing(s) && edgeShown(s))
-        segmentMidBox(mesh, s);
+      if (segmentValid(mesh, s) && !edgeFacing(s) && edgeShown(s)) segmentMidBox(mesh, s);
     }
   }
   setColor(selectedColor);
@@ -337,19 +336,15 @@ static void drawSelectionMarks(grObjDef *view, obj3dDef *mesh, int visibleOnly) 
         setColor(selectedPartColor);
         for (listDef *node = edit->selection; node; node = node->next) {
           const selected3dDef *entry = (const selected3dDef *)node->element;
-          if (!entry->obj || &entry->obj->mesh != mesh || entry->index < 0 || entry->index >= mesh->nbPoints)
-            continue;
+          if (!entry->obj || &entry->obj->mesh != mesh || entry->index < 0 || entry->index >= mesh->nbPoints) continue;
           batchBox(px(mesh->points[entry->index].view.x), px(mesh->points[entry->index].view.y), 2);
         }
         flushLines();
       }
       if (edit->action == actionVertexNormal) drawNormals(view, mesh, ed3ddrawScale(draw));
       break;
-    case selKindEdge:
-      drawEdgeSelection(edit, mesh, visibleOnly);
-      break;
-    default:
-      break;
+    case selKindEdge: drawEdgeSelection(edit, mesh, visibleOnly); break;
+    default: break;
   }
 }
 
@@ -397,8 +392,8 @@ void ed3ddrawPutVisibleObj(grObjDef *view, obj3dDef *mesh) {
   setColor(selected ? selectedColor : unselectedColor);
   for (int i = 0; i < mesh->nbSegments; i++) {
     const segmentDef *s = &mesh->segments[i];
-    if (segmentValid(mesh, s) && ((faceFacing(s->face1) && faceShown(s->face1)) ||
-                                  (faceFacing(s->face2) && faceShown(s->face2))))
+    if (segmentValid(mesh, s) &&
+        ((faceFacing(s->face1) && faceShown(s->face1)) || (faceFacing(s->face2) && faceShown(s->face2))))
       segmentLine(mesh, s);
   }
   flushLines();
@@ -602,9 +597,7 @@ static void buildCornerImages(void) {
     }
 }
 
-static int axesColorOf(const grObjDef *view) {
-  return view == ed3dFocusView ? axes3dColor : unselectedAxes3dColor;
-}
+static int axesColorOf(const grObjDef *view) { return view == ed3dFocusView ? axes3dColor : unselectedAxes3dColor; }
 
 void ed3ddrawDrawBar(grObjDef *view) {
   const char *text = ed3ddrawBarText(ed3ddrawOf(view));

@@ -39,7 +39,7 @@ void set_cursor_listener(void (*listener)(void* cookie), void* cookie);
 // fill `data` with newer outside content (true: take it); Committed is told
 // every Commit. Both run with the clipboard locked. Null removes it.
 class ClipboardSync {
-public:
+ public:
   virtual ~ClipboardSync() = default;
   virtual bool Fetch(BMessage* data) = 0;
   virtual void Committed(const BMessage& data) = 0;

@@ -35,7 +35,7 @@ namespace {
 const char kTrackerSignature[] = "application/x-vnd.Be-TRAK";
 // Desktop file browsers by command name (as the kernel keeps it: at most
 // 15 characters).
-const char* const kFileBrowsers[] = {"nautilus", "nemo", "caja", "thunar", "pcmanfm",
+const char* const kFileBrowsers[] = {"nautilus",   "nemo",    "caja",    "thunar",   "pcmanfm",
                                      "pcmanfm-qt", "dolphin", "spacefm", "konqueror"};
 const size_t kMaxSignature = 255;
 const size_t kMaxEntry = 32 + kMaxSignature;
@@ -183,7 +183,7 @@ std::vector<RunningApp> running_apps_in(const std::string& folder) {
 // The watching thread. fScanLock guards the folder, the inotify watch,
 // the known programs and their pidfds; fLock guards the targets.
 class Watch {
-public:
+ public:
   static Watch& Get() {
     static Watch* watch = new Watch;  // lives as long as the process
     return *watch;
@@ -257,7 +257,7 @@ public:
     return B_OK;
   }
 
-private:
+ private:
   struct Known {
     std::string signature;
     int pidfd;

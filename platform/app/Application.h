@@ -30,7 +30,7 @@ extern const unsigned char B_HAND_CURSOR[68];
 extern const unsigned char B_I_BEAM_CURSOR[68];
 
 class BApplication : public BLooper {
-public:
+ public:
   explicit BApplication(const char* signature);
   BApplication(const char* signature, status_t* error);
   ~BApplication() override;
@@ -63,7 +63,7 @@ public:
   // calls do nothing); a second call replaces the first.
   void SetCommandLine(int argc, const char* const* argv);
 
-private:
+ private:
   std::string fSignature;
   BMessage* fCommandLine = nullptr;  // queued until Run moves it first
   status_t fInitStatus;

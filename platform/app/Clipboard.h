@@ -20,7 +20,7 @@ struct ClipboardStore;
 }
 
 class BClipboard {
-public:
+ public:
   explicit BClipboard(const char* name, bool transient = false);
   virtual ~BClipboard();
 
@@ -46,7 +46,7 @@ public:
   // locked.
   BMessage* Data() const;
 
-private:
+ private:
   std::string fName;
   std::shared_ptr<platform::ClipboardStore> fStore;
   std::unique_ptr<BMessage> fData;

@@ -13,7 +13,7 @@ class BLooper;
 class BMessage;
 
 class BHandler {
-public:
+ public:
   explicit BHandler(const char* name = nullptr);
   virtual ~BHandler();
 
@@ -39,7 +39,7 @@ public:
   // messengers (never reused; a token of a deleted handler finds nothing).
   int32 _Token() const { return fToken; }
 
-private:
+ private:
   friend class BLooper;
 
   std::atomic<BLooper*> fLooper{nullptr};

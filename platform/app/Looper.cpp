@@ -123,7 +123,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* /*
 }
 
 status_t BLooper::_Post(const BMessage& message, int32 handlerToken, bool preferred,
-                       std::shared_ptr<platform::ReplyTarget> replyTo) {
+                        std::shared_ptr<platform::ReplyTarget> replyTo) {
   BMessage* copy = new BMessage(message);
   copy->fTargetToken = handlerToken;
   copy->fPreferredTarget = preferred;
@@ -199,8 +199,8 @@ thread_id BLooper::Run() {
             Name() != nullptr ? Name() : "");
     return fThread;
   }
-  thread_id thread = spawn_thread(_LoopEntry, Name() != nullptr ? Name() : "looper", fPriority,
-                                  this);
+  thread_id thread =
+      spawn_thread(_LoopEntry, Name() != nullptr ? Name() : "looper", fPriority, this);
   if (thread < 0) return thread;
   _SetThread(thread);
   _ReleaseConstructorLock();

@@ -38,12 +38,12 @@ class BMessage;
 namespace platform {
 class LockCore;
 struct ReplyTarget;
-}
+}  // namespace platform
 
 #define B_LOOPER_PORT_DEFAULT_CAPACITY 100
 
 class BLooper : public BHandler {
-public:
+ public:
   explicit BLooper(const char* name = nullptr, int32 priority = B_NORMAL_PRIORITY,
                    int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
   ~BLooper() override;
@@ -121,7 +121,7 @@ public:
   void _BeginUserWait();
   void _EndUserWait();
 
-protected:
+ protected:
   // Platform extension for loopers that do periodic work on their own thread
   // (a window's pulse). Before every wait the loop asks NextTimedWork() for
   // the system_time() at which work is due next (B_INFINITE_TIMEOUT for
@@ -144,7 +144,7 @@ protected:
   // constructing thread's single level when Run() is called elsewhere.
   void _ReleaseConstructorLock();
 
-private:
+ private:
   friend class BMessenger;
   friend class BApplication;
 

@@ -352,24 +352,24 @@ status_t BMessage::MakeEmpty() {
 }
 
 // Fixed-size numbers: one definition per type.
-#define MESSAGE_NUMBER_TYPE(Name, CType, Code)                                               \
-  status_t BMessage::Add##Name(const char* name, CType value) {                              \
-    return _Add(name, Code, &value, sizeof value, true);                                     \
-  }                                                                                          \
-  status_t BMessage::Find##Name(const char* name, CType* value) const {                      \
-    return _FindFixed(name, Code, 0, value, sizeof(CType));                                  \
-  }                                                                                          \
-  status_t BMessage::Find##Name(const char* name, int32 index, CType* value) const {         \
-    return _FindFixed(name, Code, index, value, sizeof(CType));                              \
-  }                                                                                          \
-  status_t BMessage::Replace##Name(const char* name, CType value) {                          \
-    return _Replace(name, Code, 0, &value, sizeof value);                                    \
-  }                                                                                          \
-  status_t BMessage::Replace##Name(const char* name, int32 index, CType value) {             \
-    return _Replace(name, Code, index, &value, sizeof value);                                \
-  }                                                                                          \
-  bool BMessage::Has##Name(const char* name, int32 index) const {                            \
-    return HasData(name, Code, index);                                                       \
+#define MESSAGE_NUMBER_TYPE(Name, CType, Code)                                       \
+  status_t BMessage::Add##Name(const char* name, CType value) {                      \
+    return _Add(name, Code, &value, sizeof value, true);                             \
+  }                                                                                  \
+  status_t BMessage::Find##Name(const char* name, CType* value) const {              \
+    return _FindFixed(name, Code, 0, value, sizeof(CType));                          \
+  }                                                                                  \
+  status_t BMessage::Find##Name(const char* name, int32 index, CType* value) const { \
+    return _FindFixed(name, Code, index, value, sizeof(CType));                      \
+  }                                                                                  \
+  status_t BMessage::Replace##Name(const char* name, CType value) {                  \
+    return _Replace(name, Code, 0, &value, sizeof value);                            \
+  }                                                                                  \
+  status_t BMessage::Replace##Name(const char* name, int32 index, CType value) {     \
+    return _Replace(name, Code, index, &value, sizeof value);                        \
+  }                                                                                  \
+  bool BMessage::Has##Name(const char* name, int32 index) const {                    \
+    return HasData(name, Code, index);                                               \
   }
 
 MESSAGE_NUMBER_TYPE(Int8, int8, B_INT8_TYPE)
@@ -399,9 +399,7 @@ status_t BMessage::FindBool(const char* name, int32 index, bool* value) const {
   return status;
 }
 
-status_t BMessage::ReplaceBool(const char* name, bool value) {
-  return ReplaceBool(name, 0, value);
-}
+status_t BMessage::ReplaceBool(const char* name, bool value) { return ReplaceBool(name, 0, value); }
 
 status_t BMessage::ReplaceBool(const char* name, int32 index, bool value) {
   uint8 byte = value ? 1 : 0;

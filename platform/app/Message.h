@@ -58,7 +58,7 @@ struct ReplyTarget;
 }
 
 class BMessage {
-public:
+ public:
   uint32 what;
 
   BMessage();
@@ -155,8 +155,7 @@ public:
   status_t FindMessage(const char* name, BMessage* message) const;
   status_t FindMessage(const char* name, int32 index, BMessage* message) const;
   // B_ANY_TYPE finds the field whatever its type.
-  status_t FindData(const char* name, type_code type, const void** data,
-                    ssize_t* numBytes) const;
+  status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
   status_t FindData(const char* name, type_code type, int32 index, const void** data,
                     ssize_t* numBytes) const;
 
@@ -202,7 +201,7 @@ public:
   bool HasMessage(const char* name, int32 index = 0) const;
   bool HasData(const char* name, type_code type, int32 index = 0) const;
 
-private:
+ private:
   friend class BLooper;
   friend class BApplication;
 
@@ -222,10 +221,8 @@ private:
   status_t _Add(const char* name, type_code type, const void* data, size_t size, bool fixed);
   status_t _Item(const char* name, type_code type, int32 index, const void** data,
                  size_t* size) const;
-  status_t _FindFixed(const char* name, type_code type, int32 index, void* out,
-                      size_t size) const;
-  status_t _Replace(const char* name, type_code type, int32 index, const void* data,
-                    size_t size);
+  status_t _FindFixed(const char* name, type_code type, int32 index, void* out, size_t size) const;
+  status_t _Replace(const char* name, type_code type, int32 index, const void* data, size_t size);
   void _Flatten(std::vector<uint8>& out) const;
   status_t _Unflatten(const uint8* data, size_t size, int depth);
 

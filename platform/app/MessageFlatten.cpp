@@ -107,8 +107,7 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size) {
 }
 
 status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth) {
-  if (depth > kMaxDepth || size < kHeaderSize || memcmp(data, kMagic, 4) != 0)
-    return B_BAD_VALUE;
+  if (depth > kMaxDepth || size < kHeaderSize || memcmp(data, kMagic, 4) != 0) return B_BAD_VALUE;
   uint32 total = getU32(data + 4);
   if (total < kHeaderSize || total > size) return B_BAD_VALUE;
   // Nested messages must fill their item exactly.
@@ -140,7 +139,8 @@ status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth) {
       const uint8* bytes;
       if (!reader.U32(&itemSize) || itemSize == 0 || (known != 0 && itemSize != known))
         return B_BAD_VALUE;
-      if ((uint64)count * itemSize > reader.Left() || !reader.Bytes((size_t)count * itemSize, &bytes))
+      if ((uint64)count * itemSize > reader.Left() ||
+          !reader.Bytes((size_t)count * itemSize, &bytes))
         return B_BAD_VALUE;
       field.itemSize = itemSize;
       field.fixed.assign(bytes, bytes + (size_t)count * itemSize);

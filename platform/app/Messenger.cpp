@@ -73,8 +73,8 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo,
     address->looperId = replyTo->Looper()->_Id();
     address->token = replyTo->_Token();
   }
-  return platform::post_to_looper(fLooperId, *message, fPreferred ? -1 : fHandlerToken,
-                                  fPreferred, std::move(address));
+  return platform::post_to_looper(fLooperId, *message, fPreferred ? -1 : fHandlerToken, fPreferred,
+                                  std::move(address));
 }
 
 status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const {
@@ -95,8 +95,7 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t /
   const bigtime_t deadline = platform::deadline_after(replyTimeout);
   std::unique_lock<std::mutex> lock(target->mutex);
   while (!target->done) {
-    if (platform::clock_wait_until(target->cv, lock, deadline) && !target->done)
-      return B_TIMED_OUT;
+    if (platform::clock_wait_until(target->cv, lock, deadline) && !target->done) return B_TIMED_OUT;
   }
   *reply = *target->reply;
   return B_OK;

@@ -12,14 +12,13 @@ class BLooper;
 class BMessage;
 
 class BMessenger {
-public:
+ public:
   BMessenger();
   // A handler (in its looper) or, with a null handler, the looper's
   // preferred handler. `result`: B_OK, B_BAD_HANDLER (handler in no
   // looper), B_MISMATCHED_VALUES (handler not in that looper), B_BAD_VALUE
   // (neither given).
-  BMessenger(const BHandler* handler, const BLooper* looper = nullptr,
-             status_t* result = nullptr);
+  BMessenger(const BHandler* handler, const BLooper* looper = nullptr, status_t* result = nullptr);
   BMessenger(const BMessenger& other) = default;
   BMessenger& operator=(const BMessenger& other) = default;
   ~BMessenger() = default;
@@ -54,7 +53,7 @@ public:
   bool operator==(const BMessenger& other) const;
   bool operator!=(const BMessenger& other) const { return !(*this == other); }
 
-private:
+ private:
   int32 fLooperId = -1;
   int32 fHandlerToken = -1;
   bool fPreferred = false;

@@ -23,7 +23,7 @@ namespace platform {
 namespace {
 
 class HostProcessTable : public ProcessTable {
-public:
+ public:
   bool IsRunning(const char* signature) override { return TeamFor(signature) >= 0; }
 
   team_id TeamFor(const char* signature) override {
@@ -86,8 +86,8 @@ public:
   }
 
   int RunShell(const char* shell, const char* command) override {
-    char* argv[] = {const_cast<char*>(shell), const_cast<char*>("-c"),
-                    const_cast<char*>(command), nullptr};
+    char* argv[] = {const_cast<char*>(shell), const_cast<char*>("-c"), const_cast<char*>(command),
+                    nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, shell, nullptr, nullptr, argv, environ) != 0) return -1;
     int status = 0;
@@ -100,14 +100,13 @@ public:
   void Wait(bigtime_t microseconds) override { snooze(microseconds); }
   void Beep() override { std::fputc('\a', stderr); }
 
-protected:
+ protected:
   void FirstWatcher() override {
-    app_registry_listen([this](uint32 what, team_id, const std::string& signature) {
-      Notify(what, signature);
-    });
+    app_registry_listen(
+        [this](uint32 what, team_id, const std::string& signature) { Notify(what, signature); });
   }
 
-private:
+ private:
   // The live team this process launched for `signature`, or -1.
   team_id OwnTeamFor(const char* signature) {
     std::lock_guard<std::mutex> hold(fLock);

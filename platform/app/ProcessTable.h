@@ -29,7 +29,7 @@
 namespace platform {
 
 class ProcessTable {
-public:
+ public:
   virtual ~ProcessTable() = default;
 
   // Watchers get B_SOME_APP_LAUNCHED and B_SOME_APP_QUIT (with the
@@ -51,12 +51,12 @@ public:
   // The system beep.
   virtual void Beep() = 0;
 
-protected:
+ protected:
   void Notify(uint32 what, const std::string& signature);
   // Called once, when the first watcher comes.
   virtual void FirstWatcher() {}
 
-private:
+ private:
   std::mutex fWatchLock;
   std::vector<BMessenger> fWatchers;
   bool fWatchedBefore = false;
@@ -72,7 +72,7 @@ ProcessTable* set_process_table(ProcessTable* table);
 // "shell COMMAND", "wait US", "beep". A launch starts a pretend team for the
 // signature unless it is listed as failing; a shell command runs nothing.
 class FakeProcessTable : public ProcessTable {
-public:
+ public:
   // Makes `signature` run as a new team (as if started outside).
   team_id Start(const char* signature);
   std::vector<std::string> Log();
@@ -87,7 +87,7 @@ public:
   void Beep() override;
   int32 CountRunning() override;
 
-private:
+ private:
   std::mutex fLock;
   std::map<std::string, team_id> fTeams;
   std::vector<std::string> fLog;
@@ -96,13 +96,13 @@ private:
 
 // Installs a table for the life of the object.
 class ScopedProcessTable {
-public:
+ public:
   explicit ScopedProcessTable(ProcessTable* table) : fPrevious(set_process_table(table)) {}
   ~ScopedProcessTable() { set_process_table(fPrevious); }
   ScopedProcessTable(const ScopedProcessTable&) = delete;
   ScopedProcessTable& operator=(const ScopedProcessTable&) = delete;
 
-private:
+ private:
   ProcessTable* fPrevious;
 };
 

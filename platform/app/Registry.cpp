@@ -131,9 +131,10 @@ void register_window(BWindow* window, BLooper* looper) {
 void unregister_window(BWindow* window) {
   std::lock_guard<std::mutex> lock(gWindowMutex);
   auto& windows = registry().windows;
-  windows.erase(std::remove_if(windows.begin(), windows.end(),
-                               [window](const WindowEntry& entry) { return entry.window == window; }),
-                windows.end());
+  windows.erase(
+      std::remove_if(windows.begin(), windows.end(),
+                     [window](const WindowEntry& entry) { return entry.window == window; }),
+      windows.end());
 }
 
 std::vector<WindowEntry> window_list() {

@@ -118,7 +118,8 @@ const char kLauncherFolder[] = "/suite/launchers";
 const StandIn* stand_in_for_path(const std::string& path) {
   for (const StandIn& program : kStandIns) {
     const std::string tail = std::string(kLauncherFolder) + program.launcher;
-    if (path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0)
+    if (path.size() >= tail.size() &&
+        path.compare(path.size() - tail.size(), tail.size(), tail) == 0)
       return &program;
   }
   return nullptr;
@@ -130,8 +131,7 @@ const StandIn* stand_in_for_signature(const char* signature) {
   return nullptr;
 }
 
-status_t launch_stand_in(const StandIn& program, int argc, const char* const* args,
-                         team_id* team) {
+status_t launch_stand_in(const StandIn& program, int argc, const char* const* args, team_id* team) {
   if (argc < 0 || (argc > 0 && args == nullptr)) return B_BAD_VALUE;
   std::vector<std::string> argv{program_from(program.variable)};
   for (int i = 0; i < argc; i++) argv.push_back(args[i] != nullptr ? args[i] : "");

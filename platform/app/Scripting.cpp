@@ -47,8 +47,7 @@ int32 CountSpecifiers(const BMessage& message) {
   return count;
 }
 
-status_t GetSpecifier(const BMessage& message, int32 which, const char** property,
-                      int32* index) {
+status_t GetSpecifier(const BMessage& message, int32 which, const char** property, int32* index) {
   const char* name = nullptr;
   int32 at = -1;
   if (which < 0 || message.FindString(kProperty, which, &name) != B_OK ||

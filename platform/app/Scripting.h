@@ -23,8 +23,7 @@ namespace scripting {
 status_t AddSpecifier(BMessage* message, const char* property, int32 index = -1);
 int32 CountSpecifiers(const BMessage& message);
 // B_BAD_INDEX out of range. The property stays the message's.
-status_t GetSpecifier(const BMessage& message, int32 which, const char** property,
-                      int32* index);
+status_t GetSpecifier(const BMessage& message, int32 which, const char** property, int32* index);
 
 // A messenger as a message field (B_MESSENGER_TYPE).
 status_t AddMessenger(BMessage* message, const char* name, const BMessenger& messenger);

@@ -109,9 +109,7 @@ enum {
 };
 
 // Interface kit errors.
-enum {
-  B_NO_PRINT_SERVER = B_INTERFACE_ERROR_BASE
-};
+enum { B_NO_PRINT_SERVER = B_INTERFACE_ERROR_BASE };
 
 // Device errors.
 enum {

@@ -14,12 +14,10 @@
 
 class CLVListItem : public BListItem {
  public:
-  CLVListItem(uint32 level = 0, bool superItem = false, bool expanded = false,
-              float minHeight = 0);
+  CLVListItem(uint32 level = 0, bool superItem = false, bool expanded = false, float minHeight = 0);
   ~CLVListItem() override;
 
-  virtual void DrawItemColumn(BView* owner, BRect columnRect, int32 columnIndex,
-                              bool complete) = 0;
+  virtual void DrawItemColumn(BView* owner, BRect columnRect, int32 columnIndex, bool complete) = 0;
   void DrawItem(BView* owner, BRect itemRect, bool complete = false) override;
   void Update(BView* owner, const BFont* font) override;
 

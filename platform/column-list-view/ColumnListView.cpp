@@ -69,8 +69,8 @@ class LabelView : public BView {
       ConstrainClippingRegion(nullptr);
       x += column->Width();
     }
-    if (x <= bounds.right) interface_kit::DrawBevel(this, BRect(x, bounds.top, bounds.right + 2,
-                                                                bounds.bottom), false);
+    if (x <= bounds.right)
+      interface_kit::DrawBevel(this, BRect(x, bounds.top, bounds.right + 2, bounds.bottom), false);
   }
 
   void MouseDown(BPoint where) override {
@@ -170,9 +170,9 @@ ColumnListView::ColumnListView(BRect frame, CLVContainerView** container, const 
     fContainer->AddChild(fContainer->fVertical);
   }
   if (horizontal) {
-    fContainer->fHorizontal = new BScrollBar(
-        BRect(b, listBottom + 1, listRight, listBottom + 1 + B_H_SCROLL_BAR_HEIGHT), "_HSB_",
-        this, 0, 0, B_HORIZONTAL);
+    fContainer->fHorizontal =
+        new BScrollBar(BRect(b, listBottom + 1, listRight, listBottom + 1 + B_H_SCROLL_BAR_HEIGHT),
+                       "_HSB_", this, 0, 0, B_HORIZONTAL);
     fContainer->AddChild(fContainer->fHorizontal);
   }
   if (container != nullptr) *container = fContainer;
@@ -341,8 +341,8 @@ void ColumnListView::_MergeSort(std::vector<BListItem*>& rows, std::vector<BList
     for (size_t i = from + 1; i < to; i++) {
       BListItem* row = rows[i];
       size_t j = i;
-      while (j > from && _Compare(static_cast<CLVListItem*>(rows[j - 1]),
-                                  static_cast<CLVListItem*>(row)) > 0) {
+      while (j > from &&
+             _Compare(static_cast<CLVListItem*>(rows[j - 1]), static_cast<CLVListItem*>(row)) > 0) {
         rows[j] = rows[j - 1];
         j--;
       }
@@ -355,8 +355,7 @@ void ColumnListView::_MergeSort(std::vector<BListItem*>& rows, std::vector<BList
   _MergeSort(rows, scratch, middle, to);
   size_t left = from, right = middle, out = from;
   while (left < middle && right < to) {
-    if (_Compare(static_cast<CLVListItem*>(rows[left]), static_cast<CLVListItem*>(rows[right])) >
-        0)
+    if (_Compare(static_cast<CLVListItem*>(rows[left]), static_cast<CLVListItem*>(rows[right])) > 0)
       scratch[out++] = rows[right++];
     else
       scratch[out++] = rows[left++];

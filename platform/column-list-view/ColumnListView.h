@@ -48,8 +48,7 @@
 class BFont;
 class ColumnListView;
 
-typedef int (*CLVCompareFuncPtr)(const CLVListItem* item1, const CLVListItem* item2,
-                                 int32 sortKey);
+typedef int (*CLVCompareFuncPtr)(const CLVListItem* item1, const CLVListItem* item2, int32 sortKey);
 
 class CLVContainerView : public BView {
  public:

@@ -95,8 +95,7 @@ area_id create_area(const char* name, void** address, uint32 spec, size_t size, 
                     uint32 protection) {
   (void)protection;
   (void)spec;
-  if (name == NULL || address == NULL || size == 0 || size % B_PAGE_SIZE != 0 ||
-      size > 0x40000000)
+  if (name == NULL || address == NULL || size == 0 || size % B_PAGE_SIZE != 0 || size > 0x40000000)
     return B_BAD_VALUE;
   uint8* memory = simkernel::guarded_alloc(size);
   if (memory == NULL) return B_NO_MEMORY;
@@ -287,9 +286,7 @@ int remove_debugger_command(const char* name, debugger_command_hook hook) {
   return B_OK;
 }
 
-uint64 parse_expression(const char* text) {
-  return text ? strtoull(text, NULL, 0) : 0;
-}
+uint64 parse_expression(const char* text) { return text ? strtoull(text, NULL, 0) : 0; }
 
 // The frame-buffer pool module.
 
@@ -332,8 +329,7 @@ status_t pool_alloc(genpool_mem_spec* spec) {
     at = (at + align - 1) / align * align;
     uint64 end = slot < pool.blocks.size() ? pool.blocks[slot].offset : pool.size;
     if (at + spec->ms_MR_Size <= end) break;
-    if (slot < pool.blocks.size())
-      at = uint64(pool.blocks[slot].offset) + pool.blocks[slot].size;
+    if (slot < pool.blocks.size()) at = uint64(pool.blocks[slot].offset) + pool.blocks[slot].size;
   }
   if (slot > pool.blocks.size()) return B_NO_MEMORY;
   spec->ms_MR_Offset = static_cast<uint32>(at);
@@ -427,8 +423,7 @@ const char* get_driver_parameter(void* handle, const char* key, const char* unkn
     size_t k = l.find_first_not_of(" \t");
     if (k == std::string::npos) continue;
     size_t kEnd = l.find_first_of(" \t", k);
-    if (l.compare(k, kEnd == std::string::npos ? std::string::npos : kEnd - k, name) != 0)
-      continue;
+    if (l.compare(k, kEnd == std::string::npos ? std::string::npos : kEnd - k, name) != 0) continue;
     size_t v = kEnd == std::string::npos ? std::string::npos : l.find_first_not_of(" \t", kEnd);
     if (v == std::string::npos) return noArgValue;
     settings->value = l.substr(v, l.find_first_of(" \t", v) - v);

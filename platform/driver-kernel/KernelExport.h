@@ -65,7 +65,6 @@ typedef struct module_info {
   status_t (*std_ops)(int32 op, ...);
 } module_info;
 
-
 #ifdef __cplusplus
 extern "C" {
 #endif

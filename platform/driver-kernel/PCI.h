@@ -21,8 +21,8 @@ typedef struct pci_info {
   uint8 header_type;
   union {
     struct {
-      uint32 base_registers[6];     // as the processor sees them
-      uint32 base_registers_pci[6]; // as the bus sees them
+      uint32 base_registers[6];      // as the processor sees them
+      uint32 base_registers_pci[6];  // as the bus sees them
       uint32 base_register_sizes[6];
       uint8 interrupt_line;
       uint8 interrupt_pin;

@@ -18,22 +18,34 @@ const size_t kLogLimit = 1 << 20;
 
 uint8 vga_read_byte(RegFile* r, uint32 o) {
   switch (o) {
-    case 0x3C0: return r->attrIndex;
-    case 0x3C1: return r->attr[r->attrIndex & 0x1F];
-    case 0x3C4: return r->seqIndex;
-    case 0x3C5: return r->seq[r->seqIndex];
-    case 0x3C6: return r->pixelMask;
-    case 0x3C8: return r->dacIndex;
-    case 0x3CC: return r->misc;
-    case 0x3CE: return r->gcrIndex;
-    case 0x3CF: return r->gcr[r->gcrIndex];
-    case 0x3D4: return r->crtcIndex;
-    case 0x3D5: return r->crtc[r->crtcIndex];
+    case 0x3C0:
+      return r->attrIndex;
+    case 0x3C1:
+      return r->attr[r->attrIndex & 0x1F];
+    case 0x3C4:
+      return r->seqIndex;
+    case 0x3C5:
+      return r->seq[r->seqIndex];
+    case 0x3C6:
+      return r->pixelMask;
+    case 0x3C8:
+      return r->dacIndex;
+    case 0x3CC:
+      return r->misc;
+    case 0x3CE:
+      return r->gcrIndex;
+    case 0x3CF:
+      return r->gcr[r->gcrIndex];
+    case 0x3D4:
+      return r->crtcIndex;
+    case 0x3D5:
+      return r->crtc[r->crtcIndex];
     case 0x3DA:
       r->status ^= 0x08;
       r->attrData = false;
       return r->status;
-    default: return r->mem[o];
+    default:
+      return r->mem[o];
   }
 }
 
@@ -47,10 +59,18 @@ void vga_write_byte(RegFile* r, uint32 o, uint8 v) {
       }
       r->attrData = !r->attrData;
       return;
-    case 0x3C2: r->misc = v; return;
-    case 0x3C4: r->seqIndex = v; return;
-    case 0x3C5: r->seq[r->seqIndex] = v; return;
-    case 0x3C6: r->pixelMask = v; return;
+    case 0x3C2:
+      r->misc = v;
+      return;
+    case 0x3C4:
+      r->seqIndex = v;
+      return;
+    case 0x3C5:
+      r->seq[r->seqIndex] = v;
+      return;
+    case 0x3C6:
+      r->pixelMask = v;
+      return;
     case 0x3C8:
       r->dacIndex = v;
       r->dacComponent = 0;
@@ -62,11 +82,21 @@ void vga_write_byte(RegFile* r, uint32 o, uint8 v) {
         r->dacIndex++;
       }
       return;
-    case 0x3CE: r->gcrIndex = v; return;
-    case 0x3CF: r->gcr[r->gcrIndex] = v; return;
-    case 0x3D4: r->crtcIndex = v; return;
-    case 0x3D5: r->crtc[r->crtcIndex] = v; return;
-    default: r->mem[o] = v; return;
+    case 0x3CE:
+      r->gcrIndex = v;
+      return;
+    case 0x3CF:
+      r->gcr[r->gcrIndex] = v;
+      return;
+    case 0x3D4:
+      r->crtcIndex = v;
+      return;
+    case 0x3D5:
+      r->crtc[r->crtcIndex] = v;
+      return;
+    default:
+      r->mem[o] = v;
+      return;
   }
 }
 
@@ -198,9 +228,12 @@ void pci_write_config(uchar bus, uchar device, uchar function, uchar offset, uch
 
 }  // namespace
 
-pci_module_info gPciModule = {
-    {B_PCI_MODULE_NAME, 0, NULL}, pci_read_io_8,   pci_write_io_8,
-    pci_get_nth,                  pci_read_config, pci_write_config};
+pci_module_info gPciModule = {{B_PCI_MODULE_NAME, 0, NULL},
+                              pci_read_io_8,
+                              pci_write_io_8,
+                              pci_get_nth,
+                              pci_read_config,
+                              pci_write_config};
 
 }  // namespace simkernel
 

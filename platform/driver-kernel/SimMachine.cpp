@@ -27,8 +27,8 @@ Machine& machine() {
 // Memory with an inaccessible guard page on either side.
 uint8* guarded_alloc(size_t size) {
   size_t total = size + 2 * B_PAGE_SIZE;
-  void* base = mmap(NULL, total, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* base =
+      mmap(NULL, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (base == MAP_FAILED) return NULL;
   uint8* bytes = static_cast<uint8*>(base);
   mprotect(bytes, B_PAGE_SIZE, PROT_NONE);
@@ -254,9 +254,7 @@ int sim_debugger(const std::string& line) {
   return hook(static_cast<int>(words.size()), argv.data());
 }
 
-bool sim_debugger_has(const std::string& name) {
-  return machine().commands.count(name) != 0;
-}
+bool sim_debugger_has(const std::string& name) { return machine().commands.count(name) != 0; }
 
 std::string sim_take_output() {
   Machine& m = machine();

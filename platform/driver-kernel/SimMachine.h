@@ -19,10 +19,10 @@
 namespace simkernel {
 
 enum SimFixture {
-  kSimStandard,        // host bridge 8086:7124, graphics 8086:7125 at 00:01.0
-  kSimFiveControllers, // the bridge and five graphics controllers 00:01.0 to 00:05.0
-  kSimOtherDevice,     // the bridge, an 8086:7121 at 00:01.0 and a 7125 at 00:02.0
-  kSimNoBridge         // the graphics controller alone
+  kSimStandard,         // host bridge 8086:7124, graphics 8086:7125 at 00:01.0
+  kSimFiveControllers,  // the bridge and five graphics controllers 00:01.0 to 00:05.0
+  kSimOtherDevice,      // the bridge, an 8086:7121 at 00:01.0 and a 7125 at 00:02.0
+  kSimNoBridge          // the graphics controller alone
 };
 
 struct SimOptions {
@@ -33,10 +33,10 @@ struct SimOptions {
   uint32 maxPages = 0x8000;     // 128 MiB of RAM
   bool failWriteCombining = false;
   bool failInterruptInstall = false;
-  bool haveSettings = false;    // a driver settings file exists
-  std::string settings;         // its text ("gfxmemsize 4M")
-  bool echo = false;            // copy debug output to standard error
-  team_id team = 100;           // the team of every calling thread
+  bool haveSettings = false;  // a driver settings file exists
+  std::string settings;       // its text ("gfxmemsize 4M")
+  bool echo = false;          // copy debug output to standard error
+  team_id team = 100;         // the team of every calling thread
 };
 
 // One logged write to a register file (VGA port writes included). The

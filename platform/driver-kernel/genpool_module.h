@@ -24,9 +24,9 @@ typedef struct genpool_mem_spec {
   uint32 ms_AddrCareBits;  // unused
   uint32 ms_MR_Offset;     // resulting offset, written by alloc_mem
   uint32 ms_MR_Size;
-  uint32 ms_AddrStateBits; // set to 0 by callers
+  uint32 ms_AddrStateBits;  // set to 0 by callers
   uint32 ms_PoolID;
-  uint32 ms_AllocFlags;    // alignment mask
+  uint32 ms_AllocFlags;  // alignment mask
   uint32 ms_Reserved0;
   uint32 ms_Reserved1;
 } genpool_mem_spec;

@@ -37,9 +37,7 @@ bool AutoPresent() { return sAutoPresent.load(); }
 
 BDirectWindow::BDirectWindow(BRect frame, const char* title, window_type type, uint32 flags,
                              uint32 workspace)
-    : BWindow(frame, title, type, flags, workspace),
-      fSurfaceView(nullptr),
-      fConnected(false) {
+    : BWindow(frame, title, type, flags, workspace), fSurfaceView(nullptr), fConnected(false) {
   BRect screen = BScreen().Frame();
   fShadow.reset(new BBitmap(BRect(0, 0, screen.Width(), screen.Height()), B_RGB32));
   memset(fShadow->Bits(), 0, static_cast<size_t>(fShadow->BitsLength()));

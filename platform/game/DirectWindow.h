@@ -67,7 +67,7 @@ struct direct_buffer_info {
 };
 
 class BDirectWindow : public BWindow {
-public:
+ public:
   BDirectWindow(BRect frame, const char* title, window_type type, uint32 flags,
                 uint32 workspace = B_CURRENT_WORKSPACE);
   ~BDirectWindow() override;
@@ -90,7 +90,7 @@ public:
   void Hide() override;
   void Quit() override;
 
-private:
+ private:
   void Connect(uint32 state);
   void Disconnect();
   void Tick();

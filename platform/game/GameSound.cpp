@@ -7,13 +7,13 @@
 namespace game_kit {
 
 class GameStream : public media_kit::AudioStream {
-public:
+ public:
   GameStream(BGameSound* owner, const media_raw_audio_format& format)
       : AudioStream(format), fOwner(owner) {}
 
   std::atomic<bool> playing{false};
 
-protected:
+ protected:
   bool Fill(void* buffer, size_t bytes) override {
     if (!playing.load()) return false;
     if (fOwner->Render(buffer, bytes)) return true;
@@ -22,7 +22,7 @@ protected:
     return false;
   }
 
-private:
+ private:
   BGameSound* fOwner;
 };
 

@@ -17,7 +17,7 @@ class GameStream;
 }
 
 class BGameSound {
-public:
+ public:
   virtual ~BGameSound();
 
   BGameSound(const BGameSound&) = delete;
@@ -40,7 +40,7 @@ public:
   status_t SetPan(float pan, bigtime_t duration = 0);
   float Pan() const;
 
-protected:
+ protected:
   explicit BGameSound(BGameSoundDevice* device);
 
   // Sets the format and makes the stream; bufferFrames 0 gives 1024.
@@ -53,7 +53,7 @@ protected:
 
   status_t fStatus;
 
-private:
+ private:
   friend class game_kit::GameStream;
 
   gs_audio_format fFormat;

@@ -13,7 +13,7 @@ namespace game_kit {
 // and outside its lock. The owner stops it before anything the work touches
 // goes away; the destructor stops it too.
 class PresentTicker {
-public:
+ public:
   PresentTicker() = default;
   PresentTicker(const PresentTicker&) = delete;
   PresentTicker& operator=(const PresentTicker&) = delete;
@@ -24,7 +24,7 @@ public:
   // Ends the thread and waits for it; later calls do nothing.
   void Stop();
 
-private:
+ private:
   std::mutex fLock;
   std::condition_variable fWake;
   bool fQuit = false;

@@ -10,7 +10,7 @@
 struct entry_ref;
 
 class BSimpleGameSound : public BGameSound {
-public:
+ public:
   // The sound file (any that libsndfile reads, 1 or 2 channels) decoded to
   // float; InitCheck B_BAD_VALUE when it cannot be read.
   explicit BSimpleGameSound(const entry_ref* file, BGameSoundDevice* device = nullptr);
@@ -23,11 +23,11 @@ public:
   bool IsLooping() const { return fLooping.load(); }
   size_t FrameCount() const;
 
-protected:
+ protected:
   bool Render(void* buffer, size_t bytes) override;
   void Rewind() override { fPosition = 0; }
 
-private:
+ private:
   std::vector<uint8> fData;
   size_t fFrameBytes;
   size_t fPosition;  // bytes played; sound thread only while playing

@@ -7,9 +7,8 @@
 #include <GameSound.h>
 
 class BStreamingGameSound : public BGameSound {
-public:
-  typedef void (*StreamHook)(void* cookie, void* buffer, size_t byteCount,
-                             BStreamingGameSound* me);
+ public:
+  typedef void (*StreamHook)(void* cookie, void* buffer, size_t byteCount, BStreamingGameSound* me);
 
   // bufferFrameCount frames per hook call; bufferCount buffers are kept in
   // flight by real outputs (recorded; the shared output mixes one at a
@@ -25,10 +24,10 @@ public:
   // The default calls the hook, or writes silence without one.
   virtual void FillBuffer(void* buffer, size_t byteCount);
 
-protected:
+ protected:
   bool Render(void* buffer, size_t bytes) override;
 
-private:
+ private:
   size_t fBufferFrames;
   size_t fBufferCount;
   std::atomic<StreamHook> fHook;

@@ -20,9 +20,8 @@ struct Mode {
   int32 width, height;
 };
 const Mode kModes[] = {
-    {B_8_BIT_640x480, 640, 480},    {B_8_BIT_800x600, 800, 600},
-    {B_8_BIT_1024x768, 1024, 768},  {B_8_BIT_1280x1024, 1280, 1024},
-    {B_8_BIT_1600x1200, 1600, 1200},
+    {B_8_BIT_640x480, 640, 480},     {B_8_BIT_800x600, 800, 600},     {B_8_BIT_1024x768, 1024, 768},
+    {B_8_BIT_1280x1024, 1280, 1024}, {B_8_BIT_1600x1200, 1600, 1200},
 };
 
 const Mode* ModeFor(uint32 space) {
@@ -51,8 +50,8 @@ BWindowScreen::BWindowScreen(const char* title, uint32 space, status_t* error, b
       fView(nullptr),
       fConnected(false) {
   for (int i = 0; i < 256; i++)
-    fPalette[i] = rgb_color{static_cast<uint8>(i), static_cast<uint8>(i), static_cast<uint8>(i),
-                            255};
+    fPalette[i] =
+        rgb_color{static_cast<uint8>(i), static_cast<uint8>(i), static_cast<uint8>(i), 255};
   const Mode* mode = ModeFor(space);
   if (mode != nullptr) {
     fWidth = mode->width;
@@ -142,10 +141,26 @@ int32 BWindowScreen::Blit(int32 sx, int32 sy, int32 dx, int32 dy, int32 width, i
   // The hooks pass the counts less one.
   int32 w = width + 1, h = height + 1;
   // Clip both rectangles to the frame buffer.
-  if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-  if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-  if (dx < 0) { w += dx; sx -= dx; dx = 0; }
-  if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+  if (sx < 0) {
+    w += sx;
+    dx -= sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    h += sy;
+    dy -= sy;
+    sy = 0;
+  }
+  if (dx < 0) {
+    w += dx;
+    sx -= dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    h += dy;
+    sy -= dy;
+    dy = 0;
+  }
   w = std::min({w, s->fWidth - sx, s->fWidth - dx});
   h = std::min({h, s->fHeight - sy, s->fHeight - dy});
   if (w <= 0 || h <= 0) return B_OK;

@@ -25,7 +25,6 @@
 class BBitmap;
 class BView;
 
-
 struct graphics_card_info {
   int16 version;
   int16 id;
@@ -48,7 +47,7 @@ typedef int32 (*screen_to_screen_blit)(int32 sx, int32 sy, int32 dx, int32 dy, i
 typedef int32 (*engine_sync)(void);
 
 class BWindowScreen : public BWindow {
-public:
+ public:
   // error: B_OK, or B_BAD_VALUE for a space that is not one 8-bit space
   // (Screen.h) of 640x480, 800x600, 1024x768, 1280x1024 or 1600x1200.
   BWindowScreen(const char* title, uint32 space, status_t* error, bool debugMode = false);
@@ -68,7 +67,7 @@ public:
   void Hide() override;
   void Quit() override;
 
-private:
+ private:
   static int32 Blit(int32 sx, int32 sy, int32 dx, int32 dy, int32 width, int32 height);
   static int32 Sync();
   void SetConnected(bool connected);

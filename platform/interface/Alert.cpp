@@ -195,8 +195,8 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 
 BAlert::~BAlert() {}
 
-void BAlert::_Init(const char* text, const char* button0, const char* button1,
-                   const char* button2, button_width width, alert_type type) {
+void BAlert::_Init(const char* text, const char* button0, const char* button1, const char* button2,
+                   button_width width, alert_type type) {
   fText = text != nullptr ? text : "";
   for (const char* label : {button0, button1, button2})
     if (label != nullptr) fLabels.push_back(label);

@@ -15,7 +15,8 @@ bool validate_instantiation(const BMessage* from, const char* className) {
 
 status_t archive_view(const BView* view, BMessage* into, bool /*deep*/) {
   status_t status = into->AddString("class", "BView");
-  if (status == B_OK) status = into->AddString("_name", view->Name() != nullptr ? view->Name() : "");
+  if (status == B_OK)
+    status = into->AddString("_name", view->Name() != nullptr ? view->Name() : "");
   if (status == B_OK) status = into->AddRect("_frame", view->Frame());
   if (status == B_OK) status = into->AddInt32("_resize_mode", (int32)view->ResizingMode());
   if (status == B_OK) status = into->AddInt32("_flags", (int32)view->Flags());

@@ -9,8 +9,7 @@
 
 BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsContiguous) {
   Init(bounds,
-       (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0) |
-           (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0),
+       (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0) | (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0),
        space, B_ANY_BYTES_PER_ROW);
 }
 
@@ -24,8 +23,7 @@ BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous)
     return;
   }
   Init(source->Bounds(),
-       (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0) |
-           (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0),
+       (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0) | (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0),
        source->ColorSpace(), source->BytesPerRow());
   if (fStatus == B_OK) memcpy(fBits, source->Bits(), (size_t)BitsLength());
 }
@@ -72,9 +70,15 @@ void BBitmap::Init(BRect bounds, uint32 flags, color_space space, int32 bytesPer
       uint8* row = fBits + (size_t)y * fBytesPerRow;
       for (int32 x = 0; x < fWidth; x++) {
         switch (bytes) {
-          case 1: row[x] = 63; break;
-          case 2: ((uint16*)row)[x] = space == B_RGB16 ? 0xffff : 0x7fff; break;
-          default: ((uint32*)row)[x] = 0xffffffffu; break;
+          case 1:
+            row[x] = 63;
+            break;
+          case 2:
+            ((uint16*)row)[x] = space == B_RGB16 ? 0xffff : 0x7fff;
+            break;
+          default:
+            ((uint32*)row)[x] = 0xffffffffu;
+            break;
         }
       }
     }

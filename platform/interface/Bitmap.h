@@ -20,12 +20,11 @@ class BMessage;
 
 class BBitmap {
  public:
-  BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
-          bool needsContiguous = false);
+  BBitmap(BRect bounds, color_space space, bool acceptsViews = false, bool needsContiguous = false);
   // bytesPerRow: B_ANY_BYTES_PER_ROW or at least one row's pixels; rounded
   // up to a multiple of 4.
-  BBitmap(BRect bounds, uint32 flags, color_space space,
-          int32 bytesPerRow = B_ANY_BYTES_PER_ROW, screen_id screen = B_MAIN_SCREEN_ID);
+  BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow = B_ANY_BYTES_PER_ROW,
+          screen_id screen = B_MAIN_SCREEN_ID);
   // A copy of source's pixels.
   BBitmap(const BBitmap* source, bool acceptsViews = false, bool needsContiguous = false);
   virtual ~BBitmap();

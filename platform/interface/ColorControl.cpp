@@ -56,8 +56,8 @@ void BColorControl::GetPreferredSize(float* width, float* height) {
 void BColorControl::SetValue(int32 value) { BControl::SetValue(value & ~0xff); }
 
 void BColorControl::SetValue(rgb_color color) {
-  SetValue((int32)(((uint32)color.red << 24) | ((uint32)color.green << 16) |
-                   ((uint32)color.blue << 8)));
+  SetValue(
+      (int32)(((uint32)color.red << 24) | ((uint32)color.green << 16) | ((uint32)color.blue << 8)));
 }
 
 rgb_color BColorControl::ValueAsColor() const {

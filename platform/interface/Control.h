@@ -27,8 +27,8 @@ enum {
 class BControl : public BView, public BInvoker {
  public:
   // Takes the message.
-  BControl(BRect frame, const char* name, const char* label, BMessage* message,
-           uint32 resizingMode, uint32 flags);
+  BControl(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
+           uint32 flags);
   ~BControl() override;
 
   void AttachedToWindow() override;

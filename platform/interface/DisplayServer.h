@@ -79,10 +79,10 @@ struct PointerState {
 
 struct WindowSpec {
   BWindow* window;
-  int32 looperId;       // the window's looper, for posting
-  int32 handlerToken;   // the window's own handler token
+  int32 looperId;      // the window's looper, for posting
+  int32 handlerToken;  // the window's own handler token
   const char* title;
-  BRect frame;          // screen coordinates, inclusive
+  BRect frame;  // screen coordinates, inclusive
   window_type type;
   uint32 flags;
   std::shared_ptr<Surface> surface;

@@ -79,8 +79,7 @@ void BView::DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandl
   DragMessage(message, image, B_OP_COPY, offset, replyTo);
 }
 
-void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode, BPoint offset,
-                        BHandler*) {
+void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode, BPoint offset, BHandler*) {
   delete image;
   if (message == nullptr) return;
   interface_kit::start_drag(*message, offset);

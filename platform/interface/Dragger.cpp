@@ -19,8 +19,7 @@ void BDragger::Draw(BRect) {
   FillRect(bounds);
   SetHighColor(96, 96, 96);
   for (float step = 2; step <= bounds.Width(); step += 3)
-    StrokeLine(BPoint(bounds.left + step, bounds.top),
-               BPoint(bounds.left, bounds.top + step));
+    StrokeLine(BPoint(bounds.left + step, bounds.top), BPoint(bounds.left, bounds.top + step));
 }
 
 status_t BDragger::ArchiveTarget(BMessage* into) const {

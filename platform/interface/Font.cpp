@@ -194,8 +194,8 @@ class FtInstance : public FontInstance {
     glyph->top = -slot->bitmap_top;
     glyph->width = (int32)bitmap.width;
     glyph->height = (int32)bitmap.rows;
-    std::vector<uint8>& coverage = fCoverage.emplace_back(
-        std::vector<uint8>((size_t)glyph->width * glyph->height));
+    std::vector<uint8>& coverage =
+        fCoverage.emplace_back(std::vector<uint8>((size_t)glyph->width * glyph->height));
     for (int32 y = 0; y < glyph->height; y++) {
       const uint8* row = bitmap.buffer + (ptrdiff_t)y * bitmap.pitch;
       for (int32 x = 0; x < glyph->width; x++) {
@@ -234,8 +234,8 @@ class FtInstance : public FontInstance {
 const FontInstance* instance_for(const Resolved& r, float size) {
   static std::map<std::string, FtInstance*>& instances = *new std::map<std::string, FtInstance*>();
   if (!r.found || !(size > 0) || size > 10000) return nullptr;
-  const std::string key = r.file + '\n' + std::to_string(r.index) + '\n' +
-                          std::to_string((long)(size * 64 + 0.5f));
+  const std::string key =
+      r.file + '\n' + std::to_string(r.index) + '\n' + std::to_string((long)(size * 64 + 0.5f));
   auto it = instances.find(key);
   if (it != instances.end()) return it->second;
   FT_Face face = nullptr;
@@ -303,9 +303,14 @@ BFont::BFont() : BFont(*be_plain_font) {}
 BFont::BFont(const BFont* font) : BFont(font != nullptr ? *font : *be_plain_font) {}
 
 BFont::BFont(const BFont& font)
-    : fSize(font.fSize), fShear(font.fShear), fRotation(font.fRotation),
-      fSpacing(font.fSpacing), fEncoding(font.fEncoding), fFace(font.fFace),
-      fFlags(font.fFlags), fInstance(font.fInstance.load(std::memory_order_relaxed)) {
+    : fSize(font.fSize),
+      fShear(font.fShear),
+      fRotation(font.fRotation),
+      fSpacing(font.fSpacing),
+      fEncoding(font.fEncoding),
+      fFace(font.fFace),
+      fFlags(font.fFlags),
+      fInstance(font.fInstance.load(std::memory_order_relaxed)) {
   memcpy(fFamily, font.fFamily, sizeof(fFamily));
   memcpy(fStyle, font.fStyle, sizeof(fStyle));
 }
@@ -443,8 +448,8 @@ void BFont::GetBoundingBoxesAsString(const char text[], int32 count, font_metric
   GetBoundingBoxes(text, count, mode, true, delta, boxes);
 }
 
-void BFont::GetBoundingBoxes(const char text[], int32 count, font_metric_mode mode,
-                             bool asString, escapement_delta* delta, BRect boxes[]) const {
+void BFont::GetBoundingBoxes(const char text[], int32 count, font_metric_mode mode, bool asString,
+                             escapement_delta* delta, BRect boxes[]) const {
   const FontInstance* font = Instance();
   const char* p = text;
   const char* end = text != nullptr ? text + strlen(text) : nullptr;

@@ -86,8 +86,16 @@ class BFont {
   BFont& operator=(const BFont& font);
   // The system fonts; usable in static initialisation.
   constexpr BFont(const char* family, const char* style, float size)
-      : fFamily(), fStyle(), fSize(size), fShear(90), fRotation(0), fSpacing(B_CHAR_SPACING),
-        fEncoding(B_UNICODE_UTF8), fFace(0), fFlags(0), fInstance(nullptr) {
+      : fFamily(),
+        fStyle(),
+        fSize(size),
+        fShear(90),
+        fRotation(0),
+        fSpacing(B_CHAR_SPACING),
+        fEncoding(B_UNICODE_UTF8),
+        fFace(0),
+        fFlags(0),
+        fInstance(nullptr) {
     for (int i = 0; i < B_FONT_FAMILY_LENGTH && family[i] != 0; i++) fFamily[i] = family[i];
     for (int i = 0; i < B_FONT_STYLE_LENGTH && style[i] != 0; i++) fStyle[i] = style[i];
   }

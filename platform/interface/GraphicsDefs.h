@@ -11,8 +11,7 @@ struct rgb_color {
   uint8 alpha;
 
   bool operator==(const rgb_color& other) const {
-    return red == other.red && green == other.green && blue == other.blue &&
-           alpha == other.alpha;
+    return red == other.red && green == other.green && blue == other.blue && alpha == other.alpha;
   }
   bool operator!=(const rgb_color& other) const { return !(*this == other); }
 };
@@ -44,10 +43,10 @@ enum color_space {
   B_RGB32 = 0x0008,   // memory B, G, R, A (alpha unused)
   B_RGBA32 = 0x2008,  // memory B, G, R, A
   B_RGB24 = 0x0003,
-  B_RGB16 = 0x0005,   // 5-6-5 little-endian word
-  B_RGB15 = 0x0010,   // x-5-5-5 little-endian word
+  B_RGB16 = 0x0005,  // 5-6-5 little-endian word
+  B_RGB15 = 0x0010,  // x-5-5-5 little-endian word
   B_RGBA15 = 0x2010,
-  B_CMAP8 = 0x0004,   // indices into the system colour map
+  B_CMAP8 = 0x0004,  // indices into the system colour map
   B_GRAY8 = 0x0002,
   B_GRAY1 = 0x0001,
   B_RGB32_BIG = 0x1008,

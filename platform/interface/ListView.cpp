@@ -103,8 +103,7 @@ void BListView::Draw(BRect updateRect) {
   const BRect bounds = Bounds();
   for (; index < (int32)fItems.size() && fTops[index] <= updateRect.bottom; index++) {
     BListItem* item = fItems[index];
-    const BRect frame(bounds.left, fTops[index], bounds.right,
-                      fTops[index] + row_height(item) - 1);
+    const BRect frame(bounds.left, fTops[index], bounds.right, fTops[index] + row_height(item) - 1);
     if (frame.bottom >= updateRect.top) item->DrawItem(this, frame, false);
   }
 }
@@ -393,8 +392,7 @@ void BListView::Deselect(int32 index) {
 
 void BListView::DeselectAll() {
   bool changed = false;
-  for (int32 i = 0; i < CountItems() && fSelectedCount > 0; i++)
-    changed |= _SetSelected(i, false);
+  for (int32 i = 0; i < CountItems() && fSelectedCount > 0; i++) changed |= _SetSelected(i, false);
   _SelectionChangedBy(changed);
 }
 

@@ -29,11 +29,16 @@ std::string shortcut_text(char shortcut, uint32 modifiers) {
   if (modifiers & B_OPTION_KEY) text += "Opt+";
   if (modifiers & B_SHIFT_KEY) text += "Shift+";
   switch ((uint8)shortcut) {
-    case B_UP_ARROW: return text + "Up";
-    case B_DOWN_ARROW: return text + "Down";
-    case B_LEFT_ARROW: return text + "Left";
-    case B_RIGHT_ARROW: return text + "Right";
-    default: break;
+    case B_UP_ARROW:
+      return text + "Up";
+    case B_DOWN_ARROW:
+      return text + "Down";
+    case B_LEFT_ARROW:
+      return text + "Left";
+    case B_RIGHT_ARROW:
+      return text + "Right";
+    default:
+      break;
   }
   text += (char)toupper((uint8)shortcut);
   return text;
@@ -62,8 +67,8 @@ BMenu::BMenu(const char* name, menu_layout layout)
     : BMenu(BRect(0, 0, 0, 0), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE,
             layout, true) {}
 
-BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-             menu_layout layout, bool resizeToFit)
+BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout,
+             bool resizeToFit)
     : BView(frame, name, resizingMode, flags), fLayout(layout), fResizeToFit(resizeToFit) {
   SetViewColor(interface_kit::kMenuPanelColor);
 }
@@ -81,8 +86,7 @@ BMenu::~BMenu() {
 bool BMenu::AddItem(BMenuItem* item) { return AddItem(item, CountItems()); }
 
 bool BMenu::AddItem(BMenuItem* item, int32 index) {
-  if (item == nullptr || item->fSuper != nullptr || index < 0 || index > CountItems())
-    return false;
+  if (item == nullptr || item->fSuper != nullptr || index < 0 || index > CountItems()) return false;
   fItems.insert(fItems.begin() + index, item);
   item->fSuper = this;
   if (item->fMarked) _ItemMarked(item);
@@ -437,10 +441,9 @@ BMenuItem* BMenu::_Track(BPoint screenWhere) {
     float width, height;
     GetPreferredSize(&width, &height);
     if (Bounds().Width() > width) width = Bounds().Width();
-    MenuWindow* window =
-        new MenuWindow(BRect(screenWhere.x, screenWhere.y, screenWhere.x + width,
-                             screenWhere.y + height),
-                       record.title.c_str());
+    MenuWindow* window = new MenuWindow(
+        BRect(screenWhere.x, screenWhere.y, screenWhere.x + width, screenWhere.y + height),
+        record.title.c_str());
     MoveTo(0, 0);
     window->AddChild(this);
     MakeFocus(true);

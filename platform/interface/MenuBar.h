@@ -22,8 +22,7 @@ enum menu_bar_border {
 class BMenuBar : public BMenu {
  public:
   // The bar keeps the frame's width and takes the height its titles need.
-  BMenuBar(BRect frame, const char* name,
-           uint32 resizingMode = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+  BMenuBar(BRect frame, const char* name, uint32 resizingMode = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
            menu_layout layout = B_ITEMS_IN_ROW, bool resizeToFit = true);
   ~BMenuBar() override;
 

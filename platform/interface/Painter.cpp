@@ -72,28 +72,45 @@ int64 ceil_div(int64 a, int64 b) {
 // Spaces that share one memory layout of their colour bits.
 int layout(color_space space) {
   switch (space) {
-    case B_RGBA32: return B_RGB32;
-    case B_RGBA15: return B_RGB15;
-    default: return space;
+    case B_RGBA32:
+      return B_RGB32;
+    case B_RGBA15:
+      return B_RGB15;
+    default:
+      return space;
   }
 }
 
 }  // namespace
 
 Painter::Painter()
-    : fBits(nullptr), fBytesPerRow(0), fWidth(0), fHeight(0), fSpace(B_NO_COLOR_SPACE),
-      fHigh(make_color(0, 0, 0)), fLow(make_color(255, 255, 255)), fHighWord(0), fLowWord(0),
-      fHighPixel(0), fLowPixel(0), fMode(B_OP_COPY), fPenSize(1), fOrigin(0, 0),
-      fPattern(B_SOLID_HIGH), fSolidHigh(true), fSolidLow(false), fClipFrame{0, 0, -1, -1},
-      fHasDirty(false), fDirty{0, 0, -1, -1} {
+    : fBits(nullptr),
+      fBytesPerRow(0),
+      fWidth(0),
+      fHeight(0),
+      fSpace(B_NO_COLOR_SPACE),
+      fHigh(make_color(0, 0, 0)),
+      fLow(make_color(255, 255, 255)),
+      fHighWord(0),
+      fLowWord(0),
+      fHighPixel(0),
+      fLowPixel(0),
+      fMode(B_OP_COPY),
+      fPenSize(1),
+      fOrigin(0, 0),
+      fPattern(B_SOLID_HIGH),
+      fSolidHigh(true),
+      fSolidLow(false),
+      fClipFrame{0, 0, -1, -1},
+      fHasDirty(false),
+      fDirty{0, 0, -1, -1} {
   UpdatePixels();
 }
 
 bool Painter::SetTarget(void* bits, int32 bytesPerRow, int32 width, int32 height,
                         color_space space) {
   const int bytes = pixel::bytes_per_pixel(space);
-  if (bits == nullptr || bytes == 0 || width <= 0 || height <= 0 ||
-      bytesPerRow < width * bytes) {
+  if (bits == nullptr || bytes == 0 || width <= 0 || height <= 0 || bytesPerRow < width * bytes) {
     fBits = nullptr;
     fWidth = fHeight = fBytesPerRow = 0;
     fSpace = B_NO_COLOR_SPACE;
@@ -164,10 +181,9 @@ void Painter::SetClipping(const BRegion* region) {
   }
   const clipping_rect* rects = region->Rects();
   for (int32 i = 0; i < region->CountRects(); i++) {
-    const clipping_rect r = {std::max(rects[i].left, bounds.left),
-                             std::max(rects[i].top, bounds.top),
-                             std::min(rects[i].right, bounds.right),
-                             std::min(rects[i].bottom, bounds.bottom)};
+    const clipping_rect r = {
+        std::max(rects[i].left, bounds.left), std::max(rects[i].top, bounds.top),
+        std::min(rects[i].right, bounds.right), std::min(rects[i].bottom, bounds.bottom)};
     if (r.left > r.right || r.top > r.bottom) continue;
     if (fClip.empty()) {
       fClipFrame = r;
@@ -233,11 +249,19 @@ void Painter::Span(int32 y, int32 x0, int32 x1) {
 void Painter::FillSpanClipped(int32 y, int32 x0, int32 x1) {
   Touch(y, x0, x1);
   switch (fSpace) {
-    case B_CMAP8: FillSpanIn(Cmap8(pixel::palette()), y, x0, x1); break;
+    case B_CMAP8:
+      FillSpanIn(Cmap8(pixel::palette()), y, x0, x1);
+      break;
     case B_RGB15:
-    case B_RGBA15: FillSpanIn(Rgb15(), y, x0, x1); break;
-    case B_RGB16: FillSpanIn(Rgb16(), y, x0, x1); break;
-    default: FillSpanIn(Rgb32(), y, x0, x1); break;
+    case B_RGBA15:
+      FillSpanIn(Rgb15(), y, x0, x1);
+      break;
+    case B_RGB16:
+      FillSpanIn(Rgb16(), y, x0, x1);
+      break;
+    default:
+      FillSpanIn(Rgb32(), y, x0, x1);
+      break;
   }
 }
 
@@ -275,8 +299,8 @@ void Painter::FillSpanIn(const F& f, int32 y, int32 x0, int32 x1) {
       break;
     default:
       for (int32 i = 0; i < n; i++) {
-        const uint32 source = fSolidHigh || (!fSolidLow && pattern_bit(row, x0 + i)) ? fHighWord
-                                                                                   : fLowWord;
+        const uint32 source =
+            fSolidHigh || (!fSolidLow && pattern_bit(row, x0 + i)) ? fHighWord : fLowWord;
         p[i] = f.Store(pixel::combine(fMode, f.Load(p[i]), source, fHighWord, fLowWord));
       }
       break;
@@ -300,8 +324,7 @@ void Painter::StrokeRect(BRect rect, const pattern& p) {
   BeginPattern(p);
   const int32 pen = fPenSize < 1.5f ? 1 : clamp_coordinate(floor(fPenSize + 0.5));
   const int32 before = (pen - 1) / 2, after = pen - 1 - before;
-  const clipping_rect outer = {r.left - before, r.top - before, r.right + after,
-                               r.bottom + after};
+  const clipping_rect outer = {r.left - before, r.top - before, r.right + after, r.bottom + after};
   const clipping_rect hole = {r.left + after + 1, r.top + after + 1, r.right - before - 1,
                               r.bottom - before - 1};
   const bool hasHole = hole.left <= hole.right && hole.top <= hole.bottom;
@@ -365,11 +388,14 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
   // clipping rectangle holds them and the line is plain high colour on 32
   // bits, rows are filled directly instead of span by span through the
   // clipping list. Both paths give the same pixels.
-  const int64 bLast = last == a1 ? b1
-                                  : bFirst + (int64)step * (ceil_div(2 * ((int64)last - a0) * minor - major, 2 * major) -
-                                                            moved);
+  const int64 bLast =
+      last == a1
+          ? b1
+          : bFirst +
+                (int64)step * (ceil_div(2 * ((int64)last - a0) * minor - major, 2 * major) - moved);
   clipping_rect box;
-  const int32 bLow = (int32)std::min<int64>(bFirst, bLast), bHigh = (int32)std::max<int64>(bFirst, bLast);
+  const int32 bLow = (int32)std::min<int64>(bFirst, bLast),
+              bHigh = (int32)std::max<int64>(bFirst, bLast);
   box = xMajor ? clipping_rect{first, bLow, last, bHigh} : clipping_rect{bLow, first, bHigh, last};
   const clipping_rect* inside = nullptr;
   for (const clipping_rect& r : fClip)
@@ -377,8 +403,8 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
       inside = &r;
       break;
     }
-  if (inside != nullptr && fMode == B_OP_COPY && fSolidHigh && fSpace != B_CMAP8 && fSpace != B_RGB15 &&
-      fSpace != B_RGBA15 && fSpace != B_RGB16) {
+  if (inside != nullptr && fMode == B_OP_COPY && fSolidHigh && fSpace != B_CMAP8 &&
+      fSpace != B_RGB15 && fSpace != B_RGBA15 && fSpace != B_RGB16) {
     Touch(box.top, box.left, box.right);
     Touch(box.bottom, box.left, box.right);
     const uint32 high = (uint32)fHighPixel;
@@ -394,8 +420,8 @@ void Painter::StrokeLine(BPoint from, BPoint to, const pattern& p) {
 // Walks a one-pixel line from step first to last of its major axis, the
 // minor axis at b with decision d, handing each row's run of pixels to put.
 template <class Put>
-void Painter::WalkLine(bool xMajor, int32 first, int32 last, int32 b, int64 d, int64 major, int64 minor, int32 step,
-                       const Put& put) {
+void Painter::WalkLine(bool xMajor, int32 first, int32 last, int32 b, int64 d, int64 major,
+                       int64 minor, int32 step, const Put& put) {
   int32 runStart = first;
   for (int32 a = first; a <= last; a++) {
     if (!xMajor) {
@@ -560,11 +586,19 @@ void Painter::GlyphRow(int32 y, int32 x0, int32 x1, const uint8* coverage) {
     Touch(y, a, b);
     const uint8* c = coverage + (a - x0);
     switch (fSpace) {
-      case B_CMAP8: GlyphRowIn(Cmap8(pixel::palette()), y, a, b, c); break;
+      case B_CMAP8:
+        GlyphRowIn(Cmap8(pixel::palette()), y, a, b, c);
+        break;
       case B_RGB15:
-      case B_RGBA15: GlyphRowIn(Rgb15(), y, a, b, c); break;
-      case B_RGB16: GlyphRowIn(Rgb16(), y, a, b, c); break;
-      default: GlyphRowIn(Rgb32(), y, a, b, c); break;
+      case B_RGBA15:
+        GlyphRowIn(Rgb15(), y, a, b, c);
+        break;
+      case B_RGB16:
+        GlyphRowIn(Rgb16(), y, a, b, c);
+        break;
+      default:
+        GlyphRowIn(Rgb32(), y, a, b, c);
+        break;
     }
   }
 }
@@ -591,8 +625,8 @@ void Painter::GlyphRowIn(const F& f, int32 y, int32 x0, int32 x1, const uint8* c
         if (c >= 128) p[i] = f.Invert(p[i]);
         break;
       case B_OP_ALPHA:
-        p[i] = f.Store(pixel::blend(f.Load(p[i]), fHighWord | 0xff000000u,
-                                    (fHighWord >> 24) * c / 255));
+        p[i] = f.Store(
+            pixel::blend(f.Load(p[i]), fHighWord | 0xff000000u, (fHighWord >> 24) * c / 255));
         break;
       default:
         if (c >= 128)
@@ -685,11 +719,19 @@ void Painter::DrawPixels(const void* bits, int32 bytesPerRow, color_space space,
         continue;
       }
       switch (space) {
-        case B_CMAP8: BitmapRowFrom(Cmap8(pixel::palette()), sourceRow, cols, y, a, b); break;
+        case B_CMAP8:
+          BitmapRowFrom(Cmap8(pixel::palette()), sourceRow, cols, y, a, b);
+          break;
         case B_RGB15:
-        case B_RGBA15: BitmapRowFrom(Rgb15(), sourceRow, cols, y, a, b); break;
-        case B_RGB16: BitmapRowFrom(Rgb16(), sourceRow, cols, y, a, b); break;
-        default: BitmapRowFrom(Rgb32(), sourceRow, cols, y, a, b); break;
+        case B_RGBA15:
+          BitmapRowFrom(Rgb15(), sourceRow, cols, y, a, b);
+          break;
+        case B_RGB16:
+          BitmapRowFrom(Rgb16(), sourceRow, cols, y, a, b);
+          break;
+        default:
+          BitmapRowFrom(Rgb32(), sourceRow, cols, y, a, b);
+          break;
       }
     }
   }
@@ -699,11 +741,19 @@ template <class S>
 void Painter::BitmapRowFrom(const S& s, const uint8* sourceRow, const int32* columns, int32 y,
                             int32 x0, int32 x1) {
   switch (fSpace) {
-    case B_CMAP8: BitmapRowIn(s, Cmap8(pixel::palette()), sourceRow, columns, y, x0, x1); break;
+    case B_CMAP8:
+      BitmapRowIn(s, Cmap8(pixel::palette()), sourceRow, columns, y, x0, x1);
+      break;
     case B_RGB15:
-    case B_RGBA15: BitmapRowIn(s, Rgb15(), sourceRow, columns, y, x0, x1); break;
-    case B_RGB16: BitmapRowIn(s, Rgb16(), sourceRow, columns, y, x0, x1); break;
-    default: BitmapRowIn(s, Rgb32(), sourceRow, columns, y, x0, x1); break;
+    case B_RGBA15:
+      BitmapRowIn(s, Rgb15(), sourceRow, columns, y, x0, x1);
+      break;
+    case B_RGB16:
+      BitmapRowIn(s, Rgb16(), sourceRow, columns, y, x0, x1);
+      break;
+    default:
+      BitmapRowIn(s, Rgb32(), sourceRow, columns, y, x0, x1);
+      break;
   }
 }
 

@@ -90,23 +90,24 @@ class Painter {
   // transparent magic pixels; INVERT flips the target under the other
   // pixels; ALPHA blends with the source's alpha.
   void DrawBitmap(const BBitmap* bitmap, BRect source, BRect dest);
-  void DrawPixels(const void* bits, int32 bytesPerRow, color_space space, int32 width,
-                  int32 height, BRect source, BRect dest);
+  void DrawPixels(const void* bits, int32 bytesPerRow, color_space space, int32 width, int32 height,
+                  BRect source, BRect dest);
 
   // Bounds of every pixel touched since the last call (false when none).
   bool TakeDirty(clipping_rect* bounds);
 
  private:
   struct Span;
-  template <class F> void FillSpanIn(const F& f, int32 y, int32 x0, int32 x1);
+  template <class F>
+  void FillSpanIn(const F& f, int32 y, int32 x0, int32 x1);
   template <class F>
   void GlyphRowIn(const F& f, int32 y, int32 x0, int32 x1, const uint8* coverage);
   template <class S, class D>
-  void BitmapRowIn(const S& s, const D& d, const uint8* sourceRow, const int32* columns,
-                   int32 y, int32 x0, int32 x1);
+  void BitmapRowIn(const S& s, const D& d, const uint8* sourceRow, const int32* columns, int32 y,
+                   int32 x0, int32 x1);
   template <class S>
-  void BitmapRowFrom(const S& s, const uint8* sourceRow, const int32* columns, int32 y,
-                     int32 x0, int32 x1);
+  void BitmapRowFrom(const S& s, const uint8* sourceRow, const int32* columns, int32 y, int32 x0,
+                     int32 x1);
 
   // Paints pixels x0..x1 of row y after clipping.
   void Span(int32 y, int32 x0, int32 x1);
@@ -123,8 +124,8 @@ class Painter {
   void Ellipse(BRect rect, bool fill, bool arc, float start, float span);
   void ThickLine(float x0, float y0, float x1, float y1);
   template <class Put>
-  void WalkLine(bool xMajor, int32 first, int32 last, int32 b, int64 d, int64 major, int64 minor, int32 step,
-                const Put& put);
+  void WalkLine(bool xMajor, int32 first, int32 last, int32 b, int64 d, int64 major, int64 minor,
+                int32 step, const Put& put);
 
   uint8* fBits;
   int32 fBytesPerRow;

@@ -20,13 +20,17 @@ const Palette& palette() {
 
 int bytes_per_pixel(color_space space) {
   switch (space) {
-    case B_CMAP8: return 1;
+    case B_CMAP8:
+      return 1;
     case B_RGB15:
     case B_RGBA15:
-    case B_RGB16: return 2;
+    case B_RGB16:
+      return 2;
     case B_RGB32:
-    case B_RGBA32: return 4;
-    default: return 0;
+    case B_RGBA32:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -52,14 +56,18 @@ uint32 combine(drawing_mode mode, uint32 dst, uint32 src, uint32 high, uint32 lo
       return per_channel(dst, src, [](int d, int s) { return std::max(0, d - s); });
     case B_OP_BLEND:
       return per_channel(dst, src, [](int d, int s) { return (d + s) / 2; });
-    case B_OP_MIN: return brightness(src) < brightness(dst) ? src : dst;
-    case B_OP_MAX: return brightness(src) > brightness(dst) ? src : dst;
+    case B_OP_MIN:
+      return brightness(src) < brightness(dst) ? src : dst;
+    case B_OP_MAX:
+      return brightness(src) > brightness(dst) ? src : dst;
     case B_OP_SELECT:
       if ((dst & 0xffffff) == (high & 0xffffff)) return low;
       if ((dst & 0xffffff) == (low & 0xffffff)) return high;
       return dst;
-    case B_OP_ALPHA: return blend(dst, src | 0xff000000u, src >> 24);
-    default: return src;
+    case B_OP_ALPHA:
+      return blend(dst, src | 0xff000000u, src >> 24);
+    default:
+      return src;
   }
 }
 

@@ -36,11 +36,19 @@ status_t interface_kit::WritePng(const char* path, const void* bits, int32 bytes
     const uint8* row = (const uint8*)bits + (size_t)y * bytesPerRow;
     uint8* out = rgb.data() + (size_t)y * width * 3;
     switch (space) {
-      case B_CMAP8: convert_row(pixel::Cmap8(pixel::palette()), row, width, out); break;
+      case B_CMAP8:
+        convert_row(pixel::Cmap8(pixel::palette()), row, width, out);
+        break;
       case B_RGB15:
-      case B_RGBA15: convert_row(pixel::Rgb15(), row, width, out); break;
-      case B_RGB16: convert_row(pixel::Rgb16(), row, width, out); break;
-      default: convert_row(pixel::Rgb32(), row, width, out); break;
+      case B_RGBA15:
+        convert_row(pixel::Rgb15(), row, width, out);
+        break;
+      case B_RGB16:
+        convert_row(pixel::Rgb16(), row, width, out);
+        break;
+      default:
+        convert_row(pixel::Rgb32(), row, width, out);
+        break;
     }
   }
   png_image image;

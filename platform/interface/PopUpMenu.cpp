@@ -13,8 +13,7 @@ struct AsyncChoice {
 
 }  // namespace
 
-BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked,
-                       menu_layout layout)
+BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked, menu_layout layout)
     : BMenu(name, layout) {
   SetRadioMode(radioMode);
   SetLabelFromMarked(labelFromMarked);

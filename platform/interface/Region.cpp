@@ -223,9 +223,15 @@ void BRegion::Combine(const std::vector<clipping_rect>& other, Operation op) {
       const bool inB = inside(b, cb, xs[k]);
       bool in = false;
       switch (op) {
-        case kUnion: in = inA || inB; break;
-        case kDifference: in = inA && !inB; break;
-        case kIntersection: in = inA && inB; break;
+        case kUnion:
+          in = inA || inB;
+          break;
+        case kDifference:
+          in = inA && !inB;
+          break;
+        case kIntersection:
+          in = inA && inB;
+          break;
       }
       if (!in) continue;
       if (!combined.empty() && combined.back().second == xs[k])

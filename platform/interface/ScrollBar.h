@@ -46,8 +46,8 @@ class BScrollBar : public BView {
   void _TargetScrolled(float value);
 
  private:
-  float _Length() const;      // pixels along the axis
-  float _Thickness() const;   // pixels across
+  float _Length() const;                               // pixels along the axis
+  float _Thickness() const;                            // pixels across
   void _ThumbSpan(float* start, float* length) const;  // along the axis, track coordinates
   float _Along(BPoint point) const;
   void _ThumbMayHaveChanged(float oldStart, float oldLength);

@@ -31,16 +31,16 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
   AddChild(fTarget);
   if (vertical) {
     const float bottom = horizontal ? inner.bottom - B_H_SCROLL_BAR_HEIGHT - 1 : inner.bottom;
-    fVertical = new BScrollBar(
-        BRect(inner.right - B_V_SCROLL_BAR_WIDTH, inner.top, inner.right, bottom), "_VSB_",
-        fTarget, 0, 0, B_VERTICAL);
+    fVertical =
+        new BScrollBar(BRect(inner.right - B_V_SCROLL_BAR_WIDTH, inner.top, inner.right, bottom),
+                       "_VSB_", fTarget, 0, 0, B_VERTICAL);
     AddChild(fVertical);
   }
   if (horizontal) {
     const float right = vertical ? inner.right - B_V_SCROLL_BAR_WIDTH - 1 : inner.right;
-    fHorizontal = new BScrollBar(
-        BRect(inner.left, inner.bottom - B_H_SCROLL_BAR_HEIGHT, right, inner.bottom), "_HSB_",
-        fTarget, 0, 0, B_HORIZONTAL);
+    fHorizontal =
+        new BScrollBar(BRect(inner.left, inner.bottom - B_H_SCROLL_BAR_HEIGHT, right, inner.bottom),
+                       "_HSB_", fTarget, 0, 0, B_HORIZONTAL);
     AddChild(fHorizontal);
   }
 }
@@ -49,8 +49,8 @@ BScrollView::~BScrollView() = default;
 
 void BScrollView::Draw(BRect) {
   const BRect bounds = Bounds();
-  const rgb_color dark = fHighlighted ? ui_color(B_KEYBOARD_NAVIGATION_COLOR)
-                                      : make_color(120, 120, 120);
+  const rgb_color dark =
+      fHighlighted ? ui_color(B_KEYBOARD_NAVIGATION_COLOR) : make_color(120, 120, 120);
   if (fBorder == B_PLAIN_BORDER) {
     SetHighColor(dark);
     StrokeRect(bounds);

@@ -38,8 +38,8 @@ void BStatusBar::_FitHeight() {
 
 BRect BStatusBar::BarFrame() const {
   const BRect bounds = Bounds();
-  const bool hasText = !(fLabel.empty() && fText.empty() && fTrailingText.empty() &&
-                         fTrailingLabel.empty());
+  const bool hasText =
+      !(fLabel.empty() && fText.empty() && fTrailingText.empty() && fTrailingLabel.empty());
   const float top = hasText ? bounds.top + interface_kit::LineHeight(this) + 2 : bounds.top;
   float bottom = top + fBarHeight - 1;
   if (bottom > bounds.bottom) bottom = bounds.bottom;

@@ -76,7 +76,7 @@ BRect BTabView::TabFrame(int32 index) const {
   for (BTab* tab : fTabs) widest = fmaxf(widest, ceilf(StringWidth(tab->Label())));
   for (int32 i = 0; i < CountTabs(); i++) {
     float label = ceilf(StringWidth(fTabs[(size_t)i]->Label())) + 20;
-    float width = fWidth == B_WIDTH_FROM_LABEL   ? label
+    float width = fWidth == B_WIDTH_FROM_LABEL    ? label
                   : fWidth == B_WIDTH_FROM_WIDEST ? widest + 20
                                                   : fmaxf(label, 70);
     if (i == index) return BRect(x, 0, x + width, fTabHeight);
@@ -108,8 +108,8 @@ void BTabView::Draw(BRect) {
     AddLine(BPoint(tab.left, tab.top), BPoint(tab.right, tab.top), light);
     AddLine(BPoint(tab.right, tab.top), BPoint(tab.right, fTabHeight), dark);
     EndLineArray();
-    float baseline = tab.top + (fTabHeight - tab.top + ceilf(height.ascent) -
-                                ceilf(height.descent)) / 2;
+    float baseline =
+        tab.top + (fTabHeight - tab.top + ceilf(height.ascent) - ceilf(height.descent)) / 2;
     interface_kit::DrawLabel(this, fTabs[(size_t)i]->Label(),
                              BPoint(tab.left + 10, floorf(baseline)), true);
   }

@@ -13,7 +13,7 @@
 class BTabView;
 
 class BTab {
-public:
+ public:
   explicit BTab(BView* view = nullptr);
   virtual ~BTab();
   BTab(const BTab&) = delete;
@@ -24,7 +24,7 @@ public:
   BView* View() const { return fView; }
   bool IsSelected() const;
 
-private:
+ private:
   friend class BTabView;
   std::string fLabel;
   BView* fView;
@@ -32,7 +32,7 @@ private:
 };
 
 class BTabView : public BView {
-public:
+ public:
   BTabView(BRect frame, const char* name, button_width width = B_WIDTH_AS_USUAL,
            uint32 resizingMode = B_FOLLOW_ALL,
            uint32 flags = B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE_JUMP |
@@ -54,7 +54,7 @@ public:
   void Draw(BRect updateRect) override;
   void MouseDown(BPoint where) override;
 
-private:
+ private:
   std::vector<BTab*> fTabs;
   BView* fContainer;
   button_width fWidth;

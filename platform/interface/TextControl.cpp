@@ -70,8 +70,7 @@ class TextInput : public BTextView {
 BTextControl::BTextControl(BRect frame, const char* name, const char* label,
                            const char* initialText, BMessage* message, uint32 resizingMode,
                            uint32 flags)
-    : BControl(frame, name, label, message, resizingMode,
-               (flags & ~B_NAVIGABLE) | B_FRAME_EVENTS),
+    : BControl(frame, name, label, message, resizingMode, (flags & ~B_NAVIGABLE) | B_FRAME_EVENTS),
       fCommitted(initialText != nullptr ? initialText : "") {
   fDivider = label != nullptr && label[0] != '\0' ? ceilf(StringWidth(label)) + 6 : 0;
   // The field, not the control, takes part in keyboard navigation.
@@ -112,8 +111,8 @@ void BTextControl::Draw(BRect) {
     DrawLabel(this, label, BPoint(x, CenteredBaseline(this, bounds)), IsEnabled());
   }
   const BRect well(fDivider, bounds.top, bounds.right, bounds.bottom);
-  DrawWell(this, well.InsetByCopy(1, 1), IsEnabled() ? make_color(255, 255, 255)
-                                                       : make_color(230, 230, 230));
+  DrawWell(this, well.InsetByCopy(1, 1),
+           IsEnabled() ? make_color(255, 255, 255) : make_color(230, 230, 230));
   if (fField->IsFocus())
     DrawFocusMark(this, well);
   else {

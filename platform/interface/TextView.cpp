@@ -70,17 +70,15 @@ uint32 get_be32(const uint8* p) {
 }
 
 void put_be32(std::string* out, uint32 value) {
-  const char bytes[4] = {(char)(value >> 24), (char)(value >> 16), (char)(value >> 8),
-                         (char)value};
+  const char bytes[4] = {(char)(value >> 24), (char)(value >> 16), (char)(value >> 8), (char)value};
   out->append(bytes, 4);
 }
 
 }  // namespace
 
 bool BTextView::Style::operator==(const Style& other) const {
-  return font == other.font && color.red == other.color.red &&
-         color.green == other.color.green && color.blue == other.color.blue &&
-         color.alpha == other.color.alpha;
+  return font == other.font && color.red == other.color.red && color.green == other.color.green &&
+         color.blue == other.color.blue && color.alpha == other.color.alpha;
 }
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
@@ -185,8 +183,7 @@ void BTextView::_ApplyStyle(int32 start, int32 end, const BFont* font, uint32 ma
     at = next == fRuns.end() ? end : std::min(end, next->offset);
   }
   for (size_t i = 0; i < pieces.size(); i++)
-    _SetStyle(pieces[i].first, i + 1 < pieces.size() ? pieces[i + 1].first : end,
-              pieces[i].second);
+    _SetStyle(pieces[i].first, i + 1 < pieces.size() ? pieces[i + 1].first : end, pieces[i].second);
   _UpdateMetrics();
   _Layout();
 }
@@ -246,7 +243,8 @@ text_run_array* BTextView::RunArray(int32 start, int32 end, int32* length) const
   std::vector<Run> picked;
   picked.push_back(Run{0, _StyleAt(start)});
   for (const Run& run : fRuns)
-    if (run.offset > start && run.offset < end) picked.push_back(Run{run.offset - start, run.style});
+    if (run.offset > start && run.offset < end)
+      picked.push_back(Run{run.offset - start, run.style});
   text_run_array* array = AllocRunArray((int32)picked.size());
   if (array == nullptr) return nullptr;
   for (size_t i = 0; i < picked.size(); i++) {
@@ -427,8 +425,8 @@ void BTextView::_Layout() {
   const float width = fTextRect.Width() + 1;
   const int32 length = (int32)fText.size();
   int32 lineStart = 0;
-  int32 lastBreak = -1;   // the offset after the last space of this line
-  float lineWidth = 0;    // of lineStart .. i, measured a character at a time
+  int32 lastBreak = -1;  // the offset after the last space of this line
+  float lineWidth = 0;   // of lineStart .. i, measured a character at a time
   // Advances of single-byte characters per style, each measured once, so
   // laying out long texts costs little per character.
   std::vector<std::array<float, 128>> advances;

@@ -75,8 +75,7 @@ class BTextView : public BView {
   void SetText(const char* text, int32 length, const text_run_array* runs = nullptr);
   void Insert(const char* text, const text_run_array* runs = nullptr);
   void Insert(const char* text, int32 length, const text_run_array* runs = nullptr);
-  void Insert(int32 offset, const char* text, int32 length,
-              const text_run_array* runs = nullptr);
+  void Insert(int32 offset, const char* text, int32 length, const text_run_array* runs = nullptr);
   // The selection / the bytes from start to end.
   void Delete();
   void Delete(int32 start, int32 end);
@@ -169,8 +168,7 @@ class BTextView : public BView {
  protected:
   // Every insertion and deletion comes here; the defaults change the text,
   // lay it out again and redraw.
-  virtual void InsertText(const char* text, int32 length, int32 offset,
-                          const text_run_array* runs);
+  virtual void InsertText(const char* text, int32 length, int32 offset, const text_run_array* runs);
   virtual void DeleteText(int32 fromOffset, int32 toOffset);
 
  private:
@@ -191,8 +189,7 @@ class BTextView : public BView {
   void _DrawRuns(int32 from, int32 to, BPoint pen);
   int32 _StyleAt(int32 offset) const;  // index into fStyles
   int32 _AddStyle(const BFont& font, rgb_color color);
-  void _ApplyStyle(int32 start, int32 end, const BFont* font, uint32 mask,
-                   const rgb_color* color);
+  void _ApplyStyle(int32 start, int32 end, const BFont* font, uint32 mask, const rgb_color* color);
   void _SetStyle(int32 start, int32 end, int32 style);
   void _NormalizeRuns();
   void _UpdateScrollBars();

@@ -389,7 +389,8 @@ const BRegion& BView::_Visible() {
   fVisible.Set(clip);
   if (!(fFlags & B_DRAW_ON_CHILDREN)) {
     for (BView* child : fChildren)
-      if (child->fHideLevel == 0) fVisible.Exclude(child->fFrame.OffsetByCopy(fOffset.x, fOffset.y));
+      if (child->fHideLevel == 0)
+        fVisible.Exclude(child->fFrame.OffsetByCopy(fOffset.x, fOffset.y));
   }
   return fVisible;
 }
@@ -498,8 +499,7 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue) 
     if (window->fPointerCursor < 0) {
       BMessage* current = window->CurrentMessage();
       int64 sequence;
-      if (current != nullptr &&
-          current->FindInt64(B_INPUT_SEQUENCE_FIELD, &sequence) == B_OK &&
+      if (current != nullptr && current->FindInt64(B_INPUT_SEQUENCE_FIELD, &sequence) == B_OK &&
           server->PointerAt(sequence, &state)) {
         known = true;
         window->fPointerCursor = sequence;

@@ -141,8 +141,7 @@ class BView : public BHandler {
   // drawing mode only decide what follows the pointer on screen; the
   // reply handler is not used. A new drag replaces one in progress.
   void DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo = nullptr);
-  void DragMessage(BMessage* message, BBitmap* image, BPoint offset,
-                   BHandler* replyTo = nullptr);
+  void DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandler* replyTo = nullptr);
   void DragMessage(BMessage* message, BBitmap* image, drawing_mode mode, BPoint offset,
                    BHandler* replyTo = nullptr);
 
@@ -268,8 +267,8 @@ class BView : public BHandler {
   rgb_color fViewColor;
   BPoint fPen;
   BFont fFont;
-  std::unique_ptr<BRegion> fConstraint;   // view coordinates
-  const BRegion* fUpdateClip = nullptr;   // window coordinates, during Draw
+  std::unique_ptr<BRegion> fConstraint;  // view coordinates
+  const BRegion* fUpdateClip = nullptr;  // window coordinates, during Draw
   // Holds the high and low colours, drawing mode and pen size; its target,
   // clipping and origin are a cache, valid while the generations match.
   Painter fPainter;
@@ -288,6 +287,6 @@ class BView : public BHandler {
     BPoint start, end;
     rgb_color color;
   };
-  std::vector<Line> fLineArray;  // between BeginLineArray and EndLineArray
+  std::vector<Line> fLineArray;    // between BeginLineArray and EndLineArray
   BPicture* fRecording = nullptr;  // between BeginPicture and EndPicture
 };

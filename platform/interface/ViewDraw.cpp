@@ -183,7 +183,9 @@ void BView::BeginLineArray(int32 count) {
   if (count > 0) fLineArray.reserve((size_t)count);
 }
 
-void BView::AddLine(BPoint start, BPoint end, rgb_color color) { fLineArray.push_back({start, end, color}); }
+void BView::AddLine(BPoint start, BPoint end, rgb_color color) {
+  fLineArray.push_back({start, end, color});
+}
 
 void BView::EndLineArray() {
   {
@@ -246,8 +248,8 @@ void BView::StrokeArc(BRect rect, float startAngle, float arcAngle, pattern p) {
   if (scope) fPainter.StrokeArc(rect, startAngle, arcAngle, p);
 }
 
-void BView::StrokeArc(BPoint center, float xRadius, float yRadius, float startAngle,
-                      float arcAngle, pattern p) {
+void BView::StrokeArc(BPoint center, float xRadius, float yRadius, float startAngle, float arcAngle,
+                      pattern p) {
   DrawScope scope(this);
   if (scope) fPainter.StrokeArc(center, xRadius, yRadius, startAngle, arcAngle, p);
 }
@@ -257,8 +259,8 @@ void BView::FillArc(BRect rect, float startAngle, float arcAngle, pattern p) {
   if (scope) fPainter.FillArc(rect, startAngle, arcAngle, p);
 }
 
-void BView::FillArc(BPoint center, float xRadius, float yRadius, float startAngle,
-                    float arcAngle, pattern p) {
+void BView::FillArc(BPoint center, float xRadius, float yRadius, float startAngle, float arcAngle,
+                    pattern p) {
   DrawScope scope(this);
   if (scope) fPainter.FillArc(center, xRadius, yRadius, startAngle, arcAngle, p);
 }
@@ -271,8 +273,8 @@ void BView::DrawString(const char* text, int32 length, escapement_delta* delta) 
   if (text == nullptr || length <= 0) return;
   if (interface_kit::DrawLogEnabled() && fOwner != nullptr) {
     interface_kit::RecordDraw(interface_kit::DrawRecord{
-        fOwner->Title(), Name() != nullptr ? Name() : "", std::string(text, (size_t)length),
-        fPen, HighColor(), fFont.Size()});
+        fOwner->Title(), Name() != nullptr ? Name() : "", std::string(text, (size_t)length), fPen,
+        HighColor(), fFont.Size()});
   }
   DrawScope scope(this);
   if (scope)
@@ -286,8 +288,7 @@ void BView::DrawString(const char* text, BPoint location, escapement_delta* delt
   DrawString(text, delta);
 }
 
-void BView::DrawString(const char* text, int32 length, BPoint location,
-                       escapement_delta* delta) {
+void BView::DrawString(const char* text, int32 length, BPoint location, escapement_delta* delta) {
   fPen = location;
   DrawString(text, length, delta);
 }

@@ -76,7 +76,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
   fTopView->_Attach(this);
   _AddBuiltInShortcuts();
 
-  interface_kit::WindowSpec spec{this,   _Id(),  _Token(), fTitle.c_str(),
+  interface_kit::WindowSpec spec{this,   _Id(), _Token(), fTitle.c_str(),
                                  fFrame, fType, fFlags,   fSurface};
   fServerId = interface_kit::display_server()->AddWindow(spec);
   platform::register_window(this, this);
@@ -339,9 +339,7 @@ void BWindow::ResizeTo(float width, float height) {
   _ApplySize(width, height, true);
 }
 
-void BWindow::ResizeBy(float dx, float dy) {
-  ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
-}
+void BWindow::ResizeBy(float dx, float dy) { ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy); }
 
 void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
   fMinWidth = clamp_extent(minWidth, 0, kLargestExtent);
@@ -362,8 +360,7 @@ void BWindow::Zoom() {
   const BRect screen = BScreen(this).Frame();
   const float width = std::min(screen.Width(), fZoomWidth);
   const float height = std::min(screen.Height(), fZoomHeight);
-  const BRect full(screen.left, screen.top,
-                   screen.left + clamp_extent(width, fMinWidth, fMaxWidth),
+  const BRect full(screen.left, screen.top, screen.left + clamp_extent(width, fMinWidth, fMaxWidth),
                    screen.top + clamp_extent(height, fMinHeight, fMaxHeight));
   BRect target = full;
   if (fUnzoomed.IsValid() && fFrame == full) {
@@ -485,8 +482,8 @@ void BWindow::_Update() {
 void BWindow::_Clear(const BRegion& region, rgb_color color) {
   Painter painter;
   std::lock_guard<std::mutex> lock(fSurface->lock);
-  painter.SetTarget(fSurface->Bits(), fSurface->BytesPerRow(), fSurface->width,
-                    fSurface->height, B_RGB32);
+  painter.SetTarget(fSurface->Bits(), fSurface->BytesPerRow(), fSurface->width, fSurface->height,
+                    B_RGB32);
   painter.SetClipping(&region);
   painter.SetHighColor(color);
   painter.FillRegion(region);
@@ -767,9 +764,7 @@ void BWindow::ConvertFromScreen(BPoint* point) const { *point -= fFrame.LeftTop(
 
 BPoint BWindow::ConvertFromScreen(BPoint point) const { return point - fFrame.LeftTop(); }
 
-void BWindow::ConvertFromScreen(BRect* rect) const {
-  rect->OffsetBy(-fFrame.left, -fFrame.top);
-}
+void BWindow::ConvertFromScreen(BRect* rect) const { rect->OffsetBy(-fFrame.left, -fFrame.top); }
 
 BRect BWindow::ConvertFromScreen(BRect rect) const {
   return rect.OffsetByCopy(-fFrame.left, -fFrame.top);

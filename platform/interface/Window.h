@@ -94,8 +94,7 @@ class BWindow : public BLooper {
   void ResizeTo(float width, float height);
   void ResizeBy(float dx, float dy);
   void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
-  void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-                     float* maxHeight) const;
+  void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
   // The largest width and height Zoom() gives the window (no bound at
   // first); the size limits still win over them.
   void SetZoomLimits(float maxWidth, float maxHeight);

@@ -26,7 +26,7 @@
 namespace platform {
 
 class ClockSource {
-public:
+ public:
   virtual ~ClockSource() = default;
   // Microseconds; never goes backwards.
   virtual bigtime_t Now() = 0;
@@ -35,7 +35,7 @@ public:
 // A clock that only moves when told to; moving it wakes the timed waits
 // whose deadline it reaches.
 class VirtualClock : public ClockSource {
-public:
+ public:
   explicit VirtualClock(bigtime_t start = 1000000) : fNow(start) {}
   bigtime_t Now() override { return fNow.load(); }
   // Negative amounts count as 0.
@@ -43,7 +43,7 @@ public:
   // Moves to `when` unless that is in the past.
   void AdvanceTo(bigtime_t when);
 
-private:
+ private:
   std::atomic<bigtime_t> fNow;
 };
 
@@ -53,13 +53,13 @@ private:
 // should be gone by then: a wait that outlives it goes on on the clock put
 // back.
 class ScopedVirtualClock : public VirtualClock {
-public:
+ public:
   explicit ScopedVirtualClock(bigtime_t start = 1000000);
   ~ScopedVirtualClock() override;
   ScopedVirtualClock(const ScopedVirtualClock&) = delete;
   ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
 
-private:
+ private:
   ClockSource* fPrevious;
 };
 
@@ -68,7 +68,7 @@ private:
 // platform is not idle, and advancing a VirtualClock to it notifies `cv`.
 // Set() from any thread; the watch never allocates.
 class DeadlineWatch {
-public:
+ public:
   // `cv` (may be null) must outlive the watch.
   explicit DeadlineWatch(std::condition_variable* cv = nullptr,
                          bigtime_t deadline = B_INFINITE_TIMEOUT);
@@ -79,7 +79,7 @@ public:
   // B_INFINITE_TIMEOUT: nothing is due.
   void Set(bigtime_t deadline);
 
-private:
+ private:
   friend struct WatchList;
   bigtime_t fDeadline;
   std::condition_variable* fCv;

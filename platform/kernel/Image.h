@@ -33,11 +33,7 @@
 #include <OS.h>
 
 // The platform's symbol types.
-enum {
-  B_SYMBOL_TYPE_DATA = 0x1,
-  B_SYMBOL_TYPE_TEXT = 0x2,
-  B_SYMBOL_TYPE_ANY = 0x5
-};
+enum { B_SYMBOL_TYPE_DATA = 0x1, B_SYMBOL_TYPE_TEXT = 0x2, B_SYMBOL_TYPE_ANY = 0x5 };
 
 image_id load_add_on(const char* path);
 status_t get_image_symbol(image_id image, const char* name, int32 symbolType, void** location);

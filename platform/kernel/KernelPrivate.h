@@ -27,13 +27,13 @@ bigtime_t clock_now();
 // the life of the object, so that kill_thread can wake it (used by
 // clock_wait_until, which every kernel and lock wait goes through).
 class BlockedWait {
-public:
+ public:
   BlockedWait(std::condition_variable* cv, std::mutex* mutex);
   ~BlockedWait();
   BlockedWait(const BlockedWait&) = delete;
   BlockedWait& operator=(const BlockedWait&) = delete;
 
-private:
+ private:
   void* fRecord;  // the calling thread's record, kept alive by its holder
 };
 

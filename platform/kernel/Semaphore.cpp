@@ -123,8 +123,7 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
   sem->waiters.push_back(&waiter);
   sem->waiting += count;
   while (!waiter.granted && !sem->deleted) {
-    if (platform::clock_wait_until(sem->cv, lock, deadline) && !waiter.granted &&
-        !sem->deleted) {
+    if (platform::clock_wait_until(sem->cv, lock, deadline) && !waiter.granted && !sem->deleted) {
       sem->waiters.erase(std::find(sem->waiters.begin(), sem->waiters.end(), &waiter));
       sem->waiting -= count;
       // The head may have been this waiter; those behind it may fit now.

@@ -40,8 +40,7 @@ inline uint32 pages_of(unsigned long long units, unsigned long long unitSize) {
 // the machine's (never fails; memory 0 when the kernel cannot tell).
 inline status_t get_system_info(system_info* info) {
   if (info == nullptr) return B_BAD_VALUE;
-  if (platform::SystemInfoSource source = platform::gSystemInfoSource.load())
-    return source(info);
+  if (platform::SystemInfoSource source = platform::gSystemInfoSource.load()) return source(info);
   int32 count = platform::gCpuCountOverride;
   if (count <= 0) count = int32(std::thread::hardware_concurrency());
   info->cpu_count = count > 0 ? count : 1;
@@ -51,9 +50,8 @@ inline status_t get_system_info(system_info* info) {
   if (sysinfo(&machine) == 0) {
     const unsigned long long unused = (unsigned long long)machine.freeram + machine.bufferram;
     info->max_pages = platform::pages_of(machine.totalram, machine.mem_unit);
-    info->used_pages =
-        platform::pages_of(machine.totalram > unused ? machine.totalram - unused : 0,
-                           machine.mem_unit);
+    info->used_pages = platform::pages_of(machine.totalram > unused ? machine.totalram - unused : 0,
+                                          machine.mem_unit);
   }
   return B_OK;
 }

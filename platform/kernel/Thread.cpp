@@ -39,7 +39,7 @@ struct ThreadRecord {
   bool suspendRequested = false;  // another thread asked for a suspension
   status_t exitValue = B_OK;
   bool spawned = false;
-  pthread_t handle{};     // valid from the thread's start while it runs
+  pthread_t handle{};  // valid from the thread's start while it runs
   bool hasHandle = false;
 
   std::atomic<bool> killRequested{false};  // cleared when thrown out
@@ -207,8 +207,7 @@ bool kill_requested() {
   return record && record->killRequested.load();
 }
 
-BlockedWait::BlockedWait(std::condition_variable* cv, std::mutex* mutex)
-    : fRecord(self().get()) {
+BlockedWait::BlockedWait(std::condition_variable* cv, std::mutex* mutex) : fRecord(self().get()) {
   ThreadRecord& record = *static_cast<ThreadRecord*>(fRecord);
   std::lock_guard<std::mutex> lock(record.blockMutex);
   record.blockedCv = cv;
@@ -388,8 +387,8 @@ status_t get_thread_info(thread_id thread, thread_info* info) {
   info->thread = record->id;
   info->team = (team_id)getpid();
   snprintf(info->name, sizeof info->name, "%s", record->name.c_str());
-  bool suspended = record->state == ThreadRecord::kNew || record->suspended ||
-                   record->suspendRequested;
+  bool suspended =
+      record->state == ThreadRecord::kNew || record->suspended || record->suspendRequested;
   info->state = suspended ? B_THREAD_SUSPENDED : B_THREAD_RUNNING;
   info->priority = record->priority;
   clockid_t clock;

@@ -9,7 +9,7 @@
 #include <MediaDefs.h>
 
 class BMediaRoster {
-public:
+ public:
   // The one roster, made on first use; never null.
   static BMediaRoster* Roster(status_t* error = nullptr);
   // The roster if one was made, else null.
@@ -19,7 +19,7 @@ public:
   // there is no audio output.
   status_t GetAudioOutput(media_node* node);
 
-private:
+ private:
   BMediaRoster() = default;
 };
 

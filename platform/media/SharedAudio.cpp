@@ -29,7 +29,7 @@ constexpr size_t kBlockFrames = 1024;
 // A 16-bit stereo WAV file whose header is brought up to date after every
 // block, so that the file is whole even if the process ends abruptly.
 class WavFile {
-public:
+ public:
   ~WavFile() { Close(); }
 
   bool Open(const char* path) {
@@ -72,7 +72,7 @@ public:
     fFile = nullptr;
   }
 
-private:
+ private:
   static void Put32(uint8* p, uint32 v) {
     for (int i = 0; i < 4; i++) p[i] = static_cast<uint8>(v >> (8 * i));
   }
@@ -104,7 +104,7 @@ private:
 };
 
 class Output {
-public:
+ public:
   static Output& Get() {
     static Output output;
     return output;
@@ -175,7 +175,7 @@ public:
     fSnapshot.clear();
   }
 
-private:
+ private:
   Output() { fSnapshot.reserve(16); }
 
   void ChooseDefault() {
@@ -363,8 +363,8 @@ AudioStream::AudioStream(const media_raw_audio_format& format)
   fFrameBytes = frameBytes;
   fRaw.resize(fFormat.buffer_size);
   fDecoded.resize(frames * 2);
-  fStep = static_cast<uint64>(std::llround(static_cast<double>(format.frame_rate) /
-                                           kOutputRate * 4294967296.0));
+  fStep = static_cast<uint64>(
+      std::llround(static_cast<double>(format.frame_rate) / kOutputRate * 4294967296.0));
   fPosition = frames;  // the first pass asks for a buffer
 }
 

@@ -45,7 +45,7 @@ status_t PullOutput(float* out, size_t frames);
 // to 44.1 kHz (sample and hold: exact at 44.1 kHz, each frame twice at
 // 22.05 kHz) and adds it with the stream's gain and pan.
 class AudioStream {
-public:
+ public:
   // A format of 1 or 2 channels, a known sample format and a frame rate
   // above 0; bufferBytes is rounded down to whole frames (0: 1024 frames).
   AudioStream(const media_raw_audio_format& format);
@@ -69,13 +69,13 @@ public:
   // Forgets the buffer in play: the next pass starts with a new one.
   void Restart();
 
-protected:
+ protected:
   // Fills one buffer of the format's buffer_size in the stream's format. Returns false
   // when the stream has nothing to play: the buffer then counts as
   // silence, and a stream that ends detaches itself.
   virtual bool Fill(void* buffer, size_t bytes) = 0;
 
-private:
+ private:
   void Decode();
 
   media_raw_audio_format fFormat;

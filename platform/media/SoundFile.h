@@ -22,7 +22,7 @@ enum {
 };
 
 class BSoundFile {
-public:
+ public:
   BSoundFile();
   BSoundFile(const entry_ref* ref, uint32 openMode);
   virtual ~BSoundFile();
@@ -59,7 +59,7 @@ public:
   // the frames read, 0 at the end or on a failure.
   size_t ReadFrames(char* buffer, size_t count);
 
-private:
+ private:
   sf_private_tag* fFile;  // libsndfile's handle
   status_t fStatus;
   int32 fFileFormat;

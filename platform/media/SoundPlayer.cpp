@@ -6,18 +6,18 @@
 #include <cstring>
 
 class BSoundPlayer::Stream : public media_kit::AudioStream {
-public:
+ public:
   Stream(BSoundPlayer* player, const media_raw_audio_format& format)
       : AudioStream(format), fPlayer(player) {}
 
-protected:
+ protected:
   bool Fill(void* buffer, size_t bytes) override {
     if (!fPlayer->fStarted.load() || !fPlayer->fHasData.load()) return false;
     fPlayer->PlayBuffer(buffer, bytes, Format());
     return true;
   }
 
-private:
+ private:
   BSoundPlayer* fPlayer;
 };
 

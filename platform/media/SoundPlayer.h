@@ -16,7 +16,7 @@
 #include <string>
 
 class BSoundPlayer {
-public:
+ public:
   typedef void (*BufferPlayerFunc)(void* cookie, void* buffer, size_t size,
                                    const media_raw_audio_format& format);
   enum sound_player_notification { B_STARTED = 1, B_STOPPED, B_SOUND_DONE };
@@ -50,11 +50,11 @@ public:
   void SetVolume(float volume);
   float Volume() const;
 
-protected:
+ protected:
   // The default buffer function: calls the one given, or plays silence.
   virtual void PlayBuffer(void* buffer, size_t size, const media_raw_audio_format& format);
 
-private:
+ private:
   class Stream;
   friend class Stream;
 

@@ -16,20 +16,17 @@ struct CharKey {
 
 // Keys that type characters; the keypad's only with Num Lock (below).
 const CharKey kCharKeys[] = {
-    {0x11, '`', '~'},  {0x12, '1', '!'},  {0x13, '2', '@'},  {0x14, '3', '#'},
-    {0x15, '4', '$'},  {0x16, '5', '%'},  {0x17, '6', '^'},  {0x18, '7', '&'},
-    {0x19, '8', '*'},  {0x1a, '9', '('},  {0x1b, '0', ')'},  {0x1c, '-', '_'},
-    {0x1d, '=', '+'},  {0x27, 'q', 'Q'},  {0x28, 'w', 'W'},  {0x29, 'e', 'E'},
-    {0x2a, 'r', 'R'},  {0x2b, 't', 'T'},  {0x2c, 'y', 'Y'},  {0x2d, 'u', 'U'},
-    {0x2e, 'i', 'I'},  {0x2f, 'o', 'O'},  {0x30, 'p', 'P'},  {0x31, '[', '{'},
-    {0x32, ']', '}'},  {0x33, '\\', '|'}, {0x3c, 'a', 'A'},  {0x3d, 's', 'S'},
-    {0x3e, 'd', 'D'},  {0x3f, 'f', 'F'},  {0x40, 'g', 'G'},  {0x41, 'h', 'H'},
-    {0x42, 'j', 'J'},  {0x43, 'k', 'K'},  {0x44, 'l', 'L'},  {0x45, ';', ':'},
-    {0x46, '\'', '"'}, {0x4c, 'z', 'Z'},  {0x4d, 'x', 'X'},  {0x4e, 'c', 'C'},
-    {0x4f, 'v', 'V'},  {0x50, 'b', 'B'},  {0x51, 'n', 'N'},  {0x52, 'm', 'M'},
-    {0x53, ',', '<'},  {0x54, '.', '>'},  {0x55, '/', '?'},  {0x5e, ' ', ' '},
-    {0x69, '\\', '|'}, {0x23, '/', '/'},  {0x24, '*', '*'},  {0x25, '-', '-'},
-    {0x3a, '+', '+'},
+    {0x11, '`', '~'},  {0x12, '1', '!'},  {0x13, '2', '@'}, {0x14, '3', '#'},  {0x15, '4', '$'},
+    {0x16, '5', '%'},  {0x17, '6', '^'},  {0x18, '7', '&'}, {0x19, '8', '*'},  {0x1a, '9', '('},
+    {0x1b, '0', ')'},  {0x1c, '-', '_'},  {0x1d, '=', '+'}, {0x27, 'q', 'Q'},  {0x28, 'w', 'W'},
+    {0x29, 'e', 'E'},  {0x2a, 'r', 'R'},  {0x2b, 't', 'T'}, {0x2c, 'y', 'Y'},  {0x2d, 'u', 'U'},
+    {0x2e, 'i', 'I'},  {0x2f, 'o', 'O'},  {0x30, 'p', 'P'}, {0x31, '[', '{'},  {0x32, ']', '}'},
+    {0x33, '\\', '|'}, {0x3c, 'a', 'A'},  {0x3d, 's', 'S'}, {0x3e, 'd', 'D'},  {0x3f, 'f', 'F'},
+    {0x40, 'g', 'G'},  {0x41, 'h', 'H'},  {0x42, 'j', 'J'}, {0x43, 'k', 'K'},  {0x44, 'l', 'L'},
+    {0x45, ';', ':'},  {0x46, '\'', '"'}, {0x4c, 'z', 'Z'}, {0x4d, 'x', 'X'},  {0x4e, 'c', 'C'},
+    {0x4f, 'v', 'V'},  {0x50, 'b', 'B'},  {0x51, 'n', 'N'}, {0x52, 'm', 'M'},  {0x53, ',', '<'},
+    {0x54, '.', '>'},  {0x55, '/', '?'},  {0x5e, ' ', ' '}, {0x69, '\\', '|'}, {0x23, '/', '/'},
+    {0x24, '*', '*'},  {0x25, '-', '-'},  {0x3a, '+', '+'},
 };
 
 // Keypad keys: the digit with Num Lock, the movement key without.
@@ -39,10 +36,12 @@ struct KeypadKey {
   uint8 movement;  // 0: none
 };
 const KeypadKey kKeypad[] = {
-    {0x37, '7', B_HOME},      {0x38, '8', B_UP_ARROW},   {0x39, '9', B_PAGE_UP},
-    {0x48, '4', B_LEFT_ARROW}, {0x49, '5', 0},            {0x4a, '6', B_RIGHT_ARROW},
-    {0x58, '1', B_END},       {0x59, '2', B_DOWN_ARROW}, {0x5a, '3', B_PAGE_DOWN},
-    {0x64, '0', B_INSERT},    {0x65, '.', B_DELETE},
+    {0x37, '7', B_HOME},      {0x38, '8', B_UP_ARROW},
+    {0x39, '9', B_PAGE_UP},   {0x48, '4', B_LEFT_ARROW},
+    {0x49, '5', 0},           {0x4a, '6', B_RIGHT_ARROW},
+    {0x58, '1', B_END},       {0x59, '2', B_DOWN_ARROW},
+    {0x5a, '3', B_PAGE_DOWN}, {0x64, '0', B_INSERT},
+    {0x65, '.', B_DELETE},
 };
 
 // Keys with one fixed byte whatever the modifiers.
@@ -51,10 +50,10 @@ struct FixedKey {
   uint8 byte;
 };
 const FixedKey kFixedKeys[] = {
-    {0x01, B_ESCAPE},     {0x1e, B_BACKSPACE},   {0x1f, B_INSERT},      {0x20, B_HOME},
-    {0x21, B_PAGE_UP},    {0x26, B_TAB},         {0x34, B_DELETE},      {0x35, B_END},
-    {0x36, B_PAGE_DOWN},  {0x47, B_ENTER},       {0x5b, B_ENTER},       {0x57, B_UP_ARROW},
-    {0x61, B_LEFT_ARROW}, {0x62, B_DOWN_ARROW},  {0x63, B_RIGHT_ARROW},
+    {0x01, B_ESCAPE},     {0x1e, B_BACKSPACE},  {0x1f, B_INSERT},      {0x20, B_HOME},
+    {0x21, B_PAGE_UP},    {0x26, B_TAB},        {0x34, B_DELETE},      {0x35, B_END},
+    {0x36, B_PAGE_DOWN},  {0x47, B_ENTER},      {0x5b, B_ENTER},       {0x57, B_UP_ARROW},
+    {0x61, B_LEFT_ARROW}, {0x62, B_DOWN_ARROW}, {0x63, B_RIGHT_ARROW},
 };
 
 const CharKey* char_key(uint32 raw) {

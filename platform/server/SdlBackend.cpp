@@ -36,10 +36,14 @@ const Uint32 kTickMilliseconds = 16;
 
 uint32 button_bit(Uint8 button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
-    case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
-    case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return B_PRIMARY_MOUSE_BUTTON;
+    case SDL_BUTTON_RIGHT:
+      return B_SECONDARY_MOUSE_BUTTON;
+    case SDL_BUTTON_MIDDLE:
+      return B_TERTIARY_MOUSE_BUTTON;
+    default:
+      return 0;
   }
 }
 
@@ -70,7 +74,7 @@ class SdlBackend : public Backend {
     BRect frame;
     float limits[4] = {-1, -1, -1, -1};
     bool visible = false;
-    bool full = true;  // present everything next time
+    bool full = true;                                // present everything next time
     std::vector<std::pair<int, int>> expectedSizes;  // sizes we asked SDL for
   };
 
@@ -231,8 +235,8 @@ status_t SdlBackend::ReadScreen(BRect wanted, std::vector<uint32>* pixels, BRect
   *shown = BRect();
   if (left > right || top > bottom) return B_OK;
   const int width = right - left + 1, height = bottom - top + 1;
-  XImage* image = XGetImage(display, root, left, top, (unsigned)width, (unsigned)height,
-                            AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, root, left, top, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
   if (image == nullptr || gScreenReadFailed) {
     if (image != nullptr) XDestroyImage(image);
     return B_ERROR;
@@ -246,8 +250,7 @@ status_t SdlBackend::ReadScreen(BRect wanted, std::vector<uint32>* pixels, BRect
     const uint32* row = (const uint32*)(image->data + (size_t)y * image->bytes_per_line);
     for (int x = 0; x < width; x++) {
       const unsigned long pixel = direct ? row[x] : XGetPixel(image, x, y);
-      (*pixels)[(size_t)y * width + x] = 0xff000000u |
-                                         channel_of(pixel, image->red_mask) << 16 |
+      (*pixels)[(size_t)y * width + x] = 0xff000000u | channel_of(pixel, image->red_mask) << 16 |
                                          channel_of(pixel, image->green_mask) << 8 |
                                          channel_of(pixel, image->blue_mask);
     }
@@ -376,8 +379,8 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     }
     case SDL_MOUSEWHEEL: {
       const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-      fServer->WheelTurned(IdOf(event.wheel.windowID), flip * event.wheel.x,
-                           -flip * event.wheel.y, modifiers_of(SDL_GetModState()));
+      fServer->WheelTurned(IdOf(event.wheel.windowID), flip * event.wheel.x, -flip * event.wheel.y,
+                           modifiers_of(SDL_GetModState()));
       break;
     }
     case SDL_KEYDOWN:
@@ -474,8 +477,7 @@ void SdlBackend::Update(bool tick) {
       SDL_SetWindowTitle(shown.window, record.title.c_str());
       shown.title = record.title;
     }
-    const float limits[4] = {record.minWidth, record.maxWidth, record.minHeight,
-                             record.maxHeight};
+    const float limits[4] = {record.minWidth, record.maxWidth, record.minHeight, record.maxHeight};
     if (!std::equal(limits, limits + 4, shown.limits)) {
       std::copy(limits, limits + 4, shown.limits);
       SDL_SetWindowMinimumSize(shown.window, pixels(limits[0]), pixels(limits[2]));
@@ -512,8 +514,8 @@ void SdlBackend::Present(Shown& shown, interface_kit::Surface& surface) {
   {
     std::lock_guard<std::mutex> lock(surface.lock);
     if (!surface.hasDirty && !shown.full) return;
-    clipping_rect r = shown.full ? clipping_rect{0, 0, surface.width - 1, surface.height - 1}
-                                 : surface.dirty;
+    clipping_rect r =
+        shown.full ? clipping_rect{0, 0, surface.width - 1, surface.height - 1} : surface.dirty;
     r.left = std::max(r.left, (int32)0);
     r.top = std::max(r.top, (int32)0);
     r.right = std::min({r.right, surface.width - 1, (int32)target->w - 1});

@@ -349,8 +349,8 @@ int32 Server::ActiveWindow() {
 status_t Server::ReadScreen(BBitmap* into, BRect screenRect) {
   std::vector<uint32> pixels;
   BRect shown;
-  const status_t read = fBackend != nullptr ? fBackend->ReadScreen(screenRect, &pixels, &shown)
-                                            : B_UNSUPPORTED;
+  const status_t read =
+      fBackend != nullptr ? fBackend->ReadScreen(screenRect, &pixels, &shown) : B_UNSUPPORTED;
   if (read == B_UNSUPPORTED) return Compose(into, screenRect);
   if (read != B_OK) return read;
   Painter painter;
@@ -396,6 +396,4 @@ status_t Server::Compose(BBitmap* into, BRect screenRect) {
 
 }  // namespace server
 
-interface_kit::DisplayServer* interface_kit::display_server() {
-  return server::Server::Instance();
-}
+interface_kit::DisplayServer* interface_kit::display_server() { return server::Server::Instance(); }

@@ -104,14 +104,13 @@ class Server : public interface_kit::DisplayServer {
   // `buttons` is the new set of buttons held (B_PRIMARY_MOUSE_BUTTON ...):
   // more than before posts B_MOUSE_DOWN, fewer B_MOUSE_UP. `clicks` 0 counts
   // them (the same buttons again within half a second and 4 pixels).
-  void PointerButtons(int32 id, BPoint where, uint32 buttons, uint32 modifiers,
-                      int32 clicks = 0);
+  void PointerButtons(int32 id, BPoint where, uint32 buttons, uint32 modifiers, int32 clicks = 0);
   void WheelTurned(int32 id, float dx, float dy, uint32 modifiers);
   // A key (raw code) went down or up. Null `bytes` takes them from the
   // keymap for the modifiers. Modifier keys post B_MODIFIERS_CHANGED, keys
   // without bytes B_UNMAPPED_KEY_DOWN/UP.
-  void KeyChanged(int32 id, uint32 rawKey, bool down, uint32 modifiers,
-                  const char* bytes = nullptr, int32 repeat = 0);
+  void KeyChanged(int32 id, uint32 rawKey, bool down, uint32 modifiers, const char* bytes = nullptr,
+                  int32 repeat = 0);
   // The user resized the window (right - left, bottom - top), within its
   // limits and resizability.
   void UserResized(int32 id, float width, float height);

@@ -21,8 +21,7 @@ status_t BAppFileInfo::GetVersionInfo(version_info* info, version_kind kind) con
       kAppVersionType, kind == B_APP_VERSION_KIND ? 1 : 2, &size);
   if (data == nullptr) return B_ENTRY_NOT_FOUND;
   if (size != kVersionInfoSize) return B_BAD_VALUE;
-  uint32* numbers[] = {&info->major, &info->middle, &info->minor, &info->variety,
-                       &info->internal};
+  uint32* numbers[] = {&info->major, &info->middle, &info->minor, &info->variety, &info->internal};
   for (int i = 0; i < 5; i++)
     *numbers[i] = (uint32)data[i * 4] | ((uint32)data[i * 4 + 1] << 8) |
                   ((uint32)data[i * 4 + 2] << 16) | ((uint32)data[i * 4 + 3] << 24);

@@ -33,7 +33,7 @@ const type_code kAppVersionType = 'APPV';
 const size_t kVersionInfoSize = 5 * 4 + 64 + 256;
 
 class BAppFileInfo {
-public:
+ public:
   BAppFileInfo();
   // Reads the resources of `file` (not owned; used only here).
   explicit BAppFileInfo(BFile* file);
@@ -42,7 +42,7 @@ public:
   status_t InitCheck() const { return fStatus; }
   status_t GetVersionInfo(version_info* info, version_kind kind) const;
 
-private:
+ private:
   BResources fResources;
   status_t fStatus;
 };

@@ -22,9 +22,7 @@ BDirectory::BDirectory(const node_ref* ref) : BDirectory() { SetTo(ref); }
 
 BDirectory::BDirectory(const BEntry* entry) : BDirectory() { SetTo(entry); }
 
-BDirectory::BDirectory(const BDirectory* dir, const char* path) : BDirectory() {
-  SetTo(dir, path);
-}
+BDirectory::BDirectory(const BDirectory* dir, const char* path) : BDirectory() { SetTo(dir, path); }
 
 status_t BDirectory::SetTo(const char* path) {
   Unset();

@@ -15,7 +15,7 @@ class BFile;
 class BSymLink;
 
 class BDirectory : public BNode, public BEntryList {
-public:
+ public:
   BDirectory();
   explicit BDirectory(const char* path);
   BDirectory(const entry_ref* ref);
@@ -52,7 +52,7 @@ public:
   // Platform extension: a path below this folder, mapped and absolute.
   std::string _Resolve(const char* path) const;
 
-private:
+ private:
   status_t _ReadNames();
 
   std::vector<std::string> fNames;

@@ -104,8 +104,7 @@ status_t real_folder(const std::string& path, std::string* resolved) {
     // A folder removed meanwhile is named "... (deleted)": let realpath say.
     static const char kDeleted[] = " (deleted)";
     const size_t tail = sizeof(kDeleted) - 1;
-    if (resolved->size() < tail ||
-        resolved->compare(resolved->size() - tail, tail, kDeleted) != 0)
+    if (resolved->size() < tail || resolved->compare(resolved->size() - tail, tail, kDeleted) != 0)
       return B_OK;
   }
   char* real = realpath(path.c_str(), nullptr);
@@ -315,17 +314,16 @@ bool BStatable::IsSymLink() const {
   return GetStat(&st) == B_OK && S_ISLNK(st.st_mode);
 }
 
-#define STATABLE_GETTER(Method, Type, expression)   \
-  status_t BStatable::Method(Type* out) const {     \
-    if (out == nullptr) return B_BAD_VALUE;         \
-    struct stat st;                                 \
-    status_t status = GetStat(&st);                 \
-    if (status == B_OK) *out = (expression);        \
-    return status;                                  \
+#define STATABLE_GETTER(Method, Type, expression) \
+  status_t BStatable::Method(Type* out) const {   \
+    if (out == nullptr) return B_BAD_VALUE;       \
+    struct stat st;                               \
+    status_t status = GetStat(&st);               \
+    if (status == B_OK) *out = (expression);      \
+    return status;                                \
   }
 
-STATABLE_GETTER(GetNodeRef, node_ref,
-                node_ref(platform::kit_device(st.st_dev), (int64)st.st_ino))
+STATABLE_GETTER(GetNodeRef, node_ref, node_ref(platform::kit_device(st.st_dev), (int64)st.st_ino))
 STATABLE_GETTER(GetOwner, uid_t, st.st_uid)
 STATABLE_GETTER(GetGroup, gid_t, st.st_gid)
 STATABLE_GETTER(GetPermissions, mode_t, st.st_mode & 07777)
@@ -399,9 +397,7 @@ BEntry::BEntry() : fStatus(B_NO_INIT) {}
 
 BEntry::BEntry(const char* path, bool traverse) : fStatus(B_NO_INIT) { SetTo(path, traverse); }
 
-BEntry::BEntry(const entry_ref* ref, bool traverse) : fStatus(B_NO_INIT) {
-  SetTo(ref, traverse);
-}
+BEntry::BEntry(const entry_ref* ref, bool traverse) : fStatus(B_NO_INIT) { SetTo(ref, traverse); }
 
 BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse) : fStatus(B_NO_INIT) {
   SetTo(dir, path, traverse);
@@ -525,8 +521,7 @@ status_t BEntry::_MoveTo(const std::string& target, bool clobber) {
   bool toTrash = platform::is_trashed_path(target);
   if (clobber) {
     if (rename(fPath.c_str(), target.c_str()) != 0) return errno_to_status(errno);
-  } else if (renameat2(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
-             0) {
+  } else if (renameat2(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) return errno_to_status(errno);
     // File systems without the flag: a hard link fails on a taken name;
     // folders cannot be linked, so they are checked first.

@@ -65,7 +65,7 @@ status_t get_ref_for_path(const char* path, entry_ref* ref);
 
 // What entries and nodes can tell of the node's stat data.
 class BStatable {
-public:
+ public:
   virtual ~BStatable() = default;
   // lstat of an entry, fstat of a node; B_NO_INIT when unset.
   virtual status_t GetStat(struct stat* st) const = 0;
@@ -98,7 +98,7 @@ public:
 };
 
 class BEntry : public BStatable {
-public:
+ public:
   BEntry();
   explicit BEntry(const char* path, bool traverse = false);
   BEntry(const entry_ref* ref, bool traverse = false);
@@ -144,7 +144,7 @@ public:
   // Platform extension: the native path ("" when unset).
   const std::string& _Path() const override { return fPath; }
 
-private:
+ private:
   friend class BDirectory;
   // Takes a path whose folder part is known to be resolved.
   void _SetResolved(const std::string& path);

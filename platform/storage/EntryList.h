@@ -6,7 +6,7 @@
 #include <Entry.h>
 
 class BEntryList {
-public:
+ public:
   virtual ~BEntryList() = default;
   virtual status_t GetNextEntry(BEntry* entry, bool traverse = false) = 0;
   virtual status_t GetNextRef(entry_ref* ref) = 0;

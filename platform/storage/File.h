@@ -9,7 +9,7 @@
 class BDirectory;
 
 class BFile : public BNode {
-public:
+ public:
   BFile();
   BFile(const char* path, uint32 openMode);
   BFile(const entry_ref* ref, uint32 openMode);
@@ -36,6 +36,6 @@ public:
   status_t GetSize(off_t* size) const;
   status_t SetSize(off_t size);
 
-private:
+ private:
   uint32 fMode;
 };

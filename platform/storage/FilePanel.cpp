@@ -122,10 +122,10 @@ class FilePanelWindow : public BWindow {
   bool _Lists(const std::string& path, bool* folder);
 };
 
-FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode,
-                                 const BMessenger& target, const std::string& folder,
-                                 uint32 flavors, bool multiple, BMessage* message,
-                                 BRefFilter* filter, bool modal, bool hideWhenDone)
+FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode, const BMessenger& target,
+                                 const std::string& folder, uint32 flavors, bool multiple,
+                                 BMessage* message, BRefFilter* filter, bool modal,
+                                 bool hideWhenDone)
     : BWindow(BRect(80, 80, 499, 399), mode == B_SAVE_PANEL ? "Save" : "Open",
               modal ? B_MODAL_WINDOW : B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
       fPanel(panel),
@@ -145,10 +145,10 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode,
                                B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
   back->AddChild(fPathLabel);
   const float listBottom = mode == B_SAVE_PANEL ? 240 : 270;
-  fList = new BListView(BRect(12, 30, 392, listBottom), "PanelList",
-                        multiple && mode == B_OPEN_PANEL ? B_MULTIPLE_SELECTION_LIST
-                                                         : B_SINGLE_SELECTION_LIST,
-                        B_FOLLOW_ALL);
+  fList = new BListView(
+      BRect(12, 30, 392, listBottom), "PanelList",
+      multiple && mode == B_OPEN_PANEL ? B_MULTIPLE_SELECTION_LIST : B_SINGLE_SELECTION_LIST,
+      B_FOLLOW_ALL);
   fList->SetSelectionMessage(new BMessage(kPanelSelect));
   fList->SetInvocationMessage(new BMessage(kPanelInvoke));
   back->AddChild(new BScrollView("PanelScroll", fList, B_FOLLOW_ALL, 0, false, true));
@@ -163,9 +163,9 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode,
   fCancel = new BButton(BRect(240, 284, 319, 309), "PanelCancel", "Cancel",
                         new BMessage(kPanelCancel), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
   back->AddChild(fCancel);
-  fDefault = new BButton(BRect(330, 284, 409, 309), "PanelDefault",
-                         mode == B_SAVE_PANEL ? "Save" : "Open", new BMessage(kPanelDefault),
-                         B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+  fDefault =
+      new BButton(BRect(330, 284, 409, 309), "PanelDefault", mode == B_SAVE_PANEL ? "Save" : "Open",
+                  new BMessage(kPanelDefault), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
   back->AddChild(fDefault);
   SetDefaultButton(fDefault);
 }
@@ -555,9 +555,8 @@ void BFilePanel::Rewind() {
   for (int32 i = 0, row; (row = fWindow->fList->CurrentSelection(i)) >= 0; i++) {
     entry_ref ref;
     if (static_cast<size_t>(row) < fWindow->fEntries.size() &&
-        get_ref_for_path(join_path(fWindow->fFolder, fWindow->fEntries[row].name)
-                             .c_str(),
-                         &ref) == B_OK) {
+        get_ref_for_path(join_path(fWindow->fFolder, fWindow->fEntries[row].name).c_str(), &ref) ==
+            B_OK) {
       fSelected.push_back(ref);
     }
   }

@@ -6,10 +6,10 @@
 // for a save panel, when none is given):
 // - open: "refs", one entry_ref per chosen entry;
 // - save: "directory" (entry_ref of the folder) and "name" (string).
-// A panel dismissed without an answer (its "Cancel" button, its close box) sends B_CANCEL with "old_what" (int32, the message's code)
-// instead. Answers go through SendMessage, which a subclass may override to
-// add its own fields. After an answer a panel that hides when done hides
-// itself (WasHidden is called).
+// A panel dismissed without an answer (its "Cancel" button, its close box) sends B_CANCEL with
+// "old_what" (int32, the message's code) instead. Answers go through SendMessage, which a subclass
+// may override to add its own fields. After an answer a panel that hides when done hides itself
+// (WasHidden is called).
 //
 // Node flavours pick what an open panel offers: B_FILE_NODE, B_SYMLINK_NODE,
 // B_DIRECTORY_NODE (0 means files and links). A folders-only open panel
@@ -53,8 +53,7 @@ enum file_panel_button {
 class BRefFilter {
  public:
   virtual ~BRefFilter() = default;
-  virtual bool Filter(const entry_ref* ref, BNode* node, struct stat* st,
-                      const char* mimeType) = 0;
+  virtual bool Filter(const entry_ref* ref, BNode* node, struct stat* st, const char* mimeType) = 0;
 };
 
 namespace interface_kit {

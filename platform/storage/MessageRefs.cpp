@@ -10,9 +10,7 @@ status_t BMessage::AddRef(const char* name, const entry_ref* ref) {
   return AddData(name, B_REF_TYPE, bytes.data(), (ssize_t)bytes.size(), false);
 }
 
-status_t BMessage::FindRef(const char* name, entry_ref* ref) const {
-  return FindRef(name, 0, ref);
-}
+status_t BMessage::FindRef(const char* name, entry_ref* ref) const { return FindRef(name, 0, ref); }
 
 status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const {
   if (ref == nullptr) return B_BAD_VALUE;

@@ -9,10 +9,7 @@
 
 struct entry_ref;
 
-enum icon_size {
-  B_MINI_ICON = 16,
-  B_LARGE_ICON = 32
-};
+enum icon_size { B_MINI_ICON = 16, B_LARGE_ICON = 32 };
 
 // The type of an entry that is a folder, and of a file of unknown content.
 #define B_DIRECTORY_MIME_TYPE "application/x-vnd.Be-directory"
@@ -20,7 +17,7 @@ enum icon_size {
 #define B_APP_MIME_TYPE "application/x-vnd.Be-elfexecutable"
 
 class BMimeType {
-public:
+ public:
   BMimeType();
   explicit BMimeType(const char* type);
 
@@ -65,7 +62,7 @@ public:
   bool operator==(const BMimeType& other) const;
   bool operator==(const char* type) const;
 
-private:
+ private:
   std::string fType;
   status_t fStatus;
 };

@@ -29,22 +29,14 @@ struct Description {
 // The kit's own descriptions, for types the desktop's database does not
 // describe (the platform's own among them).
 const Description kDescriptions[] = {
-    {B_DIRECTORY_MIME_TYPE, "Folder"},
-    {B_FILE_MIME_TYPE, "Generic file"},
-    {B_APP_MIME_TYPE, "Application"},
-    {"application/zip", "Zip archive"},
-    {"application/x-tar", "Tar archive"},
-    {"application/gzip", "Gzip archive"},
-    {"application/pdf", "PDF document"},
-    {"text/plain", "Text file"},
-    {"text/html", "HTML document"},
-    {"image/png", "PNG image"},
-    {"image/jpeg", "JPEG image"},
-    {"image/gif", "GIF image"},
-    {"image/bmp", "BMP image"},
-    {"audio/mpeg", "MP3 audio"},
-    {"audio/x-wav", "WAV audio"},
-    {"video/mp4", "MP4 video"},
+    {B_DIRECTORY_MIME_TYPE, "Folder"},    {B_FILE_MIME_TYPE, "Generic file"},
+    {B_APP_MIME_TYPE, "Application"},     {"application/zip", "Zip archive"},
+    {"application/x-tar", "Tar archive"}, {"application/gzip", "Gzip archive"},
+    {"application/pdf", "PDF document"},  {"text/plain", "Text file"},
+    {"text/html", "HTML document"},       {"image/png", "PNG image"},
+    {"image/jpeg", "JPEG image"},         {"image/gif", "GIF image"},
+    {"image/bmp", "BMP image"},           {"audio/mpeg", "MP3 audio"},
+    {"audio/x-wav", "WAV audio"},         {"video/mp4", "MP4 video"},
 };
 
 bool valid_part(const char* start, size_t length) {
@@ -138,8 +130,8 @@ uint32 entity_code(const char* name, size_t length) {
     const char* name;
     char code;
   };
-  static const Named kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'},
-                                 {"apos", '\''}};
+  static const Named kNamed[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
   for (const Named& named : kNamed)
     if (strlen(named.name) == length && memcmp(named.name, name, length) == 0)
       return (uint32)named.code;
@@ -151,10 +143,14 @@ uint32 entity_code(const char* name, size_t length) {
   for (; i < length; i++) {
     const char c = name[i];
     uint32 digit;
-    if (c >= '0' && c <= '9') digit = (uint32)(c - '0');
-    else if (hex && c >= 'a' && c <= 'f') digit = (uint32)(c - 'a' + 10);
-    else if (hex && c >= 'A' && c <= 'F') digit = (uint32)(c - 'A' + 10);
-    else return 0;
+    if (c >= '0' && c <= '9')
+      digit = (uint32)(c - '0');
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = (uint32)(c - 'a' + 10);
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = (uint32)(c - 'A' + 10);
+    else
+      return 0;
     code = code * (hex ? 16 : 10) + digit;
   }
   if (code < 0x20 || (code >= 0x7f && code <= 0x9f) || code > 0x10ffff ||

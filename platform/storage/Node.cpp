@@ -72,8 +72,7 @@ status_t BNode::_Open(const std::string& path, int flags, mode_t mode) {
   // A node that may not be read can still be looked at (stat, and
   // attributes through the node opened); a folder that may not be read
   // cannot be listed, so it fails.
-  if (fd < 0 && errno == EACCES && flags == O_RDONLY)
-    fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES && flags == O_RDONLY) fd = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) return fStatus = errno_to_status(errno);
   if (!(flags & O_NONBLOCK)) {
     int current = fcntl(fd, F_GETFL);
@@ -175,8 +174,7 @@ status_t BNode::_ReadValue(const char* name, std::vector<uint8>* value) const {
 ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
                         size_t length) const {
   if (fStatus != B_OK) return fStatus;
-  if (!valid_attr_name(name) || offset < 0 || (buffer == nullptr && length > 0))
-    return B_BAD_VALUE;
+  if (!valid_attr_name(name) || offset < 0 || (buffer == nullptr && length > 0)) return B_BAD_VALUE;
   std::vector<uint8> value;
   status_t status = _ReadValue(name, &value);
   if (status != B_OK) return status;
@@ -190,8 +188,7 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
 ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
                          size_t length) {
   if (fStatus != B_OK) return fStatus;
-  if (!valid_attr_name(name) || offset < 0 || (buffer == nullptr && length > 0))
-    return B_BAD_VALUE;
+  if (!valid_attr_name(name) || offset < 0 || (buffer == nullptr && length > 0)) return B_BAD_VALUE;
   std::vector<uint8> value;
   if (offset > 0) {
     status_t status = _ReadValue(name, &value);
@@ -205,10 +202,10 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   std::string key = attr_key(name);
   const AttrAccess access = attr_access(fFd);
   if (access == AttrAccess::kLink) return B_NOT_ALLOWED;
-  int result = access == AttrAccess::kOpenedNode
-                   ? setxattr(opened_node_path(fFd).c_str(), key.c_str(), value.data(),
-                              value.size(), 0)
-                   : fsetxattr(fFd, key.c_str(), value.data(), value.size(), 0);
+  int result =
+      access == AttrAccess::kOpenedNode
+          ? setxattr(opened_node_path(fFd).c_str(), key.c_str(), value.data(), value.size(), 0)
+          : fsetxattr(fFd, key.c_str(), value.data(), value.size(), 0);
   // A value past what the file system holds per node (E2BIG past its
   // largest value, ENOSPC past its room per node) fails as a full device.
   if (result != 0) return errno == E2BIG ? B_DEVICE_FULL : errno_to_status(errno);

@@ -27,7 +27,7 @@ struct attr_info {
 };
 
 class BNode : public BStatable {
-public:
+ public:
   BNode();
   explicit BNode(const char* path);
   BNode(const entry_ref* ref);
@@ -72,7 +72,7 @@ public:
   int _Fd() const { return fFd; }
   const std::string& _Path() const override { return fPath; }
 
-protected:
+ protected:
   // Opens the resolved path with the flags (O_CLOEXEC and O_NONBLOCK are
   // added; O_NONBLOCK is cleared again after the open).
   status_t _Open(const std::string& path, int flags, mode_t mode = 0);
@@ -80,7 +80,7 @@ protected:
   void _Adopt(int fd, const std::string& path);
   status_t fStatus;
 
-private:
+ private:
   status_t _ReadValue(const char* name, std::vector<uint8>* value) const;
 
   int fFd;

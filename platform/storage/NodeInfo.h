@@ -13,7 +13,7 @@
 class BBitmap;
 
 class BNodeInfo {
-public:
+ public:
   BNodeInfo();
   explicit BNodeInfo(BNode* node);
   status_t SetTo(BNode* node);
@@ -35,7 +35,7 @@ public:
   static status_t GetTrackerIcon(const entry_ref* ref, BBitmap* icon,
                                  icon_size which = B_LARGE_ICON);
 
-private:
+ private:
   BNode* fNode;  // not owned
 };
 

@@ -74,7 +74,7 @@ struct Event {
 };
 
 class Monitor {
-public:
+ public:
   Monitor();
 
   status_t Watch(const node_ref* node, uint32 flags, const BMessenger& target);
@@ -84,7 +84,7 @@ public:
   int32 WatchCount();
   void SetLimit(int32 limit);
 
-private:
+ private:
   void Run();
   void DrainAndDeliver();
   void ReadAvailable(std::vector<Event>* events);

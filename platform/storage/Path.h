@@ -15,7 +15,7 @@ class BEntry;
 struct entry_ref;
 
 class BPath {
-public:
+ public:
   BPath();
   BPath(const char* dir, const char* leaf = nullptr, bool normalize = false);
   BPath(const BDirectory* dir, const char* leaf, bool normalize = false);
@@ -43,7 +43,7 @@ public:
   bool operator==(const BPath& other) const;
   bool operator!=(const BPath& other) const { return !(*this == other); }
 
-private:
+ private:
   std::string fPath;
   status_t fStatus;
 };

@@ -111,8 +111,7 @@ void set_storage_sandbox(const char* root) {
 
 std::string storage_sandbox() { return sandbox_root(); }
 
-ScopedStorageSandbox::ScopedStorageSandbox(const std::string& root)
-    : fPrevious(sandbox_root()) {
+ScopedStorageSandbox::ScopedStorageSandbox(const std::string& root) : fPrevious(sandbox_root()) {
   set_storage_sandbox(root.c_str());
   NativeFolders folders = native_folders();
   for (const std::string* folder : {&folders.home, &folders.settings, &folders.temp})

@@ -42,13 +42,13 @@ std::string storage_sandbox();
 // exist), with the home, settings and temporary folders made; the previous
 // sandbox comes back at its end.
 class ScopedStorageSandbox {
-public:
+ public:
   explicit ScopedStorageSandbox(const std::string& root);
   ~ScopedStorageSandbox();
   ScopedStorageSandbox(const ScopedStorageSandbox&) = delete;
   ScopedStorageSandbox& operator=(const ScopedStorageSandbox&) = delete;
 
-private:
+ private:
   std::string fPrevious;
 };
 

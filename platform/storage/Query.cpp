@@ -49,9 +49,7 @@ std::unique_ptr<QueryNode> join(QueryNode::Kind kind, std::unique_ptr<QueryNode>
   return node;
 }
 
-bool is_attr_char(char c) {
-  return c != '\0' && strchr(" \t\r\n()=!<>&|\"", c) == nullptr;
-}
+bool is_attr_char(char c) { return c != '\0' && strchr(" \t\r\n()=!<>&|\"", c) == nullptr; }
 
 bool parse_integer(const std::string& text, int64* value) {
   if (text.empty()) return false;
@@ -76,17 +74,23 @@ std::string unescape(const std::string& pattern) {
 
 const char* op_text(query_op op) {
   switch (op) {
-    case B_NE: return "!=";
-    case B_LT: return "<";
-    case B_LE: return "<=";
-    case B_GT: return ">";
-    case B_GE: return ">=";
-    default: return "==";
+    case B_NE:
+      return "!=";
+    case B_LT:
+      return "<";
+    case B_LE:
+      return "<=";
+    case B_GT:
+      return ">";
+    case B_GE:
+      return ">=";
+    default:
+      return "==";
   }
 }
 
 class Parser {
-public:
+ public:
   Parser(const char* text, size_t length) : fText(text), fLength(length), fAt(0) {}
 
   std::unique_ptr<QueryNode> Parse() {
@@ -96,10 +100,8 @@ public:
     return node;
   }
 
-private:
-  char _Peek(size_t ahead = 0) const {
-    return fAt + ahead < fLength ? fText[fAt + ahead] : '\0';
-  }
+ private:
+  char _Peek(size_t ahead = 0) const { return fAt + ahead < fLength ? fText[fAt + ahead] : '\0'; }
   void _Blanks() {
     while (fAt < fLength && isspace((unsigned char)fText[fAt])) fAt++;
   }
@@ -237,10 +239,10 @@ const struct {
   size_t size;
   bool isSigned;
 } kIntegerTypes[] = {
-    {B_INT8_TYPE, 1, true},   {B_UINT8_TYPE, 1, false}, {B_INT16_TYPE, 2, true},
-    {B_UINT16_TYPE, 2, false}, {B_INT32_TYPE, 4, true}, {B_UINT32_TYPE, 4, false},
-    {B_INT64_TYPE, 8, true},  {B_UINT64_TYPE, 8, false}, {B_OFF_T_TYPE, 8, true},
-    {B_TIME_TYPE, 8, true},   {B_SIZE_T_TYPE, 8, false}, {B_SSIZE_T_TYPE, 8, true},
+    {B_INT8_TYPE, 1, true},    {B_UINT8_TYPE, 1, false},  {B_INT16_TYPE, 2, true},
+    {B_UINT16_TYPE, 2, false}, {B_INT32_TYPE, 4, true},   {B_UINT32_TYPE, 4, false},
+    {B_INT64_TYPE, 8, true},   {B_UINT64_TYPE, 8, false}, {B_OFF_T_TYPE, 8, true},
+    {B_TIME_TYPE, 8, true},    {B_SIZE_T_TYPE, 8, false}, {B_SSIZE_T_TYPE, 8, true},
 };
 
 // An attribute's value as text or number; false when the entry lacks it
@@ -282,13 +284,20 @@ bool read_attribute(const Facts& facts, const std::string& name, bool* isNumber,
 template <typename T>
 bool compare_ordered(query_op op, const T& a, const T& b) {
   switch (op) {
-    case B_EQ: return a == b;
-    case B_NE: return !(a == b);
-    case B_LT: return a < b;
-    case B_LE: return !(b < a);
-    case B_GT: return b < a;
-    case B_GE: return !(a < b);
-    default: return false;
+    case B_EQ:
+      return a == b;
+    case B_NE:
+      return !(a == b);
+    case B_LT:
+      return a < b;
+    case B_LE:
+      return !(b < a);
+    case B_GT:
+      return b < a;
+    case B_GE:
+      return !(a < b);
+    default:
+      return false;
   }
 }
 
@@ -306,17 +315,21 @@ bool compare_number(const QueryNode& node, int64 value) {
 
 bool evaluate(const QueryNode& node, Facts& facts) {
   switch (node.kind) {
-    case QueryNode::kAnd: return evaluate(*node.left, facts) && evaluate(*node.right, facts);
-    case QueryNode::kOr: return evaluate(*node.left, facts) || evaluate(*node.right, facts);
-    case QueryNode::kNot: return !evaluate(*node.left, facts);
-    case QueryNode::kCompare: break;
+    case QueryNode::kAnd:
+      return evaluate(*node.left, facts) && evaluate(*node.right, facts);
+    case QueryNode::kOr:
+      return evaluate(*node.left, facts) || evaluate(*node.right, facts);
+    case QueryNode::kNot:
+      return !evaluate(*node.left, facts);
+    case QueryNode::kCompare:
+      break;
   }
   if (node.attribute == "name") return compare_text(node, facts.name);
   if (node.attribute == "size" || node.attribute == "last_modified") {
     const struct stat* st = facts.Stat();
     if (st == nullptr) return false;
-    return compare_number(node, node.attribute == "size" ? (int64)st->st_size
-                                                         : (int64)st->st_mtime);
+    return compare_number(node,
+                          node.attribute == "size" ? (int64)st->st_size : (int64)st->st_mtime);
   }
   bool isNumber = false;
   int64 number = 0;
@@ -368,13 +381,15 @@ std::unique_ptr<QueryNode> parse_query_predicate(const char* text, size_t length
 std::string render_query_predicate(const QueryNode& node) {
   switch (node.kind) {
     case QueryNode::kAnd:
-      return "(" + render_query_predicate(*node.left) + "&&" +
-             render_query_predicate(*node.right) + ")";
+      return "(" + render_query_predicate(*node.left) + "&&" + render_query_predicate(*node.right) +
+             ")";
     case QueryNode::kOr:
-      return "(" + render_query_predicate(*node.left) + "||" +
-             render_query_predicate(*node.right) + ")";
-    case QueryNode::kNot: return "(!" + render_query_predicate(*node.left) + ")";
-    case QueryNode::kCompare: break;
+      return "(" + render_query_predicate(*node.left) + "||" + render_query_predicate(*node.right) +
+             ")";
+    case QueryNode::kNot:
+      return "(!" + render_query_predicate(*node.left) + ")";
+    case QueryNode::kCompare:
+      break;
   }
   std::string value =
       node.isNumber ? std::to_string((long long)node.number) : "\"" + node.text + "\"";

@@ -54,7 +54,7 @@ struct QueryNode;
 }
 
 class BQuery : public BEntryList {
-public:
+ public:
   BQuery();
   ~BQuery() override;
   BQuery(const BQuery&) = delete;
@@ -94,7 +94,7 @@ public:
   // Forgets predicate, volume and results.
   status_t Clear();
 
-private:
+ private:
   struct Item;
   status_t _Begin();
   status_t _Push(Item item);
@@ -115,11 +115,11 @@ namespace platform {
 // The parsed predicate, shared by BQuery and the parser's fuzz target.
 struct QueryNode {
   enum Kind { kCompare, kAnd, kOr, kNot } kind = kCompare;
-  int depth = 1;  // levels of this tree, at most 24
+  int depth = 1;                           // levels of this tree, at most 24
   std::unique_ptr<QueryNode> left, right;  // joins; kNot uses left
   std::string attribute;
-  query_op op = B_EQ;   // B_EQ, B_NE, B_LT, B_LE, B_GT, B_GE
-  std::string text;     // the value: a pattern with its escapes for strings
+  query_op op = B_EQ;      // B_EQ, B_NE, B_LT, B_LE, B_GT, B_GE
+  std::string text;        // the value: a pattern with its escapes for strings
   bool isNumber = false;   // rendered as a number, not a quoted string
   bool hasNumber = false;  // the value reads as an integer (`number`)
   int64 number = 0;

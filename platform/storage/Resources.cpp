@@ -76,15 +76,18 @@ status_t BResources::SetTo(BFile* file, bool clobber) {
   }
   // ELF64, little-endian: the section headers and their name table.
   uint8 header[64];
-  if (!ReadExactly(file, 0, header, sizeof(header)) || memcmp(header, "\x7f" "ELF", 4) != 0 ||
+  if (!ReadExactly(file, 0, header, sizeof(header)) ||
+      memcmp(header,
+             "\x7f"
+             "ELF",
+             4) != 0 ||
       header[4] != 2 || header[5] != 1)
     return fStatus = B_BAD_VALUE;
   uint64 sectionTable = Le64(header + 0x28);
   uint16 entrySize = Le16(header + 0x3A);
   uint16 sectionCount = Le16(header + 0x3C);
   uint16 namesIndex = Le16(header + 0x3E);
-  if (entrySize < 64 || namesIndex >= sectionCount ||
-      sectionTable > (uint64)fileSize ||
+  if (entrySize < 64 || namesIndex >= sectionCount || sectionTable > (uint64)fileSize ||
       (uint64)sectionCount * entrySize > (uint64)fileSize - sectionTable)
     return fStatus = B_BAD_VALUE;
   std::vector<uint8> table((size_t)sectionCount * entrySize);
@@ -102,12 +105,10 @@ status_t BResources::SetTo(BFile* file, bool clobber) {
   for (uint16 i = 0; i < sectionCount; i++) {
     const uint8* entry = table.data() + (size_t)i * entrySize;
     uint32 nameAt = Le32(entry);
-    if (nameAt >= namesSize || strcmp(nameBytes.data() + nameAt, ".rsrc") != 0)
-      continue;
+    if (nameAt >= namesSize || strcmp(nameBytes.data() + nameAt, ".rsrc") != 0) continue;
     uint64 offset = Le64(entry + 0x18);
     uint64 size = Le64(entry + 0x20);
-    if (offset > (uint64)fileSize || size > (uint64)fileSize - offset ||
-        size > kMaxResourceSection)
+    if (offset > (uint64)fileSize || size > (uint64)fileSize - offset || size > kMaxResourceSection)
       return fStatus = B_BAD_VALUE;
     std::vector<uint8> section((size_t)size);
     if (!ReadExactly(file, (off_t)offset, section.data(), section.size()))
@@ -122,13 +123,11 @@ status_t BResources::SetToSection(const void* data, size_t size) {
   fFile = nullptr;
   fChanged = false;
   const uint8* p = static_cast<const uint8*>(data);
-  if (size < 8 || memcmp(p, "RSRC", 4) != 0)
-    return fStatus = B_BAD_VALUE;
+  if (size < 8 || memcmp(p, "RSRC", 4) != 0) return fStatus = B_BAD_VALUE;
   uint32 count = Le32(p + 4);
   size_t at = 8;
   // Each item takes at least 16 bytes: a count beyond that is a lie.
-  if (count > (size - at) / 16)
-    return fStatus = B_BAD_VALUE;
+  if (count > (size - at) / 16) return fStatus = B_BAD_VALUE;
   fItems.reserve(count);
   for (uint32 i = 0; i < count; i++) {
     if (size - at < 16) {
@@ -157,18 +156,15 @@ status_t BResources::SetToSection(const void* data, size_t size) {
 
 const BResources::Item* BResources::_Find(type_code type, int32 id) const {
   for (const Item& item : fItems) {
-    if (item.type == type && item.id == id)
-      return &item;
+    if (item.type == type && item.id == id) return &item;
   }
   return nullptr;
 }
 
 const BResources::Item* BResources::_Find(type_code type, const char* name) const {
-  if (name == nullptr)
-    return nullptr;
+  if (name == nullptr) return nullptr;
   for (const Item& item : fItems) {
-    if (item.type == type && item.name == name)
-      return &item;
+    if (item.type == type && item.name == name) return &item;
   }
   return nullptr;
 }
@@ -181,41 +177,32 @@ bool BResources::HasResource(type_code type, const char* name) const {
 
 const void* BResources::LoadResource(type_code type, int32 id, size_t* size) const {
   const Item* item = _Find(type, id);
-  if (size != nullptr)
-    *size = item != nullptr ? item->data.size() : 0;
+  if (size != nullptr) *size = item != nullptr ? item->data.size() : 0;
   return item != nullptr ? item->data.data() : nullptr;
 }
 
 const void* BResources::LoadResource(type_code type, const char* name, size_t* size) const {
   const Item* item = _Find(type, name);
-  if (size != nullptr)
-    *size = item != nullptr ? item->data.size() : 0;
+  if (size != nullptr) *size = item != nullptr ? item->data.size() : 0;
   return item != nullptr ? item->data.data() : nullptr;
 }
 
 ssize_t BResources::ReadResource(type_code type, int32 id, void* data, off_t offset,
                                  size_t length) const {
   const Item* item = _Find(type, id);
-  if (item == nullptr || offset < 0)
-    return B_BAD_VALUE;
-  if ((uint64)offset >= item->data.size())
-    return 0;
+  if (item == nullptr || offset < 0) return B_BAD_VALUE;
+  if ((uint64)offset >= item->data.size()) return 0;
   size_t count = item->data.size() - (size_t)offset;
-  if (count > length)
-    count = length;
+  if (count > length) count = length;
   memcpy(data, item->data.data() + offset, count);
   return (ssize_t)count;
 }
 
-bool BResources::GetResourceInfo(type_code type, int32 id, const char** name,
-                                 size_t* size) const {
+bool BResources::GetResourceInfo(type_code type, int32 id, const char** name, size_t* size) const {
   const Item* item = _Find(type, id);
-  if (item == nullptr)
-    return false;
-  if (name != nullptr)
-    *name = item->name.c_str();
-  if (size != nullptr)
-    *size = item->data.size();
+  if (item == nullptr) return false;
+  if (name != nullptr) *name = item->name.c_str();
+  if (size != nullptr) *size = item->data.size();
   return true;
 }
 

@@ -31,7 +31,7 @@ class BFile;
 const size_t kMaxResourceSection = 64 * 1024 * 1024;
 
 class BResources {
-public:
+ public:
   BResources();
   explicit BResources(BFile* file);
 
@@ -73,7 +73,7 @@ public:
   // Rewrites the file with the current table when it changed.
   status_t Sync();
 
-private:
+ private:
   struct Item {
     type_code type;
     int32 id;
@@ -87,6 +87,6 @@ private:
 
   std::vector<Item> fItems;
   status_t fStatus;
-  BFile* fFile = nullptr;      // a resource file, not owned; null for executables
+  BFile* fFile = nullptr;  // a resource file, not owned; null for executables
   bool fChanged = false;
 };

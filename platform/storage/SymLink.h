@@ -7,7 +7,7 @@ class BDirectory;
 class BPath;
 
 class BSymLink : public BNode {
-public:
+ public:
   BSymLink();
   explicit BSymLink(const char* path);
   BSymLink(const entry_ref* ref);
@@ -27,6 +27,6 @@ public:
   ssize_t MakeLinkedPath(const char* dirPath, BPath* path);
   bool IsAbsolute();
 
-private:
+ private:
   std::string fLinkPath;
 };

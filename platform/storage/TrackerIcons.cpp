@@ -72,16 +72,35 @@ const char* const kLinkMark[16] = {
 uint8 index_for(char code) {
   uint32 rgb;
   switch (code) {
-    case 'k': rgb = 0x000000; break;
-    case 'w': rgb = 0xffffff; break;
-    case 'y': rgb = 0xffcb00; break;
-    case 'Y': rgb = 0xffe680; break;
-    case 's': rgb = 0x989898; break;
-    case 'g': rgb = 0x606060; break;
-    case 'b': rgb = 0x0060c8; break;
-    case 'e': rgb = 0x00a040; break;
-    case 'r': rgb = 0xc82020; break;
-    default: return B_TRANSPARENT_MAGIC_CMAP8;
+    case 'k':
+      rgb = 0x000000;
+      break;
+    case 'w':
+      rgb = 0xffffff;
+      break;
+    case 'y':
+      rgb = 0xffcb00;
+      break;
+    case 'Y':
+      rgb = 0xffe680;
+      break;
+    case 's':
+      rgb = 0x989898;
+      break;
+    case 'g':
+      rgb = 0x606060;
+      break;
+    case 'b':
+      rgb = 0x0060c8;
+      break;
+    case 'e':
+      rgb = 0x00a040;
+      break;
+    case 'r':
+      rgb = 0xc82020;
+      break;
+    default:
+      return B_TRANSPARENT_MAGIC_CMAP8;
   }
   uint32 rgb15 = ((rgb >> 19) & 31) << 10 | ((rgb >> 11) & 31) << 5 | ((rgb >> 3) & 31);
   return system_colors()->index_map[rgb15];
@@ -119,13 +138,16 @@ struct ExtensionKind {
 };
 
 const ExtensionKind kExtensionKinds[] = {
-    {"txt", platform::kTextIcon},   {"md", platform::kTextIcon},    {"c", platform::kTextIcon},
-    {"cpp", platform::kTextIcon},   {"h", platform::kTextIcon},     {"html", platform::kTextIcon},
-    {"png", platform::kImageIcon},  {"jpg", platform::kImageIcon},  {"jpeg", platform::kImageIcon},
-    {"gif", platform::kImageIcon},  {"bmp", platform::kImageIcon},  {"mp3", platform::kAudioIcon},
-    {"wav", platform::kAudioIcon},  {"ogg", platform::kAudioIcon},  {"mp4", platform::kVideoIcon},
-    {"mkv", platform::kVideoIcon},  {"zip", platform::kArchiveIcon}, {"tar", platform::kArchiveIcon},
-    {"gz", platform::kArchiveIcon}, {"xz", platform::kArchiveIcon},
+    {"txt", platform::kTextIcon},    {"md", platform::kTextIcon},
+    {"c", platform::kTextIcon},      {"cpp", platform::kTextIcon},
+    {"h", platform::kTextIcon},      {"html", platform::kTextIcon},
+    {"png", platform::kImageIcon},   {"jpg", platform::kImageIcon},
+    {"jpeg", platform::kImageIcon},  {"gif", platform::kImageIcon},
+    {"bmp", platform::kImageIcon},   {"mp3", platform::kAudioIcon},
+    {"wav", platform::kAudioIcon},   {"ogg", platform::kAudioIcon},
+    {"mp4", platform::kVideoIcon},   {"mkv", platform::kVideoIcon},
+    {"zip", platform::kArchiveIcon}, {"tar", platform::kArchiveIcon},
+    {"gz", platform::kArchiveIcon},  {"xz", platform::kArchiveIcon},
 };
 
 }  // namespace

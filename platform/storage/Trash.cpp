@@ -65,8 +65,8 @@ status_t write_trash_info(const std::string& name, const std::string& original) 
   if (localtime_r(&now, &local) == nullptr ||
       strftime(date, sizeof(date), "%Y-%m-%dT%H:%M:%S", &local) == 0)
     return B_ERROR;
-  std::string text = "[Trash Info]\nPath=" + percent_encode_path(original) +
-                     "\nDeletionDate=" + date + "\n";
+  std::string text =
+      "[Trash Info]\nPath=" + percent_encode_path(original) + "\nDeletionDate=" + date + "\n";
   return safe_save_file(info_path(name).c_str(), text.data(), text.size(), 0600);
 }
 

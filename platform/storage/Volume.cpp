@@ -25,10 +25,10 @@ namespace {
 
 // File systems that hold no user files.
 const char* const kPseudoTypes[] = {
-    "proc",     "sysfs",       "cgroup",     "cgroup2",    "devpts",  "mqueue",
-    "debugfs",  "tracefs",     "securityfs", "pstore",     "bpf",     "autofs",
-    "configfs", "fusectl",     "hugetlbfs",  "binfmt_misc", "nsfs",   "efivarfs",
-    "rpc_pipefs", "devtmpfs",  "ramfs",      "selinuxfs",  "fuse.gvfsd-fuse",
+    "proc",      "sysfs",           "cgroup", "cgroup2",  "devpts",     "mqueue",   "debugfs",
+    "tracefs",   "securityfs",      "pstore", "bpf",      "autofs",     "configfs", "fusectl",
+    "hugetlbfs", "binfmt_misc",     "nsfs",   "efivarfs", "rpc_pipefs", "devtmpfs", "ramfs",
+    "selinuxfs", "fuse.gvfsd-fuse",
 };
 
 bool is_pseudo(const std::string& type) {
@@ -253,7 +253,7 @@ int32 dev_for_path(const char* path) {
       struct stat st;
       if (!native.empty() && native[0] == '/')
         return stat(native.c_str(), &st) == 0 ? platform::kit_device(st.st_dev)
-                                               : errno_to_status(errno);
+                                              : errno_to_status(errno);
     }
   }
   BEntry entry(path, true);

@@ -72,7 +72,7 @@ status_t fs_stat_index(int32 device, const char* name, index_info* info);
 status_t fs_create_index(int32 device, const char* name, uint32 type, uint32 flags);
 
 class BVolume {
-public:
+ public:
   BVolume();
   explicit BVolume(int32 device);
 
@@ -103,7 +103,7 @@ public:
   }
   bool operator!=(const BVolume& other) const { return !(*this == other); }
 
-private:
+ private:
   uint32 _Flags() const;
 
   int32 fDevice;
@@ -111,7 +111,7 @@ private:
 };
 
 class BVolumeRoster {
-public:
+ public:
   BVolumeRoster();
   ~BVolumeRoster();
   BVolumeRoster(const BVolumeRoster&) = delete;
@@ -127,7 +127,7 @@ public:
   status_t StartWatching(BMessenger target);
   void StopWatching();
 
-private:
+ private:
   std::vector<int32> fDevices;
   size_t fIndex;
   bool fRead;

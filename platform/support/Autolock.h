@@ -8,7 +8,7 @@
 class BLooper;
 
 class BAutolock {
-public:
+ public:
   explicit BAutolock(BLocker* locker)
       : fObject(locker), fUnlock(&UnlockLocker), fLocked(locker != nullptr && locker->Lock()) {}
   explicit BAutolock(BLocker& locker) : BAutolock(&locker) {}
@@ -28,7 +28,7 @@ public:
     }
   }
 
-private:
+ private:
   static void UnlockLocker(void* object) { static_cast<BLocker*>(object)->Unlock(); }
 
   void* fObject;

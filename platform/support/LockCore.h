@@ -11,7 +11,7 @@
 namespace platform {
 
 class LockCore {
-public:
+ public:
   // Takes the lock for the calling thread (recursively for its owner),
   // waiting until `deadline` (system_time() base). B_OK; B_TIMED_OUT after
   // the deadline; with `tryOnly`, B_WOULD_BLOCK at once when another thread
@@ -37,7 +37,7 @@ public:
   int32 Requests() const;  // threads holding or waiting for the lock
   bool HeldByCaller() const;
 
-private:
+ private:
   mutable std::mutex fMutex;
   std::condition_variable fCv;
   thread_id fOwner = -1;

@@ -13,7 +13,7 @@ class LockCore;
 }
 
 class BLocker {
-public:
+ public:
   BLocker();
   explicit BLocker(const char* name);
   explicit BLocker(bool benaphoreStyle);
@@ -37,7 +37,7 @@ public:
   int32 CountLockRequests() const;
   const char* Name() const;
 
-private:
+ private:
   std::shared_ptr<platform::LockCore> fCore;
   std::string fName;
 };

@@ -237,8 +237,8 @@ status_t SafeSave::Commit(const char* backup) {
   if (fStatus == B_OK && fSync && fsync(fFD) != 0) Fail(status_for(errno));
   if (close(fFD) != 0) Fail(status_for(errno));
   fFD = -1;
-  const bool rotated = fStatus == B_OK && backup && fTarget != backup &&
-                       rename(fTarget.c_str(), backup) == 0;
+  const bool rotated =
+      fStatus == B_OK && backup && fTarget != backup && rename(fTarget.c_str(), backup) == 0;
   if (fStatus == B_OK && rename(fTemporary.c_str(), fTarget.c_str()) != 0) {
     Fail(status_for(errno));
     if (rotated) rename(backup, fTarget.c_str());

@@ -11,7 +11,7 @@
 #include <string>
 
 class BStopWatch {
-public:
+ public:
   explicit BStopWatch(const char* name, bool silent = false);
   virtual ~BStopWatch();
 
@@ -25,7 +25,7 @@ public:
   BStopWatch(const BStopWatch&) = delete;
   BStopWatch& operator=(const BStopWatch&) = delete;
 
-private:
+ private:
   std::string fName;
   bigtime_t fStart;       // when the running stretch began
   bigtime_t fBanked = 0;  // time of the stretches before it

@@ -33,9 +33,7 @@ BString& BString::SetTo(const char* text) {
   return SetTo(text, text != nullptr ? (int32)strlen(text) : 0);
 }
 
-BString& BString::Append(const char* data, int32 length) {
-  return Insert(data, length, Length());
-}
+BString& BString::Append(const char* data, int32 length) { return Insert(data, length, Length()); }
 
 BString& BString::Insert(const char* data, int32 length, int32 position) {
   if (data == nullptr || length <= 0) return *this;

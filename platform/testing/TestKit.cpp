@@ -95,9 +95,12 @@ void TypeText(BWindow* window, const char* text) {
     // One UTF-8 character at a time.
     size_t length = 1;
     const uint8 lead = (uint8)*text;
-    if (lead >= 0xf0) length = 4;
-    else if (lead >= 0xe0) length = 3;
-    else if (lead >= 0xc0) length = 2;
+    if (lead >= 0xf0)
+      length = 4;
+    else if (lead >= 0xe0)
+      length = 3;
+    else if (lead >= 0xc0)
+      length = 2;
     if (length > (size_t)(end - text)) length = (size_t)(end - text);
     char character[5] = {};
     memcpy(character, text, length);

@@ -51,8 +51,7 @@ void Wheel(BWindow* window, float dx, float dy, uint32 modifiers = 0);
 // gives 3, a function key B_FUNCTION_KEY).
 void KeyDown(BWindow* window, uint32 rawKey, uint32 modifiers = 0, const char* bytes = nullptr);
 void KeyUp(BWindow* window, uint32 rawKey, uint32 modifiers = 0, const char* bytes = nullptr);
-void TypeKey(BWindow* window, uint32 rawKey, uint32 modifiers = 0,
-             const char* bytes = nullptr);
+void TypeKey(BWindow* window, uint32 rawKey, uint32 modifiers = 0, const char* bytes = nullptr);
 // Each character as a key press (Shift where the US layout needs it);
 // characters no key types arrive with raw code 0.
 void TypeText(BWindow* window, const char* text);

@@ -68,7 +68,8 @@ BBitmap* streamToBitmap(const uint8* data, size_t size) {
   if (dataSize > size - kBitmapHeaderSize || double(rowBytes) * height != double(dataSize) ||
       double(rowBytes) < width * 4)
     return nullptr;
-  BBitmap* bitmap = new BBitmap(bounds, B_BITMAP_IS_CONTIGUOUS, color_space(space), int32(rowBytes));
+  BBitmap* bitmap =
+      new BBitmap(bounds, B_BITMAP_IS_CONTIGUOUS, color_space(space), int32(rowBytes));
   if (!bitmap->IsValid() || uint32(bitmap->BytesPerRow()) != rowBytes ||
       uint32(bitmap->BitsLength()) != dataSize || size - kBitmapHeaderSize < dataSize) {
     delete bitmap;
@@ -98,7 +99,9 @@ ssize_t BBitmapStream::WriteAt(off_t position, const void* buffer, size_t size) 
   return fData.WriteAt(position, buffer, size);
 }
 
-off_t BBitmapStream::Seek(off_t position, uint32 seekMode) { return fData.Seek(position, seekMode); }
+off_t BBitmapStream::Seek(off_t position, uint32 seekMode) {
+  return fData.Seek(position, seekMode);
+}
 
 status_t BBitmapStream::SetSize(off_t size) {
   fChanged = true;
@@ -114,8 +117,8 @@ status_t BBitmapStream::DetachBitmap(BBitmap** bitmap) {
     return B_OK;
   }
   if (fData.BufferLength() == 0) return B_NO_INIT;
-  BBitmap* made = translation::streamToBitmap(static_cast<const uint8*>(fData.Buffer()),
-                                              fData.BufferLength());
+  BBitmap* made =
+      translation::streamToBitmap(static_cast<const uint8*>(fData.Buffer()), fData.BufferLength());
   if (made == nullptr) return B_BAD_VALUE;
   delete fBitmap;
   fBitmap = nullptr;

@@ -48,7 +48,8 @@ status_t decodeRle(const uint8* p, const uint8* end, int bits, int64 width, int6
   int64 x = 0, y = 0;  // y counts rows up from the bottom
   auto pixel = [&](uint32 index) {
     if (x < width && y < height) {
-      uint8* row = static_cast<uint8*>(image->Bits()) + size_t(height - 1 - y) * image->BytesPerRow();
+      uint8* row =
+          static_cast<uint8*>(image->Bits()) + size_t(height - 1 - y) * image->BytesPerRow();
       if (!putEntry(table, entries, index, row + x * 4)) return false;
     }
     x++;
@@ -128,8 +129,8 @@ status_t bmpDecode(const uint8* data, size_t size, BBitmap** bitmap) {
     BBitmap* image = nullptr;
     status_t status = newImage(width, height, &image);
     if (status != B_OK) return status;
-    status = decodeRle(data + pixelOffset, data + size, bits, width, height, table, tableEntries,
-                       image);
+    status =
+        decodeRle(data + pixelOffset, data + size, bits, width, height, table, tableEntries, image);
     if (status != B_OK) {
       delete image;
       return status;

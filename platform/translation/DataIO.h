@@ -16,7 +16,6 @@ class BDataIO {
   virtual ssize_t Write(const void* buffer, size_t size) = 0;
 };
 
-
 class BPositionIO : public BDataIO {
  public:
   ssize_t Read(void* buffer, size_t size) override;

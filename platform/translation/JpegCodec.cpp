@@ -55,7 +55,8 @@ status_t jpegDecode(const uint8* data, size_t size, BBitmap** bitmap) {
   // The decoder sizes its buffers (a whole-image one for progressive
   // files) from the header: refuse oversized images before it starts.
   if (info.image_width == 0 || info.image_height == 0 ||
-      info.image_width > uint32(kLargestImageSide) || info.image_height > uint32(kLargestImageSide) ||
+      info.image_width > uint32(kLargestImageSide) ||
+      info.image_height > uint32(kLargestImageSide) ||
       uint64(info.image_width) * info.image_height > kLargestImagePixels) {
     jpeg_destroy_decompress(&info);
     return B_ILLEGAL_DATA;

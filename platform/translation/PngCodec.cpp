@@ -59,7 +59,8 @@ bool pngSniff(const uint8* data, size_t size) {
 status_t pngDecode(const uint8* data, size_t size, BBitmap** bitmap) {
   *bitmap = nullptr;
   if (!pngSniff(data, size) || !chunksFit(data, size)) return B_ILLEGAL_DATA;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (png == nullptr) return B_NO_MEMORY;
   png_infop info = png_create_info_struct(png);
   // Volatile: it changes between setjmp and a longjmp back.
@@ -100,7 +101,8 @@ status_t pngDecode(const uint8* data, size_t size, BBitmap** bitmap) {
 status_t pngEncode(const BBitmap* bitmap, std::vector<uint8>& out) {
   out.clear();
   bool alpha = bitmap->ColorSpace() == B_RGBA32;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
   if (png == nullptr) return B_NO_MEMORY;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -116,8 +118,8 @@ status_t pngEncode(const BBitmap* bitmap, std::vector<uint8>& out) {
   png_set_bgr(png);
   if (!alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
   for (int32 y = 0; y < bitmap->PixelHeight(); y++)
-    png_write_row(png, static_cast<png_const_bytep>(bitmap->Bits()) +
-                           size_t(y) * bitmap->BytesPerRow());
+    png_write_row(png,
+                  static_cast<png_const_bytep>(bitmap->Bits()) + size_t(y) * bitmap->BytesPerRow());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return B_OK;

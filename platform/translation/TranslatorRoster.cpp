@@ -151,8 +151,8 @@ status_t newImage(int64 width, int64 height, BBitmap** bitmap) {
   if (width <= 0 || height <= 0 || width > kLargestImageSide || height > kLargestImageSide ||
       uint64(width) * uint64(height) > kLargestImagePixels)
     return B_ILLEGAL_DATA;
-  BBitmap* image = new (std::nothrow) BBitmap(BRect(0, 0, float(width - 1), float(height - 1)),
-                                              B_RGBA32);
+  BBitmap* image =
+      new (std::nothrow) BBitmap(BRect(0, 0, float(width - 1), float(height - 1)), B_RGBA32);
   if (image == nullptr || !image->IsValid()) {
     delete image;
     return B_NO_MEMORY;

@@ -45,8 +45,8 @@ int32 ExpandRawText(char* out, const void* data, uint32 length, bool escapeLineB
   };
   for (uint32 i = 0; i < length; i++) {
     const uint8 c = bytes[i];
-    if ((c >= 0x20 && c <= 0x7E && c != '\\') ||
-        (!escapeLineBreaks && (c == '\n' || c == '\t')) || (c == 0 && i == length - 1)) {
+    if ((c >= 0x20 && c <= 0x7E && c != '\\') || (!escapeLineBreaks && (c == '\n' || c == '\t')) ||
+        (c == 0 && i == length - 1)) {
       put((char)c);
       continue;
     }

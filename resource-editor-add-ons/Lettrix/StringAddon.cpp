@@ -48,18 +48,17 @@ float StringAddon::QuickQuality(const BResourceItem* item) const {
 float StringAddon::PreciseQuality(const BResourceItem* item) const {
   const float quick = QuickQuality(item);
   if (quick >= 0 || item == nullptr) return quick;
-  return BResourceParser::LooksLikeString(item->Buffer(), item->BufferLength(), nullptr)
-             ? 0.4f
-             : -1.0f;
+  return BResourceParser::LooksLikeString(item->Buffer(), item->BufferLength(), nullptr) ? 0.4f
+                                                                                         : -1.0f;
 }
 
-BMiniItemEditor* StringAddon::MakeMiniEditor(const BResourceAddonArgs& args,
-                                             BResourceHandle item, const BMessage*) {
+BMiniItemEditor* StringAddon::MakeMiniEditor(const BResourceAddonArgs& args, BResourceHandle item,
+                                             const BMessage*) {
   return new StringMiniEditor(args, item);
 }
 
-BFullItemEditor* StringAddon::MakeFullEditor(const BResourceAddonArgs& args,
-                                             BResourceHandle item, const BMessage*) {
+BFullItemEditor* StringAddon::MakeFullEditor(const BResourceAddonArgs& args, BResourceHandle item,
+                                             const BMessage*) {
   return new StringFullEditor(args, item);
 }
 

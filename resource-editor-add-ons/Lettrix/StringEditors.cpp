@@ -43,8 +43,8 @@ bool is_store_key(uint8 c) {
 // ---- myTextView ----
 
 myTextView::myTextView(BRect frame, const char* name)
-    : BTextView(frame, name, BRect(frame).OffsetToCopy(0, 0).InsetByCopy(3, 3),
-                B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS | B_NAVIGABLE),
+    : BTextView(frame, name, BRect(frame).OffsetToCopy(0, 0).InsetByCopy(3, 3), B_FOLLOW_ALL_SIDES,
+                B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS | B_NAVIGABLE),
       BInvoker(new BMessage(kTextMessage), nullptr) {
   SetStylable(false);
   MakeSelectable(true);
@@ -137,8 +137,8 @@ StringFullEditor::StringFullEditor(const BResourceAddonArgs& args, BResourceHand
   frame.right -= 16;
   frame.bottom -= 16;
   fTextView = new myTextView(frame, "StringTextView");
-  AddChild(new BScrollView("StringScroll", fTextView, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, true,
-                           true, B_FANCY_BORDER));
+  AddChild(new BScrollView("StringScroll", fTextView, B_FOLLOW_ALL_SIDES, B_WILL_DRAW, true, true,
+                           B_FANCY_BORDER));
   const BResourceCollection* collection = ReadLock();
   if (collection != nullptr) {
     _Load(collection);
@@ -170,8 +170,8 @@ void StringFullEditor::_Load(const BResourceCollection* collection) {
   fTextView->ClearEdits();
 }
 
-void StringFullEditor::ExecDataChanged(const BResourceCollection* collection,
-                                       BResourceHandle& item, uint32 mask) {
+void StringFullEditor::ExecDataChanged(const BResourceCollection* collection, BResourceHandle& item,
+                                       uint32 mask) {
   if (fTextView == nullptr || item != PrimaryItem() || mask == 0) return;
   BWindow* window = Window();
   if (window != nullptr && !window->Lock()) return;

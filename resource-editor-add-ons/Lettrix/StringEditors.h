@@ -75,8 +75,7 @@ class StringFullEditor : public BFullItemEditor, public BView {
   void MakeFocus(bool focus = true) override;
   void GetPreferredSize(float* width, float* height);
 
-  void ExecDataChanged(const BResourceCollection* collection, BResourceHandle& item,
-                       uint32 mask);
+  void ExecDataChanged(const BResourceCollection* collection, BResourceHandle& item, uint32 mask);
   // Stores pending edits (nothing when there are none).
   void UpdateText();
   myTextView* TextView() const { return fTextView; }

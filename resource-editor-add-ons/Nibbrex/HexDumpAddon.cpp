@@ -9,17 +9,15 @@ HexDumpAddon::~HexDumpAddon() = default;
 
 float HexDumpAddon::QuickQuality(const BResourceItem*) const { return 0.01f; }
 
-float HexDumpAddon::PreciseQuality(const BResourceItem* item) const {
-  return QuickQuality(item);
-}
+float HexDumpAddon::PreciseQuality(const BResourceItem* item) const { return QuickQuality(item); }
 
 BMiniItemEditor* HexDumpAddon::MakeMiniEditor(const BResourceAddonArgs&, BResourceHandle,
                                               const BMessage*) {
   return nullptr;
 }
 
-BFullItemEditor* HexDumpAddon::MakeFullEditor(const BResourceAddonArgs& args,
-                                              BResourceHandle item, const BMessage*) {
+BFullItemEditor* HexDumpAddon::MakeFullEditor(const BResourceAddonArgs& args, BResourceHandle item,
+                                              const BMessage*) {
   return new HexDumpFullEditor(args, item);
 }
 

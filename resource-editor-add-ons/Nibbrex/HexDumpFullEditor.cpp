@@ -87,8 +87,7 @@ BResourceItem* HexDumpFullEditor::_BeginEdit(const char* undoName,
   return item;
 }
 
-bool HexDumpFullEditor::ModifyCharAt(uint32 index, uint8 value, const char* undoName,
-                                     bool notify) {
+bool HexDumpFullEditor::ModifyCharAt(uint32 index, uint8 value, const char* undoName, bool notify) {
   if (index >= Size()) return false;
   BResourceCollection* collection;
   BResourceItem* item = _BeginEdit(undoName, &collection);

@@ -31,8 +31,7 @@ class HexDumpFullEditor : public BFullItemEditor, public BView {
   void GetPreferredSize(float* width, float* height);
 
   // Takes over a change the host reported.
-  void PickUpDataChange(const BResourceCollection* collection, BResourceHandle& item,
-                        uint32 mask);
+  void PickUpDataChange(const BResourceCollection* collection, BResourceHandle& item, uint32 mask);
 
   // True when the copy and the item changed (false: ignored or refused).
   bool ModifyCharAt(uint32 index, uint8 value, const char* undoName, bool notify);

@@ -217,8 +217,7 @@ void HexDumpView::_DrawAsciiRun(BView* into, int32 line) {
   _DrawSplitRun(into, line, count, !fHexActive && _Focused(), false);
 }
 
-void HexDumpView::_DrawSplitRun(BView* into, int32 line, int32 count, bool highlight,
-                                bool hex) {
+void HexDumpView::_DrawSplitRun(BView* into, int32 line, int32 count, bool highlight, bool hex) {
   if (count <= 0) return;
   const int64 base = (int64)line * kBytesPerLine;
   const int32 s = (int32)clamp64((int64)fStart - base, 0, count);
@@ -241,8 +240,8 @@ void HexDumpView::_DrawSplitRun(BView* into, int32 line, int32 count, bool highl
         text += isprint(c) ? (char)c : '.';
       }
     }
-    const float x = hex ? _HexLeft() + _HexPosition(from) * fCharWidth
-                        : _AsciiLeft() + from * fCharWidth;
+    const float x =
+        hex ? _HexLeft() + _HexPosition(from) * fCharWidth : _AsciiLeft() + from * fCharWidth;
     _DrawRun(into, x, _Baseline(line), text, highlight && slice == 1, hex && groupSpace);
   }
 }
@@ -276,8 +275,8 @@ bool HexDumpView::_LineSpan(int32 line, bool hex, float* left, float* right) con
     *left = _HexLeft() + _HexPosition(from) * fCharWidth - 1;
     *right = _HexLeft() + (_HexPosition(to - 1) + 2) * fCharWidth - 1;
     if (to == kBytesPerLine)
-      *right = _HexLeft() + (kBytesPerLine / fBytesPerGroup) * (2 * fBytesPerGroup + 1) *
-                                fCharWidth - 1;
+      *right =
+          _HexLeft() + (kBytesPerLine / fBytesPerGroup) * (2 * fBytesPerGroup + 1) * fCharWidth - 1;
   } else {
     *left = _AsciiLeft() + from * fCharWidth - 1;
     *right = _AsciiLeft() + to * fCharWidth - 1;
@@ -538,8 +537,8 @@ void HexDumpView::KeyDown(const char* bytes, int32 numBytes) {
     case B_UP_ARROW:
     case B_DOWN_ARROW: {
       const bool back = c == B_LEFT_ARROW || c == B_UP_ARROW;
-      const int64 step = (c == B_LEFT_ARROW || c == B_RIGHT_ARROW ? 1 : kBytesPerLine) *
-                         (back ? -1 : 1);
+      const int64 step =
+          (c == B_LEFT_ARROW || c == B_RIGHT_ARROW ? 1 : kBytesPerLine) * (back ? -1 : 1);
       if (!shift && fStart != fEnd) {
         const uint32 at = back ? fStart : fEnd;
         Select(at, at);

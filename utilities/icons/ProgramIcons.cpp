@@ -16,17 +16,22 @@ namespace {
 // '.' is transparent; the other letters are these colours.
 rgb_color ColorOf(char c) {
   switch (c) {
-    case 'k': return {0, 0, 0, 255};
-    case 'd': return {56, 56, 64, 255};
-    case 'b': return {80, 112, 200, 255};
-    case 'n': return {40, 176, 72, 255};
-    default: return {255, 255, 255, 255};
+    case 'k':
+      return {0, 0, 0, 255};
+    case 'd':
+      return {56, 56, 64, 255};
+    case 'b':
+      return {80, 112, 200, 255};
+    case 'n':
+      return {40, 176, 72, 255};
+    default:
+      return {255, 255, 255, 255};
   }
 }
 
 uint8 IndexOf(rgb_color color) {
-  return system_colors()->index_map[((color.red >> 3) << 10) | ((color.green >> 3) << 5) |
-                                    (color.blue >> 3)];
+  return system_colors()
+      ->index_map[((color.red >> 3) << 10) | ((color.green >> 3) << 5) | (color.blue >> 3)];
 }
 
 void PutU32(std::string* out, uint32 value) {
@@ -37,112 +42,56 @@ type_code TypeOf(int32 size) { return size == 32 ? B_LARGE_ICON_TYPE : B_MINI_IC
 
 // A terminal window with a prompt.
 const char* const kRun16[16] = {
-    "................",
-    "................",
-    ".kkkkkkkkkkkkkk.",
-    ".kbbbbbbbbbbbbk.",
-    ".kddddddddddddk.",
-    ".kddddddddddddk.",
-    ".kdnddddddddddk.",
-    ".kddndddddddddk.",
-    ".kdddnddddddddk.",
-    ".kddndddddddddk.",
-    ".kdndddwwwwdddk.",
-    ".kddddddddddddk.",
-    ".kddddddddddddk.",
-    ".kkkkkkkkkkkkkk.",
-    "................",
-    "................",
+    "................", "................", ".kkkkkkkkkkkkkk.", ".kbbbbbbbbbbbbk.",
+    ".kddddddddddddk.", ".kddddddddddddk.", ".kdnddddddddddk.", ".kddndddddddddk.",
+    ".kdddnddddddddk.", ".kddndddddddddk.", ".kdndddwwwwdddk.", ".kddddddddddddk.",
+    ".kddddddddddddk.", ".kkkkkkkkkkkkkk.", "................", "................",
 };
 
 const char* const kRun32[32] = {
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
-    "..kbbbbbbbbbbbbbbbbbbbbbbbbbbk..",
-    "..kbbbbbbbbbbbbbbbbbbbbbbbbbbk..",
-    "..kbbbbbbbbbbbbbbbbbbbbbbbbbbk..",
-    "..kddddddddddddddddddddddddddk..",
-    "..kddddddddddddddddddddddddddk..",
-    "..kddddddddddddddddddddddddddk..",
-    "..kddddddddddddddddddddddddddk..",
-    "..kdddnndddddddddddddddddddddk..",
-    "..kddddnnddddddddddddddddddddk..",
-    "..kdddddnndddddddddddddddddddk..",
-    "..kddddddnnddddddddddddddddddk..",
-    "..kdddddddnndddddddddddddddddk..",
-    "..kddddddnnddddddddddddddddddk..",
-    "..kdddddnndddddddddddddddddddk..",
-    "..kddddnndddddwwwwwwwwdddddddk..",
-    "..kdddnnddddddwwwwwwwwdddddddk..",
-    "..kddddddddddddddddddddddddddk..",
-    "..kddddddddddddddddddddddddddk..",
-    "..kddddddddddddddddddddddddddk..",
-    "..kddddddddddddddddddddddddddk..",
-    "..kddddddddddddddddddddddddddk..",
-    "..kddddddddddddddddddddddddddk..",
-    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
+    "................................", "................................",
+    "................................", "................................",
+    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..", "..kbbbbbbbbbbbbbbbbbbbbbbbbbbk..",
+    "..kbbbbbbbbbbbbbbbbbbbbbbbbbbk..", "..kbbbbbbbbbbbbbbbbbbbbbbbbbbk..",
+    "..kddddddddddddddddddddddddddk..", "..kddddddddddddddddddddddddddk..",
+    "..kddddddddddddddddddddddddddk..", "..kddddddddddddddddddddddddddk..",
+    "..kdddnndddddddddddddddddddddk..", "..kddddnnddddddddddddddddddddk..",
+    "..kdddddnndddddddddddddddddddk..", "..kddddddnnddddddddddddddddddk..",
+    "..kdddddddnndddddddddddddddddk..", "..kddddddnnddddddddddddddddddk..",
+    "..kdddddnndddddddddddddddddddk..", "..kddddnndddddwwwwwwwwdddddddk..",
+    "..kdddnnddddddwwwwwwwwdddddddk..", "..kddddddddddddddddddddddddddk..",
+    "..kddddddddddddddddddddddddddk..", "..kddddddddddddddddddddddddddk..",
+    "..kddddddddddddddddddddddddddk..", "..kddddddddddddddddddddddddddk..",
+    "..kddddddddddddddddddddddddddk..", "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
+    "................................", "................................",
+    "................................", "................................",
 };
 
 // A circular arrow: a service going round again.
 const char* const kSorvix16[16] = {
-    "................",
-    "......kkkk..k...",
-    "....kknnnnkkk...",
-    "...knnkkkknnk...",
-    "..knkk....kkkk..",
-    "..knk...........",
-    ".knk............",
-    ".knk........kkk.",
-    ".knk........knk.",
-    ".knk........knk.",
-    "..knk......knk..",
-    "..knkk....kknk..",
-    "...knnkkkknnk...",
-    "....kknnnnkk....",
-    "......kkkk......",
-    "................",
+    "................", "......kkkk..k...", "....kknnnnkkk...", "...knnkkkknnk...",
+    "..knkk....kkkk..", "..knk...........", ".knk............", ".knk........kkk.",
+    ".knk........knk.", ".knk........knk.", "..knk......knk..", "..knkk....kknk..",
+    "...knnkkkknnk...", "....kknnnnkk....", "......kkkk......", "................",
 };
 
 const char* const kSorvix32[32] = {
-    "................................",
-    "................................",
-    "................................",
-    "...........kkkkkkkkkk..kk.......",
-    ".........kkkknnnnnnkkkkkk.......",
-    "........kknnnnnnnnnnnnkkk.......",
-    "......kkknnnnnkkkknnnkkkk.......",
-    "......kknnnkkkkkkkkkkkkkk.......",
-    ".....kknnnkk........kkkkk.......",
-    "....kknnnkk.........kkkkkk......",
-    "....knnnkk.........kkkkkkk......",
-    "...kknnkk..........kkk..........",
-    "...kknnk........................",
-    "...knnnk................kknnk...",
-    "...knnkk................kknnk...",
-    "...knnkk................kknnk...",
-    "...knnkk................kknnk...",
-    "...knnkk................kknnk...",
-    "...knnnk................knnnk...",
-    "...kknnk................knnkk...",
-    "...kknnkk..............kknnkk...",
-    "....knnnkk............kknnnk....",
-    "....kknnnkk..........kknnnkk....",
-    ".....kknnnkk........kknnnkk.....",
-    "......kknnnkkkkkkkkkknnnkk......",
-    "......kkknnnnnkkkknnnnnkkk......",
-    "........kknnnnnnnnnnnnkk........",
-    ".........kkkknnnnnnkkkk.........",
-    "...........kkkkkkkkkk...........",
-    "................................",
-    "................................",
-    "................................",
+    "................................", "................................",
+    "................................", "...........kkkkkkkkkk..kk.......",
+    ".........kkkknnnnnnkkkkkk.......", "........kknnnnnnnnnnnnkkk.......",
+    "......kkknnnnnkkkknnnkkkk.......", "......kknnnkkkkkkkkkkkkkk.......",
+    ".....kknnnkk........kkkkk.......", "....kknnnkk.........kkkkkk......",
+    "....knnnkk.........kkkkkkk......", "...kknnkk..........kkk..........",
+    "...kknnk........................", "...knnnk................kknnk...",
+    "...knnkk................kknnk...", "...knnkk................kknnk...",
+    "...knnkk................kknnk...", "...knnkk................kknnk...",
+    "...knnnk................knnnk...", "...kknnk................knnkk...",
+    "...kknnkk..............kknnkk...", "....knnnkk............kknnnk....",
+    "....kknnnkk..........kknnnkk....", ".....kknnnkk........kknnnkk.....",
+    "......kknnnkkkkkkkkkknnnkk......", "......kkknnnnnkkkknnnnnkkk......",
+    "........kknnnnnnnnnnnnkk........", ".........kkkknnnnnnkkkk.........",
+    "...........kkkkkkkkkk...........", "................................",
+    "................................", "................................",
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 class RunApp : public BApplication {
-public:
+ public:
   RunApp() : BApplication(run::kAppSig) {
     fWindow = new run::RunWindow("");
     printf("got started\n");
@@ -34,7 +34,7 @@ public:
     fWindow->Unlock();
   }
 
-private:
+ private:
   run::RunWindow* fWindow;
 };
 

@@ -59,8 +59,8 @@ void RunView::AddChildren(const char* text) {
   fText = new BTextControl(kTextSiz, "runtext", nullptr, text, nullptr, B_FOLLOW_LEFT_RIGHT,
                            B_WILL_DRAW | B_NAVIGABLE | B_FULL_UPDATE_ON_RESIZE);
   AddChild(fText);
-  fButton = new BButton(kButtonSiz, "runbutton", "Run", new BMessage(kRunMessage),
-                        B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
+  fButton = new BButton(kButtonSiz, "runbutton", "Run", new BMessage(kRunMessage), B_FOLLOW_RIGHT,
+                        B_WILL_DRAW | B_NAVIGABLE);
   AddChild(fButton);
 #ifndef RUN_ADDON
   // The replicant dragger: the add-on's view is never dragged out.

@@ -45,7 +45,7 @@ constexpr uint32 kDataMessage = 'DATA';
 constexpr size_t kMaxStoredCommand = 1024;
 
 class RunView : public BView, public BArchivable {
-public:
+ public:
   RunView(const char* text, const char* path);
   // Rebuilds a view from its archive: the base view fields, the folder from
   // "RunView_path" (empty when absent), an empty command field, the button
@@ -71,7 +71,7 @@ public:
   // Null until files were received.
   const std::vector<std::string>* Files() const { return fFiles.get(); }
 
-private:
+ private:
   RunView(const ArchivedView& base, const char* path);
   void AddChildren(const char* text);
   void TakeRefs(BMessage* message);
@@ -83,14 +83,14 @@ private:
 };
 
 class RunWindow : public BWindow {
-public:
+ public:
   explicit RunWindow(const char* path);
 
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;
   RunView* View() const { return fView; }
 
-private:
+ private:
   RunView* fView;
 };
 

@@ -18,8 +18,8 @@ namespace sorvix {
 namespace {
 
 // The services' icons in Service order.
-const char* const kServiceIcons[] = {"debug", "input", "syslog", "media",  "mediaaddon", "print",
-                                     "audio", "media", "net",    "mail",   "tracker",    "deskbar"};
+const char* const kServiceIcons[] = {"debug", "input", "syslog", "media", "mediaaddon", "print",
+                                     "audio", "media", "net",    "mail",  "tracker",    "deskbar"};
 static_assert(sizeof kServiceIcons / sizeof kServiceIcons[0] == kServiceCount,
               "one icon for every service");
 

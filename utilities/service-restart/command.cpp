@@ -58,10 +58,10 @@ struct ServiceWord {
   Service service;
 };
 const ServiceWord kWords[] = {
-    {"tracker", kTracker},      {"deskbar", kDeskbar},    {"debug", kDebugServer},
-    {"input", kInputServer},    {"syslog", kSyslogDaemon}, {"media", kMediaServer},
-    {"addon", kMediaAddonServer}, {"print", kPrintServer}, {"audio", kAudioServer},
-    {"midi", kMidiServer},      {"net", kNetServer},      {"mail", kMailDaemon},
+    {"tracker", kTracker},        {"deskbar", kDeskbar},     {"debug", kDebugServer},
+    {"input", kInputServer},      {"syslog", kSyslogDaemon}, {"media", kMediaServer},
+    {"addon", kMediaAddonServer}, {"print", kPrintServer},   {"audio", kAudioServer},
+    {"midi", kMidiServer},        {"net", kNetServer},       {"mail", kMailDaemon},
 };
 
 // Carries out `verb` on `word`; false when the word is not one of the verb's.

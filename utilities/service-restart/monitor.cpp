@@ -109,8 +109,7 @@ MachineSummary CurrentMachine() {
 void SetMachineSummaryReader(MachineSummary (*reader)()) { gSummaryReader = reader; }
 
 std::vector<std::string> GeneralInfoLines(const MachineSummary& machine, int32 runningApps) {
-  static const char* const kPlatforms[] = {"BeBox", "PowerPC Architecture",
-                                           "Intel Architecture"};
+  static const char* const kPlatforms[] = {"BeBox", "PowerPC Architecture", "Intel Architecture"};
   std::vector<std::string> lines;
   lines.push_back(machine.platformType >= 0 && machine.platformType < 3
                       ? kPlatforms[machine.platformType]
@@ -126,8 +125,7 @@ std::vector<std::string> GeneralInfoLines(const MachineSummary& machine, int32 r
 }
 
 RunningTimeView::RunningTimeView(BRect frame)
-    : BView(frame, "RunningTimeView", B_FOLLOW_LEFT | B_FOLLOW_TOP,
-            B_WILL_DRAW | B_PULSE_NEEDED) {}
+    : BView(frame, "RunningTimeView", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_PULSE_NEEDED) {}
 
 void RunningTimeView::AttachedToWindow() {
   SetFont(be_plain_font);
@@ -324,8 +322,7 @@ void AboutView::Pulse() {
   Invalidate(BRect(15, 64, 225, 140));
 }
 
-AboutWindow::AboutWindow(BRect frame)
-    : BWindow(frame, "About", B_MODAL_WINDOW, B_NOT_RESIZABLE) {
+AboutWindow::AboutWindow(BRect frame) : BWindow(frame, "About", B_MODAL_WINDOW, B_NOT_RESIZABLE) {
   AboutView* view = new AboutView(Bounds());
   AddChild(view);
   view->AddChild(CloseButton(BRect(155, 165, 230, 240), "GreatWorkButton", "Great work!", 'bcls'));

@@ -34,25 +34,25 @@ void SetMachineSummaryReader(MachineSummary (*reader)());
 std::vector<std::string> GeneralInfoLines(const MachineSummary& machine, int32 runningApps);
 
 class RunningTimeView : public BView {
-public:
+ public:
   explicit RunningTimeView(BRect frame);
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
   void Pulse() override;
 
-private:
+ private:
   int32 fMinutes = -1;
 };
 
 // A view that looks again at its next pulse once told a program started or
 // quit.
 class WatchedView : public BView {
-public:
+ public:
   using BView::BView;
   void SetRefresh() { fRefresh = true; }
   bool Refresh() const { return fRefresh; }
 
-protected:
+ protected:
   bool fRefresh = false;
 };
 
@@ -60,40 +60,40 @@ protected:
 // watched view of every start and quit, pulses every second and closes on
 // its Close button.
 class WatchingWindow : public BWindow {
-public:
+ public:
   WatchingWindow(BRect frame, const char* title);
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;
   void StartWatching();
   void StopWatching();
 
-protected:
+ protected:
   // Adds the Close button to root, then starts watching for view (a child
   // the window owns) and shows the window.
   void Open(BView* root, BRect closeFrame, WatchedView* view);
 
-private:
+ private:
   WatchedView* fWatched = nullptr;
 };
 
 class GeneralInfoView : public WatchedView {
-public:
+ public:
   explicit GeneralInfoView(BRect frame);
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
   void Pulse() override;
 
-private:
+ private:
   int64 fUsedKb = -1;
 };
 
 class SysInfoWindow : public WatchingWindow {
-public:
+ public:
   explicit SysInfoWindow(BRect frame);
 };
 
 class ServicesView : public WatchedView {
-public:
+ public:
   explicit ServicesView(BRect frame);
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
@@ -101,24 +101,24 @@ public:
 };
 
 class ServicesWindow : public WatchingWindow {
-public:
+ public:
   explicit ServicesWindow(BRect frame);
 };
 
 class AboutView : public BView {
-public:
+ public:
   explicit AboutView(BRect frame);
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
   void Pulse() override;
   int32 Page() const { return fPage; }
 
-private:
+ private:
   int32 fPage = 0;
 };
 
 class AboutWindow : public BWindow {
-public:
+ public:
   explicit AboutWindow(BRect frame);
   void MessageReceived(BMessage* message) override;
   bool QuitRequested() override;

@@ -46,7 +46,13 @@ extern const char* const kMailSignature;
 constexpr bigtime_t kShortWait = 500000;
 constexpr bigtime_t kMediaWait = 1500000;
 
-enum ShellCommand { kBootScript, kNetScript, kSetupEnvironment, kUserSetupEnvironment, kWaitForInput };
+enum ShellCommand {
+  kBootScript,
+  kNetScript,
+  kSetupEnvironment,
+  kUserSetupEnvironment,
+  kWaitForInput
+};
 // The command as the boot scripts know it ("source /boot/...").
 const char* ShellText(ShellCommand command);
 // The line handed to bash: the "/boot/..." path mapped to the native

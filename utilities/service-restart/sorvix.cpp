@@ -10,11 +10,9 @@
 namespace {
 
 class SorvixApplication : public BApplication {
-public:
+ public:
   SorvixApplication() : BApplication("application/x-vnd.QX-Sorvix2.0") {}
-  void AboutRequested() override {
-    (new sorvix::AboutWindow(BRect(410, 316, 659, 522)))->Show();
-  }
+  void AboutRequested() override { (new sorvix::AboutWindow(BRect(410, 316, 659, 522)))->Show(); }
 };
 
 }  // namespace

@@ -97,14 +97,14 @@ SorvixWindow::SorvixWindow(BRect frame)
   BBox* services = new BBox(BRect(10, 13, 279, 85));
   services->SetLabel("Services");
   root->AddChild(services);
-  fAllServers = new BRadioButton(BRect(20, 20, 120, 40), "RadioServers", "All Servers",
-                                 new BMessage('rsrv'));
+  fAllServers =
+      new BRadioButton(BRect(20, 20, 120, 40), "RadioServers", "All Servers", new BMessage('rsrv'));
   fCustomServers = new BRadioButton(BRect(20, 40, 120, 60), "RadioCustom", "Custom Servers",
                                     new BMessage('rcst'));
-  fTracker = new BCheckBox(BRect(160, 20, 250, 40), "CheckTracker", "Tracker",
-                           new BMessage('ctrk'));
-  fDeskbar = new BCheckBox(BRect(160, 40, 250, 60), "CheckDeskbar", "Deskbar",
-                           new BMessage('cdsb'));
+  fTracker =
+      new BCheckBox(BRect(160, 20, 250, 40), "CheckTracker", "Tracker", new BMessage('ctrk'));
+  fDeskbar =
+      new BCheckBox(BRect(160, 40, 250, 60), "CheckDeskbar", "Deskbar", new BMessage('cdsb'));
   services->AddChild(fAllServers);
   services->AddChild(fCustomServers);
   services->AddChild(fTracker);
@@ -270,8 +270,7 @@ void SorvixWindow::MessageReceived(BMessage* message) {
       break;
     case 'rcst':
       fField->SetEnabled(true);
-      if (fTracker->Value() != B_CONTROL_ON && fDeskbar->Value() != B_CONTROL_ON)
-        SetActions(false);
+      if (fTracker->Value() != B_CONTROL_ON && fDeskbar->Value() != B_CONTROL_ON) SetActions(false);
       break;
     case 'ctrk':
     case 'cdsb': {
@@ -312,11 +311,11 @@ void SorvixWindow::MessageReceived(BMessage* message) {
       new SysInfoWindow(fInfoFrame);
       break;
     case 'mqsh': {
-      BAlert* alert = new BAlert("ShutdownAlert",
-                                 "\nSorvix 2.0\n\nThis will close Sorvix and render your computer "
-                                 "ready to shutdown.\nSave your work before proceding.\n",
-                                 "Ok", "Cancel", nullptr, B_WIDTH_AS_USUAL, B_EVEN_SPACING,
-                                 B_WARNING_ALERT);
+      BAlert* alert =
+          new BAlert("ShutdownAlert",
+                     "\nSorvix 2.0\n\nThis will close Sorvix and render your computer "
+                     "ready to shutdown.\nSave your work before proceding.\n",
+                     "Ok", "Cancel", nullptr, B_WIDTH_AS_USUAL, B_EVEN_SPACING, B_WARNING_ALERT);
       if (alert->Go() == 0) PostMessage('qsht');
       break;
     }

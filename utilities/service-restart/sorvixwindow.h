@@ -25,26 +25,26 @@ namespace sorvix {
 
 // The root view of the tool's windows: grey, draws nothing itself.
 class SorvixView : public BView {
-public:
+ public:
   SorvixView(BRect frame, const char* name);
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
 };
 
 class ServerItem : public BListItem {
-public:
+ public:
   ServerItem(const char* label, int32 number);
   void DrawItem(BView* owner, BRect frame, bool complete) override;
   const std::string& Label() const { return fLabel; }
   int32 Number() const { return fNumber; }
 
-private:
+ private:
   std::string fLabel;
   int32 fNumber;
 };
 
 class SorvixWindow : public BWindow {
-public:
+ public:
   explicit SorvixWindow(BRect frame);
   // Deletes the listed items (the list does not own them).
   ~SorvixWindow() override;
@@ -55,7 +55,7 @@ public:
   // The frame remembered for the monitor window the File menu opens.
   BRect MonitorFrame() const { return fMonitorFrame; }
 
-private:
+ private:
   void PostSteps(uint32 tracker, uint32 deskbar, uint32 all, uint32 custom);
   void SetActions(bool enabled);
   void EnableAllPopUpItems();

@@ -48,8 +48,8 @@ static void probe_devices(void) {
     di->di_BaseAddr0ID = di->di_BaseAddr1ID = di->di_gfxcardinfo_AreaID = -1;
     di->di_NInterrupts = di->di_NVBlanks = 0;
     di->di_LastIrqMask = 0;
-    uint32 cmd = gpci_bus->read_pci_config(di->di_PCI.bus, di->di_PCI.device,
-                                           di->di_PCI.function, 4, 2);
+    uint32 cmd =
+        gpci_bus->read_pci_config(di->di_PCI.bus, di->di_PCI.device, di->di_PCI.function, 4, 2);
     gpci_bus->write_pci_config(di->di_PCI.bus, di->di_PCI.device, di->di_PCI.function, 4, 2,
                                cmd | 0x7);
     count++;
@@ -128,14 +128,18 @@ void probehost(devinfo* di) {
   long i = 0;
   for (;; i++) {
     if (gpci_bus->get_nth_pci_info(i, &pci) != B_OK) return;
-    if (pci.vendor_id == di->di_PCI.vendor_id && pci.device_id == di->di_PCI.device_id - 1)
-      break;
+    if (pci.vendor_id == di->di_PCI.vendor_id && pci.device_id == di->di_PCI.device_id - 1) break;
   }
   di->di_MemTaken = 0;
   switch (gpci_bus->read_pci_config(pci.bus, pci.device, pci.function, 0x70, 1) & 0xC0) {
-    case 0x80: di->di_MemTaken = 0x80000; break;
-    case 0xC0: di->di_MemTaken = 0x100000; break;
-    default: break;
+    case 0x80:
+      di->di_MemTaken = 0x80000;
+      break;
+    case 0xC0:
+      di->di_MemTaken = 0x100000;
+      break;
+    default:
+      break;
   }
   di->di_MemClock =
       (gpci_bus->read_pci_config(pci.bus, pci.device, pci.function, 0x50, 1) & 0x10) ? 133 : 100;

@@ -15,9 +15,8 @@ static status_t read_hook(void* cookie, off_t position, void* data, size_t* leng
 static status_t write_hook(void* cookie, off_t position, void* data, size_t* length);
 
 extern "C" {
-device_hooks graphics_device_hooks = {open_hook, close_hook, free_hook, control_hook,
-                                      read_hook, write_hook, NULL,       NULL,
-                                      NULL,      NULL};
+device_hooks graphics_device_hooks = {open_hook,  close_hook, free_hook, control_hook, read_hook,
+                                      write_hook, NULL,       NULL,      NULL,         NULL};
 }
 
 static area_id make_area(const devinfo* di, const char* suffix, void** address, size_t size,
@@ -25,8 +24,7 @@ static area_id make_area(const devinfo* di, const char* suffix, void** address, 
   char name[B_OS_NAME_LENGTH];
   make_base_name(di, name, sizeof name);
   strncat(name, suffix, sizeof name - strlen(name) - 1);
-  return create_area(name, address, B_ANY_KERNEL_ADDRESS, size, lock,
-                     B_READ_AREA | B_WRITE_AREA);
+  return create_area(name, address, B_ANY_KERNEL_ADDRESS, size, lock, B_READ_AREA | B_WRITE_AREA);
 }
 
 // The first physical address of an area's memory.
@@ -164,8 +162,8 @@ static status_t firstopen_areas(devinfo* di) {
   if (area < 0) return area;
   di->di_CursorAreaID = area;
   uint32 cursorPhysical = physical_of(address, B_PAGE_SIZE);
-  area = map_physical(di, " cursor (UC)", cursorPhysical, B_PAGE_SIZE, B_ANY_KERNEL_ADDRESS,
-                      &address);
+  area =
+      map_physical(di, " cursor (UC)", cursorPhysical, B_PAGE_SIZE, B_ANY_KERNEL_ADDRESS, &address);
   if (area < 0) return area;
   di->di_CursorUCAreaID = area;
   di->di_CursorBase = (uint8*)address;
@@ -212,8 +210,7 @@ status_t firstopen(devinfo* di) {
     return ret;
   }
   gfx_card_info* ci = di->di_gfxcardinfo;
-  if (install_io_interrupt_handler(di->di_PCI.u.h0.interrupt_line, i810_interrupt, di, 0) ==
-      B_OK) {
+  if (install_io_interrupt_handler(di->di_PCI.u.h0.interrupt_line, i810_interrupt, di, 0) == B_OK) {
     clearinterrupts(ci);
     enableinterrupts(ci, true);
     ci->ci_IRQEnabled = 1;
@@ -293,11 +290,23 @@ static void set_dpms(devinfo* di, uint32 state) {
   if (ci->ci_CurDispMode.timing.flags & B_POSITIVE_HSYNC) v |= 1 << 16;
   if (ci->ci_CurDispMode.timing.flags & B_POSITIVE_VSYNC) v |= 1 << 18;
   switch (state) {
-    case 1: screen_on(regs); break;
-    case 2: v |= 0x20000; screen_off(regs); break;
-    case 4: v |= 0x80000; screen_off(regs); break;
-    case 8: v |= 0xA0000; screen_off(regs); break;
-    default: break;
+    case 1:
+      screen_on(regs);
+      break;
+    case 2:
+      v |= 0x20000;
+      screen_off(regs);
+      break;
+    case 4:
+      v |= 0x80000;
+      screen_off(regs);
+      break;
+    case 8:
+      v |= 0xA0000;
+      screen_off(regs);
+      break;
+    default:
+      break;
   }
   write_reg32(regs, 0x5000, v);
 }
@@ -313,8 +322,7 @@ static status_t set_indexed_colors(devinfo* di, const void* buffer) {
   acquire_sem(ci->ci_CLUTLock);
   uint32 index = args.first & 0xFF;
   for (uint32 i = 0; i < count; i++, index = (index + 1) & 0xFF)
-    setpaletteentry(ci->ci_Regs, (int32)index, colors[i * 3], colors[i * 3 + 1],
-                    colors[i * 3 + 2]);
+    setpaletteentry(ci->ci_Regs, (int32)index, colors[i * 3], colors[i * 3 + 1], colors[i * 3 + 2]);
   release_sem(ci->ci_CLUTLock);
   return B_OK;
 }
@@ -400,8 +408,7 @@ static status_t control_hook(void* cookie, uint32 code, void* buffer, size_t len
     case I810_GET_PIXEL_CLOCK_LIMITS: {
       i810_pixel_clock_limits args;
       display_mode mode;
-      if (copy_in(&args, buffer) != B_OK || copy_in(&mode, args.mode) != B_OK)
-        return B_BAD_ADDRESS;
+      if (copy_in(&args, buffer) != B_OK || copy_in(&mode, args.mode) != B_OK) return B_BAD_ADDRESS;
       args.low = (uint32)mode.timing.h_total * mode.timing.v_total * 48 / 1000;
       args.high = 230000;
       return copy_out(buffer, &args);
@@ -411,10 +418,18 @@ static status_t control_hook(void* cookie, uint32 code, void* buffer, size_t len
     case I810_DPMS_MODE: {
       uint32 state = 0;
       switch (read_reg32(ci->ci_Regs, 0x5000) & 0xA0000) {
-        case 0: state = 1; break;
-        case 0x20000: state = 2; break;
-        case 0x80000: state = 4; break;
-        case 0xA0000: state = 8; break;
+        case 0:
+          state = 1;
+          break;
+        case 0x20000:
+          state = 2;
+          break;
+        case 0x80000:
+          state = 4;
+          break;
+        case 0xA0000:
+          state = 8;
+          break;
       }
       return copy_out(buffer, &state);
     }

@@ -34,8 +34,8 @@ typedef struct {
   uint32 mr_Watermark;    // register 0x20D8
   uint8 mr_ATTR[21];
   uint8 mr_CRTC[131];
-  uint8 mr_Misc;          // port 0x3C2
-  uint8 mr_PostDivider;   // P << 4, byte 0x6012
+  uint8 mr_Misc;         // port 0x3C2
+  uint8 mr_PostDivider;  // P << 4, byte 0x6012
 } mode_regs;
 
 typedef struct {
@@ -51,9 +51,9 @@ typedef struct {
 typedef struct {
   accelerant_device_info ci_ADI;
   char ci_DevName[32];
-  void* ci_BaseAddr0;       // frame-buffer aperture
-  void* ci_BaseAddr0_DMA;   // its PCI address
-  void* ci_BaseAddr1;       // registers
+  void* ci_BaseAddr0;      // frame-buffer aperture
+  void* ci_BaseAddr0_DMA;  // its PCI address
+  void* ci_BaseAddr1;      // registers
   void* ci_ExtraFB;
   void* ci_HWStatusPage;
   uint32 ci_CursorBase_DMA;

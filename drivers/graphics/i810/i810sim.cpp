@@ -20,10 +20,14 @@ namespace {
 
 const char* space_name(uint32 space) {
   switch (space) {
-    case B_SPACE_CMAP8: return "8-bit";
-    case B_SPACE_RGB15: return "15-bit";
-    case B_SPACE_RGB16: return "16-bit";
-    default: return "?";
+    case B_SPACE_CMAP8:
+      return "8-bit";
+    case B_SPACE_RGB15:
+      return "15-bit";
+    case B_SPACE_RGB16:
+      return "16-bit";
+    default:
+      return "?";
   }
 }
 
@@ -106,7 +110,7 @@ int main(int argc, char** argv) {
   for (uint32 i = 0; i < count; i++) {
     const display_mode& m = modes[i];
     printf("mode %2u %ux%u %s %u kHz\n", i, m.timing.h_display, m.timing.v_display,
-             space_name(m.space), m.timing.pixel_clock);
+           space_name(m.space), m.timing.pixel_clock);
     if (m.timing.h_display == 1024 && m.timing.v_display == 768 && m.space == B_SPACE_CMAP8 &&
         m.timing.pixel_clock == 65000)
       wanted = &m;
@@ -138,8 +142,7 @@ int main(int argc, char** argv) {
   // Two threads wait for the retrace; one vertical blank wakes both.
   Waiter waiters[2] = {{ci->ci_VBlankLock}, {ci->ci_VBlankLock}};
   std::vector<std::thread> threads;
-  for (Waiter& w : waiters)
-    threads.emplace_back([&w] { w.result = acquire_sem(w.sem); });
+  for (Waiter& w : waiters) threads.emplace_back([&w] { w.result = acquire_sem(w.sem); });
   int32 semCount = 0;
   while (get_sem_count(ci->ci_VBlankLock, &semCount) == B_OK && semCount > -2)
     std::this_thread::yield();
@@ -149,12 +152,12 @@ int main(int argc, char** argv) {
   get_sem_count(ci->ci_VBlankLock, &semCount);
   printf("vblank %s; waiters %s, %s; semaphore count %d\n",
          handled == B_HANDLED_INTERRUPT ? "handled" : "unhandled",
-         waiters[0].result == B_OK ? "woke" : "failed", waiters[1].result == B_OK ? "woke" : "failed",
-         (int)semCount);
+         waiters[0].result == B_OK ? "woke" : "failed",
+         waiters[1].result == B_OK ? "woke" : "failed", (int)semCount);
   sim_set_reg32(0, 0x20A4, 0);
-  printf("interrupt with IIR 0: %s\n",
-         sim_raise_interrupt(sim_interrupt_line(0)) == B_HANDLED_INTERRUPT ? "handled"
-                                                                           : "unhandled");
+  printf(
+      "interrupt with IIR 0: %s\n",
+      sim_raise_interrupt(sim_interrupt_line(0)) == B_HANDLED_INTERRUPT ? "handled" : "unhandled");
 
   std::string log = sim_take_output();
   if (echo) fputs(log.c_str(), stdout);

@@ -112,8 +112,7 @@ int32 i810_interrupt(void* data) {
     if (atomic_and(&cc->cc_IRQFlags, ~IRQF_MOVECURSOR) & IRQF_MOVECURSOR)
       movecursor(di, cc->cc_MousePosX, cc->cc_MousePosY);
     int32 count;
-    if (ci->ci_VBlankLock >= 0 && get_sem_count(ci->ci_VBlankLock, &count) == B_OK &&
-        count < 0)
+    if (ci->ci_VBlankLock >= 0 && get_sem_count(ci->ci_VBlankLock, &count) == B_OK && count < 0)
       release_sem_etc(ci->ci_VBlankLock, -count, B_DO_NOT_RESCHEDULE);
     bits &= ~VBLANK_BIT;
   }
@@ -145,8 +144,7 @@ static int i810dump(int argc, char** argv) {
       gfx_card_info* ci = di->di_gfxcardinfo;
       kprintf("      gfx_card_info: 0x%08lx\n", (unsigned long)(uintptr_t)ci);
       kprintf("       gfx_card_ctl: 0x%08lx\n", (unsigned long)(uintptr_t)di->di_gfxcardctl);
-      kprintf("  Base register 0,1: 0x%08lx, 0x%08lx\n",
-              (unsigned long)(uintptr_t)ci->ci_BaseAddr0,
+      kprintf("  Base register 0,1: 0x%08lx, 0x%08lx\n", (unsigned long)(uintptr_t)ci->ci_BaseAddr0,
               (unsigned long)(uintptr_t)ci->ci_BaseAddr1);
       kprintf("   \"Taken\" DMA Base: 0x%08lx\n", (unsigned long)ci->ci_TakenDMABase);
       kprintf("        Cursor Base: 0x%08lx (0x%08lx)\n",
@@ -155,7 +153,8 @@ static int i810dump(int argc, char** argv) {
               (unsigned long)(uintptr_t)di->di_HWStatusPage,
               (unsigned long)di->di_HWStatusPage_DMA);
       kprintf("           GTT Base: 0x%08lx\n", (unsigned long)(uintptr_t)di->di_GTT);
-      kprintf("           IRQFlags: 0x%08lx\n", (unsigned long)(uint32)di->di_gfxcardctl->cc_IRQFlags);
+      kprintf("           IRQFlags: 0x%08lx\n",
+              (unsigned long)(uint32)di->di_gfxcardctl->cc_IRQFlags);
     }
   }
   kprintf("\n");

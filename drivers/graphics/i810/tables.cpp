@@ -7,7 +7,7 @@
 #define V B_POSITIVE_VSYNC
 #define I B_TIMING_INTERLACED
 #define MODE(clock, hd, hs, he, ht, vd, vs, ve, vt, flags) \
-  {{clock, hd, hs, he, ht, vd, vs, ve, vt, flags}, B_SPACE_CMAP8, hd, vd, 0, 0, 0x1F}
+  { {clock, hd, hs, he, ht, vd, vs, ve, vt, flags}, B_SPACE_CMAP8, hd, vd, 0, 0, 0x1F }
 
 const display_mode mode_list[NUM_BASE_MODES] = {
     MODE(25175, 640, 648, 744, 800, 480, 489, 491, 525, 0),

@@ -35,12 +35,26 @@ static const uint8 idxs[21] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0
 
 int32 colorspacebits(uint32 space) {
   switch (space) {
-    case 4: return 8;
-    case 0x10: case 0x2010: case 0x1010: case 0x3010: return 15;
-    case 5: case 0x1005: return 16;
-    case 3: case 0x1003: return 24;
-    case 8: case 0x2008: case 0x1008: case 0x3008: return 32;
-    default: return 0;
+    case 4:
+      return 8;
+    case 0x10:
+    case 0x2010:
+    case 0x1010:
+    case 0x3010:
+      return 15;
+    case 5:
+    case 0x1005:
+      return 16;
+    case 3:
+    case 0x1003:
+      return 24;
+    case 8:
+    case 0x2008:
+    case 0x1008:
+    case 0x3008:
+      return 32;
+    default:
+      return 0;
   }
 }
 
@@ -131,8 +145,8 @@ status_t vid_init(devinfo* di) {
   ci->ci_Regs = ci->ci_BaseAddr1;
   void* regs = ci->ci_Regs;
   ci->ci_MemSize = di->di_MemExtra + di->di_MemTaken;
-  dprintf("+++ ci_MemSize: %d (%d taken + %d extra)\n", (int)ci->ci_MemSize,
-          (int)di->di_MemTaken, (int)di->di_MemExtra);
+  dprintf("+++ ci_MemSize: %d (%d taken + %d extra)\n", (int)ci->ci_MemSize, (int)di->di_MemTaken,
+          (int)di->di_MemExtra);
   if (ci->ci_MemSize == 0) {
     dprintf("+++! No RAM reserved for i810!  Aborting.\n");
     return -1;
@@ -466,10 +480,9 @@ int32 calcmoderegs(mode_regs* mr, const display_mode* dm, const devinfo* di) {
   c[0x04] = (uint8)(hs / 8);
   c[0x05] = (uint8)((((htc - 1) & 0x20) << 2) | ((he / 8) & 0x1F));
   c[0x06] = (uint8)(vt - 2);
-  c[0x07] = (uint8)((((vt - 2) >> 8) & 1) | ((((vd - 1) >> 8) & 1) << 1) |
-                    (((vs >> 8) & 1) << 2) | (((vd >> 8) & 1) << 3) | 0x10 |
-                    ((((vt - 2) >> 9) & 1) << 5) | ((((vd - 1) >> 9) & 1) << 6) |
-                    (((vs >> 9) & 1) << 7));
+  c[0x07] = (uint8)((((vt - 2) >> 8) & 1) | ((((vd - 1) >> 8) & 1) << 1) | (((vs >> 8) & 1) << 2) |
+                    (((vd >> 8) & 1) << 3) | 0x10 | ((((vt - 2) >> 9) & 1) << 5) |
+                    ((((vd - 1) >> 9) & 1) << 6) | (((vs >> 9) & 1) << 7));
   c[0x09] = (uint8)(0x40 | (((vd >> 9) & 1) << 5));
   c[0x10] = (uint8)vs;
   c[0x11] = (uint8)((ve & 0x0F) | 0x20);
@@ -494,10 +507,18 @@ int32 calcmoderegs(mode_regs* mr, const display_mode* dm, const devinfo* di) {
 
   uint32 pipe = current->mr_PipeConfig & 0xFFF0FFFF;
   switch (bpp) {
-    case 8: mr->mr_PipeConfig = pipe | (2 << 16); break;
-    case 15: mr->mr_PipeConfig = pipe | (4 << 16); break;
-    case 16: mr->mr_PipeConfig = pipe | (5 << 16); break;
-    default: mr->mr_PipeConfig = current->mr_PipeConfig; break;
+    case 8:
+      mr->mr_PipeConfig = pipe | (2 << 16);
+      break;
+    case 15:
+      mr->mr_PipeConfig = pipe | (4 << 16);
+      break;
+    case 16:
+      mr->mr_PipeConfig = pipe | (5 << 16);
+      break;
+    default:
+      mr->mr_PipeConfig = current->mr_PipeConfig;
+      break;
   }
   mr->mr_PipeConfig2 = (bpp == 15 || bpp == 16) ? 0x10 : 0;
   return 0;
@@ -527,8 +548,7 @@ static status_t setmode(mode_regs* mr, devinfo* di, gfx_card_info* ci) {
     if (saved.ms_MR_Size != 0) {
       status_t again = ggpm->gpm_AllocMem(&ci->ci_FBMemSpec);
       if (again < 0)
-        dprintf("+++!!! YIKES!  Can't restore framebuffer allocation!!  retval = %d\n",
-                (int)again);
+        dprintf("+++!!! YIKES!  Can't restore framebuffer allocation!!  retval = %d\n", (int)again);
     }
     return ret;
   }

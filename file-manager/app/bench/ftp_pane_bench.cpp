@@ -35,14 +35,15 @@ struct Fixture {
   Fixture() {
     sandbox = std::make_unique<platform::ScopedStorageSandbox>(root.path());
     for (int i = 0; i < kEntries; i++) {
-      const int fd = open(served.file("entry-" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT,
-                          0644);
+      const int fd =
+          open(served.file("entry-" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
       if (fd >= 0) close(fd);
     }
     server = std::make_unique<PyFtpServer>(served.path());
     FtpSessionFields fields;
-    const std::string values[6] = {"127.0.0.1", std::to_string(server->port()),
-                                   PyFtpServer::kUser, PyFtpServer::kPassword, "", ""};
+    const std::string values[6] = {
+        "127.0.0.1", std::to_string(server->port()), PyFtpServer::kUser, PyFtpServer::kPassword, "",
+        ""};
     for (int i = 0; i < 6; i++) fields.values[i] = values[i];
     WriteFtpSession("Bench", fields);
     InstallFtpPaneLink();
@@ -92,8 +93,8 @@ BENCHMARK(PaneListing)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTim
 void CurlListing(benchmark::State& state) {
   Fixture& world = World();
   if (!world.connected) return state.SkipWithError("no server");
-  const std::string command = "curl -s -P - -o /dev/null " +
-                              testsupport::shellQuote(world.server->url(""));
+  const std::string command =
+      "curl -s -P - -o /dev/null " + testsupport::shellQuote(world.server->url(""));
   for (auto _ : state)
     if (testsupport::run(command) != 0) return state.SkipWithError("curl failed");
 }

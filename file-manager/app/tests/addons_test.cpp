@@ -70,7 +70,8 @@ extern "C" void record_process_refs(const entry_ref* folder, BMessage* message) 
   call.folder = PathOf(*folder);
   call.what = message->what;
   entry_ref ref;
-  for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) call.refs.push_back(PathOf(ref));
+  for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+    call.refs.push_back(PathOf(ref));
   std::lock_guard<std::mutex> lock(gCallsLock);
   gCalls.push_back(call);
 }
@@ -93,7 +94,9 @@ class AddOns : public ::testing::Test {
     fs::create_directory(systemFolder + "/Folder");
     // The same label in the user folder: never run while the system one exists.
     testsupport::writeFile(userFolder + "/Recorder", "not an add-on\n");
-    testsupport::writeFile(userFolder + "/notes.txt", "\x7f" "ELF but not really\n");
+    testsupport::writeFile(userFolder + "/notes.txt",
+                           "\x7f"
+                           "ELF but not really\n");
     fs::copy_file(PLAIN_ADDON, userFolder + "/Plain.so");
     home = platform::native_folders().home;
     for (const char* name : {"a file", "b file", "c file"})
@@ -147,7 +150,8 @@ class AddOns : public ::testing::Test {
       if (std::find(marked.begin(), marked.end(), name) != marked.end()) list->Mark(i, i);
       if (selected != nullptr && name == selected) list->Select(i);
     }
-    RunAddOn(&message, window->GetFocusedPane() != nullptr ? window->GetFocusedPane()->list : nullptr);
+    RunAddOn(&message,
+             window->GetFocusedPane() != nullptr ? window->GetFocusedPane()->list : nullptr);
     window->Unlock();
   }
 

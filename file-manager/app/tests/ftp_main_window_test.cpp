@@ -109,15 +109,15 @@ class FtpMainWindow : public ::testing::Test {
   }
   void Picture(const char* stage) {
     Idle();
-    EXPECT_EQ(test_kit::SavePng(window(), testsupport::besideProgram(
-                                              std::string("ftp_main_") + stage + ".png")
-                                              .c_str()),
+    EXPECT_EQ(test_kit::SavePng(
+                  window(),
+                  testsupport::besideProgram(std::string("ftp_main_") + stage + ".png").c_str()),
               B_OK);
   }
   void SaveSession(const char* name, unsigned port) {
     FtpSessionFields f;
-    const std::string values[6] = {"127.0.0.1", std::to_string(port), PyFtpServer::kUser,
-                                   PyFtpServer::kPassword, "", local};
+    const std::string values[6] = {
+        "127.0.0.1", std::to_string(port), PyFtpServer::kUser, PyFtpServer::kPassword, "", local};
     for (int i = 0; i < 6; i++) f.values[i] = values[i];
     ASSERT_TRUE(WriteFtpSession(name, f));
   }
@@ -310,9 +310,8 @@ TEST_F(FtpMainWindow, WithOnePaneTheSessionStaysInItsPane) {
   PyFtpServer server(served);
   ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
   SaveSession("Home", server.port());
-  ASSERT_TRUE(testsupport::writeFile(
-      platform::native_folders().settings + "/Zubrant/Zubrant.pref",
-      "NumPanes=1\nPane0=" + home + "\n"));
+  ASSERT_TRUE(testsupport::writeFile(platform::native_folders().settings + "/Zubrant/Zubrant.pref",
+                                     "NumPanes=1\nPane0=" + home + "\n"));
   Start();
   Choose("Home.ftp");
   Locked([&] {

@@ -164,8 +164,8 @@ class FtpSessions : public ::testing::Test {
   void SaveSession(const std::string& name, unsigned port, const char* password,
                    const char* remote = "") {
     FtpSessionFields f;
-    const std::string values[6] = {"127.0.0.1", std::to_string(port), PyFtpServer::kUser,
-                                   password, remote, local};
+    const std::string values[6] = {
+        "127.0.0.1", std::to_string(port), PyFtpServer::kUser, password, remote, local};
     for (int i = 0; i < 6; i++) f.values[i] = values[i];
     ASSERT_TRUE(WriteFtpSession(name, f));
   }
@@ -204,8 +204,8 @@ TEST_F(FtpSessions, TheEditorWritesHomeWithSixKeysPrivateAndThePasswordHidden) {
   std::string line;
   std::vector<std::string> keys;
   while (std::getline(lines, line)) keys.push_back(line.substr(0, line.find('=')));
-  EXPECT_EQ(keys, (std::vector<std::string>{"Host", "Port", "User", "Pass", "RemoteDir",
-                                            "LocalDir"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"Host", "Port", "User", "Pass", "RemoteDir", "LocalDir"}));
   EXPECT_NE(text.find("Port=21\n"), std::string::npos);
   EXPECT_NE(text.find("RemoteDir=\nLocalDir=\n"), std::string::npos);
   struct stat st;
@@ -303,8 +303,9 @@ TEST_F(FtpSessions, TheSessionsWindowListsSessionFilesOnlyAndConnectsTheChosenOn
   // A session saved meanwhile shows up; a deleted one goes.
   Put("Later.ftp", "Host=l\n");
   unlink((settings + "/Work.ftp").c_str());
-  const int32 waiting = test_kit::AddIdlePredicate(
-      [&] { return Rows(sessions) == std::vector<std::string>{"Later", "a.b"}; });
+  const int32 waiting = test_kit::AddIdlePredicate([&] {
+    return Rows(sessions) == std::vector<std::string>{"Later", "a.b"};
+  });
   EXPECT_TRUE(test_kit::WaitUntilIdle());
   test_kit::RemoveIdlePredicate(waiting);
   EXPECT_EQ(Rows(sessions), (std::vector<std::string>{"Later", "a.b"}));
@@ -480,8 +481,10 @@ TEST_F(FtpSessions, APaneConnectsListsMovesAboutAndChangesTheServer) {
 TEST_F(FtpSessions, DropsUploadIntoTheFtpPaneAndItsRowsDownloadIntoALocalOne) {
   REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
   REQUIRE_TOOL("curl", "curl");
-  ASSERT_EQ(testsupport::run("head -c 300000 /dev/urandom > '" + local + "/up.bin' && head -c "
-                             "70000 /dev/urandom > '" + served + "/down.bin'"),
+  ASSERT_EQ(testsupport::run("head -c 300000 /dev/urandom > '" + local +
+                             "/up.bin' && head -c "
+                             "70000 /dev/urandom > '" +
+                             served + "/down.bin'"),
             0);
   PyFtpServer server(served);
   ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
@@ -531,12 +534,12 @@ TEST_F(FtpSessions, DropsUploadIntoTheFtpPaneAndItsRowsDownloadIntoALocalOne) {
 TEST_F(FtpSessions, HostileListingsGiveSafeRowsOnly) {
   REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
   // Names that forge listing lines, escape upwards or carry control bytes.
-  ASSERT_EQ(testsupport::run(
-                "cd '" + served +
-                "' && touch ok.txt \"$(printf 'x\\r\\n-rw-r--r-- 1 u g 5 Jan 01 00:00 .')\""
-                " \"$(printf 'bell\\a')\""
-                " \"$(printf 'dir\\r\\ndrwxr-xr-x 1 u g 0 Jan 01 00:00 ..')\""),
-            0);
+  ASSERT_EQ(
+      testsupport::run("cd '" + served +
+                       "' && touch ok.txt \"$(printf 'x\\r\\n-rw-r--r-- 1 u g 5 Jan 01 00:00 .')\""
+                       " \"$(printf 'bell\\a')\""
+                       " \"$(printf 'dir\\r\\ndrwxr-xr-x 1 u g 0 Jan 01 00:00 ..')\""),
+      0);
   PyFtpServer server(served);
   ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
   SaveSession("Hostile", server.port(), PyFtpServer::kPassword);

@@ -29,8 +29,8 @@ struct Screen {
   std::string x;
   // The first visible window of that title (a pattern), waited for.
   std::string Find(const std::string& title) {
-    const std::string search = "xdotool search --sync --onlyvisible --name " +
-                               shellQuote(title) + " 2>/dev/null | head -n 1";
+    const std::string search = "xdotool search --sync --onlyvisible --name " + shellQuote(title) +
+                               " 2>/dev/null | head -n 1";
     std::string id = runOutput(x + "timeout 30 sh -c " +
                                shellQuote("until found=$(" + search +
                                           ") && [ -n \"$found\" ]; do :; done; echo \"$found\""));
@@ -61,8 +61,8 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
   REQUIRE_TOOL("curl", "curl");
   REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
   testsupport::TempDir tmp;
-  const std::string home = tmp.file("home"), config = tmp.file("config"),
-                    local = tmp.file("local"), served = tmp.file("served");
+  const std::string home = tmp.file("home"), config = tmp.file("config"), local = tmp.file("local"),
+                    served = tmp.file("served");
   for (const std::string& folder : {home, config, config + "/Zubrant", local, served})
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
   ASSERT_EQ(run("head -c 200000 /dev/urandom > " + shellQuote(local + "/up.bin")), 0);
@@ -72,8 +72,8 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
   // still have one.
   const std::string session = config + "/Zubrant/Home.ftp";
   ASSERT_TRUE(testsupport::writeFile(
-      session, "Host=127.0.0.1\nPort=" + std::to_string(server.port()) + "\nUser=" +
-                   PyFtpServer::kUser + "\nPass=" + PyFtpServer::kPassword +
+      session, "Host=127.0.0.1\nPort=" + std::to_string(server.port()) +
+                   "\nUser=" + PyFtpServer::kUser + "\nPass=" + PyFtpServer::kPassword +
                    "\nRemoteDir=\nLocalDir=" + local + "\n"));
   ASSERT_EQ(chmod(session.c_str(), 0600), 0);
 
@@ -111,9 +111,8 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
       " mousemove " + std::to_string(fromX - 200) + " " + std::to_string(fromY + 100) +
       " mousemove " + std::to_string(toX) + " " + std::to_string(toY) + " mouseup 1");
   const std::string uploaded = served + "/up.bin";
-  EXPECT_EQ(run("timeout 30 sh -c " +
-                shellQuote("until cmp -s " + shellQuote(local + "/up.bin") + " " +
-                           shellQuote(uploaded) + "; do :; done")),
+  EXPECT_EQ(run("timeout 30 sh -c " + shellQuote("until cmp -s " + shellQuote(local + "/up.bin") +
+                                                 " " + shellQuote(uploaded) + "; do :; done")),
             0)
       << "the dragged file did not reach the server";
   screen.Shot("2_uploaded");
@@ -127,9 +126,9 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
   screen.Click(left + 16, top + 8);
   screen.Click(left + 30, top + 225);
   ASSERT_TRUE(program.waitExit(30)) << "the program did not quit";
-  EXPECT_EQ(runOutput(std::string("python3 ") + PREFREAD + " " + config +
-                      "/Zubrant/Zubrant.pref Pane1"),
-            "Pane1=" + local + "\n");
+  EXPECT_EQ(
+      runOutput(std::string("python3 ") + PREFREAD + " " + config + "/Zubrant/Zubrant.pref Pane1"),
+      "Pane1=" + local + "\n");
 }
 
 }  // namespace

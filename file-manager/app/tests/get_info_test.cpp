@@ -49,7 +49,7 @@ std::string AttrValue(const char* type, const std::string& data) {
 }
 
 class GetInfoTest : public ::testing::Test {
-protected:
+ protected:
   // A window on `path` with what it shows; the window is closed again.
   struct Shown {
     float height = 0;
@@ -67,8 +67,11 @@ protected:
     struct {
       const char* name;
       std::string* text;
-    } texts[] = {{"size", &shown.size}, {"kind", &shown.kind},     {"path", &shown.path},
-                 {"linkto", &shown.link}, {"version", &shown.version}};
+    } texts[] = {{"size", &shown.size},
+                 {"kind", &shown.kind},
+                 {"path", &shown.path},
+                 {"linkto", &shown.link},
+                 {"version", &shown.version}};
     for (const auto& each : texts) {
       BStringView* view = dynamic_cast<BStringView*>(window->FindView(each.name));
       *each.text = view != nullptr ? view->Text() : "<none>";
@@ -99,8 +102,8 @@ protected:
   }
   void SetAttr(const std::string& path, const char* name, const char* type,
                const std::string& data) {
-    ASSERT_EQ(run("setfattr -n user." + std::string(name) + " -v " + AttrValue(type, data) +
-                  " " + shellQuote(path)),
+    ASSERT_EQ(run("setfattr -n user." + std::string(name) + " -v " + AttrValue(type, data) + " " +
+                  shellQuote(path)),
               0);
   }
   // A copy of a system program with version information "1.2.3 <text>".
@@ -110,8 +113,8 @@ protected:
     std::string info = longInfo;
     info.resize(256, '\0');
     data += info;
-    std::string section = "RSRC" + LE32(1) + LE32('APPV') + LE32(1) + LE32(0) +
-                          LE32((uint32)data.size()) + data;
+    std::string section =
+        "RSRC" + LE32(1) + LE32('APPV') + LE32(1) + LE32(0) + LE32((uint32)data.size()) + data;
     std::string sectionFile = temp.file(name + ".rsrc");
     EXPECT_TRUE(writeFile(sectionFile, section));
     std::string program = temp.file(name);

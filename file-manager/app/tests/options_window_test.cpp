@@ -50,7 +50,7 @@ const char* const kDefaults =
 
 // The window the notifications go to.
 class Catcher : public BWindow {
-public:
+ public:
   Catcher() : BWindow(BRect(0, 0, 600, 400), "Catcher", B_TITLED_WINDOW, 0) {}
   void MessageReceived(BMessage* message) override {
     if (message->what != MSG_PREFS_CHANGED) return BWindow::MessageReceived(message);
@@ -80,7 +80,7 @@ BPoint Centre(BView* view) {
 }
 
 class Preferences : public ::testing::Test {
-protected:
+ protected:
   Preferences() {
     mkdir(folder().c_str(), 0755);
     catcher = new Catcher;
@@ -122,9 +122,9 @@ protected:
     ASSERT_TRUE(window->Lock());
     BColorControl* control = window->appearance->color;
     const float cell = control->CellSize();
-    const BPoint at = control->ConvertToScreen(BPoint(step * cell + cell / 2,
-                                                      ramp * 2 * cell + cell / 2)) -
-                      window->Frame().LeftTop();
+    const BPoint at =
+        control->ConvertToScreen(BPoint(step * cell + cell / 2, ramp * 2 * cell + cell / 2)) -
+        window->Frame().LeftTop();
     window->Unlock();
     test_kit::Click(window, at);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -245,9 +245,9 @@ TEST_F(Preferences, TheRadioButtonsChooseTheColourBeingEdited) {
   EXPECT_EQ(test_kit::PixelAt(window, (int32)Centre(window->appearance->swatches[0]).x,
                               (int32)Centre(window->appearance->swatches[0]).y),
             0xffffffu);
-  EXPECT_EQ(test_kit::SavePng(window,
-                              testsupport::besideProgram("preferences-appearance.png").c_str()),
-            B_OK);
+  EXPECT_EQ(
+      test_kit::SavePng(window, testsupport::besideProgram("preferences-appearance.png").c_str()),
+      B_OK);
   Click(background);
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ((uint32)window->appearance->color->Value(), 0xffffff00u);

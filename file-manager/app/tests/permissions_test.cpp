@@ -18,7 +18,7 @@ namespace {
 
 // The window the reports are sent to.
 class Catcher : public BWindow {
-public:
+ public:
   Catcher() : BWindow(BRect(0, 0, 600, 400), "Catcher", B_TITLED_WINDOW, 0) {}
   void MessageReceived(BMessage* message) override {
     if (message->what != MSG_SET_PERMISSIONS) return BWindow::MessageReceived(message);
@@ -38,7 +38,7 @@ public:
 };
 
 class Permissions : public ::testing::Test {
-protected:
+ protected:
   Permissions() {
     catcher = new Catcher;
     catcher->Show();

@@ -53,7 +53,7 @@ const uint32 kVolume = 3000;
 
 // The window the results are sent to.
 class Catcher : public BWindow {
-public:
+ public:
   Catcher() : BWindow(BRect(0, 0, 600, 400), "Catcher", B_TITLED_WINDOW, 0) {}
   void MessageReceived(BMessage* message) override {
     if (message->what != MSG_QUERY_RESULTS) return BWindow::MessageReceived(message);
@@ -109,7 +109,7 @@ struct Criteria {
   std::string age;  // days
   bool scan = false;
   std::string findText;
-  int32 volume = -1;  // -1: as it stands; 0: all
+  int32 volume = -1;     // -1: as it stands; 0: all
   std::string yearText;  // both years' text instead of the dates' own
 
   static Criteria Name(const std::string& text, uint32 match = 0) {
@@ -142,7 +142,7 @@ struct Criteria {
 };
 
 class QueryWindowTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     now = time(nullptr);
     first = Volume("vol", {{"a*b", 1, 0},
@@ -234,8 +234,7 @@ protected:
           ->SetText(std::to_string(day.tm_mon + 1).c_str());
       Find<BTextControl>(window->ChildAt(0), (prefix + "d").c_str())
           ->SetText(std::to_string(day.tm_mday).c_str());
-      std::string year =
-          c.yearText.empty() ? std::to_string(day.tm_year + 1900) : c.yearText;
+      std::string year = c.yearText.empty() ? std::to_string(day.tm_year + 1900) : c.yearText;
       Find<BTextControl>(window->ChildAt(0), (prefix + "y").c_str())->SetText(year.c_str());
     }
     window->Unlock();
@@ -289,8 +288,8 @@ protected:
 TEST_F(QueryWindowTest, HitsEqualFindAndTheMessageCarriesThePredicate) {
   REQUIRE_TOOL("find", "findutils");
   time_t from = Midnight(now - 4 * 86400L), to = Midnight(now);
-  std::string newer = "-newermt @" + std::to_string(from - 1) + " ! -newermt @" +
-                      std::to_string(to);
+  std::string newer =
+      "-newermt @" + std::to_string(from - 1) + " ! -newermt @" + std::to_string(to);
   struct Case {
     Criteria criteria;
     std::string find;
@@ -306,11 +305,9 @@ TEST_F(QueryWindowTest, HitsEqualFindAndTheMessageCarriesThePredicate) {
       {Criteria().Size("3000", kSizeEqual, kBytes), "-size 3000c", "(size==3000)"},
       // 3,000 megabytes do not fit 32 bits.
       {Criteria().Size("3000", 0, kMegabytes), "-size -3145728001c", "(size<=3145728000)"},
-      {Criteria::Name(".c", kNameEnds).Size("10"),
-       "-name '*.c' -size -10241c",
+      {Criteria::Name(".c", kNameEnds).Size("10"), "-name '*.c' -size -10241c",
        "((name==\"*.c\")&&(size<=10240))"},
-      {Criteria().Between(from, to),
-       newer,
+      {Criteria().Between(from, to), newer,
        "((last_modified>=" + std::to_string(from) + ")&&(last_modified<=" + std::to_string(to) +
            "))"},
       {Criteria::Name(".c", kNameEnds).Size("10").Between(from, to),
@@ -318,8 +315,7 @@ TEST_F(QueryWindowTest, HitsEqualFindAndTheMessageCarriesThePredicate) {
        "(((name==\"*.c\")&&(size<=10240))&&((last_modified>=" + std::to_string(from) +
            ")&&(last_modified<=" + std::to_string(to) + ")))"},
       {Criteria().Size("4", kSizeGreater).NotOlder("2"),
-       "-size +4095c -newermt @" + std::to_string(now - 2 * 86400L),
-       ""},
+       "-size +4095c -newermt @" + std::to_string(now - 2 * 86400L), ""},
   };
   for (const Case& c : cases) {
     std::vector<BMessage> got = Run(c.criteria);
@@ -364,8 +360,8 @@ TEST_F(QueryWindowTest, FindTextEqualsGrepAcrossChunksZeroBytesAndALongText) {
     std::vector<BMessage> got = Run(criteria);
     ASSERT_EQ(got.size(), 1u);
     std::string roots = shellQuote(first) + " " + shellQuote(second);
-    std::vector<std::string> expected = Lines(runOutput(
-        "find " + roots + " -xdev -type f -name '*.*' " + c.test));
+    std::vector<std::string> expected =
+        Lines(runOutput("find " + roots + " -xdev -type f -name '*.*' " + c.test));
     EXPECT_EQ(Paths(got[0]), expected) << c.test;
   }
   // No alert: the folder among the hits was passed over.
@@ -484,8 +480,8 @@ TEST_F(QueryWindowTest, TheTwoDateBoxesExcludeEachOther) {
   struct Step {
     bool clickBetween;
     int32 between, notOlder;  // the values after the click
-  } steps[] = {{true, 1, 0}, {false, 0, 1}, {true, 1, 0}, {true, 0, 0}, {false, 0, 1},
-               {false, 0, 0}};
+  } steps[] = {{true, 1, 0}, {false, 0, 1}, {true, 1, 0},
+               {true, 0, 0}, {false, 0, 1}, {false, 0, 0}};
   for (const Step& step : steps) {
     test_kit::Click(window, step.clickBetween ? atBetween : atNotOlder);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -541,8 +537,7 @@ TEST(QueryInZubrant, TheFocusedPaneShowsTheHitsWithThePredicateInItsHeader) {
   std::sort(rows.begin(), rows.end());
   // Query rows are named by their full paths.
   EXPECT_EQ(rows, (std::vector<std::string>{home + "/done", home + "/one.txt"}));
-  EXPECT_EQ(test_kit::SavePng(main, testsupport::besideProgram("query_results.png").c_str()),
-            B_OK);
+  EXPECT_EQ(test_kit::SavePng(main, testsupport::besideProgram("query_results.png").c_str()), B_OK);
 
   if (query->Lock()) query->Quit();
   main->PostMessage(B_QUIT_REQUESTED);

@@ -51,12 +51,8 @@ TEST(SpareStrings, ReplaceAllScansLeftToRightWithoutOverlap) {
     const char* source;
     const char* expected;
   } cases[] = {
-      {"a", "b", "banana", "bbnbnb"},
-      {"aa", "x", "aaaaa", "xxa"},
-      {"na", "", "banana", "ba"},
-      {"zz", "y", "banana", "banana"},
-      {"a", "<a>", "aa", "<a><a>"},
-      {"x", "y", "", ""},
+      {"a", "b", "banana", "bbnbnb"},  {"aa", "x", "aaaaa", "xxa"},  {"na", "", "banana", "ba"},
+      {"zz", "y", "banana", "banana"}, {"a", "<a>", "aa", "<a><a>"}, {"x", "y", "", ""},
       {"", "y", "abc", "(null)"},
   };
   for (const auto& c : cases)
@@ -69,11 +65,8 @@ TEST(SpareStrings, TokensDropEmptyPiecesAndInStrRespectsCase) {
     const char* delimiters;
     std::vector<std::string> pieces;
   } cases[] = {
-      {"a,b;;c", ",;", {"a", "b", "c"}},
-      {",,;", ",;", {}},
-      {"", ",", {}},
-      {"  one  two ", " ", {"one", "two"}},
-      {"whole", ",", {"whole"}},
+      {"a,b;;c", ",;", {"a", "b", "c"}},    {",,;", ",;", {}},         {"", ",", {}},
+      {"  one  two ", " ", {"one", "two"}}, {"whole", ",", {"whole"}},
   };
   for (const auto& c : cases) {
     char** tokens = nullptr;
@@ -105,7 +98,8 @@ TEST(SpareSizes, FolderContentsComeBeforeTheFolderAndLinksAreNotFollowed) {
   FILE* errors = open_memstream(&errorText, &errorLength);
   sizelister::ListSize(top.c_str(), output, errors);
   sizelister::ListSize(dir.file("missing").c_str(), output, errors);
-  sizelister::WalkFolder(dir.file("missing").c_str(), [](const char*) {}, errors);
+  sizelister::WalkFolder(
+      dir.file("missing").c_str(), [](const char*) {}, errors);
   fclose(output);
   fclose(errors);
   std::vector<std::string> lines;
@@ -216,8 +210,8 @@ TEST_F(SpareWindows, EntryWindowRepliesToItsOpenerAndCloses) {
     const char* text;
   } cases[] = {{kTextButton1, "typed"}, {kTextButton2, ""}, {kTextButton3, ""}};
   for (const auto& c : cases) {
-    GetTextWin* window = new GetTextWin(BRect(0, 0, 400, 300), "New Folder", opener, "Name:",
-                                        "typed", 512, "OK", "Cancel", "Skip");
+    GetTextWin* window = new GetTextWin(BRect(0, 0, 400, 300), "New Folder", opener,
+                                        "Name:", "typed", 512, "OK", "Cancel", "Skip");
     window->Show();
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     ASSERT_TRUE(window->Lock());

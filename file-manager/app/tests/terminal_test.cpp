@@ -213,8 +213,8 @@ class TerminalRun : public TerminalTest {
   TerminalRun()
       : bin(tmp.file("bin")),
         record(tmp.file("record")),
-        pathVariable("PATH", (bin + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : "/bin"))
-                                 .c_str()),
+        pathVariable("PATH",
+                     (bin + ":" + (getenv("PATH") != nullptr ? getenv("PATH") : "/bin")).c_str()),
         recordVariable("TERMINAL_RECORD", record.c_str()) {
     InstallTerminal();
     fs::create_directory(bin);

@@ -45,7 +45,7 @@ using testsupport::shellQuote;
 using testsupport::writeFile;
 
 class Viewer : public ::testing::Test {
-protected:
+ protected:
   Viewer() {
     const BRect screen = BScreen().Frame();
     oldWidth = screen.IntegerWidth() + 1;
@@ -63,8 +63,8 @@ protected:
   // identify command types it.
   std::string MakeImage(const char* name, const char* size, const char* scale = "100%") {
     std::string path = temp.file(name);
-    EXPECT_EQ(run(shellQuote(imageMagick()) + " rose: -sample " + size + " -scale " + scale +
-                  " " + shellQuote(path)),
+    EXPECT_EQ(run(shellQuote(imageMagick()) + " rose: -sample " + size + " -scale " + scale + " " +
+                  shellQuote(path)),
               0);
     update_mime_info(path.c_str(), 0, 1, 1);
     return path;
@@ -117,8 +117,7 @@ protected:
   // kit rounds source positions that fall on a half upwards; sampling just
   // past each pixel's centre makes ImageMagick break such ties alike.
   long Differing(const Image& ours, const std::string& source) {
-    const std::string sample =
-        std::to_string(ours.width) + "x" + std::to_string(ours.height) + "!";
+    const std::string sample = std::to_string(ours.width) + "x" + std::to_string(ours.height) + "!";
     std::string expectedPath = temp.file("expected.ppm");
     EXPECT_EQ(run(shellQuote(imageMagick()) + " " + shellQuote(source) +
                   " -define sample:offset=51 -sample " + sample + " " + shellQuote(expectedPath)),
@@ -184,9 +183,9 @@ TEST_F(Viewer, TheTypeDecidesBetweenImageAndText) {
     EXPECT_EQ(window->fileType, c.type);
     EXPECT_EQ(window->imageView != nullptr, c.type == ViewerWindow::kImage);
     EXPECT_EQ(window->textView != nullptr, c.type == ViewerWindow::kText);
-    EXPECT_EQ(window->menuBar->FindItem(c.type == ViewerWindow::kImage ? "Image" : "Text") !=
-                  nullptr,
-              true);
+    EXPECT_EQ(
+        window->menuBar->FindItem(c.type == ViewerWindow::kImage ? "Image" : "Text") != nullptr,
+        true);
     if (c.shown != nullptr) {
       EXPECT_STREQ(window->textView->Text(), c.shown);
     }
@@ -221,9 +220,8 @@ TEST_F(Viewer, ImagesAreDrawnAtTheChosenScaleAsImageMagickSamplesThem) {
       Image shown = Shown(window);
       EXPECT_EQ(shown.width, c.width);
       EXPECT_EQ(Differing(shown, path), 0);
-      EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram(
-                                              std::string("viewer-") + format + "-" + c.name +
-                                              ".png")
+      EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram(std::string("viewer-") +
+                                                                     format + "-" + c.name + ".png")
                                               .c_str()),
                 B_OK);
     }
@@ -433,10 +431,10 @@ TEST_F(Viewer, HostileImagesAreRefusedOrShown) {
       Post(window, BMessage('tfit'));
       Scale(window, 2.0f);
     }
-    EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram(std::string("viewer-") + c.name +
-                                                                   ".png")
-                                            .c_str()),
-              B_OK);
+    EXPECT_EQ(
+        test_kit::SavePng(
+            window, testsupport::besideProgram(std::string("viewer-") + c.name + ".png").c_str()),
+        B_OK);
   }
 }
 
@@ -462,8 +460,7 @@ TEST_F(Viewer, RefsOpenOneViewerPerRegularFile) {
   ASSERT_TRUE(viewer->Lock());
   EXPECT_STREQ(viewer->textView->Text(), "b\n");
   viewer->Unlock();
-  EXPECT_EQ(test_kit::FindWindow(temp.path().substr(temp.path().rfind('/') + 1).c_str()),
-            nullptr);
+  EXPECT_EQ(test_kit::FindWindow(temp.path().substr(temp.path().rfind('/') + 1).c_str()), nullptr);
 }
 
 TEST_F(Viewer, FilesChosenInTheOpenPanelOpenInNewViewers) {

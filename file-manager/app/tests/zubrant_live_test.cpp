@@ -59,8 +59,7 @@ bool Exists(const std::string& path) {
 
 // Replaces every "{home}" of a text by the home folder.
 std::string WithHome(std::string text, const std::string& home) {
-  for (size_t at; (at = text.find("{home}")) != std::string::npos;)
-    text.replace(at, 6, home);
+  for (size_t at; (at = text.find("{home}")) != std::string::npos;) text.replace(at, 6, home);
   return text;
 }
 
@@ -131,10 +130,10 @@ class Zubrant : public ::testing::Test {
   }
   void Picture(const char* stage) {
     Idle();
-    EXPECT_EQ(test_kit::SavePng(window(), testsupport::besideProgram(
-                                              std::string("zubrant_") + stage + ".png")
-                                              .c_str()),
-              B_OK);
+    EXPECT_EQ(
+        test_kit::SavePng(
+            window(), testsupport::besideProgram(std::string("zubrant_") + stage + ".png").c_str()),
+        B_OK);
   }
   std::string Reader(const std::string& arguments) {
     return testsupport::runOutput(std::string("python3 ") + PREFREAD + " " + arguments);
@@ -154,7 +153,7 @@ TEST_F(Zubrant, FirstStartShowsTwoPanesOnHomeAndWritesTheSettingsInSaveOrder) {
   // The sandbox keeps the settings folder in the home folder, and the
   // window gave the home folder the Terminal's profile.
   EXPECT_EQ(Rows(first->list), (std::vector<std::string>{"..", ".config", "alpha", "beta",
-                                                          ".profile", "one.txt", "two.txt"}));
+                                                         ".profile", "one.txt", "two.txt"}));
   Locked([&] {
     EXPECT_EQ(std::string(first->header->Text()), home);
     EXPECT_NE(first->footer->text.find("k in 0 of 3 files selected"), std::string::npos)
@@ -181,7 +180,7 @@ TEST_F(Zubrant, FirstStartShowsTwoPanesOnHomeAndWritesTheSettingsInSaveOrder) {
 TEST_F(Zubrant, StartsFromTheSettingsFile) {
   struct Case {
     const char* name;
-    const char* file;  // "{home}" stands for the home folder; null: none
+    const char* file;                // "{home}" stands for the home folder; null: none
     std::vector<std::string> paths;  // relative to home ("" = home)
     std::vector<int> sorts, modes;
     float left, top;  // -1: where the window was built
@@ -189,22 +188,42 @@ TEST_F(Zubrant, StartsFromTheSettingsFile) {
       {"no file", nullptr, {"", ""}, {1, 1}, {0, 0}, 10, 40},
       {"NumPanes 3 with pane 1 missing",
        "NumPanes=3\nPane0={home}/alpha\nPane0_Sort=3\nPane0_Mode=1\nPane2={home}/beta\n",
-       {"/alpha", "", "/beta"}, {3, 1, 3}, {1, 0, 1}, 10, 40},
+       {"/alpha", "", "/beta"},
+       {3, 1, 3},
+       {1, 0, 1},
+       10,
+       40},
       {"NumPanes 12 gives ten panes",
        "NumPanes=12\nPane0={home}/beta\nPane11={home}/alpha\n",
-       {"/beta", "", "", "", "", "", "", "", "", ""}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 10, 40},
+       {"/beta", "", "", "", "", "", "", "", "", ""},
+       {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       10,
+       40},
       {"NumPanes 0 gives no pane", "NumPanes=0\n", {}, {}, {}, 10, 40},
       {"Left without Top", "Left=33\nNumPanes=1\nPane0={home}\n", {""}, {1}, {0}, 33, 33},
       {"= and CR in values",
        "NumPanes=2\nPane0={home}/a=b\nPane1={home}/beta\r\nPane1_Sort=2\r\n",
-       {"/a=b", ""}, {1, 2}, {0, 0}, 10, 40},
-      {"sort values out of range", "NumPanes=1\nPane0={home}\nPane0_Sort=99\nPane0_Mode=7\n",
-       {""}, {1}, {0}, 10, 40},
+       {"/a=b", ""},
+       {1, 2},
+       {0, 0},
+       10,
+       40},
+      {"sort values out of range",
+       "NumPanes=1\nPane0={home}\nPane0_Sort=99\nPane0_Mode=7\n",
+       {""},
+       {1},
+       {0},
+       10,
+       40},
       {"duplicates: the first line counts",
        "NumPanes=1\nNumPanes=3\nPane0={home}/alpha\nPane0={home}/beta\nPane0_Sort=4\n"
        "Pane0_Sort=2\n",
-       {"/alpha"}, {4}, {0}, 10, 40},
+       {"/alpha"},
+       {4},
+       {0},
+       10,
+       40},
   };
   mkdir((home + "/a=b").c_str(), 0755);
   for (const Case& c : cases) {
@@ -276,9 +295,7 @@ TEST_F(Zubrant, QuitChangesOnlyTheLinesOfWhatChangedAndARestartRestoresIt) {
   std::string before = tmp.file("before.pref");
   ASSERT_TRUE(writeFile(before, readFile(pref)));
   Start();
-  Locked([&] {
-    EXPECT_EQ(window()->Frame(), BRect(50, 60, 850, 560));
-  });
+  Locked([&] { EXPECT_EQ(window()->Frame(), BRect(50, 60, 850, 560)); });
   // An unchanged run writes the same file.
   Quit();
   EXPECT_EQ(Reader("--changed " + before + " " + pref), "");
@@ -487,8 +504,7 @@ TEST_F(Zubrant, AVolumeUnmountedUnderAPaneSendsItHome) {
   platform::poll_mounts_now();
   Prefs("NumPanes=2\nPane0={home}/volume\nPane1={home}/beta\n");
   Start();
-  EXPECT_EQ(Rows(window()->panes[0]->list),
-            (std::vector<std::string>{"..", "on-the-volume.txt"}));
+  EXPECT_EQ(Rows(window()->panes[0]->list), (std::vector<std::string>{"..", "on-the-volume.txt"}));
   ASSERT_EQ(umount2(point.c_str(), 0), 0) << strerror(errno);
   unmount.mounted = false;
   platform::poll_mounts_now();
@@ -540,9 +556,8 @@ TEST_F(ZubrantRename, EnterRenamesEscapeAndFocusLossDoNot) {
   EXPECT_FALSE(FieldOpen());
   EXPECT_TRUE(Exists(home + "/uno.txt"));
   EXPECT_FALSE(Exists(home + "/one.txt"));
-  EXPECT_EQ(Rows(list()),
-            (std::vector<std::string>{"..", ".config", "alpha", "beta", ".profile", "two.txt",
-                                      "uno.txt"}));
+  EXPECT_EQ(Rows(list()), (std::vector<std::string>{"..", ".config", "alpha", "beta", ".profile",
+                                                    "two.txt", "uno.txt"}));
   Locked([&] { EXPECT_TRUE(list()->IsFocus()); });
 
   // A row added above while the field is open does not move the rename.

@@ -50,13 +50,35 @@ const uint32 kShift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
 
 // The raw keys (the platform's PC layout) of the shortcuts' characters.
 uint32 RawKey(char key) {
-  static const std::map<char, uint32> raw = {
-      {'O', 0x2f}, {'E', 0x29}, {'I', 0x2e}, {'Y', 0x2c}, {'N', 0x51}, {'T', 0x2b},
-      {'S', 0x3d}, {'Q', 0x27}, {'P', 0x30}, {'D', 0x3e}, {'U', 0x2d}, {'F', 0x3f},
-      {'V', 0x4f}, {'R', 0x2a}, {'/', 0x55}, {'1', 0x12}, {'2', 0x13}, {'3', 0x14},
-      {'4', 0x15}, {'5', 0x16}, {'6', 0x17}, {'7', 0x18}, {'8', 0x19}, {'9', 0x1a},
-      {'0', 0x1b}, {(char)B_UP_ARROW, 0x57}, {(char)B_LEFT_ARROW, 0x61},
-      {(char)B_DOWN_ARROW, 0x62}, {(char)B_RIGHT_ARROW, 0x63}};
+  static const std::map<char, uint32> raw = {{'O', 0x2f},
+                                             {'E', 0x29},
+                                             {'I', 0x2e},
+                                             {'Y', 0x2c},
+                                             {'N', 0x51},
+                                             {'T', 0x2b},
+                                             {'S', 0x3d},
+                                             {'Q', 0x27},
+                                             {'P', 0x30},
+                                             {'D', 0x3e},
+                                             {'U', 0x2d},
+                                             {'F', 0x3f},
+                                             {'V', 0x4f},
+                                             {'R', 0x2a},
+                                             {'/', 0x55},
+                                             {'1', 0x12},
+                                             {'2', 0x13},
+                                             {'3', 0x14},
+                                             {'4', 0x15},
+                                             {'5', 0x16},
+                                             {'6', 0x17},
+                                             {'7', 0x18},
+                                             {'8', 0x19},
+                                             {'9', 0x1a},
+                                             {'0', 0x1b},
+                                             {(char)B_UP_ARROW, 0x57},
+                                             {(char)B_LEFT_ARROW, 0x61},
+                                             {(char)B_DOWN_ARROW, 0x62},
+                                             {(char)B_RIGHT_ARROW, 0x63}};
   auto at = raw.find(key);
   EXPECT_NE(at, raw.end()) << "no raw key for " << (int)key;
   return at != raw.end() ? at->second : 0;
@@ -206,8 +228,8 @@ TEST_F(Commands, OpenInLeftAndRightPaneWrapRound) {
       {3, 2, "alpha", MSG_OPEN_RIGHT, 0, "/alpha"},  // from the last to the first
       {3, 0, "alpha", MSG_OPEN_LEFT, 2, "/alpha"},   // from the first to the last
       {3, 1, "alpha", MSG_OPEN_LEFT, 0, "/alpha"},
-      {2, 0, "one.txt", MSG_OPEN_LEFT, -1, ""},  // a file: nothing
-      {2, 0, "one.txt", MSG_OPEN_RIGHT, 1, ""},  // a file: its folder
+      {2, 0, "one.txt", MSG_OPEN_LEFT, -1, ""},      // a file: nothing
+      {2, 0, "one.txt", MSG_OPEN_RIGHT, 1, ""},      // a file: its folder
       {1, 0, "alpha", MSG_OPEN_RIGHT, 0, "/alpha"},  // one pane: itself
       {1, 0, "alpha", MSG_OPEN_LEFT, 0, "/alpha"},
   };
@@ -278,11 +300,11 @@ TEST_F(Commands, KeyboardOperationsGoToTheNextPaneAndRepliesArriveAsPostedMessag
   };
   static std::mutex mutex;
   static std::vector<Started> started;
-  SetOperationStarter([](BRect, const char* title, const char* destination, const BMessage*,
-                         BHandler*) {
-    std::lock_guard<std::mutex> lock(mutex);
-    started.push_back({title, destination});
-  });
+  SetOperationStarter(
+      [](BRect, const char* title, const char* destination, const BMessage*, BHandler*) {
+        std::lock_guard<std::mutex> lock(mutex);
+        started.push_back({title, destination});
+      });
   Locked([&] { window()->panes[0]->SetPath((home + "/beta").c_str()); });
   entry_ref one;
   ASSERT_EQ(get_ref_for_path((home + "/one.txt").c_str(), &one), B_OK);
@@ -396,8 +418,8 @@ TEST_F(Commands, HelpTrackerAboutEmptyTrashAndZoom) {
   folder.erase(folder.rfind('/'));
   EXPECT_EQ(recording.TakeLaunches(),
             (std::vector<std::vector<std::string>>{{"xdg-open", folder + "/Index.html"},
-                                                    {"xdg-open", folder + "/keyboardzr.html"},
-                                                    {"xdg-open", home}}));
+                                                   {"xdg-open", folder + "/keyboardzr.html"},
+                                                   {"xdg-open", home}}));
   const std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].title, "About Zubrant");
@@ -428,9 +450,8 @@ TEST_F(Commands, HelpTrackerAboutEmptyTrashAndZoom) {
   // An item of the Trash that cannot be deleted whole (it holds an
   // immutable file) is named in an alert; the rest goes.
   REQUIRE_TOOL("chattr", "e2fsprogs");
-  ASSERT_EQ(testsupport::run("mkdir -p '" + files + "/kept' && touch '" + files +
-                             "/kept/stuck' '" + files + "/other' && chattr +i '" + files +
-                             "/kept/stuck'"),
+  ASSERT_EQ(testsupport::run("mkdir -p '" + files + "/kept' && touch '" + files + "/kept/stuck' '" +
+                             files + "/other' && chattr +i '" + files + "/kept/stuck'"),
             0);
   test_kit::AnswerAlert(0);
   Post(BMessage(MSG_EMPTY_TRASH));

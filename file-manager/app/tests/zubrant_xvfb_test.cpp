@@ -48,7 +48,8 @@ TEST(ZubrantOnXvfb, StartsOnTheGivenFolderAndQuitsFromTheMenuSavingItsPanes) {
   const std::string search = "xdotool search --sync --onlyvisible --name " +
                              shellQuote("^Zubrant v0\\.7\\.2$") + " 2>/dev/null | head -n 1";
   std::string id = runOutput(x + "timeout 30 sh -c " +
-                             shellQuote("until found=$(" + search + ") && [ -n \"$found\" ]; do :; done; "
+                             shellQuote("until found=$(" + search +
+                                        ") && [ -n \"$found\" ]; do :; done; "
                                         "echo \"$found\""));
   ASSERT_FALSE(id.empty()) << "no window";
   id.pop_back();

@@ -80,7 +80,8 @@ BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LsLong(benchmark::State& state) {
   Fixture& f = Shared();
-  const std::string command = "LC_ALL=C ls -l " + testsupport::shellQuote(f.folder) + " > /dev/null";
+  const std::string command =
+      "LC_ALL=C ls -l " + testsupport::shellQuote(f.folder) + " > /dev/null";
   for (auto _ : state) benchmark::DoNotOptimize(testsupport::run(command));
 }
 BENCHMARK(BM_LsLong)->Unit(benchmark::kMillisecond)->Iterations(5);

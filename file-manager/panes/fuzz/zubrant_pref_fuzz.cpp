@@ -12,9 +12,15 @@
 namespace {
 
 const char* const kKeys[] = {
-    "Left",      "Top",         "Width",   "Height",   "NumPanes", "Pane0",
-    "Pane1",     "Pane10",      "Pane0_Sort", "Pane0_Mode", "Pane0_Type", "Column1",
-    "Column4",   "bCaseSensitiveSort", "DateFormat", "ShowHeader", "sbRed", "",
+    "Left",       "Top",
+    "Width",      "Height",
+    "NumPanes",   "Pane0",
+    "Pane1",      "Pane10",
+    "Pane0_Sort", "Pane0_Mode",
+    "Pane0_Type", "Column1",
+    "Column4",    "bCaseSensitiveSort",
+    "DateFormat", "ShowHeader",
+    "sbRed",      "",
 };
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(Pane, HiddenStripsGiveTheirRoomToTheListAndComeBack) {
     bool header, footer;
     float listTop, listBottom;
   } steps[] = {
-      {false, true, 0, 400 - 23}, {false, false, 0, 400},  {false, false, 0, 400},
+      {false, true, 0, 400 - 23}, {false, false, 0, 400},     {false, false, 0, 400},
       {true, false, 23, 400},     {true, true, 23, 400 - 23},
   };
   for (const auto& s : steps) {
@@ -180,8 +180,7 @@ TEST_F(Pane, OutsideChangesReachTheListThroughThePane) {
                              "mv sub/d.txt . && rm e.txt && mkdir made"),
             0);
   Idle();
-  EXPECT_EQ(Rows(),
-            (std::vector<std::string>{"..", "made", "sub", "b.txt", "d.txt", "new.txt"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "made", "sub", "b.txt", "d.txt", "new.txt"}));
   // A file created while listed is watched for its size.
   ASSERT_EQ(testsupport::run("truncate -s 5000 " + f + "/new.txt"), 0);
   Idle();

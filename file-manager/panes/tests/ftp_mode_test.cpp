@@ -52,8 +52,8 @@ class FakeLink : public FtpLink {
     }
     const std::string target = dir[0] == '/' ? dir : gRemote->Join(dir);
     auto found = gRemote->entries.find(target);
-    if (target != "/" && (gRemote->refused.count(target) || found == gRemote->entries.end() ||
-                          !found->second))
+    if (target != "/" &&
+        (gRemote->refused.count(target) || found == gRemote->entries.end() || !found->second))
       return 550;
     gRemote->cwd = target;
     return 0;

@@ -307,7 +307,8 @@ TEST_F(FolderChangeTest, QueuedNoticesNeverReachQueryResultsOrAnArchive) {
     window->Unlock();
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
-    EXPECT_EQ(Names(), query ? std::vector<std::string>{sub + "/twin"} : std::vector<std::string>{});
+    EXPECT_EQ(Names(),
+              query ? std::vector<std::string>{sub + "/twin"} : std::vector<std::string>{});
   }
 }
 
@@ -348,9 +349,9 @@ TEST_F(FolderChangeTest, ARowOfAnotherFolderTakesNoCommand) {
   Fixture("stray-row");
   Locked([&] {
     BEntry elsewhere((sub + "/twin").c_str());
-    DirListItem* stray = new DirListItem(&elsewhere, list->ViewColor(), false, MODE_LOCAL,
-                                         list->dateFormat.c_str(), list->textColor,
-                                         list->selTextColor, list->selBackColor);
+    DirListItem* stray =
+        new DirListItem(&elsewhere, list->ViewColor(), false, MODE_LOCAL, list->dateFormat.c_str(),
+                        list->textColor, list->selTextColor, list->selBackColor);
     list->fileList.push_back(stray);
     list->AddItem(stray);
     list->Select(list->IndexOf(stray));

@@ -54,7 +54,7 @@ TEST_F(InputTest, TypeAheadFindsNamesByFirstLetterAndWraps) {
     const char* typed;
     uint32 mods;
     const char* selected;
-  } steps[] = {{"b", 0, "bar"}, {"B", 0, "baz"}, {"b", 0, "bar"}, {"q", 0, "bar"},
+  } steps[] = {{"b", 0, "bar"},  {"B", 0, "baz"}, {"b", 0, "bar"},       {"q", 0, "bar"},
                {"Z", 0, "zdir"}, {"f", 0, "foo"}, {"b", command, "foo"}, {".", 0, ".."}};
   for (const auto& step : steps) {
     Key(step.typed, 0, step.mods);
@@ -71,19 +71,32 @@ TEST_F(InputTest, MarkingKeys) {
     const char* selected;
   } cases[] = {
       {"baz", [](InputTest* t) { t->Key(" ", kRawSpace); }, {"baz"}, "baz"},
-      {"baz", [](InputTest* t) { t->Key(" ", kRawSpace); t->Key(" ", kRawSpace); }, {}, "baz"},
+      {"baz",
+       [](InputTest* t) {
+         t->Key(" ", kRawSpace);
+         t->Key(" ", kRawSpace);
+       },
+       {},
+       "baz"},
       {"..", [](InputTest* t) { t->Key(" ", kRawSpace); }, {}, ".."},
       {"bar", [](InputTest* t) { t->Key("\x05"); }, {"bar"}, "baz"},
       {"..", [](InputTest* t) { t->Key("\x05"); }, {}, "zdir"},
       {"bar", [](InputTest* t) { t->Key("*"); }, {"zdir", "bar", "baz", "foo"}, "bar"},
       {"bar", [](InputTest* t) { t->Key("+"); }, {"zdir", "bar", "baz", "foo"}, "bar"},
-      {"bar", [](InputTest* t) { t->Key("+"); t->Key("-"); }, {}, "bar"},
+      {"bar",
+       [](InputTest* t) {
+         t->Key("+");
+         t->Key("-");
+       },
+       {},
+       "bar"},
       {"zdir",
        [](InputTest* t) {
          t->Key("\x1f", kRawDown, B_SHIFT_KEY);
          t->Key("\x1f", kRawDown, B_SHIFT_KEY);
        },
-       {"zdir", "bar"}, "baz"},
+       {"zdir", "bar"},
+       "baz"},
       {"baz", [](InputTest* t) { t->Key("\x1e", kRawUp, B_SHIFT_KEY); }, {"baz"}, "bar"},
       {"baz", [](InputTest* t) { t->Key("\x1f", kRawDown); }, {}, "foo"},
   };
@@ -227,8 +240,8 @@ TEST_F(InputTest, SecondaryClickOffersTheMenuForThePlace) {
     for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
   };
-  const std::vector<std::string> rowItems = {"Edit Name", "Get Info", "Identify",
-                                             "Delete File(s)", "-"};
+  const std::vector<std::string> rowItems = {"Edit Name", "Get Info", "Identify", "Delete File(s)",
+                                             "-"};
   const struct {
     int32 row;  // -1: below the last row
     std::vector<std::string> labels;

@@ -38,10 +38,10 @@ TEST_F(ListTest, KeepsParentFoldersFilesAndMarksInEverySort) {
   MakeMixedFolder(data);
   Open(data);
   const SortCase cases[] = {
-      {1, Ascending, {"B", "a", "c"}},  {1, Descending, {"c", "a", "B"}},
-      {2, Ascending, {"a", "B", "c"}},  {2, Descending, {"c", "B", "a"}},
-      {3, Ascending, {"B", "c", "a"}},  {3, Descending, {"a", "c", "B"}},
-      {4, Ascending, {"a", "c", "B"}},  {4, Descending, {"B", "c", "a"}},
+      {1, Ascending, {"B", "a", "c"}}, {1, Descending, {"c", "a", "B"}},
+      {2, Ascending, {"a", "B", "c"}}, {2, Descending, {"c", "B", "a"}},
+      {3, Ascending, {"B", "c", "a"}}, {3, Descending, {"a", "c", "B"}},
+      {4, Ascending, {"a", "c", "B"}}, {4, Descending, {"B", "c", "a"}},
   };
   Locked([&] { list->Mark(list->FindItem("c"), list->FindItem("c")); });
   for (const SortCase& c : cases) {
@@ -328,8 +328,8 @@ TEST_F(ListTest, RootHasNoParentRow) {
 // every column, drawn, and nothing blocks.
 TEST_F(ListTest, HostileNamesAreListedSortedAndDrawn) {
   const std::vector<std::string> names = {
-      "new\nline", "quo\"te's", "back\\slash", "-leading", "\xff\xfe-bytes",
-      std::string(255, 'n'), "loop", "dangling", "fifo", "deep"};
+      "new\nline",           "quo\"te's", "back\\slash", "-leading", "\xff\xfe-bytes",
+      std::string(255, 'n'), "loop",      "dangling",    "fifo",     "deep"};
   Shell("cd " + shellQuote(data) + " && ln -s loop loop && ln -s nowhere dangling &&" +
         " mkfifo fifo && mkdir deep");
   for (size_t i = 0; i < 6; i++) WriteFile(data + "/" + names[i], (off_t)i);
@@ -360,7 +360,8 @@ TEST_F(ListTest, HostileNamesAreListedSortedAndDrawn) {
     list->Invalidate();
   });
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  ASSERT_EQ(test_kit::SavePng(window, testsupport::besideProgram("list_hostile.png").c_str()), B_OK);
+  ASSERT_EQ(test_kit::SavePng(window, testsupport::besideProgram("list_hostile.png").c_str()),
+            B_OK);
   bool drewNewline = false;
   for (const auto& record : recording.TakeDrawLog()) drewNewline |= record.text == "new\nline";
   EXPECT_TRUE(drewNewline);

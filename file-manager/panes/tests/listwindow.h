@@ -74,8 +74,7 @@ class ScopedOperationRecorder {
 // Keeps a copy of every message the window handles itself.
 class RecordingWindow : public BWindow {
  public:
-  RecordingWindow(BRect frame, const char* title)
-      : BWindow(frame, title, B_TITLED_WINDOW, 0) {}
+  RecordingWindow(BRect frame, const char* title) : BWindow(frame, title, B_TITLED_WINDOW, 0) {}
   void MessageReceived(BMessage* message) override {
     {
       std::lock_guard<std::mutex> lock(fMutex);

@@ -65,8 +65,8 @@ TEST(NumberTexts, ConvertAsTheProgramWritesAndReadsSettings) {
   struct {
     const char* text;
     int value;
-  } reads[] = {{"007", 7}, {" 7", 0}, {"1=2", 1}, {"12ab", 12}, {"", 0}, {"-5", 0},
-               {"4294967297", 1}};
+  } reads[] = {{"007", 7}, {" 7", 0}, {"1=2", 1},       {"12ab", 12},
+               {"", 0},    {"-5", 0}, {"4294967297", 1}};
   for (const auto& c : reads) EXPECT_EQ(fm::atoi(c.text), c.value) << c.text;
   struct {
     float value;
@@ -83,7 +83,7 @@ TEST(NumberTexts, ConvertAsTheProgramWritesAndReadsSettings) {
 TEST(SizeTexts, ChangeUnitJustPastEachPowerOf1024) {
   struct {
     int64 bytes;
-    const char* text;  // GetSizeString
+    const char* text;    // GetSizeString
     const char* column;  // a file row's Size column
   } cases[] = {
       {0, "0 Bytes", "0 Bytes"},
@@ -150,8 +150,9 @@ TEST(CopySize, SumsEveryRegularFileBelowAndCountsDirectEntries) {
   WriteFile(top + "/sub/e", 0);
   ASSERT_EQ(symlink((top + "/b").c_str(), (top + "/link").c_str()), 0);
   ASSERT_EQ(symlink("/nowhere", (top + "/sub/dangling").c_str()), 0);
-  const std::string found = runOutput("find " + shellQuote(top) +
-                                      " -type f -printf '%s\\n' | awk '{s+=$1} END {printf \"%.0f\\n\", s}'");
+  const std::string found =
+      runOutput("find " + shellQuote(top) +
+                " -type f -printf '%s\\n' | awk '{s+=$1} END {printf \"%.0f\\n\", s}'");
   entry_ref ref;
   ASSERT_EQ(get_ref_for_path(top.c_str(), &ref), B_OK);
   HalvrenEntry entry(&ref);
@@ -194,9 +195,9 @@ TEST(ListRow, ShowsEachKindOfEntry) {
     int64 size;
     bool icon;
   } cases[] = {
-      {"file", false, "1 K", 1025, true},        {"folder", true, "[Directory]", 0, true},
-      {"to-file", false, "[Link]", 0, true},     {"to-folder", true, "[Link]", 0, true},
-      {"dangling", true, "[Link]", 0, true},     {"loop", true, "[Link]", 0, true},
+      {"file", false, "1 K", 1025, true},    {"folder", true, "[Directory]", 0, true},
+      {"to-file", false, "[Link]", 0, true}, {"to-folder", true, "[Link]", 0, true},
+      {"dangling", true, "[Link]", 0, true}, {"loop", true, "[Link]", 0, true},
       {"fifo", true, "--", 0, false},
   };
   for (const auto& c : cases) {

@@ -227,8 +227,7 @@ TEST_F(Tree, FilesDroppedOnAFolderRowAreCopiedThereAndNowhereElse) {
     std::vector<std::string> destinations;
   };
   const Case cases[] = {
-      {folder, {data + "/beta"}},
-      {link, {}},  // a file or link of "/": no place to copy into
+      {folder, {data + "/beta"}}, {link, {}},  // a file or link of "/": no place to copy into
   };
   for (const Case& c : cases) {
     BPoint where;

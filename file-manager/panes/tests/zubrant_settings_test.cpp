@@ -35,8 +35,7 @@ class SettingsFile : public ::testing::Test {
   }
   std::string Get(const char* key) {
     std::string value = "<untouched>";
-    return GetProfileString(kSettingsFolder, key, &value, kSettingsFile) ? value
-                                                                          : "<none>";
+    return GetProfileString(kSettingsFolder, key, &value, kSettingsFile) ? value : "<none>";
   }
   bool Set(const char* key, const char* value) {
     return SetProfileString(kSettingsFolder, key, value, kSettingsFile);
@@ -75,9 +74,9 @@ TEST_F(SettingsFile, LooksKeysUpByTheFirstLineThatStartsWithKeyAndEquals) {
     const char* key;
     const char* value;
   } cases[] = {
-      {"Pane1", "/one"},  {"Pane10", "/ten"},  {"ShowHeader", "<none>"},
-      {"Empty", ""},      {"Formula", "a=b=c"}, {"Twice", "first"},
-      {"Cr", "abc\r"},    {"Last", "no newline"}, {"Missing", "<none>"},
+      {"Pane1", "/one"},       {"Pane10", "/ten"},     {"ShowHeader", "<none>"},
+      {"Empty", ""},           {"Formula", "a=b=c"},   {"Twice", "first"},
+      {"Cr", "abc\r"},         {"Last", "no newline"}, {"Missing", "<none>"},
       {"junk line", "<none>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Get(c.key), c.value) << c.key;
@@ -92,8 +91,7 @@ TEST_F(SettingsFile, WithoutAFileReadsFindNothingAndTheFirstWriteMakesIt) {
 }
 
 TEST_F(SettingsFile, RewritingAKeyChangesOnlyItsFirstLineAndKeepsTheMode) {
-  const std::string before =
-      "Left=10\nbgRed=255\njunk\nTwice=1\nTwice=2\nTop=20\nLast=x";
+  const std::string before = "Left=10\nbgRed=255\njunk\nTwice=1\nTwice=2\nTop=20\nLast=x";
   Holds(before);
   chmod(file.c_str(), 0600);
   EXPECT_TRUE(Set("bgRed", "0"));
@@ -113,9 +111,9 @@ TEST_F(SettingsFile, RewritingAKeyChangesOnlyItsFirstLineAndKeepsTheMode) {
   // The independent reader agrees: only the new line differs.
   std::string old = tmp.file("old.pref");
   ASSERT_TRUE(writeFile(old, before));
-  EXPECT_EQ(testsupport::runOutput(std::string("python3 ") + PREFREAD + " --changed " + old +
-                                   " " + file),
-            "+ New=v\n");
+  EXPECT_EQ(
+      testsupport::runOutput(std::string("python3 ") + PREFREAD + " --changed " + old + " " + file),
+      "+ New=v\n");
 }
 
 TEST_F(SettingsFile, RefusesValuesAndKeysThatWouldMakeOtherLines) {

@@ -62,8 +62,8 @@ struct Fixture {
       std::string folder = tree + "/folder" + std::to_string(f);
       mkdir(folder.c_str(), 0755);
       for (int i = 0; i < kFilesPerFolder; i++)
-        WriteBytes(folder + "/file" + std::to_string(i),
-                   (size_t)((f * 7919 + i * 104729) % 16385), block, (size_t)(f * 997 + i));
+        WriteBytes(folder + "/file" + std::to_string(i), (size_t)((f * 7919 + i * 104729) % 16385),
+                   block, (size_t)(f * 997 + i));
     }
     sync();
     return small = tree;
@@ -109,9 +109,7 @@ class Counting : public CopyProgress {
   int64 bytes = 0;
 };
 
-const std::string& Source(int which) {
-  return which == 0 ? fixture().Small() : fixture().Large();
-}
+const std::string& Source(int which) { return which == 0 ? fixture().Small() : fixture().Large(); }
 
 void BM_CopyTo(benchmark::State& state) {
   const std::string& source = Source((int)state.range(0));
@@ -145,10 +143,20 @@ void BM_CpA(benchmark::State& state) {
 
 // One copy per repetition, the sides interleaved at random (main below),
 // so a change in the machine's load falls on both.
-BENCHMARK(BM_CopyTo)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(7)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CpA)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(7)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyTo)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CpA)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -451,8 +451,7 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
     int result;
   } cases[] = {
       // No whole greeting: no greeting.
-      {"a greeting without end",
-       [](Peer& p) { p.Dribble("220 hello", "."); },
+      {"a greeting without end", [](Peer& p) { p.Dribble("220 hello", "."); },
        [](clsFTP& c, const TempDir&) { return c.Connect("u", "p", nullptr); }, FTP_NO_GREETING},
       {"a multi-line greeting without end",
        [](Peer& p) { p.Dribble("220-hello\r\n", "220-more\r\n"); },

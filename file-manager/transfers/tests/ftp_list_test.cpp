@@ -117,9 +117,10 @@ TEST(FtpListing, OnlyATotalFirstLineIsPassedOverAndNoEntryIsLost) {
 
 TEST(FtpListing, ANulByteSpoilsOnlyItsOwnLine) {
   using namespace std::string_literals;
-  const std::string listing = "total 3\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 a\r\n"
-                              "-rw-r--r-- 1 o g 1 Jan 01 12:00 b\0c\r\n"
-                              "\0\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 after\r\n"s;
+  const std::string listing =
+      "total 3\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 a\r\n"
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00 b\0c\r\n"
+      "\0\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 after\r\n"s;
   EXPECT_EQ(Names(listing), (std::vector<std::string>{"a", "after"}));
 }
 

@@ -78,9 +78,7 @@ bool Exists(const std::string& path) {
 }
 
 // Everything `ls -A` shows in a folder, one per line.
-std::string Listing(const std::string& folder) {
-  return runOutput("ls -A " + shellQuote(folder));
-}
+std::string Listing(const std::string& folder) { return runOutput("ls -A " + shellQuote(folder)); }
 
 // Modes, kinds and link texts of a tree, NUL-separated and sorted.
 std::string Shape(const std::string& root) {
@@ -154,7 +152,8 @@ class CopyTest : public TwoFolders {
         prompt->Unlock();
       }
       EXPECT_TRUE(frame.IsValid()) << answers[handled];
-      test_kit::Click(prompt, BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+      test_kit::Click(prompt,
+                      BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
       handled++;
     }
     worker.join();
@@ -171,7 +170,10 @@ TEST(OverwriteInfo, SizesUpTo1024AreBytesAndLargerOnesTruncatedKiB) {
   struct Case {
     int64 size;
     const char* start;
-  } cases[] = {{0, "0 Bytes  "}, {1024, "1024 Bytes  "}, {1025, "1 K  "}, {2048, "2 K  "},
+  } cases[] = {{0, "0 Bytes  "},
+               {1024, "1024 Bytes  "},
+               {1025, "1 K  "},
+               {2048, "2 K  "},
                {5000000000LL, "4882812 K  "}};
   time_t when = 1700000000;
   char date[64];
@@ -277,10 +279,9 @@ TEST_F(CopyTest, ThePromptsAnswersDecideEachExistingFile) {
     int shown = Answering([&] { outcome = CopyTo(from + "/t", to, false, &progress); }, c.answers,
                           &progress, photographed ? nullptr : "overwin_item_exists.png");
     photographed = true;
-    EXPECT_EQ(firstLines, (std::vector<std::string>{"Overwrite: " + to + "/t/f1",
-                                                    "With file: " + from + "/t/f1",
-                                                    OverwriteInfoLine(4, now),
-                                                    OverwriteInfoLine(4, now + 60)}));
+    EXPECT_EQ(firstLines, (std::vector<std::string>{
+                              "Overwrite: " + to + "/t/f1", "With file: " + from + "/t/f1",
+                              OverwriteInfoLine(4, now), OverwriteInfoLine(4, now + 60)}));
     EXPECT_EQ(shown, c.prompts);
     EXPECT_EQ(progress.prompts, c.prompts);
     EXPECT_EQ(outcome, c.outcome);
@@ -578,9 +579,9 @@ TEST_F(CopyTest, TheTrashNamesTakenEntriesAndEmptiesCompletely) {
 
   std::string data = platform::native_folders().data;
   std::string listed = runOutput("XDG_DATA_HOME=" + shellQuote(data) + " trash-list");
-  EXPECT_EQ(runOutput("printf %s " + shellQuote(listed) + " | grep -c " +
-                      shellQuote(" " + from + "/a$")),
-            "3\n")
+  EXPECT_EQ(
+      runOutput("printf %s " + shellQuote(listed) + " | grep -c " + shellQuote(" " + from + "/a$")),
+      "3\n")
       << listed;
   EXPECT_NE(listed.find(from + "/new"), std::string::npos) << listed;
   if (otherVolume) {
@@ -618,9 +619,9 @@ int AsNobody(const std::function<int()>& check) {
 // moved, the unreadable file and its folder stay. A delete removes all it
 // can and says that something stayed; so does Empty Trash, with the path.
 TEST_F(CopyTest, WhatCannotBeReadOrRemovedIsReportedAndTheRestIsDone) {
-  Shell("chmod 0755 " + shellQuote(root.path()) + " && mkdir -p " +
-        shellQuote(from + "/m/locked") + " && chmod 0777 " + shellQuote(from) + " " +
-        shellQuote(from + "/m") + " " + shellQuote(to));
+  Shell("chmod 0755 " + shellQuote(root.path()) + " && mkdir -p " + shellQuote(from + "/m/locked") +
+        " && chmod 0777 " + shellQuote(from) + " " + shellQuote(from + "/m") + " " +
+        shellQuote(to));
   Write(from + "/m/secret", "secret");
   Write(from + "/m/open", "open");
   Write(from + "/m/locked/stuck", "stuck");

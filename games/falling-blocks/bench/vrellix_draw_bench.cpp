@@ -52,8 +52,8 @@ BENCHMARK(BM_QVDrawTypicalFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SdlBlitScaledFrom8Bit(benchmark::State& state) {
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 8, SDL_PIXELFORMAT_INDEX8);
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 2 * kW, 2 * kH, 32,
-                                                       SDL_PIXELFORMAT_XRGB8888);
+  SDL_Surface* target =
+      SDL_CreateRGBSurfaceWithFormat(0, 2 * kW, 2 * kH, 32, SDL_PIXELFORMAT_XRGB8888);
   SDL_Color colours[256];
   for (int i = 0; i < 256; i++)
     colours[i] = SDL_Color{(Uint8)i, (Uint8)(2 * i), (Uint8)(3 * i), 255};

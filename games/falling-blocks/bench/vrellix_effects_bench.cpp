@@ -1,4 +1,5 @@
-// A typical game frame's drawing pass: explosion dots restored, moved and drawn, a piece moved, the changed blocks sent and drawn into a doubled 32-bit window.
+// A typical game frame's drawing pass: explosion dots restored, moved and drawn, a piece moved, the
+// changed blocks sent and drawn into a doubled 32-bit window.
 #include <benchmark/benchmark.h>
 
 #include "Effects.h"

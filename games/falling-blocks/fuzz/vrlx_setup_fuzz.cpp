@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     const char* tmp = getenv("TMPDIR");
     struct stat shm;
-    const char* base = tmp != nullptr                                          ? tmp
+    const char* base = tmp != nullptr                                        ? tmp
                        : stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm"
                                                                              : "/tmp";
     const std::string folder = std::string(base) + "/vrlx-setup-fuzz-" + std::to_string(getpid());

@@ -25,7 +25,7 @@ const char* const kLayerThreads[] = {"D_MainMain task", "KeyTask", "timer task",
 // The application running on its own thread for the life of the object;
 // the current folder (which the application changes) is put back.
 class RunningApp {
-public:
+ public:
   explicit RunningApp(void (*routine)(int, char**)) {
     getcwd(fFolder, sizeof fFolder);
     qv_gameRoutine = routine;
@@ -43,7 +43,7 @@ public:
     if (fRunner.joinable()) fRunner.join();
   }
 
-private:
+ private:
   char fFolder[PATH_MAX];
   QV_App* fApp;
   std::thread fRunner;

@@ -47,11 +47,14 @@ TEST(Depack, EachCodeKindUnpacksAndOverrunsAreRefused) {
       {"runs of B and A", bytes({9, 8, 64 + 1, 192 + 2}), 5, 4, bytes({8, 8, 9, 9, 9})},
       {"a run of a given byte", bytes({9, 8, 128 + 3, 7}), 4, 4, bytes({7, 7, 7, 7})},
       {"a code past the length is cut", bytes({9, 8, 192 + 63}), 3, 3, bytes({9, 9, 9})},
-      {"a 64-byte literal", [] {
+      {"a 64-byte literal",
+       [] {
          std::vector<uint8> p = bytes({0, 0, 63});
          for (int i = 0; i < 64; i++) p.push_back((uint8)i);
          return p;
-       }(), 64, 67, [] {
+       }(),
+       64, 67,
+       [] {
          std::vector<uint8> o;
          for (int i = 0; i < 64; i++) o.push_back((uint8)i);
          return o;
@@ -106,7 +109,7 @@ TEST(Depack, UnpacksWhatThePythonPackerPacked) {
 
 // Runs the body in a fresh folder holding a copy of the built archive.
 class ArchiveFolder : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     archive = readFile(VRELLIX_DATA "/vrlx.dat");
     ASSERT_GT(archive.size(), 100000u);
@@ -125,9 +128,7 @@ protected:
     memcpy(&v, archive.data() + 4 + 4 * entry, 4);
     return v;
   }
-  static void put(std::string& data, size_t at, int32 value) {
-    memcpy(&data[at], &value, 4);
-  }
+  static void put(std::string& data, size_t at, int32 value) { memcpy(&data[at], &value, 4); }
 
   TempDir dir;
   std::string archive;
@@ -212,8 +213,7 @@ TEST_F(ArchiveFolder, HostileArchivesAreRefused) {
       {"an offset inside the table", [](std::string& a) { put(a, 4 + 4 * 2, 12); }},
       {"a picture's packed length past the work buffer",
        [this](std::string& a) { put(a, (size_t)offset(0) + kPaletteBytes, kVrlxWorkBuffer + 1); }},
-      {"a negative packed length",
-       [this](std::string& a) { put(a, (size_t)offset(8), -4); }},
+      {"a negative packed length", [this](std::string& a) { put(a, (size_t)offset(8), -4); }},
       {"block graphics longer than their buffer",
        [this](std::string& a) { put(a, (size_t)offset(3) + kDotTableBytes + 4, kBlockBytes + 1); }},
       {"67 glyphs", [this](std::string& a) { put(a, (size_t)offset(5), 67); }},

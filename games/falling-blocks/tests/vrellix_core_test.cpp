@@ -87,7 +87,7 @@ TEST(Pieces, CollideWithTheWallsTheFloorAndFilledCellsButNotAboveTheWell) {
 // A game in progress with a known piece, a key table of its own and a
 // picture; the tick counter only moves when a test moves it.
 class Game : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     savedKeys = keys;
     memcpy(savedKeyStruct, key_struct, sizeof key_struct);
@@ -334,10 +334,14 @@ TEST_F(Game, ClearsShowTheirFaces) {
     int32 face;
   };
   const Case cases[] = {
-      {"1 row", 1, 0, 0, 500, 2},         {"2 rows", 2, 0, 0, 500, 0},
-      {"3 rows", 3, 0, 0, 500, 9},        {"4 rows", 4, 0, 0, 500, 7},
-      {"4 after 4", 4, 4, 0, 500, 8},     {"1 row waking the idle face", 1, 0, 1, 500, 12},
-      {"1 row soon after", 1, 0, 0, 100, 1}, {"3 rows soon after", 3, 2, 0, 159, 10},
+      {"1 row", 1, 0, 0, 500, 2},
+      {"2 rows", 2, 0, 0, 500, 0},
+      {"3 rows", 3, 0, 0, 500, 9},
+      {"4 rows", 4, 0, 0, 500, 7},
+      {"4 after 4", 4, 4, 0, 500, 8},
+      {"1 row waking the idle face", 1, 0, 1, 500, 12},
+      {"1 row soon after", 1, 0, 0, 100, 1},
+      {"3 rows soon after", 3, 2, 0, 159, 10},
       {"4 rows soon after", 4, 4, 0, 100, 8},
   };
   for (const Case& c : cases) {

@@ -37,7 +37,7 @@ const int32 kW = 320, kH = 240;
 // A 320 x 240 picture of every colour, a palette of distinct colours, an
 // empty dirty list and a 32-bit window-sized target.
 class Display : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(QV_SetBaseDimensions(kW, kH, 8));
     for (int32 y = 0; y < kH; y++)
@@ -78,7 +78,6 @@ protected:
   static uint8 pictureAt(int32 x, int32 y) { return qv_bits[y * kW + x]; }
 };
 
-
 TEST(Rectangles, StoreIntersectCompareAndCheck) {
   QVRect a = {9, 9, 9, 9}, b = a;
   QVR_Set(&a, 1, 2, 30, 40);
@@ -94,7 +93,7 @@ TEST(Rectangles, StoreIntersectCompareAndCheck) {
     QVRect inner;
     bool contained;
   } const cases[] = {
-      {{1, 2, 30, 40}, true}, {{5, 5, 6, 6}, true}, {{0, 2, 30, 40}, false},
+      {{1, 2, 30, 40}, true},  {{5, 5, 6, 6}, true},    {{0, 2, 30, 40}, false},
       {{1, 2, 31, 40}, false}, {{1, 1, 30, 40}, false}, {{1, 2, 30, 41}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.contained, QVR_Contains(b, c.inner)) << c.inner;
@@ -116,7 +115,8 @@ TEST_F(Display, DirtyRectanglesMergeWhenContained) {
   for (const Case& c : cases) {
     qv_numur = 0;
     qv_needsupdate = 0;
-    for (const QVRect& r : c.marked) QV_UpdateDisplayPartial(r.left, r.top, r.right, r.bottom, nullptr);
+    for (const QVRect& r : c.marked)
+      QV_UpdateDisplayPartial(r.left, r.top, r.right, r.bottom, nullptr);
     EXPECT_EQ(c.listed, dirty()) << c.what;
     EXPECT_EQ(1, qv_needsupdate) << c.what;
   }
@@ -194,7 +194,7 @@ TEST_F(Display, OnlyTheClipListIsWritten) {
   const int32 width = 2 * kW, height = 2 * kH + QV_MENU_ROWS;
   target<uint32>(pixels, width, height, 4, 2, 0);
   qv_numclip = 2;
-  qv_clip[0] = QVRect{0, 0, 99, 49};      // a visible corner
+  qv_clip[0] = QVRect{0, 0, 99, 49};        // a visible corner
   qv_clip[1] = QVRect{301, 200, 640, 230};  // a strip starting on an odd column
   QV_UpdateDisplayPartial(0, 0, kW - 1, kH - 1, nullptr);
   QV_UpdateDisplayPartial(200, 100, 215, 115, nullptr);
@@ -287,8 +287,8 @@ TEST_F(Display, CapturesAreNumberedPicturesInThePaletteColours) {
   EXPECT_FALSE(testsupport::readFile(dir.file("Capture001.ppm")).empty());
   // ImageMagick decodes the capture; its pixels are the palette's colours.
   ASSERT_EQ(0, testsupport::run(shellQuote(testsupport::imageMagick()) + " " +
-                                shellQuote(dir.file("Capture000.ppm")) + " -depth 8 ppm:" +
-                                shellQuote(dir.file("decoded.ppm"))));
+                                shellQuote(dir.file("Capture000.ppm")) +
+                                " -depth 8 ppm:" + shellQuote(dir.file("decoded.ppm"))));
   testsupport::Image image;
   ASSERT_TRUE(testsupport::readPnm(dir.file("decoded.ppm"), image));
   ASSERT_EQ(kW, image.width);

@@ -1,4 +1,5 @@
-// Explosion dots, line effects, faces, block drawing, fades, title pictures (against the Python depacker) and the changed-block grid.
+// Explosion dots, line effects, faces, block drawing, fades, title pictures (against the Python
+// depacker) and the changed-block grid.
 #include <gtest/gtest.h>
 
 #include "Effects.h"
@@ -49,7 +50,7 @@ int32 fakeTick(int32 since) {
 // A patterned game picture, a shown 8-bit display picture, the sine table,
 // no dots, the fake clock and the key table.
 class Effects : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     screen.assign(kPictureBytes, 0);
     for (int32 i = 0; i < kPictureBytes; i++) screen[i] = (uint8)((i * 7 + i / kW * 3) | 1);
@@ -182,34 +183,34 @@ TEST_F(Effects, EachLineEffectTurnsTheWholeBandIntoDotsOfItsOwnColours) {
     const char* effect;
     Check check;
   } const cases[] = {
-      {"explode_all", [](const dot_node* d, int32, int32, int32, int32) {
-         return d->age_step >= 1024 / 79 && d->age_step <= 1024 / 16;
-       }},
-      {"explode_x_split", [](const dot_node* d, int32, int32, int32 i, int32) {
-         return d->dy == 0 && (i % 2 == 0 ? d->dx < 0 : d->dx > 0);
-       }},
+      {"explode_all", [](const dot_node* d, int32, int32, int32,
+                         int32) { return d->age_step >= 1024 / 79 && d->age_step <= 1024 / 16; }},
+      {"explode_x_split", [](const dot_node* d, int32, int32, int32 i,
+                             int32) { return d->dy == 0 && (i % 2 == 0 ? d->dx < 0 : d->dx > 0); }},
       {"explode_up", [](const dot_node* d, int32, int32, int32, int32) { return d->dy < 0; }},
-      {"explode_up_2", [](const dot_node* d, int32, int32, int32, int32 j) {
-         return d->age_step == 16 &&
-                d->dy == -((256 * sinewave[(512 + 8 * (j - 40)) & 2047]) >> 7);
+      {"explode_up_2",
+       [](const dot_node* d, int32, int32, int32, int32 j) {
+         return d->age_step == 16 && d->dy == -((256 * sinewave[(512 + 8 * (j - 40)) & 2047]) >> 7);
        }},
-      {"explode_ex", [&](const dot_node* d, int32 x, int32 y, int32 i, int32 j) {
+      {"explode_ex",
+       [&](const dot_node* d, int32 x, int32 y, int32 i, int32 j) {
          return toward(d, x, y, 31 + 3 * j, 15 + 8 * row + 3 * i, 64);
        }},
-      {"explode_point", [&](const dot_node* d, int32 x, int32 y, int32, int32) {
-         return toward(d, x, y, 149, 213, 48);
-       }},
-      {"explode_uneven_drop", [](const dot_node* d, int32 x, int32, int32, int32) {
+      {"explode_point", [&](const dot_node* d, int32 x, int32 y, int32,
+                            int32) { return toward(d, x, y, 149, 213, 48); }},
+      {"explode_uneven_drop",
+       [](const dot_node* d, int32 x, int32, int32, int32) {
          return d->dx == 0 && std::abs(d->dy - (4 * x + 96) * 32769 / 128) <= 1;
        }},
-      {"explode_implode", [&](const dot_node* d, int32 x, int32 y, int32, int32) {
-         return toward(d, x, y, 148, 8 * row + 24, 48);
-       }},
-      {"explode_uneven_x_split", [](const dot_node* d, int32, int32, int32 i, int32 j) {
+      {"explode_implode", [&](const dot_node* d, int32 x, int32 y, int32,
+                              int32) { return toward(d, x, y, 148, 8 * row + 24, 48); }},
+      {"explode_uneven_x_split",
+       [](const dot_node* d, int32, int32, int32 i, int32 j) {
          return d->dy == 0 && (j <= 39 ? d->dx < 0 : d->dx > 0) &&
                 std::abs(std::abs(d->dx) - (128 + 16 * i) * 32769 / 128) <= 1;
        }},
-      {"explode_diag_split", [](const dot_node* d, int32, int32, int32, int32 j) {
+      {"explode_diag_split",
+       [](const dot_node* d, int32, int32, int32, int32 j) {
          return j <= 39 ? d->dx < 0 && d->dy < 0 : d->dx > 0 && d->dy > 0;
        }},
   };
@@ -221,7 +222,8 @@ TEST_F(Effects, EachLineEffectTurnsTheWholeBandIntoDotsOfItsOwnColours) {
     const int32 top = kWellY + 8 * row;
     // A mostly empty row: colour 0 makes dots too.
     for (int32 i = 0; i < 8; i++)
-      for (int32 j = 0; j < 80; j++) screen[(size_t)((top + i) * kW + kWellX + j)] = j % 7 ? 0 : (uint8)(i + j);
+      for (int32 j = 0; j < 80; j++)
+        screen[(size_t)((top + i) * kW + kWellX + j)] = j % 7 ? 0 : (uint8)(i + j);
     explode_line(row);
     const std::vector<dot_node*> dots = dotsOldestFirst();
     ASSERT_EQ(640u, dots.size());
@@ -284,12 +286,13 @@ TEST_F(Effects, TheGameOverSweepMakesDotsFromEverySecondColouredPixelThenShowsTh
 // ---- Faces ----
 
 class Faces : public Effects {
-protected:
+ protected:
   void SetUp() override {
     Effects::SetUp();
     for (int32 f = 0; f < kFaceCount; f++)
       for (int32 p = 0; p < kFaceSize * kFaceSize; p++)
-        face_pictures[f * kFaceSize * kFaceSize + p] = (uint8)(p % 11 == 0 ? kFaceTransparent : 100 + f);
+        face_pictures[f * kFaceSize * kFaceSize + p] =
+            (uint8)(p % 11 == 0 ? kFaceTransparent : 100 + f);
     get_face_backup();
     draw_all_faces(1);
   }
@@ -297,7 +300,8 @@ protected:
   int32 rowsShowing() const {
     int32 rows = 0;
     for (int32 y = 0; y < kFaceSize; y++)
-      rows += memcmp(&screen[(size_t)((kFaceY + y) * kW + kFaceX)], face_backup + y * kFaceSize, kFaceSize) != 0;
+      rows += memcmp(&screen[(size_t)((kFaceY + y) * kW + kFaceX)], face_backup + y * kFaceSize,
+                     kFaceSize) != 0;
     return rows;
   }
   // The face fully drawn over the background.
@@ -305,7 +309,8 @@ protected:
     for (int32 y = 0; y < kFaceSize; y++)
       for (int32 x = 0; x < kFaceSize; x++) {
         const uint8 c = face_pictures[face * kFaceSize * kFaceSize + y * kFaceSize + x];
-        if (at(kFaceX + x, kFaceY + y) != (c == kFaceTransparent ? face_backup[y * kFaceSize + x] : c))
+        if (at(kFaceX + x, kFaceY + y) !=
+            (c == kFaceTransparent ? face_backup[y * kFaceSize + x] : c))
           return false;
       }
     return true;
@@ -358,7 +363,8 @@ TEST_F(Effects, BlocksAndClearedRectanglesClipAtThePictureEdges) {
   for (int32 i = 0; i < kBlockBytes; i++) block_graphics[i] = (uint8)(200 + i % 50);
   struct Case {
     int32 x, y;
-  } const cases[] = {{-4, -4}, {316, 236}, {-8, 100}, {320, 100}, {100, -8}, {100, 240}, {312, 0}, {0, 232}};
+  } const cases[] = {{-4, -4},  {316, 236}, {-8, 100}, {320, 100},
+                     {100, -8}, {100, 240}, {312, 0},  {0, 232}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "(" << c.x << "," << c.y << ")");
     const std::vector<uint8> before = screen;
@@ -367,7 +373,8 @@ TEST_F(Effects, BlocksAndClearedRectanglesClipAtThePictureEdges) {
     for (int32 y = 0; y < kH; y++)
       for (int32 x = 0; x < kW; x++) {
         const bool inside = x >= c.x && x < c.x + 8 && y >= c.y && y < c.y + 8;
-        const uint8 want = inside ? block_graphics[3 * 64 + (y - c.y) * 8 + (x - c.x)] : before[y * kW + x];
+        const uint8 want =
+            inside ? block_graphics[3 * 64 + (y - c.y) * 8 + (x - c.x)] : before[y * kW + x];
         ASSERT_EQ(want, at(x, y)) << x << "," << y;
         if (inside) {
           ASSERT_EQ(3, block_array[(y >> 4) * kBlocksAcross + (x >> 4)]);
@@ -405,7 +412,9 @@ TEST_F(Effects, BlocksAndClearedRectanglesClipAtThePictureEdges) {
     for (int32 x = 0; x < kW; x++) {
       const bool cleared = x >= 40 && x < 48 && y >= 20 && y < 23;
       const bool drawn = x >= 40 && x < 48 && y >= 23 && y < 25;
-      ASSERT_EQ(cleared ? 0 : drawn ? block_graphics[2 * 64 + (y - 20) * 8 + (x - 40)] : before[y * kW + x],
+      ASSERT_EQ(cleared ? 0
+                : drawn ? block_graphics[2 * 64 + (y - 20) * 8 + (x - 40)]
+                        : before[y * kW + x],
                 at(x, y))
           << x << "," << y;
     }
@@ -415,7 +424,8 @@ TEST_F(Effects, BlocksAndClearedRectanglesClipAtThePictureEdges) {
   // The digits' glyphs follow the piece blocks.
   plot_font_char(digit_glyph(7), &screen[(size_t)(10 * kW + 10)]);
   for (int32 y = 0; y < 5; y++)
-    for (int32 x = 0; x < 5; x++) EXPECT_EQ(block_graphics[7 * 64 + 7 * 25 + y * 5 + x], at(10 + x, 10 + y));
+    for (int32 x = 0; x < 5; x++)
+      EXPECT_EQ(block_graphics[7 * 64 + 7 * 25 + y * 5 + x], at(10 + x, 10 + y));
 }
 
 // ---- The changed-block grid ----
@@ -428,15 +438,19 @@ TEST_F(Effects, ATypicalFrameReachesTheDisplayAsOneRectangleARunOfChangedBlocks)
   plot_point(5, 0, 0);                              // a dot
   plot_point(5, 17, 0);
   blit_blocks();
-  const std::vector<QVRect> want = {{0, 0, 31, 15},    {128, 48, 159, 63}, {128, 64, 159, 79},
-                                    {32, 96, 79, 111}, {288, 224, 319, 239}};
+  const std::vector<QVRect> want = {{0, 0, 31, 15},
+                                    {128, 48, 159, 63},
+                                    {128, 64, 159, 79},
+                                    {32, 96, 79, 111},
+                                    {288, 224, 319, 239}};
   EXPECT_EQ(want, dirty());
   for (int32 b = 0; b < kBlocksAcross * kBlocksDown; b++) ASSERT_EQ(0, block_array[b]);
   // The rectangles were copied from the game picture, nothing else.
   for (int32 y = 0; y < kH; y++)
     for (int32 x = 0; x < kW; x++) {
       bool marked = false;
-      for (const QVRect& r : want) marked = marked || (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom);
+      for (const QVRect& r : want)
+        marked = marked || (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom);
       ASSERT_EQ(marked ? at(x, y) : 0, qv_bits[y * kW + x]) << x << "," << y;
     }
   // A second pass with nothing changed sends nothing.
@@ -475,8 +489,9 @@ TEST_F(Effects, PalettesConvertToEightBitsAndFadeByLevel) {
   set_pal(six);
   for (int32 c = 0; c < 256; c++) {
     auto eight = [&](int32 v) { return v < 64 ? v * 4 : 255; };
-    ASSERT_EQ((uint32)(eight(six[3 * c]) << 16 | eight(six[3 * c + 1]) << 8 | eight(six[3 * c + 2])),
-              QV_palette[c])
+    ASSERT_EQ(
+        (uint32)(eight(six[3 * c]) << 16 | eight(six[3 * c + 1]) << 8 | eight(six[3 * c + 2])),
+        QV_palette[c])
         << c;
   }
   const int32 levels[][2] = {{-5, 63}, {0, 63}, {1, 62}, {32, 31}, {63, 0}, {64, 0}, {99, 0}};
@@ -509,7 +524,7 @@ TEST_F(Effects, FadesTakeOneStepATickOver63TicksAndEndOnTheirTarget) {
 }
 
 class TitlePicture : public Effects {
-protected:
+ protected:
   void SetUp() override {
     Effects::SetUp();
     ASSERT_EQ(0, vrlx_init(VRELLIX_DATA "/vrlx.dat"));
@@ -539,9 +554,10 @@ TEST_F(TitlePicture, ShowsTheDepackedPictureThroughItsPaletteThenFadesAndClears)
   const size_t packedLength = little(entry + kPaletteBytes);
   ASSERT_LE(entry + kPaletteBytes + 4 + packedLength, archive.size());
   TempDir dir;
-  ASSERT_TRUE(writeFile(dir.file("packed"), archive.substr(entry + kPaletteBytes + 4, packedLength)));
-  ASSERT_EQ(0, run("python3 " VRELLIX_TOOLS "/mkvrlx.py unpack " + shellQuote(dir.file("packed")) + " " +
-                   shellQuote(dir.file("picture")) + " 76800"));
+  ASSERT_TRUE(
+      writeFile(dir.file("packed"), archive.substr(entry + kPaletteBytes + 4, packedLength)));
+  ASSERT_EQ(0, run("python3 " VRELLIX_TOOLS "/mkvrlx.py unpack " + shellQuote(dir.file("packed")) +
+                   " " + shellQuote(dir.file("picture")) + " 76800"));
   const std::string pixels = readFile(dir.file("picture"));
   ASSERT_EQ((size_t)kPictureBytes, pixels.size());
   std::vector<uint32> want((size_t)kPictureBytes);
@@ -566,7 +582,8 @@ TEST_F(TitlePicture, EscapeEndsItAtOnceAndClearsTheReleaseHistory) {
   struct Case {
     const char* when;
     int32 tick;
-  } const cases[] = {{"before it starts", 0}, {"fading in", 50}, {"holding", 200}, {"fading out", 300}};
+  } const cases[] = {
+      {"before it starts", 0}, {"fading in", 50}, {"holding", 200}, {"fading out", 300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.when);
     gTicks = 0;

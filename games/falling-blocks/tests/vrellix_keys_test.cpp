@@ -21,7 +21,7 @@ namespace {
 
 // Records the codes of the messages it gets.
 class Recorder : public BLooper {
-public:
+ public:
   void MessageReceived(BMessage* message) override {
     std::lock_guard<std::mutex> guard(lock);
     whats.push_back(message->what);
@@ -32,7 +32,7 @@ public:
 
 // Presses and releases keys by platform code, one pass per change.
 class Keys : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     QV_KeyPass(states);  // the thread's previous copy: nothing held
     remove_kb_isr();
@@ -44,7 +44,7 @@ protected:
     QV_KeyPass(states);
   }
   void release(int32 code) {
-    states[code / 8] &= (uint8)~(0x80 >> (code % 8));
+    states[code / 8] &= (uint8) ~(0x80 >> (code % 8));
     QV_KeyPass(states);
   }
   uint8 states[16] = {};
@@ -57,10 +57,11 @@ TEST_F(Keys, PlatformKeysReachTheGameAsScanCodes) {
     int32 game;
   };
   const Case cases[] = {
-      {"Escape", 0x01, 1},   {"F1", 0x02, 59},    {"F12", 0x0d, 88},  {"Up", 0x57, 200},
-      {"Left", 0x61, 203},   {"Down", 0x62, 208}, {"Right", 0x63, 205}, {"A", 0x3c, 30},
-      {"Enter", 0x47, 28},   {"Space", 0x5e, 57}, {"Delete", 0x34, 211},
-      {"keypad 0", 0x64, 82}, {"keypad .", 0x65, 83}, {"keypad Enter", 0x5b, 0},
+      {"Escape", 0x01, 1},    {"F1", 0x02, 59},          {"F12", 0x0d, 88},
+      {"Up", 0x57, 200},      {"Left", 0x61, 203},       {"Down", 0x62, 208},
+      {"Right", 0x63, 205},   {"A", 0x3c, 30},           {"Enter", 0x47, 28},
+      {"Space", 0x5e, 57},    {"Delete", 0x34, 211},     {"keypad 0", 0x64, 82},
+      {"keypad .", 0x65, 83}, {"keypad Enter", 0x5b, 0},
   };
   for (const Case& c : cases) {
     press(c.platform);
@@ -159,7 +160,7 @@ TEST(Events, TheQueueKeepsOrderAndFoldsMovesWithTheSameButtons) {
     int32 kind, value, x, y, buttons;
   };
   const Want wanted[] = {
-      {QV_MOUSE_MOVED, 0, 5, 6, 0}, {QV_MOUSE_DOWN, 0, 5, 6, 1}, {QV_MOUSE_MOVED, 0, 7, 8, 1},
+      {QV_MOUSE_MOVED, 0, 5, 6, 0},  {QV_MOUSE_DOWN, 0, 5, 6, 1}, {QV_MOUSE_MOVED, 0, 7, 8, 1},
       {QV_KEY_PRESSED, 30, 7, 8, 1}, {QV_MOUSE_UP, 0, 7, 8, 1},
   };
   for (const Want& w : wanted) {

@@ -2,8 +2,8 @@
 // opens the setup menu and writes "setup.dat", a game is played until rows
 // clear and it is over, its score is entered in the high scores with a
 // typed name, Option+C writes numbered captures, and the program quits
-// through its own exit, keeping the new high score in "setup.dat"; a hostile "vrlx.dat" ends it with the alert
-// and status 1, leaving "setup.dat" alone.
+// through its own exit, keeping the new high score in "setup.dat"; a hostile "vrlx.dat" ends it
+// with the alert and status 1, leaving "setup.dat" alone.
 #include <gtest/gtest.h>
 
 #include <AppDefs.h>
@@ -157,9 +157,11 @@ void steer(uint32 raw, std::function<bool()> done, int tries) {
 void playPiece() {
   const int32 count = dealt();
   const Placement place = choosePlacement(current_piece, current_x_pos, current_y_pos);
-  steer(kRawUp, [&] { return current_rotate == place.rotation; }, 4);
+  steer(
+      kRawUp, [&] { return current_rotate == place.rotation; }, 4);
   const uint32 direction = place.x < current_x_pos ? kRawLeft : kRawRight;
-  steer(direction, [&] { return current_x_pos == place.x; }, kBoardWidth);
+  steer(
+      direction, [&] { return current_x_pos == place.x; }, kBoardWidth);
   keyDown(kRawDown);
   waitUntil([count] { return dealt() != count || explode_line_on != -1; });
   keyUp(kRawDown);
@@ -167,7 +169,7 @@ void playPiece() {
 
 // The application on its own thread, running the game in `folder`.
 class LiveGame {
-public:
+ public:
   LiveGame(const std::string& folder, const std::vector<std::string>& arguments) {
     getcwd(fHome, sizeof fHome);
     for (const std::string& argument : arguments) fArguments.push_back(strdup(argument.c_str()));
@@ -195,7 +197,7 @@ public:
     if (fRunner.joinable()) fRunner.join();
   }
 
-private:
+ private:
   char fHome[PATH_MAX];
   std::vector<char*> fArguments;
   QV_App* fApp;
@@ -291,7 +293,7 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
       "print(f[13].rstrip(b'\\0').decode(), f[14] > 0)\n";
   ASSERT_TRUE(writeFile(folder.file("kept.py"), kept));
   EXPECT_EQ("test True\n", testsupport::runOutput("python3 " + folder.file("kept.py") + " " +
-                                                   folder.file("setup.dat")))
+                                                  folder.file("setup.dat")))
       << "the new high score is kept";
   for (const char* name :
        {"D_MainMain task", "KeyTask", "timer task", "timer task2", "Display Task"})
@@ -300,8 +302,7 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
   // The captures read as 320 x 240 pictures in both peers.
   for (const char* name : {"Capture000.ppm", "Capture001.ppm"}) {
     const std::string path = folder.file(name);
-    EXPECT_NE(std::string::npos,
-              testsupport::runOutput("pnmfile " + path).find("320 by 240"))
+    EXPECT_NE(std::string::npos, testsupport::runOutput("pnmfile " + path).find("320 by 240"))
         << name;
     EXPECT_EQ("320x240", testsupport::runOutput(testsupport::imageMagick() + " " + path +
                                                 " -format %wx%h info:"))

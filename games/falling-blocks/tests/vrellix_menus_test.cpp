@@ -79,7 +79,7 @@ std::vector<uint32> gFrame;
 // display thread drawing into gFrame, a black game picture, the key table
 // and the scripted clock; no game runs.
 class Menus : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     ASSERT_EQ(vrlx_init(VRELLIX_DATA "/vrlx.dat"), 0);
     init_sinwave(0);
@@ -154,8 +154,8 @@ TEST_F(Menus, TheMainMenuWrapsAndItsChoicesGiveTheirModes) {
       {"New Game", 0, taps({kEnter}), MENU_NEW_GAME, 0},
       {"up from the first line wraps to Exit Game", 0, taps({kUp, kEnter}), MENU_EXIT, 6},
       {"down from Exit Game wraps to New Game", 0,
-       taps({kDown, kDown, kDown, kDown, kDown, kDown, kDown, kMenuKeyPad2, kEnter}),
-       MENU_OPTIONS, 1},
+       taps({kDown, kDown, kDown, kDown, kDown, kDown, kDown, kMenuKeyPad2, kEnter}), MENU_OPTIONS,
+       1},
       {"keypad 8 moves up", 0, taps({kMenuKeyPad8, kMenuKeyPad8, kEnter}), MENU_CREDITS, 5},
       {"High Scores", 0, taps({kDown, kDown, kDown, kDown, kEnter}), MENU_HIGH_SCORES, 4},
       {"with a game the eighth line returns to it", 1, taps({kUp, kEnter}), MENU_RETURN, 7},
@@ -261,7 +261,8 @@ TEST_F(Menus, TheKeyboardPageStoresTheNextReleasedKeyButNeverEscape) {
        std::vector<Input>{{kGap, kHold, kMenuKeyEscape}});
   EXPECT_EQ(keyboard_menu(), MENU_MAIN);
   const uint8 expected[5] = {205, 203, 205, kMenuKeySpace, 200};
-  EXPECT_EQ(std::vector<uint8>(key_struct, key_struct + 5), std::vector<uint8>(expected, expected + 5));
+  EXPECT_EQ(std::vector<uint8>(key_struct, key_struct + 5),
+            std::vector<uint8>(expected, expected + 5));
   EXPECT_EQ(std::string(menu_strings[3]), "Rotate Left:Spce");
   EXPECT_EQ(std::string(menu_strings[0]), "Down:Rght");
 }
@@ -290,10 +291,26 @@ TEST_F(Menus, TheSetupPageChangesTheSetupRecord) {
       {"None, then stereo flips", 0, 22050, 1, taps({kEnter, kDown, kEnter, kDown, kEnter}),
        MENU_RETURN, 1, 22050, 0, "None"},
       {"Quit", 1, 11025, 0, taps({kUp, kEnter}), MENU_EXIT, 1, 11025, 0, "None"},
-      {"48,000 becomes 44,100; Escape plays", 2, 48000, 1, {{kGap, kHold, kMenuKeyEscape}},
-       MENU_RETURN, 2, 44100, 1, "Game Sound"},
-      {"20,000 becomes the next rate of the list", 2, 20000, 1, {{kGap, kHold, kMenuKeyEscape}},
-       MENU_RETURN, 2, 22050, 1, "Game Sound"},
+      {"48,000 becomes 44,100; Escape plays",
+       2,
+       48000,
+       1,
+       {{kGap, kHold, kMenuKeyEscape}},
+       MENU_RETURN,
+       2,
+       44100,
+       1,
+       "Game Sound"},
+      {"20,000 becomes the next rate of the list",
+       2,
+       20000,
+       1,
+       {{kGap, kHold, kMenuKeyEscape}},
+       MENU_RETURN,
+       2,
+       22050,
+       1,
+       "Game Sound"},
       {"a device outside the list shows Autodetect", 9, 44100, 1, taps({kDown, kDown, kEnter}),
        MENU_RETURN, 0, 44100, 1, "Autodetect"},
   };
@@ -392,15 +409,23 @@ TEST_F(Menus, ANewHighScoreIsPlacedAndItsTypedNameStored) {
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {"between the second and third, shifted first letter", 12000,
+      {"between the second and third, shifted first letter",
+       12000,
        std::vector<Input>{{kGap, kHold, kMenuKeyShiftLeft}} + taps({20}) +
-           std::vector<Input>{{kGap, kLetGo, kMenuKeyShiftLeft}} + taps({18, 31, 20, kEnter, kEnter}),
+           std::vector<Input>{{kGap, kLetGo, kMenuKeyShiftLeft}} +
+           taps({18, 31, 20, kEnter, kEnter}),
        {"Morvy", "Tilba", "Test", "Fenno", "Oska"}},
-      {"equal to the third goes fourth; backspace", 10000, taps({30, 48, kMenuKeyBackspace, 46, kEnter, kEnter}),
+      {"equal to the third goes fourth; backspace",
+       10000,
+       taps({30, 48, kMenuKeyBackspace, 46, kEnter, kEnter}),
        {"Morvy", "Tilba", "Fenno", "ac", "Oska"}},
-      {"a new best moves every entry down", 200000, taps({2, kEnter, kEnter}),
+      {"a new best moves every entry down",
+       200000,
+       taps({2, kEnter, kEnter}),
        {"1", "Morvy", "Tilba", "Fenno", "Oska"}},
-      {"not above the fifth is only shown", 3000, taps({30, kEnter}),
+      {"not above the fifth is only shown",
+       3000,
+       taps({30, kEnter}),
        {"Morvy", "Tilba", "Fenno", "Oska", "Dreb"}},
   };
   for (const Case& c : cases) {
@@ -454,12 +479,12 @@ TEST_F(Menus, GlyphsFillTheirCellScaledFromTheBottomRow) {
   const uint8* glyph = menu_font + (size_t)(xlat_table[(uint8)'A'] - 1) * kGlyphBytes;
   struct Case {
     int32 size;
-    int32 cellRow;    // from the bottom
-    int32 glyphRow;   // -1: cleared
+    int32 cellRow;   // from the bottom
+    int32 glyphRow;  // -1: cleared
   };
   const Case cases[] = {
-      {48, 0, 0}, {48, 11, 11}, {48, 12, -1}, {48, 15, -1},
-      {64, 15, 11}, {64, 4, 3}, {32, 7, 10}, {32, 8, -1},
+      {48, 0, 0},   {48, 11, 11}, {48, 12, -1}, {48, 15, -1},
+      {64, 15, 11}, {64, 4, 3},   {32, 7, 10},  {32, 8, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " row " << c.cellRow);

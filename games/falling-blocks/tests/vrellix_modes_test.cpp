@@ -94,7 +94,7 @@ BMenuItem* item(const char* label) {
 // One application and one display for the whole program: the display
 // thread runs once per process.
 class Display : public ::testing::Environment {
-public:
+ public:
   void SetUp() override {
     interface_kit::SetScreenMode(1024, 768, B_RGB32);
     game_kit::SetAutoPresent(false);
@@ -123,7 +123,7 @@ public:
     delete fApp;
   }
 
-private:
+ private:
   BApplication* fApp = nullptr;
   std::thread fRunner;
 };
@@ -231,8 +231,9 @@ TEST(DirectWindowMode, WritesOnlyTheVisiblePartBelowTheMenuBar) {
   for (int32 y = 0; y < height; y++) {
     for (int32 x = 0; x < width; x++) {
       const uint32 pixel = written[(size_t)y * width + x];
-      const bool hidden = x + frameOnScreen.left >= cover.left && x + frameOnScreen.left <= cover.right &&
-                          y + frameOnScreen.top >= cover.top && y + frameOnScreen.top <= cover.bottom;
+      const bool hidden =
+          x + frameOnScreen.left >= cover.left && x + frameOnScreen.left <= cover.right &&
+          y + frameOnScreen.top >= cover.top && y + frameOnScreen.top <= cover.bottom;
       if (y < QV_MENU_ROWS) {
         ASSERT_EQ(kMark, pixel) << "menu bar row " << y << " written at " << x;
       } else if (hidden) {
@@ -266,20 +267,28 @@ TEST(DisplayMenu, ItemsDoWhatTheySay) {
   };
   const Case cases[] = {
       {"Base - 320 x 240",
-       [] { return qv_screenmag == 1 && (int32)qv_win->Bounds().Width() == kW - 1 &&
-                   item("Base - 320 x 240")->IsMarked() && !item("Double - 640 x 480")->IsMarked(); },
+       [] {
+         return qv_screenmag == 1 && (int32)qv_win->Bounds().Width() == kW - 1 &&
+                item("Base - 320 x 240")->IsMarked() && !item("Double - 640 x 480")->IsMarked();
+       },
        "magnification 1, window 320 wide, Base marked"},
       {"Double - 640 x 480",
-       [] { return qv_screenmag == 2 && (int32)qv_win->Bounds().Width() == 2 * kW - 1 &&
-                   item("Double - 640 x 480")->IsMarked(); },
+       [] {
+         return qv_screenmag == 2 && (int32)qv_win->Bounds().Width() == 2 * kW - 1 &&
+                item("Double - 640 x 480")->IsMarked();
+       },
        "magnification 2"},
       {"DirectWindow",
-       [] { return qv_useDW == QV_MODE_DIRECT && dynamic_cast<QV_DWindow*>(qv_win) != nullptr &&
-                   item("DirectWindow")->IsMarked(); },
+       [] {
+         return qv_useDW == QV_MODE_DIRECT && dynamic_cast<QV_DWindow*>(qv_win) != nullptr &&
+                item("DirectWindow")->IsMarked();
+       },
        "a direct window"},
       {"DrawBitmap",
-       [] { return qv_useDW == QV_MODE_BITMAP && dynamic_cast<QV_Window*>(qv_win) != nullptr &&
-                   item("DrawBitmap")->IsMarked(); },
+       [] {
+         return qv_useDW == QV_MODE_BITMAP && dynamic_cast<QV_Window*>(qv_win) != nullptr &&
+                item("DrawBitmap")->IsMarked();
+       },
        "a DrawBitmap window"},
       {"Fast Mode", [] { return qv_fast != 0 && item("Fast Mode")->IsMarked(); }, "fast on"},
       {"Fast Mode", [] { return qv_fast == 0 && !item("Fast Mode")->IsMarked(); }, "fast off"},
@@ -287,12 +296,13 @@ TEST(DisplayMenu, ItemsDoWhatTheySay) {
        [] { return qv_deactivate != 0 && item("Pause on Deactivate")->IsMarked(); }, "pause on"},
       {"Pause on Deactivate",
        [] { return qv_deactivate == 0 && !item("Pause on Deactivate")->IsMarked(); }, "pause off"},
-      {"About...",
-       [] { return qv_AboutWindow != nullptr && test_kit::IsShown(qv_AboutWindow); },
+      {"About...", [] { return qv_AboutWindow != nullptr && test_kit::IsShown(qv_AboutWindow); },
        "the About window shown"},
       {"About...", [] { return !test_kit::IsShown(qv_AboutWindow); }, "and hidden again"},
       {"Full Screen",
-       [] { return qv_full && dynamic_cast<QV_Screen*>(qv_win) != nullptr && qv_menubar == nullptr; },
+       [] {
+         return qv_full && dynamic_cast<QV_Screen*>(qv_win) != nullptr && qv_menubar == nullptr;
+       },
        "full screen without a menu bar"},
   };
   for (const Case& c : cases) {

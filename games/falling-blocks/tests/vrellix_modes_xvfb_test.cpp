@@ -97,7 +97,8 @@ std::string screenshotTool() {
 TEST(DirectModeOnXvfb, TheScreenShowsThePaletteMappedFrameBelowTheMenuBar) {
   REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
   REQUIRE_TOOL("xdotool", "xdotool");
-  if (screenshotTool().empty()) FAIL() << "import is missing: install the Debian package imagemagick";
+  if (screenshotTool().empty())
+    FAIL() << "import is missing: install the Debian package imagemagick";
   testsupport::TempDir temp;
   testsupport::VirtualDisplay display;
   std::string error;
@@ -112,8 +113,8 @@ TEST(DirectModeOnXvfb, TheScreenShowsThePaletteMappedFrameBelowTheMenuBar) {
   testsupport::Child child;
   ASSERT_TRUE(testsupport::spawn(
       &child, {self, "--gtest_filter=DirectModeOnXvfbChild.*"},
-      {"SUITE_BACKEND=sdl", "DISPLAY=" + display.name(), std::string(kChildFolder) + "=" + temp.path(),
-       "ASAN_OPTIONS=detect_leaks=0"},
+      {"SUITE_BACKEND=sdl", "DISPLAY=" + display.name(),
+       std::string(kChildFolder) + "=" + temp.path(), "ASAN_OPTIONS=detect_leaks=0"},
       "", temp.file("child.log")));
 
   // The child says when the frame is drawn.
@@ -143,9 +144,9 @@ TEST(DirectModeOnXvfb, TheScreenShowsThePaletteMappedFrameBelowTheMenuBar) {
     left = atoi(geometry.c_str() + x + 3);
     top = atoi(geometry.c_str() + y + 3);
     const std::string shot = temp.file("screen.ppm");
-    const std::string command = display.command(screenshotTool() + " -window root " +
-                                                testsupport::shellQuote("ppm:" + shot) +
-                                                " 2>/dev/null");
+    const std::string command =
+        display.command(screenshotTool() + " -window root " +
+                        testsupport::shellQuote("ppm:" + shot) + " 2>/dev/null");
     if (testsupport::run(command) == 0 && testsupport::readPnm(shot, image) &&
         image.width >= left + 2 * kW && image.height >= top + QV_MENU_ROWS + 2 * kH) {
       wrong = 0;

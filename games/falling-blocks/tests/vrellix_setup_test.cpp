@@ -28,7 +28,7 @@ namespace {
 
 // Each test runs in a fresh folder with the defaults in the globals.
 class SetupFolder : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     old = getcwd(nullptr, 0);
     ASSERT_EQ(0, chdir(dir.path().c_str()));
@@ -87,8 +87,15 @@ TEST_F(SetupFolder, ReadValuesAreMadeSafe) {
        [] { EXPECT_EQ(1, starting_music); }},
       {"a negative starting music is taken unsigned", [] { starting_music = -1; },
        [] { EXPECT_EQ((int32)(0xFFFFFFFFu % 6), starting_music); }},
-      {"volumes are clamped", [] { music_volume = 250; sound_fx_volume = -3; },
-       [] { EXPECT_EQ(100, music_volume); EXPECT_EQ(0, sound_fx_volume); }},
+      {"volumes are clamped",
+       [] {
+         music_volume = 250;
+         sound_fx_volume = -3;
+       },
+       [] {
+         EXPECT_EQ(100, music_volume);
+         EXPECT_EQ(0, sound_fx_volume);
+       }},
       {"a mix rate moves to the menu's next rate", [] { mix_rate = 20000; },
        [] { EXPECT_EQ(22050, mix_rate); }},
       {"a mix rate above the list becomes 44,100", [] { mix_rate = 48000; },
@@ -110,7 +117,10 @@ TEST_F(SetupFolder, ForeignFilesGiveDefaultsAndShortOnesKeepTheRest) {
     std::string file;
     int result;
   };
-  const std::string full = fileWith([] { sound_device = 1; music_volume = 33; });
+  const std::string full = fileWith([] {
+    sound_device = 1;
+    music_volume = 33;
+  });
   const Case cases[] = {
       {"another magic", "VrLy" + full.substr(4), 1},
       {"a four-byte file", "VrLx", 1},

@@ -37,7 +37,7 @@ const std::string kArchive = VRELLIX_DATA "/vrlx.dat";
 // Registers the glue's drivers (through a first start-up) and then the
 // library's WAV driver, the judge, as device 3.
 class Registration : public ::testing::Environment {
-public:
+ public:
   void SetUp() override {
     init_sound(1, 44100, 0, 1, 1);
     sound_shut_down();
@@ -80,7 +80,7 @@ struct ScopedDir {
 };
 
 class SoundTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_EQ(0, vrlx_init(kArchive.c_str())) << kArchive;
     set_music_volume(100);

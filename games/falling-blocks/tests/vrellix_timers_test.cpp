@@ -22,12 +22,9 @@ TEST(Timers, ALateSecondTimerCatchesUpAtMostAboutTenTicks) {
     int ticks;
   };
   const Case cases[] = {
-      {"not yet a period", 9, 0},
-      {"one period", 10, 1},
-      {"nine periods", 90, 9},
-      {"ten periods", 100, 10},
-      {"just over ten periods", 101, 1},
-      {"more than ten periods drops the backlog", 250, 1},
+      {"not yet a period", 9, 0},        {"one period", 10, 1},
+      {"nine periods", 90, 9},           {"ten periods", 100, 10},
+      {"just over ten periods", 101, 1}, {"more than ten periods drops the backlog", 250, 1},
   };
   const bigtime_t period = 14285;
   for (const Case& c : cases) {
@@ -171,12 +168,18 @@ TEST(Timers, TheOlderInterfaceOnlyPrintsItsNames) {
     void (*call)();
     const char* printed;
   } calls[] = {
-      {VT_Init, "VT_Init!\n"},         {VT_Exit, "VT_Exit\n"},
-      {VT_Alloc, "VT_Alloc\n"},        {VT_Free, "VT_Free\n"},
-      {VT_SetHandler, "VT_SetHandler\n"}, {VT_SetSpeed, "VT_SetSpeed\n"},
-      {VT_SetBPM, "VT_SetBPM\n"},      {VT_Start, "VT_Start\n"},
-      {VT_Stop, "VT_Stop\n"},          {VT_Mode, "VT_Mode\n"},
-      {VT_V0Handler, "VT_V0Handler\n"}, {VT_V1Handler, "VT_V1Handler\n"},
+      {VT_Init, "VT_Init!\n"},
+      {VT_Exit, "VT_Exit\n"},
+      {VT_Alloc, "VT_Alloc\n"},
+      {VT_Free, "VT_Free\n"},
+      {VT_SetHandler, "VT_SetHandler\n"},
+      {VT_SetSpeed, "VT_SetSpeed\n"},
+      {VT_SetBPM, "VT_SetBPM\n"},
+      {VT_Start, "VT_Start\n"},
+      {VT_Stop, "VT_Stop\n"},
+      {VT_Mode, "VT_Mode\n"},
+      {VT_V0Handler, "VT_V0Handler\n"},
+      {VT_V1Handler, "VT_V1Handler\n"},
   };
   const int32 period = qv_timerNS;
   for (const auto& c : calls) {

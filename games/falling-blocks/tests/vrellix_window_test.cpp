@@ -57,7 +57,8 @@ TEST(BitmapWindow, TheViewShowsThePaletteMappedPicture) {
     for (int32 x = 0; x < 2 * kW; x++)
       ASSERT_EQ(QV_palette[changed[(y / 2) * kW + x / 2]], shown.At(x, y + QV_MENU_ROWS))
           << x << "," << y;
-  EXPECT_EQ(B_OK, test_kit::SavePng(qv_win, testsupport::besideProgram("vrellix_window.png").c_str()));
+  EXPECT_EQ(B_OK,
+            test_kit::SavePng(qv_win, testsupport::besideProgram("vrellix_window.png").c_str()));
 
   QV_CloseDisplay();
   app->PostMessage(B_QUIT_REQUESTED);

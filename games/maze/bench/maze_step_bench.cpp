@@ -17,8 +17,8 @@ namespace {
 bigtime_t sNow = 100000000;
 
 // Converts a region of the 8-bit image into the 32-bit screen copy.
-void copyRegion(const PelkBitmap& image, const uint32* palette, uint32* screen, int x, int y,
-                int w, int h) {
+void copyRegion(const PelkBitmap& image, const uint32* palette, uint32* screen, int x, int y, int w,
+                int h) {
   const int width = image.PixelWidth(), height = image.PixelHeight();
   if (x < 0) w += x, x = 0;
   if (y < 0) h += y, y = 0;

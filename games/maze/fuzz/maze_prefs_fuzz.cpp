@@ -28,7 +28,7 @@ void Silent(const char*) {}
 std::string SettingsFolder() {
   const char* tmp = getenv("TMPDIR");
   struct stat shm;
-  const char* base = tmp != nullptr                                          ? tmp
+  const char* base = tmp != nullptr                                        ? tmp
                      : stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm"
                                                                            : "/tmp";
   std::string folder = std::string(base) + "/maze-prefs-fuzz-" + std::to_string(getpid());
@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (AdvanceLevel(&next) < 0 || next < 0 || next >= gLevels.fileCount) abort();
   int16 randomFile = CurFile;
   if (!SetCurrentLevel(randomFile, GetRandomLevel(&randomFile))) abort();
-  int32 score = size >= 4 ? (int32)(data[0] | data[1] << 8 | data[2] << 16 | (uint32)data[3] << 24)
-                          : 0;
+  int32 score =
+      size >= 4 ? (int32)(data[0] | data[1] << 8 | data[2] << 16 | (uint32)data[3] << 24) : 0;
   int16 rank = InsertScore(prefs.scores, score, 1, prefs.playMode, 0);
   if (rank >= kScoreCount) abort();
 

@@ -48,7 +48,8 @@ TEST(HelpTable, HoldsNineConsecutivePagesAndRejectsHostileTables) {
   } hostile[] = {
       {"empty", ""},
       {"count beyond the data", std::string("RSRC\x05\0\0\0", 8)},
-      {"length beyond the data", std::string("RSRC\x01\0\0\0TXET\x80\0\0\0\x02\0\0\0\xff\xff\0\0ab", 26)},
+      {"length beyond the data",
+       std::string("RSRC\x01\0\0\0TXET\x80\0\0\0\x02\0\0\0\xff\xff\0\0ab", 26)},
   };
   for (const auto& c : hostile) {
     const std::string path = folder + "/table";
@@ -67,7 +68,8 @@ TEST(AboutWindow, NextAndPreviousWrapAroundTheNinePages) {
   std::thread runner([app] { app->Run(); });
   AppOwner* owner = new AppOwner;
   owner->Run();
-  PelkAboutWindow* window = new PelkAboutWindow(BPoint(50, 50), 0, 9, kHelp.c_str(), BMessenger(owner));
+  PelkAboutWindow* window =
+      new PelkAboutWindow(BPoint(50, 50), 0, 9, kHelp.c_str(), BMessenger(owner));
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   auto title = [window] {
@@ -79,8 +81,8 @@ TEST(AboutWindow, NextAndPreviousWrapAroundTheNinePages) {
   auto press = [window](const char* name) {
     window->Lock();
     BView* view = window->FindView(name);
-    BPoint where = window->ConvertFromScreen(view->ConvertToScreen(
-        BPoint(view->Bounds().Width() / 2, view->Bounds().Height() / 2)));
+    BPoint where = window->ConvertFromScreen(
+        view->ConvertToScreen(BPoint(view->Bounds().Width() / 2, view->Bounds().Height() / 2)));
     window->Unlock();
     test_kit::Click(window, where);
     EXPECT_TRUE(test_kit::WaitUntilIdle());
@@ -91,12 +93,13 @@ TEST(AboutWindow, NextAndPreviousWrapAroundTheNinePages) {
   window->Unlock();
   press("Previous");
   EXPECT_EQ(title(), "Tips'n'Tricks") << "before the first comes the ninth";
-  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_about_tips.png").c_str()), B_OK);
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_about_tips.png").c_str()),
+            B_OK);
   press("Next");
   EXPECT_EQ(title(), "Credits") << "after the ninth comes the first";
-  const char* const order[] = {"Extended Credits", "Introduction", "How To Play", "Standard Menus",
-                               "Options Menu", "Options Menu (continued)", "Music Menu",
-                               "Tips'n'Tricks", "Credits"};
+  const char* const order[] = {"Extended Credits", "Introduction",  "How To Play",
+                               "Standard Menus",   "Options Menu",  "Options Menu (continued)",
+                               "Music Menu",       "Tips'n'Tricks", "Credits"};
   for (const char* expected : order) {
     press("Next");
     EXPECT_EQ(title(), expected);

@@ -94,7 +94,8 @@ TEST(MazeBlitter, DrawingAtTheEdgesIsClippedToTheImage) {
 TEST(MazeBlitter, RecordAndTransferPutBackWhatWasUnderASprite) {
   auto world = image();
   for (int y = 0; y < 480; y++)
-    for (int x = 0; x < 640; x++) ((uint8*)world->Bits())[y * world->BytesPerRow() + x] = (uint8)(x ^ y);
+    for (int x = 0; x < 640; x++)
+      ((uint8*)world->Bits())[y * world->BytesPerRow() + x] = (uint8)(x ^ y);
   std::vector<uint8> before((uint8*)world->Bits(), (uint8*)world->Bits() + world->BitsLength());
   for (auto corner : {std::pair<int16, int16>{100, 50}, {630, 470}, {-5, -3}}) {
     std::vector<uint8> saved(7 * 4 * 28, 0xee);
@@ -180,12 +181,13 @@ TEST(MazeBlitter, EveryCutFrameDrawnForAPersonToLookAt) {
   FreeFrames(&set);
   const std::string png = testsupport::besideProgram("maze_frames.png");
   ASSERT_EQ(interface_kit::WritePng(png.c_str(), world.get()), B_OK);
-  std::string size = testsupport::runOutput(testsupport::imageMagick() + " " + testsupport::shellQuote(png) +
-                                            " -format '%w %h' info:");
+  std::string size = testsupport::runOutput(
+      testsupport::imageMagick() + " " + testsupport::shellQuote(png) + " -format '%w %h' info:");
   EXPECT_EQ(size, "800 760");
   // The ghosts' reds, the player's yellow and the walls' blue are there.
-  std::string colours = testsupport::runOutput(
-      testsupport::imageMagick() + " " + testsupport::shellQuote(png) + " -unique-colors -depth 8 txt:- | wc -l");
+  std::string colours =
+      testsupport::runOutput(testsupport::imageMagick() + " " + testsupport::shellQuote(png) +
+                             " -unique-colors -depth 8 txt:- | wc -l");
   EXPECT_GT(std::stoi(colours), 12);
 }
 

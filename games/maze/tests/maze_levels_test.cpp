@@ -132,8 +132,7 @@ TEST(MazeLevels, LinearPlayStartsAtTheFirstLevelWhenTheStartNamesNone) {
     int16 level;
     int16 beginFile, beginLevel;
   } cases[] = {
-      {"two", 2, 1, 2},      {"two", 3, 0, 0},  {"two", -1, 0, 0},
-      {"missing", 1, 0, 0},  {"one", 1, 0, 1},
+      {"two", 2, 1, 2}, {"two", 3, 0, 0}, {"two", -1, 0, 0}, {"missing", 1, 0, 0}, {"one", 1, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.level));
@@ -208,9 +207,9 @@ TEST(MazeCells, PillsAndFoodCountAndScoreWallsAndTheDoorDoNot) {
     bool eatable;
     int32 points;
   } cases[] = {
-      {0, false, 0},   {1, false, 0},   {44, false, 0},  {45, false, 0}, {46, true, 100},
-      {47, true, 10},  {48, true, 250}, {49, false, 0},  {75, false, 0}, {76, true, 400},
-      {77, true, 15},  {78, true, 20},  {79, true, 25},  {80, true, 30},
+      {0, false, 0},  {1, false, 0},   {44, false, 0}, {45, false, 0}, {46, true, 100},
+      {47, true, 10}, {48, true, 250}, {49, false, 0}, {75, false, 0}, {76, true, 400},
+      {77, true, 15}, {78, true, 20},  {79, true, 25}, {80, true, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE((int)c.cell);

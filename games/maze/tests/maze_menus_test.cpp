@@ -164,12 +164,9 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
     const char* choose;
     int16 flags;
     bool never, menus, inGame;
-  } steps[] = {{nullptr, 1, false, true, false},
-               {"In Game", 3, false, true, true},
-               {"In Menus", 2, false, false, true},
-               {"In Game", 0, true, false, false},
-               {"In Menus", 1, false, true, false},
-               {"Never", 0, true, false, false}};
+  } steps[] = {{nullptr, 1, false, true, false},    {"In Game", 3, false, true, true},
+               {"In Menus", 2, false, false, true}, {"In Game", 0, true, false, false},
+               {"In Menus", 1, false, true, false}, {"Never", 0, true, false, false}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.choose != nullptr ? s.choose : "start");
     if (s.choose != nullptr) game.Choose(2, s.choose);
@@ -187,9 +184,9 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
   EXPECT_EQ(2, game.session.prefs.playMode);
   EXPECT_TRUE(game.Marked("Random Play"));
   EXPECT_FALSE(game.Marked("Linear Play\xE2\x80\xA6"));
-  EXPECT_EQ(test_kit::SavePng(game.window,
-                              testsupport::besideProgram("maze_menus_window.png").c_str()),
-            B_OK);
+  EXPECT_EQ(
+      test_kit::SavePng(game.window, testsupport::besideProgram("maze_menus_window.png").c_str()),
+      B_OK);
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
 }
 

@@ -74,8 +74,8 @@ class PlayedLevel : public ::testing::Test {
   void snapshot(const char* name) {
     const std::string png = testsupport::besideProgram(name);
     EXPECT_EQ(interface_kit::WritePng(png.c_str(), image.get()), B_OK);
-    std::string size = testsupport::runOutput(testsupport::imageMagick() + " " + testsupport::shellQuote(png) +
-                                              " -format '%w %h' info:");
+    std::string size = testsupport::runOutput(
+        testsupport::imageMagick() + " " + testsupport::shellQuote(png) + " -format '%w %h' info:");
     EXPECT_EQ(size, "640 480") << name;
   }
 
@@ -91,7 +91,8 @@ TEST_F(PlayedLevel, BehindGetReadyTheObjectsAnimateWhereTheyStand) {
   const int16 side = gLayout.sprSide;
   for (Blit* b : blits) image->OffLongRecord(b->x, b->y, gLayout.sprSteps, side, b->background);
   int16 x[5], y[5], firstFrame[5];
-  for (int i = 0; i < 5; i++) x[i] = blits[i]->x, y[i] = blits[i]->y, firstFrame[i] = blits[i]->frame;
+  for (int i = 0; i < 5; i++)
+    x[i] = blits[i]->x, y[i] = blits[i]->y, firstFrame[i] = blits[i]->frame;
   bool framesMoved = false;
   for (int n = 0; n < 30; n++) {
     sNow += 33333;

@@ -49,14 +49,18 @@ TEST(MazePrefs, DefaultsWrittenReadBackByStructAsTheTableSays) {
 
   std::string out = python(
       "import struct\n"
-      "d=open('" + path + "','rb').read()\n"
+      "d=open('" +
+      path +
+      "','rb').read()\n"
       "print(len(d))\n"
       "h=struct.unpack_from('<5h2x5ifqhh4Bhh',d,0)\n"
       "print(*h)\n"
-      "names=[struct.unpack_from('256s',d,56+256*i)[0].split(b'\\0')[0].decode() for i in range(4)]\n"
+      "names=[struct.unpack_from('256s',d,56+256*i)[0].split(b'\\0')[0].decode() for i in "
+      "range(4)]\n"
       "print('|'.join(names))\n"
       "e=[struct.unpack_from('<32sihhi',d,1080+44*i) for i in range(10)]\n"
-      "print(e[0][0].split(b'\\0')[0].decode(), e[0][1], e[9][1], e[3][0].split(b'\\0')[0].decode(), e[3][1], e[0][2], e[0][3])\n"
+      "print(e[0][0].split(b'\\0')[0].decode(), e[0][1], e[9][1], "
+      "e[3][0].split(b'\\0')[0].decode(), e[3][1], e[0][2], e[0][3])\n"
       "print(d[1588], sum(d[1520:1588]), sum(d[1589:]))\n");
   EXPECT_EQ(out,
             "1632\n"
@@ -71,15 +75,17 @@ TEST(MazePrefs, AFileWrittenByStructIsReadFieldByField) {
   TempFolder folder;
   std::string path = folder.File("Mazlo Data");
   // Strings without a NUL, a zero frame period and reserved bytes set.
-  python("import struct\n"
-         "d=bytearray(1632)\n"
-         "struct.pack_into('<5h2x5ifqhh4Bhh',d,0,65,66,67,68,69,1,2,3,4,5,1.0,0,1,2,0,1,0,0,3,7)\n"
-         "d[56:56+256]=b'L'*256\n"
-         "d[1080:1080+32]=b'N'*32\n"
-         "struct.pack_into('<ihhi',d,1112,777,4,2,99)\n"
-         "d[1520]=0x5a\n"
-         "d[1588]=1\n"
-         "open('" + path + "','wb').write(d)\n");
+  python(
+      "import struct\n"
+      "d=bytearray(1632)\n"
+      "struct.pack_into('<5h2x5ifqhh4Bhh',d,0,65,66,67,68,69,1,2,3,4,5,1.0,0,1,2,0,1,0,0,3,7)\n"
+      "d[56:56+256]=b'L'*256\n"
+      "d[1080:1080+32]=b'N'*32\n"
+      "struct.pack_into('<ihhi',d,1112,777,4,2,99)\n"
+      "d[1520]=0x5a\n"
+      "d[1588]=1\n"
+      "open('" +
+      path + "','wb').write(d)\n");
   GamePrefs prefs;
   ASSERT_TRUE(ReadPrefs(path.c_str(), &prefs));
   EXPECT_EQ(prefs.keyChar[kKeyLeft], 65);
@@ -127,9 +133,8 @@ TEST(MazePrefs, AWriteThatDoesNotFitReportsAndKeepsTheOldFile) {
     struct rlimit limit = {1000, 1000};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
     prefs.startLevel = 9;
-    return !WritePrefs(path.c_str(), prefs) && fatal.Last() == "Could not write preferences."
-               ? 0
-               : 1;
+    return !WritePrefs(path.c_str(), prefs) && fatal.Last() == "Could not write preferences." ? 0
+                                                                                              : 1;
   });
   EXPECT_EQ(result, 0) << "the failure is reported and the game lives on";
   GamePrefs read;

@@ -61,14 +61,15 @@ class LiveWindows : public ::testing::Test {
     // The frame-rate bar has its box's name.
     if (strcmp(name, "Speed") == 0) view = view->ChildAt(0);
     BRect bounds = view->Bounds();
-    BPoint where = view->ConvertToScreen(BPoint(bounds.left + bounds.Width() * xFraction,
-                                                bounds.top + bounds.Height() * yFraction));
+    BPoint where = view->ConvertToScreen(
+        BPoint(bounds.left + bounds.Width() * xFraction, bounds.top + bounds.Height() * yFraction));
     where = window->ConvertFromScreen(where);
     window->Unlock();
     return where;
   }
   PelkPrefsWindow* Open(const std::vector<std::string>* musics) {
-    PelkPrefsWindow* window = new PelkPrefsWindow(BPoint(40, 40), &prefs, musics, BMessenger(owner));
+    PelkPrefsWindow* window =
+        new PelkPrefsWindow(BPoint(40, 40), &prefs, musics, BMessenger(owner));
     window->Show();
     EXPECT_TRUE(test_kit::WaitUntilIdle());
     return window;
@@ -94,8 +95,8 @@ TEST(KeyName, NamesTheSpecialKeysAndQuotesTheRest) {
   const struct {
     int16 character;
     const char* name;
-  } cases[] = {{9, "TAB"},     {28, "Left Arrow"}, {31, "Down Arrow"}, {32, "Space"},
-               {127, "Delete"}, {1, "Home"},       {'a', "'a'"},       {'0', "'0'"}};
+  } cases[] = {{9, "TAB"},      {28, "Left Arrow"}, {31, "Down Arrow"}, {32, "Space"},
+               {127, "Delete"}, {1, "Home"},        {'a', "'a'"},       {'0', "'0'"}};
   for (const auto& c : cases) {
     char buffer[16];
     EXPECT_STREQ(KeyName(c.character, buffer, sizeof buffer), c.name) << c.character;

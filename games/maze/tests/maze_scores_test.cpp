@@ -14,10 +14,10 @@ TEST(MazeScores, ExtraLivesComeAt10000And50000AndEvery50000After) {
     int32 score;
     bool life;
   } steps[] = {
-      {9990, 9990, false},  {10, 10000, true},    {39990, 49990, false}, {10, 50000, true},
-      {49999, 99999, false}, {1, 100000, true},   {30000, 130000, false},
-      {40000, 170000, true}, {200000, 370000, true},  // at most one per call
-      {10, 370010, false},  {29990, 400000, true},
+      {9990, 9990, false},    {10, 10000, true},     {39990, 49990, false},  {10, 50000, true},
+      {49999, 99999, false},  {1, 100000, true},     {30000, 130000, false}, {40000, 170000, true},
+      {200000, 370000, true},  // at most one per call
+      {10, 370010, false},    {29990, 400000, true},
   };
   ScoreKeeper keeper;
   NewScore(&keeper, 5000, 3);

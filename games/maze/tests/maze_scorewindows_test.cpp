@@ -101,8 +101,8 @@ class ScoreWindows : public ::testing::Test {
   static BPoint CentreOf(BWindow* window, const char* name) {
     window->Lock();
     BView* view = window->FindView(name);
-    BPoint where = window->ConvertFromScreen(view->ConvertToScreen(
-        BPoint(view->Bounds().Width() * 0.75f, view->Bounds().Height() / 2)));
+    BPoint where = window->ConvertFromScreen(
+        view->ConvertToScreen(BPoint(view->Bounds().Width() * 0.75f, view->Bounds().Height() / 2)));
     window->Unlock();
     return where;
   }
@@ -209,7 +209,7 @@ TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
   score->FindView("Player Name")->MakeFocus(true);
   score->Unlock();
   // The field's old text (the slot's previous name) first goes.
-  for (int i = 0; i < 12; i++) test_kit::TypeKey(score, 0x1e);  // backspace
+  for (int i = 0; i < 12; i++) test_kit::TypeKey(score, 0x1e);            // backspace
   const std::string typed = "Maze Runner With A Very Long Name Indeed!";  // 41 characters
   test_kit::TypeText(score, typed.c_str());
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -247,7 +247,8 @@ TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
       "print(n.split(b'\\0')[0].decode(),s,l,m,t,sep='|')\n";
   int status = -1;
   const std::string out = testsupport::runOutput(
-      "python3 -c " + testsupport::shellQuote(script) + " " + testsupport::shellQuote(path), &status);
+      "python3 -c " + testsupport::shellQuote(script) + " " + testsupport::shellQuote(path),
+      &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out, typed.substr(0, 31) + "|7500|4|2|1700000000\n");
 }

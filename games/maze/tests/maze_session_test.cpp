@@ -50,8 +50,10 @@ class GameFolders {
     settings = fRoot + "/settings";
     testsupport::run("mkdir -p " + testsupport::shellQuote(app) + " " +
                      testsupport::shellQuote(settings));
-    testsupport::run("cd " MAZE_DATA " && cp -r 'Pelk Graphics' 'Pelk Graphics Big' 'Pelk Anim' "
-                     "'Pelk Levels' " + testsupport::shellQuote(app));
+    testsupport::run("cd " MAZE_DATA
+                     " && cp -r 'Pelk Graphics' 'Pelk Graphics Big' 'Pelk Anim' "
+                     "'Pelk Levels' " +
+                     testsupport::shellQuote(app));
   }
   ~GameFolders() { testsupport::run("rm -rf " + testsupport::shellQuote(fRoot)); }
   std::string app, settings;
@@ -98,7 +100,8 @@ TEST(MazeSession, TheDataFilesReadTakeTheGamesDataType) {
   for (const char* file : {"Pelk Graphics Big", "Pelk Anim/XSheet 128", "Pelk Anim/XSheet 201",
                            "Pelk Levels/Pelk Levels"})
     EXPECT_EQ(TypeOf(folders.app + file), "application/x-Mazlo_Deluxe-data") << file;
-  EXPECT_EQ(TypeOf(folders.app + "Pelk Graphics"), "") << "the small sheet, not read, stays as it was";
+  EXPECT_EQ(TypeOf(folders.app + "Pelk Graphics"), "")
+      << "the small sheet, not read, stays as it was";
   EXPECT_TRUE(EndSession(&session));
 }
 
@@ -221,7 +224,9 @@ TEST(MazeSession, HostileDataEndsInOneFatalErrorAndKeepsThePreferences) {
        },
        "PelkWindow $ No level files available in '@Pelk Levels'."},
       {"no levels",
-       [&](const std::string& app) { writeAll(app + "Pelk Levels/Pelk Levels", header(0, "Defa")); },
+       [&](const std::string& app) {
+         writeAll(app + "Pelk Levels/Pelk Levels", header(0, "Defa"));
+       },
        "PelkWindow $ No level files available in '@Pelk Levels'."},
       {"minus one levels",
        [&](const std::string& app) {

@@ -96,8 +96,10 @@ TEST(PelkSounds, EffectsBecome16BitMonoInHostOrderWhateverTheFileHolds) {
   // Effect 4 as 8-bit stereo WAV, effect 7 as 24-bit AIFF;
   // sox itself says what their 16-bit mono samples are.
   const std::string s = folder.sounds();
-  ASSERT_EQ(0, run("cd " + shellQuote(s) + " && sox -n -r 11025 -b 8 -c 2 -t wav '04 Spare' "
-                   "synth 0.3 sine 300 sine 500 && sox '07 Still' -b 24 -t aiff x && mv x '07 Still'"));
+  ASSERT_EQ(
+      0, run("cd " + shellQuote(s) +
+             " && sox -n -r 11025 -b 8 -c 2 -t wav '04 Spare' "
+             "synth 0.3 sine 300 sine 500 && sox '07 Still' -b 24 -t aiff x && mv x '07 Still'"));
   PelkSounds sounds(folder.app.c_str(), &folder.prefs);
   ASSERT_TRUE(sounds.IsValid()) << fatal.Last();
   ASSERT_EQ(12, sounds.CountSounds());
@@ -114,7 +116,8 @@ TEST(PelkSounds, EffectsBecome16BitMonoInHostOrderWhateverTheFileHolds) {
     EXPECT_EQ(atol(runOutput("soxi -s " + path).c_str()), sound->frameCount);
     EXPECT_EQ(atol(runOutput("soxi -r " + path).c_str()), sound->sampleRate);
     EXPECT_EQ(2, sound->frameSize);
-    std::string raw = runOutput("sox " + path + " -t raw -e signed -b 16 -L -c 1 - remix - "
+    std::string raw = runOutput("sox " + path +
+                                " -t raw -e signed -b 16 -L -c 1 - remix - "
                                 "2>/dev/null");
     ASSERT_EQ((size_t)sound->frameCount * 2, raw.size());
     int worst = 0;
@@ -133,7 +136,7 @@ TEST(PelkSounds, TheMixerPlaysTwoChannelsAcrossBuffersAndEndsEachOnItsOwn) {
   AppFolder folder;
   PelkSounds sounds(folder.app.c_str(), &folder.prefs);
   ASSERT_TRUE(sounds.IsValid()) << fatal.Last();
-  const SoundSample* longOne = sounds.SoundAt(0);  // 0.6 s: several buffers
+  const SoundSample* longOne = sounds.SoundAt(0);   // 0.6 s: several buffers
   const SoundSample* shortOne = sounds.SoundAt(9);  // 0.05 s: inside one buffer
   ASSERT_GT(longOne->frameCount, 2 * 2048);
   ASSERT_LT(shortOne->frameCount, 2048);
@@ -316,8 +319,8 @@ TEST(PelkSounds, StartupMusicFollowsTheMusicMode) {
     const char* menuMusic;
     bool playing;
     int16 current;  // -2: any
-  } cases[] = {{2, "4aces", true, 1}, {2, "Gone", true, -2}, {1, "", true, -2},
-               {0, "4aces", false, -2}};
+  } cases[] = {
+      {2, "4aces", true, 1}, {2, "Gone", true, -2}, {1, "", true, -2}, {0, "4aces", false, -2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     AppFolder folder;
@@ -353,7 +356,8 @@ TEST(PelkSounds, TheMusicPlaysAsLongAndAsLoudAsTheModulePlayersOwnAndThenCycles)
   ScopedPullSink sink;
   FatalRecorder fatal;
   AppFolder folder;
-  ASSERT_EQ(0, run("cd " + shellQuote(folder.musics()) + " && rm * && python3 " MAZE_TOOLS
+  ASSERT_EQ(0, run("cd " + shellQuote(folder.musics()) +
+                   " && rm * && python3 " MAZE_TOOLS
                    "/mkmusics.py --one A --patterns 1 --speed 2 && cp A B"));
   folder.prefs.musicMode = 2;
   folder.prefs.cycleMusic = 1;  // in menus only

@@ -138,7 +138,8 @@ TEST(MazeSheets, HostileSheetsEndInAFatalErrorOrNoBitmap) {
       {"not a number", bigEndianFloats(0, 0, NAN, 3) + "xxxx",
        "BitmapGrabber $ Cannot read file header."},
       {"huge", bigEndianFloats(0, 0, 1e9f, 3) + "xxxx", "BitmapGrabber $ Cannot read file header."},
-      {"negative", bigEndianFloats(0, 0, -2, 3) + "xxxx", "BitmapGrabber $ Cannot read file header."},
+      {"negative", bigEndianFloats(0, 0, -2, 3) + "xxxx",
+       "BitmapGrabber $ Cannot read file header."},
       {"not from the origin", bigEndianFloats(4, 0, 7, 0) + "xxxx",
        "BitmapGrabber $ Cannot read file header."},
   };
@@ -251,7 +252,8 @@ TEST(MazeXSheets, AMissingOrBadScriptStopsTheLoadingWithItsPath) {
   {
     FatalRecorder fatal;
     EXPECT_FALSE(LoadXSheets("PelkWindow", table));
-    EXPECT_EQ(fatal.Last(), "PelkWindow $ Cannot properly read '" + folder + "Pelk Anim/XSheet 140'.");
+    EXPECT_EQ(fatal.Last(),
+              "PelkWindow $ Cannot properly read '" + folder + "Pelk Anim/XSheet 140'.");
   }
   for (XSheet*& sheet : table) FreeXSheet(sheet), sheet = nullptr;
   testsupport::run("rm " + testsupport::shellQuote(folder + "Pelk Anim/XSheet 140"));

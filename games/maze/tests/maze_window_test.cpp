@@ -69,7 +69,7 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   EXPECT_EQ(gScore.lives, 5);
   const std::vector<std::string> started = sounds.Played();
   EXPECT_EQ(started.empty() ? "" : started[0], "0/2") << "the level starts with its sound";
-  gScore.lives = 3;  // three are enough to watch them go
+  gScore.lives = 3;       // three are enough to watch them go
   SetMazeCell(6, 8, 46);  // a pill left of the player's start
   ToGo++;
   DrawMaze(window->View()->Image());
@@ -92,7 +92,8 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   for (int i = 1; i <= 4; i++) frightened += blits[i]->frightened != 0;
   EXPECT_EQ(frightened, 4);
   window->Unlock();
-  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_window_pill.png").c_str()), B_OK);
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_window_pill.png").c_str()),
+            B_OK);
 
   // Standing still, the player is caught sooner or later.
   const int32 caught = test_kit::AddIdlePredicate([window] {
@@ -107,7 +108,9 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   EXPECT_EQ(gScore.lives, 2);
   EXPECT_TRUE(window->View()->Waiting()) << "a new life waits for a key";
   window->Unlock();
-  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_window_life_lost.png").c_str()), B_OK);
+  EXPECT_EQ(
+      test_kit::SavePng(window, testsupport::besideProgram("maze_window_life_lost.png").c_str()),
+      B_OK);
 
   // Two more keys, two more lives: then "Game Over" stands in the middle of
   // the maze and the score enters the hall of fame below the five 10000s.
@@ -126,7 +129,9 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   EXPECT_TRUE(test_kit::WaitUntilIdle(20000000));
   test_kit::RemoveIdlePredicate(over);
   EXPECT_FALSE(window->Playing());
-  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_window_game_over.png").c_str()), B_OK);
+  EXPECT_EQ(
+      test_kit::SavePng(window, testsupport::besideProgram("maze_window_game_over.png").c_str()),
+      B_OK);
   // The title is 212 x 28 pixels, centred in the play area at (214, 226);
   // the top of its G starts one letter pixel (4 screen pixels) in. The
   // image starts below the menu bar.

@@ -72,20 +72,21 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
 
   const std::string wav = tmp.file("music.wav");
   testsupport::Child program;
-  ASSERT_TRUE(testsupport::spawn(&program, {MAZLO_PROGRAM},
-                                 {"DISPLAY=" + display.name(), "SUITE_BACKEND=sdl",
-                                  "SUITE_AUDIO=wav:" + wav, "HOME=" + home,
-                                  "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + tmp.file("data"),
-                                  "ASAN_OPTIONS=detect_leaks=0"},
-                                 tmp.path(), tmp.file("mazlo.log")));
+  ASSERT_TRUE(
+      testsupport::spawn(&program, {MAZLO_PROGRAM},
+                         {"DISPLAY=" + display.name(), "SUITE_BACKEND=sdl",
+                          "SUITE_AUDIO=wav:" + wav, "HOME=" + home, "XDG_CONFIG_HOME=" + config,
+                          "XDG_DATA_HOME=" + tmp.file("data"), "ASAN_OPTIONS=detect_leaks=0"},
+                         tmp.path(), tmp.file("mazlo.log")));
   auto log = [&] { return runOutput("cat " + shellQuote(tmp.file("mazlo.log"))); };
   // The first visible window whose title matches, waited for at most 30 s.
   auto windowNamed = [&](const std::string& pattern) {
-    const std::string search = "xdotool search --sync --onlyvisible --name " +
-                               shellQuote(pattern) + " 2>/dev/null | head -n 1";
-    std::string id = runOutput(display.command(
-        "timeout 30 sh -c " + shellQuote("until found=$(" + search + ") && [ -n \"$found\" ]; do :; done; "
-                                         "echo \"$found\"")));
+    const std::string search = "xdotool search --sync --onlyvisible --name " + shellQuote(pattern) +
+                               " 2>/dev/null | head -n 1";
+    std::string id = runOutput(
+        display.command("timeout 30 sh -c " + shellQuote("until found=$(" + search +
+                                                         ") && [ -n \"$found\" ]; do :; done; "
+                                                         "echo \"$found\"")));
     if (!id.empty()) id.pop_back();
     return id;
   };
@@ -94,8 +95,8 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
   const std::string ppm = tmp.file("screen.ppm");
   auto shotUntil = [&](testsupport::Image* image, const std::function<bool()>& ready) {
     for (int i = 0; i < 200; i++) {
-      if (testsupport::run(display.command("import -window root " + shellQuote(ppm) +
-                                           " 2>/dev/null")) == 0 &&
+      if (testsupport::run(
+              display.command("import -window root " + shellQuote(ppm) + " 2>/dev/null")) == 0 &&
           testsupport::readPnm(ppm, *image) && ready())
         return true;
     }
@@ -104,14 +105,17 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
   // The advice (an untitled alert) takes Enter for its default button,
   // "Don't Tell Me Again"; the main screen follows.
   testsupport::Image advice, menu;
-  ASSERT_TRUE(shotUntil(&advice, [&] {
-    int panel = 0;
-    for (uint32_t p : advice.pixels) {
-      const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-      panel += r == g && g == b && r > 200 && r < 235;
-    }
-    return panel > 5000;
-  })) << "no advice about the screen; output:\n" << log();
+  ASSERT_TRUE(shotUntil(&advice,
+                        [&] {
+                          int panel = 0;
+                          for (uint32_t p : advice.pixels) {
+                            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+                            panel += r == g && g == b && r > 200 && r < 235;
+                          }
+                          return panel > 5000;
+                        }))
+      << "no advice about the screen; output:\n"
+      << log();
   testsupport::run("convert " + shellQuote(ppm) + " " +
                    shellQuote(testsupport::besideProgram("maze_xvfb_0_advice.png")));
   // The untitled window smaller than the screen.
@@ -127,7 +131,8 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
   // The music bar under the buttons (the window's image is 800 x 600 at
   // 50, 50 below a menu bar): "Music:", the name and the time in white.
   ASSERT_TRUE(shotUntil(&menu, [&] { return WhiteTextRows(menu, 250, 600, 850, 700) >= 5; }))
-      << "no white text in the music bar; output:\n" << log();
+      << "no white text in the music bar; output:\n"
+      << log();
   testsupport::run("convert " + shellQuote(ppm) + " " +
                    shellQuote(testsupport::besideProgram("maze_xvfb_1_main_screen.png")));
   EXPECT_EQ(YellowPixels(menu), 0) << "no game before the player starts one";
@@ -137,17 +142,21 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
   ASSERT_FALSE(windowNamed("^Mazlo Deluxe @ Level 1").empty()) << "no game; output:\n" << log();
   testsupport::Image ready, playing;
   ASSERT_TRUE(shotUntil(&ready, [&] { return BluePixels(ready) > 2000; }))
-      << "the maze did not show; output:\n" << log();
+      << "the maze did not show; output:\n"
+      << log();
   testsupport::run("convert " + shellQuote(ppm) + " " +
                    shellQuote(testsupport::besideProgram("maze_xvfb_2_get_ready.png")));
 
   // A direction key starts play: the title goes, the player stays.
   testsupport::run(display.command("xdotool windowfocus --sync " + id + " key Left"));
   const int withTitle = YellowPixels(ready);
-  ASSERT_TRUE(shotUntil(&playing, [&] {
-    const int yellow = YellowPixels(playing);
-    return yellow > 100 && yellow < withTitle - 300;
-  })) << "the title stayed; output:\n" << log();
+  ASSERT_TRUE(shotUntil(&playing,
+                        [&] {
+                          const int yellow = YellowPixels(playing);
+                          return yellow > 100 && yellow < withTitle - 300;
+                        }))
+      << "the title stayed; output:\n"
+      << log();
   testsupport::run("convert " + shellQuote(ppm) + " " +
                    shellQuote(testsupport::besideProgram("maze_xvfb_3_playing.png")));
 

@@ -230,8 +230,7 @@ class YList {
 #define KORVANE_EXPORT extern "C" __attribute__((visibility("default")))
 
 typedef KorvaneConverter* (*instantiate_converter_func)(BMessage* settings, KorvaneCommon* common,
-                                                        KorvaneDocument* document,
-                                                        BBitmap* bitmap);
+                                                        KorvaneDocument* document, BBitmap* bitmap);
 typedef KorvaneFilter* (*instantiate_filter_func)(BMessage* settings, KorvaneCommon* common);
 typedef KorvaneCMS* (*instantiate_cms_func)(BMessage* settings);
 

@@ -60,8 +60,7 @@ status_t LoadAddOn(const char* path, AddOn* addOn, std::string* error) {
   int32 wanted = 0;
   if (const int32* v = Symbol<const int32*>(image, "CONVERTER_API_VERSION")) {
     const int32* type = Symbol<const int32*>(image, "CONVERTER_TYPE");
-    found.instantiateConverter =
-        Symbol<instantiate_converter_func>(image, "instantiate_converter");
+    found.instantiateConverter = Symbol<instantiate_converter_func>(image, "instantiate_converter");
     if (type == nullptr || found.instantiateConverter == nullptr) {
       dlclose(image);
       return Fail(error, B_BAD_TYPE, found.name + ": converter without its type or entry");
@@ -73,9 +72,8 @@ status_t LoadAddOn(const char* path, AddOn* addOn, std::string* error) {
   } else if (const int32* v = Symbol<const int32*>(image, "FILTER_API_VERSION")) {
     found.instantiateFilter = Symbol<instantiate_filter_func>(image, "instantiate_filter");
     found.filterName = TextSymbol(image, "FILTER_NAME");
-    static const char* const kTexts[] = {"FILTER_CATAGORY", "FILTER_DESCRIPTION",
-                                         "FILTER_AUTHOR",   "FILTER_EMAIL",
-                                         "FILTER_COPYRIGHT", "FILTER_VERSION"};
+    static const char* const kTexts[] = {"FILTER_CATAGORY", "FILTER_DESCRIPTION", "FILTER_AUTHOR",
+                                         "FILTER_EMAIL",    "FILTER_COPYRIGHT",   "FILTER_VERSION"};
     bool complete = found.instantiateFilter != nullptr && found.filterName != nullptr &&
                     Symbol<const int32*>(image, "FILTER_SUBCATAGORY") != nullptr;
     for (const char* name : kTexts) complete = complete && TextSymbol(image, name) != nullptr;
@@ -138,8 +136,8 @@ std::string FindAddOn(const char* name) {
 
 std::string SettingsPath(const char* name) {
   BPath path;
-  if (name == nullptr || *name == '\0' || strchr(name, '/') != nullptr ||
-      strcmp(name, "..") == 0 || find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) != B_OK)
+  if (name == nullptr || *name == '\0' || strchr(name, '/') != nullptr || strcmp(name, "..") == 0 ||
+      find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) != B_OK)
     return "";
   return std::string(path.Path()) + "/Korvane/add-ons/" + name;
 }
@@ -199,8 +197,7 @@ void ConverterFinished(KorvaneConverter* converter, KorvaneDocument* document) {
   reports.changed.notify_all();
 }
 
-bool WaitForConverter(KorvaneConverter* converter, bigtime_t timeout,
-                      KorvaneDocument** document) {
+bool WaitForConverter(KorvaneConverter* converter, bigtime_t timeout, KorvaneDocument** document) {
   Reports& reports = TheReports();
   std::unique_lock<std::mutex> hold(reports.lock);
   auto finished = [&] { return reports.finished.count(converter) != 0; };
@@ -245,8 +242,8 @@ BBitmap* ScaledCopy(const BBitmap* source, int32 size) {
   const uint8* from = static_cast<const uint8*>(source->Bits());
   uint8* to = static_cast<uint8*>(thumb->Bits());
   for (int32 y = 0; y < h; y++) {
-    const uint32* row = reinterpret_cast<const uint32*>(
-        from + size_t(int64(y) * height / h) * source->BytesPerRow());
+    const uint32* row = reinterpret_cast<const uint32*>(from + size_t(int64(y) * height / h) *
+                                                                   source->BytesPerRow());
     uint32* out = reinterpret_cast<uint32*>(to + size_t(y) * thumb->BytesPerRow());
     for (int32 x = 0; x < w; x++) out[x] = row[int64(x) * width / w];
   }

@@ -25,9 +25,9 @@ struct AddOn {
   AddOnKind kind = ADDON_CONVERTER;
   std::string name;  // the file's name: the settings are kept under it
   int32 version = 0;
-  int32 converterType = 0;                              // converters
-  const char* filterName = nullptr;                     // filters
-  const char* cmsName = nullptr;                        // colour management
+  int32 converterType = 0;           // converters
+  const char* filterName = nullptr;  // filters
+  const char* cmsName = nullptr;     // colour management
   instantiate_converter_func instantiateConverter = nullptr;
   instantiate_filter_func instantiateFilter = nullptr;
   instantiate_cms_func instantiateCMS = nullptr;
@@ -61,8 +61,7 @@ status_t SaveSettings(const char* name, const BMessage& settings);
 // converter's report. WaitForConverter answers false on time-out, else
 // true with the document (the caller owns it; NULL for none).
 void ConverterFinished(KorvaneConverter* converter, KorvaneDocument* document);
-bool WaitForConverter(KorvaneConverter* converter, bigtime_t timeout,
-                      KorvaneDocument** document);
+bool WaitForConverter(KorvaneConverter* converter, bigtime_t timeout, KorvaneDocument** document);
 
 // The image whose thumbnails filters ask for (thread-safe; the caller
 // keeps it alive while it is set; NULL for none).

@@ -159,9 +159,9 @@ TEST(KorvaneHost, MakesABitmapLayerOfAnArchivedBitmapAndRefusesABadArchive) {
          m->AddData("_data", B_RAW_TYPE, cut.data(), ssize_t(cut.size()));
        },
        false},
-      {"rows narrower than the frame", [](BMessage* m) { m->ReplaceInt32("_rowbytes", 8); },
-       false},
-      {"a space the layer does not paint", [](BMessage* m) {
+      {"rows narrower than the frame", [](BMessage* m) { m->ReplaceInt32("_rowbytes", 8); }, false},
+      {"a space the layer does not paint",
+       [](BMessage* m) {
          m->ReplaceInt32("_cspace", int32(B_CMAP8));
          m->ReplaceInt32("_rowbytes", 12);
        },
@@ -242,13 +242,14 @@ class KorvaneHostProgram : public ::testing::Test {
  protected:
   // Runs the program; with `fileSizeLimit` (bytes) under that RLIMIT_FSIZE,
   // which stands for a full disk.
-  int Run(const std::string& arguments, std::string* output = nullptr,
-          long fileSizeLimit = 0) {
+  int Run(const std::string& arguments, std::string* output = nullptr, long fileSizeLimit = 0) {
     const std::string limit =
         fileSizeLimit > 0 ? "prlimit --fsize=" + std::to_string(fileSizeLimit) + " " : "";
-    const std::string command = "SUITE_BACKEND=headless SUITE_TEXT_EDITOR=true "
-                                "SUITE_STORAGE_SANDBOX=" + shellQuote(root.path()) + " " +
-                                limit + shellQuote(KORVANE_HOST) + " " + arguments + " 2>&1";
+    const std::string command =
+        "SUITE_BACKEND=headless SUITE_TEXT_EDITOR=true "
+        "SUITE_STORAGE_SANDBOX=" +
+        shellQuote(root.path()) + " " + limit + shellQuote(KORVANE_HOST) + " " + arguments +
+        " 2>&1";
     int status = -1;
     std::string out = testsupport::runOutput(command, &status);
     if (output != nullptr) *output = out;
@@ -289,15 +290,14 @@ TEST_F(KorvaneHostProgram, RunsAFilterWithItsSettingsViewSetFromTheCommandLine) 
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   const testsupport::Image in = Input();
   std::string output;
-  ASSERT_EQ(Run("filter " + shellQuote(TestAddOn("TestBrighten")) + " " +
-                    shellQuote(dir.file("in.ppm")) + " " + shellQuote(dir.file("out.png")) +
-                    " --set amount=40",
-                &output),
-            0)
+  ASSERT_EQ(
+      Run("filter " + shellQuote(TestAddOn("TestBrighten")) + " " + shellQuote(dir.file("in.ppm")) +
+              " " + shellQuote(dir.file("out.png")) + " --set amount=40",
+          &output),
+      0)
       << output;
-  const testsupport::Image expected = Changed(in, [](int& r, int& g, int& b) {
-    r += 40, g += 40, b += 40;
-  });
+  const testsupport::Image expected =
+      Changed(in, [](int& r, int& g, int& b) { r += 40, g += 40, b += 40; });
   EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("out.png")), expected), 0);
 }
 
@@ -307,9 +307,9 @@ TEST_F(KorvaneHostProgram, KeepsAColourManagementsSettingsForTheNextRun) {
   const testsupport::Image expected = Changed(in, [](int&, int&, int& b) { b += 30; });
   const std::string addOn = shellQuote(TestAddOn("TestTint"));
   const std::string input = shellQuote(dir.file("in.ppm"));
-  ASSERT_EQ(Run("cms " + addOn + " " + input + " " + shellQuote(dir.file("a.png")) +
-                " --set amount=30"),
-            0);
+  ASSERT_EQ(
+      Run("cms " + addOn + " " + input + " " + shellQuote(dir.file("a.png")) + " --set amount=30"),
+      0);
   // Without --set the kept value is used.
   ASSERT_EQ(Run("cms " + addOn + " " + input + " " + shellQuote(dir.file("b.png"))), 0);
   EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("a.png")), expected), 0);

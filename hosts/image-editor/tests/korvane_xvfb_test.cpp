@@ -37,26 +37,27 @@ TEST(KorvaneHostOnXvfb, SlivantShowsTheImageAndQuitsWithAltQ) {
   testsupport::TempDir tmp;
   const std::string home = tmp.file("home"), image = tmp.file("in.png");
   mkdir(home.c_str(), 0755);
-  ASSERT_EQ(testsupport::run(testsupport::imageMagick() + " -size 120x90 xc:red " +
-                             shellQuote(image)),
-            0);
+  ASSERT_EQ(
+      testsupport::run(testsupport::imageMagick() + " -size 120x90 xc:red " + shellQuote(image)),
+      0);
   testsupport::VirtualDisplay display;
   std::string error;
   ASSERT_TRUE(display.start(tmp.path(), &error)) << error;
 
   testsupport::Child program;
-  ASSERT_TRUE(testsupport::spawn(&program, {KORVANE_HOST, "convert", "Slivant", image},
-                                 {"DISPLAY=" + display.name(), "SUITE_BACKEND=sdl",
-                                  "HOME=" + home, "XDG_CONFIG_HOME=" + tmp.file("config"),
-                                  "XDG_DATA_HOME=" + tmp.file("data"),
-                                  "ASAN_OPTIONS=detect_leaks=0"},
-                                 tmp.path(), tmp.file("host.log")));
+  ASSERT_TRUE(
+      testsupport::spawn(&program, {KORVANE_HOST, "convert", "Slivant", image},
+                         {"DISPLAY=" + display.name(), "SUITE_BACKEND=sdl", "HOME=" + home,
+                          "XDG_CONFIG_HOME=" + tmp.file("config"),
+                          "XDG_DATA_HOME=" + tmp.file("data"), "ASAN_OPTIONS=detect_leaks=0"},
+                         tmp.path(), tmp.file("host.log")));
   auto log = [&] { return runOutput("cat " + shellQuote(tmp.file("host.log"))); };
   const std::string search = "xdotool search --sync --onlyvisible --name " +
                              shellQuote("^Slivant$") + " 2>/dev/null | head -n 1";
-  std::string id = runOutput(display.command(
-      "timeout 30 sh -c " + shellQuote("until found=$(" + search + ") && [ -n \"$found\" ]; do :; done; "
-                                       "echo \"$found\"")));
+  std::string id = runOutput(
+      display.command("timeout 30 sh -c " + shellQuote("until found=$(" + search +
+                                                       ") && [ -n \"$found\" ]; do :; done; "
+                                                       "echo \"$found\"")));
   ASSERT_FALSE(id.empty()) << "no Slivant window; output:\n" << log();
   id.pop_back();
 
@@ -65,8 +66,8 @@ TEST(KorvaneHostOnXvfb, SlivantShowsTheImageAndQuitsWithAltQ) {
   testsupport::Image shot;
   bool shown = false;
   for (int i = 0; i < 200 && !shown; i++)
-    shown = testsupport::run(display.command("import -window root " + shellQuote(ppm) +
-                                             " 2>/dev/null")) == 0 &&
+    shown = testsupport::run(
+                display.command("import -window root " + shellQuote(ppm) + " 2>/dev/null")) == 0 &&
             testsupport::readPnm(ppm, shot) && RedPixels(shot) >= 100 * 80;
   ASSERT_TRUE(shown) << "the image did not show; output:\n" << log();
   testsupport::run(testsupport::imageMagick() + " " + shellQuote(ppm) + " " +
@@ -75,7 +76,8 @@ TEST(KorvaneHostOnXvfb, SlivantShowsTheImageAndQuitsWithAltQ) {
   testsupport::run(display.command("xdotool windowfocus --sync " + id + " key alt+q"));
   ASSERT_TRUE(program.waitExit(30)) << "the host did not end; output:\n" << log();
   EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0)
-      << "status " << program.status << "; output:\n" << log();
+      << "status " << program.status << "; output:\n"
+      << log();
 }
 
 }  // namespace

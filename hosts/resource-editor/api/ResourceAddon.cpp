@@ -19,8 +19,8 @@ BResourceItem::BResourceItem(BResourceCollection* owner, int32 key, type_code ty
                              const char* name)
     : fOwner(owner), fKey(key), fType(type), fID(id), fName(name != nullptr ? name : "") {}
 
-status_t BResourceItem::_Replace(size_t offset, size_t removed, const void* inserted,
-                                 size_t length, bool record) {
+status_t BResourceItem::_Replace(size_t offset, size_t removed, const void* inserted, size_t length,
+                                 bool record) {
   const size_t size = BufferLength();
   if (offset > size || removed > size - offset) return B_BAD_VALUE;
   if (inserted == nullptr && length > 0) return B_BAD_VALUE;
@@ -67,8 +67,7 @@ const BResourceItem* BResourceCollection::ReadItem(BResourceHandle handle) const
   return found == fItems.end() ? nullptr : found->second.get();
 }
 
-BResourceItem* BResourceCollection::WriteItem(BResourceHandle handle,
-                                              BResourceAddonBase* changer) {
+BResourceItem* BResourceCollection::WriteItem(BResourceHandle handle, BResourceAddonBase* changer) {
   std::lock_guard<std::recursive_mutex> hold(fLock);
   if (fOpen == nullptr) return nullptr;
   auto found = fItems.find(handle.Key());
@@ -115,8 +114,7 @@ status_t BResourceCollection::RemoveItem(BResourceHandle handle) {
   return B_OK;
 }
 
-BResourceHandle BResourceCollection::GetNextChange(BResourceAddonBase* base,
-                                                   uint32* mask) const {
+BResourceHandle BResourceCollection::GetNextChange(BResourceAddonBase* base, uint32* mask) const {
   std::lock_guard<std::recursive_mutex> hold(fLock);
   auto queue = fPending.find(base);
   if (queue == fPending.end() || queue->second.empty()) {

@@ -89,8 +89,7 @@ class BResourceItem : public BMallocIO {
 
  private:
   friend class BResourceCollection;
-  BResourceItem(BResourceCollection* owner, int32 key, type_code type, int32 id,
-                const char* name);
+  BResourceItem(BResourceCollection* owner, int32 key, type_code type, int32 id, const char* name);
   // The bytes offset..offset + removed become `inserted`.
   status_t _Replace(size_t offset, size_t removed, const void* inserted, size_t length,
                     bool record);
@@ -107,9 +106,9 @@ class BResourceItem : public BMallocIO {
 class BResourceCollection {
  public:
   enum conflict_resolution {
-    B_ASK_USER = 0,        // as B_RENUMBER_ITEM: the host asks no one
-    B_RENUMBER_ITEM = 1,   // the new item takes the next free id of its type
-    B_REPLACE_ITEM = 2,    // the old item of that type and id is removed
+    B_ASK_USER = 0,       // as B_RENUMBER_ITEM: the host asks no one
+    B_RENUMBER_ITEM = 1,  // the new item takes the next free id of its type
+    B_REPLACE_ITEM = 2,   // the old item of that type and id is removed
   };
 
   BResourceCollection();
@@ -133,8 +132,7 @@ class BResourceCollection {
 
   // ---- for the host ----
   // Outside any lock: items as loaded, no undo step, no notice.
-  BResourceHandle Load(type_code type, int32 id, const char* name, const void* data,
-                       size_t length);
+  BResourceHandle Load(type_code type, int32 id, const char* name, const void* data, size_t length);
   std::vector<BResourceHandle> Items() const;
   BResourceHandle Find(type_code type, int32 id) const;
   BResourceHandle Selected() const { return fSelected; }
@@ -183,7 +181,7 @@ class BResourceCollection {
   int32 fNextKey = 1;
   std::map<int32, std::unique_ptr<BResourceItem>> fItems;
   std::map<int32, BResourceAddonBase*> fChangers;  // key -> changer, during a step
-  std::unique_ptr<Step> fOpen;                      // the step being written
+  std::unique_ptr<Step> fOpen;                     // the step being written
   std::vector<Step> fUndo;
   BResourceHandle fSelected;
   std::vector<BResourceAddonBase*> fBases;

@@ -51,10 +51,8 @@ TEST(ResourceCollection, StepsAreNamedUndoableAndNeedTheWriteLock) {
     const char* after;
   };
   const Edit edits[] = {
-      {"typing", 0, 5, 3, "!!!", B_OK, "hello!!!"},
-      {"delete", 1, 0, 1, nullptr, B_OK, "ello!!!"},
-      {"Edit Text", 2, 0, 2, "ok", B_OK, "ok"},
-      {"bad", 1, 1, 5, nullptr, B_BAD_VALUE, "ok"},
+      {"typing", 0, 5, 3, "!!!", B_OK, "hello!!!"}, {"delete", 1, 0, 1, nullptr, B_OK, "ello!!!"},
+      {"Edit Text", 2, 0, 2, "ok", B_OK, "ok"},     {"bad", 1, 1, 5, nullptr, B_BAD_VALUE, "ok"},
       {"bad", 0, 3, 1, "x", B_BAD_VALUE, "ok"},
   };
   for (const Edit& e : edits) {
@@ -156,16 +154,13 @@ TEST(ResourceAddonLoader, LoadsTheAddonsAndPicksTheBestRating) {
     int32 addon;  // 0 Nibbrex, 1 Lettrix
   };
   const Case cases[] = {
-      {'CSTR', std::string("abc\0", 4), false, 1},
-      {'MIMS', "text/plain", true, 1},
-      {'TEXT', "looks like text", false, 0},
-      {'TEXT', "looks like text", true, 1},
+      {'CSTR', std::string("abc\0", 4), false, 1}, {'MIMS', "text/plain", true, 1},
+      {'TEXT', "looks like text", false, 0},       {'TEXT', "looks like text", true, 1},
       {'BITS', std::string("\0\1\2", 3), true, 0},
   };
   for (const Case& c : cases) {
     BResourceHandle item = f.collection.Load(c.type, 1, "", c.data.data(), c.data.size());
-    EXPECT_EQ(f.loader.AddonAt(c.addon),
-              f.loader.BestFor(f.collection.ReadItem(item), c.precise))
+    EXPECT_EQ(f.loader.AddonAt(c.addon), f.loader.BestFor(f.collection.ReadItem(item), c.precise))
         << c.data;
   }
   EXPECT_EQ(B_ERROR, f.loader.Load("/nonexistent/addon"));
@@ -232,10 +227,10 @@ std::string make_resource_file(const testsupport::TempDir& dir) {
   }
   EXPECT_TRUE(testsupport::writeFile(dir.file("table"), table));
   const std::string program = dir.file("program");
-  EXPECT_EQ(0, testsupport::run("cp /bin/true " + testsupport::shellQuote(program) +
-                                " && objcopy --add-section .rsrc=" +
-                                testsupport::shellQuote(dir.file("table")) + " " +
-                                testsupport::shellQuote(program)));
+  EXPECT_EQ(0, testsupport::run(
+                   "cp /bin/true " + testsupport::shellQuote(program) +
+                   " && objcopy --add-section .rsrc=" + testsupport::shellQuote(dir.file("table")) +
+                   " " + testsupport::shellQuote(program)));
   return program;
 }
 
@@ -246,8 +241,8 @@ TEST(ResourceHost, ShowsAFilesResourcesWithTheAddonsEditors) {
   ASSERT_EQ(B_OK, load_resource_file(&f.collection, make_resource_file(dir).c_str()));
   std::vector<BResourceHandle> items = f.collection.Items();
   ASSERT_EQ(2u, items.size());
-  EXPECT_EQ("Hello", std::string(static_cast<const char*>(
-                         f.collection.ReadItem(items[0])->Buffer())));
+  EXPECT_EQ("Hello",
+            std::string(static_cast<const char*>(f.collection.ReadItem(items[0])->Buffer())));
   EXPECT_STREQ("greeting", f.collection.ReadItem(items[0])->Name());
   EXPECT_EQ(7, f.collection.ReadItem(items[1])->ID());
   // A plain file is one item.
@@ -268,9 +263,9 @@ TEST(ResourceHost, ShowsAFilesResourcesWithTheAddonsEditors) {
     EXPECT_EQ(i == 0, window->MiniEditor() != nullptr);
     window->Unlock();
     ASSERT_TRUE(test_kit::WaitUntilIdle());
-    test_kit::SavePng(window, testsupport::besideProgram(std::string("resource-host-") +
-                                                         editors[i] + ".png")
-                                  .c_str());
+    test_kit::SavePng(
+        window,
+        testsupport::besideProgram(std::string("resource-host-") + editors[i] + ".png").c_str());
   }
   const thread_id thread = window->Thread();
   ASSERT_TRUE(window->Lock());
@@ -369,8 +364,8 @@ TEST(ResourceHost, SavesEditsBackIntoTheFileItCameFrom) {
     ASSERT_EQ(0, stat(c.path.c_str(), &now));
     EXPECT_EQ(old.st_mode, now.st_mode) << "permissions kept";
   }
-  EXPECT_NE(0, testsupport::run("ls -A " + testsupport::shellQuote(dir.path()) +
-                                " | grep -q '[.]part$'"))
+  EXPECT_NE(
+      0, testsupport::run("ls -A " + testsupport::shellQuote(dir.path()) + " | grep -q '[.]part$'"))
       << "no temporary is left";
 }
 
@@ -387,8 +382,7 @@ TEST(ResourceHost, ASaveThatDoesNotFitKeepsTheFileAndAFifoIsNeverOpened) {
     const int result = testsupport::runInChildWithin(30, [&] {
       struct rlimit limit = {4096, 4096};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
-      return save_resource_file(&collection, path.c_str(), kind) == errno_to_status(EFBIG) ? 0
-                                                                                            : 1;
+      return save_resource_file(&collection, path.c_str(), kind) == errno_to_status(EFBIG) ? 0 : 1;
     });
     EXPECT_EQ(0, result) << "the failure is reported and the program lives on";
     EXPECT_EQ("just text", testsupport::readFile(path));

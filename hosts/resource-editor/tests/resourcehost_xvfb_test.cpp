@@ -97,8 +97,7 @@ TEST(ResourceHostOnXvfb, HexDigitsTypedWithXdotoolBuildAByte) {
   REQUIRE_TOOL("compare", "imagemagick");
   testsupport::TempDir tmp;
   std::string bytes;
-  for (int i = 0; i < 40; i++)
-    bytes += (char)(i * 5);
+  for (int i = 0; i < 40; i++) bytes += (char)(i * 5);
   const std::string file = tmp.file("sample.bin");
   ASSERT_TRUE(testsupport::writeFile(file, bytes));
   captureHeadless(file);
@@ -107,14 +106,15 @@ TEST(ResourceHostOnXvfb, HexDigitsTypedWithXdotoolBuildAByte) {
   std::string error;
   ASSERT_TRUE(display.start(tmp.path(), &error)) << error;
   testsupport::Child program;
-  ASSERT_TRUE(testsupport::spawn(&program, {RESOURCE_HOST, file, NIBBREX_PATH},
-                                 {"DISPLAY=" + display.name(), "SUITE_BACKEND=sdl",
-                                  "SUITE_STORAGE_SANDBOX=" + tmp.path(),
-                                  "ASAN_OPTIONS=detect_leaks=0"},
-                                 tmp.path(), tmp.file("host.log")));
+  ASSERT_TRUE(
+      testsupport::spawn(&program, {RESOURCE_HOST, file, NIBBREX_PATH},
+                         {"DISPLAY=" + display.name(), "SUITE_BACKEND=sdl",
+                          "SUITE_STORAGE_SANDBOX=" + tmp.path(), "ASAN_OPTIONS=detect_leaks=0"},
+                         tmp.path(), tmp.file("host.log")));
   auto log = [&] { return runOutput("cat " + shellQuote(tmp.file("host.log"))); };
-  std::string id = runOutput(display.command("timeout 30 xdotool search --sync --onlyvisible --name " +
-                                             shellQuote("sample.bin$") + " 2>/dev/null | head -n 1"));
+  std::string id =
+      runOutput(display.command("timeout 30 xdotool search --sync --onlyvisible --name " +
+                                shellQuote("sample.bin$") + " 2>/dev/null | head -n 1"));
   ASSERT_FALSE(id.empty()) << "no window; output:\n" << log();
   id.pop_back();
   run(display.command("xdotool windowfocus --sync " + id + " mousemove --window " + id + " " +
@@ -132,7 +132,8 @@ TEST(ResourceHostOnXvfb, HexDigitsTypedWithXdotoolBuildAByte) {
                             shellQuote(besideProgram(headlessName(step))) + " null: 2>&1");
     }
     EXPECT_EQ("0", differing) << "pixels differing from the headless window after " << step.key
-                              << "; output:\n" << log();
+                              << "; output:\n"
+                              << log();
   }
   // The window is gone before the key is released: xdotool's complaint
   // about that is dropped.

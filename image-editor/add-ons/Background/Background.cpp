@@ -28,8 +28,7 @@ const char* const kBackgroundsSignature = "application/x-vnd.Be-BACK";
 KORVANE_EXPORT const int32 CONVERTER_API_VERSION = 9;
 KORVANE_EXPORT const int32 CONVERTER_TYPE = 3;
 KORVANE_EXPORT KorvaneConverter* instantiate_converter(BMessage* settings, KorvaneCommon* common,
-                                                       KorvaneDocument* document,
-                                                       BBitmap* bitmap) {
+                                                       KorvaneDocument* document, BBitmap* bitmap) {
   return new BackgroundHook(settings, common, document, bitmap);
 }
 
@@ -51,8 +50,8 @@ void nuke_alpha(BBitmap* bitmap) {
   for (int32 i = 0; i < pixels; i++) bits[size_t(i) * 4 + 3] = 255;
 }
 
-BackgroundHook::BackgroundHook(BMessage* settings, KorvaneCommon* common,
-                               KorvaneDocument* document, BBitmap* bitmap)
+BackgroundHook::BackgroundHook(BMessage* settings, KorvaneCommon* common, KorvaneDocument* document,
+                               BBitmap* bitmap)
     : KorvaneConverter(settings, common, document, bitmap), fWarned(false) {
   bool warned;
   if (settings != nullptr && settings->FindBool("has_been_warned", &warned) == B_OK)

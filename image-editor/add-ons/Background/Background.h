@@ -44,5 +44,4 @@ void nuke_alpha(BBitmap* bitmap);
 
 // The entry point the host calls.
 KORVANE_EXPORT KorvaneConverter* instantiate_converter(BMessage* settings, KorvaneCommon* common,
-                                                       KorvaneDocument* document,
-                                                       BBitmap* bitmap);
+                                                       KorvaneDocument* document, BBitmap* bitmap);

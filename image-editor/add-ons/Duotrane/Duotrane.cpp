@@ -125,9 +125,10 @@ ConfigView::ConfigView(MyFilter* filter)
       fFresh(false),
       fFilter(filter) {
   SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-  const char* label = filter->common != nullptr ? filter->common->GetLanguageKey("TRESHOLD") : "TRESHOLD";
-  fSpin = new SpinControl(BRect(160, 10, 248, 28), nullptr, label, new BMessage(DUOTRANE_UPDATE),
-                          1, 255, filter->Threshold(), 1, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+  const char* label =
+      filter->common != nullptr ? filter->common->GetLanguageKey("TRESHOLD") : "TRESHOLD";
+  fSpin = new SpinControl(BRect(160, 10, 248, 28), nullptr, label, new BMessage(DUOTRANE_UPDATE), 1,
+                          255, filter->Threshold(), 1, B_FOLLOW_LEFT | B_FOLLOW_TOP,
                           B_WILL_DRAW | B_NAVIGABLE);
   AddChild(fSpin);
   if (is32Bit(filter->Thumbnail())) fPreview = new BBitmap(filter->Thumbnail());

@@ -23,8 +23,7 @@
 KORVANE_EXPORT const int32 CONVERTER_API_VERSION = 9;
 KORVANE_EXPORT const int32 CONVERTER_TYPE = 2;
 KORVANE_EXPORT KorvaneConverter* instantiate_converter(BMessage* settings, KorvaneCommon* common,
-                                                       KorvaneDocument* document,
-                                                       BBitmap* bitmap) {
+                                                       KorvaneDocument* document, BBitmap* bitmap) {
   return new ThumbNail(settings, common, document, bitmap);
 }
 
@@ -192,8 +191,7 @@ void ThumbView::MessageReceived(BMessage* message) {
 // ---- TNWindow ----
 
 TNWindow::TNWindow(ThumbNail* converter, KorvaneCommon* common)
-    : BWindow(BRect(50, 50, 350, 350), "Thumb Preview", B_DOCUMENT_WINDOW,
-              B_ASYNCHRONOUS_CONTROLS),
+    : BWindow(BRect(50, 50, 350, 350), "Thumb Preview", B_DOCUMENT_WINDOW, B_ASYNCHRONOUS_CONTROLS),
       fPanel(nullptr),
       fConverter(converter),
       fView(nullptr) {
@@ -212,9 +210,9 @@ TNWindow::TNWindow(ThumbNail* converter, KorvaneCommon* common)
   ok->MoveTo(bounds.right - w - 5, bounds.bottom - h - 15);
   root->AddChild(ok);
 
-  BButton* select = new BButton(BRect(0, 0, 10, 10), "_selectdir_", label("SELECT_DIR"),
-                                new BMessage(OSTRAVEL_SELECT_DIR),
-                                B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+  BButton* select =
+      new BButton(BRect(0, 0, 10, 10), "_selectdir_", label("SELECT_DIR"),
+                  new BMessage(OSTRAVEL_SELECT_DIR), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
   select->ResizeToPreferred();
   select->MoveTo(ok->Frame().left - 10 - std::ceil(select->Bounds().Width()), ok->Frame().top);
   root->AddChild(select);

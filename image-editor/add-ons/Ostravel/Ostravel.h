@@ -79,8 +79,7 @@ class TNWindow : public BWindow {
 
 class ThumbNail : public KorvaneConverter {
  public:
-  ThumbNail(BMessage* settings, KorvaneCommon* common, KorvaneDocument* document,
-            BBitmap* bitmap);
+  ThumbNail(BMessage* settings, KorvaneCommon* common, KorvaneDocument* document, BBitmap* bitmap);
   ~ThumbNail() override;
 
   // Quits the window and ends with no document.
@@ -95,5 +94,4 @@ class ThumbNail : public KorvaneConverter {
 
 // The entry point the host calls.
 KORVANE_EXPORT KorvaneConverter* instantiate_converter(BMessage* settings, KorvaneCommon* common,
-                                                       KorvaneDocument* document,
-                                                       BBitmap* bitmap);
+                                                       KorvaneDocument* document, BBitmap* bitmap);

@@ -21,9 +21,9 @@ BBitmap* ThumbFromArchive(const void* data, size_t size);
 
 // How a stored thumbnail was found.
 enum stored_thumb_state {
-  STORED_THUMB_NONE,      // the node has no "ROZIV:Thumbnail"
-  STORED_THUMB_READ,      // *thumb is the stored one
-  STORED_THUMB_REFUSED,   // oversized, short, corrupt or foreign
+  STORED_THUMB_NONE,     // the node has no "ROZIV:Thumbnail"
+  STORED_THUMB_READ,     // *thumb is the stored one
+  STORED_THUMB_REFUSED,  // oversized, short, corrupt or foreign
 };
 // Reads the node's stored thumbnail into *thumb (NULL unless READ).
 stored_thumb_state ReadStoredThumb(BNode* node, BBitmap** thumb);

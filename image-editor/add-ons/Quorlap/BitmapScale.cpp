@@ -162,8 +162,8 @@ int clamp(int value, int low, int high) {
 
 // The weights.
 
-void CalcFilterWeight(float scale, float support, int srcsize, int dstsize,
-                      float (*filter)(float), filter_weights* weights) {
+void CalcFilterWeight(float scale, float support, int srcsize, int dstsize, float (*filter)(float),
+                      filter_weights* weights) {
   float width = support, fscale = 1.0f;
   if (scale < 1.0f) {
     width = support / scale;
@@ -200,16 +200,16 @@ void CalcFilterWeight(float scale, float support, int srcsize, int dstsize,
 status_t Scale(const uint32* srcbits, int srcwidth, int srcheight, int srcstride, uint32* dstbits,
                int dstwidth, int dstheight, int dststride, bitmapscale_filtertype filter,
                float support) {
-  if (srcbits == nullptr || dstbits == nullptr || srcwidth < 1 || srcheight < 1 ||
-      dstwidth < 1 || dstheight < 1 || srcstride < srcwidth || dststride < dstwidth)
+  if (srcbits == nullptr || dstbits == nullptr || srcwidth < 1 || srcheight < 1 || dstwidth < 1 ||
+      dstheight < 1 || srcstride < srcwidth || dststride < dstwidth)
     return B_BAD_VALUE;
   const Kernel kernel = KernelFor(filter);
   if (support == 0.0f) support = kernel.support;
 
   std::vector<uint32> temporary(size_t(dstwidth) * size_t(srcheight));
   filter_weights weights;
-  CalcFilterWeight(float(dstwidth) / float(srcwidth), support, srcwidth, dstwidth,
-                   kernel.function, &weights);
+  CalcFilterWeight(float(dstwidth) / float(srcwidth), support, srcwidth, dstwidth, kernel.function,
+                   &weights);
   for (int y = 0; y < srcheight; y++) {
     const uint32* row = srcbits + size_t(y) * size_t(srcstride);
     uint32* out = &temporary[size_t(y) * size_t(dstwidth)];
@@ -232,10 +232,9 @@ status_t Scale(const BBitmap* src, BBitmap* dst, bitmapscale_filtertype filter, 
   if (!Is32Bit(src) || !Is32Bit(dst)) return B_BAD_VALUE;
   auto Width = [](BRect r) { return int(ceilf(r.right - r.left)) + 1; };
   auto Height = [](BRect r) { return int(ceilf(r.bottom - r.top)) + 1; };
-  return Scale(static_cast<const uint32*>(src->Bits()), Width(src->Bounds()),
-               Height(src->Bounds()), src->BytesPerRow() / 4, static_cast<uint32*>(dst->Bits()),
-               Width(dst->Bounds()), Height(dst->Bounds()), dst->BytesPerRow() / 4, filter,
-               support);
+  return Scale(static_cast<const uint32*>(src->Bits()), Width(src->Bounds()), Height(src->Bounds()),
+               src->BytesPerRow() / 4, static_cast<uint32*>(dst->Bits()), Width(dst->Bounds()),
+               Height(dst->Bounds()), dst->BytesPerRow() / 4, filter, support);
 }
 
 }  // namespace damn

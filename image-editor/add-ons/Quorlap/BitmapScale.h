@@ -79,15 +79,14 @@ struct filter_weights {
 // scale = dstsize / srcsize. Edges are mirrored (and a mirror that would
 // still fall outside a small source is held to its last pixel); a list
 // whose weights sum to 0 copies the nearest source pixel.
-void CalcFilterWeight(float scale, float support, int srcsize, int dstsize,
-                      float (*filter)(float), filter_weights* weights);
+void CalcFilterWeight(float scale, float support, int srcsize, int dstsize, float (*filter)(float),
+                      filter_weights* weights);
 
 int clamp(int value, int low, int high);
 
 // Scales the whole of src into the whole of dst. support 0 means the
 // kernel's default support.
-status_t Scale(const BBitmap* src, BBitmap* dst, bitmapscale_filtertype filter,
-               float support = 0);
+status_t Scale(const BBitmap* src, BBitmap* dst, bitmapscale_filtertype filter, float support = 0);
 // The same on raw pixels; strides in pixels.
 status_t Scale(const uint32* srcbits, int srcwidth, int srcheight, int srcstride, uint32* dstbits,
                int dstwidth, int dstheight, int dststride, bitmapscale_filtertype filter,

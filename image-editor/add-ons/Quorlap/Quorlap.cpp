@@ -21,8 +21,7 @@ KORVANE_EXPORT const int32 CONVERTER_API_VERSION = 9;
 KORVANE_EXPORT const int32 CONVERTER_TYPE = 1;
 
 KORVANE_EXPORT KorvaneConverter* instantiate_converter(BMessage* settings, KorvaneCommon* common,
-                                                       KorvaneDocument* document,
-                                                       BBitmap* bitmap) {
+                                                       KorvaneDocument* document, BBitmap* bitmap) {
   return new QuorlapHook(settings, common, document, bitmap);
 }
 
@@ -105,8 +104,7 @@ std::string Page(const colchar_image& image) {
           color[2] != openColor[2] || color[3] != openColor[3]) {
         if (open) page += "</font>";
         char tag[32];
-        snprintf(tag, sizeof(tag), "<font color=\"#%02X%02X%02X\">", color[0], color[1],
-                 color[2]);
+        snprintf(tag, sizeof(tag), "<font color=\"#%02X%02X%02X\">", color[0], color[1], color[2]);
         page += tag;
         for (int i = 0; i < 4; i++) openColor[i] = color[i];
         open = true;

@@ -214,8 +214,7 @@ void ImageView::Draw(BRect) {
   SetHighColor(kRed);
   for (int32 g : fColumns)
     StrokeLine(BPoint(g + 15, 16), BPoint(g + 15, bounds.bottom), kGuidePattern);
-  for (int32 g : fRows)
-    StrokeLine(BPoint(16, g + 15), BPoint(bounds.right, g + 15), kGuidePattern);
+  for (int32 g : fRows) StrokeLine(BPoint(16, g + 15), BPoint(bounds.right, g + 15), kGuidePattern);
   if (fDragging) {
     char text[16];
     if (fSelectedRow >= 0 && fSelectedRow < int32(fRows.size())) {
@@ -434,8 +433,8 @@ void ImageView::MakeHTML(const std::vector<int32>& columns, const std::vector<in
     page += "</head>\n";
     page += "<body bgcolor=\"#000000\" text=\"#ffffff\">\n<br>\n<br>\n<center>\n";
   }
-  page += "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"" + W +
-          "\" height=\"" + H + "\">\n";
+  page += "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"" + W + "\" height=\"" +
+          H + "\">\n";
   for (size_t j = 0; j < rows.size(); j++) {
     page += "   <tr>\n";
     for (size_t i = 0; i < columns.size(); i++)

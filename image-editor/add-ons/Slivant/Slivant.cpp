@@ -19,8 +19,7 @@ KORVANE_EXPORT const int32 CONVERTER_API_VERSION = 9;
 KORVANE_EXPORT const int32 CONVERTER_TYPE = 1;
 
 KORVANE_EXPORT KorvaneConverter* instantiate_converter(BMessage* settings, KorvaneCommon* common,
-                                                       KorvaneDocument* document,
-                                                       BBitmap* bitmap) {
+                                                       KorvaneDocument* document, BBitmap* bitmap) {
   return new SlivantHook(settings, common, document, bitmap);
 }
 
@@ -72,18 +71,18 @@ SlivantWindow::SlivantWindow(BRect frame, BLooper* converter, BWindow* owner)
   BBox* box = new BBox(boxFrame, "Box", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                        B_WILL_DRAW | B_FRAME_EVENTS, B_FANCY_BORDER);
   plain->AddChild(box);
-  BButton* newRow = new BButton(BRect(10, 10, 80, 30), "NewRow", "New Row",
-                                new BMessage(SLIVANT_NEW_ROW));
+  BButton* newRow =
+      new BButton(BRect(10, 10, 80, 30), "NewRow", "New Row", new BMessage(SLIVANT_NEW_ROW));
   newRow->ResizeToPreferred();
   box->AddChild(newRow);
-  BButton* newColumn = new BButton(BRect(10, 10, 80, 30), "NewCol", "New Col",
-                                   new BMessage(SLIVANT_NEW_COLUMN));
+  BButton* newColumn =
+      new BButton(BRect(10, 10, 80, 30), "NewCol", "New Col", new BMessage(SLIVANT_NEW_COLUMN));
   newColumn->ResizeToPreferred();
   newColumn->MoveTo(10, newRow->Frame().bottom + 5);
   box->AddChild(newColumn);
-  BButton* remove = new BButton(BRect(0, 10, 100, 30), "DeleteSelected",
-                                "Delete Selected Item[s]", new BMessage(SLIVANT_DELETE_SELECTED),
-                                B_FOLLOW_RIGHT | B_FOLLOW_TOP);
+  BButton* remove =
+      new BButton(BRect(0, 10, 100, 30), "DeleteSelected", "Delete Selected Item[s]",
+                  new BMessage(SLIVANT_DELETE_SELECTED), B_FOLLOW_RIGHT | B_FOLLOW_TOP);
   remove->ResizeToPreferred();
   remove->MoveTo(box->Bounds().right - 10 - remove->Frame().Width(), 10);
   box->AddChild(remove);
@@ -92,9 +91,9 @@ SlivantWindow::SlivantWindow(BRect frame, BLooper* converter, BWindow* owner)
                              fEmbedded);
   plain->AddChild(fImageView);
 
-  fStatusBox = new BBox(BRect(-3, Bounds().bottom - 13, Bounds().right + 3, Bounds().bottom + 3),
-                        "StatusBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW,
-                        B_FANCY_BORDER);
+  fStatusBox =
+      new BBox(BRect(-3, Bounds().bottom - 13, Bounds().right + 3, Bounds().bottom + 3),
+               "StatusBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW, B_FANCY_BORDER);
   fStatus = new BStringView(BRect(10, 2, 250, 14), "Status", "0x0 Pixels");
   fStatusBox->AddChild(fStatus);
   AddChild(fStatusBox);

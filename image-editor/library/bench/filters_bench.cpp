@@ -33,8 +33,8 @@ void Filter5x5Gauss(benchmark::State& state) {
   Layer layer;
   get_system_info(&BTsystem);
   for (auto _ : state)
-    Filter5x5(BRect(0, 0, 4095, 4095), 1, 4, 6, 4, 1, 4, 16, 24, 16, 4, 6, 24, 36, 24, 6, 4, 16,
-              24, 16, 4, 1, 4, 6, 4, 1, 256, 0, 0, 100, false);
+    Filter5x5(BRect(0, 0, 4095, 4095), 1, 4, 6, 4, 1, 4, 16, 24, 16, 4, 6, 24, 36, 24, 6, 4, 16, 24,
+              16, 4, 1, 4, 6, 4, 1, 256, 0, 0, 100, false);
 }
 
 }  // namespace

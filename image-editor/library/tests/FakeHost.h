@@ -54,8 +54,7 @@ class FakeCommon : public KorvaneCommon {
 // pixel selected, and restores an empty context afterwards.
 class PaintingContext {
  public:
-  PaintingContext(int32 width, int32 height, rgb_color fill = {0, 0, 0, 255},
-                  int32 channels = 15)
+  PaintingContext(int32 width, int32 height, rgb_color fill = {0, 0, 0, 255}, int32 channels = 15)
       : layerBitmap(new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGBA32)),
         mask(new BBitmap(BRect(0, 0, width - 1, height - 1), B_CMAP8)) {
     for (int32 y = 0; y < height; y++)

@@ -22,11 +22,11 @@ TEST(DrawModes, DrawPixelInEachMode) {
     rgb_color paint, pixel, expected;
   } cases[] = {
       {0, Grey(200), Grey(100), Grey(200)},
-      {0, Grey(200, 0), Grey(100), Grey(100, 0)},        // no colour change, alpha 0
-      {0, Grey(200, 128), Grey(100), Grey(149, 128)},    // blended, alpha set
-      {1, Grey(200, 128), Grey(100), Grey(149, 255)},    // alpha laid over
+      {0, Grey(200, 0), Grey(100), Grey(100, 0)},      // no colour change, alpha 0
+      {0, Grey(200, 128), Grey(100), Grey(149, 128)},  // blended, alpha set
+      {1, Grey(200, 128), Grey(100), Grey(149, 255)},  // alpha laid over
       {1, Grey(200, 128), Grey(100, 0), Grey(149, 128)},
-      {2, Grey(200), Grey(100), Grey(200)},              // full opacity always passes
+      {2, Grey(200), Grey(100), Grey(200)},  // full opacity always passes
       {3, Grey(200), Grey(100), Grey(222)},
       {4, Grey(200), Grey(100), Grey(191)},
       {5, Grey(200), Grey(100), Grey(200)},
@@ -37,13 +37,13 @@ TEST(DrawModes, DrawPixelInEachMode) {
       {9, Grey(200), Grey(100), Grey(255)},
       {10, Grey(200), Grey(100), Grey(100)},
       {10, Grey(100), Grey(200), Grey(0)},
-      {11, Grey(200, 0), Grey(100), C(1, 2, 3, 4)},      // the background colour, unblended
+      {11, Grey(200, 0), Grey(100), C(1, 2, 3, 4)},  // the background colour, unblended
       {13, Grey(100), Grey(200), Grey(100)},
-      {13, Grey(100, 128), Grey(30), Grey(49, 255)},     // |100 - 30| blended
+      {13, Grey(100, 128), Grey(30), Grey(49, 255)},  // |100 - 30| blended
       {14, C(255, 0, 0), C(0, 0, 255), C(255, 0, 0)},
       {15, C(255, 0, 0), C(100, 100, 200), C(0, 0, 200)},
       {16, C(255, 0, 0), C(0, 0, 100), C(0, 0, 255)},
-      {-3, Grey(200, 128), Grey(100), Grey(149, 128)},   // out of range paints as 0
+      {-3, Grey(200, 128), Grey(100), Grey(149, 128)},  // out of range paints as 0
       {25, Grey(200, 128), Grey(100), Grey(149, 128)},
   };
   for (const Case& c : cases) {
@@ -105,8 +105,8 @@ TEST(DrawModes, DissolvePicksTheSamePixelsEveryTime) {
       for (int32 x = 0; x < 32; x++) stroke.push_back(context.At(x, y));
   }
   EXPECT_EQ(strokes[0], strokes[1]);
-  size_t painted = std::count_if(strokes[0].begin(), strokes[0].end(),
-                                 [](rgb_color c) { return c.red != 0; });
+  size_t painted =
+      std::count_if(strokes[0].begin(), strokes[0].end(), [](rgb_color c) { return c.red != 0; });
   EXPECT_GT(painted, 64u);
   EXPECT_LT(painted, 192u);
 }
@@ -272,7 +272,7 @@ TEST(BrushStamps, EllipseIsSymmetricAndFilledRowsStayInside) {
       EXPECT_EQ(context.At(x, y), context.At(x, 10 - y)) << x << "," << y;
     }
   EXPECT_EQ(context.At(7, 5), Grey(200));
-  EXPECT_EQ(context.At(1, 5), Grey(200));   // the widest row spans cx - 6 ... cx + 5
+  EXPECT_EQ(context.At(1, 5), Grey(200));  // the widest row spans cx - 6 ... cx + 5
   EXPECT_EQ(context.At(0, 5), Grey(0));
   EXPECT_EQ(context.At(7, 0), Grey(0));
 }

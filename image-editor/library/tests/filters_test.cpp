@@ -41,15 +41,15 @@ const Kernel3 kIdentity = {{0, 0, 0, 0, 1, 0, 0, 0, 0}, 1, 0};
 const Kernel3 kBox = {{1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, 0};
 const Kernel3 kSharpen = {{0, -1, 0, -1, 5, -1, 0, -1, 0}, 1, 0};
 const Kernel3 kEdge = {{-1, -1, -1, -1, 8, -1, -1, -1, -1}, 1, 0};
-const Kernel5 kGauss = {{1, 4, 6, 4, 1, 4, 16, 24, 16, 4, 6, 24, 36, 24, 6, 4, 16, 24, 16, 4,
-                         1, 4, 6, 4, 1},
-                        256, 0};
+const Kernel5 kGauss = {
+    {1, 4, 6, 4, 1, 4, 16, 24, 16, 4, 6, 24, 36, 24, 6, 4, 16, 24, 16, 4, 1, 4, 6, 4, 1}, 256, 0};
 
 // A deterministic picture with every channel, alpha included, varying.
 void paintPattern(int32 width, int32 height) {
   for (int32 y = 0; y < height; y++)
     for (int32 x = 0; x < width; x++)
-      SetPixel(x, y, C(uint8(x * x * 5 + y * y * 3), uint8(x * y), uint8(255 - y * 5), uint8(x * 13 + y)),
+      SetPixel(x, y,
+               C(uint8(x * x * 5 + y * y * 3), uint8(x * y), uint8(255 - y * 5), uint8(x * 13 + y)),
                false);
 }
 
@@ -84,7 +84,9 @@ TEST(Filters, ResultsClampAndBiasShifts) {
   } cases[] = {
       {kEdge, C(10, 10, 10, 10), C(200, 200, 200, 200), C(0, 0, 0, 0)},
       {kEdge, C(200, 0, 100, 255), C(10, 0, 100, 255), C(255, 0, 0, 0)},
-      {{{0, 0, 0, 0, 1, 0, 0, 0, 0}, 1, 128}, C(10, 200, 0, 127), C(0, 0, 0, 0),
+      {{{0, 0, 0, 0, 1, 0, 0, 0, 0}, 1, 128},
+       C(10, 200, 0, 127),
+       C(0, 0, 0, 0),
        C(138, 255, 128, 255)},
       // Division truncates toward zero: -3 / 2 is -1, not -2.
       {{{0, 0, 0, 0, -1, 0, 0, 0, 0}, 2, 10}, C(3, 3, 3, 3), C(0, 0, 0, 0), C(9, 9, 9, 9)},
@@ -166,9 +168,10 @@ TEST(Filters, SelectionAndChannelsGuardTheWrites) {
     if (size == 3)
       apply(kBox, BRect(), true);
     else
-      apply(Kernel5{{0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0}, 9,
-                    0},
-            BRect(0, 0, 5, 5), true);
+      apply(
+          Kernel5{
+              {0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0}, 9, 0},
+          BRect(0, 0, 5, 5), true);
     EXPECT_EQ(context.At(1, 1), size == 3 ? C(28, 0, 0, 28) : C(28, 0, 0, 0)) << size;
     EXPECT_EQ(context.At(2, 2), size == 3 ? C(28, 0, 0, 28) : C(28, 0, 0, 255)) << size;
     EXPECT_EQ(context.At(2, 3), C(0, 0, 0, 0)) << "unselected, " << size;
@@ -223,8 +226,8 @@ TEST(Filters, ConvolutionMatchesImageMagick) {
         SetPixel(x, y, C(uint8(p >> 16), uint8(p >> 8), uint8(p)), false);
       }
     if (c.size == 3)
-      apply(Kernel3{{c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5], c.m[6], c.m[7], c.m[8]},
-                    c.div, 0});
+      apply(Kernel3{
+          {c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5], c.m[6], c.m[7], c.m[8]}, c.div, 0});
     else
       apply(kGauss, BRect(0, 0, width - 1, height - 1));
     testsupport::Image ours = picture;

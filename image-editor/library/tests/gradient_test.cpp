@@ -98,8 +98,8 @@ TEST_F(GradientFolderTest, MidsOfZeroAndOneStayFinite) {
 TEST_F(GradientFolderTest, FileWrittenByPythonLoadsAndSavesBack) {
   REQUIRE_TOOL("python3", "python3");
   std::string path = dir.path() + "/Sunset";
-  ASSERT_EQ(testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " +
-                             path), 0);
+  ASSERT_EQ(
+      testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " + path), 0);
   std::string original = testsupport::readFile(path);
   ASSERT_EQ(original.size(), 52u);
   char name[] = "Sunset";
@@ -116,7 +116,9 @@ TEST_F(GradientFolderTest, FileWrittenByPythonLoadsAndSavesBack) {
   EXPECT_EQ(testsupport::readFile(dir.path() + "/Sunset copy"), original);
   std::string decoded = python(
       "import struct\n"
-      "d=open('" + dir.path() + "/Sunset copy','rb').read()\n"
+      "d=open('" +
+      dir.path() +
+      "/Sunset copy','rb').read()\n"
       "print(struct.unpack('<i',d[:4])[0], struct.unpack('<ffi4B',d[20:36]))\n");
   EXPECT_EQ(decoded, "2 (0.5, 0.25, 2, 200, 100, 0, 255)\n");
 }
@@ -124,14 +126,16 @@ TEST_F(GradientFolderTest, FileWrittenByPythonLoadsAndSavesBack) {
 TEST_F(GradientFolderTest, SavingAShorterGradientReplacesTheFileWhole) {
   REQUIRE_TOOL("python3", "python3");
   std::string path = dir.path() + "/Sunset";
-  ASSERT_EQ(testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " +
-                             path), 0);
+  ASSERT_EQ(
+      testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " + path), 0);
   Gradient g(&common);
   char name[] = "Sunset";
   g.Save(name);
   ASSERT_EQ(g.InitCheck(), B_OK);
   EXPECT_EQ(python("import struct\n"
-                   "d=open('" + path + "','rb').read()\n"
+                   "d=open('" +
+                   path +
+                   "','rb').read()\n"
                    "print(len(d), struct.unpack('<iffi4Bffi4B',d))\n"),
             "36 (1, 0.0, 0.0, 0, 255, 0, 0, 255, 1.0, 0.5, 1, 255, 255, 255, 255)\n");
   Gradient back(name, &common);
@@ -142,8 +146,8 @@ TEST_F(GradientFolderTest, SavingAShorterGradientReplacesTheFileWhole) {
 TEST_F(GradientFolderTest, ASaveThatFailsOnAFullDiskKeepsTheOldFile) {
   REQUIRE_TOOL("python3", "python3");
   std::string path = dir.path() + "/Sunset";
-  ASSERT_EQ(testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " +
-                             path), 0);
+  ASSERT_EQ(
+      testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " + path), 0);
   const std::string old = testsupport::readFile(path);
   // The file-size limit stands for a full disk: the new gradient's 84 bytes
   // do not fit in 40.
@@ -194,8 +198,8 @@ TEST_F(GradientFolderTest, HostileFilesAndNamesAreRefused) {
   }
   // Out-of-range positions and mids are clamped; the table stays in bounds.
   float nan = std::numeric_limits<float>::quiet_NaN();
-  ASSERT_TRUE(testsupport::writeFile(dir.path() + "/wild",
-                                     header(2) + point(-5, nan) + point(nan, 7) + point(1e30f, -2)));
+  ASSERT_TRUE(testsupport::writeFile(
+      dir.path() + "/wild", header(2) + point(-5, nan) + point(nan, 7) + point(1e30f, -2)));
   char wild[] = "wild";
   Gradient g(wild, &common);
   ASSERT_EQ(g.InitCheck(), B_OK);

@@ -16,16 +16,16 @@
 
 namespace {
 
-const uint32 kRawHome = 0x20, kRawEnd = 0x35, kRawUp = 0x57, kRawDown = 0x62,
-             kRawPageUp = 0x21, kRawPageDown = 0x36, kRawEnter = 0x47, kRawBackspace = 0x1e;
+const uint32 kRawHome = 0x20, kRawEnd = 0x35, kRawUp = 0x57, kRawDown = 0x62, kRawPageUp = 0x21,
+             kRawPageDown = 0x36, kRawEnter = 0x47, kRawBackspace = 0x1e;
 
 // A window holding one spin control that logs the values it reports.
 class SpinWindow : public BWindow {
  public:
   SpinWindow(int32 minimum, int32 maximum, int32 value, int32 step)
       : BWindow(BRect(50, 50, 249, 99), "spin", B_TITLED_WINDOW, 0) {
-    spin = new SpinControl(BRect(10, 10, 150, 30), "spin", "Level", new BMessage('spin'),
-                           minimum, maximum, value, step, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+    spin = new SpinControl(BRect(10, 10, 150, 30), "spin", "Level", new BMessage('spin'), minimum,
+                           maximum, value, step, B_FOLLOW_LEFT | B_FOLLOW_TOP,
                            B_WILL_DRAW | B_NAVIGABLE);
     AddChild(spin);
   }
@@ -128,8 +128,8 @@ TEST(SpinButton, KeysWheelAndLimits) {
   struct Step {
     uint32 key;
     int32 value;
-  } steps[] = {{kRawUp, 41}, {kRawDown, 40}, {kRawPageUp, 50}, {kRawPageDown, 40},
-               {kRawHome, 100}, {kRawEnd, 0}, {kRawEnter, 40}};
+  } steps[] = {{kRawUp, 41},    {kRawDown, 40}, {kRawPageUp, 50}, {kRawPageDown, 40},
+               {kRawHome, 100}, {kRawEnd, 0},   {kRawEnter, 40}};
   for (const Step& step : steps) {
     test_kit::TypeKey(window, step.key);
     settle();

@@ -52,8 +52,8 @@ class SwatchWindow : public BWindow {
  public:
   SwatchWindow(KorvaneCommon* common, const char* title)
       : BWindow(BRect(50, 50, 209, 109), "swatch", B_TITLED_WINDOW, 0) {
-    swatch = new KSwatchView(BRect(10, 10, 49, 39), common, title, C(255, 128, 0),
-                             new BMessage('swch'));
+    swatch =
+        new KSwatchView(BRect(10, 10, 49, 39), common, title, C(255, 128, 0), new BMessage('swch'));
     AddChild(swatch);
     drop = new DropTarget;
     AddChild(drop);
@@ -171,7 +171,8 @@ TEST(Swatch, TheActiveLookIsThreeRingsAndTakesEffectAtTheNextRedraw) {
   auto corner = [window] {
     EXPECT_TRUE(test_kit::WaitUntilIdle());
     return std::vector<uint32>{test_kit::PixelAt(window, 10, 10), test_kit::PixelAt(window, 11, 11),
-                               test_kit::PixelAt(window, 12, 12), test_kit::PixelAt(window, 13, 13)};
+                               test_kit::PixelAt(window, 12, 12),
+                               test_kit::PixelAt(window, 13, 13)};
   };
   const std::vector<uint32> bevel = {rgb(184, 184, 184), rgb(96, 96, 96), rgb(255, 128, 0),
                                      rgb(255, 128, 0)};

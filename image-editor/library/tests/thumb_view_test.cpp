@@ -19,8 +19,8 @@ const rgb_color kLow = {10, 20, 30, 255};
 
 class ThumbView : public BView {
  public:
-  ThumbView(BBitmap* thumb) : BView(BRect(0, 0, 99, 99), "thumb", B_FOLLOW_NONE, B_WILL_DRAW),
-                              fThumb(thumb) {
+  ThumbView(BBitmap* thumb)
+      : BView(BRect(0, 0, 99, 99), "thumb", B_FOLLOW_NONE, B_WILL_DRAW), fThumb(thumb) {
     SetViewColor(kLow);
     SetLowColor(kLow);
   }

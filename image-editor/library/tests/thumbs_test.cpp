@@ -75,7 +75,8 @@ TEST(Thumbs, DegenerateRequestsGiveAnEmptyThumbnail) {
 TEST(Pieces, CutClipsToTheSourceAndFillsTheHole) {
   auto source = filled(BRect(0, 0, 9, 9), C(1, 2, 3, 4));
   PlotRGB(source.get(), 8, 8, C(50, 60, 70, 80));
-  std::unique_ptr<BBitmap> piece(CutBitmap(source.get(), BRect(12.5f, 11, 7.5f, 8), C(200, 100, 0, 255)));
+  std::unique_ptr<BBitmap> piece(
+      CutBitmap(source.get(), BRect(12.5f, 11, 7.5f, 8), C(200, 100, 0, 255)));
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(piece->Bounds(), BRect(7, 8, 9, 9));
   EXPECT_EQ(GetRGB(piece.get(), 1, 0), C(50, 60, 70, 80));

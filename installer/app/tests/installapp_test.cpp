@@ -26,12 +26,12 @@ namespace {
 
 // Records the hand-over, then ends the loop.
 class RecordingApp : public InstallApp {
-public:
+ public:
   using InstallApp::InstallApp;
   std::string windowName;
   int32 windows = 0;
 
-protected:
+ protected:
   void OpenInstallWindow(const char* name, InstallPack* package) override {
     windowName = name;
     windows++;
@@ -65,8 +65,7 @@ TEST(InstallApp, StartsOnlyOnAnExecutableCarryingAPackage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     test_kit::ScopedRecording recording;
-    for (size_t i = 0; i < c.alerts.size(); i++)
-      test_kit::AnswerAlert(0);
+    for (size_t i = 0; i < c.alerts.size(); i++) test_kit::AnswerAlert(0);
     entry_ref ref;
     ASSERT_EQ(B_OK, get_ref_for_path(c.file.c_str(), &ref));
     RecordingApp* app = new RecordingApp(&ref);

@@ -37,7 +37,7 @@ const char* kManifest = R"({"name": "Demo", "create_top_folder": true,
            "extra.txt": {"groups": 4, "dest": -1}}})";
 
 class VantreelCli : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     REQUIRE_TOOL("objcopy", "binutils");
     REQUIRE_TOOL("getfattr", "attr");
@@ -64,10 +64,9 @@ protected:
   // The installer runs itself: the package is its own file.
   int install(const std::string& options, std::string* output = nullptr) {
     int status = 0;
-    std::string text = runOutput(installer + " " + options + " " + installer + " " + vol +
-                                     " 2>&1", &status);
-    if (output != nullptr)
-      *output = text;
+    std::string text =
+        runOutput(installer + " " + options + " " + installer + " " + vol + " 2>&1", &status);
+    if (output != nullptr) *output = text;
     return status;
   }
 
@@ -94,8 +93,7 @@ TEST_F(VantreelCli, GroupsOneAndTwoInstallAsTheSourceWithTheirLog) {
   EXPECT_NE(std::string::npos, attributes(src).find("user.deep"));
 
   std::string golden = readFile(std::string(GOLDEN_DIR) + "/groups12.log");
-  for (size_t at; (at = golden.find("@VOL@")) != std::string::npos;)
-    golden.replace(at, 5, vol);
+  for (size_t at; (at = golden.find("@VOL@")) != std::string::npos;) golden.replace(at, 5, vol);
   EXPECT_EQ(golden, readFile(vol + "/Demo Install Log"));
 }
 
@@ -109,7 +107,7 @@ TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
     const char* options;
     bool damageThirdItem;  // its record type becomes unknown: a read failure
     int exitStatus;
-    const char* footer;    // how the log ends; null: no log, nothing extracted
+    const char* footer;  // how the log ends; null: no log, nothing extracted
   } cases[] = {
       {"cancel", "--cancel-at 3", false, 1, "\n\nCanceled: Thu Jan  1 00:00:00 1970\n\n"},
       {"damaged catalogue", "", true, 2, nullptr},
@@ -119,18 +117,21 @@ TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
     ASSERT_EQ(0, run("rm -rf " + vol + " " + dir.file("before") + " && mkdir " + vol));
     makeInstaller(kManifest);
     if (c.damageThirdItem) {
-      ASSERT_TRUE(run("python3 -c " + shellQuote(
-                          "import struct,sys\nsys.path.insert(0,'" +
-                          std::string(INSTALLER_TOOLS) + "')\nimport pkgrecords as R\n"
-                          "p='" + installer + "'\nd=open(p,'rb').read()\n"
-                          "old=R.string('Name','b.txt')\n"
-                          "assert d.count(old)==1\n"
-                          "bad=old[:6]+bytes([0x7f])+old[7:]\n"
-                          "open(p,'wb').write(d.replace(old,bad))")) == 0);
+      ASSERT_TRUE(run("python3 -c " + shellQuote("import struct,sys\nsys.path.insert(0,'" +
+                                                 std::string(INSTALLER_TOOLS) +
+                                                 "')\nimport pkgrecords as R\n"
+                                                 "p='" +
+                                                 installer +
+                                                 "'\nd=open(p,'rb').read()\n"
+                                                 "old=R.string('Name','b.txt')\n"
+                                                 "assert d.count(old)==1\n"
+                                                 "bad=old[:6]+bytes([0x7f])+old[7:]\n"
+                                                 "open(p,'wb').write(d.replace(old,bad))")) == 0);
     }
     // Replaced entries with attributes of their own, and a file the
     // package does not know.
-    ASSERT_EQ(0, run("mkdir -p " + vol + "/apps/Demo && cd " + vol + "/apps/Demo"
+    ASSERT_EQ(0, run("mkdir -p " + vol + "/apps/Demo && cd " + vol +
+                     "/apps/Demo"
                      " && printf 'old a\\n' > a.txt && printf 'old big\\n' > big.bin"
                      " && printf mine > mine.txt && setfattr -n user.keep -v 0x4d494d5378 a.txt"));
     ASSERT_EQ(0, run("cp -a " + vol + " " + dir.file("before")));
@@ -138,11 +139,11 @@ TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
 
     std::string output;
     EXPECT_EQ(c.exitStatus, install(std::string("--groups 3 --path apps --replace 2 --log "
-                                                "--clock 0 ") + c.options,
+                                                "--clock 0 ") +
+                                        c.options,
                                     &output))
         << output;
-    EXPECT_EQ(c.footer != nullptr, output.find("item 2: big.bin") != std::string::npos)
-        << output;
+    EXPECT_EQ(c.footer != nullptr, output.find("item 2: big.bin") != std::string::npos) << output;
     EXPECT_EQ(0, run("diff -r " + dir.file("before") + "/apps " + vol + "/apps")) << output;
     EXPECT_EQ(attributes(dir.file("before") + "/apps"), attributes(vol + "/apps"));
     EXPECT_EQ(a, inode(vol + "/apps/Demo/a.txt"));
@@ -152,7 +153,8 @@ TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
       const std::string footer = c.footer;
       EXPECT_TRUE(log.size() > footer.size() &&
                   log.compare(log.size() - footer.size(), footer.size(), footer) == 0)
-          << "the log ends with the footer:\n" << log;
+          << "the log ends with the footer:\n"
+          << log;
     } else {
       EXPECT_EQ("", log);
     }
@@ -192,12 +194,11 @@ namespace {
 // An install run in the background that can be held in the middle of an
 // item (--hold-at), then let go or killed.
 class BackgroundInstall {
-public:
+ public:
   BackgroundInstall(const std::string& installer, const std::string& options,
                     const std::string& volume) {
     int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-      return;
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
     fPid = fork();
     if (fPid == 0) {
       dup2(toChild[0], 0);
@@ -215,20 +216,16 @@ public:
     fOutput = fdopen(fromChild[0], "r");
   }
   ~BackgroundInstall() {
-    if (fInput >= 0)
-      close(fInput);
-    if (fPid > 0 && fStatus < 0)
-      Kill();
-    if (fOutput != nullptr)
-      fclose(fOutput);
+    if (fInput >= 0) close(fInput);
+    if (fPid > 0 && fStatus < 0) Kill();
+    if (fOutput != nullptr) fclose(fOutput);
   }
   // Reads its output until a line starts with `text`; false at its end.
   bool WaitFor(const std::string& text) {
     char line[4096];
     while (fOutput != nullptr && fgets(line, sizeof(line), fOutput) != nullptr) {
       fSeen += line;
-      if (strncmp(line, text.c_str(), text.size()) == 0)
-        return true;
+      if (strncmp(line, text.c_str(), text.size()) == 0) return true;
     }
     return false;
   }
@@ -245,7 +242,7 @@ public:
   }
   const std::string& Output() const { return fSeen; }
 
-private:
+ private:
   int Reap() {
     int status = 0;
     if (fStatus < 0 && waitpid(fPid, &status, 0) == fPid)
@@ -263,7 +260,7 @@ private:
 // files: what lies outside the install folder is never touched, what an
 // install replaces is never lost.
 class VantreelCliSafety : public VantreelCli {
-protected:
+ protected:
   void SetUp() override {
     VantreelCli::SetUp();
     fOldMask = umask(022);
@@ -275,15 +272,18 @@ protected:
   void TearDown() override { umask(fOldMask); }
 
   std::string outsideState() {
-    return runOutput("cd " + outside + " && ls -la --time-style=+ . | awk '{print $1, $5, $6}'"
+    return runOutput("cd " + outside +
+                     " && ls -la --time-style=+ . | awk '{print $1, $5, $6}'"
                      " && cat target.txt && getfattr -d -m - target.txt 2>/dev/null");
   }
 
   // The demo tree plus a private file and two links leading out of the
   // install folder: one to a file, stored with attributes, one to a folder.
   void makeHostileInstaller(const std::string& extra = "") {
-    ASSERT_EQ(0, run("cd " + src + " && printf 'key\\n' > secret && chmod 600 secret"
-                     " && ln -s " + outside + "/target.txt note && ln -s " + outside + " door"));
+    ASSERT_EQ(0, run("cd " + src +
+                     " && printf 'key\\n' > secret && chmod 600 secret"
+                     " && ln -s " +
+                     outside + "/target.txt note && ln -s " + outside + " door"));
     std::string manifest = kManifest;
     manifest.insert(manifest.rfind("}}}") + 1,
                     ", \"secret\": {\"dest\": -1}, \"door\": {\"dest\": -1},"
@@ -332,8 +332,7 @@ TEST_F(VantreelCliSafety, APatchThroughAnInstalledLinkFindsNothing) {
   const std::string before = outsideState();
   ASSERT_EQ(0, run("printf 'outside\\n' > " + dir.file("old") + " && printf 'patched\\n' > " +
                    dir.file("new") + " && python3 " + std::string(INSTALLER_TOOLS) +
-                   "/mkpatch.py " + dir.file("old") + " " + dir.file("new") + " " +
-                   dir.file("p")));
+                   "/mkpatch.py " + dir.file("old") + " " + dir.file("new") + " " + dir.file("p")));
   std::string manifest = kManifest;
   manifest.insert(manifest.rfind('}'),
                   ", \"custom_dests\": [{\"path\": \"apps/Demo/door\"}],"
@@ -365,7 +364,9 @@ TEST_F(VantreelCliSafety, AnInstallKilledHalfWayNeverBlocksTheNextOne) {
   std::string output;
   ASSERT_EQ(0, install("--groups 1 --path apps", &output)) << output;
   EXPECT_NE(std::string::npos, output.find("An earlier install did not finish. The items it "
-                                           "replaced are kept in \"" + vol + "/var/tmp/"
+                                           "replaced are kept in \"" +
+                                           vol +
+                                           "/var/tmp/"
                                            "Installer Rescued Items "))
       << output;
   EXPECT_EQ("old a\nold big\n",
@@ -379,8 +380,8 @@ TEST_F(VantreelCliSafety, AnInstallKilledHalfWayNeverBlocksTheNextOne) {
 // Two installs onto one volume at once each have their own rescue folder.
 TEST_F(VantreelCliSafety, TwoInstallsAtOnceBothComplete) {
   makeInstaller(kManifest);
-  ASSERT_EQ(0, run("mkdir -p " + vol + "/one/Demo && printf 'old\\n' > " + vol +
-                   "/one/Demo/big.bin"));
+  ASSERT_EQ(0,
+            run("mkdir -p " + vol + "/one/Demo && printf 'old\\n' > " + vol + "/one/Demo/big.bin"));
   BackgroundInstall first(installer, "--groups 1 --path one --hold-at 2", vol);
   ASSERT_TRUE(first.WaitFor("holding")) << first.Output();
   std::string output;

@@ -14,7 +14,7 @@
 namespace {
 
 class Sink : public ProgressSink {
-public:
+ public:
   bool Answer(BMessage*) override { return false; }
 };
 
@@ -24,7 +24,9 @@ void BM_Inflate64MiB(benchmark::State& state) {
     std::string path = dir.file("node");
     std::string script =
         "import glob, sys\n"
-        "sys.path.insert(0, '" + std::string(INSTALLER_TOOLS) + "')\n"
+        "sys.path.insert(0, '" +
+        std::string(INSTALLER_TOOLS) +
+        "')\n"
         "import pkgrecords as R\n"
         "data = bytearray()\n"
         "for name in sorted(glob.glob('/usr/lib/x86_64-linux-gnu/*.so*')):\n"
@@ -32,9 +34,9 @@ void BM_Inflate64MiB(benchmark::State& state) {
         "    try: data += open(name, 'rb').read()\n"
         "    except OSError: pass\n"
         "data = bytes(data[:64 << 20]).ljust(64 << 20, b'x')\n"
-        "open('" + path + "', 'wb').write(R.container('FiDa', R.binary('FiMF', data, 6)))\n";
-    if (testsupport::run("python3 -c " + testsupport::shellQuote(script)) != 0)
-      abort();
+        "open('" +
+        path + "', 'wb').write(R.container('FiDa', R.binary('FiMF', data, 6)))\n";
+    if (testsupport::run("python3 -c " + testsupport::shellQuote(script)) != 0) abort();
     return path;
   }();
   Sink sink;
@@ -43,8 +45,7 @@ void BM_Inflate64MiB(benchmark::State& state) {
     FileIO stream(&in);
     BFile out(dir.file("out").c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
     SPackData pack(&sink);
-    if (pack.ExtractNode(&stream, &out) != 0)
-      state.SkipWithError("the restore failed");
+    if (pack.ExtractNode(&stream, &out) != 0) state.SkipWithError("the restore failed");
   }
   state.SetBytesProcessed(state.iterations() * (int64_t)(64 << 20));
 }

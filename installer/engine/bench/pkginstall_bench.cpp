@@ -23,12 +23,12 @@ const int kFolders = 20;
 const int kFilesPerFolder = 20;
 
 class Sink : public ProgressSink {
-public:
+ public:
   bool Answer(BMessage*) override { return false; }
 };
 
 class Asker : public InstallAsker, public ReplaceAsker {
-public:
+ public:
   bool ConfirmPatches(RList<ArchivePatchItem*>*, bool* removeUnpatched) override {
     *removeUnpatched = false;
     return true;
@@ -39,7 +39,7 @@ public:
 
 // Receives the install's "Done".
 class DoneWaiter : public BLooper {
-public:
+ public:
   DoneWaiter() : BLooper("done waiter"), fDone(create_sem(0, "install done")) {}
   ~DoneWaiter() override { delete_sem(fDone); }
   void MessageReceived(BMessage* message) override {
@@ -56,7 +56,7 @@ public:
     return fResult;
   }
 
-private:
+ private:
   sem_id fDone;
   int32 fResult = 0;
 };
@@ -68,16 +68,25 @@ std::string MakePackage(testsupport::TempDir* dir) {
       "import os, random\n"
       "random.seed(7)\n"
       "items = {}\n"
-      "for d in range(" + std::to_string(kFolders) + "):\n"
-      "    os.makedirs('" + tree + "/d%d' % d)\n"
+      "for d in range(" +
+      std::to_string(kFolders) +
+      "):\n"
+      "    os.makedirs('" +
+      tree +
+      "/d%d' % d)\n"
       "    items['d%d' % d] = {'dest': -1}\n"
-      "    for f in range(" + std::to_string(kFilesPerFolder) + "):\n"
+      "    for f in range(" +
+      std::to_string(kFilesPerFolder) +
+      "):\n"
       "        n = random.randint(0, 16384)\n"
       "        data = os.urandom(n // 2) + b'a' * (n - n // 2)\n"
-      "        open('" + tree + "/d%d/f%d.bin' % (d, f), 'wb').write(data)\n"
+      "        open('" +
+      tree +
+      "/d%d/f%d.bin' % (d, f), 'wb').write(data)\n"
       "manifest = {'name': 'Bench', 'create_top_folder': True, 'groups': [{'name': 'Base'}],\n"
       "            'top': {'dest': -1, 'groups': 1}, 'items': items}\n"
-      "open('" + dir->file("m.json") + "', 'w').write(json.dumps(manifest))\n";
+      "open('" +
+      dir->file("m.json") + "', 'w').write(json.dumps(manifest))\n";
   std::string package = dir->file("bench.pkg");
   if (!enginetest::python(code) ||
       testsupport::run("python3 " + enginetest::tool("mkpkg.py") + " " + tree + " " +
@@ -135,12 +144,9 @@ void BM_InstallSmallTree(benchmark::State& state) {
     install.AddPointer("destinations", &dest);
     looper->PostMessage(&install);
     int32 result = waiter->Wait();
-    if (looper->Lock())
-      looper->Quit();
-    if (waiter->Lock())
-      waiter->Quit();
-    if (result != 0)
-      state.SkipWithError("the install failed");
+    if (looper->Lock()) looper->Quit();
+    if (waiter->Lock()) waiter->Quit();
+    if (result != 0) state.SkipWithError("the install failed");
   }
   state.SetItemsProcessed(state.iterations() * kFolders * kFilesPerFolder);
 }

@@ -28,9 +28,12 @@ struct Fixture {
     old = dir.file("old");
     std::string script =
         "import json, os\n"
-        "size = " + std::to_string(megabytes) + " << 20\n"
-        "open('" + old + "', 'wb').write(os.urandom(size))\n" + ops +
-        "json.dump(ops, open('" + dir.file("ops.json") + "', 'w'))\n";
+        "size = " +
+        std::to_string(megabytes) +
+        " << 20\n"
+        "open('" +
+        old + "', 'wb').write(os.urandom(size))\n" + ops + "json.dump(ops, open('" +
+        dir.file("ops.json") + "', 'w'))\n";
     if (testsupport::run("python3 -c " + testsupport::shellQuote(script)) != 0 ||
         testsupport::run("python3 " + Tool("mkpatch.py") + " --ops " + dir.file("ops.json") + " " +
                          old + " " + dir.file("patch")) != 0)

@@ -33,10 +33,8 @@ inline std::string ScratchPath(const char* name) {
 
 inline void WriteScratch(const std::string& path, const void* data, size_t size) {
   FILE* f = fopen(path.c_str(), "wb");
-  if (f == nullptr)
-    return;
-  if (size != 0)
-    fwrite(data, 1, size, f);
+  if (f == nullptr) return;
+  if (size != 0) fwrite(data, 1, size, f);
   fclose(f);
 }
 
@@ -65,12 +63,10 @@ inline const std::string& ScratchFolder() {
 inline std::string ReadScratch(const std::string& path) {
   std::string bytes;
   FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr)
-    return bytes;
+  if (f == nullptr) return bytes;
   char buffer[4096];
   size_t got;
-  while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0)
-    bytes.append(buffer, got);
+  while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, got);
   fclose(f);
   return bytes;
 }
@@ -78,8 +74,7 @@ inline std::string ReadScratch(const std::string& path) {
 // Whether every field of `a` is in `b` with the same type and values, in
 // any field order (a merge moves the fields it replaces to the end).
 inline bool SameFields(const BMessage& a, const BMessage& b) {
-  if (a.CountNames(B_ANY_TYPE) != b.CountNames(B_ANY_TYPE))
-    return false;
+  if (a.CountNames(B_ANY_TYPE) != b.CountNames(B_ANY_TYPE)) return false;
   const char* name = nullptr;
   type_code type = 0;
   int32 count = 0;
@@ -108,31 +103,24 @@ inline bool SameFields(const BMessage& a, const BMessage& b) {
 inline bool NothingLost(const std::string& before, const std::string& after,
                         std::initializer_list<type_code> rewritten) {
   BResources old;
-  if (before.empty())
-    return true;
-  if (old.SetToSection(before.data(), before.size()) != B_OK)
-    return after == before;
+  if (before.empty()) return true;
+  if (old.SetToSection(before.data(), before.size()) != B_OK) return after == before;
   BResources now;
-  if (now.SetToSection(after.data(), after.size()) != B_OK)
-    return false;
+  if (now.SetToSection(after.data(), after.size()) != B_OK) return false;
   type_code type;
   int32 id;
   const char* name;
   size_t length;
   for (int32 i = 0; old.GetResourceInfo(i, &type, &id, &name, &length); i++) {
     bool replaced = false;
-    for (type_code kind : rewritten)
-      replaced = replaced || (kind == type && id == 0);
-    if (replaced)
-      continue;
+    for (type_code kind : rewritten) replaced = replaced || (kind == type && id == 0);
+    if (replaced) continue;
     // (An empty resource loads as null: its presence is asked for apart.)
     size_t kept = 0;
-    if (!now.GetResourceInfo(type, id, nullptr, &kept))
-      return false;
+    if (!now.GetResourceInfo(type, id, nullptr, &kept)) return false;
     const void* bytes = now.LoadResource(type, id, &kept);
     const void* was = old.LoadResource(type, id, &length);
-    if (kept != length || (length != 0 && memcmp(bytes, was, length) != 0))
-      return false;
+    if (kept != length || (length != 0 && memcmp(bytes, was, length) != 0)) return false;
   }
   return true;
 }

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32 added = platform::add_fake_volume(fake);
     PackageDB db;
     BEntry folder;
-    if (db.CreateDB(added, &folder) != 0)
-      abort();
+    if (db.CreateDB(added, &folder) != 0) abort();
     BPath path;
     folder.GetPath(&path);
     record = std::string(path.Path()) + "/Fuzz1.0.db";
@@ -30,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PackageDB db;
   PackageItem item;
   if (db.GetNextPackage(&item, kPackageData | kPackageOffers, device) != 0) {
-    if (ReadScratch(record) != before)
-      abort();
+    if (ReadScratch(record) != before) abort();
     return 0;
   }
   // What the manager shows: the name, the offers, a search by name.

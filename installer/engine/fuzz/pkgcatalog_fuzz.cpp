@@ -6,26 +6,21 @@
 #include <vector>
 
 static void Walk(ArcCatalog* catalog) {
-  if (catalog->Rewind() != 0)
-    return;
+  if (catalog->Rewind() != 0) return;
   ArchiveItem* item;
-  if (catalog->GetFolderData(&item) < 0)
-    return;
+  if (catalog->GetFolderData(&item) < 0) return;
   int depth = 1;
   while (depth > 0) {
     int32 kind = catalog->GetFolderItemType();
-    if (kind < 0)
-      return;
+    if (kind < 0) return;
     if (kind == kCatalogEnd) {
       depth--;
       continue;
     }
-    int32 status = kind == kFolderItem ? catalog->GetFolderData(&item)
-                                       : catalog->GetItemData(&item, kind);
-    if (status < 0 && status != kCatalogFormatError)
-      return;
-    if (kind == kFolderItem)
-      depth++;
+    int32 status =
+        kind == kFolderItem ? catalog->GetFolderData(&item) : catalog->GetItemData(&item, kind);
+    if (status < 0 && status != kCatalogFormatError) return;
+    if (kind == kFolderItem) depth++;
   }
 }
 

@@ -15,15 +15,14 @@
 namespace {
 
 class ReplaceAlways : public ReplaceAsker {
-public:
+ public:
   int32 AskReplace(const char*, int32, int32, bool*) override { return 2; }
 };
 
 // The names in a folder other than "var".
 int CountOthers(const std::string& path) {
   DIR* dir = opendir(path.c_str());
-  if (dir == nullptr)
-    return 0;
+  if (dir == nullptr) return 0;
   int others = 0;
   while (dirent* entry = readdir(dir)) {
     if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 &&
@@ -48,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   WriteScratch(package, data, size);
   RemoveTree(root);
-  if (mkdir(root.c_str(), 0755) != 0)
-    abort();
+  if (mkdir(root.c_str(), 0755) != 0) abort();
   {
     entry_ref ref;
     BEntry(package.c_str()).GetRef(&ref);
@@ -70,20 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Every item goes into the volume's root, whatever folder holds it.
         for (int depth = 1, items = 0; status >= 0 && depth > 0 && items < 256; items++) {
           int32 kind = catalog.GetFolderItemType();
-          if (kind < 0)
-            break;
+          if (kind < 0) break;
           if (kind == kCatalogEnd) {
             depth--;
             continue;
           }
-          int32 read = kind == kFolderItem ? catalog.GetFolderData(&item)
-                                           : catalog.GetItemData(&item, kind);
-          if (kind == kFolderItem)
-            depth++;
-          if (read == kCatalogFormatError)
-            continue;
-          if (read != 0)
-            break;
+          int32 read =
+              kind == kFolderItem ? catalog.GetFolderData(&item) : catalog.GetItemData(&item, kind);
+          if (kind == kFolderItem) depth++;
+          if (read == kCatalogFormatError) continue;
+          if (read != 0) break;
           if (kind == kPatchItem)
             dest.DirectoryFor(item->destination, &top, item->custom, false,
                               (ArchivePatchItem*)item);
@@ -92,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           delete output;
         }
         dest.FinishInstall(true);
-        if (CountOthers(root) != 0)
-          abort();
+        if (CountOthers(root) != 0) abort();
       }
     }
   }

@@ -6,12 +6,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0)
-    return 0;
+  if (size == 0) return 0;
   SetAlertSink(SilentSink);
   std::vector<uint8_t> old((size_t)data[0] * 257);
-  for (size_t i = 0; i < old.size(); i++)
-    old[i] = (uint8_t)(i * 13);
+  for (size_t i = 0; i < old.size(); i++) old[i] = (uint8_t)(i * 13);
   std::string oldPath = ScratchPath("old");
   std::string newPath = ScratchPath("new");
   std::string patchPath = ScratchPath("patch");

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       status = pack.SkipData(&in, &header);
     }
-    if (status < 0)
-      break;
+    if (status < 0) break;
   }
   return 0;
 }

@@ -33,12 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readable = gAlerts == 0;
     read = *manager.Settings();
   }
-  if (!NothingLost(before, ReadScratch(file), {kSettingsResourceType}))
-    abort();
+  if (!NothingLost(before, ReadScratch(file), {kSettingsResourceType})) abort();
   if (readable) {
     SettingsManager again(true);
-    if (gAlerts != 0 || !SameFields(read, *again.Settings()))
-      abort();
+    if (gAlerts != 0 || !SameFields(read, *again.Settings())) abort();
   }
   return 0;
 }

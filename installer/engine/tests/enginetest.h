@@ -36,7 +36,7 @@ inline bool makePackage(const std::string& tree, const std::string& manifest,
 
 // Records every alert while it lives; questions get `answer`.
 class AlertRecorder {
-public:
+ public:
   explicit AlertRecorder(int32 answer = 1) {
     sAnswer = answer;
     sTexts.clear();
@@ -46,7 +46,7 @@ public:
   const std::vector<std::string>& texts() const { return sTexts; }
   std::string last() const { return sTexts.empty() ? std::string() : sTexts.back(); }
 
-private:
+ private:
   static int32 Record(AlertKind kind, const char* text) {
     sTexts.push_back(text);
     return kind == kAlertQuestion ? sAnswer : 0;

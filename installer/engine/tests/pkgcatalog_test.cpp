@@ -18,7 +18,7 @@ using testsupport::writeFile;
 namespace {
 
 class CatalogTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     tree = dir.file("tree");
     ASSERT_EQ(testsupport::run("mkdir -p " + tree + "/sub && printf hello > " + tree +
@@ -52,11 +52,9 @@ protected:
 std::vector<std::string> Walk(ArcCatalog& catalog,
                               std::function<void(int32, ArchiveItem*)> seen = nullptr) {
   std::vector<std::string> lines;
-  if (catalog.Rewind() != 0)
-    return {"rewind failed"};
+  if (catalog.Rewind() != 0) return {"rewind failed"};
   ArchiveItem* folder;
-  if (catalog.GetFolderData(&folder) != 0)
-    return {"no top folder"};
+  if (catalog.GetFolderData(&folder) != 0) return {"no top folder"};
   lines.push_back("0 folder " + std::string(folder->name));
   // The folder-walk brackets keep no state and always succeed.
   EXPECT_EQ(catalog.StartFolderGet(), 0);
@@ -72,8 +70,8 @@ std::vector<std::string> Walk(ArcCatalog& catalog,
       continue;
     }
     ArchiveItem* item;
-    int32 status = kind == kFolderItem ? catalog.GetFolderData(&item)
-                                       : catalog.GetItemData(&item, kind);
+    int32 status =
+        kind == kFolderItem ? catalog.GetFolderData(&item) : catalog.GetItemData(&item, kind);
     if (status == kCatalogFormatError) {
       lines.push_back(std::to_string(depth) + " format error");
     } else if (status < 0) {
@@ -81,11 +79,9 @@ std::vector<std::string> Walk(ArcCatalog& catalog,
       break;
     } else {
       lines.push_back(std::to_string(depth) + " " + std::to_string(kind) + " " + item->name);
-      if (seen)
-        seen(kind, item);
+      if (seen) seen(kind, item);
     }
-    if (kind == kFolderItem)
-      depth++;
+    if (kind == kFolderItem) depth++;
   }
   EXPECT_EQ(catalog.EndFolderGet(), 0);
   return lines;
@@ -117,7 +113,8 @@ TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
       EXPECT_EQ(f->size, 5);
       EXPECT_EQ(f->permissions, 0644);
       EXPECT_STREQ(f->mimeType, "text/plain");
-      EXPECT_EQ(std::vector<int32>(f->version, f->version + 5), (std::vector<int32>{1, 2, 3, 4, 5}));
+      EXPECT_EQ(std::vector<int32>(f->version, f->version + 5),
+                (std::vector<int32>{1, 2, 3, 4, 5}));
       EXPECT_GT(f->dataOffset, 0);
     }
     if (kind == kFileItem && strcmp(item->name, "b") == 0) {
@@ -141,8 +138,8 @@ TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
       linkSize = item->size;
     }
   });
-  EXPECT_EQ(lines, (std::vector<std::string>{"0 folder tree", "1 1 a.txt", "1 5 lnk",
-                                             "1 2 sub", "2 1 b", "2 3 p", "1 4 run.sh"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"0 folder tree", "1 1 a.txt", "1 5 lnk", "1 2 sub",
+                                             "2 1 b", "2 3 p", "1 4 run.sh"}));
   EXPECT_EQ(patchOld, 77);
   EXPECT_EQ(linkTarget, "a.txt");
   EXPECT_EQ(linkSize, 5);
@@ -168,18 +165,18 @@ TEST_F(CatalogTest, AFullItemTableReportsEveryFurtherItem) {
   FileEntry* cursor = table;
   uint32 mask = 0;
   EXPECT_EQ(BuildGroupList(&catalog, &cursor, table + 1, true, mask), -1);
-  EXPECT_EQ(alerts.texts(), std::vector<std::string>(
-                                2, "Error, the package contains more entries than expected."));
+  EXPECT_EQ(alerts.texts(),
+            std::vector<std::string>(2, "Error, the package contains more entries than expected."));
 }
 
 TEST_F(CatalogTest, NamesThatLeaveTheDestinationAreFormatErrorsAndTheWalkGoesOn) {
   const char* names[] = {"../x", "/abs", "a/b", ".", "..", ""};
   for (const char* name : names) {
-    Open(std::string(R"({"items": {"a.txt": {"name": ")") + name +
-         R"("}, "lnk": {"name": ")" + name + R"("}, "sub": {"name": ")" + name + R"("}}})");
-    EXPECT_EQ(Walk(catalog), (std::vector<std::string>{"0 folder tree", "1 format error",
-                                                       "1 format error", "1 format error",
-                                                       "2 1 b"}))
+    Open(std::string(R"({"items": {"a.txt": {"name": ")") + name + R"("}, "lnk": {"name": ")" +
+         name + R"("}, "sub": {"name": ")" + name + R"("}}})");
+    EXPECT_EQ(Walk(catalog),
+              (std::vector<std::string>{"0 folder tree", "1 format error", "1 format error",
+                                        "1 format error", "2 1 b"}))
         << name;
   }
   // Longer than 255 bytes, or a replace policy out of range.
@@ -192,18 +189,19 @@ TEST_F(CatalogTest, NamesThatLeaveTheDestinationAreFormatErrorsAndTheWalkGoesOn)
 TEST_F(CatalogTest, ACatalogueThatDoesNotStartWithAFolderCannotBeRewound) {
   std::string path = dir.file("p.pkg");
   ASSERT_TRUE(makePackage(tree, "{}", path));
-  ASSERT_TRUE(python("d = bytearray(open('" + path + "','rb').read())\n"
+  ASSERT_TRUE(python("d = bytearray(open('" + path +
+                     "','rb').read())\n"
                      "coff = struct.unpack('>q', d[d.index(b'COff') + 7:][:8])[0]\n"
                      "d[coff:coff + 4] = b'FilI'\n"
-                     "open('" + path + "','wb').write(d)\n"));
+                     "open('" +
+                     path + "','wb').write(d)\n"));
   OpenFile(path);
   EXPECT_EQ(catalog.Rewind(), -1);
 }
 
 TEST_F(CatalogTest, FoldersNestedPastTheLimitEndTheWalk) {
   std::string deep = tree;
-  for (int i = 0; i < kMaxFolderDepth + 1; i++)
-    deep += "/d";
+  for (int i = 0; i < kMaxFolderDepth + 1; i++) deep += "/d";
   ASSERT_EQ(testsupport::run("mkdir -p " + deep), 0);
   Open("{}");
   std::vector<std::string> lines = Walk(catalog);
@@ -225,11 +223,9 @@ TEST_F(CatalogTest, DamagedCataloguesEndTheWalkCleanly) {
     entry_ref ref;
     BEntry(path.c_str()).GetRef(&ref);
     InstallPack damaged(ref, false);
-    if (damaged.Entry() == nullptr || damaged.SetFile())
-      continue;
+    if (damaged.Entry() == nullptr || damaged.SetFile()) continue;
     ArcCatalog walk;
-    if (walk.Set(&damaged))
-      Walk(walk);
+    if (walk.Set(&damaged)) Walk(walk);
   }
 }
 

@@ -30,13 +30,12 @@ namespace {
 
 // Answers the replace dialog from a script and records what it was asked.
 class ScriptedAsker : public ReplaceAsker {
-public:
+ public:
   int32 AskReplace(const char* text, int32 kind, int32 proposed, bool* dontAsk) override {
     texts.push_back(text);
     kinds.push_back(kind);
     proposals.push_back(proposed);
-    if (tickDontAsk)
-      *dontAsk = true;
+    if (tickDontAsk) *dontAsk = true;
     return answer;
   }
   int32 answer = 2;
@@ -50,8 +49,7 @@ public:
 bool sHasVersion = false;
 int32 sVersion[5];
 bool TestVersion(const BEntry*, int32 version[5]) {
-  if (sHasVersion)
-    memcpy(version, sVersion, sizeof(sVersion));
+  if (sHasVersion) memcpy(version, sVersion, sizeof(sVersion));
   return sHasVersion;
 }
 bigtime_t FixedClock() { return 1234560000; }
@@ -59,7 +57,7 @@ bigtime_t FixedClock() { return 1234560000; }
 // A fake volume in a temporary folder with the sandbox inside it, and a
 // destination manager prepared for an install into "apps" on it.
 class VolumeFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     mkdir(sandbox().c_str(), 0755);
     fSandbox = std::make_unique<platform::ScopedStorageSandbox>(sandbox());
@@ -128,7 +126,7 @@ struct PolicyCase {
   // The item's creation and modification time; the existing file was
   // modified at 1000 and created now.
   int32 itemTime;
-  int32 answer;    // the replace dialog's, when asked
+  int32 answer;  // the replace dialog's, when asked
   bool create;
   bool skip;
   Fate fate;
@@ -141,26 +139,98 @@ const PolicyCase kPolicyCases[] = {
     {"0 asks, keep as .old", 0, false, {}, {}, 1000, 1, true, false, kRenamed, 0},
     {"1 never replaces", 1, false, {}, {}, 1000, 2, false, true, kKept, -1},
     {"2 keeps the old one", 2, false, {}, {}, 1000, 2, true, false, kRenamed, -1},
-    {"3 newer existing version skips", 3, true, {2, 0, 0, 0, 0}, {1, 5, 0, 0, 0}, 1000, 2, false,
-     true, kKept, -1},
-    {"3 older existing version is replaced", 3, true, {1, 0, 5, 0, 0}, {2, 0, 0, 0, 0}, 1000, 2,
-     true, false, kRescued, -1},
-    {"3 without version is replaced", 3, false, {}, {1, 0, 0, 0, 0}, 1000, 2, true, false,
-     kRescued, -1},
-    {"4 older existing creation is replaced", 4, false, {}, {}, INT32_MAX, 2, true, false, kRescued,
+    {"3 newer existing version skips",
+     3,
+     true,
+     {2, 0, 0, 0, 0},
+     {1, 5, 0, 0, 0},
+     1000,
+     2,
+     false,
+     true,
+     kKept,
+     -1},
+    {"3 older existing version is replaced",
+     3,
+     true,
+     {1, 0, 5, 0, 0},
+     {2, 0, 0, 0, 0},
+     1000,
+     2,
+     true,
+     false,
+     kRescued,
+     -1},
+    {"3 without version is replaced",
+     3,
+     false,
+     {},
+     {1, 0, 0, 0, 0},
+     1000,
+     2,
+     true,
+     false,
+     kRescued,
+     -1},
+    {"4 older existing creation is replaced",
+     4,
+     false,
+     {},
+     {},
+     INT32_MAX,
+     2,
+     true,
+     false,
+     kRescued,
      -1},
     {"4 newer existing creation skips", 4, false, {}, {}, 500, 2, false, true, kKept, -1},
-    {"5 older existing modification is replaced", 5, false, {}, {}, 2000, 2, true, false,
-     kRescued, -1},
+    {"5 older existing modification is replaced",
+     5,
+     false,
+     {},
+     {},
+     2000,
+     2,
+     true,
+     false,
+     kRescued,
+     -1},
     {"5 same modification skips", 5, false, {}, {}, 1000, 2, false, true, kKept, -1},
     {"6 over a file asks", 6, false, {}, {}, 1000, 2, true, false, kRescued, 0},
     {"7 replaces", 7, false, {}, {}, 1000, 0, true, false, kRescued, -1},
-    {"8 equal versions ask", 8, true, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1000, 0, false, true, kKept,
+    {"8 equal versions ask",
+     8,
+     true,
+     {1, 2, 3, 4, 5},
+     {1, 2, 3, 4, 5},
+     1000,
+     0,
+     false,
+     true,
+     kKept,
      1},
-    {"8 older existing version replaces silently", 8, true, {1, 2, 3, 4, 4}, {1, 2, 3, 4, 5}, 1000,
-     0, true, false, kRescued, -1},
-    {"8 signed fields compare as numbers", 8, true, {-1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, 1000, 0,
-     true, false, kRescued, -1},
+    {"8 older existing version replaces silently",
+     8,
+     true,
+     {1, 2, 3, 4, 4},
+     {1, 2, 3, 4, 5},
+     1000,
+     0,
+     true,
+     false,
+     kRescued,
+     -1},
+    {"8 signed fields compare as numbers",
+     8,
+     true,
+     {-1, 0, 0, 0, 0},
+     {1, 0, 0, 0, 0},
+     1000,
+     0,
+     true,
+     false,
+     kRescued,
+     -1},
     {"9 newer existing creation asks", 9, false, {}, {}, 500, 1, true, false, kRenamed, 2},
     {"9 newer item creation replaces", 9, false, {}, {}, INT32_MAX, 0, true, false, kRescued, -1},
     {"10 newer existing modification asks", 10, false, {}, {}, 999, 2, true, false, kRescued, 3},
@@ -288,7 +358,7 @@ TEST(AppendPostfixTest, PlacesThePostfixWithinTheBuffer) {
     const char* result;
   } cases[] = {
       {"name", 16, -1, "name.old"}, {"name", 9, -1, "name.old"}, {"name", 8, -1, "nam.old"},
-      {"name", 16, 2, "na.old"},     {"name", 3, -1, "ld"},
+      {"name", 16, 2, "na.old"},    {"name", 3, -1, "ld"},
   };
   for (const Case& c : cases) {
     char buffer[32];
@@ -308,8 +378,7 @@ TEST(CompareVersionsTest, FirstDifferingFieldDecides) {
       {{1, 0, 0, 0, 1}, {1, 0, 0, 0, 2}, -1}, {{-1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, -1},
       {{1, 2, 3, 5, 0}, {1, 2, 3, 4, 9}, 1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CompareVersions(c.a, c.b), c.result);
+  for (const Case& c : cases) EXPECT_EQ(CompareVersions(c.a, c.b), c.result);
 }
 
 TEST(ReadAppVersionTest, AProgramsVersionResourceIsItsVersion) {
@@ -408,18 +477,15 @@ TEST(CreateFullPathTest, MakesTheMissingFoldersFromTheRootButNeverThroughAFileOr
     status_t status;
     std::string made;  // the folder the result names
   } const cases[] = {
-      {base + "/a/b/c", B_OK, base + "/a/b/c"},
-      {base + "//a/./b/d/", B_OK, base + "/a/b/d"},
-      {base + "/file/sub", B_NOT_A_DIRECTORY, ""},
-      {base + "/link/sub", B_NOT_ALLOWED, ""},
+      {base + "/a/b/c", B_OK, base + "/a/b/c"},    {base + "//a/./b/d/", B_OK, base + "/a/b/d"},
+      {base + "/file/sub", B_NOT_A_DIRECTORY, ""}, {base + "/link/sub", B_NOT_ALLOWED, ""},
       {base + "/a/../escape", B_NOT_ALLOWED, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     BEntry result;
     ASSERT_EQ(CreateFullPath(c.path.c_str(), &result), c.status);
-    if (c.status != B_OK)
-      continue;
+    if (c.status != B_OK) continue;
     BPath made;
     ASSERT_EQ(result.GetPath(&made), B_OK);
     EXPECT_EQ(std::string(made.Path()), c.made);
@@ -515,8 +581,7 @@ TEST_F(VolumeFixture, OpeningBelowAFolderNeverFollowsALink) {
       SCOPED_TRACE(std::string(c.path) + (open == OpenBeneath ? " (kernel)" : " (walk)"));
       const int fd = open(root._Fd(), c.path, c.flags, 0);
       EXPECT_EQ(fd >= 0 ? 0 : errno, c.error);
-      if (fd >= 0)
-        close(fd);
+      if (fd >= 0) close(fd);
     }
   }
 }
@@ -527,14 +592,10 @@ TEST_F(VolumeFixture, DestinationsStayInsideTheVolume) {
     bool found;
     const char* where;  // below the volume root
   } cases[] = {
-      {"lib/deep", true, "lib/deep"},
-      {"/boot/apps/tool", true, "apps/tool"},
-      {"../escape", false, nullptr},
-      {"lib/../../escape", false, nullptr},
-      {"/boot/../escape", false, nullptr},
-      {"/etc/escape", false, nullptr},
-      {"out/escape", false, nullptr},
-      {"in/deeper", false, nullptr},
+      {"lib/deep", true, "lib/deep"},      {"/boot/apps/tool", true, "apps/tool"},
+      {"../escape", false, nullptr},       {"lib/../../escape", false, nullptr},
+      {"/boot/../escape", false, nullptr}, {"/etc/escape", false, nullptr},
+      {"out/escape", false, nullptr},      {"in/deeper", false, nullptr},
   };
   // A link on the way is never followed, whether it leads out of the volume
   // or stays within it.
@@ -621,11 +682,9 @@ namespace {
 // folder's contents into the folder its item gave.
 int32 InstallAll(InstallPack* pack, DestManager* dest, uint32 groups) {
   ArcCatalog catalog;
-  if (!catalog.Set(pack) || catalog.Rewind() != 0)
-    return -1;
+  if (!catalog.Set(pack) || catalog.Rewind() != 0) return -1;
   ArchiveItem* top;
-  if (catalog.GetFolderData(&top) != 0)
-    return -1;
+  if (catalog.GetFolderData(&top) != 0) return -1;
   ((ArchiveFolderItem*)top)->topLevel = true;
   std::vector<BDirectory*> folders;
   BDirectory* output = nullptr;
@@ -633,32 +692,27 @@ int32 InstallAll(InstallPack* pack, DestManager* dest, uint32 groups) {
   folders.push_back(output);
   while (status >= 0 && !folders.empty()) {
     int32 kind = catalog.GetFolderItemType();
-    if (kind < 0)
-      return kind;
+    if (kind < 0) return kind;
     if (kind == kCatalogEnd) {
       delete folders.back();
       folders.pop_back();
       continue;
     }
     ArchiveItem* item;
-    int32 read = kind == kFolderItem ? catalog.GetFolderData(&item)
-                                     : catalog.GetItemData(&item, kind);
-    if (read != 0)
-      return read;
+    int32 read =
+        kind == kFolderItem ? catalog.GetFolderData(&item) : catalog.GetItemData(&item, kind);
+    if (read != 0) return read;
     BDirectory* parent = folders.back();
     output = nullptr;
-    if (parent != nullptr)
-      status = item->ExtractItem(pack, parent, dest, groups, false, &output);
-    if (kind == kFolderItem)
-      folders.push_back(output);
+    if (parent != nullptr) status = item->ExtractItem(pack, parent, dest, groups, false, &output);
+    if (kind == kFolderItem) folders.push_back(output);
   }
-  for (BDirectory* folder : folders)
-    delete folder;
+  for (BDirectory* folder : folders) delete folder;
   return status;
 }
 
 class PackageInstall : public VolumeFixture {
-protected:
+ protected:
   void SetUp() override {
     VolumeFixture::SetUp();
     fSource = fTemp.file("src");
@@ -673,9 +727,9 @@ protected:
   void Build(bool scriptFails) {
     REQUIRE_TOOL("setfattr", "attr");
     // Stored attributes: a 4-byte big-endian type, then the data.
-    ASSERT_EQ(run("setfattr -n user.note -v 0x5445585474657874 " +
-                  shellQuote(fSource + "/Tool/a.txt")),
-              0);
+    ASSERT_EQ(
+        run("setfattr -n user.note -v 0x5445585474657874 " + shellQuote(fSource + "/Tool/a.txt")),
+        0);
     std::string manifest = R"({"name": "Tool", "create_top_folder": true, "script_fails": )" +
                            std::string(scriptFails ? "true" : "false") + R"(,
       "top": {"dest": -1, "replace": 6},
@@ -759,13 +813,11 @@ namespace {
 
 // Cancels at the n-th "Uprg" it answers.
 class CancelAt : public ProgressSink {
-public:
+ public:
   explicit CancelAt(int n) : fLeft(n) {}
-  bool Answer(BMessage* message) override {
-    return message->what == 'Uprg' && --fLeft == 0;
-  }
+  bool Answer(BMessage* message) override { return message->what == 'Uprg' && --fLeft == 0; }
 
-private:
+ private:
   int fLeft;
 };
 
@@ -789,22 +841,23 @@ TEST_F(PackageInstall, ACancelDuringAFileRemovesItAndRestoresTheRest) {
 }
 
 class PatchInstall : public VolumeFixture {
-protected:
+ protected:
   // A package of one patch item "app" turning `oldText` into `newText`
   // (or with the difference file `diff` as given).
   void Build(const std::string& oldText, const std::string& newText, const std::string& diff = "") {
     writeFile(fTemp.file("old"), oldText);
     writeFile(fTemp.file("new"), newText);
     if (diff.empty())
-      ASSERT_EQ(run("python3 " + enginetest::tool("mkpatch.py") + " " +
-                    shellQuote(fTemp.file("old")) + " " + shellQuote(fTemp.file("new")) + " " +
-                    shellQuote(fTemp.file("diff"))),
-                0);
+      ASSERT_EQ(
+          run("python3 " + enginetest::tool("mkpatch.py") + " " + shellQuote(fTemp.file("old")) +
+              " " + shellQuote(fTemp.file("new")) + " " + shellQuote(fTemp.file("diff"))),
+          0);
     else
       writeFile(fTemp.file("diff"), diff);
     run("mkdir -p " + shellQuote(fTemp.file("tree/Top")));
     std::string manifest = R"({"top": {"dest": -1}, "extra_items": [{"kind": "patch", "name":
-        "app", "dest": -1, "size": )" + std::to_string(newText.size()) + R"(, "old_size": )" +
+        "app", "dest": -1, "size": )" +
+                           std::to_string(newText.size()) + R"(, "old_size": )" +
                            std::to_string(oldText.size()) + R"(, "data": ")" + fTemp.file("diff") +
                            R"("}]})";
     const std::string path = fTemp.file("patch.pkg");
@@ -855,9 +908,10 @@ TEST_F(PatchInstall, APatchThatFailsLeavesTheOriginalAlone) {
       {"copy past the end", "", nullptr},
   };
   // A copy past the old file's end, made by the tool's raw commands.
-  ASSERT_TRUE(enginetest::python(
-      "open('" + fTemp.file("past") + "','wb').write(b'Vqrz' + struct.pack('>IIII', 300, "
-      "zlib.crc32(b'o' * 300), 10, 0) + bytes([0x93, 0x01, 0x20, 0x0f]))\n"));
+  ASSERT_TRUE(
+      enginetest::python("open('" + fTemp.file("past") +
+                         "','wb').write(b'Vqrz' + struct.pack('>IIII', 300, "
+                         "zlib.crc32(b'o' * 300), 10, 0) + bytes([0x93, 0x01, 0x20, 0x0f]))\n"));
   cases[1].diff = readFile(fTemp.file("past"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -940,7 +994,7 @@ TEST_F(VolumeFixture, AFileOverALinkNeverWritesThroughIt) {
 namespace {
 
 class ChoosingAsker : public ScriptedAsker {
-public:
+ public:
   int32 ChooseLocation(const char* title, const std::vector<std::string>& paths) override {
     titles.push_back(title);
     offered = paths;
@@ -959,9 +1013,9 @@ TEST_F(VolumeFixture, AFoundDestinationIsTheFolderOfTheMatchingApplication) {
   const std::string sig = "0x4d494d53" + std::string("6170702f78");  // "app/x"
   for (const char* where : {"a/app", "b/app", "c/other"}) {
     writeFile(volume() + "/" + where, "12345");
-    ASSERT_EQ(run("setfattr -n user.BEOS:APP_SIG -v " + sig + " " +
-                  shellQuote(volume() + "/" + where)),
-              0);
+    ASSERT_EQ(
+        run("setfattr -n user.BEOS:APP_SIG -v " + sig + " " + shellQuote(volume() + "/" + where)),
+        0);
   }
   writeFile(volume() + "/c/plain", "12345");
   fAttributes.customDests.AddItem(new FindItem("Find app", 5, "app/x"));
@@ -972,7 +1026,7 @@ TEST_F(VolumeFixture, AFoundDestinationIsTheFolderOfTheMatchingApplication) {
   std::vector<std::string> matches;
   ASSERT_EQ(fManager->FetchQuery((FindItem*)fAttributes.customDests.ItemAt(0), &matches), 0);
   EXPECT_EQ(matches, (std::vector<std::string>{volume() + "/a/app", volume() + "/b/app",
-                                                volume() + "/c/other"}));
+                                               volume() + "/c/other"}));
   // Closing the chooser without a choice cancels the install.
   EXPECT_EQ(fManager->DirectoryFor(0, nullptr, true, false, nullptr), nullptr);
   EXPECT_TRUE(fManager->cancelled);
@@ -989,8 +1043,7 @@ TEST_F(VolumeFixture, AFoundDestinationIsTheFolderOfTheMatchingApplication) {
 namespace {
 
 TEST_F(VolumeFixture, AReadOnlyRootPutsRescueAndLogInTheHome) {
-  if (geteuid() != 0)
-    GTEST_SKIP() << "needs to drop to another user";
+  if (geteuid() != 0) GTEST_SKIP() << "needs to drop to another user";
   fManager->FinishInstall(false);
   run("mkdir -p " + shellQuote(volume() + "/home"));
   ASSERT_EQ(chown((volume() + "/home").c_str(), 65534, 65534), 0);
@@ -1000,11 +1053,9 @@ TEST_F(VolumeFixture, AReadOnlyRootPutsRescueAndLogInTheHome) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0)
-      _exit(2);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     DestManager manager(&fAttributes);
-    if (!manager.SetupInstall(nullptr, "", fDevice, nullptr, false))
-      _exit(3);
+    if (!manager.SetupInstall(nullptr, "", fDevice, nullptr, false)) _exit(3);
     manager.writeLog = true;
     manager.Log("x");
     bool placed = manager.RescueFolder()->_Path().rfind(volume() + "/home/var/tmp/", 0) == 0;

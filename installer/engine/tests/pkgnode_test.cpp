@@ -21,7 +21,7 @@ namespace {
 
 // Answers progress, cancelling from the `cancelAt`th message on.
 class Answerer : public ProgressSink {
-public:
+ public:
   explicit Answerer(int cancelAt = 0) : fCancelAt(cancelAt) {}
   bool Answer(BMessage* progress) override {
     EXPECT_EQ(progress->what, (uint32)'Uprg');
@@ -33,24 +33,22 @@ public:
   int messages = 0;
   int64 total = 0;
 
-private:
+ private:
   int fCancelAt;
 };
 
 class NodeTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    if (!testsupport::haveTool("setfattr"))
-      GTEST_SKIP();
+    if (!testsupport::haveTool("setfattr")) GTEST_SKIP();
     contents = std::string(40000, 0);
-    for (size_t i = 0; i < contents.size(); i++)
-      contents[i] = (char)(i * 31 + i / 97);
+    for (size_t i = 0; i < contents.size(); i++) contents[i] = (char)(i * 31 + i / 97);
     source = dir.file("source");
     writeFile(source, contents);
-    ASSERT_EQ(testsupport::run("setfattr -n user.kind -v 0x4d494d53746578742f706c61696e00 " +
-                               source + " && setfattr -n user.note -v 0x4c4f4e4700000000cafe " +
-                               source),
-              0);
+    ASSERT_EQ(
+        testsupport::run("setfattr -n user.kind -v 0x4d494d53746578742f706c61696e00 " + source +
+                         " && setfattr -n user.note -v 0x4c4f4e4700000000cafe " + source),
+        0);
   }
 
   // The "user." attributes of a file as getfattr dumps them (names and
@@ -84,28 +82,37 @@ TEST_F(NodeTest, PythonDecodesAPackedFileByteForByte) {
             0);
   // The node, its data record first, then the attributes as the xattrs
   // hold them (a 4-byte big-endian type, then the data).
-  EXPECT_TRUE(python(
-      "import os\n"
-      "[node] = json.load(open('" + decoded + "'))\n"
-      "assert node['tag'] == 'FiDa', node['tag']\n"
-      "data, attrs = node['children']\n"
-      "assert data['tag'] == 'FiMF' and data['codec'] == 2\n"
-      "assert bytes.fromhex(data['hex']) == open('" + source + "','rb').read()\n"
-      "assert attrs['tag'] == 'FBeA'\n"
-      "seen = {}\n"
-      "for a in attrs['children']:\n"
-      "    f = {c['tag']: c for c in a['children']}\n"
-      "    assert [c['tag'] for c in a['children']] == ['BeAN', 'BeAT', 'BeAD']\n"
-      "    seen[f['BeAN']['text']] = struct.pack('>i', f['BeAT']['value']) + bytes.fromhex(f['BeAD']['hex'])\n"
-      "want = {n[5:]: os.getxattr('" + source + "', n) for n in os.listxattr('" + source + "')}\n"
-      "assert seen == want, (seen, want)\n"));
+  EXPECT_TRUE(
+      python("import os\n"
+             "[node] = json.load(open('" +
+             decoded +
+             "'))\n"
+             "assert node['tag'] == 'FiDa', node['tag']\n"
+             "data, attrs = node['children']\n"
+             "assert data['tag'] == 'FiMF' and data['codec'] == 2\n"
+             "assert bytes.fromhex(data['hex']) == open('" +
+             source +
+             "','rb').read()\n"
+             "assert attrs['tag'] == 'FBeA'\n"
+             "seen = {}\n"
+             "for a in attrs['children']:\n"
+             "    f = {c['tag']: c for c in a['children']}\n"
+             "    assert [c['tag'] for c in a['children']] == ['BeAN', 'BeAT', 'BeAD']\n"
+             "    seen[f['BeAN']['text']] = struct.pack('>i', f['BeAT']['value']) + "
+             "bytes.fromhex(f['BeAD']['hex'])\n"
+             "want = {n[5:]: os.getxattr('" +
+             source + "', n) for n in os.listxattr('" + source +
+             "')}\n"
+             "assert seen == want, (seen, want)\n"));
 
   // A folder has no data record; other flavors are refused.
   MMallocIO out;
   BNode folder(dir.path().c_str());
   SPackData pack(nullptr);
   ASSERT_EQ(pack.AddNodeEntry(&out, &folder, B_DIRECTORY_NODE), 0);
-  EXPECT_EQ(std::string(out.Buffer(), 11), std::string("FoDa\0\0\x04" "FBeA", 11));
+  EXPECT_EQ(std::string(out.Buffer(), 11), std::string("FoDa\0\0\x04"
+                                                       "FBeA",
+                                                       11));
   EXPECT_EQ(pack.AddNodeEntry(&out, &folder, (node_flavor)0), B_ERROR);
 }
 
@@ -140,13 +147,15 @@ TEST_F(NodeTest, RestoresAStoredFileOverALongerOneWithItsAttributes) {
 TEST_F(NodeTest, UnknownRecordsAreSkippedAndAFileNodeGivesAFolderOnlyItsAttributes) {
   REQUIRE_TOOL("getfattr", "attr");
   std::string stream = dir.file("stream");
-  ASSERT_TRUE(python(
-      "attr = lambda n, d, extra=b'': R.container('BeAI', R.string('BeAN', n), extra,"
-      " R.int32('BeAT', 0x52415754), R.binary('BeAD', d))\n"
-      "open('" + stream + "','wb').write(R.container('FiDa', R.binary('FiMF', b'data'),"
-      " R.string('Xtra', 'skip me'),"
-      " R.container('FBeA', attr('one', b'1', R.container('What', R.int64('Deep', 5))),"
-      " R.int32('Odd!', 3), attr('two', b'22'))))\n"));
+  ASSERT_TRUE(
+      python("attr = lambda n, d, extra=b'': R.container('BeAI', R.string('BeAN', n), extra,"
+             " R.int32('BeAT', 0x52415754), R.binary('BeAD', d))\n"
+             "open('" +
+             stream +
+             "','wb').write(R.container('FiDa', R.binary('FiMF', b'data'),"
+             " R.string('Xtra', 'skip me'),"
+             " R.container('FBeA', attr('one', b'1', R.container('What', R.int64('Deep', 5))),"
+             " R.int32('Odd!', 3), attr('two', b'22'))))\n"));
   struct Case {
     const char* what;
     bool folder;
@@ -173,7 +182,8 @@ TEST_F(NodeTest, UnknownRecordsAreSkippedAndAFileNodeGivesAFolderOnlyItsAttribut
 
 TEST_F(NodeTest, ACancelledProgressAnswerEndsTheRestoreAtTheNextChunk) {
   std::string stream = dir.file("stream");
-  ASSERT_TRUE(python("open('" + stream + "','wb').write(R.container('FiDa',"
+  ASSERT_TRUE(python("open('" + stream +
+                     "','wb').write(R.container('FiDa',"
                      " R.binary('FiMF', bytes(range(256)) * 1024, level=0)))\n"));
   BFile file(stream.c_str(), B_READ_ONLY);
   FileIO in(&file);
@@ -192,10 +202,14 @@ TEST_F(NodeTest, DamagedNodesFailWithAtMostOneMessage) {
   };
   const Case cases[] = {
       {"not a node", "R.container('Fold', R.end())", 0},
-      {"corrupt zlib", "(lambda b: b[:60] + bytes([b[60] ^ 0x55]) + b[61:])"
-                       "(R.container('FiDa', R.binary('FiMF', bytes(range(256)) * 64)))", 1},
-      {"attribute bomb", "R.container('FiDa', R.container('FBeA', R.container('BeAI',"
-                         " R.string('BeAN', 'a'), R.binary('BeAD', bytes(17 << 20)))))", 0},
+      {"corrupt zlib",
+       "(lambda b: b[:60] + bytes([b[60] ^ 0x55]) + b[61:])"
+       "(R.container('FiDa', R.binary('FiMF', bytes(range(256)) * 64)))",
+       1},
+      {"attribute bomb",
+       "R.container('FiDa', R.container('FBeA', R.container('BeAI',"
+       " R.string('BeAN', 'a'), R.binary('BeAD', bytes(17 << 20)))))",
+       0},
       {"cut node", "R.container('FiDa', R.binary('FiMF', b'abc'))[:-9]", 1},
       {"nested too deep", "R.header('FiDa', 4) + R.header('Xtra', 4) * 70 + R.end() * 71", 0},
   };

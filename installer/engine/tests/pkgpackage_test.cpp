@@ -17,7 +17,7 @@ using testsupport::writeFile;
 namespace {
 
 class PackageTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     tree = dir.file("tree");
     ASSERT_EQ(testsupport::run("mkdir -p " + tree + "/sub && printf hello > " + tree +
@@ -45,9 +45,9 @@ TEST_F(PackageTest, MagicChecksAndFormatVersionsAreMadeInOrder) {
   std::string good = readFile(Make("{\"format_version\": 2}"));
   struct Case {
     const char* what;
-    int at;        // byte to change (-1: none)
-    uint8 value;   // its new value
-    int version;   // "FVer" of the package
+    int at;               // byte to change (-1: none)
+    uint8 value;          // its new value
+    int version;          // "FVer" of the package
     const char* message;  // null: accepted
   };
   const char* newer =
@@ -69,12 +69,12 @@ TEST_F(PackageTest, MagicChecksAndFormatVersionsAreMadeInOrder) {
       {"name before control", 0, 'Q', 2, "Invalid package file."},
   };
   for (const Case& c : cases) {
-    std::string bytes = c.version == 2 ? good : readFile(Make(
-        "{\"format_version\": " + std::to_string(c.version) + "}", "v.pkg"));
-    if (c.at >= 0)
-      bytes[c.at] = (char)c.value;
-    if (strcmp(c.what, "name before control") == 0)
-      bytes[3] = 0;
+    std::string bytes =
+        c.version == 2
+            ? good
+            : readFile(Make("{\"format_version\": " + std::to_string(c.version) + "}", "v.pkg"));
+    if (c.at >= 0) bytes[c.at] = (char)c.value;
+    if (strcmp(c.what, "name before control") == 0) bytes[3] = 0;
     writeFile(dir.file("case.pkg"), bytes);
     AlertRecorder alerts;
     auto pack = Open(dir.file("case.pkg"));
@@ -96,9 +96,8 @@ TEST_F(PackageTest, ShortAndMissingFilesAreRefusedWithTheirTexts) {
   off_t size = (off_t)readFile(path).size();
   AlertRecorder alerts;
   EXPECT_EQ(Open(path)->Entry(), nullptr);
-  EXPECT_EQ(alerts.last(), "The archive data size is incorrect.\n(" +
-                               std::to_string(size + 100) + " expected, " +
-                               std::to_string(size) + " current)");
+  EXPECT_EQ(alerts.last(), "The archive data size is incorrect.\n(" + std::to_string(size + 100) +
+                               " expected, " + std::to_string(size) + " current)");
   writeFile(dir.file("short.pkg"), "ZiD\x1a");
   EXPECT_EQ(Open(dir.file("short.pkg"))->Entry(), nullptr);
   EXPECT_EQ(alerts.last().rfind("Could not read complete file header (", 0), 0u);
@@ -168,15 +167,17 @@ TEST_F(PackageTest, AnFDstBeforeItsPathHasNoEffect) {
   std::string path = dir.file("dest.pkg");
   Make("{}", "dest.pkg");
   // Rewrite the attributes: one "DPat" with "FDst" first, then "PaNa".
-  ASSERT_TRUE(python(
-      "d = bytearray(open('" + path + "','rb').read())\n"
-      "aoff = struct.unpack('>q', d[d.index(b'AOff') + 7:][:8])[0]\n"
-      "attrs = R.container('PkgA', R.container(3, R.container('DPat', R.int32('FDst', 1002),"
-      " R.string('PaNa', '/p'))))\n"
-      "d = d[:aoff] + attrs\n"
-      "i = d.index(b'FSiz') + 7\n"
-      "d[i:i + 8] = struct.pack('>q', len(d))\n"
-      "open('" + path + "','wb').write(d)\n"));
+  ASSERT_TRUE(
+      python("d = bytearray(open('" + path +
+             "','rb').read())\n"
+             "aoff = struct.unpack('>q', d[d.index(b'AOff') + 7:][:8])[0]\n"
+             "attrs = R.container('PkgA', R.container(3, R.container('DPat', R.int32('FDst', 1002),"
+             " R.string('PaNa', '/p'))))\n"
+             "d = d[:aoff] + attrs\n"
+             "i = d.index(b'FSiz') + 7\n"
+             "d[i:i + 8] = struct.pack('>q', len(d))\n"
+             "open('" +
+             path + "','wb').write(d)\n"));
   auto pack = Open(path);
   ASSERT_NE(pack->Entry(), nullptr);
   PackAttrib attributes;
@@ -210,8 +211,7 @@ TEST_F(PackageTest, GroupsPastThe32ndAreRefusedWithTheLimitTextOnce) {
   fresh.SetName(1, "ignored");  // a separator row
   fresh.SetName(2, "renamed");
   EXPECT_STREQ(fresh.GroupAt(1)->name, "renamed");
-  for (int32 row = 0; row < fresh.CountRows(); row++)
-    fresh.RowAt(row)->selected = true;
+  for (int32 row = 0; row < fresh.CountRows(); row++) fresh.RowAt(row)->selected = true;
   fresh.DeSelectAll();
   for (int32 row = 0; row < fresh.CountRows(); row++)
     EXPECT_FALSE(fresh.RowAt(row)->selected) << "row " << row;
@@ -221,8 +221,7 @@ TEST_F(PackageTest, GroupsPastThe32ndAreRefusedWithTheLimitTextOnce) {
 // absence of hangs are the judges.
 void ReadEverything(const std::string& path) {
   auto pack = Open(path);
-  if (pack->Entry() == nullptr)
-    return;
+  if (pack->Entry() == nullptr) return;
   PackAttrib attributes;
   pack->NewReadAttributes(&attributes);
 }
@@ -260,11 +259,14 @@ TEST_F(PackageTest, LengthBombsInTheAttributesAreRefused) {
       {"containers nested too deep", "b''.join(R.header('Deep', 4) for i in range(100))"},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(python(
-        "d = bytearray(open('" + path + "','rb').read())\n"
-        "aoff = struct.unpack('>q', d[d.index(b'AOff') + 7:][:8])[0]\n"
-        "d = d[:aoff] + R.header('PkgA', 4) + " + c.record + " + R.end() * 101\n"
-        "open('" + dir.file("bomb.pkg") + "','wb').write(d)\n"))
+    ASSERT_TRUE(python("d = bytearray(open('" + path +
+                       "','rb').read())\n"
+                       "aoff = struct.unpack('>q', d[d.index(b'AOff') + 7:][:8])[0]\n"
+                       "d = d[:aoff] + R.header('PkgA', 4) + " +
+                       c.record +
+                       " + R.end() * 101\n"
+                       "open('" +
+                       dir.file("bomb.pkg") + "','wb').write(d)\n"))
         << c.what;
     auto pack = Open(dir.file("bomb.pkg"));
     ASSERT_NE(pack->Entry(), nullptr) << c.what;

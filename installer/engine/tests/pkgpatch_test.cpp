@@ -17,7 +17,7 @@ using testsupport::writeFile;
 namespace {
 
 class PatchTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::string old(1052688 + 64, 0);
     uint32 seed = 7;
@@ -31,10 +31,10 @@ protected:
   // mkpatch.py --ops; the tool writes the new file the commands make.
   void Make(const std::string& commands) {
     writeFile(dir.file("ops.json"), commands);
-    ASSERT_EQ(testsupport::run("python3 " + tool("mkpatch.py") + " --ops " + dir.file("ops.json") +
-                               " " + dir.file("old") + " " + dir.file("patch") + " " +
-                               dir.file("expected")),
-              0);
+    ASSERT_EQ(
+        testsupport::run("python3 " + tool("mkpatch.py") + " --ops " + dir.file("ops.json") + " " +
+                         dir.file("old") + " " + dir.file("patch") + " " + dir.file("expected")),
+        0);
   }
 
   int32 Apply(const std::string& old = "") {
@@ -122,28 +122,44 @@ TEST_F(PatchTest, DamagedPatchesAndWrongFilesFailWithTheirTexts) {
     std::vector<std::string> texts;
   };
   const Case cases[] = {
-      {"magic", R"({"ops": [["end"]], "header": {"magic": "Vqrx"}})", "",
+      {"magic",
+       R"({"ops": [["end"]], "header": {"magic": "Vqrx"}})",
+       "",
        {"Patch header is invalid. The patch cannot be applied."}},
       {"copy past the end", "[[\"copy\", " + oldSize + ", 1]]", "", {corrupt}},
       {"copy reaching past the end", "[[\"copy\", 10, " + oldSize + "]]", "", {corrupt}},
       {"cut insert", R"([["raw", "f0616263"]])", "", {corrupt}},
       {"cut length", R"([["raw", "01"]])", "", {corrupt}},
       {"cut offset", R"([["raw", "0900"]])", "", {corrupt}},
-      {"operation 12", R"([["copy", 0, 4], ["raw", "0c"], ["insert", "6162"]])", "",
+      {"operation 12",
+       R"([["copy", 0, 4], ["raw", "0c"], ["insert", "6162"]])",
+       "",
        {"Error, unknown tag in patch data.", newSize}},
-      {"operation 13", R"([["copy", 0, 4], ["raw", "0d"], ["insert", "6162"]])", "",
+      {"operation 13",
+       R"([["copy", 0, 4], ["raw", "0d"], ["insert", "6162"]])",
+       "",
        {"Error, unknown tag in patch data.", newSize}},
-      {"operation 14", R"([["copy", 0, 4], ["raw", "1e"], ["insert", "6162"]])", "",
+      {"operation 14",
+       R"([["copy", 0, 4], ["raw", "1e"], ["insert", "6162"]])",
+       "",
        {"Error, unknown tag in patch data.", newSize}},
-      {"new checksum", R"({"ops": [["copy", 0, 9]], "header": {"new_crc": 1}})", "",
+      {"new checksum",
+       R"({"ops": [["copy", 0, 9]], "header": {"new_crc": 1}})",
+       "",
        {"Patched file checksum does not match. Patch could not be completed."}},
-      {"other contents", R"([["copy", 0, 9]])", "other",
+      {"other contents",
+       R"([["copy", 0, 9]])",
+       "other",
        {"Orginal file checksum does not match. The patch cannot be applied.",
         "Patched file checksum does not match. Patch could not be completed."}},
-      {"other size", R"([["insert", "6162"]])", "short",
+      {"other size",
+       R"([["insert", "6162"]])",
+       "short",
        {"Warning, original file size does not match. Original file is not the file from which "
         "the patch was created. The patch cannot be applied."}},
-      {"missing old file", R"([["end"]])", "none",
+      {"missing old file",
+       R"([["end"]])",
+       "none",
        {"Cannot open existing file. The patch cannot be applied."}},
   };
   for (const Case& c : cases) {
@@ -163,7 +179,7 @@ TEST_F(PatchTest, DamagedPatchesAndWrongFilesFailWithTheirTexts) {
 
 // Sums the progress bytes it is sent.
 class Counter : public ProgressSink {
-public:
+ public:
   bool Answer(BMessage* progress) override {
     int32 bytes = 0;
     progress->FindInt32("bytes", &bytes);

@@ -38,15 +38,17 @@ TEST(RecordStream, WritesTheExactEncodings) {
       {"int32", [](PackData& p, MMallocIO* io) { p.WriteInt32(io, -2, 'Dest'); },
        "44657374000101fffffffe"},
       {"int64", [](PackData& p, MMallocIO* io) { p.WriteInt64(io, 0x0102030405060708, 'OffT'); },
-       "4f666654000201" "0102030405060708"},
+       "4f666654000201"
+       "0102030405060708"},
       {"bare int32", [](PackData& p, MMallocIO* io) { p.WriteInt32(io, 7, -1); }, "00000007"},
       {"string", [](PackData& p, MMallocIO* io) { p.WriteString(io, "ab", 'Name'); },
-       "4e616d6500000200000002" "6162"},
+       "4e616d6500000200000002"
+       "6162"},
       {"buffer", [](PackData& p, MMallocIO* io) { p.WriteBuf(io, "\x01\x02", 2, 'VrsI'); },
        "56727349000005000000020102"},
-      {"container header", [](PackData& p, MMallocIO* io) {
-         p.WriteRecordHeader(io, 'PhIn', kContainerRecord, 0);
-       }, "5068496e000004"},
+      {"container header",
+       [](PackData& p, MMallocIO* io) { p.WriteRecordHeader(io, 'PhIn', kContainerRecord, 0); },
+       "5068496e000004"},
   };
   for (const Case& c : cases) {
     PackData pack;
@@ -83,12 +85,10 @@ TEST(RecordStream, ACutStringIsConsumedSoTheNextRecordFollows) {
 
 // Containers nested `depth` deep, then an int32 record.
 void WriteNested(PackData& pack, MMallocIO* io, int depth) {
-  for (int i = 0; i < depth; i++)
-    pack.WriteRecordHeader(io, 'Nest', kContainerRecord, 0);
+  for (int i = 0; i < depth; i++) pack.WriteRecordHeader(io, 'Nest', kContainerRecord, 0);
   pack.WriteString(io, "x", 'Name');
   pack.WriteInt64(io, 1, 'OffT');
-  for (int i = 0; i < depth; i++)
-    pack.WriteEndHeader(io);
+  for (int i = 0; i < depth; i++) pack.WriteEndHeader(io);
   pack.WriteInt32(io, 42, 'Next');
 }
 
@@ -157,8 +157,7 @@ TEST(MemoryStream, GrowsByBlocksAndRefusesSeeksOutside) {
 
 std::string Pattern(size_t size) {
   std::string data(size, 0);
-  for (size_t i = 0; i < size; i++)
-    data[i] = (char)((i * 7 + i / 251) & 0xff);
+  for (size_t i = 0; i < size; i++) data[i] = (char)((i * 7 + i / 251) & 0xff);
   return data;
 }
 
@@ -178,13 +177,19 @@ TEST(ReadAheadStream, ReadsAndSeeksLikeTheFileAndHandsItBackInPlace) {
     int64 value;
   };
   const Step steps[] = {
-      {"a record header", 'r', 7},         {"a name", 'r', 100},
-      {"across a block", 'r', 4000},       {"back inside the block", 'c', -50},
-      {"a header again", 'r', 7},          {"a large direct read", 'r', 9000},
+      {"a record header", 'r', 7},
+      {"a name", 'r', 100},
+      {"across a block", 'r', 4000},
+      {"back inside the block", 'c', -50},
+      {"a header again", 'r', 7},
+      {"a large direct read", 'r', 9000},
       {"back into what it read", 'c', -100},
-      {"a read there", 'r', 50},           {"back before the block", 's', 3},
-      {"a small read", 'r', 10},           {"forward past the buffer", 'c', 6000},
-      {"the rest and beyond", 'r', 20000}, {"at the end", 'r', 5},
+      {"a read there", 'r', 50},
+      {"back before the block", 's', 3},
+      {"a small read", 'r', 10},
+      {"forward past the buffer", 'c', 6000},
+      {"the rest and beyond", 'r', 20000},
+      {"at the end", 'r', 5},
   };
   BFile plainFile(dir.file("data").c_str(), B_READ_ONLY);
   BFile aheadFile(dir.file("data").c_str(), B_READ_ONLY);
@@ -238,13 +243,15 @@ TEST(BinaryRecords, PythonDecodesWhatTheZlibCodecWrites) {
     // Python: one binary record, codec 2, zlib data equal to the input,
     // then the end record and nothing more.
     testsupport::writeFile(dir.file("expect"), data);
-    EXPECT_TRUE(python("d = open('" + path + "','rb').read()\n"
+    EXPECT_TRUE(python("d = open('" + path +
+                       "','rb').read()\n"
                        "tag, count, t = struct.unpack('>ihB', d[:7])\n"
                        "p, u, c = struct.unpack('>qqi', d[7:27])\n"
                        "assert tag == struct.unpack('>i', b'FiMF')[0] and t == 3 and count == 0\n"
                        "assert c == 2 and 27 + p + 7 == len(d) and d[-7:] == bytes(7)\n"
                        "z = zlib.decompress(d[27:27 + p])\n"
-                       "assert u == len(z) and z == open('" + dir.file("expect") + "','rb').read()\n"))
+                       "assert u == len(z) and z == open('" +
+                       dir.file("expect") + "','rb').read()\n"))
         << size;
   }
 }
@@ -255,8 +262,10 @@ TEST(BinaryRecords, ReadsWhatPythonWritesAtEveryChunkBoundary) {
     std::string data = Pattern(size);
     testsupport::writeFile(dir.file("data"), data);
     std::string path = dir.file("rec");
-    ASSERT_TRUE(python("d = open('" + dir.file("data") + "','rb').read()\n"
-                       "open('" + path + "','wb').write(R.binary('FiMF', d) + R.int32('Next', 9))\n"));
+    ASSERT_TRUE(python("d = open('" + dir.file("data") +
+                       "','rb').read()\n"
+                       "open('" +
+                       path + "','wb').write(R.binary('FiMF', d) + R.int32('Next', 9))\n"));
     PackData pack;
     ZlCodec zlib;
     pack.SetCurrentCodec(&zlib);
@@ -276,8 +285,7 @@ TEST(BinaryRecords, ReadsWhatPythonWritesAtEveryChunkBoundary) {
 // Reads the first record of a Python-made file through the zlib codec.
 int32 ReadPythonRecord(const std::string& path, const std::string& record, MMallocIO* out,
                        int64 maxUnpacked = -1) {
-  if (!python("open('" + path + "','wb').write(" + record + ")\n"))
-    return 1;
+  if (!python("open('" + path + "','wb').write(" + record + ")\n")) return 1;
   PackData pack;
   ZlCodec zlib;
   zlib.SetErrorHook(doError);
@@ -285,8 +293,7 @@ int32 ReadPythonRecord(const std::string& path, const std::string& record, MMall
   BFile file(path.c_str(), B_READ_ONLY);
   FileIO in(&file);
   record_header header;
-  if (pack.ReadRecordHeader(&in, &header) < 0)
-    return 2;
+  if (pack.ReadRecordHeader(&in, &header) < 0) return 2;
   return pack.ReadBin(out, &in, 0, nullptr, maxUnpacked);
 }
 
@@ -301,12 +308,15 @@ TEST(BinaryRecords, BadDataFailsWithOneMessageAndBombsStopAtTheDeclaredLength) {
   const Case cases[] = {
       {"packed length -1 runs to the end", "R.binary('FiMF', b'abc' * 999, packed=-1)", false, {}},
       {"corrupt zlib",
-       "(lambda b: b[:40] + bytes([b[40] ^ 0xff]) + b[41:])(R.binary('FiMF', bytes(range(256)) * 64))",
-       true, {"Compression data error."}},
+       "(lambda b: b[:40] + bytes([b[40] ^ 0xff]) + b[41:])(R.binary('FiMF', bytes(range(256)) * "
+       "64))",
+       true,
+       {"Compression data error."}},
       {"cut zlib stream",
        "(lambda b: b[:7] + struct.pack('>qqi', len(b) - 37, 16384, 2) + b[27:-10])"
        "(R.binary('FiMF', bytes(range(256)) * 64, level=0))",
-       true, {"Compression buffer error"}},
+       true,
+       {"Compression buffer error"}},
       {"more data than declared", "R.binary('FiMF', bytes(1 << 20), unpacked=1000)", true, {}},
   };
   for (const Case& c : cases) {
@@ -330,7 +340,8 @@ TEST(BinaryRecords, BadDataFailsWithOneMessageAndBombsStopAtTheDeclaredLength) {
 TEST(BinaryRecords, AForeignCodecDecodesNothingAndTheStreamGoesOn) {
   testsupport::TempDir dir;
   std::string path = dir.file("r");
-  ASSERT_TRUE(python("open('" + path + "','wb').write(R.header('FiMF', 3) + "
+  ASSERT_TRUE(python("open('" + path +
+                     "','wb').write(R.header('FiMF', 3) + "
                      "struct.pack('>qqi', 3, 3, 7) + b'abc' + R.int32('Next', 1))\n"));
   PackData pack;
   PCodec* const passThrough = pack.CurrentCodec();
@@ -371,8 +382,7 @@ TEST(BinaryRecords, AnOutputLimitCutsTheDataIntoRecordsThatContinue) {
     int32 recordFlags = flags;
     ASSERT_EQ(pack.WriteBin(&out, &in, &outLimit, &inLimit, &recordFlags, nullptr, 'FiMF'), 0);
     records++;
-    if (!(recordFlags & kBinaryCut))
-      break;
+    if (!(recordFlags & kBinaryCut)) break;
     flags = kBinaryContinued;
   }
   EXPECT_GT(records, 1);

@@ -146,8 +146,8 @@ TEST(Settings, ASaveOnAFullDiskKeepsTheOldSettings) {
     AlertRecorder alerts;
     SettingsManager settings(false);
     settings.Settings()->ReplaceString("comm/proxy", std::string(64 * 1024, 'p').c_str());
-    const bool failed = settings.SaveSettings() != B_OK &&
-                        alerts.last().rfind("Error saving settings: ", 0) == 0;
+    const bool failed =
+        settings.SaveSettings() != B_OK && alerts.last().rfind("Error saving settings: ", 0) == 0;
     settings.Settings()->RemoveName("comm/proxy");
     return failed ? 0 : 1;
   });
@@ -274,7 +274,7 @@ TEST(ActivityLog, ABadEntryEndsTheWalkWithoutReadingPastIt) {
 }
 
 class PackageVolumes : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     fSandbox = std::make_unique<platform::ScopedStorageSandbox>(fTemp.path());
     for (int i = 0; i < 2; i++) {
@@ -290,8 +290,8 @@ protected:
   void TearDown() override {
     for (int32 device : fDevices) platform::remove_fake_volume(device);
   }
-  int32 add(PackageDB* db, int volume, const char* name, const char* version,
-            const char* developer, int32 released) {
+  int32 add(PackageDB* db, int volume, const char* name, const char* version, const char* developer,
+            int32 released) {
     PackageItem item;
     item.data.ReplaceString("package", name);
     item.data.ReplaceString("version", version);
@@ -361,8 +361,8 @@ TEST_F(PackageVolumes, RecordsAreFoundByNameVersionDeveloperAndDate) {
   EXPECT_EQ(db.FindPackage(&older, "Tool", "2.0", nullptr), 0);
 
   // One volume's records only; a file that is no record is passed over.
-  ASSERT_TRUE(testsupport::writeFile(
-      fTemp.file("volume1/home/config/settings/packages/notes.txt"), "not a record"));
+  ASSERT_TRUE(testsupport::writeFile(fTemp.file("volume1/home/config/settings/packages/notes.txt"),
+                                     "not a record"));
   db.Rewind();
   int count = 0;
   for (PackageItem item; db.GetNextPackage(&item, kPackageData, fDevices[1]) == 0;) count++;

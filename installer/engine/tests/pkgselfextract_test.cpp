@@ -30,7 +30,7 @@ const char* kManifest = R"({"name": "Demo", "groups": [{"name": "Base"}],
   "default_dests": [{"path": "/boot/apps"}]})";
 
 class SelfExtracting : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     REQUIRE_TOOL("objcopy", "binutils");
     tree = dir.file("Demo");
@@ -96,11 +96,12 @@ TEST_F(SelfExtracting, SizeResourceNamesWhereTheAppendedPackageStarts) {
 
 TEST_F(SelfExtracting, ResourcesAlreadyInTheExecutableAreKept) {
   // A ".rsrc" table with one 'TEXT' 128 "about" resource, made by Python.
-  ASSERT_TRUE(enginetest::python(
-      "open('" + dir.file("text.rsrc") + "','wb').write(b'RSRC' + struct.pack('<I',1) + "
-      "struct.pack('<IiII', R.tag_value('TEXT'), 128, 5, 2) + b'abouthi')"));
-  ASSERT_EQ(0, run("objcopy --add-section .rsrc=" + dir.file("text.rsrc") + " " +
-                   dir.file("stub") + " " + dir.file("stub2")));
+  ASSERT_TRUE(
+      enginetest::python("open('" + dir.file("text.rsrc") +
+                         "','wb').write(b'RSRC' + struct.pack('<I',1) + "
+                         "struct.pack('<IiII', R.tag_value('TEXT'), 128, 5, 2) + b'abouthi')"));
+  ASSERT_EQ(0, run("objcopy --add-section .rsrc=" + dir.file("text.rsrc") + " " + dir.file("stub") +
+                   " " + dir.file("stub2")));
   ASSERT_EQ(0, append(dir.file("stub2"), dir.file("inst")));
   BFile file(dir.file("inst").c_str(), B_READ_ONLY);
   BResources resources(&file);

@@ -18,10 +18,8 @@ void BM_ProgressRoundTrip(benchmark::State& state) {
   sink.Answer(&start);
   BMessage progress('Uprg');
   progress.AddInt32("bytes", 16384);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(sink.Answer(&progress));
-  if (window->Lock())
-    window->Quit();
+  for (auto _ : state) benchmark::DoNotOptimize(sink.Answer(&progress));
+  if (window->Lock()) window->Quit();
 }
 BENCHMARK(BM_ProgressRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char made[4096];
   static const std::string path = [] {
     const char* tmp = getenv("TMPDIR");
-    std::string file = std::string(tmp != nullptr ? tmp : "/tmp") + "/appicons-fuzz-" +
-                       std::to_string(getpid());
+    std::string file =
+        std::string(tmp != nullptr ? tmp : "/tmp") + "/appicons-fuzz-" + std::to_string(getpid());
     snprintf(made, sizeof made, "%s", file.c_str());
     atexit([] { unlink(made); });
     return file;

@@ -114,8 +114,8 @@ TEST(InstallerOnXvfb, LicenceReturnAndBeginInstallIntoTheBootVolume) {
   ASSERT_EQ(0, run("python3 " + std::string(INSTALLER_TOOLS) + "/mkpkg.py --append-to " +
                    VANTREEL_INSTALLER + " " + shellQuote(src) + " " +
                    shellQuote(tmp.file("m.json")) + " " + shellQuote(installer)));
-  ASSERT_EQ(0, run("truncate -s 32M " + shellQuote(image) + " && mkfs.ext4 -q -F " +
-                   shellQuote(image)));
+  ASSERT_EQ(
+      0, run("truncate -s 32M " + shellQuote(image) + " && mkfs.ext4 -q -F " + shellQuote(image)));
   ASSERT_TRUE(testsupport::writeFile(tmp.file("volume.sh"), kNamespaceScript));
 
   const std::string headless = besideProgram("installer_xvfb_licence_headless.png");
@@ -134,16 +134,15 @@ TEST(InstallerOnXvfb, LicenceReturnAndBeginInstallIntoTheBootVolume) {
   auto log = [&] { return runOutput("cat " + shellQuote(tmp.file("installer.log"))); };
   // The id of the first visible window whose title matches, waiting 30 s.
   auto window = [&](const std::string& title) {
-    std::string id = runOutput(display.command(
-        "timeout 30 xdotool search --sync --onlyvisible --name " + shellQuote(title) +
-        " 2>/dev/null | head -n 1"));
-    if (!id.empty())
-      id.pop_back();
+    std::string id =
+        runOutput(display.command("timeout 30 xdotool search --sync --onlyvisible --name " +
+                                  shellQuote(title) + " 2>/dev/null | head -n 1"));
+    if (!id.empty()) id.pop_back();
     return id;
   };
   auto shot = [&](const std::string& id, const std::string& name) {
-    return run(display.command("import -window " + id + " " +
-                               shellQuote(besideProgram(name)) + " 2>/dev/null"));
+    return run(display.command("import -window " + id + " " + shellQuote(besideProgram(name)) +
+                               " 2>/dev/null"));
   };
 
   const std::string licence = window("^license$");
@@ -155,8 +154,7 @@ TEST(InstallerOnXvfb, LicenceReturnAndBeginInstallIntoTheBootVolume) {
     ASSERT_EQ(0, shot(licence, "installer_xvfb_1_licence.png"));
     differing = runOutput("compare -metric AE " + shellQuote(shown) + " " + shellQuote(headless) +
                           " null: 2>&1");
-    if (differing == "0")
-      break;
+    if (differing == "0") break;
   }
   EXPECT_EQ("0", differing) << "pixels of the licence window differing from the headless one";
 
@@ -171,8 +169,8 @@ TEST(InstallerOnXvfb, LicenceReturnAndBeginInstallIntoTheBootVolume) {
   bool asked = false;
   for (int i = 0; i < 3000 && !asked; i++) {
     int status = -1;
-    const std::string name = runOutput(
-        display.command("xdotool getwindowfocus getwindowname 2>/dev/null"), &status);
+    const std::string name =
+        runOutput(display.command("xdotool getwindowfocus getwindowname 2>/dev/null"), &status);
     asked = status == 0 && name == "\n";
   }
   ASSERT_TRUE(asked) << "no question after Begin; output:\n" << log();
@@ -192,6 +190,6 @@ TEST(InstallerOnXvfb, LicenceReturnAndBeginInstallIntoTheBootVolume) {
   }
   EXPECT_EQ(0, run("diff -r " + shellQuote(src) + " " + shellQuote(apps)))
       << "the installed tree equals the source";
-  EXPECT_EQ("kept", runOutput("getfattr --only-values -n user.note " +
-                                shellQuote(apps + "/a.txt") + " 2>/dev/null"));
+  EXPECT_EQ("kept", runOutput("getfattr --only-values -n user.note " + shellQuote(apps + "/a.txt") +
+                              " 2>/dev/null"));
 }

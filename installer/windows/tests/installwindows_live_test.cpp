@@ -72,8 +72,7 @@ bool waitFor(std::function<bool()> condition) {
 BPoint pointIn(BWindow* window, const char* name, BPoint offset = BPoint(-1, -1),
                const char* under = nullptr) {
   BPoint point(-1, -1);
-  if (!window->Lock())
-    return point;
+  if (!window->Lock()) return point;
   BView* parent = under != nullptr ? window->FindView(under) : nullptr;
   BView* view = nullptr;
   std::function<void(BView*)> search = [&](BView* at) {
@@ -116,8 +115,7 @@ BWindow* findReplaceDialog() {
     if (window != nullptr && window->Lock()) {
       const bool found = window->FindView("replview") != nullptr;
       window->Unlock();
-      if (found)
-        return window;
+      if (found) return window;
     }
   }
   return nullptr;
@@ -130,7 +128,7 @@ void picture(BWindow* window, const char* name) {
 }
 
 class InstallerLive : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     REQUIRE_TOOL("objcopy", "binutils");
     src = dir.file("src/Demo");
@@ -157,8 +155,7 @@ protected:
   void MakeInstaller(const std::string& manifest) {
     ASSERT_TRUE(writeFile(dir.file("m.json"), manifest));
     ASSERT_EQ(0, run("python3 " + std::string(INSTALLER_TOOLS) + "/mkpkg.py --append-to " +
-                     VANTREEL_INSTALLER + " " + src + " " + dir.file("m.json") + " " +
-                     installer));
+                     VANTREEL_INSTALLER + " " + src + " " + dir.file("m.json") + " " + installer));
   }
 
   // Runs the installer's application on its own thread.
@@ -208,8 +205,8 @@ TEST_F(InstallerLive, InstallsCancelsAndRollsBackThroughTheWindows) {
 
   BWindow* window = test_kit::FindWindow("Demo", kWindowWait);
   ASSERT_NE(nullptr, window);
-  ASSERT_TRUE(waitFor(
-      [&] { return test_kit::IsShown(window) && !viewText(window, "spacefree").empty(); }));
+  ASSERT_TRUE(
+      waitFor([&] { return test_kit::IsShown(window) && !viewText(window, "spacefree").empty(); }));
   // Group 0 (Base) is selected: 4 + 5000 bytes, each rounded up to 1 K.
   EXPECT_EQ("2 files    6 K selected", viewText(window, "sizetext"));
   EXPECT_EQ("1048576.0 MB free on \"Sandbox\"", viewText(window, "spacefree"));
@@ -387,7 +384,8 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
   platform::remove_fake_volume(otherDevice);
   test_kit::ChooseMenuItem("Spare");
   test_kit::Click(window, pointIn(window, "Volume", BPoint(80, 10)));
-  ASSERT_TRUE(waitFor([&] { return viewText(window, "spacefree") == "1024.0 MB free on \"Spare\""; }));
+  ASSERT_TRUE(
+      waitFor([&] { return viewText(window, "spacefree") == "1024.0 MB free on \"Spare\""; }));
   EXPECT_EQ("Spare", markedVolume(window));
   EXPECT_TRUE(waitFor([&] { return boxShowsMarkedVolume(window); }));
   // The first volume may be one the rule refuses: its alert is answered.
@@ -395,8 +393,7 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
   platform::remove_fake_volume(spareDevice);
   std::string first;
   ASSERT_TRUE(waitFor([&] {
-    if (!window->Lock())
-      return false;
+    if (!window->Lock()) return false;
     BMenuField* field = dynamic_cast<BMenuField*>(window->FindView("Volume"));
     first = field->Menu()->ItemAt(0)->Label();
     const bool gone = field->Menu()->FindItem("Spare") == nullptr;
@@ -432,10 +429,10 @@ TEST_F(InstallerLive, WithoutFolderChoiceTheFieldHidesAndTheVolumeRootIsUsed) {
 TEST_F(InstallerLive, PatchingStatusAndMultipleItemsFoundAskDuringTheInstall) {
   // A patch for "app" in the volume's root, and "plug.txt" going where a
   // 7-byte "tool.bin" is: two of them, so the user picks.
-  ASSERT_EQ(0, run("mkdir -p " + vol + "/one " + vol + "/two && printf 1234567 > " + vol +
-                   "/one/tool.bin && printf 7654321 > " + vol + "/two/tool.bin && printf plug > " +
-                   src + "/plug.txt && rm -rf " + src + "/docs " + src + "/a.txt " + src +
-                   "/big.bin"));
+  ASSERT_EQ(
+      0, run("mkdir -p " + vol + "/one " + vol + "/two && printf 1234567 > " + vol +
+             "/one/tool.bin && printf 7654321 > " + vol + "/two/tool.bin && printf plug > " + src +
+             "/plug.txt && rm -rf " + src + "/docs " + src + "/a.txt " + src + "/big.bin"));
   const std::string oldText(3000, 'o'), newText = std::string(2000, 'o') + "patched";
   ASSERT_TRUE(writeFile(vol + "/app", oldText));
   ASSERT_TRUE(writeFile(dir.file("old"), oldText));

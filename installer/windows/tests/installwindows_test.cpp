@@ -44,19 +44,17 @@ bool waitFor(std::function<bool()> condition) {
 }
 
 void quit(BWindow* window) {
-  if (window->Lock())
-    window->Quit();
+  if (window->Lock()) window->Quit();
 }
 
 // The centre of a view of the window, in window coordinates.
 BPoint centreOf(BWindow* window, const char* name) {
   BPoint point(-1, -1);
-  if (!window->Lock())
-    return point;
+  if (!window->Lock()) return point;
   if (BView* view = window->FindView(name)) {
     BRect frame = view->Bounds();
-    point = view->ConvertToScreen(BPoint((frame.left + frame.right) / 2,
-                                         (frame.top + frame.bottom) / 2));
+    point = view->ConvertToScreen(
+        BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
     window->ConvertFromScreen(&point);
   }
   window->Unlock();
@@ -78,8 +76,7 @@ TEST(InstallLines, SizeAndFreeSpaceFollowTheirThresholdsAndBlanks) {
       {2, 1048576, "2 files    1.1 MB selected"},
       {4, (int64)3 << 30, "4 files    3072.1 MB selected"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.line, SizeLine(c.files, c.bytes)) << c.bytes;
+  for (const Case& c : cases) EXPECT_EQ(c.line, SizeLine(c.files, c.bytes)) << c.bytes;
   struct Free {
     off_t bytes;
     const char* line;
@@ -89,8 +86,7 @@ TEST(InstallLines, SizeAndFreeSpaceFollowTheirThresholdsAndBlanks) {
       {1048576, "1.0 MB free on \"Disk\""},
       {(off_t)5 << 30, "5120.0 MB free on \"Disk\""},
   };
-  for (const Free& f : frees)
-    EXPECT_EQ(f.line, FreeSpaceLine(f.bytes, "Disk")) << f.bytes;
+  for (const Free& f : frees) EXPECT_EQ(f.line, FreeSpaceLine(f.bytes, "Disk")) << f.bytes;
 }
 
 TEST(DestinationRule, ChecksReadOnlyThenSpaceThenFeatures) {
@@ -219,15 +215,13 @@ namespace {
 
 // Six rows "r0".."r5"; row 4 is disabled. Counts notices and invocations.
 class TestList : public SimpleListView {
-public:
+ public:
   TestList() : SimpleListView(BRect(0, 0, 199, 159), "list", B_FOLLOW_ALL, B_WILL_DRAW) {
-    for (int i = 0; i < 6; i++)
-      fRows.push_back(new StringItem(("r" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 6; i++) fRows.push_back(new StringItem(("r" + std::to_string(i)).c_str()));
     SetItems(&fRows);
   }
   ~TestList() override {
-    for (ListItem* row : fRows)
-      delete row;
+    for (ListItem* row : fRows) delete row;
   }
   void SelectionSet() override { notices++; }
   void Invoke(int32 index) override { invoked.push_back(index); }
@@ -239,25 +233,23 @@ public:
   }
   std::string Order() const {
     std::string order;
-    for (ListItem* row : fRows)
-      order += static_cast<StringItem*>(row)->text + 1;
+    for (ListItem* row : fRows) order += static_cast<StringItem*>(row)->text + 1;
     return order;
   }
   std::string Selected() const {
     std::string selected;
-    for (int32 i = 0; i < CountItems(); i++)
-      selected += ItemAt(i)->selected ? '1' : '0';
+    for (int32 i = 0; i < CountItems(); i++) selected += ItemAt(i)->selected ? '1' : '0';
     return selected;
   }
   int notices = 0;
   std::vector<int32> invoked;
 
-private:
+ private:
   std::vector<ListItem*> fRows;
 };
 
 class ListFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     window = new BWindow(BRect(50, 50, 249, 209), "List", B_TITLED_WINDOW, 0);
     list = new TestList;
@@ -291,10 +283,10 @@ TEST_F(ListFixture, ClicksSelectRangesAndToggleAndNotifyOncePerGesture) {
   } steps[] = {
       {1, 0, "010000"},
       {3, B_SHIFT_KEY, "011100"},
-      {0, B_SHIFT_KEY, "111100"},   // far side of the anchor
-      {2, B_COMMAND_KEY, "110100"}, // toggled off
+      {0, B_SHIFT_KEY, "111100"},    // far side of the anchor
+      {2, B_COMMAND_KEY, "110100"},  // toggled off
       {5, 0, "000001"},
-      {4, 0, "000001"},             // disabled: nothing
+      {4, 0, "000001"},  // disabled: nothing
   };
   int notices = 0;
   for (const Step& s : steps) {
@@ -312,8 +304,7 @@ TEST_F(ListFixture, KeysMoveSkipDisabledRowsAndEnterInvokesOneRow) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ("100000", read([&] { return list->Selected(); })) << "Up with no current row";
   EXPECT_EQ(1, read([&] { return list->notices; }));
-  for (int i = 0; i < 3; i++)
-    test_kit::TypeKey(window, kRawDown, 0, "\x1f");
+  for (int i = 0; i < 3; i++) test_kit::TypeKey(window, kRawDown, 0, "\x1f");
   test_kit::TypeKey(window, kRawDown, 0, "\x1f");  // skips row 4
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ("000001", read([&] { return list->Selected(); }));
@@ -331,9 +322,9 @@ TEST_F(ListFixture, KeysMoveSkipDisabledRowsAndEnterInvokesOneRow) {
 
 TEST_F(ListFixture, SelectingAllMakesTheLastRowCurrent) {
   EXPECT_EQ("111111", read([&] {
-    list->SelectAllItems();
-    return list->Selected();
-  }));
+              list->SelectAllItems();
+              return list->Selected();
+            }));
   // Up from row 5 passes the disabled row 4, which keeps the flag it was
   // given: deselecting passes over disabled rows.
   test_kit::TypeKey(window, kRawUp, 0, "\x1e");
@@ -341,9 +332,9 @@ TEST_F(ListFixture, SelectingAllMakesTheLastRowCurrent) {
   EXPECT_EQ("000110", read([&] { return list->Selected(); }));
   EXPECT_FLOAT_EQ(3, read([&] { return list->BaselineOffset(); }));
   EXPECT_FLOAT_EQ(5, read([&] {
-    list->SetBaselineOffset(5);
-    return list->BaselineOffset();
-  }));
+                    list->SetBaselineOffset(5);
+                    return list->BaselineOffset();
+                  }));
 }
 
 TEST_F(ListFixture, DraggingARowReordersExceptOntoTheRowAbove) {
@@ -382,9 +373,7 @@ TEST_F(ListFixture, DraggingARowReordersExceptOntoTheRowAbove) {
 TEST(StatusWindow, ShowsProgressAndReportsCancelAtTheNextProgress) {
   StatusWindow* window = new StatusWindow(BRect(0, 0, 260, 90), "Install");
   StatusSink sink(window);
-  auto bar = [&] {
-    return static_cast<BStatusBar*>(window->FindView("statusbar"));
-  };
+  auto bar = [&] { return static_cast<BStatusBar*>(window->FindView("statusbar")); };
   auto texts = [&] {
     window->Lock();
     std::string all = std::string(bar()->Label()) + "|" + bar()->Text() + "|" +
@@ -397,7 +386,10 @@ TEST(StatusWindow, ShowsProgressAndReportsCancelAtTheNextProgress) {
   start.AddInt64("bytes", 100);
   EXPECT_FALSE(sink.Answer(&start));
   EXPECT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
-  EXPECT_EQ("Installing: |||" " of 3", texts());
+  EXPECT_EQ(
+      "Installing: |||"
+      " of 3",
+      texts());
   BMessage file('CFln');
   file.AddString("filename", "a.txt");
   EXPECT_FALSE(sink.Answer(&file));
@@ -471,9 +463,8 @@ TEST(ReplaceDialog, AnswersThroughTheAskersVariables) {
         for (int32 i = 0; view != nullptr && i < view->CountChildren(); i++) {
           BView* child = view->ChildAt(i);
           BControl* control = dynamic_cast<BControl*>(child);
-          const std::string wanted = strcmp(name, "check") == 0
-                                         ? "Don't ask again, use this current setting"
-                                         : name;
+          const std::string wanted =
+              strcmp(name, "check") == 0 ? "Don't ask again, use this current setting" : name;
           if ((control != nullptr && control->Label() != nullptr && wanted == control->Label()) ||
               strcmp(child->Name(), name) == 0)
             found = child;
@@ -494,8 +485,7 @@ TEST(ReplaceDialog, AnswersThroughTheAskersVariables) {
       test_kit::Click(dialog, point);
       test_kit::WaitUntilIdle();
     }
-    if (c.enter)
-      test_kit::TypeKey(dialog, kRawEnter, 0, "\n");
+    if (c.enter) test_kit::TypeKey(dialog, kRawEnter, 0, "\n");
     asker.Join();
     EXPECT_EQ(c.choice, choice);
     EXPECT_EQ(c.dontAsk, dontAsk);
@@ -518,8 +508,7 @@ TEST(ChoiceWindows, CloseBoxCancelsReturnContinuesAndTheDeleteBoxIsRead) {
       test_kit::WaitUntilIdle();
       test_kit::SavePng(window, testsupport::besideProgram("installer-multiple-items.png").c_str());
       test_kit::CloseBox(window);
-    }
-    else
+    } else
       test_kit::TypeKey(window, kRawEnter, 0, "\n");
     asker.Join();
     EXPECT_EQ(!closeBox, go);
@@ -563,8 +552,7 @@ TEST(WindowAsker, ChoosesALocationByIndexOrCancels) {
     BWindow* window = test_kit::FindWindow("Multiple Items Found", 5000000);
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
-    if (c.down)
-      test_kit::TypeKey(window, kRawDown, 0, "\x1f");
+    if (c.down) test_kit::TypeKey(window, kRawDown, 0, "\x1f");
     if (c.closeBox)
       test_kit::CloseBox(window);
     else

@@ -42,21 +42,19 @@ const Event kEvents[] = {
 };
 
 class LogViewer : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Log log;
     for (const Event& e : kEvents) {
       BMessage event(e.kind);
-      if (e.package != nullptr)
-        event.AddString("pkgname", e.package);
+      if (e.package != nullptr) event.AddString("pkgname", e.package);
       ASSERT_EQ(log.PostLogEvent(&event), 0);
     }
   }
   void TearDown() override { close(); }
 
   void close() {
-    if (window != nullptr && window->Lock())
-      window->Quit();
+    if (window != nullptr && window->Lock()) window->Quit();
     window = nullptr;
   }
 
@@ -85,8 +83,7 @@ protected:
       std::unique_ptr<char[]> text(actiontostr((int32)record->what, package));
       texts.push_back(text ? text.get() : "(none)");
     }
-    if (selected != nullptr)
-      *selected = list->CurrentSelection();
+    if (selected != nullptr) *selected = list->CurrentSelection();
     return texts;
   }
 
@@ -99,8 +96,7 @@ protected:
 std::vector<std::string> expected(int32 flags) {
   std::vector<std::string> texts;
   for (const Event& e : kEvents)
-    if (DisplayOrNot(e.kind, flags))
-      texts.push_back(e.text);
+    if (DisplayOrNot(e.kind, flags)) texts.push_back(e.text);
   return texts;
 }
 
@@ -140,8 +136,9 @@ TEST_F(LogViewer, ListsOnlyTheEventsWhoseCategoryIsChosenAndSelectsTheLast) {
   } cases[] = {
       {8, {"Installed package Alpha.", "Installed package Omega."}},
       {0, {}},
-      {2 | 64, {"The Vantreel Transceiver was launched.", "Finished downloading Delta.",
-                "A message from the Vantreel Transceiver:"}},
+      {2 | 64,
+       {"The Vantreel Transceiver was launched.", "Finished downloading Delta.",
+        "A message from the Vantreel Transceiver:"}},
       {-1, expected(-1)},
   };
   EXPECT_EQ(cases[3].texts.size(), 8u) << "every kind with a text";
@@ -196,8 +193,7 @@ TEST_F(LogViewer, DrawsTimeTextAndStringsOfARowInTheirColumns) {
   for (const Drawn& d : rows) {
     bool found = false;
     for (const interface_kit::DrawRecord& r : log) {
-      if (r.text != d.text || r.view != "listview" || r.where.y != top + d.y)
-        continue;
+      if (r.text != d.text || r.view != "listview" || r.where.y != top + d.y) continue;
       found = true;
       EXPECT_EQ(r.where.x, d.x) << d.text;
       EXPECT_EQ(r.size, d.size) << d.text;
@@ -207,8 +203,6 @@ TEST_F(LogViewer, DrawsTimeTextAndStringsOfARowInTheirColumns) {
     }
     EXPECT_TRUE(found) << d.text;
   }
-  for (const interface_kit::DrawRecord& r : log)
-    EXPECT_NE(r.text, "third line");
-  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("logviewer.png").c_str()),
-            B_OK);
+  for (const interface_kit::DrawRecord& r : log) EXPECT_NE(r.text, "third line");
+  EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("logviewer.png").c_str()), B_OK);
 }

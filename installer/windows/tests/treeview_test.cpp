@@ -85,7 +85,7 @@ namespace {
 
 // a (b (c), d), e, f (g) in a view of 300 x 60, indent 25: rows of 19.
 class TreeFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     window = new BWindow(BRect(40, 40, 339, 99), "Tree", B_TITLED_WINDOW, 0);
     tree = new TreeView(BRect(0, 0, 299, 59), "tree", "", nullptr, B_FOLLOW_ALL, 0);
@@ -101,8 +101,7 @@ protected:
     items['f']->AddChild(items['g'], TreeItem::kAppend);
   }
   void TearDown() override {
-    if (window->Lock())
-      window->Quit();
+    if (window->Lock()) window->Quit();
   }
   void Run() {
     window->Show();
@@ -113,8 +112,7 @@ protected:
     std::string selected;
     window->Lock();
     for (TreeItem* item = tree->Root()->FirstChild(); item != nullptr; item = item->Successor())
-      if (item->isSelected())
-        selected += item->Label();
+      if (item->isSelected()) selected += item->Label();
     window->Unlock();
     return selected;
   }
@@ -131,8 +129,8 @@ TEST_F(TreeFixture, LayoutSuccessorHitTestsAndRows) {
   struct Place {
     char item;
     float x, y;
-  } places[] = {{'a', 0, 0}, {'b', 25, 19}, {'c', 50, 38}, {'d', 25, 57},
-                {'e', 0, 76}, {'f', 0, 95}, {'g', 25, 114}};
+  } places[] = {{'a', 0, 0},  {'b', 25, 19}, {'c', 50, 38}, {'d', 25, 57},
+                {'e', 0, 76}, {'f', 0, 95},  {'g', 25, 114}};
   for (const Place& p : places) {
     EXPECT_FLOAT_EQ(p.x, items[p.item]->Position().x) << p.item;
     EXPECT_FLOAT_EQ(p.y, items[p.item]->Position().y) << p.item;
@@ -148,11 +146,12 @@ TEST_F(TreeFixture, LayoutSuccessorHitTestsAndRows) {
     char item;
     BPoint point;
     int32 result;
-  } hits[] = {{'a', BPoint(10, 9), 1},   {'a', BPoint(30, 9), 2}, {'a', BPoint(10, 30), 0},
+  } hits[] = {{'a', BPoint(10, 9), 1},
+              {'a', BPoint(30, 9), 2},
+              {'a', BPoint(10, 30), 0},
               {'e', BPoint(10, 66), 2},  // childless: the row
               {'b', BPoint(40, 28), 1}};
-  for (const Hit& h : hits)
-    EXPECT_EQ(h.result, items[h.item]->HitTest(tree, h.point)) << h.item;
+  for (const Hit& h : hits) EXPECT_EQ(h.result, items[h.item]->HitTest(tree, h.point)) << h.item;
   EXPECT_EQ(items['d'], items['a']->ItemAt(BPoint(100, 45)));
   EXPECT_EQ(nullptr, items['b']->ItemAt(BPoint(100, 45))) << "c is hidden under b";
   items['b']->Explode();

@@ -28,11 +28,7 @@ TEST_F(EditCommandTest, TransformsChangeTheSelectionAndUndoRestoresIt) {
   } cases[] = {
       {"move", [] { modeler3dTranslate(5, 0, 0); }, {5, 0, 0}, {5, 5, 5}, "menu translate : (5, 0, 0)"},
       // "around z" turns the box in the x-y plane
-      {"rotate",
-       [] { modeler3dRotate(0, 0, 45); },
-       {0, 0, 0},
-       {7.0710678f, 7.0710678f, 5},
-       "menu rotate : (0, 0, 45)"},
+      {"rotate", [] { modeler3dRotate(0, 0, 45); }, {0, 0, 0}, {7.0710678f, 7.0710678f, 5}, "menu rotate : (0, 0, 45)"},
       {"scale", [] { modeler3dScale(2, 1, 0.5f); }, {0, 0, 0}, {10, 5, 2.5f}, "menu scale : (2, 1, 0.5)"},
   };
   LogCapture log;

@@ -59,8 +59,7 @@ class FileCommandTest : public SceneTest {
     edit3d.splineRes = 8;
     log_ = new LogCapture;
     warnings().clear();
-    edit3dHooks.displayWarningMsg = [](const char *, const char *text, const char *, const char *,
-                                       const char *) {
+    edit3dHooks.displayWarningMsg = [](const char *, const char *text, const char *, const char *, const char *) {
       warnings().push_back(text);
       return 1;
     };
@@ -130,8 +129,7 @@ TEST_F(FileCommandTest, PushesRewriteOnlyTheRecentLinesOfTheShippedSettings) {
   freeResourceTable(edit3dResource);
   edit3dResource = saved;
   std::string changes = testsupport::runOutput("python3 " + testsupport::shellQuote(here + "/rcchanges.py") + " " +
-                                               testsupport::shellQuote(shipped) + " " +
-                                               testsupport::shellQuote(copy));
+                                               testsupport::shellQuote(shipped) + " " + testsupport::shellQuote(copy));
   EXPECT_EQ(changes, "changed lastLoadedFile1\nchanged lastLoadedFile2\n");
 }
 
@@ -173,8 +171,7 @@ TEST_F(FileCommandTest, SaveNewAndLoadBringTheMovedBoxBack) {
   ASSERT_EQ(objectNames(), std::vector<std::string>{"Box 000"});
   EXPECT_NEAR(sceneObjects()[0]->center.local.x, 5, 1e-4);
   EXPECT_STREQ(edit3d.fileName, path.c_str());
-  EXPECT_EQ(log_->lines(),
-            (std::vector<std::string>{"object: add cube", "menu translate : (5, 0, 0)", "new"}));
+  EXPECT_EQ(log_->lines(), (std::vector<std::string>{"object: add cube", "menu translate : (5, 0, 0)", "new"}));
 }
 
 TEST_F(FileCommandTest, AFailedSaveWarnsAndKeepsNameAndFiles) {

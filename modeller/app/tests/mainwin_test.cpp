@@ -89,7 +89,8 @@ TEST(Layout, EachLayoutPlacesItsViewsAndKeepsTheOthers) {
     win3d.layout = c.layout;
     for (grUserDef &view : win3d.views) view.x = view.y = view.width = view.height = -1;
     win3dResize(780, 560);
-    for (int v = 0; v < 4; v++) EXPECT_EQ(rectOf(win3d.views[v]), c.v[v]) << "icon " << c.icon << " layout " << c.layout << " view " << v + 1;
+    for (int v = 0; v < 4; v++)
+      EXPECT_EQ(rectOf(win3d.views[v]), c.v[v]) << "icon " << c.icon << " layout " << c.layout << " view " << v + 1;
   }
   edit3d.iconSize = savedIcon;
   win3d.layout = savedLayout;
@@ -161,24 +162,40 @@ TEST(Menus, EveryItemCarriesItsCommand) {
   const struct {
     const char *menu, *item;
   } cases[] = {
-      {"File", "Quit"},           {"File", "Save as..."},
-      {"Export", "Export to OBJ"}, {"Import", "Import from WaveFront (obj)"},
-      {"Export", "Export to 3ds"}, {"Import", "Import from 3ds"},
-      {"Export", "Export to 3do"}, {"Export", "Export to text"},
-      {"Import", "Import from 3do"}, {"Import", "Import from Quake 2 (md2)"},
-      {"Edit", "Move ..."},       {"Views", "4 Std. views"},
-      {"Effects", "Simplify"},    {"Effects", "Vertex to Grid"},
-      {"Effects", "Modifier"},    {"Modifier", "Tube"},
-      {"Effects", "Decimation ..."}, {"Objects", "Lath ..."},
-      {"Objects", "Pyramid ..."},  {"Objects", "Blob ..."},
-      {"Objects", "Plant ..."},   {"Base", "Box"},
-      {"Thick", "Torus"},         {"Materials", "Materials ..."},
-      {"Materials", "Textures ..."}, {"Materials", "Edit projectors"},
+      {"File", "Quit"},
+      {"File", "Save as..."},
+      {"Export", "Export to OBJ"},
+      {"Import", "Import from WaveFront (obj)"},
+      {"Export", "Export to 3ds"},
+      {"Import", "Import from 3ds"},
+      {"Export", "Export to 3do"},
+      {"Export", "Export to text"},
+      {"Import", "Import from 3do"},
+      {"Import", "Import from Quake 2 (md2)"},
+      {"Edit", "Move ..."},
+      {"Views", "4 Std. views"},
+      {"Effects", "Simplify"},
+      {"Effects", "Vertex to Grid"},
+      {"Effects", "Modifier"},
+      {"Modifier", "Tube"},
+      {"Effects", "Decimation ..."},
+      {"Objects", "Lath ..."},
+      {"Objects", "Pyramid ..."},
+      {"Objects", "Blob ..."},
+      {"Objects", "Plant ..."},
+      {"Base", "Box"},
+      {"Thick", "Torus"},
+      {"Materials", "Materials ..."},
+      {"Materials", "Textures ..."},
+      {"Materials", "Edit projectors"},
       {"Materials", "Regenerate procedural texture"},
       {"Rendering", "POV ..."},
-      {"Rendering", "Rib (BMRT) ..."}, {"Rendering", "Ray Tracing ..."},
-      {"Script", "Run ..."},      {"Options", "Change current icons ..."},
-      {"Options", "Cfg ..."},     {"Help", "About ..."},
+      {"Rendering", "Rib (BMRT) ..."},
+      {"Rendering", "Ray Tracing ..."},
+      {"Script", "Run ..."},
+      {"Options", "Change current icons ..."},
+      {"Options", "Cfg ..."},
+      {"Help", "About ..."},
   };
   for (const auto &c : cases) {
     const menuItemDef *item = findItem(c.menu, c.item);
@@ -188,8 +205,8 @@ TEST(Menus, EveryItemCarriesItsCommand) {
   }
   EXPECT_EQ(findItem("Base", "Box")->callback, addCubeCallback);
   for (int i = 0; i < WIN3D_NB_QUICK; i++)
-    if (win3dQuickButtons[i].tip && (std::string(win3dQuickButtons[i].tip) == "Materials" ||
-                                     std::string(win3dQuickButtons[i].tip) == "Textures")) {
+    if (win3dQuickButtons[i].tip &&
+        (std::string(win3dQuickButtons[i].tip) == "Materials" || std::string(win3dQuickButtons[i].tip) == "Textures")) {
       EXPECT_NE(win3d.quickBar.tools[i].callback, nullptr);
     }
 }
@@ -273,8 +290,8 @@ TEST_F(ActionSwitchTest, RegisteringATableOfTheWrongSizeIsRefused) {
 TEST_F(ActionSwitchTest, EachRowShowsItsTabsToolsAndSelectionKind) {
   struct Case {
     int action, pending, shapeClosed, morphAction;
-    int tabs, tab;           // tab count and current tab
-    const char *singleTip;   // tip of the single tab
+    int tabs, tab;          // tab count and current tab
+    const char *singleTip;  // tip of the single tab
     int tools, current, kind;
   } cases[] = {
       {0, 0, 1, 0, 8, 3, nullptr, 18, 0, 0},
@@ -525,8 +542,8 @@ TEST(ViewLayouts, RegisterExactlyTheViewsShown) {
     int (*command)(grObjDef *);
     int views, layout;
   } cases[] = {
-      {modeler1ViewCallback, 1, 0},      {modeler2VertViewCallback, 2, 1}, {modeler2HorizViewCallback, 2, 2},
-      {modeler3VertViewCallback, 3, 3},  {modeler3HorizViewCallback, 3, 4}, {modeler4ViewCallback, 4, 5},
+      {modeler1ViewCallback, 1, 0},     {modeler2VertViewCallback, 2, 1},  {modeler2HorizViewCallback, 2, 2},
+      {modeler3VertViewCallback, 3, 3}, {modeler3HorizViewCallback, 3, 4}, {modeler4ViewCallback, 4, 5},
       {modeler4StdViewCallback, 4, 5},
   };
   for (const Case &c : cases) {

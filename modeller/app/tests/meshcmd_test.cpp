@@ -36,9 +36,10 @@ TEST_F(MeshCommands, LayersBecomeObjectsSharingOneSceneMaterialPerColour) {
   testsupport::TempDir dir;
   const std::string path = dir.file("two.dxf");
   ASSERT_TRUE(testsupport::writeFile(
-      path, "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nwall\n62\n1\n0\nLAYER\n2\nroof\n62\n1\n"
-            "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
-                face("wall", 1, 0) + face("roof", 1, 2) + face("roof", 5, 3) + "0\nENDSEC\n0\nEOF\n"));
+      path,
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nwall\n62\n1\n0\nLAYER\n2\nroof\n62\n1\n"
+      "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+          face("wall", 1, 0) + face("roof", 1, 2) + face("roof", 5, 3) + "0\nENDSEC\n0\nEOF\n"));
   const int before = sceneMaterials();
   EXPECT_EQ(modeler3dImportFile("dxf", path.c_str()), 2);
   std::vector<editObj3dDef *> objects = sceneObjects();

@@ -185,7 +185,7 @@ TEST_F(ObjectCommandTest, EditProjectorsNeedsAnObjectWithAProjector) {
   addBox();
   projector3dCallback(nullptr);
   EXPECT_EQ(warned, (std::vector<std::string>{"Please, select an Object.",
-                                               "There is no texture Projector associated with the selected object."}));
+                                              "There is no texture Projector associated with the selected object."}));
   EXPECT_NE(edit3d.action, actionTextureProj);
 }
 

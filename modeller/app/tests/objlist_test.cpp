@@ -65,8 +65,9 @@ class ObjListTest : public SceneTest {
     std::vector<std::string> out;
     for (listDef *l = edit3d.selection; l; l = l->next) {
       selected3dDef *e = (selected3dDef *)l->element;
-      out.push_back(e->obj ? e->obj->csg3d.name : e->light ? "light:" + std::string(e->light->name ? e->light->name : "")
-                                                            : "other");
+      out.push_back(e->obj     ? e->obj->csg3d.name
+                    : e->light ? "light:" + std::string(e->light->name ? e->light->name : "")
+                               : "other");
     }
     return out;
   }
@@ -300,9 +301,7 @@ TEST_F(ObjListTest, AKeyframeReleaseMakesItCurrentAndPosesTheMesh) {
 TEST_F(ObjListTest, ARootBoneAngleIsTakenModulo360) {
   editObj3dDef *obj = addObject(unitCube(), "r");
   bone3dDef *root = newBone3d(&obj->mesh);
-  const struct {
-    float given, same;
-  } cases[] = {{-30, 330}, {390, 30}, {-400, 320}, {45.9f, 45}};
+  const struct { float given, same; } cases[] = {{-30, 330}, {390, 30}, {-400, 320}, {45.9f, 45}};
   for (const auto &c : cases) {
     matrix3d a = matrixUnit, b = matrixUnit, direct;
     a.m[0][3] = 7;

@@ -37,14 +37,14 @@ class FreeParamsAtEnd : public ::testing::Environment {
 // The fields of the test panels by slot: f float, i integer, t text,
 // p prompt, r check box, c choice, b button. Rows not listed have none.
 const std::map<paramsPanelId, const char *> fieldKinds = {
-    {pnObjSel, "fffttt"},     {pnPivot, "fff"},        {pnMesh, "ttt"},      {pnSdsMesh, "ttt"},
-    {pnCube, "fffiii"},       {pn2Curves, "ii"},       {pn1Curve, "i"},      {pnSds, "i"},
-    {pnFace, "tpttt"},        {pnVertex, "tptpfffb"},  {pnEdge, "tptpffft"}, {pnWeightVertex, "f"},
-    {pnWeightEdge, "f"},      {pnLight, "tffffb"},     {pnLightFade, "rff"}, {pnLightDir, "fffffc"},
-    {pnLightPointTo, "ctfffc"}, {pnCamera, "tfffffffc"}, {pnCameraAim, "ctfffc"},
-    {pnShape, "ttt"},         {pnShapeSel, "fftt"},    {pnPolyShape, "if"},  {pnMiror, "f"},
-    {pnExtrudeFace, "f"},     {pnRotateFace, "iii"},    {pnCylinder, "ffiirr"}, {pnGrid, "ffiir"},
-    {pnAnimTranslation, "ff"}, {pnAnimRotation, "ffffff"},
+    {pnObjSel, "fffttt"},       {pnPivot, "fff"},        {pnMesh, "ttt"},         {pnSdsMesh, "ttt"},
+    {pnCube, "fffiii"},         {pn2Curves, "ii"},       {pn1Curve, "i"},         {pnSds, "i"},
+    {pnFace, "tpttt"},          {pnVertex, "tptpfffb"},  {pnEdge, "tptpffft"},    {pnWeightVertex, "f"},
+    {pnWeightEdge, "f"},        {pnLight, "tffffb"},     {pnLightFade, "rff"},    {pnLightDir, "fffffc"},
+    {pnLightPointTo, "ctfffc"}, {pnCamera, "tfffffffc"}, {pnCameraAim, "ctfffc"}, {pnShape, "ttt"},
+    {pnShapeSel, "fftt"},       {pnPolyShape, "if"},     {pnMiror, "f"},          {pnExtrudeFace, "f"},
+    {pnRotateFace, "iii"},      {pnCylinder, "ffiirr"},  {pnGrid, "ffiir"},       {pnAnimTranslation, "ff"},
+    {pnAnimRotation, "ffffff"},
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -103,13 +103,39 @@ class ScopedPanels {
   grObjDef *field(char kind) {
     grObjDef *f = nullptr;
     switch (kind) {
-      case 'f': f = &ffvals_.emplace_back(); f->type = grFfvalInput; ((ffvalInputDef *)f)->step = 0.5f; break;
-      case 'i': f = &ints_.emplace_back(); f->type = grIntInput; break;
-      case 't': f = &texts_.emplace_back(); f->type = grInput; ((inputDef *)f)->editable = 1; break;
-      case 'p': f = &prompts_.emplace_back(); f->type = grPrompt; break;
-      case 'r': f = &radios_.emplace_back(); f->type = grRadio; break;
-      case 'c': f = &combosStore_.emplace_back(); f->type = grCombo; combos_.push_back(f); break;
-      case 'b': f = &buttons_.emplace_back(); f->type = grButton; f->width = 40; f->height = 16; break;
+      case 'f':
+        f = &ffvals_.emplace_back();
+        f->type = grFfvalInput;
+        ((ffvalInputDef *)f)->step = 0.5f;
+        break;
+      case 'i':
+        f = &ints_.emplace_back();
+        f->type = grIntInput;
+        break;
+      case 't':
+        f = &texts_.emplace_back();
+        f->type = grInput;
+        ((inputDef *)f)->editable = 1;
+        break;
+      case 'p':
+        f = &prompts_.emplace_back();
+        f->type = grPrompt;
+        break;
+      case 'r':
+        f = &radios_.emplace_back();
+        f->type = grRadio;
+        break;
+      case 'c':
+        f = &combosStore_.emplace_back();
+        f->type = grCombo;
+        combos_.push_back(f);
+        break;
+      case 'b':
+        f = &buttons_.emplace_back();
+        f->type = grButton;
+        f->width = 40;
+        f->height = 16;
+        break;
     }
     f->width = f->width ? f->width : 60;
     f->height = 16;
@@ -194,41 +220,95 @@ TEST_F(ParamsTest, TheToolAndTheSelectionChooseThePanelsInOrder) {
   };
   const std::vector<std::string> objectTail = {"Material", "3de File"};
   const StackCase cases[] = {
-      {"two objects with the move tool", actionObjMove, [&] { box("a"); editObj3dDef *b = box("b");
-         addElem(&edit3d.selection, newSelected3d((editObj3dDef *)edit3d.objects->next->element)); (void)b; },
+      {"two objects with the move tool",
+       actionObjMove,
+       [&] {
+         box("a");
+         editObj3dDef *b = box("b");
+         addElem(&edit3d.selection, newSelected3d((editObj3dDef *)edit3d.objects->next->element));
+         (void)b;
+       },
        {"Sel. Objects", "Mesh", "Move", "3de File"}},
-      {"one box with the scale tool", actionObjScale, [&] { box("a"); },
+      {"one box with the scale tool",
+       actionObjScale,
+       [&] { box("a"); },
        {"Sel. Objects", "Pivot", "Mesh", "Box", "Material", "Resize", "Unif. Scale", "3de File"}},
-      {"a lathe", actionObjSelect, [&] { box("a", CSG_CLOSED_LATHE); },
+      {"a lathe",
+       actionObjSelect,
+       [&] { box("a", CSG_CLOSED_LATHE); },
        {"Sel. Objects", "Pivot", "Mesh", "Lathe", "Material", "3de File"}},
-      {"then an extrusion, in the same shared panel", actionObjSelect, [&] { box("a", CSG_EXTRUDE); },
+      {"then an extrusion, in the same shared panel",
+       actionObjSelect,
+       [&] { box("a", CSG_EXTRUDE); },
        {"Sel. Objects", "Pivot", "Mesh", "Extrude", "Material", "3de File"}},
-      {"a merged object", actionObjSelect, [&] { box("a", CSG_MERGE); },
+      {"a merged object",
+       actionObjSelect,
+       [&] { box("a", CSG_MERGE); },
        {"Sel. Objects", "Pivot", "Mesh", "Material", "3de File"}},
-      {"an edited mesh", actionObjSelect, [&] { box("a", CSG_MESH); },
+      {"an edited mesh",
+       actionObjSelect,
+       [&] { box("a", CSG_MESH); },
        {"Sel. Objects", "Pivot", "Mesh", "Material", "3de File"}},
-      {"a subdivision surface", actionObjSelect, [&] { box("a", CSG_SDS); },
+      {"a subdivision surface",
+       actionObjSelect,
+       [&] { box("a", CSG_SDS); },
        {"Sel. Objects", "Pivot", "Mesh", "SdS", "SdsMesh", "Material", "3de File"}},
-      {"no object selected", actionObjSelect, [&] { box("a"); edit3dEmptySelection(&edit3d); }, {}},
-      {"one vertex of a subdivision surface", actionVertexSelect, [&] { vertices(box("a", CSG_SDS), 1); },
+      {"no object selected",
+       actionObjSelect,
+       [&] {
+         box("a");
+         edit3dEmptySelection(&edit3d);
+       },
+       {}},
+      {"one vertex of a subdivision surface",
+       actionVertexSelect,
+       [&] { vertices(box("a", CSG_SDS), 1); },
        {"Mesh", "Sel. Vertices", "SdS Weight"}},
-      {"two vertices of it", actionVertexSelect, [&] { vertices(box("a", CSG_SDS), 2); },
-       {"Mesh", "Sel. Vertices"}},
-      {"faces with the extrude tool", actionFaceExtrude, [&] { box("a"); edit3d.selectKind = selKindFace; },
+      {"two vertices of it", actionVertexSelect, [&] { vertices(box("a", CSG_SDS), 2); }, {"Mesh", "Sel. Vertices"}},
+      {"faces with the extrude tool",
+       actionFaceExtrude,
+       [&] {
+         box("a");
+         edit3d.selectKind = selKindFace;
+       },
        {"Mesh", "Sel. Faces", "Material", "Face Extrude"}},
-      {"a spot light aiming at a point", actionLightSelect, [&] { box("a"); lightOf(1, false); },
+      {"a spot light aiming at a point",
+       actionLightSelect,
+       [&] {
+         box("a");
+         lightOf(1, false);
+       },
        {"Light", "Light Fadeout", "Spot Light"}},
-      {"a spot light following an object", actionLightSelect, [&] { box("a"); lightOf(1, true); },
+      {"a spot light following an object",
+       actionLightSelect,
+       [&] {
+         box("a");
+         lightOf(1, true);
+       },
        {"Light", "Light Fadeout", "Spot Light", "Light Aim"}},
-      {"a point light", actionLightSelect, [&] { box("a"); lightOf(0, true); }, {"Light", "Light Fadeout"}},
+      {"a point light",
+       actionLightSelect,
+       [&] {
+         box("a");
+         lightOf(0, true);
+       },
+       {"Light", "Light Fadeout"}},
       {"the mirror tool, whatever is selected", actionMirorSelect, [&] { box("a"); }, {"Miror"}},
-      {"a deformer before the selection's panels", actionDeformTwist, [&] { box("a"); },
+      {"a deformer before the selection's panels",
+       actionDeformTwist,
+       [&] { box("a"); },
        {"Twist", "Sel. Objects", "Pivot", "Mesh", "Box", "Material", "3de File"}},
       {"the projector tool without a projector", actionTextureProj, [&] { box("a"); }, {}},
-      {"one edge of a subdivision surface with the bevel tool", actionEdgeBevel,
-       [&] { vertices(box("a", CSG_SDS), 1); edit3d.selectKind = selKindEdge; },
+      {"one edge of a subdivision surface with the bevel tool",
+       actionEdgeBevel,
+       [&] {
+         vertices(box("a", CSG_SDS), 1);
+         edit3d.selectKind = selKindEdge;
+       },
        {"Mesh", "Sel. Edges", "SdS Weight", "Bevel"}},
-      {"a rectangle with the rotate tool", actionShapeRotate, [&] {
+      {"a rectangle with the rotate tool",
+       actionShapeRotate,
+       [&] {
          edit3d.shapeSet = newShape2dSet();
          shape2dDef *shape = newShape2d();
          curve2dDef *rectangle = newCurve2dPoly(4, 4);
@@ -352,7 +432,7 @@ TEST_F(ParamsTest, FloatFieldsStepByTheGridStepOfTheirAxis) {
     int slot;
     float value, step;
   } cases[] = {
-      {pnCube, pfCubeX, 10, 0.1f}, {pnCube, pfCubeY, 20, 0.2f}, {pnCube, pfCubeZ, 30, 0.1f},
+      {pnCube, pfCubeX, 10, 0.1f},   {pnCube, pfCubeY, 20, 0.2f},   {pnCube, pfCubeZ, 30, 0.1f},
       {pnPivot, pfPosX, 0.5f, 0.1f}, {pnPivot, pfPosZ, 0.5f, 0.3f}, {pnObjSel, pfObjSelY, 0.5f, 0.2f},
   };
   for (const auto &c : cases) {

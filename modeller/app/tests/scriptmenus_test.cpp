@@ -20,8 +20,7 @@ using testsupport::writeFile;
 
 std::string scriptOfKind(const char *kind, bool named) {
   return std::string(named ? "funcdef string zkmGetScriptStringRc(void) { return stringDup(\"title\"); }\n" : "") +
-         "funcdef zkmScriptType zkmGetScriptType(void) { return " + kind + "; }\n" +
-         "funcdef void zkmMain(void) { }\n";
+         "funcdef zkmScriptType zkmGetScriptType(void) { return " + kind + "; }\n" + "funcdef void zkmMain(void) { }\n";
 }
 
 // The three script menus with their built-in counts; scripts released at the end.
@@ -80,8 +79,7 @@ TEST_F(ScriptMenus, ReloadsFollowTheKindAndExitEmptiesTheMenus) {
 TEST(IconCommand, WithoutASettingsFileSaysSoAndPicksNothing) {
   static std::string shown;
   edit3dHooksDef saved = edit3dHooks;
-  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *,
-                                     const char *) {
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
     shown = std::string(title) + ": " + text;
     return 1;
   };

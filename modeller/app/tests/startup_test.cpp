@@ -23,8 +23,10 @@ TEST(Atox, ReadsDecimalAndLowerCaseHexTexts) {
     const char *text;
     int value;
   } cases[] = {
-      {"0xff", 255}, {"0x1A", 26}, {"0x00FF8000", 0xFF8000}, {"12", 12}, {"7", 7}, {"", -48},
-      {"0x", 0},     {"12ab", 12}, {"0XFF", 0},              {"abc", 0}, {"0xfg", 15},
+      {"0xff", 255}, {"0x1A", 26}, {"0x00FF8000", 0xFF8000},
+      {"12", 12},    {"7", 7},     {"", -48},
+      {"0x", 0},     {"12ab", 12}, {"0XFF", 0},
+      {"abc", 0},    {"0xfg", 15},
   };
   for (const Case &c : cases) EXPECT_EQ(atox(c.text), c.value) << "\"" << c.text << "\"";
 }
@@ -125,8 +127,10 @@ struct ScopedFolderAndEnv {
   }
   ~ScopedFolderAndEnv() {
     if (chdir(here.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << here;
-    if (hadDir) setenv("TRELLIANT_DIR", dir.c_str(), 1);
-    else unsetenv("TRELLIANT_DIR");
+    if (hadDir)
+      setenv("TRELLIANT_DIR", dir.c_str(), 1);
+    else
+      unsetenv("TRELLIANT_DIR");
     freeResourceTable(edit3dResource);
     edit3dResource = nullptr;
     if (edit3d.rcFile) gFree(edit3d.rcFile);

@@ -72,9 +72,9 @@ TEST(CExportNames, RasterisersAreNamedByTheirMode) {
     draw3dFaceFunc func;
     const char *name;
   } cases[] = {
-      {draw3dFaceFlat, "draw3dFaceFlat"},       {draw3dFaceFlatRgb, "draw3dFaceFlat"},
-      {draw3dFacePhongRgb, "draw3dFacePhong"},  {draw3dFaceTexture, "draw3dFaceTexture"},
-      {draw3dFaceEdge, "draw3dFaceEdge"},       {NULL, "draw3dFaceNoShading"},
+      {draw3dFaceFlat, "draw3dFaceFlat"},      {draw3dFaceFlatRgb, "draw3dFaceFlat"},
+      {draw3dFacePhongRgb, "draw3dFacePhong"}, {draw3dFaceTexture, "draw3dFaceTexture"},
+      {draw3dFaceEdge, "draw3dFaceEdge"},      {NULL, "draw3dFaceNoShading"},
   };
   for (const auto &c : cases) EXPECT_STREQ(faceDrawFuncName(c.func), c.name);
 }
@@ -83,7 +83,9 @@ TEST_F(CExportTest, WritesEachRecordOnceUnderThePrefix) {
   obj3dDef *mesh = box();
   std::string c = write(mesh, "my box");
   ASSERT_FALSE(c.empty());
-  EXPECT_EQ(c.rfind("#include <stdlib.h>\n#include <stdio.h>\n\n\n#include \"3d.h\"\n#include \"3dface.h\"\n\n  /* the raw materials */\n", 0),
+  EXPECT_EQ(c.rfind("#include <stdlib.h>\n#include <stdio.h>\n\n\n#include \"3d.h\"\n#include \"3dface.h\"\n\n  /* the "
+                    "raw materials */\n",
+                    0),
             0u);
   EXPECT_EQ(count(c, "rawMaterialDef my_boxMat5 = {\n  5,\n  \"stone \\\"grey\\\"\\\\\",\n  {"), 1u) << c;
   EXPECT_LT(c.find("my_boxMat5 = {"), c.find("point3dDef my_boxVertices[8]"));
@@ -129,8 +131,8 @@ TEST_F(CExportTest, GccCompilesAndLinksTheFileWithTheObjectHeader) {
   std::string src = modellerSources();
   std::string program = dir.file("object");
   std::string log = dir.file("gcc.log");
-  int status = testsupport::run("gcc -std=c99 -Wall -Werror -I" + testsupport::shellQuote(src + "/object3d") +
-                                " -I" + testsupport::shellQuote(src + "/foundation") + " " +
+  int status = testsupport::run("gcc -std=c99 -Wall -Werror -I" + testsupport::shellQuote(src + "/object3d") + " -I" +
+                                testsupport::shellQuote(src + "/foundation") + " " +
                                 testsupport::shellQuote(dir.file("object.c")) + " " + testsupport::shellQuote(main) +
                                 " -o " + testsupport::shellQuote(program) + " 2>" + testsupport::shellQuote(log));
   ASSERT_EQ(status, 0) << testsupport::readFile(log);
@@ -159,9 +161,8 @@ TEST_F(CExportTest, EmptyMeshStillCompiles) {
   ASSERT_FALSE(write(&empty, "E").empty());
   std::string src = modellerSources();
   std::string log = dir.file("gcc.log");
-  int status = testsupport::run("gcc -std=c99 -Wall -Werror -c -I" +
-                                testsupport::shellQuote(src + "/object3d") + " -I" +
-                                testsupport::shellQuote(src + "/foundation") + " " +
+  int status = testsupport::run("gcc -std=c99 -Wall -Werror -c -I" + testsupport::shellQuote(src + "/object3d") +
+                                " -I" + testsupport::shellQuote(src + "/foundation") + " " +
                                 testsupport::shellQuote(dir.file("object.c")) + " -o " +
                                 testsupport::shellQuote(dir.file("object.o")) + " 2>" + testsupport::shellQuote(log));
   EXPECT_EQ(status, 0) << testsupport::readFile(log);

@@ -66,8 +66,8 @@ size_t count(const std::string &text, const std::string &what) {
 TEST(DirectXNames, BecomeIdentifiers) {
   const struct {
     const char *name, *identifier;
-  } cases[] = {{"old wall", "old_wall"}, {"wall", "wall"},       {"3rd", "_3rd"},     {"a-b.c", "a_b_c"},
-               {"", "_"},                {"template", "_template"}, {"Mesh", "Mesh"}, {"a\"b\\c", "a_b_c"}};
+  } cases[] = {{"old wall", "old_wall"},  {"wall", "wall"}, {"3rd", "_3rd"},     {"a-b.c", "a_b_c"}, {"", "_"},
+               {"template", "_template"}, {"Mesh", "Mesh"}, {"a\"b\\c", "a_b_c"}};
   for (const auto &c : cases) {
     char *identifier = xExportName(c.name);
     EXPECT_STREQ(identifier, c.identifier) << c.name;
@@ -94,8 +94,7 @@ TEST_F(DirectXTest, RepeatedNamesAreNumberedAndBlanksBecomeUnderscores) {
 TEST_F(DirectXTest, ANumberGivenToARepeatedNamePassesOverANameThere) {
   for (const char *name : {"wall", "wall", "wall001"}) add(gridMesh(1, 1), name);
   std::string x = write();
-  for (const char *mesh : {"Mesh wall001 {", "Mesh wall002 {", "Mesh wall003 {"})
-    EXPECT_EQ(count(x, mesh), 1u) << mesh;
+  for (const char *mesh : {"Mesh wall001 {", "Mesh wall002 {", "Mesh wall003 {"}) EXPECT_EQ(count(x, mesh), 1u) << mesh;
 }
 
 TEST_F(DirectXTest, MaterialTableNumbersTexturedEntriesAndSavesTheirImages) {
@@ -114,9 +113,10 @@ TEST_F(DirectXTest, MaterialTableNumbersTexturedEntriesAndSavesTheirImages) {
   std::string x = write();
   ASSERT_FALSE(x.empty());
   EXPECT_EQ(x.rfind("xof 0302txt 0032\nHeader {\n1;\n0;\n1;\n}\n", 0), 0u);
-  size_t stone0 = x.find("Material stone0 {\n1.000000;0.000000;0.000000;1.0;;\n100.000000;\n"
-                         "1.000000;1.000000;1.000000;;\n0.000000;0.000000;0.000000;;\n"
-                         "TextureFilename {\n\"tx_X_stone0.bmp\";\n}\n}\n\n");
+  size_t stone0 = x.find(
+      "Material stone0 {\n1.000000;0.000000;0.000000;1.0;;\n100.000000;\n"
+      "1.000000;1.000000;1.000000;;\n0.000000;0.000000;0.000000;;\n"
+      "TextureFilename {\n\"tx_X_stone0.bmp\";\n}\n}\n\n");
   size_t plainAt = x.find("Material plain {\n"), stone1 = x.find("Material stone1 {\n");
   ASSERT_NE(stone0, std::string::npos) << x;
   EXPECT_LT(stone0, plainAt);

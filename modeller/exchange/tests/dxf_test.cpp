@@ -155,11 +155,12 @@ TEST_F(DxfFile, EachLayerOfTheTableIsAnObjectWithItsColourAlsoWithCrlf) {
 
 TEST_F(DxfFile, TwoLayersOfOneColourShareTheMaterialOfTheFirstLayerMet) {
   ReadResult r;
-  readText("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\none\n0\nLAYER\n2\ntwo\n0\nENDTAB\n0\nENDSEC\n"
-           "0\nSECTION\n2\nENTITIES\n" +
-               face3("one", 3, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}}) +
-               face3("two", 3, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}}) + "0\nENDSEC\n0\nEOF\n",
-           r);
+  readText(
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\none\n0\nLAYER\n2\ntwo\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n" +
+          face3("one", 3, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}}) +
+          face3("two", 3, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}}) + "0\nENDSEC\n0\nEOF\n",
+      r);
   ASSERT_EQ(r.meshes.size(), 2u);
   EXPECT_EQ(r.meshes[0]->faces[0].material, r.meshes[1]->faces[0].material);
   // Materials are made walking the layers from the one declared last.
@@ -237,7 +238,8 @@ TEST_F(DxfFile, TruncatedFilesKeepWhatWasReadAndHostileValuesAreHarmless) {
   } cases[] = {
       {"0\nSECTION\n2\nENTITIES\n0\n3DFACE\n62\n99999999999999999999\n10\nnan\n0\nENDSEC\n", 1},
       {"0\nSECTION\n2\nENTITIES\n0\n3DFACE\n62\n-5\n13\n1e999\n0\n3DFACE\n8\n\n0\n", 1},
-      {"0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nx\n0\n", 1},
+      {"0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nx\n0\n",
+       1},
       {"0\nSECTION\n2\nENTITIES\n99999999999999999999999\nx\n0\nENDSEC\n", 0},
       {"\0\n\0\n\0", 0},
   };

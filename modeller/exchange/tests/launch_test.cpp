@@ -47,15 +47,15 @@ TEST(LaunchArgs, CutTheSettingAndPutThePathInItsArgument) {
 
 TEST(LaunchArgs, RefuseSettingsThatCannotBeUsedSafely) {
   const char *refused[] = {
-      "",                     // no program
-      "   ",                  // no program
-      "povray +I",            // no %s
-      "povray %s %s",         // the path twice
-      "povray %n%s",          // a conversion other than %s
-      "povray %d %s",         //
-      "povray %s %",          // a lone percent
-      "povray \"%s",          // an unclosed quote
-      "povray '%s",           //
+      "",              // no program
+      "   ",           // no program
+      "povray +I",     // no %s
+      "povray %s %s",  // the path twice
+      "povray %n%s",   // a conversion other than %s
+      "povray %d %s",  //
+      "povray %s %",   // a lone percent
+      "povray \"%s",   // an unclosed quote
+      "povray '%s",    //
   };
   for (const char *command : refused) {
     std::string error;
@@ -107,9 +107,9 @@ TEST(LaunchText, ReplacesOnlyTheFileNamesSuffix) {
   const struct {
     const char *path, *suffix, *result;
   } cases[] = {
-      {"/a/scene.old", ".pov", "/a/scene.pov"},     {"/a/scene", ".pov", "/a/scene.pov"},
-      {"/a.b/scene", ".rib", "/a.b/scene.rib"},     {"/a.b/s.c.d", ".tiff", "/a.b/s.c.tiff"},
-      {"scene.x", ".pov", "scene.pov"},             {"", ".pov", ".pov"},
+      {"/a/scene.old", ".pov", "/a/scene.pov"}, {"/a/scene", ".pov", "/a/scene.pov"},
+      {"/a.b/scene", ".rib", "/a.b/scene.rib"}, {"/a.b/s.c.d", ".tiff", "/a.b/s.c.tiff"},
+      {"scene.x", ".pov", "scene.pov"},         {"", ".pov", ".pov"},
   };
   for (const auto &c : cases) {
     char *text = launchPathWithSuffix(c.path, c.suffix);

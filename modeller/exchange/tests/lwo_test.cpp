@@ -108,8 +108,8 @@ TEST_F(LwoFile, SurfaceLevelsBecomeMaterialBytesLimitedToTheirRange) {
       {level("TRAN", 256) + level("REFL", 128), 0, 0, 0, 255, 128, 0, 255},
       {level("TRAN", 128), 0, 0, 0, 128, 0, 0, 255},
       {level("GLOS", 64) + level("FLAG", 4), 0, 0, 16, 0, 0, 1, 255},
-      {sub("DIFF", be16(128) + "xx") + sub("ZZZZ", "abc") + std::string(1, '\0') + level("FLAG", 3), 127, 0, 0, 0, 0,
-       0, 255},
+      {sub("DIFF", be16(128) + "xx") + sub("ZZZZ", "abc") + std::string(1, '\0') + level("FLAG", 3), 127, 0, 0, 0, 0, 0,
+       255},
   };
   for (const Case &c : cases) {
     int result = 0;
@@ -132,9 +132,9 @@ TEST_F(LwoFile, NamesArePaddedLargeIndicesStayPositiveAndDetailPolygonsAreDroppe
   p[39999] = {1, 2, 3};
   // "ab" + terminator is odd and padded; "abc" + terminator is even.
   const std::string srfs = chunk("SRFS", name("ab") + name("abc"));
-  const std::string pols = chunk("POLS", polygon({39999, 0, 1}, 2) + polygon({0, 1, 2}, -1) + be16(1) +
-                                             polygon({3, 4, 5}, 1) + polygon({0, 1, 40000}, 1) + polygon({}, 1) +
-                                             polygon({2, 1, 0}, 7) + polygon({2, 1, 0}, 0));
+  const std::string pols =
+      chunk("POLS", polygon({39999, 0, 1}, 2) + polygon({0, 1, 2}, -1) + be16(1) + polygon({3, 4, 5}, 1) +
+                        polygon({0, 1, 40000}, 1) + polygon({}, 1) + polygon({2, 1, 0}, 7) + polygon({2, 1, 0}, 0));
   const std::string surf = chunk("SURF", name("abc") + sub("COLR", std::string("\x01\x02\x03\x00", 4)));
   int result = 0;
   obj3dDef *mesh = readBytes(form("LWOB", points(p) + srfs + pols + surf), &result);
@@ -163,10 +163,10 @@ TEST_F(LwoFile, OtherFormsAreRefused) {
 }
 
 TEST_F(LwoFile, TruncatedAndBumpedFilesAreRefusedOrReadSafely) {
-  const std::string bytes = form("LWOB", points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) + chunk("SRFS", name("s")) +
-                                             chunk("POLS", polygon({0, 1, 2}, 1) + polygon({0, 1, 2}, -1) + be16(1) +
-                                                               polygon({2, 1, 0}, 1)) +
-                                             chunk("SURF", name("s") + level("DIFF", 200) + sub("COLR", "abcd")));
+  const std::string bytes =
+      form("LWOB", points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) + chunk("SRFS", name("s")) +
+                       chunk("POLS", polygon({0, 1, 2}, 1) + polygon({0, 1, 2}, -1) + be16(1) + polygon({2, 1, 0}, 1)) +
+                       chunk("SURF", name("s") + level("DIFF", 200) + sub("COLR", "abcd")));
   auto check = [](const std::string &b) {
     int result = -1;
     obj3dDef *mesh = readBytes(b, &result);

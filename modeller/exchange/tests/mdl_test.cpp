@@ -40,8 +40,7 @@ std::string fixed(const std::string &text, size_t size) {
 std::string mdlModel(const MdlOptions &o = {}) {
   const size_t bones = 244, textures = bones + 2 * 112, texData = textures + 80, parts = texData + 4 + 768;
   const size_t models = parts + 76 * o.parts, meshes = models + 112 * o.parts, vertexBones = meshes + 20,
-               vertices = vertexBones + 8, normals = vertices + 5 * 12, skins = normals + 5 * 12,
-               commands = skins + 4;
+               vertices = vertexBones + 8, normals = vertices + 5 * 12, skins = normals + 5 * 12, commands = skins + 4;
   std::string f(244, '\0');
   f.replace(0, 4, "IDST");
   f = put32(f, 4, 10);

@@ -62,8 +62,8 @@ inline int saveUnitCube(int (*save)(const char *path, listDef *meshes, listDef *
 // or when assimp failed).
 inline long assimpCount(const std::string &path, const std::string &label, bool raw = false) {
   int status = 0;
-  std::string out = testsupport::runOutput(
-      "assimp info " + testsupport::shellQuote(path) + (raw ? " --raw" : "") + " 2>&1", &status);
+  std::string out =
+      testsupport::runOutput("assimp info " + testsupport::shellQuote(path) + (raw ? " --raw" : "") + " 2>&1", &status);
   if (status != 0) return -1;
   size_t at = out.find(label + ":");
   if (at == std::string::npos) return -1;

@@ -61,10 +61,18 @@ TEST(PovNames, BecomeIdentifiersOfTheSceneLanguage) {
   const struct {
     const char *name, *identifier;
   } cases[] = {
-      {"default.flat", "default_flat"}, {"Cube 001", "Cube_001"}, {"tab\there", "tab_here"},
-      {"Cube-1", "Cube_1"},             {"1abc", "_1abc"},         {"box", "_box"},
-      {"sphere", "_sphere"},            {"default", "_default"},   {"x", "_x"},
-      {"", "_"},                        {"a\nb", "a_b"},          {"Box", "Box"},
+      {"default.flat", "default_flat"},
+      {"Cube 001", "Cube_001"},
+      {"tab\there", "tab_here"},
+      {"Cube-1", "Cube_1"},
+      {"1abc", "_1abc"},
+      {"box", "_box"},
+      {"sphere", "_sphere"},
+      {"default", "_default"},
+      {"x", "_x"},
+      {"", "_"},
+      {"a\nb", "a_b"},
+      {"Box", "Box"},
       {"\xc3\xa9t\xc3\xa9", "__t__"},
   };
   for (const auto &c : cases) {

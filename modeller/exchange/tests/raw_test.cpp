@@ -34,8 +34,12 @@ TEST_F(RawFile, OnlyLinesStartingWithASignOrADigitAreTriangles) {
     const char *line;
     int faces;
   } cases[] = {
-      {"1 2 3 4 5 6 7 8 9", 1},    {"  \t-1 2 3 4 5 6 7 8 9", 1}, {"a 1 2 3 4 5 6 7 8 9", 0},
-      {"\"1 2 3 4 5 6 7 8 9\"", 0}, {".5 1 2 3 4 5 6 7 8", 0},    {"+1 2 3 4 5 6 7 8 9", 0},
+      {"1 2 3 4 5 6 7 8 9", 1},
+      {"  \t-1 2 3 4 5 6 7 8 9", 1},
+      {"a 1 2 3 4 5 6 7 8 9", 0},
+      {"\"1 2 3 4 5 6 7 8 9\"", 0},
+      {".5 1 2 3 4 5 6 7 8", 0},
+      {"+1 2 3 4 5 6 7 8 9", 0},
       {"", 0},
   };
   for (const Case &c : cases) {
@@ -80,7 +84,8 @@ TEST_F(RawFile, AFileReportsProgressAndAMissingFileFails) {
 }
 
 TEST_F(RawFile, HostileTextIsReadWithoutHarm) {
-  const std::string text = "solid\n1e999 -1e999 nan 0x1p3 inf 1 2 3\n" + std::string(5000, '9') + " 1\n1 2 3 4 5 6 7 8 9\n";
+  const std::string text =
+      "solid\n1e999 -1e999 nan 0x1p3 inf 1 2 3\n" + std::string(5000, '9') + " 1\n1 2 3 4 5 6 7 8 9\n";
   forEveryPrefix(text, [](const std::string &prefix) {
     std::vector<char> bytes = textOf(prefix);
     obj3dDef *mesh = xchgNewMesh();

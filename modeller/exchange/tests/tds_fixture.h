@@ -50,8 +50,8 @@ struct Scene3ds {
     memcpy(stone.diffuseColor, dif, 3);
     stone.shininess = 37;
     stone.transparency = 128;
-    obj3dDef *grid = meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
-                            {{0, 1, 4, 3}, {1, 2, 5, 4}});
+    obj3dDef *grid =
+        meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, {{0, 1, 4, 3}, {1, 2, 5, 4}});
     rasterDef *raster = newRaster(5, 3, 0x336699);
     grid->nbTextures = 1;
     grid->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));

@@ -51,12 +51,12 @@ TEST_F(VrmlFile, TheRunsThatMakeNoFace) {
     const char *indices;
     size_t faces;
   } cases[] = {
-      {"0 1 2", 0},                 // not closed by -1
-      {"0 1 -1 -1", 0},             // fewer than three corners
-      {"0 1 9 -1 0 1 2 -1", 1},     // a corner outside the points
-      {"0 1 -7 -1 1,2,3,-1", 1},    // a negative corner; numbers joined by commas
-      {"0 , 1 , 2 , -1", 1},        // lone commas are skipped
-      {"0 1.9 2 -1.0", 1},          // numbers are truncated
+      {"0 1 2", 0},               // not closed by -1
+      {"0 1 -1 -1", 0},           // fewer than three corners
+      {"0 1 9 -1 0 1 2 -1", 1},   // a corner outside the points
+      {"0 1 -7 -1 1,2,3,-1", 1},  // a negative corner; numbers joined by commas
+      {"0 , 1 , 2 , -1", 1},      // lone commas are skipped
+      {"0 1.9 2 -1.0", 1},        // numbers are truncated
   };
   for (const Case &c : cases) {
     Read r = readText("#VRML V1.0 ascii\nSeparator {\n" + kSquare + "IndexedFaceSet { coordIndex [ " + c.indices +
@@ -69,9 +69,12 @@ TEST_F(VrmlFile, TheRunsThatMakeNoFace) {
 TEST_F(VrmlFile, DefNamesStayCurrentAndSkippedNodesEndAtTheirOwnBrace) {
   Read r = readText(
       "#VRML V1.0 ascii\n# a comment { with a brace\nSeparator {\n"
-      "  DEF first Separator { " + kSquare + " IndexedFaceSet { coordIndex [0 1 2 -1] } }\n"
+      "  DEF first Separator { " +
+      kSquare +
+      " IndexedFaceSet { coordIndex [0 1 2 -1] } }\n"
       "  Material { diffuseColor [ 1 0 0, 0 1 0 ] inner { deeper { } } }\n"
-      "  Separator { Info { string \"x\" } IndexedFaceSet { materialIndex [ 0 ] coordIndex [1,2,3,-1] normalIndex [0] } }\n"
+      "  Separator { Info { string \"x\" } IndexedFaceSet { materialIndex [ 0 ] coordIndex [1,2,3,-1] normalIndex [0] "
+      "} }\n"
       "  DEF second IndexedFaceSet { coordIndex [0 2 3 -1 0 1 2 -1] }\n"
       "  Coordinate3 { point [ 1.5, 2 3,4 5 6 7 ] }\n"
       "  IndexedFaceSet { coordIndex [0 0 0 -1] }\n"
@@ -207,9 +210,10 @@ TEST_F(VrmlFile, DxfToVrmlOfOurDxfReadsBackWithTheSameFaces) {
 }
 
 TEST_F(VrmlFile, HostileTextIsReadWithoutHarm) {
-  const std::string text = "#VRML V1.0 ascii\nSeparator { DEF a Separator { Coordinate3 { point [ 0 0 0, 1 0 0 1 1 0 "
-                           "nan 1e999 -0 ] } Unknown { { [ ] } IndexedFaceSet { coordIndex [ 0 1 2 -1 2147483648 1 0 "
-                           "-1 -2147483649 0 1 -1 x y z -1 ] } } # end\n}\n";
+  const std::string text =
+      "#VRML V1.0 ascii\nSeparator { DEF a Separator { Coordinate3 { point [ 0 0 0, 1 0 0 1 1 0 "
+      "nan 1e999 -0 ] } Unknown { { [ ] } IndexedFaceSet { coordIndex [ 0 1 2 -1 2147483648 1 0 "
+      "-1 -2147483649 0 1 -1 x y z -1 ] } } # end\n}\n";
   forEveryPrefix(text, [](const std::string &prefix) {
     std::vector<char> bytes = textOf(prefix);
     listDef *meshes = nullptr, *names = nullptr;

@@ -77,30 +77,14 @@ std::string convert(const std::string &path) {
   return "MAGICK_THREAD_LIMIT=1 " + testsupport::imageMagick() + " " + shellQuote(path) + " ppm:-";
 }
 
-void BM_PcxOurs(benchmark::State &s) {
-  ours(s, readPcxFile, files().pcx);
-}
-void BM_PcxConvert(benchmark::State &s) {
-  peer(s, convert(files().pcx));
-}
-void BM_TgaOurs(benchmark::State &s) {
-  ours(s, readTgaFile, files().tga);
-}
-void BM_TgaConvert(benchmark::State &s) {
-  peer(s, convert(files().tga));
-}
-void BM_BmpOurs(benchmark::State &s) {
-  ours(s, readBmpFile, files().bmp);
-}
-void BM_BmpConvert(benchmark::State &s) {
-  peer(s, convert(files().bmp));
-}
-void BM_GifOurs(benchmark::State &s) {
-  ours(s, readGifFile, files().gif);
-}
-void BM_GifGiftopnm(benchmark::State &s) {
-  peer(s, "giftopnm " + shellQuote(files().gif));
-}
+void BM_PcxOurs(benchmark::State &s) { ours(s, readPcxFile, files().pcx); }
+void BM_PcxConvert(benchmark::State &s) { peer(s, convert(files().pcx)); }
+void BM_TgaOurs(benchmark::State &s) { ours(s, readTgaFile, files().tga); }
+void BM_TgaConvert(benchmark::State &s) { peer(s, convert(files().tga)); }
+void BM_BmpOurs(benchmark::State &s) { ours(s, readBmpFile, files().bmp); }
+void BM_BmpConvert(benchmark::State &s) { peer(s, convert(files().bmp)); }
+void BM_GifOurs(benchmark::State &s) { ours(s, readGifFile, files().gif); }
+void BM_GifGiftopnm(benchmark::State &s) { peer(s, "giftopnm " + shellQuote(files().gif)); }
 
 }  // namespace
 

@@ -62,8 +62,7 @@ void BM_WriteJpeg(benchmark::State &state) {
 
 void BM_Cjpeg(benchmark::State &state) {
   Files &f = files();
-  std::string command =
-      "cjpeg -outfile " + shellQuote(f.dir.file("theirs.jpg")) + " " + shellQuote(f.ppm);
+  std::string command = "cjpeg -outfile " + shellQuote(f.dir.file("theirs.jpg")) + " " + shellQuote(f.ppm);
   for (auto _ : state) {
     if (run(command) != 0) state.SkipWithError("cjpeg failed");
   }

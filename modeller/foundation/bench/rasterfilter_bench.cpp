@@ -55,8 +55,8 @@ void runPeer(benchmark::State &state, bool convolve) {
   char scale[32];
   snprintf(scale, sizeof scale, "%.17g", 1.0 / lowSoften[25]);
   std::string command = "MAGICK_THREAD_LIMIT=1 " + testsupport::imageMagick() + " " + source +
-                        (convolve ? std::string(" -virtual-pixel Edge -define convolve:scale=") +
-                                        scale + " -morphology Convolve '5x5: " + weights + "'"
+                        (convolve ? std::string(" -virtual-pixel Edge -define convolve:scale=") + scale +
+                                        " -morphology Convolve '5x5: " + weights + "'"
                                   : std::string()) +
                         " null:";
   for (auto _ : state) {

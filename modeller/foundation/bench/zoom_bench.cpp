@@ -28,8 +28,8 @@ rasterDef *testRaster(int w, int h) {
 }
 
 void label(benchmark::State &state, const Case &c) {
-  state.SetLabel(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " + std::to_string(c.dw) +
-                 "x" + std::to_string(c.dh));
+  state.SetLabel(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " -> " + std::to_string(c.dw) + "x" +
+                 std::to_string(c.dh));
 }
 
 void BM_zoomRaster(benchmark::State &state) {
@@ -50,8 +50,7 @@ void runPeer(benchmark::State &state, bool resize) {
   std::string source = dir.file("source.ppm");
   testsupport::writePpm(source, testsupport::makeTestImage(c.sw, c.sh, 9));
   std::string command = "MAGICK_THREAD_LIMIT=1 " + testsupport::imageMagick() + " " + source +
-                        (resize ? " -filter Mitchell -resize " + std::to_string(c.dw) + "x" +
-                                      std::to_string(c.dh) + "!"
+                        (resize ? " -filter Mitchell -resize " + std::to_string(c.dw) + "x" + std::to_string(c.dh) + "!"
                                 : std::string()) +
                         " null:";
   for (auto _ : state) {
@@ -63,12 +62,8 @@ void runPeer(benchmark::State &state, bool resize) {
   label(state, c);
 }
 
-void BM_ImageMagick(benchmark::State &state) {
-  runPeer(state, true);
-}
-void BM_ImageMagick_read(benchmark::State &state) {
-  runPeer(state, false);
-}
+void BM_ImageMagick(benchmark::State &state) { runPeer(state, true); }
+void BM_ImageMagick_read(benchmark::State &state) { runPeer(state, false); }
 
 // 1024 x 768 of a smooth picture with noise: tens of thousands of colours
 // reduced to 256, as the PCX writer does.
@@ -90,8 +85,7 @@ void BM_ImageMagick_colors(benchmark::State &state) {
   testsupport::TempDir dir;
   std::string source = dir.file("photo.ppm");
   testsupport::writePpm(source, testsupport::makeTestImage(1024, 768, 9));
-  std::string command =
-      "MAGICK_THREAD_LIMIT=1 " + testsupport::imageMagick() + " " + source + " -colors 256 null:";
+  std::string command = "MAGICK_THREAD_LIMIT=1 " + testsupport::imageMagick() + " " + source + " -colors 256 null:";
   for (auto _ : state) {
     if (testsupport::run(command) != 0) {
       state.SkipWithError("ImageMagick failed");

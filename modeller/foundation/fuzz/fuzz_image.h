@@ -15,8 +15,7 @@
 inline const std::string &fuzzInputPath(const char *suffix) {
   static const std::string path = [suffix] {
     const char *dir = getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/fuzz-input." + std::to_string(getpid()) +
-           suffix;
+    return std::string(dir && *dir ? dir : "/tmp") + "/fuzz-input." + std::to_string(getpid()) + suffix;
   }();
   return path;
 }

@@ -8,9 +8,7 @@
 
 static char name[] = "/tmp/palettefile_fuzz.XXXXXX";
 
-static void removeInput(void) {
-  unlink(name);
-}
+static void removeInput(void) { unlink(name); }
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
   static int fd = -1;

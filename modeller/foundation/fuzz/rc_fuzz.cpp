@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   resourceTableDef *table = loadResourceTableFile(settings.c_str(), 16);
   resourceDef *first = NULL;
-  resourceTableMap(table, [](resourceDef *r, void *p) { *(resourceDef **)p = r; }, &first);
+  resourceTableMap(
+      table, [](resourceDef *r, void *p) { *(resourceDef **)p = r; }, &first);
   if (first) resourceTableAddElem(table, newStringResource(first->name, "changed"));
   resourceTableAddElem(table, newStringResource("added", "value"));
   updateResourceTable(settings.c_str(), table);

@@ -22,8 +22,7 @@ using testsupport::TempDir;
 namespace {
 
 uint32_t get32(const std::string &s, size_t at) {
-  return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8 | uint8_t(s[at + 2]) << 16 |
-         uint32_t(uint8_t(s[at + 3])) << 24;
+  return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8 | uint8_t(s[at + 2]) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
 }
 
 void put32(std::string &s, size_t at, uint32_t v) {
@@ -62,11 +61,10 @@ std::string toTopDown(const std::string &file) {
 }
 
 // The 54 bytes of a 40-byte header file.
-std::string header40(int width, int height, int bits, int compression, int colorsUsed,
-                     uint32_t offset) {
-  return "BM" + dword(0) + dword(0) + dword(offset) + dword(40) + dword(uint32_t(width)) +
-         dword(uint32_t(height)) + bytes({1, 0, bits, 0}) + dword(uint32_t(compression)) +
-         dword(0) + dword(0) + dword(0) + dword(uint32_t(colorsUsed)) + dword(0);
+std::string header40(int width, int height, int bits, int compression, int colorsUsed, uint32_t offset) {
+  return "BM" + dword(0) + dword(0) + dword(offset) + dword(40) + dword(uint32_t(width)) + dword(uint32_t(height)) +
+         bytes({1, 0, bits, 0}) + dword(uint32_t(compression)) + dword(0) + dword(0) + dword(0) +
+         dword(uint32_t(colorsUsed)) + dword(0);
 }
 
 }  // namespace
@@ -91,32 +89,23 @@ TEST(Bmp, ReadsPeerFilesAsThePeerDecodesThem) {
   const std::string pal = " -type Palette -compress None ", rle = " -type Palette -compress RLE ";
   const Case cases[] = {
       {"24-bit, 40-byte header", false, im + " " + in + " BMP3:" + made, none, false, 0, 40, 24, 0},
-      {"8-bit, 40-byte header", true, im + " " + in + pal + "BMP3:" + made, none, false, 0, 40, 8,
-       0},
-      {"24-bit, 124-byte header", false, im + " " + in + " BMP:" + made, none, false, 0, 124, 24,
-       0},
-      {"8-bit, 124-byte header", true, im + " " + in + pal + "BMP:" + made, none, false, 0, 124, 8,
-       0},
+      {"8-bit, 40-byte header", true, im + " " + in + pal + "BMP3:" + made, none, false, 0, 40, 8, 0},
+      {"24-bit, 124-byte header", false, im + " " + in + " BMP:" + made, none, false, 0, 124, 24, 0},
+      {"8-bit, 124-byte header", true, im + " " + in + pal + "BMP:" + made, none, false, 0, 124, 8, 0},
       {"24-bit, 108-byte header", false, im + " " + in + " BMP:" + made, v4, false, 0, 108, 24, 0},
-      {"8-bit, 108-byte header", true, im + " " + in + pal + "BMP:" + made, v4, false, 0, 108, 8,
-       0},
-      {"RLE8, 40-byte header", true, im + " " + in + rle + "BMP3:" + made, none, false, 0, 40, 8,
-       1},
-      {"RLE8, 124-byte header", true, im + " " + in + rle + "BMP:" + made, none, false, 0, 124, 8,
-       1},
+      {"8-bit, 108-byte header", true, im + " " + in + pal + "BMP:" + made, v4, false, 0, 108, 8, 0},
+      {"RLE8, 40-byte header", true, im + " " + in + rle + "BMP3:" + made, none, false, 0, 40, 8, 1},
+      {"RLE8, 124-byte header", true, im + " " + in + rle + "BMP:" + made, none, false, 0, 124, 8, 1},
       {"RLE8, 108-byte header", true, im + " " + in + rle + "BMP:" + made, v4, false, 0, 108, 8, 1},
       {"24-bit top-down", false, im + " " + in + " BMP3:" + made, topDown, false, 0, 40, 24, 0},
       {"8-bit top-down", true, im + " " + in + pal + "BMP3:" + made, topDown, false, 0, 40, 8, 0},
-      {"32-bit bit masks", false, im + " " + in + " -alpha set BMP:" + made, none, false, 0, 124,
-       32, 3},
-      {"16-bit 5-6-5 masks", false, im + " " + in + " -define bmp:subtype=RGB565 BMP:" + made, none,
-       false, 7, 124, 16, 3},
+      {"32-bit bit masks", false, im + " " + in + " -alpha set BMP:" + made, none, false, 0, 124, 32, 3},
+      {"16-bit 5-6-5 masks", false, im + " " + in + " -define bmp:subtype=RGB565 BMP:" + made, none, false, 7, 124, 16,
+       3},
       {"24-bit, 12-byte header", false, im + " " + in + " BMP2:" + made, none, false, 0, 12, 24, 0},
-      {"8-bit, 12-byte header", true, im + " " + in + " -type Palette BMP2:" + made, none, false, 0,
-       12, 8, 0},
+      {"8-bit, 12-byte header", true, im + " " + in + " -type Palette BMP2:" + made, none, false, 0, 12, 8, 0},
       {"ppmtobmp -bpp 8", true, "ppmtobmp -bpp 8 " + in + " > " + made, none, true, 0, 40, 8, 0},
-      {"ppmtobmp -bpp 24", false, "ppmtobmp -bpp 24 " + in + " > " + made, none, true, 0, 40, 24,
-       0},
+      {"ppmtobmp -bpp 24", false, "ppmtobmp -bpp 24 " + in + " > " + made, none, true, 0, 40, 24, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,8 +122,7 @@ TEST(Bmp, ReadsPeerFilesAsThePeerDecodesThem) {
     }
     ASSERT_TRUE(testsupport::writeFile(bmp, file));
     Image expected =
-        peerDecode(c.netpbm ? "bmptopnm " + q(bmp) : im + " " + q(bmp) + " -depth 8 ppm:-",
-                   dir.file("peer.ppm"));
+        peerDecode(c.netpbm ? "bmptopnm " + q(bmp) : im + " " + q(bmp) + " -depth 8 ppm:-", dir.file("peer.ppm"));
     rasterDef *raster = readBmpFile(bmp.c_str());
     ASSERT_NE(raster, nullptr);
     EXPECT_EQ(testsupport::maxChannelDifference(toImage(raster), expected), c.tolerance);
@@ -169,9 +157,7 @@ TEST(Bmp, OurFileIsReadByBmptopnmAndByUs) {
   EXPECT_EQ(file.size(), 54u + 112u * 21u);
   // The first stored row is the bottom row.
   EXPECT_EQ(uint8_t(file[54]) | uint8_t(file[55]) << 8 | uint8_t(file[56]) << 16, source.at(0, 20));
-  EXPECT_EQ(testsupport::maxChannelDifference(peerDecode("bmptopnm " + q(path), dir.file("p.ppm")),
-                                              source),
-            0);
+  EXPECT_EQ(testsupport::maxChannelDifference(peerDecode("bmptopnm " + q(path), dir.file("p.ppm")), source), 0);
   rasterDef *back = readBmpFile(path.c_str());
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(testsupport::maxChannelDifference(toImage(back), source), 0);
@@ -198,12 +184,7 @@ TEST(Bmp, HandMadeFiles) {
        2,
        1,
        {0x100001, 0xF0000F}},
-      {"raw indices",
-       header40(2, 1, 8, 0, 16, 0) + palette16 + bytes({1, 15, 0, 0}),
-       true,
-       2,
-       1,
-       {1, 15}},
+      {"raw indices", header40(2, 1, 8, 0, 16, 0) + palette16 + bytes({1, 15, 0, 0}), true, 2, 1, {1, 15}},
       {"a gap before the data",
        header40(2, 1, 8, 0, 16, 54 + 64 + 6) + palette16 + "gappy" + "g" + bytes({2, 3, 0, 0}),
        false,
@@ -223,8 +204,7 @@ TEST(Bmp, HandMadeFiles) {
        1,
        {0x0000F8, 0xF8F8F8}},
       {"16-bit masks after a 40-byte header",
-       header40(1, 1, 16, 3, 0, 66) + dword(0xF800) + dword(0x07E0) + dword(0x001F) +
-           bytes({0xE0, 0x07, 0, 0}),
+       header40(1, 1, 16, 3, 0, 66) + dword(0xF800) + dword(0x07E0) + dword(0x001F) + bytes({0xE0, 0x07, 0, 0}),
        false,
        1,
        1,
@@ -250,8 +230,7 @@ TEST(Bmp, HandMadeFiles) {
        {0x020202, 0x010101}},
       // Runs, a literal string, a move and the end of the image; unreached pixels are entry 0.
       {"RLE8 escapes",
-       header40(4, 3, 8, 1, 16, 0) + palette16 +
-           bytes({2, 5, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 1, 7, 0, 1}),
+       header40(4, 3, 8, 1, 16, 0) + palette16 + bytes({2, 5, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 1, 7, 0, 1}),
        true,
        4,
        3,
@@ -281,22 +260,20 @@ TEST(Bmp, DamagedFilesAreRefused) {
   TempDir dir;
   ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), posterized(40, 30, 3)));
   const std::string im = testsupport::imageMagick();
-  ASSERT_EQ(testsupport::run(im + " " + q(dir.file("in.ppm")) +
-                             " -type Palette BMP:" + q(dir.file("p.bmp"))),
-            0);
-  ASSERT_EQ(testsupport::run(im + " " + q(dir.file("in.ppm")) +
-                             " -type Palette -compress RLE BMP3:" + q(dir.file("r.bmp"))),
-            0);
+  ASSERT_EQ(testsupport::run(im + " " + q(dir.file("in.ppm")) + " -type Palette BMP:" + q(dir.file("p.bmp"))), 0);
+  ASSERT_EQ(
+      testsupport::run(im + " " + q(dir.file("in.ppm")) + " -type Palette -compress RLE BMP3:" + q(dir.file("r.bmp"))),
+      0);
   const std::string plain = testsupport::readFile(dir.file("p.bmp"));
   const std::string coded = testsupport::readFile(dir.file("r.bmp"));
   ASSERT_EQ(get32(coded, 30), 1u);
 
   std::vector<std::pair<std::string, std::string>> cases;
-  for (size_t cut : {size_t(0), size_t(2), size_t(14), size_t(20), size_t(60), size_t(138),
-                     size_t(get32(plain, 10)), size_t(get32(plain, 10) + 100), plain.size() - 41})
+  for (size_t cut : {size_t(0), size_t(2), size_t(14), size_t(20), size_t(60), size_t(138), size_t(get32(plain, 10)),
+                     size_t(get32(plain, 10) + 100), plain.size() - 41})
     cases.push_back({"cut at " + std::to_string(cut), plain.substr(0, cut)});
-  for (size_t cut : {size_t(get32(coded, 10)), size_t(get32(coded, 10) + 1),
-                     (get32(coded, 10) + coded.size()) / 2, coded.size() - 4})
+  for (size_t cut : {size_t(get32(coded, 10)), size_t(get32(coded, 10) + 1), (get32(coded, 10) + coded.size()) / 2,
+                     coded.size() - 4})
     cases.push_back({"coded cut at " + std::to_string(cut), coded.substr(0, cut)});
   auto patched = [&](const std::string &file, size_t at, uint32_t value, int size = 4) {
     std::string b = file;
@@ -316,12 +293,10 @@ TEST(Bmp, DamagedFilesAreRefused) {
   cases.push_back({"smallest height", patched(plain, 22, 0x80000000u)});
   cases.push_back({"huge image", patched(patched(plain, 18, 100000), 22, 100000)});
   cases.push_back({"large image, little data", patched(patched(plain, 18, 10000), 22, 10000)});
-  cases.push_back(
-      {"large coded image, little data", patched(patched(coded, 18, 20000), 22, 20000)});
+  cases.push_back({"large coded image, little data", patched(patched(coded, 18, 20000), 22, 20000)});
   cases.push_back({"unknown header size", patched(plain, 14, 20)});
   cases.push_back({"header larger than the file", patched(plain, 14, 100000)});
-  cases.push_back(
-      {"masks without room", header40(1, 1, 16, 3, 0, 0).substr(0, 54) + bytes({1, 2})});
+  cases.push_back({"masks without room", header40(1, 1, 16, 3, 0, 0).substr(0, 54) + bytes({1, 2})});
   expectRefused(readBmpFile, dir, "bmp", cases);
 }
 

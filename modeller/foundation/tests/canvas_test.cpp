@@ -25,9 +25,7 @@ canvasDef *canvasOf(int w, int h, std::vector<int> indices) {
   return c;
 }
 
-std::vector<int> indicesOf(const canvasDef *c) {
-  return std::vector<int>(c->pixels, c->pixels + c->size);
-}
+std::vector<int> indicesOf(const canvasDef *c) { return std::vector<int>(c->pixels, c->pixels + c->size); }
 
 }  // namespace
 
@@ -102,8 +100,7 @@ TEST(MonoRaster, LevelsAndConversions) {
   EXPECT_EQ(dest->levels[5], 0x10);
   monoRasterDef *copy = monoRasterDup(mono);
   addMonoRaster(dest, copy, 1, 1);
-  EXPECT_EQ(std::vector<int>(dest->levels, dest->levels + 6),
-            (std::vector<int>{16, 16, 16, 16, 255, 70}));
+  EXPECT_EQ(std::vector<int>(dest->levels, dest->levels + 6), (std::vector<int>{16, 16, 16, 16, 255, 70}));
   addMonoRaster(dest, copy, -3, 0);
   EXPECT_EQ(dest->levels[0], 16 + 18);
   freeMonoRaster(nullptr);

@@ -144,8 +144,7 @@ TEST_F(CanvasDraw, CopiesAndNearestResize) {
   EXPECT_EQ(copy->transparent, 0);
   EXPECT_EQ(memcmp(copy->pixels, canvas->pixels, 100), 0);
   canvasDef *half = scaleCanvas(canvas, 5, 2);
-  EXPECT_EQ(std::vector<int>(half->pixels, half->pixels + 10),
-            (std::vector<int>{0, 2, 4, 6, 8, 50, 52, 54, 56, 58}));
+  EXPECT_EQ(std::vector<int>(half->pixels, half->pixels + 10), (std::vector<int>{0, 2, 4, 6, 8, 50, 52, 54, 56, 58}));
   canvasDef *none = scaleCanvas(canvas, 0, 0);
   EXPECT_EQ(none->size, 1);
   for (canvasDef *x : {copy, half, none}) freeCanvas(x);
@@ -159,15 +158,13 @@ TEST_F(CanvasDraw, RotationSizesAndQuarterTurn) {
   ASSERT_EQ(same->width, 5);
   ASSERT_EQ(same->height, 4);
   for (int y = 0; y < 4; y++)
-    for (int x = 0; x < 5; x++)
-      EXPECT_EQ(same->lines[y][x], x < 4 && y < 3 ? src->lines[y][x] : 255) << x << "," << y;
+    for (int x = 0; x < 5; x++) EXPECT_EQ(same->lines[y][x], x < 4 && y < 3 ? src->lines[y][x] : 255) << x << "," << y;
 
   canvasDef *quarter = rotateCanvas(src, 90);
   ASSERT_EQ(quarter->width, 4);
   ASSERT_EQ(quarter->height, 5);
   for (int j = 0; j < 4; j++)
-    for (int i = 0; i < 3; i++)
-      EXPECT_EQ(quarter->lines[j][i], src->lines[3 - 1 - i][j]) << i << "," << j;
+    for (int i = 0; i < 3; i++) EXPECT_EQ(quarter->lines[j][i], src->lines[3 - 1 - i][j]) << i << "," << j;
 
   for (int degrees : {91, -1, 400}) {
     canvasDef *other = rotateCanvas(src, degrees);

@@ -13,7 +13,7 @@ namespace {
 
 // A scratch file: written through file(), then its bytes or a fresh reader.
 struct Scratch {
-  FILE* file = tmpfile();
+  FILE *file = tmpfile();
   ~Scratch() { fclose(file); }
   std::string bytes() {
     fflush(file);
@@ -27,8 +27,8 @@ struct Scratch {
 
 // A reading stream over the given bytes.
 struct Input {
-  FILE* file;
-  explicit Input(const std::string& bytes) {
+  FILE *file;
+  explicit Input(const std::string &bytes) {
     file = tmpfile();
     fwrite(bytes.data(), 1, bytes.size(), file);
     rewind(file);
@@ -42,7 +42,7 @@ std::string B(std::initializer_list<int> bytes) {
   return out;
 }
 
-std::string header(const char* tag, int length) {
+std::string header(const char *tag, int length) {
   return std::string(tag, 8) + B({(length >> 24) & 255, (length >> 16) & 255, (length >> 8) & 255, length & 255});
 }
 
@@ -50,7 +50,7 @@ std::string header(const char* tag, int length) {
 
 TEST(Chunk, SwapInPlace) {
   unsigned char w[2] = {1, 2};
-  EXPECT_EQ(swapWord(w), (void*)w);
+  EXPECT_EQ(swapWord(w), (void *)w);
   EXPECT_EQ(w[0], 2);
   unsigned char d[4] = {1, 2, 3, 4};
   swapDWord(d);
@@ -60,21 +60,33 @@ TEST(Chunk, SwapInPlace) {
 TEST(Chunk, WritersLayOutBigEndianChunks) {
   struct Case {
     std::string expected;
-    int (*write)(FILE*);
+    int (*write)(FILE *);
   } cases[] = {
-      {header("string  ", 3) + "ab" + B({0}), [](FILE* f) { return writeStringChunk(f, "ab"); }},
-      {header("string  ", 1) + B({0}), [](FILE* f) { return writeStringChunk(f, nullptr); }},
+      {header("string  ", 3) + "ab" + B({0}), [](FILE *f) { return writeStringChunk(f, "ab"); }},
+      {header("string  ", 1) + B({0}), [](FILE *f) { return writeStringChunk(f, nullptr); }},
       {header("dword   ", 4) + B({0, 0, 1, 2}),
-       [](FILE* f) { int32_t v = 258; return writeDwordChunk(f, &v); }},
+       [](FILE *f) {
+         int32_t v = 258;
+         return writeDwordChunk(f, &v);
+       }},
       {header("float   ", 4) + B({0x3F, 0x80, 0, 0}),
-       [](FILE* f) { float v = 1.0f; return writeFloatChunk(f, &v); }},
+       [](FILE *f) {
+         float v = 1.0f;
+         return writeFloatChunk(f, &v);
+       }},
       {header("word    ", 2) + B({0xFF, 0xFE}),
-       [](FILE* f) { int16_t v = -2; return writeWordChunk(f, &v); }},
+       [](FILE *f) {
+         int16_t v = -2;
+         return writeWordChunk(f, &v);
+       }},
       {header("byte    ", 1) + B({0xC8}),
-       [](FILE* f) { unsigned char v = 200; return writeByteChunk(f, &v); }},
-      {header("raster  ", 7), [](FILE* f) { return writeChunkHeader(f, "raster", 7); }},
+       [](FILE *f) {
+         unsigned char v = 200;
+         return writeByteChunk(f, &v);
+       }},
+      {header("raster  ", 7), [](FILE *f) { return writeChunkHeader(f, "raster", 7); }},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Scratch s;
     EXPECT_EQ(c.write(s.file), 1);
     EXPECT_EQ(s.bytes(), c.expected);
@@ -102,7 +114,7 @@ TEST(Chunk, PrimitivesReadBack) {
   int16_t w2 = 0;
   int32_t d2 = 0;
   float f2 = 0;
-  char* text = nullptr;
+  char *text = nullptr;
   ASSERT_TRUE(readChunkHeader(in.file, &h) && chunkIs(&h, "byte    "));
   EXPECT_TRUE(readByteChunk(in.file, &h, &b2));
   ASSERT_TRUE(readChunkHeader(in.file, &h) && chunkIs(&h, "word    "));
@@ -132,8 +144,7 @@ TEST(Chunk, PrimitivesReadBack) {
 // The loop every record reader runs: fixed fields, then children within the
 // budget, unknown ones skipped.
 TEST(Chunk, RecordWalkSkipsUnknownChildren) {
-  std::string payload = B({0, 0, 0, 9}) + header("mystery ", 5) + "12345" + header("dword   ", 4) +
-                        B({0, 0, 1, 2});
+  std::string payload = B({0, 0, 0, 9}) + header("mystery ", 5) + "12345" + header("dword   ", 4) + B({0, 0, 1, 2});
   Input in(header("record  ", (int)payload.size()) + payload + "trailing");
   chunkDef root;
   ASSERT_TRUE(readChunkHeader(in.file, &root));
@@ -159,7 +170,7 @@ TEST(Chunk, RecordWalkSkipsUnknownChildren) {
 // that runs past its child, or a child that does not fit, fails the walk.
 TEST(Chunk, RecordWalkKeepsEachReaderInsideItsChild) {
   const struct {
-    const char* what;
+    const char *what;
     int budget;    // what the parent allows
     int readSize;  // bytes the child's reader takes from its 6-byte payload
     bool ok;
@@ -169,7 +180,7 @@ TEST(Chunk, RecordWalkKeepsEachReaderInsideItsChild) {
       {"a reader running past its child", 36, 8, false},
       {"a child larger than the budget left", 30, 6, false},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     Input in(header("first   ", 6) + "abcdef" + header("second  ", 6) + "ghijkl" + "tail");
     int ok = 1;
     std::string firsts;
@@ -200,7 +211,7 @@ TEST(Chunk, HostileHeadersAreRefused) {
   }
   {  // a little longer than the file: its payload cannot be read
     Input in(header("string  ", 1000) + "abc");
-    char* text = nullptr;
+    char *text = nullptr;
     ASSERT_TRUE(readChunkHeader(in.file, &h));
     EXPECT_FALSE(readStringChunk(in.file, &h, &text));
     EXPECT_EQ(text, nullptr);
@@ -250,7 +261,7 @@ TEST(Chunk, TruncatedPayloadsLeaveTheDestinationAlone) {
     EXPECT_EQ(fgetc(in.file), 0x42);
   }
   {  // strings: truncated, unterminated, empty
-    char* text = (char*)"unchanged";
+    char *text = (char *)"unchanged";
     Input in("abc");
     h.length = 8;
     EXPECT_FALSE(readStringChunk(in.file, &h, &text));

@@ -80,8 +80,8 @@ TEST_F(Color, DitherPatternsAverageToTheColour) {
 
 TEST_F(Color, FadePatterns) {
   for (int c = 0; c < 216; c++) {
-    unsigned char* own = getDitherFade(c, 0);
-    unsigned char* black = getDitherFade(c, 50);
+    unsigned char *own = getDitherFade(c, 0);
+    unsigned char *black = getDitherFade(c, 50);
     for (int k = 0; k < 4; k++) {
       EXPECT_EQ(own[k], c);
       EXPECT_EQ(black[k], 0);
@@ -93,7 +93,7 @@ TEST_F(Color, FadePatterns) {
   for (int n : {7, 25, 33}) {
     int r = channel(rgb, 16), g = channel(rgb, 8), b = channel(rgb, 0);
     int pattern = getDitherPattern(r - r * n / 50, g - g * n / 50, b - b * n / 50);
-    unsigned char* fade = getDitherFade(c, n);
+    unsigned char *fade = getDitherFade(c, n);
     for (int k = 0; k < 4; k++) EXPECT_EQ(fade[k], (pattern >> (8 * k)) & 255) << n;
   }
 }

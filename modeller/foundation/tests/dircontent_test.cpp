@@ -14,9 +14,9 @@
 
 namespace {
 
-std::vector<std::string> take(char** names) {
+std::vector<std::string> take(char **names) {
   std::vector<std::string> out;
-  for (char** at = names; *at; at++) out.push_back(*at);
+  for (char **at = names; *at; at++) out.push_back(*at);
   // The caller's release: the buffer through the first pointer, then the array.
   if (names[0]) gFree(names[0]);
   gFree(names);
@@ -27,7 +27,7 @@ struct Listing {
   std::vector<std::string> folders, files;
 };
 
-Listing listIn(const std::string& path) {
+Listing listIn(const std::string &path) {
   char start[PATH_MAX];
   EXPECT_NE(getcwd(start, sizeof start), nullptr);
   EXPECT_EQ(changeDir(path.c_str()), 0);
@@ -48,25 +48,21 @@ TEST(DirContent, EmptyFolderHasOnlyTheDotEntries) {
 
 TEST(DirContent, SortsFoldersAndFilesApart) {
   testsupport::TempDir dir;
-  for (const char* name : {"zeta", "Alpha", "-dash", "mid"})
-    ASSERT_EQ(mkdir(dir.file(name).c_str(), 0755), 0);
-  for (const char* name : {"b.txt", "a.txt", "!bang", "C", ".hidden"})
+  for (const char *name : {"zeta", "Alpha", "-dash", "mid"}) ASSERT_EQ(mkdir(dir.file(name).c_str(), 0755), 0);
+  for (const char *name : {"b.txt", "a.txt", "!bang", "C", ".hidden"})
     ASSERT_TRUE(testsupport::writeFile(dir.file(name), "x"));
   // A link to a folder counts as a folder; a dangling link as a file.
   ASSERT_EQ(symlink("mid", dir.file("link-to-mid").c_str()), 0);
   ASSERT_EQ(symlink("nowhere", dir.file("dangling").c_str()), 0);
 
   Listing l = listIn(dir.path());
-  EXPECT_EQ(l.folders,
-            (std::vector<std::string>{".", "..", "-dash", "Alpha", "link-to-mid", "mid", "zeta"}));
-  EXPECT_EQ(l.files,
-            (std::vector<std::string>{"!bang", ".hidden", "C", "a.txt", "b.txt", "dangling"}));
+  EXPECT_EQ(l.folders, (std::vector<std::string>{".", "..", "-dash", "Alpha", "link-to-mid", "mid", "zeta"}));
+  EXPECT_EQ(l.files, (std::vector<std::string>{"!bang", ".hidden", "C", "a.txt", "b.txt", "dangling"}));
 }
 
 TEST(DirContent, ManyEntriesAllListed) {
   testsupport::TempDir dir;
-  for (int i = 0; i < 300; i++)
-    ASSERT_TRUE(testsupport::writeFile(dir.file("f" + std::to_string(1000 + i)), ""));
+  for (int i = 0; i < 300; i++) ASSERT_TRUE(testsupport::writeFile(dir.file("f" + std::to_string(1000 + i)), ""));
   Listing l = listIn(dir.path());
   ASSERT_EQ(l.files.size(), 300u);
   EXPECT_EQ(l.files.front(), "f1000");

@@ -20,9 +20,7 @@ using testsupport::TempDir;
 
 namespace {
 
-std::string word(int v) {
-  return std::string{char(v & 255), char(v >> 8 & 255)};
-}
+std::string word(int v) { return std::string{char(v & 255), char(v >> 8 & 255)}; }
 
 // Packs codes least significant bit first, widening them as a decoder's
 // table grows; returns the data as sub-blocks after the minimum code size.
@@ -88,8 +86,8 @@ TEST(Gif, ReadsPeerFilesAsGiftopnmDecodesThem) {
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   TempDir dir;
   const std::string im = testsupport::imageMagick();
-  const std::string in = q(dir.file("in.ppm")), in2 = q(dir.file("in2.ppm")),
-                    in3 = q(dir.file("in3.ppm")), out = q(dir.file("out.gif"));
+  const std::string in = q(dir.file("in.ppm")), in2 = q(dir.file("in2.ppm")), in3 = q(dir.file("in3.ppm")),
+                    out = q(dir.file("out.gif"));
   struct Case {
     const char *name;
     std::string make;
@@ -103,8 +101,7 @@ TEST(Gif, ReadsPeerFilesAsGiftopnmDecodesThem) {
       {"convert -interlace GIF", im + " " + in + " -interlace GIF " + out, "giftopnm " + out, true},
       // Several frames: the last one, at its own size.
       {"two frames", im + " " + in + " " + in2 + " " + out, "giftopnm -image=2 " + out, false},
-      {"three frames", im + " " + in + " " + in2 + " " + in3 + " " + out,
-       "giftopnm -image=3 " + out, false},
+      {"three frames", im + " " + in + " " + in2 + " " + in3 + " " + out, "giftopnm -image=3 " + out, false},
   };
   ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), posterized(61, 37, 5)));
   ASSERT_TRUE(testsupport::writePpm(dir.file("in2.ppm"), posterized(23, 17, 6)));
@@ -134,8 +131,7 @@ TEST(Gif, InterlacedRowsGoToTheirPlaces) {
   codes.push_back(17);
   TempDir dir;
   const std::string path = dir.file("i.gif");
-  ASSERT_TRUE(testsupport::writeFile(
-      path, screen(1, 16, table) + imageBlock(1, 16, 0x40, lzwData(4, codes)) + ";"));
+  ASSERT_TRUE(testsupport::writeFile(path, screen(1, 16, table) + imageBlock(1, 16, 0x40, lzwData(4, codes)) + ";"));
   rasterDef *raster = readGifFile(path.c_str());
   ASSERT_NE(raster, nullptr);
   const int rows[16] = {0, 8, 4, 12, 2, 6, 10, 14, 1, 3, 5, 7, 9, 11, 13, 15};
@@ -171,8 +167,7 @@ TEST(Gif, HandMadeStreams) {
        4,
        1,
        {0xFF0000, 0x00FF00, 0x0000FF, 0x000000}},
-      {"full table", screen(100, 50, kFour) + imageBlock(100, 50, 0, lzwData(2, full)) + ";", 100,
-       50, fullPixels},
+      {"full table", screen(100, 50, kFour) + imageBlock(100, 50, 0, lzwData(2, full)) + ";", 100, 50, fullPixels},
       {"version not checked",
        "GIFxyz" + screen(1, 1, kFour).substr(6) + imageBlock(1, 1, 0, lzwData(2, {4, 3, 5})) + ";",
        1,
@@ -185,9 +180,7 @@ TEST(Gif, HandMadeStreams) {
        {0x00FF00, 0xFF0000}},
       {"local table replaces the global one",
        screen(2, 1, kFour) +
-           imageBlock(2, 1, 0x80,
-                      std::string("\x11\x22\x33\x44\x55\x66", 6) + lzwData(2, {4, 1, 0, 5})) +
-           ";",
+           imageBlock(2, 1, 0x80, std::string("\x11\x22\x33\x44\x55\x66", 6) + lzwData(2, {4, 1, 0, 5})) + ";",
        2,
        1,
        {0x445566, 0x112233}},
@@ -201,19 +194,14 @@ TEST(Gif, HandMadeStreams) {
        2,
        1,
        {0x0000FF, 0x00FF00}},
-      {"no trailer",
-       screen(1, 1, kFour) + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})),
-       1,
-       1,
-       {0xFF0000}},
+      {"no trailer", screen(1, 1, kFour) + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})), 1, 1, {0xFF0000}},
       {"codes past the last pixel",
        screen(1, 1, kFour) + imageBlock(1, 1, 0, lzwData(2, {4, 1, 2, 3, 5})) + ";",
        1,
        1,
        {0xFF0000}},
       {"an image that fails before one that does not",
-       screen(1, 1, kFour) + imageBlock(1, 1, 0, lzwData(2, {4, 5})) +
-           imageBlock(1, 1, 0, lzwData(2, {4, 3, 5})) + ";",
+       screen(1, 1, kFour) + imageBlock(1, 1, 0, lzwData(2, {4, 5})) + imageBlock(1, 1, 0, lzwData(2, {4, 3, 5})) + ";",
        1,
        1,
        {0x0000FF}},
@@ -226,8 +214,7 @@ TEST(Gif, HandMadeStreams) {
     ASSERT_NE(raster, nullptr);
     EXPECT_EQ(raster->width, c.width);
     EXPECT_EQ(raster->height, c.height);
-    EXPECT_EQ(std::vector<uint32_t>(raster->pixels, raster->pixels + size_t(c.width) * c.height),
-              c.pixels);
+    EXPECT_EQ(std::vector<uint32_t>(raster->pixels, raster->pixels + size_t(c.width) * c.height), c.pixels);
     freeRaster(raster);
   }
   // The full table as giftopnm sees it: the stream itself is sound.
@@ -241,17 +228,15 @@ TEST(Gif, DamagedFilesAreRefused) {
   REQUIRE_TOOL("pamtogif", "netpbm");
   TempDir dir;
   ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), posterized(40, 30, 3)));
-  ASSERT_EQ(testsupport::run("pamtogif " + q(dir.file("in.ppm")) + " > " + q(dir.file("good.gif")) +
-                             " 2>/dev/null"),
+  ASSERT_EQ(testsupport::run("pamtogif " + q(dir.file("in.ppm")) + " > " + q(dir.file("good.gif")) + " 2>/dev/null"),
             0);
   const std::string good = testsupport::readFile(dir.file("good.gif"));
   const size_t imageAt = good.find(std::string(",\0\0\0\0", 5));
   ASSERT_NE(imageAt, std::string::npos);
 
   std::vector<std::pair<std::string, std::string>> cases;
-  for (size_t cut :
-       {size_t(0), size_t(3), size_t(6), size_t(10), size_t(13), imageAt, imageAt + 5, imageAt + 10,
-        imageAt + 11, (imageAt + good.size()) / 2, good.size() - 3, good.size() - 2})
+  for (size_t cut : {size_t(0), size_t(3), size_t(6), size_t(10), size_t(13), imageAt, imageAt + 5, imageAt + 10,
+                     imageAt + 11, (imageAt + good.size()) / 2, good.size() - 3, good.size() - 2})
     cases.push_back({"cut at " + std::to_string(cut), good.substr(0, cut)});
   auto patched = [&](size_t at, std::initializer_list<int> values) {
     std::string b = good;
@@ -268,20 +253,15 @@ TEST(Gif, DamagedFilesAreRefused) {
   cases.push_back({"code size 0", patched(imageAt + 10, {0})});
   const std::string four = screen(4, 1, kFour);
   cases.push_back({"early end code", four + imageBlock(4, 1, 0, lzwData(2, {4, 1, 6, 5})) + ";"});
-  cases.push_back({"code above the next free one",
-                   four + imageBlock(4, 1, 0, lzwData(2, {4, 1, 7, 2, 5})) + ";"});
-  cases.push_back({"first code equal to the next free one",
-                   four + imageBlock(4, 1, 0, lzwData(2, {4, 6, 1, 5})) + ";"});
+  cases.push_back({"code above the next free one", four + imageBlock(4, 1, 0, lzwData(2, {4, 1, 7, 2, 5})) + ";"});
   cases.push_back(
-      {"single index above 255", four + imageBlock(2, 1, 0, lzwData(9, {512, 3, 300, 513})) + ";"});
-  cases.push_back(
-      {"no colour table", screen(1, 1, {}) + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})) + ";"});
+      {"first code equal to the next free one", four + imageBlock(4, 1, 0, lzwData(2, {4, 6, 1, 5})) + ";"});
+  cases.push_back({"single index above 255", four + imageBlock(2, 1, 0, lzwData(9, {512, 3, 300, 513})) + ";"});
+  cases.push_back({"no colour table", screen(1, 1, {}) + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})) + ";"});
   cases.push_back({"no image", four + ";"});
-  cases.push_back({"last image fails", four + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})) +
-                                           imageBlock(1, 1, 0, lzwData(2, {4, 5})) + ";"});
-  cases.push_back({"sub-block longer than the file",
-                   four + imageBlock(1, 1, 0, std::string("\x02\x05", 2) + "ab")});
-  cases.push_back({"extension cut short",
-                   four + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})) + "!\xfe\x05" + "ab"});
+  cases.push_back({"last image fails",
+                   four + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})) + imageBlock(1, 1, 0, lzwData(2, {4, 5})) + ";"});
+  cases.push_back({"sub-block longer than the file", four + imageBlock(1, 1, 0, std::string("\x02\x05", 2) + "ab")});
+  cases.push_back({"extension cut short", four + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})) + "!\xfe\x05" + "ab"});
   expectRefused(readGifFile, dir, "gif", cases);
 }

@@ -19,7 +19,7 @@ namespace {
 // Runs a test inside a folder of its own, as the splitter writes to the current folder.
 class InFolder {
  public:
-  explicit InFolder(const std::string& path) {
+  explicit InFolder(const std::string &path) {
     char here[PATH_MAX];
     old_ = getcwd(here, sizeof here) ? here : ".";
     EXPECT_EQ(chdir(path.c_str()), 0);
@@ -30,16 +30,14 @@ class InFolder {
   std::string old_;
 };
 
-std::string listing(const std::string& dir) {
-  return runOutput("LC_ALL=C ls -A " + shellQuote(dir));
-}
+std::string listing(const std::string &dir) { return runOutput("LC_ALL=C ls -A " + shellQuote(dir)); }
 
 TEST(Html, CaseInsensitiveSearch) {
-  const char* text = "<BODY><H2>x</H2>";
+  const char *text = "<BODY><H2>x</H2>";
   EXPECT_EQ(stristr(text, "<h2>"), text + 6);
   EXPECT_EQ(stristr("abc", "H"), nullptr);
   EXPECT_EQ(stristr("abc", ""), nullptr);
-  const char* aab = "aab";
+  const char *aab = "aab";
   EXPECT_EQ(stristr(aab, "ab"), aab + 1);
   EXPECT_EQ(stristr("ab", "abc"), nullptr);
   EXPECT_EQ(stristr("[\\]", "{|}"), nullptr);  // only letters fold
@@ -99,7 +97,7 @@ TEST(Html, TableOfContentsEdgeCases) {
   std::string doc = dir.file("doc.html");
   std::string longHeading(5000, 'L');
   struct Case {
-    const char* name;
+    const char *name;
     std::string in, out;
   } cases[] = {
       // Without a closing marker the opening line is written again after the table.
@@ -112,13 +110,13 @@ TEST(Html, TableOfContentsEdgeCases) {
        "<LI><FONT SIZE=3>x</FONT>\n</UL>\n</UL>\n</UL>\n</UL>\n<TABLE_OF_CONTENT>\n"
        "<H4>x</H4>\nkeep\n"},
       {"long heading", "<TABLE_OF_CONTENT>\n</TABLE_OF_CONTENT>\n<H1>" + longHeading + "</H1>\n",
-       "<TABLE_OF_CONTENT>\n<UL>\n<LI><FONT SIZE=6>" + longHeading +
-           "</FONT>\n</UL>\n</TABLE_OF_CONTENT>\n<H1>" + longHeading + "</H1>\n"},
+       "<TABLE_OF_CONTENT>\n<UL>\n<LI><FONT SIZE=6>" + longHeading + "</FONT>\n</UL>\n</TABLE_OF_CONTENT>\n<H1>" +
+           longHeading + "</H1>\n"},
       {"no marker", "<H1>a</H1>\nplain\n", "<H1>a</H1>\nplain\n"},
       {"empty heading, no newline", "<TABLE_OF_CONTENT>\r\n</TABLE_OF_CONTENT>\r\n<H2></H2>",
        "<TABLE_OF_CONTENT>\r\n</TABLE_OF_CONTENT>\r\n<H2></H2>"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(writeFile(doc, c.in));
     ASSERT_EQ(zkHtmlTableOfContent(doc.c_str()), 1);
@@ -140,7 +138,7 @@ TEST(Html, TableOfContentsFailureKeepsTheDocument) {
   EXPECT_EQ(listing(dir.path()), "doc.html\n");
 }
 
-std::string head(const std::string& title) {
+std::string head(const std::string &title) {
   return "<HTML>\n  <HEADER>\n    <TITLE>" + title + "</TITLE>\n  </HEADER>\n";
 }
 const std::string kHead = head("Guide");
@@ -158,34 +156,30 @@ TEST(Html, SplitWritesFramesContentsAndNumberedPages) {
   EXPECT_EQ(listing("."),
             "1.html\n1_1.html\n1_2.html\n2.html\n2_0_1.html\nempty.html\nguide.html\n"
             "index.html\ntoc.html\n");
-  EXPECT_EQ(readFile("index.html"),
-            std::string(kHead) +
-                "  <FRAMESET COLS=\"250, *\">\n"
-                "    <FRAME SRC=\"toc.html\" NAME=\"tocFrame\">\n"
-                "    <FRAME SRC=\"empty.html\" NAME=\"docFrame\">\n"
-                "  </FRAMESET>\n"
-                "  <NOFRAME>\n"
-                "    This web page requires a web browser\n"
-                "    that supports frames.<BR>\n"
-                "    Thank You.\n"
-                "  </NOFRAME>\n" +
-                kEnd);
+  EXPECT_EQ(readFile("index.html"), std::string(kHead) +
+                                        "  <FRAMESET COLS=\"250, *\">\n"
+                                        "    <FRAME SRC=\"toc.html\" NAME=\"tocFrame\">\n"
+                                        "    <FRAME SRC=\"empty.html\" NAME=\"docFrame\">\n"
+                                        "  </FRAMESET>\n"
+                                        "  <NOFRAME>\n"
+                                        "    This web page requires a web browser\n"
+                                        "    that supports frames.<BR>\n"
+                                        "    Thank You.\n"
+                                        "  </NOFRAME>\n" +
+                                        kEnd);
   EXPECT_EQ(readFile("empty.html"), std::string(kHead) + "  <BODY>\n  </BODY>\n" + kEnd);
-  EXPECT_EQ(readFile("1.html"),
-            std::string(kHead) + "  <BODY>\n<H1>One</H1>\nfirst\n  </BODY>\n" + kEnd);
-  EXPECT_EQ(readFile("2_0_1.html"),
-            std::string(kHead) + "  <BODY>\n<H3>Deep</H3>\nlast\n</html>\n  </BODY>\n" + kEnd);
-  EXPECT_EQ(readFile("toc.html"),
-            std::string(kHead) +
-                "  <BODY>\n    <BASE TARGET=\"docFrame\">\n    <H1>Guide</H1>\n"
-                "<UL>\n<LI><FONT SIZE=4><A HREF=\"1.html\">One</A></FONT>\n"
-                "<UL>\n<LI><FONT SIZE=3><A HREF=\"1_1.html\">One a</A></FONT>\n"
-                "<LI><FONT SIZE=3><A HREF=\"1_2.html\">One b</A></FONT>\n"
-                "</UL>\n<LI><FONT SIZE=4><A HREF=\"2.html\">Two</A></FONT>\n"
-                "<UL>\n<UL>\n<LI><FONT SIZE=2><A HREF=\"2_0_1.html\">Deep</A></FONT>\n"
-                "</UL>\n</UL>\n</UL>\n"
-                "  </BODY>\n" +
-                kEnd);
+  EXPECT_EQ(readFile("1.html"), std::string(kHead) + "  <BODY>\n<H1>One</H1>\nfirst\n  </BODY>\n" + kEnd);
+  EXPECT_EQ(readFile("2_0_1.html"), std::string(kHead) + "  <BODY>\n<H3>Deep</H3>\nlast\n</html>\n  </BODY>\n" + kEnd);
+  EXPECT_EQ(readFile("toc.html"), std::string(kHead) +
+                                      "  <BODY>\n    <BASE TARGET=\"docFrame\">\n    <H1>Guide</H1>\n"
+                                      "<UL>\n<LI><FONT SIZE=4><A HREF=\"1.html\">One</A></FONT>\n"
+                                      "<UL>\n<LI><FONT SIZE=3><A HREF=\"1_1.html\">One a</A></FONT>\n"
+                                      "<LI><FONT SIZE=3><A HREF=\"1_2.html\">One b</A></FONT>\n"
+                                      "</UL>\n<LI><FONT SIZE=4><A HREF=\"2.html\">Two</A></FONT>\n"
+                                      "<UL>\n<UL>\n<LI><FONT SIZE=2><A HREF=\"2_0_1.html\">Deep</A></FONT>\n"
+                                      "</UL>\n</UL>\n</UL>\n"
+                                      "  </BODY>\n" +
+                                      kEnd);
 }
 
 TEST(Html, SplitWritesIntoTheFolderItIsGiven) {
@@ -207,12 +201,10 @@ TEST(Html, SplitEdgeCases) {
   ASSERT_EQ(zkHTMLSplitDocument("doc.html", NULL), 1);
   std::string toc = readFile("toc.html");
   EXPECT_NE(toc.find("<TITLE></TITLE>"), std::string::npos);
-  EXPECT_NE(toc.find("<LI><FONT SIZE=1><A HREF=\"0_0_0_0_0_0_1.html\">" + longHeading + "</A>"),
-            std::string::npos);
+  EXPECT_NE(toc.find("<LI><FONT SIZE=1><A HREF=\"0_0_0_0_0_0_1.html\">" + longHeading + "</A>"), std::string::npos);
   EXPECT_NE(toc.find("<A HREF=\"1.html\">cut </A>"), std::string::npos);
   EXPECT_NE(toc.find("<A HREF=\"2.html\">open</A>"), std::string::npos);
-  EXPECT_EQ(readFile("2.html"), head("") +
-                                    "  <BODY>\n<H1>open  </BODY>\n" + kEnd);
+  EXPECT_EQ(readFile("2.html"), head("") + "  <BODY>\n<H1>open  </BODY>\n" + kEnd);
 }
 
 TEST(Html, SplitFailuresReturnZero) {
@@ -221,7 +213,7 @@ TEST(Html, SplitFailuresReturnZero) {
   EXPECT_EQ(zkHTMLSplitDocument("missing.html", NULL), 0);
   ASSERT_TRUE(writeFile("doc.html", "<H1>a</H1>\n<H2>b</H2>\n"));
   // A folder in the way of a page: the page cannot be written.
-  for (const char* blocked : {"1_1.html", "index.html", "toc.html"}) {
+  for (const char *blocked : {"1_1.html", "index.html", "toc.html"}) {
     SCOPED_TRACE(blocked);
     unlink(blocked);
     ASSERT_EQ(mkdir(blocked, 0755), 0);

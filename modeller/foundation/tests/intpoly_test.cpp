@@ -11,9 +11,7 @@
 #include "tempdir.h"
 #include "zkmem.h"
 
-static bool operator==(const intPointDef &a, const intPointDef &b) {
-  return a.x == b.x && a.y == b.y;
-}
+static bool operator==(const intPointDef &a, const intPointDef &b) { return a.x == b.x && a.y == b.y; }
 
 namespace {
 
@@ -96,16 +94,8 @@ TEST_F(IntPoly, ScaleMoveSwapAndExtent) {
 
 TEST_F(IntPoly, InsideFollowsTheEvenOddRule) {
   polygonDef *square = polygonOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-  polygonDef *ring = polygonOf({{0, 0},
-                                {30, 0},
-                                {30, 30},
-                                {0, 30},
-                                {0, 0},
-                                {10, 10},
-                                {10, 20},
-                                {20, 20},
-                                {20, 10},
-                                {10, 10}});
+  polygonDef *ring =
+      polygonOf({{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}, {10, 10}, {10, 20}, {20, 20}, {20, 10}, {10, 10}});
   struct {
     const polygonDef *polygon;
     int x, y, inside;
@@ -113,8 +103,7 @@ TEST_F(IntPoly, InsideFollowsTheEvenOddRule) {
       {square, 0, 0, 1},  {square, 5, 5, 1}, {square, 10, 5, 0}, {square, 5, 10, 0},
       {square, -1, 5, 0}, {ring, 5, 5, 1},   {ring, 15, 15, 0},  {ring, 25, 15, 1},
   };
-  for (auto &c : cases)
-    EXPECT_EQ(insidePolygon(c.polygon, c.x, c.y), c.inside) << c.x << "," << c.y;
+  for (auto &c : cases) EXPECT_EQ(insidePolygon(c.polygon, c.x, c.y), c.inside) << c.x << "," << c.y;
   // Coordinates whose products leave 32 bits.
   polygonDef *big = polygonOf({{0, 0}, {200000, 0}, {200000, 200000}, {0, 200000}});
   EXPECT_EQ(insidePolygon(big, 150000, 150000), 1);
@@ -280,8 +269,7 @@ TEST_F(IntPoly, TexturedPolygonCopiesTexelsClockwiseOnly) {
     drawTexturedPolygon(wide, wideTexture, source, offset, clipped);
     for (int y = 0; y < 20; y++) {
       bool inside = y - offset >= -50 && y - offset < 90;
-      for (int x = 0; x < 20; x++)
-        ASSERT_EQ(clipped->lines[y][x] != 0, inside) << offset << " " << y;
+      for (int x = 0; x < 20; x++) ASSERT_EQ(clipped->lines[y][x] != 0, inside) << offset << " " << y;
     }
     freeCanvas(clipped);
   }

@@ -32,8 +32,8 @@ double bezier(double p0, double p1, double p2, double p3, double t) {
   return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
 }
 double catmul(double q0, double q1, double q2, double q3, double t) {
-  return 0.5 * (2 * q1 + (q2 - q0) * t + (2 * q0 - 5 * q1 + 4 * q2 - q3) * t * t +
-                (-q0 + 3 * q1 - 3 * q2 + q3) * t * t * t);
+  return 0.5 *
+         (2 * q1 + (q2 - q0) * t + (2 * q0 - 5 * q1 + 4 * q2 - q3) * t * t + (-q0 + 3 * q1 - 3 * q2 + q3) * t * t * t);
 }
 
 }  // namespace
@@ -86,10 +86,8 @@ TEST(IntSpline, ForwardDifferencesFollowTheExactCurves) {
     ASSERT_EQ(p.count, steps + 1);
     for (int i = 0; i <= steps; i++) {
       double t = double(i) / steps;
-      EXPECT_NEAR(p.points[i].x, bezier(c[0].x, c[1].x, c[2].x, c[3].x, t), 2.0)
-          << round << " " << i;
-      EXPECT_NEAR(p.points[i].y, bezier(c[0].y, c[1].y, c[2].y, c[3].y, t), 2.0)
-          << round << " " << i;
+      EXPECT_NEAR(p.points[i].x, bezier(c[0].x, c[1].x, c[2].x, c[3].x, t), 2.0) << round << " " << i;
+      EXPECT_NEAR(p.points[i].y, bezier(c[0].y, c[1].y, c[2].y, c[3].y, t), 2.0) << round << " " << i;
     }
     gFree(p.points);
 
@@ -97,8 +95,7 @@ TEST(IntSpline, ForwardDifferencesFollowTheExactCurves) {
     for (int s = 0; s < 4; s++)
       for (int i = 0; i < steps; i++) {
         double t = double(i) / steps;
-        const intPointDef &q0 = c[(s + 3) % 4], &q1 = c[s], &q2 = c[(s + 1) % 4],
-                          &q3 = c[(s + 2) % 4];
+        const intPointDef &q0 = c[(s + 3) % 4], &q1 = c[s], &q2 = c[(s + 1) % 4], &q3 = c[(s + 2) % 4];
         EXPECT_NEAR(p.points[s * steps + i].x, catmul(q0.x, q1.x, q2.x, q3.x, t), 2.0);
         EXPECT_NEAR(p.points[s * steps + i].y, catmul(q0.y, q1.y, q2.y, q3.y, t), 2.0);
       }
@@ -149,10 +146,8 @@ TEST(IntSpline, QuadraticHalvesUntilFlat) {
   quadSplineDef flat = {0, 0, 5, 0, 10, 0};
   quadSplineLines(&flat, collect, &lines);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ((std::vector<int>{lines[0].x1, lines[0].y1, lines[0].x2, lines[0].y2}),
-            (std::vector<int>{0, 0, 4, 0}));
-  EXPECT_EQ((std::vector<int>{lines[1].x1, lines[1].y1, lines[1].x2, lines[1].y2}),
-            (std::vector<int>{4, 0, 10, 0}));
+  EXPECT_EQ((std::vector<int>{lines[0].x1, lines[0].y1, lines[0].x2, lines[0].y2}), (std::vector<int>{0, 0, 4, 0}));
+  EXPECT_EQ((std::vector<int>{lines[1].x1, lines[1].y1, lines[1].x2, lines[1].y2}), (std::vector<int>{4, 0, 10, 0}));
 
   lines.clear();
   quadSplineDef arch = {0, 0, 100, 100, 200, 0};

@@ -20,7 +20,7 @@ using namespace testsupport;
 
 namespace {
 
-double psnr(const Image& a, const Image& b) {
+double psnr(const Image &a, const Image &b) {
   double sum = 0;
   for (size_t i = 0; i < a.pixels.size(); i++) {
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -47,26 +47,26 @@ Image smoothImage(int width, int height) {
 }
 
 struct PeerCase {
-  const char* name;
-  std::string (*command)(const std::string& ppm, const std::string& jpeg);
+  const char *name;
+  std::string (*command)(const std::string &ppm, const std::string &jpeg);
 };
 
 const PeerCase kPeerFiles[] = {
-    {"colour", [](const std::string& in, const std::string& out) {
-       return "pnmtojpeg " + shellQuote(in) + " > " + shellQuote(out);
-     }},
-    {"grey", [](const std::string& in, const std::string& out) {
-       return "pnmtojpeg -grayscale " + shellQuote(in) + " > " + shellQuote(out);
-     }},
-    {"progressive", [](const std::string& in, const std::string& out) {
+    {"colour", [](const std::string &in,
+                  const std::string &out) { return "pnmtojpeg " + shellQuote(in) + " > " + shellQuote(out); }},
+    {"grey", [](const std::string &in,
+                const std::string &out) { return "pnmtojpeg -grayscale " + shellQuote(in) + " > " + shellQuote(out); }},
+    {"progressive",
+     [](const std::string &in, const std::string &out) {
        return "pnmtojpeg -progressive -quality=90 " + shellQuote(in) + " > " + shellQuote(out);
      }},
-    {"cmyk", [](const std::string& in, const std::string& out) {
+    {"cmyk",
+     [](const std::string &in, const std::string &out) {
        return imageMagick() + " " + shellQuote(in) + " -colorspace CMYK " + shellQuote(out);
      }},
-    {"rgb-444", [](const std::string& in, const std::string& out) {
-       return imageMagick() + " " + shellQuote(in) + " -sampling-factor 1x1 -quality 95 " +
-              shellQuote(out);
+    {"rgb-444",
+     [](const std::string &in, const std::string &out) {
+       return imageMagick() + " " + shellQuote(in) + " -sampling-factor 1x1 -quality 95 " + shellQuote(out);
      }},
 };
 
@@ -77,12 +77,12 @@ TEST(Jpeg, ReadsPeerFilesLikeThePeerDecodes) {
   TempDir dir;
   std::string ppm = dir.file("source.ppm");
   ASSERT_TRUE(writePpm(ppm, makeTestImage(97, 61)));
-  for (const PeerCase& c : kPeerFiles) {
+  for (const PeerCase &c : kPeerFiles) {
     SCOPED_TRACE(c.name);
     std::string jpeg = dir.file(std::string(c.name) + ".jpg");
     ASSERT_EQ(run(c.command(ppm, jpeg)), 0);
     Image reference = peerDecode("jpegtopnm " + q(jpeg), dir.file("peer.ppm"));
-    rasterDef* raster = readJpegFile(jpeg.c_str());
+    rasterDef *raster = readJpegFile(jpeg.c_str());
     ASSERT_NE(raster, nullptr);
     EXPECT_LE(maxChannelDifference(toImage(raster), reference), 2);
     if (std::string(c.name) == "grey") {
@@ -107,7 +107,7 @@ TEST(Jpeg, WrittenFilesReadByPeers) {
   Image source = smoothImage(203, 117);
   std::string ppm = dir.file("source.ppm");
   ASSERT_TRUE(writePpm(ppm, source));
-  rasterDef* raster = fromImage(source);
+  rasterDef *raster = fromImage(source);
   std::string ours = dir.file("ours.jpg");
   ASSERT_EQ(writeJpegFile(raster, ours.c_str()), 1);
 
@@ -120,7 +120,7 @@ TEST(Jpeg, WrittenFilesReadByPeers) {
   ASSERT_EQ(run("cjpeg -quality 75 -outfile " + shellQuote(theirs) + " " + shellQuote(ppm)), 0);
   EXPECT_TRUE(readFile(ours) == readFile(theirs)) << "differs from cjpeg's defaults";
 
-  rasterDef* back = readJpegFile(ours.c_str());
+  rasterDef *back = readJpegFile(ours.c_str());
   ASSERT_NE(back, nullptr);
   EXPECT_LE(maxChannelDifference(toImage(back), decoded), 0);
   freeRaster(back);
@@ -129,10 +129,10 @@ TEST(Jpeg, WrittenFilesReadByPeers) {
 
 TEST(Jpeg, PixelsWithoutColourAreWrittenWhite) {
   TempDir dir;
-  rasterDef* raster = newRaster(16, 16, -1);
+  rasterDef *raster = newRaster(16, 16, -1);
   std::string path = dir.file("white.jpg");
   ASSERT_EQ(writeJpegFile(raster, path.c_str()), 1);
-  rasterDef* back = readJpegFile(path.c_str());
+  rasterDef *back = readJpegFile(path.c_str());
   ASSERT_NE(back, nullptr);
   for (int i = 0; i < 256; i++) ASSERT_EQ(back->pixels[i], 0xFFFFFF);
   freeRaster(back);
@@ -142,7 +142,7 @@ TEST(Jpeg, PixelsWithoutColourAreWrittenWhite) {
 TEST(Jpeg, DamagedFilesAreRefused) {
   TempDir dir;
   std::string good = dir.file("good.jpg");
-  rasterDef* raster = fromImage(makeTestImage(64, 48, 3));
+  rasterDef *raster = fromImage(makeTestImage(64, 48, 3));
   ASSERT_EQ(writeJpegFile(raster, good.c_str()), 1);
   freeRaster(raster);
   std::string bytes = readFile(good);
@@ -151,17 +151,14 @@ TEST(Jpeg, DamagedFilesAreRefused) {
   // A file that holds only tables (no image).
   const char tablesOnly[] = "\xFF\xD8\xFF\xD9";
   struct Case {
-    const char* name;
+    const char *name;
     std::string bytes;
   } cases[] = {
-      {"text", "This is a text file, not a picture.\n"},
-      {"empty", ""},
-      {"tables only", std::string(tablesOnly, 4)},
-      {"header only", bytes.substr(0, 400)},
-      {"half", bytes.substr(0, bytes.size() / 2)},
-      {"no end marker", bytes.substr(0, bytes.size() - 40)},
+      {"text", "This is a text file, not a picture.\n"}, {"empty", ""},
+      {"tables only", std::string(tablesOnly, 4)},       {"header only", bytes.substr(0, 400)},
+      {"half", bytes.substr(0, bytes.size() / 2)},       {"no end marker", bytes.substr(0, bytes.size() - 40)},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = dir.file("bad.jpg");
     ASSERT_TRUE(writeFile(path, c.bytes));
@@ -176,7 +173,7 @@ TEST(Jpeg, DamagedFilesAreRefused) {
     damaged[at] = char(damaged[at] ^ 0x5A);
     std::string path = dir.file("damaged.jpg");
     ASSERT_TRUE(writeFile(path, damaged));
-    rasterDef* r = readJpegFile(path.c_str());
+    rasterDef *r = readJpegFile(path.c_str());
     if (r) {
       EXPECT_EQ(r->width * r->height, 64 * 48) << at;
       freeRaster(r);
@@ -186,7 +183,7 @@ TEST(Jpeg, DamagedFilesAreRefused) {
 
 // The tracked allocator's peak in a child that reads path with the
 // developer report on; -1 when the child fails or the reader returns a picture.
-long long peakBytesOfRefusedRead(const TempDir& dir, const std::string& path) {
+long long peakBytesOfRefusedRead(const TempDir &dir, const std::string &path) {
   int status = runInChild([&] {
     if (chdir(dir.path().c_str()) != 0) _exit(90);
     setenv("ZKDEV", "TRUE", 1);
@@ -204,7 +201,7 @@ long long peakBytesOfRefusedRead(const TempDir& dir, const std::string& path) {
 TEST(Jpeg, ClaimedSizeBeyondWhatTheFileHoldsIsRefusedBeforeAllocating) {
   TempDir dir;
   std::string good = dir.file("small.jpg");
-  rasterDef* raster = fromImage(makeTestImage(16, 16, 3));
+  rasterDef *raster = fromImage(makeTestImage(16, 16, 3));
   ASSERT_EQ(writeJpegFile(raster, good.c_str()), 1);
   freeRaster(raster);
   std::string bytes = readFile(good);
@@ -225,11 +222,11 @@ TEST(Jpeg, ClaimedSizeBeyondWhatTheFileHoldsIsRefusedBeforeAllocating) {
 
   // Flat pictures, the cheapest to code, still read: a baseline file of ours
   // and a progressive one of cjpeg (about two bits a block).
-  rasterDef* flat = newRaster(1024, 1024, 0x808080);
+  rasterDef *flat = newRaster(1024, 1024, 0x808080);
   std::string ours = dir.file("flat.jpg");
   ASSERT_EQ(writeJpegFile(flat, ours.c_str()), 1);
   freeRaster(flat);
-  rasterDef* back = readJpegFile(ours.c_str());
+  rasterDef *back = readJpegFile(ours.c_str());
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->width, 1024);
   freeRaster(back);
@@ -240,9 +237,8 @@ TEST(Jpeg, ClaimedSizeBeyondWhatTheFileHoldsIsRefusedBeforeAllocating) {
   grey.pixels.assign(1024 * 1024, 0x808080);
   ASSERT_TRUE(writePpm(dir.file("flat.ppm"), grey));
   std::string theirs = dir.file("progressive.jpg");
-  ASSERT_EQ(run("cjpeg -grayscale -progressive -outfile " + shellQuote(theirs) + " " +
-                shellQuote(dir.file("flat.ppm"))),
-            0);
+  ASSERT_EQ(
+      run("cjpeg -grayscale -progressive -outfile " + shellQuote(theirs) + " " + shellQuote(dir.file("flat.ppm"))), 0);
   EXPECT_LT(readFile(theirs).size(), 1024u * 1024 / 64 / 2);  // under a byte for 2 blocks
   back = readJpegFile(theirs.c_str());
   ASSERT_NE(back, nullptr);
@@ -256,14 +252,14 @@ TEST(Jpeg, FailedWritesKeepTheOldFile) {
   TempDir dir;
   std::string path = dir.file("old.jpg");
   ASSERT_TRUE(writeFile(path, "old contents"));
-  rasterDef* big = fromImage(makeTestImage(400, 300, 5));
+  rasterDef *big = fromImage(makeTestImage(400, 300, 5));
   {
     WriteLimit limit(3000);
     EXPECT_EQ(writeJpegFile(big, path.c_str()), 0);
   }
-  rasterDef* tooWide = newRaster(70000, 1, 0);  // beyond the format's 65500 pixels
+  rasterDef *tooWide = newRaster(70000, 1, 0);  // beyond the format's 65500 pixels
   EXPECT_EQ(writeJpegFile(tooWide, path.c_str()), 0);
-  rasterDef* empty = newRaster(0, 0, 0);
+  rasterDef *empty = newRaster(0, 0, 0);
   EXPECT_EQ(writeJpegFile(empty, path.c_str()), 0);
   EXPECT_EQ(writeJpegFile(nullptr, path.c_str()), 0);
   EXPECT_EQ(readFile(path), "old contents");

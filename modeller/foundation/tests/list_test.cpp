@@ -11,37 +11,37 @@
 namespace {
 
 // Small integers stored as element pointers.
-void* V(intptr_t v) { return (void*)v; }
-intptr_t I(const void* p) { return (intptr_t)p; }
-int byValue(const void* a, const void* b) { return (int)(I(a) - I(b)); }
+void *V(intptr_t v) { return (void *)v; }
+intptr_t I(const void *p) { return (intptr_t)p; }
+int byValue(const void *a, const void *b) { return (int)(I(a) - I(b)); }
 
-listDef* build(std::vector<intptr_t> values) {
-  listDef* list = nullptr;
+listDef *build(std::vector<intptr_t> values) {
+  listDef *list = nullptr;
   for (intptr_t v : values) addElemAtEnd(&list, V(v));
   return list;
 }
 
-std::vector<intptr_t> values(listDef* list) {
+std::vector<intptr_t> values(listDef *list) {
   std::vector<intptr_t> out;
   for (; list; list = list->next) out.push_back(I(list->element));
   return out;
 }
 
-std::vector<int> ids(listDef* list) {
+std::vector<int> ids(listDef *list) {
   std::vector<int> out;
   for (; list; list = list->next) out.push_back(list->id);
   return out;
 }
 
 int freed;
-void countFree(void*) { freed++; }
+void countFree(void *) { freed++; }
 
 }  // namespace
 
 TEST(List, IdsComeFromOneCounterWithoutGaps) {
   int first = listNextId;
-  listDef* a = nullptr;
-  listDef* b = nullptr;
+  listDef *a = nullptr;
+  listDef *b = nullptr;
   EXPECT_EQ(addElem(&a, V(1)), first);
   EXPECT_EQ(addElemAtEnd(&a, V(2)), first + 1);
   EXPECT_EQ(addElem(&b, V(3)), first + 2);
@@ -55,7 +55,7 @@ TEST(List, IdsComeFromOneCounterWithoutGaps) {
 }
 
 TEST(List, RemovalAndLookup) {
-  listDef* list = build({10, 20, 30, 20});
+  listDef *list = build({10, 20, 30, 20});
   int len = nbElem(list);
   EXPECT_EQ(len, 4);
   EXPECT_EQ(rmNthElem(&list, len), nullptr);  // past the end: nothing changes
@@ -84,7 +84,7 @@ TEST(List, RemovalAndLookup) {
 }
 
 TEST(List, SortedInsertion) {
-  listDef* list = build({9, 4});
+  listDef *list = build({9, 4});
   insertSortedElem(&list, V(5), byValue);
   EXPECT_EQ(values(list), (std::vector<intptr_t>{9, 5, 4}));
   int id = insertSortedElem(&list, V(4), byValue);
@@ -99,23 +99,23 @@ TEST(List, SortedInsertion) {
 }
 
 TEST(List, InvertKeepsIdsAndAddListShares) {
-  listDef* list = build({1, 2, 3});
+  listDef *list = build({1, 2, 3});
   std::vector<int> before = ids(list);
   invertList(&list);
   EXPECT_EQ(values(list), (std::vector<intptr_t>{3, 2, 1}));
   EXPECT_EQ(ids(list), (std::vector<int>{before[2], before[1], before[0]}));
-  listDef* second = build({7, 8});
+  listDef *second = build({7, 8});
   addList(&list, second);
   EXPECT_EQ(values(list), (std::vector<intptr_t>{3, 2, 1, 7, 8}));
   EXPECT_EQ(list->next->next->next, second);
   freeList(&list);
-  listDef* empty = nullptr;
+  listDef *empty = nullptr;
   invertList(&empty);
   EXPECT_EQ(empty, nullptr);
 }
 
 TEST(List, QuickSort) {
-  listDef* list = nullptr;
+  listDef *list = nullptr;
   qsortList(&list, byValue);
   EXPECT_EQ(list, nullptr);
   qsortList(nullptr, byValue);
@@ -155,7 +155,7 @@ TEST(Hash, StringHashAndDefaults) {
   EXPECT_EQ(hashStringFunc("ab"), 197);
   EXPECT_EQ(hashStringFunc(""), 0);
   EXPECT_EQ(hashStringFunc("\xff"), 256);  // bytes count as unsigned
-  hashTableDef* table = newHashTable(0, nullptr);
+  hashTableDef *table = newHashTable(0, nullptr);
   EXPECT_EQ(table->nbBuckets, 1);
   EXPECT_EQ(table->hash, hashStringFunc);
   EXPECT_EQ(hashTableNbElem(table), 0);
@@ -165,11 +165,11 @@ TEST(Hash, StringHashAndDefaults) {
 }
 
 namespace {
-int identity(const void* e) { return (int)I(e); }
+int identity(const void *e) { return (int)I(e); }
 }  // namespace
 
 TEST(Hash, AddRemoveAndWalk) {
-  hashTableDef* table = newHashTable(4, identity);
+  hashTableDef *table = newHashTable(4, identity);
   for (intptr_t v : {0, 2, 4, 6, -3}) hashTableAddElem(table, V(v));  // -3: a negative hash
   EXPECT_EQ(hashTableNbElem(table), 5);
   EXPECT_TRUE(hashTableElemInList(table, V(-3)));
@@ -179,12 +179,12 @@ TEST(Hash, AddRemoveAndWalk) {
   EXPECT_EQ(hashTableNbElem(table), 4);
 
   // Buckets 0 {4, 0} and 2 {6, 2}; the list pushes each element at the front.
-  listDef* copy = hashTableToList(table);
+  listDef *copy = hashTableToList(table);
   EXPECT_EQ(values(copy), (std::vector<intptr_t>{2, 6, 0, 4}));
   freeList(&copy);
   EXPECT_EQ(hashTableNbElem(table), 4);
 
-  listDef* all = hashTableConcatenate(table);
+  listDef *all = hashTableConcatenate(table);
   EXPECT_EQ(values(all), (std::vector<intptr_t>{4, 0, 6, 2}));
   EXPECT_EQ(hashTableNbElem(table), 0);
   for (int i = 0; i < table->nbBuckets; i++) EXPECT_EQ(table->buckets[i], nullptr);

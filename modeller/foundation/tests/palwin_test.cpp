@@ -38,9 +38,7 @@ std::string chunkBytes(Writer write, const Palette *palette) {
   return bytes;
 }
 
-std::string be(int v) {
-  return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be(int v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 }  // namespace
 
@@ -64,9 +62,8 @@ TEST(Palette, LookupWrapsPositions) {
   struct {
     float x;
     int color;
-  } cases[] = {{128.0f, 0x808080}, {-1.0f, 0xFFFFFF},      {256.0f, 0}, {255.5f, 0},
-               {64.5f, 0x404040},  {-255.5f, 0},           {1e9f, 0},   {INFINITY, 0},
-               {NAN, 0},           {512.0f + 10, 0x0A0A0A}};
+  } cases[] = {{128.0f, 0x808080}, {-1.0f, 0xFFFFFF}, {256.0f, 0},   {255.5f, 0}, {64.5f, 0x404040},
+               {-255.5f, 0},       {1e9f, 0},         {INFINITY, 0}, {NAN, 0},    {512.0f + 10, 0x0A0A0A}};
   for (auto c : cases) {
     EXPECT_EQ(paletteObjGetColor(p, c.x), c.color) << c.x;
     EXPECT_EQ(mPaletteObjGetLevel(m, c.x), c.color & 0xFF) << c.x;
@@ -115,10 +112,10 @@ TEST(Palette, LookupBetweenDifferentNeighboursUsesTheFractionalPosition) {
     int color;  // truncated channels
     int level;
   } cases[] = {
-      {64.5f, 0x7E8000, 128},   // t = 64.5 / 128: red 126.504, green 128.496
-      {191.5f, 0x007F7F, 127},  // t = 63.5 / 127 = 0.5 in the second pair
-      {127.75f, 0x00FE00, 254}, // just below the middle reference
-      {0.25f, 0xFE0000, 0},     // just past the first reference
+      {64.5f, 0x7E8000, 128},    // t = 64.5 / 128: red 126.504, green 128.496
+      {191.5f, 0x007F7F, 127},   // t = 63.5 / 127 = 0.5 in the second pair
+      {127.75f, 0x00FE00, 254},  // just below the middle reference
+      {0.25f, 0xFE0000, 0},      // just past the first reference
   };
   for (auto c : cases) {
     EXPECT_EQ(paletteObjGetColor(p, c.x), c.color) << c.x;
@@ -150,8 +147,7 @@ TEST(PaletteChunk, LayoutAndRoundTrip) {
   EXPECT_EQ(bytes, "palobj  " + be(20) + be(2) + be(0) + be(0) + be(0xFFFFFF) + be(255));
   mPaletteObjDef *m = newMPaletteObj();
   EXPECT_EQ(mPaletteObjChunkSize(m), 8);
-  EXPECT_EQ(chunkBytes(writeMPaletteObjChunk, m),
-            "mpalobj " + be(8) + be(2) + std::string("\0\0\xff\xff", 4));
+  EXPECT_EQ(chunkBytes(writeMPaletteObjChunk, m), "mpalobj " + be(8) + be(2) + std::string("\0\0\xff\xff", 4));
 
   paletteObjDef *ramp = paletteOf({{0xFF0000, 0}, {0x00FF00, 128}, {0x0000FF, 255}});
   ramp->selected = 2;

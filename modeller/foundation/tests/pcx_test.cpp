@@ -48,9 +48,7 @@ std::string palette256(uint32_t (*color)(int)) {
   return p;
 }
 
-uint32_t greyRamp(int i) {
-  return uint32_t(i) * 0x010101;
-}
+uint32_t greyRamp(int i) { return uint32_t(i) * 0x010101; }
 
 }  // namespace
 
@@ -70,17 +68,13 @@ TEST(Pcx, ReadsPeerFilesAsThePeerDecodesThem) {
   const Case cases[] = {
       {"ppmtopcx -8bit", true, 61, 37, "ppmtopcx -8bit " + in + " > " + out, "pcxtoppm " + out},
       {"ppmtopcx -24bit", false, 61, 37, "ppmtopcx -24bit " + in + " > " + out, "pcxtoppm " + out},
-      {"ppmtopcx -8bit even", true, 64, 20, "ppmtopcx -8bit " + in + " > " + out,
-       "pcxtoppm " + out},
-      {"convert truecolour", false, 33, 21, im + " " + in + " " + out,
-       im + " " + out + " -depth 8 ppm:-"},
-      {"convert palette", true, 33, 21, im + " " + in + " -type Palette " + out,
-       im + " " + out + " -depth 8 ppm:-"},
+      {"ppmtopcx -8bit even", true, 64, 20, "ppmtopcx -8bit " + in + " > " + out, "pcxtoppm " + out},
+      {"convert truecolour", false, 33, 21, im + " " + in + " " + out, im + " " + out + " -depth 8 ppm:-"},
+      {"convert palette", true, 33, 21, im + " " + in + " -type Palette " + out, im + " " + out + " -depth 8 ppm:-"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Image source = c.fewColours ? posterized(c.width, c.height, 7)
-                                : testsupport::makeTestImage(c.width, c.height, 3);
+    Image source = c.fewColours ? posterized(c.width, c.height, 7) : testsupport::makeTestImage(c.width, c.height, 3);
     ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), source));
     ASSERT_EQ(testsupport::run(c.make + " 2>/dev/null"), 0);
     Image expected = peerDecode(c.decode, dir.file("peer.ppm"));
@@ -223,8 +217,7 @@ TEST(Pcx, HandMadeFiles) {
   const Case cases[] = {
       // Uncoded data, bytes per line above the width: the extra byte is not a pixel.
       {"uncoded",
-       header(3, 2, 1, 4, 0, 5) + std::string("\x01\x02\x03\x09\x04\x05\x06\x09", 8) +
-           palette256(greyRamp),
+       header(3, 2, 1, 4, 0, 5) + std::string("\x01\x02\x03\x09\x04\x05\x06\x09", 8) + palette256(greyRamp),
        3,
        2,
        {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606}},
@@ -232,11 +225,7 @@ TEST(Pcx, HandMadeFiles) {
       {"run across lines", header(4, 2, 1, 4, 1, 5) + "\xc8\x10" + palette256(greyRamp), 4, 2,
        std::vector<uint32_t>(8, 0x101010)},
       // Three planes: red, green and blue parts of each line.
-      {"three planes",
-       header(2, 1, 3, 2, 1, 5) + "\x10\x11\x20\x21\x30\x31",
-       2,
-       1,
-       {0x102030, 0x112131}},
+      {"three planes", header(2, 1, 3, 2, 1, 5) + "\x10\x11\x20\x21\x30\x31", 2, 1, {0x102030, 0x112131}},
       // Version 5 without a 256-colour palette: the header's 16 colours.
       {"header palette",
        [] {
@@ -289,10 +278,8 @@ TEST(Pcx, DamagedFilesAreRefused) {
   cases.push_back({"two planes", patched(65, {2})});
   cases.push_back({"four planes", patched(65, {4})});
   cases.push_back({"largest corners", patched(8, {0xff, 0x7f, 0xff, 0x7f})});
-  cases.push_back(
-      {"large image, little data", header(10001, 10001, 1, 10001, 1, 5) + std::string(40, 'x')});
-  cases.push_back(
-      {"large three planes", header(30000, 30000, 3, 30000, 0, 5) + std::string(40, 'x')});
+  cases.push_back({"large image, little data", header(10001, 10001, 1, 10001, 1, 5) + std::string(40, 'x')});
+  cases.push_back({"large three planes", header(30000, 30000, 3, 30000, 0, 5) + std::string(40, 'x')});
   cases.push_back({"uncoded data short", header(8, 8, 1, 8, 0, 5) + std::string(63, 'x')});
   expectRefused(readPcxFile, dir, "pcx", cases);
 }

@@ -49,8 +49,7 @@ inline testsupport::Image peerDecode(const std::string &command, const std::stri
 
 // Every damaged file (a name for the trace, and its bytes) is refused by
 // the reader, and so is a file that is not there; ext names the files.
-inline void expectRefused(rasterDef *(*read)(const char *name), const testsupport::TempDir &dir,
-                          const std::string &ext,
+inline void expectRefused(rasterDef *(*read)(const char *name), const testsupport::TempDir &dir, const std::string &ext,
                           const std::vector<std::pair<std::string, std::string>> &cases) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.first);
@@ -65,8 +64,7 @@ inline void expectRefused(rasterDef *(*read)(const char *name), const testsuppor
 
 // A write that fails part way (a full disk) and one into a missing folder
 // both report failure, and the old file stays as it was; ext names the files.
-inline void expectFailedWriteKeepsOld(int (*write)(const rasterDef *raster, const char *name),
-                                      const std::string &ext) {
+inline void expectFailedWriteKeepsOld(int (*write)(const rasterDef *raster, const char *name), const std::string &ext) {
   testsupport::TempDir dir;
   const std::string path = dir.file("keep." + ext);
   ASSERT_TRUE(testsupport::writeFile(path, "old"));

@@ -22,9 +22,7 @@ rasterDef *rasterOf(int w, int h, std::vector<int> pixels) {
   return r;
 }
 
-std::vector<int> pixelsOf(const rasterDef *r) {
-  return std::vector<int>(r->pixels, r->pixels + r->width * r->height);
-}
+std::vector<int> pixelsOf(const rasterDef *r) { return std::vector<int>(r->pixels, r->pixels + r->width * r->height); }
 
 std::string chunkBytes(const rasterDef *r) {
   FILE *f = tmpfile();
@@ -182,14 +180,12 @@ std::vector<Entry> literalCount(const rasterDef *r) {
     else
       it->count++;
   }
-  std::stable_sort(list.begin(), list.end(),
-                   [](const Entry &a, const Entry &b) { return a.count > b.count; });
+  std::stable_sort(list.begin(), list.end(), [](const Entry &a, const Entry &b) { return a.count > b.count; });
   return list;
 }
 
 int distance(int a, int b) {
-  int dr = ((a >> 16) & 255) - ((b >> 16) & 255), dg = ((a >> 8) & 255) - ((b >> 8) & 255),
-      db = (a & 255) - (b & 255);
+  int dr = ((a >> 16) & 255) - ((b >> 16) & 255), dg = ((a >> 8) & 255) - ((b >> 8) & 255), db = (a & 255) - (b & 255);
   return dr * dr + dg * dg + db * db;
 }
 
@@ -215,8 +211,7 @@ std::vector<Entry> literalPalette(const rasterDef *r, int n) {
   std::vector<Entry> result;
   for (const Entry &e : list)
     if (e.count > 0) result.push_back(e);
-  std::stable_sort(result.begin(), result.end(),
-                   [](const Entry &a, const Entry &b) { return a.count > b.count; });
+  std::stable_sort(result.begin(), result.end(), [](const Entry &a, const Entry &b) { return a.count > b.count; });
   return result;
 }
 
@@ -236,8 +231,7 @@ TEST(Raster, PaletteReductionEqualsThePlainAlgorithm) {
     int levels = 2 + rng() % 6, step = 255 / (levels - 1);
     rasterDef *r = newRaster(w, h, 0);
     for (int i = 0; i < w * h; i++) {
-      int c = (int)(rng() % levels) * step << 16 | (int)(rng() % levels) * step << 8 |
-              (int)(rng() % levels) * step;
+      int c = (int)(rng() % levels) * step << 16 | (int)(rng() % levels) * step << 8 | (int)(rng() % levels) * step;
       r->pixels[i] = rng() % 50 == 0 ? -1 : c;
     }
     colorCountDef *counted = countColor(r);
@@ -302,8 +296,7 @@ TEST(Raster, FileSuffixChoosesTheCodec) {
 TEST(RasterChunk, LayoutAndRoundTrip) {
   rasterDef *one = rasterOf(1, 1, {0x123456});
   EXPECT_EQ(rasterChunkSize(one), 12);
-  EXPECT_EQ(chunkBytes(one),
-            std::string("raster  \0\0\0\x0c\0\0\0\x01\0\0\0\x01\0\x12\x34\x56", 24));
+  EXPECT_EQ(chunkBytes(one), std::string("raster  \0\0\0\x0c\0\0\0\x01\0\0\0\x01\0\x12\x34\x56", 24));
 
   rasterDef *r = newRaster(300, 70, 0);
   for (int i = 0; i < 300 * 70; i++) r->pixels[i] = i % 7 == 0 ? -1 : i * 2654435761u & 0xFFFFFF;

@@ -12,9 +12,7 @@
 
 namespace {
 
-std::vector<int> pixelsOf(const rasterDef *r) {
-  return std::vector<int>(r->pixels, r->pixels + r->width * r->height);
-}
+std::vector<int> pixelsOf(const rasterDef *r) { return std::vector<int>(r->pixels, r->pixels + r->width * r->height); }
 
 int channel(int pixel, int shift) { return (pixel >> shift) & 255; }
 
@@ -163,16 +161,14 @@ TEST(RasterFilter, EqualsImageMagickWithEdgeVirtualPixels) {
     // The peer convolves (the kernel turned half a turn): hand it the
     // weights in reverse order.
     std::string weights;
-    for (int i = k.size * k.size - 1; i >= 0; i--)
-      weights += std::to_string(k.kernel[i]) + (i ? "," : "");
+    for (int i = k.size * k.size - 1; i >= 0; i--) weights += std::to_string(k.kernel[i]) + (i ? "," : "");
     char scale[32];
     snprintf(scale, sizeof scale, "%.17g", 1.0 / k.kernel[k.size * k.size]);
     std::string dims = std::to_string(k.size) + "x" + std::to_string(k.size);
-    testsupport::Image peer =
-        peerDecode("MAGICK_THREAD_LIMIT=1 " + q(convert) + " " + q(source) +
-                       " -virtual-pixel Edge -define convolve:scale=" + scale +
-                       " -morphology Convolve " + q(dims + ": " + weights) + " -depth 8 ppm:-",
-                   dir.file("peer.ppm"));
+    testsupport::Image peer = peerDecode("MAGICK_THREAD_LIMIT=1 " + q(convert) + " " + q(source) +
+                                             " -virtual-pixel Edge -define convolve:scale=" + scale +
+                                             " -morphology Convolve " + q(dims + ": " + weights) + " -depth 8 ppm:-",
+                                         dir.file("peer.ppm"));
     rasterDef *out = filter(r, k.kernel, k.size);
     EXPECT_EQ(testsupport::maxChannelDifference(toImage(out), peer), 0) << k.name;
     freeRaster(out);
@@ -200,7 +196,7 @@ TEST(RasterEffects, BrightnessChangesEveryChannelByPercent) {
     int percent, before, after;
   } cases[] = {
       {-100, 0x7F8090, 0x000000}, {100, 0x10F080, 0x20FFFF},   {-10, 0x050505, 0x050505},  // 5 - 0
-      {-10, 0x64C80A, 0x5AB409},  {0, 0x12345678, 0x12345678},  // the top byte is kept
+      {-10, 0x64C80A, 0x5AB409},  {0, 0x12345678, 0x12345678},                             // the top byte is kept
   };
   for (auto &c : cases) {
     rasterDef *r = newRaster(1, 1, c.before);

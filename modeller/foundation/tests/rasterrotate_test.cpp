@@ -16,9 +16,7 @@ class RasterRotate : public ::testing::Test {
   void SetUp() override { initFixed(); }
 };
 
-std::vector<int> pixelsOf(const rasterDef *r) {
-  return std::vector<int>(r->pixels, r->pixels + r->width * r->height);
-}
+std::vector<int> pixelsOf(const rasterDef *r) { return std::vector<int>(r->pixels, r->pixels + r->width * r->height); }
 
 void expectSame(rasterDef *got, const rasterDef *want, const std::string &what) {
   ASSERT_NE(got, nullptr) << what;
@@ -42,8 +40,7 @@ TEST_F(RasterRotate, QuarterTurnsEqualPamflip) {
     rasterDef *(*turn)(const rasterDef *);
   } cases[] = {{"-r90", rotate90Raster}, {"-r180", rotate180Raster}, {"-r270", rotate270Raster}};
   for (auto &c : cases) {
-    testsupport::Image peer =
-        peerDecode(std::string("pamflip ") + c.flag + " " + q(source), dir.file("peer.pam"));
+    testsupport::Image peer = peerDecode(std::string("pamflip ") + c.flag + " " + q(source), dir.file("peer.pam"));
     rasterDef *turned = c.turn(r);
     EXPECT_EQ(testsupport::maxChannelDifference(toImage(turned), peer), 0) << c.flag;
     freeRaster(turned);
@@ -114,8 +111,7 @@ TEST_F(RasterRotate, WalksMapEachSourcePixelAndLeaveNoGaps) {
       bool found = false;
       for (int y = 0; y < turned->height; y++)
         for (int x = 0; x < turned->width; x++)
-          if (turned->pixels[y * turned->width + x] == 0xFF0000 && std::hypot(x - ex, y - ey) < 2.5)
-            found = true;
+          if (turned->pixels[y * turned->width + x] == 0xFF0000 && std::hypot(x - ex, y - ey) < 2.5) found = true;
       EXPECT_TRUE(found) << m[0] << "," << m[1];
     }
     freeRaster(turned);

@@ -31,41 +31,41 @@ std::string cwd() {
 // Makes dir current for the life of the guard.
 struct InDir {
   std::string old = cwd();
-  explicit InDir(const std::string& dir) { EXPECT_EQ(chdir(dir.c_str()), 0); }
+  explicit InDir(const std::string &dir) { EXPECT_EQ(chdir(dir.c_str()), 0); }
   ~InDir() { EXPECT_EQ(chdir(old.c_str()), 0); }
 };
 
-resourceDef* parse(const std::string& line) {
-  FILE* f = tmpfile();
+resourceDef *parse(const std::string &line) {
+  FILE *f = tmpfile();
   fputs(line.c_str(), f);
   rewind(f);
-  resourceDef* r = loadResource(f);
+  resourceDef *r = loadResource(f);
   fclose(f);
   return r;
 }
 
-resourceTableDef* loadText(const std::string& text) {
-  FILE* f = tmpfile();
+resourceTableDef *loadText(const std::string &text) {
+  FILE *f = tmpfile();
   fputs(text.c_str(), f);
   rewind(f);
-  resourceTableDef* table = loadResourceTable(f, 512);
+  resourceTableDef *table = loadResourceTable(f, 512);
   fclose(f);
   return table;
 }
 
-std::string text(const resourceTableDef* table, const char* name) {
-  resourceDef* r = resourceTableGetElem(table, name);
+std::string text(const resourceTableDef *table, const char *name) {
+  resourceDef *r = resourceTableGetElem(table, name);
   return r && r->text ? r->text : "<none>";
 }
 
-rasterDef* smallRaster() {
-  rasterDef* raster = newRaster(3, 2, 0x112233);
+rasterDef *smallRaster() {
+  rasterDef *raster = newRaster(3, 2, 0x112233);
   raster->pixels[4] = 0xFF8000;
   return raster;
 }
 
 // The names in a folder (hidden ones too).
-std::vector<std::string> folderEntries(const std::string& dir) {
+std::vector<std::string> folderEntries(const std::string &dir) {
   std::string out = testsupport::runOutput("ls -A " + testsupport::shellQuote(dir));
   std::vector<std::string> names;
   size_t start = 0;
@@ -78,9 +78,9 @@ std::vector<std::string> folderEntries(const std::string& dir) {
 
 TEST(Resource, ParsingLines) {
   struct {
-    const char* line;
-    const char* name;  // null: no resource
-    const char* value;
+    const char *line;
+    const char *name;  // null: no resource
+    const char *value;
   } cases[] = {
       {"startNbViews s= 4\n", "startNbViews", "4"},
       {"cmd s= x = y  \n", "cmd", "x = y"},
@@ -88,7 +88,7 @@ TEST(Resource, ParsingLines) {
       {"tab\ts= v\r\n", "tab\t", "v\r"},  // only blanks are trimmed
       {"abc=v\n", "ab", "v"},             // the character before "=" is the kind
       {"empty s=\n", "empty", ""},
-      {"a s= 4\n", nullptr, nullptr},     // a one-character name
+      {"a s= 4\n", nullptr, nullptr},  // a one-character name
       {"ab=c\n", nullptr, nullptr},
       {"no equals here\n", nullptr, nullptr},
       {"   \n", nullptr, nullptr},
@@ -97,8 +97,8 @@ TEST(Resource, ParsingLines) {
       {"# note s= kept\n", "# note", "kept"},  // no comment syntax: an "=" makes a resource
       {"# plain comment\n", nullptr, nullptr},
   };
-  for (const auto& c : cases) {
-    resourceDef* r = parse(c.line);
+  for (const auto &c : cases) {
+    resourceDef *r = parse(c.line);
     if (!c.name || !c.value) {
       EXPECT_EQ(r, nullptr) << c.line;
       freeResource(r);
@@ -115,7 +115,7 @@ TEST(Resource, ParsingLines) {
 }
 
 TEST(Resource, TableOperations) {
-  resourceTableDef* table = loadText("# settings\nwidth s= 640\nheight s= 480\nwidth s= 800\n");
+  resourceTableDef *table = loadText("# settings\nwidth s= 640\nheight s= 480\nwidth s= 800\n");
   EXPECT_EQ(text(table, "width"), "800");  // the later line wins
   EXPECT_EQ(text(table, "height"), "480");
   EXPECT_EQ(resourceTableGetElem(table, "Width"), nullptr);  // names are case-sensitive
@@ -123,7 +123,7 @@ TEST(Resource, TableOperations) {
   EXPECT_STREQ(resourceTableGetElemString(table, "480")->name, "height");
   EXPECT_EQ(resourceTableGetElemString(table, "1"), nullptr);
 
-  resourceDef* replacement = newStringResource("width", nullptr);
+  resourceDef *replacement = newStringResource("width", nullptr);
   EXPECT_STREQ(replacement->text, "");
   resourceTableAddElem(table, replacement);
   resourceTableAddElem(table, replacement);  // adding it again keeps it
@@ -132,12 +132,13 @@ TEST(Resource, TableOperations) {
   resourceTableAddElem(table, nullptr);
 
   int count = 0;
-  resourceTableMap(table, [](resourceDef*, void* n) { ++*(int*)n; }, &count);
+  resourceTableMap(
+      table, [](resourceDef *, void *n) { ++*(int *)n; }, &count);
   EXPECT_EQ(count, 2);
 
   resourceTableDelElem(table, replacement);
   EXPECT_EQ(resourceTableGetElem(table, "width"), nullptr);
-  resourceDef* copy = dupResource(replacement);
+  resourceDef *copy = dupResource(replacement);
   EXPECT_STREQ(copy->name, "width");
   EXPECT_NE(copy->name, replacement->name);
   freeResource(copy);
@@ -154,20 +155,20 @@ TEST(Resource, TableOperations) {
 TEST(Resource, ImageResourcesLoadRelativeToTheCurrentFolder) {
   TempDir dir;
   InDir in(dir.path());
-  rasterDef* raster = smallRaster();
+  rasterDef *raster = smallRaster();
   ASSERT_TRUE(saveRaster(raster, "icon.tga"));
-  resourceTableDef* table = loadText("icon i= icon.tga\nmissing i= nowhere.tga\n");
-  resourceDef* icon = resourceTableGetElem(table, "icon");
+  resourceTableDef *table = loadText("icon i= icon.tga\nmissing i= nowhere.tga\n");
+  resourceDef *icon = resourceTableGetElem(table, "icon");
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->kind, RESOURCE_IMAGE);
   ASSERT_NE(icon->raster, nullptr);
   EXPECT_EQ(memcmp(icon->raster->pixels, raster->pixels, 6 * 4), 0);
   EXPECT_EQ(resourceTableGetElem(table, "missing"), nullptr);
 
-  resourceDef* kept = newRasterFileResource("missing", "nowhere.tga", 1);
+  resourceDef *kept = newRasterFileResource("missing", "nowhere.tga", 1);
   ASSERT_NE(kept, nullptr);  // the keep flag makes a resource without an image
   EXPECT_EQ(kept->raster, nullptr);
-  resourceDef* copy = dupResource(kept);
+  resourceDef *copy = dupResource(kept);
   EXPECT_EQ(copy->raster, nullptr);
   freeResource(copy);
   freeResource(kept);
@@ -186,7 +187,7 @@ TEST(Resource, RewriteKeepsLinesAndOrder) {
                         "unknown s= stays\n"
                         "width s= 1\n"
                         "no resource line\n"));
-  resourceTableDef* table = loadText("width s= 800\nheight s= 480\nnewOne s= added\n");
+  resourceTableDef *table = loadText("width s= 800\nheight s= 480\nnewOne s= added\n");
   std::string before = cwd();
   ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
   EXPECT_EQ(cwd(), before);
@@ -199,8 +200,7 @@ TEST(Resource, RewriteKeepsLinesAndOrder) {
             "width s= 800\n"
             "no resource line\n"
             "newOne s= added\n");
-  for (const char* name : {"width", "height", "newOne"})
-    EXPECT_EQ(resourceTableGetElem(table, name)->written, 1);
+  for (const char *name : {"width", "height", "newOne"}) EXPECT_EQ(resourceTableGetElem(table, name)->written, 1);
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"modeler.rc"});
 
   // Unchanged values keep their line exactly as it was.
@@ -214,8 +214,8 @@ TEST(Resource, RewriteSavesImagesMadeInMemory) {
   TempDir dir;
   std::string path = dir.file("script.rc");
   ASSERT_TRUE(writeFile(path, "help s= text\n"));
-  resourceTableDef* table = newResourceTable(512);
-  rasterDef* raster = smallRaster();
+  resourceTableDef *table = newResourceTable(512);
+  rasterDef *raster = smallRaster();
   resourceTableAddElem(table, newRasterResource("my icon", raster));
   resourceTableAddElem(table, newRasterResource("a/b", raster));
   resourceTableAddElem(table, newStringResource("help", "text"));
@@ -224,7 +224,7 @@ TEST(Resource, RewriteSavesImagesMadeInMemory) {
   EXPECT_EQ(out.substr(0, 13), "help s= text\n");
   EXPECT_NE(out.find("my icon i= my_icon.tga\n"), std::string::npos) << out;
   EXPECT_NE(out.find("a/b i= a_b.tga\n"), std::string::npos) << out;
-  rasterDef* back = loadRaster(dir.file("my_icon.tga").c_str());
+  rasterDef *back = loadRaster(dir.file("my_icon.tga").c_str());
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(memcmp(back->pixels, raster->pixels, 6 * 4), 0);
   freeRaster(back);
@@ -245,10 +245,10 @@ TEST(Resource, RewriteSavesImagesMadeInMemory) {
 TEST(Resource, SaveResourceWritesTheLineItsParserReads) {
   TempDir dir;
   InDir inside(dir.path());
-  rasterDef* raster = smallRaster();
-  resourceDef* string = newStringResource("title", "a  b");
-  resourceDef* image = newRasterResource("tool icon", raster);
-  FILE* f = tmpfile();
+  rasterDef *raster = smallRaster();
+  resourceDef *string = newStringResource("title", "a  b");
+  resourceDef *image = newRasterResource("tool icon", raster);
+  FILE *f = tmpfile();
   EXPECT_EQ(saveResource(f, nullptr), 0);
   EXPECT_EQ(saveResource(f, string), 1);
   EXPECT_EQ(saveResource(f, image), 1);
@@ -258,13 +258,13 @@ TEST(Resource, SaveResourceWritesTheLineItsParserReads) {
   ASSERT_EQ(fread(&out[0], 1, out.size(), f), out.size());
   EXPECT_EQ(out, "title s= a  b\ntool icon i= tool_icon.tga\n");
   rewind(f);
-  resourceDef* back = loadResource(f);
+  resourceDef *back = loadResource(f);
   ASSERT_NE(back, nullptr);
   EXPECT_STREQ(back->name, "title");
   EXPECT_STREQ(back->text, "a  b");
   freeResource(back);
   fclose(f);
-  rasterDef* saved = loadRaster("tool_icon.tga");
+  rasterDef *saved = loadRaster("tool_icon.tga");
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(memcmp(saved->pixels, raster->pixels, 6 * 4), 0);
   freeRaster(saved);
@@ -278,14 +278,15 @@ TEST(Resource, LinesOfAnyLengthAreReadAndCopiedWhole) {
   // not become a resource of its own.
   const std::string longValue = std::string(1500, 'y') + " tail s= bogus";
   const std::string contents = "n1 s= " + std::string(1016, 'x') + "\n" +  // 1022 characters
-                           "n2 s= " + longValue + "\n" + "# " + std::string(100000, 'c') + "\n" +
-                           "n3 s= " + std::string(70000, 'z') + "\n";
-  resourceTableDef* table = loadText(contents);
+                               "n2 s= " + longValue + "\n" + "# " + std::string(100000, 'c') + "\n" +
+                               "n3 s= " + std::string(70000, 'z') + "\n";
+  resourceTableDef *table = loadText(contents);
   EXPECT_EQ(text(table, "n1"), std::string(1016, 'x'));
   EXPECT_EQ(text(table, "n2"), longValue);
   EXPECT_EQ(text(table, "n3"), std::string(70000, 'z'));
   int count = 0;
-  resourceTableMap(table, [](resourceDef*, void* n) { ++*(int*)n; }, &count);
+  resourceTableMap(
+      table, [](resourceDef *, void *n) { ++*(int *)n; }, &count);
   EXPECT_EQ(count, 3);
 
   // The table read from the file rewrites it unchanged.
@@ -305,7 +306,7 @@ TEST(Resource, KeptLinesAreCopiedByteForByte) {
   TempDir dir;
   std::string path = dir.file("modeler.rc");
   ASSERT_TRUE(writeFile(path, contents));
-  resourceTableDef* table = loadResourceTableFile(path.c_str(), 16);
+  resourceTableDef *table = loadResourceTableFile(path.c_str(), 16);
   EXPECT_EQ(text(table, "width"), "640");  // a value ends at a zero byte
   ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
   EXPECT_EQ(readFile(path), contents + "\n");
@@ -318,10 +319,10 @@ TEST(Resource, KeptLinesAreCopiedByteForByte) {
 }
 
 TEST(Resource, SettersRefuseWhatALineCannotHold) {
-  rasterDef* raster = smallRaster();
+  rasterDef *raster = smallRaster();
   struct {
-    const char* name;
-    const char* value;
+    const char *name;
+    const char *value;
     bool nameFits, valueFits;
   } cases[] = {
       {"ab", "v", true, true},
@@ -332,15 +333,15 @@ TEST(Resource, SettersRefuseWhatALineCannotHold) {
       {"a=b", "v", false, true},  // would read back as another name
       {" ab", "v", false, true},
       {"ab ", "v", false, true},
-      {"a\nb", "v", false, true},              // would break its line
+      {"a\nb", "v", false, true},            // would break its line
       {"ab", "one\ntwo s= 3", true, false},  // would inject a resource line
   };
   TempDir dir;
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    resourceDef* string = newStringResource(c.name, c.value);
-    resourceDef* image = newRasterResource(c.name, raster);
-    resourceDef* file = newRasterFileResource(c.name, c.value, 1);
+    resourceDef *string = newStringResource(c.name, c.value);
+    resourceDef *image = newRasterResource(c.name, raster);
+    resourceDef *file = newRasterFileResource(c.name, c.value, 1);
     EXPECT_EQ(string != nullptr, c.nameFits && c.valueFits);
     EXPECT_EQ(image != nullptr, c.nameFits);
     EXPECT_EQ(file != nullptr, c.nameFits && c.valueFits);
@@ -348,7 +349,7 @@ TEST(Resource, SettersRefuseWhatALineCannotHold) {
       // What the setter takes, a line gives back.
       std::string path = dir.file("one.rc");
       ASSERT_TRUE(writeFile(path, ""));
-      resourceTableDef* table = newResourceTable(4);
+      resourceTableDef *table = newResourceTable(4);
       resourceTableAddElem(table, string);
       ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
       freeResourceTable(table);
@@ -366,7 +367,7 @@ TEST(Resource, RewritingTwiceAppendsNothingMore) {
   TempDir dir;
   std::string path = dir.file("modeler.rc");
   ASSERT_TRUE(writeFile(path, "# settings\n"));
-  resourceTableDef* table = newResourceTable(16);
+  resourceTableDef *table = newResourceTable(16);
   resourceTableAddElem(table, newStringResource("ab", "1"));
   resourceTableAddElem(table, newStringResource("a", "2"));  // refused: null is ignored
   ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
@@ -382,7 +383,7 @@ TEST(Resource, FailedRewriteLeavesTheOldFileWhole) {
   std::string path = dir.file("modeler.rc");
   std::string old = "# keep me\nwidth s= 640\n";
   ASSERT_TRUE(writeFile(path, old));
-  resourceTableDef* table = loadText("width s= " + std::string(4000, '9') + "\n");
+  resourceTableDef *table = loadText("width s= " + std::string(4000, '9') + "\n");
   std::string before = cwd();
   {
     WriteLimit limit(64);  // the disk fills up during the rewrite
@@ -405,7 +406,7 @@ TEST(Resource, RewriteOfARelativePath) {
   ASSERT_EQ(mkdir(dir.file("rc").c_str(), 0755), 0);
   ASSERT_TRUE(writeFile(dir.file("rc/modeler.rc"), "width s= 1\n"));
   InDir in(dir.path());
-  resourceTableDef* table = loadText("width s= 2\n");
+  resourceTableDef *table = loadText("width s= 2\n");
   ASSERT_EQ(updateResourceTable("rc/modeler.rc", table), 1);
   EXPECT_EQ(readFile(dir.file("rc/modeler.rc")), "width s= 2\n");
   EXPECT_EQ(cwd(), dir.path());
@@ -417,15 +418,15 @@ TEST(Resource, ImageNamesAreRelativeToTheSettingsFolder) {
   // different image of the same name.
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("rc").c_str(), 0755), 0);
-  rasterDef* inRc = smallRaster();
-  rasterDef* outside = newRaster(1, 1, 0x0000FF);
+  rasterDef *inRc = smallRaster();
+  rasterDef *outside = newRaster(1, 1, 0x0000FF);
   ASSERT_TRUE(saveRaster(inRc, dir.file("rc/icon.tga").c_str()));
   ASSERT_TRUE(saveRaster(outside, dir.file("icon.tga").c_str()));
   ASSERT_TRUE(writeFile(dir.file("rc/modeler.rc"), "icon i= icon.tga\nwidth s= 1\n"));
   InDir in(dir.path());
-  for (const char* path : {"rc/modeler.rc", "./rc/modeler.rc"}) {
-    resourceTableDef* table = loadResourceTableFile(path, 512);
-    resourceDef* icon = resourceTableGetElem(table, "icon");
+  for (const char *path : {"rc/modeler.rc", "./rc/modeler.rc"}) {
+    resourceTableDef *table = loadResourceTableFile(path, 512);
+    resourceDef *icon = resourceTableGetElem(table, "icon");
     ASSERT_NE(icon, nullptr) << path;
     ASSERT_NE(icon->raster, nullptr);
     EXPECT_EQ(icon->raster->width, 3);
@@ -434,9 +435,8 @@ TEST(Resource, ImageNamesAreRelativeToTheSettingsFolder) {
     // A new image is saved beside the settings, not in the current folder.
     resourceTableAddElem(table, newRasterResource("new one", outside));
     ASSERT_EQ(updateResourceTable(path, table), 1);
-    EXPECT_NE(readFile(dir.file("rc/modeler.rc")).find("new one i= new_one.tga\n"),
-              std::string::npos);
-    rasterDef* saved = loadRaster(dir.file("rc/new_one.tga").c_str());
+    EXPECT_NE(readFile(dir.file("rc/modeler.rc")).find("new one i= new_one.tga\n"), std::string::npos);
+    rasterDef *saved = loadRaster(dir.file("rc/new_one.tga").c_str());
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->pixels[0], 0x0000FF);
     freeRaster(saved);
@@ -445,7 +445,7 @@ TEST(Resource, ImageNamesAreRelativeToTheSettingsFolder) {
     ASSERT_TRUE(writeFile(dir.file("rc/modeler.rc"), "icon i= icon.tga\nwidth s= 1\n"));
     freeResourceTable(table);
   }
-  resourceTableDef* none = loadResourceTableFile(dir.file("rc/absent.rc").c_str(), 8);
+  resourceTableDef *none = loadResourceTableFile(dir.file("rc/absent.rc").c_str(), 8);
   EXPECT_EQ(none->nbBuckets, 8);  // a missing file: an empty table
   freeResourceTable(none);
   freeRaster(inRc);
@@ -459,8 +459,8 @@ TEST(Resource, RewriteNeverChangesTheCurrentFolder) {
   ASSERT_EQ(mkdir(dir.file("gone").c_str(), 0755), 0);
   std::string path = dir.file("modeler.rc");
   ASSERT_TRUE(writeFile(path, "width s= 1\n"));
-  resourceTableDef* table = loadText("width s= 2\n");
-  rasterDef* pic = smallRaster();
+  resourceTableDef *table = loadText("width s= 2\n");
+  rasterDef *pic = smallRaster();
   resourceTableAddElem(table, newRasterResource("pic", pic));
   freeRaster(pic);
   struct stat before, after;
@@ -488,9 +488,8 @@ TEST(Resource, NamesThatAreNotRegularFilesNeverHang) {
   const std::string settings = dir.file("modeler.rc");
   EXPECT_EQ(runInChild(
                 [&] {
-                  resourceTableDef* table = loadResourceTableFile(settings.c_str(), 16);
-                  int ok = !resourceTableGetElem(table, "icon") &&
-                           resourceTableGetElem(table, "width");
+                  resourceTableDef *table = loadResourceTableFile(settings.c_str(), 16);
+                  int ok = !resourceTableGetElem(table, "icon") && resourceTableGetElem(table, "width");
                   freeResourceTable(table);
                   exit(ok ? 0 : 1);
                 },
@@ -498,7 +497,7 @@ TEST(Resource, NamesThatAreNotRegularFilesNeverHang) {
             0);
   EXPECT_EQ(runInChild(
                 [&] {
-                  resourceTableDef* table = loadResourceTableFile(fifo.c_str(), 16);
+                  resourceTableDef *table = loadResourceTableFile(fifo.c_str(), 16);
                   int empty = !resourceTableGetElem(table, "width");
                   int refused = updateResourceTable(fifo.c_str(), table) == 0;
                   freeResourceTable(table);
@@ -507,7 +506,7 @@ TEST(Resource, NamesThatAreNotRegularFilesNeverHang) {
                 10),
             0);
   // A folder is refused the same way.
-  resourceTableDef* table = newResourceTable(4);
+  resourceTableDef *table = newResourceTable(4);
   EXPECT_EQ(updateResourceTable(dir.path().c_str(), table), 0);
   freeResourceTable(table);
 }

@@ -24,18 +24,18 @@ using testsupport::writeFile;
 
 namespace {
 
-std::vector<std::string> listing(const std::string& folder) {
+std::vector<std::string> listing(const std::string &folder) {
   std::vector<std::string> names;
-  DIR* d = opendir(folder.c_str());
+  DIR *d = opendir(folder.c_str());
   if (!d) return names;
-  while (dirent* e = readdir(d))
+  while (dirent *e = readdir(d))
     if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
   closedir(d);
   std::sort(names.begin(), names.end());
   return names;
 }
 
-int save(const std::string& path, const std::string& text, const std::string& backup) {
+int save(const std::string &path, const std::string &text, const std::string &backup) {
   safeFileDef sf;
   if (!safeFileOpen(&sf, path.c_str(), "w")) return 0;
   safeFileWrite(&sf, text.data(), text.size());

@@ -26,8 +26,8 @@ void put16(std::string &s, size_t at, int v) {
 }
 
 // An 18-byte header.
-std::string header(int type, int width, int height, int depth, int descriptor, int mapType = 0,
-                   int mapFirst = 0, int mapLength = 0, int mapBits = 0) {
+std::string header(int type, int width, int height, int depth, int descriptor, int mapType = 0, int mapFirst = 0,
+                   int mapLength = 0, int mapBits = 0) {
   std::string h(18, '\0');
   h[1] = char(mapType);
   h[2] = char(type);
@@ -55,8 +55,7 @@ TEST(Tga, ReadsPeerFilesAsThePeerDecodesThem) {
   TempDir dir;
   const std::string im = testsupport::imageMagick();
   const std::string in = q(dir.file("in.ppm")), out = q(dir.file("out.tga"));
-  const std::string tgatoppm = "tgatoppm " + out,
-                    imDecode = im + " " + out + " -auto-orient -depth 8 ppm:-";
+  const std::string tgatoppm = "tgatoppm " + out, imDecode = im + " " + out + " -auto-orient -depth 8 ppm:-";
   struct Case {
     const char *name;
     bool fewColours;
@@ -65,24 +64,18 @@ TEST(Tga, ReadsPeerFilesAsThePeerDecodesThem) {
   };
   const Case cases[] = {
       {"type 9, bottom-up (ppmtotga -cmap)", true, "ppmtotga -cmap " + in + " > " + out, tgatoppm},
-      {"type 1, bottom-up (ppmtotga -cmap -norle)", true,
-       "ppmtotga -cmap -norle " + in + " > " + out, tgatoppm},
+      {"type 1, bottom-up (ppmtotga -cmap -norle)", true, "ppmtotga -cmap -norle " + in + " > " + out, tgatoppm},
       {"type 10, bottom-up (ppmtotga -rgb)", false, "ppmtotga -rgb " + in + " > " + out, tgatoppm},
-      {"type 2, bottom-up (ppmtotga -rgb -norle)", false,
-       "ppmtotga -rgb -norle " + in + " > " + out, tgatoppm},
+      {"type 2, bottom-up (ppmtotga -rgb -norle)", false, "ppmtotga -rgb -norle " + in + " > " + out, tgatoppm},
       {"type 2, bottom-up (convert)", false, im + " " + in + " " + out, imDecode},
       {"type 2, top-down (convert)", false, im + " " + in + " -orient TopLeft " + out, imDecode},
-      {"type 10, top-down (convert)", false,
-       im + " " + in + " -compress RLE -orient TopLeft " + out, imDecode},
+      {"type 10, top-down (convert)", false, im + " " + in + " -compress RLE -orient TopLeft " + out, imDecode},
       {"type 10, bottom-up (convert)", false, im + " " + in + " -compress RLE " + out, imDecode},
-      {"type 1, top-down (convert)", true, im + " " + in + " -type Palette -orient TopLeft " + out,
+      {"type 1, top-down (convert)", true, im + " " + in + " -type Palette -orient TopLeft " + out, imDecode},
+      {"type 9, top-down (convert)", true, im + " " + in + " -type Palette -compress RLE -orient TopLeft " + out,
        imDecode},
-      {"type 9, top-down (convert)", true,
-       im + " " + in + " -type Palette -compress RLE -orient TopLeft " + out, imDecode},
-      {"type 2, top-down, right to left (convert)", false,
-       im + " " + in + " -orient TopRight " + out, imDecode},
-      {"type 2, bottom-up, right to left (convert)", false,
-       im + " " + in + " -orient BottomRight " + out, imDecode},
+      {"type 2, top-down, right to left (convert)", false, im + " " + in + " -orient TopRight " + out, imDecode},
+      {"type 2, bottom-up, right to left (convert)", false, im + " " + in + " -orient BottomRight " + out, imDecode},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,17 +103,14 @@ TEST(Tga, OurFileIsReadByTgatoppmAndByUs) {
   small->pixels[0] = 0x123456;
   small->pixels[1] = 0xABCDEF;
   ASSERT_EQ(writeTgaFile(small, path.c_str()), 1);
-  EXPECT_EQ(testsupport::readFile(path),
-            header(2, 2, 1, 24, 0x20) + bytes({0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB}));
+  EXPECT_EQ(testsupport::readFile(path), header(2, 2, 1, 24, 0x20) + bytes({0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB}));
   freeRaster(small);
 
   Image source = testsupport::makeTestImage(51, 27, 8);
   rasterDef *raster = fromImage(source);
   ASSERT_EQ(writeTgaFile(raster, path.c_str()), 1);
   freeRaster(raster);
-  EXPECT_EQ(testsupport::maxChannelDifference(peerDecode("tgatoppm " + q(path), dir.file("p.ppm")),
-                                              source),
-            0);
+  EXPECT_EQ(testsupport::maxChannelDifference(peerDecode("tgatoppm " + q(path), dir.file("p.ppm")), source), 0);
   rasterDef *back = readTgaFile(path.c_str());
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(testsupport::maxChannelDifference(toImage(back), source), 0);
@@ -138,11 +128,7 @@ TEST(Tga, HandMadeFiles) {
     std::vector<uint32_t> pixels;
   };
   const Case cases[] = {
-      {"16-bit colours",
-       header(2, 2, 1, 16, 0x20) + bytes({0xFF, 0x7F, 0x00, 0x7C}),
-       2,
-       1,
-       {0xF8F8F8, 0xF80000}},
+      {"16-bit colours", header(2, 2, 1, 16, 0x20) + bytes({0xFF, 0x7F, 0x00, 0x7C}), 2, 1, {0xF8F8F8, 0xF80000}},
       {"15-bit colours, top bit ignored",
        header(2, 2, 1, 15, 0x20) + bytes({0x1F, 0x80, 0xE0, 0x03}),
        2,
@@ -154,11 +140,7 @@ TEST(Tga, HandMadeFiles) {
        1,
        2,
        {0x020202, 0x010101}},
-      {"top-down",
-       header(2, 1, 2, 24, 0x20) + bytes({1, 1, 1, 2, 2, 2}),
-       1,
-       2,
-       {0x010101, 0x020202}},
+      {"top-down", header(2, 1, 2, 24, 0x20) + bytes({1, 1, 1, 2, 2, 2}), 1, 2, {0x010101, 0x020202}},
       {"identification bytes skipped",
        [] {
          std::string h = header(2, 1, 1, 24, 0x20);
@@ -169,8 +151,7 @@ TEST(Tga, HandMadeFiles) {
        1,
        {0x070809}},
       {"16-bit indices are little-endian",
-       header(1, 3, 1, 16, 0x20, 1, 0, 300, 24) + map300 +
-           bytes({0x2B, 0x01, 0x05, 0x00, 0x00, 0x01}),
+       header(1, 3, 1, 16, 0x20, 1, 0, 300, 24) + map300 + bytes({0x2B, 0x01, 0x05, 0x00, 0x00, 0x01}),
        3,
        1,
        {0x01002B, 0x000005, 0x010000}},
@@ -184,11 +165,7 @@ TEST(Tga, HandMadeFiles) {
        3,
        1,
        {0x090909, 0x070707, 0}},
-      {"16-bit map entries",
-       header(1, 1, 1, 8, 0x20, 1, 0, 1, 16) + bytes({0x00, 0x7C, 0}),
-       1,
-       1,
-       {0xF80000}},
+      {"16-bit map entries", header(1, 1, 1, 8, 0x20, 1, 0, 1, 16) + bytes({0x00, 0x7C, 0}), 1, 1, {0xF80000}},
       {"indices without a map are black", header(1, 2, 1, 8, 0x20) + bytes({0, 1}), 2, 1, {0, 0}},
       {"run and raw packets, across rows",
        header(10, 3, 2, 24, 0x20) + bytes({0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9}),
@@ -201,8 +178,7 @@ TEST(Tga, HandMadeFiles) {
        1,
        {0x030201, 0x030201}},
       {"colour-mapped runs",
-       header(9, 3, 1, 8, 0x20, 1, 0, 2, 24) + bytes({9, 9, 9, 7, 7, 7}) +
-           bytes({0x81, 1, 0x00, 0}),
+       header(9, 3, 1, 8, 0x20, 1, 0, 2, 24) + bytes({9, 9, 9, 7, 7, 7}) + bytes({0x81, 1, 0x00, 0}),
        3,
        1,
        {0x070707, 0x070707, 0x090909}},
@@ -230,9 +206,9 @@ TEST(Tga, StoredColoursOfEachSize) {
       {16, bytes({0x00, 0x7C}), 0xF80000},
       {16, bytes({0xFF, 0xFF}), 0xF8F8F8},  // the top bit is ignored
       {15, bytes({0x1F, 0x00}), 0x0000F8},  // stored as 16 bits
-      {24, bytes({1, 2, 3}), 0x030201},      // blue, green, red
+      {24, bytes({1, 2, 3}), 0x030201},     // blue, green, red
       {32, bytes({1, 2, 3, 4}), 0x030201},
-      {8, bytes({0xFF}), 0},                 // sizes of no colour are black
+      {8, bytes({0xFF}), 0},  // sizes of no colour are black
       {0, bytes({0xFF}), 0},
   };
   for (const auto &c : cases) {
@@ -258,8 +234,7 @@ TEST(Tga, DamagedFilesAreRefused) {
   freeRaster(whole);
 
   std::vector<std::pair<std::string, std::string>> cases;
-  for (size_t cut : {size_t(0), size_t(5), size_t(17), size_t(18), size_t(19), plain.size() / 2,
-                     plain.size() - 1})
+  for (size_t cut : {size_t(0), size_t(5), size_t(17), size_t(18), size_t(19), plain.size() / 2, plain.size() - 1})
     cases.push_back({"plain cut at " + std::to_string(cut), plain.substr(0, cut)});
   for (size_t cut : {size_t(18), size_t(19), size_t(21), size_t(30), coded.size() - 1})
     cases.push_back({"coded cut at " + std::to_string(cut), coded.substr(0, cut)});
@@ -267,24 +242,19 @@ TEST(Tga, DamagedFilesAreRefused) {
   cases.push_back({"type 0", header(0, 2, 1, 8, 0x20) + bytes({1, 2})});
   cases.push_back({"zero width", header(2, 0, 1, 24, 0x20)});
   cases.push_back({"zero height", header(2, 1, 0, 24, 0x20) + bytes({1, 2, 3})});
-  cases.push_back(
-      {"largest size, little data", header(2, 65535, 65535, 24, 0x20) + std::string(100, 'x')});
-  cases.push_back(
-      {"largest size, coded", header(10, 65535, 65535, 24, 0x20) + std::string(100, '\xff')});
+  cases.push_back({"largest size, little data", header(2, 65535, 65535, 24, 0x20) + std::string(100, 'x')});
+  cases.push_back({"largest size, coded", header(10, 65535, 65535, 24, 0x20) + std::string(100, '\xff')});
   cases.push_back({"true colour of 8 bits", header(2, 2, 1, 8, 0x20) + bytes({1, 2})});
   cases.push_back({"true colour of 0 bits", header(2, 2, 1, 0, 0x20) + bytes({1, 2})});
-  cases.push_back(
-      {"indices of 24 bits", header(1, 1, 1, 24, 0x20, 1, 0, 1, 24) + bytes({1, 2, 3, 0, 0, 0})});
+  cases.push_back({"indices of 24 bits", header(1, 1, 1, 24, 0x20, 1, 0, 1, 24) + bytes({1, 2, 3, 0, 0, 0})});
   cases.push_back({"map entries of 8 bits", header(1, 1, 1, 8, 0x20, 1, 0, 1, 8) + bytes({1, 0})});
-  cases.push_back(
-      {"map longer than the file", header(1, 1, 1, 8, 0x20, 1, 0, 65535, 32) + bytes({1, 0})});
+  cases.push_back({"map longer than the file", header(1, 1, 1, 8, 0x20, 1, 0, 65535, 32) + bytes({1, 0})});
   cases.push_back({"identification longer than the file", [] {
                      std::string h = header(2, 1, 1, 24, 0x20);
                      h[0] = char(200);
                      return h + "abc";
                    }()});
-  cases.push_back({"raw packet longer than the file",
-                   header(10, 4, 1, 24, 0x20) + bytes({0x03, 1, 2, 3, 4, 5, 6})});
+  cases.push_back({"raw packet longer than the file", header(10, 4, 1, 24, 0x20) + bytes({0x03, 1, 2, 3, 4, 5, 6})});
   expectRefused(readTgaFile, dir, "tga", cases);
 }
 

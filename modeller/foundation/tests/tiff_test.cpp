@@ -16,15 +16,15 @@ using namespace testsupport;
 
 namespace {
 
-void le16(std::string& s, unsigned v) {
+void le16(std::string &s, unsigned v) {
   s += char(v & 255);
   s += char(v >> 8);
 }
-void le32(std::string& s, unsigned v) {
+void le32(std::string &s, unsigned v) {
   le16(s, v & 0xFFFF);
   le16(s, v >> 16);
 }
-void entry(std::string& s, unsigned tag, unsigned type, unsigned count, unsigned value) {
+void entry(std::string &s, unsigned tag, unsigned type, unsigned count, unsigned value) {
   le16(s, tag);
   le16(s, type);
   le32(s, count);
@@ -32,7 +32,7 @@ void entry(std::string& s, unsigned tag, unsigned type, unsigned count, unsigned
 }
 
 // The file the format table gives for a raster, built independently of the writer.
-std::string expectedFile(int width, int height, const std::string& rgb) {
+std::string expectedFile(int width, int height, const std::string &rgb) {
   unsigned a = unsigned(rgb.size() + (rgb.size() & 1));
   std::string s = "II";
   le16(s, 42);
@@ -71,9 +71,9 @@ TEST(Tiff, GoldenLayouts) {
       {1, {0x123456}, "\x12\x34\x56", 208},
       {2, {0x00FF8001, -1}, std::string("\xFF\x80\x01\xFF\xFF\xFF", 6), 210},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.width);
-    rasterDef* raster = newRaster(c.width, 1, 0);
+    rasterDef *raster = newRaster(c.width, 1, 0);
     for (int i = 0; i < c.width; i++) raster->pixels[i] = c.pixels[i];
     std::string path = dir.file("golden.tif");
     ASSERT_EQ(writeTiffFile(raster, path.c_str()), 1);
@@ -92,7 +92,7 @@ TEST(Tiff, ReadByPeersPixelExact) {
     SCOPED_TRACE(width);
     int height = width == 70000 ? 2 : 61;
     Image source = makeTestImage(width, height, 11);
-    rasterDef* raster = newRaster(width, height, 0);
+    rasterDef *raster = newRaster(width, height, 0);
     for (size_t i = 0; i < source.pixels.size(); i++) raster->pixels[i] = int(source.pixels[i]);
     std::string path = dir.file("image.tif");
     ASSERT_EQ(writeTiffFile(raster, path.c_str()), 1);
@@ -101,8 +101,7 @@ TEST(Tiff, ReadByPeersPixelExact) {
     int status = -1;
     std::string info = runOutput("tiffinfo " + shellQuote(path) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << info;
-    EXPECT_NE(info.find("Image Width: " + std::to_string(width) +
-                        " Image Length: " + std::to_string(height)),
+    EXPECT_NE(info.find("Image Width: " + std::to_string(width) + " Image Length: " + std::to_string(height)),
               std::string::npos)
         << info;
     EXPECT_NE(info.find("Photometric Interpretation: RGB color"), std::string::npos) << info;
@@ -122,12 +121,12 @@ TEST(Tiff, FailedWritesKeepTheOldFile) {
   TempDir dir;
   std::string path = dir.file("old.tif");
   ASSERT_TRUE(writeFile(path, "old contents"));
-  rasterDef* raster = newRaster(300, 200, 0x336699);
+  rasterDef *raster = newRaster(300, 200, 0x336699);
   {
     WriteLimit limit(5000);
     EXPECT_EQ(writeTiffFile(raster, path.c_str()), 0);
   }
-  rasterDef* empty = newRaster(0, 0, 0);
+  rasterDef *empty = newRaster(0, 0, 0);
   EXPECT_EQ(writeTiffFile(empty, path.c_str()), 0);
   EXPECT_EQ(writeTiffFile(nullptr, path.c_str()), 0);
   EXPECT_EQ(readFile(path), "old contents");

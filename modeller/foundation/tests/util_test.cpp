@@ -20,9 +20,9 @@ TEST(Util, InsideDomain) {
 }
 
 TEST(Util, FileNameParts) {
-  const char* name = "a.b.c";
+  const char *name = "a.b.c";
   EXPECT_EQ(fileSuffix(name), name + 3);
-  const char* plain = "abc";
+  const char *plain = "abc";
   EXPECT_EQ(fileSuffix(plain), plain + 3);
   EXPECT_STREQ(fileWithoutSuffix("a.b.c"), "a.b");
   EXPECT_STREQ(fileWithoutSuffix("dir.x/file"), "dir");  // the last dot anywhere
@@ -57,7 +57,7 @@ TEST(Util, RelativeAndFullPaths) {
   struct {
     const char *base, *path;
     int maxUp;
-    const char* expected;
+    const char *expected;
   } relative[] = {
       {"/a/b/c", "/a/x/y.txt", 2, "../../x/y.txt"},
       {"/a/b/c", "/a/x/y.txt", 1, "/a/x/y.txt"},
@@ -66,7 +66,7 @@ TEST(Util, RelativeAndFullPaths) {
       {"/a/b", "/x/y", 5, "/x/y"},  // only the root in common
       {"/a/b", "rel/y", 5, "rel/y"},
   };
-  for (const auto& c : relative)
+  for (const auto &c : relative)
     EXPECT_STREQ(fileRelativePath(c.base, c.path, c.maxUp), c.expected) << c.base << " " << c.path;
   EXPECT_STREQ(fileRelativePath(nullptr, "/p", 1), "/p");
   EXPECT_EQ(fileRelativePath("/a", nullptr, 1), nullptr);
@@ -81,7 +81,7 @@ TEST(Util, RelativeAndFullPaths) {
       {"/a/b/", "C:/c.txt", "C:/c.txt"},
       {"/a/b", "c.txt", "/a/b/c.txt"},  // a base without its "/" still joins as a folder
   };
-  for (const auto& c : full) EXPECT_STREQ(fileFullPath(c.base, c.path), c.expected) << c.path;
+  for (const auto &c : full) EXPECT_STREQ(fileFullPath(c.base, c.path), c.expected) << c.path;
   EXPECT_EQ(fileFullPath("/a/", nullptr), nullptr);
   EXPECT_STREQ(fileFullPath(nullptr, "x"), "x");
 
@@ -101,11 +101,11 @@ TEST(Util, SearchString) {
     const char *text, *pattern;
     int found, start, end;
   } cases[] = {
-      {"aab", "ab", 1, 1, 3},   {"xaaab", "a+b", 1, 1, 5}, {"abc", "?c", 1, 1, 3},
-      {"abc", "", 1, 0, 0},     {"", "", 1, 0, 0},         {"abc", "abcd", 0, 0, 0},
-      {"abc", "x", 0, 0, 0},    {"hello world", "o w", 1, 4, 7}, {"aaa", "a+", 1, 0, 3},
+      {"aab", "ab", 1, 1, 3}, {"xaaab", "a+b", 1, 1, 5}, {"abc", "?c", 1, 1, 3}, {"abc", "", 1, 0, 0},
+      {"", "", 1, 0, 0},      {"abc", "abcd", 0, 0, 0},  {"abc", "x", 0, 0, 0},  {"hello world", "o w", 1, 4, 7},
+      {"aaa", "a+", 1, 0, 3},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     searchResultDef r = searchString(c.text, c.pattern);
     EXPECT_EQ(r.found, c.found) << c.text << " / " << c.pattern;
     if (c.found) {
@@ -116,7 +116,7 @@ TEST(Util, SearchString) {
 }
 
 TEST(Util, FileSizeKeepsThePosition) {
-  FILE* f = tmpfile();
+  FILE *f = tmpfile();
   fputs("0123456789", f);
   fseek(f, 3, SEEK_SET);
   EXPECT_EQ(fileSize(f), 10);
@@ -139,10 +139,10 @@ TEST(Util, RadixSortOrdersByKey) {
     records[i].next = i + 1 < records.size() ? &records[i + 1] : nullptr;
   }
   std::vector<uint32_t> expected;
-  for (auto& r : records) expected.push_back(r.key);
+  for (auto &r : records) expected.push_back(r.key);
   std::sort(expected.begin(), expected.end());
   std::vector<uint32_t> got;
-  for (auto* r = (radixRecordDef*)RadixSort(&records[0]); r; r = r->next) got.push_back(r->key);
+  for (auto *r = (radixRecordDef *)RadixSort(&records[0]); r; r = r->next) got.push_back(r->key);
   EXPECT_EQ(got, expected);
   EXPECT_EQ(RadixSort(nullptr), nullptr);
 }
@@ -150,10 +150,10 @@ TEST(Util, RadixSortOrdersByKey) {
 TEST(Fixed, ArithmeticAndTables) {
   initFixed();
   EXPECT_EQ(fixedMul(4096, 4096), 4096);
-  EXPECT_EQ(fixedMul(10 * 4096, 63), 630);          // small operand: exact product
+  EXPECT_EQ(fixedMul(10 * 4096, 63), 630);  // small operand: exact product
   EXPECT_EQ(fixedMul(-3 * 4096, 2 * 4096), -6 * 4096);
   EXPECT_EQ(fixedDiv(4096, 8192), 2048);
-  EXPECT_EQ(fixedDiv(4096, 2), 2048 * 4096);        // small divisor branch
+  EXPECT_EQ(fixedDiv(4096, 2), 2048 * 4096);  // small divisor branch
   EXPECT_EQ(fixedDiv(-4096, 8192), -2048);
   EXPECT_EQ(fixedSquare(3 * 4096), 9 * 4096);
   EXPECT_EQ(fixedSqrt(16384), 8192);
@@ -180,8 +180,7 @@ TEST(Fixed, ArithmeticAndTables) {
   EXPECT_EQ(fixedArcCos(0), 90 * 4096);
   EXPECT_EQ(fixedArcCos(-5000), 180 * 4096);
   EXPECT_EQ(fixedArcCos(5000), 0);
-  for (int a = -4096; a <= 4096; a += 97)
-    EXPECT_NEAR(fixedArcCos(a) / 4096.0, acos(a / 4096.0) * 180 / M_PI, 1.0) << a;
+  for (int a = -4096; a <= 4096; a += 97) EXPECT_NEAR(fixedArcCos(a) / 4096.0, acos(a / 4096.0) * 180 / M_PI, 1.0) << a;
   EXPECT_FLOAT_EQ(floatArcCos(0.5f), 60.0f);
   EXPECT_EQ(floatSquare(3.0f), 9.0f);
 }

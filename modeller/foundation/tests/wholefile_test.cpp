@@ -27,42 +27,43 @@ namespace {
 
 // True when the reader made something of the file (it is then released).
 template <typename Made>
-bool madeSomething(Made* made, void (*release)(Made*)) {
+bool madeSomething(Made *made, void (*release)(Made *)) {
   if (!made) return false;
   release(made);
   return true;
 }
 
-void releaseRaster(rasterDef* raster) { freeRaster(raster); }
-void releasePalette(paletteObjDef* palette) { freePaletteObj(palette); }
-void releaseMPalette(mPaletteObjDef* palette) { freeMPaletteObj(palette); }
+void releaseRaster(rasterDef *raster) { freeRaster(raster); }
+void releasePalette(paletteObjDef *palette) { freePaletteObj(palette); }
+void releaseMPalette(mPaletteObjDef *palette) { freeMPaletteObj(palette); }
 
 struct Reader {
-  const char* name;
-  bool (*read)(const char* path);
+  const char *name;
+  bool (*read)(const char *path);
 };
 
 const Reader kReaders[] = {
-    {"open", [](const char* p) {
-       FILE* file = openRegularFile(p, nullptr);
+    {"open",
+     [](const char *p) {
+       FILE *file = openRegularFile(p, nullptr);
        if (file) fclose(file);
        return file != nullptr;
      }},
-    {"whole file", [](const char* p) {
+    {"whole file",
+     [](const char *p) {
        size_t size = 0;
-       unsigned char* data = loadWholeFile(p, &size);
+       unsigned char *data = loadWholeFile(p, &size);
        if (data) gFree(data);
        return data != nullptr;
      }},
-    {"pcx", [](const char* p) { return madeSomething(readPcxFile(p), releaseRaster); }},
-    {"tga", [](const char* p) { return madeSomething(readTgaFile(p), releaseRaster); }},
-    {"gif", [](const char* p) { return madeSomething(readGifFile(p), releaseRaster); }},
-    {"bmp", [](const char* p) { return madeSomething(readBmpFile(p), releaseRaster); }},
-    {"jpeg", [](const char* p) { return madeSomething(readJpegFile(p), releaseRaster); }},
-    {"palette", [](const char* p) { return madeSomething(readPaletteObjFile(p), releasePalette); }},
-    {"grey palette",
-     [](const char* p) { return madeSomething(readMPaletteObjFile(p), releaseMPalette); }},
-    {"html contents", [](const char* p) { return zkHtmlTableOfContent(p) != 0; }},
+    {"pcx", [](const char *p) { return madeSomething(readPcxFile(p), releaseRaster); }},
+    {"tga", [](const char *p) { return madeSomething(readTgaFile(p), releaseRaster); }},
+    {"gif", [](const char *p) { return madeSomething(readGifFile(p), releaseRaster); }},
+    {"bmp", [](const char *p) { return madeSomething(readBmpFile(p), releaseRaster); }},
+    {"jpeg", [](const char *p) { return madeSomething(readJpegFile(p), releaseRaster); }},
+    {"palette", [](const char *p) { return madeSomething(readPaletteObjFile(p), releasePalette); }},
+    {"grey palette", [](const char *p) { return madeSomething(readMPaletteObjFile(p), releaseMPalette); }},
+    {"html contents", [](const char *p) { return zkHtmlTableOfContent(p) != 0; }},
 };
 
 }  // namespace
@@ -71,7 +72,7 @@ TEST(WholeFile, ReadersRefuseFifosAndFoldersWithoutWaiting) {
   TempDir dir;
   const std::string fifo = dir.file("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const Reader& r : kReaders) {
+  for (const Reader &r : kReaders) {
     SCOPED_TRACE(r.name);
     // In a child, which an alarm ends should the reader wait for a writer.
     EXPECT_EQ(runInChild([&] { exit(r.read(fifo.c_str()) ? 1 : 0); }, 10), 0);
@@ -86,13 +87,13 @@ TEST(WholeFile, RegularFilesComeBackWhole) {
   const std::string bytes("one\0two\nthree", 13);
   ASSERT_TRUE(testsupport::writeFile(dir.file("f"), bytes));
   size_t size = 0;
-  unsigned char* data = loadWholeFile(dir.file("f").c_str(), &size);
+  unsigned char *data = loadWholeFile(dir.file("f").c_str(), &size);
   ASSERT_NE(data, nullptr);
-  EXPECT_EQ(std::string((char*)data, size), bytes);
+  EXPECT_EQ(std::string((char *)data, size), bytes);
   gFree(data);
 
   int64_t length = -1;
-  FILE* file = openRegularFile(dir.file("f").c_str(), &length);
+  FILE *file = openRegularFile(dir.file("f").c_str(), &length);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(length, 13);
   EXPECT_EQ(fgetc(file), 'o');

@@ -21,7 +21,7 @@ using testsupport::TempDir;
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> lines(const std::string &text) {
   std::vector<std::string> out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -31,7 +31,7 @@ std::vector<std::string> lines(const std::string& text) {
 // Runs body in a child process inside dir with ZKDEV set to dev (unset when
 // null); returns the child's exit status.
 template <typename Body>
-int inChild(const std::string& dir, const char* dev, Body body) {
+int inChild(const std::string &dir, const char *dev, Body body) {
   return runInChild([&] {
     if (chdir(dir.c_str()) != 0) _exit(90);
     if (dev)
@@ -42,7 +42,7 @@ int inChild(const std::string& dir, const char* dev, Body body) {
   });
 }
 
-std::string hex(const void* p) {
+std::string hex(const void *p) {
   char buffer[32];
   snprintf(buffer, sizeof buffer, "0x%lx", (unsigned long)(uintptr_t)p);
   return buffer;
@@ -56,30 +56,30 @@ TEST(ZkMem, SizesNullsAndContents) {
   EXPECT_EQ(gStdMalloc(0), nullptr);
   EXPECT_EQ(gStdStrdup(nullptr), nullptr);
 
-  char* text = gStrdup("hello");
+  char *text = gStrdup("hello");
   EXPECT_STREQ(text, "hello");
-  text = (char*)gRealloc(text, 3);  // keeps the first min(old, new) bytes
+  text = (char *)gRealloc(text, 3);  // keeps the first min(old, new) bytes
   EXPECT_EQ(memcmp(text, "hel", 3), 0);
-  text = (char*)gRealloc(text, 100);
+  text = (char *)gRealloc(text, 100);
   EXPECT_EQ(memcmp(text, "hel", 3), 0);
   gFree(text);
 
-  char* plain = (char*)gStdMalloc(4);
-  char* kept = (char*)gStdRealloc(plain, 0);  // size 0: null, old block untouched
+  char *plain = (char *)gStdMalloc(4);
+  char *kept = (char *)gStdRealloc(plain, 0);  // size 0: null, old block untouched
   EXPECT_EQ(kept, nullptr);
   gStdFree(plain);
   gStdFree(nullptr);
 }
 
 TEST(ZkMem, BlocksAreSixteenByteAligned) {
-  std::vector<void*> blocks;
+  std::vector<void *> blocks;
   for (int size = 1; size <= 70; size++) {
-    void* p = gMalloc(size);
+    void *p = gMalloc(size);
     EXPECT_EQ((uintptr_t)p % 16, 0u) << size;
     memset(p, 0xAB, size);  // the whole block is usable
     blocks.push_back(p);
   }
-  for (void* p : blocks) gFree(p);
+  for (void *p : blocks) gFree(p);
 }
 
 TEST(ZkMem, SmallBlocksKeepTheirBytesThroughChurn) {
@@ -87,11 +87,11 @@ TEST(ZkMem, SmallBlocksKeepTheirBytesThroughChurn) {
   // slot, each filled with its own byte; half released in a scattered order
   // and made again, so that slots are reused and slabs emptied and refilled.
   const int count = 40000;
-  std::vector<unsigned char*> blocks(count);
+  std::vector<unsigned char *> blocks(count);
   std::vector<int> sizes(count);
   auto make = [&](int i) {
     sizes[i] = 1 + (i * 7) % 260;
-    blocks[i] = (unsigned char*)gMalloc(sizes[i]);
+    blocks[i] = (unsigned char *)gMalloc(sizes[i]);
     ASSERT_EQ((uintptr_t)blocks[i] % 16, 0u);
     memset(blocks[i], i & 0xFF, sizes[i]);
   };
@@ -108,11 +108,11 @@ TEST(ZkMem, SmallBlocksKeepTheirBytesThroughChurn) {
 }
 
 TEST(ZkMem, NoReportUnlessZkdevIsTrue) {
-  for (const char* dev : {(const char*)nullptr, "true", "1", "TRUE "}) {
+  for (const char *dev : {(const char *)nullptr, "true", "1", "TRUE "}) {
     TempDir dir;
     int status = inChild(dir.path(), dev, [] {
       gMemInit();
-      char* p = (char*)gMalloc(4);
+      char *p = (char *)gMalloc(4);
       p[4] = 1;  // damaged, but silent without a report
       gFree(p);
       gFree(nullptr);
@@ -127,19 +127,19 @@ TEST(ZkMem, ReportListsFaultsAsTheyHappenAndLeaksAtExit) {
   int status = inChild(dir.path(), "TRUE", [&] {
     gMemInit();
     gMemInit();  // a second call changes nothing (the report stays open)
-    FILE* side = fopen("pointers", "w");
-    void* leaked = gDebugMalloc(10, "leak.cpp", 11);
-    char* tail = (char*)gDebugMalloc(5, "tail.cpp", 22);
+    FILE *side = fopen("pointers", "w");
+    void *leaked = gDebugMalloc(10, "leak.cpp", 11);
+    char *tail = (char *)gDebugMalloc(5, "tail.cpp", 22);
     tail[5] = 'x';  // one byte past the end
     gDebugFree(tail, "free.cpp", 1);
-    char* head = (char*)gDebugMalloc(8, "head.cpp", 33);
+    char *head = (char *)gDebugMalloc(8, "head.cpp", 33);
     head[-1] = 0;
     gDebugFree(head, "free.cpp", 2);
-    void* twice = gDebugMalloc(7, "twice.cpp", 44);
+    void *twice = gDebugMalloc(7, "twice.cpp", 44);
     gDebugFree(twice, "free.cpp", 3);
     gDebugFree(twice, "free.cpp", 4);
     gDebugFree(nullptr, "free.cpp", 5);
-    void* untracked = gStdMalloc(8);
+    void *untracked = gStdMalloc(8);
     gDebugFree(untracked, "free.cpp", 6);
     gStdFree(untracked);
     gDebugWrite("a note");
@@ -199,27 +199,27 @@ TEST(ZkMem, AResizedBlockKeepsItsBytesAndIsRecordedAsANewOne) {
   TempDir dir;
   int status = inChild(dir.path(), "TRUE", [] {
     gMemInit();
-    auto holds = [](const unsigned char* p, int size) {
+    auto holds = [](const unsigned char *p, int size) {
       for (int i = 0; i < size; i++)
         if (p[i] != (unsigned char)(i * 7)) _exit(3);
     };
-    unsigned char* p = (unsigned char*)gDebugMalloc(1000, "grow.cpp", 1);
+    unsigned char *p = (unsigned char *)gDebugMalloc(1000, "grow.cpp", 1);
     for (int i = 0; i < 1000; i++) p[i] = (unsigned char)(i * 7);
-    p = (unsigned char*)gDebugRealloc(p, 3000000, "grow.cpp", 2);
+    p = (unsigned char *)gDebugRealloc(p, 3000000, "grow.cpp", 2);
     holds(p, 1000);
     for (int i = 1000; i < 3000000; i++) p[i] = (unsigned char)(i * 7);
-    p = (unsigned char*)gDebugRealloc(p, 100000, "grow.cpp", 3);
+    p = (unsigned char *)gDebugRealloc(p, 100000, "grow.cpp", 3);
     holds(p, 100000);
-    p = (unsigned char*)gDebugRealloc(p, 100, "grow.cpp", 4);  // into a small slot
+    p = (unsigned char *)gDebugRealloc(p, 100, "grow.cpp", 4);  // into a small slot
     holds(p, 100);
-    p = (unsigned char*)gDebugRealloc(p, 300, "grow.cpp", 5);  // and out of it
+    p = (unsigned char *)gDebugRealloc(p, 300, "grow.cpp", 5);  // and out of it
     holds(p, 100);
-    p = (unsigned char*)gDebugRealloc(p, 5000, "grow.cpp", 6);
+    p = (unsigned char *)gDebugRealloc(p, 5000, "grow.cpp", 6);
     holds(p, 100);
-    unsigned char* damaged = (unsigned char*)gDebugMalloc(400, "grow.cpp", 7);
+    unsigned char *damaged = (unsigned char *)gDebugMalloc(400, "grow.cpp", 7);
     for (int i = 0; i < 400; i++) damaged[i] = (unsigned char)(i * 7);
     damaged[400] = 'x';
-    unsigned char* copy = (unsigned char*)gDebugRealloc(damaged, 800, "grow.cpp", 8);
+    unsigned char *copy = (unsigned char *)gDebugRealloc(damaged, 800, "grow.cpp", 8);
     holds(copy, 400);
   });
   ASSERT_EQ(status, 0);
@@ -247,8 +247,8 @@ TEST(ZkMem, CountsLiveBlocksBeyondTwoGigabytes) {
   TempDir dir;
   int status = inChild(dir.path(), "TRUE", [] {
     gMemInit();
-    void* a = gDebugMalloc(1500000000, "big.cpp", 1);
-    void* b = gDebugMalloc(1500000000, "big.cpp", 2);
+    void *a = gDebugMalloc(1500000000, "big.cpp", 1);
+    void *b = gDebugMalloc(1500000000, "big.cpp", 2);
     gDebugFree(b, "big.cpp", 3);
     gDebugFree(a, "big.cpp", 4);
     gDebugMalloc(3, "small.cpp", 5);
@@ -256,8 +256,7 @@ TEST(ZkMem, CountsLiveBlocksBeyondTwoGigabytes) {
   ASSERT_EQ(status, 0);
   std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
   ASSERT_GE(report.size(), 4u);
-  EXPECT_NE(std::find(report.begin(), report.end(), "max allocated : 3000000000 bytes"),
-            report.end());
+  EXPECT_NE(std::find(report.begin(), report.end(), "max allocated : 3000000000 bytes"), report.end());
   // Only the last block is still live.
   EXPECT_EQ(report[report.size() - 2], "=> 1 blocks");
 }
@@ -268,7 +267,7 @@ TEST(ZkMem, FirstBlockOfAFreshProcessHasSerialZero) {
   TempDir dir;
   int status = inChild(dir.path(), "TRUE", [] {
     execl("/proc/self/exe", "zkmem_test", "--gtest_filter=ZkMemChild.DISABLED_OneLeak",
-          "--gtest_also_run_disabled_tests", (char*)nullptr);
+          "--gtest_also_run_disabled_tests", (char *)nullptr);
     _exit(91);
   });
   ASSERT_EQ(status, 0);
@@ -286,12 +285,11 @@ TEST(ZkMem, RefusedBlockIsReportedAndEndsTheProcess) {
   // space limit), and the sanitizer is told to return null rather than stop.
   TempDir dir;
   int status = inChild(dir.path(), "TRUE", [] {
-    const char* old = getenv("ASAN_OPTIONS");
-    std::string options =
-        std::string(old ? old : "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024";
+    const char *old = getenv("ASAN_OPTIONS");
+    std::string options = std::string(old ? old : "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024";
     setenv("ASAN_OPTIONS", options.c_str(), 1);
     execl("/proc/self/exe", "zkmem_test", "--gtest_filter=ZkMemChild.DISABLED_RefusedBlock",
-          "--gtest_also_run_disabled_tests", (char*)nullptr);
+          "--gtest_also_run_disabled_tests", (char *)nullptr);
     _exit(91);
   });
   EXPECT_EQ(status, 2);
@@ -316,7 +314,7 @@ TEST(ZkMemChild, DISABLED_RefusedBlock) {
 #if !defined(__SANITIZE_ADDRESS__) && !__has_feature(address_sanitizer)
   // Without the sanitizer: an address space only a little larger than now.
   long pages = 0;
-  FILE* statm = fopen("/proc/self/statm", "r");
+  FILE *statm = fopen("/proc/self/statm", "r");
   ASSERT_TRUE(statm && fscanf(statm, "%ld", &pages) == 1);
   fclose(statm);
   rlimit limit;

@@ -40,7 +40,7 @@ TEST(ZkSys, SetEnvKeepsTheCase) {
 TEST(ZkSys, Folders) {
   char start[PATH_MAX];
   ASSERT_NE(getcwd(start, sizeof start), nullptr);
-  char* here = currentDir();
+  char *here = currentDir();
   ASSERT_NE(here, nullptr);
   EXPECT_STREQ(here, start);
   gFree(here);  // a tracked block
@@ -48,7 +48,7 @@ TEST(ZkSys, Folders) {
   {
     testsupport::TempDir dir;
     EXPECT_EQ(changeDir(dir.path().c_str()), 0);
-    char* now = currentDir();
+    char *now = currentDir();
     EXPECT_EQ(std::string(now), dir.path());
     gFree(now);
     EXPECT_NE(changeDir("no/such/folder"), 0);

@@ -24,9 +24,7 @@ rasterDef *rasterOf(const Image &image) {
   return r;
 }
 
-std::vector<int> pixelsOf(const rasterDef *r) {
-  return std::vector<int>(r->pixels, r->pixels + r->width * r->height);
-}
+std::vector<int> pixelsOf(const rasterDef *r) { return std::vector<int>(r->pixels, r->pixels + r->width * r->height); }
 
 // One pass of the scaling exactly as the algorithm is written, pixel by
 // pixel: the judge for the optimised passes.
@@ -41,8 +39,7 @@ std::vector<int> literalPass(const std::vector<int> &src, int sw, int sh, int dw
     for (int line = 0; line < lines; line++) {
       double t = 0, r = 0, g = 0, b = 0;
       int n = 0;
-      for (int j = (int)ceil(center - support); j <= (int)floor(center + support) && n < capacity;
-           j++, n++) {
+      for (int j = (int)ceil(center - support); j <= (int)floor(center + support) && n < capacity; j++, n++) {
         double w = Mitchell_filter((center - j) / fscale) / fscale;
         int k = j < 0 ? -j : j >= srcSize ? 2 * srcSize - 1 - j : j;
         k = k < 0 ? 0 : k >= srcSize ? srcSize - 1 : k;
@@ -136,8 +133,7 @@ TEST(Zoom, TransparencyGoesByWeight) {
   rasterDef *r = newRaster(8, 1, 0x646464);
   for (int i = 0; i < 4; i++) r->pixels[i] = -1;
   rasterDef *wide = zoomRaster(r, 16, 1);
-  std::vector<int> expected =
-      literalPass(literalPass(pixelsOf(r), 8, 1, 16, true), 16, 1, 1, false);
+  std::vector<int> expected = literalPass(literalPass(pixelsOf(r), 8, 1, 16, true), 16, 1, 1, false);
   EXPECT_EQ(pixelsOf(wide), expected);
   EXPECT_EQ(wide->pixels[0], -1);
   EXPECT_NE(wide->pixels[15], -1);
@@ -160,8 +156,7 @@ TEST(Zoom, EqualsTheLiteralAlgorithm) {
     if (sw == dw && sh == dh) {
       EXPECT_EQ(pixelsOf(z), pixelsOf(r));
     } else {
-      std::vector<int> expected =
-          literalPass(literalPass(pixelsOf(r), sw, sh, dw, true), dw, sh, dh, false);
+      std::vector<int> expected = literalPass(literalPass(pixelsOf(r), sw, sh, dw, true), dw, sh, dh, false);
       ASSERT_EQ(pixelsOf(z), expected) << sw << "x" << sh << " -> " << dw << "x" << dh;
     }
     freeRaster(r);
@@ -173,8 +168,7 @@ namespace {
 
 // The largest differences (ours - peer) over the interior of two decodes,
 // the peer's pixel (x + offset, y + offset) standing beside our (x, y).
-void interiorDifference(const rasterDef *ours, const Image &peer, int offset, int border,
-                        int *lowest, int *highest) {
+void interiorDifference(const rasterDef *ours, const Image &peer, int offset, int border, int *lowest, int *highest) {
   *lowest = 255;
   *highest = -255;
   for (int y = border; y < ours->height - border; y++)

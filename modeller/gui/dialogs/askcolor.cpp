@@ -34,9 +34,8 @@ static colorsDlgDef gr_rgb; /* askRgb */
 static const struct {
   int color, x, y;
 } presets[NB_PRESETS] = {
-    {0xCCCCCC, 55, 90},  {0x8F8F8F, 15, 90},  {0x00FF00, 15, 210}, {0xFF00FF, 55, 210},
-    {0xFFFF00, 55, 170}, {0x000000, 15, 50},  {0xFF0000, 15, 130}, {0x0000FF, 15, 170},
-    {0xFFFFFF, 55, 50},  {0x00FFFF, 55, 130},
+    {0xCCCCCC, 55, 90}, {0x8F8F8F, 15, 90},  {0x00FF00, 15, 210}, {0xFF00FF, 55, 210}, {0xFFFF00, 55, 170},
+    {0x000000, 15, 50}, {0xFF0000, 15, 130}, {0x0000FF, 15, 170}, {0xFFFFFF, 55, 50},  {0x00FFFF, 55, 130},
 };
 
 static void setColorsColor(colorsDlgDef *dlg, int c) {
@@ -47,9 +46,7 @@ static void setColorsColor(colorsDlgDef *dlg, int c) {
   for (int i = 0; i < 3; i++) objDraw(&dlg->bars[i]);
 }
 
-static colorsDlgDef *dialogOf(grObjDef *object) {
-  return object->owner == &gr_rgb.window ? &gr_rgb : &gr_color;
-}
+static colorsDlgDef *dialogOf(grObjDef *object) { return object->owner == &gr_rgb.window ? &gr_rgb : &gr_color; }
 
 /* Every move recomputes all three channels from the bars' positions. The
    nearest channel value is taken, so that a bar the colour has just placed
@@ -59,8 +56,7 @@ static colorsDlgDef *dialogOf(grObjDef *object) {
 static int colorsBarMoved(grObjDef *object) {
   colorsDlgDef *dlg = dialogOf(object);
   int c = 0;
-  for (int i = 0; i < 3; i++)
-    c |= (((1000 - dlg->bars[i].value) * 255 + 500) / 1000) << (16 - 8 * i);
+  for (int i = 0; i < 3; i++) c |= (((1000 - dlg->bars[i].value) * 255 + 500) / 1000) << (16 - 8 * i);
   setColorsColor(dlg, c);
   return 1;
 }
@@ -137,8 +133,7 @@ static void buildColors(colorsDlgDef *dlg) {
   static const struct {
     const char *text;
     int x, y;
-  } labels[5] = {
-      {"100", 120, 40}, {"0", 120, 130}, {"Red", 163, 15}, {"Green", 207, 15}, {"blue", 262, 15}};
+  } labels[5] = {{"100", 120, 40}, {"0", 120, 130}, {"Red", 163, 15}, {"Green", 207, 15}, {"blue", 262, 15}};
   for (int i = 0; i < 5; i++) {
     dlg->labels[i] = promptDef();
     fillHead(&dlg->labels[i], dlg, grPrompt, labels[i].x, labels[i].y, 20, 14);
@@ -159,9 +154,7 @@ static void runColors(colorsDlgDef *dlg) {
 
 /* ---- askColor ---- */
 
-static void setCubeSwatch(colorsDlgDef *, int color) {
-  colorSwatch.color = (unsigned char)rgbToColor(color);
-}
+static void setCubeSwatch(colorsDlgDef *, int color) { colorSwatch.color = (unsigned char)rgbToColor(color); }
 
 int askColor(int index) {
   if (gr_color.busy) return index;

@@ -42,8 +42,8 @@ static void selectAll(inputDef *input) {
   input->scroll = 0;
 }
 
-static void fillInput(inputDef *input, grWindowDef *window, int x, int y, int width,
-                      grCallbackFn enter, const char *text) {
+static void fillInput(inputDef *input, grWindowDef *window, int x, int y, int width, grCallbackFn enter,
+                      const char *text) {
   *input = inputDef();
   input->type = grInput;
   input->owner = window;
@@ -149,8 +149,8 @@ void askMultipleStrings(const char *title, int n, askStringEntryDef *entries) {
     addObject(&multiWindow, &multiPrompts[i]);
   }
   for (int i = 0; i < n; i++) {
-    fillInput(&multiInputs[i], &multiWindow, widest + 20, 7 + 30 * i, 300 - (widest + 20),
-              emptyCallback, entries[i].answer);
+    fillInput(&multiInputs[i], &multiWindow, widest + 20, 7 + 30 * i, 300 - (widest + 20), emptyCallback,
+              entries[i].answer);
     addObject(&multiWindow, &multiInputs[i]);
   }
   multiOk.y = 30 * n + 17;

@@ -30,7 +30,6 @@ void askMultipleStrings(const char *title, int n, askStringEntryDef *entries);
    counts only with the second) and returns 1, 2 or 3 for the button
    pressed; 0 when the window was closed otherwise, or when the dialog is
    already open; -1 at once when there is no first label. */
-int displayWarningMsg(const char *title, const char *message, const char *first,
-                      const char *second, const char *third);
+int displayWarningMsg(const char *title, const char *message, const char *first, const char *second, const char *third);
 
 #endif

@@ -30,9 +30,7 @@ static struct {
   int busy;
 } sel;
 
-static int channel(int c, int shift) {
-  return (c >> shift) & 0xFF;
-}
+static int channel(int c, int shift) { return (c >> shift) & 0xFF; }
 
 /* Shows c in the swatch and the bars, and with fields also in the fields. */
 static void setSelColor(int c, int fields) {
@@ -73,14 +71,11 @@ static int channelMoved(grObjDef *object) {
   return 1;
 }
 
-static int fieldValue(const inputDef *field) {
-  return insideDomain(atoi(field->text), 0, 255);
-}
+static int fieldValue(const inputDef *field) { return insideDomain(atoi(field->text), 0, 255); }
 
 /* Enter or any change in a field: the typed text stays as it is. */
 static int fieldChanged(grObjDef *) {
-  int c = fieldValue(&sel.redField) << 16 | fieldValue(&sel.greenField) << 8 |
-          fieldValue(&sel.blueField);
+  int c = fieldValue(&sel.redField) << 16 | fieldValue(&sel.greenField) << 8 | fieldValue(&sel.blueField);
   setSelColor(c, 0);
   sel.chosen = c;
   return 1;
@@ -199,10 +194,9 @@ static void buildSelect(void) {
   sel.cancel.x = 110;
   sel.cancel.text = "Cancel";
 
-  grObjDef *order[] = {&sel.current,   &sel.red,        &sel.green,      &sel.blue,
-                       &sel.redBar,    &sel.redField,   &sel.greenField, &sel.blueField,
-                       &sel.greenBar,  &sel.blueBar,    &sel.grid,       &sel.swatch,
-                       &sel.brightBar, &sel.brightness, &sel.ok,         &sel.cancel};
+  grObjDef *order[] = {&sel.current,    &sel.red,        &sel.green,    &sel.blue,    &sel.redBar, &sel.redField,
+                       &sel.greenField, &sel.blueField,  &sel.greenBar, &sel.blueBar, &sel.grid,   &sel.swatch,
+                       &sel.brightBar,  &sel.brightness, &sel.ok,       &sel.cancel};
   for (grObjDef *o : order) addObject(win, o);
 }
 

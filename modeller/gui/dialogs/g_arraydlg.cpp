@@ -56,18 +56,10 @@ static void drawBorder(grObjDef *object) {
     for (int inset = 3; inset <= (on ? 4 : 3); inset++) {
       setColor(on ? grBlack : grLightGrey);
       switch (side) {
-        case 0:
-          putLine(x + 3, y + inset, x + w - 3, y + inset);
-          break;
-        case 1:
-          putLine(x + w - inset, y + 3, x + w - inset, y + h - 3);
-          break;
-        case 2:
-          putLine(x + 3, y + h - inset, x + w - 3, y + h - inset);
-          break;
-        default:
-          putLine(x + inset, y + 3, x + inset, y + h - 3);
-          break;
+        case 0: putLine(x + 3, y + inset, x + w - 3, y + inset); break;
+        case 1: putLine(x + w - inset, y + 3, x + w - inset, y + h - 3); break;
+        case 2: putLine(x + 3, y + h - inset, x + w - 3, y + h - inset); break;
+        default: putLine(x + inset, y + 3, x + inset, y + h - 3); break;
       }
     }
   }
@@ -112,17 +104,14 @@ static int cellColorButton(grObjDef *button) {
   arrayCellDef *cell = editedCell();
   if (!cell) return 1;
   for (int i = 0; i < 4; i++) {
-    if (button == &gr_array.back[i])
-      cell->backColor = (unsigned char)(i < 3 ? colors[i] : askColor(cell->backColor));
-    if (button == &gr_array.fore[i])
-      cell->textColor = (unsigned char)(i < 3 ? colors[i] : askColor(cell->textColor));
+    if (button == &gr_array.back[i]) cell->backColor = (unsigned char)(i < 3 ? colors[i] : askColor(cell->backColor));
+    if (button == &gr_array.fore[i]) cell->textColor = (unsigned char)(i < 3 ? colors[i] : askColor(cell->textColor));
   }
   return 1;
 }
 
 static int cellAlignButton(grObjDef *button) {
-  static const unsigned char aligns[4] = {arrayAlignRight, arrayAlignTop, arrayAlignLeft,
-                                          arrayAlignBottom};
+  static const unsigned char aligns[4] = {arrayAlignRight, arrayAlignTop, arrayAlignLeft, arrayAlignBottom};
   arrayCellDef *cell = editedCell();
   for (int i = 0; i < 4 && cell; i++)
     if (button == &gr_array.arrows[i]) cell->align = aligns[i];
@@ -154,8 +143,7 @@ static void buildCellEdit(void) {
   gr_array.swatches[0] = newRaster(14, 14, 0x000000);
   gr_array.swatches[1] = newRaster(14, 14, 0x8F8F8F);
   gr_array.swatches[2] = newRaster(14, 14, 0xFFFFFF);
-  up_arrow = makeArrow(0), le_arrow = makeArrow(1), ri_arrow = makeArrow(2),
-  do_arrow = makeArrow(3);
+  up_arrow = makeArrow(0), le_arrow = makeArrow(1), ri_arrow = makeArrow(2), do_arrow = makeArrow(3);
 
   gr_array.borderPrompt = promptDef();
   gr_array.borderPrompt.type = grPrompt;
@@ -209,8 +197,7 @@ void openCellArrayEdit(grObjDef *array, int column, int row) {
     objDraw(&gr_array.borderEditor);
     return;
   }
-  if (!addWindow(&gr_array.window, CENTERED, CENTERED, "Cell Edit", 300, 150))
-    gr_array.array = NULL;
+  if (!addWindow(&gr_array.window, CENTERED, CENTERED, "Cell Edit", 300, 150)) gr_array.array = NULL;
 }
 
 void closeCellArrayEdit(void) {
@@ -218,9 +205,7 @@ void closeCellArrayEdit(void) {
   if (gr_array.window.isOpen) rmWindow(gr_array.window.id);
 }
 
-grObjDef *cellArrayEditTarget(void) {
-  return gr_array.window.isOpen ? gr_array.array : NULL;
-}
+grObjDef *cellArrayEditTarget(void) { return gr_array.window.isOpen ? gr_array.array : NULL; }
 
 /* ---- askArray ---- */
 

@@ -42,9 +42,7 @@ static int itemCount(const char *const *items) {
   return n;
 }
 
-static int selectedIndex(const selectDef *list) {
-  return list->nbSelected > 0 ? list->selected[0] : -1;
-}
+static int selectedIndex(const selectDef *list) { return list->nbSelected > 0 ? list->selected[0] : -1; }
 
 static void drawIfOpen(grObjDef *object) {
   if (gr_files.window.isOpen) objDraw(object);
@@ -69,9 +67,7 @@ int filterMatch(const char *filter, const char *name) {
   return strcmp(p, fileSuffix(n)) == 0;
 }
 
-int filterFile(const char *name) {
-  return filterMatch(gr_files.filter.text, name);
-}
+int filterFile(const char *name) { return filterMatch(gr_files.filter.text, name); }
 
 int folderCmp(const void *a, const void *b) {
   const char *s = *(const char *const *)a, *t = *(const char *const *)b;
@@ -203,8 +199,7 @@ static int dirChosen(grObjDef *) {
 static int filterChanged(grObjDef *) {
   int s = selectedIndex(&gr_files.dirs);
   const char *entry = ".";
-  if (gr_files.lastDirIndex != -1 && s >= 0 && s < itemCount(gr_files.dirs.items))
-    entry = gr_files.dirs.items[s];
+  if (gr_files.lastDirIndex != -1 && s >= 0 && s < itemCount(gr_files.dirs.items)) entry = gr_files.dirs.items[s];
   enterFolder(entry);
   return 1;
 }
@@ -350,8 +345,7 @@ static void buildWidgets(int kind, int width, int height) {
 static void runSelector(int kind, const char *title, int width, int height, const char *filter,
                         filePreviewFunc preview) {
   gr_files.preview = kind == previewSelector ? preview : NULL;
-  gr_files.previewRaster =
-      kind == previewSelector ? newRaster(PREVIEW_SIZE, PREVIEW_SIZE, 0) : NULL;
+  gr_files.previewRaster = kind == previewSelector ? newRaster(PREVIEW_SIZE, PREVIEW_SIZE, 0) : NULL;
   buildWidgets(kind, width, height);
   strCopyBounded(gr_files.filter.text, kind == plainSelector ? "" : filter, GR_INPUT_SIZE);
   gr_files.filtering = kind != plainSelector;
@@ -400,8 +394,7 @@ static char *pathResult(char *buffer) {
 
 static char emptyAnswer[1];
 
-static char *runFiltered(char *buffer, int kind, const char *filter, int save,
-                         filePreviewFunc preview) {
+static char *runFiltered(char *buffer, int kind, const char *filter, int save, filePreviewFunc preview) {
   if (gr_files.busy) return emptyAnswer;
   gr_files.busy = 1;
   const char *title = save ? "Save..." : "Load...";

@@ -29,14 +29,14 @@ static void takeSelection(listWinDef *w) {
       addElem(gr_mselect.result, (void *)(intptr_t)l->selected[k]);
 }
 
-void mselectWinOpen(const char *title, const char *firstLabel, const char *secondLabel,
-                    listDef *strings, listDef **result) {
+void mselectWinOpen(const char *title, const char *firstLabel, const char *secondLabel, listDef *strings,
+                    listDef **result) {
   *result = NULL;
   if (gr_mselect.busy) return;
   gr_mselect.busy = 1;
   /* Every string can be selected at once. */
-  listWinBuild(&gr_mselect.win, strings, firstLabel, buttonPressed, secondLabel, buttonPressed,
-               nbElem(strings), emptyCallback);
+  listWinBuild(&gr_mselect.win, strings, firstLabel, buttonPressed, secondLabel, buttonPressed, nbElem(strings),
+               emptyCallback);
   gr_mselect.chosen = 0;
   gr_mselect.result = result;
   listWinRun(&gr_mselect.win, title, 1, takeSelection);

@@ -14,7 +14,7 @@
    holds every selected position, the one selected last first; after the
    second button, for a window closed otherwise, for an empty string list
    and for a call while the window is open it is empty (null). */
-void mselectWinOpen(const char *title, const char *firstLabel, const char *secondLabel,
-                    listDef *strings, listDef **result);
+void mselectWinOpen(const char *title, const char *firstLabel, const char *secondLabel, listDef *strings,
+                    listDef **result);
 
 #endif

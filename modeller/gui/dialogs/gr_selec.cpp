@@ -44,8 +44,7 @@ static int listChosen(grObjDef *) {
 int selectWinOpen(const char *title, const char *okLabel, const char *cancelLabel, listDef *names) {
   if (gr_selec.busy) return -1;
   gr_selec.busy = 1;
-  listWinBuild(&gr_selec.win, names, okLabel, okPressed, cancelLabel, cancelPressed, 1,
-               listChosen);
+  listWinBuild(&gr_selec.win, names, okLabel, okPressed, cancelLabel, cancelPressed, 1, listChosen);
   gr_selec.lastIndex = -1;
   gr_selec.result = -1; /* what a window closed otherwise gives */
   listWinRun(&gr_selec.win, title, 0, NULL);

@@ -11,8 +11,7 @@ static int buttonWidth(const char *label) {
   return w + 20 < 70 ? w + 20 : 70;
 }
 
-static void placeButton(listWinDef *w, buttonDef *b, int x, const char *label,
-                        grCallbackFn callback) {
+static void placeButton(listWinDef *w, buttonDef *b, int x, const char *label, grCallbackFn callback) {
   *b = buttonDef();
   b->type = grButton;
   b->owner = &w->window;
@@ -25,13 +24,10 @@ static void placeButton(listWinDef *w, buttonDef *b, int x, const char *label,
   b->callback = callback;
 }
 
-static int bounded(long long v, int low, int high) {
-  return v < low ? low : v > high ? high : (int)v;
-}
+static int bounded(long long v, int low, int high) { return v < low ? low : v > high ? high : (int)v; }
 
-void listWinBuild(listWinDef *w, listDef *names, const char *firstLabel, grCallbackFn firstFn,
-                  const char *secondLabel, grCallbackFn secondFn, int maxSelected,
-                  grCallbackFn listFn) {
+void listWinBuild(listWinDef *w, listDef *names, const char *firstLabel, grCallbackFn firstFn, const char *secondLabel,
+                  grCallbackFn secondFn, int maxSelected, grCallbackFn listFn) {
   int n = nbElem(names);
   w->nbItems = n;
   w->height = bounded((long long)lineHeight * n + (firstLabel || secondLabel ? 70 : 40), 100, 600);

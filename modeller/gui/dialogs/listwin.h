@@ -23,9 +23,8 @@ typedef struct {
    selected, at most maxSelected (one at least) selected at once. The height
    is a line per name plus room for the buttons, within 100 ... 600; the
    width fits the widest name and the buttons, within 100 ... 400. */
-void listWinBuild(listWinDef *w, listDef *names, const char *firstLabel, grCallbackFn firstFn,
-                  const char *secondLabel, grCallbackFn secondFn, int maxSelected,
-                  grCallbackFn listFn);
+void listWinBuild(listWinDef *w, listDef *names, const char *firstLabel, grCallbackFn firstFn, const char *secondLabel,
+                  grCallbackFn secondFn, int maxSelected, grCallbackFn listFn);
 /* Opens the window under the title (not resizable when fixedSize), gives
    the list the focus and runs until the window closes; then takes it down
    and calls done (may be null) while the list still holds its selection,

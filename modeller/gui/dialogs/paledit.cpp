@@ -70,23 +70,23 @@ static int refCount(void) { return ped.mono ? ped.levels->count : ped.colors->co
 
 static int *selectedRef(void) { return ped.mono ? &ped.levels->selected : &ped.colors->selected; }
 
-static int refPosition(int i) {
-  return ped.mono ? ped.levels->levels[i].position : ped.colors->colors[i].position;
-}
+static int refPosition(int i) { return ped.mono ? ped.levels->levels[i].position : ped.colors->colors[i].position; }
 
 static void setRefPosition(int i, int position) {
-  if (ped.mono) ped.levels->levels[i].position = (unsigned char)position;
-  else ped.colors->colors[i].position = (unsigned char)position;
+  if (ped.mono)
+    ped.levels->levels[i].position = (unsigned char)position;
+  else
+    ped.colors->colors[i].position = (unsigned char)position;
 }
 
 /* The value as the palette stores it: a colour 0x00RRGGBB or a level. */
-static int refValue(int i) {
-  return ped.mono ? ped.levels->levels[i].level : ped.colors->colors[i].color;
-}
+static int refValue(int i) { return ped.mono ? ped.levels->levels[i].level : ped.colors->colors[i].color; }
 
 static void setRefValue(int i, int value) {
-  if (ped.mono) ped.levels->levels[i].level = (unsigned char)insideDomain(value, 0, 255);
-  else ped.colors->colors[i].color = value;
+  if (ped.mono)
+    ped.levels->levels[i].level = (unsigned char)insideDomain(value, 0, 255);
+  else
+    ped.colors->colors[i].color = value;
 }
 
 /* The colour the reference shows: its colour, or its level as grey. */
@@ -96,9 +96,7 @@ static int refRgb(int i) {
 
 static size_t refSize(void) { return ped.mono ? sizeof(paletteLevelDef) : sizeof(paletteColorDef); }
 
-static char *refArray(void) {
-  return ped.mono ? (char *)ped.levels->levels : (char *)ped.colors->colors;
-}
+static char *refArray(void) { return ped.mono ? (char *)ped.levels->levels : (char *)ped.colors->colors; }
 
 /* Replaces the references by a new array of count entries (not set). */
 static void setRefArray(char *refs, int count) {
@@ -160,9 +158,7 @@ static rampGeomDef rampGeom(void) {
   return g;
 }
 
-static int boxX(const rampGeomDef *g, int i) {
-  return i == refCount() - 1 ? g->x0 + g->w - BOX : g->x0 + i * g->pitch;
-}
+static int boxX(const rampGeomDef *g, int i) { return i == refCount() - 1 ? g->x0 + g->w - BOX : g->x0 + i * g->pitch; }
 
 static int boxY(const rampGeomDef *g) { return g->y0 + g->h - BOX; }
 
@@ -278,44 +274,43 @@ static int rampEvent(int type, int x, int y, int key, grObjDef *) {
   rampGeomDef g = rampGeom();
   int n = refCount();
   switch (type) {
-  case grEvKey:
-    if (key == 9) {
-      *selectedRef() = (*selectedRef() + 1) % n;
-      drawBoxes();
-    }
-    return 1;
-  case grEvButtonDown:
-    if (g.y0 + 32 < y && y < g.y0 + 37)
-      for (int i = 1; i < n - 1; i++) {
-        int xr = g.x0 + 2 * refPosition(i);
-        if (xr - 1 <= x && x <= xr + 1) ped.dragged = i;
+    case grEvKey:
+      if (key == 9) {
+        *selectedRef() = (*selectedRef() + 1) % n;
+        drawBoxes();
       }
-    return 1;
-  case grEvDrag: {
-    int i = ped.dragged;
-    if (!isMiddle(i) || !grDrawBegin(&ped.ramp)) return 1;
-    drawConnector(&g, i, refPosition(i), grLightGrey);
-    setRefPosition(i, insideDomain((x - g.x0) / 2, refPosition(i - 1) + 1, refPosition(i + 1) - 1));
-    drawConnector(&g, i, refPosition(i), grBlack);
-    grDrawEnd(&ped.ramp);
-    return 1;
-  }
-  case grEvButtonUp:
-    if (ped.dragged >= 0) {
-      ped.dragged = -1;
-      rampDraw(&ped.ramp);
+      return 1;
+    case grEvButtonDown:
+      if (g.y0 + 32 < y && y < g.y0 + 37)
+        for (int i = 1; i < n - 1; i++) {
+          int xr = g.x0 + 2 * refPosition(i);
+          if (xr - 1 <= x && x <= xr + 1) ped.dragged = i;
+        }
+      return 1;
+    case grEvDrag: {
+      int i = ped.dragged;
+      if (!isMiddle(i) || !grDrawBegin(&ped.ramp)) return 1;
+      drawConnector(&g, i, refPosition(i), grLightGrey);
+      setRefPosition(i, insideDomain((x - g.x0) / 2, refPosition(i - 1) + 1, refPosition(i + 1) - 1));
+      drawConnector(&g, i, refPosition(i), grBlack);
+      grDrawEnd(&ped.ramp);
+      return 1;
     }
-    if (y <= boxY(&g) || y >= g.y0 + g.h) return 1;
-    for (int i = 0; i < n; i++) {
-      int bx = boxX(&g, i);
-      if (bx < x && x < bx + BOX) {
-        pickBox(i);
-        break;
+    case grEvButtonUp:
+      if (ped.dragged >= 0) {
+        ped.dragged = -1;
+        rampDraw(&ped.ramp);
       }
-    }
-    return 1;
-  default:
-    return 1;
+      if (y <= boxY(&g) || y >= g.y0 + g.h) return 1;
+      for (int i = 0; i < n; i++) {
+        int bx = boxX(&g, i);
+        if (bx < x && x < bx + BOX) {
+          pickBox(i);
+          break;
+        }
+      }
+      return 1;
+    default: return 1;
   }
 }
 
@@ -386,8 +381,10 @@ static const char *fileFilter(void) { return ped.mono ? "*.mpal" : "*.pal"; }
 static int savePressed(grObjDef *) {
   const char *name = selectFileFiltered(fileFilter(), 1);
   if (!name[0]) return 1;
-  if (ped.mono) writeMPaletteObjFile(ped.levels, name);
-  else writePaletteObjFile(ped.colors, name);
+  if (ped.mono)
+    writeMPaletteObjFile(ped.levels, name);
+  else
+    writePaletteObjFile(ped.colors, name);
   return 1;
 }
 
@@ -462,8 +459,7 @@ static rasterDef *presetImage(const presetDef *p) {
   rasterDef *image = newRaster(PRESET_WIDTH, PRESET_HEIGHT, 0);
   for (int x = 0; x < PRESET_WIDTH; x++) {
     int v = p->descending ? 251 - 4 * x : 4 * x - 1;
-    for (int y = 0; y < PRESET_HEIGHT; y++)
-      image->pixels[y * PRESET_WIDTH + x] = (v < 0 ? 0 : v) * p->channels;
+    for (int y = 0; y < PRESET_HEIGHT; y++) image->pixels[y * PRESET_WIDTH + x] = (v < 0 ? 0 : v) * p->channels;
   }
   return image;
 }
@@ -530,8 +526,7 @@ static int runEditor(void) {
   ped.okFlag = 0;
   build();
   refreshInputs();
-  if (addWindow(&ped.window, CENTERED, CENTERED, "Palette Edit", EDIT_WIDTH, EDIT_HEIGHT))
-    mainBlockLoop();
+  if (addWindow(&ped.window, CENTERED, CENTERED, "Palette Edit", EDIT_WIDTH, EDIT_HEIGHT)) mainBlockLoop();
   cleanWindow(&ped.window);
   for (int i = 0; i < NB_PRESETS; i++) {
     if (ped.presetImages[i]) freeRaster(ped.presetImages[i]);
@@ -545,10 +540,11 @@ void paletteEdit(paletteObjDef *palette) {
   ped.busy = 1;
   ped.mono = 0;
   ped.colors = dupPaletteObj(palette);
-  if (ped.colors->selected < 0 || ped.colors->selected >= ped.colors->count)
-    ped.colors->selected = 0;
-  if (runEditor()) adopt(palette, ped.colors);
-  else freePaletteObj(ped.colors);
+  if (ped.colors->selected < 0 || ped.colors->selected >= ped.colors->count) ped.colors->selected = 0;
+  if (runEditor())
+    adopt(palette, ped.colors);
+  else
+    freePaletteObj(ped.colors);
   ped.colors = NULL;
   ped.busy = 0;
 }
@@ -558,10 +554,11 @@ void mPaletteEdit(mPaletteObjDef *palette) {
   ped.busy = 1;
   ped.mono = 1;
   ped.levels = dupMPaletteObj(palette);
-  if (ped.levels->selected < 0 || ped.levels->selected >= ped.levels->count)
-    ped.levels->selected = 0;
-  if (runEditor()) adopt(palette, ped.levels);
-  else freeMPaletteObj(ped.levels);
+  if (ped.levels->selected < 0 || ped.levels->selected >= ped.levels->count) ped.levels->selected = 0;
+  if (runEditor())
+    adopt(palette, ped.levels);
+  else
+    freeMPaletteObj(ped.levels);
   ped.levels = NULL;
   ped.busy = 0;
 }

@@ -40,8 +40,8 @@ static void warnResize(int width, int height) {
   placeButtons(width, height - 30);
 }
 
-int displayWarningMsg(const char *title, const char *message, const char *first,
-                      const char *second, const char *third) {
+int displayWarningMsg(const char *title, const char *message, const char *first, const char *second,
+                      const char *third) {
   if (!first) return -1;
   if (warnBusy) return 0;
   warnBusy = 1;
@@ -79,8 +79,7 @@ int displayWarningMsg(const char *title, const char *message, const char *first,
   warnWindow.keyFn = NULL;
   warnWindow.resizeFn = warnResize;
   warnWindow.closeFn = NULL;
-  if (addWindow(&warnWindow, CENTERED, CENTERED, title, width, lines * lineHeight + 50))
-    mainBlockLoop();
+  if (addWindow(&warnWindow, CENTERED, CENTERED, title, width, lines * lineHeight + 50)) mainBlockLoop();
   cleanWindow(&warnWindow);
   warnBusy = 0;
   return warnResult;

@@ -35,9 +35,8 @@ void rowsCoverTheText(const textEditDef *e) {
 }
 
 /* The keys the text's first bytes pick from. */
-const int kKeys[] = {grKeyRight, grKeyLeft,     grKeyUp,   grKeyDown,  grKeyPageUp, grKeyPageDown,
-                     grKeyHome,  grKeyEnd,      grKeyDelete, 8,        'x',         13,
-                     grKeyCut,   grKeyPaste,    grKeyKillLine, grKeyCopy};
+const int kKeys[] = {grKeyRight,  grKeyLeft, grKeyUp, grKeyDown, grKeyPageUp, grKeyPageDown, grKeyHome,     grKeyEnd,
+                     grKeyDelete, 8,         'x',     13,        grKeyCut,    grKeyPaste,    grKeyKillLine, grKeyCopy};
 
 }  // namespace
 

@@ -14,8 +14,8 @@
 #include "kindtable.h"
 
 inline void installButtonKinds(ScopedKinds &kinds) {
-  kinds.install({grButton, grInput, grPrompt, grText, grGroup, grImage, grGraphic, grStateButton,
-                 grIntInput, grFfvalInput});
+  kinds.install(
+      {grButton, grInput, grPrompt, grText, grGroup, grImage, grGraphic, grStateButton, grIntInput, grFfvalInput});
 }
 
 /* The log lines that begin with the prefix. */
@@ -44,7 +44,8 @@ inline std::string lastColorOf(const std::string &line) {
 }
 
 /* A widget record of any kind with its head filled. */
-template <class T> T makeWidget(int type, grWindowDef *owner, int x, int y, int w, int h) {
+template <class T>
+T makeWidget(int type, grWindowDef *owner, int x, int y, int w, int h) {
   T t = T();
   t.type = (unsigned char)type;
   t.owner = owner;

@@ -181,9 +181,8 @@ TEST_F(ColourDialogs, AskRgbCancelRestoresAndCloseBoxKeepsTheEdit) {
 TEST_F(ColourDialogs, EveryPresetSetsItsColour) {
   const struct {
     int x, y, color;
-  } cases[] = {{15, 50, 0x000000},  {55, 50, 0xFFFFFF},  {15, 90, 0x8F8F8F},  {55, 90, 0xCCCCCC},
-               {15, 130, 0xFF0000}, {55, 130, 0x00FFFF}, {15, 170, 0x0000FF}, {55, 170, 0xFFFF00},
-               {15, 210, 0x00FF00}, {55, 210, 0xFF00FF}};
+  } cases[] = {{15, 50, 0x000000},  {55, 50, 0xFFFFFF},  {15, 90, 0x8F8F8F},  {55, 90, 0xCCCCCC},  {15, 130, 0xFF0000},
+               {55, 130, 0x00FFFF}, {15, 170, 0x0000FF}, {55, 170, 0xFFFF00}, {15, 210, 0x00FF00}, {55, 210, 0xFF00FF}};
   for (auto c : cases) {
     SCOPED_TRACE(c.color);
     click(c.x + 15, c.y + 15);
@@ -244,8 +243,7 @@ TEST_F(ColourDialogs, SelectBarsSetOneChannelAndTheFieldsFollow) {
   EXPECT_EQ(fields[0], "128");
   EXPECT_EQ(fields[1], "255");
   EXPECT_EQ(fields[2], "32");
-  EXPECT_EQ(bars, (std::vector<int>{128 * 1000 / 255, 1000, 32 * 1000 / 255,
-                                    (128 + 255 + 32) * 1000 / 765}));
+  EXPECT_EQ(bars, (std::vector<int>{128 * 1000 / 255, 1000, 32 * 1000 / 255, (128 + 255 + 32) * 1000 / 765}));
 }
 
 TEST_F(ColourDialogs, SelectTypedValuesAreClampedButTheTextStays) {
@@ -276,15 +274,14 @@ TEST_F(ColourDialogs, SelectBrightnessWorksFromTheChosenColour) {
       bright->value = v;
       bright->callback(bright);
       std::string rgb;
-      for (int i = 0; i < 3; i++)
-        rgb += std::string(i ? " " : "") + widget<inputDef>(grInput, 480, 70 + 30 * i)->text;
+      for (int i = 0; i < 3; i++) rgb += std::string(i ? " " : "") + widget<inputDef>(grInput, 480, 70 + 30 * i)->text;
       seen.push_back(rgb);
     }
   });
   click(selOkX, selOkY);
   EXPECT_EQ(colorSelectWinOpen(128 << 16 | 64 << 8 | 32), 165 << 16 | 119 << 8 | 97);
-  EXPECT_EQ(seen, (std::vector<std::string>{"0 0 0", "255 255 255", "165 119 97", "255 255 255",
-                                            "0 0 0", "165 119 97"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"0 0 0", "255 255 255", "165 119 97", "255 255 255", "0 0 0", "165 119 97"}));
 
   /* Dragged to either end. */
   const struct { int x, color; } cases[] = {{0, 0x000000}, {1000, 0xFFFFFF}};

@@ -14,7 +14,7 @@
 #include "graphobj.h"
 
 class DispatchTest : public ::testing::Test {
-protected:
+ protected:
   int id = 0; /* the window, once the fixture opened it */
 
   int ev(int type, int x, int y, int key = 0) { return mainEvent(id, type, x, y, key); }

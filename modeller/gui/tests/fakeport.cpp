@@ -97,8 +97,7 @@ int fakeWaiting() { return (int)ring.size(); }
 static void dispatch(const zkbeMsgDef &msg) {
   if (msg.redrawFn) msg.redrawFn((int)msg.window, msg.type);
   if (msg.closeFn) msg.closeFn((int)msg.window);
-  if (msg.eventFn && msg.eventFn((int)msg.window, msg.type, msg.x, msg.y, msg.key) == 0)
-    mainLoopFlag = 0;
+  if (msg.eventFn && msg.eventFn((int)msg.window, msg.type, msg.x, msg.y, msg.key) == 0) mainLoopFlag = 0;
   if (msg.timerFn) msg.timerFn((void *)msg.window);
 }
 
@@ -135,15 +134,15 @@ void mainLoop(void) {
 
 void exitMainLoop(void) { mainLoopFlag = 0; }
 
-int openWindow(int xCode, int yCode, const char *title, int width, int height, int resizable,
-               zkRedrawFunc redrawFn, zkEventFunc eventFn, zkCloseFunc closeFn) {
+int openWindow(int xCode, int yCode, const char *title, int width, int height, int resizable, zkRedrawFunc redrawFn,
+               zkEventFunc eventFn, zkCloseFunc closeFn) {
   if (fakeRefuseOpen) return 0;
   int id = nextId++;
   anyRedrawFn = redrawFn;
   anyEventFn = eventFn;
   anyCloseFn = closeFn;
-  windows[id] = fakeWindowDef{id, title ? title : "", xCode, yCode, width, height, resizable,
-                              width - 1, height - 1, true, redrawFn, eventFn, closeFn};
+  windows[id] = fakeWindowDef{id,        title ? title : "", xCode, yCode,    width,   height, resizable,
+                              width - 1, height - 1,         true,  redrawFn, eventFn, closeFn};
   drawWindow = id;
   log("open " + std::to_string(id));
   return id;
@@ -195,9 +194,7 @@ static std::string coords(std::initializer_list<int> values) {
 
 void putRectangle(int x1, int y1, int x2, int y2) { log("rect " + coords({x1, y1, x2, y2})); }
 void setClipRectangle(int x1, int y1, int x2, int y2) { log("clip " + coords({x1, y1, x2, y2})); }
-void setParentClipRectangle(int x1, int y1, int x2, int y2) {
-  log("pclip " + coords({x1, y1, x2, y2}));
-}
+void setParentClipRectangle(int x1, int y1, int x2, int y2) { log("pclip " + coords({x1, y1, x2, y2})); }
 void putPixel(int x, int y) { log("pixel " + coords({x, y})); }
 void putLine(int x1, int y1, int x2, int y2) { log("line " + coords({x1, y1, x2, y2})); }
 void xorLine(int x1, int y1, int x2, int y2) { log("xorline " + coords({x1, y1, x2, y2})); }
@@ -209,9 +206,7 @@ void putArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1) {
 void xorArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1) {
   log("xorarc " + coords({cx, cy, rx, ry, (int)a0, (int)a1}));
 }
-void putString(const char *s, int x, int y) {
-  log("string " + coords({x, y}) + " " + (s ? s : ""));
-}
+void putString(const char *s, int x, int y) { log("string " + coords({x, y}) + " " + (s ? s : "")); }
 void putChar(int ch, int x, int y) { log("char " + coords({x, y}) + " " + std::string(1, (char)ch)); }
 void stringSize(const char *s, int *width, int *height) {
   *width = s ? (int)strlen(s) * charWidth : 0;
@@ -274,8 +269,7 @@ void setClipboard(const char *text, int length) {
 
 const unsigned char *fakeCursorBits = NULL;
 
-void setAppCursor(int hotX, int hotY, const unsigned char *transparentBits,
-                  const unsigned char *) {
+void setAppCursor(int hotX, int hotY, const unsigned char *transparentBits, const unsigned char *) {
   fakeCursorBits = transparentBits;
   log("cursor " + std::to_string(hotX) + " " + std::to_string(hotY));
 }

@@ -15,8 +15,7 @@ std::string minuteHand(int minute) {
   int a = 90 - minute * 6;
   while (a < 0) a += 360;
   char line[64];
-  snprintf(line, sizeof line, "line 2: 61 61 %d %d", 61 + ((fixedCos(a) * 38) >> 12),
-           61 - ((fixedSin(a) * 38) >> 12));
+  snprintf(line, sizeof line, "line 2: 61 61 %d %d", 61 + ((fixedCos(a) * 38) >> 12), 61 - ((fixedSin(a) * 38) >> 12));
   return line;
 }
 
@@ -96,8 +95,7 @@ TEST_F(AltObj, PlotDrawsTheChosenAxesAndJoinsTheSamples) {
   const struct {
     unsigned axes;
     bool v, h;
-  } axes[] = {
-      {0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}, {4, true, true}};
+  } axes[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}, {4, true, true}};
   for (auto a : axes) {
     SCOPED_TRACE(a.axes);
     p.axes = a.axes;
@@ -142,15 +140,14 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
   objDraw(c);
   EXPECT_EQ(k->forced, 0);
   /* Centre (61, 61), radii 50. */
-  for (const char *s :
-       {"string 2: 54 40 12", "string 2: 92 69 3", "string 2: 58 99 6", "string 2: 23 69 9"})
+  for (const char *s : {"string 2: 54 40 12", "string 2: 92 69 3", "string 2: 58 99 6", "string 2: 23 69 9"})
     EXPECT_EQ(lastColorOf(s), "5") << s;
   EXPECT_EQ(lastColorOf("ellipse 2: 61 61 50 50"), "5");
   EXPECT_EQ(lastColorOf("line 2: 111 61 103 61"), "5"); /* 3 o'clock: an hour tick */
   int c6 = fixedCos(6), s6 = fixedSin(6);
   char minuteTick[64];
-  snprintf(minuteTick, sizeof minuteTick, "line 2: %d %d %d %d", 61 + ((c6 * 50) >> 12),
-           61 + ((s6 * 50) >> 12), 61 + ((c6 * 46) >> 12), 61 + ((s6 * 46) >> 12));
+  snprintf(minuteTick, sizeof minuteTick, "line 2: %d %d %d %d", 61 + ((c6 * 50) >> 12), 61 + ((s6 * 50) >> 12),
+           61 + ((c6 * 46) >> 12), 61 + ((s6 * 46) >> 12));
   EXPECT_EQ(lastColorOf(minuteTick), "0");
   EXPECT_EQ(lastColorOf("disc 2: 61 61 4 4"), "0");
   EXPECT_TRUE(wasLogged(minuteHand(k->minute)));

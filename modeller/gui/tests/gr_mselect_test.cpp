@@ -1,4 +1,5 @@
-// The multiple-selection window over the port in memory: its layout, and the positions it returns for clicks queued before it opens.
+// The multiple-selection window over the port in memory: its layout, and the positions it returns for clicks queued
+// before it opens.
 #include "gr_mselect.h"
 
 #include <gtest/gtest.h>
@@ -66,14 +67,14 @@ TEST_F(MultiSelect, LayoutFollowsTheStringsAndTheButtons) {
         }
       },
       &geometry);
-  click(40, 101); // Add
+  click(40, 101);  // Add
   run("Add", "Cancel");
   EXPECT_EQ(fakeWindow(dialog)->title, "Objects");
   // 3 x 17 + 70 high; the buttons need 20 + 41 + 10 + 62 + 20.
   EXPECT_EQ(fakeWindow(dialog)->width, 153);
   EXPECT_EQ(fakeWindow(dialog)->height, 121);
-  EXPECT_EQ(geometry, (std::vector<int>{grSelect, 10, 10, 133, 71, 3,   //
-                                        grButton, 71, 91, 62, 20, 12,   //
+  EXPECT_EQ(geometry, (std::vector<int>{grSelect, 10, 10, 133, 71, 3,  //
+                                        grButton, 71, 91, 62, 20, 12,  //
                                         grButton, 20, 91, 41, 20, 12}));
   EXPECT_EQ(positions(), (std::vector<int>{0}));
 }
@@ -81,8 +82,8 @@ TEST_F(MultiSelect, LayoutFollowsTheStringsAndTheButtons) {
 TEST_F(MultiSelect, ResultListsTheSelectionLastSelectedFirst) {
   names({"cube", "sphere", "torus"});
   clickRow(2);
-  clickRow(0); // deselected
-  clickRow(0); // selected again, after 2
+  clickRow(0);  // deselected
+  clickRow(0);  // selected again, after 2
   click(40, 101);
   run("Add", "Cancel");
   EXPECT_EQ(positions(), (std::vector<int>{0, 2}));
@@ -91,7 +92,7 @@ TEST_F(MultiSelect, ResultListsTheSelectionLastSelectedFirst) {
 TEST_F(MultiSelect, SecondButtonAndClosingGiveNothing) {
   names({"cube", "sphere", "torus"});
   clickRow(1);
-  click(100, 101); // Cancel
+  click(100, 101);  // Cancel
   run("Add", "Cancel");
   EXPECT_EQ(positions(), std::vector<int>{});
 
@@ -109,8 +110,8 @@ TEST_F(MultiSelect, SizesAreBounded) {
     const char *first;
     int width, height;
   } cases[] = {
-      {1, "a", nullptr, 100, 100},       // 17 + 40, at least 100
-      {40, "a", "Ok", 100, 600},         // 40 x 17 + 70, at most 600
+      {1, "a", nullptr, 100, 100},  // 17 + 40, at least 100
+      {40, "a", "Ok", 100, 600},    // 40 x 17 + 70, at most 600
       {2, "a very long name indeed, longer than the window may be wide", "Ok", 400, 104},
   };
   for (const auto &c : cases) {
@@ -132,8 +133,7 @@ TEST_F(MultiSelect, WideLabelsGetSeventyPixelButtons) {
       [](void *out) {
         grWindowDef *w = (grWindowDef *)grWindowList->element;
         for (listDef *n = w->objects; n; n = n->next)
-          if (((grObjDef *)n->element)->type == grButton)
-            *(int *)out = ((grObjDef *)n->element)->width;
+          if (((grObjDef *)n->element)->type == grButton) *(int *)out = ((grObjDef *)n->element)->width;
       },
       &width);
   fakePostClose(dialog);
@@ -143,10 +143,10 @@ TEST_F(MultiSelect, WideLabelsGetSeventyPixelButtons) {
 
 TEST_F(MultiSelect, AnEmptyListReturnsNothingEvenAfterTheFirstButton) {
   clickRow(0);
-  click(40, 80); // Add, at 100 - 30
+  click(40, 80);  // Add, at 100 - 30
   run("Add", nullptr);
   EXPECT_FALSE(fakeWindow(dialog)->open);
   EXPECT_EQ(positions(), std::vector<int>{});
 }
 
-} // namespace
+}  // namespace

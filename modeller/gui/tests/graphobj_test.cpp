@@ -21,8 +21,8 @@ static std::map<std::pair<const grObjDef *, int>, int> results; /* (object, type
 static std::map<const grObjDef *, int> commitResults;
 
 static int recordEvent(int type, int x, int y, int key, grObjDef *object) {
-  events.push_back(names[object] + " " + std::to_string(type) + " " + std::to_string(x) + " " +
-                   std::to_string(y) + " " + std::to_string(key));
+  events.push_back(names[object] + " " + std::to_string(type) + " " + std::to_string(x) + " " + std::to_string(y) +
+                   " " + std::to_string(key));
   auto it = results.find({object, type});
   return it == results.end() ? 1 : it->second;
 }
@@ -47,7 +47,7 @@ static std::vector<std::string> withoutHover() {
 }
 
 class Dispatch : public ::testing::Test {
-protected:
+ protected:
   ScopedKinds kinds;
   std::deque<grUserDef> objects; /* stable addresses; big enough for every kind's head */
   std::deque<grWindowDef> windows;
@@ -59,8 +59,7 @@ protected:
     names.clear();
     results.clear();
     commitResults.clear();
-    for (int kind = 1; kind < GR_NB_KINDS; kind++)
-      kinds.install(kind, recordEvent, recordDraw, recordCommit);
+    for (int kind = 1; kind < GR_NB_KINDS; kind++) kinds.install(kind, recordEvent, recordDraw, recordCommit);
   }
 
   void TearDown() override { freeGraphobj(); }
@@ -70,8 +69,7 @@ protected:
     return &windows.back();
   }
 
-  grObjDef *object(grWindowDef *owner, const std::string &name, int type, int x, int y, int w,
-                   int h, int resize = 0) {
+  grObjDef *object(grWindowDef *owner, const std::string &name, int type, int x, int y, int w, int h, int resize = 0) {
     objects.emplace_back();
     grUserDef *o = &objects.back();
     o->type = (unsigned char)type;
@@ -88,19 +86,15 @@ protected:
     return o;
   }
 
-  int open(grWindowDef *w, int width = 200, int height = 100) {
-    return addWindow(w, 4, 4, "test", width, height);
-  }
+  int open(grWindowDef *w, int width = 200, int height = 100) { return addWindow(w, 4, 4, "test", width, height); }
 };
 
 TEST_F(Dispatch, PressReachesTheFirstKindThatDoesNotPassAndFocusFollowsTheKind) {
   const std::vector<int> passing = {4, 5, 10, 13, 16, 17};
   const std::vector<int> focusing = {0, 1, 2, 3, 8, 14, 19, 20, 21, 22, 24, 25, 27, 28};
-  auto in = [](const std::vector<int> &set, int kind) {
-    return std::find(set.begin(), set.end(), kind) != set.end();
-  };
-  for (int kind : {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                   17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 100, 255}) {
+  auto in = [](const std::vector<int> &set, int kind) { return std::find(set.begin(), set.end(), kind) != set.end(); };
+  for (int kind : {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,  15,
+                   16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 100, 255}) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     freeGraphobj();
     fakePortReset();
@@ -150,8 +144,8 @@ TEST_F(Dispatch, FocusAndLookingThroughFollowTheFlagsOfTheKindTable) {
     w->focus = probe;
     events.clear();
     setFocus(w, probe);
-    EXPECT_EQ(events, c.flags == GR_KIND_CONTAINER ? std::vector<std::string>{"commit probe"}
-                                                   : std::vector<std::string>{});
+    EXPECT_EQ(events,
+              c.flags == GR_KIND_CONTAINER ? std::vector<std::string>{"commit probe"} : std::vector<std::string>{});
   }
 }
 
@@ -192,8 +186,8 @@ TEST_F(Dispatch, HeldButtonsRouteEveryEventToThePressedObject) {
   EXPECT_EQ(grLeftCapture, nullptr);
   mainEvent(id, grEvMove, 61, 20, 0);
   EXPECT_EQ(keyFnCalls, 0); /* the held button comes before the window's key function */
-  EXPECT_EQ(withoutHover(), (std::vector<std::string>{"a 0 20 20 0", "a 2 60 20 0", "a 3 60 20 107",
-                                                      "a 7 60 20 0", "a 1 60 20 0", "b 7 61 20 0"}));
+  EXPECT_EQ(withoutHover(), (std::vector<std::string>{"a 0 20 20 0", "a 2 60 20 0", "a 3 60 20 107", "a 7 60 20 0",
+                                                      "a 1 60 20 0", "b 7 61 20 0"}));
 
   /* The secondary button likewise, released over the other object. */
   events.clear();
@@ -234,12 +228,11 @@ TEST_F(Dispatch, HoverEntersAndLeavesAndIgnoresTheirResults) {
   EXPECT_EQ(mainEvent(id, grEvMove, 25, 20, 0), 1); /* over the prompt, which passes */
   EXPECT_EQ(mainEvent(id, grEvMove, 150, 90, 0), 1);
   EXPECT_EQ(w->hover, nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{
-                        "other 128 105 20 0", "other 7 105 20 0",                          //
-                        "other 129 15 20 0", "button 128 15 20 0", "button 7 15 20 0",     //
-                        "button 129 25 20 0", "prompt 128 25 20 0",                        //
-                        "prompt 129 25 20 0", "button 128 25 20 0", "button 7 25 20 0",    //
-                        "button 129 150 90 0"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"other 128 105 20 0", "other 7 105 20 0",                        //
+                                              "other 129 15 20 0", "button 128 15 20 0", "button 7 15 20 0",   //
+                                              "button 129 25 20 0", "prompt 128 25 20 0",                      //
+                                              "prompt 129 25 20 0", "button 128 25 20 0", "button 7 25 20 0",  //
+                                              "button 129 150 90 0"}));
 }
 
 TEST_F(Dispatch, ResizeRescalesFromTheDesignGeometryWhichClosingRestores) {
@@ -310,7 +303,7 @@ TEST_F(Dispatch, ACommitReturningZeroEndsTheModalLoop) {
   mainBlockLoop();
   EXPECT_EQ(grModalDepth, 0);
   EXPECT_EQ(fakeStarved, 0);
-  EXPECT_EQ(fakeWaiting(), 1); /* the loop ended with the press */
+  EXPECT_EQ(fakeWaiting(), 1);                                           /* the loop ended with the press */
   EXPECT_EQ(withoutHover(), (std::vector<std::string>{"commit input"})); /* the press itself is not delivered */
   EXPECT_EQ(input->hasFocus, 0);
   EXPECT_EQ(user->hasFocus, 1);
@@ -386,16 +379,16 @@ TEST_F(Dispatch, ModalLoopsNestAndServeOnlyTheFrontWindow) {
 
   int mainId = open(nestedMain);
   int outerId = open(nestedOuter);
-  int innerId = outerId + 1; /* the fake's next id */
+  int innerId = outerId + 1;                        /* the fake's next id */
   fakePostEvent(mainId, grEvButtonDown, 10, 10, 0); /* not the modal window: dropped */
   fakePostEvent(mainId, grEvActivate, 0, 0, 0);     /* raises the modal window instead */
   fakePostEvent(outerId, grEvButtonDown, 10, 10, 0);
-  fakePostEvent(outerId, grEvButtonUp, 10, 10, 0); /* opens the inner dialog */
+  fakePostEvent(outerId, grEvButtonUp, 10, 10, 0);   /* opens the inner dialog */
   fakePostEvent(outerId, grEvButtonDown, 20, 20, 0); /* the inner one is modal now */
   fakePostEvent(innerId, grEvButtonDown, 10, 10, 0);
   fakePostEvent(innerId, grEvButtonUp, 10, 10, 0); /* closes it: rmWindow polls one record */
-  fakePostRedraw(mainId, 1);                        /* redraws pass the modal filter */
-  fakePostEvent(innerId, grEvDrag, 30, 30, 0);      /* a stale event of the closed dialog */
+  fakePostRedraw(mainId, 1);                       /* redraws pass the modal filter */
+  fakePostEvent(innerId, grEvDrag, 30, 30, 0);     /* a stale event of the closed dialog */
   fakePostEvent(outerId, grEvMove, 30, 30, 0);
   fakePostEvent(outerId, grEvKey, 30, 30, 27); /* the key function ends the outer loop */
   fakePostRedraw(mainId, 0);
@@ -405,9 +398,8 @@ TEST_F(Dispatch, ModalLoopsNestAndServeOnlyTheFrontWindow) {
   EXPECT_EQ(fakeStarved, 0);
   EXPECT_EQ(fakeWaiting(), 2); /* the last redraw and the inner dialog's close record */
   EXPECT_EQ(depths, (std::vector<int>{1, 2, 1}));
-  EXPECT_EQ(withoutHover(), (std::vector<std::string>{"opener 0 10 10 0", "opener 1 10 10 0",
-                                                      "closer 0 10 10 0", "closer 1 10 10 0",
-                                                      "opener 7 30 30 0"}));
+  EXPECT_EQ(withoutHover(), (std::vector<std::string>{"opener 0 10 10 0", "opener 1 10 10 0", "closer 0 10 10 0",
+                                                      "closer 1 10 10 0", "opener 7 30 30 0"}));
   EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), "front " + std::to_string(outerId)), fakeLog.end());
   EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), "draw main"), fakeLog.end());
   EXPECT_EQ(getWindow(innerId), nullptr);

@@ -265,9 +265,8 @@ TEST_F(CellEdit, ButtonsChangeTheCellAtOnce) {
   const struct {
     int x, y, back, text, align;
   } cases[] = {
-      {205, 30, 0, 0, 4},     {230, 30, 172, 0, 4}, {255, 30, 215, 0, 4}, {230, 80, 215, 172, 4},
-      {255, 80, 215, 215, 4}, {205, 80, 215, 0, 4}, {100, 30, 215, 0, 1}, {80, 50, 215, 0, 2},
-      {120, 50, 215, 0, 0},   {100, 70, 215, 0, 3},
+      {205, 30, 0, 0, 4},   {230, 30, 172, 0, 4}, {255, 30, 215, 0, 4}, {230, 80, 215, 172, 4}, {255, 80, 215, 215, 4},
+      {205, 80, 215, 0, 4}, {100, 30, 215, 0, 1}, {80, 50, 215, 0, 2},  {120, 50, 215, 0, 0},   {100, 70, 215, 0, 3},
   };
   for (auto k : cases) {
     SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
@@ -284,8 +283,7 @@ TEST_F(CellEdit, BorderEditorTogglesTheSideUnderThePress) {
   /* The editor at (5, 20), 50 x 70: bands of 6 pixels along each side. */
   const struct {
     int x, y, borders;
-  } cases[] = {{7, 55, 7},  {52, 55, 5}, {30, 22, 4}, {30, 88, 0},
-               {30, 55, 0}, {7, 21, 0},  {7, 55, 8}};
+  } cases[] = {{7, 55, 7}, {52, 55, 5}, {30, 22, 4}, {30, 88, 0}, {30, 55, 0}, {7, 21, 0}, {7, 55, 8}};
   for (auto k : cases) {
     SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
     fakeLog.clear();

@@ -10,7 +10,7 @@
 namespace {
 
 class Widgets : public ::testing::Test {
-protected:
+ protected:
   ScopedKinds kinds;
   grWindowDef window{};
   int id = 0;
@@ -51,16 +51,15 @@ TEST(Frames, DrawTheirLinesInOrderAndColour) {
         "line 1: 40 59 40 21"}},
       {drawUpRoundedBox,
        {"color 215", "line 1: 38 20 11 20", "line 1: 10 21 10 58", "color 0", "line 1: 11 59 38 59",
-        "line 1: 39 58 39 21", "color 129", "line 1: 12 60 39 60", "line 1: 40 22 40 59",
-        "pixel 1: 39 59", "color 172", "line 1: 11 21 38 21", "line 1: 11 22 11 58"}},
+        "line 1: 39 58 39 21", "color 129", "line 1: 12 60 39 60", "line 1: 40 22 40 59", "pixel 1: 39 59", "color 172",
+        "line 1: 11 21 38 21", "line 1: 11 22 11 58"}},
       {drawDownRoundedBox,
        {"color 0", "line 1: 38 20 11 20", "line 1: 10 21 10 58", "color 215", "line 1: 11 59 38 59",
-        "line 1: 39 58 39 21", "color 129", "line 1: 11 21 38 21", "line 1: 11 22 11 58",
-        "color 172", "line 1: 12 60 39 60", "line 1: 40 22 40 59", "pixel 1: 39 59"}},
+        "line 1: 39 58 39 21", "color 129", "line 1: 11 21 38 21", "line 1: 11 22 11 58", "color 172",
+        "line 1: 12 60 39 60", "line 1: 40 22 40 59", "pixel 1: 39 59"}},
       {drawRoundedBox,
-       {"color 129", "line 1: 39 20 11 20", "line 1: 10 21 10 59", "line 1: 12 59 38 59",
-        "line 1: 39 58 39 22", "color 215", "line 1: 11 60 39 60", "line 1: 40 59 40 21",
-        "line 1: 38 21 12 21", "line 1: 11 22 11 58"}},
+       {"color 129", "line 1: 39 20 11 20", "line 1: 10 21 10 59", "line 1: 12 59 38 59", "line 1: 39 58 39 22",
+        "color 215", "line 1: 11 60 39 60", "line 1: 40 59 40 21", "line 1: 38 21 12 21", "line 1: 11 22 11 58"}},
   };
   for (auto &c : cases) {
     fakePortReset();
@@ -159,9 +158,8 @@ TEST_F(Widgets, LabelsArePlainOrEngravedAndRedrawClearsTheirText) {
   p.style = 1;
   fakeLog.clear();
   promptRedraw(&p);
-  EXPECT_EQ(fakeLog, (std::vector<std::string>{"color 172", "rect 2: 10 20 25 35", "color 215",
-                                               "string 2: 11 35 Hi", "color 129",
-                                               "string 2: 10 34 Hi"}));
+  EXPECT_EQ(fakeLog, (std::vector<std::string>{"color 172", "rect 2: 10 20 25 35", "color 215", "string 2: 11 35 Hi",
+                                               "color 129", "string 2: 10 34 Hi"}));
 }
 
 TEST_F(Widgets, WrappedTextCountsTheLinesItDraws) {
@@ -208,8 +206,7 @@ TEST_F(Widgets, GroupTitleSitsOnTheTopEdge) {
   open();
   groupDraw(&g);
   std::vector<std::string> tail(fakeLog.end() - 4, fakeLog.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"color 172", "rect 2: 16 23 43 37", "color 5",
-                                            "string 2: 19 37 Grp"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{"color 172", "rect 2: 16 23 43 37", "color 5", "string 2: 19 37 Grp"}));
   EXPECT_EQ(fakeLog[0], "color 129"); /* the groove comes first */
 }
 
@@ -264,9 +261,8 @@ TEST_F(Widgets, DrawingInsideHoldersIsClippedToEachOfThem) {
   p.parent = &inner;
   open();
   promptDraw(&p);
-  EXPECT_EQ(logged("pclip"),
-            (std::vector<std::string>{"pclip 2: 5 6 105 86", "pclip 2: 0 0 200 150",
-                                      "pclip 2: 0 0 0 0", "pclip 2: 0 0 0 0"}));
+  EXPECT_EQ(logged("pclip"), (std::vector<std::string>{"pclip 2: 5 6 105 86", "pclip 2: 0 0 200 150",
+                                                       "pclip 2: 0 0 0 0", "pclip 2: 0 0 0 0"}));
   EXPECT_EQ(fakeLog.back(), "pclip 2: 0 0 0 0");
 }
 

@@ -12,7 +12,7 @@ const char *names[] = {"Red", "Green", "Blue", "Cyan", "Magenta", NULL};
    button spans 103 < px < 117, 33 < py < 47; the five-item list (91 high)
    lies below it at y 50 .. 141, row i from 53 + 17 i. */
 class Combo : public ListWidgets {
-protected:
+ protected:
   comboDef combo{};
 
   void add(int x = 20, int y = 30) {
@@ -156,8 +156,8 @@ TEST_F(Combo, NearTheBottomTheListOpensAboveButNeverAboveTheTop) {
   open();
   struct Case {
     int y, nbItems, listTop;
-  } cases[] = {{30, 5, 50}, {87, 5, 107}, /* ends at 198, above getMaxY */
-               {88, 5, 0}, /* would end at 199: above, but not above 0 */
+  } cases[] = {{30, 5, 50},        {87, 5, 107}, /* ends at 198, above getMaxY */
+               {88, 5, 0},                       /* would end at 199: above, but not above 0 */
                {110, 5, 110 - 91}, {170, 5, 79}, {40, 12, 0}};
   const char *many[13] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", NULL};
   const char *five[6] = {"a", "b", "c", "d", "e", NULL};
@@ -196,4 +196,4 @@ TEST_F(Combo, OnlyTheButtonOpensAndAnEmptyComboStaysInert) {
   EXPECT_TRUE(logged("getimage").empty());
 }
 
-} // namespace
+}  // namespace

@@ -26,8 +26,8 @@ static std::map<const grObjDef *, std::string> names;
 
 static int childEvent(int type, int x, int y, int, grObjDef *o) {
   if (type == grEvEnter || type == grEvLeave) return 1;
-  events.push_back(names[o] + " " + std::to_string(type) + " " + std::to_string(x) + " " +
-                   std::to_string(y) + " @" + std::to_string(o->x) + "," + std::to_string(o->y));
+  events.push_back(names[o] + " " + std::to_string(type) + " " + std::to_string(x) + " " + std::to_string(y) + " @" +
+                   std::to_string(o->x) + "," + std::to_string(o->y));
   return 1;
 }
 
@@ -38,7 +38,7 @@ static void childDraw(grObjDef *o) {
 }
 
 class Holders : public DispatchTest {
-protected:
+ protected:
   ScopedKinds kinds;
   grWindowDef win = {};
   std::deque<grUserDef> children;
@@ -47,8 +47,7 @@ protected:
     fakePortReset();
     events.clear();
     names.clear();
-    kinds.install(
-        {grVScroll, grContainer, grDropDownButton, grGridContainer, grTabObj, grResizer});
+    kinds.install({grVScroll, grContainer, grDropDownButton, grGridContainer, grTabObj, grResizer});
     kinds.install(grText, childEvent, childDraw); /* labels: seen if reached */
   }
   void TearDown() override { freeGraphobj(); }
@@ -83,7 +82,7 @@ protected:
 /* ---- Containers ---- */
 
 class Containers : public Holders {
-protected:
+ protected:
   containerDef c = {};
   void SetUp() override {
     Holders::SetUp();
@@ -94,8 +93,7 @@ protected:
     c.width = 150;
     c.height = 126;
     c.spacing = 4;
-    for (int i = 0; i < 10; i++)
-      EXPECT_EQ(containerAdd(&c, child("c" + std::to_string(i), 5, 0, 100, 20)), i);
+    for (int i = 0; i < 10; i++) EXPECT_EQ(containerAdd(&c, child("c" + std::to_string(i), 5, 0, 100, 20)), i);
     addObject(&win, &c);
   }
   void TearDown() override {
@@ -142,8 +140,7 @@ TEST_F(Containers, StackChildrenAndScrollByTheContentBeyondTheHeight) {
   /* Unscrolled: from y + 3, every 24 pixels, while rows start above the
      bottom - 6; the children's x is relative to the container. */
   mainRedraw(id, 0);
-  EXPECT_EQ(drawnChildren(),
-            (std::vector<std::string>{"c0 15 23", "c1 15 47", "c2 15 71", "c3 15 95", "c4 15 119"}));
+  EXPECT_EQ(drawnChildren(), (std::vector<std::string>{"c0 15 23", "c1 15 47", "c2 15 71", "c3 15 95", "c4 15 119"}));
   EXPECT_EQ(children[0].x, 5);
   EXPECT_TRUE(logged(at("pclip", {11, 21, 144, 145})));
   EXPECT_TRUE(logged(at("rect", {11, 21, 144, 145})));
@@ -152,8 +149,7 @@ TEST_F(Containers, StackChildrenAndScrollByTheContentBeyondTheHeight) {
   c.scroll = 1000;
   fakeLog.clear();
   mainRedraw(id, 0);
-  EXPECT_EQ(drawnChildren(),
-            (std::vector<std::string>{"c5 15 23", "c6 15 47", "c7 15 71", "c8 15 95", "c9 15 119"}));
+  EXPECT_EQ(drawnChildren(), (std::vector<std::string>{"c5 15 23", "c6 15 47", "c7 15 71", "c8 15 95", "c9 15 119"}));
   c.scroll = 500; /* offset 60: c1 ends above the area, c2 shows in part */
   fakeLog.clear();
   mainRedraw(id, 0);
@@ -177,8 +173,7 @@ TEST_F(Containers, TheNextRowFollowsTheHeightAChildTookWhenDrawn) {
   children[1].drawFn = growingDraw;
   open();
   mainRedraw(id, 0);
-  EXPECT_EQ(drawnChildren(),
-            (std::vector<std::string>{"c0 15 23", "c1 15 47", "c2 15 101", "c3 15 125"}));
+  EXPECT_EQ(drawnChildren(), (std::vector<std::string>{"c0 15 23", "c1 15 47", "c2 15 101", "c3 15 125"}));
 }
 
 TEST_F(Containers, ATitleLowersTheContentByHalfItsHeight) {
@@ -206,8 +201,8 @@ TEST_F(Containers, EventsReachTheChildAtItsPlaceAndKeysFollowTheFocus) {
   ev(grEvButtonUp, 300, 250);
   EXPECT_EQ(c.pressed, nullptr);
   ev(grEvKey, 0, 0, 'a');
-  EXPECT_EQ(events, (std::vector<std::string>{"c1 0 30 50 @15,47", "c1 2 300 250 @15,47",
-                                              "c1 1 300 250 @15,47", "c1 3 0 0 @15,47"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"c1 0 30 50 @15,47", "c1 2 300 250 @15,47", "c1 1 300 250 @15,47",
+                                              "c1 3 0 0 @15,47"}));
   EXPECT_EQ(children[1].x, 5);
 
   /* Pressing another child moves the focus; the old one loses its flag. */
@@ -292,7 +287,7 @@ TEST_F(Containers, DraggingTheThumbToTheEndShowsTheLastPanelWhole) {
 /* ---- Drop-down buttons ---- */
 
 class DropDowns : public Holders {
-protected:
+ protected:
   dropDownButtonDef d = {};
   void SetUp() override {
     Holders::SetUp();
@@ -371,8 +366,8 @@ TEST_F(DropDowns, TheFocusFollowsThePointerOverThePanel) {
   ev(grEvButtonUp, 200, 200);
   EXPECT_EQ(d.pressed, nullptr);
   ev(grEvKey, 0, 0, 'k');
-  EXPECT_EQ(events, (std::vector<std::string>{"a 7 30 70 @15,60", "a 0 30 70 @15,60",
-                                              "a 1 200 200 @15,60", "a 3 0 0 @15,60"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"a 7 30 70 @15,60", "a 0 30 70 @15,60", "a 1 200 200 @15,60", "a 3 0 0 @15,60"}));
   /* Closing drops the focus child. */
   click(50, 40);
   EXPECT_EQ(d.focus, nullptr);
@@ -381,7 +376,7 @@ TEST_F(DropDowns, TheFocusFollowsThePointerOverThePanel) {
 /* ---- Grid containers ---- */
 
 class Grids : public Holders {
-protected:
+ protected:
   gridContainerDef g = {};
   grObjDef *cells[4] = {};
   void SetUp() override {
@@ -432,9 +427,8 @@ TEST_F(Grids, CellsTakeEventsAndTheFocusAtTheirPlaces) {
   EXPECT_EQ(g.focus, cells[2]);
   EXPECT_EQ(cells[1]->hasFocus, 0);
   ev(grEvKey, 0, 0, 'z');
-  EXPECT_EQ(events, (std::vector<std::string>{"b 0 80 20 @75,10", "b 1 300 300 @75,10",
-                                              "c 0 30 40 @20,37", "c 1 30 40 @20,37",
-                                              "c 3 0 0 @20,37"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"b 0 80 20 @75,10", "b 1 300 300 @75,10", "c 0 30 40 @20,37",
+                                              "c 1 30 40 @20,37", "c 3 0 0 @20,37"}));
 }
 
 TEST_F(Grids, LayoutStopsAt128ColumnsAndRows) {
@@ -460,7 +454,7 @@ TEST_F(Grids, LayoutStopsAt128ColumnsAndRows) {
 /* ---- Tab objects ---- */
 
 class Tabs : public Holders {
-protected:
+ protected:
   tabObjDef t = {};
   void SetUp() override {
     Holders::SetUp();
@@ -549,8 +543,7 @@ TEST_F(Tabs, TheStripActsOnReleaseAndLabelsGetNothing) {
   click(30, 80); /* p1 at 20 .. 70 by 74 .. 94 */
   EXPECT_EQ(t.focus, &children[2]);
   ev(grEvKey, 0, 0, 'q');
-  EXPECT_EQ(events, (std::vector<std::string>{"p1 0 30 80 @20,74", "p1 1 30 80 @20,74",
-                                              "p1 3 0 0 @20,74"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"p1 0 30 80 @20,74", "p1 1 30 80 @20,74", "p1 3 0 0 @20,74"}));
   EXPECT_EQ(children[2].x, 10);
   EXPECT_EQ(children[2].y, 40);
   /* Switching pages drops the focus child (it keeps its flag). */

@@ -12,7 +12,7 @@
 namespace {
 
 class Inputs : public ::testing::Test {
-protected:
+ protected:
   ScopedKinds kinds;
   grWindowDef window{};
   int id = 0;
@@ -55,7 +55,8 @@ protected:
   }
   /* Numeric inputs at (10, 60), 80 x 19: arrows in x 79 .. 88, the up
      one in y 61 .. 68, the down one in y 69 .. 76. */
-  template <class T> T numeric(int type) {
+  template <class T>
+  T numeric(int type) {
     T in = makeWidget<T>(type, &window, 10, 60, 80, 19);
     in.editable = 1;
     in.callback = onValue;
@@ -153,8 +154,8 @@ TEST_F(Inputs, TextInputDrawsItsFieldAndACaretOnlyWithTheFocus) {
   EXPECT_TRUE(wasLogged("rect 2: 12 32 108 47")); /* white editing area */
   EXPECT_TRUE(logged("line 2: 27").empty());
   setFocus(&window, &in);
-  EXPECT_EQ(logged("clip"), (std::vector<std::string>{"clip 2: 12 32 108 47", "clip 2: 0 0 0 0",
-                                                      "clip 2: 12 32 108 47", "clip 2: 0 0 0 0"}));
+  EXPECT_EQ(logged("clip"), (std::vector<std::string>{"clip 2: 12 32 108 47", "clip 2: 0 0 0 0", "clip 2: 12 32 108 47",
+                                                      "clip 2: 0 0 0 0"}));
   EXPECT_EQ(logged("string").back(), "string 2: 13 48 hello");
   EXPECT_TRUE(wasLogged("line 2: 27 33 27 46"));
 
@@ -224,8 +225,7 @@ TEST_F(Inputs, NumericInputsDrawAnArrowColumn) {
   EXPECT_TRUE(wasLogged("rect 2: 12 62 77 77")); /* white up to the arrows */
   EXPECT_TRUE(wasLogged("line 2: 87 61 80 61")); /* top edge of the up button */
   EXPECT_TRUE(wasLogged("line 2: 87 69 80 69")); /* top edge of the down button */
-  EXPECT_EQ(logged("image"),
-            (std::vector<std::string>{"image 2: 80 62 7 4", "image 2: 80 70 7 4"}));
+  EXPECT_EQ(logged("image"), (std::vector<std::string>{"image 2: 80 62 7 4", "image 2: 80 70 7 4"}));
   EXPECT_EQ(logged("clip").front(), "clip 2: 12 62 88 77");
 }
 

@@ -5,14 +5,13 @@
 
 namespace {
 
-const char *names[] = {"cube", "cone", "sphere", "torus", "plane", "ring", "tube", "star",
-                       "disc", "grid", NULL};
+const char *names[] = {"cube", "cone", "sphere", "torus", "plane", "ring", "tube", "star", "disc", "grid", NULL};
 const int nbNames = 10;
 
 /* A list at x 10, y 20, 150 x 74: four visible rows ((74 - 6) / 17), so six
    of the ten items are hidden and the first row is 6 x scroll / 1000. */
 class Select : public ListWidgets {
-protected:
+ protected:
   selectDef list{};
   const char *items[nbNames + 1];
 
@@ -27,9 +26,7 @@ protected:
     if (list.nbSelected) gFree(list.selected);
     ListWidgets::TearDown();
   }
-  std::vector<int> selection() const {
-    return std::vector<int>(list.selected, list.selected + list.nbSelected);
-  }
+  std::vector<int> selection() const { return std::vector<int>(list.selected, list.selected + list.nbSelected); }
   /* The row of visible line k. */
   static int rowY(int k) { return 20 + 3 + k * 17 + 8; }
 };
@@ -141,12 +138,18 @@ TEST_F(Select, KeysMoveASingleSelectionAndScroll) {
   struct Case {
     int key, selected, scroll, calls;
   } cases[] = {
-      {grKeyUp, 0, 0, 0},        /* at item 0: nothing, no callback */
-      {grKeyDown, 1, 0, 1},      {grKeyDown, 2, 0, 1}, {grKeyDown, 3, 0, 1},
-      {grKeyDown, 4, 666, 1},    /* row first + V: scrolled to it (4 x 1000 / 6) */
-      {grKeyPageUp, 4, 566, 0},  /* page keys never call back */
-      {grKeyPageDown, 4, 666, 0}, {grKeyEnd, 4, 1000, 0}, {grKeyHome, 4, 0, 0},
-      {grKeyPageUp, 4, 0, 0},    {grKeyUp, 3, 0, 1},    {13, 3, 0, 1},
+      {grKeyUp, 0, 0, 0}, /* at item 0: nothing, no callback */
+      {grKeyDown, 1, 0, 1},
+      {grKeyDown, 2, 0, 1},
+      {grKeyDown, 3, 0, 1},
+      {grKeyDown, 4, 666, 1},   /* row first + V: scrolled to it (4 x 1000 / 6) */
+      {grKeyPageUp, 4, 566, 0}, /* page keys never call back */
+      {grKeyPageDown, 4, 666, 0},
+      {grKeyEnd, 4, 1000, 0},
+      {grKeyHome, 4, 0, 0},
+      {grKeyPageUp, 4, 0, 0},
+      {grKeyUp, 3, 0, 1},
+      {13, 3, 0, 1},
       {'x', 3, 0, 0},
   };
   for (auto c : cases) {
@@ -225,8 +228,7 @@ TEST(SelectSort, LettersCompareWithoutCaseAndPrefixesFirst) {
   struct Case {
     const char *s, *t;
     int result;
-  } cases[] = {{"abc", "ABC", 0}, {"ab", "abc", -1}, {"b", "A", 1}, {"_", "a", 1},
-               {"\xe9", "z", 1},  {"", "", 0}};
+  } cases[] = {{"abc", "ABC", 0}, {"ab", "abc", -1}, {"b", "A", 1}, {"_", "a", 1}, {"\xe9", "z", 1}, {"", "", 0}};
   for (auto k : cases) {
     SCOPED_TRACE(std::string(k.s) + " " + k.t);
     EXPECT_EQ(selectCmp(&k.s, &k.t), k.result);
@@ -245,4 +247,4 @@ TEST(SelectSort, LettersCompareWithoutCaseAndPrefixesFirst) {
   gFree(owned);
 }
 
-} // namespace
+}  // namespace

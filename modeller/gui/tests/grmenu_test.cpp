@@ -36,7 +36,7 @@ static int chooseNothing(grObjDef *) { return 0; }
 static void openingFile(menuDef *) { fakeLog.push_back("openCallback"); }
 
 class Menus : public DispatchTest {
-protected:
+ protected:
   ScopedKinds kinds;
   grWindowDef win = {};
   menuBarDef bar = {};
@@ -209,8 +209,8 @@ TEST_F(Menus, AMenuWithoutItemsDoesNotOpen) {
   ev(grEvButtonDown, 110, 10);
   EXPECT_EQ(empty.open, 0);
   EXPECT_EQ(bar.openMenu, nullptr);
-  EXPECT_FALSE(std::any_of(fakeLog.begin(), fakeLog.end(),
-                           [](const std::string &l) { return l.rfind("getimage", 0) == 0; }));
+  EXPECT_FALSE(
+      std::any_of(fakeLog.begin(), fakeLog.end(), [](const std::string &l) { return l.rfind("getimage", 0) == 0; }));
   ev(grEvButtonUp, 110, 10);
   EXPECT_EQ(grLeftCapture, nullptr);
 }
@@ -375,8 +375,8 @@ TEST_F(Menus, ItemsArePaintedAtTheirRows) {
   order({"color 0", at("string", {26, 40}) + " Open"});
   order({"color 215", at("string", {27, 58}) + " Quit", "color 129", at("string", {26, 57}) + " Quit"});
   order({"color 215", at("line", {16, 67, 104, 67}), "color 0", at("line", {16, 66, 104, 66})});
-  order({at("image", {14, 80, 7, 7})});  /* check mark */
-  order({at("image", {99, 97, 4, 7})});  /* submenu arrow */
+  order({at("image", {14, 80, 7, 7})});                /* check mark */
+  order({at("image", {99, 97, 4, 7})});                /* submenu arrow */
   order({"color 215", at("line", {105, 40, 14, 40})}); /* the current row's raised frame, last */
   EXPECT_EQ(fakeLog.back(), at("line", {14, 42, 14, 56}));
 }
@@ -398,7 +398,7 @@ TEST_F(Menus, TitlesAndTheHoverLook) {
 /* ---- Popups ---- */
 
 class Popups : public Menus {
-protected:
+ protected:
   grUserDef view = {};
 
   static int viewEvent(int type, int x, int y, int, grObjDef *object) {

@@ -22,7 +22,7 @@ void runUserAction(void *) {
 }
 
 class Prompts : public ::testing::Test {
-protected:
+ protected:
   ScopedKinds kinds;
 
   void SetUp() override {
@@ -40,9 +40,7 @@ protected:
     userAction = std::move(action);
     fakePostTimer(runUserAction, nullptr);
   }
-  static grWindowDef *dialog() {
-    return grWindowList ? (grWindowDef *)grWindowList->element : nullptr;
-  }
+  static grWindowDef *dialog() { return grWindowList ? (grWindowDef *)grWindowList->element : nullptr; }
   static int dialogId() { return dialog() ? dialog()->id : 0; }
   static void key(int k) { fakePostEvent(dialogId(), grEvKey, 0, 0, k); }
   static void type(const std::string &s) {
@@ -87,8 +85,7 @@ TEST_F(Prompts, AskStringOpensCentredAndEnterReturnsTheText) {
   EXPECT_EQ(opened.width, 300);
   EXPECT_EQ(opened.height, 100);
   EXPECT_EQ(kinds, (std::vector<int>{grButton, grInput, grPrompt}));
-  EXPECT_EQ((std::vector<int>{ok.x, ok.y, ok.width, ok.height}),
-            (std::vector<int>{125, 70, 50, 20}));
+  EXPECT_EQ((std::vector<int>{ok.x, ok.y, ok.width, ok.height}), (std::vector<int>{125, 70, 50, 20}));
   EXPECT_STREQ(ok.text, "Ok");
   EXPECT_EQ((std::vector<int>{label.x, label.y}), (std::vector<int>{10, 10}));
   EXPECT_STREQ(label.text, "Your name:");
@@ -168,8 +165,8 @@ TEST_F(Prompts, TheSelectedDefaultIsDrawnWhiteOnABlueBar) {
   ASSERT_NE(at, log.end());
   EXPECT_EQ(*(at - 1), "color 5");
   EXPECT_EQ(*(at + 1), "color 215");
-  EXPECT_EQ(*(at + 2), "string " + std::to_string(id) + ": 13 " +
-                           std::to_string((inputHeight() + lineHeight) / 2 + 30) + " bone");
+  EXPECT_EQ(*(at + 2),
+            "string " + std::to_string(id) + ": 13 " + std::to_string((inputHeight() + lineHeight) / 2 + 30) + " bone");
 }
 
 TEST_F(Prompts, AskStringWidthFollowsTheLongerTextAndTheDefaultIsCutToTheField) {
@@ -256,8 +253,7 @@ TEST_F(Prompts, AskMultipleStringsLaysOutLinesAndTabCyclesTheFocus) {
   EXPECT_EQ(opened.width, 300);
   EXPECT_EQ(opened.height, 147);
   EXPECT_EQ(opened.title, "Size");
-  EXPECT_EQ((std::vector<int>{ok.x, ok.y, ok.width, ok.height}),
-            (std::vector<int>{125, 107, 50, 20}));
+  EXPECT_EQ((std::vector<int>{ok.x, ok.y, ok.width, ok.height}), (std::vector<int>{125, 107, 50, 20}));
   const int m = 13 * 7; /* the widest prompt */
   ASSERT_EQ(prompts.size(), 3u);
   ASSERT_EQ(inputs.size(), 3u);
@@ -312,11 +308,27 @@ TEST_F(Prompts, WarningButtonsAreSpreadEvenlyAndReturnTheirNumber) {
       /* The third label counts only with the second. */
       {"Sure?", "Ok", nullptr, "Other", 310, 67, 37, {120}, {70}, 1},
       /* Two lines of text: buttons at 2 x lineHeight + 20. */
-      {"one two three four five six seven eight nine ten eleven twelve thirteen fourteen", "A",
-       "B", "C", 310, 84, 54, {25, 120, 215}, {70, 70, 70}, 3},
+      {"one two three four five six seven eight nine ten eleven twelve thirteen fourteen",
+       "A",
+       "B",
+       "C",
+       310,
+       84,
+       54,
+       {25, 120, 215},
+       {70, 70, 70},
+       3},
       /* Wide labels widen the buttons and then the window. */
-      {"x", "A rather long label here", "Another long label as well", "And a third long one",
-       40 + 178 + 192 + 150, 67, 37, {10, 198, 400}, {178, 192, 150}, 3},
+      {"x",
+       "A rather long label here",
+       "Another long label as well",
+       "And a third long one",
+       40 + 178 + 192 + 150,
+       67,
+       37,
+       {10, 198, 400},
+       {178, 192, 150},
+       3},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.b1);
@@ -340,8 +352,7 @@ TEST_F(Prompts, WarningButtonsAreSpreadEvenlyAndReturnTheirNumber) {
       EXPECT_EQ(buttons[i].width, c.widths[i]);
       EXPECT_EQ(buttons[i].height, 20);
     }
-    EXPECT_EQ((std::vector<int>{text.x, text.y, text.width, text.height}),
-              (std::vector<int>{10, 10, c.width - 20, 0}));
+    EXPECT_EQ((std::vector<int>{text.x, text.y, text.width, text.height}), (std::vector<int>{10, 10, c.width - 20, 0}));
     EXPECT_EQ(dialog(), nullptr);
   }
 }
@@ -365,8 +376,7 @@ TEST_F(Prompts, WarningKeepsItsLayoutWhenResizedAndClosingAnswersNoButton) {
   EXPECT_EQ(buttons[0].x, 86);
   EXPECT_EQ(buttons[1].x, 86 + 70 + 86);
   EXPECT_EQ(buttons[0].y, 90);
-  EXPECT_EQ((std::vector<int>{text.x, text.y, text.width, text.height}),
-            (std::vector<int>{10, 10, 380, 70}));
+  EXPECT_EQ((std::vector<int>{text.x, text.y, text.width, text.height}), (std::vector<int>{10, 10, 380, 70}));
 
   /* Without a first label nothing opens. */
   fakeLog.clear();

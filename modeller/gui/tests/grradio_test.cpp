@@ -5,7 +5,7 @@
 namespace {
 
 class Radio : public ListWidgets {
-protected:
+ protected:
   radioDef radio{};
 
   void add(int x, int y, int w, int h, const char *text) {
@@ -61,7 +61,7 @@ TEST_F(Radio, MarkAndTextPositions) {
 }
 
 class Option : public ListWidgets {
-protected:
+ protected:
   optionDef option{};
 
   void add(int x, int y, int w, int h, const char *title, int n) {
@@ -143,4 +143,4 @@ TEST_F(Option, ChoiceCountsOutsideOneToSixtyFourStayInTheTable) {
   EXPECT_EQ(option.selected, 63);
 }
 
-} // namespace
+}  // namespace

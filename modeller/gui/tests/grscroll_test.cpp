@@ -7,7 +7,7 @@
 namespace {
 
 class Scroll : public ListWidgets {
-protected:
+ protected:
   scrollDef bar{};
 
   void add(int type, int x, int y, int w, int h, int value) {
@@ -22,7 +22,7 @@ TEST_F(Scroll, VerticalThumbFollowsTheValueAndIsClampedWhenDrawn) {
   open();
   struct Case {
     int value, height, top, stored;
-  } cases[] = {{500, 117, 51, 500}, {0, 117, 1, 0},     {1000, 117, 101, 1000},
+  } cases[] = {{500, 117, 51, 500},    {0, 117, 1, 0},  {1000, 117, 101, 1000},
                {1500, 117, 101, 1000}, {-5, 117, 1, 0}, {500, 10, -3 + 1, 500}};
   for (auto c : cases) {
     SCOPED_TRACE(c.value);
@@ -53,15 +53,14 @@ TEST_F(Scroll, TroughGrooveAndGripLinesInOrder) {
       /* the groove */
       "color 0", at("line", {13, 27, 124, 27}),
       /* the thumb */
-      "color 172", at("rect", {tx + 1, 21, tx + 16, 34}), "color 215",
-      at("line", {tx + 15, 21, tx + 2, 21}), at("line", {tx + 1, 22, tx + 1, 33}), "color 0",
-      at("line", {tx + 2, 34, tx + 15, 34}), at("line", {tx + 16, 33, tx + 16, 22}),
+      "color 172", at("rect", {tx + 1, 21, tx + 16, 34}), "color 215", at("line", {tx + 15, 21, tx + 2, 21}),
+      at("line", {tx + 1, 22, tx + 1, 33}), "color 0", at("line", {tx + 2, 34, tx + 15, 34}),
+      at("line", {tx + 16, 33, tx + 16, 22}),
       /* grips: (colour, column, inset) */
-      "color 129", at("line", {tx + 4, 24, tx + 4, 31}), "color 215", at("line", {tx + 3, 24, tx + 3, 31}),
-      "color 129", at("line", {tx + 7, 25, tx + 7, 30}), "color 215", at("line", {tx + 6, 25, tx + 6, 30}),
-      "color 129", at("line", {tx + 14, 24, tx + 14, 31}), "color 215",
-      at("line", {tx + 13, 24, tx + 13, 31}), "color 129", at("line", {tx + 11, 25, tx + 11, 30}),
-      "color 215", at("line", {tx + 10, 25, tx + 10, 30})};
+      "color 129", at("line", {tx + 4, 24, tx + 4, 31}), "color 215", at("line", {tx + 3, 24, tx + 3, 31}), "color 129",
+      at("line", {tx + 7, 25, tx + 7, 30}), "color 215", at("line", {tx + 6, 25, tx + 6, 30}), "color 129",
+      at("line", {tx + 14, 24, tx + 14, 31}), "color 215", at("line", {tx + 13, 24, tx + 13, 31}), "color 129",
+      at("line", {tx + 11, 25, tx + 11, 30}), "color 215", at("line", {tx + 10, 25, tx + 10, 30})};
   EXPECT_EQ(fakeLog, expected);
 }
 
@@ -160,7 +159,7 @@ TEST_F(Scroll, ScrollEventPicksByKindAndAnswersOne) {
 }
 
 class Slider : public ListWidgets {
-protected:
+ protected:
   sliderDef slider{};
 
   /* x 10, y 20, height 30: inner start sx 13, axis row 46. */
@@ -280,4 +279,4 @@ TEST_F(Slider, AValueOutsideTheRangeKeepsTheThumbOnTheScale) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -10,11 +10,11 @@ namespace {
 /* Frames as the port log shows them. */
 std::vector<std::string> upBox(const std::string &w, int x, int y, int wd, int h) {
   auto l = [&](int a, int b, int c, int d) {
-    return "line " + w + ": " + std::to_string(a) + " " + std::to_string(b) + " " +
-           std::to_string(c) + " " + std::to_string(d);
+    return "line " + w + ": " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+           std::to_string(d);
   };
-  return {"color 215", l(x + wd - 1, y, x + 1, y), l(x, y + 1, x, y + h - 1), "color 0",
-          l(x + 1, y + h, x + wd - 1, y + h), l(x + wd, y + h - 1, x + wd, y + 1)};
+  return {"color 215", l(x + wd - 1, y, x + 1, y),         l(x, y + 1, x, y + h - 1),
+          "color 0",   l(x + 1, y + h, x + wd - 1, y + h), l(x + wd, y + h - 1, x + wd, y + 1)};
 }
 
 bool contains(const std::vector<std::string> &all, const std::vector<std::string> &part) {
@@ -24,7 +24,7 @@ bool contains(const std::vector<std::string> &all, const std::vector<std::string
 /* Tools of 20 x 20 with hSpace 2 and vSpace 3 in a group 100 wide at x 0,
    y 10: columns 2, 24, 46, 68, the fifth tool on a second row at y 36. */
 class Tools : public ListWidgets {
-protected:
+ protected:
   toolGrpDef group{};
   static int hovered;
   static toolGrpItemDef *hoveredTool;
@@ -152,7 +152,7 @@ TEST_F(Tools, FlatStyleRedrawWipesTheOldPressedFrame) {
 }
 
 class Tips : public Tools {
-protected:
+ protected:
   /* One tool of 40 x 20 at (x, y + 2) of a group placed at (0, y). */
   void addOne(int toolX, int y, const char *tip) {
     add(1);
@@ -283,8 +283,7 @@ TEST_F(Tools, RidgesOfTheFlatStyle) {
   add(0, TOOLGRP_STYLE_FLAT_RIDGED);
   toolGrpDraw(&group);
   std::vector<std::string> want = {"color 129", at("line", {0, 11, 100, 11}), at("line", {0, 71, 100, 71}),
-                                   "color 215", at("line", {0, 10, 100, 10}),
-                                   at("line", {0, 70, 100, 70})};
+                                   "color 215", at("line", {0, 10, 100, 10}), at("line", {0, 70, 100, 70})};
   EXPECT_EQ(fakeLog, want);
   fakeLog.clear();
   group.style = 1; /* no frame at all */
@@ -326,8 +325,11 @@ TEST_F(StateBars, ExtendedBarShowsTheMessageOrThePercentage) {
     int total, current;
     const char *text;
     int barEnd;
-  } cases[] = {{200, 50, "25%", 24}, {200, 500, "100%", 98}, {3, 1, "33%", 32},
-               {200, -5, "0%", 0}, {2000000000, 1500000000, "75%", 73}};
+  } cases[] = {{200, 50, "25%", 24},
+               {200, 500, "100%", 98},
+               {3, 1, "33%", 32},
+               {200, -5, "0%", 0},
+               {2000000000, 1500000000, "75%", 73}};
   for (auto c : cases) {
     SCOPED_TRACE(c.text);
     bar.total = c.total;
@@ -343,4 +345,4 @@ TEST_F(StateBars, ExtendedBarShowsTheMessageOrThePercentage) {
   progressEmpty(1, 2);
 }
 
-} // namespace
+}  // namespace

@@ -56,8 +56,8 @@ TEST_F(IntDraw, RubberBandCurvesUseInvertedLines) {
     int result;
   } cases[] = {
       {"cubic segment", [] { return putBSpline(kRun, 6); }, [] { return xorBSpline(kRun, 6); }, 6},
-      {"open Catmull-Rom", [] { return putCatmulSpline(4, kRun, 5, 0); },
-       [] { return xorCatmulSpline(4, kRun, 5, 0); }, 3},
+      {"open Catmull-Rom", [] { return putCatmulSpline(4, kRun, 5, 0); }, [] { return xorCatmulSpline(4, kRun, 5, 0); },
+       3},
       {"closed Catmull-Rom", [] { return putCatmulSplineClosed(4, kRun, 5); },
        [] { return xorCatmulSplineClosed(4, kRun, 5); }, 4},
   };

@@ -12,7 +12,7 @@
 #include "graphobj.h"
 
 class ScopedKinds {
-public:
+ public:
   ScopedKinds() : savedKinds(grKinds), savedHooks(grPopupHooks) {
     for (int kind = 0; kind < GR_NB_KINDS; kind++) rows[kind] = {NULL, NULL, NULL, flags(kind)};
     grKinds = rows;
@@ -35,7 +35,7 @@ public:
   /* Other flags (GR_KIND_...) for the kind. */
   void setFlags(int kind, int kindFlags) { rows[kind].flags = kindFlags; }
 
-private:
+ private:
   static int flags(int kind) { return grToolkitKinds[kind].flags; }
 
   grKindDef rows[GR_NB_KINDS];

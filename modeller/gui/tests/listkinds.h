@@ -20,12 +20,12 @@
 #include "grtool.h"
 
 inline void installListKinds(ScopedKinds &kinds) {
-  kinds.install({grRadio, grVScroll, grHScroll, grSelect, grCombo, grToolGrp, grStateBar,
-                 grExStateBar, grOption, grSlider});
+  kinds.install(
+      {grRadio, grVScroll, grHScroll, grSelect, grCombo, grToolGrp, grStateBar, grExStateBar, grOption, grSlider});
 }
 
 class ListWidgets : public ::testing::Test {
-protected:
+ protected:
   ScopedKinds kinds;
   grWindowDef window{};
   int id = 0;
@@ -65,9 +65,7 @@ protected:
     for (int v : values) s += " " + std::to_string(v);
     return s;
   }
-  bool drawn(const std::string &kind, std::initializer_list<int> values) const {
-    return wasLogged(at(kind, values));
-  }
+  bool drawn(const std::string &kind, std::initializer_list<int> values) const { return wasLogged(at(kind, values)); }
   /* The colour set last before the first drawing of that line. */
   static std::string colorOf(const std::string &line) {
     std::string color = "none";

@@ -1,4 +1,5 @@
-// The palette editors and the Level dialog over the port in memory: the input is queued before the editor opens, probes queued between the events read its state while it runs.
+// The palette editors and the Level dialog over the port in memory: the input is queued before the editor opens, probes
+// queued between the events read its state while it runs.
 #include "paledit.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,8 @@ namespace {
 // Where the editor's widgets are (the window is 528 x 265).
 const int okX = 40, cancelX = 120, bottomY = 245;
 const int addX = 279, delX = 418, refButtonY = 130;
-const int rampX0 = 8, rampY0 = 13; // inside the ramp's frame
-const int boxRowY = 82;            // the middle of the boxes
+const int rampX0 = 8, rampY0 = 13;  // inside the ramp's frame
+const int boxRowY = 82;             // the middle of the boxes
 
 struct Ref {
   int value, position;
@@ -60,7 +61,7 @@ paletteObjDef *makePalette(const std::vector<Ref> &refs, int selected = 0) {
 class PaletteEditor : public ::testing::Test {
  protected:
   grWindowDef mainWin{};
-  int dialog = 0; // the id the editor gets; a dialog it opens gets the next
+  int dialog = 0;  // the id the editor gets; a dialog it opens gets the next
 
   void SetUp() override {
     fakePortReset();
@@ -110,7 +111,8 @@ class PaletteEditor : public ::testing::Test {
         nullptr);
   }
   // The dialog's widget of that kind at (x, y).
-  template <class T> T *widget(int type, int x, int y) {
+  template <class T>
+  T *widget(int type, int x, int y) {
     grWindowDef *w = getWindow(dialog);
     for (listDef *n = w ? w->objects : nullptr; n; n = n->next) {
       grObjDef *o = (grObjDef *)n->element;
@@ -130,7 +132,7 @@ TEST_F(PaletteEditor, OkKeepsTheEditWithItsSelectionCancelLeavesThePalette) {
     height = fakeWindow(dialog)->height;
   });
   clickBox(1, 2);
-  click(addX, refButtonY); // before the last: white at 127, the first selected
+  click(addX, refButtonY);  // before the last: white at 127, the first selected
   clickBox(2, 3);
   click(cancelX, bottomY);
   paletteEdit(palette);
@@ -191,7 +193,7 @@ TEST_F(PaletteEditor, DelRemovesOnlyMiddleReferences) {
     paletteEdit(palette);
     if (selected == 1) {
       EXPECT_EQ(refsOf(palette), (std::vector<Ref>{{0, 0}, {0xFFFFFF, 255}}));
-      EXPECT_EQ(palette->selected, 1); // now the reference that followed
+      EXPECT_EQ(palette->selected, 1);  // now the reference that followed
     } else {
       EXPECT_EQ(refsOf(palette), three);
     }
@@ -202,13 +204,11 @@ TEST_F(PaletteEditor, DelRemovesOnlyMiddleReferences) {
 }
 
 TEST_F(PaletteEditor, TabOnTheRampSelectsTheNextWrappingToTheFirst) {
-  const struct {
-    int selected, tabs, after;
-  } cases[] = {{0, 1, 1}, {1, 2, 0}, {2, 1, 0}};
+  const struct { int selected, tabs, after; } cases[] = {{0, 1, 1}, {1, 2, 0}, {2, 1, 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.selected);
     paletteObjDef *palette = makePalette({{0, 0}, {1, 100}, {2, 255}}, c.selected);
-    click(200, 30); // on the ramp: it takes the keyboard focus
+    click(200, 30);  // on the ramp: it takes the keyboard focus
     for (int i = 0; i < c.tabs; i++) key(9);
     click(okX, bottomY);
     paletteEdit(palette);
@@ -234,8 +234,7 @@ TEST_F(PaletteEditor, DraggedHandleStopsOneShortOfItsNeighboursAndRedrawsOnRelea
   EXPECT_EQ(refsOf(palette), (std::vector<Ref>{{0, 0}, {0x808080, 60}, {0xFFFFFF, 255}}));
   // The connector followed every step: drawn up to the ramp at 1, at 254.
   auto connectorAt = [&](int position) {
-    std::string line = "line " + std::to_string(dialog) + ": " +
-                       std::to_string(rampX0 + 2 * position) + " 56 ";
+    std::string line = "line " + std::to_string(dialog) + ": " + std::to_string(rampX0 + 2 * position) + " 56 ";
     for (size_t i = 0; i < beforeRelease; i++)
       if (fakeLog[i].compare(0, line.size(), line) == 0) return true;
     return false;
@@ -252,12 +251,11 @@ TEST_F(PaletteEditor, InputsSetTheSelectedColourAndAMiddlePosition) {
   paletteObjDef *palette = makePalette({{0, 0}, {0x123456, 100}, {0xFFFFFF, 255}}, 1);
   std::vector<int> shown;
   probe([&] {
-    for (int y : {120, 145, 170, 195})
-      shown.push_back(widget<intInputDef>(grIntInput, 85, y)->value);
+    for (int y : {120, 145, 170, 195}) shown.push_back(widget<intInputDef>(grIntInput, 85, y)->value);
   });
   typeInto(120, "255");
-  typeInto(170, "300"); // bounded to 255
-  typeInto(195, "0");   // bounded to the previous position + 1
+  typeInto(170, "300");  // bounded to 255
+  typeInto(195, "0");    // bounded to the previous position + 1
   click(okX, bottomY);
   paletteEdit(palette);
   EXPECT_EQ(shown, (std::vector<int>{0x12, 0x34, 0x56, 100}));
@@ -296,8 +294,7 @@ TEST_F(PaletteEditor, ClickOnTheSelectedBoxAsksForItsColourAnotherSelectsIt) {
 TEST_F(PaletteEditor, PresetsSetTwoReferencesAndSelectTheFirst) {
   const struct {
     int x, y, first, last;
-  } cases[] = {{349, 175, 0, 0xFFFFFF}, {245, 200, 0, 0xFF0000}, {349, 200, 0, 0x00FF00},
-               {453, 200, 0, 0x0000FF}};
+  } cases[] = {{349, 175, 0, 0xFFFFFF}, {245, 200, 0, 0xFF0000}, {349, 200, 0, 0x00FF00}, {453, 200, 0, 0x0000FF}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.last);
     paletteObjDef *palette = makePalette({{1, 0}, {2, 10}, {3, 255}}, 2);
@@ -314,7 +311,7 @@ TEST_F(PaletteEditor, PresetsSetTwoReferencesAndSelectTheFirst) {
 
 TEST_F(PaletteEditor, PresetImagesAreRampsOfTheirChannels) {
   paletteObjDef *palette = newPaletteObj();
-  std::vector<std::pair<int, int>> ends; // first and last column of each preset
+  std::vector<std::pair<int, int>> ends;  // first and last column of each preset
   probe([&] {
     const std::pair<int, int> places[] = {{419, 190}, {315, 165}, {211, 190}, {315, 190}};
     for (auto xy : places) {
@@ -324,8 +321,7 @@ TEST_F(PaletteEditor, PresetImagesAreRampsOfTheirChannels) {
   });
   click(okX, bottomY);
   paletteEdit(palette);
-  EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{
-                      {0, 251}, {0, 0xFBFBFB}, {0, 0xFB0000}, {0, 0x00FB00}}));
+  EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{{0, 251}, {0, 0xFBFBFB}, {0, 0xFB0000}, {0, 0x00FB00}}));
   freePaletteObj(palette);
 }
 
@@ -345,9 +341,9 @@ TEST_F(PaletteEditor, MonochromeEditorAsksForLevelsAndHasTwoPresets) {
   std::string levelTitle;
   std::vector<int> shown;
   probe([&] { shown.push_back(widget<intInputDef>(grIntInput, 85, 120)->value); });
-  click(417, 175);  // ngraypal: 255 to 0
+  click(417, 175);          // ngraypal: 255 to 0
   click(addX, refButtonY);  // 255 at 127, selected
-  clickBox(1, 3);   // asks: the "Level" dialog
+  clickBox(1, 3);           // asks: the "Level" dialog
   probe([&] { levelTitle = fakeWindow(level)->title; });
   typeInto(11, "40", level);
   click(45, 80, level);  // Ok
@@ -390,8 +386,8 @@ TEST_F(PaletteEditor, LevelDialogClampsTypedTextAndFollowsItsScrollbar) {
   while (fakeWaiting()) waitEvent(0);
   dialog++;
   typeInto(11, "3");
-  click(125, 80); // Cancel
+  click(125, 80);  // Cancel
   EXPECT_EQ(levelWinOpen(100), 100);
 }
 
-} // namespace
+}  // namespace

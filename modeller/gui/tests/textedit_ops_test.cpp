@@ -34,8 +34,8 @@ TEST_F(TextEdit, TextPositionsBecomeColumnAndRow) {
   struct Case {
     int offset, col, row;
   } cases[] = {{0, 0, 0},  {5, 5, 0},  {10, 0, 1}, /* a wrapped row boundary */
-               {12, 2, 1}, {13, 0, 2}, {16, 3, 2},  /* the end: the last row */
-               {99, 3, 2}};                         /* beyond the end (inside the buffer) */
+               {12, 2, 1}, {13, 0, 2}, {16, 3, 2}, /* the end: the last row */
+               {99, 3, 2}};                        /* beyond the end (inside the buffer) */
   for (const Case &c : cases) {
     SCOPED_TRACE(c.offset);
     textEditCoordDef got = textEditGetCoord(ed, ed->text + c.offset);

@@ -50,8 +50,8 @@ TEST_F(TextEdit, RowsHoldTheRowCapacityNewlineCounted) {
 TEST_F(TextEdit, EveryEditKeepsTheRowTableOfTheText) {
   open("first line\nsecond one is long\n\nend");
   std::mt19937 random(7);
-  const int keys[] = {'a', 'b', 'c', ' ', 13, 13, 8, 8, 8, grKeyDelete, grKeyKillLine, 9,
-                      grKeyRight, grKeyLeft, grKeyUp, grKeyDown, grKeyHome, grKeyEnd};
+  const int keys[] = {'a',         'b',           'c', ' ',        13,        13,      8,         8,         8,
+                      grKeyDelete, grKeyKillLine, 9,   grKeyRight, grKeyLeft, grKeyUp, grKeyDown, grKeyHome, grKeyEnd};
   for (int step = 0; step < 3000; step++) {
     int k = keys[random() % (sizeof keys / sizeof keys[0])];
     std::string before = text();
@@ -69,8 +69,7 @@ TEST_F(TextEdit, EveryEditKeepsTheRowTableOfTheText) {
       want.erase((size_t)at, 1);
     } else if (k == grKeyKillLine && at < (int)before.size()) {
       size_t nl = before.find('\n', (size_t)at);
-      want.erase((size_t)at, nl == (size_t)at ? 1 : nl == std::string::npos ? std::string::npos
-                                                                             : nl - at);
+      want.erase((size_t)at, nl == (size_t)at ? 1 : nl == std::string::npos ? std::string::npos : nl - at);
     } else if (k == 9) {
       size_t n = text().size() - before.size();
       ASSERT_GE(n, 1u);
@@ -95,8 +94,7 @@ TEST_F(TextEdit, BufferGrowsBy1024BytesOnce) {
 TEST_F(TextEdit, KeysItHasNoUseForGoToCharFunc) {
   open("ab");
   EXPECT_EQ(ed->editState, 2);
-  const std::vector<int> keys = {13, 9, 8, 1, grKeyInsert, grKeyF1, grKeyCommand + 'Q',
-                                 grKeyEscape};
+  const std::vector<int> keys = {13, 9, 8, 1, grKeyInsert, grKeyF1, grKeyCommand + 'Q', grKeyEscape};
   for (int k : keys) key(k);
   EXPECT_EQ(text(), "\n   ab"); /* Return, four blanks, one erased */
   EXPECT_EQ(charKeys, keys);
@@ -239,8 +237,7 @@ TEST_F(TextEdit, PageKeysAndCentringScrollTheView) {
   EXPECT_EQ(ed->topRow, 0);
   fakeLog.clear();
   key(grKeyPageUp); /* already at the top: no redraw */
-  EXPECT_EQ(std::count_if(fakeLog.begin(), fakeLog.end(),
-                          [](const std::string &l) { return l.rfind("rect", 0) == 0; }),
+  EXPECT_EQ(std::count_if(fakeLog.begin(), fakeLog.end(), [](const std::string &l) { return l.rfind("rect", 0) == 0; }),
             0);
   key(grKeyDown);
   key(grKeyDown);

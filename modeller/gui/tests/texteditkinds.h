@@ -14,7 +14,7 @@
 #include "kindtable.h"
 
 class TextEdit : public ::testing::Test {
-protected:
+ protected:
   ScopedKinds kinds;
   grWindowDef window{};
   int id = 0;

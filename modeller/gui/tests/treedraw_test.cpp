@@ -1,4 +1,5 @@
-// The tree graph over the port in memory: layout, node rectangles, the drawing of links, picking, dragging and clicking nodes, scrolling, and the "Tree Draw" window.
+// The tree graph over the port in memory: layout, node rectangles, the drawing of links, picking, dragging and clicking
+// nodes, scrolling, and the "Tree Draw" window.
 #include "treedraw.h"
 
 #include <utility>
@@ -57,9 +58,7 @@ class TreeView : public DispatchTest {
     id = addWindow(&window, 4, 4, "tree", 300, 200);
     fakeLog.clear();
   }
-  static int count(const std::string &line) {
-    return (int)std::count(fakeLog.begin(), fakeLog.end(), line);
-  }
+  static int count(const std::string &line) { return (int)std::count(fakeLog.begin(), fakeLog.end(), line); }
 };
 
 TEST(TreeLayout, LeavesStartAtTheGapAndParentsCentreOverTheirChildren) {
@@ -68,13 +67,13 @@ TEST(TreeLayout, LeavesStartAtTheGapAndParentsCentreOverTheirChildren) {
   treeDrawDef *graph = makeGraph({"root", nullptr, "abcd"}, {{0, 1}, {0, 2}});
   graph->gridStep = 20;
   EXPECT_EQ(treeDrawCompute(graph, 7, 77), 73);
-  EXPECT_EQ(graph->nodes[1].x, 17); // 7 + 20 / 2
-  EXPECT_EQ(graph->nodes[2].x, 50); // 34 + 32 / 2
-  EXPECT_EQ(graph->nodes[0].x, 33); // (73 + 0 - 7) / 2
+  EXPECT_EQ(graph->nodes[1].x, 17);  // 7 + 20 / 2
+  EXPECT_EQ(graph->nodes[2].x, 50);  // 34 + 32 / 2
+  EXPECT_EQ(graph->nodes[0].x, 33);  // (73 + 0 - 7) / 2
   EXPECT_EQ(graph->nodes[0].y, 2 * lineHeight);
   EXPECT_EQ(graph->nodes[1].y, 77 + 2 * lineHeight);
   EXPECT_EQ(graph->width, 73);
-  EXPECT_EQ(graph->height, 77 + 2 * lineHeight + 10); // "abcd" is one step high
+  EXPECT_EQ(graph->height, 77 + 2 * lineHeight + 10);  // "abcd" is one step high
   freeTreeDraw(graph, 1, 1);
 
   graph = makeGraph({"ab"}, {});
@@ -96,15 +95,15 @@ TEST(TreeLayout, NodeRectanglesFollowTheLabelTheGridAndTheShape) {
     const char *label;
     int gridStep;
     unsigned shape;
-    int left, top, right, bottom; // about a centre at (100, 100)
+    int left, top, right, bottom;  // about a centre at (100, 100)
   } cases[] = {
-      {"ab", 0, treeShapeBox, 91, 90, 109, 110},         // 18 x 21
-      {"id  : 1\nname: cube", 0, treeShapeBox, 63, 81, 137, 119}, // 10 chars, 2 lines
-      {"a", 10, treeShapeBox, 95, 90, 105, 110},         // shorter than the step: 10 wide
-      {"ab", 30, treeShapeBox, 85, 85, 115, 115},        // smaller than the step both ways
-      {nullptr, 3, treeShapeBox, 98, 98, 102, 102},      // 5 when the step is below 5
-      {"ab", 0, treeShapeEllipse, 88, 90, 112, 110},     // 2w / 3 either side
-      {"ab", 0, treeShapeDiamond, 85, 83, 115, 117},     // 5 / 6 of w and h either side
+      {"ab", 0, treeShapeBox, 91, 90, 109, 110},                   // 18 x 21
+      {"id  : 1\nname: cube", 0, treeShapeBox, 63, 81, 137, 119},  // 10 chars, 2 lines
+      {"a", 10, treeShapeBox, 95, 90, 105, 110},                   // shorter than the step: 10 wide
+      {"ab", 30, treeShapeBox, 85, 85, 115, 115},                  // smaller than the step both ways
+      {nullptr, 3, treeShapeBox, 98, 98, 102, 102},                // 5 when the step is below 5
+      {"ab", 0, treeShapeEllipse, 88, 90, 112, 110},               // 2w / 3 either side
+      {"ab", 0, treeShapeDiamond, 85, 83, 115, 117},               // 5 / 6 of w and h either side
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.label ? c.label : "(null)");
@@ -148,7 +147,7 @@ TEST_F(TreeView, ArrowLinksEndInTwoStrokesAndHighlightsAreRed) {
   EXPECT_TRUE(logged(at("line", {20, 105, 24, 95})));
   EXPECT_TRUE(logged(at("line", {20, 105, 15, 96})));
   EXPECT_EQ(lastColorOf(at("line", {20, 105, 24, 95})), "180");
-  EXPECT_EQ(lastColorOf(at("rect", {11, 105, 29, 125})), "180"); // the child's fill
+  EXPECT_EQ(lastColorOf(at("rect", {11, 105, 29, 125})), "180");  // the child's fill
 }
 
 TEST_F(TreeView, GridAndNodesAreClippedToTheDrawingArea) {
@@ -186,8 +185,8 @@ TEST_F(TreeView, SecondaryDragMovesTheNodeToTheNearestGridCrossing) {
   // Dropped on the grid crossing (24, 34): the outline centred at (28, 38).
   EXPECT_EQ(count(at("xorline", {19, 28, 37, 28})), 1);
   ev(grEvDrag, 57, 71);
-  EXPECT_EQ(count(at("xorline", {19, 28, 37, 28})), 2); // erased
-  EXPECT_EQ(count(at("xorline", {49, 68, 67, 68})), 1); // at (54, 74)
+  EXPECT_EQ(count(at("xorline", {19, 28, 37, 28})), 2);  // erased
+  EXPECT_EQ(count(at("xorline", {49, 68, 67, 68})), 1);  // at (54, 74)
   ev(grEvButton2Up, 57, 71);
   EXPECT_EQ(count(at("xorline", {49, 68, 67, 68})), 2);
   EXPECT_EQ(graph->dragNode, nullptr);
@@ -208,7 +207,7 @@ TEST_F(TreeView, ADragReleasedOutsideTheAreaEndsOnItsEdge) {
 TEST_F(TreeView, ASecondaryPressOnEmptySpacePicksNothingAndDrawsNothing) {
   show(makeGraph({"ab"}, {}));
   ev(grEvButton2Down, 20, 38);
-  ev(grEvButton2Up, 20, 38); // released where it was: the node stays
+  ev(grEvButton2Up, 20, 38);  // released where it was: the node stays
   EXPECT_EQ(graph->nodes[0].x, 16);
   ev(grEvButton2Down, 150, 100);
   ev(grEvDrag, 120, 90);
@@ -217,7 +216,7 @@ TEST_F(TreeView, ASecondaryPressOnEmptySpacePicksNothingAndDrawsNothing) {
   EXPECT_EQ(graph->nodes[0].x, 16);
   int xors = 0;
   for (auto &l : fakeLog) xors += l.compare(0, 7, "xorline") == 0;
-  EXPECT_EQ(xors, 8); // only the first pick's outline, drawn and erased
+  EXPECT_EQ(xors, 8);  // only the first pick's outline, drawn and erased
 }
 
 std::vector<std::pair<treeNodeDef *, int>> clicked;
@@ -231,9 +230,9 @@ TEST_F(TreeView, AReleaseOnAButtonNodeCallsTheNodeFunction) {
   show(g);
   int r[4];
   treeNodeRect(graph, &graph->nodes[1], r);
-  click(r[0] + 6, r[1] + 6); // the button (the origin is (4, 4))
+  click(r[0] + 6, r[1] + 6);  // the button (the origin is (4, 4))
   treeNodeRect(graph, &graph->nodes[2], r);
-  click(r[0] + 6, r[1] + 6); // a box: nothing
+  click(r[0] + 6, r[1] + 6);  // a box: nothing
   ASSERT_EQ(clicked.size(), 1u);
   EXPECT_EQ(clicked[0].first, &graph->nodes[1]);
   EXPECT_EQ(clicked[0].second, 1);
@@ -264,4 +263,4 @@ TEST(TreeWindow, OpensTheGraphAndCloses) {
   cleanWindow(&mainWin);
 }
 
-} // namespace
+}  // namespace

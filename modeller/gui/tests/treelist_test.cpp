@@ -1,4 +1,5 @@
-// The string tree list over the port in memory: the rows derived from the names, opening and closing groups, selecting by click and key, scrolling.
+// The string tree list over the port in memory: the rows derived from the names, opening and closing groups, selecting
+// by click and key, scrolling.
 #include "treelist.h"
 
 #include <string>
@@ -69,9 +70,7 @@ class TreeList : public DispatchTest {
     }
     return out;
   }
-  std::vector<std::string> opened() const {
-    return std::vector<std::string>(list.open, list.open + list.nbOpen);
-  }
+  std::vector<std::string> opened() const { return std::vector<std::string>(list.open, list.open + list.nbOpen); }
 };
 int TreeList::calls = 0;
 
@@ -96,13 +95,12 @@ TEST_F(TreeList, GroupsHoldingTheSelectionOpenOthersStayClosed) {
 TEST_F(TreeList, ABoxClickOpensAGroupAndClosingForgetsTheGroupsInsideIt) {
   show({"default.flat", "metal.gold", "metal.deep.x", "metallic.red"}, 0);
   open("metallic");
-  click(column(0), rowY(2)); // metal's box
+  click(column(0), rowY(2));  // metal's box
   EXPECT_EQ(opened(), (std::vector<std::string>{"metallic", "metal"}));
-  EXPECT_EQ(rows(), (Rows{"0:default", "1:flat", "0:metal", "1:gold", "1:deep", "0:metallic",
-                          "1:red"}));
-  click(column(1), rowY(4)); // deep's box
+  EXPECT_EQ(rows(), (Rows{"0:default", "1:flat", "0:metal", "1:gold", "1:deep", "0:metallic", "1:red"}));
+  click(column(1), rowY(4));  // deep's box
   EXPECT_EQ(opened(), (std::vector<std::string>{"metallic", "metal", "metal.deep"}));
-  click(column(0), rowY(2)); // metal's box again
+  click(column(0), rowY(2));  // metal's box again
   EXPECT_EQ(opened(), (std::vector<std::string>{"metallic"}));
   EXPECT_EQ(calls, 0);
 }
@@ -130,10 +128,7 @@ TEST_F(TreeList, RowsTable) {
       // Closed groups hide what is inside them.
       {{"a.x.1", "a.x.2", "b"}, 2, {}, {"0:a", "0:b"}},
       // A name of more than eight parts keeps the rest in its last part.
-      {{"a.b.c.d.e.f.g.h.i.j"},
-       0,
-       {},
-       {"0:a", "1:b", "2:c", "3:d", "4:e", "5:f", "6:g", "7:h.i.j"}},
+      {{"a.b.c.d.e.f.g.h.i.j"}, 0, {}, {"0:a", "1:b", "2:c", "3:d", "4:e", "5:f", "6:g", "7:h.i.j"}},
       {{}, 0, {}, {}},
   };
   for (const auto &c : cases) {
@@ -149,27 +144,26 @@ TEST_F(TreeList, RowsTable) {
 
 TEST_F(TreeList, ClicksOnANameSelectIt) {
   show({"default.flat", "default.smooth", "single", "metal.gold"}, 0);
-  click(100, rowY(2) + 3); // smooth: within 4 of the row's centre
+  click(100, rowY(2) + 3);  // smooth: within 4 of the row's centre
   EXPECT_EQ(list.selected, 1);
   EXPECT_EQ(calls, 1);
-  click(100, rowY(2) + 3); // already selected: no call
+  click(100, rowY(2) + 3);  // already selected: no call
   EXPECT_EQ(calls, 1);
-  click(100, rowY(1) + 6); // flat, but too far below its centre
+  click(100, rowY(1) + 6);  // flat, but too far below its centre
   EXPECT_EQ(list.selected, 1);
-  click(100, rowY(3) + 7); // a one-part name takes half a row
+  click(100, rowY(3) + 7);  // a one-part name takes half a row
   EXPECT_EQ(list.selected, 2);
-  click(190, rowY(1)); // beyond the rows' right edge
+  click(190, rowY(1));  // beyond the rows' right edge
   EXPECT_EQ(list.selected, 2);
   EXPECT_EQ(calls, 2);
 }
 
 TEST_F(TreeList, ArrowKeysStepThroughEveryNameAndStopAtTheEnds) {
   show({"a.x", "a.y", "b.z", "c"}, 0);
-  click(100, rowY(1)); // the focus; x is already selected
+  click(100, rowY(1));  // the focus; x is already selected
   const struct {
     int key, selected;
-  } steps[] = {{grKeyUp, 0}, {grKeyDown, 1}, {grKeyDown, 2}, {grKeyDown, 3}, {grKeyDown, 3},
-               {grKeyUp, 2}};
+  } steps[] = {{grKeyUp, 0}, {grKeyDown, 1}, {grKeyDown, 2}, {grKeyDown, 3}, {grKeyDown, 3}, {grKeyUp, 2}};
   for (const auto &s : steps) {
     ev(grEvKey, 0, 0, s.key);
     EXPECT_EQ(list.selected, s.selected);
@@ -181,13 +175,10 @@ TEST_F(TreeList, ArrowKeysStepThroughEveryNameAndStopAtTheEnds) {
 
 TEST_F(TreeList, ShowSelectedCentresTheSelectionsRow) {
   std::vector<const char *> many;
-  static const char *labels[] = {"e0",  "e1",  "e2",  "e3",  "e4",  "e5",  "e6",
-                                 "e7",  "e8",  "e9",  "e10", "e11", "e12", "e13",
-                                 "e14", "e15", "e16", "e17", "e18", "e19"};
+  static const char *labels[] = {"e0",  "e1",  "e2",  "e3",  "e4",  "e5",  "e6",  "e7",  "e8",  "e9",
+                                 "e10", "e11", "e12", "e13", "e14", "e15", "e16", "e17", "e18", "e19"};
   many.assign(labels, labels + 20);
-  const struct {
-    int selected, scroll;
-  } cases[] = {{15, 1000}, {10, 500}, {2, 0}, {19, 1000}};
+  const struct { int selected, scroll; } cases[] = {{15, 1000}, {10, 500}, {2, 0}, {19, 1000}};
   for (const auto &c : cases) {
     show(many, c.selected, 10 * lineHeight);
     strTreeListShowSelected(&widget);
@@ -198,7 +189,7 @@ TEST_F(TreeList, ShowSelectedCentresTheSelectionsRow) {
   show(many, 3, 400);
   list.scroll = 700;
   strTreeListShowSelected(&widget);
-  EXPECT_EQ(list.scroll, 0); // everything fits
+  EXPECT_EQ(list.scroll, 0);  // everything fits
 }
 
 TEST_F(TreeList, TheScrollbarHoldsTheMouseFromPressToRelease) {
@@ -234,4 +225,4 @@ TEST_F(TreeList, WithoutNamesOnlyTheFrameIsDrawnAndClicksDoNothing) {
   EXPECT_EQ(::logged("string "), std::vector<std::string>{});
 }
 
-} // namespace
+}  // namespace

@@ -65,17 +65,13 @@ void textEditUpdate(textEditDef *e) {
   e->nbRows = n;
 }
 
-int textEditRowLength(const textEditDef *e, int row) {
-  return (int)(e->rows[row + 1] - e->rows[row]);
-}
+int textEditRowLength(const textEditDef *e, int row) { return (int)(e->rows[row + 1] - e->rows[row]); }
 
 int textEditEndsLine(const textEditDef *e, int row) {
   return textEditRowLength(e, row) > 0 && e->rows[row + 1][-1] == '\n';
 }
 
-int textEditRowEnd(const textEditDef *e, int row) {
-  return textEditRowLength(e, row) - textEditEndsLine(e, row);
-}
+int textEditRowEnd(const textEditDef *e, int row) { return textEditRowLength(e, row) - textEditEndsLine(e, row); }
 
 int textEditLineLastRow(const textEditDef *e, int row) {
   while (row < e->nbRows - 1 && !textEditEndsLine(e, row)) row++;
@@ -90,15 +86,11 @@ int textEditOffset(const textEditDef *e, int col, int row) {
   return (int)(e->rows[row] - e->text) + col;
 }
 
-int textEditCaretOffset(const textEditDef *e) {
-  return textEditOffset(e, e->cursorCol, e->cursorRow);
-}
+int textEditCaretOffset(const textEditDef *e) { return textEditOffset(e, e->cursorCol, e->cursorRow); }
 
 int textEditHasSel(const textEditDef *e) { return e->selStartCol != -1; }
 
-int textEditBefore(int pCol, int pRow, int qCol, int qRow) {
-  return pRow < qRow || (pRow == qRow && pCol < qCol);
-}
+int textEditBefore(int pCol, int pRow, int qCol, int qRow) { return pRow < qRow || (pRow == qRow && pCol < qCol); }
 
 void textEditDropSel(textEditDef *e) {
   if (!textEditHasSel(e)) return;
@@ -157,9 +149,7 @@ void textEditSizes(textEditDef *e) {
 /* ---- Drawing ---- */
 
 static int colX(int col) { return textEditSize.areaX + 3 + col * fontWidth(); }
-static int bandTop(const textEditDef *e, int row) {
-  return textEditSize.areaY + (row - e->topRow) * fontHeight() + 1;
-}
+static int bandTop(const textEditDef *e, int row) { return textEditSize.areaY + (row - e->topRow) * fontHeight() + 1; }
 static int bandBottom(const textEditDef *e, int row) {
   return textEditSize.areaY + (row - e->topRow + 1) * fontHeight();
 }
@@ -326,8 +316,10 @@ static void positionAfter(const textEditDef *e, int end, int *col, int *row) {
   int lo = 0, hi = e->nbRows - 1;
   while (lo < hi) { /* the last row starting before p */
     int mid = (lo + hi + 1) / 2;
-    if (e->rows[mid] < p) lo = mid;
-    else hi = mid - 1;
+    if (e->rows[mid] < p)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   *row = lo;
   *col = (int)(p - e->rows[lo]);

@@ -24,10 +24,10 @@ typedef struct textEditDef textEditDef;
 typedef void (*textEditCharFn)(textEditDef *editor, int key);
 
 struct textEditDef : grObjDef {
-  char *text;     /* NUL-terminated; buffer of textSize bytes */
-  int textSize;   /* 1024 x (length / 1024 + 1) + 1 or more: a free byte always follows */
-  int nbRows;     /* at least 1: an empty text has one empty row */
-  char **rows;    /* nbRows + 1 row starts; the last points at the NUL */
+  char *text;               /* NUL-terminated; buffer of textSize bytes */
+  int textSize;             /* 1024 x (length / 1024 + 1) + 1 or more: a free byte always follows */
+  int nbRows;               /* at least 1: an empty text has one empty row */
+  char **rows;              /* nbRows + 1 row starts; the last points at the NUL */
   int cursorCol, cursorRow; /* the caret; its column runs to the row's end before a newline */
   unsigned char editState;  /* 0 read-only, 1 editable, 2 active (keys are applied) */
   unsigned char modified;   /* set by every change of the text */
@@ -35,19 +35,19 @@ struct textEditDef : grObjDef {
   int topRow;               /* the first visible row */
   int selStartCol, selStartRow, selEndCol, selEndRow; /* start before end; selStartCol -1: none */
   unsigned char backColor, textColor, selColor;       /* colour-cube indices */
-  grCallbackFn callback;    /* after a release over the text, every key of an active editor, a goto */
-  textEditCharFn charFunc;  /* keys the editor does not use */
+  grCallbackFn callback;   /* after a release over the text, every key of an active editor, a goto */
+  textEditCharFn charFunc; /* keys the editor does not use */
 };
 
 /* The layout of the editor worked on last. */
 typedef struct textEditSizeDef {
   int areaWidth, areaHeight, areaX, areaY; /* the text area inside the frame */
-  scrollDef scroll;  /* the editor's vertical scrollbar */
-  int scrollValue;   /* the value the layout gave the scrollbar */
-  int nbVisible;     /* rows drawn: min(nbRows, areaHeight / lineHeight) */
-  int wrapCount;     /* characters a row holds, its newline counted */
-  int dragAnchorCol, dragAnchorRow; /* the mouse selection in progress */
-  int dragEndRow;                   /* the row it reached last */
+  scrollDef scroll;                        /* the editor's vertical scrollbar */
+  int scrollValue;                         /* the value the layout gave the scrollbar */
+  int nbVisible;                           /* rows drawn: min(nbRows, areaHeight / lineHeight) */
+  int wrapCount;                           /* characters a row holds, its newline counted */
+  int dragAnchorCol, dragAnchorRow;        /* the mouse selection in progress */
+  int dragEndRow;                          /* the row it reached last */
 } textEditSizeDef;
 extern textEditSizeDef textEditSize;
 
@@ -90,8 +90,7 @@ textEditCoordDef textEditMoveToPtr(textEditDef *editor, const char *position);
 searchResultDef textEditFind(textEditDef *editor, const char *pattern, int scope);
 /* Replaces the range of the latest textEditFind result (a range outside
    the text does nothing). No redraw. */
-textEditDef *textEditReplace(textEditDef *editor, searchResultDef match, const char *replacement,
-                             int scope);
+textEditDef *textEditReplace(textEditDef *editor, searchResultDef match, const char *replacement, int scope);
 /* Caret to the row ending the row-th line (rows 1 .. nbRows - 1). */
 void textEditGoto(textEditDef *editor, int column, int row);
 /* Adds n blanks at the start of every line in the selection whose previous

@@ -33,8 +33,7 @@ static void keepCaretInView(textEditDef *e) {
   if (e->cursorRow < e->topRow + textEditSize.nbVisible) return;
   e->topRow += scrollStep();
   textEditClampTop(e);
-  if (e->cursorRow >= e->topRow + textEditSize.nbVisible)
-    e->topRow = e->cursorRow - textEditSize.nbVisible + 1;
+  if (e->cursorRow >= e->topRow + textEditSize.nbVisible) e->topRow = e->cursorRow - textEditSize.nbVisible + 1;
   textEditDraw(e);
 }
 
@@ -51,15 +50,17 @@ void textEditAddChar(textEditDef *e, int ch) {
   e->text[at] = (char)ch;
   /* The line gains a row when its last row was full; so does the text's
      last line when its last row fills up, the next row starting there. */
-  int full = lastLength == textEditSize.wrapCount ||
-             (last == e->nbRows - 1 && lastLength == textEditSize.wrapCount - 1);
+  int full =
+      lastLength == textEditSize.wrapCount || (last == e->nbRows - 1 && lastLength == textEditSize.wrapCount - 1);
   if (full || ch == '\n') {
     int top = e->topRow;
     textEditUpdate(e);
     textEditSizes(e);
     if (e->cursorRow < e->topRow + textEditSize.nbVisible) {
-      if (e->topRow == top) textEditDrawEnd(e, e->cursorCol, e->cursorRow);
-      else textEditDraw(e);
+      if (e->topRow == top)
+        textEditDrawEnd(e, e->cursorCol, e->cursorRow);
+      else
+        textEditDraw(e);
     } else {
       e->topRow += scrollStep();
       textEditClampTop(e);
@@ -225,27 +226,26 @@ int textEditCursorEnd(textEditDef *e) {
 /* Moves the caret for a key; 1 when the view scrolled. */
 static int moveCaret(textEditDef *e, int key, int shift) {
   switch (key) {
-  case grKeyRight: return textEditCursorRight(e);
-  case grKeyLeft: return textEditCursorLeft(e);
-  case grKeyUp: return textEditCursorUp(e);
-  case grKeyDown: return textEditCursorDown(e);
-  case grKeyPageUp: return textEditCursorPgUp(e, shift);
-  case grKeyPageDown: return textEditCursorPgDown(e, shift);
-  case grKeyHome: return textEditCursorHome(e);
-  case grKeyEnd: return textEditCursorEnd(e);
-  default: return 0;
+    case grKeyRight: return textEditCursorRight(e);
+    case grKeyLeft: return textEditCursorLeft(e);
+    case grKeyUp: return textEditCursorUp(e);
+    case grKeyDown: return textEditCursorDown(e);
+    case grKeyPageUp: return textEditCursorPgUp(e, shift);
+    case grKeyPageDown: return textEditCursorPgDown(e, shift);
+    case grKeyHome: return textEditCursorHome(e);
+    case grKeyEnd: return textEditCursorEnd(e);
+    default: return 0;
   }
 }
 
 /* Which end of the selection a Shift move takes: the start (1) or the end. */
 static int movesStart(const textEditDef *e, int key, int col, int row) {
   switch (key) {
-  case grKeyLeft: case grKeyHome:
-    return textEditBefore(col, row, e->selStartCol, e->selStartRow);
-  case grKeyUp: case grKeyPageUp:
-    return row < e->selStartRow || (row == e->selStartRow && e->selStartCol < col);
-  default:
-    return !textEditBefore(e->selEndCol, e->selEndRow, col, row);
+    case grKeyLeft:
+    case grKeyHome: return textEditBefore(col, row, e->selStartCol, e->selStartRow);
+    case grKeyUp:
+    case grKeyPageUp: return row < e->selStartRow || (row == e->selStartRow && e->selStartCol < col);
+    default: return !textEditBefore(e->selEndCol, e->selEndRow, col, row);
   }
 }
 
@@ -332,39 +332,43 @@ void textEditCenter(textEditDef *e) {
    for). */
 static int applyKey(textEditDef *e, int key) {
   switch (key) {
-  case grKeyRight: case grKeyLeft: case grKeyUp: case grKeyDown:
-  case grKeyPageUp: case grKeyPageDown: case grKeyHome: case grKeyEnd:
-    moveKey(e, key);
-    return 1;
-  case grKeyDelete:
-    if (textEditHasSel(e) && e->cursorCol == e->selEndCol && e->cursorRow == e->selEndRow)
+    case grKeyRight:
+    case grKeyLeft:
+    case grKeyUp:
+    case grKeyDown:
+    case grKeyPageUp:
+    case grKeyPageDown:
+    case grKeyHome:
+    case grKeyEnd: moveKey(e, key); return 1;
+    case grKeyDelete:
+      if (textEditHasSel(e) && e->cursorCol == e->selEndCol && e->cursorRow == e->selEndRow)
+        textEditDelSelected(e);
+      else
+        textEditDelForward(e);
+      return 1;
+    case grKeySelBoundary: selectionBoundary(e); return 1;
+    case grKeyCopy: copySelection(e); return 1;
+    case grKeyCut:
+      copySelection(e);
       textEditDelSelected(e);
-    else
-      textEditDelForward(e);
-    return 1;
-  case grKeySelBoundary: selectionBoundary(e); return 1;
-  case grKeyCopy: copySelection(e); return 1;
-  case grKeyCut:
-    copySelection(e);
-    textEditDelSelected(e);
-    return 1;
-  case grKeyPaste: paste(e); return 1;
-  case grKeyKillLine: textEditDelLine(e); return 1;
-  case grKeyCenter: textEditCenter(e); return 1;
-  case 13: textEditAddChar(e, '\n'); return 0;
-  case 9: textEditTab(e); return 0;
-  case 8: textEditDelChar(e); return 0;
-  default:
-    if (key >= 32 && key <= 255) {
-      char one[2] = {(char)key, 0};
-      int width, height;
-      stringSize(one, &width, &height);
-      if (width > 0) {
-        textEditAddChar(e, key);
-        return 1;
+      return 1;
+    case grKeyPaste: paste(e); return 1;
+    case grKeyKillLine: textEditDelLine(e); return 1;
+    case grKeyCenter: textEditCenter(e); return 1;
+    case 13: textEditAddChar(e, '\n'); return 0;
+    case 9: textEditTab(e); return 0;
+    case 8: textEditDelChar(e); return 0;
+    default:
+      if (key >= 32 && key <= 255) {
+        char one[2] = {(char)key, 0};
+        int width, height;
+        stringSize(one, &width, &height);
+        if (width > 0) {
+          textEditAddChar(e, key);
+          return 1;
+        }
       }
-    }
-    return 0;
+      return 0;
   }
 }
 
@@ -431,34 +435,27 @@ int textEditEvent(int type, int x, int y, int key, grObjDef *object) {
     }
     return 1;
   }
-  int inArea = s->areaX < x && x < s->areaX + s->areaWidth && s->areaY < y &&
-               y < s->areaY + s->areaHeight;
+  int inArea = s->areaX < x && x < s->areaX + s->areaWidth && s->areaY < y && y < s->areaY + s->areaHeight;
   int col, row;
   switch (type) {
-  case grEvButtonDown:
-    if (!inArea) return 1;
-    textEditDropSel(e);
-    pointerPosition(e, x, y, &col, &row);
-    e->selStartCol = e->selEndCol = s->dragAnchorCol = col;
-    e->selStartRow = e->selEndRow = s->dragAnchorRow = s->dragEndRow = row;
-    return 1;
-  case grEvDrag:
-    drag(e, x, y);
-    return 1;
-  case grEvButtonUp:
-    if (!inArea) return 1;
-    textEditDrawCursor(e, e->backColor);
-    if (e->editState == 1) e->editState = 2;
-    pointerPosition(e, x, y, &e->cursorCol, &e->cursorRow);
-    if (textEditHasSel(e) && e->selStartCol == e->selEndCol && e->selStartRow == e->selEndRow)
-      e->selStartCol = -1;
-    textEditDrawCursor(e, e->textColor);
-    e->callback(e);
-    return 1;
-  case grEvKey:
-    keyEvent(e, key);
-    return 1;
-  default:
-    return 1;
+    case grEvButtonDown:
+      if (!inArea) return 1;
+      textEditDropSel(e);
+      pointerPosition(e, x, y, &col, &row);
+      e->selStartCol = e->selEndCol = s->dragAnchorCol = col;
+      e->selStartRow = e->selEndRow = s->dragAnchorRow = s->dragEndRow = row;
+      return 1;
+    case grEvDrag: drag(e, x, y); return 1;
+    case grEvButtonUp:
+      if (!inArea) return 1;
+      textEditDrawCursor(e, e->backColor);
+      if (e->editState == 1) e->editState = 2;
+      pointerPosition(e, x, y, &e->cursorCol, &e->cursorRow);
+      if (textEditHasSel(e) && e->selStartCol == e->selEndCol && e->selStartRow == e->selEndRow) e->selStartCol = -1;
+      textEditDrawCursor(e, e->textColor);
+      e->callback(e);
+      return 1;
+    case grEvKey: keyEvent(e, key); return 1;
+    default: return 1;
   }
 }

@@ -33,8 +33,10 @@ textEditCoordDef textEditGetCoord(textEditDef *e, const char *position) {
   int lo = 0, hi = e->nbRows - 1;
   while (lo < hi) { /* the last row starting at or before the position */
     int mid = (lo + hi + 1) / 2;
-    if (e->rows[mid] <= position) lo = mid;
-    else hi = mid - 1;
+    if (e->rows[mid] <= position)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   c.row = lo;
   c.col = (int)(position - e->rows[lo]);
@@ -66,8 +68,10 @@ searchResultDef textEditFind(textEditDef *e, const char *pattern, int scope) {
   int within = scope == 3 || scope == 4;
   if (within && !textEditHasSel(e)) return none;
   int from = 0;
-  if (scope == 1 || scope == 4) from = textEditCaretOffset(e);
-  else if (scope == 3) from = textEditOffset(e, e->selStartCol, e->selStartRow);
+  if (scope == 1 || scope == 4)
+    from = textEditCaretOffset(e);
+  else if (scope == 3)
+    from = textEditOffset(e, e->selStartCol, e->selStartRow);
   searchResultDef found = searchString(e->text + from, pattern);
   if (!found.found) return none;
   found.start += from;
@@ -78,8 +82,7 @@ searchResultDef textEditFind(textEditDef *e, const char *pattern, int scope) {
   return found;
 }
 
-textEditDef *textEditReplace(textEditDef *e, searchResultDef match, const char *replacement,
-                             int scope) {
+textEditDef *textEditReplace(textEditDef *e, searchResultDef match, const char *replacement, int scope) {
   int length = textEditLength(e);
   if (!replacement) replacement = "";
   if (match.start < 0 || match.start > match.end || match.end > length) return e;
@@ -156,8 +159,7 @@ void textEditIndent(textEditDef *e, int n) {
     for (int i = from; i < end; i++) count += e->text[i] == '\n';
     if (count == 0) return;
     if (n > (0x3FFFFFFF - length) / count) return; /* beyond an int-sized buffer */
-    if (n * count >= freeRoom(length))
-      textEditRealloc(e, textEditCapacity(length + n * count));
+    if (n * count >= freeRoom(length)) textEditRealloc(e, textEditCapacity(length + n * count));
     insertIndent(e->text, from, end, length, n, count);
   } else {
     removeIndent(e->text, from, end, length, -n);

@@ -1,4 +1,5 @@
-// The curve edit widget over the port in memory: zoom keys, the grid's spacing, the plot's mapping, dragging with locks and bounds, adding and removing points, scrolling.
+// The curve edit widget over the port in memory: zoom keys, the grid's spacing, the plot's mapping, dragging with locks
+// and bounds, adding and removing points, scrolling.
 #include "grcurved.h"
 
 #include <algorithm>
@@ -53,8 +54,7 @@ class CurveEdit : public DispatchTest {
   }
   std::vector<Pt> points() const {
     std::vector<Pt> out;
-    for (int i = 0; i < d->polygon->nbPoints; i++)
-      out.push_back({d->polygon->points[i].x, d->polygon->points[i].y});
+    for (int i = 0; i < d->polygon->nbPoints; i++) out.push_back({d->polygon->points[i].x, d->polygon->points[i].y});
     return out;
   }
   void drag(int fromX, int fromY, int toX, int toY) {
@@ -101,7 +101,7 @@ TEST_F(CurveEdit, ZoomKeys) {
                {1.0f, '+', 1.25f},
                {CURVE_EDIT_MIN_ZOOM, '-', CURVE_EDIT_MIN_ZOOM},
                {2.0f, 'x', 2.0f}};
-  click(100, 100); // the focus
+  click(100, 100);  // the focus
   for (const auto &c : cases) {
     d->zoom = c.zoom;
     ev(grEvKey, 0, 0, c.key);
@@ -155,7 +155,7 @@ TEST_F(CurveEdit, DraggedPointsStayInTheRangeAndKeepTheirLocks) {
   drag(100, 100, 120, 80);
   EXPECT_EQ(points()[1], (Pt{2, 2}));
   EXPECT_EQ(calls, 1);
-  drag(120, 80, 400, 100); // beyond xMax
+  drag(120, 80, 400, 100);  // beyond xMax
   EXPECT_EQ(points()[1], (Pt{10, 0}));
   d->lockFirstX = 1;
   drag(50, 150, 70, 140);
@@ -174,10 +174,10 @@ TEST_F(CurveEdit, SecondaryPressesRemoveMiddlePointsAndAddOnTheNearestSegment) {
     int x, y;
     std::vector<Pt> after;
   } cases[] = {
-      {100, 101, {{-5, -5}, {5, 5}}},                  // the middle point goes
-      {160, 60, {{-5, -5}, {0, 0}, {5, 5}, {5, 5}}},   // beyond the end: a copy of it
-      {50, 150, {{-5, -5}, {-5, -5}, {0, 0}, {5, 5}}}, // the first is never removed
-      {120, 100, {{-5, -5}, {0, 0}, {1, 1}, {5, 5}}},  // the foot of the perpendicular
+      {100, 101, {{-5, -5}, {5, 5}}},                   // the middle point goes
+      {160, 60, {{-5, -5}, {0, 0}, {5, 5}, {5, 5}}},    // beyond the end: a copy of it
+      {50, 150, {{-5, -5}, {-5, -5}, {0, 0}, {5, 5}}},  // the first is never removed
+      {120, 100, {{-5, -5}, {0, 0}, {1, 1}, {5, 5}}},   // the foot of the perpendicular
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.x);
@@ -205,21 +205,20 @@ TEST_F(CurveEdit, SmoothCurvesAreDrawnThroughTheSpline) {
     fakeLog.clear();
     curveEditDraw(widget);
     auto from = std::find(fakeLog.begin(), fakeLog.end(), "color 210");
-    return (int)std::count_if(from, fakeLog.end(),
-                              [](const std::string &l) { return l.compare(0, 5, "line ") == 0; });
+    return (int)std::count_if(from, fakeLog.end(), [](const std::string &l) { return l.compare(0, 5, "line ") == 0; });
   };
-  EXPECT_EQ(curveLines(), 2 + 3 * 4); // two segments and three squares
+  EXPECT_EQ(curveLines(), 2 + 3 * 4);  // two segments and three squares
   d->smooth = 1;
-  EXPECT_EQ(curveLines(), 8 + 3 * 4); // four steps per segment
+  EXPECT_EQ(curveLines(), 8 + 3 * 4);  // four steps per segment
 }
 
 TEST_F(CurveEdit, ScrollbarsHoldTheMouseUntilTheRelease) {
-  ev(grEvButtonDown, 210, 190); // the vertical bar, below its thumb
+  ev(grEvButtonDown, 210, 190);  // the vertical bar, below its thumb
   EXPECT_EQ(d->vGrab, 1);
-  ev(grEvButtonUp, 100, 190); // paging goes by where the release is
+  ev(grEvButtonUp, 100, 190);  // paging goes by where the release is
   EXPECT_EQ(d->vGrab, 0);
   EXPECT_EQ(d->vScroll, 600);
-  ev(grEvButtonDown, 10, 210); // the horizontal bar, left of its thumb
+  ev(grEvButtonDown, 10, 210);  // the horizontal bar, left of its thumb
   ev(grEvButtonUp, 10, 210);
   EXPECT_EQ(d->hScroll, 400);
 }
@@ -254,4 +253,4 @@ TEST_F(CurveEdit, APointPickedInOneWidgetIsNotDraggedByAnother) {
   curveEditEvent(grEvButtonUp, 100, 100, 0, widget);
 }
 
-} // namespace
+}  // namespace

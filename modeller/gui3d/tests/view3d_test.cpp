@@ -1,4 +1,5 @@
-// The 3D preview over the port in memory: the view matrix from an eye and a direction, turning by dragging, the eye keys, the renderer's field of view and draw types, and pictures saved by their suffix.
+// The 3D preview over the port in memory: the view matrix from an eye and a direction, turning by dragging, the eye
+// keys, the renderer's field of view and draw types, and pictures saved by their suffix.
 #include "view3d.h"
 
 #include <math.h>
@@ -73,8 +74,7 @@ TEST_F(Preview, TheMatrixLooksFromTheEyeAlongTheDirection) {
     matrix3d m;
     view3dLookMatrix(&m, &c.eye, &c.direction);
     for (int r = 0; r < 3; r++)
-      for (int k = 0; k < 4; k++)
-        EXPECT_NEAR(m.m[r][k], c.rows[r][k], 1e-5) << "row " << r << " column " << k;
+      for (int k = 0; k < 4; k++) EXPECT_NEAR(m.m[r][k], c.rows[r][k], 1e-5) << "row " << r << " column " << k;
   }
 }
 
@@ -195,8 +195,8 @@ TEST_F(Preview, PicturesAreWrittenByTheirSuffixAndOtherwiseAsPcx) {
   testsupport::TempDir dir;
   struct Case {
     const char *name, *format;
-  } cases[] = {{"shot.tga", "TGA"}, {"shot.bmp", "BMP3"}, {"shot.jpg", "JPEG"}, {"shot.pcx", "PCX"},
-               {"shot.xyz", "PCX"}, {"shot", "PCX"}};
+  } cases[] = {{"shot.tga", "TGA"}, {"shot.bmp", "BMP3"}, {"shot.jpg", "JPEG"},
+               {"shot.pcx", "PCX"}, {"shot.xyz", "PCX"},  {"shot", "PCX"}};
   for (const Case &c : cases) {
     std::string path = dir.file(c.name);
     ASSERT_EQ(view3dSavePicture(view, path.c_str()), 1) << c.name;

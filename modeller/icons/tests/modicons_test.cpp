@@ -18,8 +18,7 @@ struct Kind {
   int size;
   bool clearPixels;
 };
-const Kind kinds[] = {{"i_", 32, true},  {"t_", 16, true},    {"a_", 16, true},
-                      {"m_", 16, false}, {"_arrow", 14, true}};
+const Kind kinds[] = {{"i_", 32, true}, {"t_", 16, true}, {"a_", 16, true}, {"m_", 16, false}, {"_arrow", 14, true}};
 
 Kind kindOf(const std::string &name) {
   for (const Kind &k : kinds) {

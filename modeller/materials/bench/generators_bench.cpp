@@ -1,4 +1,6 @@
-// The generators' costs at 1024 x 1024: a plasma, a clouded sky, one fire step, and an explosion frame (its 8-bit size caps real frames at 275 x 275, so the 1024 x 1024 figure draws five particles of the same density scaled to that frame and blurs and colours it as a frame is).
+// The generators' costs at 1024 x 1024: a plasma, a clouded sky, one fire step, and an explosion frame (its 8-bit size
+// caps real frames at 275 x 275, so the 1024 x 1024 figure draws five particles of the same density scaled to that
+// frame and blurs and colours it as a frame is).
 #include <benchmark/benchmark.h>
 
 #include "cloud.h"

@@ -1,4 +1,6 @@
-// The image editor's costs: a 200-point plot drag in the drawing widget on a small and a huge raster at zoom 1 and 6 (the cost must not grow with the raster), and a 33 degree rotation of a 2048 x 2048 picture beside ImageMagick's on one thread (a command: its figures include starting and reading the PPM, which "ImageMagick/read" times alone).
+// The image editor's costs: a 200-point plot drag in the drawing widget on a small and a huge raster at zoom 1 and 6
+// (the cost must not grow with the raster), and a 33 degree rotation of a 2048 x 2048 picture beside ImageMagick's on
+// one thread (a command: its figures include starting and reading the PPM, which "ImageMagick/read" times alone).
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -1,4 +1,7 @@
-// The image editor's generators under fixed seeds: the cloud frame and its dialog texts, plasma and colour swap, the night sky with flares and galaxies that do not fit, explosion frames and palette, the fire's source band, palette and replay, the spline profile editor's insert, delete, drag and polygon, the profile presets; and a sheet of every generator saved as a PNG for a person to look at.
+// The image editor's generators under fixed seeds: the cloud frame and its dialog texts, plasma and colour swap, the
+// night sky with flares and galaxies that do not fit, explosion frames and palette, the fire's source band, palette and
+// replay, the spline profile editor's insert, delete, drag and polygon, the profile presets; and a sheet of every
+// generator saved as a PNG for a person to look at.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -235,7 +238,7 @@ TEST(NightSky, GalaxyDotsBlendHalfTheOldChannelAndSaturate) {
 TEST(Explosion, PaletteRows) {
   const struct {
     int index, color;
-  } rows[] = {{0, 0x000000}, {84, 0x540000}, {87, 0x540400}, {128, 0x804000},
+  } rows[] = {{0, 0x000000},   {84, 0x540000},  {87, 0x540400},  {128, 0x804000},
               {181, 0xB49000}, {182, 0xB49004}, {254, 0xFCFCFC}, {255, 0xFCFCFC}};
   for (const auto &row : rows) EXPECT_EQ(explodePal[row.index], row.color) << row.index;
 }
@@ -328,8 +331,8 @@ TEST(Explosion, SameSeedSameFramesAndBlackBeforeTheFirstNew) {
 TEST(Fire, PaletteRows) {
   const struct {
     int index, color;
-  } rows[] = {{0, 0}, {5, 0}, {60, 0x341C28}, {64, 0x3C2028}, {128, 0x984030}, {182, 0xFC8814},
-              {240, 0xFCFC88}, {254, 0xFCFCA4}, {255, 0}};
+  } rows[] = {{0, 0},          {5, 0},          {60, 0x341C28},  {64, 0x3C2028}, {128, 0x984030},
+              {182, 0xFC8814}, {240, 0xFCFC88}, {254, 0xFCFCA4}, {255, 0}};
   for (const auto &row : rows) EXPECT_EQ(firePal[row.index], row.color) << row.index;
   for (int i = 85; i <= 126; i++) EXPECT_EQ(firePal[i] & 255, 52) << i;
   EXPECT_EQ(firePal[179] & 255, 12);
@@ -340,9 +343,11 @@ TEST(Fire, ValuesOutsideWhatItCanTakeAreRefused) {
   const struct {
     int width, height, decay, smooth, more;
     bool accepted;
-  } cases[] = {{100, 100, 10, 1, 3, true},  {100, 100, 0, 1, 3, false},     {100, 100, 10, 1, 0, false},
-               {5, 100, 10, 1, 3, false},   {6, 1, 1, 0, 1, true},          {100, 100, 10, -1, 3, false},
-               {100, 0, 10, 1, 3, false},   {100000, 100000, 10, 1, 3, false}, {8192, 8192, 10, 1, 3, false}};
+  } cases[] = {{100, 100, 10, 1, 3, true},   {100, 100, 0, 1, 3, false},
+               {100, 100, 10, 1, 0, false},  {5, 100, 10, 1, 3, false},
+               {6, 1, 1, 0, 1, true},        {100, 100, 10, -1, 3, false},
+               {100, 0, 10, 1, 3, false},    {100000, 100000, 10, 1, 3, false},
+               {8192, 8192, 10, 1, 3, false}};
   for (const auto &c : cases)
     EXPECT_EQ(fireCheck(c.width, c.height, c.decay, c.smooth, c.more) == nullptr, c.accepted) << c.width;
 }
@@ -482,8 +487,10 @@ TEST(SplineEditor, PressesPickTheLowerIndexAndDragsKeepLockedAxesInside) {
   EXPECT_EQ(splineEditFind(&s.d, 60, 60), -1);
   const struct {
     int point, freedom, toX, toY, x, y;
-  } drags[] = {{0, SPLINE_FREE_Y, 80, 20, 3, 20},   {0, 3, 500, -40, 204, 0},
-               {3, SPLINE_FREE_X, 30, 90, 30, 150}, {2, 0, 300, 300, 204, 204}};
+  } drags[] = {{0, SPLINE_FREE_Y, 80, 20, 3, 20},
+               {0, 3, 500, -40, 204, 0},
+               {3, SPLINE_FREE_X, 30, 90, 30, 150},
+               {2, 0, 300, 300, 204, 204}};
   for (const auto &d : drags) {
     s.d.firstFree = s.d.lastFree = d.freedom;
     s.d.points[0] = {3, 50};

@@ -1,4 +1,6 @@
-// The image editor's raster operations, judged by ImageMagick where it has the same operation: user kernels, mirrors, quarter turns and every file format "Save" writes; and the enlarge offsets, the size limits and the reading of dialog texts.
+// The image editor's raster operations, judged by ImageMagick where it has the same operation: user kernels, mirrors,
+// quarter turns and every file format "Save" writes; and the enlarge offsets, the size limits and the reading of dialog
+// texts.
 #include <gtest/gtest.h>
 #include <limits.h>
 
@@ -159,8 +161,11 @@ TEST(ImageEditorTransforms, EnlargePlacesTheImageAndNeverShrinks) {
   const struct {
     int width, height, position;
     int wantWidth, wantHeight, x, y;
-  } cases[] = {{50, 200, 4, 100, 200, 0, 60},  {50, 200, 0, 100, 200, 0, 0},  {150, 81, 8, 150, 81, 50, 1},
-               {151, 90, 5, 151, 90, 51, 5},   {10, 10, 4, 100, 80, 0, 0}};
+  } cases[] = {{50, 200, 4, 100, 200, 0, 60},
+               {50, 200, 0, 100, 200, 0, 0},
+               {150, 81, 8, 150, 81, 50, 1},
+               {151, 90, 5, 151, 90, 51, 5},
+               {10, 10, 4, 100, 80, 0, 0}};
   for (auto &c : cases) {
     rasterDef *out = imgeditEnlargeRaster(r, c.width, c.height, c.position);
     ASSERT_NE(out, nullptr);
@@ -184,14 +189,15 @@ TEST(ImageEditorInput, SizesAndTextsAreCheckedBeforeUse) {
   const struct {
     long long width, height;
     int allowed;
-  } sizes[] = {{1, 1, 1}, {8192, 8192, 1}, {8192, 8193, 0}, {0, 100, 0}, {-5, 100, 0},
-               {100, -1, 0}, {1LL << 40, 1, 0}, {2147483647, 2147483647, 0}};
+  } sizes[] = {{1, 1, 1},    {8192, 8192, 1}, {8192, 8193, 0},   {0, 100, 0},
+               {-5, 100, 0}, {100, -1, 0},    {1LL << 40, 1, 0}, {2147483647, 2147483647, 0}};
   for (auto &s : sizes) EXPECT_EQ(imgeditSizeAllowed(s.width, s.height), s.allowed) << s.width << " x " << s.height;
   const struct {
     const char *text;
     int value;
-  } texts[] = {{"250", 250}, {"  -5", -5}, {"+7x", 7}, {"abc", 0}, {"", 0}, {"99999999999", INT_MAX},
-               {"-99999999999", INT_MIN}, {"06", 6}};
+  } texts[] = {
+      {"250", 250}, {"  -5", -5}, {"+7x", 7}, {"abc", 0}, {"", 0}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
+      {"06", 6}};
   for (auto &t : texts) EXPECT_EQ(imgeditTextToInt(t.text), t.value) << t.text;
 }
 
@@ -226,9 +232,7 @@ TEST(ImageEditorFiles, EveryFormatSaveWritesIsReadBackByImageMagick) {
 }
 
 TEST(DrawingWidget, SpansAndTheGridAreAsDragged) {
-  const struct {
-    int a, b, from, count;
-  } spans[] = {{10, 13, 10, 3}, {13, 10, 10, 3}, {5, 5, 5, 0}};
+  const struct { int a, b, from, count; } spans[] = {{10, 13, 10, 3}, {13, 10, 10, 3}, {5, 5, 5, 0}};
   for (auto &s : spans) {
     int from, count;
     drawRasterSpan(s.a, s.b, &from, &count);
@@ -268,7 +272,7 @@ TEST(DrawingWidget, ZoomSixOfAHundredPixelsScrollsVerticallyOnly) {
   EXPECT_EQ(v.cw, 109);  // (680 - 21) / 6: all 100 columns
   EXPECT_EQ(v.ch, 75);   // 450 / 6
   EXPECT_EQ(v.ox, 0);
-  EXPECT_EQ(v.oy, 25);   // rows 25 to 99
+  EXPECT_EQ(v.oy, 25);  // rows 25 to 99
   EXPECT_EQ(v.aw, 600);
   EXPECT_EQ(v.ah, 450);
   drawRasterSetZoom(w, 4);  // a new zoom scrolls back to the top

@@ -45,8 +45,7 @@ class MaterialTest : public SceneTest {
     answer = 1;
     listAnswer = nullptr;
     listCalls = placementCalls = 0;
-    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *,
-                                       const char *) {
+    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
       messages().push_back(std::string(title) + ": " + text);
       return answer;
     };
@@ -73,9 +72,8 @@ class MaterialTest : public SceneTest {
   }
   // An object of one 2 x 1 rectangle in z = 0 and a second unit square.
   editObj3dDef *rectangles(const char *name) {
-    obj3dDef *mesh =
-        meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0}},
-               {{0, 1, 2, 3}, {4, 5, 6, 7}});
+    obj3dDef *mesh = meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0}},
+                            {{0, 1, 2, 3}, {4, 5, 6, 7}});
     return addObject(mesh, name);
   }
   void selectFace(editObj3dDef *obj, int face, bool append = false) {
@@ -339,8 +337,7 @@ TEST_F(PlacementTest, RotateOrScaleStayOffWhileFreeIsChosen) {
 TEST_F(PlacementTest, ThePreviewIsLeftAsAPicture) {
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   for (int y = 0; y < 128; y++)  // a checker board, to see the placement
-    for (int x = 0; x < 256; x++)
-      stone->raster->pixels[y * 256 + x] = ((x / 16 + y / 16) & 1) ? 0xE0C040 : 0x3050A0;
+    for (int x = 0; x < 256; x++) stone->raster->pixels[y * 256 + x] = ((x / 16 + y / 16) & 1) ? 0xE0C040 : 0x3050A0;
   textureElemRecompute(stone);
   std::string tga = testsupport::besideProgram("texture_place_preview.tga");
   std::string png = testsupport::besideProgram("texture_place_preview.png");
@@ -508,9 +505,7 @@ TEST_F(MaterialTest, ABadLibraryIsRefusedWholeAndANamelessMaterialIsNamed) {
   // A FIFO is refused without waiting for a writer (in a child ended should it wait).
   ASSERT_EQ(mkfifo(dir.file("pipe.mat").c_str(), 0600), 0);
   std::string pipe = dir.file("pipe.mat");
-  EXPECT_EQ(testsupport::runInChildWithin(
-                20, [&] { return rawMaterialLoadFile(pipe.c_str()) == -1 ? 0 : 1; }),
-            0);
+  EXPECT_EQ(testsupport::runInChildWithin(20, [&] { return rawMaterialLoadFile(pipe.c_str()) == -1 ? 0 : 1; }), 0);
   bool named = false;
   for (listDef *n = edit3d.materials; n; n = n->next)
     named |= !strcmp(((rawMaterialDef *)n->element)->name, "material");
@@ -571,8 +566,7 @@ TEST_F(MaterialTest, ATextureInUseIsNotDeleted) {
   textureListWinPrepare(held->midmap, 550, 540);
   textureListWinDelCallback(nullptr);
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0],
-            "Textures: The texture 'held' is used by the object 'box'.\nThe texture can't be removed.");
+  EXPECT_EQ(messages()[0], "Textures: The texture 'held' is used by the object 'box'.\nThe texture can't be removed.");
   textureListWinSelect(0);
   textureListWinDelCallback(nullptr);
   textureListWinRelease();
@@ -585,8 +579,7 @@ TEST_F(MaterialTest, DupBlocksClosingUntilTheNamesDiffer) {
   textureListWinDupCallback(nullptr);
   EXPECT_EQ(textureListWinOkCallback(nullptr), 1);  // stays open
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0],
-            "Trelliant Texture: Two textures have the same name stone.Please, Change one of the name.");
+  EXPECT_EQ(messages()[0], "Trelliant Texture: Two textures have the same name stone.Please, Change one of the name.");
   textureListWinRelease();
 }
 

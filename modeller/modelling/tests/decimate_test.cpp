@@ -323,7 +323,10 @@ struct MeshHash {
   void add(const void *data, size_t size) {
     for (size_t i = 0; i < size; i++) h = (h ^ ((const unsigned char *)data)[i]) * 1099511628211ull;
   }
-  template <typename T> void add(const T &value) { add(&value, sizeof value); }
+  template <typename T>
+  void add(const T &value) {
+    add(&value, sizeof value);
+  }
 };
 
 int tries;

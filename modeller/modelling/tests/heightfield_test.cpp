@@ -109,7 +109,8 @@ TEST_F(HeightField, TwoFieldOperationsWorkSampleBySample) {
   } cases[] = {
       {"add", heightfieldAdd, {-1 + 10, 0 + 20, 2 + 30, 5 + 40}},
       {"multiply", heightfieldMult, {-10, 0, 60, 200}},
-      {"add if at least 0", [](heightfieldDef *a, const heightfieldDef *b) { heightfieldAddIfHigher(a, b, 0); },
+      {"add if at least 0",
+       [](heightfieldDef *a, const heightfieldDef *b) { heightfieldAddIfHigher(a, b, 0); },
        {-1, 20, 32, 45}},
   };
   for (const Case &c : cases) {
@@ -141,7 +142,7 @@ TEST_F(HeightField, TheFilterClampsItsWindowAtTheBorders) {
   Field step(4, 1, {0, 0, 9, 9});
   heightfieldFilter(step.f, horizontalBlur);
   EXPECT_EQ(step.all(), (std::vector<float>{(0 + 0 + 0 + 0 + 9) / 9.0f, (0 + 0 + 0 + 18 + 9) / 9.0f,
-                                             (0 + 0 + 27 + 18 + 9) / 9.0f, (0 + 9 * 2 + 27 + 18 + 9) / 9.0f}));
+                                            (0 + 0 + 27 + 18 + 9) / 9.0f, (0 + 9 * 2 + 27 + 18 + 9) / 9.0f}));
 }
 
 TEST_F(HeightField, PerturbationTakesEachSampleFromNearby) {
@@ -421,17 +422,63 @@ TEST_F(HeightField, ADamagedChunkIsRefusedWhole) {
     const char *what;
     std::string bytes;
   } cases[] = {
-      {"length below the fixed fields", [&] { std::string s = good; putInt(s, 8, 16); return s.substr(0, 28); }()},
-      {"negative width", [&] { std::string s = good; putInt(s, 12, (uint32_t)-2); return s; }()},
-      {"samples beyond the length", [&] { std::string s = good; putInt(s, 12, 4000); return s; }()},
-      {"huge sample count", [&] { std::string s = good; putInt(s, 12, 1 << 20); putInt(s, 16, 1 << 20); return s; }()},
+      {"length below the fixed fields",
+       [&] {
+         std::string s = good;
+         putInt(s, 8, 16);
+         return s.substr(0, 28);
+       }()},
+      {"negative width",
+       [&] {
+         std::string s = good;
+         putInt(s, 12, (uint32_t)-2);
+         return s;
+       }()},
+      {"samples beyond the length",
+       [&] {
+         std::string s = good;
+         putInt(s, 12, 4000);
+         return s;
+       }()},
+      {"huge sample count",
+       [&] {
+         std::string s = good;
+         putInt(s, 12, 1 << 20);
+         putInt(s, 16, 1 << 20);
+         return s;
+       }()},
       {"file ends in the samples", good.substr(0, 30)},
       {"file ends in the sea fields", good.substr(0, 12 + 16 + 8)},
-      {"child longer than the parent", [&] { std::string s = good; putInt(s, raster + 8, 1 << 24); return s; }()},
-      {"raster of the wrong length", [&] { std::string s = good; putInt(s, raster + 12, 5); return s; }()},
-      {"texture not width x scale", [&] { std::string s = good; putInt(s, raster - 4, 3); return s; }()},
-      {"texture with scale 0", [&] { std::string s = good; putInt(s, raster - 4, 0); return s; }()},
-      {"bad palette", [&] { std::string s = good; putInt(s, s.size() - 8 * 2 - 4, 1); return s; }()},
+      {"child longer than the parent",
+       [&] {
+         std::string s = good;
+         putInt(s, raster + 8, 1 << 24);
+         return s;
+       }()},
+      {"raster of the wrong length",
+       [&] {
+         std::string s = good;
+         putInt(s, raster + 12, 5);
+         return s;
+       }()},
+      {"texture not width x scale",
+       [&] {
+         std::string s = good;
+         putInt(s, raster - 4, 3);
+         return s;
+       }()},
+      {"texture with scale 0",
+       [&] {
+         std::string s = good;
+         putInt(s, raster - 4, 0);
+         return s;
+       }()},
+      {"bad palette",
+       [&] {
+         std::string s = good;
+         putInt(s, s.size() - 8 * 2 - 4, 1);
+         return s;
+       }()},
   };
   for (const Case &c : cases) {
     heightfieldDef *back = (heightfieldDef *)gMalloc((int)sizeof(heightfieldDef));

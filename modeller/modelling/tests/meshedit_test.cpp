@@ -292,8 +292,8 @@ TEST_F(FaceEdits, TheTopFaceOfACubeAsAnObjectOfItsOwn) {
 }
 
 TEST_F(FaceEdits, RepairDropsUnusedVerticesAndClampsIndexes) {
-  obj3dDef *o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {9, 9, 9}, {8, 8, 8}, {0, 1, 0}, {0, 0, 1}},
-                       {{0, 1, 2, 5}, {0, 6, 1}});
+  obj3dDef *o =
+      meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {9, 9, 9}, {8, 8, 8}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 5}, {0, 6, 1}});
   initSegObj3d(o, nullptr);
   o->faces[1].material = nullptr;
   o->faces[1].normals = (int *)gMalloc(3 * (int)sizeof(int));

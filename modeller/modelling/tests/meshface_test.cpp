@@ -187,9 +187,9 @@ TEST_F(FaceTests, ReplacingAFaceByNothingLeavesBordersOnItsNeighbours) {
 TEST_F(FaceTests, ANewFaceJoinsTheBorderItRepeats) {
   // a square and an unrelated triangle; the triangle is replaced by one
   // that runs along the square's border 0-1 the other way
-  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5},
-                                  {0.5f, -1, 0}},
-                                 {{0, 1, 2, 3}, {4, 5, 6}}));
+  obj3dDef *o =
+      withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {0.5f, -1, 0}},
+                       {{0, 1, 2, 3}, {4, 5, 6}}));
   face3dDef *piece = newFace3d(1);
   piece->nbPoints = 3;
   piece->points = (int *)gMalloc(3 * (int)sizeof(int));
@@ -279,12 +279,14 @@ TEST_F(FaceTests, MergeRefusals) {
     std::vector<std::vector<int>> faces;
     int recolour;  // 1: the second face gets another colour
   };
-  const std::vector<vector3d> plane = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},  {2, 1, 0},
+  const std::vector<vector3d> plane = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0},  {0, 1, 0},  {2, 1, 0},
                                        {2, 2, 0}, {1, 2, 0}, {0, -1, 0}, {1, -1, 0}, {2, 0, 0}};
   const Case cases[] = {
       {"one shared vertex", plane, {{0, 1, 2, 3}, {2, 4, 5, 6}}, 0},
-      {"at a right angle", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}},
-       {{0, 1, 2, 3}, {1, 0, 4, 5}}, 0},
+      {"at a right angle",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}},
+       {{0, 1, 2, 3}, {1, 0, 4, 5}},
+       0},
       {"different colours", plane, {{0, 1, 2, 3}, {1, 0, 7, 8}}, 1},
       {"L-shaped outline", plane, {{0, 1, 2, 3}, {1, 9, 5, 6, 2}}, 0},
       {"a face and its reverse", plane, {{0, 1, 2, 3}, {3, 2, 1, 0}}, 0},
@@ -303,8 +305,8 @@ TEST_F(FaceTests, MergeRefusals) {
 TEST_F(FaceTests, MergingAcrossTwoEdgesDropsTheMiddleVertexAndKeepsTexturesAttached) {
   // a square cut by the broken line 0 - 4 - 2 through its centre; the
   // first face starts at the middle vertex, so the merge walks to the run's end
-  obj3dDef *o = withEdges(
-      meshOf({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}}, {{4, 0, 1, 2}, {0, 4, 2, 3}}));
+  obj3dDef *o =
+      withEdges(meshOf({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}}, {{4, 0, 1, 2}, {0, 4, 2, 3}}));
   textureByVertex(&o->faces[0]);
   textureByVertex(&o->faces[1]);
   EXPECT_EQ(merge3dFaces(o, 0, 1), 1);

@@ -145,8 +145,7 @@ const Case cases[] = {
        return half;
      },
      0.5, 1e-5},
-    {"sphere cut by a tilted plane and capped",
-     [] { return withEdges(uvSphere(1, 64, 64)); },
+    {"sphere cut by a tilted plane and capped", [] { return withEdges(uvSphere(1, 64, 64)); },
      [](obj3dDef *o) {
        plane3dDef plane = tiltedPlane();
        obj3dDef *cap = obj3dPlaneCut(o, &plane);

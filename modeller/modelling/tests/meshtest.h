@@ -128,8 +128,7 @@ inline std::string edgeProblems(const obj3dDef *o) {
       out << "edge (" << e.p1 << ", " << e.p2 << ") of no face; ";
       continue;
     }
-    if (f1 < 0 || f1 >= o->nbFaces || f2 < 0 || f2 >= o->nbFaces || !it->second.count(f1) ||
-        !it->second.count(f2))
+    if (f1 < 0 || f1 >= o->nbFaces || f2 < 0 || f2 >= o->nbFaces || !it->second.count(f1) || !it->second.count(f2))
       out << "edge (" << e.p1 << ", " << e.p2 << ") names faces " << f1 << ", " << f2 << "; ";
     else if ((f1 == f2) != (it->second.size() == 1))
       out << "edge (" << e.p1 << ", " << e.p2 << ") border flag wrong; ";
@@ -147,7 +146,8 @@ inline std::vector<int> cornersOf(const obj3dDef *o, int f) {
 // Every vertex and every face's corners, to compare meshes exactly.
 inline std::vector<std::vector<float>> meshShapeOf(const obj3dDef *m) {
   std::vector<std::vector<float>> out;
-  for (int i = 0; i < m->nbPoints; i++) out.push_back({m->points[i].local.x, m->points[i].local.y, m->points[i].local.z});
+  for (int i = 0; i < m->nbPoints; i++)
+    out.push_back({m->points[i].local.x, m->points[i].local.y, m->points[i].local.z});
   for (int f = 0; f < m->nbFaces; f++) {
     std::vector<int> c = cornersOf(m, f);
     out.emplace_back(c.begin(), c.end());
@@ -215,12 +215,12 @@ inline AdmeshReport admeshReport(const obj3dDef *o) {
 }
 
 // admesh's judgement of a closed mesh facing outwards, in one part.
-#define EXPECT_ADMESH_CLOSED_OUTWARDS(report)                     \
-  do {                                                            \
-    EXPECT_EQ((report).disconnectedFacets, 0) << (report).text;   \
-    EXPECT_EQ((report).backwardsEdges, 0) << (report).text;       \
-    EXPECT_EQ((report).facetsReversed, 0) << (report).text;       \
-    EXPECT_EQ((report).parts, 1) << (report).text;               \
+#define EXPECT_ADMESH_CLOSED_OUTWARDS(report)                   \
+  do {                                                          \
+    EXPECT_EQ((report).disconnectedFacets, 0) << (report).text; \
+    EXPECT_EQ((report).backwardsEdges, 0) << (report).text;     \
+    EXPECT_EQ((report).facetsReversed, 0) << (report).text;     \
+    EXPECT_EQ((report).parts, 1) << (report).text;              \
   } while (0)
 
 class ModellingTest : public Mesh3dTest {};

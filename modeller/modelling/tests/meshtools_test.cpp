@@ -99,8 +99,7 @@ TEST_F(MeshTools, SmoothingTheCube) {
   ASSERT_EQ(o->nbPoints, 26);
   ASSERT_EQ(o->nbFaces, 24);
   for (int i = 0; i < 8; i++)
-    for (int axis = 0; axis < 3; axis++)
-      EXPECT_NEAR(fabsf(vectorVal(&o->points[i].local, axis)), 2.0f / 3, 1e-6) << i;
+    for (int axis = 0; axis < 3; axis++) EXPECT_NEAR(fabsf(vectorVal(&o->points[i].local, axis)), 2.0f / 3, 1e-6) << i;
   for (int s = 0; s < 12; s++) {
     const vector3d &e = o->points[8 + s].local;
     float a[3] = {fabsf(e.x), fabsf(e.y), fabsf(e.z)};

@@ -90,8 +90,7 @@ TEST_F(TtfText, GlyphsStandAtTheirPenPositions) {
   ASSERT_EQ(text->nbFaces, a->nbFaces + v->nbFaces);
   EXPECT_TRUE(closedMesh(text));
   // The whole was moved by minus its barycentre; V stands 700 - 80 right of A.
-  vector3d shift = {text->points[0].local.x - a->points[0].local.x,
-                    text->points[0].local.y - a->points[0].local.y,
+  vector3d shift = {text->points[0].local.x - a->points[0].local.x, text->points[0].local.y - a->points[0].local.y,
                     text->points[0].local.z - a->points[0].local.z};
   for (int i = 0; i < v->nbPoints; i++) {
     const vector3d &t = text->points[a->nbPoints + i].local, &g = v->points[i].local;
@@ -108,8 +107,7 @@ TEST_F(TtfText, GlyphsStandAtTheirPenPositions) {
   // A leading space is skipped; scale 0 counts as 1.
   obj3dDef *spaced = ttfGetStringObj3d(font, " AV", 4, 0);
   ASSERT_EQ(spaced->nbPoints, text->nbPoints);
-  for (int i = 0; i < text->nbPoints; i++)
-    EXPECT_EQ(spaced->points[i].local.x, text->points[i].local.x);
+  for (int i = 0; i < text->nbPoints; i++) EXPECT_EQ(spaced->points[i].local.x, text->points[i].local.x);
   freeObj3d(spaced);
   freeObj3d(text);
 
@@ -117,13 +115,11 @@ TEST_F(TtfText, GlyphsStandAtTheirPenPositions) {
   for (float scale : {0.01f, 3.0f}) {
     obj3dDef *scaled = ttfGetStringObj3d(font, "sA", 2, scale);
     EXPECT_NEAR(extent(scaled, true).z - extent(scaled, false).z, 1.0f, 1e-4) << scale;
-    EXPECT_NEAR(extent(scaled, true).y - extent(scaled, false).y, 700 * scale, 1e-3 * scale)
-        << scale;
+    EXPECT_NEAR(extent(scaled, true).y - extent(scaled, false).y, 700 * scale, 1e-3 * scale) << scale;
     freeObj3d(scaled);
   }
 
-  for (const char *none : {"", "   ", "zz"})
-    EXPECT_EQ(ttfGetStringObj3d(font, none, 4, 1), nullptr) << none;
+  for (const char *none : {"", "   ", "zz"}) EXPECT_EQ(ttfGetStringObj3d(font, none, 4, 1), nullptr) << none;
   EXPECT_EQ(ttfGetStringObj3d(font, nullptr, 4, 1), nullptr);
   EXPECT_EQ(ttfGetStringObj3d(nullptr, "A", 4, 1), nullptr);
 }
@@ -138,8 +134,7 @@ void savePng(const std::string &name, const rasterDef *r) {
   testsupport::Image image;
   image.width = r->width;
   image.height = r->height;
-  for (int i = 0; i < r->width * r->height; i++)
-    image.pixels.push_back(r->pixels[i] < 0 ? 0 : r->pixels[i]);
+  for (int i = 0; i < r->width * r->height; i++) image.pixels.push_back(r->pixels[i] < 0 ? 0 : r->pixels[i]);
   std::string ppm = name + ".ppm";
   ASSERT_TRUE(testsupport::writePpm(ppm, image));
   EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + name + ".png"), 0);
@@ -172,8 +167,7 @@ int pixelAt(const rasterDef *r, float x, float y, float frontZ) {
 }  // namespace
 
 TEST_F(TtfText, DejaVuTextIsAClosedSolidWithItsHoles) {
-  ASSERT_EQ(access(kDejaVuSans, R_OK), 0)
-      << kDejaVuSans << " is missing: install fonts-dejavu-core";
+  ASSERT_EQ(access(kDejaVuSans, R_OK), 0) << kDejaVuSans << " is missing: install fonts-dejavu-core";
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   ttfFontDef *sans = readTtfFile(kDejaVuSans);
   ASSERT_NE(sans, nullptr);

@@ -24,8 +24,7 @@ inline obj3dDef *uvSphere(float radius, int rings, int segments) {
     for (int j = 0; j < segments; j++) {
       double phi = 2 * M_PI * j / segments;
       o->points[1 + (i - 1) * segments + j].local = {float(radius * sin(theta) * cos(phi)),
-                                                     float(radius * sin(theta) * sin(phi)),
-                                                     float(radius * cos(theta))};
+                                                     float(radius * sin(theta) * sin(phi)), float(radius * cos(theta))};
     }
   }
   int bottom = o->nbPoints - 1;

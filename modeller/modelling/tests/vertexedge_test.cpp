@@ -335,9 +335,8 @@ TEST_F(VertexEdge, AddingAnEdgeAcrossAFace) {
 }
 
 TEST_F(VertexEdge, RemovingAnEdgeMergesItsFaces) {
-  obj3dDef *o = withEdges(
-      meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0, -1, 1}, {1, -1, 1}},
-             {{0, 1, 2, 3}, {1, 0, 5, 6}}));
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0, -1, 1}, {1, -1, 1}},
+                                 {{0, 1, 2, 3}, {1, 0, 5, 6}}));
   removeEgde(o, 1, 0);
   ASSERT_EQ(o->nbFaces, 1) << "no plane test";
   EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 5, 6, 1, 2, 3}));
@@ -364,8 +363,8 @@ TEST_F(VertexEdge, EdgesThatAreNotRemoved) {
       {"no such edge", [](obj3dDef *) {}, 0, 2},
   };
   for (const Case &c : cases) {
-    obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, -1, 0}, {1, -1, 0}},
-                                   {{0, 1, 2, 3}, {1, 0, 4, 5}}));
+    obj3dDef *o = withEdges(
+        meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, -1, 0}, {1, -1, 0}}, {{0, 1, 2, 3}, {1, 0, 4, 5}}));
     c.prepare(o);
     removeEgde(o, c.a, c.b);
     EXPECT_EQ(o->nbFaces, 2) << c.name;

@@ -131,8 +131,8 @@ std::string finish(const rawMaterialDef &m) {
   std::ostringstream o;
   o << "finish { ambient rgb <" << m.ambientColor[0] / 255.0 << "," << m.ambientColor[1] / 255.0 << ","
     << m.ambientColor[2] / 255.0 << "> diffuse " << 1 - m.reflexivity / 255.0 << " specular "
-    << m.specularColor[0] / 255.0
-    << " roughness " << 1.0 / (m.shininess + 1) << " reflection " << m.reflexivity / 255.0 << " }";
+    << m.specularColor[0] / 255.0 << " roughness " << 1.0 / (m.shininess + 1) << " reflection " << m.reflexivity / 255.0
+    << " }";
   return o.str();
 }
 
@@ -157,8 +157,8 @@ std::string writePovScene(const PlainScene &plain, const std::string &dir) {
   vectorScale(&up, H / m);
   int bg = s.job->backgroundColor;
   o << "global_settings { max_trace_level " << s.job->maxDepth + 1 << " assumed_gamma 1.0 }\n";
-  o << "background { rgb <" << (bg >> 16 & 255) / 255.0 << "," << (bg >> 8 & 255) / 255.0 << ","
-    << (bg & 255) / 255.0 << "> }\n";
+  o << "background { rgb <" << (bg >> 16 & 255) / 255.0 << "," << (bg >> 8 & 255) / 255.0 << "," << (bg & 255) / 255.0
+    << "> }\n";
   o << "camera { perspective location ";
   vec(o, c.position.local);
   o << " direction ";

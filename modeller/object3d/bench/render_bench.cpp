@@ -67,8 +67,7 @@ const Sheet &sheet() {
 rasterDef *checkerImage() {
   rasterDef *image = newRaster(256, 256, 0);
   for (int y = 0; y < 256; y++)
-    for (int x = 0; x < 256; x++)
-      image->pixels[y * 256 + x] = ((x / 16 + y / 16) & 1) ? 0xF0E0C0 : 0x3050A0;
+    for (int x = 0; x < 256; x++) image->pixels[y * 256 + x] = ((x / 16 + y / 16) & 1) ? 0xF0E0C0 : 0x3050A0;
   return image;
 }
 
@@ -107,8 +106,7 @@ obj3dDef *sheetObject(Mode mode, midmapDef *map) {
     if (mode == TEXTURE) {
       face->texture = 0;
       face->texturePos = (texturePosDef *)gMalloc(3 * (int)sizeof(texturePosDef));
-      for (int k = 0; k < 3; k++)
-        face->texturePos[k] = {(int)s.u[face->points[k]], (int)s.v[face->points[k]]};
+      for (int k = 0; k < 3; k++) face->texturePos[k] = {(int)s.u[face->points[k]], (int)s.v[face->points[k]]};
     }
   }
   initObj3d(o);
@@ -187,7 +185,7 @@ struct Mesa {
   GLFN(VertexPointer) GLFN(NormalPointer) GLFN(TexCoordPointer) GLFN(DrawArrays) GLFN(Finish) \
   GLFN(GenTextures) GLFN(BindTexture) GLFN(TexImage2D) GLFN(TexParameteri) GLFN(TexEnvi) \
   GLFN(Materialfv) GLFN(FrontFace) GLFN(CullFace) GLFN(DeleteTextures)
-/* clang-format on */
+  /* clang-format on */
   GLFNS
 #undef GLFN
   bool load() {

@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FILE *again = fmemopen(&bytes[0], bytes.size(), "rb");
         light3dDef copy;
         memset(&copy, 0, sizeof copy);
-        if (!readChunkHeader(again, &header) || !read3dLightChunk(again, &header, &copy) ||
-            lightBytes(&copy) != bytes)
+        if (!readChunkHeader(again, &header) || !read3dLightChunk(again, &header, &copy) || lightBytes(&copy) != bytes)
           __builtin_trap();
         fclose(again);
       }

@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         matrix3d m;
         matrixSetUnit(&m);
         transformPolygon3d(copy, &m);
-        if (writtenSize([&](FILE *f) { return writePolygon3dChunk(f, copy); }) !=
-            12 + 4 + 12 * (size_t)p.nbPoints)
+        if (writtenSize([&](FILE *f) { return writePolygon3dChunk(f, copy); }) != 12 + 4 + 12 * (size_t)p.nbPoints)
           __builtin_trap();
         freePolygon3d(copy);
         if (p.points) gFree(p.points);

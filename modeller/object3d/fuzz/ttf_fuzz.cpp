@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   (void)ready;
   static const std::string path = [] {
     const char *dir = getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/fuzz-font." + std::to_string(getpid()) +
-           ".ttf";
+    return std::string(dir && *dir ? dir : "/tmp") + "/fuzz-font." + std::to_string(getpid()) + ".ttf";
   }();
   FILE *file = fopen(path.c_str(), "wb");
   if (!file) return 0;

@@ -151,8 +151,7 @@ TEST_F(Matrix2d, MatrixChunkHoldsTheSixValuesInFieldOrder) {
   matrix2dSetUnit(&m);
   EXPECT_EQ(matrix2dChunkSize(&m), 24);
   EXPECT_EQ(written([&](FILE *f) { return writeMatrix2dChunk(f, &m); }),
-            chunk("matrix23",
-                  be32(0x3F800000) + be32(0) + be32(0) + be32(0) + be32(0x3F800000) + be32(0)));
+            chunk("matrix23", be32(0x3F800000) + be32(0) + be32(0) + be32(0) + be32(0x3F800000) + be32(0)));
 
   matrix2dDef r = {1, 2, 3, 4, 5, 6}, back;
   std::string rest;
@@ -160,19 +159,16 @@ TEST_F(Matrix2d, MatrixChunkHoldsTheSixValuesInFieldOrder) {
   // bytes after the six values are skipped
   bytes[11] = 28;
   ASSERT_TRUE(readBack(
-      bytes + "tail" + "next",
-      [&](FILE *f, chunkDef *h) { return readMatrix2dChunk(f, h, &back) == &back; }, &rest));
+      bytes + "tail" + "next", [&](FILE *f, chunkDef *h) { return readMatrix2dChunk(f, h, &back) == &back; }, &rest));
   EXPECT_EQ(memcmp(&back, &r, sizeof r), 0);
   EXPECT_EQ(rest, "next");
 
   // a short payload is refused and the matrix left alone
   matrix2dDef keep = back;
-  EXPECT_FALSE(readBack(chunk("matrix23", std::string(20, '\0')), [&](FILE *f, chunkDef *h) {
-    return readMatrix2dChunk(f, h, &back) != nullptr;
-  }));
-  EXPECT_FALSE(
-      readBack(chunk("matrix23", std::string(24, '\0')).substr(0, 30),
-               [&](FILE *f, chunkDef *h) { return readMatrix2dChunk(f, h, &back) != nullptr; }));
+  EXPECT_FALSE(readBack(chunk("matrix23", std::string(20, '\0')),
+                        [&](FILE *f, chunkDef *h) { return readMatrix2dChunk(f, h, &back) != nullptr; }));
+  EXPECT_FALSE(readBack(chunk("matrix23", std::string(24, '\0')).substr(0, 30),
+                        [&](FILE *f, chunkDef *h) { return readMatrix2dChunk(f, h, &back) != nullptr; }));
   EXPECT_EQ(memcmp(&back, &keep, sizeof r), 0);
 
   FILE *full = failingStream();
@@ -228,8 +224,7 @@ TEST_F(Curve2d, PrimitivesFlattenToTheirOutlines) {
   ASSERT_EQ(p->nbPoints, 96);
   expectPoint(p->points[0].x, p->points[0].y, 10, 0);
   // four cubic arcs stay within 0.03 % of the true circle
-  for (int i = 0; i < p->nbPoints; i++)
-    EXPECT_NEAR(std::hypot(p->points[i].x, p->points[i].y), 10, 0.003f) << i;
+  for (int i = 0; i < p->nbPoints; i++) EXPECT_NEAR(std::hypot(p->points[i].x, p->points[i].y), 10, 0.003f) << i;
   freePolygon2d(p);
   EXPECT_EQ(circle->minX, -10);
   EXPECT_EQ(circle->maxY, 10);
@@ -258,14 +253,8 @@ TEST_F(Curve2d, PrimitivesFlattenToTheirOutlines) {
 
 TEST_F(Curve2d, FlatteningFollowsTheBernsteinForm) {
   // an open curve of a cubic, a quadratic and a straight stretch
-  curve2dDef *c = curveOf({{0, 0, 1, 0},
-                           {1, 3, 0, 0},
-                           {4, 3, 0, 0},
-                           {5, 0, 1, 0},
-                           {7, -4, 0, 0},
-                           {9, 0, 1, 0},
-                           {12, 1, 1, 0}},
-                          0);
+  curve2dDef *c =
+      curveOf({{0, 0, 1, 0}, {1, 3, 0, 0}, {4, 3, 0, 0}, {5, 0, 1, 0}, {7, -4, 0, 0}, {9, 0, 1, 0}, {12, 1, 1, 0}}, 0);
   const int steps = 16;
   polygon2dDef *p = curve2dToPolygon2d(c, steps);
   ASSERT_EQ(p->nbPoints, 2 * steps + 2);
@@ -303,8 +292,7 @@ TEST_F(Curve2d, PolygonPositionsMapBackToCurvePositions) {
       {circle, NAN, 0},       {circle, 1e30f, 0},
   };
   for (auto &c : cases)
-    EXPECT_NEAR(curve2dPolygon2dPosToCurvePos(c.curve, 24, c.position), c.expected, 1e-5f)
-        << c.position;
+    EXPECT_NEAR(curve2dPolygon2dPosToCurvePos(c.curve, 24, c.position), c.expected, 1e-5f) << c.position;
   freeCurve2d(circle);
   freeCurve2d(rect);
   freeCurve2d(mixed);
@@ -397,10 +385,8 @@ TEST_F(Curve2d, VisibilityOfItems) {
       {circle, 1, "110000000001"},  // a handle after its point: point and other handle
       {circle, 2, "001110000000"},  // a handle before its point
       {half, 0, "1100000"},         // open: no wrap-around
-      {half, 6, "0000011"},
-      {half, 1, "0110000"},
-      {run, 2, "0010"},              // a handle between two handles
-      {circle, 12, "000000000000"},  // out of range: nothing
+      {half, 6, "0000011"},         {half, 1, "0110000"}, {run, 2, "0010"},  // a handle between two handles
+      {circle, 12, "000000000000"},                                          // out of range: nothing
   };
   for (auto &c : cases) {
     curve2dNoneVisible(c.curve);
@@ -486,8 +472,7 @@ TEST_F(Curve2d, BoxesFollowMovesAndScalings) {
 TEST_F(Curve2d, OffsetCurvesLieToTheRightOfTheTravel) {
   curve2dDef *c = newCurve2dCircle(10);
   curve2dParallel(c, 1);
-  for (int i = 0; i < 12; i += 3)
-    EXPECT_NEAR(std::hypot(c->points[i].x, c->points[i].y), 11, 1e-4f);
+  for (int i = 0; i < 12; i += 3) EXPECT_NEAR(std::hypot(c->points[i].x, c->points[i].y), 11, 1e-4f);
   // a handle between its point and another handle moves with its point
   float k = 5.522847f;
   expectPoint(c->points[1].x, c->points[1].y, 11, k, 1e-4f);
@@ -520,8 +505,7 @@ TEST_F(Curve2dEdit, SplittingKeepsTheShapeOfTheStretch) {
   EXPECT_EQ(c->points[3].visible, 1);
   for (int h : {1, 2, 4, 5}) EXPECT_EQ(c->points[h].visible, 0);
   polygon2dDef *p = curve2dToPolygon2d(c, 24);
-  for (int i = 0; i < p->nbPoints; i++)
-    EXPECT_NEAR(std::hypot(p->points[i].x, p->points[i].y), 1, 3e-4f);
+  for (int i = 0; i < p->nbPoints; i++) EXPECT_NEAR(std::hypot(p->points[i].x, p->points[i].y), 1, 3e-4f);
   freePolygon2d(p);
   freeCurve2d(c);
 
@@ -596,20 +580,13 @@ TEST_F(Curve2dEdit, RemovingAPointMergesItsStretches) {
     int index;
     std::vector<float> left;
   } cases[] = {
-      {"straight | straight", "1111", 1, {0, 2, 3}},
-      {"straight | quadratic", "11011", 1, {0, 3, 4}},
-      {"straight | cubic", "110011", 1, {0, 4, 5}},
-      {"quadratic | straight", "10111", 2, {0, 3, 4}},
-      {"cubic | straight", "100111", 3, {0, 4, 5}},
-      {"quadratic | quadratic", "101011", 2, {0, 1, 3, 4, 5}},
-      {"quadratic | cubic", "1010011", 2, {0, 1, 4, 5, 6}},
-      {"cubic | quadratic", "1001011", 3, {0, 1, 4, 5, 6}},
-      {"cubic | cubic", "10010011", 3, {0, 1, 5, 6, 7}},
-      {"open, first point", "1001001", 0, {3, 4, 5, 6}},
-      {"open, last point", "1001001", 6, {0, 1, 2, 3}},
-      {"a handle", "1001001", 1, {0, 1, 2, 3, 4, 5, 6}},
-      {"only two points", "1001", 0, {0, 1, 2, 3}},
-      {"out of range", "1111", 4, {0, 1, 2, 3}},
+      {"straight | straight", "1111", 1, {0, 2, 3}},        {"straight | quadratic", "11011", 1, {0, 3, 4}},
+      {"straight | cubic", "110011", 1, {0, 4, 5}},         {"quadratic | straight", "10111", 2, {0, 3, 4}},
+      {"cubic | straight", "100111", 3, {0, 4, 5}},         {"quadratic | quadratic", "101011", 2, {0, 1, 3, 4, 5}},
+      {"quadratic | cubic", "1010011", 2, {0, 1, 4, 5, 6}}, {"cubic | quadratic", "1001011", 3, {0, 1, 4, 5, 6}},
+      {"cubic | cubic", "10010011", 3, {0, 1, 5, 6, 7}},    {"open, first point", "1001001", 0, {3, 4, 5, 6}},
+      {"open, last point", "1001001", 6, {0, 1, 2, 3}},     {"a handle", "1001001", 1, {0, 1, 2, 3, 4, 5, 6}},
+      {"only two points", "1001", 0, {0, 1, 2, 3}},         {"out of range", "1111", 4, {0, 1, 2, 3}},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -704,8 +681,7 @@ TEST_F(Curve2dEdit, QuadraticToCubicKeepsTheCurve) {
   polygon2dDef *after = curve2dToPolygon2d(c, 16);
   ASSERT_EQ(after->nbPoints, before->nbPoints);
   for (int i = 0; i < after->nbPoints; i++)
-    expectPoint(after->points[i].x, after->points[i].y, before->points[i].x, before->points[i].y,
-                1e-4f);
+    expectPoint(after->points[i].x, after->points[i].y, before->points[i].x, before->points[i].y, 1e-4f);
   curve2dQuadraticToCubic(c, 0);  // no longer quadratic: nothing
   curve2dQuadraticToCubic(c, 3);
   EXPECT_EQ(c->nbPoints, 5);
@@ -745,11 +721,10 @@ TEST_F(Curve2dChunk, TheChunkLaysOutEveryField) {
   EXPECT_EQ(b.substr(24, 16), "curv2dpt" + be32(12 * n + 4) + be32(n));
   for (int j = 0; j < n; j++) {
     const curve2dPtDef &p = c->points[j];
-    EXPECT_EQ(b.substr(40 + 12 * j, 12), f32(p.x) + f32(p.y) + char(p.onCurve) + char(p.visible) +
-                                             char(p.continuity) + char(p.reserved));
+    EXPECT_EQ(b.substr(40 + 12 * j, 12),
+              f32(p.x) + f32(p.y) + char(p.onCurve) + char(p.visible) + char(p.continuity) + char(p.reserved));
   }
-  EXPECT_EQ(b.substr(40 + 12 * n),
-            written([&](FILE *f) { return writeMatrix2dChunk(f, &c->matrix); }));
+  EXPECT_EQ(b.substr(40 + 12 * n), written([&](FILE *f) { return writeMatrix2dChunk(f, &c->matrix); }));
   freeCurve2d(c);
 }
 
@@ -767,27 +742,24 @@ TEST_F(Curve2dChunk, ReadingGivesBackTheSameCurve) {
   // sub-chunks in any order; a foreign one skipped; no matrix: identity
   std::string points = b.substr(24, 12 * c->nbPoints + 16);
   std::string head = b.substr(12, 12);
-  for (const std::string &payload : {head + chunk("extra   ", "abc") + points,
-                                     head + b.substr(40 + 12 * c->nbPoints) + points}) {
-    ASSERT_TRUE(readBack(chunk("curve2d ", payload), [&](FILE *f, chunkDef *h) {
-      return readCurve2dChunk(f, h, &r) != nullptr;
-    }));
+  for (const std::string &payload :
+       {head + chunk("extra   ", "abc") + points, head + b.substr(40 + 12 * c->nbPoints) + points}) {
+    ASSERT_TRUE(readBack(chunk("curve2d ", payload),
+                         [&](FILE *f, chunkDef *h) { return readCurve2dChunk(f, h, &r) != nullptr; }));
     EXPECT_EQ(r.nbPoints, c->nbPoints);
     EXPECT_EQ(r.kind, CURVE2D_RECTANGLE);
     gFree(r.points);
   }
   EXPECT_EQ(r.matrix.a, c->matrix.a);
-  ASSERT_TRUE(readBack(chunk("curve2d ", head + points), [&](FILE *f, chunkDef *h) {
-    return readCurve2dChunk(f, h, &r) != nullptr;
-  }));
+  ASSERT_TRUE(readBack(chunk("curve2d ", head + points),
+                       [&](FILE *f, chunkDef *h) { return readCurve2dChunk(f, h, &r) != nullptr; }));
   EXPECT_EQ(r.matrix.a, 1);
   EXPECT_EQ(r.matrix.b, 0);
   gFree(r.points);
 
   // without points the curve is empty
-  ASSERT_TRUE(readBack(chunk("curve2d ", head), [&](FILE *f, chunkDef *h) {
-    return readCurve2dChunk(f, h, &r) != nullptr;
-  }));
+  ASSERT_TRUE(
+      readBack(chunk("curve2d ", head), [&](FILE *f, chunkDef *h) { return readCurve2dChunk(f, h, &r) != nullptr; }));
   EXPECT_EQ(r.nbPoints, 0);
   EXPECT_EQ(r.points, nullptr);
   freeCurve2d(c);
@@ -803,28 +775,22 @@ TEST_F(Curve2dChunk, DamagedChunksAreRefusedWhole) {
     std::string bytes;
   } cases[] = {
       {"payload shorter than its fixed part", chunk("curve2d ", head.substr(0, 8))},
-      {"a child overrunning the payload",
-       chunk("curve2d ", head + points.substr(0, points.size() - 1))},
+      {"a child overrunning the payload", chunk("curve2d ", head + points.substr(0, points.size() - 1))},
       {"a child header cut short", chunk("curve2d ", head + "curv2d")},
       {"negative count", chunk("curve2d ", head + chunk("curv2dpt", be32(0xFFFFFFFF)))},
-      {"count beyond the child",
-       chunk("curve2d ", head + chunk("curv2dpt", be32(2) + item + "\1\1\0\0"))},
+      {"count beyond the child", chunk("curve2d ", head + chunk("curv2dpt", be32(2) + item + "\1\1\0\0"))},
       {"short matrix", chunk("curve2d ", head + chunk("matrix23", std::string(23, '\0')))},
-      {"item 0 a handle",
-       chunk("curve2d ", head + chunk("curv2dpt", be32(1) + item + std::string("\0\1\0\0", 4)))},
+      {"item 0 a handle", chunk("curve2d ", head + chunk("curv2dpt", be32(1) + item + std::string("\0\1\0\0", 4)))},
       {"open curve ending with a handle",
-       chunk("curve2d ",
-             std::string(12, '\0') + chunk("curv2dpt", be32(2) + item + "\1\1\0\0" + item +
-                                                           std::string("\0\1\0\0", 4)))},
-      {"two point lists, the second damaged",
-       chunk("curve2d ", head + points + chunk("curv2dpt", be32(5)))},
+       chunk("curve2d ", std::string(12, '\0') +
+                             chunk("curv2dpt", be32(2) + item + "\1\1\0\0" + item + std::string("\0\1\0\0", 4)))},
+      {"two point lists, the second damaged", chunk("curve2d ", head + points + chunk("curv2dpt", be32(5)))},
   };
   for (auto &k : cases) {
     SCOPED_TRACE(k.what);
     curve2dDef r;
     memset(&r, 0x5A, sizeof r);
-    EXPECT_FALSE(readBack(
-        k.bytes, [&](FILE *f, chunkDef *h) { return readCurve2dChunk(f, h, &r) != nullptr; }));
+    EXPECT_FALSE(readBack(k.bytes, [&](FILE *f, chunkDef *h) { return readCurve2dChunk(f, h, &r) != nullptr; }));
     EXPECT_EQ(r.nbPoints, 0);
     EXPECT_EQ(r.points, nullptr);
     EXPECT_EQ(r.matrix.a, 1);

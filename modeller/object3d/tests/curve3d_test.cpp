@@ -19,9 +19,7 @@ void expectVec(const vector3d &v, float x, float y, float z, float eps = 1e-5f) 
   EXPECT_NEAR(v.z, z, eps);
 }
 
-vector3d at(const curve3dDef *c, int i) {
-  return {c->points[i].x, c->points[i].y, c->points[i].z};
-}
+vector3d at(const curve3dDef *c, int i) { return {c->points[i].x, c->points[i].y, c->points[i].z}; }
 
 // The 2D curve's items in the plane z = 0.
 curve3dDef *lifted(const curve2dDef *flat) {
@@ -75,8 +73,7 @@ TEST_F(Curve3d, FlatteningAgreesWithThe2dCurve) {
     polygon2dDef *p2 = curve2dToPolygon2d(flat, steps);
     polygon3dDef *p3 = curve3dToPolygon3d(c, steps);
     ASSERT_EQ(p3->nbPoints, p2->nbPoints);
-    for (int i = 0; i < p3->nbPoints; i++)
-      expectVec(p3->points[i].local, p2->points[i].x, p2->points[i].y, 0);
+    for (int i = 0; i < p3->nbPoints; i++) expectVec(p3->points[i].local, p2->points[i].x, p2->points[i].y, 0);
     EXPECT_EQ(p3->points[p3->nbPoints - 1].weight, 0);
     freePolygon2d(p2);
     freePolygon3d(p3);
@@ -91,8 +88,7 @@ TEST_F(Curve3d, FlatteningAgreesWithThe2dCurve) {
   curve3dDef *odd = newCurve3d(4);
   float xs[4] = {0, 1, 2, 3};
   int on[4] = {1, 0, 1, 1};
-  for (int i = 0; i < 4; i++)
-    odd->points[i] = {xs[i], float(i % 2), 0, (unsigned char)on[i], 1, 0, 0};
+  for (int i = 0; i < 4; i++) odd->points[i] = {xs[i], float(i % 2), 0, (unsigned char)on[i], 1, 0, 0};
   polygon3dDef *p = curve3dToPolygon3d(odd, 8);
   ASSERT_EQ(p->nbPoints, 9);
   expectVec(p->points[4].local, 1.5f, 0.5f,
@@ -175,8 +171,7 @@ TEST_F(Curve3d, RemovalKeepsTheFarHandles) {
   };
   for (auto &k : cases) {
     curve3dDef *c = newCurve3d((int)strlen(k.flags));
-    for (int i = 0; i < c->nbPoints; i++)
-      c->points[i] = {float(i), 0, 0, (unsigned char)(k.flags[i] == '1'), 1, 0, 0};
+    for (int i = 0; i < c->nbPoints; i++) c->points[i] = {float(i), 0, 0, (unsigned char)(k.flags[i] == '1'), 1, 0, 0};
     curve3dRmPt(c, k.index);
     std::vector<float> xs;
     for (int i = 0; i < c->nbPoints; i++) xs.push_back(c->points[i].x);
@@ -267,11 +262,10 @@ TEST_F(Curve3dChunk, TheChunkLaysOutEveryField) {
   curve3dDef *two = newCurve3dLine(4);
   EXPECT_EQ(curve3dChunkSize(two), 60);
   std::string b = bytes3d(two);
-  EXPECT_EQ(
-      b, chunk("curve3d ", std::string(4, '\0') + f32(0) + f32(0) +
-                               chunk("curv3dpt", be32(2) + f32(0) + f32(0) + f32(-2) +
-                                                     std::string("\1\1\0\0", 4) + f32(0) + f32(0) +
-                                                     f32(2) + std::string("\1\1\0\0", 4))));
+  EXPECT_EQ(b,
+            chunk("curve3d ", std::string(4, '\0') + f32(0) + f32(0) +
+                                  chunk("curv3dpt", be32(2) + f32(0) + f32(0) + f32(-2) + std::string("\1\1\0\0", 4) +
+                                                        f32(0) + f32(0) + f32(2) + std::string("\1\1\0\0", 4))));
   freeCurve3d(two);
 
   curve3dDef *c = sampleCurve3d();
@@ -299,9 +293,8 @@ TEST_F(Curve3dChunk, ReadingGivesBackTheSameCurve) {
 
   // a foreign sub-chunk is skipped
   std::string payload = b.substr(12, 12) + chunk("matrix23", std::string(24, '\0')) + b.substr(24);
-  ASSERT_TRUE(readBack(chunk("curve3d ", payload), [&](FILE *f, chunkDef *h) {
-    return readCurve3dChunk(f, h, &r) != nullptr;
-  }));
+  ASSERT_TRUE(readBack(chunk("curve3d ", payload),
+                       [&](FILE *f, chunkDef *h) { return readCurve3dChunk(f, h, &r) != nullptr; }));
   EXPECT_EQ(bytes3d(&r), b);
   gFree(r.points);
   freeCurve3d(c);
@@ -318,16 +311,14 @@ TEST_F(Curve3dChunk, DamagedChunksAreRefusedWhole) {
       {"no fixed part", chunk("curve3d ", "")},
       {"negative count", chunk("curve3d ", head + chunk("curv3dpt", be32(0xFFFFFFFF)))},
       {"count beyond the child", chunk("curve3d ", head + chunk("curv3dpt", be32(1) + item))},
-      {"item 0 a handle",
-       chunk("curve3d ", head + chunk("curv3dpt", be32(1) + item + std::string("\0\0\0\0", 4)))},
+      {"item 0 a handle", chunk("curve3d ", head + chunk("curv3dpt", be32(1) + item + std::string("\0\0\0\0", 4)))},
       {"a child overrunning the payload", chunk("curve3d ", head + b.substr(24, b.size() - 25))},
   };
   for (auto &k : cases) {
     SCOPED_TRACE(k.what);
     curve3dDef r;
     memset(&r, 0x5A, sizeof r);
-    EXPECT_FALSE(readBack(
-        k.bytes, [&](FILE *f, chunkDef *h) { return readCurve3dChunk(f, h, &r) != nullptr; }));
+    EXPECT_FALSE(readBack(k.bytes, [&](FILE *f, chunkDef *h) { return readCurve3dChunk(f, h, &r) != nullptr; }));
     EXPECT_EQ(r.nbPoints, 0);
     EXPECT_EQ(r.points, nullptr);
   }

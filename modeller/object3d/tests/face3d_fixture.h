@@ -118,8 +118,7 @@ class Face3dTest : public ::testing::Test {
     std::vector<std::string> rows;
     for (int r = 0; r < raster->height; r++) {
       std::string s;
-      for (int x = 0; x < raster->width; x++)
-        s += raster->pixels[r * raster->width + x] == kRasterBack ? '.' : '#';
+      for (int x = 0; x < raster->width; x++) s += raster->pixels[r * raster->width + x] == kRasterBack ? '.' : '#';
       rows.push_back(s);
     }
     return rows;

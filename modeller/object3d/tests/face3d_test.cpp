@@ -8,8 +8,7 @@ namespace {
 // Clockwise on the screen; its bottom row (6) is a single pixel.
 const std::vector<Corner> kTriangle = {{2, 2, 10}, {6, 2, 10}, {2, 6, 10}};
 
-const std::vector<std::string> kRuleA =
-    maskOf(16, {{2, 2, 6}, {3, 2, 5}, {4, 2, 4}, {5, 2, 3}, {6, 2, 2}});
+const std::vector<std::string> kRuleA = maskOf(16, {{2, 2, 6}, {3, 2, 5}, {4, 2, 4}, {5, 2, 3}, {6, 2, 2}});
 const std::vector<std::string> kRuleB = maskOf(16, {{2, 2, 6}, {3, 2, 5}, {4, 2, 4}, {5, 2, 3}});
 const std::vector<std::string> kRuleC = maskOf(16, {{2, 2, 5}, {3, 2, 4}, {4, 2, 3}, {5, 2, 2}});
 
@@ -90,8 +89,7 @@ TEST_F(Face3dTest, FlatFadeFollowsTheLightLevel) {
     EXPECT_EQ(face->level, c.ambient > 255 ? 255 : c.ambient);
     const unsigned char *pattern = getDitherFade(100, c.fade);
     for (int r = 1; r <= 14; r++)
-      for (int x = 1; x <= 14; x++)
-        ASSERT_EQ(canvas->lines[r][x], pattern[(r & 1) * 2 + (x & 1)]) << x << "," << r;
+      for (int x = 1; x <= 14; x++) ASSERT_EQ(canvas->lines[r][x], pattern[(r & 1) * 2 + (x & 1)]) << x << "," << r;
   }
 }
 
@@ -203,8 +201,7 @@ TEST_F(Face3dTest, SilhouetteEdgePassesOnEqualDepth) {
 
 TEST_F(Face3dTest, PointRasteriserSkipsLastRowAndColumnAndNearPoints) {
   useCanvas();
-  face3dDef *face =
-      makeFace({{3, 3, 10}, {15, 5, 10}, {5, 15, 10}, {14, 14, 10}, {7, 7, 1}, {8, 8, 1.5f}});
+  face3dDef *face = makeFace({{3, 3, 10}, {15, 5, 10}, {5, 15, 10}, {14, 14, 10}, {7, 7, 1}, {8, 8, 1.5f}});
   face->color = 42;
   draw3dFacePoint(face, object);
   EXPECT_EQ(canvasMask(), maskOf(16, {{3, 3, 3}, {14, 14, 14}, {8, 8, 8}}));
@@ -277,8 +274,7 @@ TEST(Face3dTables, ModesMapToTheirRasterisers) {
   EXPECT_EQ(draw3dFaceFuncListRgb[DRAW3D_POINT], draw3dFaceFlatRgb);
   EXPECT_EQ(draw3dFaceFuncListRgb[DRAW3D_EDGE], draw3dFacePhongRgb);
   EXPECT_STREQ(draw3dFaceFuncNameList[DRAW3D_TRANSPARENT_TEXTURE], "draw3dFaceTransparentTexture");
-  for (int mode = 0; mode < DRAW3D_FACE_MODES; mode++)
-    EXPECT_EQ(draw3dFaceFuncMode(draw3dFaceFuncList[mode]), mode);
+  for (int mode = 0; mode < DRAW3D_FACE_MODES; mode++) EXPECT_EQ(draw3dFaceFuncMode(draw3dFaceFuncList[mode]), mode);
   // Raster rasterisers keep their mode: the first entry that holds them.
   EXPECT_EQ(draw3dFaceFuncMode(draw3dFaceFlatRgb), DRAW3D_FLAT);
   EXPECT_EQ(draw3dFaceFuncMode(draw3dFacePhongRgb), DRAW3D_PHONG);

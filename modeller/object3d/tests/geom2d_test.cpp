@@ -58,8 +58,8 @@ TEST_F(Geom2d, PointInSegmentExcludesTheEndsAndAnythingOffTheLine) {
     point2dDef p, a, b;
     int in;
   } cases[] = {
-      {{2, 1}, a, b, 1},   {{0, 0}, a, b, 0},      {{4, 2}, a, b, 0},     {{2, 1.001f}, a, b, 0},
-      {{6, 3}, a, b, 0},   {{3, 4}, v1, v2, 1},    {{3, 5}, v1, v2, 0},   {{0, 0}, a, a, 0},
+      {{2, 1}, a, b, 1}, {{0, 0}, a, b, 0},   {{4, 2}, a, b, 0},   {{2, 1.001f}, a, b, 0},
+      {{6, 3}, a, b, 0}, {{3, 4}, v1, v2, 1}, {{3, 5}, v1, v2, 0}, {{0, 0}, a, a, 0},
   };
   for (auto &c : cases) EXPECT_EQ(pointIn2dSegment(&c.p, &c.a, &c.b), c.in) << c.p.x << "," << c.p.y;
 }
@@ -86,7 +86,7 @@ TEST_F(Geom2d, SegmentCrossesAClosedPolygonIncludingItsClosingEdge) {
   polygon2dDef *square = polygonOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   point2dDef in1 = {2, 2}, in2 = {8, 8}, out = {-5, 5}, mid = {5, 5}, corner = {0, 0};
   EXPECT_EQ(segment2dIntersectPoly(&in1, &in2, square), 0);
-  EXPECT_EQ(segment2dIntersectPoly(&out, &mid, square), 1);  // through the closing edge x = 0
+  EXPECT_EQ(segment2dIntersectPoly(&out, &mid, square), 1);     // through the closing edge x = 0
   EXPECT_EQ(segment2dIntersectPoly(&corner, &mid, square), 0);  // from a corner: only touching
   EXPECT_EQ(segment2dIntersectPoly(&out, &mid, nullptr), 0);
   polygon2dDef *empty = newPolygon2d(0);
@@ -117,7 +117,7 @@ TEST_F(Geom2d, PointInPolygonFollowsTheEvenOddRuleWithItsBoundaryRule) {
   struct {
     point2dDef p;
     int in;
-  } cases[] = {{{0.5f, 0.5f}, 1}, {{1, 0.5f}, 1}, {{0, 0.5f}, 0}, {{0.5f, 1}, 1},
+  } cases[] = {{{0.5f, 0.5f}, 1}, {{1, 0.5f}, 1},    {{0, 0.5f}, 0}, {{0.5f, 1}, 1},
                {{0.5f, 0}, 0},    {{1.5f, 0.5f}, 0}, {{-1, 0.5f}, 0}};
   for (auto &c : cases) EXPECT_EQ(pointInPolygon2d(&c.p, square), c.in) << c.p.x << "," << c.p.y;
   point2dDef p = {0.5f, 0.5f};

@@ -159,9 +159,9 @@ TEST_F(Illum3dTest, CartoonBands) {
   // Diffuse below 255: the ambient band.
   EXPECT_EQ(ComputeIlluminationCoefCartoonLoop(&m, colour, 254, 0) >> 16, (40 * 65280) >> 16);
   // Full diffuse: the given colour.
-  EXPECT_EQ(ComputeIlluminationCoefCartoonLoop(&m, colour, 255, 0),
-            (int)((255 * 65280u * 0x80) >> 24) << 16 | (int)((255 * 65280u * 0x40) >> 24) << 8 |
-                (int)((255 * 65280u * 0x20) >> 24));
+  EXPECT_EQ(ComputeIlluminationCoefCartoonLoop(&m, colour, 255, 0), (int)((255 * 65280u * 0x80) >> 24) << 16 |
+                                                                        (int)((255 * 65280u * 0x40) >> 24) << 8 |
+                                                                        (int)((255 * 65280u * 0x20) >> 24));
 }
 
 TEST_F(Illum3dTest, UnlitObjectUsesWhiteLight) {

@@ -42,7 +42,10 @@ TEST_F(Material3d, ChunkGoldenBytesWithAndWithoutReflexivity) {
   ASSERT_EQ(write3dMaterialChunk(f, &m), 1);
   std::string golden = std::string("rawmat3d\0\0\0\x1f", 12) + std::string("\x01\x02\x03\x04", 4) +
                        std::string("\x0f\x0f\x0f\xcc\xcc\xcc\xff\xff\xff\x64\x00\xff", 12) +
-                       std::string("string  \0\0\0\x03" "ab\0", 15);
+                       std::string(
+                           "string  \0\0\0\x03"
+                           "ab\0",
+                           15);
   EXPECT_EQ(bytesOf(f), golden);
   EXPECT_EQ(material3dChunkSize(&m), 28 + 3);
   fclose(f);

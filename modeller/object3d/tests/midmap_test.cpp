@@ -25,9 +25,7 @@ rasterDef *pattern(int w, int h) {
   return r;
 }
 
-std::vector<int> pixelsOf(const rasterDef *r) {
-  return std::vector<int>(r->pixels, r->pixels + r->width * r->height);
-}
+std::vector<int> pixelsOf(const rasterDef *r) { return std::vector<int>(r->pixels, r->pixels + r->width * r->height); }
 
 // The bytes a writer produces.
 template <typename F>
@@ -110,8 +108,7 @@ TEST_F(MidmapTest, HalfRasterAveragesTwoByTwoBlocks) {
   src->pixels[0] = 0x010203;
   half = halfRaster(src);
   ASSERT_EQ(half->width, 1);
-  EXPECT_EQ(half->pixels[0],
-            (0x01 + 3 * 255) / 4 << 16 | (0x02 + 3 * 255) / 4 << 8 | (0x03 + 3 * 255) / 4);
+  EXPECT_EQ(half->pixels[0], (0x01 + 3 * 255) / 4 << 16 | (0x02 + 3 * 255) / 4 << 8 | (0x03 + 3 * 255) / 4);
   freeRaster(half);
   freeRaster(src);
 
@@ -144,8 +141,7 @@ TEST_F(MidmapTest, SetTypeConvertsWithoutDithering) {
   midmapSetType(map, MIDMAP_RASTER);
   EXPECT_EQ(map->rasters[0]->pixels[5], colorToRgb(canvas0[5]));
   midmapSetType(map, MIDMAP_CANVAS);
-  EXPECT_EQ(std::vector<unsigned char>(map->canvases[0]->pixels, map->canvases[0]->pixels + 256),
-            canvas0);
+  EXPECT_EQ(std::vector<unsigned char>(map->canvases[0]->pixels, map->canvases[0]->pixels + 256), canvas0);
   EXPECT_EQ(map->nbLevels, 3);
   freeMidmap(map);
 
@@ -283,9 +279,8 @@ TEST_F(MidmapTest, GreyChunkRoundTripKeepsEveryLevel) {
 
 TEST_F(MidmapTest, ReaderTakesTheLastColourImageAndSkipsOthers) {
   midmapDef *map;
-  std::string two =
-      chunk("midmap  ", monoChunk(8, 8, 3) + rasterChunk(4, 4, 0x112233) +
-                            chunk("string  ", std::string("x\0", 2)) + rasterChunk(8, 8, 0x445566));
+  std::string two = chunk("midmap  ", monoChunk(8, 8, 3) + rasterChunk(4, 4, 0x112233) +
+                                          chunk("string  ", std::string("x\0", 2)) + rasterChunk(8, 8, 0x445566));
   ASSERT_EQ(readBytes(two, &map), 1);
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->type, MIDMAP_RASTER);
@@ -316,8 +311,7 @@ TEST_F(MidmapTest, ReaderRefusesBadDataWhole) {
       // Negative size.
       chunk("midmap  ", chunk("raster  ", be32(-4) + be32(-16) + std::string(256, '\0'))),
       // A child longer than its parent.
-      chunk("midmap  ", rasterChunk(8, 8, 0)).substr(0, 8) + be32(20) +
-          rasterChunk(8, 8, 0).substr(0, 20),
+      chunk("midmap  ", rasterChunk(8, 8, 0)).substr(0, 8) + be32(20) + rasterChunk(8, 8, 0).substr(0, 20),
       // A good image followed by a broken one.
       chunk("midmap  ", rasterChunk(2, 2, 0) + chunk("moraster", be32(2) + be32(2) + "ab")),
       // A trailing partial header.

@@ -101,9 +101,8 @@ TEST_F(Object3d, CubeHasTwelveEdgesEachBetweenItsTwoFaces) {
   // faces: 0 -z, 1 +z, 2 -y, 3 +y, 4 -x, 5 +x; the first face in face order
   // is face1
   std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> expected = {
-      {{0, 1}, {0, 2}}, {{0, 2}, {0, 4}}, {{2, 3}, {0, 3}}, {{1, 3}, {0, 5}},
-      {{4, 5}, {1, 2}}, {{4, 6}, {1, 4}}, {{6, 7}, {1, 3}}, {{5, 7}, {1, 5}},
-      {{0, 4}, {2, 4}}, {{1, 5}, {2, 5}}, {{2, 6}, {3, 4}}, {{3, 7}, {3, 5}}};
+      {{0, 1}, {0, 2}}, {{0, 2}, {0, 4}}, {{2, 3}, {0, 3}}, {{1, 3}, {0, 5}}, {{4, 5}, {1, 2}}, {{4, 6}, {1, 4}},
+      {{6, 7}, {1, 3}}, {{5, 7}, {1, 5}}, {{0, 4}, {2, 4}}, {{1, 5}, {2, 5}}, {{2, 6}, {3, 4}}, {{3, 7}, {3, 5}}};
   EXPECT_EQ(edgeSet(o), expected);
   for (int i = 0; i < 12; i++) {
     const segmentDef &e = o->segments[i];
@@ -179,8 +178,7 @@ TEST_F(Object3d, EdgeListProgressRunsOverFacesThenEdges) {
   ASSERT_EQ(initSegObj3d(o, recordProgress), 61);
   // before face 20: (20, 4*29/3); the counter then stands at 10 after the
   // faces and reports after edges 9, 29 and 49
-  std::vector<std::pair<int, int>> expected = {
-      {20, 38}, {3 * 61 + 10, 244}, {3 * 61 + 30, 244}, {3 * 61 + 50, 244}};
+  std::vector<std::pair<int, int>> expected = {{20, 38}, {3 * 61 + 10, 244}, {3 * 61 + 30, 244}, {3 * 61 + 50, 244}};
   EXPECT_EQ(progressCalls, expected);
   freeObj3d(o);
 }

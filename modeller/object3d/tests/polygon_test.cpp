@@ -144,8 +144,7 @@ TEST_F(Polygon, TransformMovesOnlyTheLocalPositions) {
 TEST_F(Polygon, ChunksHoldBigEndianFloatsAfterTheCount) {
   polygon2dDef *p = polygon2dOf({{1, 0}, {-2, 0.5f}});
   std::string bytes = written([&](FILE *f) { return writePolygon2dChunk(f, p); });
-  EXPECT_EQ(bytes, chunk("poly2d  ", be32(2) + be32(0x3F800000) + be32(0) + be32(0xC0000000) +
-                                         be32(0x3F000000)));
+  EXPECT_EQ(bytes, chunk("poly2d  ", be32(2) + be32(0x3F800000) + be32(0) + be32(0xC0000000) + be32(0x3F000000)));
   freePolygon2d(p);
 
   polygon2dDef *five = newPolygon2d(5);
@@ -175,10 +174,8 @@ TEST_F(Polygon, ChunksReadBackWhatWasWritten) {
 
     polygon2dDef r2;
     polygon3dDef r3;
-    ASSERT_TRUE(
-        readBack(b2, [&](FILE *f, chunkDef *h) { return readPolygon2dChunk(f, h, &r2) == &r2; }));
-    ASSERT_TRUE(
-        readBack(b3, [&](FILE *f, chunkDef *h) { return readPolygon3dChunk(f, h, &r3) == &r3; }));
+    ASSERT_TRUE(readBack(b2, [&](FILE *f, chunkDef *h) { return readPolygon2dChunk(f, h, &r2) == &r2; }));
+    ASSERT_TRUE(readBack(b3, [&](FILE *f, chunkDef *h) { return readPolygon3dChunk(f, h, &r3) == &r3; }));
     EXPECT_EQ(r2.nbPoints, n);
     EXPECT_EQ(r3.nbPoints, n);
     if (n == 0) {
@@ -204,12 +201,10 @@ TEST_F(Polygon, DamagedChunksAreRefusedWithTheRecordEmpty) {
     size_t cut;  // bytes missing from the end of the file
   } cases[] = {
       {"negative count", be32(0xFFFFFFFF), be32(0xFFFFFFFF), 0},
-      {"count beyond the payload", be32(3) + f32(1) + f32(2), be32(2) + f32(1) + f32(2) + f32(3),
-       0},
+      {"count beyond the payload", be32(3) + f32(1) + f32(2), be32(2) + f32(1) + f32(2) + f32(3), 0},
       {"huge count", be32(0x7FFFFFFF) + f32(1) + f32(2), be32(0x7FFFFFFF) + f32(1), 0},
       {"no count", "", "", 0},
-      {"file ends inside the points", be32(1) + f32(1) + f32(2), be32(1) + f32(1) + f32(2) + f32(3),
-       3},
+      {"file ends inside the points", be32(1) + f32(1) + f32(2), be32(1) + f32(1) + f32(2) + f32(3), 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,10 +213,8 @@ TEST_F(Polygon, DamagedChunksAreRefusedWithTheRecordEmpty) {
     b3.resize(b3.size() - c.cut);
     polygon2dDef r2 = {5, (point2dDef *)&r2};
     polygon3dDef r3 = {5, (point3dDef *)&r3};
-    EXPECT_FALSE(readBack(
-        b2, [&](FILE *f, chunkDef *h) { return readPolygon2dChunk(f, h, &r2) != nullptr; }));
-    EXPECT_FALSE(readBack(
-        b3, [&](FILE *f, chunkDef *h) { return readPolygon3dChunk(f, h, &r3) != nullptr; }));
+    EXPECT_FALSE(readBack(b2, [&](FILE *f, chunkDef *h) { return readPolygon2dChunk(f, h, &r2) != nullptr; }));
+    EXPECT_FALSE(readBack(b3, [&](FILE *f, chunkDef *h) { return readPolygon3dChunk(f, h, &r3) != nullptr; }));
     EXPECT_EQ(r2.nbPoints, 0);
     EXPECT_EQ(r2.points, nullptr);
     EXPECT_EQ(r3.nbPoints, 0);

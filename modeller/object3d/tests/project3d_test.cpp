@@ -30,11 +30,11 @@ TEST_F(Project3dTest, NearlyEdgeOnCornerPassesTheDecisionOn) {
     vector3d normal;
     int visible;
   } cases[] = {
-      {{0, 0, -1}, 1},         // second corner: -5
-      {{0, 0, 1}, 0},          // second corner: 5
-      {{1, 0, 0}, 1},          // third corner: 0 counts as visible
-      {{0, 1, 0}, 0},          // third corner: 1
-      {{0, 0.01f, -0.001f}, 0} // second corner -0.005 is within the tolerance; third 0.005
+      {{0, 0, -1}, 1},          // second corner: -5
+      {{0, 0, 1}, 0},           // second corner: 5
+      {{1, 0, 0}, 1},           // third corner: 0 counts as visible
+      {{0, 1, 0}, 0},           // third corner: 1
+      {{0, 0.01f, -0.001f}, 0}  // second corner -0.005 is within the tolerance; third 0.005
   };
   for (const Case &c : cases) {
     o->faces[0].normal.local = c.normal;

@@ -17,10 +17,8 @@
 // A mesh of the given corners per face (all faces as given), with the
 // vertex normals and texture positions when given (one per vertex, used by
 // every corner at that vertex), face planes and bounding sphere computed.
-inline obj3dDef *traceMesh(const std::vector<vector3d> &points,
-                           const std::vector<std::vector<int>> &faces,
-                           const std::vector<vector3d> &normals = {},
-                           const std::vector<texturePosDef> &uv = {}) {
+inline obj3dDef *traceMesh(const std::vector<vector3d> &points, const std::vector<std::vector<int>> &faces,
+                           const std::vector<vector3d> &normals = {}, const std::vector<texturePosDef> &uv = {}) {
   obj3dDef *o = (obj3dDef *)gMalloc(sizeof(obj3dDef));
   memset(o, 0, sizeof *o);
   o->nbPoints = (int)points.size();
@@ -112,8 +110,7 @@ inline obj3dDef *traceSphere(vector3d centre, float r, int slices, int stacks) {
 inline obj3dDef *tracePanel(int cols, int rows, float w, float h, float bottom, float depth) {
   std::vector<vector3d> points;
   for (int j = 0; j <= rows; j++)
-    for (int i = 0; i <= cols; i++)
-      points.push_back({w * ((float)i / cols - 0.5f), bottom + h * j / rows, depth});
+    for (int i = 0; i <= cols; i++) points.push_back({w * ((float)i / cols - 0.5f), bottom + h * j / rows, depth});
   std::vector<std::vector<int>> faces;
   auto at = [&](int i, int j) { return j * (cols + 1) + i; };
   for (int j = 0; j < rows; j++)
@@ -128,9 +125,8 @@ inline void setMaterial(obj3dDef *o, rawMaterialDef *m) {
   for (int f = 0; f < o->nbFaces; f++) o->faces[f].material = m;
 }
 
-inline rawMaterialDef material(unsigned char ambient, const unsigned char diffuse[3],
-                               unsigned char specular, unsigned char shininess,
-                               unsigned char reflexivity, unsigned char transparency) {
+inline rawMaterialDef material(unsigned char ambient, const unsigned char diffuse[3], unsigned char specular,
+                               unsigned char shininess, unsigned char reflexivity, unsigned char transparency) {
   rawMaterialDef m = defaultMat;
   for (int c = 0; c < 3; c++) {
     m.ambientColor[c] = (unsigned char)(ambient * diffuse[c] / 255);
@@ -164,12 +160,10 @@ struct ShowScene {
   rayTraceDef *job = nullptr;
 
   ShowScene(int width, int height, int gc, int gr, int ss, int st, int mc, int mr)
-      : gridCols(gc), gridRows(gr), sphereSlices(ss), sphereStacks(st), mirrorCols(mc),
-        mirrorRows(mr) {
+      : gridCols(gc), gridRows(gr), sphereSlices(ss), sphereStacks(st), mirrorCols(mc), mirrorRows(mr) {
     rasterDef *image = newRaster(128, 128, 0);
     for (int y = 0; y < 128; y++)
-      for (int x = 0; x < 128; x++)
-        image->pixels[y * 128 + x] = ((x / 16 + y / 16) & 1) ? 0xE8E0D0 : 0x305090;
+      for (int x = 0; x < 128; x++) image->pixels[y * 128 + x] = ((x / 16 + y / 16) & 1) ? 0xE8E0D0 : 0x305090;
     checker = newMidmap(image, MIDMAP_RASTER);
     freeRaster(image);
     static const unsigned char grey[3] = {230, 230, 230}, red[3] = {220, 40, 30};

@@ -132,7 +132,7 @@ TEST_F(RayTraceTest, AnEmptySceneShowsTheBackgroundOfItsMode) {
   } cases[] = {
       {RAY_BACKGROUND_COLOR, false, BACK, RAY_BACKGROUND_COLOR},
       {RAY_BACKGROUND_IMAGE, false, BACK, RAY_BACKGROUND_COLOR},  // no image: colour mode
-      {7, false, 0, 7},                                             // any other mode: black
+      {7, false, 0, 7},                                           // any other mode: black
   };
   for (const Case &c : cases) {
     Stage stage;
@@ -174,7 +174,7 @@ TEST_F(RayTraceTest, PixelChannelsAreBroughtIntoRangeTogether) {
     float intensity;
     int r, g, b;
   } cases[] = {
-      {0x0A141E, 0x000000, 0, 10, 20, 30},           // ambient alone, exactly
+      {0x0A141E, 0x000000, 0, 10, 20, 30},            // ambient alone, exactly
       {0xFF0000, 0xFFFF00, UNIT_LIGHT, 255, 127, 0},  // (510, 255, 0)
       {0x000000, 0xFFFFFF, -5, 0, 0, 0},              // negative light: 0, not wrapped
       {0x400000, 0x0000FF, -0.5f, 64, 0, 0},          // only the negative channel is held at 0
@@ -241,11 +241,11 @@ TEST_F(RayTraceTest, AmongEqualHitsTheFirstMeshAndFaceWin) {
 TEST_F(RayTraceTest, LightsAreFilteredByShadowsFallOffAndSpotCones) {
   struct Case {
     const char *what;
-    float fallStart, fallEnd;       // -1: none
+    float fallStart, fallEnd;  // -1: none
     int spot;
     vector3d spotDirection;
-    int occluder;                   // 0 none, 1 opaque, 2 half-transparent red, 3 textured
-    float share[3];                 // expected light colour per channel
+    int occluder;    // 0 none, 1 opaque, 2 half-transparent red, 3 textured
+    float share[3];  // expected light colour per channel
   } cases[] = {
       {"plain light", -1, -1, 0, {0, 0, 0}, 0, {1, 1, 1}},
       {"inside the fall-off start", 6, 8, 0, {0, 0, 0}, 0, {1, 1, 1}},
@@ -266,8 +266,7 @@ TEST_F(RayTraceTest, LightsAreFilteredByShadowsFallOffAndSpotCones) {
     stage.add(quad(0, 2), flatMaterial(0x202020, 0xC0C0C0));
     if (c.occluder) {
       // Facing the lit square: the camera sees through it, the shadow ray does not.
-      rawMaterialDef m = c.occluder == 1 ? flatMaterial(0x808080, 0x808080)
-                                         : flatMaterial(0x808080, 0xFF0000, 0, 128);
+      rawMaterialDef m = c.occluder == 1 ? flatMaterial(0x808080, 0x808080) : flatMaterial(0x808080, 0xFF0000, 0, 128);
       if (c.occluder < 3) {
         stage.add(quad(-2, 0.5f, false), m);
       } else {
@@ -315,8 +314,7 @@ TEST_F(RayTraceTest, ASpotLightFadesBetweenItsCones) {
   stage.trace();
   double s = cos(15 * M_PI / 180);
   double share = (s - l.cosOuter) / (l.cosInner - l.cosOuter);
-  expectPixelNear(stage.centre(), (int)(255 * share), (int)(255 * share), (int)(255 * share),
-                  "between the cones");
+  expectPixelNear(stage.centre(), (int)(255 * share), (int)(255 * share), (int)(255 * share), "between the cones");
 }
 
 // A mirror square facing the camera: its reflection goes back out of the
@@ -422,8 +420,8 @@ TEST_F(RayTraceTest, TexturesAreSampledBilinearlyWithoutChangingTheMaps) {
     // Positions far outside the map are held at its edge texels.
     for (int k = 0; k < 4; k++) o->faces[0].texturePos[k] = {-1000, 100000};
     stage.trace();
-    expectPixelNear(stage.centre(), red(texels->pixels[2]), green(texels->pixels[2]),
-                    blue(texels->pixels[2]), "clamped, map type " + std::to_string(type));
+    expectPixelNear(stage.centre(), red(texels->pixels[2]), green(texels->pixels[2]), blue(texels->pixels[2]),
+                    "clamped, map type " + std::to_string(type));
     freeRaster(texels);
     freeMidmap(map);
   }
@@ -472,8 +470,10 @@ bool linearFaceHit(const obj3dDef *o, const face3dDef *f, const rayDef &ray, flo
   *t = (f->D - vectorDot(&n, &ray.origin)) / denom;
   if (!(*t > 0)) return false;
   int au = 1, av = 2;
-  if (fabsf(n.z) >= fabsf(n.x) && fabsf(n.z) >= fabsf(n.y)) au = 0, av = 1;
-  else if (fabsf(n.y) >= fabsf(n.x) && fabsf(n.y) >= fabsf(n.z)) au = 0, av = 2;
+  if (fabsf(n.z) >= fabsf(n.x) && fabsf(n.z) >= fabsf(n.y))
+    au = 0, av = 1;
+  else if (fabsf(n.y) >= fabsf(n.x) && fabsf(n.y) >= fabsf(n.z))
+    au = 0, av = 2;
   const float *o0 = &o->points[f->points[0]].local.x, *ro = &ray.origin.x, *rd = &ray.direction.x;
   float u = ro[au] + *t * rd[au] - o0[au], v = ro[av] + *t * rd[av] - o0[av];
   std::vector<float> pu, pv;
@@ -568,8 +568,7 @@ TEST_F(RayTraceTest, TheShowSceneIsTracedWithShadowsAndAMirror) {
   ShowScene scene(320, 240, 16, 16, 32, 16, 4, 2);
   EXPECT_EQ(rayTracing(scene.job), 240);
   savePng("raytrace-scene", scene.job->raster);
-  printf("picture: %s/raytrace-scene.png\n",
-         ::testing::UnitTest::GetInstance()->original_working_dir());
+  printf("picture: %s/raytrace-scene.png\n", ::testing::UnitTest::GetInstance()->original_working_dir());
   EXPECT_EQ(scene.checker->type, MIDMAP_RASTER);
 
   // Walk the pixels: a mirror pixel whose reflection meets the ball shows

@@ -18,8 +18,7 @@ inline obj3dDef *makeCube(float h) {
   std::vector<vector3d> p;
   for (int i = 0; i < 8; i++) p.push_back({i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h});
   // Index bits: x = 1, y = 2, z = 4.
-  return meshOf(p, {{4, 5, 7, 6}, {0, 2, 3, 1}, {1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
-                      {0, 1, 5, 4}});
+  return meshOf(p, {{4, 5, 7, 6}, {0, 2, 3, 1}, {1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}});
 }
 
 // UV sphere of radius r: triangles at the poles, quads between.
@@ -37,8 +36,7 @@ inline obj3dDef *makeSphere(float r, int slices, int stacks) {
   std::vector<std::vector<int>> faces;
   for (int j = 0; j < slices; j++) faces.push_back({0, at(1, j + 1), at(1, j)});
   for (int i = 1; i + 1 < stacks; i++)
-    for (int j = 0; j < slices; j++)
-      faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)});
+    for (int j = 0; j < slices; j++) faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)});
   for (int j = 0; j < slices; j++) faces.push_back({bottom, at(stacks - 1, j), at(stacks - 1, j + 1)});
   return meshOf(p, faces);
 }

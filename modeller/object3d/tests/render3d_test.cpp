@@ -187,7 +187,7 @@ TEST_F(Render3dTest, SphereCulling) {
     int counted;
   } cases[] = {
       {"in front", {0, 0, 10}, 1, 1},
-      {"left of the screen", {-100, 0, 10}, 1, 0},   // sx + r < 0
+      {"left of the screen", {-100, 0, 10}, 1, 0},  // sx + r < 0
       {"right of the screen", {100, 0, 10}, 1, 0},
       {"above", {0, 100, 10}, 1, 0},
       {"below", {0, -100, 10}, 1, 0},
@@ -309,9 +309,8 @@ TEST_F(Render3dTest, RasteriserChoice) {
     texturePosDef *pos;
     int mode;
   } cases[] = {
-      {&plain, nullptr, -1, nullptr, 1}, {&plain, normals, -1, nullptr, 2},
-      {&unshaded, normals, -1, nullptr, 0}, {&plain, nullptr, 0, uv, 4},
-      {&plain, normals, 0, uv, 5}, {&unshaded, nullptr, 0, uv, 3},
+      {&plain, nullptr, -1, nullptr, 1}, {&plain, normals, -1, nullptr, 2}, {&unshaded, normals, -1, nullptr, 0},
+      {&plain, nullptr, 0, uv, 4},       {&plain, normals, 0, uv, 5},       {&unshaded, nullptr, 0, uv, 3},
       {&plain, nullptr, 0, nullptr, 1},  // a texture without positions is none
   };
   for (const Case &c : cases) {
@@ -329,8 +328,8 @@ TEST_F(Render3dTest, SwitchingTablesKeepsTheMode) {
   obj3dDef *o = facesAtDepths({1, 1, 1, 1, 1});
   o->faces[0].drawFunc = draw3dFacePhong;
   o->faces[1].drawFunc = draw3dFaceTexture;
-  o->faces[2].drawFunc = draw3dFaceEdge;   // mode 9: smooth on the raster
-  o->faces[3].drawFunc = recordFace;       // unknown: flat
+  o->faces[2].drawFunc = draw3dFaceEdge;     // mode 9: smooth on the raster
+  o->faces[3].drawFunc = recordFace;         // unknown: flat
   o->faces[4].drawFunc = draw3dFaceFlatRgb;  // already of the raster
   obj3dSwitchDrawFuncs(o, 4);
   EXPECT_EQ(o->faces[0].drawFunc, draw3dFacePhongRgb);
@@ -402,10 +401,10 @@ TEST_F(Render3dTest, SpeedTestRendersEveryAngleAndRecords) {
   struct Case {
     int steps, bits, stopAt, frames, angle, recorded;
   } cases[] = {
-      {0, 32, 0, 1, 360, 1},     // below 1 step counts as 1: one frame
-      {2, 8, 0, 4, 180, 1},      // a 0; b 0, 180; c 0, 180
-      {3, 32, 5, 5, 120, 0},     // cancelled at the fifth frame: no record
-      {1000, 32, 3, 3, 1, 0},    // step 1 degree, cancelled at once
+      {0, 32, 0, 1, 360, 1},   // below 1 step counts as 1: one frame
+      {2, 8, 0, 4, 180, 1},    // a 0; b 0, 180; c 0, 180
+      {3, 32, 5, 5, 120, 0},   // cancelled at the fifth frame: no record
+      {1000, 32, 3, 3, 1, 0},  // step 1 degree, cancelled at once
   };
   for (const Case &c : cases) {
     Count count;

@@ -68,8 +68,10 @@ struct Read {
   void readFrom(FILE *f) {
     memset(&mesh, 0x5A, sizeof mesh);  // the reader must not rely on a clear record
     chunkDef h;
-    if (readChunkHeader(f, &h)) ok = read3dObjectChunk(f, &h, &mesh, &names, &materials);
-    else ok = -1;
+    if (readChunkHeader(f, &h))
+      ok = read3dObjectChunk(f, &h, &mesh, &names, &materials);
+    else
+      ok = -1;
   }
   ~Read() {
     for (int i = 0; i < mesh.nbTextures && mesh.textures; i++) freeMidmap(mesh.textures[i]);
@@ -97,8 +99,8 @@ struct Read {
 TEST_F(Save3d, EmptyMeshIsVerticesFacesAndMaterials) {
   obj3dDef o;
   memset(&o, 0, sizeof o);
-  std::string golden = chunk("object3d", chunk("vertLst2", ints({0})) + chunk("faceLst ", ints({0})) +
-                                             chunk("matlst3d", ""));
+  std::string golden =
+      chunk("object3d", chunk("vertLst2", ints({0})) + chunk("faceLst ", ints({0})) + chunk("matlst3d", ""));
   EXPECT_EQ(writeObject(&o), golden);
   Read back(golden);
   ASSERT_EQ(back.ok, 1);
@@ -107,8 +109,7 @@ TEST_F(Save3d, EmptyMeshIsVerticesFacesAndMaterials) {
 
 std::string triangleFace(int mode) {
   return chunk("face3d  ", ints({mode, 3, 0, 1, 2}) + chunk("plane3d ", f32(0) + f32(0) + f32(1) + f32(0)) +
-                               chunk("material", ints({180, 70, 0, 255, 255, 255})) +
-                               chunk("fcmatid ", ints({0})));
+                               chunk("material", ints({180, 70, 0, 255, 255, 255})) + chunk("fcmatid ", ints({0})));
 }
 
 TEST_F(Save3d, SingleTriangleGoldenBytes) {
@@ -123,13 +124,14 @@ TEST_F(Save3d, SingleTriangleGoldenBytes) {
   std::string face = triangleFace(1);
   EXPECT_EQ(face.size(), 12u + 100u);
   EXPECT_EQ(size3dFaceChunk(o, 0), 100);
-  std::string golden = chunk(
-      "object3d", chunk("vertLst2", vertices) + chunk("faceLst ", ints({1}) + face) +
-                      chunk("bound3d ", ints({1}) + f32(o->sphereCentres[0].local.x) +
-                                            f32(o->sphereCentres[0].local.y) + f32(0) + f32(o->sphereRadii[0])) +
-                      chunk("matlst3d", chunk("rawmat3d", ints({0}) +
-                                                              std::string("\x0f\x0f\x0f\xcc\xcc\xcc\xff\xff\xff\x64\0\0", 12) +
-                                                              chunk("string  ", std::string("default.flat\0", 13)))));
+  std::string golden =
+      chunk("object3d",
+            chunk("vertLst2", vertices) + chunk("faceLst ", ints({1}) + face) +
+                chunk("bound3d ", ints({1}) + f32(o->sphereCentres[0].local.x) + f32(o->sphereCentres[0].local.y) +
+                                      f32(0) + f32(o->sphereRadii[0])) +
+                chunk("matlst3d",
+                      chunk("rawmat3d", ints({0}) + std::string("\x0f\x0f\x0f\xcc\xcc\xcc\xff\xff\xff\x64\0\0", 12) +
+                                            chunk("string  ", std::string("default.flat\0", 13)))));
   EXPECT_EQ(writeObject(o), golden);
   freeObj3d(o);
 }
@@ -375,16 +377,19 @@ TEST_F(Save3d, MissingMapsAreStoredAsEmptyMaps) {
 std::string triangleObject(const std::string &faces, int nbFaces, const std::string &extra = "") {
   std::string v = ints({3});
   for (int i = 0; i < 3; i++) v += f32(float(i & 1)) + f32(float(i >> 1)) + f32(0) + std::string(4, '\0');
-  return chunk("object3d", chunk("vertLst2", v) + chunk("faceLst ", ints({nbFaces}) + faces) + extra +
-                               chunk("matlst3d", ""));
+  return chunk("object3d",
+               chunk("vertLst2", v) + chunk("faceLst ", ints({nbFaces}) + faces) + extra + chunk("matlst3d", ""));
 }
 
 TEST_F(Save3d, StoredModesAndColours) {
   struct Case {
     int stored;
     draw3dFaceFunc expect;
-  } cases[] = {{5, draw3dFaceTexturePhong}, {9, draw3dFaceEdge}, {0, draw3dFaceNoShading},
-               {12, draw3dFaceFlat},         {-1, draw3dFaceFlat}};
+  } cases[] = {{5, draw3dFaceTexturePhong},
+               {9, draw3dFaceEdge},
+               {0, draw3dFaceNoShading},
+               {12, draw3dFaceFlat},
+               {-1, draw3dFaceFlat}};
   for (const Case &c : cases) {
     Read back(triangleObject(triangleFace(c.stored), 1));
     ASSERT_EQ(back.ok, 1);
@@ -415,8 +420,8 @@ TEST_F(Save3d, EdgesStoreFaceNumbers) {
   // eight faces; an edge between faces 3 and 7 and a border edge of face 5
   std::string faces;
   for (int i = 0; i < 8; i++) faces += triangleFace(1);
-  std::string edges = chunk("edgeLst2", ints({2, 0, 3, 1, 7}) + std::string("\1\xd7\5\0", 4) +
-                                            ints({1, 5, 2, 5}) + std::string("\0\0\0\0", 4));
+  std::string edges = chunk("edgeLst2", ints({2, 0, 3, 1, 7}) + std::string("\1\xd7\5\0", 4) + ints({1, 5, 2, 5}) +
+                                            std::string("\0\0\0\0", 4));
   std::string bytes = triangleObject(faces, 8, edges);
   Read back(bytes);
   ASSERT_EQ(back.ok, 1);
@@ -530,15 +535,13 @@ TEST_F(Save3d, HostileCountsAndIndicesAreRefused) {
     std::string bytes;
   } cases[] = {
       {"more than three spheres", triangleObject(face, 1, spheres4)},
-      {"vertex index beyond the vertices",
-       triangleObject(chunk("face3d  ", ints({1, 3, 0, 1, 3})), 1)},
+      {"vertex index beyond the vertices", triangleObject(chunk("face3d  ", ints({1, 3, 0, 1, 3})), 1)},
       {"negative vertex index", triangleObject(chunk("face3d  ", ints({1, 3, 0, -1, 2})), 1)},
       {"normal index without normals",
        triangleObject(chunk("face3d  ", ints({2, 3, 0, 1, 2}) + chunk("normIdx ", ints({0, 0, 0}))), 1)},
       {"edge face beyond the faces",
        triangleObject(face, 1, chunk("edgeLst2", ints({1, 0, 0, 1, 1}) + std::string(4, '\0')))},
-      {"edge vertex beyond the vertices",
-       triangleObject(face, 1, chunk("edgeLst ", ints({1, 0, 0, 3, 0})))},
+      {"edge vertex beyond the vertices", triangleObject(face, 1, chunk("edgeLst ", ints({1, 0, 0, 3, 0})))},
       {"vertex count larger than the list", chunk("object3d", chunk("vertLst2", ints({2}) + std::string(16, 0)))},
       {"negative vertex count", chunk("object3d", chunk("vertLst2", ints({-1})))},
       {"huge normal count", chunk("object3d", chunk("normLst ", ints({0x7FFFFFFF})))},
@@ -677,11 +680,9 @@ struct OldCase {
 
 TEST_F(Save3d, OlderFormFiles) {
   const OldCase cases[] = {
-      {10, -1, 0, 0, 0, draw3dFaceFlat, 5},
-      {11, 0, 2, 100, 100, draw3dFaceTexture, 55},
+      {10, -1, 0, 0, 0, draw3dFaceFlat, 5},     {11, 0, 2, 100, 100, draw3dFaceTexture, 55},
       {11, -1, 7, 180, 100, draw3dFaceFlat, 0},  // the remainder never goes below 0
-      {12, 0, 1, 90, 80, draw3dFacePhong, 44},
-      {12, -1, 2, 90, 80, draw3dFaceTexture, 44},
+      {12, 0, 1, 90, 80, draw3dFacePhong, 44},  {12, -1, 2, 90, 80, draw3dFaceTexture, 44},
   };
   testsupport::TempDir dir;
   std::string path = dir.file("old.3do");
@@ -824,8 +825,8 @@ TEST_F(Save3d, SpotLightWithFallOffRoundTrips) {
   l.outerAngle = 45;
   std::string bytes = lightBytes(l);
   EXPECT_EQ(light3dChunkSize(&l), 80);
-  EXPECT_EQ(bytes.substr(40), chunk("lightfal", f32(2) + f32(5)) +
-                                  chunk("spot3d  ", f32(0) + f32(-1) + f32(0) + ints({30, 45})));
+  EXPECT_EQ(bytes.substr(40),
+            chunk("lightfal", f32(2) + f32(5)) + chunk("spot3d  ", f32(0) + f32(-1) + f32(0) + ints({30, 45})));
   light3dDef back = pointLight();
   ASSERT_EQ(readLight(bytes, &back), 1);
   EXPECT_EQ(back.spot, 1);
@@ -837,9 +838,9 @@ TEST_F(Save3d, SpotLightWithFallOffRoundTrips) {
 }
 
 TEST_F(Save3d, LightReaderMasksColoursSkipsStrangersAndReducesAngles) {
-  std::string bytes = chunk("light3d ", f32(0) + f32(0) + f32(0) + f32(0.5f) + ints({256, 255, -1}) +
-                                            chunk("strange ", "abc") +
-                                            chunk("spot3d  ", f32(1) + f32(0) + f32(0) + ints({390, -45})));
+  std::string bytes =
+      chunk("light3d ", f32(0) + f32(0) + f32(0) + f32(0.5f) + ints({256, 255, -1}) + chunk("strange ", "abc") +
+                            chunk("spot3d  ", f32(1) + f32(0) + f32(0) + ints({390, -45})));
   light3dDef l = pointLight();
   ASSERT_EQ(readLight(bytes, &l), 1);
   EXPECT_EQ(l.red, 0);
@@ -886,8 +887,8 @@ TEST_F(Save3d, CameraGoldenBytesAndRefusal) {
   ASSERT_EQ(write3dCameraChunk(f, &c), 1);
   std::string bytes = bytesOf(f);
   fclose(f);
-  std::string golden = chunk("camera3d", f32(1) + f32(2) + f32(3) + f32(0) + f32(0) + f32(-1) + f32(0) +
-                                             f32(1) + f32(0));
+  std::string golden =
+      chunk("camera3d", f32(1) + f32(2) + f32(3) + f32(0) + f32(0) + f32(-1) + f32(0) + f32(1) + f32(0));
   EXPECT_EQ(bytes, golden);
   EXPECT_EQ(camera3dChunkSize(&c), 36);
 

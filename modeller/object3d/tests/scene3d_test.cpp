@@ -25,8 +25,7 @@ void giveTexture(obj3dDef *o, int index, int size) {
     face->texture = index;
     face->texturePos = (texturePosDef *)gMalloc(face->nbPoints * (int)sizeof(texturePosDef));
     static const int square[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int k = 0; k < face->nbPoints; k++)
-      face->texturePos[k] = {square[k % 4][0] * size, square[k % 4][1] * size};
+    for (int k = 0; k < face->nbPoints; k++) face->texturePos[k] = {square[k % 4][0] * size, square[k % 4][1] * size};
   }
 }
 
@@ -49,8 +48,7 @@ class Scene3dTest : public Renderer3dTest {
     raster = newRaster(W, H, RASTER_BACK);
     rasterDef *checker = newRaster(64, 64, 0);
     for (int y = 0; y < 64; y++)
-      for (int x = 0; x < 64; x++)
-        checker->pixels[y * 64 + x] = ((x / 8 + y / 8) & 1) ? 0xF0E0C0 : 0x3050A0;
+      for (int x = 0; x < 64; x++) checker->pixels[y * 64 + x] = ((x / 8 + y / 8) & 1) ? 0xF0E0C0 : 0x3050A0;
     checker->pixels[0] = -1;  // one texel without colour, for transparency
     colourMap = newMidmap(checker, MIDMAP_RASTER);
     bumpMap = newMidmap(checker, MIDMAP_CANVAS);
@@ -190,8 +188,10 @@ TEST_F(Scene3dTest, CanvasRenderModes) {
   struct Case {
     const char *name;
     bool smooth, textured;
-  } cases[] = {{"canvas-process-flat", false, false}, {"canvas-process-phong", true, false},
-               {"canvas-process-texture", true, true}, {"canvas-processflat", true, true},
+  } cases[] = {{"canvas-process-flat", false, false},
+               {"canvas-process-phong", true, false},
+               {"canvas-process-texture", true, true},
+               {"canvas-processflat", true, true},
                {"canvas-processborder", false, false}};
   for (const Case &c : cases) {
     Scene s;
@@ -215,8 +215,8 @@ TEST_F(Scene3dTest, EveryRasterMode) {
   struct Case {
     const char *name;
     bool smooth, textured, noShading;
-  } cases[] = {{"raster-noshading", false, false, true}, {"raster-flat", false, false, false},
-               {"raster-phong", true, false, false}, {"raster-texture", false, true, true},
+  } cases[] = {{"raster-noshading", false, false, true},   {"raster-flat", false, false, false},
+               {"raster-phong", true, false, false},       {"raster-texture", false, true, true},
                {"raster-textureflat", false, true, false}, {"raster-texturephong", true, true, false}};
   for (const Case &c : cases) {
     Scene s;
@@ -329,8 +329,8 @@ TEST_F(Scene3dTest, CartoonSilhouettesOutlineTheVisibleFaces) {
     for (int x = 0; x < W; x++)
       if (raster->pixels[y * W + x] == 0xFF00FF) {
         // On the front square's outline, 256 / 9 = 28.4 pixels from the centre.
-        bool onEdge = (abs(abs(x - 128) - 28) <= 1 && abs(y - 96) <= 29) ||
-                      (abs(abs(y - 96) - 28) <= 1 && abs(x - 128) <= 29);
+        bool onEdge =
+            (abs(abs(x - 128) - 28) <= 1 && abs(y - 96) <= 29) || (abs(abs(y - 96) - 28) <= 1 && abs(x - 128) <= 29);
         (onEdge ? outline : inside)++;
       }
   EXPECT_GT(outline, 4 * 50);

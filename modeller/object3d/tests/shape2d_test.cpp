@@ -197,15 +197,15 @@ TEST_F(Shape2d, ShapeChunksHoldTheirCurveChunksAndRoundTripByteExact) {
   shape2dDef *s = sampleShape();
   std::string bytes = shapeBytes(s);
   std::string curves;
-  for (int i = 0; i < s->nbCurves; i++)
-    curves += written([&](FILE *f) { return writeCurve2dChunk(f, s->curves[i]); });
+  for (int i = 0; i < s->nbCurves; i++) curves += written([&](FILE *f) { return writeCurve2dChunk(f, s->curves[i]); });
   EXPECT_EQ(bytes, chunk("shape2d ", curves));
   EXPECT_EQ((int)bytes.size(), 12 + shape2dChunkSize(s));
 
   shape2dDef back;
   memset(&back, 0x5A, sizeof back);  // the reader must not rely on a clear record
   std::string after;
-  ASSERT_TRUE(readBack(bytes + "tail", [&](FILE *f, chunkDef *h) { return readShape2dChunk(f, h, &back) != nullptr; }, &after));
+  ASSERT_TRUE(readBack(
+      bytes + "tail", [&](FILE *f, chunkDef *h) { return readShape2dChunk(f, h, &back) != nullptr; }, &after));
   EXPECT_EQ(after, "tail");
   EXPECT_EQ(shapeBytes(&back), bytes);
   EXPECT_EQ(back.minX, -10.0f) << "the box is exact after reading";
@@ -277,14 +277,14 @@ TEST_F(Shape2d, TruncatedOverrunningAndDamagedChunksAreRefusedWhole) {
       // a parent whose length ends inside a child's header
       {"partial header", chunk("shape2d ", curve + curve.substr(0, 6))},
       // a point count far beyond the payload
-      {"huge count", chunk("shape2d ", chunk("curve2d ", std::string(12, '\0') +
-                                                      chunk("curv2dpt", be32(0x10000000)) +
-                                                      chunk("matrix23", std::string(24, '\0'))))},
+      {"huge count", chunk("shape2d ", chunk("curve2d ", std::string(12, '\0') + chunk("curv2dpt", be32(0x10000000)) +
+                                                             chunk("matrix23", std::string(24, '\0'))))},
   };
   for (auto &c : bad) {
     shape2dDef back;
     memset(&back, 0x5A, sizeof back);
-    EXPECT_FALSE(readBack(c.bytes, [&](FILE *f, chunkDef *h) { return readShape2dChunk(f, h, &back) != nullptr; })) << c.name;
+    EXPECT_FALSE(readBack(c.bytes, [&](FILE *f, chunkDef *h) { return readShape2dChunk(f, h, &back) != nullptr; }))
+        << c.name;
     EXPECT_EQ(back.nbCurves, 0) << c.name;
     EXPECT_EQ(back.curves, nullptr) << c.name;
   }

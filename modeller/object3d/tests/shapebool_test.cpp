@@ -21,8 +21,7 @@ namespace {
 using namespace shapetest;
 using ShapeBool = ShapeTest;
 
-const char *const opNames[5] = {"union", "intersection", "first minus second", "second minus first",
-                                "exclusive or"};
+const char *const opNames[5] = {"union", "intersection", "first minus second", "second minus first", "exclusive or"};
 
 // --- segment tests ---
 
@@ -187,7 +186,7 @@ TEST_F(Squares, AllFiveAtOnceShareOnePreparation) {
   shape2dSetDef *set = shape2dBooleanAllOp(a, b);
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(set->nbShapes, 5);
-  const Points xorAB = {{10, 5}, {5, 5}, {5, 10}, {0, 10}, {0, 0},  {10, 0},
+  const Points xorAB = {{10, 5}, {5, 5},  {5, 10},  {0, 10}, {0, 0},  {10, 0},
                         {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {10, 10}};
   const Points expected[5] = {unionAB, interAB, aMinusB, bMinusA, xorAB};
   for (int i = 0; i < 5; i++) {
@@ -211,7 +210,7 @@ TEST_F(ShapeBool, DisjointAndNestedOperandsAreTakenWholeOrNotAtAll) {
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(pointsOf(set->shapes[0]->curves[0]), pointsOf(big->curves[0]));  // union: big
   EXPECT_EQ(pointsOf(set->shapes[1]->curves[0]), pointsOf(a->curves[0]));    // intersection: a
-  EXPECT_EQ(set->shapes[2]->nbCurves, 0);                                   // a minus big: nothing
+  EXPECT_EQ(set->shapes[2]->nbCurves, 0);                                    // a minus big: nothing
   const shape2dDef *bMinusA = set->shapes[3];
   ASSERT_EQ(bMinusA->nbCurves, 2);
   EXPECT_GT(curveArea(bMinusA->curves[0]), 0);
@@ -329,8 +328,10 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
       for (int i = 0; i < 5; i++) {
         geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
         double reference = geos.area(want), limit = 3e-3 * reference + 0.05;
-        EXPECT_NEAR(shapeArea(set->shapes[i], steps), reference, limit) << "seed " << seed << " smooth " << smooth << ": " << opNames[i];
-        EXPECT_LT(geos.mismatch(geos.region(set->shapes[i], steps), want), limit) << "seed " << seed << " smooth " << smooth << ": " << opNames[i];
+        EXPECT_NEAR(shapeArea(set->shapes[i], steps), reference, limit)
+            << "seed " << seed << " smooth " << smooth << ": " << opNames[i];
+        EXPECT_LT(geos.mismatch(geos.region(set->shapes[i], steps), want), limit)
+            << "seed " << seed << " smooth " << smooth << ": " << opNames[i];
       }
       freeShape2dSet(set);
       freeShape2d(a);
@@ -346,9 +347,7 @@ struct Panel {
   int x0, size;
   float minX, minY, scale;
 
-  point2dDef world(int px, int py) const {
-    return {minX + (px + 0.5f) / scale, minY + (size - 1 - py + 0.5f) / scale};
-  }
+  point2dDef world(int px, int py) const { return {minX + (px + 0.5f) / scale, minY + (size - 1 - py + 0.5f) / scale}; }
   void fill(const shape2dDef *s, uint32_t colour) {
     std::vector<polygon2dDef *> polys;
     for (int i = 0; s && i < s->nbCurves; i++) polys.push_back(curve2dToPolygon2d(s->curves[i], 24));

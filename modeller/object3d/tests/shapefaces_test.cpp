@@ -42,7 +42,8 @@ void expectClosed(const obj3dDef *o) {
   for (auto &[edge, count] : runs) {
     EXPECT_EQ(count, 1) << "edge " << edge.first << "-" << edge.second << " run twice the same way";
     auto back = runs.find({edge.second, edge.first});
-    EXPECT_TRUE(back != runs.end() && back->second == 1) << "edge " << edge.first << "-" << edge.second << " on one face only";
+    EXPECT_TRUE(back != runs.end() && back->second == 1)
+        << "edge " << edge.first << "-" << edge.second << " on one face only";
   }
 }
 
@@ -55,7 +56,8 @@ double volume(const obj3dDef *o) {
     for (int i = 1; i + 1 < face.nbPoints; i++) {
       const vector3d &p1 = o->points[face.points[i]].local, &p2 = o->points[face.points[i + 1]].local;
       v += (p0.x * ((double)p1.y * p2.z - (double)p1.z * p2.y) - p0.y * ((double)p1.x * p2.z - (double)p1.z * p2.x) +
-            p0.z * ((double)p1.x * p2.y - (double)p1.y * p2.x)) / 6;
+            p0.z * ((double)p1.x * p2.y - (double)p1.y * p2.x)) /
+           6;
     }
   }
   return v;
@@ -147,9 +149,9 @@ TEST_F(ShapeFaces, AnOutlineKeepsItsFaceWhenAHoleCannotBeBridged) {
   // A U with a narrow slot; the hole in its left arm lies closest to a
   // point of the right arm, across the slot, from every one of its points,
   // so every bridge tried crosses the outline.
-  shape2dDef *s = shapeOf({straightCurve({{0, 0}, {30, 0}, {30, 30}, {10.5f, 30}, {10.5f, 20}, {10.5f, 5}, {10, 5},
-                                          {10, 30}, {0, 30}}),
-                           square(8.5f, 19, 1)});
+  shape2dDef *s = shapeOf(
+      {straightCurve({{0, 0}, {30, 0}, {30, 30}, {10.5f, 30}, {10.5f, 20}, {10.5f, 5}, {10, 5}, {10, 30}, {0, 30}}),
+       square(8.5f, 19, 1)});
   ASSERT_LT(curveArea(s->curves[1]), 0);
   obj3dDef *o = shapeToFacesObj(s, 24, 0);
   ASSERT_NE(o, nullptr);
@@ -166,10 +168,16 @@ TEST_F(ShapeFaces, ExtrusionsAreClosedAndEncloseAreaTimesDepth) {
     float depth;
     int points, faces;
   } cases[] = {
-      {"square with a hole", [] { return shapeOf({square(0, 0, 10), square(4, 4, 2)}); }, -2, 16, 2 * 2 + 8},
+      {"square with a hole",
+       [] {
+         return shapeOf({square(0, 0, 10), square(4, 4, 2)});
+       },
+       -2, 16, 2 * 2 + 8},
       {"circle with a hole and an island",
-       [] { return shapeOf({circle(0, 0, 20), circle(0, 0, 10), square(-3, -3, 6)}); }, 5,
-       2 * (96 + 96 + 4), 2 * (1 + 1 + 1) + 96 + 96 + 4},
+       [] {
+         return shapeOf({circle(0, 0, 20), circle(0, 0, 10), square(-3, -3, 6)});
+       },
+       5, 2 * (96 + 96 + 4), 2 * (1 + 1 + 1) + 96 + 96 + 4},
   };
   for (auto &c : cases) {
     shape2dDef *s = c.make();

@@ -28,12 +28,10 @@ vector3d bernstein(const vector3d *p, float t) {
 }
 
 // The Catmull-Rom segment from q1 to q2 at t, from its basis functions.
-vector3d catmullRom(const vector3d &q0, const vector3d &q1, const vector3d &q2, const vector3d &q3,
-                    float t) {
+vector3d catmullRom(const vector3d &q0, const vector3d &q1, const vector3d &q2, const vector3d &q3, float t) {
   float b[4] = {(-t * t * t + 2 * t * t - t) / 2, (3 * t * t * t - 5 * t * t + 2) / 2,
                 (-3 * t * t * t + 4 * t * t + t) / 2, (t * t * t - t * t) / 2};
-  return {b[0] * q0.x + b[1] * q1.x + b[2] * q2.x + b[3] * q3.x,
-          b[0] * q0.y + b[1] * q1.y + b[2] * q2.y + b[3] * q3.y,
+  return {b[0] * q0.x + b[1] * q1.x + b[2] * q2.x + b[3] * q3.x, b[0] * q0.y + b[1] * q1.y + b[2] * q2.y + b[3] * q3.y,
           b[0] * q0.z + b[1] * q1.z + b[2] * q2.z + b[3] * q3.z};
 }
 
@@ -85,8 +83,7 @@ TEST_F(Spline, BezierSegmentsFollowTheBernsteinForm) {
 TEST_F(Spline, PatchesAreTensorProductsOfTheirRows) {
   std::vector<vector3d> grid;
   for (int r = 0; r < 4; r++)
-    for (int c = 0; c < 4; c++)
-      grid.push_back({float(c), float(r), float((r * 7 + c * 3) % 5) - 2});
+    for (int c = 0; c < 4; c++) grid.push_back({float(c), float(r), float((r * 7 + c * 3) % 5) - 2});
   std::vector<point3dDef> ctrl = records(grid);
 
   obj3dDef *one = build3dPatch(ctrl.data(), 1, 1);
@@ -96,8 +93,7 @@ TEST_F(Spline, PatchesAreTensorProductsOfTheirRows) {
   expectVec(one->points[2].local, grid[3], 1e-5f);
   expectVec(one->points[3].local, grid[15], 1e-5f);
   ASSERT_EQ(one->nbFaces, 1);
-  EXPECT_EQ(std::vector<int>(one->faces[0].points, one->faces[0].points + 4),
-            (std::vector<int>{0, 2, 3, 1}));
+  EXPECT_EQ(std::vector<int>(one->faces[0].points, one->faces[0].points + 4), (std::vector<int>{0, 2, 3, 1}));
   freeObj3d(one);
 
   const int a = 3, b = 5;
@@ -120,8 +116,7 @@ TEST_F(Spline, PatchesAreTensorProductsOfTheirRows) {
   for (auto &v : grid) v.z = 2;
   ctrl = records(grid);
   obj3dDef *flat = build3dPatch(ctrl.data(), 4, 4);
-  for (int f = 1; f < flat->nbFaces; f++)
-    expectVec(flat->faces[f].normal.local, flat->faces[0].normal.local, 1e-5f);
+  for (int f = 1; f < flat->nbFaces; f++) expectVec(flat->faces[f].normal.local, flat->faces[0].normal.local, 1e-5f);
   EXPECT_NEAR(std::fabs(flat->faces[0].normal.local.z), 1, 1e-5f);
   freeObj3d(flat);
 }
@@ -135,8 +130,7 @@ TEST_F(Spline, CatmullRomPassesThroughEveryPoint) {
     for (int q = 0; q + 1 < m; q++) {
       const vector3d &q0 = wiggly[q > 0 ? q - 1 : 0], &q3 = wiggly[q + 2 < m ? q + 2 : m - 1];
       for (int k = 0; k < n; k++)
-        expectVec(open->points[q * n + k].local,
-                  catmullRom(q0, wiggly[q], wiggly[q + 1], q3, float(k) / n));
+        expectVec(open->points[q * n + k].local, catmullRom(q0, wiggly[q], wiggly[q + 1], q3, float(k) / n));
     }
     expectVec(open->points[n * (m - 1)].local, wiggly[m - 1], 0);
 
@@ -144,9 +138,8 @@ TEST_F(Spline, CatmullRomPassesThroughEveryPoint) {
     ASSERT_EQ(closed->nbPoints, n * m);
     for (int q = 0; q < m; q++)
       for (int k = 0; k < n; k++)
-        expectVec(closed->points[q * n + k].local,
-                  catmullRom(wiggly[(q + m - 1) % m], wiggly[q], wiggly[(q + 1) % m],
-                             wiggly[(q + 2) % m], float(k) / n));
+        expectVec(closed->points[q * n + k].local, catmullRom(wiggly[(q + m - 1) % m], wiggly[q], wiggly[(q + 1) % m],
+                                                              wiggly[(q + 2) % m], float(k) / n));
     polygon3dDef *viaFlag = catmulSplineToPolygon3d(in, n, 1);
     ASSERT_EQ(viaFlag->nbPoints, closed->nbPoints);
     EXPECT_EQ(memcmp(viaFlag->points, closed->points, sizeof(point3dDef) * closed->nbPoints), 0);
@@ -191,8 +184,7 @@ TEST_F(Spline, CatmullRomOnALineAndAtTheEdges) {
     }
     int step = c.n < 1 ? 1 : c.n;
     for (int i = 0; i < c.count; i++) {
-      if (i % step == 0)
-        expectVec(out->points[i].local, c.points[(i / step) % c.points.size()], 1e-6f);
+      if (i % step == 0) expectVec(out->points[i].local, c.points[(i / step) % c.points.size()], 1e-6f);
       if (c.points.size() == 2) {
         EXPECT_EQ(out->points[i].local.y, 0);
         if (i) {
@@ -211,8 +203,7 @@ TEST_F(Spline, The2dFormsAgreeWithThe3dForms) {
   for (size_t i = 0; i < wiggly.size(); i++) in2->points[i] = {wiggly[i].x, wiggly[i].y};
   for (int closed : {0, 1}) {
     polygon3dDef *s3 = catmulSplineToPolygon3d(in3, 6, closed);
-    polygon2dDef *s2 =
-        closed ? catmulSplineToPolygon2dClosed(in2, 6) : catmulSplineToPolygon2d(in2, 6, 0);
+    polygon2dDef *s2 = closed ? catmulSplineToPolygon2dClosed(in2, 6) : catmulSplineToPolygon2d(in2, 6, 0);
     ASSERT_EQ(s2->nbPoints, s3->nbPoints);
     for (int i = 0; i < s2->nbPoints; i++) {
       EXPECT_EQ(s2->points[i].x, s3->points[i].local.x);

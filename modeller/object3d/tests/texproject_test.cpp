@@ -107,8 +107,7 @@ TEST_F(Projection, MapsAreRegisteredOnceAndOnlyListedFacesChange) {
 
 TEST_F(Projection, ACylinderUnwrapsAnglesFromTheReferenceWithoutJumpingBack) {
   map = mapOf(360, 32);  // (width - 1) / 359 = 1 texel per degree
-  mesh = meshOf({onCircle(0), onCircle(45), onCircle(90), onCircle(-10), onCircle(10),
-                 onCircle(0, 2), onCircle(0, -1)},
+  mesh = meshOf({onCircle(0), onCircle(45), onCircle(90), onCircle(-10), onCircle(10), onCircle(0, 2), onCircle(0, -1)},
                 {{0, 1, 2}, {3, 0, 4}, {0, 5, 6}});
   vector3d axis = {0, 0, 1}, ref = {1, 0, 0}, origin = {0, 0, 0};
   const float repeat = 2;
@@ -130,8 +129,7 @@ TEST_F(Projection, ACylinderUnwrapsAnglesFromTheReferenceWithoutJumpingBack) {
 
 TEST_F(Projection, ASphereMapsPolesCentreAndEquator) {
   map = mapOf(33, 17);
-  mesh = meshOf({{1, 0, 0}, {0, 1, 0}, {0, 0, 2}, {0, 0, -3}, {0, 0, 0}},
-                {{0, 1, 2}, {0, 1, 3}, {4, 0, 1}});
+  mesh = meshOf({{1, 0, 0}, {0, 1, 0}, {0, 0, 2}, {0, 0, -3}, {0, 0, 0}}, {{0, 1, 2}, {0, 1, 3}, {4, 0, 1}});
   vector3d axis = {0, 0, 1}, ref = {1, 0, 0}, centre = {0, 0, 0};
   textureSphereObj3d(mesh, map, NULL, &axis, &ref, &centre);
   EXPECT_EQ(at(0, 0).u, 0);  // on the equator at the reference, the start vertex

@@ -145,8 +145,7 @@ TEST_F(Texture3dTest, CanvasTransparencyKeepsPixelsOfTheFaceColour) {
   face->color = 10;
   draw3dFaceTransparentTexture(face, object);
   for (int y = 4; y <= 12; y++)
-    for (int x = 4; x <= 12; x++)
-      ASSERT_EQ(canvas->lines[y][x], ((x + y) & 1) ? kCanvasBack : 255) << x << "," << y;
+    for (int x = 4; x <= 12; x++) ASSERT_EQ(canvas->lines[y][x], ((x + y) & 1) ? kCanvasBack : 255) << x << "," << y;
 }
 
 TEST_F(Texture3dTest, RasterTransparencyKeepsPixelAndDepth) {
@@ -187,8 +186,7 @@ TEST_F(Texture3dTest, FlatTextureRedithersWithTheOppositeRowPhase) {
   EXPECT_EQ(face->level, 128);
   const unsigned char *pattern = getDitherFade(100, 25);
   for (int y = 4; y <= 12; y++)
-    for (int x = 4; x <= 12; x++)
-      ASSERT_EQ(canvas->lines[y][x], pattern[((y & 1) ? 0 : 2) + (x & 1)]) << x << "," << y;
+    for (int x = 4; x <= 12; x++) ASSERT_EQ(canvas->lines[y][x], pattern[((y & 1) ? 0 : 2) + (x & 1)]) << x << "," << y;
 }
 
 TEST_F(Texture3dTest, MissingTextureMapDrawsFlat) {
@@ -214,8 +212,8 @@ TEST_F(Texture3dTest, MissingTextureMapDrawsFlat) {
     fillRaster(raster, kRasterBack);
     draw3dFaceFlatRgb(face, object);
     std::vector<int> flatRgb = rasterCopy();
-    for (draw3dFaceFunc draw : {draw3dFaceTextureRgb, draw3dFaceTextureFlatRgb,
-                                draw3dFaceTexturePhongRgb, draw3dFaceTransparentTextureRgb}) {
+    for (draw3dFaceFunc draw :
+         {draw3dFaceTextureRgb, draw3dFaceTextureFlatRgb, draw3dFaceTexturePhongRgb, draw3dFaceTransparentTextureRgb}) {
       useRaster();
       fillRaster(raster, kRasterBack);
       draw(face, object);

@@ -135,8 +135,7 @@ inline std::string charMapTable(const TestFont &f) {
     u16(sub, 0);
     u16(sub, firstCode);
     u16(sub, count);
-    for (int c = firstCode; c < firstCode + count; c++)
-      u16(sub, f.charMap.count(c) ? f.charMap.at(c) : 0);
+    for (int c = firstCode; c < firstCode + count; c++) u16(sub, f.charMap.count(c) ? f.charMap.at(c) : 0);
   } else {
     // One segment per code, found through the glyph array, then the closing
     // 0xFFFF segment (delta 1, giving glyph 0).

@@ -68,8 +68,7 @@ class Ttf : public ::testing::Test {
 
 std::vector<std::tuple<int, int, int>> pointsOf(const ttfContourDef &c) {
   std::vector<std::tuple<int, int, int>> v;
-  for (int i = 0; i < c.nbPoints; i++)
-    v.push_back({c.points[i].x, c.points[i].y, c.points[i].onCurve});
+  for (int i = 0; i < c.nbPoints; i++) v.push_back({c.points[i].x, c.points[i].y, c.points[i].onCurve});
   return v;
 }
 
@@ -79,8 +78,7 @@ bool closedMesh(const obj3dDef *o) {
   std::map<std::pair<int, int>, int> edges;
   for (int f = 0; f < o->nbFaces; f++) {
     const face3dDef &face = o->faces[f];
-    for (int k = 0; k < face.nbPoints; k++)
-      edges[{face.points[k], face.points[(k + 1) % face.nbPoints]}]++;
+    for (int k = 0; k < face.nbPoints; k++) edges[{face.points[k], face.points[(k + 1) % face.nbPoints]}]++;
   }
   for (auto &[edge, count] : edges) {
     auto back = edges.find({edge.second, edge.first});
@@ -102,8 +100,7 @@ TEST_F(Ttf, ReadsOutlinesMetricsMapsAndKerning) {
       EXPECT_EQ(ttfGetGlyphAdvance(font, 8), 0.0f);
       EXPECT_EQ(ttfGetGlyphAdvance(font, -1), 0.0f);
       EXPECT_EQ(pointsOf(font->glyphs[1].contours[0]),
-                (std::vector<std::tuple<int, int, int>>{
-                    {0, 0, 1}, {0, 700, 1}, {600, 700, 1}, {600, 0, 1}}));
+                (std::vector<std::tuple<int, int, int>>{{0, 0, 1}, {0, 700, 1}, {600, 700, 1}, {600, 0, 1}}));
       EXPECT_EQ(font->glyphs[1].xMax, 600);
       EXPECT_EQ(font->glyphs[1].yMax, 700);
       EXPECT_EQ(font->glyphs[4].nbContours, 0);  // composite: no outline of its own
@@ -115,11 +112,9 @@ TEST_F(Ttf, ReadsOutlinesMetricsMapsAndKerning) {
       // The implied on-curve points between two control points, halved
       // toward zero: (12, 0) and (-1, 0).
       EXPECT_EQ(pointsOf(font->glyphs[5].contours[0]),
-                (std::vector<std::tuple<int, int, int>>{
-                    {10, 0, 0}, {12, 0, 1}, {15, 0, 0}, {30, 40, 1}}));
+                (std::vector<std::tuple<int, int, int>>{{10, 0, 0}, {12, 0, 1}, {15, 0, 0}, {30, 40, 1}}));
       EXPECT_EQ(pointsOf(font->glyphs[5].contours[1]),
-                (std::vector<std::tuple<int, int, int>>{
-                    {-3, 0, 0}, {-1, 0, 1}, {0, 0, 0}, {-20, 40, 1}}));
+                (std::vector<std::tuple<int, int, int>>{{-3, 0, 0}, {-1, 0, 1}, {0, 0, 0}, {-20, 40, 1}}));
       struct {
         int code, glyph;
       } codes[] = {{'A', 6}, {'V', 7}, {0xC1, 1}, {0x1C1, 1}, {'z', 0}, {-1, 0}};
@@ -185,8 +180,7 @@ TEST_F(Ttf, ShapesKeepEveryPointAndFindTheHoles) {
     const curve2dPtDef &p = arc->curves[0]->points[k];
     items.insert({p.x, p.y, p.onCurve});
   }
-  EXPECT_EQ(items,
-            (std::multiset<std::tuple<float, float, int>>{{0, 0, 1}, {50, 100, 0}, {100, 0, 1}}));
+  EXPECT_EQ(items, (std::multiset<std::tuple<float, float, int>>{{0, 0, 1}, {50, 100, 0}, {100, 0, 1}}));
   freeShape2d(arc);
   shape2dDef *pairs = ttfGetGlyphShape(font, 5);
   for (int c = 0; c < pairs->nbCurves; c++) EXPECT_EQ(pairs->curves[c]->points[0].onCurve, 1);
@@ -272,8 +266,7 @@ std::map<std::string, std::pair<size_t, size_t>> tablesOf(const std::string &fon
   auto u16 = [&](size_t at) { return (unsigned char)font[at] << 8 | (unsigned char)font[at + 1]; };
   auto u32 = [&](size_t at) { return (size_t)u16(at) << 16 | u16(at + 2); };
   std::map<std::string, std::pair<size_t, size_t>> tables;
-  for (int i = 0; i < u16(4); i++)
-    tables[font.substr(12 + 16 * i, 4)] = {u32(12 + 16 * i + 8), u32(12 + 16 * i + 12)};
+  for (int i = 0; i < u16(4); i++) tables[font.substr(12 + 16 * i, 4)] = {u32(12 + 16 * i + 8), u32(12 + 16 * i + 12)};
   return tables;
 }
 
@@ -301,8 +294,7 @@ TEST_F(Ttf, DamagedFontsAreRefusedWhole) {
   mutate("no hmtx table", [&](std::string &s) { s[s.find("hmtx")] = 'x'; });
   mutate("a table beyond the file", [&](std::string &s) { put16(s, s.find("glyf") + 12, 0x7FFF); });
   mutate("no glyphs", [&](std::string &s) { put16(s, t["maxp"].first + 4, 0); });
-  mutate("name records beyond the table",
-         [&](std::string &s) { put16(s, t["name"].first + 2, 9); });
+  mutate("name records beyond the table", [&](std::string &s) { put16(s, t["name"].first + 2, 9); });
   mutate("glyph offsets going back", [&](std::string &s) { put16(s, loca + 6, 0); });
   mutate("last glyph beyond its table", [&](std::string &s) { put16(s, loca + 16, 0x7FFF); });
   mutate("contour ends going back", [&](std::string &s) {
@@ -317,12 +309,10 @@ TEST_F(Ttf, DamagedFontsAreRefusedWhole) {
     for (int i = 0; i < 3; i++) s[arc + 16 + i] = 0;  // word deltas for every point
   });
   mutate("no horizontal metrics", [&](std::string &s) { put16(s, t["hhea"].first + 34, 0); });
-  mutate("more metrics than the table holds",
-         [&](std::string &s) { put16(s, t["hhea"].first + 34, 9); });
+  mutate("more metrics than the table holds", [&](std::string &s) { put16(s, t["hhea"].first + 34, 9); });
   mutate("a map beyond its table", [&](std::string &s) { put16(s, t["cmap"].first + 10, 0x7000); });
   mutate("a short format-0 map", [&](std::string &s) { put16(s, s.find("cmap") + 14, 100); });
-  mutate("more kerning pairs than the table holds",
-         [&](std::string &s) { put16(s, t["kern"].first + 10, 3); });
+  mutate("more kerning pairs than the table holds", [&](std::string &s) { put16(s, t["kern"].first + 10, 3); });
   mutate("an unused kerning subtable of length 0", [&](std::string &s) {
     put16(s, t["kern"].first + 6, 0);
     put16(s, t["kern"].first + 8, 0);
@@ -364,8 +354,7 @@ class FreeTypeFace {
 
 // FreeType's outline of a simple glyph with the implied on-curve points
 // inserted the same way; false for a composite glyph.
-bool freeTypeContours(FT_Face face, int glyph,
-                      std::vector<std::vector<std::tuple<int, int, int>>> &out) {
+bool freeTypeContours(FT_Face face, int glyph, std::vector<std::vector<std::tuple<int, int, int>>> &out) {
   out.clear();
   if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE) != 0) return false;
   if (face->glyph->format == FT_GLYPH_FORMAT_COMPOSITE) return false;
@@ -388,8 +377,7 @@ bool freeTypeContours(FT_Face face, int glyph,
 }  // namespace
 
 TEST_F(Ttf, FreeTypeReadsTheSameDejaVuGlyphs) {
-  ASSERT_EQ(access(kDejaVuSans, R_OK), 0)
-      << kDejaVuSans << " is missing: install fonts-dejavu-core";
+  ASSERT_EQ(access(kDejaVuSans, R_OK), 0) << kDejaVuSans << " is missing: install fonts-dejavu-core";
   ttfFontDef *font = readTtfFile(kDejaVuSans);
   ASSERT_NE(font, nullptr);
   FreeTypeFace face(kDejaVuSans);

@@ -47,9 +47,7 @@ test_kit::Capture capture(int id) {
 uint32 cube(int index) { return (uint32)colorToRgb((unsigned char)index); }
 const uint32 kBackground = 0xCCCCCC;  // cube index 172
 
-rgb_color rgbOf(uint32 rgb) {
-  return make_color((uint8)(rgb >> 16), (uint8)(rgb >> 8), (uint8)rgb, 255);
-}
+rgb_color rgbOf(uint32 rgb) { return make_color((uint8)(rgb >> 16), (uint8)(rgb >> 8), (uint8)rgb, 255); }
 
 // The same drawing done by the engine directly on a bitmap of the view's
 // size, cleared to the view colour.
@@ -63,20 +61,20 @@ struct Reference {
   }
   void Color(int index) { painter.SetHighColor(rgbOf(cube(index))); }
   uint32 At(int x, int y) const {
-    const uint32* row = (const uint32*)((const uint8*)bitmap.Bits() + y * bitmap.BytesPerRow());
+    const uint32 *row = (const uint32 *)((const uint8 *)bitmap.Bits() + y * bitmap.BytesPerRow());
     return row[x] & 0xFFFFFF;
   }
 };
 
 // Number of pixels that differ; the first one is reported.
-int differences(const test_kit::Capture& got, const Reference& want) {
+int differences(const test_kit::Capture &got, const Reference &want) {
   int count = 0;
   for (int y = 0; y < kSurfaceH; y++)
     for (int x = 0; x < kSurfaceW; x++)
       if ((got.At(x, y) & 0xFFFFFF) != want.At(x, y)) {
         if (count++ == 0)
-          ADD_FAILURE() << "first difference at " << x << ", " << y << ": got " << std::hex
-                        << got.At(x, y) << " want " << want.At(x, y);
+          ADD_FAILURE() << "first difference at " << x << ", " << y << ": got " << std::hex << got.At(x, y) << " want "
+                        << want.At(x, y);
       }
   return count;
 }
@@ -139,7 +137,7 @@ TEST_F(Draw, EllipsesArcsAndTextAsTheEngineDrawsThem) {
     font.SetSize(12);
     want.Color(5);
     want.painter.SetDrawingMode(B_OP_OVER);
-    const char* text = "Ab|";
+    const char *text = "Ab|";
     for (int i = 0; i < 3; i++)
       want.painter.DrawString(text + i, 1, BPoint(10 + i * charWidth, 55 - zkgui_app->fontDescent), font);
     want.painter.DrawString("Q", 1, BPoint(60, 55 - zkgui_app->fontDescent), font);
@@ -243,11 +241,11 @@ TEST_F(Draw, ImagesFromCanvasesRastersAndTheScreen) {
     setColor(180);
     putRectangle(0, 0, 30, 30);
 
-    canvasDef* canvas = newCanvas(6, 4);
+    canvasDef *canvas = newCanvas(6, 4);
     for (int i = 0; i < canvas->size; i++) canvas->pixels[i] = (unsigned char)(i * 9);
     int fromCanvas = canvasToImage(canvas);
 
-    rasterDef* raster = newRaster(5, 3, 0x123456);
+    rasterDef *raster = newRaster(5, 3, 0x123456);
     raster->pixels[0] = -1;
     raster->pixels[7] = -1;
     raster->pixels[14] = 0xFFEEDD;
@@ -259,13 +257,12 @@ TEST_F(Draw, ImagesFromCanvasesRastersAndTheScreen) {
     EXPECT_EQ(w, 6);
     EXPECT_EQ(h, 4);
     putImage(fromCanvas, 40, 5);
-    putImage(transparent, 2, 2);   // over the red square
+    putImage(transparent, 2, 2);  // over the red square
     putImage(quick, 2, 10);
-    putImage(-7, 0, 0);            // no such image
+    putImage(-7, 0, 0);  // no such image
     test_kit::Capture c = capture(id);
     for (int y = 0; y < 4; y++)
-      for (int x = 0; x < 6; x++)
-        EXPECT_EQ(c.At(40 + x, 5 + y) & 0xFFFFFF, cube((y * 6 + x) * 9)) << x << ", " << y;
+      for (int x = 0; x < 6; x++) EXPECT_EQ(c.At(40 + x, 5 + y) & 0xFFFFFF, cube((y * 6 + x) * 9)) << x << ", " << y;
     for (int i = 0; i < 15; i++) {
       int x = i % 5, y = i / 5;
       uint32 source = (uint32)raster->pixels[i] & 0xFFFFFF;
@@ -282,8 +279,7 @@ TEST_F(Draw, ImagesFromCanvasesRastersAndTheScreen) {
     putImage(grabbed, 80, 40);
     test_kit::Capture after = capture(id);
     for (int y = 0; y < 8; y++)
-      for (int x = 0; x < 10; x++)
-        EXPECT_EQ(after.At(80 + x, 40 + y), c.At(38 + x, 3 + y)) << x << ", " << y;
+      for (int x = 0; x < 10; x++) EXPECT_EQ(after.At(80 + x, 40 + y), c.At(38 + x, 3 + y)) << x << ", " << y;
 
     freeImage(fromCanvas);
     imageSize(fromCanvas, &w, &h);
@@ -321,7 +317,7 @@ std::pair<uint32, uint32> transparentPixelOn(color_space space) {
     int id = openAndWait();
     setColor(180);
     putRectangle(0, 0, 10, 10);
-    rasterDef* raster = newRaster(2, 1, 0x0000FF);
+    rasterDef *raster = newRaster(2, 1, 0x0000FF);
     raster->pixels[0] = -1;
     int image = rasterToImage(raster);
     putImage(image, 4, 4);
@@ -351,8 +347,7 @@ TEST(DrawDepths, TransparentRasterPixelsByScreenDepth) {
   EXPECT_EQ(cmap8.first, red);
   BScreen screen;
   rgb_color nearest = screen.ColorForIndex(screen.ColorMap()->index_map[31]);  // 15-bit blue
-  EXPECT_EQ(cmap8.second,
-            (uint32)nearest.red << 16 | (uint32)nearest.green << 8 | nearest.blue);
+  EXPECT_EQ(cmap8.second, (uint32)nearest.red << 16 | (uint32)nearest.green << 8 | nearest.blue);
 }
 
 namespace {
@@ -378,11 +373,9 @@ int putRasterDifferences(color_space space) {
     putRaster(nullptr, 0, 0);
     putRaster(&empty, 0, 0);
     if (capture(id).pixels != before.pixels) differ = -1;
-    const struct {
-      int width, height, x, y;
-    } cases[] = {{30, 20, 2, 2}, {12, 300, 40, -118}, {50, 300, 20, -250}};
-    for (const auto& c : cases) {
-      rasterDef* raster = newRaster(c.width, c.height, 0);
+    const struct { int width, height, x, y; } cases[] = {{30, 20, 2, 2}, {12, 300, 40, -118}, {50, 300, 20, -250}};
+    for (const auto &c : cases) {
+      rasterDef *raster = newRaster(c.width, c.height, 0);
       for (int i = 0; i < c.width * c.height; i++)
         raster->pixels[i] = i % 17 == 3 ? -1 : (int)((uint32)i * 0x9E3779u & 0xFFFFFF);
       background();
@@ -393,8 +386,7 @@ int putRasterDifferences(color_space space) {
       background();
       putRaster(raster, c.x, c.y);
       test_kit::Capture direct = capture(id);
-      for (size_t i = 0; differ >= 0 && i < quick.pixels.size(); i++)
-        differ += quick.pixels[i] != direct.pixels[i];
+      for (size_t i = 0; differ >= 0 && i < quick.pixels.size(); i++) differ += quick.pixels[i] != direct.pixels[i];
       freeRaster(raster);
     }
   });
@@ -405,14 +397,13 @@ int putRasterDifferences(color_space space) {
 }  // namespace
 
 TEST(DrawDepths, PutRasterShowsWhatAQuickImageShows) {
-  for (color_space space : {B_RGB32, B_RGB16, B_RGB15, B_CMAP8})
-    EXPECT_EQ(putRasterDifferences(space), 0) << space;
+  for (color_space space : {B_RGB32, B_RGB16, B_RGB15, B_CMAP8}) EXPECT_EQ(putRasterDifferences(space), 0) << space;
 }
 
 TEST(DrawDepths, CubeColoursMapToTheirOwnEntryOnAn8BitScreen) {
   interface_kit::SetScreenMode(1024, 768, B_CMAP8);
   porttest::runPort([] {
-    const color_map* map = system_colors();
+    const color_map *map = system_colors();
     int exact = 0;
     for (int c = 0; c < 216; c++) {
       rgb_color want = rgbOf(cube(c));

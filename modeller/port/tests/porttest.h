@@ -19,8 +19,8 @@ struct Run {
   std::promise<void> started;
 };
 
-inline Run*& current() {
-  static Run* run = nullptr;
+inline Run *&current() {
+  static Run *run = nullptr;
   return run;
 }
 
@@ -39,8 +39,8 @@ inline void runPort(std::function<void()> logic, std::function<void()> outside =
 
 }  // namespace porttest
 
-int mainApp(int, char**) {
-  porttest::Run* run = porttest::current();
+int mainApp(int, char **) {
+  porttest::Run *run = porttest::current();
   run->started.set_value();
   if (run->logic) run->logic();
   return 0;

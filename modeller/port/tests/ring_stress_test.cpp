@@ -38,7 +38,7 @@ int onEvent(int window, int type, int, int, int key) {
   return 1;
 }
 void onRedraw(int, int) { redrawsHandled++; }
-void onTimer(void*) { timerFirings++; }
+void onTimer(void *) { timerFirings++; }
 
 // A logic-thread timer churn: every event adds or removes timers.
 int churn(int window, int type, int x, int y, int key) {
@@ -51,7 +51,7 @@ int churn(int window, int type, int x, int y, int key) {
     timers[slot] = addTimeEvent(1, onTimer, nullptr);
   }
   if (window == 0) {
-    for (int& t : timers) {
+    for (int &t : timers) {
       if (t) delTimeEvent(t);
       t = 0;
     }
@@ -87,7 +87,7 @@ TEST(RingStress, ManyPostersOneLogicThread) {
             }
           });
         }
-        for (std::thread& t : posters) t.join();
+        for (std::thread &t : posters) t.join();
         // A flood of keys may have taken the place of every redraw; once
         // the ring has drained, each window's redraw gets through.
         ASSERT_TRUE(platform::wait_until_idle(60000000));

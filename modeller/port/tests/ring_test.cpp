@@ -38,9 +38,8 @@ void onClose(int window) {
 // Key 1 runs a nested loop; key 0 ends the innermost loop.
 int depth = 0;
 int onEvent(int window, int type, int x, int y, int key) {
-  calls.push_back("event " + std::to_string(window) + " " + std::to_string(type) + " " +
-                  std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(key) +
-                  " depth " + std::to_string(depth));
+  calls.push_back("event " + std::to_string(window) + " " + std::to_string(type) + " " + std::to_string(x) + " " +
+                  std::to_string(y) + " " + std::to_string(key) + " depth " + std::to_string(depth));
   handled++;
   if (key == 1) {
     depth++;
@@ -73,7 +72,7 @@ zkbeMsgDef closing(int window) {
   m.window = window;
   return m;
 }
-void post(const zkbeMsgDef& m) { zkgui_app->postZkBeMsg(&m); }
+void post(const zkbeMsgDef &m) { zkgui_app->postZkBeMsg(&m); }
 
 void drain() {
   while (zkbeWaitingRecords() > 0) waitEvent(0);
@@ -103,23 +102,22 @@ TEST_F(Ring, KeepsOrderAndCoalescesRedrawsAndDrags) {
       [&] {
         post(redraw(5, 0));
         post(event(5, grEvKey, 1, 2, 'a'));
-        post(redraw(5, 1));           // replaces the first redraw, goes to the end
-        post(event(5, grEvDrag, 10, 10));    // a drag
-        post(event(5, grEvMove, 11, 11));    // a move: never replaced by a drag
-        post(event(6, grEvDrag, 20, 20));    // a drag of another window: kept
-        post(event(5, grEvDrag, 12, 12));    // replaces the first drag of window 5
+        post(redraw(5, 1));                // replaces the first redraw, goes to the end
+        post(event(5, grEvDrag, 10, 10));  // a drag
+        post(event(5, grEvMove, 11, 11));  // a move: never replaced by a drag
+        post(event(6, grEvDrag, 20, 20));  // a drag of another window: kept
+        post(event(5, grEvDrag, 12, 12));  // replaces the first drag of window 5
         post(redraw(6, 0));
         post(redraw(6, 1, onOtherRedraw));  // another function: not coalesced
         post(closing(5));
-        post(closing(5));             // closes are never coalesced
+        post(closing(5));  // closes are never coalesced
         waiting = zkbeWaitingRecords();
         release_sem(go);
       });
   EXPECT_EQ(waiting, 9);
-  EXPECT_EQ(calls, (std::vector<std::string>{
-                       "event 5 3 1 2 97 depth 0", "redraw 5 1", "event 5 7 11 11 5 depth 0",
-                       "event 6 2 20 20 5 depth 0", "event 5 2 12 12 5 depth 0", "redraw 6 0",
-                       "other 6 1", "close 5", "close 5"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"event 5 3 1 2 97 depth 0", "redraw 5 1", "event 5 7 11 11 5 depth 0",
+                                             "event 6 2 20 20 5 depth 0", "event 5 2 12 12 5 depth 0", "redraw 6 0",
+                                             "other 6 1", "close 5", "close 5"}));
 }
 
 TEST_F(Ring, FullRingGivesUpRedrawsAndDragsButNeverPressesOrKeys) {
@@ -178,8 +176,7 @@ TEST_F(Ring, LongWorkServesRedrawsMovesAndItsOwnWindowOnly) {
         post(closing(6));
         release_sem(go);
       });
-  EXPECT_EQ(duringWork, (std::vector<std::string>{"redraw 5 1", "event 9 0 2 2 5 depth 0",
-                                                  "event 6 7 3 3 5 depth 0"}));
+  EXPECT_EQ(duringWork, (std::vector<std::string>{"redraw 5 1", "event 9 0 2 2 5 depth 0", "event 6 7 3 3 5 depth 0"}));
   EXPECT_EQ(calls, (std::vector<std::string>{"redraw 5 1", "event 9 0 2 2 5 depth 0", "event 6 7 3 3 5 depth 0",
                                              "event 5 0 1 1 5 depth 0", "event 5 3 0 0 113 depth 0", "close 6"}));
 }
@@ -201,8 +198,7 @@ TEST_F(Ring, ForeverWaitSleepsUntilAPost) {
       });
   EXPECT_TRUE(idleWhileWaiting);
   EXPECT_EQ(handledWhileWaiting, 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"event 3 3 0 0 120 depth 0",
-                                             "event 3 3 0 0 121 depth 0"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"event 3 3 0 0 120 depth 0", "event 3 3 0 0 121 depth 0"}));
 }
 
 TEST_F(Ring, ZeroFromAnEventEndsOnlyTheInnermostLoop) {
@@ -214,10 +210,9 @@ TEST_F(Ring, ZeroFromAnEventEndsOnlyTheInnermostLoop) {
                       post(event(4, grEvKey, 0, 0, 8));
                       post(event(4, grEvKey, 0, 0, 0));  // ends the outer loop
                     });
-  EXPECT_EQ(calls, (std::vector<std::string>{
-                       "event 4 3 0 0 1 depth 0", "event 4 3 0 0 7 depth 1",
-                       "event 4 3 0 0 0 depth 1", "event 4 3 0 0 8 depth 0",
-                       "event 4 3 0 0 0 depth 0"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"event 4 3 0 0 1 depth 0", "event 4 3 0 0 7 depth 1", "event 4 3 0 0 0 depth 1",
+                                      "event 4 3 0 0 8 depth 0", "event 4 3 0 0 0 depth 0"}));
 }
 
 namespace {
@@ -225,11 +220,11 @@ namespace {
 // Times (ms of the platform's clock) at which each timer fired.
 std::vector<int> firedA, firedB;
 int nowMs() { return (int)(system_time() / 1000); }
-void timerA(void* arg) {
+void timerA(void *arg) {
   EXPECT_EQ(arg, &firedA);
   firedA.push_back(nowMs());
 }
-void timerB(void*) { firedB.push_back(nowMs()); }
+void timerB(void *) { firedB.push_back(nowMs()); }
 
 // Until the condition holds, for at most ten seconds of real time (the
 // test's clock stands still meanwhile).
@@ -298,9 +293,7 @@ TEST(Timers, DeletedTimerRecordsNeverFire) {
           clock.Advance(100000);
           // The pulse has posted, and its window's loop has moved on to
           // the next one (before that, advancing again would skip one).
-          EXPECT_TRUE(soon([&] {
-            return zkbeWaitingRecords() == 2 * pulse && !platform::deadline_passed();
-          })) << pulse;
+          EXPECT_TRUE(soon([&] { return zkbeWaitingRecords() == 2 * pulse && !platform::deadline_passed(); })) << pulse;
         }
         release_sem(go);
       });

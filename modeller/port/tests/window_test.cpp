@@ -23,13 +23,13 @@ namespace {
 
 struct Record {
   int window, type, x, y, key;
-  bool operator==(const Record& o) const {
+  bool operator==(const Record &o) const {
     return window == o.window && type == o.type && x == o.x && y == o.y && key == o.key;
   }
 };
-std::ostream& operator<<(std::ostream& out, const Record& r) {
-  return out << "{" << r.window << ", type " << r.type << ", " << r.x << ", " << r.y << ", key "
-             << std::hex << r.key << std::dec << "}";
+std::ostream &operator<<(std::ostream &out, const Record &r) {
+  return out << "{" << r.window << ", type " << r.type << ", " << r.x << ", " << r.y << ", key " << std::hex << r.key
+             << std::dec << "}";
 }
 
 // Logic thread only; read by the test after the program ended.
@@ -66,12 +66,12 @@ void waitFor(F done) {
 
 int count(int window, int type) {
   int n = 0;
-  for (const Record& r : events) n += r.window == window && r.type == type;
+  for (const Record &r : events) n += r.window == window && r.type == type;
   return n;
 }
 
 BRect frameOf(int id) {
-  zkguiWindow* window = zkbeFindWindow(id);
+  zkguiWindow *window = zkbeFindWindow(id);
   BRect frame;
   if (window && window->Lock()) {
     frame = window->Frame();
@@ -91,7 +91,7 @@ TEST(PortWindow, InputBecomesRecords) {
         mainLoop();
       },
       [&] {
-        BWindow* w = test_kit::FindWindow("events", 5000000);
+        BWindow *w = test_kit::FindWindow("events", 5000000);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         using namespace server;
@@ -101,17 +101,17 @@ TEST(PortWindow, InputBecomesRecords) {
         test_kit::MouseUp(w, BPoint(150, 70), B_SECONDARY_MOUSE_BUTTON);
         test_kit::MouseMove(w, BPoint(20, 20));
         test_kit::Click(w, BPoint(20, 20));
-        test_kit::Wheel(w, 0, 3);  // the wheel posts nothing
+        test_kit::Wheel(w, 0, 3);             // the wheel posts nothing
         test_kit::TypeKey(w, kRawLeftShift);  // nor do modifiers alone
         test_kit::TypeKey(w, kRawF1);
-        test_kit::TypeKey(w, kRawF1 + 9);  // F10
+        test_kit::TypeKey(w, kRawF1 + 9);   // F10
         test_kit::TypeKey(w, kRawF1 + 10);  // F11
         test_kit::TypeKey(w, kRawF12);
         test_kit::TypeKey(w, 0x27, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // Q
         test_kit::TypeKey(w, 0x52, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // M
         test_kit::TypeKey(w, 0x3c, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // A
         test_kit::TypeKey(w, 0x4e, B_CONTROL_KEY | B_LEFT_CONTROL_KEY);  // Control+C
-        test_kit::TypeKey(w, 0, 0, "\xc3\xa9");  // a UTF-8 character: its first byte
+        test_kit::TypeKey(w, 0, 0, "\xc3\xa9");                          // a UTF-8 character: its first byte
         test_kit::TypeKey(w, kRawLeftArrow);
         test_kit::TypeKey(w, kRawEscape);
         test_kit::TypeKey(w, kRawEnter);
@@ -148,7 +148,7 @@ TEST(PortWindow, InputBecomesRecords) {
   // Moves between the recorded ones may arrive or not (pointer jitter is
   // the server's business): compare without the moves not asked for.
   std::vector<Record> got;
-  for (const Record& r : events)
+  for (const Record &r : events)
     if (r.type != grEvMove || (r.x == 20 && r.y == 20)) got.push_back(r);
   EXPECT_EQ(got, want);
 }
@@ -225,7 +225,7 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
 TEST(PortServices, CursorClipboardAndModifiers) {
   std::vector<uint8> cursor(68);
   std::string pasted;
-  char* none = (char*)1;
+  char *none = (char *)1;
   std::vector<int> keys;
   porttest::runPort([&] {
     // Row 0: transparent left half; image bits set in columns 0, 8 and 15.
@@ -240,7 +240,7 @@ TEST(PortServices, CursorClipboardAndModifiers) {
     }
     none = getClipboard();  // no text there
     setClipboard("hello world", 5);
-    char* text = getClipboard();
+    char *text = getClipboard();
     if (text) {
       pasted = text;
       gFree(text);

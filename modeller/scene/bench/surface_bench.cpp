@@ -71,7 +71,10 @@ static void BM_Subdivide(benchmark::State &state) {
   state.counters["faces"] = faces;
   freeObj3d(cage);
 }
-BENCHMARK(BM_Subdivide)->ArgsProduct({{1, 2, 3}, {0, 1}})->ArgNames({"levels", "smooth"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Subdivide)
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
+    ->ArgNames({"levels", "smooth"})
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_SubdivideOpenMesh(benchmark::State &state) {
   torusbench::Cage c = torus(100);

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   save3dEdit(&edit3d, output);
   edit3dEmptySelection(&edit3d);
   edit3d.selectKind = selKindObject;
-  for (listDef *n = edit3d.objects; n; n = n->next) addElem(&edit3d.selection, newSelected3d((editObj3dDef *)n->element));
+  for (listDef *n = edit3d.objects; n; n = n->next)
+    addElem(&edit3d.selection, newSelected3d((editObj3dDef *)n->element));
   vector3d v;
   computeBarycenter(&v);
   computeSize(&v);

@@ -220,8 +220,11 @@ static Eigen::Affine3f boneLocal(const bone3dDef *b, float xr, float yr, float z
 TEST_F(Animation, PosingFollowsTheEigenSkinningOracleForTableOfJointValues) {
   struct Case {
     float upper[3], lower[3];
-  } cases[] = {{{0, 0, -90}, {0, 0, 0}},      {{0, 0, 0}, {30, 0, 0}},       {{10, 20, 30}, {-45, 359.7f, 12}},
-               {{-725.5f, 0, 0}, {0, 90, 0}}, {{90, 90, 90}, {-90, -90, -90}}};
+  } cases[] = {{{0, 0, -90}, {0, 0, 0}},
+               {{0, 0, 0}, {30, 0, 0}},
+               {{10, 20, 30}, {-45, 359.7f, 12}},
+               {{-725.5f, 0, 0}, {0, 90, 0}},
+               {{90, 90, 90}, {-90, -90, -90}}};
   Chain chain;
   Eigen::Affine3f placement = Eigen::Translation3f(1, -2, 0.5f) * Eigen::AngleAxisf(0.3f, Eigen::Vector3f::UnitY());
   matrix3d m;
@@ -238,9 +241,10 @@ TEST_F(Animation, PosingFollowsTheEigenSkinningOracleForTableOfJointValues) {
     Eigen::Affine3f lower = upper * boneLocal(chain.lower, c.lower[0], c.lower[1], c.lower[2]);
     for (int v = 0; v < chain.mesh->nbPoints; v++) {
       Eigen::Vector3f rest = eig(chain.mesh->points[v].world);
-      Eigen::Vector3f want = v < 2 ? placement * rest : v == 2 ? upper * rest
-                           : v == 3 ? Eigen::Vector3f(0.5f * (upper * rest) + 0.5f * (lower * rest))
-                                    : lower * rest;
+      Eigen::Vector3f want = v < 2    ? placement * rest
+                             : v == 2 ? upper * rest
+                             : v == 3 ? Eigen::Vector3f(0.5f * (upper * rest) + 0.5f * (lower * rest))
+                                      : lower * rest;
       expectNear(chain.mesh->points[v].local, want, 1e-4f, "posed vertex");
     }
     freeKeyframe(key);
@@ -354,8 +358,9 @@ TEST_F(Animation, InterpolationIsLinearInTranslationAndJointsAndSlerpsTheRotatio
     // whole degrees: the oracle's angle from a is rounded the same way
     Eigen::AngleAxisf step(qb * qa.inverse());
     float degrees = floorf(step.angle() * 180 / (float)M_PI * (1 - x) + 0.5f);
-    Eigen::Matrix3f want = x == 0 ? qb.toRotationMatrix()
-                                  : (Eigen::AngleAxisf(degrees * (float)M_PI / 180, step.axis()) * qa).toRotationMatrix();
+    Eigen::Matrix3f want = x == 0
+                               ? qb.toRotationMatrix()
+                               : (Eigen::AngleAxisf(degrees * (float)M_PI / 180, step.axis()) * qa).toRotationMatrix();
     EXPECT_TRUE(got.isApprox(want, 1e-4f)) << "x = " << x << "\n" << got << "\n" << want;
     Eigen::Quaternionf slerp = qb.slerp(x, qa);  // exact slerp: within half a degree
     EXPECT_LT(Eigen::AngleAxisf(Eigen::Quaternionf(got) * slerp.inverse()).angle(), 0.5f * M_PI / 180 + 1e-4f);
@@ -454,7 +459,8 @@ static editObj3dDef *animatedObject() {
     morph3dTargetAddVertex(t, 2, &up);
     morph3dTargetAddVertex(t, 5, &side);
     t->weight = 40;
-    obj->morphTargets = (morph3dTargetDef **)gRealloc(obj->morphTargets, (obj->nbMorphTargets + 1) * (int)sizeof(void *));
+    obj->morphTargets =
+        (morph3dTargetDef **)gRealloc(obj->morphTargets, (obj->nbMorphTargets + 1) * (int)sizeof(void *));
     obj->morphTargets[obj->nbMorphTargets++] = t;
   }
   return obj;
@@ -484,8 +490,8 @@ static void expectSameBones(const bone3dDef *a, const bone3dDef *b) {
 }
 
 static std::string walkerFault(const std::string &path) {
-  std::string command = "python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") + " " +
-                        testsupport::shellQuote(path);
+  std::string command =
+      "python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") + " " + testsupport::shellQuote(path);
   int status = 0;
   std::string out = testsupport::runOutput(command, &status);
   return status == 0 ? "" : out.empty() ? "walker failed" : out;
@@ -547,9 +553,7 @@ static std::string chunkBytes(Write write) {
   return out;
 }
 
-static void putWord(std::string &bytes, size_t at, uint32_t value) {
-  putBigUint32((unsigned char *)&bytes[at], value);
-}
+static void putWord(std::string &bytes, size_t at, uint32_t value) { putBigUint32((unsigned char *)&bytes[at], value); }
 
 TEST_F(Animation, HostileAnimationChunksAreRefusedOrShrunkToWhatWasRead) {
   editObj3dDef *obj = animatedObject();
@@ -665,7 +669,8 @@ TEST_F(Animation, KeysStaySortedRejectAnOccupiedFrameAndKeepTheRangesUpToDate) {
   edit3dBuildAnimTrees(&edit3d);
   animObjDef *tree = obj->animObj;
   animKeyableDef *x = tree->groups[0]->keyables[0];
-  animKeyDef *k10 = newAnimKey(10, 1, 0, 0, 0, 0), *k5 = newAnimKey(5, 2, 0, 0, 0, 0), *k20 = newAnimKey(20, 3, 0, 0, 0, 0);
+  animKeyDef *k10 = newAnimKey(10, 1, 0, 0, 0, 0), *k5 = newAnimKey(5, 2, 0, 0, 0, 0),
+             *k20 = newAnimKey(20, 3, 0, 0, 0, 0);
   for (animKeyDef *k : {k10, k5, k20}) EXPECT_EQ(animKeyableAddKey(x, k), 1);
   EXPECT_EQ(framesOf(x), (std::vector<int>{5, 10, 20}));
   EXPECT_EQ(x->firstFrame, 5);
@@ -716,7 +721,8 @@ TEST_F(Animation, TreesFollowTheirTemplatesAndOwnACopyOfTheirOwnersName) {
   EXPECT_EQ(shape(camera->anim), "Eye: Position(x/180,y/30,z/5) PointTo(x/180,y/30,z/5) Field Of View(degree/180)");
   animKeyableAddKey(obj->animObj->groups[3]->keyables[0], newAnimKey(7, 100, 1, 0.5f, 2, 0.25f));
   editObj3dDef *copy = dupEditObj3d(obj);
-  EXPECT_EQ(shape(copy->animObj), "Box 000: Position(x/180,y/30,z/5) Rotation(x/180,y/30,z/5) Scale(x/180,y/30,z/5) Visibilty(%/180)");
+  EXPECT_EQ(shape(copy->animObj),
+            "Box 000: Position(x/180,y/30,z/5) Rotation(x/180,y/30,z/5) Scale(x/180,y/30,z/5) Visibilty(%/180)");
   EXPECT_EQ(copy->animObj->groups[3]->keyables[0]->keyCount, 1);
   EXPECT_EQ(copy->animObj->groups[3]->keyables[0]->keys[0]->paramB, 0.25f);
   EXPECT_EQ(obj->animObj->groups[3]->keyables[0]->keyCount, 1);

@@ -97,8 +97,8 @@ TEST(BlobField, SphereAndEllipseFollowTheirFalloff) {
     float sphere, ellipse;
   } cases[] = {
       {{0, 0, 0}, 2.0f, 2.0f},
-      {{4, 0, 0}, 0.0f, 0.0f},              // the comparison is strict
-      {{0, 2, 0}, 2.0f * 0.75f, 2.0f * 0.5f}, // 1 - d^2/R^2 against 1 - d/R
+      {{4, 0, 0}, 0.0f, 0.0f},                 // the comparison is strict
+      {{0, 2, 0}, 2.0f * 0.75f, 2.0f * 0.5f},  // 1 - d^2/R^2 against 1 - d/R
       {{0, 0, -3}, 2.0f * (1 - 9.0f / 16), 2.0f * 0.25f},
   };
   for (const Case &c : cases) {
@@ -392,11 +392,12 @@ TEST(BlobPolygonizer, EveryPolygonOfACubeIsTraced) {
   blobVertexTableDef table;
   blobInitVertexTable(&table);
   std::vector<std::vector<int>> polygons;
-  blobTraceCube(&cell, blob.b, &table,
-                [](void *ctx, const int *p, int m) {
-                  ((std::vector<std::vector<int>> *)ctx)->push_back(std::vector<int>(p, p + m));
-                },
-                &polygons);
+  blobTraceCube(
+      &cell, blob.b, &table,
+      [](void *ctx, const int *p, int m) {
+        ((std::vector<std::vector<int>> *)ctx)->push_back(std::vector<int>(p, p + m));
+      },
+      &polygons);
   ASSERT_EQ(polygons.size(), 2u);
   EXPECT_EQ(polygons[0].size(), 3u);
   EXPECT_EQ(polygons[1].size(), 3u);
@@ -455,7 +456,8 @@ TEST(BlobPolygonizer, AgreesWithMarchingCubes) {
   char args[256];
   snprintf(args, sizeof args, " %d %d %d %.9g %.9g %.9g", n[0], n[1], n[2], cell.x, cell.y, cell.z);
   int status = -1;
-  std::string out = testsupport::runOutput("/usr/bin/python3 " + dir.file("mc.py") + " " + dir.file("grid.f32") + args, &status);
+  std::string out =
+      testsupport::runOutput("/usr/bin/python3 " + dir.file("mc.py") + " " + dir.file("grid.f32") + args, &status);
   ASSERT_EQ(status, 0) << out;
   double area = 0, volume = 0;
   ASSERT_EQ(sscanf(out.c_str(), "%lf %lf", &area, &volume), 2) << out;
@@ -679,8 +681,8 @@ TEST(BlobFace, ChunkRoundTripAndHostilePayloads) {
   blob.add(newBlobFace(1.5f, 0.25f));
   std::string bytes = written([&](FILE *out) { return write3dBlobChunk(out, blob.b); });
   ASSERT_EQ(bytes.size(), 12u + (size_t)blob3dChunkSize(blob.b));
-  EXPECT_EQ(blob3dChunkSize(blob.b), 8 + 12 + 56 + 12 + obj3dChunkSize(f->mesh, nullptr) + 12 +
-                                         shape2dSetChunkSize(f->shapes) + 12 + 56);
+  EXPECT_EQ(blob3dChunkSize(blob.b),
+            8 + 12 + 56 + 12 + obj3dChunkSize(f->mesh, nullptr) + 12 + shape2dSetChunkSize(f->shapes) + 12 + 56);
   FILE *in = streamOf(bytes);
   chunkDef h;
   blobDef *back = nullptr;

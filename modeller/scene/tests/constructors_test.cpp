@@ -101,8 +101,8 @@ TEST_F(Constructors, RebuildingAFaceKeepsTheNewShapeAndFreesTheOld) {
 // each alone.
 struct ThickCase {
   const char *name;
-  std::function<void(editObj3dDef *)> build;         // the thick object
-  std::function<obj3dDef *()> outer, inner;          // its two builders
+  std::function<void(editObj3dDef *)> build;  // the thick object
+  std::function<obj3dDef *()> outer, inner;   // its two builders
 };
 
 TEST_F(Constructors, ThickObjectsHoldTheOuterVolumeLessTheInnerOneForAdmesh) {
@@ -142,8 +142,7 @@ TEST_F(Constructors, TheThickConeIsInsideOutInsideAndRaisedByItsBase) {
   vector3d min, max;
   obj3dExtent(outer, &min, &max);
   float lowest = 1e9f;
-  for (int i = outer->nbPoints; i < cone->mesh.nbPoints; i++)
-    lowest = std::min(lowest, cone->mesh.points[i].local.z);
+  for (int i = outer->nbPoints; i < cone->mesh.nbPoints; i++) lowest = std::min(lowest, cone->mesh.points[i].local.z);
   EXPECT_NEAR(lowest, min.z + 1, 1e-4);
   // the inner base faces up, into the wall
   const face3dDef &innerBase = cone->mesh.faces[cone->mesh.nbFaces - 1];
@@ -163,14 +162,11 @@ struct KindCase {
 std::vector<KindCase> everyKind() {
   static vector3d size = {4, 6, 8}, thickness = {1, 1, 1};
   auto shape = [](editObj3dDef *o) { return o ? o->csg3d.shape2d : shapeOf(newCurve2dCircle(3)); };
-  auto profile = [](editObj3dDef *o) {
-    return o ? o->csg3d.shape2d : shapeOf(newCurve2dHalfCircle(3));
-  };
+  auto profile = [](editObj3dDef *o) { return o ? o->csg3d.shape2d : shapeOf(newCurve2dHalfCircle(3)); };
   auto path = [](editObj3dDef *o) { return o ? o->csg3d.curve3d : upPath(); };
   return {
       {CSG_BOX, "Box 000", [](editObj3dDef *o) { modelerNewCube(&edit3d, &size, 2, 1, 3, o); }},
-      {CSG_THICK_CUBE, "Box 000",
-       [](editObj3dDef *o) { modelerNewThickCube(&edit3d, &size, &thickness, 1, 1, 1, o); }},
+      {CSG_THICK_CUBE, "Box 000", [](editObj3dDef *o) { modelerNewThickCube(&edit3d, &size, &thickness, 1, 1, 1, o); }},
       {CSG_GRID, "Grid 000", [](editObj3dDef *o) { modelerNewGrid(&edit3d, 10, 5, 4, 3, 1, o); }},
       {CSG_CYLINDER, "Cylinder 000", [](editObj3dDef *o) { modelerNewCylinder(&edit3d, 3, 5, 2, 10, 1, 0, o); }},
       {CSG_THICK_CYLINDER, "Cylinder 000",
@@ -184,8 +180,7 @@ std::vector<KindCase> everyKind() {
       {CSG_PLANE_POLYGON, "Face 000", [=](editObj3dDef *o) { modelerNewBiface(&edit3d, o, shape(o), 4); }},
       {CSG_PLANE_POLYGON, "Face 000", [=](editObj3dDef *o) { modelerNewSingleface(&edit3d, o, shape(o), 4); }},
       {CSG_PYRAMID, "Pyramid 000", [=](editObj3dDef *o) { modelerNewPyramid(&edit3d, o, shape(o), 4); }},
-      {CSG_EXTRUDE, "Extrude 000",
-       [=](editObj3dDef *o) { modelerNewExtrude(&edit3d, 1, o, shape(o), 4, path(o), 4); }},
+      {CSG_EXTRUDE, "Extrude 000", [=](editObj3dDef *o) { modelerNewExtrude(&edit3d, 1, o, shape(o), 4, path(o), 4); }},
       {CSG_SKIN, "Skin 000", [=](editObj3dDef *o) { modelerNewSkin(&edit3d, 1, 1, o, shape(o), 4, path(o), 4); }},
       {CSG_LATHE, "Lathe 000",
        [=](editObj3dDef *o) {

@@ -124,7 +124,7 @@ obj3dDef *bentLattice() {
 struct ContactItem {
   const char *name;
   obj3dDef *(*build)(void);
-  int alpha, beta, gamma; // the view's turn, degrees
+  int alpha, beta, gamma;  // the view's turn, degrees
 };
 
 const ContactItem contactItems[] = {
@@ -157,8 +157,8 @@ rasterDef *renderCell(obj3dDef *mesh, const ContactItem &item) {
   rasterDef *cell = newRaster(CELL, CELL, BACK);
   vector3d lo, hi;
   obj3dExtent(mesh, &lo, &hi);
-  float radius = 0.5f * sqrtf((hi.x - lo.x) * (hi.x - lo.x) + (hi.y - lo.y) * (hi.y - lo.y) +
-                              (hi.z - lo.z) * (hi.z - lo.z));
+  float radius =
+      0.5f * sqrtf((hi.x - lo.x) * (hi.x - lo.x) + (hi.y - lo.y) * (hi.y - lo.y) + (hi.z - lo.z) * (hi.z - lo.z));
   matrix3d turn, move, place;
   matrixSetUnit(&move);
   move.m[0][3] = -(lo.x + hi.x) / 2;

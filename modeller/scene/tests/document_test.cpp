@@ -25,8 +25,8 @@ using Document = SceneTest;
 
 // Runs the chunk walker on the file: "" when it passes, else its report.
 static std::string walkerFault(const std::string &path) {
-  std::string command = "python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") + " " +
-                        testsupport::shellQuote(path);
+  std::string command =
+      "python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") + " " + testsupport::shellQuote(path);
   int status = 0;
   std::string out = testsupport::runOutput(command, &status);
   return status == 0 ? "" : out.empty() ? "walker failed" : out;
@@ -242,7 +242,8 @@ TEST_F(Document, DamagedDocumentsAreRefusedAndTheSceneStaysAsItWas) {
     return found;
   };
   std::vector<std::pair<std::string, std::string>> cases;
-  for (int k = 1; k < 8; k++) cases.push_back({"cut at " + std::to_string(k) + "/8", good.substr(0, good.size() * k / 8)});
+  for (int k = 1; k < 8; k++)
+    cases.push_back({"cut at " + std::to_string(k) + "/8", good.substr(0, good.size() * k / 8)});
   cases.push_back({"last byte missing", good.substr(0, good.size() - 1)});
   cases.push_back({"root claims more", withWord(good, 8, (uint32_t)good.size())});
   cases.push_back({"root claims less", withWord(good, 8, (uint32_t)good.size() - 13)});
@@ -382,9 +383,10 @@ static std::string oneObjectDocument(int kind, const obj3dDef *mesh) {
   light3dDef light;
   memset(&light, 0, sizeof light);
   light.intensity = 1;
-  std::string lamp = chunk("modlrli ", written([&](FILE *f) { return write3dLightChunk(f, &light); }) +
-                                           chunk("string  ", std::string("L", 2)) +
-                                           chunk("mdliptr ", be32(99) + be32(0) + chunk("vector3d", floats({0, 0, 0}))));
+  std::string lamp =
+      chunk("modlrli ", written([&](FILE *f) { return write3dLightChunk(f, &light); }) +
+                            chunk("string  ", std::string("L", 2)) +
+                            chunk("mdliptr ", be32(99) + be32(0) + chunk("vector3d", floats({0, 0, 0}))));
   return chunk("edit3d  ", object + lamp + chunk("camera3d", std::string(36, '\0')));
 }
 

@@ -1,5 +1,6 @@
 // The log file: where "logFile" puts it, its exact lines, the cut of long
-// formatted lines (plain text and vectors are written whole), a folder it cannot be written in, and a new run overwriting it.
+// formatted lines (plain text and vectors are written whole), a folder it cannot be written in, and a new run
+// overwriting it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -76,10 +77,10 @@ TEST(ModelerLog, WritesEachLineAsCalledBetweenItsHeaderAndFooter) {
   EXPECT_TRUE(std::regex_match(lines[1], std::regex("###Trelliant start at: \\w{3} \\w{3} .*\\d{4}"))) << lines[1];
   EXPECT_EQ(lines[2], "");
   std::vector<std::string> body(lines.begin() + 3, lines.begin() + 11);
-  EXPECT_EQ(body, (std::vector<std::string>{"object: add cube", "load file : scene.3de", "undo: 3 back",
-                                            "tools: scale 2.5", "vertex: move to  (1, 2.5, -3)",
-                                            "load file : " + longName.substr(0, 255 - 12), longName,
-                                            longName + " (1, 2.5, -3)"}));
+  EXPECT_EQ(body,
+            (std::vector<std::string>{"object: add cube", "load file : scene.3de", "undo: 3 back", "tools: scale 2.5",
+                                      "vertex: move to  (1, 2.5, -3)", "load file : " + longName.substr(0, 255 - 12),
+                                      longName, longName + " (1, 2.5, -3)"}));
   EXPECT_TRUE(std::regex_match(lines[11], std::regex("###Trelliant end at: .*\\d{4}"))) << lines[11];
   EXPECT_EQ(lines[12], "");
   // the next run starts a new log

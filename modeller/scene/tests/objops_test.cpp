@@ -110,7 +110,7 @@ TEST_F(ObjOps, PlacingTurnsTheDirectionOntoTheTargetAndBringsThePointOnIt) {
     Eigen::Vector3f d = eig(c.d).normalized(), n = eig(c.n).normalized();
     EXPECT_LT((moved * eig(c.p) - eig(c.t)).norm(), 1e-4f);
     float angle = std::acos(std::min(1.0f, (moved.linear() * d).dot(n))) * 180.0f / float(M_PI);
-    EXPECT_LT(angle, 1.0f);  // to the whole degree
+    EXPECT_LT(angle, 1.0f);                                                        // to the whole degree
     EXPECT_TRUE((moved.linear() * moved.linear().transpose()).isIdentity(1e-4f));  // rigid
     // Eigen's own rotation between the directions agrees but for the rounding
     Eigen::Quaternionf q = Eigen::Quaternionf::FromTwoVectors(d, n);
@@ -216,7 +216,8 @@ static void expectSameMesh(const obj3dDef *a, const obj3dDef *b) {
     EXPECT_EQ(std::vector<int>(x.points, x.points + x.nbPoints), std::vector<int>(y.points, y.points + y.nbPoints));
     ASSERT_EQ(x.normals == nullptr, y.normals == nullptr);
     if (x.normals) {
-      EXPECT_EQ(std::vector<int>(x.normals, x.normals + x.nbPoints), std::vector<int>(y.normals, y.normals + y.nbPoints));
+      EXPECT_EQ(std::vector<int>(x.normals, x.normals + x.nbPoints),
+                std::vector<int>(y.normals, y.normals + y.nbPoints));
     }
     EXPECT_EQ(x.texture, y.texture);
     EXPECT_EQ(x.glossTexture, y.glossTexture);
@@ -302,7 +303,7 @@ TEST_F(ObjOps, TheMergeChunkOfTwoSourcesTakesEightyBytes) {
     bool read;
     int sources;
   } cases[] = {{bytes, true, 2},
-               {bytes.substr(0, 12) + std::string("\0\0\0\1", 4) + bytes.substr(16), true, 1},  // fewer announced
+               {bytes.substr(0, 12) + std::string("\0\0\0\1", 4) + bytes.substr(16), true, 1},   // fewer announced
                {bytes.substr(0, 12) + std::string("\0\0\0\3", 4) + bytes.substr(16), false, 0},  // more than fit
                {bytes.substr(0, 12) + std::string("\xff\0\0\0", 4) + bytes.substr(16), false, 0}};
   for (const Case &c : cases) {

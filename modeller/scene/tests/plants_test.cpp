@@ -18,8 +18,7 @@ lsystemDef *defaultPlant() {
   ls->axiom = gStrdup("F");
   lsystemAddRule(ls, 'F', "F[+/FL][-/FL][&/FL][^/FL][</FL][>/FL]");
   vector3d origin = {0, 0, 0}, direction = {0, 1, 0};
-  lsystemAddSymbol(ls, 'L', meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}), &origin,
-                   &direction);
+  lsystemAddSymbol(ls, 'L', meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}), &origin, &direction);
   ls->angle = 30;
   ls->length = 10;
   ls->width = 3;
@@ -158,8 +157,8 @@ std::string peerInput(const PeerCase &c) {
     s << (i ? ", " : "") << "[\"" << c.rules[i].first << "\", \"" << c.rules[i].second << "\"]";
   s << "], \"generations\": " << c.generations << ", \"seed\": " << c.seed << ", \"angle\": " << c.angle
     << ", \"angleRandom\": " << c.angleRandom << ", \"length\": 10, \"lengthDecrease\": " << c.lengthDecrease
-    << ", \"lengthRandom\": " << c.lengthRandom << ", \"width\": 3, \"widthChange\": 35, \"widthRandom\": "
-    << c.widthRandom << "}";
+    << ", \"lengthRandom\": " << c.lengthRandom
+    << ", \"width\": 3, \"widthChange\": 35, \"widthRandom\": " << c.widthRandom << "}";
   return s.str();
 }
 
@@ -262,7 +261,8 @@ TEST_F(Plants, TheSeedMattersOnlyWithRandomPercentages) {
     char *text = lsystemText(ls, nullptr);
     lsystemTreeDef *tree = lsystemBuildTree(ls, text);
     std::vector<float> out;
-    for (int i = 0; i < tree->nbNodes; i++) out.insert(out.end(), {tree->nodes[i].x, tree->nodes[i].y, tree->nodes[i].z});
+    for (int i = 0; i < tree->nbNodes; i++)
+      out.insert(out.end(), {tree->nodes[i].x, tree->nodes[i].y, tree->nodes[i].z});
     freeTree(tree);
     gFree(text);
     freeLsystem(ls);
@@ -277,8 +277,8 @@ TEST_F(Plants, TheSeedMattersOnlyWithRandomPercentages) {
 
 struct TurtleCase {
   const char *text;
-  vector3d last; // the last node
-  float width;   // the last segment's width
+  vector3d last;  // the last node
+  float width;    // the last segment's width
 };
 
 TEST_F(Plants, TheTurtleFollowsItsCommands) {
@@ -288,13 +288,13 @@ TEST_F(Plants, TheTurtleFollowsItsCommands) {
   ls->width = 1;
   ls->widthChange = 50;
   const TurtleCase cases[] = {
-      {"]]F", {0, 1, 0}, 1},               // "]" on an empty stack changes nothing
-      {"F[+F*]F", {0, 2, 0}, 1},           // "]" goes back to the node, heading and width
-      {"F|F", {0, 0, 0}, 1},               // "|" goes back along the previous step
-      {"//////////F", {0, 1, 0}, 0.2f},     // the width stops at 0.2
+      {"]]F", {0, 1, 0}, 1},             // "]" on an empty stack changes nothing
+      {"F[+F*]F", {0, 2, 0}, 1},         // "]" goes back to the node, heading and width
+      {"F|F", {0, 0, 0}, 1},             // "|" goes back along the previous step
+      {"//////////F", {0, 1, 0}, 0.2f},  // the width stops at 0.2
       {"*F", {0, 1, 0}, 1.5f},
-      {"+F", {0, 0, 1}, 1},                // H about L = x
-      {"&F", {-1, 0, 0}, 1},               // pitch about L x H = z
+      {"+F", {0, 0, 1}, 1},   // H about L = x
+      {"&F", {-1, 0, 0}, 1},  // pitch about L x H = z
   };
   for (const TurtleCase &c : cases) {
     lsystemTreeDef *tree = lsystemBuildTree(ls, c.text);
@@ -429,9 +429,9 @@ TEST_F(Plants, ThePlantRoundTripsThroughADocument) {
   std::string first = dir.file("a.3de"), second = dir.file("b.3de");
   ASSERT_EQ(save3dEdit(&edit3d, first.c_str()), 1);
   int status = -1;
-  std::string walk = testsupport::runOutput("python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") +
-                                                " " + testsupport::shellQuote(first),
-                                            &status);
+  std::string walk = testsupport::runOutput(
+      "python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") + " " + testsupport::shellQuote(first),
+      &status);
   EXPECT_EQ(status, 0) << walk;
   ASSERT_EQ(load3dEdit(&edit3d, first.c_str()), 1);
   const lsystemDef *read = sceneObjects()[0]->csg3d.lsystem;
@@ -489,7 +489,6 @@ TEST_F(Plants, ThePlantRoundTripsThroughADocument) {
   freeLsystem(ls);
   freeMidmap(texture);
 }
-
 
 // A leaf's texture map and material travel with the plant: the L-system
 // read owns the map, the scene takes the material, and the plant rebuilt

@@ -86,7 +86,7 @@ TEST_F(Records, KindChangesNestTheHistoryOneLevelPerChange) {
   struct Case {
     int from, to;
     bool changes;
-  } cases[] = {{CSG_MESH, CSG_MESH, false},       {CSG_SDS, CSG_MESH, false},
+  } cases[] = {{CSG_MESH, CSG_MESH, false},        {CSG_SDS, CSG_MESH, false},
                {CSG_SYMMETRICAL, CSG_MESH, false}, {CSG_SYMMETRICAL_SDS, CSG_MESH, false},
                {CSG_BOX, CSG_MESH, true},          {CSG_SDS, CSG_SYMMETRICAL_SDS, true}};
   for (const Case &c : cases) {
@@ -241,7 +241,7 @@ TEST_F(Records, FaceEntriesFollowTheirObjectsNewFaceArray) {
     }
     selectedFaceUpdate(old.data(), 1, 1);
     for (size_t i = 0; i < entries.size(); i++) {
-      const face3dDef *want = kind != selKindFace ? &old[cases[i].before]
+      const face3dDef *want = kind != selKindFace  ? &old[cases[i].before]
                               : cases[i].after < 0 ? nullptr
                                                    : &obj->mesh.faces[cases[i].after];
       EXPECT_EQ(entries[i]->face, want) << kind << " " << i;
@@ -276,9 +276,9 @@ TEST_F(Records, LightsAimAtTheFollowedVertexOrElseTheCentre) {
 TEST_F(Records, CameraUpVectorsAreMadeOrthogonalUnitVectors) {
   struct Case {
     Eigen::Vector3f position, target, up;
-  } cases[] = {{{0, 0, 10}, {0, 0, 0}, {0, 1, 0}},      // already fine
-               {{0, 0, 10}, {0, 0, 0}, {0, 0, 5}},      // parallel to the direction
-               {{0, 0, 10}, {0, 0, 0}, {0, 0.001f, 0}}, // too short
+  } cases[] = {{{0, 0, 10}, {0, 0, 0}, {0, 1, 0}},       // already fine
+               {{0, 0, 10}, {0, 0, 0}, {0, 0, 5}},       // parallel to the direction
+               {{0, 0, 10}, {0, 0, 0}, {0, 0.001f, 0}},  // too short
                {{3, -2, 7}, {1, 4, -2}, {0.3f, 1, 0.2f}}};
   for (const Case &c : cases) {
     modelerCameraDef *camera = newModelerCamera();

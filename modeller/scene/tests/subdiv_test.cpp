@@ -64,8 +64,15 @@ TEST(Subdivision, CountsAndNumberingFollowTheInput) {
     int vertices, faces, edges;
   } cases[] = {
       {"cube", [] { return withEdges(unitCube()); }, 26, 24, 48},
-      {"open quad", [] { return withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}})); }, 9, 4, 12},
-      {"triangle pair", [] { return withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}})); },
+      {"open quad",
+       [] {
+         return withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}));
+       },
+       9, 4, 12},
+      {"triangle pair",
+       [] {
+         return withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}}));
+       },
        4 + 5 + 2, 6, 4 * 3 + 4},
   };
   for (const Case &c : cases) {
@@ -138,7 +145,8 @@ TEST(Subdivision, VertexNormalsAreThoseOfTheSmoothingGroups) {
         const face3dDef &ours = out->faces[f], &theirs = judge.o->faces[f];
         EXPECT_EQ(ours.drawFunc, theirs.drawFunc) << "face " << f;
         ASSERT_EQ(ours.normals == nullptr, theirs.normals == nullptr) << "face " << f;
-        for (int k = 0; ours.normals && k < ours.nbPoints; k++) EXPECT_EQ(ours.normals[k], theirs.normals[k]) << "face " << f;
+        for (int k = 0; ours.normals && k < ours.nbPoints; k++)
+          EXPECT_EQ(ours.normals[k], theirs.normals[k]) << "face " << f;
       }
     }
   }

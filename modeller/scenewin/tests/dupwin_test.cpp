@@ -82,7 +82,8 @@ TEST_F(DuplicateLayout, PatternsPutTheirCopiesWhereTheWindowShowsThem) {
     std::vector<vector3d> positions;
   } cases[] = {
       {"cube with every count empty: one copy at the from values",
-       {DUP_LAYOUT_CUBE, {-10, -10, -10}, {10, 10, 10}, 0, 0, 0, 0}, {{-10, -10, -10}}},
+       {DUP_LAYOUT_CUBE, {-10, -10, -10}, {10, 10, 10}, 0, 0, 0, 0},
+       {{-10, -10, -10}}},
       {"cube 2 x 1 x 2, z fastest",
        {DUP_LAYOUT_CUBE, {-10, -10, -10}, {10, 10, 10}, 2, 1, 2, 0},
        {{-10, -10, -10}, {-10, -10, 10}, {10, -10, -10}, {10, -10, 10}}},
@@ -90,7 +91,8 @@ TEST_F(DuplicateLayout, PatternsPutTheirCopiesWhereTheWindowShowsThem) {
        {DUP_LAYOUT_SPHERE, {0, -90, 10}, {360, 90, 10}, 4, 3, 1, 0},
        {{0, 0, -10}, {10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, {0, -10, 0}, {0, 0, 10}}},
       {"sphere from radius 0: the centre, then a full shell",
-       {DUP_LAYOUT_SPHERE, {0, 0, 0}, {360, 0, 10}, 2, 1, 2, 0}, {{0, 0, 0}, {10, 0, 0}, {-10, 0, 0}}},
+       {DUP_LAYOUT_SPHERE, {0, 0, 0}, {360, 0, 10}, 2, 1, 2, 0},
+       {{0, 0, 0}, {10, 0, 0}, {-10, 0, 0}}},
       {"circle a 4, r 2 from radius 0: the centre and a ring",
        {DUP_LAYOUT_CIRCLE, {0, 0, 0}, {360, 10, 0}, 4, 2, 0, 0},
        {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, {0, -10, 0}}},
@@ -98,7 +100,8 @@ TEST_F(DuplicateLayout, PatternsPutTheirCopiesWhereTheWindowShowsThem) {
        {DUP_LAYOUT_CYLINDER, {0, 5, -10}, {360, 5, 10}, 2, 1, 2, 0},
        {{5, 0, -10}, {-5, 0, -10}, {5, 0, 10}, {-5, 0, 10}}},
       {"cylinder from radius 0: one position at the axis per layer",
-       {DUP_LAYOUT_CYLINDER, {0, 0, 0}, {360, 10, 0}, 4, 1, 1, 0}, {{0, 0, 0}}},
+       {DUP_LAYOUT_CYLINDER, {0, 0, 0}, {360, 10, 0}, 4, 1, 1, 0},
+       {{0, 0, 0}}},
       {"rectangle 2 x 2",
        {DUP_LAYOUT_RECTANGLE, {-10, -10, 0}, {10, 10, 0}, 2, 2, 0, 0},
        {{-10, -10, 0}, {-10, 10, 0}, {10, -10, 0}, {10, 10, 0}}},
@@ -113,7 +116,8 @@ TEST_F(DuplicateLayout, PatternsPutTheirCopiesWhereTheWindowShowsThem) {
         {10 * floatCos(257), 10 * floatSin(257), 0},
         {10 * floatCos(308), 10 * floatSin(308), 0}}},
       {"negative angles wrap into 0..359",
-       {DUP_LAYOUT_CIRCLE, {-90, 10, 0}, {270, 10, 0}, 2, 1, 0, 0}, {{0, -10, 0}, {0, 10, 0}}},
+       {DUP_LAYOUT_CIRCLE, {-90, 10, 0}, {270, 10, 0}, 2, 1, 0, 0},
+       {{0, -10, 0}, {0, 10, 0}}},
       {"an unknown layout makes nothing", {6, {0, 0, 0}, {1, 1, 1}, 3, 3, 3, 0}, {}},
   };
   for (const Case &c : cases) {
@@ -196,7 +200,8 @@ TEST_F(DuplicateHooks, MeshesAndSceneObjectsAreCopiedOncePerPositionAndSourceAnd
   addElem(&meshes, cube);
   vector3d from = {-10, 0, 0}, to = {10, 0, 0};
   int count = 0;
-  listDef *copies = modelerWinDup(meshes, DUP_LAYOUT_LINE, &from, &to, 2, 0, 0, &count, 0, dupWinCopyMesh, dupWinMoveMesh);
+  listDef *copies =
+      modelerWinDup(meshes, DUP_LAYOUT_LINE, &from, &to, 2, 0, 0, &count, 0, dupWinCopyMesh, dupWinMoveMesh);
   ASSERT_EQ(nbElem(copies), 2);
   vector3d min, max;
   obj3dExtent((obj3dDef *)copies->element, &min, &max);  // the newest: offset +10

@@ -1,4 +1,5 @@
-// The modelling dialogs' logic without a display: the planar polygon editor's points and mesh, the plant a new window starts from, and the voxel ray caster.
+// The modelling dialogs' logic without a display: the planar polygon editor's points and mesh, the plant a new window
+// starts from, and the voxel ray caster.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -268,7 +269,7 @@ TEST_F(Voxel, KeysMoveTheCameraAndTurningKeepsWithinTheTables) {
   drawVoxelDef *v = newDrawVoxel(field);
   struct Case {
     int key, camHeight, horizon, angle;
-  } cases[] = {{'a', 708, 80, 480},     {'z', 700, 80, 480},        {grKeyPageUp, 700, 82, 480},
+  } cases[] = {{'a', 708, 80, 480},           {'z', 700, 80, 480},       {grKeyPageUp, 700, 82, 480},
                {grKeyPageDown, 700, 80, 480}, {grKeyLeft, 700, 80, 506}, {grKeyRight, 700, 80, 480}};
   for (const Case &c : cases) {
     voxelKey(v, c.key);

@@ -27,8 +27,7 @@ int silentBox(const char *, const char *, const char *, const char *, const char
 void emptyFolder(const std::string &path) {
   if (DIR *dir = opendir(path.c_str())) {
     while (dirent *entry = readdir(dir))
-      if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, ".."))
-        unlink((path + "/" + entry->d_name).c_str());
+      if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, "..")) unlink((path + "/" + entry->d_name).c_str());
     closedir(dir);
   }
 }

@@ -174,7 +174,8 @@ TEST_F(MaterialScripts, GlossAndBumpAreClampedBytesAndParamsBecomeValues) {
   std::string withBump = source, noBump = source;
   withBump.replace(withBump.find("BUMP"), 4, "true");
   noBump.replace(noBump.find("BUMP"), 4, "false");
-  noBump.replace(noBump.find("zkmScriptIdentifier"), std::string("zkmScriptIdentifier = stringDup(\"probe\");").size(), "");
+  noBump.replace(noBump.find("zkmScriptIdentifier"), std::string("zkmScriptIdentifier = stringDup(\"probe\");").size(),
+                 "");
   testsupport::writeFile(dir.file("probe.zks"), withBump);
   testsupport::writeFile(dir.file("flat.zks"), noBump);
   modelerScriptDef *s = load(dir.file("probe.zks"));

@@ -32,8 +32,7 @@ class ScriptEditor : public ::testing::Test {
   edit3dHooksDef saved = edit3dHooks;
   void SetUp() override {
     asked.clear();
-    edit3dHooks.displayWarningMsg = [](const char *title, const char *, const char *, const char *,
-                                       const char *) {
+    edit3dHooks.displayWarningMsg = [](const char *title, const char *, const char *, const char *, const char *) {
       asked.push_back(title);
       return answer;
     };

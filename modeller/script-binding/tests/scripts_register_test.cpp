@@ -130,8 +130,7 @@ TEST_F(ScriptRegistry, EachEntryCheckRefusesWithItsMessage) {
        "The script s.zks function zkmClose must be defined by:\n\"void zkmClose(void);\"."},
       {"material without generator", material + main,
        "The script s.zks do not contain a zkmGenerateTexture function.\nThe script won't be loaded."},
-      {"generator with swapped parameters",
-       material + "funcdef void zkmGenerateTexture(vector3d n, point3d p) { }\n",
+      {"generator with swapped parameters", material + "funcdef void zkmGenerateTexture(vector3d n, point3d p) { }\n",
        "In the script s.zks, the function zkmGenerateTexture must be defined by:\n"
        "\"void zkmGenerateTexture(point3d pos, vector3d normal);\"."},
   };
@@ -287,7 +286,11 @@ TEST(ScriptChunk, WritesTheLayoutAndReadsItBack) {
   s.author = nullptr;
   s.version = 2.0f;
   std::string bytes = chunkBytes(s);
-  const std::string expected = std::string("moscript\0\0\0\x2d", 12) + std::string("scriptid\0\0\0\x04" "abc\0", 16) +
+  const std::string expected = std::string("moscript\0\0\0\x2d", 12) +
+                               std::string(
+                                   "scriptid\0\0\0\x04"
+                                   "abc\0",
+                                   16) +
                                std::string("scriauth\0\0\0\x01\0", 13) +
                                std::string("scriver \0\0\0\x04\x40\0\0\0", 16);
   EXPECT_EQ(bytes, expected);
@@ -316,10 +319,8 @@ TEST(ScriptChunk, HostilePayloadsAreRefusedWithoutOverrun) {
     std::string bytes;
     bool ok;
   } cases[] = {
-      {"truncated", good.substr(0, good.size() - 3), false},
-      {"child longer than parent", longChild, false},
-      {"parent longer than file", hugeParent, false},
-      {"version of two bytes", shortVersion, false},
+      {"truncated", good.substr(0, good.size() - 3), false}, {"child longer than parent", longChild, false},
+      {"parent longer than file", hugeParent, false},        {"version of two bytes", shortVersion, false},
       {"text without its zero", unterminated, true},
   };
   for (auto &c : cases) {

@@ -70,7 +70,8 @@ class ScriptTool : public SceneTest {
   }
   static int32_t global(modelerScriptDef *s, const char *name) {
     for (int n = 0; n < zkScriptNumGlobalVariables(s->machine); n++)
-      if (!strcmp(zkScriptGetGlobalVariableName(s->machine, n), name)) return *zkScriptGetGlobalVariableAdr(s->machine, n);
+      if (!strcmp(zkScriptGetGlobalVariableName(s->machine, n), name))
+        return *zkScriptGetGlobalVariableAdr(s->machine, n);
     ADD_FAILURE() << "no global " << name;
     return 0;
   }
@@ -187,11 +188,10 @@ TEST_F(ScriptTool, OptionTextsSplitIntoLines) {
 }
 
 TEST_F(ScriptTool, AModifierNeedsASelectedObjectAndParamsOfTheRecordType) {
-  modelerScriptDef *script =
-      load("m.zks",
-           "vardef int params;\n"
-           "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
-           "funcdef void zkmMain(void) { }\n");
+  modelerScriptDef *script = load("m.zks",
+                                  "vardef int params;\n"
+                                  "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
+                                  "funcdef void zkmMain(void) { }\n");
   EXPECT_EQ(modeler3dScriptNumParams(script), 0) << "a params of type int is no parameter array";
   EXPECT_EQ(paramsScriptInit(script), nullptr);
   edit3dEmptySelection(&edit3d);
@@ -202,11 +202,10 @@ TEST_F(ScriptTool, AModifierNeedsASelectedObjectAndParamsOfTheRecordType) {
 }
 
 TEST_F(ScriptTool, ARunawayInitStartsNoToolAndAStaleEntryDoesNothing) {
-  modelerScriptDef *script =
-      load("r.zks",
-           "funcdef zkmScriptType zkmGetScriptType(void) { return zkmCreateObjScript; }\n"
-           "funcdef void zkmInit(void) { while (true) { } }\n"
-           "funcdef void zkmMain(void) { }\n");
+  modelerScriptDef *script = load("r.zks",
+                                  "funcdef zkmScriptType zkmGetScriptType(void) { return zkmCreateObjScript; }\n"
+                                  "funcdef void zkmInit(void) { while (true) { } }\n"
+                                  "funcdef void zkmMain(void) { }\n");
   choose(script);
   EXPECT_EQ(edit3d.scriptTool, nullptr);
   EXPECT_EQ(edit3d.action, 0);
@@ -290,9 +289,10 @@ TEST_F(ScriptTool, TheCommandsChooseAScriptAndLoadAddsOneWithoutAMenuEntry) {
   chosenFile.clear();
   EXPECT_EQ(modeler3dScriptLoadCallback(nullptr), 1);
   EXPECT_EQ(modelerScriptNum(), 0);
-  ASSERT_TRUE(writeFile(dir.file("e.zks"), "vardef int runs;\n"
-                                           "funcdef zkmScriptType zkmGetScriptType(void) { return zkmExportScript; }\n"
-                                           "funcdef void zkmMain(void) { runs = runs + 1; }\n"));
+  ASSERT_TRUE(writeFile(dir.file("e.zks"),
+                        "vardef int runs;\n"
+                        "funcdef zkmScriptType zkmGetScriptType(void) { return zkmExportScript; }\n"
+                        "funcdef void zkmMain(void) { runs = runs + 1; }\n"));
   chosenFile = dir.file("e.zks");
   EXPECT_EQ(modeler3dScriptLoadCallback(nullptr), 1);
   ASSERT_EQ(modelerScriptNum(), 1);

@@ -147,8 +147,8 @@ TEST(ValueStructChunks, HostileInputIsRefusedWholeAndLeavesNothing) {
        chunk("strucval", chunk("dispval ", chunk("value   ", chunk("valint  ", std::string(3, '\0')))))},
       {"a palette of one colour",
        chunk("strucval",
-             chunk("dispval ", chunk("value   ", chunk("valpal  ", chunk("palobj  ", intPayload(1) +
-                                                                                  std::string(8, '\0'))))))},
+             chunk("dispval ",
+                   chunk("value   ", chunk("valpal  ", chunk("palobj  ", intPayload(1) + std::string(8, '\0'))))))},
       {"a text whose inner chunk does not fill its typed chunk",
        chunk("strucval", chunk("dispval ", chunk("value   ", chunk("valstr  ", chunk("string  ", "a") + "zz"))))},
       {"half a header at the end", chunk("strucval", chunk("dispval ", goodValue) + std::string(6, 'x'))},
@@ -173,8 +173,8 @@ TEST(ValueStructChunks, HostileInputIsRefusedWholeAndLeavesNothing) {
 
 TEST(ValueStructChunks, UnknownChildrenAreSkippedAndAMissingValueNameIsDefaulted) {
   const std::string typed = chunk("valint  ", intPayload(7));
-  std::string bytes = chunk("strucval", chunk("unknown ", "abc") +
-                                            chunk("dispval ", chunk("value   ", chunk("whatever", "") + typed)));
+  std::string bytes =
+      chunk("strucval", chunk("unknown ", "abc") + chunk("dispval ", chunk("value   ", chunk("whatever", "") + typed)));
   int ok;
   valueStructDef *back = readList(bytes, &ok);
   ASSERT_EQ(ok, 1);

@@ -56,10 +56,10 @@ TEST_F(ModellerScripts, TheHostGlobalsComeInTheirOrder) {
   std::vector<std::string> ours;
   for (const std::string &g : seen)
     if (g.find(" zkm") != std::string::npos) ours.push_back(g);
-  EXPECT_EQ(ours, (std::vector<std::string>{"string zkmScriptIdentifier", "string zkmScriptAuthor",
-                                            "float zkmScriptVersion", "rgbColor zkmDiffuseColor",
-                                            "bool zkmGenerateGloss", "float zkmGlossIntensity",
-                                            "bool zkmGenerateBumpMap", "float zkmBumpMapHeight"}));
+  EXPECT_EQ(ours,
+            (std::vector<std::string>{"string zkmScriptIdentifier", "string zkmScriptAuthor", "float zkmScriptVersion",
+                                      "rgbColor zkmDiffuseColor", "bool zkmGenerateGloss", "float zkmGlossIntensity",
+                                      "bool zkmGenerateBumpMap", "float zkmBumpMapHeight"}));
 }
 
 // Keeps the reference while a test runs.
@@ -75,10 +75,10 @@ TEST_F(ModellerScripts, TheReferenceListsTheLibrariesInOrderAndClosesEachBlock) 
   ASSERT_NE(s.m->doc, nullptr);
   std::string doc(s.m->doc, s.m->docLen);
   size_t at = 0;
-  for (const char *anchor : {"\"Trelliant\"", "zkmGenerateTexture", "\"Trelliant_general\"", "\"zkmVector\"",
-                             "\"zkmPoints\"", "\"zkmMatrix\"", "\"Trelliant_material\"", "\"Trelliant_obj\"",
-                             "\"zkmFace\"", "\"zkmEdge\"", "\"zkmObject\"", "\"Trelliant_param\"",
-                             "zkmParamDef", "zkmScriptVersion"}) {
+  for (const char *anchor :
+       {"\"Trelliant\"", "zkmGenerateTexture", "\"Trelliant_general\"", "\"zkmVector\"", "\"zkmPoints\"",
+        "\"zkmMatrix\"", "\"Trelliant_material\"", "\"Trelliant_obj\"", "\"zkmFace\"", "\"zkmEdge\"", "\"zkmObject\"",
+        "\"Trelliant_param\"", "zkmParamDef", "zkmScriptVersion"}) {
     size_t found = doc.find(anchor, at);
     ASSERT_NE(found, std::string::npos) << anchor << " after position " << at;
     at = found;

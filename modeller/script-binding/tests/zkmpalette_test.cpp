@@ -84,10 +84,8 @@ TEST(PaletteScripts, ReferencesChangeOnlyInsideTheFixedEnds) {
     uint32_t argument;
     int count;
   } steps[] = {
-      {"adding at 0 changes nothing", "add", 0, 2},
-      {"adding at 255 changes nothing", "add", 255, 2},
-      {"adding at 128 inserts between", "add", 128, 3},
-      {"removing the first changes nothing", "del", 0, 3},
+      {"adding at 0 changes nothing", "add", 0, 2},       {"adding at 255 changes nothing", "add", 255, 2},
+      {"adding at 128 inserts between", "add", 128, 3},   {"removing the first changes nothing", "del", 0, 3},
       {"removing the last changes nothing", "del", 2, 3},
   };
   for (const Step &step : steps) {

@@ -152,7 +152,8 @@ TEST_F(SceneScripts, HostileScriptsCannotFreeWhatTheSceneLends) {
       "  zkgRasterFree(zkmTextureGetRaster(t));\n"
       "}\n"
       "funcdef float fov(zkmCamera c) { return c.fov; }\n"
-      "funcdef int width(void) { return zkgRasterWidth(zkmTextureGetRaster(zkmTextureIteratorNthElem(zkmGetTextures(), 0))); }\n");
+      "funcdef int width(void) { return zkgRasterWidth(zkmTextureGetRaster(zkmTextureIteratorNthElem(zkmGetTextures(), "
+      "0))); }\n");
   ASSERT_TRUE(s.compiled) << s.messages;
   uint32_t held = (uint32_t)s.call("camera");
   s.call("freeLent");

@@ -65,9 +65,9 @@ TEST_F(ModellerScripts, ObjectTypesFollowTheConstructionKind) {
     int kind, type;
     bool sds, converted, symmetric;
   } cases[] = {
-      {1, 1, false, false, false},   {18, 18, false, false, false}, {19, 19, true, false, false},
-      {20, 19, false, true, false},  {64, 19, false, false, true},  {65, 19, true, false, true},
-      {66, 19, false, true, true},   {128, 19, false, false, false}, {255, 20, false, false, false},
+      {1, 1, false, false, false},  {18, 18, false, false, false},  {19, 19, true, false, false},
+      {20, 19, false, true, false}, {64, 19, false, false, true},   {65, 19, true, false, true},
+      {66, 19, false, true, true},  {128, 19, false, false, false}, {255, 20, false, false, false},
   };
   uint32_t c = zkmObjectHandle(s.m, cube);
   for (const Case &k : cases) {
@@ -358,9 +358,9 @@ TEST_F(ModellerScripts, TheDebuggerShowsRecordsAndNull) {
   EXPECT_EQ(shown("zkmObject", c), std::string("v\n  name = \"") + cube->csg3d.name +
                                        "\"\n  #vertices = 8\n  #normals = " + std::to_string(cube->mesh.nbNormals) +
                                        "\n  #faces = 6\n  #edges = 12");
-  EXPECT_EQ(shown("zkmFace", zkmFaceHandle(s.m, &cube->mesh.faces[0])),
-            std::string("v\n  #vertices = 4\n  #normals = ") + (cube->mesh.faces[0].normals ? "4" : "0") +
-                "\n  No texture");
+  EXPECT_EQ(
+      shown("zkmFace", zkmFaceHandle(s.m, &cube->mesh.faces[0])),
+      std::string("v\n  #vertices = 4\n  #normals = ") + (cube->mesh.faces[0].normals ? "4" : "0") + "\n  No texture");
   segmentDef *e = &cube->mesh.segments[0];
   EXPECT_EQ(shown("zkmEdge", zkmEdgeHandle(s.m, e)),
             "v\n  v1 = " + std::to_string(e->p1) + "\n v2 = " + std::to_string(e->p2));

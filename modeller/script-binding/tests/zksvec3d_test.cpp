@@ -16,7 +16,7 @@ namespace {
 
 class ScriptVectors : public ::testing::Test {
  protected:
-  scriptMachineDef* m = nullptr;
+  scriptMachineDef *m = nullptr;
   void SetUp() override {
     initFixed();
     m = zkScriptNewMachine(0);
@@ -30,10 +30,8 @@ class ScriptVectors : public ::testing::Test {
     zksVector3dSetZ(m, v, z);
     return v;
   }
-  std::vector<float> xyz(uint32_t v) {
-    return {zksVector3dGetX(m, v), zksVector3dGetY(m, v), zksVector3dGetZ(m, v)};
-  }
-  void expectNear(uint32_t v, std::vector<float> want, const char* what) {
+  std::vector<float> xyz(uint32_t v) { return {zksVector3dGetX(m, v), zksVector3dGetY(m, v), zksVector3dGetZ(m, v)}; }
+  void expectNear(uint32_t v, std::vector<float> want, const char *what) {
     std::vector<float> got = xyz(v);
     for (int i = 0; i < 3; i++) EXPECT_NEAR(got[i], want[i], 1e-5) << what << " component " << i;
   }
@@ -93,12 +91,12 @@ TEST_F(ScriptVectors, RotationsFollowTheirAxes) {
     int alpha, beta, gamma;
     std::vector<float> in, out;
   } cases[] = {
-      {0, 0, 90, {1, 0, 0}, {0, 0, -1}},     // gamma turns about y
-      {90, 0, 0, {1, 0, 0}, {0, -1, 0}},     // alpha about z
+      {0, 0, 90, {1, 0, 0}, {0, 0, -1}},       // gamma turns about y
+      {90, 0, 0, {1, 0, 0}, {0, -1, 0}},       // alpha about z
       {360, -90, 450, {0, 1, 0}, {0, 0, -1}},  // the angles 0, 270 and 90
       {0, 270, 90, {0, 1, 0}, {0, 0, -1}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     uint32_t rot = zksMatrix3dNewRotate(m, c.alpha, c.beta, c.gamma);
     uint32_t r = zksVector3dNew(m);
     zksVector3dTransform(m, r, vec(c.in[0], c.in[1], c.in[2]), rot);
@@ -182,7 +180,7 @@ TEST_F(ScriptVectors, NullAndForeignHandlesChangeNothing) {
 
 TEST_F(ScriptVectors, CopiesCarryAllTenWordsAndFreedOnesGoStale) {
   uint32_t v = vec(1, 2, 3);
-  point3dDef* p = zkmVector(m, v);
+  point3dDef *p = zkmVector(m, v);
   p->world = {4, 5, 6};
   p->weight = 200;
   uint32_t copy = zksVector3dDup(m, v);

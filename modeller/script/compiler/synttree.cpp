@@ -47,8 +47,7 @@ syntaxNodeDef *newBinarySyntaxNode(int kind, syntaxNodeDef *first, syntaxNodeDef
   return node;
 }
 
-syntaxNodeDef *newIfElseSyntaxNode(syntaxNodeDef *condition, syntaxNodeDef *statement,
-                                   syntaxNodeDef *elseStatement) {
+syntaxNodeDef *newIfElseSyntaxNode(syntaxNodeDef *condition, syntaxNodeDef *statement, syntaxNodeDef *elseStatement) {
   syntaxNodeDef *node = newNode(IF_ELSE, 3);
   node->childs[0] = condition;
   node->childs[1] = statement;
@@ -138,8 +137,7 @@ syntaxNodeDef *newFunctionNode(scriptFunctionDef *function, syntaxNodeDef *body)
 static void appendChild(syntaxNodeDef *node, syntaxNodeDef *child) {
   if (node->nbChilds == node->capacity) {
     int capacity = node->capacity ? 2 * node->capacity : 4;
-    node->childs =
-        (syntaxNodeDef **)gRealloc(node->childs, capacity * (int)sizeof(syntaxNodeDef *));
+    node->childs = (syntaxNodeDef **)gRealloc(node->childs, capacity * (int)sizeof(syntaxNodeDef *));
     node->capacity = capacity;
   }
   node->childs[node->nbChilds++] = child;

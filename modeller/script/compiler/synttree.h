@@ -82,7 +82,7 @@ typedef struct syntaxNodeDef {
   int intValue;
   float floatValue;
   char *text; /* IDENTIFIER, STRING_CONST, CALL, OBJ_CALL */
-  int depth; /* levels of the subtree, 1 for a leaf */
+  int depth;  /* levels of the subtree, 1 for a leaf */
   int nbChilds;
   int capacity; /* room in childs */
   struct syntaxNodeDef **childs;
@@ -96,10 +96,8 @@ typedef struct syntaxNodeDef {
 syntaxNodeDef *newSimpleSyntaxNode(int kind);
 syntaxNodeDef *newUnarySyntaxNode(int kind, syntaxNodeDef *child);
 syntaxNodeDef *newBinarySyntaxNode(int kind, syntaxNodeDef *first, syntaxNodeDef *second);
-syntaxNodeDef *newIfElseSyntaxNode(syntaxNodeDef *condition, syntaxNodeDef *statement,
-                                   syntaxNodeDef *elseStatement);
-syntaxNodeDef *newForNode(syntaxNodeDef *init, syntaxNodeDef *condition, syntaxNodeDef *step,
-                          syntaxNodeDef *statement);
+syntaxNodeDef *newIfElseSyntaxNode(syntaxNodeDef *condition, syntaxNodeDef *statement, syntaxNodeDef *elseStatement);
+syntaxNodeDef *newForNode(syntaxNodeDef *init, syntaxNodeDef *condition, syntaxNodeDef *step, syntaxNodeDef *statement);
 syntaxNodeDef *newIdentifierNode(const char *name);
 syntaxNodeDef *newNullNode(void);
 syntaxNodeDef *newBoolNode(int value);

@@ -17,9 +17,7 @@ int accessWasPropertySet(void) { return propertySet; }
 
 static const char *typeName(const scriptTypeDef *type) { return type ? type->name : "null"; }
 
-static const char *nodeName(const syntaxNodeDef *node) {
-  return node && node->text ? node->text : "?";
-}
+static const char *nodeName(const syntaxNodeDef *node) { return node && node->text ? node->text : "?"; }
 
 static int isAddressInstr(const absInstrDef *instr) {
   return instr->opcode == ABS_SET_ADR || instr->opcode == ABS_MOV_ADR;
@@ -29,8 +27,8 @@ static int isAddressInstr(const absInstrDef *instr) {
    the address of the variable's value plus the immediate words. A variable
    holding an address (a reference parameter or temporary) starts from the
    address it holds. */
-static absInstrDef *newAddress(scriptFunctionDef *function, scriptVariableDef *base, int words,
-                               scriptTypeDef *type, const syntaxNodeDef *node) {
+static absInstrDef *newAddress(scriptFunctionDef *function, scriptVariableDef *base, int words, scriptTypeDef *type,
+                               const syntaxNodeDef *node) {
   absInstrDef *a = newAbsInstr(function, base->reference ? ABS_MOV_ADR : ABS_SET_ADR, node);
   a->op1 = newTemporary(function, type, 1);
   a->type1 = type;
@@ -42,8 +40,8 @@ static absInstrDef *newAddress(scriptFunctionDef *function, scriptVariableDef *b
   return a;
 }
 
-absInstrDef *wordAddress(scriptFunctionDef *function, const absInstrDef *last, int k,
-                         scriptTypeDef *type, const syntaxNodeDef *node) {
+absInstrDef *wordAddress(scriptFunctionDef *function, const absInstrDef *last, int k, scriptTypeDef *type,
+                         const syntaxNodeDef *node) {
   return newAddress(function, last->op1, k, type, node);
 }
 
@@ -70,19 +68,17 @@ static char *memberFunctionName(const char *prefix, const char *infix, const cha
 
 /* A host call of the binding: SYS_CALL through a pseudo-label carrying the
    host function's index, with a temporary for the result. */
-static absInstrDef *hostCall(scriptFunctionDef *function, extFuncBindingDef *binding,
-                             const syntaxNodeDef *node, struct scriptMachineDef *machine) {
+static absInstrDef *hostCall(scriptFunctionDef *function, extFuncBindingDef *binding, const syntaxNodeDef *node,
+                             struct scriptMachineDef *machine) {
   absInstrDef *call = newAbsInstr(function, ABS_SYS_CALL, node);
   absInstrDef *label = newLabel(binding->function, NULL);
-  if (binding->hostIndex < 0)
-    binding->hostIndex = regMachineAddHostFunc(&machine->cpu, binding->hostFunc);
+  if (binding->hostIndex < 0) binding->hostIndex = regMachineAddHostFunc(&machine->cpu, binding->hostFunc);
   label->codeAddress = binding->hostIndex;
   call->target = label;
   scriptTypeDef *result = binding->function->returnType;
   if (result) {
     if (typeWords(result) > 1)
-      zksErrorf(node->line, "function %s cannot return the structure type %s",
-                binding->function->name, result->name);
+      zksErrorf(node->line, "function %s cannot return the structure type %s", binding->function->name, result->name);
     call->op1 = newTemporary(function, result, 0);
     call->type1 = result;
   }
@@ -90,8 +86,8 @@ static absInstrDef *hostCall(scriptFunctionDef *function, extFuncBindingDef *bin
 }
 
 /* Looks the member function up for the type and then its parents. */
-static extFuncBindingDef *memberFunction(const scriptTypeDef *type, const char *infix,
-                                         const char *member, char **lastTried) {
+static extFuncBindingDef *memberFunction(const scriptTypeDef *type, const char *infix, const char *member,
+                                         char **lastTried) {
   *lastTried = NULL;
   for (; type; type = type->parent) {
     if (*lastTried) gFree(*lastTried);
@@ -113,8 +109,8 @@ static int subtypeOf(const scriptTypeDef *type, const scriptTypeDef *of) {
 }
 
 /* Appends a function type's or function's signature for a message. */
-static char *signatureText(char *text, int count, scriptTypeDef *const *params,
-                           scriptVariableDef *const *variables, const scriptTypeDef *result) {
+static char *signatureText(char *text, int count, scriptTypeDef *const *params, scriptVariableDef *const *variables,
+                           const scriptTypeDef *result) {
   for (int i = 0; i < count; i++) {
     const scriptTypeDef *type = params ? params[i] : variables[i]->type;
     char *longer = type ? zksFormat("%s%s -> ", text, type->name) : zksFormat("%snull -> ", text);
@@ -132,23 +128,20 @@ static void paramTypeMismatch(const scriptFunctionDef *called, const scriptFunct
   text = signatureText(text, given->nbParams, NULL, given->params, given->returnType);
   char *longer = zksFormat("%s. should be ", text);
   gFree(text);
-  text = signatureText(longer, expected->nbParams, expected->paramTypes, NULL,
-                       expected->returnType);
+  text = signatureText(longer, expected->nbParams, expected->paramTypes, NULL, expected->returnType);
   addErrorMsg(text, line);
   gFree(text);
 }
 
 /* The push of one argument already compiled (code). */
-static absInstrDef *pushArgument(scriptFunctionDef *function, absInstrDef *code,
-                                 const syntaxNodeDef *node, int *counter,
-                                 const scriptFunctionDef *called) {
+static absInstrDef *pushArgument(scriptFunctionDef *function, absInstrDef *code, const syntaxNodeDef *node,
+                                 int *counter, const scriptFunctionDef *called) {
   if (!code) {
     zksErrorf(node ? node->line : 0, "function %s : Unknow node", called->name);
     return NULL;
   }
   if (*counter >= called->nbParams) {
-    zksErrorf(node->line, "function %s : Too many parameters, only %d required", called->name,
-              called->nbParams);
+    zksErrorf(node->line, "function %s : Too many parameters, only %d required", called->name, called->nbParams);
     return NULL;
   }
   const scriptVariableDef *p = called->params[*counter];
@@ -162,8 +155,8 @@ static absInstrDef *pushArgument(scriptFunctionDef *function, absInstrDef *code,
 
   if (x->immKind == IMM_FUNC && !x->op1) {
     if (!p->type || p->type->kind != ZKS_FUNCTION) {
-      zksErrorf(node->line, "%s call : parameter %d has wrong type function. should be %s",
-                called->name, number, typeName(p->type));
+      zksErrorf(node->line, "%s call : parameter %d has wrong type function. should be %s", called->name, number,
+                typeName(p->type));
     } else {
       const scriptTypeDef *expected = p->type;
       const scriptFunctionDef *given = x->target->function;
@@ -197,16 +190,16 @@ static absInstrDef *pushArgument(scriptFunctionDef *function, absInstrDef *code,
   }
   if (p->type && p->type->kind == ZKS_EXTERN) {
     if (!subtypeOf(push->type1, p->type))
-      zksErrorf(node->line, "%s call : parameter %d has wrong type %s. should be %s", called->name,
-                number, typeName(push->type1), typeName(p->type));
+      zksErrorf(node->line, "%s call : parameter %d has wrong type %s. should be %s", called->name, number,
+                typeName(push->type1), typeName(p->type));
   } else if (push->type1 != p->type) {
-    zksErrorf(node->line, "%s call : parameter %d has wrong type %s instead of %s", called->name,
-              number, typeName(push->type1), typeName(p->type));
+    zksErrorf(node->line, "%s call : parameter %d has wrong type %s instead of %s", called->name, number,
+              typeName(push->type1), typeName(p->type));
   }
   int words = p->reference ? 1 : typeWords(p->type);
   if (words > ZKS_MAX_COPY_WORDS) {
-    zksErrorf(node->line, "%s call : parameter %d of type %s is too large to pass by value",
-              called->name, number, typeName(p->type));
+    zksErrorf(node->line, "%s call : parameter %d of type %s is too large to pass by value", called->name, number,
+              typeName(p->type));
     return NULL;
   }
   if (words > 1 && x->op1) {
@@ -227,15 +220,13 @@ static absInstrDef *pushArgument(scriptFunctionDef *function, absInstrDef *code,
 }
 
 /* The pushes of an argument list: the last argument is pushed first. */
-static absInstrDef *newParamInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
-                                        int *counter, const scriptFunctionDef *called,
-                                        struct scriptMachineDef *machine) {
+static absInstrDef *newParamInstruction(scriptFunctionDef *function, const syntaxNodeDef *node, int *counter,
+                                        const scriptFunctionDef *called, struct scriptMachineDef *machine) {
   absInstrDef *code = NULL;
   while (node && node->kind == EXP_LIST) {
     const syntaxNodeDef *argument = node->childs[0];
-    absInstrDef *push = pushArgument(
-        function, argument ? newInstruction(function, argument, machine) : NULL,
-        argument ? argument : node, counter, called);
+    absInstrDef *push = pushArgument(function, argument ? newInstruction(function, argument, machine) : NULL,
+                                     argument ? argument : node, counter, called);
     code = addInstrAtEnd(push, code);
     node = node->childs[1];
     if (!node) {
@@ -244,16 +235,13 @@ static absInstrDef *newParamInstruction(scriptFunctionDef *function, const synta
     }
   }
   if (node)
-    code = addInstrAtEnd(
-        pushArgument(function, newInstruction(function, node, machine), node, counter, called),
-        code);
+    code = addInstrAtEnd(pushArgument(function, newInstruction(function, node, machine), node, counter, called), code);
   return code;
 }
 
 static int countCheck(const scriptFunctionDef *called, int given, const syntaxNodeDef *node) {
   if (given == called->nbParams) return 1;
-  zksErrorf(node->line, "function %s requires %d parameter, not %d", called->name,
-            called->nbParams, given);
+  zksErrorf(node->line, "function %s requires %d parameter, not %d", called->name, called->nbParams, given);
   return 0;
 }
 
@@ -261,8 +249,7 @@ static int countCheck(const scriptFunctionDef *called, int given, const syntaxNo
    Calls
    ------------------------------------------------------------------------ */
 
-static absInstrDef *callCode(scriptFunctionDef *function, const syntaxNodeDef *node,
-                             struct scriptMachineDef *machine) {
+static absInstrDef *callCode(scriptFunctionDef *function, const syntaxNodeDef *node, struct scriptMachineDef *machine) {
   extFuncBindingDef *binding = boundFunction(node->text);
   absInstrDef *call;
   const scriptFunctionDef *called;
@@ -284,8 +271,8 @@ static absInstrDef *callCode(scriptFunctionDef *function, const syntaxNodeDef *n
     }
   }
   int counter = 0;
-  absInstrDef *arguments = newParamInstruction(function, node->nbChilds ? node->childs[0] : NULL,
-                                               &counter, called, machine);
+  absInstrDef *arguments =
+      newParamInstruction(function, node->nbChilds ? node->childs[0] : NULL, &counter, called, machine);
   if (!countCheck(called, counter, node)) return call;
   return addInstrAtEnd(arguments, call);
 }
@@ -315,8 +302,7 @@ static absInstrDef *methodCode(scriptFunctionDef *function, const syntaxNodeDef 
   absInstrDef *call = hostCall(function, binding, node, machine);
   /* The object is the first argument, pushed last. */
   int counter = 1;
-  absInstrDef *arguments = newParamInstruction(function, node->childs[1], &counter,
-                                               binding->function, machine);
+  absInstrDef *arguments = newParamInstruction(function, node->childs[1], &counter, binding->function, machine);
   int given = counter;
   counter = 0;
   absInstrDef *self = pushArgument(function, object, objectNode, &counter, binding->function);
@@ -330,8 +316,7 @@ static absInstrDef *methodCode(scriptFunctionDef *function, const syntaxNodeDef 
 
 absInstrDef *newCallInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
                                 struct scriptMachineDef *machine) {
-  return node->kind == CALL ? callCode(function, node, machine)
-                            : methodCode(function, node, machine);
+  return node->kind == CALL ? callCode(function, node, machine) : methodCode(function, node, machine);
 }
 
 absInstrDef *newFuncAdrInstruction(scriptFunctionDef *function, const syntaxNodeDef *node) {
@@ -357,19 +342,16 @@ absInstrDef *newFuncAdrInstruction(scriptFunctionDef *function, const syntaxNode
 
 /* Reads (read mode) or writes (write mode, with the value) a property of a
    host object through its Get or Set function. */
-static absInstrDef *propertyCode(scriptFunctionDef *function, const syntaxNodeDef *node,
-                                 absInstrDef *object, int mode, const syntaxNodeDef *valueNode,
-                                 struct scriptMachineDef *machine) {
+static absInstrDef *propertyCode(scriptFunctionDef *function, const syntaxNodeDef *node, absInstrDef *object, int mode,
+                                 const syntaxNodeDef *valueNode, struct scriptMachineDef *machine) {
   const syntaxNodeDef *objectNode = node->childs[0];
   if (mode == ACCESS_READ_WRITE) {
-    zksErrorf(node->line, "object %s can be read or write but not read and write (+=, ++...)",
-              nodeName(objectNode));
+    zksErrorf(node->line, "object %s can be read or write but not read and write (+=, ++...)", nodeName(objectNode));
     return NULL;
   }
   const scriptTypeDef *type = getLastType(object);
   char *tried;
-  extFuncBindingDef *binding =
-      memberFunction(type, mode == ACCESS_READ ? "Get" : "Set", node->childs[1]->text, &tried);
+  extFuncBindingDef *binding = memberFunction(type, mode == ACCESS_READ ? "Get" : "Set", node->childs[1]->text, &tried);
   if (!binding) {
     zksErrorf(node->line, "unknown function name : %s", tried);
     gFree(tried);
@@ -382,8 +364,7 @@ static absInstrDef *propertyCode(scriptFunctionDef *function, const syntaxNodeDe
   codeDef out = {NULL, NULL};
   if (mode == ACCESS_WRITE) {
     absInstrDef *value =
-        pushArgument(function, newInstruction(function, valueNode, machine), valueNode, &counter,
-                     binding->function);
+        pushArgument(function, newInstruction(function, valueNode, machine), valueNode, &counter, binding->function);
     codeAppend(&out, value);
     propertySet = 1;
   }
@@ -402,11 +383,9 @@ static absInstrDef *fieldCode(scriptFunctionDef *function, const syntaxNodeDef *
     return NULL;
   }
   absInstrDef *r = getLastInst(object);
-  if (r->type1 && r->type1->kind == ZKS_EXTERN)
-    return propertyCode(function, node, object, mode, valueNode, machine);
+  if (r->type1 && r->type1->kind == ZKS_EXTERN) return propertyCode(function, node, object, mode, valueNode, machine);
   if (!r->type1 || r->type1->kind != ZKS_STRUCT) {
-    zksErrorf(node->line, "impossible field access on var %s",
-              object->op1 ? object->op1->name : "?");
+    zksErrorf(node->line, "impossible field access on var %s", object->op1 ? object->op1->name : "?");
     return NULL;
   }
   const char *field = node->childs[1]->text;
@@ -438,8 +417,7 @@ static absInstrDef *elementCode(scriptFunctionDef *function, const syntaxNodeDef
   int size = elemType ? elemType->size : 0;
   absInstrDef *index = newInstruction(function, node->childs[1], machine);
   if (!index) {
-    zksErrorf(node->line, "array %s index not specified",
-              array->op1 ? array->op1->name : "?");
+    zksErrorf(node->line, "array %s index not specified", array->op1 ? array->op1->name : "?");
     return NULL;
   }
   absInstrDef *i = getLastInst(index);
@@ -499,9 +477,8 @@ static absInstrDef *elementCode(scriptFunctionDef *function, const syntaxNodeDef
   return out.head;
 }
 
-absInstrDef *newAccessInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
-                                  int mode, const syntaxNodeDef *valueNode,
-                                  struct scriptMachineDef *machine) {
+absInstrDef *newAccessInstruction(scriptFunctionDef *function, const syntaxNodeDef *node, int mode,
+                                  const syntaxNodeDef *valueNode, struct scriptMachineDef *machine) {
   propertySet = 0;
   if (!node) {
     addErrorMsg("empty lvalue node", -1);
@@ -527,8 +504,6 @@ absInstrDef *newAccessInstruction(scriptFunctionDef *function, const syntaxNodeD
     }
     case FIELD_ACCESS: return fieldCode(function, node, mode, valueNode, machine);
     case ARRAY_ACCESS: return elementCode(function, node, mode, machine);
-    default:
-      zksErrorf(node->line, "lvalue: unknown node (id=%d).", node->kind);
-      return NULL;
+    default: zksErrorf(node->line, "lvalue: unknown node (id=%d).", node->kind); return NULL;
   }
 }

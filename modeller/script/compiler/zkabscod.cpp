@@ -12,12 +12,10 @@
 #include "zkserror.h"
 
 const char *const opcodeNames[ABS_OPCODE_COUNT] = {
-    "NOP",  "ID_ACCESS", "MOV",  "ADD",      "SUB",     "MULT",     "DIV",           "MOD",
-    "NEG",  "AND",       "OR",   "XOR",      "NOT",     "DEC",      "INC",           "RSHIFT",
-    "LSHIFT", "IS_G",    "IS_GE", "IS_E",    "IS_LE",   "IS_L",     "IS_NE",         "JMP",
-    "JT",   "JF",        "CALL", "RET",      "HALT",    "END",      "PUSH",          "POP",
-    "NEW",  "FREE",      "SYS_CALL", "SET_ADR", "PUSH_ADR", "PUSH_FUNC_ADR", "MOV_ADR",
-    "JUMPTARGET"};
+    "NOP",   "ID_ACCESS", "MOV",   "ADD",  "SUB",      "MULT",    "DIV",      "MOD",           "NEG",     "AND",
+    "OR",    "XOR",       "NOT",   "DEC",  "INC",      "RSHIFT",  "LSHIFT",   "IS_G",          "IS_GE",   "IS_E",
+    "IS_LE", "IS_L",      "IS_NE", "JMP",  "JT",       "JF",      "CALL",     "RET",           "HALT",    "END",
+    "PUSH",  "POP",       "NEW",   "FREE", "SYS_CALL", "SET_ADR", "PUSH_ADR", "PUSH_FUNC_ADR", "MOV_ADR", "JUMPTARGET"};
 
 #define POOL_BLOCK 512
 
@@ -31,11 +29,11 @@ typedef struct {
   absInstrDef *label;
 } funcEntryDef;
 
-static listDef *pool;          /* absInstrBlockDef, newest first */
-static listDef *defineList;    /* scriptDefineDef, newest first */
-static listDef *bindingList;   /* extFuncBindingDef, newest first */
-static listDef *entryList;     /* funcEntryDef, newest first */
-static listDef *jumpContexts;  /* jumpContextDef, innermost first */
+static listDef *pool;         /* absInstrBlockDef, newest first */
+static listDef *defineList;   /* scriptDefineDef, newest first */
+static listDef *bindingList;  /* extFuncBindingDef, newest first */
+static listDef *entryList;    /* funcEntryDef, newest first */
+static listDef *jumpContexts; /* jumpContextDef, innermost first */
 
 /* The newest define, binding and entry of each name. */
 static std::unordered_map<std::string, scriptDefineDef *> defineIndex;
@@ -189,15 +187,11 @@ static scriptDefineDef *newDefine(const char *name, int kind) {
   return define;
 }
 
-void addDefineChar(const char *name, unsigned char value) {
-  newDefine(name, DEFINE_CHAR)->charValue = value;
-}
+void addDefineChar(const char *name, unsigned char value) { newDefine(name, DEFINE_CHAR)->charValue = value; }
 
 void addDefineInt(const char *name, int value) { newDefine(name, DEFINE_INT)->intValue = value; }
 
-void addDefineFloat(const char *name, float value) {
-  newDefine(name, DEFINE_FLOAT)->floatValue = value;
-}
+void addDefineFloat(const char *name, float value) { newDefine(name, DEFINE_FLOAT)->floatValue = value; }
 
 void addDefineString(const char *name, char *literal) {
   size_t n = strlen(literal);
@@ -297,7 +291,6 @@ absInstrDef *getFirstFunctionInstr(const char *name) {
   return entry ? entry->label : NULL;
 }
 
-
 /* ------------------------------------------------------------------------
    Jump contexts
    ------------------------------------------------------------------------ */
@@ -310,16 +303,13 @@ void pushJumpContext(absInstrDef *start, absInstrDef *end, int kind) {
   addElem(&jumpContexts, context);
 }
 
-jumpContextDef *topJumpContext(void) {
-  return jumpContexts ? (jumpContextDef *)jumpContexts->element : NULL;
-}
+jumpContextDef *topJumpContext(void) { return jumpContexts ? (jumpContextDef *)jumpContexts->element : NULL; }
 
 void popJumpContext(void) {
   if (jumpContexts) gFree(rmNthElem(&jumpContexts, 0));
 }
 
-absInstrDef *newInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
-                            struct scriptMachineDef *machine) {
+absInstrDef *newInstruction(scriptFunctionDef *function, const syntaxNodeDef *node, struct scriptMachineDef *machine) {
   return newInstructionRec(function, node, NULL, NULL, machine);
 }
 

@@ -159,8 +159,7 @@ jumpContextDef *topJumpContext(void);
 void popJumpContext(void);
 
 /* The code of a node outside a condition. */
-absInstrDef *newInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
-                            struct scriptMachineDef *machine);
+absInstrDef *newInstruction(scriptFunctionDef *function, const syntaxNodeDef *node, struct scriptMachineDef *machine);
 
 /* The diagnostic listing. */
 void fprintInstrList(FILE *file, const absInstrDef *list);
@@ -190,19 +189,18 @@ typedef struct {
 void codeAppend(codeDef *code, absInstrDef *chain);
 
 /* The code of a node; with both targets it is compiled as a condition. */
-absInstrDef *newInstructionRec(scriptFunctionDef *function, const syntaxNodeDef *node,
-                               absInstrDef *trueTarget, absInstrDef *falseTarget,
-                               struct scriptMachineDef *machine);
+absInstrDef *newInstructionRec(scriptFunctionDef *function, const syntaxNodeDef *node, absInstrDef *trueTarget,
+                               absInstrDef *falseTarget, struct scriptMachineDef *machine);
 
 /* Expressions (zkabsexpr.cpp). */
 absInstrDef *newConstantInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
                                     struct scriptMachineDef *machine);
 absInstrDef *newIdentifierInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
                                       struct scriptMachineDef *machine);
-absInstrDef *newOpInstruction(int opcode, int arithmetic, scriptFunctionDef *function,
-                              const syntaxNodeDef *node, struct scriptMachineDef *machine);
-absInstrDef *newOpAssignInstruction(int opcode, int arithmetic, scriptFunctionDef *function,
-                                    const syntaxNodeDef *node, struct scriptMachineDef *machine);
+absInstrDef *newOpInstruction(int opcode, int arithmetic, scriptFunctionDef *function, const syntaxNodeDef *node,
+                              struct scriptMachineDef *machine);
+absInstrDef *newOpAssignInstruction(int opcode, int arithmetic, scriptFunctionDef *function, const syntaxNodeDef *node,
+                                    struct scriptMachineDef *machine);
 absInstrDef *newAssignInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
                                   struct scriptMachineDef *machine);
 absInstrDef *newUnaryInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
@@ -211,9 +209,8 @@ absInstrDef *newUnaryInstruction(scriptFunctionDef *function, const syntaxNodeDe
 /* Variable access, calls and arguments (zkabsacc.cpp). The result of an
    access is op1 of its last instruction: the variable, or a reference
    temporary holding the address of the field or element. */
-absInstrDef *newAccessInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
-                                  int mode, const syntaxNodeDef *valueNode,
-                                  struct scriptMachineDef *machine);
+absInstrDef *newAccessInstruction(scriptFunctionDef *function, const syntaxNodeDef *node, int mode,
+                                  const syntaxNodeDef *valueNode, struct scriptMachineDef *machine);
 absInstrDef *newCallInstruction(scriptFunctionDef *function, const syntaxNodeDef *node,
                                 struct scriptMachineDef *machine);
 absInstrDef *newFuncAdrInstruction(scriptFunctionDef *function, const syntaxNodeDef *node);
@@ -223,8 +220,8 @@ int accessWasPropertySet(void);
 /* The address of word k of the value that instruction last yields (a
    variable or a reference temporary): a SET_ADR or MOV_ADR into a new
    reference temporary of the type. */
-absInstrDef *wordAddress(scriptFunctionDef *function, const absInstrDef *last, int k,
-                         scriptTypeDef *type, const syntaxNodeDef *node);
+absInstrDef *wordAddress(scriptFunctionDef *function, const absInstrDef *last, int k, scriptTypeDef *type,
+                         const syntaxNodeDef *node);
 
 /* Helpers shared by the generator. */
 scriptVariableDef *newTemporary(scriptFunctionDef *function, scriptTypeDef *type, int reference);

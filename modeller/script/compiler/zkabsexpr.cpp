@@ -36,16 +36,14 @@ void copyImmediate(absInstrDef *to, const absInstrDef *from) {
 void convertConstant(absInstrDef *instr, const scriptTypeDef *dest, scriptTypeDef **type) {
   if (!dest) return;
   if (dest->kind == ZKS_FLOAT && (instr->immKind == IMM_INT || instr->immKind == IMM_CHAR)) {
-    instr->floatValue =
-        instr->immKind == IMM_INT ? (float)instr->intValue : (float)instr->charValue;
+    instr->floatValue = instr->immKind == IMM_INT ? (float)instr->intValue : (float)instr->charValue;
     instr->immKind = IMM_FLOAT;
     *type = floatType;
   } else if (dest->kind == ZKS_INT && instr->immKind == IMM_CHAR) {
     instr->intValue = instr->charValue;
     instr->immKind = IMM_INT;
     *type = intType;
-  } else if ((dest->kind == ZKS_EXTERN || dest->kind == ZKS_FUNCTION) &&
-             instr->immKind == IMM_NULL) {
+  } else if ((dest->kind == ZKS_EXTERN || dest->kind == ZKS_FUNCTION) && instr->immKind == IMM_NULL) {
     instr->immKind = IMM_INT;
     instr->intValue = 0;
     *type = (scriptTypeDef *)dest;
@@ -73,8 +71,8 @@ int parameterWords(const scriptFunctionDef *function) {
 
 static const char *typeName(const scriptTypeDef *type) { return type ? type->name : "null"; }
 
-static absInstrDef *constantHolder(scriptFunctionDef *function, const syntaxNodeDef *node,
-                                   int kind, scriptTypeDef *type) {
+static absInstrDef *constantHolder(scriptFunctionDef *function, const syntaxNodeDef *node, int kind,
+                                   scriptTypeDef *type) {
   absInstrDef *instr = newAbsInstr(function, ABS_ID_ACCESS, node);
   instr->immKind = kind;
   instr->type1 = type;
@@ -87,8 +85,8 @@ static absInstrDef *constantHolder(scriptFunctionDef *function, const syntaxNode
 
 /* A string object of the machine holding the text, as a constant of type
    string; null when the type is missing. */
-static absInstrDef *stringConstant(scriptFunctionDef *function, const syntaxNodeDef *node,
-                                   const char *text, struct scriptMachineDef *machine) {
+static absInstrDef *stringConstant(scriptFunctionDef *function, const syntaxNodeDef *node, const char *text,
+                                   struct scriptMachineDef *machine) {
   scriptTypeDef *stringType = getType("string");
   if (!stringType) {
     addErrorMsg("type string not found", node->line);
@@ -193,8 +191,7 @@ static void checkGroup(int arithmetic, const scriptTypeDef *type, const syntaxNo
 static void checkModuloShift(int opcode, const scriptTypeDef *type, const syntaxNodeDef *node) {
   if (opcode == ABS_MOD && type->kind == ZKS_FLOAT)
     zksErrorf(node->line, "modulo Operation  with type : %s", type->name);
-  if ((opcode == ABS_LSHIFT || opcode == ABS_RSHIFT) &&
-      (type->kind == ZKS_FLOAT || type->kind == ZKS_BOOL))
+  if ((opcode == ABS_LSHIFT || opcode == ABS_RSHIFT) && (type->kind == ZKS_FLOAT || type->kind == ZKS_BOOL))
     zksErrorf(node->line, "shift Operation  with type : %s", type->name);
 }
 
@@ -282,14 +279,14 @@ static absInstrDef *operand(absInstrDef *code, scriptFunctionDef *function, cons
     if (warning)
       zksWarningf(node->line, "%s", warning);
     else
-      zksWarningf(node->line, "Compilator error : undifined type. Func : %s, instr: %s",
-                  function->name, opcodeNames[last->opcode]);
+      zksWarningf(node->line, "Compilator error : undifined type. Func : %s, instr: %s", function->name,
+                  opcodeNames[last->opcode]);
   }
   return last;
 }
 
-absInstrDef *newOpInstruction(int opcode, int arithmetic, scriptFunctionDef *function,
-                              const syntaxNodeDef *node, struct scriptMachineDef *machine) {
+absInstrDef *newOpInstruction(int opcode, int arithmetic, scriptFunctionDef *function, const syntaxNodeDef *node,
+                              struct scriptMachineDef *machine) {
   absInstrDef *left = newInstruction(function, node->childs[0], machine);
   absInstrDef *right = newInstruction(function, node->childs[1], machine);
   absInstrDef *a = operand(left, function, NULL, node);
@@ -334,8 +331,7 @@ absInstrDef *newOpInstruction(int opcode, int arithmetic, scriptFunctionDef *fun
   codeAppend(&out, right);
   codeAppend(&out, left);
   if (isConstant(a)) {
-    if (opcode == ABS_ADD || opcode == ABS_MULT || opcode == ABS_AND || opcode == ABS_OR ||
-        opcode == ABS_XOR) {
+    if (opcode == ABS_ADD || opcode == ABS_MULT || opcode == ABS_AND || opcode == ABS_OR || opcode == ABS_XOR) {
       k->op2 = b->op1;
       k->type2 = b->type1;
       k->op3 = NULL;
@@ -355,19 +351,17 @@ absInstrDef *newOpInstruction(int opcode, int arithmetic, scriptFunctionDef *fun
     convertConstant(k, k->type2, &k->type3);
     /* No conversion makes a float constant of another type. */
     if (arithmetic && (k->type2->kind == ZKS_FLOAT) != (k->type3->kind == ZKS_FLOAT))
-      zksErrorf(node->line, "Arithmetic with two different types : %s and %s", k->type2->name,
-                k->type3->name);
+      zksErrorf(node->line, "Arithmetic with two different types : %s and %s", k->type2->name, k->type3->name);
   }
   k->op1 = newTemporary(function, k->type1, 0);
   codeAppend(&out, k);
   return out.head;
 }
 
-absInstrDef *newOpAssignInstruction(int opcode, int arithmetic, scriptFunctionDef *function,
-                                    const syntaxNodeDef *node, struct scriptMachineDef *machine) {
+absInstrDef *newOpAssignInstruction(int opcode, int arithmetic, scriptFunctionDef *function, const syntaxNodeDef *node,
+                                    struct scriptMachineDef *machine) {
   absInstrDef *value = newInstruction(function, node->childs[1], machine);
-  absInstrDef *target =
-      newAccessInstruction(function, node->childs[0], ACCESS_READ_WRITE, NULL, machine);
+  absInstrDef *target = newAccessInstruction(function, node->childs[0], ACCESS_READ_WRITE, NULL, machine);
   absInstrDef *a = operand(target, function, "Compilator error : undifined type", node);
   if (!a) return NULL;
   checkGroup(arithmetic, a->type1, node);
@@ -383,12 +377,11 @@ absInstrDef *newOpAssignInstruction(int opcode, int arithmetic, scriptFunctionDe
   k->type3 = b->type1;
   if (!k->type3) {
     k->type3 = intType;
-    zksWarningf(node->line, "Compilator error : undifined type. Func : %s, instr: %s",
-                function->name, opcodeNames[k->opcode]);
+    zksWarningf(node->line, "Compilator error : undifined type. Func : %s, instr: %s", function->name,
+                opcodeNames[k->opcode]);
   }
   if (k->type3 != k->type1)
-    zksErrorf(node->line, "Operation with two different types : %s and %s", k->type2->name,
-              k->type3->name);
+    zksErrorf(node->line, "Operation with two different types : %s and %s", k->type2->name, k->type3->name);
   checkModuloShift(opcode, k->type2, node);
   if (isConstant(b)) {
     copyImmediate(k, b);
@@ -405,8 +398,7 @@ absInstrDef *newOpAssignInstruction(int opcode, int arithmetic, scriptFunctionDe
    Unary operators
    ------------------------------------------------------------------------ */
 
-static absInstrDef *negation(scriptFunctionDef *function, const syntaxNodeDef *node,
-                             struct scriptMachineDef *machine) {
+static absInstrDef *negation(scriptFunctionDef *function, const syntaxNodeDef *node, struct scriptMachineDef *machine) {
   absInstrDef *code = newInstruction(function, node->childs[0], machine);
   if (!code) {
     addErrorMsg("wrong lvalue for unary op -", node->line);
@@ -466,8 +458,7 @@ static absInstrDef *complement(scriptFunctionDef *function, const syntaxNodeDef 
 static absInstrDef *increment(scriptFunctionDef *function, const syntaxNodeDef *node,
                               struct scriptMachineDef *machine) {
   int up = node->kind == INC;
-  absInstrDef *code =
-      newAccessInstruction(function, node->childs[0], ACCESS_READ_WRITE, NULL, machine);
+  absInstrDef *code = newAccessInstruction(function, node->childs[0], ACCESS_READ_WRITE, NULL, machine);
   if (!code) {
     addErrorMsg(up ? "wrong lvalue for op ++" : "wrong lvalue for op --", node->line);
     return NULL;
@@ -478,8 +469,7 @@ static absInstrDef *increment(scriptFunctionDef *function, const syntaxNodeDef *
     addErrorMsg("Compilator error : unknow type", node->line);
   }
   scriptTypeDef *type = x->type1;
-  if (type->kind != ZKS_CHAR && type->kind != ZKS_INT && type->kind != ZKS_FLOAT &&
-      type->kind != ZKS_ENUM) {
+  if (type->kind != ZKS_CHAR && type->kind != ZKS_INT && type->kind != ZKS_FLOAT && type->kind != ZKS_ENUM) {
     zksErrorf(node->line, up ? "'++' on type %s" : "'--' on type %s", type->name);
     return NULL;
   }
@@ -554,14 +544,12 @@ absInstrDef *newAssignInstruction(scriptFunctionDef *function, const syntaxNodeD
   const syntaxNodeDef *targetNode = node->childs[0];
   if (targetNode->kind == FIELD_ACCESS && isHostObjectName(function, targetNode->childs[0])) {
     /* A property of a host object: its Set call is the whole assignment. */
-    absInstrDef *set =
-        newAccessInstruction(function, targetNode, ACCESS_WRITE, node->childs[1], machine);
+    absInstrDef *set = newAccessInstruction(function, targetNode, ACCESS_WRITE, node->childs[1], machine);
     if (!set) addErrorMsg("unknown lvalue", node->line);
     return set;
   }
   absInstrDef *value = newInstruction(function, node->childs[1], machine);
-  absInstrDef *target =
-      newAccessInstruction(function, targetNode, ACCESS_WRITE, node->childs[1], machine);
+  absInstrDef *target = newAccessInstruction(function, targetNode, ACCESS_WRITE, node->childs[1], machine);
   if (accessWasPropertySet()) return target;
   if (!target) {
     addErrorMsg("unknown lvalue", node->line);
@@ -587,8 +575,7 @@ absInstrDef *newAssignInstruction(scriptFunctionDef *function, const syntaxNodeD
     convertConstant(move, move->type1, &move->type2);
   }
   if (move->type2 != move->type1)
-    zksErrorf(node->line, "assign with two different types : %s & %s", typeName(move->type1),
-              typeName(move->type2));
+    zksErrorf(node->line, "assign with two different types : %s & %s", typeName(move->type1), typeName(move->type2));
   codeDef out = {NULL, NULL};
   codeAppend(&out, value);
   codeAppend(&out, target);

@@ -17,9 +17,7 @@ static int isJump(const absInstrDef *instr) {
 static int isLabel(const absInstrDef *instr) { return instr->opcode == ABS_JUMPTARGET; }
 
 /* A label nothing refers to, other than an entry label. */
-static int isDeadLabel(const absInstrDef *instr) {
-  return isLabel(instr) && !instr->entry && instr->nbReferrers == 0;
-}
+static int isDeadLabel(const absInstrDef *instr) { return isLabel(instr) && !instr->entry && instr->nbReferrers == 0; }
 
 void mergeJumpTargets(absInstrDef *list) {
   for (absInstrDef *p = list; p; p = p->next) {
@@ -37,8 +35,7 @@ void mergeJumpTargets(absInstrDef *list) {
 /* The label a jump to the label finally reaches through labels followed by
    jumps. A chain that comes back on itself is not followed: its labels keep
    their place. */
-static absInstrDef *finalTarget(absInstrDef *label,
-                                std::unordered_map<absInstrDef *, absInstrDef *> &memo) {
+static absInstrDef *finalTarget(absInstrDef *label, std::unordered_map<absInstrDef *, absInstrDef *> &memo) {
   std::vector<absInstrDef *> path;
   absInstrDef *cur = label, *result;
   for (;;) {
@@ -121,7 +118,8 @@ void invertConditionalJumps(absInstrDef *list) {
 }
 
 /* Calls f for every function of the list, once, in list order. */
-template <typename F> static void eachFunction(absInstrDef *list, F f) {
+template <typename F>
+static void eachFunction(absInstrDef *list, F f) {
   scriptFunctionDef *current = NULL;
   for (absInstrDef *i = list; i; i = i->next) {
     if (i->function && i->function != current) {
@@ -154,9 +152,7 @@ void computeLiveRanges(absInstrDef *list) {
 }
 
 /* Words a local takes in the frame. */
-static int frameWords(const scriptVariableDef *variable) {
-  return variable->reference ? 1 : typeWords(variable->type);
-}
+static int frameWords(const scriptVariableDef *variable) { return variable->reference ? 1 : typeWords(variable->type); }
 
 /* Drops the locals never used, warning about the declared ones. */
 static void dropUnused(scriptFunctionDef *function) {
@@ -168,8 +164,7 @@ static void dropUnused(scriptFunctionDef *function) {
       continue;
     }
     if (variable->kind == ZKS_VAR_LOCAL)
-      zksWarningf(variable->line, "%s is not used in the function %s", variable->name,
-                  function->name);
+      zksWarningf(variable->line, "%s is not used in the function %s", variable->name, function->name);
     zksFreeVariable(variable);
   }
   function->nbLocals = kept;
@@ -185,9 +180,7 @@ static void shareWords(scriptFunctionDef *function,
   for (int v = 0; v < function->nbLocals; v++)
     if (function->locals[v]->kind == ZKS_VAR_TEMP) temps.push_back(function->locals[v]);
   std::stable_sort(temps.begin(), temps.end(),
-                   [](const scriptVariableDef *a, const scriptVariableDef *b) {
-                     return a->firstUse < b->firstUse;
-                   });
+                   [](const scriptVariableDef *a, const scriptVariableDef *b) { return a->firstUse < b->firstUse; });
   /* Free words by class (words, reference flag), keyed by their last use. */
   std::map<std::pair<int, int>, std::multimap<int, scriptVariableDef *>> slots;
   for (scriptVariableDef *t : temps) {

@@ -29,7 +29,7 @@ typedef struct {
 
 typedef struct {
   scriptMachineDef *m;
-  int p; /* next code word */
+  int p;                                              /* next code word */
   std::vector<std::pair<int, absInstrDef *>> pending; /* target words to resolve */
 } emitterDef;
 
@@ -126,9 +126,7 @@ static void emitPush(emitterDef *e, operandDef s) {
   emitExt(e, &s);
 }
 
-static void emitAddImm(emitterDef *e, operandDef d, int value) {
-  emit2(e, RM_ADD, d, imm((uint32_t)value));
-}
+static void emitAddImm(emitterDef *e, operandDef d, int value) { emit2(e, RM_ADD, d, imm((uint32_t)value)); }
 
 /* ------------------------------------------------------------------------
    Placement
@@ -215,14 +213,12 @@ static void addFunctionEntry(scriptMachineDef *m, const scriptFunctionDef *funct
   entry->name = gStrdup(function->name);
   entry->codeAdr = address;
   entry->nbParams = function->nbParams;
-  entry->params = function->nbParams ? (scriptVarEntryDef *)gMalloc(
-                                           function->nbParams * (int)sizeof(scriptVarEntryDef))
-                                     : NULL;
+  entry->params =
+      function->nbParams ? (scriptVarEntryDef *)gMalloc(function->nbParams * (int)sizeof(scriptVarEntryDef)) : NULL;
   fillEntries(entry->params, function->params, function->nbParams);
   entry->nbLocals = function->nbLocals;
-  entry->locals = function->nbLocals ? (scriptVarEntryDef *)gMalloc(
-                                           function->nbLocals * (int)sizeof(scriptVarEntryDef))
-                                     : NULL;
+  entry->locals =
+      function->nbLocals ? (scriptVarEntryDef *)gMalloc(function->nbLocals * (int)sizeof(scriptVarEntryDef)) : NULL;
   fillEntries(entry->locals, function->locals, function->nbLocals);
   entry->returnType = function->returnType;
 }
@@ -230,8 +226,7 @@ static void addFunctionEntry(scriptMachineDef *m, const scriptFunctionDef *funct
 static void addLine(scriptMachineDef *m, int line, int address) {
   if (m->nbLines == m->maxLines) {
     m->maxLines += LINE_STEP;
-    m->lines = (scriptLineEntryDef *)gRealloc(m->lines,
-                                              m->maxLines * (int)sizeof(scriptLineEntryDef));
+    m->lines = (scriptLineEntryDef *)gRealloc(m->lines, m->maxLines * (int)sizeof(scriptLineEntryDef));
   }
   scriptLineEntryDef *entry = &m->lines[m->nbLines++];
   entry->line = line;
@@ -299,7 +294,7 @@ static void pushAddress(emitterDef *e, const scriptVariableDef *v) {
   }
 }
 
-static const int comparisons[][2] = {{RM_ISG, RM_ISGF},  {RM_ISGE, RM_ISGEF}, {RM_ISE, RM_ISEF},
+static const int comparisons[][2] = {{RM_ISG, RM_ISGF},   {RM_ISGE, RM_ISGEF}, {RM_ISE, RM_ISEF},
                                      {RM_ISLE, RM_ISLEF}, {RM_ISL, RM_ISLF},   {RM_ISNE, RM_ISNEF}};
 
 static void instruction(emitterDef *e, absInstrDef *i) {
@@ -325,9 +320,7 @@ static void instruction(emitterDef *e, absInstrDef *i) {
     case ABS_LSHIFT: twoOperands(e, i, RM_LSHIFT); break;
     case ABS_POP: twoOperands(e, i, RM_POP); break;
     case ABS_NEG: oneOperand(e, i, floatOf(i->type1) ? RM_NEGF : RM_NEG); break;
-    case ABS_NOT:
-      oneOperand(e, i, i->type1 && i->type1->kind == ZKS_BOOL ? RM_NOTB : RM_NOT);
-      break;
+    case ABS_NOT: oneOperand(e, i, i->type1 && i->type1->kind == ZKS_BOOL ? RM_NOTB : RM_NOT); break;
     case ABS_INC:
     case ABS_DEC:
       if (i->op1) emit1(e, i->opcode == ABS_INC ? RM_INC : RM_DEC, variable(i->op1, 1, 0));
@@ -344,8 +337,7 @@ static void instruction(emitterDef *e, absInstrDef *i) {
     case ABS_JMP:
     case ABS_JT:
     case ABS_JF:
-      emitWord(e, RM_WORD(i->opcode == ABS_JMP ? RM_JMP : i->opcode == ABS_JT ? RM_JT : RM_JF, 0,
-                          0, 0, 0));
+      emitWord(e, RM_WORD(i->opcode == ABS_JMP ? RM_JMP : i->opcode == ABS_JT ? RM_JT : RM_JF, 0, 0, 0, 0));
       emitTarget(e, i->target);
       break;
     case ABS_CALL:
@@ -389,9 +381,7 @@ void absInstrToRegMachineProg(absInstrDef *list, scriptMachineDef *m) {
   layoutFrames(list);
   int functions = 0;
   for (absInstrDef *i = list; i; i = i->next) functions += i->prologue;
-  m->functions = functions ? (scriptFuncEntryDef *)gMalloc(
-                                 functions * (int)sizeof(scriptFuncEntryDef))
-                           : NULL;
+  m->functions = functions ? (scriptFuncEntryDef *)gMalloc(functions * (int)sizeof(scriptFuncEntryDef)) : NULL;
   m->nbFunctions = 0;
   emitterDef e;
   e.m = m;

@@ -29,8 +29,7 @@ void codeAppend(codeDef *code, absInstrDef *chain) {
   code->tail = getLastInst(chain);
 }
 
-static absInstrDef *newJump(scriptFunctionDef *function, int opcode, absInstrDef *label,
-                            const syntaxNodeDef *node) {
+static absInstrDef *newJump(scriptFunctionDef *function, int opcode, absInstrDef *label, const syntaxNodeDef *node) {
   absInstrDef *jump = newAbsInstr(function, opcode, node);
   setTarget(jump, label);
   return jump;
@@ -52,9 +51,8 @@ static int constantTruth(const absInstrDef *instr) {
 
 /* Appends the test of a condition without comparison: a constant jumps as
    its value, any other value is compared with true. */
-static absInstrDef *completeCondition(scriptFunctionDef *function, const syntaxNodeDef *node,
-                                      absInstrDef *code, absInstrDef *trueTarget,
-                                      absInstrDef *falseTarget) {
+static absInstrDef *completeCondition(scriptFunctionDef *function, const syntaxNodeDef *node, absInstrDef *code,
+                                      absInstrDef *trueTarget, absInstrDef *falseTarget) {
   if (!code || !trueTarget || !falseTarget) return code;
   for (absInstrDef *i = code; i; i = i->next)
     if (isComparison(i->opcode)) return code;
@@ -81,9 +79,8 @@ static absInstrDef *completeCondition(scriptFunctionDef *function, const syntaxN
 }
 
 /* The condition's code with its test. */
-static absInstrDef *condition(scriptFunctionDef *function, const syntaxNodeDef *node,
-                              absInstrDef *trueTarget, absInstrDef *falseTarget,
-                              struct scriptMachineDef *machine) {
+static absInstrDef *condition(scriptFunctionDef *function, const syntaxNodeDef *node, absInstrDef *trueTarget,
+                              absInstrDef *falseTarget, struct scriptMachineDef *machine) {
   absInstrDef *code = newInstructionRec(function, node, trueTarget, falseTarget, machine);
   return completeCondition(function, node, code, trueTarget, falseTarget);
 }
@@ -124,9 +121,8 @@ static int mirrored(int opcode) {
   }
 }
 
-static absInstrDef *newCmpInstructionRec(int opcode, scriptFunctionDef *function,
-                                         const syntaxNodeDef *node, absInstrDef *trueTarget,
-                                         absInstrDef *falseTarget,
+static absInstrDef *newCmpInstructionRec(int opcode, scriptFunctionDef *function, const syntaxNodeDef *node,
+                                         absInstrDef *trueTarget, absInstrDef *falseTarget,
                                          struct scriptMachineDef *machine) {
   if (!trueTarget || !falseTarget || node->nbChilds < 2) return NULL;
   absInstrDef *left = newInstruction(function, node->childs[0], machine);
@@ -144,8 +140,7 @@ static absInstrDef *newCmpInstructionRec(int opcode, scriptFunctionDef *function
     convertConstant(&rc, leftType, &rightType);
     convertConstant(&lc, rightType, &leftType);
     if (leftType != rightType) {
-      zksErrorf(node->line, "compare with two different types : %s & %s", typeName(leftType),
-                typeName(rightType));
+      zksErrorf(node->line, "compare with two different types : %s & %s", typeName(leftType), typeName(rightType));
       return NULL;
     }
     int holds = foldComparison(opcode, &lc, &rc);
@@ -170,36 +165,29 @@ static absInstrDef *newCmpInstructionRec(int opcode, scriptFunctionDef *function
     convertConstant(k, k->type1, &k->type2);
   }
   if (k->type2 != k->type1)
-    zksErrorf(node->line, "compare with two different types : %s & %s", typeName(k->type1),
-              typeName(k->type2));
+    zksErrorf(node->line, "compare with two different types : %s & %s", typeName(k->type1), typeName(k->type2));
   codeAppend(&out, k);
   codeAppend(&out, newJump(function, ABS_JT, trueTarget, node));
   codeAppend(&out, newJump(function, ABS_JMP, falseTarget, node));
   return out.head;
 }
 
-static absInstrDef *conditionRec(scriptFunctionDef *function, const syntaxNodeDef *node,
-                                 absInstrDef *trueTarget, absInstrDef *falseTarget,
-                                 struct scriptMachineDef *machine) {
+static absInstrDef *conditionRec(scriptFunctionDef *function, const syntaxNodeDef *node, absInstrDef *trueTarget,
+                                 absInstrDef *falseTarget, struct scriptMachineDef *machine) {
   switch (node->kind) {
     case EQUAL: return newCmpInstructionRec(ABS_IS_E, function, node, trueTarget, falseTarget, machine);
-    case NOT_EQUAL:
-      return newCmpInstructionRec(ABS_IS_NE, function, node, trueTarget, falseTarget, machine);
-    case GREATER:
-      return newCmpInstructionRec(ABS_IS_G, function, node, trueTarget, falseTarget, machine);
-    case GREATER_OR_EQUAL:
-      return newCmpInstructionRec(ABS_IS_GE, function, node, trueTarget, falseTarget, machine);
-    case LOWER:
-      return newCmpInstructionRec(ABS_IS_L, function, node, trueTarget, falseTarget, machine);
-    case LOWER_OR_EQUAL:
-      return newCmpInstructionRec(ABS_IS_LE, function, node, trueTarget, falseTarget, machine);
+    case NOT_EQUAL: return newCmpInstructionRec(ABS_IS_NE, function, node, trueTarget, falseTarget, machine);
+    case GREATER: return newCmpInstructionRec(ABS_IS_G, function, node, trueTarget, falseTarget, machine);
+    case GREATER_OR_EQUAL: return newCmpInstructionRec(ABS_IS_GE, function, node, trueTarget, falseTarget, machine);
+    case LOWER: return newCmpInstructionRec(ABS_IS_L, function, node, trueTarget, falseTarget, machine);
+    case LOWER_OR_EQUAL: return newCmpInstructionRec(ABS_IS_LE, function, node, trueTarget, falseTarget, machine);
     case BOOLEAN_OR:
     case BOOLEAN_AND: {
       absInstrDef *middle = newLabel(function, node);
       int isOr = node->kind == BOOLEAN_OR;
       codeDef out = {NULL, NULL};
-      codeAppend(&out, condition(function, node->childs[0], isOr ? trueTarget : middle,
-                                 isOr ? middle : falseTarget, machine));
+      codeAppend(
+          &out, condition(function, node->childs[0], isOr ? trueTarget : middle, isOr ? middle : falseTarget, machine));
       codeAppend(&out, middle);
       codeAppend(&out, condition(function, node->childs[1], trueTarget, falseTarget, machine));
       return out.head;
@@ -210,8 +198,7 @@ static absInstrDef *conditionRec(scriptFunctionDef *function, const syntaxNodeDe
       if (!variable) variable = getGlobalVariable(node->text, node->line);
       if (!variable) break;
       if (variable->type != boolType) {
-        zksErrorf(node->line, "condition is of type %s. must be of type bool.",
-                  typeName(variable->type));
+        zksErrorf(node->line, "condition is of type %s. must be of type bool.", typeName(variable->type));
         return NULL;
       }
       codeDef out = {NULL, NULL};
@@ -228,9 +215,7 @@ static absInstrDef *conditionRec(scriptFunctionDef *function, const syntaxNodeDe
       return out.head;
     }
     case EXP:
-      return node->nbChilds ? newInstructionRec(function, node->childs[0], trueTarget, falseTarget,
-                                                machine)
-                            : NULL;
+      return node->nbChilds ? newInstructionRec(function, node->childs[0], trueTarget, falseTarget, machine) : NULL;
     default: break;
   }
   return newInstructionRec(function, node, NULL, NULL, machine);
@@ -241,8 +226,7 @@ static absInstrDef *conditionRec(scriptFunctionDef *function, const syntaxNodeDe
    ------------------------------------------------------------------------ */
 
 static scriptVariableDef *newReturnVariable(scriptFunctionDef *function) {
-  scriptVariableDef *variable =
-      zksNewVariable("$return", function->returnType, ZKS_VAR_RETURN, 0);
+  scriptVariableDef *variable = zksNewVariable("$return", function->returnType, ZKS_VAR_RETURN, 0);
   zksAddLocal(function, variable);
   return variable;
 }
@@ -281,8 +265,7 @@ static absInstrDef *returnCode(scriptFunctionDef *function, const syntaxNodeDef 
   absInstrDef *jump = newJump(function, ABS_JMP, currentExit, node);
   if (node->nbChilds == 0 || !node->childs[0]) {
     if (function->returnType)
-      zksErrorf(node->line, "must return with type %s in the function %s",
-                function->returnType->name, function->name);
+      zksErrorf(node->line, "must return with type %s in the function %s", function->returnType->name, function->name);
     return jump;
   }
   if (!function->returnType) {
@@ -306,8 +289,7 @@ static absInstrDef *returnCode(scriptFunctionDef *function, const syntaxNodeDef 
     zksWarningf(node->line, "Compilator error : undifined return type. func : %s", function->name);
   }
   if (move->type2 != move->type1)
-    zksErrorf(node->line, "return with type %s in the function %s", move->type2->name,
-              function->name);
+    zksErrorf(node->line, "return with type %s in the function %s", move->type2->name, function->name);
   codeDef out = {NULL, NULL};
   codeAppend(&out, value);
   codeAppend(&out, move);
@@ -315,8 +297,7 @@ static absInstrDef *returnCode(scriptFunctionDef *function, const syntaxNodeDef 
   return out.head;
 }
 
-static absInstrDef *ifCode(scriptFunctionDef *function, const syntaxNodeDef *node,
-                           struct scriptMachineDef *machine) {
+static absInstrDef *ifCode(scriptFunctionDef *function, const syntaxNodeDef *node, struct scriptMachineDef *machine) {
   absInstrDef *t = newLabel(function, node), *f = newLabel(function, node);
   absInstrDef *test = condition(function, node->childs[0], t, f, machine);
   if (!test) {
@@ -340,8 +321,7 @@ static absInstrDef *ifCode(scriptFunctionDef *function, const syntaxNodeDef *nod
   return out.head;
 }
 
-static absInstrDef *loopCode(scriptFunctionDef *function, const syntaxNodeDef *node,
-                             struct scriptMachineDef *machine) {
+static absInstrDef *loopCode(scriptFunctionDef *function, const syntaxNodeDef *node, struct scriptMachineDef *machine) {
   absInstrDef *start = newLabel(function, node), *end = newLabel(function, node);
   codeDef out = {NULL, NULL};
   if (node->kind == WHILE) {
@@ -365,8 +345,7 @@ static absInstrDef *loopCode(scriptFunctionDef *function, const syntaxNodeDef *n
   return out.head;
 }
 
-static absInstrDef *forCode(scriptFunctionDef *function, const syntaxNodeDef *node,
-                            struct scriptMachineDef *machine) {
+static absInstrDef *forCode(scriptFunctionDef *function, const syntaxNodeDef *node, struct scriptMachineDef *machine) {
   absInstrDef *test = newLabel(function, node), *body = newLabel(function, node);
   absInstrDef *next = newLabel(function, node), *end = newLabel(function, node);
   absInstrDef *init = newInstruction(function, node->childs[0], machine);
@@ -442,23 +421,19 @@ static absInstrDef *newCaseInstruction(scriptFunctionDef *function, const syntax
       }
       case CHAR_CONST:
         if (!switchType || switchType->kind != ZKS_CHAR) {
-          zksErrorf(node->line, "function %s : case with a char on a type %s.", function->name,
-                    name);
+          zksErrorf(node->line, "function %s : case with a char on a type %s.", function->name, name);
           return NULL;
         }
         value = label->charValue;
         break;
       case INT_CONST:
         if (!switchType || switchType->kind != ZKS_INT) {
-          zksErrorf(node->line, "function %s : case with a int on a type %s.", function->name,
-                    name);
+          zksErrorf(node->line, "function %s : case with a int on a type %s.", function->name, name);
           return NULL;
         }
         value = label->intValue;
         break;
-      default:
-        zksErrorf(node->line, "function %s : unknow case type %s.", function->name, name);
-        return NULL;
+      default: zksErrorf(node->line, "function %s : unknow case type %s.", function->name, name); return NULL;
     }
   }
   caseLabelDef *record = (caseLabelDef *)gMalloc(sizeof(caseLabelDef));
@@ -467,8 +442,7 @@ static absInstrDef *newCaseInstruction(scriptFunctionDef *function, const syntax
   record->isDefault = isDefault;
   addElem(cases, record);
   /* A default's statement may carry further case labels, like a case's. */
-  absInstrDef *body =
-      newCaseInstruction(function, node->childs[isDefault ? 0 : 1], switchType, cases, machine);
+  absInstrDef *body = newCaseInstruction(function, node->childs[isDefault ? 0 : 1], switchType, cases, machine);
   setComment(body, isDefault ? "default" : "case");
   codeDef out = {NULL, NULL};
   codeAppend(&out, record->label);
@@ -531,13 +505,11 @@ static void lookupBasicTypes(void) {
   floatType = getType("float");
 }
 
-absInstrDef *newInstructionRec(scriptFunctionDef *function, const syntaxNodeDef *node,
-                               absInstrDef *trueTarget, absInstrDef *falseTarget,
-                               struct scriptMachineDef *machine) {
+absInstrDef *newInstructionRec(scriptFunctionDef *function, const syntaxNodeDef *node, absInstrDef *trueTarget,
+                               absInstrDef *falseTarget, struct scriptMachineDef *machine) {
   if (!node) return NULL;
   if (!boolType) lookupBasicTypes();
-  if (trueTarget && falseTarget)
-    return conditionRec(function, node, trueTarget, falseTarget, machine);
+  if (trueTarget && falseTarget) return conditionRec(function, node, trueTarget, falseTarget, machine);
   switch (node->kind) {
     case FUNCTION: return functionCode(node, machine);
     case IF:
@@ -552,14 +524,12 @@ absInstrDef *newInstructionRec(scriptFunctionDef *function, const syntaxNodeDef 
     case CASE:
     case DEFAULT:
       /* A label inside another statement of a switch body is out of reach. */
-      addErrorMsg(node->kind == CASE ? "case outside switch block" : "default outside switch block",
-                  node->line);
+      addErrorMsg(node->kind == CASE ? "case outside switch block" : "default outside switch block", node->line);
       return NULL;
     case STATEMENT_LIST:
     case EXP_LIST: {
       codeDef out = {NULL, NULL};
-      for (int i = 0; i < node->nbChilds; i++)
-        codeAppend(&out, newInstruction(function, node->childs[i], machine));
+      for (int i = 0; i < node->nbChilds; i++) codeAppend(&out, newInstruction(function, node->childs[i], machine));
       return out.head;
     }
     case EXP: return node->nbChilds ? newInstruction(function, node->childs[0], machine) : NULL;
@@ -614,8 +584,6 @@ absInstrDef *newInstructionRec(scriptFunctionDef *function, const syntaxNodeDef 
     case CALL:
     case OBJ_CALL: return newCallInstruction(function, node, machine);
     case FUNC_ADR: return newFuncAdrInstruction(function, node);
-    default:
-      zksErrorf(node->line, "problem with the compilator : unknow node id (%d)", node->kind);
-      return NULL;
+    default: zksErrorf(node->line, "problem with the compilator : unknow node id (%d)", node->kind); return NULL;
   }
 }

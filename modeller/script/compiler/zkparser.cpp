@@ -67,8 +67,7 @@ scriptVariableDef *zksNewVariable(const char *name, scriptTypeDef *type, int kin
 void zksAddLocal(scriptFunctionDef *function, scriptVariableDef *variable) {
   if (function->nbLocals == function->localCapacity) {
     int capacity = function->localCapacity ? 2 * function->localCapacity : 8;
-    function->locals = (scriptVariableDef **)gRealloc(function->locals,
-                                                      capacity * (int)sizeof(scriptVariableDef *));
+    function->locals = (scriptVariableDef **)gRealloc(function->locals, capacity * (int)sizeof(scriptVariableDef *));
     function->localCapacity = capacity;
   }
   function->locals[function->nbLocals++] = variable;
@@ -157,9 +156,7 @@ void zksParserClose(void) { freeAll(); }
    Types
    ------------------------------------------------------------------------ */
 
-scriptTypeDef *getType(const char *name) {
-  return name ? (scriptTypeDef *)lookup(typeIndex, name) : NULL;
-}
+scriptTypeDef *getType(const char *name) { return name ? (scriptTypeDef *)lookup(typeIndex, name) : NULL; }
 
 /* Puts a new type in front of the type table. */
 static void addToTypeTable(scriptTypeDef *type) {
@@ -209,9 +206,7 @@ void structDefineNameListType(scriptTypeDef *type) {
 }
 
 /* Rounds a member size up to whole words, refusing sizes past the limit. */
-static int memberSize(const scriptTypeDef *type) {
-  return type ? (type->size + 3) / 4 * 4 : 0;
-}
+static int memberSize(const scriptTypeDef *type) { return type ? (type->size + 3) / 4 * 4 : 0; }
 
 /* Reports a type whose size passed the limit and gives it the limit. */
 static int limitSize(const char *name, long long size) {
@@ -296,14 +291,12 @@ scriptTypeDef *addArrayType(const char *name, scriptTypeDef *elemType, int count
 
 scriptTypeDef *checkAndAddArrayType(const char *name, scriptTypeDef *elemType, int count) {
   scriptTypeDef *type = getType(name);
-  if (type && type->kind == ZKS_ARRAY && type->elemType == elemType && type->elemCount == count)
-    return type;
+  if (type && type->kind == ZKS_ARRAY && type->elemType == elemType && type->elemCount == count) return type;
   return addArrayType(name, elemType, count);
 }
 
 scriptTypeDef *arrayTypeOf(scriptTypeDef *elemType, int count) {
-  char *name = count < 0 ? zksFormat("%s[]", elemType->name)
-                         : zksFormat("%s[%d]", elemType->name, count);
+  char *name = count < 0 ? zksFormat("%s[]", elemType->name) : zksFormat("%s[%d]", elemType->name, count);
   scriptTypeDef *type = checkAndAddArrayType(name, elemType, count);
   gFree(name);
   return type;
@@ -366,7 +359,7 @@ listDef *getAndFreeTypeList(void) {
 }
 
 const char *typeToString(int kind) {
-  static const char *const names[] = {"bool", "char",   "int",  "float",  "array",
+  static const char *const names[] = {"bool",   "char",  "int",  "float",  "array",
                                       "struct", "union", "enum", "extern", "function"};
   return kind >= ZKS_BOOL && kind <= ZKS_FUNCTION ? names[kind - ZKS_BOOL] : "unknown type";
 }
@@ -394,8 +387,7 @@ void defineVariables(scriptTypeDef *type, int line) {
   /* nameList is newest first; putting each in front in that order leaves
      the declaration's names in written order at the front of the table. */
   for (listDef *node = nameList; node; node = node->next)
-    addVariable(&globalList, globalIndex,
-                zksNewVariable((const char *)node->element, type, ZKS_VAR_GLOBAL, line));
+    addVariable(&globalList, globalIndex, zksNewVariable((const char *)node->element, type, ZKS_VAR_GLOBAL, line));
   freeListAndElems(&nameList, simpleFree);
 }
 
@@ -430,9 +422,7 @@ scriptVariableDef *addToParameterList(scriptTypeDef *type, const char *name, int
   return parameter;
 }
 
-scriptFunctionDef *getFunction(const char *name) {
-  return (scriptFunctionDef *)lookup(functionIndex, name);
-}
+scriptFunctionDef *getFunction(const char *name) { return (scriptFunctionDef *)lookup(functionIndex, name); }
 
 /* Moves a newest-first list of variables into a new array in written order. */
 static scriptVariableDef **takeVariables(listDef **list, int *count) {
@@ -475,8 +465,7 @@ scriptVariableDef *getGlobalVariable(const char *name, int line) {
 
 scriptVariableDef *getLocalVariable(scriptFunctionDef *function, const char *name, int line) {
   if (!name) {
-    zksWarningf(line, "getLocalVariable for func %s with NULL name at line %d",
-                function ? function->name : "", line);
+    zksWarningf(line, "getLocalVariable for func %s with NULL name at line %d", function ? function->name : "", line);
     return NULL;
   }
   if (!function) return NULL;
@@ -484,8 +473,7 @@ scriptVariableDef *getLocalVariable(scriptFunctionDef *function, const char *nam
     /* Parameters first, then the declared locals, which lead the locals
        array (the generator appends its own after them). */
     localIndex.clear();
-    for (int i = 0; i < function->nbParams; i++)
-      localIndex.emplace(function->params[i]->name, function->params[i]);
+    for (int i = 0; i < function->nbParams; i++) localIndex.emplace(function->params[i]->name, function->params[i]);
     for (int i = 0; i < function->nbLocals && function->locals[i]->kind == ZKS_VAR_LOCAL; i++)
       localIndex.emplace(function->locals[i]->name, function->locals[i]);
     indexedFunction = function;
@@ -495,9 +483,7 @@ scriptVariableDef *getLocalVariable(scriptFunctionDef *function, const char *nam
 
 int getGlobalVariablesNumber(void) { return nbElem(globalList); }
 
-scriptVariableDef *getNthGlobalVariable(int n) {
-  return (scriptVariableDef *)getNthElem(&globalList, n);
-}
+scriptVariableDef *getNthGlobalVariable(int n) { return (scriptVariableDef *)getNthElem(&globalList, n); }
 
 listDef *getGlobalVariableList(void) { return globalList; }
 
@@ -516,8 +502,7 @@ void fprintFunction(FILE *file, const scriptFunctionDef *function, int indent) {
   for (int i = 0; i < function->nbLocals; i++) {
     const scriptVariableDef *v = function->locals[i];
     fprintf(file, "%*s%s", indent, "", v->kind == ZKS_VAR_RETURN ? "    +" : "    ");
-    fprintf(file, v->reference ? "var:%s of type *%s, scope=[%d, %d]\n"
-                               : "var:%s of type %s, scope=[%d, %d]\n",
+    fprintf(file, v->reference ? "var:%s of type *%s, scope=[%d, %d]\n" : "var:%s of type %s, scope=[%d, %d]\n",
             v->name, v->type ? v->type->name : "null", v->firstUse, v->lastUse);
   }
 }

@@ -32,32 +32,26 @@ struct scriptMachineDef;
 typedef char *(*scriptDisplayFunc)(struct scriptMachineDef *machine, const char *name, int value);
 
 /* Variable kinds. */
-enum {
-  ZKS_VAR_GLOBAL = 0,
-  ZKS_VAR_LOCAL = 1,
-  ZKS_VAR_PARAM = 2,
-  ZKS_VAR_TEMP = 3,
-  ZKS_VAR_RETURN = 4
-};
+enum { ZKS_VAR_GLOBAL = 0, ZKS_VAR_LOCAL = 1, ZKS_VAR_PARAM = 2, ZKS_VAR_TEMP = 3, ZKS_VAR_RETURN = 4 };
 
 typedef struct scriptTypeDef {
   char *name;
   int kind;
-  int size;                            /* bytes, a multiple of 4; a function type's
-                                          values (code addresses) take 4 */
-  int elemCount;                       /* array: elements, -1 for an open array */
-  struct scriptTypeDef *elemType;      /* array */
-  int nbMembers;                       /* struct and union */
-  char **memberNames;                  /* in written order */
-  struct scriptTypeDef **memberTypes;  /* parallel to the names */
-  int nbValues;                        /* enum */
-  char **valueNames;                   /* a name's value is its position */
-  struct scriptTypeDef *returnType;    /* function: null for void */
-  int nbParams;                        /* function */
-  struct scriptTypeDef **paramTypes;   /* function, written order */
-  int subtype;                         /* extern: declared with subtypedef */
-  struct scriptTypeDef *parent;        /* extern subtype: its parent type */
-  scriptDisplayFunc display;           /* extern: the debugger's renderer */
+  int size;                           /* bytes, a multiple of 4; a function type's
+                                         values (code addresses) take 4 */
+  int elemCount;                      /* array: elements, -1 for an open array */
+  struct scriptTypeDef *elemType;     /* array */
+  int nbMembers;                      /* struct and union */
+  char **memberNames;                 /* in written order */
+  struct scriptTypeDef **memberTypes; /* parallel to the names */
+  int nbValues;                       /* enum */
+  char **valueNames;                  /* a name's value is its position */
+  struct scriptTypeDef *returnType;   /* function: null for void */
+  int nbParams;                       /* function */
+  struct scriptTypeDef **paramTypes;  /* function, written order */
+  int subtype;                        /* extern: declared with subtypedef */
+  struct scriptTypeDef *parent;       /* extern subtype: its parent type */
+  scriptDisplayFunc display;          /* extern: the debugger's renderer */
 } scriptTypeDef;
 
 typedef struct {

@@ -36,8 +36,7 @@ static int compileBuffer(scriptMachineDef *machine) {
   for (int i = 0; i < rootNode->nbChilds; i++)
     if (!newFunctionInstruction(rootNode->childs[i], machine)) return 1;
   codeDef code = {NULL, NULL};
-  for (int i = 0; i < rootNode->nbChilds; i++)
-    codeAppend(&code, newInstruction(NULL, rootNode->childs[i], machine));
+  for (int i = 0; i < rootNode->nbChilds; i++) codeAppend(&code, newInstruction(NULL, rootNode->childs[i], machine));
   assignAdress(code.head, 0);
   windowOptimisation(code.head);
   machine->types = getAndFreeTypeList();

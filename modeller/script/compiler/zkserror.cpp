@@ -78,8 +78,7 @@ listDef *getMsgErrorList(void) {
   listDef *texts = NULL;
   /* The message list reads newest first: adding each to the front of the
      copy leaves the copy oldest first. */
-  for (listDef *node = msgList; node; node = node->next)
-    addElem(&texts, gStrdup((const char *)node->element));
+  for (listDef *node = msgList; node; node = node->next) addElem(&texts, gStrdup((const char *)node->element));
   freeErrorMsg();
   return texts;
 }

@@ -23,9 +23,8 @@
 static int pcArrowPixels[9 * 9];
 
 /* Rows of the arrow, X red and . transparent. */
-static const char *const pcArrowRows[9] = {"....X....", "....XX...", "XXXXXXX..",
-                                           "XXXXXXXX.", "XXXXXXXXX", "XXXXXXXX.",
-                                           "XXXXXXX..", "....XX...", "....X...."};
+static const char *const pcArrowRows[9] = {"....X....", "....XX...", "XXXXXXX..", "XXXXXXXX.", "XXXXXXXXX",
+                                           "XXXXXXXX.", "XXXXXXX..", "....XX...", "....X...."};
 
 static int *fillPcArrow(void) {
   for (int y = 0; y < 9; y++)
@@ -83,9 +82,9 @@ static void displayBegin(grUserDef *d) {
 
 static int redrawOnScroll(grObjDef *bar) {
   grUserDef *d = (grUserDef *)bar->ownerWord;
-  if (d->data) *(d == &asmWin.data ? &((asmDataDisplayDef *)d->data)->scroll
-                                   : &((asmSourceDisplayDef *)d->data)->scroll) =
-                   ((scrollDef *)bar)->value;
+  if (d->data)
+    *(d == &asmWin.data ? &((asmDataDisplayDef *)d->data)->scroll : &((asmSourceDisplayDef *)d->data)->scroll) =
+        ((scrollDef *)bar)->value;
   objDraw(d);
   return 1;
 }
@@ -249,12 +248,10 @@ void asmWinUpdateRegisters(void) {
   scriptMachineDef *m = asmWin.machine;
   if (!m) return;
   for (int i = 0; i < 16; i++) {
-    snprintf(asmWin.regFields[i].text, sizeof asmWin.regFields[i].text, "0x%04x",
-             (unsigned)m->cpu.r[i]);
+    snprintf(asmWin.regFields[i].text, sizeof asmWin.regFields[i].text, "0x%04x", (unsigned)m->cpu.r[i]);
     asmWin.regFields[i].cursor = 0;
   }
-  snprintf(asmWin.regFields[16].text, sizeof asmWin.regFields[16].text, "%s",
-           m->cpu.flag ? "TRUE" : "FALSE");
+  snprintf(asmWin.regFields[16].text, sizeof asmWin.regFields[16].text, "%s", m->cpu.flag ? "TRUE" : "FALSE");
 }
 
 int asmWinNextCallback(grObjDef *) {
@@ -322,8 +319,7 @@ void asmWinInit(void) {
     int y = 45 + i * 25;
     asmWin.regLabels[i] = promptDef();
     if (i < 16) snprintf(asmWin.regLabelTexts[i], sizeof asmWin.regLabelTexts[i], "R%x :", i);
-    placed(&asmWin.regLabels[i], grPrompt, 475, y, 40, 20)->text =
-        i < 16 ? asmWin.regLabelTexts[i] : "Flg:";
+    placed(&asmWin.regLabels[i], grPrompt, 475, y, 40, 20)->text = i < 16 ? asmWin.regLabelTexts[i] : "Flg:";
     asmWin.regFields[i] = inputDef();
     placed(&asmWin.regFields[i], grInput, 515, y, 70, 20)->enterCallback = emptyCallback;
   }

@@ -92,20 +92,11 @@ static int functionChosen(grObjDef *) {
    type is not one of the standard ones. */
 static int argumentWord(const scriptTypeDef *type, const char *text, int32_t *word) {
   switch (type ? type->kind : 0) {
-    case ZKS_BOOL:
-      *word = strcmp(text, "FALSE") != 0;
-      return 1;
-    case ZKS_CHAR:
-      *word = (unsigned char)text[0];
-      return 1;
-    case ZKS_INT:
-      *word = (int32_t)strtol(text, NULL, 10);
-      return 1;
-    case ZKS_FLOAT:
-      *word = zksToWord((float)strtod(text, NULL));
-      return 1;
-    default:
-      return 0;
+    case ZKS_BOOL: *word = strcmp(text, "FALSE") != 0; return 1;
+    case ZKS_CHAR: *word = (unsigned char)text[0]; return 1;
+    case ZKS_INT: *word = (int32_t)strtol(text, NULL, 10); return 1;
+    case ZKS_FLOAT: *word = zksToWord((float)strtod(text, NULL)); return 1;
+    default: return 0;
   }
 }
 

@@ -114,8 +114,8 @@ static void appendf(char *out, int cap, const char *format, ...) {
   va_end(args);
 }
 
-void dbgFormatValue(scriptMachineDef *m, const scriptTypeDef *type, const char *name,
-                    int32_t adr, const int32_t *direct, int isRef, char *out, int cap) {
+void dbgFormatValue(scriptMachineDef *m, const scriptTypeDef *type, const char *name, int32_t adr,
+                    const int32_t *direct, int isRef, char *out, int cap) {
   if (!type || cap <= 0) return;
   int32_t word = direct ? *direct : dataWord(m, adr);
   if (isRef) {
@@ -124,9 +124,7 @@ void dbgFormatValue(scriptMachineDef *m, const scriptTypeDef *type, const char *
     word = dataWord(m, adr);
   }
   switch (type->kind) {
-    case ZKS_BOOL:
-      appendf(out, cap, word ? "%s = TRUE\n" : "%s = FALSE\n", name);
-      break;
+    case ZKS_BOOL: appendf(out, cap, word ? "%s = TRUE\n" : "%s = FALSE\n", name); break;
     case ZKS_CHAR: {
       int c = word & 0xff;
       if (c < 32)
@@ -135,9 +133,7 @@ void dbgFormatValue(scriptMachineDef *m, const scriptTypeDef *type, const char *
         appendf(out, cap, "%s = '%c' (0x%02x)\n", name, c, c);
       break;
     }
-    case ZKS_INT:
-      appendf(out, cap, "%s = %d (0x%04x)\n", name, word, (unsigned)word);
-      break;
+    case ZKS_INT: appendf(out, cap, "%s = %d (0x%04x)\n", name, word, (unsigned)word); break;
     case ZKS_FLOAT: {
       float f;
       memcpy(&f, &word, 4);
@@ -180,8 +176,7 @@ void dbgFormatValue(scriptMachineDef *m, const scriptTypeDef *type, const char *
       } else if (word == 0) {
         appendf(out, cap, "%s = NULL\n", name);
       } else if (strcmp(type->name, "string") == 0) {
-        const scriptStringDef *s =
-            (const scriptStringDef *)zksObject(m, (uint32_t)word, RM_KIND_STRING);
+        const scriptStringDef *s = (const scriptStringDef *)zksObject(m, (uint32_t)word, RM_KIND_STRING);
         if (s && s->text)
           appendf(out, cap, "%s = \"%s\"\n", name, s->text);
         else
@@ -190,8 +185,7 @@ void dbgFormatValue(scriptMachineDef *m, const scriptTypeDef *type, const char *
         appendf(out, cap, "%s = Object\n", name);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -253,8 +247,8 @@ static void refreshLocals(void) {
     if (i >= fn->nbParams && v->name[0] == '$') continue;
     char *end = text + strlen(text);
     int inRegister = i >= fn->nbParams && v->reg >= 0 && v->reg < 16;
-    dbgFormatValue(m, v->type, v->name, c->r[14] + v->address, inRegister ? &c->r[v->reg] : NULL,
-                   v->isRef, end, DBG_LOCAL_TEXT);
+    dbgFormatValue(m, v->type, v->name, c->r[14] + v->address, inRegister ? &c->r[v->reg] : NULL, v->isRef, end,
+                   DBG_LOCAL_TEXT);
   }
   setList(DBG_LOCALS, text);
   gFree(text);
@@ -279,8 +273,7 @@ static void refreshBreakpoints(void) {
 
 static void refreshCurrentLine(void) {
   dbg.current = dbgLineOfPc(dbg.machine, dbg.machine->cpu.pc);
-  if (dbg.current >= 0 && dbg.nbLines > 0)
-    dbg.scrollValue = (int)((long long)dbg.current * 1000 / dbg.nbLines);
+  if (dbg.current >= 0 && dbg.nbLines > 0) dbg.scrollValue = (int)((long long)dbg.current * 1000 / dbg.nbLines);
 }
 
 static void refreshAll(void) {
@@ -645,10 +638,9 @@ static void build(void) {
   dbg.status.text = dbg.statusText;
   layout(DBG_WIDTH, DBG_HEIGHT);
 
-  grObjDef *objects[] = {&dbg.source, &dbg.next, &dbg.over, &dbg.toCursor, &dbg.run, &dbg.call,
-                         &dbg.labels[0], &dbg.lists[0], &dbg.add, &dbg.del, &dbg.removeAll,
-                         &dbg.labels[1], &dbg.lists[1], &dbg.labels[2], &dbg.lists[2],
-                         &dbg.status, &dbg.bar};
+  grObjDef *objects[] = {&dbg.source,    &dbg.next,      &dbg.over,     &dbg.toCursor, &dbg.run,       &dbg.call,
+                         &dbg.labels[0], &dbg.lists[0],  &dbg.add,      &dbg.del,      &dbg.removeAll, &dbg.labels[1],
+                         &dbg.lists[1],  &dbg.labels[2], &dbg.lists[2], &dbg.status,   &dbg.bar};
   for (grObjDef *o : objects) addObject(win, o);
 }
 

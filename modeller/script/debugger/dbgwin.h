@@ -32,8 +32,8 @@ int sourceDisplayEvent(int type, int x, int y, int key, grObjDef *widget);
    the data address adr, or in *direct when direct is not null (a register).
    With isRef the word holds the data address of the value. Reads outside
    the data memory show 0. */
-void dbgFormatValue(scriptMachineDef *m, const scriptTypeDef *type, const char *name,
-                    int32_t adr, const int32_t *direct, int isRef, char *out, int cap);
+void dbgFormatValue(scriptMachineDef *m, const scriptTypeDef *type, const char *name, int32_t adr,
+                    const int32_t *direct, int isRef, char *out, int cap);
 
 /* The current source line (0-based, -1 for none) for a program counter. */
 int dbgLineOfPc(scriptMachineDef *m, int32_t pc);

@@ -65,10 +65,7 @@ static inline int32_t wrapMul(int32_t a, int32_t b) { return (int32_t)((uint32_t
   static inline int32_t NAME##Value([[maybe_unused]] int32_t d, [[maybe_unused]] int32_t s) { \
     return (int32_t)(VALUE);                                                                  \
   }                                                                                           \
-  static inline const char *NAME##Refusal([[maybe_unused]] int32_t d,                         \
-                                          [[maybe_unused]] int32_t s) {                       \
-    return REFUSAL;                                                                           \
-  }
+  static inline const char *NAME##Refusal([[maybe_unused]] int32_t d, [[maybe_unused]] int32_t s) { return REFUSAL; }
 RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_EFFECT)
 #undef TWO_OPERAND_EFFECT
 
@@ -93,9 +90,7 @@ static inline int pushCheck(int32_t sp, int32_t stackLimit, uint32_t dataSize) {
   return (uint32_t)sp < dataSize ? STACK_OK : STACK_OUTSIDE;
 }
 
-static inline int canPopAt(int32_t sp, uint32_t dataSize) {
-  return sp >= 0 && (int64_t)sp < (int64_t)dataSize - 1;
-}
+static inline int canPopAt(int32_t sp, uint32_t dataSize) { return sp >= 0 && (int64_t)sp < (int64_t)dataSize - 1; }
 
 /* Whether STACK can take t zeroed words below sp. */
 static inline int canReserve(int32_t sp, int32_t t, int32_t stackLimit, uint32_t dataSize) {
@@ -153,8 +148,7 @@ void regMachineResizeCode(regMachineDef *m, int32_t words) {
   if (words < 0) return;
   uint32_t *code = (uint32_t *)zeroBlock((int64_t)words * 4);
   if (!code && words > 0) return;
-  if (code && m->code)
-    memcpy(code, m->code, (size_t)(words < m->codeSize ? words : m->codeSize) * 4);
+  if (code && m->code) memcpy(code, m->code, (size_t)(words < m->codeSize ? words : m->codeSize) * 4);
   gFree(m->code);
   m->code = code;
   m->codeSize = words;
@@ -191,8 +185,7 @@ int32_t regMachineAddHostFunc(regMachineDef *m, regHostFunc f) {
 /* ---- the handle table ---- */
 
 static inline uint32_t makeHandle(int32_t index, uint16_t gen, int kind) {
-  return (uint32_t)index |
-         (uint32_t)(gen & ((1u << RM_HANDLE_GEN_BITS) - 1)) << RM_HANDLE_INDEX_BITS |
+  return (uint32_t)index | (uint32_t)(gen & ((1u << RM_HANDLE_GEN_BITS) - 1)) << RM_HANDLE_INDEX_BITS |
          (uint32_t)kind << (RM_HANDLE_INDEX_BITS + RM_HANDLE_GEN_BITS);
 }
 
@@ -303,13 +296,10 @@ static void releaseSlot(regHeapDef *h, int32_t s) {
 /* Guarded blocks: 4 bytes of padding, the front guard, the usable bytes
    (8-byte aligned), the end guard. */
 static inline uint32_t *frontGuard(void *p) { return (uint32_t *)p - 1; }
-static inline uint32_t *endGuard(void *p, int32_t size) {
-  return (uint32_t *)((unsigned char *)p + size);
-}
+static inline uint32_t *endGuard(void *p, int32_t size) { return (uint32_t *)((unsigned char *)p + size); }
 static inline void *blockStart(void *p) { return (unsigned char *)p - 8; }
 
-static void *newBlock(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize,
-                      uint32_t *handle) {
+static void *newBlock(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize, uint32_t *handle) {
   if (handle) *handle = 0;
   if (bytes < 0 || bytes > RM_MAX_HEAP_BYTES) return NULL;
   int32_t size = (int32_t)(((int64_t)bytes + 3) / 4 * 4);
@@ -353,12 +343,9 @@ static void freeSlotBlock(regMachineDef *m, int32_t s, int check) {
   gFree(blockStart(p));
 }
 
-void *regMachineMalloc(regMachineDef *m, int32_t bytes) {
-  return newBlock(m, bytes, RM_KIND_BUFFER, NULL, NULL);
-}
+void *regMachineMalloc(regMachineDef *m, int32_t bytes) { return newBlock(m, bytes, RM_KIND_BUFFER, NULL, NULL); }
 
-void *regMachineNewObject(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize,
-                          uint32_t *handle) {
+void *regMachineNewObject(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize, uint32_t *handle) {
   if (kind <= RM_KIND_NONE || kind >= RM_KIND_COUNT) {
     if (handle) *handle = 0;
     return NULL;
@@ -483,8 +470,7 @@ regMachineDef *regMachineAddBreakpoint(regMachineDef *m, int32_t adr) {
 int regMachineRmBreakpoint(regMachineDef *m, int32_t adr) {
   for (int32_t i = 0; i < m->nbBreakpoints; i++) {
     if (m->breakpoints[i] != adr) continue;
-    memmove(&m->breakpoints[i], &m->breakpoints[i + 1],
-            (size_t)(m->nbBreakpoints - i - 1) * sizeof(int32_t));
+    memmove(&m->breakpoints[i], &m->breakpoints[i + 1], (size_t)(m->nbBreakpoints - i - 1) * sizeof(int32_t));
     m->nbBreakpoints--;
     return 1;
   }
@@ -532,9 +518,7 @@ static ALWAYS_INLINE int fetch(cpuDef *c, int32_t *w) {
 static ALWAYS_INLINE int inCpuData(const cpuDef *c, int32_t a) { return (uint32_t)a < c->dataSize; }
 
 /* Whether a source mode takes an extension word. */
-static inline int srcHasExt(uint32_t mode) {
-  return mode == 0 || mode == 2 || mode == 4 || mode == 5;
-}
+static inline int srcHasExt(uint32_t mode) { return mode == 0 || mode == 2 || mode == 4 || mode == 5; }
 
 /* The destination operand's cell, or null (reported) when it cannot be
    decoded; extension words are consumed either way. */
@@ -542,8 +526,7 @@ static ALWAYS_INLINE int32_t *dstCell(cpuDef *c, uint32_t w) {
   int32_t imm, a;
   int rd = (w >> 8) & 15;
   switch (w & 15) {
-    case RM_DST_REG:
-      return &c->r[rd];
+    case RM_DST_REG: return &c->r[rd];
     case RM_DST_IDX:
       if (!fetch(c, &imm)) return NULL;
       a = wrapAdd(c->r[rd], imm);
@@ -552,9 +535,7 @@ static ALWAYS_INLINE int32_t *dstCell(cpuDef *c, uint32_t w) {
       if (!fetch(c, &imm)) return NULL;
       a = imm;
       break;
-    case RM_DST_IND:
-      a = c->r[rd];
-      break;
+    case RM_DST_IND: a = c->r[rd]; break;
     case RM_DST_IDXIND:
       if (!fetch(c, &imm)) return NULL;
       a = wrapAdd(c->r[rd], imm);
@@ -564,11 +545,8 @@ static ALWAYS_INLINE int32_t *dstCell(cpuDef *c, uint32_t w) {
       }
       a = c->data[a];
       break;
-    case RM_DST_FLAG:
-      return (int32_t *)&c->m->flag;
-    default:
-      regMachineError(c->m, "ASM illegal dst mode");
-      return NULL;
+    case RM_DST_FLAG: return (int32_t *)&c->m->flag;
+    default: regMachineError(c->m, "ASM illegal dst mode"); return NULL;
   }
   if (!inCpuData(c, a)) {
     regMachineError(c->m, "Illegal Memory Write");
@@ -582,11 +560,8 @@ static ALWAYS_INLINE int srcValue(cpuDef *c, uint32_t w, int32_t *v) {
   int32_t imm, a;
   int rs = (w >> 12) & 15;
   switch ((w >> 4) & 15) {
-    case RM_SRC_IMM:
-      return fetch(c, v);
-    case RM_SRC_REG:
-      *v = c->r[rs];
-      return 1;
+    case RM_SRC_IMM: return fetch(c, v);
+    case RM_SRC_REG: *v = c->r[rs]; return 1;
     case RM_SRC_IDX:
       if (!fetch(c, &imm)) return 0;
       a = wrapAdd(c->r[rs], imm);
@@ -595,9 +570,7 @@ static ALWAYS_INLINE int srcValue(cpuDef *c, uint32_t w, int32_t *v) {
       if (!fetch(c, &imm)) return 0;
       a = imm;
       break;
-    case RM_SRC_IND:
-      a = c->r[rs];
-      break;
+    case RM_SRC_IND: a = c->r[rs]; break;
     case RM_SRC_IDXIND:
       if (!fetch(c, &imm)) return 0;
       a = wrapAdd(c->r[rs], imm);
@@ -607,12 +580,8 @@ static ALWAYS_INLINE int srcValue(cpuDef *c, uint32_t w, int32_t *v) {
       }
       a = c->data[a];
       break;
-    case RM_SRC_FLAG:
-      *v = (int32_t)c->m->flag;
-      return 1;
-    default:
-      regMachineError(c->m, "ASM illegal src mode");
-      return 0;
+    case RM_SRC_FLAG: *v = (int32_t)c->m->flag; return 1;
+    default: regMachineError(c->m, "ASM illegal src mode"); return 0;
   }
   if (!inCpuData(c, a)) {
     regMachineError(c->m, "Illegal Memory Read");
@@ -643,15 +612,9 @@ static ALWAYS_INLINE int twoOperands(cpuDef *c, uint32_t w, int32_t **d, int32_t
    Write" for a stack pointer outside the data memory. */
 static ALWAYS_INLINE int push(cpuDef *c, int32_t v) {
   switch (pushCheck(c->r[15], c->m->stackLimit, c->dataSize)) {
-    case STACK_OVERFLOW:
-      cpuFault(c, "Stack Overflow", RM_STOP_FAULT);
-      return 0;
-    case STACK_OUTSIDE:
-      regMachineError(c->m, "Illegal Memory Write");
-      return 0;
-    default:
-      stackPush(c->data, c->r, v);
-      return 1;
+    case STACK_OVERFLOW: cpuFault(c, "Stack Overflow", RM_STOP_FAULT); return 0;
+    case STACK_OUTSIDE: regMachineError(c->m, "Illegal Memory Write"); return 0;
+    default: stackPush(c->data, c->r, v); return 1;
   }
 }
 
@@ -789,8 +752,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
         }
         c->pc = stackPop(c->data, c->r);
         break;
-      case RM_NOP:
-        break;
+      case RM_NOP: break;
       case RM_PUSH:
         if (twoOperands(c, w, &d, &s)) push(c, s);
         break;
@@ -802,9 +764,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
         }
         *d = stackPop(c->data, c->r);
         break;
-      case RM_FLAG:
-        c->r[(w >> 8) & 15] = m->flag != 0;
-        break;
+      case RM_FLAG: c->r[(w >> 8) & 15] = m->flag != 0; break;
       case RM_MOVR: {
         if (!fetch(c, &t)) break;
         int from = (w >> 8) & 15, to = (w >> 4) & 15;
@@ -821,9 +781,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
           *d = (int32_t)h;
         }
         break;
-      case RM_FREE:
-        freeInstr(c, w);
-        break;
+      case RM_FREE: freeInstr(c, w); break;
       case RM_SYSCALL:
         if (fetch(c, &t)) sysCall(c, t);
         break;
@@ -966,9 +924,7 @@ static int takeExtension(const regMachineDef *m, int32_t pc, regOpDef *e, int32_
 static int decodeDst(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e) {
   int rd = (w >> 8) & 15;
   switch (w & 15) {
-    case RM_DST_REG:
-      e->a = (uint8_t)rd;
-      return K_R;
+    case RM_DST_REG: e->a = (uint8_t)rd; return K_R;
     case RM_DST_IND:
       e->a = (uint8_t)rd;
       e->x = 0;
@@ -978,8 +934,7 @@ static int decodeDst(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e
       if (!takeExtension(m, pc, e, &e->x)) return K_BAD;
       e->a = (w & 15) == RM_DST_ABS ? 16 : (uint8_t)rd;
       return K_M;
-    default:
-      return K_BAD;
+    default: return K_BAD;
   }
 }
 
@@ -1005,14 +960,11 @@ static int decodeSrc(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e
 /* The handler of an operand that is a register (R) or a data word (M) for one-operand
    instructions; of a destination and a source for two-operand ones, from the first of the six. */
 static inline uint16_t oneHandler(int first, int dk) { return (uint16_t)(first + dk); }
-static inline uint16_t twoHandler(int first, int dk, int sk) {
-  return (uint16_t)(first + dk * 3 + sk);
-}
+static inline uint16_t twoHandler(int first, int dk, int sk) { return (uint16_t)(first + dk * 3 + sk); }
 
 /* An instruction whose one extension word goes to x. A code address outside the code goes the
    slow way, which reports it. */
-static void decodeExtension(const regMachineDef *m, int32_t pc, regOpDef *e, int handler,
-                            int codeAddress) {
+static void decodeExtension(const regMachineDef *m, int32_t pc, regOpDef *e, int handler, int codeAddress) {
   if (!takeExtension(m, pc, e, &e->x)) return;
   if (!codeAddress || (uint32_t)e->x < (uint32_t)m->codeSize) e->h = (uint16_t)handler;
 }
@@ -1026,30 +978,16 @@ static void decodeOp(const regMachineDef *m, int32_t pc, regOpDef *e) {
   int32_t op = (int32_t)w >> 16;
   int dk, sk;
   switch (op) {
-    case RM_HALT:
-      e->h = H_HALT;
-      return;
-    case RM_NOP:
-      e->h = H_NOP;
-      return;
-    case RM_RET:
-      e->h = H_RET;
-      return;
+    case RM_HALT: e->h = H_HALT; return;
+    case RM_NOP: e->h = H_NOP; return;
+    case RM_RET: e->h = H_RET; return;
 #define JUMP_DECODE(OP, NAME, TAKEN, MESSAGE) \
-  case OP:                                    \
-    decodeExtension(m, pc, e, H_##NAME, 1);   \
-    return;
+  case OP: decodeExtension(m, pc, e, H_##NAME, 1); return;
       RM_JUMP_INSTRUCTIONS(JUMP_DECODE)
 #undef JUMP_DECODE
-    case RM_CALL:
-      decodeExtension(m, pc, e, H_CALL, 1);
-      return;
-    case RM_STACK:
-      decodeExtension(m, pc, e, H_STACK, 0);
-      return;
-    case RM_SYSCALL:
-      decodeExtension(m, pc, e, H_SYSCALL, 0);
-      return;
+    case RM_CALL: decodeExtension(m, pc, e, H_CALL, 1); return;
+    case RM_STACK: decodeExtension(m, pc, e, H_STACK, 0); return;
+    case RM_SYSCALL: decodeExtension(m, pc, e, H_SYSCALL, 0); return;
     case RM_PUSH:
       if ((w & 15) != RM_DST_REG) return;
       sk = decodeSrc(m, pc, w, e);
@@ -1074,8 +1012,7 @@ static void decodeOp(const regMachineDef *m, int32_t pc, regOpDef *e) {
     return;
       RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_DECODE)
 #undef TWO_OPERAND_DECODE
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -1103,7 +1040,7 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
     /* The copy of the result: a MOV from the operation's destination to memory, unless that
        copy starts a sequence of its own. */
     int store = n2 && n2->h == H_mov_MM && n2->b == e->a && n2->y == e->x && !startsCopy(n2, n3);
-#define COPY_PAIR(NAME)                                                  \
+#define COPY_PAIR(NAME)                                                         \
   if (second == H_##NAME##_MM) first = store ? H_##NAME##_SMM : H_##NAME##_FMM; \
   if (second == H_##NAME##_MI) first = store ? H_##NAME##_SMI : H_##NAME##_FMI;
 #define DST_COPY_PAIR(NAME) COPY_PAIR(NAME)
@@ -1137,14 +1074,13 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
     if (first < 0) return;
     e->z = n->x;
     e->taken = second == H_jt;
-  } else if (e->h == H_PUSH_R && e->b == 14 && second == H_mov_RR && n->a == 14 && n->b == 15 &&
-             n2 && n2->h == H_STACK) {
+  } else if (e->h == H_PUSH_R && e->b == 14 && second == H_mov_RR && n->a == 14 && n->b == 15 && n2 &&
+             n2->h == H_STACK) {
     first = H_ENTER;
     e->x = n2->x;
     e->len += n2->len;
     merged = 3;
-  } else if (e->h == H_add_RI && e->a == 15 && second == H_POP_R && n->a == 14 && n2 &&
-             n2->h == H_RET) {
+  } else if (e->h == H_add_RI && e->a == 15 && second == H_POP_R && n->a == 14 && n2 && n2->h == H_RET) {
     first = H_LEAVE;
     e->len += n2->len;
     merged = 3;
@@ -1193,7 +1129,7 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
 static void loopStep(regOpDef *e, const regOpDef *n) {
   int first = -1;
 #define DST_LOOP_STEP(NAME)
-#define FLAG_LOOP_STEP(NAME)                      \
+#define FLAG_LOOP_STEP(NAME)                          \
   if (n->h == H_##NAME##_JMM) first = H_##NAME##_LMM; \
   if (n->h == H_##NAME##_JMI) first = H_##NAME##_LMI;
 #define LOOP_STEP(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_LOOP_STEP(NAME)
@@ -1221,8 +1157,7 @@ static void loopStep(regOpDef *e, const regOpDef *n) {
    together: then one check of the lowest and highest covers them all. The handler runs n from
    its own position, so n stays as it is. */
 static void floatChain(regOpDef *e, const regOpDef *n) {
-  if (n->b != e->a || n->y != e->x || e->b != e->a || e->c != e->a || n->a != e->a ||
-      n->c != e->a || n->v != e->a)
+  if (n->b != e->a || n->y != e->x || e->b != e->a || e->c != e->a || n->a != e->a || n->c != e->a || n->v != e->a)
     return;
   int32_t offsets[] = {e->x, e->y, e->z, n->x, n->z, n->u};
   int32_t lo = offsets[0], hi = offsets[0];
@@ -1249,10 +1184,9 @@ static int leavesTheLine(int h) {
 #define PAIR_BRANCHES(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCHES(NAME)
 #define FLAG_BRANCHES(NAME) \
   || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI
-  return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET ||
-         h == H_LEAVE || h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST ||
-         h == H_HOST_TAKE || h == H_HOST_DROP || h == H_jmp || h == H_jt ||
-         h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
+  return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET || h == H_LEAVE ||
+         h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE || h == H_HOST_DROP ||
+         h == H_jmp || h == H_jt || h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
 #undef PAIR_BRANCHES
 #undef FLAG_BRANCHES
 #undef DST_BRANCHES
@@ -1366,12 +1300,12 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
 
 /* The position at pc stands for e->steps instructions; when fewer may still start, the first
    goes the slow way alone. pc is in the code or just past it, where the run ends. */
-#define DISPATCH()                                           \
-  do {                                                       \
-    e = &ops[pc];                                            \
+#define DISPATCH()                                          \
+  do {                                                      \
+    e = &ops[pc];                                           \
     if (__builtin_expect(left < e->steps, 0)) goto partial; \
-    left -= e->steps;                                        \
-    goto *e->target;                                         \
+    left -= e->steps;                                       \
+    goto * e->target;                                       \
   } while (0)
 #define NEXT()    \
   do {            \
@@ -1379,65 +1313,65 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     DISPATCH();   \
   } while (0)
 /* The instruction at pc goes the slow way, a pair's second instruction then on its own. */
-#define SLOW()                  \
-  do {                          \
-    left += e->steps - 1;       \
-    goto slow;                  \
+#define SLOW()            \
+  do {                    \
+    left += e->steps - 1; \
+    goto slow;            \
   } while (0)
 /* The data word at register r plus offset; out of range goes the slow way. */
-#define CELL(ptr, reg, off)                          \
-  do {                                               \
-    int32_t cellAdr_ = wrapAdd(R[reg], off);         \
-    if ((uint32_t)cellAdr_ >= dataSize) SLOW();      \
-    ptr = &data[cellAdr_];                           \
+#define CELL(ptr, reg, off)                     \
+  do {                                          \
+    int32_t cellAdr_ = wrapAdd(R[reg], off);    \
+    if ((uint32_t)cellAdr_ >= dataSize) SLOW(); \
+    ptr = &data[cellAdr_];                      \
   } while (0)
 /* The result of a two-operand instruction goes to its destination or to the flag; refused
    operands go the slow way, which reports them. */
 #define DST_RESULT(v) *dp = (v)
 #define FLAG_RESULT(v) flag = (uint32_t)(v)
-#define TWO_BODY(NAME, RESULT)                                   \
-  {                                                              \
-    int32_t d = *dp;                                             \
-    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) SLOW();   \
-    RESULT##_RESULT(NAME##Value(d, s));                          \
-    NEXT();                                                      \
+#define TWO_BODY(NAME, RESULT)                                 \
+  {                                                            \
+    int32_t d = *dp;                                           \
+    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) SLOW(); \
+    RESULT##_RESULT(NAME##Value(d, s));                        \
+    NEXT();                                                    \
   }
 /* The forms of a two-operand instruction: dp its destination, s its source. */
-#define TWO_FORMS(P, BODY)                 \
-  h_##P##rr : {                            \
-    int32_t *dp = &R[e->a];                \
-    int32_t s = R[e->b];                   \
-    BODY                                   \
-  }                                        \
-  h_##P##rm : {                            \
-    int32_t *dp = &R[e->a], *sp;           \
-    CELL(sp, e->b, e->y);                  \
-    int32_t s = *sp;                       \
-    BODY                                   \
-  }                                        \
-  h_##P##ri : {                            \
-    int32_t *dp = &R[e->a];                \
-    int32_t s = e->y;                      \
-    BODY                                   \
-  }                                        \
-  h_##P##mr : {                            \
-    int32_t *dp;                           \
-    CELL(dp, e->a, e->x);                  \
-    int32_t s = R[e->b];                   \
-    BODY                                   \
-  }                                        \
-  h_##P##mm : {                            \
-    int32_t *dp, *sp;                      \
-    CELL(dp, e->a, e->x);                  \
-    CELL(sp, e->b, e->y);                  \
-    int32_t s = *sp;                       \
-    BODY                                   \
-  }                                        \
-  h_##P##mi : {                            \
-    int32_t *dp;                           \
-    CELL(dp, e->a, e->x);                  \
-    int32_t s = e->y;                      \
-    BODY                                   \
+#define TWO_FORMS(P, BODY)       \
+  h_##P##rr : {                  \
+    int32_t *dp = &R[e->a];      \
+    int32_t s = R[e->b];         \
+    BODY                         \
+  }                              \
+  h_##P##rm : {                  \
+    int32_t *dp = &R[e->a], *sp; \
+    CELL(sp, e->b, e->y);        \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##ri : {                  \
+    int32_t *dp = &R[e->a];      \
+    int32_t s = e->y;            \
+    BODY                         \
+  }                              \
+  h_##P##mr : {                  \
+    int32_t *dp;                 \
+    CELL(dp, e->a, e->x);        \
+    int32_t s = R[e->b];         \
+    BODY                         \
+  }                              \
+  h_##P##mm : {                  \
+    int32_t *dp, *sp;            \
+    CELL(dp, e->a, e->x);        \
+    CELL(sp, e->b, e->y);        \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##mi : {                  \
+    int32_t *dp;                 \
+    CELL(dp, e->a, e->x);        \
+    int32_t s = e->y;            \
+    BODY                         \
   }
 #define TWO_OPERAND_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) TWO_FORMS(NAME##_, TWO_BODY(NAME, RESULT))
 /* A copy [a + x] = [b + y], then the operation on [a + x] with the source s. A refusal goes the
@@ -1451,90 +1385,90 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     NEXT();                                                    \
   }
 /* The copy of the result to [v + u]: its address is checked before anything is written. */
-#define COPY_CELL(ptr)                                  \
-  int32_t *ptr;                                         \
+#define COPY_CELL(ptr) \
+  int32_t *ptr;        \
   CELL(ptr, e->v, e->u)
-#define COPY_FORMS(P, NAME, CHECK, STORE)               \
-  h_##P##mm : {                                         \
-    int32_t *dp, *cp, *sp;                              \
-    CELL(dp, e->a, e->x);                               \
-    CELL(cp, e->b, e->y);                               \
-    CELL(sp, e->c, e->z);                               \
-    CHECK;                                              \
-    int32_t d = *cp;                                    \
-    int32_t s = sp == dp ? d : *sp;                     \
-    COPY_BODY(NAME, STORE)                              \
-  }                                                     \
-  h_##P##mi : {                                         \
-    int32_t *dp, *cp;                                   \
-    CELL(dp, e->a, e->x);                               \
-    CELL(cp, e->b, e->y);                               \
-    CHECK;                                              \
-    int32_t d = *cp;                                    \
-    int32_t s = e->z;                                   \
-    COPY_BODY(NAME, STORE)                              \
+#define COPY_FORMS(P, NAME, CHECK, STORE) \
+  h_##P##mm : {                           \
+    int32_t *dp, *cp, *sp;                \
+    CELL(dp, e->a, e->x);                 \
+    CELL(cp, e->b, e->y);                 \
+    CELL(sp, e->c, e->z);                 \
+    CHECK;                                \
+    int32_t d = *cp;                      \
+    int32_t s = sp == dp ? d : *sp;       \
+    COPY_BODY(NAME, STORE)                \
+  }                                       \
+  h_##P##mi : {                           \
+    int32_t *dp, *cp;                     \
+    CELL(dp, e->a, e->x);                 \
+    CELL(cp, e->b, e->y);                 \
+    CHECK;                                \
+    int32_t d = *cp;                      \
+    int32_t s = e->z;                     \
+    COPY_BODY(NAME, STORE)                \
   }
-#define DST_PAIR_FORMS(NAME)                  \
+#define DST_PAIR_FORMS(NAME)                   \
   COPY_FORMS(NAME##_f, NAME, (void)0, (void)0) \
   COPY_FORMS(NAME##_s, NAME, COPY_CELL(op), *op = v)
 /* A comparison that sets the flag, then the jump to z when the flag is e->taken. */
-#define BRANCH_BODY(NAME)                         \
-  {                                               \
-    flag = (uint32_t)NAME##Value(*dp, s);         \
-    if (flag == e->taken) {                       \
-      pc = e->z;                                  \
-      DISPATCH();                                 \
-    }                                             \
-    NEXT();                                       \
+#define BRANCH_BODY(NAME)                 \
+  {                                       \
+    flag = (uint32_t)NAME##Value(*dp, s); \
+    if (flag == e->taken) {               \
+      pc = e->z;                          \
+      DISPATCH();                         \
+    }                                     \
+    NEXT();                               \
   }
 /* A loop's step: the counter [v + u] moves by e->step, then the comparison and its jump. Every
    address is checked before the counter is written. */
-#define LOOP_FORMS(NAME)                   \
-  h_##NAME##_lmm : {                       \
-    int32_t *ip, *dp, *sp;                 \
-    CELL(ip, e->v, e->u);                  \
-    CELL(dp, e->a, e->x);                  \
-    CELL(sp, e->b, e->y);                  \
-    *ip = wrapAdd(*ip, e->step);           \
-    int32_t s = *sp;                       \
-    BRANCH_BODY(NAME)                      \
-  }                                        \
-  h_##NAME##_lmi : {                       \
-    int32_t *ip, *dp;                      \
-    CELL(ip, e->v, e->u);                  \
-    CELL(dp, e->a, e->x);                  \
-    *ip = wrapAdd(*ip, e->step);           \
-    int32_t s = e->y;                      \
-    BRANCH_BODY(NAME)                      \
+#define LOOP_FORMS(NAME)         \
+  h_##NAME##_lmm : {             \
+    int32_t *ip, *dp, *sp;       \
+    CELL(ip, e->v, e->u);        \
+    CELL(dp, e->a, e->x);        \
+    CELL(sp, e->b, e->y);        \
+    *ip = wrapAdd(*ip, e->step); \
+    int32_t s = *sp;             \
+    BRANCH_BODY(NAME)            \
+  }                              \
+  h_##NAME##_lmi : {             \
+    int32_t *ip, *dp;            \
+    CELL(ip, e->v, e->u);        \
+    CELL(dp, e->a, e->x);        \
+    *ip = wrapAdd(*ip, e->step); \
+    int32_t s = e->y;            \
+    BRANCH_BODY(NAME)            \
   }
 #define FLAG_PAIR_FORMS(NAME) TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) LOOP_FORMS(NAME)
 /* A float chain: the F at pc, then the S n after it, whose copy source is the F's destination
    and holds v. Every word is at R[a] plus an offset in [u, u + span]; when those ends are not
    both in the data, the sequence faults somewhere and goes the slow way from its start. */
 #define CHAIN_WORD(off) data[(uint32_t)wrapAdd(base, off)]
-#define CHAIN_FORM(FIRST, SECOND)                                           \
-  h_##FIRST##_##SECOND##_c : {                                              \
-    int32_t base = R[e->a];                                                 \
-    uint32_t low = (uint32_t)wrapAdd(base, e->u);                           \
-    if (low >= dataSize || low + e->span >= dataSize) SLOW();               \
-    const regOpDef *n = &ops[pc + e->len];                                  \
-    int32_t d = CHAIN_WORD(e->y);                                           \
-    int32_t s = e->z == e->x ? d : CHAIN_WORD(e->z);                        \
-    if (__builtin_expect(FIRST##Refusal(d, s) != 0, 0)) SLOW();             \
-    int32_t v = FIRST##Value(d, s);                                         \
-    CHAIN_WORD(e->x) = v;                                                   \
-    int32_t s2 = n->z == n->x ? v : CHAIN_WORD(n->z);                       \
-    if (__builtin_expect(SECOND##Refusal(v, s2) != 0, 0)) {                 \
-      pc += e->len;                                                         \
-      e = n;                                                                \
-      SLOW();                                                               \
-    }                                                                       \
-    int32_t w = SECOND##Value(v, s2);                                       \
-    CHAIN_WORD(n->x) = w;                                                   \
-    CHAIN_WORD(n->u) = w;                                                   \
-    pc += e->len;                                                           \
-    e = n;                                                                  \
-    NEXT();                                                                 \
+#define CHAIN_FORM(FIRST, SECOND)                               \
+  h_##FIRST##_##SECOND##_c : {                                  \
+    int32_t base = R[e->a];                                     \
+    uint32_t low = (uint32_t)wrapAdd(base, e->u);               \
+    if (low >= dataSize || low + e->span >= dataSize) SLOW();   \
+    const regOpDef *n = &ops[pc + e->len];                      \
+    int32_t d = CHAIN_WORD(e->y);                               \
+    int32_t s = e->z == e->x ? d : CHAIN_WORD(e->z);            \
+    if (__builtin_expect(FIRST##Refusal(d, s) != 0, 0)) SLOW(); \
+    int32_t v = FIRST##Value(d, s);                             \
+    CHAIN_WORD(e->x) = v;                                       \
+    int32_t s2 = n->z == n->x ? v : CHAIN_WORD(n->z);           \
+    if (__builtin_expect(SECOND##Refusal(v, s2) != 0, 0)) {     \
+      pc += e->len;                                             \
+      e = n;                                                    \
+      SLOW();                                                   \
+    }                                                           \
+    int32_t w = SECOND##Value(v, s2);                           \
+    CHAIN_WORD(n->x) = w;                                       \
+    CHAIN_WORD(n->u) = w;                                       \
+    pc += e->len;                                               \
+    e = n;                                                      \
+    NEXT();                                                     \
   }
 #define PAIR_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_FORMS(NAME)
 #define ONE_OPERAND_FORMS(OP, NAME, VALUE) \
@@ -1647,9 +1581,7 @@ h_enter:
 h_leave : {
   /* R15 += y, POP R14, RET. */
   int32_t sp = wrapAdd(R[15], e->y);
-  if (!canPopAt(sp, dataSize) || !canPopAt(sp + 1, dataSize) ||
-      (uint32_t)data[sp + 2] >= codeSize)
-    SLOW();
+  if (!canPopAt(sp, dataSize) || !canPopAt(sp + 1, dataSize) || (uint32_t)data[sp + 2] >= codeSize) SLOW();
   R[15] = sp;
   R[14] = stackPop(data, R);
   pc = stackPop(data, R);
@@ -1674,9 +1606,7 @@ exitFrame : {
   /* R15 += z, POP R14, RET after the move into R0; a failing check goes the slow way from the
      move, which R0 already has. */
   int32_t sp = wrapAdd(R[15], e->z);
-  if (!canPopAt(sp, dataSize) || !canPopAt(sp + 1, dataSize) ||
-      (uint32_t)data[sp + 2] >= codeSize)
-    SLOW();
+  if (!canPopAt(sp, dataSize) || !canPopAt(sp + 1, dataSize) || (uint32_t)data[sp + 2] >= codeSize) SLOW();
   R[15] = sp;
   R[14] = stackPop(data, R);
   pc = stackPop(data, R);
@@ -1685,7 +1615,7 @@ exitFrame : {
 /* The call, then the rest of the sequence inline unless the host function stopped the run,
    changed the code or ran the machine elsewhere: then that rest (REST instructions) goes on by
    itself. e stays valid while the decoded code does. */
-#define HOST_SEQUENCE(FUNCTION, REST, KEEP)                                      \
+#define HOST_SEQUENCE(FUNCTION, REST, KEEP)                                    \
   {                                                                            \
     R[0] = e->y;                                                               \
     m->flag = flag;                                                            \
@@ -1706,12 +1636,12 @@ exitFrame : {
     DISPATCH();                                                                \
   }
 /* The copy of R0 to [a + x]; an address outside the data goes the slow way from the copy. */
-#define KEEP_RESULT                               \
-  int32_t adr_ = wrapAdd(R[e->a], e->x);          \
-  if ((uint32_t)adr_ >= dataSize) {               \
-    left += 1;                                    \
-    goto slow;                                    \
-  }                                               \
+#define KEEP_RESULT                      \
+  int32_t adr_ = wrapAdd(R[e->a], e->x); \
+  if ((uint32_t)adr_ >= dataSize) {      \
+    left += 1;                           \
+    goto slow;                           \
+  }                                      \
   data[adr_] = R[0]
 h_host_take:
   HOST_SEQUENCE(e->u, 2, KEEP_RESULT)
@@ -1826,8 +1756,7 @@ static int32_t codeWord(const regMachineDef *m, int32_t adr) {
 }
 
 /* Appends printf output to the machine's text. */
-static void addText(regMachineDef *m, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+static void addText(regMachineDef *m, const char *format, ...) __attribute__((format(printf, 2, 3)));
 static void addText(regMachineDef *m, const char *format, ...) {
   size_t used = strlen(m->disasm);
   va_list args;
@@ -1841,16 +1770,12 @@ static void addText(regMachineDef *m, const char *format, ...) {
 static int oneOperandText(regMachineDef *m, uint32_t w, int32_t adr, int *len) {
   int rd = (w >> 8) & 15;
   switch (w & 15) {
-    case 0:
-      addText(m, "R%x", rd);
-      return 1;
+    case 0: addText(m, "R%x", rd); return 1;
     case 1:
       addText(m, "[0x%04x]", (unsigned)codeWord(m, adr + 1));
       *len = 2;
       return 1;
-    case 2:
-      addText(m, "[R%x]", rd);
-      return 1;
+    case 2: addText(m, "[R%x]", rd); return 1;
     case 3:
       addText(m, "[R%x+0x%04x]", rd, (unsigned)codeWord(m, adr + 1));
       *len = 2;
@@ -1859,11 +1784,8 @@ static int oneOperandText(regMachineDef *m, uint32_t w, int32_t adr, int *len) {
       addText(m, "[[R%x+0x%04x]]", rd, (unsigned)codeWord(m, adr + 1));
       *len = 2;
       return 1;
-    case 7:
-      addText(m, "flag");
-      return 1;
-    default:
-      return 0;
+    case 7: addText(m, "flag"); return 1;
+    default: return 0;
   }
 }
 
@@ -1876,16 +1798,12 @@ static void sourceText(regMachineDef *m, uint32_t w, int32_t ext, int *len) {
       addText(m, "0x%04x", imm);
       (*len)++;
       break;
-    case 1:
-      addText(m, "R%x", rs);
-      break;
+    case 1: addText(m, "R%x", rs); break;
     case 2:
       addText(m, "[0x%04x]", imm);
       (*len)++;
       break;
-    case 3:
-      addText(m, "[R%x]", rs);
-      break;
+    case 3: addText(m, "[R%x]", rs); break;
     case 4:
       addText(m, "[R%x+0x%04x]", rs, imm);
       (*len)++;
@@ -1894,11 +1812,8 @@ static void sourceText(regMachineDef *m, uint32_t w, int32_t ext, int *len) {
       addText(m, "[[R%x+0x%04x]]", rs, imm);
       (*len)++;
       break;
-    case 7:
-      addText(m, "flag");
-      break;
-    default:
-      break;
+    case 7: addText(m, "flag"); break;
+    default: break;
   }
 }
 
@@ -1943,28 +1858,22 @@ const char *regMachineDesassembleInstr(regMachineDef *m, int32_t adr, int *len) 
       break;
     }
     case RM_MOVR:
-      addText(m, "R%x R%x 0x%04x", (unsigned)(w >> 8) & 15, (unsigned)(w >> 12) & 15,
-              (unsigned)codeWord(m, adr + 1));
+      addText(m, "R%x R%x 0x%04x", (unsigned)(w >> 8) & 15, (unsigned)(w >> 12) & 15, (unsigned)codeWord(m, adr + 1));
       *len = 2;
       return m->disasm;
-    default:
-      break;
+    default: break;
   }
   /* Two operands, FLAG, NEW, STACK and the forms above without text. */
   *len = 1;
   int rd = (w >> 8) & 15;
   unsigned imm = (unsigned)codeWord(m, adr + 1);
   switch (w & 15) {
-    case 0:
-      addText(m, "R%x ", rd);
-      break;
+    case 0: addText(m, "R%x ", rd); break;
     case 1:
       addText(m, "[0x%04x] ", imm);
       (*len)++;
       break;
-    case 2:
-      addText(m, "[R%x] ", rd);
-      break;
+    case 2: addText(m, "[R%x] ", rd); break;
     case 3:
       addText(m, "[R%x+0x%04x] ", rd, imm);
       (*len)++;
@@ -1973,11 +1882,8 @@ const char *regMachineDesassembleInstr(regMachineDef *m, int32_t adr, int *len) 
       addText(m, "[[R%x+0x%04x]] ", rd, imm);
       (*len)++;
       break;
-    case 7:
-      addText(m, "flag ");
-      return m->disasm;
-    default:
-      break;
+    case 7: addText(m, "flag "); return m->disasm;
+    default: break;
   }
   sourceText(m, w, adr + *len, len);
   return m->disasm;

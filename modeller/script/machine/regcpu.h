@@ -86,9 +86,8 @@ enum {
 
 /* An instruction word: opcode, destination and source modes and registers.
    Extension words follow it, the destination's first. */
-#define RM_WORD(op, dmode, smode, rd, rs)                                                       \
-  ((uint32_t)(op) << 16 | (uint32_t)(rs) << 12 | (uint32_t)(rd) << 8 | (uint32_t)(smode) << 4 | \
-   (uint32_t)(dmode))
+#define RM_WORD(op, dmode, smode, rd, rs) \
+  ((uint32_t)(op) << 16 | (uint32_t)(rs) << 12 | (uint32_t)(rd) << 8 | (uint32_t)(smode) << 4 | (uint32_t)(dmode))
 
 /* The fixed words of the calling convention. */
 constexpr uint32_t RM_W_PUSH_R14 = 0x0028E010u;    /* PUSH R14 */
@@ -129,40 +128,40 @@ extern const regOpcodeDef regOpcodeTable[];
    one table for the system. */
 enum {
   RM_KIND_NONE = 0,
-  RM_KIND_BLOCK = 1,     /* a block of the NEW instruction (FREE frees it) */
-  RM_KIND_STRING = 2,    /* scriptStringDef */
-  RM_KIND_LIST = 3,      /* scriptListDef */
-  RM_KIND_ARRAY = 4,     /* scriptArrayDef */
-  RM_KIND_ITERATOR = 5,  /* scriptIteratorDef */
-  RM_KIND_READFILE = 6,  /* readFile */
-  RM_KIND_WRITEFILE = 7, /* writeFile */
-  RM_KIND_HOST = 8,      /* a host record the machine does not own */
-  RM_KIND_BUFFER = 9,    /* a block of regMachineMalloc / zksMalloc: host memory
-                            that only the host frees, by its address */
-  RM_KIND_ZKG_WINDOW = 10, /* a script window of the GUI library */
-  RM_KIND_ZKG_WIDGET = 11, /* a widget of the GUI library, any of its kinds */
-  RM_KIND_ZKG_RASTER = 12, /* zkgRaster: a rasterDef the GUI library tracks */
-  RM_KIND_ZKG_IMAGE = 13,  /* zkgImage: a port image the GUI library tracks */
-  RM_KIND_ZKG_STATE = 14,  /* the GUI library's per-machine record (never handed out) */
-  RM_KIND_ZKM_CAMERA = 15,   /* zkmCamera: a scene camera (modelerCameraDef) */
-  RM_KIND_ZKM_LIGHT = 16,    /* zkmLight: a scene light (modelerLightDef) */
-  RM_KIND_ZKM_MATERIAL = 17, /* zkmMaterial: a scene material (rawMaterialDef) */
-  RM_KIND_ZKM_TEXTURE = 18,  /* zkmTexture: a scene texture element (textureElemDef) */
-  RM_KIND_ZKM_BONE = 19,     /* zkmBone: a bone of an object's skeleton (bone3dDef) */
-  RM_KIND_ZKM_JOINT = 20,    /* zkmJoint: one bone's values in a keyframe (joint3dDef) */
-  RM_KIND_ZKM_KEYFRAME = 21, /* zkmKeyframe: a keyframe of a sequence (keyframeDef) */
-  RM_KIND_ZKM_SEQUENCE = 22, /* zkmSequence: an animation sequence (sequence3dDef) */
-  RM_KIND_ZKM_VECTOR = 23,   /* vector3d, point3d made by a script: a point record on its heap */
-  RM_KIND_ZKM_MATRIX = 24,   /* matrix3d made by a script: twelve floats on its heap */
-  RM_KIND_ZKM_POINTREF = 25, /* vector3d, point3d inside a host record (vertex, centre, normal) */
-  RM_KIND_ZKM_OBJECT = 26,   /* zkmObject: an object of the scene (editObj3dDef) */
-  RM_KIND_ZKM_FACE = 27,     /* zkmFace: a face of a scene object's mesh (face3dDef) */
-  RM_KIND_ZKM_NEWFACE = 28,  /* zkmFace made by a script: a face3dDef on its heap */
-  RM_KIND_ZKM_EDGE = 29,     /* zkmEdge: an edge of a scene object's mesh (segmentDef) */
-  RM_KIND_ZKM_PALETTE = 30,  /* zkmPalette made by zkmPaletteNew: a paletteObjDef on its heap */
-  RM_KIND_ZKM_MPALETTE = 31, /* zkmMonoPalette made by zkmMonoPaletteNew: an mPaletteObjDef */
-  RM_KIND_ZKM_PALCOLOR = 32, /* zkmPaletteColor: a palette handle and a reference index */
-  RM_KIND_ZKM_PALLEVEL = 33, /* zkmPaletteLevel: a mono palette handle and a reference index */
+  RM_KIND_BLOCK = 1,            /* a block of the NEW instruction (FREE frees it) */
+  RM_KIND_STRING = 2,           /* scriptStringDef */
+  RM_KIND_LIST = 3,             /* scriptListDef */
+  RM_KIND_ARRAY = 4,            /* scriptArrayDef */
+  RM_KIND_ITERATOR = 5,         /* scriptIteratorDef */
+  RM_KIND_READFILE = 6,         /* readFile */
+  RM_KIND_WRITEFILE = 7,        /* writeFile */
+  RM_KIND_HOST = 8,             /* a host record the machine does not own */
+  RM_KIND_BUFFER = 9,           /* a block of regMachineMalloc / zksMalloc: host memory
+                                   that only the host frees, by its address */
+  RM_KIND_ZKG_WINDOW = 10,      /* a script window of the GUI library */
+  RM_KIND_ZKG_WIDGET = 11,      /* a widget of the GUI library, any of its kinds */
+  RM_KIND_ZKG_RASTER = 12,      /* zkgRaster: a rasterDef the GUI library tracks */
+  RM_KIND_ZKG_IMAGE = 13,       /* zkgImage: a port image the GUI library tracks */
+  RM_KIND_ZKG_STATE = 14,       /* the GUI library's per-machine record (never handed out) */
+  RM_KIND_ZKM_CAMERA = 15,      /* zkmCamera: a scene camera (modelerCameraDef) */
+  RM_KIND_ZKM_LIGHT = 16,       /* zkmLight: a scene light (modelerLightDef) */
+  RM_KIND_ZKM_MATERIAL = 17,    /* zkmMaterial: a scene material (rawMaterialDef) */
+  RM_KIND_ZKM_TEXTURE = 18,     /* zkmTexture: a scene texture element (textureElemDef) */
+  RM_KIND_ZKM_BONE = 19,        /* zkmBone: a bone of an object's skeleton (bone3dDef) */
+  RM_KIND_ZKM_JOINT = 20,       /* zkmJoint: one bone's values in a keyframe (joint3dDef) */
+  RM_KIND_ZKM_KEYFRAME = 21,    /* zkmKeyframe: a keyframe of a sequence (keyframeDef) */
+  RM_KIND_ZKM_SEQUENCE = 22,    /* zkmSequence: an animation sequence (sequence3dDef) */
+  RM_KIND_ZKM_VECTOR = 23,      /* vector3d, point3d made by a script: a point record on its heap */
+  RM_KIND_ZKM_MATRIX = 24,      /* matrix3d made by a script: twelve floats on its heap */
+  RM_KIND_ZKM_POINTREF = 25,    /* vector3d, point3d inside a host record (vertex, centre, normal) */
+  RM_KIND_ZKM_OBJECT = 26,      /* zkmObject: an object of the scene (editObj3dDef) */
+  RM_KIND_ZKM_FACE = 27,        /* zkmFace: a face of a scene object's mesh (face3dDef) */
+  RM_KIND_ZKM_NEWFACE = 28,     /* zkmFace made by a script: a face3dDef on its heap */
+  RM_KIND_ZKM_EDGE = 29,        /* zkmEdge: an edge of a scene object's mesh (segmentDef) */
+  RM_KIND_ZKM_PALETTE = 30,     /* zkmPalette made by zkmPaletteNew: a paletteObjDef on its heap */
+  RM_KIND_ZKM_MPALETTE = 31,    /* zkmMonoPalette made by zkmMonoPaletteNew: an mPaletteObjDef */
+  RM_KIND_ZKM_PALCOLOR = 32,    /* zkmPaletteColor: a palette handle and a reference index */
+  RM_KIND_ZKM_PALLEVEL = 33,    /* zkmPaletteLevel: a mono palette handle and a reference index */
   RM_KIND_ZKG_LENT_RASTER = 34, /* zkgRaster a host library lends (a texture's image) */
   RM_KIND_COUNT = 64
 };
@@ -310,8 +309,7 @@ int regMachineIsAllocated(regMachineDef *m, const void *p);
 
 /* A new zeroed block of the kind, with an optional finalizer; its handle
    through *handle (0 on failure). Returns the block or null. */
-void *regMachineNewObject(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize,
-                          uint32_t *handle);
+void *regMachineNewObject(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize, uint32_t *handle);
 /* Gives the block of a handle a new size (contents kept up to the smaller
    size, the rest zeroed); the handle stays valid. The new address, or null
    (the block unchanged) on failure or for a handle that is not a live block. */
@@ -321,9 +319,8 @@ static inline void *regMachineResolve(const regMachineDef *m, uint32_t handle, i
   uint32_t index = handle & ((1u << RM_HANDLE_INDEX_BITS) - 1);
   if (handle == 0 || index >= (uint32_t)m->heap.nbSlots) return 0;
   const regSlotDef *s = &m->heap.slots[index];
-  uint32_t expected =
-      index | (uint32_t)(s->gen & ((1u << RM_HANDLE_GEN_BITS) - 1)) << RM_HANDLE_INDEX_BITS |
-      (uint32_t)kind << (RM_HANDLE_INDEX_BITS + RM_HANDLE_GEN_BITS);
+  uint32_t expected = index | (uint32_t)(s->gen & ((1u << RM_HANDLE_GEN_BITS) - 1)) << RM_HANDLE_INDEX_BITS |
+                      (uint32_t)kind << (RM_HANDLE_INDEX_BITS + RM_HANDLE_GEN_BITS);
   return s->ptr && s->kind == kind && handle == expected ? s->ptr : 0;
 }
 /* The kind of a live handle, RM_KIND_NONE for null, stale or forged. */

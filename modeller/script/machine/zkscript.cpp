@@ -158,8 +158,7 @@ static const char *afterWord(const char *decl, const char *word) {
   return p ? p + strlen(word) : decl;
 }
 
-int zkScriptRegisterType(scriptMachineDef *m, const char *declaration, const char *doc,
-                         scriptDisplayFunc display) {
+int zkScriptRegisterType(scriptMachineDef *m, const char *declaration, const char *doc, scriptDisplayFunc display) {
   if (!declaration) return 0;
   zksBufferAddString(declaration);
   if (keepDoc && doc && m->doc) {
@@ -173,8 +172,7 @@ int zkScriptRegisterType(scriptMachineDef *m, const char *declaration, const cha
   return 1;
 }
 
-int zkScriptRegisterFunc(scriptMachineDef *m, regHostFunc f, const char *declaration,
-                         const char *doc) {
+int zkScriptRegisterFunc(scriptMachineDef *m, regHostFunc f, const char *declaration, const char *doc) {
   if (!declaration || !f || !zksAddExtFunction(declaration, f)) return 0;
   zksBufferAddString(declaration);
   if (keepDoc && doc && m->doc) zksDocEntry(m, afterWord(declaration, "funcdef "), doc);
@@ -311,12 +309,8 @@ static int pushWord(regMachineDef *c, int32_t v) {
 int zkScriptAddBoolParam(scriptMachineDef *m, int value) { return pushWord(&m->cpu, value != 0); }
 int zkScriptAddCharParam(scriptMachineDef *m, int c) { return pushWord(&m->cpu, c & 0xff); }
 int zkScriptAddIntParam(scriptMachineDef *m, int32_t value) { return pushWord(&m->cpu, value); }
-int zkScriptAddFloatParam(scriptMachineDef *m, float value) {
-  return pushWord(&m->cpu, zksToWord(value));
-}
-int zkScriptAddExternParam(scriptMachineDef *m, uint32_t handle) {
-  return pushWord(&m->cpu, (int32_t)handle);
-}
+int zkScriptAddFloatParam(scriptMachineDef *m, float value) { return pushWord(&m->cpu, zksToWord(value)); }
+int zkScriptAddExternParam(scriptMachineDef *m, uint32_t handle) { return pushWord(&m->cpu, (int32_t)handle); }
 
 int zkScriptRunFunc(scriptMachineDef *m, int32_t adr) {
   regMachineDef *c = &m->cpu;
@@ -408,8 +402,7 @@ void *zksMalloc(scriptMachineDef *m, int32_t bytes) { return regMachineMalloc(&m
 void zksFree(scriptMachineDef *m, void *p) { regMachineFree(&m->cpu, p); }
 int zksIsAllocated(scriptMachineDef *m, const void *p) { return regMachineIsAllocated(&m->cpu, p); }
 
-void *zksNewObject(scriptMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize,
-                   uint32_t *handle) {
+void *zksNewObject(scriptMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize, uint32_t *handle) {
   return regMachineNewObject(&m->cpu, bytes, kind, finalize, handle);
 }
 
@@ -430,11 +423,10 @@ int zkscriptAddBreakpoint(scriptMachineDef *m, int line) {
   for (int32_t i = 0; i < m->nbLines; i++) {
     scriptLineEntryDef *e = &m->lines[i];
     if (e->line < line) continue;
-    scriptLineBreakDef *bp = (scriptLineBreakDef *)gMalloc(
-        (int)((m->nbLineBreakpoints + 1) * sizeof(scriptLineBreakDef)));
+    scriptLineBreakDef *bp =
+        (scriptLineBreakDef *)gMalloc((int)((m->nbLineBreakpoints + 1) * sizeof(scriptLineBreakDef)));
     if (!bp) return -1;
-    if (m->nbLineBreakpoints)
-      memcpy(bp, m->lineBreakpoints, (size_t)m->nbLineBreakpoints * sizeof *bp);
+    if (m->nbLineBreakpoints) memcpy(bp, m->lineBreakpoints, (size_t)m->nbLineBreakpoints * sizeof *bp);
     bp[m->nbLineBreakpoints].line = e->line;
     bp[m->nbLineBreakpoints].codeAdr = e->codeAdr;
     m->nbLineBreakpoints++;

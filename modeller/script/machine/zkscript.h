@@ -124,19 +124,15 @@ struct zksHostCall<F> {
       return zksToWord(F((scriptMachineDef *)m, zksFromWord<A>(args[I])...));
     }
   }
-  static int32_t thunk(regMachineDef *m, const int32_t *args) {
-    return call(m, args, std::index_sequence_for<A...>{});
-  }
+  static int32_t thunk(regMachineDef *m, const int32_t *args) { return call(m, args, std::index_sequence_for<A...>{}); }
 };
 #define ZKS_HOST(f) (&zksHostCall<&f>::thunk)
 
 /* Declaring host things to the compiler; valid inside the registration of a
    compilation (zksCompile). Each appends its declaration to the source. */
-int zkScriptRegisterType(scriptMachineDef *m, const char *declaration, const char *doc,
-                         scriptDisplayFunc display);
+int zkScriptRegisterType(scriptMachineDef *m, const char *declaration, const char *doc, scriptDisplayFunc display);
 /* 0, and nothing done, when the compiler refuses the declaration. */
-int zkScriptRegisterFunc(scriptMachineDef *m, regHostFunc f, const char *declaration,
-                         const char *doc);
+int zkScriptRegisterFunc(scriptMachineDef *m, regHostFunc f, const char *declaration, const char *doc);
 int zkScriptRegisterVariable(scriptMachineDef *m, const char *declaration, const char *doc);
 int zkScriptAddStringCode(scriptMachineDef *m, const char *text);
 /* 0 for a null file; else the bytes appended. */
@@ -212,8 +208,7 @@ int zkScriptRegisterErrorFunc(scriptMachineDef *m, regErrorFunc f, void *data);
 void *zksMalloc(scriptMachineDef *m, int32_t bytes);
 void zksFree(scriptMachineDef *m, void *p);
 int zksIsAllocated(scriptMachineDef *m, const void *p);
-void *zksNewObject(scriptMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize,
-                   uint32_t *handle);
+void *zksNewObject(scriptMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize, uint32_t *handle);
 static inline void *zksObject(scriptMachineDef *m, uint32_t handle, int kind) {
   return regMachineResolve(&m->cpu, handle, kind);
 }

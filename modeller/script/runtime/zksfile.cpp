@@ -32,11 +32,10 @@ static uint32_t openFile(scriptMachineDef *m, uint32_t name, int write, int bina
   const char *path = zksStrText(m, name);
   if (!path || !*path) return 0;
   uint32_t h;
-  scriptFileDef *f = (scriptFileDef *)zksNewObject(
-      m, sizeof(scriptFileDef), write ? RM_KIND_WRITEFILE : RM_KIND_READFILE, finalizeFile, &h);
+  scriptFileDef *f = (scriptFileDef *)zksNewObject(m, sizeof(scriptFileDef),
+                                                   write ? RM_KIND_WRITEFILE : RM_KIND_READFILE, finalizeFile, &h);
   if (!f) return 0;
-  f->stream =
-      write ? safeFileOpen(&f->out, path, binary ? "wb" : "w") : fopen(path, binary ? "rb" : "r");
+  f->stream = write ? safeFileOpen(&f->out, path, binary ? "wb" : "w") : fopen(path, binary ? "rb" : "r");
   if (!f->stream) {
     zksFreeObject(m, h, write ? RM_KIND_WRITEFILE : RM_KIND_READFILE);
     return 0;
@@ -46,15 +45,11 @@ static uint32_t openFile(scriptMachineDef *m, uint32_t name, int write, int bina
   return h;
 }
 
-uint32_t zksReadFileTextNew(scriptMachineDef *m, uint32_t name) {
-  return openFile(m, name, 0, 0, 0);
-}
+uint32_t zksReadFileTextNew(scriptMachineDef *m, uint32_t name) { return openFile(m, name, 0, 0, 0); }
 uint32_t zksReadFileBinaryNew(scriptMachineDef *m, uint32_t name, bool bigEndian) {
   return openFile(m, name, 0, 1, bigEndian);
 }
-uint32_t zksWriteFileTextNew(scriptMachineDef *m, uint32_t name) {
-  return openFile(m, name, 1, 0, 0);
-}
+uint32_t zksWriteFileTextNew(scriptMachineDef *m, uint32_t name) { return openFile(m, name, 1, 0, 0); }
 uint32_t zksWriteFileBinaryNew(scriptMachineDef *m, uint32_t name, bool bigEndian) {
   return openFile(m, name, 1, 1, bigEndian);
 }
@@ -79,8 +74,7 @@ uint32_t zksReadFileGetLine(scriptMachineDef *m, uint32_t file) {
 }
 
 /* n bytes in file order into b; 0 when fewer were there. */
-static int readBytes(scriptMachineDef *m, uint32_t file, unsigned char *b, size_t n,
-                     int *littleEndian) {
+static int readBytes(scriptMachineDef *m, uint32_t file, unsigned char *b, size_t n, int *littleEndian) {
   scriptFileDef *f = (scriptFileDef *)zksObject(m, file, RM_KIND_READFILE);
   if (!f || !f->stream || fread(b, 1, n, f->stream) != n) return 0;
   *littleEndian = f->littleEndian;
@@ -92,9 +86,8 @@ static int32_t readDWord(scriptMachineDef *m, uint32_t file) {
   unsigned char b[4];
   int le;
   if (!readBytes(m, file, b, 4, &le)) return 0;
-  uint32_t w =
-      le ? (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24
-         : (uint32_t)b[3] | (uint32_t)b[2] << 8 | (uint32_t)b[1] << 16 | (uint32_t)b[0] << 24;
+  uint32_t w = le ? (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24
+                  : (uint32_t)b[3] | (uint32_t)b[2] << 8 | (uint32_t)b[1] << 16 | (uint32_t)b[0] << 24;
   return (int32_t)w;
 }
 
@@ -113,9 +106,7 @@ int32_t zksReadFileGetWord(scriptMachineDef *m, uint32_t file) {
 
 int32_t zksReadFileGetDWord(scriptMachineDef *m, uint32_t file) { return readDWord(m, file); }
 
-float zksReadFileGetFloat(scriptMachineDef *m, uint32_t file) {
-  return zksFromWord<float>(readDWord(m, file));
-}
+float zksReadFileGetFloat(scriptMachineDef *m, uint32_t file) { return zksFromWord<float>(readDWord(m, file)); }
 
 static scriptFileDef *writeFile(scriptMachineDef *m, uint32_t file) {
   scriptFileDef *f = (scriptFileDef *)zksObject(m, file, RM_KIND_WRITEFILE);
@@ -176,10 +167,9 @@ typedef struct {
 static const fileFuncDef readFuncs[] = {
     {"extern funcdef readFile readFileTextNew(string name);", ZKS_HOST(zksReadFileTextNew),
      "Creates a text read file object"},
-    {"extern funcdef readFile readFileBinaryNew(string name, bool bigEndian);",
-     ZKS_HOST(zksReadFileBinaryNew), "Defines a binary read file object"},
-    {"extern funcdef void readFileClose(readFile file);", ZKS_HOST(zksReadFileClose),
-     "Releases a read file object"},
+    {"extern funcdef readFile readFileBinaryNew(string name, bool bigEndian);", ZKS_HOST(zksReadFileBinaryNew),
+     "Defines a binary read file object"},
+    {"extern funcdef void readFileClose(readFile file);", ZKS_HOST(zksReadFileClose), "Releases a read file object"},
     {"extern funcdef bool readFileIsEof(readFile file);", ZKS_HOST(zksReadFileIsEof),
      "Returns true if the end of the read file object is reached"},
     {"extern funcdef string readFileGetLine(readFile file);", ZKS_HOST(zksReadFileGetLine),
@@ -197,20 +187,19 @@ static const fileFuncDef readFuncs[] = {
 static const fileFuncDef writeFuncs[] = {
     {"extern funcdef writeFile writeFileTextNew(string name);", ZKS_HOST(zksWriteFileTextNew),
      "Creates a text write file object"},
-    {"extern funcdef writeFile writeFileBinaryNew(string name, bool bigEndian);",
-     ZKS_HOST(zksWriteFileBinaryNew), "Creates a binary write file object"},
-    {"extern funcdef void writeFileClose(writeFile file);", ZKS_HOST(zksReadFileClose),
-     "Releases a write file object"},
-    {"extern funcdef void writeFilePutLine(writeFile file, string s);",
-     ZKS_HOST(zksWriteFilePutLine), "Puts a string into a write file object"},
+    {"extern funcdef writeFile writeFileBinaryNew(string name, bool bigEndian);", ZKS_HOST(zksWriteFileBinaryNew),
+     "Creates a binary write file object"},
+    {"extern funcdef void writeFileClose(writeFile file);", ZKS_HOST(zksReadFileClose), "Releases a write file object"},
+    {"extern funcdef void writeFilePutLine(writeFile file, string s);", ZKS_HOST(zksWriteFilePutLine),
+     "Puts a string into a write file object"},
     {"extern funcdef void writeFilePutByte(writeFile file, int b);", ZKS_HOST(zksWriteFilePutByte),
      "Puts a byte into a write file object"},
     {"extern funcdef void writeFilePutWord(writeFile file, int w);", ZKS_HOST(zksWriteFilePutWord),
      "Put a word (2bytes) into a write file object"},
-    {"extern funcdef void writeFilePutDWord(writeFile file, int d);",
-     ZKS_HOST(zksWriteFilePutDWord), "Puts a double word (4 bytes) into a write file object"},
-    {"extern funcdef void writeFilePutFloat(writeFile file, float f);",
-     ZKS_HOST(zksWriteFilePutFloat), "Puts a float into a write file object"},
+    {"extern funcdef void writeFilePutDWord(writeFile file, int d);", ZKS_HOST(zksWriteFilePutDWord),
+     "Puts a double word (4 bytes) into a write file object"},
+    {"extern funcdef void writeFilePutFloat(writeFile file, float f);", ZKS_HOST(zksWriteFilePutFloat),
+     "Puts a float into a write file object"},
 };
 
 int zkscriptSetFileLib(scriptMachineDef *m) {

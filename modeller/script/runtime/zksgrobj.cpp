@@ -48,8 +48,8 @@ zkgStateDef *zksZkgState(scriptMachineDef *m) {
   /* The machine's heap object whose finalizer releases the record: the
      block holds the record's address. */
   uint32_t handle = 0;
-  zkgStateDef **slot = (zkgStateDef **)zksNewObject(m, (int32_t)sizeof(zkgStateDef *),
-                                                    RM_KIND_ZKG_STATE, releaseState, &handle);
+  zkgStateDef **slot =
+      (zkgStateDef **)zksNewObject(m, (int32_t)sizeof(zkgStateDef *), RM_KIND_ZKG_STATE, releaseState, &handle);
   if (!slot) return NULL;
   zkgStateDef *state = (zkgStateDef *)newZeroed(sizeof(zkgStateDef));
   state->machine = m;
@@ -64,9 +64,7 @@ grWindowDef *zksZkgWindow(scriptMachineDef *m, uint32_t win) {
   return (grWindowDef *)zksObject(m, win, RM_KIND_ZKG_WINDOW);
 }
 
-grObjDef *zksZkgObject(scriptMachineDef *m, uint32_t obj) {
-  return (grObjDef *)zksObject(m, obj, RM_KIND_ZKG_WIDGET);
-}
+grObjDef *zksZkgObject(scriptMachineDef *m, uint32_t obj) { return (grObjDef *)zksObject(m, obj, RM_KIND_ZKG_WIDGET); }
 
 /* ---- popup copies ---- */
 
@@ -136,9 +134,7 @@ static void forgetSubMenu(zkgStateDef *state, const popupMenuDef *sub) {
 static void freeWidgetRecord(zkgStateDef *state, grObjDef *obj) {
   zkgWidgetDataDef *d = dataOf(obj);
   switch (obj->type) {
-    case grSelect:
-      gFree(((selectDef *)obj)->selected);
-      break;
+    case grSelect: gFree(((selectDef *)obj)->selected); break;
     case grMenu: {
       menuDef *menu = (menuDef *)obj;
       for (int i = 0; i < menuItemCount(menu->nbItems); i++) {
@@ -151,11 +147,8 @@ static void freeWidgetRecord(zkgStateDef *state, grObjDef *obj) {
       }
       break;
     }
-    case grMenuBar:
-      menuBarRemoveAll((menuBarDef *)obj);
-      break;
-    default:
-      break;
+    case grMenuBar: menuBarRemoveAll((menuBarDef *)obj); break;
+    default: break;
   }
   if (d) {
     for (int i = 0; i < d->nbItems; i++) gFree(d->items[i]);
@@ -182,8 +175,7 @@ static void leaveMenuBars(zkgStateDef *state, grObjDef *obj) {
 
 /* A new widget record of the kind, zeroed, with its data record, tracked
    and handed out; null when the heap is full. */
-static grObjDef *newWidget(scriptMachineDef *m, size_t bytes, int type, int left, int top,
-                           int width, int height) {
+static grObjDef *newWidget(scriptMachineDef *m, size_t bytes, int type, int left, int top, int width, int height) {
   zkgStateDef *state = zksZkgState(m);
   if (!state) return NULL;
   grObjDef *obj = (grObjDef *)newZeroed(bytes);
@@ -296,8 +288,8 @@ void zksZkgWinAddObject(scriptMachineDef *m, uint32_t win, uint32_t obj) {
   if (w->isOpen) objDraw(o);
 }
 
-void zksZkgWinShow(scriptMachineDef *m, uint32_t win, int32_t hPos, int32_t vPos, uint32_t title,
-                   int32_t width, int32_t height) {
+void zksZkgWinShow(scriptMachineDef *m, uint32_t win, int32_t hPos, int32_t vPos, uint32_t title, int32_t width,
+                   int32_t height) {
   grWindowDef *w = zksZkgWindow(m, win);
   zkgStateDef *state = zksZkgState(m);
   /* The window's pixels are a raster of the display: the same bounds. */
@@ -471,18 +463,12 @@ void zksZkgObjSize(scriptMachineDef *m, uint32_t obj, int32_t width, int32_t hei
 /* Where the kind keeps its caption text (an owned copy), or null. */
 static const char **captionSlot(grObjDef *o) {
   switch (o->type) {
-    case grButton:
-      return &((buttonDef *)o)->text;
-    case grRadio:
-      return &((radioDef *)o)->text;
-    case grPrompt:
-      return &((promptDef *)o)->text;
-    case grGroup:
-      return &((groupDef *)o)->title;
-    case grMenu:
-      return &((menuDef *)o)->title;
-    default:
-      return NULL;
+    case grButton: return &((buttonDef *)o)->text;
+    case grRadio: return &((radioDef *)o)->text;
+    case grPrompt: return &((promptDef *)o)->text;
+    case grGroup: return &((groupDef *)o)->title;
+    case grMenu: return &((menuDef *)o)->title;
+    default: return NULL;
   }
 }
 
@@ -540,8 +526,8 @@ uint32_t zksZkgToObj(scriptMachineDef *, uint32_t obj) { return obj; }
 
 /* ---- kinds ---- */
 
-uint32_t zksZkgButtonNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                         int32_t height, uint32_t label) {
+uint32_t zksZkgButtonNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height,
+                         uint32_t label) {
   buttonDef *b = (buttonDef *)newWidget(m, sizeof(buttonDef), grButton, left, top, width, height);
   if (!b) return 0;
   setCaption(b, zksStrText(m, label));
@@ -549,8 +535,8 @@ uint32_t zksZkgButtonNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t
   return handleOf(b);
 }
 
-uint32_t zksZkgRadioNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                        int32_t height, uint32_t label, bool state) {
+uint32_t zksZkgRadioNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t label,
+                        bool state) {
   radioDef *r = (radioDef *)newWidget(m, sizeof(radioDef), grRadio, left, top, width, height);
   if (!r) return 0;
   r->checked = state;
@@ -569,8 +555,8 @@ void zksZkgRadioSetState(scriptMachineDef *m, uint32_t obj, bool state) {
   if (o && o->type == grRadio) ((radioDef *)o)->checked = state;
 }
 
-uint32_t zksZkgInputNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                        int32_t height, uint32_t content) {
+uint32_t zksZkgInputNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height,
+                        uint32_t content) {
   inputDef *in = (inputDef *)newWidget(m, sizeof(inputDef), grInput, left, top, width, height);
   if (!in) return 0;
   setCaption(in, zksStrText(m, content));
@@ -587,8 +573,8 @@ uint32_t zksZkgPromptNew(scriptMachineDef *m, int32_t left, int32_t top, uint32_
   return handleOf(p);
 }
 
-uint32_t zksZkgSelectNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                         int32_t height, int32_t minSelected, int32_t maxSelected) {
+uint32_t zksZkgSelectNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height,
+                         int32_t minSelected, int32_t maxSelected) {
   if (maxSelected < 1) maxSelected = 1;
   if (maxSelected > 1 << 16) maxSelected = 1 << 16;
   if (minSelected < 0) minSelected = 0;
@@ -697,8 +683,7 @@ void zksZkgSelectRmItem(scriptMachineDef *m, uint32_t obj, int32_t pos) {
   s->nbSelected = kept;
 }
 
-uint32_t zksZkgComboNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                        int32_t height) {
+uint32_t zksZkgComboNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height) {
   comboDef *c = (comboDef *)newWidget(m, sizeof(comboDef), grCombo, left, top, width, height);
   if (!c) return 0;
   zkgWidgetDataDef *d = dataOf(c);
@@ -729,39 +714,33 @@ void zksZkgComboRmItem(scriptMachineDef *m, uint32_t obj, int32_t pos) {
   if (c->current >= count) c->current = count > 0 ? count - 1 : 0;
 }
 
-uint32_t zksZkgGroupNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                        int32_t height, uint32_t title) {
+uint32_t zksZkgGroupNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t title) {
   groupDef *g = (groupDef *)newWidget(m, sizeof(groupDef), grGroup, left, top, width, height);
   if (!g) return 0;
   setCaption(g, zksStrText(m, title));
   return handleOf(g);
 }
 
-static uint32_t shapeNew(scriptMachineDef *m, int shape, int32_t left, int32_t top, int32_t width,
-                         int32_t height, int32_t rgb) {
-  graphicDef *g =
-      (graphicDef *)newWidget(m, sizeof(graphicDef), grGraphic, left, top, width, height);
+static uint32_t shapeNew(scriptMachineDef *m, int shape, int32_t left, int32_t top, int32_t width, int32_t height,
+                         int32_t rgb) {
+  graphicDef *g = (graphicDef *)newWidget(m, sizeof(graphicDef), grGraphic, left, top, width, height);
   if (!g) return 0;
   g->shape = shape;
   g->color = (unsigned char)rgbToColor(rgb);
   return handleOf(g);
 }
 
-uint32_t zksZkgLineNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                       int32_t height, int32_t rgb) {
+uint32_t zksZkgLineNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, int32_t rgb) {
   return shapeNew(m, grShapeLine, left, top, width, height, rgb);
 }
-uint32_t zksZkgRectNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                       int32_t height, int32_t rgb) {
+uint32_t zksZkgRectNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, int32_t rgb) {
   return shapeNew(m, grShapeRectangle, left, top, width, height, rgb);
 }
-uint32_t zksZkgEllipseNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                          int32_t height, int32_t rgb) {
+uint32_t zksZkgEllipseNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, int32_t rgb) {
   return shapeNew(m, grShapeEllipse, left, top, width, height, rgb);
 }
 
-uint32_t zksZkgMenuNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                       int32_t height, uint32_t title) {
+uint32_t zksZkgMenuNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t title) {
   menuDef *menu = (menuDef *)newWidget(m, sizeof(menuDef), grMenu, left, top, width, height);
   if (!menu) return 0;
   setCaption(menu, zksStrText(m, title));
@@ -813,8 +792,7 @@ void zksZkgMenuItemState(scriptMachineDef *m, uint32_t menu, int32_t itemNum, in
   mn->items[itemNum].kind = state > 0 ? state + 1 : 0;
 }
 
-void zksZkgMenuItemSetSubMenu(scriptMachineDef *m, uint32_t menu, int32_t itemNum,
-                              uint32_t subMenu) {
+void zksZkgMenuItemSetSubMenu(scriptMachineDef *m, uint32_t menu, int32_t itemNum, uint32_t subMenu) {
   menuDef *mn = menuOf(m, menu);
   menuDef *sub = menuOf(m, subMenu);
   if (!mn || !sub || itemNum < 0 || itemNum >= mn->nbItems || mn->open) return;
@@ -843,8 +821,8 @@ void zksZkgMenuBarAddMenu(scriptMachineDef *m, uint32_t menuBar, uint32_t menu) 
   menuBarAdd(bar, mn);
 }
 
-uint32_t zksZkgFreeObj(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                       int32_t height, int32_t draw, int32_t event) {
+uint32_t zksZkgFreeObj(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, int32_t draw,
+                       int32_t event) {
   grUserDef *u = (grUserDef *)newWidget(m, sizeof(grUserDef), grUser, left, top, width, height);
   if (!u) return 0;
   zkgWidgetDataDef *d = dataOf(u);
@@ -879,8 +857,8 @@ uint32_t zksAskString(scriptMachineDef *m, uint32_t title, uint32_t prompt, uint
   return zksStrNewFromStr(m, askString(textOr(m, title), textOr(m, prompt), textOr(m, ini)));
 }
 
-int32_t zksDisplayWarningMsg(scriptMachineDef *m, uint32_t title, uint32_t prompt, uint32_t b1,
-                             uint32_t b2, uint32_t b3) {
+int32_t zksDisplayWarningMsg(scriptMachineDef *m, uint32_t title, uint32_t prompt, uint32_t b1, uint32_t b2,
+                             uint32_t b3) {
   /* An empty label is no button. */
   const char *l1 = zksStrText(m, b1), *l2 = zksStrText(m, b2), *l3 = zksStrText(m, b3);
   if (!l1 || !*l1) return -1;
@@ -891,8 +869,7 @@ int32_t zksDisplayWarningMsg(scriptMachineDef *m, uint32_t title, uint32_t promp
 
 int32_t zksSelectColor(scriptMachineDef *, int32_t rgb) { return colorSelectWinOpen(rgb); }
 
-void zksShowDoneInit(scriptMachineDef *m, int32_t numTotal, int32_t doneRgb, int32_t toDoRgb,
-                     uint32_t title) {
+void zksShowDoneInit(scriptMachineDef *m, int32_t numTotal, int32_t doneRgb, int32_t toDoRgb, uint32_t title) {
   showDoneInit(numTotal, rgbToColor(doneRgb), rgbToColor(toDoRgb), textOr(m, title));
 }
 
@@ -906,8 +883,8 @@ char *zksZkgObjDisplay(scriptMachineDef *m, const char *name, int value) {
   if (!name) name = "";
   char buffer[320];
   if (o)
-    snprintf(buffer, sizeof buffer, "%.200s\n  left = %d\n  top = %d\n  width = %d\n  height = %d",
-             name, o->x, o->y, o->width, o->height);
+    snprintf(buffer, sizeof buffer, "%.200s\n  left = %d\n  top = %d\n  width = %d\n  height = %d", name, o->x, o->y,
+             o->width, o->height);
   else
     snprintf(buffer, sizeof buffer, "%.200s = NULL", name);
   return gStrdup(buffer);
@@ -943,10 +920,9 @@ static const guiFuncDef dialogFuncs[] = {
      ZKS_HOST(zksDisplayWarningMsg),
      "Opens a modal window, with one to three buttons('displayWarningMsg(\"Test\", \"Proceed "
      "anyway ?\", \"Ok\", \"cancel\", \"\")'"},
-    {"rgbColor selectColor(rgbColor rgb)", ZKS_HOST(zksSelectColor),
-     "Opens the color selection modal window"},
-    {"void showDoneInit(int numTotal, int doneRgb, int toDoRgb, string title)",
-     ZKS_HOST(zksShowDoneInit), "Opens and Initializes the process progres window"},
+    {"rgbColor selectColor(rgbColor rgb)", ZKS_HOST(zksSelectColor), "Opens the color selection modal window"},
+    {"void showDoneInit(int numTotal, int doneRgb, int toDoRgb, string title)", ZKS_HOST(zksShowDoneInit),
+     "Opens and Initializes the process progres window"},
     {"void showDone(int numDone)", ZKS_HOST(zksShowDone), "Updates the process progres window"},
     {"void showDoneEnd(void)", ZKS_HOST(zksShowDoneEnd), "Closes process progres window"},
 };
@@ -962,14 +938,10 @@ static const guiFuncDef windowFuncs[] = {
 };
 
 static const guiFuncDef widgetFuncs[] = {
-    {"int zkgObjGetLeft(zkgObj obj)", ZKS_HOST(zksZkgObjLeft),
-     "Returns the left position of a widget (' i = w.left')"},
-    {"int zkgObjGetTop(zkgObj obj)", ZKS_HOST(zksZkgObjTop),
-     "Returns the top position of a widget (' i = w.top')"},
-    {"int zkgObjGetWidth(zkgObj obj)", ZKS_HOST(zksZkgObjWidth),
-     "Returns the width of a widget (' i = w.width')"},
-    {"int zkgObjGetHeight(zkgObj obj)", ZKS_HOST(zksZkgObjHeight),
-     "Returns the height of a widget (' i = w.height')"},
+    {"int zkgObjGetLeft(zkgObj obj)", ZKS_HOST(zksZkgObjLeft), "Returns the left position of a widget (' i = w.left')"},
+    {"int zkgObjGetTop(zkgObj obj)", ZKS_HOST(zksZkgObjTop), "Returns the top position of a widget (' i = w.top')"},
+    {"int zkgObjGetWidth(zkgObj obj)", ZKS_HOST(zksZkgObjWidth), "Returns the width of a widget (' i = w.width')"},
+    {"int zkgObjGetHeight(zkgObj obj)", ZKS_HOST(zksZkgObjHeight), "Returns the height of a widget (' i = w.height')"},
     {"void zkgObjPos(zkgObj obj, int left, int top)", ZKS_HOST(zksZkgObjPos),
      "Sets the position and the size of a widget ('w.pos(10,10, 80,20)')"},
     {"void zkgObjSize(zkgObj obj, int width, int height)", ZKS_HOST(zksZkgObjSize),
@@ -1000,8 +972,8 @@ static const guiSectionDef sections[] = {
      "Defines the button widget",
      {},
      {},
-     {{"zkgButton zkgButtonNew(int left, int top, int width, int height, string label)",
-       ZKS_HOST(zksZkgButtonNew), "Creates a new button"}}},
+     {{"zkgButton zkgButtonNew(int left, int top, int width, int height, string label)", ZKS_HOST(zksZkgButtonNew),
+       "Creates a new button"}}},
     {" Radio button",
      "zkgui_radio",
      "zkgRadio",
@@ -1010,8 +982,7 @@ static const guiSectionDef sections[] = {
      {},
      {{"zkgRadio zkgRadioNew(int left, int top, int width, int height, string label, bool state)",
        ZKS_HOST(zksZkgRadioNew), "Creates a new radio button widget"},
-      {"bool zkgRadioGetState(zkgRadio obj)", ZKS_HOST(zksZkgRadioGetState),
-       "Returns the state of a radio button"},
+      {"bool zkgRadioGetState(zkgRadio obj)", ZKS_HOST(zksZkgRadioGetState), "Returns the state of a radio button"},
       {"void zkgRadioSetState(zkgRadio obj, bool state)", ZKS_HOST(zksZkgRadioSetState),
        "Sets the state of a radio button"}}},
     {"Input",
@@ -1020,8 +991,8 @@ static const guiSectionDef sections[] = {
      "Defines an input widget (one line of free text)",
      {},
      {},
-     {{"zkgInput zkgInputNew(int left, int top, int width, int height, string content)",
-       ZKS_HOST(zksZkgInputNew), "Creates a new input widget"}}},
+     {{"zkgInput zkgInputNew(int left, int top, int width, int height, string content)", ZKS_HOST(zksZkgInputNew),
+       "Creates a new input widget"}}},
     {"Prompt",
      "zkgui_prompt",
      "zkgPrompt",
@@ -1043,14 +1014,12 @@ static const guiSectionDef sections[] = {
        "Returns the number of selected items"},
       {"int zkgSelectGetNthSelected(zkgSelect obj, int pos)", ZKS_HOST(zksZkgSelectGetNthSelected),
        "Returns the nth selected item"},
-      {"void zkgSelectSetNthItem(zkgSelect obj, int pos, string item)",
-       ZKS_HOST(zksZkgSelectSetNthItem), "Defines the nth item"},
-      {"string zkgSelectGetNthItem(zkgSelect obj, int pos)", ZKS_HOST(zksZkgSelectGetNthItem),
-       "Returns the nth item"},
-      {"void zkgSelectAddItem(zkgSelect obj, int pos, string item)",
-       ZKS_HOST(zksZkgSelectAddItem), "Adds an item in the list"},
-      {"void zkgSelectRmItem(zkgSelect obj, int pos)", ZKS_HOST(zksZkgSelectRmItem),
-       "Removes an item from the list"}}},
+      {"void zkgSelectSetNthItem(zkgSelect obj, int pos, string item)", ZKS_HOST(zksZkgSelectSetNthItem),
+       "Defines the nth item"},
+      {"string zkgSelectGetNthItem(zkgSelect obj, int pos)", ZKS_HOST(zksZkgSelectGetNthItem), "Returns the nth item"},
+      {"void zkgSelectAddItem(zkgSelect obj, int pos, string item)", ZKS_HOST(zksZkgSelectAddItem),
+       "Adds an item in the list"},
+      {"void zkgSelectRmItem(zkgSelect obj, int pos)", ZKS_HOST(zksZkgSelectRmItem), "Removes an item from the list"}}},
     {"Combo box",
      "zkgui_combo",
      "zkgCombo",
@@ -1061,34 +1030,32 @@ static const guiSectionDef sections[] = {
        "Creates a new combo box widget"},
       {"int zkgComboGetSelected(zkgCombo obj, int pos)", ZKS_HOST(zksZkgComboGetSelected),
        "Returns the selected item number"},
-      {"void zkgComboSetNthItem(zkgCombo obj, int pos, string item)",
-       ZKS_HOST(zksZkgComboSetNthItem), "Sets the nth items"},
-      {"string zkgComboGetNthItem(zkgCombo obj, int pos)", ZKS_HOST(zksZkgComboGetNthItem),
-       "Returns the nth items"},
+      {"void zkgComboSetNthItem(zkgCombo obj, int pos, string item)", ZKS_HOST(zksZkgComboSetNthItem),
+       "Sets the nth items"},
+      {"string zkgComboGetNthItem(zkgCombo obj, int pos)", ZKS_HOST(zksZkgComboGetNthItem), "Returns the nth items"},
       {"void zkgComboAddItem(zkgCombo obj, int pos, string item)", ZKS_HOST(zksZkgComboAddItem),
        "Adds an item in the list"},
-      {"void zkgComboRmItem(zkgCombo obj, int pos)", ZKS_HOST(zksZkgComboRmItem),
-       "Removes an item from the list"}}},
+      {"void zkgComboRmItem(zkgCombo obj, int pos)", ZKS_HOST(zksZkgComboRmItem), "Removes an item from the list"}}},
     {"Group",
      "zkgui_group",
      "zkgGroup",
      "Defines a group widget",
      {},
      {},
-     {{"zkgGroup zkgGroupNew(int left, int top, int width, int height, string title)",
-       ZKS_HOST(zksZkgGroupNew), "Creates a new group widget"}}},
+     {{"zkgGroup zkgGroupNew(int left, int top, int width, int height, string title)", ZKS_HOST(zksZkgGroupNew),
+       "Creates a new group widget"}}},
     {" Shape widget",
      "zkgui_graph",
      NULL,
      NULL,
      {},
      {},
-     {{"zkgObj zkgLineNew(int left, int top, int width, int height, int rgb)",
-       ZKS_HOST(zksZkgLineNew), "Creates a line widget"},
-      {"zkgObj zkgRectangleNew(int left, int top, int width, int height, int rgb)",
-       ZKS_HOST(zksZkgRectNew), "Creates a fill rectangle widget"},
-      {"zkgObj zkgEllipseNew(int left, int top, int width, int height, int rgb)",
-       ZKS_HOST(zksZkgEllipseNew), "Creates a fill ellipse widget"}}},
+     {{"zkgObj zkgLineNew(int left, int top, int width, int height, int rgb)", ZKS_HOST(zksZkgLineNew),
+       "Creates a line widget"},
+      {"zkgObj zkgRectangleNew(int left, int top, int width, int height, int rgb)", ZKS_HOST(zksZkgRectNew),
+       "Creates a fill rectangle widget"},
+      {"zkgObj zkgEllipseNew(int left, int top, int width, int height, int rgb)", ZKS_HOST(zksZkgEllipseNew),
+       "Creates a fill ellipse widget"}}},
     {"Menu",
      "zkgui_menu",
      "zkgMenu",
@@ -1096,27 +1063,24 @@ static const guiSectionDef sections[] = {
      {"typedef zkgItemState enum = { zkgItemEnabled,          zkgItemDisabled, zkgItemChecked, "
       "zkgItemMarked };"},
      {"The possible menu item states"},
-     {{"zkgMenu zkgMenuNew(int left, int top, int width, int height, string title)",
-       ZKS_HOST(zksZkgMenuNew), "Creates a new Menu widget"},
-      {"void zkgMenuAddItem(zkgMenu menu, string label, zkgCallback func)",
-       ZKS_HOST(zksZkgMenuAddItem),
+     {{"zkgMenu zkgMenuNew(int left, int top, int width, int height, string title)", ZKS_HOST(zksZkgMenuNew),
+       "Creates a new Menu widget"},
+      {"void zkgMenuAddItem(zkgMenu menu, string label, zkgCallback func)", ZKS_HOST(zksZkgMenuAddItem),
        "Adds an item in a menu (' menu.addItem(\"Load...\", &amp;menuCallback)')"},
-      {"void zkgMenuRmItem(zkgMenu menu, int itemNum)", ZKS_HOST(zksZkgMenuRmItem),
-       "Removes an item from the menu"},
-      {"void zkgMenuItemState(zkgMenu menu, int itemNum, zkgItemState state)",
-       ZKS_HOST(zksZkgMenuItemState), "Sets the state of an item"},
-      {"void zkgMenuItemSetSubMenu(zkgMenu menu, int itemNum, zkgMenu subMenu)",
-       ZKS_HOST(zksZkgMenuItemSetSubMenu), "Sets the submenu of an item"},
-      {"void zkgWinPopupMenuShow(zkgWin win, zkgMenu menu, int x, int y)",
-       ZKS_HOST(zksZkgWinPopupMenuShow), "Opens a popup menu in the window win"}}},
+      {"void zkgMenuRmItem(zkgMenu menu, int itemNum)", ZKS_HOST(zksZkgMenuRmItem), "Removes an item from the menu"},
+      {"void zkgMenuItemState(zkgMenu menu, int itemNum, zkgItemState state)", ZKS_HOST(zksZkgMenuItemState),
+       "Sets the state of an item"},
+      {"void zkgMenuItemSetSubMenu(zkgMenu menu, int itemNum, zkgMenu subMenu)", ZKS_HOST(zksZkgMenuItemSetSubMenu),
+       "Sets the submenu of an item"},
+      {"void zkgWinPopupMenuShow(zkgWin win, zkgMenu menu, int x, int y)", ZKS_HOST(zksZkgWinPopupMenuShow),
+       "Opens a popup menu in the window win"}}},
     {"Menu bar",
      "zkgui_menubar",
      "zkgMenuBar",
      "DEfines a menu bar widget",
      {},
      {},
-     {{"zkgMenuBar zkgMenuBarNew(int delta)", ZKS_HOST(zksZkgMenuBarNew),
-       "Creates a new menu bar widget"},
+     {{"zkgMenuBar zkgMenuBarNew(int delta)", ZKS_HOST(zksZkgMenuBarNew), "Creates a new menu bar widget"},
       {"void zkgMenuBarAddMenu(zkgMenuBar menuBar, zkgMenu menu)", ZKS_HOST(zksZkgMenuBarAddMenu),
        "Adds a menu to a menu bar"}}},
     {"User defined widget",
@@ -1153,8 +1117,7 @@ static int registerSection(scriptMachineDef *m, const guiSectionDef *s) {
     char param[32];
     snprintf(param, sizeof param, "%s", s->subtype + 3);
     param[0] = (char)(param[0] - 'A' + 'a');
-    snprintf(decl, sizeof decl, "extern funcdef zkgObj %sToObj(%s %s);", s->subtype, s->subtype,
-             param);
+    snprintf(decl, sizeof decl, "extern funcdef zkgObj %sToObj(%s %s);", s->subtype, s->subtype, param);
     zkScriptRegisterFunc(m, ZKS_HOST(zksZkgToObj), decl, NULL);
   }
   for (int i = 0; i < 3 && s->types[i]; i++) zkScriptRegisterType(m, s->types[i], s->typeDocs[i], NULL);
@@ -1169,15 +1132,14 @@ int zkscriptSetZkguiLib(scriptMachineDef *m) {
   zkscriptSetZkguiDrawLib(m);
   zksDocHeading(m, 2, "zkgui_obj", "ZKGUI Objects");
   zkScriptRegisterType(m, "extern typedef zkgWin;", "Defines a window", NULL);
-  zkScriptRegisterType(m, "extern typedef zkgObj;",
-                       "Defines widgets (graphical objects like buttons, radio box...)",
+  zkScriptRegisterType(m, "extern typedef zkgObj;", "Defines widgets (graphical objects like buttons, radio box...)",
                        zksZkgObjDisplay);
   zkScriptRegisterType(m,
                        "typedef zkgWinPos enum = { zkgRight, zkgTop, zkgLeft,          zkgBottom, "
                        "zkgCenter };",
                        "The possible locations when a window is opened", NULL);
-  zkScriptRegisterType(m, "typedef bool zkgCallback(zkgObj obj);",
-                       "Defines the callback function type of widgets", NULL);
+  zkScriptRegisterType(m, "typedef bool zkgCallback(zkgObj obj);", "Defines the callback function type of widgets",
+                       NULL);
   zksDocHeading(m, 3, "zkgui_prewin", "Predefined windows");
   zkScriptRegisterType(m, "typedef zkgFileDlgType enum = { zkgDlgLoad, zkgDlgSave };",
                        "Defines the two possible types of file selector", NULL);
@@ -1188,11 +1150,10 @@ int zkscriptSetZkguiLib(scriptMachineDef *m) {
   zksDocClose(m);
   zksDocHeading(m, 3, "zkgui_widget", "Widget Functions");
   registerFuncs(m, widgetFuncs, COUNT(widgetFuncs));
-  zkScriptRegisterType(m, "typedef bool zkgModifyCallback(zkgObj obj);",
-                       "Defines the modify callback of a widget", NULL);
+  zkScriptRegisterType(m, "typedef bool zkgModifyCallback(zkgObj obj);", "Defines the modify callback of a widget",
+                       NULL);
   const guiFuncDef modify = {"void zkgObjSetObjModifyCallback(zkgObj obj, zkgModifyCallback func)",
-                             ZKS_HOST(zksZkgSetObjModifyCallback),
-                             "Sets the modify callback of a widget"};
+                             ZKS_HOST(zksZkgSetObjModifyCallback), "Sets the modify callback of a widget"};
   registerFuncs(m, &modify, 1);
   zksDocClose(m);
   int result = 1;

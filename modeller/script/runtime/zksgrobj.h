@@ -61,11 +61,11 @@ typedef struct zkgImageDef {
    toolkit may still touch them on its way back. */
 typedef struct zkgStateDef {
   scriptMachineDef *machine;
-  listDef *windows;  /* grWindowDef */
-  listDef *widgets;  /* grObjDef, most recent first */
-  listDef *popups;   /* window popup copies (popupMenuDef) */
-  listDef *rasters;  /* rasterDef made by the script */
-  listDef *images;   /* zkgImageDef */
+  listDef *windows; /* grWindowDef */
+  listDef *widgets; /* grObjDef, most recent first */
+  listDef *popups;  /* window popup copies (popupMenuDef) */
+  listDef *rasters; /* rasterDef made by the script */
+  listDef *images;  /* zkgImageDef */
   listDef *doomedWindows;
   listDef *doomedWidgets;
   int dispatching; /* script callbacks running */
@@ -87,8 +87,8 @@ void zksZkgWinFree(scriptMachineDef *m, uint32_t win);
 void zksZkgWinAddObject(scriptMachineDef *m, uint32_t win, uint32_t obj);
 /* Opens the window unless it is open; a size <= 0 or above
    ZKS_RASTER_MAX_PIXELS opens nothing. */
-void zksZkgWinShow(scriptMachineDef *m, uint32_t win, int32_t hPos, int32_t vPos, uint32_t title,
-                   int32_t width, int32_t height);
+void zksZkgWinShow(scriptMachineDef *m, uint32_t win, int32_t hPos, int32_t vPos, uint32_t title, int32_t width,
+                   int32_t height);
 void zksZkgWinPopupMenuShow(scriptMachineDef *m, uint32_t win, uint32_t menu, int32_t x, int32_t y);
 
 /* Widgets of every kind; null gives 0, null or nothing. */
@@ -108,18 +108,17 @@ void zksZkgSetObjModifyCallback(scriptMachineDef *m, uint32_t obj, int32_t func)
 uint32_t zksZkgToObj(scriptMachineDef *m, uint32_t obj);
 
 /* Kinds. Texts are copied; a null text is "". */
-uint32_t zksZkgButtonNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                         int32_t height, uint32_t label);
-uint32_t zksZkgRadioNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                        int32_t height, uint32_t label, bool state);
+uint32_t zksZkgButtonNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t label);
+uint32_t zksZkgRadioNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t label,
+                        bool state);
 bool zksZkgRadioGetState(scriptMachineDef *m, uint32_t obj);
 void zksZkgRadioSetState(scriptMachineDef *m, uint32_t obj, bool state);
-uint32_t zksZkgInputNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                        int32_t height, uint32_t content);
+uint32_t zksZkgInputNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height,
+                        uint32_t content);
 uint32_t zksZkgPromptNew(scriptMachineDef *m, int32_t left, int32_t top, uint32_t label);
 /* minSelected is bounded to 0 .. maxSelected, maxSelected to at least 1. */
-uint32_t zksZkgSelectNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                         int32_t height, int32_t minSelected, int32_t maxSelected);
+uint32_t zksZkgSelectNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height,
+                         int32_t minSelected, int32_t maxSelected);
 int32_t zksZkgSelectGetNumSelected(scriptMachineDef *m, uint32_t obj);
 int32_t zksZkgSelectGetNthSelected(scriptMachineDef *m, uint32_t obj, int32_t pos);
 void zksZkgSelectSetNthItem(scriptMachineDef *m, uint32_t obj, int32_t pos, uint32_t item);
@@ -128,46 +127,38 @@ void zksZkgSelectAddItem(scriptMachineDef *m, uint32_t obj, int32_t pos, uint32_
 /* Selected entries of the removed item go (down to minSelected), later
    ones follow their items. */
 void zksZkgSelectRmItem(scriptMachineDef *m, uint32_t obj, int32_t pos);
-uint32_t zksZkgComboNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                        int32_t height);
+uint32_t zksZkgComboNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height);
 int32_t zksZkgComboGetSelected(scriptMachineDef *m, uint32_t obj, int32_t pos);
 void zksZkgComboSetNthItem(scriptMachineDef *m, uint32_t obj, int32_t pos, uint32_t item);
 uint32_t zksZkgComboGetNthItem(scriptMachineDef *m, uint32_t obj, int32_t pos);
 void zksZkgComboAddItem(scriptMachineDef *m, uint32_t obj, int32_t pos, uint32_t item);
 void zksZkgComboRmItem(scriptMachineDef *m, uint32_t obj, int32_t pos);
-uint32_t zksZkgGroupNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                        int32_t height, uint32_t title);
-uint32_t zksZkgLineNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                       int32_t height, int32_t rgb);
-uint32_t zksZkgRectNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                       int32_t height, int32_t rgb);
-uint32_t zksZkgEllipseNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                          int32_t height, int32_t rgb);
-uint32_t zksZkgMenuNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                       int32_t height, uint32_t title);
+uint32_t zksZkgGroupNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t title);
+uint32_t zksZkgLineNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, int32_t rgb);
+uint32_t zksZkgRectNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, int32_t rgb);
+uint32_t zksZkgEllipseNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, int32_t rgb);
+uint32_t zksZkgMenuNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t title);
 /* At most MENU_MAX_ITEMS items; further additions do nothing. */
 void zksZkgMenuAddItem(scriptMachineDef *m, uint32_t menu, uint32_t label, int32_t func);
 void zksZkgMenuRmItem(scriptMachineDef *m, uint32_t menu, int32_t itemNum);
 void zksZkgMenuItemState(scriptMachineDef *m, uint32_t menu, int32_t itemNum, int32_t state);
 /* The submenu is a copy of subMenu's items made now; choosing one of them
    runs its script function with subMenu. */
-void zksZkgMenuItemSetSubMenu(scriptMachineDef *m, uint32_t menu, int32_t itemNum,
-                              uint32_t subMenu);
+void zksZkgMenuItemSetSubMenu(scriptMachineDef *m, uint32_t menu, int32_t itemNum, uint32_t subMenu);
 uint32_t zksZkgMenuBarNew(scriptMachineDef *m, int32_t delta);
 void zksZkgMenuBarAddMenu(scriptMachineDef *m, uint32_t menuBar, uint32_t menu);
-uint32_t zksZkgFreeObj(scriptMachineDef *m, int32_t left, int32_t top, int32_t width,
-                       int32_t height, int32_t draw, int32_t event);
+uint32_t zksZkgFreeObj(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, int32_t draw,
+                       int32_t event);
 /* waitEvent(milisec): at most one waiting event is dispatched. */
 void zksWait(scriptMachineDef *m, int32_t milisec);
 
 /* The modal dialogs. */
 uint32_t zksSelectFileFiltered(scriptMachineDef *m, uint32_t filter, int32_t dlgFlag);
 uint32_t zksAskString(scriptMachineDef *m, uint32_t title, uint32_t prompt, uint32_t ini);
-int32_t zksDisplayWarningMsg(scriptMachineDef *m, uint32_t title, uint32_t prompt, uint32_t b1,
-                             uint32_t b2, uint32_t b3);
+int32_t zksDisplayWarningMsg(scriptMachineDef *m, uint32_t title, uint32_t prompt, uint32_t b1, uint32_t b2,
+                             uint32_t b3);
 int32_t zksSelectColor(scriptMachineDef *m, int32_t rgb);
-void zksShowDoneInit(scriptMachineDef *m, int32_t numTotal, int32_t doneRgb, int32_t toDoRgb,
-                     uint32_t title);
+void zksShowDoneInit(scriptMachineDef *m, int32_t numTotal, int32_t doneRgb, int32_t toDoRgb, uint32_t title);
 void zksShowDone(scriptMachineDef *m, int32_t numDone);
 void zksShowDoneEnd(scriptMachineDef *m);
 

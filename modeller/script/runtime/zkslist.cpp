@@ -13,9 +13,7 @@
 static inline void *wordElem(int32_t w) { return (void *)(uintptr_t)(uint32_t)w; }
 static inline int32_t elemWord(const void *e) { return (int32_t)(uint32_t)(uintptr_t)e; }
 
-scriptListDef *zksList(scriptMachineDef *m, uint32_t list) {
-  return (scriptListDef *)zksObject(m, list, RM_KIND_LIST);
-}
+scriptListDef *zksList(scriptMachineDef *m, uint32_t list) { return (scriptListDef *)zksObject(m, list, RM_KIND_LIST); }
 
 scriptArrayDef *zksArray(scriptMachineDef *m, uint32_t array) {
   return (scriptArrayDef *)zksObject(m, array, RM_KIND_ARRAY);
@@ -28,9 +26,7 @@ scriptIteratorDef *zksIterator(scriptMachineDef *m, uint32_t iterator) {
 /* ---- lists ---- */
 
 /* The nodes go with the list, also when its machine is freed. */
-static void finalizeList(regMachineDef *, void *object) {
-  freeList(&((scriptListDef *)object)->head);
-}
+static void finalizeList(regMachineDef *, void *object) { freeList(&((scriptListDef *)object)->head); }
 
 uint32_t zksNewList(scriptMachineDef *m) {
   uint32_t h;
@@ -144,8 +140,7 @@ uint32_t zksNewArray(scriptMachineDef *m, int32_t n) {
   int32_t *elements = (int32_t *)zksMalloc(m, n * 4);
   if (!elements) return 0;
   uint32_t h;
-  scriptArrayDef *a =
-      (scriptArrayDef *)zksNewObject(m, sizeof(scriptArrayDef), RM_KIND_ARRAY, NULL, &h);
+  scriptArrayDef *a = (scriptArrayDef *)zksNewObject(m, sizeof(scriptArrayDef), RM_KIND_ARRAY, NULL, &h);
   if (!a) {
     zksFree(m, elements);
     return 0;
@@ -211,11 +206,10 @@ void zksArraySetNthElem(scriptMachineDef *m, uint32_t array, int32_t n, int32_t 
 
 /* ---- iterators ---- */
 
-static uint32_t newIterator(scriptMachineDef *m, int kind, int32_t *countRef, int32_t count,
-                            int32_t elemSize, void *data, int elemKind) {
+static uint32_t newIterator(scriptMachineDef *m, int kind, int32_t *countRef, int32_t count, int32_t elemSize,
+                            void *data, int elemKind) {
   uint32_t h;
-  scriptIteratorDef *it =
-      (scriptIteratorDef *)zksNewObject(m, sizeof(scriptIteratorDef), RM_KIND_ITERATOR, NULL, &h);
+  scriptIteratorDef *it = (scriptIteratorDef *)zksNewObject(m, sizeof(scriptIteratorDef), RM_KIND_ITERATOR, NULL, &h);
   if (!it) return 0;
   it->kind = kind;
   it->countRef = countRef;
@@ -236,14 +230,12 @@ uint32_t zksListIteratorNew(scriptMachineDef *m, listDef *first, int elemKind) {
   return h;
 }
 
-uint32_t zksArrayPtrIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count,
-                                void **pointers, int elemKind) {
-  return newIterator(m, scriptIterPointers, countRef, count, (int32_t)sizeof(void *), pointers,
-                     elemKind);
+uint32_t zksArrayPtrIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count, void **pointers, int elemKind) {
+  return newIterator(m, scriptIterPointers, countRef, count, (int32_t)sizeof(void *), pointers, elemKind);
 }
 
-uint32_t zksArrayIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count,
-                             int32_t elemSize, void *data, int elemKind) {
+uint32_t zksArrayIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count, int32_t elemSize, void *data,
+                             int elemKind) {
   return newIterator(m, scriptIterRecords, countRef, count, elemSize, data, elemKind);
 }
 
@@ -304,13 +296,9 @@ static int32_t arrayElem(scriptMachineDef *m, const scriptIteratorDef *it, int32
   const unsigned char *data = (const unsigned char *)it->data;
   switch (it->kind) {
     case scriptIterRecords:
-      return data ? (int32_t)zksHostHandle(m, (void *)(data + (size_t)i * it->elemSize),
-                                           it->elemKind)
-                  : 0;
-    case scriptIterPointers:
-      return it->pointers ? (int32_t)zksHostHandle(m, it->pointers[i], it->elemKind) : 0;
-    case scriptIterBytes:
-      return data ? data[i] : 0;
+      return data ? (int32_t)zksHostHandle(m, (void *)(data + (size_t)i * it->elemSize), it->elemKind) : 0;
+    case scriptIterPointers: return it->pointers ? (int32_t)zksHostHandle(m, it->pointers[i], it->elemKind) : 0;
+    case scriptIterBytes: return data ? data[i] : 0;
     case scriptIterWords: {
       int16_t w = 0;
       if (data) memcpy(&w, data + (size_t)i * 2, 2);
@@ -457,24 +445,18 @@ static const familyFuncDef arrayFamily[] = {
     {"extern funcdef bool %1DArrayIsLast(%1DArray array);", ZKS_HOST(zksArrayIsLastElem)},
     {"extern funcdef %1 %1ArrayGetCurrentElem(%1DArray array);", ZKS_HOST(zksArrayCurrentElem)},
     {"extern funcdef int %1DArrayGetNumElems(%1DArray array);", ZKS_HOST(zksArrayNumElems)},
-    {"extern funcdef %1 %1DArrayGetNthElem(%1DArray array, int elemNum);",
-     ZKS_HOST(zksArrayGetNthElem)},
+    {"extern funcdef %1 %1DArrayGetNthElem(%1DArray array, int elemNum);", ZKS_HOST(zksArrayGetNthElem)},
     {"extern funcdef void %1DArraySetNthElem(%1DArray array,           int elemNum, %1 elem);",
      ZKS_HOST(zksArraySetNthElem)},
 };
 
 static const familyFuncDef iteratorFamily[] = {
     {"extern funcdef void %1IteratorFree(%1Iterator iterator);", ZKS_HOST(zksArrayIteratorFree)},
-    {"extern funcdef void %1IteratorMoveFirst(%1Iterator iterator);",
-     ZKS_HOST(zksArrayIteratorMoveFirst)},
-    {"extern funcdef void %1IteratorMoveNext(%1Iterator iterator);",
-     ZKS_HOST(zksArrayIteratorMoveNext)},
-    {"extern funcdef bool %1IteratorIsLast(%1Iterator iterator);",
-     ZKS_HOST(zksArrayIteratorIsLastElem)},
-    {"extern funcdef %1 %1IteratorGetCurrentElem(%1Iterator iterator);",
-     ZKS_HOST(zksArrayIteratorCurrentElem)},
-    {"extern funcdef int %1IteratorGetNumElems(%1Iterator iterator);",
-     ZKS_HOST(zksArrayIteratorNumElems)},
+    {"extern funcdef void %1IteratorMoveFirst(%1Iterator iterator);", ZKS_HOST(zksArrayIteratorMoveFirst)},
+    {"extern funcdef void %1IteratorMoveNext(%1Iterator iterator);", ZKS_HOST(zksArrayIteratorMoveNext)},
+    {"extern funcdef bool %1IteratorIsLast(%1Iterator iterator);", ZKS_HOST(zksArrayIteratorIsLastElem)},
+    {"extern funcdef %1 %1IteratorGetCurrentElem(%1Iterator iterator);", ZKS_HOST(zksArrayIteratorCurrentElem)},
+    {"extern funcdef int %1IteratorGetNumElems(%1Iterator iterator);", ZKS_HOST(zksArrayIteratorNumElems)},
     {"extern funcdef %1 %1IteratorNthElem(%1Iterator iterator,           int elemNum);",
      ZKS_HOST(zksArrayIteratorGetNthElem)},
 };
@@ -497,8 +479,8 @@ static char *instantiate(const char *pattern, const char *type) {
   return text;
 }
 
-static int registerFamily(scriptMachineDef *m, const char *type, const char *typeTemplate,
-                          scriptDisplayFunc display, const familyFuncDef *funcs, int count) {
+static int registerFamily(scriptMachineDef *m, const char *type, const char *typeTemplate, scriptDisplayFunc display,
+                          const familyFuncDef *funcs, int count) {
   if (!type) return 0;
   char *decl = instantiate(typeTemplate, type);
   int result = zkScriptRegisterType(m, decl, NULL, display);
@@ -514,13 +496,11 @@ static int registerFamily(scriptMachineDef *m, const char *type, const char *typ
 #define COUNT(table) ((int)(sizeof table / sizeof table[0]))
 
 int zkscriptSetTypedListLib(scriptMachineDef *m, const char *type) {
-  return registerFamily(m, type, "extern typedef %1List;", zksListDisplay, listFamily,
-                        COUNT(listFamily));
+  return registerFamily(m, type, "extern typedef %1List;", zksListDisplay, listFamily, COUNT(listFamily));
 }
 
 int zkscriptSetTypedArrayLib(scriptMachineDef *m, const char *type) {
-  return registerFamily(m, type, "extern typedef %1DArray;", zksArrayDisplay, arrayFamily,
-                        COUNT(arrayFamily));
+  return registerFamily(m, type, "extern typedef %1DArray;", zksArrayDisplay, arrayFamily, COUNT(arrayFamily));
 }
 
 int zkscriptSetArrayIteratorLib(scriptMachineDef *m, const char *type) {
@@ -540,18 +520,13 @@ static const docEntryDef listDoc[] = {
     {"void xxxListFree(xxxList list);", "Frees a list of element of type xxx."},
     {"void xxxListAddElem(xxxList list, xxx elem);    ",
      "Adds an element at the beginning of a list    of element of type xxx"},
-    {"void xxxListDelElem(xxxList list, xxx elem);    ",
-     "Removes the first element equal to elem from     the list."},
-    {"void xxxListMoveFirst(xxxList list);",
-     "Sets the current element to the first of the list.    "},
-    {"void xxxListMoveNext(xxxList list);",
-     "Moves the current element to the next of the list.    "},
-    {"bool xxxListIsLast(xxxList list)",
-     "Returns true if the current element is the last of the list.    "},
+    {"void xxxListDelElem(xxxList list, xxx elem);    ", "Removes the first element equal to elem from     the list."},
+    {"void xxxListMoveFirst(xxxList list);", "Sets the current element to the first of the list.    "},
+    {"void xxxListMoveNext(xxxList list);", "Moves the current element to the next of the list.    "},
+    {"bool xxxListIsLast(xxxList list)", "Returns true if the current element is the last of the list.    "},
     {"xxx xxxListCurrentElem(xxxList list);", "Returns the current element of the list."},
     {"int xxxListNumElems(xxxList list);", "Returns the number of elements in the list."},
-    {"xxx xxxListGetNthElem(xxxList list,    int elemNum);",
-     "Returns the nth element of the list."},
+    {"xxx xxxListGetNthElem(xxxList list,    int elemNum);", "Returns the nth element of the list."},
     {"xxx xxxListRmNthElem(xxxList list,    int elemNum);", "Removes the nth element of the list."},
     {"int xxxListElemPos(xxxList list,    xxx elem);",
      "Returns the position of the first occurence of elem    in the list. If the element is not "
@@ -561,23 +536,17 @@ static const docEntryDef listDoc[] = {
 
 static const docEntryDef arrayDoc[] = {
     {"extern typedef xxxDArray;", "Defines dynamic array of type xxx."},
-    {"xxxDArray xxxDArrayNew(int numElems);",
-     "Creates a dynamic array of type xxx with numElems elements.    "},
+    {"xxxDArray xxxDArrayNew(int numElems);", "Creates a dynamic array of type xxx with numElems elements.    "},
     {"void xxxDArrayFree(xxxDArray array);", "Frees a dynamic array of elements of type xxx."},
-    {"void xxxDArrayResize(xxxDArray array,    int numElems);",
-     "Resizes the dynamic array, preserving elements."},
+    {"void xxxDArrayResize(xxxDArray array,    int numElems);", "Resizes the dynamic array, preserving elements."},
     {"void xxxDArrayMoveFirst(xxxDArray array);    ",
      "Sets the current element to the first of the dynamic array.    "},
-    {"void xxxDArrayMoveNext(xxxDArray array);",
-     "Moves the current element to the next of the dynamic array.    "},
+    {"void xxxDArrayMoveNext(xxxDArray array);", "Moves the current element to the next of the dynamic array.    "},
     {"bool xxxDArrayIsLast(xxxDArray array);",
      "Returns true if the current element is the last of    the dynamic array."},
-    {"xxx xxxArrayGetCurrentElem(    xxxDArray array);",
-     "Returns the current element of the dynamic array.    "},
-    {"int xxxDArrayGetNumElems(xxxDArray array);    ",
-     "Returns the number of elements in the dynamic array.    "},
-    {"xxx xxxDArrayGetNthElem(xxxDArray array,    int elemNum);",
-     "Returns the nth element of the dynamic array."},
+    {"xxx xxxArrayGetCurrentElem(    xxxDArray array);", "Returns the current element of the dynamic array.    "},
+    {"int xxxDArrayGetNumElems(xxxDArray array);    ", "Returns the number of elements in the dynamic array.    "},
+    {"xxx xxxDArrayGetNthElem(xxxDArray array,    int elemNum);", "Returns the nth element of the dynamic array."},
     {"void xxxDArraySetNthElem(xxxDArray array,           int elemNum, xxx elem);",
      "Sets the nth element of the dynamic array."},
 };
@@ -591,19 +560,15 @@ static const docEntryDef iteratorDoc[] = {
      "Moves the current element of the Iterator to the next element.    "},
     {"bool xxxIteratorIsLast(xxxIterator iterator);    ",
      "Returns true if the current element of the Iterator is    the last one."},
-    {"xxx xxxIteratorGetCurrentElem(    xxxIterator iterator);",
-     "Returns the current element of the Iterator."},
-    {"int xxxIteratorGetNumElems(    xxxIterator iterator);",
-     "Returns the number of elements in the Iterator."},
-    {"xxx xxxIteratorNthElem(xxxIterator iterator,     int elemNum);",
-     "Returns the nth element of the Iterator."},
+    {"xxx xxxIteratorGetCurrentElem(    xxxIterator iterator);", "Returns the current element of the Iterator."},
+    {"int xxxIteratorGetNumElems(    xxxIterator iterator);", "Returns the number of elements in the Iterator."},
+    {"xxx xxxIteratorNthElem(xxxIterator iterator,     int elemNum);", "Returns the nth element of the Iterator."},
 };
 
 static const char *const standardTypes[] = {"bool", "int", "float", "string"};
 
-static int registerStandard(scriptMachineDef *m, const char *anchor, const char *title,
-                            const docEntryDef *doc, int docCount,
-                            int (*family)(scriptMachineDef *, const char *)) {
+static int registerStandard(scriptMachineDef *m, const char *anchor, const char *title, const docEntryDef *doc,
+                            int docCount, int (*family)(scriptMachineDef *, const char *)) {
   zksDocHeading(m, 1, anchor, title);
   for (int i = 0; i < docCount; i++) zksDocEntry(m, doc[i].shown, doc[i].description);
   zksDocClose(m);
@@ -613,13 +578,11 @@ static int registerStandard(scriptMachineDef *m, const char *anchor, const char 
 }
 
 int zkscriptSetListLib(scriptMachineDef *m) {
-  return registerStandard(m, "lists", "Typed lists", listDoc, COUNT(listDoc),
-                          zkscriptSetTypedListLib);
+  return registerStandard(m, "lists", "Typed lists", listDoc, COUNT(listDoc), zkscriptSetTypedListLib);
 }
 
 int zkscriptSetArrayLib(scriptMachineDef *m) {
-  return registerStandard(m, "darray", "Typed Dynamic Arrays", arrayDoc, COUNT(arrayDoc),
-                          zkscriptSetTypedArrayLib);
+  return registerStandard(m, "darray", "Typed Dynamic Arrays", arrayDoc, COUNT(arrayDoc), zkscriptSetTypedArrayLib);
 }
 
 int zkscriptSetStdIteratorLib(scriptMachineDef *m) {

@@ -98,10 +98,9 @@ void zksArraySetNthElem(scriptMachineDef *m, uint32_t array, int32_t n, int32_t 
 /* Iterator makers for host libraries: handles of new iterators, 0 when the
    heap is full. countRef may be null (count is then fixed). */
 uint32_t zksListIteratorNew(scriptMachineDef *m, listDef *first, int elemKind);
-uint32_t zksArrayPtrIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count,
-                                void **pointers, int elemKind);
-uint32_t zksArrayIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count,
-                             int32_t elemSize, void *data, int elemKind);
+uint32_t zksArrayPtrIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count, void **pointers, int elemKind);
+uint32_t zksArrayIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count, int32_t elemSize, void *data,
+                             int elemKind);
 uint32_t zksByteIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count, void *data);
 uint32_t zksWordIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count, void *data);
 uint32_t zksDWordIteratorNew(scriptMachineDef *m, int32_t *countRef, int32_t count, void *data);

@@ -37,33 +37,19 @@ int32_t zksIntToRgbColor(scriptMachineDef *, int32_t color) { return color; }
 int32_t zksRgbColorRedInt(scriptMachineDef *, int32_t rgb) { return component(rgb, 16); }
 int32_t zksRgbColorGreenInt(scriptMachineDef *, int32_t rgb) { return component(rgb, 8); }
 int32_t zksRgbColorBlueInt(scriptMachineDef *, int32_t rgb) { return component(rgb, 0); }
-float zksRgbColorRedFloat(scriptMachineDef *, int32_t rgb) {
-  return (float)(component(rgb, 16) / 255.0);
-}
-float zksRgbColorGreenFloat(scriptMachineDef *, int32_t rgb) {
-  return (float)(component(rgb, 8) / 255.0);
-}
-float zksRgbColorBlueFloat(scriptMachineDef *, int32_t rgb) {
-  return (float)(component(rgb, 0) / 255.0);
-}
-int32_t zksRgbColorSetRedInt(scriptMachineDef *, int32_t rgb, int32_t v) {
-  return setComponent(rgb, 16, clampByte(v));
-}
+float zksRgbColorRedFloat(scriptMachineDef *, int32_t rgb) { return (float)(component(rgb, 16) / 255.0); }
+float zksRgbColorGreenFloat(scriptMachineDef *, int32_t rgb) { return (float)(component(rgb, 8) / 255.0); }
+float zksRgbColorBlueFloat(scriptMachineDef *, int32_t rgb) { return (float)(component(rgb, 0) / 255.0); }
+int32_t zksRgbColorSetRedInt(scriptMachineDef *, int32_t rgb, int32_t v) { return setComponent(rgb, 16, clampByte(v)); }
 int32_t zksRgbColorSetGreenInt(scriptMachineDef *, int32_t rgb, int32_t v) {
   return setComponent(rgb, 8, clampByte(v));
 }
-int32_t zksRgbColorSetBlueInt(scriptMachineDef *, int32_t rgb, int32_t v) {
-  return setComponent(rgb, 0, clampByte(v));
-}
-int32_t zksRgbColorSetRedFloat(scriptMachineDef *, int32_t rgb, float f) {
-  return setComponent(rgb, 16, floatByte(f));
-}
+int32_t zksRgbColorSetBlueInt(scriptMachineDef *, int32_t rgb, int32_t v) { return setComponent(rgb, 0, clampByte(v)); }
+int32_t zksRgbColorSetRedFloat(scriptMachineDef *, int32_t rgb, float f) { return setComponent(rgb, 16, floatByte(f)); }
 int32_t zksRgbColorSetGreenFloat(scriptMachineDef *, int32_t rgb, float f) {
   return setComponent(rgb, 8, floatByte(f));
 }
-int32_t zksRgbColorSetBlueFloat(scriptMachineDef *, int32_t rgb, float f) {
-  return setComponent(rgb, 0, floatByte(f));
-}
+int32_t zksRgbColorSetBlueFloat(scriptMachineDef *, int32_t rgb, float f) { return setComponent(rgb, 0, floatByte(f)); }
 int32_t zksRgbColorAlphaInt(scriptMachineDef *, int32_t rgb) { return rgb == -1 ? 255 : 0; }
 float zksRgbColorAlphaFloat(scriptMachineDef *, int32_t rgb) { return rgb == -1 ? 1.0f : 0.0f; }
 int32_t zksRgbColorSetAlphaInt(scriptMachineDef *, int32_t rgb, int32_t alpha) {
@@ -172,8 +158,7 @@ bool zksRasterSave(scriptMachineDef *m, uint32_t rst, uint32_t fileName) {
   return r && name && *name && saveRaster(r, name) != 0;
 }
 
-uint32_t zksRasterSub(scriptMachineDef *m, uint32_t rst, int32_t left, int32_t top, int32_t width,
-                      int32_t height) {
+uint32_t zksRasterSub(scriptMachineDef *m, uint32_t rst, int32_t left, int32_t top, int32_t width, int32_t height) {
   rasterDef *r = zksRaster(m, rst);
   if (!r || width <= 0 || height <= 0) return 0;
   rasterDef *part = subRaster(r, left, top, width, height);
@@ -192,21 +177,18 @@ uint32_t zksRasterScale(scriptMachineDef *m, uint32_t rst, int32_t width, int32_
 
 void zksRasterSetPixel(scriptMachineDef *m, uint32_t rst, int32_t x, int32_t y, int32_t rgb) {
   rasterDef *r = zksRaster(m, rst);
-  if (r && r->pixels && x >= 0 && x < r->width && y >= 0 && y < r->height)
-    r->pixels[x + (size_t)y * r->width] = rgb;
+  if (r && r->pixels && x >= 0 && x < r->width && y >= 0 && y < r->height) r->pixels[x + (size_t)y * r->width] = rgb;
 }
 
 int32_t zksRasterGetPixel(scriptMachineDef *m, uint32_t rst, int32_t x, int32_t y) {
   rasterDef *r = zksRaster(m, rst);
-  if (r && r->pixels && x >= 0 && x < r->width && y >= 0 && y < r->height)
-    return r->pixels[x + (size_t)y * r->width];
+  if (r && r->pixels && x >= 0 && x < r->width && y >= 0 && y < r->height) return r->pixels[x + (size_t)y * r->width];
   return 0;
 }
 
 /* ---- drawing ---- */
 
-void zksSetClipRectangle(scriptMachineDef *, int32_t left, int32_t top, int32_t right,
-                         int32_t bottom) {
+void zksSetClipRectangle(scriptMachineDef *, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   setClipRectangle(left, top, right, bottom);
 }
 void zksResetClipRectangle(scriptMachineDef *) { setClipRectangle(0, 0, 0, 0); }
@@ -228,27 +210,17 @@ int32_t zksStringHeight(scriptMachineDef *m, uint32_t str) {
   return h;
 }
 void zksPutPixel(scriptMachineDef *, int32_t x, int32_t y) { putPixel(x, y); }
-void zksPutLine(scriptMachineDef *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  putLine(x1, y1, x2, y2);
-}
+void zksPutLine(scriptMachineDef *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { putLine(x1, y1, x2, y2); }
 void zksFillRectangle(scriptMachineDef *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   putRectangle(x1, y1, x2, y2);
 }
-void zksPutEllipse(scriptMachineDef *, int32_t xc, int32_t yc, int32_t a, int32_t b) {
-  putEllipse(xc, yc, a, b);
-}
-void zksFillEllipse(scriptMachineDef *, int32_t xc, int32_t yc, int32_t a, int32_t b) {
-  putDisc(xc, yc, a, b);
-}
-void zksPutArcEllipse(scriptMachineDef *, int32_t xc, int32_t yc, int32_t a, int32_t b, float t1,
-                      float t2) {
+void zksPutEllipse(scriptMachineDef *, int32_t xc, int32_t yc, int32_t a, int32_t b) { putEllipse(xc, yc, a, b); }
+void zksFillEllipse(scriptMachineDef *, int32_t xc, int32_t yc, int32_t a, int32_t b) { putDisc(xc, yc, a, b); }
+void zksPutArcEllipse(scriptMachineDef *, int32_t xc, int32_t yc, int32_t a, int32_t b, float t1, float t2) {
   putArcEllipse(xc, yc, a, b, t1, t2);
 }
-void zksXorLine(scriptMachineDef *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  xorLine(x1, y1, x2, y2);
-}
-void zksXorArcEllipse(scriptMachineDef *, int32_t xc, int32_t yc, int32_t a, int32_t b, float t1,
-                      float t2) {
+void zksXorLine(scriptMachineDef *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { xorLine(x1, y1, x2, y2); }
+void zksXorArcEllipse(scriptMachineDef *, int32_t xc, int32_t yc, int32_t a, int32_t b, float t1, float t2) {
   xorArcEllipse(xc, yc, a, b, t1, t2);
 }
 void zksPutDownBox(scriptMachineDef *, int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -359,15 +331,13 @@ static char *newText(const char *format, ...) {
 }
 
 char *zksRgbColorDisplay(scriptMachineDef *, const char *name, int value) {
-  return newText("%s = (%d, %d, %d)", name ? name : "", component(value, 16), component(value, 8),
-                 component(value, 0));
+  return newText("%s = (%d, %d, %d)", name ? name : "", component(value, 16), component(value, 8), component(value, 0));
 }
 
 char *zksRasterDisplay(scriptMachineDef *m, const char *name, int value) {
   rasterDef *r = zksRaster(m, (uint32_t)value);
   if (!name) name = "";
-  return r ? newText("%s\n  width = %d\n  height = %d", name, r->width, r->height)
-           : newText("%s = NULL", name);
+  return r ? newText("%s\n  width = %d\n  height = %d", name, r->width, r->height) : newText("%s = NULL", name);
 }
 
 /* ---- registration ---- */
@@ -391,8 +361,7 @@ static int registerAll(scriptMachineDef *m, const rgbFuncDef *funcs, size_t coun
 
 static const rgbFuncDef colorFuncs[] = {
     {"rgbColor rgbColorNew(void)", ZKS_HOST(zksNewRgbColor), "Returns a new rgb color (black)."},
-    {"int rgbColorToInt(rgbColor rgb)", ZKS_HOST(zksRgbColorToInt),
-     "Returns an integer that represent an rgb color."},
+    {"int rgbColorToInt(rgbColor rgb)", ZKS_HOST(zksRgbColorToInt), "Returns an integer that represent an rgb color."},
     {"rgbColor intToRgbColor(int color)", ZKS_HOST(zksIntToRgbColor), "Returns a rgbColor."},
     {"int rgbColorGetRed(rgbColor rgb)", ZKS_HOST(zksRgbColorRedInt),
      "Returns the red component of an rgb color (0 -> 255)."},
@@ -412,8 +381,8 @@ static const rgbFuncDef colorFuncs[] = {
      "Sets the red component of an rgb color (0.0 -> 1.0)."},
     {"rgbColor rgbColorSetGreen(rgbColor rgb, int green)", ZKS_HOST(zksRgbColorSetGreenInt),
      "Sets the green component of an rgb color (0 -> 255)."},
-    {"rgbColor rgbColorSetGreenFloat(rgbColor rgb, float green)",
-     ZKS_HOST(zksRgbColorSetGreenFloat), "Sets the green component of an rgb color (0.0 -> 1.0)."},
+    {"rgbColor rgbColorSetGreenFloat(rgbColor rgb, float green)", ZKS_HOST(zksRgbColorSetGreenFloat),
+     "Sets the green component of an rgb color (0.0 -> 1.0)."},
     {"rgbColor rgbColorSetBlue(rgbColor rgb, int blue)", ZKS_HOST(zksRgbColorSetBlueInt),
      "Sets the blue component of an rgb color (0 -> 255)."},
     {"rgbColor rgbColorSetBlueFloat(rgbColor rgb, float blue)", ZKS_HOST(zksRgbColorSetBlueFloat),
@@ -424,10 +393,9 @@ static const rgbFuncDef colorFuncs[] = {
      "Sets the alpha component of an rgb color (0 -> 255)."},
     {"float rgbColorGetAlphaFloat(rgbColor rgb)", ZKS_HOST(zksRgbColorAlphaFloat),
      "Returns the alpha component of an rgb color (0.0 -> 1.0)."},
-    {"rgbColor rgbColorSetAlphaFloat(rgbColor rgb, float alpha)",
-     ZKS_HOST(zksRgbColorSetAlphaFloat), "Sets the alpha component of an rgb color (0.0 -> 1.0)."},
-    {"rgbColor rgbColorBlend(rgbColor rgb1, rgbColor rgb2, float percent)",
-     ZKS_HOST(zksRgbColorBlend),
+    {"rgbColor rgbColorSetAlphaFloat(rgbColor rgb, float alpha)", ZKS_HOST(zksRgbColorSetAlphaFloat),
+     "Sets the alpha component of an rgb color (0.0 -> 1.0)."},
+    {"rgbColor rgbColorBlend(rgbColor rgb1, rgbColor rgb2, float percent)", ZKS_HOST(zksRgbColorBlend),
      "Returns a rgb color composed of <i>percent</i> of rgb1 and         (1-percent) of rgb2."},
 };
 
@@ -444,40 +412,34 @@ static const rgbFuncDef rasterFuncs[] = {
     {"bool zkgRasterSave(zkgRaster rst, string fileName)", ZKS_HOST(zksRasterSave),
      "Writes a raster to a file. The file extention determines the format. Returns false if "
      "failed"},
-    {"zkgRaster zkgRasterSub(zkgRaster rst, int left, int top, int width, int height)",
-     ZKS_HOST(zksRasterSub), "Returns a part of a raster"},
-    {"zkgRaster zkgRasterScale(zkgRaster rst, int width, int height)", ZKS_HOST(zksRasterScale),
-     "Scales a raster"},
-    {"void zkgRasterSetPixel(zkgRaster rst, int x, int y, rgbColor rgb)",
-     ZKS_HOST(zksRasterSetPixel), "Sets a raster pixel color"},
+    {"zkgRaster zkgRasterSub(zkgRaster rst, int left, int top, int width, int height)", ZKS_HOST(zksRasterSub),
+     "Returns a part of a raster"},
+    {"zkgRaster zkgRasterScale(zkgRaster rst, int width, int height)", ZKS_HOST(zksRasterScale), "Scales a raster"},
+    {"void zkgRasterSetPixel(zkgRaster rst, int x, int y, rgbColor rgb)", ZKS_HOST(zksRasterSetPixel),
+     "Sets a raster pixel color"},
     {"rgbColor zkgRasterGetPixel(zkgRaster rst, int x, int y)", ZKS_HOST(zksRasterGetPixel),
      "Returns a raster pixel color"},
 };
 
 static const rgbFuncDef drawFuncs[] = {
-    {"void setClipRectangle(int left, int top, int right, int bottom)",
-     ZKS_HOST(zksSetClipRectangle),
+    {"void setClipRectangle(int left, int top, int right, int bottom)", ZKS_HOST(zksSetClipRectangle),
      "Defines the clip rectangles. No Drawing function will put something outside of this "
      "rectangle"},
     {"void resetClipRectangle(void)", ZKS_HOST(zksResetClipRectangle), "Removes the clip rectangle"},
     {"void setColor(rgbColor rgb)", ZKS_HOST(zksSetColor), "Sets the current drawing color"},
     {"void putString(string str, int x, int y)", ZKS_HOST(zksPutString), "Put a string"},
     {"int stringWidth(string str)", ZKS_HOST(zksStringWidth), "Returns the string width, in pixels"},
-    {"int stringHeight(string str)", ZKS_HOST(zksStringHeight),
-     "Returns the string heights, in pixel"},
+    {"int stringHeight(string str)", ZKS_HOST(zksStringHeight), "Returns the string heights, in pixel"},
     {"void putPixel(int x, int y)", ZKS_HOST(zksPutPixel), "Draws a pixel"},
     {"void putLine(int x1, int y1, int x2, int y2)", ZKS_HOST(zksPutLine), "Draws a line"},
-    {"void fillRectangle(int x1, int y1, int x2, int y2)", ZKS_HOST(zksFillRectangle),
-     "Draws a filled rectangle"},
+    {"void fillRectangle(int x1, int y1, int x2, int y2)", ZKS_HOST(zksFillRectangle), "Draws a filled rectangle"},
     {"void putEllipse(int xc, int yc, int a, int b)", ZKS_HOST(zksPutEllipse), "Draws an ellipse"},
-    {"void fillEllipse(int xc, int yc, int a, int b)", ZKS_HOST(zksFillEllipse),
-     "Draws a filled ellipse"},
-    {"void putArcEllipse(int xc, int yc, int a, int b, float teta1, float teta2)",
-     ZKS_HOST(zksPutArcEllipse), "Draws an arc of ellipse"},
+    {"void fillEllipse(int xc, int yc, int a, int b)", ZKS_HOST(zksFillEllipse), "Draws a filled ellipse"},
+    {"void putArcEllipse(int xc, int yc, int a, int b, float teta1, float teta2)", ZKS_HOST(zksPutArcEllipse),
+     "Draws an arc of ellipse"},
     {"void xorLine(int x1, int y1, int x2, int y2)", ZKS_HOST(zksXorLine),
      "Draws a line, XORing the current color with the actual colors"},
-    {"void xorArcEllipse(int xc, int yc, int a, int b, float teta1, float teta2)",
-     ZKS_HOST(zksXorArcEllipse),
+    {"void xorArcEllipse(int xc, int yc, int a, int b, float teta1, float teta2)", ZKS_HOST(zksXorArcEllipse),
      "Draws an arc of ellipse, XORing the current color with the actual colors"},
     {"void putDownBox(int left, int top, int width, int height)", ZKS_HOST(zksPutDownBox),
      "Draws a shaded box (borders of a pressed button)"},
@@ -489,15 +451,12 @@ static const rgbFuncDef imageFuncs[] = {
     {"zkgImage zkgImageGet(int left, int top, int right, int bottom)", ZKS_HOST(zksImageGet),
      "Returns an image of a part of the current window"},
     {"int zkgImageWidth(zkgImage img)", ZKS_HOST(zksImageWidth), "Returns the width of an image"},
-    {"int zkgImageHeight(zkgImage img)", ZKS_HOST(zksImageHeight),
-     "Returns ther height of an images"},
+    {"int zkgImageHeight(zkgImage img)", ZKS_HOST(zksImageHeight), "Returns ther height of an images"},
     {"void zkgImagePut(zkgImage img, int left, int top)", ZKS_HOST(zksImagePut),
      "Draws an image in the current window"},
     {"void zkgImageFree(zkgImage img)", ZKS_HOST(zksImageFree), "Frees an image"},
-    {"zkgImage zkgImageFromRaster(zkgRaster rst)", ZKS_HOST(zksRasterToImage),
-     "Returns an image built from a raster"},
-    {"zkgRaster zkgRasterFromImage(zkgImage img)", ZKS_HOST(zksImageToRaster),
-     "Returns aa raster built from an image"},
+    {"zkgImage zkgImageFromRaster(zkgRaster rst)", ZKS_HOST(zksRasterToImage), "Returns an image built from a raster"},
+    {"zkgRaster zkgRasterFromImage(zkgImage img)", ZKS_HOST(zksImageToRaster), "Returns aa raster built from an image"},
     {"zkgImage zkgImageFromRasterQuick(zkgRaster rst)", ZKS_HOST(zksRasterToImageQuick),
      "Returns an image built from a raster, but without taking care of transparencies"},
 };
@@ -506,10 +465,9 @@ static const rgbFuncDef imageFuncs[] = {
 
 int zkscriptSetRasterLib(scriptMachineDef *m) {
   zksDocHeading(m, 2, "zkgui_raster", "Raster");
-  zkScriptRegisterType(
-      m, "extern typedef zkgRaster;",
-      "Defines a raster. A raster is a generic image, independent from the drawing device",
-      zksRasterDisplay);
+  zkScriptRegisterType(m, "extern typedef zkgRaster;",
+                       "Defines a raster. A raster is a generic image, independent from the drawing device",
+                       zksRasterDisplay);
   registerAll(m, rasterFuncs, COUNT(rasterFuncs));
   zkscriptSetTypedListLib(m, "zkgRaster");
   int result = zkscriptSetTypedArrayLib(m, "zkgRaster");

@@ -66,15 +66,13 @@ uint32_t zksRasterLoad(scriptMachineDef *m, uint32_t fileName);
 bool zksRasterSave(scriptMachineDef *m, uint32_t rst, uint32_t fileName);
 /* The part of the rectangle that lies inside the raster; null when none
    does or for a size <= 0. */
-uint32_t zksRasterSub(scriptMachineDef *m, uint32_t rst, int32_t left, int32_t top, int32_t width,
-                      int32_t height);
+uint32_t zksRasterSub(scriptMachineDef *m, uint32_t rst, int32_t left, int32_t top, int32_t width, int32_t height);
 uint32_t zksRasterScale(scriptMachineDef *m, uint32_t rst, int32_t width, int32_t height);
 void zksRasterSetPixel(scriptMachineDef *m, uint32_t rst, int32_t x, int32_t y, int32_t rgb);
 int32_t zksRasterGetPixel(scriptMachineDef *m, uint32_t rst, int32_t x, int32_t y);
 
 /* Drawing into the current window. */
-void zksSetClipRectangle(scriptMachineDef *m, int32_t left, int32_t top, int32_t right,
-                         int32_t bottom);
+void zksSetClipRectangle(scriptMachineDef *m, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void zksResetClipRectangle(scriptMachineDef *m);
 void zksSetColor(scriptMachineDef *m, int32_t rgb);
 void zksPutString(scriptMachineDef *m, uint32_t str, int32_t x, int32_t y);
@@ -85,11 +83,9 @@ void zksPutLine(scriptMachineDef *m, int32_t x1, int32_t y1, int32_t x2, int32_t
 void zksFillRectangle(scriptMachineDef *m, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void zksPutEllipse(scriptMachineDef *m, int32_t xc, int32_t yc, int32_t a, int32_t b);
 void zksFillEllipse(scriptMachineDef *m, int32_t xc, int32_t yc, int32_t a, int32_t b);
-void zksPutArcEllipse(scriptMachineDef *m, int32_t xc, int32_t yc, int32_t a, int32_t b, float t1,
-                      float t2);
+void zksPutArcEllipse(scriptMachineDef *m, int32_t xc, int32_t yc, int32_t a, int32_t b, float t1, float t2);
 void zksXorLine(scriptMachineDef *m, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-void zksXorArcEllipse(scriptMachineDef *m, int32_t xc, int32_t yc, int32_t a, int32_t b, float t1,
-                      float t2);
+void zksXorArcEllipse(scriptMachineDef *m, int32_t xc, int32_t yc, int32_t a, int32_t b, float t1, float t2);
 void zksPutDownBox(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height);
 void zksPutUpBox(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height);
 

@@ -28,8 +28,7 @@ static scriptStringDef *newString(scriptMachineDef *m, int32_t size, uint32_t *h
   char *text = (char *)zksMalloc(m, size);
   if (!text) return NULL;
   uint32_t handle;
-  scriptStringDef *str =
-      (scriptStringDef *)zksNewObject(m, sizeof(scriptStringDef), RM_KIND_STRING, NULL, &handle);
+  scriptStringDef *str = (scriptStringDef *)zksNewObject(m, sizeof(scriptStringDef), RM_KIND_STRING, NULL, &handle);
   if (!str) {
     zksFree(m, text);
     return NULL;
@@ -125,9 +124,7 @@ void zksStrCat(scriptMachineDef *m, uint32_t s1, uint32_t s2) {
   dst->text[total] = 0;
 }
 
-uint32_t zksStrFromBool(scriptMachineDef *m, bool v) {
-  return zksStrNewFromStr(m, v ? "TRUE" : "FALSE");
-}
+uint32_t zksStrFromBool(scriptMachineDef *m, bool v) { return zksStrNewFromStr(m, v ? "TRUE" : "FALSE"); }
 
 uint32_t zksStrFromChar(scriptMachineDef *m, int32_t c) {
   char ch = (char)(c & 0xff);
@@ -226,18 +223,13 @@ static const struct {
     {"extern funcdef void stringFree(string s);", ZKS_HOST(zksStrFree), "Frees a string"},
     {"extern funcdef bool stringCmp(string s1, string s2);", ZKS_HOST(zksStrEqual),
      "Returns true if the two string are equals, false otherwise"},
-    {"extern funcdef void stringCpy(string s1, string s2);", ZKS_HOST(zksStrCpy),
-     "Copy a string into another one"},
-    {"extern funcdef void stringCat(string s1, string s2);", ZKS_HOST(zksStrCat),
-     "Concatenates s2 at the end of s1"},
+    {"extern funcdef void stringCpy(string s1, string s2);", ZKS_HOST(zksStrCpy), "Copy a string into another one"},
+    {"extern funcdef void stringCat(string s1, string s2);", ZKS_HOST(zksStrCat), "Concatenates s2 at the end of s1"},
     {"extern funcdef string stringFromBool(bool v);", ZKS_HOST(zksStrFromBool),
      "Creates a string from a boolean ('true' or 'false')"},
-    {"extern funcdef string stringFromChar(char c);", ZKS_HOST(zksStrFromChar),
-     "Creates a string with one character"},
-    {"extern funcdef string stringFromInt(int i);", ZKS_HOST(zksStrFromInt),
-     "Creates a string form an int"},
-    {"extern funcdef string stringFromFloat(float f);", ZKS_HOST(zksStrFromFloat),
-     "Creates a string from a float"},
+    {"extern funcdef string stringFromChar(char c);", ZKS_HOST(zksStrFromChar), "Creates a string with one character"},
+    {"extern funcdef string stringFromInt(int i);", ZKS_HOST(zksStrFromInt), "Creates a string form an int"},
+    {"extern funcdef string stringFromFloat(float f);", ZKS_HOST(zksStrFromFloat), "Creates a string from a float"},
     {"extern funcdef int stringLen(string s);", ZKS_HOST(zksStrLen),
      "Returns the number of characters into the string s ('s.len()')"},
     {"extern funcdef int stringGetLen(string s);", ZKS_HOST(zksStrLen),

@@ -35,9 +35,7 @@ static uint32_t tObjNew(scriptMachineDef *m, int32_t x) {
   return zksHostHandle(m, o, RM_KIND_HOST);
 }
 
-static testObjDef *testObj(scriptMachineDef *m, uint32_t h) {
-  return (testObjDef *)zksObject(m, h, RM_KIND_HOST);
-}
+static testObjDef *testObj(scriptMachineDef *m, uint32_t h) { return (testObjDef *)zksObject(m, h, RM_KIND_HOST); }
 
 static int32_t tObjGetX(scriptMachineDef *m, uint32_t h) {
   testObjDef *o = testObj(m, h);
@@ -105,8 +103,7 @@ void zksTestLibRegister(scriptMachineDef *m) {
   zkScriptRegisterFunc(m, ZKS_HOST(tObjFree), "extern funcdef void tObjFree(tObj o);", NULL);
   zkScriptRegisterFunc(m, ZKS_HOST(tSubNew), "extern funcdef tSub tSubNew(void);", NULL);
   zkScriptRegisterFunc(m, ZKS_HOST(callBack), "extern funcdef int callBack(intFn f, int x);", NULL);
-  zkScriptRegisterFunc(m, ZKS_HOST(intsOf), "extern funcdef intIterator intsOf(intDArray a);",
-                       NULL);
+  zkScriptRegisterFunc(m, ZKS_HOST(intsOf), "extern funcdef intIterator intsOf(intDArray a);", NULL);
 }
 
 void zksTestLibError(const char *text, void *) { fprintf(out(), "error: %s\n", text); }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace viewbench;
 
-const int SIDE = 100;   // 100 x 100 quads: 10,201 vertices
+const int SIDE = 100;  // 100 x 100 quads: 10,201 vertices
 const int BONES = 20;
 
 // A 160-high grid standing in the view plane, a chain of 20 bones up its

@@ -69,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (edit3d.undoCount == 0 && drawing() != before) __builtin_trap(); /* refused yet changed */
     if (edit3d.undoCount > 0) {
       /* accepted: what was read saves and reloads to the same bytes */
-      if (kind == curveFileShapes)
-        edit3d.currentShape = edit3d.shapeSet->nbShapes ? edit3d.shapeSet->shapes[0] : NULL;
+      if (kind == curveFileShapes) edit3d.currentShape = edit3d.shapeSet->nbShapes ? edit3d.shapeSet->shapes[0] : NULL;
       std::string once = drawing();
       if (kind != curveFileCurve2d || edit3d.currentShape) {
         curveFileSave((curveFileKind)kind, probe);

@@ -37,14 +37,14 @@ class AnimPanelsRelease : public ::testing::Environment {
 ::testing::Environment *const animPanelsRelease = ::testing::AddGlobalTestEnvironment(new AnimPanelsRelease);
 
 struct Script {
-  std::deque<std::string> answers;            // the string dialog's answers in turn, then its preset
-  std::vector<std::string> asked;             // "title: prompt [preset]"
-  std::map<int, std::string> weightEdits;     // row -> typed text in "bone weighting"
-  int weightAnswer = 1;                       // 1 OK, 0 Cancel
-  std::vector<std::string> weightShown;       // "name=mean" per row
-  std::vector<std::string> status;            // play texts
-  std::function<void()> pump;                 // one pass's events
-  int now = 0, tick = 0;                      // the clock and its step per reading
+  std::deque<std::string> answers;         // the string dialog's answers in turn, then its preset
+  std::vector<std::string> asked;          // "title: prompt [preset]"
+  std::map<int, std::string> weightEdits;  // row -> typed text in "bone weighting"
+  int weightAnswer = 1;                    // 1 OK, 0 Cancel
+  std::vector<std::string> weightShown;    // "name=mean" per row
+  std::vector<std::string> status;         // play texts
+  std::function<void()> pump;              // one pass's events
+  int now = 0, tick = 0;                   // the clock and its step per reading
   std::vector<bone3dDef *> articulated;
   int rebuilds = 0;
 };
@@ -437,11 +437,17 @@ TEST_F(AnimToolTest, BoneWeightingAppliesOnlyTheRowsTheUserChanged) {
       // (upper: 4, 5, 6): nothing changes
       {"unchanged", {}, 1, {{4, .5f}, {5, .5f}, {6, 1}, {7, 1}}, {{8, 1}, {9, 1}, {10, 1}, {11, 1}}},
       // 0.25 on upper: the attached get it, 9 is attached after them
-      {"typed", {{1, "0.25"}}, 1, {{4, .25f}, {5, .25f}, {6, .25f}, {7, 1}, {9, .25f}},
+      {"typed",
+       {{1, "0.25"}},
+       1,
+       {{4, .25f}, {5, .25f}, {6, .25f}, {7, 1}, {9, .25f}},
        {{8, 1}, {9, 1}, {10, 1}, {11, 1}}},
       // 0 on lower detaches the selected 9, keeping the order of the rest
       {"zero", {{2, "0"}}, 1, {{4, .5f}, {5, .5f}, {6, 1}, {7, 1}}, {{8, 1}, {10, 1}, {11, 1}}},
-      {"cancelled", {{1, "0.25"}, {2, "0"}}, 0, {{4, .5f}, {5, .5f}, {6, 1}, {7, 1}},
+      {"cancelled",
+       {{1, "0.25"}, {2, "0"}},
+       0,
+       {{4, .5f}, {5, .5f}, {6, 1}, {7, 1}},
        {{8, 1}, {9, 1}, {10, 1}, {11, 1}}},
   };
   for (const Case &c : cases) {
@@ -509,7 +515,7 @@ TEST_F(AnimToolTest, TheJointWindowShowsTheBoneAndWritesBackTypeAndEveryLimit) {
   articulation3dWinTransCallback(&w.translation);
   articulation3dWinRotCallback(&w.rotation);
   EXPECT_FALSE(w.none.checked || w.translation.checked);
-  w.limits[jwMinX].text[0] = 0;                                   // cleared
+  w.limits[jwMinX].text[0] = 0;                                         // cleared
   snprintf(w.limits[jwMinY].text, sizeof w.limits[jwMinY].text, "30");  // above its maximum: kept
   snprintf(w.limits[jwMaxY].text, sizeof w.limits[jwMaxY].text, "abc");
   articulation3dWinApply(&bone);
@@ -676,11 +682,26 @@ TEST_F(AnimToolTest, ThePlayLoopLoopsOverTheDurationAndStopsWhenToldOrWhenItsWor
     std::function<void(int pass)> pump;
     int passes, action;
   } cases[] = {
-      {"stop button", [](int pass) { if (pass == 4) play3dEndCallback(nullptr); }, 4, actionKeyframeEdit},
-      {"tool change", [](int pass) { if (pass == 2) edit3d.action = actionBoneSelect; }, 2, actionBoneSelect},
-      {"sequence gone", [](int pass) { if (pass == 3) sequences3dRmSequence(edit3d.animObj->sequences, 0); }, 3,
-       actionKeyframeEdit},
-      {"object gone", [](int pass) { if (pass == 1) edit3d.animObj = nullptr; }, 1, actionKeyframeEdit},
+      {"stop button",
+       [](int pass) {
+         if (pass == 4) play3dEndCallback(nullptr);
+       },
+       4, actionKeyframeEdit},
+      {"tool change",
+       [](int pass) {
+         if (pass == 2) edit3d.action = actionBoneSelect;
+       },
+       2, actionBoneSelect},
+      {"sequence gone",
+       [](int pass) {
+         if (pass == 3) sequences3dRmSequence(edit3d.animObj->sequences, 0);
+       },
+       3, actionKeyframeEdit},
+      {"object gone",
+       [](int pass) {
+         if (pass == 1) edit3d.animObj = nullptr;
+       },
+       1, actionKeyframeEdit},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -698,10 +719,9 @@ TEST_F(AnimToolTest, ThePlayLoopLoopsOverTheDurationAndStopsWhenToldOrWhenItsWor
     EXPECT_EQ(edit3d.action, c.action);
     EXPECT_EQ(obj_->sequences->nbSequences ? obj_->sequences->sequences[0]->duration : 2000, 2000);
     if (c.passes == 4) {  // the clock reads 2000, 3000, ...: p = 500, 1000, 1500, 0
-      EXPECT_EQ(script->status, (std::vector<std::string>{"t=0.5\n  key 1 = 1\n  key 2 = 0\n p = 0.5",
-                                                          "t=1\n  key = 1",
-                                                          "t=1.5\n  key 1 = 2\n  key 2 = 1\n p = 0.5",
-                                                          "t=0\n  key = 0"}));
+      EXPECT_EQ(script->status,
+                (std::vector<std::string>{"t=0.5\n  key 1 = 1\n  key 2 = 0\n p = 0.5", "t=1\n  key = 1",
+                                          "t=1.5\n  key 1 = 2\n  key 2 = 1\n p = 0.5", "t=0\n  key = 0"}));
     }
     if (obj_->sequences->nbSequences) sequences3dRmSequence(obj_->sequences, 0);
   }

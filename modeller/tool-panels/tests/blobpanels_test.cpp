@@ -42,8 +42,7 @@ class BlobToolTest : public SceneTest {
     saved_ = obj3dDialogs;
     obj3dDialogs.askString = [](const char *, const char *, const char *) { return (char *)Answers::text().c_str(); };
     Answers::warnings().clear();
-    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *,
-                                       const char *) {
+    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
       Answers::warnings().push_back(std::string(title) + "|" + text);
       return 0;
     };

@@ -133,8 +133,8 @@ TEST_F(CamLightPanelTest, RemoveLightsStopsAtOneAndPassesOverEntriesListedTwice)
   select<modelerLightDef>({c});
   del3dLightCallback();
   EXPECT_EQ(nbElem(edit3d.lights), 1);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"light: delete light at :  (0, 5, -2)",
-                                                   "light: delete light at :  (1, 5, -2)"}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"light: delete light at :  (0, 5, -2)", "light: delete light at :  (1, 5, -2)"}));
 }
 
 TEST_F(CamLightPanelTest, ADeletedCameraIsLetGoByTheViewsThenFreed) {
@@ -269,7 +269,8 @@ TEST_F(CamLightPanelTest, TheFadeTakesItsDefaultsAndUncheckingClearsIt) {
   modelerLightDef *light = addLight(0);
   select<modelerLightDef>({light});
   radioDef *use = field<radioDef>(pnLightFade, pfFadeUse);
-  ffvalInputDef *begin = field<ffvalInputDef>(pnLightFade, pfFadeBegin), *end = field<ffvalInputDef>(pnLightFade, pfFadeEnd);
+  ffvalInputDef *begin = field<ffvalInputDef>(pnLightFade, pfFadeBegin),
+                *end = field<ffvalInputDef>(pnLightFade, pfFadeEnd);
   EXPECT_TRUE(use->checked);
   begin->value = end->value = 0;
   call(use);

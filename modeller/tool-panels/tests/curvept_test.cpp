@@ -123,7 +123,7 @@ TEST_F(CurvePtTest, RemovingSeveralPointsOfOneCurveRemovesExactlyThoseSelected) 
   curve2dDef *c = line2d({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
   editShape(c);
   c->kind = CURVE2D_RECTANGLE;
-  select2d(c, {3, 1}); // entry order 1, 3: removing 1 first would shift 3 onto the old 4
+  select2d(c, {3, 1});  // entry order 1, 3: removing 1 first would shift 3 onto the old 4
   curve2dDelPtCallback();
   EXPECT_EQ(xs(edit3d.currentShape->curves[0]), (std::vector<float>{0, 2, 4}));
   EXPECT_EQ(edit3d.currentShape->curves[0]->kind, CURVE2D_FREE);
@@ -156,7 +156,7 @@ TEST_F(CurvePtTest, RemovingPathPointsGoesFromTheHighestIndexAndTellsTheOwner) {
 TEST_F(CurvePtTest, SplineBetweenTwoPointsInsertsHandlesAndRaisesTheLaterEntry) {
   curve2dDef *c = line2d({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
   editShape(c);
-  select2d(c, {3, 2}); // first entry 2, next 3
+  select2d(c, {3, 2});  // first entry 2, next 3
   curve2dDSplinePtCallback();
   ASSERT_EQ(edit3d.currentShape->curves[0]->nbPoints, 6);
   EXPECT_EQ(entries(), (std::vector<int>{2, 5}));
@@ -175,7 +175,7 @@ TEST_F(CurvePtTest, PathSplineRenumbersAndOnePointChangesNothingButPushesItsStep
   curve3dDSplinePtCallback();
   EXPECT_EQ(edit3d.curve3d->nbPoints, 4);
   select3d({1});
-  curve3dDSplinePtCallback(); // entries 1, 2
+  curve3dDSplinePtCallback();  // entries 1, 2
   EXPECT_EQ(edit3d.curve3d->nbPoints, 6);
   EXPECT_EQ(entries(), (std::vector<int>{1, 4}));
   EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Spline", "Spline"}));
@@ -231,9 +231,9 @@ TEST_F(CurvePtTest, TheViewEntryCyclesOnCurveNoneAllAndBack) {
   curve2dDef *c = line2d({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
   editShape(c);
   select2d(c, {0});
-  curve2dDSplinePtCallback(); // nothing: one point only
+  curve2dDSplinePtCallback();  // nothing: one point only
   select2d(c, {1});
-  curve2dDSplinePtCallback(); // handles at 1, 2
+  curve2dDSplinePtCallback();  // handles at 1, 2
   ASSERT_EQ(c->nbPoints, 6);
   auto shown = [&] {
     std::string s;
@@ -301,9 +301,9 @@ TEST_F(CurvePtTest, TypedCoordinatesMoveAnOnCurvePointWithItsHandlesButNeverAHan
   curve2dPtChangeCallback(NULL);
   EXPECT_EQ(c->points[0].x, 10);
   EXPECT_EQ(c->points[0].y, 20);
-  EXPECT_EQ(c->points[1].x, 11); // the handle after it
+  EXPECT_EQ(c->points[1].x, 11);  // the handle after it
   EXPECT_EQ(c->points[1].y, 21);
-  EXPECT_EQ(c->points[4].x, 4); // not the last point of the open curve
+  EXPECT_EQ(c->points[4].x, 4);  // not the last point of the open curve
   EXPECT_EQ(c->points[0].continuity, 2);
   // a handle stays where it is and only takes the kind
   edit3dEmptySelection(&edit3d);
@@ -338,15 +338,15 @@ TEST_F(CurvePtTest, TypedPathPointIsSetAsTyped) {
 // --- files ---
 
 // Big-endian bytes of the chunk layout.
-std::string be32(uint32_t v) {
-  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 std::string f32(float f) {
   uint32_t v;
   memcpy(&v, &f, 4);
   return be32(v);
 }
-std::string chunk(const char *tag, const std::string &payload) { return std::string(tag, 8) + be32(payload.size()) + payload; }
+std::string chunk(const char *tag, const std::string &payload) {
+  return std::string(tag, 8) + be32(payload.size()) + payload;
+}
 std::string flags(int a, int b, int c, int d) { return {char(a), char(b), char(c), char(d)}; }
 
 // "curve2d ": closed, orientation, kind, reserved; param1, param2; the
@@ -425,9 +425,7 @@ class CurveFileTest : public CurvePtTest {
     return curve3dBytes(edit3d.curve3d);
   }
   // What a load replaces, as the bytes its save would write.
-  std::string state() {
-    return shapeSetBytes(edit3d.shapeSet) + "|" + curve3dBytes(edit3d.curve3d);
-  }
+  std::string state() { return shapeSetBytes(edit3d.shapeSet) + "|" + curve3dBytes(edit3d.curve3d); }
 };
 
 TEST_F(CurveFileTest, EachFileSavesItsChunkByteExactAndLoadsItBackInPlace) {
@@ -457,14 +455,14 @@ TEST_F(CurveFileTest, EachFileSavesItsChunkByteExactAndLoadsItBackInPlace) {
     if (f.kind == curveFileShapes) edit3d.currentShape = edit3d.shapeSet->shapes[0];
     EXPECT_EQ(expected(f.kind), bytes);
     if (f.kind == curveFileCurve2d) {
-      EXPECT_EQ(edit3d.currentShape->curves[1], second); // only the first curve
+      EXPECT_EQ(edit3d.currentShape->curves[1], second);  // only the first curve
     }
     EXPECT_EQ(edit3d.selection, nullptr);
     EXPECT_EQ(edit3d.action, f.action);
     EXPECT_EQ(undoLabels(), std::vector<std::string>{f.undo});
     const std::string name = f.kind == curveFileShapes ? "shape2d" : f.kind == curveFileCurve2d ? "curve2d" : "curve3d";
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{name + ": save to file " + chosen(),
-                                                     name + ": load from file " + chosen()}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{name + ": save to file " + chosen(), name + ": load from file " + chosen()}));
   }
 }
 
@@ -531,8 +529,8 @@ TEST_F(CurveFileTest, ASaveThatCannotBeWrittenWarnsAndKeepsTheAction) {
   chosen() = "/nonexistent/dir/x.c3d";
   curve3dSaveCallback();
   EXPECT_EQ(warnings(), std::vector<std::string>{"Save Curve: Unable to open the file /nonexistent/dir/x.c3d."});
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"curve3d: save to file /nonexistent/dir/x.c3d",
-                                                   "curve3d: can't open file"}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"curve3d: save to file /nonexistent/dir/x.c3d", "curve3d: can't open file"}));
   EXPECT_EQ(edit3d.action, actionCurve3dMove);
 }
 
@@ -545,7 +543,7 @@ TEST_F(CurvePtTest, ThreeCopiesAlongATenLongLineSitAtItsStartMiddleAndEnd) {
   edit3dEmptySelection(&edit3d);
   edit3d.editedObj = cube;
   edit3d.pendingAction = actionObjDup;
-  edit3d.curve3d = newCurve3dLine(10); // z from -5 to 5
+  edit3d.curve3d = newCurve3dLine(10);  // z from -5 to 5
   edit3d.selectKind = selKindCurve3dPoint;
   select3d({0});
   texts().assign({"3"});
@@ -590,8 +588,8 @@ TEST_F(CurvePtTest, ExtrudeAlongAnEditedPathBuildsAClosedObjectWithTheConvexAnsw
   edit3d.splineRes = 4;
   edit3d.pendingAction = actionBuildExtrudePath;
   path({0, 4, 8});
-  edit3d.curve3d->points[2].x = 3; // a bend
-  answers().assign({2});           // "No"
+  edit3d.curve3d->points[2].x = 3;  // a bend
+  answers().assign({2});            // "No"
   LogCapture log;
   curve3dPtOkCallback();
   EXPECT_EQ(log.lines()[0], "curve3d: add extrude");
@@ -640,4 +638,4 @@ TEST_F(CurvePtTest, CancelWithoutAnOwnerKeepsThePathAndTheShapes) {
   EXPECT_EQ(edit3d.action, actionObjSelect);
 }
 
-} // namespace
+}  // namespace

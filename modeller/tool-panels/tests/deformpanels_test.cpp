@@ -44,7 +44,8 @@ class DeformToolTest : public SceneTest {
       return (char *)Answers::texts()[0].c_str();
     };
     obj3dDialogs.askMultipleStrings = [](const char *, int n, askStringEntryDef *entries) {
-      for (int i = 0; i < n; i++) snprintf(entries[i].answer, sizeof entries[i].answer, "%s", Answers::texts()[i].c_str());
+      for (int i = 0; i < n; i++)
+        snprintf(entries[i].answer, sizeof entries[i].answer, "%s", Answers::texts()[i].c_str());
     };
     ed3ddrawDefoRegister();
     edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 0.1f;
@@ -201,7 +202,7 @@ TEST_F(DeformToolTest, TheChoosersButtonsShowTheirIconsStartTheirDeformerAndCanc
   chooseDeformersWinInit();
   const struct {
     const char *label, *icon;
-  } faces[] = {{"Free", "i_deform"},     {"Blend", nullptr},  {"Shear", "i_shear"},  {"Twist", "i_twist"},
+  } faces[] = {{"Free", "i_deform"},     {"Blend", nullptr}, {"Shear", "i_shear"},  {"Twist", "i_twist"},
                {"stretch", "i_stretch"}, {"tube", "i_tube"}, {"Cancel", "i_cancel"}};
   for (int i = 0; i < DEFORM_CHOOSER_BUTTONS; i++) {
     const buttonDef *b = &chooseDeformersWin.buttons[i];

@@ -231,9 +231,7 @@ TEST_F(EdgePanelsTest, TheBevelPanelDrivesTheBevelWithinZeroToHundredAndLeavesTh
   EXPECT_EQ(edit3d.action, actionEdgeBevel);
   EXPECT_EQ(scale->value, 50);  // the panel shows where the bevel starts
   EXPECT_EQ(obj->csg3d.id, CSG_MESH);
-  const struct {
-    float typed, applied;
-  } cases[] = {{150, 100}, {-3, 0}, {50, 50}};
+  const struct { float typed, applied; } cases[] = {{150, 100}, {-3, 0}, {50, 50}};
   for (const auto &c : cases) {
     scale->value = c.typed;
     paramsBevelEdgeCallback(nullptr);

@@ -81,7 +81,8 @@ class FacePanelsTest : public SceneTest {
   }
   static std::vector<vector3d> entryNormals() {
     std::vector<vector3d> out;
-    for (listDef *n = edit3d.selection; n; n = n->next) out.push_back(((selected3dDef *)n->element)->face->normal.local);
+    for (listDef *n = edit3d.selection; n; n = n->next)
+      out.push_back(((selected3dDef *)n->element)->face->normal.local);
     return out;
   }
 };
@@ -136,9 +137,13 @@ TEST_F(FacePanelsTest, SplittingInsettingAndExtrudingKeepTheCubeClosedAndUndoRes
     int faces;  // after changing faces 1 and 5 of the cube
     int action;
   } cases[] = {
-      {midPoint3dFaceCallback, "Faces split middle", {"face : split middle 2 selected faces"}, 6 + 2 * 3, actionFaceSelect},
+      {midPoint3dFaceCallback,
+       "Faces split middle",
+       {"face : split middle 2 selected faces"},
+       6 + 2 * 3,
+       actionFaceSelect},
       {small3dFaceCallback, "Faces insert small", {"face : small 2 selected faces"}, 6 + 2 * 4, actionFaceSmall},
-            // the two faces share an edge: one group with six sides
+      // the two faces share an edge: one group with six sides
       {extrude3dFaceCallback, "Extrude faces", {"face: extrude faces"}, 6 + 6, actionFaceExtrude},
   };
   for (const auto &c : cases) {
@@ -276,7 +281,8 @@ TEST_F(FacePanelsTest, FlippingTwiceGivesBackCornersNormalIndexesAndTexturePosit
   invert3dFaceCallback();
   EXPECT_EQ(corners(), before);
   EXPECT_NEAR(face->normal.local.z, 1, 1e-6);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"face : invert 1 selected faces", "face : invert 1 selected faces"}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"face : invert 1 selected faces", "face : invert 1 selected faces"}));
 }
 
 TEST_F(FacePanelsTest, DeletingSelectsTheFaceBeforeTheLastRemovedOne) {
@@ -292,7 +298,8 @@ TEST_F(FacePanelsTest, DeletingSelectsTheFaceBeforeTheLastRemovedOne) {
     EXPECT_EQ(obj->mesh.nbFaces, 9 - (int)c.faces.size());
     expectSound(&obj->mesh);
     EXPECT_EQ(selectedFaces(), (std::vector<std::pair<editObj3dDef *, int>>{{obj, c.selected}}));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"face : delete " + std::to_string(c.faces.size()) + " selected faces"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"face : delete " + std::to_string(c.faces.size()) + " selected faces"});
     EXPECT_EQ(edit3d.action, actionFaceSelect);
     EXPECT_EQ(obj->csg3d.id, CSG_MESH);
     edit3dFreeScene(&edit3d);

@@ -154,9 +154,7 @@ TEST_F(MirorToolTest, NoAddsAMirroredObjectThatUndoRemoves) {
 }
 
 TEST_F(MirorToolTest, YesMakesThePickedObjectSymmetricalKeepingThePlaneAndThickness) {
-  const struct {
-    int kind, expected;
-  } cases[] = {{CSG_BOX, CSG_SYMMETRICAL}, {CSG_SDS, CSG_SYMMETRICAL_SDS}};
+  const struct { int kind, expected; } cases[] = {{CSG_BOX, CSG_SYMMETRICAL}, {CSG_SDS, CSG_SYMMETRICAL_SDS}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.kind);
     edit3dFreeScene(&edit3d);

@@ -204,11 +204,7 @@ TEST_F(ObjToolTest, TheGhostEllipsePlacesCopiesAtWholeDegreesFacingOutwards) {
     const char *typed;
     std::vector<int> degrees;
   } cases[] = {
-      {"4", {0, 90, 180, 270}},
-      {"7", {0, 51, 102, 154, 205, 257, 308}},
-      {"2", {}},
-      {"many", {}},
-      {"100001", {}},
+      {"4", {0, 90, 180, 270}}, {"7", {0, 51, 102, 154, 205, 257, 308}}, {"2", {}}, {"many", {}}, {"100001", {}},
   };
   LogCapture log;
   for (const auto &c : cases) {
@@ -257,7 +253,9 @@ TEST_F(ObjToolTest, TheGhostRectanglePlacesCopiesAtFractionsOfItsSides) {
     std::vector<std::pair<float, float>> fractions;
     const char *log;
   } cases[] = {
-      {{"3", "2"}, {{0, 0}, {0, 1}, {0.5f, 0}, {0.5f, 1}, {1, 0}, {1, 1}}, "rectangle: dup on rectangle, nb= (3, 2, 0)"},
+      {{"3", "2"},
+       {{0, 0}, {0, 1}, {0.5f, 0}, {0.5f, 1}, {1, 0}, {1, 1}},
+       "rectangle: dup on rectangle, nb= (3, 2, 0)"},
       // the presets: one copy on each side lies at fraction 0, not 0 / 0
       {{}, {{0, 0}}, "rectangle: dup on rectangle, nb= (1, 1, 0)"},
       {{"0", "5"}, {}, "rectangle: dup on rectangle, nb= (0, 5, 0)"},
@@ -294,7 +292,8 @@ TEST_F(ObjToolTest, TheGhostRectanglePlacesCopiesAtFractionsOfItsSides) {
   }
   EXPECT_EQ(asked()[0], "Duplicate: Number of duplicated elements on X : [1]");
   EXPECT_EQ(asked()[1], "Duplicate: Number of duplicated elements on Y : [1]");
-  EXPECT_EQ(warnings(), std::vector<std::string>{"Duplicate: Too many copies: at most 100000 objects can be made at once"});
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>{"Duplicate: Too many copies: at most 100000 objects can be made at once"});
 }
 
 TEST_F(ObjToolTest, GhostCancelAndOkWithoutSelectionGoBackToThePendingOperation) {
@@ -406,7 +405,10 @@ TEST_F(ObjPanelTest, EveryPanelIsBuiltOnceWithItsTitleGridAndRefreshedFields) {
     int columns, rows;
     std::vector<std::pair<int, grObjType>> fields;
   } cases[] = {
-      {pnObjSel, "Sel. Objects", 2, 8,
+      {pnObjSel,
+       "Sel. Objects",
+       2,
+       8,
        {{pfObjSelX, grFfvalInput}, {pfObjSelZ, grFfvalInput}, {pfObjSelSizeX, grInput}, {pfObjSelSizeZ, grInput}}},
       {pnPivot, "Pivot", 2, 4, {{pfPosX, grFfvalInput}, {pfPosZ, grFfvalInput}}},
       {pnMove, "Move", 2, 5, {}},

@@ -25,8 +25,7 @@ class ObjectPanelsRelease : public ::testing::Environment {
  public:
   void TearDown() override { paramsFreeObjects(); }
 };
-inline ::testing::Environment *const objectPanelsRelease =
-    ::testing::AddGlobalTestEnvironment(new ObjectPanelsRelease);
+inline ::testing::Environment *const objectPanelsRelease = ::testing::AddGlobalTestEnvironment(new ObjectPanelsRelease);
 
 class ObjToolTest : public SceneTest {
  protected:
@@ -37,8 +36,7 @@ class ObjToolTest : public SceneTest {
     warnings().clear();
     answers().clear();
     texts().clear();
-    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *,
-                                       const char *) {
+    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
       warnings().push_back(std::string(title) + ": " + text);
       if (answers().empty()) return 0;
       int answer = answers().front();
@@ -98,7 +96,8 @@ class ObjToolTest : public SceneTest {
 
   static std::vector<std::string> undoLabels() {
     std::vector<std::string> out;
-    for (int i = 0; i < edit3d.undoCount; i++) out.push_back(edit3d.undoRing[(edit3d.undoFirst + i) % UNDO_LEVELS].label);
+    for (int i = 0; i < edit3d.undoCount; i++)
+      out.push_back(edit3d.undoRing[(edit3d.undoFirst + i) % UNDO_LEVELS].label);
     return out;
   }
 

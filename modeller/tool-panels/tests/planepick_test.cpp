@@ -97,8 +97,16 @@ TEST_F(PlanePickTest, AnAxisPlaneCompletesThePendingOperation) {
     vector3d normal;
     int pending, action;
   } cases[] = {
-      {selFaceXYPlaneCallback, "plane sel : select xy plane", {0, 0, 1}, actionVertexParallelPick, actionVertexMoveParallel},
-      {selFaceXZPlaneCallback, "plane sel : select xz plane", {0, 1, 0}, actionVertexNormalPick, actionVertexMoveNormal},
+      {selFaceXYPlaneCallback,
+       "plane sel : select xy plane",
+       {0, 0, 1},
+       actionVertexParallelPick,
+       actionVertexMoveParallel},
+      {selFaceXZPlaneCallback,
+       "plane sel : select xz plane",
+       {0, 1, 0},
+       actionVertexNormalPick,
+       actionVertexMoveNormal},
       {selFaceYZPlaneCallback, "plane sel : select yz plane", {1, 0, 0}, actionPolyCut, actionPolyCut},
   };
   LogCapture log;

@@ -178,9 +178,7 @@ TEST_F(PrimPanelTest, TheSdsLevelIsTakenFromOneToFiveOnly) {
   editObj3dDef *a = addObject(cubeAt(2, 0, 0, 0), "A", CSG_SDS);
   editObj3dDef *b = addObject(cubeAt(2, 5, 0, 0), "B", CSG_SDS);
   selectObjects({a, b});
-  const struct {
-    int typed, expected;
-  } cases[] = {{3, 3}, {0, 3}, {6, 3}, {5, 5}, {1, 1}};
+  const struct { int typed, expected; } cases[] = {{3, 3}, {0, 3}, {6, 3}, {5, 5}, {1, 1}};
   for (const auto &c : cases) {
     typeInt(pnSds, pfSdsLevel, c.typed);
     paramsSdsCallback(nullptr);
@@ -259,10 +257,11 @@ TEST_F(PrimPanelTest, ALatheStartsClosedOrWithAnOpenHalfCircle) {
   EXPECT_EQ(edit3d.shapeClosed, 1);
   EXPECT_EQ(edit3d.shapeSet->nbShapes, 0);
   EXPECT_EQ(edit3d.currentShape, nullptr);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"object: start add lathe, closed = 0",
-                                                   "object: start add lathe, closed = 1"}));
-  EXPECT_EQ(warnings(), std::vector<std::string>(
-                            2, "Rotate: The path can be :\n- closed => torus\n- open => cylinder.\nDo you want a path :"));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"object: start add lathe, closed = 0", "object: start add lathe, closed = 1"}));
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>(
+                2, "Rotate: The path can be :\n- closed => torus\n- open => cylinder.\nDo you want a path :"));
 }
 
 TEST_F(PrimPanelTest, ThePatchConversionNeedsASelection) {

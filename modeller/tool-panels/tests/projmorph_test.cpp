@@ -46,8 +46,7 @@ class ProjectorTest : public SceneTest {
     };
     textureProj3dHooks.textureListWinOpen = [](midmapDef *) { return Dialogs::chosen(); };
     Dialogs::warnings().clear();
-    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *,
-                                       const char *) {
+    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
       Dialogs::warnings().push_back(std::string(title) + ": " + text);
       return 1; /* "Yes" */
     };
@@ -105,11 +104,8 @@ TEST_F(ProjectorTest, UpAndDownKeepTheObjectWideProjectorFirst) {
     int up;
     std::vector<textureProjectionDef *> after;
   } cases[] = {
-      {c, 1, {a, c, b}},
-      {c, 1, {a, c, b}}, /* second place under an object-wide first: stays */
-      {a, 0, {a, c, b}},
-      {c, 0, {a, b, c}},
-      {c, 0, {a, b, c}}, /* last: stays */
+      {c, 1, {a, c, b}}, {c, 1, {a, c, b}},                    /* second place under an object-wide first: stays */
+      {a, 0, {a, c, b}}, {c, 0, {a, b, c}}, {c, 0, {a, b, c}}, /* last: stays */
   };
   for (const Case &k : cases) {
     edit3d.projection = k.moved;
@@ -175,8 +171,8 @@ TEST_F(ProjectorTest, AColourGlossMapBecomesAMonochromeCopyOfTheDiffuseSize) {
   textureElemDef *colour = addTexture("marks", 8, 8);
   textureProjectionDef *p = newProjector({});
   textureProjGlossCallback(nullptr);
-  EXPECT_EQ(Dialogs::warnings(), (std::vector<std::string>{
-                                     "Texture Projector Gloss Map: Please, select a diffuse texture before."}));
+  EXPECT_EQ(Dialogs::warnings(),
+            (std::vector<std::string>{"Texture Projector Gloss Map: Please, select a diffuse texture before."}));
   Dialogs::warnings().clear();
   Dialogs::chosen() = diffuse->midmap;
   textureProjImageCallback(nullptr);
@@ -300,7 +296,7 @@ TEST_F(MorphTest, TheMorphPanelsFreeReleasesItsCellsOnceAndLeavesItBuilt) {
   paramFreeMorph();
   EXPECT_EQ(panel->children, nullptr);
   EXPECT_EQ(panel->built, 1);
-  paramFreeMorph();  // twice is harmless
+  paramFreeMorph();                           // twice is harmless
   EXPECT_EQ(paramsGetPanel(pnMorph), panel);  // a freed panel is not built again
   EXPECT_EQ(panel->children, nullptr);
 }

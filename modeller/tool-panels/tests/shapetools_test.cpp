@@ -152,7 +152,13 @@ TEST_F(ShapeToolTest, AddingAPrimitiveGivesOneSelectedShapeReadyToMove) {
     const char *undo;
   } cases[] = {
       {curve2dAddCircleCallback, CURVE2D_CIRCLE, 10, 0, {0, 0, 10, 10}, "point: add smooth curve, nb=1", "Add Circle"},
-      {curve2dAddBoxCallback, CURVE2D_RECTANGLE, 10, 10, {0, 0, 5, 5}, "shape: add rectangle curve, nb=1", "Add Rectangle"},
+      {curve2dAddBoxCallback,
+       CURVE2D_RECTANGLE,
+       10,
+       10,
+       {0, 0, 5, 5},
+       "shape: add rectangle curve, nb=1",
+       "Add Rectangle"},
       {curve2dAddPolyCallback, CURVE2D_POLY, 5, 10, {}, "point: add poly curve, nb=1", "Add Polygon"},
   };
   for (const Case &c : cases) {
@@ -242,7 +248,11 @@ TEST_F(ShapeToolTest, TheTypedTransformsWorkAboutTheBarycentreAndNeedASelection)
     std::vector<float> extent;
     const char *log;
   } cases[] = {
-      {&paramsUnifScaleShape, {"2"}, paramsUnifScaleShapeCallback, {10, 0, 10, 10}, "drop uniform scale shape : (2, 2, 0)"},
+      {&paramsUnifScaleShape,
+       {"2"},
+       paramsUnifScaleShapeCallback,
+       {10, 0, 10, 10},
+       "drop uniform scale shape : (2, 2, 0)"},
       {&paramsScaleShape, {"0.5", "1e40"}, paramsScaleShapeCallback, {10, 0, 5, 0}, "drop scale shape : (0.5, 0, 0)"},
       {&paramsRotateShape, {"450"}, paramsRotateShapeCallback, {10, 0, 0, 5}, "drop rotate :"},
   };
@@ -271,7 +281,8 @@ TEST_F(ShapeToolTest, TheCentreInputsMoveTheSelectionToTheTypedCentre) {
   cell<ffvalInputDef>(paramsShapeSel, 2, 1)->value = -1;
   paramsShapeSelYCallback(nullptr);
   expectExtent(centre(), {7, -1, 10, 10}, 0.05f);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"params shape translate : (7, 0, 0)", "params shape translate : (0, -1, 0)"}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"params shape translate : (7, 0, 0)", "params shape translate : (0, -1, 0)"}));
 }
 
 TEST_F(ShapeToolTest, GroupMergesIntoTheLastSelectedAndUngroupSplitsIntoOneShapePerCurve) {

@@ -230,9 +230,7 @@ class SettingsFile {
 };
 
 TEST(ToolSettings, ReplaceOneIconItsTransparentColourAndOneTip) {
-  const struct {
-    const char *transparency;
-  } cases[] = {{"255"}, {"0xff"}};
+  const struct { const char *transparency; } cases[] = {{"255"}, {"0xff"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.transparency);
     SettingsFile rc(std::string("viewZoomBmp i= zoom.bmp\nviewZoomBmpTransp s= ") + c.transparency +
@@ -267,7 +265,7 @@ TEST(ToolSettings, ToolsWithoutIconOrLabelAreLabelledByTheirTip) {
   rasterDef builtIn = {1, 1, nullptr};
   toolFuncDef table[] = {
       {nullptr, nullptr, pressed, "Zoom", "viewZoom"},
-      {nullptr, nullptr, pressed, "Pan view", "viewPan"},              // the tip of the settings
+      {nullptr, nullptr, pressed, "Pan view", "viewPan"},               // the tip of the settings
       {nullptr, nullptr, pressed, "Rotate view right/left", "viewRL"},  // three initials at most
       {"Cx", nullptr, pressed, "Cut x", "cutX"},                        // its own label
       {nullptr, &builtIn, pressed, "Icon", "withIcon"},                 // its icon
@@ -293,7 +291,7 @@ TEST(CleanUpRegistry, RunsThePreviousCleanUpOnlyWhenTheActionChanges) {
   win3dSetAllocatedAction(actionFaceSmall, [] { runs++; });
   edit3d.action = actionFaceSmall;
   win3dSetAllocatedAction(actionFaceSmall, [] { runs += 100; });  // started again in its own action
-  win3dFreeAllocatedAction();                                       // the action stays
+  win3dFreeAllocatedAction();                                     // the action stays
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(edit3d.allocatedSet, 1);
   edit3d.action = actionFaceSelect;

@@ -113,7 +113,7 @@ TEST_F(VertexPanelTest, ToolsThatOnlySwitchTheActionSetIt) {
     int entry;  // of vertex3dFunc, -1: normal3dFunc's Ok
     int action;
   } cases[] = {{0, actionVertexSelect}, {1, actionVertexRectSelect}, {2, actionVertexMove},
-               {6, actionVertexAdd},    {11, actionVertexNormal},     {-1, actionVertexSelect}};
+               {6, actionVertexAdd},    {11, actionVertexNormal},    {-1, actionVertexSelect}};
   for (const auto &c : cases) {
     edit3d.action = actionObjSelect;
     calls().clear();
@@ -346,9 +346,7 @@ TEST_F(VertexPanelTest, ANewVertexJoinsTheMeshAloneAndUndoTakesItBack) {
 
 TEST_F(VertexPanelTest, PlaneBoundMovesKeepTheSelectionWhileAPlaneIsPicked) {
   editObj3dDef *cube = addObject(cubeAt(2, 0, 0, 0), "Cube");
-  const struct {
-    int entry, pending;
-  } cases[] = {{9, actionVertexParallelPick}, {10, actionVertexNormalPick}};
+  const struct { int entry, pending; } cases[] = {{9, actionVertexParallelPick}, {10, actionVertexNormalPick}};
   for (const auto &c : cases) {
     freeListAndElems(&edit3d.savedSelection, freeSelectedElem);
     select({{cube, 2}, {cube, 4}});

@@ -71,8 +71,7 @@ TEST_F(ViewToolTest, MirrorsAndTurnsMoveTheSelectedObjectsAboutTheirCentre) {
       for (editObj3dDef *o : chosen) {
         expected.emplace_back();
         for (int i = 0; i < o->mesh.nbPoints; i++)
-          expected.back().push_back(c.linear * (toEigen(o->mesh.points[i].local) - toEigen(centre)) +
-                                    toEigen(centre));
+          expected.back().push_back(c.linear * (toEigen(o->mesh.points[i].local) - toEigen(centre)) + toEigen(centre));
       }
       calls().clear();
       EXPECT_EQ(c.callback(), 1);
@@ -149,8 +148,7 @@ TEST_F(ViewToolTest, TheLastCameraAndTheLastLightStay) {
   EXPECT_EQ(nbElem(edit3d.lights), 1);
   EXPECT_EQ(edit3d.selection, nullptr);
   EXPECT_EQ(edit3d.action, actionLightSelect);
-  EXPECT_EQ(log.lines(),
-            (std::vector<std::string>{"camera : to center", "light: delete light at :  (0, 5, -2)"}));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"camera : to center", "light: delete light at :  (0, 5, -2)"}));
 }
 
 TEST_F(ViewToolTest, TheViewsTableNamesEveryToolAndKeepsTheDialogs) {
@@ -162,12 +160,12 @@ TEST_F(ViewToolTest, TheViewsTableNamesEveryToolAndKeepsTheDialogs) {
   EXPECT_EQ(t.rotate3dCallback, nullptr);
   EXPECT_EQ(t.scale3dCallback, nullptr);
   int (*const tools[])(void) = {
-      t.pivot3dObjCallback,     t.xySymetry3dObjCallback, t.xzSymetry3dObjCallback, t.yzSymetry3dObjCallback,
+      t.pivot3dObjCallback,      t.xySymetry3dObjCallback,  t.xzSymetry3dObjCallback,  t.yzSymetry3dObjCallback,
       t.xyRotation3dObjCallback, t.xzRotation3dObjCallback, t.yzRotation3dObjCallback, t.delCameraCallback,
-      t.cameraToCenterCallback, t.del3dLightCallback,     t.selFaceXYPlaneCallback, t.selFaceXZPlaneCallback,
-      t.selFaceYZPlaneCallback, t.selFaceCancelCallback,  t.extrude3dFaceCallback,  t.rotate3dFaceCallback,
-      t.scale3dFaceCallback,    t.midPoint3dFaceCallback, t.small3dFaceCallback,    t.invert3dFaceCallback,
-      t.vertex3dFaceCallback,   t.faceNewOkCallback,      t.faceNewCancelCallback};
+      t.cameraToCenterCallback,  t.del3dLightCallback,      t.selFaceXYPlaneCallback,  t.selFaceXZPlaneCallback,
+      t.selFaceYZPlaneCallback,  t.selFaceCancelCallback,   t.extrude3dFaceCallback,   t.rotate3dFaceCallback,
+      t.scale3dFaceCallback,     t.midPoint3dFaceCallback,  t.small3dFaceCallback,     t.invert3dFaceCallback,
+      t.vertex3dFaceCallback,    t.faceNewOkCallback,       t.faceNewCancelCallback};
   for (auto tool : tools) EXPECT_NE(tool, nullptr);
   EXPECT_EQ(t.small3dFaceProceed, small3dFaceScale);
   EXPECT_EQ(t.smallFaceGetPercentage, smallFaceGetPercentage);

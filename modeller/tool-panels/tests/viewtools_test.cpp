@@ -43,9 +43,11 @@ TEST_F(ViewToolsTest, EachToolSetsItsActionAndOkReturnsToTheActionEnteredFrom) {
     int (*callback)(grObjDef *);
     int action;
   } cases[] = {
-      {viewRotateFreeCallback, actionViewRotateFree},   {viewRotateClockCallback, actionViewRotateClock},
+      {viewRotateFreeCallback, actionViewRotateFree},
+      {viewRotateClockCallback, actionViewRotateClock},
       {viewRotateLeftRightCallback, actionViewRotateLeftRight},
-      {viewRotateUpDownCallback, actionViewRotateUpDown}, {viewZoomCallback, actionViewZoom},
+      {viewRotateUpDownCallback, actionViewRotateUpDown},
+      {viewZoomCallback, actionViewZoom},
       {viewPanCallback, actionViewPan},
   };
   edit3d.action = actionVertexSelect;

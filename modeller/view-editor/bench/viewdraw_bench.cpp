@@ -59,8 +59,8 @@ void BM_ViewDraw(benchmark::State &state) {
   ed3ddrawDraw(&view);
   for (auto _ : state) ed3ddrawDraw(&view);
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel(std::string(ed3dDrawTypeLabels[type]) + ", " +
-                 std::to_string(sphereOf[state.range(1)]->mesh.nbFaces) + " faces");
+  state.SetLabel(std::string(ed3dDrawTypeLabels[type]) + ", " + std::to_string(sphereOf[state.range(1)]->mesh.nbFaces) +
+                 " faces");
 }
 
 void BM_RendererAlone(benchmark::State &state) {
@@ -128,9 +128,8 @@ void BM_OsmesaLines(benchmark::State &state) {
 // view of the main window, one after the other in the same surface.
 void BM_FourViews(benchmark::State &state) {
   showOnly(sphereOf[state.range(0)]);
-  const float rows[3][3][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-                               {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
-                               {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}};
+  const float rows[3][3][3] = {
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}};
   matrix3d saved = record->worldToView;
   matrix3d iso[3];
   for (int v = 0; v < 3; v++) {

@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   addElem(&edit3d.selection, ed3dPickIndexEntry(NULL, 0));
 
   if (!ed3dblobLoadFile(input)) {
-    if (edit3d.blob->threshold != 7.0f || edit3d.blob->nbComponents != 1 || !edit3d.selection ||
-        edit3d.undoCount != 0)
+    if (edit3d.blob->threshold != 7.0f || edit3d.blob->nbComponents != 1 || !edit3d.selection || edit3d.undoCount != 0)
       abort();
   } else {
     if (edit3d.selection || edit3d.undoCount != 1) abort();

@@ -33,8 +33,7 @@ class BlobTest : public ToolTest {
     ed3ddrawBlobRegister();
     recordStatusTexts(draw_);
     warnings().clear();
-    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *,
-                                       const char *) {
+    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
       warnings().push_back(std::string(title) + ": " + text);
       return 0;
     };
@@ -73,12 +72,12 @@ class BlobTest : public ToolTest {
   }
 };
 
-#define EXPECT_AT(v, X, Y, Z)   \
-  do {                          \
-    vector3d v_ = (v);          \
-    EXPECT_FLOAT_EQ(v_.x, X);   \
-    EXPECT_FLOAT_EQ(v_.y, Y);   \
-    EXPECT_FLOAT_EQ(v_.z, Z);   \
+#define EXPECT_AT(v, X, Y, Z) \
+  do {                        \
+    vector3d v_ = (v);        \
+    EXPECT_FLOAT_EQ(v_.x, X); \
+    EXPECT_FLOAT_EQ(v_.y, Y); \
+    EXPECT_FLOAT_EQ(v_.z, Z); \
   } while (0)
 
 // --- files ---
@@ -156,8 +155,8 @@ TEST_F(BlobTest, HostileFilesAreRefusedWithTheBlobSelectionAndUndoRingUnchanged)
   warnings().clear();
   EXPECT_EQ(ed3dblobLoadFile(dir_.file("missing.3db").c_str()), 0);
   EXPECT_EQ(ed3dblobLoadFile(dir_.path().c_str()), 0) << "a folder";
-  EXPECT_EQ(warnings(), (std::vector<std::string>{"Error: Unable to open the file !",
-                                                  "Error: Unable to open the file !"}));
+  EXPECT_EQ(warnings(),
+            (std::vector<std::string>{"Error: Unable to open the file !", "Error: Unable to open the file !"}));
 }
 
 // The process's file-size limit held low for a test, SIGXFSZ ignored so
@@ -193,8 +192,8 @@ TEST_F(BlobTest, AFailedSaveWarnsAndLeavesTheOldFileWhole) {
     EXPECT_EQ(ed3dblobSaveFile(path.c_str()), 0);
   }
   EXPECT_EQ(ed3dblobSaveFile(dir_.file("no/such/folder.3db").c_str()), 0);
-  EXPECT_EQ(warnings(), (std::vector<std::string>{"Error: Unable to write the file !",
-                                                  "Error: Unable to open the file !"}));
+  EXPECT_EQ(warnings(),
+            (std::vector<std::string>{"Error: Unable to write the file !", "Error: Unable to open the file !"}));
   EXPECT_EQ(testsupport::readFile(path), "the old file");
 }
 
@@ -209,11 +208,10 @@ TEST_F(BlobPopup, GreysTheSelectionItemsWithoutSelectionAndMarksTheViewMode) {
   EXPECT_EQ(texts(popup),
             (std::vector<std::string>{"View", "-", "Select element tool", "Move Selected Element tool (grey)",
                                       "Scale Selected Element tool (grey)", "Rotate Selected Element tool (grey)",
-                                      "Delete Selected Element tool (grey)",
-                                      "Duplicate Selected Element tool (grey)", "-", "Add Sphere component tool",
-                                      "Add Ellipse component tool", "Add Face component tool",
-                                      "Add Spline component tool", "-", "View squetch", "View object", "-",
-                                      "Load ...", "Save ..."}));
+                                      "Delete Selected Element tool (grey)", "Duplicate Selected Element tool (grey)",
+                                      "-", "Add Sphere component tool", "Add Ellipse component tool",
+                                      "Add Face component tool", "Add Spline component tool", "-", "View squetch",
+                                      "View object", "-", "Load ...", "Save ..."}));
   EXPECT_EQ(popup->items[14].kind, MENU_ITEM_MARKED);
   // the preview chosen: built, logged, marked
   choose(popup, 15);
@@ -295,13 +293,8 @@ TEST_F(BlobTest, AClickOnASelectedCentreDeselectsWithoutUndoAndADragMovesWithOne
 // The spline's path: A0 (-100, -40), h1, h2 (-30, -30), A3 (-20, -40), h4
 // (-10, -50), h5, A6 (20, -40); A3's continuity by case.
 static blobComponentDef *testSpline(int continuity) {
-  return spline(continuity, {{-100, -40, 0},
-                             {-90, -30, 0},
-                             {-30, -30, 0},
-                             {-20, -40, 0},
-                             {0, -60, 0},
-                             {10, -50, 0},
-                             {20, -40, 0}});
+  return spline(continuity,
+                {{-100, -40, 0}, {-90, -30, 0}, {-30, -30, 0}, {-20, -40, 0}, {0, -60, 0}, {10, -50, 0}, {20, -40, 0}});
 }
 
 TEST_F(BlobTest, APathPointPickedFromASelectedSplineDragsWithItsHandles) {
@@ -332,7 +325,7 @@ TEST_F(BlobTest, APathPointPickedFromASelectedSplineDragsWithItsHandles) {
 
 TEST_F(BlobTest, DraggingAHandleTurnsTheOppositeOneAsTheAnchorsContinuityAsks) {
   // h4 (0, -60) dragged to (-10, -70); A3 at (-20, -40), h2 at (-30, -30)
-  const float arm = sqrtf(200);  // |h2 - A3|
+  const float arm = sqrtf(200);                               // |h2 - A3|
   const float ux = -10 / sqrtf(1000), uy = 30 / sqrtf(1000);  // unit(A3 - h4')
   const struct {
     int continuity;

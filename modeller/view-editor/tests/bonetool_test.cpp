@@ -26,12 +26,12 @@ TEST_F(Bones, APressPicksTheFirstHandleParentFirstAndShiftTogglesIt) {
     int x, y;
     std::vector<bone3dDef *> before, after;
   } cases[] = {
-      {false, 200, 185, {lower_}, {upper_}},             // parent before child
-      {false, 202, 181, {}, {stub}},                     // only the child's box
-      {false, 200, 166, {upper_, lower_}, {lower_}},     // plain press: one bone
-      {true, 200, 166, {upper_}, {lower_, upper_}},      // Shift adds at the head
-      {true, 200, 166, {upper_, lower_}, {upper_}},      // Shift on a selected one removes it
-      {false, 300, 300, {upper_}, {upper_}},             // a miss changes nothing
+      {false, 200, 185, {lower_}, {upper_}},          // parent before child
+      {false, 202, 181, {}, {stub}},                  // only the child's box
+      {false, 200, 166, {upper_, lower_}, {lower_}},  // plain press: one bone
+      {true, 200, 166, {upper_}, {lower_, upper_}},   // Shift adds at the head
+      {true, 200, 166, {upper_, lower_}, {upper_}},   // Shift on a selected one removes it
+      {false, 300, 300, {upper_}, {upper_}},          // a miss changes nothing
   };
   for (const auto &c : cases) {
     edit3dEmptySelection(&edit3d);
@@ -343,9 +343,8 @@ TEST_F(Bones, EveryDisplayDrawsTheBonesItShowsWhereTheyAre) {
     int action;
     Display shown, withShowBones;
   } cases[] = {
-      {actionBoneSelect, EDITED, EDITED}, {actionBoneAttach, EDITED, EDITED},
-      {actionPoseEdit, HIDDEN, POSED},    {actionPoseIk, HIDDEN, POSED},
-      {actionKeyframeEdit, POSED, POSED}, {actionAnimPlay, HIDDEN, POSED},
+      {actionBoneSelect, EDITED, EDITED}, {actionBoneAttach, EDITED, EDITED}, {actionPoseEdit, HIDDEN, POSED},
+      {actionPoseIk, HIDDEN, POSED},      {actionKeyframeEdit, POSED, POSED}, {actionAnimPlay, HIDDEN, POSED},
   };
   const uint32 back = viewpixels::rgbOf(wireBackColor);
   const struct {

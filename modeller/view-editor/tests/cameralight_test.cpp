@@ -170,8 +170,8 @@ TEST_F(CameraLightTools, ADragEndsWhenItsCameraOrLightLeavesTheScene) {
   const struct {
     int action;
     bool camera;
-  } cases[] = {{actionCameraSelect, true}, {actionCameraMove, true}, {actionLightSelect, false},
-               {actionLightMove, false}};
+  } cases[] = {
+      {actionCameraSelect, true}, {actionCameraMove, true}, {actionLightSelect, false}, {actionLightMove, false}};
   for (const auto &c : cases) {
     modelerCameraDef *keep = addCamera("Camera00", {30, 0, 0}, {0, 0, 50});
     if (c.camera) {

@@ -51,8 +51,13 @@ void startTube() {
   curve3dDef *path = newCurve3d(4);
   const ed3ddrawDeformDef &c = l->cells;
   for (int i = 0; i < 4; i++)
-    path->points[i] = {(c.boxMin.x + c.boxMax.x) / 2, (c.boxMin.y + c.boxMax.y) / 2,
-                       c.boxMin.z + (c.boxMax.z - c.boxMin.z) * i / 3, (unsigned char)(i % 3 == 0), 1, 0, 0};
+    path->points[i] = {(c.boxMin.x + c.boxMax.x) / 2,
+                       (c.boxMin.y + c.boxMax.y) / 2,
+                       c.boxMin.z + (c.boxMax.z - c.boxMin.z) * i / 3,
+                       (unsigned char)(i % 3 == 0),
+                       1,
+                       0,
+                       0};
   edit3d.curve3d = path;
   edit3d.selectKind = selKindCurve3dPoint;
   ed3ddrawDeformSetAction(actionDeformTube);

@@ -277,8 +277,14 @@ TEST_F(EdgeTools, BevelsMadeInTheBevelToolWaitForTheDragWhichDrivesThemAll) {
     EXPECT_NE(vertexAt(obj, corner.x, corner.y, corner.z), -1) << corner.x << " " << corner.y << " " << corner.z;
   // a drag of 30 pixels to the left widens both caps to 60 percent
   drag(100, 100, 70, 100);
-  for (vector3d corner : {vector3d{-20, 4, -20}, {-20, -20, 4}, {20, 4, -20}, {20, -20, 4},  // edge 0-1
-                          {-20, -4, 20}, {-20, 20, -4}, {20, -4, 20}, {20, 20, -4}})         // edge 6-7
+  for (vector3d corner : {vector3d{-20, 4, -20},
+                          {-20, -20, 4},
+                          {20, 4, -20},
+                          {20, -20, 4},  // edge 0-1
+                          {-20, -4, 20},
+                          {-20, 20, -4},
+                          {20, -4, 20},
+                          {20, 20, -4}})  // edge 6-7
     EXPECT_NE(vertexAt(obj, corner.x, corner.y, corner.z), -1) << corner.x << " " << corner.y << " " << corner.z;
   expectSound(&obj->mesh, true);
   // leaving the tool frees them all
@@ -375,9 +381,9 @@ TEST_F(EdgeTools, TheEdgePopupListsItsToolsAndRemovesAnEdgeWithOneUndoStep) {
   std::vector<std::string> texts;
   for (int i = 0; i < popup->nbItems; i++) texts.push_back(popup->items[i].text ? popup->items[i].text : "-");
   EXPECT_EQ(texts, (std::vector<std::string>{"View", "-", "Select edges tool", "Select edges by rectangle tool", "-",
-                                             "Move edges tool", "Add edge tool", "Del edges tool",
-                                             "Bevel edges tool", "-", "Select connected edges",
-                                             "Select connected faces", "Select connected vertices"}));
+                                             "Move edges tool", "Add edge tool", "Del edges tool", "Bevel edges tool",
+                                             "-", "Select connected edges", "Select connected faces",
+                                             "Select connected vertices"}));
   popup->current = 5;
   popup->items[5].callback(popup);
   EXPECT_EQ(edit3d.action, actionEdgeMove);

@@ -53,10 +53,7 @@ TEST(FaceSearch, FindsTheConvexFacesOfAGraphOnce) {
       {"an edge sticking in", with({.5f, .5f}, {0, 4})},
   };
   const Faces expected[] = {
-      {{1, 2, 3, 0}},
-      {{3, 0, 2}, {1, 2, 0}},
-      {{5, 6, 7, 4}, {1, 2, 3, 0}},
-      {{1, 2, 5, 4}, {4, 5, 3, 0}},
+      {{1, 2, 3, 0}}, {{3, 0, 2}, {1, 2, 0}}, {{5, 6, 7, 4}, {1, 2, 3, 0}}, {{1, 2, 5, 4}, {4, 5, 3, 0}},
       {{1, 2, 3, 0}},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) EXPECT_EQ(cases[i].faces, expected[i]) << cases[i].what;
@@ -204,9 +201,9 @@ TEST_F(FaceFromEdges, APressSnapsItsPointAndADragEndDoesNot) {
 
 TEST_F(FaceFromEdges, RemovingAnEdgeDropsThePointsNoEdgeUses) {
   int F = edit3d.polyFacePointStart;
-  click(190, 190);                 // a lone point
-  drag(180, 220, 200, 200);        // corner 0 to a new point
-  drag(200, 200, 210, 200);        // on to another
+  click(190, 190);           // a lone point
+  drag(180, 220, 200, 200);  // corner 0 to a new point
+  drag(200, 200, 210, 200);  // on to another
   ASSERT_EQ(drawnPoints(), 3);
   ASSERT_EQ(drawnEdges(), 2);
   edit3d.action = actionFacePolyDelEdge;

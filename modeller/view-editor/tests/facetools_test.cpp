@@ -54,10 +54,9 @@ TEST_F(FaceTools, APressPicksTheNearerFaceAndBackFacesOnlyInWireAll) {
   click(205, 195);
   test_kit::SetModifiers(0);
   EXPECT_EQ(selectedFaces(), (std::vector<int>{5}));
-  std::vector<std::string> expected = {
-      "face: add face nu 0 to selection list", "face: add face nu 1 to selection list",
-      "face: add face nu 0 to selection list", "face: add face nu 0 to selection list",
-      "face: remocve face nu 0 to selection list"};
+  std::vector<std::string> expected = {"face: add face nu 0 to selection list", "face: add face nu 1 to selection list",
+                                       "face: add face nu 0 to selection list", "face: add face nu 0 to selection list",
+                                       "face: remocve face nu 0 to selection list"};
   EXPECT_EQ(logLines(), expected);
 }
 
@@ -88,8 +87,8 @@ TEST_F(FaceTools, ARectangleSelectsTheFacesWhollyInsideInFaceOrder) {
   } cases[] = {
       {ED3D_WIRE_ALL, 1, 170, 170, 230, 230, {0, 1, 2, 3, 4, 5}},
       {ED3D_WIRE_ALL, 1, 230, 230, 170, 170, {0, 1, 2, 3, 4, 5}},  // drawn the other way
-      {ED3D_SOLID, 1, 230, 170, 170, 230, {0, 2, 3, 4, 5}},       // the back face dropped
-      {ED3D_WIRE_ALL, 1, 190, 190, 230, 230, {5}},                // nothing inside: the selection stays
+      {ED3D_SOLID, 1, 230, 170, 170, 230, {0, 2, 3, 4, 5}},        // the back face dropped
+      {ED3D_WIRE_ALL, 1, 190, 190, 230, 230, {5}},                 // nothing inside: the selection stays
       // in perspective the far face (+z) projects smaller than the near one
       {ED3D_WIRE_ALL, 0, 100, 100, 300, 300, {1}},
   };
@@ -339,8 +338,8 @@ TEST_F(FaceTools, EmptyMeshesLeaveEveryFaceToolWithNothingToDo) {
   edit3dEmptySelection(&edit3d);
   edit3d.selectKind = selKindFace;
   addElem(&edit3d.selection, newSelected3d(empty));
-  const int actions[] = {actionFaceSelect, actionFaceRectSelect, actionFaceExtrude, actionFaceScale,
-                         actionFaceRotate, actionFaceNew, actionPlanePick3Vtx};
+  const int actions[] = {actionFaceSelect, actionFaceRectSelect, actionFaceExtrude,  actionFaceScale,
+                         actionFaceRotate, actionFaceNew,        actionPlanePick3Vtx};
   extrude3dFaceInit();
   EXPECT_EQ(extrude3dFaceGroups(), nullptr);
   scale3dFaceInit();

@@ -20,12 +20,11 @@ TEST_F(Ik, TheJointGainVanishesForAZeroErrorAndForAnAxisOrDirectionAlongTheError
     vector3d error, axis;
     float gain;
   } cases[] = {
-      {{0, 0, 0}, x, 0},     // no error
-      {{5, 0, 0}, x, 0},     // axis along the error
-      {{0, 5, 0}, y, 0},     // direction along the error
-      {{0, 0, 5}, x, 5},     // turning about x moves the end along +z
-      {{0, 0, -5}, x, -5},
-      {{3, 0, 0}, y, 3},     // about (0, 0, -1): the end moves along +x
+      {{0, 0, 0}, x, 0},                       // no error
+      {{5, 0, 0}, x, 0},                       // axis along the error
+      {{0, 5, 0}, y, 0},                       // direction along the error
+      {{0, 0, 5}, x, 5},                       // turning about x moves the end along +z
+      {{0, 0, -5}, x, -5}, {{3, 0, 0}, y, 3},  // about (0, 0, -1): the end moves along +x
   };
   for (const auto &c : cases)
     EXPECT_FLOAT_EQ(ed3ddrawIkJointGain(upper_, &c.error, &c.axis, &up), c.gain)

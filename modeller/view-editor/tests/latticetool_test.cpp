@@ -232,11 +232,11 @@ TEST_F(LatticeTool, HandlesAreSelectedUnderThePointerAndShiftToggles) {
     std::vector<int> handles;
     const char *text;
   } steps[] = {
-      {180, 220, 0, {0, 9}, "# selected pt:\n2"},           // both layers under the pointer
-      {200, 200, 0, {4, 13}, "# selected pt:\n2"},          // replaced
-      {222, 178, 1, {4, 8, 13, 17}, "# selected pt:\n4"},   // shift adds
-      {200, 200, 1, {8, 17}, "# selected pt:\n2"},          // shift removes
-      {223, 180, 0, {}, "# selected pt:\n0"},               // 3 pixels off: strict, nothing
+      {180, 220, 0, {0, 9}, "# selected pt:\n2"},          // both layers under the pointer
+      {200, 200, 0, {4, 13}, "# selected pt:\n2"},         // replaced
+      {222, 178, 1, {4, 8, 13, 17}, "# selected pt:\n4"},  // shift adds
+      {200, 200, 1, {8, 17}, "# selected pt:\n2"},         // shift removes
+      {223, 180, 0, {}, "# selected pt:\n0"},              // 3 pixels off: strict, nothing
   };
   for (const auto &s : steps) {
     test_kit::SetModifiers(s.shift ? B_LEFT_SHIFT_KEY : 0);
@@ -355,8 +355,8 @@ TEST_F(LatticeTool, TubeHandlesFollowTheirAnchorsRule) {
     int continuity;
     vector3d opposite;
   } cases[] = {
-      {CURVE_CORNER, {40, 0, 0}},      // stays
-      {CURVE_SMOOTH, {40, -10, 0}},    // mirrored: 2 * anchor - grabbed
+      {CURVE_CORNER, {40, 0, 0}},                                   // stays
+      {CURVE_SMOOTH, {40, -10, 0}},                                 // mirrored: 2 * anchor - grabbed
       {CURVE_CONTINUOUS, {30 + 10 / sqrtf(2), -10 / sqrtf(2), 0}},  // in line, its distance kept
   };
   for (const auto &c : cases) {
@@ -373,8 +373,8 @@ TEST_F(LatticeTool, TubeHandlesFollowTheirAnchorsRule) {
     dragTo(220, 190);
     release(220, 190);
     EXPECT_VEC(vector3d({path->points[2].x, path->points[2].y, path->points[2].z}), 20, 10, 0);
-    EXPECT_TRUE(vecNear({path->points[4].x, path->points[4].y, path->points[4].z}, c.opposite.x, c.opposite.y,
-                        c.opposite.z))
+    EXPECT_TRUE(
+        vecNear({path->points[4].x, path->points[4].y, path->points[4].z}, c.opposite.x, c.opposite.y, c.opposite.z))
         << c.continuity;
     EXPECT_EQ(statusTexts().back(), "vertex :\nx=20\ny=10\nz=0");
   }

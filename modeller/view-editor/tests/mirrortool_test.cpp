@@ -79,7 +79,7 @@ TEST_F(MirrorTool, DraggingSetsAnAbsoluteThicknessAndLogsIt) {
     EXPECT_FLOAT_EQ(edit3d.mirorThickness, c.thickness) << c.start << " " << c.dx;
   }
   EXPECT_EQ(statusTexts(), (std::vector<std::string>{"plane thickness :\n1", "plane thickness :\n1",
-                                                      "plane thickness :\n1", "plane thickness :\n0.5"}));
+                                                     "plane thickness :\n1", "plane thickness :\n0.5"}));
   std::vector<std::string> lines = logLines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "miror: set miror thickness : 1");
@@ -104,12 +104,12 @@ TEST_F(MirrorTool, TheOverlayMarksTheOtherVerticesWithinTheThickness) {
     float thickness;
     std::vector<int> marked;
   } cases[] = {
-      {obj, {0, 1, 2}, 0.5f, {3}},                  // the plane z = -20: the near face's fourth corner
-      {obj, {0, 1, 2}, 41, {3, 4, 5, 6, 7}},        // the slab reaches the far face
-      {obj, {0, 1}, 41, {}},                        // two picks span no plane
-      {obj, {0, 1, 8}, 41, {}},                     // an index outside the mesh
-      {line, {0, 1, 2}, 100, {}},                   // collinear picks span no plane
-      {obj, {0, 3, 4}, 0.5f, {7}},                  // the diagonal plane x = y holds 7 too
+      {obj, {0, 1, 2}, 0.5f, {3}},            // the plane z = -20: the near face's fourth corner
+      {obj, {0, 1, 2}, 41, {3, 4, 5, 6, 7}},  // the slab reaches the far face
+      {obj, {0, 1}, 41, {}},                  // two picks span no plane
+      {obj, {0, 1, 8}, 41, {}},               // an index outside the mesh
+      {line, {0, 1, 2}, 100, {}},             // collinear picks span no plane
+      {obj, {0, 3, 4}, 0.5f, {7}},            // the diagonal plane x = y holds 7 too
   };
   for (const auto &c : cases) {
     select(c.obj, selKindVertex, c.picks);

@@ -30,8 +30,8 @@ class MorphTool : public PopupTest<VertexEdgeTest> {
     morph3dTargetDef *t = newMorph3dTarget(nullptr, "smile");
     point3dDef zero{};
     for (int v : vertices) morph3dTargetAddVertex(t, v, &zero);
-    obj_->morphTargets = (morph3dTargetDef **)gRealloc(obj_->morphTargets,
-                                                         (obj_->nbMorphTargets + 1) * (int)sizeof(morph3dTargetDef *));
+    obj_->morphTargets =
+        (morph3dTargetDef **)gRealloc(obj_->morphTargets, (obj_->nbMorphTargets + 1) * (int)sizeof(morph3dTargetDef *));
     obj_->morphTargets[obj_->nbMorphTargets++] = t;
     return t;
   }

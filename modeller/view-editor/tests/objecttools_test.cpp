@@ -49,11 +49,11 @@ TEST_F(ObjectTools, AMoveDragMovesEveryVertexExactlyOnceWithOneUndoStep) {
 TEST_F(ObjectTools, ScalingFollowsTheMaximumCornerByAbsoluteFactorsAboutThePivot) {
   const struct {
     int x, y;
-    vector3d corner;  // where vertex (20, 20, 20) ends
-  } cases[] = {{210, 190, {10, 10, 20}},   // halfway: 0.5, 0.5, and 1 on the flat axis
-               {190, 210, {10, 10, 20}},   // past the pivot: never mirrors
-               {240, 180, {40, 20, 20}},   // x doubled
-               {200, 180, {0, 20, 20}}};   // onto the pivot's x: factor 0
+    vector3d corner;                      // where vertex (20, 20, 20) ends
+  } cases[] = {{210, 190, {10, 10, 20}},  // halfway: 0.5, 0.5, and 1 on the flat axis
+               {190, 210, {10, 10, 20}},  // past the pivot: never mirrors
+               {240, 180, {40, 20, 20}},  // x doubled
+               {200, 180, {0, 20, 20}}};  // onto the pivot's x: factor 0
   for (const auto &c : cases) {
     editObj3dDef *cube = addObject(centredCube(20), "Cube");
     setAction(actionObjScale, selKindObject);
@@ -70,9 +70,7 @@ TEST_F(ObjectTools, ScalingFollowsTheMaximumCornerByAbsoluteFactorsAboutThePivot
 TEST_F(ObjectTools, RotationTurnsWholeDegreesAboutTheViewAxisThroughThePivot) {
   // The pivot (5, 0, 0) is at pixel (205, 200) and the maximum corner
   // (20, 20, 20) at (220, 180): the reference direction is (0.6, 0.8).
-  const struct {
-    int x, y, degrees;
-  } cases[] = {{185, 185, 90}, {190, 220, 180}, {225, 215, 270}, {235, 160, 0}};
+  const struct { int x, y, degrees; } cases[] = {{185, 185, 90}, {190, 220, 180}, {225, 215, 270}, {235, 160, 0}};
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
     editObj3dDef *cube = addObject(centredCube(20), "Cube");
@@ -100,8 +98,11 @@ TEST_F(ObjectTools, AClickWithoutMotionChangesNothingAndLeavesNoUndoStep) {
   const struct {
     int action;
     int x, y;  // the tool's handle
-  } cases[] = {{actionObjMove, 200, 200},  {actionObjRotate, 220, 180}, {actionObjScale, 220, 180},
-               {actionObjDup, 200, 200},   {actionObjPivot, 200, 200}};
+  } cases[] = {{actionObjMove, 200, 200},
+               {actionObjRotate, 220, 180},
+               {actionObjScale, 220, 180},
+               {actionObjDup, 200, 200},
+               {actionObjPivot, 200, 200}};
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
     editObj3dDef *cube = addObject(centredCube(20), "Cube");

@@ -184,7 +184,8 @@ TEST_F(Patches, EveryDisplayDrawsTheSurfaceTheNetAndTheSelectedPointsItShows) {
         EXPECT_EQ(viewpixels::near(shot, 210, 190, 3, selected) > 0, (flags & 1) != 0) << "a selected point";
         EXPECT_EQ(viewpixels::near(shot, 190, 210, 3, selected), 0) << "an unselected point";
         EXPECT_GT(viewpixels::near(shot, 200, 200, 3, centre), 0) << "the centre of the control points";
-        for (uint32 edges : surfaceAndNet) EXPECT_EQ(viewpixels::near(shot, 240, 183, 3, edges), 0) << "beside the patch";
+        for (uint32 edges : surfaceAndNet)
+          EXPECT_EQ(viewpixels::near(shot, 240, 183, 3, edges), 0) << "beside the patch";
       }
 }
 

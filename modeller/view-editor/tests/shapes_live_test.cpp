@@ -54,14 +54,9 @@ curve3dDef *archPath() {
 
 int shapeKeys(int key) {
   switch (key) {
-    case grKeyEscape:
-      return -1;
-    case 'R':
-      addShapeOf(newCurve2dRectangle(10, 10), CURVE2D_RECTANGLE, "Add Rectangle");
-      return 1;
-    case 'C':
-      addShapeOf(newCurve2dCircle(10), CURVE2D_CIRCLE, "Add Circle");
-      return 1;
+    case grKeyEscape: return -1;
+    case 'R': addShapeOf(newCurve2dRectangle(10, 10), CURVE2D_RECTANGLE, "Add Rectangle"); return 1;
+    case 'C': addShapeOf(newCurve2dCircle(10), CURVE2D_CIRCLE, "Add Circle"); return 1;
     case 'E':
       edit3d.currentShape = ((selected3dDef *)edit3d.selection->element)->shape;
       edit3dEmptySelection(&edit3d);
@@ -77,8 +72,7 @@ int shapeKeys(int key) {
       ed3ddraw3dCurveStart(archPath(), actionBuildExtrudePath);
       modelerUpdate();
       return 1;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

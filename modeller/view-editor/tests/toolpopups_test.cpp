@@ -22,10 +22,9 @@ TEST_F(ToolPopups, TheObjectPopupSwitchesToolsAndCallsThePanelsThroughTheTable) 
   popupMenuDef *popup = ed3ddrawObjSetObjPopup(&view_, 50, 50);
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(texts(popup), (std::vector<std::string>{"View", "-", "Select objects tool", "Move objects tool",
-                                                     "Rotate objects tool", "Scale objects tool",
-                                                     "Move the pivot point", "-", "Dup objects tool", "-",
-                                                     "Symmetry (xy)", "Symmetry (xz)", "Symmetry (yz)", "Rotate 45 x",
-                                                     "Rotate 45 y", "Rotate 45 z"}));
+                                                    "Rotate objects tool", "Scale objects tool", "Move the pivot point",
+                                                    "-", "Dup objects tool", "-", "Symmetry (xy)", "Symmetry (xz)",
+                                                    "Symmetry (yz)", "Rotate 45 x", "Rotate 45 y", "Rotate 45 z"}));
   EXPECT_NE(popup->items[0].subMenu, nullptr) << "the view popup";
   const struct {
     int item, action;
@@ -62,15 +61,15 @@ TEST_F(ToolPopups, CameraAndLightItemsAreGreyWithoutASelection) {
   addElem(&edit3d.selection, entry);
   popupMenuDef *camera = ed3ddrawObjCameraPopup(&view_, 10, 10);
   EXPECT_EQ(texts(camera), (std::vector<std::string>{"View", "-", "Select Camera", "Move selected camera tool",
-                                                      "Add camera tool", "Remove selected camera", "Point Camera"}));
+                                                     "Add camera tool", "Remove selected camera", "Point Camera"}));
   choose(camera, 3);
   EXPECT_EQ(edit3d.action, actionCameraMove);
   edit3dEmptySelection(&edit3d);
   edit3d.selectKind = selKindLight;
   popupMenuDef *light = ed3ddrawObjLightPopup(&view_, 10, 10);
-  EXPECT_EQ(texts(light), (std::vector<std::string>{"View", "-", "Select Light", "Move selected light tool (grey)",
-                                                     "Add light tool", "Add spot light tool",
-                                                     "Remove selected Light (grey)"}));
+  EXPECT_EQ(texts(light),
+            (std::vector<std::string>{"View", "-", "Select Light", "Move selected light tool (grey)", "Add light tool",
+                                      "Add spot light tool", "Remove selected Light (grey)"}));
   choose(light, 5);
   EXPECT_EQ(edit3d.action, actionLightAddSpot);
 }
@@ -81,10 +80,9 @@ TEST_F(ToolPopups, TheFacePopupOffersPlanesWhilePickingAPlane) {
   edit3d.action = actionFaceSelect;
   popupMenuDef *faces = ed3ddrawObjSetFacePopup(&view_, 10, 10);
   EXPECT_EQ(texts(faces), (std::vector<std::string>{"View", "-", "Select faces tool", "Select faces by rectangle tool",
-                                                     "Select connected faces", "Select all connected faces", "-",
-                                                     "Extrude faces tool", "Rotate faces tool", "Scale faces tool",
-                                                     "-", "Split middle", "Small middle", "Flip", "-",
-                                                     "Select vertices"}));
+                                                    "Select connected faces", "Select all connected faces", "-",
+                                                    "Extrude faces tool", "Rotate faces tool", "Scale faces tool", "-",
+                                                    "Split middle", "Small middle", "Flip", "-", "Select vertices"}));
   choose(faces, 3);
   EXPECT_EQ(edit3d.action, actionFaceRectSelect);
   choose(faces, 4);
@@ -92,7 +90,7 @@ TEST_F(ToolPopups, TheFacePopupOffersPlanesWhilePickingAPlane) {
   edit3d.action = actionPlanePickFace;
   popupMenuDef *planes = ed3ddrawObjSetFacePopup(&view_, 10, 10);
   EXPECT_EQ(texts(planes), (std::vector<std::string>{"View", "-", "Select (xy) plane", "Select (xz) plane",
-                                                      "Select (yz) plane", "-", "Cancel"}));
+                                                     "Select (yz) plane", "-", "Cancel"}));
   ed3dToolCalls.selFaceCancelCallback = [] {
     called().push_back("cancel");
     return 1;
@@ -100,8 +98,7 @@ TEST_F(ToolPopups, TheFacePopupOffersPlanesWhilePickingAPlane) {
   choose(planes, 6);
   EXPECT_EQ(called(), std::vector<std::string>{"cancel"});
   edit3d.action = actionFaceNew;
-  EXPECT_EQ(texts(ed3ddrawObjSetNewFacePopup(&view_, 10, 10)),
-            (std::vector<std::string>{"View", "-", "Ok", "Cancel"}));
+  EXPECT_EQ(texts(ed3ddrawObjSetNewFacePopup(&view_, 10, 10)), (std::vector<std::string>{"View", "-", "Ok", "Cancel"}));
 }
 
 TEST_F(ToolPopups, NoPopupOpensForAWindowThatIsNotRegisteredOrAnEmptyFaceSelection) {

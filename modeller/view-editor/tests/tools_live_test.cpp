@@ -12,7 +12,6 @@
 // undoes, '1' to '4' choose the camera-add, spot-add, light-select and zoom
 // tools, '5' the first camera in the camera move tool.
 
-
 #include <string>
 
 #include "3dedcalls.h"

@@ -118,10 +118,10 @@ TEST_F(VertexPicks, TheGhostMovesTurnsAndScalesByItsHandles) {
 // on a cube's corner (a vertex at depth 0): nothing hangs, nothing breaks,
 // and every vertex stays a finite number.
 TEST_F(VertexPicks, FarOriginsAndVerticesAtTheEyeLeaveEveryToolSafe) {
-  const int actions[] = {actionObjSelect, actionObjMove,   actionObjRotate,     actionObjScale,
-                         actionObjDup,    actionObjPivot,  actionFaceSelect,    actionFaceRectSelect,
-                         actionFaceScale, actionFaceRotate, actionFaceNew,      actionPlanePick3Vtx,
-                         actionLightMove, actionLightSelect, actionCameraMove,  actionCameraSelect};
+  const int actions[] = {actionObjSelect, actionObjMove,     actionObjRotate,  actionObjScale,
+                         actionObjDup,    actionObjPivot,    actionFaceSelect, actionFaceRectSelect,
+                         actionFaceScale, actionFaceRotate,  actionFaceNew,    actionPlanePick3Vtx,
+                         actionLightMove, actionLightSelect, actionCameraMove, actionCameraSelect};
   const edit3dSelectKind kinds[] = {selKindObject, selKindObject, selKindObject, selKindObject,
                                     selKindObject, selKindObject, selKindFace,   selKindFace,
                                     selKindFace,   selKindFace,   selKindFace,   selKindFace,

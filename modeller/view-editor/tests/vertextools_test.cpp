@@ -236,9 +236,7 @@ TEST_F(VertexTools, ARotationDragTurnsAboutTheCentreInTheScreenPlane) {
   }
   // the angles reaching the turn are whole degrees 0..359
   const vector3d z = {0, 0, 1};
-  const struct {
-    int given, stored;
-  } angles[] = {{725, 5}, {-30, 330}, {360, 0}};
+  const struct { int given, stored; } angles[] = {{725, 5}, {-30, 330}, {360, 0}};
   for (const auto &a : angles) {
     ed3ddrawVertexRotateProceed(&z, a.given);
     EXPECT_EQ(ed3ddrawVertexRotateGetAngle(), a.stored) << a.given;
@@ -361,9 +359,9 @@ TEST_F(VertexTools, FarPixelsAndPointsOnTheEyePlaneNeitherHangNorCrash) {
     int iso;
     float zoom;
   } views[] = {{0, 1}, {1, 1e7f}, {0, 1e7f}};
-  const int actions[] = {actionVertexSelect, actionVertexRectSelect, actionVertexMove, actionVertexGrab,
-                         actionVertexAdd,    actionVertexNormal,     actionEdgeSelect, actionEdgeMove,
-                         actionEdgeRectSelect};
+  const int actions[] = {actionVertexSelect, actionVertexRectSelect, actionVertexMove,
+                         actionVertexGrab,   actionVertexAdd,        actionVertexNormal,
+                         actionEdgeSelect,   actionEdgeMove,         actionEdgeRectSelect};
   for (const auto &v : views) {
     setView1();
     draw_->isoView = v.iso;

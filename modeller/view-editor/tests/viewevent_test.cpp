@@ -49,8 +49,8 @@ TEST_F(ViewEvents, RotationKeysTurnFiveDegreesAboutTheirAxis) {
   const struct {
     int key, axisRow, movedRow;
     double degrees;
-  } cases[] = {{grKeyLeft, 1, 0, 5},  {grKeyRight, 1, 0, 5},   {grKeyUp, 0, 1, 5},
-               {grKeyDown, 0, 2, 5},  {grKeyPageUp, 2, 0, 5},  {grKeyPageDown, 2, 1, 5}};
+  } cases[] = {{grKeyLeft, 1, 0, 5}, {grKeyRight, 1, 0, 5},  {grKeyUp, 0, 1, 5},
+               {grKeyDown, 0, 2, 5}, {grKeyPageUp, 2, 0, 5}, {grKeyPageDown, 2, 1, 5}};
   for (const auto &c : cases) {
     setView1();
     matrix3d before = draw_->worldToView;
@@ -354,9 +354,7 @@ TEST_F(ViewEvents, SolidMarksSelectedVerticesWithSquaresFacingTheEye) {
   ((selected3dDef *)edit3d.selection->element)->index = 0;  // (-10, -10, -10)
   draw_->drawType = ED3D_SOLID;
   // Parallel: at (190, 210); perspective from z = -150: at depth 140.
-  const struct {
-    int iso, x, y;
-  } cases[] = {{1, 190, 210}, {0, 200 - 800 * 10 / 140, 200 + 800 * 10 / 140}};
+  const struct { int iso, x, y; } cases[] = {{1, 190, 210}, {0, 200 - 800 * 10 / 140, 200 + 800 * 10 / 140}};
   for (const auto &c : cases) {
     draw_->isoView = c.iso;
     ed3ddrawDraw(&view_);

@@ -35,8 +35,8 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
   popupMenuDef *popup = ed3ddrawViewPopup(&view_);
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(texts(popup), (std::vector<std::string>{"From ...", "-", "View toolbox ...", "-", "wire, all",
-                                                     "wire, visible", "wire hidden", "flat shaded", "textured",
-                                                     "cartoon", "-", "Perspective view", "Light from view point"}));
+                                                    "wire, visible", "wire hidden", "flat shaded", "textured",
+                                                    "cartoon", "-", "Perspective view", "Light from view point"}));
   EXPECT_EQ(popup->items[4].kind, MENU_ITEM_MARKED);
   EXPECT_EQ(popup->items[5].kind, MENU_ITEM_NORMAL);
   EXPECT_EQ(popup->items[11].kind, MENU_ITEM_NORMAL) << "iso: no tick";

@@ -7,7 +7,6 @@
 // "View Config." window of a view loads a background picture through the
 // file selector, scales it, turns it by 360 and inverts its colours.
 
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -250,7 +249,7 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
         ASSERT_NE(cfg, nullptr);
         typeInto(cfg, 20, 300, "2");    // Sx
         typeInto(cfg, 20, 345, "360");  // Angle
-        clickIn(cfg, 210, 383);    // opens the filter list (above: no room below)
+        clickIn(cfg, 210, 383);         // opens the filter list (above: no room below)
         int listTop = 373 - (12 * lineHeight + 6);
         clickIn(cfg, 150, listTop + 11 * lineHeight + lineHeight / 2);  // "Invert Colors"
         savePicture(cfg, "view_config.png");

@@ -13,7 +13,6 @@
 // plane picking by three vertices, 'o' is its Ok, 'e' the add-edge tool,
 // 'a' the add-vertex tool, 'b' the vertex bevel, 'x' the edge extrusion.
 
-
 #include <string>
 
 #include "3dededge.h"

@@ -44,7 +44,8 @@ class VertexEdgeTest : public ToolTest {
   }
   static std::vector<std::string> undoLabels() {
     std::vector<std::string> out;
-    for (int i = 0; i < edit3d.undoCount; i++) out.push_back(edit3d.undoRing[(edit3d.undoFirst + i) % UNDO_LEVELS].label);
+    for (int i = 0; i < edit3d.undoCount; i++)
+      out.push_back(edit3d.undoRing[(edit3d.undoFirst + i) % UNDO_LEVELS].label);
     return out;
   }
   static vector3d at(const editObj3dDef *obj, int v) { return obj->mesh.points[v].local; }

@@ -133,8 +133,8 @@ class NoticeLooper : public BLooper {
     message->FindString("be:signature", &signature);
     message->FindInt32("be:team", &team);
     std::lock_guard<std::mutex> hold(fLock);
-    fNotices.push_back(std::string(message->what == B_SOME_APP_LAUNCHED ? "+" : "-") +
-                       signature + " " + std::to_string(team));
+    fNotices.push_back(std::string(message->what == B_SOME_APP_LAUNCHED ? "+" : "-") + signature +
+                       " " + std::to_string(team));
     fChanged.notify_all();
   }
   std::vector<std::string> WaitFor(size_t count) {
@@ -167,8 +167,8 @@ TEST(AppRegistry, ListsRunningProgramsUntilTheyQuitOrDie) {
   EXPECT_TRUE(be_roster->IsRunning(kAlpha));
   EXPECT_TRUE(be_roster->IsRunning("APPLICATION/X-VND.TEST-BETA"));
   EXPECT_EQ(be_roster->TeamFor(kBeta), beta.pid);
-  EXPECT_EQ(app_list(), (std::vector<team_id>{std::min(alpha.pid, beta.pid),
-                                              std::max(alpha.pid, beta.pid)}));
+  EXPECT_EQ(app_list(),
+            (std::vector<team_id>{std::min(alpha.pid, beta.pid), std::max(alpha.pid, beta.pid)}));
   EXPECT_EQ(app_list(kAlpha), std::vector<team_id>{alpha.pid});
   EXPECT_EQ(platform::process_table()->TeamFor(kAlpha), alpha.pid);
 
@@ -200,10 +200,10 @@ TEST(AppRegistry, WatchersHearLaunchesAndQuitsOfTheirMask) {
   alpha.Quit();
   everything->WaitFor(3);
   beta.Kill(SIGKILL);  // no entry removal: its end is what is heard
-  EXPECT_EQ(everything->WaitFor(4),
-            (std::vector<std::string>{
-                notice('+', kAlpha, alpha.pid), notice('+', kBeta, beta.pid),
-                notice('-', kAlpha, alpha.pid), notice('-', kBeta, beta.pid)}));
+  EXPECT_EQ(
+      everything->WaitFor(4),
+      (std::vector<std::string>{notice('+', kAlpha, alpha.pid), notice('+', kBeta, beta.pid),
+                                notice('-', kAlpha, alpha.pid), notice('-', kBeta, beta.pid)}));
   EXPECT_EQ(quits->WaitFor(2), (std::vector<std::string>{notice('-', kAlpha, alpha.pid),
                                                          notice('-', kBeta, beta.pid)}));
   EXPECT_EQ(be_roster->StopWatching(BMessenger(everything)), B_OK);

@@ -21,9 +21,9 @@ namespace {
 // Stands in for a window: a looper registered with the application kit the
 // way the window kit registers its windows.
 class FakeWindow : public BLooper {
-public:
-  explicit FakeWindow(std::atomic<thread_id>* destroyedOn) : BLooper("fake window"),
-                                                             fDestroyedOn(destroyedOn) {
+ public:
+  explicit FakeWindow(std::atomic<thread_id>* destroyedOn)
+      : BLooper("fake window"), fDestroyedOn(destroyedOn) {
     platform::register_window(Key(), this);
   }
   ~FakeWindow() override {
@@ -39,12 +39,12 @@ public:
   std::atomic<bool> agree{true};
   std::atomic<int> asked{0};
 
-private:
+ private:
   std::atomic<thread_id>* fDestroyedOn;
 };
 
 class TestApp : public BApplication {
-public:
+ public:
   TestApp() : BApplication("application/x-vnd.test-app") {}
   void ReadyToRun() override { readyOn = find_thread(nullptr); }
   std::atomic<thread_id> readyOn{-1};
@@ -118,7 +118,7 @@ TEST(Application, RunOnAnotherThreadThanTheConstructor) {
 
 // Records what Run delivers, in order, and quits once ready.
 class CommandLineApp : public BApplication {
-public:
+ public:
   CommandLineApp() : BApplication("application/x-vnd.test-app") {}
   void ArgvReceived(int32 argc, char** argv) override {
     std::string line = "argv";
@@ -255,7 +255,7 @@ TEST(Clipboard, TextRoundTripBetweenClipboardObjects) {
 
 // The desktop's clipboard, as the server mirrors it.
 class Desktop : public platform::ClipboardSync {
-public:
+ public:
   bool Fetch(BMessage* data) override {
     if (outside.empty()) return false;
     data->MakeEmpty();

@@ -28,7 +28,7 @@ struct Delivery {
 
 // A looper that records what it handles and tells when it is destroyed.
 class Recorder : public BLooper {
-public:
+ public:
   explicit Recorder(std::atomic<thread_id>* destroyedOn = nullptr)
       : BLooper("recorder"), fDestroyedOn(destroyedOn) {}
   ~Recorder() override {
@@ -50,7 +50,7 @@ public:
   std::vector<Delivery> deliveries;
   std::atomic<bool> agreeToQuit{true};
 
-private:
+ private:
   std::atomic<thread_id>* fDestroyedOn;
 };
 
@@ -118,7 +118,7 @@ TEST(Looper, QueuedMessagesOfOneKindAreDroppedAndTheRestHandled) {
 // Answers 'ask?' with its "n" doubled, keeps 'hold' unanswered for later,
 // drops everything else, and tries to ask itself on 'self'.
 class Answerer : public BLooper {
-public:
+ public:
   Answerer() : BLooper("answerer") {}
   void MessageReceived(BMessage* message) override {
     switch (message->what) {
@@ -147,7 +147,7 @@ public:
 
 // Takes replies sent to it.
 class ReplyTaker : public BLooper {
-public:
+ public:
   ReplyTaker() : BLooper("taker") {}
   void MessageReceived(BMessage* message) override {
     int32 n = -1;
@@ -279,7 +279,7 @@ TEST(Looper, LockIsRecursiveAndFailsOnceTheLooperIsGone) {
 // Its destructor holds the looper's thread until released, so that other
 // threads can be caught waiting for the lock while the looper goes away.
 class SlowToDie : public BLooper {
-public:
+ public:
   ~SlowToDie() override {
     dying = true;
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -345,7 +345,7 @@ TEST(Looper, MessagesBeforeAForeignQuitAreHandledFirst) {
 }
 
 class Chain : public BHandler {
-public:
+ public:
   void MessageReceived(BMessage* message) override {
     if (message->what != 'chn1') {
       BHandler::MessageReceived(message);
@@ -455,7 +455,7 @@ TEST(Idle, PredicatesOfOtherThreadsCount) {
 
 // Periodic work on the looper's thread, as a window's pulse does it.
 class Ticker : public BLooper {
-public:
+ public:
   Ticker() : BLooper("ticker") {}
   bigtime_t NextTimedWork() override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -481,7 +481,7 @@ public:
     return ticks;
   }
 
-private:
+ private:
   std::mutex mutex;
   bigtime_t period = 0, last = 0;
   int ticks = 0;
@@ -497,9 +497,14 @@ TEST(Looper, TimedWorkRunsOnVirtualTime) {
   const struct {
     bigtime_t advance;
     int ticks;
-  } steps[] = {{0, 0},      {100000, 1}, {99999, 1}, {1, 2},
+  } steps[] = {{0, 0},
+               {100000, 1},
+               {99999, 1},
+               {1, 2},
                // Periods missed while nothing advanced give one tick.
-               {250000, 3}, {99999, 3},  {1, 4}};
+               {250000, 3},
+               {99999, 3},
+               {1, 4}};
   for (const auto& step : steps) {
     clock.Advance(step.advance);
     EXPECT_TRUE(platform::wait_until_idle());

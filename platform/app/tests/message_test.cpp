@@ -83,10 +83,10 @@ TEST(Message, EveryTypeRoundTripsAndKeepsItsType) {
   struct {
     const char* name;
     type_code type;
-  } types[] = {{"i8", B_INT8_TYPE},       {"i16", B_INT16_TYPE},   {"i32", B_INT32_TYPE},
-               {"i64", B_INT64_TYPE},     {"bool", B_BOOL_TYPE},   {"float", B_FLOAT_TYPE},
-               {"double", B_DOUBLE_TYPE}, {"string", B_STRING_TYPE},
-               {"pointer", B_POINTER_TYPE}, {"raw", B_RAW_TYPE}, {"message", B_MESSAGE_TYPE}};
+  } types[] = {{"i8", B_INT8_TYPE},       {"i16", B_INT16_TYPE},      {"i32", B_INT32_TYPE},
+               {"i64", B_INT64_TYPE},     {"bool", B_BOOL_TYPE},      {"float", B_FLOAT_TYPE},
+               {"double", B_DOUBLE_TYPE}, {"string", B_STRING_TYPE},  {"pointer", B_POINTER_TYPE},
+               {"raw", B_RAW_TYPE},       {"message", B_MESSAGE_TYPE}};
   for (auto& entry : types) {
     type_code type = 0;
     int32 count = 0;

@@ -36,7 +36,7 @@ TEST(HostProcessTable, RunsShellCommandsAndGivesTheirStatus) {
 namespace {
 
 class NoticeLooper : public BLooper {
-public:
+ public:
   void MessageReceived(BMessage* message) override {
     const char* signature = "";
     message->FindString("be:signature", &signature);
@@ -50,7 +50,7 @@ public:
     return fNotices;
   }
 
-private:
+ private:
   std::mutex fLock;
   std::condition_variable fChanged;
   std::vector<std::string> fNotices;

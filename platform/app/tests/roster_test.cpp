@@ -98,8 +98,8 @@ TEST_F(Launches, ExecutablesGetTheirArgumentsAndOtherEntriesGoToTheOpener) {
   setenv("SUITE_OPENER", "my-opener", 1);
   const entry_ref notes = refFor(dir.file("notes.txt"));
   EXPECT_EQ(be_roster->Launch(&notes), B_OK);
-  EXPECT_EQ(recorded, (std::vector<std::vector<std::string>>{
-                          {"my-opener", dir.file("notes.txt")}}));
+  EXPECT_EQ(recorded,
+            (std::vector<std::vector<std::string>>{{"my-opener", dir.file("notes.txt")}}));
 }
 
 TEST_F(Launches, FailuresStartNothing) {
@@ -151,10 +151,9 @@ TEST_F(Launches, TheDesktopStandsInForTheFileBrowserAndTheTextEditor) {
     c.browser ? setenv("SUITE_FILE_BROWSER", c.browser, 1) : unsetenv("SUITE_FILE_BROWSER");
     c.editor ? setenv("SUITE_TEXT_EDITOR", c.editor, 1) : unsetenv("SUITE_TEXT_EDITOR");
     const std::string what = c.what;
-    const status_t status =
-        what == "Tracker"      ? be_roster->Launch(&tracker, 1, args)
-        : what == "StyledEdit" ? be_roster->Launch(&editor, 1, args)
-                               : be_roster->Launch(c.what, 1, args);
+    const status_t status = what == "Tracker"      ? be_roster->Launch(&tracker, 1, args)
+                            : what == "StyledEdit" ? be_roster->Launch(&editor, 1, args)
+                                                   : be_roster->Launch(c.what, 1, args);
     EXPECT_EQ(status, B_OK);
     EXPECT_EQ(recorded, std::vector<std::vector<std::string>>{c.argv});
     recorded.clear();
@@ -171,7 +170,6 @@ TEST_F(Launches, TheDesktopStandsInForTheFileBrowserAndTheTextEditor) {
   // recorded: the launch is real and cannot start).
   platform::set_launch_recorder(nullptr);
   setenv("SUITE_FILE_BROWSER", "/nonexistent/file-browser", 1);
-  EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-TRAK", 1, args),
-            B_LAUNCH_FAILED_APP_NOT_FOUND);
+  EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-TRAK", 1, args), B_LAUNCH_FAILED_APP_NOT_FOUND);
   unsetenv("SUITE_FILE_BROWSER");
 }

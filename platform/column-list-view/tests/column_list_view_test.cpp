@@ -72,8 +72,8 @@ class FileList : public ColumnListView {
  public:
   FileList(BRect frame, CLVContainerView** container)
       : ColumnListView(frame, container, "files", B_FOLLOW_ALL_SIDES,
-                       B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST,
-                       false, true, true, true, B_NO_BORDER, be_plain_font) {
+                       B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, false,
+                       true, true, true, B_NO_BORDER, be_plain_font) {
     AddColumn(new CLVColumn("Name", 120, CLV_SORT_KEYABLE, 40));
     AddColumn(new CLVColumn("Size", 60, CLV_SORT_KEYABLE, 30));
     AddColumn(new CLVColumn("Kind", 50, 0, 20));
@@ -204,7 +204,7 @@ TEST(ColumnListView, TheContainerWrapsLabelsListAndBarsAndOwnsTheList) {
   EXPECT_EQ(w.list->Bounds().Width(), 299);
   EXPECT_EQ(w.list->Bounds().Height(), 179);
   EXPECT_EQ(w.container->Frame(), BRect(10, 30 - labels, 309 + B_V_SCROLL_BAR_WIDTH + 1,
-                                       209 + B_H_SCROLL_BAR_HEIGHT + 1));
+                                        209 + B_H_SCROLL_BAR_HEIGHT + 1));
   BScrollBar* horizontal = w.container->ScrollBar(B_HORIZONTAL);
   ASSERT_NE(horizontal, nullptr);
   ASSERT_EQ(w.list->ScrollBar(B_VERTICAL), w.container->ScrollBar(B_VERTICAL));
@@ -234,8 +234,8 @@ TEST(ColumnListView, LabelClicksCycleKeyAndModeAndEdgeDragsResize) {
   test_kit::Click(w.window, BPoint(left + 50, y));   // back
   test_kit::Click(w.window, BPoint(left + 150, y));  // Size: the new key
   test_kit::Click(w.window, BPoint(left + 200, y));  // Kind: not keyable
-  EXPECT_EQ(w.Log(), (std::vector<std::string>{"mode 0 1", "sorted 0 1", "mode 0 0",
-                                                "sorted 0 0", "sorted 1 0"}));
+  EXPECT_EQ(w.Log(), (std::vector<std::string>{"mode 0 1", "sorted 0 1", "mode 0 0", "sorted 0 0",
+                                               "sorted 1 0"}));
   ASSERT_TRUE(w.window->Lock());
   // By size: f00 0, f02 1, f03 3, f01 4; folders (size 0) keep their order.
   EXPECT_EQ(w.list->Order(), ".. d00 d01 d02 f00 f02 f03 f01");

@@ -15,7 +15,7 @@ namespace {
 using namespace simkernel;
 
 class Machine : public ::testing::Test {
-protected:
+ protected:
   SimOptions options;
   void SetUp() override { sim_reset(options); }
   void TearDown() override { sim_take_output(); }
@@ -41,7 +41,7 @@ protected:
     return reinterpret_cast<pci_module_info*>(module);
   }
 
-private:
+ private:
   uint8* fRegs = nullptr;
 };
 
@@ -116,9 +116,9 @@ TEST_F(Machine, AreasHavePhysicalPagesThatMappingsAlias) {
   ASSERT_EQ(get_memory_map(scattered, 2 * 4096, map, 4), B_OK);
   EXPECT_EQ(map[0].address, map[1].address + 4096);
   EXPECT_EQ(get_memory_map(scattered, 2 * 4096, map, 1), B_BAD_VALUE);
-  EXPECT_EQ(map_physical_memory("nowhere", 0x00001000, 4096, B_ANY_KERNEL_ADDRESS,
-                                B_READ_AREA, &alias),
-            B_BAD_ADDRESS);
+  EXPECT_EQ(
+      map_physical_memory("nowhere", 0x00001000, 4096, B_ANY_KERNEL_ADDRESS, B_READ_AREA, &alias),
+      B_BAD_ADDRESS);
   EXPECT_EQ(create_area("odd", &alias, B_ANY_KERNEL_ADDRESS, 100, B_NO_LOCK, B_READ_AREA),
             B_BAD_VALUE);
   EXPECT_EQ(find_area("c"), a);

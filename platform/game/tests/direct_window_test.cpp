@@ -26,14 +26,14 @@ struct Call {
 };
 
 class Recorder : public BDirectWindow {
-public:
+ public:
   explicit Recorder(BRect frame) : BDirectWindow(frame, "direct", B_TITLED_WINDOW, 0) {}
   void DirectConnected(direct_buffer_info* info) override {
     std::lock_guard<std::mutex> hold(lock);
-    calls.push_back(Call{info->buffer_state, info->bits, info->bytes_per_row, info->pixel_format,
-                         info->window_bounds,
-                         std::vector<clipping_rect>(info->clip_list,
-                                                    info->clip_list + info->clip_list_count)});
+    calls.push_back(
+        Call{info->buffer_state, info->bits, info->bytes_per_row, info->pixel_format,
+             info->window_bounds,
+             std::vector<clipping_rect>(info->clip_list, info->clip_list + info->clip_list_count)});
   }
   Call Last() {
     std::lock_guard<std::mutex> hold(lock);
@@ -76,8 +76,8 @@ TEST(DirectWindow, ConnectsToAShadowOfTheScreenAndShowsWhatIsWritten) {
   Recorder* window = new Recorder(BRect(50, 60, 249, 159));
   EXPECT_EQ(B_ERROR, window->SetFullScreen(true));
   // A menu bar of 19 rows, which direct drawing leaves alone.
-  BView* bar = new BView(BRect(0, 0, 199, 18), "bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-                         B_WILL_DRAW);
+  BView* bar =
+      new BView(BRect(0, 0, 199, 18), "bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
   bar->SetViewColor(255, 0, 0);
   window->AddChild(bar);
   window->Show();

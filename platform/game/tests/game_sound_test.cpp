@@ -93,8 +93,8 @@ TEST(SimpleGameSound, PlaysOnceWithGainAndPanThenStops) {
   struct PanCase {
     float gain, pan, left, right;
   } cases[] = {
-      {1.0f, 0.0f, 0.5f, 0.5f},   {0.5f, 0.0f, 0.25f, 0.25f}, {1.0f, -1.0f, 0.5f, 0.0f},
-      {1.0f, 1.0f, 0.0f, 0.5f},   {1.0f, 0.5f, 0.25f, 0.5f},
+      {1.0f, 0.0f, 0.5f, 0.5f}, {0.5f, 0.0f, 0.25f, 0.25f}, {1.0f, -1.0f, 0.5f, 0.0f},
+      {1.0f, 1.0f, 0.0f, 0.5f}, {1.0f, 0.5f, 0.25f, 0.5f},
   };
   for (const PanCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "gain " << c.gain << " pan " << c.pan);

@@ -19,7 +19,7 @@ struct ScopedManualPresent {
 };
 
 class Screen : public BWindowScreen {
-public:
+ public:
   Screen(uint32 space, status_t* error) : BWindowScreen("screen", space, error) {}
   void ScreenConnected(bool active) override {
     std::lock_guard<std::mutex> hold(lock);
@@ -84,7 +84,7 @@ TEST(WindowScreen, ShowsTheFrameBufferThroughThePaletteAndCopiesRectangles) {
     int x, y;
     uint32 rgb;
   } expected[] = {
-      {20, 30, 0xff0000}, {29, 39, 0xff0000}, {30, 30, 0x000000}, {5, 5, 0x0000ff},
+      {20, 30, 0xff0000},   {29, 39, 0xff0000},   {30, 30, 0x000000},   {5, 5, 0x0000ff},
       {100, 100, 0xff0000}, {114, 109, 0xff0000}, {115, 100, 0x000000}, {99, 100, 0x000000},
       {639, 479, 0xff0000}, {634, 479, 0x000000}, {6, 5, 0x000000},
   };

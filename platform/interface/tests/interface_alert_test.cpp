@@ -29,8 +29,8 @@ void quit(BWindow* window) {
 }
 
 BAlert* overwriteAlert() {
-  BAlert* alert = new BAlert("Hey", "The file \"notes\" exists. Replace it?", "Cancel",
-                             "Skip", "Replace", B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+  BAlert* alert = new BAlert("Hey", "The file \"notes\" exists. Replace it?", "Cancel", "Skip",
+                             "Replace", B_WIDTH_AS_USUAL, B_WARNING_ALERT);
   alert->SetShortcut(0, B_ESCAPE);
   return alert;
 }

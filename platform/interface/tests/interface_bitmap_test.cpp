@@ -24,10 +24,16 @@ BBitmap* row_of(color_space space, const std::vector<uint32>& values) {
   for (size_t i = 0; i < values.size(); i++) {
     uint8* bits = (uint8*)b->Bits();
     switch (space) {
-      case B_CMAP8: bits[i] = (uint8)values[i]; break;
+      case B_CMAP8:
+        bits[i] = (uint8)values[i];
+        break;
       case B_RGB15:
-      case B_RGB16: ((uint16*)bits)[i] = (uint16)values[i]; break;
-      default: ((uint32*)bits)[i] = values[i]; break;
+      case B_RGB16:
+        ((uint16*)bits)[i] = (uint16)values[i];
+        break;
+      default:
+        ((uint32*)bits)[i] = values[i];
+        break;
     }
   }
   return b;
@@ -36,10 +42,13 @@ BBitmap* row_of(color_space space, const std::vector<uint32>& values) {
 uint32 value_at(const BBitmap& b, int x) {
   const uint8* bits = (const uint8*)b.Bits();
   switch (b.ColorSpace()) {
-    case B_CMAP8: return bits[x];
+    case B_CMAP8:
+      return bits[x];
     case B_RGB15:
-    case B_RGB16: return ((const uint16*)bits)[x];
-    default: return ((const uint32*)bits)[x];
+    case B_RGB16:
+      return ((const uint16*)bits)[x];
+    default:
+      return ((const uint32*)bits)[x];
   }
 }
 
@@ -48,10 +57,16 @@ void fill(BBitmap& b, uint32 value) {
     for (int y = 0; y < b.PixelHeight(); y++) {
       uint8* row = (uint8*)b.Bits() + y * b.BytesPerRow();
       switch (b.ColorSpace()) {
-        case B_CMAP8: row[x] = (uint8)value; break;
+        case B_CMAP8:
+          row[x] = (uint8)value;
+          break;
         case B_RGB15:
-        case B_RGB16: ((uint16*)row)[x] = (uint16)value; break;
-        default: ((uint32*)row)[x] = value; break;
+        case B_RGB16:
+          ((uint16*)row)[x] = (uint16)value;
+          break;
+        default:
+          ((uint32*)row)[x] = value;
+          break;
       }
     }
 }
@@ -69,7 +84,7 @@ TEST(Bitmap, RowsArePaddedToFourBytes) {
     int32 bytesPerRow;
   };
   const Case cases[] = {
-      {B_CMAP8, 5, 8}, {B_CMAP8, 8, 8}, {B_RGB15, 3, 8},  {B_RGB16, 2, 4},
+      {B_CMAP8, 5, 8},  {B_CMAP8, 8, 8},  {B_RGB15, 3, 8},  {B_RGB16, 2, 4},
       {B_RGB32, 3, 12}, {B_RGBA32, 1, 4}, {B_RGBA15, 1, 4},
   };
   for (const Case& c : cases) {
@@ -148,8 +163,7 @@ TEST(Bitmap, OverSkipsTheMagicValueOfEverySourceDepth) {
 }
 
 TEST(Bitmap, OverIntoEveryTargetDepth) {
-  std::unique_ptr<BBitmap> source(
-      row_of(B_RGB32, {kRed32, B_TRANSPARENT_MAGIC_RGBA32, kGreen32}));
+  std::unique_ptr<BBitmap> source(row_of(B_RGB32, {kRed32, B_TRANSPARENT_MAGIC_RGBA32, kGreen32}));
   struct Case {
     color_space space;
     uint32 background, red, green, magic;

@@ -49,7 +49,7 @@ TEST(ColorControl, TheValueIsTheColourPackedRedHighest) {
 
 // A window holding one control that records the values it reports.
 class Holder : public BWindow {
-public:
+ public:
   Holder() : BWindow(BRect(50, 50, 350, 150), "Holder", B_TITLED_WINDOW, 0) {
     control = new BColorControl(BPoint(10, 10), B_CELLS_32x8, 1, "Color", new BMessage('colr'));
     AddChild(control);
@@ -83,13 +83,10 @@ TEST(ColorControl, APressSetsTheChannelOfItsRampAndReports) {
     int ramp, step;
     uint32 value;  // 0 for a press that changes nothing and reports nothing
   } cases[] = {
-      {0x00000000u, 0, 31, 0xff000000u},
-      {0x00000000u, 1, 31, 0x00ff0000u},
-      {0x00000000u, 2, 31, 0x0000ff00u},
-      {0xffffff00u, 0, 0, 0x00ffff00u},
-      {0x00000000u, 1, 1, 0x00080000u},  // step 1 of 31: 255 / 31
-      {0x00000000u, 2, 16, 0x00008300u},
-      {0x12345600u, 3, 5, 0},  // the band of the current colour
+      {0x00000000u, 0, 31, 0xff000000u}, {0x00000000u, 1, 31, 0x00ff0000u},
+      {0x00000000u, 2, 31, 0x0000ff00u}, {0xffffff00u, 0, 0, 0x00ffff00u},
+      {0x00000000u, 1, 1, 0x00080000u},                           // step 1 of 31: 255 / 31
+      {0x00000000u, 2, 16, 0x00008300u}, {0x12345600u, 3, 5, 0},  // the band of the current colour
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(window->Lock());

@@ -53,8 +53,8 @@ class PanelWindow : public BWindow {
     char line[128];
     const uint32 w = message->what;
     snprintf(line, sizeof line, "%c%c%c%c %s %d%s", (char)(w >> 24), (char)(w >> 16),
-             (char)(w >> 8), (char)w,
-             view != nullptr ? view->Name() : "-", value, when > 0 ? "" : " no-when");
+             (char)(w >> 8), (char)w, view != nullptr ? view->Name() : "-", value,
+             when > 0 ? "" : " no-when");
     std::lock_guard<std::mutex> lock(fMutex);
     fLog.push_back(line);
   }
@@ -168,10 +168,8 @@ TEST(Controls, CheckBoxesFlipAndRadioButtonsExcludeTheirSiblingsOnly) {
     int32 a, b, c, d;
   };
   const Step steps[] = {
-      {BPoint(20, 50), "radi a 1", 1, 0, 0, 0},
-      {BPoint(20, 70), "radi b 1", 0, 1, 0, 0},
-      {BPoint(170, 60), "radi c 1", 0, 1, 1, 0},
-      {BPoint(170, 80), "radi d 1", 0, 1, 0, 1},
+      {BPoint(20, 50), "radi a 1", 1, 0, 0, 0},  {BPoint(20, 70), "radi b 1", 0, 1, 0, 0},
+      {BPoint(170, 60), "radi c 1", 0, 1, 1, 0}, {BPoint(170, 80), "radi d 1", 0, 1, 0, 1},
       {BPoint(20, 70), "radi b 1", 0, 1, 0, 1},  // again: invokes, stays on
   };
   for (const Step& step : steps) {
@@ -240,9 +238,8 @@ TEST(Controls, AStatusBarKeepsItsValueInRangeAndFillsItsBarInProportion) {
     const char* text;
   };
   const Step steps[] = {
-      {"update", 30, 30, 100, "a"},   {"update", 100, 100, 100, "b"},
-      {"update", -150, 0, 100, "c"},  {"max", 10, 0, 10, ""},
-      {"update", 7, 7, 10, ""},       {"max", 5, 5, 5, ""},
+      {"update", 30, 30, 100, "a"}, {"update", 100, 100, 100, "b"}, {"update", -150, 0, 100, "c"},
+      {"max", 10, 0, 10, ""},       {"update", 7, 7, 10, ""},       {"max", 5, 5, 5, ""},
       {"reset", 0, 0, 100, ""},
   };
   for (const Step& step : steps) {
@@ -321,8 +318,7 @@ TEST(Controls, AStringViewAlignsItsTextWithinItsBounds) {
 // grey level r * 10, so what shows tells where it is scrolled.
 class StripesView : public BView {
  public:
-  explicit StripesView(BRect frame)
-      : BView(frame, "stripes", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {}
+  explicit StripesView(BRect frame) : BView(frame, "stripes", B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {}
   void Draw(BRect update) override {
     for (int32 r = (int32)update.top / 20; r <= (int32)update.bottom / 20; r++) {
       SetHighColor((uint8)(r * 10), 0, 0);
@@ -358,9 +354,8 @@ TEST(Controls, AScrollBarScrollsItsTargetAndFollowsItsTargetsOwnScrolling) {
     float value;  // the bar's value and the target's Bounds().top after it
   };
   const Step steps[] = {
-      {"bar", 60, 60},        {"bar", 1000, 400},  {"bar", -5, 0},
-      {"target", 120, 120},   {"range", 100, 100}, {"down-arrow", 0, 100},
-      {"up-arrow", 0, 80},    {"track-below", 0, 100},
+      {"bar", 60, 60},     {"bar", 1000, 400},     {"bar", -5, 0},      {"target", 120, 120},
+      {"range", 100, 100}, {"down-arrow", 0, 100}, {"up-arrow", 0, 80}, {"track-below", 0, 100},
   };
   const BRect barFrame = bar->Frame().OffsetByCopy(10, 10);
   for (const Step& step : steps) {
@@ -427,14 +422,14 @@ TEST(Controls, APanelOfControlsLooksPlainForPeople) {
   box->AddChild(new BRadioButton(BRect(8, 38, 130, 55), "size", "Size", nullptr));
   name->SetValue(B_CONTROL_ON);
   panel->AddChild(new BStringView(BRect(10, 70, 140, 85), "text", "A line of text"));
-  panel->AddChild(new BTextControl(BRect(150, 118, 289, 138), "name", "Name:", "notes.txt",
-                                   nullptr));
+  panel->AddChild(
+      new BTextControl(BRect(150, 118, 289, 138), "name", "Name:", "notes.txt", nullptr));
   BStatusBar* bar = new BStatusBar(BRect(10, 150, 289, 190), "bar", "Copying: ", "files");
   bar->Update(40, "notes.txt", "4 of 10 ");
   panel->AddChild(bar);
   StripesView* stripes = new StripesView(BRect(0, 0, 80, 20));
-  panel->AddChild(new BScrollView("scroller", stripes, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, true,
-                                  true));
+  panel->AddChild(
+      new BScrollView("scroller", stripes, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, true, true));
   stripes->Parent()->MoveTo(10, 90);
   window->Show();
   ASSERT_TRUE(window->Lock());

@@ -10,9 +10,9 @@ TEST(InterfaceDefs, PlatformValues) {
   EXPECT_EQ(B_NOT_CLOSABLE | B_OUTLINE_RESIZE, 0x1020);
   EXPECT_EQ(B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, 0x26000000u);
   EXPECT_EQ(B_FOLLOW_ALL_SIDES, 0x2143u);
-  const int keys[] = {B_HOME, B_END, B_INSERT, B_BACKSPACE, B_TAB, B_ENTER, B_PAGE_UP,
-                      B_PAGE_DOWN, B_FUNCTION_KEY, B_ESCAPE, B_LEFT_ARROW, B_RIGHT_ARROW,
-                      B_UP_ARROW, B_DOWN_ARROW, B_DELETE};
+  const int keys[] = {B_HOME,       B_END,         B_INSERT,    B_BACKSPACE,    B_TAB,
+                      B_ENTER,      B_PAGE_UP,     B_PAGE_DOWN, B_FUNCTION_KEY, B_ESCAPE,
+                      B_LEFT_ARROW, B_RIGHT_ARROW, B_UP_ARROW,  B_DOWN_ARROW,   B_DELETE};
   const int bytes[] = {1, 4, 5, 8, 9, 10, 11, 12, 16, 27, 28, 29, 30, 31, 127};
   for (size_t i = 0; i < sizeof(keys) / sizeof(keys[0]); i++) EXPECT_EQ(keys[i], bytes[i]);
   EXPECT_EQ(B_F1_KEY, 2);
@@ -28,9 +28,9 @@ TEST(InterfaceDefs, PlatformValues) {
 TEST(InterfaceDefs, LiveKeyState) {
   interface_kit::SetModifiers(B_SHIFT_KEY | B_LEFT_SHIFT_KEY);
   std::thread([] { EXPECT_EQ(modifiers(), (uint32)(B_SHIFT_KEY | B_LEFT_SHIFT_KEY)); }).join();
-  interface_kit::SetKeyDown(0x01, true);   // Escape
-  interface_kit::SetKeyDown(0x47, true);   // Enter
-  interface_kit::SetKeyDown(500, true);    // no such key: ignored
+  interface_kit::SetKeyDown(0x01, true);  // Escape
+  interface_kit::SetKeyDown(0x47, true);  // Enter
+  interface_kit::SetKeyDown(500, true);   // no such key: ignored
   key_info info;
   ASSERT_EQ(get_key_info(&info), B_OK);
   EXPECT_EQ(info.modifiers, (uint32)(B_SHIFT_KEY | B_LEFT_SHIFT_KEY));

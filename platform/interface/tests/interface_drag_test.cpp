@@ -72,8 +72,7 @@ class TargetView : public BView {
   TargetView(BRect frame, const char* name, Notes* notes)
       : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fNotes(notes) {}
   void MouseMoved(BPoint, uint32 transit, const BMessage* drag) override {
-    if (drag != nullptr)
-      fNotes->Add(std::string(Name()) + " over " + std::to_string(transit));
+    if (drag != nullptr) fNotes->Add(std::string(Name()) + " over " + std::to_string(transit));
   }
   void MessageReceived(BMessage* message) override {
     if (!message->WasDropped()) {
@@ -128,15 +127,15 @@ TEST(Drag, TheDropReachesTheViewUnderThePointerWithItsPointInThisWindowOrAnother
 
   test_kit::Drag(window, BPoint(20, 20), window, BPoint(170, 30));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_EQ(notes.Take(), (std::vector<std::string>{
-                              "target over 0",
-                              "target drop notes.txt at 270,130 offset 8,15 mouse 20,30"}));
+  EXPECT_EQ(notes.Take(),
+            (std::vector<std::string>{"target over 0",
+                                      "target drop notes.txt at 270,130 offset 8,15 mouse 20,30"}));
 
   test_kit::Drag(window, BPoint(20, 20), window, BPoint(210, 60));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_EQ(notes.Take(), (std::vector<std::string>{
-                              "target over 2", "target over 0", "target over 2",
-                              "target drop notes.txt at 310,160 offset 8,15 mouse 60,60"}));
+  EXPECT_EQ(notes.Take(),
+            (std::vector<std::string>{"target over 2", "target over 0", "target over 2",
+                                      "target drop notes.txt at 310,160 offset 8,15 mouse 60,60"}));
 
   test_kit::Drag(window, BPoint(20, 20), other, BPoint(30, 40));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -151,15 +150,15 @@ TEST(Drag, TheDropReachesTheViewUnderThePointerWithItsPointInThisWindowOrAnother
   test_kit::MouseMove(window, BPoint(60, 20));
   test_kit::MouseUp(window, BPoint(430, 40));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_EQ(notes.Take(), (std::vector<std::string>{
-                              "elsewhere drop notes.txt at 530,140 offset 8,15 mouse 20,30"}));
+  EXPECT_EQ(
+      notes.Take(),
+      (std::vector<std::string>{"elsewhere drop notes.txt at 530,140 offset 8,15 mouse 20,30"}));
 
   // Over no view of its own the drop climbs to the window.
   test_kit::Drag(window, BPoint(20, 20), other, BPoint(150, 150));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(notes.Take(), (std::vector<std::string>{"target over 0", "target over 2",
-                                                    "elsewhere over 2",
-                                                    "window drop at 650,250"}));
+                                                    "elsewhere over 2", "window drop at 650,250"}));
 
   // The drag is over: moving again carries no message, and a click that
   // never moved far enough starts none.

@@ -148,10 +148,10 @@ TEST(Font, Utf8Decoding) {
       {"\xc3\xa4", 2, 0xe4, 2},
       {"\xe2\x82\xac", 3, 0x20ac, 3},
       {"\xf0\x9f\x98\x80", 4, 0x1f600, 4},
-      {"\xc3", 1, 0xc3, 1},              // cut short: the byte itself
-      {"\xc0\xaf", 2, 0xc0, 1},          // overlong
-      {"\xed\xa0\x80", 3, 0xed, 1},      // surrogate
-      {"\xe2\x28\xa1", 3, 0xe2, 1},      // bad continuation
+      {"\xc3", 1, 0xc3, 1},          // cut short: the byte itself
+      {"\xc0\xaf", 2, 0xc0, 1},      // overlong
+      {"\xed\xa0\x80", 3, 0xed, 1},  // surrogate
+      {"\xe2\x28\xa1", 3, 0xe2, 1},  // bad continuation
       {"\xff", 1, 0xff, 1},
   };
   for (const Case& c : cases) {

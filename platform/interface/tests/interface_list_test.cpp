@@ -20,8 +20,8 @@
 
 namespace {
 
-const uint32 kRawHome = 0x20, kRawEnd = 0x35, kRawUp = 0x57, kRawDown = 0x62,
-             kRawPageDown = 0x36, kRawEnter = 0x47;
+const uint32 kRawHome = 0x20, kRawEnd = 0x35, kRawUp = 0x57, kRawDown = 0x62, kRawPageDown = 0x36,
+             kRawEnter = 0x47;
 const uint32 kShift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
 const uint32 kCommand = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
 
@@ -117,10 +117,17 @@ TEST(ListView, DefaultKeysMoveExtendScrollAndInvoke) {
     float scrolled;
   };
   const Step steps[] = {
-      {kRawDown, 0, "0", 0},         {kRawDown, 0, "1", 0},        {kRawDown, kShift, "1,2", 0},
-      {kRawDown, kShift, "1,2,3", 0}, {kRawUp, kShift, "1,2", 0},  {kRawUp, kShift, "1", 0},
-      {kRawUp, kShift, "0,1", 0},    {kRawEnd, 0, "29", 500},      {kRawHome, 0, "0", 0},
-      {kRawPageDown, 0, "5", 20},    {kRawPageDown, kShift, "5,6,7,8,9,10", 120},
+      {kRawDown, 0, "0", 0},
+      {kRawDown, 0, "1", 0},
+      {kRawDown, kShift, "1,2", 0},
+      {kRawDown, kShift, "1,2,3", 0},
+      {kRawUp, kShift, "1,2", 0},
+      {kRawUp, kShift, "1", 0},
+      {kRawUp, kShift, "0,1", 0},
+      {kRawEnd, 0, "29", 500},
+      {kRawHome, 0, "0", 0},
+      {kRawPageDown, 0, "5", 20},
+      {kRawPageDown, kShift, "5,6,7,8,9,10", 120},
   };
   for (const Step& step : steps) {
     test_kit::TypeKey(window, step.key, step.modifiers);
@@ -175,7 +182,7 @@ TEST(ListView, RemovingRowsShiftsTheSelectionAndReportsOnlyRealChanges) {
   ASSERT_TRUE(window->Lock());
   delete list->RemoveItem(0);  // unselected: the selection moves up, unchanged
   EXPECT_EQ(LoggingList::Selection(list), "0,1,2");
-  list->Select(1, 2, true);    // already selected: no change
+  list->Select(1, 2, true);  // already selected: no change
   EXPECT_EQ(list->RemoveItem(99), nullptr);
   BListItem* removed = list->RemoveItem(1);  // selected: a change
   delete removed;
@@ -207,8 +214,8 @@ TEST(ListView, RowsOfMixedHeightsAreFoundByPointAndTheScrollBarFollowsThem) {
     float y;
     int32 index;
   };
-  const Case cases[] = {{0, 0},   {4, 0},    {5, 1},    {24, 1}, {25, 2},
-                        {69, 3},  {70, 4},   {139, 5},  {140, -1}, {-1, -1}};
+  const Case cases[] = {{0, 0},  {4, 0},  {5, 1},   {24, 1},   {25, 2},
+                        {69, 3}, {70, 4}, {139, 5}, {140, -1}, {-1, -1}};
   for (const Case& c : cases) EXPECT_EQ(list->IndexOf(BPoint(10, c.y)), c.index) << c.y;
   EXPECT_EQ(list->ItemFrame(4), BRect(0, 70, 99, 119));
   EXPECT_EQ(list->ItemFrame(6), BRect());

@@ -130,7 +130,7 @@ TEST(PopUpMenu, GoTakesTheScriptedChoiceAndLogsWhatWasOffered) {
       {"Open", false, true, "Open", {}},
       {"Open", true, true, "Open", {"1101 from Open"}},
       {"Get Info", true, true, "Get Info", {"1103 from Get Info"}},
-      {"Open", true, false, "Open", {}},  // no target: only the caller sees it
+      {"Open", true, false, "Open", {}},    // no target: only the caller sees it
       {"Delete", true, true, nullptr, {}},  // disabled
       {"Nowhere", true, true, nullptr, {}},
       {nullptr, true, true, nullptr, {}},

@@ -430,10 +430,16 @@ TEST(Painter, EachDepthGetsItsOwnPixelValue) {
     const uint8* bits = (const uint8*)bitmap.Bits();
     uint32 value = 0, left = 0;
     switch (c.space) {
-      case B_CMAP8: value = bits[1], left = bits[0]; break;
+      case B_CMAP8:
+        value = bits[1], left = bits[0];
+        break;
       case B_RGB16:
-      case B_RGB15: value = ((const uint16*)bits)[1], left = ((const uint16*)bits)[0]; break;
-      default: value = ((const uint32*)bits)[1], left = ((const uint32*)bits)[0]; break;
+      case B_RGB15:
+        value = ((const uint16*)bits)[1], left = ((const uint16*)bits)[0];
+        break;
+      default:
+        value = ((const uint32*)bits)[1], left = ((const uint32*)bits)[0];
+        break;
     }
     EXPECT_EQ(value, c.expected) << c.space;
     EXPECT_EQ(left, 0u) << c.space;

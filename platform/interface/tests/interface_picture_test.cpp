@@ -132,8 +132,8 @@ TEST(Picture, ButtonsShowTheirStateAndInvokeOnAReleaseInside) {
   BPicture stop = Glyph(window->panel, {BRect(6, 6, 13, 13)});
   BPictureButton* pauseButton = new BPictureButton(BRect(10, 10, 29, 29), "PauseButton", &pause,
                                                    &play, new BMessage(300), B_TWO_STATE_BUTTON);
-  BPictureButton* stopButton = new BPictureButton(BRect(10, 40, 29, 59), "StopButton", &stop,
-                                                  &stop, new BMessage(301), B_ONE_STATE_BUTTON);
+  BPictureButton* stopButton = new BPictureButton(BRect(10, 40, 29, 59), "StopButton", &stop, &stop,
+                                                  new BMessage(301), B_ONE_STATE_BUTTON);
   window->panel->AddChild(pauseButton);
   window->panel->AddChild(stopButton);
   window->Unlock();

@@ -15,8 +15,7 @@ namespace {
 Image decode(const std::string& png, const std::string& ppm) {
   Image image;
   const std::string command = testsupport::shellQuote(testsupport::imageMagick()) + " " +
-                              testsupport::shellQuote(png) + " ppm:" +
-                              testsupport::shellQuote(ppm);
+                              testsupport::shellQuote(png) + " ppm:" + testsupport::shellQuote(ppm);
   EXPECT_EQ(testsupport::run(command), 0);
   EXPECT_TRUE(testsupport::readPnm(ppm, image));
   return image;
@@ -34,9 +33,8 @@ TEST(Png, WrittenPixelsReadBackExactly) {
       ((uint32*)((uint8*)bitmap.Bits() + y * bitmap.BytesPerRow()))[x] =
           0x80000000u | picture.at(x, y);
   ASSERT_EQ(interface_kit::WritePng(dir.file("a.png").c_str(), &bitmap), B_OK);
-  EXPECT_EQ(testsupport::maxChannelDifference(decode(dir.file("a.png"), dir.file("a.ppm")),
-                                              picture),
-            0);
+  EXPECT_EQ(
+      testsupport::maxChannelDifference(decode(dir.file("a.png"), dir.file("a.ppm")), picture), 0);
 
   // An indexed bitmap is written in the colours of the system map.
   BBitmap indexed(BRect(0, 0, 4, 1), B_CMAP8);

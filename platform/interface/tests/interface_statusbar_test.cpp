@@ -33,8 +33,10 @@ TEST(StatusBarText, IsDrawnInTheHighColourTheOwnerChose) {
     const char* what;
     bool dark;    // a black view with white text, as a game's music bar
     float value;  // filled part of 100
-  } cases[] = {{"panel, empty", false, 0}, {"panel, filled", false, 60},
-               {"dark, empty", true, 0},   {"dark, filled", true, 60}};
+  } cases[] = {{"panel, empty", false, 0},
+               {"panel, filled", false, 60},
+               {"dark, empty", true, 0},
+               {"dark, filled", true, 60}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     BWindow* window = new BWindow(BRect(100, 100, 399, 199), "status", B_TITLED_WINDOW, 0);

@@ -110,9 +110,9 @@ TEST(StyledText, RunsFollowTheTextThroughEdits) {
   view.SetStylable(true);
   Runs runs = make_runs({{0, 12, kBlack}, {6, 12, kRed}});
   view.SetText("Hello World", runs.get());
-  view.Insert(8, "xx", 2);        // inside the red run
-  view.Insert(0, ">", 1);         // before everything: the first style
-  view.Delete(3, 8);              // "He" + "llo W" removed up to inside red
+  view.Insert(8, "xx", 2);  // inside the red run
+  view.Insert(0, ">", 1);   // before everything: the first style
+  view.Delete(3, 8);        // "He" + "llo W" removed up to inside red
   EXPECT_STREQ(">Heoxxrld", view.Text());
   struct Probe {
     int32 offset;
@@ -144,8 +144,8 @@ TEST(StyledText, AViewThatIsNotStylableTakesOneStyleForAll) {
 TEST(StyledText, EachRunIsDrawnInItsOwnColourAndSize) {
   test_kit::ScopedRecording recording;
   BWindow* window = new BWindow(BRect(40, 40, 339, 139), "styled text", B_TITLED_WINDOW, 0);
-  BTextView* view = new BTextView(BRect(0, 0, 299, 99), "styled", BRect(2, 2, 297, 97),
-                                  B_FOLLOW_NONE);
+  BTextView* view =
+      new BTextView(BRect(0, 0, 299, 99), "styled", BRect(2, 2, 297, 97), B_FOLLOW_NONE);
   view->SetStylable(true);
   window->AddChild(view);
   Runs runs = make_runs({{0, 12, kBlack}, {6, 16, kRed}});

@@ -66,8 +66,8 @@ struct TextWindow {
     EXPECT_TRUE(window->Lock());
     int32 start, end;
     text->GetSelection(&start, &end);
-    std::string state = std::string(text->Text()) + " [" + std::to_string(start) + "," +
-                        std::to_string(end) + "]";
+    std::string state =
+        std::string(text->Text()) + " [" + std::to_string(start) + "," + std::to_string(end) + "]";
     if (edits != nullptr) *edits = text->edits;
     text->edits.clear();
     window->Unlock();
@@ -189,8 +189,8 @@ TEST(TextView, WrappedLinesBreakAfterSpacesAndPositionsRoundTrip) {
 
 TEST(TextView, AScrollBarSpansTheLinesAndFollowsScrollToOffset) {
   BWindow* window = new BWindow(BRect(50, 50, 349, 249), "log", B_TITLED_WINDOW, 0);
-  BTextView* text = new BTextView(BRect(0, 0, 199, 99), "log", BRect(0, 0, 199, 99),
-                                  B_FOLLOW_ALL_SIDES);
+  BTextView* text =
+      new BTextView(BRect(0, 0, 199, 99), "log", BRect(0, 0, 199, 99), B_FOLLOW_ALL_SIDES);
   BScrollView* scroller = new BScrollView("scroller", text, B_FOLLOW_ALL_SIDES, 0, false, true);
   window->AddChild(scroller);
   window->Show();

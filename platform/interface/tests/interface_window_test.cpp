@@ -389,9 +389,9 @@ TEST(Window, SetMouseEventMaskCapturesThePointerUntilRelease) {
   test_kit::MouseMove(window, BPoint(250, 150));
   test_kit::MouseUp(window, BPoint(-5, 150), B_SECONDARY_MOUSE_BUTTON);
   test_kit::MouseMove(window, BPoint(150, 60));
-  EXPECT_EQ(settle(log), (Lines{"L down 10 10 buttons 2", "L moved 150 50 transit 3",
-                                "L moved 250 150 transit 3", "L up -5 150",
-                                "R moved 50 60 transit 0"}));
+  EXPECT_EQ(settle(log),
+            (Lines{"L down 10 10 buttons 2", "L moved 150 50 transit 3",
+                   "L moved 250 150 transit 3", "L up -5 150", "R moved 50 60 transit 0"}));
 
   // Without capture the view under the pointer gets each event.
   test_kit::MouseDown(window, BPoint(150, 10));
@@ -488,18 +488,18 @@ TEST(Window, KeysReachTheFocusViewTranslated) {
       {kRawV, kControl, "f key 22 key 79 modifiers 0x1004"},
       {kRawX, kControl, "f key 24 key 77 modifiers 0x1004"},
       {kRawA, kShift, "f key 65 key 60 modifiers 0x101"},
-      {0x02, 0, "f key 16 key 2 modifiers 0"},      // F1
-      {0x0b, 0, "f key 16 key 11 modifiers 0"},     // F10
-      {0x0d, 0, "f key 16 key 13 modifiers 0"},     // F12
-      {0x01, 0, "f key 27 key 1 modifiers 0"},      // Escape
-      {0x20, 0, "f key 1 key 32 modifiers 0"},      // Home
-      {0x35, 0, "f key 4 key 53 modifiers 0"},      // End
-      {0x21, 0, "f key 11 key 33 modifiers 0"},     // Page Up
-      {0x34, 0, "f key 127 key 52 modifiers 0"},    // Delete
-      {0x1e, 0, "f key 8 key 30 modifiers 0"},      // Backspace
-      {0x47, 0, "f key 10 key 71 modifiers 0"},     // Enter
-      {0x61, 0, "f key 28 key 97 modifiers 0"},     // left arrow
-      {0x57, 0, "f key 30 key 87 modifiers 0"},     // up arrow
+      {0x02, 0, "f key 16 key 2 modifiers 0"},    // F1
+      {0x0b, 0, "f key 16 key 11 modifiers 0"},   // F10
+      {0x0d, 0, "f key 16 key 13 modifiers 0"},   // F12
+      {0x01, 0, "f key 27 key 1 modifiers 0"},    // Escape
+      {0x20, 0, "f key 1 key 32 modifiers 0"},    // Home
+      {0x35, 0, "f key 4 key 53 modifiers 0"},    // End
+      {0x21, 0, "f key 11 key 33 modifiers 0"},   // Page Up
+      {0x34, 0, "f key 127 key 52 modifiers 0"},  // Delete
+      {0x1e, 0, "f key 8 key 30 modifiers 0"},    // Backspace
+      {0x47, 0, "f key 10 key 71 modifiers 0"},   // Enter
+      {0x61, 0, "f key 28 key 97 modifiers 0"},   // left arrow
+      {0x57, 0, "f key 30 key 87 modifiers 0"},   // up arrow
   };
   for (const KeyCase& c : cases) {
     test_kit::TypeKey(window, c.raw, c.modifiers);
@@ -516,7 +516,8 @@ TEST(Window, KeysReachTheFocusViewTranslated) {
   EXPECT_EQ(modifiers(), 0u);
   // Text: each character with the key that types it; UTF-8 whole.
   test_kit::TypeText(window, "A\xc3\xa9");
-  EXPECT_EQ(settle(log), (Lines{"f key 65 key 60 modifiers 0x101", "f key 195,169 key 0 modifiers 0"}));
+  EXPECT_EQ(settle(log),
+            (Lines{"f key 65 key 60 modifiers 0x101", "f key 195,169 key 0 modifiers 0"}));
   quit(window);
 }
 
@@ -536,8 +537,8 @@ TEST(Window, ResizingKeepsTheLimitsAndFrameEventsReportInclusiveWidths) {
   EXPECT_EQ(window->Frame(), BRect(362, 334, 761, 533));
   EXPECT_EQ(view->Bounds(), BRect(0, 0, 399, 199));
   window->Unlock();
-  EXPECT_EQ(settle(log), (Lines{"sizes resized 399 199", "v resized 399 199",
-                                "v draw 0 0 399 199"}));
+  EXPECT_EQ(settle(log),
+            (Lines{"sizes resized 399 199", "v resized 399 199", "v draw 0 0 399 199"}));
   test_kit::Capture capture;
   test_kit::ReadPixels(window, &capture);
   EXPECT_EQ(capture.width, 400);
@@ -575,8 +576,8 @@ TEST(Window, ZoomFillsTheScreenWithinTheZoomAndSizeLimitsAndZoomsBack) {
     const BRect before = window->Frame();
     if (c.zoomW >= 0) window->SetZoomLimits(c.zoomW, c.zoomH);
     window->Zoom();
-    EXPECT_EQ(window->Frame(), BRect(screen.left, screen.top, screen.left + c.width,
-                                     screen.top + c.height));
+    EXPECT_EQ(window->Frame(),
+              BRect(screen.left, screen.top, screen.left + c.width, screen.top + c.height));
     window->Zoom();
     EXPECT_EQ(window->Frame(), before);
     window->Unlock();

@@ -41,13 +41,11 @@ TEST(AddOns, ExportedFunctionsAreFoundAndMissingOnesRefused) {
   void* symbol = nullptr;
   ASSERT_EQ(get_image_symbol(image, "answer_addon_value", B_SYMBOL_TYPE_TEXT, &symbol), B_OK);
   EXPECT_EQ(reinterpret_cast<int (*)(int)>(symbol)(1), 43);
-  EXPECT_EQ(get_image_symbol(image, "process_refs", B_SYMBOL_TYPE_TEXT, &symbol),
-            B_MISSING_SYMBOL);
+  EXPECT_EQ(get_image_symbol(image, "process_refs", B_SYMBOL_TYPE_TEXT, &symbol), B_MISSING_SYMBOL);
   EXPECT_EQ(get_image_symbol(image, nullptr, B_SYMBOL_TYPE_TEXT, &symbol), B_BAD_VALUE);
   EXPECT_EQ(get_image_symbol(image + 1000, "answer_addon_value", B_SYMBOL_TYPE_ANY, &symbol),
             B_BAD_IMAGE_ID);
-  EXPECT_EQ(get_image_symbol(0, "answer_addon_value", B_SYMBOL_TYPE_ANY, &symbol),
-            B_BAD_IMAGE_ID);
+  EXPECT_EQ(get_image_symbol(0, "answer_addon_value", B_SYMBOL_TYPE_ANY, &symbol), B_BAD_IMAGE_ID);
   // A second load gives a new id for the same code.
   const image_id again = load_add_on(TEST_ADDON);
   ASSERT_GT(again, image);
@@ -59,9 +57,12 @@ TEST(AddOns, ExportedFunctionsAreFoundAndMissingOnesRefused) {
 TEST(Teams, ProgramStartsOnResumeWithItsArgumentsAndEnvironment) {
   testsupport::TempDir dir;
   const std::string out = dir.file("out");
-  const char* argv[] = {"/bin/sh", "-c",
+  const char* argv[] = {"/bin/sh",
+                        "-c",
                         "printf '%s|%s|%s' \"$1\" \"$GREETING\" \"${HOME-unset}\" > \"$2\"; exit 7",
-                        "sh", "a b'$c", out.c_str()};
+                        "sh",
+                        "a b'$c",
+                        out.c_str()};
   const char* envp[] = {"GREETING=hello \"there\" $x", nullptr};
   const thread_id thread = load_image(6, argv, envp);
   ASSERT_GT(thread, 0);

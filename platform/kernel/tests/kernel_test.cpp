@@ -548,13 +548,13 @@ namespace {
 
 // What a worker to be killed does, and where it is when the kill comes.
 enum class KillTarget {
-  kSnooze,         // a long snooze
-  kSemaphore,      // acquire_sem of a semaphore nobody releases
-  kSuspended,      // parked in its own suspension
-  kWaitForThread,  // waiting for a thread that does not end
-  kClockLoop,      // a busy loop that reads system_time
-  kCheckPointLoop, // a busy loop that passes suspend_check_point
-  kLockWait,       // a kit lock's wait (clock_wait_until): refused, then a check point
+  kSnooze,          // a long snooze
+  kSemaphore,       // acquire_sem of a semaphore nobody releases
+  kSuspended,       // parked in its own suspension
+  kWaitForThread,   // waiting for a thread that does not end
+  kClockLoop,       // a busy loop that reads system_time
+  kCheckPointLoop,  // a busy loop that passes suspend_check_point
+  kLockWait,        // a kit lock's wait (clock_wait_until): refused, then a check point
 };
 
 struct Victim {
@@ -564,8 +564,8 @@ struct Victim {
   std::mutex mutex;
   std::condition_variable cv;
   std::atomic<bool> looping{false};
-  std::atomic<bool> unwound{false};    // the worker's stack was unwound
-  std::atomic<bool> pastWait{false};   // it came back from its wait normally
+  std::atomic<bool> unwound{false};   // the worker's stack was unwound
+  std::atomic<bool> pastWait{false};  // it came back from its wait normally
   std::atomic<bool> lockRefused{false};
 };
 
@@ -622,9 +622,9 @@ int32 waitForever(void* data) {
 }
 
 TEST(KillThread, EndsTheTargetAtItsNextCheckPointOrAtOnceWhileItWaits) {
-  const KillTarget targets[] = {KillTarget::kSnooze,         KillTarget::kSemaphore,
-                                KillTarget::kSuspended,      KillTarget::kWaitForThread,
-                                KillTarget::kClockLoop,      KillTarget::kCheckPointLoop,
+  const KillTarget targets[] = {KillTarget::kSnooze,    KillTarget::kSemaphore,
+                                KillTarget::kSuspended, KillTarget::kWaitForThread,
+                                KillTarget::kClockLoop, KillTarget::kCheckPointLoop,
                                 KillTarget::kLockWait};
   for (KillTarget target : targets) {
     SCOPED_TRACE(static_cast<int>(target));

@@ -36,8 +36,8 @@ void BM_MixMusicAndEffects(benchmark::State& state) {
     media_kit::PullOutput(out.data(), 8192);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["frames"] = benchmark::Counter(8192.0 * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+  state.counters["frames"] =
+      benchmark::Counter(8192.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixMusicAndEffects);
 

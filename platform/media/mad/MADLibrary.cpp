@@ -28,8 +28,12 @@ struct FormatCode {
   char code[5];
 };
 const FormatCode kFormatCodes[] = {
-    {"Amiga Protracker", "MOD "}, {"Protracker", "MOD "},  {"Fast Tracker II", "XM  "},
-    {"Scream Tracker 3", "S3M "}, {"Impulse Tracker", "IT  "}, {"Scream Tracker 2", "STM "},
+    {"Amiga Protracker", "MOD "},
+    {"Protracker", "MOD "},
+    {"Fast Tracker II", "XM  "},
+    {"Scream Tracker 3", "S3M "},
+    {"Impulse Tracker", "IT  "},
+    {"Scream Tracker 2", "STM "},
     {"MED", "MED "},
 };
 

@@ -24,9 +24,9 @@ typedef int16 MADErr;
 
 enum {
   MADNoErr = 0,
-  MADParametersErr = -1,     // a null or mismatched handle, a bad setting
-  MADUnknownFormat = -2,     // the library cannot read the file
-  MADReadingErr = -3,        // the file cannot be opened or is damaged
+  MADParametersErr = -1,  // a null or mismatched handle, a bad setting
+  MADUnknownFormat = -2,  // the library cannot read the file
+  MADReadingErr = -3,     // the file cannot be opened or is damaged
   MADNeedMemory = -4,
   MADNoMusicAttached = -5
 };
@@ -60,18 +60,18 @@ constexpr int32 kMADFramesPerRender = 1024;
 
 struct MADDriverRec {
   // What the program reads and writes.
-  int16 outputBits;                  // 8 or 16
-  std::atomic<uint8> musicEnded;     // 1 once the attached music played to its end
-  int32 bytesPerRender;              // bytes of one DirectSave
-  void* renderBuffer;                // bytesPerRender bytes, owned by the driver
-  std::atomic<int16> volume;         // 0 (silent) to 64 (full), 64 at creation
+  int16 outputBits;               // 8 or 16
+  std::atomic<uint8> musicEnded;  // 1 once the attached music played to its end
+  int32 bytesPerRender;           // bytes of one DirectSave
+  void* renderBuffer;             // bytesPerRender bytes, owned by the driver
+  std::atomic<int16> volume;      // 0 (silent) to 64 (full), 64 at creation
 
   // The driver's own state, under lock.
   std::mutex lock;
   MADDriverSettings settings;
   MADMusic* music;
-  bool running;   // MADStartDriver .. MADStopDriver
-  bool playing;   // MADPlayMusic .. MADStopMusic
+  bool running;  // MADStartDriver .. MADStopDriver
+  bool playing;  // MADPlayMusic .. MADStopMusic
   int16 appliedVolume;
 };
 

@@ -5,8 +5,8 @@
 // two at start) before it takes the library's lock, mixes into it and
 // marks it filled ("MOD Read ben"); the stream hook takes filled buffers
 // in the order they were mixed and frees each only once it has copied all
-// of it, so the mixer never writes into the buffer being read. Exit deletes both semaphores, which wakes and
-// fails a waiting mixer and a waiting hook.
+// of it, so the mixer never writes into the buffer being read. Exit deletes both semaphores, which
+// wakes and fails a waiting mixer and a waiting hook.
 //
 // The driver record's own operations are BE_IsThere, BE_Init, BE_Exit and
 // BE_Update with the stream hook QV_streamer; the rest are the software

@@ -102,8 +102,8 @@ bool ReadWav(FILE* file, std::vector<uint8>* wav) {
       if (!haveFormat) return false;
     } else if (memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat || size > 0x7FFF0000u) return false;
-      static const uint8 kHeader[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                        'f', 'm', 't', ' ', 16, 0, 0, 0};
+      static const uint8 kHeader[44] = {'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W', 'A',
+                                        'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,   0};
       wav->assign(kHeader, kHeader + 44);
       PutLittle(wav->data() + 4, 36 + size);
       memcpy(wav->data() + 20, format, 16);

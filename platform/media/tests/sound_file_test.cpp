@@ -91,8 +91,8 @@ TEST(SoundFile, RefusesWhatIsNotASoundFileAndSurvivesCutOrEmptyOnes) {
   ASSERT_TRUE(testsupport::writeFile(dir.file("cut.aiff"), bytes.substr(0, bytes.size() / 2)));
   ASSERT_TRUE(testsupport::writeFile(dir.file("header.aiff"), bytes.substr(0, 20)));
   ASSERT_TRUE(testsupport::writeFile(dir.file("text.aiff"), "just some words\n"));
-  ASSERT_EQ(0, testsupport::run("sox -n -r 22050 -b 16 -c 1 " + dir.file("empty.aiff") +
-                                " trim 0 0"));
+  ASSERT_EQ(0,
+            testsupport::run("sox -n -r 22050 -b 16 -c 1 " + dir.file("empty.aiff") + " trim 0 0"));
 
   entry_ref ref;
   for (const char* name : {"header.aiff", "text.aiff", "missing.aiff"}) {

@@ -77,14 +77,28 @@ TEST(SoundPlayer, EachStreamFormatReachesTheOutputConverted) {
   const FormatCase cases[] = {
       // The float cases read pattern bytes below 61 as floats: small and
       // finite.
-      {"float stereo 44.1k", {44100.f, 2, F::B_AUDIO_FLOAT, B_MEDIA_LITTLE_ENDIAN, 4096}, FloatLE, 1},
-      {"float mono 22.05k", {22050.f, 1, F::B_AUDIO_FLOAT, B_MEDIA_LITTLE_ENDIAN, 8192}, MonoFloat, 2},
-      {"short stereo big-endian", {44100.f, 2, F::B_AUDIO_SHORT, B_MEDIA_BIG_ENDIAN, 2048}, ShortBE, 1},
-      {"short stereo little-endian", {44100.f, 2, F::B_AUDIO_SHORT, B_MEDIA_LITTLE_ENDIAN, 2048}, ShortLE, 1},
+      {"float stereo 44.1k",
+       {44100.f, 2, F::B_AUDIO_FLOAT, B_MEDIA_LITTLE_ENDIAN, 4096},
+       FloatLE,
+       1},
+      {"float mono 22.05k",
+       {22050.f, 1, F::B_AUDIO_FLOAT, B_MEDIA_LITTLE_ENDIAN, 8192},
+       MonoFloat,
+       2},
+      {"short stereo big-endian",
+       {44100.f, 2, F::B_AUDIO_SHORT, B_MEDIA_BIG_ENDIAN, 2048},
+       ShortBE,
+       1},
+      {"short stereo little-endian",
+       {44100.f, 2, F::B_AUDIO_SHORT, B_MEDIA_LITTLE_ENDIAN, 2048},
+       ShortLE,
+       1},
       {"uchar mono 22.05k", {22050.f, 1, F::B_AUDIO_UCHAR, B_MEDIA_BIG_ENDIAN, 300}, UcharMono, 2},
       // One frame a buffer at twice the output's rate: every other frame.
-      {"short stereo 88.2k, tiny buffers", {88200.f, 2, F::B_AUDIO_SHORT, B_MEDIA_LITTLE_ENDIAN, 4},
-       ShortLE, 0},
+      {"short stereo 88.2k, tiny buffers",
+       {88200.f, 2, F::B_AUDIO_SHORT, B_MEDIA_LITTLE_ENDIAN, 4},
+       ShortLE,
+       0},
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +130,8 @@ TEST(SoundPlayer, EachStreamFormatReachesTheOutputConverted) {
               needed);
     for (size_t f = 0; f < frames; f++)
       for (int ch = 0; ch < 2; ch++)
-        ASSERT_EQ(c.expect(capture.raw.data(), c.repeat ? f / c.repeat : 2 * f, ch), out[2 * f + ch])
+        ASSERT_EQ(c.expect(capture.raw.data(), c.repeat ? f / c.repeat : 2 * f, ch),
+                  out[2 * f + ch])
             << "frame " << f << " channel " << ch;
   }
 }

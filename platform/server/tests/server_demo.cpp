@@ -128,8 +128,8 @@ class DemoApp : public BApplication {
     say("backend %s", server::Server::Instance()->BackendName());
     // Made in the corner and moved before it is shown, as programs centre
     // their windows.
-    DemoWindow* fixed = new DemoWindow(BRect(0, 0, 99, 79), "Fixed demo",
-                                       B_NOT_CLOSABLE | B_NOT_RESIZABLE, false);
+    DemoWindow* fixed =
+        new DemoWindow(BRect(0, 0, 99, 79), "Fixed demo", B_NOT_CLOSABLE | B_NOT_RESIZABLE, false);
     fixed->AddChild(new BView(fixed->Bounds(), "empty", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
     if (fixed->Lock()) {
       fixed->Sync();  // the display has the window before it moves

@@ -174,15 +174,14 @@ std::string screenshotTool() {
   return "";
 }
 
-bool screenshot(const VirtualDisplay& display, const std::string& path,
-                testsupport::Image* image) {
+bool screenshot(const VirtualDisplay& display, const std::string& path, testsupport::Image* image) {
   const std::string command = display.command(screenshotTool() + " -window root " +
                                               shellQuote("ppm:" + path) + " 2>/dev/null");
   return testsupport::run(command) == 0 && testsupport::readPnm(path, *image);
 }
 
 struct Probe {
-  int x, y;        // in the window
+  int x, y;         // in the window
   uint32_t colour;  // 0xRRGGBB
 };
 
@@ -234,15 +233,14 @@ std::pair<int, int> placeOf(const std::string& displayName, unsigned long window
   if (display == nullptr) return {-1, -1};
   XWindowAttributes attributes;
   std::pair<int, int> place(-1, -1);
-  if (XGetWindowAttributes(display, window, &attributes) != 0)
-    place = {attributes.x, attributes.y};
+  if (XGetWindowAttributes(display, window, &attributes) != 0) place = {attributes.x, attributes.y};
   XCloseDisplay(display);
   return place;
 }
 
 unsigned long findWindow(const VirtualDisplay& display, const char* title) {
-  const std::string out = runOutput(display.command("xdotool search --name " +
-                                                    shellQuote(std::string("^") + title + "$")));
+  const std::string out = runOutput(
+      display.command("xdotool search --name " + shellQuote(std::string("^") + title + "$")));
   return strtoul(out.c_str(), nullptr, 10);
 }
 
@@ -259,9 +257,8 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
 
   Child demo;
   // SDL's D-Bus and X libraries keep some allocations until exit.
-  ASSERT_TRUE(demo.Start({SERVER_DEMO},
-                         {"SUITE_BACKEND=sdl", "DISPLAY=" + display.name(),
-                          "ASAN_OPTIONS=detect_leaks=0"}));
+  ASSERT_TRUE(demo.Start({SERVER_DEMO}, {"SUITE_BACKEND=sdl", "DISPLAY=" + display.name(),
+                                         "ASAN_OPTIONS=detect_leaks=0"}));
   std::string line;
   ASSERT_TRUE(demo.ReadLine(&line, 15000)) << "the demo printed nothing";
   ASSERT_EQ(line, "backend sdl");
@@ -272,16 +269,15 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   // What the view drew in Draw and what another thread drew outside it.
   const std::string shot = temp.file("screen.ppm");
   testsupport::Image image;
-  const std::vector<Probe> drawn = {{50, 40, 0xdc1e1e},   // red rectangle
-                                    {180, 60, 0x1e3cdc},  // blue ellipse
-                                    {180, 145, 0x14a014}, // green bar, outside Draw
-                                    {5, 100, 0xffffff},   // view colour
+  const std::vector<Probe> drawn = {{50, 40, 0xdc1e1e},     // red rectangle
+                                    {180, 60, 0x1e3cdc},    // blue ellipse
+                                    {180, 145, 0x14a014},   // green bar, outside Draw
+                                    {5, 100, 0xffffff},     // view colour
                                     {120, 130, 0x000000}};  // the line
   ASSERT_TRUE(waitForPixels(display, shot, (int)left, (int)top, drawn, &image))
       << "the window's drawing never reached the screen";
   interface_kit::WritePng(testsupport::besideProgram("server_sdl_screenshot.png").c_str(),
-                          image.pixels.data(), image.width * 4, B_RGB32, image.width,
-                          image.height);
+                          image.pixels.data(), image.width * 4, B_RGB32, image.width, image.height);
 
   const unsigned long mainWindow = findWindow(display, "Display demo");
   const unsigned long fixed = findWindow(display, "Fixed demo");
@@ -298,12 +294,10 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   EXPECT_EQ(line, "moved 60 40 buttons 0");
   ASSERT_EQ(testsupport::run(display.command("xdotool click --repeat 2 --delay 60 1")), 0);
   ASSERT_EQ(testsupport::run(display.command("xdotool click 3")), 0);
-  const char* clicks[] = {"down 60 40 buttons 1 clicks 1 modifiers 0",
-                          "up 60 40 buttons 0 modifiers 0",
-                          "down 60 40 buttons 1 clicks 2 modifiers 0",
-                          "up 60 40 buttons 0 modifiers 0",
-                          "down 60 40 buttons 2 clicks 1 modifiers 0",
-                          "up 60 40 buttons 0 modifiers 0"};
+  const char* clicks[] = {
+      "down 60 40 buttons 1 clicks 1 modifiers 0", "up 60 40 buttons 0 modifiers 0",
+      "down 60 40 buttons 1 clicks 2 modifiers 0", "up 60 40 buttons 0 modifiers 0",
+      "down 60 40 buttons 2 clicks 1 modifiers 0", "up 60 40 buttons 0 modifiers 0"};
   for (const char* expected : clicks) {
     ASSERT_TRUE(demo.WaitFor(std::string(expected).substr(0, 2), &line)) << expected;
     EXPECT_EQ(line, expected);
@@ -313,9 +307,8 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   // making control bytes, Alt+N one Command+N (not again as its text), and
   // a compose sequence one key with the composed character. A key goes up
   // with its bytes; the modifiers then depend on the order xdotool lets go.
-  ASSERT_EQ(testsupport::run(
-                display.command("xdotool key a ctrl+c alt+n Multi_key apostrophe e b")),
-            0);
+  ASSERT_EQ(
+      testsupport::run(display.command("xdotool key a ctrl+c alt+n Multi_key apostrophe e b")), 0);
   char control[96], command[96];
   snprintf(control, sizeof control, "key down raw_char 99 key 78 bytes 3 modifiers %#x",
            (unsigned)(B_CONTROL_KEY | B_LEFT_CONTROL_KEY));
@@ -339,8 +332,8 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
 
   // The user resizes: B_WINDOW_RESIZED with inclusive sizes, and the part
   // the window did not show before is drawn and presented.
-  ASSERT_EQ(testsupport::run(display.command("xdotool windowsize " + std::to_string(mainWindow) +
-                                             " 300 250")),
+  ASSERT_EQ(testsupport::run(
+                display.command("xdotool windowsize " + std::to_string(mainWindow) + " 300 250")),
             0);
   ASSERT_TRUE(demo.WaitFor("resized ", &line)) << "no B_WINDOW_RESIZED";
   EXPECT_EQ(line, "resized 299 249");

@@ -86,7 +86,7 @@ void BM_ListWithReaddirAndLstat(benchmark::State& state) {
 BENCHMARK(BM_ListWithReaddirAndLstat)->Unit(benchmark::kMillisecond);
 
 class Counter : public BLooper {
-public:
+ public:
   Counter() : BLooper("counter") {}
   void MessageReceived(BMessage* message) override {
     if (message->what == B_NODE_MONITOR) count++;

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char made[4096];
   static const std::string path = [] {
     const char* tmp = getenv("TMPDIR");
-    std::string file = std::string(tmp != nullptr ? tmp : "/tmp") + "/node-attr-fuzz-" +
-                       std::to_string(getpid());
+    std::string file =
+        std::string(tmp != nullptr ? tmp : "/tmp") + "/node-attr-fuzz-" + std::to_string(getpid());
     snprintf(made, sizeof made, "%s", file.c_str());
     atexit([] { unlink(made); });
     return file;
@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t valueLength = data[at] | (size_t)data[at + 1] << 8;
     at += 2;
     if (valueLength > size - at) valueLength = size - at;
-    if (key.find('\0') == std::string::npos)
-      fsetxattr(fd, key.c_str(), data + at, valueLength, 0);
+    if (key.find('\0') == std::string::npos) fsetxattr(fd, key.c_str(), data + at, valueLength, 0);
     at += valueLength;
   }
   close(fd);

@@ -34,7 +34,7 @@ namespace {
 
 // A sandbox root for the path map, switched off again at the end.
 class Sandbox : public ::testing::Test {
-protected:
+ protected:
   std::string Make(const std::string& name, const std::string& bytes = "") {
     std::string path = temp.file(name);
     EXPECT_TRUE(testsupport::writeFile(path, bytes));
@@ -80,7 +80,7 @@ TEST_F(Sandbox, PlatformPathsMapIntoTheSandboxByWholeComponents) {
 // Outside a sandbox: the environment's folders in a temporary place, the
 // sandbox switched off, both put back at the end.
 class NativeMap : public ::testing::Test {
-protected:
+ protected:
   NativeMap() : fSandbox(platform::storage_sandbox()) {
     for (Saved& saved : fSaved) {
       const char* value = getenv(saved.name);
@@ -104,12 +104,14 @@ protected:
   }
   testsupport::TempDir temp;
 
-private:
+ private:
   struct Saved {
     const char* name;
     bool had;
     std::string value;
-  } fSaved[4] = {{"HOME", false, ""}, {"XDG_CONFIG_HOME", false, ""}, {"XDG_DATA_HOME", false, ""},
+  } fSaved[4] = {{"HOME", false, ""},
+                 {"XDG_CONFIG_HOME", false, ""},
+                 {"XDG_DATA_HOME", false, ""},
                  {"TMPDIR", false, ""}};
   std::string fSandbox;
 };
@@ -147,8 +149,9 @@ TEST_F(Sandbox, FolderListsEveryNameInByteOrderAndEndsWithEntryNotFound) {
   std::string dir = temp.file("list");
   ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
   const std::vector<std::string> names = {
-      "b", "B", "a\nnewline", "quote\"'", "back\\slash", "-leading", "\xff\xfe non-utf8",
-      std::string(255, 'n'), "space name", "z"};
+      "b",           "B",        "a\nnewline",        "quote\"'",
+      "back\\slash", "-leading", "\xff\xfe non-utf8", std::string(255, 'n'),
+      "space name",  "z"};
   for (const std::string& name : names)
     ASSERT_TRUE(testsupport::writeFile(dir + "/" + name, "x")) << name;
   ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);

@@ -121,8 +121,7 @@ TEST_F(FilePanelTest, ScriptedAnswersReachTheTargetWithTheirFields) {
       {B_SAVE_PANEL, 0,
        [](const std::string& dir) { EXPECT_TRUE(test_kit::AnswerSavePanel(dir.c_str(), "out")); },
        B_SAVE_REQUESTED, "directory"},
-      {B_SAVE_PANEL, 'simg', [](const std::string&) { test_kit::CancelFilePanel(); }, B_CANCEL,
-       ""},
+      {B_SAVE_PANEL, 'simg', [](const std::string&) { test_kit::CancelFilePanel(); }, B_CANCEL, ""},
   };
   size_t seen = 0;
   for (const Case& c : cases) {
@@ -172,8 +171,9 @@ TEST_F(FilePanelTest, TheWindowAnswersClicksKeysAndItsCloseBox) {
   BRect row = list->ItemFrame(0);
   BPoint rowPoint = list->ConvertToScreen(BPoint(row.left + 20, row.top + 4));
   BRect openFrame = window->FindView("PanelDefault")->Frame();
-  BPoint open = window->FindView("PanelDefault")->Parent()->ConvertToScreen(
-      BPoint(openFrame.left + 10, openFrame.top + 10));
+  BPoint open = window->FindView("PanelDefault")
+                    ->Parent()
+                    ->ConvertToScreen(BPoint(openFrame.left + 10, openFrame.top + 10));
   window->ConvertFromScreen(&rowPoint);
   window->ConvertFromScreen(&open);
   window->Unlock();

@@ -66,8 +66,8 @@ TEST(Mime, SniffedTypesMatchFileAndAreStoredAsTheTypeAttribute) {
   EXPECT_EQ(type_of(dir + "/archive"), "application/zip");
   EXPECT_EQ(type_of(dir + "/sub"), "application/x-vnd.Be-directory");
   // The attribute as another program sees it: type code, text, NUL.
-  std::string raw = runOutput("getfattr --only-values -n user.BEOS:TYPE " +
-                              shellQuote(dir + "/archive"));
+  std::string raw =
+      runOutput("getfattr --only-values -n user.BEOS:TYPE " + shellQuote(dir + "/archive"));
   EXPECT_EQ(raw, std::string("MIMSapplication/zip") + '\0');
 }
 
@@ -153,9 +153,11 @@ TEST(Mime, TypesAreCheckedSplitAndDescribed) {
     const char* type;
     bool valid;
   } cases[] = {
-      {"text/plain", true},  {"application/x-vnd.Be-directory", true}, {"image", true},
-      {"text/", false},      {"/plain", false},  {"text/pl ain", false}, {"a/b/c", false},
-      {"", false},           {"te\"xt/x", false},
+      {"text/plain", true}, {"application/x-vnd.Be-directory", true},
+      {"image", true},      {"text/", false},
+      {"/plain", false},    {"text/pl ain", false},
+      {"a/b/c", false},     {"", false},
+      {"te\"xt/x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(BMimeType::IsValid(c.type), c.valid) << c.type;
   EXPECT_FALSE(BMimeType::IsValid(std::string(B_MIME_TYPE_LENGTH, 'a').c_str()));
@@ -191,12 +193,9 @@ TEST(Mime, DescriptionsAreTheDatabasesEnglishCommentsElseTheKitsOwn) {
     status_t status;
     const char* text;
   } cases[] = {
-      {B_DIRECTORY_MIME_TYPE, B_OK, "Folder"},
-      {B_APP_MIME_TYPE, B_OK, "Application"},
-      {"x-own/thing", B_ENTRY_NOT_FOUND, ""},
-      {"text", B_ENTRY_NOT_FOUND, ""},
-      {"../text/plain", B_BAD_VALUE, ""},
-      {"../plain", B_ENTRY_NOT_FOUND, ""},
+      {B_DIRECTORY_MIME_TYPE, B_OK, "Folder"}, {B_APP_MIME_TYPE, B_OK, "Application"},
+      {"x-own/thing", B_ENTRY_NOT_FOUND, ""},  {"text", B_ENTRY_NOT_FOUND, ""},
+      {"../text/plain", B_BAD_VALUE, ""},      {"../plain", B_ENTRY_NOT_FOUND, ""},
   };
   for (const Case& c : cases) {
     char text[B_MIME_TYPE_LENGTH] = "";
@@ -216,14 +215,12 @@ TEST(Mime, TheCommentReaderRefusesHostileTypeFiles) {
       {"plain", "<mime-type><comment>plain text document</comment></mime-type>", B_OK,
        "plain text document"},
       {"translation first",
-       "<comment xml:lang=\"de\">Text</comment><comment type=\"x\">text</comment>", B_OK,
-       "text"},
+       "<comment xml:lang=\"de\">Text</comment><comment type=\"x\">text</comment>", B_OK, "text"},
       {"entities", "<comment>A &amp; B &lt;x&gt; &quot;&apos; &#233;&#x263A;</comment>", B_OK,
        "A & B <x> \"' \xc3\xa9\xe2\x98\xba"},
       {"line breaks", "<comment>two\nwords</comment>", B_OK, "two words"},
       {"inside a note", "<!--<comment>evil</comment>--><comment>good</comment>", B_OK, "good"},
-      {"inside CDATA", "<![CDATA[<comment>evil</comment>]]><comment>good</comment>", B_OK,
-       "good"},
+      {"inside CDATA", "<![CDATA[<comment>evil</comment>]]><comment>good</comment>", B_OK, "good"},
       {"self-closing first", "<comment/><comment>x</comment>", B_OK, "x"},
       {"longest", "<comment>" + tooLong.substr(1) + "</comment>", B_OK, tooLong.substr(1)},
       {"unclosed note", "<!-- <comment>x</comment>", B_ENTRY_NOT_FOUND, ""},
@@ -270,8 +267,9 @@ TEST(Mime, TheCommentReaderRefusesHostileTypeFiles) {
     const char* name;
     status_t status;
   } files[] = {
-      {"big.xml", B_OK},         {"late.xml", B_ENTRY_NOT_FOUND}, {"fifo.xml", B_BAD_TYPE},
-      {"folder.xml", B_BAD_TYPE}, {"zero.xml", B_BAD_TYPE},       {"missing.xml", B_ENTRY_NOT_FOUND},
+      {"big.xml", B_OK},        {"late.xml", B_ENTRY_NOT_FOUND},
+      {"fifo.xml", B_BAD_TYPE}, {"folder.xml", B_BAD_TYPE},
+      {"zero.xml", B_BAD_TYPE}, {"missing.xml", B_ENTRY_NOT_FOUND},
   };
   for (const File& f : files) {
     char text[B_MIME_TYPE_LENGTH] = "";
@@ -327,9 +325,8 @@ TEST(Mime, AppHintsRoundTripThroughTheTypeStore) {
   // Installing over it does not wait for a reader; a hint set replaces it.
   const int replaced = testsupport::runInChildWithin(10, [&] {
     type.Install();
-    return type.SetAppHint(&appRef) == B_OK && type.GetAppHint(&hint) == B_OK && hint == appRef
-               ? 0
-               : 1;
+    return type.SetAppHint(&appRef) == B_OK && type.GetAppHint(&hint) == B_OK && hint == appRef ? 0
+                                                                                                : 1;
   });
   EXPECT_EQ(replaced, 0);
 }
@@ -374,8 +371,8 @@ TEST(Mime, TrackerIconsDifferByKindAndScaleExactly) {
     const char* name;
     platform::IconKind kind;
   } cases[] = {
-      {"folder", platform::kFolderIcon}, {"notes.txt", platform::kTextIcon},
-      {"photo.png", platform::kImageIcon}, {"typed", platform::kArchiveIcon},
+      {"folder", platform::kFolderIcon},    {"notes.txt", platform::kTextIcon},
+      {"photo.png", platform::kImageIcon},  {"typed", platform::kArchiveIcon},
       {"tool", platform::kApplicationIcon}, {"link", platform::kTextIcon},
   };
   for (const Case& c : cases) {
@@ -426,7 +423,9 @@ TEST(Mime, TrackerIconsDifferByKindAndScaleExactly) {
   BBitmap wrong(BRect(0, 0, 19, 19), B_CMAP8);
   BNode folder(temp.file("folder").c_str());
   EXPECT_EQ(BNodeInfo(&folder).GetTrackerIcon(&wrong, B_LARGE_ICON), B_BAD_VALUE);
-  EXPECT_EQ(interface_kit::WritePng(testsupport::besideProgram("storage_icons.png").c_str(), &sheet), B_OK);
+  EXPECT_EQ(
+      interface_kit::WritePng(testsupport::besideProgram("storage_icons.png").c_str(), &sheet),
+      B_OK);
 }
 
 }  // namespace

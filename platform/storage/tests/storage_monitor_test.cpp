@@ -35,7 +35,7 @@ struct Notice {
 };
 
 class Recorder : public BLooper {
-public:
+ public:
   Recorder() : BLooper("recorder") {}
   void MessageReceived(BMessage* message) override {
     if (message->what != B_NODE_MONITOR) return BLooper::MessageReceived(message);
@@ -60,7 +60,7 @@ public:
     return taken;
   }
 
-private:
+ private:
   std::mutex fMutex;
   std::vector<Notice> fNotices;
 };
@@ -77,7 +77,7 @@ node_ref ref_of(const std::string& path) {
 }
 
 class Monitoring : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     recorder = new Recorder;
     recorder->Run();
@@ -108,17 +108,20 @@ TEST_F(Monitoring, OutsideChangesArriveInOrderWithTheFieldsProgramsRead) {
   ASSERT_EQ(watch_node(&folder, B_WATCH_DIRECTORY, recorder), B_OK);
 
   // One shell, so the whole sequence lands in the kernel's queue at once.
-  Shell("touch watched/new && mkdir watched/dir && rm watched/gone && "
-        "mv watched/old watched/renamed && touch other/in && mv other/in watched/ && "
-        "mv watched/new other/out");
+  Shell(
+      "touch watched/new && mkdir watched/dir && rm watched/gone && "
+      "mv watched/old watched/renamed && touch other/in && mv other/in watched/ && "
+      "mv watched/new other/out");
   auto notices = recorder->Take();
   struct Expected {
     int32 opcode;
     const char* name;
     int64 node;  // -2: the entry's inode now, checked apart
   } expected[] = {
-      {B_ENTRY_CREATED, "new", -2},     {B_ENTRY_CREATED, "dir", inode(watched + "/dir")},
-      {B_ENTRY_REMOVED, "gone", goneNode}, {B_ENTRY_MOVED, "renamed", oldNode},
+      {B_ENTRY_CREATED, "new", -2},
+      {B_ENTRY_CREATED, "dir", inode(watched + "/dir")},
+      {B_ENTRY_REMOVED, "gone", goneNode},
+      {B_ENTRY_MOVED, "renamed", oldNode},
       {B_ENTRY_CREATED, "in", inode(watched + "/in")},
       {B_ENTRY_REMOVED, "new", -2},
   };
@@ -188,14 +191,17 @@ TEST_F(Monitoring, MovesPairLikeTheRawEventsInotifywaitRecords) {
   ASSERT_EQ(watch_node(&b, B_WATCH_DIRECTORY, recorder), B_OK);
   const std::string changes =
       "mv watched/a watched/a2 && mv watched/b other/b && mv other/c outside/c && "
-      "touch other/apart && mv outside/d watched/d && mv watched/dir other/dir && touch other/e && rm other/e && "
+      "touch other/apart && mv outside/d watched/d && mv watched/dir other/dir && touch other/e && "
+      "rm other/e && "
       "mv -f watched/d watched/a2 && mkdir other/new && rmdir other/new";
-  Shell("true; stdbuf -oL inotifywait -m -e create,delete,moved_from,moved_to --format '%w|%e|%f' "
-        "watched/ other/ >events 2>setup & pid=$!; "
-        "timeout 10 sh -c 'until grep -q established setup; do :; done' || exit 1; " +
-        changes + " && touch watched/zz-sentinel; "
-        "timeout 10 sh -c 'until grep -q zz-sentinel events; do :; done'; rc=$?; "
-        "kill $pid; wait $pid; exit $rc");
+  Shell(
+      "true; stdbuf -oL inotifywait -m -e create,delete,moved_from,moved_to --format '%w|%e|%f' "
+      "watched/ other/ >events 2>setup & pid=$!; "
+      "timeout 10 sh -c 'until grep -q established setup; do :; done' || exit 1; " +
+      changes +
+      " && touch watched/zz-sentinel; "
+      "timeout 10 sh -c 'until grep -q zz-sentinel events; do :; done'; rc=$?; "
+      "kill $pid; wait $pid; exit $rc");
   std::vector<std::string> raw;
   std::string events = testsupport::readFile(temp.file("events"));
   for (size_t at = 0; at < events.size();) {

@@ -88,9 +88,9 @@ TEST(QueryPredicate, ParserReadsSingleEqualsBareValuesAndBlanks) {
 }
 
 TEST(QueryPredicate, MalformedTextAndMisplacedOperatorsAreRefused) {
-  const char* bad[] = {"",          "name",        "name==",    "(name==\"a\"",
-                       "name==\"a", "name==\"a\\", "==3",       "size==1 &&",
-                       "size<>3",   "(size==1))",  "size==1 size==2"};
+  const char* bad[] = {
+      "",    "name",       "name==",  "(name==\"a\"", "name==\"a",      "name==\"a\\",
+      "==3", "size==1 &&", "size<>3", "(size==1))",   "size==1 size==2"};
   for (const char* text : bad) {
     BQuery query;
     EXPECT_EQ(query.SetPredicate(text), B_BAD_VALUE) << text;
@@ -134,7 +134,7 @@ TEST(QueryPredicate, MalformedTextAndMisplacedOperatorsAreRefused) {
 // characters, sizes around 10240, times a day apart, a link to a folder
 // outside that must not be followed.
 class QueryWalk : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     root = temp.file("vol");
     outside = temp.file("outside");
@@ -146,8 +146,12 @@ protected:
       const char* name;
       size_t size;
       int daysOld;
-    } files[] = {{"a*b", 1, 0},         {"axb", 2, 1},           {"readme.txt", 10239, 2},
-                 {"sub/x.c", 10240, 3}, {"sub/rex.c", 10241, 4}, {"sub/deeper/ab.c", 0, 5},
+    } files[] = {{"a*b", 1, 0},
+                 {"axb", 2, 1},
+                 {"readme.txt", 10239, 2},
+                 {"sub/x.c", 10240, 3},
+                 {"sub/rex.c", 10241, 4},
+                 {"sub/deeper/ab.c", 0, 5},
                  {"sub/deeper/x.txt", 20000, 6}};
     now = time(nullptr);
     for (const File& f : files) {
@@ -185,8 +189,8 @@ protected:
     return hits;
   }
   std::vector<std::string> Find(const std::string& tests) {
-    std::string out = runOutput("find " + shellQuote(root) + " -xdev -mindepth 1 " + tests +
-                                " -print | sort");
+    std::string out =
+        runOutput("find " + shellQuote(root) + " -xdev -mindepth 1 " + tests + " -print | sort");
     std::vector<std::string> lines;
     size_t at = 0;
     while (at < out.size()) {
@@ -213,20 +217,15 @@ TEST_F(QueryWalk, HitsEqualFindOnTheSameTests) {
        "-name '*a\\*b*'"},
       {[](BQuery& q) { q.PushAttr("name"), q.PushString("ab"), q.PushOp(B_CONTAINS); },
        "-name '*ab*'"},
-      {[](BQuery& q) { q.PushAttr("name"), q.PushString("x.c"), q.PushOp(B_NE); },
-       "! -name x.c"},
-      {[](BQuery& q) { q.PushAttr("name"), q.PushString("x.c"), q.PushOp(B_EQ); },
-       "-name x.c"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("x.c"), q.PushOp(B_NE); }, "! -name x.c"},
+      {[](BQuery& q) { q.PushAttr("name"), q.PushString("x.c"), q.PushOp(B_EQ); }, "-name x.c"},
       {[](BQuery& q) { q.PushAttr("name"), q.PushString("re"), q.PushOp(B_BEGINS_WITH); },
        "-name 're*'"},
       {[](BQuery& q) { q.PushAttr("name"), q.PushString(".c"), q.PushOp(B_ENDS_WITH); },
        "-name '*.c'"},
-      {[](BQuery& q) { q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_LE); },
-       "-size -10241c"},
-      {[](BQuery& q) { q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_GE); },
-       "-size +10239c"},
-      {[](BQuery& q) { q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_EQ); },
-       "-size 10240c"},
+      {[](BQuery& q) { q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_LE); }, "-size -10241c"},
+      {[](BQuery& q) { q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_GE); }, "-size +10239c"},
+      {[](BQuery& q) { q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_EQ); }, "-size 10240c"},
       {[](BQuery& q) {
          q.PushAttr("name"), q.PushString(".c"), q.PushOp(B_ENDS_WITH);
          q.PushAttr("size"), q.PushInt32(10240), q.PushOp(B_GE), q.PushOp(B_AND);
@@ -244,8 +243,8 @@ TEST_F(QueryWalk, HitsEqualFindOnTheSameTests) {
   between.PushAttr("last_modified"), between.PushInt32((int32)from), between.PushOp(B_GE);
   between.PushAttr("last_modified"), between.PushInt32((int32)to), between.PushOp(B_LE);
   between.PushOp(B_AND);
-  EXPECT_EQ(Hits(between), Find("-newermt @" + std::to_string(from - 1) + " ! -newermt @" +
-                                std::to_string(to)));
+  EXPECT_EQ(Hits(between),
+            Find("-newermt @" + std::to_string(from - 1) + " ! -newermt @" + std::to_string(to)));
   BQuery recent;
   recent.PushAttr("last_modified"), recent.PushInt32((int32)(now - 2 * 86400L));
   recent.PushOp(B_GE);

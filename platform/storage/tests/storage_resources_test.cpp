@@ -100,7 +100,9 @@ TEST(ResourceFile, ChangesAreWrittenBackAsTheTableAndReadAgain) {
       "n,=struct.unpack_from('<I',d,4);at=8\n"
       "for i in range(n):\n"
       "  t,r,nl,dl=struct.unpack_from('<IiII',d,at);at+=16\n"
-      "  print(t.to_bytes(4,'big').decode(),r,d[at:at+nl].decode(),d[at+nl:at+nl+dl].decode());at+=nl+dl\n"
+      "  "
+      "print(t.to_bytes(4,'big').decode(),r,d[at:at+nl].decode(),d[at+nl:at+nl+dl].decode());at+="
+      "nl+dl\n"
       "assert at==len(d)\n";
   EXPECT_EQ(testsupport::runOutput("python3 -c " + testsupport::shellQuote(script) + " " +
                                    testsupport::shellQuote(path)),
@@ -128,9 +130,8 @@ TEST(ResourceFile, ExecutablesAndBrokenFilesAreNotWritten) {
   BFile program("/proc/self/exe", B_READ_ONLY);
   BResources fromProgram;
   fromProgram.SetTo(&program);
-  EXPECT_EQ(fromProgram.AddResource('Sett', 0, "x", 1), fromProgram.InitCheck() == B_OK
-                                                             ? B_NOT_ALLOWED
-                                                             : fromProgram.InitCheck());
+  EXPECT_EQ(fromProgram.AddResource('Sett', 0, "x", 1),
+            fromProgram.InitCheck() == B_OK ? B_NOT_ALLOWED : fromProgram.InitCheck());
   struct Case {
     const char* name;
     std::string bytes;

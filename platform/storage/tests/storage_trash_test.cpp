@@ -30,9 +30,7 @@ namespace {
 
 class Trash : public ::testing::Test {
  protected:
-  Trash() {
-    EXPECT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
-  }
+  Trash() { EXPECT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK); }
   std::string Make(const std::string& name, const std::string& bytes = "x") {
     std::string path = temp.file(name);
     EXPECT_TRUE(testsupport::writeFile(path, bytes));
@@ -70,7 +68,9 @@ TEST_F(Trash, EntriesMovedInAreListedByTrashCliAndTheirRecordsFollowThem) {
   REQUIRE_TOOL("trash-list", "trash-cli");
   BDirectory into(trash.Path());
   ASSERT_EQ(into.InitCheck(), B_OK);
-  const std::vector<std::string> names = {"plain", "two words", "quote\"s'", "bad\xff" "byte"};
+  const std::vector<std::string> names = {"plain", "two words", "quote\"s'",
+                                          "bad\xff"
+                                          "byte"};
   for (const std::string& name : names) {
     BEntry entry(Make(name).c_str());
     ASSERT_EQ(entry.MoveTo(&into), B_OK) << name;
@@ -134,9 +134,9 @@ TEST_F(Trash, AttributesPastTheFileSystemsRoomFailAsAFullDeviceAndLinksCarryNone
   EXPECT_EQ(runOutput("getfattr -h --absolute-names -d " + shellQuote(temp.file("link")) +
                       " 2>&1 | grep -c user.through"),
             "0\n");
-  EXPECT_EQ(runOutput("getfattr --absolute-names -d " + shellQuote(path) +
-                      " | grep -c user.through"),
-            "1\n");
+  EXPECT_EQ(
+      runOutput("getfattr --absolute-names -d " + shellQuote(path) + " | grep -c user.through"),
+      "1\n");
 }
 
 TEST_F(Trash, VolumesTellBlocksAndWhetherTheyKeepAttributes) {

@@ -49,9 +49,8 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
     status_t expected;
   };
   const Case cases[] = {
-      {"fifo", B_BAD_TYPE},          {"held fifo", B_BAD_TYPE},
-      {"link to fifo", B_BAD_TYPE},  {"link to device", B_BAD_TYPE},
-      {"folder", B_BAD_TYPE},        {"missing", B_ENTRY_NOT_FOUND},
+      {"fifo", B_BAD_TYPE},           {"held fifo", B_BAD_TYPE}, {"link to fifo", B_BAD_TYPE},
+      {"link to device", B_BAD_TYPE}, {"folder", B_BAD_TYPE},    {"missing", B_ENTRY_NOT_FOUND},
   };
   // A writer that holds the FIFO open and never writes: a blocking read
   // would wait for ever.
@@ -72,8 +71,7 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
   close(writer);
   ASSERT_TRUE(writeFile(dir.file("file"), "x"));
   ASSERT_EQ(symlink("file", dir.file("link to file").c_str()), 0);
-  EXPECT_EQ(open_regular_file(dir.file("link to file").c_str(), O_NOFOLLOW),
-            errno_to_status(ELOOP))
+  EXPECT_EQ(open_regular_file(dir.file("link to file").c_str(), O_NOFOLLOW), errno_to_status(ELOOP))
       << "O_NOFOLLOW refuses a link";
 }
 

@@ -78,7 +78,12 @@ TEST(SafeSave, LeavesTheOldFileOnEveryFailure) {
          s.Fail(B_IO_ERROR);
        },
        B_IO_ERROR},
-      {"a discard", [](SafeSave& s) { s.Write("new", 3); s.Discard(); }, B_CANCELED},
+      {"a discard",
+       [](SafeSave& s) {
+         s.Write("new", 3);
+         s.Discard();
+       },
+       B_CANCELED},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -46,9 +46,8 @@ TEST(FunctionKeys, ArriveAsFunctionKeyBytesWithTheirRawCodeAndModifiers) {
   test_kit::PressFunctionKey(window, 13);  // no such key: nothing
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   std::lock_guard<std::mutex> lock(view->mutex);
-  EXPECT_EQ(view->notes, (std::vector<std::string>{"16 key 2 modifiers 0",
-                                                   "16 key 6 modifiers 4",
-                                                   "16 key 7 modifiers 1",
-                                                   "16 key 13 modifiers 0"}));
+  EXPECT_EQ(view->notes,
+            (std::vector<std::string>{"16 key 2 modifiers 0", "16 key 6 modifiers 4",
+                                      "16 key 7 modifiers 1", "16 key 13 modifiers 0"}));
   if (window->Lock()) window->Quit();
 }

@@ -60,8 +60,8 @@ status_t decode(const std::string& bytes, std::unique_ptr<BBitmap>& bitmap, size
   BMallocIO in;
   in.WriteAt(0, bytes.data(), bytes.size());
   BBitmapStream stream;
-  status_t status = BTranslatorRoster::Default()->Translate(&in, nullptr, nullptr, &stream,
-                                                            B_TRANSLATOR_BITMAP);
+  status_t status =
+      BTranslatorRoster::Default()->Translate(&in, nullptr, nullptr, &stream, B_TRANSLATOR_BITMAP);
   off_t size = 0;
   stream.GetSize(&size);
   if (written != nullptr) *written = size_t(size);
@@ -87,9 +87,10 @@ struct Format {
   const char* extension;
   double meanTolerance;  // mean channel difference after a round trip (JPEG is lossy)
 };
-const Format kFormats[] = {
-    {B_PNG_FORMAT, "png", 0}, {B_JPEG_FORMAT, "jpg", 12}, {B_BMP_FORMAT, "bmp", 0},
-    {B_PPM_FORMAT, "ppm", 0}};
+const Format kFormats[] = {{B_PNG_FORMAT, "png", 0},
+                           {B_JPEG_FORMAT, "jpg", 12},
+                           {B_BMP_FORMAT, "bmp", 0},
+                           {B_PPM_FORMAT, "ppm", 0}};
 
 class Translators : public ::testing::Test {
  protected:
@@ -165,9 +166,9 @@ TEST_F(Translators, FilesImageMagickWritesAreReadAsItReadsThem) {
               0)
         << what;
     std::string reference = path + ".ppm";
-    ASSERT_EQ(testsupport::run(testsupport::shellQuote(convert) + " " + path + " -depth 8 " +
-                               reference),
-              0);
+    ASSERT_EQ(
+        testsupport::run(testsupport::shellQuote(convert) + " " + path + " -depth 8 " + reference),
+        0);
     Image expected;
     ASSERT_TRUE(testsupport::readPnm(reference, expected));
     std::unique_ptr<BBitmap> ours;
@@ -192,10 +193,12 @@ TEST_F(Translators, TruncatedAndCorruptFilesAreRefusedWithNothingWritten) {
     }
   }
   // Headers claiming huge or negative sizes.
-  const std::string hostile[] = {
-      "P6\n99999999 99999999\n255\n", "P6\n40000 40000\n255\nxx", "P5\n2 2\n0\nxxxx",
-      "P6\n-2 2\n255\n", std::string("BM") + std::string(52, '\xff'),
-      std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\x7f')};
+  const std::string hostile[] = {"P6\n99999999 99999999\n255\n",
+                                 "P6\n40000 40000\n255\nxx",
+                                 "P5\n2 2\n0\nxxxx",
+                                 "P6\n-2 2\n255\n",
+                                 std::string("BM") + std::string(52, '\xff'),
+                                 std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\x7f')};
   for (const std::string& h : hostile) {
     std::unique_ptr<BBitmap> out;
     size_t written = 99;
@@ -234,16 +237,30 @@ TEST(BmpRunLengths, CodesDecodeAsTheyReadOrAreRefused) {
     S codes;
     std::vector<uint32_t> rows;  // grey levels, top row first; empty = refused
   } cases[] = {
-      {"8-bit runs and line ends", 8, S("\x04\x01\x00\x00\x02\x03\x02\x05\x00\x01", 10),
+      {"8-bit runs and line ends",
+       8,
+       S("\x04\x01\x00\x00\x02\x03\x02\x05\x00\x01", 10),
        {0x30, 0x30, 0x50, 0x50, 0x10, 0x10, 0x10, 0x10}},
-      {"8-bit literal group padded to 16 bits", 8, S("\x00\x03\x01\x02\x03\x00\x00\x01", 8),
+      {"8-bit literal group padded to 16 bits",
+       8,
+       S("\x00\x03\x01\x02\x03\x00\x00\x01", 8),
        {0, 0, 0, 0, 0x10, 0x20, 0x30, 0}},
-      {"a jump leaves the first colour", 8, S("\x00\x02\x02\x01\x01\x07\x00\x01", 8),
+      {"a jump leaves the first colour",
+       8,
+       S("\x00\x02\x02\x01\x01\x07\x00\x01", 8),
        {0, 0, 0x70, 0, 0, 0, 0, 0}},
-      {"4-bit runs alternate their two indices", 4, S("\x04\x12\x00\x00\x03\xab\x00\x01", 8),
+      {"4-bit runs alternate their two indices",
+       4,
+       S("\x04\x12\x00\x00\x03\xab\x00\x01", 8),
        {0xa0, 0xb0, 0xa0, 0, 0x10, 0x20, 0x10, 0x20}},
-      {"4-bit literal nibbles", 4, S("\x00\x03\xcd\xe0\x00\x01", 6), {0, 0, 0, 0, 0xc0, 0xd0, 0xe0, 0}},
-      {"a run past the line is cut", 8, S("\x09\x04\x00\x01", 4), {0, 0, 0, 0, 0x40, 0x40, 0x40, 0x40}},
+      {"4-bit literal nibbles",
+       4,
+       S("\x00\x03\xcd\xe0\x00\x01", 6),
+       {0, 0, 0, 0, 0xc0, 0xd0, 0xe0, 0}},
+      {"a run past the line is cut",
+       8,
+       S("\x09\x04\x00\x01", 4),
+       {0, 0, 0, 0, 0x40, 0x40, 0x40, 0x40}},
       {"codes end early", 8, S("\x04\x01\x00", 3), {}},
       {"a literal group past the data", 8, S("\x00\x09\x01", 3), {}},
       {"a jump past the picture", 8, S("\x00\x02\x00\x09", 4), {}},
@@ -290,8 +307,7 @@ TEST(TranslatorRoster, ListsTranslatorsAndTheirFormats) {
 
   BMallocIO text, out;
   text.WriteAt(0, "hello", 5);
-  EXPECT_EQ(roster->Translate(&text, nullptr, nullptr, &out, B_TRANSLATOR_BITMAP),
-            B_NO_TRANSLATOR);
+  EXPECT_EQ(roster->Translate(&text, nullptr, nullptr, &out, B_TRANSLATOR_BITMAP), B_NO_TRANSLATOR);
   translator_info info;
   EXPECT_EQ(roster->Identify(&text, nullptr, &info), B_NO_TRANSLATOR);
 }

@@ -44,9 +44,9 @@ TEST(StringAddon, RatingsAndGeneratorsFollowTheTable) {
     const char* name;
     type_code type;
   };
-  for (const Generator& g : {Generator{0, 0, "String", 'CSTR'},
-                             Generator{1, 0, "MIME String", 'MIMS'}, Generator{2, -1, "", 0},
-                             Generator{-1, -1, "", 0}}) {
+  for (const Generator& g :
+       {Generator{0, 0, "String", 'CSTR'}, Generator{1, 0, "MIME String", 'MIMS'},
+        Generator{2, -1, "", 0}, Generator{-1, -1, "", 0}}) {
     BMessage info;
     EXPECT_EQ(g.result, f.addon.GetNthGenerateInfo(g.n, &info)) << g.n;
     const char* name = "";
@@ -87,7 +87,8 @@ TEST(StringAddon, GenerateResourceMakesTheItemsAndLocksOnlyWithAType) {
       ASSERT_NE(nullptr, item);
       EXPECT_EQ(c.type, item->Type());
       EXPECT_EQ(id, item->ID());
-      EXPECT_EQ(c.data, std::string(static_cast<const char*>(item->Buffer()), item->BufferLength()));
+      EXPECT_EQ(c.data,
+                std::string(static_cast<const char*>(item->Buffer()), item->BufferLength()));
       EXPECT_EQ(made, f.collection.Selected());
     }
     id++;

@@ -71,9 +71,9 @@ TEST(StringFullEditor, StoresOneStepOnAnArrowEnterOrFocusChange) {
     const char* what;
     std::string stored;
   };
-  for (const Trigger& trigger : {Trigger{"arrow", std::string("xyabc\0", 6)},
-                                 Trigger{"enter", std::string("xy\nabc\0", 7)},
-                                 Trigger{"focus", std::string("xyabc\0", 6)}}) {
+  for (const Trigger& trigger :
+       {Trigger{"arrow", std::string("xyabc\0", 6)}, Trigger{"enter", std::string("xy\nabc\0", 7)},
+        Trigger{"focus", std::string("xyabc\0", 6)}}) {
     EditorFixture f;
     ASSERT_NE(nullptr, f.editor);
     test_kit::TypeText(f.window, "xy");
@@ -178,4 +178,3 @@ TEST(StringFullEditor, HostileBytesComeBackExactlyAfterAnEdit) {
 }
 
 }  // namespace
-

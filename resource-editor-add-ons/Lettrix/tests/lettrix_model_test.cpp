@@ -31,9 +31,9 @@ std::string contract(const std::string& text) {
 
 std::string random_bytes(std::mt19937* random, size_t length) {
   // Biased toward the interesting bytes: escapes, UTF-8 leads and tails.
-  static const uint8 kPicks[] = {0x00, 0x08, 0x09, 0x0A, 0x0D, 0x5C, 0x41, 0x20, 0x7E, 0x7F,
-                                 0x80, 0xA9, 0xBF, 0xC0, 0xC3, 0xDF, 0xE0, 0xE2, 0xEF, 0xF0,
-                                 0xFF, 'x', '@'};
+  static const uint8 kPicks[] = {0x00, 0x08, 0x09, 0x0A, 0x0D, 0x5C, 0x41, 0x20,
+                                 0x7E, 0x7F, 0x80, 0xA9, 0xBF, 0xC0, 0xC3, 0xDF,
+                                 0xE0, 0xE2, 0xEF, 0xF0, 0xFF, 'x',  '@'};
   std::string bytes(length, '\0');
   for (char& c : bytes)
     c = (char)((*random)() % 2 ? kPicks[(*random)() % sizeof(kPicks)] : (*random)() % 256);
@@ -59,10 +59,10 @@ TEST(RawText, AgreesWithTheModelOnRandomBytes) {
     }
     // Contraction of random text (cut at its first NUL by both).
     int status = -1;
-    const std::string wanted = testsupport::runOutput(
-        std::string("python3 ") + testsupport::shellQuote(ESCAPE_MODEL) + " contract < " +
-            testsupport::shellQuote(input),
-        &status);
+    const std::string wanted =
+        testsupport::runOutput(std::string("python3 ") + testsupport::shellQuote(ESCAPE_MODEL) +
+                                   " contract < " + testsupport::shellQuote(input),
+                               &status);
     ASSERT_EQ(0, status);
     EXPECT_EQ(wanted, contract(bytes.substr(0, bytes.find('\0')))) << "round " << round;
   }

@@ -70,8 +70,8 @@ struct DumpFixture {
   // A point inside the byte's cell in a column, in window coordinates.
   BPoint At(uint32 offset, bool hex) {
     EXPECT_TRUE(window->Lock());
-    BPoint point = hex ? view->OffsetToHexPoint((int32)offset)
-                       : view->OffsetToAsciiPoint((int32)offset);
+    BPoint point =
+        hex ? view->OffsetToHexPoint((int32)offset) : view->OffsetToAsciiPoint((int32)offset);
     point += BPoint(2, -3);
     point = window->ConvertFromScreen(view->ConvertToScreen(point));
     window->Unlock();
@@ -92,4 +92,3 @@ struct DumpFixture {
   HexDumpFullEditor* editor = nullptr;
   HexDumpView* view = nullptr;
 };
-

@@ -34,9 +34,9 @@ TEST(HexDumpFullEditor, PicksUpChangesOfItsItemOnly) {
     uint32 mask;
     bool reloads;
   };
-  for (const Case& c : {Case{false, B_RES_DATA_CHANGED, false}, Case{true, 0, false},
-                        Case{true, B_RES_NAME_CHANGED, false},
-                        Case{true, B_RES_DATA_CHANGED, true}}) {
+  for (const Case& c :
+       {Case{false, B_RES_DATA_CHANGED, false}, Case{true, 0, false},
+        Case{true, B_RES_NAME_CHANGED, false}, Case{true, B_RES_DATA_CHANGED, true}}) {
     // The copy differs from the item until a reload.
     ASSERT_TRUE(f.window->Lock());
     f.editor->SetData("old", 3, true);
@@ -103,4 +103,3 @@ TEST(HexDumpFullEditor, UndoInTheHostReachesTheCopy) {
 }
 
 }  // namespace
-

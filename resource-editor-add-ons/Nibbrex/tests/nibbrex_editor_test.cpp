@@ -54,12 +54,9 @@ TEST(HexDumpView, BackspaceAtTheStartAndDeleteAtTheEndDeleteNothing) {
     std::string after;
   };
   const Case cases[] = {
-      {"abc", 0, kRawBackspace, "abc"},
-      {"abc", 3, kRawDelete, "abc"},
-      {"", 0, kRawBackspace, ""},
-      {"", 0, kRawDelete, ""},
-      {"abc", 1, kRawBackspace, "bc"},
-      {"abc", 1, kRawDelete, "ac"},
+      {"abc", 0, kRawBackspace, "abc"}, {"abc", 3, kRawDelete, "abc"},
+      {"", 0, kRawBackspace, ""},       {"", 0, kRawDelete, ""},
+      {"abc", 1, kRawBackspace, "bc"},  {"abc", 1, kRawDelete, "ac"},
   };
   for (const Case& c : cases) {
     DumpFixture f(c.data);
@@ -138,8 +135,8 @@ TEST(HexDumpView, ThePointerIsAnIBeamOverTheDumpWhileTheWindowIsActive) {
     bool press;
     const char* pointer;
   } steps[] = {
-      {outside, false, "pointer"},   {f.At(3, true), false, "I-beam"},
-      {outside, false, "pointer"},   {f.At(3, false), false, "I-beam"},
+      {outside, false, "pointer"},      {f.At(3, true), false, "I-beam"},
+      {outside, false, "pointer"},      {f.At(3, false), false, "I-beam"},
       {f.At(8, false), true, "I-beam"},
   };
   app.SetCursor(B_HAND_CURSOR);

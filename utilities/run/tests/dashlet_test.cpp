@@ -28,7 +28,7 @@ using Lines = std::vector<std::string>;
 namespace {
 
 class DashletTest : public RunSandboxTest {
-protected:
+ protected:
   DashletTest() : RunSandboxTest("dashlet", "a folder") {}
 
   // Invokes the add-on on "a folder" with `files` selected, presses Run
@@ -55,7 +55,8 @@ protected:
     if (window != nullptr) {
       // Found from its construction on: wait until it is shown and has
       // handed the selection to its view.
-      const int32 shown = test_kit::AddIdlePredicate([window] { return test_kit::IsShown(window); });
+      const int32 shown =
+          test_kit::AddIdlePredicate([window] { return test_kit::IsShown(window); });
       EXPECT_TRUE(test_kit::WaitUntilIdle());
       test_kit::RemoveIdlePredicate(shown);
       EXPECT_FALSE(returned.load());
@@ -81,8 +82,7 @@ TEST_F(DashletTest, ThreeSelectedFilesRunThreeLinesEachWithOneQuotedPath) {
 }
 
 TEST_F(DashletTest, NoSelectionRunsTheCommandOnceInTheFolder) {
-  EXPECT_EQ(Invoke({}, "ls"),
-            Lines{"shell cd '" + (fRoot / "a folder").string() + "' && ls"});
+  EXPECT_EQ(Invoke({}, "ls"), Lines{"shell cd '" + (fRoot / "a folder").string() + "' && ls"});
 }
 
 TEST_F(DashletTest, TheAddOnKeepsItsOwnSettingsFile) {

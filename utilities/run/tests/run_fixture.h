@@ -15,7 +15,7 @@
 #include <vector>
 
 class RunSandboxTest : public ::testing::Test {
-protected:
+ protected:
   using Lines = std::vector<std::string>;
 
   // The root is <temp>/<prefix>-<pid>, made with `folder` inside it (the

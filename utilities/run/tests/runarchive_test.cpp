@@ -64,8 +64,8 @@ TEST(RunArchive, AnInstantiatedViewHasItsFolderChildrenAndADraggerOnlyInTheAppli
   EXPECT_EQ(view->ResizingMode(), B_FOLLOW_NONE);
   EXPECT_NE(view->FindView("runtext"), nullptr);
   EXPECT_NE(view->FindView("runbutton"), nullptr);
-  for (const BView* built : {static_cast<const BView*>(&original),
-                             static_cast<const BView*>(view.get())}) {
+  for (const BView* built :
+       {static_cast<const BView*>(&original), static_cast<const BView*>(view.get())}) {
     const BView* dragger = built->FindView("_dragger_");
     EXPECT_EQ(dragger != nullptr, !kAddOn);
     if (dragger != nullptr) {
@@ -104,7 +104,7 @@ namespace {
 
 // Rebuilds the view from every archive dropped on it.
 class Shelf : public BView {
-public:
+ public:
   explicit Shelf(BRect frame) : BView(frame, "shelf", B_FOLLOW_NONE, B_WILL_DRAW) {}
   void MessageReceived(BMessage* message) override {
     if (!message->WasDropped() || message->what != B_ARCHIVED_OBJECT) {
@@ -120,7 +120,7 @@ public:
     return fFolders;
   }
 
-private:
+ private:
   std::mutex fMutex;
   std::vector<std::string> fFolders;
 };

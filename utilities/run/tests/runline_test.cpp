@@ -26,7 +26,9 @@ TEST(RunLines, QuoteTheFolderAndEachSubstitutedPath) {
     const Lines* files;
     Lines lines;
   } cases[] = {
-      {"/boot/home/it's", "ls -l $FILE", &oneFile,
+      {"/boot/home/it's",
+       "ls -l $FILE",
+       &oneFile,
        {"cd '/boot/home/it'\\''s' && ls -l '/boot/home/a b'"}},
       {"/f", "echo", nullptr, {"cd '/f' && echo"}},
       {"", "pwd", nullptr, {"cd '' && pwd"}},
@@ -34,7 +36,9 @@ TEST(RunLines, QuoteTheFolderAndEachSubstitutedPath) {
       {"/f", "date", &twoFiles, {"cd '/f' && date", "cd '/f' && date"}},
       // An empty file list (refs without entries) runs nothing.
       {"/f", "rm *", &noFiles, {}},
-      {"/f", "$FILE$FILE $FIL", &twoFiles,
+      {"/f",
+       "$FILE$FILE $FIL",
+       &twoFiles,
        {"cd '/f' && '/x/1''/x/1' $FIL", "cd '/f' && '/x/2''/x/2' $FIL"}},
       // An inserted path holding "$FILE" is not substituted again.
       {"/f", "cat $FILE", &tricky, {"cd '/f' && cat '/d/$FILE'\\''s'"}},
@@ -46,8 +50,8 @@ TEST(RunLines, QuoteTheFolderAndEachSubstitutedPath) {
 namespace {
 
 std::string Output(const std::string& line) {
-  FILE* pipe = popen(("/bin/dash -c \"$(cat <<'END_OF_LINE'\n" + line + "\nEND_OF_LINE\n)\"").c_str(),
-                     "r");
+  FILE* pipe =
+      popen(("/bin/dash -c \"$(cat <<'END_OF_LINE'\n" + line + "\nEND_OF_LINE\n)\"").c_str(), "r");
   std::string out;
   char buffer[256];
   size_t got;
@@ -66,8 +70,8 @@ TEST(RunLines, DashSeesHostileNamesAsPlainWords) {
   const fs::path base = fs::temp_directory_path() / ("runline-" + std::to_string(getpid()));
   const fs::path folder = base / "it's a $(touch FOLDER) `touch BT` dir";
   fs::create_directories(folder);
-  const Lines names = {"a b", "q'uote", "$(touch PWNED)", "`touch TICK`", "new\nline", "-n",
-                       "\"dq\" \\ *"};
+  const Lines names = {"a b",       "q'uote", "$(touch PWNED)", "`touch TICK`",
+                       "new\nline", "-n",     "\"dq\" \\ *"};
   Lines files;
   for (const std::string& name : names) {
     files.push_back((folder / name).string());
@@ -89,6 +93,5 @@ TEST(RunLines, DashSeesHostileNamesAsPlainWords) {
 // A folder that cannot be entered runs nothing elsewhere.
 TEST(RunLines, AFailedCdRunsNothing) {
   REQUIRE_TOOL("dash", "dash");
-  EXPECT_EQ(Output(RunLines("/nonexistent/folder", "echo ran", nullptr)[0] + " 2>/dev/null"),
-            "");
+  EXPECT_EQ(Output(RunLines("/nonexistent/folder", "echo ran", nullptr)[0] + " 2>/dev/null"), "");
 }

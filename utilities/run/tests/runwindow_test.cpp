@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class RunWindowTest : public RunSandboxTest {
-protected:
+ protected:
   RunWindowTest() : RunSandboxTest("runwindow", "") {}
 
   // Opens a window on `folder`, hands it the files (when given) with
@@ -114,7 +114,8 @@ TEST_F(RunWindowTest, ClosingSavesTheCommandAndPositionForTheNextWindow) {
     ASSERT_TRUE(SaveSettings(std::string(c.length, 'x').c_str(), c.saved));
     RunWindow* window = new RunWindow("/f");
     EXPECT_EQ(window->Frame().LeftTop(), c.opened);
-    EXPECT_EQ(std::string(window->View()->Text()), std::string(std::min<size_t>(c.length, 1024), 'x'));
+    EXPECT_EQ(std::string(window->View()->Text()),
+              std::string(std::min<size_t>(c.length, 1024), 'x'));
     window->Quit();
   }
 }
@@ -125,7 +126,8 @@ TEST_F(RunWindowTest, AMissingOrDamagedSettingsFileGivesTheDefaults) {
   bool hasLocation = false;
   EXPECT_FALSE(LoadSettings(&text, &location, &hasLocation));
   ASSERT_TRUE(SaveSettings("x", BPoint(1, 2)));
-  const std::string path = platform::map_path((std::string("/boot/home/config/settings/") + kSig).c_str());
+  const std::string path =
+      platform::map_path((std::string("/boot/home/config/settings/") + kSig).c_str());
   fs::resize_file(path, fs::file_size(path) / 2);
   EXPECT_FALSE(LoadSettings(&text, &location, &hasLocation));
   EXPECT_EQ(text, "kept");

@@ -28,10 +28,14 @@ TEST(RunningTime, CountsHoursAndMinutesWithTheRightUnit) {
     bigtime_t since;
     const char* text;
   } cases[] = {
-      {0, "0 minutes"},          {minute, "1 minute"},
-      {59 * minute, "59 minutes"}, {60 * minute, "1 hour and 0 minutes"},
-      {61 * minute, "1 hour and 1 minute"}, {90 * minute, "1 hour and 30 minutes"},
-      {121 * minute, "2 hours and 1 minute"}, {(25 * 60 + 7) * minute, "25 hours and 7 minutes"},
+      {0, "0 minutes"},
+      {minute, "1 minute"},
+      {59 * minute, "59 minutes"},
+      {60 * minute, "1 hour and 0 minutes"},
+      {61 * minute, "1 hour and 1 minute"},
+      {90 * minute, "1 hour and 30 minutes"},
+      {121 * minute, "2 hours and 1 minute"},
+      {(25 * 60 + 7) * minute, "25 hours and 7 minutes"},
   };
   for (const auto& c : cases) EXPECT_EQ(RunningTimeText(c.since), c.text) << c.since;
 }
@@ -39,7 +43,7 @@ TEST(RunningTime, CountsHoursAndMinutesWithTheRightUnit) {
 namespace {
 
 class MonitorTest : public ::testing::Test {
-protected:
+ protected:
   // Starting the program marks view for a look again, which the next pulse,
   // a second on, takes; the window is then saved as a picture beside the
   // test program.
@@ -154,16 +158,20 @@ TEST(GeneralInfo, LinesForKnownAndUnknownMachines) {
     int32 apps;
     std::vector<std::string> lines;
   } cases[] = {
-      {{2, 1, 733000000, 32768, 8192}, 3,
+      {{2, 1, 733000000, 32768, 8192},
+       3,
        {"Intel Architecture", "Processor running at 733 Mhz.", "Total memory: 131072 Kb.",
         "Used memory: 32768 Kb.", "Running apps: 3."}},
-      {{0, 2, 66000000, 4096, 0}, 0,
+      {{0, 2, 66000000, 4096, 0},
+       0,
        {"BeBox", "Processors: 2 running at 66 Mhz.", "Total memory: 16384 Kb.",
         "Used memory: 0 Kb.", "Running apps: 0."}},
-      {{7, 4, 0, 0, 0}, 1,
+      {{7, 4, 0, 0, 0},
+       1,
        {"Non-standard paltform", "Processors: 4 running at 0 Mhz.", "Total memory: 0 Kb.",
         "Used memory: 0 Kb.", "Running apps: 1."}},
-      {{-1, 1, 1000000, 1, 1}, 12,
+      {{-1, 1, 1000000, 1, 1},
+       12,
        {"Non-standard paltform", "Processor running at 1 Mhz.", "Total memory: 4 Kb.",
         "Used memory: 4 Kb.", "Running apps: 12."}},
   };

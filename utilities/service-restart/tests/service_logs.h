@@ -18,8 +18,8 @@ inline std::string Sh(ShellCommand c) { return "shell " + ShellLine(c); }
 
 // Every service started in the standard order, with its waits.
 inline Lines StandardStartLog() {
-  return {L(kDebugServer), L(kSyslogDaemon), Sh(kWaitForInput), L(kNetServer),
-          L(kMailDaemon),  L(kMediaServer),  "wait 1500000",    L(kPrintServer),
+  return {L(kDebugServer), L(kSyslogDaemon),     Sh(kWaitForInput), L(kNetServer),
+          L(kMailDaemon),  L(kMediaServer),      "wait 1500000",    L(kPrintServer),
           L(kMidiServer),  L(kMediaAddonServer), L(kAudioServer)};
 }
 // Every server killed, in table order.

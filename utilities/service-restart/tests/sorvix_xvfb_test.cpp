@@ -133,22 +133,30 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
   };
   testsupport::Image image;
   Colours none;
-  ASSERT_TRUE(shotUntil(&image, [&](Colours c) { none = c; return c.red > 0 && c.blue == 0; },
-                        "sorvix_xvfb_1_nothing_running.png"))
-      << "expected every service not running; output:\n" << log();
+  ASSERT_TRUE(shotUntil(
+      &image,
+      [&](Colours c) {
+        none = c;
+        return c.red > 0 && c.blue == 0;
+      },
+      "sorvix_xvfb_1_nothing_running.png"))
+      << "expected every service not running; output:\n"
+      << log();
 
   // The demo boot script starts every stand-in; the window follows.
   run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -reset system"));
-  ASSERT_TRUE(shotUntil(&image, [](Colours c) { return c.blue > 0 && c.red == 0; },
-                        "sorvix_xvfb_2_all_running.png"))
-      << "expected every service running; output:\n" << log();
+  ASSERT_TRUE(shotUntil(
+      &image, [](Colours c) { return c.blue > 0 && c.red == 0; }, "sorvix_xvfb_2_all_running.png"))
+      << "expected every service running; output:\n"
+      << log();
 
   // One service ends: its row turns back.
   run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -kill media"));
-  ASSERT_TRUE(shotUntil(&image,
-                        [&](Colours c) { return c.red > 0 && c.red < none.red / 4 && c.blue > 0; },
-                        "sorvix_xvfb_3_media_stopped.png"))
-      << "expected the media server alone not running; output:\n" << log();
+  ASSERT_TRUE(shotUntil(
+      &image, [&](Colours c) { return c.red > 0 && c.red < none.red / 4 && c.blue > 0; },
+      "sorvix_xvfb_3_media_stopped.png"))
+      << "expected the media server alone not running; output:\n"
+      << log();
 
   // File > "System Info..." (the second item), shown over the others, then
   // closed with its button so that it hides nothing of the services.
@@ -165,9 +173,10 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
 
   // The tools end every stand-in they know.
   run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -kill tracker -kill deskbar -kill all"));
-  ASSERT_TRUE(shotUntil(&image, [](Colours c) { return c.red > 0 && c.blue == 0; },
-                        "sorvix_xvfb_5_all_stopped.png"))
-      << "expected every service stopped; output:\n" << log();
+  ASSERT_TRUE(shotUntil(
+      &image, [](Colours c) { return c.red > 0 && c.blue == 0; }, "sorvix_xvfb_5_all_stopped.png"))
+      << "expected every service stopped; output:\n"
+      << log();
 }
 
 }  // namespace

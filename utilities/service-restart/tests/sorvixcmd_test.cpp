@@ -20,7 +20,7 @@ const std::string kWait05 = "wait 500000";
 const std::string kWait15 = "wait 1500000";
 
 class CommandLine : public ::testing::Test {
-protected:
+ protected:
   // Every service, the registrar too, starts out running.
   void SetUp() override {
     for (const ServiceInfo& info : kServices) fTable.Start(info.signature);
@@ -61,22 +61,21 @@ TEST_F(CommandLine, EachWordStopsAndStartsItsServicesInOrder) {
       {{"-kill", "mail"}, {K(kMailDaemon)}},
       {{"-reset", "environment"}, {Sh(kUserSetupEnvironment)}},
       {{"-reset", "networking"}, {K(kMailDaemon), K(kNetServer), Sh(kNetScript)}},
-      {{"-reset", "system"},
-       Join({{K(kTracker), K(kDeskbar)}, StopAllLog(), {Sh(kBootScript)}})},
+      {{"-reset", "system"}, Join({{K(kTracker), K(kDeskbar)}, StopAllLog(), {Sh(kBootScript)}})},
       {{"-kill", "medias"},
        {K(kMediaAddonServer), K(kMediaServer), K(kAudioServer), K(kMidiServer)}},
       {{"-reset", "medias"},
-       {K(kMediaAddonServer), K(kMediaServer), K(kAudioServer), K(kMidiServer),
-        L(kMediaServer), kWait15, L(kMidiServer), L(kMediaAddonServer), L(kAudioServer)}},
+       {K(kMediaAddonServer), K(kMediaServer), K(kAudioServer), K(kMidiServer), L(kMediaServer),
+        kWait15, L(kMidiServer), L(kMediaAddonServer), L(kAudioServer)}},
       {{"-launch", "all"}, StandardStartLog()},
       {{"-reset", "all"}, Join({StopAllLog(), StandardStartLog()})},
       {{"-kill", "tracker", "-launch", "tracker"}, {K(kTracker), L(kTracker)}},
       {{"-reset", "medias", "-kill", "tracker", "-launch", "tracker"},
        {K(kMediaAddonServer), K(kMediaServer), K(kAudioServer), K(kMidiServer), L(kMediaServer),
-        kWait15, L(kMidiServer), L(kMediaAddonServer), L(kAudioServer), K(kTracker),
-        L(kTracker)}},
+        kWait15, L(kMidiServer), L(kMediaAddonServer), L(kAudioServer), K(kTracker), L(kTracker)}},
       {{"-ishutdown", "-launch", "tracker"},
-       Join({{K(kTracker), K(kDeskbar)}, StopAllLog(),
+       Join({{K(kTracker), K(kDeskbar)},
+             StopAllLog(),
              {std::string("kill ") + kRegistrarSignature, L(kTracker)}})},
   };
   for (const auto& c : cases) {

@@ -30,7 +30,7 @@ namespace {
 const Lines kRestartTracker = {K(kTracker), "wait 500000", L(kTracker), "beep"};
 
 class SorvixWindowTest : public ::testing::Test {
-protected:
+ protected:
   SorvixWindowTest() {
     for (const ServiceInfo& info : kServices) fTable.Start(info.signature);
     fTable.Start(kRegistrarSignature);
@@ -113,7 +113,8 @@ TEST_F(SorvixWindowTest, ButtonsActOnTheChosenItemsInTrackerDeskbarServersOrder)
   Set("CheckDeskbar", true);
   Set("CheckTracker", true);
   const Lines restartDeskbar = {K(kDeskbar), "wait 500000", L(kDeskbar)};
-  EXPECT_EQ(Send('bres'), Join({kRestartTracker, restartDeskbar, StopAllLog(), StandardStartLog()}));
+  EXPECT_EQ(Send('bres'),
+            Join({kRestartTracker, restartDeskbar, StopAllLog(), StandardStartLog()}));
   EXPECT_EQ(Send('bkll'), Join({{K(kTracker), K(kDeskbar)}, StopAllLog()}));
   EXPECT_EQ(Send('blnc'), Join({{L(kTracker), L(kDeskbar)}, StandardStartLog()}));
 }
@@ -197,7 +198,8 @@ TEST_F(SorvixWindowTest, InstantShutdownStopsEverythingOnlyWhenConfirmed) {
   test_kit::AnswerAlert(1);
   EXPECT_EQ(Send('mqsh'), Lines{});
   test_kit::AnswerAlert(0);
-  EXPECT_EQ(Send('mqsh'), Join({{K(kTracker), K(kDeskbar)}, StopAllLog(),
+  EXPECT_EQ(Send('mqsh'), Join({{K(kTracker), K(kDeskbar)},
+                                StopAllLog(),
                                 {std::string("kill ") + kRegistrarSignature}}));
   const std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 2u);

@@ -15,8 +15,7 @@ devinfo* open_device() {
   options.settings = "gfxmemsize 4M";
   simkernel::sim_reset(options);
   void* cookie = nullptr;
-  if (init_driver() != B_OK ||
-      graphics_device_hooks.open(publish_devices()[0], 0, &cookie) != B_OK)
+  if (init_driver() != B_OK || graphics_device_hooks.open(publish_devices()[0], 0, &cookie) != B_OK)
     return nullptr;
   simkernel::sim_set_logging(0, false);
   return static_cast<devinfo*>(cookie);

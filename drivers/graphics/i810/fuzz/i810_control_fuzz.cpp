@@ -9,12 +9,23 @@
 
 namespace {
 
-const uint32 kCodes[] = {I810_GET_ACCELERANT_SIGNATURE, I810_GET_PRIVATE_DATA, I810_GET_PCI,
-                         I810_SET_PCI, I810_GET_MODE_COUNT, I810_GET_MODE_LIST,
-                         I810_PROPOSE_DISPLAY_MODE, I810_SET_DISPLAY_MODE,
-                         I810_GET_FRAME_BUFFER_CONFIG, I810_GET_PIXEL_CLOCK_LIMITS,
-                         I810_SET_INDEXED_COLORS, I810_DPMS_MODE, I810_SET_DPMS_MODE,
-                         I810_MOVE_CURSOR, I810_SET_CURSOR_SHAPE, I810_SHOW_CURSOR, 4711};
+const uint32 kCodes[] = {I810_GET_ACCELERANT_SIGNATURE,
+                         I810_GET_PRIVATE_DATA,
+                         I810_GET_PCI,
+                         I810_SET_PCI,
+                         I810_GET_MODE_COUNT,
+                         I810_GET_MODE_LIST,
+                         I810_PROPOSE_DISPLAY_MODE,
+                         I810_SET_DISPLAY_MODE,
+                         I810_GET_FRAME_BUFFER_CONFIG,
+                         I810_GET_PIXEL_CLOCK_LIMITS,
+                         I810_SET_INDEXED_COLORS,
+                         I810_DPMS_MODE,
+                         I810_SET_DPMS_MODE,
+                         I810_MOVE_CURSOR,
+                         I810_SET_CURSOR_SHAPE,
+                         I810_SHOW_CURSOR,
+                         4711};
 
 void* open_device() {
   simkernel::SimOptions options;
@@ -22,8 +33,7 @@ void* open_device() {
   options.settings = "gfxmemsize 4M";
   simkernel::sim_reset(options);
   void* cookie = nullptr;
-  if (init_driver() != B_OK ||
-      graphics_device_hooks.open(publish_devices()[0], 0, &cookie) != B_OK)
+  if (init_driver() != B_OK || graphics_device_hooks.open(publish_devices()[0], 0, &cookie) != B_OK)
     __builtin_trap();
   simkernel::sim_set_logging(0, false);
   return cookie;
@@ -32,9 +42,12 @@ void* open_device() {
 // A pointer field: one of the harness's buffers, nothing, or a bad address.
 void* aim(uint8 selector, void* buffer) {
   switch (selector % 3) {
-    case 0: return buffer;
-    case 1: return nullptr;
-    default: return reinterpret_cast<void*>(0x10);
+    case 0:
+      return buffer;
+    case 1:
+      return nullptr;
+    default:
+      return reinterpret_cast<void*>(0x10);
   }
 }
 

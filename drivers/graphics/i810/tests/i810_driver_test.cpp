@@ -15,16 +15,16 @@ using namespace simkernel;
 // A caller buffer of exactly `size` bytes that ends on an inaccessible
 // page, so that any read or write past it is caught.
 class EdgeBuffer {
-public:
+ public:
   explicit EdgeBuffer(size_t size) : fSize(size) {
-    fBase = static_cast<uint8*>(mmap(nullptr, 2 * 4096, PROT_READ | PROT_WRITE,
-                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    fBase = static_cast<uint8*>(
+        mmap(nullptr, 2 * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     mprotect(fBase + 4096, 4096, PROT_NONE);
   }
   ~EdgeBuffer() { munmap(fBase, 2 * 4096); }
   uint8* data() { return fBase + 4096 - fSize; }
 
-private:
+ private:
   size_t fSize;
   uint8* fBase;
 };
@@ -53,7 +53,8 @@ TEST(Publishing, FixturesPublishOnlySupportedControllersUpToFour) {
     std::vector<std::string> got;
     for (int i = 0; names[i] != nullptr; i++) got.push_back(names[i]);
     EXPECT_EQ(got, c.names);
-    for (const std::string& name : got) EXPECT_EQ(find_device(name.c_str()), &graphics_device_hooks);
+    for (const std::string& name : got)
+      EXPECT_EQ(find_device(name.c_str()), &graphics_device_hooks);
     EXPECT_EQ(find_device("graphics/8086_7121_000100"), nullptr);
     // I/O space, memory space and bus mastering are switched on.
     EXPECT_EQ(sim_config(c.fixture == kSimOtherDevice ? 1 : 0, 4) & 7, 7u);
@@ -88,10 +89,9 @@ TEST_F(Memory, StolenAndExtraMemoryFollowBridgeAndSettings) {
       // Beyond what the translation table maps: capped, never wrapped.
       {kSimStandard, 0xC0, 0x00, true, "gfxmemsize 99999999999999999999", 0x100000,
        (64 << 20) - 0x100000, 100},
-      {kSimStandard, 0xC0, 0x00, true, "gfxmemsize 0xFFFFFFFFM", 0x100000,
-       (64 << 20) - 0x100000, 100},
-      {kSimStandard, 0xC0, 0x00, true, "gfxmemsize 4097M", 0x100000, (64 << 20) - 0x100000,
+      {kSimStandard, 0xC0, 0x00, true, "gfxmemsize 0xFFFFFFFFM", 0x100000, (64 << 20) - 0x100000,
        100},
+      {kSimStandard, 0xC0, 0x00, true, "gfxmemsize 4097M", 0x100000, (64 << 20) - 0x100000, 100},
   };
   for (const Case& c : cases) {
     options.fixture = c.fixture;
@@ -195,8 +195,8 @@ TEST_F(Lifecycle, FourControllersOpenTogetherEachOnItsOwnRegisters) {
 TEST_F(Lifecycle, LocksBelongToTheOpenersTeamAndTheDriverLockToTheKernel) {
   options.team = 77;
   open();
-  for (sem_id sem : {info()->ci_CRTCLock, info()->ci_CLUTLock, info()->ci_VBlankLock,
-                     ctl()->cc_EngineLock.sem})
+  for (sem_id sem :
+       {info()->ci_CRTCLock, info()->ci_CLUTLock, info()->ci_VBlankLock, ctl()->cc_EngineLock.sem})
     EXPECT_EQ(sim_sem_owner(sem), 77);
   EXPECT_EQ(sim_sem_owner(gdd->dd_DriverLock.sem), B_SYSTEM_TEAM);
   int32 count = 0;
@@ -209,8 +209,7 @@ TEST_F(Lifecycle, LocksBelongToTheOpenersTeamAndTheDriverLockToTheKernel) {
 TEST_F(Lifecycle, UnknownNameIsNotFound) {
   start();
   void* handle = nullptr;
-  EXPECT_EQ(graphics_device_hooks.open("graphics/8086_7125_000900", 0, &handle),
-            B_NAME_NOT_FOUND);
+  EXPECT_EQ(graphics_device_hooks.open("graphics/8086_7125_000900", 0, &handle), B_NAME_NOT_FOUND);
   EXPECT_EQ(handle, nullptr);
 }
 
@@ -272,12 +271,11 @@ TEST_F(Control, SignatureAndSharedAreas) {
 
 TEST_F(Control, BadPointersAreRefusedForEveryCodeThatReadsOrWrites) {
   open();
-  for (uint32 code : {I810_GET_ACCELERANT_SIGNATURE, I810_GET_PRIVATE_DATA, I810_GET_PCI,
-                      I810_SET_PCI, I810_GET_MODE_COUNT, I810_GET_MODE_LIST,
-                      I810_PROPOSE_DISPLAY_MODE, I810_SET_DISPLAY_MODE,
-                      I810_GET_FRAME_BUFFER_CONFIG, I810_GET_PIXEL_CLOCK_LIMITS,
-                      I810_SET_INDEXED_COLORS, I810_DPMS_MODE, I810_SET_DPMS_MODE,
-                      I810_SET_CURSOR_SHAPE, I810_SHOW_CURSOR})
+  for (uint32 code :
+       {I810_GET_ACCELERANT_SIGNATURE, I810_GET_PRIVATE_DATA, I810_GET_PCI, I810_SET_PCI,
+        I810_GET_MODE_COUNT, I810_GET_MODE_LIST, I810_PROPOSE_DISPLAY_MODE, I810_SET_DISPLAY_MODE,
+        I810_GET_FRAME_BUFFER_CONFIG, I810_GET_PIXEL_CLOCK_LIMITS, I810_SET_INDEXED_COLORS,
+        I810_DPMS_MODE, I810_SET_DPMS_MODE, I810_SET_CURSOR_SHAPE, I810_SHOW_CURSOR})
     EXPECT_EQ(control(code, kBadPointer), B_BAD_ADDRESS) << code;
   // Records holding bad pointers.
   display_mode mode = listed(7, B_SPACE_CMAP8);
@@ -304,10 +302,17 @@ TEST_F(Control, ConfigurationAccessStaysInsideTheDevicesSpace) {
   struct Case {
     uint32 offset, size;
     status_t result;
-  } cases[] = {{0, 4, B_OK},          {0, 2, B_OK},          {0xFF, 1, B_OK},
-               {0xFC, 4, B_OK},       {0xFE, 4, B_BAD_VALUE}, {0x100, 1, B_BAD_VALUE},
-               {0x1FC, 4, B_BAD_VALUE}, {0, 3, B_BAD_VALUE},   {0, 0, B_BAD_VALUE},
-               {0, 0x104, B_BAD_VALUE}, {0xFFFFFFFF, 2, B_BAD_VALUE}};
+  } cases[] = {{0, 4, B_OK},
+               {0, 2, B_OK},
+               {0xFF, 1, B_OK},
+               {0xFC, 4, B_OK},
+               {0xFE, 4, B_BAD_VALUE},
+               {0x100, 1, B_BAD_VALUE},
+               {0x1FC, 4, B_BAD_VALUE},
+               {0, 3, B_BAD_VALUE},
+               {0, 0, B_BAD_VALUE},
+               {0, 0x104, B_BAD_VALUE},
+               {0xFFFFFFFF, 2, B_BAD_VALUE}};
   for (const Case& c : cases) {
     i810_get_set_pci pci = {c.offset, c.size, 0xDEADBEEF};
     EXPECT_EQ(control(I810_GET_PCI, &pci), c.result) << c.offset << "/" << c.size;
@@ -408,8 +413,7 @@ TEST_F(Control, FailedModeSetsKeepTheOldModeAndBuffer) {
   display_mode tooBig = good;
   tooBig.virtual_height = 8000;
   EXPECT_NE(control(I810_SET_DISPLAY_MODE, &tooBig), B_OK);
-  EXPECT_NE(sim_take_output().find("+++!!! Display buffer allocation failed"),
-            std::string::npos);
+  EXPECT_NE(sim_take_output().find("+++!!! Display buffer allocation failed"), std::string::npos);
   EXPECT_EQ(info()->ci_FBBase, base);
   EXPECT_EQ(info()->ci_FBMemSpec.ms_MR_Size, 1024u * 768);
   EXPECT_EQ(memcmp(&ctl()->cc_ModeRegs, &image, sizeof image), 0);
@@ -456,8 +460,11 @@ TEST_F(Control, DpmsStatesReadAndWriteTheSyncBits) {
   struct Case {
     uint32 state, bits, read;
     bool screenOff;
-  } cases[] = {{2, 0x20000, 2, true}, {4, 0x80000, 4, true}, {8, 0xA0000, 8, true},
-               {1, 0, 1, false},      {3, 0, 1, false}};
+  } cases[] = {{2, 0x20000, 2, true},
+               {4, 0x80000, 4, true},
+               {8, 0xA0000, 8, true},
+               {1, 0, 1, false},
+               {3, 0, 1, false}};
   for (const Case& c : cases) {
     sim_set_reg32(0, 0x5000, 0x000F0F0F);
     uint32 state = c.state;
@@ -475,8 +482,8 @@ TEST_F(Control, CursorShapesAreCheckedAndLaidOutInTwoPlanes) {
   uint8 mask[128] = {};
   for (auto size : {std::make_pair(0, 0), std::make_pair(64, 64), std::make_pair(33, 8),
                     std::make_pair(8, 0)}) {
-    i810_set_cursor_shape shape = {static_cast<uint16>(size.first),
-                                   static_cast<uint16>(size.second), 0, 0, mask, mask};
+    i810_set_cursor_shape shape = {
+        static_cast<uint16>(size.first), static_cast<uint16>(size.second), 0, 0, mask, mask};
     EXPECT_EQ(control(I810_SET_CURSOR_SHAPE, &shape), B_BAD_VALUE) << size.first;
   }
   // 12 x 3: two bytes a row, read from buffers of exactly 6 bytes.
@@ -539,7 +546,7 @@ TEST(ClockSelect, KnownDivisorsForTheReferenceClock) {
     float target;
     int32 m, n, p;
     int actual;
-  } cases[] = {{36000, 34, 1, 5, 36000}, {40000, 18, 1, 4, 40000}, {25175, 107, 11, 5, 25153},
+  } cases[] = {{36000, 34, 1, 5, 36000}, {40000, 18, 1, 4, 40000},   {25175, 107, 11, 5, 25153},
                {65000, 63, 4, 4, 65000}, {108000, 25, 1, 3, 108000}, {162000, 25, 2, 2, 162000}};
   for (const Case& c : cases) {
     float actual = 0;

@@ -12,7 +12,7 @@
 #include <string>
 
 class DriverTest : public ::testing::Test {
-protected:
+ protected:
   // The machine for the test; call before start().
   simkernel::SimOptions options;
   void* cookie = nullptr;

@@ -11,7 +11,7 @@ namespace {
 using namespace simkernel;
 
 class Interrupts : public DriverTest {
-protected:
+ protected:
   int32 raise(uint16 identity) {
     sim_set_reg32(0, 0x20A4, identity);
     return sim_raise_interrupt(sim_interrupt_line(0));
@@ -191,10 +191,10 @@ TEST_F(Debugger, I810dumpShowsCountersAndOpenDevices) {
   sim_take_output();
   EXPECT_EQ(sim_debugger("i810dump"), 1);
   std::string out = sim_take_output();
-  for (const char* line : {"I810 kernel driver\nThere are 1 device(s)\n",
-                           "Device graphics/8086_7125_000100\n", "\tVBlanks: 1\n",
-                           "\tLast IRQ mask: 0x00000080\n", "   \"Taken\" DMA Base: 0x08000000\n",
-                           "           IRQFlags: 0x00000000\n"})
+  for (const char* line :
+       {"I810 kernel driver\nThere are 1 device(s)\n", "Device graphics/8086_7125_000100\n",
+        "\tVBlanks: 1\n", "\tLast IRQ mask: 0x00000080\n", "   \"Taken\" DMA Base: 0x08000000\n",
+        "           IRQFlags: 0x00000000\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line;
   EXPECT_EQ(out.back(), '\n');
   graphics_device_hooks.free(cookie);

@@ -13,8 +13,8 @@ namespace {
 
 std::string oracle(const std::string& arguments) {
   int status = -1;
-  std::string out = testsupport::runOutput("python3 " + testsupport::shellQuote(I810_ORACLE) +
-                                           " " + arguments, &status);
+  std::string out = testsupport::runOutput(
+      "python3 " + testsupport::shellQuote(I810_ORACLE) + " " + arguments, &status);
   EXPECT_EQ(status, 0) << arguments;
   return out;
 }
@@ -43,9 +43,9 @@ TEST_F(OracleTest, ModeListWithFourMegabytesEqualsTheOracle) {
     fields >> timing >> bits;
     char text[160];
     snprintf(text, sizeof text, "%d %d %u %ux%u %u %u %u %u %u %u %u", timing, bits_of(m),
-             m.timing.pixel_clock, m.timing.h_display, m.timing.v_display,
-             m.timing.h_sync_start, m.timing.h_sync_end, m.timing.h_total,
-             m.timing.v_sync_start, m.timing.v_sync_end, m.timing.v_total, m.virtual_height);
+             m.timing.pixel_clock, m.timing.h_display, m.timing.v_display, m.timing.h_sync_start,
+             m.timing.h_sync_end, m.timing.h_total, m.timing.v_sync_start, m.timing.v_sync_end,
+             m.timing.v_total, m.virtual_height);
     EXPECT_EQ(text, expected[static_cast<size_t>(i)]) << "mode " << i;
   }
 }
@@ -80,12 +80,10 @@ TEST_F(OracleTest, RegisterImageOfEveryListedModeEqualsTheOracle) {
     options.bridgeConfig50 = bridge50;
     open();
     const int memclock = bridge50 ? 133 : 100;
-    std::vector<std::string> expected =
-        lines(oracle("regs 4194304 " + std::to_string(memclock)));
+    std::vector<std::string> expected = lines(oracle("regs 4194304 " + std::to_string(memclock)));
     ASSERT_EQ(expected.size(), static_cast<size_t>(device()->di_NDispModes));
-    static const uint8 crtc[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
-                                 0x09, 0x10, 0x11, 0x12, 0x13, 0x15, 0x16, 0x30,
-                                 0x31, 0x32, 0x33, 0x35, 0x39, 0x41};
+    static const uint8 crtc[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x09, 0x10, 0x11,
+                                 0x12, 0x13, 0x15, 0x16, 0x30, 0x31, 0x32, 0x33, 0x35, 0x39, 0x41};
     for (int32 i = 0; i < device()->di_NDispModes; i++) {
       const std::string& want = expected[static_cast<size_t>(i)];
       std::string image = want.substr(0, want.find(' ', want.find(' ') + 1)) + " ";
@@ -101,9 +99,9 @@ TEST_F(OracleTest, RegisterImageOfEveryListedModeEqualsTheOracle) {
         const struct {
           const char* format;
           uint32 value;
-        } registers[] = {{" MISC %02X", mr.mr_Misc},          {" PLL %08X", mr.mr_PLLDivisors},
-                         {" POST %02X", mr.mr_PostDivider},   {" PIPE %08X", mr.mr_PipeConfig},
-                         {" PIPE2 %08X", mr.mr_PipeConfig2},  {" FW_BLC %08X", mr.mr_Watermark}};
+        } registers[] = {{" MISC %02X", mr.mr_Misc},         {" PLL %08X", mr.mr_PLLDivisors},
+                         {" POST %02X", mr.mr_PostDivider},  {" PIPE %08X", mr.mr_PipeConfig},
+                         {" PIPE2 %08X", mr.mr_PipeConfig2}, {" FW_BLC %08X", mr.mr_Watermark}};
         for (const auto& reg : registers) {
           snprintf(text, sizeof text, reg.format, reg.value);
           image += text;
@@ -120,7 +118,8 @@ TEST_F(OracleTest, RegisterImageOfEveryListedModeEqualsTheOracle) {
 TEST(HarnessTest, I810simLeavesTheOraclesRegisterImage) {
   REQUIRE_TOOL("python3", "python3");
   int status = -1;
-  std::string out = testsupport::runOutput(testsupport::shellQuote(testsupport::besideProgram("i810sim")), &status);
+  std::string out = testsupport::runOutput(
+      testsupport::shellQuote(testsupport::besideProgram("i810sim")), &status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("published graphics/8086_7125_000100\n"), std::string::npos);
   EXPECT_NE(out.find("\n60 modes\n"), std::string::npos);
@@ -131,8 +130,7 @@ TEST(HarnessTest, I810simLeavesTheOraclesRegisterImage) {
   std::istringstream image(want.substr(at + 5, want.find('\n', at + 1) - at - 5));
   for (std::string name, value; image >> name >> value;)
     EXPECT_NE(out.find("\n" + name + " " + value + "\n"), std::string::npos) << name;
-  EXPECT_NE(out.find("vblank handled; waiters woke, woke; semaphore count 0\n"),
-            std::string::npos);
+  EXPECT_NE(out.find("vblank handled; waiters woke, woke; semaphore count 0\n"), std::string::npos);
   EXPECT_NE(out.find("interrupt with IIR 0: unhandled\n"), std::string::npos);
   EXPECT_NE(out.find("cursor at 2,20 (hot spot 8,8): 0x000C8006\n"), std::string::npos);
   EXPECT_NE(out.find("areas after last close: 0\n"), std::string::npos);

@@ -202,8 +202,8 @@ TEST(Background, ABitmapNoTranslatorWritesLeavesTheOldFileAsItWas) {
   // without an image, which takes a screenshot, does the writing).
   std::unique_ptr<BBitmap> image(picture());
   const std::string other = host.root.file("other.xyz");
-  BackgroundHook* hook = static_cast<BackgroundHook*>(
-      instantiate_converter(nullptr, &host.common, nullptr, nullptr));
+  BackgroundHook* hook =
+      static_cast<BackgroundHook*>(instantiate_converter(nullptr, &host.common, nullptr, nullptr));
   EXPECT_NE(hook->SaveImage(image.get(), other.c_str(), "image/x-no-such-format"), B_OK);
   EXPECT_FALSE(BEntry(other.c_str()).Exists());
   EXPECT_EQ(hook->SaveImage(image.get(), other.c_str(), "IMAGE/PNG"), B_OK);
@@ -218,8 +218,7 @@ TEST(Background, ABitmapNoTranslatorWritesLeavesTheOldFileAsItWas) {
 // A window showing one colour, for the screen to hold.
 class ColorWindow : public BWindow {
  public:
-  ColorWindow(BRect frame, rgb_color color)
-      : BWindow(frame, "colour", B_BORDERED_WINDOW, 0) {
+  ColorWindow(BRect frame, rgb_color color) : BWindow(frame, "colour", B_BORDERED_WINDOW, 0) {
     BView* view = new BView(Bounds(), "fill", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     view->SetViewColor(color);
     AddChild(view);
@@ -288,9 +287,9 @@ TEST(Background, RunsInTheHostProgramForAScreenshotAndAnExport) {
   }
   ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), testsupport::makeTestImage(40, 30, 2)));
   ASSERT_EQ(testsupport::magickConvert(dir.file("in.ppm"), dir.file("in.png")), 0);
-  ASSERT_EQ(testsupport::run(host + " convert Background " +
-                             testsupport::shellQuote(dir.file("in.png"))),
-            0);
+  ASSERT_EQ(
+      testsupport::run(host + " convert Background " + testsupport::shellQuote(dir.file("in.png"))),
+      0);
   std::string wallpaper;
   {
     platform::ScopedStorageSandbox sandbox(dir.path());

@@ -35,9 +35,9 @@ class ScreenPicture {
     XSetWindowAttributes attributes;
     attributes.override_redirect = True;
     attributes.background_pixel = kWindowColour;
-    const Window window = XCreateWindow(
-        fDisplay, root, 100, 50, 200, 100, 0, CopyFromParent, InputOutput, CopyFromParent,
-        CWOverrideRedirect | CWBackPixel, &attributes);
+    const Window window =
+        XCreateWindow(fDisplay, root, 100, 50, 200, 100, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
     XMapWindow(fDisplay, window);
     // The server paints a window's background when it maps it.
     XSync(fDisplay, False);
@@ -78,8 +78,8 @@ TEST(BackgroundOnXvfb, TheScreenshotShowsWhatTheDisplayShows) {
   const struct {
     int x, y;
     unsigned long colour;
-  } probes[] = {{0, 0, kRootColour},      {99, 49, kRootColour},      {100, 50, kWindowColour},
-                {299, 149, kWindowColour}, {300, 150, kRootColour},   {1023, 767, kRootColour}};
+  } probes[] = {{0, 0, kRootColour},       {99, 49, kRootColour},   {100, 50, kWindowColour},
+                {299, 149, kWindowColour}, {300, 150, kRootColour}, {1023, 767, kRootColour}};
   for (const auto& probe : probes)
     EXPECT_EQ(image.at(probe.x, probe.y), probe.colour) << probe.x << ", " << probe.y;
 }

@@ -91,8 +91,8 @@ TEST(Duotrane, PixelsAtTheEdgesOfTheThresholdTurnBlackOrWhiteAndKeepAlpha) {
     ASSERT_EQ(bench.Run(area(0, 0, 2, 1)), 0);
     const rgb_color want = {c.level, c.level, c.level, c.in.alpha};
     EXPECT_TRUE(sameColor(bench.At(2, 1), want))
-        << "threshold " << c.threshold << " (" << int(c.in.red) << ", " << int(c.in.green)
-        << ", " << int(c.in.blue) << ")";
+        << "threshold " << c.threshold << " (" << int(c.in.red) << ", " << int(c.in.green) << ", "
+        << int(c.in.blue) << ")";
   }
 }
 
@@ -258,8 +258,8 @@ TEST(Duotrane, TheSettingsViewPreviewsTheThumbnailAtTheTypedThreshold) {
   // The wheel over the spin button steps the threshold: up, then down.
   ASSERT_TRUE(window->Lock());
   SpinButton* button = static_cast<ConfigView*>(view)->Spin()->Button();
-  const BPoint overButton = window->ConvertFromScreen(button->ConvertToScreen(
-      BPoint(button->Bounds().Width() / 2, button->Bounds().Height() / 2)));
+  const BPoint overButton = window->ConvertFromScreen(
+      button->ConvertToScreen(BPoint(button->Bounds().Width() / 2, button->Bounds().Height() / 2)));
   window->Unlock();
   test_kit::MouseMove(window, overButton);
   test_kit::Wheel(window, 0, -1);
@@ -289,16 +289,16 @@ TEST(Duotrane, RunsInTheHostProgramOnPngFiles) {
   ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), testsupport::makeTestImage(96, 64, 5)));
   ASSERT_EQ(testsupport::magickConvert(dir.file("in.ppm"), dir.file("in.png")), 0);
   const std::string out = testsupport::besideProgram("duotrane_host_100.png");
-  ASSERT_EQ(testsupport::run("SUITE_STORAGE_SANDBOX=" + testsupport::shellQuote(dir.path()) +
-                             " " + testsupport::shellQuote(KORVANE_HOST_PROGRAM) +
-                             " filter Duotrane " + testsupport::shellQuote(dir.file("in.png")) +
-                             " " + testsupport::shellQuote(out) + " --set threshold=100"),
+  ASSERT_EQ(testsupport::run("SUITE_STORAGE_SANDBOX=" + testsupport::shellQuote(dir.path()) + " " +
+                             testsupport::shellQuote(KORVANE_HOST_PROGRAM) + " filter Duotrane " +
+                             testsupport::shellQuote(dir.file("in.png")) + " " +
+                             testsupport::shellQuote(out) + " --set threshold=100"),
             0);
   char percent[32];
   std::snprintf(percent, sizeof percent, "%.6f%%", (100 - 1.0 / 6) * 100 / 255);
-  ASSERT_EQ(testsupport::magickConvert(dir.file("in.png"), dir.file("judged.ppm"),
-                                       std::string("-grayscale Average -threshold ") + percent +
-                                           " -type TrueColor"),
+  ASSERT_EQ(testsupport::magickConvert(
+                dir.file("in.png"), dir.file("judged.ppm"),
+                std::string("-grayscale Average -threshold ") + percent + " -type TrueColor"),
             0);
   ASSERT_EQ(testsupport::magickConvert(out, dir.file("ours.ppm")), 0);
   testsupport::Image ours, judged;

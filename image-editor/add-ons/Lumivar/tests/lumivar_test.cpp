@@ -60,8 +60,8 @@ TEST(Lumivar, TheKeptGammaIsReadBackAndClampedToTheSlidersRange) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const Case cases[] = {{2.2, 2.2}, {0.5, 1.0}, {-3, 1.0}, {0, 1.0}, {7, 3.0}, {inf, 3.0},
-                        {-inf, 1.0}, {nan, 1.8}};
+  const Case cases[] = {{2.2, 2.2}, {0.5, 1.0}, {-3, 1.0},   {0, 1.0},
+                        {7, 3.0},   {inf, 3.0}, {-inf, 1.0}, {nan, 1.8}};
   for (const Case& c : cases) {
     std::unique_ptr<GammaCMS> cms = cmsWith(c.stored);
     EXPECT_EQ(cms->Gamma(), c.gamma) << c.stored;
@@ -131,8 +131,8 @@ TEST(Lumivar, StaysWithinOneLevelOfImageMagicksGamma) {
     std::snprintf(argument, sizeof argument, "%.6f", gamma / 1.8);
     const std::string out = dir.file("out.ppm");
     ASSERT_EQ(testsupport::run("MAGICK_THREAD_LIMIT=1 " + testsupport::shellQuote(convert) + " " +
-                               testsupport::shellQuote(dir.file("in.ppm")) + " -gamma " +
-                               argument + " " + testsupport::shellQuote(out)),
+                               testsupport::shellQuote(dir.file("in.ppm")) + " -gamma " + argument +
+                               " " + testsupport::shellQuote(out)),
               0);
     testsupport::Image judged;
     ASSERT_TRUE(testsupport::readPnm(out, judged));
@@ -215,13 +215,13 @@ TEST(Lumivar, RunsInTheHostProgramWithItsKeptGamma) {
     ASSERT_EQ(korvane_host::SaveSettings("Lumivar", kept), B_OK);
   }
   const std::string out = testsupport::besideProgram("lumivar_host_2.2.png");
-  ASSERT_EQ(testsupport::run("SUITE_STORAGE_SANDBOX=" + testsupport::shellQuote(dir.path()) +
-                             " " + testsupport::shellQuote(KORVANE_HOST_PROGRAM) +
-                             " cms Lumivar " + testsupport::shellQuote(dir.file("in.png")) + " " +
+  ASSERT_EQ(testsupport::run("SUITE_STORAGE_SANDBOX=" + testsupport::shellQuote(dir.path()) + " " +
+                             testsupport::shellQuote(KORVANE_HOST_PROGRAM) + " cms Lumivar " +
+                             testsupport::shellQuote(dir.file("in.png")) + " " +
                              testsupport::shellQuote(out)),
             0);
-  ASSERT_EQ(testsupport::magickConvert(dir.file("in.png"), dir.file("judged.ppm"), "-gamma 1.222222"),
-            0);
+  ASSERT_EQ(
+      testsupport::magickConvert(dir.file("in.png"), dir.file("judged.ppm"), "-gamma 1.222222"), 0);
   ASSERT_EQ(testsupport::magickConvert(out, dir.file("ours.ppm")), 0);
   testsupport::Image ours, judged;
   ASSERT_TRUE(testsupport::readPnm(dir.file("ours.ppm"), ours));

@@ -132,17 +132,17 @@ TEST(OstravelThumbStore, RefusesOversizedCorruptAndForeignArchives) {
 void makePng(const std::string& path, const char* color, int width, int height) {
   ASSERT_EQ(testsupport::run("MAGICK_THREAD_LIMIT=1 " +
                              testsupport::shellQuote(testsupport::imageMagick()) + " -size " +
-                             std::to_string(width) + "x" + std::to_string(height) + " xc:" +
-                             color + " " + testsupport::shellQuote(path)),
+                             std::to_string(width) + "x" + std::to_string(height) + " xc:" + color +
+                             " " + testsupport::shellQuote(path)),
             0);
 }
 
 std::string attribute(const std::string& path, const char* name) {
   int status = 0;
-  const std::string out = testsupport::runOutput(
-      "getfattr --absolute-names --only-values -n " + testsupport::shellQuote(name) + " " +
-          testsupport::shellQuote(path) + " 2>/dev/null",
-      &status);
+  const std::string out = testsupport::runOutput("getfattr --absolute-names --only-values -n " +
+                                                     testsupport::shellQuote(name) + " " +
+                                                     testsupport::shellQuote(path) + " 2>/dev/null",
+                                                 &status);
   return status == 0 ? out : "";
 }
 
@@ -315,7 +315,8 @@ TEST(Ostravel, BrowsesAFolderOfTwentyImagesStoringThenReadingTheirThumbnails) {
   test_kit::Wheel(window, 0, 1, B_OPTION_KEY);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   ASSERT_TRUE(window->Lock());
-  EXPECT_EQ(window->View()->ScrollBar(B_VERTICAL)->Value(), float(int32(std::ceil(viewHeight)) - 100));
+  EXPECT_EQ(window->View()->ScrollBar(B_VERTICAL)->Value(),
+            float(int32(std::ceil(viewHeight)) - 100));
   window->View()->ScrollBar(B_VERTICAL)->SetValue(0);
   window->Unlock();
 

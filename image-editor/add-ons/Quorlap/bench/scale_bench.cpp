@@ -35,8 +35,7 @@ void BM_Mitchell(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   std::vector<uint32> dst(size_t(w) * h);
   for (auto _ : state) {
-    damn::Scale(Source().data(), kSide, kSide, kSide, dst.data(), w, h, w,
-                damn::filter_mitchell);
+    damn::Scale(Source().data(), kSide, kSide, kSide, dst.data(), w, h, w, damn::filter_mitchell);
     benchmark::DoNotOptimize(dst.data());
   }
 }
@@ -71,8 +70,8 @@ void BM_ImageMagickMitchell(benchmark::State& state) {
   const std::string size =
       std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) + "!";
   const std::string command = "MAGICK_THREAD_LIMIT=1 " + testsupport::imageMagick() + " " +
-                              testsupport::shellQuote(cache) + " -filter Mitchell -resize " +
-                              size + " null:";
+                              testsupport::shellQuote(cache) + " -filter Mitchell -resize " + size +
+                              " null:";
   for (auto _ : state) {
     if (testsupport::run(command) != 0) state.SkipWithError("ImageMagick failed");
   }

@@ -90,7 +90,8 @@ TEST(Scale, StaysInsideASourceSmallerThanTheKernel) {
 
 TEST(Scale, WeightsThatSumToZeroCopyTheNearestPixel) {
   damn::filter_weights weights;
-  damn::CalcFilterWeight(2.0f, 1.0f, 4, 8, [](float) { return 0.0f; }, &weights);
+  damn::CalcFilterWeight(
+      2.0f, 1.0f, 4, 8, [](float) { return 0.0f; }, &weights);
   for (int i = 0; i < 8; i++) {
     ASSERT_EQ(weights.lists[size_t(i)].count, 1);
     EXPECT_EQ(weights.lists[size_t(i)].contributors[0].pixel, std::min((i + 1) / 2, 3));
@@ -124,8 +125,8 @@ TEST(Scale, MitchellIsWithinTwoLevelsOfImageMagickInsideTheImage) {
   } const cases[] = {{3, 100, 80}, {5, 60, 40}};
   for (const Case& c : cases) {
     const int w = c.dw * c.factor, h = c.dh * c.factor, shift = (c.factor - 1) / 2;
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " -> " + std::to_string(c.dw) +
-                 "x" + std::to_string(c.dh));
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " -> " + std::to_string(c.dw) + "x" +
+                 std::to_string(c.dh));
     testsupport::TempDir dir;
     const testsupport::Image in = testsupport::makeTestImage(w, h);
     ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), in));
@@ -142,8 +143,7 @@ TEST(Scale, MitchellIsWithinTwoLevelsOfImageMagickInsideTheImage) {
       for (int x = 0; x < w; x++)
         src[size_t(y) * w + x] =
             in.pixels[size_t(std::min(y + shift, h - 1)) * w + std::min(x + shift, w - 1)];
-    ASSERT_EQ(damn::Scale(src.data(), w, h, w, dst.data(), c.dw, c.dh, c.dw,
-                          damn::filter_mitchell),
+    ASSERT_EQ(damn::Scale(src.data(), w, h, w, dst.data(), c.dw, c.dh, c.dw, damn::filter_mitchell),
               B_OK);
     // Inside the image: the kernel's reach from the edges is left out, where
     // the mirrored edge and ImageMagick's differ.
@@ -188,8 +188,8 @@ TEST(Quorlap, ReducesColoursToFourBitsAndKeepsNeighboursInOneRun) {
   EXPECT_EQ(damn::ReduceChannel(0xA7), 0xAA);
   EXPECT_EQ(damn::ReduceChannel(0), 0);
   EXPECT_EQ(damn::ReduceChannel(255), 255);
-  damn::colchar_image image = {{{'.', 0x12, 0x34, 0x56, 255}, {':', 0x1E, 0x3D, 0x5C, 255},
-                                {'+', 0xFF, 0x00, 0x00, 255}}};
+  damn::colchar_image image = {
+      {{'.', 0x12, 0x34, 0x56, 255}, {':', 0x1E, 0x3D, 0x5C, 255}, {'+', 0xFF, 0x00, 0x00, 255}}};
   EXPECT_EQ(damn::Page(image),
             "<html><body bgcolor=\"#000000\">\n<pre><font size=\"-2\">\n"
             "<font color=\"#113355\">.:</font><font color=\"#FF0000\">+</font>\n"

@@ -117,13 +117,12 @@ void ExpectPiece(const TempDir& dir, const std::string& piece, int x, int y, int
   using testsupport::shellQuote;
   const std::string crop = dir.file("crop.ppm"), ours = dir.file("ours.ppm");
   ASSERT_EQ(testsupport::run(imageMagick() + " " + shellQuote(dir.file("in.ppm")) + " -crop " +
-                             std::to_string(w) + "x" + std::to_string(h) + "+" +
-                             std::to_string(x) + "+" + std::to_string(y) + " +repage " +
-                             shellQuote(crop)),
+                             std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) +
+                             "+" + std::to_string(y) + " +repage " + shellQuote(crop)),
             0);
-  ASSERT_EQ(testsupport::run(imageMagick() + " " + shellQuote(dir.file(piece)) + " " +
-                             shellQuote(ours)),
-            0)
+  ASSERT_EQ(
+      testsupport::run(imageMagick() + " " + shellQuote(dir.file(piece)) + " " + shellQuote(ours)),
+      0)
       << piece;
   testsupport::Image a, b;
   ASSERT_TRUE(testsupport::readPnm(crop, a));
@@ -209,13 +208,25 @@ TEST(Slivant, CutsWhatTheGuidesLeaveAndKeepsTheUsersGuidesSorted) {
   };
   const Case cases[] = {
       {"no guides: one piece", {}, {}, "all", {{"all0-0", {0, 0, 100, 80}}}, {}, {}},
-      {"an empty name", {}, {70}, "",
-       {{"0-0", {0, 0, 100, 71}}, {"0-1", {0, 71, 100, 9}}}, {}, {70}},
+      {"an empty name",
+       {},
+       {70},
+       "",
+       {{"0-0", {0, 0, 100, 71}}, {"0-1", {0, 71, 100, 9}}},
+       {},
+       {70}},
       // Duplicates and guides on or past the last column cut nothing twice.
-      {"duplicate and edge guides", {60, 20, 60, 99, 100}, {79, 10}, "d",
-       {{"d0-0", {0, 0, 21, 11}}, {"d1-0", {21, 0, 40, 11}}, {"d2-0", {61, 0, 39, 11}},
-        {"d0-1", {0, 11, 21, 69}}, {"d2-1", {61, 11, 39, 69}}},
-       {20, 60, 60, 99, 100}, {10, 79}},
+      {"duplicate and edge guides",
+       {60, 20, 60, 99, 100},
+       {79, 10},
+       "d",
+       {{"d0-0", {0, 0, 21, 11}},
+        {"d1-0", {21, 0, 40, 11}},
+        {"d2-0", {61, 0, 39, 11}},
+        {"d0-1", {0, 11, 21, 69}},
+        {"d2-1", {61, 11, 39, 69}}},
+       {20, 60, 60, 99, 100},
+       {10, 79}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,9 +378,8 @@ TEST(Slivant, ThePageShowsThePiecesExactlyAsTheWholeImage) {
   const std::string whole = testsupport::besideProgram("slivant_page_whole.png");
   ASSERT_EQ(Shoot("web.html", pieces), 0);
   ASSERT_EQ(Shoot("whole.html", whole), 0);
-  EXPECT_EQ(testsupport::runOutput("compare -metric AE " +
-                                   shellQuote(pieces) + " " + shellQuote(whole) +
-                                   " null: 2>&1"),
+  EXPECT_EQ(testsupport::runOutput("compare -metric AE " + shellQuote(pieces) + " " +
+                                   shellQuote(whole) + " null: 2>&1"),
             "0");
 }
 

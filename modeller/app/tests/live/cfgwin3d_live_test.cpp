@@ -90,7 +90,7 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
   BWindow *colour = livetest::dialog("Select a Color");
   ASSERT_NE(colour, nullptr);
   click(colour, pt(150 + 12 * 7 + 5, 20 + 6 * 2 + 3));  // 0x333366
-  click(colour, pt(50, 200));                          // Ok
+  click(colour, pt(50, 200));                           // Ok
   config = livetest::dialog("Config.");
   click(config, pt(125, 290));  // Cancel
   EXPECT_EQ(colorToRgb((unsigned char)unselectedColor) & 0xFFFFFF, 0x333366);
@@ -123,7 +123,7 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
   click(warning, pt(155, lineHeight + 30));
   config = livetest::dialog("Config.");
   retype(config, 150, 18, 200, "povray +I\\\"%s\\\"");  // the shipped command again
-  click(config, pt(45, 290));  // Ok
+  click(config, pt(45, 290));                           // Ok
   idle();
   EXPECT_EQ(test_kit::FindWindow("Config.", 0), nullptr);
   EXPECT_EQ(edit3d.iconSize, 32);
@@ -162,7 +162,8 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
             "changed startXGridStep\n"
             "changed unselectedColor\n");
   for (const char *line : {"startIconSize s= 32\n", "startSplineRes s= 3\n", "selBoxSize s= 1\n",
-                           "startXGridStep s= 0.5\n", "startWindowWidth s= 800\n", "startWindowHeight s= 600\n", "unselectedColor s= 0x333366\n", "povCommand s= povray +I\\\"%s\\\"\n"})
+                           "startXGridStep s= 0.5\n", "startWindowWidth s= 800\n", "startWindowHeight s= 600\n",
+                           "unselectedColor s= 0x333366\n", "povCommand s= povray +I\\\"%s\\\"\n"})
     EXPECT_NE(settings.find(line), std::string::npos) << line;
 }
 
@@ -170,8 +171,8 @@ TEST(ConfigWindow, RendererCommandsHoldOneSceneFileAndNothingElse) {
   const struct {
     const char *text;
     int valid;
-  } cases[] = {{"povray +I%s", 1},     {"povray +I\\\"%s\\\"", 1}, {"", 1},          {"rendrib %s -d 8", 1}, {"povray", 0},
-               {"povray %s %s", 0},    {"povray %d", 0}, {"povray %s %n", 0},    {"povray %%s", 0},
-               {"povray %s\nrm x", 0}, {"a %s\r", 0},    {"trailing %", 0}};
+  } cases[] = {{"povray +I%s", 1}, {"povray +I\\\"%s\\\"", 1}, {"", 1},          {"rendrib %s -d 8", 1},
+               {"povray", 0},      {"povray %s %s", 0},        {"povray %d", 0}, {"povray %s %n", 0},
+               {"povray %%s", 0},  {"povray %s\nrm x", 0},     {"a %s\r", 0},    {"trailing %", 0}};
   for (const auto &c : cases) EXPECT_EQ(cfgRendererCommandValid(c.text), c.valid) << c.text;
 }

@@ -3,9 +3,9 @@
 // Box; Edit > Move ... by (5, 0, 0) typed into its dialog; File > Save
 // as... through the file selector; File > New empties the scene; File >
 // Load... brings the moved box back; another move, then the quick bar's
-// Undo restores it; Effects > Decimation ... and its undo; Edit > Calculator ... with "2*3"; File > Quit. The document, the recent list in
-// "modeler.rc", "modeler.log" and the allocator's report are checked, and
-// a picture per stage is left beside the test program.
+// Undo restores it; Effects > Decimation ... and its undo; Edit > Calculator ... with "2*3"; File > Quit. The document,
+// the recent list in "modeler.rc", "modeler.log" and the allocator's report are checked, and a picture per stage is
+// left beside the test program.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -41,9 +41,7 @@ std::vector<std::string> objectNames() {
   return out;
 }
 
-float firstCentreX() {
-  return edit3d.objects ? ((editObj3dDef *)edit3d.objects->element)->center.local.x : -1000;
-}
+float firstCentreX() { return edit3d.objects ? ((editObj3dDef *)edit3d.objects->element)->center.local.x : -1000; }
 
 }  // namespace
 
@@ -142,9 +140,9 @@ TEST(MenuCommands, BoxMoveSaveNewLoadMoveUndoQuit) {
 
   std::string log = testsupport::readFile(install.file("modeler.log"));
   for (const std::string &line :
-       {std::string("object: add cube\n"), std::string("menu translate : (5, 0, 0)\n"),
-        "save to file : " + path + "\n", std::string("new\n"), "load file : " + path + "\n",
-        std::string("decimation of 1 3d objects\n"), std::string("open calculator\n"), std::string("###Trelliant end at: ")})
+       {std::string("object: add cube\n"), std::string("menu translate : (5, 0, 0)\n"), "save to file : " + path + "\n",
+        std::string("new\n"), "load file : " + path + "\n", std::string("decimation of 1 3d objects\n"),
+        std::string("open calculator\n"), std::string("###Trelliant end at: ")})
     EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
 
   gMemClose();

@@ -37,7 +37,9 @@ using programviews::clickToolAt;
 using programviews::typeInto;
 using programviews::undoLabels;
 
-editObj3dDef *onlyObject() { return edit3d.objects && !edit3d.objects->next ? (editObj3dDef *)edit3d.objects->element : nullptr; }
+editObj3dDef *onlyObject() {
+  return edit3d.objects && !edit3d.objects->next ? (editObj3dDef *)edit3d.objects->element : nullptr;
+}
 
 }  // namespace
 

@@ -374,7 +374,8 @@ TEST(EditorsProgram, AProjectorGuideMovedAndScaledInAViewCarriesTheTexture) {
   // a view where the centre, turn and scale handles stand apart
   int view = -1;
   for (int v = 0; v < 4 && view < 0; v++)
-    if (pixelDistance(guideHandle(v, 0), guideHandle(v, 2)) > 12 && pixelDistance(guideHandle(v, 0), guideHandle(v, 1)) > 12 &&
+    if (pixelDistance(guideHandle(v, 0), guideHandle(v, 2)) > 12 &&
+        pixelDistance(guideHandle(v, 0), guideHandle(v, 1)) > 12 &&
         pixelDistance(guideHandle(v, 1), guideHandle(v, 2)) > 12)
       view = v;
   ASSERT_GE(view, 0);

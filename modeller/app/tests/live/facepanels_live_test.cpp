@@ -56,7 +56,8 @@ BPoint awayFrom(const obj3dDef *mesh, int f, int g) {
   for (int k = 0; k < face->nbPoints; k++) {
     const vector3d &p = mesh->points[face->points[k]].local;
     vectorAdd(&middle, &middle, &p);
-    if (std::find(other->points, other->points + other->nbPoints, face->points[k]) != other->points + other->nbPoints) continue;
+    if (std::find(other->points, other->points + other->nbPoints, face->points[k]) != other->points + other->nbPoints)
+      continue;
     vectorAdd(&far, &far, &p);
     nbFar++;
   }

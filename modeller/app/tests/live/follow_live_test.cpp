@@ -80,7 +80,7 @@ TEST(MainWindowFollows, PanelsInfoListAndViewsAfterEveryCommand) {
          programtest::addBox(main);
          programtest::addBox(main);
          programtest::saveAs(main, "face");
-         programtest::clickTab(main, 2);  // faces
+         programtest::clickTab(main, 2);       // faces
          programviews::clickToolAt(main, 10);  // "Scale the selected faces"
          EXPECT_EQ(edit3d.action, actionFaceScale);
        },

@@ -1,4 +1,8 @@
-// What the live tests of the program's 3D views and tool panels share: the rows of a shown popup, a view's middle and the pixel of a scene point (or of a face's middle) in it, popups opened with the second button and their rows chosen, entries of a view's popup and of its "From ..." list chosen, drags and clicks with modifiers, the function toolbox's tools by tip or place, "Add Shape" of the shape toolbox, text typed into a field of the parameter area, a combo's entry chosen, the scene's objects, the undo labels and the selection as they stand, and whether a mesh is closed.
+// What the live tests of the program's 3D views and tool panels share: the rows of a shown popup, a view's middle and
+// the pixel of a scene point (or of a face's middle) in it, popups opened with the second button and their rows chosen,
+// entries of a view's popup and of its "From ..." list chosen, drags and clicks with modifiers, the function toolbox's
+// tools by tip or place, "Add Shape" of the shape toolbox, text typed into a field of the parameter area, a combo's
+// entry chosen, the scene's objects, the undo labels and the selection as they stand, and whether a mesh is closed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -234,7 +238,9 @@ inline void bringIntoView(BWindow *w, const grObjDef *field) {
 
 // The window point at the middle of a field of the parameter area (a
 // panel's cells take window coordinates when the panel draws).
-inline BPoint fieldMiddle(const grObjDef *field) { return pt(field->x + field->width / 2, field->y + field->height / 2); }
+inline BPoint fieldMiddle(const grObjDef *field) {
+  return pt(field->x + field->width / 2, field->y + field->height / 2);
+}
 
 // Text typed into a field of a panel shown in the parameter area, at its
 // middle, which must stand above the area's bottom.

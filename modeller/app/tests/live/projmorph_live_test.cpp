@@ -180,8 +180,7 @@ TEST(ProjMorphLive, APlaneProjectorWithAGlossMapThenAMorphTargetPlayedAtHalfStre
   for (int p = 0; p < mesh->nbPoints && outside < 0; p++)
     if (mesh->points[p].local.z < rest.z - 0.1f) outside = p;
   ASSERT_GE(outside, 0);
-  programviews::clickWith(w, programviews::pixelOf(VIEW, mesh->points[outside].local),
-                          B_LEFT_SHIFT_KEY);
+  programviews::clickWith(w, programviews::pixelOf(VIEW, mesh->points[outside].local), B_LEFT_SHIFT_KEY);
   EXPECT_EQ(programviews::selectedIndexes(), std::vector<int>{corner});
   programviews::clickTool(w, "Move selected vertices");
   EXPECT_EQ(edit3d.morphAction, actionVertexMove);
@@ -194,8 +193,10 @@ TEST(ProjMorphLive, APlaneProjectorWithAGlossMapThenAMorphTargetPlayedAtHalfStre
   ASSERT_EQ(edit3d.action, actionMorph);
   vector3d d = {};
   for (int k = 0; k < target->nbVertices; k++) {
-    if (target->vertexIndexes[k] == corner) d = target->displacements[k].local;
-    else EXPECT_EQ(vectorLen(&target->displacements[k].local), 0);
+    if (target->vertexIndexes[k] == corner)
+      d = target->displacements[k].local;
+    else
+      EXPECT_EQ(vectorLen(&target->displacements[k].local), 0);
   }
   EXPECT_FLOAT_EQ(d.x, moved.x);
   EXPECT_FLOAT_EQ(d.y, moved.y);

@@ -221,8 +221,7 @@ TEST(RenderProgram, PovAndRibWindowsWriteTheSceneAndRenderItWithoutAShell) {
   EXPECT_EQ(test_kit::FindWindow("RIB export"), nullptr);
   std::string folder = pov.substr(0, pov.rfind('/') + 1);
   std::string ribText = testsupport::readFile(folder + name + ".rib");
-  EXPECT_NE(ribText.find("Display \"" + folder + name + ".tiff\" \"file\" \"rgba\"\n"), std::string::npos)
-      << ribText;
+  EXPECT_NE(ribText.find("Display \"" + folder + name + ".tiff\" \"file\" \"rgba\"\n"), std::string::npos) << ribText;
   EXPECT_NE(ribText.find("WorldEnd\nFrameEnd\n"), std::string::npos);
   EXPECT_EQ(access((folder + name + ".rib.rendered").c_str(), F_OK), 0) << "the command did not run on the file";
   EXPECT_NE(access(run.work.file("ran").c_str(), F_OK), 0) << "a shell ran the file name";
@@ -261,15 +260,14 @@ TEST(RenderProgram, PovAndRibWindowsWriteTheSceneAndRenderItWithoutAShell) {
   EXPECT_NE(info.find("'tx_X_default_flat0.bmp'"), std::string::npos) << info;
   std::string c = x.substr(0, x.rfind('/') + 1) + "textured";
   std::string source = testsupport::readFile(c);
-  EXPECT_NE(source.find("obj3dDef Textured_MeshObj =\n{\n  6, Textured_MeshVertices, \n"), std::string::npos)
-      << source;
+  EXPECT_NE(source.find("obj3dDef Textured_MeshObj =\n{\n  6, Textured_MeshVertices, \n"), std::string::npos) << source;
   std::string here = __FILE__, modeller = here.substr(0, here.rfind("/app/tests/live/"));
   std::string log = run.work.file("gcc.log");
-  EXPECT_EQ(testsupport::run("gcc -x c -std=c99 -Wall -Werror -c -I" + testsupport::shellQuote(modeller + "/object3d") +
-                             " -I" + testsupport::shellQuote(modeller + "/foundation") + " " +
-                             testsupport::shellQuote(c) + " -o " + testsupport::shellQuote(c + ".o") + " 2>" +
-                             testsupport::shellQuote(log)),
-            0)
+  EXPECT_EQ(
+      testsupport::run("gcc -x c -std=c99 -Wall -Werror -c -I" + testsupport::shellQuote(modeller + "/object3d") +
+                       " -I" + testsupport::shellQuote(modeller + "/foundation") + " " + testsupport::shellQuote(c) +
+                       " -o " + testsupport::shellQuote(c + ".o") + " 2>" + testsupport::shellQuote(log)),
+      0)
       << testsupport::readFile(log);
   programtest::quit(w);
   EXPECT_EQ(run.program.get(), 0);

@@ -96,9 +96,7 @@ double shapeSum() {
   return sum;
 }
 
-const char *firstObjectName() {
-  return edit3d.objects ? ((editObj3dDef *)edit3d.objects->element)->csg3d.name : "";
-}
+const char *firstObjectName() { return edit3d.objects ? ((editObj3dDef *)edit3d.objects->element)->csg3d.name : ""; }
 
 // Presses function tool n of the function toolbox.
 void clickFuncTool(BWindow *w, int n) {

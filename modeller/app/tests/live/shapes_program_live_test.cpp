@@ -71,12 +71,8 @@ void addShapeOf(curve2dDef *curve, int kind, const char *label) {
   idle();
 }
 
-const curve2dPtDef &point(int shape, int i) {
-  return edit3d.shapeSet->shapes[shape]->curves[0]->points[i];
-}
-BPoint pixelOfPoint(int shape, int i) {
-  return pixelOf(0, {point(shape, i).x, point(shape, i).y, 0});
-}
+const curve2dPtDef &point(int shape, int i) { return edit3d.shapeSet->shapes[shape]->curves[0]->points[i]; }
+BPoint pixelOfPoint(int shape, int i) { return pixelOf(0, {point(shape, i).x, point(shape, i).y, 0}); }
 
 }  // namespace
 

@@ -86,7 +86,7 @@ TEST(ShapeToolsProgram, ABooleanDifferenceAndAnOpenLathe) {
   ASSERT_NE(boolean, nullptr);
   ASSERT_EQ(toolGrpLayout(&bool2dWin.operations, x, y), BOOL2D_NB_RESULTS);
   livetest::clickAt(boolean, pt(x[3] + 50, y[3] + 10));  // "B - A"
-  livetest::clickAt(boolean, pt(22, 225));                // "Keep"
+  livetest::clickAt(boolean, pt(22, 225));               // "Keep"
   idle();
   EXPECT_EQ(bool2dWin.keep.selected, 0);
   livetest::clickAt(boolean, pt(135, 440));  // "Cancel"

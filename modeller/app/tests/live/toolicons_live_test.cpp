@@ -75,7 +75,8 @@ TEST(ToolIcons, EveryToolOfEveryTableShowsAnIconOfItsOwn) {
       for (int j = 0; j < i; j++) {
         const toolFuncDef &other = table.table[j];
         if (isButton(other) && other.icon) {
-          EXPECT_FALSE(samePixels(tool.icon, other.icon)) << table.name << ": entries " << j << " and " << i << " look alike";
+          EXPECT_FALSE(samePixels(tool.icon, other.icon))
+              << table.name << ": entries " << j << " and " << i << " look alike";
         }
       }
     }

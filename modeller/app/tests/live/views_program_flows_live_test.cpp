@@ -64,9 +64,7 @@ vector3d inView(const matrix3d &m, const vector3d &p) {
 
 // Replaces the text of the numeric input at (x, y) of a window and
 // commits it with Enter.
-void typeInto(BWindow *w, int x, int y, const char *text) {
-  programviews::enterText(w, pt(x + 60, y + 10), text);
-}
+void typeInto(BWindow *w, int x, int y, const char *text) { programviews::enterText(w, pt(x + 60, y + 10), text); }
 
 void expectAt(const vector3d &p, const vector3d &expected) {
   EXPECT_FLOAT_EQ(p.x, expected.x);
@@ -338,8 +336,8 @@ TEST(ViewsProgramFlows, ViewConfigLoadsScalesTurnsBy360AndInvertsABackground) {
   programtest::click(files, entry);  // accepted
   cfg = livetest::dialog("View Config.");
   ASSERT_NE(cfg, nullptr);
-  typeInto(cfg, 20, 300, "2");    // Sx
-  typeInto(cfg, 20, 345, "360");  // Angle
+  typeInto(cfg, 20, 300, "2");            // Sx
+  typeInto(cfg, 20, 345, "360");          // Angle
   programtest::click(cfg, pt(210, 383));  // the filter list, opened above
   int listTop = 373 - (12 * lineHeight + 6);
   programtest::click(cfg, pt(150, listTop + 11 * lineHeight + lineHeight / 2));  // "Invert Colors"

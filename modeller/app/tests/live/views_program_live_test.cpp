@@ -93,9 +93,16 @@ TEST(ViewsProgram, DrawTypesViewKeysAndAFaceExtrudedThenUndone) {
     const char *text;
     uint32 key;
     bool reorients;
-  } keys[] = {{"x", 0, true},  {"y", 0, true},  {"z", 0, true},  {"c", 0, false},
-              {"v", 0, false}, {"+", 0, true},  {"-", 0, true},  {nullptr, server::kRawLeftArrow, true},
-              {nullptr, server::kRawRightArrow, true}, {nullptr, server::kRawDown, true}};
+  } keys[] = {{"x", 0, true},
+              {"y", 0, true},
+              {"z", 0, true},
+              {"c", 0, false},
+              {"v", 0, false},
+              {"+", 0, true},
+              {"-", 0, true},
+              {nullptr, server::kRawLeftArrow, true},
+              {nullptr, server::kRawRightArrow, true},
+              {nullptr, server::kRawDown, true}};
   for (const auto &k : keys) {
     const ed3dDrawDef before = *view1;
     if (k.text)

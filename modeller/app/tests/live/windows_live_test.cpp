@@ -106,8 +106,7 @@ TEST(NonModalWindows, OpenInsideTheScreenAndClosingEndsOnlyTheWindow) {
       window.close(w);
       idle();
       EXPECT_EQ(test_kit::FindWindow(window.title), nullptr);
-      ASSERT_EQ(run.program.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
-          << "the program ended";
+      ASSERT_EQ(run.program.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the program ended";
       EXPECT_EQ(test_kit::FindWindow("Trelliant"), main);
       EXPECT_NE(edit3d.objects, nullptr);
     }

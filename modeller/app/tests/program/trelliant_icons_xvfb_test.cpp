@@ -122,11 +122,10 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   const std::string x = "DISPLAY=" + xvfb.name() + " timeout 20 ";
   const char *asan = getenv("ASAN_OPTIONS");
   testsupport::Child program;
-  ASSERT_TRUE(testsupport::spawn(
-      &program, {TRELLIANT_PROGRAM},
-      {"DISPLAY=" + xvfb.name(), "SUITE_BACKEND=sdl", "TRELLIANT_DIR=" + install.path(), "ZKDEV=TRUE",
-       std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
-      dir.path(), dir.file("trelliant.log")));
+  ASSERT_TRUE(testsupport::spawn(&program, {TRELLIANT_PROGRAM},
+                                 {"DISPLAY=" + xvfb.name(), "SUITE_BACKEND=sdl", "TRELLIANT_DIR=" + install.path(),
+                                  "ZKDEV=TRUE", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"},
+                                 dir.path(), dir.file("trelliant.log")));
   auto log = [&] { return testsupport::readFile(dir.file("trelliant.log")); };
 
   // A visible window by its exact title, waited for at most 20 s; false
@@ -153,8 +152,8 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   };
   auto keep = [&](const Geometry &area, const std::string &png) {
     testsupport::run(testsupport::imageMagick() + " " + shellQuote(shot) + " -crop " + std::to_string(area.width) +
-                     "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" +
-                     std::to_string(area.y) + " +repage " + shellQuote(png) + " 2>/dev/null");
+                     "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" + std::to_string(area.y) +
+                     " +repage " + shellQuote(png) + " 2>/dev/null");
     printf("picture: %s\n", png.c_str());
   };
 
@@ -193,14 +192,13 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   };
   for (const programtest::Action &a : actions) {
     Geometry g;
-    ASSERT_TRUE(windowNamed(a.window, &g)) << "no window \"" << a.window << "\" (the program "
-                                           << (program.running() ? "runs" : "ended") << ", status "
-                                           << program.status << "); windows:\n"
-                                           << runOutput(x + "xwininfo -root -tree 2>&1") << "output:\n" << log();
+    ASSERT_TRUE(windowNamed(a.window, &g))
+        << "no window \"" << a.window << "\" (the program " << (program.running() ? "runs" : "ended") << ", status "
+        << program.status << "); windows:\n"
+        << runOutput(x + "xwininfo -root -tree 2>&1") << "output:\n"
+        << log();
     switch (a.kind) {
-      case programtest::Action::Move:
-        pointer(g.x + (int)a.at.x, g.y + (int)a.at.y);
-        break;
+      case programtest::Action::Move: pointer(g.x + (int)a.at.x, g.y + (int)a.at.y); break;
       case programtest::Action::Down:
       case programtest::Action::Up:
         // Without a window manager a press in a window without the focus
@@ -214,8 +212,7 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
         testsupport::run(x + "xdotool " + (a.kind == programtest::Action::Down ? "mousedown" : "mouseup") + " 1");
         break;
       case programtest::Action::Text:
-      case programtest::Action::Key:
-        FAIL() << "the steps type nothing";
+      case programtest::Action::Key: FAIL() << "the steps type nothing";
       case programtest::Action::Stage: {
         stages++;
         const test_kit::Capture &headless = a.shown;
@@ -224,8 +221,8 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
         bool shows = false;
         for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
              !shows && std::chrono::steady_clock::now() < end;) {
-          if (!shotOf() || headless.width != g.width || headless.height != g.height ||
-              g.x + g.width > image.width || g.y >= image.height)
+          if (!shotOf() || headless.width != g.width || headless.height != g.height || g.x + g.width > image.width ||
+              g.y >= image.height)
             continue;
           rows = std::min(g.height, image.height - g.y);
           before.swap(area);
@@ -242,9 +239,9 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
           shows = area == before && differing * 20 <= g.width * rows && (a.window != "Trelliant" || !toolboxes);
         }
         EXPECT_TRUE(shows) << "the screen does not settle on what the headless run showed at \"" << a.text
-                           << "\": " << differing << " of " << g.width * g.height << " pixels differ ("
-                           << g.width << " x " << g.height << " on the display, " << headless.width << " x "
-                           << headless.height << " headless)";
+                           << "\": " << differing << " of " << g.width * g.height << " pixels differ (" << g.width
+                           << " x " << g.height << " on the display, " << headless.width << " x " << headless.height
+                           << " headless)";
         keep(Geometry{g.x, g.y, g.width, rows}, programtest::stagePicture("trelliant_icons", stages, a.text));
         if (stages == 1)
           keep(Geometry{g.x + quickBar.x, g.y + quickBar.y, quickBar.width, quickBar.height},

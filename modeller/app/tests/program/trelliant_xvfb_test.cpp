@@ -30,7 +30,6 @@
 #include "xdisplay.h"
 #include "xwindows.h"
 
-
 namespace {
 
 using testsupport::runOutput;
@@ -77,9 +76,8 @@ struct ViewCheck {
   bool same;
 };
 const ViewCheck viewChecks[] = {
-    {"box", "start", false},    {"moved", "box", false},         {"moved", "start", false},
-    {"new", "start", true},     {"loaded", "moved", true},       {"moved_again", "loaded", false},
-    {"undone", "loaded", true},
+    {"box", "start", false},   {"moved", "box", false},          {"moved", "start", false},  {"new", "start", true},
+    {"loaded", "moved", true}, {"moved_again", "loaded", false}, {"undone", "loaded", true},
 };
 
 // The headless run of the round trip on the real mainApp in this process,
@@ -134,10 +132,10 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   const char *asan = getenv("ASAN_OPTIONS");
   std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
   Child program;
-  ASSERT_TRUE(spawn(&program, {TRELLIANT_PROGRAM},
-                    {"DISPLAY=" + display, "SUITE_BACKEND=sdl", "TRELLIANT_DIR=" + install.path(),
-                     "ZKDEV=TRUE", asanOptions},
-                    dir.path(), dir.file("trelliant.log")));
+  ASSERT_TRUE(
+      spawn(&program, {TRELLIANT_PROGRAM},
+            {"DISPLAY=" + display, "SUITE_BACKEND=sdl", "TRELLIANT_DIR=" + install.path(), "ZKDEV=TRUE", asanOptions},
+            dir.path(), dir.file("trelliant.log")));
   auto log = [&] { return testsupport::readFile(dir.file("trelliant.log")); };
 
   // A visible window by its title, waited for at most 20 s: its id and
@@ -159,13 +157,11 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
     return 0L;
   };
   Geometry g;
-  ASSERT_NE(windowNamed("Trelliant", &g), 0) << "no Trelliant window appeared (the program "
-                                             << (program.running() ? "runs" : "ended")
-                                             << ", status " << program.status
-                                             << "); windows on the display:\n"
-                                             << runOutput(x + "xwininfo -root -tree 2>&1")
-                                             << "program output:\n"
-                                             << log();
+  ASSERT_NE(windowNamed("Trelliant", &g), 0)
+      << "no Trelliant window appeared (the program " << (program.running() ? "runs" : "ended") << ", status "
+      << program.status << "); windows on the display:\n"
+      << runOutput(x + "xwininfo -root -tree 2>&1") << "program output:\n"
+      << log();
   EXPECT_EQ(g.width, 782);  // 780 x 560 inside, the view's inclusive frame
   EXPECT_EQ(g.height, 562);
 
@@ -185,10 +181,9 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   };
   // The last shot's area of a window, as a PNG.
   auto keep = [&](const Geometry &area, const std::string &png) {
-    testsupport::run(testsupport::imageMagick() + " " + shellQuote(shot) + " -crop " +
-                     std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
-                     std::to_string(area.x) + "+" + std::to_string(area.y) + " +repage " +
-                     shellQuote(png) + " 2>/dev/null");
+    testsupport::run(testsupport::imageMagick() + " " + shellQuote(shot) + " -crop " + std::to_string(area.width) +
+                     "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" + std::to_string(area.y) +
+                     " +repage " + shellQuote(png) + " 2>/dev/null");
   };
 
   // Shots of the whole screen until the window's area shows the main
@@ -249,8 +244,8 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   // it (a search that failed on an X error finds nothing either).
   auto closed = [&](const std::string &title) {
     std::string search = "xdotool search --onlyvisible --name ";
-    std::string both = x + search + shellQuote(exactly(title)) + " 2>/dev/null; echo -; " + x + search +
-                       "'^Trelliant$' 2>/dev/null";
+    std::string both =
+        x + search + shellQuote(exactly(title)) + " 2>/dev/null; echo -; " + x + search + "'^Trelliant$' 2>/dev/null";
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          std::chrono::steady_clock::now() < end;) {
       std::string found = runOutput(both);
@@ -271,17 +266,13 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
                                             << log();
     int px = g.x + (int)a.at.x, py = g.y + (int)a.at.y;
     switch (a.kind) {
-      case programtest::Action::Move:
-        pointer(px, py);
-        break;
+      case programtest::Action::Move: pointer(px, py); break;
       case programtest::Action::Down:
       case programtest::Action::Up:
         pointer(px, py);
         testsupport::run(x + "xdotool " + (a.kind == programtest::Action::Down ? "mousedown" : "mouseup") + " 1");
         break;
-      case programtest::Action::Text:
-        testsupport::run(x + "xdotool type " + shellQuote(a.text));
-        break;
+      case programtest::Action::Text: testsupport::run(x + "xdotool type " + shellQuote(a.text)); break;
       case programtest::Action::Key: {
         // A run of the same key in one go.
         std::string keys;
@@ -326,8 +317,8 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
           if (a.window == "Trelliant" && view != headlessView) return false;
           return area == before && differing * 20 <= g.width * g.height;
         });
-        EXPECT_TRUE(shows) << "the screen does not settle on what the headless run showed at \"" << a.text << "\": "
-                           << differing << " of " << g.width * g.height << " pixels differ";
+        EXPECT_TRUE(shows) << "the screen does not settle on what the headless run showed at \"" << a.text
+                           << "\": " << differing << " of " << g.width * g.height << " pixels differ";
         for (const ViewCheck &check : viewChecks) {
           if (a.text == check.stage) {
             EXPECT_EQ(view == views[check.against], check.same)

@@ -27,18 +27,17 @@ using namespace livetest;
 TEST(ButtonsLive, AskStringIsAnsweredByTypedKeys) {
   std::string answer;
   test_kit::Capture before, after;
-  porttest::runPort(
-      [&] { answer = askString("Name", "Your name:", "ab"); },
-      [&] {
-        BWindow* w = test_kit::FindWindow("Name", 10000000);
-        ASSERT_NE(w, nullptr);
-        before = shown(w);
-        test_kit::TypeText(w, "cdx");
-        test_kit::TypeKey(w, server::kRawBackspace);
-        after = shown(w);
-        test_kit::TypeKey(w, server::kRawEnter);
-      });
-  EXPECT_EQ(answer, "cd"); // typed over the selected default
+  porttest::runPort([&] { answer = askString("Name", "Your name:", "ab"); },
+                    [&] {
+                      BWindow *w = test_kit::FindWindow("Name", 10000000);
+                      ASSERT_NE(w, nullptr);
+                      before = shown(w);
+                      test_kit::TypeText(w, "cdx");
+                      test_kit::TypeKey(w, server::kRawBackspace);
+                      after = shown(w);
+                      test_kit::TypeKey(w, server::kRawEnter);
+                    });
+  EXPECT_EQ(answer, "cd");  // typed over the selected default
   ASSERT_GE(before.width, 300);
   ASSERT_GE(before.height, 100);
   // The Ok button at (125, 70), 50 x 20, raised: white top, black bottom,
@@ -66,22 +65,21 @@ TEST(ButtonsLive, AskStringIsAnsweredByTypedKeys) {
 TEST(ButtonsLive, WarningIgnoresKeysAndIsAnsweredByItsButtons) {
   int result = 0;
   test_kit::Capture idle, pressed;
-  porttest::runPort(
-      [&] { result = displayWarningMsg("Sure", "Really do it?", "Yes", "No", nullptr); },
-      [&] {
-        BWindow* w = test_kit::FindWindow("Sure", 10000000);
-        ASSERT_NE(w, nullptr);
-        test_kit::MouseMove(w, BPoint(90, 47));  // over "Yes"
-        // The dialog has no keys: Enter, Escape and letters change nothing.
-        test_kit::TypeKey(w, server::kRawEnter);
-        test_kit::TypeKey(w, server::kRawEscape);
-        test_kit::TypeText(w, "y");
-        idle = shown(w);
-        test_kit::MouseMove(w, BPoint(217, 47));
-        test_kit::MouseDown(w, BPoint(217, 47));
-        pressed = shown(w);
-        test_kit::MouseUp(w, BPoint(217, 47));
-      });
+  porttest::runPort([&] { result = displayWarningMsg("Sure", "Really do it?", "Yes", "No", nullptr); },
+                    [&] {
+                      BWindow *w = test_kit::FindWindow("Sure", 10000000);
+                      ASSERT_NE(w, nullptr);
+                      test_kit::MouseMove(w, BPoint(90, 47));  // over "Yes"
+                      // The dialog has no keys: Enter, Escape and letters change nothing.
+                      test_kit::TypeKey(w, server::kRawEnter);
+                      test_kit::TypeKey(w, server::kRawEscape);
+                      test_kit::TypeText(w, "y");
+                      idle = shown(w);
+                      test_kit::MouseMove(w, BPoint(217, 47));
+                      test_kit::MouseDown(w, BPoint(217, 47));
+                      pressed = shown(w);
+                      test_kit::MouseUp(w, BPoint(217, 47));
+                    });
   EXPECT_EQ(result, 2);
   // 310 x 67: "Yes" at x 56 and "No" at x 182, 70 x 20 on y 37.
   ASSERT_GE(idle.width, 310);
@@ -89,7 +87,7 @@ TEST(ButtonsLive, WarningIgnoresKeysAndIsAnsweredByItsButtons) {
   EXPECT_EQ(at(idle, 90, 37), cube(215));
   EXPECT_EQ(at(idle, 217, 37), cube(215));
   EXPECT_EQ(at(idle, 90, 56), cube(0));
-  EXPECT_EQ(at(idle, 30, 45), cube(172));  // the gap before the first
+  EXPECT_EQ(at(idle, 30, 45), cube(172));              // the gap before the first
   EXPECT_TRUE(anyIn(idle, 10, 12, 110, 27, cube(5)));  // the message, blue
   // Held down, "No" is sunken: black top edge; "Yes" stays raised.
   EXPECT_EQ(at(pressed, 217, 37), cube(0));
@@ -114,24 +112,24 @@ struct Widgets {
 };
 Widgets ui;
 
-int onGo(grObjDef*) { return ++ui.goCalls; }
-int onToggle(grObjDef*) { return ++ui.toggleCalls; }
-int onImage(grObjDef*) { return ++ui.imageCalls; }
-int onNumber(grObjDef*) { return ++ui.numberCalls; }
-int onFraction(grObjDef*) { return ++ui.fractionCalls; }
-int onEnter(grObjDef*) { return ++ui.enters; }
+int onGo(grObjDef *) { return ++ui.goCalls; }
+int onToggle(grObjDef *) { return ++ui.toggleCalls; }
+int onImage(grObjDef *) { return ++ui.imageCalls; }
+int onNumber(grObjDef *) { return ++ui.numberCalls; }
+int onFraction(grObjDef *) { return ++ui.fractionCalls; }
+int onEnter(grObjDef *) { return ++ui.enters; }
 
 int iconPixels[8 * 8];
 rasterDef icon = {8, 8, iconPixels};
 
 template <class T>
-void head(T* o, int type, int x, int y, int w, int h) {
+void head(T *o, int type, int x, int y, int w, int h) {
   addObject(&ui.window, place(o, &ui.window, type, x, y, w, h));
 }
 
 void buildWidgets() {
   memset(&ui, 0, sizeof ui);
-  for (int& p : iconPixels) p = 0x00FF00;
+  for (int &p : iconPixels) p = 0x00FF00;
   iconPixels[0] = -1;  // transparent corner
   head(&ui.go, grButton, 10, 10, 60, 24);
   ui.go.text = "Go";
@@ -184,7 +182,7 @@ TEST(ButtonsLive, WidgetsTakeInjectedInputAndDrawWhereTheyShould) {
         cleanWindow(&ui.window);
       },
       [&] {
-        BWindow* w = test_kit::FindWindow("Widgets", 10000000);
+        BWindow *w = test_kit::FindWindow("Widgets", 10000000);
         ASSERT_NE(w, nullptr);
         first = shown(w);
         savePicture(w, "buttons-widgets.png");
@@ -260,7 +258,7 @@ TEST(ButtonsLive, WidgetsTakeInjectedInputAndDrawWhereTheyShould) {
   EXPECT_EQ(at(first, 83, 182), cube(0));
   EXPECT_EQ(at(first, 80, 185), cube(0));
   EXPECT_EQ(at(first, 80, 182), cube(172));
-  EXPECT_EQ(at(first, 83, 181), cube(215));  // the raised box's top
+  EXPECT_EQ(at(first, 83, 181), cube(215));    // the raised box's top
   EXPECT_EQ(at(arrowDown, 83, 181), cube(0));  // pressed
   EXPECT_EQ(at(first, 50, 188), cube(215));    // white editing area
   // Value: 1 at the press, 10 after the drag, 11 after the up key.

@@ -163,8 +163,8 @@ TEST(ColourLive, GradientSwatchFadesRowByRow) {
   }
   // Along x: red down, green up, one colour per column.
   EXPECT_EQ(at(shot, 10, 35), 0xFF0000u);
-  EXPECT_EQ(at(shot, 39, 35), (uint32)(((255 * 4096 - 29 * (255 * 4096 / 30)) / 4096) << 16 |
-                                       ((29 * (255 * 4096 / 30)) / 4096) << 8));
+  EXPECT_EQ(at(shot, 39, 35),
+            (uint32)(((255 * 4096 - 29 * (255 * 4096 / 30)) / 4096) << 16 | ((29 * (255 * 4096 / 30)) / 4096) << 8));
 }
 
 TEST(ColourLive, AskArrayTakesTypedCells) {

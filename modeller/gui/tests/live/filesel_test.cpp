@@ -60,12 +60,12 @@ std::string tga(int width, int height, uint32_t rgb) {
 
 // The fixture: folders -early (sorting before "."), alpha, pics and Zeta;
 // files of several kinds.
-void makeFixture(const TempDir& dir) {
-  for (const char* name : {"-early", "alpha", "pics", "Zeta", "empty"})
+void makeFixture(const TempDir &dir) {
+  for (const char *name : {"-early", "alpha", "pics", "Zeta", "empty"})
     ASSERT_EQ(mkdir(dir.file(name).c_str(), 0755), 0);
-  for (const char* name : {"scene.3de", "OLD.3DE", "scene.3de.bak", "BlueSky.tga", "notes"})
+  for (const char *name : {"scene.3de", "OLD.3DE", "scene.3de.bak", "BlueSky.tga", "notes"})
     ASSERT_TRUE(writeFile(dir.file(name), "x"));
-  for (const char* name : {"alpha/inner.3de", "alpha/zz.3de", "-early/trap.3de"})
+  for (const char *name : {"alpha/inner.3de", "alpha/zz.3de", "-early/trap.3de"})
     ASSERT_TRUE(writeFile(dir.file(name), "x"));
   ASSERT_TRUE(writeFile(dir.file("pics/pic.tga"), tga(50, 25, 0xFF0000)));
   ASSERT_TRUE(writeFile(dir.file("pics/bad.tga"), "not an image at all"));
@@ -77,21 +77,19 @@ struct Layout {
   int width;
   int half() const { return (width - 15) / 2; }
   BPoint folderRow(int row) const { return BPoint(20, 128 + row * lineHeight + lineHeight / 2); }
-  BPoint fileRow(int row) const {
-    return BPoint(half() + 25, 128 + row * lineHeight + lineHeight / 2);
-  }
+  BPoint fileRow(int row) const { return BPoint(half() + 25, 128 + row * lineHeight + lineHeight / 2); }
   BPoint ok() const { return width == 500 ? BPoint(width - 30, 15) : BPoint(width - 30, 35); }
   BPoint cancel() const { return width == 500 ? BPoint(width - 30, 45) : BPoint(width - 30, 65); }
   BPoint nameEnd() const { return BPoint(width == 500 ? 290 : 260, 32); }
   BPoint filterEnd(int height) const { return BPoint(240, height - 27 + 6); }
 };
 
-void click(BWindow* w, BPoint at) {
+void click(BWindow *w, BPoint at) {
   test_kit::Click(w, at);
   EXPECT_TRUE(test_kit::WaitUntilIdle());
 }
 
-void backspaces(BWindow* w, int n) {
+void backspaces(BWindow *w, int n) {
   for (int i = 0; i < n; i++) test_kit::TypeKey(w, 0x1e);  // Backspace
 }
 
@@ -102,26 +100,31 @@ TEST(FileSelectorRules, FilterTable) {
     const char *filter, *name;
     int accepted;
   } cases[] = {
-      {"*", "anything.at.all", 1},     {"*.3de", "scene.3de", 1},
-      {"*.3de", "OLD.3DE", 1},         {"*.3de", "scene.3de.bak", 0},
-      {"*.3de", "3de", 0},             {"*sky*", "BlueSky.tga", 1},
-      {"*sky*", "Blue.tga", 0},        {"tex*", "Texture1.jpg", 1},
-      {"tex*", "mytex.jpg", 0},        {".tga", "Sky.TGA", 1},
-      {".tga", "tga", 0},              {"", "README", 1},
-      {"", "a.txt", 0},                {"C*.pal", "Cold.pal", 0},
+      {"*", "anything.at.all", 1},
+      {"*.3de", "scene.3de", 1},
+      {"*.3de", "OLD.3DE", 1},
+      {"*.3de", "scene.3de.bak", 0},
+      {"*.3de", "3de", 0},
+      {"*sky*", "BlueSky.tga", 1},
+      {"*sky*", "Blue.tga", 0},
+      {"tex*", "Texture1.jpg", 1},
+      {"tex*", "mytex.jpg", 0},
+      {".tga", "Sky.TGA", 1},
+      {".tga", "tga", 0},
+      {"", "README", 1},
+      {"", "a.txt", 0},
+      {"C*.pal", "Cold.pal", 0},
       {"**", "x", 1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(filterMatch(c.filter, c.name), c.accepted) << c.filter << " / " << c.name;
+  for (const Case &c : cases) EXPECT_EQ(filterMatch(c.filter, c.name), c.accepted) << c.filter << " / " << c.name;
 }
 
 TEST(FileSelectorRules, FolderOrder) {
-  auto sorted = [](std::vector<const char*> names) {
-    qsort(names.data(), names.size(), sizeof(char*), folderCmp);
+  auto sorted = [](std::vector<const char *> names) {
+    qsort(names.data(), names.size(), sizeof(char *), folderCmp);
     return std::vector<std::string>(names.begin(), names.end());
   };
-  EXPECT_EQ(sorted({"..", "Zeta", "alpha", "."}),
-            (std::vector<std::string>{".", "..", "alpha", "Zeta"}));
+  EXPECT_EQ(sorted({"..", "Zeta", "alpha", "."}), (std::vector<std::string>{".", "..", "alpha", "Zeta"}));
   // Drive names come last, by their first character alone.
   EXPECT_EQ(sorted({"c:", "a:", "b", "Z"}), (std::vector<std::string>{"b", "Z", "a:", "c:"}));
 }
@@ -141,7 +144,7 @@ TEST(FileSelector, OpensInTheCurrentFolderAndAcceptsTheProposedFile) {
         after = cwd();
       },
       [&] {
-        BWindow* w = dialog("Load...");
+        BWindow *w = dialog("Load...");
         if (!w) return;
         click(w, Layout{350}.fileRow(0));  // OLD.3DE sorts before scene.3de
       });
@@ -167,7 +170,7 @@ TEST(FileSelector, EntersFoldersAndKeepsTheLastOne) {
       },
       [&] {
         Layout l{350};
-        BWindow* w = dialog("Save...");
+        BWindow *w = dialog("Save...");
         if (!w) return;
         // Folders: -early . .. alpha empty pics Zeta.
         click(w, l.folderRow(3));  // selects alpha
@@ -203,7 +206,7 @@ TEST(FileSelector, FilterTypingAndANameByHand) {
       },
       [&] {
         Layout l{350};
-        BWindow* w = dialog("Load...");
+        BWindow *w = dialog("Load...");
         if (!w) return;
         click(w, l.filterEnd(340));
         backspaces(w, 5);
@@ -239,7 +242,7 @@ TEST(FileSelector, AnAbsolutePathTypedByHandIsTakenAsItIs) {
       [&] {
         for (int width : {350, 500}) {
           Layout l{width};
-          BWindow* w = dialog("Save...");
+          BWindow *w = dialog("Save...");
           if (!w) return;
           click(w, l.nameEnd());
           backspaces(w, 7);  // "OLD.3DE", proposed first
@@ -268,7 +271,7 @@ TEST(FileSelector, TheFilterListsTheFolderPickedBeforeIt) {
       },
       [&] {
         Layout l{350};
-        BWindow* w = dialog("Load...");
+        BWindow *w = dialog("Load...");
         if (!w) return;
         // Folders: -early . .. alpha empty pics Zeta.
         click(w, l.folderRow(3));  // picks alpha
@@ -294,7 +297,7 @@ TEST(FileSelector, PreviewsImages) {
   porttest::runPort([&] { answer = selectFilePreview("*.tga", 0, previewRasterFunc); },
                     [&] {
                       Layout l{500};
-                      BWindow* w = dialog("Load...");
+                      BWindow *w = dialog("Load...");
                       if (!w) return;
                       // The image lies at (330, 15), 100 x 100.
                       badCentre = test_kit::PixelAt(w, 380, 65);  // bad.tga comes first
@@ -315,7 +318,7 @@ TEST(FileSelector, PreviewsImages) {
 TEST(FileSelector, PreviewFunctionDirectly) {
   TempDir dir;
   ASSERT_TRUE(writeFile(dir.file("wide.tga"), tga(1000, 1, 0x00FF00)));
-  rasterDef* raster = newRaster(100, 100, 0x123456);
+  rasterDef *raster = newRaster(100, 100, 0x123456);
   // A very wide image still shows as one row (row 49), not a division by zero.
   EXPECT_EQ(previewRasterFunc(dir.file("wide.tga").c_str(), raster), 1);
   EXPECT_EQ(raster->pixels[49 * 100 + 50], 0x00FF00);
@@ -352,7 +355,7 @@ TEST(FileSelector, RefusesTooLongPathsAndEmptyNames) {
         bare = selectFile();
       },
       [&] {
-        BWindow* w = dialog("Load...");
+        BWindow *w = dialog("Load...");
         if (!w) return;
         click(w, Layout{350}.fileRow(0));
         w = dialog("Load...");
@@ -376,7 +379,7 @@ TEST(FileSelector, LaysOutAgainWhenResized) {
   std::string here = cwd(), answer;
   porttest::runPort([&] { answer = selectFileFiltered("*.3de", 0); },
                     [&] {
-                      BWindow* w = dialog("Load...");
+                      BWindow *w = dialog("Load...");
                       if (!w) return;
                       test_kit::Resize(w, 452, 442);  // the view becomes 450 x 440
                       EXPECT_TRUE(test_kit::WaitUntilIdle());

@@ -40,25 +40,24 @@ struct Widgets {
   comboDef combo;
   toolGrpDef tools;
   exStateBarDef state;
-  int radioCalls, optionCalls, listCalls, vbarCalls, hbarCalls, sliderCalls, comboCalls,
-      toolCalls;
+  int radioCalls, optionCalls, listCalls, vbarCalls, hbarCalls, sliderCalls, comboCalls, toolCalls;
 };
 Widgets ui;
 
-const char* shapes[] = {"cube", "cone", "sphere", "torus", "plane", "ring", "tube", "star", NULL};
-const char* colours[] = {"Red", "Green", "Blue", "Cyan", "Magenta", NULL};
+const char *shapes[] = {"cube", "cone", "sphere", "torus", "plane", "ring", "tube", "star", NULL};
+const char *colours[] = {"Red", "Green", "Blue", "Cyan", "Magenta", NULL};
 
-int onRadio(grObjDef*) { return ++ui.radioCalls; }
-int onOption(grObjDef*) { return ++ui.optionCalls; }
-int onList(grObjDef*) { return ++ui.listCalls; }
-int onVbar(grObjDef*) { return ++ui.vbarCalls; }
-int onHbar(grObjDef*) { return ++ui.hbarCalls; }
-int onSlider(grObjDef*) { return ++ui.sliderCalls; }
-int onCombo(grObjDef*) { return ++ui.comboCalls; }
-int onTool(grObjDef*) { return ++ui.toolCalls; }
+int onRadio(grObjDef *) { return ++ui.radioCalls; }
+int onOption(grObjDef *) { return ++ui.optionCalls; }
+int onList(grObjDef *) { return ++ui.listCalls; }
+int onVbar(grObjDef *) { return ++ui.vbarCalls; }
+int onHbar(grObjDef *) { return ++ui.hbarCalls; }
+int onSlider(grObjDef *) { return ++ui.sliderCalls; }
+int onCombo(grObjDef *) { return ++ui.comboCalls; }
+int onTool(grObjDef *) { return ++ui.toolCalls; }
 
 template <class T>
-void head(T* o, int type, int x, int y, int w, int h) {
+void head(T *o, int type, int x, int y, int w, int h) {
   addObject(&ui.window, place(o, &ui.window, type, x, y, w, h));
 }
 
@@ -90,8 +89,8 @@ void buildWidgets() {
   ui.tools.hSpace = 2;
   ui.tools.vSpace = 3;
   ui.tools.nbTools = 5;
-  static const char* labels[] = {"A", "B", "C", "D", "E"};
-  static const char* tips[] = {"Move", "Rotate", "Scale", "Scale", "Cut"};
+  static const char *labels[] = {"A", "B", "C", "D", "E"};
+  static const char *tips[] = {"Move", "Rotate", "Scale", "Scale", "Cut"};
   for (int i = 0; i < 5; i++) {
     ui.tools.tools[i].width = 20;
     ui.tools.tools[i].height = 20;
@@ -126,7 +125,7 @@ TEST(ListsLive, WidgetsTakeInjectedInputAndDrawWhereTheyShould) {
         gFree(ui.list.selected);
       },
       [&] {
-        BWindow* w = test_kit::FindWindow("Lists", 10000000);
+        BWindow *w = test_kit::FindWindow("Lists", 10000000);
         ASSERT_NE(w, nullptr);
         first = shown(w);
         savePicture(w, "lists-widgets.png");

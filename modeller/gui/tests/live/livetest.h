@@ -23,13 +23,11 @@ namespace livetest {
 inline uint32 cube(int index) { return (uint32)colorToRgb((unsigned char)index); }
 
 // The cube colour as 0xRRGGBB, as the running application converts it.
-inline uint32 rgbOf(int cubeIndex) {
-  return (uint32)zkgui_app->colorToRgb32(cubeIndex) & 0xFFFFFF;
-}
+inline uint32 rgbOf(int cubeIndex) { return (uint32)zkgui_app->colorToRgb32(cubeIndex) & 0xFFFFFF; }
 
 // Sets the common head of a widget record: its kind, window and frame.
 template <class T>
-T* place(T* o, grWindowDef* owner, int type, int x, int y, int w, int h) {
+T *place(T *o, grWindowDef *owner, int type, int x, int y, int w, int h) {
   o->type = (unsigned char)type;
   o->owner = owner;
   o->x = x;
@@ -43,36 +41,35 @@ T* place(T* o, grWindowDef* owner, int type, int x, int y, int w, int h) {
 inline int escapeEnds(int key) { return key == grKeyEscape ? -1 : 0; }
 
 // The pointer moved onto the point, then a click there.
-inline void clickAt(BWindow* w, BPoint p) {
+inline void clickAt(BWindow *w, BPoint p) {
   test_kit::MouseMove(w, p);
   test_kit::Click(w, p);
 }
 
 // The window's pixels once the logic thread and every looper are idle.
-inline test_kit::Capture shown(BWindow* w) {
+inline test_kit::Capture shown(BWindow *w) {
   test_kit::Capture shot;
   EXPECT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_TRUE(test_kit::ReadPixels(w, &shot));
   return shot;
 }
 
-inline uint32 at(const test_kit::Capture& shot, int x, int y) { return shot.At(x, y) & 0xFFFFFF; }
+inline uint32 at(const test_kit::Capture &shot, int x, int y) { return shot.At(x, y) & 0xFFFFFF; }
 
 // The pixels of the rectangle (inclusive) that have the colour.
-inline int countIn(const test_kit::Capture& shot, int x1, int y1, int x2, int y2, uint32 color) {
+inline int countIn(const test_kit::Capture &shot, int x1, int y1, int x2, int y2, uint32 color) {
   int n = 0;
   for (int y = y1; y <= y2; y++)
     for (int x = x1; x <= x2; x++) n += at(shot, x, y) == color;
   return n;
 }
 
-inline bool anyIn(const test_kit::Capture& shot, int x1, int y1, int x2, int y2, uint32 color) {
+inline bool anyIn(const test_kit::Capture &shot, int x1, int y1, int x2, int y2, uint32 color) {
   return countIn(shot, x1, y1, x2, y2, color) > 0;
 }
 
 // The pixels of the rectangle (inclusive) that differ between two shots.
-inline int changedIn(const test_kit::Capture& a, const test_kit::Capture& b, int x1, int y1,
-                     int x2, int y2) {
+inline int changedIn(const test_kit::Capture &a, const test_kit::Capture &b, int x1, int y1, int x2, int y2) {
   int n = 0;
   for (int y = y1; y <= y2; y++)
     for (int x = x1; x <= x2; x++) n += at(a, x, y) != at(b, x, y);
@@ -81,15 +78,15 @@ inline int changedIn(const test_kit::Capture& a, const test_kit::Capture& b, int
 
 // The window of the dialog now open (the one closed before it is gone once
 // everything is idle).
-inline BWindow* dialog(const char* title) {
+inline BWindow *dialog(const char *title) {
   EXPECT_TRUE(test_kit::WaitUntilIdle());
-  BWindow* w = test_kit::FindWindow(title, 10000000);
+  BWindow *w = test_kit::FindWindow(title, 10000000);
   EXPECT_NE(w, nullptr) << title;
   EXPECT_TRUE(test_kit::WaitUntilIdle());
   return w;
 }
 
-inline void savePicture(BWindow* w, const char* name) {
+inline void savePicture(BWindow *w, const char *name) {
   std::string png = testsupport::besideProgram(name);
   EXPECT_EQ(test_kit::SavePng(w, png.c_str()), B_OK);
   printf("picture: %s\n", png.c_str());

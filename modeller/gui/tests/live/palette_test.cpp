@@ -1,4 +1,6 @@
-// The palette editors through the real port layer, headless: presets and the Level dialog under injected input, ".pal" and ".mpal" files saved and loaded through the file selector, refused files leaving the edit alone, and the ramp's pixels.
+// The palette editors through the real port layer, headless: presets and the Level dialog under injected input, ".pal"
+// and ".mpal" files saved and loaded through the file selector, refused files leaving the edit alone, and the ramp's
+// pixels.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,9 +33,7 @@ struct KeepCwd {
   ~KeepCwd() { EXPECT_EQ(chdir(start.c_str()), 0); }
 };
 
-std::string be32(uint32_t v) {
-  return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
-}
+std::string be32(uint32_t v) { return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v}; }
 
 // A "palobj  " chunk of (colour, position) pairs; an "mpalobj " chunk of
 // (level, position) pairs.
@@ -48,7 +48,7 @@ std::string mpalChunk(std::initializer_list<std::pair<int, int>> refs) {
   return "mpalobj " + be32((uint32_t)payload.size()) + payload;
 }
 
-void click(BWindow* w, int x, int y) {
+void click(BWindow *w, int x, int y) {
   clickAt(w, BPoint(x, y));
   EXPECT_TRUE(test_kit::WaitUntilIdle());
 }
@@ -59,9 +59,9 @@ const BPoint okButton(320, 35), nameEnd(260, 32);
 BPoint fileRow(int row) { return BPoint(192, 128 + row * lineHeight + lineHeight / 2); }
 
 // Saves under the name typed into the "Save..." selector.
-void saveAs(BWindow* editor, const char* name) {
+void saveAs(BWindow *editor, const char *name) {
   click(editor, 210, 245);
-  BWindow* w = dialog("Save...");
+  BWindow *w = dialog("Save...");
   if (!w) return;
   click(w, nameEnd.x, nameEnd.y);
   for (int i = 0; i < 30; i++) test_kit::TypeKey(w, server::kRawBackspace);
@@ -72,16 +72,16 @@ void saveAs(BWindow* editor, const char* name) {
 // Loads the file of that row of the "Load..." selector: the first file is
 // proposed when it opens, so one click accepts it; any other takes a click
 // to propose it and a second to accept it.
-void loadRow(BWindow* editor, int row) {
+void loadRow(BWindow *editor, int row) {
   click(editor, 310, 245);
-  BWindow* w = dialog("Load...");
+  BWindow *w = dialog("Load...");
   if (!w) return;
   if (row > 0) click(w, fileRow(row).x, fileRow(row).y);
   click(w, fileRow(row).x, fileRow(row).y);
 }
 
 // The ramp's entry j (two columns per entry, from (8, 13)).
-uint32 rampAt(const test_kit::Capture& shot, int j) { return at(shot, 8 + 2 * j, 20); }
+uint32 rampAt(const test_kit::Capture &shot, int j) { return at(shot, 8 + 2 * j, 20); }
 
 }  // namespace
 
@@ -90,39 +90,35 @@ TEST(PaletteLive, ColourEditorSavesALoadsAndRefusesPalFiles) {
   TempDir dir;
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   // Made once the port has started the allocator.
-  paletteObjDef* palette = nullptr;
+  paletteObjDef *palette = nullptr;
   test_kit::Capture grey, red, afterBad, loaded;
   porttest::runPort(
       [&] {
         palette = newPaletteObj();
         paletteEdit(palette);
       },
-                    [&] {
-                      BWindow* w = dialog("Palette Edit");
-                      if (!w) return;
-                      grey = shown(w);
-                      click(w, 245, 200);  // the red preset
-                      red = shown(w);
-                      saveAs(w, "red.pal");
-                      // Files to load: a valid three-colour one and one whose
-                      // positions do not increase.
-                      testsupport::writeFile(dir.file("bad.pal"),
-                                             palChunk({{0x00FF00, 200}, {0x0000FF, 100}}));
-                      testsupport::writeFile(
-                          dir.file("good.pal"),
-                          palChunk({{0x0000FF, 0}, {0x00FF00, 100}, {0xFF0000, 255}}));
-                      w = dialog("Palette Edit");
-                      loadRow(w, 0);  // bad.pal
-                      w = dialog("Palette Edit");
-                      afterBad = shown(w);
-                      loadRow(w, 1);  // good.pal
-                      w = dialog("Palette Edit");
-                      loaded = shown(w);
-                      savePicture(w, "palette_edit.png");
-                      click(w, 40, 245);  // Ok
-                    });
-  EXPECT_EQ(testsupport::readFile(dir.file("red.pal")),
-            palChunk({{0x000000, 0}, {0xFF0000, 255}}));
+      [&] {
+        BWindow *w = dialog("Palette Edit");
+        if (!w) return;
+        grey = shown(w);
+        click(w, 245, 200);  // the red preset
+        red = shown(w);
+        saveAs(w, "red.pal");
+        // Files to load: a valid three-colour one and one whose
+        // positions do not increase.
+        testsupport::writeFile(dir.file("bad.pal"), palChunk({{0x00FF00, 200}, {0x0000FF, 100}}));
+        testsupport::writeFile(dir.file("good.pal"), palChunk({{0x0000FF, 0}, {0x00FF00, 100}, {0xFF0000, 255}}));
+        w = dialog("Palette Edit");
+        loadRow(w, 0);  // bad.pal
+        w = dialog("Palette Edit");
+        afterBad = shown(w);
+        loadRow(w, 1);  // good.pal
+        w = dialog("Palette Edit");
+        loaded = shown(w);
+        savePicture(w, "palette_edit.png");
+        click(w, 40, 245);  // Ok
+      });
+  EXPECT_EQ(testsupport::readFile(dir.file("red.pal")), palChunk({{0x000000, 0}, {0xFF0000, 255}}));
   ASSERT_TRUE(palette);
   ASSERT_EQ(palette->count, 3);
   EXPECT_EQ(palette->colors[1].color, 0x00FF00);
@@ -142,35 +138,35 @@ TEST(PaletteLive, MonochromeEditorTakesALevelAndSavesAndLoadsMpalFiles) {
   KeepCwd keep;
   TempDir dir;
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  mPaletteObjDef* palette = nullptr;
+  mPaletteObjDef *palette = nullptr;
   test_kit::Capture inverted, levelled;
   porttest::runPort(
       [&] {
         palette = newMPaletteObj();
         mPaletteEdit(palette);
       },
-                    [&] {
-                      BWindow* w = dialog("Palette Edit");
-                      if (!w) return;
-                      click(w, 417, 175);  // ngraypal: 255 down to 0
-                      inverted = shown(w);
-                      saveAs(w, "inverse.mpal");
-                      testsupport::writeFile(dir.file("bad.mpal"), mpalChunk({{9, 0}}));
-                      // The first box, already selected: the Level dialog.
-                      w = dialog("Palette Edit");
-                      click(w, 8 + 15, 82);
-                      BWindow* level = dialog("Level");
-                      if (!level) return;
-                      click(level, 130, 21);  // the end of the field
-                      for (int i = 0; i < 3; i++) test_kit::TypeKey(level, server::kRawBackspace);
-                      test_kit::TypeText(level, "64");
-                      click(level, 45, 80);  // Ok
-                      w = dialog("Palette Edit");
-                      levelled = shown(w);
-                      loadRow(w, 0);  // bad.mpal: one reference only
-                      w = dialog("Palette Edit");
-                      click(w, 40, 245);  // Ok
-                    });
+      [&] {
+        BWindow *w = dialog("Palette Edit");
+        if (!w) return;
+        click(w, 417, 175);  // ngraypal: 255 down to 0
+        inverted = shown(w);
+        saveAs(w, "inverse.mpal");
+        testsupport::writeFile(dir.file("bad.mpal"), mpalChunk({{9, 0}}));
+        // The first box, already selected: the Level dialog.
+        w = dialog("Palette Edit");
+        click(w, 8 + 15, 82);
+        BWindow *level = dialog("Level");
+        if (!level) return;
+        click(level, 130, 21);  // the end of the field
+        for (int i = 0; i < 3; i++) test_kit::TypeKey(level, server::kRawBackspace);
+        test_kit::TypeText(level, "64");
+        click(level, 45, 80);  // Ok
+        w = dialog("Palette Edit");
+        levelled = shown(w);
+        loadRow(w, 0);  // bad.mpal: one reference only
+        w = dialog("Palette Edit");
+        click(w, 40, 245);  // Ok
+      });
   EXPECT_EQ(testsupport::readFile(dir.file("inverse.mpal")), mpalChunk({{255, 0}, {0, 255}}));
   ASSERT_TRUE(palette);
   ASSERT_EQ(palette->count, 2);

@@ -19,16 +19,15 @@ using namespace livetest;
 
 namespace {
 
-listDef* namesList(const std::vector<const char*>& names) {
-  listDef* list = nullptr;
-  for (const char* name : names) addElemAtEnd(&list, (void*)name);
+listDef *namesList(const std::vector<const char *> &names) {
+  listDef *list = nullptr;
+  for (const char *name : names) addElemAtEnd(&list, (void *)name);
   return list;
 }
 
 // Opens the window and returns its answer (logic thread).
-int choose(const char* title, const char* ok, const char* cancel,
-           const std::vector<const char*>& names) {
-  listDef* list = namesList(names);
+int choose(const char *title, const char *ok, const char *cancel, const std::vector<const char *> &names) {
+  listDef *list = namesList(names);
   int result = selectWinOpen(title, ok, cancel, list);
   freeList(&list);
   return result;
@@ -36,13 +35,13 @@ int choose(const char* title, const char* ok, const char* cancel,
 
 BPoint row(int r) { return BPoint(30, 13 + r * lineHeight + lineHeight / 2); }
 
-void enter(BWindow* w) { test_kit::TypeKey(w, 0x47); }
+void enter(BWindow *w) { test_kit::TypeKey(w, 0x47); }
 
 struct Size {
   int width = 0, height = 0;
 };
 
-Size sizeOf(BWindow* w) {
+Size sizeOf(BWindow *w) {
   test_kit::Capture capture;
   EXPECT_TRUE(test_kit::ReadPixels(w, &capture));
   // The platform window is two pixels larger than asked: its frame
@@ -50,12 +49,12 @@ Size sizeOf(BWindow* w) {
   return Size{capture.width - 2, capture.height - 2};
 }
 
-const std::vector<const char*> three = {"undo nothing", "step 1", "undo all"};
+const std::vector<const char *> three = {"undo nothing", "step 1", "undo all"};
 
 }  // namespace
 
 TEST(ChoiceList, SizeFollowsNamesAndLabels) {
-  std::vector<const char*> sixty(60, "name");
+  std::vector<const char *> sixty(60, "name");
   std::vector<int> results;
   Size labelled, bare, tall;
   int lh = 0, cw = 0;
@@ -68,13 +67,16 @@ TEST(ChoiceList, SizeFollowsNamesAndLabels) {
       [&] {
         lh = lineHeight;
         cw = charWidth;
-        for (const char* title : {"Labelled", "Bare", "Tall"}) {
-          BWindow* w = dialog(title);
+        for (const char *title : {"Labelled", "Bare", "Tall"}) {
+          BWindow *w = dialog(title);
           if (!w) return;
           Size s = sizeOf(w);
-          if (std::string(title) == "Labelled") labelled = s;
-          else if (std::string(title) == "Bare") bare = s;
-          else tall = s;
+          if (std::string(title) == "Labelled")
+            labelled = s;
+          else if (std::string(title) == "Bare")
+            bare = s;
+          else
+            tall = s;
           enter(w);  // remembers the first name
           enter(w);  // chooses it
           EXPECT_TRUE(test_kit::WaitUntilIdle());
@@ -100,11 +102,11 @@ TEST(ChoiceList, WaysOfChoosing) {
       [&] {
         int w1 = std::min(2 * charWidth + 20, 70);
         BPoint first(25, 0), second(20 + w1 + 15, 0);
-        auto button = [](BPoint at, BWindow* w) {
+        auto button = [](BPoint at, BWindow *w) {
           BRect frame = w->Bounds();
           return BPoint(at.x, frame.Height() + 1 - 20);
         };
-        BWindow* w = dialog("Undo");  // a second click chooses
+        BWindow *w = dialog("Undo");  // a second click chooses
         if (!w) return;
         test_kit::Click(w, row(2));
         test_kit::Click(w, row(2));

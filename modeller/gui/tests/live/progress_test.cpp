@@ -24,7 +24,7 @@ grWindowDef workWindow;
 buttonDef workButton;
 int presses;
 
-int pressed(grObjDef*) {
+int pressed(grObjDef *) {
   if (++presses < 2) return 1;
   rmWindow(workWindow.id);
   return 0;
@@ -32,7 +32,7 @@ int pressed(grObjDef*) {
 
 // The slide lies at (10, 50), 180 x 20: the bar is columns 11 .. 188, rows
 // 51 .. 68; its top row lies above the percentage text.
-uint32 barAt(BWindow* w, int column) { return test_kit::PixelAt(w, column, 51); }
+uint32 barAt(BWindow *w, int column) { return test_kit::PixelAt(w, column, 51); }
 
 }  // namespace
 
@@ -48,8 +48,7 @@ void resumeWork() {
 
 TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
   int depthWhileCounting = -1, depthAfter = -1, pressesAtStop = -1;
-  uint32 halfDone = 0, halfRest = 0, earlyDone = 0, earlyRest = 0, reopenedDone = 0,
-         reopenedRest = 0, fullRest = 0;
+  uint32 halfDone = 0, halfRest = 0, earlyDone = 0, earlyRest = 0, reopenedDone = 0, reopenedRest = 0, fullRest = 0;
   uint32 done = 1, rest = 1;
   bool keptOpen = false, gone = false;
 
@@ -88,8 +87,8 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
         cleanWindow(&workWindow);
       },
       [&] {
-        BWindow* progress = test_kit::FindWindow("Process Data", 10000000);
-        BWindow* work = test_kit::FindWindow("work", 10000000);
+        BWindow *progress = test_kit::FindWindow("Process Data", 10000000);
+        BWindow *work = test_kit::FindWindow("work", 10000000);
         ASSERT_NE(progress, nullptr);
         ASSERT_NE(work, nullptr);
         done = rgbOf(5);

@@ -43,7 +43,7 @@ using namespace livetest;
 
 namespace {
 
-constexpr const char* kTitle = "Toolkit showcase";
+constexpr const char *kTitle = "Toolkit showcase";
 
 // Every widget of the window, and what their callbacks saw (logic thread;
 // the test reads it while the logic thread is idle).
@@ -64,7 +64,7 @@ struct Showcase {
   containerDef panels;
   dropDownButtonDef object, material, closed;
   gridContainerDef grid;
-  grObjDef* cells[8];
+  grObjDef *cells[8];
   promptDef nameLabel, stepsLabel, scaleLabel;
   inputDef name;
   intInputDef steps;
@@ -82,11 +82,11 @@ struct Showcase {
 };
 Showcase ui;
 
-const char* listItems[] = {"Cube", "Sphere", "Cone", "Torus", "Plane", "Teapot",
-                           "Ring", "Star", "Prism", "Pyramid", nullptr};
-const char* comboItems[] = {"Flat", "Gouraud", "Phong", nullptr};
+const char *listItems[] = {"Cube", "Sphere", "Cone",  "Torus",   "Plane", "Teapot",
+                           "Ring", "Star",   "Prism", "Pyramid", nullptr};
+const char *comboItems[] = {"Flat", "Gouraud", "Phong", nullptr};
 
-void say(const std::string& what) {
+void say(const std::string &what) {
   ui.calls.push_back(what);
   ui.statusText = "Chose " + what;
   ui.status.text = ui.statusText.c_str();
@@ -94,31 +94,38 @@ void say(const std::string& what) {
 }
 
 // Menu and popup items name themselves; the holder tells which list chose.
-int chosen(grObjDef* holder) {
-  const menuItemDef* items = holder == &ui.shapes || holder == &ui.context || holder == &ui.more
-                                 ? ((popupMenuDef*)holder)->items
-                                 : ((menuDef*)holder)->items;
-  int current = holder == &ui.shapes || holder == &ui.context || holder == &ui.more
-                    ? ((popupMenuDef*)holder)->current
-                    : ((menuDef*)holder)->current;
+int chosen(grObjDef *holder) {
+  const menuItemDef *items = holder == &ui.shapes || holder == &ui.context || holder == &ui.more
+                                 ? ((popupMenuDef *)holder)->items
+                                 : ((menuDef *)holder)->items;
+  int current = holder == &ui.shapes || holder == &ui.context || holder == &ui.more ? ((popupMenuDef *)holder)->current
+                                                                                    : ((menuDef *)holder)->current;
   say(items[current].text);
   return 1;
 }
 
-int named(grObjDef* object) {
-  if (object == &ui.tools) say(std::string("tool ") + ui.tools.tools[ui.tools.selected].label);
-  else if (object == &ui.list) say(std::string("list ") + listItems[ui.list.selected[0]]);
-  else if (object == &ui.combo) say(std::string("combo ") + comboItems[ui.combo.current]);
-  else if (object == &ui.name) say(std::string("name ") + ui.name.text);
-  else if (object == &ui.steps) say("steps " + std::to_string(ui.steps.value));
-  else if (object == &ui.apply) say("apply");
-  else if (object == &ui.shading) say(std::string("shading ") + ui.shading.choices[ui.shading.selected]);
-  else say("other");
+int named(grObjDef *object) {
+  if (object == &ui.tools)
+    say(std::string("tool ") + ui.tools.tools[ui.tools.selected].label);
+  else if (object == &ui.list)
+    say(std::string("list ") + listItems[ui.list.selected[0]]);
+  else if (object == &ui.combo)
+    say(std::string("combo ") + comboItems[ui.combo.current]);
+  else if (object == &ui.name)
+    say(std::string("name ") + ui.name.text);
+  else if (object == &ui.steps)
+    say("steps " + std::to_string(ui.steps.value));
+  else if (object == &ui.apply)
+    say("apply");
+  else if (object == &ui.shading)
+    say(std::string("shading ") + ui.shading.choices[ui.shading.selected]);
+  else
+    say("other");
   return 1;
 }
 
 // Asks for a name by the string prompt, then confirms it by a warning.
-int askName(grObjDef*) {
+int askName(grObjDef *) {
   ui.askedName = askString("Showcase name", "Name of the new object:", "cube");
   std::string question = "Create an object named " + ui.askedName + "?";
   ui.warningAnswer = displayWarningMsg("Showcase check", question.c_str(), "Yes", "No", nullptr);
@@ -126,10 +133,10 @@ int askName(grObjDef*) {
   return 1;
 }
 
-int quitShowcase(grObjDef*) { return 0; }
+int quitShowcase(grObjDef *) { return 0; }
 int commandQuit(int key) { return key == grKeyCommand + 'q' ? -1 : 0; }
 
-void canvasDraw(grObjDef* o) {
+void canvasDraw(grObjDef *o) {
   setDrawWindow(o->owner->id);
   setColor(grWhite);
   putRectangle(o->x, o->y, o->x + o->width, o->y + o->height);
@@ -141,18 +148,17 @@ void canvasDraw(grObjDef* o) {
   putString("Right-click: popup", o->x + 8, o->y + 20);
 }
 
-int canvasEvent(int type, int x, int y, int, grObjDef* o) {
+int canvasEvent(int type, int x, int y, int, grObjDef *o) {
   if (type == grEvButton2Down) popupMenuShow(x, y, o->owner->popup);
   return 1;
 }
 
 template <class T>
-T* head(T* o, int type, int x, int y, int w, int h) {
+T *head(T *o, int type, int x, int y, int w, int h) {
   return place(o, &ui.window, type, x, y, w, h);
 }
 
-void item(menuItemDef* it, const char* text, int kind, popupMenuDef* sub = nullptr,
-          grCallbackFn callback = chosen) {
+void item(menuItemDef *it, const char *text, int kind, popupMenuDef *sub = nullptr, grCallbackFn callback = chosen) {
   *it = {text, kind, text ? callback : emptyCallback, nullptr, sub};
 }
 
@@ -274,8 +280,8 @@ void buildPanels() {
   ui.apply.callback = named;
   head(&ui.snap, grStateButton, 0, 0, 70, 22)->text = "Snap";
   ui.snap.callback = emptyCallback;
-  grObjDef* cells[8] = {&ui.nameLabel, &ui.name, &ui.stepsLabel, &ui.steps,
-                        &ui.scaleLabel, &ui.scale, &ui.apply, &ui.snap};
+  grObjDef *cells[8] = {&ui.nameLabel,  &ui.name,  &ui.stepsLabel, &ui.steps,
+                        &ui.scaleLabel, &ui.scale, &ui.apply,      &ui.snap};
   memcpy(ui.cells, cells, sizeof cells);
   head(&ui.grid, grGridContainer, 6, 4, 0, 0);
   ui.grid.nbColumns = 2;
@@ -324,10 +330,10 @@ void buildRest() {
   struct {
     int width;
     const char *label, *tip;
-  } tools[] = {{24, "Mv", "Move"},  {24, "Rt", "Rotate"}, {24, "Sc", "Scale"},
-               {8, nullptr, nullptr}, {24, "Pt", "Paint"}, {24, "Ln", "Line"}};
-  for (auto& t : tools) {
-    toolGrpItemDef& tool = ui.tools.tools[ui.tools.nbTools++];
+  } tools[] = {{24, "Mv", "Move"},    {24, "Rt", "Rotate"}, {24, "Sc", "Scale"},
+               {8, nullptr, nullptr}, {24, "Pt", "Paint"},  {24, "Ln", "Line"}};
+  for (auto &t : tools) {
+    toolGrpItemDef &tool = ui.tools.tools[ui.tools.nbTools++];
     tool.width = (unsigned short)t.width;
     tool.height = 24;
     tool.label = t.label;
@@ -361,9 +367,9 @@ void runShowcase() {
   buildPanels();
   buildRest();
   ui.window.keyFn = commandQuit;
-  for (grObjDef* o : std::initializer_list<grObjDef*>{
-           &ui.progress, &ui.status, &ui.ellipse, &ui.combo, &ui.quit, &ui.ask, &ui.actions,
-           &ui.panels, &ui.tabs, &ui.tools, &ui.canvas, &ui.bar})
+  for (grObjDef *o :
+       std::initializer_list<grObjDef *>{&ui.progress, &ui.status, &ui.ellipse, &ui.combo, &ui.quit, &ui.ask,
+                                         &ui.actions, &ui.panels, &ui.tabs, &ui.tools, &ui.canvas, &ui.bar})
     addObject(&ui.window, o);
   if (!addWindow(&ui.window, 4, 4, kTitle, 640, 480)) return;
   mainLoop();
@@ -371,18 +377,18 @@ void runShowcase() {
   cleanWindow(&ui.window);
   menuBarRemoveAll(&ui.bar);
   containerRemoveAll(&ui.panels);
-  for (dropDownButtonDef* d : {&ui.object, &ui.material, &ui.closed}) dropDownButtonRemoveAll(d);
+  for (dropDownButtonDef *d : {&ui.object, &ui.material, &ui.closed}) dropDownButtonRemoveAll(d);
   for (int p = 0; p < 3; p++) tabObjRemoveAll(&ui.tabs, p);
 }
 
 // ---- The test's side ----
 
 // Waits for each move to be handled: the ring merges moves that wait in it.
-void moveTo(BWindow* w, int x, int y) {
+void moveTo(BWindow *w, int x, int y) {
   test_kit::MouseMove(w, BPoint(x, y));
   test_kit::WaitUntilIdle();
 }
-void click(BWindow* w, int x, int y) {
+void click(BWindow *w, int x, int y) {
   moveTo(w, x, y);
   test_kit::Click(w, BPoint(x, y));
 }
@@ -390,11 +396,11 @@ void click(BWindow* w, int x, int y) {
 }  // namespace
 
 TEST(Showcase, EveryWidgetKindWorksInOneWindow) {
-  test_kit::Capture first, fileOpen, editOpen, afterMenu, popupShown, afterPopup, tipShown,
-      afterTip, valuesPage, typed, scrolled;
+  test_kit::Capture first, fileOpen, editOpen, afterMenu, popupShown, afterPopup, tipShown, afterTip, valuesPage, typed,
+      scrolled;
   std::vector<std::string> callsAfterMenu;
   porttest::runPort(runShowcase, [&] {
-    BWindow* w = test_kit::FindWindow(kTitle, 10000000);
+    BWindow *w = test_kit::FindWindow(kTitle, 10000000);
     ASSERT_NE(w, nullptr);
     first = shown(w);
 
@@ -409,7 +415,7 @@ TEST(Showcase, EveryWidgetKindWorksInOneWindow) {
     // Edit menu, press-drag-release into its submenu.
     moveTo(w, 60, 10);
     test_kit::MouseDown(w, BPoint(60, 10));
-    moveTo(w, 80, 54);  // the lower part of "Shapes" (rows from 39, its lower part from 51)
+    moveTo(w, 80, 54);   // the lower part of "Shapes" (rows from 39, its lower part from 51)
     moveTo(w, 160, 64);  // "Sphere" in the submenu
     editOpen = shown(w);
     savePicture(w, "showcase-menus.png");
@@ -428,7 +434,7 @@ TEST(Showcase, EveryWidgetKindWorksInOneWindow) {
     afterPopup = shown(w);
     test_kit::MouseDown(w, BPoint(60, 100), B_SECONDARY_MOUSE_BUTTON);
     test_kit::MouseUp(w, BPoint(60, 100), B_SECONDARY_MOUSE_BUTTON);
-    moveTo(w, 80, 160);  // "More", lower part of row 3 (top 154)
+    moveTo(w, 80, 160);   // "More", lower part of row 3 (top 154)
     moveTo(w, 140, 165);  // "Prism"
     click(w, 140, 165);
 
@@ -488,13 +494,13 @@ TEST(Showcase, EveryWidgetKindWorksInOneWindow) {
     // The prompts, from the "Ask a name" button: the name is typed, the
     // warning answered by its "Yes" button (it takes no keys).
     click(w, 480, 264);
-    BWindow* prompt = test_kit::FindWindow("Showcase name", 10000000);
+    BWindow *prompt = test_kit::FindWindow("Showcase name", 10000000);
     ASSERT_NE(prompt, nullptr);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     for (int i = 0; i < 4; i++) test_kit::TypeKey(prompt, server::kRawBackspace);
     test_kit::TypeText(prompt, "sphere");
     test_kit::TypeKey(prompt, server::kRawEnter);
-    BWindow* warning = test_kit::FindWindow("Showcase check", 10000000);
+    BWindow *warning = test_kit::FindWindow("Showcase check", 10000000);
     ASSERT_NE(warning, nullptr);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     click(warning, 56 + 35, 47);
@@ -505,8 +511,8 @@ TEST(Showcase, EveryWidgetKindWorksInOneWindow) {
 
   ASSERT_GE(first.width, 640);
   ASSERT_GE(first.height, 480);
-  const uint32 white = cube(grWhite), black = cube(grBlack), grey = cube(grLightGrey),
-               shadow = cube(grMidGrey), blue = cube(grBlue);
+  const uint32 white = cube(grWhite), black = cube(grBlack), grey = cube(grLightGrey), shadow = cube(grMidGrey),
+               blue = cube(grBlue);
 
   // The menu bar: titles from x 8, each 4 x 7 + 9 wide, 8 apart, at y 3.
   EXPECT_GT(countIn(first, 11, 6, 38, 20, black), 10);  // "File"
@@ -574,9 +580,8 @@ TEST(Showcase, EveryWidgetKindWorksInOneWindow) {
 
   // The callbacks, in order. The name field calls back on Enter and again
   // when the press on "Apply" commits the container's children.
-  std::vector<std::string> want = {"Sphere",     "Copy",        "Prism",    "tool Pt",
-                                   "shading Phong", "list Torus", "combo Phong", "name box",
-                                   "name box",   "apply",       "asked sphere"};
+  std::vector<std::string> want = {"Sphere",      "Copy",     "Prism",    "tool Pt", "shading Phong", "list Torus",
+                                   "combo Phong", "name box", "name box", "apply",   "asked sphere"};
   EXPECT_EQ(ui.calls, want);
   EXPECT_EQ(ui.askedName, "sphere");
   EXPECT_EQ(ui.warningAnswer, 1);

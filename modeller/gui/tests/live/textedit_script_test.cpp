@@ -25,39 +25,47 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-textEditDef* editor;
+textEditDef *editor;
 std::string savePath;
 int saved = -1;
 
 int scriptKeys(int key) {
   searchResultDef found;
   switch (key) {
-  case grKeyF1:  // find from the start of the text
-    if (textEditFind(editor, "let b", 2).found) textEditDraw(editor);
-    return 1;
-  case grKeyF1 + 1:  // F2: replace the next one from the caret
-    found = textEditFind(editor, "print", 1);
-    if (found.found) textEditDraw(textEditReplace(editor, found, "show", 1));
-    return 1;
-  case grKeyF1 + 2:  // F3: indent the selected lines
-    textEditIndent(editor, 2);
-    return 1;
-  case grKeyF1 + 3:  // F4: save
-    saved = textEditSave(editor, savePath.c_str());
-    return 1;
-  case grKeyEscape:
-    return -1;
-  default:
-    return 0;
+    case grKeyF1:  // find from the start of the text
+      if (textEditFind(editor, "let b", 2).found) textEditDraw(editor);
+      return 1;
+    case grKeyF1 + 1:  // F2: replace the next one from the caret
+      found = textEditFind(editor, "print", 1);
+      if (found.found) textEditDraw(textEditReplace(editor, found, "show", 1));
+      return 1;
+    case grKeyF1 + 2:  // F3: indent the selected lines
+      textEditIndent(editor, 2);
+      return 1;
+    case grKeyF1 + 3:  // F4: save
+      saved = textEditSave(editor, savePath.c_str());
+      return 1;
+    case grKeyEscape: return -1;
+    default: return 0;
   }
 }
 
 const uint32 kShift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
 const uint32 kCommand = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
 enum RawKey : uint32 {
-  kEscape = 0x01, kF1 = 0x02, kF2 = 0x03, kF3 = 0x04, kF4 = 0x05, kReturn = 0x47,
-  kUp = 0x57, kDown = 0x62, kHome = 0x20, kEnd = 0x35,
-  kX = 0x4d, kC = 0x4e, kV = 0x4f
+  kEscape = 0x01,
+  kF1 = 0x02,
+  kF2 = 0x03,
+  kF3 = 0x04,
+  kF4 = 0x05,
+  kReturn = 0x47,
+  kUp = 0x57,
+  kDown = 0x62,
+  kHome = 0x20,
+  kEnd = 0x35,
+  kX = 0x4d,
+  kC = 0x4e,
+  kV = 0x4f
 };
 
 }  // namespace
@@ -93,7 +101,7 @@ TEST(TextEditLive, EditFindReplaceIndentClipboardAndSaveWithBackup) {
         editor = nullptr;
       },
       [&] {
-        BWindow* w = test_kit::FindWindow("Script", 10000000);
+        BWindow *w = test_kit::FindWindow("Script", 10000000);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         // The text area starts at (13, 13); row r's band at 13 + r x lineHeight + 1.
@@ -119,11 +127,11 @@ TEST(TextEditLive, EditFindReplaceIndentClipboardAndSaveWithBackup) {
         test_kit::Click(w, cell(0, 3));
         key(kDown, kShift);
         key(kEnd, kShift);
-        key(kF3);             // "show a" and "show b" indented by 2
-        key(kHome, kShift);   // the selection shrinks to the line "  show a"
-        key(kX, kCommand);    // and is cut
+        key(kF3);            // "show a" and "show b" indented by 2
+        key(kHome, kShift);  // the selection shrinks to the line "  show a"
+        key(kX, kCommand);   // and is cut
         key(kDown);
-        key(kV, kCommand);    // pasted after the last line
+        key(kV, kCommand);  // pasted after the last line
         key(kF4);
         key(kEscape);
       });

@@ -1,4 +1,6 @@
-// The tree graph window, the string tree list and the multiple-selection window through the real port layer, headless: secondary-button drags, clicks and keys injected as the display server delivers them, and the pixels that show the result.
+// The tree graph window, the string tree list and the multiple-selection window through the real port layer, headless:
+// secondary-button drags, clicks and keys injected as the display server delivers them, and the pixels that show the
+// result.
 #include <gtest/gtest.h>
 #include <stdint.h>
 
@@ -22,18 +24,18 @@ using namespace livetest;
 
 namespace {
 
-void click(BWindow* w, int x, int y) {
+void click(BWindow *w, int x, int y) {
   clickAt(w, BPoint(x, y));
   EXPECT_TRUE(test_kit::WaitUntilIdle());
 }
 
 std::vector<int> clickedNodes;
-void nodeClicked(treeNodeDef*, int index) { clickedNodes.push_back(index); }
+void nodeClicked(treeNodeDef *, int index) { clickedNodes.push_back(index); }
 
 // A construction history: a box with four children of the other shapes.
-treeDrawDef* historyGraph() {
+treeDrawDef *historyGraph() {
   const struct {
-    const char* label;
+    const char *label;
     unsigned shape;
     unsigned char fill;
   } nodes[] = {{"id  : 1\nname: model", treeShapeBox, 215},
@@ -41,7 +43,7 @@ treeDrawDef* historyGraph() {
                {"sphere", treeShapeEllipse, 214},
                {"cut", treeShapeDiamond, 0},
                {"note", treeShapeText, 0}};
-  treeDrawDef* graph = newTreeDraw(5, 4);
+  treeDrawDef *graph = newTreeDraw(5, 4);
   for (int i = 0; i < 5; i++) {
     graph->nodes[i].label = gStrdup(nodes[i].label);
     graph->nodes[i].shape = nodes[i].shape;
@@ -61,7 +63,7 @@ treeDrawDef* historyGraph() {
 
 TEST(TreeLive, NodesAreDraggedWithTheSecondaryButtonAndButtonNodesClicked) {
   clickedNodes.clear();
-  treeDrawDef* graph = nullptr;
+  treeDrawDef *graph = nullptr;
   int movedX = 0, movedY = 0;
   test_kit::Capture before, after;
   porttest::runPort(
@@ -73,11 +75,11 @@ TEST(TreeLive, NodesAreDraggedWithTheSecondaryButtonAndButtonNodesClicked) {
         freeTreeDraw(graph, 1, 1);
       },
       [&] {
-        BWindow* w = dialog("Tree Draw");
+        BWindow *w = dialog("Tree Draw");
         if (!w) return;
         before = shown(w);
         // The view's drawing area starts at (104, 14), where layout (0, 0) is.
-        const treeNodeDef& sphere = graph->nodes[2];
+        const treeNodeDef &sphere = graph->nodes[2];
         BPoint from(sphere.x + 104, sphere.y + 14), to(502, 302);
         test_kit::MouseMove(w, from);
         test_kit::MouseDown(w, from, B_SECONDARY_MOUSE_BUTTON);
@@ -86,7 +88,7 @@ TEST(TreeLive, NodesAreDraggedWithTheSecondaryButtonAndButtonNodesClicked) {
         test_kit::MouseUp(w, to, B_SECONDARY_MOUSE_BUTTON);
         after = shown(w);
         savePicture(w, "tree_draw.png");
-        const treeNodeDef& go = graph->nodes[1];
+        const treeNodeDef &go = graph->nodes[1];
         click(w, go.x + 104, go.y + 14);
         click(w, 45, 130);  // Close
       });
@@ -114,14 +116,13 @@ struct ListWindow {
 };
 ListWindow lw;
 
-void listChanged(grObjDef*) { lw.calls++; }
-int donePressed(grObjDef*) {
+void listChanged(grObjDef *) { lw.calls++; }
+int donePressed(grObjDef *) {
   rmWindow(lw.window.id);
   return 0;
 }
 
-const char* materials[] = {"default.flat", "default.smooth", "metal.gold", "metal.silver", "glass",
-                           nullptr};
+const char *materials[] = {"default.flat", "default.smooth", "metal.gold", "metal.silver", "glass", nullptr};
 
 void runList() {
   lw = ListWindow();
@@ -149,7 +150,7 @@ int rowY(int r) { return 21 + 17 * r; }
 TEST(TreeListLive, BoxesOpenGroupsClicksAndKeysSelect) {
   test_kit::Capture opened, stepped;
   porttest::runPort(runList, [&] {
-    BWindow* w = dialog("material List :");
+    BWindow *w = dialog("material List :");
     if (!w) return;
     // default (open: it holds the selection), flat, smooth, metal, glass.
     click(w, 17, rowY(3));  // metal's box
@@ -173,20 +174,20 @@ TEST(TreeListLive, BoxesOpenGroupsClicksAndKeysSelect) {
 }
 
 TEST(MultiSelectLive, ClickedRowsComeBackLastSelectedFirst) {
-  listDef* result = nullptr;
+  listDef *result = nullptr;
   std::vector<int> positions;
   test_kit::Capture picked;
   porttest::runPort(
       [&] {
-        listDef* strings = nullptr;
-        for (const char* s : {"cube", "sphere", "torus", "cone"}) addElemAtEnd(&strings, (void*)s);
+        listDef *strings = nullptr;
+        for (const char *s : {"cube", "sphere", "torus", "cone"}) addElemAtEnd(&strings, (void *)s);
         mselectWinOpen("Objects", "Add", "Cancel", strings, &result);
-        for (listDef* n = result; n; n = n->next) positions.push_back((int)(intptr_t)n->element);
+        for (listDef *n = result; n; n = n->next) positions.push_back((int)(intptr_t)n->element);
         freeList(&result);
         freeList(&strings);
       },
       [&] {
-        BWindow* w = dialog("Objects");
+        BWindow *w = dialog("Objects");
         if (!w) return;
         click(w, 40, 21 + 17 * 1);
         click(w, 40, 21 + 17 * 3);

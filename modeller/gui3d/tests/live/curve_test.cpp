@@ -1,4 +1,5 @@
-// The curve edit widget through the real port layer, headless: a point added with the secondary button, dragged with the primary one, the zoom key, and the curve's pixels.
+// The curve edit widget through the real port layer, headless: a point added with the secondary button, dragged with
+// the primary one, the zoom key, and the curve's pixels.
 #include <gtest/gtest.h>
 
 #include <TestKit.h>

@@ -1,4 +1,6 @@
-// The image editor's generator windows through the real port layer, headless: "Cloud Parameters", "Create Plasma", "Enlarge", "Create Explosions", "Fire Create" (with "<<" replaying the fire), "profil Edit", the night sky and "Color Swap", driven by injected clicks and keys; the buttons of the effect windows keep the editor running.
+// The image editor's generator windows through the real port layer, headless: "Cloud Parameters", "Create Plasma",
+// "Enlarge", "Create Explosions", "Fire Create" (with "<<" replaying the fire), "profil Edit", the night sky and "Color
+// Swap", driven by injected clicks and keys; the buttons of the effect windows keep the editor running.
 #include <gtest/gtest.h>
 
 #include <Keymap.h>
@@ -32,7 +34,9 @@ void typeInto(BWindow *w, BPoint field, const char *text) {
 }
 
 struct FixedSeed {
-  FixedSeed() { fxSetSeedSource([] { return 77; }); }
+  FixedSeed() {
+    fxSetSeedSource([] { return 77; });
+  }
   ~FixedSeed() { fxSetSeedSource(nullptr); }
 };
 

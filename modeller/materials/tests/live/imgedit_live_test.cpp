@@ -1,4 +1,6 @@
-// "Draw Images" through the real port layer, headless: every tool dragged over the image with the pixels it must give, zoom 6 and zoom 4 with the grid, select, paste and swap, a release away from the image, and every built entry of the "filter", "effect" and "Trans" menus with its dialog answered by keys; closing hands back the edited copy.
+// "Draw Images" through the real port layer, headless: every tool dragged over the image with the pixels it must give,
+// zoom 6 and zoom 4 with the grid, select, paste and swap, a release away from the image, and every built entry of the
+// "filter", "effect" and "Trans" menus with its dialog answered by keys; closing hands back the edited copy.
 #include <gtest/gtest.h>
 
 #include <Keymap.h>
@@ -144,18 +146,30 @@ TEST(ImageEditorLive, EveryToolDrawsThePixelsItIsDraggedOver) {
     int c, r, color;
     const char *what;
   } pixels[] = {{5, 5, white, "plot"},
-                {10, 10, white, "filled rectangle"},   {12, 11, white, "filled rectangle"},
-                {13, 12, 0, "filled rectangle's last column and row"}, {13, 10, 0, "last column"},
-                {20, 20, white, "rectangle"},          {25, 24, white, "rectangle"},
-                {25, 22, white, "rectangle"},          {21, 21, red, "filled inside the rectangle"},
-                {24, 23, red, "filled inside"},        {19, 22, 0, "fill stops at the outline"},
-                {30, 30, white, "line"},               {40, 30, white, "line"},
-                {35, 31, 0, "beside the line"},        {55, 70, white, "ellipse"},
-                {50, 70, 0, "ellipse's centre"},       {70, 70, white, "disc"},
-                {74, 71, white, "disc"},               {90, 5, white, "plot after picking white"},
-                {60, 10, white, "pasted"},             {62, 11, white, "pasted"},
-                {63, 12, 0, "pasted black"},           {64, 10, 0, "beyond the clipboard"},
-                {80, 50, 0, "line released outside"},  {83, 52, 0, "line released outside"}};
+                {10, 10, white, "filled rectangle"},
+                {12, 11, white, "filled rectangle"},
+                {13, 12, 0, "filled rectangle's last column and row"},
+                {13, 10, 0, "last column"},
+                {20, 20, white, "rectangle"},
+                {25, 24, white, "rectangle"},
+                {25, 22, white, "rectangle"},
+                {21, 21, red, "filled inside the rectangle"},
+                {24, 23, red, "filled inside"},
+                {19, 22, 0, "fill stops at the outline"},
+                {30, 30, white, "line"},
+                {40, 30, white, "line"},
+                {35, 31, 0, "beside the line"},
+                {55, 70, white, "ellipse"},
+                {50, 70, 0, "ellipse's centre"},
+                {70, 70, white, "disc"},
+                {74, 71, white, "disc"},
+                {90, 5, white, "plot after picking white"},
+                {60, 10, white, "pasted"},
+                {62, 11, white, "pasted"},
+                {63, 12, 0, "pasted black"},
+                {64, 10, 0, "beyond the clipboard"},
+                {80, 50, 0, "line released outside"},
+                {83, 52, 0, "line released outside"}};
   for (auto &p : pixels) EXPECT_EQ(pixel(result, p.c, p.r), p.color) << p.what << " " << p.c << ", " << p.r;
   EXPECT_EQ(countIn(afterOutside, kViewX + 80, kViewY + 50, kViewX + 86, kViewY + 55, kBlack), 42);
   // The swap showed the 4 x 3 clipboard from its corner on grey.
@@ -199,7 +213,7 @@ TEST(ImageEditorLive, ZoomSixAndFourDrawCellsInsideTheGrid) {
   EXPECT_NE(at(six, kViewX + 680 - 10, kViewY + 100), cube(172));
   EXPECT_EQ(countIn(six, kViewX + 13, kViewY + 19, kViewX + 17, kViewY + 23, kBlack), 25);  // cell (2, 3)
   EXPECT_EQ(countIn(six, kViewX + 7, kViewY + 7, kViewX + 11, kViewY + 11, 0xFFFFFF), 25);  // cell (1, 1)
-  EXPECT_EQ(at(six, kViewX + 6, kViewY + 9), kBlack);                                         // the grid
+  EXPECT_EQ(at(six, kViewX + 6, kViewY + 9), kBlack);                                       // the grid
   EXPECT_EQ(countIn(six, kViewX + 67, kViewY + 67, kViewX + 71, kViewY + 71, kBlack), 25);  // filled (11, 11)
   // Zoom 4: every fourth row and column black, a plotted pixel 3 x 3.
   for (int k = 0; k < 20; k++) {

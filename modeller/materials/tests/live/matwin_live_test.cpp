@@ -112,9 +112,8 @@ TEST(MaterialWindowsLive, SymmetryThenOkWritesTheMirroredOutline) {
   Scene scene;
   textureElemDef *stone = scene.checker("stone", 256, 256);
   // Two faces side by side: the plate placed is the first.
-  obj3dDef *plate =
-      meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0}},
-             {{0, 1, 2, 3}, {4, 5, 6, 7}});
+  obj3dDef *plate = meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0}},
+                           {{0, 1, 2, 3}, {4, 5, 6, 7}});
   obj3dDef *mesh = &modelerNewObj3d(&edit3d, 1, "plate", plate)->mesh;  // the record is taken over
   mesh->nbTextures = 1;
   mesh->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));

@@ -48,8 +48,7 @@ static int sceneEvent(int type, int x, int y, int key, grObjDef *object) {
   if (type == grEvKey && key == QUIT_KEY) return 0;
   if (type == grEvEnter || type == grEvLeave) return 1;
   events++;
-  snprintf(lastEvent, sizeof lastEvent, "event %d: type %d at %d, %d key %d", events, type, x, y,
-           key);
+  snprintf(lastEvent, sizeof lastEvent, "event %d: type %d at %d, %d key %d", events, type, x, y, key);
   /* Show the newest event at once, as a widget would. */
   paint(object);
   return 1;

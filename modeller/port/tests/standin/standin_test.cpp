@@ -83,9 +83,7 @@ void invalidate(BWindow *window) {
   window->Unlock();
 }
 
-uint32 cube(int index) {
-  return (uint32)colorToRgb((unsigned char)index);
-}
+uint32 cube(int index) { return (uint32)colorToRgb((unsigned char)index); }
 
 }  // namespace
 
@@ -210,10 +208,9 @@ TEST(Standin, StartsHeadlessAndEventsReachTheToolkitInOrder) {
 
   // In order: the key that held the logic thread, the press, the key c, the
   // 510 keys that found room, then what came after the gate opened.
-  std::vector<Seen> want = {
-      {standinEvent, grEvKey, 0, 0, 'b'},
-      {standinEvent, grEvButtonDown, 100, 100, 0},
-      {standinEvent, grEvKey, 0, 0, 'c'}};
+  std::vector<Seen> want = {{standinEvent, grEvKey, 0, 0, 'b'},
+                            {standinEvent, grEvButtonDown, 100, 100, 0},
+                            {standinEvent, grEvKey, 0, 0, 'c'}};
   for (int i = 0; i < 510; i++) want.push_back({standinEvent, grEvKey, 0, 0, 'k'});
   want.push_back({standinEvent, grEvButtonUp, 130, 100, 0});
   want.push_back({standinEvent, grEvKey, 0, 0, 't'});
@@ -226,10 +223,8 @@ TEST(Standin, StartsHeadlessAndEventsReachTheToolkitInOrder) {
   for (size_t i = 0; i < want.size(); i++) {
     const Seen &g = got[i], &e = want[i];
     bool mouse = e.what == standinEvent && e.type != grEvKey;
-    EXPECT_TRUE(g.what == e.what && g.type == e.type && g.key == e.key &&
-                (!mouse || (g.x == e.x && g.y == e.y)))
-        << "record " << i << ": got what " << g.what << " type " << g.type << " at " << g.x << ", "
-        << g.y << " key " << g.key << "; want what " << e.what << " type " << e.type << " key "
-        << e.key;
+    EXPECT_TRUE(g.what == e.what && g.type == e.type && g.key == e.key && (!mouse || (g.x == e.x && g.y == e.y)))
+        << "record " << i << ": got what " << g.what << " type " << g.type << " at " << g.x << ", " << g.y << " key "
+        << g.key << "; want what " << e.what << " type " << e.type << " key " << e.key;
   }
 }

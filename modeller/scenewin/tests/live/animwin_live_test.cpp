@@ -150,7 +150,6 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
   edit3dHooks = edit3dHooksDef{};
 }
 
-
 // Where the window (600 x 250) puts the time line and the outside lists,
 // from the toolkit's metrics: the time line's ends and baseline, the
 // opening button of a list and the rows of its open list (5 items).

@@ -75,7 +75,8 @@ TEST(DuplicateLive, TheWindowLaysCopiesOnACubeAndOneUndoTakesThemBack) {
     EXPECT_TRUE(objInSelected(edit3d.selection, obj));
   }
   std::sort(places.begin(), places.end());
-  EXPECT_EQ(places, (std::vector<std::pair<float, float>>{{-10, -10}, {-10, 0}, {-10, 10}, {10, -10}, {10, 0}, {10, 10}}));
+  EXPECT_EQ(places,
+            (std::vector<std::pair<float, float>>{{-10, -10}, {-10, 0}, {-10, 10}, {10, -10}, {10, 0}, {10, 10}}));
   EXPECT_EQ(nbElem(edit3d.selection), 6);
   ASSERT_EQ(edit3d.undoCount, 1);
   edit3dUndo(1);

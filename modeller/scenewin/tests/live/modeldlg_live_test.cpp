@@ -1,4 +1,6 @@
-// The modelling dialogs through the real port layer, headless: the height field window with its voxel view, the curve edit window, the TrueType text window on DejaVu Sans, the plant window over three generations and the planar polygon editor, each driven by injected input, judged by what it returns and its pixels, and photographed.
+// The modelling dialogs through the real port layer, headless: the height field window with its voxel view, the curve
+// edit window, the TrueType text window on DejaVu Sans, the plant window over three generations and the planar polygon
+// editor, each driven by injected input, judged by what it returns and its pixels, and photographed.
 #include <gtest/gtest.h>
 
 #include <Keymap.h>
@@ -122,8 +124,8 @@ TEST(ModellingDialogsLive, AHeightFieldIsMadeShownInTheVoxelViewAndReturnedWithI
         savePicture(v, "heightfield_voxel_turned.png");
         press(v, middle(20, 260, 70, 20));  // "Close"
         w = dialog("Height field Edit");
-        press(w, middle(30, 480, 70, 20));  // "Ok"
-        w = dialog("Height field Edit");    // a copy of the result
+        press(w, middle(30, 480, 70, 20));   // "Ok"
+        w = dialog("Height field Edit");     // a copy of the result
         press(w, middle(120, 480, 70, 20));  // "Cancel"
       });
   // the empty stack shows a black display and an empty "Size :"
@@ -169,9 +171,9 @@ TEST(ModellingDialogsLive, CurveEditDragsWithTheFirstXLockedAddsAPointAndKeepsIt
       [&] {
         BWindow *w = dialog("Curve Edit");
         ASSERT_NE(w, nullptr);
-        drag(w, plot(0, 0), plot(17, 30));  // the first point: only its y follows
+        drag(w, plot(0, 0), plot(17, 30));                            // the first point: only its y follows
         drag(w, plot(6, 15), plot(6, 15), B_SECONDARY_MOUSE_BUTTON);  // adds a point near (5, 15)
-        drag(w, plot(10, 0), plot(10, -300));  // held at y -100
+        drag(w, plot(10, 0), plot(10, -300));                         // held at y -100
         first = shown(w);
         savePicture(w, "curve_edit.png");
         press(w, tool(10, 10, 2, 1));  // the zoom
@@ -321,7 +323,7 @@ TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
         ASSERT_NE(w, nullptr);
         press(w, tool(10, 10, 2, 1));  // "Add point"
         press(w, outline(2.4f, 0.4f));
-        press(w, tool(10, 10, 2, 0));  // "Move points"
+        press(w, tool(10, 10, 2, 0));           // "Move points"
         drag(w, outline(0, 5), outline(0, 8));  // the first point, and the last with it
         edited = shown(w);
         savePicture(w, "polygon_editor.png");

@@ -58,8 +58,9 @@ TEST(SelectTargetLive, MorphFromAnObjectThenAProjectionThatMissesThenCancel) {
   addElem(&edit3d.materials, &defaultSmoothMat);
   edit3dHooks = edit3dHooksDef{};
   edit3dHooks.displayWarningMsg = recordWarning;
-  editObj3dDef *grid = modelerNewObj3d(&edit3d, 1, "Flat", meshOf({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}},
-                                                                  {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}));
+  editObj3dDef *grid = modelerNewObj3d(
+      &edit3d, 1, "Flat",
+      meshOf({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}));
   editObj3dDef *b = modelerNewObj3d(&edit3d, 1, "Big", scaledCube(5, 2));
   editObj3dDef *a = modelerNewObj3d(&edit3d, 1, "Small", scaledCube(0, 1));
   std::vector<vector3d> bigShape;

@@ -138,8 +138,8 @@ TEST(RasterLive, SavesTheImageAsTgaAndMakesTheSceneIcon) {
   std::string tga = testsupport::shellQuote(dir.file("trace.tga"));
   std::string described = testsupport::runOutput("identify -format '%m %w %h' " + tga);
   EXPECT_EQ(described, "TGA 200 100");
-  std::string pixel =
-      testsupport::runOutput(testsupport::imageMagick() + " " + tga + " -format '%[hex:p{10,50}] %[hex:p{150,20}]' info:");
+  std::string pixel = testsupport::runOutput(testsupport::imageMagick() + " " + tga +
+                                             " -format '%[hex:p{10,50}] %[hex:p{150,20}]' info:");
   EXPECT_EQ(pixel, "FF0000 3060C0");
   freeRaster(raster);
 }

@@ -11,15 +11,15 @@
 
 namespace {
 
-int compile(const std::string& source) {
-  scriptMachineDef* m = zkScriptNewMachine(0);
+int compile(const std::string &source) {
+  scriptMachineDef *m = zkScriptNewMachine(0);
   zkScriptAddStringCode(m, source.c_str());
   int result = zksCompile(nullptr, m, nullptr);
   zkScriptFreeMachine(m);
   return result;
 }
 
-void BM_CompileFib(benchmark::State& state) {
+void BM_CompileFib(benchmark::State &state) {
   const std::string source =
       "funcdef int fib(int n)\n"
       "{\n"
@@ -33,7 +33,7 @@ BENCHMARK(BM_CompileFib)->Unit(benchmark::kMillisecond);
 
 // A function of n statements, each with temporaries, a loop, a condition
 // and a chain of jumps.
-void BM_CompileLongFunction(benchmark::State& state) {
+void BM_CompileLongFunction(benchmark::State &state) {
   std::string source = "funcdef int f(int a, int b) {\n  vardef int i, s;\n  s = 0;\n";
   for (int64_t n = 0; n < state.range(0); n++)
     source += "  for (i = 0; i < a; i++) { if (i > b) s = s + (a - i) * (b + i); else continue; }\n";
@@ -42,11 +42,7 @@ void BM_CompileLongFunction(benchmark::State& state) {
     if (!compile(source)) state.SkipWithError("compile failed");
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CompileLongFunction)
-    ->RangeMultiplier(4)
-    ->Range(256, 16384)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_CompileLongFunction)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

@@ -17,10 +17,10 @@ using zkstest::Script;
 
 namespace {
 
-std::string disassembly(scriptMachineDef* m) {
-  char* text = nullptr;
+std::string disassembly(scriptMachineDef *m) {
+  char *text = nullptr;
   size_t size = 0;
-  FILE* file = open_memstream(&text, &size);
+  FILE *file = open_memstream(&text, &size);
   regMachineDesassemble(&m->cpu, file);
   fclose(file);
   std::string out(text);
@@ -28,7 +28,7 @@ std::string disassembly(scriptMachineDef* m) {
   return out;
 }
 
-const char* const fibSource =
+const char *const fibSource =
     "funcdef int fib(int n)\n"
     "{\n"
     "  if (n < 2) return n;\n"
@@ -112,29 +112,29 @@ TEST(AbstractCode, NumbersListsAndBindsHostFunctions) {
   initAbsCode();
   // Operand holders share the number of the instruction after them.
   const int opcodes[] = {ABS_ID_ACCESS, ABS_MOV, ABS_ID_ACCESS, ABS_ID_ACCESS, ABS_JMP};
-  absInstrDef* list = nullptr;
+  absInstrDef *list = nullptr;
   for (int opcode : opcodes) list = addInstrAtEnd(list, newAbsInstr(nullptr, opcode, nullptr));
   assignAdress(list, 0);
   std::vector<int> numbers;
-  for (absInstrDef* i = list; i; i = i->next) numbers.push_back(i->number);
+  for (absInstrDef *i = list; i; i = i->next) numbers.push_back(i->number);
   EXPECT_EQ(numbers, (std::vector<int>{0, 0, 1, 1, 1}));
 
-  absInstrDef* a = newAbsInstr(nullptr, ABS_NOP, nullptr);
-  absInstrDef* x = newAbsInstr(nullptr, ABS_NOP, nullptr);
+  absInstrDef *a = newAbsInstr(nullptr, ABS_NOP, nullptr);
+  absInstrDef *x = newAbsInstr(nullptr, ABS_NOP, nullptr);
   EXPECT_EQ(addInstrBeforeEnd(a, x), x);
   EXPECT_EQ(x->next, a);
-  absInstrDef* b = newAbsInstr(nullptr, ABS_NOP, nullptr);
-  absInstrDef* y = newAbsInstr(nullptr, ABS_NOP, nullptr);
+  absInstrDef *b = newAbsInstr(nullptr, ABS_NOP, nullptr);
+  absInstrDef *y = newAbsInstr(nullptr, ABS_NOP, nullptr);
   a->next = b;
   EXPECT_EQ(addInstrBeforeEnd(a, y), a);
   EXPECT_EQ(a->next, y);
   EXPECT_EQ(y->next, b);
 
   // The listing line of an ADD with a temporary, a variable and a constant.
-  scriptTypeDef* intT = getType("int");
-  scriptVariableDef* t = zksNewVariable("$2", intT, ZKS_VAR_TEMP, 0);
-  scriptVariableDef* v = zksNewVariable("x", intT, ZKS_VAR_LOCAL, 0);
-  absInstrDef* add = newAbsInstr(nullptr, ABS_ADD, nullptr);
+  scriptTypeDef *intT = getType("int");
+  scriptVariableDef *t = zksNewVariable("$2", intT, ZKS_VAR_TEMP, 0);
+  scriptVariableDef *v = zksNewVariable("x", intT, ZKS_VAR_LOCAL, 0);
+  absInstrDef *add = newAbsInstr(nullptr, ABS_ADD, nullptr);
   add->number = 5;
   add->line = 7;
   add->op1 = t;
@@ -144,9 +144,9 @@ TEST(AbstractCode, NumbersListsAndBindsHostFunctions) {
   add->immKind = IMM_INT;
   add->intValue = 3;
   add->type3 = intT;
-  char* text = nullptr;
+  char *text = nullptr;
   size_t size = 0;
-  FILE* file = open_memstream(&text, &size);
+  FILE *file = open_memstream(&text, &size);
   fprintInstrList(file, add);
   fclose(file);
   EXPECT_STREQ(text, "0005  ADD (int) $2 (int) x (int) #3; codeLine: 7\n");
@@ -155,7 +155,7 @@ TEST(AbstractCode, NumbersListsAndBindsHostFunctions) {
   zksFreeVariable(v);
 
   const struct {
-    const char* declaration;
+    const char *declaration;
     int bound;
   } declarations[] = {{"  extern funcdef int twice(int a);", 1},
                       {"extern\tfuncdef void go (void);", 1},
@@ -163,12 +163,11 @@ TEST(AbstractCode, NumbersListsAndBindsHostFunctions) {
                       {"extern funcdef int name", 0},
                       {"funcdef int twice(int a);", 0},
                       {"extern typedef window;", 0}};
-  for (const auto& d : declarations)
-    EXPECT_EQ(zksAddExtFunction(d.declaration, nullptr), d.bound) << d.declaration;
+  for (const auto &d : declarations) EXPECT_EQ(zksAddExtFunction(d.declaration, nullptr), d.bound) << d.declaration;
   ASSERT_NE(findExtFunction("go"), nullptr);
   EXPECT_EQ(findExtFunction("name"), nullptr);
 
-  char* literal = gStrdup("\"abc\"");
+  char *literal = gStrdup("\"abc\"");
   addDefineString("S", literal);
   addDefineInt("N", 1);
   addDefineInt("N", 2);
@@ -219,7 +218,7 @@ TEST(Optimiser, WarnsAboutUnusedLocalsAndSharesTemporaryWords) {
                                        "Warning(2) : unused is not used in the function f"};
   EXPECT_EQ(script.messages, expected);
   EXPECT_EQ(script.result, 1);
-  const scriptFuncEntryDef* f = &script.machine->functions[0];
+  const scriptFuncEntryDef *f = &script.machine->functions[0];
   std::vector<std::string> locals;
   for (int i = 0; i < f->nbLocals; i++) locals.push_back(f->locals[i].name);
   // a[4] and i, then the temporaries left after sharing (named by the count
@@ -259,15 +258,15 @@ TEST(Translation, DisassemblesFibWithTheConventionsFixedWords) {
             "0x00000034   POP     Re\n"
             "0x00000035   RET     \n"
             "0x00000036   END     \n");
-  const uint32_t* code = script.machine->cpu.code;
+  const uint32_t *code = script.machine->cpu.code;
   const struct {
     int address;
     uint32_t word;
-  } fixed[] = {{1, 0x0028E010}, {2, 0x0001FE10}, {3, 0x00330F00}, {4, 3},
-               {0x16, 0x00250000}, {0x17, 1}, {0x1a, 0x00030F00}, {0x1b, 1},
-               {0x32, 0x00030F00}, {0x33, 3}, {0x34, 0x00290E00}, {0x35, 0x00260000},
+  } fixed[] = {{1, 0x0028E010},    {2, 0x0001FE10}, {3, 0x00330F00},    {4, 3},
+               {0x16, 0x00250000}, {0x17, 1},       {0x1a, 0x00030F00}, {0x1b, 1},
+               {0x32, 0x00030F00}, {0x33, 3},       {0x34, 0x00290E00}, {0x35, 0x00260000},
                {0x36, 0x00FF0000}};
-  for (const auto& f : fixed) EXPECT_EQ(code[f.address], f.word) << f.address;
+  for (const auto &f : fixed) EXPECT_EQ(code[f.address], f.word) << f.address;
   EXPECT_EQ(script.call("fib", {27}), 196418);
 }
 
@@ -278,7 +277,7 @@ TEST(Translation, PlacesParametersAndCallsTheHost) {
       "funcdef int f(int a, vec3 &v, int b) { return a + v.z + b; }\n"
       "funcdef int g(void) { vardef int r; r = abs(-4); return r; }\n");
   ASSERT_EQ(script.result, 1);
-  const scriptFuncEntryDef* f = &script.machine->functions[0];
+  const scriptFuncEntryDef *f = &script.machine->functions[0];
   ASSERT_EQ(f->nbParams, 3);
   EXPECT_EQ(f->params[0].address, 3);
   EXPECT_EQ(f->params[1].address, 4);
@@ -288,7 +287,7 @@ TEST(Translation, PlacesParametersAndCallsTheHost) {
   EXPECT_STREQ(script.machine->globals[0].name, "gx");
   EXPECT_EQ(script.machine->globals[1].address, 1);
   // r = abs(-4): PUSH #-4; MOV R0, #1; SYSCALL; MOV result, R0; ADD R15, #1.
-  const uint32_t* code = script.machine->cpu.code;
+  const uint32_t *code = script.machine->cpu.code;
   int g = script.machine->functions[1].codeAdr + 4;
   EXPECT_EQ(code[g], 0x00280000u);
   EXPECT_EQ(code[g + 1], (uint32_t)-4);
@@ -304,7 +303,7 @@ TEST(Translation, GrowsTheCodeMemoryAndRecordsLines) {
   source += "  return n;\n}\n";
   Script script(source);
   ASSERT_EQ(script.result, 1);
-  const regMachineDef* cpu = &script.machine->cpu;
+  const regMachineDef *cpu = &script.machine->cpu;
   EXPECT_GT(cpu->codeSize, 2048);
   EXPECT_EQ(cpu->codeSize % 256, 0);
   int last = cpu->codeSize - 1;
@@ -320,14 +319,13 @@ TEST(Translation, GrowsTheCodeMemoryAndRecordsLines) {
 
 TEST(CompileMessages, NameTheFaultAndItsLine) {
   const struct {
-    const char* source;
+    const char *source;
     std::vector<std::string> messages;
   } cases[] = {
       {"funcdef void f(void) {\n vardef int i;\n i = 0;\n while (i < 3) {\n"
        "  switch (i) { case 1: continue; }\n  i++;\n }\n}",
        {"Error(5) : continue outside for, while or do block"}},
-      {"funcdef void f(void) {\n break;\n}",
-       {"Error(2) : break outside for, while, switch or do block"}},
+      {"funcdef void f(void) {\n break;\n}", {"Error(2) : break outside for, while, switch or do block"}},
       {"funcdef void f(void) {\n case 1: ;\n default: ;\n}",
        {"Error(2) : case outside switch block", "Error(3) : default outside switch block"}},
       {"funcdef int f(void) {\n return;\n}", {"Error(2) : must return with type int in the function f"}},
@@ -336,31 +334,25 @@ TEST(CompileMessages, NameTheFaultAndItsLine) {
       {"funcdef void f(char c) {\n switch (c) { case 'a': ; case 1: ; }\n}",
        {"Error(2) : function f : case with a int on a type char."}},
       {"funcdef void f(int i) {\n switch (i) { case 'a': ; case true: ; }\n}",
-       {"Error(2) : function f : case with a char on a type int.",
-        "Error(2) : function f : unknow case type int."}},
+       {"Error(2) : function f : case with a char on a type int.", "Error(2) : function f : unknow case type int."}},
       {"typedef E enum = { A, B };\nfuncdef void f(E e) {\n switch (e) { case A: ; case C: ; }\n}",
        {"Error(3) : function f : unknown case type E."}},
-      {"funcdef void f(int i) {\n if (i) ;\n}",
-       {"Error(2) : condition is of type int. must be of type bool."}},
-      {"funcdef void f(char c) {\n if (c < 2) ;\n}",
-       {"Error(2) : compare with two different types : char & int"}},
+      {"funcdef void f(int i) {\n if (i) ;\n}", {"Error(2) : condition is of type int. must be of type bool."}},
+      {"funcdef void f(char c) {\n if (c < 2) ;\n}", {"Error(2) : compare with two different types : char & int"}},
       {"funcdef int g(void) { return 1; }\nfuncdef void f(void) {\n if (g()) ;\n}",
        {"Error(3) : branch with a non boolean"}},
       {"funcdef void f(bool b, int i) {\n i = b + 1;\n}",
        {"Error(2) : Arithmetic Operation  with type : bool",
         "Error(2) : assign with two different types : int & bool"}},
       {"funcdef void f(float x, int i) {\n i = x & 1;\n}",
-       {"Error(2) : Logical Operation  with type : float",
-        "Error(2) : assign with two different types : int & float"}},
+       {"Error(2) : Logical Operation  with type : float", "Error(2) : assign with two different types : int & float"}},
       {"funcdef void f(float x) {\n x = 2 * x;\n}",
        {"Error(2) : Arithmetic with two different types : int and float",
         "Error(2) : assign with two different types : float & int"}},
       {"funcdef void f(int i, char c) {\n i = i & c;\n}",
        {"Error(2) : Logical Operation with two different types : int and char"}},
-      {"funcdef void f(float x) {\n x *= 2;\n}",
-       {"Error(2) : Operation with two different types : float and int"}},
-      {"funcdef void f(int i) {\n i = i + 2.5;\n}",
-       {"Error(2) : Arithmetic with two different types : int and float"}},
+      {"funcdef void f(float x) {\n x *= 2;\n}", {"Error(2) : Operation with two different types : float and int"}},
+      {"funcdef void f(int i) {\n i = i + 2.5;\n}", {"Error(2) : Arithmetic with two different types : int and float"}},
       {"funcdef void f(float x) {\n x = x % x;\n}", {"Error(2) : modulo Operation  with type : float"}},
       {"funcdef void f(bool b) {\n b = b << b;\n}", {"Error(2) : shift Operation  with type : bool"}},
       {"funcdef void f(int i) {\n i = 7 / 0;\n}", {"Error(2) : division by 0"}},
@@ -376,8 +368,7 @@ TEST(CompileMessages, NameTheFaultAndItsLine) {
        {"Error(3) : variable i is used before being setted"}},
       {"funcdef void f(void) {\n NULL = 3;\n}",
        {"Error(2) : lvalue: unknown node (id=67).", "Error(2) : unknown lvalue"}},
-      {"funcdef void f(int i) {\n i = 2.5;\n}",
-       {"Error(2) : assign with two different types : int & float"}},
+      {"funcdef void f(int i) {\n i = 2.5;\n}", {"Error(2) : assign with two different types : int & float"}},
       {"funcdef void f(void) {\n q = 1;\n}",
        {"Error(2) : lvalue q is an unknown variable name", "Error(2) : unknown lvalue"}},
       {"funcdef void f(int i) {\n i.x = 1;\n}",
@@ -394,8 +385,7 @@ TEST(CompileMessages, NameTheFaultAndItsLine) {
       {"funcdef void f(void) {\n nothing();\n}", {"Error(2) : unknown function name : nothing"}},
       {"funcdef void g(int a, int b) { }\nfuncdef void f(void) {\n g(1);\n}",
        {"Error(3) : function g requires 2 parameter, not 1"}},
-      {"funcdef void f(void) {\n q.m();\n}",
-       {"Error(2) : unknown identifier : q", "Error(2) : object q undefined"}},
+      {"funcdef void f(void) {\n q.m();\n}", {"Error(2) : unknown identifier : q", "Error(2) : object q undefined"}},
       {"funcdef void f(int i) {\n i.m();\n}", {"Error(2) : i is not an extern type"}},
       {"funcdef void f(tObj o) {\n o.m();\n}", {"Error(2) : unknown function name : M"}},
       {"funcdef void g(int a, int b) { }\nfuncdef void f(void) {\n g(1, 2, 3);\n}",
@@ -415,19 +405,16 @@ TEST(CompileMessages, NameTheFaultAndItsLine) {
        {"Error(2) : function f cannot return the structure type S"}},
       {"funcdef void g(void) { }\nfuncdef void g(void) { }",
        {"Error(2) : Function g is already defined.", "Error(2) : function already defined g"}},
-      {"vardef int a;\nfuncdef void f(void) {\n a = 1 < 2;\n}",
-       {"Error(3) : Compilator error : empty node"}},
-      {"/* a\n comment */ \"a\n string\";\nfuncdef void f(int x) {\n x = y;\n}",
-       {"Error(3) : parser error line 3\n"}},
+      {"vardef int a;\nfuncdef void f(void) {\n a = 1 < 2;\n}", {"Error(3) : Compilator error : empty node"}},
+      {"/* a\n comment */ \"a\n string\";\nfuncdef void f(int x) {\n x = y;\n}", {"Error(3) : parser error line 3\n"}},
       {"typedef big int[100000000];", {"Error(1) : Type big is too large."}},
       {"typedef big int[300];\nfuncdef void g(big b) { }\nfuncdef void f(big &a) {\n g(a);\n a = a;\n}",
        {"Error(4) : g call : parameter 0 of type big is too large to pass by value",
         "Error(5) : assign of type big is too large to copy"}},
       {"typedef neg int[0xFFFFFFF0];", {"Error(1) : Array size -16 is negative."}},
-      {"funcdef void f(void) {\n vardef int unused;\n}",
-       {"Warning(2) : unused is not used in the function f"}},
+      {"funcdef void f(void) {\n vardef int unused;\n}", {"Warning(2) : unused is not used in the function f"}},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     Script script(c.source);
     EXPECT_EQ(script.messages, c.messages) << c.source;
     bool warningsOnly = c.messages.back().rfind("Warning", 0) == 0;
@@ -442,12 +429,12 @@ TEST(CompileMessages, CountLinesAfterMultiLineLiterals) {
       "funcdef void f(void) {\n"
       "  q = 1;\n"
       "}\n");
-  EXPECT_EQ(script.messages, (std::vector<std::string>{"Error(4) : lvalue q is an unknown variable name",
-                                                       "Error(4) : unknown lvalue"}));
+  EXPECT_EQ(script.messages,
+            (std::vector<std::string>{"Error(4) : lvalue q is an unknown variable name", "Error(4) : unknown lvalue"}));
 }
 
 TEST(CompileDriver, ReportsAMissingFileAndStartsAfreshAfterIt) {
-  scriptMachineDef* m = zkScriptNewMachine(0);
+  scriptMachineDef *m = zkScriptNewMachine(0);
   EXPECT_EQ(zksCompile("/nonexistent/script.zks", m, nullptr), 0);
   EXPECT_STREQ(zkScriptGetNextError(m), "Error(0) : Can't open  file : /nonexistent/script.zks\n");
   EXPECT_EQ(zkScriptGetNextError(m), nullptr);
@@ -468,9 +455,9 @@ TEST(CompileDriver, DeclaresOnlyTheStandardLibrariesAsked) {
   struct {
     int libs, compiled;
   } cases[] = {{ZKS_LIB_ALL, 1}, {ZKS_LIB_MATH, 1}, {ZKS_LIB_STRING | ZKS_LIB_LIST, 0}, {0, 0}};
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.libs);
-    scriptMachineDef* m = zkScriptNewMachine(0);
+    scriptMachineDef *m = zkScriptNewMachine(0);
     zksBufferAddString(text);
     EXPECT_EQ(zksCompileWith(nullptr, m, nullptr, c.libs), c.compiled);
     zkScriptFreeMachine(m);
@@ -484,7 +471,7 @@ TEST(CompileDriver, NumbersTheFileFromLineOneAfterTheLibraries) {
   const char text[] = "vardef int a;\n\nfuncdef void f(void) { a = ; }\n";
   ASSERT_EQ(write(fd, text, sizeof text - 1), (ssize_t)(sizeof text - 1));
   close(fd);
-  scriptMachineDef* m = zkScriptNewMachine(0);
+  scriptMachineDef *m = zkScriptNewMachine(0);
   EXPECT_EQ(zksCompile(path, m, nullptr), 0);
   EXPECT_STREQ(zkScriptGetNextError(m), "Error(3) : parser error line 3\n");
   zkScriptFreeMachine(m);

@@ -12,10 +12,10 @@ using zkstest::Script;
 namespace {
 
 // Compiles the script, runs main and gives what it printed.
-std::string runMain(const std::string& source) {
+std::string runMain(const std::string &source) {
   Script script(source);
   EXPECT_EQ(script.result, 1) << source;
-  for (const std::string& m : script.messages) ADD_FAILURE() << m;
+  for (const std::string &m : script.messages) ADD_FAILURE() << m;
   return script.run();
 }
 
@@ -163,9 +163,8 @@ TEST(Conformance, CallsRecursivelyAndThroughReferences) {
       "  return fib(20);\n"
       "}\n");
   ASSERT_EQ(script.result, 1);
-  for (const std::string& m : script.messages) ADD_FAILURE() << m;
-  EXPECT_EQ(script.run("main2"),
-            "2\n1\n2\n4\n2\n108\n2\n2\n0.5\n4\n25\n23\n31\n21\n2\n1\n7.5\n4\n2.5\n2\n2\n");
+  for (const std::string &m : script.messages) ADD_FAILURE() << m;
+  EXPECT_EQ(script.run("main2"), "2\n1\n2\n4\n2\n108\n2\n2\n0.5\n4\n25\n23\n31\n21\n2\n1\n7.5\n4\n2.5\n2\n2\n");
   EXPECT_EQ(zkScriptGetIntParam(script.machine), 6765);
   EXPECT_EQ(script.call("fib", {27}), 196418);
 }

@@ -24,15 +24,15 @@ using zkstest::ScopedSource;
 namespace {
 
 // The tokens of a text, each as a short description.
-std::vector<std::string> tokens(const std::string& text) {
+std::vector<std::string> tokens(const std::string &text) {
   ScopedSource source(text);
   std::vector<std::string> out;
   static const struct {
     int token;
-    const char* name;
-  } fixed[] = {{TK_TYPEDEF, "typedef"}, {TK_DEFINE, "#define"}, {TK_FUNCDEF, "funcdef"},
-               {TK_RIGHT_ASSIGN, ">>="}, {TK_PTR_OP, "->"},     {TK_OR_OP, "||"},
-               {TK_OR_ASSIGN, "|="},     {TK_INC_OP, "++"},     {TK_SIZEOF, "sizeof"}};
+    const char *name;
+  } fixed[] = {{TK_TYPEDEF, "typedef"},  {TK_DEFINE, "#define"}, {TK_FUNCDEF, "funcdef"},
+               {TK_RIGHT_ASSIGN, ">>="}, {TK_PTR_OP, "->"},      {TK_OR_OP, "||"},
+               {TK_OR_ASSIGN, "|="},     {TK_INC_OP, "++"},      {TK_SIZEOF, "sizeof"}};
   for (int token; (token = zks_yylex()) != 0;) {
     char value[64];
     switch (token) {
@@ -51,7 +51,7 @@ std::vector<std::string> tokens(const std::string& text) {
       case TK_FloatLiteral: snprintf(value, sizeof value, "float:%g", zks_yylval.fval); break;
       default:
         snprintf(value, sizeof value, "'%c'", token < 256 ? token : '?');
-        for (const auto& f : fixed)
+        for (const auto &f : fixed)
           if (f.token == token) snprintf(value, sizeof value, "%s", f.name);
     }
     out.push_back(value);
@@ -65,7 +65,7 @@ using Tokens = std::vector<std::string>;
 
 TEST(Scanner, ReadsEveryLiteralFormAndKeyword) {
   const struct {
-    const char* text;
+    const char *text;
     Tokens expected;
   } cases[] = {
       {"typedef typedefs", {"typedef", "id:typedefs"}},
@@ -88,7 +88,7 @@ TEST(Scanner, ReadsEveryLiteralFormAndKeyword) {
       {"", {}},
       {"/* never closed", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(tokens(c.text), c.expected) << c.text;
+  for (const auto &c : cases) EXPECT_EQ(tokens(c.text), c.expected) << c.text;
 }
 
 TEST(Scanner, CountsLineEndsInCommentsAndLiterals) {
@@ -116,7 +116,7 @@ TEST(SourceBuffer, NumbersRegisteredLinesBeforeTheFile) {
   EXPECT_EQ(1 - zksBufferNumLines(), -2);  // the first registered line
   EXPECT_EQ(zksBufferSize(), 54);
   int size;
-  char* text = zksBufferDetach(&size);
+  char *text = zksBufferDetach(&size);
   EXPECT_EQ(size, 54);
   EXPECT_EQ(zksBufferSize(), 0);
   EXPECT_EQ(zksBufferGet(), nullptr);
@@ -125,7 +125,7 @@ TEST(SourceBuffer, NumbersRegisteredLinesBeforeTheFile) {
 
 TEST(SourceBuffer, AppendsAWholeFileAndGrowsPastManySteps) {
   zksBufferFree();
-  FILE* file = tmpfile();
+  FILE *file = tmpfile();
   ASSERT_NE(file, nullptr);
   std::string content(200000, 'x');
   content[100] = '\n';
@@ -141,7 +141,7 @@ TEST(SourceBuffer, AppendsAWholeFileAndGrowsPastManySteps) {
 
 TEST(SymbolTables, StartWithTheFourBasicTypes) {
   ScopedSource source("");
-  scriptTypeDef* type = getType("int");
+  scriptTypeDef *type = getType("int");
   ASSERT_NE(type, nullptr);
   EXPECT_EQ(type->kind, ZKS_INT);
   EXPECT_EQ(type->size, 4);
@@ -160,13 +160,13 @@ TEST(SymbolTables, LayStructuresAndUnionsOnWords) {
       "typedef U union { i3 v; float f; };"
       "typedef E enum = { A, B, C };");
   ASSERT_EQ(parse.result, 0);
-  scriptTypeDef* s = getType("S");
+  scriptTypeDef *s = getType("S");
   EXPECT_EQ(s->size, 12);
   EXPECT_EQ(getFieldPos(s, "c"), 8);
   EXPECT_EQ(getFieldType(s, "c"), getType("float"));
   EXPECT_EQ(getFieldPos(s, "nothing"), -1);
   EXPECT_EQ(getType("T")->size, 16);
-  scriptTypeDef* u = getType("U");
+  scriptTypeDef *u = getType("U");
   EXPECT_EQ(u->size, 12);
   EXPECT_EQ(getFieldPos(u, "f"), -1);
   EXPECT_EQ(getFieldType(u, "f"), nullptr);
@@ -181,11 +181,11 @@ TEST(SymbolTables, OrderGlobalsByDeclarationAndLocalsAsWritten) {
       "vardef int a, b; vardef int c;"
       "funcdef void f(void) { vardef int a, b; vardef int c; }");
   ASSERT_EQ(parse.result, 0);
-  const char* globals[] = {"c", "a", "b"};
+  const char *globals[] = {"c", "a", "b"};
   for (int i = 0; i < 3; i++) EXPECT_STREQ(getNthGlobalVariable(i)->name, globals[i]);
-  scriptFunctionDef* f = rootNode->childs[0]->function;
+  scriptFunctionDef *f = rootNode->childs[0]->function;
   ASSERT_EQ(f->nbLocals, 3);
-  const char* locals[] = {"b", "a", "c"};
+  const char *locals[] = {"b", "a", "c"};
   for (int i = 0; i < 3; i++) EXPECT_STREQ(f->locals[i]->name, locals[i]);
 }
 
@@ -195,25 +195,23 @@ TEST(SymbolTables, ReportRepeatedNames) {
       "funcdef void g(void) { }\n"
       "funcdef void g(void) { }");
   std::vector<std::string> expected = {
-      "Error(1) : Parameter p is already defined.",
-      "Error(1) : Local variable p is already defined as a parameter.",
-      "Error(1) : Local variable q is already defined.",
-      "Error(3) : Function g is already defined."};
+      "Error(1) : Parameter p is already defined.", "Error(1) : Local variable p is already defined as a parameter.",
+      "Error(1) : Local variable q is already defined.", "Error(3) : Function g is already defined."};
   EXPECT_EQ(messages(), expected);
-  scriptFunctionDef* f = rootNode->childs[0]->function;
+  scriptFunctionDef *f = rootNode->childs[0]->function;
   EXPECT_EQ(f->nbParams, 2);
   EXPECT_EQ(f->nbLocals, 1);
 }
 
 TEST(SymbolTables, WarnAboutATypeDeclaredTwiceAndNamelessLookups) {
   ScopedSource source("");
-  scriptTypeDef* first = addExternType("window");
+  scriptTypeDef *first = addExternType("window");
   EXPECT_EQ(addExternType("window"), first);
   EXPECT_EQ(getGlobalVariable(nullptr, 7), nullptr);
   std::vector<std::string> expected = {"Warning(1) : Type window is already defined.",
                                        "Warning(7) : getGlobalVariable with NULL name at line 7"};
   EXPECT_EQ(messages(), expected);
-  scriptTypeDef* sub = addExternSubtype("frame", first);
+  scriptTypeDef *sub = addExternSubtype("frame", first);
   EXPECT_EQ(sub->parent, first);
   EXPECT_EQ(sub->subtype, 1);
 }
@@ -221,9 +219,9 @@ TEST(SymbolTables, WarnAboutATypeDeclaredTwiceAndNamelessLookups) {
 TEST(SymbolTables, PrintAFunctionWithItsLocals) {
   ScopedParse parse("funcdef int f(int a, float &b) { vardef int x; }");
   ASSERT_EQ(parse.result, 0);
-  char* text = nullptr;
+  char *text = nullptr;
   size_t size = 0;
-  FILE* file = open_memstream(&text, &size);
+  FILE *file = open_memstream(&text, &size);
   fprintFunction(file, rootNode->childs[0]->function, 2);
   fclose(file);
   EXPECT_STREQ(text,
@@ -234,8 +232,8 @@ TEST(SymbolTables, PrintAFunctionWithItsLocals) {
 
 TEST(SyntaxTree, GroupsBinaryOperatorsFromTheLeft) {
   const struct {
-    const char* statement;
-    const char* tree;
+    const char *statement;
+    const char *tree;
   } cases[] = {
       {"x = a - b - c;", "ASSIGN(x, SUB(SUB(a, b), c))"},
       {"x = a / b * c;", "ASSIGN(x, MUL(DIV(a, b), c))"},
@@ -250,16 +248,14 @@ TEST(SyntaxTree, GroupsBinaryOperatorsFromTheLeft) {
       {"f(); f(a,);", "STATEMENTS(CALL:f(null), CALL:f(LIST(a, null)))"},
       {"o.m(&g, NULL).n;", "FIELD(METHOD:m(o, LIST(ADR(g), NULL)), n)"},
       {"if (x) if (y) s; else t;", "IF(x, IF_ELSE(y, s, t))"},
-      {"switch (x) { case 1: case 'c': s; default: t; }",
-       "SWITCH(x, STATEMENTS(CASE(1, CASE('c', s)), DEFAULT(t)))"},
-      {"for (;;) ; while (!b) continue;",
-       "STATEMENTS(FOR(null, null, null, null), WHILE(NOT2(b), CONTINUE()))"},
+      {"switch (x) { case 1: case 'c': s; default: t; }", "SWITCH(x, STATEMENTS(CASE(1, CASE('c', s)), DEFAULT(t)))"},
+      {"for (;;) ; while (!b) continue;", "STATEMENTS(FOR(null, null, null, null), WHILE(NOT2(b), CONTINUE()))"},
       {"do { s; t; } while (~x); return;", "STATEMENTS(DO(STATEMENTS(s, t), NOT(x)), RETURN())"},
       {"{ a; } ; b; { } c;", "STATEMENTS(a, b, c)"},
       {"x = \"ab\";", "ASSIGN(x, \"ab\")"},
       {"x = -1;", "ASSIGN(x, NEG(1))"},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     ScopedParse parse(std::string("funcdef void f(void) { ") + c.statement + " }");
     EXPECT_EQ(parse.result, 0) << c.statement;
     EXPECT_EQ(lastBody(), c.tree) << c.statement;
@@ -287,9 +283,9 @@ TEST(SyntaxTree, OnlyDeclarationsGiveAnEmptyRoot) {
 
 TEST(SyntaxTree, PrintsEveryNodeWithItsLine) {
   ScopedParse parse("funcdef int f(int a)\n{\n  return g(a, \"q\\\"\") + 'c';\n}");
-  char* text = nullptr;
+  char *text = nullptr;
   size_t size = 0;
-  FILE* file = open_memstream(&text, &size);
+  FILE *file = open_memstream(&text, &size);
   fprintSyntaxTree(file, rootNode, 0);
   fclose(file);
   EXPECT_STREQ(text,
@@ -308,7 +304,7 @@ TEST(SyntaxTree, PrintsEveryNodeWithItsLine) {
 
 TEST(Grammar, RefusesWhatTheLanguageLacks) {
   const struct {
-    const char* source;
+    const char *source;
     std::vector<std::string> messages;
   } cases[] = {
       {"typedef E enum { A };", {"Error(1) : parser error line 1\n"}},
@@ -324,7 +320,7 @@ TEST(Grammar, RefusesWhatTheLanguageLacks) {
       {"funcdef void f(void) { x = a ? b : c; }",
        {"Error(1) : parser error line 1\n", "Error(1) : Parser: expression error"}},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     ScopedParse parse(c.source);
     EXPECT_EQ(messages(), c.messages) << c.source;
   }
@@ -338,8 +334,7 @@ TEST(Grammar, RecoversAtTheNextOperandAndGoesOn) {
       "  y = 4;\n"
       "}\n");
   EXPECT_EQ(parse.result, 0);
-  std::vector<std::string> expected = {"Error(3) : parser error line 3\n",
-                                       "Error(3) : Parser: expression error"};
+  std::vector<std::string> expected = {"Error(3) : parser error line 3\n", "Error(3) : Parser: expression error"};
   EXPECT_EQ(messages(), expected);
   EXPECT_EQ(lastBody(), "STATEMENTS(ASSIGN(x, ADD(3, null)), ASSIGN(y, 4))");
 }
@@ -397,8 +392,8 @@ TEST(MessageList, KeepsTheOldest31AndCountsEveryError) {
   addErrorMsg("dropped", 41);
   EXPECT_EQ(getNbErrorMsg(), 31);
   EXPECT_EQ(hasErrorMsg(), 1);  // the dropped error still fails the compilation
-  listDef* texts = getMsgErrorList();
-  EXPECT_STREQ((const char*)getNthElem(&texts, 0), "Warning(0) : w");
+  listDef *texts = getMsgErrorList();
+  EXPECT_STREQ((const char *)getNthElem(&texts, 0), "Warning(0) : w");
   EXPECT_EQ(nbElem(texts), 31);
   EXPECT_EQ(getNbErrorMsg(), 0);
   EXPECT_EQ(hasErrorMsg(), 0);

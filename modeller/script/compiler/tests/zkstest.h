@@ -31,7 +31,7 @@ inline std::vector<std::string> messages() {
 // empties the message list; everything is released at the end.
 class ScopedSource {
  public:
-  explicit ScopedSource(const std::string& text) {
+  explicit ScopedSource(const std::string &text) {
     zksBufferFree();
     freeErrorMsg();
     zksBufferAddBytes(text.data(), (int)text.size());
@@ -49,19 +49,19 @@ class ScopedSource {
     zksBufferFree();
     freeErrorMsg();
   }
-  ScopedSource(const ScopedSource&) = delete;
-  ScopedSource& operator=(const ScopedSource&) = delete;
+  ScopedSource(const ScopedSource &) = delete;
+  ScopedSource &operator=(const ScopedSource &) = delete;
 };
 
 // Parses a text through the front end (symbol tables and tree).
 class ScopedParse : public ScopedSource {
  public:
-  explicit ScopedParse(const std::string& text) : ScopedSource(text) { result = zks_yyparse(); }
+  explicit ScopedParse(const std::string &text) : ScopedSource(text) { result = zks_yyparse(); }
   int result;
 };
 
 // A syntax tree as KIND(child, child) with names and values for leaves.
-inline std::string tree(const syntaxNodeDef* node) {
+inline std::string tree(const syntaxNodeDef *node) {
   if (!node) return "null";
   switch (node->kind) {
     case IDENTIFIER: return node->text;
@@ -75,21 +75,55 @@ inline std::string tree(const syntaxNodeDef* node) {
   }
   static const struct {
     int kind;
-    const char* name;
-  } names[] = {{IF, "IF"},       {IF_ELSE, "IF_ELSE"},   {SWITCH, "SWITCH"},   {CASE, "CASE"},
-               {DEFAULT, "DEFAULT"}, {WHILE, "WHILE"}, {DO, "DO"},           {FOR, "FOR"},
-               {CONTINUE, "CONTINUE"}, {BREAK, "BREAK"}, {RETURN, "RETURN"}, {ASSIGN, "ASSIGN"},
-               {ADD_ASIGN, "ADD_ASIGN"}, {BOOLEAN_OR, "OR2"}, {BOOLEAN_AND, "AND2"}, {OR, "OR"},
-               {XOR, "XOR"},     {AND, "AND"},           {EQUAL, "EQ"},        {NOT_EQUAL, "NE"},
-               {GREATER, "GT"},  {GREATER_OR_EQUAL, "GE"}, {LOWER, "LT"},     {LOWER_OR_EQUAL, "LE"},
-               {RIGHT, "SHR"},   {LEFT, "SHL"},          {ADD, "ADD"},         {SUB, "SUB"},
-               {MUL, "MUL"},     {DIV, "DIV"},           {MOD, "MOD"},         {NEG, "NEG"},
-               {INC, "INC"},     {DEC, "DEC"},           {NOT, "NOT"},         {EXP_LIST, "LIST"},
-               {EXP, "EXP"},     {CALL, "CALL"},         {FIELD_ACCESS, "FIELD"},
-               {ARRAY_ACCESS, "INDEX"}, {STATEMENT_LIST, "STATEMENTS"}, {BOOLEAN_NOT, "NOT2"},
-               {FUNC_ADR, "ADR"}, {OBJ_CALL, "METHOD"}, {FUNCTION, "FUNCTION"}, {ROOT, "ROOT"}};
+    const char *name;
+  } names[] = {{IF, "IF"},
+               {IF_ELSE, "IF_ELSE"},
+               {SWITCH, "SWITCH"},
+               {CASE, "CASE"},
+               {DEFAULT, "DEFAULT"},
+               {WHILE, "WHILE"},
+               {DO, "DO"},
+               {FOR, "FOR"},
+               {CONTINUE, "CONTINUE"},
+               {BREAK, "BREAK"},
+               {RETURN, "RETURN"},
+               {ASSIGN, "ASSIGN"},
+               {ADD_ASIGN, "ADD_ASIGN"},
+               {BOOLEAN_OR, "OR2"},
+               {BOOLEAN_AND, "AND2"},
+               {OR, "OR"},
+               {XOR, "XOR"},
+               {AND, "AND"},
+               {EQUAL, "EQ"},
+               {NOT_EQUAL, "NE"},
+               {GREATER, "GT"},
+               {GREATER_OR_EQUAL, "GE"},
+               {LOWER, "LT"},
+               {LOWER_OR_EQUAL, "LE"},
+               {RIGHT, "SHR"},
+               {LEFT, "SHL"},
+               {ADD, "ADD"},
+               {SUB, "SUB"},
+               {MUL, "MUL"},
+               {DIV, "DIV"},
+               {MOD, "MOD"},
+               {NEG, "NEG"},
+               {INC, "INC"},
+               {DEC, "DEC"},
+               {NOT, "NOT"},
+               {EXP_LIST, "LIST"},
+               {EXP, "EXP"},
+               {CALL, "CALL"},
+               {FIELD_ACCESS, "FIELD"},
+               {ARRAY_ACCESS, "INDEX"},
+               {STATEMENT_LIST, "STATEMENTS"},
+               {BOOLEAN_NOT, "NOT2"},
+               {FUNC_ADR, "ADR"},
+               {OBJ_CALL, "METHOD"},
+               {FUNCTION, "FUNCTION"},
+               {ROOT, "ROOT"}};
   std::string out = "?";
-  for (const auto& n : names)
+  for (const auto &n : names)
     if (n.kind == node->kind) out = n.name;
   if (node->kind == CALL || node->kind == OBJ_CALL) out += std::string(":") + node->text;
   if (node->kind == FUNCTION) out += std::string(":") + node->function->name;
@@ -109,25 +143,25 @@ inline std::string lastBody() {
 // prints and the machine's run-time errors are the output of a run.
 class Script {
  public:
-  explicit Script(const std::string& text) {
+  explicit Script(const std::string &text) {
     machine = zkScriptNewMachine(0);
     zkScriptAddStringCode(machine, text.c_str());
     result = zksCompile(nullptr, machine, zksTestLibRegister);
-    for (const char* t; (t = zkScriptGetNextError(machine)) != nullptr;) messages.push_back(t);
+    for (const char *t; (t = zkScriptGetNextError(machine)) != nullptr;) messages.push_back(t);
     zkScriptRegisterErrorFunc(machine, zksTestLibError, nullptr);
   }
   ~Script() {
     zksTestLibReset(machine);
     zkScriptFreeMachine(machine);
   }
-  Script(const Script&) = delete;
-  Script& operator=(const Script&) = delete;
+  Script(const Script &) = delete;
+  Script &operator=(const Script &) = delete;
 
   // Runs a function of int arguments; returns what it printed.
-  std::string run(const char* name = "main", std::vector<int32_t> args = {}) {
-    char* text = nullptr;
+  std::string run(const char *name = "main", std::vector<int32_t> args = {}) {
+    char *text = nullptr;
     size_t size = 0;
-    FILE* output = open_memstream(&text, &size);
+    FILE *output = open_memstream(&text, &size);
     zksTestLibSetOutput(output);
     for (size_t i = args.size(); i-- > 0;) zkScriptAddIntParam(machine, args[i]);
     zkScriptRunFunc(machine, zkScriptGetFuncAdr(machine, name));
@@ -138,33 +172,32 @@ class Script {
     free(text);
     return printed;
   }
-  int32_t call(const char* name, std::vector<int32_t> args = {}) {
+  int32_t call(const char *name, std::vector<int32_t> args = {}) {
     run(name, args);
     return zkScriptGetIntParam(machine);
   }
 
-  scriptMachineDef* machine;
+  scriptMachineDef *machine;
   int result;
   std::vector<std::string> messages;
 };
 
 // The abstract code of a text (no libraries), optimised, as the listing
 // prints it; with the messages of the generation.
-inline std::string abstractListing(const std::string& text, bool optimise = true) {
+inline std::string abstractListing(const std::string &text, bool optimise = true) {
   ScopedParse parse(text);
-  scriptMachineDef* machine = zkScriptNewMachine(0);
+  scriptMachineDef *machine = zkScriptNewMachine(0);
   initAbsCode();
   codeDef code = {nullptr, nullptr};
   for (int i = 0; i < rootNode->nbChilds; i++) newFunctionInstruction(rootNode->childs[i], machine);
-  for (int i = 0; i < rootNode->nbChilds; i++)
-    codeAppend(&code, newInstruction(nullptr, rootNode->childs[i], machine));
+  for (int i = 0; i < rootNode->nbChilds; i++) codeAppend(&code, newInstruction(nullptr, rootNode->childs[i], machine));
   assignAdress(code.head, 0);
   if (optimise) windowOptimisation(code.head);
-  char* listing = nullptr;
+  char *listing = nullptr;
   size_t size = 0;
-  FILE* file = open_memstream(&listing, &size);
+  FILE *file = open_memstream(&listing, &size);
   fprintInstrList(file, code.head);
-  for (const std::string& m : messages()) fprintf(file, "%s\n", m.c_str());
+  for (const std::string &m : messages()) fprintf(file, "%s\n", m.c_str());
   fclose(file);
   std::string out(listing);
   free(listing);

@@ -19,7 +19,7 @@ using namespace livetest;
 
 namespace {
 
-const char* fibSource =
+const char *fibSource =
     "funcdef int fib(int n) {\n"
     "  if (n < 2) return n;\n"
     "  return fib(n - 1) + fib(n - 2);\n"
@@ -29,7 +29,7 @@ const char* fibSource =
 // argument and the return address 0 on the stack, the program counter on
 // the function.
 struct PreparedFib {
-  scriptMachineDef* m;
+  scriptMachineDef *m;
   int32_t fibAdr;
   PreparedFib() {
     m = zkScriptNewMachine(1);
@@ -44,7 +44,7 @@ struct PreparedFib {
 };
 
 // The first row of the listing's arrow column that is red.
-int arrowRowOf(const test_kit::Capture& shot) {
+int arrowRowOf(const test_kit::Capture &shot) {
   for (int y = 32; y < 508; y++)
     if (at(shot, 8, y) == 0xFF0000) return y;
   return -1;
@@ -56,7 +56,7 @@ TEST(AsmWindow, ListsEveryInstructionUpToTheEnd) {
   PreparedFib fib;
   grUserDef listing = grUserDef();
   asmSrcDisplayGetSource(&listing, fib.m);
-  auto* s = (asmSourceDisplayDef*)listing.data;
+  auto *s = (asmSourceDisplayDef *)listing.data;
   ASSERT_NE(s, nullptr);
   ASSERT_GE(s->nbLines, 3);
   // Addresses grow by each instruction's length, the first at 0 (the HALT).
@@ -91,7 +91,7 @@ TEST(AsmWindowLive, StepsInstructionsWithTheArrowAndRegisters) {
   test_kit::Capture first, stepped, called;
   porttest::runPort([&] { asmWinOpen(fib.m); },
                     [&] {
-                      BWindow* w = dialog("ASM");
+                      BWindow *w = dialog("ASM");
                       ASSERT_NE(w, nullptr);
                       first = shown(w);
                       test_kit::TypeKey(w, server::kRawF1 + 6);  // F7

@@ -28,7 +28,7 @@ namespace {
 
 // Line 2 is the test of n, line 3 the recursion; main calls fib through
 // the host, as a modeller command runs a script function.
-const char* fibSource =
+const char *fibSource =
     "funcdef int fib(int n) {\n"
     "  if (n < 2) return n;\n"
     "  return fib(n - 1) + fib(n - 2);\n"
@@ -40,7 +40,7 @@ const char* fibSource =
 int32_t hostResult;
 int hostDone;
 
-int32_t hostFib(scriptMachineDef* m, int32_t n) {
+int32_t hostFib(scriptMachineDef *m, int32_t n) {
   zkScriptAddIntParam(m, n);
   hostDone = zkScriptRunFunc(m, zkScriptGetFuncAdr(m, "fib"));
   hostResult = zkScriptGetIntParam(m);
@@ -48,17 +48,17 @@ int32_t hostFib(scriptMachineDef* m, int32_t n) {
   return hostResult;
 }
 
-void hostLibrary(scriptMachineDef* m) {
+void hostLibrary(scriptMachineDef *m) {
   zkScriptRegisterFunc(m, ZKS_HOST(hostFib), "extern funcdef int hostFib(int n);", nullptr);
 }
 
 struct Script {
   testsupport::TempDir dir;
   std::string path;
-  scriptMachineDef* m;
-  explicit Script(const char* source = fibSource) {
+  scriptMachineDef *m;
+  explicit Script(const char *source = fibSource) {
     path = dir.path() + "/fib.zks";
-    FILE* f = fopen(path.c_str(), "wb");
+    FILE *f = fopen(path.c_str(), "wb");
     fputs(source, f);
     fclose(f);
     m = zkScriptNewMachine(1);
@@ -67,14 +67,14 @@ struct Script {
   ~Script() { zkScriptFreeMachine(m); }
   // A call prepared as the function-call window does: argument, return
   // address 0, program counter on the function.
-  void prepare(const char* name, int arg, bool withArg) {
+  void prepare(const char *name, int arg, bool withArg) {
     if (withArg) zkScriptAddIntParam(m, arg);
     zkScriptAddIntParam(m, 0);
     m->cpu.pc = zkScriptGetFuncAdr(m, name);
   }
 };
 
-std::string joined(const char* const* lines) {
+std::string joined(const char *const *lines) {
   std::string s;
   for (; lines && *lines; lines++) s += std::string(*lines) + "\n";
   return s;
@@ -83,7 +83,7 @@ std::string joined(const char* const* lines) {
 // The middle of source line n (from 1) in the window, at the left margin.
 BPoint marginOf(int line) { return BPoint(14, 40 + 3 + (line - 1) * lineHeight + lineHeight / 2 + 2); }
 
-void closeByMenu(BWindow* w) {
+void closeByMenu(BWindow *w) {
   clickAt(w, BPoint(22, 12));  // "File"
   shown(w);
   clickAt(w, BPoint(30, 36 + 2 * lineHeight));  // "Close", after the separator
@@ -92,7 +92,7 @@ void closeByMenu(BWindow* w) {
 }  // namespace
 
 TEST(DebugWindowValues, FormatsEachKindOfType) {
-  scriptMachineDef* m = zkScriptNewMachine(0);
+  scriptMachineDef *m = zkScriptNewMachine(0);
   m->cpu.data[10] = 300;
   m->cpu.data[11] = 'A';
   m->cpu.data[12] = 0x3fc00000;  // 1.5
@@ -104,30 +104,26 @@ TEST(DebugWindowValues, FormatsEachKindOfType) {
   tFloat.kind = ZKS_FLOAT, tFloat.size = 4;
   tBool.kind = ZKS_BOOL, tBool.size = 4;
   char red[] = "red", green[] = "green";
-  char* names[] = {red, green};
+  char *names[] = {red, green};
   tEnum.kind = ZKS_ENUM, tEnum.size = 4, tEnum.nbValues = 2, tEnum.valueNames = names;
   char a[] = "a", b[] = "b";
-  char* members[] = {a, b};
-  scriptTypeDef* memberTypes[] = {&tInt, &tChar};
+  char *members[] = {a, b};
+  scriptTypeDef *memberTypes[] = {&tInt, &tChar};
   tStruct.kind = ZKS_STRUCT, tStruct.size = 8, tStruct.nbMembers = 2;
   tStruct.memberNames = members, tStruct.memberTypes = memberTypes;
   struct {
-    scriptTypeDef* type;
+    scriptTypeDef *type;
     int32_t adr;
     int isRef;
-    const char* expected;
+    const char *expected;
   } cases[] = {
-      {&tInt, 10, 0, "v = 300 (0x012c)\n"},
-      {&tChar, 11, 0, "v = 'A' (0x41)\n"},
-      {&tChar, 0, 0, "v = (0x00)\n"},
-      {&tFloat, 12, 0, "v = 1.5\n"},
-      {&tBool, 13, 0, "v = TRUE\n"},
-      {&tEnum, 13, 0, "v = WRONG VALUE\n"},
-      {&tInt, 14, 1, "v = 300 (0x012c)\n"},
-      {&tStruct, 10, 0, "v\n  a = 300 (0x012c)\n  b = 'A' (0x41)\n"},
+      {&tInt, 10, 0, "v = 300 (0x012c)\n"},    {&tChar, 11, 0, "v = 'A' (0x41)\n"},
+      {&tChar, 0, 0, "v = (0x00)\n"},          {&tFloat, 12, 0, "v = 1.5\n"},
+      {&tBool, 13, 0, "v = TRUE\n"},           {&tEnum, 13, 0, "v = WRONG VALUE\n"},
+      {&tInt, 14, 1, "v = 300 (0x012c)\n"},    {&tStruct, 10, 0, "v\n  a = 300 (0x012c)\n  b = 'A' (0x41)\n"},
       {&tInt, 1 << 30, 0, "v = 0 (0x0000)\n"},  // outside the data: read as 0
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     char out[256] = "";
     dbgFormatValue(m, c.type, "v", c.adr, nullptr, c.isRef, out, sizeof out);
     EXPECT_STREQ(out, c.expected) << c.expected;
@@ -148,9 +144,9 @@ TEST(DebugWindowLive, BreaksStepsAndShowsTheLocals) {
   EXPECT_EQ(zkscriptDebugWinId(), -1);  // closed
   porttest::runPort([&] { zkscriptDebugWinOpen(s.m, s.path.c_str()); },
                     [&] {
-                      BWindow* w = dialog("zkScript Debug Window");
+                      BWindow *w = dialog("zkScript Debug Window");
                       ASSERT_NE(w, nullptr);
-                      idNamesTheWindow = (BWindow*)zkbeFindWindow(zkscriptDebugWinId()) == w;
+                      idNamesTheWindow = (BWindow *)zkbeFindWindow(zkscriptDebugWinId()) == w;
                       test_kit::MouseMove(w, marginOf(2));
                       test_kit::Click(w, marginOf(2), B_SECONDARY_MOUSE_BUTTON);
                       shown(w);
@@ -196,7 +192,7 @@ TEST(DebugWindowLive, AWaitingCallFinishesWithoutBreakpointsOnceClosed) {
   int waitingLine = -2;
   porttest::runPort([&] { zkscriptDebugWinOpen(s.m, s.path.c_str()); },
                     [&] {
-                      BWindow* w = dialog("zkScript Debug Window");
+                      BWindow *w = dialog("zkScript Debug Window");
                       ASSERT_NE(w, nullptr);
                       test_kit::Click(w, marginOf(2), B_SECONDARY_MOUSE_BUTTON);
                       test_kit::TypeKey(w, server::kRawF1 + 4);  // main calls the host
@@ -218,10 +214,10 @@ TEST(DebugWindowLive, FunctionCallPreparesACallWithTypedArguments) {
   int line = -2;
   porttest::runPort([&] { zkscriptDebugWinOpen(s.m, s.path.c_str()); },
                     [&] {
-                      BWindow* w = dialog("zkScript Debug Window");
+                      BWindow *w = dialog("zkScript Debug Window");
                       ASSERT_NE(w, nullptr);
                       clickAt(w, BPoint(405, 390));  // "Call ..."
-                      BWindow* call = dialog("Function Call");
+                      BWindow *call = dialog("Function Call");
                       ASSERT_NE(call, nullptr);
                       clickAt(call, BPoint(340, 30));
                       test_kit::TypeText(call, "3");
@@ -252,10 +248,10 @@ TEST(DebugWindowLive, FunctionCallLaysLongParameterNamesOutInsideTheWindow) {
   std::string locals;
   porttest::runPort([&] { zkscriptDebugWinOpen(s.m, s.path.c_str()); },
                     [&] {
-                      BWindow* w = dialog("zkScript Debug Window");
+                      BWindow *w = dialog("zkScript Debug Window");
                       ASSERT_NE(w, nullptr);
                       clickAt(w, BPoint(405, 390));  // "Call ..."
-                      BWindow* c = dialog("Function Call");
+                      BWindow *c = dialog("Function Call");
                       ASSERT_NE(c, nullptr);
                       call = shown(c);
                       savePicture(c, "dbgfuncw-long.png");
@@ -284,8 +280,7 @@ TEST(DebugWindowLive, FunctionCallLaysLongParameterNamesOutInsideTheWindow) {
     EXPECT_GE(countIn(call, fieldX + 3, y, a + 10 + a - 11, y, cube(215)), 100) << "row " << row;
     EXPECT_TRUE(anyIn(call, a + 18, y - 5, fieldX - 5, y + 5, cube(0))) << "row " << row;
   }
-  EXPECT_EQ(locals,
-            "horizontalDistance = 7 (0x0007)\nverticalDistance = 0.5\nnumberOfSteps = 3 (0x0003)\n");
+  EXPECT_EQ(locals, "horizontalDistance = 7 (0x0007)\nverticalDistance = 0.5\nnumberOfSteps = 3 (0x0003)\n");
 }
 
 // A label too long for the screen: the window stops at the screen's width
@@ -299,10 +294,10 @@ TEST(DebugWindowLive, FunctionCallCutsALabelThatWouldPushItsFieldOffTheScreen) {
   porttest::runPort([&] { zkscriptDebugWinOpen(s.m, s.path.c_str()); },
                     [&] {
                       screen = BScreen(B_MAIN_SCREEN_ID).Frame();
-                      BWindow* w = dialog("zkScript Debug Window");
+                      BWindow *w = dialog("zkScript Debug Window");
                       ASSERT_NE(w, nullptr);
                       clickAt(w, BPoint(405, 390));  // "Call ..."
-                      BWindow* c = dialog("Function Call");
+                      BWindow *c = dialog("Function Call");
                       ASSERT_NE(c, nullptr);
                       call = shown(c);
                       test_kit::TypeKey(c, server::kRawEnter);

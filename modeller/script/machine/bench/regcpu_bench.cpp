@@ -11,7 +11,7 @@ namespace {
 
 // sum of i * 3 - (i & 7) over i < n in R1, with a float accumulator in a frame
 // word and a count of the i that are >= half of n in R3.
-void rmMixedLoop(RmAsm& a) {
+void rmMixedLoop(RmAsm &a) {
   const int F = RM_DST_IDX, S = RM_SRC_IDX;
   a.label("loop").entry(2);
   a.ins(RM_MOV, RM_DST_REG, 5, S, 14, 3).ins(RM_MOV, RM_DST_REG, 6, RM_SRC_REG, 5);
@@ -33,7 +33,7 @@ int64_t mixedLoopSum(int32_t n) {
 }
 
 // Runs the program's function on one argument, plainly or stepped.
-int32_t callOnce(regMachineDef* m, int32_t start, int32_t arg, bool stepped) {
+int32_t callOnce(regMachineDef *m, int32_t start, int32_t arg, bool stepped) {
   regMachineLayoutData(m, 0);
   m->data[m->r[15]--] = arg;
   m->data[m->r[15]--] = 0;
@@ -46,8 +46,8 @@ int32_t callOnce(regMachineDef* m, int32_t start, int32_t arg, bool stepped) {
   return m->r[0];
 }
 
-void runBench(benchmark::State& state, void (*program)(RmAsm&), const char* label, int32_t arg,
-              int32_t expected, bool stepped) {
+void runBench(benchmark::State &state, void (*program)(RmAsm &), const char *label, int32_t arg, int32_t expected,
+              bool stepped) {
   regMachineDef m;
   initRegMachine(&m, 4096, 4096);
   RmAsm a;
@@ -63,12 +63,12 @@ void runBench(benchmark::State& state, void (*program)(RmAsm&), const char* labe
   freeRegMachine(&m);
 }
 
-void BM_FibPlain(benchmark::State& state) { runBench(state, rmFib, "fib", 24, 46368, false); }
-void BM_FibStepped(benchmark::State& state) { runBench(state, rmFib, "fib", 24, 46368, true); }
-void BM_MixedLoopPlain(benchmark::State& state) {
+void BM_FibPlain(benchmark::State &state) { runBench(state, rmFib, "fib", 24, 46368, false); }
+void BM_FibStepped(benchmark::State &state) { runBench(state, rmFib, "fib", 24, 46368, true); }
+void BM_MixedLoopPlain(benchmark::State &state) {
   runBench(state, rmMixedLoop, "loop", 200000, (int32_t)mixedLoopSum(200000), false);
 }
-void BM_MixedLoopStepped(benchmark::State& state) {
+void BM_MixedLoopStepped(benchmark::State &state) {
   runBench(state, rmMixedLoop, "loop", 200000, (int32_t)mixedLoopSum(200000), true);
 }
 

@@ -12,27 +12,26 @@ namespace {
 
 // Host functions the words may call: one takes objects from the heap, one
 // frees what a word names, one reads a handle back.
-int32_t takeObject(regMachineDef* m, const int32_t* args) {
+int32_t takeObject(regMachineDef *m, const int32_t *args) {
   uint32_t h = 0;
   regMachineNewObject(m, args[0] & 0xfff, 1 + (args[1] & 7), nullptr, &h);
   return (int32_t)h;
 }
 
-int32_t freeObject(regMachineDef* m, const int32_t* args) {
+int32_t freeObject(regMachineDef *m, const int32_t *args) {
   return regMachineFreeObject(m, (uint32_t)args[0], args[1] & 15);
 }
 
-int32_t readObject(regMachineDef* m, const int32_t* args) {
-  int32_t* p =
-      (int32_t*)regMachineResolve(m, (uint32_t)args[0], regMachineHandleKind(m, (uint32_t)args[0]));
+int32_t readObject(regMachineDef *m, const int32_t *args) {
+  int32_t *p = (int32_t *)regMachineResolve(m, (uint32_t)args[0], regMachineHandleKind(m, (uint32_t)args[0]));
   return p ? p[0] : -1;
 }
 
-void ignore(const char*, void*) {}
+void ignore(const char *, void *) {}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 4) return 0;
   regMachineDef m;
   initRegMachine(&m, 4096, 4096);
@@ -51,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   regMachineRun(&m);
   if (m.stopReason == RM_STOP_BREAKPOINT) regMachineRunNoBreak(&m);
   for (int i = 0; i < 32; i++) regMachineSingleStep(&m);
-  FILE* out = fopen("/dev/null", "w");
+  FILE *out = fopen("/dev/null", "w");
   if (out) {
     regMachineDesassemble(&m, out);
     fclose(out);

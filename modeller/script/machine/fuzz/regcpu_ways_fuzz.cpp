@@ -17,33 +17,31 @@ namespace {
 
 // Host functions the words may call: one computes, one takes heap blocks, one frees what a
 // word names.
-int32_t mix(regMachineDef*, const int32_t* args) {
-  return (int32_t)((uint32_t)args[0] * 3u + (uint32_t)args[1]);
-}
+int32_t mix(regMachineDef *, const int32_t *args) { return (int32_t)((uint32_t)args[0] * 3u + (uint32_t)args[1]); }
 
-int32_t takeObject(regMachineDef* m, const int32_t* args) {
+int32_t takeObject(regMachineDef *m, const int32_t *args) {
   uint32_t h = 0;
   regMachineNewObject(m, args[0] & 0xfff, 1 + (args[1] & 7), nullptr, &h);
   return (int32_t)h;
 }
 
-int32_t freeObject(regMachineDef* m, const int32_t* args) {
+int32_t freeObject(regMachineDef *m, const int32_t *args) {
   return regMachineFreeObject(m, (uint32_t)args[0], args[1] & 15);
 }
 
 bool isOpcode(int32_t op) {
-  for (const regOpcodeDef* row = regOpcodeTable; row->name[0]; row++)
+  for (const regOpcodeDef *row = regOpcodeTable; row->name[0]; row++)
     if (row->opcode == op) return true;
   return false;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 5) return 0;
   int nbOps = 0;
   while (regOpcodeTable[nbOps].name[0]) nbOps++;
-  std::string difference = rmCompareWays([&](regMachineDef* m) {
+  std::string difference = rmCompareWays([&](regMachineDef *m) {
     regMachineAddHostFunc(m, mix);
     regMachineAddHostFunc(m, takeObject);
     regMachineAddHostFunc(m, freeObject);
@@ -55,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint32_t w;
       memcpy(&w, data + 1 + 4 * i, 4);
       int32_t op = (int32_t)w >> 16;
-      if (op >= 0 && !isOpcode(op))
-        w = (uint32_t)regOpcodeTable[op % nbOps].opcode << 16 | (w & 0xffff);
+      if (op >= 0 && !isOpcode(op)) w = (uint32_t)regOpcodeTable[op % nbOps].opcode << 16 | (w & 0xffff);
       m->code[1 + i] = w;
     }
     m->data[m->r[15]--] = 0;

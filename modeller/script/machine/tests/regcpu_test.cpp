@@ -35,7 +35,7 @@ class RegisterMachine : public ::testing::Test {
 
   // Runs the program from its label (or word 1) as a call from the host:
   // return address 0, so that the final RET lands on the HALT.
-  void call(RmAsm& a, const std::string& start = "") {
+  void call(RmAsm &a, const std::string &start = "") {
     int32_t adr = a.load(&m, start);
     m.data[m.r[15]--] = 0;
     m.pc = adr;
@@ -69,26 +69,19 @@ struct IntCase {
 
 TEST_F(RegisterMachine, IntegerInstructionsWrapAndTruncateTowardZero) {
   const IntCase cases[] = {
-      {RM_DIV, 7, -2, -3},     {RM_MOD, 7, -2, 1},
-      {RM_MOD, -7, 2, -1},     {RM_DIV, kMin, -1, kMin},
-      {RM_MOD, kMin, -1, 0},   {RM_ADD, kMax, 1, kMin},
-      {RM_SUB, kMin, 1, kMax}, {RM_MULT, 65536, 65537, 65536},
-      {RM_RSHIFT, -8, 1, -4},  {RM_RSHIFT, 64, 33, 32},
-      {RM_LSHIFT, 1, 33, 2},   {RM_LSHIFT, -1, 31, kMin},
-      {RM_AND, 12, 10, 8},     {RM_OR, 12, 10, 14},
-      {RM_XOR, 12, 10, 6},     {RM_MOVC, 0, -5, 1},
-      {RM_MOVC, 9, 0, 0},      {RM_NEG, kMin, 0, kMin},
-      {RM_NOT, 0, 0, -1},      {RM_NOTB, 2, 0, 1},
-      {RM_NOTB, 1, 0, 0},      {RM_INC, kMax, 0, kMin},
-      {RM_DEC, kMin, 0, kMax},
+      {RM_DIV, 7, -2, -3},    {RM_MOD, 7, -2, 1},      {RM_MOD, -7, 2, -1},     {RM_DIV, kMin, -1, kMin},
+      {RM_MOD, kMin, -1, 0},  {RM_ADD, kMax, 1, kMin}, {RM_SUB, kMin, 1, kMax}, {RM_MULT, 65536, 65537, 65536},
+      {RM_RSHIFT, -8, 1, -4}, {RM_RSHIFT, 64, 33, 32}, {RM_LSHIFT, 1, 33, 2},   {RM_LSHIFT, -1, 31, kMin},
+      {RM_AND, 12, 10, 8},    {RM_OR, 12, 10, 14},     {RM_XOR, 12, 10, 6},     {RM_MOVC, 0, -5, 1},
+      {RM_MOVC, 9, 0, 0},     {RM_NEG, kMin, 0, kMin}, {RM_NOT, 0, 0, -1},      {RM_NOTB, 2, 0, 1},
+      {RM_NOTB, 1, 0, 0},     {RM_INC, kMax, 0, kMin}, {RM_DEC, kMin, 0, kMax},
   };
-  for (const IntCase& c : cases) {
+  for (const IntCase &c : cases) {
     RmAsm a;
     a.ri(RM_MOV, 1, c.d).ri(RM_MOV, 2, c.s).rr(c.op, 1, 2).halt();
     m.pc = a.load(&m);
     regMachineRun(&m);
-    EXPECT_EQ(m.r[1], c.expected) << "opcode 0x" << std::hex << c.op << std::dec << " " << c.d
-                                  << ", " << c.s;
+    EXPECT_EQ(m.r[1], c.expected) << "opcode 0x" << std::hex << c.op << std::dec << " " << c.d << ", " << c.s;
   }
   EXPECT_TRUE(errors.list.empty());
 }
@@ -99,7 +92,7 @@ TEST_F(RegisterMachine, IntegerComparisonsSetTheFlagBelowAtAndAboveTheSource) {
     uint32_t below, at, above;  // the flag for d < s, d == s, d > s
   } cases[] = {{RM_ISG, 0, 0, 1},  {RM_ISGE, 0, 1, 1}, {RM_ISE, 0, 1, 0},
                {RM_ISLE, 1, 1, 0}, {RM_ISL, 1, 0, 0},  {RM_ISNE, 1, 0, 1}};
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     const int32_t d[] = {kMin, 5, kMax};
     const uint32_t flag[] = {c.below, c.at, c.above};
     for (int k = 0; k < 3; k++) {
@@ -122,7 +115,7 @@ TEST_F(RegisterMachine, FloatArithmeticAndNanComparisons) {
       {RM_ISGF, nan, 1, 0}, {RM_ISGEF, nan, 1, 0},   {RM_ISEF, nan, nan, 0}, {RM_ISLEF, 1, nan, 0},
       {RM_ISLF, 1, nan, 0}, {RM_ISNEF, nan, nan, 1}, {RM_ISLF, -1, 2, 1},    {RM_ISEF, -0.0f, 0, 1},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     RmAsm a;
     a.ri(RM_MOV, 1, c.d).ri(RM_MOV, 2, c.s).ri(RM_MOV, 3, 7).rr(c.op, 1, 2).halt();
     m.pc = a.load(&m);
@@ -146,61 +139,54 @@ TEST_F(RegisterMachine, DivisionByZeroReportsAndGoesOn) {
   EXPECT_EQ(m.r[1], 7);
   EXPECT_EQ(m.r[2], bitsOf(1.0f));
   EXPECT_EQ(m.r[3], 9);
-  EXPECT_EQ(errors.list,
-            (std::vector<std::string>{"Division by 0", "Division by 0", "Division By 0"}));
+  EXPECT_EQ(errors.list, (std::vector<std::string>{"Division by 0", "Division by 0", "Division By 0"}));
 }
 
 // Each program runs to its HALT; its messages are those listed, in order.
 TEST_F(RegisterMachine, RunTimeErrorsHaveTheirTextsAndNoEffect) {
   struct Case {
-    const char* what;
-    void (*build)(RmAsm&);
+    const char *what;
+    void (*build)(RmAsm &);
     std::vector<std::string> messages;
   } cases[] = {
-      {"pop on the empty stack",
-       [](RmAsm& a) { a.ri(RM_MOV, 1, 5).r(RM_POP, 1); },
-       {"POP : Stack Underflow"}},
-      {"ret on the empty stack", [](RmAsm& a) { a.word(RM_W_RET); }, {"RET : Stack Underflow"}},
+      {"pop on the empty stack", [](RmAsm &a) { a.ri(RM_MOV, 1, 5).r(RM_POP, 1); }, {"POP : Stack Underflow"}},
+      {"ret on the empty stack", [](RmAsm &a) { a.word(RM_W_RET); }, {"RET : Stack Underflow"}},
       {"jt to -1 with the flag 0",
-       [](RmAsm& a) { a.word(RM_WORD(RM_JT, 0, 0, 0, 0)).word((uint32_t)-1); },
+       [](RmAsm &a) { a.word(RM_WORD(RM_JT, 0, 0, 0, 0)).word((uint32_t)-1); },
        {"JT : Illegal Address"}},
       {"jmp past the code",
-       [](RmAsm& a) { a.word(RM_WORD(RM_JMP, 0, 0, 0, 0)).word(2048); },
+       [](RmAsm &a) { a.word(RM_WORD(RM_JMP, 0, 0, 0, 0)).word(2048); },
        {"JMP : Illegal Address"}},
       {"call past the code",
-       [](RmAsm& a) { a.word(RM_WORD(RM_CALL, 0, 0, 0, 0)).word(5000); },
+       [](RmAsm &a) { a.word(RM_WORD(RM_CALL, 0, 0, 0, 0)).word(5000); },
        {"CALL : Illegal Address"}},
       {"ret to a bad address",
-       [](RmAsm& a) { a.pushImm(0x9999).word(RM_W_RET).r(RM_POP, 1); },
+       [](RmAsm &a) { a.pushImm(0x9999).word(RM_W_RET).r(RM_POP, 1); },
        {"RET : Illegal Address (0x9999)"}},
-      {"syscall of 8 arguments",
-       [](RmAsm& a) { a.sysCall(8, 0); },
-       {"SYS_CALL : Illegal number of parameters"}},
-      {"syscall of no function", [](RmAsm& a) { a.sysCall(0, 3); }, {"SYS_CALL : Illegal Address"}},
+      {"syscall of 8 arguments", [](RmAsm &a) { a.sysCall(8, 0); }, {"SYS_CALL : Illegal number of parameters"}},
+      {"syscall of no function", [](RmAsm &a) { a.sysCall(0, 3); }, {"SYS_CALL : Illegal Address"}},
       {"write past the data",
-       [](RmAsm& a) { a.ins(RM_MOV, RM_DST_ABS, 0, RM_SRC_IMM, 0, 2048, 1); },
+       [](RmAsm &a) { a.ins(RM_MOV, RM_DST_ABS, 0, RM_SRC_IMM, 0, 2048, 1); },
        {"Illegal Memory Write"}},
       {"read before the data",
-       [](RmAsm& a) { a.ins(RM_MOV, RM_DST_REG, 1, RM_SRC_ABS, 0, -1); },
+       [](RmAsm &a) { a.ins(RM_MOV, RM_DST_REG, 1, RM_SRC_ABS, 0, -1); },
        {"Illegal Memory Read"}},
       {"indirect through a bad address",
-       [](RmAsm& a) {
+       [](RmAsm &a) {
          a.ins(RM_MOV, RM_DST_ABS, 0, RM_SRC_IMM, 0, 10, 99999);
          a.ins(RM_MOV, RM_DST_IDXIND, 0, RM_SRC_IMM, 0, 10, 1);
          a.ins(RM_MOV, RM_DST_REG, 1, RM_SRC_IDXIND, 0, 10);
        },
        {"Illegal Memory Write", "Illegal Memory Read"}},
       {"invalid modes",
-       [](RmAsm& a) { a.ins(RM_MOV, 5, 0, RM_SRC_IMM, 0, 1).ins(RM_MOV, 0, 1, 6, 0); },
+       [](RmAsm &a) { a.ins(RM_MOV, 5, 0, RM_SRC_IMM, 0, 1).ins(RM_MOV, 0, 1, 6, 0); },
        {"ASM illegal dst mode", "ASM illegal src mode"}},
       {"free of no block",
-       [](RmAsm& a) { a.ri(RM_MOV, 1, 12345).ins(RM_FREE, 1, 0, 1, 1); },
+       [](RmAsm &a) { a.ri(RM_MOV, 1, 12345).ins(RM_FREE, 1, 0, 1, 1); },
        {"Free non allocated block"}},
-      {"free through host memory",
-       [](RmAsm& a) { a.ins(RM_FREE, 6, 0, 1, 1, 64); },
-       {"Free non allocated block"}},
+      {"free through host memory", [](RmAsm &a) { a.ins(RM_FREE, 6, 0, 1, 1, 64); }, {"Free non allocated block"}},
   };
-  for (Case& c : cases) {
+  for (Case &c : cases) {
     SCOPED_TRACE(c.what);
     freeRegMachine(&m);
     initRegMachine(&m, 8192, 8192);
@@ -302,7 +288,7 @@ TEST_F(RegisterMachine, EndlessLoopEndsWithTheBudget) {
 TEST_F(RegisterMachine, AStopRequestEndsTheRun) {
   m.budget = 0;
   int polls = 0;
-  m.stopFunc = [](void* data) -> int { return ++*static_cast<int*>(data) == 2; };
+  m.stopFunc = [](void *data) -> int { return ++*static_cast<int *>(data) == 2; };
   m.stopData = &polls;
   RmAsm a;
   a.label("top").jump(RM_JMP, "top");
@@ -325,7 +311,7 @@ TEST_F(RegisterMachine, MovrStaysInTheRegisterFile) {
   EXPECT_EQ(m.r[6], 106);
 }
 
-int32_t sumOfThree(regMachineDef* m, const int32_t* args) {
+int32_t sumOfThree(regMachineDef *m, const int32_t *args) {
   m->r[9] = args[3];
   return args[0] * 100 + args[1] * 10 + args[2];
 }
@@ -343,7 +329,7 @@ TEST_F(RegisterMachine, SyscallPassesArgumentsInDeclarationOrder) {
 }
 
 TEST_F(RegisterMachine, HeapBlocksAreGuarded) {
-  void* p = regMachineMalloc(&m, 5);
+  void *p = regMachineMalloc(&m, 5);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(m.heap.slots[0].size, 8);
   EXPECT_TRUE(regMachineIsAllocated(&m, p));
@@ -354,7 +340,7 @@ TEST_F(RegisterMachine, HeapBlocksAreGuarded) {
   EXPECT_EQ(errors.list, std::vector<std::string>{"Free non allocated block"});
 
   errors.list.clear();
-  int32_t* q = (int32_t*)regMachineMalloc(&m, 8);
+  int32_t *q = (int32_t *)regMachineMalloc(&m, 8);
   q[2] = 0;  // the end guard
   regMachineFree(&m, q);
   EXPECT_EQ(errors.list, std::vector<std::string>{"Block overwrited at the end"});
@@ -365,7 +351,7 @@ TEST_F(RegisterMachine, HeapBlocksAreGuarded) {
 
 TEST_F(RegisterMachine, ForgedStaleAndWrongKindHandlesResolveToNull) {
   uint32_t h;
-  void* p = regMachineNewObject(&m, 16, RM_KIND_STRING, nullptr, &h);
+  void *p = regMachineNewObject(&m, 16, RM_KIND_STRING, nullptr, &h);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(regMachineResolve(&m, h, RM_KIND_STRING), p);
   EXPECT_EQ(regMachineHandleOf(&m, p), h);
@@ -385,10 +371,10 @@ TEST_F(RegisterMachine, ForgedStaleAndWrongKindHandlesResolveToNull) {
 
 TEST_F(RegisterMachine, ResizedObjectsKeepTheirHandle) {
   uint32_t h;
-  int32_t* p = (int32_t*)regMachineNewObject(&m, 8, RM_KIND_ARRAY, nullptr, &h);
+  int32_t *p = (int32_t *)regMachineNewObject(&m, 8, RM_KIND_ARRAY, nullptr, &h);
   p[0] = 11;
   p[1] = 22;
-  int32_t* q = (int32_t*)regMachineResizeObject(&m, h, 4000);
+  int32_t *q = (int32_t *)regMachineResizeObject(&m, h, 4000);
   ASSERT_NE(q, nullptr);
   EXPECT_EQ(regMachineResolve(&m, h, RM_KIND_ARRAY), q);
   EXPECT_EQ(q[1], 22);
@@ -409,7 +395,7 @@ TEST_F(RegisterMachine, HostRecordsKeepOneHandleUntilForgotten) {
 }
 
 int finalized;
-void countFinalize(regMachineDef*, void*) { finalized++; }
+void countFinalize(regMachineDef *, void *) { finalized++; }
 
 TEST_F(RegisterMachine, FreeingTheMachineFinalizesItsObjects) {
   finalized = 0;
@@ -455,7 +441,7 @@ TEST_F(RegisterMachine, BreakpointsStopAfterTheStepThatReachesThem) {
 TEST_F(RegisterMachine, DisassemblesInstructionsWithTheirLength) {
   struct {
     std::vector<uint32_t> words;
-    const char* text;
+    const char *text;
     int len;
   } cases[] = {
       {{RM_WORD(RM_MOV, RM_DST_IDX, RM_SRC_REG, 14, 2), 3}, "MOV     [Re+0x0003] R2", 2},
@@ -463,16 +449,14 @@ TEST_F(RegisterMachine, DisassemblesInstructionsWithTheirLength) {
       {{RM_W_RET}, "RET     ", 1},
       {{RM_W_PUSH_R14}, "PUSH    Re", 1},
       {{RM_W_STACK, 2}, "STACK   Rf 0x0002", 2},
-      {{RM_WORD(RM_ADD, RM_DST_ABS, RM_SRC_IDXIND, 0, 14), 4, 0xfffffffe},
-       "ADD     [0x0004] [[Re+0xfffffffe]]",
-       3},
+      {{RM_WORD(RM_ADD, RM_DST_ABS, RM_SRC_IDXIND, 0, 14), 4, 0xfffffffe}, "ADD     [0x0004] [[Re+0xfffffffe]]", 3},
       {{RM_WORD(RM_POP, RM_DST_FLAG, 0, 0, 0)}, "POP     flag", 1},
       {{RM_WORD(RM_ISE, RM_DST_FLAG, RM_SRC_IMM, 0, 0), 5}, "ISE     flag ", 1},
       {{RM_WORD(RM_MOVR, 0, 0, 3, 4), 8}, "MOVR    R3 R4 0x0008", 2},
       {{RM_W_SYSCALL, 7}, "SYSCALL 0x0007", 2},
       {{0x00340000u}, "unknow code : 0x34", 1},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     memset(m.code, 0, 64);
     memcpy(m.code + 1, c.words.data(), c.words.size() * 4);
     int len = 0;
@@ -485,9 +469,9 @@ TEST_F(RegisterMachine, ListsTheProgramUpToEnd) {
   RmAsm a;
   a.ri(RM_MOV, 1, 2).word(RM_W_RET);
   a.load(&m);
-  char* text = nullptr;
+  char *text = nullptr;
   size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
+  FILE *out = open_memstream(&text, &size);
   regMachineDesassemble(&m, out);
   fclose(out);
   EXPECT_EQ(std::string(text),

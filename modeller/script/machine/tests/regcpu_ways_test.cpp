@@ -24,10 +24,8 @@ int32_t bitsOf(float f) {
 }
 
 // Host functions a SYSCALL may reach: one computes, one takes a heap block.
-int32_t hostMix(regMachineDef*, const int32_t* args) {
-  return (int32_t)((uint32_t)args[0] * 3u + (uint32_t)args[1]);
-}
-int32_t hostBlock(regMachineDef* m, const int32_t* args) {
+int32_t hostMix(regMachineDef *, const int32_t *args) { return (int32_t)((uint32_t)args[0] * 3u + (uint32_t)args[1]); }
+int32_t hostBlock(regMachineDef *m, const int32_t *args) {
   uint32_t h = 0;
   regMachineNewObject(m, args[0] & 0xff, RM_KIND_BLOCK, nullptr, &h);
   return (int32_t)h;
@@ -35,7 +33,7 @@ int32_t hostBlock(regMachineDef* m, const int32_t* args) {
 
 // Two words on the stack (a SYSCALL's arguments, or what RET and POP take
 // back), two host functions and a budget that ends a loop soon.
-void commonSetUp(regMachineDef* m) {
+void commonSetUp(regMachineDef *m) {
   regMachineAddHostFunc(m, hostMix);
   regMachineAddHostFunc(m, hostBlock);
   m->data[m->r[15]--] = 4;
@@ -46,14 +44,12 @@ void commonSetUp(regMachineDef* m) {
 
 // One instruction followed by HALT, with the destination value d and the source
 // value s placed where its modes read them (R1 and R2 as the registers).
-void placeInstruction(regMachineDef* m, int op, int dmode, int smode, int32_t d, int32_t s) {
+void placeInstruction(regMachineDef *m, int op, int dmode, int smode, int32_t d, int32_t s) {
   commonSetUp(m);
   RmAsm a;
   a.ins(op, dmode, 1, smode, 2);
   switch (dmode) {
-    case RM_DST_REG:
-      m->r[1] = d;
-      break;
+    case RM_DST_REG: m->r[1] = d; break;
     case RM_DST_ABS:
       a.word(10);
       m->data[10] = d;
@@ -73,19 +69,12 @@ void placeInstruction(regMachineDef* m, int op, int dmode, int smode, int32_t d,
       m->data[13] = 14;
       m->data[14] = d;
       break;
-    case RM_DST_FLAG:
-      m->flag = (uint32_t)d;
-      break;
-    default:
-      break;
+    case RM_DST_FLAG: m->flag = (uint32_t)d; break;
+    default: break;
   }
   switch (smode) {
-    case RM_SRC_IMM:
-      a.word((uint32_t)s);
-      break;
-    case RM_SRC_REG:
-      m->r[2] = s;
-      break;
+    case RM_SRC_IMM: a.word((uint32_t)s); break;
+    case RM_SRC_REG: m->r[2] = s; break;
     case RM_SRC_ABS:
       a.word(20);
       m->data[20] = s;
@@ -108,8 +97,7 @@ void placeInstruction(regMachineDef* m, int op, int dmode, int smode, int32_t d,
     case RM_SRC_FLAG:
       if (dmode != RM_DST_FLAG) m->flag = (uint32_t)s;
       break;
-    default:
-      break;
+    default: break;
   }
   m->pc = a.halt().load(m);
 }
@@ -135,22 +123,21 @@ TEST(MachineWays, EveryInstructionInEveryModeAgreesOnEdgeValues) {
                 {bitsOf(nan), bitsOf(1.0f)},
                 {bitsOf(inf), bitsOf(inf)},
                 {bitsOf(1.0f), bitsOf(0.0f)}};
-  for (const regOpcodeDef* row = regOpcodeTable; row->name[0]; row++) {
+  for (const regOpcodeDef *row = regOpcodeTable; row->name[0]; row++) {
     if (row->opcode == RM_END) continue;
     for (int dmode = 0; dmode < 8; dmode++)
       for (int smode = 0; smode < 8; smode++)
-        for (auto& v : values) {
-          std::string difference = rmCompareWays(
-              [&](regMachineDef* m) { placeInstruction(m, row->opcode, dmode, smode, v.d, v.s); });
-          ASSERT_EQ(difference, "")
-              << row->name << " modes " << dmode << ", " << smode << " on " << v.d << ", " << v.s;
+        for (auto &v : values) {
+          std::string difference =
+              rmCompareWays([&](regMachineDef *m) { placeInstruction(m, row->opcode, dmode, smode, v.d, v.s); });
+          ASSERT_EQ(difference, "") << row->name << " modes " << dmode << ", " << smode << " on " << v.d << ", " << v.s;
         }
   }
 }
 
 TEST(MachineWays, CallsAndReturnsAgree) {
   for (int32_t n : {0, 1, 2, 12}) {
-    std::string difference = rmCompareWays([n](regMachineDef* m) {
+    std::string difference = rmCompareWays([n](regMachineDef *m) {
       RmAsm a;
       rmFib(a);
       int32_t start = a.load(m, "fib");
@@ -167,34 +154,28 @@ TEST(MachineWays, CallsAndReturnsAgree) {
 // carry a value or a code address.
 int extensionWords(int op, int dmode, int smode) {
   int dst = dmode == RM_DST_ABS || dmode == RM_DST_IDX || dmode == RM_DST_IDXIND;
-  int src =
-      smode == RM_SRC_IMM || smode == RM_SRC_ABS || smode == RM_SRC_IDX || smode == RM_SRC_IDXIND;
+  int src = smode == RM_SRC_IMM || smode == RM_SRC_ABS || smode == RM_SRC_IDX || smode == RM_SRC_IDXIND;
   switch (op) {
     case RM_HALT:
     case RM_RET:
     case RM_NOP:
-    case RM_FLAG:
-      return 0;
+    case RM_FLAG: return 0;
     case RM_JMP:
     case RM_JT:
     case RM_JF:
     case RM_CALL:
     case RM_SYSCALL:
     case RM_STACK:
-    case RM_MOVR:
-      return 1;
-    case RM_FREE:
-      return (dmode & 7) >= 4;
+    case RM_MOVR: return 1;
+    case RM_FREE: return (dmode & 7) >= 4;
     case RM_NEG:
     case RM_NEGF:
     case RM_NOT:
     case RM_NOTB:
     case RM_DEC:
     case RM_INC:
-    case RM_POP:
-      return dst;
-    default:
-      return dst + (dmode == RM_DST_FLAG ? 0 : src);
+    case RM_POP: return dst;
+    default: return dst + (dmode == RM_DST_FLAG ? 0 : src);
   }
 }
 
@@ -202,7 +183,7 @@ int extensionWords(int op, int dmode, int smode) {
 // words they take, valid modes, registers, small addresses and offsets that
 // land in the memories, jumps to instruction starts (mostly forward), and now
 // and then any word at all.
-void randomProgram(regMachineDef* m, uint32_t seed) {
+void randomProgram(regMachineDef *m, uint32_t seed) {
   std::mt19937 random(seed);
   auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
   const int dmodes[] = {0, 0, 0, 1, 2, 3, 3, 4, 7, 5};
@@ -211,8 +192,7 @@ void randomProgram(regMachineDef* m, uint32_t seed) {
   while (regOpcodeTable[nbOps].name[0]) nbOps++;
   commonSetUp(m);
   for (int i = 1; i < 15; i++) m->r[i] = (int32_t)below(256);
-  for (int32_t i = 0; i < 200; i++)
-    m->data[i] = below(9) == 0 ? (int32_t)random() : (int32_t)below(300) - 20;
+  for (int32_t i = 0; i < 200; i++) m->data[i] = below(9) == 0 ? (int32_t)random() : (int32_t)below(300) - 20;
   RmAsm a;
   std::vector<int32_t> starts;
   std::vector<size_t> targets;  // extension words that take an instruction start
@@ -239,15 +219,14 @@ void randomProgram(regMachineDef* m, uint32_t seed) {
     std::vector<int32_t> ahead;
     for (int32_t s : starts)
       if (s > from) ahead.push_back(s);
-    a.words[t] = (uint32_t)(below(4) == 0 || ahead.empty() ? starts[below(starts.size())]
-                                                           : ahead[below(ahead.size())]);
+    a.words[t] = (uint32_t)(below(4) == 0 || ahead.empty() ? starts[below(starts.size())] : ahead[below(ahead.size())]);
   }
   m->pc = a.halt().load(m);
 }
 
 TEST(MachineWays, RandomProgramsAgree) {
   for (uint32_t seed = 1; seed <= 2000; seed++) {
-    std::string difference = rmCompareWays([seed](regMachineDef* m) { randomProgram(m, seed); });
+    std::string difference = rmCompareWays([seed](regMachineDef *m) { randomProgram(m, seed); });
     ASSERT_EQ(difference, "") << "seed " << seed;
   }
 }
@@ -261,7 +240,7 @@ TEST(MachineWays, RandomProgramsAgree) {
 // them. Frame offsets now and then leave the
 // data memory, divisors are often 0, jumps land inside sequences, the stack
 // runs out and the budget ends the loop inside a sequence.
-void sequenceProgram(regMachineDef* m, uint32_t seed) {
+void sequenceProgram(regMachineDef *m, uint32_t seed) {
   std::mt19937 random(seed);
   auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
   commonSetUp(m);
@@ -278,7 +257,7 @@ void sequenceProgram(regMachineDef* m, uint32_t seed) {
   std::vector<int32_t> starts;
   std::vector<size_t> targets;
   std::vector<int32_t> testStarts;  // where a comparison and its jump start
-  std::vector<size_t> loops;       // JMP words that go back to one of them
+  std::vector<size_t> loops;        // JMP words that go back to one of them
   auto jumpWord = [&]() {
     targets.push_back(a.words.size());
     a.word(0);
@@ -377,14 +356,13 @@ void sequenceProgram(regMachineDef* m, uint32_t seed) {
   a.jump(RM_JMP, "top");
   for (size_t t : targets) a.words[t] = (uint32_t)starts[below((uint32_t)starts.size())];
   for (size_t t : loops)
-    a.words[t] = (uint32_t)(testStarts.empty() ? starts[0]
-                                               : testStarts[below((uint32_t)testStarts.size())]);
+    a.words[t] = (uint32_t)(testStarts.empty() ? starts[0] : testStarts[below((uint32_t)testStarts.size())]);
   m->pc = a.halt().load(m, "top");
 }
 
 TEST(MachineWays, TheCompilersSequencesAgree) {
   for (uint32_t seed = 1; seed <= 1000; seed++) {
-    std::string difference = rmCompareWays([seed](regMachineDef* m) { sequenceProgram(m, seed); });
+    std::string difference = rmCompareWays([seed](regMachineDef *m) { sequenceProgram(m, seed); });
     ASSERT_EQ(difference, "") << "seed " << seed;
   }
 }

@@ -18,55 +18,53 @@ struct RmAsm {
   std::vector<std::pair<size_t, std::string>> fixups;
 
   int32_t here() const { return (int32_t)words.size(); }
-  RmAsm& word(uint32_t w) {
+  RmAsm &word(uint32_t w) {
     words.push_back(w);
     return *this;
   }
   // op d, s with any modes; extension words in the machine's order.
-  RmAsm& ins(int op, int dmode, int rd, int smode, int rs) {
-    return word(RM_WORD(op, dmode, smode, rd, rs));
-  }
-  RmAsm& ins(int op, int dmode, int rd, int smode, int rs, int32_t ext) {
+  RmAsm &ins(int op, int dmode, int rd, int smode, int rs) { return word(RM_WORD(op, dmode, smode, rd, rs)); }
+  RmAsm &ins(int op, int dmode, int rd, int smode, int rs, int32_t ext) {
     return ins(op, dmode, rd, smode, rs).word((uint32_t)ext);
   }
-  RmAsm& ins(int op, int dmode, int rd, int smode, int rs, int32_t ext1, int32_t ext2) {
+  RmAsm &ins(int op, int dmode, int rd, int smode, int rs, int32_t ext1, int32_t ext2) {
     return ins(op, dmode, rd, smode, rs, ext1).word((uint32_t)ext2);
   }
   // op Rd, Rs / op Rd, imm / op Rd (one operand).
-  RmAsm& rr(int op, int rd, int rs) { return ins(op, RM_DST_REG, rd, RM_SRC_REG, rs); }
-  RmAsm& ri(int op, int rd, int32_t imm) { return ins(op, RM_DST_REG, rd, RM_SRC_IMM, 0, imm); }
-  RmAsm& ri(int op, int rd, float imm) {
+  RmAsm &rr(int op, int rd, int rs) { return ins(op, RM_DST_REG, rd, RM_SRC_REG, rs); }
+  RmAsm &ri(int op, int rd, int32_t imm) { return ins(op, RM_DST_REG, rd, RM_SRC_IMM, 0, imm); }
+  RmAsm &ri(int op, int rd, float imm) {
     int32_t w;
     memcpy(&w, &imm, 4);
     return ri(op, rd, w);
   }
-  RmAsm& r(int op, int rd) { return ins(op, RM_DST_REG, rd, 0, 0); }
+  RmAsm &r(int op, int rd) { return ins(op, RM_DST_REG, rd, 0, 0); }
   // Jumps and calls to a label (placed before or after).
-  RmAsm& jump(int op, const std::string& label) {
+  RmAsm &jump(int op, const std::string &label) {
     word(RM_WORD(op, 0, 0, 0, 0));
     fixups.push_back({words.size(), label});
     return word(0);
   }
-  RmAsm& label(const std::string& name) {
+  RmAsm &label(const std::string &name) {
     labels[name] = here();
     return *this;
   }
-  RmAsm& pushImm(int32_t v) { return word(RM_W_PUSH_IMM).word((uint32_t)v); }
-  RmAsm& sysCall(int32_t argc, int32_t index) {
+  RmAsm &pushImm(int32_t v) { return word(RM_W_PUSH_IMM).word((uint32_t)v); }
+  RmAsm &sysCall(int32_t argc, int32_t index) {
     return word(RM_W_MOV_R0_IMM).word((uint32_t)argc).word(RM_W_SYSCALL).word((uint32_t)index);
   }
-  RmAsm& entry(int32_t locals) {
+  RmAsm &entry(int32_t locals) {
     return word(RM_W_PUSH_R14).word(RM_W_MOV_R14_R15).word(RM_W_STACK).word((uint32_t)locals);
   }
-  RmAsm& exit(int32_t locals) {
+  RmAsm &exit(int32_t locals) {
     return word(RM_W_ADD_R15_IMM).word((uint32_t)locals).word(RM_W_POP_R14).word(RM_W_RET);
   }
-  RmAsm& halt() { return word(0); }
+  RmAsm &halt() { return word(0); }
 
   // Copies the program into the machine's code memory (grown when needed),
   // followed by END; returns the address of the label, or of word 1.
-  int32_t load(regMachineDef* m, const std::string& start = "") {
-    for (auto& f : fixups) words[f.first] = (uint32_t)labels.at(f.second);
+  int32_t load(regMachineDef *m, const std::string &start = "") {
+    for (auto &f : fixups) words[f.first] = (uint32_t)labels.at(f.second);
     words.push_back(RM_W_END);
     if ((int32_t)words.size() > m->codeSize) regMachineResizeCode(m, (int32_t)words.size());
     memcpy(m->code, words.data(), words.size() * 4);
@@ -78,7 +76,7 @@ struct RmAsm {
 
 // fib(n) as the compiler lays out a function: n at R14 + 3, two frame
 // temporaries at R14 and R14 - 1.
-inline void rmFib(RmAsm& a) {
+inline void rmFib(RmAsm &a) {
   const int F = RM_DST_IDX, S = RM_SRC_IDX;
   a.label("fib").entry(2);
   a.ins(RM_ISL, F, 14, RM_SRC_IMM, 0, 3, 2).jump(RM_JF, "rec");
@@ -97,10 +95,8 @@ inline void rmFib(RmAsm& a) {
 // Collects a machine's run-time messages.
 struct RmErrors {
   std::vector<std::string> list;
-  static void collect(const char* text, void* data) {
-    static_cast<RmErrors*>(data)->list.push_back(text);
-  }
-  void attach(regMachineDef* m) {
+  static void collect(const char *text, void *data) { static_cast<RmErrors *>(data)->list.push_back(text); }
+  void attach(regMachineDef *m) {
     m->errorFunc = collect;
     m->errorData = this;
   }

@@ -34,21 +34,17 @@ enum class RmWay {
 };
 
 // Sets a fresh machine up: code, data, registers, pc, host functions, budget.
-using RmPrepare = std::function<void(regMachineDef*)>;
+using RmPrepare = std::function<void(regMachineDef *)>;
 
-inline RmState rmRunOneWay(const RmPrepare& prepare, RmWay way, int64_t maxSteps = 0) {
+inline RmState rmRunOneWay(const RmPrepare &prepare, RmWay way, int64_t maxSteps = 0) {
   RmState st;
   regMachineDef m;
   initRegMachine(&m, 1024, 1024);
-  m.errorFunc = [](const char* text, void* data) {
-    static_cast<RmState*>(data)->messages.push_back(text);
-  };
+  m.errorFunc = [](const char *text, void *data) { static_cast<RmState *>(data)->messages.push_back(text); };
   m.errorData = &st;
   prepare(&m);
   switch (way) {
-    case RmWay::Plain:
-      regMachineRunNoBreak(&m);
-      break;
+    case RmWay::Plain: regMachineRunNoBreak(&m); break;
     case RmWay::Debugger:
       regMachineAddBreakpoint(&m, -1);
       regMachineRun(&m);
@@ -74,8 +70,8 @@ inline RmState rmRunOneWay(const RmPrepare& prepare, RmWay way, int64_t maxSteps
 }
 
 // The first difference between two runs, "" when they agree.
-inline std::string rmDifference(const RmState& a, const RmState& b) {
-  auto differs = [](const char* what, int64_t x, int64_t y) {
+inline std::string rmDifference(const RmState &a, const RmState &b) {
+  auto differs = [](const char *what, int64_t x, int64_t y) {
     return what + std::string(": ") + std::to_string(x) + " against " + std::to_string(y);
   };
   if (a.stopReason != b.stopReason) return differs("stop reason", a.stopReason, b.stopReason);
@@ -87,13 +83,11 @@ inline std::string rmDifference(const RmState& a, const RmState& b) {
   if (a.code != b.code) return "code words";
   if (a.data.size() != b.data.size()) return differs("data size", a.data.size(), b.data.size());
   for (size_t i = 0; i < a.data.size(); i++)
-    if (a.data[i] != b.data[i])
-      return differs(("data word " + std::to_string(i)).c_str(), a.data[i], b.data[i]);
+    if (a.data[i] != b.data[i]) return differs(("data word " + std::to_string(i)).c_str(), a.data[i], b.data[i]);
   if (a.live != b.live) return differs("live objects", a.live, b.live);
   if (a.heapBytes != b.heapBytes) return differs("heap bytes", a.heapBytes, b.heapBytes);
   if (a.messages != b.messages)
-    return "messages: " + std::to_string(a.messages.size()) + " against " +
-           std::to_string(b.messages.size()) +
+    return "messages: " + std::to_string(a.messages.size()) + " against " + std::to_string(b.messages.size()) +
            (a.messages.empty() ? "" : ", first " + a.messages.front());
   return "";
 }
@@ -101,7 +95,7 @@ inline std::string rmDifference(const RmState& a, const RmState& b) {
 // Runs the code plainly, under the debugger and in single steps (as many as the
 // plain run took, without the budget that only runs have); the first
 // difference, "" when all agree.
-inline std::string rmCompareWays(const RmPrepare& prepare) {
+inline std::string rmCompareWays(const RmPrepare &prepare) {
   RmState plain = rmRunOneWay(prepare, RmWay::Plain);
   std::string d = rmDifference(plain, rmRunOneWay(prepare, RmWay::Debugger));
   if (!d.empty()) return "under the debugger, " + d;

@@ -16,15 +16,13 @@
 
 namespace {
 
-void collect(const char* text, void* data) {
-  static_cast<std::vector<std::string>*>(data)->push_back(text);
-}
+void collect(const char *text, void *data) { static_cast<std::vector<std::string> *>(data)->push_back(text); }
 
 // Host functions of the tests.
-int32_t twice(scriptMachineDef* m, int32_t f, int32_t x);
+int32_t twice(scriptMachineDef *m, int32_t f, int32_t x);
 // A handle made up from any word, as a faulty host or a stray word gives.
-uint32_t forge(scriptMachineDef*, int32_t word) { return (uint32_t)word; }
-void hostLibrary(scriptMachineDef* m) {
+uint32_t forge(scriptMachineDef *, int32_t word) { return (uint32_t)word; }
+void hostLibrary(scriptMachineDef *m) {
   zkScriptRegisterType(m, "typedef int intFn(int a);", nullptr, nullptr);
   zkScriptRegisterFunc(m, ZKS_HOST(twice), "extern funcdef int twice(intFn f, int x);", nullptr);
   zkScriptRegisterFunc(m, ZKS_HOST(forge), "extern funcdef string forge(int word);", nullptr);
@@ -33,32 +31,32 @@ void hostLibrary(scriptMachineDef* m) {
 // A compiled script whose run-time errors are collected.
 class Compiled {
  public:
-  explicit Compiled(const std::string& source, int debugInfo = 0) {
+  explicit Compiled(const std::string &source, int debugInfo = 0) {
     m = zkScriptNewMachine(debugInfo);
     zkScriptAddStringCode(m, source.c_str());
     result = zksCompile(nullptr, m, hostLibrary);
     zkScriptRegisterErrorFunc(m, collect, &errors);
   }
   ~Compiled() { zkScriptFreeMachine(m); }
-  int32_t adr(const char* name) { return zkScriptGetFuncAdr(m, name); }
+  int32_t adr(const char *name) { return zkScriptGetFuncAdr(m, name); }
   // The global of that name, found through the table's queries.
-  int global(const char* name) {
+  int global(const char *name) {
     for (int n = 0; n < zkScriptNumGlobalVariables(m); n++)
       if (strcmp(zkScriptGetGlobalVariableName(m, n), name) == 0) return n;
     return -1;
   }
-  int32_t& word(const char* name) { return *zkScriptGetGlobalVariableAdr(m, global(name)); }
+  int32_t &word(const char *name) { return *zkScriptGetGlobalVariableAdr(m, global(name)); }
   int32_t sp() const { return m->cpu.r[15]; }
   int32_t top() const { return m->cpu.dataSize - 1; }
 
-  scriptMachineDef* m;
+  scriptMachineDef *m;
   int result;
   std::vector<std::string> errors;
 };
 
 // Calls f twice through the embedding interface, each a run nested in the
 // one that called here; the second call starts from what the first left.
-int32_t twice(scriptMachineDef* m, int32_t f, int32_t x) {
+int32_t twice(scriptMachineDef *m, int32_t f, int32_t x) {
   for (int i = 0; i < 2; i++) {
     zkScriptAddIntParam(m, x);
     zkScriptRunFunc(m, f);
@@ -68,7 +66,7 @@ int32_t twice(scriptMachineDef* m, int32_t f, int32_t x) {
   return x;
 }
 
-const char* kSource =
+const char *kSource =
     "vardef int counter;\n"
     "vardef int table[3];\n"
     "vardef float ratio;\n"
@@ -148,9 +146,7 @@ TEST(ScriptEmbedding, CallsWithArgumentsAndLeavesTheStackEmpty) {
 
 TEST(ScriptEmbedding, ABoolArgumentIsOneForAnyNonZeroValue) {
   Compiled s(kSource);
-  const struct {
-    int value, pushed;
-  } cases[] = {{0, 0}, {1, 1}, {-5, 1}, {0x100, 1}, {INT32_MIN, 1}};
+  const struct { int value, pushed; } cases[] = {{0, 0}, {1, 1}, {-5, 1}, {0x100, 1}, {INT32_MIN, 1}};
   for (const auto &c : cases) {
     EXPECT_EQ(zkScriptAddBoolParam(s.m, c.value), 1);  // b
     zkScriptAddIntParam(s.m, 10);                      // a
@@ -221,7 +217,7 @@ TEST(ScriptEmbedding, AStopRequestEndsEveryNestedRun) {
   ASSERT_EQ(s.result, 1);
   int polls = 0;
   zkScriptSetStopFunc(
-      s.m, [](void* data) -> int { return ++*static_cast<int*>(data) >= 3; }, &polls);
+      s.m, [](void *data) -> int { return ++*static_cast<int *>(data) >= 3; }, &polls);
   zkScriptAddIntParam(s.m, 0);
   EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("outer")), 0);
   EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_REQUEST);
@@ -237,21 +233,18 @@ TEST(ScriptEmbedding, ConstantsTheCompilerFoldsEqualWhatTheMachineComputes) {
   struct Pair {
     const char *a, *b;
   };
-  const std::vector<Pair> ints = {
-      {"7", "-2"},           {"-7", "2"}, {"2147483647", "1"}, {"1", "33"},
-      {"-2147483647", "-2"}, {"-8", "1"}, {"5", "5"},          {"3", "5"},
-      {"-1", "31"},          {"9", "-1"}, {"-9", "-1"},        {"65536", "65537"}};
-  const std::vector<Pair> floats = {
-      {"1.5", "-2.25"}, {"0.1", "0.2"}, {"3.0", "7.0"}, {"2.5", "2.5"}, {"-0.0", "0.5"}};
+  const std::vector<Pair> ints = {{"7", "-2"},           {"-7", "2"}, {"2147483647", "1"}, {"1", "33"},
+                                  {"-2147483647", "-2"}, {"-8", "1"}, {"5", "5"},          {"3", "5"},
+                                  {"-1", "31"},          {"9", "-1"}, {"-9", "-1"},        {"65536", "65537"}};
+  const std::vector<Pair> floats = {{"1.5", "-2.25"}, {"0.1", "0.2"}, {"3.0", "7.0"}, {"2.5", "2.5"}, {"-0.0", "0.5"}};
   const struct {
-    const char* op;
+    const char *op;
     bool isFloat, compares;
-  } ops[] = {{"+", 0, 0},  {"-", 0, 0},  {"*", 0, 0},  {"/", 0, 0},  {"%", 0, 0},  {"&", 0, 0},
-             {"|", 0, 0},  {"^", 0, 0},  {"<<", 0, 0}, {">>", 0, 0}, {">", 0, 1},  {">=", 0, 1},
-             {"==", 0, 1}, {"<=", 0, 1}, {"<", 0, 1},  {"!=", 0, 1}, {"+", 1, 0},  {"-", 1, 0},
-             {"*", 1, 0},  {"/", 1, 0},  {">", 1, 1},  {">=", 1, 1}, {"==", 1, 1}, {"<=", 1, 1},
-             {"<", 1, 1},  {"!=", 1, 1}};
-  auto body = [](const std::string& a, const std::string& op, const std::string& b, bool compares) {
+  } ops[] = {{"+", 0, 0},  {"-", 0, 0},  {"*", 0, 0},  {"/", 0, 0}, {"%", 0, 0},  {"&", 0, 0},  {"|", 0, 0},
+             {"^", 0, 0},  {"<<", 0, 0}, {">>", 0, 0}, {">", 0, 1}, {">=", 0, 1}, {"==", 0, 1}, {"<=", 0, 1},
+             {"<", 0, 1},  {"!=", 0, 1}, {"+", 1, 0},  {"-", 1, 0}, {"*", 1, 0},  {"/", 1, 0},  {">", 1, 1},
+             {">=", 1, 1}, {"==", 1, 1}, {"<=", 1, 1}, {"<", 1, 1}, {"!=", 1, 1}};
+  auto body = [](const std::string &a, const std::string &op, const std::string &b, bool compares) {
     return compares ? "if (" + a + " " + op + " " + b + ") return 1; return 0;"
                     : "return " + a + " " + op + " " + b + ";";
   };
@@ -261,22 +254,22 @@ TEST(ScriptEmbedding, ConstantsTheCompilerFoldsEqualWhatTheMachineComputes) {
     std::string n = std::to_string(i);
     source += "funcdef " + ret + " r" + n + "(" + type + " a, " + type + " b) { " +
               body("a", ops[i].op, "b", ops[i].compares) + " }\n";
-    const std::vector<Pair>& pairs = ops[i].isFloat ? floats : ints;
+    const std::vector<Pair> &pairs = ops[i].isFloat ? floats : ints;
     for (size_t k = 0; k < pairs.size(); k++)
-      source += "funcdef " + ret + " f" + n + "_" + std::to_string(k) + "(void) { " +
-                body(std::string("(") + pairs[k].a + ")", ops[i].op,
-                     std::string("(") + pairs[k].b + ")", ops[i].compares) +
-                " }\n";
+      source +=
+          "funcdef " + ret + " f" + n + "_" + std::to_string(k) + "(void) { " +
+          body(std::string("(") + pairs[k].a + ")", ops[i].op, std::string("(") + pairs[k].b + ")", ops[i].compares) +
+          " }\n";
   }
   Compiled s(source);
   ASSERT_EQ(s.result, 1);
 
-  auto result = [&](const std::string& name) {
+  auto result = [&](const std::string &name) {
     zkScriptRunFunc(s.m, s.adr(name.c_str()));
     return zkScriptGetIntParam(s.m);
   };
   for (size_t i = 0; i < std::size(ops); i++) {
-    const std::vector<Pair>& pairs = ops[i].isFloat ? floats : ints;
+    const std::vector<Pair> &pairs = ops[i].isFloat ? floats : ints;
     for (size_t k = 0; k < pairs.size(); k++) {
       if (ops[i].isFloat) {
         zkScriptAddFloatParam(s.m, strtof(pairs[k].b, nullptr));
@@ -316,7 +309,7 @@ TEST(ScriptEmbedding, MessagesComeInOrderThenNone) {
       "funcdef void g(void) { y = 2; }\n");
   EXPECT_EQ(s.result, 0);
   std::vector<std::string> messages;
-  for (const char* t; (t = zkScriptGetNextError(s.m));) messages.push_back(t);
+  for (const char *t; (t = zkScriptGetNextError(s.m));) messages.push_back(t);
   ASSERT_GE(messages.size(), 2u);
   EXPECT_EQ(messages[0].rfind("Error(1) : ", 0), 0u) << messages[0];
   size_t second = 0;
@@ -351,15 +344,15 @@ TEST(ScriptEmbedding, AForgedOrFreedStringIsNullAndTheScriptGoesOn) {
   EXPECT_TRUE(s.errors.empty());
 }
 
-char* showSpecial(scriptMachineDef*, const char* name, int) { return gStrdup(name); }
+char *showSpecial(scriptMachineDef *, const char *name, int) { return gStrdup(name); }
 
 TEST(ScriptEmbedding, DisplayFunctionsReachTheirTypes) {
   zksRegisterDisplayType("extern typedef special;", showSpecial);
   zksRegisterDisplayType("typedef notExtern struct { int a; };", showSpecial);
   scriptTypeDef special = {}, other = {};
-  special.name = (char*)"special";
-  other.name = (char*)"notExtern";
-  listDef* types = nullptr;
+  special.name = (char *)"special";
+  other.name = (char *)"notExtern";
+  listDef *types = nullptr;
   addElem(&types, &special);
   addElem(&types, &other);
   setDiplayType(types);
@@ -368,10 +361,9 @@ TEST(ScriptEmbedding, DisplayFunctionsReachTheirTypes) {
   freeList(&types);
 
   Compiled s("vardef intList l;\n", 1);
-  scriptTypeDef* list = nullptr;
-  for (listDef* t = s.m->types; t; t = t->next)
-    if (strcmp(((scriptTypeDef*)t->element)->name, "intList") == 0)
-      list = (scriptTypeDef*)t->element;
+  scriptTypeDef *list = nullptr;
+  for (listDef *t = s.m->types; t; t = t->next)
+    if (strcmp(((scriptTypeDef *)t->element)->name, "intList") == 0) list = (scriptTypeDef *)t->element;
   ASSERT_NE(list, nullptr);
   EXPECT_NE(list->display, nullptr) << "a machine made with debug information";
 }
@@ -385,19 +377,18 @@ class ScriptDocumentation : public ::testing::Test {
 };
 
 TEST_F(ScriptDocumentation, TypesAreDocumentedMemberByMember) {
-  scriptMachineDef* m = zkScriptNewMachine(0);
+  scriptMachineDef *m = zkScriptNewMachine(0);
   zkScriptRegisterType(m, "typedef zkgWinPos enum = { zkgRight, zkgTop };", "Positions", nullptr);
   zkScriptRegisterType(m, "typedef pair struct { int a; int b; };", "Two ints", nullptr);
   zkScriptRegisterVariable(m, "vardef string zkmScriptIdentifier;", "Its identity");
   zkScriptAddToDoc(m, "<HR>");
-  EXPECT_EQ(
-      std::string(m->doc),
-      "<B>typedef zkgWinPos enum = {<BR>&nbsp;&nbsp; zkgRight,<BR>&nbsp;&nbsp; zkgTop "
-      "<BR>};</B><BR><BLOCKQUOTE>Positions</BLOCKQUOTE>\n"
-      "<B>typedef pair struct {<BR>&nbsp;&nbsp; int a;<BR>&nbsp;&nbsp; int b;<BR>&nbsp;&nbsp; "
-      "<BR>};</B><BR><BLOCKQUOTE>Two ints</BLOCKQUOTE>\n"
-      "<B>string zkmScriptIdentifier;</B><BR><BLOCKQUOTE>Its identity</BLOCKQUOTE>\n"
-      "<HR><BR>");
+  EXPECT_EQ(std::string(m->doc),
+            "<B>typedef zkgWinPos enum = {<BR>&nbsp;&nbsp; zkgRight,<BR>&nbsp;&nbsp; zkgTop "
+            "<BR>};</B><BR><BLOCKQUOTE>Positions</BLOCKQUOTE>\n"
+            "<B>typedef pair struct {<BR>&nbsp;&nbsp; int a;<BR>&nbsp;&nbsp; int b;<BR>&nbsp;&nbsp; "
+            "<BR>};</B><BR><BLOCKQUOTE>Two ints</BLOCKQUOTE>\n"
+            "<B>string zkmScriptIdentifier;</B><BR><BLOCKQUOTE>Its identity</BLOCKQUOTE>\n"
+            "<HR><BR>");
   zkScriptRemoveDoc(m);
   zkScriptAddToDoc(m, "more");
   EXPECT_EQ(m->doc, nullptr);

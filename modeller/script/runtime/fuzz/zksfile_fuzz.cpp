@@ -10,7 +10,7 @@
 #include "zksfile.h"
 #include "zksrst.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 9) return 0;
   char path[] = "/tmp/zksfile_fuzz.XXXXXX";
   int fd = mkstemp(path);
@@ -21,34 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   close(fd);
-  scriptMachineDef* m = zkScriptNewMachine(0);
+  scriptMachineDef *m = zkScriptNewMachine(0);
   uint32_t name = zksStrNewFromStr(m, path);
-  uint32_t f =
-      data[0] & 1 ? zksReadFileBinaryNew(m, name, data[0] & 2) : zksReadFileTextNew(m, name);
+  uint32_t f = data[0] & 1 ? zksReadFileBinaryNew(m, name, data[0] & 2) : zksReadFileTextNew(m, name);
   for (int i = 1; i < 9; i++) {
     for (int repeat = 0; repeat < 1 + (data[i] >> 4); repeat++) {
       switch (data[i] & 7) {
-        case 0:
-          zksStrFree(m, zksReadFileGetLine(m, f));
-          break;
-        case 1:
-          zksReadFileGetByte(m, f);
-          break;
-        case 2:
-          zksReadFileGetWord(m, f);
-          break;
-        case 3:
-          zksReadFileGetDWord(m, f);
-          break;
-        case 4:
-          zksReadFileGetFloat(m, f);
-          break;
-        case 5:
-          zksReadFileIsEof(m, f);
-          break;
-        case 6:
-          zksReadFileGetLine(m, f);
-          break;
+        case 0: zksStrFree(m, zksReadFileGetLine(m, f)); break;
+        case 1: zksReadFileGetByte(m, f); break;
+        case 2: zksReadFileGetWord(m, f); break;
+        case 3: zksReadFileGetDWord(m, f); break;
+        case 4: zksReadFileGetFloat(m, f); break;
+        case 5: zksReadFileIsEof(m, f); break;
+        case 6: zksReadFileGetLine(m, f); break;
         default:
           if (data[i] & 8) zksReadFileClose(m, f);
           break;

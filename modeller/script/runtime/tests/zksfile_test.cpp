@@ -19,13 +19,13 @@ using testsupport::writeFile;
 
 class ScriptFiles : public ::testing::Test {
  protected:
-  scriptMachineDef* m = nullptr;
+  scriptMachineDef *m = nullptr;
   TempDir dir;
   void SetUp() override { m = zkScriptNewMachine(0); }
   void TearDown() override { zkScriptFreeMachine(m); }
-  uint32_t name(const std::string& file) { return zksStrNewFromStr(m, dir.file(file).c_str()); }
+  uint32_t name(const std::string &file) { return zksStrNewFromStr(m, dir.file(file).c_str()); }
   std::string text(uint32_t s) {
-    const char* t = zksStrText(m, s);
+    const char *t = zksStrText(m, s);
     return t ? t : "<null>";
   }
 };
@@ -52,8 +52,7 @@ TEST_F(ScriptFiles, LongLinesComeInPieces) {
 }
 
 TEST_F(ScriptFiles, NumbersReadInTheChosenByteOrder) {
-  ASSERT_TRUE(
-      writeFile(dir.file("n.bin"), std::string("\x12\x34\xff\xff\x80\x3f\x80\x00\x00\x01", 10)));
+  ASSERT_TRUE(writeFile(dir.file("n.bin"), std::string("\x12\x34\xff\xff\x80\x3f\x80\x00\x00\x01", 10)));
   for (bool big : {true, false}) {
     uint32_t f = zksReadFileBinaryNew(m, name("n.bin"), big);
     EXPECT_EQ(zksReadFileGetWord(m, f), big ? 0x1234 : 0x3412);
@@ -70,19 +69,18 @@ TEST_F(ScriptFiles, NumbersReadInTheChosenByteOrder) {
 
 TEST_F(ScriptFiles, NumbersWriteAsBytesOrDecimals) {
   struct {
-    const char* file;
+    const char *file;
     int binary;
     bool big;
-    const char* expected;
+    const char *expected;
     size_t size;
   } cases[] = {
       {"t.txt", 0, false, "1244641.5A", 10},
       {"big.bin", 1, true, "\x00\x00\x00\x01\x11\x70\x3f\xc0\x00\x00\x41", 11},
       {"little.bin", 1, false, "\x01\x00\x00\x00\x70\x11\x00\x00\xc0\x3f\x41", 11},
   };
-  for (auto& c : cases) {
-    uint32_t f = c.binary ? zksWriteFileBinaryNew(m, name(c.file), c.big)
-                          : zksWriteFileTextNew(m, name(c.file));
+  for (auto &c : cases) {
+    uint32_t f = c.binary ? zksWriteFileBinaryNew(m, name(c.file), c.big) : zksWriteFileTextNew(m, name(c.file));
     ASSERT_NE(f, 0u);
     zksWriteFilePutDWord(m, f, c.binary ? 1 : 12);
     zksWriteFilePutWord(m, f, 70000);

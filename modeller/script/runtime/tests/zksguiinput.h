@@ -9,13 +9,13 @@
 namespace zksguiinput {
 
 // The pointer moved onto (x, y) in the window.
-inline void moveTo(BWindow* w, int x, int y) {
+inline void moveTo(BWindow *w, int x, int y) {
   test_kit::MouseMove(w, BPoint(x, y));
   test_kit::WaitUntilIdle();
 }
 
 // The pointer moved onto (x, y), then a click there.
-inline void click(BWindow* w, int x, int y) {
+inline void click(BWindow *w, int x, int y) {
   moveTo(w, x, y);
   test_kit::Click(w, BPoint(x, y));
   test_kit::WaitUntilIdle();

@@ -15,7 +15,7 @@ namespace {
 
 class ScriptContainers : public ::testing::Test {
  protected:
-  scriptMachineDef* m = nullptr;
+  scriptMachineDef *m = nullptr;
   void SetUp() override { m = zkScriptNewMachine(0); }
   void TearDown() override { zkScriptFreeMachine(m); }
 
@@ -31,7 +31,7 @@ class ScriptContainers : public ::testing::Test {
       seen.push_back(zksListCurrentElem(m, l));
     return seen;
   }
-  std::string display(char* text) {
+  std::string display(char *text) {
     std::string s = text ? text : "<null>";
     gFree(text);
     return s;
@@ -127,7 +127,7 @@ TEST_F(ScriptContainers, IteratorKindsReadTheirElements) {
   struct Rec {
     char pad[40];
   } recs[3];
-  void* ptrs[] = {&recs[2], &recs[0]};
+  void *ptrs[] = {&recs[2], &recs[0]};
 
   uint32_t b = zksByteIteratorNew(m, nullptr, 2, bytes);
   EXPECT_EQ(zksArrayIteratorGetNthElem(m, b, 0), 255);
@@ -144,13 +144,12 @@ TEST_F(ScriptContainers, IteratorKindsReadTheirElements) {
   zksArrayIteratorMoveFirst(m, p);
   EXPECT_EQ(zksObject(m, (uint32_t)zksArrayIteratorCurrentElem(m, p), RM_KIND_HOST), &recs[2]);
 
-  listDef* nodes = nullptr;
-  addElem(&nodes, (void*)(uintptr_t)8);
-  addElem(&nodes, (void*)(uintptr_t)9);
+  listDef *nodes = nullptr;
+  addElem(&nodes, (void *)(uintptr_t)8);
+  addElem(&nodes, (void *)(uintptr_t)9);
   uint32_t li = zksListIteratorNew(m, nodes, 0);
   std::vector<int32_t> seen;
-  for (zksArrayIteratorMoveFirst(m, li); !zksArrayIteratorIsLastElem(m, li);
-       zksArrayIteratorMoveNext(m, li))
+  for (zksArrayIteratorMoveFirst(m, li); !zksArrayIteratorIsLastElem(m, li); zksArrayIteratorMoveNext(m, li))
     seen.push_back(zksArrayIteratorCurrentElem(m, li));
   EXPECT_EQ(seen, (std::vector<int32_t>{9, 8}));
   EXPECT_EQ(zksArrayIteratorNumElems(m, li), 2);
@@ -169,8 +168,8 @@ TEST_F(ScriptContainers, AnIteratorFollowsTheCountItWasGiven) {
 }
 
 // An iterator over a script array, located anew in the array at every call.
-void locateArray(scriptMachineDef*, void* owner, scriptIteratorDef* it) {
-  scriptArrayDef* a = (scriptArrayDef*)owner;
+void locateArray(scriptMachineDef *, void *owner, scriptIteratorDef *it) {
+  scriptArrayDef *a = (scriptArrayDef *)owner;
   it->data = a->elements;
   it->countRef = &a->count;
 }

@@ -11,7 +11,7 @@ namespace {
 
 TEST(ScriptMaths, RoundingToIntTakesHalvesAwayFromZeroAndSaturates) {
   struct {
-    int32_t (*f)(scriptMachineDef*, float);
+    int32_t (*f)(scriptMachineDef *, float);
     float a;
     int32_t expected;
   } cases[] = {
@@ -28,13 +28,12 @@ TEST(ScriptMaths, RoundingToIntTakesHalvesAwayFromZeroAndSaturates) {
       {zksCeil, -3e9f, std::numeric_limits<int32_t>::min()},
       {zksRound, NAN, 0},
   };
-  for (auto& c : cases) EXPECT_EQ(c.f(nullptr, c.a), c.expected) << c.a;
+  for (auto &c : cases) EXPECT_EQ(c.f(nullptr, c.a), c.expected) << c.a;
 }
 
 TEST(ScriptMaths, ValuesOfTheFloatFunctions) {
   EXPECT_EQ(zksToWord(zksPi(nullptr)), 0x40490FDB);
-  EXPECT_EQ(zksAbs(nullptr, std::numeric_limits<int32_t>::min()),
-            std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(zksAbs(nullptr, std::numeric_limits<int32_t>::min()), std::numeric_limits<int32_t>::min());
   EXPECT_EQ(zksAbs(nullptr, -4), 4);
   EXPECT_TRUE(isnan(zksSqrt(nullptr, -1.0f)));
   EXPECT_EQ(zksLog(nullptr, 0.0f), -INFINITY);

@@ -12,22 +12,19 @@ namespace {
 
 class ScriptStrings : public ::testing::Test {
  protected:
-  scriptMachineDef* m = nullptr;
+  scriptMachineDef *m = nullptr;
   std::vector<std::string> errors;
   void SetUp() override {
     m = zkScriptNewMachine(0);
     zkScriptRegisterErrorFunc(
-        m,
-        [](const char* text, void* data) {
-          static_cast<std::vector<std::string>*>(data)->push_back(text);
-        },
+        m, [](const char *text, void *data) { static_cast<std::vector<std::string> *>(data)->push_back(text); },
         &errors);
   }
   void TearDown() override { zkScriptFreeMachine(m); }
 
-  uint32_t make(const char* text) { return zksStrNewFromStr(m, text); }
+  uint32_t make(const char *text) { return zksStrNewFromStr(m, text); }
   std::string text(uint32_t s) {
-    const char* t = zksStrText(m, s);
+    const char *t = zksStrText(m, s);
     return t ? t : "<null>";
   }
   int32_t capacity(uint32_t s) { return zksString(m, s)->capacity; }
@@ -38,7 +35,7 @@ TEST_F(ScriptStrings, BuffersAreWholeMultiplesOf64) {
     size_t length;
     int32_t capacity;
   } cases[] = {{0, 63}, {1, 63}, {63, 63}, {64, 127}, {127, 127}, {128, 191}};
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     uint32_t s = make(std::string(c.length, 'x').c_str());
     EXPECT_EQ(zksStrLen(m, s), (int32_t)c.length);
     EXPECT_EQ(capacity(s), c.capacity) << c.length;
@@ -106,7 +103,7 @@ TEST_F(ScriptStrings, TrimRemovesBlanksAndTabsOnly) {
   struct {
     const char *in, *out;
   } cases[] = {{" \tab \t", "ab"}, {"   ", ""}, {"", ""}, {"\nab\n", "\nab\n"}, {"a b", "a b"}};
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     uint32_t s = make(c.in);
     zksStrTrim(m, s);
     EXPECT_EQ(text(s), c.out);
@@ -125,14 +122,12 @@ TEST_F(ScriptStrings, FindSearchesFromEveryStartThatLeavesRoomForThePattern) {
   struct {
     const char *s, *p;
     int32_t pos, found;
-  } finds[] = {{"abcab", "ab", 1, 3},  {"abcab", "ab", 3, 3}, {"abcab", "ab", 4, -1},
-               {"abc", "c", 2, 2},     {"abc", "c", 3, -1},   {"abc", "abc", 0, 0},
-               {"abc", "abcd", 0, -1}, {"aaab", "ab", 0, 2},  {"abc", "", 2, 2},
-               {"abc", "", 3, 3},      {"abc", "", 4, -1},    {"", "", 0, 0},
+  } finds[] = {{"abcab", "ab", 1, 3},  {"abcab", "ab", 3, 3}, {"abcab", "ab", 4, -1},      {"abc", "c", 2, 2},
+               {"abc", "c", 3, -1},    {"abc", "abc", 0, 0},  {"abc", "abcd", 0, -1},      {"aaab", "ab", 0, 2},
+               {"abc", "", 2, 2},      {"abc", "", 3, 3},     {"abc", "", 4, -1},          {"", "", 0, 0},
                {"abcab", "ab", -7, 0}, {"ab", "abc", -1, -1}, {"abc", "c", 2147483647, -1}};
-  for (auto& f : finds)
-    EXPECT_EQ(zksStrFind(m, make(f.s), make(f.p), f.pos), f.found)
-        << f.s << " " << f.p << " " << f.pos;
+  for (auto &f : finds)
+    EXPECT_EQ(zksStrFind(m, make(f.s), make(f.p), f.pos), f.found) << f.s << " " << f.p << " " << f.pos;
 }
 
 TEST_F(ScriptStrings, SubCutsBetweenClampedPositions) {

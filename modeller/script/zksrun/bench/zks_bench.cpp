@@ -20,7 +20,7 @@ extern "C" {
 
 namespace {
 
-const char* kScript = R"(
+const char *kScript = R"(
 funcdef int fib(int n)
 {
   if (n < 2) return n;
@@ -101,7 +101,7 @@ funcdef int sortBench(int n)
 }
 )";
 
-const char* kLua = R"(
+const char *kLua = R"(
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
 function fibRun(n) return fib(n) end
 
@@ -153,9 +153,9 @@ end
 )";
 
 // The compiled script, shared by the benchmarks.
-scriptMachineDef* machine() {
-  static scriptMachineDef* m = [] {
-    scriptMachineDef* made = zkScriptNewMachine(0);
+scriptMachineDef *machine() {
+  static scriptMachineDef *m = [] {
+    scriptMachineDef *made = zkScriptNewMachine(0);
     zkScriptAddStringCode(made, kScript);
     if (!zksCompile(nullptr, made, nullptr)) abort();
     return made;
@@ -163,9 +163,9 @@ scriptMachineDef* machine() {
   return m;
 }
 
-lua_State* lua() {
-  static lua_State* L = [] {
-    lua_State* made = luaL_newstate();
+lua_State *lua() {
+  static lua_State *L = [] {
+    lua_State *made = luaL_newstate();
     luaL_openlibs(made);
     if (luaL_dostring(made, kLua) != LUA_OK) abort();
     return made;
@@ -174,16 +174,16 @@ lua_State* lua() {
 }
 
 // Calls a script function of one int; R0 is its result.
-int32_t runScript(const char* name, int32_t arg) {
-  scriptMachineDef* m = machine();
+int32_t runScript(const char *name, int32_t arg) {
+  scriptMachineDef *m = machine();
   zkScriptAddIntParam(m, arg);
   zkScriptRunFunc(m, zkScriptGetFuncAdr(m, name));
   zkScriptUnstack(m, 1);
   return zkScriptGetIntParam(m);
 }
 
-double runLua(const char* name, int arg) {
-  lua_State* L = lua();
+double runLua(const char *name, int arg) {
+  lua_State *L = lua();
   lua_getglobal(L, name);
   lua_pushinteger(L, arg);
   lua_pcall(L, 1, 1, 0);
@@ -192,40 +192,40 @@ double runLua(const char* name, int arg) {
   return r;
 }
 
-void check(benchmark::State& state, bool ok) {
+void check(benchmark::State &state, bool ok) {
   if (!ok) state.SkipWithError("wrong result");
 }
 
-void ScriptFib(benchmark::State& state) {
+void ScriptFib(benchmark::State &state) {
   for (auto _ : state) check(state, runScript("fib", 27) == 196418);
 }
-void LuaFib(benchmark::State& state) {
+void LuaFib(benchmark::State &state) {
   for (auto _ : state) check(state, runLua("fibRun", 27) == 196418);
 }
 
-void ScriptFloatLoop(benchmark::State& state) {
+void ScriptFloatLoop(benchmark::State &state) {
   for (auto _ : state) {
     runScript("floatLoop", 1000000);
     check(state, std::isfinite(zkScriptGetFloatParam(machine())));
   }
 }
-void LuaFloatLoop(benchmark::State& state) {
+void LuaFloatLoop(benchmark::State &state) {
   for (auto _ : state) {
     check(state, std::isfinite(runLua("floatLoop", 1000000)));
   }
 }
 
-void ScriptStrings(benchmark::State& state) {
+void ScriptStrings(benchmark::State &state) {
   for (auto _ : state) check(state, runScript("strBench", 200000) == 265);
 }
-void LuaStrings(benchmark::State& state) {
+void LuaStrings(benchmark::State &state) {
   for (auto _ : state) check(state, runLua("strBench", 200000) == 265);
 }
 
-void ScriptQuickSort(benchmark::State& state) {
+void ScriptQuickSort(benchmark::State &state) {
   for (auto _ : state) check(state, runScript("sortBench", 100000) == 1);
 }
-void LuaQuickSort(benchmark::State& state) {
+void LuaQuickSort(benchmark::State &state) {
   for (auto _ : state) check(state, runLua("sortBench", 100000) == 1);
 }
 
@@ -235,17 +235,17 @@ const char kFloatSum[] = "script: sum of 10^7 floats";
 const char kQuickSort1M[] = "script: quicksort of 10^6 ints";
 const char kLua54[] = "Lua 5.4";
 
-void ScriptFib30(benchmark::State& state) {
+void ScriptFib30(benchmark::State &state) {
   for (auto _ : state) check(state, runScript("fib", 30) == 832040);
   bench_rows::Ours(state, kFib30);
 }
-void LuaFib30(benchmark::State& state) {
+void LuaFib30(benchmark::State &state) {
   for (auto _ : state) check(state, runLua("fibRun", 30) == 832040);
   bench_rows::Peer(state, kFib30, kLua54);
 }
 
 // x settles at 0.5, so the sum is finite and near n / 2 in either precision.
-void ScriptFloatSum(benchmark::State& state) {
+void ScriptFloatSum(benchmark::State &state) {
   for (auto _ : state) {
     runScript("floatSum", 10000000);
     float s = zkScriptGetFloatParam(machine());
@@ -253,7 +253,7 @@ void ScriptFloatSum(benchmark::State& state) {
   }
   bench_rows::Ours(state, kFloatSum);
 }
-void LuaFloatSum(benchmark::State& state) {
+void LuaFloatSum(benchmark::State &state) {
   for (auto _ : state) {
     double s = runLua("floatSum", 10000000);
     check(state, s > 4.0e6 && s < 6.0e6);
@@ -261,11 +261,11 @@ void LuaFloatSum(benchmark::State& state) {
   bench_rows::Peer(state, kFloatSum, kLua54);
 }
 
-void ScriptQuickSort1M(benchmark::State& state) {
+void ScriptQuickSort1M(benchmark::State &state) {
   for (auto _ : state) check(state, runScript("sortBench", 1000000) == 1);
   bench_rows::Ours(state, kQuickSort1M);
 }
-void LuaQuickSort1M(benchmark::State& state) {
+void LuaQuickSort1M(benchmark::State &state) {
   for (auto _ : state) check(state, runLua("sortBench", 1000000) == 1);
   bench_rows::Peer(state, kQuickSort1M, kLua54);
 }

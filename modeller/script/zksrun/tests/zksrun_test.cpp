@@ -22,11 +22,11 @@ using testsupport::TempDir;
 // are collected.
 class Scripted {
  public:
-  explicit Scripted(const std::string& source) {
+  explicit Scripted(const std::string &source) {
     m = zkScriptNewMachine(0);
     zkScriptAddStringCode(m, source.c_str());
     compiled = zksCompile(nullptr, m, zksTestLibRegister);
-    for (const char* t; (t = zkScriptGetNextError(m));) messages += std::string(t) + "\n";
+    for (const char *t; (t = zkScriptGetNextError(m));) messages += std::string(t) + "\n";
     zkScriptRegisterErrorFunc(m, zksTestLibError, nullptr);
   }
   ~Scripted() {
@@ -34,22 +34,22 @@ class Scripted {
     zkScriptFreeMachine(m);
   }
   // Sets a global string of the script.
-  void setString(const char* global, const std::string& text) {
+  void setString(const char *global, const std::string &text) {
     for (int n = 0; n < zkScriptNumGlobalVariables(m); n++)
       if (strcmp(zkScriptGetGlobalVariableName(m, n), global) == 0)
         *zkScriptGetGlobalVariableAdr(m, n) = (int32_t)zksStrNewFromStr(m, text.c_str());
   }
-  scriptStringDef* getString(const char* global) {
+  scriptStringDef *getString(const char *global) {
     for (int n = 0; n < zkScriptNumGlobalVariables(m); n++)
       if (strcmp(zkScriptGetGlobalVariableName(m, n), global) == 0)
         return zksString(m, (uint32_t)*zkScriptGetGlobalVariableAdr(m, n));
     return nullptr;
   }
   // Runs the function; gives what it printed.
-  std::string call(const char* name = "main") {
-    char* text = nullptr;
+  std::string call(const char *name = "main") {
+    char *text = nullptr;
     size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
+    FILE *out = open_memstream(&text, &size);
     zksTestLibSetOutput(out);
     returned = zkScriptRunFunc(m, zkScriptGetFuncAdr(m, name));
     zkScriptUnstack(m, 0);
@@ -60,16 +60,16 @@ class Scripted {
     return printed;
   }
 
-  scriptMachineDef* m;
+  scriptMachineDef *m;
   int compiled;
   int returned = 0;
   std::string messages;
 };
 
 struct Case {
-  const char* what;
-  const char* source;
-  const char* output;
+  const char *what;
+  const char *source;
+  const char *output;
   int returns;  // 1 when main returns, 0 when the run is stopped
 };
 
@@ -195,7 +195,7 @@ const Case kCases[] = {
 };
 
 TEST(ScriptRunTime, ScriptsPrintWhatTheLanguageSays) {
-  for (const Case& c : kCases) {
+  for (const Case &c : kCases) {
     SCOPED_TRACE(c.what);
     Scripted run(c.source);
     ASSERT_EQ(run.compiled, 1) << run.messages;
@@ -219,11 +219,11 @@ TEST(ScriptRunTime, StringsKeepTheCapacityRule) {
   ASSERT_EQ(run.compiled, 1) << run.messages;
   run.call();
   struct {
-    const char* global;
+    const char *global;
     int32_t length, capacity;
   } expected[] = {{"fits", 63, 63}, {"over", 64, 127}, {"copy", 1, 63}};
-  for (auto& e : expected) {
-    scriptStringDef* s = run.getString(e.global);
+  for (auto &e : expected) {
+    scriptStringDef *s = run.getString(e.global);
     ASSERT_NE(s, nullptr) << e.global;
     EXPECT_EQ(s->length, e.length) << e.global;
     EXPECT_EQ(s->capacity, e.capacity) << e.global;
@@ -265,10 +265,8 @@ TEST(ScriptRunTime, FilesInBothByteOrdersAndAsText) {
   ASSERT_EQ(run.compiled, 1) << run.messages;
   run.setString("dir", dir.path() + "/");
   EXPECT_EQ(run.call(), "13330\n4660\n1\n1.5\n0\ntrue\n12 ab\n\n0.25\n(null)\n(null)\ntrue\n");
-  EXPECT_EQ(testsupport::readFile(dir.file("big.bin")),
-            std::string("\x12\x34\0\0\0\x01\x3f\xc0\0\0", 10));
-  EXPECT_EQ(testsupport::readFile(dir.file("little.bin")),
-            std::string("\x34\x12\x01\0\0\0\0\0\xc0\x3f", 10));
+  EXPECT_EQ(testsupport::readFile(dir.file("big.bin")), std::string("\x12\x34\0\0\0\x01\x3f\xc0\0\0", 10));
+  EXPECT_EQ(testsupport::readFile(dir.file("little.bin")), std::string("\x34\x12\x01\0\0\0\0\0\xc0\x3f", 10));
 }
 
 TEST(ScriptRunTime, AHostObjectFreedByTheScriptIsNullAfterwards) {
@@ -293,27 +291,25 @@ class ZksrunProgram : public ::testing::Test {
  protected:
   TempDir dir;
   std::string zksrun = testsupport::besideProgram("zksrun");
-  std::string script(const std::string& name, const std::string& text) {
+  std::string script(const std::string &name, const std::string &text) {
     std::string path = dir.file(name);
     testsupport::writeFile(path, text);
     return path;
   }
-  std::string run(const std::string& args, int* status) {
+  std::string run(const std::string &args, int *status) {
     return testsupport::runOutput(testsupport::shellQuote(zksrun) + " " + args + " 2>&1", status);
   }
 };
 
 TEST_F(ZksrunProgram, RunsMainAndEndsAnEndlessLoopWithAMessage) {
   int status = 0;
-  std::string out =
-      run(script("fib.zks",
-                 "funcdef int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
-                 "funcdef void main(void) { printInt(fib(20)); }\n"),
-          &status);
+  std::string out = run(script("fib.zks",
+                               "funcdef int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+                               "funcdef void main(void) { printInt(fib(20)); }\n"),
+                        &status);
   EXPECT_EQ(out, "6765\n");
   EXPECT_EQ(status, 0);
-  out = run("-budget 1000000 " + script("spin.zks", "funcdef void main(void) { while (true) ; }\n"),
-            &status);
+  out = run("-budget 1000000 " + script("spin.zks", "funcdef void main(void) { while (true) ; }\n"), &status);
   EXPECT_EQ(out, "error: Instruction Budget Exceeded\nzksrun: the run of main was stopped\n");
   EXPECT_EQ(status, 3);
   out = run(script("bad.zks", "funcdef void main(void) { x = ; }\n"), &status);
@@ -325,18 +321,15 @@ TEST_F(ZksrunProgram, WritesAReferenceThatTidyAccepts) {
   REQUIRE_TOOL("tidy", "tidy");
   int status = 0;
   std::string doc = dir.file("zks.html");
-  run("-doc " + testsupport::shellQuote(doc) + " " +
-          script("m.zks", "funcdef void main(void) { }\n"),
-      &status);
+  run("-doc " + testsupport::shellQuote(doc) + " " + script("m.zks", "funcdef void main(void) { }\n"), &status);
   ASSERT_EQ(status, 0);
   std::string ref = testsupport::readFile(doc);
   EXPECT_NE(ref.find("<H1><A NAME=\"strings\">Strings</A></H1>"), std::string::npos);
   EXPECT_NE(ref.find("stringCat(string s1, string s2);"), std::string::npos);
   EXPECT_NE(ref.find("float atan2(float y, float x);"), std::string::npos);
   EXPECT_NE(ref.find("xxxList xxxListNew(void);"), std::string::npos) << "the families' entries";
-  testsupport::runOutput(
-      "tidy -q -e --new-blocklevel-tags table_of_content " + testsupport::shellQuote(doc) + " 2>&1",
-      &status);
+  testsupport::runOutput("tidy -q -e --new-blocklevel-tags table_of_content " + testsupport::shellQuote(doc) + " 2>&1",
+                         &status);
   EXPECT_LT(status, 2) << "tidy finds errors (1 is warnings alone)";
 }
 

@@ -41,7 +41,7 @@ MADDriverSettings DefaultSettings() {
 }
 
 class MadTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_EQ(MADNoErr, MADInitLibrary("add-ons", 0, &fLibrary));
     MADDriverSettings settings = DefaultSettings();
@@ -172,8 +172,7 @@ TEST_F(MadTest, IdentifiesModulesAndRefusesEverythingElse) {
   const int refused = testsupport::runInChildWithin(10, [&] {
     MADMusic* music = nullptr;
     return MADMusicIdentifyCString(fLibrary, type, fifo.c_str()) == MADReadingErr &&
-                   MADLoadMusicFileCString(fLibrary, &music, nullptr, fifo.c_str()) ==
-                       MADReadingErr
+                   MADLoadMusicFileCString(fLibrary, &music, nullptr, fifo.c_str()) == MADReadingErr
                ? 0
                : 1;
   });

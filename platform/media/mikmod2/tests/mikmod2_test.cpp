@@ -33,7 +33,7 @@ void TickHandler() {
 // loader, its output driver, the silent driver; the WAV driver joins last
 // as the judge.
 class Registration : public ::testing::Environment {
-public:
+ public:
   void SetUp() override {
     ML_RegisterLoader(&load_uni);
     MD_RegisterDriver(&drv_gamesound);

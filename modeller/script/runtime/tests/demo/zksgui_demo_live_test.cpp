@@ -35,14 +35,14 @@ std::string scriptsFolder() {
   return here.substr(0, here.find("modeller/script/")) + "modeller/app/install/scripts/";
 }
 
-void registerModeller(scriptMachineDef* m) {
+void registerModeller(scriptMachineDef *m) {
   zkscriptSetZkguiLib(m);
   zkscriptSetTrelliantLib(m);
 }
 
-std::string runText(scriptMachineDef* m, const char* entry) {
+std::string runText(scriptMachineDef *m, const char *entry) {
   zkScriptRunFunc(m, zkScriptGetFuncAdr(m, entry));
-  const char* t = zksStrText(m, zkScriptGetExternParam(m));
+  const char *t = zksStrText(m, zkScriptGetExternParam(m));
   zkScriptUnstack(m, 0);
   return t ? t : "<null>";
 }
@@ -52,18 +52,18 @@ std::string runText(scriptMachineDef* m, const char* entry) {
 TEST(ZkguiDemo, TheResourcesNameTheMenuTextTipAndIcon) {
   REQUIRE_TOOL("identify", "imagemagick");
   std::string rc = scriptsFolder() + "zkguidemo.rc";
-  resourceTableDef* table = loadResourceTableFile(rc.c_str(), 512);
+  resourceTableDef *table = loadResourceTableFile(rc.c_str(), 512);
   ASSERT_NE(table, nullptr);
-  const resourceDef* name = resourceTableGetElem(table, "zkguiDemoName");
-  const resourceDef* icon = resourceTableGetElem(table, "zkguiDemoIcon");
+  const resourceDef *name = resourceTableGetElem(table, "zkguiDemoName");
+  const resourceDef *icon = resourceTableGetElem(table, "zkguiDemoIcon");
   ASSERT_TRUE(name && icon && resourceTableGetElem(table, "zkguiDemoHelp"));
   EXPECT_STREQ(name->text, "ZKGUI Demo");
   ASSERT_NE(icon->raster, nullptr);
   EXPECT_EQ(icon->raster->width, 32);
   EXPECT_EQ(icon->raster->height, 32);
   freeResourceTable(table);
-  std::string size = testsupport::runOutput(
-      "identify -format '%w %h' " + testsupport::shellQuote(scriptsFolder() + "zkguidemo.bmp"));
+  std::string size =
+      testsupport::runOutput("identify -format '%w %h' " + testsupport::shellQuote(scriptsFolder() + "zkguidemo.bmp"));
   EXPECT_EQ(size, "32 32");
 }
 
@@ -74,9 +74,9 @@ TEST(ZkguiDemo, RunsAsAnExportScriptWithEveryWidget) {
   test_kit::Capture first, popup, last;
   porttest::runPort(
       [&] {
-        scriptMachineDef* m = zkScriptNewMachine(0);
+        scriptMachineDef *m = zkScriptNewMachine(0);
         compiled = zksCompile((scriptsFolder() + "zkguidemo.zks").c_str(), m, registerModeller);
-        for (const char* t; (t = zkScriptGetNextError(m));) messages += std::string(t) + "\n";
+        for (const char *t; (t = zkScriptGetNextError(m));) messages += std::string(t) + "\n";
         if (compiled) {
           zkScriptRunFunc(m, zkScriptGetFuncAdr(m, "zkmGetScriptType"));
           kind = zkScriptGetIntParam(m);
@@ -92,13 +92,13 @@ TEST(ZkguiDemo, RunsAsAnExportScriptWithEveryWidget) {
         windowsLeft = grWindowList != nullptr;
       },
       [&] {
-        BWindow* w = test_kit::FindWindow("ZKGUI Demo", 10000000);
+        BWindow *w = test_kit::FindWindow("ZKGUI Demo", 10000000);
         ASSERT_NE(w, nullptr);
         first = shown(w);
-        click(w, 260, 45);  // "Greet"
+        click(w, 260, 45);                                   // "Greet"
         click(w, 60, 88 + 3 + lineHeight + lineHeight / 2);  // "Square"
-        click(w, 140, 201);  // the combo's list
-        click(w, 90, 212 + 2 * lineHeight + 8);  // "Large"
+        click(w, 140, 201);                                  // the combo's list
+        click(w, 90, 212 + 2 * lineHeight + 8);              // "Large"
         moveTo(w, 200, 90);
         test_kit::MouseDown(w, BPoint(200, 90), B_SECONDARY_MOUSE_BUTTON);
         test_kit::MouseUp(w, BPoint(200, 90), B_SECONDARY_MOUSE_BUTTON);

@@ -24,9 +24,9 @@ using namespace zksguiinput;
 
 namespace {
 
-const char* kTitle = "ZKGUI test";
+const char *kTitle = "ZKGUI test";
 
-const char* kScript =
+const char *kScript =
     "vardef zkgWin w; vardef bool done; vardef zkgMenu ctx; vardef zkgSelect sel; vardef zkgCombo c;\n"
     "funcdef bool onGo(zkgObj o) { printStr(stringDup(\"go\")); return true; }\n"
     "funcdef bool onQuit(zkgObj o) { done = true; return true; }\n"
@@ -98,17 +98,17 @@ TEST(ZkguiLive, AScriptWindowAnswersInjectedInput) {
         windowsLeft = grWindowList != nullptr;
       },
       [&] {
-        BWindow* w = test_kit::FindWindow(kTitle, 10000000);
+        BWindow *w = test_kit::FindWindow(kTitle, 10000000);
         ASSERT_NE(w, nullptr);
         first = shown(w);
         savePicture(w, "zksgui-live.png");
-        click(w, 50, 51);  // Go
+        click(w, 50, 51);   // Go
         click(w, 240, 50);  // the input, caret at its end
         test_kit::TypeText(w, "de");
         test_kit::TypeKey(w, server::kRawEnter);
         click(w, 40, 80 + 3 + lineHeight + lineHeight / 2);  // "green"
-        click(w, 260, 91);  // opens the combo's list
-        click(w, 200, 102 + lineHeight + 8);  // "medium"
+        click(w, 260, 91);                                   // opens the combo's list
+        click(w, 200, 102 + lineHeight + 8);                 // "medium"
         // The File menu: opened by a click, "Open" chosen by a click.
         click(w, 20, 10);
         click(w, 30, 22 + 3 + lineHeight / 2);
@@ -123,7 +123,7 @@ TEST(ZkguiLive, AScriptWindowAnswersInjectedInput) {
         // The user-drawn widget: a press, then its popup by the secondary
         // button; "Paste" chosen; the popup again, "Copy".
         click(w, 170, 140);
-        for (const char* item : {"Paste", "Copy"}) {
+        for (const char *item : {"Paste", "Copy"}) {
           moveTo(w, 200, 150);
           test_kit::MouseDown(w, BPoint(200, 150), B_SECONDARY_MOUSE_BUTTON);
           test_kit::MouseUp(w, BPoint(200, 150), B_SECONDARY_MOUSE_BUTTON);
@@ -184,7 +184,7 @@ TEST(ZkguiLive, AMenuItemMayFreeItsOwnWindow) {
         openAfter = grWindowList != nullptr;
       },
       [&] {
-        BWindow* w = test_kit::FindWindow("ZKGUI close", 10000000);
+        BWindow *w = test_kit::FindWindow("ZKGUI close", 10000000);
         ASSERT_NE(w, nullptr);
         click(w, 20, 10);
         click(w, 30, 22 + 3 + lineHeight / 2);
@@ -218,13 +218,13 @@ TEST(ZkguiLive, DialogsAnswerTheScript) {
         printed = s.printed();
       },
       [&] {
-        BWindow* ask = test_kit::FindWindow("Script name", 10000000);
+        BWindow *ask = test_kit::FindWindow("Script name", 10000000);
         ASSERT_NE(ask, nullptr);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         test_kit::TypeKey(ask, server::kRawEnd);  // keep the default, add to it
         test_kit::TypeText(ask, "cd");
         test_kit::TypeKey(ask, server::kRawEnter);
-        BWindow* check = test_kit::FindWindow("Script check", 10000000);
+        BWindow *check = test_kit::FindWindow("Script check", 10000000);
         ASSERT_NE(check, nullptr);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         click(check, 217, 47);  // "No"

@@ -152,18 +152,18 @@ TEST(ScriptGui, ShapesBoundsAndDialogsWithoutButtons) {
   } shapes[] = {{zksZkgLineNew(s.m, 1, 2, 3, 4, 0xFF0000), grShapeLine},
                 {zksZkgRectNew(s.m, 1, 2, 3, 4, 0xFF0000), grShapeRectangle},
                 {zksZkgEllipseNew(s.m, 1, 2, 3, 4, 0xFF0000), grShapeEllipse}};
-  for (const auto& c : shapes) {
-    graphicDef* g = (graphicDef*)zksZkgObject(s.m, c.handle);
+  for (const auto &c : shapes) {
+    graphicDef *g = (graphicDef *)zksZkgObject(s.m, c.handle);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->type, grGraphic);
     EXPECT_EQ(g->shape, c.shape);
     EXPECT_EQ(g->color, rgbToColor(0xFF0000));
   }
   // Selection bounds: 0 <= min <= max, max at least 1.
-  selectDef* l = (selectDef*)zksZkgObject(s.m, zksZkgSelectNew(s.m, 0, 0, 9, 9, 9, -4));
+  selectDef *l = (selectDef *)zksZkgObject(s.m, zksZkgSelectNew(s.m, 0, 0, 9, 9, 9, -4));
   EXPECT_EQ(l->maxSelected, 1u);
   EXPECT_EQ(l->minSelected, 1u);
-  l = (selectDef*)zksZkgObject(s.m, zksZkgSelectNew(s.m, 0, 0, 9, 9, -2, 3));
+  l = (selectDef *)zksZkgObject(s.m, zksZkgSelectNew(s.m, 0, 0, 9, 9, -2, 3));
   EXPECT_EQ(l->minSelected, 0u);
   EXPECT_EQ(l->nbSelected, 0);
   // A message without a first label shows nothing and answers -1.
@@ -182,12 +182,12 @@ TEST(ScriptGui, SelectedEntriesFollowRemovedItems) {
       "}\n");
   ASSERT_TRUE(s.compiled) << s.messages;
   s.call();
-  selectDef* l = s.widget<selectDef>("s");
+  selectDef *l = s.widget<selectDef>("s");
   ASSERT_NE(l, nullptr);
   // Items 1 and 3 chosen; removing item 1 drops its entry, item 3 is now 2.
   int chosen[] = {1, 3};
   gFree(l->selected);
-  l->selected = (int*)gMalloc(sizeof chosen);
+  l->selected = (int *)gMalloc(sizeof chosen);
   memcpy(l->selected, chosen, sizeof chosen);
   l->nbSelected = 2;
   zksZkgSelectRmItem(s.m, (uint32_t)s.global("s"), 1);
@@ -200,7 +200,7 @@ TEST(ScriptGui, SelectedEntriesFollowRemovedItems) {
 }
 
 // Script functions that print what reached them and answer as told.
-const char* kCallbacks =
+const char *kCallbacks =
     "vardef bool answer;\n"
     "vardef zkgButton go, quiet; vardef zkgRadio r; vardef zkgInput both, modOnly, enterOnly;\n"
     "vardef zkgPrompt p; vardef zkgObj user; vardef zkgMenu file, recent;\n"
@@ -234,8 +234,8 @@ TEST(ScriptGui, DispatchersRunTheAttachedFunctions) {
   Scripted s(kCallbacks);
   ASSERT_TRUE(s.compiled) << s.messages;
   s.call();
-  buttonDef* go = s.widget<buttonDef>("go");
-  buttonDef* quiet = s.widget<buttonDef>("quiet");
+  buttonDef *go = s.widget<buttonDef>("go");
+  buttonDef *quiet = s.widget<buttonDef>("quiet");
   ASSERT_TRUE(go && quiet);
   for (int answer : {1, 0}) {
     *s.globalAdr("answer") = answer;
@@ -244,15 +244,15 @@ TEST(ScriptGui, DispatchersRunTheAttachedFunctions) {
   EXPECT_EQ(quiet->callback(quiet), 1) << "nothing attached: go on";
   EXPECT_EQ(s.printed(), "go\ngo\n");
 
-  inputDef* both = s.widget<inputDef>("both");
-  inputDef* modOnly = s.widget<inputDef>("modOnly");
-  inputDef* enterOnly = s.widget<inputDef>("enterOnly");
+  inputDef *both = s.widget<inputDef>("both");
+  inputDef *modOnly = s.widget<inputDef>("modOnly");
+  inputDef *enterOnly = s.widget<inputDef>("enterOnly");
   EXPECT_EQ(modOnly->changeCallback(modOnly), 0);
   EXPECT_EQ(enterOnly->changeCallback(enterOnly), 1);
   EXPECT_EQ(both->enterCallback(both), 0);
   EXPECT_EQ(s.printed(), "mod\nmodOnly\nboth\n");
 
-  grUserDef* user = s.widget<grUserDef>("user");
+  grUserDef *user = s.widget<grUserDef>("user");
   *s.globalAdr("answer") = 1;
   user->drawFn(user);
   EXPECT_EQ(user->eventFn(4, 11, 12, 'k', user), 1);
@@ -264,7 +264,7 @@ TEST(ScriptGui, MenuItemsRunWithTheirMenuAlsoInsideASubmenu) {
   Scripted s(kCallbacks);
   ASSERT_TRUE(s.compiled) << s.messages;
   s.call();
-  menuDef* file = s.widget<menuDef>("file");
+  menuDef *file = s.widget<menuDef>("file");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->nbItems, MENU_MAX_ITEMS) << "items past 64 are not added";
   EXPECT_EQ(file->items[2].kind, MENU_ITEM_DISABLED);
@@ -274,7 +274,7 @@ TEST(ScriptGui, MenuItemsRunWithTheirMenuAlsoInsideASubmenu) {
 
   file->current = 5;
   EXPECT_EQ(file->items[5].callback(file), 0);
-  popupMenuDef* sub = file->items[1].subMenu;
+  popupMenuDef *sub = file->items[1].subMenu;
   ASSERT_NE(sub, nullptr);
   ASSERT_EQ(sub->nbItems, 2);
   EXPECT_STREQ(sub->items[1].text, "two");
@@ -301,7 +301,7 @@ TEST(ScriptGui, DisablingActsOnRadiosInputsAndPromptsOnly) {
   EXPECT_EQ(s.widget<radioDef>("r")->readOnly, 1);
   EXPECT_EQ(s.widget<inputDef>("both")->editable, 0);
   EXPECT_EQ(s.widget<promptDef>("p")->style, 1) << "drawn engraved";
-  buttonDef* go = s.widget<buttonDef>("go");
+  buttonDef *go = s.widget<buttonDef>("go");
   EXPECT_EQ(go->callback(go), 0) << "a button stays active";
 }
 
@@ -339,7 +339,7 @@ void hostileScript() {
   EXPECT_EQ(zksZkgWindow(s.m, (uint32_t)s.global("w"))->isOpen, 0) << "no window of a bad size";
   // The button frees its own window from its callback: the records stay
   // until the toolkit is done with them.
-  buttonDef* close = s.widget<buttonDef>("close");
+  buttonDef *close = s.widget<buttonDef>("close");
   ASSERT_NE(close, nullptr);
   EXPECT_EQ(close->callback(close), 1);
   EXPECT_EQ(close->type, grButton) << "still readable after its callback freed it";

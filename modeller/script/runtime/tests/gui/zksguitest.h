@@ -23,18 +23,18 @@
 
 namespace zksguitest {
 
-inline void registerAll(scriptMachineDef* m) {
+inline void registerAll(scriptMachineDef *m) {
   zkscriptSetZkguiLib(m);
   zksTestLibRegister(m);
 }
 
 class Scripted {
  public:
-  explicit Scripted(const std::string& source) {
+  explicit Scripted(const std::string &source) {
     m = zkScriptNewMachine(0);
     zkScriptAddStringCode(m, source.c_str());
     compiled = zksCompile(nullptr, m, registerAll);
-    for (const char* t; (t = zkScriptGetNextError(m));) messages += std::string(t) + "\n";
+    for (const char *t; (t = zkScriptGetNextError(m));) messages += std::string(t) + "\n";
     zkScriptRegisterErrorFunc(m, zksTestLibError, nullptr);
     out = open_memstream(&text, &size);
     zksTestLibSetOutput(out);
@@ -52,7 +52,7 @@ class Scripted {
     zksTestLibSetOutput(nullptr);
   }
   // Runs the function; 1 when it returned.
-  int call(const char* name = "main") {
+  int call(const char *name = "main") {
     int r = zkScriptRunFunc(m, zkScriptGetFuncAdr(m, name));
     zkScriptUnstack(m, 0);
     return r;
@@ -69,34 +69,33 @@ class Scripted {
     zksTestLibSetOutput(out);
     return s;
   }
-  int32_t* globalAdr(const char* name) {
+  int32_t *globalAdr(const char *name) {
     for (int n = 0; n < zkScriptNumGlobalVariables(m); n++)
-      if (strcmp(zkScriptGetGlobalVariableName(m, n), name) == 0)
-        return zkScriptGetGlobalVariableAdr(m, n);
+      if (strcmp(zkScriptGetGlobalVariableName(m, n), name) == 0) return zkScriptGetGlobalVariableAdr(m, n);
     ADD_FAILURE() << "no global " << name;
     static int32_t none;
     return &none;
   }
-  int32_t global(const char* name) { return *globalAdr(name); }
+  int32_t global(const char *name) { return *globalAdr(name); }
   template <class T = grObjDef>
-  T* widget(const char* name) {
-    return (T*)zksZkgObject(m, (uint32_t)global(name));
+  T *widget(const char *name) {
+    return (T *)zksZkgObject(m, (uint32_t)global(name));
   }
 
-  scriptMachineDef* m = nullptr;
+  scriptMachineDef *m = nullptr;
   int compiled = 0;
   std::string messages;
 
  private:
-  FILE* out = nullptr;
-  char* text = nullptr;
+  FILE *out = nullptr;
+  char *text = nullptr;
   size_t size = 0;
 };
 
 // Runs the function with the tracked allocator reporting, and gives the
 // report's lines of blocks still held at the end that the GUI library or
 // its rasters made.
-inline std::string libraryBlocksLeft(const std::function<void()>& body) {
+inline std::string libraryBlocksLeft(const std::function<void()> &body) {
   testsupport::TempDir dir;
   char here[4096];
   if (!getcwd(here, sizeof here)) return "no current folder";

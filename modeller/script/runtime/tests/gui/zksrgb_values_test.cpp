@@ -22,9 +22,9 @@ using testsupport::TempDir;
 int32_t word(float f) { return zksToWord(f); }
 
 TEST(ScriptColours, ComponentsFollowTheirRules) {
-  scriptMachineDef* m = nullptr;
+  scriptMachineDef *m = nullptr;
   struct {
-    const char* what;
+    const char *what;
     int32_t got, expected;
   } cases[] = {
       {"red 300 clamps, others kept", zksRgbColorSetRedInt(m, 0x123456, 300), 0xFF3456},
@@ -50,20 +50,20 @@ TEST(ScriptColours, ComponentsFollowTheirRules) {
       {"blend reads transparent as white", zksRgbColorBlend(m, -1, 0, 0.5f), 0x7F7F7F},
       {"blend beyond 1 clamps", zksRgbColorBlend(m, 0xFF0000, 0xFF, 2.0f), 0xFF0000},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+  for (const auto &c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
 class ScriptRasters : public ::testing::Test {
  protected:
-  scriptMachineDef* m = zkScriptNewMachine(0);
+  scriptMachineDef *m = zkScriptNewMachine(0);
   TempDir dir;
   void TearDown() override { zkScriptFreeMachine(m); }
-  uint32_t str(const std::string& s) { return zksStrNewFromStr(m, s.c_str()); }
+  uint32_t str(const std::string &s) { return zksStrNewFromStr(m, s.c_str()); }
 };
 
 TEST_F(ScriptRasters, BadSizesAreRefused) {
   const int32_t sizes[][2] = {{0, 5}, {5, 0}, {-3, 4}, {8193, 8193}, {65536, 65536}, {1 << 30, 2}};
-  for (const auto& s : sizes) {
+  for (const auto &s : sizes) {
     EXPECT_EQ(zksRasterNew(m, s[0], s[1], 0), 0u) << s[0] << " x " << s[1];
   }
   uint32_t r = zksRasterNew(m, 8192, 8192, 0x10);
@@ -78,7 +78,7 @@ TEST_F(ScriptRasters, PixelsOutsideAreNeitherReadNorWritten) {
   uint32_t r = zksRasterNew(m, 4, 3, 0x112233);
   zksRasterSetPixel(m, r, 3, 2, 0xABCDEF);
   const int32_t outside[][2] = {{4, 0}, {0, 3}, {-1, 0}, {0, -1}, {INT32_MAX, 1}};
-  for (const auto& p : outside) {
+  for (const auto &p : outside) {
     zksRasterSetPixel(m, r, p[0], p[1], 0x999999);
     EXPECT_EQ(zksRasterGetPixel(m, r, p[0], p[1]), 0) << p[0] << "," << p[1];
   }
@@ -105,7 +105,7 @@ TEST_F(ScriptRasters, FreedAndForeignRastersAreLeftAlone) {
 
   // A raster a host library hands out under the same type is not the
   // script's to free.
-  rasterDef* owned = newRaster(3, 3, 7);
+  rasterDef *owned = newRaster(3, 3, 7);
   uint32_t foreign = zksHostHandle(m, owned, RM_KIND_ZKG_RASTER);
   zksRasterFree(m, foreign);
   EXPECT_EQ(zksRaster(m, foreign), owned);
@@ -141,17 +141,17 @@ TEST_F(ScriptRasters, FilesGoByTheirSuffix) {
 }
 
 TEST(ScriptColourTexts, TheDebuggerShowsComponentsAndSizes) {
-  scriptMachineDef* m = zkScriptNewMachine(0);
+  scriptMachineDef *m = zkScriptNewMachine(0);
   uint32_t r = zksRasterNew(m, 3, 2, 0);
   struct {
-    char* text;
-    const char* expected;
+    char *text;
+    const char *expected;
   } cases[] = {
       {zksRgbColorDisplay(m, "c", 0x102030), "c = (16, 32, 48)"},
       {zksRasterDisplay(m, "r", (int)r), "r\n  width = 3\n  height = 2"},
       {zksRasterDisplay(m, "r", 0), "r = NULL"},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     EXPECT_STREQ(c.text, c.expected);
     gFree(c.text);
   }
