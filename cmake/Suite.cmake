@@ -3,8 +3,20 @@
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # The test programs share a precompiled test framework; ccache caches
+  # compiles that use it only when told to ignore its timestamps.
+  set(suite_launcher env
+      CCACHE_SLOPPINESS=pch_defines,time_macros
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${suite_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${suite_launcher})
+endif()
+
+# mold links the few hundred test programs many times faster than the
+# default linker.
+find_program(SUITE_MOLD ld.mold)
+if(SUITE_MOLD)
+  add_link_options(-fuse-ld=mold)
 endif()
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
@@ -20,6 +32,16 @@ endif()
 add_compile_options(-Wno-multichar)
 
 set(SUITE_FUZZ OFF)
+if(SUITE_SANITIZE OR SUITE_TSAN)
+  # The checks are the same at -O1, which compiles much faster; line tables
+  # are all a sanitizer report needs for its stacks. These come after the
+  # build type's flags, so they win.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-O1 -gline-tables-only)
+  else()
+    add_compile_options(-O1 -g1)
+  endif()
+endif()
 if(SUITE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
@@ -39,6 +61,28 @@ if(SUITE_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # The test framework's header, precompiled once for every test program:
+  # parsing it was most of the work of compiling a small test. Made here, at
+  # the top, so no folder's own definitions go into it.
+  file(CONFIGURE OUTPUT suite_gtest_pch.cpp CONTENT "// The precompiled test framework's owner.\n")
+  add_library(suite_gtest_pch OBJECT ${CMAKE_BINARY_DIR}/suite_gtest_pch.cpp)
+  target_link_libraries(suite_gtest_pch PRIVATE GTest::gtest)
+  target_precompile_headers(suite_gtest_pch PRIVATE <gtest/gtest.h>)
+  # A test's own code is mostly assertions, which take the compiler far
+  # longer to optimise than they take to run; the code under test keeps the
+  # build's flags. Under the sanitizers the test's code is instrumented just
+  # as well unoptimised. Test programs need no fuzzing coverage.
+  set(SUITE_TEST_OPTIONS)
+  if(SUITE_SANITIZE OR SUITE_TSAN)
+    list(APPEND SUITE_TEST_OPTIONS -O0)
+  elseif(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    list(APPEND SUITE_TEST_OPTIONS -O1)
+  endif()
+  if(SUITE_FUZZ)
+    list(APPEND SUITE_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
+  endif()
+  # The precompiled header must see the same optimisation as its users.
+  target_compile_options(suite_gtest_pch PRIVATE ${SUITE_TEST_OPTIONS})
 endif()
 if(SUITE_BENCHMARKS)
   find_package(benchmark REQUIRED)
@@ -61,6 +105,8 @@ function(suite_tests dir)
     endif()
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main)
+    target_compile_options(${name} PRIVATE ${SUITE_TEST_OPTIONS})
+    target_precompile_headers(${name} REUSE_FROM suite_gtest_pch)
     set(properties TIMEOUT 120)
     # Programs on a virtual X server compare what a real display shows
     # within a time budget: they run alone.
