@@ -523,15 +523,10 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
   if (status == B_OK) {
     // A target that appeared since it was found missing (or, in a fresh
     // folder, not looked for) is not clobbered unasked.
-    int result = exists ? renameat(into, temporary.c_str(), into, name)
-                        : renameat2(into, temporary.c_str(), into, name, RENAME_NOREPLACE);
-    const int error = result == 0 ? 0 : errno;
-    if (error == EEXIST && fstatat(into, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    status = put_save_temporary_at(into, temporary, name, exists);
+    if (status == B_FILE_EXISTS && fstatat(into, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
       status = settle_existing(source, existing, target, window, prompt, &kept);
-      if (status == B_OK && !kept && renameat(into, temporary.c_str(), into, name) != 0)
-        status = errno_to_status(errno);
-    } else if (error != 0) {
-      status = errno_to_status(error);
+      if (status == B_OK && !kept) status = put_save_temporary_at(into, temporary, name, true);
     }
   }
   if (volumes.status == B_OK &&

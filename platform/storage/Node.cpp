@@ -37,8 +37,10 @@ bool valid_attr_name(const char* name) {
 // How the attribute calls reach a node's descriptor.
 enum class AttrAccess {
   kDescriptor,  // an ordinary open: the f*xattr calls
-  kOpenedNode,  // opened for stat only (O_PATH): through /proc/self/fd, which
-                // names exactly the node opened, never what its path names now
+  kOpenedNode,  // opened for stat only (O_PATH), which no f*xattr call takes:
+                // through /proc/self/fd, which names exactly the node opened,
+                // never what its path names now; the node is no link, so
+                // nothing past it is followed
   kLink,        // a link itself (O_PATH | O_NOFOLLOW): it holds no user
                 // attributes, and no call may reach the node it names
 };

@@ -135,6 +135,13 @@ int open_save_temporary_at(int folder, const std::string& name, mode_t mode,
   return fd;
 }
 
+status_t put_save_temporary_at(int folder, const std::string& temporary, const char* name,
+                               bool replace) {
+  const int result = replace ? renameat(folder, temporary.c_str(), folder, name)
+                             : renameat2(folder, temporary.c_str(), folder, name, RENAME_NOREPLACE);
+  return result == 0 ? B_OK : status_for(errno);
+}
+
 status_t safe_save_link(const char* path, const char* text) {
   if (!path || !*path || !text) return B_BAD_VALUE;
   const std::string temporary = make_beside(

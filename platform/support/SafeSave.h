@@ -99,6 +99,11 @@ int open_save_temporary(const std::string& target, mode_t mode, std::string* tem
 // temporary's name in that folder in *temporary.
 int open_save_temporary_at(int folder, const std::string& name, mode_t mode,
                            std::string* temporary);
+// Puts a filled temporary of `folder` in place as its entry `name`: over
+// what is there when `replace`, otherwise only where nothing is
+// (B_FILE_EXISTS when something is). The temporary stays on failure.
+status_t put_save_temporary_at(int folder, const std::string& temporary, const char* name,
+                               bool replace);
 
 // Makes a write past RLIMIT_FSIZE fail with EFBIG instead of ending the
 // process, unless the program chose its own handling of SIGXFSZ. Every save
