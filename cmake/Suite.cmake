@@ -61,6 +61,10 @@ if(SUITE_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Every test program and what it runs (programs, add-ons, data it declares
+  # with add_dependencies): what a build that only tests must make. The
+  # ThreadSanitizer build makes this instead of everything.
+  add_custom_target(suite_test_programs)
   # The test framework's header, precompiled once for every test program:
   # parsing it was most of the work of compiling a small test. Made here, at
   # the top, so no folder's own definitions go into it.
@@ -107,6 +111,7 @@ function(suite_tests dir)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main)
     target_compile_options(${name} PRIVATE ${SUITE_TEST_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM suite_gtest_pch)
+    add_dependencies(suite_test_programs ${name})
     set(properties TIMEOUT 120)
     # Programs on a virtual X server compare what a real display shows
     # within a time budget: they run alone.

@@ -26,8 +26,12 @@ static void readLsystem(FILE *file, const chunkDef *header) {
       fclose(out);
     }
     lsystemDef *copy = lsystemDup(ls);
-    if (copy->generations > 6) copy->generations = 6; /* the text grows exponentially */
-    freeObj3d(lsystemBuild(copy, 4));
+    /* The text grows exponentially: a few generations of a short text are
+       enough to reach every path of the builder within the time a run has. */
+    if (copy->generations > 6) copy->generations = 6;
+    char *text = lsystemText(copy, NULL);
+    if (text && strlen(text) <= 20000) freeObj3d(lsystemBuild(copy, 4));
+    gFree(text);
     freeLsystem(copy);
   }
   freeLsystem(ls);
