@@ -62,10 +62,6 @@ typedef struct {
   float distance;
 } linkNormalDef;
 
-/* The size of the table that finds a triangle's place in the fan being
-   costed, by the low bits of its number (a power of two). */
-#define FAN_HASH 1024
-
 /* A vertex in the queue: the bits of the cost it is queued at above its
    index. Queued costs are never negative (nor -0), and the bits of such
    floats order as their values do, a not-a-number after every number, so
@@ -111,16 +107,10 @@ struct linkObj3dDef {
   int *queuePlaces;
   int markPass;
   int *again, againRoom; /* the vertices a collapse costs again */
-  /* the fan of the vertex being costed: its triangles, their normals (all
-     x, then all y, then all z, fanRoom apart), and for a fan of up to
-     FAN_TABLE_MAX triangles a table of rows of their dot products; by the
-     low bits of a triangle's number, the last triangle of the fan met with
-     those bits and its place, which the fan confirms before it is trusted */
-  int *fanFaces, fanCount, fanPadded, fanRoom;
-  int fanPlaces[FAN_HASH][2];
+  /* the normals of the fan of the vertex being costed, all x, then all y,
+     then all z, fanRoom apart */
   float *fanNormals;
-  float *fanDots;
-  int fanDotsRoom;
+  int fanPadded, fanRoom;
 };
 
 static void *zeroed(int size) {
@@ -397,10 +387,6 @@ static int edgeLive(const linkObj3dDef *link, int edge) {
   return link && edge >= 0 && edge < link->nbEdges && !link->edges[edge].gone;
 }
 
-/* Fans of more triangles than this keep no table of rows, which would
-   grow with the square of their size: each edge computes its two rows. */
-#define FAN_TABLE_MAX 1024
-
 /* Four floats worked on at once, lane by lane, each lane's arithmetic
    and comparisons exactly those of a float. */
 typedef float fourFloats __attribute__((vector_size(16)));
@@ -411,94 +397,53 @@ static inline fourFloats loadFour(const float *from) {
   return v;
 }
 
-/* The dot products of the normal (nx, ny, nz) with every normal of the
-   fan, into row, each summed x, y, z as a float dot product is. */
-static void fanDotRow(const linkObj3dDef *link, float nx, float ny, float nz, float *row) {
-  const float *x = link->fanNormals, *y = x + link->fanRoom, *z = y + link->fanRoom;
-  fourFloats vx = {nx, nx, nx, nx}, vy = {ny, ny, ny, ny}, vz = {nz, nz, nz, nz};
-  for (int j = 0; j < link->fanPadded; j += 4) {
-    fourFloats d = vx * loadFour(x + j) + vy * loadFour(y + j) + vz * loadFour(z + j);
-    memcpy(row + j, &d, sizeof d);
-  }
-}
-
-/* Gathers the triangles around u (its fan): their numbers, their normals
-   by coordinate, padded to a multiple of four with not-a-number, which no
-   comparison of fanEdgeCost takes, and for a fan of up to FAN_TABLE_MAX
-   triangles the table of their dot products, a row for each (nearly every
-   row is read twice, by the two edges beside its triangle). */
+/* Gathers the normals of the triangles around u (its fan) by coordinate,
+   padded to a multiple of four with not-a-number, which no comparison of
+   fanEdgeCost takes. */
 static void gatherFan(linkObj3dDef *link, int u) {
   const linkListDef *list = &link->vertices[u].faces;
   int count = list->count, padded = (count + 3) & ~3;
-  int rows = count <= FAN_TABLE_MAX ? count : 2;
   if (padded > link->fanRoom) {
     while (padded > link->fanRoom) link->fanRoom = link->fanRoom ? 2 * link->fanRoom : 64;
-    link->fanFaces = (int *)gRealloc(link->fanFaces, (int)sizeof(int) * link->fanRoom);
     link->fanNormals = (float *)gRealloc(link->fanNormals, (int)sizeof(float) * 3 * link->fanRoom);
-  }
-  /* two scratch rows beyond the table, for triangles outside it */
-  if ((rows + 2) * padded > link->fanDotsRoom) {
-    link->fanDotsRoom = (rows + 2) * padded;
-    link->fanDots = (float *)gRealloc(link->fanDots, (int)sizeof(float) * link->fanDotsRoom);
   }
   float *x = link->fanNormals, *y = x + link->fanRoom, *z = y + link->fanRoom;
   const int *items = link->pool + list->at;
+  const linkNormalDef *normals = link->normals;
   for (int i = 0; i < count; i++) {
-    int f = items[count - 1 - i];
-    const vector3d *n = &link->normals[f].n;
-    link->fanPlaces[f & (FAN_HASH - 1)][0] = f;
-    link->fanPlaces[f & (FAN_HASH - 1)][1] = i;
-    link->fanFaces[i] = f;
+    const vector3d *n = &normals[items[i]].n;
     x[i] = n->x;
     y[i] = n->y;
     z[i] = n->z;
   }
   for (int i = count; i < padded; i++) x[i] = y[i] = z[i] = NAN;
-  link->fanCount = count;
   link->fanPadded = padded;
-  if (count > FAN_TABLE_MAX) return;
-  for (int i = 0; i < count; i++) fanDotRow(link, x[i], y[i], z[i], link->fanDots + i * padded);
-}
-
-/* fanRowOf for a triangle the table of places does not find: its row in
-   the table when the fan holds it and keeps a table, else its row computed
-   into scratch row `scratch` (0 or 1). */
-static __attribute__((noinline)) const float *fanRowFound(linkObj3dDef *link, int f, int scratch) {
-  int n = link->fanCount, padded = link->fanPadded;
-  for (int slot = 0; slot < n && n <= FAN_TABLE_MAX; slot++)
-    if (link->fanFaces[slot] == f) return link->fanDots + slot * padded;
-  float *row = link->fanDots + ((n <= FAN_TABLE_MAX ? n : 2) + scratch) * padded;
-  const vector3d *normal = &link->normals[f].n;
-  fanDotRow(link, normal->x, normal->y, normal->z, row);
-  return row;
-}
-
-/* The row of dot products of triangle f's normal with the fan's (any row
-   of f serves: a triangle held twice has one normal). */
-static inline const float *fanRowOf(linkObj3dDef *link, int f, int scratch) {
-  const int *place = link->fanPlaces[f & (FAN_HASH - 1)];
-  int slot = place[1];
-  if (place[0] == f && slot < link->fanCount && link->fanFaces[slot] == f && link->fanCount <= FAN_TABLE_MAX)
-    return link->fanDots + slot * link->fanPadded;
-  return fanRowFound(link, f, scratch);
 }
 
 /* How much the surface bends around the fan's vertex against the edge's
    two triangles, the largest (1 - max(f.n1, f.n2)) / 2 over the fan's
-   triangles f, times the edge's length. The bend grows as max(f.n1, f.n2)
-   shrinks, so the least of those is kept, lane by lane and then across the
-   lanes: a not-a-number is never kept, and the least of the rest does not
-   depend on the order they come in (1 - x is the same for either zero). */
-static float fanEdgeCost(linkObj3dDef *link, const linkEdgeDef *edge) {
-  const float *rowA = fanRowOf(link, edge->face1, 0), *rowB = fanRowOf(link, edge->face2, 1);
+   triangles f, times the edge's length. Each dot product is summed x, y,
+   z as a float dot product is. The bend grows as max(f.n1, f.n2) shrinks,
+   so the least of those is kept, lane by lane and then across the lanes:
+   a not-a-number is never kept, and the least of the rest depends neither
+   on the order the fan's triangles come in nor on which lane holds them
+   (1 - x is the same for either zero). */
+static inline float fanEdgeCost(const linkObj3dDef *link, const linkEdgeDef *edge) {
+  const float *x = link->fanNormals, *y = x + link->fanRoom, *z = y + link->fanRoom;
+  const vector3d *n1 = &link->normals[edge->face1].n, *n2 = &link->normals[edge->face2].n;
+  fourFloats ax = {n1->x, n1->x, n1->x, n1->x}, ay = {n1->y, n1->y, n1->y, n1->y}, az = {n1->z, n1->z, n1->z, n1->z};
+  fourFloats bx = {n2->x, n2->x, n2->x, n2->x}, by = {n2->y, n2->y, n2->y, n2->y}, bz = {n2->z, n2->z, n2->z, n2->z};
   fourFloats lanes = {1, 1, 1, 1};
-  for (int j = 0; j < link->fanPadded; j += 4) {
-    fourFloats a = loadFour(rowA + j), b = loadFour(rowB + j), m = a > b ? a : b;
+  for (int j = 0, padded = link->fanPadded; j < padded; j += 4) {
+    fourFloats fx = loadFour(x + j), fy = loadFour(y + j), fz = loadFour(z + j);
+    fourFloats a = ax * fx + ay * fy + az * fz, b = bx * fx + by * fy + bz * fz, m = a > b ? a : b;
     lanes = m < lanes ? m : lanes;
   }
-  float nearest = 1;
-  for (int l = 0; l < 4; l++) nearest = lanes[l] < nearest ? lanes[l] : nearest;
-  return (1 - nearest) / 2 * edge->length;
+  fourFloats swapped = __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1);
+  lanes = swapped < lanes ? swapped : lanes;
+  swapped = __builtin_shufflevector(lanes, lanes, 1, 0, 3, 2);
+  lanes = swapped < lanes ? swapped : lanes;
+  return (1 - lanes[0]) / 2 * edge->length;
 }
 
 float edgeCollapseCost(linkObj3dDef *link, int edge, int which) {
@@ -513,26 +458,25 @@ float edgeCollapseCost(linkObj3dDef *link, int edge, int which) {
    to itself would cost the same from both its ends: it is costed once). */
 static float costVertex(linkObj3dDef *link, int x) {
   linkVertexDef *v = &link->vertices[x];
-  int bestEdge = -1;
+  const int *edges = link->pool + v->edges.at;
+  int count = v->edges.count, bestEdge = -1;
   float best = -1;
   /* the first edge that cannot fold, met before any is costed, decides
      alone */
-  for (int k = v->edges.count - 1; k >= 0; k--) {
-    int i = link->pool[v->edges.at + k];
-    if (!link->edges[i].foldable) {
+  for (int k = count - 1; k >= 0; k--) {
+    if (!link->edges[edges[k]].foldable) {
       v->cost = -1;
-      v->collapseEdge = i;
+      v->collapseEdge = edges[k];
       queueUpdate(link, x);
       return -1;
     }
   }
   gatherFan(link, x);
-  for (int k = v->edges.count - 1; k >= 0; k--) {
-    int i = link->pool[v->edges.at + k];
-    float c = fanEdgeCost(link, &link->edges[i]);
+  for (int k = count - 1; k >= 0; k--) {
+    float c = fanEdgeCost(link, &link->edges[edges[k]]);
     if (best < 0 || c < best) {
       best = c;
-      bestEdge = i;
+      bestEdge = edges[k];
     }
   }
   v->cost = best;
@@ -751,9 +695,9 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
 }
 
 static void releaseLink(linkObj3dDef *link) {
-  void *arrays[] = {link->verticesBlock, link->positions,  link->marks,     link->faces,      link->normals,
-                    link->sources,       link->edges,      link->poolBlock, link->queueBlock, link->queuePlaces,
-                    link->fanFaces,      link->fanNormals, link->fanDots,   link->again};
+  void *arrays[] = {link->verticesBlock, link->positions,   link->marks,      link->faces,
+                    link->normals,       link->sources,     link->edges,      link->poolBlock,
+                    link->queueBlock,    link->queuePlaces, link->fanNormals, link->again};
   for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; i++)
     if (arrays[i]) gFree(arrays[i]);
   gFree(link);
@@ -784,9 +728,10 @@ void freeLinkObj3d(linkObj3dDef *link) {
    3 that end's edge list and the records, marks, positions and queue
    places of the vertex's neighbours, which that collapse costs again;
    4 the neighbours' lists and queue places;
-   5 the edges and normals those lists name. Each stage reads what the one
-   before asked for, so the stages are spread over a collapse and the waits
-   for the next overlap with the work of this one. */
+   5 the edges and normals those lists name, and the triangles around the
+   edge's other end. Each stage reads what the one before asked for, so the
+   stages are spread over a collapse and the waits for the next overlap
+   with the work of this one. */
 static void prefetchNext(const linkObj3dDef *link, int stage) {
   if (link->queueCount == 0) return;
   int u = queueVertex(link->queue[0]);
@@ -831,13 +776,17 @@ static void prefetchNext(const linkObj3dDef *link, int stage) {
     } else {
       for (int i = 0; i < z->faces.count; i++) __builtin_prefetch(&link->normals[link->pool[z->faces.at + i]]);
       for (int i = 0; i < z->edges.count; i++) __builtin_prefetch(&link->edges[link->pool[z->edges.at + i]]);
+      /* the triangles across the edges from the edge's other end */
+      if (edges[k] == v->collapseEdge)
+        for (int i = 0; i < z->faces.count; i++) __builtin_prefetch(&link->faces[link->pool[z->faces.at + i]]);
     }
   }
 }
 
 /* Costs the vertices again, in order. What costing them reads lies far
-   apart in memory: their lists first, then the triangles and edges these
-   name, are asked for ahead, so that the waits for them overlap. */
+   apart in memory: their lists and their keys in the queue with the keys
+   above and below them first, then the triangles and edges the lists name,
+   are asked for ahead, so that the waits for them overlap. */
 static void costAll(linkObj3dDef *link, const int *vertices, int count) {
   for (int i = 0; i < count; i++) {
     const linkVertexDef *v = &link->vertices[vertices[i]];
@@ -845,6 +794,7 @@ static void costAll(linkObj3dDef *link, const int *vertices, int count) {
     __builtin_prefetch(link->pool + v->edges.at);
     int at = link->queuePlaces[vertices[i]];
     if (at >= 0) __builtin_prefetch(&link->queue[at]);
+    if (at > 0) __builtin_prefetch(&link->queue[(at - 1) / QUEUE_ARITY]);
     if (at >= 0 && QUEUE_ARITY * at + 1 < link->queueCount) __builtin_prefetch(&link->queue[QUEUE_ARITY * at + 1]);
   }
   for (int i = 0; i < count; i++) {
@@ -922,6 +872,7 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
     int far = edge->p1 == u ? edge->p2 : edge->p1;
     __builtin_prefetch(&link->vertices[far]);
     __builtin_prefetch(&link->positions[far]);
+    __builtin_prefetch(&link->queuePlaces[far]);
     link->marks[far] = pass;
   }
   for (int k = fromW->count - 1; k >= 0; k--) {
