@@ -35,7 +35,8 @@ int hex_value(char c) {
 }  // namespace
 
 int32 ExpandRawText(char* out, const void* data, uint32 length, bool escapeLineBreaks) {
-  if (length > (512u << 20)) return -1;
+  // Four characters a byte at most: 512 MiB would make a count of 2^31.
+  if (length >= (512u << 20)) return -1;
   if (data == nullptr) return 0;
   const uint8* bytes = static_cast<const uint8*>(data);
   int32 count = 0;

@@ -22,7 +22,7 @@ extern const RawTextEscape kRawTextEscapes[6];
 // escapeLineBreaks is false), a NUL as the very last byte, and complete
 // two- and three-byte UTF-8 sequences stay themselves; the table's bytes
 // become a backslash and their letter; every other byte "\xHH" (upper
-// case). -1 when the data is longer than 512 MiB (the count would not fit).
+// case). -1 when the data is 512 MiB or longer (the count would not fit).
 int32 ExpandRawText(char* out, const void* data, uint32 length, bool escapeLineBreaks);
 
 // The bytes for the NUL-terminated text, its terminating NUL included (so

@@ -596,7 +596,7 @@ TEST_F(FtpSessions, FailedConnectionsAlertAndShowTheLocalFolderAgain) {
     const char* label;
     unsigned port;
     const char* password;
-    unsigned timeoutMs;  // pyftpdlib answers a wrong password after 3 s
+    unsigned timeoutMs;
     const char* alert;
     const char* status;
   } const cases[] = {

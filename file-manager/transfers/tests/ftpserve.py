@@ -16,6 +16,8 @@ authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elradfmwMT")
 FTPHandler.authorizer = authorizer
 FTPHandler.banner = "test server ready"
+# A wrong password is answered at once, not after the usual 3 s pause.
+FTPHandler.auth_failed_timeout = 0
 logging.basicConfig(level=logging.CRITICAL)
 server = FTPServer(("127.0.0.1", 0), FTPHandler)
 server.max_cons = 64

@@ -167,6 +167,16 @@ void playPiece() {
   keyUp(kRawDown);
 }
 
+// The game with its timers running fast from the start: the title
+// pictures and the menus' fades go by on the ticks. The game's own install
+// then finds the timers running and keeps their speed; a test sets the
+// real speed for what it plays.
+void oldmainOnFastTicks(int argc, char** argv) {
+  install_timer();
+  QV_SetTimerSpeed(1000);
+  oldmain(argc, argv);
+}
+
 // The application on its own thread, running the game in `folder`.
 class LiveGame {
  public:
@@ -177,7 +187,7 @@ class LiveGame {
     targc = (int)arguments.size();
     targv = fArguments.data();
     media_kit::SetAudioOutputPresent(false);
-    qv_gameRoutine = oldmain;
+    qv_gameRoutine = oldmainOnFastTicks;
     fApp = new QV_App(kVrellixSignature);
     chdir(folder.c_str());  // the program's folder: the game's files
   }
@@ -238,6 +248,7 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
     ASSERT_TRUE(waitUntil([] { return lineIs(0, "New Game") && lineIs(6, "Exit Game"); }));
     ASSERT_TRUE(menuKey(kRawEnter));
     ASSERT_TRUE(waitUntil([] { return explode_line_on == -1 && dealt() > 0; }));
+    QV_SetTimerSpeed(14285);  // the player steers at the game's own pace
     // The table is lowered, as a player's first "setup.dat" would have it,
     // so that this game's few rows enter it: the game reads it only once
     // the game is over.
@@ -265,7 +276,6 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
     keyDown(kRawDown);
     ASSERT_TRUE(waitUntil([] { return explode_line_on == -2; }, 120000000)) << "game over";
     keyUp(kRawDown);
-    QV_SetTimerSpeed(14285);
 
     // Escape: the high scores, where the score takes the first row and a
     // name is typed (Enter ends it), then the main menu's "Exit Game".

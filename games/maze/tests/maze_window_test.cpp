@@ -17,6 +17,7 @@
 #include <tempdir.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -49,9 +50,26 @@ class RecordedSounds : public GameSoundSink {
   std::vector<std::string> fPlayed;
 };
 
+// The game's clock for its life: the real clock, moved on by Skip as if
+// that much time had passed at once.
+class SkippingClock {
+ public:
+  SkippingClock() {
+    sSkipped = 0;
+    SetGameClock([] { return system_time() + sSkipped.load(); });
+  }
+  ~SkippingClock() { SetGameClock(nullptr); }
+  void Skip(bigtime_t microseconds) { sSkipped += microseconds; }
+
+ private:
+  static std::atomic<bigtime_t> sSkipped;
+};
+std::atomic<bigtime_t> SkippingClock::sSkipped{0};
+
 TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   FatalRecorder fatal;
   RecordedSounds sounds;
+  SkippingClock clock;
   char pattern[] = "/tmp/maze-window-XXXXXX";
   std::string settings = mkdtemp(pattern);
   MazeSession session;
@@ -95,7 +113,9 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_window_pill.png").c_str()),
             B_OK);
 
-  // Standing still, the player is caught sooner or later.
+  // Standing still, the player is caught sooner or later: once the pill's
+  // time is over, which goes by at once.
+  clock.Skip(kPillLength);
   const int32 caught = test_kit::AddIdlePredicate([window] {
     window->Lock();
     bool lost = gScore.lives < 3 || !window->Playing();

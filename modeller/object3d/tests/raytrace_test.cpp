@@ -476,20 +476,19 @@ bool linearFaceHit(const obj3dDef *o, const face3dDef *f, const rayDef &ray, flo
     au = 0, av = 2;
   const float *o0 = &o->points[f->points[0]].local.x, *ro = &ray.origin.x, *rd = &ray.direction.x;
   float u = ro[au] + *t * rd[au] - o0[au], v = ro[av] + *t * rd[av] - o0[av];
-  std::vector<float> pu, pv;
+  // A corner's coordinate on one axis, from the first corner.
+  auto corner = [&](int k, int axis) { return (&o->points[f->points[k]].local.x)[axis] - o0[axis]; };
   float minU = 0, maxU = 0, minV = 0, maxV = 0;
   for (int k = 0; k < f->nbPoints; k++) {
-    const float *p = &o->points[f->points[k]].local.x;
-    pu.push_back(p[au] - o0[au]);
-    pv.push_back(p[av] - o0[av]);
-    minU = fminf(minU, pu.back()), maxU = fmaxf(maxU, pu.back());
-    minV = fminf(minV, pv.back()), maxV = fmaxf(maxV, pv.back());
+    minU = fminf(minU, corner(k, au)), maxU = fmaxf(maxU, corner(k, au));
+    minV = fminf(minV, corner(k, av)), maxV = fmaxf(maxV, corner(k, av));
   }
   if (u + 0.001f < minU || v + 0.001f < minV || u - 0.001f > maxU || v - 0.001f > maxV) return false;
   for (int k = 1; k + 1 < f->nbPoints; k++) {
-    float det = pu[k] * pv[k + 1] - pv[k] * pu[k + 1];
+    const float pu = corner(k, au), pv = corner(k, av), nu = corner(k + 1, au), nv = corner(k + 1, av);
+    float det = pu * nv - pv * nu;
     if (det == 0) continue;
-    float a = (u * pv[k + 1] - v * pu[k + 1]) / det, b = (pu[k] * v - pv[k] * u) / det;
+    float a = (u * nv - v * nu) / det, b = (pu * v - pv * u) / det;
     if (a >= -0.001f && b >= -0.001f && a + b <= 1.001f) return true;
   }
   return false;

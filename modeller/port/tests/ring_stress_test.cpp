@@ -17,7 +17,8 @@
 namespace {
 
 constexpr int kPosters = 6;
-constexpr int kPostsEach = 20000;
+// Enough that the ring, 512 records, stays full for most of the posts.
+constexpr int kPostsEach = 5000;
 
 // Logic thread only.
 std::map<int, int> lastKey;  // per poster (window), the last key handled

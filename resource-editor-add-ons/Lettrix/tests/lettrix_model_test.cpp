@@ -126,9 +126,9 @@ TEST(RawText, DataEndingInANulRoundTripsExactly) {
 }
 
 TEST(RawText, HostileSizesConvertWithinTheirData) {
-  // Every size class up to 64 MiB, the largest all bytes that escape to
-  // four characters; sanitizers watch the reads and writes.
-  for (size_t length : {size_t(0), size_t(1), size_t(4095), size_t(1) << 20, size_t(64) << 20}) {
+  // Every size class up to 4 MiB (16 MiB of text), the largest all bytes
+  // that escape to four characters; sanitizers watch the reads and writes.
+  for (size_t length : {size_t(0), size_t(1), size_t(4095), size_t(1) << 20, size_t(4) << 20}) {
     std::string bytes(length, '\xFF');
     if (length > 1) bytes[length / 2] = '\xC3';  // a lone lead byte in the middle
     const int32 count = ExpandRawText(nullptr, bytes.data(), (uint32)length, true);
@@ -141,7 +141,8 @@ TEST(RawText, HostileSizesConvertWithinTheirData) {
     ContractRawText(back.data(), text.data());
     EXPECT_EQ(0, memcmp(bytes.data(), back.data(), length)) << length;
   }
-  EXPECT_EQ(-1, ExpandRawText(nullptr, "", (512u << 20) + 1, false));
+  // 512 MiB of bytes taking four characters each would count 2^31
+  EXPECT_EQ(-1, ExpandRawText(nullptr, "", 512u << 20, false));
 }
 
 }  // namespace

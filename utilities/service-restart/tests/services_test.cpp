@@ -60,20 +60,27 @@ TEST(ServiceTable, BootScriptLinesSourceTheMappedScript) {
 
 // The input wait ends as soon as a process carries the input server's loop
 // name and gives up after 10 s without one; run in a process namespace of
-// its own, so that nothing else on the machine can answer it.
+// its own, so that nothing else on the machine can answer it. The limit is
+// read off the line; the wait that gives up runs the same line with a
+// limit of 1 s.
 TEST(ServiceTable, InputWaitEndsOnlyWhenAProcessCarriesTheLoopName) {
   REQUIRE_TOOL("unshare", "util-linux");
-  const std::string wait = testsupport::shellQuote(ShellLine(kWaitForInput));
+  const std::string line = ShellLine(kWaitForInput);
+  const std::string limit = "timeout 10 ";
+  ASSERT_EQ(line.compare(0, limit.size(), limit), 0) << line;
+  const std::string shortLine = "timeout 1 " + line.substr(limit.size());
   const struct {
     const char* before;  // started first, inside the namespace
+    const std::string& line;
     int status;
   } cases[] = {
-      {"bash -c 'sleep 30' _input_server_event_loop_ & ", 0},
-      {"", 124},
+      {"bash -c 'sleep 30' _input_server_event_loop_ & ", line, 0},
+      {"", shortLine, 124},
   };
   for (const auto& c : cases) {
     const std::string command = "unshare --fork --pid --mount-proc bash -c " +
-                                testsupport::shellQuote(std::string(c.before) + "bash -c " + wait);
+                                testsupport::shellQuote(std::string(c.before) + "bash -c " +
+                                                        testsupport::shellQuote(c.line));
     EXPECT_EQ(platform::process_table()->RunShell("/bin/bash", command.c_str()), c.status)
         << c.before;
   }

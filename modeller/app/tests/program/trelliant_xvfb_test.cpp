@@ -301,7 +301,9 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
         const std::vector<uint32_t> headlessView =
             fourthView([&](int px, int py) { return headless.At(px, py) & 0xFFFFFF; });
         int differing = -1;
-        bool shows = awaitShot(image, [&] {
+        // The window's area of the last shot, after the one before it;
+        // false when the shot does not hold the window.
+        auto readArea = [&] {
           if (headless.width != g.width || headless.height != g.height || g.x + g.width > image.width ||
               g.y + g.height > image.height)
             return false;
@@ -314,6 +316,12 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
               differing += area.back() != (headless.At(px, py) & 0xFFFFFF);
             }
           view = fourthView(onScreen);
+          return true;
+        };
+        // A first shot at once, so that the next one has one to settle on.
+        if (shotOf(image)) readArea();
+        bool shows = awaitShot(image, [&] {
+          if (!readArea()) return false;
           if (a.window == "Trelliant" && view != headlessView) return false;
           return area == before && differing * 20 <= g.width * g.height;
         });
