@@ -412,31 +412,38 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
 
 /* Points in square cells a little wider than the coincidence reach, so
    that points within reach of each other lie in one cell or in two
-   neighbouring ones. Each point gets the key column << rowBits | row of
-   its cell (both counted from the least, rows from 1), and the points are
-   sorted by key: the cells of a column then follow each other by row, and
-   the three cells of the next column beside a cell, rows row - 1 to
-   row + 1, are the keys key + 2^rowBits - 1 to key + 2^rowBits + 1. */
+   neighbouring ones. The points are laid out by column of their cell, the
+   points of a column of more than SMALL_COLUMN points in order of rows;
+   the columns that hold points are listed in order, so that the column
+   after a column, when it holds points, is the next in the list. */
 typedef struct {
-  uint64_t key;
-  int index; /* the point's index as given */
-} cellKeyDef;
+  float x, y;
+  uint32_t row; /* counted from the least row; set in columns of more than SMALL_COLUMN points */
+  int index;    /* the point's index as given */
+} gridPointDef;
 
 typedef struct {
-  int count;
-  cellKeyDef *keys;   /* sorted */
-  point2dDef *points; /* in the order of keys */
-  int rowBits;
+  uint32_t column; /* counted from the least column */
+  int start;       /* its first point; the next column's start ends it */
+} gridColumnDef;
+
+typedef struct {
+  int nbColumns;
+  gridPointDef *points;
+  gridColumnDef *columns; /* nbColumns + 1, the last one's start ending the points */
 } pointGridDef;
 
 #define CELL_SIDE (sqrtf(SAME_POINT2) * 1.01f)
 #define CELL_LIMIT 1073741824.0f /* cell coordinates are clamped to +-2^30 */
 
+/* The floor of v in cells, monotone in v; rounding towards zero and
+   stepping down below it is floorf without a library call. */
 static int32_t cellCoordinate(float v) {
-  float c = floorf(v * (1.0f / CELL_SIDE));
-  if (!(c > -CELL_LIMIT)) c = -CELL_LIMIT;
-  if (c > CELL_LIMIT) c = CELL_LIMIT;
-  return (int32_t)c;
+  float c = v * (1.0f / CELL_SIDE);
+  if (!(c > -CELL_LIMIT)) return (int32_t)-CELL_LIMIT;
+  if (c > CELL_LIMIT) return (int32_t)CELL_LIMIT;
+  int32_t i = (int32_t)c;
+  return i - (c < (float)i);
 }
 
 static int bitsFor(uint64_t v) {
@@ -445,12 +452,20 @@ static int bitsFor(uint64_t v) {
   return bits;
 }
 
+/* A point's cell as one key, column above row, for sorting points spread
+   over more columns than there are points. */
+typedef struct {
+  uint64_t key;
+  int index;
+} cellKeyDef;
+
 /* Sorts the keys by a least-digit-first counting sort of their low `bits`
-   bits (short lists by comparison), using `spare` as much room again. */
+   bits (short lists by comparison), using `spare` as much room again;
+   equal keys keep their order. */
 #define KEY_DIGIT 11
 static void sortKeys(cellKeyDef *keys, cellKeyDef *spare, int count, int bits) {
   if (count < 512) {
-    std::sort(keys, keys + count, [](const cellKeyDef &a, const cellKeyDef &b) { return a.key < b.key; });
+    std::stable_sort(keys, keys + count, [](const cellKeyDef &a, const cellKeyDef &b) { return a.key < b.key; });
     return;
   }
   int *histogram = (int *)scratchTake(sizeof(int) * ((1 << KEY_DIGIT) + 1));
@@ -467,58 +482,117 @@ static void sortKeys(cellKeyDef *keys, cellKeyDef *spare, int count, int bits) {
   scratchGive(histogram);
 }
 
-/* The points must be finite. */
+/* Columns of up to this many points are not put in order of rows: their
+   points meet those of the column and of the next by pairs. */
+#define SMALL_COLUMN 8
+
+/* The points must be finite. Most point sets (points along outlines) span
+   fewer columns than they have points: one counting pass then lays them
+   out by column, and each column of more than SMALL_COLUMN points is put
+   in order of rows. Others are sorted on whole cell keys. */
 static void buildPointGrid(pointGridDef *g, const point2dDef *points, int count) {
-  g->count = count;
   int n = std::max(1, count);
-  int32_t *cx = (int32_t *)scratchTake(sizeof(int32_t) * 2 * (size_t)n), *cy = cx + n;
-  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+  float minXf = INFINITY, minYf = INFINITY, maxXf = -INFINITY, maxYf = -INFINITY;
   for (int i = 0; i < count; i++) {
-    cx[i] = cellCoordinate(points[i].x);
-    cy[i] = cellCoordinate(points[i].y);
-    if (i == 0 || cx[i] < minX) minX = cx[i];
-    if (i == 0 || cx[i] > maxX) maxX = cx[i];
-    if (i == 0 || cy[i] < minY) minY = cy[i];
-    if (i == 0 || cy[i] > maxY) maxY = cy[i];
+    minXf = std::min(minXf, points[i].x);
+    maxXf = std::max(maxXf, points[i].x);
+    minYf = std::min(minYf, points[i].y);
+    maxYf = std::max(maxYf, points[i].y);
   }
-  /* room for a row below the least and one above the greatest, so that
-     stepping a row never carries into the column */
-  g->rowBits = bitsFor((uint64_t)((int64_t)maxY - minY + 2));
-  int bits = g->rowBits + bitsFor((uint64_t)((int64_t)maxX - minX));
-  g->keys = (cellKeyDef *)scratchTake(sizeof(cellKeyDef) * 2 * (size_t)n);
-  for (int i = 0; i < count; i++) {
-    g->keys[i].key = (uint64_t)((int64_t)cx[i] - minX) << g->rowBits | (uint64_t)((int64_t)cy[i] - minY + 1);
-    g->keys[i].index = i;
+  int32_t minX = count ? cellCoordinate(minXf) : 0, minY = count ? cellCoordinate(minYf) : 0;
+  int64_t columns = count ? (int64_t)cellCoordinate(maxXf) - minX + 1 : 0;
+  auto columnOf = [&](int i) { return (uint32_t)((int64_t)cellCoordinate(points[i].x) - minX); };
+  auto rowOf = [&](float y) { return (uint32_t)((int64_t)cellCoordinate(y) - minY); };
+  g->points = (gridPointDef *)scratchTake(sizeof(gridPointDef) * (size_t)n);
+  g->columns = (gridColumnDef *)scratchTake(sizeof(gridColumnDef) * (size_t)(std::min<int64_t>(columns, count) + 1));
+  g->nbColumns = 0;
+  auto put = [&](int at, int i) {
+    gridPointDef *to = &g->points[at];
+    to->x = points[i].x;
+    to->y = points[i].y;
+    to->index = i;
+  };
+  auto open = [&](uint32_t column, int start) {
+    g->columns[g->nbColumns].column = column;
+    g->columns[g->nbColumns++].start = start;
+  };
+  if (columns <= 2 * (int64_t)count) {
+    int *start = (int *)scratchTake(sizeof(int) * (size_t)(columns + 1));
+    memset(start, 0, sizeof(int) * (size_t)(columns + 1));
+    for (int i = 0; i < count; i++) start[columnOf(i) + 1]++;
+    for (int64_t c = 0; c < columns; c++) start[c + 1] += start[c];
+    for (int i = 0; i < count; i++) put(start[columnOf(i)]++, i);
+    /* filling moved each column's start onto the next one's */
+    for (int64_t c = 0, from = 0; c < columns; from = start[c++])
+      if (start[c] > from) open((uint32_t)c, (int)from);
+    scratchGive(start);
+    g->columns[g->nbColumns].start = count;
+    for (int c = 0; c < g->nbColumns; c++) {
+      gridPointDef *p = g->points + g->columns[c].start;
+      int length = g->columns[c + 1].start - g->columns[c].start;
+      if (length <= SMALL_COLUMN) continue;
+      for (int i = 0; i < length; i++) p[i].row = rowOf(p[i].y);
+      std::sort(p, p + length, [](const gridPointDef &a, const gridPointDef &b) {
+        return a.row != b.row ? a.row < b.row : a.index < b.index;
+      });
+    }
+  } else {
+    int rowBits = bitsFor((uint64_t)((int64_t)cellCoordinate(maxYf) - minY));
+    cellKeyDef *keys = (cellKeyDef *)scratchTake(sizeof(cellKeyDef) * 2 * (size_t)n);
+    for (int i = 0; i < count; i++) {
+      keys[i].key = (uint64_t)columnOf(i) << rowBits | rowOf(points[i].y);
+      keys[i].index = i;
+    }
+    sortKeys(keys, keys + n, count, rowBits + bitsFor((uint64_t)(columns - 1)));
+    for (int k = 0; k < count; k++) {
+      uint32_t column = (uint32_t)(keys[k].key >> rowBits);
+      if (k == 0 || column != g->columns[g->nbColumns - 1].column) open(column, k);
+      put(k, keys[k].index);
+      g->points[k].row = (uint32_t)(keys[k].key & (((uint64_t)1 << rowBits) - 1));
+    }
+    scratchGive(keys);
+    g->columns[g->nbColumns].start = count;
   }
-  sortKeys(g->keys, g->keys + n, count, bits);
-  g->points = (point2dDef *)cx; /* the cells are done with */
-  for (int i = 0; i < count; i++) g->points[i] = points[g->keys[i].index];
 }
 
 static void freePointGrid(pointGridDef *g) {
-  scratchGive(g->keys);
+  scratchGive(g->columns);
   scratchGive(g->points);
 }
 
 /* Calls visit(i, j) once for every pair of points of the grid within
-   squared distance below SAME_POINT2: each point meets the later points of
-   its own cell and all points of the four neighbouring cells ahead of it
-   (the one above, and the three of the next column), so that each pair of
-   neighbouring cells is looked at from one side only. The next column's
-   cells are found by a second walk along the keys, which only moves on. */
+   squared distance below SAME_POINT2. Such points lie in one column or in
+   two next to each other. A point of a small column meets the later points
+   of its column and every point of the next; two larger columns are in
+   order of rows, so a point meets the later points of its column up to
+   the row above, and the points of the next column in the three rows
+   beside it, found by a walk down that column which only moves on. */
 template <typename Visit>
 static void pointGridPairs(const pointGridDef *g, Visit visit) {
-  const cellKeyDef *keys = g->keys;
-  const uint64_t column = (uint64_t)1 << g->rowBits;
-  for (int u = 0, w = 0; u < g->count; u++) {
-    const point2dDef *p = &g->points[u];
-    uint64_t key = keys[u].key;
-    for (int v = u + 1; v < g->count && keys[v].key <= key + 1; v++)
-      if (distance2(p, &g->points[v]) < SAME_POINT2) visit(keys[u].index, keys[v].index);
-    uint64_t beside = key + column - 1;
-    while (w < g->count && keys[w].key < beside) w++;
-    for (int v = w; v < g->count && keys[v].key <= beside + 2; v++)
-      if (distance2(p, &g->points[v]) < SAME_POINT2) visit(keys[u].index, keys[v].index);
+  const gridPointDef *p = g->points;
+  const gridColumnDef *columns = g->columns;
+  auto meet = [&](int u, int v) {
+    float dx = p[u].x - p[v].x, dy = p[u].y - p[v].y;
+    if (dx * dx + dy * dy < SAME_POINT2) visit(p[u].index, p[v].index);
+  };
+  for (int c = 0; c < g->nbColumns; c++) {
+    int from = columns[c].start, end = columns[c + 1].start, besideEnd = end;
+    if (c + 1 < g->nbColumns && columns[c + 1].column == columns[c].column + 1) besideEnd = columns[c + 2].start;
+    int small = end - from <= SMALL_COLUMN, besideSmall = besideEnd - end <= SMALL_COLUMN;
+    for (int u = from, w = end; u < end; u++) {
+      if (small) {
+        for (int v = u + 1; v < end; v++) meet(u, v);
+      } else {
+        for (int v = u + 1; v < end && p[v].row <= p[u].row + 1; v++) meet(u, v);
+      }
+      if (small || besideSmall) {
+        for (int v = end; v < besideEnd; v++) meet(u, v);
+      } else {
+        uint32_t row = p[u].row;
+        while (w < besideEnd && p[w].row + 1 < row) w++;
+        for (int v = w; v < besideEnd && p[v].row <= row + 1; v++) meet(u, v);
+      }
+    }
   }
 }
 
@@ -853,6 +927,11 @@ static int insideOperand(const insideIndexDef *x, const point2dDef *p) {
 #define CURVE_INSIDE 1
 #define CURVE_MEETS 2 /* one of its points is at a junction */
 
+/* A stretch both operands run along: their regions lie on the same side of
+   it (their outlines run it the same way) or on opposite sides. */
+#define SHARED_SAME 1
+#define SHARED_OPPOSITE 2
+
 struct boolShapeDef;
 struct boolCurveDef;
 struct boolNodeDef;
@@ -872,6 +951,8 @@ typedef struct boolNodeDef {
   struct boolCurveDef *curve;
   int pointIndex;
   unsigned char side;         /* 1 when its piece lies inside the other operand */
+  unsigned char shared;       /* SHARED_SAME or SHARED_OPPOSITE when the other
+                                 operand runs along its piece too, else 0 */
   unsigned char visited;      /* its piece is used */
   int group;                  /* coincidence group id, -1 none */
   boolEndDef *endIn, *endOut; /* at a junction */
@@ -883,6 +964,8 @@ typedef struct boolCurveDef {
   int curveIndex;
   int nbNodes;
   boolNodeDef *nodes;
+  int nbMeeting;
+  int *meeting;        /* the items at junctions, ascending; owned by the operation */
   unsigned char state; /* CURVE_OUTSIDE, CURVE_INSIDE or CURVE_MEETS */
 } boolCurveDef;
 
@@ -907,6 +990,7 @@ typedef struct {
   int nbJunctions;
   boolJunctionDef **junctions; /* null for a group of one operand only */
   int maxEnds;
+  int *meeting; /* the curves' items at junctions, curve after curve */
   shape2dDef *result;
   int nbTrace, traceCapacity;
   boolNodeDef **trace; /* nodes of the curve being traced, in visiting order */
@@ -923,13 +1007,15 @@ static void initOperand(boolShapeDef *s, shape2dDef *copy, int id) {
     c->curve = copy->curves[i];
     c->curveIndex = i;
     c->nbNodes = c->curve->nbPoints;
+    c->nbMeeting = 0;
+    c->meeting = NULL;
     c->state = CURVE_OUTSIDE;
     c->nodes = c->nbNodes > 0 ? (boolNodeDef *)scratchTake(sizeof(boolNodeDef) * (size_t)c->nbNodes) : NULL;
     for (int k = 0; k < c->nbNodes; k++) {
       boolNodeDef *node = &c->nodes[k];
       node->curve = c;
       node->pointIndex = k;
-      node->side = node->visited = 0;
+      node->side = node->shared = node->visited = 0;
       node->group = -1;
       node->endIn = node->endOut = NULL;
     }
@@ -1000,8 +1086,9 @@ static void findCoincidences(boolOpDef *op, coincidenceListDef *out) {
   for (int s = 0; s < 2; s++)
     for (int i = 0; i < op->operands[s].nbCurves; i++) {
       boolCurveDef *c = &op->operands[s].curves[i];
+      const curve2dPtDef *items = c->curve->points;
       for (int k = 0; k < c->nbNodes; k++) {
-        const curve2dPtDef *p = pointOf(&c->nodes[k]);
+        const curve2dPtDef *p = &items[k];
         if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
         nodes[count] = &c->nodes[k];
         points[count].x = p->x;
@@ -1169,6 +1256,36 @@ static boolJunctionDef *makeJunction(const boolGroupDef *g) {
   return j;
 }
 
+/* Lists each curve's items at junctions, so that the sides are found
+   without a walk over every item. */
+static void listMeetings(boolOpDef *op) {
+  int total = 0;
+  for (int i = 0; i < op->nbJunctions; i++)
+    if (op->junctions[i]) total += op->junctions[i]->nbEnds;
+  if (total == 0) return;
+  boolNodeDef **at = (boolNodeDef **)gMalloc((int)sizeof(boolNodeDef *) * total);
+  int count = 0;
+  for (int i = 0; i < op->nbJunctions; i++) {
+    const boolJunctionDef *j = op->junctions[i];
+    for (int e = 0; j && e < j->nbEnds; e++)
+      if (j->ends[e].node->endIn == &j->ends[e]) at[count++] = j->ends[e].node; /* each node once */
+  }
+  std::sort(at, at + count, [](const boolNodeDef *a, const boolNodeDef *b) {
+    const boolCurveDef *ca = a->curve, *cb = b->curve;
+    if (ca->shape->id != cb->shape->id) return ca->shape->id < cb->shape->id;
+    if (ca->curveIndex != cb->curveIndex) return ca->curveIndex < cb->curveIndex;
+    return a->pointIndex < b->pointIndex;
+  });
+  op->meeting = (int *)gMalloc((int)sizeof(int) * count);
+  for (int k = 0; k < count; k++) {
+    boolCurveDef *c = at[k]->curve;
+    if (c->nbMeeting == 0) c->meeting = &op->meeting[k];
+    op->meeting[k] = at[k]->pointIndex;
+    c->nbMeeting++;
+  }
+  gFree(at);
+}
+
 static void makeJunctions(boolOpDef *op) {
   coincidenceListDef pairs = {0, 0, NULL};
   findCoincidences(op, &pairs);
@@ -1186,6 +1303,7 @@ static void makeJunctions(boolOpDef *op) {
     if (op->junctions[i]) op->maxEnds = std::max(op->maxEnds, op->junctions[i]->nbEnds);
   }
   freeGroups(&groups);
+  listMeetings(op);
 }
 
 /* ------------------------------------------------------------------------
@@ -1313,11 +1431,11 @@ static void computeSides(boolShapeDef *s, boolShapeDef *other) {
     tests[nq].start = start;
     nq++;
   };
+  int *starts = NULL, startCapacity = 0;
   for (int i = 0; i < s->nbCurves; i++) {
     boolCurveDef *c = &s->curves[i];
-    int n = c->nbNodes, meets = 0;
-    for (int k = 0; k < n && !meets; k++) meets = c->nodes[k].endIn != NULL;
-    if (!meets) {
+    int n = c->nbNodes;
+    if (c->nbMeeting == 0) {
       if (n > 0) ask(c->curve->points[0].x, c->curve->points[0].y, i, -1);
       continue;
     }
@@ -1325,20 +1443,37 @@ static void computeSides(boolShapeDef *s, boolShapeDef *other) {
     const curve2dPtDef *items = c->curve->points;
     int first = 0;
     while (items[first].onCurve != 1) first++; /* a junction node is on-curve */
-    int start = first;
-    do {
-      int length = 1;
+    /* the stretches that can be asked about: the first, and those on
+       either side of each junction, in the order of a walk from the first */
+    if (startCapacity < 2 * c->nbMeeting + 1) {
+      startCapacity = 2 * c->nbMeeting + 1;
+      starts = (int *)gRealloc(starts, (int)sizeof(int) * startCapacity);
+    }
+    int m = 0;
+    starts[m++] = first;
+    for (int k = 0; k < c->nbMeeting; k++) {
+      int at = c->meeting[k], before = at;
+      do before = before > 0 ? before - 1 : n - 1;
+      while (items[before].onCurve != 1);
+      starts[m++] = at;
+      starts[m++] = before;
+    }
+    std::sort(starts, starts + m,
+              [&](int a, int b) { return wrapOnce(a - first + n, n) < wrapOnce(b - first + n, n); });
+    m = (int)(std::unique(starts, starts + m) - starts);
+    for (int k = 0; k < m; k++) {
+      int start = starts[k], length = 1;
       while (length < n && items[wrapOnce(start + length, n)].onCurve != 1) length++;
       int end = wrapOnce(start + length, n);
       if (c->nodes[start].endIn || c->nodes[end].endIn) {
-        point2dDef m = stretchMiddle(c->curve, start, length);
-        ask(m.x, m.y, i, start);
+        point2dDef mid = stretchMiddle(c->curve, start, length);
+        ask(mid.x, mid.y, i, start);
       } else if (start == first) {
         ask(items[start].x, items[start].y, i, start);
       }
-      start = end;
-    } while (start != first);
+    }
   }
+  if (starts) gFree(starts);
   if (nq == 0) return;
   unsigned char *inside = (unsigned char *)gMalloc(nq);
   insideAll(other, q, nq, inside);
@@ -1359,6 +1494,76 @@ static void computeSides(boolShapeDef *s, boolShapeDef *other) {
   gFree(q);
 }
 
+/* The on-curve item after item i of the curve, and the one before it (i
+   itself when it is the only one). */
+static int nextOnCurve(const curve2dDef *curve, int i) {
+  int n = curve->nbPoints, k = i;
+  do k = k + 1 < n ? k + 1 : 0;
+  while (k != i && curve->points[k].onCurve != 1);
+  return k;
+}
+
+static int prevOnCurve(const curve2dDef *curve, int i) {
+  int n = curve->nbPoints, k = i;
+  do k = k > 0 ? k - 1 : n - 1;
+  while (k != i && curve->points[k].onCurve != 1);
+  return k;
+}
+
+/* Whether the stretch of `length` items from item i of curve a has its
+   handles where the stretch of as many items from item j of curve b has
+   them, b's run backward when `reversed`. */
+static int sameHandles(const curve2dDef *a, int i, const curve2dDef *b, int j, int length, int reversed) {
+  for (int k = 1; k < length; k++) {
+    const curve2dPtDef *p = &a->points[wrapOnce(i + k, a->nbPoints)];
+    const curve2dPtDef *q = &b->points[wrapOnce(j + (reversed ? length - k : k), b->nbPoints)];
+    float dx = p->x - q->x, dy = p->y - q->y;
+    if (!(dx * dx + dy * dy < SAME_POINT2)) return 0;
+  }
+  return 1;
+}
+
+static void markShared(boolNodeDef *start, int length, unsigned char how) {
+  boolCurveDef *c = start->curve;
+  for (int k = 0; k < length; k++) c->nodes[wrapOnce(start->pointIndex + k, c->nbNodes)].shared = how;
+}
+
+/* Finds the stretches both operands run along: a stretch of the first
+   between two junctions, and one of the second between the same junctions
+   with its handles at the same places. The inside test cannot class them
+   (their middles lie on both outlines); which copy is kept follows from
+   whether the outlines, each with its region on its left, run them the
+   same way. */
+static void findSharedStretches(boolOpDef *op) {
+  boolShapeDef *s = op->first;
+  for (int i = 0; i < s->nbCurves; i++) {
+    boolCurveDef *c = &s->curves[i];
+    for (int m = 0; m < c->nbMeeting; m++) {
+      boolNodeDef *from = &c->nodes[c->meeting[m]];
+      boolNodeDef *to = &c->nodes[nextOnCurve(c->curve, from->pointIndex)];
+      if (!to->endIn || to->group == from->group) continue;
+      int length = wrapOnce(to->pointIndex - from->pointIndex + c->nbNodes, c->nbNodes);
+      boolEndDef *e = from->endIn;
+      do {
+        boolNodeDef *o = e->node;
+        boolCurveDef *oc = o->curve;
+        /* the other's stretch leaving this junction (same way) or arriving
+           at it (the other way) */
+        boolNodeDef *start = e->incoming ? &oc->nodes[prevOnCurve(oc->curve, o->pointIndex)] : o;
+        boolNodeDef *end = e->incoming ? o : &oc->nodes[nextOnCurve(oc->curve, o->pointIndex)];
+        if (oc->shape != s && !start->shared && (e->incoming ? start : end)->group == to->group &&
+            wrapOnce(end->pointIndex - start->pointIndex + oc->nbNodes, oc->nbNodes) == length &&
+            sameHandles(c->curve, from->pointIndex, oc->curve, start->pointIndex, length, e->incoming)) {
+          unsigned char how = e->incoming ? SHARED_OPPOSITE : SHARED_SAME;
+          markShared(from, length, how);
+          markShared(start, length, how);
+        }
+        e = e->next;
+      } while (e != from->endIn && !from->shared);
+    }
+  }
+}
+
 /* ------------------------------------------------------------------------
    Collecting and tracing
    ------------------------------------------------------------------------ */
@@ -1366,6 +1571,15 @@ static void computeSides(boolShapeDef *s, boolShapeDef *other) {
 /* Whether a node's piece goes into the result, and which way it is run. */
 static int pieceRule(int op, const boolNodeDef *n) {
   int first = n->curve->shape->id == 1;
+  if (n->shared) {
+    /* of a stretch both run along, the first operand's copy bounds the
+       union and the intersection when the regions lie on one side of it,
+       the differences when they lie on opposite sides; the other copy
+       never does, and neither bounds the exclusive or */
+    int bounds =
+        n->shared == SHARED_SAME ? op == SHAPE2D_UNION || op == SHAPE2D_INTERSECTION : op == SHAPE2D_DIFFERENCE;
+    return bounds && first ? TRACE_FORWARD : TRACE_STOP;
+  }
   switch (op) {
     case SHAPE2D_UNION: return n->side == 0 ? TRACE_FORWARD : TRACE_STOP;
     case SHAPE2D_INTERSECTION: return n->side == 1 ? TRACE_FORWARD : TRACE_STOP;
@@ -1494,6 +1708,7 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
   op->first = &op->operands[0];
   op->second = &op->operands[1];
   makeJunctions(op);
+  findSharedStretches(op);
   computeSides(op->first, op->second);
   computeSides(op->second, op->first);
 }
@@ -1506,6 +1721,7 @@ static void release(boolOpDef *op) {
     }
   if (op->junctions) gFree(op->junctions);
   if (op->trace) gFree(op->trace);
+  if (op->meeting) gFree(op->meeting);
   freeOperand(&op->operands[0]);
   freeOperand(&op->operands[1]);
 }

@@ -233,6 +233,10 @@ struct AreaCase {
   shape2dDef *(*second)();
   double expected[5];  // analytic areas, < 0 when there is none to compare with
   double tolerance;    // relative, against the analytic areas
+  // Steps per Bezier stretch of both sides' flattening: a result whose
+  // stretches were split where they meet the other operand meets the true
+  // curve only when both are flattened finely.
+  int steps = 24;
 };
 
 shape2dDef *squareA() { return shapeOf({square(0, 0, 10)}); }
@@ -253,6 +257,41 @@ shape2dDef *blob(float x, float y, int tips, double phase) {
 }
 shape2dDef *blobA() { return blob(0, 0, 6, 0); }
 shape2dDef *blobB() { return blob(4, 1, 7, 0.5); }
+// A tall comb: hundreds of points stacked in one column on its straight
+// side and a zigzag on the other. Two combs sharing part of their straight
+// side share the points there, so the search for coinciding points meets
+// crowded columns rather than points spread along an outline.
+shape2dDef *comb(int from, int to, float width) {
+  Points p;
+  for (int i = from; i <= to; i++) p.push_back({0, 0.05f * (float)i});
+  for (int i = to; i >= from; i--) p.push_back({width + ((i & 1) ? 0.02f : 0.0f), 0.05f * (float)i});
+  return shapeOf({straightCurve(p)});
+}
+shape2dDef *combA() { return comb(0, 400, 1); }
+shape2dDef *combB() { return comb(100, 500, 0.6f); }
+// Outlines that run along each other: the regions on one side of the
+// shared stretch (both in the intersection) or on opposite sides.
+shape2dDef *rectangle(float x0, float y0, float x1, float y1) {
+  return shapeOf({straightCurve({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})});
+}
+shape2dDef *upperLeft() { return rectangle(0, 5, 6, 15); }
+shape2dDef *stripA() { return rectangle(0, 0, 1, 20); }
+shape2dDef *stripB() { return rectangle(0, 5, 0.6f, 25); }
+shape2dDef *lowerRight() { return rectangle(5, 0, 15, 6); }
+shape2dDef *besideRight() { return rectangle(10, 5, 16, 15); }
+shape2dDef *leftThird() { return rectangle(0, 0, 4, 10); }
+shape2dDef *besideWhole() { return rectangle(10, 0, 14, 10); }
+// A cubic arc from (0, 0) to (10, 0) bulging up, closed below by a box
+// (the arc bounds it from above) or above by a roof or a point below the
+// arc (the arc bounds it from below or from above).
+shape2dDef *arcShape(Points closing) {
+  std::vector<curvetest::Item> items = {{0, 0, 1, 0}, {3, 4, 0, 0}, {7, 4, 0, 0}, {10, 0, 1, 0}};
+  for (auto &p : closing) items.push_back({p.first, p.second, 1, 0});
+  return shapeOf({curvetest::curveOf(items, 1)});
+}
+shape2dDef *arcOverBox() { return arcShape({{10, -5}, {0, -5}}); }
+shape2dDef *arcUnderRoof() { return arcShape({{5, 10}}); }
+shape2dDef *arcOverPoint() { return arcShape({{5, 2}}); }
 
 const double lens = lensArea(10, 12), disc = M_PI * 100;
 const AreaCase areaCases[] = {
@@ -262,6 +301,17 @@ const AreaCase areaCases[] = {
     {"stars", starA, starB, {-1, -1, -1, -1, -1}, 0},
     {"circle and star", circleB, starA, {-1, -1, -1, -1, -1}, 0},
     {"smooth blobs", blobA, blobB, {-1, -1, -1, -1, -1}, 0},
+    {"crowded columns", combA, combB, {-1, -1, -1, -1, -1}, 0},
+    {"squares sharing part of a left side", squareA, upperLeft, {130, 30, 70, 30, 100}, 1e-6},
+    {"strips sharing part of a left side", stripA, stripB, {23, 9, 11, 3, 14}, 1e-6},
+    {"squares sharing part of a bottom side", squareA, lowerRight, {130, 30, 70, 30, 100}, 1e-6},
+    {"squares touching along part of a side", squareA, besideRight, {160, 0, 100, 60, 160}, 1e-6},
+    {"squares sharing a whole side", squareA, leftThird, {100, 40, 60, 0, 60}, 1e-6},
+    {"squares touching along a whole side", squareA, besideWhole, {140, 0, 100, 40, 140}, 1e-6},
+    {"a square and its own copy", squareA, squareA, {100, 100, 0, 0, 0}, 1e-6},
+    {"a circle and its own copy", circleA, circleA, {-1, -1, 0, 0, 0}, 0},
+    {"shapes sharing an arc from one side", arcOverBox, arcOverPoint, {-1, -1, -1, -1, -1}, 0, 200},
+    {"shapes sharing an arc from both sides", arcOverBox, arcUnderRoof, {-1, -1, -1, -1, -1}, 0, 200},
 };
 
 TEST_F(ShapeBool, AreasMatchTheAnalyticValuesAndGeosOnTheFlattenedOutlines) {
@@ -270,16 +320,16 @@ TEST_F(ShapeBool, AreasMatchTheAnalyticValuesAndGeosOnTheFlattenedOutlines) {
     shape2dDef *a = c.first(), *b = c.second();
     shape2dSetDef *set = shape2dBooleanAllOp(a, b);
     ASSERT_NE(set, nullptr) << c.name;
-    geospeer::Geometry ga = geos.region(a), gb = geos.region(b);
+    geospeer::Geometry ga = geos.region(a, c.steps), gb = geos.region(b, c.steps);
     for (int i = 0; i < 5; i++) {
       const shape2dDef *r = set->shapes[i];
       // GEOS computes the same operation from the flattened operands (the
       // fourth with the operands exchanged)
       geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
-      double area = shapeArea(r), reference = geos.area(want);
+      double area = shapeArea(r, c.steps), reference = geos.area(want);
       EXPECT_NEAR(area, reference, 2e-3 * reference + 1e-3) << c.name << ": " << opNames[i];
       // not only the same area: the same region
-      EXPECT_LT(geos.mismatch(geos.region(r), want), 2e-3 * reference + 1e-3) << c.name << ": " << opNames[i];
+      EXPECT_LT(geos.mismatch(geos.region(r, c.steps), want), 2e-3 * reference + 1e-3) << c.name << ": " << opNames[i];
       if (c.expected[i] >= 0) {
         EXPECT_NEAR(area, c.expected[i], c.tolerance * c.expected[i]) << c.name << ": " << opNames[i];
       }
@@ -289,6 +339,18 @@ TEST_F(ShapeBool, AreasMatchTheAnalyticValuesAndGeosOnTheFlattenedOutlines) {
     freeShape2d(a);
     freeShape2d(b);
   }
+}
+
+TEST_F(ShapeBool, SquaresTouchingAlongAnEdgeHaveNoIntersectionAndOneOutlineOfUnion) {
+  shape2dDef *a = squareA(), *b = besideRight();
+  EXPECT_EQ(shape2dBooleanOp(a, b, SHAPE2D_INTERSECTION), nullptr);
+  shape2dDef *u = shape2dBooleanOp(a, b, SHAPE2D_UNION);
+  ASSERT_NE(u, nullptr);
+  ASSERT_EQ(u->nbCurves, 1);
+  EXPECT_EQ(pointsOf(u->curves[0]), (Points{{0, 0}, {10, 0}, {10, 5}, {16, 5}, {16, 15}, {10, 15}, {10, 10}, {0, 10}}));
+  freeShape2d(u);
+  freeShape2d(a);
+  freeShape2d(b);
 }
 
 // Two shapes drawn from a seed, of the size of the editor's primitives:
