@@ -498,6 +498,14 @@ typedef struct {
 } cpuDef;
 
 #define ALWAYS_INLINE inline __attribute__((always_inline))
+/* The step's decoding of operands, stack moves and host calls, forced into every case for
+   speed. A build that instruments every access (RM_INSTRUMENTED) keeps them as calls instead:
+   inlined, they make functions its optimiser takes minutes over. */
+#ifdef RM_INSTRUMENTED
+#define STEP_INLINE __attribute__((noinline))
+#else
+#define STEP_INLINE ALWAYS_INLINE
+#endif
 
 /* A fault ends the run: the machine's pc is the local one. */
 static void cpuFault(cpuDef *c, const char *text, int reason) {
@@ -522,7 +530,7 @@ static inline int srcHasExt(uint32_t mode) { return mode == 0 || mode == 2 || mo
 
 /* The destination operand's cell, or null (reported) when it cannot be
    decoded; extension words are consumed either way. */
-static ALWAYS_INLINE int32_t *dstCell(cpuDef *c, uint32_t w) {
+static STEP_INLINE int32_t *dstCell(cpuDef *c, uint32_t w) {
   int32_t imm, a;
   int rd = (w >> 8) & 15;
   switch (w & 15) {
@@ -556,7 +564,7 @@ static ALWAYS_INLINE int32_t *dstCell(cpuDef *c, uint32_t w) {
 }
 
 /* The source operand's value; 0 (reported) when it cannot be decoded. */
-static ALWAYS_INLINE int srcValue(cpuDef *c, uint32_t w, int32_t *v) {
+static STEP_INLINE int srcValue(cpuDef *c, uint32_t w, int32_t *v) {
   int32_t imm, a;
   int rs = (w >> 12) & 15;
   switch ((w >> 4) & 15) {
@@ -594,7 +602,7 @@ static ALWAYS_INLINE int srcValue(cpuDef *c, uint32_t w, int32_t *v) {
 /* Both operands of a two-operand instruction. With the flag as destination
    the source is not decoded and reads as 0. 0 when either failed (the
    source's extension word is still consumed). */
-static ALWAYS_INLINE int twoOperands(cpuDef *c, uint32_t w, int32_t **d, int32_t *s) {
+static STEP_INLINE int twoOperands(cpuDef *c, uint32_t w, int32_t **d, int32_t *s) {
   *d = dstCell(c, w);
   if ((w & 15) == RM_DST_FLAG) {
     *s = 0;
@@ -610,7 +618,7 @@ static ALWAYS_INLINE int twoOperands(cpuDef *c, uint32_t w, int32_t **d, int32_t
 
 /* Pushes v: "Stack Overflow" (a fault) below the reserve, "Illegal Memory
    Write" for a stack pointer outside the data memory. */
-static ALWAYS_INLINE int push(cpuDef *c, int32_t v) {
+static STEP_INLINE int push(cpuDef *c, int32_t v) {
   switch (pushCheck(c->r[15], c->m->stackLimit, c->dataSize)) {
     case STACK_OVERFLOW: cpuFault(c, "Stack Overflow", RM_STOP_FAULT); return 0;
     case STACK_OUTSIDE: regMachineError(c->m, "Illegal Memory Write"); return 0;
@@ -623,7 +631,7 @@ static ALWAYS_INLINE int canPop(const cpuDef *c) { return canPopAt(c->r[15], c->
 /* A host call of the machine: R0 holds the argument count, R15 the stack
    pointer under the arguments, pc is past the instruction. A host function
    may run the machine again: the caller reloads whatever it keeps. */
-static ALWAYS_INLINE void sysCallAt(regMachineDef *m, int32_t index) {
+static STEP_INLINE void sysCallAt(regMachineDef *m, int32_t index) {
   int32_t n = m->r[0];
   if (n < 0 || n > 7) {
     regMachineError(m, "SYS_CALL : Illegal number of parameters");
@@ -675,7 +683,7 @@ static void freeInstr(cpuDef *c, uint32_t w) {
   regMachineError(c->m, "Free non allocated block");
 }
 
-static ALWAYS_INLINE int jumpTarget(cpuDef *c, int32_t *target, const char *message) {
+static STEP_INLINE int jumpTarget(cpuDef *c, int32_t *target, const char *message) {
   if (!fetch(c, target)) return 0;
   if ((uint32_t)*target >= c->codeSize) {
     regMachineError(c->m, message);
@@ -836,61 +844,88 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    (F), that and a copy of the result to memory (S), a comparison in any of its six forms
    followed by JT or JF (J), and a loop's step: INC or DEC of a data word followed, perhaps
    through a JMP, by a comparison of a data word with a data word or an immediate and its jump
-   (L); last a line of float arithmetic such as x = x * a + b: an F of FLOAT_CHAIN's first
-   operation whose line goes on into an S of its second that copies the F's result (C). */
+   (L); a line of float arithmetic such as x = x * a + b: an F of FLOAT_CHAIN's first
+   operation whose line goes on into an S of its second that copies the F's result (C); last an
+   S (O) and an L with two data words (K) whose words all lie at one register and close
+   together, so that one check of the lowest and the highest covers them, and an O of a float
+   operation that chains followed by a C on the same words (T), such as s = s + x before
+   x = x * a + b. */
 // clang-format off
 /* The float operations that chain, every first with every second: X(first, second). */
 #define FLOAT_CHAIN_AFTER(X, FIRST) X(FIRST, addf) X(FIRST, subf) X(FIRST, multf)
 #define FLOAT_CHAIN(X) \
   FLOAT_CHAIN_AFTER(X, addf) FLOAT_CHAIN_AFTER(X, subf) FLOAT_CHAIN_AFTER(X, multf)
-#define DST_PAIR_HANDLERS(NAME) H_##NAME##_FMM, H_##NAME##_FMI, H_##NAME##_SMM, H_##NAME##_SMI,
+/* An operation of the same kind before a chain: X(before, first, second). */
+#define FLOAT_LINE_CHAIN(X, BEFORE, FIRST) X(BEFORE, FIRST, addf) X(BEFORE, FIRST, subf) X(BEFORE, FIRST, multf)
+#define FLOAT_LINE_AFTER(X, BEFORE) \
+  FLOAT_LINE_CHAIN(X, BEFORE, addf) FLOAT_LINE_CHAIN(X, BEFORE, subf) FLOAT_LINE_CHAIN(X, BEFORE, multf)
+#define FLOAT_LINE(X) FLOAT_LINE_AFTER(X, addf) FLOAT_LINE_AFTER(X, subf) FLOAT_LINE_AFTER(X, multf)
+/* Every handler as FAST_HANDLER(number, label), in the order of the numbers: the one list the
+   numbers and the interpreter's table of labels are made from. */
+#define DST_PAIR_HANDLERS(NAME) \
+  FAST_HANDLER(H_##NAME##_FMM, h_##NAME##_fmm) FAST_HANDLER(H_##NAME##_FMI, h_##NAME##_fmi) \
+  FAST_HANDLER(H_##NAME##_SMM, h_##NAME##_smm) FAST_HANDLER(H_##NAME##_SMI, h_##NAME##_smi) \
+  FAST_HANDLER(H_##NAME##_OMM, h_##NAME##_omm)
 #define FLAG_PAIR_HANDLERS(NAME) \
-  H_##NAME##_JRR, H_##NAME##_JRM, H_##NAME##_JRI, H_##NAME##_JMR, H_##NAME##_JMM, H_##NAME##_JMI, \
-  H_##NAME##_LMM, H_##NAME##_LMI,
-enum {
-  H_SLOW,
-  H_END,
-  H_HALT,
-  H_NOP,
-  H_CALL,
-  H_RET,
-  H_STACK,
-  H_SYSCALL,
-  H_PUSH_I,
-  H_PUSH_R,
-  H_PUSH_M,
-  H_POP_R,
-  H_POP_M,
-  H_ENTER, /* PUSH R14, MOV R14 R15, STACK n: a function's entry */
-  H_LEAVE, /* ADD R15 n, POP R14, RET: a function's exit */
-  H_HOST,   /* MOV R0 n, SYSCALL f: a host call with n arguments */
-  H_TAKE,   /* MOV [a + x] Rb, ADD R15 n: a result kept, the arguments dropped */
-  H_PUSH_MM, /* PUSH [b + y], PUSH [c + z]: two arguments (b and c not R15) */
-  H_CALL_M,  /* PUSH [b + y], CALL x: a call with one argument */
-  H_HOST_TAKE, /* MOV R0 y, SYSCALL u, MOV [a + x] R0, ADD R15 z: a host call keeping its result */
-  H_HOST_DROP, /* MOV R0 y, SYSCALL x, ADD R15 z: a host call whose result is not kept */
-  H_RETURN_M,  /* MOV R0 [b + y], then (perhaps through a JMP) ADD R15 z, POP R14, RET */
-  H_RETURN_I,  /* MOV R0 y, then the same exit */
-#define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) H_##NAME,
-  RM_JUMP_INSTRUCTIONS(JUMP_HANDLER)
-#undef JUMP_HANDLER
-#define ONE_OPERAND_HANDLERS(OP, NAME, VALUE) H_##NAME##_R, H_##NAME##_M,
-  RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_HANDLERS)
-#undef ONE_OPERAND_HANDLERS
+  FAST_HANDLER(H_##NAME##_JRR, h_##NAME##_jrr) FAST_HANDLER(H_##NAME##_JRM, h_##NAME##_jrm) \
+  FAST_HANDLER(H_##NAME##_JRI, h_##NAME##_jri) FAST_HANDLER(H_##NAME##_JMR, h_##NAME##_jmr) \
+  FAST_HANDLER(H_##NAME##_JMM, h_##NAME##_jmm) FAST_HANDLER(H_##NAME##_JMI, h_##NAME##_jmi) \
+  FAST_HANDLER(H_##NAME##_LMM, h_##NAME##_lmm) FAST_HANDLER(H_##NAME##_LMI, h_##NAME##_lmi) \
+  FAST_HANDLER(H_##NAME##_KMM, h_##NAME##_kmm)
+#define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) FAST_HANDLER(H_##NAME, h_##NAME)
+#define ONE_OPERAND_HANDLERS(OP, NAME, VALUE) \
+  FAST_HANDLER(H_##NAME##_R, h_##NAME##_r) FAST_HANDLER(H_##NAME##_M, h_##NAME##_m)
 #define TWO_OPERAND_HANDLERS(OP, NAME, RESULT, REFUSAL, VALUE) \
-  H_##NAME##_RR, H_##NAME##_RM, H_##NAME##_RI, H_##NAME##_MR, H_##NAME##_MM, H_##NAME##_MI,
-  RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_HANDLERS)
-#undef TWO_OPERAND_HANDLERS
+  FAST_HANDLER(H_##NAME##_RR, h_##NAME##_rr) FAST_HANDLER(H_##NAME##_RM, h_##NAME##_rm) \
+  FAST_HANDLER(H_##NAME##_RI, h_##NAME##_ri) FAST_HANDLER(H_##NAME##_MR, h_##NAME##_mr) \
+  FAST_HANDLER(H_##NAME##_MM, h_##NAME##_mm) FAST_HANDLER(H_##NAME##_MI, h_##NAME##_mi)
 #define PAIR_HANDLERS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_HANDLERS(NAME)
-  RM_TWO_OPERAND_INSTRUCTIONS(PAIR_HANDLERS)
-#undef PAIR_HANDLERS
-#define CHAIN_HANDLER(FIRST, SECOND) H_##FIRST##_##SECOND##_C,
-  FLOAT_CHAIN(CHAIN_HANDLER)
-#undef CHAIN_HANDLER
-  H_COUNT
-};
-#undef DST_PAIR_HANDLERS
-#undef FLAG_PAIR_HANDLERS
+#define CHAIN_HANDLER(FIRST, SECOND) FAST_HANDLER(H_##FIRST##_##SECOND##_C, h_##FIRST##_##SECOND##_c)
+#define LINE_HANDLER(BEFORE, FIRST, SECOND) \
+  FAST_HANDLER(H_##BEFORE##_##FIRST##_##SECOND##_T, h_##BEFORE##_##FIRST##_##SECOND##_t)
+#define FAST_HANDLERS \
+  FAST_HANDLER(H_SLOW, slow) \
+  FAST_HANDLER(H_END, h_end) \
+  FAST_HANDLER(H_HALT, h_halt) \
+  FAST_HANDLER(H_NOP, h_nop) \
+  FAST_HANDLER(H_CALL, h_call) \
+  FAST_HANDLER(H_RET, h_ret) \
+  FAST_HANDLER(H_STACK, h_stack) \
+  FAST_HANDLER(H_SYSCALL, h_syscall) \
+  FAST_HANDLER(H_PUSH_I, h_push_i) \
+  FAST_HANDLER(H_PUSH_R, h_push_r) \
+  FAST_HANDLER(H_PUSH_M, h_push_m) \
+  FAST_HANDLER(H_POP_R, h_pop_r) \
+  FAST_HANDLER(H_POP_M, h_pop_m) \
+  /* PUSH R14, MOV R14 R15, STACK n: a function's entry */ \
+  FAST_HANDLER(H_ENTER, h_enter) \
+  /* ADD R15 n, POP R14, RET: a function's exit */ \
+  FAST_HANDLER(H_LEAVE, h_leave) \
+  /* MOV R0 n, SYSCALL f: a host call with n arguments */ \
+  FAST_HANDLER(H_HOST, h_host) \
+  /* MOV [a + x] Rb, ADD R15 n: a result kept, the arguments dropped */ \
+  FAST_HANDLER(H_TAKE, h_take) \
+  /* PUSH [b + y], PUSH [c + z]: two arguments (b and c not R15) */ \
+  FAST_HANDLER(H_PUSH_MM, h_push_mm) \
+  /* PUSH [b + y], CALL x: a call with one argument */ \
+  FAST_HANDLER(H_CALL_M, h_call_m) \
+  /* MOV R0 y, SYSCALL u, MOV [a + x] R0, ADD R15 z: a host call keeping its result */ \
+  FAST_HANDLER(H_HOST_TAKE, h_host_take) \
+  /* MOV R0 y, SYSCALL x, ADD R15 z: a host call whose result is not kept */ \
+  FAST_HANDLER(H_HOST_DROP, h_host_drop) \
+  /* MOV R0 [b + y], then (perhaps through a JMP) ADD R15 z, POP R14, RET */ \
+  FAST_HANDLER(H_RETURN_M, h_return_m) \
+  /* MOV R0 y, then the same exit */ \
+  FAST_HANDLER(H_RETURN_I, h_return_i) \
+  RM_JUMP_INSTRUCTIONS(JUMP_HANDLER) \
+  RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_HANDLERS) \
+  RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_HANDLERS) \
+  RM_TWO_OPERAND_INSTRUCTIONS(PAIR_HANDLERS) \
+  FLOAT_CHAIN(CHAIN_HANDLER) \
+  FLOAT_LINE(LINE_HANDLER)
+#define FAST_HANDLER(NUMBER, LABEL) NUMBER,
+enum { FAST_HANDLERS H_COUNT };
+#undef FAST_HANDLER
 // clang-format on
 
 /* Operand kinds. */
@@ -904,7 +939,8 @@ typedef struct regOpDef {
   uint16_t h;         /* handler */
   uint8_t a, b, c, v; /* destination, source, a sequence's second source and its copy's
                          registers; 16 reads as 0 */
-  uint16_t span;      /* a float chain's (C) words from its lowest offset u to its highest */
+  int32_t low;        /* the lowest offset of a C, O, K or T, whose words lie at one register */
+  uint16_t span;      /* from that lowest offset to the highest */
   int32_t len;        /* from pc to the next instruction: its words, or to the target of a JMP
                          after it */
   uint8_t steps;      /* instructions: more for a sequence or a JMP after it, 0 past the end */
@@ -1152,6 +1188,20 @@ static void loopStep(regOpDef *e, const regOpDef *n) {
   e->steps = steps;
 }
 
+/* Whether the offsets lie within UINT16_MAX of each other; then e keeps the lowest and the
+   distance to the highest. */
+static int closeTogether(regOpDef *e, const int32_t *offsets, int count) {
+  int32_t lo = offsets[0], hi = offsets[0];
+  for (int i = 1; i < count; i++) {
+    lo = offsets[i] < lo ? offsets[i] : lo;
+    hi = offsets[i] > hi ? offsets[i] : hi;
+  }
+  if ((int64_t)hi - lo > UINT16_MAX) return 0;
+  e->low = lo;
+  e->span = (uint16_t)(hi - lo);
+  return 1;
+}
+
 /* Makes e, an F whose line goes on to the S n, a float chain (C) when n copies e's result,
    both operations chain and every word they touch is at one register plus offsets close
    together: then one check of the lowest and highest covers them all. The handler runs n from
@@ -1159,22 +1209,49 @@ static void loopStep(regOpDef *e, const regOpDef *n) {
 static void floatChain(regOpDef *e, const regOpDef *n) {
   if (n->b != e->a || n->y != e->x || e->b != e->a || e->c != e->a || n->a != e->a || n->c != e->a || n->v != e->a)
     return;
-  int32_t offsets[] = {e->x, e->y, e->z, n->x, n->z, n->u};
-  int32_t lo = offsets[0], hi = offsets[0];
-  for (int32_t o : offsets) {
-    lo = o < lo ? o : lo;
-    hi = o > hi ? o : hi;
-  }
-  if ((int64_t)hi - lo > UINT16_MAX) return;
   int first = -1;
 #define CHAIN_DECODE(FIRST, SECOND) \
   if (e->h == H_##FIRST##_FMM && n->h == H_##SECOND##_SMM) first = H_##FIRST##_##SECOND##_C;
   FLOAT_CHAIN(CHAIN_DECODE)
 #undef CHAIN_DECODE
-  if (first < 0) return;
+  const int32_t offsets[] = {e->x, e->y, e->z, n->x, n->z, n->u};
+  if (first < 0 || !closeTogether(e, offsets, 6)) return;
   e->h = (uint16_t)first;
-  e->u = lo;
-  e->span = (uint16_t)(hi - lo);
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
+/* Makes an S or an L with two data words whose words all lie at one register close together
+   an O or a K, which check those words once. */
+static void oneRegister(regOpDef *e) {
+#define DST_ONE_REGISTER(NAME)                                                  \
+  if (e->h == H_##NAME##_SMM && e->b == e->a && e->c == e->a && e->v == e->a) { \
+    const int32_t offsets[] = {e->x, e->y, e->z, e->u};                         \
+    if (closeTogether(e, offsets, 4)) e->h = H_##NAME##_OMM;                    \
+  }
+#define FLAG_ONE_REGISTER(NAME)                                 \
+  if (e->h == H_##NAME##_LMM && e->b == e->a && e->v == e->a) { \
+    const int32_t offsets[] = {e->x, e->y, e->u};               \
+    if (closeTogether(e, offsets, 3)) e->h = H_##NAME##_KMM;    \
+  }
+#define ONE_REGISTER(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_ONE_REGISTER(NAME)
+  RM_TWO_OPERAND_INSTRUCTIONS(ONE_REGISTER)
+#undef ONE_REGISTER
+#undef FLAG_ONE_REGISTER
+#undef DST_ONE_REGISTER
+}
+
+/* Makes e, an O whose line goes on to the C n, a T when the operations chain and n's words
+   lie at e's register close to e's. The handler runs n from its own position. */
+static void floatLine(regOpDef *e, const regOpDef *n) {
+  int first = -1;
+#define LINE_DECODE(BEFORE, FIRST, SECOND) \
+  if (e->h == H_##BEFORE##_OMM && n->h == H_##FIRST##_##SECOND##_C) first = H_##BEFORE##_##FIRST##_##SECOND##_T;
+  FLOAT_LINE(LINE_DECODE)
+#undef LINE_DECODE
+  if (first < 0 || n->a != e->a || n->low > INT32_MAX - n->span) return;
+  const int32_t offsets[] = {e->x, e->y, e->z, e->u, n->low, n->low + n->span};
+  if (!closeTogether(e, offsets, 6)) return;
+  e->h = (uint16_t)first;
   e->steps = (uint8_t)(e->steps + n->steps);
 }
 
@@ -1183,7 +1260,7 @@ static int leavesTheLine(int h) {
 #define DST_BRANCHES(NAME)
 #define PAIR_BRANCHES(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCHES(NAME)
 #define FLAG_BRANCHES(NAME) \
-  || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI
+  || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI || h == H_##NAME##_KMM
   return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET || h == H_LEAVE ||
          h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE || h == H_HOST_DROP ||
          h == H_jmp || h == H_jt || h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
@@ -1241,6 +1318,12 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
     regOpDef *e = &ops[pc];
     if (pc + e->len < size && pc + e->len >= 0) floatChain(e, &ops[pc + e->len]);
   }
+  /* Last, as the float chains look for plain S after them. */
+  for (int32_t pc = 0; pc < size; pc++) oneRegister(&ops[pc]);
+  for (int32_t pc = 0; pc < size; pc++) {
+    regOpDef *e = &ops[pc];
+    if (pc + e->len < size && pc + e->len >= 0) floatLine(e, &ops[pc + e->len]);
+  }
   for (int32_t pc = 0; pc <= size; pc++) ops[pc].target = handlers[ops[pc].h];
   m->decoded = ops;
   m->decodedSize = size;
@@ -1254,36 +1337,11 @@ void regMachineCodeChanged(regMachineDef *m) {
 }
 
 static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
-  // clang-format off
-#define DST_PAIR_LABELS(NAME) &&h_##NAME##_fmm, &&h_##NAME##_fmi, &&h_##NAME##_smm, &&h_##NAME##_smi,
-#define FLAG_PAIR_LABELS(NAME) \
-  &&h_##NAME##_jrr, &&h_##NAME##_jrm, &&h_##NAME##_jri, &&h_##NAME##_jmr, &&h_##NAME##_jmm, &&h_##NAME##_jmi, \
-  &&h_##NAME##_lmm, &&h_##NAME##_lmi,
   static const void *const handlers[] = {
-      &&slow,      &&h_end,     &&h_halt,    &&h_nop,     &&h_call,    &&h_ret,
-      &&h_stack,   &&h_syscall, &&h_push_i,  &&h_push_r,  &&h_push_m,  &&h_pop_r,
-      &&h_pop_m,   &&h_enter,   &&h_leave,   &&h_host,    &&h_take,    &&h_push_mm, &&h_call_m,
-      &&h_host_take, &&h_host_drop, &&h_return_m, &&h_return_i,
-#define JUMP_LABEL(OP, NAME, TAKEN, MESSAGE) &&h_##NAME,
-      RM_JUMP_INSTRUCTIONS(JUMP_LABEL)
-#undef JUMP_LABEL
-#define ONE_OPERAND_LABELS(OP, NAME, VALUE) &&h_##NAME##_r, &&h_##NAME##_m,
-      RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_LABELS)
-#undef ONE_OPERAND_LABELS
-#define TWO_OPERAND_LABELS(OP, NAME, RESULT, REFUSAL, VALUE) \
-  &&h_##NAME##_rr, &&h_##NAME##_rm, &&h_##NAME##_ri, &&h_##NAME##_mr, &&h_##NAME##_mm, &&h_##NAME##_mi,
-      RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_LABELS)
-#undef TWO_OPERAND_LABELS
-#define PAIR_LABELS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_LABELS(NAME)
-      RM_TWO_OPERAND_INSTRUCTIONS(PAIR_LABELS)
-#undef PAIR_LABELS
-#define CHAIN_LABEL(FIRST, SECOND) &&h_##FIRST##_##SECOND##_c,
-      FLOAT_CHAIN(CHAIN_LABEL)
-#undef CHAIN_LABEL
+#define FAST_HANDLER(NUMBER, LABEL) &&LABEL,
+      FAST_HANDLERS
+#undef FAST_HANDLER
   };
-#undef DST_PAIR_LABELS
-#undef FLAG_PAIR_LABELS
-  // clang-format on
   static_assert(sizeof handlers / sizeof handlers[0] == H_COUNT, "one handler per decoded form");
 
   regOpDef *ops = decodedTable(m, handlers);
@@ -1408,9 +1466,28 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     int32_t s = e->z;                     \
     COPY_BODY(NAME, STORE)                \
   }
-#define DST_PAIR_FORMS(NAME)                   \
-  COPY_FORMS(NAME##_f, NAME, (void)0, (void)0) \
-  COPY_FORMS(NAME##_s, NAME, COPY_CELL(op), *op = v)
+/* Words at R[a] plus offsets in [low, low + span]: when those ends are not both in the data,
+   some instruction of the sequence faults and it goes the slow way from its start. */
+#define SPAN_BASE(base)                                         \
+  int32_t base = R[e->a];                                       \
+  do {                                                          \
+    uint32_t low_ = (uint32_t)wrapAdd(base, e->low);            \
+    if (low_ >= dataSize || low_ + e->span >= dataSize) SLOW(); \
+  } while (0)
+#define SPAN_WORD(base, off) data[(uint32_t)wrapAdd(base, off)]
+/* An S whose four words lie at one register: checked once. */
+#define ONE_REGISTER_FORM(NAME)                           \
+  h_##NAME##_omm : {                                      \
+    SPAN_BASE(base);                                      \
+    int32_t d = SPAN_WORD(base, e->y);                    \
+    int32_t s = e->z == e->x ? d : SPAN_WORD(base, e->z); \
+    int32_t *dp = &SPAN_WORD(base, e->x);                 \
+    COPY_BODY(NAME, SPAN_WORD(base, e->u) = v)            \
+  }
+#define DST_PAIR_FORMS(NAME)                         \
+  COPY_FORMS(NAME##_f, NAME, (void)0, (void)0)       \
+  COPY_FORMS(NAME##_s, NAME, COPY_CELL(op), *op = v) \
+  ONE_REGISTER_FORM(NAME)
 /* A comparison that sets the flag, then the jump to z when the flag is e->taken. */
 #define BRANCH_BODY(NAME)                 \
   {                                       \
@@ -1441,16 +1518,22 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     int32_t s = e->y;            \
     BRANCH_BODY(NAME)            \
   }
-#define FLAG_PAIR_FORMS(NAME) TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) LOOP_FORMS(NAME)
+/* An L whose three words lie at one register: checked once. */
+#define ONE_REGISTER_LOOP_FORM(NAME)      \
+  h_##NAME##_kmm : {                      \
+    SPAN_BASE(base);                      \
+    int32_t *ip = &SPAN_WORD(base, e->u); \
+    *ip = wrapAdd(*ip, e->step);          \
+    int32_t *dp = &SPAN_WORD(base, e->x); \
+    int32_t s = SPAN_WORD(base, e->y);    \
+    BRANCH_BODY(NAME)                     \
+  }
+#define FLAG_PAIR_FORMS(NAME) TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) LOOP_FORMS(NAME) ONE_REGISTER_LOOP_FORM(NAME)
 /* A float chain: the F at pc, then the S n after it, whose copy source is the F's destination
-   and holds v. Every word is at R[a] plus an offset in [u, u + span]; when those ends are not
-   both in the data, the sequence faults somewhere and goes the slow way from its start. */
-#define CHAIN_WORD(off) data[(uint32_t)wrapAdd(base, off)]
-#define CHAIN_FORM(FIRST, SECOND)                               \
-  h_##FIRST##_##SECOND##_c : {                                  \
-    int32_t base = R[e->a];                                     \
-    uint32_t low = (uint32_t)wrapAdd(base, e->u);               \
-    if (low >= dataSize || low + e->span >= dataSize) SLOW();   \
+   and holds v; every word at one register. */
+#define CHAIN_WORD(off) SPAN_WORD(base, off)
+#define CHAIN_BODY(FIRST, SECOND)                               \
+  {                                                             \
     const regOpDef *n = &ops[pc + e->len];                      \
     int32_t d = CHAIN_WORD(e->y);                               \
     int32_t s = e->z == e->x ? d : CHAIN_WORD(e->z);            \
@@ -1469,6 +1552,26 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     pc += e->len;                                               \
     e = n;                                                      \
     NEXT();                                                     \
+  }
+#define CHAIN_FORM(FIRST, SECOND) \
+  h_##FIRST##_##SECOND##_c : {    \
+    SPAN_BASE(base);              \
+    CHAIN_BODY(FIRST, SECOND)     \
+  }
+/* An O, then the C after it, whose words the one check covers too: a refusal in the C goes the
+   slow way from the C's position, the O done. */
+#define LINE_FORM(BEFORE, FIRST, SECOND)                           \
+  h_##BEFORE##_##FIRST##_##SECOND##_t : {                          \
+    SPAN_BASE(base);                                               \
+    int32_t d0 = CHAIN_WORD(e->y);                                 \
+    int32_t s0 = e->z == e->x ? d0 : CHAIN_WORD(e->z);             \
+    if (__builtin_expect(BEFORE##Refusal(d0, s0) != 0, 0)) SLOW(); \
+    int32_t v0 = BEFORE##Value(d0, s0);                            \
+    CHAIN_WORD(e->x) = v0;                                         \
+    CHAIN_WORD(e->u) = v0;                                         \
+    pc += e->len;                                                  \
+    e = &ops[pc];                                                  \
+    CHAIN_BODY(FIRST, SECOND)                                      \
   }
 #define PAIR_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_FORMS(NAME)
 #define ONE_OPERAND_FORMS(OP, NAME, VALUE) \
@@ -1497,6 +1600,7 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
   RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_FORMS)
   RM_TWO_OPERAND_INSTRUCTIONS(PAIR_FORMS)
   FLOAT_CHAIN(CHAIN_FORM)
+  FLOAT_LINE(LINE_FORM)
   RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_FORMS)
   RM_JUMP_INSTRUCTIONS(JUMP_FORM)
 
@@ -1703,7 +1807,13 @@ done:
 #undef FLAG_PAIR_FORMS
 #undef LOOP_FORMS
 #undef CHAIN_WORD
+#undef SPAN_BASE
+#undef SPAN_WORD
+#undef ONE_REGISTER_FORM
+#undef ONE_REGISTER_LOOP_FORM
+#undef CHAIN_BODY
 #undef CHAIN_FORM
+#undef LINE_FORM
 #undef PAIR_FORMS
 #undef ONE_OPERAND_FORMS
 #undef JUMP_FORM

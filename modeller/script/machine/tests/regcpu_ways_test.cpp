@@ -236,10 +236,10 @@ TEST(MachineWays, RandomProgramsAgree) {
 // comparison and its jump, a function's entry and exit (after a result moved
 // into R0), a host call with its arguments and with or without its result, a
 // call with one argument, a counter stepped before a comparison (directly or
-// through a JMP), a line of float arithmetic (x = x * a + b), and a JMP after
-// them. Frame offsets now and then leave the
-// data memory, divisors are often 0, jumps land inside sequences, the stack
-// runs out and the budget ends the loop inside a sequence.
+// through a JMP), a line of float arithmetic (x = x * a + b), perhaps after a
+// sum s = s + x on the same frame, and a JMP after them. Frame offsets now and
+// then leave the data memory, divisors are often 0, jumps land inside
+// sequences, the stack runs out and the budget ends the loop inside a sequence.
 void sequenceProgram(regMachineDef *m, uint32_t seed) {
   std::mt19937 random(seed);
   auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
@@ -267,7 +267,7 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
     starts.push_back(a.here());
     int32_t t = offset();
     int op = ops[below(9)];
-    switch (below(9)) {
+    switch (below(10)) {
       case 0:  // t = u op v, perhaps s = t
       case 1:
         a.ins(RM_MOV, F, 14, S, 14, t, offset());
@@ -314,6 +314,17 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         if (below(3)) a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, t);
         a.ri(RM_ADD, 15, (int32_t)below(4));
         break;
+      case 9: {  // s = s op x, then the line of case 8
+        int32_t sum = offset();
+        a.ins(RM_MOV, F, 14, S, 14, t, below(4) ? sum : offset());
+        starts.push_back(a.here());
+        a.ins(floatOps[below(3)], F, 14, S, 14, t, below(4) ? offset() : t);
+        starts.push_back(a.here());
+        a.ins(RM_MOV, F, 14, S, 14, sum, t);
+        starts.push_back(a.here());
+        t = offset();
+      }
+        [[fallthrough]];
       case 8: {  // t = u op v, w = t op x, s = w
         int32_t w = offset();
         a.ins(RM_MOV, F, 14, S, 14, t, offset());
