@@ -74,13 +74,15 @@ if(SUITE_TESTS)
   target_precompile_headers(suite_gtest_pch PRIVATE <gtest/gtest.h>)
   # A test's own code is mostly assertions, which take the compiler far
   # longer to optimise than they take to run; the code under test keeps the
-  # build's flags. Under the sanitizers the test's code is instrumented just
-  # as well unoptimised. Test programs need no fuzzing coverage.
+  # build's flags. g++ makes the least of them at -Og (less than at -O0,
+  # which inlines nothing, or -O1). Under the sanitizers the test's code is
+  # instrumented just as well unoptimised. Test programs need no fuzzing
+  # coverage.
   set(SUITE_TEST_OPTIONS)
   if(SUITE_SANITIZE OR SUITE_TSAN)
     list(APPEND SUITE_TEST_OPTIONS -O0)
   elseif(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
-    list(APPEND SUITE_TEST_OPTIONS -O1)
+    list(APPEND SUITE_TEST_OPTIONS -Og)
   endif()
   if(SUITE_FUZZ)
     list(APPEND SUITE_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
