@@ -118,14 +118,26 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
       << log();
   testsupport::run("convert " + shellQuote(ppm) + " " +
                    shellQuote(testsupport::besideProgram("maze_xvfb_0_advice.png")));
-  // The untitled window smaller than the screen.
-  std::string alert = runOutput(display.command(
-      "sh -c " + shellQuote("for w in $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do "
-                            "eval $(xdotool getwindowgeometry --shell $w); "
-                            "[ \"$WIDTH\" -lt 1024 ] && echo $w; done | head -n 1")));
+  // The untitled window smaller than the screen, empty when there is none.
+  auto findAlert = [&] {
+    std::string found = runOutput(display.command(
+        "sh -c " +
+        shellQuote("for w in $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do "
+                   "eval $(xdotool getwindowgeometry --shell $w 2>/dev/null); "
+                   "[ \"$WIDTH\" -lt 1024 ] && echo $w; done | head -n 1")));
+    if (!found.empty()) found.pop_back();
+    return found;
+  };
+  std::string alert = findAlert();
   ASSERT_FALSE(alert.empty()) << "no alert window; output:\n" << log();
-  alert.pop_back();
-  testsupport::run(display.command("xdotool windowfocus --sync " + alert + " key Return"));
+  // Enter until the alert has gone, looking it up again after each: a
+  // window found while the program settles may be gone before the key.
+  for (int sent = 0; sent < 10 && !alert.empty(); sent++) {
+    testsupport::run(
+        display.command("xdotool windowfocus --sync " + alert + " key Return 2>/dev/null"));
+    for (int look = 0; look < 50 && !alert.empty(); look++) alert = findAlert();
+  }
+  ASSERT_TRUE(alert.empty()) << "the alert stays; output:\n" << log();
   std::string id = windowNamed("^Mazlo Deluxe$");
   ASSERT_FALSE(id.empty()) << "no main screen; output:\n" << log();
   // The music bar under the buttons (the window's image is 800 x 600 at
