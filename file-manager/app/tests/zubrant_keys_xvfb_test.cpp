@@ -46,15 +46,22 @@ TEST(ZubrantKeysOnXvfb, EachCommandShortcutTypedOnceActsOnce) {
                                   "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + tmp.file("data")},
                                  tmp.path(), tmp.file("zubrant.log")));
   // A search dies of an X error when a window goes while it looks: it is
-  // run again until it finds the main window, which it then focuses.
+  // run again until it finds the main window, which it then focuses. The
+  // window found may be replaced before the focus reaches it: then it is
+  // looked up anew.
   const std::string search = "xdotool search --sync --onlyvisible --name " +
                              shellQuote("^Zubrant v0\\.7\\.2$") + " 2>/dev/null | head -n 1";
-  std::string id = runOutput(xvfb.command(
-      "timeout 30 sh -c " + shellQuote("until found=$(" + search +
-                                       ") && [ -n \"$found\" ]; do :; done; echo \"$found\"")));
-  ASSERT_FALSE(id.empty()) << "no window";
-  id.pop_back();
-  ASSERT_EQ(testsupport::run(xvfb.command("xdotool windowfocus --sync " + id)), 0);
+  bool focused = false;
+  for (int tries = 0; tries < 10 && !focused; tries++) {
+    std::string id = runOutput(xvfb.command(
+        "timeout 30 sh -c " + shellQuote("until found=$(" + search +
+                                         ") && [ -n \"$found\" ]; do :; done; echo \"$found\"")));
+    ASSERT_FALSE(id.empty()) << "no window";
+    id.pop_back();
+    focused =
+        testsupport::run(xvfb.command("xdotool windowfocus --sync " + id + " 2>/dev/null")) == 0;
+  }
+  ASSERT_TRUE(focused) << "the window never took the focus";
 
   // The keys of one window are handled in the order they came, so the
   // quit comes after anything the first two shortcuts did.

@@ -59,7 +59,6 @@ TEST(KorvaneHostOnXvfb, SlivantShowsTheImageAndQuitsWithAltQ) {
                                                        ") && [ -n \"$found\" ]; do :; done; "
                                                        "echo \"$found\"")));
   ASSERT_FALSE(id.empty()) << "no Slivant window; output:\n" << log();
-  id.pop_back();
 
   // Screenshots until the picture shows, for at most 200 tries.
   const std::string ppm = tmp.file("screen.ppm");
@@ -73,8 +72,21 @@ TEST(KorvaneHostOnXvfb, SlivantShowsTheImageAndQuitsWithAltQ) {
   testsupport::run(testsupport::imageMagick() + " " + shellQuote(ppm) + " " +
                    shellQuote(testsupport::besideProgram("korvane_xvfb_slivant.png")));
 
-  testsupport::run(display.command("xdotool windowfocus --sync " + id + " key alt+q"));
-  ASSERT_TRUE(program.waitExit(30)) << "the host did not end; output:\n" << log();
+  // Alt+Q until the host ends, the window looked up anew before each: the
+  // one found first may have been replaced, or not yet take keys.
+  bool ended = false;
+  for (int sent = 0; sent < 10 && !ended; sent++) {
+    std::string now =
+        runOutput(display.command("xdotool search --onlyvisible --name " + shellQuote("^Slivant$") +
+                                  " 2>/dev/null | head -n 1"));
+    if (!now.empty()) {
+      now.pop_back();
+      testsupport::run(
+          display.command("xdotool windowfocus --sync " + now + " key alt+q 2>/dev/null"));
+    }
+    ended = program.waitExit(3);
+  }
+  ASSERT_TRUE(ended) << "the host did not end; output:\n" << log();
   EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0)
       << "status " << program.status << "; output:\n"
       << log();

@@ -135,8 +135,13 @@ TEST(ResourceHostOnXvfb, HexDigitsTypedWithXdotoolBuildAByte) {
                               << "; output:\n"
                               << log();
   }
-  // The window is gone before the key is released: xdotool's complaint
+  // Alt+Q until the program ends. The window is gone before the key is
+  // released, or already before a key sent again: xdotool's complaint
   // about that is dropped.
-  run(display.command("xdotool key --window " + id + " alt+q 2>/dev/null"));
-  EXPECT_TRUE(program.waitExit(10)) << "Alt+Q did not quit; output:\n" << log();
+  bool ended = false;
+  for (int sent = 0; sent < 10 && !ended; sent++) {
+    run(display.command("xdotool key --window " + id + " alt+q 2>/dev/null"));
+    ended = program.waitExit(2);
+  }
+  EXPECT_TRUE(ended) << "Alt+Q did not quit; output:\n" << log();
 }

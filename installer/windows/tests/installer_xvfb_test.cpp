@@ -158,7 +158,18 @@ TEST(InstallerOnXvfb, LicenceReturnAndBeginInstallIntoTheBootVolume) {
   }
   EXPECT_EQ("0", differing) << "pixels of the licence window differing from the headless one";
 
-  run(display.command("xdotool windowfocus --sync " + licence + " key Return"));
+  // Return until the licence window has gone, looking it up again before
+  // each: one not yet taking keys may let the first go unheard.
+  std::string agreeing = licence;
+  for (int sent = 0; sent < 10 && !agreeing.empty(); sent++) {
+    run(display.command("xdotool windowfocus --sync " + agreeing + " key Return 2>/dev/null"));
+    const std::string wait = "xdotool search --onlyvisible --name '^license$' >/dev/null 2>&1";
+    run(display.command("timeout 3 sh -c " + shellQuote("while " + wait + "; do :; done")));
+    agreeing = runOutput(
+        display.command("xdotool search --onlyvisible --name '^license$' 2>/dev/null | head -n 1"));
+    if (!agreeing.empty()) agreeing.pop_back();
+  }
+  ASSERT_TRUE(agreeing.empty()) << "the licence window stays; output:\n" << log();
   const std::string install = window("^Demo$");
   ASSERT_FALSE(install.empty()) << "no install window; output:\n" << log();
   EXPECT_EQ(0, shot(install, "installer_xvfb_2_install.png"));
@@ -166,19 +177,31 @@ TEST(InstallerOnXvfb, LicenceReturnAndBeginInstallIntoTheBootVolume) {
 
   // The last question (an untitled alert; the status window is "Install")
   // takes the focus; Return answers its default, "Close".
-  bool asked = false;
-  for (int i = 0; i < 3000 && !asked; i++) {
+  auto questionHasFocus = [&] {
     int status = -1;
     const std::string name =
         runOutput(display.command("xdotool getwindowfocus getwindowname 2>/dev/null"), &status);
-    asked = status == 0 && name == "\n";
-  }
+    return status == 0 && name == "\n";
+  };
+  bool asked = false;
+  for (int i = 0; i < 3000 && !asked; i++) asked = questionHasFocus();
   ASSERT_TRUE(asked) << "no question after Begin; output:\n" << log();
   EXPECT_EQ(0, run(display.command("import -window root " +
                                    shellQuote(besideProgram("installer_xvfb_3_finished.png")) +
                                    " 2>/dev/null")));
-  run(display.command("xdotool key Return"));
-  ASSERT_TRUE(program.waitExit(30)) << "the installer did not quit; output:\n" << log();
+  // Return to the focus, the question, again while the question keeps it:
+  // a key sent while it settles may be lost. Once the question has gone
+  // no key more, so that none reaches the windows behind it.
+  bool ended = false;
+  for (int sent = 0; sent < 10 && !ended; sent++) {
+    run(display.command("xdotool key Return 2>/dev/null"));
+    ended = program.waitExit(3);
+    if (!ended && !questionHasFocus()) {
+      ended = program.waitExit(30);
+      break;
+    }
+  }
+  ASSERT_TRUE(ended) << "the installer did not quit; output:\n" << log();
   ASSERT_TRUE(WIFEXITED(program.status)) << log();
   EXPECT_EQ(0, WEXITSTATUS(program.status)) << log();
 

@@ -96,27 +96,34 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
   const std::string logFile = fTmp.file("sorvix.log");
   ASSERT_TRUE(testsupport::spawn(&sorvix, {SORVIX_PROGRAM}, env, fTmp.path(), logFile));
   auto log = [&] { return testsupport::readFile(logFile); };
-  auto window = [&](const std::string& title) {
+  auto window = [&](const std::string& title, int seconds = 30) {
     const std::string search = "xdotool search --sync --onlyvisible --name " +
                                shellQuote("^" + title + "$") + " 2>/dev/null | head -n 1";
-    std::string id = runOutput(display.command(
-        "timeout 30 sh -c " + shellQuote("until found=$(" + search +
-                                         ") && [ -n \"$found\" ]; do :; done; echo \"$found\"")));
+    std::string id = runOutput(
+        display.command("timeout " + std::to_string(seconds) + " sh -c " +
+                        shellQuote("until found=$(" + search +
+                                   ") && [ -n \"$found\" ]; do :; done; echo \"$found\"")));
     if (!id.empty()) id.pop_back();
     return id;
   };
   const std::string main = window("Sorvix 2.0");
   ASSERT_FALSE(main.empty()) << "no main window; output:\n" << log();
 
-  // File > "System Services..." (the first item).
-  auto choose = [&](int itemY) {
-    run(display.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
-                        " 14 9 click 1"));
-    run(display.command("xdotool mousemove --window " + main + " 40 " + std::to_string(itemY) +
-                        " click 1"));
+  // File > an item, chosen again until the window it opens shows: a click
+  // while the menu is still opening may be lost.
+  auto choose = [&](int itemY, const std::string& title) {
+    std::string opened;
+    for (int tries = 0; tries < 5 && opened.empty(); tries++) {
+      run(display.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
+                          " 14 9 click 1"));
+      run(display.command("xdotool mousemove --window " + main + " 40 " + std::to_string(itemY) +
+                          " click 1"));
+      opened = window(title, 6);
+    }
+    return opened;
   };
-  choose(28);
-  const std::string services = window("System Services");
+  // "System Services..." is the first item.
+  const std::string services = choose(28, "System Services");
   ASSERT_FALSE(services.empty()) << "no System Services window; output:\n" << log();
 
   const std::string ppm = fTmp.file("screen.ppm");
@@ -160,16 +167,22 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
 
   // File > "System Info..." (the second item), shown over the others, then
   // closed with its button so that it hides nothing of the services.
-  choose(45);
-  const std::string info = window("System Info");
+  const std::string info = choose(45, "System Info");
   ASSERT_FALSE(info.empty()) << "no System Info window; output:\n" << log();
   run(display.command("import -window root " + shellQuote(ppm)));
   run("convert " + shellQuote(ppm) + " " +
       shellQuote(testsupport::besideProgram("sorvix_xvfb_4_system_info.png")));
-  run(display.command("xdotool mousemove --window " + info + " 165 240 click 1"));
-  run(display.command("timeout 10 sh -c " +
-                      shellQuote("while xdotool search --onlyvisible --name '^System Info$' "
-                                 ">/dev/null 2>&1; do :; done")));
+  // Clicked again, on the window looked up anew, until it has gone.
+  std::string open = info;
+  for (int tries = 0; tries < 10 && !open.empty(); tries++) {
+    run(display.command("xdotool mousemove --window " + open + " 165 240 click 1 2>/dev/null"));
+    run(display.command("timeout 3 sh -c " +
+                        shellQuote("while xdotool search --onlyvisible --name '^System Info$' "
+                                   ">/dev/null 2>&1; do :; done")));
+    open = runOutput(display.command(
+        "xdotool search --onlyvisible --name '^System Info$' 2>/dev/null | head -n 1"));
+    if (!open.empty()) open.pop_back();
+  }
 
   // The tools end every stand-in they know.
   run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -kill tracker -kill deskbar -kill all"));
