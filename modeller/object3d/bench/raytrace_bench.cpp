@@ -5,7 +5,8 @@
 // same two lights with shadows, no mirror), which both render alike, timed
 // in CPU seconds on both sides so that POV-Ray's idle start-up does not
 // count; POV-Ray's run (parse included) on one thread is skipped when povray
-// is not installed (the scene and its picture are left in raytrace-pov/). A
+// is not installed (the scene and its picture are left in raytrace-pov/ beside
+// the program). A
 // sphere of growing face counts shows the cost growing with the logarithm of
 // the faces, not with the faces.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "color.h"
 #include "fixed.h"
 #include "peer.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -184,12 +186,13 @@ void BM_PovRayPlainScene(benchmark::State &state) {
     return;
   }
   PlainScene &s = plainScene();
-  // The scene and POV-Ray's picture stay in the working folder to look at.
-  std::string dir = "raytrace-pov";
-  testsupport::run("mkdir -p " + dir);
+  // The scene and POV-Ray's picture stay beside the program to look at,
+  // wherever it is run from.
+  std::string dir = testsupport::besideProgram("raytrace-pov");
+  testsupport::run("mkdir -p " + testsupport::shellQuote(dir));
   std::string pov = writePovScene(s, dir);
-  std::string command = "cd " + dir + " && povray +Iscene.pov +Opov.png +W" + std::to_string(W) + " +H" +
-                        std::to_string(H) + " -A +WT1 -D -V -GA >/dev/null 2>&1";
+  std::string command = "cd " + testsupport::shellQuote(dir) + " && povray +Iscene.pov +Opov.png +W" +
+                        std::to_string(W) + " +H" + std::to_string(H) + " -A +WT1 -D -V -GA >/dev/null 2>&1";
   for (auto _ : state) {
     double start = childSeconds();
     if (testsupport::run(command) != 0) {
