@@ -135,13 +135,19 @@ static float distance2(const point2dDef *a, const point2dDef *b) {
   return dx * dx + dy * dy;
 }
 
-/* Adds a coincidence: the first goes to entry 0, every later one to entry 1. */
+/* Adds a coincidence: the first goes to entry 0, a later one to entry 1
+   unless it is entry 0's point again. Segments on one line can meet at
+   three of their four ends with two of them equal (one segment ending on
+   the other's end); the repeat must not push out the other end of the
+   overlap. */
 static void addCoincidence(crossResultDef *out, const point2dDef *p, float onFirst, float onSecond) {
-  int e = out->nbPoints == 0 ? 0 : 1;
+  out->nbPoints++;
+  if (out->nbEntries > 0 && p->x == out->points[0].x && p->y == out->points[0].y) return;
+  int e = out->nbEntries == 0 ? 0 : 1;
   out->points[e] = *p;
   out->posOnFirst[e] = onFirst;
   out->posOnSecond[e] = onSecond;
-  out->nbPoints++;
+  out->nbEntries = e + 1;
 }
 
 int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const point2dDef *q1, const point2dDef *q2,
@@ -151,6 +157,7 @@ int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const po
   float nA = (p1->x - q1->x) * d2.y - (p1->y - q1->y) * d2.x;
   float nB = (q1->x - p1->x) * d1.y - (q1->y - p1->y) * d1.x;
   out->nbPoints = 0;
+  out->nbEntries = 0;
   if (den == 0.0f) {
     if (nA != 0.0f) return 0;
     /* On one line. The on-segment tests fail for a segment of zero length,
@@ -399,7 +406,7 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
           crossResultDef r;
           if (boxesApart(&boxA, &boxB) || !curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;
           pushCrossing(out, &r.points[0], i, r.posOnFirst[0], j, r.posOnSecond[0]);
-          if (r.nbPoints == 2) pushCrossing(out, &r.points[1], i, r.posOnFirst[1], j, r.posOnSecond[1]);
+          if (r.nbEntries == 2) pushCrossing(out, &r.points[1], i, r.posOnFirst[1], j, r.posOnSecond[1]);
         }
       }
     }

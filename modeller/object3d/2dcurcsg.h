@@ -29,9 +29,11 @@
 /* The answer of one segment test. */
 typedef struct {
   int nbPoints;         /* coincidences found, 0 to 4 (two entries kept) */
-  point2dDef points[2]; /* entry 0 is the first found, entry 1 the last */
+  point2dDef points[2]; /* entry 0 is the first found, entry 1 the last
+                           found elsewhere: the two ends of an overlap */
   float posOnFirst[2];  /* 0 at the first segment's start, 1 at its end */
   float posOnSecond[2];
+  int nbEntries; /* entries holding a point, 0 to 2 */
 } crossResultDef;
 
 /* One crossing of two flattened curves A and B. */

@@ -15,6 +15,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "shape_fixture.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -55,9 +56,21 @@ TEST_F(ShapeBool, SegmentsMeetAtTheirCrossingSharedEndsOrOverlap) {
   // equal segments: four coincidences, q1 kept first and p2 last
   ASSERT_EQ(curve2dSegmentIntersect(&p1, &p2, &p1, &p2, &r), 1);
   EXPECT_EQ(r.nbPoints, 4);
+  EXPECT_EQ(r.nbEntries, 2);
   EXPECT_EQ(r.points[0].x, p1.x);
   EXPECT_EQ(r.points[1].x, p2.x);
   EXPECT_EQ(r.posOnFirst[1], 1.0f);
+
+  // one ending on the other's end: three coincidences, (10, 0) twice; the
+  // entries hold the two ends of the overlap
+  point2dDef s1 = {6, 0};
+  ASSERT_EQ(curve2dSegmentIntersect(&s1, &p2, &p1, &p2, &r), 1);
+  EXPECT_EQ(r.nbPoints, 3);
+  ASSERT_EQ(r.nbEntries, 2);
+  EXPECT_EQ(r.points[0].x, 10.0f);
+  EXPECT_EQ(r.points[1].x, 6.0f);
+  EXPECT_EQ(r.posOnFirst[1], 0.0f);
+  EXPECT_FLOAT_EQ(r.posOnSecond[1], 0.6f);
 
   point2dDef c1 = {12, 0}, c2 = {20, 0};  // on one line, apart
   EXPECT_EQ(curve2dSegmentIntersect(&p1, &p2, &c1, &c2, &r), 0);
@@ -73,10 +86,10 @@ TEST_F(ShapeBool, SegmentsMeetAtTheirCrossingSharedEndsOrOverlap) {
 
   point2dDef z = {3, 0};  // a segment of zero length on the other: no division by its length
   ASSERT_EQ(curve2dSegmentIntersect(&z, &z, &p1, &p2, &r), 1);
-  EXPECT_EQ(r.nbPoints, 2);  // both of its ends lie on the other
+  EXPECT_EQ(r.nbPoints, 2);   // both of its ends lie on the other
+  EXPECT_EQ(r.nbEntries, 1);  // but they are one point
   EXPECT_EQ(r.posOnFirst[0], 0.0f);
-  EXPECT_EQ(r.posOnFirst[1], 1.0f);
-  EXPECT_FLOAT_EQ(r.posOnSecond[1], 0.3f);
+  EXPECT_FLOAT_EQ(r.posOnSecond[0], 0.3f);
 }
 
 // --- crossing insertion ---
@@ -281,6 +294,11 @@ shape2dDef *lowerRight() { return rectangle(5, 0, 15, 6); }
 shape2dDef *besideRight() { return rectangle(10, 5, 16, 15); }
 shape2dDef *leftThird() { return rectangle(0, 0, 4, 10); }
 shape2dDef *besideWhole() { return rectangle(10, 0, 14, 10); }
+// Its bottom side has a corner at (5, 3) and lies on the band's bottom side,
+// which ends where the shape's bottom ends: its corner (5, 3) must still go
+// into the band. Its right side is the band's right side.
+shape2dDef *cornerOnBand() { return shapeOf({straightCurve({{7, 4}, {5, 5}, {4, 6}, {3, 3}, {5, 3}, {7, 3}})}); }
+shape2dDef *band() { return rectangle(3, 3, 7, 4); }
 // A cubic arc from (0, 0) to (10, 0) bulging up, closed below by a box
 // (the arc bounds it from above) or above by a roof or a point below the
 // arc (the arc bounds it from below or from above).
@@ -308,6 +326,7 @@ const AreaCase areaCases[] = {
     {"squares touching along part of a side", squareA, besideRight, {160, 0, 100, 60, 160}, 1e-6},
     {"squares sharing a whole side", squareA, leftThird, {100, 40, 60, 0, 60}, 1e-6},
     {"squares touching along a whole side", squareA, besideWhole, {140, 0, 100, 40, 140}, 1e-6},
+    {"a corner on a band's bottom side", cornerOnBand, band, {43.0 / 6, 23.0 / 6, 19.0 / 6, 1.0 / 6, 20.0 / 6}, 1e-6},
     {"a square and its own copy", squareA, squareA, {100, 100, 0, 0, 0}, 1e-6},
     {"a circle and its own copy", circleA, circleA, {-1, -1, 0, 0, 0}, 0},
     {"shapes sharing an arc from one side", arcOverBox, arcOverPoint, {-1, -1, -1, -1, -1}, 0, 200},
@@ -465,9 +484,13 @@ TEST_F(ShapeBool, DrawsTheFiveResultsOfACircleAndAStarForAPersonToLookAt) {
     p.outline(a, 0xFFFFFF);
     p.outline(b, 0x80C0FF);
   }
-  ASSERT_TRUE(testsupport::writePpm("shape_boolean_results.ppm", image));
-  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " shape_boolean_results.ppm shape_boolean_results.png"), 0);
-  remove("shape_boolean_results.ppm");
+  // Beside the program, wherever it is run from.
+  const std::string ppm = testsupport::besideProgram("shape_boolean_results.ppm");
+  ASSERT_TRUE(testsupport::writePpm(ppm, image));
+  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + testsupport::shellQuote(ppm) + " " +
+                             testsupport::shellQuote(testsupport::besideProgram("shape_boolean_results.png"))),
+            0);
+  remove(ppm.c_str());
   freeShape2dSet(set);
   freeShape2d(a);
   freeShape2d(b);
