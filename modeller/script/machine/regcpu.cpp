@@ -946,7 +946,11 @@ typedef struct regOpDef {
   uint8_t steps;      /* instructions: more for a sequence or a JMP after it, 0 past the end */
   uint8_t taken;      /* a compare-and-branch jumps when the flag equals it */
   int8_t step;        /* what a loop step (L) adds to its counter [v + u] before its comparison */
+  /* Unused: at 64 bytes an entry's address is one shift of pc, and the interpreter ran fewer
+     instructions and faster so than at the 48 of the fields alone. */
+  uint8_t spare[16];
 } regOpDef;
+static_assert(sizeof(regOpDef) == 64, "a decoded entry is 64 bytes");
 
 /* The next extension word of the instruction at pc into *v; 0 past the code. */
 static int takeExtension(const regMachineDef *m, int32_t pc, regOpDef *e, int32_t *v) {
