@@ -55,6 +55,28 @@ AttrAccess attr_access(int fd) {
 
 std::string opened_node_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// A descriptor that changes the attributes of `fd`'s node, which *close
+// must close when it is not `fd` itself, or -1 with errno set. A node
+// opened for stat only takes no f*xattr call: a regular file is opened
+// again for writing as the very node opened (no name that anything could
+// have changed is looked up), which writing a user attribute needs leave to
+// do anyway; other nodes so opened (links among them) take no attribute
+// writes.
+int attr_writer(int fd, bool* close) {
+  *close = false;
+  const AttrAccess access = attr_access(fd);
+  if (access == AttrAccess::kDescriptor) return fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    errno = EACCES;
+    return -1;
+  }
+  const int writer =
+      open(opened_node_path(fd).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  *close = writer >= 0;
+  return writer;
+}
+
 }  // namespace
 
 BNode::BNode() : fStatus(B_NO_INIT), fFd(-1), fAttrIndex(0), fAttrsRead(false) {}
@@ -202,15 +224,16 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   put_type(value.data(), type);
   if (length > 0) memcpy(value.data() + kTypeBytes + offset, buffer, length);
   std::string key = attr_key(name);
-  const AttrAccess access = attr_access(fFd);
-  if (access == AttrAccess::kLink) return B_NOT_ALLOWED;
-  int result =
-      access == AttrAccess::kOpenedNode
-          ? setxattr(opened_node_path(fFd).c_str(), key.c_str(), value.data(), value.size(), 0)
-          : fsetxattr(fFd, key.c_str(), value.data(), value.size(), 0);
+  if (attr_access(fFd) == AttrAccess::kLink) return B_NOT_ALLOWED;
+  bool close_writer;
+  const int writer = attr_writer(fFd, &close_writer);
+  if (writer < 0) return errno_to_status(errno);
+  int result = fsetxattr(writer, key.c_str(), value.data(), value.size(), 0);
+  const int error = errno;
+  if (close_writer) close(writer);
   // A value past what the file system holds per node (E2BIG past its
   // largest value, ENOSPC past its room per node) fails as a full device.
-  if (result != 0) return errno == E2BIG ? B_DEVICE_FULL : errno_to_status(errno);
+  if (result != 0) return error == E2BIG ? B_DEVICE_FULL : errno_to_status(error);
   fAttrsRead = false;
   return (ssize_t)length;
 }
@@ -219,12 +242,14 @@ status_t BNode::RemoveAttr(const char* name) {
   if (fStatus != B_OK) return fStatus;
   if (!valid_attr_name(name)) return B_BAD_VALUE;
   std::string key = attr_key(name);
-  const AttrAccess access = attr_access(fFd);
-  if (access == AttrAccess::kLink) return B_ENTRY_NOT_FOUND;
-  int result = access == AttrAccess::kOpenedNode
-                   ? removexattr(opened_node_path(fFd).c_str(), key.c_str())
-                   : fremovexattr(fFd, key.c_str());
-  return result == 0 ? B_OK : errno_to_status(errno);
+  if (attr_access(fFd) == AttrAccess::kLink) return B_ENTRY_NOT_FOUND;
+  bool close_writer;
+  const int writer = attr_writer(fFd, &close_writer);
+  if (writer < 0) return errno_to_status(errno);
+  int result = fremovexattr(writer, key.c_str());
+  const int error = errno;
+  if (close_writer) close(writer);
+  return result == 0 ? B_OK : errno_to_status(error);
 }
 
 status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {

@@ -471,7 +471,13 @@ TEST_F(Sandbox, AnUnreadableFilesAttributesStayWithTheNodeOpened) {
     if (rename(other.c_str(), path.c_str()) != 0) return 4;
     char value[4] = {};
     ssize_t got = node.ReadAttr("mark", 0, 0, value, sizeof(value));
-    return got == B_PERMISSION_DENIED || got == B_ENTRY_NOT_FOUND ? 0 : 5;
+    if (got != B_PERMISSION_DENIED && got != B_ENTRY_NOT_FOUND) return 5;
+    // Written and removed on the node opened too, never on the file now
+    // at its path.
+    if (node.WriteAttr("own", B_STRING_TYPE, 0, "1", 1) != 1) return 6;
+    BNode now(path.c_str());
+    if (now.ReadAttr("own", 0, 0, value, sizeof(value)) != B_ENTRY_NOT_FOUND) return 7;
+    return node.RemoveAttr("own") == B_OK ? 0 : 8;
   };
   if (geteuid() != 0) {
     EXPECT_EQ(check(), 0);
@@ -486,7 +492,7 @@ TEST_F(Sandbox, AnUnreadableFilesAttributesStayWithTheNodeOpened) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "5: the attribute of the file now at the path";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "5, 7: the attribute of the file now at the path";
 }
 
 // An unreadable folder reports B_PERMISSION_DENIED rather than looking
