@@ -43,11 +43,18 @@ bool keep_owner(int fd, uid_t owner, gid_t group) {
   return fchown(fd, owner, group) == 0 || fchown(fd, (uid_t)-1, group) == 0;
 }
 
-void sync_folder(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Syncs the open folder `folder` (which may be open for paths only).
+void sync_folder(int folder) {
+  int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+}
+
+// The folder of `path`, open for the *at calls (search and write leave
+// suffice, as for a save by path), or -1 with errno set.
+int open_folder_of(const std::string& path) {
+  return open(folder_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Splits a temporary's name ".<name>.<pid>-<n>.part" into its target name
@@ -113,15 +120,6 @@ std::string make_beside(const std::string& target, Make make) {
 
 }  // namespace
 
-int open_save_temporary(const std::string& target, mode_t mode, std::string* temporary) {
-  int fd = -1;
-  *temporary = make_beside(target, [&](const std::string& path) {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    return fd >= 0;
-  });
-  return fd >= 0 ? fd : status_for(errno);
-}
-
 int open_save_temporary_at(int folder, const std::string& name, mode_t mode,
                            std::string* temporary) {
   int fd = -1;
@@ -144,18 +142,33 @@ status_t put_save_temporary_at(int folder, const std::string& temporary, const c
 
 status_t safe_save_link(const char* path, const char* text) {
   if (!path || !*path || !text) return B_BAD_VALUE;
-  const std::string temporary = make_beside(
-      path, [&](const std::string& candidate) { return symlink(text, candidate.c_str()) == 0; });
-  if (temporary.empty()) return status_for(errno);
-  if (rename(temporary.c_str(), path) == 0) return B_OK;
-  const status_t status = status_for(errno);
-  unlink(temporary.c_str());
+  const int folder = open_folder_of(path);
+  if (folder < 0) return status_for(errno);
+  const std::string name = name_of(path);
+  std::string temporary = make_beside(name, [&](const std::string& candidate) {
+    return symlinkat(text, folder, candidate.c_str()) == 0;
+  });
+  status_t status = temporary.empty() ? status_for(errno) : B_OK;
+  if (status == B_OK) {
+    if (temporary.compare(0, 2, "./") == 0) temporary.erase(0, 2);
+    status = put_save_temporary_at(folder, temporary, name.c_str(), true);
+    if (status != B_OK) unlinkat(folder, temporary.c_str(), 0);
+  }
+  close(folder);
   return status;
 }
 
-void remove_stale_save_temporaries(const char* folder, const char* name) {
-  DIR* dir = opendir(folder);
-  if (!dir) return;
+namespace {
+
+// remove_stale_save_temporaries on the open folder `folder`.
+void remove_stale_at(int folder, const char* name) {
+  const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return;
+  }
   int dfd = dirfd(dir);
   while (struct dirent* entry = readdir(dir)) {
     std::string target;
@@ -172,6 +185,15 @@ void remove_stale_save_temporaries(const char* folder, const char* name) {
   closedir(dir);
 }
 
+}  // namespace
+
+void remove_stale_save_temporaries(const char* folder, const char* name) {
+  const int fd = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  remove_stale_at(fd, name);
+  close(fd);
+}
+
 SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
   if (!path || !*path) {
     fStatus = B_BAD_VALUE;
@@ -185,8 +207,16 @@ SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
     char resolved[PATH_MAX];
     if (realpath(path, resolved)) fTarget = resolved;
   }
+  // Everything from here on is done beside the target by name in its open
+  // folder: no other path is looked up again.
+  fFolder = open_folder_of(fTarget);
+  if (fFolder < 0) {
+    fStatus = status_for(errno);
+    return;
+  }
+  fName = name_of(fTarget);
   bool replacing = false;
-  if (lstat(fTarget.c_str(), &st) == 0) {
+  if (fstatat(fFolder, fName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) {
       fStatus = B_IS_A_DIRECTORY;
       return;
@@ -198,12 +228,13 @@ SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
   // umask under other threads); a replaced file's temporary stays private
   // until Commit gives it the old file's owner and mode.
   const mode_t createMode = replacing ? 0600 : (mode & 07777);
-  remove_stale_save_temporaries(folder_of(fTarget).c_str(), name_of(fTarget).c_str());
-  const int fd = open_save_temporary(fTarget, createMode, &fTemporary);
+  remove_stale_at(fFolder, fName.c_str());
+  const int fd = open_save_temporary_at(fFolder, fName, createMode, &fTemporaryName);
   if (fd < 0) {
     fStatus = fd;
     return;
   }
+  fTemporary = folder_of(fTarget) + "/" + fTemporaryName;
   fFD = fd;
   fStatus = B_OK;
   if (replacing) {
@@ -215,7 +246,10 @@ SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
   }
 }
 
-SafeSave::~SafeSave() { Discard(); }
+SafeSave::~SafeSave() {
+  Discard();
+  if (fFolder >= 0) close(fFolder);
+}
 
 status_t SafeSave::Write(const void* data, size_t size) {
   if (fStatus != B_OK) return fStatus;
@@ -244,26 +278,36 @@ status_t SafeSave::Commit(const char* backup) {
   if (fStatus == B_OK && fSync && fsync(fFD) != 0) Fail(status_for(errno));
   if (close(fFD) != 0) Fail(status_for(errno));
   fFD = -1;
+  // The backup is named by its own folder, opened like the target's.
+  const int backupFolder =
+      fStatus == B_OK && backup && fTarget != backup ? open_folder_of(backup) : -1;
+  const std::string backupName = backupFolder >= 0 ? name_of(backup) : "";
   const bool rotated =
-      fStatus == B_OK && backup && fTarget != backup && rename(fTarget.c_str(), backup) == 0;
-  if (fStatus == B_OK && rename(fTemporary.c_str(), fTarget.c_str()) != 0) {
-    Fail(status_for(errno));
-    if (rotated) rename(backup, fTarget.c_str());
+      backupFolder >= 0 && renameat(fFolder, fName.c_str(), backupFolder, backupName.c_str()) == 0;
+  if (fStatus == B_OK) {
+    const status_t put = put_save_temporary_at(fFolder, fTemporaryName, fName.c_str(), true);
+    if (put != B_OK) {
+      Fail(put);
+      if (rotated) renameat(backupFolder, backupName.c_str(), fFolder, fName.c_str());
+    }
   }
+  if (backupFolder >= 0) close(backupFolder);
   if (fStatus != B_OK) {
-    unlink(fTemporary.c_str());
+    unlinkat(fFolder, fTemporaryName.c_str(), 0);
   } else if (fSync) {
-    sync_folder(folder_of(fTarget));
+    sync_folder(fFolder);
   }
   fTemporary.clear();
+  fTemporaryName.clear();
   return fStatus;
 }
 
 void SafeSave::Discard() {
   if (fFD >= 0) close(fFD);
   fFD = -1;
-  if (!fTemporary.empty()) unlink(fTemporary.c_str());
+  if (!fTemporaryName.empty()) unlinkat(fFolder, fTemporaryName.c_str(), 0);
   fTemporary.clear();
+  fTemporaryName.clear();
   if (fStatus == B_OK) fStatus = B_CANCELED;
 }
 

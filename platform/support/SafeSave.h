@@ -66,7 +66,10 @@ class SafeSave {
 
  private:
   std::string fTarget;
-  std::string fTemporary;
+  int fFolder = -1;            // the target's folder, open for the *at calls
+  std::string fName;           // the target's name in it
+  std::string fTemporary;      // the temporary's path, for TemporaryPath
+  std::string fTemporaryName;  // its name in the folder
   int fFD = -1;
   status_t fStatus = B_NO_INIT;
   bool fSync = true;
@@ -90,13 +93,11 @@ status_t safe_save_link(const char* path, const char* text);
 // per-process number `n` (".<name>.<pid>-<n>.part", shortened to fit).
 std::string safe_save_temporary_name(const std::string& name, pid_t pid, uint64 n);
 
-// Creates a new file under a fresh temporary name beside `target`
-// (exclusively, never through a link, with `mode` under the umask) for
-// writers that fill and rename it themselves. Its descriptor, the path in
+// Creates a new file under a fresh temporary name beside the entry `name`
+// of the open folder `folder` (exclusively, never through a link, with
+// `mode` under the umask) for writers that fill and put it in place
+// themselves. Its descriptor, the temporary's name in that folder in
 // *temporary; a negative status when none could be made.
-int open_save_temporary(const std::string& target, mode_t mode, std::string* temporary);
-// The same beside the entry `name` of the open folder `folder`; the
-// temporary's name in that folder in *temporary.
 int open_save_temporary_at(int folder, const std::string& name, mode_t mode,
                            std::string* temporary);
 // Puts a filled temporary of `folder` in place as its entry `name`: over
