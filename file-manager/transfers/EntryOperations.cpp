@@ -202,7 +202,10 @@ CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::s
   }
   // The folder's own mode last (a read-only one would refuse the
   // children); a moved folder keeps its times, and goes once it is empty.
-  if (made == B_OK && chmod(target.c_str(), st.st_mode & 07777) != 0) outcome = CopyOutcome::Failed;
+  // Never through a link that took the folder's name meanwhile.
+  if (made == B_OK &&
+      fchmodat(AT_FDCWD, target.c_str(), st.st_mode & 07777, AT_SYMLINK_NOFOLLOW) != 0)
+    outcome = CopyOutcome::Failed;
   if (move && outcome == CopyOutcome::Copied) {
     if (made == B_OK) keep_times(st, target);
     if (entry->Remove() != B_OK) outcome = CopyOutcome::Failed;
