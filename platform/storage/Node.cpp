@@ -55,16 +55,15 @@ AttrAccess attr_access(int fd) {
 
 std::string opened_node_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// A descriptor that changes the attributes of `fd`'s node, which *close
-// must close when it is not `fd` itself, or -1 with errno set. A node
-// opened for stat only takes no f*xattr call: a regular file is opened
-// again for writing as the very node opened (no name that anything could
-// have changed is looked up), which writing a user attribute needs leave to
-// do anyway; other nodes so opened (links among them) take no attribute
-// writes.
-int attr_writer(int fd, bool* close) {
+// A descriptor that changes the attributes of `fd`'s node (reached as
+// `access` says), which *close tells to close when it is not `fd` itself;
+// -1 with errno set. A node opened for stat only takes no f*xattr call: a
+// regular file is opened again for writing as the very node opened (no
+// name that anything could have changed is looked up), which writing a
+// user attribute needs leave to do anyway; other nodes so opened take no
+// attribute writes.
+int attr_writer(int fd, AttrAccess access, bool* close) {
   *close = false;
-  const AttrAccess access = attr_access(fd);
   if (access == AttrAccess::kDescriptor) return fd;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -224,9 +223,10 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
   put_type(value.data(), type);
   if (length > 0) memcpy(value.data() + kTypeBytes + offset, buffer, length);
   std::string key = attr_key(name);
-  if (attr_access(fFd) == AttrAccess::kLink) return B_NOT_ALLOWED;
+  const AttrAccess access = attr_access(fFd);
+  if (access == AttrAccess::kLink) return B_NOT_ALLOWED;
   bool close_writer;
-  const int writer = attr_writer(fFd, &close_writer);
+  const int writer = attr_writer(fFd, access, &close_writer);
   if (writer < 0) return errno_to_status(errno);
   int result = fsetxattr(writer, key.c_str(), value.data(), value.size(), 0);
   const int error = errno;
@@ -242,9 +242,10 @@ status_t BNode::RemoveAttr(const char* name) {
   if (fStatus != B_OK) return fStatus;
   if (!valid_attr_name(name)) return B_BAD_VALUE;
   std::string key = attr_key(name);
-  if (attr_access(fFd) == AttrAccess::kLink) return B_ENTRY_NOT_FOUND;
+  const AttrAccess access = attr_access(fFd);
+  if (access == AttrAccess::kLink) return B_ENTRY_NOT_FOUND;
   bool close_writer;
-  const int writer = attr_writer(fFd, &close_writer);
+  const int writer = attr_writer(fFd, access, &close_writer);
   if (writer < 0) return errno_to_status(errno);
   int result = fremovexattr(writer, key.c_str());
   const int error = errno;
