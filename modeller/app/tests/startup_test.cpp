@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 
 #include "about3d.h"
@@ -196,7 +197,11 @@ TEST(AboutText, NamesTheSettingsFileOrItsAbsenceWithinTheBuffer) {
   edit3dAboutText(buf, sizeof buf, nullptr);
   std::string text = buf;
   EXPECT_EQ(text.rfind("Trelliant\ncompiled : ", 0), 0u) << text;
-  EXPECT_NE(text.find(__DATE__), std::string::npos);
+  // The date and time the about text was compiled: not this test's own
+  // __DATE__, which a compiler cache may keep from another day.
+  EXPECT_TRUE(std::regex_search(
+      text, std::regex("compiled : [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
+      << text;
   EXPECT_EQ(text.substr(text.size() - 11), "\nNo rc file");
 
   edit3dAboutText(buf, sizeof buf, "/opt/trelliant/rc/modeler.rc");
