@@ -115,6 +115,13 @@ void ConWin::LoadConnectionList() {
   // the first saved session shows up.
   if (!folder.empty()) mkdir(folder.c_str(), 0700);
   BDirectory directory(folder.c_str());
+  // Watched before it is read, so that a session saved while the list is
+  // read brings a notice (and the list is read again).
+  node_ref node;
+  status_t status = directory.InitCheck();
+  if (status == B_OK) status = directory.GetNodeRef(&node);
+  if (status == B_OK) status = watch_node(&node, B_WATCH_DIRECTORY, this);
+  if (status != B_OK) WatchAlert(status);
   BEntry entry;
   char name[B_FILE_NAME_LENGTH];
   std::string session;
@@ -122,15 +129,6 @@ void ConWin::LoadConnectionList() {
     if (entry.GetName(name) == B_OK && SessionName(name, &session))
       sessionList->AddItem(new BStringItem(session.c_str(), 0, true));
   }
-  node_ref node;
-  status_t status = directory.InitCheck();
-  if (status == B_OK) status = directory.GetNodeRef(&node);
-  if (status != B_OK) {
-    WatchAlert(status);
-    return;
-  }
-  status = watch_node(&node, B_WATCH_DIRECTORY, this);
-  if (status != B_OK) WatchAlert(status);
 }
 
 void ConWin::Clear() {

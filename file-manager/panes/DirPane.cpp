@@ -439,5 +439,7 @@ void DirPane::NodeMonitor(BMessage* message) {
       break;
   }
   // A new file row follows its file's size and date (as it is written).
-  if (added == 2) watch_node(&nref, B_WATCH_STAT, this);
+  // The row was read before the watch began: a write that ended between
+  // the two sends no notice, so the row is read again once watched.
+  if (added == 2 && watch_node(&nref, B_WATCH_STAT, this) == B_OK) list->UpdateEntry(&nref);
 }

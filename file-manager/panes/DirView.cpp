@@ -232,6 +232,9 @@ int DirView::Populate(const char* newPath) {
   BEntry entry;
   node_ref folderNode;
   if (status == B_OK) status = folder.GetNodeRef(&folderNode);
+  // Watched before it is read: an entry made while the listing runs comes
+  // as a notice too (and finds its row listed already, or adds it).
+  const status_t watched = _Watch(target.c_str());
   if (status == B_OK) {
     watchedNode = folderNode;
     while ((status = folder.GetNextEntry(&entry, false)) == B_OK) {
@@ -244,10 +247,7 @@ int DirView::Populate(const char* newPath) {
   AddTheLists();
   fIndexed = false;
   // A folder whose listing failed has been reported once already.
-  if (listed)
-    DoNodeMonitor(target.c_str());
-  else
-    _Watch(target.c_str());
+  if (listed) CheckError(watched, nullptr);
   path = target;
   PostPopulate();
   UpdateStatusBar(MSG_PROGRESS_STOP);

@@ -161,13 +161,13 @@ class DirView : public ColumnListView {
   // folder. `node` is the notice's node when it has one. Notices may still
   // be queued for a folder the list has left, so each operation takes only
   // entries of the listed folder (InListedFolder) and ignores the rest.
-  void DoNodeMonitor(const char* path);
   void StopNodeMonitoring();
   // Whether the entry lies in the folder of the local listing shown
   // (never while the list shows query results, a server or an archive).
   bool InListedFolder(const entry_ref* ref) const;
-  // 1 when the new row counts as a folder, 2 otherwise (the pane then
-  // watches the file's stat); 0 when no row was made.
+  // 1 when the row counts as a folder, 2 otherwise (the pane then watches
+  // the file's stat); 0 when no row was made. A row already showing the
+  // same node under the name is read again and kept.
   int AddEntry(entry_ref* ref);
   void RemoveEntry(entry_ref* ref, const node_ref* node = nullptr);
   void UpdateEntry(node_ref* node);

@@ -20,8 +20,6 @@ status_t DirView::_Watch(const char* folder) {
   return status;
 }
 
-void DirView::DoNodeMonitor(const char* folder) { CheckError(_Watch(folder), nullptr); }
-
 void DirView::StopNodeMonitoring() {
   if (!monitoring) return;
   stop_watching(pane, nullptr);
@@ -122,7 +120,17 @@ int DirView::AddEntry(entry_ref* ref) {
   if (!InListedFolder(ref)) return 0;
   BEntry entry(ref, false);
   if (entry.InitCheck() != B_OK || !entry.Exists()) return 0;
-  if (DirListItem* old = _FindRow(ref, nullptr)) _DestroyRow(old);
+  if (DirListItem* old = _FindRow(ref, nullptr)) {
+    // The entry the row already shows (listed while the notice waited, or
+    // made by this list): the row is read again and kept, with its mark,
+    // its selection and an edit under way.
+    node_ref now;
+    if (entry.GetNodeRef(&now) == B_OK && now == old->node) {
+      _Rebuild(old, nullptr);
+      return old->isDir ? 1 : 2;
+    }
+    _DestroyRow(old);
+  }
   const node_ref folder(ref->device, ref->directory);
   DirListItem* row = _NewRow(&entry, false, MODE_LOCAL, &folder);
   if (row->node.node < 0) {

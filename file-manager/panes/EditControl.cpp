@@ -177,9 +177,8 @@ void DirView::DoNewFolder() {
     name = "New Folder " + std::to_string(n);
   }
   if (mode == MODE_LOCAL) {
-    StopNodeMonitoring();
+    // The folder's notice finds the row made here and keeps it.
     MkDir(name.c_str());
-    DoNodeMonitor(path.c_str());
     entry_ref ref;
     std::string full = path == "/" ? "/" + name : path + "/" + name;
     if (get_ref_for_path(full.c_str(), &ref) == B_OK && BEntry(&ref).IsDirectory()) AddEntry(&ref);

@@ -340,6 +340,33 @@ TEST_F(FolderChangeTest, ARenameOpenedBeforeAFolderChangeRenamesNothing) {
   ExpectShowsOnly(sub, "renamed in the folder listed");
 }
 
+// Making a folder from the list keeps the list following its folder: a
+// file that arrived before still shows its size as it grows, a file made
+// while the new folder's name is edited shows, and the name typed then
+// goes to the new folder (its notice comes after its row was made).
+TEST_F(FolderChangeTest, ANewFolderMadeFromTheListLosesNoNoticeOfOthers) {
+  Fixture("new-folder");
+  Shell("cd " + shellQuote(outer) + " && touch grows");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] { list->DoNewFolder(); });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Shell("cd " + shellQuote(outer) + " && head -c 700 /dev/zero > grows && echo x > during");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] {
+    const int32 grows = list->FindItem("grows");
+    ASSERT_GE(grows, 0);
+    EXPECT_EQ(list->RowAt(grows)->size, 700);
+    ASSERT_NE(list->editControl, nullptr);
+    list->editControl->SetText("named");
+  });
+  test_kit::TypeKey(window, kRawEnter, 0, "\n");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  struct stat st;
+  EXPECT_EQ(lstat((outer + "/named").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  ExpectShowsOnly(outer, "after a new folder");
+}
+
 // A row whose entry lies elsewhere (however it came into the list) takes
 // no command: neither the delete keys nor the editor, the operation keys
 // or Enter act on it.
