@@ -44,6 +44,14 @@ status_t CopyAttributes(int from, int to) {
   return B_OK;
 }
 
+// The bytes of a found resource: never null, so that an empty resource is
+// told from a missing one.
+const void* loaded_bytes(const std::vector<uint8>& data, size_t* size) {
+  static const uint8 kNothing = 0;
+  if (size != nullptr) *size = data.size();
+  return data.empty() ? &kNothing : data.data();
+}
+
 }  // namespace
 
 BResources::BResources() : fStatus(B_NO_INIT) {}
@@ -177,14 +185,16 @@ bool BResources::HasResource(type_code type, const char* name) const {
 
 const void* BResources::LoadResource(type_code type, int32 id, size_t* size) const {
   const Item* item = _Find(type, id);
-  if (size != nullptr) *size = item != nullptr ? item->data.size() : 0;
-  return item != nullptr ? item->data.data() : nullptr;
+  if (item != nullptr) return loaded_bytes(item->data, size);
+  if (size != nullptr) *size = 0;
+  return nullptr;
 }
 
 const void* BResources::LoadResource(type_code type, const char* name, size_t* size) const {
   const Item* item = _Find(type, name);
-  if (size != nullptr) *size = item != nullptr ? item->data.size() : 0;
-  return item != nullptr ? item->data.data() : nullptr;
+  if (item != nullptr) return loaded_bytes(item->data, size);
+  if (size != nullptr) *size = 0;
+  return nullptr;
 }
 
 ssize_t BResources::ReadResource(type_code type, int32 id, void* data, off_t offset,

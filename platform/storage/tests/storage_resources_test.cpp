@@ -87,6 +87,7 @@ TEST(ResourceFile, ChangesAreWrittenBackAsTheTableAndReadAgain) {
     ASSERT_EQ(resources.AddResource('Upgr', 1, "offers", 6), B_OK);
     ASSERT_EQ(resources.AddResource('Sett', 0, "second!", 7, "settings"), B_OK);
     ASSERT_EQ(resources.AddResource('Gone', 2, "x", 1), B_OK);
+    ASSERT_EQ(resources.AddResource('Empt', 3, "", 0), B_OK);
     ASSERT_EQ(resources.RemoveResource('Gone', 2), B_OK);
     EXPECT_EQ(resources.RemoveResource('Gone', 2), B_BAD_VALUE);
     // The destructor writes the table.
@@ -106,23 +107,25 @@ TEST(ResourceFile, ChangesAreWrittenBackAsTheTableAndReadAgain) {
       "assert at==len(d)\n";
   EXPECT_EQ(testsupport::runOutput("python3 -c " + testsupport::shellQuote(script) + " " +
                                    testsupport::shellQuote(path)),
-            "Sett 0 settings second!\nUpgr 1  offers\n");
+            "Sett 0 settings second!\nUpgr 1  offers\nEmpt 3  \n");
   BFile file(path.c_str(), B_READ_WRITE);
   BResources resources(&file);
   ASSERT_EQ(resources.InitCheck(), B_OK);
   EXPECT_EQ(text(resources, 'Sett', 0), "second!");
   EXPECT_EQ(text(resources, 'Upgr', 1), "offers");
+  EXPECT_EQ(text(resources, 'Empt', 3), "") << "an empty resource is there";
+  EXPECT_EQ(text(resources, 'Gone', 2), "<none>");
   type_code type = 0;
   int32 id = -1;
   ASSERT_TRUE(resources.GetResourceInfo(1, &type, &id, nullptr, nullptr));
   EXPECT_EQ(type, (type_code)'Upgr');
-  EXPECT_FALSE(resources.GetResourceInfo(2, &type, &id, nullptr, nullptr));
+  EXPECT_FALSE(resources.GetResourceInfo(3, &type, &id, nullptr, nullptr));
   // Shrinking the table cuts the file.
   ASSERT_EQ(resources.RemoveResource('Sett', 0), B_OK);
   ASSERT_EQ(resources.Sync(), B_OK);
   off_t size = 0;
   ASSERT_EQ(file.GetSize(&size), B_OK);
-  EXPECT_EQ(size, 8 + 16 + 6);
+  EXPECT_EQ(size, 8 + 16 + 6 + 16);
 }
 
 TEST(ResourceFile, ExecutablesAndBrokenFilesAreNotWritten) {
