@@ -442,4 +442,7 @@ void DirPane::NodeMonitor(BMessage* message) {
   // The row was read before the watch began: a write that ended between
   // the two sends no notice, so the row is read again once watched.
   if (added == 2 && watch_node(&nref, B_WATCH_STAT, this) == B_OK) list->UpdateEntry(&nref);
+  // The footer's counts and sizes follow the rows.
+  list->GetFiles(&footer->text);
+  if (Window()) footer->Draw(footer->Bounds());
 }

@@ -7,6 +7,7 @@
 #include "listwindow.h"
 
 #include "EditControl.h"
+#include "PaneHeader.h"
 
 #include <NodeMonitor.h>
 
@@ -120,6 +121,12 @@ class FolderChangeTest : public ListTest {
       }
     });
     EXPECT_EQ(rows, listed) << step;
+    // The footer sums the rows now shown.
+    Locked([&] {
+      std::string summary;
+      list->GetFiles(&summary);
+      EXPECT_EQ(pane->footer->text, summary) << step;
+    });
   }
 
   std::string outer, sub;
