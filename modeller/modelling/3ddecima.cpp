@@ -18,16 +18,20 @@ typedef struct {
   int at, count, room;
 } linkListDef;
 
-/* What costing and collapsing read of a vertex, in 32 bytes so that a
-   record never straddles two cache lines (the array is placed on a line's
-   start); its position and its mark are kept apart. A vertex that went
-   keeps no room for its lists: that is how it is known. */
+/* All that costing and collapsing read of a vertex, on one cache line
+   (the array is placed on a line's start): a collapse reads every field of
+   each of its neighbours, so each neighbour costs one line rather than one
+   in each of several arrays. A vertex that went keeps no room for its
+   lists: that is how it is known. */
 typedef struct {
   linkListDef faces; /* the triangles using the vertex, once per corner */
   linkListDef edges; /* the edges ending at it */
   float cost;        /* -1: may not go */
   int collapseEdge;  /* -1 when it has no edge */
-} linkVertexDef;
+  vector3d position; /* local; it never moves */
+  int mark;          /* the last pass that marked it */
+  int queuePlace;    /* its place in the queue, -1 when out */
+} __attribute__((aligned(64))) linkVertexDef;
 
 /* A triangle as collapses read it, in 16 bytes: its corners and its look
    (lookOf). Its normal, its plane's distance and where it comes from are
@@ -83,8 +87,6 @@ struct linkObj3dDef {
   int nbVertices, liveVertices, nbTriangles, nbEdges, edgeRoom;
   linkVertexDef *vertices; /* on a cache line's start, in verticesBlock */
   void *verticesBlock;
-  vector3d *positions; /* the vertices' local positions (they never move) */
-  int *marks;          /* by vertex, the last pass that marked it */
   linkFaceDef *faces;
   linkNormalDef *normals; /* the triangles' planes */
   linkFaceSourceDef *sources;
@@ -99,12 +101,10 @@ struct linkObj3dDef {
   /* the vertices that may go, an 8-ary min-heap on their keys, placed in
      queueBlock so that the children of every node share one cache line:
      every vertex has its own key, so that the order it gives them does not
-     depend on the heap's shape; and each vertex's place in it, -1 when
-     out, apart from the vertices so that moving entries touches little */
+     depend on the heap's shape */
   queueKeyDef *queue;
   void *queueBlock;
   int queueCount;
-  int *queuePlaces;
   int markPass;
   int *again, againRoom; /* the vertices a collapse costs again */
   /* the normals of the fan of the vertex being costed, all x, then all y,
@@ -215,7 +215,7 @@ static int queueVertex(queueKeyDef key) { return (int)(unsigned)key; }
 
 static void queueSet(linkObj3dDef *link, int at, queueKeyDef key) {
   link->queue[at] = key;
-  link->queuePlaces[queueVertex(key)] = at;
+  link->vertices[queueVertex(key)].queuePlace = at;
 }
 
 /* Puts the key at place at, or where the heap order moves it from there. */
@@ -242,9 +242,9 @@ static void queueSift(linkObj3dDef *link, int at, queueKeyDef key) {
 }
 
 static void queueRemove(linkObj3dDef *link, int v) {
-  int at = link->queuePlaces[v];
+  int at = link->vertices[v].queuePlace;
   if (at < 0) return;
-  link->queuePlaces[v] = -1;
+  link->vertices[v].queuePlace = -1;
   queueKeyDef last = link->queue[--link->queueCount];
   if (at < link->queueCount) queueSift(link, at, last);
 }
@@ -257,7 +257,7 @@ static void queueUpdate(linkObj3dDef *link, int v) {
     return;
   }
   queueKeyDef key = queueKey(cost, v);
-  int at = link->queuePlaces[v];
+  int at = link->vertices[v].queuePlace;
   if (at >= 0 && link->queue[at] == key) return; /* already in place */
   queueSift(link, at < 0 ? link->queueCount++ : at, key);
 }
@@ -346,7 +346,7 @@ static int foldable(const linkObj3dDef *link, const linkEdgeDef *edge) {
 }
 
 static float edgeLength(const linkObj3dDef *link, const linkEdgeDef *edge) {
-  const vector3d *a = &link->positions[edge->p1], *b = &link->positions[edge->p2];
+  const vector3d *a = &link->vertices[edge->p1].position, *b = &link->vertices[edge->p2].position;
   float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
   return sqrtf(dx * dx + dy * dy + dz * dz);
 }
@@ -358,7 +358,8 @@ static float edgeLength(const linkObj3dDef *link, const linkEdgeDef *edge) {
    that it stays in registers. */
 static void trianglePlane(linkObj3dDef *link, int f) {
   const int *c = link->faces[f].corners;
-  const vector3d *corner[3] = {&link->positions[c[0]], &link->positions[c[1]], &link->positions[c[2]]};
+  const vector3d *corner[3] = {&link->vertices[c[0]].position, &link->vertices[c[1]].position,
+                               &link->vertices[c[2]].position};
   vector3d n = {0, 0, 0}, sum = {0, 0, 0};
   for (int i = 0; i < 3; i++) {
     const vector3d *p = corner[i], *q = corner[(i + 1) % 3];
@@ -542,13 +543,10 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   link->nbTriangles = nT;
   link->verticesBlock = zeroed((int)sizeof(linkVertexDef) * nV + 64);
   link->vertices = (linkVertexDef *)lineStart(link->verticesBlock);
-  link->positions = (vector3d *)gMalloc((int)sizeof(vector3d) * (nV > 0 ? nV : 1));
-  link->marks = (int *)zeroed((int)sizeof(int) * nV);
   /* the heap's place 1 on a cache line's start (the block is 16-aligned) */
   link->queueBlock = gMalloc((int)sizeof(queueKeyDef) * (nV + QUEUE_ARITY));
   link->queue = (queueKeyDef *)link->queueBlock;
   while (((uintptr_t)(link->queue + 1) & 63) != 0) link->queue++;
-  link->queuePlaces = (int *)gMalloc((int)sizeof(int) * (nV > 0 ? nV : 1));
   link->faces = (linkFaceDef *)gMalloc((int)sizeof(linkFaceDef) * (nT > 0 ? nT : 1));
   link->normals = (linkNormalDef *)gMalloc((int)sizeof(linkNormalDef) * (nT > 0 ? nT : 1));
   link->sources = (linkFaceSourceDef *)gMalloc((int)sizeof(linkFaceSourceDef) * (nT > 0 ? nT : 1));
@@ -569,8 +567,8 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
     int room = vertex->faces.room + 2;
     vertex->faces = linkListDef{poolTake(link, room), 0, room};
     vertex->edges = linkListDef{poolTake(link, room), 0, room};
-    vertex->collapseEdge = link->queuePlaces[v] = -1;
-    link->positions[v] = source->points[v].local;
+    vertex->collapseEdge = link->vertices[v].queuePlace = -1;
+    link->vertices[v].position = source->points[v].local;
   }
   lookDef looks[LOOKS_MAX];
   int lookCount = 0;
@@ -593,7 +591,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
       link->normals[t] = linkNormalDef{normal, face->D};
       if (!flat) {
         vector3d sum = {0, 0, 0};
-        for (int k = 0; k < 3; k++) vectorAdd(&sum, &sum, &link->positions[c[k]]);
+        for (int k = 0; k < 3; k++) vectorAdd(&sum, &sum, &link->vertices[c[k]].position);
         link->normals[t].distance = vectorDot(&sum, &normal) / 3.0f;
       }
       for (int k = 0; k < 3; k++) pushItem(link, &link->vertices[c[k]].faces, t);
@@ -695,9 +693,8 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
 }
 
 static void releaseLink(linkObj3dDef *link) {
-  void *arrays[] = {link->verticesBlock, link->positions,   link->marks,      link->faces,
-                    link->normals,       link->sources,     link->edges,      link->poolBlock,
-                    link->queueBlock,    link->queuePlaces, link->fanNormals, link->again};
+  void *arrays[] = {link->verticesBlock, link->faces,      link->normals,    link->sources, link->edges,
+                    link->poolBlock,     link->queueBlock, link->fanNormals, link->again};
   for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; i++)
     if (arrays[i]) gFree(arrays[i]);
   gFree(link);
@@ -725,9 +722,9 @@ void freeLinkObj3d(linkObj3dDef *link) {
 /* Asks ahead for what collapsing the vertex now first in the queue, most
    likely the next to go, reads: stage 0 its record; 1 its lists and its
    edge; 2 the triangles and edges these name, and the edge's other end;
-   3 that end's edge list and the records, marks, positions and queue
-   places of the vertex's neighbours, which that collapse costs again;
-   4 the neighbours' lists and queue places;
+   3 that end's edge list and the records of the vertex's neighbours,
+   which that collapse costs again;
+   4 the neighbours' lists and places in the queue;
    5 the edges and normals those lists name, and the triangles around the
    edge's other end. Each stage reads what the one before asked for, so the
    stages are spread over a collapse and the waits for the next overlap
@@ -766,13 +763,10 @@ static void prefetchNext(const linkObj3dDef *link, int stage) {
     const linkVertexDef *z = &link->vertices[far];
     if (stage == 3) {
       __builtin_prefetch(z);
-      __builtin_prefetch(&link->marks[far]);
-      __builtin_prefetch(&link->positions[far]);
-      __builtin_prefetch(&link->queuePlaces[far]);
     } else if (stage == 4) {
       __builtin_prefetch(link->pool + z->faces.at);
       __builtin_prefetch(link->pool + z->edges.at);
-      if (link->queuePlaces[far] >= 0) __builtin_prefetch(&link->queue[link->queuePlaces[far]]);
+      if (link->vertices[far].queuePlace >= 0) __builtin_prefetch(&link->queue[link->vertices[far].queuePlace]);
     } else {
       for (int i = 0; i < z->faces.count; i++) __builtin_prefetch(&link->normals[link->pool[z->faces.at + i]]);
       for (int i = 0; i < z->edges.count; i++) __builtin_prefetch(&link->edges[link->pool[z->edges.at + i]]);
@@ -792,7 +786,7 @@ static void costAll(linkObj3dDef *link, const int *vertices, int count) {
     const linkVertexDef *v = &link->vertices[vertices[i]];
     __builtin_prefetch(link->pool + v->faces.at);
     __builtin_prefetch(link->pool + v->edges.at);
-    int at = link->queuePlaces[vertices[i]];
+    int at = link->vertices[vertices[i]].queuePlace;
     if (at >= 0) __builtin_prefetch(&link->queue[at]);
     if (at > 0) __builtin_prefetch(&link->queue[(at - 1) / QUEUE_ARITY]);
     if (at >= 0 && QUEUE_ARITY * at + 1 < link->queueCount) __builtin_prefetch(&link->queue[QUEUE_ARITY * at + 1]);
@@ -862,8 +856,8 @@ static int collapseSide(const linkObj3dDef *link, int face, int other, int u, in
 
 /* The number of vertices joined by an edge to both u and w. These are
    the vertices a collapse of u onto w costs again, and u's neighbours hold
-   the corners of the triangles it moves: their records and positions are
-   asked for on the way. */
+   the corners of the triangles it moves: their records are asked for on the
+   way. */
 static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
   int pass = ++link->markPass, shared = 0;
   const linkListDef *fromU = &link->vertices[u].edges, *fromW = &link->vertices[w].edges;
@@ -871,17 +865,15 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
     const linkEdgeDef *edge = &link->edges[link->pool[fromU->at + k]];
     int far = edge->p1 == u ? edge->p2 : edge->p1;
     __builtin_prefetch(&link->vertices[far]);
-    __builtin_prefetch(&link->positions[far]);
-    __builtin_prefetch(&link->queuePlaces[far]);
-    link->marks[far] = pass;
+    link->vertices[far].mark = pass;
   }
   for (int k = fromW->count - 1; k >= 0; k--) {
     const linkEdgeDef *edge = &link->edges[link->pool[fromW->at + k]];
     int far = edge->p1 == w ? edge->p2 : edge->p1;
     __builtin_prefetch(&link->vertices[far]);
-    if (far != u && link->marks[far] == pass) {
+    if (far != u && link->vertices[far].mark == pass) {
       shared++;
-      link->marks[far] = 0;
+      link->vertices[far].mark = 0;
     }
   }
   return shared;
@@ -955,7 +947,7 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
     if (moved->p1 == u) moved->p1 = w;
     if (moved->p2 == u) moved->p2 = w;
     moved->length = edgeLength(link, moved);
-    link->marks[moved->p1 == w ? moved->p2 : moved->p1] = pass;
+    link->vertices[moved->p1 == w ? moved->p2 : moved->p1].mark = pass;
   }
   pushAll(link, &gone->faces, &kept->faces);
   pushAll(link, &gone->edges, &kept->edges);
@@ -964,7 +956,7 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   gone->faces.room = gone->edges.room = 0;
   link->liveVertices--;
   prefetchNext(link, 3);
-  link->marks[a.x] = link->marks[b.x] = link->marks[w] = pass;
+  link->vertices[a.x].mark = link->vertices[b.x].mark = link->vertices[w].mark = pass;
   if (kept->edges.count + 1 > link->againRoom) {
     link->againRoom = 2 * (kept->edges.count + 1);
     link->again = (int *)gRealloc(link->again, (int)sizeof(int) * link->againRoom);
@@ -973,12 +965,12 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   for (int k = kept->edges.count - 1; k >= 0; k--) {
     const linkEdgeDef *near = &link->edges[link->pool[kept->edges.at + k]];
     int far = near->p1 == w ? near->p2 : near->p1;
-    if (link->marks[far] == pass) {
-      link->marks[far] = 0;
+    if (link->vertices[far].mark == pass) {
+      link->vertices[far].mark = 0;
       link->again[count++] = far;
     }
   }
-  if (link->marks[w] == pass) link->again[count++] = w;
+  if (link->vertices[w].mark == pass) link->again[count++] = w;
   costAll(link, link->again, count);
   return 1;
 }
