@@ -628,9 +628,19 @@ static STEP_INLINE int push(cpuDef *c, int32_t v) {
 
 static ALWAYS_INLINE int canPop(const cpuDef *c) { return canPopAt(c->r[15], c->dataSize); }
 
-/* A host call of the machine: R0 holds the argument count, R15 the stack
-   pointer under the arguments, pc is past the instruction. A host function
+/* A host call of the machine with its argument words: R0 holds their count,
+   R15 the stack pointer under them, pc is past the SYSCALL. A host function
    may run the machine again: the caller reloads whatever it keeps. */
+static ALWAYS_INLINE void hostCall(regMachineDef *m, int32_t index, const int32_t *args) {
+  int32_t base = m->stackBase;
+  m->stackBase = m->r[15];
+  int32_t result = m->hostFuncs[index](m, args);
+  m->stackBase = base;
+  m->r[0] = result;
+  if (m->abortRun) m->stopReason = m->abortRun;
+}
+
+/* The SYSCALL instruction's host call, after the checks of its count, function and arguments. */
 static STEP_INLINE void sysCallAt(regMachineDef *m, int32_t index) {
   int32_t n = m->r[0];
   if (n < 0 || n > 7) {
@@ -649,12 +659,7 @@ static STEP_INLINE void sysCallAt(regMachineDef *m, int32_t index) {
   /* Word by word: a memset here costs as much as a short host function. */
   int32_t args[7];
   for (int32_t i = 0; i < 7; i++) args[i] = i < n ? m->data[sp + 1 + i] : 0;
-  int32_t base = m->stackBase;
-  m->stackBase = sp;
-  int32_t result = m->hostFuncs[index](m, args);
-  m->stackBase = base;
-  m->r[0] = result;
-  if (m->abortRun) m->stopReason = m->abortRun;
+  hostCall(m, index, args);
 }
 
 static void sysCall(cpuDef *c, int32_t index) {
@@ -913,6 +918,9 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_HOST_TAKE, h_host_take) \
   /* MOV R0 y, SYSCALL x, ADD R15 z: a host call whose result is not kept */ \
   FAST_HANDLER(H_HOST_DROP, h_host_drop) \
+  /* PUSH [b + y], PUSH [c + z], MOV R0 2, SYSCALL u, MOV [a + x] R0, ADD R15 w: a host call of \
+     two arguments keeping its result */ \
+  FAST_HANDLER(H_HOST2_TAKE, h_host2_take) \
   /* MOV R0 [b + y], then (perhaps through a JMP) ADD R15 z, POP R14, RET */ \
   FAST_HANDLER(H_RETURN_M, h_return_m) \
   /* MOV R0 y, then the same exit */ \
@@ -946,9 +954,13 @@ typedef struct regOpDef {
   uint8_t steps;      /* instructions: more for a sequence or a JMP after it, 0 past the end */
   uint8_t taken;      /* a compare-and-branch jumps when the flag equals it */
   int8_t step;        /* what a loop step (L) adds to its counter [v + u] before its comparison */
-  /* Unused: at 64 bytes an entry's address is one shift of pc, and the interpreter ran fewer
-     instructions and faster so than at the 48 of the fields alone. */
-  uint8_t spare[16];
+  uint8_t o[12];      /* a T's words from its lowest one, when they lie within 256 words: the O's
+                         x, y, z, u, then the C's first x, y, z and its second x, z, u; a host
+                         call with its two pushes: o[0] the words of the pushes */
+  int32_t w;          /* a T's words from pc to the next instruction; the host call's drop of
+                         the arguments */
+  /* 64 bytes with the padding: an entry's address is one shift of pc, and the interpreter ran
+     fewer instructions and faster so than at 48 bytes. */
 } regOpDef;
 static_assert(sizeof(regOpDef) == 64, "a decoded entry is 64 bytes");
 
@@ -1163,6 +1175,20 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
   e->steps = (uint8_t)merged;
 }
 
+/* Makes e, two pushes followed by the host call n of two arguments that keeps its result, one
+   handler: the usual call of a host function with two arguments. */
+static void hostWithArguments(regOpDef *e, const regOpDef *n) {
+  if (e->h != H_PUSH_MM || n->h != H_HOST_TAKE || n->y != 2 || e->len > UINT8_MAX) return;
+  e->h = H_HOST2_TAKE;
+  e->o[0] = (uint8_t)e->len;
+  e->u = n->u;
+  e->a = n->a;
+  e->x = n->x;
+  e->w = n->z;
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
 /* Makes e, an INC or DEC of the data word [a + x] after which the line goes on to the
    comparison and jump n, a loop step (L) when n compares a data word with a data word or an
    immediate. */
@@ -1244,17 +1270,45 @@ static void oneRegister(regOpDef *e) {
 #undef DST_ONE_REGISTER
 }
 
-/* Makes e, an O whose line goes on to the C n, a T when the operations chain and n's words
-   lie at e's register close to e's. The handler runs n from its own position. */
-static void floatLine(regOpDef *e, const regOpDef *n) {
+/* Makes the O at pc, whose line goes on to a C, a T when the operations chain and the C's words
+   lie at the O's register within 256 words of the O's: then the handler finds all ten words
+   from the lowest without looking at the C's positions. A source that is its own operation's
+   destination is read where that destination was copied from, which holds the same word. */
+static void floatLine(regOpDef *ops, int32_t size, int32_t pc) {
+  regOpDef *e = &ops[pc];
+  if (pc + e->len >= size || pc + e->len < 0) return;
+  const regOpDef *n = &ops[pc + e->len];
+  int32_t second = pc + e->len + n->len;
+  if (second >= size || second < 0) return;
+  const regOpDef *n2 = &ops[second];
   int first = -1;
-#define LINE_DECODE(BEFORE, FIRST, SECOND) \
-  if (e->h == H_##BEFORE##_OMM && n->h == H_##FIRST##_##SECOND##_C) first = H_##BEFORE##_##FIRST##_##SECOND##_T;
+#define LINE_DECODE(BEFORE, FIRST, SECOND)                            \
+  if (e->h == H_##BEFORE##_OMM && n->h == H_##FIRST##_##SECOND##_C && \
+      (n2->h == H_##SECOND##_SMM || n2->h == H_##SECOND##_OMM))       \
+    first = H_##BEFORE##_##FIRST##_##SECOND##_T;
   FLOAT_LINE(LINE_DECODE)
 #undef LINE_DECODE
-  if (first < 0 || n->a != e->a || n->low > INT32_MAX - n->span) return;
-  const int32_t offsets[] = {e->x, e->y, e->z, e->u, n->low, n->low + n->span};
-  if (!closeTogether(e, offsets, 6)) return;
+  if (first < 0 || n->a != e->a) return;
+  const int32_t offsets[] = {e->x,
+                             e->y,
+                             e->z == e->x ? e->y : e->z,
+                             e->u,
+                             n->x,
+                             n->y,
+                             n->z == n->x ? n->y : n->z,
+                             n2->x,
+                             n2->z == n2->x ? n->x : n2->z,
+                             n2->u};
+  int32_t lo = offsets[0], hi = offsets[0];
+  for (int i = 1; i < 10; i++) {
+    lo = offsets[i] < lo ? offsets[i] : lo;
+    hi = offsets[i] > hi ? offsets[i] : hi;
+  }
+  if ((int64_t)hi - lo > UINT8_MAX) return;
+  for (int i = 0; i < 10; i++) e->o[i] = (uint8_t)(offsets[i] - lo);
+  e->low = lo;
+  e->span = (uint16_t)(hi - lo);
+  e->w = e->len + n->len + n2->len;
   e->h = (uint16_t)first;
   e->steps = (uint8_t)(e->steps + n->steps);
 }
@@ -1267,7 +1321,7 @@ static int leavesTheLine(int h) {
   || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI || h == H_##NAME##_KMM
   return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET || h == H_LEAVE ||
          h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE || h == H_HOST_DROP ||
-         h == H_jmp || h == H_jt || h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
+         h == H_HOST2_TAKE || h == H_jmp || h == H_jt || h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
 #undef PAIR_BRANCHES
 #undef FLAG_BRANCHES
 #undef DST_BRANCHES
@@ -1297,6 +1351,8 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
     }
     if (ops[pc].h != H_SLOW && n[0]) pairOp(&ops[pc], n[0], n[1], n[2]);
   }
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size) hostWithArguments(&ops[pc], &ops[pc + ops[pc].len]);
   /* A position that goes on to the instruction after it goes on through a JMP there to its
      target. The JMP's own position stays for jumps that land on it. */
   for (int32_t pc = 0; pc < size; pc++) {
@@ -1324,10 +1380,7 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   }
   /* Last, as the float chains look for plain S after them. */
   for (int32_t pc = 0; pc < size; pc++) oneRegister(&ops[pc]);
-  for (int32_t pc = 0; pc < size; pc++) {
-    regOpDef *e = &ops[pc];
-    if (pc + e->len < size && pc + e->len >= 0) floatLine(e, &ops[pc + e->len]);
-  }
+  for (int32_t pc = 0; pc < size; pc++) floatLine(ops, size, pc);
   for (int32_t pc = 0; pc <= size; pc++) ops[pc].target = handlers[ops[pc].h];
   m->decoded = ops;
   m->decodedSize = size;
@@ -1562,20 +1615,38 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     SPAN_BASE(base);              \
     CHAIN_BODY(FIRST, SECOND)     \
   }
-/* An O, then the C after it, whose words the one check covers too: a refusal in the C goes the
-   slow way from the C's position, the O done. */
+/* An O, then the C after it: every word at p from the one check, by its offset in o. A refusal
+   in the C goes the slow way from the C's position, or its second's, the O done. */
+#define LINE_WORD(i) p[e->o[i]]
 #define LINE_FORM(BEFORE, FIRST, SECOND)                           \
   h_##BEFORE##_##FIRST##_##SECOND##_t : {                          \
     SPAN_BASE(base);                                               \
-    int32_t d0 = CHAIN_WORD(e->y);                                 \
-    int32_t s0 = e->z == e->x ? d0 : CHAIN_WORD(e->z);             \
+    int32_t *p = &data[(uint32_t)wrapAdd(base, e->low)];           \
+    int32_t d0 = LINE_WORD(1), s0 = LINE_WORD(2);                  \
     if (__builtin_expect(BEFORE##Refusal(d0, s0) != 0, 0)) SLOW(); \
     int32_t v0 = BEFORE##Value(d0, s0);                            \
-    CHAIN_WORD(e->x) = v0;                                         \
-    CHAIN_WORD(e->u) = v0;                                         \
-    pc += e->len;                                                  \
-    e = &ops[pc];                                                  \
-    CHAIN_BODY(FIRST, SECOND)                                      \
+    LINE_WORD(0) = v0;                                             \
+    LINE_WORD(3) = v0;                                             \
+    int32_t d = LINE_WORD(5), s = LINE_WORD(6);                    \
+    if (__builtin_expect(FIRST##Refusal(d, s) != 0, 0)) {          \
+      pc += e->len;                                                \
+      e = &ops[pc];                                                \
+      SLOW();                                                      \
+    }                                                              \
+    int32_t v = FIRST##Value(d, s);                                \
+    LINE_WORD(4) = v;                                              \
+    int32_t s2 = LINE_WORD(8);                                     \
+    if (__builtin_expect(SECOND##Refusal(v, s2) != 0, 0)) {        \
+      pc += e->len;                                                \
+      pc += ops[pc].len;                                           \
+      e = &ops[pc];                                                \
+      SLOW();                                                      \
+    }                                                              \
+    int32_t w = SECOND##Value(v, s2);                              \
+    LINE_WORD(7) = w;                                              \
+    LINE_WORD(9) = w;                                              \
+    pc += e->w;                                                    \
+    DISPATCH();                                                    \
   }
 #define PAIR_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_FORMS(NAME)
 #define ONE_OPERAND_FORMS(OP, NAME, VALUE) \
@@ -1720,28 +1791,33 @@ exitFrame : {
   pc = stackPop(data, R);
   DISPATCH();
 }
-/* The call, then the rest of the sequence inline unless the host function stopped the run,
-   changed the code or ran the machine elsewhere: then that rest (REST instructions) goes on by
-   itself. e stays valid while the decoded code does. */
-#define HOST_SEQUENCE(FUNCTION, REST, KEEP)                                    \
-  {                                                                            \
-    R[0] = e->y;                                                               \
-    m->flag = flag;                                                            \
-    m->pc = pc + 4;                                                            \
-    sysCallAt(m, FUNCTION);                                                    \
-    if (m->stopReason != RM_RUNNING || m->decoded != ops || m->pc != pc + 4) { \
-      left += REST;                                                            \
-      goto reload;                                                             \
-    }                                                                          \
-    flag = m->flag;                                                            \
-    codeSize = (uint32_t)m->codeSize;                                          \
-    data = m->data;                                                            \
-    dataSize = (uint32_t)m->dataSize;                                          \
-    pc += 4;                                                                   \
-    KEEP;                                                                      \
-    R[15] = wrapAdd(R[15], e->z);                                              \
-    pc += e->len - 4;                                                          \
-    DISPATCH();                                                                \
+/* After the SYSCALL at AFTER - 2, the rest of the sequence inline unless the host function
+   stopped the run, changed the code or ran the machine elsewhere: then that rest (REST
+   instructions) goes on by itself. e stays valid while the decoded code does. */
+#define HOST_RESUME(AFTER, REST, KEEP, DROP)                                    \
+  {                                                                             \
+    if (m->stopReason != RM_RUNNING || m->decoded != ops || m->pc != (AFTER)) { \
+      left += REST;                                                             \
+      goto reload;                                                              \
+    }                                                                           \
+    flag = m->flag;                                                             \
+    codeSize = (uint32_t)m->codeSize;                                           \
+    data = m->data;                                                             \
+    dataSize = (uint32_t)m->dataSize;                                           \
+    int32_t start_ = pc;                                                        \
+    pc = (AFTER);                                                               \
+    KEEP;                                                                       \
+    R[15] = wrapAdd(R[15], DROP);                                               \
+    pc = start_ + e->len;                                                       \
+    DISPATCH();                                                                 \
+  }
+#define HOST_SEQUENCE(FUNCTION, REST, KEEP) \
+  {                                         \
+    R[0] = e->y;                            \
+    m->flag = flag;                         \
+    m->pc = pc + 4;                         \
+    sysCallAt(m, FUNCTION);                 \
+    HOST_RESUME(pc + 4, REST, KEEP, e->z)   \
   }
 /* The copy of R0 to [a + x]; an address outside the data goes the slow way from the copy. */
 #define KEEP_RESULT                      \
@@ -1755,8 +1831,32 @@ h_host_take:
   HOST_SEQUENCE(e->u, 2, KEEP_RESULT)
 h_host_drop:
   HOST_SEQUENCE(e->x, 1, (void)0)
+h_host2_take : {
+  /* The pushes as PUSH_MM makes them, then the call with those two words as its arguments; an
+     unknown function goes the slow way from the first push, which reports it in its turn. */
+  int32_t *sp, *tp;
+  CELL(sp, e->b, e->y);
+  CELL(tp, e->c, e->z);
+  int32_t top = R[15];
+  if (pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||
+      pushCheck(wrapSub(top, 1), m->stackLimit, dataSize) != STACK_OK || (uint32_t)e->u >= (uint32_t)m->nbHostFuncs)
+    SLOW();
+  /* The words beyond the two as separate stores: an initialiser becomes a string store, which
+     costs as much as the host function. */
+  int32_t args[7];
+  args[1] = data[top] = *sp;
+  args[0] = data[top - 1] = *tp;
+  args[2] = args[3] = args[4] = args[5] = args[6] = 0;
+  R[15] = top - 2;
+  R[0] = 2;
+  m->flag = flag;
+  m->pc = pc + e->o[0] + 4;
+  hostCall(m, e->u, args);
+  HOST_RESUME(pc + e->o[0] + 4, 2, KEEP_RESULT, e->w)
+}
 #undef KEEP_RESULT
 #undef HOST_SEQUENCE
+#undef HOST_RESUME
 h_host:
   R[0] = e->y;
 h_syscall:
@@ -1818,6 +1918,7 @@ done:
 #undef CHAIN_BODY
 #undef CHAIN_FORM
 #undef LINE_FORM
+#undef LINE_WORD
 #undef PAIR_FORMS
 #undef ONE_OPERAND_FORMS
 #undef JUMP_FORM

@@ -23,8 +23,14 @@ int32_t bitsOf(float f) {
   return w;
 }
 
-// Host functions a SYSCALL may reach: one computes, one takes a heap block.
-int32_t hostMix(regMachineDef *, const int32_t *args) { return (int32_t)((uint32_t)args[0] * 3u + (uint32_t)args[1]); }
+// Host functions a SYSCALL may reach: one computes (from every argument word,
+// so that the words beyond the count must be 0 in every way), one takes a heap
+// block.
+int32_t hostMix(regMachineDef *, const int32_t *args) {
+  uint32_t beyond = 0;
+  for (int i = 2; i < 7; i++) beyond = beyond * 7u + (uint32_t)args[i];
+  return (int32_t)((uint32_t)args[0] * 3u + (uint32_t)args[1] + beyond);
+}
 int32_t hostBlock(regMachineDef *m, const int32_t *args) {
   uint32_t h = 0;
   regMachineNewObject(m, args[0] & 0xff, RM_KIND_BLOCK, nullptr, &h);
