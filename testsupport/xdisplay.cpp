@@ -9,8 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include "peer.h"
 
 extern char** environ;
 
@@ -98,6 +103,40 @@ bool VirtualDisplay::start(const std::string& folder, std::string* error) {
   }
   fName = ":" + number;
   return true;
+}
+
+bool VirtualDisplay::findWindow(const std::string& pattern, int seconds, XWindow* window) const {
+  const std::string search = command("xdotool search --onlyvisible --name " + shellQuote(pattern) +
+                                     " getwindowgeometry --shell 2>/dev/null");
+  // One look at least, however short the time.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (bool first = true;; first = false) {
+    if (!first) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The first window's lines: WINDOW=, X=, Y=, WIDTH=, HEIGHT= and SCREEN=.
+    std::istringstream found(runOutput(search));
+    XWindow shown;
+    int fields = 0;
+    for (std::string line; std::getline(found, line) && line.compare(0, 7, "SCREEN=") != 0;) {
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+      if (key == "WINDOW") shown.id = value;
+      int* number = key == "X"        ? &shown.x
+                    : key == "Y"      ? &shown.y
+                    : key == "WIDTH"  ? &shown.width
+                    : key == "HEIGHT" ? &shown.height
+                                      : nullptr;
+      if (number != nullptr) *number = atoi(value.c_str());
+      fields += number != nullptr || key == "WINDOW";
+    }
+    if (fields == 5 && !shown.id.empty()) {
+      *window = shown;
+      return true;
+    }
+  }
 }
 
 }  // namespace testsupport

@@ -33,6 +33,12 @@ struct Child {
 bool spawn(Child* child, const std::vector<std::string>& argv, const std::vector<std::string>& env,
            const std::string& folder, const std::string& log);
 
+// A window on a display: its id and its place on the screen.
+struct XWindow {
+  std::string id;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 // An Xvfb server of our own, 1024 x 768 x 24, on a display number it picks
 // itself; it does not reset when its last client leaves, so a program's
 // connection is not refused after one of our tools has ended. Stopped when
@@ -47,6 +53,11 @@ class VirtualDisplay {
   std::string command(const std::string& command) const {
     return "DISPLAY=" + fName + " " + command;
   }
+  // The first visible window whose title matches `pattern` (xdotool's),
+  // with its place, waited for at most `seconds` (0: one look); false when
+  // none showed. A search that meets a window going while it looks is tried
+  // again, so a window the program replaces is found as it is now.
+  bool findWindow(const std::string& pattern, int seconds, XWindow* window) const;
 
  private:
   Child fServer;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "ftp_peers.h"
@@ -27,23 +28,6 @@ using testsupport::shellQuote;
 // The display's tools, with DISPLAY set.
 struct Screen {
   std::string x;
-  // The first visible window of that title (a pattern), waited for.
-  std::string Find(const std::string& title) {
-    const std::string search = "xdotool search --sync --onlyvisible --name " + shellQuote(title) +
-                               " 2>/dev/null | head -n 1";
-    std::string id = runOutput(x + "timeout 30 sh -c " +
-                               shellQuote("until found=$(" + search +
-                                          ") && [ -n \"$found\" ]; do :; done; echo \"$found\""));
-    if (!id.empty()) id.pop_back();
-    return id;
-  }
-  // The window's top left corner on the screen.
-  void Corner(const std::string& id, int* left, int* top) {
-    const std::string geometry = runOutput(x + "xdotool getwindowgeometry --shell " + id);
-    const size_t at = geometry.find("X=");
-    if (at == std::string::npos || sscanf(geometry.c_str() + at, "X=%d\nY=%d", left, top) != 2)
-      *left = *top = 0;
-  }
   int Click(int x0, int y0) {
     return run(x + "xdotool mousemove " + std::to_string(x0) + " " + std::to_string(y0) +
                " click 1");
@@ -86,20 +70,35 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
                                  {"DISPLAY=" + xvfb.name(), "SUITE_BACKEND=sdl", "HOME=" + home,
                                   "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + tmp.file("data")},
                                  tmp.path(), tmp.file("zubrant.log")));
-  const std::string main = screen.Find("^Zubrant v0\\.7\\.2$");
-  ASSERT_FALSE(main.empty()) << "no main window";
-  int left = 0, top = 0;
-  screen.Corner(main, &left, &top);
+  // Windows are looked up anew before each step: the program's start-up
+  // may replace the one a search found first, and a key or click may come
+  // before a window listens, so each step is made again until it shows.
+  testsupport::XWindow main, sessions;
+  auto gone = [&](const std::string& title, int seconds) {
+    testsupport::XWindow still;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+         xvfb.findWindow(title, 0, &still);)
+      if (std::chrono::steady_clock::now() >= end) return false;
+    return true;
+  };
 
   // Alt-F: "Ftp Connections" for the focused (first) pane.
-  run(screen.x + "xdotool key --window " + main + " alt+f");
-  const std::string sessions = screen.Find("^Ftp Sessions$");
-  ASSERT_FALSE(sessions.empty()) << "no sessions window";
-  int sl = 0, st = 0;
-  screen.Corner(sessions, &sl, &st);
-  screen.Click(sl + 40, st + 33);  // the row "Home"
-  screen.Shot("1_sessions");
-  screen.Click(sl + 255, st + 37);  // "Connect"
+  for (int tries = 0; tries < 10 && sessions.id.empty(); tries++) {
+    ASSERT_TRUE(xvfb.findWindow("^Zubrant v0\\.7\\.2$", 30, &main)) << "no main window";
+    run(screen.x + "xdotool key --window " + main.id + " alt+f");
+    xvfb.findWindow("^Ftp Sessions$", 10, &sessions);
+  }
+  ASSERT_FALSE(sessions.id.empty()) << "no sessions window";
+  // The row "Home", then "Connect", which closes the window once a row is
+  // chosen.
+  for (int tries = 0; tries < 10 && xvfb.findWindow("^Ftp Sessions$", 0, &sessions); tries++) {
+    screen.Click(sessions.x + 40, sessions.y + 33);
+    screen.Shot("1_sessions");
+    screen.Click(sessions.x + 255, sessions.y + 37);
+    gone("^Ftp Sessions$", 10);
+  }
+  ASSERT_TRUE(gone("^Ftp Sessions$", 0)) << "the session did not connect";
+  const int left = main.x, top = main.y;
 
   // The second pane now lists the local folder: ".." and then "up.bin",
   // each row 20 pixels high under the header and the column titles. It is
@@ -121,11 +120,21 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
                 " && cmp " + shellQuote(fetched) + " " + shellQuote(local + "/up.bin")),
             0);
 
-  // File > Quit (the last of its items); the second pane was saved on the
+  // File > Quit (the last of its items): File until its menu shows, Quit
+  // until the program has ended. The second pane was saved on the
   // session's local folder.
-  screen.Click(left + 16, top + 8);
-  screen.Click(left + 30, top + 225);
-  ASSERT_TRUE(program.waitExit(30)) << "the program did not quit";
+  for (int round = 0; round < 5 && program.running(); round++) {
+    testsupport::XWindow menu;
+    for (int tries = 0; tries < 10 && !xvfb.findWindow("^File$", 0, &menu); tries++) {
+      ASSERT_TRUE(xvfb.findWindow("^Zubrant v0\\.7\\.2$", 30, &main)) << "no main window";
+      screen.Click(main.x + 16, main.y + 8);
+      xvfb.findWindow("^File$", 10, &menu);
+    }
+    ASSERT_FALSE(menu.id.empty()) << "the File menu did not open";
+    screen.Click(main.x + 30, main.y + 225);
+    program.waitExit(20);
+  }
+  ASSERT_TRUE(program.waitExit(0)) << "the program did not quit";
   EXPECT_EQ(
       runOutput(std::string("python3 ") + PREFREAD + " " + config + "/Zubrant/Zubrant.pref Pane1"),
       "Pane1=" + local + "\n");

@@ -190,7 +190,21 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
     pointerX = px;
     pointerY = py;
   };
-  for (const programtest::Action &a : actions) {
+  // What a drag another follows looks at (see dragWhenSettled).
+  auto areaOf = [&](const Geometry &g, std::vector<uint32_t> *area) {
+    if (!shotOf() || g.x + g.width > image.width || g.y >= image.height) return false;
+    area->clear();
+    for (int py = 0; py < g.height && g.y + py < image.height; py++)
+      for (int px = 0; px < g.width; px++) area->push_back(image.at(g.x + px, g.y + py));
+    return true;
+  };
+  auto drag = [&](const Geometry &g, int px, int py) {
+    return xwindows::dragWhenSettled([&](std::vector<uint32_t> *pixels) { return areaOf(g, pixels); },
+                                     [&] { pointer(px, py); });
+  };
+  bool held = false;
+  for (size_t i = 0; i < actions.size(); i++) {
+    const programtest::Action &a = actions[i];
     Geometry g;
     ASSERT_TRUE(windowNamed(a.window, &g))
         << "no window \"" << a.window << "\" (the program " << (program.running() ? "runs" : "ended") << ", status "
@@ -198,9 +212,19 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
         << runOutput(x + "xwininfo -root -tree 2>&1") << "output:\n"
         << log();
     switch (a.kind) {
-      case programtest::Action::Move: pointer(g.x + (int)a.at.x, g.y + (int)a.at.y); break;
+      case programtest::Action::Move:
+        if (held && i + 1 < actions.size() && actions[i + 1].kind == programtest::Action::Move &&
+            actions[i + 1].window == a.window) {
+          ASSERT_TRUE(drag(g, g.x + (int)a.at.x, g.y + (int)a.at.y))
+              << "the drag to " << a.at.x << ", " << a.at.y << " in \"" << a.window << "\" changed nothing; output:\n"
+              << log();
+        } else {
+          pointer(g.x + (int)a.at.x, g.y + (int)a.at.y);
+        }
+        break;
       case programtest::Action::Down:
       case programtest::Action::Up:
+        held = a.kind == programtest::Action::Down;
         // Without a window manager a press in a window without the focus
         // only gives it the focus: the window is given it first.
         if (a.kind == programtest::Action::Down && a.window != focused) {

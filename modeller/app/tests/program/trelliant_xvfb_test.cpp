@@ -254,6 +254,19 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
     }
     return false;
   };
+  // What a drag another follows looks at (see dragWhenSettled).
+  auto areaOf = [&](const Geometry &area, std::vector<uint32_t> *pixels) {
+    if (!shotOf(image) || area.x + area.width > image.width || area.y + area.height > image.height) return false;
+    pixels->clear();
+    for (int py = 0; py < area.height; py++)
+      for (int px = 0; px < area.width; px++) pixels->push_back(image.at(area.x + px, area.y + py));
+    return true;
+  };
+  auto drag = [&](const Geometry &area, int px, int py) {
+    return xwindows::dragWhenSettled([&](std::vector<uint32_t> *pixels) { return areaOf(area, pixels); },
+                                     [&] { pointer(px, py); });
+  };
+  bool held = false;
   std::string previous;
   for (size_t i = 0; i < actions.size(); i++) {
     const programtest::Action &a = actions[i];
@@ -266,9 +279,19 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
                                             << log();
     int px = g.x + (int)a.at.x, py = g.y + (int)a.at.y;
     switch (a.kind) {
-      case programtest::Action::Move: pointer(px, py); break;
+      case programtest::Action::Move:
+        if (held && i + 1 < actions.size() && actions[i + 1].kind == programtest::Action::Move &&
+            actions[i + 1].window == a.window) {
+          ASSERT_TRUE(drag(g, px, py)) << "the drag to " << a.at.x << ", " << a.at.y << " in \"" << a.window
+                                       << "\" changed nothing; output:\n"
+                                       << log();
+        } else {
+          pointer(px, py);
+        }
+        break;
       case programtest::Action::Down:
       case programtest::Action::Up:
+        held = a.kind == programtest::Action::Down;
         pointer(px, py);
         testsupport::run(x + "xdotool " + (a.kind == programtest::Action::Down ? "mousedown" : "mouseup") + " 1");
         break;

@@ -6,8 +6,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "peer.h"
 
@@ -51,6 +55,26 @@ inline std::string exactly(const std::string &title) {
     pattern += c;
   }
   return pattern + "$";
+}
+
+// The program's input queue keeps only the latest drag of a window, so a
+// drag it has not taken yet is lost to the next one (a menu row that opens
+// a submenu is passed over). `move` is made on a settled window (two shots
+// of `area` in a row alike), then this waits until the area has changed;
+// at most 30 s each. `area` fills the pixels it shows, false when no shot
+// could be taken.
+inline bool dragWhenSettled(const std::function<bool(std::vector<uint32_t> *)> &area,
+                            const std::function<void()> &move) {
+  std::vector<uint32_t> before, now;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((before.empty() || before != now) && std::chrono::steady_clock::now() < end) {
+    before.swap(now);
+    if (!area(&now)) now.clear();
+  }
+  move();
+  for (end = std::chrono::steady_clock::now() + std::chrono::seconds(30); std::chrono::steady_clock::now() < end;)
+    if (area(&now) && now != before) return true;
+  return false;
 }
 
 }  // namespace xwindows
