@@ -111,6 +111,7 @@ struct linkObj3dDef {
      then all z, fanRoom apart */
   float *fanNormals;
   int fanPadded, fanRoom;
+  int wideLanes; /* 1 when costing works in eight lanes */
 };
 
 static void *zeroed(int size) {
@@ -186,8 +187,9 @@ static void pushItem(linkObj3dDef *link, linkListDef *list, int item) {
 /* Takes every entry holding item out of the list, the others keeping
    their order. */
 static void removeItem(linkObj3dDef *link, linkListDef *list, int item) {
-  int *items = link->pool + list->at, kept = 0;
-  for (int i = 0; i < list->count; i++)
+  int *items = link->pool + list->at, count = list->count, kept = 0;
+  while (kept < count && items[kept] != item) kept++;
+  for (int i = kept + 1; i < count; i++)
     if (items[i] != item) items[kept++] = items[i];
   list->count = kept;
 }
@@ -218,13 +220,9 @@ static void queueSet(linkObj3dDef *link, int at, queueKeyDef key) {
   link->vertices[queueVertex(key)].queuePlace = at;
 }
 
-/* Puts the key at place at, or where the heap order moves it from there. */
-static void queueSift(linkObj3dDef *link, int at, queueKeyDef key) {
-  queueKeyDef *queue = link->queue;
-  while (at > 0 && key < queue[(at - 1) / QUEUE_ARITY]) {
-    queueSet(link, at, queue[(at - 1) / QUEUE_ARITY]);
-    at = (at - 1) / QUEUE_ARITY;
-  }
+/* Puts the key at place at, or below it where the heap order moves it. */
+static inline void queueSiftDown(linkObj3dDef *link, int at, queueKeyDef key) {
+  const queueKeyDef *queue = link->queue;
   for (;;) {
     int first = QUEUE_ARITY * at + 1, child = first;
     if (first >= link->queueCount) break;
@@ -239,6 +237,27 @@ static void queueSift(linkObj3dDef *link, int at, queueKeyDef key) {
     at = child;
   }
   queueSet(link, at, key);
+}
+
+/* Puts the key at place at, or where the heap order moves it from there. */
+static void queueSift(linkObj3dDef *link, int at, queueKeyDef key) {
+  queueKeyDef *queue = link->queue;
+  while (at > 0 && key < queue[(at - 1) / QUEUE_ARITY]) {
+    queueSet(link, at, queue[(at - 1) / QUEUE_ARITY]);
+    at = (at - 1) / QUEUE_ARITY;
+  }
+  queueSiftDown(link, at, key);
+}
+
+/* Queues every vertex that may go, all out of the queue before, building
+   the heap from the bottom up: as every key is unique, the order it gives
+   is the one queueing them one by one would. */
+static void queueAll(linkObj3dDef *link) {
+  for (int v = 0; v < link->nbVertices; v++)
+    if (link->vertices[v].cost >= 0) link->queue[link->queueCount++] = queueKey(link->vertices[v].cost, v);
+  for (int at = link->queueCount - 1; at >= 0; at--) queueSet(link, at, link->queue[at]);
+  for (int at = (link->queueCount - 2) / QUEUE_ARITY; at >= 0 && link->queueCount > 1; at--)
+    queueSiftDown(link, at, link->queue[at]);
 }
 
 static void queueRemove(linkObj3dDef *link, int v) {
@@ -388,9 +407,10 @@ static int edgeLive(const linkObj3dDef *link, int edge) {
   return link && edge >= 0 && edge < link->nbEdges && !link->edges[edge].gone;
 }
 
-/* Four floats worked on at once, lane by lane, each lane's arithmetic
-   and comparisons exactly those of a float. */
+/* Four or eight floats worked on at once, lane by lane, each lane's
+   arithmetic and comparisons exactly those of a float. */
 typedef float fourFloats __attribute__((vector_size(16)));
+typedef float eightFloats __attribute__((vector_size(32)));
 
 static inline fourFloats loadFour(const float *from) {
   fourFloats v;
@@ -399,11 +419,11 @@ static inline fourFloats loadFour(const float *from) {
 }
 
 /* Gathers the normals of the triangles around u (its fan) by coordinate,
-   padded to a multiple of four with not-a-number, which no comparison of
-   fanEdgeCost takes. */
-static void gatherFan(linkObj3dDef *link, int u) {
+   padded to a multiple of pad (the lanes costing works in) with
+   not-a-number, which no comparison of fanEdgeCost takes. */
+static inline __attribute__((always_inline)) void gatherFan(linkObj3dDef *link, int u, int pad) {
   const linkListDef *list = &link->vertices[u].faces;
-  int count = list->count, padded = (count + 3) & ~3;
+  int count = list->count, padded = (count + pad - 1) & ~(pad - 1);
   if (padded > link->fanRoom) {
     while (padded > link->fanRoom) link->fanRoom = link->fanRoom ? 2 * link->fanRoom : 64;
     link->fanNormals = (float *)gRealloc(link->fanNormals, (int)sizeof(float) * 3 * link->fanRoom);
@@ -428,8 +448,9 @@ static void gatherFan(linkObj3dDef *link, int u) {
    so the least of those is kept, lane by lane and then across the lanes:
    a not-a-number is never kept, and the least of the rest depends neither
    on the order the fan's triangles come in nor on which lane holds them
-   (1 - x is the same for either zero). */
-static inline float fanEdgeCost(const linkObj3dDef *link, const linkEdgeDef *edge) {
+   (1 - x is the same for either zero), so four lanes and eight give the
+   same bits. */
+static inline __attribute__((always_inline)) float fanEdgeCost(const linkObj3dDef *link, const linkEdgeDef *edge) {
   const float *x = link->fanNormals, *y = x + link->fanRoom, *z = y + link->fanRoom;
   const vector3d *n1 = &link->normals[edge->face1].n, *n2 = &link->normals[edge->face2].n;
   fourFloats ax = {n1->x, n1->x, n1->x, n1->x}, ay = {n1->y, n1->y, n1->y, n1->y}, az = {n1->z, n1->z, n1->z, n1->z};
@@ -447,43 +468,109 @@ static inline float fanEdgeCost(const linkObj3dDef *link, const linkEdgeDef *edg
   return (1 - lanes[0]) / 2 * edge->length;
 }
 
+/* fanEdgeCost eight lanes at a time, over a fan gathered to a multiple of
+   eight. */
+static inline __attribute__((always_inline)) float fanEdgeCostEight(const linkObj3dDef *link, const linkEdgeDef *edge) {
+  const float *x = link->fanNormals, *y = x + link->fanRoom, *z = y + link->fanRoom;
+  const vector3d *n1 = &link->normals[edge->face1].n, *n2 = &link->normals[edge->face2].n;
+  eightFloats ax = {n1->x, n1->x, n1->x, n1->x, n1->x, n1->x, n1->x, n1->x};
+  eightFloats ay = {n1->y, n1->y, n1->y, n1->y, n1->y, n1->y, n1->y, n1->y};
+  eightFloats az = {n1->z, n1->z, n1->z, n1->z, n1->z, n1->z, n1->z, n1->z};
+  eightFloats bx = {n2->x, n2->x, n2->x, n2->x, n2->x, n2->x, n2->x, n2->x};
+  eightFloats by = {n2->y, n2->y, n2->y, n2->y, n2->y, n2->y, n2->y, n2->y};
+  eightFloats bz = {n2->z, n2->z, n2->z, n2->z, n2->z, n2->z, n2->z, n2->z};
+  eightFloats lanes = {1, 1, 1, 1, 1, 1, 1, 1};
+  for (int j = 0, padded = link->fanPadded; j < padded; j += 8) {
+    eightFloats fx, fy, fz;
+    memcpy(&fx, x + j, sizeof fx);
+    memcpy(&fy, y + j, sizeof fy);
+    memcpy(&fz, z + j, sizeof fz);
+    eightFloats a = ax * fx + ay * fy + az * fz, b = bx * fx + by * fy + bz * fz, m = a > b ? a : b;
+    lanes = m < lanes ? m : lanes;
+  }
+  eightFloats swapped = __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7, 0, 1, 2, 3);
+  lanes = swapped < lanes ? swapped : lanes;
+  swapped = __builtin_shufflevector(lanes, lanes, 2, 3, 0, 1, 6, 7, 4, 5);
+  lanes = swapped < lanes ? swapped : lanes;
+  swapped = __builtin_shufflevector(lanes, lanes, 1, 0, 3, 2, 5, 4, 7, 6);
+  lanes = swapped < lanes ? swapped : lanes;
+  return (1 - lanes[0]) / 2 * edge->length;
+}
+
 float edgeCollapseCost(linkObj3dDef *link, int edge, int which) {
   if (!edgeLive(link, edge)) return -1;
   const linkEdgeDef *e = &link->edges[edge];
   if (!e->foldable) return -1;
-  gatherFan(link, which ? e->p1 : e->p2);
+  gatherFan(link, which ? e->p1 : e->p2, 4);
   return fanEdgeCost(link, e);
 }
 
-/* Costs the vertex and queues it when it may go (an edge from the vertex
-   to itself would cost the same from both its ends: it is costed once). */
-static float costVertex(linkObj3dDef *link, int x) {
-  linkVertexDef *v = &link->vertices[x];
+/* The cheapest of the edges of vertex x (there is one at least): its
+   cost, and the first of the cheapest met from the list's newest, costed
+   in eight lanes or four; -1 and the first edge met that cannot fold when
+   there is one, which decides alone. */
+static inline __attribute__((always_inline)) int cheapestEdge(linkObj3dDef *link, int x, float *cost, int eight) {
+  const linkVertexDef *v = &link->vertices[x];
   const int *edges = link->pool + v->edges.at;
-  int count = v->edges.count, bestEdge = -1;
+  int bestEdge = -1;
   float best = -1;
-  /* the first edge that cannot fold, met before any is costed, decides
-     alone */
-  for (int k = count - 1; k >= 0; k--) {
-    if (!link->edges[edges[k]].foldable) {
-      v->cost = -1;
-      v->collapseEdge = edges[k];
-      queueUpdate(link, x);
-      return -1;
+  gatherFan(link, x, eight ? 8 : 4);
+  for (int k = v->edges.count - 1; k >= 0; k--) {
+    const linkEdgeDef *edge = &link->edges[edges[k]];
+    if (!edge->foldable) {
+      *cost = -1;
+      return edges[k];
     }
-  }
-  gatherFan(link, x);
-  for (int k = count - 1; k >= 0; k--) {
-    float c = fanEdgeCost(link, &link->edges[edges[k]]);
+    float c = eight ? fanEdgeCostEight(link, edge) : fanEdgeCost(link, edge);
     if (best < 0 || c < best) {
       best = c;
       bestEdge = edges[k];
     }
   }
+  *cost = best;
+  return bestEdge;
+}
+
+/* cheapestEdge in eight lanes, for a CPU with AVX (and without fused
+   multiply-add, which would round differently). */
+__attribute__((target("avx"))) static int cheapestEdgeWide(linkObj3dDef *link, int x, float *cost) {
+  return cheapestEdge(link, x, cost, 1);
+}
+
+static int cheapestEdgeNarrow(linkObj3dDef *link, int x, float *cost) { return cheapestEdge(link, x, cost, 0); }
+
+/* The lanes structures built from now on cost in: -1 or 1 as the CPU
+   allows, 0 four. */
+static int wideLanesChoice = -1;
+
+int edgeCostWideLanes(int choice) {
+  int before = __atomic_load_n(&wideLanesChoice, __ATOMIC_RELAXED);
+  __atomic_store_n(&wideLanesChoice, choice < 0 ? -1 : choice > 0, __ATOMIC_RELAXED);
+  return before;
+}
+
+static int wideLanesInForce(void) {
+  int choice = __atomic_load_n(&wideLanesChoice, __ATOMIC_RELAXED);
+  return choice != 0 && __builtin_cpu_supports("avx");
+}
+
+/* Costs the vertex (an edge from the vertex to itself would cost the same
+   from both its ends: it is costed once). */
+static inline float vertexCost(linkObj3dDef *link, int x) {
+  linkVertexDef *v = &link->vertices[x];
+  float best = -1;
+  v->collapseEdge = v->edges.count == 0 ? -1
+                    : link->wideLanes   ? cheapestEdgeWide(link, x, &best)
+                                        : cheapestEdgeNarrow(link, x, &best);
   v->cost = best;
-  v->collapseEdge = bestEdge;
-  queueUpdate(link, x);
   return best;
+}
+
+/* Costs the vertex and queues it when it may go. */
+static float costVertex(linkObj3dDef *link, int x) {
+  float cost = vertexCost(link, x);
+  queueUpdate(link, x);
+  return cost;
 }
 
 float edgeCostAtVertex(linkObj3dDef *link, int vertex) {
@@ -539,6 +626,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   for (int f = 0; f < source->nbFaces; f++)
     if (source->faces[f].nbPoints >= 3) nT += source->faces[f].nbPoints - 2;
   link->source = source;
+  link->wideLanes = wideLanesInForce();
   link->nbVertices = link->liveVertices = nV;
   link->nbTriangles = nT;
   link->verticesBlock = zeroed((int)sizeof(linkVertexDef) * nV + 64);
@@ -602,7 +690,8 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
     link->edges[e].foldable = foldable(link, &link->edges[e]);
     link->edges[e].length = edgeLength(link, &link->edges[e]);
   }
-  for (int v = 0; v < nV; v++) costVertex(link, v);
+  for (int v = 0; v < nV; v++) vertexCost(link, v);
+  queueAll(link);
   return link;
 }
 

@@ -70,5 +70,10 @@ int edgeCostCollapseTarget(const linkObj3dDef *link, int vertex);
    corners leave; the costs around it are refreshed), 0 when the vertex
    cannot go that way, its cost then becoming -1. */
 int edgeCostCollapse(linkObj3dDef *link, int vertex);
+/* Which lanes the costing of structures built from now on works in: 0
+   four, 1 or -1 (the default) eight where the CPU has AVX, four elsewhere.
+   The results are the same bit for bit; this is for tests that show it.
+   Returns the choice before. */
+int edgeCostWideLanes(int choice);
 
 #endif

@@ -395,6 +395,13 @@ obj3dDef *textured() {
   return o;
 }
 
+// The lanes costing works in, chosen for the structures built while it lives.
+struct LanesChoice {
+  int before;
+  explicit LanesChoice(int wide) : before(edgeCostWideLanes(wide)) {}
+  ~LanesChoice() { edgeCostWideLanes(before); }
+};
+
 TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
   struct Case {
     const char *name;
@@ -409,13 +416,19 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
       {"a flat sphere of ties", [] { return withEdges(uvSphere(1, 20, 20)); }, 50, 10871665925911914522ull},
       {"a textured sphere", textured, 60, 1190531792802849849ull},
   };
-  for (const Case &c : cases) {
-    obj3dDef *o = c.make();
-    tries = 0;
-    obj3dDef *d = edgeCostDecimate(o, c.target, countTries);
-    EXPECT_EQ(hashOf(d), c.hash) << c.name << ": " << d->nbPoints << " vertices after " << tries << " tries";
-    freeObj3d(d);
-    freeObj3d(o);
+  // costing in four lanes and in eight (where the CPU has them) gives the
+  // same bits; the poles' fans are wider than eight
+  for (int wide : {0, 1}) {
+    LanesChoice lanes(wide);
+    for (const Case &c : cases) {
+      obj3dDef *o = c.make();
+      tries = 0;
+      obj3dDef *d = edgeCostDecimate(o, c.target, countTries);
+      EXPECT_EQ(hashOf(d), c.hash) << c.name << (wide ? " in eight lanes: " : " in four lanes: ") << d->nbPoints
+                                   << " vertices after " << tries << " tries";
+      freeObj3d(d);
+      freeObj3d(o);
+    }
   }
 }
 
