@@ -108,11 +108,13 @@ DirPane::~DirPane() {
 void DirPane::SetPath(const char* path) {
   if (path) list->SetPath(path);
   header->SetText(list->mode == MODE_QUERY ? list->queryString.c_str() : list->path.c_str());
+  if (Window()) header->Draw(header->Bounds());
+  ShowSummary();
+}
+
+void DirPane::ShowSummary() {
   list->GetFiles(&footer->text);
-  if (Window()) {
-    header->Draw(header->Bounds());
-    footer->Draw(footer->Bounds());
-  }
+  if (Window()) footer->Draw(footer->Bounds());
 }
 
 void DirPane::GoToDir(const char* path) {
@@ -443,6 +445,5 @@ void DirPane::NodeMonitor(BMessage* message) {
   // the two sends no notice, so the row is read again once watched.
   if (added == 2 && watch_node(&nref, B_WATCH_STAT, this) == B_OK) list->UpdateEntry(&nref);
   // The footer's counts and sizes follow the rows.
-  list->GetFiles(&footer->text);
-  if (Window()) footer->Draw(footer->Bounds());
+  ShowSummary();
 }

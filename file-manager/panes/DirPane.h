@@ -96,6 +96,8 @@ class DirPane : public BView {
 
  private:
   void NodeMonitor(BMessage* message);
+  // The list's summary into the footer, drawn at once when shown.
+  void ShowSummary();
   void TreeSelected();
   // Takes the tree out and destroys it (no new layout).
   void DropTree();

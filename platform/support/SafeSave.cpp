@@ -101,17 +101,15 @@ std::string safe_save_temporary_name(const std::string& name, pid_t pid, uint64 
 
 namespace {
 
-// Calls `make` with fresh temporary paths beside `target` until it makes
-// one or fails other than with EEXIST. The path made, or empty with errno
-// telling why.
+// Calls `make` with fresh temporary names for the entry `name` until it
+// makes one or fails other than with EEXIST. The name made, or empty with
+// errno telling why.
 template <typename Make>
-std::string make_beside(const std::string& target, Make make) {
+std::string make_beside(const std::string& name, Make make) {
   static std::atomic<uint64> counter{0};
-  const std::string folder = folder_of(target) + "/";
-  const std::string name = name_of(target);
   errno = EEXIST;
   for (int attempt = 0; attempt < 100; attempt++) {
-    std::string temporary = folder + safe_save_temporary_name(name, getpid(), ++counter);
+    std::string temporary = safe_save_temporary_name(name, getpid(), ++counter);
     if (make(temporary)) return temporary;
     if (errno != EEXIST) break;
   }
@@ -123,14 +121,12 @@ std::string make_beside(const std::string& target, Make make) {
 int open_save_temporary_at(int folder, const std::string& name, mode_t mode,
                            std::string* temporary) {
   int fd = -1;
-  *temporary = make_beside(name, [&](const std::string& path) {
-    fd = openat(folder, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  *temporary = make_beside(name, [&](const std::string& candidate) {
+    fd = openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                mode);
     return fd >= 0;
   });
-  if (fd < 0) return status_for(errno);
-  // A name without a folder comes back as "./<temporary>".
-  if (temporary->compare(0, 2, "./") == 0) temporary->erase(0, 2);
-  return fd;
+  return fd >= 0 ? fd : status_for(errno);
 }
 
 status_t put_save_temporary_at(int folder, const std::string& temporary, const char* name,
@@ -145,12 +141,11 @@ status_t safe_save_link(const char* path, const char* text) {
   const int folder = open_folder_of(path);
   if (folder < 0) return status_for(errno);
   const std::string name = name_of(path);
-  std::string temporary = make_beside(name, [&](const std::string& candidate) {
+  const std::string temporary = make_beside(name, [&](const std::string& candidate) {
     return symlinkat(text, folder, candidate.c_str()) == 0;
   });
   status_t status = temporary.empty() ? status_for(errno) : B_OK;
   if (status == B_OK) {
-    if (temporary.compare(0, 2, "./") == 0) temporary.erase(0, 2);
     status = put_save_temporary_at(folder, temporary, name.c_str(), true);
     if (status != B_OK) unlinkat(folder, temporary.c_str(), 0);
   }

@@ -16,6 +16,7 @@
 #include "peer.h"
 #include "tempdir.h"
 #include "xdisplay.h"
+#include "zubrant_screen.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
 
   // Alt-F: "Ftp Connections" for the focused (first) pane.
   for (int tries = 0; tries < 10 && sessions.id.empty(); tries++) {
-    ASSERT_TRUE(xvfb.findWindow("^Zubrant v0\\.7\\.2$", 30, &main)) << "no main window";
+    ASSERT_TRUE(xvfb.findWindow(zubranttest::kMainWindow, 30, &main)) << "no main window";
     run(screen.x + "xdotool key --window " + main.id + " alt+f");
     xvfb.findWindow("^Ftp Sessions$", 10, &sessions);
   }
@@ -120,21 +121,8 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
                 " && cmp " + shellQuote(fetched) + " " + shellQuote(local + "/up.bin")),
             0);
 
-  // File > Quit (the last of its items): File until its menu shows, Quit
-  // until the program has ended. The second pane was saved on the
-  // session's local folder.
-  for (int round = 0; round < 5 && program.running(); round++) {
-    testsupport::XWindow menu;
-    for (int tries = 0; tries < 10 && !xvfb.findWindow("^File$", 0, &menu); tries++) {
-      ASSERT_TRUE(xvfb.findWindow("^Zubrant v0\\.7\\.2$", 30, &main)) << "no main window";
-      screen.Click(main.x + 16, main.y + 8);
-      xvfb.findWindow("^File$", 10, &menu);
-    }
-    ASSERT_FALSE(menu.id.empty()) << "the File menu did not open";
-    screen.Click(main.x + 30, main.y + 225);
-    program.waitExit(20);
-  }
-  ASSERT_TRUE(program.waitExit(0)) << "the program did not quit";
+  // File > Quit; the second pane was saved on the session's local folder.
+  ASSERT_EQ(zubranttest::quitFromFileMenu(xvfb, &program), "");
   EXPECT_EQ(
       runOutput(std::string("python3 ") + PREFREAD + " " + config + "/Zubrant/Zubrant.pref Pane1"),
       "Pane1=" + local + "\n");

@@ -13,6 +13,7 @@
 #include "peer.h"
 #include "tempdir.h"
 #include "xdisplay.h"
+#include "zubrant_screen.h"
 
 namespace {
 
@@ -46,30 +47,15 @@ TEST(ZubrantOnXvfb, StartsOnTheGivenFolderAndQuitsFromTheMenuSavingItsPanes) {
   // The window as it is now: the program's start-up may replace the one a
   // search found first.
   testsupport::XWindow main;
-  ASSERT_TRUE(xvfb.findWindow("^Zubrant v0\\.7\\.2$", 30, &main)) << "no window";
+  ASSERT_TRUE(xvfb.findWindow(zubranttest::kMainWindow, 30, &main)) << "no window";
   std::string shot1 = besideProgram("zubrant_xvfb_01_started.png");
   ASSERT_EQ(run(x + "import -window root " + shellQuote(shot1)), 0);
 
-  // File > Quit, as a person clicks them. A click may come before the
-  // window listens: File is clicked until its menu shows, Quit until the
-  // program has ended.
-  for (int round = 0; round < 5 && program.running(); round++) {
-    testsupport::XWindow menu;
-    for (int tries = 0; tries < 10 && !xvfb.findWindow("^File$", 0, &menu); tries++) {
-      ASSERT_TRUE(xvfb.findWindow("^Zubrant v0\\.7\\.2$", 30, &main)) << "no window";
-      run(x + "xdotool mousemove " + std::to_string(main.x + 16) + " " +
-          std::to_string(main.y + 8) + " click 1");
-      xvfb.findWindow("^File$", 10, &menu);
-    }
-    ASSERT_FALSE(menu.id.empty()) << "the File menu did not open";
-    std::string shot2 = besideProgram("zubrant_xvfb_02_file_menu.png");
-    run(x + "import -window root " + shellQuote(shot2));
-    // Quit is the File menu's last item, below twelve others and three lines.
-    run(x + "xdotool mousemove " + std::to_string(main.x + 30) + " " +
-        std::to_string(main.y + 225) + " click 1");
-    program.waitExit(20);
-  }
-  ASSERT_TRUE(program.waitExit(0)) << "the program did not quit";
+  // File > Quit, as a person clicks them.
+  const std::string shot2 = besideProgram("zubrant_xvfb_02_file_menu.png");
+  ASSERT_EQ(zubranttest::quitFromFileMenu(
+                xvfb, &program, [&] { run(x + "import -window root " + shellQuote(shot2)); }),
+            "");
 
   // The first pane showed the folder of the command line, the second home.
   std::string pref = config + "/Zubrant/Zubrant.pref";

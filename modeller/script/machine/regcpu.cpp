@@ -1714,15 +1714,22 @@ h_push_m : {
   stackPush(data, R, *sp);
   NEXT();
 }
+/* PUSH [b + y], PUSH [c + z] after their checks, the two words pushed also into FIRST and
+   SECOND; the slow way when either address or push is refused or REFUSED holds. */
+#define PUSH_TWO(FIRST, SECOND, REFUSED)                                                \
+  {                                                                                     \
+    int32_t *sp, *tp;                                                                   \
+    CELL(sp, e->b, e->y);                                                               \
+    CELL(tp, e->c, e->z);                                                               \
+    if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK ||                        \
+        pushCheck(wrapSub(R[15], 1), m->stackLimit, dataSize) != STACK_OK || (REFUSED)) \
+      SLOW();                                                                           \
+    stackPush(data, R, FIRST = *sp);                                                    \
+    stackPush(data, R, SECOND = *tp);                                                   \
+  }
 h_push_mm : {
-  int32_t *sp, *tp;
-  CELL(sp, e->b, e->y);
-  CELL(tp, e->c, e->z);
-  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK ||
-      pushCheck(wrapSub(R[15], 1), m->stackLimit, dataSize) != STACK_OK)
-    SLOW();
-  stackPush(data, R, *sp);
-  stackPush(data, R, *tp);
+  int32_t pushed[2];
+  PUSH_TWO(pushed[0], pushed[1], 0)
   NEXT();
 }
 h_call_m : {
@@ -1832,22 +1839,13 @@ h_host_take:
 h_host_drop:
   HOST_SEQUENCE(e->x, 1, (void)0)
 h_host2_take : {
-  /* The pushes as PUSH_MM makes them, then the call with those two words as its arguments; an
-     unknown function goes the slow way from the first push, which reports it in its turn. */
-  int32_t *sp, *tp;
-  CELL(sp, e->b, e->y);
-  CELL(tp, e->c, e->z);
-  int32_t top = R[15];
-  if (pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||
-      pushCheck(wrapSub(top, 1), m->stackLimit, dataSize) != STACK_OK || (uint32_t)e->u >= (uint32_t)m->nbHostFuncs)
-    SLOW();
-  /* The words beyond the two as separate stores: an initialiser becomes a string store, which
-     costs as much as the host function. */
+  /* The pushes as PUSH_MM makes them, then the call with those two words as its arguments (the
+     last pushed first); an unknown function goes the slow way from the first push, which
+     reports it in its turn. The words beyond the two as separate stores: an initialiser
+     becomes a string store, which costs as much as the host function. */
   int32_t args[7];
-  args[1] = data[top] = *sp;
-  args[0] = data[top - 1] = *tp;
+  PUSH_TWO(args[1], args[0], (uint32_t)e->u >= (uint32_t)m->nbHostFuncs)
   args[2] = args[3] = args[4] = args[5] = args[6] = 0;
-  R[15] = top - 2;
   R[0] = 2;
   m->flag = flag;
   m->pc = pc + e->o[0] + 4;
@@ -1855,6 +1853,7 @@ h_host2_take : {
   HOST_RESUME(pc + e->o[0] + 4, 2, KEEP_RESULT, e->w)
 }
 #undef KEEP_RESULT
+#undef PUSH_TWO
 #undef HOST_SEQUENCE
 #undef HOST_RESUME
 h_host:

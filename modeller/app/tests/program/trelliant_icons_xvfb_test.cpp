@@ -130,20 +130,7 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
 
   // A visible window by its exact title, waited for at most 20 s; false
   // when none appeared.
-  auto windowNamed = [&](const std::string &title, Geometry *g) {
-    const std::string search = x + "xdotool search --onlyvisible --name " + shellQuote(xwindows::exactly(title)) +
-                               " getwindowgeometry --shell 2>/dev/null";
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         std::chrono::steady_clock::now() < end;) {
-      std::string found = runOutput(search);
-      if (found.find("WINDOW=") != std::string::npos) {
-        *g = xwindows::parseGeometry(found);
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
+  auto windowNamed = [&](const std::string &title, Geometry *g) { return xwindows::windowNamed(xvfb, title, 20, g); };
   const std::string shot = dir.file("screen.ppm");
   testsupport::Image image;
   auto shotOf = [&] {

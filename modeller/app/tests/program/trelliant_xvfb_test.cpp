@@ -41,7 +41,6 @@ using testsupport::spawn;
 using xwindows::exactly;
 using xwindows::Geometry;
 using xwindows::importTool;
-using xwindows::parseGeometry;
 
 // The distinct colours of the window's area of a screenshot.
 std::set<uint32_t> coloursIn(const testsupport::Image &shot, const Geometry &g) {
@@ -139,22 +138,10 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   auto log = [&] { return testsupport::readFile(dir.file("trelliant.log")); };
 
   // A visible window by its title, waited for at most 20 s: its id and
-  // place; id 0 when none appeared. A search ends with an X error when a
-  // window goes while it looks: it is tried again.
+  // place; id 0 when none appeared.
   auto windowNamed = [&](const std::string &title, Geometry *g) {
-    std::string search = x + "xdotool search --onlyvisible --name " + shellQuote(exactly(title)) +
-                         " getwindowgeometry --shell 2>/dev/null";
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         std::chrono::steady_clock::now() < end;) {
-      std::string found = runOutput(search);
-      size_t at = found.find("WINDOW=");
-      if (at != std::string::npos) {
-        *g = parseGeometry(found);
-        return atol(found.c_str() + at + 7);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return 0L;
+    long id = 0;
+    return xwindows::windowNamed(xvfb, title, 20, g, &id) ? id : 0L;
   };
   Geometry g;
   ASSERT_NE(windowNamed("Trelliant", &g), 0)

@@ -1,6 +1,6 @@
 // What the program's tests on a virtual X display share: the screenshot
-// tool, windows found by their exact title with xdotool and their place on
-// the screen.
+// tool, windows found by their exact title and their place on the screen,
+// and drags made on a settled window.
 #pragma once
 
 #include <stdlib.h>
@@ -9,11 +9,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "peer.h"
+#include "xdisplay.h"
 
 namespace xwindows {
 
@@ -28,24 +28,6 @@ inline std::string importTool() {
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
 };
-
-// The place xdotool's getwindowgeometry --shell printed.
-inline Geometry parseGeometry(const std::string &shell) {
-  Geometry g;
-  std::istringstream in(shell);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq);
-    int value = atoi(line.c_str() + eq + 1);
-    if (key == "X") g.x = value;
-    if (key == "Y") g.y = value;
-    if (key == "WIDTH") g.width = value;
-    if (key == "HEIGHT") g.height = value;
-  }
-  return g;
-}
 
 // A window title as an exact pattern for xdotool's search.
 inline std::string exactly(const std::string &title) {
@@ -75,6 +57,17 @@ inline bool dragWhenSettled(const std::function<bool(std::vector<uint32_t> *)> &
   for (end = std::chrono::steady_clock::now() + std::chrono::seconds(30); std::chrono::steady_clock::now() < end;)
     if (area(&now) && now != before) return true;
   return false;
+}
+
+// A visible window by its exact title, waited for at most `seconds`: its
+// place in *g and its id in *id when asked; false when none appeared.
+inline bool windowNamed(const testsupport::VirtualDisplay &display, const std::string &title, int seconds, Geometry *g,
+                        long *id = nullptr) {
+  testsupport::XWindow found;
+  if (!display.findWindow(exactly(title), seconds, &found)) return false;
+  *g = Geometry{found.x, found.y, found.width, found.height};
+  if (id != nullptr) *id = atol(found.id.c_str());
+  return true;
 }
 
 }  // namespace xwindows
