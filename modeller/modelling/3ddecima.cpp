@@ -3,8 +3,13 @@
 #include "3ddecima.h"
 
 #include <math.h>
+#include <sched.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+
+#include <system_error>
+#include <thread>
 
 #include "3dface.h"
 #include "meshface.h"
@@ -18,11 +23,18 @@ typedef struct {
   int at, count, room;
 } linkListDef;
 
-/* All that costing and collapsing read of a vertex, on one cache line
-   (the array is placed on a line's start): a collapse reads every field of
-   each of its neighbours, so each neighbour costs one line rather than one
-   in each of several arrays. A vertex that went keeps no room for its
-   lists: that is how it is known. */
+/* The room a vertex's record keeps for its own lists' entries: the
+   triangles', then the edges'. */
+#define VERTEX_FACES_ROOM 10
+#define VERTEX_EDGES_ROOM 10
+
+/* All that costing and collapsing read of a vertex, and the first blocks of
+   its lists, on one pair of cache lines (the records lead the pool, which
+   starts on a pair's start): a collapse reads every field and list of each
+   of its neighbours, so each neighbour costs one place in memory rather than
+   one in each of several arrays. A list that outgrows its room here moves
+   to the pool's end. A vertex that went keeps no room for its lists: that
+   is how it is known. */
 typedef struct {
   linkListDef faces; /* the triangles using the vertex, once per corner */
   linkListDef edges; /* the edges ending at it */
@@ -30,8 +42,18 @@ typedef struct {
   int collapseEdge;  /* -1 when it has no edge */
   vector3d position; /* local; it never moves */
   int mark;          /* the last pass that marked it */
-  int queuePlace;    /* its place in the queue, -1 when out */
-} __attribute__((aligned(64))) linkVertexDef;
+  /* the blocks its lists start in, pool places like any other */
+  int lists[VERTEX_FACES_ROOM + VERTEX_EDGES_ROOM];
+} __attribute__((aligned(128))) linkVertexDef;
+
+/* The record and its blocks fill exactly two lines. */
+static_assert(sizeof(linkVertexDef) == 128, "a vertex record is two cache lines");
+
+/* The pool places of a record's own list blocks, vertex v's at
+   VERTEX_POOL_STRIDE * v plus these. */
+#define VERTEX_POOL_STRIDE ((int)(sizeof(linkVertexDef) / sizeof(int)))
+#define VERTEX_FACES_AT ((int)(offsetof(linkVertexDef, lists) / sizeof(int)))
+#define VERTEX_EDGES_AT (VERTEX_FACES_AT + VERTEX_FACES_ROOM)
 
 /* A triangle as collapses read it, in 16 bytes: its corners and its look
    (lookOf). Its normal, its plane's distance and where it comes from are
@@ -72,8 +94,12 @@ typedef struct {
    one comparison of keys orders by (cost, index). */
 typedef unsigned long long queueKeyDef;
 
-/* The heap's arity: a node's children fill one cache line. */
-#define QUEUE_ARITY 8
+/* The key of a vertex out of the queue: above every queued key. */
+#define QUEUE_NONE (~(queueKeyDef)0)
+
+/* The keys of a block of the queue, vertices next to each other: two
+   cache lines. */
+#define QUEUE_BLOCK 16
 
 /* The structure works on the source mesh's faces fanned into triangles from
    their first corners, kept compact: corners, planes and edges are its
@@ -85,25 +111,27 @@ struct linkObj3dDef {
   const obj3dDef *source; /* the faces the triangles come from */
   obj3dDef *mesh;         /* the mesh to replace on release; none inside a decimation */
   int nbVertices, liveVertices, nbTriangles, nbEdges, edgeRoom;
-  linkVertexDef *vertices; /* on a cache line's start, in verticesBlock */
-  void *verticesBlock;
+  linkVertexDef *vertices; /* the pool's first places */
   linkFaceDef *faces;
   linkNormalDef *normals; /* the triangles' planes */
   linkFaceSourceDef *sources;
   linkEdgeDef *edges;
-  /* the lists' entries, each vertex's two lists side by side, placed in
-     poolBlock on a cache line's start; a list that outgrows its room moves
-     to the end with twice the room */
+  /* the vertices' records, then lists' entries that outgrew them, placed
+     in poolBlock on a line pair's start; a list that outgrows its room
+     moves to the end with twice the room, and a growing pool moves whole,
+     records and all */
   int *pool;
   void *poolBlock;
   int poolUsed, poolRoom;
-  int freeBlocks[31]; /* by class (roomClass), the first free block; -1 for none */
-  /* the vertices that may go, an 8-ary min-heap on their keys, placed in
-     queueBlock so that the children of every node share one cache line:
-     every vertex has its own key, so that the order it gives them does not
-     depend on the heap's shape */
-  queueKeyDef *queue;
-  void *queueBlock;
+  int freeBlocks[31]; /* by class (roomClass), the first free block; -1 for none
+                       */
+  /* the vertices that may go: each vertex's key in vertex order
+     (QUEUE_NONE when out), so that the keys of a collapse's neighbours lie
+     together, and a tree of the least keys of its blocks, the least of all
+     at its root (place 1), the blocks' leaves from place queueLeaves on */
+  queueKeyDef *keys;
+  queueKeyDef *tree;
+  int queueLeaves;
   int queueCount;
   int markPass;
   int *again, againRoom; /* the vertices a collapse costs again */
@@ -122,18 +150,25 @@ static void *zeroed(int size) {
 
 /* --- lists --- */
 
-/* The first cache line's start in block. */
-static void *lineStart(void *block) { return (void *)(((uintptr_t)block + 63) & ~(uintptr_t)63); }
+/* Gives the pool a block of poolRoom places, on a line pair's start, and
+   the vertices their place at its head. */
+static void poolPlace(linkObj3dDef *link) {
+  link->poolBlock = gMalloc((int)sizeof(int) * link->poolRoom + 128);
+  link->pool = (int *)(((uintptr_t)link->poolBlock + 127) & ~(uintptr_t)127);
+  link->vertices = (linkVertexDef *)link->pool;
+}
 
-/* Room for room entries at the end of the pool: their place. The pool
-   keeps its place in its block when the block is resized (it may then no
-   longer start a line, which costs a little speed and nothing else). */
+/* Room for room entries at the end of the pool: their place. A growing
+   pool moves, and every list and record with it: what pointed into it
+   must be found again. */
 static int poolTake(linkObj3dDef *link, int room) {
   if (link->poolUsed + room > link->poolRoom) {
     while (link->poolUsed + room > link->poolRoom) link->poolRoom *= 2;
-    ptrdiff_t at = (char *)link->pool - (char *)link->poolBlock;
-    link->poolBlock = gRealloc(link->poolBlock, (int)sizeof(int) * link->poolRoom + 64);
-    link->pool = (int *)((char *)link->poolBlock + at);
+    void *old = link->poolBlock;
+    const int *entries = link->pool;
+    poolPlace(link);
+    memcpy(link->pool, entries, sizeof(int) * (size_t)link->poolUsed);
+    gFree(old);
   }
   link->poolUsed += room;
   return link->poolUsed - room;
@@ -156,11 +191,13 @@ static void poolGive(linkObj3dDef *link, int at, int room) {
   link->freeBlocks[k] = at;
 }
 
-/* Makes room in the list for at least extra more entries, in a block of
-   twice the room or more: a free one when there is one, its old block
-   given back. */
-static void listReserve(linkObj3dDef *link, linkListDef *list, int extra) {
-  if (list->count + extra <= list->room) return;
+/* Makes room in the list (a vertex's) for at least extra more entries, in
+   a block of twice the room or more: a free one when there is one, its old
+   block given back. The list's record may move with the pool: its place is
+   returned. */
+static linkListDef *listReserve(linkObj3dDef *link, linkListDef *list, int extra) {
+  if (list->count + extra <= list->room) return list;
+  ptrdiff_t place = (char *)list - (char *)link->pool;
   int k = 2;
   while ((1 << k) < 2 * list->room || (1 << k) < list->count + extra) k++;
   int at, room;
@@ -171,16 +208,18 @@ static void listReserve(linkObj3dDef *link, linkListDef *list, int extra) {
   } else {
     room = 1 << k;
     at = poolTake(link, room);
+    list = (linkListDef *)((char *)link->pool + place);
   }
   memcpy(link->pool + at, link->pool + list->at, sizeof(int) * (size_t)list->count);
   poolGive(link, list->at, list->room);
   list->at = at;
   list->room = room;
+  return list;
 }
 
 /* Pushes item onto the front of the list (it becomes the newest). */
 static void pushItem(linkObj3dDef *link, linkListDef *list, int item) {
-  listReserve(link, list, 1);
+  list = listReserve(link, list, 1);
   link->pool[list->at + list->count++] = item;
 }
 
@@ -188,16 +227,23 @@ static void pushItem(linkObj3dDef *link, linkListDef *list, int item) {
    their order. */
 static void removeItem(linkObj3dDef *link, linkListDef *list, int item) {
   int *items = link->pool + list->at, count = list->count, kept = 0;
-  while (kept < count && items[kept] != item) kept++;
-  for (int i = kept + 1; i < count; i++)
-    if (items[i] != item) items[kept++] = items[i];
+  /* every entry is written back, one place down per entry dropped before
+     it: no branch on where item lies, which no predictor could guess */
+  for (int i = 0; i < count; i++) {
+    int entry = items[i];
+    items[kept] = entry;
+    kept += entry != item;
+  }
   list->count = kept;
 }
 
 /* Pushes every entry of from onto the front of to, from from's newest to
-   its oldest (they end up reversed there), and empties from. */
+   its oldest (they end up reversed there), and empties from. Both are
+   vertices' lists, which may move with the pool. */
 static void pushAll(linkObj3dDef *link, linkListDef *from, linkListDef *to) {
-  listReserve(link, to, from->count);
+  ptrdiff_t place = (char *)from - (char *)link->pool;
+  to = listReserve(link, to, from->count);
+  from = (linkListDef *)((char *)link->pool + place);
   const int *items = link->pool + from->at;
   int *out = link->pool + to->at + to->count;
   for (int i = from->count - 1; i >= 0; i--) *out++ = items[i];
@@ -215,57 +261,53 @@ static queueKeyDef queueKey(float cost, int vertex) {
 
 static int queueVertex(queueKeyDef key) { return (int)(unsigned)key; }
 
-static void queueSet(linkObj3dDef *link, int at, queueKeyDef key) {
-  link->queue[at] = key;
-  link->vertices[queueVertex(key)].queuePlace = at;
+/* The least key of the block. */
+static queueKeyDef blockLeast(const linkObj3dDef *link, int block) {
+  const queueKeyDef *keys = link->keys + QUEUE_BLOCK * block;
+  queueKeyDef least = keys[0];
+  for (int i = 1; i < QUEUE_BLOCK; i++) least = keys[i] < least ? keys[i] : least;
+  return least;
 }
 
-/* Puts the key at place at, or below it where the heap order moves it. */
-static inline void queueSiftDown(linkObj3dDef *link, int at, queueKeyDef key) {
-  const queueKeyDef *queue = link->queue;
-  for (;;) {
-    int first = QUEUE_ARITY * at + 1, child = first;
-    if (first >= link->queueCount) break;
-    int last = first + QUEUE_ARITY < link->queueCount ? first + QUEUE_ARITY : link->queueCount;
-    queueKeyDef least = queue[first];
-    for (int c = first + 1; c < last; c++) {
-      child = queue[c] < least ? c : child;
-      least = queue[c] < least ? queue[c] : least;
-    }
-    if (least > key) break;
-    queueSet(link, at, least);
-    at = child;
+/* Sets the key of vertex v, mending the least keys of its block and of
+   the tree above it as far as they change. */
+static void queueSet(linkObj3dDef *link, int v, queueKeyDef key) {
+  queueKeyDef *tree = link->tree, old = link->keys[v];
+  link->keys[v] = key;
+  int at = link->queueLeaves + v / QUEUE_BLOCK;
+  queueKeyDef least = key < tree[at] ? key : old == tree[at] ? blockLeast(link, v / QUEUE_BLOCK) : tree[at];
+  while (at >= 1 && tree[at] != least) {
+    tree[at] = least;
+    queueKeyDef other = tree[at ^ 1];
+    least = other < least ? other : least;
+    at >>= 1;
   }
-  queueSet(link, at, key);
 }
 
-/* Puts the key at place at, or where the heap order moves it from there. */
-static void queueSift(linkObj3dDef *link, int at, queueKeyDef key) {
-  queueKeyDef *queue = link->queue;
-  while (at > 0 && key < queue[(at - 1) / QUEUE_ARITY]) {
-    queueSet(link, at, queue[(at - 1) / QUEUE_ARITY]);
-    at = (at - 1) / QUEUE_ARITY;
-  }
-  queueSiftDown(link, at, key);
-}
+/* The first vertex of the queue, -1 when it is empty. */
+static int queueFirst(const linkObj3dDef *link) { return link->queueCount > 0 ? queueVertex(link->tree[1]) : -1; }
 
-/* Queues every vertex that may go, all out of the queue before, building
-   the heap from the bottom up: as every key is unique, the order it gives
-   is the one queueing them one by one would. */
+/* Queues every vertex that may go, all out of the queue before, the tree
+   built from its leaves up. */
 static void queueAll(linkObj3dDef *link) {
-  for (int v = 0; v < link->nbVertices; v++)
-    if (link->vertices[v].cost >= 0) link->queue[link->queueCount++] = queueKey(link->vertices[v].cost, v);
-  for (int at = link->queueCount - 1; at >= 0; at--) queueSet(link, at, link->queue[at]);
-  for (int at = (link->queueCount - 2) / QUEUE_ARITY; at >= 0 && link->queueCount > 1; at--)
-    queueSiftDown(link, at, link->queue[at]);
+  int blocks = (link->nbVertices + QUEUE_BLOCK - 1) / QUEUE_BLOCK, leaves = 1;
+  while (leaves < blocks) leaves *= 2;
+  link->queueLeaves = leaves;
+  for (int v = 0; v < blocks * QUEUE_BLOCK; v++) {
+    int queued = v < link->nbVertices && link->vertices[v].cost >= 0;
+    link->keys[v] = queued ? queueKey(link->vertices[v].cost, v) : QUEUE_NONE;
+    link->queueCount += queued;
+  }
+  for (int b = 0; b < leaves; b++) link->tree[leaves + b] = b < blocks ? blockLeast(link, b) : QUEUE_NONE;
+  link->tree[0] = QUEUE_NONE; /* the root's partner: never less */
+  for (int at = leaves - 1; at >= 1; at--)
+    link->tree[at] = link->tree[2 * at] < link->tree[2 * at + 1] ? link->tree[2 * at] : link->tree[2 * at + 1];
 }
 
 static void queueRemove(linkObj3dDef *link, int v) {
-  int at = link->vertices[v].queuePlace;
-  if (at < 0) return;
-  link->vertices[v].queuePlace = -1;
-  queueKeyDef last = link->queue[--link->queueCount];
-  if (at < link->queueCount) queueSift(link, at, last);
+  if (link->keys[v] == QUEUE_NONE) return;
+  link->queueCount--;
+  queueSet(link, v, QUEUE_NONE);
 }
 
 /* Queues the vertex at its cost, or takes it out when it may not go. */
@@ -276,9 +318,9 @@ static void queueUpdate(linkObj3dDef *link, int v) {
     return;
   }
   queueKeyDef key = queueKey(cost, v);
-  int at = link->vertices[v].queuePlace;
-  if (at >= 0 && link->queue[at] == key) return; /* already in place */
-  queueSift(link, at < 0 ? link->queueCount++ : at, key);
+  if (link->keys[v] == key) return; /* already in place */
+  link->queueCount += link->keys[v] == QUEUE_NONE;
+  queueSet(link, v, key);
 }
 
 /* 1 when the vertex went in a collapse: it alone has no room for its
@@ -295,7 +337,7 @@ int edgeCostHasVertex(const face3dDef *face, int vertex) {
 
 static int triangleHolds(const linkObj3dDef *link, int f, int v) {
   const int *c = link->faces[f].corners;
-  return c[0] == v || c[1] == v || c[2] == v;
+  return (c[0] == v) | (c[1] == v) | (c[2] == v);
 }
 
 /* The source face's corner positions that triangle f takes, in order. */
@@ -587,20 +629,153 @@ int edgeCostCollapseTarget(const linkObj3dDef *link, int vertex) {
 
 /* --- building --- */
 
-/* The edge joining a and b among those a's list holds; -1 when none. */
+/* The most threads building uses, and the triangles each must have at the
+   least for one more to pay for starting it. */
+#define BUILD_WORKERS_MAX 8
+#define BUILD_TRIANGLES_PER_WORKER 50000
+
+/* The workers chosen for structures built from now on: 0 as buildWorkers
+   finds, else that many. */
+static int buildWorkersChoice = 0;
+
+int edgeCostBuildWorkers(int count) {
+  int before = __atomic_load_n(&buildWorkersChoice, __ATOMIC_RELAXED);
+  int chosen = count < 0 ? 0 : count;
+  __atomic_store_n(&buildWorkersChoice, chosen < BUILD_WORKERS_MAX ? chosen : BUILD_WORKERS_MAX, __ATOMIC_RELAXED);
+  return before;
+}
+
+/* How many workers build a structure of nT triangles: the number chosen,
+   else one per processor this thread may run on, as many as the triangles
+   pay for. */
+static int buildWorkers(int nT) {
+  int chosen = __atomic_load_n(&buildWorkersChoice, __ATOMIC_RELAXED);
+  if (chosen > 0) return chosen;
+  cpu_set_t set;
+  int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : (int)std::thread::hardware_concurrency();
+  int count = nT / BUILD_TRIANGLES_PER_WORKER;
+  if (count > cpus) count = cpus;
+  if (count > BUILD_WORKERS_MAX) count = BUILD_WORKERS_MAX;
+  return count > 1 ? count : 1;
+}
+
+/* The start of part `part` of `parts` equal parts of n items. */
+static int partStart(int n, int part, int parts) { return (int)((long long)n * part / parts); }
+
+/* Runs work(context, part, parts) for every part, part 0 on the calling
+   thread and each other on a thread of its own (on the calling thread too
+   when none can be started), and returns when all are done. The parts
+   write disjoint places and allocate nothing (the tracked allocator is
+   not shared between threads), so what they make does not depend on how
+   they run. */
+static void runParts(int parts, void (*work)(void *context, int part, int parts), void *context) {
+  std::thread threads[BUILD_WORKERS_MAX];
+  int started[BUILD_WORKERS_MAX] = {0};
+  for (int i = 1; i < parts; i++) {
+    try {
+      threads[i] = std::thread(work, context, i, parts);
+      started[i] = 1;
+    } catch (const std::system_error &) {
+      started[i] = 0;
+    }
+  }
+  work(context, 0, parts);
+  for (int i = 1; i < parts; i++) {
+    if (started[i])
+      threads[i].join();
+    else
+      work(context, i, parts);
+  }
+}
+
+/* What the parts of a build share: the structure, its source, the looks
+   of the source's faces, the first triangle of each part's faces, and the
+   workers' own views of the structure for costing. */
+typedef struct {
+  linkObj3dDef *link;
+  const short *faceLooks;
+  int firstTriangles[BUILD_WORKERS_MAX];
+  int listsToo; /* 1 when the triangles' part also fills the vertices' lists */
+  linkObj3dDef *views[BUILD_WORKERS_MAX];
+} buildDef;
+
+/* Makes the triangles of the part's source faces: corners, source, look
+   and the plane they start with, the face's normal normalised (as
+   vectorNorm does it) with the distance of their own corners' mean (as
+   vectorAdd and vectorDot find it); with listsToo, also listing each with
+   its corners' vertices. */
+static void buildTriangles(void *context, int part, int parts) {
+  buildDef *build = (buildDef *)context;
+  linkObj3dDef *link = build->link;
+  const obj3dDef *source = link->source;
+  int *pool = link->pool, t = build->firstTriangles[part];
+  for (int f = partStart(source->nbFaces, part, parts), end = partStart(source->nbFaces, part + 1, parts); f < end;
+       f++) {
+    const face3dDef *face = &source->faces[f];
+    const int *points = face->points;
+    vector3d normal = face->normal.local;
+    int flat = normal.x == 0 && normal.y == 0 && normal.z == 0;
+    if (!flat) {
+      float length = sqrtf(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+      if (length != 0) {
+        normal.x /= length;
+        normal.y /= length;
+        normal.z /= length;
+      }
+    }
+    short look = build->faceLooks[f];
+    for (int l = 1; l <= face->nbPoints - 2; l++, t++) {
+      int c0 = points[0], c1 = points[l], c2 = points[l + 1];
+      link->faces[t] = linkFaceDef{{c0, c1, c2}, look, 0};
+      link->sources[t] = linkFaceSourceDef{f, l};
+      float distance = face->D;
+      if (!flat) {
+        const vector3d *p0 = &link->vertices[c0].position, *p1 = &link->vertices[c1].position,
+                       *p2 = &link->vertices[c2].position;
+        float x = ((0.0f + p0->x) + p1->x) + p2->x, y = ((0.0f + p0->y) + p1->y) + p2->y,
+              z = ((0.0f + p0->z) + p1->z) + p2->z;
+        distance = (x * normal.x + y * normal.y + z * normal.z) / 3.0f;
+      }
+      link->normals[t] = linkNormalDef{normal, distance};
+      if (build->listsToo) {
+        pool[link->vertices[c0].faces.at + link->vertices[c0].faces.count++] = t;
+        pool[link->vertices[c1].faces.at + link->vertices[c1].faces.count++] = t;
+        pool[link->vertices[c2].faces.at + link->vertices[c2].faces.count++] = t;
+      }
+    }
+  }
+}
+
+/* Lists every triangle with its corners' vertices of the part, scanning
+   the triangles in order so that each list holds them in order. */
+static void buildFaceLists(void *context, int part, int parts) {
+  linkObj3dDef *link = ((buildDef *)context)->link;
+  unsigned from = (unsigned)partStart(link->nbVertices, part, parts);
+  unsigned size = (unsigned)partStart(link->nbVertices, part + 1, parts) - from;
+  int *pool = link->pool;
+  for (int t = 0; t < link->nbTriangles; t++)
+    for (int k = 0; k < 3; k++) {
+      unsigned v = (unsigned)link->faces[t].corners[k];
+      if (v - from < size) pool[link->vertices[v].faces.at + link->vertices[v].faces.count++] = t;
+    }
+}
+
+/* The edge joining a and b among those a's list holds, all of which end
+   at a while the structure is built; -1 when none. */
 static int edgeBetween(const linkObj3dDef *link, int a, int b) {
   const linkListDef *list = &link->vertices[a].edges;
+  const int *items = link->pool + list->at;
   for (int k = list->count - 1; k >= 0; k--) {
-    int e = link->pool[list->at + k];
-    const linkEdgeDef *edge = &link->edges[e];
-    if ((edge->p1 == a && edge->p2 == b) || (edge->p1 == b && edge->p2 == a)) return e;
+    const linkEdgeDef *edge = &link->edges[items[k]];
+    /* the end that is not a */
+    if ((edge->p1 ^ edge->p2 ^ a) == b) return items[k];
   }
   return -1;
 }
 
 /* The edge from a to b of triangle f: the one already made (f becomes its
-   second triangle), or a new one, smaller vertex first, listed with both
-   its ends. */
+   second triangle), or a new one, smaller vertex first, with its length,
+   listed with both its ends. */
 static void addTriangleEdge(linkObj3dDef *link, int f, int a, int b) {
   int e = edgeBetween(link, a, b);
   if (e >= 0) {
@@ -613,28 +788,73 @@ static void addTriangleEdge(linkObj3dDef *link, int f, int a, int b) {
   }
   e = link->nbEdges++;
   link->edges[e] = linkEdgeDef{a < b ? a : b, a < b ? b : a, f, f, 0, 0, 0};
+  link->edges[e].length = edgeLength(link, &link->edges[e]);
   pushItem(link, &link->vertices[a].edges, e);
   if (b != a) pushItem(link, &link->vertices[b].edges, e);
 }
 
+/* Whether the surface may fold across each edge of the part. */
+static void buildFoldable(void *context, int part, int parts) {
+  linkObj3dDef *link = ((buildDef *)context)->link;
+  for (int e = partStart(link->nbEdges, part, parts), end = partStart(link->nbEdges, part + 1, parts); e < end; e++)
+    link->edges[e].foldable = (unsigned char)foldable(link, &link->edges[e]);
+}
+
+/* Costs the vertices of the part, in the worker's view of the structure
+   (the structure's record with its own room for fans). */
+static void buildCosts(void *context, int part, int parts) {
+  buildDef *build = (buildDef *)context;
+  linkObj3dDef *view = build->views[part];
+  for (int v = partStart(view->nbVertices, part, parts), end = partStart(view->nbVertices, part + 1, parts); v < end;
+       v++)
+    vertexCost(view, v);
+}
+
 /* The structure over the source's faces fanned into triangles; with edges
    when the source has an edge list, made from the triangles in their
-   order as the mesh's own edge list would be. */
+   order as the mesh's own edge list would be. Parts that do not depend on
+   each other are shared among workers (buildWorkers) when the mesh is
+   large enough. */
 static linkObj3dDef *newLink(const obj3dDef *source) {
   linkObj3dDef *link = (linkObj3dDef *)zeroed((int)sizeof(linkObj3dDef));
-  int nV = source->nbPoints, nT = 0;
-  for (int f = 0; f < source->nbFaces; f++)
-    if (source->faces[f].nbPoints >= 3) nT += source->faces[f].nbPoints - 2;
+  int nV = source->nbPoints, nF = source->nbFaces, nT = 0;
+  /* each face's look, the triangles before each part's faces, and how
+     many corners each vertex has */
+  buildDef build = {};
+  build.link = link;
+  short *faceLooks = (short *)gMalloc((int)sizeof(short) * (nF > 0 ? nF : 1));
+  int *corners = (int *)zeroed((int)sizeof(int) * (nV > 0 ? nV : 1));
+  lookDef looks[LOOKS_MAX];
+  int lookCount = 0, mostCorners = 0;
+  for (int f = 0; f < nF; f++) {
+    const face3dDef *face = &source->faces[f];
+    int n = face->nbPoints;
+    faceLooks[f] = (short)(n >= 3 ? lookOf(face, looks, &lookCount) : -1);
+    if (n < 3) continue;
+    /* corner 0 is in every triangle, 1 and the last in one, the others in two
+     */
+    corners[face->points[0]] += n - 2;
+    corners[face->points[1]]++;
+    corners[face->points[n - 1]]++;
+    for (int k = 2; k < n - 1; k++) corners[face->points[k]] += 2;
+    nT += n - 2;
+  }
+  int parts = buildWorkers(nT);
+  for (int i = 0, t = 0, f = 0; i < parts; i++) {
+    for (int start = partStart(nF, i, parts); f < start; f++)
+      if (source->faces[f].nbPoints >= 3) t += source->faces[f].nbPoints - 2;
+    build.firstTriangles[i] = t;
+  }
+  build.faceLooks = faceLooks;
   link->source = source;
   link->wideLanes = wideLanesInForce();
   link->nbVertices = link->liveVertices = nV;
   link->nbTriangles = nT;
-  link->verticesBlock = zeroed((int)sizeof(linkVertexDef) * nV + 64);
-  link->vertices = (linkVertexDef *)lineStart(link->verticesBlock);
-  /* the heap's place 1 on a cache line's start (the block is 16-aligned) */
-  link->queueBlock = gMalloc((int)sizeof(queueKeyDef) * (nV + QUEUE_ARITY));
-  link->queue = (queueKeyDef *)link->queueBlock;
-  while (((uintptr_t)(link->queue + 1) & 63) != 0) link->queue++;
+  /* the keys by whole blocks, and the tree over the blocks */
+  int blocks = (nV + QUEUE_BLOCK - 1) / QUEUE_BLOCK, leaves = 1;
+  while (leaves < blocks) leaves *= 2;
+  link->keys = (queueKeyDef *)gMalloc((int)sizeof(queueKeyDef) * (blocks * QUEUE_BLOCK > 0 ? blocks * QUEUE_BLOCK : 1));
+  link->tree = (queueKeyDef *)gMalloc((int)sizeof(queueKeyDef) * 2 * leaves);
   link->faces = (linkFaceDef *)gMalloc((int)sizeof(linkFaceDef) * (nT > 0 ? nT : 1));
   link->normals = (linkNormalDef *)gMalloc((int)sizeof(linkNormalDef) * (nT > 0 ? nT : 1));
   link->sources = (linkFaceSourceDef *)gMalloc((int)sizeof(linkFaceSourceDef) * (nT > 0 ? nT : 1));
@@ -642,55 +862,51 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   link->edgeRoom = nT + nT / 2 + 16;
   link->edges = (linkEdgeDef *)gMalloc((int)sizeof(linkEdgeDef) * link->edgeRoom);
   /* each vertex's lists get room for its corners and as many edges, and
-     a little more for what collapses bring */
-  for (int f = 0; f < source->nbFaces; f++)
-    for (int l = 1; l <= source->faces[f].nbPoints - 2; l++)
-      for (int k = 0; k < 3; k++) link->vertices[source->faces[f].points[k ? l + k - 1 : 0]].faces.room++;
-  link->poolRoom = 6 * nT + 4 * nV + (6 * nT + 4 * nV) / 4 + 64;
-  link->poolBlock = gMalloc((int)sizeof(int) * link->poolRoom + 64);
-  link->pool = (int *)lineStart(link->poolBlock);
+     a little more for what collapses bring: in its record when that holds
+     them, else at the pool's end */
+  int outside = 0;
+  for (int v = 0; v < nV; v++) {
+    int room = corners[v] + 2;
+    outside += (room > VERTEX_FACES_ROOM ? room : 0) + (room > VERTEX_EDGES_ROOM ? room : 0);
+  }
+  link->poolUsed = VERTEX_POOL_STRIDE * nV;
+  link->poolRoom = link->poolUsed + outside + (6 * nT + 4 * nV) / 4 + 64;
+  poolPlace(link);
   for (int k = 0; k < 31; k++) link->freeBlocks[k] = -1;
   for (int v = 0; v < nV; v++) {
-    linkVertexDef *vertex = &link->vertices[v];
-    int room = vertex->faces.room + 2;
-    vertex->faces = linkListDef{poolTake(link, room), 0, room};
-    vertex->edges = linkListDef{poolTake(link, room), 0, room};
-    vertex->collapseEdge = link->vertices[v].queuePlace = -1;
-    link->vertices[v].position = source->points[v].local;
+    int room = corners[v] + 2, own = VERTEX_POOL_STRIDE * v;
+    linkListDef faces = {own + VERTEX_FACES_AT, 0, VERTEX_FACES_ROOM};
+    linkListDef edges = {own + VERTEX_EDGES_AT, 0, VERTEX_EDGES_ROOM};
+    if (room > VERTEX_FACES_ROOM) faces = linkListDef{poolTake(link, room), 0, room};
+    if (room > VERTEX_EDGES_ROOM) edges = linkListDef{poolTake(link, room), 0, room};
+    link->vertices[v] = linkVertexDef{faces, edges, 0, -1, source->points[v].local, 0, {}};
+    if (corners[v] > mostCorners) mostCorners = corners[v];
   }
-  lookDef looks[LOOKS_MAX];
-  int lookCount = 0;
-  for (int f = 0, t = 0; f < source->nbFaces; f++) {
-    const face3dDef *face = &source->faces[f];
-    int look = face->nbPoints >= 3 ? lookOf(face, looks, &lookCount) : -1;
-    /* the plane the triangles start with: the face's normal, normalised,
-       with the distance of their own corners (initFace3dD) */
-    vector3d normal = face->normal.local;
-    int flat = normal.x == 0 && normal.y == 0 && normal.z == 0;
-    if (!flat) vectorNorm(&normal);
-    for (int l = 1; l <= face->nbPoints - 2; l++, t++) {
-      int *c = link->faces[t].corners;
-      c[0] = face->points[0];
-      c[1] = face->points[l];
-      c[2] = face->points[l + 1];
-      link->sources[t] = linkFaceSourceDef{f, l};
-      link->faces[t].look = (short)look;
-      link->faces[t].gone = 0;
-      link->normals[t] = linkNormalDef{normal, face->D};
-      if (!flat) {
-        vector3d sum = {0, 0, 0};
-        for (int k = 0; k < 3; k++) vectorAdd(&sum, &sum, &link->vertices[c[k]].position);
-        link->normals[t].distance = vectorDot(&sum, &normal) / 3.0f;
-      }
-      for (int k = 0; k < 3; k++) pushItem(link, &link->vertices[c[k]].faces, t);
-      for (int k = 0; k < 3 && source->nbSegments > 0; k++) addTriangleEdge(link, t, c[k], c[(k + 1) % 3]);
-    }
+  gFree(corners);
+  build.listsToo = parts == 1;
+  runParts(parts, buildTriangles, &build);
+  if (parts > 1) runParts(parts, buildFaceLists, &build);
+  gFree(faceLooks);
+  for (int t = 0; t < nT && source->nbSegments > 0; t++) {
+    const int *c = link->faces[t].corners;
+    addTriangleEdge(link, t, c[0], c[1]);
+    addTriangleEdge(link, t, c[1], c[2]);
+    addTriangleEdge(link, t, c[2], c[0]);
   }
-  for (int e = 0; e < link->nbEdges; e++) {
-    link->edges[e].foldable = foldable(link, &link->edges[e]);
-    link->edges[e].length = edgeLength(link, &link->edges[e]);
+  runParts(parts, buildFoldable, &build);
+  /* each worker's view has room for the largest fan, so that costing
+     allocates nothing */
+  link->fanRoom = mostCorners > 64 ? (mostCorners + 7) & ~7 : 64;
+  link->fanNormals = (float *)gMalloc((int)sizeof(float) * 3 * link->fanRoom);
+  linkObj3dDef views[BUILD_WORKERS_MAX];
+  build.views[0] = link;
+  for (int i = 1; i < parts; i++) {
+    views[i] = *link;
+    views[i].fanNormals = (float *)gMalloc((int)sizeof(float) * 3 * link->fanRoom);
+    build.views[i] = &views[i];
   }
-  for (int v = 0; v < nV; v++) vertexCost(link, v);
+  runParts(parts, buildCosts, &build);
+  for (int i = 1; i < parts; i++) gFree(views[i].fanNormals);
   queueAll(link);
   return link;
 }
@@ -726,8 +942,11 @@ static void *copyOf(const void *array, int count, int size) {
 static obj3dDef *linkMesh(const linkObj3dDef *link) {
   const obj3dDef *source = link->source;
   obj3dDef *mesh = (obj3dDef *)zeroed((int)sizeof(obj3dDef));
-  int *vertexTo = (int *)zeroed((int)sizeof(int) * link->nbVertices);
-  int *faceTo = (int *)zeroed((int)sizeof(int) * link->nbTriangles);
+  /* where each vertex and triangle goes (-1 nowhere), and the triangle
+     each face comes from */
+  int *vertexTo = (int *)gMalloc((int)sizeof(int) * (link->nbVertices > 0 ? link->nbVertices : 1));
+  int *faceTo = (int *)gMalloc((int)sizeof(int) * (link->nbTriangles > 0 ? link->nbTriangles : 1));
+  int *faceFrom = (int *)gMalloc((int)sizeof(int) * (link->nbTriangles > 0 ? link->nbTriangles : 1));
   for (int v = 0; v < link->nbVertices; v++) {
     vertexTo[v] = vertexGone(link, v) ? -1 : mesh->nbPoints;
     mesh->nbPoints += !vertexGone(link, v);
@@ -745,12 +964,16 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
 
   for (int t = 0; t < link->nbTriangles; t++) {
     faceTo[t] = link->faces[t].gone ? -1 : mesh->nbFaces;
+    faceFrom[mesh->nbFaces] = t;
     mesh->nbFaces += !link->faces[t].gone;
   }
-  mesh->faces = newFace3d(mesh->nbFaces);
-  for (int t = 0; t < link->nbTriangles; t++) {
-    if (faceTo[t] < 0) continue;
-    face3dDef *face = &mesh->faces[faceTo[t]];
+  /* every face is filled from its source below */
+  mesh->faces = mesh->nbFaces > 0 ? (face3dDef *)gMalloc((int)sizeof(face3dDef) * mesh->nbFaces) : NULL;
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    /* the source faces lie far apart: each is asked for a few faces ahead */
+    if (i + 8 < mesh->nbFaces) __builtin_prefetch(&source->faces[link->sources[faceFrom[i + 8]].from]);
+    int t = faceFrom[i];
+    face3dDef *face = &mesh->faces[i];
     int corners[3];
     fanCorners(link, t, corners);
     faceTakeCorners(face, &source->faces[link->sources[t].from], corners, 3);
@@ -778,12 +1001,13 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
   mesh->nbSegments = kept;
   gFree(vertexTo);
   gFree(faceTo);
+  gFree(faceFrom);
   return mesh;
 }
 
 static void releaseLink(linkObj3dDef *link) {
-  void *arrays[] = {link->verticesBlock, link->faces,      link->normals,    link->sources, link->edges,
-                    link->poolBlock,     link->queueBlock, link->fanNormals, link->again};
+  void *arrays[] = {link->faces, link->normals, link->sources,    link->edges, link->poolBlock,
+                    link->keys,  link->tree,    link->fanNormals, link->again};
   for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; i++)
     if (arrays[i]) gFree(arrays[i]);
   gFree(link);
@@ -808,88 +1032,23 @@ void freeLinkObj3d(linkObj3dDef *link) {
 
 /* --- collapse --- */
 
-/* Asks ahead for what collapsing the vertex now first in the queue, most
-   likely the next to go, reads: stage 0 its record; 1 its lists and its
-   edge; 2 the triangles and edges these name, and the edge's other end;
-   3 that end's edge list and the records of the vertex's neighbours,
-   which that collapse costs again;
-   4 the neighbours' lists and places in the queue;
-   5 the edges and normals those lists name, and the triangles around the
-   edge's other end. Each stage reads what the one before asked for, so the
-   stages are spread over a collapse and the waits for the next overlap
-   with the work of this one. */
-static void prefetchNext(const linkObj3dDef *link, int stage) {
-  if (link->queueCount == 0) return;
-  int u = queueVertex(link->queue[0]);
-  const linkVertexDef *v = &link->vertices[u];
-  const int *faces = link->pool + v->faces.at, *edges = link->pool + v->edges.at;
-  if (stage == 0) {
-    __builtin_prefetch(v);
-    return;
-  }
-  if (stage == 1) {
-    __builtin_prefetch(faces);
-    __builtin_prefetch(edges);
-    if (v->collapseEdge >= 0) __builtin_prefetch(&link->edges[v->collapseEdge]);
-    return;
-  }
-  if (stage == 2) {
-    for (int k = 0; k < v->faces.count; k++) __builtin_prefetch(&link->faces[faces[k]]);
-    for (int k = 0; k < v->edges.count; k++) __builtin_prefetch(&link->edges[edges[k]]);
-    if (v->collapseEdge >= 0) {
-      const linkEdgeDef *edge = &link->edges[v->collapseEdge];
-      __builtin_prefetch(&link->vertices[edge->p1 == u ? edge->p2 : edge->p1]);
-    }
-    return;
-  }
-  if (stage == 3 && v->collapseEdge >= 0) {
-    const linkEdgeDef *edge = &link->edges[v->collapseEdge];
-    __builtin_prefetch(link->pool + link->vertices[edge->p1 == u ? edge->p2 : edge->p1].edges.at);
-  }
-  for (int k = 0; k < v->edges.count; k++) {
-    const linkEdgeDef *near = &link->edges[edges[k]];
-    int far = near->p1 == u ? near->p2 : near->p1;
-    const linkVertexDef *z = &link->vertices[far];
-    if (stage == 3) {
-      __builtin_prefetch(z);
-    } else if (stage == 4) {
-      __builtin_prefetch(link->pool + z->faces.at);
-      __builtin_prefetch(link->pool + z->edges.at);
-      if (link->vertices[far].queuePlace >= 0) __builtin_prefetch(&link->queue[link->vertices[far].queuePlace]);
-    } else {
-      for (int i = 0; i < z->faces.count; i++) __builtin_prefetch(&link->normals[link->pool[z->faces.at + i]]);
-      for (int i = 0; i < z->edges.count; i++) __builtin_prefetch(&link->edges[link->pool[z->edges.at + i]]);
-      /* the triangles across the edges from the edge's other end */
-      if (edges[k] == v->collapseEdge)
-        for (int i = 0; i < z->faces.count; i++) __builtin_prefetch(&link->faces[link->pool[z->faces.at + i]]);
-    }
-  }
-}
-
 /* Costs the vertices again, in order. What costing them reads lies far
-   apart in memory: their lists and their keys in the queue with the keys
-   above and below them first, then the triangles and edges the lists name,
-   are asked for ahead, so that the waits for them overlap. */
+   apart in memory: their records (with their lists) and their keys in the
+   queue first, then the triangles and edges the lists name, are asked for
+   ahead, so that the waits for them overlap. */
 static void costAll(linkObj3dDef *link, const int *vertices, int count) {
   for (int i = 0; i < count; i++) {
     const linkVertexDef *v = &link->vertices[vertices[i]];
     __builtin_prefetch(link->pool + v->faces.at);
     __builtin_prefetch(link->pool + v->edges.at);
-    int at = link->vertices[vertices[i]].queuePlace;
-    if (at >= 0) __builtin_prefetch(&link->queue[at]);
-    if (at > 0) __builtin_prefetch(&link->queue[(at - 1) / QUEUE_ARITY]);
-    if (at >= 0 && QUEUE_ARITY * at + 1 < link->queueCount) __builtin_prefetch(&link->queue[QUEUE_ARITY * at + 1]);
+    __builtin_prefetch(&link->keys[vertices[i]]);
   }
   for (int i = 0; i < count; i++) {
     const linkVertexDef *v = &link->vertices[vertices[i]];
     for (int k = 0; k < v->faces.count; k++) __builtin_prefetch(&link->normals[link->pool[v->faces.at + k]]);
     for (int k = 0; k < v->edges.count; k++) __builtin_prefetch(&link->edges[link->pool[v->edges.at + k]]);
   }
-  prefetchNext(link, 4);
-  for (int i = 0; i < count; i++) {
-    if (i == count / 2) prefetchNext(link, 5);
-    costVertex(link, vertices[i]);
-  }
+  for (int i = 0; i < count; i++) costVertex(link, vertices[i]);
 }
 
 /* The corner of triangle f that is neither u nor w; -1 when it does not
@@ -908,7 +1067,7 @@ static int edgeTo(const linkObj3dDef *link, int v, int x) {
   for (int k = 0; k < list->count; k++) {
     int e = link->pool[list->at + k];
     const linkEdgeDef *edge = &link->edges[e];
-    if ((edge->p1 == v && edge->p2 == x) || (edge->p2 == v && edge->p1 == x)) return e;
+    if (((edge->p1 == v) & (edge->p2 == x)) | ((edge->p2 == v) & (edge->p1 == x))) return e;
   }
   return -1;
 }
@@ -960,10 +1119,9 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
     const linkEdgeDef *edge = &link->edges[link->pool[fromW->at + k]];
     int far = edge->p1 == w ? edge->p2 : edge->p1;
     __builtin_prefetch(&link->vertices[far]);
-    if (far != u && link->vertices[far].mark == pass) {
-      shared++;
-      link->vertices[far].mark = 0;
-    }
+    int both = (far != u) & (link->vertices[far].mark == pass);
+    shared += both;
+    link->vertices[far].mark = both ? 0 : link->vertices[far].mark;
   }
   return shared;
 }
@@ -1001,7 +1159,6 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   if (!link || u < 0 || u >= link->nbVertices || vertexGone(link, u)) return 0;
   /* u leaves the queue whether it goes or is set aside */
   queueRemove(link, u);
-  prefetchNext(link, 0);
   int e = link->vertices[u].collapseEdge;
   if (!edgeLive(link, e)) return setAside(link, u);
   const linkEdgeDef *edge = &link->edges[e];
@@ -1010,7 +1167,6 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   if ((edge->p1 != u && edge->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||
       !collapseSide(link, fB, fA, u, w, &b) || a.x == b.x || sharedNeighbours(link, u, w) != 2)
     return setAside(link, u);
-  prefetchNext(link, 1);
 
   /* the triangles across u-x now border w-x */
   reaimEdge(link, a.edgeW, fA, a.acrossU);
@@ -1024,11 +1180,9 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   linkVertexDef *gone = &link->vertices[u], *kept = &link->vertices[w];
   for (int k = gone->faces.count - 1; k >= 0; k--) {
     int f = link->pool[gone->faces.at + k], *c = link->faces[f].corners;
-    for (int k = 0; k < 3; k++)
-      if (c[k] == u) c[k] = w;
+    for (int k = 0; k < 3; k++) c[k] = c[k] == u ? w : c[k];
     trianglePlane(link, f);
   }
-  prefetchNext(link, 2);
   /* the far ends of u's edges, the third corners and w are costed again */
   int pass = ++link->markPass;
   for (int k = gone->edges.count - 1; k >= 0; k--) {
@@ -1038,13 +1192,14 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
     moved->length = edgeLength(link, moved);
     link->vertices[moved->p1 == w ? moved->p2 : moved->p1].mark = pass;
   }
-  pushAll(link, &gone->faces, &kept->faces);
-  pushAll(link, &gone->edges, &kept->edges);
+  pushAll(link, &link->vertices[u].faces, &link->vertices[w].faces);
+  pushAll(link, &link->vertices[u].edges, &link->vertices[w].edges);
+  gone = &link->vertices[u];
+  kept = &link->vertices[w];
   poolGive(link, gone->faces.at, gone->faces.room);
   poolGive(link, gone->edges.at, gone->edges.room);
   gone->faces.room = gone->edges.room = 0;
   link->liveVertices--;
-  prefetchNext(link, 3);
   link->vertices[a.x].mark = link->vertices[b.x].mark = link->vertices[w].mark = pass;
   if (kept->edges.count + 1 > link->againRoom) {
     link->againRoom = 2 * (kept->edges.count + 1);
@@ -1144,7 +1299,7 @@ obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFun
   linkObj3dDef *link = newLink(mesh);
   if (progress) progress(0, total);
   for (int tries = 0; link->liveVertices > target && link->queueCount > 0;) {
-    edgeCostCollapse(link, queueVertex(link->queue[0]));
+    edgeCostCollapse(link, queueFirst(link));
     if (progress) progress(++tries, total);
   }
   obj3dDef *result = linkMesh(link);

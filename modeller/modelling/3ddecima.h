@@ -15,7 +15,11 @@
    along which it goes. Vertex numbers are the mesh's, triangle and edge
    numbers its own, for as long as it lives. One structure serves one
    decimation on one thread; there is no shared state, so separate
-   decimations may run side by side. */
+   decimations may run side by side. Building the structure of a large
+   mesh (tens of thousands of triangles and more) shares its independent
+   parts among short-lived threads, one per processor the caller may run
+   on, up to eight, and waits for them; the result does not depend on how
+   many there are. Everything else runs on the caller's thread. */
 #ifndef ZK3DDECIMA_H
 #define ZK3DDECIMA_H
 
@@ -75,5 +79,11 @@ int edgeCostCollapse(linkObj3dDef *link, int vertex);
    The results are the same bit for bit; this is for tests that show it.
    Returns the choice before. */
 int edgeCostWideLanes(int choice);
+/* How many threads building structures from now on shares its work among:
+   0 (the default) as the processors and the mesh's size make worth it,
+   else that many (at most eight) whatever the size. The results are the
+   same bit for bit; this is for tests that show it. Returns the choice
+   before. */
+int edgeCostBuildWorkers(int count);
 
 #endif

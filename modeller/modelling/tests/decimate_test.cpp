@@ -402,6 +402,13 @@ struct LanesChoice {
   ~LanesChoice() { edgeCostWideLanes(before); }
 };
 
+// The threads building the structures made while it lives.
+struct BuildWorkersChoice {
+  int before;
+  explicit BuildWorkersChoice(int count) : before(edgeCostBuildWorkers(count)) {}
+  ~BuildWorkersChoice() { edgeCostBuildWorkers(before); }
+};
+
 TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
   struct Case {
     const char *name;
@@ -417,19 +424,23 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
       {"a textured sphere", textured, 60, 1190531792802849849ull},
   };
   // costing in four lanes and in eight (where the CPU has them) gives the
-  // same bits; the poles' fans are wider than eight
-  for (int wide : {0, 1}) {
-    LanesChoice lanes(wide);
-    for (const Case &c : cases) {
-      obj3dDef *o = c.make();
-      tries = 0;
-      obj3dDef *d = edgeCostDecimate(o, c.target, countTries);
-      EXPECT_EQ(hashOf(d), c.hash) << c.name << (wide ? " in eight lanes: " : " in four lanes: ") << d->nbPoints
-                                   << " vertices after " << tries << " tries";
-      freeObj3d(d);
-      freeObj3d(o);
+  // same bits; the poles' fans are wider than eight; and so does building
+  // on one thread or sharing the work among three (the ranges of faces,
+  // vertices and edges then split unevenly) or eight
+  for (int wide : {0, 1})
+    for (int workers : {1, 3, 8}) {
+      LanesChoice lanes(wide);
+      BuildWorkersChoice threads(workers);
+      for (const Case &c : cases) {
+        obj3dDef *o = c.make();
+        tries = 0;
+        obj3dDef *d = edgeCostDecimate(o, c.target, countTries);
+        EXPECT_EQ(hashOf(d), c.hash) << c.name << (wide ? " in eight lanes" : " in four lanes") << " on " << workers
+                                     << " threads: " << d->nbPoints << " vertices after " << tries << " tries";
+        freeObj3d(d);
+        freeObj3d(o);
+      }
     }
-  }
 }
 
 }  // namespace
