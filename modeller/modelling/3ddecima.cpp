@@ -1102,13 +1102,39 @@ static int collapseSide(const linkObj3dDef *link, int face, int other, int u, in
   return !triangleHolds(link, side->acrossU, w) && triangleHolds(link, side->acrossW, w);
 }
 
-/* The number of vertices joined by an edge to both u and w. These are
-   the vertices a collapse of u onto w costs again, and u's neighbours hold
-   the corners of the triangles it moves: their records are asked for on the
-   way. */
+/* The number of vertices joined by an edge to both u and w, each counted
+   once. u's neighbours, which a collapse of u costs again, hold the corners
+   of the triangles it moves: their records are asked for on the way. w's
+   other neighbours are not read when u has few: their records would be
+   read for nothing else. */
 static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
-  int pass = ++link->markPass, shared = 0;
   const linkListDef *fromU = &link->vertices[u].edges, *fromW = &link->vertices[w].edges;
+  int shared = 0;
+  if (fromU->count <= 16) {
+    /* few: u's neighbours compared by number, so that w's other neighbours'
+       records are never read; a neighbour counted leaves with its copies */
+    int nearU[16], n = 0;
+    for (int k = fromU->count - 1; k >= 0; k--) {
+      const linkEdgeDef *edge = &link->edges[link->pool[fromU->at + k]];
+      int far = edge->p1 == u ? edge->p2 : edge->p1;
+      __builtin_prefetch(&link->vertices[far]);
+      nearU[n++] = far;
+    }
+    for (int k = fromW->count - 1; k >= 0; k--) {
+      const linkEdgeDef *edge = &link->edges[link->pool[fromW->at + k]];
+      int far = edge->p1 == w ? edge->p2 : edge->p1, hit = 0;
+      for (int i = 0; i < n && far != u;)
+        if (nearU[i] == far) {
+          nearU[i] = nearU[--n];
+          hit = 1;
+        } else {
+          i++;
+        }
+      shared += hit;
+    }
+    return shared;
+  }
+  int pass = ++link->markPass;
   for (int k = fromU->count - 1; k >= 0; k--) {
     const linkEdgeDef *edge = &link->edges[link->pool[fromU->at + k]];
     int far = edge->p1 == u ? edge->p2 : edge->p1;
@@ -1118,7 +1144,6 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
   for (int k = fromW->count - 1; k >= 0; k--) {
     const linkEdgeDef *edge = &link->edges[link->pool[fromW->at + k]];
     int far = edge->p1 == w ? edge->p2 : edge->p1;
-    __builtin_prefetch(&link->vertices[far]);
     int both = (far != u) & (link->vertices[far].mark == pass);
     shared += both;
     link->vertices[far].mark = both ? 0 : link->vertices[far].mark;
@@ -1177,44 +1202,43 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   removeFace(link, fA);
   removeFace(link, fB);
 
-  linkVertexDef *gone = &link->vertices[u], *kept = &link->vertices[w];
+  linkVertexDef *gone = &link->vertices[u];
   for (int k = gone->faces.count - 1; k >= 0; k--) {
     int f = link->pool[gone->faces.at + k], *c = link->faces[f].corners;
     for (int k = 0; k < 3; k++) c[k] = c[k] == u ? w : c[k];
     trianglePlane(link, f);
   }
-  /* the far ends of u's edges, the third corners and w are costed again */
-  int pass = ++link->markPass;
+  /* the far ends of u's edges, the third corners and w are costed again,
+     each once: the mark of a vertex already listed is this pass's */
+  if (gone->edges.count + 3 > link->againRoom) {
+    link->againRoom = 2 * (gone->edges.count + 3);
+    link->again = (int *)gRealloc(link->again, (int)sizeof(int) * link->againRoom);
+  }
+  int pass = ++link->markPass, count = 0;
   for (int k = gone->edges.count - 1; k >= 0; k--) {
     linkEdgeDef *moved = &link->edges[link->pool[gone->edges.at + k]];
     if (moved->p1 == u) moved->p1 = w;
     if (moved->p2 == u) moved->p2 = w;
     moved->length = edgeLength(link, moved);
-    link->vertices[moved->p1 == w ? moved->p2 : moved->p1].mark = pass;
+    int far = moved->p1 == w ? moved->p2 : moved->p1;
+    if (link->vertices[far].mark != pass) {
+      link->vertices[far].mark = pass;
+      link->again[count++] = far;
+    }
   }
+  int more[3] = {a.x, b.x, w};
+  for (int i = 0; i < 3; i++)
+    if (link->vertices[more[i]].mark != pass) {
+      link->vertices[more[i]].mark = pass;
+      link->again[count++] = more[i];
+    }
   pushAll(link, &link->vertices[u].faces, &link->vertices[w].faces);
   pushAll(link, &link->vertices[u].edges, &link->vertices[w].edges);
   gone = &link->vertices[u];
-  kept = &link->vertices[w];
   poolGive(link, gone->faces.at, gone->faces.room);
   poolGive(link, gone->edges.at, gone->edges.room);
   gone->faces.room = gone->edges.room = 0;
   link->liveVertices--;
-  link->vertices[a.x].mark = link->vertices[b.x].mark = link->vertices[w].mark = pass;
-  if (kept->edges.count + 1 > link->againRoom) {
-    link->againRoom = 2 * (kept->edges.count + 1);
-    link->again = (int *)gRealloc(link->again, (int)sizeof(int) * link->againRoom);
-  }
-  int count = 0;
-  for (int k = kept->edges.count - 1; k >= 0; k--) {
-    const linkEdgeDef *near = &link->edges[link->pool[kept->edges.at + k]];
-    int far = near->p1 == w ? near->p2 : near->p1;
-    if (link->vertices[far].mark == pass) {
-      link->vertices[far].mark = 0;
-      link->again[count++] = far;
-    }
-  }
-  if (link->vertices[w].mark == pass) link->again[count++] = w;
   costAll(link, link->again, count);
   return 1;
 }
