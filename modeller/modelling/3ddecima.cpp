@@ -110,7 +110,7 @@ typedef unsigned long long queueKeyDef;
 struct linkObj3dDef {
   const obj3dDef *source; /* the faces the triangles come from */
   obj3dDef *mesh;         /* the mesh to replace on release; none inside a decimation */
-  int nbVertices, liveVertices, nbTriangles, nbEdges, edgeRoom;
+  int nbVertices, liveVertices, nbTriangles, nbEdges;
   linkVertexDef *vertices; /* the pool's first places */
   linkFaceDef *faces;
   linkNormalDef *normals; /* the triangles' planes */
@@ -215,12 +215,6 @@ static linkListDef *listReserve(linkObj3dDef *link, linkListDef *list, int extra
   list->at = at;
   list->room = room;
   return list;
-}
-
-/* Pushes item onto the front of the list (it becomes the newest). */
-static void pushItem(linkObj3dDef *link, linkListDef *list, int item) {
-  list = listReserve(link, list, 1);
-  link->pool[list->at + list->count++] = item;
 }
 
 /* Takes every entry holding item out of the list, the others keeping
@@ -688,16 +682,70 @@ static void runParts(int parts, void (*work)(void *context, int part, int parts)
   }
 }
 
+/* A vertex of at most this many corners is paired by its part's worker,
+   in a table of twice as many pairs on the worker's stack; a vertex of
+   more corners by the calling thread. */
+#define BUILD_FAN_PAIRED 32
+
+/* The vertices a worker leaves to the calling thread are kept by number,
+   up to this many a part; past it the part's range is searched again. */
+#define BUILD_DEFERRED_MAX 32
+
 /* What the parts of a build share: the structure, its source, the looks
-   of the source's faces, the first triangle of each part's faces, and the
-   workers' own views of the structure for costing. */
+   of the source's faces and each vertex's corners, the first triangle of
+   each part's faces and the first pool place of its vertices' lists
+   outside their records, the half-edges' pairing, each part's edges, the
+   vertices the workers left, and the workers' own views of the structure
+   for costing. */
 typedef struct {
   linkObj3dDef *link;
   const short *faceLooks;
+  const int *corners;
   int firstTriangles[BUILD_WORKERS_MAX];
+  int poolStarts[BUILD_WORKERS_MAX];
   int listsToo; /* 1 when the triangles' part also fills the vertices' lists */
+  /* per half-edge 3t + k (corners k and k + 1 of triangle t, k + 1 taken
+     modulo 3), written by the part of its smaller end: its pair's last
+     triangle + 1 where the pair first appears, 0 elsewhere; then, where it
+     first appears, its edge's number. None without edges. */
+  int *halfEdges;
+  int edgeStarts[BUILD_WORKERS_MAX]; /* the edges of each part, then its first */
+  int deferred[BUILD_WORKERS_MAX][BUILD_DEFERRED_MAX];
+  int deferredCount[BUILD_WORKERS_MAX];
   linkObj3dDef *views[BUILD_WORKERS_MAX];
 } buildDef;
+
+/* The places vertex lists of a vertex of `corners` corners take outside its
+   record: each list gets room for its corners and two more (a closed
+   surface's vertex has as many edges as corners, a border's one more). */
+static int listsOutside(int corners) {
+  int room = corners + 2;
+  return (room > VERTEX_FACES_ROOM ? room : 0) + (room > VERTEX_EDGES_ROOM ? room : 0);
+}
+
+/* Writes the records of the part's vertices, their lists empty, in their
+   records or at the pool places from the part's start on. */
+static void buildVertices(void *context, int part, int parts) {
+  buildDef *build = (buildDef *)context;
+  linkObj3dDef *link = build->link;
+  const point3dDef *points = link->source->points;
+  int at = build->poolStarts[part];
+  for (int v = partStart(link->nbVertices, part, parts), end = partStart(link->nbVertices, part + 1, parts); v < end;
+       v++) {
+    int room = build->corners[v] + 2, own = VERTEX_POOL_STRIDE * v;
+    linkListDef faces = {own + VERTEX_FACES_AT, 0, VERTEX_FACES_ROOM};
+    linkListDef edges = {own + VERTEX_EDGES_AT, 0, VERTEX_EDGES_ROOM};
+    if (room > VERTEX_FACES_ROOM) {
+      faces = linkListDef{at, 0, room};
+      at += room;
+    }
+    if (room > VERTEX_EDGES_ROOM) {
+      edges = linkListDef{at, 0, room};
+      at += room;
+    }
+    link->vertices[v] = linkVertexDef{faces, edges, 0, -1, points[v].local, 0, {}};
+  }
+}
 
 /* Makes the triangles of the part's source faces: corners, source, look
    and the plane they start with, the face's normal normalised (as
@@ -760,61 +808,177 @@ static void buildFaceLists(void *context, int part, int parts) {
     }
 }
 
-/* The edge joining a and b among those a's list holds, all of which end
-   at a while the structure is built; -1 when none. */
-static int edgeBetween(const linkObj3dDef *link, int a, int b) {
-  const linkListDef *list = &link->vertices[a].edges;
-  const int *items = link->pool + list->at;
-  for (int k = list->count - 1; k >= 0; k--) {
-    const linkEdgeDef *edge = &link->edges[items[k]];
-    /* the end that is not a */
-    if ((edge->p1 ^ edge->p2 ^ a) == b) return items[k];
+/* A vertex joined to the one being paired: it (the far end), the first
+   half-edge joining them and the last triangle holding that pair. */
+typedef struct {
+  int far, first, last;
+} pairMetDef;
+
+/* Pairs vertex v with each vertex its triangles join it to (itself too
+   for a triangle that repeats it), in the order the pairs first appear
+   over the half-edges, and returns how many: its edge list's count, the
+   first half-edges as its entries where the list has room for them. For
+   the half-edges v owns (those of pairs whose smaller end it is) it writes
+   halfEdges. met has room for `room` pairs; -1 when they are more. slots,
+   when given, holds each vertex's place in met (any number where it has
+   none), so that a crowded vertex finds its pairs at once. */
+static int pairVertex(linkObj3dDef *link, int *halfEdges, int v, pairMetDef *met, int room, int *slots) {
+  linkVertexDef *vertex = &link->vertices[v];
+  const int *triangles = link->pool + vertex->faces.at;
+  int n = 0, previous = -1;
+  for (int i = 0; i < vertex->faces.count; i++) {
+    int t = triangles[i];
+    /* a triangle holding v twice is listed twice in a row */
+    if (t == previous) continue;
+    previous = t;
+    const int *c = link->faces[t].corners;
+    for (int k = 0; k < 3; k++) {
+      int a = c[k], b = c[k == 2 ? 0 : k + 1];
+      if (a != v && b != v) continue;
+      int far = a ^ b ^ v, at = 0;
+      if (slots) {
+        at = slots[far];
+        if ((unsigned)at >= (unsigned)n || met[at].far != far) at = n;
+      } else {
+        while (at < n && met[at].far != far) at++;
+      }
+      if (at < n) {
+        met[at].last = t;
+        if (far >= v) halfEdges[3 * t + k] = 0;
+        continue;
+      }
+      if (n == room) return -1;
+      met[n++] = pairMetDef{far, 3 * t + k, t};
+      if (slots) slots[far] = at;
+    }
   }
-  return -1;
+  for (int i = 0; i < n; i++)
+    if (met[i].far >= v) halfEdges[met[i].first] = met[i].last + 1;
+  vertex->edges.count = n;
+  if (n <= vertex->edges.room) {
+    int *list = link->pool + vertex->edges.at;
+    for (int i = 0; i < n; i++) list[i] = met[i].first;
+  }
+  return n;
 }
 
-/* The edge from a to b of triangle f: the one already made (f becomes its
-   second triangle), or a new one, smaller vertex first, with its length,
-   listed with both its ends. */
-static void addTriangleEdge(linkObj3dDef *link, int f, int a, int b) {
-  int e = edgeBetween(link, a, b);
-  if (e >= 0) {
-    link->edges[e].face2 = f;
-    return;
-  }
-  if (link->nbEdges == link->edgeRoom) {
-    link->edgeRoom *= 2;
-    link->edges = (linkEdgeDef *)gRealloc(link->edges, (int)sizeof(linkEdgeDef) * link->edgeRoom);
-  }
-  e = link->nbEdges++;
-  link->edges[e] = linkEdgeDef{a < b ? a : b, a < b ? b : a, f, f, 0, 0, 0};
-  link->edges[e].length = edgeLength(link, &link->edges[e]);
-  pushItem(link, &link->vertices[a].edges, e);
-  if (b != a) pushItem(link, &link->vertices[b].edges, e);
+/* 1 when the worker leaves vertex v to the calling thread: its fan is too
+   large for the worker's table, or its edges for its list's room. */
+static int pairDeferred(const linkVertexDef *vertex) {
+  return vertex->faces.count > BUILD_FAN_PAIRED || vertex->edges.count > vertex->edges.room;
 }
 
-/* Whether the surface may fold across each edge of the part. */
-static void buildFoldable(void *context, int part, int parts) {
-  linkObj3dDef *link = ((buildDef *)context)->link;
-  for (int e = partStart(link->nbEdges, part, parts), end = partStart(link->nbEdges, part + 1, parts); e < end; e++)
-    link->edges[e].foldable = (unsigned char)foldable(link, &link->edges[e]);
+/* Lists the part's vertices' triangles when the triangles' part did not,
+   then pairs those vertices, keeping those it leaves. */
+static void buildPairs(void *context, int part, int parts) {
+  buildDef *build = (buildDef *)context;
+  linkObj3dDef *link = build->link;
+  if (!build->listsToo) buildFaceLists(context, part, parts);
+  if (!build->halfEdges) return;
+  pairMetDef met[2 * BUILD_FAN_PAIRED];
+  int deferred = 0;
+  for (int v = partStart(link->nbVertices, part, parts), end = partStart(link->nbVertices, part + 1, parts); v < end;
+       v++) {
+    if (link->vertices[v].faces.count <= BUILD_FAN_PAIRED)
+      pairVertex(link, build->halfEdges, v, met, 2 * BUILD_FAN_PAIRED, NULL);
+    if (!pairDeferred(&link->vertices[v])) continue;
+    if (deferred < BUILD_DEFERRED_MAX) build->deferred[part][deferred] = v;
+    deferred++;
+  }
+  build->deferredCount[part] = deferred;
 }
 
-/* Costs the vertices of the part, in the worker's view of the structure
+/* Pairs the vertices the workers left, on the calling thread: a list
+   too small for its edges is given room first. */
+static void pairLeft(buildDef *build, int parts, int mostCorners) {
+  linkObj3dDef *link = build->link;
+  pairMetDef *met = NULL;
+  int *slots = NULL, room = 2 * mostCorners + 2;
+  for (int part = 0; part < parts; part++) {
+    int count = build->deferredCount[part];
+    if (count == 0) continue;
+    if (!met) {
+      met = (pairMetDef *)gMalloc((int)sizeof(pairMetDef) * room);
+      slots = (int *)zeroed((int)sizeof(int) * link->nbVertices);
+    }
+    int listed = count <= BUILD_DEFERRED_MAX;
+    int from = listed ? 0 : partStart(link->nbVertices, part, parts);
+    int end = listed ? count : partStart(link->nbVertices, part + 1, parts);
+    for (int i = from; i < end; i++) {
+      int v = listed ? build->deferred[part][i] : i;
+      if (!listed && !pairDeferred(&link->vertices[v])) continue;
+      int n = pairVertex(link, build->halfEdges, v, met, room, slots);
+      linkListDef *edges = &link->vertices[v].edges;
+      if (n <= edges->room) continue;
+      edges->count = 0;
+      listReserve(link, edges, n);
+      pairVertex(link, build->halfEdges, v, met, room, slots);
+    }
+  }
+  if (met) {
+    gFree(met);
+    gFree(slots);
+  }
+}
+
+/* Counts the edges whose pairs first appear in the part's triangles. */
+static void countEdges(void *context, int part, int parts) {
+  buildDef *build = (buildDef *)context;
+  const int *halfEdges = build->halfEdges;
+  int count = 0;
+  for (int h = 3 * partStart(build->link->nbTriangles, part, parts),
+           end = 3 * partStart(build->link->nbTriangles, part + 1, parts);
+       h < end; h++)
+    count += halfEdges[h] != 0;
+  build->edgeStarts[part] = count;
+}
+
+/* Makes the edges whose pairs first appear in the part's triangles, in
+   that order from the part's first number: smaller end first, the first
+   and last triangles of the pair, its length and whether the surface may
+   fold across it; and numbers their first half-edges. */
+static void buildEdges(void *context, int part, int parts) {
+  buildDef *build = (buildDef *)context;
+  linkObj3dDef *link = build->link;
+  int *halfEdges = build->halfEdges, e = build->edgeStarts[part];
+  for (int t = partStart(link->nbTriangles, part, parts), end = partStart(link->nbTriangles, part + 1, parts); t < end;
+       t++)
+    for (int k = 0; k < 3; k++) {
+      int *half = &halfEdges[3 * t + k];
+      if (!*half) continue;
+      const int *c = link->faces[t].corners;
+      int a = c[k], b = c[k == 2 ? 0 : k + 1];
+      linkEdgeDef *edge = &link->edges[e];
+      *edge = linkEdgeDef{a < b ? a : b, a < b ? b : a, t, *half - 1, 0, 0, 0};
+      edge->length = edgeLength(link, edge);
+      edge->foldable = (unsigned char)foldable(link, edge);
+      *half = e++;
+    }
+}
+
+/* Turns the part's vertices' edge lists from first half-edges into edge
+   numbers, and costs the vertices, in the worker's view of the structure
    (the structure's record with its own room for fans). */
 static void buildCosts(void *context, int part, int parts) {
   buildDef *build = (buildDef *)context;
   linkObj3dDef *view = build->views[part];
+  const int *halfEdges = build->halfEdges;
   for (int v = partStart(view->nbVertices, part, parts), end = partStart(view->nbVertices, part + 1, parts); v < end;
-       v++)
+       v++) {
+    const linkListDef *edges = &view->vertices[v].edges;
+    int *list = view->pool + edges->at;
+    for (int i = 0; i < edges->count; i++) list[i] = halfEdges[list[i]];
     vertexCost(view, v);
+  }
 }
 
 /* The structure over the source's faces fanned into triangles; with edges
-   when the source has an edge list, made from the triangles in their
-   order as the mesh's own edge list would be. Parts that do not depend on
-   each other are shared among workers (buildWorkers) when the mesh is
-   large enough. */
+   when the source has an edge list, numbered in the order their vertex
+   pairs first appear over the triangles' corners 0-1, 1-2 and 2-0, as the
+   mesh's own edge list would be. The work is shared among workers
+   (buildWorkers) when the mesh is large enough, in parts that write
+   disjoint places: per vertex range, per triangle range or per edge
+   range. */
 static linkObj3dDef *newLink(const obj3dDef *source) {
   linkObj3dDef *link = (linkObj3dDef *)zeroed((int)sizeof(linkObj3dDef));
   int nV = source->nbPoints, nF = source->nbFaces, nT = 0;
@@ -846,6 +1010,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
     build.firstTriangles[i] = t;
   }
   build.faceLooks = faceLooks;
+  build.corners = corners;
   link->source = source;
   link->wideLanes = wideLanesInForce();
   link->nbVertices = link->liveVertices = nV;
@@ -858,42 +1023,41 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   link->faces = (linkFaceDef *)gMalloc((int)sizeof(linkFaceDef) * (nT > 0 ? nT : 1));
   link->normals = (linkNormalDef *)gMalloc((int)sizeof(linkNormalDef) * (nT > 0 ? nT : 1));
   link->sources = (linkFaceSourceDef *)gMalloc((int)sizeof(linkFaceSourceDef) * (nT > 0 ? nT : 1));
-  /* a closed surface has three edges for every two triangles */
-  link->edgeRoom = nT + nT / 2 + 16;
-  link->edges = (linkEdgeDef *)gMalloc((int)sizeof(linkEdgeDef) * link->edgeRoom);
-  /* each vertex's lists get room for its corners and as many edges, and
-     a little more for what collapses bring: in its record when that holds
-     them, else at the pool's end */
+  /* each vertex's lists in its record when that holds them, else at the
+     pool's end in vertex order, each part's from its own start; and a
+     little more room for what collapses bring */
   int outside = 0;
-  for (int v = 0; v < nV; v++) {
-    int room = corners[v] + 2;
-    outside += (room > VERTEX_FACES_ROOM ? room : 0) + (room > VERTEX_EDGES_ROOM ? room : 0);
+  for (int i = 0, v = 0; i <= parts; i++) {
+    for (int start = partStart(nV, i, parts); v < start; v++) {
+      outside += listsOutside(corners[v]);
+      if (corners[v] > mostCorners) mostCorners = corners[v];
+    }
+    if (i < parts) build.poolStarts[i] = VERTEX_POOL_STRIDE * nV + outside;
   }
-  link->poolUsed = VERTEX_POOL_STRIDE * nV;
-  link->poolRoom = link->poolUsed + outside + (6 * nT + 4 * nV) / 4 + 64;
+  link->poolUsed = VERTEX_POOL_STRIDE * nV + outside;
+  link->poolRoom = link->poolUsed + (6 * nT + 4 * nV) / 4 + 64;
   poolPlace(link);
   for (int k = 0; k < 31; k++) link->freeBlocks[k] = -1;
-  for (int v = 0; v < nV; v++) {
-    int room = corners[v] + 2, own = VERTEX_POOL_STRIDE * v;
-    linkListDef faces = {own + VERTEX_FACES_AT, 0, VERTEX_FACES_ROOM};
-    linkListDef edges = {own + VERTEX_EDGES_AT, 0, VERTEX_EDGES_ROOM};
-    if (room > VERTEX_FACES_ROOM) faces = linkListDef{poolTake(link, room), 0, room};
-    if (room > VERTEX_EDGES_ROOM) edges = linkListDef{poolTake(link, room), 0, room};
-    link->vertices[v] = linkVertexDef{faces, edges, 0, -1, source->points[v].local, 0, {}};
-    if (corners[v] > mostCorners) mostCorners = corners[v];
-  }
-  gFree(corners);
+  /* each part first writes the pages of its own records, so that the
+     system clears fresh pages on every worker at once */
+  runParts(parts, buildVertices, &build);
   build.listsToo = parts == 1;
   runParts(parts, buildTriangles, &build);
-  if (parts > 1) runParts(parts, buildFaceLists, &build);
   gFree(faceLooks);
-  for (int t = 0; t < nT && source->nbSegments > 0; t++) {
-    const int *c = link->faces[t].corners;
-    addTriangleEdge(link, t, c[0], c[1]);
-    addTriangleEdge(link, t, c[1], c[2]);
-    addTriangleEdge(link, t, c[2], c[0]);
+  if (source->nbSegments > 0 && nT > 0) build.halfEdges = (int *)gMalloc((int)sizeof(int) * 3 * nT);
+  runParts(parts, buildPairs, &build);
+  gFree(corners);
+  if (build.halfEdges) {
+    pairLeft(&build, parts, mostCorners);
+    runParts(parts, countEdges, &build);
+    for (int i = 0; i < parts; i++) {
+      int count = build.edgeStarts[i];
+      build.edgeStarts[i] = link->nbEdges;
+      link->nbEdges += count;
+    }
   }
-  runParts(parts, buildFoldable, &build);
+  link->edges = (linkEdgeDef *)gMalloc((int)sizeof(linkEdgeDef) * (link->nbEdges > 0 ? link->nbEdges : 1));
+  if (build.halfEdges) runParts(parts, buildEdges, &build);
   /* each worker's view has room for the largest fan, so that costing
      allocates nothing */
   link->fanRoom = mostCorners > 64 ? (mostCorners + 7) & ~7 : 64;
@@ -907,6 +1071,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   }
   runParts(parts, buildCosts, &build);
   for (int i = 1; i < parts; i++) gFree(views[i].fanNormals);
+  if (build.halfEdges) gFree(build.halfEdges);
   queueAll(link);
   return link;
 }
@@ -935,25 +1100,124 @@ static void *copyOf(const void *array, int count, int size) {
   return copy;
 }
 
+/* What the parts of making the mesh share: the structure, the mesh, where
+   each vertex and triangle goes (-1 nowhere) and the triangle each face
+   comes from, and per part the live vertices, triangles and kept edges of
+   its ranges, then the first place of each. */
+typedef struct {
+  const linkObj3dDef *link;
+  obj3dDef *mesh;
+  int *vertexTo, *faceTo, *faceFrom;
+  int vertexStarts[BUILD_WORKERS_MAX], faceStarts[BUILD_WORKERS_MAX], segmentStarts[BUILD_WORKERS_MAX];
+} meshPartsDef;
+
+/* Counts the live vertices and triangles of the part's ranges. */
+static void countLive(void *context, int part, int parts) {
+  meshPartsDef *made = (meshPartsDef *)context;
+  const linkObj3dDef *link = made->link;
+  int vertices = 0, faces = 0;
+  for (int v = partStart(link->nbVertices, part, parts), end = partStart(link->nbVertices, part + 1, parts); v < end;
+       v++)
+    vertices += !vertexGone(link, v);
+  for (int t = partStart(link->nbTriangles, part, parts), end = partStart(link->nbTriangles, part + 1, parts); t < end;
+       t++)
+    faces += !link->faces[t].gone;
+  made->vertexStarts[part] = vertices;
+  made->faceStarts[part] = faces;
+}
+
+/* Places the part's live vertices (their records of the source) and
+   triangles from the part's first places on. */
+static void placeLive(void *context, int part, int parts) {
+  meshPartsDef *made = (meshPartsDef *)context;
+  const linkObj3dDef *link = made->link;
+  int to = made->vertexStarts[part];
+  for (int v = partStart(link->nbVertices, part, parts), end = partStart(link->nbVertices, part + 1, parts); v < end;
+       v++) {
+    made->vertexTo[v] = vertexGone(link, v) ? -1 : to;
+    if (!vertexGone(link, v)) made->mesh->points[to++] = link->source->points[v];
+  }
+  to = made->faceStarts[part];
+  for (int t = partStart(link->nbTriangles, part, parts), end = partStart(link->nbTriangles, part + 1, parts); t < end;
+       t++) {
+    made->faceTo[t] = link->faces[t].gone ? -1 : to;
+    if (!link->faces[t].gone) made->faceFrom[to++] = t;
+  }
+}
+
+/* The faces on each side of a live edge in the mesh: each side's own, or
+   the other's where one went; 0 when both went, and the edge with them. */
+static int segmentFaces(const meshPartsDef *made, const linkEdgeDef *edge, int *f1, int *f2) {
+  *f1 = made->faceTo[edge->face1];
+  *f2 = made->faceTo[edge->face2];
+  if (*f1 < 0) *f1 = *f2;
+  if (*f2 < 0) *f2 = *f1;
+  return *f1 >= 0;
+}
+
+/* Counts the edges of the part's range that the mesh keeps. */
+static void countSegments(void *context, int part, int parts) {
+  meshPartsDef *made = (meshPartsDef *)context;
+  const linkObj3dDef *link = made->link;
+  int kept = 0, f1, f2;
+  for (int e = partStart(link->nbEdges, part, parts), end = partStart(link->nbEdges, part + 1, parts); e < end; e++)
+    kept += !link->edges[e].gone && segmentFaces(made, &link->edges[e], &f1, &f2);
+  made->segmentStarts[part] = kept;
+}
+
+/* Makes the segments of the edges of the part's range that the mesh
+   keeps, from the part's first place on. */
+static void placeSegments(void *context, int part, int parts) {
+  meshPartsDef *made = (meshPartsDef *)context;
+  const linkObj3dDef *link = made->link;
+  obj3dDef *mesh = made->mesh;
+  segmentDef *seg = mesh->segments + made->segmentStarts[part];
+  int f1, f2;
+  for (int e = partStart(link->nbEdges, part, parts), end = partStart(link->nbEdges, part + 1, parts); e < end; e++) {
+    const linkEdgeDef *edge = &link->edges[e];
+    if (edge->gone || !segmentFaces(made, edge, &f1, &f2)) continue;
+    int a = made->vertexTo[edge->p1], b = made->vertexTo[edge->p2];
+    seg->p1 = a < b ? a : b;
+    seg->p2 = a < b ? b : a;
+    seg->face1 = mesh->faces + f1;
+    seg->face2 = mesh->faces + f2;
+    seg++;
+  }
+}
+
+/* Turns each part's count into the first place of the part's items, and
+   returns them all. */
+static int partPlaces(int *starts, int parts) {
+  int total = 0;
+  for (int i = 0; i < parts; i++) {
+    int count = starts[i];
+    starts[i] = total;
+    total += count;
+  }
+  return total;
+}
+
 /* The mesh the structure stands for: the live vertices (records of the
    source) in order, the source's normals and texture maps, the live
    triangles in order as faces of their source face's attributes, and the
-   live edges. */
+   live edges. What allocates nothing is shared among workers as the
+   structure's build is; each face's arrays come from the tracked
+   allocator, on the calling thread. */
 static obj3dDef *linkMesh(const linkObj3dDef *link) {
   const obj3dDef *source = link->source;
   obj3dDef *mesh = (obj3dDef *)zeroed((int)sizeof(obj3dDef));
-  /* where each vertex and triangle goes (-1 nowhere), and the triangle
-     each face comes from */
-  int *vertexTo = (int *)gMalloc((int)sizeof(int) * (link->nbVertices > 0 ? link->nbVertices : 1));
-  int *faceTo = (int *)gMalloc((int)sizeof(int) * (link->nbTriangles > 0 ? link->nbTriangles : 1));
-  int *faceFrom = (int *)gMalloc((int)sizeof(int) * (link->nbTriangles > 0 ? link->nbTriangles : 1));
-  for (int v = 0; v < link->nbVertices; v++) {
-    vertexTo[v] = vertexGone(link, v) ? -1 : mesh->nbPoints;
-    mesh->nbPoints += !vertexGone(link, v);
-  }
+  meshPartsDef made = {};
+  made.link = link;
+  made.mesh = mesh;
+  made.vertexTo = (int *)gMalloc((int)sizeof(int) * (link->nbVertices > 0 ? link->nbVertices : 1));
+  made.faceTo = (int *)gMalloc((int)sizeof(int) * (link->nbTriangles > 0 ? link->nbTriangles : 1));
+  made.faceFrom = (int *)gMalloc((int)sizeof(int) * (link->nbTriangles > 0 ? link->nbTriangles : 1));
+  int parts = buildWorkers(link->nbTriangles);
+  runParts(parts, countLive, &made);
+  mesh->nbPoints = partPlaces(made.vertexStarts, parts);
+  mesh->nbFaces = partPlaces(made.faceStarts, parts);
   mesh->points = mesh->nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints) : NULL;
-  for (int v = 0; v < link->nbVertices; v++)
-    if (vertexTo[v] >= 0) mesh->points[vertexTo[v]] = source->points[v];
+  runParts(parts, placeLive, &made);
   mesh->nbNormals = source->nbNormals;
   mesh->normals = (point3dDef *)copyOf(source->normals, source->nbNormals, (int)sizeof(point3dDef));
   mesh->nbTextures = source->nbTextures;
@@ -962,46 +1226,28 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
   memcpy(mesh->sphereCentres, source->sphereCentres, sizeof mesh->sphereCentres);
   memcpy(mesh->sphereRadii, source->sphereRadii, sizeof mesh->sphereRadii);
 
-  for (int t = 0; t < link->nbTriangles; t++) {
-    faceTo[t] = link->faces[t].gone ? -1 : mesh->nbFaces;
-    faceFrom[mesh->nbFaces] = t;
-    mesh->nbFaces += !link->faces[t].gone;
-  }
   /* every face is filled from its source below */
   mesh->faces = mesh->nbFaces > 0 ? (face3dDef *)gMalloc((int)sizeof(face3dDef) * mesh->nbFaces) : NULL;
   for (int i = 0; i < mesh->nbFaces; i++) {
     /* the source faces lie far apart: each is asked for a few faces ahead */
-    if (i + 8 < mesh->nbFaces) __builtin_prefetch(&source->faces[link->sources[faceFrom[i + 8]].from]);
-    int t = faceFrom[i];
+    if (i + 8 < mesh->nbFaces) __builtin_prefetch(&source->faces[link->sources[made.faceFrom[i + 8]].from]);
+    int t = made.faceFrom[i];
     face3dDef *face = &mesh->faces[i];
     int corners[3];
     fanCorners(link, t, corners);
     faceTakeCorners(face, &source->faces[link->sources[t].from], corners, 3);
-    for (int k = 0; k < 3; k++) face->points[k] = vertexTo[link->faces[t].corners[k]];
+    for (int k = 0; k < 3; k++) face->points[k] = made.vertexTo[link->faces[t].corners[k]];
     face->normal.local = link->normals[t].n;
     face->D = link->normals[t].distance;
   }
 
-  for (int e = 0; e < link->nbEdges; e++) mesh->nbSegments += !link->edges[e].gone;
+  runParts(parts, countSegments, &made);
+  mesh->nbSegments = partPlaces(made.segmentStarts, parts);
   mesh->segments = mesh->nbSegments > 0 ? (segmentDef *)zeroed((int)sizeof(segmentDef) * mesh->nbSegments) : NULL;
-  int kept = 0;
-  for (int e = 0; e < link->nbEdges; e++) {
-    if (link->edges[e].gone) continue;
-    const linkEdgeDef *edge = &link->edges[e];
-    int a = vertexTo[edge->p1], b = vertexTo[edge->p2], f1 = faceTo[edge->face1], f2 = faceTo[edge->face2];
-    if (f1 < 0) f1 = f2;
-    if (f2 < 0) f2 = f1;
-    if (f1 < 0) continue;
-    segmentDef *seg = &mesh->segments[kept++];
-    seg->p1 = a < b ? a : b;
-    seg->p2 = a < b ? b : a;
-    seg->face1 = mesh->faces + f1;
-    seg->face2 = mesh->faces + f2;
-  }
-  mesh->nbSegments = kept;
-  gFree(vertexTo);
-  gFree(faceTo);
-  gFree(faceFrom);
+  runParts(parts, placeSegments, &made);
+  gFree(made.vertexTo);
+  gFree(made.faceTo);
+  gFree(made.faceFrom);
   return mesh;
 }
 

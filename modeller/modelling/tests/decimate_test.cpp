@@ -395,6 +395,41 @@ obj3dDef *textured() {
   return o;
 }
 
+// A bent grid beside loose pieces that strain the edge lists: a hub of
+// forty triangles (eighty edges on forty corners), a hub of seven (fourteen
+// edges on seven corners), three triangles on one edge, and faces that
+// repeat a corner.
+obj3dDef *oddCorners() {
+  std::vector<vector3d> p;
+  std::vector<std::vector<int>> f;
+  const int n = 8;
+  for (int r = 0; r <= n; r++)
+    for (int c = 0; c <= n; c++) p.push_back({float(c), float(r), 2 * sinf(c * 0.5f) * cosf(r * 0.4f)});
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++)
+      f.push_back({(n + 1) * r + c, (n + 1) * r + c + 1, (n + 1) * (r + 1) + c + 1, (n + 1) * (r + 1) + c});
+  auto point = [&p](float x, float y, float z) {
+    p.push_back({x, y, z});
+    return (int)p.size() - 1;
+  };
+  for (int spokes : {40, 7}) {
+    int hub = point(20, float(spokes), 0);
+    for (int i = 0; i < spokes; i++) {
+      float a = 6.283f * i / spokes;
+      int first = point(20 + cosf(a), spokes + sinf(a), 1),
+          second = point(20 + cosf(a + 0.1f), spokes + sinf(a + 0.1f), 1);
+      f.push_back({hub, first, second});
+    }
+  }
+  int a = point(30, 0, 0), b = point(31, 0, 0);
+  for (int i = 0; i < 3; i++) f.push_back({a, b, point(30.5f, cosf(2.1f * i), sinf(2.1f * i))});
+  int s = point(40, 0, 0), t = point(41, 0, 0), u = point(40, 1, 0);
+  f.insert(f.end(), {{s, s, t}, {s, t, s, u}, {s, s, s}, {t, u, s}});
+  obj3dDef *o = meshOf(p, f);
+  initObj3d(o);
+  return withEdges(o);
+}
+
 // The lanes costing works in, chosen for the structures built while it lives.
 struct LanesChoice {
   int before;
@@ -422,6 +457,7 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
       {"a bent two-coloured grid", [] { return bump(30); }, 100, 4240707152435810588ull},
       {"a flat sphere of ties", [] { return withEdges(uvSphere(1, 20, 20)); }, 50, 10871665925911914522ull},
       {"a textured sphere", textured, 60, 1190531792802849849ull},
+      {"a grid beside loose pieces", oddCorners, 120, 13725751003674657909ull},
   };
   // costing in four lanes and in eight (where the CPU has them) gives the
   // same bits; the poles' fans are wider than eight; and so does building
@@ -441,6 +477,17 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
         freeObj3d(o);
       }
     }
+}
+
+TEST_F(Decimate, AStructureBuiltOnAnyNumberOfThreadsHoldsTogetherWhereListsOutgrowTheirRoom) {
+  for (int workers : {1, 3, 8}) {
+    BuildWorkersChoice threads(workers);
+    obj3dDef *o = oddCorners();
+    linkObj3dDef *link = buildLinkObj3d(o);
+    EXPECT_EQ(linkObj3dCheck(link), 1) << "on " << workers << " threads";
+    freeLinkObj3d(link);
+    freeObj3d(o);
+  }
 }
 
 }  // namespace
