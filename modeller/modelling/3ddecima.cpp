@@ -1428,12 +1428,20 @@ static int setAside(linkObj3dDef *link, int u) {
 
 int edgeCostCollapse(linkObj3dDef *link, int u) {
   if (!link || u < 0 || u >= link->nbVertices || vertexGone(link, u)) return 0;
+  /* what the checks read of u's triangles and edges is asked for at once,
+     to come in while u leaves the queue */
+  const linkVertexDef *going = &link->vertices[u];
+  for (int k = 0; k < going->edges.count; k++) __builtin_prefetch(&link->edges[link->pool[going->edges.at + k]]);
+  for (int k = 0; k < going->faces.count; k++) __builtin_prefetch(&link->faces[link->pool[going->faces.at + k]]);
   /* u leaves the queue whether it goes or is set aside */
   queueRemove(link, u);
   int e = link->vertices[u].collapseEdge;
   if (!edgeLive(link, e)) return setAside(link, u);
   const linkEdgeDef *edge = &link->edges[e];
   int w = edge->p1 == u ? edge->p2 : edge->p1, fA = edge->face1, fB = edge->face2;
+  /* w's record and lists, which the checks read after u's */
+  __builtin_prefetch(&link->vertices[w]);
+  __builtin_prefetch((const char *)&link->vertices[w] + 64);
   collapseSideDef a, b;
   if ((edge->p1 != u && edge->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||
       !collapseSide(link, fB, fA, u, w, &b) || a.x == b.x || sharedNeighbours(link, u, w) != 2)
