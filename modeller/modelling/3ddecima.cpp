@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#include <xmmintrin.h>
 
 #include <system_error>
 #include <thread>
@@ -141,6 +142,10 @@ struct linkObj3dDef {
   int fanPadded, fanRoom;
   int wideLanes; /* 1 when costing works in eight lanes */
 };
+
+/* The square root of x, correctly rounded as sqrtf gives it, in one
+   instruction: sqrtf itself is a call, kept for errno on negative x. */
+static inline float rootOf(float x) { return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(x))); }
 
 static void *zeroed(int size) {
   void *block = gMalloc(size > 0 ? size : 1);
@@ -403,7 +408,7 @@ static int foldable(const linkObj3dDef *link, const linkEdgeDef *edge) {
 static float edgeLength(const linkObj3dDef *link, const linkEdgeDef *edge) {
   const vector3d *a = &link->vertices[edge->p1].position, *b = &link->vertices[edge->p2].position;
   float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
-  return sqrtf(dx * dx + dy * dy + dz * dz);
+  return rootOf(dx * dx + dy * dy + dz * dz);
 }
 
 /* The plane of triangle f from its corners, as initFace3dNormal finds it:
@@ -428,7 +433,7 @@ static void trianglePlane(linkObj3dDef *link, int f) {
     sum.y = sum.y + corner[i]->y;
     sum.z = sum.z + corner[i]->z;
   }
-  float length = sqrtf(n.x * n.x + n.y * n.y + n.z * n.z);
+  float length = rootOf(n.x * n.x + n.y * n.y + n.z * n.z);
   if (length != 0) {
     n.x /= length;
     n.y /= length;
@@ -764,7 +769,7 @@ static void buildTriangles(void *context, int part, int parts) {
     vector3d normal = face->normal.local;
     int flat = normal.x == 0 && normal.y == 0 && normal.z == 0;
     if (!flat) {
-      float length = sqrtf(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+      float length = rootOf(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
       if (length != 0) {
         normal.x /= length;
         normal.y /= length;
