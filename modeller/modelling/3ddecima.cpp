@@ -72,15 +72,21 @@ typedef struct {
   int from, fan;
 } linkFaceSourceDef;
 
-/* An edge: its ends (smaller first until a collapse renames one), its
-   triangles (the same one twice on a border), whether the surface may fold
-   across it (two live triangles that look alike), and its length. */
+/* What costing reads of an edge, in 16 bytes: its triangles (the same one
+   twice on a border), its length, whether the surface may fold across it
+   (two live triangles that look alike) and whether it went. */
 typedef struct {
-  int p1, p2;
   int face1, face2;
   float length;
   unsigned char foldable, gone;
 } linkEdgeDef;
+
+/* An edge's ends, the smaller first until a collapse renames one: kept
+   apart from the rest, which costing reads without them, so that both
+   arrays hold more edges to a cache line. */
+typedef struct {
+  int p1, p2;
+} linkEndsDef;
 
 /* A triangle's plane, where costing reads its normal: sixteen bytes, so
    that a plane never straddles two cache lines. */
@@ -117,6 +123,7 @@ struct linkObj3dDef {
   linkNormalDef *normals; /* the triangles' planes */
   linkFaceSourceDef *sources;
   linkEdgeDef *edges;
+  linkEndsDef *ends; /* the edges' ends, by edge */
   /* the vertices' records, then lists' entries that outgrew them, placed
      in poolBlock on a line pair's start; a list that outgrows its room
      moves to the end with twice the room, and a growing pool moves whole,
@@ -405,8 +412,9 @@ static int foldable(const linkObj3dDef *link, const linkEdgeDef *edge) {
   return trianglesAlike(link, edge->face1, edge->face2);
 }
 
-static float edgeLength(const linkObj3dDef *link, const linkEdgeDef *edge) {
-  const vector3d *a = &link->vertices[edge->p1].position, *b = &link->vertices[edge->p2].position;
+static float edgeLength(const linkObj3dDef *link, int edge) {
+  const linkEndsDef *ends = &link->ends[edge];
+  const vector3d *a = &link->vertices[ends->p1].position, *b = &link->vertices[ends->p2].position;
   float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
   return rootOf(dx * dx + dy * dy + dz * dz);
 }
@@ -542,7 +550,7 @@ float edgeCollapseCost(linkObj3dDef *link, int edge, int which) {
   if (!edgeLive(link, edge)) return -1;
   const linkEdgeDef *e = &link->edges[edge];
   if (!e->foldable) return -1;
-  gatherFan(link, which ? e->p1 : e->p2, 4);
+  gatherFan(link, which ? link->ends[edge].p1 : link->ends[edge].p2, 4);
   return fanEdgeCost(link, e);
 }
 
@@ -623,7 +631,7 @@ int edgeCostCollapseTarget(const linkObj3dDef *link, int vertex) {
   if (!link || vertex < 0 || vertex >= link->nbVertices) return -1;
   int e = link->vertices[vertex].collapseEdge;
   if (e < 0) return -1;
-  return link->edges[e].p1 == vertex ? link->edges[e].p2 : link->edges[e].p1;
+  return link->ends[e].p1 == vertex ? link->ends[e].p2 : link->ends[e].p1;
 }
 
 /* --- building --- */
@@ -954,8 +962,9 @@ static void buildEdges(void *context, int part, int parts) {
       const int *c = link->faces[t].corners;
       int a = c[k], b = c[k == 2 ? 0 : k + 1];
       linkEdgeDef *edge = &link->edges[e];
-      *edge = linkEdgeDef{a < b ? a : b, a < b ? b : a, t, *half - 1, 0, 0, 0};
-      edge->length = edgeLength(link, edge);
+      link->ends[e] = linkEndsDef{a < b ? a : b, a < b ? b : a};
+      *edge = linkEdgeDef{t, *half - 1, 0, 0, 0};
+      edge->length = edgeLength(link, e);
       edge->foldable = (unsigned char)foldable(link, edge);
       *half = e++;
     }
@@ -1062,6 +1071,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
     }
   }
   link->edges = (linkEdgeDef *)gMalloc((int)sizeof(linkEdgeDef) * (link->nbEdges > 0 ? link->nbEdges : 1));
+  link->ends = (linkEndsDef *)gMalloc((int)sizeof(linkEndsDef) * (link->nbEdges > 0 ? link->nbEdges : 1));
   if (build.halfEdges) runParts(parts, buildEdges, &build);
   /* each worker's view has room for the largest fan, so that costing
      allocates nothing */
@@ -1181,7 +1191,7 @@ static void placeSegments(void *context, int part, int parts) {
   for (int e = partStart(link->nbEdges, part, parts), end = partStart(link->nbEdges, part + 1, parts); e < end; e++) {
     const linkEdgeDef *edge = &link->edges[e];
     if (edge->gone || !segmentFaces(made, edge, &f1, &f2)) continue;
-    int a = made->vertexTo[edge->p1], b = made->vertexTo[edge->p2];
+    int a = made->vertexTo[link->ends[e].p1], b = made->vertexTo[link->ends[e].p2];
     seg->p1 = a < b ? a : b;
     seg->p2 = a < b ? b : a;
     seg->face1 = mesh->faces + f1;
@@ -1257,8 +1267,8 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
 }
 
 static void releaseLink(linkObj3dDef *link) {
-  void *arrays[] = {link->faces, link->normals, link->sources,    link->edges, link->poolBlock,
-                    link->keys,  link->tree,    link->fanNormals, link->again};
+  void *arrays[] = {link->faces,     link->normals, link->sources, link->edges,      link->ends,
+                    link->poolBlock, link->keys,    link->tree,    link->fanNormals, link->again};
   for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; i++)
     if (arrays[i]) gFree(arrays[i]);
   gFree(link);
@@ -1317,7 +1327,7 @@ static int edgeTo(const linkObj3dDef *link, int v, int x) {
   const linkListDef *list = &link->vertices[v].edges;
   for (int k = 0; k < list->count; k++) {
     int e = link->pool[list->at + k];
-    const linkEdgeDef *edge = &link->edges[e];
+    const linkEndsDef *edge = &link->ends[e];
     if (((edge->p1 == v) & (edge->p2 == x)) | ((edge->p2 == v) & (edge->p1 == x))) return e;
   }
   return -1;
@@ -1366,13 +1376,13 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
        records are never read; a neighbour counted leaves with its copies */
     int nearU[16], n = 0;
     for (int k = fromU->count - 1; k >= 0; k--) {
-      const linkEdgeDef *edge = &link->edges[link->pool[fromU->at + k]];
+      const linkEndsDef *edge = &link->ends[link->pool[fromU->at + k]];
       int far = edge->p1 == u ? edge->p2 : edge->p1;
       __builtin_prefetch(&link->vertices[far]);
       nearU[n++] = far;
     }
     for (int k = fromW->count - 1; k >= 0; k--) {
-      const linkEdgeDef *edge = &link->edges[link->pool[fromW->at + k]];
+      const linkEndsDef *edge = &link->ends[link->pool[fromW->at + k]];
       int far = edge->p1 == w ? edge->p2 : edge->p1, hit = 0;
       for (int i = 0; i < n && far != u;)
         if (nearU[i] == far) {
@@ -1387,13 +1397,13 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
   }
   int pass = ++link->markPass;
   for (int k = fromU->count - 1; k >= 0; k--) {
-    const linkEdgeDef *edge = &link->edges[link->pool[fromU->at + k]];
+    const linkEndsDef *edge = &link->ends[link->pool[fromU->at + k]];
     int far = edge->p1 == u ? edge->p2 : edge->p1;
     __builtin_prefetch(&link->vertices[far]);
     link->vertices[far].mark = pass;
   }
   for (int k = fromW->count - 1; k >= 0; k--) {
-    const linkEdgeDef *edge = &link->edges[link->pool[fromW->at + k]];
+    const linkEndsDef *edge = &link->ends[link->pool[fromW->at + k]];
     int far = edge->p1 == w ? edge->p2 : edge->p1;
     int both = (far != u) & (link->vertices[far].mark == pass);
     shared += both;
@@ -1420,7 +1430,7 @@ static void removeFace(linkObj3dDef *link, int f) {
 }
 
 static void removeEdge(linkObj3dDef *link, int edge) {
-  const linkEdgeDef *e = &link->edges[edge];
+  const linkEndsDef *e = &link->ends[edge];
   link->edges[edge].gone = 1;
   removeItem(link, &link->vertices[e->p1].edges, edge);
   removeItem(link, &link->vertices[e->p2].edges, edge);
@@ -1436,19 +1446,22 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   /* what the checks read of u's triangles and edges is asked for at once,
      to come in while u leaves the queue */
   const linkVertexDef *going = &link->vertices[u];
-  for (int k = 0; k < going->edges.count; k++) __builtin_prefetch(&link->edges[link->pool[going->edges.at + k]]);
+  for (int k = 0; k < going->edges.count; k++) {
+    __builtin_prefetch(&link->ends[link->pool[going->edges.at + k]]);
+    __builtin_prefetch(&link->edges[link->pool[going->edges.at + k]]);
+  }
   for (int k = 0; k < going->faces.count; k++) __builtin_prefetch(&link->faces[link->pool[going->faces.at + k]]);
   /* u leaves the queue whether it goes or is set aside */
   queueRemove(link, u);
   int e = link->vertices[u].collapseEdge;
   if (!edgeLive(link, e)) return setAside(link, u);
-  const linkEdgeDef *edge = &link->edges[e];
-  int w = edge->p1 == u ? edge->p2 : edge->p1, fA = edge->face1, fB = edge->face2;
+  const linkEndsDef *ends = &link->ends[e];
+  int w = ends->p1 == u ? ends->p2 : ends->p1, fA = link->edges[e].face1, fB = link->edges[e].face2;
   /* w's record and lists, which the checks read after u's */
   __builtin_prefetch(&link->vertices[w]);
   __builtin_prefetch((const char *)&link->vertices[w] + 64);
   collapseSideDef a, b;
-  if ((edge->p1 != u && edge->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||
+  if ((ends->p1 != u && ends->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||
       !collapseSide(link, fB, fA, u, w, &b) || a.x == b.x || sharedNeighbours(link, u, w) != 2)
     return setAside(link, u);
 
@@ -1475,10 +1488,11 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   }
   int pass = ++link->markPass, count = 0;
   for (int k = gone->edges.count - 1; k >= 0; k--) {
-    linkEdgeDef *moved = &link->edges[link->pool[gone->edges.at + k]];
+    int e = link->pool[gone->edges.at + k];
+    linkEndsDef *moved = &link->ends[e];
     if (moved->p1 == u) moved->p1 = w;
     if (moved->p2 == u) moved->p2 = w;
-    moved->length = edgeLength(link, moved);
+    link->edges[e].length = edgeLength(link, e);
     int far = moved->p1 == w ? moved->p2 : moved->p1;
     if (link->vertices[far].mark != pass) {
       link->vertices[far].mark = pass;
@@ -1505,7 +1519,7 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
 /* --- consistency --- */
 
 /* 1 when f is a live triangle holding both ends of the edge. */
-static int faceHoldsEdge(const linkObj3dDef *link, int f, const linkEdgeDef *edge) {
+static int faceHoldsEdge(const linkObj3dDef *link, int f, const linkEndsDef *edge) {
   return f >= 0 && f < link->nbTriangles && !link->faces[f].gone && triangleHolds(link, f, edge->p1) &&
          triangleHolds(link, f, edge->p2);
 }
@@ -1528,9 +1542,9 @@ int linkObj3dCheck(const linkObj3dDef *link) {
   }
   for (int s = 0; s < link->nbEdges && ok; s++) {
     if (link->edges[s].gone) continue;
-    const linkEdgeDef *edge = &link->edges[s];
-    if (edge->p1 < 0 || edge->p1 >= nV || edge->p2 < 0 || edge->p2 >= nV || !faceHoldsEdge(link, edge->face1, edge) ||
-        !faceHoldsEdge(link, edge->face2, edge)) {
+    const linkEndsDef *edge = &link->ends[s];
+    if (edge->p1 < 0 || edge->p1 >= nV || edge->p2 < 0 || edge->p2 >= nV ||
+        !faceHoldsEdge(link, link->edges[s].face1, edge) || !faceHoldsEdge(link, link->edges[s].face2, edge)) {
       ok = 0;
     } else {
       ends[edge->p1]++;
@@ -1558,14 +1572,14 @@ int linkObj3dCheck(const linkObj3dDef *link) {
     if (vertex->faces.count != corners[v]) ok = 0;
     for (int i = 0; i < vertex->edges.count && ok; i++) {
       int s = edges[i];
-      if (s < 0 || s >= link->nbEdges || link->edges[s].gone || (link->edges[s].p1 != v && link->edges[s].p2 != v))
+      if (s < 0 || s >= link->nbEdges || link->edges[s].gone || (link->ends[s].p1 != v && link->ends[s].p2 != v))
         ok = 0;
       for (int j = i + 1; j < vertex->edges.count && ok; j++)
         if (edges[j] == s) ok = 0;
     }
     if (vertex->edges.count != ends[v]) ok = 0;
     int e = vertex->collapseEdge;
-    if (e >= 0 && (link->edges[e].gone || (link->edges[e].p1 != v && link->edges[e].p2 != v))) ok = 0;
+    if (e >= 0 && (link->edges[e].gone || (link->ends[e].p1 != v && link->ends[e].p2 != v))) ok = 0;
     if (e < 0 && vertex->edges.count > 0) ok = 0;
   }
   gFree(corners);
