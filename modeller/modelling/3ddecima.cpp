@@ -131,8 +131,8 @@ struct linkObj3dDef {
   int *pool;
   void *poolBlock;
   int poolUsed, poolRoom;
-  int freeBlocks[31]; /* by class (roomClass), the first free block; -1 for none
-                       */
+  /* by class (roomClass), the first free block; -1 for none */
+  int freeBlocks[31];
   /* the vertices that may go: each vertex's key in vertex order
      (QUEUE_NONE when out), so that the keys of a collapse's neighbours lie
      together, and a tree of the least keys of its blocks, the least of all
