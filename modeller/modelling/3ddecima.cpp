@@ -293,12 +293,14 @@ static void queueSet(linkObj3dDef *link, int v, queueKeyDef key) {
 /* The first vertex of the queue, -1 when it is empty. */
 static int queueFirst(const linkObj3dDef *link) { return link->queueCount > 0 ? queueVertex(link->tree[1]) : -1; }
 
-/* Queues every vertex that may go, all out of the queue before, the tree
-   built from its leaves up. */
+/* Makes the queue with every vertex that may go in it: the keys by whole
+   blocks, then the tree from its leaves up. */
 static void queueAll(linkObj3dDef *link) {
   int blocks = (link->nbVertices + QUEUE_BLOCK - 1) / QUEUE_BLOCK, leaves = 1;
   while (leaves < blocks) leaves *= 2;
   link->queueLeaves = leaves;
+  link->keys = (queueKeyDef *)gMalloc((int)sizeof(queueKeyDef) * (blocks > 0 ? blocks * QUEUE_BLOCK : 1));
+  link->tree = (queueKeyDef *)gMalloc((int)sizeof(queueKeyDef) * 2 * leaves);
   for (int v = 0; v < blocks * QUEUE_BLOCK; v++) {
     int queued = v < link->nbVertices && link->vertices[v].cost >= 0;
     link->keys[v] = queued ? queueKey(link->vertices[v].cost, v) : QUEUE_NONE;
@@ -669,6 +671,18 @@ static int buildWorkers(int nT) {
 /* The start of part `part` of `parts` equal parts of n items. */
 static int partStart(int n, int part, int parts) { return (int)((long long)n * part / parts); }
 
+/* Turns each part's count into the first place of the part's items, and
+   returns them all. */
+static int partPlaces(int *starts, int parts) {
+  int total = 0;
+  for (int i = 0; i < parts; i++) {
+    int count = starts[i];
+    starts[i] = total;
+    total += count;
+  }
+  return total;
+}
+
 /* Runs work(context, part, parts) for every part, part 0 on the calling
    thread and each other on a thread of its own (on the calling thread too
    when none can be started), and returns when all are done. The parts
@@ -1009,8 +1023,8 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
     int n = face->nbPoints;
     faceLooks[f] = (short)(n >= 3 ? lookOf(face, looks, &lookCount) : -1);
     if (n < 3) continue;
-    /* corner 0 is in every triangle, 1 and the last in one, the others in two
-     */
+    /* corner 0 is in every triangle, 1 and the last in one, the others
+       in two */
     corners[face->points[0]] += n - 2;
     corners[face->points[1]]++;
     corners[face->points[n - 1]]++;
@@ -1029,11 +1043,6 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   link->wideLanes = wideLanesInForce();
   link->nbVertices = link->liveVertices = nV;
   link->nbTriangles = nT;
-  /* the keys by whole blocks, and the tree over the blocks */
-  int blocks = (nV + QUEUE_BLOCK - 1) / QUEUE_BLOCK, leaves = 1;
-  while (leaves < blocks) leaves *= 2;
-  link->keys = (queueKeyDef *)gMalloc((int)sizeof(queueKeyDef) * (blocks * QUEUE_BLOCK > 0 ? blocks * QUEUE_BLOCK : 1));
-  link->tree = (queueKeyDef *)gMalloc((int)sizeof(queueKeyDef) * 2 * leaves);
   link->faces = (linkFaceDef *)gMalloc((int)sizeof(linkFaceDef) * (nT > 0 ? nT : 1));
   link->normals = (linkNormalDef *)gMalloc((int)sizeof(linkNormalDef) * (nT > 0 ? nT : 1));
   link->sources = (linkFaceSourceDef *)gMalloc((int)sizeof(linkFaceSourceDef) * (nT > 0 ? nT : 1));
@@ -1064,11 +1073,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   if (build.halfEdges) {
     pairLeft(&build, parts, mostCorners);
     runParts(parts, countEdges, &build);
-    for (int i = 0; i < parts; i++) {
-      int count = build.edgeStarts[i];
-      build.edgeStarts[i] = link->nbEdges;
-      link->nbEdges += count;
-    }
+    link->nbEdges = partPlaces(build.edgeStarts, parts);
   }
   link->edges = (linkEdgeDef *)gMalloc((int)sizeof(linkEdgeDef) * (link->nbEdges > 0 ? link->nbEdges : 1));
   link->ends = (linkEndsDef *)gMalloc((int)sizeof(linkEndsDef) * (link->nbEdges > 0 ? link->nbEdges : 1));
@@ -1198,18 +1203,6 @@ static void placeSegments(void *context, int part, int parts) {
     seg->face2 = mesh->faces + f2;
     seg++;
   }
-}
-
-/* Turns each part's count into the first place of the part's items, and
-   returns them all. */
-static int partPlaces(int *starts, int parts) {
-  int total = 0;
-  for (int i = 0; i < parts; i++) {
-    int count = starts[i];
-    starts[i] = total;
-    total += count;
-  }
-  return total;
 }
 
 /* The mesh the structure stands for: the live vertices (records of the

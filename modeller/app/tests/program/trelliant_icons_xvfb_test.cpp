@@ -155,14 +155,12 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   // first press: a press during start-up could be lost.
   Geometry main;
   ASSERT_TRUE(windowNamed("Trelliant", &main)) << "no Trelliant window; output:\n" << log();
-  std::vector<uint32_t> still, previous;
+  std::vector<uint32_t> still, previous, now;
   for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
        std::chrono::steady_clock::now() < end && (still.empty() || still != previous);) {
-    if (!shotOf() || main.x + main.width > image.width || main.y + main.height > image.height) continue;
+    if (!shotOf() || main.y + main.height > image.height || !xwindows::pixelsOf(image, main, &now)) continue;
     previous.swap(still);
-    still.clear();
-    for (int py = 0; py < main.height; py++)
-      for (int px = 0; px < main.width; px++) still.push_back(image.at(main.x + px, main.y + py));
+    still.swap(now);
     if (std::count(still.begin(), still.end(), 0xCCCCCCu) == 0) still.clear();
   }
   ASSERT_TRUE(!still.empty() && still == previous) << "the main window does not settle; output:\n" << log();
@@ -179,11 +177,7 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   };
   // What a drag another follows looks at (see dragWhenSettled).
   auto areaOf = [&](const Geometry &g, std::vector<uint32_t> *area) {
-    if (!shotOf() || g.x + g.width > image.width || g.y >= image.height) return false;
-    area->clear();
-    for (int py = 0; py < g.height && g.y + py < image.height; py++)
-      for (int px = 0; px < g.width; px++) area->push_back(image.at(g.x + px, g.y + py));
-    return true;
+    return shotOf() && xwindows::pixelsOf(image, g, area);
   };
   auto drag = [&](const Geometry &g, int px, int py) {
     return xwindows::dragWhenSettled([&](std::vector<uint32_t> *pixels) { return areaOf(g, pixels); },

@@ -243,11 +243,7 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   };
   // What a drag another follows looks at (see dragWhenSettled).
   auto areaOf = [&](const Geometry &area, std::vector<uint32_t> *pixels) {
-    if (!shotOf(image) || area.x + area.width > image.width || area.y + area.height > image.height) return false;
-    pixels->clear();
-    for (int py = 0; py < area.height; py++)
-      for (int px = 0; px < area.width; px++) pixels->push_back(image.at(area.x + px, area.y + py));
-    return true;
+    return shotOf(image) && area.y + area.height <= image.height && xwindows::pixelsOf(image, area, pixels);
   };
   auto drag = [&](const Geometry &area, int px, int py) {
     return xwindows::dragWhenSettled([&](std::vector<uint32_t> *pixels) { return areaOf(area, pixels); },

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "peer.h"
+#include "pnm.h"
 #include "xdisplay.h"
 
 namespace xwindows {
@@ -37,6 +38,17 @@ inline std::string exactly(const std::string &title) {
     pattern += c;
   }
   return pattern + "$";
+}
+
+// The pixels of `image` within g, row by row, down to the image's lower
+// edge; false, with none, when g does not fit across the image or starts
+// below it.
+inline bool pixelsOf(const testsupport::Image &image, const Geometry &g, std::vector<uint32_t> *pixels) {
+  pixels->clear();
+  if (g.x < 0 || g.y < 0 || g.x + g.width > image.width || g.y >= image.height) return false;
+  for (int py = 0; py < g.height && g.y + py < image.height; py++)
+    for (int px = 0; px < g.width; px++) pixels->push_back(image.at(g.x + px, g.y + py));
+  return true;
 }
 
 // The program's input queue keeps only the latest drag of a window, so a
