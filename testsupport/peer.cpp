@@ -21,6 +21,11 @@ std::string imageMagick() {
   return "/usr/bin/convert";
 }
 
+std::string python3() {
+  const char* system = "/usr/bin/python3";
+  return access(system, X_OK) == 0 ? system : "python3";
+}
+
 int magickConvert(const std::string& from, const std::string& to, const std::string& options) {
   return run("MAGICK_THREAD_LIMIT=1 " + shellQuote(imageMagick()) + " " + shellQuote(from) + " " +
              options + (options.empty() ? "" : " ") + shellQuote(to));

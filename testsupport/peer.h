@@ -13,6 +13,12 @@ bool haveTool(const std::string& program);
 // on PATH.
 std::string imageMagick();
 
+// The Python that runs our tools and peer scripts, ready for a shell
+// command: the system's /usr/bin/python3, where the peers' packages are
+// installed, not a version manager's shim that may stand earlier on PATH
+// (which lacks them and costs a second or more to start on a busy machine).
+std::string python3();
+
 // Converts `from` into `to` with imageMagick() on one thread (so results do
 // not depend on the machine's cores), `options` standing between them;
 // returns the exit status.

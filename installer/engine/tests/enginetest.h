@@ -9,6 +9,7 @@
 #include <tempdir.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace enginetest {
@@ -22,16 +23,36 @@ inline std::string tool(const std::string& name) {
 inline bool python(const std::string& code) {
   std::string script = "import sys, json, struct, zlib\nsys.path.insert(0, '" +
                        std::string(INSTALLER_TOOLS) + "')\nimport pkgrecords as R\n" + code;
-  return testsupport::run("python3 -c " + testsupport::shellQuote(script)) == 0;
+  return testsupport::run(testsupport::python3() + " -c " + testsupport::shellQuote(script)) == 0;
+}
+
+// Writes each (file, Python expression of its bytes) pair, all in one
+// Python; true when it exits 0.
+inline bool writeRecords(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string writes;
+  for (const auto& [path, bytes] : files)
+    writes += "open('" + path + "', 'wb').write(" + bytes + ")\n";
+  return python(writes);
+}
+
+// mkpkg.py over a tree for each (manifest as JSON text, output) pair, all
+// in one Python; true when every package was made.
+inline bool makePackages(const std::string& tree,
+                         const std::vector<std::pair<std::string, std::string>>& jobs) {
+  std::string calls;
+  for (const auto& [manifest, out] : jobs) {
+    testsupport::writeFile(out + ".json", manifest);
+    calls += "assert mkpkg.main(['mkpkg.py', " + testsupport::shellQuote(tree) + ", " +
+             testsupport::shellQuote(out + ".json") + ", " + testsupport::shellQuote(out) +
+             "]) == 0\n";
+  }
+  return python("import mkpkg\n" + calls);
 }
 
 // mkpkg.py over a tree with a manifest given as JSON text.
 inline bool makePackage(const std::string& tree, const std::string& manifest,
                         const std::string& out) {
-  testsupport::writeFile(out + ".json", manifest);
-  return testsupport::run("python3 " + tool("mkpkg.py") + " " + testsupport::shellQuote(tree) +
-                          " " + testsupport::shellQuote(out + ".json") + " " +
-                          testsupport::shellQuote(out)) == 0;
+  return makePackages(tree, {{manifest, out}});
 }
 
 // Records every alert while it lives; questions get `answer`.

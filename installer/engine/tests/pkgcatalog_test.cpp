@@ -171,17 +171,26 @@ TEST_F(CatalogTest, AFullItemTableReportsEveryFurtherItem) {
 
 TEST_F(CatalogTest, NamesThatLeaveTheDestinationAreFormatErrorsAndTheWalkGoesOn) {
   const char* names[] = {"../x", "/abs", "a/b", ".", "..", ""};
+  std::vector<std::pair<std::string, std::string>> packages;
   for (const char* name : names) {
-    Open(std::string(R"({"items": {"a.txt": {"name": ")") + name + R"("}, "lnk": {"name": ")" +
-         name + R"("}, "sub": {"name": ")" + name + R"("}}})");
+    packages.push_back({std::string(R"({"items": {"a.txt": {"name": ")") + name +
+                            R"("}, "lnk": {"name": ")" + name + R"("}, "sub": {"name": ")" + name +
+                            R"("}}})",
+                        dir.file(std::to_string(packages.size()) + ".pkg")});
+  }
+  // Longer than 255 bytes, or a replace policy out of range.
+  packages.push_back({R"({"items": {"a.txt": {"name": ")" + std::string(256, 'n') +
+                          R"("}, "lnk": {"replace": 11}}})",
+                      dir.file("long.pkg")});
+  ASSERT_TRUE(makePackages(tree, packages));
+  for (size_t i = 0; i < std::size(names); i++) {
+    OpenFile(packages[i].second);
     EXPECT_EQ(Walk(catalog),
               (std::vector<std::string>{"0 folder tree", "1 format error", "1 format error",
                                         "1 format error", "2 1 b"}))
-        << name;
+        << names[i];
   }
-  // Longer than 255 bytes, or a replace policy out of range.
-  Open(R"({"items": {"a.txt": {"name": ")" + std::string(256, 'n') +
-       R"("}, "lnk": {"replace": 11}}})");
+  OpenFile(dir.file("long.pkg"));
   EXPECT_EQ(Walk(catalog), (std::vector<std::string>{"0 folder tree", "1 format error",
                                                      "1 format error", "1 2 sub", "2 1 b"}));
 }

@@ -848,10 +848,10 @@ class PatchInstall : public VolumeFixture {
     writeFile(fTemp.file("old"), oldText);
     writeFile(fTemp.file("new"), newText);
     if (diff.empty())
-      ASSERT_EQ(
-          run("python3 " + enginetest::tool("mkpatch.py") + " " + shellQuote(fTemp.file("old")) +
-              " " + shellQuote(fTemp.file("new")) + " " + shellQuote(fTemp.file("diff"))),
-          0);
+      ASSERT_EQ(run(testsupport::python3() + " " + enginetest::tool("mkpatch.py") + " " +
+                    shellQuote(fTemp.file("old")) + " " + shellQuote(fTemp.file("new")) + " " +
+                    shellQuote(fTemp.file("diff"))),
+                0);
     else
       writeFile(fTemp.file("diff"), diff);
     run("mkdir -p " + shellQuote(fTemp.file("tree/Top")));

@@ -77,8 +77,8 @@ TEST_F(NodeTest, PythonDecodesAPackedFileByteForByte) {
     EXPECT_EQ(progress.messages, 3);  // 16 KiB chunks
   }
   std::string decoded = dir.file("decoded.json");
-  ASSERT_EQ(testsupport::run("python3 " + tool("lspkg.py") + " --records " + dir.file("node") +
-                             " > " + decoded),
+  ASSERT_EQ(testsupport::run(testsupport::python3() + " " + tool("lspkg.py") + " --records " +
+                             dir.file("node") + " > " + decoded),
             0);
   // The node, its data record first, then the attributes as the xattrs
   // hold them (a 4-byte big-endian type, then the data).
@@ -123,8 +123,9 @@ TEST_F(NodeTest, RestoresAStoredFileOverALongerOneWithItsAttributes) {
   ASSERT_TRUE(makePackage(tree, "{}", dir.file("p.pkg")));
   // The stored node of "f" is the second one (after the top folder's).
   std::string listing = testsupport::runOutput(
-      "python3 " + tool("lspkg.py") + " " + dir.file("p.pkg") +
-      " | python3 -c \"import json,sys; c = json.load(sys.stdin)['catalog']['children'][1];"
+      testsupport::python3() + " " + tool("lspkg.py") + " " + dir.file("p.pkg") + " | " +
+      testsupport::python3() +
+      " -c \"import json,sys; c = json.load(sys.stdin)['catalog']['children'][1];"
       " print([x['value'] for x in c['children'] if x['tag'] == 'OffT'][0])\"");
   int64 offset = std::stoll(listing);
 
@@ -213,10 +214,11 @@ TEST_F(NodeTest, DamagedNodesFailWithAtMostOneMessage) {
       {"cut node", "R.container('FiDa', R.binary('FiMF', b'abc'))[:-9]", 1},
       {"nested too deep", "R.header('FiDa', 4) + R.header('Xtra', 4) * 70 + R.end() * 71", 0},
   };
+  std::vector<std::pair<std::string, std::string>> streams;
+  for (const Case& c : cases) streams.push_back({dir.file(c.what), c.record});
+  ASSERT_TRUE(writeRecords(streams));
   for (const Case& c : cases) {
-    std::string stream = dir.file("stream");
-    ASSERT_TRUE(python("open('" + stream + "','wb').write(" + c.record + ")\n")) << c.what;
-    BFile file(stream.c_str(), B_READ_ONLY);
+    BFile file(dir.file(c.what).c_str(), B_READ_ONLY);
     FileIO in(&file);
     BFile target(dir.file("t").c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
     AlertRecorder alerts;

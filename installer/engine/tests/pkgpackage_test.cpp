@@ -258,17 +258,22 @@ TEST_F(PackageTest, LengthBombsInTheAttributesAreRefused) {
       {"negative string length", "R.header(13, 2) + struct.pack('>i', -5)"},
       {"containers nested too deep", "b''.join(R.header('Deep', 4) for i in range(100))"},
   };
+  // Each bomb replaces the attributes of the package, all made in one Python.
+  std::string records;
+  for (const Case& c : cases) records += std::string(c.record) + ",\n";
+  ASSERT_TRUE(python("d = bytearray(open('" + path +
+                     "','rb').read())\n"
+                     "aoff = struct.unpack('>q', d[d.index(b'AOff') + 7:][:8])[0]\n"
+                     "for i, record in enumerate([" +
+                     records +
+                     "]):\n"
+                     "  open('" +
+                     dir.file("bomb") +
+                     "%d.pkg' % i, 'wb').write(d[:aoff] + R.header('PkgA', 4) + record + "
+                     "R.end() * 101)\n"));
+  int i = 0;
   for (const Case& c : cases) {
-    ASSERT_TRUE(python("d = bytearray(open('" + path +
-                       "','rb').read())\n"
-                       "aoff = struct.unpack('>q', d[d.index(b'AOff') + 7:][:8])[0]\n"
-                       "d = d[:aoff] + R.header('PkgA', 4) + " +
-                       c.record +
-                       " + R.end() * 101\n"
-                       "open('" +
-                       dir.file("bomb.pkg") + "','wb').write(d)\n"))
-        << c.what;
-    auto pack = Open(dir.file("bomb.pkg"));
+    auto pack = Open(dir.file("bomb" + std::to_string(i++) + ".pkg"));
     ASSERT_NE(pack->Entry(), nullptr) << c.what;
     PackAttrib attributes;
     EXPECT_LT(pack->NewReadAttributes(&attributes), 0) << c.what;

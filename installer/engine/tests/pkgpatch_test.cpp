@@ -28,23 +28,32 @@ class PatchTest : public ::testing::Test {
     writeFile(dir.file("old"), old);
   }
 
-  // mkpatch.py --ops; the tool writes the new file the commands make.
-  void Make(const std::string& commands) {
-    writeFile(dir.file("ops.json"), commands);
-    ASSERT_EQ(
-        testsupport::run("python3 " + tool("mkpatch.py") + " --ops " + dir.file("ops.json") + " " +
-                         dir.file("old") + " " + dir.file("patch") + " " + dir.file("expected")),
-        0);
+  // mkpatch.py --ops for each list of commands, all in one Python: patch
+  // `i` is Patch(i), and Expected(i) the new file its commands make.
+  void Make(const std::vector<std::string>& commands) {
+    std::string jobs;
+    for (size_t i = 0; i < commands.size(); i++) {
+      writeFile(dir.file("ops" + std::to_string(i) + ".json"), commands[i]);
+      jobs += "['--ops', '" + dir.file("ops" + std::to_string(i) + ".json") + "', '" +
+              dir.file("old") + "', '" + Patch(i) + "', '" + Expected(i) + "'],";
+    }
+    ASSERT_TRUE(python("import mkpatch\nfor job in [" + jobs +
+                       "]:\n  assert mkpatch.main(['mkpatch.py'] + job) == 0\n"));
   }
 
-  int32 Apply(const std::string& old = "") {
+  std::string Patch(size_t i) const { return dir.file("patch" + std::to_string(i)); }
+  std::string Expected(size_t i) const { return dir.file("expected" + std::to_string(i)); }
+
+  int32 Apply(const std::string& patch, const std::string& old = "") {
     ArchivePatchItem item;
     return item.ApplyPatch((old.empty() ? dir.file("old") : old).c_str(), dir.file("new").c_str(),
-                           dir.file("patch").c_str(), 0);
+                           patch.c_str(), 0);
   }
 
-  // The bytes of the first command.
-  std::string FirstCommand(size_t length) { return readFile(dir.file("patch")).substr(20, length); }
+  // The bytes of a patch's first command.
+  std::string FirstCommand(size_t i, size_t length) {
+    return readFile(Patch(i)).substr(20, length);
+  }
 
   testsupport::TempDir dir;
 };
@@ -61,23 +70,31 @@ TEST_F(PatchTest, LengthFormsAtTheirBoundsApplyAsPythonExpects) {
       {4113, std::string("\x02\x00\x00", 3)},
       {1052688, "\xF2\xFF\xFF"},
   };
+  // Each length as an insert, then as a copy with a 3-byte offset.
+  std::vector<std::string> commands;
   for (const Case& c : cases) {
-    std::string hex = std::string((size_t)c.length * 2, 'a');
-    Make("[[\"insert\", \"" + hex + "\"], [\"end\"]]");
-    EXPECT_EQ(FirstCommand(c.prefix.size()), c.prefix) << "insert " << c.length;
+    commands.push_back("[[\"insert\", \"" + std::string((size_t)c.length * 2, 'a') +
+                       "\"], [\"end\"]]");
+    commands.push_back("[[\"copy\", 63, " + std::to_string(c.length) + ", 3], [\"end\"]]");
+  }
+  Make(commands);
+  size_t i = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstCommand(i, c.prefix.size()), c.prefix) << "insert " << c.length;
     AlertRecorder alerts;
-    EXPECT_EQ(Apply(), 0) << "insert " << c.length;
-    EXPECT_EQ(readFile(dir.file("new")), readFile(dir.file("expected")));
+    EXPECT_EQ(Apply(Patch(i)), 0) << "insert " << c.length;
+    EXPECT_EQ(readFile(dir.file("new")), readFile(Expected(i))) << "insert " << c.length;
     EXPECT_TRUE(alerts.texts().empty());
+    i++;
 
-    // The copy with a 3-byte offset: operation 6 + the form.
+    // The copy: operation 6 + the form.
     std::string copy = c.prefix;
     copy[0] = (char)(copy[0] + 6);
-    Make("[[\"copy\", 63, " + std::to_string(c.length) + ", 3], [\"end\"]]");
-    EXPECT_EQ(FirstCommand(copy.size() + 3), copy + std::string("\x00\x00\x3f", 3))
+    EXPECT_EQ(FirstCommand(i, copy.size() + 3), copy + std::string("\x00\x00\x3f", 3))
         << "copy " << c.length;
-    EXPECT_EQ(Apply(), 0) << "copy " << c.length;
-    EXPECT_EQ(readFile(dir.file("new")), readFile(dir.file("expected")));
+    EXPECT_EQ(Apply(Patch(i)), 0) << "copy " << c.length;
+    EXPECT_EQ(readFile(dir.file("new")), readFile(Expected(i))) << "copy " << c.length;
+    i++;
   }
 }
 
@@ -98,11 +115,15 @@ TEST_F(PatchTest, TheCommandsEdgeCases) {
       {"commands end with the file", "[[\"copy\", 0, 5]]", std::string("\x43\x00\x00", 3),
        old.substr(0, 5)},
   };
+  std::vector<std::string> commands;
+  for (const Case& c : cases) commands.push_back(c.ops);
+  Make(commands);
+  size_t i = 0;
   for (const Case& c : cases) {
-    Make(c.ops);
-    EXPECT_EQ(readFile(dir.file("patch")).substr(20), c.commands) << c.what;
+    std::string patch = Patch(i++);
+    EXPECT_EQ(readFile(patch).substr(20), c.commands) << c.what;
     AlertRecorder alerts;
-    EXPECT_EQ(Apply(), 0) << c.what;
+    EXPECT_EQ(Apply(patch), 0) << c.what;
     EXPECT_EQ(readFile(dir.file("new")), c.result) << c.what;
     EXPECT_TRUE(alerts.texts().empty()) << c.what;
   }
@@ -162,18 +183,20 @@ TEST_F(PatchTest, DamagedPatchesAndWrongFilesFailWithTheirTexts) {
        "none",
        {"Cannot open existing file. The patch cannot be applied."}},
   };
+  std::vector<std::string> commands;
+  for (const Case& c : cases) commands.push_back(c.commands);
+  Make(commands);
+  size_t i = 0;
   for (const Case& c : cases) {
-    Make(c.commands);
     AlertRecorder alerts;
-    EXPECT_EQ(Apply(c.old.empty() ? "" : dir.file(c.old)), -1) << c.what;
+    EXPECT_EQ(Apply(Patch(i++), c.old.empty() ? "" : dir.file(c.old)), -1) << c.what;
     EXPECT_EQ(alerts.texts(), c.texts) << c.what;
   }
   AlertRecorder alerts;
-  writeFile(dir.file("patch"), "Vqrz\0\0\0");
-  EXPECT_EQ(Apply(), -1);
+  writeFile(dir.file("cut"), "Vqrz\0\0\0");
+  EXPECT_EQ(Apply(dir.file("cut")), -1);
   EXPECT_EQ(alerts.last(), "Patch header is invalid. The patch cannot be applied.");
-  testsupport::run("rm " + dir.file("patch"));
-  EXPECT_EQ(Apply(), -1);
+  EXPECT_EQ(Apply(dir.file("none")), -1);
   EXPECT_EQ(alerts.last(), "Error opening patch data.");
 }
 
@@ -197,8 +220,8 @@ TEST_F(PatchTest, AWholeDiffRebuildsTheNewFileAndReportsItsProgress) {
                         old.substr(60000, 100000) + std::string(5000, 'z') + old.substr(200000);
   writeFile(dir.file("old"), old);
   writeFile(dir.file("changed"), changed);
-  ASSERT_EQ(testsupport::run("python3 " + tool("mkpatch.py") + " " + dir.file("old") + " " +
-                             dir.file("changed") + " " + dir.file("patch")),
+  ASSERT_EQ(testsupport::run(testsupport::python3() + " " + tool("mkpatch.py") + " " +
+                             dir.file("old") + " " + dir.file("changed") + " " + dir.file("patch")),
             0);
   Counter counter;
   SPackData reader(&counter);

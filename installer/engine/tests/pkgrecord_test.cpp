@@ -224,68 +224,70 @@ TEST(ReadAheadStream, ReadsAndSeeksLikeTheFileAndHandsItBackInPlace) {
 
 TEST(BinaryRecords, PythonDecodesWhatTheZlibCodecWrites) {
   testsupport::TempDir dir;
+  std::string sizes;
   for (size_t size : kSizes) {
     std::string data = Pattern(size);
-    std::string path = dir.file("rec" + std::to_string(size));
-    {
-      PackData pack;
-      ZlCodec zlib;
-      pack.SetCurrentCodec(&zlib);
-      MMallocIO in((char*)data.data(), (uint32)data.size());
-      BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
-      FileIO out(&file);
-      int64 outLimit = -1, inLimit = -1;
-      int32 flags = 0;
-      ASSERT_EQ(pack.WriteBin(&out, &in, &outLimit, &inLimit, &flags, nullptr, 'FiMF'), 0);
-      EXPECT_EQ(inLimit, (int64)size);
-      pack.WriteEndHeader(&out);
-    }
-    // Python: one binary record, codec 2, zlib data equal to the input,
-    // then the end record and nothing more.
-    testsupport::writeFile(dir.file("expect"), data);
-    EXPECT_TRUE(python("d = open('" + path +
-                       "','rb').read()\n"
-                       "tag, count, t = struct.unpack('>ihB', d[:7])\n"
-                       "p, u, c = struct.unpack('>qqi', d[7:27])\n"
-                       "assert tag == struct.unpack('>i', b'FiMF')[0] and t == 3 and count == 0\n"
-                       "assert c == 2 and 27 + p + 7 == len(d) and d[-7:] == bytes(7)\n"
-                       "z = zlib.decompress(d[27:27 + p])\n"
-                       "assert u == len(z) and z == open('" +
-                       dir.file("expect") + "','rb').read()\n"))
-        << size;
+    std::string name = std::to_string(size);
+    PackData pack;
+    ZlCodec zlib;
+    pack.SetCurrentCodec(&zlib);
+    MMallocIO in((char*)data.data(), (uint32)data.size());
+    BFile file(dir.file("rec" + name).c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+    FileIO out(&file);
+    int64 outLimit = -1, inLimit = -1;
+    int32 flags = 0;
+    ASSERT_EQ(pack.WriteBin(&out, &in, &outLimit, &inLimit, &flags, nullptr, 'FiMF'), 0) << size;
+    EXPECT_EQ(inLimit, (int64)size);
+    pack.WriteEndHeader(&out);
+    testsupport::writeFile(dir.file("expect" + name), data);
+    sizes += name + ",";
   }
+  // Python: one binary record, codec 2, zlib data equal to the input,
+  // then the end record and nothing more.
+  EXPECT_TRUE(
+      python("for size in [" + sizes +
+             "]:\n"
+             "  d = open('" +
+             dir.file("rec") +
+             "%d' % size, 'rb').read()\n"
+             "  tag, count, t = struct.unpack('>ihB', d[:7])\n"
+             "  p, u, c = struct.unpack('>qqi', d[7:27])\n"
+             "  assert tag == struct.unpack('>i', b'FiMF')[0] and t == 3 and count == 0, size\n"
+             "  assert c == 2 and 27 + p + 7 == len(d) and d[-7:] == bytes(7), size\n"
+             "  z = zlib.decompress(d[27:27 + p])\n"
+             "  assert u == len(z) and z == open('" +
+             dir.file("expect") + "%d' % size, 'rb').read(), size\n"));
 }
 
 TEST(BinaryRecords, ReadsWhatPythonWritesAtEveryChunkBoundary) {
   testsupport::TempDir dir;
+  std::vector<std::pair<std::string, std::string>> records;
   for (size_t size : kSizes) {
-    std::string data = Pattern(size);
-    testsupport::writeFile(dir.file("data"), data);
-    std::string path = dir.file("rec");
-    ASSERT_TRUE(python("d = open('" + dir.file("data") +
-                       "','rb').read()\n"
-                       "open('" +
-                       path + "','wb').write(R.binary('FiMF', d) + R.int32('Next', 9))\n"));
+    std::string name = std::to_string(size);
+    testsupport::writeFile(dir.file("data" + name), Pattern(size));
+    records.push_back({dir.file("rec" + name), "R.binary('FiMF', open('" + dir.file("data" + name) +
+                                                   "','rb').read()) + R.int32('Next', 9)"});
+  }
+  ASSERT_TRUE(writeRecords(records));
+  for (size_t size : kSizes) {
     PackData pack;
     ZlCodec zlib;
     pack.SetCurrentCodec(&zlib);
-    BFile file(path.c_str(), B_READ_ONLY);
+    BFile file(dir.file("rec" + std::to_string(size)).c_str(), B_READ_ONLY);
     FileIO in(&file);
     record_header header;
-    ASSERT_EQ(pack.ReadRecordHeader(&in, &header), 0);
+    ASSERT_EQ(pack.ReadRecordHeader(&in, &header), 0) << size;
     EXPECT_EQ(header.type, kBinaryRecord);
     MMallocIO out;
     ASSERT_EQ(pack.ReadBin(&out, &in, 0, nullptr), 0) << size;
-    EXPECT_EQ(Bytes(out), data) << size;
-    ASSERT_EQ(pack.ReadRecordHeader(&in, &header), 0);
+    EXPECT_EQ(Bytes(out), Pattern(size)) << size;
+    ASSERT_EQ(pack.ReadRecordHeader(&in, &header), 0) << size;
     EXPECT_EQ(header.tag, (int32)'Next');
   }
 }
 
-// Reads the first record of a Python-made file through the zlib codec.
-int32 ReadPythonRecord(const std::string& path, const std::string& record, MMallocIO* out,
-                       int64 maxUnpacked = -1) {
-  if (!python("open('" + path + "','wb').write(" + record + ")\n")) return 1;
+// Reads the first record of a file through the zlib codec.
+int32 ReadRecord(const std::string& path, MMallocIO* out, int64 maxUnpacked = -1) {
   PackData pack;
   ZlCodec zlib;
   zlib.SetErrorHook(doError);
@@ -319,21 +321,24 @@ TEST(BinaryRecords, BadDataFailsWithOneMessageAndBombsStopAtTheDeclaredLength) {
        {"Compression buffer error"}},
       {"more data than declared", "R.binary('FiMF', bytes(1 << 20), unpacked=1000)", true, {}},
   };
+  std::vector<std::pair<std::string, std::string>> records;
+  for (const Case& c : cases) records.push_back({dir.file(c.what), c.record});
+  records.push_back({dir.file("capped"), "R.binary('FiMF', bytes(5000))"});
+  ASSERT_TRUE(writeRecords(records));
   for (const Case& c : cases) {
     AlertRecorder alerts;
     MMallocIO out;
-    int32 status = ReadPythonRecord(dir.file("r"), c.record, &out);
+    int32 status = ReadRecord(dir.file(c.what), &out);
     EXPECT_EQ(status < 0, c.fails) << c.what << " " << status;
     EXPECT_EQ(alerts.texts(), c.messages) << c.what;
   }
   // The bomb wrote nothing past its declared length.
   MMallocIO out;
-  ReadPythonRecord(dir.file("r"), "R.binary('FiMF', bytes(1 << 20), unpacked=1000)", &out);
+  ReadRecord(dir.file("more data than declared"), &out);
   EXPECT_LE(out.Size(), 1000u);
   // A caller's cap refuses a record before decoding it.
   MMallocIO capped;
-  EXPECT_EQ(ReadPythonRecord(dir.file("r"), "R.binary('FiMF', bytes(5000))", &capped, 4096),
-            B_BAD_VALUE);
+  EXPECT_EQ(ReadRecord(dir.file("capped"), &capped, 4096), B_BAD_VALUE);
   EXPECT_EQ(capped.Size(), 0u);
 }
 

@@ -41,8 +41,9 @@ class SelfExtracting : public ::testing::Test {
   }
 
   int append(const std::string& stub, const std::string& out) {
-    return run("python3 " + tool("mkpkg.py") + " --append-to " + shellQuote(stub) + " " +
-               shellQuote(tree) + " " + dir.file("m.json") + " " + shellQuote(out));
+    return run(testsupport::python3() + " " + tool("mkpkg.py") + " --append-to " +
+               shellQuote(stub) + " " + shellQuote(tree) + " " + dir.file("m.json") + " " +
+               shellQuote(out));
   }
 
   static int64 fileSize(const std::string& path) {
@@ -55,8 +56,8 @@ class SelfExtracting : public ::testing::Test {
 };
 
 TEST_F(SelfExtracting, SizeResourceNamesWhereTheAppendedPackageStarts) {
-  ASSERT_EQ(0, run("python3 " + tool("mkpkg.py") + " " + tree + " " + dir.file("m.json") + " " +
-                   dir.file("plain.pkg")));
+  ASSERT_EQ(0, run(testsupport::python3() + " " + tool("mkpkg.py") + " " + tree + " " +
+                   dir.file("m.json") + " " + dir.file("plain.pkg")));
   ASSERT_EQ(0, append(dir.file("stub"), dir.file("inst")));
   std::string plain = readFile(dir.file("plain.pkg"));
   std::string whole = readFile(dir.file("inst"));
@@ -86,11 +87,14 @@ TEST_F(SelfExtracting, SizeResourceNamesWhereTheAppendedPackageStarts) {
   EXPECT_TRUE(alerts.texts().empty());
 
   // The independent decoder finds the same package through 'INsz'.
-  EXPECT_EQ(testsupport::runOutput("python3 " + tool("lspkg.py") + " " + dir.file("inst")),
-            testsupport::runOutput("python3 " + tool("lspkg.py") + " " + dir.file("plain.pkg")));
+  EXPECT_EQ(testsupport::runOutput(testsupport::python3() + " " + tool("lspkg.py") + " " +
+                                   dir.file("inst")),
+            testsupport::runOutput(testsupport::python3() + " " + tool("lspkg.py") + " " +
+                                   dir.file("plain.pkg")));
   int status = 0;
-  testsupport::runOutput("python3 " + tool("lspkg.py") + " " + dir.file("stub") + " 2>/dev/null",
-                         &status);
+  testsupport::runOutput(
+      testsupport::python3() + " " + tool("lspkg.py") + " " + dir.file("stub") + " 2>/dev/null",
+      &status);
   EXPECT_EQ(status, 1) << "an executable without a package is malformed";
 }
 
