@@ -1,6 +1,7 @@
-// Running part of a test in a forked child with a deadline: for what could
-// hang (an open() on a FIFO, a read that never ends) and for what changes the
-// whole process (file-size limits, signal handling). Header only.
+// Deadlines for tests: waiting for a condition bounded by time, and running
+// part of a test in a forked child with a deadline, for what could hang (an
+// open() on a FIFO, a read that never ends) and for what changes the whole
+// process (file-size limits, signal handling). Header only.
 #pragma once
 
 #include "xdisplay.h"
@@ -9,7 +10,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace testsupport {
+
+// Asks `look` (returning bool) until it answers true or `seconds` have
+// passed, pausing `pause` between looks; it looks once at least, however
+// short the time. True when it answered true. A wait is bounded by time,
+// never by a count of looks, which a busy machine makes arbitrarily long or
+// short: the caller keeps what the last look saw to say in its message.
+template <typename Look>
+bool waitUntil(double seconds, Look look,
+               std::chrono::milliseconds pause = std::chrono::milliseconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (look()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(pause);
+  }
+}
 
 // What runInChildWithin returns when the child had not ended in time (it is
 // then killed) or could not be started.

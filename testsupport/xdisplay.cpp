@@ -9,12 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "deadline.h"
 #include "peer.h"
 
 extern char** environ;
@@ -108,13 +107,7 @@ bool VirtualDisplay::start(const std::string& folder, std::string* error) {
 bool VirtualDisplay::findWindow(const std::string& pattern, int seconds, XWindow* window) const {
   const std::string search = command("xdotool search --onlyvisible --name " + shellQuote(pattern) +
                                      " getwindowgeometry --shell 2>/dev/null");
-  // One look at least, however short the time.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (bool first = true;; first = false) {
-    if (!first) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+  return waitUntil(seconds, [&] {
     // The first window's lines: WINDOW=, X=, Y=, WIDTH=, HEIGHT= and SCREEN=.
     std::istringstream found(runOutput(search));
     XWindow shown;
@@ -132,11 +125,24 @@ bool VirtualDisplay::findWindow(const std::string& pattern, int seconds, XWindow
       if (number != nullptr) *number = atoi(value.c_str());
       fields += number != nullptr || key == "WINDOW";
     }
-    if (fields == 5 && !shown.id.empty()) {
-      *window = shown;
-      return true;
+    if (fields != 5 || shown.id.empty()) return false;
+    *window = shown;
+    return true;
+  });
+}
+
+bool VirtualDisplay::waitForPicture(const std::string& id, const std::string& shown,
+                                    const std::string& expected, int seconds,
+                                    std::string* differing) const {
+  return waitUntil(seconds, [&] {
+    if (run(command("import -window " + id + " " + shellQuote(shown) + " 2>/dev/null")) != 0) {
+      *differing = "no picture of window " + id;
+      return false;
     }
-  }
+    *differing = runOutput("compare -metric AE " + shellQuote(shown) + " " + shellQuote(expected) +
+                           " null: 2>&1");
+    return *differing == "0";
+  });
 }
 
 }  // namespace testsupport

@@ -58,6 +58,14 @@ class VirtualDisplay {
   // none showed. A search that meets a window going while it looks is tried
   // again, so a window the program replaces is found as it is now.
   bool findWindow(const std::string& pattern, int seconds, XWindow* window) const;
+  // Shoots the window `id` into the file `shown` (ImageMagick's import)
+  // until it equals the picture `expected` pixel for pixel, for at most
+  // `seconds`: a window is drawn some time after it is mapped or given a
+  // key, and a blinking cursor matches only in its phase. `differing`
+  // receives the last comparison (ImageMagick's count of differing pixels,
+  // or what went wrong); true when a picture matched.
+  bool waitForPicture(const std::string& id, const std::string& shown, const std::string& expected,
+                      int seconds, std::string* differing) const;
 
  private:
   Child fServer;

@@ -2,7 +2,7 @@
 // virtual X server with the hex dump add-on on a small binary file, a click
 // on the item opens the hex editor and the hex digits 4 and 1 typed with
 // xdotool build the byte 'A' (0x40 after the first half). The window after
-// each key equals the headless capture of the same steps taken in this
+// the click and after each key equals the headless capture of the same steps taken in this
 // process, where the item's bytes are read as well (ImageMagick compare);
 // Alt+Q quits.
 // Screenshots are left beside the test program (resourcehost_xvfb_*.png).
@@ -14,6 +14,7 @@
 #include <OS.h>
 
 #include <TestKit.h>
+#include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
 #include <xdisplay.h>
@@ -43,6 +44,11 @@ const Step kSteps[] = {
     {"4", "4", 0x40, "resourcehost_xvfb_1_half.png"},
     {"1", "1", 'A', "resourcehost_xvfb_2_byte.png"},
 };
+// The window once the click has opened the editor, before any key.
+const char* const kOpenPicture = "resourcehost_xvfb_0_open.png";
+
+// How long a window may take to show what a click or key makes of it.
+const int kShowSeconds = 30;
 
 // Text antialiased as on a real display, for the life of the object.
 struct ScopedDisplayText {
@@ -50,7 +56,7 @@ struct ScopedDisplayText {
   ~ScopedDisplayText() { interface_kit::SetTextAntialiasing(false); }
 };
 
-std::string headlessName(const Step& step) { return std::string("headless_") + step.picture; }
+std::string headlessName(const std::string& picture) { return "headless_" + picture; }
 
 uint8 firstByte(BResourceCollection* collection) {
   uint8 byte = 0;
@@ -76,11 +82,12 @@ void captureHeadless(const std::string& file) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   test_kit::Click(window, kFirstRow);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(B_OK, test_kit::SavePng(window, besideProgram(headlessName(kOpenPicture)).c_str()));
   for (const Step& step : kSteps) {
     test_kit::TypeText(window, step.typed);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     EXPECT_EQ(step.firstByte, firstByte(&collection)) << step.key;
-    EXPECT_EQ(B_OK, test_kit::SavePng(window, besideProgram(headlessName(step)).c_str()));
+    EXPECT_EQ(B_OK, test_kit::SavePng(window, besideProgram(headlessName(step.picture)).c_str()));
   }
   const thread_id thread = window->Thread();
   ASSERT_TRUE(window->Lock());
@@ -112,36 +119,43 @@ TEST(ResourceHostOnXvfb, HexDigitsTypedWithXdotoolBuildAByte) {
                           "SUITE_STORAGE_SANDBOX=" + tmp.path(), "ASAN_OPTIONS=detect_leaks=0"},
                          tmp.path(), tmp.file("host.log")));
   auto log = [&] { return runOutput("cat " + shellQuote(tmp.file("host.log"))); };
-  std::string id =
-      runOutput(display.command("timeout 30 xdotool search --sync --onlyvisible --name " +
-                                shellQuote("sample.bin$") + " 2>/dev/null | head -n 1"));
-  ASSERT_FALSE(id.empty()) << "no window; output:\n" << log();
-  id.pop_back();
+  testsupport::XWindow window;
+  ASSERT_TRUE(display.findWindow("sample.bin$", kShowSeconds, &window))
+      << "no window titled sample.bin in " << kShowSeconds << " s; output:\n"
+      << log();
+  const std::string& id = window.id;
   run(display.command("xdotool windowfocus --sync " + id + " mousemove --window " + id + " " +
                       std::to_string((int)kFirstRow.x) + " " + std::to_string((int)kFirstRow.y) +
                       " click 1"));
+  // Keys go to the editor only once the click has opened it: type nothing
+  // before the window shows it. A digit typed again would change the byte,
+  // so each key is sent once and its effect seen before the next.
+  std::string differing;
+  ASSERT_TRUE(display.waitForPicture(id, besideProgram(kOpenPicture),
+                                     besideProgram(headlessName(kOpenPicture)), kShowSeconds,
+                                     &differing))
+      << "awaited the editor opened by the click for " << kShowSeconds
+      << " s; pixels still differing from the headless window: " << differing << "; output:\n"
+      << log();
   for (const Step& step : kSteps) {
     run(display.command("xdotool key --window " + id + " " + step.key));
-    // The cursor blinks: shoot until a picture matches, for at most 10 s.
-    const std::string shown = besideProgram(step.picture);
-    std::string differing;
-    for (int i = 0; i < 300 && differing != "0"; i++) {
-      ASSERT_EQ(0, run(display.command("import -window " + id + " " + shellQuote(shown) +
-                                       " 2>/dev/null")));
-      differing = runOutput("compare -metric AE " + shellQuote(shown) + " " +
-                            shellQuote(besideProgram(headlessName(step))) + " null: 2>&1");
-    }
-    EXPECT_EQ("0", differing) << "pixels differing from the headless window after " << step.key
-                              << "; output:\n"
-                              << log();
+    // The cursor blinks: shoot until a picture matches.
+    ASSERT_TRUE(display.waitForPicture(id, besideProgram(step.picture),
+                                       besideProgram(headlessName(step.picture)), kShowSeconds,
+                                       &differing))
+        << "awaited the window after " << step.key << " for " << kShowSeconds
+        << " s; pixels still differing from the headless window: " << differing << "; output:\n"
+        << log();
   }
   // Alt+Q until the program ends. The window is gone before the key is
   // released, or already before a key sent again: xdotool's complaint
   // about that is dropped.
-  bool ended = false;
-  for (int sent = 0; sent < 10 && !ended; sent++) {
-    run(display.command("xdotool key --window " + id + " alt+q 2>/dev/null"));
-    ended = program.waitExit(2);
-  }
-  EXPECT_TRUE(ended) << "Alt+Q did not quit; output:\n" << log();
+  EXPECT_TRUE(testsupport::waitUntil(
+      kShowSeconds,
+      [&] {
+        run(display.command("xdotool key --window " + id + " alt+q 2>/dev/null"));
+        return program.waitExit(2);
+      }))
+      << "awaited the end of the program after Alt+Q for " << kShowSeconds << " s; output:\n"
+      << log();
 }

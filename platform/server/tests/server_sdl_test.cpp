@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 // After gtest: Xlib's macros (None, Bool) clash with its names.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -238,6 +239,22 @@ std::pair<int, int> placeOf(const std::string& displayName, unsigned long window
   return place;
 }
 
+// Puts the compose key (Multi_key) on the keyboard's Menu key, which the
+// virtual server's keymap lacks. Without it xdotool maps a spare keycode
+// for each such key and takes it away again once sent: a client that reads
+// the changed keymap after that finds nothing on the key, and the compose
+// sequence comes out as its plain characters.
+bool mapComposeKey(const std::string& displayName) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display == nullptr) return false;
+  const KeyCode menu = XKeysymToKeycode(display, XK_Menu);
+  KeySym compose = XK_Multi_key;
+  if (menu != 0) XChangeKeyboardMapping(display, menu, 1, &compose, 1);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return menu != 0;
+}
+
 unsigned long findWindow(const VirtualDisplay& display, const char* title) {
   const std::string out = runOutput(
       display.command("xdotool search --name " + shellQuote(std::string("^") + title + "$")));
@@ -254,6 +271,8 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   VirtualDisplay display;
   std::string error;
   ASSERT_TRUE(display.start(temp.path(), &error)) << error;
+  // Before the demo reads the keymap.
+  ASSERT_TRUE(mapComposeKey(display.name())) << "no Menu key to put the compose key on";
 
   Child demo;
   // SDL's D-Bus and X libraries keep some allocations until exit.
@@ -307,8 +326,8 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   // making control bytes, Alt+N one Command+N (not again as its text), and
   // a compose sequence one key with the composed character. A key goes up
   // with its bytes; the modifiers then depend on the order xdotool lets go.
-  ASSERT_EQ(
-      testsupport::run(display.command("xdotool key a ctrl+c alt+n Multi_key apostrophe e b")), 0);
+  // Each key is typed once its predecessor has come up: two lines each.
+  const char* const sent[] = {"a", "ctrl+c", "alt+n", "Multi_key apostrophe e", "b"};
   char control[96], command[96];
   snprintf(control, sizeof control, "key down raw_char 99 key 78 bytes 3 modifiers %#x",
            (unsigned)(B_CONTROL_KEY | B_LEFT_CONTROL_KEY));
@@ -325,9 +344,16 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
                                          "key down raw_char 98 key 80 bytes 98 modifiers 0",
                                          "key up raw_char 98 key 80 bytes 98"};
   std::vector<std::string> typed;
-  while (typed.size() < keys.size() && demo.WaitFor("key ", &line))
-    typed.push_back(line.compare(0, 6, "key up") == 0 ? line.substr(0, line.find(" modifiers"))
-                                                      : line);
+  for (const char* key : sent) {
+    ASSERT_EQ(testsupport::run(display.command("xdotool key " + std::string(key))), 0) << key;
+    for (int lines = 0; lines < 2; lines++) {
+      ASSERT_TRUE(demo.WaitFor("key ", &line))
+          << "awaited the key messages of " << key << "; typed so far:\n"
+          << testing::PrintToString(typed);
+      typed.push_back(line.compare(0, 6, "key up") == 0 ? line.substr(0, line.find(" modifiers"))
+                                                        : line);
+    }
+  }
   EXPECT_EQ(typed, keys);
 
   // The user resizes: B_WINDOW_RESIZED with inclusive sizes, and the part
