@@ -91,19 +91,30 @@ TEST(Depack, UnpacksWhatThePythonPackerPacked) {
       {"short mixed runs", [&](int i) { return (uint8)(i % 5 < 2 ? random() % 4 : i % 3); }, 9000},
       {"one byte", [](int) { return (uint8)42; }, 1},
   };
+  // The packer packs every sample in one run.
+  std::vector<std::string> inputs;
+  std::string packs;
   for (const Sample& s : samples) {
     std::string data;
     for (int i = 0; i < s.size; i++) data.push_back((char)s.byte(i));
-    ASSERT_TRUE(writeFile(dir.file("in"), data));
-    ASSERT_EQ(0, run("python3 " VRELLIX_TOOLS "/mkvrlx.py pack " + shellQuote(dir.file("in")) +
-                     " " + shellQuote(dir.file("out"))))
-        << s.what;
-    std::string packed = readFile(dir.file("out"));
+    inputs.push_back(data);
+    const std::string in = dir.file(std::to_string(inputs.size()));
+    ASSERT_TRUE(writeFile(in, data));
+    packs += "open('" + in + ".out', 'wb').write(mkvrlx.pack(open('" + in + "', 'rb').read()))\n";
+  }
+  ASSERT_EQ(0,
+            run(testsupport::python3() + " -c " +
+                shellQuote("import sys\nsys.path.insert(0, '" VRELLIX_TOOLS "')\nimport mkvrlx\n" +
+                           packs)));
+  for (size_t i = 0; i < inputs.size(); i++) {
+    const std::string& data = inputs[i];
+    const char* what = samples[i].what;
+    std::string packed = readFile(dir.file(std::to_string(i + 1)) + ".out");
     std::vector<uint8> out(data.size());
     EXPECT_EQ((int32)packed.size(), depack_rle((const uint8*)packed.data(), (int32)packed.size(),
                                                out.data(), (int32)data.size()))
-        << s.what;
-    EXPECT_EQ(0, memcmp(out.data(), data.data(), data.size())) << s.what;
+        << what;
+    EXPECT_EQ(0, memcmp(out.data(), data.data(), data.size())) << what;
   }
 }
 

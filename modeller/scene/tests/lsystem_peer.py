@@ -1,9 +1,10 @@
 """An independent L-system: the rewriter and the turtle, in Python.
 
-Reads one JSON object (axiom, rules as [symbol, replacement] pairs,
-generations, seed, angle, angleRandom, length, lengthDecrease, lengthRandom,
-width, widthChange, widthRandom) on standard input and prints a JSON object
-with the rewritten text and the turtle's node positions. Single-precision
+Reads a JSON list of plants, each an object (axiom, rules as [symbol,
+replacement] pairs, generations, seed, angle, angleRandom, length,
+lengthDecrease, lengthRandom, width, widthChange, widthRandom), on standard
+input and prints for each, one line apiece, a JSON object with the
+rewritten text and the turtle's node positions. Single-precision
 values are rounded as the program rounds them, and turns use the same
 whole-degree tables, so positions agree to rounding."""
 import json
@@ -104,6 +105,6 @@ def turtle(text, p):
     return nodes
 
 
-params = json.load(sys.stdin)
-text = rewrite(params["axiom"], params["rules"], params["generations"])
-print(json.dumps({"text": text, "nodes": turtle(text, params)}))
+for params in json.load(sys.stdin):
+    text = rewrite(params["axiom"], params["rules"], params["generations"])
+    print(json.dumps({"text": text, "nodes": turtle(text, params)}))

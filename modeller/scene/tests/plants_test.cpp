@@ -198,15 +198,20 @@ std::vector<double> numbersAfter(const std::string &json, const std::string &key
 
 TEST_F(Plants, RewritingAndTheTurtleMatchPython) {
   REQUIRE_TOOL("python3", "python3");
+  // Every plant in one run of the peer: a line of output each.
+  testsupport::TempDir dir;
+  std::string plants = "[";
+  for (const PeerCase &c : peerCases) plants += (plants.size() > 1 ? ", " : "") + peerInput(c);
+  ASSERT_TRUE(testsupport::writeFile(dir.file("in.json"), plants + "]"));
+  int status = 0;
+  std::istringstream lines(testsupport::runOutput(testsupport::python3() + " " +
+                                                      testsupport::shellQuote(SCENE_TESTS_DIR "/lsystem_peer.py") +
+                                                      " < " + testsupport::shellQuote(dir.file("in.json")),
+                                                  &status));
+  ASSERT_EQ(status, 0) << lines.str();
   for (const PeerCase &c : peerCases) {
-    testsupport::TempDir dir;
-    std::string input = dir.file("in.json");
-    ASSERT_TRUE(testsupport::writeFile(input, peerInput(c)));
-    int status = 0;
-    std::string out = testsupport::runOutput("python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/lsystem_peer.py") +
-                                                 " < " + testsupport::shellQuote(input),
-                                             &status);
-    ASSERT_EQ(status, 0) << out;
+    std::string out;
+    ASSERT_TRUE(std::getline(lines, out)) << "no line for seed " << c.seed;
     lsystemDef *ls = peerLsystem(c);
     char *text = lsystemText(ls, nullptr);
     ASSERT_NE(text, nullptr);
@@ -429,9 +434,10 @@ TEST_F(Plants, ThePlantRoundTripsThroughADocument) {
   std::string first = dir.file("a.3de"), second = dir.file("b.3de");
   ASSERT_EQ(save3dEdit(&edit3d, first.c_str()), 1);
   int status = -1;
-  std::string walk = testsupport::runOutput(
-      "python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") + " " + testsupport::shellQuote(first),
-      &status);
+  std::string walk =
+      testsupport::runOutput(testsupport::python3() + " " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") +
+                                 " " + testsupport::shellQuote(first),
+                             &status);
   EXPECT_EQ(status, 0) << walk;
   ASSERT_EQ(load3dEdit(&edit3d, first.c_str()), 1);
   const lsystemDef *read = sceneObjects()[0]->csg3d.lsystem;

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,8 @@ TEST(Mime, SniffedTypesMatchFileAndAreStoredAsTheTypeAttribute) {
   ASSERT_TRUE(testsupport::writeFile(dir + "/notes", "plain words\n"));
   ASSERT_TRUE(testsupport::writeFile(dir + "/sub/page.html", "<!DOCTYPE html><html></html>\n"));
   ASSERT_TRUE(testsupport::writeFile(dir + "/empty", ""));
-  ASSERT_EQ(testsupport::run("python3 -c \"import zipfile; zipfile.ZipFile('" + dir +
-                             "/archive', 'w').writestr('a.txt', 'x')\""),
+  ASSERT_EQ(testsupport::run(testsupport::python3() + " -c \"import zipfile; zipfile.ZipFile('" +
+                             dir + "/archive', 'w').writestr('a.txt', 'x')\""),
             0);
   ASSERT_EQ(testsupport::run("printf '\\211PNG\\r\\n\\032\\n' > " + shellQuote(dir + "/image")), 0);
   ASSERT_EQ(symlink("notes", (dir + "/link").c_str()), 0);
@@ -174,19 +175,28 @@ TEST(Mime, TypesAreCheckedSplitAndDescribed) {
 TEST(Mime, DescriptionsAreTheDatabasesEnglishCommentsElseTheKitsOwn) {
   REQUIRE_TOOL("update-mime-database", "shared-mime-info");
   REQUIRE_TOOL("python3", "python3");
-  for (const char* type : {"text/plain", "Text/HTML", "image/png", "image/jpeg", "application/pdf",
-                           "application/zip", "audio/mpeg", "application/x-shellscript"}) {
+  const char* const types[] = {
+      "text/plain",      "Text/HTML",       "image/png",  "image/jpeg",
+      "application/pdf", "application/zip", "audio/mpeg", "application/x-shellscript"};
+  // Python reads every type's file in one run, a line for each.
+  std::string files;
+  for (const char* type : types) {
     std::string file = std::string(platform::kMimeDatabaseFolder) + "/" + type + ".xml";
     for (char& c : file) c = (char)tolower((unsigned char)c);
-    std::string judged = runOutput(
-        "python3 -c \"import sys, xml.etree.ElementTree as E; print(next(c.text for c in "
-        "E.parse(sys.argv[1]).getroot() if c.tag.endswith('}comment') and not c.attrib))\" " +
-        shellQuote(file));
-    while (!judged.empty() && judged.back() == '\n') judged.pop_back();
-    ASSERT_FALSE(judged.empty()) << file;
+    files += " " + shellQuote(file);
+  }
+  std::istringstream judged(runOutput(
+      testsupport::python3() +
+      " -c \"import sys, xml.etree.ElementTree as E\nfor f in sys.argv[1:]: print(next(c.text for "
+      "c in E.parse(f).getroot() if c.tag.endswith('}comment') and not c.attrib))\" " +
+      files));
+  for (const char* type : types) {
+    std::string comment;
+    ASSERT_TRUE(std::getline(judged, comment)) << "no comment read for " << type;
+    ASSERT_FALSE(comment.empty()) << type;
     char text[B_MIME_TYPE_LENGTH];
     ASSERT_EQ(BMimeType(type).GetShortDescription(text), B_OK) << type;
-    EXPECT_EQ(std::string(text), judged) << type;
+    EXPECT_EQ(std::string(text), comment) << type;
   }
   struct Case {
     const char* type;

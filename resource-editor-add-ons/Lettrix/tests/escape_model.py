@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Reference model of the string editors' escape rules.
 
-usage: escape_model.py expand 0|1 < bytes > text
-       escape_model.py contract < text > bytes   (the text ends at its first NUL)
+usage: escape_model.py FILE...
+  writes FILE.expand0 and FILE.expand1 (FILE's bytes as text, line breaks
+  kept or escaped) and FILE.contract (FILE read as text, which ends at its
+  first NUL, back to bytes) for each FILE.
 """
 import sys
 
@@ -82,11 +84,14 @@ def contract(text):
 
 
 def main():
-    data = sys.stdin.buffer.read()
-    if sys.argv[1] == "expand":
-        sys.stdout.buffer.write(expand(data, sys.argv[2] == "1"))
-    else:
-        sys.stdout.buffer.write(contract(data))
+    # Each file given is converted every way, into files beside it.
+    for path in sys.argv[1:]:
+        with open(path, "rb") as f:
+            data = f.read()
+        for name, result in (("expand0", expand(data, False)), ("expand1", expand(data, True)),
+                             ("contract", contract(data))):
+            with open(path + "." + name, "wb") as f:
+                f.write(result)
 
 
 if __name__ == "__main__":

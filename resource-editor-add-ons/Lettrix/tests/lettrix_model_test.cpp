@@ -44,27 +44,29 @@ TEST(RawText, AgreesWithTheModelOnRandomBytes) {
   REQUIRE_TOOL("python3", "python3");
   testsupport::TempDir dir;
   std::mt19937 random(20261213);
+  // The model converts every sample in one run, each into files beside it.
+  std::vector<std::string> samples;
+  std::string inputs;
   for (int round = 0; round < 6; round++) {
-    const std::string bytes = random_bytes(&random, 1 + random() % 4000);
-    const std::string input = dir.file("bytes");
-    ASSERT_TRUE(testsupport::writeFile(input, bytes));
+    samples.push_back(random_bytes(&random, 1 + random() % 4000));
+    const std::string input = dir.file("bytes" + std::to_string(round));
+    ASSERT_TRUE(testsupport::writeFile(input, samples.back()));
+    inputs += " " + testsupport::shellQuote(input);
+  }
+  ASSERT_EQ(0, testsupport::run(testsupport::python3() + " " +
+                                testsupport::shellQuote(ESCAPE_MODEL) + inputs));
+  for (int round = 0; round < 6; round++) {
+    const std::string& bytes = samples[(size_t)round];
+    const std::string input = dir.file("bytes" + std::to_string(round));
     for (bool breaks : {false, true}) {
-      int status = -1;
-      const std::string wanted = testsupport::runOutput(
-          std::string("python3 ") + testsupport::shellQuote(ESCAPE_MODEL) + " expand " +
-              (breaks ? "1" : "0") + " < " + testsupport::shellQuote(input),
-          &status);
-      ASSERT_EQ(0, status);
-      EXPECT_EQ(wanted, expand(bytes, breaks)) << "round " << round << " breaks " << breaks;
+      EXPECT_EQ(testsupport::readFile(input + (breaks ? ".expand1" : ".expand0")),
+                expand(bytes, breaks))
+          << "round " << round << " breaks " << breaks;
     }
     // Contraction of random text (cut at its first NUL by both).
-    int status = -1;
-    const std::string wanted =
-        testsupport::runOutput(std::string("python3 ") + testsupport::shellQuote(ESCAPE_MODEL) +
-                                   " contract < " + testsupport::shellQuote(input),
-                               &status);
-    ASSERT_EQ(0, status);
-    EXPECT_EQ(wanted, contract(bytes.substr(0, bytes.find('\0')))) << "round " << round;
+    EXPECT_EQ(testsupport::readFile(input + ".contract"),
+              contract(bytes.substr(0, bytes.find('\0'))))
+        << "round " << round;
   }
 }
 
