@@ -11,6 +11,8 @@
 
 #include <NodeMonitor.h>
 
+#include <deadline.h>
+
 #include <sys/stat.h>
 
 #include <functional>
@@ -65,8 +67,10 @@ class FolderChangeTest : public ListTest {
   // so they wait in its queue. The command's exit status.
   int ChangeAndQueueNotices(const std::string& folder, const std::string& command) {
     const int status = testsupport::run("cd " + shellQuote(folder) + " && " + command);
-    const bigtime_t deadline = system_time() + 5000000;
-    while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+    if (!testsupport::waitUntil(
+            10, [] { return platform::node_monitor_idle(); }, std::chrono::milliseconds(2)))
+      ADD_FAILURE() << "awaited the node monitor's notices of `" << command
+                    << "` for 10 s; it was still reading them";
     return status;
   }
 
@@ -157,8 +161,10 @@ TEST_F(FolderChangeTest, NoticesOfTheFolderJustLeftNeverReachTheNewListing) {
       Fixture("case" + std::to_string(n++));
       LeaveWhileChanging(intoSub, c.command);
       ExpectShowsOnly(intoSub ? sub : outer, step);
-      // The new listing still follows its own folder.
-      Shell("cd " + shellQuote(intoSub ? sub : outer) + " && echo new > after");
+      // The new listing still follows its own folder. The file is written
+      // whole under another name first: the listing may read it at once.
+      Shell("cd " + shellQuote(intoSub ? sub : outer) +
+            " && echo new > .after.part && mv .after.part after");
       ASSERT_TRUE(test_kit::WaitUntilIdle());
       ExpectShowsOnly(intoSub ? sub : outer, step + ", then a file made in it");
     }
@@ -215,7 +221,8 @@ TEST_F(FolderChangeTest, AFolderListedThroughALinkFollowsItsChanges) {
   Locked([&] { list->SetPath(link.c_str()); });
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   Shell("cd " + shellQuote(outer) +
-        " && echo made > made && echo x > .late.part && mv .late.part late && rm gone");
+        " && echo made > .made.part && mv .made.part made && echo x > .late.part && mv "
+        ".late.part late && rm gone");
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   ExpectShowsOnly(outer, "through the link", link);
   std::unique_ptr<BMessage> message;
@@ -357,7 +364,8 @@ TEST_F(FolderChangeTest, ANewFolderMadeFromTheListLosesNoNoticeOfOthers) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   Locked([&] { list->DoNewFolder(); });
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  Shell("cd " + shellQuote(outer) + " && head -c 700 /dev/zero > grows && echo x > during");
+  Shell("cd " + shellQuote(outer) +
+        " && head -c 700 /dev/zero > grows && echo x > .during.part && mv .during.part during");
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   Locked([&] {
     const int32 grows = list->FindItem("grows");
