@@ -12,6 +12,7 @@
 #include <chrono>
 #include <string>
 
+#include "deadline.h"
 #include "ftp_peers.h"
 #include "peer.h"
 #include "tempdir.h"
@@ -77,28 +78,34 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
   testsupport::XWindow main, sessions;
   auto gone = [&](const std::string& title, int seconds) {
     testsupport::XWindow still;
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-         xvfb.findWindow(title, 0, &still);)
-      if (std::chrono::steady_clock::now() >= end) return false;
-    return true;
+    return testsupport::waitUntil(seconds, [&] { return !xvfb.findWindow(title, 0, &still); });
   };
 
   // Alt-F: "Ftp Connections" for the focused (first) pane.
-  for (int tries = 0; tries < 10 && sessions.id.empty(); tries++) {
-    ASSERT_TRUE(xvfb.findWindow(zubranttest::kMainWindow, 30, &main)) << "no main window";
-    run(screen.x + "xdotool key --window " + main.id + " alt+f");
-    xvfb.findWindow("^Ftp Sessions$", 10, &sessions);
-  }
-  ASSERT_FALSE(sessions.id.empty()) << "no sessions window";
+  ASSERT_TRUE(testsupport::waitUntil(
+      60,
+      [&] {
+        if (!xvfb.findWindow(zubranttest::kMainWindow, 30, &main)) return false;
+        run(screen.x + "xdotool key --window " + main.id + " alt+f");
+        return xvfb.findWindow("^Ftp Sessions$", 10, &sessions);
+      },
+      std::chrono::milliseconds(0)))
+      << "awaited the sessions window after Alt-F for 60 s; the main window was "
+      << (main.id.empty() ? "not found" : main.id);
   // The row "Home", then "Connect", which closes the window once a row is
   // chosen.
-  for (int tries = 0; tries < 10 && xvfb.findWindow("^Ftp Sessions$", 0, &sessions); tries++) {
-    screen.Click(sessions.x + 40, sessions.y + 33);
-    screen.Shot("1_sessions");
-    screen.Click(sessions.x + 255, sessions.y + 37);
-    gone("^Ftp Sessions$", 10);
-  }
-  ASSERT_TRUE(gone("^Ftp Sessions$", 0)) << "the session did not connect";
+  ASSERT_TRUE(testsupport::waitUntil(
+      60,
+      [&] {
+        if (!xvfb.findWindow("^Ftp Sessions$", 0, &sessions)) return true;
+        screen.Click(sessions.x + 40, sessions.y + 33);
+        screen.Shot("1_sessions");
+        screen.Click(sessions.x + 255, sessions.y + 37);
+        return gone("^Ftp Sessions$", 10);
+      },
+      std::chrono::milliseconds(0)))
+      << "awaited the sessions window's end after Connect for 60 s: the session did not "
+         "connect";
   const int left = main.x, top = main.y;
 
   // The second pane now lists the local folder: ".." and then "up.bin",
@@ -123,9 +130,9 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
 
   // File > Quit; the second pane was saved on the session's local folder.
   ASSERT_EQ(zubranttest::quitFromFileMenu(xvfb, &program), "");
-  EXPECT_EQ(
-      runOutput(std::string("python3 ") + PREFREAD + " " + config + "/Zubrant/Zubrant.pref Pane1"),
-      "Pane1=" + local + "\n");
+  EXPECT_EQ(runOutput((testsupport::python3() + " ") + PREFREAD + " " + config +
+                      "/Zubrant/Zubrant.pref Pane1"),
+            "Pane1=" + local + "\n");
 }
 
 }  // namespace

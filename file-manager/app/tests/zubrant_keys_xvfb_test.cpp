@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "deadline.h"
 #include "peer.h"
 #include "tempdir.h"
 #include "xdisplay.h"
@@ -51,17 +52,22 @@ TEST(ZubrantKeysOnXvfb, EachCommandShortcutTypedOnceActsOnce) {
   // looked up anew.
   const std::string search = "xdotool search --sync --onlyvisible --name " +
                              shellQuote("^Zubrant v0\\.7\\.2$") + " 2>/dev/null | head -n 1";
-  bool focused = false;
-  for (int tries = 0; tries < 10 && !focused; tries++) {
-    std::string id = runOutput(xvfb.command(
-        "timeout 30 sh -c " + shellQuote("until found=$(" + search +
-                                         ") && [ -n \"$found\" ]; do :; done; echo \"$found\"")));
-    ASSERT_FALSE(id.empty()) << "no window";
-    id.pop_back();
-    focused =
-        testsupport::run(xvfb.command("xdotool windowfocus --sync " + id + " 2>/dev/null")) == 0;
-  }
-  ASSERT_TRUE(focused) << "the window never took the focus";
+  std::string id;
+  ASSERT_TRUE(testsupport::waitUntil(
+      60,
+      [&] {
+        id = runOutput(
+            xvfb.command("timeout 30 sh -c " + shellQuote("until found=$(" + search +
+                                                          ") && [ -n \"$found\" ]; do :; done; "
+                                                          "echo \"$found\"")));
+        if (id.empty()) return false;
+        id.pop_back();
+        return testsupport::run(
+                   xvfb.command("xdotool windowfocus --sync " + id + " 2>/dev/null")) == 0;
+      },
+      std::chrono::milliseconds(0)))
+      << "awaited the main window's focus for 60 s; the window found was "
+      << (id.empty() ? "none" : id);
 
   // The keys of one window are handled in the order they came, so the
   // quit comes after anything the first two shortcuts did.
@@ -69,7 +75,7 @@ TEST(ZubrantKeysOnXvfb, EachCommandShortcutTypedOnceActsOnce) {
   ASSERT_TRUE(program.waitExit(30)) << "the program did not quit";
 
   EXPECT_EQ(entries(home + "/docs"), std::vector<std::string>{"New Folder"});
-  EXPECT_EQ(runOutput(std::string("python3 ") + PREFREAD + " " + config +
+  EXPECT_EQ(runOutput((testsupport::python3() + " ") + PREFREAD + " " + config +
                       "/Zubrant/Zubrant.pref NumPanes"),
             "NumPanes=3\n");
 }

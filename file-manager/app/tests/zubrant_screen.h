@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "deadline.h"
 #include "peer.h"
 #include "xdisplay.h"
 
@@ -15,9 +16,9 @@ const char* const kMainWindow = "^Zubrant v0\\.7\\.2$";
 
 // Clicks File in the main window until its menu shows (a click may come
 // before the window listens), then Quit, the menu's last item below twelve
-// others and three lines, until `program` has ended, five rounds at most;
-// `shown` runs each time the menu is open. Empty when the program ended,
-// else what went wrong.
+// others and three lines, until `program` has ended, for two minutes at
+// most; `shown` runs each time the menu is open. Empty when the program
+// ended, else what went wrong.
 inline std::string quitFromFileMenu(const testsupport::VirtualDisplay& xvfb,
                                     testsupport::Child* program,
                                     const std::function<void()>& shown = {}) {
@@ -25,20 +26,35 @@ inline std::string quitFromFileMenu(const testsupport::VirtualDisplay& xvfb,
     testsupport::run(xvfb.command("xdotool mousemove " + std::to_string(x) + " " +
                                   std::to_string(y) + " click 1"));
   };
-  for (int round = 0; round < 5 && program->running(); round++) {
-    testsupport::XWindow main, menu;
-    if (!xvfb.findWindow(kMainWindow, 30, &main)) return "no main window";
-    for (int tries = 0; tries < 10 && !xvfb.findWindow("^File$", 0, &menu); tries++) {
-      if (!xvfb.findWindow(kMainWindow, 30, &main)) return "no main window";
-      click(main.x + 16, main.y + 8);
-      xvfb.findWindow("^File$", 10, &menu);
-    }
-    if (menu.id.empty()) return "the File menu did not open";
-    if (shown) shown();
-    click(main.x + 30, main.y + 225);
-    program->waitExit(20);
-  }
-  return program->waitExit(0) ? "" : "the program did not quit";
+  std::string seen = "the program did not quit in 120 s";
+  const bool ended = testsupport::waitUntil(
+      120,
+      [&] {
+        if (!program->running()) return true;
+        testsupport::XWindow main, menu;
+        if (!xvfb.findWindow(kMainWindow, 30, &main)) {
+          seen = "no main window";
+          return false;
+        }
+        const bool opened = testsupport::waitUntil(
+            30,
+            [&] {
+              if (xvfb.findWindow("^File$", 0, &menu)) return true;
+              if (!xvfb.findWindow(kMainWindow, 30, &main)) return false;
+              click(main.x + 16, main.y + 8);
+              return xvfb.findWindow("^File$", 10, &menu);
+            },
+            std::chrono::milliseconds(0));
+        if (!opened) {
+          seen = "the File menu did not open";
+          return false;
+        }
+        if (shown) shown();
+        click(main.x + 30, main.y + 225);
+        return program->waitExit(20);
+      },
+      std::chrono::milliseconds(0));
+  return ended ? "" : seen;
 }
 
 }  // namespace zubranttest

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "deadline.h"
 #include "peer.h"
 #include "pnm.h"
 #include "tempdir.h"
@@ -91,16 +92,14 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
     return id;
   };
 
-  // Screenshots until one passes, for at most 20 s.
+  // Screenshots until one passes, for at most 30 s.
   const std::string ppm = tmp.file("screen.ppm");
   auto shotUntil = [&](testsupport::Image* image, const std::function<bool()>& ready) {
-    for (int i = 0; i < 200; i++) {
-      if (testsupport::run(
-              display.command("import -window root " + shellQuote(ppm) + " 2>/dev/null")) == 0 &&
-          testsupport::readPnm(ppm, *image) && ready())
-        return true;
-    }
-    return false;
+    return testsupport::waitUntil(30, [&] {
+      return testsupport::run(
+                 display.command("import -window root " + shellQuote(ppm) + " 2>/dev/null")) == 0 &&
+             testsupport::readPnm(ppm, *image) && ready();
+    });
   };
   // The advice (an untitled alert) takes Enter for its default button,
   // "Don't Tell Me Again"; the main screen follows.
@@ -132,12 +131,17 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
   ASSERT_FALSE(alert.empty()) << "no alert window; output:\n" << log();
   // Enter until the alert has gone, looking it up again after each: a
   // window found while the program settles may be gone before the key.
-  for (int sent = 0; sent < 10 && !alert.empty(); sent++) {
-    testsupport::run(
-        display.command("xdotool windowfocus --sync " + alert + " key Return 2>/dev/null"));
-    for (int look = 0; look < 50 && !alert.empty(); look++) alert = findAlert();
-  }
-  ASSERT_TRUE(alert.empty()) << "the alert stays; output:\n" << log();
+  ASSERT_TRUE(testsupport::waitUntil(
+      60,
+      [&] {
+        testsupport::run(
+            display.command("xdotool windowfocus --sync " + alert + " key Return 2>/dev/null"));
+        testsupport::waitUntil(3, [&] { return (alert = findAlert()).empty(); });
+        return alert.empty();
+      },
+      std::chrono::milliseconds(0)))
+      << "awaited the alert's end after Return for 60 s; window " << alert << " stays; output:\n"
+      << log();
   std::string id = windowNamed("^Mazlo Deluxe$");
   ASSERT_FALSE(id.empty()) << "no main screen; output:\n" << log();
   // The music bar under the buttons (the window's image is 800 x 600 at

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "deadline.h"
 #include "peer.h"
 #include "pnm.h"
 #include "tempdir.h"
@@ -60,33 +61,39 @@ TEST(KorvaneHostOnXvfb, SlivantShowsTheImageAndQuitsWithAltQ) {
                                                        "echo \"$found\"")));
   ASSERT_FALSE(id.empty()) << "no Slivant window; output:\n" << log();
 
-  // Screenshots until the picture shows, for at most 200 tries.
+  // Screenshots until the picture shows.
   const std::string ppm = tmp.file("screen.ppm");
   testsupport::Image shot;
-  bool shown = false;
-  for (int i = 0; i < 200 && !shown; i++)
-    shown = testsupport::run(
-                display.command("import -window root " + shellQuote(ppm) + " 2>/dev/null")) == 0 &&
-            testsupport::readPnm(ppm, shot) && RedPixels(shot) >= 100 * 80;
-  ASSERT_TRUE(shown) << "the image did not show; output:\n" << log();
+  ASSERT_TRUE(testsupport::waitUntil(
+      30,
+      [&] {
+        return testsupport::run(display.command("import -window root " + shellQuote(ppm) +
+                                                " 2>/dev/null")) == 0 &&
+               testsupport::readPnm(ppm, shot) && RedPixels(shot) >= 100 * 80;
+      }))
+      << "awaited at least 8000 red pixels of the image for 30 s; the screen showed "
+      << RedPixels(shot) << "; output:\n"
+      << log();
   testsupport::run(testsupport::imageMagick() + " " + shellQuote(ppm) + " " +
                    shellQuote(testsupport::besideProgram("korvane_xvfb_slivant.png")));
 
   // Alt+Q until the host ends, the window looked up anew before each: the
   // one found first may have been replaced, or not yet take keys.
-  bool ended = false;
-  for (int sent = 0; sent < 10 && !ended; sent++) {
-    std::string now =
-        runOutput(display.command("xdotool search --onlyvisible --name " + shellQuote("^Slivant$") +
-                                  " 2>/dev/null | head -n 1"));
-    if (!now.empty()) {
-      now.pop_back();
-      testsupport::run(
-          display.command("xdotool windowfocus --sync " + now + " key alt+q 2>/dev/null"));
-    }
-    ended = program.waitExit(3);
-  }
-  ASSERT_TRUE(ended) << "the host did not end; output:\n" << log();
+  const bool ended = testsupport::waitUntil(
+      30,
+      [&] {
+        std::string now =
+            runOutput(display.command("xdotool search --onlyvisible --name " +
+                                      shellQuote("^Slivant$") + " 2>/dev/null | head -n 1"));
+        if (!now.empty()) {
+          now.pop_back();
+          testsupport::run(
+              display.command("xdotool windowfocus --sync " + now + " key alt+q 2>/dev/null"));
+        }
+        return program.waitExit(3);
+      },
+      std::chrono::milliseconds(0));
+  ASSERT_TRUE(ended) << "awaited the host's end after Alt+Q for 30 s; output:\n" << log();
   EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0)
       << "status " << program.status << "; output:\n"
       << log();

@@ -16,6 +16,7 @@
 #include <Window.h>
 
 #include <TestKit.h>
+#include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
 #include <xdisplay.h>
@@ -111,8 +112,8 @@ TEST(InstallerOnXvfb, LicenceReturnAndBeginInstallIntoTheBootVolume) {
                    " && printf 'two\\n' > " + shellQuote(src + "/docs/b.txt") +
                    " && setfattr -n user.note -v kept " + shellQuote(src + "/a.txt")));
   ASSERT_TRUE(testsupport::writeFile(tmp.file("m.json"), kManifest));
-  ASSERT_EQ(0, run("python3 " + std::string(INSTALLER_TOOLS) + "/mkpkg.py --append-to " +
-                   VANTREEL_INSTALLER + " " + shellQuote(src) + " " +
+  ASSERT_EQ(0, run(testsupport::python3() + " " + std::string(INSTALLER_TOOLS) +
+                   "/mkpkg.py --append-to " + VANTREEL_INSTALLER + " " + shellQuote(src) + " " +
                    shellQuote(tmp.file("m.json")) + " " + shellQuote(installer)));
   ASSERT_EQ(
       0, run("truncate -s 32M " + shellQuote(image) + " && mkfs.ext4 -q -F " + shellQuote(image)));
@@ -147,29 +148,30 @@ TEST(InstallerOnXvfb, LicenceReturnAndBeginInstallIntoTheBootVolume) {
 
   const std::string licence = window("^license$");
   ASSERT_FALSE(licence.empty()) << "no licence window; output:\n" << log();
-  // The window is drawn once it is mapped: compare until it matches, 10 s.
-  const std::string shown = besideProgram("installer_xvfb_1_licence.png");
+  // The window is drawn once it is mapped: compare until it matches.
   std::string differing;
-  for (int i = 0; i < 300; i++) {
-    ASSERT_EQ(0, shot(licence, "installer_xvfb_1_licence.png"));
-    differing = runOutput("compare -metric AE " + shellQuote(shown) + " " + shellQuote(headless) +
-                          " null: 2>&1");
-    if (differing == "0") break;
-  }
-  EXPECT_EQ("0", differing) << "pixels of the licence window differing from the headless one";
+  EXPECT_TRUE(display.waitForPicture(licence, besideProgram("installer_xvfb_1_licence.png"),
+                                     headless, 30, &differing))
+      << "awaited the licence window as drawn headless for 30 s; pixels still differing: "
+      << differing;
 
   // Return until the licence window has gone, looking it up again before
   // each: one not yet taking keys may let the first go unheard.
   std::string agreeing = licence;
-  for (int sent = 0; sent < 10 && !agreeing.empty(); sent++) {
-    run(display.command("xdotool windowfocus --sync " + agreeing + " key Return 2>/dev/null"));
-    const std::string wait = "xdotool search --onlyvisible --name '^license$' >/dev/null 2>&1";
-    run(display.command("timeout 3 sh -c " + shellQuote("while " + wait + "; do :; done")));
-    agreeing = runOutput(
-        display.command("xdotool search --onlyvisible --name '^license$' 2>/dev/null | head -n 1"));
-    if (!agreeing.empty()) agreeing.pop_back();
-  }
-  ASSERT_TRUE(agreeing.empty()) << "the licence window stays; output:\n" << log();
+  ASSERT_TRUE(testsupport::waitUntil(
+      60,
+      [&] {
+        run(display.command("xdotool windowfocus --sync " + agreeing + " key Return 2>/dev/null"));
+        const std::string wait = "xdotool search --onlyvisible --name '^license$' >/dev/null 2>&1";
+        run(display.command("timeout 3 sh -c " + shellQuote("while " + wait + "; do :; done")));
+        agreeing = runOutput(display.command(
+            "xdotool search --onlyvisible --name '^license$' 2>/dev/null | head -n 1"));
+        if (!agreeing.empty()) agreeing.pop_back();
+        return agreeing.empty();
+      },
+      std::chrono::milliseconds(0)))
+      << "awaited the licence window's end after Return for 60 s; it stays; output:\n"
+      << log();
   const std::string install = window("^Demo$");
   ASSERT_FALSE(install.empty()) << "no install window; output:\n" << log();
   EXPECT_EQ(0, shot(install, "installer_xvfb_2_install.png"));
@@ -183,25 +185,32 @@ TEST(InstallerOnXvfb, LicenceReturnAndBeginInstallIntoTheBootVolume) {
         runOutput(display.command("xdotool getwindowfocus getwindowname 2>/dev/null"), &status);
     return status == 0 && name == "\n";
   };
-  bool asked = false;
-  for (int i = 0; i < 3000 && !asked; i++) asked = questionHasFocus();
-  ASSERT_TRUE(asked) << "no question after Begin; output:\n" << log();
+  ASSERT_TRUE(testsupport::waitUntil(60, questionHasFocus))
+      << "awaited the question with the focus after Begin for 60 s; the focus is on \""
+      << runOutput(display.command("xdotool getwindowfocus getwindowname 2>/dev/null"))
+      << "\"; output:\n"
+      << log();
   EXPECT_EQ(0, run(display.command("import -window root " +
                                    shellQuote(besideProgram("installer_xvfb_3_finished.png")) +
                                    " 2>/dev/null")));
   // Return to the focus, the question, again while the question keeps it:
   // a key sent while it settles may be lost. Once the question has gone
   // no key more, so that none reaches the windows behind it.
-  bool ended = false;
-  for (int sent = 0; sent < 10 && !ended; sent++) {
-    run(display.command("xdotool key Return 2>/dev/null"));
-    ended = program.waitExit(3);
-    if (!ended && !questionHasFocus()) {
-      ended = program.waitExit(30);
-      break;
-    }
-  }
-  ASSERT_TRUE(ended) << "the installer did not quit; output:\n" << log();
+  bool questionGone = false;
+  const bool ended = testsupport::waitUntil(
+      60,
+      [&] {
+        if (questionGone) return program.waitExit(3);
+        run(display.command("xdotool key Return 2>/dev/null"));
+        if (program.waitExit(3)) return true;
+        questionGone = !questionHasFocus();
+        return false;
+      },
+      std::chrono::milliseconds(0));
+  ASSERT_TRUE(ended) << "awaited the installer's end after Return for 60 s"
+                     << (questionGone ? ", the question gone" : ", the question still asking")
+                     << "; output:\n"
+                     << log();
   ASSERT_TRUE(WIFEXITED(program.status)) << log();
   EXPECT_EQ(0, WEXITSTATUS(program.status)) << log();
 

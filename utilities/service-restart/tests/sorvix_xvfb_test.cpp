@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "deadline.h"
 #include "peer.h"
 #include "pnm.h"
 #include "tempdir.h"
@@ -113,13 +114,17 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
   // while the menu is still opening may be lost.
   auto choose = [&](int itemY, const std::string& title) {
     std::string opened;
-    for (int tries = 0; tries < 5 && opened.empty(); tries++) {
-      run(display.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
-                          " 14 9 click 1"));
-      run(display.command("xdotool mousemove --window " + main + " 40 " + std::to_string(itemY) +
-                          " click 1"));
-      opened = window(title, 6);
-    }
+    testsupport::waitUntil(
+        60,
+        [&] {
+          run(display.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
+                              " 14 9 click 1"));
+          run(display.command("xdotool mousemove --window " + main + " 40 " +
+                              std::to_string(itemY) + " click 1"));
+          opened = window(title, 6);
+          return !opened.empty();
+        },
+        std::chrono::milliseconds(0));
     return opened;
   };
   // "System Services..." is the first item.
@@ -129,13 +134,17 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
   const std::string ppm = fTmp.file("screen.ppm");
   auto shotUntil = [&](testsupport::Image* image, const std::function<bool(Colours)>& ready,
                        const char* png) {
-    bool done = false;
-    for (int i = 0; i < 300 && !done; i++) {
-      done = run(display.command("import -window " + services + " " + shellQuote(ppm) +
+    const bool done = testsupport::waitUntil(30, [&] {
+      return run(display.command("import -window " + services + " " + shellQuote(ppm) +
                                  " 2>/dev/null")) == 0 &&
              testsupport::readPnm(ppm, *image) && ready(Count(*image));
-    }
+    });
     run("convert " + shellQuote(ppm) + " " + shellQuote(testsupport::besideProgram(png)));
+    if (!done) {
+      const Colours seen = Count(*image);
+      ADD_FAILURE() << "awaited the services window's rows for 30 s; the last picture (" << png
+                    << ") had " << seen.red << " red and " << seen.blue << " blue pixels";
+    }
     return done;
   };
   testsupport::Image image;
@@ -174,15 +183,22 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
       shellQuote(testsupport::besideProgram("sorvix_xvfb_4_system_info.png")));
   // Clicked again, on the window looked up anew, until it has gone.
   std::string open = info;
-  for (int tries = 0; tries < 10 && !open.empty(); tries++) {
-    run(display.command("xdotool mousemove --window " + open + " 165 240 click 1 2>/dev/null"));
-    run(display.command("timeout 3 sh -c " +
-                        shellQuote("while xdotool search --onlyvisible --name '^System Info$' "
-                                   ">/dev/null 2>&1; do :; done")));
-    open = runOutput(display.command(
-        "xdotool search --onlyvisible --name '^System Info$' 2>/dev/null | head -n 1"));
-    if (!open.empty()) open.pop_back();
-  }
+  EXPECT_TRUE(testsupport::waitUntil(
+      60,
+      [&] {
+        run(display.command("xdotool mousemove --window " + open + " 165 240 click 1 2>/dev/null"));
+        run(display.command("timeout 3 sh -c " +
+                            shellQuote("while xdotool search --onlyvisible --name "
+                                       "'^System Info$' >/dev/null 2>&1; do :; done")));
+        open = runOutput(display.command(
+            "xdotool search --onlyvisible --name '^System Info$' 2>/dev/null | head -n 1"));
+        if (!open.empty()) open.pop_back();
+        return open.empty();
+      },
+      std::chrono::milliseconds(0)))
+      << "awaited the System Info window's end after its button for 60 s; window " << open
+      << " stays; output:\n"
+      << log();
 
   // The tools end every stand-in they know.
   run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -kill tracker -kill deskbar -kill all"));
