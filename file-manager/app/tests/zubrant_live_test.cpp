@@ -136,7 +136,7 @@ class Zubrant : public ::testing::Test {
         B_OK);
   }
   std::string Reader(const std::string& arguments) {
-    return testsupport::runOutput(std::string("python3 ") + PREFREAD + " " + arguments);
+    return testsupport::runOutput((testsupport::python3() + " ") + PREFREAD + " " + arguments);
   }
 
   testsupport::TempDir tmp;

@@ -59,8 +59,9 @@ TEST(ZubrantOnXvfb, StartsOnTheGivenFolderAndQuitsFromTheMenuSavingItsPanes) {
 
   // The first pane showed the folder of the command line, the second home.
   std::string pref = config + "/Zubrant/Zubrant.pref";
-  EXPECT_EQ(runOutput(std::string("python3 ") + PREFREAD + " " + pref + " NumPanes Pane0 Pane1"),
-            "NumPanes=2\nPane0=" + home + "/docs\nPane1=" + home + "\n");
+  EXPECT_EQ(
+      runOutput((testsupport::python3() + " ") + PREFREAD + " " + pref + " NumPanes Pane0 Pane1"),
+      "NumPanes=2\nPane0=" + home + "/docs\nPane1=" + home + "\n");
 }
 
 }  // namespace

@@ -257,8 +257,8 @@ TEST_F(ListTest, UpDownAndOpeningRowsMoveBetweenFolders) {
 }
 
 TEST_F(ListTest, OpeningFilesLaunchesThemOrOpensArchives) {
-  Shell("cd " + shellQuote(data) +
-        " && python3 -c \"import zipfile; zipfile.ZipFile('pack.zip','w').writestr('x','y')\""
+  Shell("cd " + shellQuote(data) + " && " + testsupport::python3() +
+        " -c \"import zipfile; zipfile.ZipFile('pack.zip','w').writestr('x','y')\""
         " && echo text > note && ln -s gone dangling");
   Open(data);
   test_kit::ScopedRecording recording;

@@ -111,9 +111,9 @@ TEST_F(SettingsFile, RewritingAKeyChangesOnlyItsFirstLineAndKeepsTheMode) {
   // The independent reader agrees: only the new line differs.
   std::string old = tmp.file("old.pref");
   ASSERT_TRUE(writeFile(old, before));
-  EXPECT_EQ(
-      testsupport::runOutput(std::string("python3 ") + PREFREAD + " --changed " + old + " " + file),
-      "+ New=v\n");
+  EXPECT_EQ(testsupport::runOutput((testsupport::python3() + " ") + PREFREAD + " --changed " + old +
+                                   " " + file),
+            "+ New=v\n");
 }
 
 TEST_F(SettingsFile, RefusesValuesAndKeysThatWouldMakeOtherLines) {

@@ -556,8 +556,9 @@ TEST_F(TitlePicture, ShowsTheDepackedPictureThroughItsPaletteThenFadesAndClears)
   TempDir dir;
   ASSERT_TRUE(
       writeFile(dir.file("packed"), archive.substr(entry + kPaletteBytes + 4, packedLength)));
-  ASSERT_EQ(0, run("python3 " VRELLIX_TOOLS "/mkvrlx.py unpack " + shellQuote(dir.file("packed")) +
-                   " " + shellQuote(dir.file("picture")) + " 76800"));
+  ASSERT_EQ(0,
+            run(testsupport::python3() + " " VRELLIX_TOOLS "/mkvrlx.py unpack " +
+                shellQuote(dir.file("packed")) + " " + shellQuote(dir.file("picture")) + " 76800"));
   const std::string pixels = readFile(dir.file("picture"));
   ASSERT_EQ((size_t)kPictureBytes, pixels.size());
   std::vector<uint32> want((size_t)kPictureBytes);

@@ -239,7 +239,8 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
         "assert f[5:10]==(208,203,205,30,200),f[5:10]\n"
         "assert f[13].rstrip(b'\\0')==b'Morvy' and f[14:16]==(100000,100),f[13:16]\n";
     ASSERT_TRUE(writeFile(folder.file("check.py"), check));
-    EXPECT_EQ(0, testsupport::run("python3 " + folder.file("check.py") + " " + setup));
+    EXPECT_EQ(
+        0, testsupport::run(testsupport::python3() + " " + folder.file("check.py") + " " + setup));
 
     // "Play Game", then "New Game" from the main menu.
     ASSERT_TRUE(menuKey(kRawDown));
@@ -302,8 +303,9 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
       "f=struct.unpack('<5s4i5B3i'+'20sii'*5,open(sys.argv[1],'rb').read())\n"
       "print(f[13].rstrip(b'\\0').decode(), f[14] > 0)\n";
   ASSERT_TRUE(writeFile(folder.file("kept.py"), kept));
-  EXPECT_EQ("test True\n", testsupport::runOutput("python3 " + folder.file("kept.py") + " " +
-                                                  folder.file("setup.dat")))
+  EXPECT_EQ("test True\n",
+            testsupport::runOutput(testsupport::python3() + " " + folder.file("kept.py") + " " +
+                                   folder.file("setup.dat")))
       << "the new high score is kept";
   for (const char* name :
        {"D_MainMain task", "KeyTask", "timer task", "timer task2", "Display Task"})

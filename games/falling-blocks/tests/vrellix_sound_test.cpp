@@ -540,7 +540,8 @@ TEST_F(SoundTest, MusicAndEffectsThroughTheWavSink) {
   }
   ASSERT_EQ(B_OK, media_kit::SetAudioSink(media_kit::SinkKind::kPull));
   const std::string check =
-      "python3 -c \"import wave,struct,sys; w=wave.open(sys.argv[1]); "
+      testsupport::python3() +
+      " -c \"import wave,struct,sys; w=wave.open(sys.argv[1]); "
       "n=w.getnframes(); d=w.readframes(n); "
       "assert (w.getnchannels(),w.getsampwidth(),w.getframerate())==(2,2,44100); "
       "assert n>=4*2048, n; "

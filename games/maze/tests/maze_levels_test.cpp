@@ -39,8 +39,9 @@ class LevelFolder {
   void Make(const std::string& name, int count, const char* kind = "Defa") const {
     std::string mazes;
     for (int i = 0; i < count; i++) mazes += i % 2 ? " mazes/02-cross.txt" : " mazes/01-hall.txt";
-    ASSERT_EQ(testsupport::run(std::string("cd ") + MAZE_TOOLS + " && python3 mklevels.py --kind " +
-                               kind + " -o " + testsupport::shellQuote(Levels(name)) + mazes),
+    ASSERT_EQ(testsupport::run(std::string("cd ") + MAZE_TOOLS + " && " + testsupport::python3() +
+                               " mklevels.py --kind " + kind + " -o " +
+                               testsupport::shellQuote(Levels(name)) + mazes),
               0);
   }
   std::string fPath;

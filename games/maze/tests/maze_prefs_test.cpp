@@ -31,8 +31,8 @@ class TempFolder {
 
 std::string python(const std::string& script) {
   int status = -1;
-  std::string out =
-      testsupport::runOutput("python3 -c " + testsupport::shellQuote(script), &status);
+  std::string out = testsupport::runOutput(
+      testsupport::python3() + " -c " + testsupport::shellQuote(script), &status);
   EXPECT_EQ(status, 0) << script;
   return out;
 }

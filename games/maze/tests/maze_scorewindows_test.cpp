@@ -246,9 +246,10 @@ TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
       "n,s,l,m,t=struct.unpack_from('<32sihhi',d,1080+3*44)\n"
       "print(n.split(b'\\0')[0].decode(),s,l,m,t,sep='|')\n";
   int status = -1;
-  const std::string out = testsupport::runOutput(
-      "python3 -c " + testsupport::shellQuote(script) + " " + testsupport::shellQuote(path),
-      &status);
+  const std::string out =
+      testsupport::runOutput(testsupport::python3() + " -c " + testsupport::shellQuote(script) +
+                                 " " + testsupport::shellQuote(path),
+                             &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out, typed.substr(0, 31) + "|7500|4|2|1700000000\n");
 }

@@ -356,9 +356,8 @@ TEST(PelkSounds, TheMusicPlaysAsLongAndAsLoudAsTheModulePlayersOwnAndThenCycles)
   ScopedPullSink sink;
   FatalRecorder fatal;
   AppFolder folder;
-  ASSERT_EQ(0, run("cd " + shellQuote(folder.musics()) +
-                   " && rm * && python3 " MAZE_TOOLS
-                   "/mkmusics.py --one A --patterns 1 --speed 2 && cp A B"));
+  ASSERT_EQ(0, run("cd " + shellQuote(folder.musics()) + " && rm * && " + testsupport::python3() +
+                   " " MAZE_TOOLS "/mkmusics.py --one A --patterns 1 --speed 2 && cp A B"));
   folder.prefs.musicMode = 2;
   folder.prefs.cycleMusic = 1;  // in menus only
   PelkSounds sounds(folder.app.c_str(), &folder.prefs);

@@ -242,7 +242,7 @@ TEST(MazeXSheets, AMissingOrBadScriptStopsTheLoadingWithItsPath) {
   REQUIRE_TOOL("python3", "python3");
   char pattern[] = "/tmp/maze-anim-XXXXXX";
   std::string folder = std::string(mkdtemp(pattern)) + "/";
-  ASSERT_EQ(testsupport::run("python3 " MAZE_TOOLS "/mkxsheets.py -o " +
+  ASSERT_EQ(testsupport::run(testsupport::python3() + " " MAZE_TOOLS "/mkxsheets.py -o " +
                              testsupport::shellQuote(folder + "Pelk Anim")),
             0);
   AppFolderScope scope(folder);

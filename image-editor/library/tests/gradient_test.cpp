@@ -31,7 +31,8 @@ class GradientFolderTest : public ::testing::Test {
   void SetUp() override { SetGradientFolder(dir.path().c_str()); }
   void TearDown() override { SetGradientFolder(""); }
   std::string python(const std::string& script) {
-    return testsupport::runOutput("python3 -c " + testsupport::shellQuote(script));
+    return testsupport::runOutput(testsupport::python3() + " -c " +
+                                  testsupport::shellQuote(script));
   }
   testsupport::TempDir dir;
   FakeCommon common;
@@ -98,8 +99,9 @@ TEST_F(GradientFolderTest, MidsOfZeroAndOneStayFinite) {
 TEST_F(GradientFolderTest, FileWrittenByPythonLoadsAndSavesBack) {
   REQUIRE_TOOL("python3", "python3");
   std::string path = dir.path() + "/Sunset";
-  ASSERT_EQ(
-      testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " + path), 0);
+  ASSERT_EQ(testsupport::run(testsupport::python3() + " -c " +
+                             testsupport::shellQuote(kWriteThreePoints) + " " + path),
+            0);
   std::string original = testsupport::readFile(path);
   ASSERT_EQ(original.size(), 52u);
   char name[] = "Sunset";
@@ -126,8 +128,9 @@ TEST_F(GradientFolderTest, FileWrittenByPythonLoadsAndSavesBack) {
 TEST_F(GradientFolderTest, SavingAShorterGradientReplacesTheFileWhole) {
   REQUIRE_TOOL("python3", "python3");
   std::string path = dir.path() + "/Sunset";
-  ASSERT_EQ(
-      testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " + path), 0);
+  ASSERT_EQ(testsupport::run(testsupport::python3() + " -c " +
+                             testsupport::shellQuote(kWriteThreePoints) + " " + path),
+            0);
   Gradient g(&common);
   char name[] = "Sunset";
   g.Save(name);
@@ -146,8 +149,9 @@ TEST_F(GradientFolderTest, SavingAShorterGradientReplacesTheFileWhole) {
 TEST_F(GradientFolderTest, ASaveThatFailsOnAFullDiskKeepsTheOldFile) {
   REQUIRE_TOOL("python3", "python3");
   std::string path = dir.path() + "/Sunset";
-  ASSERT_EQ(
-      testsupport::run("python3 -c " + testsupport::shellQuote(kWriteThreePoints) + " " + path), 0);
+  ASSERT_EQ(testsupport::run(testsupport::python3() + " -c " +
+                             testsupport::shellQuote(kWriteThreePoints) + " " + path),
+            0);
   const std::string old = testsupport::readFile(path);
   // The file-size limit stands for a full disk: the new gradient's 84 bytes
   // do not fit in 40.

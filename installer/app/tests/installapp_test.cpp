@@ -51,9 +51,9 @@ TEST(InstallApp, StartsOnlyOnAnExecutableCarryingAPackage) {
   TempDir dir;
   ASSERT_EQ(0, run("mkdir -p " + dir.file("Demo") + " && printf x > " + dir.file("Demo/f")));
   writeFile(dir.file("m.json"), R"({"name": "Demo", "groups": [{"name": "Base"}]})");
-  ASSERT_EQ(0, run("python3 " + std::string(INSTALLER_TOOLS) + "/mkpkg.py --append-to " +
-                   ownExecutable() + " " + dir.file("Demo") + " " + dir.file("m.json") + " " +
-                   dir.file("DemoInstaller")));
+  ASSERT_EQ(0, run(testsupport::python3() + " " + std::string(INSTALLER_TOOLS) +
+                   "/mkpkg.py --append-to " + ownExecutable() + " " + dir.file("Demo") + " " +
+                   dir.file("m.json") + " " + dir.file("DemoInstaller")));
   struct Case {
     std::string file;
     int32 windows;

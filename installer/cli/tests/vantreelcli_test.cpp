@@ -57,8 +57,9 @@ class VantreelCli : public ::testing::Test {
 
   void makeInstaller(const std::string& manifest) {
     writeFile(dir.file("m.json"), manifest);
-    ASSERT_EQ(0, run("python3 " + std::string(INSTALLER_TOOLS) + "/mkpkg.py --append-to " +
-                     VANTREEL_CLI + " " + src + " " + dir.file("m.json") + " " + installer));
+    ASSERT_EQ(0, run(testsupport::python3() + " " + std::string(INSTALLER_TOOLS) +
+                     "/mkpkg.py --append-to " + VANTREEL_CLI + " " + src + " " +
+                     dir.file("m.json") + " " + installer));
   }
 
   // The installer runs itself: the package is its own file.
@@ -117,16 +118,17 @@ TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
     ASSERT_EQ(0, run("rm -rf " + vol + " " + dir.file("before") + " && mkdir " + vol));
     makeInstaller(kManifest);
     if (c.damageThirdItem) {
-      ASSERT_TRUE(run("python3 -c " + shellQuote("import struct,sys\nsys.path.insert(0,'" +
-                                                 std::string(INSTALLER_TOOLS) +
-                                                 "')\nimport pkgrecords as R\n"
-                                                 "p='" +
-                                                 installer +
-                                                 "'\nd=open(p,'rb').read()\n"
-                                                 "old=R.string('Name','b.txt')\n"
-                                                 "assert d.count(old)==1\n"
-                                                 "bad=old[:6]+bytes([0x7f])+old[7:]\n"
-                                                 "open(p,'wb').write(d.replace(old,bad))")) == 0);
+      ASSERT_TRUE(
+          run(testsupport::python3() + " -c " +
+              shellQuote("import struct,sys\nsys.path.insert(0,'" + std::string(INSTALLER_TOOLS) +
+                         "')\nimport pkgrecords as R\n"
+                         "p='" +
+                         installer +
+                         "'\nd=open(p,'rb').read()\n"
+                         "old=R.string('Name','b.txt')\n"
+                         "assert d.count(old)==1\n"
+                         "bad=old[:6]+bytes([0x7f])+old[7:]\n"
+                         "open(p,'wb').write(d.replace(old,bad))")) == 0);
     }
     // Replaced entries with attributes of their own, and a file the
     // package does not know.
@@ -163,8 +165,8 @@ TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
 
 TEST_F(VantreelCli, PatchesWhoseFilesAreAllMissingInstallNothing) {
   ASSERT_EQ(0, run("printf old > " + dir.file("old") + " && printf new > " + dir.file("new") +
-                   " && python3 " + std::string(INSTALLER_TOOLS) + "/mkpatch.py " +
-                   dir.file("old") + " " + dir.file("new") + " " + dir.file("p")));
+                   " && " + testsupport::python3() + " " + std::string(INSTALLER_TOOLS) +
+                   "/mkpatch.py " + dir.file("old") + " " + dir.file("new") + " " + dir.file("p")));
   std::string manifest = kManifest;
   manifest.insert(manifest.rfind('}'),
                   ", \"extra_items\": [{\"kind\": \"patch\", \"parent\": \"\", \"name\": "
@@ -331,8 +333,9 @@ TEST_F(VantreelCliSafety, APatchThroughAnInstalledLinkFindsNothing) {
   ASSERT_EQ(0, install("--groups 1 --path apps", &output)) << output;
   const std::string before = outsideState();
   ASSERT_EQ(0, run("printf 'outside\\n' > " + dir.file("old") + " && printf 'patched\\n' > " +
-                   dir.file("new") + " && python3 " + std::string(INSTALLER_TOOLS) +
-                   "/mkpatch.py " + dir.file("old") + " " + dir.file("new") + " " + dir.file("p")));
+                   dir.file("new") + " && " + testsupport::python3() + " " +
+                   std::string(INSTALLER_TOOLS) + "/mkpatch.py " + dir.file("old") + " " +
+                   dir.file("new") + " " + dir.file("p")));
   std::string manifest = kManifest;
   manifest.insert(manifest.rfind('}'),
                   ", \"custom_dests\": [{\"path\": \"apps/Demo/door\"}],"

@@ -154,8 +154,9 @@ class InstallerLive : public ::testing::Test {
 
   void MakeInstaller(const std::string& manifest) {
     ASSERT_TRUE(writeFile(dir.file("m.json"), manifest));
-    ASSERT_EQ(0, run("python3 " + std::string(INSTALLER_TOOLS) + "/mkpkg.py --append-to " +
-                     VANTREEL_INSTALLER + " " + src + " " + dir.file("m.json") + " " + installer));
+    ASSERT_EQ(0, run(testsupport::python3() + " " + std::string(INSTALLER_TOOLS) +
+                     "/mkpkg.py --append-to " + VANTREEL_INSTALLER + " " + src + " " +
+                     dir.file("m.json") + " " + installer));
   }
 
   // Runs the installer's application on its own thread.
@@ -437,8 +438,8 @@ TEST_F(InstallerLive, PatchingStatusAndMultipleItemsFoundAskDuringTheInstall) {
   ASSERT_TRUE(writeFile(vol + "/app", oldText));
   ASSERT_TRUE(writeFile(dir.file("old"), oldText));
   ASSERT_TRUE(writeFile(dir.file("new"), newText));
-  ASSERT_EQ(0, run("python3 " + std::string(INSTALLER_TOOLS) + "/mkpatch.py " + dir.file("old") +
-                   " " + dir.file("new") + " " + dir.file("diff")));
+  ASSERT_EQ(0, run(testsupport::python3() + " " + std::string(INSTALLER_TOOLS) + "/mkpatch.py " +
+                   dir.file("old") + " " + dir.file("new") + " " + dir.file("diff")));
   MakeInstaller(R"({"name": "Extras", "groups": [{"name": "Base"}], "top": {"dest": -1},
     "custom_dests": [{"title": "Tool", "signature": "", "size": 7}],
     "items": {"plug.txt": {"dest": 0, "custom": 1}},

@@ -128,8 +128,9 @@ TEST_F(FileCommandTest, PushesRewriteOnlyTheRecentLinesOfTheShippedSettings) {
   EXPECT_EQ(recent(), (std::vector<std::string>{"/d/b.3de", "/d/a.3de", "", ""}));
   freeResourceTable(edit3dResource);
   edit3dResource = saved;
-  std::string changes = testsupport::runOutput("python3 " + testsupport::shellQuote(here + "/rcchanges.py") + " " +
-                                               testsupport::shellQuote(shipped) + " " + testsupport::shellQuote(copy));
+  std::string changes =
+      testsupport::runOutput(testsupport::python3() + " " + testsupport::shellQuote(here + "/rcchanges.py") + " " +
+                             testsupport::shellQuote(shipped) + " " + testsupport::shellQuote(copy));
   EXPECT_EQ(changes, "changed lastLoadedFile1\nchanged lastLoadedFile2\n");
 }
 

@@ -490,8 +490,8 @@ static void expectSameBones(const bone3dDef *a, const bone3dDef *b) {
 }
 
 static std::string walkerFault(const std::string &path) {
-  std::string command =
-      "python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") + " " + testsupport::shellQuote(path);
+  std::string command = testsupport::python3() + " " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") + " " +
+                        testsupport::shellQuote(path);
   int status = 0;
   std::string out = testsupport::runOutput(command, &status);
   return status == 0 ? "" : out.empty() ? "walker failed" : out;

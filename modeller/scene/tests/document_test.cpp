@@ -25,8 +25,8 @@ using Document = SceneTest;
 
 // Runs the chunk walker on the file: "" when it passes, else its report.
 static std::string walkerFault(const std::string &path) {
-  std::string command =
-      "python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") + " " + testsupport::shellQuote(path);
+  std::string command = testsupport::python3() + " " + testsupport::shellQuote(SCENE_TESTS_DIR "/chunkwalk.py") + " " +
+                        testsupport::shellQuote(path);
   int status = 0;
   std::string out = testsupport::runOutput(command, &status);
   return status == 0 ? "" : out.empty() ? "walker failed" : out;

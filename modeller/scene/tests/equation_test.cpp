@@ -138,7 +138,7 @@ TEST_F(Evaluator, MatchesPythonOnRandomExpressions) {
   REQUIRE_TOOL("python3", "python3");
   int status = 0;
   std::string out = testsupport::runOutput(
-      "python3 " + testsupport::shellQuote(SCENE_TESTS_DIR "/eval_peer.py") + " 10000 2024", &status);
+      testsupport::python3() + " " + testsupport::shellQuote(SCENE_TESTS_DIR "/eval_peer.py") + " 10000 2024", &status);
   ASSERT_EQ(status, 0) << out;
   std::istringstream lines(out);
   std::string line;

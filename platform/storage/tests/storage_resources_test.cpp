@@ -105,9 +105,10 @@ TEST(ResourceFile, ChangesAreWrittenBackAsTheTableAndReadAgain) {
       "print(t.to_bytes(4,'big').decode(),r,d[at:at+nl].decode(),d[at+nl:at+nl+dl].decode());at+="
       "nl+dl\n"
       "assert at==len(d)\n";
-  EXPECT_EQ(testsupport::runOutput("python3 -c " + testsupport::shellQuote(script) + " " +
-                                   testsupport::shellQuote(path)),
-            "Sett 0 settings second!\nUpgr 1  offers\nEmpt 3  \n");
+  EXPECT_EQ(
+      testsupport::runOutput(testsupport::python3() + " -c " + testsupport::shellQuote(script) +
+                             " " + testsupport::shellQuote(path)),
+      "Sett 0 settings second!\nUpgr 1  offers\nEmpt 3  \n");
   BFile file(path.c_str(), B_READ_WRITE);
   BResources resources(&file);
   ASSERT_EQ(resources.InitCheck(), B_OK);

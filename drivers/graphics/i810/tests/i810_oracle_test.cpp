@@ -14,7 +14,8 @@ namespace {
 std::string oracle(const std::string& arguments) {
   int status = -1;
   std::string out = testsupport::runOutput(
-      "python3 " + testsupport::shellQuote(I810_ORACLE) + " " + arguments, &status);
+      testsupport::python3() + " " + testsupport::shellQuote(I810_ORACLE) + " " + arguments,
+      &status);
   EXPECT_EQ(status, 0) << arguments;
   return out;
 }

@@ -150,9 +150,9 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
 
   std::string settings = testsupport::readFile(install.file("rc/modeler.rc"));
   std::string source = __FILE__, folder = source.substr(0, source.rfind('/'));
-  std::string changes = testsupport::runOutput("python3 " + testsupport::shellQuote(folder + "/../rcchanges.py") + " " +
-                                               testsupport::shellQuote(work.file("before.rc")) + " " +
-                                               testsupport::shellQuote(install.file("rc/modeler.rc")));
+  std::string changes = testsupport::runOutput(
+      testsupport::python3() + " " + testsupport::shellQuote(folder + "/../rcchanges.py") + " " +
+      testsupport::shellQuote(work.file("before.rc")) + " " + testsupport::shellQuote(install.file("rc/modeler.rc")));
   EXPECT_EQ(changes,
             "changed selBoxSize\n"
             "changed startIconSize\n"
