@@ -143,6 +143,7 @@ TEST_F(InputTest, FunctionKeysSendOperationsAndCommands) {
       {"foo", {}, 6, 0, B_SIMPLE_DATA, "Move", 1},
       {"zdir", {}, 6, 0, B_SIMPLE_DATA, "Move", 1},
       {"..", {}, 6, 0, B_SIMPLE_DATA, nullptr, 0},
+      {"..", {"bar"}, 6, 0, B_SIMPLE_DATA, "Move", 1},
       {"foo", {"bar", "baz"}, 9, 0, B_SIMPLE_DATA, "Link", 2},
   };
   for (const auto& c : cases) {
