@@ -141,7 +141,9 @@ TEST_F(InputTest, FunctionKeysSendOperationsAndCommands) {
       {"..", {}, 5, 0, B_SIMPLE_DATA, nullptr, 0},
       {"foo", {"bar"}, 5, B_CONTROL_KEY, MSG_PACK_ITEMS, "Pack", 1},
       {"foo", {}, 6, 0, B_SIMPLE_DATA, "Move", 1},
+      {"zdir", {}, 6, 0, B_SIMPLE_DATA, "Move", 1},
       {"..", {}, 6, 0, B_SIMPLE_DATA, nullptr, 0},
+      {"..", {"bar"}, 6, 0, B_SIMPLE_DATA, "Move", 1},
       {"foo", {"bar", "baz"}, 9, 0, B_SIMPLE_DATA, "Link", 2},
   };
   for (const auto& c : cases) {
@@ -194,11 +196,30 @@ TEST_F(InputTest, FunctionKeysForHelpFolderQueryRefreshAndRename) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_TRUE(Marked().empty());
   Locked([&] { EXPECT_GE(list->FindItem("fresh"), 0); });
-  // Shift-F6 opens the rename field on the selected row.
-  Select("foo");
-  test_kit::PressFunctionKey(window, 6, B_SHIFT_KEY);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  Locked([&] { EXPECT_NE(list->editControl, nullptr); });
+  // Shift-F6 opens the rename field on the selected row, the first one
+  // included, and never on "..", not even while other rows are marked.
+  const struct {
+    const char* selected;
+    std::vector<const char*> marked;
+    bool field;
+  } renames[] = {{"..", {}, false}, {"..", {"foo"}, false}, {"zdir", {}, true}, {"foo", {}, true}};
+  for (const auto& c : renames) {
+    Locked([&] {
+      list->EmptyMarked();
+      for (const char* name : c.marked) list->ToggleMark(list->FindItem(name));
+      list->Select(list->FindItem(c.selected));
+    });
+    test_kit::PressFunctionKey(window, 6, B_SHIFT_KEY);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    Locked([&] { EXPECT_EQ(list->editControl != nullptr, c.field) << c.selected; });
+  }
+  // The window's rename command asks the list with no row selected too.
+  Locked([&] {
+    list->RenameCancel();
+    list->DeselectAll();
+    list->DoRename();
+    EXPECT_EQ(list->editControl, nullptr);
+  });
 }
 
 TEST_F(InputTest, ClicksSelectAndMarkWithShiftAndCommand) {

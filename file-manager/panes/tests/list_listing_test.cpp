@@ -299,10 +299,21 @@ TEST_F(ListTest, ColumnWidthsAreKeptAndReportedToTheWindow) {
   Open(data);
   Locked([&] {
     EXPECT_EQ(list->ColumnWidth(5), -1);
-    list->SetColumnWidth(7, 50);
-    list->SetColumnWidth(1, 150);
-    EXPECT_EQ(list->ColumnWidth(1), 150);
+    EXPECT_EQ(list->ColumnWidth(-1), -1);
     EXPECT_EQ(list->ColumnWidth(0), 20);
+    // The five columns, the first and the last included, take a width
+    // (what the window restores at start); any other number changes none.
+    const struct {
+      int column, width;
+    } cases[] = {{1, 150}, {0, 24}, {4, 90}, {5, 50}, {7, 50}, {-1, 50}};
+    for (const auto& c : cases) {
+      std::vector<int> before;
+      for (int i = 0; i < 5; i++) before.push_back(list->ColumnWidth(i));
+      list->SetColumnWidth(c.column, c.width);
+      for (int i = 0; i < 5; i++)
+        EXPECT_EQ(list->ColumnWidth(i), i == c.column ? c.width : before[i])
+            << c.column << ": " << i;
+    }
     list->ColumnWidthChanged(2, 88.7f);
   });
   auto reports = window->Take(MSG_COLUMN_WIDTH);

@@ -461,6 +461,36 @@ TEST_F(CopyTest, AFullVolumeGetsTheSpaceAlertForEachFileAndNothingIsWritten) {
   platform::remove_fake_volume(device);
 }
 
+// A file that needs exactly the blocks above the reserve fits; one block
+// fewer gets the space alert. 100000 bytes in 1 KiB blocks: 98 data blocks
+// and one more.
+TEST_F(CopyTest, AFileFitsWhenItsBlocksLeaveExactlyTheReserve) {
+  Write(from + "/data", std::string(100000, 'd'));
+  const struct {
+    off_t freeBlocks;
+    CopyOutcome outcome;
+  } cases[] = {{128 + 99, CopyOutcome::Copied}, {128 + 98, CopyOutcome::Failed}};
+  for (const auto& c : cases) {
+    const std::string folder = to + "/free" + std::to_string(c.freeBlocks);
+    Shell("mkdir " + shellQuote(folder));
+    platform::FakeVolume fake;
+    fake.folder = folder;
+    fake.name = "Tight";
+    fake.flags = B_FS_IS_PERSISTENT;
+    fake.blockSize = 1024;
+    fake.capacity = 1 << 30;
+    fake.freeBytes = c.freeBlocks * 1024;
+    int32 device = platform::add_fake_volume(fake);
+    ASSERT_GE(device, 0);
+    test_kit::ScopedRecording recording;
+    test_kit::AnswerAlert(0);
+    EXPECT_EQ(CopyTo(from + "/data", folder), c.outcome) << c.freeBlocks << " blocks free";
+    EXPECT_EQ(Listing(folder), c.outcome == CopyOutcome::Copied ? "data\n" : "");
+    EXPECT_EQ(test_kit::TakeAlertLog().size(), c.outcome == CopyOutcome::Copied ? 0u : 1u);
+    platform::remove_fake_volume(device);
+  }
+}
+
 // Block estimates: data blocks plus one, attributes where the volume keeps
 // them, the small-data area of "bfs" volumes.
 TEST_F(CopyTest, PreflightEstimatesBlocksForDataAndAttributes) {

@@ -121,6 +121,50 @@ TEST(RasterDraw, EllipsesDiscsAndClampedReads) {
   for (rasterDef *x : {r, outline, disc}) freeRaster(x);
 }
 
+// Small ellipses pixel by pixel, centred in a raster one pixel wider than
+// the ellipse on every side: the midpoint walk's choice between neighbouring
+// pixels shows at these sizes, wide and tall (each region of the walk
+// leading). A disc's row is its outline's row filled from end to end.
+TEST(RasterDraw, SmallEllipsesAndDiscsSetExactlyTheirPixels) {
+  const struct {
+    int rx, ry;
+    std::vector<std::string> outline;
+  } cases[] = {
+      {1, 1, {".....", ".###.", ".#.#.", ".###.", "....."}},
+      {3, 2, {".........", "..#####..", ".#.....#.", ".#.....#.", ".#.....#.", "..#####..", "........."}},
+      {4, 1, {"...........", "..#######..", ".#.......#.", "..#######..", "..........."}},
+      {2,
+       4,
+       {".......", "...#...", "..#.#..", ".#...#.", ".#...#.", ".#...#.", ".#...#.", ".#...#.", "..#.#..", "...#...",
+        "......."}},
+      {6,
+       5,
+       {"...............", ".....#####.....", "...##.....##...", "..#.........#..", "..#.........#..",
+        ".#...........#.", ".#...........#.", ".#...........#.", "..#.........#..", "..#.........#..",
+        "...##.....##...", ".....#####.....", "..............."}},
+      {3,
+       7,
+       {".........", "...###...", "..#...#..", "..#...#..", "..#...#..", ".#.....#.", ".#.....#.", ".#.....#.",
+        ".#.....#.", ".#.....#.", ".#.....#.", ".#.....#.", "..#...#..", "..#...#..", "..#...#..", "...###...",
+        "........."}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> filled = c.outline;
+    for (std::string &row : filled) {
+      size_t first = row.find('#'), last = row.rfind('#');
+      if (first != std::string::npos) row.replace(first, last - first + 1, last - first + 1, '#');
+    }
+    const int w = 2 * c.rx + 3, h = 2 * c.ry + 3;
+    rasterDef *outline = newRaster(w, h, 0), *disc = newRaster(w, h, 0);
+    rasterDef *wantOutline = fromText(c.outline), *wantDisc = fromText(filled);
+    ellipseRaster(outline, c.rx + 1, c.ry + 1, c.rx, c.ry, 1);
+    discRaster(disc, c.rx + 1, c.ry + 1, c.rx, c.ry, 1);
+    EXPECT_EQ(lit(outline), lit(wantOutline)) << "outline " << c.rx << "x" << c.ry;
+    EXPECT_EQ(lit(disc), lit(wantDisc)) << "disc " << c.rx << "x" << c.ry;
+    for (rasterDef *x : {outline, disc, wantOutline, wantDisc}) freeRaster(x);
+  }
+}
+
 TEST(RasterDraw, MagnifyMakesBlocks) {
   rasterDef *r = newRaster(2, 1, 0);
   r->pixels[0] = 5;
