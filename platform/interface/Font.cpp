@@ -87,6 +87,9 @@ bool family_matches(FcPattern* match, const char* family) {
   return false;
 }
 
+// The most family and style answers kept; past that they are asked anew.
+constexpr size_t kResolvedNames = 256;
+
 // The installed font of a family with the style (when not null) or the
 // weight and slant of the face bits. engine_lock held.
 Resolved resolve(const char* family, const char* style, int face) {
@@ -95,6 +98,8 @@ Resolved resolve(const char* family, const char* style, int face) {
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
 
+  // Names come from styled text too: the answers kept stay few.
+  if (cache.size() >= kResolvedNames) cache.clear();
   Resolved r;
   LibraryAllocations ignored;
   if (FcInit()) {
