@@ -12,6 +12,7 @@
 #include <OS.h>
 #include <PathMap.h>
 #include <Query.h>
+#include <SafeSave.h>
 #include <Volume.h>
 
 #include <dirent.h>
@@ -188,6 +189,17 @@ static bool SameNode(int a, int b) {
          first.st_ino == second.st_ino;
 }
 
+// The birth time of the entry `name` in `folder` (links not followed), in
+// nanoseconds; -1 where the file system does not keep one. With the device
+// and inode it tells a node from a later one that reused its number.
+static int64 BirthTime(int folder, const char* name) {
+  struct statx sx;
+  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
+      (sx.stx_mask & STATX_BTIME) == 0)
+    return -1;
+  return (int64)sx.stx_btime.tv_sec * 1000000000 + sx.stx_btime.tv_nsec;
+}
+
 // A folder object on the folder `fd` names, found at `path`: null when the
 // path no longer leads there.
 static BDirectory* AdoptFolder(int fd, const std::string& path) {
@@ -312,7 +324,7 @@ DestManager::~DestManager() {
   ClearDestinationLists();
   delete fInstallFolder;
   free(fInstallPath);
-  delete fLog;
+  _CloseLog(false);
 }
 
 int64 DestManager::AllocExtra(int64 size) const {
@@ -356,10 +368,10 @@ bool DestManager::SetupInstall(const entry_ref* folder, const char* path, int32 
   char name[B_FILE_NAME_LENGTH] = "";
   target.GetName(name);
   fBlockSize = 1024;
-  delete fLog;
-  fLog = nullptr;
+  _CloseLog(false);
   ClearDestinationLists();
   fJournal.clear();
+  fIncomplete = 0;
   BEntry temp;
   if (target.GetRootDirectory(&fRoot) != B_OK) {
     Alert("Error creating temporary directory on volume \"%s\".", name);
@@ -691,6 +703,7 @@ int32 DestManager::RememberFile(BEntry* created, BEntry*) {
   step.kind = kCreatedStep;
   step.path = created->_Path();
   step.node = node_ref((int32)st.st_dev, (int64)st.st_ino);
+  step.born = BirthTime(AT_FDCWD, step.path.c_str());
   fJournal.push_back(step);
   return 0;
 }
@@ -732,18 +745,38 @@ int32 DestManager::SafeDelete(BEntry* existing, BDirectory* folder) {
   return B_OK;
 }
 
+// Removes the entry at `path` only when it is still the node this install
+// made there: a folder only once it is empty again. True when it is gone
+// (or was gone already); false when something not ours stands there.
+static bool RemoveOwnEntry(const std::string& path, const node_ref& made, int64 born) {
+  const size_t slash = path.rfind('/');
+  const std::string parentPath = slash == 0 ? "/" : path.substr(0, slash);
+  const char* name = path.c_str() + slash + 1;
+  const int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return errno == ENOENT;
+  struct stat st;
+  bool gone = true;
+  if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool ours = (int64)st.st_ino == made.node && (int32)st.st_dev == made.device &&
+                      BirthTime(parent, name) == born;
+    gone = ours && unlinkat(parent, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0;
+  }
+  close(parent);
+  return gone;
+}
+
 bool DestManager::_Undo(size_t mark) {
   bool complete = true;
   while (fJournal.size() > mark) {
     const Step step = fJournal.back();
     fJournal.pop_back();
-    struct stat st;
     if (step.kind == kCreatedStep) {
-      // Only our own node goes: an entry of that name that is not ours stays.
-      if (LstatPath(step.path, &st) && (int64)st.st_ino == step.node.node &&
-          (int32)st.st_dev == step.node.device) {
-        BEntry entry(step.path.c_str());
-        RecursiveDelete(&entry);
+      // Only the node this install made goes: an entry another program or
+      // the user put at that name since, or a folder that now holds
+      // something the install did not write, stays and is reported.
+      if (!RemoveOwnEntry(step.path, step.node, step.born)) {
+        Alert("\"%s\" was changed after the install wrote it and was left in place.",
+              step.path.c_str());
       }
     } else if (step.kind == kRenamedStep) {
       // Back under its old name, never over an entry that took that name.
@@ -756,15 +789,14 @@ bool DestManager::_Undo(size_t mark) {
         complete = false;
       }
     } else {
+      // What this install made at the name has gone with its own step; an
+      // entry there now is someone else's, and the rescued one stays in
+      // the rescue folder rather than take its place.
       BDirectory folder(&step.rescue.folder);
       BEntry rescued(&step.rescue.rescued);
       const char* name = step.rescue.rescued.name;
       status_t status = folder.InitCheck();
-      if (status == B_OK) {
-        BEntry newer(PathOf(&folder, name).c_str());
-        if (LstatPath(newer._Path(), &st)) RecursiveDelete(&newer);
-        status = rescued.MoveTo(&folder, nullptr, false);
-      }
+      if (status == B_OK) status = rescued.MoveTo(&folder, nullptr, false);
       if (status != B_OK) {
         Alert("Error restoring item \"%s\" to original location after cancelled install.", name);
         complete = false;
@@ -772,6 +804,12 @@ bool DestManager::_Undo(size_t mark) {
     }
   }
   return complete;
+}
+
+bool DestManager::ReplacedSince(size_t mark) const {
+  for (size_t i = mark; i < fJournal.size(); i++)
+    if (fJournal[i].kind != kCreatedStep) return true;
+  return false;
 }
 
 bool DestManager::UndoSince(size_t mark) {
@@ -806,8 +844,7 @@ void DestManager::FinishInstall(bool restore) {
     fRescuePath.clear();
     fRescueFolder.Unset();
   }
-  delete fLog;
-  fLog = nullptr;
+  _CloseLog(true);
 }
 
 BFile* DestManager::LogFile() {
@@ -823,21 +860,36 @@ BFile* DestManager::LogFile() {
   } else {
     name = "Install Log";
   }
-  std::string path = PathOf(&fLogFolder, name.c_str());
-  // Never through a link: the log stays in its folder.
-  int fd = openat(fLogFolder._Fd(), name.c_str(),
-                  O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // Written into a new file of its own beside the name and put in place at
+  // the end of the install: whatever stands at the name (a FIFO that would
+  // stall the install, a hard link whose other name must not change) is
+  // replaced, never written through.
+  std::string temporary;
+  const int fd = open_save_temporary_at(fLogFolder._Fd(), name, 0644, &temporary);
   if (fd < 0) return nullptr;
-  fLog = new BFile(path.c_str(), B_READ_WRITE);
+  fLog = new BFile(PathOf(&fLogFolder, temporary.c_str()).c_str(), B_READ_WRITE);
   const bool same = fLog->InitCheck() == B_OK && SameNode(fd, fLog->_Fd());
   close(fd);
   if (!same) {
     delete fLog;
     fLog = nullptr;
+    unlinkat(fLogFolder._Fd(), temporary.c_str(), 0);
     return nullptr;
   }
+  fLogName = name;
+  fLogTemporary = temporary;
   BNodeInfo(fLog).SetType("text/plain");
   return fLog;
+}
+
+void DestManager::_CloseLog(bool keep) {
+  delete fLog;
+  fLog = nullptr;
+  if (fLogTemporary.empty()) return;
+  if (!keep ||
+      put_save_temporary_at(fLogFolder._Fd(), fLogTemporary, fLogName.c_str(), true) != B_OK)
+    unlinkat(fLogFolder._Fd(), fLogTemporary.c_str(), 0);
+  fLogTemporary.clear();
 }
 
 void DestManager::Log(const char* text) {

@@ -92,13 +92,21 @@ class DestManager {
   // kept at the end of the install.
   size_t JournalMark() const { return fJournal.size(); }
   bool UndoSince(size_t mark);
+  // Whether the steps since `mark` moved an existing entry aside (rescued
+  // or renamed it): the item replaced something.
+  bool ReplacedSince(size_t mark) const;
+  // Items that failed and were passed over on the user's "Continue": a
+  // folder whose contents did not all arrive did not replace its old one.
+  void NoteIncomplete() { fIncomplete++; }
+  uint32 IncompleteItems() const { return fIncomplete; }
   // The folder at the native `path` on the install volume, looked up (or
   // made, with `create`) below the volume's root or the platform folder
   // it lies in without following links; null when it is not there.
   BDirectory* OpenFolder(const std::string& path, bool create) const;
   // Whether `folder`'s path still leads to it that way.
   bool StillInPlace(const BDirectory* folder) const;
-  // The install log, opened on first use in an install (null on failure).
+  // The install log, opened on first use in an install (null on failure);
+  // it takes its name when the install finishes.
   BFile* LogFile();
   // Appends text to the log when the log is on.
   void Log(const char* text);
@@ -149,10 +157,13 @@ class DestManager {
     std::string path;   // created entry; renamed entry's old path
     std::string other;  // renamed entry's new path
     node_ref node;      // created entry's node
+    int64 born = -1;    // and its birth time (ns), -1 when unknown
     DeleteItem rescue;
   };
 
   bool _Undo(size_t mark);
+  // Closes the log; `keep` puts it in place under its name, else it goes.
+  void _CloseLog(bool keep);
   bool _Anchor(const std::string& path, std::string* base, std::string* rest) const;
   void _KeepUnfinishedRescues(BDirectory* temporary);
   BDirectory* _Resolve(DestItem* item, BDirectory** slot, bool create);
@@ -170,9 +181,12 @@ class DestManager {
   std::string fRescuePath;
   std::vector<Step> fJournal;
   bool fKeepRescue = false;  // an item's undo failed: the rescue folder stays
+  uint32 fIncomplete = 0;
   std::vector<BDirectory*> fDefaultFolders;
   std::vector<BDirectory*> fCustomFolders;
   BFile* fLog;
+  std::string fLogName;       // the log's name in its folder
+  std::string fLogTemporary;  // the file it is written into until the end
   int32 fSubfolderCounter;
   int32 fBlockSize;
   ReplaceAsker* fAsker;

@@ -247,11 +247,18 @@ int32 InstallLooper::InstallEntries(BDirectory* parent, DestManager* dest, uint3
   int32 status = fCatalog->GetFolderData(&item);
   if (status == kCatalogFormatError) {
     if (_FormatError(item) < 0) return B_CANCELED;
+    dest->NoteIncomplete();
     skip = true;
   } else if (status < 0) {
     return status;
   }
   BDirectory* output = nullptr;
+  // A folder that replaced an existing entry gives it back when what it
+  // holds did not all arrive (an item passed over after a failure): the
+  // old contents are kept whenever their replacement is not whole.
+  const size_t mark = dest->JournalMark();
+  const uint32 incomplete = dest->IncompleteItems();
+  bool replaced = false;
   if (!skip && _TakesPart(item, groups) && (!topLevel || (groups & fInstallFolderGroups) != 0)) {
     ArchiveFolderItem* folder = static_cast<ArchiveFolderItem*>(item);
     folder->topLevel = topLevel;
@@ -261,6 +268,7 @@ int32 InstallLooper::InstallEntries(BDirectory* parent, DestManager* dest, uint3
       return status;
     }
     if (output == nullptr) skip = true;
+    replaced = output != nullptr && dest->ReplacedSince(mark);
   }
   int32 result = 0;
   for (;;) {
@@ -280,6 +288,7 @@ int32 InstallLooper::InstallEntries(BDirectory* parent, DestManager* dest, uint3
     if (status == kCatalogFormatError) {
       result = _FormatError(child);
       if (result < 0) break;
+      dest->NoteIncomplete();
       continue;
     }
     if (status < 0) {
@@ -299,5 +308,6 @@ int32 InstallLooper::InstallEntries(BDirectory* parent, DestManager* dest, uint3
     if (result < 0) break;
   }
   delete output;
+  if (result >= 0 && replaced && dest->IncompleteItems() != incomplete) dest->UndoSince(mark);
   return result;
 }

@@ -103,11 +103,14 @@ status_t RenameExisting(BDirectory* folder, BEntry* entry, const char* postfix, 
   }
 }
 
-// Formats one "%s" into a text and shows it as a Continue/Cancel question.
-static int32 AskContinue(const char* format, const char* argument) {
+// Formats one "%s" into a text and shows it as a Continue/Cancel question
+// about an item that failed; "Continue" passes over it, noted as missing.
+static int32 AskContinue(DestManager* dest, const char* format, const char* argument) {
   char text[1024];
   snprintf(text, sizeof(text), format, argument);
-  return askContinue(text) ? 0 : (int32)B_CANCELED;
+  if (!askContinue(text)) return B_CANCELED;
+  dest->NoteIncomplete();
+  return 0;
 }
 
 // Whether the item belongs to one of the chosen groups and to this platform.
@@ -128,7 +131,7 @@ static BDirectory* ItemFolder(ArchiveItem* item, BDirectory* parent, DestManager
   // earlier item may have replaced a folder on the way by a link.
   if (folder != nullptr && !dest->StillInPlace(folder)) folder = nullptr;
   if (folder == nullptr)
-    *status = AskContinue("Destination directory for \"%s\" could not be found.", item->name);
+    *status = AskContinue(dest, "Destination directory for \"%s\" could not be found.", item->name);
   return folder;
 }
 
@@ -344,7 +347,7 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   }
   BDirectory* out = dest->OpenFolder(path, false);
   if (out == nullptr)
-    return AskContinue("Destination directory for \"%s\" could not be found.", name);
+    return AskContinue(dest, "Destination directory for \"%s\" could not be found.", name);
   dest->LogFolder(folder);
   LogLine(dest, "%s/\n\tType: Folder\n", EscapeControls(name).c_str());
   BEntry outEntry(path.c_str());
@@ -424,8 +427,9 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   if (result != 0) {
     dest->UndoSince(mark);
     if (result == (int32)B_CANCELED) return B_CANCELED;
-    if (result == (int32)B_FILE_EXISTS) return AskContinue("Error creating new file \"%s\".", name);
-    return AskContinue("Encountered an error when decompressing the file \"%s\".", name);
+    if (result == (int32)B_FILE_EXISTS)
+      return AskContinue(dest, "Error creating new file \"%s\".", name);
+    return AskContinue(dest, "Encountered an error when decompressing the file \"%s\".", name);
   }
   dest->RememberFile(&made);
   int64 extra = dest->AllocExtra(size);
@@ -454,7 +458,7 @@ int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   std::string path = folder->_Path() + "/" + name;
   // The target is data, stored as given; symlinkat(2) never follows the new name.
   if (symlinkat(linkTarget != nullptr ? linkTarget : "", folder->_Fd(), name) != 0)
-    return AskContinue("Error creating symbolic link \"%s\".", name);
+    return AskContinue(dest, "Error creating symbolic link \"%s\".", name);
   BEntry made(path.c_str());
   dest->RememberFile(&made);
   if (dataOffset >= 0) {
@@ -531,7 +535,7 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     script = dest->RescueFolder()->_Path() + "/" + leaf;
     made = CreateExclusive(dest->RescueFolder(), leaf, 0700);
   }
-  if (made != B_OK) return AskContinue("Error creating new file \"%s\".", name);
+  if (made != B_OK) return AskContinue(dest, "Error creating new file \"%s\".", name);
   BEntry scriptEntry(script.c_str());
   bool run = true;
   if ((dest->archiveFlags & 1) != 0) {
@@ -548,7 +552,7 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     if (result != 0) {
       scriptEntry.Remove();
       if (result == (int32)B_CANCELED) return B_CANCELED;
-      return AskContinue("Encountered an error when decompressing the file \"%s\".", name);
+      return AskContinue(dest, "Encountered an error when decompressing the file \"%s\".", name);
     }
     if (written != size) {
       char text[1024];

@@ -29,6 +29,8 @@ Item fields: name, groups, dest, custom, platforms, replace, ctime, mtime,
 size, mode, mime, version [5 ints], link, old_size, attrs [{"name",
 "type" (int or 4 chars), "text" | "hex"}]. Attributes default to the
 source's "user." extended attributes (4-byte big-endian type, then data).
+"dest" defaults to -1 (the install folder) for the top folder and the items
+directly in it, and to -2 (the folder the item stands in) below them.
 """
 
 import json
@@ -111,6 +113,13 @@ def field_records(kind, fields, offset):
     return out
 
 
+def with_top_dest(fields):
+    """The top folder and the items directly in it go to the install folder
+    (-1) unless they say otherwise: the installer reads a missing "Dest" as
+    the item's folder in the catalogue, which the top level does not have."""
+    return fields if "dest" in fields else dict(fields, dest=-1)
+
+
 class Builder:
     def __init__(self, tree, manifest):
         self.tree = tree
@@ -154,6 +163,8 @@ class Builder:
             child = os.path.join(path, name)
             crel = os.path.join(rel, name) if rel else name
             cf = self.m.get("items", {}).get(crel, {})
+            if not rel:
+                cf = with_top_dest(cf)
             if os.path.islink(child):
                 children.append(self.item("link", child, crel, cf))
             elif os.path.isdir(child):
@@ -162,7 +173,8 @@ class Builder:
                 children.append(self.item(cf.get("kind", "file"), child, crel, cf))
         for extra in self.m.get("extra_items", []):
             if extra.get("parent", "") == rel:
-                children.append(self.item(extra["kind"], None, extra.get("name", ""), extra))
+                fields = extra if rel else with_top_dest(extra)
+                children.append(self.item(fields["kind"], None, fields.get("name", ""), fields))
         return R.container("FldI", fdat, *children)
 
     def _folder_fields(self, path, rel, fields):
@@ -175,7 +187,7 @@ class Builder:
     def build(self):
         m = self.m
         self.header_size = len(self.header(0, 0, 0))
-        catalog = self.folder(self.tree, "", m.get("top", {}))
+        catalog = self.folder(self.tree, "", with_top_dest(m.get("top", {})))
         attributes = self.attributes()
         catalog_offset = len(R.MAGIC) + self.header_size + len(self.data)
         attr_offset = catalog_offset + len(catalog)

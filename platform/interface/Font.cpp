@@ -1,7 +1,8 @@
-// Fonts: names resolved by fontconfig, glyphs rendered by FreeType and kept
-// for the life of the process. FreeType is entered under one lock, and only
-// when a glyph or a font is first needed; printable ASCII glyphs are then
-// found without any lock.
+// Fonts: names resolved by fontconfig, glyphs rendered by FreeType. An
+// instance (a font file at one size) lives for the process; its face and
+// glyphs stay loaded only while it is among the most recently used. FreeType
+// is entered under one lock, and only when a glyph or a face is needed;
+// printable ASCII glyphs are then found without any lock.
 #include <Font.h>
 
 #include <fontconfig/fontconfig.h>
@@ -86,6 +87,9 @@ bool family_matches(FcPattern* match, const char* family) {
   return false;
 }
 
+// The most family and style answers kept; past that they are asked anew.
+constexpr size_t kResolvedNames = 256;
+
 // The installed font of a family with the style (when not null) or the
 // weight and slant of the face bits. engine_lock held.
 Resolved resolve(const char* family, const char* style, int face) {
@@ -94,6 +98,8 @@ Resolved resolve(const char* family, const char* style, int face) {
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
 
+  // Names come from styled text too: the answers kept stay few.
+  if (cache.size() >= kResolvedNames) cache.clear();
   Resolved r;
   LibraryAllocations ignored;
   if (FcInit()) {
@@ -129,65 +135,175 @@ Resolved resolve(const char* family, const char* style, int face) {
   return r;
 }
 
-class FtInstance : public FontInstance {
- public:
-  FtInstance(FT_Face face, float size) : fFace(face), fSize(size) {
-    for (auto& table : fAscii)
+// What an instance loads to render: its own FreeType face at its size and
+// the glyphs rendered from it. Made and freed under engine_lock.
+struct FaceState {
+  FaceState(FT_Face loaded) : face(loaded) {
+    for (auto& table : ascii)
       for (auto& slot : table) slot.store(nullptr, std::memory_order_relaxed);
   }
+  ~FaceState() { FT_Done_Face(face); }
+  FaceState(const FaceState&) = delete;
+  FaceState& operator=(const FaceState&) = delete;
+
+  FT_Face face;
+  std::atomic<const Glyph*> ascii[2][128];
+  std::unordered_map<uint64, std::unique_ptr<Glyph>> others;
+  std::vector<std::vector<uint8>> coverage;
+};
+
+// The most instances that keep a face and glyphs loaded at once; the
+// least recently used one beyond that lets them go (once no use of it is
+// open) and loads them again when it is next drawn.
+constexpr size_t kLoadedInstances = 48;
+
+// The face of `file` at `size`, or null. engine_lock held.
+FT_Face open_face(const std::string& file, int index, float size) {
+  FT_Face face = nullptr;
+  if (library() == nullptr || FT_New_Face(library(), file.c_str(), index, &face) != 0)
+    return nullptr;
+  if (FT_Set_Char_Size(face, 0, (FT_F26Dot6)(size * 64 + 0.5f), 72, 72) != 0 ||
+      face->units_per_EM <= 0) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  return face;
+}
+
+class FtInstance : public FontInstance {
+ public:
+  // Takes the face it was found with as its first loaded state.
+  FtInstance(const std::string& file, int index, float size, FT_Face face)
+      : fFile(file), fIndex(index), fSize(size), fFixed(FT_IS_FIXED_WIDTH(face)) {
+    const float scale = fSize / face->units_per_EM;
+    fHeight.ascent = face->ascender * scale;
+    fHeight.descent = -face->descender * scale;
+    const float leading = (face->height - (face->ascender - face->descender)) * scale;
+    fHeight.leading = leading > 0 ? leading : 0;
+    _Adopt(new FaceState(face));
+  }
+
+  void BeginUse() const override {
+    fUses.fetch_add(1, std::memory_order_seq_cst);
+    fLastUse.store(sUseClock.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+  }
+  void EndUse() const override { fUses.fetch_sub(1, std::memory_order_release); }
 
   const Glyph* GlyphFor(uint32 codePoint, bool antialiased) const override {
     const int table = antialiased ? 1 : 0;
     if (codePoint < 128) {
-      const Glyph* glyph = fAscii[table][codePoint].load(std::memory_order_acquire);
+      // A use is open: the state seen here stays until it ends.
+      const FaceState* state = fState.load(std::memory_order_seq_cst);
+      const Glyph* glyph = state != nullptr
+                               ? state->ascii[table][codePoint].load(std::memory_order_acquire)
+                               : nullptr;
       if (glyph != nullptr) return glyph;
     }
     std::lock_guard<std::mutex> guard(engine_lock());
+    FaceState* state = _Loaded();
+    if (state == nullptr) return &sEmptyGlyph;
     const uint64 key = (uint64)codePoint << 1 | (uint64)table;
-    auto it = fOthers.find(key);
-    if (it != fOthers.end()) return it->second.get();
-    std::unique_ptr<Glyph> glyph = Render(codePoint, antialiased);
+    auto it = state->others.find(key);
+    if (it != state->others.end()) return it->second.get();
+    std::unique_ptr<Glyph> glyph = Render(state, codePoint, antialiased);
     const Glyph* result = glyph.get();
-    fOthers[key] = std::move(glyph);
-    if (codePoint < 128) fAscii[table][codePoint].store(result, std::memory_order_release);
+    state->others[key] = std::move(glyph);
+    if (codePoint < 128) state->ascii[table][codePoint].store(result, std::memory_order_release);
     return result;
   }
 
-  void GetHeight(font_height* height) const override {
-    const float scale = fSize / fFace->units_per_EM;
-    height->ascent = fFace->ascender * scale;
-    height->descent = -fFace->descender * scale;
-    const float leading = (fFace->height - (fFace->ascender - fFace->descender)) * scale;
-    height->leading = leading > 0 ? leading : 0;
-  }
+  void GetHeight(font_height* height) const override { *height = fHeight; }
 
-  bool IsFixed() const override { return FT_IS_FIXED_WIDTH(fFace); }
+  bool IsFixed() const override { return fFixed; }
 
   BRect OutlineBox(uint32 codePoint) const override {
     std::lock_guard<std::mutex> guard(engine_lock());
-    const FT_UInt index = FT_Get_Char_Index(fFace, codePoint);
-    if (FT_Load_Glyph(fFace, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
-        fFace->glyph->format != FT_GLYPH_FORMAT_OUTLINE || fFace->glyph->outline.n_points == 0)
+    FaceState* state = _Loaded();
+    if (state == nullptr) return BRect();
+    const FT_Face face = state->face;
+    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
       return BRect();
     FT_BBox box;
-    FT_Outline_Get_CBox(&fFace->glyph->outline, &box);
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
     return BRect(box.xMin / 64.0f, -box.yMax / 64.0f, box.xMax / 64.0f, -box.yMin / 64.0f);
   }
 
  private:
+  // The loaded state, loaded again when it was let go. engine_lock held.
+  FaceState* _Loaded() const {
+    FaceState* state = fState.load(std::memory_order_relaxed);
+    if (state != nullptr) return state;
+    FT_Face face = open_face(fFile, fIndex, fSize);
+    if (face == nullptr) return nullptr;
+    state = new FaceState(face);
+    _Adopt(state);
+    return state;
+  }
+
+  // Makes `state` this instance's and lets the least recently used others
+  // go beyond the bound. engine_lock held.
+  void _Adopt(FaceState* state) const {
+    fState.store(state, std::memory_order_seq_cst);
+    std::vector<const FtInstance*>& loaded = sLoaded();
+    loaded.push_back(this);
+    _FreeRetired();
+    while (loaded.size() > kLoadedInstances) {
+      auto oldest = loaded.end();
+      for (auto it = loaded.begin(); it != loaded.end(); ++it) {
+        if (*it == this) continue;
+        if (oldest == loaded.end() || (*it)->fLastUse.load(std::memory_order_relaxed) <
+                                          (*oldest)->fLastUse.load(std::memory_order_relaxed))
+          oldest = it;
+      }
+      const FtInstance* victim = *oldest;
+      loaded.erase(oldest);
+      // A reader opens its use before it reads the state: after the state
+      // is taken away here, a use seen closed cannot still hold it.
+      FaceState* gone = victim->fState.exchange(nullptr, std::memory_order_seq_cst);
+      sRetired().emplace_back(victim, gone);
+      _FreeRetired();
+    }
+  }
+
+  // Frees the let-go states of instances that no use holds. engine_lock held.
+  static void _FreeRetired() {
+    std::vector<std::pair<const FtInstance*, FaceState*>>& retired = sRetired();
+    for (size_t i = 0; i < retired.size();) {
+      if (retired[i].first->fUses.load(std::memory_order_seq_cst) == 0) {
+        delete retired[i].second;
+        retired[i] = retired.back();
+        retired.pop_back();
+      } else {
+        i++;
+      }
+    }
+  }
+
+  static std::vector<const FtInstance*>& sLoaded() {
+    static std::vector<const FtInstance*>& loaded = *new std::vector<const FtInstance*>();
+    return loaded;
+  }
+  static std::vector<std::pair<const FtInstance*, FaceState*>>& sRetired() {
+    static auto& retired = *new std::vector<std::pair<const FtInstance*, FaceState*>>();
+    return retired;
+  }
+
   // engine_lock held.
-  std::unique_ptr<Glyph> Render(uint32 codePoint, bool antialiased) const {
+  static std::unique_ptr<Glyph> Render(FaceState* state, uint32 codePoint, bool antialiased) {
     std::unique_ptr<Glyph> glyph(new Glyph());
     glyph->inkLeft = 0;
     glyph->inkRight = -1;
     glyph->inkTop = 0;
     glyph->inkBottom = -1;
     glyph->coverage = nullptr;
-    const FT_UInt index = FT_Get_Char_Index(fFace, codePoint);
+    const FT_Face face = state->face;
+    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
     const FT_Int32 flags = antialiased ? FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT
                                        : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
-    if (FT_Load_Glyph(fFace, index, flags) != 0) return glyph;
-    const FT_GlyphSlot slot = fFace->glyph;
+    if (FT_Load_Glyph(face, index, flags) != 0) return glyph;
+    const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     glyph->advance = slot->linearHoriAdvance / 65536.0f;
     glyph->left = slot->bitmap_left;
@@ -195,7 +311,7 @@ class FtInstance : public FontInstance {
     glyph->width = (int32)bitmap.width;
     glyph->height = (int32)bitmap.rows;
     std::vector<uint8>& coverage =
-        fCoverage.emplace_back(std::vector<uint8>((size_t)glyph->width * glyph->height));
+        state->coverage.emplace_back(std::vector<uint8>((size_t)glyph->width * glyph->height));
     for (int32 y = 0; y < glyph->height; y++) {
       const uint8* row = bitmap.buffer + (ptrdiff_t)y * bitmap.pitch;
       for (int32 x = 0; x < glyph->width; x++) {
@@ -222,15 +338,23 @@ class FtInstance : public FontInstance {
     return glyph;
   }
 
-  FT_Face fFace;
-  float fSize;
-  mutable std::atomic<const Glyph*> fAscii[2][128];
-  mutable std::unordered_map<uint64, std::unique_ptr<Glyph>> fOthers;
-  mutable std::vector<std::vector<uint8>> fCoverage;
+  static inline std::atomic<uint64> sUseClock{0};
+  // What a glyph is when its face can no longer be loaded: no ink, no advance.
+  static inline Glyph sEmptyGlyph = {0, 0, 0, 0, 0, 0, 0, -1, -1, nullptr};
+
+  const std::string fFile;
+  const int fIndex;
+  const float fSize;
+  const bool fFixed;
+  font_height fHeight;
+  mutable std::atomic<FaceState*> fState{nullptr};
+  mutable std::atomic<int32> fUses{0};
+  mutable std::atomic<uint64> fLastUse{0};
 };
 
-// engine_lock held. The table is never destroyed: threads may still draw
-// text while the process exits.
+// engine_lock held. The table of instances is never destroyed (threads may
+// still draw text while the process exits); an instance is a few numbers,
+// and only the most recently used ones keep a face and glyphs loaded.
 const FontInstance* instance_for(const Resolved& r, float size) {
   static std::map<std::string, FtInstance*>& instances = *new std::map<std::string, FtInstance*>();
   if (!r.found || !(size > 0) || size > 10000) return nullptr;
@@ -238,15 +362,8 @@ const FontInstance* instance_for(const Resolved& r, float size) {
       r.file + '\n' + std::to_string(r.index) + '\n' + std::to_string((long)(size * 64 + 0.5f));
   auto it = instances.find(key);
   if (it != instances.end()) return it->second;
-  FT_Face face = nullptr;
-  FtInstance* result = nullptr;
-  if (library() != nullptr && FT_New_Face(library(), r.file.c_str(), r.index, &face) == 0) {
-    if (FT_Set_Char_Size(face, 0, (FT_F26Dot6)(size * 64 + 0.5f), 72, 72) == 0 &&
-        face->units_per_EM > 0)
-      result = new FtInstance(face, size);
-    else
-      FT_Done_Face(face);
-  }
+  FT_Face face = open_face(r.file, r.index, size);
+  FtInstance* result = face != nullptr ? new FtInstance(r.file, r.index, size, face) : nullptr;
   instances[key] = result;
   return result;
 }
@@ -416,6 +533,7 @@ float BFont::StringWidth(const char* text) const {
 
 float BFont::StringWidth(const char* text, int32 length) const {
   const FontInstance* font = Instance();
+  const interface_kit::FontUse use(font);
   if (font == nullptr || text == nullptr || length <= 0) return 0;
   const char* end = text + length;
   float width = 0;
@@ -428,6 +546,7 @@ float BFont::StringWidth(const char* text, int32 length) const {
 
 void BFont::GetEscapements(const char text[], int32 count, float escapements[]) const {
   const FontInstance* font = Instance();
+  const interface_kit::FontUse use(font);
   const char* p = text;
   const char* end = text != nullptr ? text + strlen(text) : nullptr;
   for (int32 i = 0; i < count; i++) {
@@ -451,6 +570,7 @@ void BFont::GetBoundingBoxesAsString(const char text[], int32 count, font_metric
 void BFont::GetBoundingBoxes(const char text[], int32 count, font_metric_mode mode, bool asString,
                              escapement_delta* delta, BRect boxes[]) const {
   const FontInstance* font = Instance();
+  const interface_kit::FontUse use(font);
   const char* p = text;
   const char* end = text != nullptr ? text + strlen(text) : nullptr;
   float pen = 0;

@@ -188,14 +188,37 @@ struct Glyph {
 };
 
 // A font file at one size. Made once per (file, size) and never freed, so
-// pointers to it and to its glyphs stay valid for the life of the process.
+// a pointer to it stays valid for the life of the process. Its rendered
+// glyphs are kept only while it is among the most recently used instances:
+// a glyph is valid while a use of its instance is open (FontUse), and is
+// rendered again, the same, when asked for after that.
 struct FontInstance {
   virtual ~FontInstance() {}
+  // Opens and closes a use; any thread, no lock taken.
+  virtual void BeginUse() const = 0;
+  virtual void EndUse() const = 0;
+  // The character's glyph; only while a use is open.
   virtual const Glyph* GlyphFor(uint32 codePoint, bool antialiased) const = 0;
   virtual void GetHeight(font_height* height) const = 0;
   virtual bool IsFixed() const = 0;
   // Unhinted outline box of the character, pixels, y down (printing metric).
   virtual BRect OutlineBox(uint32 codePoint) const = 0;
+};
+
+// A use of an instance for the life of the object (none for null).
+class FontUse {
+ public:
+  explicit FontUse(const FontInstance* instance) : fInstance(instance) {
+    if (fInstance != nullptr) fInstance->BeginUse();
+  }
+  ~FontUse() {
+    if (fInstance != nullptr) fInstance->EndUse();
+  }
+  FontUse(const FontUse&) = delete;
+  FontUse& operator=(const FontUse&) = delete;
+
+ private:
+  const FontInstance* fInstance;
 };
 
 // Next character of UTF-8 text; bytes that start no valid sequence stand for

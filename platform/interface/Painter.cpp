@@ -640,6 +640,7 @@ BPoint Painter::DrawString(const char* text, int32 length, BPoint pen, const BFo
                            const escapement_delta* delta) {
   const interface_kit::FontInstance* instance = font.Instance();
   if (text == nullptr || length <= 0 || instance == nullptr) return pen;
+  const interface_kit::FontUse use(instance);
   const bool antialiased = (font.Flags() & B_DISABLE_ANTIALIASING) ? false
                            : (font.Flags() & B_FORCE_ANTIALIASING)
                                ? true

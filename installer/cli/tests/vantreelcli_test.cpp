@@ -433,3 +433,99 @@ TEST_F(VantreelCliSafety, HostileNamesAreEscapedInTheLogAndARefusedItemIsNamed) 
 }
 
 }  // namespace
+
+namespace {
+
+// An install undoes only its own work: an entry another program writes at
+// an item's name while the install is held there stays, and so does the
+// old entry the item had moved aside, kept and named.
+TEST_F(VantreelCliSafety, AnEntryWrittenByAnotherProgramDuringTheInstallStays) {
+  struct Case {
+    const char* what;
+    const char* write;  // run in the destination while the install holds
+  } cases[] = {
+      {"a file", "printf theirs > big.bin"},
+      {"a folder with contents", "mkdir big.bin && printf theirs > big.bin/inner"},
+  };
+  makeMergingInstaller();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0, run("rm -rf " + vol + " && mkdir -p " + vol +
+                     "/apps/Demo && printf 'old big\\n' > " + vol + "/apps/Demo/big.bin"));
+    BackgroundInstall held(installer, "--groups 1 --path apps --hold-at 2 --answer continue", vol);
+    ASSERT_TRUE(held.WaitFor("holding")) << held.Output();
+    ASSERT_EQ(0, run("cd " + vol + "/apps/Demo && " + c.write));
+    const std::string theirs = runOutput("cd " + vol +
+                                         "/apps/Demo && find big.bin | sort && cat "
+                                         "$(find big.bin -type f)");
+    EXPECT_EQ(0, held.Finish()) << held.Output();
+    EXPECT_EQ(theirs, runOutput("cd " + vol +
+                                "/apps/Demo && find big.bin | sort && cat "
+                                "$(find big.bin -type f)"))
+        << held.Output();
+    EXPECT_NE(std::string::npos,
+              held.Output().find("Error restoring item \"big.bin\" to original location"))
+        << held.Output();
+    EXPECT_EQ("old big\n",
+              runOutput("cat " + vol + "/var/tmp/Installer\\ Rescued\\ Items\\ */big.bin"));
+  }
+}
+
+// The first of two installs into one folder, cancelled after the second
+// finished, leaves the second's files: it takes back nothing it did not
+// write, and what it had replaced is kept aside.
+TEST_F(VantreelCliSafety, CancellingTheFirstOfTwoInstallsKeepsTheSecondsFiles) {
+  makeMergingInstaller();
+  ASSERT_EQ(0, run("mkdir -p " + vol + "/apps/Demo && printf 'old a\\n' > " + vol +
+                   "/apps/Demo/a.txt && printf 'old big\\n' > " + vol + "/apps/Demo/big.bin"));
+  BackgroundInstall first(installer, "--groups 1 --path apps --hold-at 2 --cancel-at 2", vol);
+  ASSERT_TRUE(first.WaitFor("holding")) << first.Output();
+  std::string output;
+  ASSERT_EQ(0, install("--groups 1 --path apps", &output)) << output;
+  EXPECT_EQ(1, first.Finish()) << first.Output();
+  EXPECT_EQ(0, run("diff -r -x docs -x extra.txt " + src + " " + vol + "/apps/Demo"))
+      << first.Output();
+  EXPECT_EQ("old a\nold big\n",
+            runOutput("cat " + vol + "/var/tmp/Installer\\ Rescued\\ Items\\ */a.txt " + vol +
+                      "/var/tmp/Installer\\ Rescued\\ Items\\ */big.bin"));
+}
+
+// A folder that replaces an old one on a full disk, answered with
+// "continue": its contents did not all arrive, so the old folder comes
+// back whole, as an old file does.
+TEST_F(VantreelCliSafety, AFolderThatReplacedOneOnAFullDiskGivesItBack) {
+  ASSERT_EQ(0, run("head -c 50000 /dev/urandom > " + src + "/docs/huge.bin"));
+  makeMergingInstaller();
+  ASSERT_EQ(0, run("mkdir -p " + vol + "/apps/Demo/docs && cd " + vol +
+                   "/apps/Demo/docs && printf 'old b\\n' > b.txt && printf keep > keep.txt"));
+  int status = 0;
+  const std::string output =
+      runOutput("ulimit -f 40 && " + installer + " --groups 3 --path apps --answer continue " +
+                    installer + " " + vol + " 2>&1",
+                &status);
+  EXPECT_EQ(0, status) << output;
+  EXPECT_NE(std::string::npos,
+            output.find("Encountered an error when decompressing the file \"huge.bin\"."))
+      << output;
+  EXPECT_EQ("b.txt\nkeep.txt\n", runOutput("ls -A " + vol + "/apps/Demo/docs")) << output;
+  EXPECT_EQ("old b\n", readFile(vol + "/apps/Demo/docs/b.txt"));
+  EXPECT_EQ("one\n", readFile(vol + "/apps/Demo/a.txt"));
+  EXPECT_EQ("", runOutput("ls -A " + vol + "/var/tmp")) << "nothing left aside";
+}
+
+// A manifest that names no destinations installs the tree into the install
+// folder, with and without a folder of the package's own.
+TEST_F(VantreelCli, AManifestWithoutDestinationsInstallsIntoTheInstallFolder) {
+  for (const char* top : {"true", "false"}) {
+    SCOPED_TRACE(top);
+    ASSERT_EQ(0, run("rm -rf " + vol + " && mkdir " + vol));
+    makeInstaller(std::string("{\"name\": \"Demo\", \"create_top_folder\": ") + top +
+                  ", \"groups\": [{\"name\": \"All\"}]}");
+    std::string output;
+    ASSERT_EQ(0, install("--path apps", &output)) << output;
+    const std::string where = vol + "/apps" + (std::string(top) == "true" ? "/Demo" : "");
+    EXPECT_EQ(0, run("diff -r " + src + " " + where)) << output;
+  }
+}
+
+}  // namespace

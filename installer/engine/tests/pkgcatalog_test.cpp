@@ -145,14 +145,16 @@ TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
   EXPECT_EQ(linkSize, 5);
 
   // The item table: one row per non-folder item; destination -1 (the
-  // folder "sub") adds its groups to the install-folder mask.
+  // folder "sub", and the script "run.sh", which stands directly in the
+  // top folder and goes to the install folder by default) adds its groups
+  // to the install-folder mask.
   ASSERT_EQ(catalog.Rewind(), 0);
   FileEntry table[8];
   FileEntry* cursor = table;
   uint32 mask = 0;
   EXPECT_EQ(BuildGroupList(&catalog, &cursor, table + 8, true, mask), 0);
   EXPECT_EQ(cursor - table, 5);
-  EXPECT_EQ(mask, 4u);
+  EXPECT_EQ(mask, 5u);
   EXPECT_EQ(table[0].size, 5);
   EXPECT_EQ(table[0].groups, 3u);
 }

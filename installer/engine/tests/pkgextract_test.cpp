@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -435,9 +437,50 @@ TEST_F(VolumeFixture, CancelPutsTheTreeBackWithItsAttributes) {
   BEntry newdir(apps("newdir").c_str());
   fManager->RememberFile(&newdir);
   writeFile(apps("newdir/inner"), "new");
+  BEntry inner(apps("newdir/inner").c_str());
+  fManager->RememberFile(&inner);
   fManager->FinishInstall(true);
   EXPECT_EQ(dump(volume() + "/apps"), before);
   EXPECT_FALSE(exists(rescue));
+}
+
+// An undo takes away only the very entries the install made. Whatever
+// another program or the user put in their place (or into a folder the
+// install made) stays, and so does the replaced entry, kept in the rescue
+// folder and reported rather than put back over it.
+TEST_F(VolumeFixture, UndoLeavesWhatTheInstallDidNotWrite) {
+  struct Case {
+    const char* what;
+    const char* made;   // what the install made at "a" after moving the old one aside
+    const char* other;  // what another writer then did there
+  } cases[] = {
+      {"a file written at the name before the install could", "", "printf theirs > a"},
+      {"a file the user put in place of the installed one", "file", "rm a && printf theirs > a"},
+      {"a folder made at the name", "", "mkdir a && printf theirs > a/inner"},
+      {"a file put into a folder the install made", "folder", "printf theirs > a/inner"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+    run("rm -rf " + shellQuote(apps("a")) + " " + shellQuote(volume() + "/var/tmp") + "/Inst*");
+    writeFile(apps("a"), "old");
+    BEntry old(apps("a").c_str());
+    ASSERT_EQ(fManager->SafeDelete(&old, fApps), B_OK);
+    if (std::string(c.made) == "file") writeFile(apps("a"), "new");
+    if (std::string(c.made) == "folder") mkdir(apps("a").c_str(), 0755);
+    BEntry made(apps("a").c_str());
+    fManager->RememberFile(&made);
+    ASSERT_EQ(run("cd " + shellQuote(apps()) + " && " + c.other), 0);
+    const std::string theirs = dump(apps());
+    AlertRecorder alerts;
+    fManager->FinishInstall(true);
+    EXPECT_EQ(dump(apps()), theirs) << "what the install did not write stays";
+    const std::string alert =
+        "Error restoring item \"a\" to original location after cancelled install.";
+    EXPECT_NE(std::find(alerts.texts().begin(), alerts.texts().end(), alert), alerts.texts().end())
+        << alerts.last();
+    EXPECT_EQ(readFile(volume() + "/var/tmp/Installer Rescued Items 123456/a"), "old");
+  }
 }
 
 TEST_F(VolumeFixture, AFailedRestoreKeepsTheRescuedItems) {
@@ -672,6 +715,32 @@ TEST_F(VolumeFixture, TheLogLivesInTheVolumeRootUnderASafeName) {
   fManager->Log("line\n");
   fManager->FinishInstall(false);
   EXPECT_EQ(readFile(volume() + "/Demo_Pack Install Log"), "line\n");
+}
+
+// Whatever stands at the log's name is replaced, never written through: a
+// FIFO would stall the install once its buffer is full, and the other name
+// of a hard link would be emptied and overwritten.
+TEST_F(VolumeFixture, TheLogReplacesAFifoOrAHardLinkAtItsName) {
+  const std::string log = volume() + "/Demo_Pack Install Log";
+  const std::string other = outside() + "/mine.txt";
+  for (const char* planted : {"mkfifo", "ln"}) {
+    SCOPED_TRACE(planted);
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+    unlink(log.c_str());
+    writeFile(other, "mine\n");
+    ASSERT_EQ(
+        run(std::string(planted) + (std::string(planted) == "ln" ? " " + shellQuote(other) : "") +
+            " " + shellQuote(log)),
+        0);
+    fManager->writeLog = true;
+    fManager->Log("line\n");
+    fManager->FinishInstall(false);
+    struct stat st;
+    ASSERT_EQ(lstat(log.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << "never read through a FIFO";
+    EXPECT_EQ(readFile(log), "line\n");
+    EXPECT_EQ(readFile(other), "mine\n");
+  }
 }
 
 }  // namespace

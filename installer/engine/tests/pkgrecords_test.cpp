@@ -271,6 +271,18 @@ TEST(ActivityLog, ABadEntryEndsTheWalkWithoutReadingPastIt) {
   BMessage event('evnt');
   EXPECT_EQ(log.PostLogEvent(&event), -1);
   EXPECT_EQ(log.EraseLogFile(), B_ERROR);
+  // Nor is the file another name leads to (a hard link or a symbolic one)
+  // emptied or written.
+  for (const char* kind : {"ln", "ln -s"}) {
+    SCOPED_TRACE(kind);
+    const std::string other = temp.file("other");
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_TRUE(testsupport::writeFile(other, "mine"));
+    ASSERT_EQ(testsupport::run(std::string(kind) + " " + other + " " + path), 0);
+    EXPECT_EQ(log.PostLogEvent(&event), -1);
+    EXPECT_EQ(log.EraseLogFile(), B_ERROR);
+    EXPECT_EQ(testsupport::readFile(other), "mine");
+  }
 }
 
 class PackageVolumes : public ::testing::Test {

@@ -6,7 +6,9 @@
 #include <Font.h>
 #include <Painter.h>
 
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -189,3 +191,84 @@ TEST(Font, GlyphsFromManyThreads) {
   for (auto& t : threads) t.join();
   for (const auto& r : results) EXPECT_EQ(r, results[0]);
 }
+
+namespace {
+
+// The process's resident memory, in bytes.
+long residentBytes() {
+  FILE* statm = fopen("/proc/self/statm", "r");
+  long pages = 0, resident = 0;
+  if (statm != nullptr) {
+    if (fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    fclose(statm);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The pixels of `text` drawn at `size` (antialiased or not).
+std::vector<uint8> drawn(const char* text, float size, bool antialiased) {
+  BBitmap bitmap(BRect(0, 0, 399, 59), B_RGB32);
+  Painter painter;
+  painter.SetTarget(&bitmap);
+  BFont font(be_plain_font);
+  font.SetSize(size);
+  font.SetFlags(antialiased ? B_FORCE_ANTIALIASING : B_DISABLE_ANTIALIASING);
+  painter.DrawString(text, (int32)strlen(text), BPoint(2, 45), font);
+  const uint8* bits = (const uint8*)bitmap.Bits();
+  return std::vector<uint8>(bits, bits + bitmap.BitsLength());
+}
+
+// A styled text of thousands of one-character runs, each at its own size,
+// costs what the fonts in use cost, not one loaded font per size ever met.
+TEST(Font, ThousandsOfSizesKeepMemoryBounded) {
+  const long before = residentBytes();
+  BBitmap bitmap(BRect(0, 0, 99, 99), B_RGB32);
+  Painter painter;
+  painter.SetTarget(&bitmap);
+  for (int i = 0; i < 4000; i++) {
+    BFont font(be_plain_font);
+    font.SetSize(6 + i / 64.0f);
+    EXPECT_GT(font.StringWidth("W"), 0);
+    painter.DrawString("W", 1, BPoint(2, 80), font);
+  }
+  const long grown = residentBytes() - before;
+  EXPECT_LT(grown, 150L << 20) << "grew by " << (grown >> 20) << " MB";
+}
+
+// Glyphs let go with their instance come back the same: pixels, advances
+// and boxes, from one thread or many at once while others churn sizes.
+TEST(Font, GlyphsAreTheSameAfterTheirFontWasLetGo) {
+  const char* text = "Quick \xc3\xa4 0123 Wy";
+  const std::vector<uint8> plain = drawn(text, 17.5f, false), smooth = drawn(text, 17.5f, true);
+  BFont font(be_plain_font);
+  font.SetSize(17.5f);
+  const float width = font.StringWidth(text);
+  BRect box;
+  font.GetBoundingBoxesAsString("W", 1, B_SCREEN_METRIC, nullptr, &box);
+  auto churn = [](int from) {
+    for (int i = 0; i < 150; i++) drawn("ab\xc3\xa9", 20 + from + i / 8.0f, i % 2 == 0);
+  };
+  churn(0);
+  EXPECT_EQ(plain, drawn(text, 17.5f, false));
+  EXPECT_EQ(smooth, drawn(text, 17.5f, true));
+  BFont again(be_plain_font);
+  again.SetSize(17.5f);
+  EXPECT_EQ(width, again.StringWidth(text));
+  BRect boxAgain;
+  again.GetBoundingBoxesAsString("W", 1, B_SCREEN_METRIC, nullptr, &boxAgain);
+  EXPECT_EQ(box, boxAgain);
+
+  std::vector<std::vector<uint8>> results(6);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < results.size(); t++) {
+    threads.emplace_back([&, t] {
+      churn((int)t * 40);
+      results[t] = drawn(text, 17.5f, t % 2 == 0);
+      churn((int)t * 40 + 20);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (size_t t = 0; t < results.size(); t++) EXPECT_EQ(results[t], t % 2 == 0 ? smooth : plain);
+}
+
+}  // namespace
