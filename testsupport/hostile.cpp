@@ -68,8 +68,8 @@ std::string describeEntry(const std::string& path) {
     return "link to " + std::string(target, length > 0 ? size_t(length) : 0);
   }
   if (S_ISREG(st.st_mode))
-    return "file of " + std::to_string(st.st_size) + " bytes, " +
-           std::to_string(st.st_blocks) + " blocks";
+    return "file of " + std::to_string(st.st_size) + " bytes, " + std::to_string(st.st_blocks) +
+           " blocks";
   return "other";
 }
 
