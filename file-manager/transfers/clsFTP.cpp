@@ -6,6 +6,7 @@
 
 #include <RegularFile.h>
 #include <SafeSave.h>
+#include <String.h>
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -388,7 +389,8 @@ int clsFTP::FTPReadString() {
     }
     // The first line is kept as far as it fits; a later line only whole.
     if (first || used + line.size() < sizeof m_Reply) {
-      const size_t n = std::min(line.size(), sizeof m_Reply - 1 - used);
+      // A line cut to fit splits no character.
+      const size_t n = utf8_prefix_length(line.data(), line.size(), sizeof m_Reply - 1 - used);
       memcpy(m_Reply + used, line.data(), n);
       used += n;
       m_Reply[used] = '\0';
