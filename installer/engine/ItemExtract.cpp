@@ -110,6 +110,15 @@ static int32 AskContinue(const char* format, const char* argument) {
   return askContinue(text) ? 0 : (int32)B_CANCELED;
 }
 
+// An attribute the file system would not take is no damaged package: the
+// question says which and why.
+static int32 AskAttributeFailure(InstallPack* package, const char* name) {
+  char text[1024];
+  snprintf(text, sizeof(text), "The file \"%s\" could not be given its attribute %s.", name,
+           package->Reader()->AttributeFailure().c_str());
+  return askContinue(text) ? 0 : (int32)B_CANCELED;
+}
+
 // Whether the item belongs to one of the chosen groups and to this platform.
 static bool Chosen(const ArchiveItem* item, uint32 groups) {
   return (item->groups & groups) != 0 && DestManager::InstallPlatform(item->platforms);
@@ -425,6 +434,7 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
     dest->UndoSince(mark);
     if (result == (int32)B_CANCELED) return B_CANCELED;
     if (result == (int32)B_FILE_EXISTS) return AskContinue("Error creating new file \"%s\".", name);
+    if (!package->Reader()->AttributeFailure().empty()) return AskAttributeFailure(package, name);
     return AskContinue("Encountered an error when decompressing the file \"%s\".", name);
   }
   dest->RememberFile(&made);

@@ -307,6 +307,25 @@ class VantreelCliSafety : public VantreelCli {
   mode_t fOldMask = 022;
 };
 
+// An attribute larger than the file system takes (70,000 bytes) is
+// reported as what it is, not as a damaged package; "continue" installs
+// the rest.
+TEST_F(VantreelCliSafety, AnAttributeTheFileSystemRefusesIsNamedInTheQuestion) {
+  std::string manifest = kManifest;
+  const std::string item = "\"a.txt\": {\"dest\": -1";
+  manifest.insert(manifest.find(item) + item.size(),
+                  ", \"attrs\": [{\"name\": \"huge\", \"type\": \"MIMS\", \"text\": \"" +
+                      std::string(70000, 'x') + "\"}]");
+  makeInstaller(manifest);
+  std::string output;
+  EXPECT_EQ(0, install("--groups 1 --path apps --answer continue", &output)) << output;
+  EXPECT_NE(std::string::npos,
+            output.find("The file \"a.txt\" could not be given its attribute \"huge\" ("))
+      << output;
+  EXPECT_EQ(std::string::npos, output.find("decompressing")) << output;
+  EXPECT_FALSE(readFile(vol + "/apps/Demo/big.bin").empty()) << "the rest is installed";
+}
+
 TEST_F(VantreelCliSafety, ALinkItemLeavesTheFileItNamesAloneAndAPrivateFileStaysPrivate) {
   const std::string before = outsideState();
   makeHostileInstaller();
