@@ -824,10 +824,18 @@ BFile* DestManager::LogFile() {
     name = "Install Log";
   }
   std::string path = PathOf(&fLogFolder, name.c_str());
-  // Never through a link: the log stays in its folder.
+  // Never through a link: the log stays in its folder. Only a regular file
+  // is emptied and written: a FIFO of that name would hold the install once
+  // its buffer filled.
   int fd = openat(fLogFolder._Fd(), name.c_str(),
-                  O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    fprintf(stderr, "The install log %s is no regular file; no log is kept.\n", path.c_str());
+    close(fd);
+    return nullptr;
+  }
   fLog = new BFile(path.c_str(), B_READ_WRITE);
   const bool same = fLog->InitCheck() == B_OK && SameNode(fd, fLog->_Fd());
   close(fd);
