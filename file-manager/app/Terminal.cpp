@@ -4,13 +4,18 @@
 
 #include <Alert.h>
 #include <Entry.h>
+#include <Errors.h>
 #include <File.h>
 #include <FindDirectory.h>
 #include <Image.h>
 #include <Mime.h>
 #include <Path.h>
 #include <PathMap.h>
+#include <RegularFile.h>
+#include <SafeSave.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "DirView.h"
@@ -18,13 +23,20 @@
 extern char** environ;
 
 const char kTerminalSignature[] = "application/x-vnd.be-shel";
+// The six lines that move a shell into FOLDER_PATH (home when it is empty),
+// inside a guard that leaves every shell we did not start where it is.
+#define ZUBRANT_FOLDER_LINES                 \
+  "if [ \"$FOLDER_PATH\" != \"\" ]; then \n" \
+  "    cd \"$FOLDER_PATH\" \n"               \
+  "    unset -v FOLDER_PATH \n"              \
+  " else \n"                                 \
+  "    cd \"$HOME\" \n"                      \
+  " fi \n"
 const char kProfileSnippet[] =
-    "if [ \"$FOLDER_PATH\" != \"\" ]; then \n"
-    "    cd \"$FOLDER_PATH\" \n"
-    "    unset -v FOLDER_PATH \n"
-    " else \n"
-    "    cd \"$HOME\" \n"
-    " fi \n";
+    "if [ \"${FOLDER_PATH+set}\" = set ]; then \n" ZUBRANT_FOLDER_LINES " fi \n";
+const char kUnguardedProfileSnippet[] = ZUBRANT_FOLDER_LINES;
+#undef ZUBRANT_FOLDER_LINES
+const size_t kProfileLimit = 1 << 20;
 
 namespace {
 
@@ -49,21 +61,58 @@ void TerminalAlert(const char* text) {
 
 }  // namespace
 
+namespace {
+
+// The length of a piece of `snippet` (its first line at least, not all of
+// it) that ends `text` and starts one of its lines: what a write cut short
+// by a full disk left behind. 0 when there is none.
+size_t TrailingFragment(const std::string& text, const std::string& snippet) {
+  const size_t firstLine = snippet.find('\n') + 1;
+  for (size_t length = std::min(snippet.size() - 1, text.size()); length >= firstLine; length--) {
+    const size_t start = text.size() - length;
+    if ((start == 0 || text[start - 1] == '\n') &&
+        text.compare(start, length, snippet, 0, length) == 0)
+      return length;
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool SetupTerminal() {
   BPath home;
   if (find_directory(B_USER_DIRECTORY, &home, false) != B_OK) return false;
   const std::string path = std::string(home.Path()) + "/.profile";
-  BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
-  off_t size = 0;
-  if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size < 0) return false;
-  std::string text(static_cast<size_t>(size), '\0');
-  if (size > 0 && file.ReadAt(0, &text[0], text.size()) != static_cast<ssize_t>(text.size()))
+  std::string text;
+  const status_t status = read_regular_file(path.c_str(), kProfileLimit + 1, &text);
+  if (status != B_OK && status != B_ENTRY_NOT_FOUND) {
+    fprintf(stderr, "Zubrant: %s is no regular file that can be read (%s); it is left alone\n",
+            path.c_str(), status_text(status));
     return false;
+  }
+  if (text.size() > kProfileLimit) {
+    fprintf(stderr, "Zubrant: %s is larger than %zu bytes; it is left alone\n", path.c_str(),
+            kProfileLimit);
+    return false;
+  }
   if (text.find(kProfileSnippet) != std::string::npos) return true;
-  std::string append;
-  if (!text.empty() && text.back() != '\n') append = "\n";
-  append += kProfileSnippet;
-  return file.WriteAt(size, append.data(), append.size()) == static_cast<ssize_t>(append.size());
+  const size_t unguarded = text.find(kUnguardedProfileSnippet);
+  if (unguarded != std::string::npos) {
+    text.replace(unguarded, strlen(kUnguardedProfileSnippet), kProfileSnippet);
+  } else {
+    const size_t fragment = std::max(TrailingFragment(text, kProfileSnippet),
+                                     TrailingFragment(text, kUnguardedProfileSnippet));
+    text.resize(text.size() - fragment);
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += kProfileSnippet;
+  }
+  SafeSave save(path.c_str(), 0644, kSafeSaveThroughLink);
+  save.Write(text.data(), text.size());
+  const status_t saved = save.Commit();
+  if (saved != B_OK)
+    fprintf(stderr, "Zubrant: could not add the Terminal's lines to %s (%s)\n", path.c_str(),
+            status_text(saved));
+  return saved == B_OK;
 }
 
 status_t get_app_from_sig(const char* signature, std::string* pathOut) {

@@ -19,15 +19,25 @@
 class DirView;
 
 extern const char kTerminalSignature[];
-// The six profile lines, 112 bytes.
+// The profile lines: the six that move a shell into FOLDER_PATH, or home
+// when it is empty, inside a guard that runs them only when FOLDER_PATH is
+// set at all, so that login shells we did not start stay where they are.
 extern const char kProfileSnippet[];
+// The six lines without the guard, as earlier versions wrote them.
+extern const char kUnguardedProfileSnippet[];
+// The largest profile read; a larger one is left alone.
+extern const size_t kProfileLimit;
 
-// Appends the snippet to the user folder's ".profile" (made when missing)
-// unless the file holds it byte for byte already: one checked write at the
-// end, after a line feed when the file does not end in one; a linked
-// profile is written through its link. Failures are silent (the Terminal
-// then starts in the shell's own folder). Returns whether the profile
-// holds the snippet afterwards.
+// Adds the snippet to the user folder's ".profile" (made when missing)
+// unless the file holds it byte for byte already: at the end, after a line
+// feed when the file does not end in one; in place of the unguarded six
+// lines when it holds those; in place of a piece of either that ends the
+// file (an earlier write cut short). The new profile replaces the old whole
+// through a safe save, so a full disk leaves the old one; a linked profile
+// is written through its link. Anything but a regular file, or one above
+// kProfileLimit, is left alone with a message on stderr (the Terminal then
+// starts in the shell's own folder). Returns whether the profile holds the
+// snippet afterwards.
 bool SetupTerminal();
 
 // The path of the application file of a signature: B_BAD_VALUE for an

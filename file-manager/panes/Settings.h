@@ -3,16 +3,17 @@
 //
 // A line belongs to key K when it begins with K followed at once by "=";
 // the first such line counts for reading and for writing. Lines of no key
-// are kept. A new key is appended; a rewritten key keeps its place. Every
-// call opens the file, does its work and closes it: nothing is cached.
+// are kept. A new key is appended; a rewritten key keeps its place.
 //
 // Writing goes through a safe save (SafeSave.h), so the file is either the
 // old one or the new one, also on a full disk; the file's mode is kept,
 // and a link at the path is written through to its target. Values holding
 // a carriage return or a line feed are refused (they would make lines of
-// other keys). Reading takes only a regular file, opened without waiting:
-// a FIFO or a device in the file's place reads as no file and refuses
-// writes. Paths are native.
+// other keys). Reading takes only a regular file, opened without waiting,
+// of at most kSettingsLimit bytes: a FIFO, a device, a folder or a larger
+// file in the file's place reads as no file (said once on stderr) and
+// refuses writes. A file is read once and kept in memory until it changes
+// (its inode, size or times); any thread. Paths are native.
 #pragma once
 
 #include <SupportDefs.h>
@@ -24,6 +25,8 @@
 // The folder and file every caller of the program passes.
 extern const char* const kSettingsFolder;  // "Zubrant"
 extern const char* const kSettingsFile;    // "Zubrant.pref"
+// The largest settings or session file read.
+extern const size_t kSettingsLimit;
 
 // The user settings folder into `path`. False, after the alert "Couldn't
 // find the preferences directory.", when the platform knows none (`path`

@@ -26,6 +26,7 @@
 #include <SafeSave.h>
 #include <StatusBar.h>
 #include <StopWatch.h>
+#include <String.h>
 #include <StringView.h>
 
 #include <stdio.h>
@@ -40,6 +41,8 @@ namespace {
 const int kMaxDownloadDepth = 64;
 // Each server reply within a minute, each transfer at its pace (clsFTP.h).
 const unsigned int kFtpTimeoutMs = 60000;
+// The longest line of the failures alert.
+const size_t kFailureLineBytes = 400;
 
 BRect CentredOn(BRect r) {
   const float x = (r.left + r.right) / 2;
@@ -517,8 +520,10 @@ bool CopyWin::_Cancelled() const {
 
 void CopyWin::_Failed(const std::string& what) {
   fFailureCount++;
-  // The alert names the first failures; the count tells the rest.
-  if (fFailureCount <= 10) fFailures += "\n" + what;
+  // The alert names the first failures, each in a line of a length people
+  // can read (a name or a reply may run to kilobytes); the count tells the
+  // rest.
+  if (fFailureCount <= 10) fFailures += "\n" + utf8_shortened(what, kFailureLineBytes);
 }
 
 void CopyWin::_ReportFailures() {

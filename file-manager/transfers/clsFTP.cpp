@@ -6,6 +6,7 @@
 
 #include <RegularFile.h>
 #include <SafeSave.h>
+#include <String.h>
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -252,15 +253,44 @@ void clsFTP::Stop() {
   }
 }
 
+// Bounds the waits of one public call by one time-out in all: nested calls
+// (Connect's login) share the outermost one's deadline.
+class clsFTP::Operation {
+ public:
+  explicit Operation(clsFTP* client) : fClient(client), fOuter(client->m_OperationEnd != 0) {
+    if (!fOuter) fClient->m_OperationEnd = NowMs() + fClient->m_TimeoutMs;
+  }
+  ~Operation() {
+    if (!fOuter) fClient->m_OperationEnd = 0;
+  }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+
+ private:
+  clsFTP* fClient;
+  bool fOuter;
+};
+
+int64 clsFTP::StepDeadline() const {
+  const int64 step = NowMs() + m_TimeoutMs;
+  return m_OperationEnd != 0 && m_OperationEnd < step ? m_OperationEnd : step;
+}
+
+void clsFTP::DataMoved() {
+  if (m_OperationEnd != 0) m_OperationEnd = NowMs() + m_TimeoutMs;
+}
+
 bool clsFTP::ReadyBefore(int socket, bool forReading, int64 deadlineMs) {
   if (socket < 0) return false;
   const short events = forReading ? POLLIN : POLLOUT;
   pollfd p[2] = {{socket, events, 0}, {m_StopEvent, POLLIN, 0}};
-  for (;;) {
+  // Once past the deadline, what is ready at that moment still counts.
+  for (bool polled = false;; polled = true) {
     if (m_Stopped.load()) return false;
     const int64 left = deadlineMs - NowMs();
-    if (left <= 0) return false;
-    const int n = poll(p, m_StopEvent >= 0 ? 2 : 1, left > INT32_MAX ? INT32_MAX : (int)left);
+    if (left <= 0 && polled) return false;
+    const int wait = left <= 0 ? 0 : left > INT32_MAX ? INT32_MAX : (int)left;
+    const int n = poll(p, m_StopEvent >= 0 ? 2 : 1, wait);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || m_Stopped.load()) return false;
     if (n == 0) continue;
@@ -278,7 +308,7 @@ bool clsFTP::IsConnected() {
 void clsFTP::FTPWriteString(const char* text) {
   const char* p = text;
   size_t left = strlen(text);
-  const int64 deadline = NowMs() + m_TimeoutMs;
+  const int64 deadline = StepDeadline();
   while (left > 0 && ReadyBefore(m_Socket, false, deadline)) {
     const ssize_t n = send(m_Socket, p, left, MSG_NOSIGNAL);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -333,8 +363,9 @@ int clsFTP::FTPReadString() {
   std::string line;
   char prefix[3] = {0, 0, 0};
   bool multi = false;
-  // The whole reply, every line of it, within one time-out.
-  const int64 deadline = NowMs() + m_TimeoutMs;
+  // The whole reply, every line of it, within one time-out and within what
+  // is left of the operation's.
+  const int64 deadline = StepDeadline();
   for (bool first = true;; first = false) {
     const LineStatus status =
         m_Socket < 0 ? kTimedOut : ReadControlLine(this, m_Socket, deadline, &m_Pending, &line);
@@ -358,7 +389,8 @@ int clsFTP::FTPReadString() {
     }
     // The first line is kept as far as it fits; a later line only whole.
     if (first || used + line.size() < sizeof m_Reply) {
-      const size_t n = std::min(line.size(), sizeof m_Reply - 1 - used);
+      // A line cut to fit splits no character.
+      const size_t n = utf8_prefix_length(line.data(), line.size(), sizeof m_Reply - 1 - used);
       memcpy(m_Reply + used, line.data(), n);
       used += n;
       m_Reply[used] = '\0';
@@ -391,6 +423,7 @@ static int LoginResult(int code) {
 }
 
 int clsFTP::SendUser(const char* user) {
+  Operation operation(this);
   if (HasLineBreak(user)) return FTP_BAD_ARGUMENT;
   std::string line = std::string("USER ") + Text(user);
   if (m_UseProxy) {
@@ -405,6 +438,7 @@ int clsFTP::SendUser(const char* user) {
 }
 
 int clsFTP::SendPass(const char* password) {
+  Operation operation(this);
   if (HasLineBreak(password)) return FTP_BAD_ARGUMENT;
   FTPWriteString((std::string("PASS ") + Text(password) + "\r\n").c_str());
   m_LastCode = FTPReadString();
@@ -412,6 +446,7 @@ int clsFTP::SendPass(const char* password) {
 }
 
 int clsFTP::SendAcct(const char* account) {
+  Operation operation(this);
   if (HasLineBreak(account)) return FTP_BAD_ARGUMENT;
   FTPWriteString((std::string("ACCT ") + Text(account) + "\r\n").c_str());
   m_LastCode = FTPReadString();
@@ -425,7 +460,7 @@ int clsFTP::ConnectSocket(int sock, const sockaddr_in* address) {
   if (result != 0 && errno == EINPROGRESS) {
     int error = ETIMEDOUT;
     socklen_t length = sizeof error;
-    if (ReadyBefore(sock, false, NowMs() + m_TimeoutMs))
+    if (ReadyBefore(sock, false, StepDeadline()))
       getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length);
     result = error == 0 ? 0 : -1;
   }
@@ -434,6 +469,7 @@ int clsFTP::ConnectSocket(int sock, const sockaddr_in* address) {
 }
 
 int clsFTP::Connect(const char* user, const char* password, const char* account) {
+  Operation operation(this);
   CloseControl();
   m_TransferType = 0;
   if (m_Stopped.load()) return FTP_CANCELLED;
@@ -489,6 +525,7 @@ int clsFTP::Connect(const char* user, const char* password, const char* account)
 }
 
 int clsFTP::Disconnect() {
+  Operation operation(this);
   if (m_Socket < 0) return m_LastCode == 221 ? FTP_OK : m_LastCode;
   if (m_Stopped.load()) {
     CloseControl();
@@ -508,6 +545,7 @@ int clsFTP::Refused() {
 }
 
 int clsFTP::ChangeDir(const char* dir) {
+  Operation operation(this);
   if (dir == nullptr || *dir == '\0') return FTP_OK;
   if (HasLineBreak(dir)) return Refused();
   if (strcmp(dir, "..") == 0) return Command("CDUP\r\n", 200, 250);
@@ -515,6 +553,7 @@ int clsFTP::ChangeDir(const char* dir) {
 }
 
 int clsFTP::PrintDir(std::string* dir) {
+  Operation operation(this);
   dir->clear();
   const int result = Command("PWD\r\n", 257, 250);
   if (result != FTP_OK) return result;
@@ -528,21 +567,25 @@ int clsFTP::PrintDir(std::string* dir) {
 }
 
 int clsFTP::MakeDir(const char* name) {
+  Operation operation(this);
   if (HasLineBreak(name)) return Refused();
   return Command(std::string("MKD ") + Text(name) + "\r\n", 257, 257);
 }
 
 int clsFTP::RemoveDir(const char* name) {
+  Operation operation(this);
   if (HasLineBreak(name)) return Refused();
   return Command(std::string("RMD ") + Text(name) + "\r\n", 250, 250);
 }
 
 int clsFTP::DeleteFile(const char* name) {
+  Operation operation(this);
   if (HasLineBreak(name)) return Refused();
   return Command(std::string("DELE ") + Text(name) + "\r\n", 250, 250);
 }
 
 int clsFTP::RenameFile(const char* from, const char* to) {
+  Operation operation(this);
   if (HasLineBreak(from) || HasLineBreak(to)) return Refused();
   const int result = Command(std::string("RNFR ") + Text(from) + "\r\n", 350, 350);
   if (result != FTP_OK) return result;
@@ -637,7 +680,7 @@ int clsFTP::AcceptFromServer(int listener, int* data) {
   sockaddr_in server;
   socklen_t length = sizeof server;
   if (getpeername(m_Socket, (sockaddr*)&server, &length) != 0) return FTP_DATA_CONNECTION;
-  const int64 deadline = NowMs() + m_TimeoutMs;
+  const int64 deadline = StepDeadline();
   for (;;) {
     if (!ReadyBefore(listener, true, deadline)) return m_Stopped ? FTP_CANCELLED : FTP_TIMEOUT;
     sockaddr_in peer;
@@ -713,8 +756,14 @@ void clsFTP::Abort(Transfer* transfer) {
   CloseSocket(&transfer->listener);
   // The aborted transfer's own end reply, then the one to ABOR, unless the
   // server had nothing left to abort.
-  const int code = FTPReadString();
-  if (code != 225 && code != FTP_TIMEOUT && code != FTP_CANCELLED && code != 0) FTPReadString();
+  int code = FTPReadString();
+  if (code != 225 && code != FTP_TIMEOUT && code != FTP_CANCELLED && code != 0)
+    code = FTPReadString();
+  // Replies still to come would be taken for later commands' own.
+  if (code == FTP_TIMEOUT) {
+    Log("No answer to ABOR in time: connection closed.");
+    CloseControl();
+  }
 }
 
 bool clsFTP::Progress(int64 bytes, int64 size, int64* lastReported, bool final) {
@@ -746,6 +795,7 @@ int clsFTP::Receive(Transfer* transfer, Sink* sink) {
     if (!Progress(transfer->bytes, transfer->size, &reported, false)) return FTP_CANCELLED;
   }
   Progress(transfer->bytes, transfer->size, &reported, true);
+  DataMoved();
   return FTP_OK;
 }
 
@@ -774,12 +824,14 @@ int clsFTP::Send(Transfer* transfer, Source* source) {
     if (!Progress(transfer->bytes, transfer->size, &reported, false)) return FTP_CANCELLED;
   }
   Progress(transfer->bytes, transfer->size, &reported, true);
+  DataMoved();
   return FTP_OK;
 }
 
 // Transfers.
 
 int clsFTP::List(const char* path, std::string* text, bool passive) {
+  Operation operation(this);
   text->clear();
   if (HasLineBreak(path)) return Refused();
   Transfer transfer{"Error retrieving list.", passive};
@@ -799,6 +851,7 @@ int clsFTP::List(const char* path, std::string* text, bool passive) {
 }
 
 int clsFTP::Upload(const char* localPath, const char* remoteName, bool binary, bool passive) {
+  Operation operation(this);
   if (HasLineBreak(remoteName)) return Refused();
   Transfer transfer{"Error uploading file.", passive};
   // Opened before STOR, so a file we cannot read never empties the remote
@@ -819,6 +872,7 @@ int clsFTP::Upload(const char* localPath, const char* remoteName, bool binary, b
 
 int clsFTP::UploadBuffer(const char* data, int64 length, const char* remoteName, bool binary,
                          bool passive) {
+  Operation operation(this);
   if (HasLineBreak(remoteName)) return Refused();
   Transfer transfer{"Error uploading file.", passive};
   transfer.size = length;
@@ -841,6 +895,7 @@ int clsFTP::UploadFrom(Transfer* transfer, Source* source, const char* remoteNam
 
 int clsFTP::Download(const char* remoteName, const char* localFolder, const char* localName,
                      bool binary, bool passive) {
+  Operation operation(this);
   if (HasLineBreak(remoteName)) return Refused();
   if (!IsPlainName(localName) || localFolder == nullptr) {
     Log("Refused the local name: not a plain file name.");
@@ -895,6 +950,7 @@ int clsFTP::Download(const char* remoteName, const char* localFolder, const char
 }
 
 int clsFTP::DownloadBuffer(std::string* data, const char* remoteName, bool binary, bool passive) {
+  Operation operation(this);
   data->clear();
   if (HasLineBreak(remoteName)) return Refused();
   Transfer transfer{"Error downloading file.", passive};

@@ -3,10 +3,12 @@
 // transfers over active (PORT) or passive (PASV) data connections.
 //
 // Every call blocks its thread until it is done, and nothing waits for ever:
-// - a command must be sent, and each reply read whole (all its lines), within
-//   the time-out, however slowly the server hands out its bytes; the
-//   connection to the server and the server's data connection must come
-//   within the time-out as well;
+// - the commands a call sends and the replies it reads (all their lines),
+//   the connection to the server and the server's data connection must all
+//   come within one time-out in all, however slowly the server hands out its
+//   bytes and however many replies the call reads (an ABOR's included);
+//   only a transfer's data moving at its pace gives its end reply a time-out
+//   of its own;
 // - a transfer must keep a pace: in every span of one time-out at least
 //   kFtpMinProgress bytes must move (a transfer that ends within a span is
 //   never judged), else it ends with FTP_TIMEOUT. A server dribbling a byte
@@ -153,6 +155,12 @@ class clsFTP {
   class Source;
 
  private:
+  class Operation;
+  // The deadline of the next wait on the control connection: one time-out
+  // from now, or the operation's end when that comes first.
+  int64 StepDeadline() const;
+  // A transfer's data all moved: its end reply gets a fresh time-out.
+  void DataMoved();
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void CloseControl();
   int Command(const std::string& line, int expected1, int expected2);
@@ -183,6 +191,9 @@ class clsFTP {
   bool m_UseProxy = false;
   void* m_UserData;
   int m_TimeoutMs = 0;
+  // When the running public call's time is up (CLOCK_MONOTONIC ms); 0
+  // between calls.
+  int64 m_OperationEnd = 0;
   FtpCallback m_Callback;
   FtpOverwriteAsk* m_OverwriteAsk = nullptr;
   // Bytes of the control connection read but not yet taken as lines.

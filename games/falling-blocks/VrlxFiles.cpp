@@ -5,6 +5,9 @@
 #include "Depack.h"
 #include "QVAlert.h"
 
+#include <Errors.h>
+#include <FindDirectory.h>
+#include <Path.h>
 #include <RegularFile.h>
 #include <SafeSave.h>
 #include <sys/stat.h>
@@ -353,13 +356,51 @@ void make_new_config() {
   save_config_file();
 }
 
+std::string setup_path() {
+  BPath settings;
+  if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, true) != B_OK) return "";
+  const std::string folder = std::string(settings.Path()) + "/Vrellix";
+  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return "";
+  return folder + "/" + kSetupName;
+}
+
+namespace {
+
+// The largest file taken for a settings file: anything longer is no
+// settings file of ours and is left alone.
+const size_t kSetupLimit = 4096;
+
+// Reads the settings file at `path` into `file`: B_OK, B_ENTRY_NOT_FOUND
+// when nothing is there, another status (said on stderr) when what is there
+// is no regular file of at most kSetupLimit bytes.
+status_t readSetup(const char* path, std::string* file) {
+  status_t status = read_regular_file(path, kSetupLimit + 1, file);
+  if (status == B_OK && file->size() > kSetupLimit) status = errno_to_status(EFBIG);
+  if (status != B_OK && status != B_ENTRY_NOT_FOUND)
+    fprintf(stderr, "Vrellix: %s is no settings file (%s); it is left alone\n", path,
+            status_text(status));
+  if (status != B_OK) file->clear();
+  return status;
+}
+
+}  // namespace
+
 int load_config_file() {
+  const std::string path = setup_path();
   std::string file;
-  read_regular_file(kSetupName, kSetupFileSize, &file);
+  status_t status = path.empty() ? B_ENTRY_NOT_FOUND : readSetup(path.c_str(), &file);
+  // Earlier versions kept the file beside the program (the current folder):
+  // read once, it moves to the settings folder; the old one stays.
+  const bool moving =
+      status == B_ENTRY_NOT_FOUND && !path.empty() && readSetup(kSetupName, &file) == B_OK;
   const uint8* bytes = reinterpret_cast<const uint8*>(file.data());
   const ssize_t got = (ssize_t)file.size();
   if (got < 5 || memcmp(bytes, kMagic, 5) != 0) {
-    make_new_config();
+    // Only a foreign regular file or none is replaced by the defaults.
+    if (status == B_OK || status == B_ENTRY_NOT_FOUND)
+      make_new_config();
+    else
+      set_default_config();
     return 1;
   }
   Field fields[40];
@@ -379,6 +420,7 @@ int load_config_file() {
   music_volume = clampVolume(music_volume);
   sound_fx_volume = clampVolume(sound_fx_volume);
   mix_rate = menuRate(mix_rate);
+  if (moving) save_config_file();
   return 0;
 }
 
@@ -398,7 +440,8 @@ bool save_config_file() {
     }
     at += fields[i].size;
   }
-  return safe_save_file(kSetupName, bytes, sizeof bytes, 0644) == B_OK;
+  const std::string path = setup_path();
+  return !path.empty() && safe_save_file(path.c_str(), bytes, sizeof bytes, 0644) == B_OK;
 }
 
 int insert_high_score(int32 score, int32 lines) {

@@ -12,16 +12,16 @@
 // One entry is open at a time (a descriptor or a stream); opening another
 // closes it. Not thread-safe: only the main task reads the archive.
 //
-// Settings: "setup.dat", 178 bytes, little-endian, magic "VrLx\0", read
-// into and written from the globals below; written through a safe save
-// (SafeSave.h), so a failed write keeps the old file. The archive and the
-// settings are read only when they are regular files: a FIFO or device under
-// their names is refused without waiting.
+// Settings: "setup.dat" in the user's settings folder, 178 bytes, little-endian, magic "VrLx\0",
+// read into and written from the globals below; written through a safe save (SafeSave.h), so a
+// failed write keeps the old file. The archive and the settings are read only when they are regular
+// files: a FIFO or device under their names is refused without waiting.
 #pragma once
 
 #include <SupportDefs.h>
 
 #include <cstdio>
+#include <string>
 
 // ---- Archive ----
 
@@ -103,7 +103,11 @@ void display_critical_error();
 
 enum { kSetupFileSize = 178, kHighScoreCount = 5, kHighScoreNameBytes = 20 };
 
-extern const char* const kSetupName;  // "setup.dat", in the current folder
+extern const char* const kSetupName;  // "setup.dat"
+// The settings file: "Vrellix/setup.dat" in the user's settings folder
+// (the "Vrellix" folder made when missing); empty when there is none, and
+// the game then keeps its settings in memory only.
+std::string setup_path();
 
 struct high_score {
   char name[kHighScoreNameBytes];  // always zero-terminated in memory
@@ -124,11 +128,14 @@ extern high_score high_scores[kHighScoreCount];
 // The setup menu's mix rates, ascending.
 extern const int32 kMixRates[7];
 
-// 0 when the file was read, 1 when defaults were made and saved (no file, no
-// regular file, or another magic). A file shorter than 178 bytes with the right magic
-// leaves the fields past its end as they were. Read values are made safe:
-// names terminated, volumes clamped to 0..100, the starting music taken
-// modulo 6, the mix rate moved to a rate of kMixRates.
+// 0 when the file was read, 1 when defaults were made: saved when there was
+// no file or a regular one of another magic; not saved, leaving what is
+// there, for anything else (a FIFO, a folder, a device, a file above 4 KiB).
+// Without a file in the settings folder, a "setup.dat" in the current folder
+// (the program's, where earlier versions kept it) is read and saved there. A file shorter than 178
+// bytes with the right magic leaves the fields past its end as they were. Read values are made
+// safe: names terminated, volumes clamped to 0..100, the starting music taken modulo 6, the mix
+// rate moved to a rate of kMixRates.
 int load_config_file();
 // Writes the globals; false (nothing changed on disk) when it cannot.
 bool save_config_file();

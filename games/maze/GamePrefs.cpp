@@ -158,8 +158,14 @@ void DecodePrefs(const uint8* data, GamePrefs* prefs) {
 
 bool ReadPrefs(const char* path, GamePrefs* prefs) {
   std::string data;
-  if (read_regular_file(path, kPrefsFileSize, &data) != B_OK || data.size() < kPrefsFileSize)
+  const status_t status = read_regular_file(path, kPrefsFileSize + 1, &data);
+  if (status == B_ENTRY_NOT_FOUND) return false;
+  // The game writes exactly kPrefsFileSize bytes: anything else is not its
+  // file (a 2 GB file of zeros would decode as nonsense).
+  if (status != B_OK || data.size() != kPrefsFileSize) {
+    fprintf(stderr, "Mazlo Deluxe: %s is no preferences file; the defaults are used\n", path);
     return false;
+  }
   DecodePrefs(reinterpret_cast<const uint8*>(data.data()), prefs);
   return true;
 }

@@ -62,7 +62,7 @@ void DecodePrefs(const uint8* data, GamePrefs* prefs);
 
 // Reads the file at path; false (record untouched) when it is no regular file
 // (a FIFO or device there is refused without waiting), cannot be opened or
-// holds fewer than kPrefsFileSize bytes.
+// holds other than kPrefsFileSize bytes (said on stderr unless it is missing).
 bool ReadPrefs(const char* path, GamePrefs* prefs);
 // Replaces the file through a safe save (SafeSave.h), so a failed write - a
 // full disk, the file-size limit - keeps the old preferences. On failure reports

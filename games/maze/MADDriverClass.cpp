@@ -4,6 +4,9 @@
 
 #include <Directory.h>
 #include <Path.h>
+#include <RegularFile.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -180,7 +183,10 @@ std::vector<std::unique_ptr<MusicFile>>* MADDriverClass::FindMusics(const char* 
       BPath parent;
       if (scanned.GetParent(&parent) == B_OK) {
         std::string name = std::string(parent.Path()) + "/Unrecognized Musics";
-        log = fopen(name.c_str(), "w");
+        // Only a regular file (or none): a FIFO there would hold the scan.
+        const int fd = open_regular_file(name.c_str(), O_WRONLY | O_CREAT);
+        log = fd >= 0 && ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : nullptr;
+        if (log == nullptr && fd >= 0) close(fd);
       }
     }
     if (log != nullptr) fprintf(log, "%s/%s\n", folder, ref.name);

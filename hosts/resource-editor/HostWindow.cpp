@@ -247,6 +247,8 @@ status_t load_resource_file(BResourceCollection* collection, const char* path,
   off_t size = 0;
   status = file.GetSize(&size);
   if (status != B_OK) return status;
+  // A plain file is edited whole in memory: one beyond the bound is refused.
+  if (size > kPlainFileLimit) return errno_to_status(EFBIG);
   std::vector<char> bytes((size_t)size);
   if (size > 0 && file.ReadAt(0, bytes.data(), (size_t)size) != (ssize_t)size) return B_IO_ERROR;
   const char* slash = strrchr(path, '/');

@@ -62,11 +62,14 @@ class ResourceHostWindow : public BWindow {
   std::vector<std::unique_ptr<BMiniItemEditor>> fRowEditors;
 };
 
+// The largest plain file (one without resources) loaded as one item.
+const off_t kPlainFileLimit = off_t(256) << 20;
+
 // Loads a file into the collection: its resources when it holds any, else
 // the whole file as one item of type 'DATA', id 1, named after the file.
 // B_OK, B_BAD_TYPE for anything but a regular file (never read, so a FIFO
-// is not waited on) or the file's error; `kind` (may be null) tells which
-// it was.
+// is not waited on), EFBIG's status for a plain file above kPlainFileLimit,
+// or the file's error; `kind` (may be null) tells which it was.
 status_t load_resource_file(BResourceCollection* collection, const char* path,
                             resource_file_kind* kind = nullptr);
 // Writes the collection's items to `path` as that kind of file: a resource

@@ -2,6 +2,7 @@
 // one item) with the editors of the resource-editor add-ons given, or of
 // every add-on in the folder named by RESOURCE_ADDONS; Command+S saves.
 #include <Application.h>
+#include <Errors.h>
 #include <HostWindow.h>
 
 #include <stdio.h>
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   resource_file_kind kind = RESOURCE_FILE_PLAIN;
   const status_t loaded = load_resource_file(&collection, argv[1], &kind);
   if (loaded != B_OK) {
-    fprintf(stderr, "resource-host: cannot read %s\n", argv[1]);
+    fprintf(stderr, "resource-host: cannot read %s (%s)\n", argv[1], status_text(loaded));
     return 1;
   }
   ResourceAddonLoader loader(&collection);

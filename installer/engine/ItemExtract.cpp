@@ -113,6 +113,17 @@ static int32 AskContinue(DestManager* dest, const char* format, const char* argu
   return 0;
 }
 
+// An attribute the file system would not take is no damaged package: the
+// question says which and why.
+static int32 AskAttributeFailure(DestManager* dest, InstallPack* package, const char* name) {
+  char text[1024];
+  snprintf(text, sizeof(text), "The file \"%s\" could not be given its attribute %s.", name,
+           package->Reader()->AttributeFailure().c_str());
+  if (!askContinue(text)) return B_CANCELED;
+  dest->NoteIncomplete();
+  return 0;
+}
+
 // Whether the item belongs to one of the chosen groups and to this platform.
 static bool Chosen(const ArchiveItem* item, uint32 groups) {
   return (item->groups & groups) != 0 && DestManager::InstallPlatform(item->platforms);
@@ -427,8 +438,8 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   if (result != 0) {
     dest->UndoSince(mark);
     if (result == (int32)B_CANCELED) return B_CANCELED;
-    if (result == (int32)B_FILE_EXISTS)
-      return AskContinue(dest, "Error creating new file \"%s\".", name);
+    if (result == (int32)B_FILE_EXISTS) return AskContinue(dest, "Error creating new file \"%s\".", name);
+    if (!package->Reader()->AttributeFailure().empty()) return AskAttributeFailure(dest, package, name);
     return AskContinue(dest, "Encountered an error when decompressing the file \"%s\".", name);
   }
   dest->RememberFile(&made);

@@ -87,6 +87,7 @@ int32 SPackData::AddNodeEntry(PositionIO* out, BNode* node, node_flavor flavor) 
 }
 
 int32 SPackData::ExtractNode(PositionIO* in, BNode* node) {
+  fAttributeFailure.clear();
   record_header header;
   if (ReadRecordHeader(in, &header) < 0 || header.type != kContainerRecord ||
       (header.tag != 'FiDa' && header.tag != 'FoDa' && header.tag != 'LnDa'))
@@ -144,7 +145,10 @@ int32 SPackData::_ExtractAttribute(PositionIO* in, BNode* node) {
       status = ReadBin(&data, in, 0, nullptr, kMaxAttributeData);
       if (status == 0) {
         ssize_t written = node->WriteAttr(name, type, 0, data.Buffer(), data.Size());
-        if (written < 0) status = (int32)written;
+        if (written < 0) {
+          status = (int32)written;
+          fAttributeFailure = std::string("\"") + name + "\" (" + status_text(status) + ")";
+        }
       }
     } else {
       status = SkipData(in, &header);

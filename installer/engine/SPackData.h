@@ -14,6 +14,7 @@
 #include <Resources.h>
 #include <StorageDefs.h>
 
+#include <string>
 #include <vector>
 
 class BMessage;
@@ -49,6 +50,10 @@ class SPackData : public PackData {
   // a file (written from its position, then cut there), attributes into
   // any node. 0, B_CANCELED, or a negative status.
   int32 ExtractNode(PositionIO* in, BNode* node);
+  // After an ExtractNode that failed because the file system would not
+  // take an attribute (one too large for it, say): its name and why, as
+  // "\"name\" (reason)"; otherwise empty.
+  const std::string& AttributeFailure() const { return fAttributeFailure; }
 
  private:
   int32 _ExtractAttributes(PositionIO* in, BNode* node);
@@ -56,6 +61,7 @@ class SPackData : public PackData {
 
   ZlCodec fZlib;
   ProgressSink* fProgress;
+  std::string fAttributeFailure;
 };
 
 // A stream over one attribute of a node (not owned).

@@ -136,7 +136,7 @@ int modelerOpenSettings(void) {
     n = snprintf(path, sizeof path, "%s/modeler.rc", here ? here : ".");
     if (here) gFree(here);
   }
-  FILE *file = n > 0 && n < (int)sizeof path ? openRegularFile(path, NULL) : NULL;
+  FILE *file = n > 0 && n < (int)sizeof path ? openRegularFileWithin(path, RC_FILE_LIMIT, "settings file") : NULL;
   if (edit3dResource) freeResourceTable(edit3dResource);
   if (edit3d.rcFile) gFree(edit3d.rcFile);
   edit3d.rcFile = NULL;

@@ -300,7 +300,7 @@ static char *folderOf(const char *path) {
 
 resourceTableDef *loadResourceTableFile(const char *path, int nbBuckets) {
   resourceTableDef *table = newResourceTable(nbBuckets);
-  FILE *file = openRegularFile(path, NULL);
+  FILE *file = openRegularFileWithin(path, RC_FILE_LIMIT, "settings file");
   if (!file) return table;
   char *folder = folderOf(path);
   addResourceLines(table, file, folder);

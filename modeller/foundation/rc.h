@@ -68,6 +68,9 @@ resourceTableDef *loadResourceTable(FILE *file, int nbBuckets);
    relative to its folder; an empty table when it is not a regular file that
    can be read. */
 resourceTableDef *loadResourceTableFile(const char *path, int nbBuckets);
+/* The largest settings file loadResourceTableFile reads; a larger one gives
+   an empty table. */
+#define RC_FILE_LIMIT (1 << 20)
 /* Rewrites the settings file at path from the table: 1 on success, 0 on
    failure (the old file is then untouched). Images made in memory are saved
    beside it. */

@@ -29,6 +29,24 @@ FILE *openRegularFile(const char *name, int64_t *size) {
   return file;
 }
 
+FILE *openRegularFileWithin(const char *name, int64_t limit, const char *what) {
+  int64_t size = 0;
+  FILE *file = openRegularFile(name, &size);
+  if (!file || size <= limit) return file;
+  fclose(file);
+  fprintf(stderr, "Trelliant: the %s %s is larger than %lld bytes and is not read\n", what, name, (long long)limit);
+  return NULL;
+}
+
+FILE *openRegularFileToWrite(const char *name) {
+  if (!name) return NULL;
+  int fd = open_regular_file(name, O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) return NULL;
+  FILE *file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : NULL;
+  if (!file) close(fd);
+  return file;
+}
+
 unsigned char *loadWholeFile(const char *name, size_t *size) {
   int64_t length = 0;
   FILE *file = openRegularFile(name, &length);

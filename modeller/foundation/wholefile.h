@@ -16,6 +16,17 @@
    stream. */
 FILE *openRegularFile(const char *name, int64_t *size);
 
+/* As openRegularFile, but only for a file of at most limit bytes: a larger
+   one is refused with a line on stderr naming it as `what` (a 2 GB file of
+   zeros in place of a settings file would otherwise be read whole). */
+FILE *openRegularFileWithin(const char *name, int64_t limit, const char *what);
+
+/* Opens name for writing from its start, emptied, made (mode 0644 under the
+   umask) when missing: for logs, written in place line by line. Null when
+   anything but a regular file lies there (a FIFO is never waited on, a
+   device never written) or it cannot be opened. The caller closes it. */
+FILE *openRegularFileToWrite(const char *name);
+
 /* The contents of a regular, non-empty file below 2 GB in a block from
    gMalloc (the caller frees it with gFree), its length in *size; null when
    the file cannot be opened or read whole. */

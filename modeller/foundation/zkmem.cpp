@@ -3,6 +3,8 @@
    report "mem.dbg", and the untracked family. */
 #include "zkmem.h"
 
+#include "wholefile.h"
+
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -228,7 +230,8 @@ void gMemInit(void) {
   maxBytes = 0;
   initialised = 1;
   const char *dev = getenv("ZKDEV");
-  if (dev && strcmp(dev, "TRUE") == 0) report = fopen("mem.dbg", "w");
+  /* Only a regular file (or none): a FIFO of that name would hold the start. */
+  if (dev && strcmp(dev, "TRUE") == 0) report = openRegularFileToWrite("mem.dbg");
   atexit(gMemClose);
 }
 

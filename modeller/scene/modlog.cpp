@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include "edit3d.h"
+#include "wholefile.h"
 #include "zkmem.h"
 
 #define LOG_LINE 256
@@ -23,7 +24,9 @@ void initModelerLogFile(void) {
   int size = (int)length + slash + (int)sizeof "modeler.log";
   char *path = (char *)gMalloc(size);
   snprintf(path, (size_t)size, "%s%smodeler.log", folder, slash ? "/" : "");
-  logFile = fopen(path, "wt");
+  /* Only a regular file: a FIFO at the name would hold the start-up. */
+  logFile = openRegularFileToWrite(path);
+  if (!logFile) fprintf(stderr, "Trelliant: %s is no regular file that can be written; no log is kept\n", path);
   gFree(path);
   time_t now = time(NULL);
   if (!logFile) return;

@@ -67,3 +67,17 @@ BString& BString::UnlockBuffer(int32 length) {
   fData.resize((size_t)clamp(length, 0, Length()));
   return *this;
 }
+
+size_t utf8_prefix_length(const char* text, size_t length, size_t maxBytes) {
+  if (length <= maxBytes) return length;
+  size_t cut = maxBytes;
+  // A continuation byte (10xxxxxx) belongs to the character before it.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
+  return cut;
+}
+
+std::string utf8_shortened(const std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  const size_t room = maxBytes < 3 ? 0 : maxBytes - 3;
+  return text.substr(0, utf8_prefix_length(text.data(), text.size(), room)) + "\xE2\x80\xA6";
+}

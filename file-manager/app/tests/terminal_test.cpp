@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@
 #include "HalvrenApplication.h"
 #include "HalvrenWindow.h"
 #include "Terminal.h"
+#include "deadline.h"
+#include "peer.h"
 #include "tempdir.h"
 
 namespace fs = std::filesystem;
@@ -93,15 +96,28 @@ class TerminalTest : public ::testing::Test {
   std::string terminal;
 };
 
-TEST_F(TerminalTest, SnippetIsSixLinesOf112BytesEachEndingInABlank) {
-  const std::string snippet = kProfileSnippet;
-  EXPECT_EQ(snippet.size(), 112u);
-  size_t lines = 0;
-  for (size_t at = snippet.find('\n'); at != std::string::npos; at = snippet.find('\n', at + 1)) {
-    EXPECT_EQ(snippet[at - 1], ' ');
-    lines++;
+TEST_F(TerminalTest, SnippetHoldsTheSixLinesOf112BytesInsideAGuard) {
+  const std::string lines = kUnguardedProfileSnippet;
+  EXPECT_EQ(lines.size(), 112u);
+  size_t count = 0;
+  for (size_t at = lines.find('\n'); at != std::string::npos; at = lines.find('\n', at + 1)) {
+    EXPECT_EQ(lines[at - 1], ' ');
+    count++;
   }
-  EXPECT_EQ(lines, 6u);
+  EXPECT_EQ(count, 6u);
+  const std::string snippet = kProfileSnippet;
+  EXPECT_EQ(snippet.find(lines), snippet.find('\n') + 1) << "the six lines follow the guard";
+}
+
+// A login shell the file manager did not start (no FOLDER_PATH at all)
+// stays in its folder; one it started with an empty FOLDER_PATH goes home.
+TEST_F(TerminalTest, OnlyShellsGivenFolderPathChangeFolder) {
+  ASSERT_TRUE(SetupTerminal());
+  const std::string work = tmp.file("work");
+  fs::create_directory(work);
+  const std::string shell = "cd '" + work + "' && HOME='" + home + "' ";
+  EXPECT_EQ(testsupport::runOutput(shell + "env -u FOLDER_PATH /bin/sh -l -c pwd"), work + "\n");
+  EXPECT_EQ(testsupport::runOutput(shell + "FOLDER_PATH= /bin/sh -l -c pwd"), home + "\n");
 }
 
 TEST_F(TerminalTest, ProfileHoldsTheSnippetOnceAfterTwoStarts) {
@@ -119,6 +135,11 @@ TEST_F(TerminalTest, ProfileHoldsTheSnippetOnceAfterTwoStarts) {
       {"final line feed", true, "export A=1\n", "export A=1\n" + snippet},
       {"holds it already", true, "x\n" + snippet + "y\n", "x\n" + snippet + "y\n"},
       {"a variant only", true, unblanked, unblanked + snippet},
+      {"the unguarded lines", true, std::string("a\n") + kUnguardedProfileSnippet + "b\n",
+       "a\n" + snippet + "b\n"},
+      {"a write cut short", true, "a\n" + snippet.substr(0, 60), "a\n" + snippet},
+      {"an unguarded write cut short", true,
+       std::string("a\n") + std::string(kUnguardedProfileSnippet).substr(0, 50), "a\n" + snippet},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,10 +162,18 @@ TEST_F(TerminalTest, LinkedProfileStaysALinkAndItsTargetGetsTheSnippet) {
   EXPECT_EQ(readFile(target), std::string("umask 022\n") + kProfileSnippet);
 }
 
-TEST_F(TerminalTest, ProfileThatIsAFolderIsLeftAlone) {
-  fs::create_directory(profile);
-  EXPECT_FALSE(SetupTerminal());
-  EXPECT_TRUE(fs::is_directory(profile));
+TEST_F(TerminalTest, FullDiskKeepsTheOldProfileWhole) {
+  const std::string before = "export A=1\n" + std::string(4000, '#') + "\n";
+  ASSERT_TRUE(writeFile(profile, before));
+  const int status = testsupport::runInChildWithin(10, [] {
+    const rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return SetupTerminal() ? 1 : 0;
+  });
+  EXPECT_EQ(status, 0) << "the save fails past the size limit";
+  EXPECT_EQ(readFile(profile), before);
+  EXPECT_TRUE(SetupTerminal());
+  EXPECT_EQ(readFile(profile), before + kProfileSnippet) << "the next start adds it whole";
 }
 
 TEST_F(TerminalTest, NewEnvironmentReplacesAnEntryOfTheSameNameOnly) {

@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -37,6 +39,8 @@
 #include "HalvrenWindow.h"
 #include "Messages.h"
 #include "PaneHeader.h"
+#include "deadline.h"
+#include "hostile.h"
 #include "peer.h"
 #include "tempdir.h"
 
@@ -175,6 +179,33 @@ TEST_F(Zubrant, FirstStartShowsTwoPanesOnHomeAndWritesTheSettingsInSaveOrder) {
             "Left=10\nTop=40\nWidth=993\nHeight=677\nNumPanes=2\nPane0=" + home +
                 "\nPane1_Sort=1\nColumn1=108\n");
   Quit();
+}
+
+// What lies at the name of a file read at start never keeps the window
+// from opening on its defaults, and is left as it was.
+TEST_F(Zubrant, StartsOnDefaultsWhateverLiesAtTheNamesOfItsFiles) {
+  mkdir(settingsDir.c_str(), 0755);
+  for (const std::string& path : {home + "/.profile", pref}) {
+    for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
+      SCOPED_TRACE(path + " as " + hostile.name);
+      std::string why;
+      if (!testsupport::plantHostile(path, hostile.kind, &why)) {
+        ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
+        std::fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
+        continue;
+      }
+      const std::string before = testsupport::describeEntry(path);
+      const int outcome = testsupport::runInChildWithin(10, [&] {
+        Start();
+        const bool onHome = PanePaths() == std::vector<std::string>{home, home};
+        Quit();
+        return onHome ? 0 : 1;
+      });
+      EXPECT_EQ(outcome, 0) << "1: panes not on home; -1: hung";
+      EXPECT_EQ(testsupport::describeEntry(path), before);
+      std::filesystem::remove_all(path);
+    }
+  }
 }
 
 TEST_F(Zubrant, StartsFromTheSettingsFile) {

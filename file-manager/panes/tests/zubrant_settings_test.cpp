@@ -166,6 +166,19 @@ TEST_F(SettingsFile, AFifoInThePlaceOfTheFileNeverHangsAndIsNeverTaken) {
   }
 }
 
+// A file of one long line: at the limit it is read, one byte above it reads
+// as none and takes no write.
+TEST_F(SettingsFile, AFileAboveTheLimitReadsAsNoneAndTakesNoWrite) {
+  for (size_t size : {kSettingsLimit, kSettingsLimit + 1}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = "A=" + std::string(size - 2, 'x');
+    Holds(bytes);
+    EXPECT_EQ(Get("A"), size > kSettingsLimit ? "<none>" : bytes.substr(2));
+    EXPECT_EQ(Set("B", "1"), size <= kSettingsLimit);
+    EXPECT_EQ(readFile(file), size > kSettingsLimit ? bytes : bytes + "\nB=1\n");
+  }
+}
+
 TEST_F(SettingsFile, SeveralKeysGoInOneRewriteOrNotAtAll) {
   Holds("A=1\nkeep=me\n");
   EXPECT_TRUE(SetProfileStrings(kSettingsFolder, {{"B", "2"}, {"A", "3"}}, kSettingsFile));

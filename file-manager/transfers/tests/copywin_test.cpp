@@ -603,6 +603,40 @@ TEST_F(CopyWinFtpTest, ARefusedLoginEndsInOneAlertWithTheReply) {
   EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), "");
 }
 
+// A name of 5,000 bytes in two-byte characters, unknown to the server: the
+// alert shows the failure in a line people can read, and no character of
+// the name or of the server's reply is cut in two.
+TEST_F(CopyWinFtpTest, AnOverlongNameFailsInAnAlertOfWholeCharacters) {
+  std::string name;
+  for (int i = 0; i < 2500; i++) name += "\xC3\xA9";
+  BMessage download(MSG_FTP_ITEMS);
+  AddSession(&download, ftptest::PyFtpServer::kPassword);
+  download.AddString("FtpFile", ("x" + name).c_str());
+  test_kit::AnswerAlert(0);
+  Start("Download", to, download);
+  WaitForOperations();
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  const std::string& text = alerts[0].text;
+  EXPECT_LT(text.size(), 1000u);
+  EXPECT_EQ(text.rfind("1 item failed:\n", 0), 0u) << text;
+  // Whole characters only: every lead byte has its continuation bytes.
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char lead = (unsigned char)text[at];
+    const size_t length = lead < 0x80    ? 1
+                          : lead >= 0xF0 ? 4
+                          : lead >= 0xE0 ? 3
+                          : lead >= 0xC0 ? 2
+                                         : 0;
+    ASSERT_NE(length, 0u) << "a stray byte at " << at;
+    ASSERT_LE(at + length, text.size()) << "a character cut at the end";
+    for (size_t k = 1; k < length; k++)
+      ASSERT_EQ((unsigned char)text[at + k] & 0xC0, 0x80) << "a character cut at " << at;
+    at += length;
+  }
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), "");
+}
+
 TEST(CopyRate, NamesBytesAndKilobytesPerSecond) {
   const struct {
     int64 bytes;

@@ -7,6 +7,7 @@
 #include "clsFTP.h"
 
 #include "ftp_peers.h"
+#include "peer.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -505,6 +506,22 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
     client.Disconnect();
   }
+}
+
+// A server whose every reply comes within the time-out, slowly: a call that
+// reads several (the greeting, USER's and PASS's) still ends within one
+// time-out in all, not one per reply.
+TEST(FtpHostileServer, ACallReadingManySlowRepliesEndsWithinOneTimeOut) {
+  REQUIRE_TOOL(ftptest::PyFtpServer::kPython, "python3");
+  ftptest::PyFtpServer server("slowftp.py", {});
+  ASSERT_NE(server.port(), 0u);
+  const int timeoutMs = 2500;  // a reply of 7 bytes at 0.3 s each fits
+  Log log;
+  clsFTP client("127.0.0.1", server.port(), nullptr, 0, timeoutMs, Log::Callback, &log);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.Connect("u", "p", nullptr), FTP_TIMEOUT);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(timeoutMs + 1000));
+  client.Disconnect();
 }
 
 // Stop, from another thread, ends a call that would wait a whole minute,

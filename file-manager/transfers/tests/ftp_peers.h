@@ -1,6 +1,7 @@
 // What the FTP client's tests and benchmarks run against: a real server
-// (python3-pyftpdlib serving a folder on 127.0.0.1), a server that never
-// finishes its greeting, and a log that records the client's callback lines.
+// (python3-pyftpdlib serving a folder on 127.0.0.1, or another script of
+// ours), a server that never finishes its greeting, and a log that records the client's callback
+// lines.
 #pragma once
 
 #include <arpa/inet.h>
@@ -37,7 +38,11 @@ class PyFtpServer {
   // that may stand earlier on PATH).
   static constexpr const char* kPython = "/usr/bin/python3";
 
-  explicit PyFtpServer(const std::string& root) {
+  explicit PyFtpServer(const std::string& root)
+      : PyFtpServer("ftpserve.py", {root, kUser, kPassword}) {}
+  // Another server script beside this header, with its arguments, that
+  // says "ready <port>" and ends when its standard input closes.
+  PyFtpServer(const char* scriptName, const std::vector<std::string>& arguments) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     fPid = fork();
@@ -46,8 +51,12 @@ class PyFtpServer {
       dup2(out[1], 1);
       close(in[1]);
       close(out[0]);
-      const std::string script = HereFolder() + "/ftpserve.py";
-      execl(kPython, kPython, script.c_str(), root.c_str(), kUser, kPassword, (char*)nullptr);
+      const std::string script = HereFolder() + "/" + scriptName;
+      std::vector<char*> argv = {const_cast<char*>(kPython), const_cast<char*>(script.c_str())};
+      for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(kPython, argv.data());
       _exit(127);
     }
     close(in[0]);

@@ -44,10 +44,10 @@ bool InRange() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The game reads and writes "setup.dat" in its current folder: a folder
-  // of this process's own (in TMPDIR, else on the memory file system when
-  // there is one: the file is saved and synced each run). A font of every
-  // glyph and a picture to draw on.
+  // The game reads and writes "setup.dat" in the settings folder and reads
+  // it in its current folder: a folder of this process's own, both (in TMPDIR, else on the memory
+  // file system when there is one: the file is saved and synced each run). A font of every glyph
+  // and a picture to draw on.
   static std::vector<uint8> screen(kPictureBytes), font(kFontMaxGlyphs * kGlyphBytes, 0xff);
   static const bool ready = [] {
     const char* tmp = getenv("TMPDIR");
@@ -58,10 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = std::string(base) + "/vrlx-setup-fuzz-" + std::to_string(getpid());
     mkdir(folder.c_str(), 0700);
     if (chdir(folder.c_str()) != 0) abort();
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     static char made[4096];
     snprintf(made, sizeof made, "%s", folder.c_str());
     atexit([] {
-      unlink(kSetupName);
+      unlink(setup_path().c_str());
+      rmdir((std::string(made) + "/Vrellix").c_str());
       rmdir(made);
     });
     virtual_screen = screen.data();
@@ -71,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)ready;
-  FILE* file = fopen(kSetupName, "wb");
+  FILE* file = fopen(setup_path().c_str(), "wb");
   if (file == nullptr) abort();
   if (size != 0 && fwrite(data, 1, size, file) != size) abort();
   fclose(file);

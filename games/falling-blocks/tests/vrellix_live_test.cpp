@@ -1,5 +1,5 @@
 // The whole game, headless, with injected keys: a fresh run with "setup"
-// opens the setup menu and writes "setup.dat", a game is played until rows
+// opens the setup menu and writes "setup.dat" in the settings folder, a game is played until rows
 // clear and it is over, its score is entered in the high scores with a
 // typed name, Option+C writes numbered captures, and the program quits
 // through its own exit, keeping the new high score in "setup.dat"; a hostile "vrlx.dat" ends it
@@ -21,6 +21,7 @@
 #include "VrlxFiles.h"
 
 #include <peer.h>
+#include <PathMap.h>
 #include <tempdir.h>
 
 #include <limits.h>
@@ -220,6 +221,7 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
   REQUIRE_TOOL("python3", "python3");
   REQUIRE_TOOL("pnmfile", "netpbm");
   TempDir folder;
+  platform::ScopedStorageSandbox sandbox(folder.path());
   ASSERT_TRUE(writeFile(folder.file("vrlx.dat"), builtArchive()));
   {
     LiveGame game(folder.path(), {"Vrellix", "setup"});
@@ -228,7 +230,7 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
     // The setup menu, and the settings written with their defaults.
     ASSERT_TRUE(waitUntil([] { return qv_win != nullptr && lineIs(2, "Play Game"); }));
     test_kit::Focus(qv_win);
-    const std::string setup = folder.file("setup.dat");
+    const std::string setup = setup_path();
     ASSERT_EQ(178u, readFile(setup).size());
     const std::string check =
         "import struct,sys\n"
@@ -297,15 +299,14 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
     ASSERT_TRUE(menuKey(kRawEnter));
     game.Join();  // the game's own exit quits the application
   }
-  EXPECT_EQ(178u, readFile(folder.file("setup.dat")).size());
+  EXPECT_EQ(178u, readFile(setup_path()).size());
   const std::string kept =
       "import struct,sys\n"
       "f=struct.unpack('<5s4i5B3i'+'20sii'*5,open(sys.argv[1],'rb').read())\n"
       "print(f[13].rstrip(b'\\0').decode(), f[14] > 0)\n";
   ASSERT_TRUE(writeFile(folder.file("kept.py"), kept));
   EXPECT_EQ("test True\n",
-            testsupport::runOutput(testsupport::python3() + " " + folder.file("kept.py") + " " +
-                                   folder.file("setup.dat")))
+            testsupport::runOutput(testsupport::python3() + " " + folder.file("kept.py") + " " + setup_path()))
       << "the new high score is kept";
   for (const char* name :
        {"D_MainMain task", "KeyTask", "timer task", "timer task2", "Display Task"})
@@ -382,10 +383,11 @@ TEST(LiveGame, AHostileArchiveEndsTheGameWithTheAlertAndStatusOne) {
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir folder;
+    platform::ScopedStorageSandbox sandbox(folder.path());
     std::string spoilt = archive;
     c.spoil(spoilt);
     ASSERT_TRUE(writeFile(folder.file("vrlx.dat"), spoilt));
-    ASSERT_TRUE(writeFile(folder.file("setup.dat"), settings));
+    ASSERT_TRUE(writeFile(setup_path(), settings));
     EXPECT_EXIT(
         {
           alarm(60);  // a game that runs on instead is a failure, not a hang
@@ -395,7 +397,7 @@ TEST(LiveGame, AHostileArchiveEndsTheGameWithTheAlertAndStatusOne) {
           game.RunHere();
         },
         ::testing::ExitedWithCode(1), "alert: Error reading vrlx\\.dat\\.");
-    EXPECT_EQ(settings, readFile(folder.file("setup.dat"))) << "untouched";
+    EXPECT_EQ(settings, readFile(setup_path())) << "untouched";
   }
 }
 

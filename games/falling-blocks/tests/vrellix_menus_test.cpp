@@ -13,6 +13,7 @@
 #include "QVSound.h"
 #include "VrlxFiles.h"
 
+#include <PathMap.h>
 #include <tempdir.h>
 
 #include <unistd.h>
@@ -332,6 +333,7 @@ TEST_F(Menus, TheSetupPageChangesTheSetupRecord) {
 
 TEST_F(Menus, AVisitToTheSetupPageWritesTheSetupFile) {
   TempDir dir;
+  platform::ScopedStorageSandbox sandbox(dir.path());
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
@@ -352,7 +354,7 @@ TEST_F(Menus, AVisitToTheSetupPageWritesTheSetupFile) {
           << "shown at " << x << "," << y;
     }
   }
-  FILE* file = fopen((dir.path() + "/setup.dat").c_str(), "rb");
+  FILE* file = fopen(setup_path().c_str(), "rb");
   ASSERT_NE(file, nullptr);
   uint8 data[200];
   const size_t length = fread(data, 1, sizeof data, file);

@@ -1,10 +1,14 @@
 // "setup.dat": the defaults of a fresh start (read back by Python's struct),
-// short, foreign and out-of-range files, and the high-score insertion rule.
+// short, foreign and out-of-range files, the settings folder and the old
+// file beside the program, hostile entries at either name, and the
+// high-score insertion rule.
 #include <gtest/gtest.h>
 
 #include "VrlxFiles.h"
 
+#include <PathMap.h>
 #include <deadline.h>
+#include <hostile.h>
 #include <peer.h>
 #include <tempdir.h>
 
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +34,7 @@ namespace {
 // Each test runs in a fresh folder with the defaults in the globals.
 class SetupFolder : public ::testing::Test {
  protected:
+  SetupFolder() : sandbox(home.path()), setup(setup_path()) {}
   void SetUp() override {
     old = getcwd(nullptr, 0);
     ASSERT_EQ(0, chdir(dir.path().c_str()));
@@ -47,10 +53,13 @@ class SetupFolder : public ::testing::Test {
     change();
     EXPECT_TRUE(save_config_file());
     set_default_config();
-    return readFile(kSetupName);
+    return readFile(setup);
   }
 
-  TempDir dir;
+  TempDir home;
+  platform::ScopedStorageSandbox sandbox;
+  TempDir dir;  // the program's folder, current
+  std::string setup;
   char* old = nullptr;
 };
 
@@ -58,7 +67,7 @@ TEST_F(SetupFolder, AFreshStartWritesTheDefaults) {
   REQUIRE_TOOL("python3", "python3");
   sound_device = 0;  // not the default: the load must replace it
   EXPECT_EQ(1, load_config_file()) << "defaults made: the setup menu opens first";
-  EXPECT_EQ(kSetupFileSize, (int)readFile(kSetupName).size());
+  EXPECT_EQ(kSetupFileSize, (int)readFile(setup).size());
   const std::string script =
       "import struct,sys\n"
       "d=open(sys.argv[1],'rb').read()\n"
@@ -67,8 +76,7 @@ TEST_F(SetupFolder, AFreshStartWritesTheDefaults) {
       "for k in range(5):\n"
       "  n,s,l=struct.unpack_from('<20sii',d,38+28*k)\n"
       "  print(n.rstrip(b'\\0').decode(),s,l)\n";
-  std::string out = runOutput(testsupport::python3() + " -c " + shellQuote(script) + " " +
-                              shellQuote(kSetupName));
+  std::string out = runOutput(testsupport::python3() + " -c " + shellQuote(script) + " " + shellQuote(setup));
   EXPECT_EQ(
       "178 b'VrLx\\x00' 2 44100 1 1 208 203 205 30 200 100 90 0\n"
       "Morvy 100000 100\nTilba 15000 50\nFenno 10000 30\nOska 6000 20\nDreb 3000 15\n",
@@ -105,7 +113,7 @@ TEST_F(SetupFolder, ReadValuesAreMadeSafe) {
        [] { EXPECT_EQ(std::string(19, 'x'), high_scores[2].name); }},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(writeFile(kSetupName, fileWith(c.write))) << c.what;
+    ASSERT_TRUE(writeFile(setup, fileWith(c.write))) << c.what;
     ASSERT_EQ(0, load_config_file()) << c.what;
     SCOPED_TRACE(c.what);
     c.check();
@@ -133,11 +141,11 @@ TEST_F(SetupFolder, ForeignFilesGiveDefaultsAndShortOnesKeepTheRest) {
     set_default_config();
     sound_device = 0;
     music_volume = 77;
-    ASSERT_TRUE(writeFile(kSetupName, c.file));
+    ASSERT_TRUE(writeFile(setup, c.file));
     EXPECT_EQ(c.result, load_config_file()) << c.what;
     if (c.result == 1) {
       EXPECT_EQ(2, sound_device) << c.what;
-      EXPECT_EQ(kSetupFileSize, (int)readFile(kSetupName).size()) << c.what << ": rewritten";
+      EXPECT_EQ(kSetupFileSize, (int)readFile(setup).size()) << c.what << ": rewritten";
     } else {
       EXPECT_EQ(1, sound_device) << c.what;
       EXPECT_EQ(77, music_volume) << c.what << ": a field past the end keeps its value";
@@ -147,7 +155,7 @@ TEST_F(SetupFolder, ForeignFilesGiveDefaultsAndShortOnesKeepTheRest) {
 
 TEST_F(SetupFolder, AWriteThatDoesNotFitKeepsTheOldFile) {
   ASSERT_TRUE(save_config_file());
-  const std::string old = readFile(kSetupName);
+  const std::string old = readFile(setup);
   // The file-size limit stands for a full disk: 100 bytes hold no setup.
   const int result = testsupport::runInChildWithin(30, [] {
     struct rlimit limit = {100, 100};
@@ -156,28 +164,59 @@ TEST_F(SetupFolder, AWriteThatDoesNotFitKeepsTheOldFile) {
     return save_config_file() ? 1 : 0;
   });
   EXPECT_EQ(0, result) << "the failure is reported and the game lives on";
-  EXPECT_EQ(old, readFile(kSetupName));
-  EXPECT_EQ("setup.dat\n", runOutput("ls -A")) << "no temporary is left";
+  EXPECT_EQ(old, readFile(setup));
+  EXPECT_EQ("setup.dat\n",
+            runOutput("ls -A " + shellQuote(setup_path().substr(0, setup.rfind('/')))))
+      << "no temporary is left";
 }
 
-TEST_F(SetupFolder, AFifoInPlaceOfTheSetupOrTheArchiveIsNeverWaitedOn) {
-  ASSERT_EQ(0, mkfifo(kSetupName, 0600));
+// Whatever lies at the settings file's name or at the old one's, the start
+// goes on with the defaults without waiting, and leaves it as it was.
+TEST_F(SetupFolder, HostileEntriesAtEitherNameGiveDefaultsAndAreLeftAlone) {
+  const std::string beside = dir.file(kSetupName);
+  for (const std::string& path : {setup, beside}) {
+    for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
+      SCOPED_TRACE(path + " as " + hostile.name);
+      std::string why;
+      if (!testsupport::plantHostile(path, hostile.kind, &why)) {
+        ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
+        fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
+        continue;
+      }
+      const std::string before = testsupport::describeEntry(path);
+      const int result = testsupport::runInChildWithin(10, [] {
+        sound_device = 0;
+        return load_config_file() == 1 && sound_device == 2 ? 0 : 1;
+      });
+      EXPECT_EQ(0, result) << "1: no defaults; -1: hung";
+      EXPECT_EQ(before, testsupport::describeEntry(path));
+      std::filesystem::remove_all(setup);
+      std::filesystem::remove_all(beside);
+    }
+  }
+  // A FIFO held open by a writer that never writes, at the archive's name.
   ASSERT_EQ(0, mkfifo(kArchiveName, 0600));
-  // Writers that hold the FIFOs open and never write.
-  const int setupWriter = open(kSetupName, O_RDWR | O_CLOEXEC);
   const int archiveWriter = open(kArchiveName, O_RDWR | O_CLOEXEC);
-  ASSERT_GE(setupWriter, 0);
   ASSERT_GE(archiveWriter, 0);
-  const int result = testsupport::runInChildWithin(10, [] {
-    if (vrlx_init(kArchiveName) != -1) return 1;
-    return load_config_file() == 1 ? 0 : 2;
-  });
-  close(setupWriter);
+  EXPECT_EQ(
+      0, testsupport::runInChildWithin(10, [] { return vrlx_init(kArchiveName) == -1 ? 0 : 1; }));
   close(archiveWriter);
-  EXPECT_EQ(0, result) << "start-up goes on with the defaults";
-  struct stat st;
-  ASSERT_EQ(0, lstat(kSetupName, &st));
-  EXPECT_TRUE(S_ISREG(st.st_mode)) << "the defaults took the FIFO's place";
+}
+
+// A file beside the program, where earlier versions kept it, is read once
+// and saved in the settings folder; it stays for whoever else reads it.
+TEST_F(SetupFolder, AnOldFileBesideTheProgramMovesToTheSettingsFolder) {
+  const std::string full = fileWith([] { music_volume = 33; });
+  std::filesystem::remove(setup);
+  ASSERT_TRUE(writeFile(kSetupName, full));
+  EXPECT_EQ(0, load_config_file());
+  EXPECT_EQ(33, music_volume);
+  EXPECT_EQ(full, readFile(setup));
+  music_volume = 44;
+  ASSERT_TRUE(save_config_file());
+  EXPECT_EQ(0, load_config_file()) << "the settings folder's file wins";
+  EXPECT_EQ(44, music_volume);
+  EXPECT_EQ(full, readFile(kSetupName)) << "the old file is left";
 }
 
 TEST_F(SetupFolder, NewScoresTakeTheirPlace) {

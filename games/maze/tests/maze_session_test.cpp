@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <deadline.h>
+#include <hostile.h>
 #include <peer.h>
 #include <tempdir.h>
 
@@ -163,6 +164,32 @@ TEST(MazeSession, AFifoInPlaceOfThePreferencesStartsOnDefaultsWithoutWaiting) {
   ASSERT_EQ(lstat(prefs.c_str(), &st), 0);
   ASSERT_TRUE(S_ISREG(st.st_mode)) << "the defaults took the FIFO's place";
   EXPECT_EQ(readAll(prefs).size(), kPrefsFileSize);
+}
+
+// Whatever lies at the preferences' name, the start goes on with the
+// defaults and leaves it as it was.
+TEST(MazeSession, HostileEntriesAtThePreferencesNameStartOnDefaultsAndStay) {
+  GameFolders folders;
+  const std::string prefs = folders.settings + "/Mazlo Data";
+  for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
+    SCOPED_TRACE(hostile.name);
+    std::string why;
+    if (!testsupport::plantHostile(prefs, hostile.kind, &why)) {
+      ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
+      fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
+      continue;
+    }
+    const std::string before = testsupport::describeEntry(prefs);
+    const int started = testsupport::runInChildWithin(10, [&] {
+      FatalRecorder fatal;
+      MazeSession session;
+      if (!StartSession(&session, folders.app.c_str(), folders.settings.c_str(), 1024)) return 1;
+      return session.prefs.scores[0].score == 10000 ? 0 : 2;
+    });
+    EXPECT_EQ(started, 0) << "1: no start; 2: not the defaults; -1: hung";
+    EXPECT_EQ(testsupport::describeEntry(prefs), before);
+    testsupport::run("rm -rf " + testsupport::shellQuote(prefs));
+  }
 }
 
 TEST(MazeSession, HostileDataEndsInOneFatalErrorAndKeepsThePreferences) {

@@ -151,9 +151,14 @@ status_t LoadSettings(const char* name, BMessage* settings) {
   // read (none yet, a FIFO or device in its place) leaves the settings empty.
   const size_t kLimit = 16u << 20;
   std::string data;
-  if (read_regular_file(path.c_str(), kLimit + 1, &data) != B_OK || data.empty() ||
-      data.size() > kLimit || settings->Unflatten(data.data(), ssize_t(data.size())) != B_OK)
+  const status_t status = read_regular_file(path.c_str(), kLimit + 1, &data);
+  if (status == B_ENTRY_NOT_FOUND) return B_OK;
+  if (status != B_OK || data.empty() || data.size() > kLimit ||
+      settings->Unflatten(data.data(), ssize_t(data.size())) != B_OK) {
     settings->MakeEmpty();
+    fprintf(stderr, "korvane-host: %s holds no settings; the add-on starts without them\n",
+            path.c_str());
+  }
   return B_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <tempdir.h>
 
 #include <deadline.h>
+#include <hostile.h>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -134,6 +135,35 @@ TEST(KorvaneHost, KeepsTheOldSettingsWhenASaveFailsAndNeverWaitsOnAFifo) {
     return korvane_host::LoadSettings("Lumivar", &back) == B_OK && back.IsEmpty() ? 0 : 1;
   });
   EXPECT_EQ(loaded, 0) << "a FIFO in place of the settings is read as none";
+}
+
+// Whatever lies at an add-on's settings name, the run starts with empty
+// settings at once and leaves it as it was.
+TEST(KorvaneHost, HostileEntriesAtTheSettingsNameStartEmptyAndStay) {
+  testsupport::TempDir root;
+  platform::ScopedStorageSandbox sandbox(root.path());
+  BMessage made;
+  made.AddDouble("gamma", 2.2);
+  ASSERT_EQ(korvane_host::SaveSettings("Lumivar", made), B_OK);
+  const std::string path = korvane_host::SettingsPath("Lumivar");
+  for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
+    SCOPED_TRACE(hostile.name);
+    std::string why;
+    if (!testsupport::plantHostile(path, hostile.kind, &why)) {
+      ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
+      fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
+      continue;
+    }
+    const std::string before = testsupport::describeEntry(path);
+    const int loaded = testsupport::runInChildWithin(10, [] {
+      BMessage settings;
+      settings.AddString("left", "over");
+      return korvane_host::LoadSettings("Lumivar", &settings) == B_OK && settings.IsEmpty() ? 0 : 1;
+    });
+    EXPECT_EQ(loaded, 0) << "1: settings not empty; -1: hung";
+    EXPECT_EQ(testsupport::describeEntry(path), before);
+    testsupport::run("rm -rf " + testsupport::shellQuote(path));
+  }
 }
 
 TEST(KorvaneHost, MakesABitmapLayerOfAnArchivedBitmapAndRefusesABadArchive) {

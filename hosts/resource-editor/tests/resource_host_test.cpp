@@ -15,6 +15,7 @@
 
 #include <TestKit.h>
 #include <deadline.h>
+#include <hostile.h>
 #include <peer.h>
 #include <tempdir.h>
 
@@ -399,6 +400,30 @@ TEST(ResourceHost, ASaveThatDoesNotFitKeepsTheFileAndAFifoIsNeverOpened) {
   });
   close(writer);
   EXPECT_EQ(0, loaded);
+}
+
+// Whatever lies at the name the host starts on, it is refused at once
+// with a status (the host then says so and ends) and left as it was.
+TEST(ResourceHost, HostileEntriesAtTheFilesNameAreRefusedAndStay) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("file");
+  for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
+    SCOPED_TRACE(hostile.name);
+    std::string why;
+    if (!testsupport::plantHostile(path, hostile.kind, &why)) {
+      ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
+      fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
+      continue;
+    }
+    const std::string before = testsupport::describeEntry(path);
+    const int loaded = testsupport::runInChildWithin(10, [&] {
+      BResourceCollection collection;
+      return load_resource_file(&collection, path.c_str()) != B_OK ? 0 : 1;
+    });
+    EXPECT_EQ(0, loaded) << "1: taken as a file to edit; -1: hung";
+    EXPECT_EQ(testsupport::describeEntry(path), before);
+    testsupport::run("rm -rf " + testsupport::shellQuote(path));
+  }
 }
 
 TEST(ResourceHost, CommandSSavesTheWindowsFile) {

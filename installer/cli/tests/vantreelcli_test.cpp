@@ -4,6 +4,7 @@
 // and an install whose patches all lack their files installs nothing.
 // Hostile packages, kills, full disks and two installs at once never
 // touch what lies outside or lose what an install replaces.
+#include <hostile.h>
 #include <peer.h>
 #include <tempdir.h>
 
@@ -102,6 +103,40 @@ TEST_F(VantreelCli, GroupsOneAndTwoInstallAsTheSourceWithTheirLog) {
 // replaced entries back (same inodes and attributes), new ones gone. A
 // catalogue that cannot be read is met in the patch pass, before anything
 // is written.
+// Whatever lies at the install log's name, the install goes through at
+// once; only a regular file there is the log, begun afresh.
+TEST_F(VantreelCli, InstallsWhateverLiesAtTheLogsName) {
+  makeInstaller(kManifest);
+  const std::string log = vol + "/Demo Install Log";
+  int row = 0;
+  for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
+    SCOPED_TRACE(hostile.name);
+    std::string why;
+    if (!testsupport::plantHostile(log, hostile.kind, &why)) {
+      ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
+      fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
+      continue;
+    }
+    const std::string before = testsupport::describeEntry(log);
+    const std::string folder = "p" + std::to_string(row++);
+    // Ended by `timeout` (status 124) should it wait on the log.
+    int status = 0;
+    const std::string output = runOutput("timeout 20 " + installer + " --groups 1 --path " +
+                                             folder + " --log " + installer + " " + vol + " 2>&1",
+                                         &status);
+    EXPECT_EQ(0, status) << output;
+    EXPECT_EQ("one\n", readFile(vol + "/" + folder + "/Demo/a.txt")) << output;
+    // The log is written beside the name and put in its place at the end:
+    // whatever stood there is replaced, never written through; a folder
+    // cannot be replaced and stays as it was.
+    if (hostile.kind == testsupport::Hostile::kFolder)
+      EXPECT_EQ(before, testsupport::describeEntry(log));
+    else
+      EXPECT_NE(std::string::npos, readFile(log).find(folder)) << "the log of this install";
+    testsupport::run("rm -rf " + testsupport::shellQuote(log));
+  }
+}
+
 TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
   struct Case {
     const char* what;
@@ -308,6 +343,25 @@ class VantreelCliSafety : public VantreelCli {
   std::string outside;
   mode_t fOldMask = 022;
 };
+
+// An attribute larger than the file system takes (70,000 bytes) is
+// reported as what it is, not as a damaged package; "continue" installs
+// the rest.
+TEST_F(VantreelCliSafety, AnAttributeTheFileSystemRefusesIsNamedInTheQuestion) {
+  std::string manifest = kManifest;
+  const std::string item = "\"a.txt\": {\"dest\": -1";
+  manifest.insert(manifest.find(item) + item.size(),
+                  ", \"attrs\": [{\"name\": \"huge\", \"type\": \"MIMS\", \"text\": \"" +
+                      std::string(70000, 'x') + "\"}]");
+  makeInstaller(manifest);
+  std::string output;
+  EXPECT_EQ(0, install("--groups 1 --path apps --answer continue", &output)) << output;
+  EXPECT_NE(std::string::npos,
+            output.find("The file \"a.txt\" could not be given its attribute \"huge\" ("))
+      << output;
+  EXPECT_EQ(std::string::npos, output.find("decompressing")) << output;
+  EXPECT_FALSE(readFile(vol + "/apps/Demo/big.bin").empty()) << "the rest is installed";
+}
 
 TEST_F(VantreelCliSafety, ALinkItemLeavesTheFileItNamesAloneAndAPrivateFileStaysPrivate) {
   const std::string before = outsideState();

@@ -3,15 +3,20 @@
 // TRELLIANT_DIR or in the current folder, and the About text.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
+#include "3dmodzks.h"
 #include "about3d.h"
 #include "deadline.h"
 #include "edit3d.h"
+#include "hostile.h"
+#include "modlog.h"
 #include "modstart.h"
 #include "rc.h"
 #include "scenetest.h"
@@ -190,6 +195,46 @@ TEST(SettingsFile, AFifoInItsPlaceIsAnEmptyTableWithoutWaiting) {
   ASSERT_EQ(mkfifo(dir.file("rc/modeler.rc").c_str(), 0600), 0);
   setenv("TRELLIANT_DIR", dir.path().c_str(), 1);
   EXPECT_EQ(testsupport::runInChildWithin(20, [] { return modelerOpenSettings() == 0 ? 0 : 1; }), 0);
+}
+
+// The files start-up reads and writes in the installation folder: the
+// settings, the log, the scripts folder and a script in it. Whatever lies
+// at one of their names, the start goes on with the defaults and leaves it;
+// only a regular file at the log's name is the log, begun afresh.
+TEST(SettingsFile, StartGoesOnWithDefaultsWhateverLiesAtTheNamesItReadsAndWrites) {
+  ScopedFolderAndEnv scoped;
+  testsupport::TempDir install;
+  setenv("TRELLIANT_DIR", install.path().c_str(), 1);
+  ASSERT_EQ(mkdir(install.file("rc").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(install.file("scripts").c_str(), 0755), 0);
+  for (const char *name : {"rc/modeler.rc", "modeler.log", "scripts", "scripts/a.zks"}) {
+    for (const testsupport::HostileKind &hostile : testsupport::kHostileKinds) {
+      const std::string path = install.file(name);
+      SCOPED_TRACE(path + " as " + hostile.name);
+      std::string why;
+      if (!testsupport::plantHostile(path, hostile.kind, &why)) {
+        ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
+        fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
+        continue;
+      }
+      const std::string before = testsupport::describeEntry(path);
+      const int outcome = testsupport::runInChildWithin(10, [&] {
+        modelerOpenSettings();
+        initModelerLogFile();
+        closeModelerLogFile();
+        registerScripts(install.file("scripts").c_str());
+        return edit3dResource && modelerSettingText("startIconSize") == nullptr ? 0 : 1;
+      });
+      EXPECT_EQ(outcome, 0) << "1: settings read; -1: hung";
+      const bool log = !strcmp(name, "modeler.log");
+      if (log && (hostile.kind == testsupport::Hostile::kSparse2G || hostile.kind == testsupport::Hostile::kSparse64G))
+        EXPECT_EQ(testsupport::readFile(path).rfind("###Trelliant version: ", 0), 0u);
+      else
+        EXPECT_EQ(testsupport::describeEntry(path), before);
+      std::filesystem::remove_all(path);
+      if (!strcmp(name, "scripts")) mkdir(path.c_str(), 0755);
+    }
+  }
 }
 
 TEST(AboutText, NamesTheSettingsFileOrItsAbsenceWithinTheBuffer) {

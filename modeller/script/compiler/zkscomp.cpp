@@ -74,7 +74,7 @@ int zksCompileWith(const char *path, scriptMachineDef *machine, zksRegisterFunc 
   if (path) {
     addPendingCode(pending, pendingSize);
     nuLine = 1 - zksBufferNumLines();
-    FILE *file = openRegularFile(path, NULL);
+    FILE *file = openRegularFileWithin(path, ZKS_FILE_LIMIT, "script");
     /* Only a regular file opens (a folder or a FIFO is refused); a read
        error counts as not opened. */
     if (file) zksBufferAddFile(file);

@@ -19,7 +19,9 @@ typedef void (*zksRegisterFunc)(scriptMachineDef *machine);
    before the file. Returns 1 when no error was reported (warnings alone do
    not fail), else 0. The messages go to the machine (zkScriptGetNextError)
    and, newest first, to the standard error stream. A file that cannot be
-   opened gives the one error "Can't open  file : <path>" at line 0. */
+   opened, or holds more than ZKS_FILE_LIMIT bytes, gives the one error
+   "Can't open  file : <path>" at line 0. */
+#define ZKS_FILE_LIMIT (16 << 20)
 int zksCompile(const char *path, scriptMachineDef *machine, zksRegisterFunc callback);
 
 /* The standard libraries, as bits. */

@@ -15,8 +15,10 @@
 
 #include <TestKit.h>
 #include <deadline.h>
+#include <hostile.h>
 #include <tempdir.h>
 
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,6 +166,34 @@ TEST_F(RunWindowTest, AFailedSaveKeepsTheOldSettingsAndAFifoIsNeverWaitedOn) {
   });
   EXPECT_EQ(loaded, 0) << "a FIFO in place of the settings is read as none, at once";
   unlink(path.c_str());
+}
+
+// Whatever lies at the settings file's name, a new window opens at once on
+// the defaults and leaves it as it was.
+TEST_F(RunWindowTest, HostileEntriesAtTheSettingsNameGiveTheDefaultsAndStay) {
+  const std::string path =
+      platform::map_path((std::string("/boot/home/config/settings/") + kSig).c_str());
+  fs::create_directories(fs::path(path).parent_path());
+  for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
+    SCOPED_TRACE(hostile.name);
+    std::string why;
+    if (!testsupport::plantHostile(path, hostile.kind, &why)) {
+      ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
+      fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
+      continue;
+    }
+    const std::string before = testsupport::describeEntry(path);
+    const int opened = testsupport::runInChildWithin(10, [] {
+      RunWindow* window = new RunWindow("/f");
+      const bool defaults =
+          window->Frame().LeftTop() == kWindowLoc && strcmp(window->View()->Text(), "") == 0;
+      window->Quit();
+      return defaults ? 0 : 1;
+    });
+    EXPECT_EQ(opened, 0) << "1: not the defaults; -1: hung";
+    EXPECT_EQ(testsupport::describeEntry(path), before);
+    fs::remove_all(path);
+  }
 }
 
 // A picture for a person; the Run button keeps 45 pixels from the right
