@@ -31,17 +31,19 @@
 #define REACH_OF_SPACING (1.0f / 16)
 #define REACH_ULPS 64.0f
 
-/* The reach in force: that of the operation running on this thread. */
+/* The squared reach in force: that of the operation running on this
+   thread. It is never above SAME_POINT2, so cells sized for that one find
+   all the points within it. */
 typedef struct {
-  float same2;     /* squared reach */
-  float cellScale; /* one over the side of the cells that find points within reach */
+  float same2;
 } reachDef;
 
-static thread_local reachDef reachInForce = {SAME_POINT2, 1.0f / (0.031622777f * 1.01f)};
+static thread_local reachDef reachInForce = {SAME_POINT2};
 
 /* The reach for two shapes: SAME_POINT2, or less when the items of one of
    them lie closer together (its box's longer side over its item count),
-   down to what the precision of their coordinates allows. */
+   down to what the precision of their coordinates allows. The curves'
+   boxes must be current. */
 static float reachFor(const shape2dDef *a, const shape2dDef *b) {
   float reach = sqrtf(SAME_POINT2), largest = 0.0f;
   for (const shape2dDef *s : {a, b}) {
@@ -49,15 +51,12 @@ static float reachFor(const shape2dDef *a, const shape2dDef *b) {
     int items = 0;
     for (int i = 0; i < s->nbCurves; i++) {
       const curve2dDef *c = s->curves[i];
-      for (int k = 0; k < c->nbPoints; k++) {
-        const curve2dPtDef *p = &c->points[k];
-        if (!isfinite(p->x) || !isfinite(p->y)) continue;
-        minX = std::min(minX, p->x);
-        maxX = std::max(maxX, p->x);
-        minY = std::min(minY, p->y);
-        maxY = std::max(maxY, p->y);
-        items++;
-      }
+      if (c->nbPoints <= 0) continue;
+      minX = std::min(minX, c->minX);
+      maxX = std::max(maxX, c->maxX);
+      minY = std::min(minY, c->minY);
+      maxY = std::max(maxY, c->maxY);
+      items += c->nbPoints;
     }
     if (items == 0) continue;
     float size = std::max(maxX - minX, maxY - minY);
@@ -72,10 +71,7 @@ static float reachFor(const shape2dDef *a, const shape2dDef *b) {
 /* Puts a reach in force for the life of the scope. */
 struct reachScope {
   reachDef saved;
-  explicit reachScope(float same2) : saved(reachInForce) {
-    reachInForce.same2 = same2;
-    reachInForce.cellScale = 1.0f / (sqrtf(same2) * 1.01f);
-  }
+  explicit reachScope(float same2) : saved(reachInForce) { reachInForce.same2 = same2; }
   ~reachScope() { reachInForce = saved; }
   reachScope(const reachScope &) = delete;
   reachScope &operator=(const reachScope &) = delete;
@@ -508,12 +504,13 @@ typedef struct {
   gridColumnDef *columns; /* nbColumns + 1, the last one's start ending the points */
 } pointGridDef;
 
+#define CELL_SIDE (sqrtf(SAME_POINT2) * 1.01f)
 #define CELL_LIMIT 1073741824.0f /* cell coordinates are clamped to +-2^30 */
 
 /* The floor of v in cells, monotone in v; rounding towards zero and
    stepping down below it is floorf without a library call. */
 static int32_t cellCoordinate(float v) {
-  float c = v * reachInForce.cellScale;
+  float c = v * (1.0f / CELL_SIDE);
   if (!(c > -CELL_LIMIT)) return (int32_t)-CELL_LIMIT;
   if (c > CELL_LIMIT) return (int32_t)CELL_LIMIT;
   int32_t i = (int32_t)c;
@@ -764,7 +761,13 @@ static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, 
   float *t = (float *)gMalloc((int)sizeof(float) * count);
   int next = 0, handles, s, k = 0;
   long long first = 0; /* polygon index of the stretch's first point */
-  while (k < count && (s = nextStretch(curve, &next, &handles)) >= 0) {
+  /* in a curve of on-curve items only, segment i is the stretch of item i:
+     the walk goes straight to the next crossing's */
+  int straight = 1;
+  for (int i = 0; i < n && straight; i++) straight = curve->points[i].onCurve == 1;
+  for (;;) {
+    if (straight && k < count && at[k].segment > first && at[k].segment < n) next = (int)(first = at[k].segment);
+    if (k >= count || (s = nextStretch(curve, &next, &handles)) < 0) break;
     long long span = handles ? CROSS_STEPS : 1;
     while (k < count && at[k].segment < first) k++; /* before every stretch: nowhere */
     int m = 0;
@@ -791,17 +794,20 @@ static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, 
 
   if (nbSplits > 0) {
     curve2dPtDef *laid = (curve2dPtDef *)gMalloc((int)sizeof(curve2dPtDef) * (n + added));
-    int out = 0, split = 0;
-    for (int i = 0; i < n; i++) {
-      laid[out++] = curve->points[i];
-      if (split < nbSplits && splits[split].start == i) {
-        const curve2dDef *pieces = splits[split].pieces;
-        memcpy(&laid[out], &pieces->points[1], sizeof(curve2dPtDef) * (size_t)(pieces->nbPoints - 2));
-        out += pieces->nbPoints - 2;
-        i += splits[split].handles;
-        split++;
-      }
+    /* the items up to each split stretch's start, then its pieces in place
+       of its handles; the stretches lie in order and none wraps round */
+    int out = 0, from = 0;
+    for (int split = 0; split < nbSplits; split++) {
+      int start = splits[split].start;
+      memcpy(&laid[out], &curve->points[from], sizeof(curve2dPtDef) * (size_t)(start + 1 - from));
+      out += start + 1 - from;
+      const curve2dDef *pieces = splits[split].pieces;
+      memcpy(&laid[out], &pieces->points[1], sizeof(curve2dPtDef) * (size_t)(pieces->nbPoints - 2));
+      out += pieces->nbPoints - 2;
+      from = start + 1 + splits[split].handles;
     }
+    memcpy(&laid[out], &curve->points[from], sizeof(curve2dPtDef) * (size_t)(n - from));
+    out += n - from;
     gFree(curve->points);
     curve->points = laid;
     curve->nbPoints = out;
@@ -823,7 +829,9 @@ static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, 
    segments that are not parallel all stay: two of them a hair apart are
    two places where the outlines change sides. */
 static int dropNearRepeats(crossPointDef **list, int count, const crossListDef *all) {
-  if (count < 2) return count;
+  int overlaps = 0;
+  for (int i = 0; i < count && !overlaps; i++) overlaps = all->alongBoth[list[i] - all->records];
+  if (count < 2 || !overlaps) return count;
   std::unordered_map<uint64_t, int> head; /* cell -> last crossing kept in it */
   head.reserve((size_t)count);
   int *next = (int *)gMalloc((int)sizeof(int) * count);
