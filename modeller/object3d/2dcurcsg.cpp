@@ -2,12 +2,14 @@
    exclusive or of shapes traced piece by piece over their control points. */
 #include "2dcurcsg.h"
 
+#include <float.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "3dgeom.h"
 #include "zkmem.h"
@@ -17,8 +19,63 @@
 /* A line crossing that misses a segment end by less than this still counts. */
 #define NEAR_END 0.001f
 /* Squared distance within which a crossing reuses an on-curve point, and
-   below which on-curve points of the operands meet. */
+   below which on-curve points of the operands meet, for outlines whose
+   points lie far apart compared with it. */
 #define SAME_POINT2 0.001f
+/* Outlines whose points lie closer together meet within a reach of this
+   fraction of their spacing (their size over their item count), so that
+   points that are merely close are not taken for one; but never closer
+   than this many units in the last place of their largest coordinate, so
+   that a crossing computed from rounded values still meets the point it
+   falls on. */
+#define REACH_OF_SPACING (1.0f / 16)
+#define REACH_ULPS 64.0f
+
+/* The squared reach in force: that of the operation running on this
+   thread. It is never above SAME_POINT2, so cells sized for that one find
+   all the points within it. */
+typedef struct {
+  float same2;
+} reachDef;
+
+static thread_local reachDef reachInForce = {SAME_POINT2};
+
+/* The reach for two shapes: SAME_POINT2, or less when the items of one of
+   them lie closer together (its box's longer side over its item count),
+   down to what the precision of their coordinates allows. The curves'
+   boxes must be current. */
+static float reachFor(const shape2dDef *a, const shape2dDef *b) {
+  float reach = sqrtf(SAME_POINT2), largest = 0.0f;
+  for (const shape2dDef *s : {a, b}) {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    int items = 0;
+    for (int i = 0; i < s->nbCurves; i++) {
+      const curve2dDef *c = s->curves[i];
+      if (c->nbPoints <= 0) continue;
+      minX = std::min(minX, c->minX);
+      maxX = std::max(maxX, c->maxX);
+      minY = std::min(minY, c->minY);
+      maxY = std::max(maxY, c->maxY);
+      items += c->nbPoints;
+    }
+    if (items == 0) continue;
+    float size = std::max(maxX - minX, maxY - minY);
+    if (size > 0.0f && isfinite(size)) reach = std::min(reach, REACH_OF_SPACING * size / (float)items);
+    largest = std::max(largest, std::max(std::max(fabsf(minX), fabsf(maxX)), std::max(fabsf(minY), fabsf(maxY))));
+  }
+  float ulp = isfinite(largest) ? largest * FLT_EPSILON : 0.0f;
+  reach = std::min(sqrtf(SAME_POINT2), std::max(reach, REACH_ULPS * ulp));
+  return reach * reach;
+}
+
+/* Puts a reach in force for the life of the scope. */
+struct reachScope {
+  reachDef saved;
+  explicit reachScope(float same2) : saved(reachInForce) { reachInForce.same2 = same2; }
+  ~reachScope() { reachInForce = saved; }
+  reachScope(const reachScope &) = delete;
+  reachScope &operator=(const reachScope &) = delete;
+};
 
 static int wrap(int i, int n) { return ((i % n) + n) % n; }
 /* i in [0, 2n) brought into [0, n). */
@@ -346,14 +403,18 @@ static void buildGrid(boxGridDef *g, const boxDef *boxes, int count) {
 typedef struct {
   int count, capacity;
   crossPointDef *records;
+  unsigned char *alongBoth; /* per record: an end of a stretch both segments run along */
 } crossListDef;
 
-static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, float posA, int segB, float posB) {
+static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, float posA, int segB, float posB,
+                         int alongBoth) {
   if (!isfinite(x->x) || !isfinite(x->y) || !isfinite(posA) || !isfinite(posB)) return;
   if (list->count == list->capacity) {
     list->capacity = list->capacity ? 2 * list->capacity : 16;
     list->records = (crossPointDef *)gRealloc(list->records, (int)sizeof(crossPointDef) * list->capacity);
+    list->alongBoth = (unsigned char *)gRealloc(list->alongBoth, list->capacity);
   }
+  list->alongBoth[list->count] = (unsigned char)alongBoth;
   crossPointDef *r = &list->records[list->count++];
   r->x = x->x;
   r->y = x->y;
@@ -405,8 +466,11 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
           boxDef boxB = segmentBox(b1, b2);
           crossResultDef r;
           if (boxesApart(&boxA, &boxB) || !curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;
-          pushCrossing(out, &r.points[0], i, r.posOnFirst[0], j, r.posOnSecond[0]);
-          if (r.nbEntries == 2) pushCrossing(out, &r.points[1], i, r.posOnFirst[1], j, r.posOnSecond[1]);
+          /* segments on one line meet at ends of their overlap */
+          float dax = a2->x - a1->x, day = a2->y - a1->y, dbx = b2->x - b1->x, dby = b2->y - b1->y;
+          int along = dby * dax - dbx * day == 0.0f;
+          pushCrossing(out, &r.points[0], i, r.posOnFirst[0], j, r.posOnSecond[0], along);
+          if (r.nbEntries == 2) pushCrossing(out, &r.points[1], i, r.posOnFirst[1], j, r.posOnSecond[1], along);
         }
       }
     }
@@ -568,7 +632,7 @@ static void freePointGrid(pointGridDef *g) {
 }
 
 /* Calls visit(i, j) once for every pair of points of the grid within
-   squared distance below SAME_POINT2. Such points lie in one column or in
+   squared distance below the reach in force. Such points lie in one column or in
    two next to each other. A point of a small column meets the later points
    of its column and every point of the next; two larger columns are in
    order of rows, so a point meets the later points of its column up to
@@ -578,9 +642,10 @@ template <typename Visit>
 static void pointGridPairs(const pointGridDef *g, Visit visit) {
   const gridPointDef *p = g->points;
   const gridColumnDef *columns = g->columns;
+  const float same2 = reachInForce.same2;
   auto meet = [&](int u, int v) {
     float dx = p[u].x - p[v].x, dy = p[u].y - p[v].y;
-    if (dx * dx + dy * dy < SAME_POINT2) visit(p[u].index, p[v].index);
+    if (dx * dx + dy * dy < same2) visit(p[u].index, p[v].index);
   };
   for (int c = 0; c < g->nbColumns; c++) {
     int from = columns[c].start, end = columns[c + 1].start, besideEnd = end;
@@ -696,7 +761,13 @@ static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, 
   float *t = (float *)gMalloc((int)sizeof(float) * count);
   int next = 0, handles, s, k = 0;
   long long first = 0; /* polygon index of the stretch's first point */
-  while (k < count && (s = nextStretch(curve, &next, &handles)) >= 0) {
+  /* in a curve of on-curve items only, segment i is the stretch of item i:
+     the walk goes straight to the next crossing's */
+  int straight = 1;
+  for (int i = 0; i < n && straight; i++) straight = curve->points[i].onCurve == 1;
+  for (;;) {
+    if (straight && k < count && at[k].segment > first && at[k].segment < n) next = (int)(first = at[k].segment);
+    if (k >= count || (s = nextStretch(curve, &next, &handles)) < 0) break;
     long long span = handles ? CROSS_STEPS : 1;
     while (k < count && at[k].segment < first) k++; /* before every stretch: nowhere */
     int m = 0;
@@ -723,17 +794,20 @@ static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, 
 
   if (nbSplits > 0) {
     curve2dPtDef *laid = (curve2dPtDef *)gMalloc((int)sizeof(curve2dPtDef) * (n + added));
-    int out = 0, split = 0;
-    for (int i = 0; i < n; i++) {
-      laid[out++] = curve->points[i];
-      if (split < nbSplits && splits[split].start == i) {
-        const curve2dDef *pieces = splits[split].pieces;
-        memcpy(&laid[out], &pieces->points[1], sizeof(curve2dPtDef) * (size_t)(pieces->nbPoints - 2));
-        out += pieces->nbPoints - 2;
-        i += splits[split].handles;
-        split++;
-      }
+    /* the items up to each split stretch's start, then its pieces in place
+       of its handles; the stretches lie in order and none wraps round */
+    int out = 0, from = 0;
+    for (int split = 0; split < nbSplits; split++) {
+      int start = splits[split].start;
+      memcpy(&laid[out], &curve->points[from], sizeof(curve2dPtDef) * (size_t)(start + 1 - from));
+      out += start + 1 - from;
+      const curve2dDef *pieces = splits[split].pieces;
+      memcpy(&laid[out], &pieces->points[1], sizeof(curve2dPtDef) * (size_t)(pieces->nbPoints - 2));
+      out += pieces->nbPoints - 2;
+      from = start + 1 + splits[split].handles;
     }
+    memcpy(&laid[out], &curve->points[from], sizeof(curve2dPtDef) * (size_t)(n - from));
+    out += n - from;
     gFree(curve->points);
     curve->points = laid;
     curve->nbPoints = out;
@@ -743,6 +817,46 @@ static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, 
   gFree(mine);
   gFree(t);
   gFree(at);
+}
+
+/* Drops, walking the crossings in order, an end of an overlap (segments
+   running along each other) that lies within the coincidence reach of a
+   crossing kept before it: it reuses that one, as it would reuse an
+   on-curve point. Outlines folding back along one line meet at every point
+   of each, and each inserted point splits a stretch that is flattened anew
+   against the next curve; without this the points crowd closer and closer
+   together and their number grows with every pair of curves. Crossings of
+   segments that are not parallel all stay: two of them a hair apart are
+   two places where the outlines change sides. */
+static int dropNearRepeats(crossPointDef **list, int count, const crossListDef *all) {
+  int overlaps = 0;
+  for (int i = 0; i < count && !overlaps; i++) overlaps = all->alongBoth[list[i] - all->records];
+  if (count < 2 || !overlaps) return count;
+  std::unordered_map<uint64_t, int> head; /* cell -> last crossing kept in it */
+  head.reserve((size_t)count);
+  int *next = (int *)gMalloc((int)sizeof(int) * count);
+  auto key = [](int32_t cx, int32_t cy) { return (uint64_t)(uint32_t)cx << 32 | (uint32_t)cy; };
+  int kept = 0;
+  for (int i = 0; i < count; i++) {
+    crossPointDef *r = list[i];
+    int32_t cx = cellCoordinate(r->x), cy = cellCoordinate(r->y);
+    int near = 0;
+    for (int dy = -1; dy <= 1 && !near; dy++)
+      for (int dx = -1; dx <= 1 && !near; dx++) {
+        auto at = head.find(key(cx + dx, cy + dy));
+        for (int k = at == head.end() ? -1 : at->second; k >= 0 && !near; k = next[k]) {
+          float ex = list[k]->x - r->x, ey = list[k]->y - r->y;
+          near = ex * ex + ey * ey <= reachInForce.same2;
+        }
+      }
+    if (near && all->alongBoth[r - all->records]) continue;
+    auto at = head.find(key(cx, cy));
+    next[kept] = at == head.end() ? -1 : at->second;
+    head[key(cx, cy)] = kept;
+    list[kept++] = r;
+  }
+  gFree(next);
+  return kept;
 }
 
 /* Items per run of the search for crossings near on-curve points. */
@@ -761,7 +875,7 @@ static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointD
   }
   const crossPointDef *records = all->records;
   std::sort(byX, byX + all->count, [&](int a, int b) { return records[a].x < records[b].x; });
-  const float reach = sqrtf(SAME_POINT2) * 1.001f;
+  const float same2 = reachInForce.same2, reach = sqrtf(same2) * 1.001f;
   int *endX = byX + all->count;
   auto firstFrom = [&](float x) {
     return std::lower_bound(byX, endX, x, [&](int a, float v) { return records[a].x < v; });
@@ -785,7 +899,7 @@ static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointD
       point2dDef p = {q->x, q->y};
       for (const int *i = firstFrom(p.x - reach); i < endX && records[*i].x <= p.x + reach; i++) {
         point2dDef c = {records[*i].x, records[*i].y};
-        if (distance2(&c, &p) <= SAME_POINT2) near[*i] = 1;
+        if (distance2(&c, &p) <= same2) near[*i] = 1;
       }
     }
   }
@@ -807,7 +921,7 @@ static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointD
   else
     std::stable_sort(out, out + count,
                      [](const crossPointDef *a, const crossPointDef *b) { return a->posA > b->posA; });
-  return count;
+  return dropNearRepeats(out, count, all);
 }
 
 static int segmentCount(const curve2dDef *curve, const polygon2dDef *polygon) {
@@ -819,7 +933,7 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
   scratchBegin();
   polygon2dDef *pa = curve2dToPolygon2d(a, CROSS_STEPS), *pb = curve2dToPolygon2d(b, CROSS_STEPS);
   if (pa && pb && segmentCount(a, pa) > 0 && segmentCount(b, pb) > 0) {
-    crossListDef all = {0, 0, NULL};
+    crossListDef all = {0, 0, NULL, NULL};
     findCrossings(pa, segmentCount(a, pa), pb, segmentCount(b, pb), &all);
     if (all.count > 0) {
       /* the fractions along the segments, before the positions become
@@ -835,6 +949,7 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
       gFree(list);
       gFree(along);
       gFree(all.records);
+      gFree(all.alongBoth);
     }
   }
   freePolygon2d(pa);
@@ -1224,6 +1339,41 @@ static float endAngle(const curve2dDef *curve, int k, int step) {
   return point2dAngle(&xAxis, &d);
 }
 
+/* Puts the ends in the order a selection sort by angle leaves them in:
+   each place in turn takes the first end of least angle among those at it
+   and after it, and the end there moves to where that one was. Ends of
+   equal angle thus keep the order of that walk, on which the tracing
+   relies; a tree of the least end over the places not yet taken finds
+   each one in log n steps instead of a walk over the rest. An end whose
+   angle is not a number is never taken from a later place, and stays at
+   its own when it is there. */
+static void orderEnds(boolEndDef *ends, int n) {
+  if (n < 2) return;
+  int leaves = 1;
+  while (leaves < n) leaves *= 2;
+  int *tree = (int *)scratchTake(sizeof(int) * 2 * (size_t)leaves); /* a place, or -1 */
+  auto keyOf = [&](int place) { return isnan(ends[place].angle) ? INFINITY : ends[place].angle; };
+  auto least = [&](int a, int b) {
+    if (a < 0 || b < 0) return a < 0 ? b : a;
+    float ka = keyOf(a), kb = keyOf(b);
+    return kb < ka || (kb == ka && b < a) ? b : a;
+  };
+  for (int i = 0; i < leaves; i++) tree[leaves + i] = i < n ? i : -1;
+  for (int i = leaves - 1; i > 0; i--) tree[i] = least(tree[2 * i], tree[2 * i + 1]);
+  auto update = [&](int place, int value) {
+    int at = leaves + place;
+    tree[at] = value;
+    for (at /= 2; at > 0; at /= 2) tree[at] = least(tree[2 * at], tree[2 * at + 1]);
+  };
+  for (int i = 0; i < n; i++) {
+    int pick = isnan(ends[i].angle) ? i : tree[1];
+    std::swap(ends[i], ends[pick]);
+    update(i, -1);
+    if (pick != i) update(pick, pick);
+  }
+  scratchGive(tree);
+}
+
 /* The junction of a group that holds nodes of both operands, null otherwise. */
 static boolJunctionDef *makeJunction(const boolGroupDef *g) {
   int id = g->entries[0]->curve->shape->id, mixed = 0;
@@ -1242,13 +1392,7 @@ static boolJunctionDef *makeJunction(const boolGroupDef *g) {
       end->origin = 2 * e + (1 - in);
     }
   }
-  /* selection sort: the first end of least angle takes each place in turn */
-  for (int i = 0; i < n; i++) {
-    int least = i;
-    for (int k = i + 1; k < n; k++)
-      if (j->ends[k].angle < j->ends[least].angle) least = k;
-    std::swap(j->ends[i], j->ends[least]);
-  }
+  orderEnds(j->ends, n);
   int *place = (int *)gMalloc((int)sizeof(int) * n);
   for (int i = 0; i < n; i++) {
     place[j->ends[i].origin] = i;
@@ -1525,7 +1669,7 @@ static int sameHandles(const curve2dDef *a, int i, const curve2dDef *b, int j, i
     const curve2dPtDef *p = &a->points[wrapOnce(i + k, a->nbPoints)];
     const curve2dPtDef *q = &b->points[wrapOnce(j + (reversed ? length - k : k), b->nbPoints)];
     float dx = p->x - q->x, dy = p->y - q->y;
-    if (!(dx * dx + dy * dy < SAME_POINT2)) return 0;
+    if (!(dx * dx + dy * dy < reachInForce.same2)) return 0;
   }
   return 1;
 }
@@ -1708,6 +1852,7 @@ static shape2dDef *collectAll(boolOpDef *op) {
 /* Working copies with their crossings, junctions and sides. */
 static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *second) {
   memset(op, 0, sizeof *op);
+  reachScope reach(reachFor(first, second));
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
   shape2dPointOfIntersection(w1, w2);
   initOperand(&op->operands[0], w1, 1);
@@ -1738,6 +1883,7 @@ static int usable(const shape2dDef *shape) { return shape && shape->nbCurves > 0
 shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code) {
   if (!usable(first) || !usable(second)) return NULL;
   if (code == SHAPE2D_CROSSINGS) {
+    reachScope reach(reachFor(first, second));
     shape2dPointOfIntersection(first, second);
     return NULL;
   }

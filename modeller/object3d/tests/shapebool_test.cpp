@@ -6,6 +6,7 @@
 // overlapping shapes is left in the test's build folder to look at.
 #include <stdio.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -418,6 +419,84 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
       freeShape2d(a);
       freeShape2d(b);
     }
+}
+
+// Outlines folding back along one line: a quadratic stretch whose handle
+// lies on its chord, and curves running out and back along the diagonal
+// through repeated points. Each crossing splits a stretch that the next
+// pair of curves flattens anew, and every point of one outline lies on the
+// other; once this made tens of thousands of points a few thousandths
+// apart, met in one junction, and took over a minute.
+TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) {
+  using curvetest::curveOf;
+  shape2dDef *a = shapeOf({curveOf({{7, 7, 1, 0}, {7, 7, 0, 0}, {-8, -8, 1, 0}}, 1)});
+  shape2dDef *b = shapeOf({
+      straightCurve({{7, 7}, {-8, -8}, {7, 7}}),
+      straightCurve({{7, 7}, {7, 7}, {7, 7}, {-8, -8}, {7, 7}, {-8, -8}}),
+      curveOf({{-8, -8, 1, 0},
+               {-8, -8, 0, 0},
+               {-8, -8, 0, 0},
+               {-8, -8, 0, 0},
+               {-8, -8, 0, 0},
+               {-8, -8, 0, 0},
+               {-8, -8, 1, 0},
+               {-8, -8, 1, 0},
+               {7, 7, 1, 0},
+               {-8, -8, 1, 0}},
+              1),
+  });
+  const auto start = std::chrono::steady_clock::now();
+  shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->nbShapes, 5);
+  int items = 0;
+  for (int i = 0; i < set->nbShapes; i++)
+    for (int k = 0; k < set->shapes[i]->nbCurves; k++) items += set->shapes[i]->curves[k]->nbPoints;
+  // a point every reach along the diagonal, out and back a few times
+  EXPECT_LT(items, 20000) << "points of the five results";
+  EXPECT_LT(seconds, 8.0) << "seconds for the five results";
+  freeShape2dSet(set);
+  freeShape2d(a);
+  freeShape2d(b);
+}
+
+// Star outlines of thousands of points, each at a random radius, at even
+// angles: points a tenth of a unit apart at radius 100, where a reach fit
+// for outlines of a few dozen points would join points of the two that
+// are merely close. The same outlines a hundred times larger show that the
+// reach follows their spacing.
+shape2dDef *randomStar(int points, double x, double inner, double outer, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> radius(inner, outer);
+  Points p;
+  for (int i = 0; i < points; i++) {
+    double angle = 2 * M_PI * i / points, r = radius(rng);
+    p.push_back({float(x + r * cos(angle)), float(r * sin(angle))});
+  }
+  return shapeOf({straightCurve(p)});
+}
+
+TEST_F(ShapeBool, DenseRandomStarsGiveTheAreasGeosGivesAtEveryScale) {
+  geospeer::Peer geos;
+  const struct {
+    int points;
+    double radius;
+  } cases[] = {{5000, 100}, {2000, 40}, {5000, 10000}};
+  for (auto &c : cases) {
+    shape2dDef *a = randomStar(c.points, 0, 0.8 * c.radius, c.radius, 1);
+    shape2dDef *b = randomStar(c.points, 0.06 * c.radius, 0.78 * c.radius, 1.02 * c.radius, 2);
+    geospeer::Geometry ga = geos.region(a), gb = geos.region(b);
+    for (int code = SHAPE2D_UNION; code <= SHAPE2D_XOR; code++) {
+      shape2dDef *r = shape2dBooleanOp(a, b, code);
+      double reference = geos.area(geos.op(ga, gb, code));
+      EXPECT_NEAR(shapeArea(r), reference, 5e-5 * reference)
+          << c.points << " points at radius " << c.radius << ": " << opNames[code];
+      freeShape2d(r);
+    }
+    freeShape2d(a);
+    freeShape2d(b);
+  }
 }
 
 // --- a picture to look at ---
