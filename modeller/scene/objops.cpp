@@ -9,8 +9,10 @@
 
 #include "3dedge.h"
 #include "3dproject.h"
+#include "bone3d.h"
 #include "fixed.h"
 #include "meshface.h"
+#include "morph3d.h"
 #include "scenechunk.h"
 #include "zkmem.h"
 
@@ -21,15 +23,33 @@ static void transformPoint(point3dDef *p, const matrix3d *m) {
   pointTransform(&p->local, &at, m);
 }
 
+/* A morph target moves vertices by fixed vectors: they turn and stretch
+   with the mesh (the linear part only), or morphing a turned object would
+   push its vertices the way they faced before. */
+static void transformMorphTargets(editObj3dDef *obj, const matrix3d *m) {
+  for (int t = 0; t < obj->nbMorphTargets; t++) {
+    morph3dTargetDef *target = obj->morphTargets[t];
+    for (int i = 0; target && i < target->nbVertices; i++) {
+      vector3d d = target->displacements[i].local;
+      vectorTransform(&target->displacements[i].local, &d, m);
+    }
+  }
+}
+
 void editObj3dTransform(editObj3dDef *obj, const matrix3d *m) {
   transformObject(&obj->mesh, m);
+  transformMorphTargets(obj, m);
   transformPoint(&obj->max, m);
   transformPoint(&obj->center, m);
   transformPoint(&obj->pivot, m);
+  if (obj->bones) transformBone3d(obj->bones, m);
   matrix3d old = obj->csg3d.matrix;
   matrix4x4Mul(&obj->csg3d.matrix, &old, m);
 }
 
+/* The skeleton is not rebuilt with the mesh: it already stands where every
+   transform since it was made has carried it, so turning it by the whole
+   matrix again would move it away from the mesh it drives. */
 void editObj3dUpdate(editObj3dDef *obj) {
   const matrix3d *m = &obj->csg3d.matrix;
   transformObject(&obj->mesh, m);
