@@ -261,6 +261,15 @@ void modelerDrawShortcutLetter(rasterDef *image, int letter) {
     }
 }
 
+rasterDef *modelerToolButtonImage(const rasterDef *icon, int index, int iconSize) {
+  if (!icon) return NULL;
+  int size = modelerButtonSize(iconSize);
+  rasterDef *image = iconSize >= 32 ? dupRaster(icon) : scaleRaster(icon, size, size);
+  if (!edit3d.hideShortcut && index >= 0 && index < NB_FREE_LETTERS)
+    modelerDrawShortcutLetter(image, fontFreeLetters[index]);
+  return image;
+}
+
 /* --- selection kind --- */
 
 static int keepsFirstEntry(int kind) {
@@ -406,10 +415,7 @@ int changeActionCallback(void) {
     item->tip = tool->tip;
     item->data = (void *)tool->key;
     item->callback = tool->callback;
-    item->image = NULL;
-    if (!tool->icon) continue;
-    item->image = edit3d.iconSize >= 32 ? dupRaster(tool->icon) : scaleRaster(tool->icon, size, size);
-    if (!edit3d.hideShortcut && i < NB_FREE_LETTERS) modelerDrawShortcutLetter(item->image, fontFreeLetters[i]);
+    item->image = modelerToolButtonImage(tool->icon, i, edit3d.iconSize);
   }
 
   if (win3d.window.isOpen) {
