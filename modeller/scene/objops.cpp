@@ -13,6 +13,7 @@
 #include "fixed.h"
 #include "meshface.h"
 #include "morph3d.h"
+#include "txtproj.h"
 #include "scenechunk.h"
 #include "zkmem.h"
 
@@ -36,9 +37,33 @@ static void transformMorphTargets(editObj3dDef *obj, const matrix3d *m) {
   }
 }
 
+/* A texture projector stands where it was put on the mesh: it moves, turns
+   and stretches with it, or projecting again would slide the texture. Its
+   axes stay unit vectors and its size takes their stretch. */
+static void transformProjectors(editObj3dDef *obj, const matrix3d *m) {
+  for (int p = 0; p < obj->nbTextureProjections; p++) {
+    textureProjectionDef *projector = obj->textureProjections[p];
+    if (!projector) continue;
+    point3d at = projector->position.local;
+    pointTransform(&projector->position.local, &at, m);
+    float *size[3] = {&projector->size.local.x, &projector->size.local.y, &projector->size.local.z};
+    for (int r = 0; r < 3; r++) {
+      vector3d axis = {projector->matrix.m[r][0], projector->matrix.m[r][1], projector->matrix.m[r][2]}, turned;
+      vectorTransform(&turned, &axis, m);
+      float length = vectorLen(&turned);
+      if (length <= 0) continue;
+      *size[r] *= length;
+      projector->matrix.m[r][0] = turned.x / length;
+      projector->matrix.m[r][1] = turned.y / length;
+      projector->matrix.m[r][2] = turned.z / length;
+    }
+  }
+}
+
 void editObj3dTransform(editObj3dDef *obj, const matrix3d *m) {
   transformObject(&obj->mesh, m);
   transformMorphTargets(obj, m);
+  transformProjectors(obj, m);
   transformPoint(&obj->max, m);
   transformPoint(&obj->center, m);
   transformPoint(&obj->pivot, m);
@@ -134,6 +159,9 @@ void obj3dSymetry(editObj3dDef *obj, int axis, float value) {
     *c = -*c;
   }
   initFace3dD(mesh);
+  matrix3d flip = matrixUnit;
+  flip.m[axis][axis] = -1;
+  transformMorphTargets(obj, &flip);
   float *c = vectorPtr(&obj->center.local, axis);
   *c = 2 * value - *c;
   c = vectorPtr(&obj->max.local, axis);

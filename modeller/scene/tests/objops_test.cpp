@@ -1,7 +1,9 @@
-// Operations on whole objects: rotation and scaling about a centre carrying
-// the skeleton and the morph targets with the mesh, the order the accumulated matrix composes in and the placing of an
-// object (all judged by Eigen), mirroring, inverting, perturbing, triangulating, the bounding box, merging and
-// splitting back (a property over random meshes) and the "csgmerge" chunk.
+// Operations on whole objects: rotation and scaling about a centre
+// carrying the skeleton, the morph targets and the projectors with the
+// mesh, the order the accumulated matrix composes in and the placing of an
+// object (all judged by Eigen), mirroring, inverting, perturbing,
+// triangulating, the bounding box, merging and splitting back (a property
+// over random meshes) and the "csgmerge" chunk.
 #include <Eigen/Dense>
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "bone3d.h"
 #include "morph3d.h"
 #include "objops.h"
+#include "txtproj.h"
 #include "scenetest.h"
 
 using ObjOps = SceneTest;
@@ -154,6 +157,45 @@ TEST_F(ObjOps, MorphTargetsTurnAndStretchWithTheObject) {
         << "vertex " << i << ": " << eig(obj->mesh.points[i].local).transpose() << " want "
         << eig(morphedFirst->points[i].local).transpose();
   freeObj3d(morphedFirst);
+
+  // and mirroring the morphed object gives what morphing the mirrored one gives
+  obj3dMorphReset(&obj->mesh);
+  obj3dDef *mirroredAfter = dupObj3d(&obj->mesh);
+  obj3dMorph(mirroredAfter, target, 1);
+  obj3dSymetry(obj, 0, 5);
+  obj3dMorph(&obj->mesh, target, 1);
+  for (int i = 0; i < obj->mesh.nbPoints; i++) {
+    Eigen::Vector3f want = eig(mirroredAfter->points[i].local);
+    want.x() = 10 - want.x();
+    EXPECT_LT((eig(obj->mesh.points[i].local) - want).norm(), 1e-4f) << "mirrored vertex " << i;
+  }
+  freeObj3d(mirroredAfter);
+}
+
+// A texture projector stays where it was put on the mesh: its centre moves
+// as a point, its axes turn and stay unit, its size takes their stretch.
+TEST_F(ObjOps, TextureProjectorsMoveTurnAndStretchWithTheObject) {
+  editObj3dDef *obj = addObject(gridMesh(2, 2), "boxed");
+  textureProjectionDef *projector = newTextureProjection(nullptr, "label");
+  projector->position.local = {1, 2, 3};
+  obj->textureProjections = (textureProjectionDef **)gMalloc((int)sizeof(textureProjectionDef *));
+  obj->textureProjections[0] = projector;
+  obj->nbTextureProjections = 1;
+  vector3d origin = {0, 0, 0};
+  editObj3dScale(obj, 3, 1, 1, &origin);
+  editObj3dRotate(obj, 0, 0, 90, &origin);
+  editObj3dTranslate(obj, 0, 0, 7);
+  Affine all = affineOf(obj->csg3d.matrix);
+  EXPECT_LT((eig(projector->position.local) - all * Eigen::Vector3f(1, 2, 3)).norm(), 1e-4f);
+  const Eigen::Vector3f axes[3] = {Eigen::Vector3f::UnitY(), -Eigen::Vector3f::UnitX(), Eigen::Vector3f::UnitZ()};
+  const float sizes[3] = {30, 10, 10};
+  for (int r = 0; r < 3; r++) {
+    Eigen::Vector3f row(projector->matrix.m[r][0], projector->matrix.m[r][1], projector->matrix.m[r][2]);
+    EXPECT_LT((row - axes[r]).norm(), 1e-4f) << "axis " << r << ": " << row.transpose();
+  }
+  EXPECT_NEAR(projector->size.local.x, sizes[0], 1e-3);
+  EXPECT_NEAR(projector->size.local.y, sizes[1], 1e-3);
+  EXPECT_NEAR(projector->size.local.z, sizes[2], 1e-3);
 }
 
 TEST_F(ObjOps, PlacingTurnsTheDirectionOntoTheTargetAndBringsThePointOnIt) {
