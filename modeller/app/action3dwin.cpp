@@ -46,6 +46,12 @@ const actionRowDef actionTable[] = {
     {actionMirorSelect, SINGLE("Miror tool", "tbxMirorBmp", toolsMiror3d, 0, selSwitch, 2)},
     {actionMirorThickness, SINGLE("Miror tool", "tbxMirorBmp", toolsMiror3d, 1, selSwitch, 2)},
     {actionFaceSelect, TAB(2, toolsFace3d, 0, selSwitch, 1)},
+    /* the face family's unnamed values, and the other unnamed or spare values
+       of a family below, show their family's toolbox as its first tool does */
+    {33, TAB(2, toolsFace3d, 0, selSwitch, 1)},
+    {34, TAB(2, toolsFace3d, 0, selSwitch, 1)},
+    {35, TAB(2, toolsFace3d, 0, selSwitch, 1)},
+    {36, TAB(2, toolsFace3d, 0, selSwitch, 1)},
     {actionFaceExtrude, TAB(2, toolsFace3d, 9, selSwitch, 1)},
     {actionFaceScale, TAB(2, toolsFace3d, 10, selSwitch, 1)},
     {actionFaceRotate, TAB(2, toolsFace3d, 11, selSwitch, 1)},
@@ -56,6 +62,7 @@ const actionRowDef actionTable[] = {
     {actionVertexMove, TAB(0, toolsVertex3d, 2, selSwitch, 2)},
     {actionVertexGrab, TAB(0, toolsVertex3d, 3, selSwitch, 2)},
     {actionVertexAdd, TAB(0, toolsVertex3d, 6, selSwitch, 2)},
+    {52, TAB(0, toolsVertex3d, 0, selSwitch, 2)},
     {actionVertexMoveParallel, TAB(0, toolsVertex3d, 9, selSwitch, 2)},
     {actionVertexMoveNormal, TAB(0, toolsVertex3d, 10, selSwitch, 2)},
     {actionVertexNormal, SINGLE("Edit vertices normals tool", "tbxNormalBmp", toolsNormal3d, 0, selKeep, 0)},
@@ -64,10 +71,13 @@ const actionRowDef actionTable[] = {
     {actionVertexRotate, TAB(0, toolsVertex3d, 4, selSwitch, 2)},
     {actionVertexBevel, TAB(0, toolsVertex3d, 12, selSwitch, 2)},
     {actionStickFaces, SINGLE("Stick objects tool", "tbxStickFaceBmp", toolsSelFace3d, 0, selSwitch, 1)},
+    {actionStickFacesNext, SINGLE("Stick objects tool", "tbxStickFaceBmp", toolsSelFace3d, 0, selSwitch, 1)},
     {actionPlanePickFace, MSG(NULL, NULL, toolsSelFace3d, 0, selSwitch, 1, NULL, rowPlanePick)},
     {actionPlanePick3Vtx, MSG(NULL, NULL, toolsSelFace3d, 1, selSwitch, 2, NULL, rowPlanePick)},
     {actionLightMove, TAB(7, toolsLight3d, 1, selSwitch, 8)},
     {actionLightAdd, TAB(7, toolsLight3d, 2, selSwitch, 8)},
+    {82, TAB(7, toolsLight3d, 1, selSwitch, 8)}, /* the views move lights in 82 and 83 as in 80 */
+    {83, TAB(7, toolsLight3d, 1, selSwitch, 8)},
     {actionLightSelect, TAB(7, toolsLight3d, 0, selSwitch, 8)},
     {actionLightAddSpot, TAB(7, toolsLight3d, 3, selSwitch, 8)},
     {actionCameraMove, TAB(6, toolsCamera3d, 1, selSwitch, 9)},
@@ -98,10 +108,15 @@ const actionRowDef actionTable[] = {
     {actionShapeScale, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve2d, 5, selSwitch, 6)},
     {actionShapeUnifScale, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve2d, 5, selSwitch, 6)},
     {actionShapeRotate, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve2d, 6, selSwitch, 6)},
+    {actionShapeBool, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve2d, 8, selSwitch, 6)},
+    {219, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve2d, 8, selSwitch, 6)},
+    {220, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve2d, 8, selSwitch, 6)},
     {actionShapeParallel, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve2d, 10, selSwitch, 6)},
+    {actionShapeOther, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve2d, 0, selSwitch, 6)},
     {actionCurve3dSelect, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve3dPt, 0, selSwitch, 5)},
     {actionCurve3dMove, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve3dPt, 3, selSwitch, 5)},
     {actionCurve3dAdd, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve3dPt, 4, selSwitch, 5)},
+    {actionCurve3dOther, SINGLE(curvesTip, "tbxPolyBmp", toolsCurve3dPt, 0, selSwitch, 5)},
     {actionDeformStretch, SINGLE("Stretch Deformer tool", "tbxDeformBmp", toolsStretchDeformer, 1, selEmptySet, 2)},
     {actionDeformBlend, SINGLE("Blend Deformer tool", "tbxDeformBmp", toolsBlendDeformer, 1, selEmptySet, 2)},
     {actionDeformTwist, SINGLE("Twist Deformer tool", "tbxDeformBmp", toolsTwistDeformer, 1, selEmptySet, 2)},
@@ -120,6 +135,7 @@ const actionRowDef actionTable[] = {
     {actionBoneSelect, BONES(0)},
     {actionBoneMove, BONES(1)},
     {actionBoneAdd, BONES(2)},
+    {actionBoneOther, BONES(0)},
     {actionBoneAttach, BONES(6)},
     {actionBoneWeight, BONES(7)},
 #undef BONES
@@ -149,6 +165,9 @@ const actionRowDef actionTable[] = {
     {actionBlobScale, SINGLE("Blob toolbox", "tbxBlobBmp", toolsBlob, 3, selSwitch, 3)},
     {actionBlobAddSphere, SINGLE("Blob toolbox", "tbxBlobBmp", toolsBlob, 4, selSwitch, 3)},
     {actionBlobAddEllipse, SINGLE("Blob toolbox", "tbxBlobBmp", toolsBlob, 5, selSwitch, 3)},
+    {774, SINGLE("Blob toolbox", "tbxBlobBmp", toolsBlob, 0, selSwitch, 3)},
+    {775, SINGLE("Blob toolbox", "tbxBlobBmp", toolsBlob, 0, selSwitch, 3)},
+    {actionBlobOther, SINGLE("Blob toolbox", "tbxBlobBmp", toolsBlob, 0, selSwitch, 3)},
     {actionBlobDup, SINGLE("Blob toolbox", "tbxBlobBmp", toolsBlob, 10, selSwitch, 3)},
     {actionTextureProj, MSG("Texture Projector tool", "tbxProjectorBmp", toolsTextureProj3d, 0, selKeep, 0,
                             "Project texture on an object/faces", rowTextureProj)},
@@ -240,6 +259,15 @@ void modelerDrawShortcutLetter(rasterDef *image, int letter) {
         *p = ((r > 255 ? 255 : r) << 16) | ((g > 255 ? 255 : g) << 8) | (b > 255 ? 255 : b);
       }
     }
+}
+
+rasterDef *modelerToolButtonImage(const rasterDef *icon, int index, int iconSize) {
+  if (!icon) return NULL;
+  int size = modelerButtonSize(iconSize);
+  rasterDef *image = iconSize >= 32 ? dupRaster(icon) : scaleRaster(icon, size, size);
+  if (!edit3d.hideShortcut && index >= 0 && index < NB_FREE_LETTERS)
+    modelerDrawShortcutLetter(image, fontFreeLetters[index]);
+  return image;
 }
 
 /* --- selection kind --- */
@@ -387,10 +415,7 @@ int changeActionCallback(void) {
     item->tip = tool->tip;
     item->data = (void *)tool->key;
     item->callback = tool->callback;
-    item->image = NULL;
-    if (!tool->icon) continue;
-    item->image = edit3d.iconSize >= 32 ? dupRaster(tool->icon) : scaleRaster(tool->icon, size, size);
-    if (!edit3d.hideShortcut && i < NB_FREE_LETTERS) modelerDrawShortcutLetter(item->image, fontFreeLetters[i]);
+    item->image = modelerToolButtonImage(tool->icon, i, edit3d.iconSize);
   }
 
   if (win3d.window.isOpen) {

@@ -33,6 +33,10 @@ extern const int fontFreeLetters[NB_FREE_LETTERS];
 /* Draws letter n of the font at the right edge of image (see the switch);
    images narrower than 7 or lower than 9 pixels are left as they are. */
 void modelerDrawShortcutLetter(rasterDef *image, int letter);
+/* The image of function tool index of a toolbox as the toolbox shows it at
+   that icon size: a copy of icon (32 or more) or icon scaled to the button
+   size, with the tool's shortcut letter unless hidden; null without icon. */
+rasterDef *modelerToolButtonImage(const rasterDef *icon, int index, int iconSize);
 
 /* The eight standard tabs of the tool toolbox: image key, tip, the action
    the tab chooses. */

@@ -414,9 +414,10 @@ void modelerCfgWinOpen(grUserDef *views, int nbViews, int windowId) {
   for (int i = 0; i < NB_PAGES; i++) tabObjRemoveAll(&pages, i);
   changeActionCallback();
   setDrawWindow(windowId);
-  setColor(172);
   int width = getMaxX() + 1, height = getMaxY() + 1;
-  putRectangle(0, 0, width - 1, height - 1);
+  /* the icon size may have moved everything: lay the window out again and
+     draw all of it, or it stays blank until a click or a resize */
   win3dResize(width, height);
+  mainRedraw(windowId, 1);
   cfgOpen = 0;
 }

@@ -22,6 +22,7 @@
 #include "3dmdtobj.h"
 #include "askstring.h"
 #include "modcmd.h"
+#include "modicons.h"
 #include "safefile.h"
 #include "action3dwin.h"
 #include "edit3d.h"
@@ -113,19 +114,22 @@ void modeler3dReplaceScript(modelerScriptDef *script, modelerScriptDef *old) {
 
 static rasterDef *toolTabImage;
 
-static void decorateTool(rasterDef *image, int kind, const char *tip) {
+void modelerDecorateScriptTool(const rasterDef *image, int kind, const char *tip) {
   static char tipText[128];
   toolGrpDef *tabs = modeler3dGetToolObj();
   if (tabs->selected < 0 || tabs->selected >= tabs->nbTools) return;
   toolGrpItemDef *tab = &tabs->tools[tabs->selected];
   if (toolTabImage) freeRaster(toolTabImage);
   toolTabImage = NULL;
-  if (image) {
-    toolTabImage = scaleRaster(image, tab->width, tab->height);
+  const rasterDef *picture = image ? image : modelerIcon(kind == ZKM_SCRIPT_OBJECT_CREATE ? "i_object" : "i_modifier");
+  if (picture) {
+    /* a copy at the size of the other tabs' images (the button less its
+       frame line), so a reloaded script never leaves the tab pointing at a
+       freed raster */
+    int side = tab->width > 1 ? tab->width - 1 : 1;
+    toolTabImage =
+        picture->width == side && picture->height == side ? dupRaster(picture) : scaleRaster(picture, side, side);
     tab->image = toolTabImage;
-  } else {
-    int index = win3dToolImageIndex(kind == ZKM_SCRIPT_OBJECT_CREATE ? "tbxObjectsBmp" : "tbxDeformBmp");
-    if (index >= 0) tab->image = toolImage[index];
   }
   snprintf(tipText, sizeof tipText, "%s", tip ? tip : "");
   tab->tip = tipText;
@@ -300,7 +304,7 @@ static paramsPanelDef *panelInit(modelerScriptDef *script) { return paramsScript
 void modelerScriptsStart(void) {
   modelerScriptHooks.replaceScript = modeler3dReplaceScript;
   modelerScriptHooks.stateText = stateText;
-  modelerScriptCmdHooks.decorateTool = decorateTool;
+  modelerScriptCmdHooks.decorateTool = modelerDecorateScriptTool;
   paramsHooks.scriptInit = panelInit;
   paramsHooks.scriptUpdate = paramsScriptUpdate;
   rawMaterialProceduralHook = materialProceduralEdit;

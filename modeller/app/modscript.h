@@ -41,6 +41,10 @@ int modeler3dAllDocCallback(grObjDef *caller);
    (nothing is regenerated). Both return 1. */
 int txtGen3dRefreshCallback(grObjDef *caller);
 int txtGen3dDensityCallback(grObjDef *caller);
+/* The tab of a running tool script: a copy of image, else of the built-in
+   "i_object" (kind 2) or "i_modifier", at the tabs' image size; the tip,
+   and the tab and toolbox drawn again. */
+void modelerDecorateScriptTool(const rasterDef *image, int kind, const char *tip);
 /* The number of items of a popup whose data is the script (tests). */
 int modelerScriptItemCount(const modelerScriptDef *script);
 

@@ -37,6 +37,9 @@ ICONS(bezierPatchIcons, "i_select", "i_mv_pt", "i_view", "i_cv_con", "i_patch", 
 ICONS(normal3dIcons, "i_select", "i_ok")
 ICONS(selFace3dIcons, "i_select", "i_pl3vtx", "i_xyplan", "i_yzplan", "i_xzplan", NULL, "i_ok", "i_cancel")
 ICONS(freeDeformerIcons, "i_select", "i_move", "i_resol", "i_view", "i_ok", "i_cancel")
+/* The first entry of a deformer's table does nothing and its tip names the
+   deformer, so it shows the deformer's picture, not a selection arrow that
+   promises a tool it is not. */
 ICONS(stretchDeformerIcons, "i_stretch", NULL, "i_ok", "i_cancel")
 ICONS(blendDeformerIcons, "i_blend", NULL, "i_ok", "i_cancel")
 ICONS(twistDeformerIcons, "i_twist", NULL, "i_ok", "i_cancel")
@@ -47,6 +50,8 @@ ICONS(ghostIcons, "i_select", NULL, "i_ok", "i_cancel")
 ICONS(newFace3dIcons, "i_select", NULL, "i_ok", "i_cancel")
 ICONS(miror3dIcons, "i_select", "i_thickn", "i_ok", "i_cancel")
 ICONS(posEdit3dIcons, "i_kinem", "i_ik", "i_view", "i_ok")
+/* Vertices to weight are chosen with a rectangle: the rectangle selection's
+   picture. */
 ICONS(animWeight3dIcons, "i_selrec", NULL, "i_ok", "i_cancel")
 ICONS(keyframe3dIcons, "i_select", "i_keyadd", "i_edit", "i_delete", "i_play", "i_cut", "i_copy", "i_past", "i_ok")
 ICONS(sequence3dIcons, "i_select", "i_keyfrm", "i_delete", "i_edit", "i_seqdup", "i_ok")

@@ -43,6 +43,8 @@ void lineWarpRaster(rasterDef *raster, int x0, int y0, int x1, int y1, int color
   }
 }
 
+/* A negative radius (an outline dragged up or left from its centre) stands
+   for its size: the midpoint walk needs radii of 0 or more. */
 void ellipseRaster(rasterDef *raster, int cx, int cy, int rx, int ry, int color) {
   rx = abs(rx);
   ry = abs(ry);

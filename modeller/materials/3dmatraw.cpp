@@ -220,6 +220,8 @@ static rawMaterialWinDef matWin;
 
 rawMaterialDef *rawMaterialWinCurrent(void) { return matWin.current; }
 
+const rasterDef *rawMaterialWinDiffuseSwatch(void) { return matWin.swatches[1]; }
+
 grObjDef *rawMaterialWinField(int which) {
   grObjDef *fields[] = {&matWin.name,        &matWin.shininess, &matWin.transparency,
                         &matWin.reflexivity, &matWin.smooth,    &matWin.noShading};
@@ -265,10 +267,13 @@ static void setSwatch(int which, rasterDef *raster) {
 }
 
 /* The diffuse swatch and the procedural button's icon, which says whether
-   the material has a procedural texture. */
+   the material has a procedural texture. A part without its preview (one
+   read from a document that did not carry it) gets it made here. */
 static void diffuseSwatch(void) {
   const rawMaterialDef *m = matWin.current;
-  const modelerMaterialDef *part = (const modelerMaterialDef *)m->modelerMaterial;
+  modelerMaterialDef *part = (modelerMaterialDef *)m->modelerMaterial;
+  if (part && !part->preview && part->textureGen && textureGenOps.preview)
+    part->preview = textureGenOps.preview(part->textureGen);
   rasterDef *swatch = part && part->preview ? zoomRaster(part->preview, SWATCH_WIDTH, SWATCH_HEIGHT) : NULL;
   setSwatch(1, swatch ? swatch : colorSwatch(m->diffuseColor));
   matWin.procedural.image = modelerIcon(part ? "m_gentextcfg" : "m_gentext");

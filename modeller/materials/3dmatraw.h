@@ -9,6 +9,7 @@
 #include "3dmat.h"
 #include "graphobj.h"
 #include "list.h"
+#include "raster.h"
 
 /* Runs the window with the material current (the first of the sorted list
    when it is not in the scene's list); returns the material current when
@@ -81,5 +82,7 @@ int rawMaterialOkCallback(grObjDef *object);
 /* The field records the callbacks read: 0 name, 1 shininess, 2
    transparency, 3 reflexivity, 4 smooth group, 5 "No shading". */
 grObjDef *rawMaterialWinField(int which);
+/* The image of the diffuse swatch button (the window owns it). */
+const rasterDef *rawMaterialWinDiffuseSwatch(void);
 
 #endif

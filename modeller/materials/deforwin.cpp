@@ -73,14 +73,18 @@ static int profilAnswer(int answer) {
 static int profilWinOkCallback(grObjDef *) { return profilAnswer(1); }
 static int profilWinCancelCallback(grObjDef *) { return profilAnswer(0); }
 
-/* An 18 x 18 picture of the preset's curve. */
+/* An 18 x 18 picture of the preset's curve, kept 3 pixels inside so that
+   it stays clear of the button's frame. */
 static rasterDef *presetIcon(int preset) {
-  rasterDef *icon = newRaster(18, 18, -1);
+  enum { SIDE = 18, MARGIN = 3 };
+  rasterDef *icon = newRaster(SIDE, SIDE, -1);
   if (!icon) return NULL;
   polygonDef curve = {0, NULL};
   intPointDef small[4];
+  const int span = SIDE - 1 - 2 * MARGIN;
   for (int i = 0; i < 4; i++)
-    small[i] = {presets[preset][i].x * 17 / PROFIL_INNER, presets[preset][i].y * 17 / PROFIL_INNER};
+    small[i] = {MARGIN + presets[preset][i].x * span / PROFIL_INNER,
+                MARGIN + presets[preset][i].y * span / PROFIL_INNER};
   bSplineToPolygon(small, 8, &curve);
   for (int i = 0; i + 1 < curve.count; i++)
     lineRaster(icon, curve.points[i].x, curve.points[i].y, curve.points[i + 1].x, curve.points[i + 1].y, ICON_INK);

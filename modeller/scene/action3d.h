@@ -55,7 +55,8 @@ typedef enum {
   actionVertexRotate = 60,
   actionVertexBevel = 61,
   /* sticking and plane picking */
-  actionStickFaces = 64, /* pending, then the action after the plane pick */
+  actionStickFaces = 64,     /* pending, then the action after the plane pick */
+  actionStickFacesNext = 65, /* pending: the second face of a sticking */
   actionPlanePickFace = 74,
   actionPlanePick3Vtx = 75,
   /* lights and cameras */
@@ -75,6 +76,7 @@ typedef enum {
   /* patches and polygons on a face */
   actionPatchSelect = 176,
   actionPatchMove = 177,
+  actionPatchOther = 191, /* reaches the patch handler and does nothing */
   actionFacePolyAddEdge = 192,
   actionFacePolyDelEdge = 193,
   actionFacePolyMovePoint = 194,
@@ -92,10 +94,13 @@ typedef enum {
   actionShapeScale = 215,
   actionShapeUnifScale = 216,
   actionShapeRotate = 217,
+  actionShapeBool = 218,
   actionShapeParallel = 221,
+  actionShapeOther = 223,
   actionCurve3dSelect = 224,
   actionCurve3dMove = 225,
   actionCurve3dAdd = 226,
+  actionCurve3dOther = 227,
   /* deformers with a lattice */
   actionDeformStretch = 240,
   actionDeformBlend = 241,
@@ -116,6 +121,7 @@ typedef enum {
   actionBoneSelect = 512,
   actionBoneMove = 513,
   actionBoneAdd = 514,
+  actionBoneOther = 515,
   actionBoneAttach = 516,
   actionBoneWeight = 517,
   actionPoseEdit = 518,
@@ -143,6 +149,7 @@ typedef enum {
   actionBlobScale = 771,
   actionBlobAddSphere = 772,
   actionBlobAddEllipse = 773,
+  actionBlobOther = 776, /* selects as 768 does */
   actionBlobDup = 777,
   /* projectors and scripts */
   actionTextureProj = 1024,

@@ -9,8 +9,11 @@
 
 #include "3dedge.h"
 #include "3dproject.h"
+#include "bone3d.h"
 #include "fixed.h"
 #include "meshface.h"
+#include "morph3d.h"
+#include "txtproj.h"
 #include "scenechunk.h"
 #include "zkmem.h"
 
@@ -21,15 +24,57 @@ static void transformPoint(point3dDef *p, const matrix3d *m) {
   pointTransform(&p->local, &at, m);
 }
 
+/* A morph target moves vertices by fixed vectors: they turn and stretch
+   with the mesh (the linear part only), or morphing a turned object would
+   push its vertices the way they faced before. */
+static void transformMorphTargets(editObj3dDef *obj, const matrix3d *m) {
+  for (int t = 0; t < obj->nbMorphTargets; t++) {
+    morph3dTargetDef *target = obj->morphTargets[t];
+    for (int i = 0; target && i < target->nbVertices; i++) {
+      vector3d d = target->displacements[i].local;
+      vectorTransform(&target->displacements[i].local, &d, m);
+    }
+  }
+}
+
+/* A texture projector stands where it was put on the mesh: it moves, turns
+   and stretches with it, or projecting again would slide the texture. Its
+   axes stay unit vectors and its size takes their stretch. */
+static void transformProjectors(editObj3dDef *obj, const matrix3d *m) {
+  for (int p = 0; p < obj->nbTextureProjections; p++) {
+    textureProjectionDef *projector = obj->textureProjections[p];
+    if (!projector) continue;
+    point3d at = projector->position.local;
+    pointTransform(&projector->position.local, &at, m);
+    float *size[3] = {&projector->size.local.x, &projector->size.local.y, &projector->size.local.z};
+    for (int r = 0; r < 3; r++) {
+      vector3d axis = {projector->matrix.m[r][0], projector->matrix.m[r][1], projector->matrix.m[r][2]}, turned;
+      vectorTransform(&turned, &axis, m);
+      float length = vectorLen(&turned);
+      if (length <= 0) continue;
+      *size[r] *= length;
+      projector->matrix.m[r][0] = turned.x / length;
+      projector->matrix.m[r][1] = turned.y / length;
+      projector->matrix.m[r][2] = turned.z / length;
+    }
+  }
+}
+
 void editObj3dTransform(editObj3dDef *obj, const matrix3d *m) {
   transformObject(&obj->mesh, m);
+  transformMorphTargets(obj, m);
+  transformProjectors(obj, m);
   transformPoint(&obj->max, m);
   transformPoint(&obj->center, m);
   transformPoint(&obj->pivot, m);
+  if (obj->bones) transformBone3d(obj->bones, m);
   matrix3d old = obj->csg3d.matrix;
   matrix4x4Mul(&obj->csg3d.matrix, &old, m);
 }
 
+/* The skeleton is not rebuilt with the mesh: it already stands where every
+   transform since it was made has carried it, so turning it by the whole
+   matrix again would move it away from the mesh it drives. */
 void editObj3dUpdate(editObj3dDef *obj) {
   const matrix3d *m = &obj->csg3d.matrix;
   transformObject(&obj->mesh, m);
@@ -114,6 +159,9 @@ void obj3dSymetry(editObj3dDef *obj, int axis, float value) {
     *c = -*c;
   }
   initFace3dD(mesh);
+  matrix3d flip = matrixUnit;
+  flip.m[axis][axis] = -1;
+  transformMorphTargets(obj, &flip);
   float *c = vectorPtr(&obj->center.local, axis);
   *c = 2 * value - *c;
   c = vectorPtr(&obj->max.local, axis);

@@ -1,9 +1,10 @@
 /* Operations on whole scene objects: transforms that keep the object's
-   bookkeeping (centre, maximum corner, pivot, accumulated matrix) in step
-   with its mesh, mirroring, face inversion, random perturbation,
-   triangulation, placing one object against a face of another, the
-   bounding box, deleting the selection, and merging objects into one that
-   can be split back into its sources, with the "csgmerge" chunk.
+   bookkeeping (centre, maximum corner, pivot, skeleton, accumulated
+   matrix) in step with its mesh, mirroring, face inversion, random
+   perturbation, triangulation, placing one object against a face of
+   another, the bounding box, deleting the selection, and merging objects
+   into one that can be split back into its sources, with the "csgmerge"
+   chunk.
 
    The transforms change the object in place; merging and splitting make
    new objects and leave their inputs to the caller. Readers check every
@@ -17,11 +18,13 @@
 #include "csg3d.h"
 #include "edit3d.h"
 
-/* Transforms mesh (vertices and normals), max, center and pivot by m and
+/* Transforms mesh (vertices and normals), max, center, pivot, skeleton,
+   the morph targets' displacements and the texture projectors by m and
    composes m after the object's matrix. */
 void editObj3dTransform(editObj3dDef *obj, const matrix3d *m);
 /* Transforms a freshly built mesh, max and center by the object's own
-   matrix (pivot and matrix stay). */
+   matrix (pivot, skeleton and matrix stay: they were carried by every
+   transform already). */
 void editObj3dUpdate(editObj3dDef *obj);
 void editObj3dTranslate(editObj3dDef *obj, float dx, float dy, float dz);
 /* Whole degrees about x, y and z (taken modulo 360, each right-handed),
@@ -30,7 +33,8 @@ void editObj3dTranslate(editObj3dDef *obj, float dx, float dy, float dz);
 void editObj3dRotate(editObj3dDef *obj, int ax, int ay, int az, const vector3d *centre);
 void editObj3dScale(editObj3dDef *obj, float sx, float sy, float sz, const vector3d *centre);
 /* Mirrors in the plane where coordinate axis (0 x, 1 y, 2 z) is value; the
-   faces keep facing out. Pivot and matrix are not changed. */
+   faces keep facing out and the morph targets push the mirrored way.
+   Pivot, skeleton and matrix are not changed. */
 void obj3dSymetry(editObj3dDef *obj, int axis, float value);
 /* Turns every face of the selected objects inside out. */
 void invert3dFaces(edit3dDef *edit);

@@ -84,6 +84,9 @@ typedef struct textureGenOpsDef {
   void (*prepare)(struct textureGenDispDef *record);
   int (*faceTexture)(obj3dDef *mesh, int face, float density, struct textureGenDispDef *record);
   void (*group)(obj3dDef *mesh, const rawMaterialDef *material);
+  /* A material's preview: a new raster of the generator's sample at
+     density 10, resampled to 50 x 50; null when the generator failed. */
+  rasterDef *(*preview)(const struct textureGenDispDef *record);
 } textureGenOpsDef;
 extern textureGenOpsDef textureGenOps;
 

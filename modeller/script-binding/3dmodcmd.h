@@ -93,7 +93,7 @@ int scriptToolCancelCallback(grObjDef *caller);
 typedef struct {
   /* The current-tool object shows the image (null: the built-in one of
      the kind) with the tip. */
-  void (*decorateTool)(rasterDef *image, int kind, const char *tip);
+  void (*decorateTool)(const rasterDef *image, int kind, const char *tip);
   /* Opens the script editor on the script. */
   void (*editWindow)(modelerScriptDef *script);
   /* The file selector: a tracked path or null (cancelled). */

@@ -10,6 +10,7 @@
 #include "3dtxtgrp.h"
 #include "texelem.h"
 #include "txtnoise.h"
+#include "zoom.h"
 #include "zkmbind.h"
 #include "zkmtexlib.h"
 #include "zkmem.h"
@@ -639,7 +640,15 @@ static void groupTextureGen(obj3dDef *mesh, const rawMaterialDef *material) {
   obj3dGroupMatTextures(mesh, 1, material);
 }
 
+rasterDef *materialPreview(const textureGenDispDef *record) {
+  rasterDef *sample = genTexture3dSample(10, record->generator, record->params);
+  rasterDef *preview = sample ? zoomRaster(sample, 50, 50) : NULL;
+  freeRaster(sample);
+  return preview;
+}
+
 void lendTextureGenOpsToScene(void) {
+  textureGenOps.preview = materialPreview;
   textureGenOps.dup = textureGenDispDup;
   textureGenOps.free = freeTextureGenDisp;
   textureGenOps.storable = storableTextureGen;

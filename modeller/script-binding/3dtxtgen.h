@@ -109,7 +109,8 @@ int textureGenDisplayChunkSize(const textureGenDispDef *record);
 int writeTextureGenDisplayChunk(FILE *file, const textureGenDispDef *record);
 int readTextureGenDisplayChunk(FILE *file, const chunkDef *header, textureGenDispDef *record);
 /* Lends the scene the record operations above, so its materials copy,
-   free, write and read their generators (textureGenOps). */
+   free, write and read their generators and make their previews
+   (textureGenOps). */
 void lendTextureGenOpsToScene(void);
 
 /* --- texturing faces --- */
@@ -131,5 +132,8 @@ int genTexture3dObj(obj3dDef *object, float density, textureGenFunc generator, v
 /* A new raster of the generator on a square about 100 texels wide; none
    when the generator failed or the density is not above 0. */
 rasterDef *genTexture3dSample(float density, textureGenFunc generator, valueStructDef *params);
+/* A material's preview: the record's sample at density 10 resampled to
+   50 x 50 (a new raster); none when the generator failed. */
+rasterDef *materialPreview(const textureGenDispDef *record);
 
 #endif

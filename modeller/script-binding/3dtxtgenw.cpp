@@ -381,13 +381,6 @@ float textureGenValueWindow(textureGenDispDef *record, float density) {
 
 /* --- the material's procedural texture --- */
 
-static rasterDef *materialPreview(const textureGenDispDef *record) {
-  rasterDef *sample = genTexture3dSample(10, record->generator, record->params);
-  rasterDef *preview = sample ? subRaster(sample, 34, 34, 32, 32) : NULL;
-  freeRaster(sample);
-  return preview;
-}
-
 int materialProceduralEdit(rawMaterialDef *material) {
   if (!material) return 0;
   modelerMaterialDef *part = (modelerMaterialDef *)material->modelerMaterial;

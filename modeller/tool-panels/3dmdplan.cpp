@@ -131,7 +131,7 @@ int selFaceCancelCallback(void) {
   restoreSelection();
   int pending = edit3d.pendingAction, action = actionFaceSelect;
   if (pending == actionPlaneCut || pending == actionPolyCut || pending == actionStickFaces ||
-      pending == actionStickFaces + 1 /* its second face */) {
+      pending == actionStickFacesNext) {
     edit3d.selectKind = selKindObject;
     action = actionObjSelect;
   } else if (pending == actionVertexParallelPick || pending == actionVertexNormalPick) {

@@ -1099,7 +1099,7 @@ void ed3ddrawBlobRegister(void) {
   clearGesture();
   ed3dBlobDrag.selectedPoint = ed3dBlobDrag.selectedOwner = -1;
   ed3ddrawRegisterTool(actionBlobSelect, actionBlobSelect, ed3ddrawBlobSelEv);
-  ed3ddrawRegisterTool(ed3dBlobOtherAction, ed3dBlobOtherAction, ed3ddrawBlobSelEv);
+  ed3ddrawRegisterTool(actionBlobOther, actionBlobOther, ed3ddrawBlobSelEv);
   ed3ddrawRegisterTool(actionBlobMove, actionBlobMove, ed3ddrawBlobMoveEv);
   ed3ddrawRegisterTool(actionBlobRotate, actionBlobRotate, ed3ddrawBlobRotateEv);
   ed3ddrawRegisterTool(actionBlobScale, actionBlobScale, ed3ddrawBlobScaleEv);

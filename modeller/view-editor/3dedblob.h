@@ -21,10 +21,6 @@
 #include "blob3d.h"
 #include "grmenu.h"
 
-/* The second action value of the selection tool (pending while a
-   component's path or outline is edited). */
-enum { ed3dBlobOtherAction = 776 };
-
 /* The warning texts of the blob files (title "Error", button "Ok"). */
 extern const char *const ed3dBlobOpenFailText;  /* "Unable to open the file !" */
 extern const char *const ed3dBlobNotBlobText;   /* "Not a Trelliant blob File !" */

@@ -525,8 +525,8 @@ void ed3ddraw3dCurveStart(curve3dDef *curve, int pending) {
 }
 
 void ed3ddrawCurvRegister(void) {
-  ed3ddrawRegisterTool(actionShapeSelect, ED3D_SHAPE_LAST_ACTION, ed3ddraw2dCurveEv);
-  ed3ddrawRegisterTool(actionCurve3dSelect, ED3D_CURVE3D_LAST_ACTION, ed3ddraw3dCurveEv);
-  ed3ddrawRegisterOverlay(actionShapeSelect, ED3D_SHAPE_LAST_ACTION, ED3D_OVERLAY_TOOL, ed3ddraw2dCurveDraw);
+  ed3ddrawRegisterTool(actionShapeSelect, actionShapeOther, ed3ddraw2dCurveEv);
+  ed3ddrawRegisterTool(actionCurve3dSelect, actionCurve3dOther, ed3ddraw3dCurveEv);
+  ed3ddrawRegisterOverlay(actionShapeSelect, actionShapeOther, ED3D_OVERLAY_TOOL, ed3ddraw2dCurveDraw);
   ed3ddrawRegisterOverlay(actionCurve3dSelect, ED3D_CURVE3D_DRAW_LAST, ED3D_OVERLAY_TOOL, ed3ddraw3dCurveDraw);
 }

@@ -27,10 +27,6 @@
 #include "3deddraw.h"
 #include "grmenu.h"
 
-/* The last actions of the two editors (their first: actionShapeSelect and
-   actionCurve3dSelect). */
-#define ED3D_SHAPE_LAST_ACTION 223
-#define ED3D_CURVE3D_LAST_ACTION 227
 /* The 3D curve is drawn for actions 224 up to this one. */
 #define ED3D_CURVE3D_DRAW_LAST 239
 

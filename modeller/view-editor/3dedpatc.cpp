@@ -12,8 +12,6 @@
 
 ed3dPatchDragDef ed3dPatchDrag;
 
-/* The patch tool's spare action, which reaches the handler and does nothing. */
-enum { actionPatchOther = 191 };
 /* The plan's range of actions. */
 enum { ARCH_FIRST = 128, ARCH_LAST = 143 };
 

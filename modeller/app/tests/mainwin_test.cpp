@@ -319,6 +319,17 @@ TEST_F(ActionSwitchTest, EachRowShowsItsTabsToolsAndSelectionKind) {
       {577, 0, 1, 41, 1, 0, "Morphing animation tool", 3, 1, 1},
       {578, 0, 1, 59, 1, 0, "Morphing animation tool", 9, 6, 2},
       {773, 0, 1, 0, 1, 0, "Blob toolbox", 18, 5, 3},
+      // values without a tool of their own show their family's toolbox
+      {34, 0, 1, 0, 8, 2, nullptr, 18, 0, 1},
+      {52, 0, 1, 0, 8, 0, nullptr, 14, 0, 2},
+      {65, 0, 1, 0, 1, 0, "Stick objects tool", 8, 0, 1},
+      {83, 0, 1, 0, 8, 7, nullptr, 5, 1, 8},
+      {218, 0, 1, 0, 1, 0, "Draw curves", 18, 8, 6},
+      {220, 0, 1, 0, 1, 0, "Draw curves", 18, 8, 6},
+      {223, 0, 1, 0, 1, 0, "Draw curves", 18, 0, 6},
+      {227, 0, 1, 0, 1, 0, "Draw curves", 14, 0, 5},
+      {775, 0, 1, 0, 1, 0, "Blob toolbox", 18, 0, 3},
+      {776, 0, 1, 0, 1, 0, "Blob toolbox", 18, 0, 3},
       {1024, 0, 1, 0, 8, 3, nullptr, 18, 0, 0},  // needs a selection
       {999, 0, 1, 0, 8, 3, nullptr, 18, 0, 0},
   };
@@ -343,6 +354,11 @@ TEST_F(ActionSwitchTest, EachRowShowsItsTabsToolsAndSelectionKind) {
     EXPECT_EQ((int)edit3d.selectKind, c.kind) << what;
     EXPECT_EQ(edit3d.action, c.action) << what;
   }
+  edit3d.selectKind = selKindBone;
+  apply(actionBoneOther);
+  EXPECT_EQ(win3d.toolBox.selected, 5);
+  EXPECT_EQ(win3d.funcBox.nbTools, 12);
+  EXPECT_EQ(edit3d.action, actionBoneOther);
 }
 
 TEST_F(ActionSwitchTest, MorphToolsResetAnUnknownMorphActionAndRowsWriteTheirMessage) {

@@ -9,6 +9,7 @@
 
 #include "3dmodcmd.h"
 #include "edit3d.h"
+#include "modicons.h"
 #include "modscript.h"
 #include "tempdir.h"
 #include "win3d.h"
@@ -74,6 +75,39 @@ TEST_F(ScriptMenus, ReloadsFollowTheKindAndExitEmptiesTheMenus) {
   modelerScriptsStop();
   EXPECT_EQ(win3d.modifierMenu.nbItems, 6);
   EXPECT_EQ(modelerScriptNum(), 0);
+}
+
+// A running tool script's tab shows the script's icon, else the built-in
+// picture of its kind, at the size of the other tabs' images.
+TEST(ScriptToolTab, ShowsTheScriptsIconElseTheBuiltInPictureOfItsKind) {
+  toolGrpDef saved = win3d.toolBox;
+  win3d.toolBox.nbTools = 1;
+  win3d.toolBox.selected = 0;
+  win3d.toolBox.tools[0] = toolGrpItemDef{};
+  win3d.toolBox.tools[0].width = win3d.toolBox.tools[0].height = 17;
+  rasterDef *own = newRaster(32, 32, 0x00FF00);
+  const struct {
+    const rasterDef *image;
+    int kind;
+    const rasterDef *expected;
+  } cases[] = {{nullptr, ZKM_SCRIPT_MODIFIER, modelerIcon("i_modifier")},
+               {nullptr, ZKM_SCRIPT_OBJECT_CREATE, modelerIcon("i_object")},
+               {own, ZKM_SCRIPT_MODIFIER, own}};
+  for (const auto &c : cases) {
+    ASSERT_NE(c.expected, nullptr);
+    modelerDecorateScriptTool(c.image, c.kind, "the tip");
+    const rasterDef *shown = win3d.toolBox.tools[0].image;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->width, 16);
+    ASSERT_EQ(shown->height, 16);
+    rasterDef *want = scaleRaster(c.expected, 16, 16);
+    EXPECT_EQ(memcmp(shown->pixels, want->pixels, sizeof(int) * 16 * 16), 0) << "kind " << c.kind;
+    freeRaster(want);
+    EXPECT_STREQ(win3d.toolBox.tools[0].tip, "the tip");
+  }
+  freeRaster(own);
+  modelerScriptsStop();  // frees the tab's copy
+  win3d.toolBox = saved;
 }
 
 TEST(IconCommand, WithoutASettingsFileSaysSoAndPicksNothing) {

@@ -60,6 +60,9 @@ const PeerCase kPeerFiles[] = {
      [](const std::string &in, const std::string &out) {
        return "pnmtojpeg -progressive -quality=90 " + shellQuote(in) + " > " + shellQuote(out);
      }},
+    // A four-component file reads as the colour picture the peer shows,
+    // not as a black raster of its size: a black raster would lose a
+    // picture that can be read.
     {"cmyk",
      [](const std::string &in, const std::string &out) {
        return imageMagick() + " " + shellQuote(in) + " -colorspace CMYK " + shellQuote(out);

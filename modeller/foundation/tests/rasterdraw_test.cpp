@@ -104,6 +104,16 @@ TEST(RasterDraw, EllipsesDiscsAndClampedReads) {
   discRaster(disc, 20, 15, 15, 9, 1);
   Points o = lit(outline), d = lit(disc);
   for (auto p : o) EXPECT_EQ(d.count(p), 1u);
+  // A radius given negative (an outline dragged up or left from its centre)
+  // draws the same ellipse as its size; the midpoint walk would otherwise
+  // draw nothing the user asked for.
+  rasterDef *dragged = newRaster(40, 30, 0);
+  ellipseRaster(dragged, 20, 15, -15, -9, 1);
+  EXPECT_EQ(lit(dragged), o);
+  fillRaster(dragged, 0);
+  discRaster(dragged, 20, 15, 15, -9, 1);
+  EXPECT_EQ(lit(dragged), d);
+  freeRaster(dragged);
   // Every row of the disc is one span between the outline's extremes.
   for (int y = 0; y < 30; y++) {
     int first = 99, last = -1, count = 0;

@@ -371,7 +371,9 @@ static void runSelector(int kind, const char *title, int width, int height, cons
 }
 
 /* The current folder, "/" and the name in the buffer, or a typed absolute
-   path as it is; empty when the name is empty or the whole does not fit. */
+   path as it is; empty when the name is empty or the whole does not fit.
+   A folder already ending in "/" (the root) gets no second one: "/name",
+   the same file, without a doubled slash in titles and logs. */
 static char *pathResult(char *buffer) {
   buffer[0] = '\0';
   if (!gr_files.name.text[0]) return buffer;

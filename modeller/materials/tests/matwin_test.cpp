@@ -396,6 +396,39 @@ TEST_F(MaterialTest, TheDefaultMaterialRefusesChangesAndOthersTakeThem) {
   rawMaterialWinRelease();
 }
 
+// A material read from a document without its preview raster shows its
+// generator's sample on the diffuse swatch, made once, not the plain colour.
+TEST_F(MaterialTest, AProceduralMaterialWithoutItsPreviewGetsOneFromItsGenerator) {
+  static int previewsMade;
+  previewsMade = 0;
+  textureGenOpsDef savedOps = textureGenOps;
+  textureGenOps = textureGenOpsDef{};
+  textureGenOps.preview = [](const textureGenDispDef *) {
+    previewsMade++;
+    return newRaster(50, 50, 0x123456);
+  };
+  rawMaterialDef *wood = addMaterial(2, "wood");
+  modelerMaterialDef *part = newModelerMaterial();
+  static char record;  // stands for the generator, never looked into
+  part->textureGen = (textureGenDispDef *)&record;
+  wood->modelerMaterial = part;
+
+  rawMaterialWinPrepare(wood);
+  ASSERT_NE(part->preview, nullptr);
+  EXPECT_EQ(previewsMade, 1);
+  const rasterDef *swatch = rawMaterialWinDiffuseSwatch();
+  ASSERT_NE(swatch, nullptr);
+  EXPECT_EQ(swatch->width, 65);
+  EXPECT_EQ(swatch->height, 17);
+  int middle = swatch->pixels[8 * 65 + 32];  // resampling may round a channel
+  for (int shift : {16, 8, 0}) EXPECT_NEAR(middle >> shift & 0xFF, 0x123456 >> shift & 0xFF, 3) << std::hex << middle;
+  rawMaterialWinSelect(elemPos(edit3d.materials, wood));
+  EXPECT_EQ(previewsMade, 1) << "the preview is kept";
+  rawMaterialWinRelease();
+  part->textureGen = nullptr;
+  textureGenOps = savedOps;
+}
+
 TEST_F(MaterialTest, DeletingAUsedMaterialGivesItsFacesTheDefaultOfItsSmoothing) {
   rawMaterialDef *soft = addMaterial(2, "soft");
   soft->smoothGroup = 3;

@@ -8,6 +8,7 @@
 
 #include "2dcurve.h"
 #include "3dprim.h"
+#include "bone3d.h"
 #include "doc3de.h"
 #include "meshtest.h"
 #include "objops.h"
@@ -44,10 +45,15 @@ TEST_F(Constructors, ARebuildKeepsNameHistoryAndEveryTransformApplied) {
   vector3d size = {2, 4, 6};
   modelerNewCube(&edit3d, &size, 1, 1, 1, nullptr);
   editObj3dDef *box = front();
+  box->bones = newBone3d(&box->mesh);
   editObj3dTranslate(box, 10, 0, 0);
   vector3d origin = {0, 0, 0};
   editObj3dScale(box, 2, 2, 2, &origin);
   box->pivot.local = {1, 2, 3};
+  // the skeleton went with the box: down the middle of (20, 0, 0) +- (2, 4, 6)
+  EXPECT_NEAR(box->bones->center.local.x, 20, 1e-4);
+  EXPECT_NEAR(box->bones->center.local.z, 6, 1e-4);
+  EXPECT_NEAR(box->bones->length, 12, 1e-4);
   modelerNewSphere(&edit3d, 1, 8, 6, nullptr);  // the rebuild selects the box again
 
   vector3d bigger = {4, 6, 8};
@@ -64,6 +70,10 @@ TEST_F(Constructors, ARebuildKeepsNameHistoryAndEveryTransformApplied) {
   EXPECT_NEAR(box->center.local.x, 20, 1e-4);
   EXPECT_NEAR(box->max.local.z, 8, 1e-4);
   EXPECT_FLOAT_EQ(box->pivot.local.x, 1);
+  // the skeleton stays where the transforms put it, not moved a second time
+  EXPECT_NEAR(box->bones->center.local.x, 20, 1e-4);
+  EXPECT_NEAR(box->bones->center.local.z, 6, 1e-4);
+  EXPECT_NEAR(box->bones->length, 12, 1e-4);
   EXPECT_EQ(box->csg3d.intParams[0], 2);
   EXPECT_FLOAT_EQ(box->csg3d.floatParams[2], 8);
   ASSERT_EQ(nbElem(edit3d.selection), 1);

@@ -1,15 +1,22 @@
-// Operations on whole objects: rotation and scaling about a centre, the
-// order the accumulated matrix composes in and the placing of an object
-// (all judged by Eigen), mirroring, inverting, perturbing, triangulating,
-// the bounding box, merging and splitting back (a property over random
-// meshes) and the "csgmerge" chunk.
+// Operations on whole objects: rotation and scaling about a centre
+// carrying the skeleton, the morph targets and the projectors with the
+// mesh, the order the accumulated matrix composes in and the placing of an
+// object (all judged by Eigen), mirroring, inverting, perturbing,
+// triangulating, the bounding box, merging and splitting back (a property
+// over random meshes) and the "csgmerge" chunk.
 #include <Eigen/Dense>
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <vector>
 
+#include "3dproject.h"
+#include "bone3d.h"
+#include "morph3d.h"
 #include "objops.h"
+#include "txtproj.h"
 #include "scenetest.h"
 
 using ObjOps = SceneTest;
@@ -35,9 +42,34 @@ static void expectMovedBy(const editObj3dDef *obj, const obj3dDef *original, con
   }
 }
 
+// The start and the end of every bone, in preorder.
+static std::vector<Eigen::Vector3f> boneEnds(const bone3dDef *bone) {
+  std::vector<Eigen::Vector3f> ends;
+  std::function<void(const bone3dDef *)> walk = [&](const bone3dDef *b) {
+    ends.push_back(eig(b->center.local));
+    ends.push_back(eig(b->center.local) + b->length * eig(b->zAxis.local));
+    for (int i = 0; i < b->nbSons; i++) walk(b->sons[i]);
+  };
+  walk(bone);
+  return ends;
+}
+
+// A root down the mesh and two sons in different directions.
+static void addSkeleton(editObj3dDef *obj) {
+  obj->bones = newBone3d(&obj->mesh);
+  point3dDef a = {}, b = {}, c = {};
+  a.local = {0, 0, 4};
+  b.local = {1, 2, 7};
+  c.local = {-2, 0.5f, 5};
+  addBone3d(obj->bones, &a, &b, "arm");
+  addBone3d(obj->bones->sons[0], &b, &c, "hand");
+}
+
 TEST_F(ObjOps, RotationsAndScalingsTurnAboutTheGivenCentreAndComposeInOrder) {
   editObj3dDef *obj = addObject(gridMesh(3, 2), "a");
   editObj3dTranslate(obj, 0, 0, 4);
+  addSkeleton(obj);
+  std::vector<Eigen::Vector3f> bones = boneEnds(obj->bones);
   obj3dDef *original = dupObj3d(&obj->mesh);
   vector3d centre = {1.5f, -2, 0.25f};
   Affine expected = Affine::Identity();
@@ -59,6 +91,9 @@ TEST_F(ObjOps, RotationsAndScalingsTurnAboutTheGivenCentreAndComposeInOrder) {
     Affine about = Eigen::Translation3f(eig(centre)) * step * Eigen::Translation3f(-eig(centre));
     expected = about * expected;  // the new step applies after the ones before
     expectMovedBy(obj, original, expected);
+    std::vector<Eigen::Vector3f> now = boneEnds(obj->bones);
+    for (size_t i = 0; i < bones.size(); i++)
+      EXPECT_LT((now[i] - expected * bones[i]).norm(), 1e-4f) << "bone end " << i << ": " << now[i].transpose();
   }
   // the accumulated matrix: the first translation, then every step
   Affine all = expected * Eigen::Translation3f(0, 0, 4);
@@ -93,6 +128,74 @@ TEST_F(ObjOps, EachAngleTurnsAboutItsOwnAxis) {
     expectMovedBy(obj, original, expected);
     freeObj3d(original);
   }
+}
+
+// Morphing a turned and stretched object gives what turning and stretching
+// the morphed one gives.
+TEST_F(ObjOps, MorphTargetsTurnAndStretchWithTheObject) {
+  editObj3dDef *obj = addObject(gridMesh(2, 2), "face");
+  morph3dTargetDef *target = newMorph3dTarget(nullptr, "smile");
+  point3dDef d0 = {}, d3 = {};
+  d0.local = {1, 0, 0};
+  d3.local = {0.5f, -2, 3};
+  morph3dTargetAddVertex(target, 0, &d0);
+  morph3dTargetAddVertex(target, 3, &d3);
+  obj->morphTargets = (morph3dTargetDef **)gMalloc((int)sizeof(morph3dTargetDef *));
+  obj->morphTargets[0] = target;
+  obj->nbMorphTargets = 1;
+  obj3dDef *morphedFirst = dupObj3d(&obj->mesh);
+  obj3dMorph(morphedFirst, target, 1);
+
+  vector3d centre = {1, 2, 3};
+  editObj3dRotate(obj, 0, 0, 90, &centre);
+  editObj3dScale(obj, 2, 0.5f, 3, &centre);
+  editObj3dTranslate(obj, 4, 0, -1);
+  transformObject(morphedFirst, &obj->csg3d.matrix);
+  obj3dMorph(&obj->mesh, target, 1);
+  for (int i = 0; i < obj->mesh.nbPoints; i++)
+    EXPECT_LT((eig(obj->mesh.points[i].local) - eig(morphedFirst->points[i].local)).norm(), 1e-4f)
+        << "vertex " << i << ": " << eig(obj->mesh.points[i].local).transpose() << " want "
+        << eig(morphedFirst->points[i].local).transpose();
+  freeObj3d(morphedFirst);
+
+  // and mirroring the morphed object gives what morphing the mirrored one gives
+  obj3dMorphReset(&obj->mesh);
+  obj3dDef *mirroredAfter = dupObj3d(&obj->mesh);
+  obj3dMorph(mirroredAfter, target, 1);
+  obj3dSymetry(obj, 0, 5);
+  obj3dMorph(&obj->mesh, target, 1);
+  for (int i = 0; i < obj->mesh.nbPoints; i++) {
+    Eigen::Vector3f want = eig(mirroredAfter->points[i].local);
+    want.x() = 10 - want.x();
+    EXPECT_LT((eig(obj->mesh.points[i].local) - want).norm(), 1e-4f) << "mirrored vertex " << i;
+  }
+  freeObj3d(mirroredAfter);
+}
+
+// A texture projector stays where it was put on the mesh: its centre moves
+// as a point, its axes turn and stay unit, its size takes their stretch.
+TEST_F(ObjOps, TextureProjectorsMoveTurnAndStretchWithTheObject) {
+  editObj3dDef *obj = addObject(gridMesh(2, 2), "boxed");
+  textureProjectionDef *projector = newTextureProjection(nullptr, "label");
+  projector->position.local = {1, 2, 3};
+  obj->textureProjections = (textureProjectionDef **)gMalloc((int)sizeof(textureProjectionDef *));
+  obj->textureProjections[0] = projector;
+  obj->nbTextureProjections = 1;
+  vector3d origin = {0, 0, 0};
+  editObj3dScale(obj, 3, 1, 1, &origin);
+  editObj3dRotate(obj, 0, 0, 90, &origin);
+  editObj3dTranslate(obj, 0, 0, 7);
+  Affine all = affineOf(obj->csg3d.matrix);
+  EXPECT_LT((eig(projector->position.local) - all * Eigen::Vector3f(1, 2, 3)).norm(), 1e-4f);
+  const Eigen::Vector3f axes[3] = {Eigen::Vector3f::UnitY(), -Eigen::Vector3f::UnitX(), Eigen::Vector3f::UnitZ()};
+  const float sizes[3] = {30, 10, 10};
+  for (int r = 0; r < 3; r++) {
+    Eigen::Vector3f row(projector->matrix.m[r][0], projector->matrix.m[r][1], projector->matrix.m[r][2]);
+    EXPECT_LT((row - axes[r]).norm(), 1e-4f) << "axis " << r << ": " << row.transpose();
+  }
+  EXPECT_NEAR(projector->size.local.x, sizes[0], 1e-3);
+  EXPECT_NEAR(projector->size.local.y, sizes[1], 1e-3);
+  EXPECT_NEAR(projector->size.local.z, sizes[2], 1e-3);
 }
 
 TEST_F(ObjOps, PlacingTurnsTheDirectionOntoTheTargetAndBringsThePointOnIt) {

@@ -8,6 +8,7 @@
 #include "3dtxtgen.h"
 #include "txtgen_fixture.h"
 #include "txtnoise.h"
+#include "zoom.h"
 
 static const vector3d up = {0, 0, 1};
 
@@ -168,6 +169,16 @@ TEST(FaceTexturing, AWholeObjectEndsWithOneAtlasAndTheSampleIsAbout100Wide) {
     freeRaster(r);
   }
   EXPECT_EQ(genTexture3dSample(0, genTextureMarble, marble->params), nullptr);
+  // a material's preview is the whole sample at density 10 in 50 x 50
+  rasterDef *sample = genTexture3dSample(10, genTextureMarble, marble->params), *preview = materialPreview(marble);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->width, 50);
+  EXPECT_EQ(preview->height, 50);
+  rasterDef *whole = zoomRaster(sample, 50, 50);
+  EXPECT_EQ(memcmp(preview->pixels, whole->pixels, sizeof(int) * 50 * 50), 0);
+  freeRaster(whole);
+  freeRaster(sample);
+  freeRaster(preview);
   freeTextureGenDisp(marble);
   freeMeshAndTextures(o);
 }

@@ -226,7 +226,9 @@ TEST_F(ToolsLive, TypedAnswersSelectAFaceExtrudeAndPlaceACameraWhileUnreadableOn
     // the face number: the other entries go, the first moves to face 3
     enterDialog(w, 30, 30, "select Face", [](BWindow *d) { answer(d, 1, "3"); });
     typedFace = selectedFaces();
-    // the extrusion's distance: "abc" changes nothing, "2" extrudes
+    // the extrusion's distance: "abc" changes nothing (a typing slip is not
+    // taken for 0, which would add flat side faces, or for a scale factor
+    // of 0, which would crush the faces to a point), "2" extrudes
     choosePopupItem(w, 300, 300, 7);  // "Extrude faces tool"
     started = snapshotOf(&cube->mesh);
     enterDialog(w, 30, 30, "Extrude Faces", [](BWindow *d) { answer(d, 1, "abc"); });

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <string>
 
 #include <Keymap.h>
@@ -56,6 +57,17 @@ void retype(BWindow *w, int x, int y, int width, const char *text) {
   for (int i = 0; i < 30; i++) test_kit::TypeKey(w, server::kRawBackspace);
   test_kit::TypeText(w, text);
   idle();
+}
+
+// The number of colours the window shows inside an object's box: one
+// colour is an area filled and left undrawn.
+int coloursIn(BWindow *w, const grObjDef &o) {
+  test_kit::Capture c;
+  if (!test_kit::ReadPixels(w, &c)) return 0;
+  std::set<uint32> seen;
+  for (int y = o.y; y < o.y + o.height && y < c.height; y++)
+    for (int x = o.x; x < o.x + o.width && x < c.width; x++) seen.insert(c.At(x, y));
+  return (int)seen.size();
 }
 
 std::string replaced(std::string text, const std::string &from, const std::string &to) {
@@ -129,6 +141,10 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
   EXPECT_EQ(edit3d.iconSize, 32);
   EXPECT_EQ(boxWidth, 1);
   livetest::savePicture(w, "config_applied.png");
+  // what was laid out again is drawn again, without a click or a resize
+  EXPECT_GT(coloursIn(w, win3d.quickBar), 2) << "the quick bar is blank";
+  EXPECT_GT(coloursIn(w, win3d.views[0]), 2) << "the first view is blank";
+  EXPECT_GT(coloursIn(w, win3d.menuBar), 1) << "the menu bar is blank";
 
   // A settings file that cannot be rewritten is reported.
   char *rcFile = edit3d.rcFile;

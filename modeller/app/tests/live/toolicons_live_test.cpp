@@ -5,12 +5,15 @@
 // beside the test program (tool_tables.png), one row a table.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <chrono>
 #include <future>
 #include <string>
+#include <vector>
 
+#include "action3dwin.h"
 #include "livetest.h"
 #include "modicons.h"
 #include "modtoolicons.h"
@@ -88,6 +91,61 @@ TEST(ToolIcons, EveryToolOfEveryTableShowsAnIconOfItsOwn) {
   ASSERT_NE(first.image, nullptr);
   EXPECT_EQ(first.label, nullptr);
   EXPECT_FALSE(samePixels(first.image, toolTables[toolsObj3d].table[0].icon)) << "no letter on the select tool";
+  programtest::quit(run.window);
+  guard.done = true;
+  ASSERT_EQ(run.program.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(run.program.get(), 0);
+}
+
+namespace {
+
+// A pixel as the toolbox shows it: clear pixels over the toolbox's grey.
+int shown(int pixel) { return pixel == -1 ? 0xC0C0C0 : pixel; }
+
+int distance(int a, int b) {
+  return abs((a >> 16 & 255) - (b >> 16 & 255)) + abs((a >> 8 & 255) - (b >> 8 & 255)) + abs((a & 255) - (b & 255));
+}
+
+// Pixels of two equal-sized buttons that a user tells apart, outside the
+// shortcut letter's cell (the last 7 columns, from the ninth-last to the
+// second-last row), where the letter hides whatever the icon drew.
+int visibleDifference(const rasterDef *a, const rasterDef *b) {
+  int count = 0;
+  for (int y = 0; y < a->height; y++)
+    for (int x = 0; x < a->width; x++) {
+      bool inCell = x >= a->width - 7 && y >= a->height - 9 && y <= a->height - 2;
+      if (!inCell && distance(shown(a->pixels[y * a->width + x]), shown(b->pixels[y * b->width + x])) > 96) count++;
+    }
+  return count;
+}
+
+}  // namespace
+
+// Every two buttons of a table, drawn as the toolbox draws them (scaled to
+// the button, the shortcut letter on), differ outside the letter's cell in
+// enough pixels to be told apart, at each icon size the settings offer.
+TEST(ToolIcons, EveryTwoButtonsOfATableDifferOutsideTheirLetters) {
+  programtest::ProgramRun run(programtest::shippedSettings());
+  ASSERT_NE(run.window, nullptr);
+  programtest::QuitOnFailure guard{run.window};
+  programtest::idle();
+  for (int size : {16, 24, 32}) {
+    const int side = size >= 32 ? 32 : size + 1, enough = side * side / 64;
+    for (int t = 0; t < toolsCount; t++) {
+      const toolTableDef &table = toolTables[t];
+      ASSERT_NE(table.table, nullptr) << table.name;
+      std::vector<rasterDef *> buttons(table.count, nullptr);
+      for (int i = 0; i < table.count; i++)
+        if (isButton(table.table[i])) buttons[i] = modelerToolButtonImage(table.table[i].icon, i, size);
+      for (int i = 0; i < table.count; i++)
+        for (int j = 0; j < i; j++)
+          if (buttons[i] && buttons[j]) {
+            EXPECT_GE(visibleDifference(buttons[i], buttons[j]), enough)
+                << table.name << " at " << size << ": entries " << j << " and " << i << " look alike";
+          }
+      for (rasterDef *b : buttons) freeRaster(b);
+    }
+  }
   programtest::quit(run.window);
   guard.done = true;
   ASSERT_EQ(run.program.wait_for(std::chrono::seconds(20)), std::future_status::ready);

@@ -144,7 +144,7 @@ TEST(MaterialProceduralLive, AChosenGeneratorBecomesTheMaterialsTextureAndCancel
   EXPECT_NE(part->textureGen, edit3d.textureGens->records[1]) << "the material holds a copy";
   EXPECT_EQ(part->density, 12.0f);
   ASSERT_NE(part->preview, nullptr);
-  EXPECT_EQ(part->preview->width, 32);
+  EXPECT_EQ(part->preview->width, 50);
   freeTextureGenDisp(part->textureGen);
   freeModelerMaterial(part);
   freeTextureGenArray(edit3d.textureGens);
