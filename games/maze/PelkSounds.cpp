@@ -225,7 +225,7 @@ void PelkSounds::MixChannel(ChannelStream* channel, float* buffer, size_t size) 
   size_t n = size / 4;
   const size_t left = (size_t)sound->frameCount - channel->position;
   bool ended = false;
-  if (n >= left) {
+  if (n > left) {
     n = left;
     ended = true;
   }
