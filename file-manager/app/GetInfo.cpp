@@ -349,6 +349,13 @@ GetInfo::GetInfo(BRect frame, const char* path)
   int e = y;  // the bottom of the last row
   leftView->AddChild(GetLabel(e + 5, "lblAttributes", "Attributes"));
   attributeView = new AttributeView(BRect(65, e + 10, 286, e + 216), &attributesContainer, path);
+  // The container puts the column labels above the list: it starts 10
+  // below the last row instead, and the list gives up that height.
+  const float over = e + 10 - attributesContainer->Frame().top;
+  if (over > 0) {
+    attributesContainer->MoveBy(0, over);
+    attributesContainer->ResizeBy(0, -over);
+  }
   AddChild(attributesContainer);
   SetTitle((std::string(name) + " Info").c_str());
   Unlock();

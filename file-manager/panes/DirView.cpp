@@ -8,6 +8,7 @@
 #include "Settings.h"
 
 #include <Alert.h>
+#include <Application.h>
 #include <Directory.h>
 #include <Errors.h>
 #include <Looper.h>
@@ -144,6 +145,17 @@ void DirView::_ProgressStep() {
 void DirView::SelectionChanged() { NotifyParent(MSG_LIST_CHANGED); }
 
 // ---- settings ----
+
+void DirView::SetDateFormat(const char* format) {
+  dateFormat = std::string(format != nullptr ? format : "").substr(0, 31);
+}
+
+void DirView::SetProgressFlag(bool show) { showProgress = show; }
+
+bool DirView::QuitRequested() {
+  if (be_app != nullptr) be_app->PostMessage(B_QUIT_REQUESTED);
+  return true;
+}
 
 void DirView::GetPreferences() {
   std::string value;

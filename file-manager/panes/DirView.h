@@ -146,6 +146,13 @@ class DirView : public ColumnListView {
   int ColumnWidth(int column);
   void GetPreferences();
   void AlternateColors();
+  // The Date column's strftime format for rows made from now on (at most
+  // 31 bytes of it are kept), and whether progress steps reach the pane.
+  void SetDateFormat(const char* format);
+  void SetProgressFlag(bool show);
+  // Asks the application to quit (posted, so it happens after the current
+  // message); always true.
+  bool QuitRequested();
 
   // Marks (the keyboard never marks the parent row).
   void Mark(int a, int b);

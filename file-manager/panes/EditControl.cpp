@@ -69,10 +69,11 @@ DirListItem* Row(DirView* list, int32 index) {
 
 }  // namespace
 
+// Row 0 is never renamed from the keyboard, also where it is no parent row
+// ("/", query results), as Shift-F6 without marks never reaches it.
 void DirView::DoRename() {
-  int32 selected = CurrentSelection(0);
-  DirListItem* item = Row(this, selected);
-  if (item && !item->IsParent()) Edit(selected);
+  const int32 selected = CurrentSelection(0);
+  if (selected >= 1) Edit(selected);
 }
 
 void DirView::Edit(int32 row) {

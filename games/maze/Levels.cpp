@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,11 @@ bool LoadLevels(const char* reporter, const char* startFile, int16 startLevel) {
       names.push_back(entry->d_name);
   closedir(dir);
   std::sort(names.begin(), names.end());
-  gLevels.files = new LevelFile*[names.size() + 1];
+  gLevels.files = new (std::nothrow) LevelFile*[names.size() + 1];
+  if (gLevels.files == nullptr) {
+    DisplayFatalError("Not enough memory to read levels list.");
+    return false;
+  }
   for (const std::string& name : names) {
     std::vector<uint8> data;
     std::string path = folder + "/" + name;
@@ -141,7 +146,12 @@ bool LoadLevels(const char* reporter, const char* startFile, int16 startLevel) {
     FreeLevels();
     return false;
   }
-  gLevelsFlag = new uint8[gLevels.total]();
+  gLevelsFlag = new (std::nothrow) uint8[gLevels.total]();
+  if (gLevelsFlag == nullptr) {
+    DisplayFatalError("Not enough memory to setup levels list.");
+    FreeLevels();
+    return false;
+  }
   beginLevelNum = startLevel;
   beginLevelFile = LevelFileIndex(startFile);
   if (beginLevelFile < 0 || beginLevelNum < 0 ||

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -110,8 +111,10 @@ bool PelkSounds::LoadSound(const char* folder, const entry_ref& ref) {
   fprintf(stderr, "sampleRate: %ld\n", (long)file.SamplingRate());
   fprintf(stderr, "sampleSize: %ld\n", (long)file.SampleSize());
   // An effect is a short sound: anything longer than a minute at the
-  // highest rate is refused rather than allocated.
-  if (frames > 60 * 192000 || frameSize <= 0) {
+  // highest rate, or larger than such a minute of 32-bit stereo, is refused
+  // rather than allocated.
+  if (frames > 60 * 192000 || frameSize <= 0 ||
+      (uint64)frames * (uint64)frameSize > 60ull * 192000 * 8) {
     DisplayFatalError("%s $ Not enough memory for sound file '%s' in directory '%s'.", self,
                       ref.name, folder);
     return false;
@@ -122,7 +125,16 @@ bool PelkSounds::LoadSound(const char* folder, const entry_ref& ref) {
                       ref.name, folder);
     return false;
   }
-  std::vector<uint8> raw((size_t)frames * (size_t)frameSize);
+  std::vector<uint8> raw;
+  auto sound = std::make_unique<SoundSample>();
+  try {
+    raw.resize((size_t)frames * (size_t)frameSize);
+    sound->frames.resize((size_t)frames);
+  } catch (const std::bad_alloc&) {
+    DisplayFatalError("%s $ Not enough memory for sound file '%s' in directory '%s'.", self,
+                      ref.name, folder);
+    return false;
+  }
   if (file.ReadFrames(reinterpret_cast<char*>(raw.data()), (size_t)frames) != (size_t)frames) {
     DisplayFatalError("%s $ Cannot read sound file '%s' in directory '%s'.", self, ref.name,
                       folder);
@@ -130,12 +142,10 @@ bool PelkSounds::LoadSound(const char* folder, const entry_ref& ref) {
   }
   // Whatever the file holds becomes 16-bit mono in host order: the mixer
   // reads exactly one 16-bit sample per frame.
-  auto sound = std::make_unique<SoundSample>();
   sound->frameCount = (int32)frames;
   sound->frameSize = 2;
   sound->sampleSize = 2;
   sound->sampleRate = file.SamplingRate();
-  sound->frames.resize((size_t)frames);
   const int32 channels = file.CountChannels();
   const int32 size = file.SampleSize();
   const bool big = file.ByteOrder() == B_MEDIA_BIG_ENDIAN;
@@ -225,7 +235,7 @@ void PelkSounds::MixChannel(ChannelStream* channel, float* buffer, size_t size) 
   size_t n = size / 4;
   const size_t left = (size_t)sound->frameCount - channel->position;
   bool ended = false;
-  if (n >= left) {
+  if (n > left) {
     n = left;
     ended = true;
   }

@@ -17,6 +17,8 @@
 #include <TextControl.h>
 #include <TextView.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -201,16 +203,19 @@ PelkScoreWindow::PelkScoreWindow(BPoint leftTop, char* name, int16 index)
       fName(name),
       fIndex(index) {
   const Look look = SmallLook();
-  BView* main = new BView(Bounds(), "Score_MainView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-  main->SetViewColor(222, 222, 222);
-  AddChild(main);
-  AddButtons(main, look, nullptr);
-
   BFont bold(ourBoldFont);
   bold.SetSize(18);
   font_height height;
   bold.GetHeight(&height);
   const char* cheer = "That's a high score! Congratulations!";
+  // Wide enough for the whole cheer with its margins.
+  const float wanted = ceilf(bold.StringWidth(cheer)) + 32;
+  if (wanted > Bounds().Width()) ResizeTo(wanted, Bounds().Height());
+  BView* main = new BView(Bounds(), "Score_MainView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+  main->SetViewColor(222, 222, 222);
+  AddChild(main);
+  AddButtons(main, look, nullptr);
+
   BStringView* title = new BStringView(
       BRect(16, 16, bold.StringWidth(cheer) + 16, 16 + height.ascent + height.descent), "Title",
       cheer);
@@ -259,10 +264,12 @@ struct Column {
 const Column kColumns[5] = {
     {16, 216, B_ALIGN_LEFT, "Name", "HName", "Name"},
     {220, 300, B_ALIGN_RIGHT, "Score", "HScore", "Score"},
-    {304, 334, B_ALIGN_LEFT, "Lvls", "HLevels", "Levels"},
-    {338, 398, B_ALIGN_RIGHT, "Mode", "HMode", "PlayMode"},
-    {402, -16, B_ALIGN_RIGHT, "Time & Date", "HDate", "Date"},
+    {304, 340, B_ALIGN_LEFT, "Lvls", "HLevels", "Levels"},
+    {344, 416, B_ALIGN_RIGHT, "Mode", "HMode", "PlayMode"},
+    {420, -16, B_ALIGN_RIGHT, "Time & Date", "HDate", "Date"},
 };
+// The last column's time and date.
+const char* const kDateFormat = "%X %x";
 
 }  // namespace
 
@@ -274,6 +281,22 @@ PelkHOFWindow::PelkHOFWindow(BPoint leftTop, int16 highlighted, const ScoreList*
       fHighlighted(highlighted),
       fScores(scores),
       fOwner(owner) {
+  BFont rowFont(ourBoldFont);
+  rowFont.SetSize(15);
+  {
+    // The last column takes the widest time and date this locale writes
+    // (two-digit fields at their widest) and its header; the window grows
+    // to fit it.
+    struct tm widest = {};
+    widest.tm_hour = 20, widest.tm_min = 58, widest.tm_sec = 58;
+    widest.tm_mday = 28, widest.tm_mon = 11, widest.tm_year = 2088 - 1900;
+    char sample[64];
+    float dateWidth = rowFont.StringWidth(kColumns[4].header);
+    if (strftime(sample, sizeof sample, kDateFormat, &widest) != 0)
+      dateWidth = std::max(dateWidth, rowFont.StringWidth(sample));
+    const float wanted = kColumns[4].left + ceilf(dateWidth) + 4 - kColumns[4].right;
+    if (wanted > Bounds().Width()) ResizeTo(wanted, Bounds().Height());
+  }
   const BRect bounds = Bounds();
   BView* main = new BView(bounds, "HOF_MainView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
   main->SetViewColor(0, 0, 0);
@@ -294,8 +317,6 @@ PelkHOFWindow::PelkHOFWindow(BPoint leftTop, int16 highlighted, const ScoreList*
   title->SetHighColor(255, 255, 255);
   main->AddChild(title);
 
-  BFont rowFont(ourBoldFont);
-  rowFont.SetSize(15);
   rowFont.GetHeight(&height);
   const float line = height.ascent + height.descent;
   float top = title->Frame().bottom + 16;
@@ -344,7 +365,7 @@ void PelkHOFWindow::FillFields() {
     const time_t date = entry.date;
     struct tm local;
     if (localtime_r(&date, &local) == nullptr ||
-        strftime(text[4], sizeof text[4], "%X %x", &local) == 0)
+        strftime(text[4], sizeof text[4], kDateFormat, &local) == 0)
       text[4][0] = 0;
     const rgb_color color =
         row == fHighlighted ? rgb_color{255, 0, 0, 255} : rgb_color{255, 255, 255, 255};

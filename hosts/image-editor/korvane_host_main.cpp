@@ -7,14 +7,20 @@
 // A converter given "-" as <in> gets no image.
 // The add-on is a path, or a name looked up in "add-ons/" beside the
 // program. Its kept settings are loaded before it is made and saved after
-// it is done; --set adds key (a number as double, else a string) to those
-// settings, which the add-on reads as they are. A key the add-on does not
-// keep itself sets the control of its settings view named or labelled key
-// (whole numbers) as the user would. A
+// it is done; --set gives key to those settings with the type the add-on
+// keeps it as (true/false, a whole number, a number or text), which the
+// add-on reads as they are. A key the add-on does not keep itself sets the
+// control of its settings view named or labelled key (whole numbers) as
+// the user would. A key that is neither, or a value that does not read as
+// its type, is refused before the add-on runs: exit 1, nothing kept
+// changes. A converter works as it is made, so its keys must be among the
+// settings kept by an earlier run. A
 // converter's finished document is written to <out> (its first layer).
 // Files the add-on asks the host to open are printed as "open <path>".
 // Exit status 0 on success, 1 for a usage or file error, 2 when the add-on
 // does not load.
+#include <errno.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -103,6 +109,86 @@ BControl* FindControl(BView* view, const char* key) {
   return nullptr;
 }
 
+// Reads `text` as a value of `type` into `settings` under `key`. False
+// when the text does not read as that type or the type is not one a
+// command line can give.
+bool SetTyped(BMessage* settings, const char* key, type_code type, const std::string& text) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  switch (type) {
+    case B_BOOL_TYPE:
+      if (text == "true" || text == "1") return settings->AddBool(key, true) == B_OK;
+      if (text == "false" || text == "0") return settings->AddBool(key, false) == B_OK;
+      return false;
+    case B_STRING_TYPE:
+      return settings->AddString(key, start) == B_OK;
+    case B_FLOAT_TYPE:
+    case B_DOUBLE_TYPE: {
+      const double value = strtod(start, &end);
+      if (text.empty() || *end != '\0' || errno != 0 || !isfinite(value)) return false;
+      if (type == B_DOUBLE_TYPE) return settings->AddDouble(key, value) == B_OK;
+      return settings->AddFloat(key, float(value)) == B_OK;
+    }
+    case B_INT8_TYPE:
+    case B_INT16_TYPE:
+    case B_INT32_TYPE:
+    case B_INT64_TYPE: {
+      const long long value = strtoll(start, &end, 10);
+      if (text.empty() || *end != '\0' || errno != 0) return false;
+      switch (type) {
+        case B_INT8_TYPE:
+          return value >= INT8_MIN && value <= INT8_MAX &&
+                 settings->AddInt8(key, int8(value)) == B_OK;
+        case B_INT16_TYPE:
+          return value >= INT16_MIN && value <= INT16_MAX &&
+                 settings->AddInt16(key, int16(value)) == B_OK;
+        case B_INT32_TYPE:
+          return value >= INT32_MIN && value <= INT32_MAX &&
+                 settings->AddInt32(key, int32(value)) == B_OK;
+        default:
+          return settings->AddInt64(key, int64(value)) == B_OK;
+      }
+    }
+    default:
+      return false;
+  }
+}
+
+// Puts every --set the add-on keeps into `settings` (the kept settings) as
+// the type it keeps it as: the kept settings tell first, then `own` (what
+// the add-on saves of itself). A key kept by neither must name a control
+// of `view` and be a number. False, with the reason printed and
+// `settings` unchanged, for anything else.
+bool ResolveSets(const std::string& addOn, const Options& options, const BMessage& own, BView* view,
+                 BMessage* settings) {
+  BMessage result(*settings);
+  for (const auto& set : options.sets) {
+    const char* key = set.first.c_str();
+    type_code type;
+    if (settings->GetInfo(key, &type) != B_OK && own.GetInfo(key, &type) != B_OK) {
+      double number;
+      if (FindControl(view, key) != nullptr) {
+        if (ParseNumber(set.second, &number)) continue;
+        fprintf(stderr, "korvane-host: --set %s=%s: %s takes a number\n", key, set.second.c_str(),
+                key);
+        return false;
+      }
+      fprintf(stderr, "korvane-host: --set %s: %s keeps no setting \"%s\"\n", key, addOn.c_str(),
+              key);
+      return false;
+    }
+    result.RemoveName(key);
+    if (!SetTyped(&result, key, type, set.second)) {
+      fprintf(stderr, "korvane-host: --set %s=%s: \"%s\" does not read as %s's %s\n", key,
+              set.second.c_str(), set.second.c_str(), addOn.c_str(), key);
+      return false;
+    }
+  }
+  *settings = result;
+  return true;
+}
+
 // Shows the settings view in a window, sets the controls the options
 // name, and takes the view out again (the add-on deletes it). A key in
 // `kept` (what the add-on saves of itself) reached the add-on in its
@@ -161,7 +247,24 @@ int RunFilter(const AddOn& addOn, BMessage* settings, const Options& options) {
   korvane_host::BitmapLayer layer(image);
   korvane_host::SetCurrentImage(layer.Bitmap());
   BitmapToolsInit(&common, static_cast<bitmap_layer_info*>(layer.GetLayerInfo()), nullptr);
-  KorvaneFilter* filter = addOn.instantiateFilter(settings, &common);
+  // A first filter made from the kept settings tells what it keeps and
+  // which controls it shows; the one that works gets the --set values.
+  KorvaneFilter* filter = nullptr;
+  if (!options.sets.empty()) {
+    BMessage asKept(*settings);
+    if ((filter = addOn.instantiateFilter(&asKept, &common)) != nullptr) {
+      BMessage own;
+      filter->SaveState(&own);
+      const bool resolved =
+          ResolveSets(addOn.name, options, own, filter->GetSettingsView(), settings);
+      delete filter;
+      if (!resolved) {
+        korvane_host::SetCurrentImage(nullptr);
+        return 1;
+      }
+    }
+  }
+  filter = addOn.instantiateFilter(settings, &common);
   if (filter == nullptr) {
     korvane_host::SetCurrentImage(nullptr);
     fprintf(stderr, "korvane-host: %s made no filter\n", addOn.name.c_str());
@@ -189,7 +292,18 @@ int RunCMS(const AddOn& addOn, BMessage* settings, const Options& options) {
   BBitmap* image = ReadImage(options.in);
   if (image == nullptr) return 1;
   korvane_host::BitmapLayer layer(image);
-  KorvaneCMS* cms = addOn.instantiateCMS(settings);
+  KorvaneCMS* cms = nullptr;
+  if (!options.sets.empty()) {
+    BMessage asKept(*settings);
+    if ((cms = addOn.instantiateCMS(&asKept)) != nullptr) {
+      BMessage own;
+      cms->SaveState(&own);
+      const bool resolved = ResolveSets(addOn.name, options, own, cms->GetConfigView(), settings);
+      delete cms;
+      if (!resolved) return 1;
+    }
+  }
+  cms = addOn.instantiateCMS(settings);
   if (cms == nullptr) {
     fprintf(stderr, "korvane-host: %s made no colour management\n", addOn.name.c_str());
     return 2;
@@ -206,6 +320,7 @@ int RunCMS(const AddOn& addOn, BMessage* settings, const Options& options) {
 }
 
 int RunConverter(const AddOn& addOn, BMessage* settings, const Options& options) {
+  if (!ResolveSets(addOn.name, options, BMessage(), nullptr, settings)) return 1;
   BBitmap* image = nullptr;
   if (!options.in.empty() && options.in != "-" && (image = ReadImage(options.in)) == nullptr)
     return 1;
@@ -288,14 +403,6 @@ int main(int argc, char** argv) {
 
   BMessage settings;
   korvane_host::LoadSettings(addOn.name.c_str(), &settings);
-  for (const auto& set : options.sets) {
-    double value;
-    settings.RemoveName(set.first.c_str());
-    if (ParseNumber(set.second, &value))
-      settings.AddDouble(set.first.c_str(), value);
-    else
-      settings.AddString(set.first.c_str(), set.second.c_str());
-  }
 
   HostApp* app = new HostApp();
   int status = 0;

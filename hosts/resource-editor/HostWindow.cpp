@@ -183,6 +183,10 @@ status_t ResourceHostWindow::CommitMiniEdit() {
 status_t ResourceHostWindow::Save() {
   // Retargeting the full editor to its own item stores its pending edits.
   if (fFull != nullptr) fFull->Retarget(fFull->PrimaryItem());
+  // The rows and the line editor show what is saved.
+  fList->Invalidate();
+  BString text;
+  if (fMini != nullptr && fMini->ReadData(&text) == B_OK) fLine->SetText(text.String());
   return save_resource_file(fCollection, fPath.c_str(), fKind);
 }
 

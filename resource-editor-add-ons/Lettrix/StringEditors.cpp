@@ -38,6 +38,21 @@ bool is_store_key(uint8 c) {
   }
 }
 
+// Stores the text's bytes in the item. A string resource keeps the
+// terminating NUL; bytes that had none (a plain text file shown as one
+// item) get none added.
+status_t StoreText(BResourceItem* item, const char* text) {
+  int32 count = ContractRawText(nullptr, text);
+  std::unique_ptr<uint8[]> buffer(new (std::nothrow) uint8[count]);
+  if (buffer == nullptr) return B_NO_MEMORY;
+  ContractRawText(buffer.get(), text);
+  const size_t had = item->BufferLength();
+  const bool terminated = item->Type() == 'CSTR' || item->Type() == 'MIMS' ||
+                          (had > 0 && static_cast<const uint8*>(item->Buffer())[had - 1] == 0);
+  if (!terminated) count--;
+  return item->SetData(buffer.get(), (size_t)count);
+}
+
 }  // namespace
 
 // ---- myTextView ----
@@ -197,14 +212,8 @@ void StringFullEditor::UpdateText() {
   if (fTextView == nullptr || !fTextView->IsDirty()) return;
   BResourceCollection* collection = WriteLock(kUndoName);
   if (collection == nullptr) return;  // still dirty: stored next time
-  const int32 count = ContractRawText(nullptr, fTextView->Text());
-  std::unique_ptr<uint8[]> buffer(new (std::nothrow) uint8[count]);
-  if (buffer != nullptr) {
-    ContractRawText(buffer.get(), fTextView->Text());
-    BResourceItem* item = collection->WriteItem(PrimaryItem(), this);
-    if (item != nullptr && item->SetData(buffer.get(), (size_t)count) == B_OK)
-      fTextView->SetDirty(false);
-  }
+  BResourceItem* item = collection->WriteItem(PrimaryItem(), this);
+  if (item != nullptr && StoreText(item, fTextView->Text()) == B_OK) fTextView->SetDirty(false);
   WriteUnlock(collection);
 }
 
@@ -286,15 +295,7 @@ status_t StringMiniEditor::WriteData(const char* text) {
   if (collection == nullptr) return -1;
   status_t result = B_BAD_VALUE;
   BResourceItem* item = collection->WriteItem(PrimaryItem(), nullptr);
-  if (item != nullptr) {
-    const int32 count = ContractRawText(nullptr, text);
-    std::unique_ptr<uint8[]> buffer(new (std::nothrow) uint8[count]);
-    result = B_NO_MEMORY;
-    if (buffer != nullptr) {
-      ContractRawText(buffer.get(), text);
-      result = item->SetData(buffer.get(), (size_t)count);
-    }
-  }
+  if (item != nullptr) result = StoreText(item, text);
   WriteUnlock(collection);
   return result;
 }

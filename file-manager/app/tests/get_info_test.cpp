@@ -78,6 +78,15 @@ class GetInfoTest : public ::testing::Test {
     }
     AttributeView* list = FindList(window);
     EXPECT_NE(list, nullptr);
+    // The rows above the attribute table stay in sight.
+    BView* table = list;
+    while (table != nullptr && table->Parent() != nullptr) table = table->Parent();
+    for (const char* name : {"path", "linkto", "version"}) {
+      BView* row = window->FindView(name);
+      if (row != nullptr && table != nullptr) {
+        EXPECT_LE(row->Frame().bottom, table->Frame().top) << name << " is under the table";
+      }
+    }
     for (int32 i = 0; list != nullptr && i < list->CountItems(); i++) {
       AttVListItem* row = dynamic_cast<AttVListItem*>(list->ItemAt(i));
       shown.attributes.emplace_back(row->attrName, row->attrValue);

@@ -93,6 +93,24 @@ TEST_F(ListTest, ReadsColoursCaseAndDateFormatFromTheSettings) {
   fm::SetbCaseSensitiveSort(true);
 }
 
+TEST_F(ListTest, TheDateFormatAndProgressFlagSetByCallersHold) {
+  MakeMixedFolder(data);
+  Open(data);
+  Locked([&] {
+    list->SetDateFormat("%Y");
+    list->SetProgressFlag(false);
+    list->Refresh();
+  });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] {
+    EXPECT_EQ(list->RowAt(list->FindItem("a"))->columnText[2], "2003");
+    EXPECT_FALSE(list->showProgress);
+    list->SetDateFormat(std::string(40, 'y').c_str());
+    EXPECT_EQ(list->dateFormat, std::string(31, 'y'));
+    EXPECT_TRUE(list->QuitRequested());
+  });
+}
+
 TEST_F(ListTest, FooterSumsFileRowsMarkedOrSelectedIn64Bits) {
   const int sizes[] = {3000, 1500, 2000, 2000, 1740};
   for (int i = 0; i < 5; i++) WriteFile(data + "/f" + std::to_string(i), sizes[i]);
@@ -332,6 +350,27 @@ TEST_F(ListTest, RootHasNoParentRow) {
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(std::count(names.begin(), names.end(), ".."), 0);
   Locked([&] { EXPECT_FALSE(list->RowAt(0)->IsParent()); });
+  // Shift-F6 renames from the second row on, marks or not: the first row is
+  // where the parent row stands elsewhere.
+  ASSERT_GE(names.size(), 2u);
+  const struct {
+    int32 row;
+    bool opens;
+  } cases[] = {{0, false}, {1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    Locked([&] {
+      list->MakeFocus(true);
+      list->Mark(0, 1);
+      list->Select(c.row);
+    });
+    test_kit::PressFunctionKey(window, 6, B_SHIFT_KEY);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    Locked([&] {
+      EXPECT_EQ(list->editControl != nullptr, c.opens);
+      if (list->editControl != nullptr) list->RenameCancel();
+    });
+  }
 }
 
 // Names a shell or a terminal might choke on, links that lead nowhere or in

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,7 +15,28 @@
 
 #include <peer.h>
 
+// Allocations that report failure by answering NULL fail on demand: the
+// count of them to let through, -1 while none is to fail.
+static int gNothrowArraysLeft = -1;
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (gNothrowArraysLeft == 0) return nullptr;
+  if (gNothrowArraysLeft > 0) gNothrowArraysLeft--;
+  try {
+    return ::operator new[](size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 namespace {
+
+// Lets `granted` such allocations through and fails the next one, for the
+// fixture's life.
+struct FailingNothrowArray {
+  explicit FailingNothrowArray(int granted) { gNothrowArraysLeft = granted; }
+  ~FailingNothrowArray() { gNothrowArraysLeft = -1; }
+};
 
 // An application folder holding "Pelk Levels"; the level tables are freed
 // when it goes.
@@ -111,6 +133,26 @@ TEST(MazeLevels, RejectedFilesAreSkippedAndNoneLeftIsFatal) {
   ASSERT_TRUE(LoadLevels("PelkWindow", "Pelk Levels", 0));
   EXPECT_EQ(gLevels.fileCount, 1);
   EXPECT_STREQ(gLevels.files[0]->name, "z good");
+}
+
+TEST(MazeLevels, NoMemoryForTheTablesIsFatalAndLeavesNoneLoaded) {
+  FatalRecorder fatal;
+  LevelFolder folder;
+  folder.Write("one", levelBytes(1, "Defa", std::string(kMazeCells, '\0')));
+  const std::pair<int, const char*> failures[] = {
+      {0, "Not enough memory to read levels list."},
+      {1, "Not enough memory to setup levels list."},
+  };
+  for (const auto& failure : failures) {
+    {
+      FailingNothrowArray failing(failure.first);
+      EXPECT_FALSE(LoadLevels("PelkWindow", "Pelk Levels", 0));
+    }
+    EXPECT_EQ(fatal.Last(), failure.second);
+    EXPECT_EQ(gLevels.fileCount, 0);
+    EXPECT_EQ(gLevelsFlag, nullptr);
+  }
+  EXPECT_TRUE(LoadLevels("PelkWindow", "Pelk Levels", 0));
 }
 
 TEST(MazeLevels, AMissingFolderIsFatal) {

@@ -187,6 +187,43 @@ TEST_F(ScoreWindows, CancelInTheLevelsWindowChangesNothingButStillReports) {
   game->Unlock();
 }
 
+// Every text of the view tree is as wide as its view and its view lies
+// within its parent: nothing is cut off.
+static void ExpectEveryTextFits(BView* view) {
+  for (int32 i = 0; i < view->CountChildren(); i++) {
+    BView* child = view->ChildAt(i);
+    SCOPED_TRACE(child->Name());
+    EXPECT_TRUE(view->Bounds().Contains(child->Frame()));
+    if (BStringView* text = dynamic_cast<BStringView*>(child)) {
+      BFont font;
+      text->GetFont(&font);
+      EXPECT_LE(font.StringWidth(text->Text()), text->Bounds().Width() + 1) << text->Text();
+    }
+    ExpectEveryTextFits(child);
+  }
+}
+
+TEST_F(ScoreWindows, TheHallOfFameAndTheHighScoreDialogShowTheirTextsWhole) {
+  InsertScore(prefs.scores, 7500, 4, 2, 2000000000);
+  PelkHOFWindow* hall = new PelkHOFWindow(BPoint(20, 20), -1, prefs.scores, BMessenger(game));
+  PelkScoreWindow* score = new PelkScoreWindow(BPoint(80, 80), prefs.scores[0].name, 0);
+  for (BWindow* window : {static_cast<BWindow*>(hall), static_cast<BWindow*>(score)}) {
+    window->Show();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    window->Lock();
+    SCOPED_TRACE(window->Title());
+    ExpectEveryTextFits(window->ChildAt(0));
+    window->Unlock();
+  }
+  hall->Lock();
+  EXPECT_NE(std::string(hall->CellText(0, 4)), "");
+  hall->Unlock();
+  score->Lock();
+  score->Quit();
+  test_kit::CloseBox(hall);
+  WaitForClose(1);
+}
+
 TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
   const int16 rank = InsertScore(prefs.scores, 7500, 4, 2, 1700000000);
   ASSERT_EQ(rank, 3);

@@ -175,6 +175,27 @@ TEST(PelkSounds, TheMixerPlaysTwoChannelsAcrossBuffersAndEndsEachOnItsOwn) {
   for (const Priority& p : priorities) EXPECT_EQ(p.priority, PelkSounds::GetPriority(p.effect));
 }
 
+// A sound that fills a buffer exactly is still playing after it: the
+// channel ends with the next buffer, which it leaves silent.
+TEST(PelkSounds, ASoundThatFillsTheBufferExactlyEndsWithTheNextBuffer) {
+  ScopedPullSink sink;
+  FatalRecorder fatal;
+  AppFolder folder;
+  PelkSounds sounds(folder.app.c_str(), &folder.prefs);
+  ASSERT_TRUE(sounds.IsValid()) << fatal.Last();
+  const SoundSample* sound = sounds.SoundAt(9);
+  const size_t frames = (size_t)sound->frameCount;
+  sounds.PlayChannelSound(9, 1);
+  std::vector<float> buffer(frames, 0.f);
+  PelkSounds::SoundStreamer(&sounds, buffer.data(), frames * 4, kEffectFormat);
+  EXPECT_FLOAT_EQ(sound->frames[frames - 1] / 32767.f, buffer[frames - 1]);
+  EXPECT_TRUE(sounds.ChannelBusy(1)) << "ended with the buffer it filled";
+  std::vector<float> next(frames, 7.f);
+  PelkSounds::SoundStreamer(&sounds, next.data(), frames * 4, kEffectFormat);
+  EXPECT_EQ(std::vector<float>(frames, 0.f), next);
+  EXPECT_FALSE(sounds.ChannelBusy(1));
+}
+
 TEST(PelkSounds, EffectsStartedWhileTheSoundThreadMixesAreNeverTorn) {
   ScopedPullSink sink;
   FatalRecorder fatal;

@@ -13,10 +13,14 @@
 #include <condition_variable>
 #include <map>
 
+#include <ColorControl.h>
 #include <FindDirectory.h>
+#include <Messenger.h>
 #include <Path.h>
 #include <RegularFile.h>
 #include <SafeSave.h>
+#include <TypeConstants.h>
+#include <Window.h>
 
 namespace korvane_host {
 
@@ -444,9 +448,68 @@ void HostCommon::SetStatus(const char* format, ...) {
   fStatus.push_back(text);
 }
 
-// No host add-on takes messages here: the message is the sender's and
-// goes nowhere.
-void HostCommon::SendMessage(const char*, BMessage*) {}
+namespace {
+
+enum { kColorChanged = 'ccch' };
+
+// The colour window: a colour control set to the asked colour; each change
+// goes to the requester's target as 'setC' with the colour and the title
+// it asked under, so a target with several swatches knows whose it is.
+class ColorWindow : public BWindow {
+ public:
+  ColorWindow(const char* title, rgb_color color, const BMessenger& target)
+      : BWindow(BRect(100, 100, 200, 200), title, B_TITLED_WINDOW,
+                B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+        fTitle(title),
+        fTarget(target) {
+    fControl =
+        new BColorControl(BPoint(0, 0), B_CELLS_32x8, 8, "color", new BMessage(kColorChanged));
+    fControl->SetValue(color);
+    float width = 0, height = 0;
+    fControl->GetPreferredSize(&width, &height);
+    ResizeTo(width, height);
+    AddChild(fControl);
+  }
+
+  void MessageReceived(BMessage* message) override {
+    if (message->what != kColorChanged) {
+      BWindow::MessageReceived(message);
+      return;
+    }
+    const rgb_color color = fControl->ValueAsColor();
+    BMessage set(KORVANE_SET_COLOR);
+    set.AddData("RGBColor", B_RGB_COLOR_TYPE, &color, sizeof(color), true, 1);
+    set.AddString("Title", fTitle.c_str());
+    fTarget.SendMessage(&set);
+  }
+
+ private:
+  std::string fTitle;
+  BMessenger fTarget;
+  BColorControl* fControl;
+};
+
+}  // namespace
+
+void HostCommon::SendMessage(const char* addon, BMessage* message) {
+  if (addon == nullptr || message == nullptr || strcmp(addon, "ColorWindowAddon") != 0 ||
+      message->what != KORVANE_CONFIGURE_COLOR)
+    return;
+  const void* data = nullptr;
+  ssize_t size = 0;
+  rgb_color color = {0, 0, 0, 255};
+  if (message->FindData("RGBColor", B_RGB_COLOR_TYPE, &data, &size) == B_OK &&
+      size == ssize_t(sizeof(color)))
+    memcpy(&color, data, sizeof(color));
+  const char* title = nullptr;
+  if (message->FindString("Title", &title) != B_OK) title = "";
+  void* pointer = nullptr;
+  if (message->FindPointer("Target", &pointer) != B_OK || pointer == nullptr) return;
+  BHandler* target = static_cast<BHandler*>(pointer);
+  BMessenger messenger(target, target->Looper());
+  if (!messenger.IsValid()) return;
+  (new ColorWindow(title, color, messenger))->Show();
+}
 
 void HostCommon::AddTip(BView*, const char* tip) {
   std::lock_guard<std::mutex> hold(fLock);

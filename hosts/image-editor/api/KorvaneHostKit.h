@@ -101,8 +101,15 @@ class BitmapLayer : public KorvaneLayer {
   bitmap_layer_info fInfo;
 };
 
+// What an add-on asks of the host's colour window and what it answers.
+enum { KORVANE_CONFIGURE_COLOR = 'conf', KORVANE_SET_COLOR = 'setC' };
+
 // The host's services. The colours are set by the host; it offers no
-// brush, pattern, colour management or host add-ons to message. What
+// brush, pattern or colour management. Its one host add-on to message is
+// "ColorWindowAddon": 'conf' ("RGBColor", "Title", "Target" a BHandler
+// in a running looper) opens a colour window showing the colour, which
+// sends each colour picked to Target as 'setC' ("RGBColor", "Title").
+// Messages to other add-ons, or without a target, go nowhere. What
 // add-ons report (progress, status, tips) is kept for the host to read.
 // Thread-safe.
 class HostCommon : public KorvaneCommon {

@@ -15,13 +15,21 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <Bitmap.h>
+#include <ColorControl.h>
+#include <Handler.h>
+#include <Looper.h>
 #include <Message.h>
 #include <PathMap.h>
+#include <TestKit.h>
+#include <TypeConstants.h>
+#include <Window.h>
 
 #include <KorvaneHostKit.h>
 
@@ -267,6 +275,87 @@ TEST(KorvaneHost, BaseClassesDeclineWhatAnAddOnDoesNotOverride) {
   EXPECT_EQ(cms.Perform(perform_code(1), nullptr), B_ERROR);
 }
 
+namespace {
+
+// A swatch's side of the colour window: a handler on a running looper
+// that keeps what it is sent.
+class ColourTarget : public BHandler {
+ public:
+  ColourTarget() : BHandler("swatch") {}
+  void MessageReceived(BMessage* message) override {
+    std::lock_guard<std::mutex> hold(lock);
+    received.push_back(*message);
+  }
+  std::vector<BMessage> Received() {
+    std::lock_guard<std::mutex> hold(lock);
+    return received;
+  }
+  std::mutex lock;
+  std::vector<BMessage> received;
+};
+
+rgb_color ColourOf(const BMessage& message) {
+  const void* data = nullptr;
+  ssize_t size = 0;
+  rgb_color colour = {0, 0, 0, 0};
+  if (message.FindData("RGBColor", B_RGB_COLOR_TYPE, &data, &size) == B_OK &&
+      size == ssize_t(sizeof(colour)))
+    memcpy(&colour, data, sizeof(colour));
+  return colour;
+}
+
+}  // namespace
+
+TEST(KorvaneHost, TheColourWindowShowsTheColourAskedAndSendsEachPickUnderItsTitle) {
+  BLooper* looper = new BLooper("swatches");
+  ColourTarget* target = new ColourTarget();
+  looper->AddHandler(target);
+  looper->Run();
+  korvane_host::HostCommon common;
+  const rgb_color asked = {120, 200, 30, 255};
+  auto conf = [&](const char* title, bool withTarget) {
+    BMessage message('conf');
+    message.AddData("RGBColor", B_RGB_COLOR_TYPE, &asked, sizeof(asked), true, 1);
+    message.AddString("Title", title);
+    if (withTarget) message.AddPointer("Target", target);
+    return message;
+  };
+  // Other add-ons, and a request without a target, open nothing.
+  BMessage other = conf("To nobody", true), untargeted = conf("Untargeted", false);
+  common.SendMessage("NoSuchAddon", &other);
+  common.SendMessage("ColorWindowAddon", &untargeted);
+  BMessage outline = conf("Outline", true);
+  common.SendMessage("ColorWindowAddon", &outline);
+
+  BWindow* window = test_kit::FindWindow("Outline", 5000000);
+  ASSERT_NE(window, nullptr) << "no colour window titled Outline appeared";
+  EXPECT_EQ(test_kit::FindWindow("To nobody"), nullptr);
+  EXPECT_EQ(test_kit::FindWindow("Untargeted"), nullptr);
+  window->Lock();
+  BColorControl* control = dynamic_cast<BColorControl*>(window->FindView("color"));
+  ASSERT_NE(control, nullptr);
+  const rgb_color shown = control->ValueAsColor();
+  const BRect frame = control->Frame();
+  window->Unlock();
+  EXPECT_EQ(shown, asked);
+
+  // The first cell of the red ramp: red becomes 0, the rest stays.
+  test_kit::Click(window, BPoint(frame.left + 2, frame.top + 2));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const std::vector<BMessage> received = target->Received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].what, uint32('setC'));
+  const char* title = nullptr;
+  EXPECT_EQ(received[0].FindString("Title", &title), B_OK);
+  EXPECT_STREQ(title, "Outline");
+  EXPECT_EQ(ColourOf(received[0]), (rgb_color{0, 200, 30, 255}));
+
+  window->Lock();
+  window->Quit();
+  looper->Lock();
+  looper->Quit();
+}
+
 // The program, run as a user runs it, in a sandbox of its own.
 class KorvaneHostProgram : public ::testing::Test {
  protected:
@@ -374,6 +463,56 @@ TEST_F(KorvaneHostProgram, GivesAColourManagementASettingAsTheNumberTyped) {
     double gamma = 0;
     EXPECT_EQ(kept.FindDouble("gamma", &gamma), B_OK);
     EXPECT_EQ(gamma, c.gamma) << "the kept gamma is the one typed";
+  }
+}
+
+TEST_F(KorvaneHostProgram, GivesAKeptSettingTheTypeTheAddOnKeepsItAs) {
+  {
+    platform::ScopedStorageSandbox sandbox(root.path());
+    BMessage kept;
+    kept.AddBool("has_been_warned", false);
+    ASSERT_EQ(korvane_host::SaveSettings("Background", kept), B_OK);
+  }
+  std::string output;
+  ASSERT_EQ(Run("convert Background - --set has_been_warned=true", &output), 0) << output;
+  platform::ScopedStorageSandbox sandbox(root.path());
+  BMessage kept;
+  ASSERT_EQ(korvane_host::LoadSettings("Background", &kept), B_OK);
+  bool warned = false;
+  EXPECT_EQ(kept.FindBool("has_been_warned", &warned), B_OK) << "kept as true/false";
+  EXPECT_TRUE(warned);
+}
+
+TEST_F(KorvaneHostProgram, RefusesAnUnknownKeyOrAValueThatDoesNotReadAndKeepsWhatWasKept) {
+  Input();
+  const std::string in = shellQuote(dir.file("in.ppm")), out = shellQuote(dir.file("out.png"));
+  ASSERT_EQ(Run("cms Lumivar " + in + " " + shellQuote(dir.file("first.png")) + " --set gamma=2.2"),
+            0);
+  struct Case {
+    std::string arguments;
+    const char* says;
+  } const cases[] = {
+      {"cms Lumivar " + in + " " + out + " --set nosuchkey=5", "keeps no setting \"nosuchkey\""},
+      {"cms Lumivar " + in + " " + out + " --set gamma=abc", "does not read"},
+      {"cms Lumivar " + in + " " + out + " --set gamma=2.5 --set gamma=", "does not read"},
+      {"filter " + shellQuote(TestAddOn("TestBrighten")) + " " + in + " " + out +
+           " --set amount=abc",
+       "takes a number"},
+      {"convert Lumivar --set gamma=3", "is not a convert add-on"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::string output;
+    EXPECT_NE(Run(c.arguments, &output), 0) << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    struct stat st;
+    EXPECT_NE(stat(dir.file("out.png").c_str(), &st), 0) << "nothing was written";
+    platform::ScopedStorageSandbox sandbox(root.path());
+    BMessage kept;
+    ASSERT_EQ(korvane_host::LoadSettings("Lumivar", &kept), B_OK);
+    double gamma = 0;
+    EXPECT_EQ(kept.FindDouble("gamma", &gamma), B_OK);
+    EXPECT_EQ(gamma, 2.2) << "the kept gamma is unchanged";
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <Handler.h>
 #include <InterfaceDefs.h>
+#include <TextControl.h>
 #include <TextView.h>
 #include <View.h>
 #include <Looper.h>
@@ -424,6 +425,51 @@ TEST(ResourceHost, HostileEntriesAtTheFilesNameAreRefusedAndStay) {
     EXPECT_EQ(testsupport::describeEntry(path), before);
     testsupport::run("rm -rf " + testsupport::shellQuote(path));
   }
+}
+
+// A plain text file edited in the text editor is saved as typed, with no
+// NUL added, and the item's row and line editor show the saved text.
+TEST(ResourceHost, ATextFileSavesAsTypedAndTheRowShowsTheSavedText) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("notes.txt");
+  ASSERT_TRUE(testsupport::writeFile(path, "old\n"));
+  LoadedAddons f;
+  resource_file_kind kind;
+  ASSERT_EQ(B_OK, load_resource_file(&f.collection, path.c_str(), &kind));
+  ResourceHostWindow* window = new ResourceHostWindow(&f.collection, &f.loader, path.c_str(), kind);
+  window->Show();
+  ASSERT_TRUE(window->Lock());
+  window->ShowItem(f.collection.Items()[0]);
+  BTextControl* line = dynamic_cast<BTextControl*>(window->FindView("MiniEdit"));
+  BView* list = window->FindView("Items");
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(line->Text(), "old\\n");
+  const BRect row = list->ConvertToScreen(BRect(120, 0, 300, 14))
+                        .OffsetByCopy(-window->Frame().left, -window->Frame().top);
+  window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  auto rowPixels = [&] {
+    std::vector<uint32> pixels;
+    for (int y = int(row.top); y <= int(row.bottom); y++)
+      for (int x = int(row.left); x <= int(row.right); x++)
+        pixels.push_back(test_kit::PixelAt(window, x, y));
+    return pixels;
+  };
+  const std::vector<uint32> before = rowPixels();
+  test_kit::TypeText(window, "new ");
+  test_kit::TypeKey(window, 0x3d, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // Command+S
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("new old\n", testsupport::readFile(path));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_STREQ(line->Text(), "new old\\n");
+  window->Unlock();
+  EXPECT_NE(before, rowPixels()) << "the row still shows the old text";
+  const thread_id thread = window->Thread();
+  ASSERT_TRUE(window->Lock());
+  window->Quit();
+  status_t result;
+  wait_for_thread(thread, &result);
 }
 
 TEST(ResourceHost, CommandSSavesTheWindowsFile) {

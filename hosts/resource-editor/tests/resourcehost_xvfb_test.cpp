@@ -98,6 +98,31 @@ void captureHeadless(const std::string& file) {
 
 }  // namespace
 
+// Without add-ons named, the program takes those beside it, and says so
+// when none loads (it then reads the file, here a missing one).
+TEST(ResourceHostProgram, WithoutAddOnsNamedTakesThoseBesideItOrSaysNoneLoads) {
+  testsupport::TempDir tmp;
+  const std::string program = tmp.file("resource-host"), addOns = tmp.file("add-ons");
+  ASSERT_EQ(0, run("cp " + shellQuote(RESOURCE_HOST) + " " + shellQuote(program)));
+  ASSERT_EQ(0, run("mkdir " + shellQuote(addOns)));
+  const std::string command =
+      "SUITE_BACKEND=headless RESOURCE_ADDONS= ASAN_OPTIONS=detect_leaks=0 " + shellQuote(program) +
+      " " + shellQuote(tmp.file("missing")) + " 2>&1";
+  int status = 0;
+  std::string output = runOutput(command, &status);
+  EXPECT_NE(output.find("none loads from " + addOns + ": items show without editors"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
+  EXPECT_NE(status, 0);
+
+  ASSERT_EQ(0, run("cp " + shellQuote(NIBBREX_PATH) + " " + shellQuote(LETTRIX_PATH) + " " +
+                   shellQuote(addOns)));
+  output = runOutput(command, &status);
+  EXPECT_EQ(output.find("none loads"), std::string::npos) << output;
+  EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
+}
+
 TEST(ResourceHostOnXvfb, HexDigitsTypedWithXdotoolBuildAByte) {
   REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
   REQUIRE_TOOL("xdotool", "xdotool");

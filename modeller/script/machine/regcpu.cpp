@@ -299,11 +299,16 @@ static inline uint32_t *frontGuard(void *p) { return (uint32_t *)p - 1; }
 static inline uint32_t *endGuard(void *p, int32_t size) { return (uint32_t *)((unsigned char *)p + size); }
 static inline void *blockStart(void *p) { return (unsigned char *)p - 8; }
 
+/* The bytes of heap blocks the machine may hold. */
+static int64_t heapLimit(const regMachineDef *m) {
+  return m->heapLimit > 0 && m->heapLimit < RM_MAX_HEAP_BYTES ? m->heapLimit : RM_MAX_HEAP_BYTES;
+}
+
 static void *newBlock(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize, uint32_t *handle) {
   if (handle) *handle = 0;
   if (bytes < 0 || bytes > RM_MAX_HEAP_BYTES) return NULL;
   int32_t size = (int32_t)(((int64_t)bytes + 3) / 4 * 4);
-  if (m->heap.bytes + size > RM_MAX_HEAP_BYTES) return NULL;
+  if (m->heap.bytes + size > heapLimit(m)) return NULL;
   int32_t s = takeSlot(&m->heap);
   if (s < 0) return NULL;
   unsigned char *block = (unsigned char *)gMalloc(size + 12);
@@ -372,7 +377,7 @@ void *regMachineResizeObject(regMachineDef *m, uint32_t handle, int32_t bytes) {
   regSlotDef *slot = handleSlot(m, handle);
   if (!slot || !slot->owned || bytes < 0 || bytes > RM_MAX_HEAP_BYTES) return NULL;
   int32_t size = (int32_t)(((int64_t)bytes + 3) / 4 * 4);
-  if (m->heap.bytes - slot->size + size > RM_MAX_HEAP_BYTES) return NULL;
+  if (m->heap.bytes - slot->size + size > heapLimit(m)) return NULL;
   unsigned char *block = (unsigned char *)gMalloc(size + 12);
   if (!block) return NULL;
   void *p = block + 8;

@@ -245,6 +245,7 @@ typedef struct regMachineDef {
   int32_t stackLimit;     /* lowest data word the stack may take: the globals lie below */
   int32_t stackBase;      /* where the current host level's pushes start (empty: dataSize - 1) */
   int64_t budget;         /* instructions allowed to one outermost run; 0: no limit */
+  int64_t heapLimit;      /* bytes of heap blocks allowed, below RM_MAX_HEAP_BYTES; 0: that */
   int64_t steps;          /* instructions of the current outermost run */
   regStopFunc stopFunc;
   void *stopData;
@@ -295,8 +296,9 @@ int regMachineRunNoBreak(regMachineDef *m);
 void regMachineError(regMachineDef *m, const char *text);
 
 /* The guarded heap. Blocks are 4-byte multiples with guard words before and
-   after. All return null or 0 beyond RM_MAX_OBJECTS or RM_MAX_HEAP_BYTES, for
-   negative sizes and for memory exhaustion. */
+   after. All return null or 0 beyond RM_MAX_OBJECTS or the machine's heap
+   limit (heapLimit, else RM_MAX_HEAP_BYTES), for negative sizes and for
+   memory exhaustion. */
 
 /* A host address of a new zeroed block of kind RM_KIND_BUFFER. */
 void *regMachineMalloc(regMachineDef *m, int32_t bytes);

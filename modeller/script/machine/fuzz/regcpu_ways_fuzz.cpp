@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     regMachineAddHostFunc(m, takeObject);
     regMachineAddHostFunc(m, freeObject);
     m->budget = RM_CHECK_STEPS;
+    // A small heap: a script that fills it fails its allocations soon
+    // instead of copying and comparing hundreds of megabytes.
+    m->heapLimit = 1 << 20;
     m->stackLimit = data[0] & 63;
     size_t words = (size - 1) / 4;
     if (words > (size_t)m->codeSize - 1) words = (size_t)m->codeSize - 1;

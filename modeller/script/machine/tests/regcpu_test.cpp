@@ -349,6 +349,19 @@ TEST_F(RegisterMachine, HeapBlocksAreGuarded) {
   EXPECT_EQ(regMachineMalloc(&m, RM_MAX_HEAP_BYTES + 1), nullptr);
 }
 
+TEST_F(RegisterMachine, AHeapLimitBoundsWhatTheBlocksHoldTogether) {
+  m.heapLimit = 64;
+  void *p = regMachineMalloc(&m, 40);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(regMachineMalloc(&m, 28), nullptr) << "40 + 28 bytes pass the limit";
+  uint32_t h = 0;
+  ASSERT_NE(regMachineNewObject(&m, 24, RM_KIND_STRING, nullptr, &h), nullptr);
+  EXPECT_EQ(regMachineResizeObject(&m, h, 28), nullptr) << "grown past the limit";
+  regMachineFree(&m, p);
+  EXPECT_NE(regMachineResizeObject(&m, h, 64), nullptr) << "the freed bytes count again";
+  EXPECT_TRUE(errors.list.empty());
+}
+
 TEST_F(RegisterMachine, ForgedStaleAndWrongKindHandlesResolveToNull) {
   uint32_t h;
   void *p = regMachineNewObject(&m, 16, RM_KIND_STRING, nullptr, &h);
