@@ -90,28 +90,28 @@ std::string in_folder(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// Values other programs wrote without our type code: read and written as
-// they are, so such a file copies whole.
+// Attribute values are copied as they are stored, byte for byte, whoever
+// wrote them (the kit's typed values and other programs' alike), empty
+// ones too.
 const char kUserPrefix[] = "user.";
 
-ssize_t raw_attribute_size(const std::string& path, const char* name) {
+ssize_t stored_attribute_size(const std::string& path, const char* name) {
   ssize_t size = getxattr(path.c_str(), (kUserPrefix + std::string(name)).c_str(), nullptr, 0);
   return size >= 0 ? size : (ssize_t)errno_to_status(errno);
 }
 
-// Between two open files (the copy's own descriptors).
-status_t copy_raw_attribute(int from, int to, const char* name) {
+// Between two open files (the copy's own descriptors); `value` is the
+// buffer, reused from one attribute to the next.
+status_t copy_stored_attribute(int from, int to, const char* name, std::vector<char>* value) {
   std::string key = kUserPrefix + std::string(name);
-  std::vector<char> value;
   for (int attempt = 0; attempt < 4; attempt++) {
     ssize_t size = fgetxattr(from, key.c_str(), nullptr, 0);
     if (size < 0) return errno_to_status(errno);
-    value.resize((size_t)size);
-    size = fgetxattr(from, key.c_str(), value.data(), value.size());
+    value->resize((size_t)size);
+    size = fgetxattr(from, key.c_str(), value->data(), value->size());
     if (size >= 0) {
-      value.resize((size_t)size);
-      if (fsetxattr(to, key.c_str(), value.data(), value.size(), 0) == 0) return B_OK;
-      return errno == E2BIG ? B_DEVICE_FULL : errno_to_status(errno);
+      if (fsetxattr(to, key.c_str(), value->data(), (size_t)size, 0) == 0) return B_OK;
+      return errno == E2BIG || errno == ENOSPC ? B_DEVICE_FULL : errno_to_status(errno);
     }
     if (errno != ERANGE) return errno_to_status(errno);  // ERANGE: it grew meanwhile
   }
@@ -195,42 +195,22 @@ bool without_attributes(int fd) {
   return size == 0 || (size < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP));
 }
 
-// Copies every attribute of `from` onto `to` (both open); values without
-// our type code go byte for byte.
+// Copies every attribute of `from` onto `to` (both open) as stored.
 status_t copy_attributes(BNode* from, BNode* to, int32 sourceDevice, int32 destinationDevice) {
-  // The buffer comes with the first attribute: most files have none.
-  CopyBuffer buffer;
+  std::vector<char> value;
   // Another program's advisory lock does not keep us from reading.
   bool locked = from->Lock() == B_OK;
   status_t status = B_OK;
   char name[B_ATTR_NAME_LENGTH];
   from->RewindAttrs();
   while (status == B_OK && (status = from->GetNextAttrName(name)) == B_OK) {
-    attr_info info;
-    status = from->GetAttrInfo(name, &info);
-    if (status == B_BAD_TYPE) {
-      status = copy_raw_attribute(from->_Fd(), to->_Fd(), name);
-      continue;
-    }
-    if (status != B_OK) break;
-    if (buffer.size == 0 && !buffer.Allocate()) {
-      status = B_NO_MEMORY;
-      break;
-    }
     index_info index;
-    if (fs_stat_index(sourceDevice, name, &index) == B_OK)
+    attr_info info;
+    if (fs_stat_index(sourceDevice, name, &index) == B_OK && from->GetAttrInfo(name, &info) == B_OK)
       fs_create_index(destinationDevice, name, info.type, 0);
-    off_t offset = 0;
-    while (offset < info.size) {
-      ssize_t got = from->ReadAttr(name, info.type, offset, buffer.bytes.get(), buffer.size);
-      if (got <= 0) break;  // a failed read ends this attribute only
-      ssize_t wrote = to->WriteAttr(name, info.type, offset, buffer.bytes.get(), (size_t)got);
-      if (wrote < 0) {
-        status = (status_t)wrote;
-        break;
-      }
-      offset += got;
-    }
+    status = copy_stored_attribute(from->_Fd(), to->_Fd(), name, &value);
+    // One that went meanwhile is not copied.
+    if (status == B_ENTRY_NOT_FOUND) status = B_OK;
   }
   if (status == B_ENTRY_NOT_FOUND) status = B_OK;
   if (locked) from->Unlock();
@@ -366,12 +346,9 @@ status_t preflight_node(BNode* node, const struct stat& st, const fs_info* sourc
     char name[B_ATTR_NAME_LENGTH];
     while (status == B_OK && (status = node->GetNextAttrName(name)) == B_OK) {
       attr_info info;
-      status = node->GetAttrInfo(name, &info);
-      if (status == B_BAD_TYPE) {
-        ssize_t raw = raw_attribute_size(node->_Path(), name);
-        status = raw >= 0 ? B_OK : (status_t)raw;
-        info.size = raw;
-      }
+      ssize_t stored = stored_attribute_size(node->_Path(), name);
+      status = stored >= 0 ? B_OK : (status_t)stored;
+      info.size = stored;
       if (status != B_OK) break;
       int64 need = info.size + (int64)strlen(name) + 9;
       if (bfs && small + need < blockSize - 232) {

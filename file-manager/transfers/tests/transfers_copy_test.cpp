@@ -227,6 +227,44 @@ TEST_F(CopyTest, ATreeCopiesEqualToCpA) {
   EXPECT_EQ(run("diff -r --no-dereference " + shellQuote(tree) + " " + shellQuote(theirs)), 0);
 }
 
+// Other programs' attribute values of every size - none, shorter than,
+// as long as and longer than a type code, and 64 KiB (tmpfs holds it, ext4
+// does not) - copy byte for byte, as cp -a copies them (getfattr -d
+// judges both copies against what was written).
+TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
+  REQUIRE_TOOL("getfattr", "attr");
+  testsupport::TempDir shm("/dev/shm");
+  const std::string source = shm.file("sized"), ours = shm.file("ours"),
+                    theirs = shm.file("theirs");
+  Shell("mkdir " + shellQuote(ours) + " " + shellQuote(theirs));
+  Write(source, "data");
+  const std::string setter =
+      "import os, sys\n"
+      "p = sys.argv[1]\n"
+      "for n in (0, 1, 3, 4, 5, 9, 65536):\n"
+      "    os.setxattr(p, 'user.s%d' % n, (b'blue hello attr' * 4370)[:n])\n"
+      "os.setxattr(p, 'user.colour', b'blue')\n";
+  if (run("python3 -c " + shellQuote(setter) + " " + shellQuote(source)) != 0)
+    GTEST_SKIP() << "/dev/shm keeps no user attributes of 64 KiB here";
+  EXPECT_EQ(CopyTo(source, ours), CopyOutcome::Copied);
+  Shell("cp -a " + shellQuote(source) + " " + shellQuote(theirs));
+  // Each value's start, length and checksum: a difference shows in a line.
+  auto dump = [](const std::string& folder) {
+    return runOutput("cd " + shellQuote(folder) +
+                     " && getfattr -d -e hex -m '^user\\.' sized | python3 -c " +
+                     shellQuote("import sys, zlib\n"
+                                "for line in sys.stdin.read().split('\\n'):\n"
+                                "    print(line[:40], len(line), zlib.crc32(line.encode()))\n"));
+  };
+  const std::string written = dump(shm.path());
+  EXPECT_NE(written.find("user.s0=0x 10 "), std::string::npos) << written;
+  EXPECT_NE(written.find("user.s65536=0x626c75652068656c6c6f206174 131086 "), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("user.colour=0x626c7565 22 "), std::string::npos) << written;
+  EXPECT_EQ(dump(ours), written);
+  EXPECT_EQ(dump(theirs), written);
+}
+
 TEST_F(CopyTest, CopiesOntoThemselvesOrBelowThemselvesAreRefused) {
   Shell("mkdir -p " + shellQuote(from + "/a/b"));
   Write(from + "/a/file", "f");
