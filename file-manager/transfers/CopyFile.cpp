@@ -265,6 +265,67 @@ bool range_copy_unsupported(int error) {
          error == EBADF || error == ETXTBSY;
 }
 
+// Copies bytes [begin, end) of `from` to the same place in `to`, in the
+// kernel where the volumes allow, else through user space; `copied` learns
+// each step (it sets the status to stop).
+template <typename Copied>
+status_t copy_span(int from, int to, off_t begin, off_t end, VolumePair* pair, Copied& copied,
+                   status_t& status) {
+  CopyBuffer buffer;
+  while (status == B_OK && begin < end) {
+    const size_t want = end - begin < (off_t)kRangeStep ? (size_t)(end - begin) : kRangeStep;
+    off_t in = begin, out = begin;
+    ssize_t moved = pair->noRangeCopy ? -1 : copy_file_range(from, &in, to, &out, want, 0);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0 && !pair->noRangeCopy && !range_copy_unsupported(errno))
+      return errno_to_status(errno);
+    if (moved < 0) {
+      pair->noRangeCopy = errno == ENOSYS || errno == EOPNOTSUPP || errno == EXDEV;
+      if (buffer.size == 0 && !buffer.Allocate(want)) return B_NO_MEMORY;
+      moved = pread(from, buffer.bytes.get(), want < buffer.size ? want : buffer.size, begin);
+      if (moved < 0 && errno == EINTR) continue;
+      if (moved < 0) return errno_to_status(errno);
+      for (ssize_t put = 0; moved > 0 && put < moved;) {
+        ssize_t wrote = pwrite(to, buffer.bytes.get() + put, (size_t)(moved - put), begin + put);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) return errno_to_status(errno);
+        put += wrote;
+      }
+    }
+    if (moved == 0) return B_IO_ERROR;  // the source ended early
+    begin += moved;
+    copied(moved);
+  }
+  return status;
+}
+
+// Copies a file with holes: its data spans (SEEK_DATA, SEEK_HOLE) at their
+// places, the holes left unwritten, and the length set at the end.
+// Nothing is copied on a file system that cannot tell its holes.
+template <typename Copied>
+void copy_sparse(int from, int to, off_t size, VolumePair* pair, Copied& copied, status_t& status) {
+  for (off_t at = 0; status == B_OK && at < size;) {
+    off_t data = lseek(from, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) data = size;  // a hole to the end
+    if (data < 0 && at == 0) return;
+    if (data < 0) {
+      status = errno_to_status(errno);
+      return;
+    }
+    if (data > size) data = size;
+    off_t hole = data < size ? lseek(from, data, SEEK_HOLE) : size;
+    if (hole < 0) {
+      status = errno_to_status(errno);
+      return;
+    }
+    if (hole > size) hole = size;
+    if (data > at) copied(data - at);  // a hole counts as copied
+    status = copy_span(from, to, data, hole, pair, copied, status);
+    at = hole;
+  }
+  if (status == B_OK && ftruncate(to, size) != 0) status = errno_to_status(errno);
+}
+
 // Copies the data of the open source `from` into `to`, a new temporary
 // beside `target` (private until complete): every byte, the length
 // checked. Blocks are shared where the file system can (a clone), else
@@ -295,6 +356,12 @@ status_t copy_data(int from, const struct stat& st, const char* name, const std:
     else
       copied(cloned.st_size);
   }
+  // A file with fewer blocks than its length has holes: only its data is
+  // copied, so the copy keeps them (a clone kept them already); what it
+  // did not copy the plain copy below takes.
+  if (status == B_OK && !viaUser && done == 0 && (int64)st.st_blocks * 512 < st.st_size &&
+      S_ISREG(st.st_mode))
+    copy_sparse(from, to, st.st_size, pair, copied, status);
   while (status == B_OK && !viaUser && done < st.st_size) {
     size_t want = st.st_size - done < (int64)kRangeStep ? (size_t)(st.st_size - done) : kRangeStep;
     ssize_t moved = pair->noRangeCopy ? -1 : copy_file_range(from, nullptr, to, nullptr, want, 0);

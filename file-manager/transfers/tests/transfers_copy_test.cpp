@@ -265,6 +265,29 @@ TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
   EXPECT_EQ(dump(theirs), written);
 }
 
+// A file with holes - data at its start, in its middle, a hole at its end
+// - copies with its holes, taking no more blocks than cp -a's copy, and
+// reads the same.
+TEST_F(CopyTest, AFileWithHolesKeepsThemAsCpAKeepsThem) {
+  const std::string source = from + "/sparse", theirs = root.file("theirs");
+  Shell("truncate -s 64M " + shellQuote(source) + " && printf start | dd of=" + shellQuote(source) +
+        " conv=notrunc status=none && printf middle | dd of=" + shellQuote(source) +
+        " bs=1M seek=40 conv=notrunc status=none");
+  struct stat st;
+  ASSERT_EQ(stat(source.c_str(), &st), 0);
+  if (st.st_blocks * 512 >= st.st_size) GTEST_SKIP() << "this file system keeps no holes";
+  Progress progress;
+  EXPECT_EQ(CopyTo(source, to, false, &progress), CopyOutcome::Copied);
+  Shell("cp -a " + shellQuote(source) + " " + shellQuote(theirs));
+  EXPECT_EQ(run("cmp " + shellQuote(source) + " " + shellQuote(to + "/sparse")), 0);
+  struct stat ours, cps;
+  ASSERT_EQ(stat((to + "/sparse").c_str(), &ours), 0);
+  ASSERT_EQ(stat(theirs.c_str(), &cps), 0);
+  EXPECT_EQ(ours.st_size, st.st_size);
+  EXPECT_LE(ours.st_blocks, cps.st_blocks) << "cp -a's copy takes " << cps.st_blocks * 512;
+  EXPECT_EQ(progress.bytes, st.st_size) << "the holes count as copied";
+}
+
 TEST_F(CopyTest, CopiesOntoThemselvesOrBelowThemselvesAreRefused) {
   Shell("mkdir -p " + shellQuote(from + "/a/b"));
   Write(from + "/a/file", "f");
