@@ -55,18 +55,18 @@ TEST(ZubrantAddOns, EveryAddOnOfTheSuiteOpensFromTheProgramsOwnMenu) {
     const std::string home = tmp.file("home"), data = tmp.file("data");
     const std::string folder = data + "/suite/add-ons/Tracker";
     ASSERT_EQ(run("mkdir -p " + shellQuote(home) + " " + shellQuote(folder) + " && touch " +
-                  shellQuote(home + "/file") + " && ln -s " +
-                  shellQuote(addOn.path) + " " + shellQuote(folder + "/" + addOn.name)),
+                  shellQuote(home + "/file") + " && ln -s " + shellQuote(addOn.path) + " " +
+                  shellQuote(folder + "/" + addOn.name)),
               0);
     testsupport::VirtualDisplay xvfb;
     std::string error;
     ASSERT_TRUE(xvfb.start(tmp.path(), &error)) << error;
     testsupport::Child program;
-    ASSERT_TRUE(testsupport::spawn(&program, {ZUBRANT, home},
-                                   {"DISPLAY=" + xvfb.name(), "SUITE_BACKEND=sdl", "HOME=" + home,
-                                    "XDG_CONFIG_HOME=" + tmp.file("config"),
-                                    "XDG_DATA_HOME=" + data},
-                                   tmp.path(), tmp.file("zubrant.log")));
+    ASSERT_TRUE(
+        testsupport::spawn(&program, {ZUBRANT, home},
+                           {"DISPLAY=" + xvfb.name(), "SUITE_BACKEND=sdl", "HOME=" + home,
+                            "XDG_CONFIG_HOME=" + tmp.file("config"), "XDG_DATA_HOME=" + data},
+                           tmp.path(), tmp.file("zubrant.log")));
     testsupport::XWindow main, menu, opened;
     ASSERT_TRUE(xvfb.findWindow(zubranttest::kMainWindow, 30, &main)) << "no main window";
     auto click = [&](int x, int y) {
@@ -91,9 +91,11 @@ TEST(ZubrantAddOns, EveryAddOnOfTheSuiteOpensFromTheProgramsOwnMenu) {
       click(main.x + right - 12, main.y + 8);
       xvfb.findWindow("^Add-Ons$", 3, &menu);
     }
-    ASSERT_FALSE(menu.id.empty()) << "the Add-Ons menu did not open at " << right << " in a window at "
-                                  << main.x << "," << main.y << " of width " << main.width;
-    run(xvfb.command("import -window root " + shellQuote(besideProgram("zubrant_addons_menu.png"))));
+    ASSERT_FALSE(menu.id.empty()) << "the Add-Ons menu did not open at " << right
+                                  << " in a window at " << main.x << "," << main.y << " of width "
+                                  << main.width;
+    run(xvfb.command("import -window root " +
+                     shellQuote(besideProgram("zubrant_addons_menu.png"))));
     click(menu.x + 20, menu.y + 8);
     EXPECT_TRUE(xvfb.findWindow(addOn.window, 20, &opened))
         << "choosing " << addOn.name << " opened no window; the program said:\n"
