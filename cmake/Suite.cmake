@@ -172,3 +172,22 @@ function(suite_benchmarks dir)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport benchmark::benchmark)
   endforeach()
 endfunction()
+
+# suite_host_exports(<program> LIBS <archives...>)
+# A program that loads add-ons carries every object of the archives its
+# add-ons use and exports them, so an add-on's kit symbols resolve against
+# the program itself when it is loaded (RTLD_NOW). Each archive is taken
+# whole once, at the front of the link (the later, ordinary mentions then
+# add nothing); the kits' archives name each other, so the list is taken
+# as one group.
+function(suite_host_exports target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  set(archives)
+  foreach(lib ${ARG_LIBS})
+    list(APPEND archives $<TARGET_FILE:${lib}>)
+  endforeach()
+  # One option group: CMake would merge repeated flags.
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives}
+                      "LINKER:--no-whole-archive")
+endfunction()

@@ -11,9 +11,14 @@
 
 namespace testsupport {
 
-TempDir::TempDir() {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/suite-test-XXXXXX";
+TempDir::TempDir()
+    : TempDir([] {
+        const char* base = getenv("TMPDIR");
+        return std::string(base && *base ? base : "/tmp");
+      }()) {}
+
+TempDir::TempDir(const std::string& base) {
+  std::string pattern = base + "/suite-test-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -10,6 +10,8 @@ namespace testsupport {
 class TempDir {
  public:
   TempDir();
+  // A fresh folder in `base` (a volume a test needs, like tmpfs).
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -76,6 +76,30 @@ const struct {
     {B_MEDIA_PARAMETER_GROUP_TYPE, "B_MEDIA_PARAMETER_GROUP_TYPE"},
 };
 
+// True when `size` bytes are text a line can show: UTF-8 without control
+// characters, but for tabs and one closing NUL; `cut` tells that the bytes
+// are the start of a longer value (a character cut in two at the end is
+// no fault then).
+bool readable_text(const char* bytes, size_t size, bool cut) {
+  if (size > 0 && bytes[size - 1] == '\0') size--;
+  const uint8* at = (const uint8*)bytes;
+  const uint8* end = at + size;
+  while (at < end) {
+    const uint8 lead = *at;
+    size_t follow = lead < 0x80                   ? 0
+                    : lead >= 0xC2 && lead < 0xE0 ? 1
+                    : lead >= 0xE0 && lead < 0xF0 ? 2
+                    : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                  : 4;
+    if (follow == 4 || (lead < 0x20 && lead != '\t') || lead == 0x7F) return false;
+    if ((size_t)(end - at) <= follow) return cut;
+    for (size_t i = 1; i <= follow; i++)
+      if ((at[i] & 0xC0) != 0x80) return false;
+    at += follow + 1;
+  }
+  return true;
+}
+
 // A type code as its four characters in quotes when they are printable,
 // else in hexadecimal.
 std::string TypeCodeText(type_code type) {
@@ -192,12 +216,15 @@ AttributeView::~AttributeView() {
 }
 
 std::string AttributeView::ReadAttr(BNode& node, const char* name, const attr_info& info) {
-  if (info.type == B_STRING_TYPE) {
+  if (info.type == B_STRING_TYPE || info.type == B_RAW_TYPE) {
     char text[4096];
     size_t want = info.size < 4095 ? (size_t)info.size : 4095;
-    ssize_t got = node.ReadAttr(name, B_STRING_TYPE, 0, text, want);
+    ssize_t got = node.ReadAttr(name, info.type, 0, text, want);
     if (got < 0) got = 0;
     text[got] = '\0';
+    // Other programs' values come raw: text among them shows as text.
+    if (info.type == B_RAW_TYPE && !readable_text(text, (size_t)got, info.size > 4095))
+      return "B_RAW_TYPE";
     return text;  // up to the first zero
   }
   if (info.type == B_INT32_TYPE && info.size == 4) {

@@ -4,7 +4,8 @@
 // refreshed; it quits itself when closed and the opener keeps no
 // reference (the opener calls Show).
 //
-// Attribute values: strings (at most 4,095 bytes read), int32 values as
+// Attribute values: strings and raw values that are text (at most 4,095
+// bytes read; other raw values as B_RAW_TYPE), int32 values as
 // signed decimal text, other known types by their constant's name,
 // anything else (an int32 of another size too) by its type code.
 #pragma once

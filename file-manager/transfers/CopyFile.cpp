@@ -90,28 +90,28 @@ std::string in_folder(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// Values other programs wrote without our type code: read and written as
-// they are, so such a file copies whole.
+// Attribute values are copied as they are stored, byte for byte, whoever
+// wrote them (the kit's typed values and other programs' alike), empty
+// ones too.
 const char kUserPrefix[] = "user.";
 
-ssize_t raw_attribute_size(const std::string& path, const char* name) {
+ssize_t stored_attribute_size(const std::string& path, const char* name) {
   ssize_t size = getxattr(path.c_str(), (kUserPrefix + std::string(name)).c_str(), nullptr, 0);
   return size >= 0 ? size : (ssize_t)errno_to_status(errno);
 }
 
-// Between two open files (the copy's own descriptors).
-status_t copy_raw_attribute(int from, int to, const char* name) {
+// Between two open files (the copy's own descriptors); `value` is the
+// buffer, reused from one attribute to the next.
+status_t copy_stored_attribute(int from, int to, const char* name, std::vector<char>* value) {
   std::string key = kUserPrefix + std::string(name);
-  std::vector<char> value;
   for (int attempt = 0; attempt < 4; attempt++) {
     ssize_t size = fgetxattr(from, key.c_str(), nullptr, 0);
     if (size < 0) return errno_to_status(errno);
-    value.resize((size_t)size);
-    size = fgetxattr(from, key.c_str(), value.data(), value.size());
+    value->resize((size_t)size);
+    size = fgetxattr(from, key.c_str(), value->data(), value->size());
     if (size >= 0) {
-      value.resize((size_t)size);
-      if (fsetxattr(to, key.c_str(), value.data(), value.size(), 0) == 0) return B_OK;
-      return errno == E2BIG ? B_DEVICE_FULL : errno_to_status(errno);
+      if (fsetxattr(to, key.c_str(), value->data(), (size_t)size, 0) == 0) return B_OK;
+      return errno == E2BIG || errno == ENOSPC ? B_DEVICE_FULL : errno_to_status(errno);
     }
     if (errno != ERANGE) return errno_to_status(errno);  // ERANGE: it grew meanwhile
   }
@@ -195,42 +195,22 @@ bool without_attributes(int fd) {
   return size == 0 || (size < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP));
 }
 
-// Copies every attribute of `from` onto `to` (both open); values without
-// our type code go byte for byte.
+// Copies every attribute of `from` onto `to` (both open) as stored.
 status_t copy_attributes(BNode* from, BNode* to, int32 sourceDevice, int32 destinationDevice) {
-  // The buffer comes with the first attribute: most files have none.
-  CopyBuffer buffer;
+  std::vector<char> value;
   // Another program's advisory lock does not keep us from reading.
   bool locked = from->Lock() == B_OK;
   status_t status = B_OK;
   char name[B_ATTR_NAME_LENGTH];
   from->RewindAttrs();
   while (status == B_OK && (status = from->GetNextAttrName(name)) == B_OK) {
-    attr_info info;
-    status = from->GetAttrInfo(name, &info);
-    if (status == B_BAD_TYPE) {
-      status = copy_raw_attribute(from->_Fd(), to->_Fd(), name);
-      continue;
-    }
-    if (status != B_OK) break;
-    if (buffer.size == 0 && !buffer.Allocate()) {
-      status = B_NO_MEMORY;
-      break;
-    }
     index_info index;
-    if (fs_stat_index(sourceDevice, name, &index) == B_OK)
+    attr_info info;
+    if (fs_stat_index(sourceDevice, name, &index) == B_OK && from->GetAttrInfo(name, &info) == B_OK)
       fs_create_index(destinationDevice, name, info.type, 0);
-    off_t offset = 0;
-    while (offset < info.size) {
-      ssize_t got = from->ReadAttr(name, info.type, offset, buffer.bytes.get(), buffer.size);
-      if (got <= 0) break;  // a failed read ends this attribute only
-      ssize_t wrote = to->WriteAttr(name, info.type, offset, buffer.bytes.get(), (size_t)got);
-      if (wrote < 0) {
-        status = (status_t)wrote;
-        break;
-      }
-      offset += got;
-    }
+    status = copy_stored_attribute(from->_Fd(), to->_Fd(), name, &value);
+    // One that went meanwhile is not copied.
+    if (status == B_ENTRY_NOT_FOUND) status = B_OK;
   }
   if (status == B_ENTRY_NOT_FOUND) status = B_OK;
   if (locked) from->Unlock();
@@ -285,6 +265,67 @@ bool range_copy_unsupported(int error) {
          error == EBADF || error == ETXTBSY;
 }
 
+// Copies bytes [begin, end) of `from` to the same place in `to`, in the
+// kernel where the volumes allow, else through user space; `copied` learns
+// each step (it sets the status to stop).
+template <typename Copied>
+status_t copy_span(int from, int to, off_t begin, off_t end, VolumePair* pair, Copied& copied,
+                   status_t& status) {
+  CopyBuffer buffer;
+  while (status == B_OK && begin < end) {
+    const size_t want = end - begin < (off_t)kRangeStep ? (size_t)(end - begin) : kRangeStep;
+    off_t in = begin, out = begin;
+    ssize_t moved = pair->noRangeCopy ? -1 : copy_file_range(from, &in, to, &out, want, 0);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0 && !pair->noRangeCopy && !range_copy_unsupported(errno))
+      return errno_to_status(errno);
+    if (moved < 0) {
+      pair->noRangeCopy = errno == ENOSYS || errno == EOPNOTSUPP || errno == EXDEV;
+      if (buffer.size == 0 && !buffer.Allocate(want)) return B_NO_MEMORY;
+      moved = pread(from, buffer.bytes.get(), want < buffer.size ? want : buffer.size, begin);
+      if (moved < 0 && errno == EINTR) continue;
+      if (moved < 0) return errno_to_status(errno);
+      for (ssize_t put = 0; moved > 0 && put < moved;) {
+        ssize_t wrote = pwrite(to, buffer.bytes.get() + put, (size_t)(moved - put), begin + put);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) return errno_to_status(errno);
+        put += wrote;
+      }
+    }
+    if (moved == 0) return B_IO_ERROR;  // the source ended early
+    begin += moved;
+    copied(moved);
+  }
+  return status;
+}
+
+// Copies a file with holes: its data spans (SEEK_DATA, SEEK_HOLE) at their
+// places, the holes left unwritten, and the length set at the end.
+// Nothing is copied on a file system that cannot tell its holes.
+template <typename Copied>
+void copy_sparse(int from, int to, off_t size, VolumePair* pair, Copied& copied, status_t& status) {
+  for (off_t at = 0; status == B_OK && at < size;) {
+    off_t data = lseek(from, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) data = size;  // a hole to the end
+    if (data < 0 && at == 0) return;
+    if (data < 0) {
+      status = errno_to_status(errno);
+      return;
+    }
+    if (data > size) data = size;
+    off_t hole = data < size ? lseek(from, data, SEEK_HOLE) : size;
+    if (hole < 0) {
+      status = errno_to_status(errno);
+      return;
+    }
+    if (hole > size) hole = size;
+    if (data > at) copied(data - at);  // a hole counts as copied
+    status = copy_span(from, to, data, hole, pair, copied, status);
+    at = hole;
+  }
+  if (status == B_OK && ftruncate(to, size) != 0) status = errno_to_status(errno);
+}
+
 // Copies the data of the open source `from` into `to`, a new temporary
 // beside `target` (private until complete): every byte, the length
 // checked. Blocks are shared where the file system can (a clone), else
@@ -315,6 +356,12 @@ status_t copy_data(int from, const struct stat& st, const char* name, const std:
     else
       copied(cloned.st_size);
   }
+  // A file with fewer blocks than its length has holes: only its data is
+  // copied, so the copy keeps them (a clone kept them already); what it
+  // did not copy the plain copy below takes.
+  if (status == B_OK && !viaUser && done == 0 && (int64)st.st_blocks * 512 < st.st_size &&
+      S_ISREG(st.st_mode))
+    copy_sparse(from, to, st.st_size, pair, copied, status);
   while (status == B_OK && !viaUser && done < st.st_size) {
     size_t want = st.st_size - done < (int64)kRangeStep ? (size_t)(st.st_size - done) : kRangeStep;
     ssize_t moved = pair->noRangeCopy ? -1 : copy_file_range(from, nullptr, to, nullptr, want, 0);
@@ -366,12 +413,9 @@ status_t preflight_node(BNode* node, const struct stat& st, const fs_info* sourc
     char name[B_ATTR_NAME_LENGTH];
     while (status == B_OK && (status = node->GetNextAttrName(name)) == B_OK) {
       attr_info info;
-      status = node->GetAttrInfo(name, &info);
-      if (status == B_BAD_TYPE) {
-        ssize_t raw = raw_attribute_size(node->_Path(), name);
-        status = raw >= 0 ? B_OK : (status_t)raw;
-        info.size = raw;
-      }
+      ssize_t stored = stored_attribute_size(node->_Path(), name);
+      status = stored >= 0 ? B_OK : (status_t)stored;
+      info.size = stored;
       if (status != B_OK) break;
       int64 need = info.size + (int64)strlen(name) + 9;
       if (bfs && small + need < blockSize - 232) {

@@ -28,7 +28,10 @@ manifest (JSON object) holds the package attributes and per-item fields:
 Item fields: name, groups, dest, custom, platforms, replace, ctime, mtime,
 size, mode, mime, version [5 ints], link, old_size, attrs [{"name",
 "type" (int or 4 chars), "text" | "hex"}]. Attributes default to the
-source's "user." extended attributes (4-byte big-endian type, then data).
+source's "user." extended attributes, read as the storage kit reads them:
+a marked value (the mark, a 4-byte big-endian type, the data), a value of
+the kit's earlier layout (a type, then data of that type's shape), else
+the bare bytes as 'RAWT' (other programs' values, empty ones too).
 "dest" defaults to -1 (the install folder) for the top folder and the items
 directly in it, and to -2 (the folder the item stands in) below them.
 """
@@ -52,6 +55,29 @@ def type_code(value):
     return R.tag_value(value) & 0xFFFFFFFF if isinstance(value, str) else value
 
 
+# The storage kit's mark of a typed value, and the types its earlier layout
+# held with the size of their data (None: any size, "text": ending in NUL).
+TYPED_MARK = b"\xfe\x01KT"
+EARLIER_LAYOUT = {
+    b"TEXT": "text", b"BOOL": 1, b"CHAR": 1, b"DBLE": 8, b"FLOT": 4, b"BYTE": 1,
+    b"SHRT": 2, b"LONG": 4, b"LLNG": 8, b"UBYT": 1, b"USHT": 2, b"ULNG": 4,
+    b"ULLG": 8, b"OFFT": 8, b"SIZT": 8, b"SSZT": 8, b"TIME": 8, b"BPNT": 8,
+    b"RECT": 16, b"RGBC": 4, b"ICON": 1024, b"MICN": 256, b"MSGG": None,
+    b"RAWT": None, b"MIME": "text", b"MIMS": None, b"CSTR": None,
+}
+
+
+def decode_attr(raw):
+    """(type, data) of a stored attribute value, as the storage kit reads it."""
+    if len(raw) >= 8 and raw[:4] == TYPED_MARK:
+        return struct.unpack(">I", raw[4:8])[0], raw[8:]
+    if len(raw) >= 4 and raw[:4] in EARLIER_LAYOUT:
+        shape, data = EARLIER_LAYOUT[raw[:4]], raw[4:]
+        if shape is None or (shape == "text" and data[-1:] == b"\0") or shape == len(data):
+            return struct.unpack(">I", raw[:4])[0], data
+    return type_code("RAWT"), raw
+
+
 def source_attrs(path):
     attrs = []
     try:
@@ -61,10 +87,7 @@ def source_attrs(path):
     for name in names:
         if not name.startswith("user."):
             continue
-        raw = os.getxattr(path, name, follow_symlinks=False)
-        if len(raw) < 4:
-            continue
-        attrs.append((name[5:], struct.unpack(">I", raw[:4])[0], raw[4:]))
+        attrs.append((name[5:],) + decode_attr(os.getxattr(path, name, follow_symlinks=False)))
     return attrs
 
 

@@ -15,7 +15,8 @@
 namespace {
 
 const char kUserPrefix[] = "user.";
-const size_t kTypeBytes = 4;
+const size_t kMarkBytes = sizeof platform::kTypedAttrMark;
+const size_t kHeaderBytes = kMarkBytes + 4;
 
 std::string attr_key(const char* name) { return std::string(kUserPrefix) + name; }
 
@@ -28,6 +29,66 @@ void put_type(uint8* out, type_code type) {
 
 type_code get_type(const uint8* in) {
   return ((type_code)in[0] << 24) | ((type_code)in[1] << 16) | ((type_code)in[2] << 8) | in[3];
+}
+
+// The type codes values of the kit's earlier layout (the code, then the
+// data, no mark) could start with, and the data each has: a size, kAnySize,
+// or kText (text ending in its NUL, as the kit's writers stored text).
+// Earlier values are told from other programs' values only by these
+// shapes, so a foreign value is taken for one only when it starts with one
+// of these codes and has its shape; the codes that are words other text
+// may start with ('TEXT', 'MIME') need the closing NUL, the kit's string
+// and MIME string codes ('CSTR', 'MIMS'), which the kit's writers also
+// stored without it, do not.
+const ssize_t kAnySize = -1;
+const ssize_t kText = -2;
+const struct {
+  type_code type;
+  ssize_t size;
+} kEarlierLayoutTypes[] = {
+    {B_ASCII_TYPE, kText},      {B_BOOL_TYPE, 1},
+    {B_CHAR_TYPE, 1},           {B_DOUBLE_TYPE, 8},
+    {B_FLOAT_TYPE, 4},          {B_INT8_TYPE, 1},
+    {B_INT16_TYPE, 2},          {B_INT32_TYPE, 4},
+    {B_INT64_TYPE, 8},          {B_UINT8_TYPE, 1},
+    {B_UINT16_TYPE, 2},         {B_UINT32_TYPE, 4},
+    {B_UINT64_TYPE, 8},         {B_OFF_T_TYPE, 8},
+    {B_SIZE_T_TYPE, 8},         {B_SSIZE_T_TYPE, 8},
+    {B_TIME_TYPE, 8},           {B_POINT_TYPE, 8},
+    {B_RECT_TYPE, 16},          {B_RGB_COLOR_TYPE, 4},
+    {B_LARGE_ICON_TYPE, 1024},  {B_MINI_ICON_TYPE, 256},
+    {B_MESSAGE_TYPE, kAnySize}, {B_RAW_TYPE, kAnySize},
+    {B_MIME_TYPE, kText},       {B_MIME_STRING_TYPE, kAnySize},
+    {B_STRING_TYPE, kAnySize},
+};
+
+bool earlier_layout(const uint8* value, size_t size) {
+  if (size < 4) return false;
+  const type_code type = get_type(value);
+  const size_t dataSize = size - 4;
+  for (const auto& known : kEarlierLayoutTypes) {
+    if (known.type != type) continue;
+    if (known.size == kAnySize) return true;
+    if (known.size == kText) return dataSize > 0 && value[size - 1] == '\0';
+    return dataSize == (size_t)known.size;
+  }
+  return false;
+}
+
+// The stored value for `data` of `type`: bare when it reads back as the
+// same raw bytes, else marked with its type.
+std::vector<uint8> encode_value(type_code type, const std::vector<uint8>& data) {
+  type_code readType;
+  size_t at;
+  if (type == B_RAW_TYPE) {
+    platform::decode_attr_value(data.data(), data.size(), &readType, &at);
+    if (readType == B_RAW_TYPE && at == 0) return data;
+  }
+  std::vector<uint8> value(kHeaderBytes + data.size());
+  memcpy(value.data(), platform::kTypedAttrMark, kMarkBytes);
+  put_type(value.data() + kMarkBytes, type);
+  if (!data.empty()) memcpy(value.data() + kHeaderBytes, data.data(), data.size());
+  return value;
 }
 
 bool valid_attr_name(const char* name) {
@@ -77,6 +138,23 @@ int attr_writer(int fd, AttrAccess access, bool* close) {
 }
 
 }  // namespace
+
+namespace platform {
+
+void decode_attr_value(const uint8* value, size_t size, type_code* type, size_t* dataOffset) {
+  if (size >= kHeaderBytes && memcmp(value, kTypedAttrMark, kMarkBytes) == 0) {
+    *type = get_type(value + kMarkBytes);
+    *dataOffset = kHeaderBytes;
+  } else if (earlier_layout(value, size)) {
+    *type = get_type(value);
+    *dataOffset = 4;
+  } else {
+    *type = B_RAW_TYPE;
+    *dataOffset = 0;
+  }
+}
+
+}  // namespace platform
 
 BNode::BNode() : fStatus(B_NO_INIT), fFd(-1), fAttrIndex(0), fAttrsRead(false) {}
 
@@ -186,8 +264,7 @@ status_t BNode::_ReadValue(const char* name, std::vector<uint8>* value) const {
                          : fgetxattr(fFd, key.c_str(), value->data(), value->size());
     if (got >= 0) {
       value->resize((size_t)got);
-      // A value without its type code was not written by the kit.
-      return value->size() >= kTypeBytes ? B_OK : B_BAD_TYPE;
+      return B_OK;
     }
     if (errno != ERANGE) return errno_to_status(errno);  // ERANGE: it grew meanwhile
   }
@@ -201,10 +278,13 @@ ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
   std::vector<uint8> value;
   status_t status = _ReadValue(name, &value);
   if (status != B_OK) return status;
-  size_t dataSize = value.size() - kTypeBytes;
+  type_code stored;
+  size_t at;
+  platform::decode_attr_value(value.data(), value.size(), &stored, &at);
+  size_t dataSize = value.size() - at;
   if ((uint64)offset >= dataSize) return 0;
   size_t count = std::min(length, dataSize - (size_t)offset);
-  memcpy(buffer, value.data() + kTypeBytes + offset, count);
+  memcpy(buffer, value.data() + at + offset, count);
   return (ssize_t)count;
 }
 
@@ -212,16 +292,20 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
                          size_t length) {
   if (fStatus != B_OK) return fStatus;
   if (!valid_attr_name(name) || offset < 0 || (buffer == nullptr && length > 0)) return B_BAD_VALUE;
-  std::vector<uint8> value;
+  std::vector<uint8> data;
   if (offset > 0) {
-    status_t status = _ReadValue(name, &value);
+    std::vector<uint8> old;
+    status_t status = _ReadValue(name, &old);
     if (status != B_OK && status != B_ENTRY_NOT_FOUND) return status;
+    type_code stored;
+    size_t at;
+    platform::decode_attr_value(old.data(), old.size(), &stored, &at);
+    data.assign(old.begin() + (ptrdiff_t)at, old.end());
   }
-  if (value.size() < kTypeBytes) value.assign(kTypeBytes, 0);
-  size_t end = kTypeBytes + (size_t)offset + length;
-  if (offset == 0 || value.size() < end) value.resize(end, 0);
-  put_type(value.data(), type);
-  if (length > 0) memcpy(value.data() + kTypeBytes + offset, buffer, length);
+  size_t end = (size_t)offset + length;
+  if (offset == 0 || data.size() < end) data.resize(end, 0);
+  if (length > 0) memcpy(data.data() + offset, buffer, length);
+  const std::vector<uint8> value = encode_value(type, data);
   std::string key = attr_key(name);
   const AttrAccess access = attr_access(fFd);
   if (access == AttrAccess::kLink) return B_NOT_ALLOWED;
@@ -259,8 +343,9 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
   std::vector<uint8> value;
   status_t status = _ReadValue(name, &value);
   if (status != B_OK) return status;
-  info->type = get_type(value.data());
-  info->size = (off_t)(value.size() - kTypeBytes);
+  size_t at;
+  platform::decode_attr_value(value.data(), value.size(), &info->type, &at);
+  info->size = (off_t)(value.size() - at);
   return B_OK;
 }
 

@@ -3,9 +3,11 @@
 // node that may not be read still opens for stat and attributes.
 // The node keeps one file descriptor, closed by Unset or the destructor.
 //
-// Attributes are Linux extended attributes "user.<name>" holding a 4-byte
-// big-endian type code followed by the data, read and written on the node
-// the object opened, never on what its path names later. File systems
+// Attributes are Linux extended attributes "user.<name>": raw values
+// (B_RAW_TYPE) as the bare bytes, so other programs' attributes read and
+// copy byte for byte, other types marked with their type code
+// (StoragePrivate.h), read and written on the node the object opened,
+// never on what its path names later. An empty value is a value. File systems
 // without user attributes fail with B_UNSUPPORTED or B_NOT_ALLOWED. A
 // symbolic link opened as itself (BSymLink) has none: it lists none, reads
 // give B_ENTRY_NOT_FOUND and writes B_NOT_ALLOWED, and no call ever

@@ -62,9 +62,8 @@ namespace platform {
 
 status_t read_node_type(const std::string& path, char* type) {
   if (type == nullptr) return B_BAD_VALUE;
-  // The stored value: a 4-byte type code, then the text.
-  const size_t kCodeBytes = 4;
-  char value[kCodeBytes + B_MIME_TYPE_LENGTH];
+  // The stored value: the type's header, then the text.
+  char value[sizeof kTypedAttrMark + 4 + B_MIME_TYPE_LENGTH];
   ssize_t got = lgetxattr(path.c_str(), kTypeKey, value, sizeof value);
   if (got < 0 && errno == ERANGE) {
     // A value longer than any type: judged whole, as a node does.
@@ -74,8 +73,10 @@ status_t read_node_type(const std::string& path, char* type) {
     return status == B_OK ? info.GetType(type) : status;
   }
   if (got < 0) return errno_to_status(errno);
-  if ((size_t)got < kCodeBytes) return B_BAD_TYPE;
-  return type_from_value(value + kCodeBytes, (size_t)got - kCodeBytes, type);
+  type_code stored;
+  size_t at;
+  decode_attr_value((const uint8*)value, (size_t)got, &stored, &at);
+  return type_from_value(value + at, (size_t)got - at, type);
 }
 
 }  // namespace platform

@@ -253,14 +253,15 @@ bool read_attribute(const Facts& facts, const std::string& name, bool* isNumber,
   std::string key = "user." + name;
   char value[4096];
   ssize_t size = lgetxattr(path.c_str(), key.c_str(), value, sizeof(value));
-  if (size < 4) return false;
-  const uint8* bytes = (const uint8*)value;
-  type_code type = ((type_code)bytes[0] << 24) | ((type_code)bytes[1] << 16) |
-                   ((type_code)bytes[2] << 8) | bytes[3];
-  size_t dataSize = (size_t)size - 4;
-  // Texts and MIME texts (signatures, types) compare as text.
-  if (type == B_STRING_TYPE || type == B_MIME_STRING_TYPE) {
-    const char* data = value + 4;
+  if (size < 0) return false;
+  type_code type;
+  size_t at;
+  platform::decode_attr_value((const uint8*)value, (size_t)size, &type, &at);
+  const char* data = value + at;
+  size_t dataSize = (size_t)size - at;
+  // Texts, MIME texts (signatures, types) and other programs' raw values
+  // compare as text.
+  if (type == B_STRING_TYPE || type == B_MIME_STRING_TYPE || type == B_RAW_TYPE) {
     text->assign(data, strnlen(data, dataSize));
     *isNumber = false;
     return true;
@@ -269,7 +270,7 @@ bool read_attribute(const Facts& facts, const std::string& name, bool* isNumber,
     if (integer.type != type) continue;
     if (dataSize != integer.size) return false;
     uint64 raw = 0;
-    memcpy(&raw, value + 4, integer.size);  // stored in host order by the kit's writers
+    memcpy(&raw, data, integer.size);  // stored in host order by the kit's writers
     if (integer.isSigned && integer.size < 8) {
       uint64 sign = (uint64)1 << (integer.size * 8 - 1);
       if (raw & sign) raw |= ~((sign << 1) - 1);

@@ -12,6 +12,19 @@
 
 namespace platform {
 
+// How a node's attribute is stored in its "user." extended attribute. A
+// value the kit typed starts with this mark (never the start of text: 0xFE
+// is no UTF-8 byte), then the 4-byte big-endian type code, then the data.
+// A raw value (B_RAW_TYPE) is stored bare, so values other programs wrote
+// read as B_RAW_TYPE byte for byte and the kit writes them back unchanged;
+// raw data that would read as marked (or as the earlier layout) is marked.
+inline constexpr uint8 kTypedAttrMark[4] = {0xFE, 0x01, 'K', 'T'};
+// The type and where the data starts in a stored value: after the mark's
+// header, after the 4-byte code of the kit's earlier layout (a code the
+// kit's types name with data of that type's shape), else the whole value
+// as B_RAW_TYPE. Never fails: every value reads as something.
+void decode_attr_value(const uint8* value, size_t size, type_code* type, size_t* dataOffset);
+
 // A (device, node) pair as a hash-map key.
 struct NodeKey {
   int32 device;

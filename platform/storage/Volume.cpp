@@ -17,6 +17,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace platform {
@@ -231,10 +232,32 @@ void remove_fake_volume(int32 device) {
   poll_mounts_now();
 }
 
+// What ScopedRealVolumesUnlisted set (under gFakeMutex).
+bool gRealUnlisted = false;
+std::vector<int32> gRealKept;
+
+ScopedRealVolumesUnlisted::ScopedRealVolumesUnlisted(std::vector<int32> kept) {
+  std::lock_guard<std::mutex> lock(gFakeMutex);
+  fWasUnlisted = gRealUnlisted;
+  fWasKept.swap(gRealKept);
+  gRealUnlisted = true;
+  gRealKept = std::move(kept);
+}
+
+ScopedRealVolumesUnlisted::~ScopedRealVolumesUnlisted() {
+  std::lock_guard<std::mutex> lock(gFakeMutex);
+  gRealUnlisted = fWasUnlisted;
+  gRealKept.swap(fWasKept);
+}
+
 std::vector<int32> volume_devices() {
   std::vector<int32> devices;
-  for (const MountEntry& entry : real_volumes()) devices.push_back(entry.device);
+  const std::vector<MountEntry> real = real_volumes();
   std::lock_guard<std::mutex> lock(gFakeMutex);
+  for (const MountEntry& entry : real)
+    if (!gRealUnlisted ||
+        std::find(gRealKept.begin(), gRealKept.end(), entry.device) != gRealKept.end())
+      devices.push_back(entry.device);
   for (const Fake& fake : gFakes) devices.push_back(fake.device);
   return devices;
 }
@@ -298,7 +321,7 @@ status_t fs_stat_dev(int32 device, fs_info* info) {
     root = entry.mountPoint;
     struct statvfs vfs;
     if (statvfs(root.c_str(), &vfs) != 0) return errno_to_status(errno);
-    info->flags = B_FS_IS_PERSISTENT;
+    info->flags = B_FS_IS_PERSISTENT | B_FS_HAS_QUERY;
     if (platform::keeps_user_attributes(root)) info->flags |= B_FS_HAS_MIME | B_FS_HAS_ATTR;
     if (entry.readOnly || (vfs.f_flag & ST_RDONLY)) info->flags |= B_FS_IS_READONLY;
     if (entry.type == "tmpfs") info->flags &= ~(uint32)B_FS_IS_PERSISTENT;

@@ -1,7 +1,8 @@
 // Volumes: the mounted real file systems of /proc/self/mountinfo (pseudo
 // file systems left out; a device mounted twice counts once, at its first
 // mount of the file system's root), plus fake volumes that tests add over
-// folders with their own device number, flags and sizes.
+// folders with their own device number, flags and sizes. Every real volume
+// knows queries: BQuery walks it (there is no index).
 //
 // fs_stat_dev and dev_for_path answer for both. A fake volume's folder
 // and everything below it belong to the fake device. The mount table is
@@ -169,5 +170,20 @@ struct FakeVolume {
 // missing). Removing one posts an unmount notice to mount watchers.
 int32 add_fake_volume(const FakeVolume& volume);
 void remove_fake_volume(int32 device);
+
+// Test seam: while one lives, the roster lists only fake volumes and those
+// of `kept` (real ones stay reachable by device), so a search of all
+// volumes walks nothing else. Not nested across threads.
+class ScopedRealVolumesUnlisted {
+ public:
+  explicit ScopedRealVolumesUnlisted(std::vector<int32> kept = {});
+  ~ScopedRealVolumesUnlisted();
+  ScopedRealVolumesUnlisted(const ScopedRealVolumesUnlisted&) = delete;
+  ScopedRealVolumesUnlisted& operator=(const ScopedRealVolumesUnlisted&) = delete;
+
+ private:
+  bool fWasUnlisted;
+  std::vector<int32> fWasKept;
+};
 
 }  // namespace platform

@@ -39,10 +39,11 @@ std::string LE32(uint32 value) {
   return bytes;
 }
 
-// "0x..." for setfattr: the kit's big-endian type code, then the data.
+// "0x..." for setfattr: the kit's mark and big-endian type code, then the
+// data; without a type the bare data, as other programs write it.
 std::string AttrValue(const char* type, const std::string& data) {
   static const char kHex[] = "0123456789abcdef";
-  std::string bytes = std::string(type, 4) + data;
+  std::string bytes = type != nullptr ? "\xfe\x01KT" + std::string(type, 4) + data : data;
   std::string hex = "0x";
   for (unsigned char c : bytes) hex += std::string{kHex[c >> 4], kHex[c & 15]};
   return hex;
@@ -179,13 +180,22 @@ TEST_F(GetInfoTest, AttributesShowStringsInt32ValuesAndTypeNames) {
   SetAttr(file, "d-short-int32", "LONG", "ab");
   SetAttr(file, "e-unknown", "ZZZZ", "zz");
   SetAttr(file, "f-unterminated", "CSTR", "abc");
+  // Other programs' values, and one of the kit's earlier layout.
+  SetAttr(file, "g-colour", nullptr, "blue");
+  SetAttr(file, "h-text", nullptr, "hello attr");
+  SetAttr(file, "i-binary", nullptr, "\x01\x02\xff");
+  SetAttr(file, "j-earlier-int32", nullptr, "LONG" + LE32(7));
   Shown shown = Open(file, "getinfo_attributes.png");
   EXPECT_EQ(shown.attributes, (Rows{{"a-string", "hello"},
                                     {"b-int32", "-5"},
                                     {"c-bool", "B_BOOL_TYPE"},
                                     {"d-short-int32", "'LONG'"},
                                     {"e-unknown", "'ZZZZ'"},
-                                    {"f-unterminated", "abc"}}));
+                                    {"f-unterminated", "abc"},
+                                    {"g-colour", "blue"},
+                                    {"h-text", "hello attr"},
+                                    {"i-binary", "B_RAW_TYPE"},
+                                    {"j-earlier-int32", "7"}}));
   EXPECT_EQ(shown.title, "attributes Info");
 }
 

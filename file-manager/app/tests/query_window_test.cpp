@@ -278,6 +278,8 @@ class QueryWindowTest : public ::testing::Test {
 
   testsupport::TempDir temp;
   platform::ScopedStorageSandbox sandbox{temp.path()};
+  // A search of all volumes walks the two fakes only.
+  platform::ScopedRealVolumesUnlisted unlisted;
   time_t now = 0;
   int32 firstDevice = -1, secondDevice = -1;
   std::string first, second, big;
@@ -494,19 +496,20 @@ TEST_F(QueryWindowTest, TheTwoDateBoxesExcludeEachOther) {
 
 // The program started in this process: the query window opened on its
 // main window as the "Query" command does, the results in the focused pane.
+// On a real volume: the home folder on tmpfs (/dev/shm), the one real
+// volume listed, so that searching all volumes walks only it.
 TEST(QueryInZubrant, TheFocusedPaneShowsTheHitsWithThePredicateInItsHeader) {
-  testsupport::TempDir tmp;
+  testsupport::TempDir tmp("/dev/shm");
   platform::ScopedStorageSandbox sandbox(tmp.path());
   std::string home = platform::native_folders().home;
-  ASSERT_TRUE(writeFile(home + "/one.txt", "1"));
+  ASSERT_TRUE(writeFile(home + "/zq7one.txt", "1"));
   ASSERT_TRUE(writeFile(home + "/two.txt", "2"));
-  mkdir((home + "/done").c_str(), 0755);
-  platform::FakeVolume fake;
-  fake.folder = home;
-  fake.name = "home";
-  fake.flags |= B_FS_HAS_QUERY;
-  int32 device = platform::add_fake_volume(fake);
+  mkdir((home + "/zq7done").c_str(), 0755);
+  const int32 device = dev_for_path(home.c_str());
   ASSERT_GE(device, 0);
+  platform::ScopedRealVolumesUnlisted unlisted({device});
+  BVolume volume(device);
+  ASSERT_TRUE(volume.KnowsQuery()) << "a real volume answers queries";
 
   HalvrenApplication* app = new HalvrenApplication;
   const char* line[] = {"Zubrant"};
@@ -519,7 +522,7 @@ TEST(QueryInZubrant, TheFocusedPaneShowsTheHitsWithThePredicateInItsHeader) {
   main->Unlock();
   QueryWindow* query = new QueryWindow(bounds, main);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  test_kit::TypeText(query, "one");
+  test_kit::TypeText(query, "zq7");
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(test_kit::SavePng(query, testsupport::besideProgram("query_typed.png").c_str()), B_OK);
   query->PostMessage(kStartQuery);
@@ -533,17 +536,16 @@ TEST(QueryInZubrant, TheFocusedPaneShowsTheHitsWithThePredicateInItsHeader) {
   for (int32 i = 0; i < pane->list->CountItems(); i++)
     rows.push_back(dynamic_cast<DirListItem*>(pane->list->ItemAt(i))->name);
   main->Unlock();
-  EXPECT_EQ(header, "(name==\"*one*\")");
+  EXPECT_EQ(header, "(name==\"*zq7*\")");
   std::sort(rows.begin(), rows.end());
   // Query rows are named by their full paths.
-  EXPECT_EQ(rows, (std::vector<std::string>{home + "/done", home + "/one.txt"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{home + "/zq7done", home + "/zq7one.txt"}));
   EXPECT_EQ(test_kit::SavePng(main, testsupport::besideProgram("query_results.png").c_str()), B_OK);
 
   if (query->Lock()) query->Quit();
   main->PostMessage(B_QUIT_REQUESTED);
   runner.join();
   delete app;
-  platform::remove_fake_volume(device);
 }
 
 }  // namespace

@@ -227,6 +227,67 @@ TEST_F(CopyTest, ATreeCopiesEqualToCpA) {
   EXPECT_EQ(run("diff -r --no-dereference " + shellQuote(tree) + " " + shellQuote(theirs)), 0);
 }
 
+// Other programs' attribute values of every size - none, shorter than,
+// as long as and longer than a type code, and 64 KiB (tmpfs holds it, ext4
+// does not) - copy byte for byte, as cp -a copies them (getfattr -d
+// judges both copies against what was written).
+TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
+  REQUIRE_TOOL("getfattr", "attr");
+  testsupport::TempDir shm("/dev/shm");
+  const std::string source = shm.file("sized"), ours = shm.file("ours"),
+                    theirs = shm.file("theirs");
+  Shell("mkdir " + shellQuote(ours) + " " + shellQuote(theirs));
+  Write(source, "data");
+  const std::string setter =
+      "import os, sys\n"
+      "p = sys.argv[1]\n"
+      "for n in (0, 1, 3, 4, 5, 9, 65536):\n"
+      "    os.setxattr(p, 'user.s%d' % n, (b'blue hello attr' * 4370)[:n])\n"
+      "os.setxattr(p, 'user.colour', b'blue')\n";
+  if (run("python3 -c " + shellQuote(setter) + " " + shellQuote(source)) != 0)
+    GTEST_SKIP() << "/dev/shm keeps no user attributes of 64 KiB here";
+  EXPECT_EQ(CopyTo(source, ours), CopyOutcome::Copied);
+  Shell("cp -a " + shellQuote(source) + " " + shellQuote(theirs));
+  // Each value's start, length and checksum: a difference shows in a line.
+  auto dump = [](const std::string& folder) {
+    return runOutput("cd " + shellQuote(folder) +
+                     " && getfattr -d -e hex -m '^user\\.' sized | python3 -c " +
+                     shellQuote("import sys, zlib\n"
+                                "for line in sys.stdin.read().split('\\n'):\n"
+                                "    print(line[:40], len(line), zlib.crc32(line.encode()))\n"));
+  };
+  const std::string written = dump(shm.path());
+  EXPECT_NE(written.find("user.s0=0x 10 "), std::string::npos) << written;
+  EXPECT_NE(written.find("user.s65536=0x626c75652068656c6c6f206174 131086 "), std::string::npos)
+      << written;
+  EXPECT_NE(written.find("user.colour=0x626c7565 22 "), std::string::npos) << written;
+  EXPECT_EQ(dump(ours), written);
+  EXPECT_EQ(dump(theirs), written);
+}
+
+// A file with holes - data at its start, in its middle, a hole at its end
+// - copies with its holes, taking no more blocks than cp -a's copy, and
+// reads the same.
+TEST_F(CopyTest, AFileWithHolesKeepsThemAsCpAKeepsThem) {
+  const std::string source = from + "/sparse", theirs = root.file("theirs");
+  Shell("truncate -s 64M " + shellQuote(source) + " && printf start | dd of=" + shellQuote(source) +
+        " conv=notrunc status=none && printf middle | dd of=" + shellQuote(source) +
+        " bs=1M seek=40 conv=notrunc status=none");
+  struct stat st;
+  ASSERT_EQ(stat(source.c_str(), &st), 0);
+  if (st.st_blocks * 512 >= st.st_size) GTEST_SKIP() << "this file system keeps no holes";
+  Progress progress;
+  EXPECT_EQ(CopyTo(source, to, false, &progress), CopyOutcome::Copied);
+  Shell("cp -a " + shellQuote(source) + " " + shellQuote(theirs));
+  EXPECT_EQ(run("cmp " + shellQuote(source) + " " + shellQuote(to + "/sparse")), 0);
+  struct stat ours, cps;
+  ASSERT_EQ(stat((to + "/sparse").c_str(), &ours), 0);
+  ASSERT_EQ(stat(theirs.c_str(), &cps), 0);
+  EXPECT_EQ(ours.st_size, st.st_size);
+  EXPECT_LE(ours.st_blocks, cps.st_blocks) << "cp -a's copy takes " << cps.st_blocks * 512;
+  EXPECT_EQ(progress.bytes, st.st_size) << "the holes count as copied";
+}
+
 TEST_F(CopyTest, CopiesOntoThemselvesOrBelowThemselvesAreRefused) {
   Shell("mkdir -p " + shellQuote(from + "/a/b"));
   Write(from + "/a/file", "f");

@@ -45,10 +45,14 @@ class NodeTest : public ::testing::Test {
     for (size_t i = 0; i < contents.size(); i++) contents[i] = (char)(i * 31 + i / 97);
     source = dir.file("source");
     writeFile(source, contents);
-    ASSERT_EQ(
-        testsupport::run("setfattr -n user.kind -v 0x4d494d53746578742f706c61696e00 " + source +
-                         " && setfattr -n user.note -v 0x4c4f4e4700000000cafe " + source),
-        0);
+    // A type of the kit's earlier layout, and other programs' values (one
+    // starting like a type code but not of its shape, one of 4 bytes, an
+    // empty one).
+    ASSERT_EQ(testsupport::run("setfattr -n user.kind -v 0x4d494d53746578742f706c61696e00 " +
+                               source + " && setfattr -n user.note -v 0x4c4f4e4700000000cafe " +
+                               source + " && setfattr -n user.colour -v blue " + source +
+                               " && setfattr -n user.empty -v '' " + source),
+              0);
   }
 
   // The "user." attributes of a file as getfattr dumps them (names and
@@ -81,7 +85,7 @@ TEST_F(NodeTest, PythonDecodesAPackedFileByteForByte) {
                              dir.file("node") + " > " + decoded),
             0);
   // The node, its data record first, then the attributes as the xattrs
-  // hold them (a 4-byte big-endian type, then the data).
+  // hold them (read as the tools read them: typed, else raw bytes).
   EXPECT_TRUE(
       python("import os\n"
              "[node] = json.load(open('" +
@@ -98,11 +102,14 @@ TEST_F(NodeTest, PythonDecodesAPackedFileByteForByte) {
              "for a in attrs['children']:\n"
              "    f = {c['tag']: c for c in a['children']}\n"
              "    assert [c['tag'] for c in a['children']] == ['BeAN', 'BeAT', 'BeAD']\n"
-             "    seen[f['BeAN']['text']] = struct.pack('>i', f['BeAT']['value']) + "
-             "bytes.fromhex(f['BeAD']['hex'])\n"
-             "want = {n[5:]: os.getxattr('" +
-             source + "', n) for n in os.listxattr('" + source +
+             "    seen[f['BeAN']['text']] = (f['BeAT']['value'] & 0xFFFFFFFF, "
+             "bytes.fromhex(f['BeAD']['hex']))\n"
+             "from mkpkg import decode_attr\n"
+             "want = {n[5:]: decode_attr(os.getxattr('" +
+             source + "', n)) for n in os.listxattr('" + source +
              "')}\n"
+             "assert want['colour'] == (0x52415754, b'blue'), want\n"
+             "assert want['empty'] == (0x52415754, b''), want\n"
              "assert seen == want, (seen, want)\n"));
 
   // A folder has no data record; other flavors are refused.
@@ -141,7 +148,12 @@ TEST_F(NodeTest, RestoresAStoredFileOverALongerOneWithItsAttributes) {
   BFile file(target.c_str(), B_READ_WRITE);
   ASSERT_EQ(package.ExtractFile(&file, offset), 0);
   EXPECT_EQ(readFile(target), contents);
-  EXPECT_EQ(Attributes(target), Attributes(source));
+  // Other programs' values come back byte for byte; the earlier layout's
+  // type is written in today's.
+  EXPECT_EQ(Attributes(target),
+            "user.colour=0x626c7565\nuser.empty=0x\n"
+            "user.kind=0xfe014b544d494d53746578742f706c61696e00\n"
+            "user.note=0x4c4f4e4700000000cafe\n\n");
   EXPECT_EQ(progress.total, (int64)contents.size());  // bytes written to the file
 }
 
@@ -174,7 +186,7 @@ TEST_F(NodeTest, UnknownRecordsAreSkippedAndAFileNodeGivesAFolderOnlyItsAttribut
     FileIO in(&file);
     SPackData pack(nullptr);
     ASSERT_EQ(pack.ExtractNode(&in, node.get()), 0) << c.what;
-    EXPECT_EQ(Attributes(target), "user.one=0x5241575431\nuser.two=0x524157543232\n\n") << c.what;
+    EXPECT_EQ(Attributes(target), "user.one=0x31\nuser.two=0x3232\n\n") << c.what;
     if (!c.folder) {
       EXPECT_EQ(readFile(target), "data");
     }

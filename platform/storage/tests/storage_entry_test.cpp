@@ -21,6 +21,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <string>
@@ -397,8 +398,14 @@ TEST_F(Sandbox, FilesWriteReadAndAFifoOpensWithoutBlocking) {
   EXPECT_FALSE(dir.Contains("made", B_FILE_NODE));
 }
 
-// Attributes are user.* extended attributes with a big-endian type code in
-// front: getfattr reads what WriteAttr wrote.
+// The bytes getfattr reads for the user attribute `name` of `path`, in hex.
+std::string StoredHex(const std::string& path, const std::string& name) {
+  return runOutput("getfattr --only-values -n user." + name + " " + shellQuote(path) +
+                   " | od -An -tx1 | tr -d ' \\n'");
+}
+
+// Attributes are user.* extended attributes: typed values behind a mark
+// and their big-endian type code, raw values bare (getfattr judges).
 TEST_F(Sandbox, AttributesAreUserXattrsThatGetfattrReads) {
   REQUIRE_TOOL("getfattr", "attr");
   std::string path = Make("attrs", "x");
@@ -409,10 +416,10 @@ TEST_F(Sandbox, AttributesAreUserXattrsThatGetfattrReads) {
   ASSERT_EQ(node.WriteAttr("zeta", B_INT32_TYPE, 0, "\x01\x02\x03\x04", 4), 4);
   ASSERT_EQ(node.WriteAttr("alpha", B_STRING_TYPE, 0, "hello", 6), 6);
   ASSERT_EQ(node.WriteAttr("alpha", B_STRING_TYPE, 3, "p!", 3), 3);
+  ASSERT_EQ(node.WriteAttr("raw", B_RAW_TYPE, 0, "blue", 4), 4);
 
-  std::string hex = runOutput("getfattr --only-values -n user.zeta " + shellQuote(path) +
-                              " | od -An -tx1 | tr -d ' \\n'");
-  EXPECT_EQ(hex, "4c4f4e4701020304") << "'LONG' then the data";
+  EXPECT_EQ(StoredHex(path, "zeta"), "fe014b544c4f4e4701020304") << "mark, 'LONG', the data";
+  EXPECT_EQ(StoredHex(path, "raw"), "626c7565") << "raw bytes stored bare";
   char buffer[16] = {};
   EXPECT_EQ(node.ReadAttr("alpha", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 6);
   EXPECT_STREQ(buffer, "help!");
@@ -428,10 +435,72 @@ TEST_F(Sandbox, AttributesAreUserXattrsThatGetfattrReads) {
   std::vector<std::string> names;
   char name[B_ATTR_NAME_LENGTH];
   while (node.GetNextAttrName(name) == B_OK) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"alpha", "foreign", "probe", "zeta"}));
-  EXPECT_EQ(node.ReadAttr("foreign", 0, 0, buffer, 4), B_BAD_TYPE) << "no type code";
+  EXPECT_EQ(names, (std::vector<std::string>{"alpha", "foreign", "probe", "raw", "zeta"}));
   ASSERT_EQ(node.RemoveAttr("zeta"), B_OK);
   EXPECT_EQ(node.RemoveAttr("zeta"), B_ENTRY_NOT_FOUND);
+}
+
+// Values other programs wrote read as raw bytes, whole, whatever their
+// size; values of the kit's earlier layout (a type code, then data of that
+// type's shape) still read as typed; raw data the kit writes that would
+// read otherwise is marked, so it reads back as written.
+TEST_F(Sandbox, EveryStoredValueReadsAsWhatItsWriterMeant) {
+  std::string path = Make("values", "x");
+  BNode node(path.c_str());
+  ASSERT_EQ(node.InitCheck(), B_OK);
+  if (node.WriteAttr("probe", B_RAW_TYPE, 0, "v", 1) == B_UNSUPPORTED)
+    GTEST_SKIP() << "the file system keeps no user attributes";
+  const std::string mark("\xfe\x01KT", 4);
+  const struct {
+    const char* what;
+    std::string stored;
+    type_code type;
+    std::string data;
+  } cases[] = {
+      {"empty", "", B_RAW_TYPE, ""},
+      {"one byte", "a", B_RAW_TYPE, "a"},
+      {"three bytes", "abc", B_RAW_TYPE, "abc"},
+      {"four bytes", "blue", B_RAW_TYPE, "blue"},
+      {"five bytes", "hello", B_RAW_TYPE, "hello"},
+      {"text", "hello attr", B_RAW_TYPE, "hello attr"},
+      {"a code word without its shape", "MIME types", B_RAW_TYPE, "MIME types"},
+      {"marked", mark + "LONG" + std::string("\1\2\3\4", 4), B_INT32_TYPE,
+       std::string("\1\2\3\4", 4)},
+      {"marked empty", mark + "CSTR", B_STRING_TYPE, ""},
+      {"earlier int32", std::string("LONG\1\2\3\4", 8), B_INT32_TYPE, std::string("\1\2\3\4", 4)},
+      {"earlier text", std::string("MIMStext/plain\0", 15), B_MIME_STRING_TYPE,
+       std::string("text/plain\0", 11)},
+      {"earlier message", "MSGGflat", B_MESSAGE_TYPE, "flat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(fsetxattr(node._Fd(), "user.v", c.stored.data(), c.stored.size(), 0), 0);
+    attr_info info;
+    ASSERT_EQ(node.GetAttrInfo("v", &info), B_OK);
+    EXPECT_EQ(info.type, c.type);
+    EXPECT_EQ(info.size, (off_t)c.data.size());
+    std::string got(c.data.size() + 8, '\0');
+    ssize_t read = node.ReadAttr("v", c.type, 0, got.data(), got.size());
+    ASSERT_GE(read, 0);
+    got.resize((size_t)read);
+    EXPECT_EQ(got, c.data);
+  }
+
+  // Raw data that starts like a marked or earlier value is marked when
+  // the kit writes it; other raw data stays bare, empty too.
+  for (const std::string& data : {mark + "LONG\1\2\3\4", std::string("LONG\1\2\3\4", 8),
+                                  std::string("plain"), std::string()}) {
+    SCOPED_TRACE(data);
+    ASSERT_EQ(node.WriteAttr("w", B_RAW_TYPE, 0, data.data(), data.size()), (ssize_t)data.size());
+    attr_info info;
+    ASSERT_EQ(node.GetAttrInfo("w", &info), B_OK);
+    EXPECT_EQ(info.type, (type_code)B_RAW_TYPE);
+    std::string got(data.size() + 8, '\0');
+    got.resize((size_t)node.ReadAttr("w", B_RAW_TYPE, 0, got.data(), got.size()));
+    EXPECT_EQ(got, data);
+    const ssize_t stored = fgetxattr(node._Fd(), "user.w", nullptr, 0);
+    EXPECT_EQ(stored, (ssize_t)data.size() + (data.size() > 5 ? 8 : 0));
+  }
 }
 
 // A link opened as itself carries no attributes: writing, reading, listing

@@ -66,10 +66,10 @@ TEST(Mime, SniffedTypesMatchFileAndAreStoredAsTheTypeAttribute) {
   }
   EXPECT_EQ(type_of(dir + "/archive"), "application/zip");
   EXPECT_EQ(type_of(dir + "/sub"), "application/x-vnd.Be-directory");
-  // The attribute as another program sees it: type code, text, NUL.
+  // The attribute as another program sees it: mark, type code, text, NUL.
   std::string raw =
       runOutput("getfattr --only-values -n user.BEOS:TYPE " + shellQuote(dir + "/archive"));
-  EXPECT_EQ(raw, std::string("MIMSapplication/zip") + '\0');
+  EXPECT_EQ(raw, std::string("\xfe\x01KTMIMSapplication/zip") + '\0');
 }
 
 TEST(Mime, SetTypeKeepsAnExistingTypeUnlessForcedAndRefusesBadTexts) {
@@ -106,7 +106,7 @@ TEST(Mime, ReadingTheTypeByPathGivesWhatTheNodeGives) {
     BNodeInfo info(&node);
     if (info.SetType("text/plain") == B_UNSUPPORTED) GTEST_SKIP() << "no user attributes here";
   }
-  const std::string code = "MIMS";
+  const std::string code = "\xfe\x01KTMIMS";
   struct Case {
     const char* name;
     std::string value;  // raw bytes; empty: no attribute
@@ -115,7 +115,9 @@ TEST(Mime, ReadingTheTypeByPathGivesWhatTheNodeGives) {
       {"none", "", "<none>"},
       {"plain", code + "text/plain" + '\0', "text/plain"},
       {"no NUL", code + "image/png", "image/png"},
-      {"short", "ab", "<none>"},
+      {"earlier layout", "MIMStext/plain" + std::string(1, '\0'), "text/plain"},
+      {"another program's text", "text/html", "text/html"},
+      {"another program's NULs", std::string(2, '\0'), "<none>"},
       {"code only", code, "<none>"},
       {"empty text", code + '\0', "<none>"},
       {"NUL inside", code + "text/a" + '\0' + "junk", "text/a"},

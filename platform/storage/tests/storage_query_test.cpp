@@ -1,6 +1,7 @@
 // Queries: the predicate text built by push calls and read back by the
 // parser, and the hits of a volume walk judged by find -xdev.
 #include <Entry.h>
+#include <Node.h>
 #include <Path.h>
 #include <Query.h>
 #include <Volume.h>
@@ -12,6 +13,7 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,6 +267,39 @@ TEST_F(QueryWalk, LinksAreNotFollowedAndAFetchedQueryIsSpent) {
   EXPECT_STREQ(ref.name, "ab.c");
   query.Clear();
   EXPECT_EQ(query.Fetch(), B_NO_INIT);
+}
+
+// A real volume answers queries by walking it (tmpfs, /dev/shm here), and
+// attributes count: other programs' raw values compare as text, the kit's
+// typed ones by their type.
+TEST(RealVolumeQuery, AttributesOfEveryWriterAreMatchedOnARealVolume) {
+  testsupport::TempDir dir("/dev/shm");
+  const std::string blue = dir.file("zq7-blue"), red = dir.file("zq7-red"),
+                    typed = dir.file("zq7-typed"), earlier = dir.file("zq7-earlier");
+  for (const std::string& path : {blue, red, typed, earlier})
+    ASSERT_TRUE(testsupport::writeFile(path, "x"));
+  if (setxattr(blue.c_str(), "user.zq7colour", "blue", 4, 0) != 0)
+    GTEST_SKIP() << "no user attributes on /dev/shm";
+  ASSERT_EQ(setxattr(red.c_str(), "user.zq7colour", "red", 3, 0), 0);
+  ASSERT_EQ(setxattr(earlier.c_str(), "user.zq7colour", "CSTRblue\0", 9, 0), 0);
+  BNode node(typed.c_str());
+  ASSERT_EQ(node.WriteAttr("zq7colour", B_STRING_TYPE, 0, "blue", 5), 5);
+
+  BVolume volume(dev_for_path(dir.path().c_str()));
+  ASSERT_TRUE(volume.KnowsQuery());
+  BQuery query;
+  ASSERT_EQ(query.SetPredicate("(zq7colour==\"blue\")"), B_OK);
+  ASSERT_EQ(query.SetVolume(&volume), B_OK);
+  ASSERT_EQ(query.Fetch(), B_OK);
+  std::vector<std::string> hits;
+  BEntry entry;
+  while (query.GetNextEntry(&entry, false) == B_OK) {
+    BPath path;
+    ASSERT_EQ(entry.GetPath(&path), B_OK);
+    hits.push_back(path.Path());
+  }
+  std::sort(hits.begin(), hits.end());
+  EXPECT_EQ(hits, (std::vector<std::string>{blue, earlier, typed}));
 }
 
 }  // namespace
