@@ -13,6 +13,7 @@
 #include "deadline.h"
 #include "edit3d.h"
 #include "modstart.h"
+#include "peer.h"
 #include "rc.h"
 #include "scenetest.h"
 #include "tempdir.h"
@@ -190,6 +191,37 @@ TEST(SettingsFile, AFifoInItsPlaceIsAnEmptyTableWithoutWaiting) {
   ASSERT_EQ(mkfifo(dir.file("rc/modeler.rc").c_str(), 0600), 0);
   setenv("TRELLIANT_DIR", dir.path().c_str(), 1);
   EXPECT_EQ(testsupport::runInChildWithin(20, [] { return modelerOpenSettings() == 0 ? 0 : 1; }), 0);
+}
+
+// The folder run-modeller gives the modeller when TRELLIANT_DIR is not set:
+// a whole copy of the installation, bundled scripts included, made at the
+// first start; a copy an earlier start left without scripts gets them, and
+// settings the user changed stay.
+TEST(PerUserFolder, IsAWholeCopyOfTheInstallationThatKeepsWhatTheUserChanged) {
+  const std::string install = TRELLIANT_INSTALL, script = install + "/../../../scripts/modeller-folder.sh";
+  testsupport::TempDir config;
+  auto folderOfAStart = [&](const std::string &env) {
+    return testsupport::runOutput(
+        "env -u TRELLIANT_DIR " + env + " XDG_CONFIG_HOME=" + testsupport::shellQuote(config.path()) + " bash -c " +
+        testsupport::shellQuote("source " + testsupport::shellQuote(script) + " && modeller_folder " +
+                                testsupport::shellQuote(install) + " && printf %s \"$TRELLIANT_DIR\""));
+  };
+  auto scripts = [](const std::string &folder) {
+    return testsupport::runOutput("cd " + testsupport::shellQuote(folder) + " && ls scripts/*.zks 2>/dev/null");
+  };
+  const std::string copy = config.file("trelliant");
+  ASSERT_EQ(folderOfAStart(""), copy);
+  EXPECT_NE(scripts(install), "");
+  EXPECT_EQ(scripts(copy), scripts(install));
+  EXPECT_EQ(testsupport::readFile(copy + "/rc/modeler.rc"), testsupport::readFile(install + "/rc/modeler.rc"));
+
+  ASSERT_TRUE(testsupport::writeFile(copy + "/rc/modeler.rc", "startIconSize s= 24\n"));
+  ASSERT_EQ(testsupport::run("rm -f " + testsupport::shellQuote(copy) + "/scripts/*"), 0);
+  ASSERT_EQ(folderOfAStart(""), copy);
+  EXPECT_EQ(scripts(copy), scripts(install)) << "the bundled scripts come back";
+  EXPECT_EQ(testsupport::readFile(copy + "/rc/modeler.rc"), "startIconSize s= 24\n");
+
+  EXPECT_EQ(folderOfAStart("TRELLIANT_DIR=/elsewhere"), "/elsewhere");
 }
 
 TEST(AboutText, NamesTheSettingsFileOrItsAbsenceWithinTheBuffer) {
