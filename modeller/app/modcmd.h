@@ -3,7 +3,8 @@
 
    Every command is a toolkit callback (grCallbackFn): the object argument
    is never read, so a direct call passes null. A command returns 1, the
-   main loop going on; quit3dCallback alone returns 0. Commands run on the
+   main loop going on; quit3dCallback alone returns 0 (1 when the user
+   keeps the program open to save). Commands run on the
    logic thread over the global edit state edit3d; failures are shown with
    a warning box and change nothing. Commands whose window or reader comes
    with a later step are declared by that step. */
@@ -52,6 +53,16 @@ int modeler3dSaveDocument(const char *path);
 /* Loads the document at path, replacing the scene and the document name:
    1 when loaded; on failure a warning box, scene and name kept, 0. */
 int modeler3dLoadDocument(const char *path);
+/* Unsaved changes: the document is kept (remembered as saved) by start-up,
+   New, a load and a save; it has changed when it would now be saved
+   differently (the view's camera aside). modeler3dMayDiscard asks
+   "Save changes to ...?" (Save, Don't Save, Cancel) when it has changed,
+   and returns 1 when the caller may replace or drop the scene: nothing
+   changed, the changes saved, or given up; 0 after Cancel or a save that
+   did not happen. New, Load, the recent documents and Quit ask first. */
+void modeler3dDocumentKept(void);
+int modeler3dDocumentChanged(void);
+int modeler3dMayDiscard(void);
 /* Moves the objects at the chosen positions of other's object list (list
    elements are positions, 0 first, in the order chosen) into the scene,
    with their materials and texture elements; other keeps the rest. */

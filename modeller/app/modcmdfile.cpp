@@ -125,8 +125,38 @@ static void setFileName(const char *path) {
   edit3d.fileName = copy;
 }
 
+/* --- unsaved changes --- */
+
+/* The digest of the document as it was last loaded, saved or made new. */
+static uint64_t keptDigest;
+
+void modeler3dDocumentKept(void) { keptDigest = edit3dDocumentDigest(&edit3d); }
+
+int modeler3dDocumentChanged(void) { return edit3dDocumentDigest(&edit3d) != keptDigest; }
+
+int modeler3dMayDiscard(void) {
+  if (!modeler3dDocumentChanged()) return 1;
+  const char *name = edit3d.fileName ? edit3d.fileName : "Untitled";
+  const char *slash = strrchr(name, '/');
+  char text[PATH_TEXT + 64];
+  snprintf(text, sizeof text, "Save changes to \"%s\"?", slash ? slash + 1 : name);
+  /* the warning answers with the button pressed, from 1; closing it
+     without one cancels */
+  switch (modelerWarning("Save Changes", text, "Save", "Don't Save", "Cancel")) {
+    case 1:
+      save3dCallback(NULL);
+      /* a save that failed or was not given a name keeps the changes */
+      return !modeler3dDocumentChanged();
+    case 2: return 1;
+    default: return 0;
+  }
+}
+
 int modeler3dSaveDocument(const char *path) {
-  if (save3dEdit(&edit3d, path)) return 1;
+  if (save3dEdit(&edit3d, path)) {
+    modeler3dDocumentKept();
+    return 1;
+  }
   char text[PATH_TEXT + 64];
   snprintf(text, sizeof text, "Unable to save the file :\n%s", path);
   cmdWarning("Trelliant", text);
@@ -141,10 +171,12 @@ int modeler3dLoadDocument(const char *path) {
     return 0;
   }
   setFileName(path);
+  modeler3dDocumentKept();
   return 1;
 }
 
 int new3dCallback(grObjDef *) {
+  if (!modeler3dMayDiscard()) return 1;
   addModelerLogFile("new");
   edit3dFreeScene(&edit3d);
   /* the ring's copies refer to the materials and elements just freed */
@@ -165,12 +197,14 @@ int new3dCallback(grObjDef *) {
   addElem(&edit3d.materials, &defaultSmoothMat);
   if (edit3d.fileName) gFree(edit3d.fileName);
   edit3d.fileName = NULL;
+  modeler3dDocumentKept();
   cmdReleaseQuickBar();
   documentShown();
   return 1;
 }
 
 int load3dCallback(grObjDef *) {
+  if (!modeler3dMayDiscard()) return 1;
   const char *chosen = selectFilePreview("*.3de", 0, preview3DEFileFunc);
   if (!chosen[0]) return 1;
   char path[PATH_TEXT];
@@ -184,7 +218,7 @@ int load3dCallback(grObjDef *) {
 
 static int loadRecent(int n) {
   const char *entry = modeler3dLastLoadedFile(n);
-  if (!entry) return 1;
+  if (!entry || !modeler3dMayDiscard()) return 1;
   char path[PATH_TEXT];
   snprintf(path, sizeof path, "%s", entry);
   add2ModelerLogFile("load file : %s", path);
@@ -263,7 +297,7 @@ int saveIncremental3dCallback(grObjDef *object) {
   return 1;
 }
 
-int quit3dCallback(grObjDef *) { return 0; }
+int quit3dCallback(grObjDef *) { return modeler3dMayDiscard() ? 0 : 1; }
 
 /* --- objects of another document --- */
 

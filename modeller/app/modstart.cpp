@@ -417,6 +417,8 @@ int modelerStart(void) {
   ed3dFocusView = &win3d.views[0];
   changeActionCallback();
   initModelerLogFile();
+  /* the scene as started is nothing to save */
+  modeler3dDocumentKept();
   return id;
 }
 

@@ -308,6 +308,9 @@ static void write3dsLightChunk(buf3dsDef *b, const modelerLightDef *light) {
   write3dsChunkEnd(b, at);
 }
 
+/* Where the object's node puts it: its first bounding-sphere centre. */
+static const vector3d *meshCentre(const obj3dDef *mesh) { return &mesh->sphereCentres[0].local; }
+
 static int texDivisor(int size) { return size - 1 > 1 ? size - 1 : 1; }
 
 static void write3dsMeshChunk(buf3dsDef *b, const obj3dDef *mesh, const char *name, const table3dsDef *t,
@@ -319,6 +322,15 @@ static void write3dsMeshChunk(buf3dsDef *b, const obj3dDef *mesh, const char *na
   putWord(b, (unsigned)mesh->nbPoints);
   for (int v = 0; v < mesh->nbPoints; v++) write3dsPoint(b, &mesh->points[v].local);
   write3dsChunkEnd(b, pts);
+  /* The vertices are written where they are in the scene, and the object's
+     node track puts the object at its centre: readers apply that track to
+     the mesh made local by the inverse of this matrix, so it holds the same
+     centre and the object is placed once. */
+  int matrix = write3dsChunkHeader(b, C3DS_MESH_MATRIX);
+  const vector3d axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (const vector3d &axis : axes) write3dsPoint(b, &axis);
+  write3dsPoint(b, meshCentre(mesh));
+  write3dsChunkEnd(b, matrix);
   int faces = write3dsChunkHeader(b, C3DS_FACES);
   putWord(b, (unsigned)mesh->nbFaces);
   for (int f = 0; f < mesh->nbFaces; f++) {
@@ -419,7 +431,7 @@ static void write3dsKeyframerChunk(buf3dsDef *b, listDef *meshes, listDef *names
     vector3d zero = {0, 0, 0};
     write3dsPoint(b, &zero);
     write3dsChunkEnd(b, pivot);
-    const vector3d *c = &mesh->sphereCentres[0].local;
+    const vector3d *c = meshCentre(mesh);
     const float pos[3] = {c->x, c->y, c->z}, rot[4] = {0, 0, 0, 0}, scale[3] = {1, 1, 1};
     writeTrack(b, C3DS_TRACK_POS, pos, 3);
     writeTrack(b, C3DS_TRACK_ROT, rot, 4);

@@ -249,6 +249,12 @@ static int wobjSplitCorner(const char *p, const char **parts, const char **end) 
   return count;
 }
 
+/* The corner written or read at place k of a face of n corners. Negating z
+   mirrors the mesh, and a mirror turns a face's winding: the corners go the
+   other way round (the first one staying first), so that each face keeps
+   facing out and agrees with its normals in both coordinate systems. */
+static int wobjMirroredCorner(int k, int n) { return k == 0 ? 0 : n - k; }
+
 /* One "f" line (text: what follows the keyword): corners as in the file,
    the texture coordinate and normal numbers kept until the whole file is
    read. */
@@ -278,7 +284,8 @@ static void wobjReadFace(wobjReaderDef *r, const char *text) {
     while (wobjBlank(*p)) p++;
     const char *parts[3];
     int nbParts = wobjSplitCorner(p, parts, &p);
-    face->points[k] = wobjIndex(parts[0], r->nbPoints);
+    int c = wobjMirroredCorner(k, n);
+    face->points[c] = wobjIndex(parts[0], r->nbPoints);
     if (nbParts > 3) continue;
     if (k == 0 && nbParts >= 2 && entry->map && wobjPartText(parts[1])) {
       face->texture = entry->textureIndex;
@@ -289,8 +296,8 @@ static void wobjReadFace(wobjReaderDef *r, const char *text) {
       face->normals = xchgNewIndices(n);
       memset(face->normals, 0, (size_t)n * sizeof(int));
     }
-    if (nbParts >= 2 && face->texturePos) face->texturePos[k].u = wobjIndex(parts[1], r->nbUvs);
-    if (nbParts == 3 && face->normals) face->normals[k] = wobjIndex(parts[2], r->nbNormals);
+    if (nbParts >= 2 && face->texturePos) face->texturePos[c].u = wobjIndex(parts[1], r->nbUvs);
+    if (nbParts == 3 && face->normals) face->normals[c] = wobjIndex(parts[2], r->nbNormals);
   }
   face->material = entry->material;
 }
@@ -609,7 +616,8 @@ static void wobjWriteGroups(FILE *file, listDef *meshes, listDef *names, listDef
         int textured = wobjFaceMap(mesh, face) != NULL;
         fputs("f ", file);
         for (int k = 0; k < face->nbPoints; k++)
-          wobjWriteCorner(file, mesh, face, k, vertexBase, normalBase, faceData[m][2 * f + 1], textured);
+          wobjWriteCorner(file, mesh, face, wobjMirroredCorner(k, face->nbPoints), vertexBase, normalBase,
+                          faceData[m][2 * f + 1], textured);
         fputs("\n", file);
       }
       if (mesh) {

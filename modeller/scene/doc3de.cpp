@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <stdio_ext.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "2dpoly.h"
@@ -886,11 +887,8 @@ static uint32_t identifierOf(const edit3dDef *edit, const editObj3dDef *obj) {
   return 0;
 }
 
-int save3dEdit(edit3dDef *edit, const char *path) {
-  safeFileDef sf;
-  FILE *file = safeFileOpen(&sf, path, "wb");
-  if (!file) return 0;
-  ownStream(file);
+/* Writes the document of edit to file; 1 when everything was written. */
+static int writeDocument(FILE *file, edit3dDef *edit) {
   /* identifiers 1 to n in list order; tables built in the same order */
   listDef *names = NULL;
   uint32_t id = 1;
@@ -913,8 +911,35 @@ int save3dEdit(edit3dDef *edit, const char *path) {
   int ok = write3dEditChunk(file, edit, names);
   for (listDef *n = edit->objects; n; n = n->next) freeHistoryNames(&((editObj3dDef *)n->element)->csg3d);
   freeListAndElems(&names, freeNamesElem);
-  if (!ok) safeFileFail(&sf);
+  return ok;
+}
+
+int save3dEdit(edit3dDef *edit, const char *path) {
+  safeFileDef sf;
+  FILE *file = safeFileOpen(&sf, path, "wb");
+  if (!file) return 0;
+  ownStream(file);
+  if (!writeDocument(file, edit)) safeFileFail(&sf);
   return safeFileClose(&sf);
+}
+
+uint64_t edit3dDocumentDigest(edit3dDef *edit) {
+  char *bytes = NULL;
+  size_t size = 0;
+  FILE *file = open_memstream(&bytes, &size);
+  if (!file) return 0;
+  /* where the view looks from is kept in the document, but moving the view
+     is not a change of the scene */
+  camera3dDef view = edit->viewCamera;
+  memset(&edit->viewCamera, 0, sizeof edit->viewCamera);
+  int ok = writeDocument(file, edit);
+  edit->viewCamera = view;
+  ok = fclose(file) == 0 && ok;
+  /* FNV-1a over the bytes */
+  uint64_t digest = 14695981039346656037ull;
+  for (size_t i = 0; ok && i < size; i++) digest = (digest ^ (unsigned char)bytes[i]) * 1099511628211ull;
+  free(bytes);
+  return ok ? digest : 0;
 }
 
 /* The fresh edit state a document is read into. */

@@ -22,6 +22,7 @@
 #ifndef DOC3DE_H
 #define DOC3DE_H
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include "chunk.h"
@@ -34,6 +35,9 @@ int save3dEdit(edit3dDef *edit, const char *path);
    document without cameras gets the camera "Camera00". The undo ring of
    edit is emptied (its copies refer to the replaced materials). */
 int load3dEdit(edit3dDef *edit, const char *path);
+/* A digest of the document edit would be saved as, the view's camera left
+   out: equal digests mean nothing to save. 0 when it cannot be made. */
+uint64_t edit3dDocumentDigest(edit3dDef *edit);
 /* Fills preview with the document's icon scaled to fit, centred on grey;
    1 when an icon was shown, else 0 with preview black. */
 int preview3DEFileFunc(const char *path, rasterDef *preview);

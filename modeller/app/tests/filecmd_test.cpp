@@ -151,6 +151,50 @@ TEST_F(FileCommandTest, TheFileMenuShowsASeparatorAndOneItemPerRecentDocument) {
   EXPECT_STREQ(menu.items[16].text, "/d/b");
 }
 
+// Quit, New and Load ask before dropping changes made since the document
+// was last kept: Cancel keeps the program and the scene, Don't Save goes
+// on, Save saves first. Moving the view alone is no change.
+TEST_F(FileCommandTest, ChangesAreNotDroppedWithoutAsking) {
+  static int answer;
+  static std::vector<std::string> asked;
+  asked.clear();
+  edit3dHooks.displayWarningMsg = [](const char *, const char *text, const char *b1, const char *b2, const char *b3) {
+    asked.push_back(std::string(text) + " " + (b1 ? b1 : "") + "/" + (b2 ? b2 : "") + "/" + (b3 ? b3 : ""));
+    return answer;
+  };
+  modeler3dDocumentKept();
+  edit3d.viewCamera.position.local.x += 40;
+  EXPECT_EQ(quit3dCallback(nullptr), 0);
+  EXPECT_TRUE(asked.empty());
+
+  addCubeCallback(nullptr);
+  const int save = 1, dontSave = 2, cancel = 3;
+  answer = cancel;
+  EXPECT_EQ(quit3dCallback(nullptr), 1) << "the program stays";
+  EXPECT_EQ(new3dCallback(nullptr), 1);
+  EXPECT_EQ(load3dCallback(nullptr), 1);
+  EXPECT_EQ(objectNames(), std::vector<std::string>{"Box 000"}) << "nothing dropped";
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[0], "Save changes to \"Untitled\"? Save/Don't Save/Cancel");
+
+  const std::string path = file("kept.3de");
+  edit3d.fileName = gStrdup(path.c_str());
+  answer = save;
+  EXPECT_EQ(quit3dCallback(nullptr), 0);
+  EXPECT_EQ(asked.back(), "Save changes to \"kept.3de\"? Save/Don't Save/Cancel");
+  ASSERT_TRUE(modeler3dLoadDocument(path.c_str())) << "saved before quitting";
+  EXPECT_EQ(objectNames(), std::vector<std::string>{"Box 000"});
+
+  modeler3dTranslate(5, 0, 0);
+  gFree(edit3d.fileName);
+  edit3d.fileName = gStrdup(file("gone/kept.3de").c_str());
+  EXPECT_EQ(quit3dCallback(nullptr), 1) << "a save that fails keeps the program open";
+  answer = dontSave;
+  EXPECT_EQ(new3dCallback(nullptr), 1);
+  EXPECT_TRUE(sceneObjects().empty());
+  EXPECT_EQ(quit3dCallback(nullptr), 0);
+}
+
 TEST_F(FileCommandTest, SaveNewAndLoadBringTheMovedBoxBack) {
   addCubeCallback(nullptr);
   modeler3dTranslate(5, 0, 0);
@@ -281,5 +325,7 @@ TEST_F(FileCommandTest, AddingObjectsZeroAndTwoTakesTheFirstAndTheThird) {
       rawMaterialDef *m = obj->mesh.faces[f].material;
       EXPECT_TRUE(m == nullptr || elemInList(&edit3d.materials, m)) << obj->csg3d.name;
     }
-  EXPECT_EQ(quit3dCallback(nullptr), 0);
+  // The added objects are unsaved: Quit asks, and Save (the fixture's
+  // answer) finds no name to save to, so the program stays.
+  EXPECT_EQ(quit3dCallback(nullptr), 1);
 }

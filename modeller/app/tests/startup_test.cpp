@@ -18,6 +18,7 @@
 #include "hostile.h"
 #include "modlog.h"
 #include "modstart.h"
+#include "peer.h"
 #include "rc.h"
 #include "scenetest.h"
 #include "tempdir.h"
@@ -235,6 +236,37 @@ TEST(SettingsFile, StartGoesOnWithDefaultsWhateverLiesAtTheNamesItReadsAndWrites
       if (!strcmp(name, "scripts")) mkdir(path.c_str(), 0755);
     }
   }
+}
+
+// The folder run-modeller gives the modeller when TRELLIANT_DIR is not set:
+// a whole copy of the installation, bundled scripts included, made at the
+// first start; a copy an earlier start left without scripts gets them, and
+// settings the user changed stay.
+TEST(PerUserFolder, IsAWholeCopyOfTheInstallationThatKeepsWhatTheUserChanged) {
+  const std::string install = TRELLIANT_INSTALL, script = install + "/../../../scripts/modeller-folder.sh";
+  testsupport::TempDir config;
+  auto folderOfAStart = [&](const std::string &env) {
+    return testsupport::runOutput(
+        "env -u TRELLIANT_DIR " + env + " XDG_CONFIG_HOME=" + testsupport::shellQuote(config.path()) + " bash -c " +
+        testsupport::shellQuote("source " + testsupport::shellQuote(script) + " && modeller_folder " +
+                                testsupport::shellQuote(install) + " && printf %s \"$TRELLIANT_DIR\""));
+  };
+  auto scripts = [](const std::string &folder) {
+    return testsupport::runOutput("cd " + testsupport::shellQuote(folder) + " && ls scripts/*.zks 2>/dev/null");
+  };
+  const std::string copy = config.file("trelliant");
+  ASSERT_EQ(folderOfAStart(""), copy);
+  EXPECT_NE(scripts(install), "");
+  EXPECT_EQ(scripts(copy), scripts(install));
+  EXPECT_EQ(testsupport::readFile(copy + "/rc/modeler.rc"), testsupport::readFile(install + "/rc/modeler.rc"));
+
+  ASSERT_TRUE(testsupport::writeFile(copy + "/rc/modeler.rc", "startIconSize s= 24\n"));
+  ASSERT_EQ(testsupport::run("rm -f " + testsupport::shellQuote(copy) + "/scripts/*"), 0);
+  ASSERT_EQ(folderOfAStart(""), copy);
+  EXPECT_EQ(scripts(copy), scripts(install)) << "the bundled scripts come back";
+  EXPECT_EQ(testsupport::readFile(copy + "/rc/modeler.rc"), "startIconSize s= 24\n");
+
+  EXPECT_EQ(folderOfAStart("TRELLIANT_DIR=/elsewhere"), "/elsewhere");
 }
 
 TEST(AboutText, NamesTheSettingsFileOrItsAbsenceWithinTheBuffer) {

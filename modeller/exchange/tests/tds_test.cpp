@@ -5,6 +5,8 @@
 #include <math.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -190,6 +192,31 @@ TEST_F(Tds, AssimpReadsOurFileAndMakesOneOurReaderTakes) {
   EXPECT_GE(total, 8);
 }
 
+// The largest distance from the origin of the vertices in an OBJ file.
+float farthestVertex(const std::string &obj) {
+  std::istringstream in(obj);
+  std::string line;
+  float far = 0;
+  while (std::getline(in, line)) {
+    float x, y, z;
+    if (sscanf(line.c_str(), "v %f %f %f", &x, &y, &z) == 3) far = std::max(far, std::sqrt(x * x + y * y + z * z));
+  }
+  return far;
+}
+
+// assimp applies each object node's track to the mesh its matrix makes
+// local: together they must put every object back where it was, once (the
+// box, the unit cube moved to x = 3, reaches no farther than (4, 1, 1)).
+TEST_F(Tds, AssimpPlacesEveryObjectWhereItIs) {
+  REQUIRE_TOOL("assimp", "assimp-utils");
+  Scene3ds scene;
+  ASSERT_EQ(modeler3dsExport(file("scene.3ds").c_str(), scene.meshList, scene.nameList, nullptr, nullptr), 1);
+  ASSERT_EQ(testsupport::run("cd " + testsupport::shellQuote(dir.path()) +
+                             " && assimp export scene.3ds placed.obj >/dev/null 2>&1"),
+            0);
+  EXPECT_NEAR(farthestVertex(testsupport::readFile(file("placed.obj"))), std::sqrt(18.0f), 1e-4);
+}
+
 TEST_F(Tds, FaceFlagsSevenKeepTheWindingAndOthersSwapTheLastTwo) {
   ASSERT_EQ(readBytes(file3ds(meshObject("a", kTriangle, {{0, 1, 2, 7}}) + meshObject("b", kTriangle, {{0, 1, 2, 6}}))),
             LOAD3DS_OK);
@@ -373,8 +400,9 @@ TEST_F(Tds, AssimpTellsApartObjectsWhoseNamesWereNumbered) {
   }
   std::string path = file("boxes.3ds");
   ASSERT_EQ(modeler3dsExport(path.c_str(), meshList, nameList, nullptr, nullptr), 1);
-  // assimp's node tree: each object a node drawing its own mesh, once
-  std::string info = testsupport::runOutput("assimp info " + testsupport::shellQuote(path) + " 2>&1");
+  // assimp's node tree as read (its post-processing would draw the three
+  // equal boxes from one mesh): each object a node drawing its own mesh, once
+  std::string info = testsupport::runOutput("assimp info " + testsupport::shellQuote(path) + " --raw 2>&1");
   std::istringstream lines(info.substr(info.find("Node hierarchy")));
   std::string line;
   std::vector<std::string> drawn;

@@ -128,8 +128,8 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(test_kit::FindWindow("Trelliant About"), nullptr);
 
-  // File > Quit.
-  chooseMenu(w, &win3d.fileMenu, 11);
+  // File > Quit, the box not saved.
+  programtest::quit(w);
   ASSERT_EQ(run.program.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_EQ(run.program.get(), 0);
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <string>
@@ -208,8 +209,14 @@ inline void clickWarning(const char *title, const std::vector<const char *> &lab
   }
   int width = (int)ask->Bounds().Width() + 1, gap = (width - sum) / ((int)labels.size() + 1), x = gap;
   for (int i = 0; i < which; i++) x += widths[i] + gap;
-  test_kit::Click(ask, pt(x + widths[which] / 2, (int)ask->Bounds().Height() - 19));
+  click(ask, pt(x + widths[which] / 2, (int)ask->Bounds().Height() - 19));
   idle();
+}
+
+// Gives up the changes the test made when the program asks to save them.
+inline void dontSaveIfAsked() {
+  idle();
+  if (test_kit::FindWindow("Save Changes")) clickWarning("Save Changes", {"Save", "Don't Save", "Cancel"}, 1);
 }
 
 // File > Save as...: the name typed into the file selector's name field
@@ -222,12 +229,13 @@ inline void saveAs(BWindow *main, const char *name) {
 // File > New.
 inline void newDocument(BWindow *main) {
   chooseMenu(main, &win3d.fileMenu, 0);
-  idle();
+  dontSaveIfAsked();
 }
 
 // File > Load...: Ok on the file the selector proposes.
 inline void loadProposed(BWindow *main) {
   chooseMenu(main, &win3d.fileMenu, 1);
+  dontSaveIfAsked();
   BWindow *load = livetest::dialog("Load...");
   ASSERT_NE(load, nullptr);
   stage(load, "load_dialog");
@@ -243,8 +251,22 @@ inline void undo(BWindow *main) {
   click(main, pt(x[11] + button.width / 2, y[11] + button.height / 2));
 }
 
-// File > Quit.
-inline void quit(BWindow *main) { chooseMenu(main, &win3d.fileMenu, 11); }
+// File > Quit, giving up the changes the test made when the program asks
+// to save them.
+inline void quit(BWindow *main) {
+  chooseMenu(main, &win3d.fileMenu, 11);
+  // The program asks on the logic thread after the menu has closed: wait
+  // until it asks or its main window has gone.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (test_kit::FindWindow("Trelliant") && !test_kit::FindWindow("Save Changes")) {
+    if (std::chrono::steady_clock::now() > end) {
+      ADD_FAILURE() << "File > Quit neither asked to save nor closed the main window within 20 s";
+      return;
+    }
+    test_kit::WaitUntilIdle();
+  }
+  dontSaveIfAsked();
+}
 
 // Quits the program when a step fails before the end (else the test would
 // wait for it for ever); a test that reaches its own quit sets `done`.
