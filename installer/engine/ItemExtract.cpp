@@ -438,8 +438,10 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   if (result != 0) {
     dest->UndoSince(mark);
     if (result == (int32)B_CANCELED) return B_CANCELED;
-    if (result == (int32)B_FILE_EXISTS) return AskContinue(dest, "Error creating new file \"%s\".", name);
-    if (!package->Reader()->AttributeFailure().empty()) return AskAttributeFailure(dest, package, name);
+    if (result == (int32)B_FILE_EXISTS)
+      return AskContinue(dest, "Error creating new file \"%s\".", name);
+    if (!package->Reader()->AttributeFailure().empty())
+      return AskAttributeFailure(dest, package, name);
     return AskContinue(dest, "Encountered an error when decompressing the file \"%s\".", name);
   }
   dest->RememberFile(&made);

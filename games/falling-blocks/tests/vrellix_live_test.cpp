@@ -305,8 +305,8 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
       "f=struct.unpack('<5s4i5B3i'+'20sii'*5,open(sys.argv[1],'rb').read())\n"
       "print(f[13].rstrip(b'\\0').decode(), f[14] > 0)\n";
   ASSERT_TRUE(writeFile(folder.file("kept.py"), kept));
-  EXPECT_EQ("test True\n",
-            testsupport::runOutput(testsupport::python3() + " " + folder.file("kept.py") + " " + setup_path()))
+  EXPECT_EQ("test True\n", testsupport::runOutput(testsupport::python3() + " " +
+                                                  folder.file("kept.py") + " " + setup_path()))
       << "the new high score is kept";
   for (const char* name :
        {"D_MainMain task", "KeyTask", "timer task", "timer task2", "Display Task"})

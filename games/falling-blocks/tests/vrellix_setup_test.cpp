@@ -76,7 +76,8 @@ TEST_F(SetupFolder, AFreshStartWritesTheDefaults) {
       "for k in range(5):\n"
       "  n,s,l=struct.unpack_from('<20sii',d,38+28*k)\n"
       "  print(n.rstrip(b'\\0').decode(),s,l)\n";
-  std::string out = runOutput(testsupport::python3() + " -c " + shellQuote(script) + " " + shellQuote(setup));
+  std::string out =
+      runOutput(testsupport::python3() + " -c " + shellQuote(script) + " " + shellQuote(setup));
   EXPECT_EQ(
       "178 b'VrLx\\x00' 2 44100 1 1 208 203 205 30 200 100 90 0\n"
       "Morvy 100000 100\nTilba 15000 50\nFenno 10000 30\nOska 6000 20\nDreb 3000 15\n",
