@@ -75,14 +75,23 @@ bool earlier_layout(const uint8* value, size_t size) {
   return false;
 }
 
-// The stored value for `data` of `type`: bare when it reads back as the
-// same raw bytes, else marked with its type.
+// The stored value for `data` of `type`: raw data bare when it reads back
+// as the same raw bytes; typed data in the earlier layout (the type, then
+// the data) when it reads back as that type and data, so that values the
+// kit read are written back byte for byte and earlier readers still take
+// them; else marked with its type.
 std::vector<uint8> encode_value(type_code type, const std::vector<uint8>& data) {
   type_code readType;
   size_t at;
   if (type == B_RAW_TYPE) {
     platform::decode_attr_value(data.data(), data.size(), &readType, &at);
     if (readType == B_RAW_TYPE && at == 0) return data;
+  } else {
+    std::vector<uint8> earlier(4 + data.size());
+    put_type(earlier.data(), type);
+    if (!data.empty()) memcpy(earlier.data() + 4, data.data(), data.size());
+    platform::decode_attr_value(earlier.data(), earlier.size(), &readType, &at);
+    if (readType == type && at == 4) return earlier;
   }
   std::vector<uint8> value(kHeaderBytes + data.size());
   memcpy(value.data(), platform::kTypedAttrMark, kMarkBytes);

@@ -5,7 +5,8 @@
 //
 // Attributes are Linux extended attributes "user.<name>": raw values
 // (B_RAW_TYPE) as the bare bytes, so other programs' attributes read and
-// copy byte for byte, other types marked with their type code
+// copy byte for byte, other types after their type code (behind a mark where
+// the bare code would be misread)
 // (StoragePrivate.h), read and written on the node the object opened,
 // never on what its path names later. An empty value is a value. File systems
 // without user attributes fail with B_UNSUPPORTED or B_NOT_ALLOWED. A

@@ -13,8 +13,10 @@
 namespace platform {
 
 // How a node's attribute is stored in its "user." extended attribute. A
-// value the kit typed starts with this mark (never the start of text: 0xFE
-// is no UTF-8 byte), then the 4-byte big-endian type code, then the data.
+// value the kit typed is stored as the 4-byte big-endian type code, then the
+// data (the earlier layout) when that reads back as the same type and data;
+// otherwise it starts with this mark (never the start of text: 0xFE is no
+// UTF-8 byte), then the type code, then the data.
 // A raw value (B_RAW_TYPE) is stored bare, so values other programs wrote
 // read as B_RAW_TYPE byte for byte and the kit writes them back unchanged;
 // raw data that would read as marked (or as the earlier layout) is marked.

@@ -148,11 +148,11 @@ TEST_F(NodeTest, RestoresAStoredFileOverALongerOneWithItsAttributes) {
   BFile file(target.c_str(), B_READ_WRITE);
   ASSERT_EQ(package.ExtractFile(&file, offset), 0);
   EXPECT_EQ(readFile(target), contents);
-  // Other programs' values come back byte for byte; the earlier layout's
-  // type is written in today's.
+  // Other programs' values come back byte for byte, and so does a typed
+  // value of the earlier layout.
   EXPECT_EQ(Attributes(target),
             "user.colour=0x626c7565\nuser.empty=0x\n"
-            "user.kind=0xfe014b544d494d53746578742f706c61696e00\n"
+            "user.kind=0x4d494d53746578742f706c61696e00\n"
             "user.note=0x4c4f4e4700000000cafe\n\n");
   EXPECT_EQ(progress.total, (int64)contents.size());  // bytes written to the file
 }

@@ -418,7 +418,8 @@ TEST_F(Sandbox, AttributesAreUserXattrsThatGetfattrReads) {
   ASSERT_EQ(node.WriteAttr("alpha", B_STRING_TYPE, 3, "p!", 3), 3);
   ASSERT_EQ(node.WriteAttr("raw", B_RAW_TYPE, 0, "blue", 4), 4);
 
-  EXPECT_EQ(StoredHex(path, "zeta"), "fe014b544c4f4e4701020304") << "mark, 'LONG', the data";
+  EXPECT_EQ(StoredHex(path, "zeta"), "4c4f4e4701020304")
+      << "'LONG', the data: it reads back as itself";
   EXPECT_EQ(StoredHex(path, "raw"), "626c7565") << "raw bytes stored bare";
   char buffer[16] = {};
   EXPECT_EQ(node.ReadAttr("alpha", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 6);

@@ -66,10 +66,10 @@ TEST(Mime, SniffedTypesMatchFileAndAreStoredAsTheTypeAttribute) {
   }
   EXPECT_EQ(type_of(dir + "/archive"), "application/zip");
   EXPECT_EQ(type_of(dir + "/sub"), "application/x-vnd.Be-directory");
-  // The attribute as another program sees it: mark, type code, text, NUL.
+  // The attribute as another program sees it: type code, text, NUL.
   std::string raw =
       runOutput("getfattr --only-values -n user.BEOS:TYPE " + shellQuote(dir + "/archive"));
-  EXPECT_EQ(raw, std::string("\xfe\x01KTMIMSapplication/zip") + '\0');
+  EXPECT_EQ(raw, std::string("MIMSapplication/zip") + '\0');
 }
 
 TEST(Mime, SetTypeKeepsAnExistingTypeUnlessForcedAndRefusesBadTexts) {

@@ -175,11 +175,11 @@ TEST(OstravelThumbView, SkipsOtherFilesAndRemakesRefusedThumbnailsWithoutOverwri
   EXPECT_STREQ(view.GetSelected().name, view.ItemAt(0)->ref.name);
   // a.png got its attributes; b.png's stays as the other program left it.
   const std::string width = attribute(dir.file("a.png"), "user.ROZIV:Width");
-  ASSERT_EQ(width.size(), 12u);  // the kit's mark, the type code, then the int32
+  ASSERT_EQ(width.size(), 8u);  // the type code, then the int32
   int32 stored = 0;
-  std::memcpy(&stored, width.data() + 8, 4);
+  std::memcpy(&stored, width.data() + 4, 4);
   EXPECT_EQ(stored, 40);
-  EXPECT_TRUE(attribute(dir.file("b.png"), "user.ROZIV:Thumbnail").substr(8) == junk);
+  EXPECT_TRUE(attribute(dir.file("b.png"), "user.ROZIV:Thumbnail").substr(4) == junk);
   EXPECT_EQ(attribute(dir.file("b.png"), "user.ROZIV:Width"), "");
 }
 
@@ -297,7 +297,7 @@ TEST(Ostravel, BrowsesAFolderOfTwentyImagesStoringThenReadingTheirThumbnails) {
   int32 stored = 0;
   for (const std::string& image : images)
     if (!attribute(image, "user.ROZIV:Thumbnail").empty() &&
-        attribute(image, "user.ROZIV:Height").size() == 12)
+        attribute(image, "user.ROZIV:Height").size() == 8)
       stored++;
   EXPECT_EQ(stored, 20);
   test_kit::SavePng(window, testsupport::besideProgram("ostravel_first_visit.png").c_str());
