@@ -462,6 +462,9 @@ TEST_F(VolumeFixture, UndoLeavesWhatTheInstallDidNotWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+    // a new install's folders are its own: the last one's are gone
+    fApps = fManager->DirectoryFor(-1, nullptr, false, true, nullptr);
+    ASSERT_NE(fApps, nullptr);
     run("rm -rf " + shellQuote(apps("a")) + " " + shellQuote(volume() + "/var/tmp") + "/Inst*");
     writeFile(apps("a"), "old");
     BEntry old(apps("a").c_str());

@@ -218,6 +218,18 @@ std::vector<uint8> drawn(const char* text, float size, bool antialiased) {
   return std::vector<uint8>(bits, bits + bitmap.BitsLength());
 }
 
+// AddressSanitizer holds freed blocks back (its quarantine, at most 256 MB)
+// before it uses their memory again.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FREED_BLOCKS_HELD_BACK (256L << 20)
+#endif
+#endif
+#ifndef FREED_BLOCKS_HELD_BACK
+#define FREED_BLOCKS_HELD_BACK 0L
+#endif
+const long kFreedBlocksHeldBack = FREED_BLOCKS_HELD_BACK;
+
 // A styled text of thousands of one-character runs, each at its own size,
 // costs what the fonts in use cost, not one loaded font per size ever met.
 TEST(Font, ThousandsOfSizesKeepMemoryBounded) {
@@ -232,7 +244,7 @@ TEST(Font, ThousandsOfSizesKeepMemoryBounded) {
     painter.DrawString("W", 1, BPoint(2, 80), font);
   }
   const long grown = residentBytes() - before;
-  EXPECT_LT(grown, 150L << 20) << "grew by " << (grown >> 20) << " MB";
+  EXPECT_LT(grown, (150L << 20) + kFreedBlocksHeldBack) << "grew by " << (grown >> 20) << " MB";
 }
 
 // Glyphs let go with their instance come back the same: pixels, advances
