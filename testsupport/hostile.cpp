@@ -2,6 +2,7 @@
 #include "hostile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +36,9 @@ bool sparse(const std::string& path, off_t size, std::string* why) {
 
 }  // namespace
 
-bool plantHostile(const std::string& path, Hostile kind, std::string* why) {
+namespace {
+
+bool plant(const std::string& path, Hostile kind, std::string* why) {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
   switch (kind) {
@@ -55,6 +58,15 @@ bool plantHostile(const std::string& path, Hostile kind, std::string* why) {
   }
   *why = std::string("cannot make ") + path + ": " + strerror(errno);
   return false;
+}
+
+}  // namespace
+
+Planted plantHostile(const std::string& path, const HostileKind& kind, std::string* why) {
+  if (plant(path, kind.kind, why)) return Planted::kInPlace;
+  if (kind.kind != Hostile::kSparse64G) return Planted::kFailed;
+  fprintf(stderr, "skipping %s: %s\n", kind.name, why->c_str());
+  return Planted::kSkipped;
 }
 
 std::string describeEntry(const std::string& path) {

@@ -18,10 +18,13 @@ struct HostileKind {
 // Every kind, in the order above: the rows of a start-up table.
 extern const HostileKind kHostileKinds[5];
 
-// Replaces whatever lies at `path` by `kind` (its folder must exist). False,
-// with the reason in *why, when the file system refuses it (a 64 GB sparse
-// file on a small one); a test then skips that row and says so.
-bool plantHostile(const std::string& path, Hostile kind, std::string* why);
+// What planting gave: the entry is in place; the file system refused a
+// 64 GB sparse file (a small one does), so the row is skipped, as said on
+// stderr; or anything else failed, a fault of the test, the reason in *why.
+enum class Planted { kInPlace, kSkipped, kFailed };
+
+// Replaces whatever lies at `path` by `kind` (its folder must exist).
+Planted plantHostile(const std::string& path, const HostileKind& kind, std::string* why);
 
 // What lies at `path` without following a link: its type, size and link
 // text. Equal before and after a run when the program left it alone.

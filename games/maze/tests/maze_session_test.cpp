@@ -174,11 +174,9 @@ TEST(MazeSession, HostileEntriesAtThePreferencesNameStartOnDefaultsAndStay) {
   for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
     SCOPED_TRACE(hostile.name);
     std::string why;
-    if (!testsupport::plantHostile(prefs, hostile.kind, &why)) {
-      ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
-      fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
-      continue;
-    }
+    const testsupport::Planted planted = testsupport::plantHostile(prefs, hostile, &why);
+    ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
+    if (planted == testsupport::Planted::kSkipped) continue;
     const std::string before = testsupport::describeEntry(prefs);
     const int started = testsupport::runInChildWithin(10, [&] {
       FatalRecorder fatal;

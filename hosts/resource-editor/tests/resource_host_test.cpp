@@ -411,11 +411,9 @@ TEST(ResourceHost, HostileEntriesAtTheFilesNameAreRefusedAndStay) {
   for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
     SCOPED_TRACE(hostile.name);
     std::string why;
-    if (!testsupport::plantHostile(path, hostile.kind, &why)) {
-      ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
-      fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
-      continue;
-    }
+    const testsupport::Planted planted = testsupport::plantHostile(path, hostile, &why);
+    ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
+    if (planted == testsupport::Planted::kSkipped) continue;
     const std::string before = testsupport::describeEntry(path);
     const int loaded = testsupport::runInChildWithin(10, [&] {
       BResourceCollection collection;

@@ -112,11 +112,9 @@ TEST_F(VantreelCli, InstallsWhateverLiesAtTheLogsName) {
   for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
     SCOPED_TRACE(hostile.name);
     std::string why;
-    if (!testsupport::plantHostile(log, hostile.kind, &why)) {
-      ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
-      fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
-      continue;
-    }
+    const testsupport::Planted planted = testsupport::plantHostile(log, hostile, &why);
+    ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
+    if (planted == testsupport::Planted::kSkipped) continue;
     const std::string before = testsupport::describeEntry(log);
     const std::string folder = "p" + std::to_string(row++);
     // Ended by `timeout` (status 124) should it wait on the log.

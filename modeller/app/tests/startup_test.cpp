@@ -213,11 +213,9 @@ TEST(SettingsFile, StartGoesOnWithDefaultsWhateverLiesAtTheNamesItReadsAndWrites
       const std::string path = install.file(name);
       SCOPED_TRACE(path + " as " + hostile.name);
       std::string why;
-      if (!testsupport::plantHostile(path, hostile.kind, &why)) {
-        ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
-        fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
-        continue;
-      }
+      const testsupport::Planted planted = testsupport::plantHostile(path, hostile, &why);
+      ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
+      if (planted == testsupport::Planted::kSkipped) continue;
       const std::string before = testsupport::describeEntry(path);
       const int outcome = testsupport::runInChildWithin(10, [&] {
         modelerOpenSettings();

@@ -177,11 +177,9 @@ TEST_F(RunWindowTest, HostileEntriesAtTheSettingsNameGiveTheDefaultsAndStay) {
   for (const testsupport::HostileKind& hostile : testsupport::kHostileKinds) {
     SCOPED_TRACE(hostile.name);
     std::string why;
-    if (!testsupport::plantHostile(path, hostile.kind, &why)) {
-      ASSERT_EQ(hostile.kind, testsupport::Hostile::kSparse64G) << why;
-      fprintf(stderr, "skipping %s: %s\n", hostile.name, why.c_str());
-      continue;
-    }
+    const testsupport::Planted planted = testsupport::plantHostile(path, hostile, &why);
+    ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
+    if (planted == testsupport::Planted::kSkipped) continue;
     const std::string before = testsupport::describeEntry(path);
     const int opened = testsupport::runInChildWithin(10, [] {
       RunWindow* window = new RunWindow("/f");
