@@ -1429,6 +1429,34 @@ static void removeEdge(linkObj3dDef *link, int edge) {
   removeItem(link, &link->vertices[e->p2].edges, edge);
 }
 
+/* 1 when moving u onto w would fold the surface over: when one of u's
+   triangles that stay (all but fA and fB) would turn away, by 90 degrees
+   or more, from the face it was cut from, or by 60 degrees or more from
+   the plane it has, or be squashed flat. The cost weighs the bend at u
+   against the edge's own two triangles only and does not see such turns;
+   the bound on each step keeps turns from adding up over many collapses. */
+static int foldsOver(const linkObj3dDef *link, int u, int w, int fA, int fB) {
+  const float stepCos = 0.5f; /* cos 60 degrees */
+  const linkListDef *list = &link->vertices[u].faces;
+  const vector3d *to = &link->vertices[w].position;
+  for (int k = 0; k < list->count; k++) {
+    int f = link->pool[list->at + k];
+    if (f == fA || f == fB) continue;
+    const int *c = link->faces[f].corners;
+    const vector3d *p[3];
+    for (int i = 0; i < 3; i++) p[i] = c[i] == u ? to : &link->vertices[c[i]].position;
+    float ax = p[1]->x - p[0]->x, ay = p[1]->y - p[0]->y, az = p[1]->z - p[0]->z;
+    float bx = p[2]->x - p[0]->x, by = p[2]->y - p[0]->y, bz = p[2]->z - p[0]->z;
+    float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const vector3d *from = &link->source->faces[link->sources[f].from].normal.local, *now = &link->normals[f].n;
+    float length = rootOf(nx * nx + ny * ny + nz * nz);
+    if (!(nx * from->x + ny * from->y + nz * from->z > 0) ||
+        !(nx * now->x + ny * now->y + nz * now->z > stepCos * length))
+      return 1;
+  }
+  return 0;
+}
+
 static int setAside(linkObj3dDef *link, int u) {
   link->vertices[u].cost = -1;
   return 0;
@@ -1455,7 +1483,8 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   __builtin_prefetch((const char *)&link->vertices[w] + 64);
   collapseSideDef a, b;
   if ((ends->p1 != u && ends->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||
-      !collapseSide(link, fB, fA, u, w, &b) || a.x == b.x || sharedNeighbours(link, u, w) != 2)
+      !collapseSide(link, fB, fA, u, w, &b) || a.x == b.x || sharedNeighbours(link, u, w) != 2 ||
+      foldsOver(link, u, w, fA, fB))
     return setAside(link, u);
 
   /* the triangles across u-x now border w-x */

@@ -231,6 +231,122 @@ TEST_F(Decimate, ACollapseThatWouldPinchTheSurfaceIsRefused) {
   freeObj3d(o);
 }
 
+// --- folds ---
+
+// A fixed stream of numbers in [0, 1), the same on every machine.
+struct Noise {
+  uint32_t state;
+  float next() {
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / 16777216.0f;
+  }
+};
+
+// A sphere of rings x segments whose vertices move in or out at random by
+// up to `noise` of its radius, centred at (x, 0, 0); no edge list.
+obj3dDef *noisySphere(int rings, int segments, float noise, float x, Noise &n) {
+  obj3dDef *o = uvSphere(1, rings, segments);
+  for (int i = 0; i < o->nbPoints; i++) {
+    vectorScale(&o->points[i].local, 1 + noise * (2 * n.next() - 1));
+    o->points[i].local.x += x;
+  }
+  return o;
+}
+
+// Unit-square cells over rolling hills, their heights off by up to a quarter
+// of a cell at random: a rough
+// heightfield, which has every face turned up.
+obj3dDef *roughTerrain(int cells) {
+  Noise n{7};
+  std::vector<vector3d> p;
+  std::vector<std::vector<int>> f;
+  for (int r = 0; r <= cells; r++)
+    for (int c = 0; c <= cells; c++)
+      p.push_back({float(c), float(r), 0.25f * n.next() + 2 * sinf(c * 0.3f) * cosf(r * 0.2f)});
+  for (int r = 0; r < cells; r++)
+    for (int c = 0; c < cells; c++)
+      f.push_back(
+          {(cells + 1) * r + c, (cells + 1) * r + c + 1, (cells + 1) * (r + 1) + c + 1, (cells + 1) * (r + 1) + c});
+  obj3dDef *o = meshOf(p, f);
+  initObj3d(o);
+  return withEdges(o);
+}
+
+// Closed noisy spheres side by side, three apart along x, as one mesh.
+obj3dDef *closedParts(int parts) {
+  Noise n{11};
+  std::vector<vector3d> p;
+  std::vector<std::vector<int>> f;
+  for (int i = 0; i < parts; i++) {
+    obj3dDef *part = noisySphere(10, 16, 0.04f, 3.0f * i, n);
+    int first = (int)p.size();
+    for (int v = 0; v < part->nbPoints; v++) p.push_back(part->points[v].local);
+    for (int k = 0; k < part->nbFaces; k++) {
+      std::vector<int> corners(part->faces[k].points, part->faces[k].points + part->faces[k].nbPoints);
+      for (int &c : corners) c += first;
+      f.push_back(corners);
+    }
+    freeObj3d(part);
+  }
+  obj3dDef *o = meshOf(p, f);
+  initObj3d(o);
+  return withEdges(o);
+}
+
+// The share of the triangles (faces fanned from their first corner) whose
+// normal, from their corners, turns away from `outward` at their centre.
+template <typename Outward>
+double foldedShare(const obj3dDef *o, Outward outward) {
+  int folded = 0, triangles = 0;
+  for (int f = 0; f < o->nbFaces; f++) {
+    const face3dDef &face = o->faces[f];
+    for (int k = 1; k + 1 < face.nbPoints; k++, triangles++) {
+      const vector3d &a = o->points[face.points[0]].local, &b = o->points[face.points[k]].local,
+                     &c = o->points[face.points[k + 1]].local;
+      double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+      vector3d centre = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+      vector3d out = outward(centre);
+      double turned = (uy * vz - uz * vy) * out.x + (uz * vx - ux * vz) * out.y + (ux * vy - uy * vx) * out.z;
+      folded += !(turned > 0);
+    }
+  }
+  return triangles ? double(folded) / triangles : 0;
+}
+
+TEST_F(Decimate, DecimatedRoughSurfacesDoNotFoldOverThemselves) {
+  struct Case {
+    const char *name;
+    obj3dDef *(*make)();
+    vector3d (*outward)(const vector3d &centre);
+  } cases[] = {
+      {"a noisy sphere",
+       [] {
+         Noise n{3};
+         obj3dDef *o = noisySphere(40, 80, 0.02f, 0, n);
+         initObj3d(o);
+         return withEdges(o);
+       },
+       [](const vector3d &c) { return c; }},
+      {"a rough terrain", [] { return roughTerrain(60); },
+       [](const vector3d &) {
+         return vector3d{0, 0, 1};
+       }},
+      {"closed parts side by side", [] { return closedParts(25); },
+       [](const vector3d &c) {
+         return vector3d{c.x - 3 * roundf(c.x / 3), c.y, c.z};
+       }},
+  };
+  for (const Case &c : cases) {
+    obj3dDef *o = c.make();
+    ASSERT_EQ(foldedShare(o, c.outward), 0) << c.name << " starts with every face turned out";
+    obj3dDef *d = edgeCostDecimate(o, o->nbPoints / 10, nullptr);
+    EXPECT_LT(d->nbPoints, o->nbPoints / 2) << c.name << " loses most of its vertices";
+    EXPECT_LE(foldedShare(d, c.outward), 0.01) << c.name << " keeps " << d->nbPoints << " vertices";
+    freeObj3d(d);
+    freeObj3d(o);
+  }
+}
+
 // --- whole decimations ---
 
 std::vector<std::pair<int, int>> reports;
@@ -451,13 +567,13 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
     int target;
     uint64_t hash;
   } cases[] = {
-      {"a rippled sphere to a tenth", [] { return rippled(uvSphere(1, 30, 80)); }, 235, 3568564753587201827ull},
-      {"a rippled sphere as far as it goes", [] { return rippled(uvSphere(1, 12, 16)); }, 4, 333575049711286153ull},
+      {"a rippled sphere to a tenth", [] { return rippled(uvSphere(1, 30, 80)); }, 235, 660124194300412413ull},
+      {"a rippled sphere as far as it goes", [] { return rippled(uvSphere(1, 12, 16)); }, 4, 4131104408210353116ull},
       {"poles joined to 1,100 vertices", [] { return rippled(uvSphere(1, 6, 1100)); }, 500, 16648255809298683139ull},
-      {"a bent two-coloured grid", [] { return bump(30); }, 100, 4240707152435810588ull},
+      {"a bent two-coloured grid", [] { return bump(30); }, 100, 7291943414144655910ull},
       {"a flat sphere of ties", [] { return withEdges(uvSphere(1, 20, 20)); }, 50, 10871665925911914522ull},
-      {"a textured sphere", textured, 60, 1190531792802849849ull},
-      {"a grid beside loose pieces", oddCorners, 120, 13725751003674657909ull},
+      {"a textured sphere", textured, 60, 11967940870874883296ull},
+      {"a grid beside loose pieces", oddCorners, 120, 7729989986441960978ull},
   };
   // costing in four lanes and in eight (where the CPU has them) gives the
   // same bits; the poles' fans are wider than eight; and so does building
