@@ -148,6 +148,10 @@ struct linkObj3dDef {
   float *fanNormals;
   int fanPadded, fanRoom;
   int wideLanes; /* 1 when costing works in eight lanes */
+  /* by vertex, the sum of its source triangles' normals weighted by their
+     areas: the way the surface faces there, steadier than any one noisy
+     triangle */
+  vector3d *surfaceNormals;
 };
 
 /* The square root of x, correctly rounded as sqrtf gives it, in one
@@ -1000,6 +1004,26 @@ static void buildCosts(void *context, int part, int parts) {
   }
 }
 
+/* Sums at each vertex the normals of its triangles, each as long as
+   twice the triangle's area. */
+static void surfaceNormals(linkObj3dDef *link) {
+  vector3d *sums = (vector3d *)zeroed((int)sizeof(vector3d) * (link->nbVertices > 0 ? link->nbVertices : 1));
+  for (int t = 0; t < link->nbTriangles; t++) {
+    const int *c = link->faces[t].corners;
+    const vector3d *p0 = &link->vertices[c[0]].position, *p1 = &link->vertices[c[1]].position,
+                   *p2 = &link->vertices[c[2]].position;
+    float ax = p1->x - p0->x, ay = p1->y - p0->y, az = p1->z - p0->z;
+    float bx = p2->x - p0->x, by = p2->y - p0->y, bz = p2->z - p0->z;
+    vector3d n = {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+    for (int k = 0; k < 3; k++) {
+      sums[c[k]].x += n.x;
+      sums[c[k]].y += n.y;
+      sums[c[k]].z += n.z;
+    }
+  }
+  link->surfaceNormals = sums;
+}
+
 /* The structure over the source's faces fanned into triangles; with edges
    when the source has an edge list, numbered in the order their vertex
    pairs first appear over the triangles' corners 0-1, 1-2 and 2-0, as the
@@ -1080,6 +1104,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   if (build.halfEdges) runParts(parts, buildEdges, &build);
   /* each worker's view has room for the largest fan, so that costing
      allocates nothing */
+  surfaceNormals(link);
   link->fanRoom = mostCorners > 64 ? (mostCorners + 7) & ~7 : 64;
   link->fanNormals = (float *)gMalloc((int)sizeof(float) * 3 * link->fanRoom);
   linkObj3dDef views[BUILD_WORKERS_MAX];
@@ -1260,8 +1285,8 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
 }
 
 static void releaseLink(linkObj3dDef *link) {
-  void *arrays[] = {link->faces,     link->normals, link->sources, link->edges,      link->ends,
-                    link->poolBlock, link->keys,    link->tree,    link->fanNormals, link->again};
+  void *arrays[] = {link->faces, link->normals, link->sources,    link->edges, link->ends,          link->poolBlock,
+                    link->keys,  link->tree,    link->fanNormals, link->again, link->surfaceNormals};
   for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; i++)
     if (arrays[i]) gFree(arrays[i]);
   gFree(link);
@@ -1430,27 +1455,34 @@ static void removeEdge(linkObj3dDef *link, int edge) {
 }
 
 /* 1 when moving u onto w would fold the surface over: when one of u's
-   triangles that stay (all but fA and fB) would turn away, by 90 degrees
-   or more, from the face it was cut from, or by 60 degrees or more from
-   the plane it has, or be squashed flat. The cost weighs the bend at u
-   against the edge's own two triangles only and does not see such turns;
-   the bound on each step keeps turns from adding up over many collapses. */
+   triangles that stay (all but fA and fB) would turn by 90 degrees or more
+   from the way the source surface faces at its corners, or by 60 degrees
+   or more from the plane it has, or be squashed flat. The cost weighs the
+   bend at u against the edge's own two triangles only and does not see
+   such turns; the bound on each step keeps turns from adding up over many
+   collapses. */
 static int foldsOver(const linkObj3dDef *link, int u, int w, int fA, int fB) {
   const float stepCos = 0.5f; /* cos 60 degrees */
   const linkListDef *list = &link->vertices[u].faces;
-  const vector3d *to = &link->vertices[w].position;
   for (int k = 0; k < list->count; k++) {
     int f = link->pool[list->at + k];
     if (f == fA || f == fB) continue;
     const int *c = link->faces[f].corners;
     const vector3d *p[3];
-    for (int i = 0; i < 3; i++) p[i] = c[i] == u ? to : &link->vertices[c[i]].position;
+    vector3d facing = {0, 0, 0};
+    for (int i = 0; i < 3; i++) {
+      int v = c[i] == u ? w : c[i];
+      p[i] = &link->vertices[v].position;
+      facing.x += link->surfaceNormals[v].x;
+      facing.y += link->surfaceNormals[v].y;
+      facing.z += link->surfaceNormals[v].z;
+    }
     float ax = p[1]->x - p[0]->x, ay = p[1]->y - p[0]->y, az = p[1]->z - p[0]->z;
     float bx = p[2]->x - p[0]->x, by = p[2]->y - p[0]->y, bz = p[2]->z - p[0]->z;
     float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-    const vector3d *from = &link->source->faces[link->sources[f].from].normal.local, *now = &link->normals[f].n;
+    const vector3d *now = &link->normals[f].n;
     float length = rootOf(nx * nx + ny * ny + nz * nz);
-    if (!(nx * from->x + ny * from->y + nz * from->z > 0) ||
+    if (!(nx * facing.x + ny * facing.y + nz * facing.z > 0) ||
         !(nx * now->x + ny * now->y + nz * now->z > stepCos * length))
       return 1;
   }

@@ -5,9 +5,9 @@
    go. A vertex at an end of a border edge, or of an edge between two faces
    that do not look alike (face3dCompatibles), never goes, nor one whose
    merge would join the surface to itself away from the edge or fold it
-   over (turn a triangle that stays by 90 degrees or more from the face it
-   was cut from, or by 60 or more at once); the surviving vertices never
-   move.
+   over (turn a triangle that stays by 90 degrees or more from the way the
+   source surface faces at its corners, or by 60 or more at once); the
+   surviving vertices never move.
 
    The adjacency structure (linkObj3dDef) is the working state of one
    decimation: it stands for a mesh's faces fanned into triangles from their

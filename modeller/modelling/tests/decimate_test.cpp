@@ -567,10 +567,10 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
     int target;
     uint64_t hash;
   } cases[] = {
-      {"a rippled sphere to a tenth", [] { return rippled(uvSphere(1, 30, 80)); }, 235, 660124194300412413ull},
+      {"a rippled sphere to a tenth", [] { return rippled(uvSphere(1, 30, 80)); }, 235, 6292471190846619543ull},
       {"a rippled sphere as far as it goes", [] { return rippled(uvSphere(1, 12, 16)); }, 4, 4131104408210353116ull},
       {"poles joined to 1,100 vertices", [] { return rippled(uvSphere(1, 6, 1100)); }, 500, 16648255809298683139ull},
-      {"a bent two-coloured grid", [] { return bump(30); }, 100, 7291943414144655910ull},
+      {"a bent two-coloured grid", [] { return bump(30); }, 100, 2585263875593398912ull},
       {"a flat sphere of ties", [] { return withEdges(uvSphere(1, 20, 20)); }, 50, 10871665925911914522ull},
       {"a textured sphere", textured, 60, 11967940870874883296ull},
       {"a grid beside loose pieces", oddCorners, 120, 7729989986441960978ull},
