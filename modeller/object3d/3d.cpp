@@ -10,17 +10,18 @@
 face3dDef *newDebugFace3d(int count, const char *file, int line) {
   if (count <= 0) return NULL;
   face3dDef *faces = (face3dDef *)gDebugMalloc((int)sizeof(face3dDef) * count, file, line);
-  memset(faces, 0, sizeof(face3dDef) * (size_t)count);
-  for (int i = 0; i < count; i++) {
-    face3dDef *f = &faces[i];
-    f->texture = f->glossTexture = f->bumpTexture = -1;
-    f->ambient = 180;
-    f->diffuse = 70;
-    f->red = f->green = f->blue = 255;
-    f->color = 215;
-    f->material = &defaultMat;
-    f->drawFunc = draw3dFaceFlat;
-  }
+  /* every face is copied whole from one made once: a mesh of a million
+     faces is then written once, not cleared and then written again */
+  face3dDef first;
+  memset(&first, 0, sizeof first);
+  first.texture = first.glossTexture = first.bumpTexture = -1;
+  first.ambient = 180;
+  first.diffuse = 70;
+  first.red = first.green = first.blue = 255;
+  first.color = 215;
+  first.material = &defaultMat;
+  first.drawFunc = draw3dFaceFlat;
+  for (int i = 0; i < count; i++) memcpy(&faces[i], &first, sizeof first);
   return faces;
 }
 

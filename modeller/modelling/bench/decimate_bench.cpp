@@ -4,11 +4,29 @@
 // meshoptimizer's meshopt_simplify on the same triangles. The meshes: a
 // rippled torus, every vertex joined to six others, and a rippled UV sphere
 // whose poles join 400.
+//
+// Then the whole work as the user waits for it, each run a process of its
+// own (this program started again with --whole), so that its peak memory
+// is its own: read a triangle file, make the mesh (ours: the modeller's
+// mesh record with its edge list), decimate to a tenth of the vertices and
+// write the result. Both sides read and write the file with the same code;
+// the meshes are a noisy sphere of 500,000 triangles, a terrain of
+// 1,000,000 and 2,000 closed noisy balls. Each row also counts, in the
+// written result, the triangles turned away from the surface's outside.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <meshoptimizer.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "../tests/uvsphere.h"
@@ -16,6 +34,7 @@
 #include "bench_rows.h"
 #include "3dedge.h"
 #include "fixed.h"
+#include "tempdir.h"
 #include "zkmem.h"
 
 namespace {
@@ -131,9 +150,321 @@ void BM_MeshoptSimplify(benchmark::State &state) {
   freeObj3d(source);
 }
 
+// --- the whole work ---
+
+enum { NOISY_SPHERE, TERRAIN, PARTS };
+const char *wholeRowOf(int which) {
+  return which == NOISY_SPHERE ? "read, decimate to 10%, write: 500k-triangle noisy sphere"
+         : which == TERRAIN    ? "read, decimate to 10%, write: 1M-triangle terrain"
+                               : "read, decimate to 10%, write: 2,000 closed parts";
+}
+
+// Triangles as the file holds them: positions, three indexes each.
+struct Triangles {
+  std::vector<float> positions;
+  std::vector<unsigned> indices;
+};
+
+// A fixed stream of numbers in [0, 1).
+struct Noise {
+  unsigned state;
+  float next() {
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / 16777216.0f;
+  }
+};
+
+// A UV sphere of rings x segments round centre c, its radius moved in or
+// out at random by up to `noise`, appended to t.
+void addNoisySphere(Triangles &t, int rings, int segments, float noise, const float c[3], Noise &n) {
+  unsigned first = (unsigned)(t.positions.size() / 3);
+  auto point = [&](double theta, double phi) {
+    float r = 1 + noise * (2 * n.next() - 1);
+    t.positions.insert(t.positions.end(), {c[0] + float(r * sin(theta) * cos(phi)),
+                                           c[1] + float(r * sin(theta) * sin(phi)), c[2] + float(r * cos(theta))});
+  };
+  point(0, 0);
+  for (int i = 1; i < rings; i++)
+    for (int j = 0; j < segments; j++) point(M_PI * i / rings, 2 * M_PI * j / segments);
+  point(M_PI, 0);
+  unsigned bottom = first + 1 + (unsigned)((rings - 1) * segments);
+  auto at = [&](int ring, int j) { return first + 1 + (unsigned)((ring - 1) * segments + j % segments); };
+  for (int j = 0; j < segments; j++) t.indices.insert(t.indices.end(), {first, at(1, j), at(1, j + 1)});
+  for (int i = 1; i < rings - 1; i++)
+    for (int j = 0; j < segments; j++)
+      t.indices.insert(t.indices.end(),
+                       {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+  for (int j = 0; j < segments; j++)
+    t.indices.insert(t.indices.end(), {bottom, at(rings - 1, j + 1), at(rings - 1, j)});
+}
+
+Triangles wholeMesh(int which) {
+  Triangles t;
+  Noise n{5};
+  if (which == NOISY_SPHERE) {
+    // a cube of 204 x 204 cells a side blown up to a sphere, its radius
+    // moved in or out at random by up to a fifth of a cell
+    const int cells = 204;
+    std::map<std::tuple<int, int, int>, unsigned> lattice;
+    auto point = [&](int i, int j, int k) {
+      auto found = lattice.find({i, j, k});
+      if (found != lattice.end()) return found->second;
+      float x = 2.0f * i / cells - 1, y = 2.0f * j / cells - 1, z = 2.0f * k / cells - 1;
+      float r = (1 + 0.2f * 2 / cells * (2 * n.next() - 1)) / sqrtf(x * x + y * y + z * z);
+      unsigned index = (unsigned)(t.positions.size() / 3);
+      t.positions.insert(t.positions.end(), {r * x, r * y, r * z});
+      lattice[{i, j, k}] = index;
+      return index;
+    };
+    // each side: its fixed axis and end, and two axes along it in the
+    // order that turns its faces out
+    for (int axis = 0; axis < 3; axis++)
+      for (int end : {0, cells}) {
+        int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        if (end == 0) std::swap(a, b);
+        for (int u = 0; u < cells; u++)
+          for (int v = 0; v < cells; v++) {
+            auto corner = [&](int du, int dv) {
+              int at[3];
+              at[axis] = end;
+              at[a] = u + du;
+              at[b] = v + dv;
+              return point(at[0], at[1], at[2]);
+            };
+            unsigned p00 = corner(0, 0), p10 = corner(1, 0), p11 = corner(1, 1), p01 = corner(0, 1);
+            t.indices.insert(t.indices.end(), {p00, p10, p11, p00, p11, p01});
+          }
+      }
+  } else if (which == TERRAIN) {
+    // 708 x 708 cells of rolling hills, every height off by up to a tenth
+    // of a cell
+    const int cells = 708;
+    for (int r = 0; r <= cells; r++)
+      for (int c = 0; c <= cells; c++)
+        t.positions.insert(t.positions.end(),
+                           {float(c), float(r), 0.1f * n.next() + 20 * sinf(c * 0.02f) * cosf(r * 0.015f)});
+    for (unsigned r = 0; r < cells; r++)
+      for (unsigned c = 0; c < cells; c++) {
+        unsigned a = (cells + 1) * r + c, b = a + 1, d = a + cells + 1, e = d + 1;
+        t.indices.insert(t.indices.end(), {a, b, e, a, e, d});
+      }
+  } else {
+    // 2,000 balls three apart on a 50 x 40 grid
+    for (int i = 0; i < 2000; i++) {
+      const float centre[3] = {3.0f * (i % 50), 3.0f * (i / 50), 0};
+      addNoisySphere(t, 10, 20, 0.02f, centre, n);
+    }
+  }
+  return t;
+}
+
+// The outside at a triangle's centre p, the way its faces should turn.
+void outwardAt(int which, const float p[3], float out[3]) {
+  if (which == TERRAIN) {
+    out[0] = out[1] = 0;
+    out[2] = 1;
+    return;
+  }
+  float step = which == PARTS ? 3.0f : 0;
+  for (int k = 0; k < 3; k++) out[k] = k < 2 && step > 0 ? p[k] - step * roundf(p[k] / step) : p[k];
+}
+
+void writeTriangles(FILE *file, const float *positions, size_t vertices, const unsigned *indices, size_t count) {
+  for (size_t v = 0; v < vertices; v++)
+    fprintf(file, "v %f %f %f\n", positions[3 * v], positions[3 * v + 1], positions[3 * v + 2]);
+  for (size_t i = 0; i + 2 < count; i += 3)
+    fprintf(file, "f %u %u %u\n", indices[i] + 1, indices[i + 1] + 1, indices[i + 2] + 1);
+}
+
+// Reads the triangles of a file of "v x y z" and "f a b c" lines, whole.
+bool readTriangles(const char *path, Triangles &t) {
+  FILE *file = fopen(path, "rb");
+  if (!file) return false;
+  fseek(file, 0, SEEK_END);
+  long size = ftell(file);
+  fseek(file, 0, SEEK_SET);
+  std::string text((size_t)size, '\0');
+  bool whole = fread(&text[0], 1, (size_t)size, file) == (size_t)size;
+  fclose(file);
+  if (!whole) return false;
+  for (char *p = &text[0], *end = p + size; p < end;) {
+    char *line = p;
+    while (p < end && *p != '\n') p++;
+    *p++ = '\0';
+    if (line[0] == 'v' && line[1] == ' ') {
+      char *at = line + 2;
+      for (int k = 0; k < 3; k++) t.positions.push_back(strtof(at, &at));
+    } else if (line[0] == 'f' && line[1] == ' ') {
+      char *at = line + 2;
+      for (int k = 0; k < 3; k++) t.indices.push_back((unsigned)strtoul(at, &at, 10) - 1);
+    }
+  }
+  return true;
+}
+
+// The share of the triangles turned away from the outside, per thousand.
+double foldedPerMille(int which, const Triangles &t) {
+  size_t folded = 0, count = t.indices.size() / 3;
+  for (size_t i = 0; i < count; i++) {
+    const float *a = &t.positions[3 * t.indices[3 * i]], *b = &t.positions[3 * t.indices[3 * i + 1]],
+                *c = &t.positions[3 * t.indices[3 * i + 2]];
+    double u[3], v[3];
+    float centre[3], out[3];
+    for (int k = 0; k < 3; k++) {
+      u[k] = b[k] - a[k];
+      v[k] = c[k] - a[k];
+      centre[k] = (a[k] + b[k] + c[k]) / 3;
+    }
+    outwardAt(which, centre, out);
+    double turned = (u[1] * v[2] - u[2] * v[1]) * out[0] + (u[2] * v[0] - u[0] * v[2]) * out[1] +
+                    (u[0] * v[1] - u[1] * v[0]) * out[2];
+    folded += !(turned > 0);
+  }
+  return count ? 1000.0 * (double)folded / (double)count : 0;
+}
+
+// Ours: the modeller's mesh record made from the file's triangles, as a
+// reader makes it, with its edge list; decimated; its result written.
+int wholeOurs(const char *in, const char *out) {
+  initFixed();
+  Triangles t;
+  if (!readTriangles(in, t)) return 1;
+  obj3dDef *o = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
+  memset(o, 0, sizeof *o);
+  o->nbPoints = (int)(t.positions.size() / 3);
+  o->points = (point3dDef *)gMalloc(o->nbPoints * (int)sizeof(point3dDef));
+  memset(o->points, 0, sizeof(point3dDef) * (size_t)o->nbPoints);
+  for (int v = 0; v < o->nbPoints; v++)
+    o->points[v].local = {t.positions[3 * v], t.positions[3 * v + 1], t.positions[3 * v + 2]};
+  o->nbFaces = (int)(t.indices.size() / 3);
+  o->faces = newFace3d(o->nbFaces);
+  for (int f = 0; f < o->nbFaces; f++) {
+    o->faces[f].nbPoints = 3;
+    o->faces[f].points = (int *)gMalloc(3 * (int)sizeof(int));
+    for (int k = 0; k < 3; k++) o->faces[f].points[k] = (int)t.indices[3 * f + k];
+  }
+  Triangles().positions.swap(t.positions);
+  Triangles().indices.swap(t.indices);
+  initObj3d(o);
+  initSegObj3d(o, nullptr);
+  obj3dDef *d = edgeCostDecimate(o, o->nbPoints / 10, nullptr);
+  freeObj3d(o);
+  FILE *file = fopen(out, "w");
+  if (!file) return 1;
+  std::vector<float> positions;
+  for (int v = 0; v < d->nbPoints; v++)
+    positions.insert(positions.end(), {d->points[v].local.x, d->points[v].local.y, d->points[v].local.z});
+  std::vector<unsigned> indices;
+  for (int f = 0; f < d->nbFaces; f++)
+    for (int k = 0; k < 3; k++) indices.push_back((unsigned)d->faces[f].points[k]);
+  writeTriangles(file, positions.data(), (size_t)d->nbPoints, indices.data(), indices.size());
+  freeObj3d(d);
+  return fclose(file) == 0 ? 0 : 1;
+}
+
+// The peer: the file's triangles simplified to as many triangles per
+// vertex as the source has, the vertices they keep written in order.
+int wholePeer(const char *in, const char *out) {
+  Triangles t;
+  if (!readTriangles(in, t)) return 1;
+  size_t vertices = t.positions.size() / 3;
+  std::vector<unsigned> kept(t.indices.size());
+  kept.resize(meshopt_simplify(kept.data(), t.indices.data(), t.indices.size(), t.positions.data(), vertices,
+                               3 * sizeof(float), t.indices.size() / 10, 1.0f, 0, nullptr));
+  std::vector<unsigned> remap(vertices, ~0u);
+  std::vector<float> positions;
+  unsigned next = 0;
+  for (unsigned &i : kept) {
+    if (remap[i] == ~0u) {
+      remap[i] = next++;
+      positions.insert(positions.end(), {t.positions[3 * i], t.positions[3 * i + 1], t.positions[3 * i + 2]});
+    }
+    i = remap[i];
+  }
+  FILE *file = fopen(out, "w");
+  if (!file) return 1;
+  writeTriangles(file, positions.data(), next, kept.data(), kept.size());
+  return fclose(file) == 0 ? 0 : 1;
+}
+
+// The files of the three meshes, written on first use.
+const std::string &wholeInput(int which) {
+  static testsupport::TempDir dir;
+  static std::string paths[3];
+  if (paths[which].empty()) {
+    paths[which] = dir.file("mesh" + std::to_string(which) + ".txt");
+    Triangles t = wholeMesh(which);
+    fprintf(stderr, "source %d: %zu triangles, %zu vertices, folded %f\n", which, t.indices.size() / 3,
+            t.positions.size() / 3, foldedPerMille(which, t));
+    FILE *file = fopen(paths[which].c_str(), "w");
+    writeTriangles(file, t.positions.data(), t.positions.size() / 3, t.indices.data(), t.indices.size());
+    fclose(file);
+  }
+  return paths[which];
+}
+
+// Runs one side of the whole work on mesh `which` in a process of its own:
+// its time, and its peak memory and the folds of its result as counters.
+void runWhole(benchmark::State &state, const char *side) {
+  int which = (int)state.range(0);
+  std::string in = wholeInput(which), out = in + "." + side + ".out";
+  long peakKb = 0;
+  for (auto _ : state) {
+    pid_t child = fork();
+    if (child == 0) {
+      execl("/proc/self/exe", "decimate_bench", "--whole", side, in.c_str(), out.c_str(), (char *)nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    struct rusage usage;
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the whole run failed");
+      break;
+    }
+    peakKb = usage.ru_maxrss;
+  }
+  Triangles result;
+  readTriangles(out.c_str(), result);
+  state.counters["peak_MB"] = double(peakKb) / 1024;
+  state.counters["kept"] = double(result.positions.size() / 3);
+  state.counters["folded_permille"] = foldedPerMille(which, result);
+}
+
+void BM_WholeDecimate(benchmark::State &state) {
+  runWhole(state, "ours");
+  bench_rows::Ours(state, wholeRowOf((int)state.range(0)));
+}
+
+void BM_WholeMeshopt(benchmark::State &state) {
+  runWhole(state, "peer");
+  bench_rows::Peer(state, wholeRowOf((int)state.range(0)), "meshoptimizer");
+}
+
 BENCHMARK(BM_EdgeCostDecimate)->ArgName("mesh")->Arg(TORUS)->Arg(SPHERE)->Arg(BIG_TORUS)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshoptSimplify)->ArgName("mesh")->Arg(TORUS)->Arg(SPHERE)->Arg(BIG_TORUS)->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_WholeDecimate)
+    ->ArgName("mesh")
+    ->Arg(NOISY_SPHERE)
+    ->Arg(TERRAIN)
+    ->Arg(PARTS)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeMeshopt)
+    ->ArgName("mesh")
+    ->Arg(NOISY_SPHERE)
+    ->Arg(TERRAIN)
+    ->Arg(PARTS)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// "--whole ours|peer <in> <out>" runs one side of the whole work alone.
+int main(int argc, char **argv) {
+  if (argc == 5 && strcmp(argv[1], "--whole") == 0)
+    return strcmp(argv[2], "ours") == 0 ? wholeOurs(argv[3], argv[4]) : wholePeer(argv[3], argv[4]);
+  return bench_rows::InterleavedMain(argc, argv);
+}
