@@ -387,15 +387,16 @@ int wholePeer(const char *in, const char *out) {
   return fclose(file) == 0 ? 0 : 1;
 }
 
-// The files of the three meshes, written on first use.
+// The files of the three meshes, written on first use, and the share of
+// their triangles turned away from the outside, per thousand.
+double sourceFolded[3];
 const std::string &wholeInput(int which) {
   static testsupport::TempDir dir;
   static std::string paths[3];
   if (paths[which].empty()) {
     paths[which] = dir.file("mesh" + std::to_string(which) + ".txt");
     Triangles t = wholeMesh(which);
-    fprintf(stderr, "source %d: %zu triangles, %zu vertices, folded %f\n", which, t.indices.size() / 3,
-            t.positions.size() / 3, foldedPerMille(which, t));
+    sourceFolded[which] = foldedPerMille(which, t);
     FILE *file = fopen(paths[which].c_str(), "w");
     writeTriangles(file, t.positions.data(), t.positions.size() / 3, t.indices.data(), t.indices.size());
     fclose(file);
@@ -428,6 +429,7 @@ void runWhole(benchmark::State &state, const char *side) {
   state.counters["peak_MB"] = double(peakKb) / 1024;
   state.counters["kept"] = double(result.positions.size() / 3);
   state.counters["folded_permille"] = foldedPerMille(which, result);
+  state.counters["source_folded_permille"] = sourceFolded[which];
 }
 
 void BM_WholeDecimate(benchmark::State &state) {
