@@ -405,11 +405,13 @@ const std::string &wholeInput(int which) {
 }
 
 // Runs one side of the whole work on mesh `which` in a process of its own:
-// its time, and its peak memory and the folds of its result as counters.
+// its time, and its peak memory, its processor time (steadier than the
+// time on a busy machine) and the folds of its result as counters.
 void runWhole(benchmark::State &state, const char *side) {
   int which = (int)state.range(0);
   std::string in = wholeInput(which), out = in + "." + side + ".out";
   long peakKb = 0;
+  double cpuSeconds = 0;
   for (auto _ : state) {
     pid_t child = fork();
     if (child == 0) {
@@ -423,10 +425,13 @@ void runWhole(benchmark::State &state, const char *side) {
       break;
     }
     peakKb = usage.ru_maxrss;
+    cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   }
   Triangles result;
   readTriangles(out.c_str(), result);
   state.counters["peak_MB"] = double(peakKb) / 1024;
+  state.counters["cpu_s"] = cpuSeconds;
   state.counters["kept"] = double(result.positions.size() / 3);
   state.counters["folded_permille"] = foldedPerMille(which, result);
   state.counters["source_folded_permille"] = sourceFolded[which];
