@@ -6,8 +6,8 @@
    main loop going on; quit3dCallback alone returns 0 (1 when the user
    keeps the program open to save). Commands run on the
    logic thread over the global edit state edit3d; failures are shown with
-   a warning box and change nothing. Commands whose window or reader comes
-   with a later step are declared by that step. */
+   a warning box and change nothing. The exchange file commands are declared
+   in modcmdgame.h and modcmdmesh.h, the script ones in modscript.h. */
 #ifndef MODCMD_H
 #define MODCMD_H
 
