@@ -520,7 +520,7 @@ void QueryWindow::SearchVolume(QueryRun* run, BVolume* volume) {
 std::string QueryWindow::UnreadableText(const std::vector<std::string>& paths) {
   std::string text = "We Got a Bad Return from File.ReadAt";
   const size_t shown = std::min(paths.size(), (size_t)kUnreadableShown);
-  for (size_t i = 0; i < shown; i++) text += "\n" + paths[i];
-  if (paths.size() > shown) text += "\nand " + std::to_string(paths.size() - shown) + " more";
+  for (size_t i = 0; i < shown; i++) text += "\n\t" + paths[i];
+  if (paths.size() > shown) text += "\n\t... and " + std::to_string(paths.size() - shown) + " more";
   return text;
 }

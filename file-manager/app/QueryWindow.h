@@ -86,7 +86,8 @@ class QueryWindow : public BWindow {
   // The unreadable files one alert names at most; it counts the others.
   static constexpr int kUnreadableShown = 10;
   // The text of the alert after a run whose scan could not read `paths`
-  // (in the order met): a line for each one shown, then "and N more".
+  // (in the order met): an indented line for each one shown, then
+  // "... and N more", as the Trash's alert lists its failures.
   static std::string UnreadableText(const std::vector<std::string>& paths);
 
  private:

@@ -523,7 +523,8 @@ TEST_F(QueryWindowTest, FilesTheScanCannotReadAreNamedInOneAlertAfterTheSearch) 
     ASSERT_EQ(alerts.size(), 1u) << c.prefix;
     std::vector<std::string> lines;
     std::stringstream text(alerts[0].text);
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    for (std::string line; std::getline(text, line);)
+      lines.push_back(lines.empty() || line[0] != '\t' ? line : line.substr(1));
     const size_t shown = std::min(locked.size(), (size_t)QueryWindow::kUnreadableShown);
     ASSERT_EQ(lines.size(), 1 + shown + (locked.size() > shown ? 1 : 0)) << alerts[0].text;
     EXPECT_EQ(lines[0], heading);
@@ -533,7 +534,7 @@ TEST_F(QueryWindowTest, FilesTheScanCannotReadAreNamedInOneAlertAfterTheSearch) 
     EXPECT_TRUE(std::includes(locked.begin(), locked.end(), named.begin(), named.end()))
         << alerts[0].text;
     if (locked.size() > shown) {
-      EXPECT_EQ(lines.back(), "and 2 more");
+      EXPECT_EQ(lines.back(), "... and 2 more");
     }
   }
   BMessage root(FileUser::kSetUser);
