@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Helpers.h"
@@ -375,7 +376,51 @@ int QueryWindow::FileHoldsText(const char* path, const std::string& text) {
   return 0;
 }
 
+// One press of "Query": the predicate of the criteria, the content scan
+// asked for, and the files the scan could not read.
+struct QueryWindow::QueryRun {
+  char predicate[1024];
+  bool scan;
+  std::string findText;
+  std::vector<std::string> unreadable;
+};
+
 void QueryWindow::GetResults() {
+  QueryRun run;
+  if (!BuildPredicate(run.predicate, sizeof run.predicate)) {
+    fm::MsgBox("No Criteria Entered, Or Invalid Criteria\nPleaes Modify Query", B_INFO_ALERT);
+    return;
+  }
+  run.findText = generalView->findText->Text();
+  run.scan = generalView->findTextCheck->Value() != 0;
+  BVolumeRoster roster;
+  roster.Rewind();
+  BVolume volume;
+  while (roster.GetNextVolume(&volume) == B_OK) {
+    if (!volume.KnowsQuery()) continue;
+    if (volumeDevice != 0 && volume.Device() != volumeDevice) continue;
+    SearchVolume(&run, &volume);
+  }
+  if (!run.unreadable.empty()) fm::MsgBox(UnreadableText(run.unreadable).c_str(), B_INFO_ALERT);
+  resultsMessage->AddString("QueryString", run.predicate);
+  resultsInvoker->Invoke();
+  resultsMessage->MakeEmpty();
+}
+
+bool QueryWindow::BuildPredicate(char* predicate, size_t size) {
+  BQuery query;
+  const bool named = PushNameTerm(&query);
+  bool haveTerm = named;
+  const bool sized = PushSizeTerm(&query, haveTerm);
+  haveTerm = haveTerm || sized;
+  const DateTerm dated = PushDateTerm(&query);
+  if (dated == kDatePushed && haveTerm) query.PushOp(B_AND);
+  // A refused date range is no criterion, whatever else was entered.
+  if (dated == kDateRefused || !(named || sized || dated == kDatePushed)) return false;
+  return query.GetPredicate(predicate, size) == B_OK;
+}
+
+bool QueryWindow::PushNameTerm(BQuery* query) {
   static const struct {
     uint32 code;
     query_op op;
@@ -384,34 +429,29 @@ void QueryWindow::GetResults() {
                   {MSG_NAME_IS, B_EQ},
                   {MSG_NAME_STARTS_WITH, B_BEGINS_WITH},
                   {MSG_NAME_ENDS_WITH, B_ENDS_WITH}};
-  BQuery query;
-  bool haveCriteria = false;
-  bool haveTerm = false;
-
   const char* name = generalView->nameText->Text();
-  if (name[0] != '\0') {
-    haveCriteria = haveTerm = true;
-    query.PushAttr("name");
-    query.PushString(name, false);
-    for (const auto& each : kNameOps)
-      if (each.code == nameMatch) query.PushOp(each.op);
-  }
+  if (name[0] == '\0') return false;
+  query->PushAttr("name");
+  query->PushString(name, false);
+  for (const auto& each : kNameOps)
+    if (each.code == nameMatch) query->PushOp(each.op);
+  return true;
+}
 
-  if (advancedView->fileSizeCheck->Value() != 0) {
-    haveCriteria = true;
-    int64 unit = sizeUnit == MSG_UNIT_BYTES ? 1 : sizeUnit == MSG_UNIT_KILOBYTES ? 1024 : 1048576;
-    query.PushAttr("size");
-    query.PushInt64(Product(Number(advancedView->fileSizeText), unit));
-    // The labels read strict; the comparisons include equality.
-    query.PushOp(sizeOperator == MSG_SIZE_EQUAL     ? B_EQ
-                 : sizeOperator == MSG_SIZE_GREATER ? B_GE
-                                                    : B_LE);
-    if (haveTerm) query.PushOp(B_AND);
-    haveTerm = true;
-  }
+bool QueryWindow::PushSizeTerm(BQuery* query, bool joined) {
+  if (advancedView->fileSizeCheck->Value() == 0) return false;
+  int64 unit = sizeUnit == MSG_UNIT_BYTES ? 1 : sizeUnit == MSG_UNIT_KILOBYTES ? 1024 : 1048576;
+  query->PushAttr("size");
+  query->PushInt64(Product(Number(advancedView->fileSizeText), unit));
+  // The labels read strict; the comparisons include equality.
+  query->PushOp(sizeOperator == MSG_SIZE_EQUAL     ? B_EQ
+                : sizeOperator == MSG_SIZE_GREATER ? B_GE
+                                                   : B_LE);
+  if (joined) query->PushOp(B_AND);
+  return true;
+}
 
-  bool dateTerm = false;
-  bool dateRefused = false;
+QueryWindow::DateTerm QueryWindow::PushDateTerm(BQuery* query) {
   if (advancedView->dateBetweenCheck->Value() != 0) {
     struct tm when1 = {}, when2 = {};
     when1.tm_mday = DateNumber(advancedView->date1Day);
@@ -423,80 +463,64 @@ void QueryWindow::GetResults() {
     when1.tm_isdst = when2.tm_isdst = -1;  // the zone's rule for that day
     time_t date1 = mktime(&when1), date2 = mktime(&when2);
     if (date2 <= date1) {
-      dateRefused = true;
       fm::MsgBox("Date 2 must be greater then Date1.", B_INFO_ALERT);
-    } else {
-      haveCriteria = dateTerm = true;
-      query.PushAttr("last_modified");
-      query.PushInt64(date1);
-      query.PushOp(B_GE);
-      query.PushAttr("last_modified");
-      query.PushInt64(date2);
-      query.PushOp(B_LE);
-      query.PushOp(B_AND);
+      return kDateRefused;
     }
-  } else if (advancedView->notOlderThanCheck->Value() != 0) {
-    haveCriteria = dateTerm = true;
-    long long n = Number(advancedView->ageText);
-    int64 seconds = ageUnit == MSG_AGE_HOURS   ? Product(n, 3600)
-                    : ageUnit == MSG_AGE_DAYS  ? Product(n, 86400)
-                    : ageUnit == MSG_AGE_WEEKS ? Product(n, 604800)
-                                               : Years(n);
-    int64 now = (int64)time(nullptr), since;
-    if (seconds > 0 && now < INT64_MIN + seconds)
-      since = INT64_MIN;
-    else if (seconds < 0 && now > INT64_MAX + seconds)
-      since = INT64_MAX;
-    else
-      since = now - seconds;
-    query.PushAttr("last_modified");
-    query.PushInt64(since);
-    query.PushOp(B_GE);
+    query->PushAttr("last_modified");
+    query->PushInt64(date1);
+    query->PushOp(B_GE);
+    query->PushAttr("last_modified");
+    query->PushInt64(date2);
+    query->PushOp(B_LE);
+    query->PushOp(B_AND);
+    return kDatePushed;
   }
-  if (dateTerm && haveTerm) query.PushOp(B_AND);
+  if (advancedView->notOlderThanCheck->Value() == 0) return kNoDate;
+  long long n = Number(advancedView->ageText);
+  int64 seconds = ageUnit == MSG_AGE_HOURS   ? Product(n, 3600)
+                  : ageUnit == MSG_AGE_DAYS  ? Product(n, 86400)
+                  : ageUnit == MSG_AGE_WEEKS ? Product(n, 604800)
+                                             : Years(n);
+  int64 now = (int64)time(nullptr), since;
+  if (seconds > 0 && now < INT64_MIN + seconds)
+    since = INT64_MIN;
+  else if (seconds < 0 && now > INT64_MAX + seconds)
+    since = INT64_MAX;
+  else
+    since = now - seconds;
+  query->PushAttr("last_modified");
+  query->PushInt64(since);
+  query->PushOp(B_GE);
+  return kDatePushed;
+}
 
-  // A refused date range is no criterion, whatever else was entered.
-  char predicate[1024];
-  if (dateRefused || !haveCriteria || query.GetPredicate(predicate, sizeof(predicate)) != B_OK) {
-    fm::MsgBox("No Criteria Entered, Or Invalid Criteria\nPleaes Modify Query", B_INFO_ALERT);
-    return;
-  }
-  query.Clear();
-
-  const std::string findText = generalView->findText->Text();
-  const bool scan = generalView->findTextCheck->Value() != 0;
-  BVolumeRoster roster;
-  roster.Rewind();
-  BVolume volume;
-  while (roster.GetNextVolume(&volume) == B_OK) {
-    if (!volume.KnowsQuery()) continue;
-    if (volumeDevice != 0 && volume.Device() != volumeDevice) continue;
-    query.SetPredicate(predicate);
-    query.SetVolume(&volume);
-    query.Fetch();
-    BEntry entry;
-    while (query.GetNextEntry(&entry, false) == B_OK) {
-      BPath path;
-      entry_ref ref;
-      if (entry.InitCheck() != B_OK || entry.GetPath(&path) != B_OK || path.InitCheck() != B_OK ||
-          entry.GetRef(&ref) != B_OK)
-        continue;
-      if (scan) {
-        // Folders, links and other non-files hold no text: passed over.
-        if (!entry.IsFile()) continue;
-        int found = FileHoldsText(path.Path(), findText);
-        if (found < 0) {
-          fm::MsgBox("We Got a Bad Return from File.ReadAt", B_INFO_ALERT);
-          fm::MsgBox(path.Path(), B_INFO_ALERT);
-          continue;
-        }
-        if (found == 0) continue;
-      }
-      resultsMessage->AddRef("ref", &ref);
+void QueryWindow::SearchVolume(QueryRun* run, BVolume* volume) {
+  BQuery query;
+  query.SetPredicate(run->predicate);
+  query.SetVolume(volume);
+  query.Fetch();
+  BEntry entry;
+  while (query.GetNextEntry(&entry, false) == B_OK) {
+    BPath path;
+    entry_ref ref;
+    if (entry.InitCheck() != B_OK || entry.GetPath(&path) != B_OK || path.InitCheck() != B_OK ||
+        entry.GetRef(&ref) != B_OK)
+      continue;
+    if (run->scan) {
+      // Folders, links and other non-files hold no text: passed over.
+      if (!entry.IsFile()) continue;
+      int found = FileHoldsText(path.Path(), run->findText);
+      if (found < 0) run->unreadable.push_back(path.Path());
+      if (found <= 0) continue;
     }
-    query.Clear();
+    resultsMessage->AddRef("ref", &ref);
   }
-  resultsMessage->AddString("QueryString", predicate);
-  resultsInvoker->Invoke();
-  resultsMessage->MakeEmpty();
+}
+
+std::string QueryWindow::UnreadableText(const std::vector<std::string>& paths) {
+  std::string text = "We Got a Bad Return from File.ReadAt";
+  const size_t shown = std::min(paths.size(), (size_t)kUnreadableShown);
+  for (size_t i = 0; i < shown; i++) text += "\n\t" + paths[i];
+  if (paths.size() > shown) text += "\n\t... and " + std::to_string(paths.size() - shown) + " more";
+  return text;
 }

@@ -6,22 +6,26 @@
 // window's own thread; several windows may be open at once.
 //
 // The window shows itself and quits itself; the opener keeps no
-// reference. Alerts (MsgBox) report missing or invalid criteria and
-// unreadable files; nothing is sent then.
+// reference. Alerts (MsgBox) report missing or invalid criteria (nothing
+// is sent then) and, once per search, the files whose text could not be
+// scanned (the hits are sent after it).
 #pragma once
 
 #include <View.h>
 #include <Window.h>
 
 #include <string>
+#include <vector>
 
 class BCheckBox;
 class BInvoker;
 class BMessage;
+class BQuery;
 class BStringView;
 class BTab;
 class BTabView;
 class BTextControl;
+class BVolume;
 
 class GeneralView : public BView {
  public:
@@ -79,8 +83,32 @@ class QueryWindow : public BWindow {
   // -1 the file could not be read.
   static int FileHoldsText(const char* path, const std::string& text);
 
+  // The unreadable files one alert names at most; it counts the others.
+  static constexpr int kUnreadableShown = 10;
+  // The text of the alert after a run whose scan could not read `paths`
+  // (in the order met): an indented line for each one shown, then
+  // "... and N more", as the Trash's alert lists its failures.
+  static std::string UnreadableText(const std::vector<std::string>& paths);
+
  private:
+  struct QueryRun;
+  enum DateTerm { kNoDate, kDatePushed, kDateRefused };
+
+  // Builds the predicate and searches; alerts once for the files whose
+  // text could not be scanned, then sends the hits.
   void GetResults();
+  // The predicate of the criteria; false (after any alert of its own)
+  // when there is none or it does not fit.
+  bool BuildPredicate(char* predicate, size_t size);
+  // Each pushes its term when its criterion is set, and tells whether it
+  // did; the size term is joined to a term before it when `joined`. A date
+  // range whose end does not follow its start is refused with an alert.
+  bool PushNameTerm(BQuery* query);
+  bool PushSizeTerm(BQuery* query, bool joined);
+  DateTerm PushDateTerm(BQuery* query);
+  // Adds the volume's hits to the results; files the scan could not read
+  // go to run->unreadable.
+  void SearchVolume(QueryRun* run, BVolume* volume);
 
   BMessage* resultsMessage;
   BInvoker* resultsInvoker;  // aimed at the opener; owns resultsMessage

@@ -324,7 +324,7 @@ void DirView::_ContextMenu(BPoint point, int32 row) {
   menu->AddItem(new BMenuItem("Add Pane", new BMessage(MSG_ADD_PANE)));
   menu->AddItem(new BMenuItem("Remove Pane", new BMessage(MSG_REMOVE_PANE)));
   menu->AddSeparatorItem();
-  // The folder tree arrives later: until then a pane never shows one.
+  // The window shows the tree in the focused pane: the one just clicked.
   menu->AddItem(new BMenuItem("View Tree", new BMessage(MSG_SHOW_TREE)));
   BMenuItem* chosen = menu->Go(ConvertToScreen(point), false, false, false);
   if (chosen != nullptr && chosen->Message() != nullptr) {

@@ -1,6 +1,6 @@
-// What the game asks of its sound: effects on two channels. The sound
-// manager implements it once the media kit is wired in; until then the
-// game runs with the silent default.
+// What the game asks of its sound: effects on two channels. The program
+// plays them through its sound manager on the media kit (PelkSounds); the
+// game runs with the silent default wherever none is set, as in tests.
 #pragma once
 
 #include <SupportDefs.h>

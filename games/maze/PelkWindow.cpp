@@ -526,117 +526,150 @@ void PelkWindow::SetGameVolume(int16 volume) {
     fSounds->Driver()->Driver()->volume.store(volume);
 }
 
+// The menu commands and the news of the other windows.
+const PelkWindow::Command PelkWindow::kCommands[] = {
+    {kMsgNewGame, &PelkWindow::StartGame},
+    {kMsgMainScreen, &PelkWindow::EndGame},
+    {kMsgHallOfFame, &PelkWindow::ShowHallOfFame},
+    {kMsgPreferences, &PelkWindow::ShowPreferences},
+    {kMsgLinearPlay, &PelkWindow::ShowLevels},
+    {kMsgHallOfFameClosed, &PelkWindow::HallOfFameClosed},
+    {kMsgPreferencesClosed, &PelkWindow::PreferencesClosed},
+    {kMsgLevelsClosed, &PelkWindow::LevelsClosed},
+    {kMsgWobo, &PelkWindow::ToggleEatingSound},
+    {kMsgSoundsInGame, &PelkWindow::ToggleSoundsInGame},
+    {kMsgMusicInGame, &PelkWindow::ToggleMusicInGame},
+    {kMsgMusicToggle, &PelkWindow::ToggleMusic},
+    {kMsgNextMusic, &PelkWindow::PlayNextMusic},
+    {kMsgSelectMusic, &PelkWindow::SelectMusic},
+    {kMsgRandomPlay, &PelkWindow::ChooseRandomPlay},
+    {kMsgCycleMenus, &PelkWindow::FlipCycleMusic},
+    {kMsgCycleGame, &PelkWindow::FlipCycleMusic},
+    {kMsgCycleNever, &PelkWindow::NeverCycleMusic},
+};
+
 void PelkWindow::MessageReceived(BMessage* message) {
-  const BRect offset = Frame();
-  const BPoint leftTop(offset.left + 50, offset.top + 50);
-  auto toggle = [this](uint32 what, uint8* flag) {
-    *flag = *flag ? 0 : 1;
-    if (BMenuItem* item = fMenuBar->FindItem(what)) item->SetMarked(*flag != 0);
-  };
-  switch (message->what) {
-    case kMsgNewGame:
-      NewGame();
-      break;
-    case kMsgMainScreen:
-      AbortGame();
-      break;
-    case kMsgHallOfFame:
-      if (fHOFWindow != nullptr) {
-        fHOFWindow->Activate();  // the server knows which is active; the window may not yet
-        break;
-      }
-      fHOFWindow = new PelkHOFWindow(leftTop, fView->LastRank(), fPrefs->scores, BMessenger(this));
-      PlayNamedMusic(fPrefs->scoreMusic);
-      fHOFWindow->Show();
-      break;
-    case kMsgPreferences:
-      if (fPrefsWindow != nullptr) {
-        fPrefsWindow->Activate();
-        break;
-      } else {
-        std::vector<std::string> names;
-        const bool valid = fSounds != nullptr && fSounds->IsValid();
-        if (valid && fSounds->MusicList() != nullptr)
-          for (const auto& file : *fSounds->MusicList()) names.push_back(file->ref.name);
-        fPrefsWindow =
-            new PelkPrefsWindow(leftTop, fPrefs, valid ? &names : nullptr, BMessenger(this));
-        fPrefsWindow->Show();
-      }
-      break;
-    case kMsgLinearPlay:
-      if (fLevelsWindow != nullptr) {
-        fLevelsWindow->Activate();
-        break;
-      }
-      fLevelsWindow = new PelkLevelsWindow(leftTop, fPrefs, BMessenger(this));
-      fLevelsWindow->Show();
-      break;
-    case kMsgHallOfFameClosed:
-      if (fHOFWindow == nullptr) break;
-      // A game that has ended (its end title still showing) is no game.
-      PlayNamedMusic(fPlaying ? fPrefs->gameMusic : fPrefs->menuMusic);
-      fHOFWindow = nullptr;
-      break;
-    case kMsgPreferencesClosed:
-      fPrefsWindow = nullptr;
-      break;
-    case kMsgLevelsClosed:
-      fLevelsWindow = nullptr;
-      break;
-    case kMsgWobo:
-      toggle(kMsgWobo, &fPrefs->eatingSound);
-      gEatingSound = fPrefs->eatingSound != 0;
-      break;
-    case kMsgSoundsInGame:
-      toggle(kMsgSoundsInGame, &fPrefs->soundsInGame);
-      if (BMenuItem* item = fMenuBar->FindItem(kMsgWobo))
-        item->SetEnabled(fPrefs->soundsInGame != 0);
-      break;
-    case kMsgMusicInGame:
-      toggle(kMsgMusicInGame, &fPrefs->musicInGame);
-      if (fPlaying && fSounds != nullptr && !fSounds->MusicPlaying() && fSounds->IsValid())
-        fSounds->Driver()->StartMusic();
-      break;
-    case kMsgMusicToggle:
-      if (fSounds == nullptr || !fSounds->IsValid()) break;
-      if (fSounds->Driver()->MusicPlaying())
-        fSounds->Driver()->StopMusic(false);
-      else
-        fSounds->Driver()->StartMusic();
-      break;
-    case kMsgNextMusic:
-      if (fSounds == nullptr) break;
-      if (fPrefs->musicMode == 1)
-        fSounds->PlayRandomMusic(true);
-      else
-        fSounds->PlayNextMusic(true);
-      break;
-    case kMsgSelectMusic: {
-      int32 index;
-      if (fSounds != nullptr && message->FindInt32("index", &index) == B_OK && index >= 0 &&
-          index < 0x7fff)
-        fSounds->PlayIndexedMusic((int16)index, true);
-      break;
-    }
-    case kMsgRandomPlay:
-      fPrefs->playMode = 2;
-      if (BMenuItem* item = fMenuBar->FindItem(kMsgRandomPlay)) item->SetMarked(true);
-      if (BMenuItem* item = fMenuBar->FindItem(kMsgLinearPlay)) item->SetMarked(false);
-      break;
-    case kMsgCycleMenus:
-    case kMsgCycleGame: {
-      const int16 bit = message->what == kMsgCycleMenus ? 1 : 2;
-      fPrefs->cycleMusic = (int16)(fPrefs->cycleMusic ^ bit);
-      SetCycleTicks();
-      break;
-    }
-    case kMsgCycleNever:
-      fPrefs->cycleMusic = 0;
-      SetCycleTicks();
-      break;
-    default:
-      BWindow::MessageReceived(message);
+  for (const Command& command : kCommands) {
+    if (command.code != message->what) continue;
+    (this->*command.run)(message);
+    return;
   }
+  BWindow::MessageReceived(message);
+}
+
+BPoint PelkWindow::DialogCorner() const {
+  const BRect frame = Frame();
+  return BPoint(frame.left + 50, frame.top + 50);
+}
+
+void PelkWindow::ToggleFlag(uint32 what, uint8* flag) {
+  *flag = *flag ? 0 : 1;
+  if (BMenuItem* item = fMenuBar->FindItem(what)) item->SetMarked(*flag != 0);
+}
+
+void PelkWindow::StartGame(BMessage*) { NewGame(); }
+
+void PelkWindow::EndGame(BMessage*) { AbortGame(); }
+
+void PelkWindow::ShowHallOfFame(BMessage*) {
+  if (fHOFWindow != nullptr) {
+    fHOFWindow->Activate();  // the server knows which is active; the window may not yet
+    return;
+  }
+  fHOFWindow =
+      new PelkHOFWindow(DialogCorner(), fView->LastRank(), fPrefs->scores, BMessenger(this));
+  PlayNamedMusic(fPrefs->scoreMusic);
+  fHOFWindow->Show();
+}
+
+void PelkWindow::ShowPreferences(BMessage*) {
+  if (fPrefsWindow != nullptr) {
+    fPrefsWindow->Activate();
+    return;
+  }
+  std::vector<std::string> names;
+  const bool valid = fSounds != nullptr && fSounds->IsValid();
+  if (valid && fSounds->MusicList() != nullptr)
+    for (const auto& file : *fSounds->MusicList()) names.push_back(file->ref.name);
+  fPrefsWindow =
+      new PelkPrefsWindow(DialogCorner(), fPrefs, valid ? &names : nullptr, BMessenger(this));
+  fPrefsWindow->Show();
+}
+
+void PelkWindow::ShowLevels(BMessage*) {
+  if (fLevelsWindow != nullptr) {
+    fLevelsWindow->Activate();
+    return;
+  }
+  fLevelsWindow = new PelkLevelsWindow(DialogCorner(), fPrefs, BMessenger(this));
+  fLevelsWindow->Show();
+}
+
+void PelkWindow::HallOfFameClosed(BMessage*) {
+  if (fHOFWindow == nullptr) return;
+  // A game that has ended (its end title still showing) is no game.
+  PlayNamedMusic(fPlaying ? fPrefs->gameMusic : fPrefs->menuMusic);
+  fHOFWindow = nullptr;
+}
+
+void PelkWindow::PreferencesClosed(BMessage*) { fPrefsWindow = nullptr; }
+
+void PelkWindow::LevelsClosed(BMessage*) { fLevelsWindow = nullptr; }
+
+void PelkWindow::ToggleEatingSound(BMessage*) {
+  ToggleFlag(kMsgWobo, &fPrefs->eatingSound);
+  gEatingSound = fPrefs->eatingSound != 0;
+}
+
+void PelkWindow::ToggleSoundsInGame(BMessage*) {
+  ToggleFlag(kMsgSoundsInGame, &fPrefs->soundsInGame);
+  if (BMenuItem* item = fMenuBar->FindItem(kMsgWobo)) item->SetEnabled(fPrefs->soundsInGame != 0);
+}
+
+void PelkWindow::ToggleMusicInGame(BMessage*) {
+  ToggleFlag(kMsgMusicInGame, &fPrefs->musicInGame);
+  if (fPlaying && fSounds != nullptr && !fSounds->MusicPlaying() && fSounds->IsValid())
+    fSounds->Driver()->StartMusic();
+}
+
+void PelkWindow::ToggleMusic(BMessage*) {
+  if (fSounds == nullptr || !fSounds->IsValid()) return;
+  if (fSounds->Driver()->MusicPlaying())
+    fSounds->Driver()->StopMusic(false);
+  else
+    fSounds->Driver()->StartMusic();
+}
+
+void PelkWindow::PlayNextMusic(BMessage*) {
+  if (fSounds == nullptr) return;
+  if (fPrefs->musicMode == 1)
+    fSounds->PlayRandomMusic(true);
+  else
+    fSounds->PlayNextMusic(true);
+}
+
+void PelkWindow::SelectMusic(BMessage* message) {
+  int32 index;
+  if (fSounds != nullptr && message->FindInt32("index", &index) == B_OK && index >= 0 &&
+      index < 0x7fff)
+    fSounds->PlayIndexedMusic((int16)index, true);
+}
+
+void PelkWindow::ChooseRandomPlay(BMessage*) {
+  fPrefs->playMode = 2;
+  if (BMenuItem* item = fMenuBar->FindItem(kMsgRandomPlay)) item->SetMarked(true);
+  if (BMenuItem* item = fMenuBar->FindItem(kMsgLinearPlay)) item->SetMarked(false);
+}
+
+void PelkWindow::FlipCycleMusic(BMessage* message) {
+  const int16 bit = message->what == kMsgCycleMenus ? 1 : 2;
+  fPrefs->cycleMusic = (int16)(fPrefs->cycleMusic ^ bit);
+  SetCycleTicks();
+}
+
+void PelkWindow::NeverCycleMusic(BMessage*) {
+  fPrefs->cycleMusic = 0;
+  SetCycleTicks();
 }
 
 void PelkWindow::WindowActivated(bool active) {

@@ -178,6 +178,39 @@ class PelkWindow : public BWindow {
  private:
   static int32 GameThread(void* window);
 
+  // A message the window handles itself, with the member that does it.
+  using Handler = void (PelkWindow::*)(BMessage* message);
+  struct Command {
+    uint32 code;
+    Handler run;
+  };
+  static const Command kCommands[];
+
+  // Where the other windows open: 50 pixels in from the window's corner.
+  BPoint DialogCorner() const;
+  // Flips a preference flag and the check mark of its menu item.
+  void ToggleFlag(uint32 what, uint8* flag);
+  // The handlers of kCommands. The hall of fame, preferences and levels
+  // windows open once: asked again, the open one comes to the front; their
+  // closing messages forget them.
+  void StartGame(BMessage* message);
+  void EndGame(BMessage* message);
+  void ShowHallOfFame(BMessage* message);
+  void ShowPreferences(BMessage* message);
+  void ShowLevels(BMessage* message);
+  void HallOfFameClosed(BMessage* message);
+  void PreferencesClosed(BMessage* message);
+  void LevelsClosed(BMessage* message);
+  void ToggleEatingSound(BMessage* message);
+  void ToggleSoundsInGame(BMessage* message);
+  void ToggleMusicInGame(BMessage* message);
+  void ToggleMusic(BMessage* message);
+  void PlayNextMusic(BMessage* message);
+  void SelectMusic(BMessage* message);
+  void ChooseRandomPlay(BMessage* message);
+  void FlipCycleMusic(BMessage* message);
+  void NeverCycleMusic(BMessage* message);
+
   // Plays the music named in the preferences when the music mode is 2
   // and music plays.
   void PlayNamedMusic(const char* name);

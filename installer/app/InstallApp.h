@@ -34,8 +34,9 @@ class InstallApp : public BApplication {
 
  protected:
   // Where a validated package goes, with the executable's file name. The
-  // install window takes it over in the windows step; until then it stays
-  // with the application.
+  // installer's application overrides it to hand the package to its install
+  // window; this one keeps it with the application, where a host without
+  // windows finds it through Package().
   virtual void OpenInstallWindow(const char* name, InstallPack* package);
 
  private:

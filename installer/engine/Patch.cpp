@@ -7,6 +7,7 @@
 #include "SPackData.h"
 
 #include <fcntl.h>
+#include <memory>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,19 +55,35 @@ int64 CopyFileChars(int64 n, FILE* in, FILE* out, unsigned long* crc) {
 
 namespace {
 
-// The unpatched file, read with pread through a window.
+struct FileCloser {
+  void operator()(FILE* file) const { fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+struct BufferFree {
+  void operator()(uint8* buffer) const { free(buffer); }
+};
+
+// The unpatched file, read with pread through a window; owns both.
 struct OldFile {
   int fd = -1;
   int64 size = 0;
-  uint8* window = nullptr;
+  std::unique_ptr<uint8, BufferFree> window;
   int64 windowStart = 0;
   size_t windowLength = 0;
+
+  OldFile() = default;
+  OldFile(const OldFile&) = delete;
+  OldFile& operator=(const OldFile&) = delete;
+  ~OldFile() {
+    if (fd >= 0) close(fd);
+  }
 
   // Writes `length` bytes from `offset` to `out`; false on a failure.
   bool Copy(int64 offset, int64 length, FILE* out, unsigned long* crc, int64* written) {
     while (length > 0) {
       if (offset < windowStart || offset >= windowStart + (int64)windowLength) {
-        ssize_t got = pread(fd, window, kOldWindow, offset);
+        ssize_t got = pread(fd, window.get(), kOldWindow, offset);
         if (got <= 0) return false;
         windowStart = offset;
         windowLength = (size_t)got;
@@ -74,8 +91,8 @@ struct OldFile {
       size_t at = (size_t)(offset - windowStart);
       size_t n = windowLength - at;
       if ((int64)n > length) n = (size_t)length;
-      size_t put = fwrite(window + at, 1, n, out);
-      *crc = crc32(*crc, window + at, (uInt)put);
+      size_t put = fwrite(window.get() + at, 1, n, out);
+      *crc = crc32(*crc, window.get() + at, (uInt)put);
       *written += put;
       if (put != n) return false;
       offset += n;
@@ -83,84 +100,77 @@ struct OldFile {
     }
     return true;
   }
+
+  // The whole file's size and CRC-32, read through the window.
+  unsigned long Sum() {
+    struct stat st;
+    size = fstat(fd, &st) == 0 ? (int64)st.st_size : 0;
+    unsigned long crc = crc32(0, nullptr, 0);
+    int64 summed = 0;
+    for (;;) {
+      ssize_t got = pread(fd, window.get(), kOldWindow, summed);
+      if (got <= 0) break;
+      crc = crc32(crc, window.get(), (uInt)got);
+      summed += got;
+    }
+    return crc;
+  }
 };
 
-}  // namespace
+// One application of a difference file: its files, owned and closed
+// however the run ends, and what the commands wrote.
+struct PatchRun {
+  OldFile old;
+  FilePtr patch;
+  FilePtr out;
+  uint32 header[5] = {};  // magic, old size, old CRC, new size, new CRC
+  unsigned long oldCrc = 0;
+  unsigned long newCrc = crc32(0, nullptr, 0);
+  int64 newSize = 0;
+  int64 patchSize = 0;
+  bool corrupt = false;  // the commands ran past their data
 
-void ArchivePatchItem::AdjustProgressBar(int64 consumed) {
-  int64 value = (int64)(fProgressRatio * (float)consumed);
-  if (value < fReported) fReported = 0;
-  if (fProgressTarget != nullptr) fProgressTarget->UpdateProgress((uint32)(value - fReported));
-  fReported = value;
-}
+  // Opens the three files and reads the header; the text to show when one
+  // of them fails, else null.
+  const char* Open(const char* oldPath, const char* newPath, const char* patchPath);
+  // Runs the commands until the end command or the end of the data,
+  // reporting progress through item.
+  void RunCommands(ArchivePatchItem& item);
+  // Shows every way the result differs from what the header promised;
+  // whether it is the file the patch was made for.
+  bool Verify(bool closed);
+};
 
-static const char* kCorruptPatchText = "Patch data is corrupt. The patch cannot be applied.";
-
-int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath, const char* patchPath,
-                                   int64 progressBytes) {
-  uint8* buffer = (uint8*)malloc(kOldWindow);
-  if (buffer == nullptr) {
-    doError("Could not allocate copy buffer.");
-    return B_ERROR;
-  }
-  FILE* patch = fopen(patchPath, "rbe");
-  if (patch == nullptr) {
-    free(buffer);
-    doError("Error opening patch data.");
-    return B_ERROR;
-  }
-  uint32 header[5];
+const char* PatchRun::Open(const char* oldPath, const char* newPath, const char* patchPath) {
+  old.window.reset((uint8*)malloc(kOldWindow));
+  if (old.window == nullptr) return "Could not allocate copy buffer.";
+  patch.reset(fopen(patchPath, "rbe"));
+  if (patch == nullptr) return "Error opening patch data.";
   bool complete = true;
   for (uint32& field : header) {
     bool got;
-    field = ReadLongNBytes(patch, 4, &got);
+    field = ReadLongNBytes(patch.get(), 4, &got);
     complete = complete && got;
   }
-  OldFile old;
-  old.window = buffer;
-  FILE* out = nullptr;
-  const char* failure = nullptr;
-  if (!complete || header[0] != kPatchMagic) {
-    failure = "Patch header is invalid. The patch cannot be applied.";
-  } else if ((old.fd = open(oldPath, O_RDONLY | O_CLOEXEC)) < 0) {
-    failure = "Cannot open existing file. The patch cannot be applied.";
-  } else {
-    int fd = open(newPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (out == nullptr) {
-      if (fd >= 0) close(fd);
-      failure = "Cannot open new file. The patch cannot be applied.";
-    }
+  if (!complete || header[0] != kPatchMagic)
+    return "Patch header is invalid. The patch cannot be applied.";
+  old.fd = open(oldPath, O_RDONLY | O_CLOEXEC);
+  if (old.fd < 0) return "Cannot open existing file. The patch cannot be applied.";
+  int fd = open(newPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  out.reset(fd >= 0 ? fdopen(fd, "wb") : nullptr);
+  if (out == nullptr) {
+    if (fd >= 0) close(fd);
+    return "Cannot open new file. The patch cannot be applied.";
   }
-  if (failure != nullptr) {
-    if (old.fd >= 0) close(old.fd);
-    fclose(patch);
-    free(buffer);
-    doError(failure);
-    return B_ERROR;
-  }
+  return nullptr;
+}
 
-  // The unpatched file's size and CRC-32.
-  struct stat st;
-  old.size = fstat(old.fd, &st) == 0 ? (int64)st.st_size : 0;
-  unsigned long oldCrc = crc32(0, nullptr, 0);
-  int64 summed = 0;
-  for (;;) {
-    ssize_t got = pread(old.fd, buffer, kOldWindow, summed);
-    if (got <= 0) break;
-    oldCrc = crc32(oldCrc, buffer, (uInt)got);
-    summed += got;
-  }
-  int64 patchSize = FileSize(patch);
-  fProgressRatio = patchSize > 0 ? (float)progressBytes / (float)patchSize : 0;
-
-  unsigned long newCrc = crc32(0, nullptr, 0);
-  int64 newSize = 0;
+void PatchRun::RunCommands(ArchivePatchItem& item) {
+  FILE* in = patch.get();
   int64 consumed = kPatchHeaderSize;
   int64 lastReport = 0;
-  bool corrupt = false;
   for (;;) {
-    int c = getc(patch);
+    int c = getc(in);
     if (c == EOF) break;
     int op = c & 15;
     uint32 high = (uint32)c >> 4;
@@ -176,10 +186,10 @@ int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath, con
     if (form == 0) {
       length = high + 1;
     } else if (form == 1) {
-      length = ((high << 8) | ReadLongNBytes(patch, 1, &got)) + 17;
+      length = ((high << 8) | ReadLongNBytes(in, 1, &got)) + 17;
       consumed += 1;
     } else {
-      length = ((high << 16) | ReadLongNBytes(patch, 2, &got)) + 4113;
+      length = ((high << 16) | ReadLongNBytes(in, 2, &got)) + 4113;
       consumed += 2;
     }
     if (!got) {
@@ -187,55 +197,81 @@ int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath, con
       break;
     }
     if (op < 3) {
-      int64 copied = CopyFileChars(length, patch, out, &newCrc);
+      int64 copied = CopyFileChars(length, in, out.get(), &newCrc);
       newSize += copied;
       consumed += copied;
       if (copied != length) {
         // A short read is a cut insert; a short write shows in the checks.
-        corrupt = feof(patch) != 0;
+        corrupt = feof(in) != 0;
         break;
       }
     } else {
       int offsetBytes = 2 + (op - 3) / 3;
-      uint32 offset = ReadLongNBytes(patch, offsetBytes, &got);
+      uint32 offset = ReadLongNBytes(in, offsetBytes, &got);
       consumed += offsetBytes;
       if (!got || (int64)offset + length > old.size) {
         corrupt = true;
         break;
       }
-      if (!old.Copy(offset, length, out, &newCrc, &newSize)) break;  // shows in the size check
+      if (!old.Copy(offset, length, out.get(), &newCrc, &newSize))
+        break;  // shows in the size check
     }
     if (consumed - lastReport > (int64)kCopyBlock) {
-      AdjustProgressBar(consumed);
+      item.AdjustProgressBar(consumed);
       lastReport = consumed;
     }
   }
-  bool closed = fclose(out) == 0;
-  close(old.fd);
-  int32 result = 0;
-  if (corrupt) {
-    doError(kCorruptPatchText);
-    result = B_ERROR;
-  } else {
-    AdjustProgressBar(patchSize);
-    if ((uint64)old.size != header[1]) {
-      doError(
-          "Warning, original file size does not match. Original file is not the file from "
-          "which the patch was created. The patch cannot be applied.");
-      result = B_ERROR;
-    } else if (oldCrc != header[2]) {
-      doError("Orginal file checksum does not match. The patch cannot be applied.");
-      result = B_ERROR;
-    }
-    if (!closed || (uint64)newSize != header[3]) {
-      doError("Patched file size does not match the original. Patch could not be completed.");
-      result = B_ERROR;
-    } else if (newCrc != header[4]) {
-      doError("Patched file checksum does not match. Patch could not be completed.");
-      result = B_ERROR;
-    }
+}
+
+bool PatchRun::Verify(bool closed) {
+  bool sound = true;
+  if ((uint64)old.size != header[1]) {
+    doError(
+        "Warning, original file size does not match. Original file is not the file from "
+        "which the patch was created. The patch cannot be applied.");
+    sound = false;
+  } else if (oldCrc != header[2]) {
+    doError("Orginal file checksum does not match. The patch cannot be applied.");
+    sound = false;
   }
-  fclose(patch);
-  free(buffer);
-  return result;
+  if (!closed || (uint64)newSize != header[3]) {
+    doError("Patched file size does not match the original. Patch could not be completed.");
+    sound = false;
+  } else if (newCrc != header[4]) {
+    doError("Patched file checksum does not match. Patch could not be completed.");
+    sound = false;
+  }
+  return sound;
+}
+
+}  // namespace
+
+void ArchivePatchItem::AdjustProgressBar(int64 consumed) {
+  int64 value = (int64)(fProgressRatio * (float)consumed);
+  if (value < fReported) fReported = 0;
+  if (fProgressTarget != nullptr) fProgressTarget->UpdateProgress((uint32)(value - fReported));
+  fReported = value;
+}
+
+static const char* kCorruptPatchText = "Patch data is corrupt. The patch cannot be applied.";
+
+int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath, const char* patchPath,
+                                   int64 progressBytes) {
+  PatchRun run;
+  if (const char* failure = run.Open(oldPath, newPath, patchPath)) {
+    doError(failure);
+    return B_ERROR;
+  }
+  run.oldCrc = run.old.Sum();
+  run.patchSize = FileSize(run.patch.get());
+  fProgressRatio = run.patchSize > 0 ? (float)progressBytes / (float)run.patchSize : 0;
+  run.RunCommands(*this);
+  // Closed here, not by the owner, so that a failed write-back counts.
+  bool closed = fclose(run.out.release()) == 0;
+  if (run.corrupt) {
+    doError(kCorruptPatchText);
+    return B_ERROR;
+  }
+  AdjustProgressBar(run.patchSize);
+  return run.Verify(closed) ? 0 : B_ERROR;
 }

@@ -463,7 +463,7 @@ void InstallView::SelectDefaultFolder() {
   }
 }
 
-void InstallView::_VolumeInfo() {
+void InstallView::_VolumeInfo(BMessage*) {
   BVolume volume(_Window()->Volume());
   char name[B_FILE_NAME_LENGTH] = "";
   volume.GetName(name);
@@ -522,105 +522,110 @@ void InstallView::_FolderChosen(BMessage* message) {
   window->SetFolderName(item->Label());
 }
 
+// The messages of the volume monitor, the volume and folder menus and the
+// group list.
+const InstallView::Command InstallView::kCommands[] = {
+    {B_NODE_MONITOR, &InstallView::_VolumesChanged},
+    {'VolS', &InstallView::_VolumeChosen},
+    {'VInf', &InstallView::_VolumeInfo},
+    {'FolS', &InstallView::_FolderChosen},
+    {'ISel', &InstallView::_GroupsChosen},
+};
+
 void InstallView::MessageReceived(BMessage* message) {
-  InstallWindow* window = _Window();
-  switch (message->what) {
-    case B_NODE_MONITOR: {
-      int32 opcode = 0;
-      message->FindInt32("opcode", &opcode);
-      if (opcode == B_DEVICE_MOUNTED) {
-        int32 device = -1;
-        message->FindInt32("new device", &device);
-        // Only what the list shows: a persistent volume, listed once (a
-        // mount seen between the start of watching and the first listing
-        // arrives after it).
-        BVolume volume(device);
-        bool listed = false;
-        for (int32 i = 0; i < fVolumes->CountItems() && !listed; i++) {
-          int32 id = -1;
-          listed =
-              fVolumes->ItemAt(i)->Message()->FindInt32("volume_id", &id) == B_OK && id == device;
-        }
-        if (volume.InitCheck() == B_OK && volume.IsPersistent() && !listed)
-          _AddVolumeItem(volume, fVolumes->CountItems());
-      } else if (opcode == B_DEVICE_UNMOUNTED) {
-        int32 device = -1;
-        message->FindInt32("device", &device);
-        for (int32 i = fVolumes->CountItems() - 1; i >= 0; i--) {
-          int32 id = -1;
-          BMenuItem* item = fVolumes->ItemAt(i);
-          if (item->Message()->FindInt32("volume_id", &id) != B_OK || id != device) continue;
-          const bool marked = item->IsMarked();
-          fVolumes->RemoveItem(item);
-          // The box must not keep showing the icon that goes with the item.
-          IconMenuItem* bar = dynamic_cast<IconMenuItem*>(fVolumeField->MenuItem());
-          IconMenuItem* gone = dynamic_cast<IconMenuItem*>(item);
-          if (bar != nullptr && gone != nullptr && bar->GetIcon() == gone->GetIcon())
-            bar->SetIcon(nullptr);
-          delete item;
-          if (marked) {
-            if (IconMenuItem* first = dynamic_cast<IconMenuItem*>(fVolumes->ItemAt(0))) {
-              first->SetMarked(true);
-              first->MyInvoke();
-            }
-          }
-          fVolumeField->Invalidate();
-          break;
-        }
-      }
-      return;
-    }
-    case 'VolS': {
-      int32 device = -1, index = -1;
-      message->FindInt32("volume_id", &device);
-      message->FindInt32("index", &index);
-      if (device != window->Volume() && window->CustomFolder()) SelectDefaultFolder();
-      window->SetVolume(device);
-      if (BMenuItem* item = fVolumes->ItemAt(index)) item->SetMarked(true);
-      if (IconMenuItem* bar = dynamic_cast<IconMenuItem*>(fVolumeField->MenuItem())) {
-        IconMenuItem* chosen = dynamic_cast<IconMenuItem*>(fVolumes->ItemAt(index));
-        bar->SetIcon(chosen != nullptr ? chosen->GetIcon() : nullptr);
-        if (BMenu* row = bar->Menu()) row->Invalidate();
-      }
-      fVolumeField->Invalidate();
-      Looper()->PostMessage('VInf', this);
-      return;
-    }
-    case 'VInf':
-      _VolumeInfo();
-      return;
-    case 'FolS':
-      _FolderChosen(message);
-      return;
-    case 'ISel': {
-      int32 groups = 0;
-      message->FindInt32("groups", &groups);
-      BButton* begin = window->BeginButton();
-      if (groups == 0) {
-        if (begin != nullptr) begin->SetEnabled(false);
-        fSizeLine->SetText("");
-        fGroupText->SetText("");
-        fGroupHelp->Hide();
-        return;
-      }
-      const char* description = "";
-      message->FindString("description", &description);
-      fGroupText->SetText(description);
-      void* help = nullptr;
-      message->FindPointer("helptext", &help);
-      if (help != nullptr) {
-        fGroupHelp->SetHelpText(static_cast<const char*>(help));
-        fGroupHelp->Show();
-      } else {
-        fGroupHelp->Hide();
-      }
-      window->SelectGroups((uint32)groups);
-      fSizeLine->SetText(SizeLine(window->SelectedItems(), window->SelectedBytes()).c_str());
-      if (begin != nullptr) begin->SetEnabled(true);
-      return;
-    }
-    default:
-      break;
+  for (const Command& command : kCommands) {
+    if (command.code != message->what) continue;
+    (this->*command.run)(message);
+    return;
   }
   BView::MessageReceived(message);
+}
+
+void InstallView::_VolumesChanged(BMessage* message) {
+  int32 opcode = 0;
+  message->FindInt32("opcode", &opcode);
+  if (opcode == B_DEVICE_MOUNTED) {
+    int32 device = -1;
+    message->FindInt32("new device", &device);
+    // Only what the list shows: a persistent volume, listed once (a
+    // mount seen between the start of watching and the first listing
+    // arrives after it).
+    BVolume volume(device);
+    bool listed = false;
+    for (int32 i = 0; i < fVolumes->CountItems() && !listed; i++) {
+      int32 id = -1;
+      listed = fVolumes->ItemAt(i)->Message()->FindInt32("volume_id", &id) == B_OK && id == device;
+    }
+    if (volume.InitCheck() == B_OK && volume.IsPersistent() && !listed)
+      _AddVolumeItem(volume, fVolumes->CountItems());
+  } else if (opcode == B_DEVICE_UNMOUNTED) {
+    int32 device = -1;
+    message->FindInt32("device", &device);
+    for (int32 i = fVolumes->CountItems() - 1; i >= 0; i--) {
+      int32 id = -1;
+      BMenuItem* item = fVolumes->ItemAt(i);
+      if (item->Message()->FindInt32("volume_id", &id) != B_OK || id != device) continue;
+      const bool marked = item->IsMarked();
+      fVolumes->RemoveItem(item);
+      // The box must not keep showing the icon that goes with the item.
+      IconMenuItem* bar = dynamic_cast<IconMenuItem*>(fVolumeField->MenuItem());
+      IconMenuItem* gone = dynamic_cast<IconMenuItem*>(item);
+      if (bar != nullptr && gone != nullptr && bar->GetIcon() == gone->GetIcon())
+        bar->SetIcon(nullptr);
+      delete item;
+      if (marked) {
+        if (IconMenuItem* first = dynamic_cast<IconMenuItem*>(fVolumes->ItemAt(0))) {
+          first->SetMarked(true);
+          first->MyInvoke();
+        }
+      }
+      fVolumeField->Invalidate();
+      break;
+    }
+  }
+}
+
+void InstallView::_VolumeChosen(BMessage* message) {
+  InstallWindow* window = _Window();
+  int32 device = -1, index = -1;
+  message->FindInt32("volume_id", &device);
+  message->FindInt32("index", &index);
+  if (device != window->Volume() && window->CustomFolder()) SelectDefaultFolder();
+  window->SetVolume(device);
+  if (BMenuItem* item = fVolumes->ItemAt(index)) item->SetMarked(true);
+  if (IconMenuItem* bar = dynamic_cast<IconMenuItem*>(fVolumeField->MenuItem())) {
+    IconMenuItem* chosen = dynamic_cast<IconMenuItem*>(fVolumes->ItemAt(index));
+    bar->SetIcon(chosen != nullptr ? chosen->GetIcon() : nullptr);
+    if (BMenu* row = bar->Menu()) row->Invalidate();
+  }
+  fVolumeField->Invalidate();
+  Looper()->PostMessage('VInf', this);
+}
+
+void InstallView::_GroupsChosen(BMessage* message) {
+  InstallWindow* window = _Window();
+  int32 groups = 0;
+  message->FindInt32("groups", &groups);
+  BButton* begin = window->BeginButton();
+  if (groups == 0) {
+    if (begin != nullptr) begin->SetEnabled(false);
+    fSizeLine->SetText("");
+    fGroupText->SetText("");
+    fGroupHelp->Hide();
+    return;
+  }
+  const char* description = "";
+  message->FindString("description", &description);
+  fGroupText->SetText(description);
+  void* help = nullptr;
+  message->FindPointer("helptext", &help);
+  if (help != nullptr) {
+    fGroupHelp->SetHelpText(static_cast<const char*>(help));
+    fGroupHelp->Show();
+  } else {
+    fGroupHelp->Hide();
+  }
+  window->SelectGroups((uint32)groups);
+  fSizeLine->SetText(SizeLine(window->SelectedItems(), window->SelectedBytes()).c_str());
+  if (begin != nullptr) begin->SetEnabled(true);
 }

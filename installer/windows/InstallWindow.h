@@ -134,10 +134,27 @@ class InstallView : public BView {
   void SetFolderPopup();
 
  private:
+  // A message the view handles itself, with the member that does it.
+  using Handler = void (InstallView::*)(BMessage* message);
+  struct Command {
+    uint32 code;
+    Handler run;
+  };
+  static const Command kCommands[];
+
   InstallWindow* _Window() const;
   void _AddVolumeItem(BVolume& volume, int32 index);
-  void _VolumeInfo();
+  // A volume mounted (listed when persistent) or unmounted (taken out of
+  // the list; the first one chosen when it was the chosen one).
+  void _VolumesChanged(BMessage* message);
+  // A volume of the menu chosen: the window installs there, and the free
+  // space line follows.
+  void _VolumeChosen(BMessage* message);
+  void _VolumeInfo(BMessage* message);
   void _FolderChosen(BMessage* message);
+  // The group list's choice: its description, help and size, and the
+  // Begin button enabled when any group is chosen.
+  void _GroupsChosen(BMessage* message);
 
   BMenuField* fVolumeField = nullptr;
   BPopUpMenu* fVolumes = nullptr;

@@ -6,8 +6,10 @@
    main loop going on; quit3dCallback alone returns 0 (1 when the user
    keeps the program open to save). Commands run on the
    logic thread over the global edit state edit3d; failures are shown with
-   a warning box and change nothing. Commands whose window or reader comes
-   with a later step are declared by that step. */
+   a warning box and change nothing. The menus' other commands are declared
+   beside their work: the exchange files in modcmdgame.h, modcmdmesh.h and
+   modcmdrender.h, the view layouts in modredraw.h, the scripts in
+   modscript.h and 3dmodcmd.h, the base objects in 3dmdtobj.h. */
 #ifndef MODCMD_H
 #define MODCMD_H
 

@@ -545,17 +545,16 @@ int modeler3dCfgCallback(grObjDef *) {
 
 /* --- menu open callbacks --- */
 
-/* Sets the kind of every item of the list whose callback is fn; items
-   without a callback are the ones a later part of the program wires, and
-   stay greyed. */
+/* Sets the kind of every item of the list whose callback is fn. */
 static void setKind(menuItemDef *items, int count, grCallbackFn fn, int kind) {
   for (int i = 0; i < menuItemCount(count); i++)
-    if (items[i].callback && items[i].callback == fn) items[i].kind = kind;
+    if (items[i].callback == fn) items[i].kind = kind;
 }
 
+/* Sets the kind of every item but the separators, which have no kind to show. */
 static void setAllKinds(menuItemDef *items, int count, int kind) {
   for (int i = 0; i < menuItemCount(count); i++)
-    if (items[i].callback && items[i].text && items[i].text[0]) items[i].kind = kind;
+    if (items[i].text && items[i].text[0]) items[i].kind = kind;
 }
 
 static int enabled(int flag) { return flag ? MENU_ITEM_NORMAL : MENU_ITEM_DISABLED; }

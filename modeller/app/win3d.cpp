@@ -288,7 +288,7 @@ const win3dSubMenuTableDef win3dSubMenus[WIN3D_NB_SUBMENUS] = {
 #undef ENTRIES
 
 /* Items of a table into a list; returns the count. Developer items only in
-   developer mode; later items greyed without a command. */
+   developer mode. */
 int win3dFillMenuItems(menuItemDef *items, const win3dMenuEntryDef *entries, int count) {
   int n = 0;
   for (int i = 0; i < count && n < MENU_MAX_ITEMS; i++) {

@@ -97,10 +97,10 @@ extern const win3dMenuTableDef win3dMenus[WIN3D_NB_MENUS];
 extern const win3dSubMenuTableDef win3dSubMenus[WIN3D_NB_SUBMENUS];
 
 /* Fills a menu's items from its table (developer items only in developer
-   mode, later items greyed without a command); returns the item count. */
+   mode); returns the item count. */
 int win3dFillMenuItems(menuItemDef *items, const win3dMenuEntryDef *entries, int count);
 
-/* The quick buttons: tip, command (null: a later step's), image
+/* The quick buttons: tip, command (emptyCallback for a separator), image
    (quickImageId; -1 for a separator). */
 typedef struct {
   const char *tip;

@@ -14,8 +14,9 @@
    the process inside the tracked allocator and are not reported here.
 
    The records of the skeleton, sequences, morph targets, blobs, L-systems,
-   equation surfaces and animation trees are built with their own layer;
-   until then those fields stay null and their chunks are skipped. */
+   equation surfaces and animation trees are owned here too and freed with
+   their holder, but built, read and written by their own modules (bone3d,
+   keyframe, morph3d, blob3d, lsystem, equation3d, anim3d). */
 #ifndef CSG3D_H
 #define CSG3D_H
 

@@ -423,55 +423,91 @@ static void setEdge(segmentDef *e, int a, int b, face3dDef *f1, face3dDef *f2) {
   e->face2 = f2;
 }
 
-obj3dDef *lsystemBuild(lsystemDef *ls, int sides) {
-  if (!ls || !ls->axiom) return NULL;
+/* The work of one plant mesh, freed together by plantFreeWork; the mesh
+   goes to the caller. */
+typedef struct {
+  lsystemDef *ls;
+  lsystemTreeDef *tree;
+  int n;                                  /* tube sides, 3 to 360 */
+  int64_t points, faces, edges, textures; /* the mesh's counts */
+  obj3dDef *mesh;
+  int *leafBase; /* each leaf's first vertex; null without leaves */
+  int v, f, e;   /* the next vertex, face and edge to fill */
+} plantWorkDef;
+
+/* The turtle's tree of the L-system's text, and edges for the leaf objects
+   without them; 0 (nothing to free) when there is no text. */
+static int plantInitWork(plantWorkDef *w, lsystemDef *ls, int sides) {
   char *text = lsystemText(ls, NULL);
-  if (!text) return NULL;
-  lsystemTreeDef *tree = lsystemBuildTree(ls, text);
+  if (!text) return 0;
+  w->ls = ls;
+  w->tree = lsystemBuildTree(ls, text);
   gFree(text);
-  int n = sides < 3 ? 3 : sides > 360 ? 360 : sides;
+  w->n = sides < 3 ? 3 : sides > 360 ? 360 : sides;
+  w->mesh = NULL;
+  w->leafBase = NULL;
+  w->v = w->f = w->e = 0;
   for (int i = 0; i < ls->nbSymbols; i++)
     if (ls->symbols[i].object && !ls->symbols[i].object->segments) initSegObj3d(ls->symbols[i].object, NULL);
+  return 1;
+}
 
-  /* counts, in 64 bits: a text of millions of steps must not wrap them */
-  int64_t points = 2 * (int64_t)n * tree->nbSegments, faces = (int64_t)n * tree->nbSegments;
-  int64_t edges = 3 * (int64_t)n * tree->nbSegments, textures = 0;
+static void plantFreeWork(plantWorkDef *w) {
+  if (w->leafBase) gFree(w->leafBase);
+  freeTree(w->tree);
+}
+
+/* The mesh's counts, in 64 bits: a text of millions of steps must not wrap
+   them; 1 when its arrays stay within what the allocator takes. */
+static int plantCount(plantWorkDef *w) {
+  const lsystemTreeDef *tree = w->tree;
+  w->points = 2 * (int64_t)w->n * tree->nbSegments;
+  w->faces = (int64_t)w->n * tree->nbSegments;
+  w->edges = 3 * (int64_t)w->n * tree->nbSegments;
+  w->textures = 0;
   for (int i = 0; i < tree->nbLeaves; i++) {
     const obj3dDef *o = tree->leaves[i].symbol->object;
     if (!o) continue;
-    points += o->nbPoints;
-    faces += o->nbFaces;
-    edges += o->nbSegments;
+    w->points += o->nbPoints;
+    w->faces += o->nbFaces;
+    w->edges += o->nbSegments;
   }
-  for (int i = 0; i < ls->nbSymbols; i++)
-    if (ls->symbols[i].object) textures += ls->symbols[i].object->nbTextures;
-  int64_t limit = INT_MAX / (int64_t)sizeof(point3dDef);
-  if (points > limit || faces > INT_MAX / (int64_t)sizeof(face3dDef) || edges > INT_MAX / (int64_t)sizeof(segmentDef)) {
-    freeTree(tree);
-    return NULL;
-  }
+  for (int i = 0; i < w->ls->nbSymbols; i++)
+    if (w->ls->symbols[i].object) w->textures += w->ls->symbols[i].object->nbTextures;
+  return w->points <= INT_MAX / (int64_t)sizeof(point3dDef) && w->faces <= INT_MAX / (int64_t)sizeof(face3dDef) &&
+         w->edges <= INT_MAX / (int64_t)sizeof(segmentDef);
+}
 
+/* The mesh with its arrays of the counted sizes and the leaves' texture
+   maps, in symbol order. */
+static void plantNewMesh(plantWorkDef *w) {
   obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(mesh, 0, sizeof *mesh);
   mesh->fog = 1;
-  mesh->nbPoints = (int)points;
-  mesh->points = points ? (point3dDef *)gMalloc((int)points * (int)sizeof(point3dDef)) : NULL;
-  if (points) memset(mesh->points, 0, sizeof(point3dDef) * (size_t)points);
-  mesh->nbFaces = (int)faces;
-  mesh->faces = faces ? newFace3d((int)faces) : NULL;
-  mesh->nbSegments = (int)edges;
-  mesh->segments = edges ? (segmentDef *)gMalloc((int)edges * (int)sizeof(segmentDef)) : NULL;
-  if (textures) {
-    mesh->nbTextures = (int)textures;
-    mesh->textures = (midmapDef **)gMalloc((int)textures * (int)sizeof(midmapDef *));
+  mesh->nbPoints = (int)w->points;
+  mesh->points = w->points ? (point3dDef *)gMalloc((int)w->points * (int)sizeof(point3dDef)) : NULL;
+  if (w->points) memset(mesh->points, 0, sizeof(point3dDef) * (size_t)w->points);
+  mesh->nbFaces = (int)w->faces;
+  mesh->faces = w->faces ? newFace3d((int)w->faces) : NULL;
+  mesh->nbSegments = (int)w->edges;
+  mesh->segments = w->edges ? (segmentDef *)gMalloc((int)w->edges * (int)sizeof(segmentDef)) : NULL;
+  if (w->textures) {
+    mesh->nbTextures = (int)w->textures;
+    mesh->textures = (midmapDef **)gMalloc((int)w->textures * (int)sizeof(midmapDef *));
     int k = 0;
-    for (int i = 0; i < ls->nbSymbols; i++) {
-      const obj3dDef *o = ls->symbols[i].object;
+    for (int i = 0; i < w->ls->nbSymbols; i++) {
+      const obj3dDef *o = w->ls->symbols[i].object;
       for (int j = 0; o && j < o->nbTextures; j++) mesh->textures[k++] = o->textures[j];
     }
   }
+  w->mesh = mesh;
+}
 
-  /* the cross-section: whole-degree points, centred, axis +z */
+/* Each segment's two rings of the cross-section (whole-degree points,
+   centred, axis +z), scaled by its width and turned along it. */
+static void plantTubeVertices(plantWorkDef *w) {
+  const lsystemTreeDef *tree = w->tree;
+  int n = w->n;
   vector3d section[360];
   float mx = 0, my = 0;
   for (int i = 0; i < n; i++) {
@@ -486,7 +522,6 @@ obj3dDef *lsystemBuild(lsystemDef *ls, int sides) {
     section[i].y -= my / (float)n;
   }
   const vector3d origin = {0, 0, 0}, axis = {0, 0, 1};
-  int v = 0;
   for (int s = 0; s < tree->nbSegments; s++) {
     const lsystemSegmentDef *seg = &tree->segments[s];
     vector3d d;
@@ -498,16 +533,22 @@ obj3dDef *lsystemBuild(lsystemDef *ls, int sides) {
       for (int i = 0; i < n; i++) {
         vector3d p = section[i];
         vectorScale(&p, seg->width);
-        pointTransform(&mesh->points[v++].local, &p, &m);
+        pointTransform(&w->mesh->points[w->v++].local, &p, &m);
       }
     }
   }
-  /* leaf vertices, remembering where each leaf starts */
-  int *leafBase = tree->nbLeaves ? (int *)gMalloc(tree->nbLeaves * (int)sizeof(int)) : NULL;
+}
+
+/* Each leaf's object turned from its symbol's direction to the leaf's
+   heading, remembering where each leaf starts. */
+static void plantLeafVertices(plantWorkDef *w) {
+  const lsystemTreeDef *tree = w->tree;
+  obj3dDef *mesh = w->mesh;
+  w->leafBase = tree->nbLeaves ? (int *)gMalloc(tree->nbLeaves * (int)sizeof(int)) : NULL;
   for (int l = 0; l < tree->nbLeaves; l++) {
     const lsystemLeafDef *leaf = &tree->leaves[l];
     const obj3dDef *o = leaf->symbol->object;
-    leafBase[l] = v;
+    w->leafBase[l] = w->v;
     if (!o) continue;
     vector3d from = leaf->symbol->direction, to = leaf->heading;
     unitOrUp(&from);
@@ -515,20 +556,25 @@ obj3dDef *lsystemBuild(lsystemDef *ls, int sides) {
     matrix3d m;
     getMatchMatrix(&leaf->symbol->origin, &from, &leaf->position, &to, &m);
     for (int i = 0; i < o->nbPoints; i++) {
-      mesh->points[v] = o->points[i];
-      pointTransform(&mesh->points[v++].local, &o->points[i].local, &m);
+      mesh->points[w->v] = o->points[i];
+      pointTransform(&mesh->points[w->v++].local, &o->points[i].local, &m);
     }
   }
+}
 
-  /* tube faces and edges */
+/* A quadrilateral of the branch colour between the rings for each side of
+   each segment, and its three edges. */
+static void plantTubeFaces(plantWorkDef *w) {
+  const lsystemDef *ls = w->ls;
+  obj3dDef *mesh = w->mesh;
+  int n = w->n;
   int r = (ls->color >> 16) & 255, g = (ls->color >> 8) & 255, b = ls->color & 255;
   unsigned char cube = (unsigned char)rgbToColor(ls->color);
-  int f = 0, e = 0;
-  for (int s = 0; s < tree->nbSegments; s++) {
+  for (int s = 0; s < w->tree->nbSegments; s++) {
     int base = 2 * s * n;
     for (int j = 0; j < n; j++) {
       int j1 = (j + 1) % n;
-      face3dDef *face = &mesh->faces[f++];
+      face3dDef *face = &mesh->faces[w->f++];
       face->nbPoints = 4;
       face->points = (int *)gMalloc(4 * (int)sizeof(int));
       face->points[0] = base + j;
@@ -544,36 +590,54 @@ obj3dDef *lsystemBuild(lsystemDef *ls, int sides) {
     for (int j = 0; j < n; j++) {
       int j1 = (j + 1) % n;
       face3dDef *face = &mesh->faces[s * n + j], *next = &mesh->faces[s * n + j1];
-      setEdge(&mesh->segments[e++], base + j, base + j1, face, face);
-      setEdge(&mesh->segments[e++], base + j1, base + j1 + n, face, next);
-      setEdge(&mesh->segments[e++], base + j1 + n, base + j + n, face, face);
+      setEdge(&mesh->segments[w->e++], base + j, base + j1, face, face);
+      setEdge(&mesh->segments[w->e++], base + j1, base + j1 + n, face, next);
+      setEdge(&mesh->segments[w->e++], base + j1 + n, base + j + n, face, face);
     }
   }
-  /* leaf faces and edges */
+}
+
+/* Each leaf's faces and edges, moved to its vertices and its symbol's
+   texture maps. */
+static void plantLeafFaces(plantWorkDef *w) {
+  const lsystemTreeDef *tree = w->tree;
+  obj3dDef *mesh = w->mesh;
   for (int l = 0; l < tree->nbLeaves; l++) {
     const lsystemSymbolDef *symbol = tree->leaves[l].symbol;
     const obj3dDef *o = symbol->object;
     if (!o) continue;
     int textureBase = 0;
-    for (const lsystemSymbolDef *k = ls->symbols; k < symbol; k++)
+    for (const lsystemSymbolDef *k = w->ls->symbols; k < symbol; k++)
       if (k->object) textureBase += k->object->nbTextures;
-    int firstFace = f;
-    for (int i = 0; i < o->nbFaces; i++) copyLeafFace(&mesh->faces[f++], &o->faces[i], leafBase[l], textureBase);
+    int firstFace = w->f;
+    for (int i = 0; i < o->nbFaces; i++) copyLeafFace(&mesh->faces[w->f++], &o->faces[i], w->leafBase[l], textureBase);
     for (int i = 0; i < o->nbSegments; i++) {
       const segmentDef *src = &o->segments[i];
-      segmentDef *dst = &mesh->segments[e++];
+      segmentDef *dst = &mesh->segments[w->e++];
       *dst = *src;
-      dst->p1 = src->p1 + leafBase[l];
-      dst->p2 = src->p2 + leafBase[l];
+      dst->p1 = src->p1 + w->leafBase[l];
+      dst->p2 = src->p2 + w->leafBase[l];
       dst->face1 = src->face1 ? &mesh->faces[firstFace + (src->face1 - o->faces)] : NULL;
       dst->face2 = src->face2 ? &mesh->faces[firstFace + (src->face2 - o->faces)] : NULL;
     }
   }
-  if (leafBase) gFree(leafBase);
-  freeTree(tree);
-  initObj3dNormal(mesh);
-  initObj3dBoundingSphere(mesh);
-  return mesh;
+}
+
+obj3dDef *lsystemBuild(lsystemDef *ls, int sides) {
+  if (!ls || !ls->axiom) return NULL;
+  plantWorkDef work;
+  if (!plantInitWork(&work, ls, sides)) return NULL;
+  if (plantCount(&work)) {
+    plantNewMesh(&work);
+    plantTubeVertices(&work);
+    plantLeafVertices(&work);
+    plantTubeFaces(&work);
+    plantLeafFaces(&work);
+    initObj3dNormal(work.mesh);
+    initObj3dBoundingSphere(work.mesh);
+  }
+  plantFreeWork(&work);
+  return work.mesh;
 }
 
 /* --- chunks --- */

@@ -106,8 +106,8 @@ int faceAddPolyAddSquareCallback(void);
 int faceAddPolyOkCallback(void);
 int faceAddPolyCancelCallback(void);
 
-/* What the face tools call of later parts of the program; a null hook
-   leaves its tool inert. */
+/* What the face tools call of the modules above them, which fill these at
+   start-up; a null hook (a program without them) leaves its tool inert. */
 typedef struct {
   /* the material window on the selection (kind and list) */
   int (*materialWinOpen)(int selectKind, listDef *selection);

@@ -509,114 +509,163 @@ static void sumNormals(const obj3dDef *mesh, listDef *faces, vector3d *out) {
   gFree(summed);
 }
 
-/* The candidates (alive faces of L) grouped from the first: returns the
-   group with its faces in join order in *joined (count *nbJoined), its
-   vertex entries and internal edges filled. */
-static faceExtrudeGroupDef *formGroup(obj3dDef *mesh, const int *cand, int nbCand, int **joinedOut, int *nbJoined) {
-  int nbSegments = mesh->nbSegments, nbFaces = mesh->nbFaces;
-  /* candidate position of each face */
-  int *position = (int *)gMalloc(nbFaces * (int)sizeof(int));
-  for (int f = 0; f < nbFaces; f++) position[f] = -1;
-  for (int c = 0; c < nbCand; c++) position[cand[c]] = c;
-  /* the edges of each candidate */
-  int *start = (int *)gMalloc((nbCand + 1) * (int)sizeof(int));
-  memset(start, 0, (size_t)(nbCand + 1) * sizeof(int));
+/* The working arrays of grouping candidates, freed together by
+   groupFreeWork; the joined faces go to the caller. */
+typedef struct {
+  obj3dDef *mesh;
+  const int *cand;
+  int nbCand;
+  int *position;           /* each face's candidate position, -1 for others */
+  int *start, *edges;      /* candidate c's edges: edges[start[c]] to edges[start[c + 1] - 1] */
+  unsigned char *state;    /* each edge: 0 none, 1 boundary, 2 internal */
+  int *touched, nbTouched; /* the edges given a state, in order */
+  unsigned char *in;       /* each candidate: 1 once joined */
+  int *joined, count;      /* the faces joined, in join order */
+  int *pending, nbPending; /* candidates seen before they touched the group, filled from the back */
+  int *vmap;               /* each vertex's entry in the group, -1 for others */
+  listDef **faceLists;     /* each entry's faces, summed into its direction */
+  int nbLists;
+} groupWorkDef;
+
+static void groupInitWork(groupWorkDef *w, obj3dDef *mesh, const int *cand, int nbCand) {
+  w->mesh = mesh;
+  w->cand = cand;
+  w->nbCand = nbCand;
+  w->position = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
+  for (int f = 0; f < mesh->nbFaces; f++) w->position[f] = -1;
+  for (int c = 0; c < nbCand; c++) w->position[cand[c]] = c;
+  w->state = (unsigned char *)gMalloc(mesh->nbSegments + 1);
+  memset(w->state, 0, (size_t)mesh->nbSegments + 1);
+  w->nbTouched = 0;
+  w->in = (unsigned char *)gMalloc(nbCand);
+  memset(w->in, 0, (size_t)nbCand);
+  w->joined = (int *)gMalloc(nbCand * (int)sizeof(int));
+  w->count = 0;
+  w->pending = (int *)gMalloc(nbCand * (int)sizeof(int));
+  w->nbPending = 0;
+  w->vmap = (int *)gMalloc((mesh->nbPoints + 1) * (int)sizeof(int));
+  for (int v = 0; v < mesh->nbPoints; v++) w->vmap[v] = -1;
+  w->nbLists = 0;
+}
+
+static void groupFreeWork(groupWorkDef *w) {
+  for (int e = 0; e < w->nbLists; e++) freeList(&w->faceLists[e]);
+  gFree(w->faceLists);
+  gFree(w->vmap);
+  gFree(w->pending);
+  gFree(w->in);
+  gFree(w->touched);
+  gFree(w->state);
+  gFree(w->edges);
+  gFree(w->start);
+  gFree(w->position);
+}
+
+/* The candidate position of a face index; -1 for a face that is none. */
+static int candidateOf(const groupWorkDef *w, int f) { return f >= 0 && f < w->mesh->nbFaces ? w->position[f] : -1; }
+
+/* The candidates on either side of edge s (-1 for a side that is none; the
+   second also -1 when both sides are one face). */
+static void edgeCandidates(const groupWorkDef *w, int s, int *c1, int *c2) {
+  const obj3dDef *mesh = w->mesh;
+  int f1 = (int)(mesh->segments[s].face1 - mesh->faces), f2 = (int)(mesh->segments[s].face2 - mesh->faces);
+  *c1 = candidateOf(w, f1);
+  *c2 = f2 != f1 ? candidateOf(w, f2) : -1;
+}
+
+/* The edges of each candidate, as start and edges. */
+static void groupCandidateEdges(groupWorkDef *w) {
+  int nbCand = w->nbCand, nbSegments = w->mesh->nbSegments, c1, c2;
+  w->start = (int *)gMalloc((nbCand + 1) * (int)sizeof(int));
+  memset(w->start, 0, (size_t)(nbCand + 1) * sizeof(int));
   for (int s = 0; s < nbSegments; s++) {
-    int f1 = (int)(mesh->segments[s].face1 - mesh->faces), f2 = (int)(mesh->segments[s].face2 - mesh->faces);
-    if (f1 >= 0 && f1 < nbFaces && position[f1] >= 0) start[position[f1] + 1]++;
-    if (f2 != f1 && f2 >= 0 && f2 < nbFaces && position[f2] >= 0) start[position[f2] + 1]++;
+    edgeCandidates(w, s, &c1, &c2);
+    if (c1 >= 0) w->start[c1 + 1]++;
+    if (c2 >= 0) w->start[c2 + 1]++;
   }
-  for (int c = 0; c < nbCand; c++) start[c + 1] += start[c];
-  int *edges = (int *)gMalloc((start[nbCand] + 1) * (int)sizeof(int));
+  for (int c = 0; c < nbCand; c++) w->start[c + 1] += w->start[c];
+  w->edges = (int *)gMalloc((w->start[nbCand] + 1) * (int)sizeof(int));
+  w->touched = (int *)gMalloc((w->start[nbCand] + 1) * (int)sizeof(int));
   int *fill = (int *)gMalloc((nbCand + 1) * (int)sizeof(int));
-  memcpy(fill, start, (size_t)nbCand * sizeof(int));
+  memcpy(fill, w->start, (size_t)nbCand * sizeof(int));
   for (int s = 0; s < nbSegments; s++) {
-    int f1 = (int)(mesh->segments[s].face1 - mesh->faces), f2 = (int)(mesh->segments[s].face2 - mesh->faces);
-    if (f1 >= 0 && f1 < nbFaces && position[f1] >= 0) edges[fill[position[f1]]++] = s;
-    if (f2 != f1 && f2 >= 0 && f2 < nbFaces && position[f2] >= 0) edges[fill[position[f2]]++] = s;
+    edgeCandidates(w, s, &c1, &c2);
+    if (c1 >= 0) w->edges[fill[c1]++] = s;
+    if (c2 >= 0) w->edges[fill[c2]++] = s;
   }
   gFree(fill);
-  /* edge states: 0 none, 1 boundary, 2 internal; touched in order */
-  unsigned char *state = (unsigned char *)gMalloc(nbSegments + 1);
-  memset(state, 0, (size_t)nbSegments + 1);
-  int *touched = (int *)gMalloc((start[nbCand] + 1) * (int)sizeof(int)), nbTouched = 0;
-  unsigned char *in = (unsigned char *)gMalloc(nbCand);
-  memset(in, 0, (size_t)nbCand);
-  int *joined = (int *)gMalloc(nbCand * (int)sizeof(int)), count = 0;
-  int *pending = (int *)gMalloc(nbCand * (int)sizeof(int)), nbPending = 0;
+}
+
+/* 1 when candidate c shares a boundary edge with the group. */
+static int touchesGroup(const groupWorkDef *w, int c) {
+  for (int k = w->start[c]; k < w->start[c + 1]; k++)
+    if (w->state[w->edges[k]] == 1) return 1;
+  return 0;
+}
+
+/* Candidate c into the group: its edges on the boundary become internal,
+   its others join the boundary. */
+static void joinCandidate(groupWorkDef *w, int c) {
+  w->in[c] = 1;
+  w->joined[w->count++] = w->cand[c];
+  for (int k = w->start[c]; k < w->start[c + 1]; k++) {
+    int s = w->edges[k];
+    if (w->state[s] == 1) {
+      w->state[s] = 2;
+    } else if (w->state[s] == 0) {
+      w->state[s] = 1;
+      w->touched[w->nbTouched++] = s;
+    }
+  }
+}
+
+/* The group grown from the first candidate: one pass in candidate order,
+   then the pending ones, most recent first, until none joins. */
+static void groupJoin(groupWorkDef *w) {
+  int nbCand = w->nbCand;
   for (int c = 0; c < nbCand; c++) {
-    int touches = c == 0;
-    for (int k = start[c]; k < start[c + 1] && !touches; k++) touches = state[edges[k]] == 1;
-    if (!touches) {
-      /* put at the front of the pending list: filled from the back */
-      pending[nbCand - 1 - nbPending++] = c;
-      continue;
-    }
-    in[c] = 1;
-    joined[count++] = cand[c];
-    for (int k = start[c]; k < start[c + 1]; k++) {
-      int s = edges[k];
-      if (state[s] == 1) {
-        state[s] = 2;
-      } else if (state[s] == 0) {
-        state[s] = 1;
-        touched[nbTouched++] = s;
-      }
-    }
+    if (c == 0 || touchesGroup(w, c))
+      joinCandidate(w, c);
+    else
+      w->pending[nbCand - 1 - w->nbPending++] = c;
   }
   for (int added = 1; added;) {
     added = 0;
-    for (int p = nbCand - nbPending; p < nbCand; p++) {
-      int c = pending[p];
-      if (in[c]) continue;
-      int touches = 0;
-      for (int k = start[c]; k < start[c + 1] && !touches; k++) touches = state[edges[k]] == 1;
-      if (!touches) continue;
-      in[c] = 1;
+    for (int p = nbCand - w->nbPending; p < nbCand; p++) {
+      int c = w->pending[p];
+      if (w->in[c] || !touchesGroup(w, c)) continue;
+      joinCandidate(w, c);
       added = 1;
-      joined[count++] = cand[c];
-      for (int k = start[c]; k < start[c + 1]; k++) {
-        int s = edges[k];
-        if (state[s] == 1) {
-          state[s] = 2;
-        } else if (state[s] == 0) {
-          state[s] = 1;
-          touched[nbTouched++] = s;
-        }
-      }
     }
   }
-  gFree(pending);
-  gFree(edges);
-  gFree(start);
+}
 
-  faceExtrudeGroupDef *group = (faceExtrudeGroupDef *)gMalloc((int)sizeof(faceExtrudeGroupDef));
-  memset(group, 0, sizeof *group);
-  group->mesh = mesh;
-  /* vertex entries: the ends of the boundary edges, then of the internal ones */
-  int *vmap = (int *)gMalloc((mesh->nbPoints + 1) * (int)sizeof(int));
-  for (int v = 0; v < mesh->nbPoints; v++) vmap[v] = -1;
-  group->vertices = (faceExtrudeVertexDef *)gMalloc((2 * nbTouched + 1) * (int)sizeof(faceExtrudeVertexDef));
-  listDef **faceLists = (listDef **)gMalloc((2 * nbTouched + 1) * (int)sizeof(listDef *));
+/* The vertex entries: the ends of the boundary edges (with the group's face
+   of each), then of the internal ones (with both faces), which also give
+   the group's internal edges, sorted. */
+static void groupVertexEntries(groupWorkDef *w, faceExtrudeGroupDef *group) {
+  obj3dDef *mesh = w->mesh;
+  group->vertices = (faceExtrudeVertexDef *)gMalloc((2 * w->nbTouched + 1) * (int)sizeof(faceExtrudeVertexDef));
+  w->faceLists = (listDef **)gMalloc((2 * w->nbTouched + 1) * (int)sizeof(listDef *));
   for (int pass = 1; pass <= 2; pass++)
-    for (int t = 0; t < nbTouched; t++) {
-      const segmentDef *seg = &mesh->segments[touched[t]];
-      if (state[touched[t]] != pass) continue;
+    for (int t = 0; t < w->nbTouched; t++) {
+      const segmentDef *seg = &mesh->segments[w->touched[t]];
+      if (w->state[w->touched[t]] != pass) continue;
       int f1 = (int)(seg->face1 - mesh->faces), f2 = (int)(seg->face2 - mesh->faces);
       int ends[2] = {seg->p1, seg->p2};
       for (int e = 0; e < 2; e++) {
         int v = ends[e];
         if (v < 0 || v >= mesh->nbPoints) continue;
-        if (vmap[v] < 0) {
-          vmap[v] = group->nbVertices;
-          faceExtrudeVertexDef *entry = &group->vertices[group->nbVertices];
+        if (w->vmap[v] < 0) {
+          w->vmap[v] = group->nbVertices;
+          faceExtrudeVertexDef *entry = &group->vertices[group->nbVertices++];
           entry->vertex = v;
           entry->newVertex = -1;
-          faceLists[group->nbVertices++] = NULL;
+          w->faceLists[w->nbLists++] = NULL;
         }
-        listDef **list = &faceLists[vmap[v]];
-        int own1 = f1 >= 0 && f1 < nbFaces && position[f1] >= 0 && in[position[f1]];
+        listDef **list = &w->faceLists[w->vmap[v]];
         if (pass == 1) {
+          int own1 = candidateOf(w, f1) >= 0 && w->in[candidateOf(w, f1)];
           int f = own1 ? f1 : f2;
           if (!elemInList(list, intToElem(f))) addElemAtEnd(list, intToElem(f));
         } else {
@@ -631,18 +680,24 @@ static faceExtrudeGroupDef *formGroup(obj3dDef *mesh, const int *cand, int nbCan
     }
   group->nbEdges /= 2;
   if (group->nbEdges > 0) qsort(group->edges, (size_t)group->nbEdges, 2 * sizeof(int), comparePairs);
-  for (int e = 0; e < group->nbVertices; e++) {
-    sumNormals(mesh, faceLists[e], &group->vertices[e].direction);
-    freeList(&faceLists[e]);
-  }
-  gFree(faceLists);
-  gFree(vmap);
-  gFree(touched);
-  gFree(state);
-  gFree(in);
-  gFree(position);
-  *joinedOut = joined;
-  *nbJoined = count;
+}
+
+/* The candidates (alive faces of L) grouped from the first: returns the
+   group with its faces in join order in *joined (count *nbJoined), its
+   vertex entries and internal edges filled. */
+static faceExtrudeGroupDef *formGroup(obj3dDef *mesh, const int *cand, int nbCand, int **joinedOut, int *nbJoined) {
+  groupWorkDef work;
+  groupInitWork(&work, mesh, cand, nbCand);
+  groupCandidateEdges(&work);
+  groupJoin(&work);
+  faceExtrudeGroupDef *group = (faceExtrudeGroupDef *)gMalloc((int)sizeof(faceExtrudeGroupDef));
+  memset(group, 0, sizeof *group);
+  group->mesh = mesh;
+  groupVertexEntries(&work, group);
+  for (int e = 0; e < group->nbVertices; e++) sumNormals(mesh, work.faceLists[e], &group->vertices[e].direction);
+  groupFreeWork(&work);
+  *joinedOut = work.joined;
+  *nbJoined = work.count;
   return group;
 }
 

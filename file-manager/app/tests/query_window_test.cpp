@@ -1,7 +1,8 @@
 // The query window on two fake volumes that know queries: the hits it
 // sends for name, size and date criteria, their joins and the find text
 // are judged by find -xdev and grep -lFa; one volume or all; hostile
-// texts; the alerts for missing criteria. PNGs of both tabs are left
+// texts; the alerts for missing criteria and the one alert naming the
+// files the scan could not read. PNGs of both tabs are left
 // beside the test program. In the program itself, the focused pane shows
 // the hits with the predicate in its header.
 #include <CheckBox.h>
@@ -17,13 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -461,6 +465,82 @@ TEST_F(QueryWindowTest, MissingOrInvalidCriteriaAlertAndSendNothing) {
     }
     EXPECT_EQ(texts, c.alerts) << c.what;
   }
+}
+
+// A view whose messages, handled on its window's thread, set the file
+// system user of that thread: root reads every file whatever its mode, an
+// ordinary user does not.
+class FileUser : public BView {
+ public:
+  static const uint32 kSetUser = 'fsUs';
+  FileUser() : BView(BRect(0, 0, 0, 0), "FileUser", B_FOLLOW_NONE, 0) {}
+  void MessageReceived(BMessage* message) override {
+    int32 user = 0;
+    if (message->what == kSetUser && message->FindInt32("user", &user) == B_OK)
+      setfsuid((uid_t)user);
+    else
+      BView::MessageReceived(message);
+  }
+};
+
+// Files the scan cannot read are named in one alert after the search, the
+// first ones and a count of the others; the hits still arrive.
+TEST_F(QueryWindowTest, FilesTheScanCannotReadAreNamedInOneAlertAfterTheSearch) {
+  test_kit::ScopedRecording recording;
+  const std::string heading = "We Got a Bad Return from File.ReadAt";
+  ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);  // walked as an ordinary user
+  Open();
+  FileUser* user = new FileUser;
+  ASSERT_TRUE(window->Lock());
+  window->ChildAt(0)->AddChild(user);
+  window->Unlock();
+  if (geteuid() == 0) {
+    BMessage ordinary(FileUser::kSetUser);
+    ordinary.AddInt32("user", 65534);
+    window->PostMessage(&ordinary, user);
+  }
+  struct Case {
+    const char* prefix;
+    int locked;
+  } cases[] = {{"one", 1}, {"many", QueryWindow::kUnreadableShown + 2}};
+  for (const Case& c : cases) {
+    std::vector<std::string> locked;
+    for (int i = 0; i < c.locked; i++) {
+      locked.push_back(first + "/" + c.prefix + std::to_string(i) + ".txt");
+      Text(std::string("vol/") + c.prefix + std::to_string(i) + ".txt", "needle");
+      ASSERT_EQ(chmod(locked.back().c_str(), 0), 0);
+    }
+    std::sort(locked.begin(), locked.end());
+    Text(std::string("vol2/") + c.prefix + "-open.txt", "needle");
+    Criteria criteria = Criteria::Name(c.prefix);
+    criteria.scan = true;
+    criteria.findText = "needle";
+    test_kit::AnswerAlert(0);
+    std::vector<BMessage> got = Run(criteria);
+    ASSERT_EQ(got.size(), 1u) << c.prefix;
+    EXPECT_EQ(Paths(got[0]), std::vector<std::string>{second + "/" + c.prefix + "-open.txt"});
+    std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 1u) << c.prefix;
+    std::vector<std::string> lines;
+    std::stringstream text(alerts[0].text);
+    for (std::string line; std::getline(text, line);)
+      lines.push_back(lines.empty() || line[0] != '\t' ? line : line.substr(1));
+    const size_t shown = std::min(locked.size(), (size_t)QueryWindow::kUnreadableShown);
+    ASSERT_EQ(lines.size(), 1 + shown + (locked.size() > shown ? 1 : 0)) << alerts[0].text;
+    EXPECT_EQ(lines[0], heading);
+    std::vector<std::string> named(lines.begin() + 1, lines.begin() + 1 + (long)shown);
+    std::sort(named.begin(), named.end());
+    EXPECT_TRUE(std::unique(named.begin(), named.end()) == named.end()) << alerts[0].text;
+    EXPECT_TRUE(std::includes(locked.begin(), locked.end(), named.begin(), named.end()))
+        << alerts[0].text;
+    if (locked.size() > shown) {
+      EXPECT_EQ(lines.back(), "... and 2 more");
+    }
+  }
+  BMessage root(FileUser::kSetUser);
+  root.AddInt32("user", 0);
+  window->PostMessage(&root, user);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
 }
 
 TEST_F(QueryWindowTest, TheTwoDateBoxesExcludeEachOther) {

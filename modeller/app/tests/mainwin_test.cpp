@@ -1,5 +1,5 @@
 // The main window without the port layer: its layouts at the three icon
-// sizes, the menus with the items of later steps greyed, the keyboard
+// sizes, the menus with every item carrying its command, the keyboard
 // shortcuts, and the action switch read off the two toolboxes (tabs,
 // tools, current tool, selection kind, shortcut letters, scaled images),
 // with the clean-up registration of interactive tools.

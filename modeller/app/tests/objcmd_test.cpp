@@ -252,7 +252,7 @@ TEST_F(ObjectCommandTest, TheEditObjectsAndMaterialsMenusFollowTheSelectionKind)
   for (edit3dSelectKind kind : {selKindBlob, selKindObject}) {
     edit3d.selectKind = kind;
     fillMenu(&objects, adds);
-    objects.items[1].callback = nullptr;  // an item a later part wires stays greyed
+    objects.items[1].text = nullptr;  // a separator keeps its kind
     objects.items[1].kind = MENU_ITEM_DISABLED;
     objectMenuOpen3dCallback(&objects);
     int want = kind == selKindBlob ? MENU_ITEM_DISABLED : MENU_ITEM_NORMAL;
