@@ -883,12 +883,18 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_##NAME##_LMM, h_##NAME##_lmm) FAST_HANDLER(H_##NAME##_LMI, h_##NAME##_lmi) \
   FAST_HANDLER(H_##NAME##_KMM, h_##NAME##_kmm)
 #define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) FAST_HANDLER(H_##NAME, h_##NAME)
+/* N: an array element, the data word whose address is the data word at a register plus an
+   offset. */
 #define ONE_OPERAND_HANDLERS(OP, NAME, VALUE) \
-  FAST_HANDLER(H_##NAME##_R, h_##NAME##_r) FAST_HANDLER(H_##NAME##_M, h_##NAME##_m)
+  FAST_HANDLER(H_##NAME##_R, h_##NAME##_r) FAST_HANDLER(H_##NAME##_M, h_##NAME##_m) \
+  FAST_HANDLER(H_##NAME##_N, h_##NAME##_n)
 #define TWO_OPERAND_HANDLERS(OP, NAME, RESULT, REFUSAL, VALUE) \
   FAST_HANDLER(H_##NAME##_RR, h_##NAME##_rr) FAST_HANDLER(H_##NAME##_RM, h_##NAME##_rm) \
   FAST_HANDLER(H_##NAME##_RI, h_##NAME##_ri) FAST_HANDLER(H_##NAME##_MR, h_##NAME##_mr) \
-  FAST_HANDLER(H_##NAME##_MM, h_##NAME##_mm) FAST_HANDLER(H_##NAME##_MI, h_##NAME##_mi)
+  FAST_HANDLER(H_##NAME##_MM, h_##NAME##_mm) FAST_HANDLER(H_##NAME##_MI, h_##NAME##_mi) \
+  FAST_HANDLER(H_##NAME##_RN, h_##NAME##_rn) FAST_HANDLER(H_##NAME##_MN, h_##NAME##_mn) \
+  FAST_HANDLER(H_##NAME##_NR, h_##NAME##_nr) FAST_HANDLER(H_##NAME##_NM, h_##NAME##_nm) \
+  FAST_HANDLER(H_##NAME##_NI, h_##NAME##_ni)
 #define PAIR_HANDLERS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_HANDLERS(NAME)
 #define CHAIN_HANDLER(FIRST, SECOND) FAST_HANDLER(H_##FIRST##_##SECOND##_C, h_##FIRST##_##SECOND##_c)
 #define LINE_HANDLER(BEFORE, FIRST, SECOND) \
@@ -905,6 +911,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_PUSH_I, h_push_i) \
   FAST_HANDLER(H_PUSH_R, h_push_r) \
   FAST_HANDLER(H_PUSH_M, h_push_m) \
+  FAST_HANDLER(H_PUSH_N, h_push_n) \
   FAST_HANDLER(H_POP_R, h_pop_r) \
   FAST_HANDLER(H_POP_M, h_pop_m) \
   /* PUSH R14, MOV R14 R15, STACK n: a function's entry */ \
@@ -941,8 +948,9 @@ enum { FAST_HANDLERS H_COUNT };
 #undef FAST_HANDLER
 // clang-format on
 
-/* Operand kinds. */
-enum { K_R = 0, K_M = 1, K_I = 2, K_BAD = 3 };
+/* Operand kinds: a register, a data word at a register plus an offset, an immediate, an array
+   element (the data word whose address is such a word). */
+enum { K_R = 0, K_M = 1, K_I = 2, K_N = 3, K_BAD = 4 };
 
 typedef struct regOpDef {
   const void *target; /* the handler's code in the interpreter */
@@ -977,7 +985,8 @@ static int takeExtension(const regMachineDef *m, int32_t pc, regOpDef *e, int32_
   return 1;
 }
 
-/* Sorts the destination field into R or M (register a plus offset x). */
+/* Sorts the destination field into R, M (register a plus offset x) or N (the word whose address
+   that word holds). */
 static int decodeDst(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e) {
   int rd = (w >> 8) & 15;
   switch (w & 15) {
@@ -991,11 +1000,16 @@ static int decodeDst(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e
       if (!takeExtension(m, pc, e, &e->x)) return K_BAD;
       e->a = (w & 15) == RM_DST_ABS ? 16 : (uint8_t)rd;
       return K_M;
+    case RM_DST_IDXIND:
+      if (!takeExtension(m, pc, e, &e->x)) return K_BAD;
+      e->a = (uint8_t)rd;
+      return K_N;
     default: return K_BAD;
   }
 }
 
-/* Sorts the source field into R, M (register b plus offset y) or I (y). */
+/* Sorts the source field into R, M (register b plus offset y), N (the word whose address that
+   word holds) or I (y). */
 static int decodeSrc(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e) {
   int rs = (w >> 12) & 15, mode = (w >> 4) & 15;
   if (mode == RM_SRC_REG) {
@@ -1007,17 +1021,28 @@ static int decodeSrc(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e
     e->y = 0;
     return K_M;
   }
-  if (mode != RM_SRC_IMM && mode != RM_SRC_ABS && mode != RM_SRC_IDX) return K_BAD;
+  if (mode != RM_SRC_IMM && mode != RM_SRC_ABS && mode != RM_SRC_IDX && mode != RM_SRC_IDXIND) return K_BAD;
   if (!takeExtension(m, pc, e, &e->y)) return K_BAD;
   if (mode == RM_SRC_IMM) return K_I;
+  if (mode == RM_SRC_IDXIND) {
+    e->b = (uint8_t)rs;
+    return K_N;
+  }
   e->b = mode == RM_SRC_ABS ? 16 : (uint8_t)rs;
   return K_M;
 }
 
-/* The handler of an operand that is a register (R) or a data word (M) for one-operand
-   instructions; of a destination and a source for two-operand ones, from the first of the six. */
-static inline uint16_t oneHandler(int first, int dk) { return (uint16_t)(first + dk); }
-static inline uint16_t twoHandler(int first, int dk, int sk) { return (uint16_t)(first + dk * 3 + sk); }
+/* The handler of an operand that is a register (R), a data word (M) or an array element (N) for
+   one-operand instructions, from the first of the three; of a destination and a source for
+   two-operand ones, from the first of the eleven (ONE_OPERAND_HANDLERS, TWO_OPERAND_HANDLERS).
+   An element both read and written goes the slow way (H_SLOW is 0). */
+static inline uint16_t oneHandler(int first, int dk) { return (uint16_t)(first + (dk == K_N ? 2 : dk)); }
+static inline uint16_t twoHandler(int first, int dk, int sk) {
+  /* By destination kind, then source kind (R, M, I, N); no destination is an immediate. */
+  static const int8_t form[4][4] = {{0, 1, 2, 6}, {3, 4, 5, 7}, {-1, -1, -1, -1}, {8, 9, 10, -1}};
+  int f = form[dk][sk];
+  return f < 0 ? (uint16_t)H_SLOW : (uint16_t)(first + f);
+}
 
 /* An instruction whose one extension word goes to x. A code address outside the code goes the
    slow way, which reports it. */
@@ -1048,11 +1073,11 @@ static void decodeOp(const regMachineDef *m, int32_t pc, regOpDef *e) {
     case RM_PUSH:
       if ((w & 15) != RM_DST_REG) return;
       sk = decodeSrc(m, pc, w, e);
-      if (sk != K_BAD) e->h = (uint16_t)(sk == K_I ? H_PUSH_I : sk == K_R ? H_PUSH_R : H_PUSH_M);
+      if (sk != K_BAD) e->h = (uint16_t)(sk == K_I ? H_PUSH_I : sk == K_R ? H_PUSH_R : sk == K_M ? H_PUSH_M : H_PUSH_N);
       return;
     case RM_POP:
       dk = decodeDst(m, pc, w, e);
-      if (dk != K_BAD) e->h = oneHandler(H_POP_R, dk);
+      if (dk == K_R || dk == K_M) e->h = oneHandler(H_POP_R, dk);
       return;
 #define ONE_OPERAND_DECODE(OP, NAME, VALUE)               \
   case OP:                                                \
@@ -1445,6 +1470,16 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     if ((uint32_t)cellAdr_ >= dataSize) SLOW(); \
     ptr = &data[cellAdr_];                      \
   } while (0)
+/* The array element whose address is the data word at register r plus offset; either address
+   out of range goes the slow way. */
+#define ELEMENT(ptr, reg, off)                     \
+  do {                                             \
+    int32_t holder_ = wrapAdd(R[reg], off);        \
+    if ((uint32_t)holder_ >= dataSize) SLOW();     \
+    int32_t elementAdr_ = data[holder_];           \
+    if ((uint32_t)elementAdr_ >= dataSize) SLOW(); \
+    ptr = &data[elementAdr_];                      \
+  } while (0)
 /* The result of a two-operand instruction goes to its destination or to the flag; refused
    operands go the slow way, which reports them. */
 #define DST_RESULT(v) *dp = (v)
@@ -1493,7 +1528,42 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     int32_t s = e->y;            \
     BODY                         \
   }
-#define TWO_OPERAND_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) TWO_FORMS(NAME##_, TWO_BODY(NAME, RESULT))
+/* The forms with an array element: as source, then as destination. */
+#define ELEMENT_FORMS(P, BODY)   \
+  h_##P##rn : {                  \
+    int32_t *dp = &R[e->a], *sp; \
+    ELEMENT(sp, e->b, e->y);     \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##mn : {                  \
+    int32_t *dp, *sp;            \
+    CELL(dp, e->a, e->x);        \
+    ELEMENT(sp, e->b, e->y);     \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##nr : {                  \
+    int32_t *dp;                 \
+    ELEMENT(dp, e->a, e->x);     \
+    int32_t s = R[e->b];         \
+    BODY                         \
+  }                              \
+  h_##P##nm : {                  \
+    int32_t *dp, *sp;            \
+    ELEMENT(dp, e->a, e->x);     \
+    CELL(sp, e->b, e->y);        \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##ni : {                  \
+    int32_t *dp;                 \
+    ELEMENT(dp, e->a, e->x);     \
+    int32_t s = e->y;            \
+    BODY                         \
+  }
+#define TWO_OPERAND_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) \
+  TWO_FORMS(NAME##_, TWO_BODY(NAME, RESULT)) ELEMENT_FORMS(NAME##_, TWO_BODY(NAME, RESULT))
 /* A copy [a + x] = [b + y], then the operation on [a + x] with the source s. A refusal goes the
    slow way before anything is written. */
 #define COPY_BODY(NAME, STORE)                                 \
@@ -1664,6 +1734,12 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     CELL(dp, e->a, e->x);                  \
     *dp = NAME##Value(*dp);                \
     NEXT();                                \
+  }                                        \
+  h_##NAME##_n : {                         \
+    int32_t *dp;                           \
+    ELEMENT(dp, e->a, e->x);               \
+    *dp = NAME##Value(*dp);                \
+    NEXT();                                \
   }
 #define JUMP_FORM(OP, NAME, TAKEN, MESSAGE) \
   h_##NAME : {                              \
@@ -1748,6 +1824,13 @@ h_call_m : {
   stackPush(data, R, pc + e->len);
   pc = e->x;
   DISPATCH();
+}
+h_push_n : {
+  int32_t *sp;
+  ELEMENT(sp, e->b, e->y);
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK) SLOW();
+  stackPush(data, R, *sp);
+  NEXT();
 }
 h_pop_r:
   if (!canPopAt(R[15], dataSize)) SLOW();
@@ -1902,6 +1985,8 @@ done:
 #undef NEXT
 #undef SLOW
 #undef CELL
+#undef ELEMENT
+#undef ELEMENT_FORMS
 #undef DST_RESULT
 #undef FLAG_RESULT
 #undef TWO_BODY
