@@ -875,7 +875,8 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
 #define DST_PAIR_HANDLERS(NAME) \
   FAST_HANDLER(H_##NAME##_FMM, h_##NAME##_fmm) FAST_HANDLER(H_##NAME##_FMI, h_##NAME##_fmi) \
   FAST_HANDLER(H_##NAME##_SMM, h_##NAME##_smm) FAST_HANDLER(H_##NAME##_SMI, h_##NAME##_smi) \
-  FAST_HANDLER(H_##NAME##_OMM, h_##NAME##_omm)
+  FAST_HANDLER(H_##NAME##_OMM, h_##NAME##_omm) \
+  FAST_HANDLER(H_##NAME##_FMN, h_##NAME##_fmn) FAST_HANDLER(H_##NAME##_SMN, h_##NAME##_smn)
 #define FLAG_PAIR_HANDLERS(NAME) \
   FAST_HANDLER(H_##NAME##_JRR, h_##NAME##_jrr) FAST_HANDLER(H_##NAME##_JRM, h_##NAME##_jrm) \
   FAST_HANDLER(H_##NAME##_JRI, h_##NAME##_jri) FAST_HANDLER(H_##NAME##_JMR, h_##NAME##_jmr) \
@@ -926,6 +927,10 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_PUSH_MM, h_push_mm) \
   /* PUSH [b + y], CALL x: a call with one argument */ \
   FAST_HANDLER(H_CALL_M, h_call_m) \
+  /* PUSH [b + y], CALL x where x is a function's entry: the call and the entry */ \
+  FAST_HANDLER(H_CALL_ENTER, h_call_enter) \
+  /* MOV [a + x] y, ADD [a + x] [c + z]: an element's address, a base plus an index */ \
+  FAST_HANDLER(H_ADDRESS, h_address) \
   /* MOV R0 y, SYSCALL u, MOV [a + x] R0, ADD R15 z: a host call keeping its result */ \
   FAST_HANDLER(H_HOST_TAKE, h_host_take) \
   /* MOV R0 y, SYSCALL x, ADD R15 z: a host call whose result is not kept */ \
@@ -1102,7 +1107,7 @@ static void decodeOp(const regMachineDef *m, int32_t pc, regOpDef *e) {
    after it (null past the code). */
 static int startsCopy(const regOpDef *e, const regOpDef *n) {
   if (e->h != H_mov_MM || !n || n->a != e->a || n->x != e->x) return 0;
-#define COPY_START(NAME) || n->h == H_##NAME##_MM || n->h == H_##NAME##_MI
+#define COPY_START(NAME) || n->h == H_##NAME##_MM || n->h == H_##NAME##_MI || n->h == H_##NAME##_MN
 #define DST_COPY_START(NAME) COPY_START(NAME)
 #define FLAG_COPY_START(NAME)
 #define PAIR_DECODE(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_COPY_START(NAME)
@@ -1124,7 +1129,8 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
     int store = n2 && n2->h == H_mov_MM && n2->b == e->a && n2->y == e->x && !startsCopy(n2, n3);
 #define COPY_PAIR(NAME)                                                         \
   if (second == H_##NAME##_MM) first = store ? H_##NAME##_SMM : H_##NAME##_FMM; \
-  if (second == H_##NAME##_MI) first = store ? H_##NAME##_SMI : H_##NAME##_FMI;
+  if (second == H_##NAME##_MI) first = store ? H_##NAME##_SMI : H_##NAME##_FMI; \
+  if (second == H_##NAME##_MN) first = store ? H_##NAME##_SMN : H_##NAME##_FMN;
 #define DST_COPY_PAIR(NAME) COPY_PAIR(NAME)
 #define FLAG_COPY_PAIR(NAME)
 #define PAIR_DECODE(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_COPY_PAIR(NAME)
@@ -1192,6 +1198,10 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
     e->x = n->x;
   } else if (e->h == H_PUSH_M && second == H_PUSH_M && e->b != 15 && n->b != 15) {
     first = H_PUSH_MM;
+    e->c = n->b;
+    e->z = n->y;
+  } else if (e->h == H_mov_MI && second == H_add_MM && n->a == e->a && n->x == e->x) {
+    first = H_ADDRESS;
     e->c = n->b;
     e->z = n->y;
   } else if (e->h == H_mov_MR && second == H_add_RI && n->a == 15) {
@@ -1350,8 +1360,9 @@ static int leavesTheLine(int h) {
 #define FLAG_BRANCHES(NAME) \
   || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI || h == H_##NAME##_KMM
   return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET || h == H_LEAVE ||
-         h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE || h == H_HOST_DROP ||
-         h == H_HOST2_TAKE || h == H_jmp || h == H_jt || h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
+         h == H_CALL_ENTER || h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE ||
+         h == H_HOST_DROP || h == H_HOST2_TAKE || h == H_jmp || h == H_jt ||
+         h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
 #undef PAIR_BRANCHES
 #undef FLAG_BRANCHES
 #undef DST_BRANCHES
@@ -1411,6 +1422,16 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   /* Last, as the float chains look for plain S after them. */
   for (int32_t pc = 0; pc < size; pc++) oneRegister(&ops[pc]);
   for (int32_t pc = 0; pc < size; pc++) floatLine(ops, size, pc);
+  /* A call with one argument into a function's entry takes the entry in, its len and steps as
+     they are now. */
+  for (int32_t pc = 0; pc < size; pc++) {
+    regOpDef *e = &ops[pc];
+    if (e->h != H_CALL_M || ops[e->x].h != H_ENTER || e->steps + ops[e->x].steps > UINT8_MAX) continue;
+    e->h = H_CALL_ENTER;
+    e->z = ops[e->x].x;
+    e->u = e->x + ops[e->x].len;
+    e->steps = (uint8_t)(e->steps + ops[e->x].steps);
+  }
   for (int32_t pc = 0; pc <= size; pc++) ops[pc].target = handlers[ops[pc].h];
   m->decoded = ops;
   m->decodedSize = size;
@@ -1597,7 +1618,27 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     int32_t d = *cp;                      \
     int32_t s = e->z;                     \
     COPY_BODY(NAME, STORE)                \
+  }                                       \
+  h_##P##mn : {                           \
+    int32_t *dp, *cp;                     \
+    CELL(dp, e->a, e->x);                 \
+    CELL(cp, e->b, e->y);                 \
+    CHECK;                                \
+    int32_t d = *cp;                      \
+    int32_t s;                            \
+    COPIED_ELEMENT(s, e->c, e->z);        \
+    COPY_BODY(NAME, STORE)                \
   }
+/* The array element after the copy of d to dp: the element and the word holding its address
+   may be the copied word itself. */
+#define COPIED_ELEMENT(v, reg, off)                                 \
+  do {                                                              \
+    int32_t holder_ = wrapAdd(R[reg], off);                         \
+    if ((uint32_t)holder_ >= dataSize) SLOW();                      \
+    int32_t elementAdr_ = &data[holder_] == dp ? d : data[holder_]; \
+    if ((uint32_t)elementAdr_ >= dataSize) SLOW();                  \
+    v = &data[elementAdr_] == dp ? d : data[elementAdr_];           \
+  } while (0)
 /* Words at R[a] plus offsets in [low, low + span]: when those ends are not both in the data,
    some instruction of the sequence faults and it goes the slow way from its start. */
 #define SPAN_BASE(base)                                         \
@@ -1832,6 +1873,30 @@ h_push_n : {
   stackPush(data, R, *sp);
   NEXT();
 }
+h_call_enter : {
+  /* The argument, the address after the CALL, then the callee's PUSH R14, MOV R14 R15 and
+     STACK z; every push and the locals checked first. */
+  int32_t *sp;
+  CELL(sp, e->b, e->y);
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK ||
+      pushCheck(wrapSub(R[15], 2), m->stackLimit, dataSize) != STACK_OK ||
+      !canReserve(wrapSub(R[15], 3), e->z, m->stackLimit, dataSize))
+    SLOW();
+  stackPush(data, R, *sp);
+  stackPush(data, R, pc + e->len);
+  stackPush(data, R, R[14]);
+  R[14] = R[15];
+  stackReserve(data, R, e->z);
+  pc = e->u;
+  DISPATCH();
+}
+h_address : {
+  int32_t *dp, *sp;
+  CELL(dp, e->a, e->x);
+  CELL(sp, e->c, e->z);
+  *dp = wrapAdd(e->y, sp == dp ? e->y : *sp);
+  NEXT();
+}
 h_pop_r:
   if (!canPopAt(R[15], dataSize)) SLOW();
   R[e->a] = stackPop(data, R);
@@ -1995,6 +2060,7 @@ done:
 #undef COPY_BODY
 #undef COPY_CELL
 #undef COPY_FORMS
+#undef COPIED_ELEMENT
 #undef DST_PAIR_FORMS
 #undef BRANCH_BODY
 #undef FLAG_PAIR_FORMS
