@@ -836,16 +836,19 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    Runs without breakpoints execute decoded instructions. The code is decoded whole when a run
    first meets it after it was loaded or changed (regMachineResizeCode, regMachineCodeChanged):
    every code position keeps its operands sorted into registers (R), data words at a register
-   plus an offset (M) and immediates (I), and the handler for that combination, so a jump may
-   land on any word. Where the compiler's usual sequences follow each other a position stands for
-   the sequence: a copy into a data word and an operation on that word make one three-address
-   handler (with the copy of the result elsewhere after it, one more), a comparison and the
-   conditional jump after it one compare-and-branch, a line of float arithmetic on one frame
-   (x = x * a + b) one handler checking its words' addresses once, and a function's entry and
-   exit one handler each. A sequence still leaves every register and data word as its instructions do. Addresses are
-   checked where a handler computes them, jump targets when they are decoded. Anything unusual
-   (an error, a rare mode or instruction, a sequence that would fail halfway) goes to the step
-   above, one instruction at a time, which reports exactly as it always does. */
+   plus an offset (M), array elements whose address such a word holds (N) and immediates (I),
+   and the handler for that combination, so a jump may land on any word. Where the compiler's
+   usual sequences follow each other a position stands for the sequence: a copy into a data word
+   and an operation on that word make one three-address handler (with the copy of the result
+   elsewhere after it, one more), a comparison and the conditional jump after it one
+   compare-and-branch, a line of float arithmetic on one frame (x = x * a + b) one handler
+   checking its words' addresses once, a function's entry and exit one handler each, a call with
+   its arguments and the callee's entry one, and an array element's address with the copy of the
+   element to or from a frame word one. A sequence still leaves every register and data word as
+   its instructions do. Addresses are checked where a handler computes them, jump targets when
+   they are decoded. Anything unusual (an error, a rare mode or instruction, a sequence that would
+   fail halfway) goes to the step above, one instruction at a time, which reports exactly as it
+   always does. */
 
 /* Handlers of the decoded instructions: one per jump, two per one-operand instruction (register
    or memory operand) and six per two-operand instruction (destination register or memory,
@@ -925,12 +928,18 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_TAKE, h_take) \
   /* PUSH [b + y], PUSH [c + z]: two arguments (b and c not R15) */ \
   FAST_HANDLER(H_PUSH_MM, h_push_mm) \
+  /* three or four PUSH [b + ...] of one register b (not R15): a call's arguments */ \
+  FAST_HANDLER(H_PUSHES, h_pushes) \
   /* PUSH [b + y], CALL x: a call with one argument */ \
   FAST_HANDLER(H_CALL_M, h_call_m) \
   /* PUSH [b + y], CALL x where x is a function's entry: the call and the entry */ \
   FAST_HANDLER(H_CALL_ENTER, h_call_enter) \
   /* MOV [a + x] y, ADD [a + x] [c + z]: an element's address, a base plus an index */ \
   FAST_HANDLER(H_ADDRESS, h_address) \
+  /* that, then MOV [v + u] [[a + x]]: an element read */ \
+  FAST_HANDLER(H_ADDRESS_LOAD, h_address_load) \
+  /* that, then MOV [[a + x]] [v + u]: an element written */ \
+  FAST_HANDLER(H_ADDRESS_STORE, h_address_store) \
   /* MOV R0 y, SYSCALL u, MOV [a + x] R0, ADD R15 z: a host call keeping its result */ \
   FAST_HANDLER(H_HOST_TAKE, h_host_take) \
   /* MOV R0 y, SYSCALL x, ADD R15 z: a host call whose result is not kept */ \
@@ -1229,6 +1238,48 @@ static void hostWithArguments(regOpDef *e, const regOpDef *n) {
   e->steps = (uint8_t)(e->steps + n->steps);
 }
 
+/* Makes e, two pushes followed by one or two more n of the same register, one handler: the
+   words' offsets from the lowest in o, their count in c. */
+static void pushRun(regOpDef *e, const regOpDef *n) {
+  if (e->h != H_PUSH_MM || e->c != e->b || (n->h != H_PUSH_M && n->h != H_PUSH_MM) || n->b != e->b ||
+      (n->h == H_PUSH_MM && n->c != e->b))
+    return;
+  int count = n->h == H_PUSH_MM ? 4 : 3;
+  const int32_t offsets[] = {e->y, e->z, n->y, n->z};
+  int32_t lo = offsets[0], hi = offsets[0];
+  for (int i = 1; i < count; i++) {
+    lo = offsets[i] < lo ? offsets[i] : lo;
+    hi = offsets[i] > hi ? offsets[i] : hi;
+  }
+  if ((int64_t)hi - lo > UINT8_MAX) return;
+  for (int i = 0; i < count; i++) e->o[i] = (uint8_t)(offsets[i] - lo);
+  e->low = lo;
+  e->span = (uint16_t)(hi - lo);
+  e->c = (uint8_t)count;
+  e->h = H_PUSHES;
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
+/* Makes e, an element's address followed by the copy n of that element to a data word or of a
+   data word to it, one handler: the copy's other word at v + u. */
+static void elementCopy(regOpDef *e, const regOpDef *n) {
+  if (e->h != H_ADDRESS) return;
+  if (n->h == H_mov_MN && n->b == e->a && n->y == e->x) {
+    e->h = H_ADDRESS_LOAD;
+    e->v = n->a;
+    e->u = n->x;
+  } else if (n->h == H_mov_NM && n->a == e->a && n->x == e->x) {
+    e->h = H_ADDRESS_STORE;
+    e->v = n->b;
+    e->u = n->y;
+  } else {
+    return;
+  }
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
 /* Makes e, an INC or DEC of the data word [a + x] after which the line goes on to the
    comparison and jump n, a loop step (L) when n compares a data word with a data word or an
    immediate. */
@@ -1394,6 +1445,10 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   }
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size) hostWithArguments(&ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size) pushRun(&ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size) elementCopy(&ops[pc], &ops[pc + ops[pc].len]);
   /* A position that goes on to the instruction after it goes on through a JMP there to its
      target. The JMP's own position stays for jumps that land on it. */
   for (int32_t pc = 0; pc < size; pc++) {
@@ -1873,6 +1928,18 @@ h_push_n : {
   stackPush(data, R, *sp);
   NEXT();
 }
+h_pushes : {
+  /* The words from the one check of their lowest and highest, pushed in their order. */
+  uint32_t low = (uint32_t)wrapAdd(R[e->b], e->low);
+  int32_t top = R[15];
+  if (low >= dataSize || low + e->span >= dataSize || pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||
+      pushCheck(wrapSub(top, e->c - 1), m->stackLimit, dataSize) != STACK_OK)
+    SLOW();
+  const int32_t *p = &data[low];
+  for (int i = 0; i < e->c; i++) data[top - i] = p[e->o[i]];
+  R[15] = top - e->c;
+  NEXT();
+}
 h_call_enter : {
   /* The argument, the address after the CALL, then the callee's PUSH R14, MOV R14 R15 and
      STACK z; every push and the locals checked first. */
@@ -1895,6 +1962,30 @@ h_address : {
   CELL(dp, e->a, e->x);
   CELL(sp, e->c, e->z);
   *dp = wrapAdd(e->y, sp == dp ? e->y : *sp);
+  NEXT();
+}
+/* The address into [a + x], then the element copied; each word is read after the writes before
+   it, as the instructions would, and nothing is written before every address is checked. */
+h_address_load : {
+  int32_t *pp, *ip, *dp;
+  CELL(pp, e->a, e->x);
+  CELL(ip, e->c, e->z);
+  CELL(dp, e->v, e->u);
+  int32_t adr = wrapAdd(e->y, ip == pp ? e->y : *ip);
+  if ((uint32_t)adr >= dataSize) SLOW();
+  *pp = adr;
+  *dp = data[adr];
+  NEXT();
+}
+h_address_store : {
+  int32_t *pp, *ip, *sp;
+  CELL(pp, e->a, e->x);
+  CELL(ip, e->c, e->z);
+  CELL(sp, e->v, e->u);
+  int32_t adr = wrapAdd(e->y, ip == pp ? e->y : *ip);
+  if ((uint32_t)adr >= dataSize) SLOW();
+  *pp = adr;
+  data[adr] = *sp;
   NEXT();
 }
 h_pop_r:

@@ -291,9 +291,12 @@ TEST(MachineWays, ArrayElementsReadAndWrittenAgreeInAndOutOfBounds) {
       {"an element dividing a frame word", RM_DIV, RM_DST_IDX, N, -2, false},
       {"a float element dividing a frame word", RM_DIVF, RM_DST_IDX, N, -2, false},
       {"an element read into a register", RM_MOV, RM_DST_REG, N, -2, false},
+      {"an element read into a frame word", RM_MOV, RM_DST_IDX, N, -2, false},
+      {"an element read into its own address word", RM_MOV, RM_DST_IDX, N, 0, false},
       {"a float element compared with a register", RM_ISLF, RM_DST_REG, N, -2, false},
       {"an element compared with a frame word", RM_ISE, RM_DST_IDX, N, -2, false},
       {"a frame word written to an element", RM_MOV, E, RM_SRC_IDX, -2, false},
+      {"an address word written to its element", RM_MOV, E, RM_SRC_IDX, 0, false},
       {"an immediate written to an element", RM_MOV, E, RM_SRC_IMM, -2, false},
       {"a register subtracted from a float element", RM_SUBF, E, RM_SRC_REG, -2, false},
       {"an element divided by a frame word", RM_MOD, E, RM_SRC_IDX, -2, false},
@@ -326,11 +329,12 @@ TEST(MachineWays, ArrayElementsReadAndWrittenAgreeInAndOutOfBounds) {
 // handler each: a copy and an operation on it (and a copy of the result), a
 // comparison and its jump, a function's entry and exit (after a result moved
 // into R0), a host call with its arguments and with or without its result, a
-// call with one argument, a counter stepped before a comparison (directly or
-// through a JMP), a line of float arithmetic (x = x * a + b), perhaps after a
-// sum s = s + x on the same frame, and a JMP after them. Frame offsets now and
-// then leave the data memory, divisors are often 0, jumps land inside
-// sequences, the stack runs out and the budget ends the loop inside a sequence.
+// call with up to five arguments, a counter stepped before a comparison
+// (directly or through a JMP), a line of float arithmetic (x = x * a + b),
+// perhaps after a sum s = s + x on the same frame, and a JMP after them. Frame
+// offsets now and then leave the data memory, divisors are often 0, jumps land
+// inside sequences, the stack runs out and the budget ends the loop inside a
+// sequence.
 void sequenceProgram(regMachineDef *m, uint32_t seed) {
   std::mt19937 random(seed);
   auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
@@ -429,10 +433,18 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         a.ins(RM_MOV, F, 14, S, 14, offset(), w);
         break;
       }
-      case 6:  // back into the frame, or a call
+      case 6:  // back into the frame, or a call with one to five arguments
         if (below(2)) {
           a.rr(RM_MOV, 14, 15).ri(RM_ADD, 14, (int32_t)below(40));
           break;
+        }
+        for (uint32_t k = below(5); k > 0; k--) {
+          a.ins(RM_PUSH, 0, 0, S, 14, offset());
+          starts.push_back(a.here());
+        }
+        if (below(2)) {
+          a.ins(RM_MOV, F, 14, S, 14, t, offset()).ins(RM_SUB, F, 14, RM_SRC_IMM, 0, t, 1);
+          starts.push_back(a.here());
         }
         a.ins(RM_PUSH, 0, 0, S, 14, offset());
         starts.push_back(a.here());
