@@ -836,16 +836,19 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    Runs without breakpoints execute decoded instructions. The code is decoded whole when a run
    first meets it after it was loaded or changed (regMachineResizeCode, regMachineCodeChanged):
    every code position keeps its operands sorted into registers (R), data words at a register
-   plus an offset (M) and immediates (I), and the handler for that combination, so a jump may
-   land on any word. Where the compiler's usual sequences follow each other a position stands for
-   the sequence: a copy into a data word and an operation on that word make one three-address
-   handler (with the copy of the result elsewhere after it, one more), a comparison and the
-   conditional jump after it one compare-and-branch, a line of float arithmetic on one frame
-   (x = x * a + b) one handler checking its words' addresses once, and a function's entry and
-   exit one handler each. A sequence still leaves every register and data word as its instructions do. Addresses are
-   checked where a handler computes them, jump targets when they are decoded. Anything unusual
-   (an error, a rare mode or instruction, a sequence that would fail halfway) goes to the step
-   above, one instruction at a time, which reports exactly as it always does. */
+   plus an offset (M), array elements whose address such a word holds (N) and immediates (I),
+   and the handler for that combination, so a jump may land on any word. Where the compiler's
+   usual sequences follow each other a position stands for the sequence: a copy into a data word
+   and an operation on that word make one three-address handler (with the copy of the result
+   elsewhere after it, one more), a comparison and the conditional jump after it one
+   compare-and-branch, a line of float arithmetic on one frame (x = x * a + b) one handler
+   checking its words' addresses once, a function's entry and exit one handler each, a call with
+   its arguments and the callee's entry one, and an array element's address with the copy of the
+   element to or from a frame word one. A sequence still leaves every register and data word as
+   its instructions do. Addresses are checked where a handler computes them, jump targets when
+   they are decoded. Anything unusual (an error, a rare mode or instruction, a sequence that would
+   fail halfway) goes to the step above, one instruction at a time, which reports exactly as it
+   always does. */
 
 /* Handlers of the decoded instructions: one per jump, two per one-operand instruction (register
    or memory operand) and six per two-operand instruction (destination register or memory,
@@ -875,7 +878,8 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
 #define DST_PAIR_HANDLERS(NAME) \
   FAST_HANDLER(H_##NAME##_FMM, h_##NAME##_fmm) FAST_HANDLER(H_##NAME##_FMI, h_##NAME##_fmi) \
   FAST_HANDLER(H_##NAME##_SMM, h_##NAME##_smm) FAST_HANDLER(H_##NAME##_SMI, h_##NAME##_smi) \
-  FAST_HANDLER(H_##NAME##_OMM, h_##NAME##_omm)
+  FAST_HANDLER(H_##NAME##_OMM, h_##NAME##_omm) \
+  FAST_HANDLER(H_##NAME##_FMN, h_##NAME##_fmn) FAST_HANDLER(H_##NAME##_SMN, h_##NAME##_smn)
 #define FLAG_PAIR_HANDLERS(NAME) \
   FAST_HANDLER(H_##NAME##_JRR, h_##NAME##_jrr) FAST_HANDLER(H_##NAME##_JRM, h_##NAME##_jrm) \
   FAST_HANDLER(H_##NAME##_JRI, h_##NAME##_jri) FAST_HANDLER(H_##NAME##_JMR, h_##NAME##_jmr) \
@@ -883,12 +887,18 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_##NAME##_LMM, h_##NAME##_lmm) FAST_HANDLER(H_##NAME##_LMI, h_##NAME##_lmi) \
   FAST_HANDLER(H_##NAME##_KMM, h_##NAME##_kmm)
 #define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) FAST_HANDLER(H_##NAME, h_##NAME)
+/* N: an array element, the data word whose address is the data word at a register plus an
+   offset. */
 #define ONE_OPERAND_HANDLERS(OP, NAME, VALUE) \
-  FAST_HANDLER(H_##NAME##_R, h_##NAME##_r) FAST_HANDLER(H_##NAME##_M, h_##NAME##_m)
+  FAST_HANDLER(H_##NAME##_R, h_##NAME##_r) FAST_HANDLER(H_##NAME##_M, h_##NAME##_m) \
+  FAST_HANDLER(H_##NAME##_N, h_##NAME##_n)
 #define TWO_OPERAND_HANDLERS(OP, NAME, RESULT, REFUSAL, VALUE) \
   FAST_HANDLER(H_##NAME##_RR, h_##NAME##_rr) FAST_HANDLER(H_##NAME##_RM, h_##NAME##_rm) \
   FAST_HANDLER(H_##NAME##_RI, h_##NAME##_ri) FAST_HANDLER(H_##NAME##_MR, h_##NAME##_mr) \
-  FAST_HANDLER(H_##NAME##_MM, h_##NAME##_mm) FAST_HANDLER(H_##NAME##_MI, h_##NAME##_mi)
+  FAST_HANDLER(H_##NAME##_MM, h_##NAME##_mm) FAST_HANDLER(H_##NAME##_MI, h_##NAME##_mi) \
+  FAST_HANDLER(H_##NAME##_RN, h_##NAME##_rn) FAST_HANDLER(H_##NAME##_MN, h_##NAME##_mn) \
+  FAST_HANDLER(H_##NAME##_NR, h_##NAME##_nr) FAST_HANDLER(H_##NAME##_NM, h_##NAME##_nm) \
+  FAST_HANDLER(H_##NAME##_NI, h_##NAME##_ni)
 #define PAIR_HANDLERS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_HANDLERS(NAME)
 #define CHAIN_HANDLER(FIRST, SECOND) FAST_HANDLER(H_##FIRST##_##SECOND##_C, h_##FIRST##_##SECOND##_c)
 #define LINE_HANDLER(BEFORE, FIRST, SECOND) \
@@ -905,6 +915,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_PUSH_I, h_push_i) \
   FAST_HANDLER(H_PUSH_R, h_push_r) \
   FAST_HANDLER(H_PUSH_M, h_push_m) \
+  FAST_HANDLER(H_PUSH_N, h_push_n) \
   FAST_HANDLER(H_POP_R, h_pop_r) \
   FAST_HANDLER(H_POP_M, h_pop_m) \
   /* PUSH R14, MOV R14 R15, STACK n: a function's entry */ \
@@ -917,8 +928,18 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_TAKE, h_take) \
   /* PUSH [b + y], PUSH [c + z]: two arguments (b and c not R15) */ \
   FAST_HANDLER(H_PUSH_MM, h_push_mm) \
+  /* three or four PUSH [b + ...] of one register b (not R15): a call's arguments */ \
+  FAST_HANDLER(H_PUSHES, h_pushes) \
   /* PUSH [b + y], CALL x: a call with one argument */ \
   FAST_HANDLER(H_CALL_M, h_call_m) \
+  /* PUSH [b + y], CALL x where x is a function's entry: the call and the entry */ \
+  FAST_HANDLER(H_CALL_ENTER, h_call_enter) \
+  /* MOV [a + x] y, ADD [a + x] [c + z]: an element's address, a base plus an index */ \
+  FAST_HANDLER(H_ADDRESS, h_address) \
+  /* that, then MOV [v + u] [[a + x]]: an element read */ \
+  FAST_HANDLER(H_ADDRESS_LOAD, h_address_load) \
+  /* that, then MOV [[a + x]] [v + u]: an element written */ \
+  FAST_HANDLER(H_ADDRESS_STORE, h_address_store) \
   /* MOV R0 y, SYSCALL u, MOV [a + x] R0, ADD R15 z: a host call keeping its result */ \
   FAST_HANDLER(H_HOST_TAKE, h_host_take) \
   /* MOV R0 y, SYSCALL x, ADD R15 z: a host call whose result is not kept */ \
@@ -941,8 +962,9 @@ enum { FAST_HANDLERS H_COUNT };
 #undef FAST_HANDLER
 // clang-format on
 
-/* Operand kinds. */
-enum { K_R = 0, K_M = 1, K_I = 2, K_BAD = 3 };
+/* Operand kinds: a register, a data word at a register plus an offset, an immediate, an array
+   element (the data word whose address is such a word). */
+enum { K_R = 0, K_M = 1, K_I = 2, K_N = 3, K_BAD = 4 };
 
 typedef struct regOpDef {
   const void *target; /* the handler's code in the interpreter */
@@ -977,7 +999,8 @@ static int takeExtension(const regMachineDef *m, int32_t pc, regOpDef *e, int32_
   return 1;
 }
 
-/* Sorts the destination field into R or M (register a plus offset x). */
+/* Sorts the destination field into R, M (register a plus offset x) or N (the word whose address
+   that word holds). */
 static int decodeDst(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e) {
   int rd = (w >> 8) & 15;
   switch (w & 15) {
@@ -991,11 +1014,16 @@ static int decodeDst(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e
       if (!takeExtension(m, pc, e, &e->x)) return K_BAD;
       e->a = (w & 15) == RM_DST_ABS ? 16 : (uint8_t)rd;
       return K_M;
+    case RM_DST_IDXIND:
+      if (!takeExtension(m, pc, e, &e->x)) return K_BAD;
+      e->a = (uint8_t)rd;
+      return K_N;
     default: return K_BAD;
   }
 }
 
-/* Sorts the source field into R, M (register b plus offset y) or I (y). */
+/* Sorts the source field into R, M (register b plus offset y), N (the word whose address that
+   word holds) or I (y). */
 static int decodeSrc(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e) {
   int rs = (w >> 12) & 15, mode = (w >> 4) & 15;
   if (mode == RM_SRC_REG) {
@@ -1007,17 +1035,28 @@ static int decodeSrc(const regMachineDef *m, int32_t pc, uint32_t w, regOpDef *e
     e->y = 0;
     return K_M;
   }
-  if (mode != RM_SRC_IMM && mode != RM_SRC_ABS && mode != RM_SRC_IDX) return K_BAD;
+  if (mode != RM_SRC_IMM && mode != RM_SRC_ABS && mode != RM_SRC_IDX && mode != RM_SRC_IDXIND) return K_BAD;
   if (!takeExtension(m, pc, e, &e->y)) return K_BAD;
   if (mode == RM_SRC_IMM) return K_I;
+  if (mode == RM_SRC_IDXIND) {
+    e->b = (uint8_t)rs;
+    return K_N;
+  }
   e->b = mode == RM_SRC_ABS ? 16 : (uint8_t)rs;
   return K_M;
 }
 
-/* The handler of an operand that is a register (R) or a data word (M) for one-operand
-   instructions; of a destination and a source for two-operand ones, from the first of the six. */
-static inline uint16_t oneHandler(int first, int dk) { return (uint16_t)(first + dk); }
-static inline uint16_t twoHandler(int first, int dk, int sk) { return (uint16_t)(first + dk * 3 + sk); }
+/* The handler of an operand that is a register (R), a data word (M) or an array element (N) for
+   one-operand instructions, from the first of the three; of a destination and a source for
+   two-operand ones, from the first of the eleven (ONE_OPERAND_HANDLERS, TWO_OPERAND_HANDLERS).
+   An element both read and written goes the slow way (H_SLOW is 0). */
+static inline uint16_t oneHandler(int first, int dk) { return (uint16_t)(first + (dk == K_N ? 2 : dk)); }
+static inline uint16_t twoHandler(int first, int dk, int sk) {
+  /* By destination kind, then source kind (R, M, I, N); no destination is an immediate. */
+  static const int8_t form[4][4] = {{0, 1, 2, 6}, {3, 4, 5, 7}, {-1, -1, -1, -1}, {8, 9, 10, -1}};
+  int f = form[dk][sk];
+  return f < 0 ? (uint16_t)H_SLOW : (uint16_t)(first + f);
+}
 
 /* An instruction whose one extension word goes to x. A code address outside the code goes the
    slow way, which reports it. */
@@ -1048,11 +1087,11 @@ static void decodeOp(const regMachineDef *m, int32_t pc, regOpDef *e) {
     case RM_PUSH:
       if ((w & 15) != RM_DST_REG) return;
       sk = decodeSrc(m, pc, w, e);
-      if (sk != K_BAD) e->h = (uint16_t)(sk == K_I ? H_PUSH_I : sk == K_R ? H_PUSH_R : H_PUSH_M);
+      if (sk != K_BAD) e->h = (uint16_t)(sk == K_I ? H_PUSH_I : sk == K_R ? H_PUSH_R : sk == K_M ? H_PUSH_M : H_PUSH_N);
       return;
     case RM_POP:
       dk = decodeDst(m, pc, w, e);
-      if (dk != K_BAD) e->h = oneHandler(H_POP_R, dk);
+      if (dk == K_R || dk == K_M) e->h = oneHandler(H_POP_R, dk);
       return;
 #define ONE_OPERAND_DECODE(OP, NAME, VALUE)               \
   case OP:                                                \
@@ -1077,7 +1116,7 @@ static void decodeOp(const regMachineDef *m, int32_t pc, regOpDef *e) {
    after it (null past the code). */
 static int startsCopy(const regOpDef *e, const regOpDef *n) {
   if (e->h != H_mov_MM || !n || n->a != e->a || n->x != e->x) return 0;
-#define COPY_START(NAME) || n->h == H_##NAME##_MM || n->h == H_##NAME##_MI
+#define COPY_START(NAME) || n->h == H_##NAME##_MM || n->h == H_##NAME##_MI || n->h == H_##NAME##_MN
 #define DST_COPY_START(NAME) COPY_START(NAME)
 #define FLAG_COPY_START(NAME)
 #define PAIR_DECODE(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_COPY_START(NAME)
@@ -1099,7 +1138,8 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
     int store = n2 && n2->h == H_mov_MM && n2->b == e->a && n2->y == e->x && !startsCopy(n2, n3);
 #define COPY_PAIR(NAME)                                                         \
   if (second == H_##NAME##_MM) first = store ? H_##NAME##_SMM : H_##NAME##_FMM; \
-  if (second == H_##NAME##_MI) first = store ? H_##NAME##_SMI : H_##NAME##_FMI;
+  if (second == H_##NAME##_MI) first = store ? H_##NAME##_SMI : H_##NAME##_FMI; \
+  if (second == H_##NAME##_MN) first = store ? H_##NAME##_SMN : H_##NAME##_FMN;
 #define DST_COPY_PAIR(NAME) COPY_PAIR(NAME)
 #define FLAG_COPY_PAIR(NAME)
 #define PAIR_DECODE(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_COPY_PAIR(NAME)
@@ -1169,6 +1209,10 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
     first = H_PUSH_MM;
     e->c = n->b;
     e->z = n->y;
+  } else if (e->h == H_mov_MI && second == H_add_MM && n->a == e->a && n->x == e->x) {
+    first = H_ADDRESS;
+    e->c = n->b;
+    e->z = n->y;
   } else if (e->h == H_mov_MR && second == H_add_RI && n->a == 15) {
     first = H_TAKE;
     e->z = n->y;
@@ -1190,6 +1234,48 @@ static void hostWithArguments(regOpDef *e, const regOpDef *n) {
   e->a = n->a;
   e->x = n->x;
   e->w = n->z;
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
+/* Makes e, two pushes followed by one or two more n of the same register, one handler: the
+   words' offsets from the lowest in o, their count in c. */
+static void pushRun(regOpDef *e, const regOpDef *n) {
+  if (e->h != H_PUSH_MM || e->c != e->b || (n->h != H_PUSH_M && n->h != H_PUSH_MM) || n->b != e->b ||
+      (n->h == H_PUSH_MM && n->c != e->b))
+    return;
+  int count = n->h == H_PUSH_MM ? 4 : 3;
+  const int32_t offsets[] = {e->y, e->z, n->y, n->z};
+  int32_t lo = offsets[0], hi = offsets[0];
+  for (int i = 1; i < count; i++) {
+    lo = offsets[i] < lo ? offsets[i] : lo;
+    hi = offsets[i] > hi ? offsets[i] : hi;
+  }
+  if ((int64_t)hi - lo > UINT8_MAX) return;
+  for (int i = 0; i < count; i++) e->o[i] = (uint8_t)(offsets[i] - lo);
+  e->low = lo;
+  e->span = (uint16_t)(hi - lo);
+  e->c = (uint8_t)count;
+  e->h = H_PUSHES;
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
+/* Makes e, an element's address followed by the copy n of that element to a data word or of a
+   data word to it, one handler: the copy's other word at v + u. */
+static void elementCopy(regOpDef *e, const regOpDef *n) {
+  if (e->h != H_ADDRESS) return;
+  if (n->h == H_mov_MN && n->b == e->a && n->y == e->x) {
+    e->h = H_ADDRESS_LOAD;
+    e->v = n->a;
+    e->u = n->x;
+  } else if (n->h == H_mov_NM && n->a == e->a && n->x == e->x) {
+    e->h = H_ADDRESS_STORE;
+    e->v = n->b;
+    e->u = n->y;
+  } else {
+    return;
+  }
   e->len += n->len;
   e->steps = (uint8_t)(e->steps + n->steps);
 }
@@ -1325,8 +1411,9 @@ static int leavesTheLine(int h) {
 #define FLAG_BRANCHES(NAME) \
   || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI || h == H_##NAME##_KMM
   return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET || h == H_LEAVE ||
-         h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE || h == H_HOST_DROP ||
-         h == H_HOST2_TAKE || h == H_jmp || h == H_jt || h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
+         h == H_CALL_ENTER || h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE ||
+         h == H_HOST_DROP || h == H_HOST2_TAKE || h == H_jmp || h == H_jt ||
+         h == H_jf RM_TWO_OPERAND_INSTRUCTIONS(PAIR_BRANCHES);
 #undef PAIR_BRANCHES
 #undef FLAG_BRANCHES
 #undef DST_BRANCHES
@@ -1358,6 +1445,10 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   }
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size) hostWithArguments(&ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size) pushRun(&ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size) elementCopy(&ops[pc], &ops[pc + ops[pc].len]);
   /* A position that goes on to the instruction after it goes on through a JMP there to its
      target. The JMP's own position stays for jumps that land on it. */
   for (int32_t pc = 0; pc < size; pc++) {
@@ -1386,6 +1477,16 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   /* Last, as the float chains look for plain S after them. */
   for (int32_t pc = 0; pc < size; pc++) oneRegister(&ops[pc]);
   for (int32_t pc = 0; pc < size; pc++) floatLine(ops, size, pc);
+  /* A call with one argument into a function's entry takes the entry in, its len and steps as
+     they are now. */
+  for (int32_t pc = 0; pc < size; pc++) {
+    regOpDef *e = &ops[pc];
+    if (e->h != H_CALL_M || ops[e->x].h != H_ENTER || e->steps + ops[e->x].steps > UINT8_MAX) continue;
+    e->h = H_CALL_ENTER;
+    e->z = ops[e->x].x;
+    e->u = e->x + ops[e->x].len;
+    e->steps = (uint8_t)(e->steps + ops[e->x].steps);
+  }
   for (int32_t pc = 0; pc <= size; pc++) ops[pc].target = handlers[ops[pc].h];
   m->decoded = ops;
   m->decodedSize = size;
@@ -1445,6 +1546,16 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     if ((uint32_t)cellAdr_ >= dataSize) SLOW(); \
     ptr = &data[cellAdr_];                      \
   } while (0)
+/* The array element whose address is the data word at register r plus offset; either address
+   out of range goes the slow way. */
+#define ELEMENT(ptr, reg, off)                     \
+  do {                                             \
+    int32_t holder_ = wrapAdd(R[reg], off);        \
+    if ((uint32_t)holder_ >= dataSize) SLOW();     \
+    int32_t elementAdr_ = data[holder_];           \
+    if ((uint32_t)elementAdr_ >= dataSize) SLOW(); \
+    ptr = &data[elementAdr_];                      \
+  } while (0)
 /* The result of a two-operand instruction goes to its destination or to the flag; refused
    operands go the slow way, which reports them. */
 #define DST_RESULT(v) *dp = (v)
@@ -1493,7 +1604,42 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     int32_t s = e->y;            \
     BODY                         \
   }
-#define TWO_OPERAND_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) TWO_FORMS(NAME##_, TWO_BODY(NAME, RESULT))
+/* The forms with an array element: as source, then as destination. */
+#define ELEMENT_FORMS(P, BODY)   \
+  h_##P##rn : {                  \
+    int32_t *dp = &R[e->a], *sp; \
+    ELEMENT(sp, e->b, e->y);     \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##mn : {                  \
+    int32_t *dp, *sp;            \
+    CELL(dp, e->a, e->x);        \
+    ELEMENT(sp, e->b, e->y);     \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##nr : {                  \
+    int32_t *dp;                 \
+    ELEMENT(dp, e->a, e->x);     \
+    int32_t s = R[e->b];         \
+    BODY                         \
+  }                              \
+  h_##P##nm : {                  \
+    int32_t *dp, *sp;            \
+    ELEMENT(dp, e->a, e->x);     \
+    CELL(sp, e->b, e->y);        \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##ni : {                  \
+    int32_t *dp;                 \
+    ELEMENT(dp, e->a, e->x);     \
+    int32_t s = e->y;            \
+    BODY                         \
+  }
+#define TWO_OPERAND_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) \
+  TWO_FORMS(NAME##_, TWO_BODY(NAME, RESULT)) ELEMENT_FORMS(NAME##_, TWO_BODY(NAME, RESULT))
 /* A copy [a + x] = [b + y], then the operation on [a + x] with the source s. A refusal goes the
    slow way before anything is written. */
 #define COPY_BODY(NAME, STORE)                                 \
@@ -1527,7 +1673,27 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     int32_t d = *cp;                      \
     int32_t s = e->z;                     \
     COPY_BODY(NAME, STORE)                \
+  }                                       \
+  h_##P##mn : {                           \
+    int32_t *dp, *cp;                     \
+    CELL(dp, e->a, e->x);                 \
+    CELL(cp, e->b, e->y);                 \
+    CHECK;                                \
+    int32_t d = *cp;                      \
+    int32_t s;                            \
+    COPIED_ELEMENT(s, e->c, e->z);        \
+    COPY_BODY(NAME, STORE)                \
   }
+/* The array element after the copy of d to dp: the element and the word holding its address
+   may be the copied word itself. */
+#define COPIED_ELEMENT(v, reg, off)                                 \
+  do {                                                              \
+    int32_t holder_ = wrapAdd(R[reg], off);                         \
+    if ((uint32_t)holder_ >= dataSize) SLOW();                      \
+    int32_t elementAdr_ = &data[holder_] == dp ? d : data[holder_]; \
+    if ((uint32_t)elementAdr_ >= dataSize) SLOW();                  \
+    v = &data[elementAdr_] == dp ? d : data[elementAdr_];           \
+  } while (0)
 /* Words at R[a] plus offsets in [low, low + span]: when those ends are not both in the data,
    some instruction of the sequence faults and it goes the slow way from its start. */
 #define SPAN_BASE(base)                                         \
@@ -1664,6 +1830,12 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
     CELL(dp, e->a, e->x);                  \
     *dp = NAME##Value(*dp);                \
     NEXT();                                \
+  }                                        \
+  h_##NAME##_n : {                         \
+    int32_t *dp;                           \
+    ELEMENT(dp, e->a, e->x);               \
+    *dp = NAME##Value(*dp);                \
+    NEXT();                                \
   }
 #define JUMP_FORM(OP, NAME, TAKEN, MESSAGE) \
   h_##NAME : {                              \
@@ -1748,6 +1920,73 @@ h_call_m : {
   stackPush(data, R, pc + e->len);
   pc = e->x;
   DISPATCH();
+}
+h_push_n : {
+  int32_t *sp;
+  ELEMENT(sp, e->b, e->y);
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK) SLOW();
+  stackPush(data, R, *sp);
+  NEXT();
+}
+h_pushes : {
+  /* The words from the one check of their lowest and highest, pushed in their order. */
+  uint32_t low = (uint32_t)wrapAdd(R[e->b], e->low);
+  int32_t top = R[15];
+  if (low >= dataSize || low + e->span >= dataSize || pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||
+      pushCheck(wrapSub(top, e->c - 1), m->stackLimit, dataSize) != STACK_OK)
+    SLOW();
+  const int32_t *p = &data[low];
+  for (int i = 0; i < e->c; i++) data[top - i] = p[e->o[i]];
+  R[15] = top - e->c;
+  NEXT();
+}
+h_call_enter : {
+  /* The argument, the address after the CALL, then the callee's PUSH R14, MOV R14 R15 and
+     STACK z; every push and the locals checked first. */
+  int32_t *sp;
+  CELL(sp, e->b, e->y);
+  if (pushCheck(R[15], m->stackLimit, dataSize) != STACK_OK ||
+      pushCheck(wrapSub(R[15], 2), m->stackLimit, dataSize) != STACK_OK ||
+      !canReserve(wrapSub(R[15], 3), e->z, m->stackLimit, dataSize))
+    SLOW();
+  stackPush(data, R, *sp);
+  stackPush(data, R, pc + e->len);
+  stackPush(data, R, R[14]);
+  R[14] = R[15];
+  stackReserve(data, R, e->z);
+  pc = e->u;
+  DISPATCH();
+}
+h_address : {
+  int32_t *dp, *sp;
+  CELL(dp, e->a, e->x);
+  CELL(sp, e->c, e->z);
+  *dp = wrapAdd(e->y, sp == dp ? e->y : *sp);
+  NEXT();
+}
+/* The address into [a + x], then the element copied; each word is read after the writes before
+   it, as the instructions would, and nothing is written before every address is checked. */
+h_address_load : {
+  int32_t *pp, *ip, *dp;
+  CELL(pp, e->a, e->x);
+  CELL(ip, e->c, e->z);
+  CELL(dp, e->v, e->u);
+  int32_t adr = wrapAdd(e->y, ip == pp ? e->y : *ip);
+  if ((uint32_t)adr >= dataSize) SLOW();
+  *pp = adr;
+  *dp = data[adr];
+  NEXT();
+}
+h_address_store : {
+  int32_t *pp, *ip, *sp;
+  CELL(pp, e->a, e->x);
+  CELL(ip, e->c, e->z);
+  CELL(sp, e->v, e->u);
+  int32_t adr = wrapAdd(e->y, ip == pp ? e->y : *ip);
+  if ((uint32_t)adr >= dataSize) SLOW();
+  *pp = adr;
+  data[adr] = *sp;
+  NEXT();
 }
 h_pop_r:
   if (!canPopAt(R[15], dataSize)) SLOW();
@@ -1902,6 +2141,8 @@ done:
 #undef NEXT
 #undef SLOW
 #undef CELL
+#undef ELEMENT
+#undef ELEMENT_FORMS
 #undef DST_RESULT
 #undef FLAG_RESULT
 #undef TWO_BODY
@@ -1910,6 +2151,7 @@ done:
 #undef COPY_BODY
 #undef COPY_CELL
 #undef COPY_FORMS
+#undef COPIED_ELEMENT
 #undef DST_PAIR_FORMS
 #undef BRANCH_BODY
 #undef FLAG_PAIR_FORMS

@@ -237,15 +237,104 @@ TEST(MachineWays, RandomProgramsAgree) {
   }
 }
 
+// A loop over an array as the compiler walks one: each turn puts the element's
+// address (base + index) into a frame word, then the instruction under test
+// reads or writes the element through it (copied, as the compiler does, the
+// other operand's frame word from R14 - 4, which holds an address, before and
+// to R14 - 5 after), and a conditional step counts the flag. Elements hold the
+// values of the language's types: ints, chars, bools, floats with zeros, a NaN
+// and an infinity.
+void arrayLoop(regMachineDef *m, int op, int dmode, int smode, int32_t other, bool copied, int32_t base,
+               int32_t holder) {
+  const int F = RM_DST_IDX, S = RM_SRC_IDX;
+  const int32_t elements[] = {
+      7, -3, 0, kMin, 255,           1, bitsOf(1.5f), bitsOf(-0.0f), bitsOf(NAN), bitsOf(INFINITY), -40,
+      2, 0,  3, 9,    bitsOf(-2.25f)};
+  m->r[14] = 100;
+  m->r[3] = bitsOf(2.0f);
+  m->data[98] = bitsOf(1.5f);
+  m->data[96] = 205;
+  for (int32_t i = 0; i < 16; i++) m->data[200 + i] = elements[i];
+  RmAsm a;
+  a.label("top");
+  a.ins(RM_MOV, F, 14, RM_SRC_IMM, 0, holder, base);
+  a.ins(RM_ADD, F, 14, S, 14, holder, 1);
+  // The element's operand is its address word at R14 + holder; the other is
+  // the frame word at R14 + other (0: the address word), R3 or an immediate.
+  if (other == 0) other = holder;
+  if (copied) a.ins(RM_MOV, F, 14, S, 14, other, -4);
+  std::vector<int32_t> ext;
+  if (dmode == RM_DST_IDXIND) ext.push_back(holder);
+  if (dmode == RM_DST_IDX) ext.push_back(other);
+  if (smode == RM_SRC_IDXIND) ext.push_back(holder);
+  if (smode == RM_SRC_IDX) ext.push_back(other);
+  if (smode == RM_SRC_IMM) ext.push_back(bitsOf(0.75f));
+  a.ins(op, dmode, dmode == RM_DST_REG ? 3 : 14, smode, smode == RM_SRC_REG ? 3 : 14);
+  for (int32_t w : ext) a.word((uint32_t)w);
+  if (copied) a.ins(RM_MOV, F, 14, S, 14, -5, other);
+  a.jump(RM_JF, "over").ins(RM_INC, F, 14, 0, 0, -3).label("over");
+  a.ins(RM_INC, F, 14, 0, 0, 1);
+  a.ins(RM_ISL, F, 14, RM_SRC_IMM, 0, 1, 16).jump(RM_JT, "top");
+  m->pc = a.halt().load(m, "top");
+}
+
+TEST(MachineWays, ArrayElementsReadAndWrittenAgreeInAndOutOfBounds) {
+  const int E = RM_DST_IDXIND, N = RM_SRC_IDXIND;
+  const struct {
+    const char *what;
+    int op, dmode, smode;
+    int32_t other;
+    bool copied;
+  } uses[] = {
+      {"an int element added to a frame word", RM_ADD, RM_DST_IDX, N, -2, false},
+      {"a float element multiplying a frame word", RM_MULTF, RM_DST_IDX, N, -2, false},
+      {"an element dividing a frame word", RM_DIV, RM_DST_IDX, N, -2, false},
+      {"a float element dividing a frame word", RM_DIVF, RM_DST_IDX, N, -2, false},
+      {"an element read into a register", RM_MOV, RM_DST_REG, N, -2, false},
+      {"an element read into a frame word", RM_MOV, RM_DST_IDX, N, -2, false},
+      {"an element read into its own address word", RM_MOV, RM_DST_IDX, N, 0, false},
+      {"a float element compared with a register", RM_ISLF, RM_DST_REG, N, -2, false},
+      {"an element compared with a frame word", RM_ISE, RM_DST_IDX, N, -2, false},
+      {"a frame word written to an element", RM_MOV, E, RM_SRC_IDX, -2, false},
+      {"an address word written to its element", RM_MOV, E, RM_SRC_IDX, 0, false},
+      {"an immediate written to an element", RM_MOV, E, RM_SRC_IMM, -2, false},
+      {"a register subtracted from a float element", RM_SUBF, E, RM_SRC_REG, -2, false},
+      {"an element divided by a frame word", RM_MOD, E, RM_SRC_IDX, -2, false},
+      {"an element copied onto itself", RM_MOV, E, N, -2, false},
+      {"an element stepped", RM_INC, E, 0, -2, false},
+      {"a float element negated", RM_NEGF, E, 0, -2, false},
+      {"an element pushed", RM_PUSH, RM_DST_REG, N, -2, false},
+      {"a float element subtracted from a copy, the result copied", RM_SUBF, RM_DST_IDX, N, -2, true},
+      {"an element dividing a copy, the result copied", RM_DIV, RM_DST_IDX, N, -2, true},
+      {"an element added to a copy in its own address word", RM_ADD, RM_DST_IDX, N, 0, true},
+  };
+  const struct {
+    const char *where;
+    int32_t base, holder;
+  } placements[] = {{"inside the data", 200, -1},
+                    {"running past its end", 250, -1},
+                    {"starting below word 0", -3, -1},
+                    {"with the address word outside the data", 200, 1000},
+                    {"with the index word as the address word", 100, 1}};
+  for (const auto &use : uses)
+    for (const auto &at : placements) {
+      std::string difference = rmCompareWays([&](regMachineDef *m) {
+        arrayLoop(m, use.op, use.dmode, use.smode, use.other, use.copied, at.base, at.holder);
+      });
+      EXPECT_EQ(difference, "") << use.what << ", " << at.where;
+    }
+}
+
 // A loop of the sequences the compiler emits and a plain run executes as one
 // handler each: a copy and an operation on it (and a copy of the result), a
 // comparison and its jump, a function's entry and exit (after a result moved
 // into R0), a host call with its arguments and with or without its result, a
-// call with one argument, a counter stepped before a comparison (directly or
-// through a JMP), a line of float arithmetic (x = x * a + b), perhaps after a
-// sum s = s + x on the same frame, and a JMP after them. Frame offsets now and
-// then leave the data memory, divisors are often 0, jumps land inside
-// sequences, the stack runs out and the budget ends the loop inside a sequence.
+// call with up to five arguments, a counter stepped before a comparison
+// (directly or through a JMP), a line of float arithmetic (x = x * a + b),
+// perhaps after a sum s = s + x on the same frame, and a JMP after them. Frame
+// offsets now and then leave the data memory, divisors are often 0, jumps land
+// inside sequences, the stack runs out and the budget ends the loop inside a
+// sequence.
 void sequenceProgram(regMachineDef *m, uint32_t seed) {
   std::mt19937 random(seed);
   auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
@@ -344,10 +433,18 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         a.ins(RM_MOV, F, 14, S, 14, offset(), w);
         break;
       }
-      case 6:  // back into the frame, or a call
+      case 6:  // back into the frame, or a call with one to five arguments
         if (below(2)) {
           a.rr(RM_MOV, 14, 15).ri(RM_ADD, 14, (int32_t)below(40));
           break;
+        }
+        for (uint32_t k = below(5); k > 0; k--) {
+          a.ins(RM_PUSH, 0, 0, S, 14, offset());
+          starts.push_back(a.here());
+        }
+        if (below(2)) {
+          a.ins(RM_MOV, F, 14, S, 14, t, offset()).ins(RM_SUB, F, 14, RM_SRC_IMM, 0, t, 1);
+          starts.push_back(a.here());
         }
         a.ins(RM_PUSH, 0, 0, S, 14, offset());
         starts.push_back(a.here());

@@ -3,8 +3,10 @@
 // precision here, double in Lua: only finiteness is checked), string
 // building with stringCat and stringFind, and a quicksort of 100,000 ints
 // in an intDArray; then the sizes of the published comparison: fib(30), a
-// sum of 10^7 floats and a quicksort of 10^6 ints. Each benchmark checks its
-// result.
+// sum of 10^7 floats and a quicksort of 10^6 ints; then array and call
+// work: nested loops over float matrices (110^3 products, 9 times), rays
+// tested against an array of sphere records, and recursion of functions
+// of 3 and 5 arguments. Each benchmark checks its result.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -99,6 +101,75 @@ funcdef int sortBench(int n)
   intDArrayFree(a);
   return ok;
 }
+
+typedef row float[110];
+typedef mat row[110];
+vardef mat ma, mb, mc;
+
+funcdef float matBench(int reps)
+{
+  vardef int i, j, k, r;
+  for (i = 0; i < 110; i++)
+    for (j = 0; j < 110; j++) {
+      ma[i][j] = toFloat((i + 2 * j) & 7) * 0.25;
+      mb[i][j] = toFloat((3 * i + j) & 3) * 0.5;
+    }
+  for (r = 0; r < reps; r++)
+    for (i = 0; i < 110; i++)
+      for (j = 0; j < 110; j++) {
+        mc[i][j] = 0.0;
+        for (k = 0; k < 110; k++) mc[i][j] = mc[i][j] + ma[i][k] * mb[k][j];
+      }
+  return mc[37][91] + mc[109][5];
+}
+
+typedef sphere struct { float cx, cy, cz, r; };
+vardef sphere spheres[64];
+
+funcdef int rayBench(int size)
+{
+  vardef int s, x, y, hits;
+  vardef float ox, oy, oz, ocx, ocy, ocz, b, c;
+  for (s = 0; s < 64; s++) {
+    spheres[s].cx = toFloat(s & 7) * 2.5 - 9.0;
+    spheres[s].cy = toFloat(s >> 3) * 2.5 - 9.0;
+    spheres[s].cz = toFloat(s & 3) * 0.25;
+    spheres[s].r = toFloat((s & 5) + 2) * 0.25;
+  }
+  hits = 0; oz = -20.0;
+  for (y = 0; y < size; y++) {
+    oy = toFloat(y) * 0.125 - 10.0;
+    for (x = 0; x < size; x++) {
+      ox = toFloat(x) * 0.125 - 10.0;
+      for (s = 0; s < 64; s++) {
+        ocx = ox - spheres[s].cx;
+        ocy = oy - spheres[s].cy;
+        ocz = oz - spheres[s].cz;
+        b = ocz;
+        c = ocx * ocx + ocy * ocy + ocz * ocz - spheres[s].r * spheres[s].r;
+        if (b * b - c > 0.0) hits++;
+      }
+    }
+  }
+  return hits;
+}
+
+funcdef int tak(int x, int y, int z)
+{
+  if (y < x) return tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y));
+  return z;
+}
+
+funcdef int five(int n, int a, int b, int c, int d)
+{
+  if (n < 2) return a - b + c * d;
+  return five(n - 1, b, c, d, a) + five(n - 2, d, c, b, a);
+}
+
+funcdef int recBench(int n)
+{
+  return tak(n, n * 2 / 3, n / 3) * 1000000 + five(n, 1, 2, 3, 4);
+}
 )";
 
 const char *kLua = R"(
@@ -150,6 +221,64 @@ function sortBench(n)
   for i = 1, n - 1 do if a[i - 1] > a[i] then return 0 end end
   return 1
 end
+
+local ma, mb, mc = {}, {}, {}
+for i = 1, 110 do ma[i], mb[i], mc[i] = {}, {}, {} end
+function matBench(reps)
+  for i = 1, 110 do
+    for j = 1, 110 do
+      ma[i][j] = ((i - 1 + 2 * (j - 1)) & 7) * 0.25
+      mb[i][j] = ((3 * (i - 1) + j - 1) & 3) * 0.5
+    end
+  end
+  for r = 1, reps do
+    for i = 1, 110 do
+      for j = 1, 110 do
+        mc[i][j] = 0.0
+        for k = 1, 110 do mc[i][j] = mc[i][j] + ma[i][k] * mb[k][j] end
+      end
+    end
+  end
+  return mc[38][92] + mc[110][6]
+end
+
+local spheres = {}
+for s = 0, 63 do spheres[s + 1] = {} end
+function rayBench(size)
+  for s = 0, 63 do
+    local sp = spheres[s + 1]
+    sp.cx = (s & 7) * 2.5 - 9.0
+    sp.cy = (s >> 3) * 2.5 - 9.0
+    sp.cz = (s & 3) * 0.25
+    sp.r = ((s & 5) + 2) * 0.25
+  end
+  local hits, oz = 0, -20.0
+  for y = 0, size - 1 do
+    local oy = y * 0.125 - 10.0
+    for x = 0, size - 1 do
+      local ox = x * 0.125 - 10.0
+      for s = 1, 64 do
+        local ocx = ox - spheres[s].cx
+        local ocy = oy - spheres[s].cy
+        local ocz = oz - spheres[s].cz
+        local b = ocz
+        local c = ocx * ocx + ocy * ocy + ocz * ocz - spheres[s].r * spheres[s].r
+        if b * b - c > 0.0 then hits = hits + 1 end
+      end
+    end
+  end
+  return hits
+end
+
+local function tak(x, y, z)
+  if y < x then return tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y)) end
+  return z
+end
+local function five(n, a, b, c, d)
+  if n < 2 then return a - b + c * d end
+  return five(n - 1, b, c, d, a) + five(n - 2, d, c, b, a)
+end
+function recBench(n) return tak(n, n * 2 // 3, n // 3) * 1000000 + five(n, 1, 2, 3, 4) end
 )";
 
 // The compiled script, shared by the benchmarks.
@@ -270,6 +399,79 @@ void LuaQuickSort1M(benchmark::State &state) {
   bench_rows::Peer(state, kQuickSort1M, kLua54);
 }
 
+// The expected results, worked out here: the matrices' words are multiples of 1/16 small
+// enough that either precision adds them exactly, and so are the rays' sums.
+double matExpected() {
+  static double expected = [] {
+    auto a = [](int i, int j) { return ((i + 2 * j) & 7) * 0.25; };
+    auto b = [](int i, int j) { return ((3 * i + j) & 3) * 0.5; };
+    auto c = [&](int i, int j) {
+      double s = 0;
+      for (int k = 0; k < 110; k++) s += a(i, k) * b(k, j);
+      return s;
+    };
+    return c(37, 91) + c(109, 5);
+  }();
+  return expected;
+}
+
+int rayExpected(int size) {
+  int hits = 0;
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++)
+      for (int s = 0; s < 64; s++) {
+        double ocx = (x * 0.125 - 10.0) - ((s & 7) * 2.5 - 9.0);
+        double ocy = (y * 0.125 - 10.0) - ((s >> 3) * 2.5 - 9.0);
+        double r = ((s & 5) + 2) * 0.25;
+        if (r * r - ocx * ocx - ocy * ocy > 0.0) hits++;
+      }
+  return hits;
+}
+
+int takExpected(int x, int y, int z) {
+  return y < x ? takExpected(takExpected(x - 1, y, z), takExpected(y - 1, z, x), takExpected(z - 1, x, y)) : z;
+}
+int fiveExpected(int n, int a, int b, int c, int d) {
+  return n < 2 ? a - b + c * d : fiveExpected(n - 1, b, c, d, a) + fiveExpected(n - 2, d, c, b, a);
+}
+int recExpected(int n) { return takExpected(n, n * 2 / 3, n / 3) * 1000000 + fiveExpected(n, 1, 2, 3, 4); }
+
+const char kMatrices[] = "script: float matrices 110^3 x 9";
+const char kRays[] = "script: rays against 64 spheres, 240^2";
+const char kRecursion[] = "script: recursion of 3 and 5 arguments";
+constexpr int kRaySize = 240;
+constexpr int kRecursionN = 22;
+
+void ScriptMatrices(benchmark::State &state) {
+  for (auto _ : state) {
+    runScript("matBench", 9);
+    check(state, zkScriptGetFloatParam(machine()) == matExpected());
+  }
+  bench_rows::Ours(state, kMatrices);
+}
+void LuaMatrices(benchmark::State &state) {
+  for (auto _ : state) check(state, runLua("matBench", 9) == matExpected());
+  bench_rows::Peer(state, kMatrices, kLua54);
+}
+
+void ScriptRays(benchmark::State &state) {
+  for (auto _ : state) check(state, runScript("rayBench", kRaySize) == rayExpected(kRaySize));
+  bench_rows::Ours(state, kRays);
+}
+void LuaRays(benchmark::State &state) {
+  for (auto _ : state) check(state, runLua("rayBench", kRaySize) == rayExpected(kRaySize));
+  bench_rows::Peer(state, kRays, kLua54);
+}
+
+void ScriptRecursion(benchmark::State &state) {
+  for (auto _ : state) check(state, runScript("recBench", kRecursionN) == recExpected(kRecursionN));
+  bench_rows::Ours(state, kRecursion);
+}
+void LuaRecursion(benchmark::State &state) {
+  for (auto _ : state) check(state, runLua("recBench", kRecursionN) == recExpected(kRecursionN));
+  bench_rows::Peer(state, kRecursion, kLua54);
+}
+
 }  // namespace
 
 BENCHMARK(ScriptFib)->Unit(benchmark::kMillisecond);
@@ -286,5 +488,11 @@ BENCHMARK(ScriptFloatSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuaFloatSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptQuickSort1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuaQuickSort1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptMatrices)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaMatrices)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptRays)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaRays)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptRecursion)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaRecursion)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
