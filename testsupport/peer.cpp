@@ -31,6 +31,21 @@ int magickConvert(const std::string& from, const std::string& to, const std::str
              options + (options.empty() ? "" : " ") + shellQuote(to));
 }
 
+int magickConvertAll(const std::vector<MagickJob>& jobs) {
+  if (jobs.empty()) return 0;
+  // Parentheses that keep their settings to themselves make each job alone;
+  // the pictures stay in the list, which is written to nowhere at the end.
+  std::string command =
+      "MAGICK_THREAD_LIMIT=1 " + shellQuote(imageMagick()) + " -respect-parentheses";
+  for (const MagickJob& job : jobs) {
+    command += " '('";
+    for (const std::string& from : job.from) command += " " + shellQuote(from);
+    if (!job.options.empty()) command += " " + job.options;
+    command += " -write " + shellQuote(job.to) + " ')'";
+  }
+  return run(command + " null:");
+}
+
 int run(const std::string& command) {
   int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;
