@@ -16,9 +16,10 @@
 namespace testsupport {
 
 // A std::thread running `body`, joined through joinWithin. A thread still
-// running when this goes cannot be left behind safely (its body uses the
-// test's locals), so the destructor then ends the process with the name of
-// what hung, after the test's own message; the test never hangs silently.
+// running when this goes (a test that failed before joining it gets two
+// more seconds) cannot be left behind safely, its body using the test's
+// locals, so the destructor then ends the process with the name of what
+// hung, after the test's own message; the test never hangs silently.
 // One owner; joinWithin is called from the thread that made it.
 class BoundedThread {
  public:
@@ -30,7 +31,7 @@ class BoundedThread {
   BoundedThread(const BoundedThread&) = delete;
   BoundedThread& operator=(const BoundedThread&) = delete;
   ~BoundedThread() {
-    if (fThread.joinable() && !joinWithin(0)) {
+    if (fThread.joinable() && !joinWithin(2)) {
       fprintf(stderr, "%s: still running at the end of the test\n", fWhat.c_str());
       fflush(nullptr);
       abort();
