@@ -46,6 +46,18 @@ int magickConvertAll(const std::vector<MagickJob>& jobs) {
   return run(command + " null:");
 }
 
+bool palettePng(const std::string& from, const std::string& to) {
+  if (run("pnmtopng " + shellQuote(from) + " > " + shellQuote(to) + " 2>/dev/null") != 0)
+    return false;
+  // The colour type, after the signature and the header's length, name,
+  // size and depth: 3 for a palette.
+  FILE* file = fopen(to.c_str(), "rb");
+  if (file == nullptr) return false;
+  const bool palette = fseek(file, 25, SEEK_SET) == 0 && fgetc(file) == 3;
+  fclose(file);
+  return palette;
+}
+
 int run(const std::string& command) {
   int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;

@@ -38,11 +38,16 @@ struct MagickJob {
 // options ending with it, and writes what each job's options and coder
 // make, as a separate magickConvert of the job would. A process costs far
 // more than a small picture, so tests with many files convert them at
-// once. A job may write "mpr:name", kept for the later jobs to read: making
-// a palette (-type Palette, or a GIF) costs ImageMagick a second or more
-// each time, so one picture quantized once serves every file made of it,
-// byte for byte as if each had quantized it. Returns the exit status.
+// once. Making a palette (-type Palette, a GIF) costs ImageMagick a second
+// or more each time it quantizes, which it does not for a picture read
+// with a palette of few enough colours: tests give it a picture of few
+// colours as a palette PNG (palettePng). A job may also write "mpr:name",
+// kept for the later jobs to read. Returns the exit status.
 int magickConvertAll(const std::vector<MagickJob>& jobs);
+
+// Writes the PNM picture `from` as a PNG with a palette (netpbm's
+// pnmtopng does, for at most 256 colours) at `to`; true when it did.
+bool palettePng(const std::string& from, const std::string& to);
 
 // Runs a shell command; returns its exit status (-1 when it could not run).
 int run(const std::string& command);

@@ -77,6 +77,7 @@ TEST(Bmp, ReadsPeerFilesAsThePeerDecodesThem) {
   const Image fullSource = testsupport::makeTestImage(45, 29, 4), fewSource = posterized(45, 29, 9);
   ASSERT_TRUE(testsupport::writePpm(full, fullSource));
   ASSERT_TRUE(testsupport::writePpm(few, fewSource));
+  ASSERT_TRUE(testsupport::palettePng(few, dir.file("few.png")));
   enum Change { none, v4, topDown };
   struct Case {
     const char *name;
@@ -111,13 +112,13 @@ TEST(Bmp, ReadsPeerFilesAsThePeerDecodesThem) {
   auto bmp = [&](size_t i) { return dir.file("case" + std::to_string(i) + ".bmp"); };
   auto peer = [&](size_t i) { return dir.file("peer" + std::to_string(i) + ".ppm"); };
 
-  // ImageMagick makes its files in one process, from one palette made of
-  // the picture of few colours, and decodes them in another.
-  std::vector<testsupport::MagickJob> making{{{few}, "-type Palette", "mpr:few"}}, decoding;
+  // ImageMagick makes its files in one process, the picture of few colours
+  // read with its palette, and decodes them in another.
+  std::vector<testsupport::MagickJob> making, decoding;
   for (size_t i = 0; i < count; i++) {
     const std::string options = cases[i].options;
     const bool netpbm = options.rfind("ppmtobmp:", 0) == 0;
-    const std::string in = !cases[i].fewColours ? full : netpbm ? few : "mpr:few";
+    const std::string in = !cases[i].fewColours ? full : netpbm ? few : dir.file("few.png");
     if (netpbm) {
       ASSERT_EQ(testsupport::run("ppmtobmp " + options.substr(9) + " " + q(in) + " > " + q(made(i)) + " 2>/dev/null"),
                 0)
@@ -290,9 +291,10 @@ TEST(Bmp, DamagedFilesAreRefused) {
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   TempDir dir;
   ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), posterized(40, 30, 3)));
-  ASSERT_EQ(testsupport::magickConvertAll({{{dir.file("in.ppm")}, "-type Palette", "mpr:in"},
-                                           {{"mpr:in"}, "-type Palette", "BMP:" + dir.file("p.bmp")},
-                                           {{"mpr:in"}, "-type Palette -compress RLE", "BMP3:" + dir.file("r.bmp")}}),
+  ASSERT_TRUE(testsupport::palettePng(dir.file("in.ppm"), dir.file("in.png")));
+  ASSERT_EQ(testsupport::magickConvertAll(
+                {{{dir.file("in.png")}, "-type Palette", "BMP:" + dir.file("p.bmp")},
+                 {{dir.file("in.png")}, "-type Palette -compress RLE", "BMP3:" + dir.file("r.bmp")}}),
             0);
   const std::string plain = testsupport::readFile(dir.file("p.bmp"));
   const std::string coded = testsupport::readFile(dir.file("r.bmp"));

@@ -96,19 +96,19 @@ TEST(Gif, ReadsPeerFilesAsGiftopnmDecodesThem) {
   const Case cases[] = {
       {"pamtogif", {}, "", 1, false},
       {"pamtogif -interlace", {}, "-interlace", 1, true},
-      {"convert", {"mpr:1"}, "", 1, false},
-      {"convert -interlace GIF", {"mpr:1"}, "-interlace GIF", 1, true},
-      {"two frames", {"mpr:1", "mpr:2"}, "", 2, false},
-      {"three frames", {"mpr:1", "mpr:2", "mpr:3"}, "", 3, false},
+      {"convert", {in + ".png"}, "", 1, false},
+      {"convert -interlace GIF", {in + ".png"}, "-interlace GIF", 1, true},
+      {"two frames", {in + ".png", in2 + ".png"}, "", 2, false},
+      {"three frames", {in + ".png", in2 + ".png", in3 + ".png"}, "", 3, false},
   };
   ASSERT_TRUE(testsupport::writePpm(in, posterized(61, 37, 5)));
   ASSERT_TRUE(testsupport::writePpm(in2, posterized(23, 17, 6)));
   ASSERT_TRUE(testsupport::writePpm(in3, posterized(50, 30, 7)));
   auto gif = [&](size_t i) { return dir.file("case" + std::to_string(i) + ".gif"); };
-  // ImageMagick makes its files in one process, from one palette of each
-  // picture.
-  std::vector<testsupport::MagickJob> making{
-      {{in}, "-type Palette", "mpr:1"}, {{in2}, "-type Palette", "mpr:2"}, {{in3}, "-type Palette", "mpr:3"}};
+  // ImageMagick makes its files in one process, each picture read with its
+  // palette.
+  for (const std::string &picture : {in, in2, in3}) ASSERT_TRUE(testsupport::palettePng(picture, picture + ".png"));
+  std::vector<testsupport::MagickJob> making;
   size_t i = 0;
   for (const Case &c : cases) {
     if (c.from.empty()) {

@@ -57,6 +57,7 @@ TEST(Tga, ReadsPeerFilesAsThePeerDecodesThem) {
   const Image fullSource = testsupport::makeTestImage(57, 31, 4), fewSource = posterized(57, 31, 9);
   ASSERT_TRUE(testsupport::writePpm(full, fullSource));
   ASSERT_TRUE(testsupport::writePpm(few, fewSource));
+  ASSERT_TRUE(testsupport::palettePng(few, dir.file("few.png")));
   struct Case {
     const char *name;
     bool fewColours;
@@ -81,9 +82,9 @@ TEST(Tga, ReadsPeerFilesAsThePeerDecodesThem) {
   auto tga = [&](size_t i) { return dir.file("case" + std::to_string(i) + ".tga"); };
   auto peer = [&](size_t i) { return dir.file("peer" + std::to_string(i) + ".ppm"); };
 
-  // ImageMagick makes its files in one process, from one palette made of
-  // the picture of few colours, and decodes them in another.
-  std::vector<testsupport::MagickJob> making{{{few}, "-type Palette", "mpr:few"}}, decoding;
+  // ImageMagick makes its files in one process, the picture of few colours
+  // read with its palette, and decodes them in another.
+  std::vector<testsupport::MagickJob> making, decoding;
   std::vector<Image> expected(count);
   for (size_t i = 0; i < count; i++) {
     const Case &c = cases[i];
@@ -94,7 +95,7 @@ TEST(Tga, ReadsPeerFilesAsThePeerDecodesThem) {
           << c.name;
       expected[i] = peerDecode("tgatoppm " + q(tga(i)), peer(i));
     } else {
-      making.push_back({{c.fewColours ? "mpr:few" : in}, c.options, tga(i)});
+      making.push_back({{c.fewColours ? dir.file("few.png") : in}, c.options, tga(i)});
       decoding.push_back({{tga(i)}, "-auto-orient -depth 8", "ppm:" + peer(i)});
     }
   }
