@@ -31,6 +31,33 @@ int magickConvert(const std::string& from, const std::string& to, const std::str
              options + (options.empty() ? "" : " ") + shellQuote(to));
 }
 
+int magickConvertAll(const std::vector<MagickJob>& jobs) {
+  if (jobs.empty()) return 0;
+  // Parentheses that keep their settings to themselves make each job alone;
+  // the pictures stay in the list, which is written to nowhere at the end.
+  std::string command =
+      "MAGICK_THREAD_LIMIT=1 " + shellQuote(imageMagick()) + " -respect-parentheses";
+  for (const MagickJob& job : jobs) {
+    command += " '('";
+    for (const std::string& from : job.from) command += " " + shellQuote(from);
+    if (!job.options.empty()) command += " " + job.options;
+    command += " -write " + shellQuote(job.to) + " ')'";
+  }
+  return run(command + " null:");
+}
+
+bool palettePng(const std::string& from, const std::string& to) {
+  if (run("pnmtopng " + shellQuote(from) + " > " + shellQuote(to) + " 2>/dev/null") != 0)
+    return false;
+  // The colour type, after the signature and the header's length, name,
+  // size and depth: 3 for a palette.
+  FILE* file = fopen(to.c_str(), "rb");
+  if (file == nullptr) return false;
+  const bool palette = fseek(file, 25, SEEK_SET) == 0 && fgetc(file) == 3;
+  fclose(file);
+  return palette;
+}
+
 int run(const std::string& command) {
   int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;

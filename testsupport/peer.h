@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -23,6 +24,30 @@ std::string python3();
 // not depend on the machine's cores), `options` standing between them;
 // returns the exit status.
 int magickConvert(const std::string& from, const std::string& to, const std::string& options = "");
+
+// One conversion of magickConvertAll: the inputs (several make one file of
+// several frames), the options applied to them, and the file written
+// (with a coder prefix when wanted, as in "BMP3:name.bmp").
+struct MagickJob {
+  std::vector<std::string> from;
+  std::string options;
+  std::string to;
+};
+
+// Runs every job in one imageMagick() process on one thread, each job's
+// options ending with it, and writes what each job's options and coder
+// make, as a separate magickConvert of the job would. A process costs far
+// more than a small picture, so tests with many files convert them at
+// once. Making a palette (-type Palette, a GIF) costs ImageMagick a second
+// or more each time it quantizes, which it does not for a picture read
+// with a palette of few enough colours: tests give it a picture of few
+// colours as a palette PNG (palettePng). A job may also write "mpr:name",
+// kept for the later jobs to read. Returns the exit status.
+int magickConvertAll(const std::vector<MagickJob>& jobs);
+
+// Writes the PNM picture `from` as a PNG with a palette (netpbm's
+// pnmtopng does, for at most 256 colours) at `to`; true when it did.
+bool palettePng(const std::string& from, const std::string& to);
 
 // Runs a shell command; returns its exit status (-1 when it could not run).
 int run(const std::string& command);

@@ -661,7 +661,7 @@ TEST_F(FtpSessions, TheWindowAnswersWhileAServerDribblesAndDisconnectStopsIt) {
     list->ftpTimeoutMs = 60000;
     EXPECT_TRUE(list->DoFtp("Slow.ftp"));
   });
-  server.WaitConnected();
+  ASSERT_TRUE(server.WaitConnected()) << "no client connected to the dribbling server within 10 s";
   // A message to the window is handled (and dropped: no answer) at once.
   BMessage ping('ping'), reply;
   EXPECT_EQ(BMessenger(window).SendMessage(&ping, &reply, B_INFINITE_TIMEOUT, 5000000), B_OK);

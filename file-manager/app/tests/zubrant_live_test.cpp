@@ -43,6 +43,7 @@
 #include "hostile.h"
 #include "peer.h"
 #include "tempdir.h"
+#include "kernelthreads.h"
 
 namespace {
 
@@ -315,16 +316,26 @@ TEST_F(Zubrant, OpenedReferencesLeaveTheFirstOneShown) {
 }
 
 TEST_F(Zubrant, QuitChangesOnlyTheLinesOfWhatChangedAndARestartRestoresIt) {
+  // Widths none of the built columns has, so that a width lost on the way
+  // in or out shows.
   Prefs(
       "Left=50\nTop=60\nWidth=800\nHeight=500\nbCaseSensitiveSort=1\nNumPanes=2\n"
       "Pane0={home}\nPane0_Sort=1\nPane0_Mode=0\nPane0_Type=0\n"
       "Pane1={home}/alpha\nPane1_Sort=1\nPane1_Mode=0\nPane1_Type=0\n"
-      "Column1=108\nColumn2=70\nColumn3=145\nColumn4=100\n"
+      "Column1=121\nColumn2=73\nColumn3=162\nColumn4=94\n"
       "DateFormat=%D %R\nsomebody's line\nPane9=/kept\n");
+  auto expectWidths = [&](std::vector<int> widths) {  // of columns 1 to 4, in every pane
+    for (DirPane* pane : window()->panes)
+      for (int c = 1; c <= 4; c++)
+        EXPECT_EQ(pane->list->ColumnWidth(c), widths[c - 1]) << "column " << c;
+  };
   std::string before = tmp.file("before.pref");
   ASSERT_TRUE(writeFile(before, readFile(pref)));
   Start();
-  Locked([&] { EXPECT_EQ(window()->Frame(), BRect(50, 60, 850, 560)); });
+  Locked([&] {
+    EXPECT_EQ(window()->Frame(), BRect(50, 60, 850, 560));
+    expectWidths({121, 73, 162, 94});
+  });
   // An unchanged run writes the same file.
   Quit();
   EXPECT_EQ(Reader("--changed " + before + " " + pref), "");
@@ -348,7 +359,7 @@ TEST_F(Zubrant, QuitChangesOnlyTheLinesOfWhatChangedAndARestartRestoresIt) {
   Quit();
   EXPECT_EQ(Reader("--changed " + before + " " + pref),
             "- NumPanes=2\n+ NumPanes=3\n- Pane1_Sort=1\n+ Pane1_Sort=2\n- Pane1_Mode=0\n"
-            "+ Pane1_Mode=1\n- Column2=70\n+ Column2=150\n+ Pane2=" +
+            "+ Pane1_Mode=1\n- Column2=73\n+ Column2=150\n+ Pane2=" +
                 home + "\n+ Pane2_Sort=1\n+ Pane2_Mode=0\n+ Pane2_Type=0\n");
 
   Start();
@@ -358,7 +369,7 @@ TEST_F(Zubrant, QuitChangesOnlyTheLinesOfWhatChangedAndARestartRestoresIt) {
     DirView* second = window()->panes[1]->list;
     EXPECT_EQ(second->GetSort(), 2);
     EXPECT_EQ(second->GetSortMode(), 1);
-    for (DirPane* pane : window()->panes) EXPECT_EQ(pane->list->ColumnWidth(2), 150);
+    expectWidths({121, 150, 162, 94});
   });
   Quit();
 }
@@ -491,7 +502,8 @@ TEST_F(Zubrant, FilesTheCopyEngineWritesShowInTheOtherPane) {
   test_kit::PressFunctionKey(window(), 5);
   // The copy runs on the operation window's work thread.
   Idle();
-  for (thread_id t; (t = find_thread("Work Thread")) > 0;) wait_for_thread(t, nullptr);
+  for (thread_id t; (t = find_thread("Work Thread")) > 0;)
+    ASSERT_TRUE(testsupport::kernelThreadEnds(t, 20));
   Idle();
   entry_ref one;
   ASSERT_EQ(get_ref_for_path((home + "/one.txt").c_str(), &one), B_OK);

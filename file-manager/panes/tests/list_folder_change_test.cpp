@@ -241,8 +241,15 @@ TEST_F(FolderChangeTest, AFolderListedThroughALinkFollowsItsChanges) {
 // every file shows once, among the files, in name order, with its size.
 TEST_F(FolderChangeTest, FilesRenamedIntoPlaceInABurstShowAmongTheFilesInOrder) {
   Fixture("burst");
-  Shell("cd " + shellQuote(outer) +
-        " && for i in $(seq 100 399); do echo $i > .dl$i.part && mv .dl$i.part dl$i; done");
+  // One process writes and renames them all, as fast as a download
+  // manager would (a process for each rename would take the test's time).
+  Shell(testsupport::python3() + " -c " +
+        shellQuote("import os, sys\n"
+                   "os.chdir(sys.argv[1])\n"
+                   "for i in range(100, 400):\n"
+                   "  with open('.dl%d.part' % i, 'w') as f: f.write('%d\\n' % i)\n"
+                   "  os.rename('.dl%d.part' % i, 'dl%d' % i)\n") +
+        " " + shellQuote(outer));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   ExpectShowsOnly(outer, "after the burst");
   Locked([&] {

@@ -31,6 +31,7 @@
 #include <Window.h>
 #include <peer.h>
 #include <tempdir.h>
+#include "kernelthreads.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,8 @@ class CopyWinTest : public TwoFolders {
   // Waits until no work thread runs and every window is idle.
   void WaitForOperations() {
     ASSERT_TRUE(test_kit::WaitUntilIdle());
-    for (thread_id t; (t = find_thread("Work Thread")) > 0;) wait_for_thread(t, nullptr);
+    for (thread_id t; (t = find_thread("Work Thread")) > 0;)
+      ASSERT_TRUE(testsupport::kernelThreadEnds(t, 20));
     ASSERT_TRUE(test_kit::WaitUntilIdle());
   }
 
@@ -400,7 +402,7 @@ TEST_F(CopyWinTest, StopEndsADownloadWaitingForADribblingServer) {
   download.AddString("FtpFile", "never");
   const auto start = std::chrono::steady_clock::now();
   Start("Download", to, download);
-  server.WaitConnected();
+  ASSERT_TRUE(server.WaitConnected()) << "no client connected to the dribbling server within 10 s";
   BWindow* window = test_kit::FindWindow("Download", 5000000);
   ASSERT_NE(window, nullptr);
   window->PostMessage(MSG_COPY_STOP);

@@ -538,7 +538,9 @@ TEST(FtpHostileServer, StopEndsTheWaitingCallAtOnce) {
   clsFTP client("127.0.0.1", server.port(), nullptr, 0, 60000, Log::Callback, &log);
   ASSERT_EQ(client.Connect("u", "p", nullptr), 0);
   std::thread stopper([&] {
-    asked.get_future().wait();
+    // Stops the client whether or not the listing came, so that it ends.
+    EXPECT_EQ(asked.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "waited 10 s for the client to ask for the listing; it did not";
     client.Stop();
   });
   std::string dir;

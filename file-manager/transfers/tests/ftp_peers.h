@@ -14,18 +14,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sourcetree.h"
+
 namespace ftptest {
 
 // The folder of this header: the server script lies beside it.
-inline std::string HereFolder() {
-  std::string here(__FILE__);
-  return here.substr(0, here.rfind('/'));
-}
+inline std::string HereFolder() { return testsupport::sourcePath("file-manager/transfers/tests"); }
 
 // pyftpdlib serving `root` to user "tester" with password "s3cret!pw" on
 // a free port of 127.0.0.1; started by the constructor (which returns once
@@ -109,6 +109,7 @@ class DribblingServer {
     fThread = std::thread([this] {
       pollfd waiting{fListener, POLLIN, 0};
       const int peer = poll(&waiting, 1, 10000) == 1 ? accept(fListener, nullptr, nullptr) : -1;
+      fAccepted = peer >= 0;
       fConnected.set_value();
       if (peer < 0) return;
       if (write(peer, "220 hello", 9) == 9) {
@@ -127,11 +128,17 @@ class DribblingServer {
 
   // 0 when the listener could not be made.
   unsigned port() const { return fPort; }
-  // Returns once a client has connected (or none came within 10 s).
-  void WaitConnected() { fConnected.get_future().wait(); }
+  // Returns once a client has connected (true), or when none came within
+  // the server's 10 s.
+  bool WaitConnected() {
+    return fConnected.get_future().wait_for(std::chrono::seconds(15)) ==
+               std::future_status::ready &&
+           fAccepted;
+  }
 
  private:
   int fListener = -1;
+  std::atomic<bool> fAccepted{false};
   unsigned fPort = 0;
   std::promise<void> fConnected;
   std::thread fThread;

@@ -14,6 +14,7 @@
 #include <SimpleGameSound.h>
 
 #include <peer.h>
+#include <deadline.h>
 #include <tempdir.h>
 
 #include <unistd.h>
@@ -242,7 +243,10 @@ TEST_F(SoundTest, TheMainTaskNeverWaitsForTheStream) {
       mixed++;
     }
   });
-  while (mixed < 2) std::this_thread::yield();  // the ring is full now
+  // The ring is full once two buffers are mixed.
+  EXPECT_TRUE(testsupport::waitUntil(
+      10, [&] { return mixed >= 2; }, std::chrono::milliseconds(1)))
+      << "waited 10 s for two buffers mixed; " << mixed << " were";
 
   std::mutex lock;
   std::condition_variable doneChanged;

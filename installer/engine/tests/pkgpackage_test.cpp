@@ -229,13 +229,27 @@ void ReadEverything(const std::string& path) {
 TEST_F(PackageTest, DamagedPackagesAreRefusedCleanly) {
   std::string bytes = readFile(Make(R"({"name": "Demo", "licence": "Terms",
       "groups": [{"name": "A"}], "default_dests": [{"path": "/x", "code": 3}]})"));
+  // Every byte of the header and of the attributes, which the reader
+  // judges, and every 16th of the rest (the catalogue and the data, which
+  // the package fuzz targets walk at length).
+  const size_t tag = bytes.find("AOff");
+  ASSERT_NE(tag, std::string::npos);
+  uint64 attributes = 0;
+  for (size_t i = tag + 7; i < tag + 15; i++) attributes = attributes << 8 | uint8(bytes[i]);
+  ASSERT_LT(attributes, bytes.size());
+  auto judged = [&](size_t at) {
+    return at < 256 || (at >= attributes && at < attributes + 256) || at % 16 == 0 ||
+           at + 16 >= bytes.size();
+  };
   AlertRecorder alerts;
   for (size_t cut = 0; cut < bytes.size(); cut++) {
+    if (!judged(cut)) continue;
     writeFile(dir.file("cut.pkg"), bytes.substr(0, cut));
     auto pack = Open(dir.file("cut.pkg"));
     EXPECT_EQ(pack->Entry(), nullptr) << "prefix of " << cut << " bytes accepted";
   }
   for (size_t at = 0; at < bytes.size(); at++) {
+    if (!judged(at)) continue;
     for (int bit : {0, 7}) {
       std::string flipped = bytes;
       flipped[at] ^= (char)(1 << bit);

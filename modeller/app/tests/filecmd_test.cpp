@@ -10,6 +10,7 @@
 #include "modcmd.h"
 #include "3dmdtobj.h"
 #include "peer.h"
+#include "sourcetree.h"
 #include "scenetest.h"
 
 TEST(IncrementalName, FollowsTheCountOfTheLastTwoCharacters) {
@@ -117,8 +118,7 @@ TEST_F(FileCommandTest, RecentPushesShiftTheListKeepDuplicatesAndRewriteTheSetti
 // the file of its own).
 TEST_F(FileCommandTest, PushesRewriteOnlyTheRecentLinesOfTheShippedSettings) {
   REQUIRE_TOOL("python3", "python3");
-  const std::string here = std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/'));
-  const std::string shipped = here + "/../install/rc/modeler.rc", copy = file("modeler.rc");
+  const std::string shipped = testsupport::sourcePath("modeller/app/install/rc/modeler.rc"), copy = file("modeler.rc");
   ASSERT_TRUE(testsupport::writeFile(copy, testsupport::readFile(shipped)));
   resourceTableDef *saved = edit3dResource;
   edit3dResource = loadResourceTableFile(copy.c_str(), 64);
@@ -129,7 +129,8 @@ TEST_F(FileCommandTest, PushesRewriteOnlyTheRecentLinesOfTheShippedSettings) {
   freeResourceTable(edit3dResource);
   edit3dResource = saved;
   std::string changes =
-      testsupport::runOutput(testsupport::python3() + " " + testsupport::shellQuote(here + "/rcchanges.py") + " " +
+      testsupport::runOutput(testsupport::python3() + " " +
+                             testsupport::shellQuote(testsupport::sourcePath("modeller/app/tests/rcchanges.py")) + " " +
                              testsupport::shellQuote(shipped) + " " + testsupport::shellQuote(copy));
   EXPECT_EQ(changes, "changed lastLoadedFile1\nchanged lastLoadedFile2\n");
 }

@@ -8,6 +8,7 @@
 #include "3dface.h"
 #include "c3dexport.h"
 #include "renderscene.h"
+#include "sourcetree.h"
 
 // The port layer linked with the windows calls the program's mainApp; this
 // test never starts it.
@@ -15,11 +16,8 @@ int mainApp(int, char **) { return 0; }
 
 namespace {
 
-// The folder of the modeller's sources, from this file's place.
-std::string modellerSources() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/exchange/tests/"));
-}
+// The folder of the modeller's sources.
+std::string modellerSources() { return testsupport::sourcePath("modeller"); }
 
 class CExportTest : public SceneTest {
  protected:

@@ -73,46 +73,67 @@ TEST(Bmp, ReadsPeerFilesAsThePeerDecodesThem) {
   REQUIRE_TOOL("ppmtobmp", "netpbm");
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   TempDir dir;
-  const std::string im = testsupport::imageMagick();
-  const std::string in = q(dir.file("in.ppm")), made = q(dir.file("made.bmp"));
-  const std::string bmp = dir.file("out.bmp");
+  const std::string full = dir.file("full.ppm"), few = dir.file("few.ppm");
+  const Image fullSource = testsupport::makeTestImage(45, 29, 4), fewSource = posterized(45, 29, 9);
+  ASSERT_TRUE(testsupport::writePpm(full, fullSource));
+  ASSERT_TRUE(testsupport::writePpm(few, fewSource));
+  ASSERT_TRUE(testsupport::palettePng(few, dir.file("few.png")));
   enum Change { none, v4, topDown };
   struct Case {
     const char *name;
     bool fewColours;
-    std::string make;
+    const char *options;  // ImageMagick's options and coder, or ppmtobmp's options after "ppmtobmp:"
     Change change;
     bool netpbm;    // decoded by bmptopnm, else by ImageMagick
     int tolerance;  // 16-bit channels: ImageMagick scales 5 bits to 8 otherwise than by a shift
     uint32_t headerSize, bits, compression;  // what the file must be, so that the case tests it
   };
-  const std::string pal = " -type Palette -compress None ", rle = " -type Palette -compress RLE ";
   const Case cases[] = {
-      {"24-bit, 40-byte header", false, im + " " + in + " BMP3:" + made, none, false, 0, 40, 24, 0},
-      {"8-bit, 40-byte header", true, im + " " + in + pal + "BMP3:" + made, none, false, 0, 40, 8, 0},
-      {"24-bit, 124-byte header", false, im + " " + in + " BMP:" + made, none, false, 0, 124, 24, 0},
-      {"8-bit, 124-byte header", true, im + " " + in + pal + "BMP:" + made, none, false, 0, 124, 8, 0},
-      {"24-bit, 108-byte header", false, im + " " + in + " BMP:" + made, v4, false, 0, 108, 24, 0},
-      {"8-bit, 108-byte header", true, im + " " + in + pal + "BMP:" + made, v4, false, 0, 108, 8, 0},
-      {"RLE8, 40-byte header", true, im + " " + in + rle + "BMP3:" + made, none, false, 0, 40, 8, 1},
-      {"RLE8, 124-byte header", true, im + " " + in + rle + "BMP:" + made, none, false, 0, 124, 8, 1},
-      {"RLE8, 108-byte header", true, im + " " + in + rle + "BMP:" + made, v4, false, 0, 108, 8, 1},
-      {"24-bit top-down", false, im + " " + in + " BMP3:" + made, topDown, false, 0, 40, 24, 0},
-      {"8-bit top-down", true, im + " " + in + pal + "BMP3:" + made, topDown, false, 0, 40, 8, 0},
-      {"32-bit bit masks", false, im + " " + in + " -alpha set BMP:" + made, none, false, 0, 124, 32, 3},
-      {"16-bit 5-6-5 masks", false, im + " " + in + " -define bmp:subtype=RGB565 BMP:" + made, none, false, 7, 124, 16,
-       3},
-      {"24-bit, 12-byte header", false, im + " " + in + " BMP2:" + made, none, false, 0, 12, 24, 0},
-      {"8-bit, 12-byte header", true, im + " " + in + " -type Palette BMP2:" + made, none, false, 0, 12, 8, 0},
-      {"ppmtobmp -bpp 8", true, "ppmtobmp -bpp 8 " + in + " > " + made, none, true, 0, 40, 8, 0},
-      {"ppmtobmp -bpp 24", false, "ppmtobmp -bpp 24 " + in + " > " + made, none, true, 0, 40, 24, 0},
+      {"24-bit, 40-byte header", false, "BMP3", none, false, 0, 40, 24, 0},
+      {"8-bit, 40-byte header", true, "-type Palette -compress None BMP3", none, false, 0, 40, 8, 0},
+      {"24-bit, 124-byte header", false, "BMP", none, false, 0, 124, 24, 0},
+      {"8-bit, 124-byte header", true, "-type Palette -compress None BMP", none, false, 0, 124, 8, 0},
+      {"24-bit, 108-byte header", false, "BMP", v4, false, 0, 108, 24, 0},
+      {"8-bit, 108-byte header", true, "-type Palette -compress None BMP", v4, false, 0, 108, 8, 0},
+      {"RLE8, 40-byte header", true, "-type Palette -compress RLE BMP3", none, false, 0, 40, 8, 1},
+      {"RLE8, 124-byte header", true, "-type Palette -compress RLE BMP", none, false, 0, 124, 8, 1},
+      {"RLE8, 108-byte header", true, "-type Palette -compress RLE BMP", v4, false, 0, 108, 8, 1},
+      {"24-bit top-down", false, "BMP3", topDown, false, 0, 40, 24, 0},
+      {"8-bit top-down", true, "-type Palette -compress None BMP3", topDown, false, 0, 40, 8, 0},
+      {"32-bit bit masks", false, "-alpha set BMP", none, false, 0, 124, 32, 3},
+      {"16-bit 5-6-5 masks", false, "-define bmp:subtype=RGB565 BMP", none, false, 7, 124, 16, 3},
+      {"24-bit, 12-byte header", false, "BMP2", none, false, 0, 12, 24, 0},
+      {"8-bit, 12-byte header", true, "-type Palette BMP2", none, false, 0, 12, 8, 0},
+      {"ppmtobmp -bpp 8", true, "ppmtobmp:-bpp 8", none, true, 0, 40, 8, 0},
+      {"ppmtobmp -bpp 24", false, "ppmtobmp:-bpp 24", none, true, 0, 40, 24, 0},
   };
-  for (const Case &c : cases) {
+  const size_t count = sizeof cases / sizeof cases[0];
+  auto made = [&](size_t i) { return dir.file("made" + std::to_string(i) + ".bmp"); };
+  auto bmp = [&](size_t i) { return dir.file("case" + std::to_string(i) + ".bmp"); };
+  auto peer = [&](size_t i) { return dir.file("peer" + std::to_string(i) + ".ppm"); };
+
+  // ImageMagick makes its files in one process, the picture of few colours
+  // read with its palette, and decodes them in another.
+  std::vector<testsupport::MagickJob> making, decoding;
+  for (size_t i = 0; i < count; i++) {
+    const std::string options = cases[i].options;
+    const bool netpbm = options.rfind("ppmtobmp:", 0) == 0;
+    const std::string in = !cases[i].fewColours ? full : netpbm ? few : dir.file("few.png");
+    if (netpbm) {
+      ASSERT_EQ(testsupport::run("ppmtobmp " + options.substr(9) + " " + q(in) + " > " + q(made(i)) + " 2>/dev/null"),
+                0)
+          << cases[i].name;
+    } else {
+      const size_t coder = options.rfind(' ') + 1;
+      making.push_back({{in}, options.substr(0, coder), options.substr(coder) + ":" + made(i)});
+    }
+  }
+  ASSERT_EQ(testsupport::magickConvertAll(making), 0);
+  std::vector<Image> expected(count);
+  for (size_t i = 0; i < count; i++) {
+    const Case &c = cases[i];
     SCOPED_TRACE(c.name);
-    Image source = c.fewColours ? posterized(45, 29, 9) : testsupport::makeTestImage(45, 29, 4);
-    ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), source));
-    ASSERT_EQ(testsupport::run(c.make + " 2>/dev/null"), 0);
-    std::string file = testsupport::readFile(dir.file("made.bmp"));
+    std::string file = testsupport::readFile(made(i));
     if (c.change == v4) file = toV4(file);
     if (c.change == topDown) file = toTopDown(file);
     ASSERT_EQ(get32(file, 14), c.headerSize);
@@ -120,14 +141,25 @@ TEST(Bmp, ReadsPeerFilesAsThePeerDecodesThem) {
     if (c.headerSize != 12) {
       ASSERT_EQ(get32(file, 30), c.compression);
     }
-    ASSERT_TRUE(testsupport::writeFile(bmp, file));
-    Image expected =
-        peerDecode(c.netpbm ? "bmptopnm " + q(bmp) : im + " " + q(bmp) + " -depth 8 ppm:-", dir.file("peer.ppm"));
-    rasterDef *raster = readBmpFile(bmp.c_str());
+    ASSERT_TRUE(testsupport::writeFile(bmp(i), file));
+    if (c.netpbm)
+      expected[i] = peerDecode("bmptopnm " + q(bmp(i)), peer(i));
+    else
+      decoding.push_back({{bmp(i)}, "-depth 8", "ppm:" + peer(i)});
+  }
+  ASSERT_EQ(testsupport::magickConvertAll(decoding), 0);
+
+  for (size_t i = 0; i < count; i++) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (!c.netpbm) {
+      ASSERT_TRUE(testsupport::readPnm(peer(i), expected[i]));
+    }
+    rasterDef *raster = readBmpFile(bmp(i).c_str());
     ASSERT_NE(raster, nullptr);
-    EXPECT_EQ(testsupport::maxChannelDifference(toImage(raster), expected), c.tolerance);
+    EXPECT_EQ(testsupport::maxChannelDifference(toImage(raster), expected[i]), c.tolerance);
     if (c.tolerance == 0) {
-      EXPECT_EQ(testsupport::maxChannelDifference(toImage(raster), source), 0);
+      EXPECT_EQ(testsupport::maxChannelDifference(toImage(raster), c.fewColours ? fewSource : fullSource), 0);
     }
     freeRaster(raster);
   }
@@ -259,11 +291,11 @@ TEST(Bmp, DamagedFilesAreRefused) {
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   TempDir dir;
   ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), posterized(40, 30, 3)));
-  const std::string im = testsupport::imageMagick();
-  ASSERT_EQ(testsupport::run(im + " " + q(dir.file("in.ppm")) + " -type Palette BMP:" + q(dir.file("p.bmp"))), 0);
-  ASSERT_EQ(
-      testsupport::run(im + " " + q(dir.file("in.ppm")) + " -type Palette -compress RLE BMP3:" + q(dir.file("r.bmp"))),
-      0);
+  ASSERT_TRUE(testsupport::palettePng(dir.file("in.ppm"), dir.file("in.png")));
+  ASSERT_EQ(testsupport::magickConvertAll(
+                {{{dir.file("in.png")}, "-type Palette", "BMP:" + dir.file("p.bmp")},
+                 {{dir.file("in.png")}, "-type Palette -compress RLE", "BMP3:" + dir.file("r.bmp")}}),
+            0);
   const std::string plain = testsupport::readFile(dir.file("p.bmp"));
   const std::string coded = testsupport::readFile(dir.file("r.bmp"));
   ASSERT_EQ(get32(coded, 30), 1u);

@@ -85,33 +85,49 @@ TEST(Gif, ReadsPeerFilesAsGiftopnmDecodesThem) {
   REQUIRE_TOOL("pamtogif", "netpbm");
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   TempDir dir;
-  const std::string im = testsupport::imageMagick();
-  const std::string in = q(dir.file("in.ppm")), in2 = q(dir.file("in2.ppm")), in3 = q(dir.file("in3.ppm")),
-                    out = q(dir.file("out.gif"));
+  const std::string in = dir.file("in.ppm"), in2 = dir.file("in2.ppm"), in3 = dir.file("in3.ppm");
   struct Case {
     const char *name;
-    std::string make;
-    std::string decode;
+    std::vector<std::string> from;  // ImageMagick's inputs; none for pamtogif
+    const char *options;            // pamtogif's or ImageMagick's
+    int frame;                      // the frame giftopnm decodes, the last one, at its own size
     bool interlaced;
   };
   const Case cases[] = {
-      {"pamtogif", "pamtogif " + in + " > " + out, "giftopnm " + out, false},
-      {"pamtogif -interlace", "pamtogif -interlace " + in + " > " + out, "giftopnm " + out, true},
-      {"convert", im + " " + in + " " + out, "giftopnm " + out, false},
-      {"convert -interlace GIF", im + " " + in + " -interlace GIF " + out, "giftopnm " + out, true},
-      // Several frames: the last one, at its own size.
-      {"two frames", im + " " + in + " " + in2 + " " + out, "giftopnm -image=2 " + out, false},
-      {"three frames", im + " " + in + " " + in2 + " " + in3 + " " + out, "giftopnm -image=3 " + out, false},
+      {"pamtogif", {}, "", 1, false},
+      {"pamtogif -interlace", {}, "-interlace", 1, true},
+      {"convert", {in + ".png"}, "", 1, false},
+      {"convert -interlace GIF", {in + ".png"}, "-interlace GIF", 1, true},
+      {"two frames", {in + ".png", in2 + ".png"}, "", 2, false},
+      {"three frames", {in + ".png", in2 + ".png", in3 + ".png"}, "", 3, false},
   };
-  ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), posterized(61, 37, 5)));
-  ASSERT_TRUE(testsupport::writePpm(dir.file("in2.ppm"), posterized(23, 17, 6)));
-  ASSERT_TRUE(testsupport::writePpm(dir.file("in3.ppm"), posterized(50, 30, 7)));
+  ASSERT_TRUE(testsupport::writePpm(in, posterized(61, 37, 5)));
+  ASSERT_TRUE(testsupport::writePpm(in2, posterized(23, 17, 6)));
+  ASSERT_TRUE(testsupport::writePpm(in3, posterized(50, 30, 7)));
+  auto gif = [&](size_t i) { return dir.file("case" + std::to_string(i) + ".gif"); };
+  // ImageMagick makes its files in one process, each picture read with its
+  // palette.
+  for (const std::string &picture : {in, in2, in3}) ASSERT_TRUE(testsupport::palettePng(picture, picture + ".png"));
+  std::vector<testsupport::MagickJob> making;
+  size_t i = 0;
+  for (const Case &c : cases) {
+    if (c.from.empty()) {
+      ASSERT_EQ(
+          testsupport::run(std::string("pamtogif ") + c.options + " " + q(in) + " > " + q(gif(i)) + " 2>/dev/null"), 0)
+          << c.name;
+    } else {
+      making.push_back({c.from, c.options, gif(i)});
+    }
+    i++;
+  }
+  ASSERT_EQ(testsupport::magickConvertAll(making), 0);
+  i = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(testsupport::run(c.make + " 2>/dev/null"), 0);
-    std::string bytes = testsupport::readFile(dir.file("out.gif"));
-    Image expected = peerDecode(c.decode, dir.file("peer.ppm"));
-    rasterDef *raster = readGifFile(dir.file("out.gif").c_str());
+    const std::string file = gif(i++);
+    std::string bytes = testsupport::readFile(file);
+    Image expected = peerDecode("giftopnm -image=" + std::to_string(c.frame) + " " + q(file), dir.file("peer.ppm"));
+    rasterDef *raster = readGifFile(file.c_str());
     ASSERT_NE(raster, nullptr);
     EXPECT_EQ(testsupport::maxChannelDifference(toImage(raster), expected), 0);
     freeRaster(raster);

@@ -53,43 +53,68 @@ TEST(Tga, ReadsPeerFilesAsThePeerDecodesThem) {
   REQUIRE_TOOL("ppmtotga", "netpbm");
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   TempDir dir;
-  const std::string im = testsupport::imageMagick();
-  const std::string in = q(dir.file("in.ppm")), out = q(dir.file("out.tga"));
-  const std::string tgatoppm = "tgatoppm " + out, imDecode = im + " " + out + " -auto-orient -depth 8 ppm:-";
+  const std::string full = dir.file("full.ppm"), few = dir.file("few.ppm");
+  const Image fullSource = testsupport::makeTestImage(57, 31, 4), fewSource = posterized(57, 31, 9);
+  ASSERT_TRUE(testsupport::writePpm(full, fullSource));
+  ASSERT_TRUE(testsupport::writePpm(few, fewSource));
+  ASSERT_TRUE(testsupport::palettePng(few, dir.file("few.png")));
   struct Case {
     const char *name;
     bool fewColours;
-    std::string make;
-    std::string decode;
+    bool netpbm;          // made by ppmtotga and decoded by tgatoppm, else both by ImageMagick
+    const char *options;  // ppmtotga's or ImageMagick's
   };
   const Case cases[] = {
-      {"type 9, bottom-up (ppmtotga -cmap)", true, "ppmtotga -cmap " + in + " > " + out, tgatoppm},
-      {"type 1, bottom-up (ppmtotga -cmap -norle)", true, "ppmtotga -cmap -norle " + in + " > " + out, tgatoppm},
-      {"type 10, bottom-up (ppmtotga -rgb)", false, "ppmtotga -rgb " + in + " > " + out, tgatoppm},
-      {"type 2, bottom-up (ppmtotga -rgb -norle)", false, "ppmtotga -rgb -norle " + in + " > " + out, tgatoppm},
-      {"type 2, bottom-up (convert)", false, im + " " + in + " " + out, imDecode},
-      {"type 2, top-down (convert)", false, im + " " + in + " -orient TopLeft " + out, imDecode},
-      {"type 10, top-down (convert)", false, im + " " + in + " -compress RLE -orient TopLeft " + out, imDecode},
-      {"type 10, bottom-up (convert)", false, im + " " + in + " -compress RLE " + out, imDecode},
-      {"type 1, top-down (convert)", true, im + " " + in + " -type Palette -orient TopLeft " + out, imDecode},
-      {"type 9, top-down (convert)", true, im + " " + in + " -type Palette -compress RLE -orient TopLeft " + out,
-       imDecode},
-      {"type 2, top-down, right to left (convert)", false, im + " " + in + " -orient TopRight " + out, imDecode},
-      {"type 2, bottom-up, right to left (convert)", false, im + " " + in + " -orient BottomRight " + out, imDecode},
+      {"type 9, bottom-up (ppmtotga -cmap)", true, true, "-cmap"},
+      {"type 1, bottom-up (ppmtotga -cmap -norle)", true, true, "-cmap -norle"},
+      {"type 10, bottom-up (ppmtotga -rgb)", false, true, "-rgb"},
+      {"type 2, bottom-up (ppmtotga -rgb -norle)", false, true, "-rgb -norle"},
+      {"type 2, bottom-up (convert)", false, false, ""},
+      {"type 2, top-down (convert)", false, false, "-orient TopLeft"},
+      {"type 10, top-down (convert)", false, false, "-compress RLE -orient TopLeft"},
+      {"type 10, bottom-up (convert)", false, false, "-compress RLE"},
+      {"type 1, top-down (convert)", true, false, "-type Palette -orient TopLeft"},
+      {"type 9, top-down (convert)", true, false, "-type Palette -compress RLE -orient TopLeft"},
+      {"type 2, top-down, right to left (convert)", false, false, "-orient TopRight"},
+      {"type 2, bottom-up, right to left (convert)", false, false, "-orient BottomRight"},
   };
-  for (const Case &c : cases) {
+  const size_t count = sizeof cases / sizeof cases[0];
+  auto tga = [&](size_t i) { return dir.file("case" + std::to_string(i) + ".tga"); };
+  auto peer = [&](size_t i) { return dir.file("peer" + std::to_string(i) + ".ppm"); };
+
+  // ImageMagick makes its files in one process, the picture of few colours
+  // read with its palette, and decodes them in another.
+  std::vector<testsupport::MagickJob> making, decoding;
+  std::vector<Image> expected(count);
+  for (size_t i = 0; i < count; i++) {
+    const Case &c = cases[i];
+    const std::string in = c.fewColours ? few : full;
+    if (c.netpbm) {
+      ASSERT_EQ(
+          testsupport::run(std::string("ppmtotga ") + c.options + " " + q(in) + " > " + q(tga(i)) + " 2>/dev/null"), 0)
+          << c.name;
+      expected[i] = peerDecode("tgatoppm " + q(tga(i)), peer(i));
+    } else {
+      making.push_back({{c.fewColours ? dir.file("few.png") : in}, c.options, tga(i)});
+      decoding.push_back({{tga(i)}, "-auto-orient -depth 8", "ppm:" + peer(i)});
+    }
+  }
+  ASSERT_EQ(testsupport::magickConvertAll(making), 0);
+  ASSERT_EQ(testsupport::magickConvertAll(decoding), 0);
+
+  for (size_t i = 0; i < count; i++) {
+    const Case &c = cases[i];
     SCOPED_TRACE(c.name);
-    Image source = c.fewColours ? posterized(57, 31, 9) : testsupport::makeTestImage(57, 31, 4);
-    ASSERT_TRUE(testsupport::writePpm(dir.file("in.ppm"), source));
-    ASSERT_EQ(testsupport::run(c.make + " 2>/dev/null"), 0);
-    Image expected = peerDecode(c.decode, dir.file("peer.ppm"));
-    rasterDef *raster = readTgaFile(dir.file("out.tga").c_str());
+    if (!c.netpbm) {
+      ASSERT_TRUE(testsupport::readPnm(peer(i), expected[i]));
+    }
+    rasterDef *raster = readTgaFile(tga(i).c_str());
     ASSERT_NE(raster, nullptr);
-    EXPECT_EQ(testsupport::maxChannelDifference(toImage(raster), expected), 0);
+    EXPECT_EQ(testsupport::maxChannelDifference(toImage(raster), expected[i]), 0);
     // ImageMagick stores its rows in the same order whatever orientation it
     // announces, so only netpbm's files show the source itself.
-    if (c.decode == tgatoppm) {
-      EXPECT_EQ(testsupport::maxChannelDifference(toImage(raster), source), 0);
+    if (c.netpbm) {
+      EXPECT_EQ(testsupport::maxChannelDifference(toImage(raster), c.fewColours ? fewSource : fullSource), 0);
     }
     freeRaster(raster);
   }

@@ -7,6 +7,7 @@
 #include <OS.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <vector>
@@ -98,8 +99,14 @@ TEST(RingStress, ManyPostersOneLogicThread) {
           m.window = p;
           zkgui_app->postZkBeMsg(&m);
         }
-        // The end record may find the ring full: post until it is seen.
+        // The end record may find the ring full: post until it is seen,
+        // for at most a minute.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!loopEnded) {
+          if (std::chrono::steady_clock::now() > giveUp) {
+            ADD_FAILURE() << "posted the end record for a minute; the logic loop never ended";
+            return;
+          }
           zkbeMsgDef end = {};
           end.eventFn = churn;
           end.type = grEvKey;

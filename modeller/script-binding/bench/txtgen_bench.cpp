@@ -9,16 +9,14 @@
 #include "3dprim.h"
 #include "3dtxtgen.h"
 #include "fixed.h"
+#include "sourcetree.h"
 
 // The port layer's program entry, which this program never starts.
 int mainApp(int, char **) { return 0; }
 
 namespace {
 
-std::string marblePath() {
-  std::string file = __FILE__;
-  return file.substr(0, file.rfind("/modeller/script-binding/bench/")) + "/modeller/app/install/scripts/marble.zks";
-}
+std::string marblePath() { return testsupport::sourcePath("modeller/app/install/scripts/marble.zks"); }
 
 // Textures a 10,100-face sphere of radius 5 and counts its texels.
 void textureSphere(benchmark::State &state, textureGenFunc generator, valueStructDef *params) {

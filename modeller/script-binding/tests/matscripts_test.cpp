@@ -17,6 +17,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "tempdir.h"
+#include "sourcetree.h"
 #include "texelem.h"
 #include "txtgen_fixture.h"
 #include "zkmtexlib.h"
@@ -25,18 +26,12 @@ namespace {
 
 using testsupport::besideProgram;
 
-// The repository folder, from this file's path.
-std::string sourceRoot() {
-  std::string file = __FILE__;
-  return file.substr(0, file.rfind("/modeller/script-binding/tests/"));
-}
-
 std::string scriptPath(const std::string &name) {
-  return sourceRoot() + "/modeller/app/install/scripts/" + name + ".zks";
+  return testsupport::sourcePath("modeller/app/install/scripts/" + name + ".zks");
 }
 
 std::string committed(const std::string &name) {
-  return sourceRoot() + "/modeller/script-binding/tests/data/" + name + ".png";
+  return testsupport::sourcePath("modeller/script-binding/tests/data/" + name + ".png");
 }
 
 std::vector<std::string> boxes;
@@ -106,7 +101,7 @@ TEST_F(MaterialScripts, EachTexturesASphereIntoOneAtlasEqualToItsCommittedPictur
     ASSERT_NE(icon->raster, nullptr);
     EXPECT_EQ(icon->raster->width, 32);
     EXPECT_EQ(icon->raster->height, 32);
-    std::string bmp = sourceRoot() + "/modeller/app/install/scripts/" + c.name + ".bmp";
+    std::string bmp = testsupport::sourcePath("modeller/app/install/scripts/" + std::string(c.name) + ".bmp");
     EXPECT_EQ(testsupport::runOutput("identify -format %wx%h " + bmp), "32x32");
     obj3dDef *sphere = build3dSphere(1.0f, 12, 7);
     ASSERT_EQ(genTexture3dObj(sphere, 10, record->generator, record->params), 1);

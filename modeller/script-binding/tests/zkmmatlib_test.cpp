@@ -9,6 +9,7 @@
 #include "3dtxtgen.h"
 #include "zkmscene_fixture.h"
 #include "zksrgb.h"
+#include "sourcetree.h"
 
 namespace {
 
@@ -135,8 +136,7 @@ class ProceduralMaterial : public SceneScript {
   void SetUp() override {
     SceneScript::SetUp();
     lendTextureGenOpsToScene();
-    std::string file = __FILE__;
-    file = file.substr(0, file.rfind("/modeller/")) + "/modeller/app/install/scripts/checker.zks";
+    std::string file = testsupport::sourcePath("modeller/app/install/scripts/checker.zks");
     checker = registerScriptFile(file.c_str());
     ASSERT_NE(checker, nullptr);
     modelerScriptListAdd(checker);

@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "deadline.h"
+#include "threads.h"
+
 namespace {
 
 // Stands in for a window: a looper registered with the application kit the
@@ -71,16 +74,18 @@ TEST(Application, QuitRequestFromAnyThreadQuitsEveryWindowThenEndsRun) {
   // The first request is refused by a window: nothing quits.
   windows[1]->agree = false;
   std::thread([] { be_app->PostMessage(B_QUIT_REQUESTED); }).join();
-  std::thread closer([&] {
-    while (windows[1]->asked.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(platform::wait_until_idle());
+  testsupport::BoundedThread closer("the thread asking to quit again", [&] {
+    // Whatever it sees, it asks again with consent, so that Run ends.
+    EXPECT_TRUE(testsupport::waitUntil(10, [&] { return windows[1]->asked.load() != 0; }))
+        << "waited 10 s for the refusing window to be asked to quit; it was not";
+    EXPECT_TRUE(platform::wait_until_idle());
     EXPECT_EQ(be_app->CountWindows(), 2);  // the first window agreed and has gone
     windows[1]->agree = true;
     be_app_messenger.SendMessage(B_QUIT_REQUESTED);
   });
   thread_id self = find_thread(nullptr);
   EXPECT_EQ(app->Run(), self);
-  closer.join();
+  ASSERT_TRUE(closer.joinWithin(10)) << "the asking thread had not ended 10 s after Run returned";
   EXPECT_EQ(app->readyOn.load(), self);
   for (int i = 0; i < 3; i++) EXPECT_EQ(destroyedOn[i].load(), windowThreads[i]) << i;
   EXPECT_EQ(app->CountWindows(), 0);
@@ -92,13 +97,15 @@ TEST(Application, QuitRequestFromAnyThreadQuitsEveryWindowThenEndsRun) {
 TEST(Application, QuitFromAnotherThreadWaitsForRunToEnd) {
   TestApp* app = new TestApp;
   std::atomic<bool> quitReturned{false};
-  std::thread quitter([&] {
-    while (app->readyOn.load() < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  testsupport::BoundedThread quitter("the quitting thread", [&] {
+    EXPECT_TRUE(testsupport::waitUntil(10, [&] { return app->readyOn.load() >= 0; }))
+        << "waited 10 s for the application to be ready; it was not";
     app->Quit();
     quitReturned = true;
   });
   app->Run();
-  quitter.join();
+  ASSERT_TRUE(quitter.joinWithin(10))
+      << "Quit from another thread had not returned 10 s after Run ended";
   EXPECT_TRUE(quitReturned.load());
   delete app;
 }
@@ -106,12 +113,14 @@ TEST(Application, QuitFromAnotherThreadWaitsForRunToEnd) {
 TEST(Application, RunOnAnotherThreadThanTheConstructor) {
   TestApp* app = new TestApp;
   thread_id runner = -1;
-  std::thread thread([&] { runner = app->Run(); });
-  while (app->readyOn.load() < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  testsupport::BoundedThread thread("the thread running the application",
+                                    [&] { runner = app->Run(); });
+  EXPECT_TRUE(testsupport::waitUntil(10, [&] { return app->readyOn.load() >= 0; }))
+      << "waited 10 s for the application to be ready on another thread; it was not";
   EXPECT_TRUE(app->Lock());  // free between messages, not held by its constructor
   app->Unlock();
   app->PostMessage(B_QUIT_REQUESTED);
-  thread.join();
+  ASSERT_TRUE(thread.joinWithin(10)) << "Run had not returned 10 s after a quit request";
   EXPECT_EQ(runner, app->readyOn.load());
   delete app;
 }

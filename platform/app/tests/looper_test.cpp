@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "deadline.h"
+#include "threads.h"
+
 namespace {
 
 struct Delivery {
@@ -188,21 +191,24 @@ TEST(Messenger, ASynchronousSendWaitsForTheAnswerOnce) {
 
   // Held by the target: answered later, from another thread.
   BMessage later;
-  std::thread asker([&to, &later] { EXPECT_EQ(to.SendMessage('hold', &later), B_OK); });
+  testsupport::BoundedThread asker("the sender waiting for a reply", [&to, &later] {
+    EXPECT_EQ(to.SendMessage('hold', &later), B_OK);
+  });
   // The waiting sender does not keep the platform busy; the handling does.
-  for (bool held = false; !held;) {
-    ASSERT_TRUE(platform::wait_until_idle());
-    ASSERT_TRUE(answerer->Lock());
+  bool held = false;
+  ASSERT_TRUE(testsupport::waitUntil(10, [&] {
+    if (!platform::wait_until_idle() || !answerer->Lock()) return false;
     held = answerer->held != nullptr;
     answerer->Unlock();
-  }
+    return held;
+  })) << "waited 10 s for the answerer to hold the message; it held none";
   ASSERT_TRUE(answerer->Lock());
   EXPECT_TRUE(answerer->held->IsSourceWaiting());
   EXPECT_EQ(answerer->held->SendReply('late'), B_OK);
   EXPECT_FALSE(answerer->held->IsSourceWaiting());
   answerer->held.reset();
   answerer->Unlock();
-  asker.join();
+  ASSERT_TRUE(asker.joinWithin(10)) << "the sender still waited 10 s after the reply was sent";
   EXPECT_EQ(later.what, (uint32)'late');
 
   // Held and never answered in time.
@@ -282,7 +288,9 @@ class SlowToDie : public BLooper {
  public:
   ~SlowToDie() override {
     dying = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(testsupport::waitUntil(
+        10, [] { return release.load(); }, std::chrono::milliseconds(1)))
+        << "the dying looper waited 10 s for the test to release it";
   }
   static std::atomic<bool> dying, release;
 };
@@ -294,14 +302,24 @@ TEST(Looper, ForeignQuitRunsTheHooksOnTheLooperThreadAndFailsWaitingLockers) {
   SlowToDie* looper = new SlowToDie;
   looper->Run();
   std::atomic<int> lockResult{-1};
-  std::thread quitter([looper] { quitFromOutside(looper); });
-  while (!SlowToDie::dying) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::thread locker([&] { lockResult = looper->Lock() ? 1 : 0; });
-  while (looper->CountLockRequests() < 2) std::this_thread::yield();
+  testsupport::BoundedThread quitter("the thread quitting the looper",
+                                     [looper] { quitFromOutside(looper); });
+  EXPECT_TRUE(testsupport::waitUntil(
+      10, [] { return SlowToDie::dying.load(); }, std::chrono::milliseconds(1)))
+      << "waited 10 s for the looper's destructor to run after a foreign Quit; it had not started";
+  testsupport::BoundedThread locker("the thread waiting for the lock",
+                                    [&] { lockResult = looper->Lock() ? 1 : 0; });
+  int32 requests = 0;
+  EXPECT_TRUE(testsupport::waitUntil(
+      10, [&] { return (requests = looper->CountLockRequests()) >= 2; },
+      std::chrono::milliseconds(1)))
+      << "waited 10 s for a second lock request on the dying looper; it counted " << requests;
   EXPECT_EQ(lockResult.load(), -1);
   SlowToDie::release = true;
-  locker.join();
-  quitter.join();
+  EXPECT_TRUE(locker.joinWithin(10))
+      << "the waiting locker still waited 10 s after the looper went";
+  EXPECT_TRUE(quitter.joinWithin(10))
+      << "the foreign Quit had not returned 10 s after the looper went";
   EXPECT_EQ(lockResult.load(), 0);
 }
 

@@ -46,7 +46,9 @@ class NoticeLooper : public BLooper {
   }
   std::vector<std::string> WaitFor(size_t count) {
     std::unique_lock<std::mutex> hold(fLock);
-    fChanged.wait(hold, [&] { return fNotices.size() >= count; });
+    EXPECT_TRUE(
+        fChanged.wait_for(hold, std::chrono::seconds(10), [&] { return fNotices.size() >= count; }))
+        << "waited 10 s for " << count << " launch notices; " << fNotices.size() << " came";
     return fNotices;
   }
 

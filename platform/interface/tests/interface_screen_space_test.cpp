@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "threads.h"
+
 namespace {
 
 class ScreenWatcher : public BWindow {
@@ -33,7 +35,7 @@ class ScreenWatcher : public BWindow {
 TEST(ScreenSpace, SetsTheScreenAndTellsTheWindowsForTheSession) {
   interface_kit::SetScreenMode(1024, 768, B_RGB32);
   BApplication* app = new BApplication("application/x-vnd.Ombrixdes.ScreenSpaceTest");
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   ScreenWatcher* watcher = new ScreenWatcher();
   watcher->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -77,7 +79,8 @@ TEST(ScreenSpace, SetsTheScreenAndTellsTheWindowsForTheSession) {
   ASSERT_TRUE(watcher->Lock());
   watcher->Quit();
   app->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(10))
+      << "Run had not returned 10 s after the application was asked to quit";
   delete app;
 }
 

@@ -24,6 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "kernelthreads.h"
+#include "threads.h"
+
 namespace {
 
 // Raw key codes of the PC layout.
@@ -250,14 +253,19 @@ TEST(Window, ForeignLockAndQuitDetachOnTheWindowThread) {
   // Another thread waits for the lock meanwhile; it fails once the window
   // has gone.
   std::atomic<int> waiterResult{-1};
-  std::thread waiter([&] { waiterResult = window->Lock() ? 1 : 0; });
-  while (window->CountLockRequests() < 2) snooze(1000);
+  testsupport::BoundedThread waiter("the thread waiting for the window's lock",
+                                    [&] { waiterResult = window->Lock() ? 1 : 0; });
+  int32 requests = 0;
+  EXPECT_TRUE(
+      testsupport::waitUntil(10, [&] { return (requests = window->CountLockRequests()) >= 2; }))
+      << "waited 10 s for a second request of the window's lock; it counted " << requests;
   window->Quit();
-  waiter.join();
+  ASSERT_TRUE(waiter.joinWithin(10))
+      << "the waiting locker still waited 10 s after the window went";
   EXPECT_EQ(waiterResult, 0);
   EXPECT_EQ(log.Take(), (Lines{"v detached"}));
   EXPECT_FALSE(window->Lock());
-  EXPECT_EQ(wait_for_thread(windowThread, nullptr), B_OK);
+  EXPECT_TRUE(testsupport::kernelThreadEnds(windowThread, 10));
   EXPECT_EQ(test_kit::FindWindow("foreign"), nullptr);
   EXPECT_TRUE(test_kit::WaitUntilIdle());
 }
@@ -308,7 +316,7 @@ class ShortcutApp : public BApplication {
 
 TEST(Window, CommandShortcutsGoFirstAndOverrideTheBuiltInOnes) {
   ShortcutApp* app = new ShortcutApp;
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   Log log;
   RecordingWindow* plain = new RecordingWindow(BRect(0, 0, 99, 99), "plain", 0, &log);
   RecordingView* plainView = new RecordingView(plain->Bounds(), "p", 0, &log);
@@ -349,7 +357,8 @@ TEST(Window, CommandShortcutsGoFirstAndOverrideTheBuiltInOnes) {
   plain->allowQuit = true;
   custom->allowQuit = true;
   be_app->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(10))
+      << "Run had not returned 10 s after the application was asked to quit";
   EXPECT_EQ(test_kit::FindWindow("plain"), nullptr);
   EXPECT_EQ(test_kit::FindWindow("custom"), nullptr);
   delete app;

@@ -12,16 +12,19 @@
 #include <mutex>
 #include <thread>
 
+#include "kernelthreads.h"
+
 namespace {
 
-// Polls `condition` for up to five seconds of real time.
+// Polls `condition` for up to ten seconds of real time.
 template <class Condition>
 bool eventually(Condition condition) {
-  for (int i = 0; i < 5000; i++) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return condition();
+  return testsupport::waitUntil(10, condition, std::chrono::milliseconds(1));
+}
+
+// Waits at most ten seconds for a started thread to end.
+::testing::AssertionResult ended(thread_id thread, status_t* exitValue = nullptr) {
+  return testsupport::kernelThreadEnds(thread, 10, exitValue);
 }
 
 int32 setFlag(void* data) {
@@ -38,7 +41,7 @@ TEST(Threads, SpawnedThreadWaitsForResume) {
   EXPECT_EQ(find_thread("waits"), thread);
   EXPECT_EQ(resume_thread(thread), B_OK);
   status_t exitValue = 0;
-  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_TRUE(ended(thread, &exitValue));
   EXPECT_EQ(ran.load(), 1);
   EXPECT_EQ(exitValue, 42);
   // An ended thread still answers a wait, but cannot be resumed or found.
@@ -82,7 +85,7 @@ struct Sleeper {
 
 int32 sleepTwice(void* data) {
   Sleeper* sleeper = static_cast<Sleeper*>(data);
-  while (!sleeper->go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!eventually([sleeper] { return sleeper->go.load(); })) return 1;
   for (int i = 0; i < 2; i++) {
     sleeper->asleep = true;
     suspend_thread(find_thread(nullptr));
@@ -105,7 +108,7 @@ TEST(Threads, AResumeThatComesFirstCancelsOneSelfSuspend) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(sleeper.wakes.load(), 1);
   resume_thread(thread);
-  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_TRUE(ended(thread));
   EXPECT_EQ(sleeper.wakes.load(), 2);
 }
 
@@ -158,11 +161,11 @@ TEST(Threads, NoLostWakeUpUnderStress) {
     producer = spawn_thread(produce, "producer", B_NORMAL_PRIORITY, &ring);
     resume_thread(producer);
   }
-  for (thread_id producer : producers) wait_for_thread(producer, nullptr);
+  for (thread_id producer : producers) EXPECT_TRUE(ended(producer));
   EXPECT_TRUE(eventually([&] { return ring.consumed.load() == ring.total; }))
       << "consumed " << ring.consumed.load() << " of " << ring.total;
   resume_thread(ring.consumer);
-  wait_for_thread(ring.consumer, nullptr);
+  EXPECT_TRUE(ended(ring.consumer));
 }
 
 // One item at a time: the producer waits for each to be consumed before it
@@ -193,7 +196,7 @@ TEST(Threads, NoLostWakeUpInPingPong) {
       break;
     }
   }
-  wait_for_thread(ring.consumer, nullptr);
+  EXPECT_TRUE(ended(ring.consumer));
 }
 
 int32 countWithSnooze(void* data) {
@@ -224,7 +227,7 @@ TEST(Threads, SuspendingAnotherThreadTakesEffectAtItsNextSnooze) {
   resume_thread(thread);
   EXPECT_TRUE(eventually([&] { return counter.load() > frozen; }));
   counter = -1000000;
-  wait_for_thread(thread, nullptr);
+  EXPECT_TRUE(ended(thread));
 }
 
 struct VirtualTime : ::testing::Test {
@@ -292,7 +295,7 @@ TEST_F(VirtualTime, SnoozeAndSystemTimeFollowTheInstalledClock) {
   EXPECT_TRUE(eventually([&] { return snoozer.after.load() >= 0; }));
   EXPECT_EQ(snoozer.before.load(), 5000000);
   EXPECT_EQ(snoozer.after.load(), 6000000);
-  wait_for_thread(thread, nullptr);
+  EXPECT_TRUE(ended(thread));
   EXPECT_FALSE(platform::deadline_passed());
 }
 
@@ -334,7 +337,7 @@ TEST(Semaphores, CountGoesNegativeWhileThreadsWait) {
   ASSERT_TRUE(eventually([&] { return semCount(sem) == -4; }));
   // Waiters are served in order: the first gets the one unit.
   EXPECT_EQ(release_sem(sem), B_OK);
-  wait_for_thread(first, nullptr);
+  EXPECT_TRUE(ended(first));
   EXPECT_EQ(one.result.load(), B_OK);
   EXPECT_EQ(semCount(sem), -3);
   EXPECT_EQ(release_sem_etc(sem, 2, B_DO_NOT_RESCHEDULE), B_OK);
@@ -342,7 +345,7 @@ TEST(Semaphores, CountGoesNegativeWhileThreadsWait) {
   EXPECT_EQ(three.result.load(), 1);  // still waiting for its third unit
   EXPECT_EQ(semCount(sem), -1);
   EXPECT_EQ(release_sem(sem), B_OK);
-  wait_for_thread(second, nullptr);
+  EXPECT_TRUE(ended(second));
   EXPECT_EQ(three.result.load(), B_OK);
   EXPECT_EQ(semCount(sem), 0);
   EXPECT_EQ(delete_sem(sem), B_OK);
@@ -386,9 +389,9 @@ TEST_F(VirtualTime, ATimedOutHeadLetsTheNextWaiterIn) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(small.result.load(), 1);
   clock.Advance(1000000);  // the head times out; the unit goes to the next
-  wait_for_thread(first, nullptr);
+  EXPECT_TRUE(ended(first));
   EXPECT_EQ(big.result.load(), B_TIMED_OUT);
-  wait_for_thread(second, nullptr);
+  EXPECT_TRUE(ended(second));
   EXPECT_EQ(small.result.load(), B_OK);
   EXPECT_EQ(semCount(sem), 0);
   delete_sem(sem);
@@ -402,7 +405,7 @@ TEST(Semaphores, DeletionWakesEveryWaiterWithBadSemId) {
   ASSERT_TRUE(eventually([&] { return semCount(sem) == -4; }));
   EXPECT_EQ(delete_sem(sem), B_OK);
   for (int i = 0; i < 3; i++) {
-    wait_for_thread(threads[i], nullptr);
+    EXPECT_TRUE(ended(threads[i]));
     EXPECT_EQ(waits[i].result.load(), B_BAD_SEM_ID) << i;
   }
 }
@@ -418,11 +421,11 @@ TEST_F(VirtualTime, SemaphoreTimeoutsRunOnVirtualTime) {
   ASSERT_TRUE(eventually([&] { return platform::next_deadline() == 6000000; }));
   EXPECT_EQ(relative.result.load(), 1);
   clock.Advance(1000000);
-  wait_for_thread(first, nullptr);
+  EXPECT_TRUE(ended(first));
   EXPECT_EQ(relative.result.load(), B_TIMED_OUT);
   EXPECT_EQ(absolute.result.load(), 1);
   clock.Advance(1000000);
-  wait_for_thread(second, nullptr);
+  EXPECT_TRUE(ended(second));
   EXPECT_EQ(absolute.result.load(), B_TIMED_OUT);
   delete_sem(sem);
 }
@@ -450,7 +453,7 @@ TEST(Semaphores, GuardsSharedDataUnderContention) {
     thread = spawn_thread(addMany, "adder", B_NORMAL_PRIORITY, &shared);
     resume_thread(thread);
   }
-  for (thread_id thread : threads) wait_for_thread(thread, nullptr);
+  for (thread_id thread : threads) EXPECT_TRUE(ended(thread));
   EXPECT_EQ(shared.value, 6 * 5000);
   EXPECT_EQ(semCount(shared.sem), 1);
   delete_sem(shared.sem);
@@ -481,7 +484,7 @@ int32 passOneCheckPoint(void* data) {
   Gate* gate = static_cast<Gate*>(data);
   {
     std::unique_lock<std::mutex> lock(gate->mutex);
-    while (!gate->open) gate->cv.wait(lock);
+    if (!gate->cv.wait_for(lock, std::chrono::seconds(10), [gate] { return gate->open; })) return 1;
   }
   suspend_check_point();
   std::lock_guard<std::mutex> lock(gate->mutex);
@@ -516,7 +519,7 @@ TEST(Threads, ASuspendIsReportedAtOnceAndTakesEffectAtTheNextCheckPoint) {
   EXPECT_EQ(stateOf(thread), B_THREAD_SUSPENDED);
 
   EXPECT_EQ(resume_thread(thread), B_OK);
-  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_TRUE(ended(thread));
   EXPECT_TRUE(gate.Passed());
   EXPECT_EQ(get_thread_info(thread, &info), B_BAD_THREAD_ID);
 }
@@ -531,7 +534,7 @@ TEST(Threads, AResumeBeforeTheCheckPointWithdrawsTheSuspend) {
   EXPECT_EQ(stateOf(thread), B_THREAD_RUNNING);
   gate.Open();
   // It passes its check point without parking: the wait ends on its own.
-  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_TRUE(ended(thread));
   EXPECT_TRUE(gate.Passed());
 }
 
@@ -646,7 +649,7 @@ TEST(KillThread, EndsTheTargetAtItsNextCheckPointOrAtOnceWhileItWaits) {
 
     EXPECT_EQ(kill_thread(thread), B_OK);
     status_t exitValue = B_OK;
-    EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+    EXPECT_TRUE(ended(thread, &exitValue));
     EXPECT_EQ(exitValue, B_INTERRUPTED);
     EXPECT_TRUE(victim.unwound);
     EXPECT_FALSE(victim.pastWait);
@@ -660,7 +663,7 @@ TEST(KillThread, EndsTheTargetAtItsNextCheckPointOrAtOnceWhileItWaits) {
     thread_info info;
     EXPECT_EQ(get_thread_info(victim.other, &info), B_OK);
     EXPECT_EQ(kill_thread(victim.other), B_OK);
-    EXPECT_EQ(wait_for_thread(victim.other, &exitValue), B_OK);
+    EXPECT_TRUE(ended(victim.other, &exitValue));
     EXPECT_EQ(semCount(victim.sem), 0);
     delete_sem(victim.sem);
   }
@@ -706,7 +709,8 @@ TEST(KillThread, OfTheCallerEndsItAndErrorsAreReported) {
   });
   {
     std::unique_lock<std::mutex> lock(mutex);
-    while (adopted < 0) cv.wait(lock);
+    EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return adopted >= 0; }))
+        << "waited 10 s for the std::thread to take an id; it took none";
   }
   EXPECT_EQ(kill_thread(adopted), B_NOT_ALLOWED);
   {
@@ -731,8 +735,7 @@ int32 burnCpu(void* data) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   } while ((bigtime_t)now.tv_sec * 1000000 + now.tv_nsec / 1000 < burner->cpu);
   release_sem(burner->done);
-  acquire_sem(burner->release);
-  return 0;
+  return acquire_sem_etc(burner->release, 1, B_RELATIVE_TIMEOUT, 10000000);
 }
 
 TEST(Threads, ThreadInfoGivesTheThreadsOwnCpuTime) {
@@ -742,7 +745,8 @@ TEST(Threads, ThreadInfoGivesTheThreadsOwnCpuTime) {
   ASSERT_EQ(get_thread_info(thread, &info), B_OK);
   EXPECT_EQ(info.user_time, 0);  // not yet run
   ASSERT_EQ(resume_thread(thread), B_OK);
-  ASSERT_EQ(acquire_sem(burner.done), B_OK);
+  ASSERT_EQ(acquire_sem_etc(burner.done, 1, B_RELATIVE_TIMEOUT, 10000000), B_OK)
+      << "waited 10 s for the burner to have spent 20 ms of its own time";
   ASSERT_EQ(get_thread_info(thread, &info), B_OK);
   EXPECT_GE(info.user_time, 20000);
   EXPECT_LT(info.user_time, 5000000);
@@ -751,7 +755,7 @@ TEST(Threads, ThreadInfoGivesTheThreadsOwnCpuTime) {
   ASSERT_EQ(get_thread_info(find_thread(nullptr), &mine), B_OK);
   EXPECT_GT(mine.user_time, 0);
   release_sem(burner.release);
-  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_TRUE(ended(thread));
   delete_sem(burner.done);
   delete_sem(burner.release);
 }

@@ -18,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "deadline.h"
+#include "threads.h"
+
 namespace {
 
 // Makes the output a pull sink for the test, and leaves it so afterwards.
@@ -210,7 +213,8 @@ TEST(SoundPlayer, BlockingStopWaitsForTheCallInProgress) {
       std::unique_lock<std::mutex> hold(g->lock);
       g->inside = true;
       g->cv.notify_all();
-      g->cv.wait(hold, [g] { return g->release; });
+      EXPECT_TRUE(g->cv.wait_for(hold, std::chrono::seconds(10), [g] { return g->release; }))
+          << "the player's hook waited 10 s for the test to release it";
       g->stopReturnedDuringCall = g->stopReturned.load();
     }
   } gate;
@@ -219,27 +223,30 @@ TEST(SoundPlayer, BlockingStopWaitsForTheCallInProgress) {
   BSoundPlayer player(&format, "gate", Gate::Proc, nullptr, &gate);
   player.SetHasData(true);
   player.Start();
-  std::thread sound([] {
+  testsupport::BoundedThread sound("the pull of one buffer", [] {
     std::vector<float> out(2 * 4096);
     media_kit::PullOutput(out.data(), 4096);
   });
   {
     std::unique_lock<std::mutex> hold(gate.lock);
-    gate.cv.wait(hold, [&] { return gate.inside; });
+    EXPECT_TRUE(gate.cv.wait_for(hold, std::chrono::seconds(10), [&] { return gate.inside; }))
+        << "waited 10 s for the player to call its hook; it did not";
   }
-  std::thread stopper([&] {
+  testsupport::BoundedThread stopper("the stopping thread", [&] {
     player.Stop(true);
     gate.stopReturned = true;
   });
   // Stop has begun once the player says it no longer plays.
-  while (player.IsPlaying()) std::this_thread::yield();
+  EXPECT_TRUE(testsupport::waitUntil(
+      10, [&] { return !player.IsPlaying(); }, std::chrono::milliseconds(1)))
+      << "waited 10 s for Stop to begin; the player still played";
   {
     std::lock_guard<std::mutex> hold(gate.lock);
     gate.release = true;
   }
   gate.cv.notify_all();
-  stopper.join();
-  sound.join();
+  ASSERT_TRUE(stopper.joinWithin(10)) << "Stop had not returned 10 s after the hook was released";
+  ASSERT_TRUE(sound.joinWithin(10)) << "the pull had not returned 10 s after the hook was released";
   EXPECT_FALSE(gate.stopReturnedDuringCall);
   EXPECT_EQ(1, gate.calls.load());
   std::vector<float> after = Pull(4096);
@@ -318,7 +325,8 @@ TEST(WavSink, WritesWhatIsPlayedInRealTime) {
     player.SetHasData(true);
     player.Start();
     std::unique_lock<std::mutex> hold(tone.lock);
-    tone.cv.wait(hold, [&] { return tone.calls >= 12; });
+    EXPECT_TRUE(tone.cv.wait_for(hold, std::chrono::seconds(10), [&] { return tone.calls >= 12; }))
+        << "waited 10 s for 12 calls of the tone's hook; " << tone.calls << " came";
     hold.unlock();
     player.Stop(true);
   }  // back to the pull sink: the file is complete
@@ -372,7 +380,8 @@ TEST(SdlSink, HandsTheMixToTheAudioDevice) {
     player.SetHasData(true);
     player.Start();
     std::unique_lock<std::mutex> hold(level.lock);
-    level.cv.wait(hold, [&] { return level.calls >= 6; });
+    EXPECT_TRUE(level.cv.wait_for(hold, std::chrono::seconds(10), [&] { return level.calls >= 6; }))
+        << "waited 10 s for 6 calls of the level's hook; " << level.calls << " came";
     hold.unlock();
     player.Stop(true);
   }

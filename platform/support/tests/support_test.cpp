@@ -14,6 +14,9 @@
 #include <atomic>
 #include <thread>
 
+#include "deadline.h"
+#include "threads.h"
+
 namespace {
 
 TEST(StatusCodes, KeepThePlatformValues) {
@@ -108,16 +111,20 @@ TEST(Locker, AWaiterGetsTheLockWhenItIsFreed) {
   BLocker locker;
   std::atomic<int> state{0};
   locker.Lock();
-  std::thread waiter([&] {
+  testsupport::BoundedThread waiter("the thread waiting for the lock", [&] {
     state = 1;
     EXPECT_TRUE(locker.Lock());
     state = 2;
     locker.Unlock();
   });
-  while (locker.CountLockRequests() < 2) std::this_thread::yield();
+  int32 requests = 0;
+  EXPECT_TRUE(testsupport::waitUntil(
+      10, [&] { return (requests = locker.CountLockRequests()) >= 2; },
+      std::chrono::milliseconds(1)))
+      << "waited 10 s for a second request of the lock; it counted " << requests;
   EXPECT_EQ(state.load(), 1);
   locker.Unlock();
-  waiter.join();
+  ASSERT_TRUE(waiter.joinWithin(10)) << "the waiter had not taken the lock 10 s after it was freed";
   EXPECT_EQ(state.load(), 2);
 }
 

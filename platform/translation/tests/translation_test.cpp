@@ -102,12 +102,19 @@ class Translators : public ::testing::Test {
 TEST_F(Translators, FilesWeWriteAreReadByImageMagickAndByUs) {
   REQUIRE_TOOL(convert, "imagemagick");
   auto bitmap = toBitmap(picture);
+  // ImageMagick reads every file in one process.
+  std::vector<testsupport::MagickJob> reading;
   for (const Format& f : kFormats) {
     std::vector<uint8> bytes = encode(bitmap.get(), f.type);
     std::string file = dir.path() + "/out." + f.extension;
     ASSERT_TRUE(testsupport::writeFile(file, std::string(bytes.begin(), bytes.end())));
+    reading.push_back({{file}, "", file + ".ppm"});
+  }
+  ASSERT_EQ(testsupport::magickConvertAll(reading), 0);
+  for (const Format& f : kFormats) {
+    std::string file = dir.path() + "/out." + f.extension;
     std::string ppm = file + ".ppm";
-    ASSERT_EQ(testsupport::run(testsupport::shellQuote(convert) + " " + file + " " + ppm), 0);
+    std::string bytes = testsupport::readFile(file);
     Image judged;
     ASSERT_TRUE(testsupport::readPnm(ppm, judged));
     ASSERT_EQ(judged.width, picture.width);
@@ -115,7 +122,7 @@ TEST_F(Translators, FilesWeWriteAreReadByImageMagickAndByUs) {
     EXPECT_LE(meanDifference(judged, picture), f.meanTolerance) << f.extension;
 
     std::unique_ptr<BBitmap> back;
-    ASSERT_EQ(decode(std::string(bytes.begin(), bytes.end()), back, nullptr), B_OK) << f.extension;
+    ASSERT_EQ(decode(bytes, back, nullptr), B_OK) << f.extension;
     EXPECT_EQ(testsupport::maxChannelDifference(toImage(back.get()), judged), 0) << f.extension;
   }
 }
@@ -157,22 +164,26 @@ TEST_F(Translators, FilesImageMagickWritesAreReadAsItReadsThem) {
       {"-colors 200 -type Palette -compress RLE", "bmp3:", "bmp", 0},
       {"-colors 12 -type Palette -compress RLE", "bmp3:", "bmp", 0},
   };
-  int index = 0;
-  for (const Variant& v : variants) {
-    std::string path = dir.path() + "/v" + std::to_string(index++) + "." + v.extension;
+  // ImageMagick writes every variant in one process, and reads them all
+  // back in another.
+  auto path = [&](size_t i) {
+    return dir.path() + "/v" + std::to_string(i) + "." + variants[i].extension;
+  };
+  std::vector<testsupport::MagickJob> writing, reading;
+  for (size_t i = 0; i < std::size(variants); i++) {
+    writing.push_back({{source}, variants[i].options, variants[i].prefix + path(i)});
+    reading.push_back({{path(i)}, "-depth 8", path(i) + ".ppm"});
+  }
+  ASSERT_EQ(testsupport::magickConvertAll(writing), 0);
+  ASSERT_EQ(testsupport::magickConvertAll(reading), 0);
+  for (size_t i = 0; i < std::size(variants); i++) {
+    const Variant& v = variants[i];
     std::string what = std::string(v.prefix) + v.extension + " " + v.options;
-    ASSERT_EQ(testsupport::run(testsupport::shellQuote(convert) + " " + source + " " + v.options +
-                               " " + v.prefix + path),
-              0)
-        << what;
-    std::string reference = path + ".ppm";
-    ASSERT_EQ(
-        testsupport::run(testsupport::shellQuote(convert) + " " + path + " -depth 8 " + reference),
-        0);
+    std::string reference = path(i) + ".ppm";
     Image expected;
     ASSERT_TRUE(testsupport::readPnm(reference, expected));
     std::unique_ptr<BBitmap> ours;
-    ASSERT_EQ(decode(testsupport::readFile(path), ours, nullptr), B_OK) << what;
+    ASSERT_EQ(decode(testsupport::readFile(path(i)), ours, nullptr), B_OK) << what;
     int difference = testsupport::maxChannelDifference(toImage(ours.get()), expected);
     EXPECT_GE(difference, 0) << what;
     EXPECT_LE(difference, v.tolerance) << what;

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "deadline.h"
+
 namespace {
 
 using namespace simkernel;
@@ -60,7 +62,10 @@ TEST_F(Interrupts, TwoWaitersWakeOnceAtTheNextBlank) {
       if (acquire_sem(sem) == B_OK) woke++;
     });
   int32 count = 0;
-  while (get_sem_count(sem, &count) == B_OK && count > -2) std::this_thread::yield();
+  EXPECT_TRUE(testsupport::waitUntil(
+      10, [&] { return get_sem_count(sem, &count) != B_OK || count <= -2; },
+      std::chrono::milliseconds(1)))
+      << "waited 10 s for both waiters to wait for the blank; the count was " << count;
   EXPECT_EQ(raise(0x80), B_HANDLED_INTERRUPT);
   for (std::thread& t : waiters) t.join();
   EXPECT_EQ(woke.load(), 2);

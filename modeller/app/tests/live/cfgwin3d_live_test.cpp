@@ -27,6 +27,7 @@
 #include "livetest.h"
 #include "programtest.h"
 #include "peer.h"
+#include "sourcetree.h"
 #include "win3d.h"
 #include "zkbe_main.h"
 
@@ -165,9 +166,9 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
   EXPECT_EQ(run.program.get(), 0);
 
   std::string settings = testsupport::readFile(install.file("rc/modeler.rc"));
-  std::string source = __FILE__, folder = source.substr(0, source.rfind('/'));
   std::string changes = testsupport::runOutput(
-      testsupport::python3() + " " + testsupport::shellQuote(folder + "/../rcchanges.py") + " " +
+      testsupport::python3() + " " +
+      testsupport::shellQuote(testsupport::sourcePath("modeller/app/tests/rcchanges.py")) + " " +
       testsupport::shellQuote(work.file("before.rc")) + " " + testsupport::shellQuote(install.file("rc/modeler.rc")));
   EXPECT_EQ(changes,
             "changed selBoxSize\n"

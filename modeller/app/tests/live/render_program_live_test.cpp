@@ -28,6 +28,7 @@
 #include "pov3d.h"
 #include "peer.h"
 #include "pnm.h"
+#include "sourcetree.h"
 #include "programtest.h"
 #include "programviews.h"
 #include "win3d.h"
@@ -261,7 +262,7 @@ TEST(RenderProgram, PovAndRibWindowsWriteTheSceneAndRenderItWithoutAShell) {
   std::string c = x.substr(0, x.rfind('/') + 1) + "textured";
   std::string source = testsupport::readFile(c);
   EXPECT_NE(source.find("obj3dDef Textured_MeshObj =\n{\n  6, Textured_MeshVertices, \n"), std::string::npos) << source;
-  std::string here = __FILE__, modeller = here.substr(0, here.rfind("/app/tests/live/"));
+  std::string modeller = testsupport::sourcePath("modeller");
   std::string log = run.work.file("gcc.log");
   EXPECT_EQ(
       testsupport::run("gcc -x c -std=c99 -Wall -Werror -c -I" + testsupport::shellQuote(modeller + "/object3d") +

@@ -55,7 +55,8 @@ void observe(int what, int type, int x, int y, int key) {
   if (what != standinEvent || type != grEvKey) return;
   if (key == 'b') {
     release_sem(blocked);
-    acquire_sem(gate);
+    EXPECT_EQ(acquire_sem_etc(gate, 1, B_RELATIVE_TIMEOUT, 10000000), B_OK)
+        << "the blocked handler waited 10 s for the test to open its gate";
   } else if (key == 't') {
     timerId = addTimeEvent(50, onTick, nullptr);
   }

@@ -15,6 +15,7 @@
 
 #include "livetest.h"
 #include "peer.h"
+#include "sourcetree.h"
 #include "porttest.h"
 #include "rc.h"
 #include "zkbe_main.h"
@@ -30,10 +31,7 @@ using namespace zksguiinput;
 namespace {
 
 // The installation's scripts folder in the source tree.
-std::string scriptsFolder() {
-  std::string here = __FILE__;
-  return here.substr(0, here.find("modeller/script/")) + "modeller/app/install/scripts/";
-}
+std::string scriptsFolder() { return testsupport::sourcePath("modeller/app/install/scripts/"); }
 
 void registerModeller(scriptMachineDef *m) {
   zkscriptSetZkguiLib(m);
