@@ -604,10 +604,12 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
   const std::string folderPath = oldPath.substr(0, oldPath.rfind('/'));
   const std::string oldName = oldPath.substr(oldPath.rfind('/') + 1);
   std::unique_ptr<BDirectory> folder(dest->OpenFolder(folderPath, false));
+  // The node judged here is the only one "remove unpatched" may delete.
   struct stat oldStat;
+  NodeIdentity judged;
   if (folder == nullptr ||
       fstatat(folder->_Fd(), oldName.c_str(), &oldStat, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(oldStat.st_mode)) {
+      !S_ISREG(oldStat.st_mode) || !IdentifyEntry(folder->_Fd(), oldName.c_str(), &judged)) {
     char text[1024];
     snprintf(text, sizeof(text), "The file to patch for \"%s\" is no longer there.", name);
     doError(text);
@@ -683,9 +685,15 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
       newEntry.Remove();
     } else {
       dest->RememberFile(&newEntry);
-      if (dest->removeUnpatched) {
-        BEntry old(unpatched.c_str());
-        old.Remove();
+      // Another program may have put a file of its own at that name since.
+      const std::string unpatchedName = unpatched.substr(unpatched.rfind('/') + 1);
+      if (dest->removeUnpatched &&
+          !RemoveIdentifiedEntry(folder->_Fd(), unpatchedName.c_str(), judged)) {
+        char text[1024];
+        snprintf(text, sizeof(text),
+                 "\"%s\" was changed after it was patched and was left in place.",
+                 unpatched.c_str());
+        doError(text);
       }
       ISetType(&newEntry, dest);
       dest->LogFolder(folder.get());
