@@ -54,7 +54,7 @@ bool ReadAppVersion(const BEntry* file, int32 version[5]) {
 
 static void Alert(const char* format, const char* argument) {
   char text[1024];
-  snprintf(text, sizeof(text), format, argument);
+  FormatAlertText(text, sizeof(text), format, argument);
   doError(text);
 }
 

@@ -1,5 +1,6 @@
 // Destinations, rescue and rollback, and the replace policies of items
 // installed into a fake volume.
+#include "Alerts.h"
 #include "DestManager.h"
 #include "ItemExtract.h"
 #include "enginetest.h"
@@ -369,6 +370,28 @@ TEST(AppendPostfixTest, PlacesThePostfixWithinTheBuffer) {
     AppendPostfix(buffer, c.size, ".old", c.at);
     EXPECT_STREQ(buffer, c.result) << c.text << " " << c.size << " " << c.at;
   }
+}
+
+TEST(FormatAlertTextTest, ALongTextIsCutWholeCharactersFirst) {
+  // Each character of 1 to 4 bytes, shifted so that the 1024-byte limit
+  // falls on each of its bytes in turn.
+  for (const std::string character : {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+    for (size_t shift = 0; shift < character.size(); shift++) {
+      std::string name(shift, 'n');
+      while (name.size() < 1100) name += character;
+      char text[1024];
+      FormatAlertText(text, sizeof(text), "\"%s\"", name.c_str());
+      const std::string shown = text;
+      const std::string whole = "\"" + name + "\"";
+      SCOPED_TRACE(testing::Message() << character.size() << "-byte characters, shift " << shift);
+      EXPECT_EQ(whole.compare(0, shown.size(), shown), 0);
+      EXPECT_GT(shown.size(), sizeof(text) - 1 - character.size());
+      EXPECT_NE((uint8)whole[shown.size()] & 0xC0, 0x80) << "cut inside a character";
+    }
+  }
+  char text[1024];
+  FormatAlertText(text, sizeof(text), "The file \"%s\" is %d bytes.", "\xC3\xA9t\xC3\xA9", 7);
+  EXPECT_STREQ(text, "The file \"\xC3\xA9t\xC3\xA9\" is 7 bytes.");
 }
 
 TEST(CompareVersionsTest, FirstDifferingFieldDecides) {
