@@ -398,12 +398,39 @@ status_t copy_data(int from, const struct stat& st, const char* name, const std:
   return status;
 }
 
-// Block estimate of an open source (see preflight_file_size); `node` is
-// null for a source known to have no attributes.
-status_t preflight_node(BNode* node, const struct stat& st, const fs_info* sourceVolume,
+// Blocks of `blockSize` the data of the open file `fd` takes once copied.
+// A file with fewer blocks than its length has holes, and the copy writes
+// only its data (copy_sparse): its data extents count, not its length.
+off_t data_blocks(int fd, const struct stat& st, off_t blockSize) {
+  auto blocksFor = [blockSize](off_t bytes) { return (bytes + blockSize - 1) / blockSize; };
+  if (fd < 0 || !S_ISREG(st.st_mode) || (int64)st.st_blocks * 512 >= st.st_size)
+    return blocksFor(st.st_size);
+  // The copy reads from the descriptor's own offset later: it is kept.
+  const off_t offset = lseek(fd, 0, SEEK_CUR);
+  off_t blocks = 0;
+  for (off_t at = 0; at < st.st_size;) {
+    off_t data = lseek(fd, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // a hole to the end
+    off_t hole = data < 0 ? -1 : lseek(fd, data, SEEK_HOLE);
+    if (hole < 0) {
+      // Extents cannot be asked for: every byte counts.
+      blocks = blocksFor(st.st_size);
+      break;
+    }
+    if (hole > st.st_size) hole = st.st_size;
+    blocks += blocksFor(hole - data);
+    at = hole > data ? hole : st.st_size;
+  }
+  if (offset >= 0) lseek(fd, offset, SEEK_SET);
+  return blocks;
+}
+
+// Block estimate of an open source `fd` (see preflight_file_size); `node`
+// is null for a source known to have no attributes.
+status_t preflight_node(BNode* node, int fd, const struct stat& st, const fs_info* sourceVolume,
                         const fs_info* destinationVolume, off_t* blocks) {
   off_t blockSize = destinationVolume->block_size > 0 ? destinationVolume->block_size : 1;
-  off_t estimate = (off_t)ceil((double)st.st_size / (double)blockSize) + 1;
+  off_t estimate = data_blocks(fd, st, blockSize) + 1;
   if (destinationVolume->flags & B_FS_HAS_ATTR) {
     bool locked = node != nullptr && node->Lock() == B_OK;
     bool bfs = strcmp(destinationVolume->fsh_name, "bfs") == 0;
@@ -449,7 +476,7 @@ status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolum
   struct stat st;
   status_t status = node.GetStat(&st);
   if (status != B_OK) return status;
-  return preflight_node(&node, st, sourceVolume, destinationVolume, blocks);
+  return preflight_node(&node, node._Fd(), st, sourceVolume, destinationVolume, blocks);
 }
 
 status_t CopyFile(HalvrenEntry* source, const entry_ref* destination, CopyProgress* window,
@@ -517,7 +544,7 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
   if (checkFreeSpace) {
     if (volumes.status != B_OK) return volumes.status;
     status_t status =
-        preflight_node(node.get(), st, &volumes.source, &volumes.destination, &blocks);
+        preflight_node(node.get(), from.fd, st, &volumes.source, &volumes.destination, &blocks);
     if (status != B_OK) return status;
     if (blocks > volumes.destination.free_blocks - kReserveBlocks) {
       fm::MsgBox("Cannot Copy file.\nInsufficient space on destination.", B_INFO_ALERT);

@@ -183,8 +183,9 @@ std::vector<std::unique_ptr<MusicFile>>* MADDriverClass::FindMusics(const char* 
       BPath parent;
       if (scanned.GetParent(&parent) == B_OK) {
         std::string name = std::string(parent.Path()) + "/Unrecognized Musics";
-        // Only a regular file (or none): a FIFO there would hold the scan.
-        const int fd = open_regular_file(name.c_str(), O_WRONLY | O_CREAT);
+        // Only a regular file (or none): a FIFO there would hold the scan,
+        // and a link would have another file emptied.
+        const int fd = open_regular_file(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW);
         log = fd >= 0 && ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : nullptr;
         if (log == nullptr && fd >= 0) close(fd);
       }

@@ -1,7 +1,13 @@
 // The installer's alert functions over a replaceable sink.
 #include "Alerts.h"
 
+#include <String.h>
+
+#include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
+
+#include <string>
 
 static int32 StderrSink(AlertKind kind, const char* text) {
   fprintf(stderr, "%s: %s\n", kind == kAlertFatal ? "fatal" : "installer", text);
@@ -24,3 +30,18 @@ int32 doError(const char* text) {
 void doFatal(const char* text) { sSink(kAlertFatal, text); }
 
 bool askContinue(const char* text) { return sSink(kAlertQuestion, text) == 0; }
+
+void FormatAlertText(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(length > 0 ? (size_t)length + 1 : 1, '\0');
+  if (length > 0) vsnprintf(&text[0], text.size(), format, again);
+  va_end(again);
+  const size_t kept = utf8_prefix_length(text.data(), length > 0 ? (size_t)length : 0, size - 1);
+  memcpy(buffer, text.data(), kept);
+  buffer[kept] = '\0';
+}

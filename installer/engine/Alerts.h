@@ -7,6 +7,8 @@
 
 #include <SupportDefs.h>
 
+#include <stddef.h>
+
 enum AlertKind { kAlertError = 0, kAlertFatal = 1, kAlertQuestion = 2 };
 
 // Answers: 0 is the first button (OK, Continue), 1 the second (Cancel).
@@ -21,3 +23,7 @@ int32 doError(const char* text);
 void doFatal(const char* text);
 // A Continue/Cancel question: true for Continue.
 bool askContinue(const char* text);
+// Fills `buffer` (of `size` bytes, at least 1) as snprintf does, but a text
+// too long is cut at a character boundary, never inside a UTF-8 sequence.
+void FormatAlertText(char* buffer, size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));

@@ -24,6 +24,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,7 +54,7 @@ bool ReadAppVersion(const BEntry* file, int32 version[5]) {
 
 static void Alert(const char* format, const char* argument) {
   char text[1024];
-  snprintf(text, sizeof(text), format, argument);
+  FormatAlertText(text, sizeof(text), format, argument);
   doError(text);
 }
 
@@ -189,15 +190,28 @@ static bool SameNode(int a, int b) {
          first.st_ino == second.st_ino;
 }
 
-// The birth time of the entry `name` in `folder` (links not followed), in
-// nanoseconds; -1 where the file system does not keep one. With the device
-// and inode it tells a node from a later one that reused its number.
-static int64 BirthTime(int folder, const char* name) {
+static NodeIdentity IdentityOf(const struct statx& sx) {
+  NodeIdentity identity;
+  identity.node = node_ref((int32)makedev(sx.stx_dev_major, sx.stx_dev_minor), (int64)sx.stx_ino);
+  if ((sx.stx_mask & STATX_BTIME) != 0)
+    identity.born = (int64)sx.stx_btime.tv_sec * 1000000000 + sx.stx_btime.tv_nsec;
+  return identity;
+}
+
+bool IdentifyEntry(int folder, const char* name, NodeIdentity* identity) {
   struct statx sx;
-  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
-      (sx.stx_mask & STATX_BTIME) == 0)
-    return -1;
-  return (int64)sx.stx_btime.tv_sec * 1000000000 + sx.stx_btime.tv_nsec;
+  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  *identity = IdentityOf(sx);
+  return true;
+}
+
+bool RemoveIdentifiedEntry(int folder, const char* name, const NodeIdentity& identity) {
+  struct statx sx;
+  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0)
+    return errno == ENOENT;
+  const NodeIdentity now = IdentityOf(sx);
+  if (now.node != identity.node || now.born != identity.born) return false;
+  return unlinkat(folder, name, S_ISDIR(sx.stx_mode) ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
 }
 
 // A folder object on the folder `fd` names, found at `path`: null when the
@@ -697,13 +711,11 @@ void DestManager::SetInstallDir(BEntry* folder) {
 }
 
 int32 DestManager::RememberFile(BEntry* created, BEntry*) {
-  struct stat st;
-  if (created == nullptr || !LstatPath(created->_Path(), &st)) return 0;
   Step step;
+  if (created == nullptr || !IdentifyEntry(AT_FDCWD, created->_Path().c_str(), &step.made))
+    return 0;
   step.kind = kCreatedStep;
   step.path = created->_Path();
-  step.node = node_ref((int32)st.st_dev, (int64)st.st_ino);
-  step.born = BirthTime(AT_FDCWD, step.path.c_str());
   fJournal.push_back(step);
   return 0;
 }
@@ -748,19 +760,12 @@ int32 DestManager::SafeDelete(BEntry* existing, BDirectory* folder) {
 // Removes the entry at `path` only when it is still the node this install
 // made there: a folder only once it is empty again. True when it is gone
 // (or was gone already); false when something not ours stands there.
-static bool RemoveOwnEntry(const std::string& path, const node_ref& made, int64 born) {
+static bool RemoveOwnEntry(const std::string& path, const NodeIdentity& made) {
   const size_t slash = path.rfind('/');
   const std::string parentPath = slash == 0 ? "/" : path.substr(0, slash);
-  const char* name = path.c_str() + slash + 1;
   const int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0) return errno == ENOENT;
-  struct stat st;
-  bool gone = true;
-  if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    const bool ours = (int64)st.st_ino == made.node && (int32)st.st_dev == made.device &&
-                      BirthTime(parent, name) == born;
-    gone = ours && unlinkat(parent, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0;
-  }
+  const bool gone = RemoveIdentifiedEntry(parent, path.c_str() + slash + 1, made);
   close(parent);
   return gone;
 }
@@ -774,7 +779,7 @@ bool DestManager::_Undo(size_t mark) {
       // Only the node this install made goes: an entry another program or
       // the user put at that name since, or a folder that now holds
       // something the install did not write, stays and is reported.
-      if (!RemoveOwnEntry(step.path, step.node, step.born)) {
+      if (!RemoveOwnEntry(step.path, step.made)) {
         Alert("\"%s\" was changed after the install wrote it and was left in place.",
               step.path.c_str());
       }

@@ -49,6 +49,14 @@ typedef bool (*VersionReader)(const BEntry* file, int32 version[5]);
 // resource ('APPV' 1, BAppFileInfo).
 bool ReadAppVersion(const BEntry* file, int32 version[5]);
 
+// Who an entry is: its device and inode, and its birth time (ns, -1 where
+// the file system keeps none) to tell it from a later node that reused the
+// number.
+struct NodeIdentity {
+  node_ref node;
+  int64 born = -1;
+};
+
 // One rescued entry: the folder it came from and where it now is.
 struct DeleteItem {
   entry_ref folder;
@@ -156,8 +164,7 @@ class DestManager {
     StepKind kind;
     std::string path;   // created entry; renamed entry's old path
     std::string other;  // renamed entry's new path
-    node_ref node;      // created entry's node
-    int64 born = -1;    // and its birth time (ns), -1 when unknown
+    NodeIdentity made;  // created entry's node
     DeleteItem rescue;
   };
 
@@ -211,6 +218,13 @@ int OpenBeneathByWalk(int base, const char* path, int flags, mode_t mode = 0);
 // first failure.
 status_t CreatePathAt(const BDirectory* start, const char* path, BEntry* result);
 status_t CreateFullPath(const char* path, BEntry* result);
+// Who an entry is (IdentifyEntry); links are not followed, false when
+// `name` is not in `folder`.
+bool IdentifyEntry(int folder, const char* name, NodeIdentity* identity);
+// Removes `name` in `folder` only while it is still the node `identity`
+// names (a folder only once empty). True when it is gone or was gone
+// already; false when another node stands there or the removal failed.
+bool RemoveIdentifiedEntry(int folder, const char* name, const NodeIdentity& identity);
 // The platform folder with its volume's mount point removed ("/boot/home"
 // gives "/home"), naming the same place below any volume's root;
 // B_BAD_VALUE for an unknown code.

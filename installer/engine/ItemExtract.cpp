@@ -44,11 +44,11 @@ static const char* const kReplaceKindLines[4] = {
 
 void ReplaceText(char* buffer, size_t size, int32 kind, const char* name, const char* folderPath) {
   if (kind <= 0 || kind > 3)
-    snprintf(buffer, size, "An item with the name \"%s\" already exists in\n\"%s\"", name,
-             folderPath);
+    FormatAlertText(buffer, size, "An item with the name \"%s\" already exists in\n\"%s\"", name,
+                    folderPath);
   else
-    snprintf(buffer, size, "An item named \"%s\"\n%s%s\"", name, kReplaceKindLines[kind],
-             folderPath);
+    FormatAlertText(buffer, size, "An item named \"%s\"\n%s%s\"", name, kReplaceKindLines[kind],
+                    folderPath);
 }
 
 void AppendPostfix(char* buffer, int32 size, const char* postfix, int32 at) {
@@ -107,7 +107,7 @@ status_t RenameExisting(BDirectory* folder, BEntry* entry, const char* postfix, 
 // about an item that failed; "Continue" passes over it, noted as missing.
 static int32 AskContinue(DestManager* dest, const char* format, const char* argument) {
   char text[1024];
-  snprintf(text, sizeof(text), format, argument);
+  FormatAlertText(text, sizeof(text), format, argument);
   if (!askContinue(text)) return B_CANCELED;
   dest->NoteIncomplete();
   return 0;
@@ -117,8 +117,8 @@ static int32 AskContinue(DestManager* dest, const char* format, const char* argu
 // question says which and why.
 static int32 AskAttributeFailure(DestManager* dest, InstallPack* package, const char* name) {
   char text[1024];
-  snprintf(text, sizeof(text), "The file \"%s\" could not be given its attribute %s.", name,
-           package->Reader()->AttributeFailure().c_str());
+  FormatAlertText(text, sizeof(text), "The file \"%s\" could not be given its attribute %s.", name,
+                  package->Reader()->AttributeFailure().c_str());
   if (!askContinue(text)) return B_CANCELED;
   dest->NoteIncomplete();
   return 0;
@@ -150,12 +150,17 @@ static void LogLine(DestManager* dest, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 static void LogLine(DestManager* dest, const char* format, ...) {
   if (!dest->writeLog) return;
-  char text[2048];
-  va_list args;
+  // Whole, however long its paths: a line cut short would lose its end
+  // of line and could end inside a character.
+  va_list args, again;
   va_start(args, format);
-  vsnprintf(text, sizeof(text), format, args);
+  va_copy(again, args);
+  const int length = vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  dest->Log(text);
+  std::string text(length > 0 ? (size_t)length + 1 : 1, '\0');
+  if (length > 0) vsnprintf(&text[0], text.size(), format, again);
+  va_end(again);
+  dest->Log(text.c_str());
 }
 
 bool ArchiveItem::HandleExisting(BDirectory* folder, BEntry* existing, bool& skip,
@@ -569,10 +574,10 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     }
     if (written != size) {
       char text[1024];
-      snprintf(text, sizeof(text),
-               "Warning, input and output file sizes do not match. The file \"%s\" may be "
-               "corrupt.",
-               name);
+      FormatAlertText(text, sizeof(text),
+                      "Warning, input and output file sizes do not match. The file \"%s\" may be "
+                      "corrupt.",
+                      name);
       doError(text);
       run = false;
     }
@@ -604,12 +609,14 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
   const std::string folderPath = oldPath.substr(0, oldPath.rfind('/'));
   const std::string oldName = oldPath.substr(oldPath.rfind('/') + 1);
   std::unique_ptr<BDirectory> folder(dest->OpenFolder(folderPath, false));
+  // The node judged here is the only one "remove unpatched" may delete.
   struct stat oldStat;
+  NodeIdentity judged;
   if (folder == nullptr ||
       fstatat(folder->_Fd(), oldName.c_str(), &oldStat, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(oldStat.st_mode)) {
+      !S_ISREG(oldStat.st_mode) || !IdentifyEntry(folder->_Fd(), oldName.c_str(), &judged)) {
     char text[1024];
-    snprintf(text, sizeof(text), "The file to patch for \"%s\" is no longer there.", name);
+    FormatAlertText(text, sizeof(text), "The file to patch for \"%s\" is no longer there.", name);
     doError(text);
     return dest->ReportProgress(dest->AllocSize(size));
   }
@@ -638,7 +645,8 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
     diffEntry.Remove();
     if (result != (int32)B_CANCELED) {
       char text[1024];
-      snprintf(text, sizeof(text), "Encountered error when decompressing patch for \"%s\".", name);
+      FormatAlertText(text, sizeof(text), "Encountered error when decompressing patch for \"%s\".",
+                      name);
       doError(text);
     }
     return result;
@@ -683,9 +691,15 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
       newEntry.Remove();
     } else {
       dest->RememberFile(&newEntry);
-      if (dest->removeUnpatched) {
-        BEntry old(unpatched.c_str());
-        old.Remove();
+      // Another program may have put a file of its own at that name since.
+      const std::string unpatchedName = unpatched.substr(unpatched.rfind('/') + 1);
+      if (dest->removeUnpatched &&
+          !RemoveIdentifiedEntry(folder->_Fd(), unpatchedName.c_str(), judged)) {
+        char text[1024];
+        FormatAlertText(text, sizeof(text),
+                        "\"%s\" was changed after it was patched and was left in place.",
+                        unpatched.c_str());
+        doError(text);
       }
       ISetType(&newEntry, dest);
       dest->LogFolder(folder.get());

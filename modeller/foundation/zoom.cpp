@@ -93,6 +93,12 @@ static void buildContrib(int dstSize, int srcSize, double scale) {
       list->p[list->n].weight = weight;
       list->n++;
     }
+    /* The kernel's weights sum to about one, less where the window is cut:
+       scaled to sum to one, a flat colour keeps its level. */
+    double sum = 0;
+    for (int k = 0; k < list->n; k++) sum += list->p[k].weight;
+    if (sum != 0)
+      for (int k = 0; k < list->n; k++) list->p[k].weight /= sum;
   }
 }
 
@@ -103,9 +109,13 @@ static void freeContrib(void) {
   contribEntries = NULL;
 }
 
+/* t is the share of the weight on pixels without colour; the colours are
+   the mean over the others (not darkened towards black by that share),
+   rounded to the nearest level. */
 static int toPixel(double t, double r, double g, double b) {
   if (t > 0.5) return -1;
-  int ri = (int)r, gi = (int)g, bi = (int)b;
+  double coloured = 1.0 - t;
+  int ri = (int)floor(r / coloured + 0.5), gi = (int)floor(g / coloured + 0.5), bi = (int)floor(b / coloured + 0.5);
   ri = ri < 0 ? 0 : ri > 255 ? 255 : ri;
   gi = gi < 0 ? 0 : gi > 255 ? 255 : gi;
   bi = bi < 0 ? 0 : bi > 255 ? 255 : bi;

@@ -1,8 +1,9 @@
 /* Filtered scaling of rasters: two separable passes (rows, then columns)
    with a reconstruction kernel, the Mitchell cubic (B = C = 1/3) of support
-   2. Weights are not normalised and channel sums are truncated, so a uniform
-   255 may come out as 254. A pixel whose weights fall more than half on
-   pixels without colour (-1) comes out -1. */
+   2. Each pixel's weights are scaled to sum to one and its levels rounded,
+   so a flat colour keeps its level. A pixel whose weights fall more than
+   half on pixels without colour (-1) comes out -1; otherwise its colour is
+   the weighted mean of the pixels with colour. */
 #ifndef ZOOM_H
 #define ZOOM_H
 

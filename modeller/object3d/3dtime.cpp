@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include "3drender.h"
+#include "wholefile.h"
 #include "zksys.h"
 
 time3dDef time3d;
@@ -19,7 +20,9 @@ time3dDef *time3dInit(void) {
 /* 1 when the whole record was appended (an fclose result of 0 would read
    as failure to callers that test for success). */
 int write3dTime(const char *text) {
-  FILE *file = fopen("3dtime.txt", "a");
+  /* A record in the working folder: a link or FIFO put at its name is
+     neither followed nor waited on. */
+  FILE *file = openRegularFileToAppend("3dtime.txt");
   if (!file) return 0;
   time_t now = time(NULL);
   char date[64];

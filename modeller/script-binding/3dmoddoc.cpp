@@ -1,6 +1,9 @@
 /* The toolbox documentation builder and its "Generate Documentation" window. */
 #include "3dmoddoc.h"
 
+#include <Errors.h>
+#include <RegularFile.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -13,9 +16,13 @@
 #include "grinput.h"
 #include "grstatic.h"
 #include "html.h"
+#include "safefile.h"
 #include "zkbe_main.h"
 
 modelerToolboxesDef modelerToolboxes;
+
+/* A document grows by one section per toolbox: far below this. */
+static const size_t kMaxDocumentBytes = 64u << 20;
 
 /* ---- the section ---- */
 
@@ -105,8 +112,17 @@ static void writeTool(FILE *file, const toolGrpItemDef *tool, int i, pictureCoun
 int modelerBuildDoc(const char *path, const char *title, const char *prefix) {
   const toolGrpDef *tools = modelerToolboxes.tools, *funcs = modelerToolboxes.funcs;
   if (!path || !tools || !funcs) return 0;
-  FILE *file = fopen(path, "a");
+  /* The document is kept whole: what it holds and the new section go to a
+     new file that replaces it only once written, so a failure half way
+     leaves it as it was. A link or anything but a regular file at the name
+     is refused. */
+  std::string before;
+  const status_t read = read_regular_file(path, kMaxDocumentBytes + 1, &before, O_NOFOLLOW);
+  if ((read != B_OK && read != B_ENTRY_NOT_FOUND) || before.size() > kMaxDocumentBytes) return 0;
+  safeFileDef save;
+  FILE *file = safeFileOpen(&save, path, "w");
   if (!file) return 0;
+  safeFileWrite(&save, before.data(), before.size());
   pictureCounterDef counter = {prefix ? prefix : "", 0};
   writeTab(file, tools, title, &counter);
   fputs("<TABLE>\n  <TR>\n    <TD VALIGN=TOP>\n", file);
@@ -125,7 +141,7 @@ int modelerBuildDoc(const char *path, const char *title, const char *prefix) {
     if (tool->image || (tool->label && tool->label[0])) writeTool(file, tool, i, &counter);
   }
   fputs("      </TABLE>\n    </TD>\n  </TR>\n</TABLE>\n", file);
-  return fclose(file) == 0;
+  return safeFileClose(&save);
 }
 
 /* ---- the window ---- */

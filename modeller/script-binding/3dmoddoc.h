@@ -13,8 +13,10 @@
 /* Appends the section of the shown toolbox (modelerToolboxes) to the file
    at path: pictures named by the prefix, a two-digit number counted from
    01 within the section and ".jpg" (a name without a folder is relative to
-   the working folder). 1 when written, 0 when the file cannot be opened for
-   appending or no toolbox is known (nothing written then). */
+   the working folder). The file is replaced whole by its old contents and
+   the section. 1 when written, 0 when no toolbox is known, the file is no
+   regular file (a link is not followed) or cannot be read or replaced: the
+   file is then as it was. */
 int modelerBuildDoc(const char *path, const char *title, const char *prefix);
 
 /* The modal window: "Ok" with a path and a prefix builds the section (an

@@ -8,6 +8,9 @@
 #include <SDL.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -34,8 +37,16 @@ class WavFile {
 
   bool Open(const char* path) {
     Close();
-    fFile = fopen(path, "wb");
-    if (fFile == nullptr) return false;
+    // The capture grows in place block by block, as a log does: a link at
+    // its name is not followed, and a FIFO or device is refused, never
+    // waited on or written.
+    const int fd = open_regular_file(path, O_WRONLY | O_CREAT | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    fFile = ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (fFile == nullptr) {
+      close(fd);
+      return false;
+    }
     fDataBytes = 0;
     WriteHeader();
     return true;

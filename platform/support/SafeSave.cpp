@@ -10,10 +10,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,43 @@ std::string folder_of(const std::string& path) {
 std::string name_of(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Copies the extended attributes of the regular file `name` in `folder` (a
+// link is never followed) to the file open as `to`. A user attribute that
+// cannot be copied fails the copy, so a save never silently drops what the
+// user attached; the other name spaces (access lists, security labels) are
+// copied where the process may set them.
+status_t copy_attributes(int folder, const std::string& name, int to) {
+  const int from = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // One we may not read (or that went or changed kind since) shows us none.
+  if (from < 0) return B_OK;
+  struct stat st;
+  if (fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(from);
+    return B_OK;
+  }
+  std::vector<char> names(64), value(256);
+  ssize_t length = 0;
+  status_t status = B_OK;
+  // A list or value may grow between asking its size and reading it.
+  while ((length = flistxattr(from, names.data(), names.size())) < 0) {
+    if (errno == ENOTSUP) length = 0;
+    if (errno != ERANGE) break;
+    names.resize(names.size() * 2);
+  }
+  if (length < 0) status = status_for(errno);
+  for (ssize_t at = 0; status == B_OK && at < length; at += (ssize_t)strlen(&names[at]) + 1) {
+    const char* attribute = &names[at];
+    ssize_t size;
+    while ((size = fgetxattr(from, attribute, value.data(), value.size())) < 0 && errno == ERANGE)
+      value.resize(value.size() * 2);
+    const bool copied = size >= 0 && fsetxattr(to, attribute, value.data(), (size_t)size, 0) == 0;
+    if (!copied && strncmp(attribute, "user.", 5) == 0 && !(size < 0 && errno == ENODATA))
+      status = status_for(errno);
+  }
+  close(from);
+  return status;
 }
 
 // Gives the file the old one's owner and group, or the group alone where we
@@ -238,6 +277,9 @@ SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
     fGroup = st.st_gid;
     fKeepMode = true;
     fMode = st.st_mode & 07777;
+    // Before the caller writes: attributes the caller sets win.
+    const status_t copied = copy_attributes(fFolder, fName, fFD);
+    if (copied != B_OK) Fail(copied);
   }
 }
 

@@ -12,7 +12,10 @@
 // Mode: the finished file gets the old target's permission bits, owner and
 // group when it replaces a regular file (the owner only where the process may
 // give files away), else `mode` under the process's umask, as open() applies
-// it. Extended attributes and hard links of the old file are not carried over.
+// it. The old file's extended attributes are copied to the temporary when it
+// is opened (a caller may then set or remove its own); a user attribute that
+// cannot be copied fails the save. Hard links of the old file are not
+// carried over.
 // Links: a link at the target is replaced by the new file, unless
 // kSafeSaveThroughLink asks to replace the file the link names.
 // Threading: one SafeSave belongs to one thread; saves of different targets

@@ -552,6 +552,49 @@ TEST_F(CopyTest, AFileFitsWhenItsBlocksLeaveExactlyTheReserve) {
   }
 }
 
+// A sparse file needs room for its data, not its length: 1 GB with two
+// extents of 64 KiB (128 blocks of 1 KiB and one more) fits where 300
+// blocks are free above the reserve, and its copy keeps the holes.
+TEST_F(CopyTest, ASparseFileFitsWhereItsDataFits) {
+  const std::string sparse = from + "/sparse";
+  Shell("dd if=/dev/urandom of=" + shellQuote(sparse) + " bs=64k count=1 status=none && " +
+        "dd if=/dev/urandom of=" + shellQuote(sparse) + " bs=64k count=1 seek=8000 conv=notrunc " +
+        "status=none && truncate -s 1G " + shellQuote(sparse));
+  struct stat st;
+  ASSERT_EQ(stat(sparse.c_str(), &st), 0);
+  if ((int64)st.st_blocks * 512 >= st.st_size) GTEST_SKIP() << "the file system keeps no holes";
+  platform::FakeVolume fake;
+  fake.folder = to;
+  fake.name = "Small";
+  fake.flags = B_FS_IS_PERSISTENT;
+  fake.blockSize = 1024;
+  fake.capacity = 1 << 30;
+  fake.freeBytes = (128 + 300) * 1024;
+  int32 device = platform::add_fake_volume(fake);
+  ASSERT_GE(device, 0);
+  test_kit::ScopedRecording recording;
+  test_kit::AnswerAlert(0);
+  EXPECT_EQ(CopyTo(sparse, to), CopyOutcome::Copied);
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+  platform::remove_fake_volume(device);
+  // Its data where it was (comparing the whole gigabyte would take long).
+  auto extent = [](const std::string& path, off_t at) {
+    std::string bytes(65536, '\0');
+    const int fd = open(path.c_str(), O_RDONLY);
+    const ssize_t got = pread(fd, &bytes[0], bytes.size(), at);
+    close(fd);
+    return got == (ssize_t)bytes.size() ? bytes : std::string();
+  };
+  for (off_t at : {(off_t)0, (off_t)8000 * 65536}) {
+    EXPECT_FALSE(extent(sparse, at).empty());
+    EXPECT_TRUE(extent(sparse, at) == extent(to + "/sparse", at)) << "the data at " << at;
+  }
+  struct stat copied;
+  ASSERT_EQ(stat((to + "/sparse").c_str(), &copied), 0);
+  EXPECT_EQ(copied.st_size, st.st_size);
+  EXPECT_LT((int64)copied.st_blocks * 512, 1 << 20) << "the copy keeps the holes";
+}
+
 // Block estimates: data blocks plus one, attributes where the volume keeps
 // them, the small-data area of "bfs" volumes.
 TEST_F(CopyTest, PreflightEstimatesBlocksForDataAndAttributes) {

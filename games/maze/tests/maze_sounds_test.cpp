@@ -10,6 +10,7 @@
 #include <SharedAudio.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -252,6 +253,19 @@ TEST(PelkSounds, TheMusicListSkipsWhatTheLibraryCannotReadAndLogsIt) {
   EXPECT_FALSE(none.PlayRandomMusic(true));
   EXPECT_FALSE(none.PlayNextMusic(true));
   EXPECT_EQ("", testsupport::readFile(empty.app + "Unrecognized Musics"));
+}
+
+TEST(PelkSounds, TheMusicLogNeverEmptiesTheFileALinkAtItsNameNames) {
+  ScopedPullSink sink;
+  FatalRecorder fatal;
+  MusicFolder folder;
+  const std::string log = folder.app + "Unrecognized Musics", other = folder.app + "other";
+  testsupport::writeFile(other, "not ours");
+  ASSERT_EQ(0, symlink(other.c_str(), log.c_str()));
+  PelkSounds sounds(folder.app.c_str(), &folder.prefs);
+  ASSERT_TRUE(sounds.IsValid()) << fatal.Last();
+  EXPECT_EQ(4, sounds.MusicCount());
+  EXPECT_EQ("not ours", testsupport::readFile(other));
 }
 
 TEST(PelkSounds, NextMusicWrapsRandomNeverRepeatsAndTheMenuFollows) {

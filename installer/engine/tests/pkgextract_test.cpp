@@ -1,5 +1,6 @@
 // Destinations, rescue and rollback, and the replace policies of items
 // installed into a fake volume.
+#include "Alerts.h"
 #include "DestManager.h"
 #include "ItemExtract.h"
 #include "enginetest.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string.h>
 #include <sys/stat.h>
@@ -368,6 +370,28 @@ TEST(AppendPostfixTest, PlacesThePostfixWithinTheBuffer) {
     AppendPostfix(buffer, c.size, ".old", c.at);
     EXPECT_STREQ(buffer, c.result) << c.text << " " << c.size << " " << c.at;
   }
+}
+
+TEST(FormatAlertTextTest, ALongTextIsCutWholeCharactersFirst) {
+  // Each character of 1 to 4 bytes, shifted so that the 1024-byte limit
+  // falls on each of its bytes in turn.
+  for (const std::string character : {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+    for (size_t shift = 0; shift < character.size(); shift++) {
+      std::string name(shift, 'n');
+      while (name.size() < 1100) name += character;
+      char text[1024];
+      FormatAlertText(text, sizeof(text), "\"%s\"", name.c_str());
+      const std::string shown = text;
+      const std::string whole = "\"" + name + "\"";
+      SCOPED_TRACE(testing::Message() << character.size() << "-byte characters, shift " << shift);
+      EXPECT_EQ(whole.compare(0, shown.size(), shown), 0);
+      EXPECT_GT(shown.size(), sizeof(text) - 1 - character.size());
+      EXPECT_NE((uint8)whole[shown.size()] & 0xC0, 0x80) << "cut inside a character";
+    }
+  }
+  char text[1024];
+  FormatAlertText(text, sizeof(text), "The file \"%s\" is %d bytes.", "\xC3\xA9t\xC3\xA9", 7);
+  EXPECT_STREQ(text, "The file \"\xC3\xA9t\xC3\xA9\" is 7 bytes.");
 }
 
 TEST(CompareVersionsTest, FirstDifferingFieldDecides) {
@@ -999,6 +1023,59 @@ TEST_F(PatchInstall, APatchThatFailsLeavesTheOriginalAlone) {
     if (c.alert != nullptr) {
       ASSERT_FALSE(alerts.texts().empty());
       EXPECT_EQ(alerts.texts().front(), c.alert);
+    }
+  }
+}
+
+// Runs `act` when the patcher reports its last progress, after it has read
+// the old file and before it puts the patched one in place.
+class OnLastProgress : public ProgressSink {
+ public:
+  explicit OnLastProgress(std::function<void()> act) : fAct(std::move(act)) {}
+  bool Answer(BMessage* message) override {
+    if (message->what == 'Uprg' && fAct) fAct();
+    return false;
+  }
+
+ private:
+  std::function<void()> fAct;
+};
+
+TEST_F(PatchInstall, RemovingTheUnpatchedFileDeletesOnlyTheNodeItPatched) {
+  const std::string oldText(5000, 'o'), newText = std::string(4000, 'o') + "new tail";
+  struct Case {
+    const char* what;
+    bool replacedMeanwhile;
+  } cases[] = {{"the patched file goes", false}, {"another program's file stays", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(oldText, newText);
+    run("rm -rf " + shellQuote(apps()) + "/* " + shellQuote(fTemp.file("moved")));
+    writeFile(apps("app"), oldText);
+    ASSERT_NE(fManager->DirectoryFor(-1, nullptr, false, false, fPatch.get()), nullptr);
+    fManager->removeUnpatched = true;
+    // The judged file is moved away (so its inode stays taken) and another
+    // file takes its name.
+    OnLastProgress sink([&] {
+      struct stat st;
+      if (!c.replacedMeanwhile || lstat(apps("app").c_str(), &st) != 0) return;
+      rename(apps("app").c_str(), fTemp.file("moved").c_str());
+      writeFile(apps("app"), "another program's file");
+    });
+    SPackData reader(&sink);
+    fPatch->SetProgressTarget(&reader);
+    AlertRecorder alerts;
+    BDirectory* output = nullptr;
+    ASSERT_EQ(fPatch->ExtractItem(fPack.get(), fApps, fManager.get(), 1, false, &output), 0);
+    fPatch->SetProgressTarget(nullptr);
+    EXPECT_EQ(readFile(apps("app")), newText);
+    if (c.replacedMeanwhile) {
+      EXPECT_EQ(readFile(apps("app.old")), "another program's file");
+      EXPECT_EQ(alerts.last(), "\"" + apps("app.old") +
+                                   "\" was changed after it was patched and was left in place.");
+    } else {
+      EXPECT_EQ(access(apps("app.old").c_str(), F_OK), -1);
+      EXPECT_TRUE(alerts.texts().empty()) << alerts.last();
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -80,6 +81,30 @@ TEST(WholeFile, ReadersRefuseFifosAndFoldersWithoutWaiting) {
     EXPECT_FALSE(r.read(dir.file("missing").c_str()));
   }
   EXPECT_EQ(openRegularFile(nullptr, nullptr), nullptr);
+}
+
+TEST(WholeFile, RecordWritersNeverGoThroughALink) {
+  struct Writer {
+    const char *name;
+    FILE *(*open)(const char *);
+    const char *written;  // the file after writing "new" over "old"
+  } writers[] = {{"from the start", openRegularFileToWrite, "new"}, {"appending", openRegularFileToAppend, "oldnew"}};
+  for (const Writer &w : writers) {
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    const std::string record = dir.file("record"), other = dir.file("other");
+    ASSERT_TRUE(testsupport::writeFile(other, "not ours"));
+    ASSERT_EQ(symlink(other.c_str(), record.c_str()), 0);
+    EXPECT_EQ(w.open(record.c_str()), nullptr);
+    EXPECT_EQ(testsupport::readFile(other), "not ours");
+    ASSERT_EQ(unlink(record.c_str()), 0);
+    ASSERT_TRUE(testsupport::writeFile(record, "old"));
+    FILE *file = w.open(record.c_str());
+    ASSERT_NE(file, nullptr);
+    fputs("new", file);
+    fclose(file);
+    EXPECT_EQ(testsupport::readFile(record), w.written);
+  }
 }
 
 TEST(WholeFile, RegularFilesComeBackWhole) {

@@ -37,10 +37,13 @@ std::vector<int> literalPass(const std::vector<int> &src, int sw, int sh, int dw
   for (int i = 0; i < dw; i++) {
     double center = i / scale;
     for (int line = 0; line < lines; line++) {
-      double t = 0, r = 0, g = 0, b = 0;
+      double t = 0, r = 0, g = 0, b = 0, sum = 0;
       int n = 0;
+      for (int j = (int)ceil(center - support); j <= (int)floor(center + support) && n < capacity; j++, n++)
+        sum += Mitchell_filter((center - j) / fscale) / fscale;
+      n = 0;
       for (int j = (int)ceil(center - support); j <= (int)floor(center + support) && n < capacity; j++, n++) {
-        double w = Mitchell_filter((center - j) / fscale) / fscale;
+        double w = Mitchell_filter((center - j) / fscale) / fscale / sum;
         int k = j < 0 ? -j : j >= srcSize ? 2 * srcSize - 1 - j : j;
         k = k < 0 ? 0 : k >= srcSize ? srcSize - 1 : k;
         int p = rows ? src[(size_t)line * sw + k] : src[(size_t)k * sw + line];
@@ -52,8 +55,8 @@ std::vector<int> literalPass(const std::vector<int> &src, int sw, int sh, int dw
           b += w * (p & 255);
         }
       }
-      auto clamp = [](double v) {
-        int x = (int)v;
+      auto clamp = [t](double v) {
+        int x = (int)floor(v / (1 - t) + 0.5);
         return x < 0 ? 0 : x > 255 ? 255 : x;
       };
       int pixel = t > 0.5 ? -1 : clamp(r) << 16 | clamp(g) << 8 | clamp(b);
@@ -111,21 +114,26 @@ TEST(Zoom, SameSizeCopiesAndSizesClamp) {
   for (rasterDef *x : {r, copy, dot}) freeRaster(x);
 }
 
-TEST(Zoom, UniformColourTruncatesWithoutNormalising) {
-  // The weights sum to a hair below 1, and each pass truncates: white loses
-  // up to one level per pass.
-  rasterDef *white = newRaster(10, 10, 0xFFFFFF);
-  rasterDef *big = zoomRaster(white, 20, 20);
-  bool sawTruncation = false;
-  for (int p : pixelsOf(big)) {
-    ASSERT_EQ(p & 0xFF, (p >> 8) & 0xFF);
-    ASSERT_EQ(p & 0xFF, p >> 16);
-    ASSERT_GE(p & 0xFF, 253);
-    sawTruncation |= (p & 0xFF) < 255;
+TEST(Zoom, FlatColoursKeepTheirLevel) {
+  // Larger, smaller and mixed, each level in each channel, and beside
+  // pixels without colour.
+  const int sizes[][2] = {{20, 20}, {3, 3}, {7, 23}, {1, 1}, {31, 4}};
+  for (int level : {0, 1, 128, 254, 255}) {
+    const int colour = level << 16 | (255 - level) << 8 | level;
+    for (bool holes : {false, true}) {
+      rasterDef *flat = newRaster(10, 10, colour);
+      if (holes)
+        for (int i = 0; i < 10; i++) flat->pixels[i * 10 + (i * 3) % 10] = -1;
+      for (const auto &size : sizes) {
+        rasterDef *z = zoomRaster(flat, size[0], size[1]);
+        int wrong = 0;
+        for (int p : pixelsOf(z)) wrong += p != colour && p != -1;
+        EXPECT_EQ(wrong, 0) << "level " << level << (holes ? " with holes" : "") << " to " << size[0] << "x" << size[1];
+        freeRaster(z);
+      }
+      freeRaster(flat);
+    }
   }
-  EXPECT_TRUE(sawTruncation);
-  freeRaster(white);
-  freeRaster(big);
 }
 
 TEST(Zoom, TransparencyGoesByWeight) {
@@ -218,10 +226,11 @@ TEST(Zoom, MatchesImageMagickMitchell) {
     rasterDef *z = zoomRaster(r, c.width, c.height);
     int lowest, highest;
     interiorDifference(z, peer, c.offset, c.border, &lowest, &highest);
-    // Each of our two passes truncates (up to one level lower per pass)
-    // where the peer rounds; nothing else may differ.
+    // Our first pass rounds to whole levels where the peer keeps 16-bit
+    // fractions, and its negative lobes carry that rounding on: two levels
+    // either way, nothing more (no bias towards dark).
     EXPECT_GE(lowest, -2) << c.what;
-    EXPECT_LE(highest, 1) << c.what;
+    EXPECT_LE(highest, 2) << c.what;
     freeRaster(z);
   }
   freeRaster(r);

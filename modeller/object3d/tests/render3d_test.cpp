@@ -1,5 +1,7 @@
 // The render loops: culling, painter's order, the pools and lists, targets,
 // the depth buffer, lights, the rasteriser choice and the timing file.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -380,6 +382,27 @@ TEST_F(Render3dTest, TimingFileIsAppended) {
   // Intervals are taken across the clock's wrap.
   EXPECT_GE(time3dSince((int)((unsigned)getTime() - 5u)), 5);
   EXPECT_LE(time3dSince((int)((unsigned)getTime() - 5u)), 6);
+}
+
+TEST_F(Render3dTest, TimingRecordGoesNeitherThroughALinkNorIntoAFifo) {
+  testsupport::TempDir dir;
+  char old[4096];
+  ASSERT_TRUE(getcwd(old, sizeof old));
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  testsupport::writeFile(dir.file("other"), "not ours");
+  ASSERT_EQ(symlink(dir.file("other").c_str(), "3dtime.txt"), 0);
+  EXPECT_EQ(write3dTime("through a link"), 0);
+  EXPECT_EQ(testsupport::readFile(dir.file("other")), "not ours");
+  ASSERT_EQ(unlink("3dtime.txt"), 0);
+  // With a reader waiting, opening the FIFO would succeed: only the check
+  // of what lies at the name refuses it.
+  ASSERT_EQ(mkfifo("3dtime.txt", 0600), 0);
+  const int reader = open("3dtime.txt", O_RDONLY | O_NONBLOCK);
+  EXPECT_EQ(write3dTime("into a fifo"), 0);
+  char byte;
+  EXPECT_LE(read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+  close(reader);
+  ASSERT_EQ(chdir(old), 0);
 }
 
 TEST_F(Render3dTest, SpeedTestRendersEveryAngleAndRecords) {

@@ -3,6 +3,8 @@
 // ImageMagick's identify (the JPEG pictures): numbering, shortcut lines,
 // rows left out, escaped texts and pictures linked only when written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -123,6 +125,34 @@ TEST_F(DocBuilder, AScreenPictureThatFailsIsNeitherWrittenNorLinked) {
   EXPECT_NE(text.find("Title with &lt;tags&gt; &amp; &quot;quotes&quot;</A>"), std::string::npos);
   std::string report;
   EXPECT_LT(tidyStatus(&report), 2) << report;
+}
+
+TEST_F(DocBuilder, ASectionThatCannotBeWrittenWholeLeavesTheDocumentAsItWas) {
+  shot = nullptr;
+  const std::string before = readFile(html), prefix = dir.path() + "/p";
+  {
+    SCOPED_TRACE("a write past the file-size limit");
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit low = old;
+    low.rlim_cur = before.size() + 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    const int built = modelerBuildDoc(html.c_str(), "Face Toolbox", prefix.c_str());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(readFile(html), before);
+  }
+  {
+    SCOPED_TRACE("a link at the document's name");
+    const std::string other = dir.file("other.html");
+    testsupport::writeFile(other, "not ours");
+    ASSERT_EQ(unlink(html.c_str()), 0);
+    ASSERT_EQ(symlink(other.c_str(), html.c_str()), 0);
+    EXPECT_EQ(modelerBuildDoc(html.c_str(), "Face Toolbox", prefix.c_str()), 0);
+    EXPECT_EQ(readFile(other), "not ours");
+    struct stat st;
+    EXPECT_TRUE(lstat(html.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+  }
 }
 
 TEST_F(DocBuilder, NothingIsWrittenWithoutAFileOrToolboxes) {

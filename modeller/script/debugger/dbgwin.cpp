@@ -30,11 +30,6 @@
 #define DBG_LOCAL_TEXT 2048
 #define DBG_MARGIN 13
 
-typedef struct {
-  const char *start; /* in the source text; the line ends at '\n' or '\0' */
-  int breakpoint;
-} dbgLineDef;
-
 enum { DBG_BREAKS, DBG_GLOBALS, DBG_LOCALS };
 
 static struct {
@@ -467,52 +462,58 @@ int sourceDisplayEvent(int type, int x, int y, int key, grObjDef *widget) {
   return 1;
 }
 
-/* Reads the source: carriage returns dropped, tabs as four blanks, split
-   at line feeds. Leaves the display empty when the file cannot be read. */
-static void readSource(const char *path) {
-  /* Only a regular file: a FIFO in its place never holds the debugger. */
-  FILE *f = openRegularFile(path, NULL);
-  if (!f) return;
-  int cap = 4096, len = 0;
-  char *text = (char *)gMalloc(cap);
-  int c;
-  while (text && (c = fgetc(f)) != EOF) {
-    if (c == '\r') continue;
-    if (len + 5 >= cap) {
-      char *grown = (char *)gRealloc(text, cap * 2);
-      if (!grown) break;
-      text = grown;
-      cap *= 2;
-    }
+int dbgSourceLines(const char *bytes, size_t size, char **text, dbgLineDef **lines, int *count, int *maxLen) {
+  *text = NULL;
+  *lines = NULL;
+  *count = *maxLen = 0;
+  /* Each byte gives at most four (a tab), and the end one more. */
+  if (size > ((size_t)INT32_MAX - 1) / 4) return 0;
+  char *out = (char *)gMalloc((int)(size * 4 + 1));
+  if (!out) return 0;
+  int len = 0;
+  for (size_t i = 0; i < size; i++) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\0') continue;
     if (c == '\t') {
-      memcpy(text + len, "    ", 4);
+      memcpy(out + len, "    ", 4);
       len += 4;
     } else {
-      text[len++] = (char)c;
+      out[len++] = c;
     }
   }
-  fclose(f);
-  if (!text) return;
-  text[len] = '\0';
+  out[len] = '\0';
   int n = 1;
-  for (int i = 0; i < len; i++) n += text[i] == '\n';
-  if (len > 0 && text[len - 1] == '\n') n--;
-  dbg.lines = (dbgLineDef *)gMalloc((n > 0 ? n : 1) * (int)sizeof(dbgLineDef));
-  if (!dbg.lines) {
-    gFree(text);
-    return;
+  for (int i = 0; i < len; i++) n += out[i] == '\n';
+  if (len > 0 && out[len - 1] == '\n') n--;
+  dbgLineDef *found = (dbgLineDef *)gMalloc((n > 0 ? n : 1) * (int)sizeof(dbgLineDef));
+  if (!found) {
+    gFree(out);
+    return 0;
   }
-  dbg.text = text;
-  const char *p = text;
+  const char *p = out;
   for (int i = 0; i < n; i++) {
-    dbg.lines[i].start = p;
-    dbg.lines[i].breakpoint = 0;
+    found[i].start = p;
+    found[i].breakpoint = 0;
     const char *end = strchr(p, '\n');
     int l = end ? (int)(end - p) : (int)strlen(p);
-    if (l > dbg.maxLen) dbg.maxLen = l;
+    if (l > *maxLen) *maxLen = l;
     p += l + (end != NULL);
   }
-  dbg.nbLines = n;
+  *text = out;
+  *lines = found;
+  *count = n;
+  return 1;
+}
+
+/* Reads the source (see dbgSourceLines). Leaves the display empty when the
+   file cannot be read. */
+static void readSource(const char *path) {
+  /* Only a regular file: a FIFO in its place never holds the debugger. */
+  size_t size = 0;
+  unsigned char *bytes = loadWholeFile(path, &size);
+  if (!bytes) return;
+  dbgSourceLines((const char *)bytes, size, &dbg.text, &dbg.lines, &dbg.nbLines, &dbg.maxLen);
+  gFree(bytes);
 }
 
 /* ---- The window ---- */

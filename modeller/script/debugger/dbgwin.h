@@ -5,10 +5,26 @@
 #ifndef DBGWIN_H
 #define DBGWIN_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "graphobj.h"
 #include "zkscript.h"
+
+/* One line of the source view: where it starts in the view's text (it ends
+   at '\n' or '\0') and whether it has a breakpoint dot. */
+typedef struct {
+  const char *start;
+  int breakpoint;
+} dbgLineDef;
+
+/* The source view's text and lines made of a script's bytes: carriage
+   returns and NUL bytes dropped, tabs as four blanks, split at line feeds.
+   The text (ended by '\0') in *text and the lines in *lines, both from
+   gMalloc and the caller's; their number in *count, the longest line's
+   length in *maxLen. 1, or 0 when memory runs out (nothing given then).
+   No state; any thread. */
+int dbgSourceLines(const char *bytes, size_t size, char **text, dbgLineDef **lines, int *count, int *maxLen);
 
 /* Opens the window modally on the compiled machine with its source file and
    returns when it is closed. Compile errors keep it closed (an "Error" box

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -338,6 +342,25 @@ TEST(WavSink, WritesWhatIsPlayedInRealTime) {
   const char* rms = strstr(stat.c_str(), "RMS     amplitude:");
   ASSERT_NE(nullptr, rms) << stat;
   EXPECT_NEAR(0.5 / sqrt(2.0), atof(rms + strlen("RMS     amplitude:")), 0.02);
+}
+
+TEST(WavSink, NeitherFollowsALinkNorWritesIntoAFifoAtItsName) {
+  testsupport::TempDir dir;
+  const std::string wav = dir.file("out.wav"), other = dir.file("other");
+  ScopedPullSink restore;
+  testsupport::writeFile(other, "not ours");
+  ASSERT_EQ(0, symlink(other.c_str(), wav.c_str()));
+  EXPECT_NE(B_OK, media_kit::SetAudioSink(media_kit::SinkKind::kWav, wav.c_str()));
+  EXPECT_EQ("not ours", testsupport::readFile(other));
+  ASSERT_EQ(0, unlink(wav.c_str()));
+  // With a reader waiting, opening the FIFO would succeed: only the check
+  // of what lies at the name refuses it.
+  ASSERT_EQ(0, mkfifo(wav.c_str(), 0600));
+  const int reader = open(wav.c_str(), O_RDONLY | O_NONBLOCK);
+  EXPECT_NE(B_OK, media_kit::SetAudioSink(media_kit::SinkKind::kWav, wav.c_str()));
+  char byte;
+  EXPECT_LE(read(reader, &byte, 1), 0) << "nothing was written into the FIFO";
+  close(reader);
 }
 
 // The SDL2 sink on SDL's own disk-writing audio driver: what the device

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "peer.h"
 #include "tempdir.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <string>
@@ -55,6 +57,34 @@ TEST(SafeSave, ReplacesTheFileWholeAndKeepsItsMode) {
   EXPECT_EQ(readFile(target), "new contents");
   EXPECT_EQ(ModeOf(target), 0600u);
   EXPECT_EQ(Entries(dir.path()).size(), 1u) << "no temporary is left";
+}
+
+TEST(SafeSave, KeepsTheReplacedFilesAttributesUnlessTheCallerSetsItsOwn) {
+  REQUIRE_TOOL("getfattr", "attr");
+  TempDir dir;
+  const std::string target = dir.file("document");
+  ASSERT_TRUE(writeFile(target, "old"));
+  const std::string large(3000, 'v');
+  ASSERT_EQ(setxattr(target.c_str(), "user.note", "kept", 4, 0), 0);
+  ASSERT_EQ(setxattr(target.c_str(), "user.large", large.data(), large.size(), 0), 0);
+  ASSERT_EQ(setxattr(target.c_str(), "user.type", "old/type", 8, 0), 0);
+  const std::string dump = "getfattr -d -m - --absolute-names " + testsupport::shellQuote(target);
+  const std::string before = testsupport::runOutput(dump);
+  ASSERT_NE(before.find("user.large"), std::string::npos) << before;
+
+  EXPECT_EQ(safe_save_file(target.c_str(), "new", 3), B_OK);
+  EXPECT_EQ(testsupport::runOutput(dump), before);
+
+  SafeSave save(target.c_str());
+  ASSERT_EQ(fsetxattr(save.FD(), "user.type", "new/type", 8, 0), 0);
+  ASSERT_EQ(fremovexattr(save.FD(), "user.note"), 0);
+  ASSERT_EQ(save.Write("newer", 5), B_OK);
+  ASSERT_EQ(save.Commit(), B_OK);
+  EXPECT_EQ(testsupport::runOutput("getfattr --only-values -n user.type --absolute-names " +
+                                   testsupport::shellQuote(target)),
+            "new/type");
+  EXPECT_EQ(getxattr(target.c_str(), "user.note", nullptr, 0), -1) << "removed by the caller";
+  EXPECT_EQ(getxattr(target.c_str(), "user.large", nullptr, 0), (ssize_t)large.size());
 }
 
 TEST(SafeSave, GivesANewFileTheModeUnderTheUmask) {
