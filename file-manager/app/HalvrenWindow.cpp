@@ -29,6 +29,7 @@
 #include "GetInfo.h"
 #include "HalvrenEntry.h"
 #include "Helpers.h"
+#include "ListedText.h"
 #include "Messages.h"
 #include "OptionsWindow.h"
 #include "Operations.h"
@@ -534,11 +535,7 @@ void HalvrenWindow::EmptyTrash() {
   if (HalvrenEntry::EmptyTrash(&failed)) return;
   // The Trash is emptied without asking, but what could not be deleted is
   // said, never passed over.
-  std::string text = "These items could not be deleted from the Trash:";
-  const size_t shown = std::min<size_t>(failed.size(), 20);
-  for (size_t i = 0; i < shown; i++) text += "\n\t" + failed[i];
-  if (failed.size() > shown)
-    text += "\n\t... and " + Number((int)(failed.size() - shown)) + " more";
+  std::string text = fm::ListedText("These items could not be deleted from the Trash:", failed, 20);
   if (failed.empty()) text = "The Trash could not be emptied.";
   fm::MsgBox(text.c_str(), B_STOP_ALERT);
 }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Helpers.h"
+#include "ListedText.h"
 #include "Messages.h"
 
 namespace {
@@ -518,9 +519,5 @@ void QueryWindow::SearchVolume(QueryRun* run, BVolume* volume) {
 }
 
 std::string QueryWindow::UnreadableText(const std::vector<std::string>& paths) {
-  std::string text = "We Got a Bad Return from File.ReadAt";
-  const size_t shown = std::min(paths.size(), (size_t)kUnreadableShown);
-  for (size_t i = 0; i < shown; i++) text += "\n\t" + paths[i];
-  if (paths.size() > shown) text += "\n\t... and " + std::to_string(paths.size() - shown) + " more";
-  return text;
+  return fm::ListedText("We Got a Bad Return from File.ReadAt", paths, kUnreadableShown);
 }
