@@ -204,7 +204,7 @@ static void updateHook(void) { modeler3dUpdate(); }
    message back. Nothing is served meanwhile: the operation keeps the logic
    thread until it ends. */
 static void stateBarProgress(const char *label, int current, int total) {
-  exStateBarDef *bar = &win3d.stateBar;
+  exStateBarDef *bar = modelerGetStateBar();
   bar->progressText = label;
   bar->current = current;
   bar->total = total;

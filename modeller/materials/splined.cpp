@@ -44,14 +44,6 @@ grUserDef *makeSplineEdit(const grObjDef *templ) {
   return widget;
 }
 
-void freeSplineEdit(grUserDef *widget) {
-  if (!widget) return;
-  splineEditDef *data = (splineEditDef *)widget->data;
-  gFree(data->points);
-  gFree(data);
-  gFree(widget);
-}
-
 polygonDef *splineEditPolygon(const splineEditDef *data) {
   polygonDef *result = newPolygon(0);
   for (int k = 0; k < data->nbSegments; k++) {

@@ -30,9 +30,10 @@ typedef struct splineEditDef {
 
 /* A new widget with the template's window and rectangle, one segment
    (3, 50) (100, 50) (100, 150) (3, 150), 8 steps, handles shown, move
-   mode, both ends free. The owner frees it with freeSplineEdit. */
+   mode, both ends free. The window it is placed in owns it for the
+   process: the "profil Edit" window is built once and never taken
+   down, so nothing frees the widget. */
 grUserDef *makeSplineEdit(const grObjDef *templ);
-void freeSplineEdit(grUserDef *widget); /* null does nothing */
 /* Replaces the curve by the points of count segments (3 count + 1
    points, count at least 1). */
 void splineEditSetPoints(splineEditDef *data, int count, const intPointDef *points);

@@ -1,7 +1,9 @@
-// The window kit's link to the display server (platform/server): what a
-// BWindow tells the server about itself, the surface the two share, and
-// the pointer state the server keeps. Internal to the platform layer;
-// programs never include it.
+// The window kit's link to the display server: what a BWindow tells the
+// server about itself, the surface the two share, and the pointer state
+// the server keeps. The kit owns this interface and the server
+// (platform/server, above the kit) implements it and installs itself, so
+// the kit never links the server. Internal to the platform layer; programs
+// never include it.
 #pragma once
 
 #include <GraphicsDefs.h>
@@ -125,8 +127,16 @@ class DisplayServer {
   virtual bool PostToWindowAt(BPoint screen, BMessage* message) = 0;
 };
 
-// The process's display server, started on first use (the backend is chosen
-// then: see platform/server).
+// The process's display server, started on first use by the starter the
+// server installed (the backend is chosen then: see platform/server). A
+// program that makes windows without the server linked in stops here with
+// a message on standard error.
 DisplayServer* display_server();
+
+// Installs the function that starts the process's display server. The
+// server calls this once while the program starts (from a static
+// initialiser), before any window exists; it returns true so that the
+// server can keep the result in the variable its users' links pull in.
+bool InstallDisplayServer(DisplayServer* (*starter)());
 
 }  // namespace interface_kit

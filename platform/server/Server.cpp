@@ -396,4 +396,16 @@ status_t Server::Compose(BBitmap* into, BRect screenRect) {
 
 }  // namespace server
 
-interface_kit::DisplayServer* interface_kit::display_server() { return server::Server::Instance(); }
+namespace {
+
+interface_kit::DisplayServer* start_display_server() { return server::Server::Instance(); }
+
+}  // namespace
+
+// Linking the server installs it as the window kit's display server: every
+// program that links the server links with this symbol undefined (see
+// CMakeLists.txt), which takes this file into the program and so runs the
+// installation below while the program starts.
+extern "C" const bool suite_display_server_installed;
+extern "C" const bool suite_display_server_installed =
+    interface_kit::InstallDisplayServer(&start_display_server);

@@ -1,7 +1,8 @@
 // The pane in a window of its own, headless: its strips' colours and
-// layout from the settings, the footer's progress bar driven by the list's
-// notices, and the node monitor's notices of outside changes (coreutils)
-// reaching the list as added, renamed, moved and removed rows.
+// layout from the settings, going to a folder, the footer's progress bar
+// driven by the list's notices, and the node monitor's notices of outside
+// changes (coreutils) reaching the list as added, renamed, moved and
+// removed rows.
 #include <ColumnListView.h>
 #include <Message.h>
 #include <PathMap.h>
@@ -168,6 +169,14 @@ TEST_F(Pane, TheFooterShowsOneProgressBarFromStartToStop) {
     pane->MessageReceived(&stop);
     EXPECT_FALSE(pane->footer->IsBarShown());
   });
+}
+
+TEST_F(Pane, GoingToAFolderListsItUnderItsPathInTheHeader) {
+  Open();
+  pane->GoToDir((folder + "/sub").c_str());
+  Idle();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "d.txt"}));
+  Locked([&] { EXPECT_EQ(std::string(pane->header->Text()), folder + "/sub"); });
 }
 
 TEST_F(Pane, OutsideChangesReachTheListThroughThePane) {

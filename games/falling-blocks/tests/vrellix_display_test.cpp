@@ -1,7 +1,7 @@
-// The rectangle functions, the dirty-rectangle list, QV_Draw's conversions
-// into 8-, 16- and 32-bit targets at magnification 1 and 2 (clip list and
-// menu rows honoured), the display thread, and captures read back by
-// ImageMagick.
+// The tracked allocator, the rectangle functions, the dirty-rectangle list,
+// QV_Draw's conversions into 8-, 16- and 32-bit targets at magnification 1
+// and 2 (clip list and menu rows honoured), the display thread, and
+// captures read back by ImageMagick.
 #include <gtest/gtest.h>
 
 #include <TestKit.h>
@@ -97,6 +97,29 @@ TEST(Rectangles, StoreIntersectCompareAndCheck) {
       {{1, 2, 31, 40}, false}, {{1, 1, 30, 40}, false}, {{1, 2, 30, 41}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.contained, QVR_Contains(b, c.inner)) << c.inner;
+}
+
+// The tracked allocator: a grown block keeps its bytes and its record
+// follows it; a freed block leaves the records; a block it never gave out
+// is reported and left alone.
+TEST(TrackedMemory, ReallocationKeepsTheBytesAndFreeingDropsTheRecord) {
+  const size_t before = mlist.size();
+  char* block = static_cast<char*>(QV_ReAlloc(nullptr, 4));
+  ASSERT_EQ(mlist.size(), before + 1);
+  memcpy(block, "abcd", 4);
+  char* grown = static_cast<char*>(QV_ReAlloc(block, 4096));
+  EXPECT_EQ(memcmp(grown, "abcd", 4), 0);
+  ASSERT_EQ(mlist.size(), before + 1);
+  EXPECT_EQ(mlist.back().block, grown);
+  EXPECT_EQ(mlist.back().size, 4096);
+
+  int stranger = 0;
+  EXPECT_EQ(QV_ReAlloc(&stranger, 8), &stranger);
+  QV_Free(&stranger);
+  EXPECT_EQ(mlist.size(), before + 1);
+
+  QV_Free(grown);
+  EXPECT_EQ(mlist.size(), before);
 }
 
 TEST_F(Display, DirtyRectanglesMergeWhenContained) {

@@ -279,6 +279,20 @@ TEST_F(LiveWindows, StringControlGlowsUnderThePointerUnlessDisabledOrFocused) {
   EXPECT_EQ(blueOfLabel(), 255) << "changed while glowing";
   moveTo(outside);
 
+  // A new text colour likewise shows at once unless the control glows.
+  window->Lock();
+  window->label->SetTextColor(0, 0, 64);
+  EXPECT_EQ(window->label->TextColor(), (rgb_color{0, 0, 64, 255}));
+  window->Unlock();
+  EXPECT_EQ(blueOfLabel(), 64) << "the new text colour";
+  moveTo(inside);
+  window->Lock();
+  window->label->SetTextColor(rgb_color{255, 0, 0, 255});
+  window->Unlock();
+  EXPECT_EQ(blueOfLabel(), 255) << "still glowing white";
+  moveTo(outside);
+  EXPECT_EQ(blueOfLabel(), 0) << "red, set while glowing";
+
   window->Lock();
   window->label->SetEnabled(false);
   window->Unlock();

@@ -2,7 +2,8 @@
 // visits the visible rows in display order, the layout indents open
 // branches, hit tests and rows under the pointer, the darkened icons, and
 // live in a window the expander, the rubber band and its modifiers; the
-// bulk opening, selection, indent and scroll-bar scaling.
+// bulk opening, selection, indent and scroll-bar scaling; collapsing to a
+// level.
 #include "TreeView.h"
 
 #include <Bitmap.h>
@@ -156,6 +157,31 @@ TEST_F(TreeFixture, LayoutSuccessorHitTestsAndRows) {
   EXPECT_EQ(nullptr, items['b']->ItemAt(BPoint(100, 45))) << "c is hidden under b";
   items['b']->Explode();
   window->Unlock();
+}
+
+// The branches deeper than the level close with everything in them; an item
+// closes itself only when it has more children than the limit.
+TEST(CTreeItem, CollapseToClosesDeepBranchesAndCrowdedItems) {
+  CTreeItem root("r", nullptr), a("a", nullptr), b("b", nullptr);
+  TreeItem c("c", nullptr), d("d", nullptr), e("e", nullptr);
+  root.AddChild(&a, TreeItem::kAppend);
+  a.AddChild(&b, TreeItem::kAppend);
+  b.AddChild(&c, TreeItem::kAppend);
+  root.AddChild(&d, TreeItem::kAppend);
+  root.AddChild(&e, TreeItem::kAppend);
+  auto collapsed = [&] {
+    std::string labels;
+    for (TreeItem* item : std::vector<TreeItem*>{&root, &a, &b, &c, &d, &e})
+      if (item->IsCollapsed()) labels += item->Label();
+    return labels;
+  };
+
+  root.CollapseTo(2, 3);
+  EXPECT_EQ(collapsed(), "") << "nothing deeper than two levels, no item over three children";
+  root.CollapseTo(1, 3);
+  EXPECT_EQ(collapsed(), "bc") << "the branch two levels down closes, all of it";
+  root.CollapseTo(1, 2);
+  EXPECT_EQ(collapsed(), "rbc") << "the root has three children, over the limit of two";
 }
 
 TEST(DarkenBitmap, LowersColoursButKeepsWhiteBlackAndTransparent) {

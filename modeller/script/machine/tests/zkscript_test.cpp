@@ -1,10 +1,13 @@
-// The embedding interface on compiled scripts: queries of functions and
-// globals, arguments and results, the stack after normal and stopped runs,
-// nested runs from a host function, runaway scripts, breakpoints by line,
-// messages, display functions and the HTML reference.
+// The embedding interface on compiled scripts (code handed as text or as a
+// file): queries of functions and globals, arguments and results, the
+// stack after normal and stopped runs, nested runs from a host function,
+// runaway scripts, breakpoints by line, messages, display functions and the
+// HTML reference.
 #include "zkscript.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -114,6 +117,22 @@ TEST(ScriptEmbedding, AnswersQueriesOfFunctionsAndGlobals) {
   zkScriptRunFunc(s.m, s.adr("addThree"));
   zkScriptUnstack(s.m, 1);
   EXPECT_EQ(s.word("counter"), 42) << "the host reads and writes globals in place";
+}
+
+TEST(ScriptEmbedding, CodeHandedAsAFileCompilesAsTheSameText) {
+  FILE *file = tmpfile();
+  ASSERT_NE(file, nullptr);
+  fputs(kSource, file);
+  scriptMachineDef *m = zkScriptNewMachine(0);
+  EXPECT_EQ(zkScriptAddFileCode(m, nullptr), 0);
+  // The machine reads the file from its start, whatever was written last.
+  EXPECT_EQ(zkScriptAddFileCode(m, file), (int)strlen(kSource));
+  fclose(file);
+  EXPECT_EQ(zksCompile(nullptr, m, hostLibrary), 1);
+  Compiled text(kSource);
+  EXPECT_GT(zkScriptGetFuncAdr(m, "down"), 0);
+  EXPECT_EQ(zkScriptGetFuncAdr(m, "down"), text.adr("down"));
+  zkScriptFreeMachine(m);
 }
 
 TEST(ScriptEmbedding, CallsWithArgumentsAndLeavesTheStackEmpty) {
