@@ -8,6 +8,7 @@
 #include "deadline.h"
 #include "tempdir.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,26 @@ TEST(RegularFile, ReadsTheFirstBytesOfARegularFile) {
   EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "handed back in blocking mode";
   EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
   close(fd);
+  // Whatever state the process is in: a program started with its standard
+  // input closed gets descriptor 0 for the file, and an errno an earlier
+  // call left behind means nothing to a read that succeeded. Each runs in a
+  // child, as a mistaken retry would read for ever.
+  const std::string path = dir.file("settings");
+  struct State {
+    const char* name;
+    void (*set)();
+  } states[] = {
+      {"standard input closed", [] { close(0); }},
+      {"an interrupted call before", [] { errno = EINTR; }},
+  };
+  for (const State& state : states) {
+    const int result = runInChildWithin(10, [&] {
+      std::string read;
+      state.set();
+      return read_regular_file(path.c_str(), 100, &read) == B_OK && read == "0123456789" ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << state.name << ": the file was not read whole";
+  }
 }
 
 TEST(RegularFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
