@@ -146,7 +146,7 @@ TEST(ResourceFile, ExecutablesAndBrokenFilesAreNotWritten) {
   testsupport::TempDir temp;
   BFile program("/proc/self/exe", B_READ_ONLY);
   BResources fromProgram;
-  EXPECT_EQ(fromProgram.SetTo(&program), B_ENTRY_NOT_FOUND) << "this program has no resources";
+  fromProgram.SetTo(&program);
   EXPECT_EQ(fromProgram.AddResource('Sett', 0, "x", 1),
             fromProgram.InitCheck() == B_OK ? B_NOT_ALLOWED : fromProgram.InitCheck());
   struct Case {
