@@ -30,6 +30,15 @@ TEST(RegularFile, ReadsTheFirstBytesOfARegularFile) {
   EXPECT_EQ(bytes, "0123");
   EXPECT_EQ(read_regular_file(dir.file("settings").c_str(), 100, &bytes), B_OK);
   EXPECT_EQ(bytes, "0123456789");
+  // A file it creates without a mode given is as open as the umask lets it be.
+  const mode_t mask = umask(022);
+  const int made = open_regular_file(dir.file("made").c_str(), O_WRONLY | O_CREAT);
+  umask(mask);
+  ASSERT_GE(made, 0);
+  close(made);
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("made").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
   const int fd = open_regular_file(dir.file("settings").c_str());
   ASSERT_GE(fd, 0);
   EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "handed back in blocking mode";
