@@ -524,6 +524,28 @@ TEST_F(VolumeFixture, AFailedRestoreKeepsTheRescuedItems) {
   EXPECT_EQ(readFile(volume() + "/var/tmp/Installer Rescued Items 123456/a"), "xa");
 }
 
+// An install that never finished left its rescue folder behind: the next
+// install keeps what it holds under a rescued-items name not yet taken,
+// and says where.
+TEST_F(VolumeFixture, AnUnfinishedInstallsItemsAreKeptUnderAFreeName) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string tmp = volume() + "/var/tmp";
+  const std::string stale = tmp + "/PackageInstaller" + std::to_string(ended) + "-1";
+  ASSERT_EQ(run("mkdir -p " + shellQuote(stale) + " " +
+                shellQuote(tmp + "/Installer Rescued Items 123456")),
+            0);
+  ASSERT_TRUE(writeFile(stale + "/a", "old"));
+  AlertRecorder alerts;
+  ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+  EXPECT_EQ(readFile(tmp + "/Installer Rescued Items 123457/a"), "old");
+  EXPECT_EQ(alerts.last(),
+            "An earlier install did not finish. The items it replaced are kept in \"" + tmp +
+                "/Installer Rescued Items 123457\".");
+}
+
 TEST_F(VolumeFixture, FinishingWithoutRestoreDiscardsTheRescuedEntries) {
   writeFile(apps("a"), "old");
   BEntry a(apps("a").c_str());

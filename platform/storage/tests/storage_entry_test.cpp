@@ -367,6 +367,11 @@ TEST_F(Sandbox, FilesWriteReadAndAFifoOpensWithoutBlocking) {
   EXPECT_EQ(size, 5);
   BFile again;
   EXPECT_EQ(dir.CreateFile("data", &again, true), B_FILE_EXISTS);
+  BFile reader(temp.file("data").c_str(), B_READ_ONLY);
+  ASSERT_EQ(reader.InitCheck(), B_OK);
+  reader.Unset();
+  EXPECT_EQ(reader.InitCheck(), B_NO_INIT);
+  EXPECT_EQ(reader.Read(buffer, sizeof(buffer)), B_NO_INIT) << "an unset file reads nothing";
   EXPECT_EQ(BFile(temp.path().c_str(), B_READ_ONLY).InitCheck(), B_IS_A_DIRECTORY);
   EXPECT_EQ(BFile(temp.file("none").c_str(), B_READ_ONLY).InitCheck(), B_ENTRY_NOT_FOUND);
 
@@ -394,8 +399,19 @@ TEST_F(Sandbox, FilesWriteReadAndAFifoOpensWithoutBlocking) {
   ASSERT_EQ(dir.CreateDirectory("made", &made), B_OK);
   EXPECT_TRUE(made.Contains(nullptr) == false);
   EXPECT_EQ(dir.CreateDirectory("made", nullptr), B_FILE_EXISTS);
-  EXPECT_TRUE(dir.Contains("made", B_DIRECTORY_NODE));
-  EXPECT_FALSE(dir.Contains("made", B_FILE_NODE));
+  // Each kind of node is found only when its kind is asked for; a link is
+  // a link, whatever it points at.
+  struct Kind {
+    const char* name;
+    int32 flags;
+    bool found;
+  } kinds[] = {
+      {"made", B_DIRECTORY_NODE, true},   {"made", B_FILE_NODE, false},
+      {"data", B_FILE_NODE, true},        {"data", B_DIRECTORY_NODE | B_SYMLINK_NODE, false},
+      {"datalink", B_SYMLINK_NODE, true}, {"datalink", B_FILE_NODE, false},
+  };
+  for (const Kind& k : kinds)
+    EXPECT_EQ(dir.Contains(k.name, k.flags), k.found) << k.name << " " << k.flags;
 }
 
 // The bytes getfattr reads for the user attribute `name` of `path`, in hex.

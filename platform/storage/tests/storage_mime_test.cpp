@@ -160,7 +160,7 @@ TEST(Mime, TypesAreCheckedSplitAndDescribed) {
       {"image", true},      {"text/", false},
       {"/plain", false},    {"text/pl ain", false},
       {"a/b/c", false},     {"", false},
-      {"te\"xt/x", false},
+      {"te\"xt/x", false},  {"text/pl\x7f", false},
   };
   for (const Case& c : cases) EXPECT_EQ(BMimeType::IsValid(c.type), c.valid) << c.type;
   EXPECT_FALSE(BMimeType::IsValid(std::string(B_MIME_TYPE_LENGTH, 'a').c_str()));
@@ -230,6 +230,8 @@ TEST(Mime, TheCommentReaderRefusesHostileTypeFiles) {
        "<comment xml:lang=\"de\">Text</comment><comment type=\"x\">text</comment>", B_OK, "text"},
       {"entities", "<comment>A &amp; B &lt;x&gt; &quot;&apos; &#233;&#x263A;</comment>", B_OK,
        "A & B <x> \"' \xc3\xa9\xe2\x98\xba"},
+      {"past the first plane", "<comment>&#x1F600;\xf0\x9f\x98\x80</comment>", B_OK,
+       "\xf0\x9f\x98\x80\xf0\x9f\x98\x80"},
       {"line breaks", "<comment>two\nwords</comment>", B_OK, "two words"},
       {"inside a note", "<!--<comment>evil</comment>--><comment>good</comment>", B_OK, "good"},
       {"inside CDATA", "<![CDATA[<comment>evil</comment>]]><comment>good</comment>", B_OK, "good"},

@@ -251,6 +251,11 @@ TEST_F(QueryWalk, HitsEqualFindOnTheSameTests) {
   recent.PushAttr("last_modified"), recent.PushInt32((int32)(now - 2 * 86400L));
   recent.PushOp(B_GE);
   EXPECT_EQ(Hits(recent), Find("-newermt @" + std::to_string(now - 2 * 86400L - 1)));
+  // An ordering compares with the text the pattern's escapes stand for:
+  // "ab.c" is not below "ab\.c".
+  BQuery below;
+  ASSERT_EQ(below.SetPredicate("name<\"ab\\.c\""), B_OK);
+  EXPECT_EQ(Hits(below), std::vector<std::string>{root + "/a*b"});
 }
 
 TEST_F(QueryWalk, LinksAreNotFollowedAndAFetchedQueryIsSpent) {

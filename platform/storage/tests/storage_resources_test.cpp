@@ -1,7 +1,8 @@
 // Resources listed by index, as a resource editor walks them, and resource
 // files: resources added, replaced and removed are written back by Sync as
 // the table another reader parses; executables stay read-only, and a cut or
-// lying table is refused.
+// lying table is refused; version information is read from its resources.
+#include <AppFileInfo.h>
 #include <File.h>
 #include <Node.h>
 #include <Resources.h>
@@ -21,6 +22,18 @@ namespace {
 
 void put32(std::string* out, uint32 value) {
   for (int i = 0; i < 4; i++) out->push_back((char)(value >> (8 * i)));
+}
+
+// A stored version record: five little-endian numbers, then the two texts
+// in fields of 64 and 256 bytes.
+std::string VersionRecord(uint32 first, const std::string& shortInfo, const std::string& longInfo) {
+  std::string out;
+  for (uint32 i = 0; i < 5; i++) put32(&out, first + i);
+  out += shortInfo;
+  out.resize(20 + 64, '\0');
+  out += longInfo;
+  out.resize(kVersionInfoSize, '\0');
+  return out;
 }
 
 // A section: "RSRC", the count, then each item.
@@ -162,6 +175,41 @@ TEST(ResourceFile, ExecutablesAndBrokenFilesAreNotWritten) {
   off_t size = 0;
   ASSERT_EQ(file.GetSize(&size), B_OK);
   EXPECT_EQ(size, 8);
+}
+
+// The application's and the system's version are two resources of one
+// type, read each from its own; texts that fill their fields keep every
+// character but the last byte, which always ends them.
+TEST(ResourceFile, VersionInfoOfEachKindReadsItsOwnResource) {
+  testsupport::TempDir temp;
+  const std::string path = temp.file("program");
+  const std::string fullShort(70, 's');
+  const std::string fullLong(300, 'l');
+  {
+    BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+    BResources resources(&file);
+    const std::string app = VersionRecord(1, fullShort, fullLong);
+    const std::string system = VersionRecord(10, "sys", "system long");
+    ASSERT_EQ(resources.AddResource(kAppVersionType, 1, app.data(), app.size()), B_OK);
+    ASSERT_EQ(resources.AddResource(kAppVersionType, 2, system.data(), system.size()), B_OK);
+  }
+  BFile file(path.c_str(), B_READ_ONLY);
+  BAppFileInfo info(&file);
+  ASSERT_EQ(info.InitCheck(), B_OK);
+  struct Case {
+    version_kind kind;
+    uint32 first;
+    std::string shortInfo, longInfo;
+  } cases[] = {{B_APP_VERSION_KIND, 1, fullShort.substr(0, 63), fullLong.substr(0, 255)},
+               {B_SYSTEM_VERSION_KIND, 10, "sys", "system long"}};
+  for (const Case& c : cases) {
+    version_info read;
+    ASSERT_EQ(info.GetVersionInfo(&read, c.kind), B_OK) << c.kind;
+    EXPECT_EQ(read.major, c.first);
+    EXPECT_EQ(read.internal, c.first + 4);
+    EXPECT_EQ(read.short_info, c.shortInfo);
+    EXPECT_EQ(read.long_info, c.longInfo);
+  }
 }
 
 // A sync replaces the file whole: past the file-size limit (a full disk) it

@@ -113,6 +113,17 @@ TEST_F(Trash, AMoveInWithoutRoomForTheRecordIsUndone) {
   EXPECT_EQ(runOutput("ls -A " + shellQuote(trash.Path())), "");
 }
 
+// A record is named after its entry, never after a path: a name that
+// would lead out of the record folder writes nothing.
+TEST_F(Trash, ARecordNameThatIsAPathIsRefused) {
+  const std::string info = platform::trash_info_folder();
+  for (const char* name : {"", "../escape", "sub/name"}) {
+    EXPECT_EQ(platform::write_trash_info(name, temp.file("x")), B_BAD_VALUE) << name;
+  }
+  EXPECT_EQ(testsupport::readFile(info + "/../escape.trashinfo"), "");
+  EXPECT_EQ(testsupport::readFile(info + "/sub/name.trashinfo"), "");
+}
+
 // Attributes: a value the file system cannot hold is a full device; a
 // link carries none of its own (the node is the link's target).
 TEST_F(Trash, AttributesPastTheFileSystemsRoomFailAsAFullDeviceAndLinksCarryNone) {

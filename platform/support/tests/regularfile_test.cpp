@@ -8,6 +8,7 @@
 #include "deadline.h"
 #include "tempdir.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,11 +30,40 @@ TEST(RegularFile, ReadsTheFirstBytesOfARegularFile) {
   EXPECT_EQ(bytes, "0123");
   EXPECT_EQ(read_regular_file(dir.file("settings").c_str(), 100, &bytes), B_OK);
   EXPECT_EQ(bytes, "0123456789");
+  // A file it creates without a mode given is as open as the umask lets it be.
+  const mode_t mask = umask(022);
+  const int made = open_regular_file(dir.file("made").c_str(), O_WRONLY | O_CREAT);
+  umask(mask);
+  ASSERT_GE(made, 0);
+  close(made);
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("made").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
   const int fd = open_regular_file(dir.file("settings").c_str());
   ASSERT_GE(fd, 0);
   EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "handed back in blocking mode";
   EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
   close(fd);
+  // Whatever state the process is in: a program started with its standard
+  // input closed gets descriptor 0 for the file, and an errno an earlier
+  // call left behind means nothing to a read that succeeded. Each runs in a
+  // child, as a mistaken retry would read for ever.
+  const std::string path = dir.file("settings");
+  struct State {
+    const char* name;
+    void (*set)();
+  } states[] = {
+      {"standard input closed", [] { close(0); }},
+      {"an interrupted call before", [] { errno = EINTR; }},
+  };
+  for (const State& state : states) {
+    const int result = runInChildWithin(10, [&] {
+      std::string read;
+      state.set();
+      return read_regular_file(path.c_str(), 100, &read) == B_OK && read == "0123456789" ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << state.name << ": the file was not read whole";
+  }
 }
 
 TEST(RegularFile, RefusesWhatIsNoRegularFileWithoutWaiting) {

@@ -91,8 +91,16 @@ TEST(SafeSave, GivesANewFileTheModeUnderTheUmask) {
   TempDir dir;
   mode_t old = umask(027);
   EXPECT_EQ(safe_save_file(dir.file("new").c_str(), "x", 1, 0666), B_OK);
+  // Without a mode given, a file is as open as the umask lets it be.
+  EXPECT_EQ(safe_save_file(dir.file("default").c_str(), "x", 1), B_OK);
+  {
+    SafeSave save(dir.file("by the writer").c_str());
+    ASSERT_EQ(save.Write("x", 1), B_OK);
+    EXPECT_EQ(save.Commit(), B_OK);
+  }
   umask(old);
-  EXPECT_EQ(ModeOf(dir.file("new")), 0640u);
+  for (const char* name : {"new", "default", "by the writer"})
+    EXPECT_EQ(ModeOf(dir.file(name)), 0640u) << name;
 }
 
 TEST(SafeSave, LeavesTheOldFileOnEveryFailure) {

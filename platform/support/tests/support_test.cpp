@@ -1,15 +1,23 @@
 // Status codes keep their platform values; errno maps both ways; BLocker
-// and BAutolock are recursive and time out; stop watches run on the clock.
+// and BAutolock are recursive and time out, and a killed lock fails its
+// waiters; stop watches run on the clock; blocks clip to an image; string
+// edits stay within the text.
 #include <Autolock.h>
+#include <BlockClip.h>
 #include <ClockSource.h>
+#include <LockCore.h>
 #include <Locker.h>
 #include <StopWatch.h>
+#include <String.h>
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 
 #include <gtest/gtest.h>
 
+#include "deadline.h"
+
 #include <errno.h>
+#include <string.h>
 
 #include <atomic>
 #include <thread>
@@ -128,6 +136,27 @@ TEST(Locker, AWaiterGetsTheLockWhenItIsFreed) {
   EXPECT_EQ(state.load(), 2);
 }
 
+// A lock whose owner goes away: the thread waiting for it wakes and fails,
+// the owner's levels are gone, and no later lock succeeds.
+TEST(Locker, AKilledLockWakesItsWaiterAndDropsItsOwner) {
+  platform::LockCore core;
+  ASSERT_EQ(core.Acquire(), B_OK);
+  ASSERT_EQ(core.Acquire(), B_OK);
+  std::atomic<status_t> waited{B_OK};
+  std::thread waiter([&] { waited = core.Acquire(system_time() + 10000000); });
+  int32 requests = 0;
+  EXPECT_TRUE(testsupport::waitUntil(10, [&] { return (requests = core.Requests()) == 2; }))
+      << "the second thread never waited for the lock; requests: " << requests;
+  core.Kill();
+  waiter.join();
+  EXPECT_EQ(waited.load(), B_BAD_SEM_ID) << "the waiter was not woken to fail";
+  EXPECT_EQ(core.Owner(), -1);
+  EXPECT_EQ(core.Count(), 0);
+  EXPECT_FALSE(core.HeldByCaller());
+  EXPECT_FALSE(core.Release());
+  EXPECT_EQ(core.Acquire(), B_BAD_SEM_ID);
+}
+
 TEST(Autolock, LocksForTheScope) {
   BLocker locker;
   {
@@ -162,4 +191,62 @@ TEST(StopWatches, CountRunningTimeOnTheKitsClockAndPrintItAtTheEnd) {
     EXPECT_EQ(silent.ElapsedTime(), 3);
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "StopWatch \"Copy Timer\": 310 usecs.\n");
+}
+
+// A block placed over a 10 x 8 image keeps only its part inside; the skip
+// says where in the block that part starts.
+TEST(BlockClip, ABlockShrinksToThePartInsideTheImage) {
+  struct Case {
+    const char* name;
+    int32 x, y, width, height;
+    bool left;
+    int32 clippedX, clippedY, clippedWidth, clippedHeight, skipX, skipY;
+  } cases[] = {
+      {"inside", 2, 3, 4, 2, true, 2, 3, 4, 2, 0, 0},
+      {"up to the far edges", 6, 4, 4, 4, true, 6, 4, 4, 4, 0, 0},
+      {"over the left and top", -3, -2, 5, 4, true, 0, 0, 2, 2, 3, 2},
+      {"over the right and bottom", 8, 6, 5, 5, true, 8, 6, 2, 2, 0, 0},
+      {"over every side", -1, -1, 12, 10, true, 0, 0, 10, 8, 1, 1},
+      {"left of the image", -5, 0, 5, 2, false, 0, 0, 0, 2, 5, 0},
+      {"right of the image", 10, 0, 3, 2, false, 10, 0, 0, 2, 0, 0},
+      {"below the image", 0, 8, 3, 2, false, 0, 8, 3, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32 x = c.x, y = c.y, width = c.width, height = c.height, skipX = -1, skipY = -1;
+    EXPECT_EQ(clip_block(10, 8, x, y, width, height, skipX, skipY), c.left) << c.name;
+    EXPECT_EQ(x, c.clippedX) << c.name;
+    EXPECT_EQ(y, c.clippedY) << c.name;
+    EXPECT_EQ(width, c.clippedWidth) << c.name;
+    EXPECT_EQ(height, c.clippedHeight) << c.name;
+    EXPECT_EQ(skipX, c.skipX) << c.name;
+    EXPECT_EQ(skipY, c.skipY) << c.name;
+  }
+}
+
+// Edits out of range are cut to the string, never past it: a remove from
+// before the start or beyond the end, a byte set past the end, a buffer
+// asked smaller than the text.
+TEST(String, EditsStayWithinTheText) {
+  struct Case {
+    const char* name;
+    void (*edit)(BString&);
+    const char* result;
+  } cases[] = {
+      {"remove inside", [](BString& s) { s.Remove(1, 2); }, "hlo"},
+      {"remove from before the start", [](BString& s) { s.Remove(-2, 3); }, "lo"},
+      {"remove past the end", [](BString& s) { s.Remove(3, 10); }, "hel"},
+      {"remove at the very end", [](BString& s) { s.Remove(5, 1); }, "hello"},
+      {"remove a negative length", [](BString& s) { s.Remove(1, -1); }, "hello"},
+      {"truncate", [](BString& s) { s.Truncate(2); }, "he"},
+      {"truncate longer", [](BString& s) { s.Truncate(9); }, "hello"},
+      {"set the last byte", [](BString& s) { s.SetByteAt(4, '!'); }, "hell!"},
+      {"set past the end", [](BString& s) { s.SetByteAt(5, '!'); }, "hello"},
+      {"a small buffer", [](BString& s) { s.LockBuffer(2), s.UnlockBuffer(); }, "hello"},
+  };
+  for (const Case& c : cases) {
+    BString text("hello");
+    c.edit(text);
+    EXPECT_STREQ(text.String(), c.result) << c.name;
+    EXPECT_EQ(text.Length(), (int32)strlen(c.result)) << c.name;
+  }
 }
