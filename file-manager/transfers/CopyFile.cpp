@@ -14,11 +14,13 @@
 #include <linux/fs.h>
 #include <math.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -94,28 +96,88 @@ std::string in_folder(const std::string& folder, const std::string& name) {
 // wrote them (the kit's typed values and other programs' alike), empty
 // ones too.
 const char kUserPrefix[] = "user.";
+// Room for the names or the value of the usual file in one call.
+const size_t kAttributeRoom = 4096;
 
-ssize_t stored_attribute_size(const std::string& path, const char* name) {
-  ssize_t size = getxattr(path.c_str(), (kUserPrefix + std::string(name)).c_str(), nullptr, 0);
-  return size >= 0 ? size : (ssize_t)errno_to_status(errno);
+// The attributes of an open source, read once: names in the node's order
+// with the values as stored. A file's attributes are few and small, so
+// they are held rather than read again for the copy.
+struct SourceAttributes {
+  std::vector<std::string> names;
+  std::vector<std::string> values;
+};
+
+// The names of the user attributes of `fd`, one call for the usual file.
+status_t list_attributes(int fd, std::vector<std::string>* names) {
+  char room[kAttributeRoom];
+  std::vector<char> grown;
+  char* list = room;
+  ssize_t size = flistxattr(fd, room, sizeof room);
+  // ERANGE: more names than the room, or they grew meanwhile.
+  for (int attempt = 0; size < 0 && errno == ERANGE && attempt < 4; attempt++) {
+    ssize_t need = flistxattr(fd, nullptr, 0);
+    if (need < 0) break;
+    grown.resize((size_t)need + kAttributeRoom);
+    list = grown.data();
+    size = flistxattr(fd, list, grown.size());
+  }
+  if (size < 0) return errno == ENOTSUP || errno == EOPNOTSUPP ? B_OK : errno_to_status(errno);
+  const size_t prefix = sizeof kUserPrefix - 1;
+  for (size_t at = 0; at < (size_t)size;) {
+    const char* key = list + at;
+    size_t length = strnlen(key, (size_t)size - at);
+    if (length > prefix && strncmp(key, kUserPrefix, prefix) == 0 &&
+        length - prefix < B_ATTR_NAME_LENGTH)
+      names->emplace_back(key + prefix, length - prefix);
+    at += length + 1;
+  }
+  std::sort(names->begin(), names->end());
+  return B_OK;
 }
 
-// Between two open files (the copy's own descriptors); `value` is the
-// buffer, reused from one attribute to the next.
-status_t copy_stored_attribute(int from, int to, const char* name, std::vector<char>* value) {
-  std::string key = kUserPrefix + std::string(name);
-  for (int attempt = 0; attempt < 4; attempt++) {
-    ssize_t size = fgetxattr(from, key.c_str(), nullptr, 0);
-    if (size < 0) return errno_to_status(errno);
-    value->resize((size_t)size);
-    size = fgetxattr(from, key.c_str(), value->data(), value->size());
-    if (size >= 0) {
-      if (fsetxattr(to, key.c_str(), value->data(), (size_t)size, 0) == 0) return B_OK;
-      return errno == E2BIG || errno == ENOSPC ? B_DEVICE_FULL : errno_to_status(errno);
-    }
-    if (errno != ERANGE) return errno_to_status(errno);  // ERANGE: it grew meanwhile
+// The stored value of the user attribute `name` of `fd`, one call for a
+// small one; B_ENTRY_NOT_FOUND for one that went meanwhile.
+status_t read_attribute(int fd, const std::string& name, std::string* value) {
+  const std::string key = kUserPrefix + name;
+  char room[kAttributeRoom];
+  ssize_t size = fgetxattr(fd, key.c_str(), room, sizeof room);
+  if (size >= 0) {
+    value->assign(room, (size_t)size);
+    return B_OK;
   }
-  return B_BUSY;
+  for (int attempt = 0; errno == ERANGE && attempt < 4; attempt++) {  // it grew meanwhile
+    size = fgetxattr(fd, key.c_str(), nullptr, 0);
+    if (size < 0) break;
+    value->resize((size_t)size);
+    size = fgetxattr(fd, key.c_str(), &(*value)[0], value->size());
+    if (size >= 0) {
+      value->resize((size_t)size);
+      return B_OK;
+    }
+  }
+  return errno == ERANGE ? B_BUSY : errno_to_status(errno);
+}
+
+// Reads every attribute of the open source, its node locked meanwhile
+// (another program's advisory lock does not keep us from reading).
+status_t read_attributes(int fd, SourceAttributes* attributes) {
+  bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  status_t status = list_attributes(fd, &attributes->names);
+  size_t kept = 0;
+  for (size_t i = 0; status == B_OK && i < attributes->names.size(); i++) {
+    std::string value;
+    status = read_attribute(fd, attributes->names[i], &value);
+    // One that went meanwhile is not copied.
+    if (status == B_ENTRY_NOT_FOUND) {
+      status = B_OK;
+      continue;
+    }
+    attributes->names[kept++] = attributes->names[i];
+    attributes->values.push_back(std::move(value));
+  }
+  attributes->names.resize(status == B_OK ? kept : 0);
+  if (locked) flock(fd, LOCK_UN);
+  return status;
 }
 
 // The volumes of the folder pair copied between last, asked once for the
@@ -135,6 +197,10 @@ struct VolumePair {
   // What the pair was found not to offer: sharing blocks, in-kernel copies.
   bool noClone = false;
   bool noRangeCopy = false;
+  // Attribute names asked about on the source volume, with whether it has
+  // an index of each: asked once per name, not once per file.
+  std::vector<std::pair<std::string, bool>> indexed;
+  bool remembered = false;  // this is (a copy of) the remembered pair
 };
 
 std::mutex gVolumesMutex;
@@ -161,6 +227,7 @@ VolumePair volumes_for(const std::string& sourcePath, const std::string& folder,
   pair.sourceDevice = sourceDevice ? *sourceDevice : dev_for_path(sourcePath.c_str());
   pair.destinationDevice = destinationDevice;
   pair.asked = now;
+  pair.remembered = true;
   // A device below 0 is its own status.
   pair.status = pair.sourceDevice < 0        ? pair.sourceDevice
                 : pair.destinationDevice < 0 ? pair.destinationDevice
@@ -176,6 +243,24 @@ VolumePair volumes_for(const std::string& sourcePath, const std::string& folder,
   return pair;
 }
 
+// Whether the source volume of `pair` has an index of the attribute
+// `name` (fs_stat_index), asked once while the pair is remembered.
+bool source_indexed(const VolumePair& pair, const std::string& name) {
+  {
+    std::lock_guard<std::mutex> lock(gVolumesMutex);
+    if (pair.remembered && gVolumes.sourceDevice == pair.sourceDevice &&
+        gVolumes.asked == pair.asked)
+      for (const auto& known : gVolumes.indexed)
+        if (known.first == name) return known.second;
+  }
+  index_info index;
+  bool indexed = fs_stat_index(pair.sourceDevice, name.c_str(), &index) == B_OK;
+  std::lock_guard<std::mutex> lock(gVolumesMutex);
+  if (pair.remembered && gVolumes.sourceDevice == pair.sourceDevice && gVolumes.asked == pair.asked)
+    gVolumes.indexed.emplace_back(name, indexed);
+  return indexed;
+}
+
 // Updates the remembered pair after a copy between its volumes: `blocks`
 // fewer free, and what the copy found the pair not to offer.
 void volumes_used(const VolumePair& pair, off_t blocks, bool noClone, bool noRangeCopy) {
@@ -188,33 +273,25 @@ void volumes_used(const VolumePair& pair, off_t blocks, bool noClone, bool noRan
   gVolumes.noRangeCopy |= noRangeCopy;
 }
 
-// True when the open file has no extended attributes at all (one call for
-// the usual file; the kit lists the rest).
-bool without_attributes(int fd) {
-  ssize_t size = flistxattr(fd, nullptr, 0);
-  return size == 0 || (size < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP));
-}
-
-// Copies every attribute of `from` onto `to` (both open) as stored.
-status_t copy_attributes(BNode* from, BNode* to, int32 sourceDevice, int32 destinationDevice) {
-  std::vector<char> value;
-  // Another program's advisory lock does not keep us from reading.
-  bool locked = from->Lock() == B_OK;
-  status_t status = B_OK;
-  char name[B_ATTR_NAME_LENGTH];
-  from->RewindAttrs();
-  while (status == B_OK && (status = from->GetNextAttrName(name)) == B_OK) {
-    index_info index;
-    attr_info info;
-    if (fs_stat_index(sourceDevice, name, &index) == B_OK && from->GetAttrInfo(name, &info) == B_OK)
-      fs_create_index(destinationDevice, name, info.type, 0);
-    status = copy_stored_attribute(from->_Fd(), to->_Fd(), name, &value);
-    // One that went meanwhile is not copied.
-    if (status == B_ENTRY_NOT_FOUND) status = B_OK;
+// Writes the attributes read from the source onto `to` (open) as stored,
+// making on the destination volume the indexes the source volume has of
+// their names.
+status_t copy_attributes(int from, const std::string& sourcePath,
+                         const SourceAttributes& attributes, const VolumePair& volumes, int to) {
+  for (size_t i = 0; i < attributes.names.size(); i++) {
+    const std::string& name = attributes.names[i];
+    if (volumes.status == B_OK && source_indexed(volumes, name)) {
+      // The type goes with the index; the kit reads it from the value.
+      OpenedNode node(from, sourcePath);
+      attr_info info;
+      if (node.GetAttrInfo(name.c_str(), &info) == B_OK)
+        fs_create_index(volumes.destinationDevice, name.c_str(), info.type, 0);
+    }
+    const std::string& value = attributes.values[i];
+    if (fsetxattr(to, (kUserPrefix + name).c_str(), value.data(), value.size(), 0) != 0)
+      return errno == E2BIG || errno == ENOSPC ? B_DEVICE_FULL : errno_to_status(errno);
   }
-  if (status == B_ENTRY_NOT_FOUND) status = B_OK;
-  if (locked) from->Unlock();
-  return status;
+  return B_OK;
 }
 
 // True when the incoming file was modified later than the existing one
@@ -425,43 +502,33 @@ off_t data_blocks(int fd, const struct stat& st, off_t blockSize) {
   return blocks;
 }
 
-// Block estimate of an open source `fd` (see preflight_file_size); `node`
-// is null for a source known to have no attributes.
-status_t preflight_node(BNode* node, int fd, const struct stat& st, const fs_info* sourceVolume,
-                        const fs_info* destinationVolume, off_t* blocks) {
+// Block estimate of the open source `fd` of `st` with `attributes` (see
+// preflight_file_size).
+off_t preflight_blocks(int fd, const struct stat& st, const SourceAttributes& attributes,
+                       const VolumePair& volumes) {
+  const fs_info* destinationVolume = &volumes.destination;
   off_t blockSize = destinationVolume->block_size > 0 ? destinationVolume->block_size : 1;
   off_t estimate = data_blocks(fd, st, blockSize) + 1;
   if (destinationVolume->flags & B_FS_HAS_ATTR) {
-    bool locked = node != nullptr && node->Lock() == B_OK;
     bool bfs = strcmp(destinationVolume->fsh_name, "bfs") == 0;
     int64 small = 0, indexBytes = 0;
     bool anyLarge = false;
-    status_t status = node != nullptr ? node->RewindAttrs() : B_ENTRY_NOT_FOUND;
-    char name[B_ATTR_NAME_LENGTH];
-    while (status == B_OK && (status = node->GetNextAttrName(name)) == B_OK) {
-      attr_info info;
-      ssize_t stored = stored_attribute_size(node->_Path(), name);
-      status = stored >= 0 ? B_OK : (status_t)stored;
-      info.size = stored;
-      if (status != B_OK) break;
-      int64 need = info.size + (int64)strlen(name) + 9;
+    for (size_t i = 0; i < attributes.names.size(); i++) {
+      const std::string& name = attributes.names[i];
+      int64 size = (int64)attributes.values[i].size();
+      int64 need = size + (int64)name.size() + 9;
       if (bfs && small + need < blockSize - 232) {
         small += need;
       } else {
-        estimate += (off_t)ceil((double)info.size / (double)blockSize) + 1;
+        estimate += (off_t)ceil((double)size / (double)blockSize) + 1;
         anyLarge = true;
       }
-      index_info index;
-      if (fs_stat_index(sourceVolume->dev, name, &index) == B_OK)
-        indexBytes += info.size < 256 ? info.size : 256;
+      if (source_indexed(volumes, name)) indexBytes += size < 256 ? size : 256;
     }
-    if (locked) node->Unlock();
-    if (status != B_ENTRY_NOT_FOUND) return status;
     if (anyLarge) estimate += 2;
     estimate += (off_t)((indexBytes * 2) / blockSize) + 2;
   }
-  *blocks = estimate;
-  return B_OK;
+  return estimate;
 }
 
 }  // namespace
@@ -476,7 +543,15 @@ status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolum
   struct stat st;
   status_t status = node.GetStat(&st);
   if (status != B_OK) return status;
-  return preflight_node(&node, node._Fd(), st, sourceVolume, destinationVolume, blocks);
+  SourceAttributes attributes;
+  if (destinationVolume->flags & B_FS_HAS_ATTR) status = read_attributes(node._Fd(), &attributes);
+  if (status != B_OK) return status;
+  VolumePair volumes;  // not the remembered pair: its indexes are asked afresh
+  volumes.sourceDevice = sourceVolume->dev;
+  volumes.source = *sourceVolume;
+  volumes.destination = *destinationVolume;
+  *blocks = preflight_blocks(node._Fd(), st, attributes, volumes);
+  return B_OK;
 }
 
 status_t CopyFile(HalvrenEntry* source, const entry_ref* destination, CopyProgress* window,
@@ -531,21 +606,20 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
   if (fstat(from.fd, &st) != 0) return errno_to_status(errno);
   if (S_ISDIR(st.st_mode)) return B_IS_A_DIRECTORY;
   if (!S_ISREG(st.st_mode) && fcntl(from.fd, F_SETFL, 0) != 0) return errno_to_status(errno);
-  // Most files have no attributes: they skip the kit's attribute calls.
-  std::unique_ptr<OpenedNode> node;
-  if (!without_attributes(from.fd)) {
-    node.reset(new OpenedNode(from.fd, sourcePath));
-    if (node->InitCheck() != B_OK) return node->InitCheck();
-  }
-
   VolumePair volumes =
       volumes_for(sourcePath, route.folder, route.sourceDevice, route.destinationDevice);
+  if (checkFreeSpace && volumes.status != B_OK) return volumes.status;
+  // The attributes are read once, for the estimate and the copy alike.
+  const bool keepsAttributes =
+      volumes.status != B_OK || (volumes.destination.flags & B_FS_HAS_ATTR);
+  SourceAttributes attributes;
+  if (keepsAttributes) {
+    status_t status = read_attributes(from.fd, &attributes);
+    if (status != B_OK) return status;
+  }
   off_t blocks = 0;
   if (checkFreeSpace) {
-    if (volumes.status != B_OK) return volumes.status;
-    status_t status =
-        preflight_node(node.get(), from.fd, st, &volumes.source, &volumes.destination, &blocks);
-    if (status != B_OK) return status;
+    blocks = preflight_blocks(from.fd, st, attributes, volumes);
     if (blocks > volumes.destination.free_blocks - kReserveBlocks) {
       fm::MsgBox("Cannot Copy file.\nInsufficient space on destination.", B_INFO_ALERT);
       return B_DEVICE_FULL;
@@ -575,14 +649,7 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
   source->GetName(sourceName);
   const bool noClone = volumes.noClone, noRangeCopy = volumes.noRangeCopy;
   status_t status = copy_data(from.fd, st, sourceName, sourcePath, target, window, to.fd, &volumes);
-  bool keepsAttributes = volumes.status != B_OK || (volumes.destination.flags & B_FS_HAS_ATTR);
-  if (status == B_OK && keepsAttributes && node != nullptr) {
-    OpenedNode written(to.fd, in_folder(route.folder, temporary));
-    status = written.InitCheck();
-    if (status == B_OK)
-      status =
-          copy_attributes(node.get(), &written, volumes.sourceDevice, volumes.destinationDevice);
-  }
+  if (status == B_OK) status = copy_attributes(from.fd, sourcePath, attributes, volumes, to.fd);
   // Mode bits last: a read-only mode would refuse the attributes.
   if (status == B_OK && fchmod(to.fd, st.st_mode & 07777) != 0) status = errno_to_status(errno);
   if (status == B_OK && keepTimes) {

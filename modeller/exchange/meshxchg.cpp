@@ -247,19 +247,18 @@ static int comparePointers(const void *a, const void *b) {
 
 /* Frees the distinct materials of the faces of count meshes, then them. */
 static void freeMeshArray(obj3dDef **meshes, int count) {
-  long long faces = 0;
-  for (int i = 0; i < count; i++)
-    if (meshes[i]) faces += meshes[i]->nbFaces;
+  /* Faces in a row mostly share their material: each run is noted once. */
   rawMaterialDef **materials = NULL;
   int nbMaterials = 0, capacity = 0;
-  if (faces > 0 && xchgGrow((void **)&materials, &capacity, faces, (int)sizeof *materials)) {
-    for (int i = 0; i < count; i++)
-      for (int f = 0; meshes[i] && meshes[i]->faces && f < meshes[i]->nbFaces; f++) {
-        rawMaterialDef *m = meshes[i]->faces[f].material;
-        if (m && m != &defaultMat && m != &defaultSmoothMat) materials[nbMaterials++] = m;
-      }
-    qsort(materials, (size_t)nbMaterials, sizeof *materials, comparePointers);
-  }
+  for (int i = 0; i < count; i++)
+    for (int f = 0; meshes[i] && meshes[i]->faces && f < meshes[i]->nbFaces; f++) {
+      rawMaterialDef *m = meshes[i]->faces[f].material;
+      if (!m || m == &defaultMat || m == &defaultSmoothMat || (nbMaterials > 0 && materials[nbMaterials - 1] == m))
+        continue;
+      if (!xchgGrow((void **)&materials, &capacity, (long long)nbMaterials + 1, (int)sizeof *materials)) break;
+      materials[nbMaterials++] = m;
+    }
+  if (nbMaterials > 0) qsort(materials, (size_t)nbMaterials, sizeof *materials, comparePointers);
   for (int i = 0; i < nbMaterials; i++)
     if (i == 0 || materials[i] != materials[i - 1]) freeRawMaterial(materials[i]);
   if (materials) gFree(materials);

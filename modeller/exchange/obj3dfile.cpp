@@ -144,8 +144,19 @@ typedef struct {
   face3dDef *faces;
   int nbFaces, capFaces;
   face3dDef *defaults;
+  memPoolDef *pool; /* the faces' corner arrays, a few per face */
   int failed;
 } wobjReaderDef;
+
+/* count zeroed elements of size bytes for a face's corners, carved from the
+   reader's pool (blocks like any other to whoever edits or frees the face
+   later); null when too many for one block. */
+static void *wobjCorners(wobjReaderDef *r, long long count, int size) {
+  if (count < 1 || count > (INT_MAX - 64) / size) return NULL;
+  void *corners = gPoolMalloc(r->pool, (int)(count * size));
+  memset(corners, 0, (size_t)(count * size));
+  return corners;
+}
 
 /* An MTL file's entries at the head of the list; 0 when it cannot be read. */
 static int wobjLoadMtl(wobjReaderDef *r, const char *mtlPath) {
@@ -268,7 +279,7 @@ static void wobjReadFace(wobjReaderDef *r, const char *text) {
   }
   if (n < 3) return;
   if (!xchgGrow((void **)&r->faces, &r->capFaces, (long long)r->nbFaces + 1, (int)sizeof(face3dDef)) ||
-      !(r->faces[r->nbFaces].points = xchgNewIndices(n))) {
+      !(r->faces[r->nbFaces].points = (int *)wobjCorners(r, n, (int)sizeof(int)))) {
     r->failed = 1;
     return;
   }
@@ -289,13 +300,9 @@ static void wobjReadFace(wobjReaderDef *r, const char *text) {
     if (nbParts > 3) continue;
     if (k == 0 && nbParts >= 2 && entry->map && wobjPartText(parts[1])) {
       face->texture = entry->textureIndex;
-      face->texturePos = (texturePosDef *)gMalloc(n * (int)sizeof(texturePosDef));
-      memset(face->texturePos, 0, (size_t)n * sizeof(texturePosDef));
+      face->texturePos = (texturePosDef *)wobjCorners(r, n, (int)sizeof(texturePosDef));
     }
-    if (k == 0 && nbParts == 3 && wobjPartText(parts[2])) {
-      face->normals = xchgNewIndices(n);
-      memset(face->normals, 0, (size_t)n * sizeof(int));
-    }
+    if (k == 0 && nbParts == 3 && wobjPartText(parts[2])) face->normals = (int *)wobjCorners(r, n, (int)sizeof(int));
     if (nbParts >= 2 && face->texturePos) face->texturePos[c].u = wobjIndex(parts[1], r->nbUvs);
     if (nbParts == 3 && face->normals) face->normals[c] = wobjIndex(parts[2], r->nbNormals);
   }
@@ -428,6 +435,7 @@ static void wobjFreeReader(wobjReaderDef *r) {
   if (r->normals) gFree(r->normals);
   if (r->uvs) gFree(r->uvs);
   gFree(r->defaults);
+  gPoolClose(r->pool);
 }
 
 obj3dDef *readWObj3dText(char *text, size_t size, const char *folder) {
@@ -435,6 +443,7 @@ obj3dDef *readWObj3dText(char *text, size_t size, const char *folder) {
   memset(&r, 0, sizeof r);
   r.folder = folder;
   r.defaults = newFace3d(1);
+  r.pool = gPoolOpen();
   r.defaultEntry = wobjNewEntry(&defaultMat);
   addElem(&r.entries, r.defaultEntry);
   r.current = r.defaultEntry;

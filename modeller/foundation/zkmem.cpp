@@ -1,6 +1,7 @@
 /* The tracked allocator: guarded blocks (the small ones carved from slabs)
-   recorded by source file and line in a hash of live blocks, the developer
-   report "mem.dbg", and the untracked family. */
+   recorded by source file and line in a hash of live blocks, pools of small
+   blocks carved from counted chunks, the developer report "mem.dbg", and the
+   untracked family. */
 #include "zkmem.h"
 
 #include "wholefile.h"
@@ -20,6 +21,18 @@
 #if __has_feature(address_sanitizer)
 #define MEM_ASAN 1
 #endif
+#endif
+
+/* A pool's chunk is one system block: under the address sanitizer whatever
+   of it is not a live block's bytes is marked unaddressable, so that reaching
+   past a pool block or into a released one is caught as for any block. */
+#ifdef MEM_ASAN
+#include <sanitizer/asan_interface.h>
+#define MEM_POISON(at, bytes) ASAN_POISON_MEMORY_REGION((at), (bytes))
+#define MEM_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION((at), (bytes))
+#else
+#define MEM_POISON(at, bytes) ((void)(at), (void)(bytes))
+#define MEM_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
 #endif
 
 /* One live tracked block. */
@@ -191,6 +204,95 @@ static void giveSlot(unsigned char *slot) {
   }
 }
 
+/* Pools: chunks of MEM_CHUNK_BYTES aligned on that size (so a block finds
+   its chunk by its address, and the registry tells a pool block from any
+   other), each cut from its start into pieces: the block's size, the front
+   guard right before the user bytes, the back guard right after them, each
+   piece on an 8-byte boundary. A chunk counts its live pieces; it goes back
+   to the system when that count reaches 0 and its pool has moved on to
+   another chunk or closed. A released piece's size becomes 0, so a second
+   release is told apart. */
+#define MEM_CHUNK_BYTES ((size_t)1 << 20)
+#define MEM_PIECE_HEAD 8
+#define MEM_POOL_LIMIT 4096
+#define MEM_CHUNK_BUCKETS 256
+
+typedef struct memPoolChunkDef {
+  struct memPoolChunkDef *next; /* in its registry bucket */
+  unsigned char *fresh;         /* where the next piece goes */
+  long long live;               /* pieces not released */
+  int open;                     /* its pool still carves from it */
+  const char *file;             /* the pool's opening call */
+  int line;
+  long long serial;
+} memPoolChunkDef;
+
+#define MEM_CHUNK_HEAD ((sizeof(memPoolChunkDef) + MEM_ALIGN - 1) & ~(size_t)(MEM_ALIGN - 1))
+
+struct memPoolDef {
+  memPoolChunkDef *chunk; /* carved from now; null before the first block */
+  const char *file;
+  int line;
+};
+
+static memPoolChunkDef *chunkBuckets[MEM_CHUNK_BUCKETS];
+static long long liveChunks;
+
+static unsigned chunkBucket(uintptr_t chunk) { return (unsigned)((chunk / MEM_CHUNK_BYTES) % MEM_CHUNK_BUCKETS); }
+
+/* The bytes a pool block of size user bytes takes. */
+static size_t pieceBytes(int size) { return MEM_PIECE_HEAD + (((size_t)size + MEM_GUARD + 7) & ~(size_t)7); }
+
+/* The live chunk ptr points into, null when none. */
+static memPoolChunkDef *chunkOf(const void *ptr) {
+  if (!liveChunks) return NULL;
+  uintptr_t base = (uintptr_t)ptr & ~(uintptr_t)(MEM_CHUNK_BYTES - 1);
+  for (memPoolChunkDef *chunk = chunkBuckets[chunkBucket(base)]; chunk; chunk = chunk->next)
+    if ((uintptr_t)chunk == base) return chunk;
+  return NULL;
+}
+
+static memPoolChunkDef *newChunk(const memPoolDef *pool) {
+  memPoolChunkDef *chunk = (memPoolChunkDef *)aligned_alloc(MEM_CHUNK_BYTES, MEM_CHUNK_BYTES);
+  if (!chunk) return NULL;
+  chunk->fresh = (unsigned char *)chunk + MEM_CHUNK_HEAD;
+  chunk->live = 0;
+  chunk->open = 1;
+  chunk->file = pool->file;
+  chunk->line = pool->line;
+  chunk->serial = allocCounter++;
+  unsigned b = chunkBucket((uintptr_t)chunk);
+  chunk->next = chunkBuckets[b];
+  chunkBuckets[b] = chunk;
+  liveChunks++;
+  currentBytes += (long long)MEM_CHUNK_BYTES;
+  if (currentBytes > maxBytes) maxBytes = currentBytes;
+  MEM_POISON(chunk->fresh, MEM_CHUNK_BYTES - MEM_CHUNK_HEAD);
+  return chunk;
+}
+
+static void releaseChunk(memPoolChunkDef *chunk) {
+  memPoolChunkDef **link = &chunkBuckets[chunkBucket((uintptr_t)chunk)];
+  while (*link != chunk) link = &(*link)->next;
+  *link = chunk->next;
+  liveChunks--;
+  currentBytes -= (long long)MEM_CHUNK_BYTES;
+  MEM_UNPOISON(chunk, MEM_CHUNK_BYTES);
+  free(chunk);
+}
+
+/* The size of the live pool block at user in chunk, -1 when user is none
+   (not a block's start, or released). */
+static int pieceSize(const memPoolChunkDef *chunk, const unsigned char *user) {
+  const unsigned char *first = (const unsigned char *)chunk + MEM_CHUNK_HEAD + MEM_PIECE_HEAD;
+  if (user < first || user >= chunk->fresh || ((uintptr_t)user & 7) != 0) return -1;
+  int size;
+  MEM_UNPOISON(user - MEM_PIECE_HEAD, sizeof size);
+  memcpy(&size, user - MEM_PIECE_HEAD, sizeof size);
+  MEM_POISON(user - MEM_PIECE_HEAD, sizeof size);
+  return size > 0 && size <= MEM_POOL_LIMIT && user + size + MEM_GUARD <= chunk->fresh ? size : -1;
+}
+
 /* Neighbouring blocks go to neighbouring buckets, which keeps the walks of a
    mesh's many small blocks in cache; the table grows instead of the chains. */
 static unsigned bucketOf(uintptr_t block) { return (unsigned)((block >> 4) & ((1u << bucketBits) - 1)); }
@@ -247,6 +349,12 @@ void gMemClose(void) {
               rec->size);
     }
   }
+  for (unsigned i = 0; i < MEM_CHUNK_BUCKETS; i++)
+    for (memPoolChunkDef *chunk = chunkBuckets[i]; chunk; chunk = chunk->next) {
+      count++;
+      fprintf(report, "%03lld; block %lld; file: %s; line %d; size %zu\n", count, chunk->serial, chunk->file,
+              chunk->line, MEM_CHUNK_BYTES);
+    }
   fprintf(report, "=> %lld blocks\n", count);
   fprintf(report, "num allocations = %lld\n", allocCounter);
   fclose(report);
@@ -305,9 +413,35 @@ static memBlockDef **findRecord(const void *ptr) {
   return *link ? link : NULL;
 }
 
+/* Releases a pool block (see gDebugFree). */
+static void freePiece(memPoolChunkDef *chunk, unsigned char *user, const char *file, int line) {
+  int size = pieceSize(chunk, user);
+  if (size < 0) {
+    reportLine("#free unknow pointer 0x%lx, file: %s, line %d\n", (unsigned long)(uintptr_t)user, file, line);
+    return;
+  }
+  unsigned char *piece = user - MEM_PIECE_HEAD;
+  MEM_UNPOISON(piece, pieceBytes(size));
+  const char *damage = memcmp(user - MEM_GUARD, guard, MEM_GUARD) != 0 ? "header"
+                       : memcmp(user + size, guard, MEM_GUARD) != 0    ? "footer"
+                                                                       : NULL;
+  if (damage) {
+    reportLine("#block %s change. file: %s, line %d; size %d\n", damage, chunk->file, chunk->line, size);
+    return;
+  }
+  memset(piece, 0, sizeof size);
+  MEM_POISON(piece, pieceBytes(size));
+  if (--chunk->live == 0 && !chunk->open) releaseChunk(chunk);
+}
+
 void gDebugFree(void *ptr, const char *file, int line) {
   if (!ptr) {
     reportLine("#free NULL pointer. file: %s, line %d;\n", file, line);
+    return;
+  }
+  memPoolChunkDef *chunk = chunkOf(ptr);
+  if (chunk) {
+    freePiece(chunk, (unsigned char *)ptr, file, line);
     return;
   }
   memBlockDef **link = findRecord(ptr);
@@ -387,6 +521,15 @@ static void *resizeSystemBlock(void *ptr, int size, const char *file, int line) 
 }
 
 void *gDebugRealloc(void *ptr, int size, const char *file, int line) {
+  /* A pool block moves into an ordinary block (pools only carve). */
+  memPoolChunkDef *chunk = ptr ? chunkOf(ptr) : NULL;
+  if (chunk) {
+    int old = pieceSize(chunk, (const unsigned char *)ptr);
+    void *fresh = gDebugMalloc(size, file, line);
+    if (fresh && old > 0) memcpy(fresh, ptr, (size_t)(old < size ? old : size));
+    gDebugFree(ptr, file, line);
+    return fresh;
+  }
   void *resized = ptr ? resizeSystemBlock(ptr, size, file, line) : NULL;
   if (resized) return resized;
   void *fresh = gDebugMalloc(size, file, line);
@@ -396,6 +539,52 @@ void *gDebugRealloc(void *ptr, int size, const char *file, int line) {
     gDebugFree(ptr, file, line);
   }
   return fresh;
+}
+
+memPoolDef *gDebugPoolOpen(const char *file, int line) {
+  memPoolDef *pool = (memPoolDef *)malloc(sizeof *pool);
+  if (!pool) refused((int)sizeof *pool, file, line);
+  pool->chunk = NULL;
+  pool->file = file;
+  pool->line = line;
+  return pool;
+}
+
+/* A chunk its pool leaves goes at once when none of its blocks is live. */
+static void leaveChunk(memPoolChunkDef *chunk) {
+  if (!chunk) return;
+  chunk->open = 0;
+  if (chunk->live == 0) releaseChunk(chunk);
+}
+
+void *gPoolMalloc(memPoolDef *pool, int size) {
+  if (size <= 0) return NULL;
+  if (size > MEM_POOL_LIMIT) return gDebugMalloc(size, pool->file, pool->line);
+  size_t bytes = pieceBytes(size);
+  memPoolChunkDef *chunk = pool->chunk;
+  if (!chunk || (size_t)((unsigned char *)chunk + MEM_CHUNK_BYTES - chunk->fresh) < bytes) {
+    leaveChunk(chunk);
+    chunk = pool->chunk = newChunk(pool);
+    if (!chunk) refused(size, pool->file, pool->line);
+  }
+  unsigned char *piece = chunk->fresh;
+  unsigned char *user = piece + MEM_PIECE_HEAD;
+  chunk->fresh += bytes;
+  chunk->live++;
+  allocCounter++;
+  MEM_UNPOISON(piece, bytes);
+  memcpy(piece, &size, sizeof size);
+  memcpy(user - MEM_GUARD, guard, MEM_GUARD);
+  memcpy(user + size, guard, MEM_GUARD);
+  MEM_POISON(piece, bytes);
+  MEM_UNPOISON(user, (size_t)size);
+  return user;
+}
+
+void gPoolClose(memPoolDef *pool) {
+  if (!pool) return;
+  leaveChunk(pool->chunk);
+  free(pool);
 }
 
 void gDebugWrite(const char *text) {

@@ -21,10 +21,25 @@ void *gStdRealloc(void *ptr, int size);
 void gStdFree(void *ptr);
 char *gStdStrdup(const char *text);
 
+/* A pool carves the many small blocks of one owner (the faces of a mesh
+   being read) from large chunks: no record, slab slot or table entry per
+   block. Its blocks are blocks like any other to everybody else: gFree
+   releases one, gRealloc moves one into an ordinary block, and a chunk goes
+   back to the system once the pool is closed and its last block released
+   (the report lists a chunk with a live block as one block of the opening
+   call's file and line). gPoolMalloc gives blocks aligned on 8 bytes, null
+   for a size of 0 or less; larger blocks come from the ordinary family. Not
+   for use from two threads at once, like the rest of the family. */
+typedef struct memPoolDef memPoolDef;
+memPoolDef *gDebugPoolOpen(const char *file, int line);
+void *gPoolMalloc(memPoolDef *pool, int size);
+void gPoolClose(memPoolDef *pool); /* null accepted; its blocks stay */
+
 /* The usual spellings at call sites: the caller's own file and line. */
 #define gMalloc(size) gDebugMalloc((size), __FILE__, __LINE__)
 #define gFree(ptr) gDebugFree((ptr), __FILE__, __LINE__)
 #define gStrdup(text) gDebugStrdup((text), __FILE__, __LINE__)
 #define gRealloc(ptr, size) gDebugRealloc((ptr), (size), __FILE__, __LINE__)
+#define gPoolOpen() gDebugPoolOpen(__FILE__, __LINE__)
 
 #endif

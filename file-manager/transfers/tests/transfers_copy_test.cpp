@@ -229,8 +229,9 @@ TEST_F(CopyTest, ATreeCopiesEqualToCpA) {
 
 // Other programs' attribute values of every size - none, shorter than,
 // as long as and longer than a type code, and 64 KiB (tmpfs holds it, ext4
-// does not) - copy byte for byte, as cp -a copies them (getfattr -d
-// judges both copies against what was written).
+// does not) - copy byte for byte, as cp -a copies them, and so do more
+// names than fit the room one listing takes (getfattr -d judges both
+// copies against what was written).
 TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
   REQUIRE_TOOL("getfattr", "attr");
   testsupport::TempDir shm("/dev/shm");
@@ -243,7 +244,9 @@ TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
       "p = sys.argv[1]\n"
       "for n in (0, 1, 3, 4, 5, 9, 65536):\n"
       "    os.setxattr(p, 'user.s%d' % n, (b'blue hello attr' * 4370)[:n])\n"
-      "os.setxattr(p, 'user.colour', b'blue')\n";
+      "os.setxattr(p, 'user.colour', b'blue')\n"
+      "for n in range(200):\n"
+      "    os.setxattr(p, 'user.one-of-many-names-%03d' % n, b'%d' % n)\n";
   if (run("python3 -c " + shellQuote(setter) + " " + shellQuote(source)) != 0)
     GTEST_SKIP() << "/dev/shm keeps no user attributes of 64 KiB here";
   EXPECT_EQ(CopyTo(source, ours), CopyOutcome::Copied);
@@ -261,6 +264,7 @@ TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
   EXPECT_NE(written.find("user.s65536=0x626c75652068656c6c6f206174 131086 "), std::string::npos)
       << written;
   EXPECT_NE(written.find("user.colour=0x626c7565 22 "), std::string::npos) << written;
+  EXPECT_NE(written.find("user.one-of-many-names-199=0x313939 "), std::string::npos) << written;
   EXPECT_EQ(dump(ours), written);
   EXPECT_EQ(dump(theirs), written);
 }

@@ -1,8 +1,10 @@
 // Importing generated wavy grids as OBJ, 3DS, raw triangles and DXF faces,
 // each beside assimp reading the same file with its vertices joined and
 // faces triangulated. Ours go as far as a scene mesh with its edge list.
-// The two big reads run one iteration per repetition, interleaved with
-// assimp's, so that both sides share the machine's changing load.
+// The big reads run one iteration per repetition, interleaved with
+// assimp's, so that both sides share the machine's changing load. One OBJ
+// of 2M textured triangles with normals is read plainly by both sides (no
+// joining or other post-processing), as far as the mesh in memory.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <stdint.h>
@@ -71,8 +73,9 @@ std::string gridFile(const char *format, int n) {
   return path;
 }
 
-// The rows of the summary table the two big reads fill.
+// The rows of the summary table the big reads fill.
 const char *const kObjRow = "read an OBJ of 1M quads";
+const char *const kPlainObjRow = "read an OBJ of 2M triangles with normals and UVs, no post-processing";
 const char *const kTdsRow = "read a 1M-triangle 3DS";
 
 void put16(std::string &out, unsigned v) { out += {char(v & 255), char(v >> 8 & 255)}; }
@@ -131,6 +134,45 @@ std::string tdsGridFile(int width, int height) {
   return path;
 }
 
+// A grid of n x n cells, two triangles each, with a texture coordinate
+// and a normal per vertex and a textured material, as OBJ beside its MTL
+// and a 2 x 2 TGA image; written once per run.
+std::string texturedObjFile(int n) {
+  const std::string path = folder().file("textured" + std::to_string(n) + ".obj");
+  FILE *f = fopen(path.c_str(), "r");
+  if (f) {
+    fclose(f);
+    return path;
+  }
+  const unsigned char image[18 + 12] = {0, 0,  2, 0,   0, 0, 0, 0,   0, 0, 0, 0,   2,   0,   2,
+                                        0, 24, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  f = fopen(folder().file("grid.tga").c_str(), "wb");
+  fwrite(image, 1, sizeof image, f);
+  fclose(f);
+  f = fopen(folder().file("grid.mtl").c_str(), "w");
+  fprintf(f, "newmtl grid\nKd 1 1 1\nmap_Kd grid.tga\n");
+  fclose(f);
+  f = fopen(path.c_str(), "w");
+  fprintf(f, "mtllib grid.mtl\nusemtl grid\n");
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i <= n; i++) {
+      fprintf(f, "v %d %d %g\n", i, j, heightAt(i, j));
+      fprintf(f, "vt %g %g\n", (double)i / n, (double)j / n);
+      fprintf(f, "vn %g %g 1\n", -0.25 * cos(i * 0.05) * cos(j * 0.05), 0.25 * sin(i * 0.05) * sin(j * 0.05));
+    }
+  auto corner = [f, n](int i, int j, const char *end) {
+    const int v = j * (n + 1) + i + 1;
+    fprintf(f, "%d/%d/%d%s", v, v, v, end);
+  };
+  for (int j = 0; j < n; j++)
+    for (int i = 0; i < n; i++) {
+      fputs("f ", f), corner(i, j, " "), corner(i + 1, j, " "), corner(i + 1, j + 1, "\n");
+      fputs("f ", f), corner(i, j, " "), corner(i + 1, j + 1, " "), corner(i, j + 1, "\n");
+    }
+  fclose(f);
+  return path;
+}
+
 void finishOurs(benchmark::State &state, obj3dDef *mesh) {
   if (!mesh || mesh->nbFaces == 0) state.SkipWithError("nothing read");
   if (mesh) initSegObj3d(mesh, nullptr);
@@ -142,6 +184,17 @@ void BM_OursObj(benchmark::State &state) {
   const std::string path = gridFile("obj", (int)state.range(0));
   for (auto _ : state) finishOurs(state, loadWObj3dObjects(path.c_str(), nullptr));
   bench_rows::Ours(state, kObjRow);
+}
+
+void BM_OursPlainObj(benchmark::State &state) {
+  const std::string path = texturedObjFile((int)state.range(0));
+  for (auto _ : state) {
+    obj3dDef *mesh = loadWObj3dObjects(path.c_str(), nullptr);
+    if (!mesh || mesh->nbFaces != 2 * state.range(0) * state.range(0) || !mesh->faces[0].texturePos)
+      state.SkipWithError("not read whole");
+    xchgFreeMesh(mesh);
+  }
+  bench_rows::Ours(state, kPlainObjRow);
 }
 
 void BM_OursTds(benchmark::State &state) {
@@ -197,6 +250,16 @@ void BM_AssimpObj(benchmark::State &state) {
   assimpReadPath(state, gridFile("obj", (int)state.range(0)));
   bench_rows::Peer(state, kObjRow, "assimp");
 }
+void BM_AssimpPlainObj(benchmark::State &state) {
+  const std::string path = texturedObjFile((int)state.range(0));
+  for (auto _ : state) {
+    Assimp::Importer importer;
+    const aiScene *scene = importer.ReadFile(path, 0);
+    if (!scene || scene->mNumMeshes == 0) state.SkipWithError("assimp read nothing");
+    benchmark::DoNotOptimize(scene);
+  }
+  bench_rows::Peer(state, kPlainObjRow, "assimp");
+}
 void BM_AssimpTds(benchmark::State &state) {
   assimpReadPath(state, tdsGridFile((int)state.range(0), (int)state.range(1)));
   bench_rows::Peer(state, kTdsRow, "assimp");
@@ -206,6 +269,9 @@ void BM_AssimpDxf(benchmark::State &state) { assimpRead(state, "dxf"); }
 
 BENCHMARK(BM_OursObj)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_AssimpObj)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+// 1000 x 1000 cells: two million triangles
+BENCHMARK(BM_OursPlainObj)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_AssimpPlainObj)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 // 1000 x 500 cells: a million triangles
 BENCHMARK(BM_OursTds)->Args({1000, 500})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_AssimpTds)->Args({1000, 500})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "3dface.h"
+#include "child_process.h"
 #include "3dmat.h"
 #include "3dprim.h"
 #include "midmap.h"
@@ -406,6 +407,58 @@ TEST_F(ObjFile, MtlAndImagesAreFoundBesideTheModelAndNamesLeadingElsewhereStayTh
     xchgFreeMesh(mesh);
   }
   EXPECT_EQ(loadWObj3dObjects(file("none.obj").c_str(), nullptr), nullptr);
+}
+
+// A read mesh's faces are edited as any other mesh's are: corner arrays
+// grown, dropped and replaced one by one, the mesh copied and freed. Every
+// corner keeps its value, and once both meshes are freed the allocator's
+// report lists no bad release, no damaged block and no block left.
+TEST_F(ObjFile, ReadFacesAreEditedCopiedAndFreedLikeAnyOthers) {
+  writeTexture();
+  std::string text = "mtllib m.mtl\nusemtl skin\nvn 0 0 1\nvt 0 0\nvt 1 1\n";
+  for (int i = 0; i < 60; i++) text += "v " + std::to_string(i) + " 0 0\n";
+  for (int i = 1; i + 2 <= 60; i++)
+    text += "f " + std::to_string(i) + "/1/1 " + std::to_string(i + 1) + "/2/1 " + std::to_string(i + 2) + "/1/1\n";
+  ASSERT_TRUE(testsupport::writeFile(file("m.mtl"), kTexturedMtl));
+  ASSERT_TRUE(testsupport::writeFile(file("m.obj"), text));
+  const std::string obj = file("m.obj");
+  int status = runInChild([&] {
+    if (chdir(dir.path().c_str()) != 0) _exit(90);
+    setenv("ZKDEV", "TRUE", 1);
+    gMemInit();
+    obj3dDef *mesh = loadWObj3dObjects(obj.c_str(), nullptr);
+    if (!mesh || mesh->nbFaces != 58 || !mesh->faces[0].normals || !mesh->faces[0].texturePos) _exit(3);
+    MeshShape before = shapeOf(mesh);
+    for (int f = 0; f < mesh->nbFaces; f += 2) {
+      face3dDef *face = &mesh->faces[f];
+      face->points = (int *)gRealloc(face->points, 4 * (int)sizeof(int));
+      face->points[face->nbPoints++] = 0;
+      face->normals = (int *)gRealloc(face->normals, 4 * (int)sizeof(int));
+      face->normals[3] = 0;
+      gFree(face->texturePos);
+      face->texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
+      memset(face->texturePos, 0, 4 * sizeof(texturePosDef));
+    }
+    for (int f = 1; f < mesh->nbFaces; f += 2) {
+      gFree(mesh->faces[f].normals);
+      mesh->faces[f].normals = nullptr;
+    }
+    obj3dDef *copy = dupObj3d(mesh);
+    freeObj3d(mesh);  // the copy holds the materials and the texture
+    MeshShape after = shapeOf(copy);
+    for (int f = 0; f < copy->nbFaces; f++) {
+      std::vector<int> expected = before.faces[f];
+      if (f % 2 == 0) expected.push_back(0);
+      if (after.faces[f] != expected) _exit(4);
+    }
+    xchgFreeMesh(copy);
+    gMemClose();
+  });
+  ASSERT_EQ(status, 0);
+  std::string report = testsupport::readFile(file("mem.dbg"));
+  EXPECT_EQ(report.find("#free unknow"), std::string::npos) << report;
+  EXPECT_EQ(report.find("#block"), std::string::npos) << report;
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
 }
 
 TEST_F(ObjFile, HostileTextIsReadWithoutHarm) {

@@ -241,6 +241,67 @@ TEST(ZkMem, AResizedBlockKeepsItsBytesAndIsRecordedAsANewOne) {
   EXPECT_EQ(leaks, expected);
 }
 
+TEST(ZkMem, PoolBlocksAreBlocksLikeAnyOtherAndTheirChunksGoWithTheLast) {
+  // Enough pool blocks for several chunks, each holding its own bytes, then
+  // resized or released in a scattered order; one released twice, one
+  // damaged. The faults are reported as for any block, and the damaged one
+  // is kept as any is: only its chunk stays, listed as the pool's opening
+  // call.
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [] {
+    gMemInit();
+    memPoolDef *pool = gDebugPoolOpen("pool.cpp", 3);
+    if (gPoolMalloc(pool, 0) != nullptr) _exit(3);
+    const int count = 60000;
+    std::vector<unsigned char *> blocks(count);
+    std::vector<int> sizes(count);
+    for (int i = 0; i < count; i++) {
+      sizes[i] = 1 + (i * 13) % 70;
+      blocks[i] = (unsigned char *)gPoolMalloc(pool, sizes[i]);
+      if ((uintptr_t)blocks[i] % 8 != 0) _exit(4);
+      memset(blocks[i], i & 0xFF, sizes[i]);
+    }
+    unsigned char *large = (unsigned char *)gPoolMalloc(pool, 100000);  // an ordinary block
+    memset(large, 1, 100000);
+    gPoolClose(pool);
+    auto intact = [&](int i, int size) {
+      for (int k = 0; k < size; k++)
+        if (blocks[i][k] != (i & 0xFF)) return false;
+      return true;
+    };
+    for (int i = 0; i < count; i++)
+      if (!intact(i, sizes[i])) _exit(5);
+    for (int i = 0; i < count; i += 3) {
+      int at = (i * 9973) % count;
+      int keep = sizes[at];
+      blocks[at] = (unsigned char *)gDebugRealloc(blocks[at], keep + 100, "grow.cpp", 4);
+      if (!intact(at, keep)) _exit(6);
+    }
+    gDebugFree(blocks[7], "free.cpp", 5);
+    gDebugFree(blocks[7], "free.cpp", 6);
+    blocks[8][sizes[8]] = 'x';  // one byte past the end
+    gDebugFree(blocks[8], "free.cpp", 7);
+    for (int i = count - 1; i > 20; i--) gDebugFree(blocks[i], "free.cpp", 8);
+    for (int i = 9; i <= 20; i++) gDebugFree(blocks[i], "free.cpp", 8);
+    for (int i = 0; i < 7; i++) gDebugFree(blocks[i], "free.cpp", 8);
+    gDebugFree(large, "free.cpp", 9);
+    FILE *side = fopen("pointers", "w");
+    fprintf(side, "%s\n", hex(blocks[7]).c_str());
+    fclose(side);
+  });
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> pointers = lines(testsupport::readFile(dir.file("pointers")));
+  ASSERT_EQ(pointers.size(), 1u);
+  std::string text = testsupport::readFile(dir.file("mem.dbg"));
+  std::vector<std::string> report = lines(text);
+  ASSERT_EQ(report.size(), 9u) << text;
+  EXPECT_EQ(report[0], "#free unknow pointer " + pointers[0] + ", file: free.cpp, line 6") << text;
+  EXPECT_EQ(report[1], "#block footer change. file: pool.cpp, line 3; size " + std::to_string(1 + (8 * 13) % 70));
+  EXPECT_EQ(report[6].substr(0, 5), "001; ");
+  EXPECT_NE(report[6].find("; file: pool.cpp; line 3; size 1048576"), std::string::npos) << report[6];
+  EXPECT_EQ(report[7], "=> 1 blocks");
+}
+
 TEST(ZkMem, CountsLiveBlocksBeyondTwoGigabytes) {
   // Two blocks of 1.5 GB live at once: more bytes than an int counts (the
   // memory is reserved, and only touched at the guards).
