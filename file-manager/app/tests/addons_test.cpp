@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <optional>
 
 #include "AddOns.h"
 #include "DirListItem.h"
@@ -34,6 +35,7 @@
 #include "HalvrenWindow.h"
 #include "Messages.h"
 #include "tempdir.h"
+#include "threads.h"
 
 namespace fs = std::filesystem;
 
@@ -107,7 +109,10 @@ class AddOns : public ::testing::Test {
   ~AddOns() override {
     if (app != nullptr) {
       app->mainWindow->PostMessage(B_QUIT_REQUESTED);
-      runner.join();
+      if (!runner->joinWithin(30)) {
+        ADD_FAILURE() << "the application's Run had not ended 30 s after it was asked to quit";
+        return;  // the runner's guard names the hang and ends the run
+      }
       delete app;
     }
     TakeCalls();
@@ -127,7 +132,7 @@ class AddOns : public ::testing::Test {
     testsupport::writeFile(platform::native_folders().settings + "/Zubrant/Zubrant.pref",
                            "NumPanes=1\nPane0=" + home + "\n");
     app = new HalvrenApplication;
-    runner = std::thread([this] { app->Run(); });
+    runner.emplace("the application's Run", [this] { app->Run(); });
     ASSERT_TRUE(test_kit::WaitUntilIdle());
   }
   // Runs the item of `label` on the only pane with rows `marked` marked
@@ -160,7 +165,7 @@ class AddOns : public ::testing::Test {
   std::string systemFolder, userFolder, home;
   std::unique_ptr<BMenu> menu;
   HalvrenApplication* app = nullptr;
-  std::thread runner;
+  std::optional<testsupport::BoundedThread> runner;
 };
 
 TEST_F(AddOns, MenuListsBothFoldersSystemFirstAndOnlyMakeArchiveGetsCommandA) {

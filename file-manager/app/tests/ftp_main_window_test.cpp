@@ -31,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <optional>
 
 #include "ftp_peers.h"
 #include "DirListItem.h"
@@ -44,6 +45,7 @@
 #include "PaneHeader.h"
 #include "peer.h"
 #include "tempdir.h"
+#include "threads.h"
 
 namespace {
 
@@ -88,7 +90,10 @@ class FtpMainWindow : public ::testing::Test {
   ~FtpMainWindow() override {
     if (app == nullptr) return;
     window()->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
+    if (!runner->joinWithin(30)) {
+      ADD_FAILURE() << "the application's Run had not ended 30 s after it was asked to quit";
+      return;  // the runner's guard names the hang and ends the run
+    }
     delete app;
   }
 
@@ -96,7 +101,7 @@ class FtpMainWindow : public ::testing::Test {
     app = new HalvrenApplication;
     const char* line[] = {"Zubrant"};
     app->SetCommandLine(1, line);
-    runner = std::thread([this] { app->Run(); });
+    runner.emplace("the application's Run", [this] { app->Run(); });
     Idle();
   }
   void Idle() { ASSERT_TRUE(test_kit::WaitUntilIdle()); }
@@ -195,7 +200,7 @@ class FtpMainWindow : public ::testing::Test {
   platform::ScopedStorageSandbox sandbox;
   std::string home, local, served;
   HalvrenApplication* app = nullptr;
-  std::thread runner;
+  std::optional<testsupport::BoundedThread> runner;
 };
 
 TEST_F(FtpMainWindow, ASessionMakesTheFocusedPaneAnFtpPaneUntilItIsLeft) {

@@ -33,6 +33,7 @@
 #include "Messages.h"
 #include "OptionsWindow.h"
 #include "tempdir.h"
+#include "threads.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ TEST_F(Preferences, OKRepaintsEveryPaneOfTheMainWindow) {
   for (int i = 0; i < 2; i++) prefs += "Pane" + std::to_string(i) + "=" + home + "\n";
   ASSERT_TRUE(writeFile(file(), prefs));
   HalvrenApplication* app = new HalvrenApplication;
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   HalvrenWindow* main = app->mainWindow;
   // A point of each list below its rows.
@@ -325,7 +326,8 @@ TEST_F(Preferences, OKRepaintsEveryPaneOfTheMainWindow) {
             B_OK);
   ClickButton(window, "CancelOptions");
   main->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   delete app;
 }
 

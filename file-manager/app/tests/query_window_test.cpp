@@ -42,6 +42,7 @@
 #include "QueryWindow.h"
 #include "peer.h"
 #include "tempdir.h"
+#include "threads.h"
 
 namespace {
 
@@ -594,7 +595,7 @@ TEST(QueryInZubrant, TheFocusedPaneShowsTheHitsWithThePredicateInItsHeader) {
   HalvrenApplication* app = new HalvrenApplication;
   const char* line[] = {"Zubrant"};
   app->SetCommandLine(1, line);
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   HalvrenWindow* main = app->mainWindow;
   ASSERT_TRUE(main->Lock());
@@ -624,7 +625,8 @@ TEST(QueryInZubrant, TheFocusedPaneShowsTheHitsWithThePredicateInItsHeader) {
 
   if (query->Lock()) query->Quit();
   main->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   delete app;
 }
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <optional>
 
 #include "CopyWin.h"
 #include "EditControl.h"
@@ -33,6 +34,7 @@
 #include "SpareHelpers.h"
 #include "SpareWindows.h"
 #include "tempdir.h"
+#include "threads.h"
 
 namespace fs = std::filesystem;
 
@@ -148,16 +150,19 @@ TEST(SpareSizes, FolderReaderGivesEveryEntryOnce) {
 class SpareWindows : public ::testing::Test {
  protected:
   SpareWindows() : sandbox(tmp.path()), app("application/x-vnd.spare-test") {
-    runner = std::thread([this] { app.Run(); });
+    runner.emplace("the application's Run", [this] { app.Run(); });
   }
   ~SpareWindows() override {
     app.PostMessage(B_QUIT_REQUESTED);
-    runner.join();
+    if (!runner->joinWithin(30)) {
+      ADD_FAILURE() << "the application's Run had not ended 30 s after it was asked to quit";
+      return;  // the runner's guard names the hang and ends the run
+    }
   }
   testsupport::TempDir tmp;
   platform::ScopedStorageSandbox sandbox;
   BApplication app;
-  std::thread runner;
+  std::optional<testsupport::BoundedThread> runner;
 };
 
 TEST_F(SpareWindows, TextFormAnswersOkCutAndTerminatedOrCancelUntouched) {
@@ -175,7 +180,7 @@ TEST_F(SpareWindows, TextFormAnswersOkCutAndTerminatedOrCancelUntouched) {
     char buffer[64] = "old";
     mdlGetTextDlg* dialog = new mdlGetTextDlg("Name:", buffer, c.size);
     uint32 result = 0;
-    std::thread modal([&] { result = dialog->DoModal(); });
+    testsupport::BoundedThread modal("the dialog's DoModal", [&] { result = dialog->DoModal(); });
     const int32 shown = test_kit::AddIdlePredicate([dialog] { return test_kit::IsShown(dialog); });
     EXPECT_TRUE(test_kit::WaitUntilIdle());
     test_kit::RemoveIdlePredicate(shown);
@@ -183,7 +188,7 @@ TEST_F(SpareWindows, TextFormAnswersOkCutAndTerminatedOrCancelUntouched) {
     dialog->textField->SetText("new name");
     dialog->Unlock();
     dialog->PostMessage(c.button);
-    modal.join();
+    ASSERT_TRUE(modal.joinWithin(30)) << "DoModal had not returned 30 s after a button was posted";
     EXPECT_EQ(result, c.result);
     EXPECT_STREQ(buffer, c.expected);
   }

@@ -32,6 +32,7 @@
 #include "deadline.h"
 #include "peer.h"
 #include "tempdir.h"
+#include "threads.h"
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
@@ -305,7 +306,7 @@ TEST_F(TerminalRun, CommandsOpenInThePaneFolderOrTheFirstMarkedRow) {
   writeFile(platform::native_folders().settings + "/Zubrant/Zubrant.pref",
             "NumPanes=1\nPane0=" + home + "\n");
   HalvrenApplication* app = new HalvrenApplication;
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   HalvrenWindow* window = app->mainWindow;
   const struct {
@@ -338,7 +339,8 @@ TEST_F(TerminalRun, CommandsOpenInThePaneFolderOrTheFirstMarkedRow) {
   }
   OpenTerminal(nullptr, false);
   window->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   delete app;
 }
 

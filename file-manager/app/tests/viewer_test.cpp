@@ -34,6 +34,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "tempdir.h"
+#include "threads.h"
 
 namespace {
 
@@ -494,7 +495,7 @@ TEST_F(Viewer, ADropTakesTheMainWindowToTheEntry) {
   for (int i = 0; i < 2; i++) prefs += "Pane" + std::to_string(i) + "=" + home + "\n";
   ASSERT_TRUE(writeFile(platform::native_folders().settings + "/Zubrant/Zubrant.pref", prefs));
   HalvrenApplication* app = new HalvrenApplication;
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   HalvrenWindow* main = app->mainWindow;
   ASSERT_TRUE(main->Lock());
@@ -521,7 +522,8 @@ TEST_F(Viewer, ADropTakesTheMainWindowToTheEntry) {
   EXPECT_STREQ(window->textView->Text(), "shown\n");
   window->Unlock();
   main->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   delete app;
   EXPECT_EQ(test_kit::FindWindow("shown.txt"), nullptr) << "closed with the application";
   windows.clear();

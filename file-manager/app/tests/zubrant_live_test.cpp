@@ -29,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <optional>
 
 #include "CopyFile.h"
 #include "DirListItem.h"
@@ -44,6 +45,7 @@
 #include "peer.h"
 #include "tempdir.h"
 #include "kernelthreads.h"
+#include "threads.h"
 
 namespace {
 
@@ -94,13 +96,14 @@ class Zubrant : public ::testing::Test {
     std::vector<const char*> line = {"Zubrant"};
     for (const std::string& folder : folders) line.push_back(folder.c_str());
     app->SetCommandLine((int)line.size(), line.data());
-    runner = std::thread([this] { app->Run(); });
+    runner.emplace("the application's Run", [this] { app->Run(); });
     Idle();
   }
   // The menu's Quit: the window saves and the application ends.
   void Quit() {
     window()->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
+    ASSERT_TRUE(runner->joinWithin(30))
+        << "the application's Run had not ended 30 s after it was asked to quit";
     delete app;
     app = nullptr;
   }
@@ -148,7 +151,7 @@ class Zubrant : public ::testing::Test {
   platform::ScopedStorageSandbox sandbox;
   std::string home, settingsDir, pref;
   HalvrenApplication* app = nullptr;
-  std::thread runner;
+  std::optional<testsupport::BoundedThread> runner;
 };
 
 TEST_F(Zubrant, FirstStartShowsTwoPanesOnHomeAndWritesTheSettingsInSaveOrder) {

@@ -29,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <optional>
 
 #include "DirListItem.h"
 #include "DirPane.h"
@@ -39,6 +40,7 @@
 #include "Operations.h"
 #include "peer.h"
 #include "tempdir.h"
+#include "threads.h"
 
 namespace {
 
@@ -169,7 +171,10 @@ class Commands : public ::testing::Test {
   ~Commands() override {
     if (app == nullptr) return;
     window()->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
+    if (!runner->joinWithin(30)) {
+      ADD_FAILURE() << "the application's Run had not ended 30 s after it was asked to quit";
+      return;  // the runner's guard names the hang and ends the run
+    }
     delete app;
   }
   void Start(int panes) {
@@ -178,7 +183,7 @@ class Commands : public ::testing::Test {
     for (int i = 0; i < panes; i++) prefs += "Pane" + std::to_string(i) + "=" + home + "\n";
     writeFile(platform::native_folders().settings + "/Zubrant/Zubrant.pref", prefs);
     app = new HalvrenApplication;
-    runner = std::thread([this] { app->Run(); });
+    runner.emplace("the application's Run", [this] { app->Run(); });
     Idle();
   }
   void Idle() { ASSERT_TRUE(test_kit::WaitUntilIdle()); }
@@ -213,7 +218,7 @@ class Commands : public ::testing::Test {
   platform::ScopedStorageSandbox sandbox;
   std::string home;
   HalvrenApplication* app = nullptr;
-  std::thread runner;
+  std::optional<testsupport::BoundedThread> runner;
 };
 
 TEST_F(Commands, OpenInLeftAndRightPaneWrapRound) {
@@ -246,7 +251,8 @@ TEST_F(Commands, OpenInLeftAndRightPaneWrapRound) {
     if (c.changed >= 0) expected[c.changed] = home + c.folder;
     EXPECT_EQ(Paths(), expected);
     window()->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
+    ASSERT_TRUE(runner->joinWithin(30))
+        << "the application's Run had not ended 30 s after it was asked to quit";
     delete app;
     app = nullptr;
   }
@@ -286,7 +292,8 @@ TEST_F(Commands, ListAndPaneCommandsActOnTheFocusedPane) {
       EXPECT_TRUE(window()->panes[c.focused]->list->IsFocus());
     });
     window()->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
+    ASSERT_TRUE(runner->joinWithin(30))
+        << "the application's Run had not ended 30 s after it was asked to quit";
     delete app;
     app = nullptr;
   }

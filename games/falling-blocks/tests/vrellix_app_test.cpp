@@ -9,6 +9,7 @@
 
 #include "QVApp.h"
 #include "QVTimers.h"
+#include "threads.h"
 
 #include <limits.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <optional>
 
 namespace {
 
@@ -30,23 +32,25 @@ class RunningApp {
     getcwd(fFolder, sizeof fFolder);
     qv_gameRoutine = routine;
     fApp = new QV_App(kVrellixSignature);
-    fRunner = std::thread([this] { fApp->Run(); });
+    fRunner.emplace("the application's Run", [this] { fApp->Run(); });
   }
   ~RunningApp() {
-    Join();
+    if (!Join()) {
+      ADD_FAILURE() << "the application's Run had not ended 30 s after it was asked to quit";
+      return;  // the runner's guard names the hang and ends the run
+    }
     delete fApp;
     qv_gameRoutine = nullptr;
     chdir(fFolder);
   }
   void Quit() { fApp->PostMessage(B_QUIT_REQUESTED); }
-  void Join() {
-    if (fRunner.joinable()) fRunner.join();
-  }
+  // False when the application had not ended 30 s after it was asked to quit.
+  bool Join() { return !fRunner || fRunner->joinWithin(30); }
 
  private:
   char fFolder[PATH_MAX];
   QV_App* fApp;
-  std::thread fRunner;
+  std::optional<testsupport::BoundedThread> fRunner;
 };
 
 bool waitFor(const std::atomic<int>& count, int n) {
@@ -95,7 +99,9 @@ TEST(MainTask, RunsTheGameAndComesBackThroughQVExitFromAnyDepth) {
   testing::internal::CaptureStdout();
   {
     RunningApp app(exitingGame);
-    app.Join();  // the main task asks the application to quit
+    // The main task asks the application to quit.
+    ASSERT_TRUE(app.Join())
+        << "the application's Run had not ended 30 s after it was asked to quit";
   }
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ("setup", gArgument);
@@ -157,7 +163,8 @@ TEST(QuitSequence, EndsEveryThreadWhereverTheGameIs) {
         ASSERT_EQ(B_OK, platform::wait_until_blocked(mainTask));
       }
       app.Quit();
-      app.Join();
+      ASSERT_TRUE(app.Join())
+          << "the application's Run had not ended 30 s after it was asked to quit";
     }
     const std::string out = testing::internal::GetCapturedStdout();
     QV_Activate(true);  // forgets the pause (no threads are left to resume)

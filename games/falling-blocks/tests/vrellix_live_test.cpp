@@ -19,6 +19,7 @@
 #include "QVTimers.h"
 #include "QVWindow.h"
 #include "VrlxFiles.h"
+#include "threads.h"
 
 #include <peer.h>
 #include <PathMap.h>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <optional>
 
 using testsupport::readFile;
 using testsupport::TempDir;
@@ -193,26 +195,28 @@ class LiveGame {
     chdir(folder.c_str());  // the program's folder: the game's files
   }
   ~LiveGame() {
-    Join();
+    if (!Join()) {
+      ADD_FAILURE() << "the application's Run had not ended 30 s after it was asked to quit";
+      return;  // the runner's guard names the hang and ends the run
+    }
     delete fApp;
     qv_gameRoutine = nullptr;
     for (char* argument : fArguments) free(argument);
     chdir(fHome);
   }
   void Run() {
-    fRunner = std::thread([this] { fApp->Run(); });
+    fRunner.emplace("the application's Run", [this] { fApp->Run(); });
   }
   // Runs on the calling thread until the application quits.
   void RunHere() { fApp->Run(); }
-  void Join() {
-    if (fRunner.joinable()) fRunner.join();
-  }
+  // False when the application had not ended 30 s after it was asked to quit.
+  bool Join() { return !fRunner || fRunner->joinWithin(30); }
 
  private:
   char fHome[PATH_MAX];
   std::vector<char*> fArguments;
   QV_App* fApp;
-  std::thread fRunner;
+  std::optional<testsupport::BoundedThread> fRunner;
 };
 
 std::string builtArchive() { return readFile(std::string(VRELLIX_DATA) + "/vrlx.dat"); }
@@ -297,7 +301,9 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
       ASSERT_TRUE(waitUntil([before] { return menu_current_y_pos != before; }));
     }
     ASSERT_TRUE(menuKey(kRawEnter));
-    game.Join();  // the game's own exit quits the application
+    // The game's own exit quits the application.
+    ASSERT_TRUE(game.Join())
+        << "the application's Run had not ended 30 s after it was asked to quit";
   }
   EXPECT_EQ(178u, readFile(setup_path()).size());
   const std::string kept =

@@ -18,11 +18,13 @@
 #include "QVModes.h"
 #include "QVTimers.h"
 #include "QVWindow.h"
+#include "threads.h"
 
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+#include <optional>
 
 namespace {
 
@@ -99,7 +101,7 @@ class Display : public ::testing::Environment {
     interface_kit::SetScreenMode(1024, 768, B_RGB32);
     game_kit::SetAutoPresent(false);
     fApp = new BApplication("application/x-vnd.Ombrixdes.Vrellix");
-    fRunner = std::thread([this] { fApp->Run(); });
+    fRunner.emplace("the application's Run", [this] { fApp->Run(); });
     QV_ClassifyScreen();
     qv_hasDW = BDirectWindow::SupportsWindowMode() ? 1 : 0;
     qv_useDW = QV_MODE_BITMAP;
@@ -119,13 +121,14 @@ class Display : public ::testing::Environment {
     EXPECT_EQ(1023, (int32)screen.right) << "the session's screen changes are undone at the end";
     EXPECT_EQ(B_RGB32, BScreen().ColorSpace());
     fApp->PostMessage(B_QUIT_REQUESTED);
-    fRunner.join();
+    ASSERT_TRUE(fRunner->joinWithin(30))
+        << "the application's Run had not ended 30 s after it was asked to quit";
     delete fApp;
   }
 
  private:
   BApplication* fApp = nullptr;
-  std::thread fRunner;
+  std::optional<testsupport::BoundedThread> fRunner;
 };
 
 ::testing::Environment* const gDisplay = ::testing::AddGlobalTestEnvironment(new Display);

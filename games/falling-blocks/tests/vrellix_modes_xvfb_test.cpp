@@ -17,6 +17,7 @@
 #include "pnm.h"
 #include "tempdir.h"
 #include "xdisplay.h"
+#include "threads.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -61,7 +62,7 @@ TEST(DirectModeOnXvfbChild, ShowsAFrameUntilToldToEnd) {
   const char* folder = getenv(kChildFolder);
   if (folder == nullptr) GTEST_SKIP() << "the child half of the Xvfb test";
   BApplication* app = new BApplication("application/x-vnd.Ombrixdes.Vrellix");
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   QV_ClassifyScreen();
   qv_hasDW = 1;
   qv_useDW = QV_MODE_DIRECT;
@@ -84,7 +85,8 @@ TEST(DirectModeOnXvfbChild, ShowsAFrameUntilToldToEnd) {
   if (quit >= 0) close(quit);
   QV_CloseDisplay();
   app->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   delete app;
 }
 

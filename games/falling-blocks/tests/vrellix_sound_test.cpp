@@ -8,6 +8,7 @@
 #include "GameCore.h"
 #include "QVSound.h"
 #include "VrlxFiles.h"
+#include "threads.h"
 
 #include <MediaRoster.h>
 #include <SharedAudio.h>
@@ -115,7 +116,7 @@ std::string PlayThroughTheRing(int32 music, int updates,
     for (int32 k = 0; k < kSampleCount; k++) load_sound_fp(k, vrlx_open_fp(sample_entry(k)));
   }
   EXPECT_EQ(0, play_uni_fp(vrlx_open_fp(music))) << myerr;
-  std::thread timer([&] {
+  testsupport::BoundedThread timer("the timer thread's updates", [&] {
     for (int i = 0; i < updates; i++) {
       if (beforeUpdate) beforeUpdate(i);
       single_timer_handler();
@@ -124,7 +125,8 @@ std::string PlayThroughTheRing(int32 music, int updates,
   const size_t frames = size_t(updates) * 2048;
   std::vector<float> out(frames * 2);
   EXPECT_EQ(B_OK, media_kit::PullOutput(out.data(), frames));
-  timer.join();
+  EXPECT_TRUE(timer.joinWithin(30))
+      << "the timer thread had not ended 30 s after " << updates << " updates were pulled";
   std::string pcm(out.size() * 2, '\0');
   for (size_t i = 0; i < out.size(); i++) {
     const int16 s = static_cast<int16>(lrintf(out[i] * 32768.0f));
@@ -235,7 +237,7 @@ TEST_F(SoundTest, TheMainTaskNeverWaitsForTheStream) {
   LoadSamples();
   ASSERT_EQ(0, play_uni_fp(vrlx_open_fp(kFirstMusicEntry))) << myerr;
   std::atomic<int> mixed{0};
-  std::thread timer([&mixed] {
+  testsupport::BoundedThread timer("the timer thread mixing nine buffers", [&mixed] {
     // What two stream buffers take (the last one is freed only when the
     // stream asks again).
     for (int i = 0; i < 9; i++) {
@@ -251,7 +253,7 @@ TEST_F(SoundTest, TheMainTaskNeverWaitsForTheStream) {
   std::mutex lock;
   std::condition_variable doneChanged;
   bool done = false;
-  std::thread mainTask([&] {
+  testsupport::BoundedThread mainTask("the main task changing sound and music", [&] {
     play_sound(0, 0, 100, 128);
     set_music_volume(50);
     play_uni_fp(vrlx_open_fp(kFirstMusicEntry + 1));
@@ -273,8 +275,9 @@ TEST_F(SoundTest, TheMainTaskNeverWaitsForTheStream) {
     }
     ASSERT_EQ(B_OK, media_kit::PullOutput(out.data(), 2048));
   }
-  mainTask.join();
-  timer.join();
+  ASSERT_TRUE(mainTask.joinWithin(30)) << "the main task had not ended 30 s after the pulls";
+  ASSERT_TRUE(timer.joinWithin(30))
+      << "the timer had not ended 30 s after the pulls; mixed " << mixed << " of 9";
   EXPECT_TRUE(beforeThePull);
 }
 

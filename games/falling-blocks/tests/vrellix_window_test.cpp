@@ -11,6 +11,7 @@
 #include "QVDraw.h"
 #include "QVModes.h"
 #include "QVWindow.h"
+#include "threads.h"
 
 #include <tempdir.h>
 
@@ -23,7 +24,7 @@ const int32 kW = 320, kH = 240;
 
 TEST(BitmapWindow, TheViewShowsThePaletteMappedPicture) {
   BApplication* app = new BApplication("application/x-vnd.Ombrixdes.Vrellix");
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   ASSERT_TRUE(QV_SetBaseDimensions(kW, kH, 8));
   uint8 rgb[768];
   for (int i = 0; i < 256; i++) {
@@ -62,7 +63,8 @@ TEST(BitmapWindow, TheViewShowsThePaletteMappedPicture) {
 
   QV_CloseDisplay();
   app->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   delete app;
 }
 

@@ -3,6 +3,7 @@
 // the "Help" page and no pages to turn. Asked for again, the open window
 // comes to the front instead of a second one opening.
 #include "AboutWindow.h"
+#include "threads.h"
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -65,7 +66,7 @@ TEST(HelpTable, HoldsNineConsecutivePagesAndRejectsHostileTables) {
 
 TEST(AboutWindow, NextAndPreviousWrapAroundTheNinePages) {
   BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   AppOwner* owner = new AppOwner;
   owner->Run();
   PelkAboutWindow* window =
@@ -112,14 +113,15 @@ TEST(AboutWindow, NextAndPreviousWrapAroundTheNinePages) {
   owner->Lock();
   owner->Quit();
   be_app->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   delete app;
   test_kit::WaitUntilIdle();
 }
 
 TEST(AboutWindow, OpensBesideTheGameWindowAndIsBroughtBackWhenAskedAgain) {
   BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   AppOwner* owner = new AppOwner;
   owner->Run();
   BWindow* game = new BWindow(BRect(200, 150, 839, 649), "Mazlo Deluxe", B_TITLED_WINDOW, 0);
@@ -154,7 +156,8 @@ TEST(AboutWindow, OpensBesideTheGameWindowAndIsBroughtBackWhenAskedAgain) {
   owner->Lock();
   owner->Quit();
   be_app->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   delete app;
   test_kit::WaitUntilIdle();
 }

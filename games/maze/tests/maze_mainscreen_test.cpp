@@ -7,6 +7,7 @@
 #include "Levels.h"
 #include "MazeSession.h"
 #include "PelkWindow.h"
+#include "threads.h"
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -91,7 +92,7 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
   session.prefs.framePeriod = 2000;
 
   BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   PelkWindow* window = new PelkWindow(&session.prefs);
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -203,7 +204,8 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
   window->StopGame();
   window->Quit();
   be_app->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   delete app;
   EXPECT_TRUE(EndSession(&session));
   EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();

@@ -6,6 +6,7 @@
 #include "MazeSession.h"
 #include "PelkSounds.h"
 #include "PelkWindow.h"
+#include "threads.h"
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <optional>
 
 namespace {
 
@@ -47,7 +49,7 @@ class LiveGame {
       sounds->StartupMusic();
     }
     app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-    runner = std::thread([this] { app->Run(); });
+    runner.emplace("the application's Run", [this] { app->Run(); });
     window = new PelkWindow(&session.prefs, sounds.get());
     window->Show();
     EXPECT_TRUE(test_kit::WaitUntilIdle());
@@ -57,7 +59,10 @@ class LiveGame {
     window->StopGame();
     window->Quit();
     be_app->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
+    if (!runner->joinWithin(30)) {
+      ADD_FAILURE() << "the application's Run had not ended 30 s after it was asked to quit";
+      return;  // the runner's guard names the hang and ends the run
+    }
     delete app;
     sounds.reset();
     EXPECT_TRUE(EndSession(&session));
@@ -95,7 +100,7 @@ class LiveGame {
   MazeSession session;
   std::unique_ptr<PelkSounds> sounds;
   BApplication* app;
-  std::thread runner;
+  std::optional<testsupport::BoundedThread> runner;
   PelkWindow* window;
 };
 

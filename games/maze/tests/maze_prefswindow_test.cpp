@@ -4,6 +4,7 @@
 // glowing string control and the music bar beside it.
 #include "PelkPrefsWindow.h"
 #include "StringControl.h"
+#include "threads.h"
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <optional>
 
 namespace {
 
@@ -40,7 +42,7 @@ class LiveWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-    runner = std::thread([this] { app->Run(); });
+    runner.emplace("the application's Run", [this] { app->Run(); });
     owner = new Owner;
     owner->Run();
     DefaultPrefs(&prefs);
@@ -49,7 +51,8 @@ class LiveWindows : public ::testing::Test {
     owner->Lock();
     owner->Quit();
     be_app->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
+    ASSERT_TRUE(runner->joinWithin(30))
+        << "the application's Run had not ended 30 s after it was asked to quit";
     delete app;
     test_kit::WaitUntilIdle();
   }
@@ -86,7 +89,7 @@ class LiveWindows : public ::testing::Test {
   }
 
   BApplication* app = nullptr;
-  std::thread runner;
+  std::optional<testsupport::BoundedThread> runner;
   Owner* owner = nullptr;
   GamePrefs prefs;
 };

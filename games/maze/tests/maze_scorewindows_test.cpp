@@ -7,6 +7,7 @@
 #include "ScoreWindows.h"
 #include "Scores.h"
 #include "Sprites.h"
+#include "threads.h"
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -28,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <optional>
 
 namespace {
 
@@ -85,7 +87,7 @@ class ScoreWindows : public ::testing::Test {
     prefs.startLevel = 1;
     prefs.playMode = 2;
     app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-    runner = std::thread([this] { app->Run(); });
+    runner.emplace("the application's Run", [this] { app->Run(); });
     game = new GameWindow;
     game->Show();
   }
@@ -93,7 +95,8 @@ class ScoreWindows : public ::testing::Test {
     game->Lock();
     game->Quit();
     be_app->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
+    ASSERT_TRUE(runner->joinWithin(30))
+        << "the application's Run had not ended 30 s after it was asked to quit";
     delete app;
     FreeLevels();
     test_kit::WaitUntilIdle();
@@ -121,7 +124,7 @@ class ScoreWindows : public ::testing::Test {
   std::string folder;
   GamePrefs prefs;
   BApplication* app = nullptr;
-  std::thread runner;
+  std::optional<testsupport::BoundedThread> runner;
   GameWindow* game = nullptr;
 };
 

@@ -4,6 +4,7 @@
 // music rendered against the module player's own output.
 #include "FatalRecorder.h"
 #include "PelkSounds.h"
+#include "threads.h"
 
 #include <Menu.h>
 #include <MenuItem.h>
@@ -203,12 +204,12 @@ TEST(PelkSounds, EffectsStartedWhileTheSoundThreadMixesAreNeverTorn) {
   AppFolder folder;
   PelkSounds sounds(folder.app.c_str(), &folder.prefs);
   ASSERT_TRUE(sounds.IsValid()) << fatal.Last();
-  std::thread mixer([&] {
+  testsupport::BoundedThread mixer("the stream pulling 200 buffers", [&] {
     std::vector<float> out(2 * 4096);
     for (int i = 0; i < 200; i++) media_kit::PullOutput(out.data(), 4096);
   });
   for (int i = 0; i < 2000; i++) sounds.PlayChannelSound((int16)(i % 12), (int16)(1 + i % 2));
-  mixer.join();
+  ASSERT_TRUE(mixer.joinWithin(30)) << "the stream had not pulled 200 buffers within 30 s";
 }
 
 // Beside the three made modules: one with a damaged header, a text file,

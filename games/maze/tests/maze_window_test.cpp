@@ -9,6 +9,7 @@
 #include "Levels.h"
 #include "MazeSession.h"
 #include "PelkWindow.h"
+#include "threads.h"
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -78,7 +79,7 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   for (int i = 5; i < kScoreCount; i++) session.prefs.scores[i].score = 0;
 
   BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   PelkWindow* window = new PelkWindow(&session.prefs);
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -173,7 +174,8 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   window->StopGame();
   window->Quit();
   be_app->PostMessage(B_QUIT_REQUESTED);
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   delete app;
   EXPECT_TRUE(EndSession(&session));
   GamePrefs written;

@@ -8,6 +8,7 @@
 // the same window (ImageMagick compare). Screenshots are left beside the
 // test program (installer_xvfb_*.png).
 #include "VantreelApp.h"
+#include "threads.h"
 
 #include <AppDefs.h>
 #include <Font.h>
@@ -69,7 +70,7 @@ void captureLicenceHeadless(const std::string& installer, const std::string& fol
   entry_ref ref;
   ASSERT_EQ(B_OK, get_ref_for_path(installer.c_str(), &ref));
   VantreelApp* app = new VantreelApp(&ref);
-  std::thread runner([app] { app->Run(); });
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
   BWindow* licence = test_kit::FindWindow("license", 10000000);
   if (licence != nullptr) {
     test_kit::WaitUntilIdle();
@@ -89,7 +90,8 @@ void captureLicenceHeadless(const std::string& installer, const std::string& fol
     ADD_FAILURE() << "no licence window";
     app->PostMessage(B_QUIT_REQUESTED);
   }
-  runner.join();
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
   VantreelApp::FreeGlobals();
   delete app;
 }

@@ -11,6 +11,7 @@
 #include "Icons.h"
 #include "InstallWindow.h"
 #include "VantreelApp.h"
+#include "threads.h"
 
 #include <Button.h>
 #include <Menu.h>
@@ -36,6 +37,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <optional>
 
 using testsupport::besideProgram;
 using testsupport::readFile;
@@ -164,10 +166,11 @@ class InstallerLive : public ::testing::Test {
     entry_ref ref;
     ASSERT_EQ(B_OK, get_ref_for_path(installer.c_str(), &ref));
     app = new VantreelApp(&ref);
-    runner = std::thread([this] { app->Run(); });
+    runner.emplace("the application's Run", [this] { app->Run(); });
   }
   void Finish() {
-    runner.join();
+    ASSERT_TRUE(runner->joinWithin(30))
+        << "the application's Run had not ended 30 s after it was asked to quit";
     VantreelApp::FreeGlobals();
     delete app;
     app = nullptr;
@@ -178,7 +181,7 @@ class InstallerLive : public ::testing::Test {
   std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
   int32 device = -1;
   VantreelApp* app = nullptr;
-  std::thread runner;
+  std::optional<testsupport::BoundedThread> runner;
 };
 
 }  // namespace

@@ -24,10 +24,12 @@
 
 #include <TestKit.h>
 #include <tempdir.h>
+#include <threads.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -422,16 +424,17 @@ namespace {
 
 // Runs a dialog's Go() on its own asking thread.
 struct Asker {
-  std::thread thread;
+  std::optional<testsupport::BoundedThread> thread;
   bool done = false;
   template <typename D>
   void Start(D* dialog) {
-    thread = std::thread([this, dialog] {
+    thread.emplace("the dialog's Go", [this, dialog] {
       dialog->Go();
       done = true;
     });
   }
-  void Join() { thread.join(); }
+  // False when the dialog's Go had not returned within 30 s.
+  bool Join() { return !thread || thread->joinWithin(30); }
 };
 
 }  // namespace
@@ -486,7 +489,7 @@ TEST(ReplaceDialog, AnswersThroughTheAskersVariables) {
       test_kit::WaitUntilIdle();
     }
     if (c.enter) test_kit::TypeKey(dialog, kRawEnter, 0, "\n");
-    asker.Join();
+    ASSERT_TRUE(asker.Join()) << "the dialog's Go had not returned 30 s after it was answered";
     EXPECT_EQ(c.choice, choice);
     EXPECT_EQ(c.dontAsk, dontAsk);
   }
@@ -510,7 +513,7 @@ TEST(ChoiceWindows, CloseBoxCancelsReturnContinuesAndTheDeleteBoxIsRead) {
       test_kit::CloseBox(window);
     } else
       test_kit::TypeKey(window, kRawEnter, 0, "\n");
-    asker.Join();
+    ASSERT_TRUE(asker.Join()) << "the dialog's Go had not returned 30 s after it was answered";
     EXPECT_EQ(!closeBox, go);
     std::string path;
     ASSERT_EQ(B_OK, ref_to_path(&chosen, &path));
@@ -530,7 +533,7 @@ TEST(ChoiceWindows, CloseBoxCancelsReturnContinuesAndTheDeleteBoxIsRead) {
   test_kit::WaitUntilIdle();
   test_kit::SavePng(patching, testsupport::besideProgram("installer-patching.png").c_str());
   test_kit::Click(patching, cont);
-  asker.Join();
+  ASSERT_TRUE(asker.Join()) << "the dialog's Go had not returned 30 s after it was answered";
   EXPECT_TRUE(go);
   EXPECT_FALSE(remove);
 }
@@ -548,7 +551,8 @@ TEST(WindowAsker, ChoosesALocationByIndexOrCancels) {
   for (const Case& c : cases) {
     WindowAsker asker;
     int32 index = -2;
-    std::thread thread([&] { index = asker.ChooseLocation("Tool", paths); });
+    testsupport::BoundedThread thread("the location chooser",
+                                      [&] { index = asker.ChooseLocation("Tool", paths); });
     BWindow* window = test_kit::FindWindow("Multiple Items Found", 5000000);
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
@@ -557,7 +561,8 @@ TEST(WindowAsker, ChoosesALocationByIndexOrCancels) {
       test_kit::CloseBox(window);
     else
       test_kit::TypeKey(window, kRawEnter, 0, "\n");
-    thread.join();
+    ASSERT_TRUE(thread.joinWithin(30))
+        << "ChooseLocation had not returned 30 s after its window was answered";
     EXPECT_EQ(c.index, index);
     ASSERT_TRUE(waitFor([] { return test_kit::FindWindow("Multiple Items Found") == nullptr; }));
   }

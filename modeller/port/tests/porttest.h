@@ -5,11 +5,14 @@
 // begun). Include it in one file per test program: it defines mainApp.
 #pragma once
 
+#include <stdio.h>
+
 #include <functional>
 #include <future>
 #include <thread>
 
 #include "mainapp.h"
+#include "threads.h"
 #include "zkbe_app.h"
 
 namespace porttest {
@@ -31,9 +34,12 @@ inline void runPort(std::function<void()> logic, std::function<void()> outside =
   run.logic = std::move(logic);
   std::future<void> started = run.started.get_future();
   current() = &run;
-  std::thread mainThread([] { zkguiMain(); });
+  testsupport::BoundedThread mainThread("the program's main thread", [] { zkguiMain(); });
   if (started.wait_for(std::chrono::seconds(30)) == std::future_status::ready && outside) outside();
-  mainThread.join();
+  // Benchmarks use this too, without the test framework: a hang is told
+  // here, and the thread's guard then ends the process naming it.
+  if (!mainThread.joinWithin(60))
+    fprintf(stderr, "the program had not ended 60 s after it started (logic, then quit)\n");
   current() = nullptr;
 }
 

@@ -144,7 +144,12 @@ class DemoApp : public BApplication {
     // update has cleared the window (it would paint over what came
     // earlier), and waits for the end of standard input.
     std::thread([window] {
-      acquire_sem(drawn);
+      // A window that never draws is reported, not waited for forever.
+      if (acquire_sem_etc(drawn, 1, B_RELATIVE_TIMEOUT, 30000000) != B_OK) {
+        say("failed: the window had not drawn 30 s after it was shown");
+        be_app->PostMessage(B_QUIT_REQUESTED);
+        return;
+      }
       if (window->Lock()) {
         BView* view = window->FindView("shapes");
         view->SetHighColor(20, 160, 20);

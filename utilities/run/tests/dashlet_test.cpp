@@ -3,6 +3,7 @@
 // once that window has closed.
 #include "run_fixture.h"
 #include "runwindow.h"
+#include "threads.h"
 
 #include <Entry.h>
 #include <Message.h>
@@ -46,7 +47,7 @@ class DashletTest : public RunSandboxTest {
     }
     std::atomic<bool> returned{false};
     status_t status = B_ERROR;
-    std::thread tracker([&] {
+    testsupport::BoundedThread tracker("the add-on's run_tracker_addon", [&] {
       status = platform::run_tracker_addon(DASHLET_PATH, &directory, &selection);
       returned = true;
     });
@@ -66,7 +67,9 @@ class DashletTest : public RunSandboxTest {
       window->PostMessage(run::kRunMessage, view);
       window->Unlock();
     }
-    tracker.join();
+    EXPECT_TRUE(tracker.joinWithin(30))
+        << "the add-on had not returned 30 s after its command was run; window found: "
+        << (window != nullptr);
     EXPECT_EQ(status, B_OK);
     return TakeLog();
   }

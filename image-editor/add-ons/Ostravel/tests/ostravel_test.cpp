@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <optional>
 
 #include <Application.h>
 #include <Bitmap.h>
@@ -39,6 +40,7 @@
 #include "ThumbStore.h"
 #include "peer.h"
 #include "tempdir.h"
+#include "threads.h"
 
 namespace {
 
@@ -225,11 +227,14 @@ class HostApp : public BApplication {
 class LiveHost {
  public:
   LiveHost() : sandbox(sandboxRoot.path()), app(new HostApp) {
-    runner = std::thread([this] { app->Run(); });
+    runner.emplace("the application's Run", [this] { app->Run(); });
   }
   ~LiveHost() {
     be_app->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
+    if (!runner->joinWithin(30)) {
+      ADD_FAILURE() << "the application's Run had not ended 30 s after it was asked to quit";
+      return;  // the runner's guard names the hang and ends the run
+    }
     delete app;
     test_kit::WaitUntilIdle();
   }
@@ -250,7 +255,7 @@ class LiveHost {
   platform::ScopedStorageSandbox sandbox;
   korvane_host::HostCommon common;
   HostApp* app;
-  std::thread runner;
+  std::optional<testsupport::BoundedThread> runner;
 };
 
 BPoint centreOf(BWindow* window, const char* name) {
