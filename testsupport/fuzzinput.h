@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace fuzzinput {
 
@@ -23,6 +25,39 @@ inline std::string TakeToZero(const uint8_t** at, const uint8_t* end) {
   *at = zero ? zero + 1 : end;
   return text;
 }
+
+// A command line from one input: the program name, then the input split at
+// zero bytes, one argument per part. Each argument is its own allocation,
+// so reading past its end is caught; argv ends with a null entry as a
+// program's does.
+class Arguments {
+ public:
+  Arguments(const char* program, const uint8_t* data, size_t size) {
+    Add(program);
+    const uint8_t* at = data;
+    const uint8_t* end = data + size;
+    while (at < end) Add(TakeToZero(&at, end));
+    fPointers.push_back(nullptr);
+  }
+  int Count() const { return (int)fPointers.size() - 1; }
+  char** Vector() { return fPointers.data(); }
+  // Whether text is one of the arguments themselves (not a copy).
+  bool Holds(const char* text) const {
+    for (const auto& held : fTexts)
+      if (held.get() == text) return true;
+    return false;
+  }
+
+ private:
+  void Add(const std::string& text) {
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    memcpy(copy.get(), text.c_str(), text.size() + 1);
+    fPointers.push_back(copy.get());
+    fTexts.push_back(std::move(copy));
+  }
+  std::vector<std::unique_ptr<char[]>> fTexts;
+  std::vector<char*> fPointers;
+};
 
 constexpr int kScratchFiles = 4;
 

@@ -45,19 +45,14 @@
 #include <SafeSave.h>
 
 #include "BitmapTools.h"
+#include "HostArguments.h"
 #include "KorvaneHostKit.h"
 
 namespace {
 
 using korvane_host::AddOn;
 
-struct Options {
-  std::string command;
-  std::string addOn;
-  std::string in;
-  std::string out;
-  std::vector<std::pair<std::string, std::string>> sets;
-};
+using Options = korvane_host::HostOptions;
 
 int Usage() {
   fprintf(stderr,
@@ -365,25 +360,8 @@ int RunConverter(const AddOn& addOn, BMessage* settings, const Options& options)
 
 int main(int argc, char** argv) {
   Options options;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "--set") == 0 && i + 1 < argc) {
-      std::string pair = argv[++i];
-      size_t equals = pair.find('=');
-      if (equals == std::string::npos || equals == 0) return Usage();
-      options.sets.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
-    } else {
-      positional.push_back(argv[i]);
-    }
-  }
-  if (positional.size() < 2) return Usage();
-  options.command = positional[0];
-  options.addOn = positional[1];
-  if (positional.size() > 2) options.in = positional[2];
-  if (positional.size() > 3) options.out = positional[3];
+  if (!korvane_host::ParseHostArguments(argc, argv, &options)) return Usage();
   const bool convert = options.command == "convert";
-  if (!convert && options.command != "filter" && options.command != "cms") return Usage();
-  if (positional.size() > 4 || (!convert && positional.size() != 4)) return Usage();
 
   AddOn addOn;
   std::string error;

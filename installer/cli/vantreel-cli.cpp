@@ -17,6 +17,7 @@
 //   --clock SECONDS   the log's clock (default: the system's)
 // Exit status: 0 completed, 1 cancelled, 2 failed or refused, 64 usage.
 #include "Alerts.h"
+#include "CliOptions.h"
 #include "DestManager.h"
 #include "InstallLooper.h"
 
@@ -27,28 +28,11 @@
 #include <Volume.h>
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-
-#include <string>
 
 namespace {
 
-struct Options {
-  const char* installer = nullptr;
-  const char* volume = nullptr;
-  bool plain = false;
-  uint32 groups = 1;
-  const char* path = "";
-  int32 cancelAt = 0;
-  int32 holdAt = 0;
-  bool answerContinue = false;
-  int32 replace = 2;
-  bool log = false;
-  long long clock = -1;
-};
-
-Options sOptions;
+CliOptions sOptions;
 
 int32 CommandLineAlerts(AlertKind kind, const char* text) {
   fprintf(stderr, "%s: %s\n", kind == kAlertQuestion ? "question" : "alert", text);
@@ -159,50 +143,10 @@ int Usage() {
   return 64;
 }
 
-bool ParseOptions(int argc, char** argv) {
-  int position = 0;
-  for (int i = 1; i < argc; i++) {
-    std::string arg = argv[i];
-    bool hasValue = i + 1 < argc;
-    if (arg == "--plain") {
-      sOptions.plain = true;
-    } else if (arg == "--log") {
-      sOptions.log = true;
-    } else if (arg == "--groups" && hasValue) {
-      sOptions.groups = (uint32)strtoul(argv[++i], nullptr, 0);
-    } else if (arg == "--path" && hasValue) {
-      sOptions.path = argv[++i];
-    } else if (arg == "--cancel-at" && hasValue) {
-      sOptions.cancelAt = (int32)strtol(argv[++i], nullptr, 10);
-    } else if (arg == "--hold-at" && hasValue) {
-      sOptions.holdAt = (int32)strtol(argv[++i], nullptr, 10);
-    } else if (arg == "--answer" && hasValue) {
-      std::string answer = argv[++i];
-      if (answer != "continue" && answer != "cancel") return false;
-      sOptions.answerContinue = answer == "continue";
-    } else if (arg == "--replace" && hasValue) {
-      sOptions.replace = (int32)strtol(argv[++i], nullptr, 10);
-    } else if (arg == "--clock" && hasValue) {
-      sOptions.clock = strtoll(argv[++i], nullptr, 10);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return false;
-    } else if (position == 0) {
-      sOptions.installer = argv[i];
-      position++;
-    } else if (position == 1) {
-      sOptions.volume = argv[i];
-      position++;
-    } else {
-      return false;
-    }
-  }
-  return position == 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!ParseOptions(argc, argv)) return Usage();
+  if (!ParseCliArguments(argc, argv, &sOptions)) return Usage();
   SetAlertSink(CommandLineAlerts);
   platform::FakeVolume volume;
   volume.folder = sOptions.volume;

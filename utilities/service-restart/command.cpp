@@ -8,8 +8,6 @@
 namespace sorvix {
 namespace {
 
-enum Verb { kKill, kLaunch, kReset };
-
 void KillWord(Service service) { Stop(service); }
 
 // A service's -launch step: the input server is waited for, the media
@@ -108,10 +106,9 @@ void PrintHelp(std::ostream& out, const char* program) {
 
 }  // namespace
 
-int RunCommandLine(int argc, const char* const* argv, std::ostream& out) {
-  const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "sorvixcmd";
-  bool help = argc <= 1;
-  bool failed = false;
+std::vector<CommandStep> ParseCommandLine(int argc, const char* const* argv) {
+  std::vector<CommandStep> steps;
+  if (argc <= 1) steps.push_back({CommandStep::kHelp, kKill, nullptr});
   const struct {
     const char* option;
     Verb verb;
@@ -120,31 +117,53 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out) {
   while (i < argc) {
     const char* arg = argv[i];
     if (strcmp(arg, "-help") == 0) {
-      help = true;
+      steps.push_back({CommandStep::kHelp, kKill, nullptr});
       i++;
       continue;
     }
     bool taken = false;
     for (const auto& verb : kVerbs) {
       if (i + 1 >= argc || strcmp(arg, verb.option) != 0) continue;
-      if (!Act(verb.verb, argv[i + 1])) {
-        out << std::endl << "Bad arguments" << std::endl;
-        out << "Type " << program << " -help for help" << std::endl << std::endl;
-        failed = true;
-      }
+      steps.push_back({CommandStep::kAct, verb.verb, argv[i + 1]});
       i += 2;
       taken = true;
       break;
     }
     if (taken) continue;
-    if (strcmp(arg, "-ishutdown") == 0) {
-      InstantShutdown();
-    } else {
-      out << std::endl << "Unrecognized option " << arg << std::endl;
-      out << "Type " << program << " -help for help" << std::endl << std::endl;
-      failed = true;
-    }
+    if (strcmp(arg, "-ishutdown") == 0)
+      steps.push_back({CommandStep::kInstantShutdown, kKill, nullptr});
+    else
+      steps.push_back({CommandStep::kUnrecognized, kKill, arg});
     i++;
+  }
+  return steps;
+}
+
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out) {
+  const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "sorvixcmd";
+  bool help = false;
+  bool failed = false;
+  for (const CommandStep& step : ParseCommandLine(argc, argv)) {
+    switch (step.kind) {
+      case CommandStep::kHelp:
+        help = true;
+        break;
+      case CommandStep::kAct:
+        if (!Act(step.verb, step.argument)) {
+          out << std::endl << "Bad arguments" << std::endl;
+          out << "Type " << program << " -help for help" << std::endl << std::endl;
+          failed = true;
+        }
+        break;
+      case CommandStep::kInstantShutdown:
+        InstantShutdown();
+        break;
+      case CommandStep::kUnrecognized:
+        out << std::endl << "Unrecognized option " << step.argument << std::endl;
+        out << "Type " << program << " -help for help" << std::endl << std::endl;
+        failed = true;
+        break;
+    }
   }
   if (help) PrintHelp(out, program);
   return failed ? 2 : 0;

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "zkscomp.h"
+#include "zksrunargs.h"
 #include "zkstestlib.h"
 
 static volatile sig_atomic_t interrupted;
@@ -21,19 +22,10 @@ static int usage(void) {
 }
 
 int main(int argc, char **argv) {
-  long long budget = -1;
-  const char *doc = NULL, *path = NULL;
-  for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "-budget") == 0 && i + 1 < argc)
-      budget = atoll(argv[++i]);
-    else if (strcmp(argv[i], "-doc") == 0 && i + 1 < argc)
-      doc = argv[++i];
-    else if (argv[i][0] == '-' || path)
-      return usage();
-    else
-      path = argv[i];
-  }
-  if (!path) return usage();
+  zksRunOptions options;
+  if (!zksRunParseArguments(argc, argv, &options)) return usage();
+  const long long budget = options.budget;
+  const char *doc = options.doc, *path = options.path;
 
   zkScriptKeepDoc(doc != NULL);
   scriptMachineDef *m = zkScriptNewMachine(0);
