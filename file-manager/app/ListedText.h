@@ -9,10 +9,12 @@
 
 namespace fm {
 
-inline std::string ListedText(std::string heading, const std::vector<std::string>& items, size_t shown) {
+inline std::string ListedText(std::string heading, const std::vector<std::string>& items,
+                              size_t shown) {
   shown = std::min(items.size(), shown);
   for (size_t i = 0; i < shown; i++) heading += "\n\t" + items[i];
-  if (items.size() > shown) heading += "\n\t... and " + std::to_string(items.size() - shown) + " more";
+  if (items.size() > shown)
+    heading += "\n\t... and " + std::to_string(items.size() - shown) + " more";
   return heading;
 }
 
