@@ -31,17 +31,22 @@ void doFatal(const char* text) { sSink(kAlertFatal, text); }
 
 bool askContinue(const char* text) { return sSink(kAlertQuestion, text) == 0; }
 
-void FormatAlertText(char* buffer, size_t size, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
+std::string FormatText(const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
   const int length = vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text(length > 0 ? (size_t)length + 1 : 1, '\0');
-  if (length > 0) vsnprintf(&text[0], text.size(), format, again);
+  std::string text(length > 0 ? (size_t)length : 0, '\0');
+  if (length > 0) vsnprintf(&text[0], text.size() + 1, format, again);
   va_end(again);
-  const size_t kept = utf8_prefix_length(text.data(), length > 0 ? (size_t)length : 0, size - 1);
+  return text;
+}
+
+void FormatAlertText(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatText(format, args);
+  va_end(args);
+  const size_t kept = utf8_prefix_length(text.data(), text.size(), size - 1);
   memcpy(buffer, text.data(), kept);
   buffer[kept] = '\0';
 }

@@ -7,7 +7,10 @@
 
 #include <SupportDefs.h>
 
+#include <stdarg.h>
 #include <stddef.h>
+
+#include <string>
 
 enum AlertKind { kAlertError = 0, kAlertFatal = 1, kAlertQuestion = 2 };
 
@@ -23,6 +26,8 @@ int32 doError(const char* text);
 void doFatal(const char* text);
 // A Continue/Cancel question: true for Continue.
 bool askContinue(const char* text);
+// The text printf would make of `format` and `args`, whole however long.
+std::string FormatText(const char* format, va_list args);
 // Fills `buffer` (of `size` bytes, at least 1) as snprintf does, but a text
 // too long is cut at a character boundary, never inside a UTF-8 sequence.
 void FormatAlertText(char* buffer, size_t size, const char* format, ...)

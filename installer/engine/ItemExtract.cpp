@@ -152,14 +152,10 @@ static void LogLine(DestManager* dest, const char* format, ...) {
   if (!dest->writeLog) return;
   // Whole, however long its paths: a line cut short would lose its end
   // of line and could end inside a character.
-  va_list args, again;
+  va_list args;
   va_start(args, format);
-  va_copy(again, args);
-  const int length = vsnprintf(nullptr, 0, format, args);
+  const std::string text = FormatText(format, args);
   va_end(args);
-  std::string text(length > 0 ? (size_t)length + 1 : 1, '\0');
-  if (length > 0) vsnprintf(&text[0], text.size(), format, again);
-  va_end(again);
   dest->Log(text.c_str());
 }
 
