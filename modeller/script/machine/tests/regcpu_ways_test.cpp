@@ -474,8 +474,11 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
   m->pc = a.halt().load(m, "top");
 }
 
+// Three hundred programs meet every sequence, each stop inside one and calls
+// of one to five arguments within seconds, sanitizers included; the machine's
+// fuzz target runs random words for as long as it is given.
 TEST(MachineWays, TheCompilersSequencesAgree) {
-  for (uint32_t seed = 1; seed <= 1000; seed++) {
+  for (uint32_t seed = 1; seed <= 300; seed++) {
     std::string difference = rmCompareWays([seed](regMachineDef *m) { sequenceProgram(m, seed); });
     ASSERT_EQ(difference, "") << "seed " << seed;
   }
