@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -62,6 +63,21 @@ void activity_end(int32 count) {
 }
 
 bool is_idle() { return idleNow(); }
+
+std::string busy_text() {
+  int64 pending;
+  std::vector<std::function<bool()>> predicates;
+  {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    pending = state().pending;
+    for (auto& entry : state().predicates) predicates.push_back(entry.second);
+  }
+  size_t unmet = 0;
+  for (auto& predicate : predicates)
+    if (!predicate()) unmet++;
+  return std::to_string(pending) + " messages or timed works pending, " + std::to_string(unmet) +
+         " of " + std::to_string(predicates.size()) + " idle conditions unmet";
+}
 
 bool wait_until_idle(bigtime_t timeout) {
   using namespace std::chrono;

@@ -14,6 +14,7 @@
 #include <OS.h>
 
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -22,6 +23,9 @@ namespace platform {
 bool wait_until_idle(bigtime_t timeout = 5000000);
 // The state right now.
 bool is_idle();
+// What keeps the platform busy right now, for a waiter's failure message:
+// "3 messages or timed works pending, 1 of 2 idle conditions unmet".
+std::string busy_text();
 
 // Registers a predicate (called from the waiting thread, with no kit lock
 // held; it must be thread-safe). Returns an id for remove_idle_predicate.

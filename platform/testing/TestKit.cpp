@@ -9,6 +9,7 @@
 #include "Keymap.h"
 #include "Server.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -129,7 +130,13 @@ void ChangeScreen(int32 width, int32 height, color_space space) {
   display()->ScreenChanged(width, height, space);
 }
 
-bool WaitUntilIdle(bigtime_t timeout) { return platform::wait_until_idle(timeout); }
+bool WaitUntilIdle(bigtime_t timeout) {
+  if (platform::wait_until_idle(timeout)) return true;
+  // Every caller learns what kept the program busy, not only that it was.
+  fprintf(stderr, "WaitUntilIdle: not idle after %.1f s: %s\n", (double)timeout / 1e6,
+          platform::busy_text().c_str());
+  return false;
+}
 
 int32 AddIdlePredicate(std::function<bool()> predicate) {
   return platform::add_idle_predicate(std::move(predicate));

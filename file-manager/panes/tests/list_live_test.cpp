@@ -20,7 +20,10 @@ class LiveTest : public ListTest {
  protected:
   void Run(const std::string& command) {
     Shell("cd " + shellQuote(data) + " && " + command);
-    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    // Hundreds of notices take their time under the sanitizers on a busy
+    // machine; the wait ends as soon as they are handled.
+    ASSERT_TRUE(test_kit::WaitUntilIdle(30000000))
+        << "the list had not handled the notices of: " << command;
   }
   // What ls lists, as a set.
   std::set<std::string> Listed() {
