@@ -1849,12 +1849,85 @@ static shape2dDef *collectAll(boolOpDef *op) {
   return result;
 }
 
+/* The reach once the crossings are in, with the reach of the crossing
+   search in force: below half the gap between any two neighbouring
+   on-curve points of one curve that are not one point, down to what the
+   precision of the coordinates allows. A line crossing two sides of a
+   narrow corner near its tip gains two crossings closer together than the
+   outlines' spacing suggests; were they taken for one, the sliver of the
+   corner between them would drop out of the results. A crossing that
+   reused an on-curve point of one operand went into the other a little
+   off it; the reach stays wide enough for those two to meet. Those are the
+   points of either operand within reach of the other's but without a twin
+   there at the very same place. The curves' boxes must be current. */
+static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
+  const float same2 = reachInForce.same2;
+  float gap2 = INFINITY, largest = 0.0f;
+  int total = 0;
+  for (const shape2dDef *s : {a, b})
+    for (int i = 0; i < s->nbCurves; i++) {
+      const curve2dDef *c = s->curves[i];
+      const curve2dPtDef *previous = NULL, *first = NULL;
+      auto apart = [&](const curve2dPtDef *p, const curve2dPtDef *q) {
+        float dx = p->x - q->x, dy = p->y - q->y, d2 = dx * dx + dy * dy;
+        if (d2 > 0.0f) gap2 = std::min(gap2, d2);
+      };
+      for (int k = 0; k < c->nbPoints; k++) {
+        const curve2dPtDef *p = &c->points[k];
+        if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
+        if (previous) apart(previous, p);
+        if (!first) first = p;
+        previous = p;
+        total++;
+      }
+      if (c->closed && first && previous != first) apart(previous, first);
+      if (c->nbPoints > 0)
+        largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
+    }
+  if (!(gap2 / 4 < same2)) return same2;
+  point2dDef *points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
+  int *side = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, total));
+  unsigned char *twinned = (unsigned char *)scratchTake((size_t)std::max(1, total));
+  int count = 0;
+  for (int s = 0; s < 2; s++) {
+    const shape2dDef *shape = s ? b : a;
+    for (int i = 0; i < shape->nbCurves; i++) {
+      const curve2dDef *c = shape->curves[i];
+      for (int k = 0; k < c->nbPoints; k++) {
+        const curve2dPtDef *p = &c->points[k];
+        if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
+        points[count] = {p->x, p->y};
+        side[count] = s;
+        twinned[count++] = 0;
+      }
+    }
+  }
+  pointGridDef grid;
+  buildPointGrid(&grid, points, count);
+  pointGridPairs(&grid, [&](int u, int v) {
+    if (side[u] != side[v] && points[u].x == points[v].x && points[u].y == points[v].y) twinned[u] = twinned[v] = 1;
+  });
+  float kept2 = 0.0f;
+  pointGridPairs(&grid, [&](int u, int v) {
+    if (side[u] == side[v] || (twinned[u] && twinned[v])) return;
+    float dx = points[u].x - points[v].x, dy = points[u].y - points[v].y;
+    kept2 = std::max(kept2, dx * dx + dy * dy);
+  });
+  freePointGrid(&grid);
+  scratchGive(twinned);
+  scratchGive(side);
+  scratchGive(points);
+  float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+  return std::min(same2, std::max({gap2 / 4, kept2 * 1.01f, floor * floor}));
+}
+
 /* Working copies with their crossings, junctions and sides. */
 static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *second) {
   memset(op, 0, sizeof *op);
   reachScope reach(reachFor(first, second));
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
   shape2dPointOfIntersection(w1, w2);
+  reachInForce.same2 = reachWithCrossings(w1, w2);
   initOperand(&op->operands[0], w1, 1);
   initOperand(&op->operands[1], w2, 2);
   op->first = &op->operands[0];

@@ -311,8 +311,12 @@ shape2dDef *arcShape(Points closing) {
 shape2dDef *arcOverBox() { return arcShape({{10, -5}, {0, -5}}); }
 shape2dDef *arcUnderRoof() { return arcShape({{5, 10}}); }
 shape2dDef *arcOverPoint() { return arcShape({{5, 2}}); }
+// A narrow corner at (0, 3) whose sides a line crosses near its tip, at two
+// crossings 0.024 apart: nearer than outlines this size are usually met.
+shape2dDef *narrowCorner() { return shapeOf({straightCurve({{3, 4}, {0, 3}, {4, 4}})}); }
+shape2dDef *acrossTheTip() { return shapeOf({straightCurve({{1, 1}, {1, 4}, {0, 4}})}); }
 
-const double lens = lensArea(10, 12), disc = M_PI * 100;
+const double lens = lensArea(10, 12), disc = M_PI * 100, tip = 59.0 / 1560;
 const AreaCase areaCases[] = {
     {"squares", squareA, squareB, {200 - 42, 42, 100 - 42, 100 - 42, 200 - 84}, 1e-6},
     {"circles", circleA, circleB, {2 * disc - lens, lens, disc - lens, disc - lens, 2 * disc - 2 * lens}, 2e-3},
@@ -332,6 +336,11 @@ const AreaCase areaCases[] = {
     {"a circle and its own copy", circleA, circleA, {-1, -1, 0, 0, 0}, 0},
     {"shapes sharing an arc from one side", arcOverBox, arcOverPoint, {-1, -1, -1, -1, -1}, 0, 200},
     {"shapes sharing an arc from both sides", arcOverBox, arcUnderRoof, {-1, -1, -1, -1, -1}, 0, 200},
+    {"a line across a narrow corner near its tip",
+     narrowCorner,
+     acrossTheTip,
+     {2 - tip, tip, 0.5 - tip, 1.5 - tip, 2 - 2 * tip},
+     1e-5},
 };
 
 TEST_F(ShapeBool, AreasMatchTheAnalyticValuesAndGeosOnTheFlattenedOutlines) {
