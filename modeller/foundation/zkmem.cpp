@@ -576,8 +576,11 @@ void *gPoolMalloc(memPoolDef *pool, int size) {
   memcpy(piece, &size, sizeof size);
   memcpy(user - MEM_GUARD, guard, MEM_GUARD);
   memcpy(user + size, guard, MEM_GUARD);
+  /* The guards stay addressable, as those of an ordinary block (a system
+     block of its own under the sanitizer) are: a write just past either end
+     is the allocator's to report, with the block's origin, when it is freed. */
   MEM_POISON(piece, bytes);
-  MEM_UNPOISON(user, (size_t)size);
+  MEM_UNPOISON(user - MEM_GUARD, (size_t)size + 2 * MEM_GUARD);
   return user;
 }
 
