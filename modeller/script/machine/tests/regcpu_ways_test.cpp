@@ -252,6 +252,9 @@ void arrayLoop(regMachineDef *m, int op, int dmode, int smode, int32_t other, bo
       2, 0,  3, 9,    bitsOf(-2.25f)};
   m->r[14] = 100;
   m->r[3] = bitsOf(2.0f);
+  // A placement whose writes reach the loop's counter would run on: the
+  // budget ends it soon, the same way in all three runs.
+  m->budget = RM_CHECK_STEPS;
   m->data[98] = bitsOf(1.5f);
   m->data[96] = 205;
   for (int32_t i = 0; i < 16; i++) m->data[200 + i] = elements[i];
