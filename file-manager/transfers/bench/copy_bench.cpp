@@ -88,8 +88,8 @@ struct Fixture {
         WriteBytes(file, (size_t)((f * 7919 + i * 104729) % 4097), block, (size_t)(f * 997 + i));
         std::string kind = "text/x-sample-" + std::to_string(i % 7);
         std::string note(16 + (f + i) % 48, (char)('a' + i % 26));
-        if (setxattr(file.c_str(), "user.kind", kind.data(), kind.size(), 0) != 0 ||
-            setxattr(file.c_str(), "user.note", note.data(), note.size(), 0) != 0)
+        if (lsetxattr(file.c_str(), "user.kind", kind.data(), kind.size(), 0) != 0 ||
+            lsetxattr(file.c_str(), "user.note", note.data(), note.size(), 0) != 0)
           abort();
       }
     }

@@ -47,6 +47,20 @@ namespace {
 
 // Progress without a window: counts what the engine reports and stops
 // once `stopAfter` bytes were copied (never when negative).
+// A fake volume of 1 KiB blocks (1 GiB) at `folder` with `freeBlocks`
+// free; its device, negative when it could not be added.
+int32 AddKibVolume(const std::string& folder, const char* name, off_t freeBlocks,
+                   uint32 flags = platform::FakeVolume().flags) {
+  platform::FakeVolume fake;
+  fake.folder = folder;
+  fake.name = name;
+  fake.flags = flags;
+  fake.blockSize = 1024;
+  fake.capacity = 1 << 30;
+  fake.freeBytes = freeBlocks * 1024;
+  return platform::add_fake_volume(fake);
+}
+
 class Progress : public CopyProgress {
  public:
   void FileStarted(const char*, const char*, int64) override { files++; }
@@ -491,13 +505,7 @@ TEST_F(CopyTest, AStopOrAWriteFailureInsideALargeFileLeavesTheOldTarget) {
 
 TEST_F(CopyTest, AFullVolumeGetsTheSpaceAlertForEachFileAndNothingIsWritten) {
   REQUIRE_TOOL("setfattr", "attr");
-  platform::FakeVolume fake;
-  fake.folder = to;
-  fake.name = "Full";
-  fake.blockSize = 1024;
-  fake.capacity = 1 << 30;
-  fake.freeBytes = 129 * 1024;  // one block above the reserve
-  int32 device = platform::add_fake_volume(fake);
+  int32 device = AddKibVolume(to, "Full", 129);  // one block above the reserve
   ASSERT_GE(device, 0);
   Shell("mkdir " + shellQuote(from + "/t"));
   Write(from + "/t/small", "");  // 1 + 2 blocks: too many
@@ -514,9 +522,7 @@ TEST_F(CopyTest, AFullVolumeGetsTheSpaceAlertForEachFileAndNothingIsWritten) {
   platform::remove_fake_volume(device);
 
   // A volume with room that keeps no attributes gets the data only.
-  fake.freeBytes = 1 << 30;
-  fake.flags = B_FS_IS_PERSISTENT;
-  device = platform::add_fake_volume(fake);
+  device = AddKibVolume(to, "Full", 1 << 20, B_FS_IS_PERSISTENT);
   ASSERT_GE(device, 0);
   Shell("setfattr -n user.note -v kept-back " + shellQuote(from + "/t/large"));
   EXPECT_EQ(CopyTo(from + "/t", to), CopyOutcome::Copied);
@@ -538,14 +544,7 @@ TEST_F(CopyTest, AFileFitsWhenItsBlocksLeaveExactlyTheReserve) {
   for (const auto& c : cases) {
     const std::string folder = to + "/free" + std::to_string(c.freeBlocks);
     Shell("mkdir " + shellQuote(folder));
-    platform::FakeVolume fake;
-    fake.folder = folder;
-    fake.name = "Tight";
-    fake.flags = B_FS_IS_PERSISTENT;
-    fake.blockSize = 1024;
-    fake.capacity = 1 << 30;
-    fake.freeBytes = c.freeBlocks * 1024;
-    int32 device = platform::add_fake_volume(fake);
+    int32 device = AddKibVolume(folder, "Tight", c.freeBlocks, B_FS_IS_PERSISTENT);
     ASSERT_GE(device, 0);
     test_kit::ScopedRecording recording;
     test_kit::AnswerAlert(0);
@@ -567,14 +566,7 @@ TEST_F(CopyTest, ASparseFileFitsWhereItsDataFits) {
   struct stat st;
   ASSERT_EQ(stat(sparse.c_str(), &st), 0);
   if ((int64)st.st_blocks * 512 >= st.st_size) GTEST_SKIP() << "the file system keeps no holes";
-  platform::FakeVolume fake;
-  fake.folder = to;
-  fake.name = "Small";
-  fake.flags = B_FS_IS_PERSISTENT;
-  fake.blockSize = 1024;
-  fake.capacity = 1 << 30;
-  fake.freeBytes = (128 + 300) * 1024;
-  int32 device = platform::add_fake_volume(fake);
+  int32 device = AddKibVolume(to, "Small", 128 + 300, B_FS_IS_PERSISTENT);
   ASSERT_GE(device, 0);
   test_kit::ScopedRecording recording;
   test_kit::AnswerAlert(0);
