@@ -31,6 +31,7 @@
 #include <Window.h>
 #include <peer.h>
 #include <tempdir.h>
+#include "threads.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -580,7 +580,7 @@ TEST_F(FtpSessions, FailedConnectionsAlertAndShowTheLocalFolderAgain) {
   ASSERT_EQ(listen(mute, 4), 0);
   ASSERT_EQ(getsockname(mute, (sockaddr*)&address, &length), 0);
   const unsigned mutePort = ntohs(address.sin_port);
-  std::thread greeter([mute] {
+  testsupport::BoundedThread greeter("the server silent after its greeting", [mute] {
     const int peer = accept(mute, nullptr, nullptr);
     if (peer < 0) return;
     const char greeting[] = "220 hello\r\n";
@@ -644,7 +644,8 @@ TEST_F(FtpSessions, FailedConnectionsAlertAndShowTheLocalFolderAgain) {
   }
   close(silent);
   shutdown(mute, SHUT_RDWR);
-  greeter.join();
+  EXPECT_TRUE(greeter.joinWithin(10))
+      << "the server silent after its greeting still waited 10 s after the last attempt";
   close(mute);
 }
 
@@ -694,7 +695,14 @@ TEST_F(FtpSessions, ARefreshDuringAJobKeepsTheRows) {
   std::promise<void> gate;
   std::shared_future<void> open = gate.get_future().share();
   bool started = false;
-  Locked([&] { started = list->ftp->Run([open](FtpLink*) { open.wait(); }, [] {}); });
+  Locked([&] {
+    started = list->ftp->Run(
+        [open](FtpLink*) {
+          EXPECT_EQ(open.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+              << "the job waited 30 s for the test to let it end";
+        },
+        [] {});
+  });
   ASSERT_TRUE(started);
   Locked([&] { list->Refresh(); });
   EXPECT_EQ(Names(), before);

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "deadline.h"
 #include "peer.h"
 #include "tempdir.h"
 #include "xdisplay.h"
@@ -81,19 +82,19 @@ TEST(ZubrantAddOns, EveryAddOnOfTheSuiteOpensFromTheProgramsOwnMenu) {
     // with each try; the last row is a file): an add-on runs on the
     // selection.
     int right = -1;
-    for (int tries = 0; tries < 20 && !xvfb.findWindow("^Add-Ons$", 0, &menu); tries++) {
-      right = RightmostTextOfTheMenuBar(xvfb, main);
-      if (right < 20 || right > main.width - 20) {
-        xvfb.findWindow("^Add-Ons$", 1, &menu);  // a second for the drawing
-        continue;
-      }
-      run(xvfb.command("xdotool key Down"));
-      click(main.x + right - 12, main.y + 8);
-      xvfb.findWindow("^Add-Ons$", 3, &menu);
-    }
-    ASSERT_FALSE(menu.id.empty()) << "the Add-Ons menu did not open at " << right
-                                  << " in a window at " << main.x << "," << main.y << " of width "
-                                  << main.width;
+    ASSERT_TRUE(testsupport::waitUntil(60,
+                                       [&] {
+                                         if (xvfb.findWindow("^Add-Ons$", 0, &menu)) return true;
+                                         right = RightmostTextOfTheMenuBar(xvfb, main);
+                                         if (right < 20 || right > main.width - 20)
+                                           return xvfb.findWindow(
+                                               "^Add-Ons$", 1, &menu);  // a second for the drawing
+                                         run(xvfb.command("xdotool key Down"));
+                                         click(main.x + right - 12, main.y + 8);
+                                         return xvfb.findWindow("^Add-Ons$", 3, &menu);
+                                       }))
+        << "clicked the menu bar for 60 s; the Add-Ons menu did not open at " << right
+        << " in a window at " << main.x << "," << main.y << " of width " << main.width;
     run(xvfb.command("import -window root " +
                      shellQuote(besideProgram("zubrant_addons_menu.png"))));
     click(menu.x + 20, menu.y + 8);

@@ -111,8 +111,9 @@ class Zubrant : public ::testing::Test {
   // Waits until the node monitor has queued the notices of the changes
   // made so far (while the window is kept busy, they wait in its queue).
   void NoticesQueued() {
-    const bigtime_t deadline = system_time() + 5000000;
-    while (!platform::node_monitor_idle() && system_time() < deadline) snooze(2000);
+    EXPECT_TRUE(testsupport::waitUntil(
+        10, [] { return platform::node_monitor_idle(); }, std::chrono::milliseconds(2)))
+        << "waited 10 s for the node monitor to queue the notices; it was still busy";
   }
   HalvrenWindow* window() { return app->mainWindow; }
   // Runs `f` with the window locked.

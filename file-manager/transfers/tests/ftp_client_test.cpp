@@ -15,6 +15,7 @@
 #include "deadline.h"
 #include "peer.h"
 #include "tempdir.h"
+#include "threads.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@
 #include <atomic>
 #include <random>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -403,7 +403,7 @@ TEST_F(FtpFixture, DownloadsThroughThePromptKeepItsAnswersForTheOperation) {
     client->SetOverwriteAsk(&ask);
     std::atomic<bool> done(false);
     int results[2] = {-1, -1};
-    std::thread worker([&] {
+    testsupport::BoundedThread worker("the two downloads", [&] {
       for (int i = 0; i < 2; i++) {
         ask.SetIncoming(8, remoteTime);
         results[i] = client->Download(names[i], local.path().c_str(), names[i], true, false);
@@ -425,7 +425,8 @@ TEST_F(FtpFixture, DownloadsThroughThePromptKeepItsAnswersForTheOperation) {
       }
       prompt->PostMessage(c.answers[handled++]);
     }
-    worker.join();
+    ASSERT_TRUE(worker.joinWithin(30))
+        << "the downloads had not ended 30 s after " << handled.load() << " prompts were answered";
     client->SetOverwriteAsk(nullptr);
     if (prompt->Lock()) prompt->Quit();
     EXPECT_EQ(handled.load(), (int)c.answers.size());

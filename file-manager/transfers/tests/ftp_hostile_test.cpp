@@ -9,6 +9,7 @@
 #include "ftp_peers.h"
 #include "peer.h"
 #include "tempdir.h"
+#include "threads.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
-#include <thread>
+#include <memory>
 
 namespace {
 
@@ -145,7 +146,7 @@ class ScriptedServer {
  public:
   explicit ScriptedServer(std::function<void(Peer&)> script) {
     fListener = ListenOn("127.0.0.1", &fPort);
-    fThread = std::thread([this, script] {
+    fThread = std::make_unique<testsupport::BoundedThread>("the scripted server", [this, script] {
       Peer peer;
       if (Ready(fListener, POLLIN)) peer.fd = accept(fListener, nullptr, nullptr);
       if (peer.fd < 0) return;
@@ -157,7 +158,11 @@ class ScriptedServer {
     });
   }
   ~ScriptedServer() {
-    fThread.join();
+    // Each of the script's waits gives up after kGuardMs; a few of them in
+    // a row is the longest a script that went wrong can take.
+    EXPECT_TRUE(fThread->joinWithin(3 * kGuardMs / 1000.0))
+        << "the scripted server had not ended " << 3 * kGuardMs / 1000
+        << " s after the client was done with it";
     close(fListener);
   }
   unsigned port() const { return fPort; }
@@ -165,7 +170,7 @@ class ScriptedServer {
  private:
   int fListener = -1;
   unsigned fPort = 0;
-  std::thread fThread;
+  std::unique_ptr<testsupport::BoundedThread> fThread;
 };
 
 const char kGoodListing[] = "-rw-r--r--   1 owner    group          10 Jan 01 12:00 good.txt\r\n";
@@ -537,7 +542,7 @@ TEST(FtpHostileServer, StopEndsTheWaitingCallAtOnce) {
   Log log;
   clsFTP client("127.0.0.1", server.port(), nullptr, 0, 60000, Log::Callback, &log);
   ASSERT_EQ(client.Connect("u", "p", nullptr), 0);
-  std::thread stopper([&] {
+  testsupport::BoundedThread stopper("the thread stopping the client", [&] {
     // Stops the client whether or not the listing came, so that it ends.
     EXPECT_EQ(asked.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "waited 10 s for the client to ask for the listing; it did not";
@@ -548,7 +553,7 @@ TEST(FtpHostileServer, StopEndsTheWaitingCallAtOnce) {
   EXPECT_EQ(client.PrintDir(&dir), FTP_CANCELLED);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_STREQ(client.GetReply(), "STOPPED");
-  stopper.join();
+  ASSERT_TRUE(stopper.joinWithin(15)) << "the thread stopping the client had not ended in 15 s";
   EXPECT_EQ(client.Disconnect(), FTP_CANCELLED);
   EXPECT_FALSE(client.IsConnected());
 }
@@ -589,7 +594,7 @@ TEST(FtpReplyReader, JoinsLinesAndHandsOutEachReplyOnce) {
     SCOPED_TRACE(c.bytes.substr(0, 40));
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    std::thread writer([&] {
+    testsupport::BoundedThread writer("the writer of the reply", [&] {
       Peer{pair[1]}.Send(c.bytes);
       shutdown(pair[1], SHUT_WR);
     });
@@ -604,7 +609,8 @@ TEST(FtpReplyReader, JoinsLinesAndHandsOutEachReplyOnce) {
       }
     }
     EXPECT_EQ(codes, c.codes);
-    writer.join();
+    EXPECT_TRUE(writer.joinWithin(10))
+        << "the writer of the reply had not ended 10 s after the client read it";
     close(pair[1]);
   }
 }

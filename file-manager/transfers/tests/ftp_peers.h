@@ -11,16 +11,17 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sourcetree.h"
+#include "threads.h"
+#include "xdisplay.h"
 
 namespace ftptest {
 
@@ -45,8 +46,8 @@ class PyFtpServer {
   PyFtpServer(const char* scriptName, const std::vector<std::string>& arguments) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
-    fPid = fork();
-    if (fPid == 0) {
+    fChild.pid = fork();
+    if (fChild.pid == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
       close(in[1]);
@@ -69,9 +70,12 @@ class PyFtpServer {
       fPort = (unsigned)atoi(line + 6);
     if (said != nullptr) fclose(said);
   }
+  // A server still running 10 s after its input closed is told of and
+  // killed (by the child's guard).
   ~PyFtpServer() {
     if (fStdin >= 0) close(fStdin);
-    if (fPid > 0) waitpid(fPid, nullptr, 0);
+    if (!fChild.waitExit(10))
+      fprintf(stderr, "the FTP server had not ended 10 s after its input closed\n");
   }
   PyFtpServer(const PyFtpServer&) = delete;
   PyFtpServer& operator=(const PyFtpServer&) = delete;
@@ -84,7 +88,7 @@ class PyFtpServer {
   }
 
  private:
-  pid_t fPid = -1;
+  testsupport::Child fChild;
   int fStdin = -1;
   unsigned fPort = 0;
 };
@@ -106,7 +110,7 @@ class DribblingServer {
         getsockname(fListener, (sockaddr*)&address, &length) != 0)
       return;
     fPort = ntohs(address.sin_port);
-    fThread = std::thread([this] {
+    fThread = std::make_unique<testsupport::BoundedThread>("the dribbling server", [this] {
       pollfd waiting{fListener, POLLIN, 0};
       const int peer = poll(&waiting, 1, 10000) == 1 ? accept(fListener, nullptr, nullptr) : -1;
       fAccepted = peer >= 0;
@@ -119,8 +123,11 @@ class DribblingServer {
       close(peer);
     });
   }
+  // A client that never lets go keeps the dribble going: that is told
+  // here, and the thread's guard then ends the process naming it.
   ~DribblingServer() {
-    if (fThread.joinable()) fThread.join();
+    if (fThread && !fThread->joinWithin(10))
+      fprintf(stderr, "the dribbling server's client had not gone 10 s after the test\n");
     close(fListener);
   }
   DribblingServer(const DribblingServer&) = delete;
@@ -141,7 +148,7 @@ class DribblingServer {
   std::atomic<bool> fAccepted{false};
   unsigned fPort = 0;
   std::promise<void> fConnected;
-  std::thread fThread;
+  std::unique_ptr<testsupport::BoundedThread> fThread;
 };
 
 // The client's log lines, and a progress record; the callback goes on

@@ -22,6 +22,7 @@
 #include <Volume.h>
 #include <peer.h>
 #include <tempdir.h>
+#include "threads.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using testsupport::run;
@@ -131,7 +131,7 @@ class CopyTest : public TwoFolders {
   int Answering(const std::function<void()>& operation, const std::vector<uint32>& answers,
                 Progress* progress, const char* png = nullptr) {
     std::atomic<bool> done(false);
-    std::thread worker([&] {
+    testsupport::BoundedThread worker("the operation answering prompts", [&] {
       operation();
       done = true;
     });
@@ -170,7 +170,9 @@ class CopyTest : public TwoFolders {
                       BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
       handled++;
     }
-    worker.join();
+    EXPECT_TRUE(worker.joinWithin(30))
+        << "the operation had not ended 30 s after " << handled.load() << " of " << answers.size()
+        << " prompts were answered";
     return handled;
   }
 

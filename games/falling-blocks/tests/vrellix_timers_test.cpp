@@ -6,6 +6,7 @@
 #include <ClockSource.h>
 #include <KernelPrivate.h>
 #include <TestKit.h>
+#include <kernelthreads.h>
 
 #include "QVTimers.h"
 
@@ -82,8 +83,8 @@ TEST(Timers, PauseOnDeactivateParksTheGameAndItsTimers) {
 
   qv_deactivate = 0;
   gMainRuns = false;
-  status_t result;
-  wait_for_thread(MainThread, &result);
+  EXPECT_TRUE(testsupport::kernelThreadEnds(MainThread, 10))
+      << "the game's main thread after it was told to stop";
   MainThread = -1;
   QV_StopTimerTask2();
   EXPECT_EQ(-1, qv_timerthread2);
@@ -107,10 +108,7 @@ struct Sleeper {
         "sleeper", B_NORMAL_PRIORITY, this);
     resume_thread(thread);
   }
-  ~Sleeper() {
-    status_t result;
-    wait_for_thread(thread, &result);
-  }
+  ~Sleeper() { EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the sleeper thread"; }
 };
 
 bool until(std::function<bool()> condition) {

@@ -15,6 +15,7 @@
 #include <OS.h>
 
 #include <TestKit.h>
+#include <kernelthreads.h>
 #include <deadline.h>
 #include <hostile.h>
 #include <peer.h>
@@ -272,8 +273,7 @@ TEST(ResourceHost, ShowsAFilesResourcesWithTheAddonsEditors) {
   const thread_id thread = window->Thread();
   ASSERT_TRUE(window->Lock());
   window->Quit();
-  status_t result;
-  wait_for_thread(thread, &result);
+  EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the window's thread after Quit";
 }
 
 TEST(ResourceHost, PaintsTheEditorSideAndLaysAStringOutAcrossTheWholeEditor) {
@@ -309,8 +309,7 @@ TEST(ResourceHost, PaintsTheEditorSideAndLaysAStringOutAcrossTheWholeEditor) {
   const thread_id thread = window->Thread();
   ASSERT_TRUE(window->Lock());
   window->Quit();
-  status_t result;
-  wait_for_thread(thread, &result);
+  EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the window's thread after Quit";
 }
 
 // Sets an item's bytes as an add-on would, under the write lock.
@@ -466,8 +465,7 @@ TEST(ResourceHost, ATextFileSavesAsTypedAndTheRowShowsTheSavedText) {
   const thread_id thread = window->Thread();
   ASSERT_TRUE(window->Lock());
   window->Quit();
-  status_t result;
-  wait_for_thread(thread, &result);
+  EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the window's thread after Quit";
 }
 
 TEST(ResourceHost, CommandSSavesTheWindowsFile) {
@@ -486,8 +484,7 @@ TEST(ResourceHost, CommandSSavesTheWindowsFile) {
   const thread_id thread = window->Thread();
   ASSERT_TRUE(window->Lock());
   window->Quit();
-  status_t result;
-  wait_for_thread(thread, &result);
+  EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the window's thread after Quit";
 }
 
 }  // namespace

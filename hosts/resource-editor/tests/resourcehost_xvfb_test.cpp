@@ -14,6 +14,7 @@
 #include <OS.h>
 
 #include <TestKit.h>
+#include <kernelthreads.h>
 #include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
@@ -92,8 +93,7 @@ void captureHeadless(const std::string& file) {
   const thread_id thread = window->Thread();
   ASSERT_TRUE(window->Lock());
   window->Quit();
-  status_t result;
-  wait_for_thread(thread, &result);
+  EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the window's thread after Quit";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <functional>
 #include <future>
@@ -28,16 +29,27 @@ inline Run *&current() {
 }
 
 // Returns once the program has ended (the logic function returned and the
-// application quit).
+// application quit). A program whose logic never began ends the process
+// with a message saying what it saw instead: what the test checks after it
+// would otherwise pass without anything having run.
 inline void runPort(std::function<void()> logic, std::function<void()> outside = {}) {
   Run run;
   run.logic = std::move(logic);
   std::future<void> started = run.started.get_future();
   current() = &run;
   testsupport::BoundedThread mainThread("the program's main thread", [] { zkguiMain(); });
-  if (started.wait_for(std::chrono::seconds(30)) == std::future_status::ready && outside) outside();
-  // Benchmarks use this too, without the test framework: a hang is told
-  // here, and the thread's guard then ends the process naming it.
+  if (started.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    // Benchmarks use this too, without the test framework: the message
+    // goes to the error output and the process ends, failing the test.
+    fprintf(stderr, "waited 30 s for the program's logic (mainApp) to begin; %s\n",
+            mainThread.joinWithin(0) ? "the program's entry had returned without starting it"
+                                     : "the program's main thread was still starting");
+    fflush(nullptr);
+    abort();
+  }
+  if (outside) outside();
+  // A hang is told here, and the thread's guard then ends the process
+  // naming it.
   if (!mainThread.joinWithin(60))
     fprintf(stderr, "the program had not ended 60 s after it started (logic, then quit)\n");
   current() = nullptr;

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "porttest.h"
@@ -70,9 +70,9 @@ TEST(RingStress, ManyPostersOneLogicThread) {
         loopEnded = true;
       },
       [] {
-        std::vector<std::thread> posters;
+        std::vector<std::unique_ptr<testsupport::BoundedThread>> posters;
         for (int p = 1; p <= kPosters; p++) {
-          posters.emplace_back([p] {
+          posters.push_back(std::make_unique<testsupport::BoundedThread>("a poster", [p] {
             for (int i = 0; i < kPostsEach; i++) {
               zkbeMsgDef m = {};
               if (i % 3 == 2) {
@@ -87,12 +87,13 @@ TEST(RingStress, ManyPostersOneLogicThread) {
               zkgui_app->postZkBeMsg(&m);
               if (i % 1000 == 0) snooze(100);
             }
-          });
+          }));
         }
-        for (std::thread &t : posters) t.join();
+        for (auto &poster : posters)
+          ASSERT_TRUE(poster->joinWithin(60)) << "a poster had not posted its " << kPostsEach << " records in 60 s";
         // A flood of keys may have taken the place of every redraw; once
         // the ring has drained, each window's redraw gets through.
-        ASSERT_TRUE(platform::wait_until_idle(60000000));
+        ASSERT_TRUE(platform::wait_until_idle(60000000)) << "the ring had not drained 60 s after the last post";
         for (int p = 1; p <= kPosters; p++) {
           zkbeMsgDef m = {};
           m.redrawFn = onRedraw;
@@ -101,18 +102,18 @@ TEST(RingStress, ManyPostersOneLogicThread) {
         }
         // The end record may find the ring full: post until it is seen,
         // for at most a minute.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!loopEnded) {
-          if (std::chrono::steady_clock::now() > giveUp) {
-            ADD_FAILURE() << "posted the end record for a minute; the logic loop never ended";
-            return;
-          }
-          zkbeMsgDef end = {};
-          end.eventFn = churn;
-          end.type = grEvKey;
-          zkgui_app->postZkBeMsg(&end);
-          snooze(5000);
-        }
+        EXPECT_TRUE(testsupport::waitUntil(
+            60,
+            [] {
+              if (loopEnded) return true;
+              zkbeMsgDef end = {};
+              end.eventFn = churn;
+              end.type = grEvKey;
+              zkgui_app->postZkBeMsg(&end);
+              return false;
+            },
+            std::chrono::milliseconds(5)))
+            << "posted the end record for a minute; the logic loop never ended";
       });
   EXPECT_EQ(outOfOrder, 0);
   EXPECT_GT(keysHandled, 0);

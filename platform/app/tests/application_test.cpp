@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "deadline.h"
@@ -73,7 +72,9 @@ TEST(Application, QuitRequestFromAnyThreadQuitsEveryWindowThenEndsRun) {
 
   // The first request is refused by a window: nothing quits.
   windows[1]->agree = false;
-  std::thread([] { be_app->PostMessage(B_QUIT_REQUESTED); }).join();
+  testsupport::BoundedThread asker("the thread asking to quit",
+                                   [] { be_app->PostMessage(B_QUIT_REQUESTED); });
+  ASSERT_TRUE(asker.joinWithin(10)) << "posting the quit request took more than 10 s";
   testsupport::BoundedThread closer("the thread asking to quit again", [&] {
     // Whatever it sees, it asks again with consent, so that Run ends.
     EXPECT_TRUE(testsupport::waitUntil(10, [&] { return windows[1]->asked.load() != 0; }))
@@ -244,10 +245,11 @@ TEST(Clipboard, TextRoundTripBetweenClipboardObjects) {
 
   // Another object of the same name, on another thread, sees the text.
   std::string seen;
-  std::thread([&] {
+  testsupport::BoundedThread reader("the thread reading the clipboard", [&] {
     BClipboard other("system");
     seen = readText(other);
-  }).join();
+  });
+  ASSERT_TRUE(reader.joinWithin(10)) << "reading the clipboard on another thread took over 10 s";
   EXPECT_EQ(seen, text);
   // A clipboard of another name does not.
   BClipboard privateOne("private");

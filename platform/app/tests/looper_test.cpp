@@ -13,10 +13,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "deadline.h"
+#include "kernelthreads.h"
 #include "threads.h"
 
 namespace {
@@ -68,18 +68,19 @@ TEST(Looper, HandlesMessagesInPostedOrderOnItsOwnThread) {
   ASSERT_GT(thread, 0);
   EXPECT_EQ(looper->Thread(), thread);
   EXPECT_EQ(BLooper::LooperForThread(thread), looper);
-  std::vector<std::thread> posters;
+  std::vector<std::unique_ptr<testsupport::BoundedThread>> posters;
   for (int32 sender = 0; sender < 4; sender++) {
-    posters.emplace_back([looper, sender] {
+    posters.push_back(std::make_unique<testsupport::BoundedThread>("a poster", [looper, sender] {
       for (int32 n = 0; n < 500; n++) {
         BMessage message('post');
         message.AddInt32("sender", sender);
         message.AddInt32("n", n);
         EXPECT_EQ(looper->PostMessage(&message), B_OK);
       }
-    });
+    }));
   }
-  for (std::thread& poster : posters) poster.join();
+  for (auto& poster : posters)
+    ASSERT_TRUE(poster->joinWithin(10)) << "a poster had not posted its 500 messages in 10 s";
   ASSERT_TRUE(platform::wait_until_idle());
   {
     std::lock_guard<std::mutex> lock(looper->mutex);
@@ -269,11 +270,12 @@ TEST(Looper, LockIsRecursiveAndFailsOnceTheLooperIsGone) {
   ASSERT_TRUE(looper->Lock());
   EXPECT_EQ(looper->CountLocks(), 2);
   EXPECT_EQ(looper->LockingThread(), find_thread(nullptr));
-  std::thread([looper] {
+  testsupport::BoundedThread other("the thread trying the lock", [looper] {
     EXPECT_FALSE(looper->IsLocked());
     EXPECT_EQ(looper->LockWithTimeout(0), B_WOULD_BLOCK);
     EXPECT_EQ(looper->LockWithTimeout(10000), B_TIMED_OUT);
-  }).join();
+  });
+  ASSERT_TRUE(other.joinWithin(10)) << "trying the lock with a time-out of 10 ms took over 10 s";
   // Quit from a thread that holds the lock twice but is not the looper's.
   looper->Quit();
   EXPECT_EQ(destroyedOn.load(), thread);
@@ -334,7 +336,7 @@ TEST(Looper, QuitRequestedDecidesOnItsOwnThread) {
   EXPECT_TRUE(messenger.IsValid());
   looper->agreeToQuit = true;
   EXPECT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
-  EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+  EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10));
   EXPECT_EQ(destroyedOn.load(), thread);
   EXPECT_FALSE(messenger.IsValid());
   EXPECT_EQ(messenger.SendMessage('late'), B_BAD_PORT_ID);
@@ -459,15 +461,23 @@ TEST(Looper, MessengerChecksItsArguments) {
 
 TEST(Idle, PredicatesOfOtherThreadsCount) {
   std::atomic<bool> busy{true};
-  int32 id = platform::add_idle_predicate([&] { return !busy.load(); });
+  std::atomic<int> asked{0};
+  int32 id = platform::add_idle_predicate([&] {
+    asked++;
+    return !busy.load();
+  });
   EXPECT_FALSE(platform::wait_until_idle(30000));
-  std::thread worker([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The other thread becomes idle once the wait below has asked it.
+  const int askedBefore = asked;
+  testsupport::BoundedThread worker("the thread becoming idle", [&] {
+    EXPECT_TRUE(testsupport::waitUntil(
+        10, [&] { return asked > askedBefore; }, std::chrono::milliseconds(1)))
+        << "waited 10 s for the waiter to ask whether the thread was idle; it had not";
     busy = false;
     platform::idle_state_changed();
   });
-  EXPECT_TRUE(platform::wait_until_idle());
-  worker.join();
+  EXPECT_TRUE(platform::wait_until_idle()) << platform::busy_text();
+  ASSERT_TRUE(worker.joinWithin(10)) << "the thread had not become idle in 10 s";
   platform::remove_idle_predicate(id);
 }
 

@@ -10,6 +10,7 @@
 
 #include <TestKit.h>
 #include <tempdir.h>
+#include "threads.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -66,7 +66,9 @@ TEST(Alert, GoReturnsTheScriptedAnswerAndTheLogKeepsWhatWasAsked) {
   // Made here, asked on another thread.
   BAlert* alert = overwriteAlert();
   int32 answer = -2;
-  std::thread([&] { answer = alert->Go(); }).join();
+  testsupport::BoundedThread asker("the thread asking the alert", [&] { answer = alert->Go(); });
+  ASSERT_TRUE(asker.joinWithin(10))
+      << "a scripted alert asked on another thread had no answer in 10 s";
   EXPECT_EQ(answer, -1);
   EXPECT_EQ(test_kit::FindWindow("Hey"), nullptr) << "scripted alerts never show";
 
@@ -143,11 +145,12 @@ TEST(Alert, GoOnAWindowThreadWaitsForTheUserAndKeepsTheWindowDrawn) {
 TEST(Alert, GoFromAPlainThreadAndAsynchronouslyThroughAnInvoker) {
   test_kit::ScopedRecording recording;
   std::atomic<int32> answer{-2};
-  std::thread worker([&] { answer = overwriteAlert()->Go(); });
+  testsupport::BoundedThread worker("the thread asking the alert",
+                                    [&] { answer = overwriteAlert()->Go(); });
   BWindow* alert = test_kit::FindWindow("Hey", 5000000);
   ASSERT_NE(alert, nullptr);
   test_kit::TypeKey(alert, kRawEscape);
-  worker.join();
+  ASSERT_TRUE(worker.joinWithin(10)) << "the alert's Go had not returned 10 s after Escape";
   EXPECT_EQ(answer, 0);
 
   // The invoker's message comes back with "which".

@@ -4,7 +4,7 @@
 
 #include <InterfaceDefs.h>
 
-#include <thread>
+#include "threads.h"
 
 TEST(InterfaceDefs, PlatformValues) {
   EXPECT_EQ(B_NOT_CLOSABLE | B_OUTLINE_RESIZE, 0x1020);
@@ -27,7 +27,10 @@ TEST(InterfaceDefs, PlatformValues) {
 
 TEST(InterfaceDefs, LiveKeyState) {
   interface_kit::SetModifiers(B_SHIFT_KEY | B_LEFT_SHIFT_KEY);
-  std::thread([] { EXPECT_EQ(modifiers(), (uint32)(B_SHIFT_KEY | B_LEFT_SHIFT_KEY)); }).join();
+  testsupport::BoundedThread other("the thread reading the modifiers", [] {
+    EXPECT_EQ(modifiers(), (uint32)(B_SHIFT_KEY | B_LEFT_SHIFT_KEY));
+  });
+  ASSERT_TRUE(other.joinWithin(10)) << "reading the modifiers on another thread took over 10 s";
   interface_kit::SetKeyDown(0x01, true);  // Escape
   interface_kit::SetKeyDown(0x47, true);  // Enter
   interface_kit::SetKeyDown(500, true);   // no such key: ignored

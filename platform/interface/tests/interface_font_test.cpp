@@ -10,8 +10,10 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <thread>
+#include <memory>
 #include <vector>
+
+#include "threads.h"
 
 namespace {
 
@@ -186,9 +188,11 @@ TEST(Font, GlyphsFromManyThreads) {
     out->assign(bits, bits + bitmap.BitsLength());
   };
   std::vector<std::vector<uint8>> results(6);
-  std::vector<std::thread> threads;
-  for (auto& r : results) threads.emplace_back(render, &r);
-  for (auto& t : threads) t.join();
+  std::vector<std::unique_ptr<testsupport::BoundedThread>> threads;
+  for (auto& r : results)
+    threads.push_back(std::make_unique<testsupport::BoundedThread>("a drawing thread",
+                                                                   [&render, &r] { render(&r); }));
+  for (auto& t : threads) ASSERT_TRUE(t->joinWithin(30)) << "a drawing thread took over 30 s";
   for (const auto& r : results) EXPECT_EQ(r, results[0]);
 }
 
@@ -271,15 +275,16 @@ TEST(Font, GlyphsAreTheSameAfterTheirFontWasLetGo) {
   EXPECT_EQ(box, boxAgain);
 
   std::vector<std::vector<uint8>> results(6);
-  std::vector<std::thread> threads;
+  std::vector<std::unique_ptr<testsupport::BoundedThread>> threads;
   for (size_t t = 0; t < results.size(); t++) {
-    threads.emplace_back([&, t] {
+    threads.push_back(std::make_unique<testsupport::BoundedThread>("a drawing thread", [&, t] {
       churn((int)t * 40);
       results[t] = drawn(text, 17.5f, t % 2 == 0);
       churn((int)t * 40 + 20);
-    });
+    }));
   }
-  for (auto& thread : threads) thread.join();
+  for (auto& thread : threads)
+    ASSERT_TRUE(thread->joinWithin(30)) << "a drawing thread took over 30 s";
   for (size_t t = 0; t < results.size(); t++) EXPECT_EQ(results[t], t % 2 == 0 ? smooth : plain);
 }
 

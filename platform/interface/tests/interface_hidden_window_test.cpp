@@ -5,6 +5,7 @@
 #include <Window.h>
 
 #include <TestKit.h>
+#include <kernelthreads.h>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,7 @@ TEST(HiddenWindow, ShownAndHiddenAtOnceStillHandlesMessagesAndQuitEndsItsThread)
   EXPECT_EQ(1, window->handled.load());
   ASSERT_TRUE(window->Lock());
   window->Quit();
-  status_t result = B_ERROR;
-  EXPECT_EQ(B_OK, wait_for_thread(thread, &result));
+  EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the hidden window's thread after Quit";
 }
 
 }  // namespace

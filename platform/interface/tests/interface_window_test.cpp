@@ -21,7 +21,6 @@
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kernelthreads.h"
@@ -218,7 +217,7 @@ TEST(Window, MessagesAndInputAreHandledInOrderOnTheWindowThread) {
   view->MakeFocus();
   window->Show();
   settle(log);
-  std::thread other([&] {
+  testsupport::BoundedThread other("the thread posting to the window", [&] {
     for (int32 i = 0; i < 50; i++) {
       BMessage message('user');
       message.AddInt32("n", i);
@@ -227,7 +226,7 @@ TEST(Window, MessagesAndInputAreHandledInOrderOnTheWindowThread) {
       if (i == 20) test_kit::MouseMove(window, BPoint(5, 6));
     }
   });
-  other.join();
+  ASSERT_TRUE(other.joinWithin(10)) << "posting 50 messages and two events took over 10 s";
   Lines lines = settle(log);
   ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(lines[10], "v user 10");
@@ -297,7 +296,9 @@ TEST(Window, AHiddenWindowKeepsPulsingAndThePulseRateChangesFromAnyThread) {
   EXPECT_EQ(pulsesAfter(50000), 2);  // and Pulse slowed itself down
   EXPECT_EQ(pulsesAfter(200000), 2);
   EXPECT_EQ(pulsesAfter(100000), 3);
-  std::thread([&] { window->SetPulseRate(50000); }).join();
+  testsupport::BoundedThread setter("the thread setting the pulse rate",
+                                    [&] { window->SetPulseRate(50000); });
+  ASSERT_TRUE(setter.joinWithin(10)) << "setting the pulse rate from another thread took over 10 s";
   EXPECT_EQ(pulsesAfter(50000), 4);
   EXPECT_EQ(view->wrongThread, 0);
   quit(window);

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "kernelthreads.h"
 #include "tempdir.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(Teams, ProgramStartsOnResumeWithItsArgumentsAndEnvironment) {
   EXPECT_NE(stat(out.c_str(), &info), 0) << "started before resume";
   ASSERT_EQ(resume_thread(thread), B_OK);
   status_t exitValue = -1;
-  ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  ASSERT_TRUE(testsupport::kernelThreadEnds(thread, 30, &exitValue));
   EXPECT_EQ(exitValue, 7);
   EXPECT_EQ(readFile(out), "a b'$c|hello \"there\" $x|unset");
 }
@@ -104,7 +105,7 @@ TEST(Teams, ExitBySignalIsReportedAbove128) {
   ASSERT_GT(thread, 0);
   ASSERT_EQ(resume_thread(thread), B_OK);
   status_t exitValue = 0;
-  ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  ASSERT_TRUE(testsupport::kernelThreadEnds(thread, 30, &exitValue));
   EXPECT_EQ(exitValue, 128 + 15);
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "kernelthreads.h"
+#include "threads.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ bool eventually(Condition condition) {
 // Waits at most ten seconds for a started thread to end.
 ::testing::AssertionResult ended(thread_id thread, status_t* exitValue = nullptr) {
   return testsupport::kernelThreadEnds(thread, 10, exitValue);
+}
+
+// wait_for_thread itself, which also starts a thread nobody resumed.
+::testing::AssertionResult waited(thread_id thread, status_t* exitValue) {
+  return testsupport::waitForThreadWithin(thread, 10, exitValue);
 }
 
 int32 setFlag(void* data) {
@@ -46,7 +52,7 @@ TEST(Threads, SpawnedThreadWaitsForResume) {
   EXPECT_EQ(exitValue, 42);
   // An ended thread still answers a wait, but cannot be resumed or found.
   exitValue = 0;
-  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_TRUE(waited(thread, &exitValue));
   EXPECT_EQ(exitValue, 42);
   EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_ID);
   EXPECT_EQ(find_thread("waits"), B_NAME_NOT_FOUND);
@@ -56,7 +62,7 @@ TEST(Threads, WaitStartsANeverResumedThread) {
   std::atomic<int> ran{0};
   thread_id thread = spawn_thread(setFlag, "started by wait", B_NORMAL_PRIORITY, &ran);
   status_t exitValue = 0;
-  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_TRUE(waited(thread, &exitValue));
   EXPECT_EQ(ran.load(), 1);
   EXPECT_EQ(exitValue, 42);
 }
@@ -66,7 +72,9 @@ TEST(Threads, IdsAndErrors) {
   EXPECT_GT(self, 0);
   EXPECT_EQ(find_thread(nullptr), self);
   thread_id other = -1;
-  std::thread([&] { other = find_thread(nullptr); }).join();
+  testsupport::BoundedThread helper("the thread taking an id",
+                                    [&] { other = find_thread(nullptr); });
+  ASSERT_TRUE(helper.joinWithin(10)) << "a thread asking for its id took over 10 s";
   EXPECT_GT(other, 0);
   EXPECT_NE(other, self);
   EXPECT_EQ(wait_for_thread(self, nullptr), B_BAD_THREAD_ID);
@@ -680,7 +688,7 @@ TEST(KillThread, OfTheCallerEndsItAndErrorsAreReported) {
   Victim victim;
   thread_id thread = spawn_thread(killSelf, "suicide", B_NORMAL_PRIORITY, &victim);
   status_t exitValue = B_OK;
-  EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);
+  EXPECT_TRUE(waited(thread, &exitValue));
   EXPECT_EQ(exitValue, B_INTERRUPTED);
   EXPECT_TRUE(victim.unwound);
   EXPECT_FALSE(victim.pastWait);
@@ -689,7 +697,7 @@ TEST(KillThread, OfTheCallerEndsItAndErrorsAreReported) {
   std::atomic<int> ran{0};
   thread_id idle = spawn_thread(setFlag, "never run", B_NORMAL_PRIORITY, &ran);
   EXPECT_EQ(kill_thread(idle), B_OK);
-  EXPECT_EQ(wait_for_thread(idle, &exitValue), B_OK);
+  EXPECT_TRUE(waited(idle, &exitValue));
   EXPECT_EQ(exitValue, B_INTERRUPTED);
   EXPECT_EQ(resume_thread(idle), B_BAD_THREAD_ID);
   EXPECT_EQ(ran.load(), 0);
@@ -701,11 +709,12 @@ TEST(KillThread, OfTheCallerEndsItAndErrorsAreReported) {
   std::mutex mutex;
   std::condition_variable cv;
   bool done = false;
-  std::thread other([&] {
+  testsupport::BoundedThread other("the adopted thread", [&] {
     std::unique_lock<std::mutex> lock(mutex);
     adopted = find_thread(nullptr);
     cv.notify_all();
-    while (!done) cv.wait(lock);
+    EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; }))
+        << "the adopted thread waited 10 s to be let go";
   });
   {
     std::unique_lock<std::mutex> lock(mutex);
@@ -718,7 +727,7 @@ TEST(KillThread, OfTheCallerEndsItAndErrorsAreReported) {
     done = true;
     cv.notify_all();
   }
-  other.join();
+  ASSERT_TRUE(other.joinWithin(10)) << "the adopted thread had not ended 10 s after it was let go";
 }
 
 // Spins until its own CPU clock shows `data` microseconds, then waits.

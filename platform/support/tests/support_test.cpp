@@ -20,7 +20,6 @@
 #include <string.h>
 
 #include <atomic>
-#include <thread>
 
 #include "deadline.h"
 #include "threads.h"
@@ -95,24 +94,26 @@ TEST(Locker, IsRecursiveForItsOwnerOnly) {
   EXPECT_TRUE(locker.IsLocked());
   EXPECT_EQ(locker.CountLocks(), 2);
   EXPECT_EQ(locker.LockingThread(), find_thread(nullptr));
-  std::thread([&] {
+  testsupport::BoundedThread other("the thread trying the lock", [&] {
     EXPECT_FALSE(locker.IsLocked());
     EXPECT_EQ(locker.LockWithTimeout(0), B_WOULD_BLOCK);
     bigtime_t start = system_time();
     EXPECT_EQ(locker.LockWithTimeout(20000), B_TIMED_OUT);
     EXPECT_GE(system_time() - start, 20000);
     locker.Unlock();  // not the owner: ignored
-  }).join();
+  });
+  ASSERT_TRUE(other.joinWithin(10)) << "trying the lock with a time-out of 20 ms took over 10 s";
   EXPECT_EQ(locker.CountLocks(), 2);
   locker.Unlock();
   EXPECT_TRUE(locker.IsLocked());
   locker.Unlock();
   EXPECT_FALSE(locker.IsLocked());
   EXPECT_EQ(locker.LockingThread(), -1);
-  std::thread([&] {
+  testsupport::BoundedThread taker("the thread taking the free lock", [&] {
     EXPECT_EQ(locker.LockWithTimeout(0), B_OK);
     locker.Unlock();
-  }).join();
+  });
+  ASSERT_TRUE(taker.joinWithin(10)) << "taking the free lock took over 10 s";
 }
 
 TEST(Locker, AWaiterGetsTheLockWhenItIsFreed) {
@@ -143,12 +144,13 @@ TEST(Locker, AKilledLockWakesItsWaiterAndDropsItsOwner) {
   ASSERT_EQ(core.Acquire(), B_OK);
   ASSERT_EQ(core.Acquire(), B_OK);
   std::atomic<status_t> waited{B_OK};
-  std::thread waiter([&] { waited = core.Acquire(system_time() + 10000000); });
+  testsupport::BoundedThread waiter("the thread waiting for the lock",
+                                    [&] { waited = core.Acquire(system_time() + 10000000); });
   int32 requests = 0;
   EXPECT_TRUE(testsupport::waitUntil(10, [&] { return (requests = core.Requests()) == 2; }))
       << "the second thread never waited for the lock; requests: " << requests;
   core.Kill();
-  waiter.join();
+  ASSERT_TRUE(waiter.joinWithin(10)) << "the waiter still waited 10 s after the lock was killed";
   EXPECT_EQ(waited.load(), B_BAD_SEM_ID) << "the waiter was not woken to fail";
   EXPECT_EQ(core.Owner(), -1);
   EXPECT_EQ(core.Count(), 0);

@@ -11,6 +11,7 @@
 #include <TextControl.h>
 
 #include <TestKit.h>
+#include <kernelthreads.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
@@ -39,8 +40,8 @@ struct EditorFixture {
   ~EditorFixture() {
     const thread_id thread = window->Thread();
     if (window->Lock()) window->Quit();
-    status_t result;
-    wait_for_thread(thread, &result);
+    EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10))
+        << "the editor window's thread after Quit";
   }
   std::string Data() {
     EXPECT_TRUE(test_kit::WaitUntilIdle());

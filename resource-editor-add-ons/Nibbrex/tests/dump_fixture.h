@@ -11,6 +11,7 @@
 #include <ProcessTable.h>
 
 #include <TestKit.h>
+#include <kernelthreads.h>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ struct DumpFixture {
   ~DumpFixture() {
     const thread_id thread = window->Thread();
     if (window->Lock()) window->Quit();
-    status_t result;
-    wait_for_thread(thread, &result);
+    EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10))
+        << "the editor window's thread after Quit";
     platform::set_process_table(previous);
   }
   std::string Item() {

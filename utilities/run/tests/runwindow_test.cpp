@@ -14,6 +14,7 @@
 #include <TextControl.h>
 
 #include <TestKit.h>
+#include <kernelthreads.h>
 #include <deadline.h>
 #include <hostile.h>
 #include <tempdir.h>
@@ -61,8 +62,8 @@ class RunWindowTest : public RunSandboxTest {
     EXPECT_TRUE(test_kit::WaitUntilIdle());
     const thread_id thread = window->Thread();
     window->PostMessage(kRunMessage, window->View());
-    status_t result;
-    wait_for_thread(thread, &result);
+    EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10))
+        << "the Run window's thread after Run was pressed";
     return TakeLog();
   }
 

@@ -3,10 +3,11 @@
 #include "i810_fixture.h"
 
 #include <atomic>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "deadline.h"
+#include "threads.h"
 
 namespace {
 
@@ -56,18 +57,20 @@ TEST_F(Interrupts, TwoWaitersWakeOnceAtTheNextBlank) {
   open();
   sem_id sem = info()->ci_VBlankLock;
   std::atomic<int> woke{0};
-  std::vector<std::thread> waiters;
+  std::vector<std::unique_ptr<testsupport::BoundedThread>> waiters;
   for (int i = 0; i < 2; i++)
-    waiters.emplace_back([&] {
+    waiters.push_back(std::make_unique<testsupport::BoundedThread>("a waiter for the blank", [&] {
       if (acquire_sem(sem) == B_OK) woke++;
-    });
+    }));
   int32 count = 0;
   EXPECT_TRUE(testsupport::waitUntil(
       10, [&] { return get_sem_count(sem, &count) != B_OK || count <= -2; },
       std::chrono::milliseconds(1)))
       << "waited 10 s for both waiters to wait for the blank; the count was " << count;
   EXPECT_EQ(raise(0x80), B_HANDLED_INTERRUPT);
-  for (std::thread& t : waiters) t.join();
+  for (auto& waiter : waiters)
+    ASSERT_TRUE(waiter->joinWithin(10))
+        << "a waiter still waited 10 s after the blank; " << woke.load() << " had woken";
   EXPECT_EQ(woke.load(), 2);
   get_sem_count(sem, &count);
   EXPECT_EQ(count, 0);
@@ -136,16 +139,17 @@ TEST(Benaphore, ContendedThreadsTakeTurns) {
   Bena4 lock = {0, 0};
   ASSERT_EQ(BInitBena4(&lock, "turns"), 0);
   int shared = 0;
-  std::vector<std::thread> threads;
+  std::vector<std::unique_ptr<testsupport::BoundedThread>> threads;
   for (int t = 0; t < 4; t++)
-    threads.emplace_back([&] {
+    threads.push_back(std::make_unique<testsupport::BoundedThread>("a thread taking turns", [&] {
       for (int i = 0; i < 2000; i++) {
         BLockBena4(&lock);
         shared++;
         BUnlockBena4(&lock);
       }
-    });
-  for (std::thread& t : threads) t.join();
+    }));
+  for (auto& thread : threads)
+    ASSERT_TRUE(thread->joinWithin(10)) << "a thread still took turns after 10 s";
   EXPECT_EQ(shared, 8000);
   EXPECT_EQ(lock.count, -1);
   BDisposeBena4(&lock);

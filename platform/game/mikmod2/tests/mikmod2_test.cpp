@@ -13,13 +13,13 @@
 
 #include <peer.h>
 #include <tempdir.h>
+#include "threads.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -240,13 +240,14 @@ std::vector<int16> PlayThroughTheRing(testsupport::TempDir& dir, int updates) {
   MP_Init(module);
   md_numchn = static_cast<UBYTE>(module->numchn + 2);
   // The timer thread's part: MD_Update, paced by the stream.
-  std::thread timer([updates] {
+  testsupport::BoundedThread timer("the timer thread updating the driver", [updates] {
     for (int i = 0; i < updates; i++) MD_Update();
   });
   const size_t frames = static_cast<size_t>(updates) * 2048;
   std::vector<float> out(frames * 2);
   EXPECT_EQ(B_OK, media_kit::PullOutput(out.data(), frames));
-  timer.join();
+  EXPECT_TRUE(timer.joinWithin(10)) << "the timer thread had not made its " << updates
+                                    << " updates 10 s after the stream was pulled";
   ML_Free(module);
   md_numchn = 2;
   std::vector<int16> pcm(out.size());

@@ -10,6 +10,7 @@
 #include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
+#include "threads.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +21,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -270,7 +270,7 @@ TEST_F(MadTest, SeekStopResetAndVolumeSteerTheRendering) {
 TEST_F(MadTest, MusicsSwapSafelyWhileTheSoundThreadRenders) {
   LoadAndPlay(fModule);
   std::atomic<bool> done{false};
-  std::thread sound([&] {
+  testsupport::BoundedThread sound("the sound thread", [&] {
     std::vector<uint8> buffer(static_cast<size_t>(fDriver->bytesPerRender));
     while (!done) {
       DirectSave(buffer.data(), fDriver, fDriver);
@@ -288,7 +288,8 @@ TEST_F(MadTest, MusicsSwapSafelyWhileTheSoundThreadRenders) {
     fDriver->volume = static_cast<int16>(i * 3);
   }
   done = true;
-  sound.join();
+  ASSERT_TRUE(sound.joinWithin(10))
+      << "the sound thread still rendered 10 s after it was told to end";
   EXPECT_EQ(fMusic, fDriver->music);
 }
 
