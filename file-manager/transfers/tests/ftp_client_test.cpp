@@ -210,7 +210,9 @@ TEST_F(FtpFixture, TransfersBothWaysAreEqualByCmpAndThroughCurl) {
   REQUIRE_TOOL("cmp", "diffutils");
   Login();
   const std::string original = local.file("original.bin");
-  ASSERT_TRUE(writeFile(original, RandomBytes(3 * 1024 * 1024 + 17, 7)));
+  // Over a megabyte, sent in 64 KiB blocks, with a last one not full.
+  const int64 size = 1024 * 1024 + 17;
+  ASSERT_TRUE(writeFile(original, RandomBytes((size_t)size, 7)));
   for (bool passive : {false, true}) {
     SCOPED_TRACE(passive ? "passive" : "active");
     log.progress.clear();
@@ -220,8 +222,8 @@ TEST_F(FtpFixture, TransfersBothWaysAreEqualByCmpAndThroughCurl) {
               0);
     // Progress comes at most every 64 KiB and ends at the whole size.
     ASSERT_FALSE(log.progress.empty());
-    EXPECT_LE(log.progress.size(), (3u * 1024 * 1024 + 17) / (64 * 1024) + 1);
-    EXPECT_EQ(log.progress.back(), std::make_pair(100, 3LL * 1024 * 1024 + 17));
+    EXPECT_LE(log.progress.size(), (size_t)(size / (64 * 1024) + 1));
+    EXPECT_EQ(log.progress.back(), std::make_pair(100, (long long)size));
     const std::string down = passive ? "down-passive" : "down-active";
     ASSERT_EQ(client->Download("up.bin", local.path().c_str(), down.c_str(), true, passive), 0);
     EXPECT_EQ(

@@ -159,10 +159,14 @@ TEST_F(Translators, FilesImageMagickWritesAreReadAsItReadsThem) {
       {"", "", "jpg", 2},
       {"-colorspace Gray", "", "jpg", 2},
       {"", "", "bmp", 0},
-      {"-colors 16 -type Palette", "bmp3:", "bmp", 0},
-      {"-monochrome", "bmp3:", "bmp", 0},
-      {"-colors 200 -type Palette -compress RLE", "bmp3:", "bmp", 0},
-      {"-colors 12 -type Palette -compress RLE", "bmp3:", "bmp", 0},
+      // Palettes of 16 (4 bits a pixel), 2 (1 bit) and, run-length coded,
+      // 200 and 12 colours (8 bits). Undithered: ImageMagick's dithering
+      // costs seconds even for this small picture and changes nothing of
+      // the files' form.
+      {"+dither -colors 16 -type Palette", "bmp3:", "bmp", 0},
+      {"+dither -colors 2 -type Palette", "bmp3:", "bmp", 0},
+      {"+dither -colors 200 -type Palette -compress RLE", "bmp3:", "bmp", 0},
+      {"+dither -colors 12 -type Palette -compress RLE", "bmp3:", "bmp", 0},
   };
   // ImageMagick writes every variant in one process, and reads them all
   // back in another.
