@@ -10,6 +10,7 @@
 #include <Message.h>
 #include <PopUpMenu.h>
 #include <RadioButton.h>
+#include <String.h>
 #include <TabView.h>
 
 #include <string.h>
@@ -38,6 +39,14 @@ const char* const kDateFormats[3] = {"%D %R", "%D %T", "%a %b %d %x %Y"};
 namespace {
 
 const rgb_color kPanel = {216, 216, 216, 255};
+
+// Fills a text field of `size` bytes with as much of `format` as fits,
+// whole characters only: a cut inside one would show as garbage.
+void CopyFormat(char* field, size_t size, const char* format) {
+  const size_t kept = utf8_prefix_length(format, strlen(format), size - 1);
+  memmove(field, format, kept);
+  field[kept] = '\0';
+}
 
 }  // namespace
 
@@ -225,9 +234,8 @@ void OptionsWindow::GetOptions() {
     if (!GetProfileString(kSettingsFolder, kPreferenceKeys[i], &value, kSettingsFile))
       value = slots[i].fallback;
     if (slots[i].text != nullptr) {
-      // A longer format is cut to the buffer.
-      strncpy(slots[i].text, value.c_str(), sizeof(dateFormat) - 1);
-      slots[i].text[sizeof(dateFormat) - 1] = '\0';
+      // A longer format is cut to the buffer, before a character.
+      CopyFormat(slots[i].text, sizeof(dateFormat), value.c_str());
     } else if (slots[i].flag != nullptr) {
       *slots[i].flag = fm::atoi(value.c_str()) != 0;
     } else {
@@ -280,8 +288,7 @@ void OptionsWindow::MessageReceived(BMessage* message) {
     case MSG_DATE_FORMAT: {
       const char* format = nullptr;
       if (message->FindString("Date Format", &format) == B_OK) {
-        strncpy(dateFormat, format, sizeof(dateFormat) - 1);
-        dateFormat[sizeof(dateFormat) - 1] = '\0';
+        CopyFormat(dateFormat, sizeof(dateFormat), format);
       }
       break;
     }

@@ -8,6 +8,7 @@
 #include <Screen.h>
 #include <ScrollView.h>
 #include <StatusBar.h>
+#include <String.h>
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
@@ -177,8 +178,11 @@ void mdlGetTextDlg::WindowActivated(bool active) {
 
 bool mdlGetTextDlg::ValidateData() {
   if (fSize <= 0) return true;
-  strncpy(fBuffer, textField->Text(), fSize - 1);
-  fBuffer[fSize - 1] = '\0';
+  // Whole characters only: a cut inside one would show as garbage.
+  const char* typed = textField->Text();
+  const size_t kept = utf8_prefix_length(typed, strlen(typed), (size_t)fSize - 1);
+  memcpy(fBuffer, typed, kept);
+  fBuffer[kept] = '\0';
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <MenuItem.h>
 #include <Message.h>
 #include <PopUpMenu.h>
+#include <String.h>
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
@@ -222,8 +223,12 @@ PelkScoreWindow::PelkScoreWindow(BPoint leftTop, char* name, int16 index)
   title->SetFont(&bold);
   main->AddChild(title);
 
+  // The stored field may fill its 32 bytes without a NUL; the field shows
+  // at most 31 of them, whole characters only.
   char current[32];
-  snprintf(current, sizeof current, "%.31s", name);
+  const size_t shown = utf8_prefix_length(name, strnlen(name, sizeof current), sizeof current - 1);
+  memcpy(current, name, shown);
+  current[shown] = '\0';
   const float top = title->Frame().bottom + 16;
   fNameControl = new BTextControl(BRect(16, top, Bounds().right - 16, top + 2 * look.h),
                                   "Player Name", "Player Name:", current, nullptr);
@@ -235,9 +240,12 @@ PelkScoreWindow::PelkScoreWindow(BPoint leftTop, char* name, int16 index)
 }
 
 bool PelkScoreWindow::QuitRequested() {
-  // The field holds 32 bytes: 31 of the typed name and the NUL.
-  strncpy(fName, fNameControl->Text(), 31);
-  fName[31] = 0;
+  // The field holds 32 bytes: at most 31 of the typed name, whole
+  // characters only, and the NUL.
+  const char* typed = fNameControl->Text();
+  const size_t kept = utf8_prefix_length(typed, strlen(typed), 31);
+  memcpy(fName, typed, kept);
+  fName[kept] = '\0';
   BMessage highlight(kHighlightRow);
   highlight.AddInt16("index", fIndex);
   {

@@ -4,6 +4,7 @@
 // is entered under one lock, and only when a glyph or a face is needed;
 // printable ASCII glyphs are then found without any lock.
 #include <Font.h>
+#include <String.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -368,9 +369,11 @@ const FontInstance* instance_for(const Resolved& r, float size) {
   return result;
 }
 
+// A name too long for its field keeps whole characters: menus show it.
 void copy_name(char* to, const char* from, size_t capacity) {
-  strncpy(to, from, capacity - 1);
-  to[capacity - 1] = 0;
+  const size_t kept = utf8_prefix_length(from, strlen(from), capacity - 1);
+  memmove(to, from, kept);
+  to[kept] = 0;
 }
 
 bool is_bold_style(const char* style) { return strstr(style, "Bold") != nullptr; }

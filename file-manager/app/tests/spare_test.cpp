@@ -166,17 +166,27 @@ class SpareWindows : public ::testing::Test {
 };
 
 TEST_F(SpareWindows, TextFormAnswersOkCutAndTerminatedOrCancelUntouched) {
+  // A text too long is cut before the character that would not fit whole:
+  // characters of 1 to 4 bytes end at the buffer's last byte.
   const struct {
     uint32 button;
     int size;
+    const char* typed;
     const char* expected;
     uint32 result;
   } cases[] = {
-      {kModalOk, 64, "new name", kModalOk},
-      {kModalOk, 4, "new", kModalOk},
-      {kModalCancel, 64, "old", kModalCancel},
+      {kModalOk, 64, "new name", "new name", kModalOk},
+      {kModalOk, 4, "new name", "new", kModalOk},
+      {kModalOk, 4, "ab\xC3\xA9", "ab", kModalOk},
+      {kModalOk, 4, "a\xC3\xA9z", "a\xC3\xA9", kModalOk},
+      {kModalOk, 4, "a\xE2\x82\xAC", "a", kModalOk},
+      {kModalOk, 4, "\xE2\x82\xAC!", "\xE2\x82\xAC", kModalOk},
+      {kModalOk, 4, "\xF0\x9F\x98\x80", "", kModalOk},
+      {kModalOk, 5, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", kModalOk},
+      {kModalCancel, 64, "new name", "old", kModalCancel},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
     char buffer[64] = "old";
     mdlGetTextDlg* dialog = new mdlGetTextDlg("Name:", buffer, c.size);
     uint32 result = 0;
@@ -185,7 +195,7 @@ TEST_F(SpareWindows, TextFormAnswersOkCutAndTerminatedOrCancelUntouched) {
     EXPECT_TRUE(test_kit::WaitUntilIdle());
     test_kit::RemoveIdlePredicate(shown);
     ASSERT_TRUE(dialog->Lock());
-    dialog->textField->SetText("new name");
+    dialog->textField->SetText(c.typed);
     dialog->Unlock();
     dialog->PostMessage(c.button);
     ASSERT_TRUE(modal.joinWithin(30)) << "DoModal had not returned 30 s after a button was posted";

@@ -19,6 +19,7 @@
 #include <Message.h>
 #include <StringView.h>
 #include <TestKit.h>
+#include <TextControl.h>
 #include <gtest/gtest.h>
 #include <peer.h>
 #include <tempdir.h>
@@ -292,6 +293,41 @@ TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
                              &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out, typed.substr(0, 31) + "|7500|4|2|1700000000\n");
+}
+
+// The name field holds 31 bytes and a NUL: a character of 1 to 4 bytes that
+// would end past them is left out whole, as is one of a stored name that
+// fills all 32 bytes without a NUL.
+TEST_F(ScoreWindows, ANameTooLongForItsFieldKeepsWholeCharacters) {
+  const auto as = [](size_t n) { return std::string(n, 'a'); };
+  const struct {
+    std::string typed, kept;
+  } cases[] = {
+      {as(30) + "bc", as(30) + "b"},
+      {as(30) + "\xC3\xA9", as(30)},
+      {as(29) + "\xC3\xA9z", as(29) + "\xC3\xA9"},
+      {as(29) + "\xE2\x82\xAC", as(29)},
+      {as(28) + "\xE2\x82\xAC", as(28) + "\xE2\x82\xAC"},
+      {as(30) + "\xF0\x9F\x98\x80", as(30)},
+      {as(27) + "\xF0\x9F\x98\x80z", as(27) + "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    char name[32];
+    memcpy(name, (std::string(30, 'n') + "\xC3\xA9").data(), sizeof name);  // no NUL
+    PelkScoreWindow* score = new PelkScoreWindow(BPoint(80, 80), name, 0);
+    score->Show();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(score->Lock());
+    BTextControl* field = dynamic_cast<BTextControl*>(score->FindView("Player Name"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(std::string(field->Text()), std::string(30, 'n')) << "the stored name as shown";
+    field->SetText(c.typed.c_str());
+    score->Unlock();
+    test_kit::Click(score, CentreOf(score, "Okay"));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(std::string(name), c.kept);
+  }
 }
 
 }  // namespace
