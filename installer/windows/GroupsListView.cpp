@@ -2,6 +2,7 @@
 #include "GroupsListView.h"
 
 #include "InstallPack.h"
+#include "ViewMessages.h"
 
 #include <Bitmap.h>
 #include <Font.h>
@@ -67,7 +68,7 @@ void IGroupsListView::DrawItem(BRect, int32 index, BRect* itemFrame) {
 }
 
 void IGroupsListView::SelectionSet() {
-  BMessage message('ISel');
+  BMessage message(kGroupsChosen);
   const int32 first = FirstSelected(), last = LastSelected();
   uint32 groups = 0;
   if (first < 0) {

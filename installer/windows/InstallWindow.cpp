@@ -11,6 +11,7 @@
 #include "PositionWindow.h"
 #include "ReplaceDialog.h"
 #include "StatusWindow.h"
+#include "ViewMessages.h"
 
 #include <Application.h>
 #include <Box.h>
@@ -417,7 +418,7 @@ void InstallView::Draw(BRect) { DrawHSeparator(0, Bounds().right, 104, this); }
 void InstallView::_AddVolumeItem(BVolume& volume, int32 index) {
   char name[B_FILE_NAME_LENGTH] = "";
   volume.GetName(name);
-  BMessage* message = new BMessage('VolS');
+  BMessage* message = new BMessage(kVolumeChosen);
   message->AddInt32("volume_id", volume.Device());
   IconMenuItem* item = new IconMenuItem(name, SIconOfVolume(&volume), message, true);
   item->SetTarget(this);
@@ -446,12 +447,13 @@ void InstallView::SelectDefaultVolume() {
 
 void InstallView::SetFolderPopup() {
   for (const char* label : kStandardFolders) {
-    IconMenuItem* item = new IconMenuItem(label, gGenericFolderSIcon, new BMessage('FolS'), false);
+    IconMenuItem* item =
+        new IconMenuItem(label, gGenericFolderSIcon, new BMessage(kFolderChosen), false);
     item->SetTarget(this);
     fFolders->AddItem(item);
   }
   fFolders->AddSeparatorItem();
-  BMenuItem* other = new BMenuItem("Other...", new BMessage('FolS'));
+  BMenuItem* other = new BMenuItem("Other...", new BMessage(kFolderChosen));
   other->SetTarget(this);
   fFolders->AddItem(other);
 }
@@ -525,11 +527,9 @@ void InstallView::_FolderChosen(BMessage* message) {
 // The messages of the volume monitor, the volume and folder menus and the
 // group list.
 const InstallView::Command InstallView::kCommands[] = {
-    {B_NODE_MONITOR, &InstallView::_VolumesChanged},
-    {'VolS', &InstallView::_VolumeChosen},
-    {'VInf', &InstallView::_VolumeInfo},
-    {'FolS', &InstallView::_FolderChosen},
-    {'ISel', &InstallView::_GroupsChosen},
+    {B_NODE_MONITOR, &InstallView::_VolumesChanged}, {kVolumeChosen, &InstallView::_VolumeChosen},
+    {kVolumeInfo, &InstallView::_VolumeInfo},        {kFolderChosen, &InstallView::_FolderChosen},
+    {kGroupsChosen, &InstallView::_GroupsChosen},
 };
 
 void InstallView::MessageReceived(BMessage* message) {
@@ -599,7 +599,7 @@ void InstallView::_VolumeChosen(BMessage* message) {
     if (BMenu* row = bar->Menu()) row->Invalidate();
   }
   fVolumeField->Invalidate();
-  Looper()->PostMessage('VInf', this);
+  Looper()->PostMessage(kVolumeInfo, this);
 }
 
 void InstallView::_GroupsChosen(BMessage* message) {
