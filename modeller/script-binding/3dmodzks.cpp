@@ -15,7 +15,7 @@
 #include "wholefile.h"
 #include "zkmem.h"
 #include "zkmbind.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zksgrobj.h"
 #include "zkslib.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "zkmbind.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zksgrobj.h"
 
 // The library links the toolkit and so the port layer, whose logic entry is

@@ -12,7 +12,7 @@
 #include "objprim.h"
 #include "scenetest.h"
 #include "zkmbind.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zksgrobj.h"
 #include "zksrst.h"
 

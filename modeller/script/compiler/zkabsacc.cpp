@@ -7,7 +7,7 @@
 
 #include "zkabscod.h"
 #include "zkmem.h"
-#include "zkscript.h"
+#include "zksprog.h"
 #include "zkserror.h"
 
 /* Set by an access in write mode that became a property's Set call. */

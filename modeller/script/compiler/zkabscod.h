@@ -149,6 +149,10 @@ void zksFreeExtFunc(void);
 absInstrDef *newFunctionInstruction(const syntaxNodeDef *node, struct scriptMachineDef *machine);
 absInstrDef *getFirstFunctionInstr(const char *name);
 
+/* The handle of the string object that a literal's text becomes, made by
+   the string maker of the compilation under way (0 without one). */
+uint32_t zksStringConstant(struct scriptMachineDef *machine, const char *text);
+
 /* Break and continue targets of the enclosing loops and switches. */
 typedef struct {
   absInstrDef *start, *end;

@@ -6,7 +6,6 @@
 #include "zkabscod.h"
 #include "zkmem.h"
 #include "zkserror.h"
-#include "zksrst.h"
 
 /* ------------------------------------------------------------------------
    Helpers
@@ -94,7 +93,7 @@ static absInstrDef *stringConstant(scriptFunctionDef *function, const syntaxNode
   }
   absInstrDef *move = newAbsInstr(function, ABS_MOV, node);
   move->immKind = IMM_INT;
-  move->intValue = (int)zksStrNewFromStr(machine, text);
+  move->intValue = (int)zksStringConstant(machine, text);
   move->type1 = stringType;
   move->type2 = stringType;
   return move;

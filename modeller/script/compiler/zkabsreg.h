@@ -7,7 +7,7 @@
 #define ZKABSREG_H
 
 #include "zkabscod.h"
-#include "zkscript.h"
+#include "zksprog.h"
 
 /* The most data words the globals of a script may take. */
 #define ZKS_MAX_GLOBAL_WORDS (1 << 24)

@@ -13,7 +13,6 @@
 #include "zksbuf.h"
 #include "zkscan.h"
 #include "zkserror.h"
-#include "zkslib.h"
 #include "synttree.h"
 #include "wholefile.h"
 
@@ -45,30 +44,22 @@ static int compileBuffer(scriptMachineDef *machine) {
   return 1;
 }
 
-/* The standard libraries in the order they are declared, by their bits. */
-static const struct {
-  int bit;
-  int (*declare)(scriptMachineDef *machine);
-} standardLibs[] = {
-    {ZKS_LIB_STRING, zkscriptSetStingLib}, {ZKS_LIB_ITERATOR, zkscriptSetStdIteratorLib},
-    {ZKS_LIB_LIST, zkscriptSetListLib},    {ZKS_LIB_ARRAY, zkscriptSetArrayLib},
-    {ZKS_LIB_MATH, zkscriptSetMathLib},    {ZKS_LIB_FILE, zkscriptSetFileLib},
-};
+/* The string maker of the compilation under way. */
+static zksStringConstFunc newStringFunc;
 
-int zksCompile(const char *path, scriptMachineDef *machine, zksRegisterFunc callback) {
-  return zksCompileWith(path, machine, callback, ZKS_LIB_ALL);
+uint32_t zksStringConstant(scriptMachineDef *machine, const char *text) {
+  return newStringFunc ? newStringFunc(machine, text) : 0;
 }
 
-int zksCompileWith(const char *path, scriptMachineDef *machine, zksRegisterFunc callback, int libs) {
+int zksCompileProgram(const char *path, scriptMachineDef *machine, const zksCompileSetupDef *setup) {
   if (!machine) return 0;
   gMemInit();
   freeErrorMsg();
   int pendingSize;
   char *pending = zksBufferDetach(&pendingSize);
 
-  for (const auto &lib : standardLibs)
-    if (libs & lib.bit) lib.declare(machine);
-  if (callback) callback(machine);
+  newStringFunc = setup ? setup->newString : NULL;
+  if (setup && setup->declare) setup->declare(machine, setup->data);
 
   int compiled = 0;
   if (path) {
@@ -103,5 +94,6 @@ int zksCompileWith(const char *path, scriptMachineDef *machine, zksRegisterFunc 
   zksFreeExtFunc();
   zksBufferFree();
   zksParserClose();
+  newStringFunc = NULL;
   return result;
 }

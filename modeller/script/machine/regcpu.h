@@ -225,7 +225,7 @@ typedef struct {
   int32_t *index;    /* open addressing: slot + 1, 0 empty, -1 deleted */
 } regHeapDef;
 
-/* The machine. The script machine (zkscript.h) starts with it. */
+/* The machine. The script machine record (zksprog.h) starts with it. */
 typedef struct regMachineDef {
   int32_t pc;       /* word index of the next instruction */
   uint32_t flag;    /* set to 1 or 0 by comparisons */

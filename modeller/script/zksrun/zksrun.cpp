@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zksrunargs.h"
 #include "zkstestlib.h"
 

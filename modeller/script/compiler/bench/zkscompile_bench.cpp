@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zkscript.h"
 
 namespace {

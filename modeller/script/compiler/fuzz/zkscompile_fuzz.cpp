@@ -11,7 +11,7 @@
 #include <stdlib.h>
 
 #include "zksbuf.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zkscript.h"
 
 static FILE *nowhere;

@@ -13,7 +13,7 @@
 #include "zkgram.h"
 #include "zksbuf.h"
 #include "zkscan.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zkscript.h"
 #include "zkserror.h"
 #include "zkstestlib.h"

@@ -13,7 +13,7 @@
 #include "asmwin.h"
 #include "livetest.h"
 #include "porttest.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 
 using namespace livetest;
 

@@ -20,7 +20,7 @@
 #include "tempdir.h"
 #include "zkbe_app.h"
 #include "zkbe_main.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 
 using namespace livetest;
 

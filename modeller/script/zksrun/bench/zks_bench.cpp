@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "bench_rows.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 
 extern "C" {
 #include <lauxlib.h>

@@ -10,7 +10,7 @@
 
 #include "peer.h"
 #include "tempdir.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zksrst.h"
 #include "zkstestlib.h"
 

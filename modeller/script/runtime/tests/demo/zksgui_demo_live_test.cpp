@@ -20,7 +20,7 @@
 #include "rc.h"
 #include "zkbe_main.h"
 #include "zkmbind.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zksgrobj.h"
 #include "zksguiinput.h"
 #include "zksrst.h"

@@ -16,7 +16,7 @@
 
 #include "tempdir.h"
 #include "zkmem.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zksgrobj.h"
 #include "zksrst.h"
 #include "zkstestlib.h"

@@ -14,7 +14,7 @@
 
 #include "tempdir.h"
 #include "zkmem.h"
-#include "zkscomp.h"
+#include "zkslib.h"
 #include "zksrst.h"
 
 namespace {

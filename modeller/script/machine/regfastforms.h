@@ -1,0 +1,331 @@
+/* The handler forms of the fast loop: macros that expand, for every instruction and operand
+   kind, into the labelled handlers of executeFast (regcpu.cpp), with the dispatch they end in.
+   Included only inside that function, whose locals (m, ops, e, pc, left, flag, R, data,
+   dataSize, codeSize) and labels (slow, partial, out) they name; it undefines them after its
+   body. No state of their own; the loop runs on the machine's thread. */
+/* The position at pc stands for e->steps instructions; when fewer may still start, the first
+   goes the slow way alone. pc is in the code or just past it, where the run ends. */
+#define DISPATCH()                                          \
+  do {                                                      \
+    e = &ops[pc];                                           \
+    if (__builtin_expect(left < e->steps, 0)) goto partial; \
+    left -= e->steps;                                       \
+    goto * e->target;                                       \
+  } while (0)
+#define NEXT()    \
+  do {            \
+    pc += e->len; \
+    DISPATCH();   \
+  } while (0)
+/* The instruction at pc goes the slow way, a pair's second instruction then on its own. */
+#define SLOW()            \
+  do {                    \
+    left += e->steps - 1; \
+    goto slow;            \
+  } while (0)
+/* The data word at register r plus offset; out of range goes the slow way. */
+#define CELL(ptr, reg, off)                     \
+  do {                                          \
+    int32_t cellAdr_ = wrapAdd(R[reg], off);    \
+    if ((uint32_t)cellAdr_ >= dataSize) SLOW(); \
+    ptr = &data[cellAdr_];                      \
+  } while (0)
+/* The array element whose address is the data word at register r plus offset; either address
+   out of range goes the slow way. */
+#define ELEMENT(ptr, reg, off)                     \
+  do {                                             \
+    int32_t holder_ = wrapAdd(R[reg], off);        \
+    if ((uint32_t)holder_ >= dataSize) SLOW();     \
+    int32_t elementAdr_ = data[holder_];           \
+    if ((uint32_t)elementAdr_ >= dataSize) SLOW(); \
+    ptr = &data[elementAdr_];                      \
+  } while (0)
+/* The result of a two-operand instruction goes to its destination or to the flag; refused
+   operands go the slow way, which reports them. */
+#define DST_RESULT(v) *dp = (v)
+#define FLAG_RESULT(v) flag = (uint32_t)(v)
+#define TWO_BODY(NAME, RESULT)                                 \
+  {                                                            \
+    int32_t d = *dp;                                           \
+    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) SLOW(); \
+    RESULT##_RESULT(NAME##Value(d, s));                        \
+    NEXT();                                                    \
+  }
+/* The forms of a two-operand instruction: dp its destination, s its source. */
+#define TWO_FORMS(P, BODY)       \
+  h_##P##rr : {                  \
+    int32_t *dp = &R[e->a];      \
+    int32_t s = R[e->b];         \
+    BODY                         \
+  }                              \
+  h_##P##rm : {                  \
+    int32_t *dp = &R[e->a], *sp; \
+    CELL(sp, e->b, e->y);        \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##ri : {                  \
+    int32_t *dp = &R[e->a];      \
+    int32_t s = e->y;            \
+    BODY                         \
+  }                              \
+  h_##P##mr : {                  \
+    int32_t *dp;                 \
+    CELL(dp, e->a, e->x);        \
+    int32_t s = R[e->b];         \
+    BODY                         \
+  }                              \
+  h_##P##mm : {                  \
+    int32_t *dp, *sp;            \
+    CELL(dp, e->a, e->x);        \
+    CELL(sp, e->b, e->y);        \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##mi : {                  \
+    int32_t *dp;                 \
+    CELL(dp, e->a, e->x);        \
+    int32_t s = e->y;            \
+    BODY                         \
+  }
+/* The forms with an array element: as source, then as destination. */
+#define ELEMENT_FORMS(P, BODY)   \
+  h_##P##rn : {                  \
+    int32_t *dp = &R[e->a], *sp; \
+    ELEMENT(sp, e->b, e->y);     \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##mn : {                  \
+    int32_t *dp, *sp;            \
+    CELL(dp, e->a, e->x);        \
+    ELEMENT(sp, e->b, e->y);     \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##nr : {                  \
+    int32_t *dp;                 \
+    ELEMENT(dp, e->a, e->x);     \
+    int32_t s = R[e->b];         \
+    BODY                         \
+  }                              \
+  h_##P##nm : {                  \
+    int32_t *dp, *sp;            \
+    ELEMENT(dp, e->a, e->x);     \
+    CELL(sp, e->b, e->y);        \
+    int32_t s = *sp;             \
+    BODY                         \
+  }                              \
+  h_##P##ni : {                  \
+    int32_t *dp;                 \
+    ELEMENT(dp, e->a, e->x);     \
+    int32_t s = e->y;            \
+    BODY                         \
+  }
+#define TWO_OPERAND_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) \
+  TWO_FORMS(NAME##_, TWO_BODY(NAME, RESULT)) ELEMENT_FORMS(NAME##_, TWO_BODY(NAME, RESULT))
+/* A copy [a + x] = [b + y], then the operation on [a + x] with the source s. A refusal goes the
+   slow way before anything is written. */
+#define COPY_BODY(NAME, STORE)                                 \
+  {                                                            \
+    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) SLOW(); \
+    int32_t v = NAME##Value(d, s);                             \
+    *dp = v;                                                   \
+    STORE;                                                     \
+    NEXT();                                                    \
+  }
+/* The copy of the result to [v + u]: its address is checked before anything is written. */
+#define COPY_CELL(ptr) \
+  int32_t *ptr;        \
+  CELL(ptr, e->v, e->u)
+#define COPY_FORMS(P, NAME, CHECK, STORE) \
+  h_##P##mm : {                           \
+    int32_t *dp, *cp, *sp;                \
+    CELL(dp, e->a, e->x);                 \
+    CELL(cp, e->b, e->y);                 \
+    CELL(sp, e->c, e->z);                 \
+    CHECK;                                \
+    int32_t d = *cp;                      \
+    int32_t s = sp == dp ? d : *sp;       \
+    COPY_BODY(NAME, STORE)                \
+  }                                       \
+  h_##P##mi : {                           \
+    int32_t *dp, *cp;                     \
+    CELL(dp, e->a, e->x);                 \
+    CELL(cp, e->b, e->y);                 \
+    CHECK;                                \
+    int32_t d = *cp;                      \
+    int32_t s = e->z;                     \
+    COPY_BODY(NAME, STORE)                \
+  }                                       \
+  h_##P##mn : {                           \
+    int32_t *dp, *cp;                     \
+    CELL(dp, e->a, e->x);                 \
+    CELL(cp, e->b, e->y);                 \
+    CHECK;                                \
+    int32_t d = *cp;                      \
+    int32_t s;                            \
+    COPIED_ELEMENT(s, e->c, e->z);        \
+    COPY_BODY(NAME, STORE)                \
+  }
+/* The array element after the copy of d to dp: the element and the word holding its address
+   may be the copied word itself. */
+#define COPIED_ELEMENT(v, reg, off)                                 \
+  do {                                                              \
+    int32_t holder_ = wrapAdd(R[reg], off);                         \
+    if ((uint32_t)holder_ >= dataSize) SLOW();                      \
+    int32_t elementAdr_ = &data[holder_] == dp ? d : data[holder_]; \
+    if ((uint32_t)elementAdr_ >= dataSize) SLOW();                  \
+    v = &data[elementAdr_] == dp ? d : data[elementAdr_];           \
+  } while (0)
+/* Words at R[a] plus offsets in [low, low + span]: when those ends are not both in the data,
+   some instruction of the sequence faults and it goes the slow way from its start. */
+#define SPAN_BASE(base)                                         \
+  int32_t base = R[e->a];                                       \
+  do {                                                          \
+    uint32_t low_ = (uint32_t)wrapAdd(base, e->low);            \
+    if (low_ >= dataSize || low_ + e->span >= dataSize) SLOW(); \
+  } while (0)
+#define SPAN_WORD(base, off) data[(uint32_t)wrapAdd(base, off)]
+/* An S whose four words lie at one register: checked once. */
+#define ONE_REGISTER_FORM(NAME)                           \
+  h_##NAME##_omm : {                                      \
+    SPAN_BASE(base);                                      \
+    int32_t d = SPAN_WORD(base, e->y);                    \
+    int32_t s = e->z == e->x ? d : SPAN_WORD(base, e->z); \
+    int32_t *dp = &SPAN_WORD(base, e->x);                 \
+    COPY_BODY(NAME, SPAN_WORD(base, e->u) = v)            \
+  }
+#define DST_PAIR_FORMS(NAME)                         \
+  COPY_FORMS(NAME##_f, NAME, (void)0, (void)0)       \
+  COPY_FORMS(NAME##_s, NAME, COPY_CELL(op), *op = v) \
+  ONE_REGISTER_FORM(NAME)
+/* A comparison that sets the flag, then the jump to z when the flag is e->taken. */
+#define BRANCH_BODY(NAME)                 \
+  {                                       \
+    flag = (uint32_t)NAME##Value(*dp, s); \
+    if (flag == e->taken) {               \
+      pc = e->z;                          \
+      DISPATCH();                         \
+    }                                     \
+    NEXT();                               \
+  }
+/* A loop's step: the counter [v + u] moves by e->step, then the comparison and its jump. Every
+   address is checked before the counter is written. */
+#define LOOP_FORMS(NAME)         \
+  h_##NAME##_lmm : {             \
+    int32_t *ip, *dp, *sp;       \
+    CELL(ip, e->v, e->u);        \
+    CELL(dp, e->a, e->x);        \
+    CELL(sp, e->b, e->y);        \
+    *ip = wrapAdd(*ip, e->step); \
+    int32_t s = *sp;             \
+    BRANCH_BODY(NAME)            \
+  }                              \
+  h_##NAME##_lmi : {             \
+    int32_t *ip, *dp;            \
+    CELL(ip, e->v, e->u);        \
+    CELL(dp, e->a, e->x);        \
+    *ip = wrapAdd(*ip, e->step); \
+    int32_t s = e->y;            \
+    BRANCH_BODY(NAME)            \
+  }
+/* An L whose three words lie at one register: checked once. */
+#define ONE_REGISTER_LOOP_FORM(NAME)      \
+  h_##NAME##_kmm : {                      \
+    SPAN_BASE(base);                      \
+    int32_t *ip = &SPAN_WORD(base, e->u); \
+    *ip = wrapAdd(*ip, e->step);          \
+    int32_t *dp = &SPAN_WORD(base, e->x); \
+    int32_t s = SPAN_WORD(base, e->y);    \
+    BRANCH_BODY(NAME)                     \
+  }
+#define FLAG_PAIR_FORMS(NAME) TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) LOOP_FORMS(NAME) ONE_REGISTER_LOOP_FORM(NAME)
+/* A float chain: the F at pc, then the S n after it, whose copy source is the F's destination
+   and holds v; every word at one register. */
+#define CHAIN_WORD(off) SPAN_WORD(base, off)
+#define CHAIN_BODY(FIRST, SECOND)                               \
+  {                                                             \
+    const regOpDef *n = &ops[pc + e->len];                      \
+    int32_t d = CHAIN_WORD(e->y);                               \
+    int32_t s = e->z == e->x ? d : CHAIN_WORD(e->z);            \
+    if (__builtin_expect(FIRST##Refusal(d, s) != 0, 0)) SLOW(); \
+    int32_t v = FIRST##Value(d, s);                             \
+    CHAIN_WORD(e->x) = v;                                       \
+    int32_t s2 = n->z == n->x ? v : CHAIN_WORD(n->z);           \
+    if (__builtin_expect(SECOND##Refusal(v, s2) != 0, 0)) {     \
+      pc += e->len;                                             \
+      e = n;                                                    \
+      SLOW();                                                   \
+    }                                                           \
+    int32_t w = SECOND##Value(v, s2);                           \
+    CHAIN_WORD(n->x) = w;                                       \
+    CHAIN_WORD(n->u) = w;                                       \
+    pc += e->len;                                               \
+    e = n;                                                      \
+    NEXT();                                                     \
+  }
+#define CHAIN_FORM(FIRST, SECOND) \
+  h_##FIRST##_##SECOND##_c : {    \
+    SPAN_BASE(base);              \
+    CHAIN_BODY(FIRST, SECOND)     \
+  }
+/* An O, then the C after it: every word at p from the one check, by its offset in o. A refusal
+   in the C goes the slow way from the C's position, or its second's, the O done. */
+#define LINE_WORD(i) p[e->o[i]]
+#define LINE_FORM(BEFORE, FIRST, SECOND)                           \
+  h_##BEFORE##_##FIRST##_##SECOND##_t : {                          \
+    SPAN_BASE(base);                                               \
+    int32_t *p = &data[(uint32_t)wrapAdd(base, e->low)];           \
+    int32_t d0 = LINE_WORD(1), s0 = LINE_WORD(2);                  \
+    if (__builtin_expect(BEFORE##Refusal(d0, s0) != 0, 0)) SLOW(); \
+    int32_t v0 = BEFORE##Value(d0, s0);                            \
+    LINE_WORD(0) = v0;                                             \
+    LINE_WORD(3) = v0;                                             \
+    int32_t d = LINE_WORD(5), s = LINE_WORD(6);                    \
+    if (__builtin_expect(FIRST##Refusal(d, s) != 0, 0)) {          \
+      pc += e->len;                                                \
+      e = &ops[pc];                                                \
+      SLOW();                                                      \
+    }                                                              \
+    int32_t v = FIRST##Value(d, s);                                \
+    LINE_WORD(4) = v;                                              \
+    int32_t s2 = LINE_WORD(8);                                     \
+    if (__builtin_expect(SECOND##Refusal(v, s2) != 0, 0)) {        \
+      pc += e->len;                                                \
+      pc += ops[pc].len;                                           \
+      e = &ops[pc];                                                \
+      SLOW();                                                      \
+    }                                                              \
+    int32_t w = SECOND##Value(v, s2);                              \
+    LINE_WORD(7) = w;                                              \
+    LINE_WORD(9) = w;                                              \
+    pc += e->w;                                                    \
+    DISPATCH();                                                    \
+  }
+#define PAIR_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_FORMS(NAME)
+#define ONE_OPERAND_FORMS(OP, NAME, VALUE) \
+  h_##NAME##_r : {                         \
+    R[e->a] = NAME##Value(R[e->a]);        \
+    NEXT();                                \
+  }                                        \
+  h_##NAME##_m : {                         \
+    int32_t *dp;                           \
+    CELL(dp, e->a, e->x);                  \
+    *dp = NAME##Value(*dp);                \
+    NEXT();                                \
+  }                                        \
+  h_##NAME##_n : {                         \
+    int32_t *dp;                           \
+    ELEMENT(dp, e->a, e->x);               \
+    *dp = NAME##Value(*dp);                \
+    NEXT();                                \
+  }
+#define JUMP_FORM(OP, NAME, TAKEN, MESSAGE) \
+  h_##NAME : {                              \
+    if (NAME##Taken(flag)) {                \
+      pc = e->x;                            \
+      DISPATCH();                           \
+    }                                       \
+    NEXT();                                 \
+  }
