@@ -2224,15 +2224,21 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
       minY = std::min({minY, a.y, b.y});
       maxY = std::max({maxY, a.y, b.y});
     }
-    int rows = std::max(1, std::min(4096, nbSegments / 4));
-    float scale = maxY > minY ? (float)rows / (maxY - minY) : 0.0f;
-    if (!isfinite(scale)) scale = 0.0f;
+    int rows;
+    float scale;
     auto range = [&](int i, int *x0, int *y0, int *x1, int *y1) {
       point2dDef a = frame(segments[i].a), b = frame(segments[i].b);
       *x0 = *x1 = 0;
       *y0 = cellOf(std::min(a.y, b.y), minY, scale, rows);
       *y1 = cellOf(std::max(a.y, b.y), minY, scale, rows);
     };
+    /* rows made coarser while segments spanning many of them would fill
+       the bins beyond their budget */
+    for (rows = std::max(1, std::min(4096, nbSegments / 4));; rows /= 2) {
+      scale = maxY > minY ? (float)rows / (maxY - minY) : 0.0f;
+      if (!isfinite(scale)) scale = 0.0f;
+      if (rows == 1 || binnedEntries(nbSegments, range) <= binBudget(nbSegments)) break;
+    }
     binsDef bins;
     fillBins(&bins, 1, rows, nbSegments, range);
     for (size_t i = 0; i < stretches.size(); i++) {

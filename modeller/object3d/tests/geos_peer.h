@@ -39,6 +39,8 @@ class Peer {
   ~Peer() { GEOS_finish_r(h_); }
   Peer(const Peer &) = delete;
 
+  GEOSContextHandle_t handle() const { return h_; }
+
   Geometry empty() const { return Geometry(h_, GEOSGeom_createEmptyPolygon_r(h_)); }
 
   // The polygon inside one closed ring of points; empty for fewer than 3.
