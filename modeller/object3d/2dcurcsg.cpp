@@ -1939,6 +1939,11 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
    neither cross nor touch themselves are left as they are.
    ------------------------------------------------------------------------ */
 
+/* The most stretch ends meeting at one place of an operand that is redrawn. */
+#define REDRAW_MOST_ENDS 8
+/* The most an operand to redraw may grow by the crossings with the other. */
+#define REDRAW_MOST_GROWTH 4
+
 /* Inserts into one curve the points where it crosses or touches itself:
    each crossing goes in at both of its places along the curve, except at a
    place that already is an on-curve item. */
@@ -1969,6 +1974,10 @@ static void insertSelfCrossings(curve2dDef *curve) {
   for (int i = 0; i < all.count; i++) {
     const crossPointDef *r = &all.records[i];
     if (r->segA >= r->segB) continue; /* each pair of segments once, none with itself */
+    /* an outline running along itself does not cross itself there; the
+       ends of such runs would split its stretches ever finer where it
+       folds back along one line */
+    if (all.alongBoth[i]) continue;
     point2dDef x = {r->x, r->y};
     /* neighbouring segments meet where one ends and the next starts */
     int shared = r->segB == r->segA + 1 ? r->segB : r->segA == 0 && r->segB == segs - 1 && segs == p->nbPoints ? 0 : -1;
@@ -2153,8 +2162,15 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     degree[s.from]++;
     degree[s.to]++;
   }
-  int meets = 0;
-  for (int d : degree) meets |= d > 2;
+  /* Places where many stretches meet are outlines folding back and forth
+     along one line rather than crossing: redrawn, each would pass there
+     again and again; such an operand is left as it is. */
+  int meets = 0, most = 0;
+  for (int d : degree) {
+    meets |= d > 2;
+    most = std::max(most, d);
+  }
+  if (most > REDRAW_MOST_ENDS) meets = 0;
   if (!meets || !redrawnShape) {
     freeShape2d(w);
     return meets;
@@ -2212,55 +2228,103 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
            segments[middle[i]].a.y == segments[middle[i]].b.y)
       middle[i]--;
   }
-  /* the segments binned in rows of height in both frames, so that each
-     ray meets only the segments beside it */
+  /* The ray from a stretch's middle to +x counts the segments it crosses.
+     Those lying wholly at or right of the middle and across its height
+     each count once: they are counted in a sweep from the right, entered
+     by decreasing least x into a count over heights (a segment holds the
+     heights above its lower end up to its upper end). Only the segments
+     in the middle's cell of a grid (those reaching across its x, and those
+     running through it) are looked at one by one, so that outlines with
+     many segments on one line do not make every middle meet every
+     segment. */
   const float through = floor * 4.0f; /* a segment this near a middle runs through it */
   for (int turn = 0; turn < 2; turn++) {
     auto frame = [turn](point2dDef p) { return turn ? point2dDef{p.y, -p.x} : p; };
-    int nbSegments = (int)segments.size();
-    float minY = INFINITY, maxY = -INFINITY;
-    for (const segmentOf &g : segments) {
-      point2dDef a = frame(g.a), b = frame(g.b);
-      minY = std::min({minY, a.y, b.y});
-      maxY = std::max({maxY, a.y, b.y});
-    }
-    int rows;
-    float scale;
-    auto range = [&](int i, int *x0, int *y0, int *x1, int *y1) {
-      point2dDef a = frame(segments[i].a), b = frame(segments[i].b);
-      *x0 = *x1 = 0;
-      *y0 = cellOf(std::min(a.y, b.y), minY, scale, rows);
-      *y1 = cellOf(std::max(a.y, b.y), minY, scale, rows);
-    };
-    /* rows made coarser while segments spanning many of them would fill
-       the bins beyond their budget */
-    for (rows = std::max(1, std::min(4096, nbSegments / 4));; rows /= 2) {
-      scale = maxY > minY ? (float)rows / (maxY - minY) : 0.0f;
-      if (!isfinite(scale)) scale = 0.0f;
-      if (rows == 1 || binnedEntries(nbSegments, range) <= binBudget(nbSegments)) break;
-    }
-    binsDef bins;
-    fillBins(&bins, 1, rows, nbSegments, range);
+    std::vector<int> asked;
     for (size_t i = 0; i < stretches.size(); i++) {
       if (middle[i] < 0) continue;
       const segmentOf &m = segments[middle[i]];
       /* the ray runs across the segment: one nearer horizontal than
          upright is tested in a frame turned a quarter clockwise */
-      if (turn != (fabsf(m.b.y - m.a.y) < fabsf(m.b.x - m.a.x))) continue;
-      point2dDef a = frame(m.a), b = frame(m.b), mid = {(a.x + b.x) / 2, (a.y + b.y) / 2};
-      int count = 0, alongside = 0, row = cellOf(mid.y, minY, scale, rows);
-      for (int k = bins.start[row]; k < bins.start[row + 1]; k++) {
-        int g = bins.items[k];
-        if (g == middle[i]) continue;
-        point2dDef p = frame(segments[g].a), q = frame(segments[g].b);
-        float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
-        float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
-        if (length > 0.0f && fabsf(off) <= through * length && at >= 0.0f && at <= length * length) {
-          alongside++; /* another stretch of the operand over this one */
-          continue;
+      if (turn == (fabsf(m.b.y - m.a.y) < fabsf(m.b.x - m.a.x))) asked.push_back((int)i);
+    }
+    if (asked.empty()) continue;
+    int nbSegments = (int)segments.size();
+    std::vector<point2dDef> fa(nbSegments), fb(nbSegments);
+    std::vector<boxDef> boxes(nbSegments);
+    std::vector<float> heights;
+    for (int g = 0; g < nbSegments; g++) {
+      fa[g] = frame(segments[g].a);
+      fb[g] = frame(segments[g].b);
+      boxes[g] = segmentBox(&fa[g], &fb[g]);
+      heights.push_back(fa[g].y);
+      heights.push_back(fb[g].y);
+    }
+    std::vector<point2dDef> mids(stretches.size());
+    for (int i : asked) {
+      point2dDef a = fa[middle[i]], b = fb[middle[i]];
+      mids[i] = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+      heights.push_back(mids[i].y);
+    }
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    int nh = (int)heights.size();
+    std::vector<int> tree((size_t)nh + 1, 0);
+    auto add = [&](int at, int v) {
+      for (at++; at <= nh; at += at & -at) tree[at] += v;
+    };
+    auto sum = [&](int at) {
+      int total = 0;
+      for (at++; at > 0; at -= at & -at) total += tree[at];
+      return total;
+    };
+    auto firstAbove = [&](float v) {
+      return (int)(std::upper_bound(heights.begin(), heights.end(), v) - heights.begin());
+    };
+    auto straddles = [&](int g, float y) { return std::min(fa[g].y, fb[g].y) < y && y <= std::max(fa[g].y, fb[g].y); };
+    std::vector<int> byLeast(nbSegments);
+    for (int g = 0; g < nbSegments; g++) byLeast[g] = g;
+    std::sort(byLeast.begin(), byLeast.end(), [&](int a, int b) { return boxes[a].minX > boxes[b].minX; });
+    std::sort(asked.begin(), asked.end(), [&](int a, int b) { return mids[a].x > mids[b].x; });
+    boxGridDef grid;
+    buildGrid(&grid, boxes.data(), nbSegments);
+    std::vector<int> stamp(nbSegments, -1);
+    int entered = 0;
+    for (int i : asked) {
+      point2dDef mid = mids[i], a = fa[middle[i]], b = fb[middle[i]];
+      for (; entered < nbSegments && boxes[byLeast[entered]].minX >= mid.x; entered++) {
+        int g = byLeast[entered];
+        if (!(fa[g].y == fb[g].y)) {
+          add(firstAbove(std::min(fa[g].y, fb[g].y)), 1);
+          add(firstAbove(std::max(fa[g].y, fb[g].y)), -1);
         }
-        count += pointInPolygon2dEdge(&mid, &p, &q);
       }
+      int count = sum((int)(std::lower_bound(heights.begin(), heights.end(), mid.y) - heights.begin()));
+      int alongside = 0;
+      boxDef near = {mid.x - through, mid.y - through, mid.x + through, mid.y + through};
+      int x0, y0, x1, y1;
+      cellRange(&grid, &near, &x0, &y0, &x1, &y1);
+      for (int cy = y0; cy <= y1; cy++)
+        for (int cx = x0; cx <= x1; cx++) {
+          int cell = cy * grid.cells + cx;
+          for (int k = grid.bins.start[cell]; k < grid.bins.start[cell + 1]; k++) {
+            int g = grid.bins.items[k];
+            if (stamp[g] == i) continue;
+            stamp[g] = i;
+            int counted = boxes[g].minX >= mid.x && straddles(g, mid.y); /* by the sweep */
+            const point2dDef &p = fa[g], &q = fb[g];
+            float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
+            float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
+            int along = g != middle[i] && length > 0.0f && fabsf(off) <= through * length && at >= 0.0f &&
+                        at <= length * length;
+            if (g == middle[i] || along) {
+              alongside += along; /* another stretch of the operand over this one */
+              count -= counted;
+            } else if (boxes[g].minX < mid.x) {
+              count += pointInPolygon2dEdge(&mid, &p, &q);
+            }
+          }
+        }
       /* the region lies right of the middle (to +x) when the count is odd,
          that is on the stretch's left when it runs down; with the other
          stretches over it the region lies on both sides or on neither
@@ -2271,7 +2335,7 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
       else
         stretches[i].reversed = regionRight == runsUp;
     }
-    freeBins(&bins);
+    freeBins(&grid.bins);
   }
 
   /* the ends at each place, in order of angle */
@@ -2337,6 +2401,11 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
   int redraw1 = redrawSelfCrossing(first, NULL), redraw2 = redrawSelfCrossing(second, NULL);
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
   shape2dPointOfIntersection(w1, w2);
+  /* Outlines that gained many times their points from the other are
+     folding back along its outline, not crossing it; redrawn, their many
+     points would meet again and again. They are left as they are. */
+  if (shape2dNbPoints(w1) > REDRAW_MOST_GROWTH * shape2dNbPoints(first) + 64) redraw1 = 0;
+  if (shape2dNbPoints(w2) > REDRAW_MOST_GROWTH * shape2dNbPoints(second) + 64) redraw2 = 0;
   float kept2 = 0.0f;
   reachInForce.same2 = reachWithCrossings(w1, w2, &kept2);
   /* an operand's crossings with itself go in after those with the other,
