@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 #include <unordered_map>
 
 #include "3dgeom.h"
@@ -1860,7 +1861,7 @@ static shape2dDef *collectAll(boolOpDef *op) {
    off it; the reach stays wide enough for those two to meet. Those are the
    points of either operand within reach of the other's but without a twin
    there at the very same place. The curves' boxes must be current. */
-static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
+static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float *kept = NULL, int keptGiven = 0) {
   const float same2 = reachInForce.same2;
   float gap2 = INFINITY, largest = 0.0f;
   int total = 0;
@@ -1884,7 +1885,9 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
       if (c->nbPoints > 0)
         largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
     }
-  if (!(gap2 / 4 < same2)) return same2;
+  if (!(gap2 / 4 < same2) && !kept) return same2;
+  float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+  if (keptGiven) return std::min(same2, std::max({gap2 / 4, *kept * 1.01f, floor * floor}));
   point2dDef *points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
   int *side = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, total));
   unsigned char *twinned = (unsigned char *)scratchTake((size_t)std::max(1, total));
@@ -1917,17 +1920,506 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
   scratchGive(twinned);
   scratchGive(side);
   scratchGive(points);
-  float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+  if (kept) *kept = kept2;
   return std::min(same2, std::max({gap2 / 4, kept2 * 1.01f, floor * floor}));
+}
+
+/* ------------------------------------------------------------------------
+   Operands that cross or touch themselves. The inside test counts an
+   operand's curves by the even-odd rule, so a curve that crosses itself
+   (or another curve of its operand) covers the places it winds round an
+   odd number of times, and a stretch it runs twice bounds nothing. The
+   tracing relies on every outline having its region on its left and
+   meeting the other outlines of its operand only where it turns; such an
+   operand is therefore redrawn first as the outlines of that same region:
+   its crossings with itself become items, stretches run twice cancel, each
+   remaining stretch is turned so that the region lies on its left, and the
+   stretches are joined into closed outlines that turn, at every point
+   where several meet, into the next stretch clockwise. Operands that
+   neither cross nor touch themselves are left as they are.
+   ------------------------------------------------------------------------ */
+
+/* The most stretch ends meeting at one place of an operand that is redrawn. */
+#define REDRAW_MOST_ENDS 8
+/* The most an operand to redraw may grow by the crossings with the other. */
+#define REDRAW_MOST_GROWTH 4
+
+/* Inserts into one curve the points where it crosses or touches itself:
+   each crossing goes in at both of its places along the curve, except at a
+   place that already is an on-curve item. */
+static void insertSelfCrossings(curve2dDef *curve) {
+  polygon2dDef *p = curve2dToPolygon2d(curve, CROSS_STEPS);
+  int segs = p ? segmentCount(curve, p) : 0;
+  if (segs < 3) {
+    freePolygon2d(p);
+    return;
+  }
+  /* which polygon points are on-curve items: a stretch with handles
+     flattens to CROSS_STEPS points from its start, a straight one to one */
+  unsigned char *isItem = (unsigned char *)gMalloc(p->nbPoints);
+  memset(isItem, 0, (size_t)p->nbPoints);
+  {
+    int next = 0, handles, first = 0;
+    while (nextStretch(curve, &next, &handles) >= 0 && first < p->nbPoints) {
+      isItem[first] = 1;
+      first += handles ? CROSS_STEPS : 1;
+    }
+  }
+  crossListDef all = {0, 0, NULL, NULL};
+  findCrossings(p, segs, p, segs, &all);
+  const float same2 = reachInForce.same2;
+  int kept = 0;
+  crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * std::max(1, 2 * all.count));
+  float *along = (float *)gMalloc((int)sizeof(float) * std::max(1, 2 * all.count));
+  for (int i = 0; i < all.count; i++) {
+    const crossPointDef *r = &all.records[i];
+    if (r->segA >= r->segB) continue; /* each pair of segments once, none with itself */
+    /* an outline running along itself does not cross itself there; the
+       ends of such runs would split its stretches ever finer where it
+       folds back along one line */
+    if (all.alongBoth[i]) continue;
+    point2dDef x = {r->x, r->y};
+    /* neighbouring segments meet where one ends and the next starts */
+    int shared = r->segB == r->segA + 1 ? r->segB : r->segA == 0 && r->segB == segs - 1 && segs == p->nbPoints ? 0 : -1;
+    if (shared >= 0 && distance2(&x, &p->points[shared]) < same2) continue;
+    const int seg[2] = {r->segA, r->segB};
+    const float pos[2] = {r->posA, r->posB};
+    for (int s = 0; s < 2; s++) {
+      int a = seg[s], b = seg[s] + 1 < p->nbPoints ? seg[s] + 1 : 0;
+      if ((isItem[a] && distance2(&x, &p->points[a]) < same2) || (isItem[b] && distance2(&x, &p->points[b]) < same2))
+        continue;
+      crossPointDef *place = &places[kept];
+      *place = *r;
+      place->segA = seg[s];
+      place->posA = pos[s];
+      along[kept++] = pos[s];
+    }
+  }
+  if (kept > 0) {
+    crossPointDef **list = (crossPointDef **)gMalloc((int)sizeof(crossPointDef *) * kept);
+    for (int i = 0; i < kept; i++) list[i] = &places[i];
+    insertCrossings(curve, list, kept, along, places, 0);
+    gFree(list);
+    curve2dUpdate(curve);
+  }
+  gFree(along);
+  gFree(places);
+  gFree(all.records);
+  gFree(all.alongBoth);
+  gFree(isItem);
+  freePolygon2d(p);
+}
+
+/* One stretch of an operand being redrawn: the items from `start` (on the
+   curve) over `length` steps to the next on-curve item. */
+typedef struct {
+  const curve2dDef *curve;
+  int start, length;
+  int from, to; /* their points' places (items within reach are one) */
+  int kept;     /* not cancelled by a copy run the same way or back */
+  int reversed; /* run from its end so that the region lies on its left */
+  int used;     /* joined into an outline */
+} redrawStretchDef;
+
+/* An end of a kept stretch at a place, as a ray leaving the place. */
+typedef struct {
+  int stretch;
+  int leaving; /* 1 where the stretch, as run, starts */
+  double angle;
+} redrawEndDef;
+
+static const curve2dPtDef *stretchItem(const redrawStretchDef *s, int k) {
+  int n = s->curve->nbPoints;
+  return &s->curve->points[(s->start + (s->reversed ? s->length - k : k)) % n];
+}
+
+/* The stretch as run, flattened: straight, or CROSS_STEPS segments. */
+static void flattenStretch(const redrawStretchDef *s, std::vector<point2dDef> &out) {
+  out.clear();
+  const curve2dPtDef *q[4];
+  int m = s->length;
+  for (int k = 0; k <= std::min(m, 3); k++) q[k] = stretchItem(s, k);
+  if (m == 2 || m == 3) {
+    for (int t = 0; t <= CROSS_STEPS; t++) {
+      float u = (float)t / CROSS_STEPS, v = 1.0f - u;
+      point2dDef r;
+      if (m == 2) {
+        r.x = v * v * q[0]->x + 2 * u * v * q[1]->x + u * u * q[2]->x;
+        r.y = v * v * q[0]->y + 2 * u * v * q[1]->y + u * u * q[2]->y;
+      } else {
+        r.x = v * v * v * q[0]->x + 3 * u * v * v * q[1]->x + 3 * u * u * v * q[2]->x + u * u * u * q[3]->x;
+        r.y = v * v * v * q[0]->y + 3 * u * v * v * q[1]->y + 3 * u * u * v * q[2]->y + u * u * u * q[3]->y;
+      }
+      out.push_back(r);
+    }
+    out.front() = {q[0]->x, q[0]->y};
+    out.back() = {q[m]->x, q[m]->y};
+  } else {
+    const curve2dPtDef *e = stretchItem(s, m);
+    out.push_back({q[0]->x, q[0]->y});
+    out.push_back({e->x, e->y});
+  }
+}
+
+static int findRoot(std::vector<int> &parent, int i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+/* 1 when the operand crosses or touches itself; then, when `redrawn` is
+   given, *redrawn is a new shape, the caller's: the outlines of the
+   operand's region. */
+static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape) {
+  if (!shape || shape->nbCurves == 0) return 0;
+  for (int i = 0; i < shape->nbCurves; i++) {
+    int on = 0;
+    for (int k = 0; k < shape->curves[i]->nbPoints && !on; k++) on = shape->curves[i]->points[k].onCurve == 1;
+    if (!on) return 0; /* a curve of handles only: left as it is */
+  }
+  shape2dDef *w = shape2dDup(shape);
+  /* a crossing reuses an item only where it is that item, up to the
+     precision of the coordinates: one a little off is where the outline
+     turns, as near a crossing with the other operand may be */
+  float largest = 0.0f;
+  for (int i = 0; i < w->nbCurves; i++)
+    largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
+                        fabsf(w->curves[i]->maxY)});
+  float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+  reachScope tight(std::min(reachInForce.same2, floor * floor));
+  for (int i = 0; i < w->nbCurves; i++) {
+    w->curves[i]->closed = 1;
+    curve2dUpdate(w->curves[i]);
+    insertSelfCrossings(w->curves[i]);
+  }
+  for (int i = 0; i < w->nbCurves; i++)
+    for (int j = i + 1; j < w->nbCurves; j++)
+      if (!curvesApart(w->curves[i], w->curves[j])) {
+        curve2dPointOfIntersection(w->curves[i], w->curves[j]);
+        curve2dUpdate(w->curves[i]);
+        curve2dUpdate(w->curves[j]);
+      }
+
+  /* places: on-curve items at one place up to that precision are one */
+  std::vector<point2dDef> points;
+  std::vector<int> firstOfCurve(w->nbCurves + 1, 0);
+  for (int i = 0; i < w->nbCurves; i++) {
+    firstOfCurve[i] = (int)points.size();
+    for (int k = 0; k < w->curves[i]->nbPoints; k++)
+      points.push_back({w->curves[i]->points[k].x, w->curves[i]->points[k].y});
+  }
+  firstOfCurve[w->nbCurves] = (int)points.size();
+  std::vector<int> parent(points.size());
+  for (size_t i = 0; i < parent.size(); i++) parent[i] = (int)i;
+  {
+    std::vector<point2dDef> on;
+    std::vector<int> index;
+    for (int i = 0; i < w->nbCurves; i++)
+      for (int k = 0; k < w->curves[i]->nbPoints; k++)
+        if (w->curves[i]->points[k].onCurve == 1 && isfinite(points[firstOfCurve[i] + k].x) &&
+            isfinite(points[firstOfCurve[i] + k].y)) {
+          on.push_back(points[firstOfCurve[i] + k]);
+          index.push_back(firstOfCurve[i] + k);
+        }
+    pointGridDef grid;
+    buildPointGrid(&grid, on.data(), (int)on.size());
+    pointGridPairs(&grid, [&](int u, int v) { parent[findRoot(parent, index[u])] = findRoot(parent, index[v]); });
+    freePointGrid(&grid);
+  }
+
+  /* the stretches; those of no length go */
+  std::vector<redrawStretchDef> stretches;
+  for (int i = 0; i < w->nbCurves; i++) {
+    const curve2dDef *c = w->curves[i];
+    int n = c->nbPoints;
+    for (int k = 0; k < n; k++) {
+      if (c->points[k].onCurve != 1) continue;
+      int length = 1;
+      while (length < n && c->points[wrapOnce(k + length, n)].onCurve != 1) length++;
+      redrawStretchDef s = {c,
+                            k,
+                            length,
+                            findRoot(parent, firstOfCurve[i] + k),
+                            findRoot(parent, firstOfCurve[i] + wrapOnce(k + length, n)),
+                            1,
+                            0,
+                            0};
+      if (s.from == s.to) {
+        int moves = 0;
+        for (int h = 1; h < length && !moves; h++) {
+          point2dDef a = points[firstOfCurve[i] + k], b = points[firstOfCurve[i] + wrapOnce(k + h, n)];
+          moves = !(distance2(&a, &b) < reachInForce.same2);
+        }
+        if (!moves) continue;
+      }
+      stretches.push_back(s);
+    }
+  }
+
+  /* does it cross or touch itself: a place met by more than two stretch
+     ends, or two stretches between the same places */
+  std::vector<int> degree(points.size(), 0);
+  for (auto &s : stretches) {
+    degree[s.from]++;
+    degree[s.to]++;
+  }
+  /* Places where many stretches meet are outlines folding back and forth
+     along one line rather than crossing: redrawn, each would pass there
+     again and again; such an operand is left as it is. */
+  int meets = 0, most = 0;
+  for (int d : degree) {
+    meets |= d > 2;
+    most = std::max(most, d);
+  }
+  if (most > REDRAW_MOST_ENDS) meets = 0;
+  if (!meets || !redrawnShape) {
+    freeShape2d(w);
+    return meets;
+  }
+
+  /* a stretch run twice, the same way or back, bounds nothing: copies
+     cancel in pairs (straight ones by their places, others by their
+     handles too) */
+  {
+    std::vector<int> order(stretches.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
+    auto key = [&](int i, std::vector<float> &k) {
+      const redrawStretchDef &s = stretches[i];
+      int forward = s.from <= s.to;
+      k.clear();
+      k.push_back((float)std::min(s.from, s.to));
+      k.push_back((float)std::max(s.from, s.to));
+      k.push_back((float)s.length);
+      redrawStretchDef t = s;
+      t.reversed = !forward;
+      for (int h = 1; h < s.length; h++) {
+        k.push_back(stretchItem(&t, h)->x);
+        k.push_back(stretchItem(&t, h)->y);
+      }
+    };
+    std::vector<std::vector<float>> keys(stretches.size());
+    for (size_t i = 0; i < stretches.size(); i++) key((int)i, keys[i]);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
+    for (size_t i = 0; i < order.size();) {
+      size_t j = i;
+      while (j < order.size() && keys[order[j]] == keys[order[i]]) j++;
+      if (stretches[order[i]].from != stretches[order[i]].to)
+        for (size_t k = i; k < j; k++) stretches[order[k]].kept = (k - i) % 2 == 0 && k + 1 == j;
+      i = j;
+    }
+  }
+
+  /* the side of each kept stretch its region lies on: the crossings of a
+     ray from the middle of its middle segment with every other segment */
+  struct segmentOf {
+    point2dDef a, b;
+    int stretch;
+  };
+  std::vector<segmentOf> segments;
+  std::vector<point2dDef> flat;
+  std::vector<int> middle(stretches.size(), -1);
+  for (size_t i = 0; i < stretches.size(); i++) {
+    if (!stretches[i].kept) continue;
+    flattenStretch(&stretches[i], flat);
+    int base = (int)segments.size(), count = (int)flat.size() - 1;
+    for (int k = 0; k < count; k++) segments.push_back({flat[k], flat[k + 1], (int)i});
+    middle[i] = base + count / 2;
+    while (middle[i] > base && segments[middle[i]].a.x == segments[middle[i]].b.x &&
+           segments[middle[i]].a.y == segments[middle[i]].b.y)
+      middle[i]--;
+  }
+  /* The ray from a stretch's middle to +x counts the segments it crosses.
+     Those lying wholly at or right of the middle and across its height
+     each count once: they are counted in a sweep from the right, entered
+     by decreasing least x into a count over heights (a segment holds the
+     heights above its lower end up to its upper end). Only the segments
+     in the middle's cell of a grid (those reaching across its x, and those
+     running through it) are looked at one by one, so that outlines with
+     many segments on one line do not make every middle meet every
+     segment. */
+  const float through = floor * 4.0f; /* a segment this near a middle runs through it */
+  for (int turn = 0; turn < 2; turn++) {
+    auto frame = [turn](point2dDef p) { return turn ? point2dDef{p.y, -p.x} : p; };
+    std::vector<int> asked;
+    for (size_t i = 0; i < stretches.size(); i++) {
+      if (middle[i] < 0) continue;
+      const segmentOf &m = segments[middle[i]];
+      /* the ray runs across the segment: one nearer horizontal than
+         upright is tested in a frame turned a quarter clockwise */
+      if (turn == (fabsf(m.b.y - m.a.y) < fabsf(m.b.x - m.a.x))) asked.push_back((int)i);
+    }
+    if (asked.empty()) continue;
+    int nbSegments = (int)segments.size();
+    std::vector<point2dDef> fa(nbSegments), fb(nbSegments);
+    std::vector<boxDef> boxes(nbSegments);
+    std::vector<float> heights;
+    for (int g = 0; g < nbSegments; g++) {
+      fa[g] = frame(segments[g].a);
+      fb[g] = frame(segments[g].b);
+      boxes[g] = segmentBox(&fa[g], &fb[g]);
+      heights.push_back(fa[g].y);
+      heights.push_back(fb[g].y);
+    }
+    std::vector<point2dDef> mids(stretches.size());
+    for (int i : asked) {
+      point2dDef a = fa[middle[i]], b = fb[middle[i]];
+      mids[i] = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+      heights.push_back(mids[i].y);
+    }
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    int nh = (int)heights.size();
+    std::vector<int> tree((size_t)nh + 1, 0);
+    auto add = [&](int at, int v) {
+      for (at++; at <= nh; at += at & -at) tree[at] += v;
+    };
+    auto sum = [&](int at) {
+      int total = 0;
+      for (at++; at > 0; at -= at & -at) total += tree[at];
+      return total;
+    };
+    auto firstAbove = [&](float v) {
+      return (int)(std::upper_bound(heights.begin(), heights.end(), v) - heights.begin());
+    };
+    auto straddles = [&](int g, float y) { return std::min(fa[g].y, fb[g].y) < y && y <= std::max(fa[g].y, fb[g].y); };
+    std::vector<int> byLeast(nbSegments);
+    for (int g = 0; g < nbSegments; g++) byLeast[g] = g;
+    std::sort(byLeast.begin(), byLeast.end(), [&](int a, int b) { return boxes[a].minX > boxes[b].minX; });
+    std::sort(asked.begin(), asked.end(), [&](int a, int b) { return mids[a].x > mids[b].x; });
+    boxGridDef grid;
+    buildGrid(&grid, boxes.data(), nbSegments);
+    std::vector<int> stamp(nbSegments, -1);
+    int entered = 0;
+    for (int i : asked) {
+      point2dDef mid = mids[i], a = fa[middle[i]], b = fb[middle[i]];
+      for (; entered < nbSegments && boxes[byLeast[entered]].minX >= mid.x; entered++) {
+        int g = byLeast[entered];
+        if (!(fa[g].y == fb[g].y)) {
+          add(firstAbove(std::min(fa[g].y, fb[g].y)), 1);
+          add(firstAbove(std::max(fa[g].y, fb[g].y)), -1);
+        }
+      }
+      int count = sum((int)(std::lower_bound(heights.begin(), heights.end(), mid.y) - heights.begin()));
+      int alongside = 0;
+      boxDef near = {mid.x - through, mid.y - through, mid.x + through, mid.y + through};
+      int x0, y0, x1, y1;
+      cellRange(&grid, &near, &x0, &y0, &x1, &y1);
+      for (int cy = y0; cy <= y1; cy++)
+        for (int cx = x0; cx <= x1; cx++) {
+          int cell = cy * grid.cells + cx;
+          for (int k = grid.bins.start[cell]; k < grid.bins.start[cell + 1]; k++) {
+            int g = grid.bins.items[k];
+            if (stamp[g] == i) continue;
+            stamp[g] = i;
+            int counted = boxes[g].minX >= mid.x && straddles(g, mid.y); /* by the sweep */
+            const point2dDef &p = fa[g], &q = fb[g];
+            float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
+            float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
+            int along = g != middle[i] && length > 0.0f && fabsf(off) <= through * length && at >= 0.0f &&
+                        at <= length * length;
+            if (g == middle[i] || along) {
+              alongside += along; /* another stretch of the operand over this one */
+              count -= counted;
+            } else if (boxes[g].minX < mid.x) {
+              count += pointInPolygon2dEdge(&mid, &p, &q);
+            }
+          }
+        }
+      /* the region lies right of the middle (to +x) when the count is odd,
+         that is on the stretch's left when it runs down; with the other
+         stretches over it the region lies on both sides or on neither
+         when they are an odd number, and the stretch bounds nothing */
+      int regionRight = count & 1, runsUp = b.y > a.y;
+      if (alongside & 1)
+        stretches[i].kept = 0;
+      else
+        stretches[i].reversed = regionRight == runsUp;
+    }
+    freeBins(&grid.bins);
+  }
+
+  /* the ends at each place, in order of angle */
+  std::vector<std::vector<redrawEndDef>> ends(points.size());
+  for (size_t i = 0; i < stretches.size(); i++) {
+    redrawStretchDef &s = stretches[i];
+    if (!s.kept) continue;
+    int from = s.reversed ? s.to : s.from, to = s.reversed ? s.from : s.to;
+    for (int leaving = 1; leaving >= 0; leaving--) {
+      const curve2dPtDef *at = stretchItem(&s, leaving ? 0 : s.length), *toward = at;
+      for (int k = 1; k <= s.length && toward->x == at->x && toward->y == at->y; k++)
+        toward = stretchItem(&s, leaving ? k : s.length - k);
+      redrawEndDef e = {(int)i, leaving, atan2((double)toward->y - at->y, (double)toward->x - at->x)};
+      ends[leaving ? from : to].push_back(e);
+    }
+  }
+  for (auto &list : ends)
+    std::stable_sort(list.begin(), list.end(),
+                     [](const redrawEndDef &a, const redrawEndDef &b) { return a.angle < b.angle; });
+
+  /* the outlines: from each stretch not yet used, on into the next
+     stretch clockwise at each place */
+  std::vector<curve2dPtDef> outline;
+  shape2dDef *redrawn = newShape2d();
+  for (size_t i = 0; i < stretches.size(); i++) {
+    if (!stretches[i].kept || stretches[i].used) continue;
+    outline.clear();
+    int at = (int)i;
+    while (at >= 0 && !stretches[at].used) {
+      redrawStretchDef &s = stretches[at];
+      s.used = 1;
+      for (int k = 0; k < s.length; k++) outline.push_back(*stretchItem(&s, k));
+      int place = s.reversed ? s.from : s.to;
+      const std::vector<redrawEndDef> &list = ends[place];
+      int arrived = -1;
+      for (size_t e = 0; e < list.size(); e++)
+        if (list[e].stretch == at && !list[e].leaving) arrived = (int)e;
+      at = -1;
+      for (size_t step = 1; arrived >= 0 && step < list.size(); step++) {
+        const redrawEndDef &e = list[(arrived + list.size() - step) % list.size()];
+        if (e.leaving && !stretches[e.stretch].used) {
+          at = e.stretch;
+          break;
+        }
+      }
+    }
+    if (outline.size() < 3) continue;
+    curve2dDef *c = newCurve2d((int)outline.size());
+    memcpy(c->points, outline.data(), sizeof(curve2dPtDef) * outline.size());
+    c->closed = 1;
+    curve2dUpdate(c);
+    shape2dAppend(redrawn, c);
+  }
+  freeShape2d(w);
+  *redrawnShape = redrawn;
+  return 1;
 }
 
 /* Working copies with their crossings, junctions and sides. */
 static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *second) {
   memset(op, 0, sizeof *op);
   reachScope reach(reachFor(first, second));
+  int redraw1 = redrawSelfCrossing(first, NULL), redraw2 = redrawSelfCrossing(second, NULL);
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
   shape2dPointOfIntersection(w1, w2);
-  reachInForce.same2 = reachWithCrossings(w1, w2);
+  /* Outlines that gained many times their points from the other are
+     folding back along its outline, not crossing it; redrawn, their many
+     points would meet again and again. They are left as they are. */
+  if (shape2dNbPoints(w1) > REDRAW_MOST_GROWTH * shape2dNbPoints(first) + 64) redraw1 = 0;
+  if (shape2dNbPoints(w2) > REDRAW_MOST_GROWTH * shape2dNbPoints(second) + 64) redraw2 = 0;
+  float kept2 = 0.0f;
+  reachInForce.same2 = reachWithCrossings(w1, w2, &kept2);
+  /* an operand's crossings with itself go in after those with the other,
+     so that one of them near a crossing of the two is not taken for it */
+  for (shape2dDef **w : {redraw1 ? &w1 : NULL, redraw2 ? &w2 : NULL}) {
+    shape2dDef *redrawn = NULL;
+    if (w && redrawSelfCrossing(*w, &redrawn)) {
+      freeShape2d(*w);
+      *w = redrawn;
+    }
+  }
+  /* the reach stays below the gaps it made, but still joins the crossings
+     that reused points of either operand */
+  if (redraw1 || redraw2) reachInForce.same2 = reachWithCrossings(w1, w2, &kept2, 1);
   initOperand(&op->operands[0], w1, 1);
   initOperand(&op->operands[1], w2, 2);
   op->first = &op->operands[0];

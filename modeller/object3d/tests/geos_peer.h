@@ -39,6 +39,8 @@ class Peer {
   ~Peer() { GEOS_finish_r(h_); }
   Peer(const Peer &) = delete;
 
+  GEOSContextHandle_t handle() const { return h_; }
+
   Geometry empty() const { return Geometry(h_, GEOSGeom_createEmptyPolygon_r(h_)); }
 
   // The polygon inside one closed ring of points; empty for fewer than 3.
@@ -63,6 +65,26 @@ class Peer {
         all = Geometry(h_, GEOSSymDifference_r(h_, all.get(), r.get()));
         freePolygon2d(p);
       }
+    }
+    return all;
+  }
+
+  // The region a shape covers by the even-odd rule even where its curves
+  // cross or touch themselves: the exclusive or of the triangles fanning
+  // out from each flattened curve's first point. GEOS repairs a ring that
+  // crosses itself by rules of its own, so region() is no judge there.
+  Geometry evenOdd(const shape2dDef *shape, int steps = 24) const {
+    Geometry all = empty();
+    for (int i = 0; shape && i < shape->nbCurves; i++) {
+      polygon2dDef *p = curve2dToPolygon2d(shape->curves[i], steps);
+      for (int k = 1; p && k + 1 < p->nbPoints; k++) {
+        const point2dDef t[3] = {p->points[0], p->points[k], p->points[k + 1]};
+        double cross = double(t[1].x - t[0].x) * (t[2].y - t[0].y) - double(t[1].y - t[0].y) * (t[2].x - t[0].x);
+        if (cross == 0) continue;
+        Geometry triangle = ring(t, 3);
+        all = Geometry(h_, GEOSSymDifference_r(h_, all.get(), triangle.get()));
+      }
+      freePolygon2d(p);
     }
     return all;
   }

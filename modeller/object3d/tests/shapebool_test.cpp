@@ -430,6 +430,60 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
     }
 }
 
+// Operands whose outlines cross or touch themselves cover what they wind
+// round an odd number of times. Each row once gave a plainly wrong result:
+// an intersection of shapes that only touch at a point, outlines wound
+// against the convention (negative areas), five empty results, a pinched
+// pentagram, two overlapping curves of one operand.
+TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
+  const struct {
+    const char *name;
+    std::vector<Points> first, second;
+  } cases[] = {
+      {"a corner touching its own side, touching a triangle at one point",
+       {{{3, 3}, {1, 1}, {0, 4}}},
+       {{{2, 2}, {3, 2}, {3, 1}, {0, 4}}}},
+      {"a crossing quadrilateral and a triangle on its corner",
+       {{{0, 1}, {1, 4}, {4, 2}, {2, 4}}},
+       {{{2, 4}, {0, 0}, {3, 4}}}},
+      {"a bow tie and a quadrilateral with a repeated point",
+       {{{1, 0}, {0, 4}, {0, 0}, {4, 4}}},
+       {{{1, 1}, {2, 1}, {2, 3}, {2, 3}}}},
+      {"a crossing quadrilateral on a grid point of the other",
+       {{{3, 0}, {2, 3}, {4, 1}}},
+       {{{3, 4}, {4, 1}, {0, 1}, {1, 0}}}},
+      {"a bow tie whose crossing lies near a crossing of the two",
+       {{{4, 1}, {4, 0}, {3, 4}, {0, 2}}},
+       {{{4, 1}, {4, 2}, {1, 2}}}},
+      {"a pentagram and a square",
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+       {{{5, 12}, {8, -2}, {-2, 7}, {12, 7}, {2, -2}}}},
+      {"two overlapping squares in one operand and a third",
+       {{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{3, 3}, {9, 3}, {9, 9}, {3, 9}}},
+       {{{4, -1}, {5, -1}, {5, 10}, {4, 10}}}},
+  };
+  geospeer::Peer geos;
+  for (auto &c : cases) {
+    std::vector<curve2dDef *> first, second;
+    for (auto &p : c.first) first.push_back(straightCurve(p));
+    for (auto &p : c.second) second.push_back(straightCurve(p));
+    shape2dDef *a = shapeOf(first), *b = shapeOf(second);
+    shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+    ASSERT_NE(set, nullptr) << c.name;
+    geospeer::Geometry ga = geos.evenOdd(a), gb = geos.evenOdd(b);
+    for (int i = 0; i < 5; i++) {
+      geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
+      geospeer::Geometry got = geos.evenOdd(set->shapes[i]);
+      EXPECT_LT(geos.mismatch(got, want), 1e-4) << c.name << ": " << opNames[i];
+      // outlines run counter-clockwise and holes clockwise
+      EXPECT_NEAR(shapeArea(set->shapes[i]), geos.area(want), 1e-4) << c.name << ": " << opNames[i];
+    }
+    freeShape2dSet(set);
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+}
+
 // Outlines folding back along one line: a quadratic stretch whose handle
 // lies on its chord, and curves running out and back along the diagonal
 // through repeated points. Each crossing splits a stretch that the next
