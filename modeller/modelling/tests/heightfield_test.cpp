@@ -269,11 +269,12 @@ TEST_F(HeightField, TheSeaCoversWhatLiesAtOrBelowItsLevel) {
     EXPECT_EQ(a.all(), (std::vector<float>{1, 1, 2}));
   }
   {
-    // Scale 4: heights interpolated across a block, 0 to 3 over four pixels.
+    // Scale 4: heights interpolated across a block, 0 to 3 over four
+    // pixels; the second lies exactly at the level.
     Field a(2, 1, {0, 3});
     heightfieldTexture(a.f, 0, 3, grey.data(), 4, 0);
-    heightfieldSeaTexture(a.f, 1.5f, 0x00FF00);
-    for (int l = 0; l < 4; l++) EXPECT_EQ(a.f->texture->pixels[l] == 0x00FF00, l * 3.0f / 3 <= 1.5f) << l;
+    heightfieldSeaTexture(a.f, 1, 0x00FF00);
+    for (int l = 0; l < 4; l++) EXPECT_EQ(a.f->texture->pixels[l] == 0x00FF00, l <= 1) << l;
     EXPECT_NE(a.f->texture->pixels[4], 0x00FF00);
     // A texture smaller than the field and scale promise is not painted.
     a.f->textureScale = 9;

@@ -295,7 +295,7 @@ TEST_F(FaceEdits, RepairDropsUnusedVerticesAndClampsIndexes) {
   obj3dDef *o =
       meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {9, 9, 9}, {8, 8, 8}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2, 5}, {0, 6, 1}});
   initSegObj3d(o, nullptr);
-  o->faces[1].material = nullptr;
+  o->faces[0].material = o->faces[1].material = nullptr;
   o->faces[1].normals = (int *)gMalloc(3 * (int)sizeof(int));
   for (int k = 0; k < 3; k++) o->faces[1].normals[k] = 4 + k;
   obj3dCheck(o);
@@ -303,6 +303,7 @@ TEST_F(FaceEdits, RepairDropsUnusedVerticesAndClampsIndexes) {
   EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(cornersOf(o, 1), (std::vector<int>{0, 4, 1}));
   EXPECT_EQ(o->points[4].local.z, 1);
+  EXPECT_EQ(o->faces[0].material, &defaultMat);
   EXPECT_EQ(o->faces[1].material, &defaultMat);
   ASSERT_EQ(o->nbNormals, 1) << "one zero normal for the face that names normals";
   for (int k = 0; k < 3; k++) EXPECT_EQ(o->faces[1].normals[k], 0);

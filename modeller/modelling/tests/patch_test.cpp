@@ -209,7 +209,7 @@ TEST_F(Patch, AFlatQuadrangleBecomesOnePatchWithItsInnerPointsAtTheThirds) {
   freeObj3d(quad);
 }
 
-TEST_F(Patch, ATriangleBecomesAThreeSidedPatchAroundItsCentroid) {
+TEST_F(Patch, ATriangleBecomesAThreeSidedPatchAroundItsCentroidWithATriangleNet) {
   obj3dDef *triangle = withEdges(meshOf({{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}}));
   patch3dDef *p = obj3dToPatch3d(triangle);
   ASSERT_NE(p, nullptr);
@@ -219,6 +219,14 @@ TEST_F(Patch, ATriangleBecomesAThreeSidedPatchAroundItsCentroid) {
   EXPECT_EQ(p->nbLinks, 3);
   EXPECT_EQ(p->patches[0].edgeLinks[3], nullptr);
   EXPECT_TRUE(near3(pointOf(p, 9), {1, 1, 0}));
+  // its control net: nine triangles over the ten points, tiling the flat
+  // triangle
+  obj3dDef *net = patch3dWrapToObj3d(p);
+  ASSERT_NE(net, nullptr);
+  ASSERT_EQ(net->nbFaces, 9);
+  for (int f = 0; f < 9; f++) EXPECT_EQ(net->faces[f].nbPoints, 3) << "face " << f;
+  EXPECT_NEAR(meshArea(net), 4.5, 1e-4);
+  freeObj3d(net);
   const int n = 5;
   obj3dDef *o = patch3dToObj3d(p, n);
   int atCorner = 0;

@@ -226,3 +226,24 @@ TEST_F(TtfText, DejaVuTextIsAClosedSolidWithItsHoles) {
   freeObj3d(ob);
   freeTtfFont(sans);
 }
+
+// A character the font lacks shows the font's own glyph for missing ones,
+// and the letters after it follow.
+TEST_F(TtfText, AMissingCharacterShowsTheMissingGlyphAndTheTextGoesOn) {
+  ASSERT_EQ(access(kDejaVuSans, R_OK), 0) << kDejaVuSans << " is missing: install fonts-dejavu-core";
+  ttfFontDef *sans = readTtfFile(kDejaVuSans);
+  ASSERT_NE(sans, nullptr);
+  ASSERT_EQ(ttfGetNumGlyph(sans, '\x01'), 0);
+  obj3dDef *text = ttfGetStringObj3d(sans, "A\x01V", 4, SCALE);
+  ASSERT_NE(text, nullptr);
+  int points = 0;
+  for (int glyph : {ttfGetNumGlyph(sans, 'A'), 0, ttfGetNumGlyph(sans, 'V')}) {
+    obj3dDef *alone = ttfGetGlyphFaces(sans, glyph, 4, 1 / SCALE);
+    ASSERT_NE(alone, nullptr) << "glyph " << glyph;
+    points += alone->nbPoints;
+    freeObj3d(alone);
+  }
+  EXPECT_EQ(text->nbPoints, points);
+  freeObj3d(text);
+  freeTtfFont(sans);
+}

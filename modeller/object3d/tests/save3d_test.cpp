@@ -50,6 +50,21 @@ std::string writeObject(const obj3dDef *o, char **names = nullptr) {
   return bytes;
 }
 
+// What a writer returns on a disk with room for only the first bytes: an
+// unbuffered stream refuses the first write past them at once, so a writer
+// that drops a failed write and goes on is seen even when a later write
+// would have failed too.
+int writtenWithRoomFor(size_t room, const std::function<int(FILE *)> &write) {
+  std::vector<char> bytes(room);
+  FILE *f = fmemopen(bytes.data(), room, "w");
+  EXPECT_NE(f, nullptr);
+  if (!f) return -1;
+  setvbuf(f, nullptr, _IONBF, 0);
+  int result = write(f);
+  fclose(f);
+  return result;
+}
+
 // A mesh read back from chunk bytes, with what the reader returned.
 struct Read {
   int ok = 0;
@@ -263,9 +278,10 @@ TEST_F(Save3d, FullMeshRoundTripsByteExact) {
 }
 
 // Each child of a face, and the face itself, is as long as its size
-// function says; read into a blank quad it writes the same bytes again, and
-// a payload one word short is refused.
-TEST_F(Save3d, EachFaceChunkMatchesItsSizeAndReadsBackAlone) {
+// function says; read into a blank quad it writes the same bytes again, a
+// payload one word short is refused, and a disk that fills up within it
+// fails the write.
+TEST_F(Save3d, EachFaceChunkMatchesItsSizeReadsBackAloneAndReportsAFullDisk) {
   FullCube cube;
   const int face = 1;  // textured, with gloss and bump maps and vertex normals
   cube.o->faces[face].material = &cube.blue;
@@ -332,6 +348,9 @@ TEST_F(Save3d, EachFaceChunkMatchesItsSizeAndReadsBackAlone) {
     putBigUint32((unsigned char *)&cut[8], (uint32_t)(cut.size() - 12));
     EXPECT_EQ(readInto(c.read, blank, cut), 0);
     freeObj3d(blank);
+
+    for (size_t room = 1; room < bytes.size(); room++)
+      EXPECT_EQ(writtenWithRoomFor(room, [&](FILE *f) { return c.write(source, f); }), 0) << "room for " << room;
   }
 }
 
@@ -475,6 +494,16 @@ TEST_F(Save3d, EveryTruncationIsRefusedWhole) {
     Read back(shorter);
     EXPECT_EQ(back.ok, 0) << cut;
   }
+}
+
+// A disk that fills up part way: the object writer says so wherever the
+// cut falls.
+TEST_F(Save3d, AStreamThatFillsUpAnywhereFailsTheObjectWrite) {
+  FullCube cube;
+  std::string whole = writeObject(cube.o);
+  for (size_t cut = 1; cut < whole.size(); cut++)
+    EXPECT_EQ(writtenWithRoomFor(cut, [&](FILE *f) { return write3dObjectChunk(f, cube.o, nullptr); }), 0)
+        << "room for " << cut;
 }
 
 // Face lists far larger than the reader's window, with a face larger than
