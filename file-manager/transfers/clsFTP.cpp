@@ -409,11 +409,16 @@ int clsFTP::FTPReadString() {
   return code;
 }
 
+// The result of a reply that was not the one hoped for. No reply at all
+// (the connection closed or was dropped) reads as code 0, which must not
+// pass for FTP_OK.
+static int Unexpected(int code) { return code == 0 ? FTP_NO_GREETING : code; }
+
 int clsFTP::Command(const std::string& line, int expected1, int expected2) {
   FTPWriteString(line.c_str());
   const int code = FTPReadString();
   m_LastCode = code;
-  return code == expected1 || code == expected2 ? FTP_OK : code;
+  return code == expected1 || code == expected2 ? FTP_OK : Unexpected(code);
 }
 
 // The reply code, with a closed connection (no code) as 421.
@@ -664,7 +669,7 @@ bool clsFTP::ParsePassiveReply(const char* reply, unsigned int* port) {
 int clsFTP::FTPSendPASV(sockaddr_in* address) {
   FTPWriteString("PASV\r\n");
   m_LastCode = FTPReadString();
-  if (m_LastCode != 227) return m_LastCode;
+  if (m_LastCode != 227) return Unexpected(m_LastCode);
   unsigned int port = 0;
   socklen_t length = sizeof *address;
   if (!ParsePassiveReply(m_Reply, &port) ||
@@ -731,7 +736,7 @@ int clsFTP::Begin(Transfer* transfer, int type, const std::string& command) {
   }
   FTPWriteString(command.c_str());
   m_LastCode = FTPReadString();
-  if (m_LastCode != 125 && m_LastCode != 150) return Fail(transfer, m_LastCode);
+  if (m_LastCode != 125 && m_LastCode != 150) return Fail(transfer, Unexpected(m_LastCode));
   if (!transfer->passive) {
     result = AcceptFromServer(transfer->listener, &transfer->data);
     CloseSocket(&transfer->listener);
@@ -747,7 +752,7 @@ int clsFTP::Finish(Transfer* transfer) {
   if (transfer->data >= 0) shutdown(transfer->data, SHUT_WR);
   CloseSocket(&transfer->data);
   m_LastCode = FTPReadString();
-  return m_LastCode == 226 || m_LastCode == 250 ? FTP_OK : m_LastCode;
+  return m_LastCode == 226 || m_LastCode == 250 ? FTP_OK : Unexpected(m_LastCode);
 }
 
 void clsFTP::Abort(Transfer* transfer) {

@@ -43,7 +43,7 @@ enum {
   FTP_SKIPPED = 8,     // the overwrite question said skip: nothing sent, nothing written
   FTP_CANCELLED = 9,   // the overwrite question said cancel, the callback or Stop stopped
   FTP_DATA_LOST = 10,  // data connection broke, fewer bytes than announced, over 256 MiB in memory
-  FTP_NO_GREETING = 421,
+  FTP_NO_GREETING = 421,  // no reply: the server closed the connection or it was dropped
 };
 
 // The least a transfer moves in every span of one time-out.

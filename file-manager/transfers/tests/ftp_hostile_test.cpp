@@ -256,6 +256,55 @@ std::vector<Case> Cases() {
          EXPECT_EQ(c.Connect("u", "p", nullptr), 421);
          EXPECT_FALSE(c.IsConnected());
        }},
+      {"a greeting of exactly 64 KiB, the longest reply read",
+       [](Peer& p) {
+         std::string greeting;
+         for (int i = 0; i < 65; i++) greeting += "220-" + std::string(994, 'x') + "\r\n";
+         greeting += "220-" + std::string(519, 'x') + "\r\n220 ready\r\n";
+         EXPECT_EQ(greeting.size(), 64u * 1024);
+         p.Send(greeting);
+         EXPECT_EQ(p.Line(), "USER u");
+         p.Send("230 in\r\n");
+       },
+       [](clsFTP& c, Log&, const TempDir&) {
+         EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
+         EXPECT_TRUE(c.IsConnected());
+       }},
+      {"a reply line of 1 MiB after the login",
+       [](Peer& p) {
+         p.Login();
+         EXPECT_EQ(p.Line(), "PWD");
+         p.Send("257 " + std::string(1 << 20, 'x'));
+       },
+       [](clsFTP& c, Log&, const TempDir&) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         std::string dir;
+         EXPECT_EQ(c.PrintDir(&dir), FTP_NO_GREETING) << "no reply is no success";
+         EXPECT_FALSE(c.IsConnected()) << "the connection is dropped";
+       }},
+      {"an account asked for after the password",
+       [](Peer& p) {
+         p.Send("220 ready\r\n");
+         EXPECT_EQ(p.Line(), "USER u");
+         p.Send("331 password\r\n");
+         EXPECT_EQ(p.Line(), "PASS p");
+         p.Send("332 account\r\n");
+         EXPECT_EQ(p.Line(), "ACCT a");
+         p.Send("230 in\r\n");
+       },
+       [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", "p", "a"), 0); }},
+      {"an account not asked for is not sent",
+       [](Peer& p) {
+         p.Login();
+         EXPECT_EQ(p.Line(), "PWD");
+         p.Send("257 \"/\"\r\n");
+       },
+       [](clsFTP& c, Log&, const TempDir&) {
+         ASSERT_EQ(c.Connect("u", "p", "a"), 0);
+         std::string dir;
+         EXPECT_EQ(c.PrintDir(&dir), 0);
+         EXPECT_EQ(dir, "/");
+       }},
       {"a multi-line reply that never ends",
        [](Peer& p) {
          p.Send("220 hi\r\n");
@@ -365,6 +414,35 @@ std::vector<Case> Cases() {
          ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
          ASSERT_TRUE(testsupport::writeFile(local.file("data"), "kept"));
          EXPECT_EQ(c.Download("data", local.path().c_str(), "data", true, true), FTP_DATA_LOST);
+         EXPECT_EQ(readFile(local.file("data")), "kept");
+       }},
+      {"a transfer of just the size its reply announced",
+       [](Peer& p) {
+         p.Login();
+         const int listener = p.Passive();
+         EXPECT_EQ(p.Command(), "RETR data");
+         p.Send("150 Opening BINARY mode data connection for data (10 bytes).\r\n");
+         Peer::SendData(listener, "all ten...");
+         p.Send("226 done\r\n");
+       },
+       [](clsFTP& c, Log&, const TempDir& local) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         EXPECT_EQ(c.Download("data", local.path().c_str(), "data", true, true), 0);
+         EXPECT_EQ(readFile(local.file("data")), "all ten...");
+       }},
+      {"the data but no end reply before the server closes",
+       [](Peer& p) {
+         p.Login();
+         const int listener = p.Passive();
+         EXPECT_EQ(p.Command(), "RETR data");
+         p.Send("150 here\r\n");
+         Peer::SendData(listener, "cut short");
+         shutdown(p.fd, SHUT_RDWR);
+       },
+       [](clsFTP& c, Log&, const TempDir& local) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         ASSERT_TRUE(testsupport::writeFile(local.file("data"), "kept"));
+         EXPECT_EQ(c.Download("data", local.path().c_str(), "data", true, true), FTP_NO_GREETING);
          EXPECT_EQ(readFile(local.file("data")), "kept");
        }},
       {"a data connection reset during an upload",

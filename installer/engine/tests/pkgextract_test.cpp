@@ -8,6 +8,7 @@
 #include <AppFileInfo.h>
 #include <File.h>
 #include <Message.h>
+#include <NodeInfo.h>
 #include <Resources.h>
 #include <PathMap.h>
 #include <Volume.h>
@@ -851,7 +852,8 @@ class PackageInstall : public VolumeFixture {
     std::string manifest = R"({"name": "Tool", "create_top_folder": true, "script_fails": )" +
                            std::string(scriptFails ? "true" : "false") + R"(,
       "top": {"dest": -1, "replace": 6},
-      "items": {"a.txt": {"mime": "text/plain", "replace": 2}, "sub": {"replace": 6}},
+      "items": {"a.txt": {"mime": "text/plain", "replace": 2}, "sub": {"replace": 6},
+                "sub/b.bin": {"mime": "application/x-tool"}},
       "extra_items": [{"kind": "script", "parent": "sub", "name": "run.sh", "size": )" +
                            std::to_string(fScript.size()) + R"(, "data": ")" +
                            fTemp.file("run.sh") + R"("}]})";
@@ -886,6 +888,11 @@ TEST_F(PackageInstall, InstallsTheTreeWithAttributesAndWritesTheLog) {
   struct stat st;
   ASSERT_EQ(stat(apps("Tool/sub/b.bin").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0700, 0700u);
+  // The stored type of a program stays; its contents would sniff as text.
+  BNode program(apps("Tool/sub/b.bin").c_str());
+  char type[B_MIME_TYPE_LENGTH] = {};
+  ASSERT_EQ(BNodeInfo(&program).GetType(type), B_OK);
+  EXPECT_STREQ(type, "application/x-tool");
   std::string log = readFile(volume() + "/Tool Install Log");
   const std::string root = apps("Tool");
   for (size_t at; (at = log.find(root)) != std::string::npos;)
@@ -895,7 +902,7 @@ TEST_F(PackageInstall, InstallsTheTreeWithAttributesAndWritesTheLog) {
             "<dest>/a.txt\n\tSize: 6 bytes\t\tType: text/plain\n"
             "<dest>/ln\n\tSymblic link to a.txt\n"
             "<dest>/sub/\n\tType: Folder\n"
-            "<dest>/sub/b.bin\n\tSize: 3000 bytes\t\tType: N/A\n"
+            "<dest>/sub/b.bin\n\tSize: 3000 bytes\t\tType: application/x-tool\n"
             "Executing shell script run.sh\nhello from sub\n");
   EXPECT_EQ(alerts.texts(), std::vector<std::string>{"Extracting attrs for top dir!"});
 }

@@ -75,6 +75,15 @@ TEST(RecordStream, ACutStringIsConsumedSoTheNextRecordFollows) {
   ASSERT_EQ(pack.ReadNumber(&io, &header, &value), 0);
   EXPECT_EQ(value, 5);
 
+  // A buffer of one byte holds the empty text, and the stream goes on.
+  io.Seek(0, SEEK_SET);
+  pack.ReadRecordHeader(&io, &header);
+  char one[1] = {'x'};
+  ASSERT_EQ(pack.ReadString(&io, one, sizeof(one)), 0);
+  EXPECT_STREQ(one, "");
+  ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
+  EXPECT_EQ(header.tag, (int32)'Grps');
+
   // The allocating form refuses a text longer than allowed.
   io.Seek(0, SEEK_SET);
   pack.ReadRecordHeader(&io, &header);

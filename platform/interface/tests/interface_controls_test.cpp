@@ -1,10 +1,12 @@
 // Controls: buttons, check boxes and radio groups invoking their targets
 // with the fields callers read, the default button, the status bar's
-// arithmetic and drawing, aligned string views, scrolling and scroll bars,
-// and a picture of a panel for people.
+// arithmetic and drawing, aligned string views, a dragger's grip on its
+// parent's colour, scrolling and scroll bars, and a picture of a panel for
+// people.
 #include <Box.h>
 #include <Button.h>
 #include <CheckBox.h>
+#include <Dragger.h>
 #include <Message.h>
 #include <RadioButton.h>
 #include <ScrollBar.h>
@@ -314,6 +316,19 @@ TEST(Controls, AStringViewAlignsItsTextWithinItsBounds) {
   quit(window);
 }
 
+TEST(Controls, ADraggerDrawsItsGripOnItsParentsColour) {
+  PanelWindow* window = new PanelWindow("dragger");
+  window->panel->SetViewColor(200, 40, 40);
+  BView* target = new BView(BRect(10, 10, 59, 59), "target", B_FOLLOW_NONE, B_WILL_DRAW);
+  window->panel->AddChild(target);
+  window->panel->AddChild(new BDragger(BRect(60, 60, 69, 69), target));
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(test_kit::PixelAt(window, 60, 60), 0xc82828U) << "beside the grip lines";
+  EXPECT_EQ(test_kit::PixelAt(window, 62, 60), 0x606060U) << "on the first grip line";
+  quit(window);
+}
+
 // A view showing a grid of numbered stripes: row r (20 pixels) is drawn in
 // grey level r * 10, so what shows tells where it is scrolled.
 class StripesView : public BView {
@@ -354,8 +369,9 @@ TEST(Controls, AScrollBarScrollsItsTargetAndFollowsItsTargetsOwnScrolling) {
     float value;  // the bar's value and the target's Bounds().top after it
   };
   const Step steps[] = {
-      {"bar", 60, 60},     {"bar", 1000, 400},     {"bar", -5, 0},      {"target", 120, 120},
-      {"range", 100, 100}, {"down-arrow", 0, 100}, {"up-arrow", 0, 80}, {"track-below", 0, 100},
+      {"bar", 60, 60},        {"bar", 1000, 400},     {"bar", -5, 0},      {"target", 120, 120},
+      {"range", 100, 100},    {"down-arrow", 0, 100}, {"up-arrow", 0, 80}, {"track-below", 0, 100},
+      {"track-above", 0, 20}, {"bar", 100, 100},
   };
   const BRect barFrame = bar->Frame().OffsetByCopy(10, 10);
   for (const Step& step : steps) {
@@ -366,6 +382,8 @@ TEST(Controls, AScrollBarScrollsItsTargetAndFollowsItsTargetsOwnScrolling) {
       test_kit::Click(window, BPoint(barFrame.left + 7, barFrame.top + 3));
     else if (what == "track-below")
       test_kit::Click(window, BPoint(barFrame.left + 7, barFrame.bottom - 20));
+    else if (what == "track-above")  // the first pixel past the up arrow
+      test_kit::Click(window, BPoint(barFrame.left + 7, barFrame.top + barFrame.Width() + 1));
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     ASSERT_TRUE(window->Lock());
     if (what == "bar") bar->SetValue(step.arg);
@@ -402,6 +420,28 @@ TEST(Controls, AScrollBarScrollsItsTargetAndFollowsItsTargetsOwnScrolling) {
   bar->SetValue(0);
   window->Unlock();
   quit(window);
+}
+
+// A thinner or thicker border moves the edges of the children that touch
+// the border, so the target and its bar still fill the inside.
+TEST(Controls, AScrollViewsNewBorderKeepsItsChildrenAgainstItsEdges) {
+  StripesView* stripes = new StripesView(BRect(0, 0, 99, 99));
+  BScrollView scroller("scroller", stripes, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true);
+  BScrollBar* bar = scroller.ScrollBar(B_VERTICAL);
+  struct Case {
+    border_style border;
+    BRect target, bar;
+  } cases[] = {
+      {B_FANCY_BORDER, BRect(2, 2, 101, 101), BRect(102, 2, 116, 101)},
+      {B_PLAIN_BORDER, BRect(1, 1, 101, 102), BRect(102, 1, 117, 102)},
+      {B_NO_BORDER, BRect(0, 0, 101, 103), BRect(102, 0, 118, 103)},
+      {B_FANCY_BORDER, BRect(2, 2, 101, 101), BRect(102, 2, 116, 101)},
+  };
+  for (const Case& c : cases) {
+    scroller.SetBorder(c.border);
+    EXPECT_EQ(stripes->Frame(), c.target) << c.border;
+    EXPECT_EQ(bar->Frame(), c.bar) << c.border;
+  }
 }
 
 TEST(Controls, APanelOfControlsLooksPlainForPeople) {

@@ -1,8 +1,10 @@
-// Values that reach files, message fields and the modeller's tables, and
-// the live keyboard state.
+// Values that reach files, message fields and the modeller's tables, a
+// view's archived base fields, and the live keyboard state.
 #include <gtest/gtest.h>
 
+#include <Archivable.h>
 #include <InterfaceDefs.h>
+#include <View.h>
 
 #include "threads.h"
 
@@ -45,4 +47,34 @@ TEST(InterfaceDefs, LiveKeyState) {
   ASSERT_EQ(get_key_info(&info), B_OK);
   for (uint8 state : info.key_states) EXPECT_EQ(state, 0);
   EXPECT_EQ(get_key_info(nullptr), B_BAD_VALUE);
+}
+
+// A view's base fields come back as archived; an absent, mistyped or
+// impossible field leaves its default rather than a value no view has.
+TEST(ViewArchive, TheBaseFieldsReadBackOrKeepTheirDefaults) {
+  BView view(BRect(5, 6, 105, 56), "pane", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE);
+  BMessage archived;
+  ASSERT_EQ(archive_view(&view, &archived, true), B_OK);
+  BMessage empty, impossible;
+  impossible.AddRect("_frame", BRect(10, 10, 5, 5));
+  impossible.AddString("_resize_mode", "all");
+  struct Case {
+    const char* what;
+    const BMessage* archive;
+    const char* name;
+    BRect frame;
+    uint32 resizingMode, flags;
+  } cases[] = {
+      {"archived", &archived, "pane", BRect(5, 6, 105, 56), B_FOLLOW_ALL_SIDES,
+       B_WILL_DRAW | B_NAVIGABLE},
+      {"empty", &empty, "", BRect(0, 0, 0, 0), 0, 0},
+      {"impossible", &impossible, "", BRect(0, 0, 0, 0), 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ArchivedView read = read_view_archive(c.archive);
+    EXPECT_EQ(read.name, c.name) << c.what;
+    EXPECT_EQ(read.frame, c.frame) << c.what;
+    EXPECT_EQ(read.resizingMode, c.resizingMode) << c.what;
+    EXPECT_EQ(read.flags, c.flags) << c.what;
+  }
 }

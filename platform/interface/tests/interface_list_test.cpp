@@ -253,6 +253,20 @@ TEST(ListView, SortingIsStableAndKeepsTheSelectionWithItsRows) {
     order += std::string(static_cast<BStringItem*>(list->ItemAt(i))->Text()) + " ";
   EXPECT_EQ(order, "a1 a2 a3 b1 b2 c1 ");
   EXPECT_EQ(list->CurrentSelection(0), 4);
+  // DoForEach walks the rows in this order until one answers true.
+  std::string walked;
+  list->DoForEach(
+      [](BListItem* item, void* data) {
+        const std::string text = static_cast<BStringItem*>(item)->Text();
+        *static_cast<std::string*>(data) += text + " ";
+        return text == "b1";
+      },
+      &walked);
+  EXPECT_EQ(walked, "a1 a2 a3 b1 ");
+  static int32 visits;
+  visits = 0;
+  list->DoForEach([](BListItem*) { return ++visits == 6; });
+  EXPECT_EQ(visits, 6);
   window->Quit();
 }
 

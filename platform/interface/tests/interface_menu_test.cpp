@@ -1,4 +1,4 @@
-// Menus: marks and labels, pop-up choices (scripted and by the pointer in a
+// Menus: marks and labels, the preferred size, pop-up choices (scripted and by the pointer in a
 // menu window), delivery with "source", menu bar clicks and the Command
 // shortcuts of menu items among the window's own; a menu field showing
 // its choice.
@@ -112,6 +112,22 @@ TEST(Menu, RadioModeKeepsOneMarkAndTheTitleFollowsIt) {
   sizes->SetEnabled(false);
   EXPECT_FALSE(sizes->ItemAt(0)->IsEnabled()) << "a disabled menu disables its items";
   delete bar;
+}
+
+// The preferred size is an extent (the right and bottom edges included):
+// the items, a separator among them, sit inside a border of one pixel.
+TEST(Menu, ThePreferredSizeHoldsTheItemsInsideAOnePixelBorder) {
+  BMenu menu("File");
+  menu.AddItem(new BMenuItem("Open", new BMessage(1)));
+  menu.AddSeparatorItem();
+  menu.AddItem(new BMenuItem("Quit", new BMessage(2)));
+  float width = 0, height = 0;
+  menu.GetPreferredSize(&width, &height);
+  menu.ResizeToPreferred();
+  EXPECT_EQ(menu.Bounds(), BRect(0, 0, width, height));
+  EXPECT_EQ(menu.ItemAt(0)->Frame().top, 1);
+  EXPECT_EQ(menu.ItemAt(2)->Frame().bottom, height - 1);
+  EXPECT_EQ(menu.ItemAt(2)->Frame().right, width - 1);
 }
 
 TEST(PopUpMenu, GoTakesTheScriptedChoiceAndLogsWhatWasOffered) {

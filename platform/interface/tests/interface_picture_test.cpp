@@ -89,8 +89,10 @@ TEST(Picture, RecordingPaintsThePictureOnlyAndDrawingPutsItWhereAsked) {
   const BPicture pause = Glyph(window->panel, {BRect(6, 6, 8, 13), BRect(11, 6, 13, 13)});
   const BPicture bar = Glyph(window->panel, {BRect(6, 6, 8, 13)}, false);
   const BPicture empty = Glyph(window->panel, {}, false);
+  const BPicture edge = Glyph(window->panel, {BRect(0, 2, 0, 5)}, false);
   EXPECT_EQ(pause.Frame(), BRect(0, 0, 19, 19));
   EXPECT_EQ(bar.Frame(), BRect(6, 6, 8, 13));
+  EXPECT_EQ(edge.Frame(), BRect(0, 2, 0, 5)) << "a line in the first column is kept";
   EXPECT_FALSE(empty.Frame().IsValid());
   const BPicture copy(bar);  // a copy stands on its own
   window->Unlock();

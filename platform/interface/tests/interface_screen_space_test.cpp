@@ -46,9 +46,10 @@ TEST(ScreenSpace, SetsTheScreenAndTellsTheWindowsForTheSession) {
     color_space colorSpace;
   };
   const Case cases[] = {
-      {B_8_BIT_640x480, 639, 479, B_CMAP8},     {B_15_BIT_800x600, 799, 599, B_RGB15},
-      {B_16_BIT_1152x900, 1151, 899, B_RGB16},  {B_32_BIT_1600x1200, 1599, 1199, B_RGB32},
-      {B_8_BIT_1280x1024, 1279, 1023, B_CMAP8}, {B_32_BIT_1024x768, 1023, 767, B_RGB32},
+      {B_8_BIT_640x480, 639, 479, B_CMAP8},      {B_8_BIT_800x600, 799, 599, B_CMAP8},
+      {B_15_BIT_800x600, 799, 599, B_RGB15},     {B_16_BIT_1152x900, 1151, 899, B_RGB16},
+      {B_32_BIT_1600x1200, 1599, 1199, B_RGB32}, {B_8_BIT_1280x1024, 1279, 1023, B_CMAP8},
+      {B_32_BIT_1024x768, 1023, 767, B_RGB32},
   };
   int expectedChanges = 0;
   for (const Case& c : cases) {

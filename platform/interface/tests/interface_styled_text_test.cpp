@@ -139,6 +139,11 @@ TEST(StyledText, AViewThatIsNotStylableTakesOneStyleForAll) {
   ASSERT_EQ(1, read->count);
   EXPECT_EQ(11, read->runs[0].font.Size());
   EXPECT_TRUE(same(kBlue, read->runs[0].color));
+  // A style given for a range is the whole text's too.
+  view.SetFontAndColor(0, 2, &font, B_FONT_ALL, &kRed);
+  Runs again(view.RunArray(0, view.TextLength()));
+  ASSERT_EQ(1, again->count);
+  EXPECT_TRUE(same(kRed, again->runs[0].color));
 }
 
 TEST(StyledText, EachRunIsDrawnInItsOwnColourAndSize) {

@@ -181,6 +181,8 @@ TEST(TextView, WrappedLinesBreakAfterSpacesAndPositionsRoundTrip) {
     EXPECT_EQ(height, text->LineHeight());
     EXPECT_EQ(text->OffsetAt(point + BPoint(0.4f, 1)), offset) << offset;
   }
+  EXPECT_FLOAT_EQ(text->LineWidth(2), text->StringWidth("x"));
+  EXPECT_EQ(text->LineWidth(3), 0) << "no such line";
   text->SetWordWrap(false);
   EXPECT_EQ(text->CountLines(), 2);
   EXPECT_EQ(text->TextHeight(0, 1), 2 * text->LineHeight());

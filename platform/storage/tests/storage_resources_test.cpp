@@ -166,6 +166,23 @@ TEST(ResourceFile, ExecutablesAndBrokenFilesAreNotWritten) {
     EXPECT_EQ(resources.AddResource('Sett', 0, "x", 1), B_BAD_VALUE) << c.name;
     EXPECT_EQ(resources.Sync(), B_BAD_VALUE) << c.name;
   }
+  // A program's table is its ".rsrc" section; the sections before it (the
+  // empty first one among them) are passed over by name, and a program
+  // without one holds no table.
+  REQUIRE_TOOL("objcopy", "binutils");
+  const std::string executable = temp.file("executable"), table = temp.file("table");
+  ASSERT_TRUE(testsupport::writeFile(table, Section()));
+  ASSERT_EQ(testsupport::run("cp /bin/true " + testsupport::shellQuote(executable)), 0);
+  BFile plain(executable.c_str(), B_READ_ONLY);
+  EXPECT_EQ(BResources().SetTo(&plain), B_ENTRY_NOT_FOUND);
+  ASSERT_EQ(testsupport::run("objcopy --add-section .rsrc=" + testsupport::shellQuote(table) + " " +
+                             testsupport::shellQuote(executable)),
+            0);
+  BFile withTable(executable.c_str(), B_READ_ONLY);
+  BResources programResources;
+  ASSERT_EQ(programResources.SetTo(&withTable), B_OK);
+  EXPECT_TRUE(programResources.HasResource('ICON', 101));
+  EXPECT_EQ(programResources.AddResource('Sett', 0, "x", 1), B_NOT_ALLOWED);
   // Clobbering makes any file an empty resource file.
   const std::string path = temp.file("not a table");
   BFile file(path.c_str(), B_READ_WRITE);

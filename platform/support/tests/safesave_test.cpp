@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "peer.h"
 #include "tempdir.h"
 
 #include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,13 @@ std::vector<std::string> Entries(const std::string& folder) {
 mode_t ModeOf(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    count++;
+  return count;
 }
 
 // A process that ran and has ended, so its id names no running process.
@@ -136,6 +147,87 @@ TEST(SafeSave, LeavesTheOldFileOnEveryFailure) {
   }
 }
 
+TEST(SafeSave, KeepsTheOldFileAsTheBackupAndLeavesNoDescriptorOpen) {
+  TempDir dir;
+  std::string target = dir.file("doc"), backup = dir.file("doc~");
+  ASSERT_TRUE(writeFile(target, "old"));
+  const size_t before = OpenDescriptors();
+  {
+    SafeSave save(target.c_str());
+    save.Write("new", 3);
+    ASSERT_EQ(save.Commit(backup.c_str()), B_OK);
+  }
+  EXPECT_EQ(readFile(target), "new");
+  EXPECT_EQ(readFile(backup), "old");
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// Giving a file away needs the right to: only root may.
+TEST(SafeSave, GivesTheReplacingFileTheOldOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  TempDir dir;
+  std::string target = dir.file("shared");
+  ASSERT_TRUE(writeFile(target, "old"));
+  ASSERT_EQ(chown(target.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(safe_save_file(target.c_str(), "new", 3), B_OK);
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+}
+
+// A file and a link right under "/", in a child shut in the folder.
+TEST(SafeSave, SavesAFileAndALinkAtTheTopOfTheFileSystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may change its root folder";
+  TempDir dir;
+  const int status = runInChild([&] {
+    if (chroot(dir.path().c_str()) != 0 || chdir("/") != 0) _exit(2);
+    if (safe_save_file("/top", "x", 1) != B_OK) _exit(3);
+    if (safe_save_link("/link", "top") != B_OK) _exit(4);
+  });
+  EXPECT_EQ(status, 0) << "2: no root change, 3: the file, 4: the link";
+  EXPECT_EQ(readFile(dir.file("top")), "x");
+  EXPECT_EQ(readFile(dir.file("link")), "x");
+}
+
+TEST(SafeSave, ALinkReplacesTheEntryWholeOrNotAtAll) {
+  TempDir dir;
+  std::string link = dir.file("link");
+  ASSERT_TRUE(writeFile(link, "a file before"));
+  ASSERT_EQ(safe_save_link(link.c_str(), "somewhere"), B_OK);
+  char text[64] = {};
+  ASSERT_EQ(readlink(link.c_str(), text, sizeof text - 1), 9);
+  EXPECT_STREQ(text, "somewhere");
+  EXPECT_EQ(Entries(dir.path()).size(), 1u) << "no temporary is left";
+  EXPECT_EQ(safe_save_link(dir.file("missing/link").c_str(), "x"), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(Entries(dir.path()).size(), 1u);
+}
+
+// The first save stops the size signal from ending the process only where
+// the program has not chosen what it does: a handler of its own stays. The
+// check needs a process that has not saved yet, so it runs in a fresh one.
+TEST(SafeSave, KeepsTheProgramsOwnHandlerOfTheSizeSignal) {
+  if (getenv("SAFESAVE_SIGNAL_CHILD") != nullptr) {
+    struct sigaction handler = {};
+    handler.sa_handler = [](int) {};
+    ASSERT_EQ(sigaction(SIGXFSZ, &handler, nullptr), 0);
+    safe_save_ignore_size_signal();
+    struct sigaction now;
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, handler.sa_handler);
+    return;
+  }
+  const int status = runInChild(
+      [] {
+        setenv("SAFESAVE_SIGNAL_CHILD", "1", 1);
+        execl("/proc/self/exe", "safesave_test",
+              "--gtest_filter=SafeSave.KeepsTheProgramsOwnHandlerOfTheSizeSignal", nullptr);
+        _exit(127);
+      },
+      30);
+  EXPECT_EQ(status, 0) << "the fresh process's check failed (127: it could not start)";
+}
+
 TEST(SafeSave, AWritePastTheFileSizeLimitIsReportedAndKeepsTheOldFile) {
   TempDir dir;
   std::string target = dir.file("big");
@@ -184,7 +276,10 @@ TEST(SafeSave, RemovesOnlyTheTemporariesOfEndedWriters) {
   std::string deadOther = safe_save_temporary_name("other", ended, 1);
   std::string deadShorter = safe_save_temporary_name("do", ended, 1);
   std::string live = safe_save_temporary_name("doc", getppid(), 1);
-  for (const std::string& name : {deadMine, deadOther, deadShorter, live})
+  // Names like a temporary's but with no target name before the writer.
+  std::string noTarget = "." + std::to_string(ended) + "-1.part";
+  std::string emptyTarget = safe_save_temporary_name("", ended, 1);
+  for (const std::string& name : {deadMine, deadOther, deadShorter, live, noTarget, emptyTarget})
     ASSERT_TRUE(writeFile(dir.file(name), "half"));
   ASSERT_EQ(safe_save_file(dir.file("doc").c_str(), "whole", 5), B_OK);
   EXPECT_EQ(access(dir.file(deadMine).c_str(), F_OK), -1);
@@ -194,6 +289,8 @@ TEST(SafeSave, RemovesOnlyTheTemporariesOfEndedWriters) {
   remove_stale_save_temporaries(dir.path().c_str());
   EXPECT_EQ(access(dir.file(deadOther).c_str(), F_OK), -1);
   EXPECT_EQ(access(dir.file(deadShorter).c_str(), F_OK), -1);
+  EXPECT_EQ(access(dir.file(noTarget).c_str(), F_OK), 0) << "no temporary's name";
+  EXPECT_EQ(access(dir.file(emptyTarget).c_str(), F_OK), 0) << "no temporary's name";
 }
 
 TEST(SafeSave, RemovesTheStaleTemporaryOfALongTargetCutToFit) {
