@@ -224,24 +224,33 @@ void *hashInsertSeg(hashTableDef *table, const segmentDef *segment) {
 /* The edge hash of initSegObj3d in flat arrays: the same buckets (key
    p1 + p2 modulo nbFaces / 5 + 1), each a chain from its newest edge, so
    the edge order is the one the list-based hash gives, without an
-   allocation per edge. */
+   allocation per edge. A slot keeps only what differs between edges (the
+   rest is segmentOf's), with faces as indexes: a mesh of a million faces
+   then touches 20 bytes per edge while its edges are found, not 48. */
 typedef struct {
-  segmentDef segment;
-  int next; /* older edge of the same bucket, -1 at the end */
+  int p1, p2;
+  int face1, face2; /* indexes in the object's faces */
+  int next;         /* older edge of the same bucket, -1 at the end */
 } segSlotDef;
 
-static segmentDef newSegment(face3dDef *face, int k) {
-  int a = face->points[k == 0 ? face->nbPoints - 1 : k - 1];
-  int b = face->points[k];
+/* An edge as it is first made: drawn, in the default colour, no weight. */
+static segmentDef segmentOf(int p1, int p2, face3dDef *face1, face3dDef *face2) {
   segmentDef s;
-  s.p1 = a < b ? a : b;
-  s.p2 = a < b ? b : a;
-  s.face1 = s.face2 = face;
+  s.p1 = p1;
+  s.face1 = face1;
+  s.p2 = p2;
+  s.face2 = face2;
   s.drawFlag = 1;
   s.color = 215;
   s.weight = 0;
   s.spare = 0;
   return s;
+}
+
+static segmentDef newSegment(face3dDef *face, int k) {
+  int a = face->points[k == 0 ? face->nbPoints - 1 : k - 1];
+  int b = face->points[k];
+  return segmentOf(a < b ? a : b, a < b ? b : a, face, face);
 }
 
 int initSegObj3d(obj3dDef *object, progress3dFunc progress) {
@@ -263,17 +272,17 @@ int initSegObj3d(obj3dDef *object, progress3dFunc progress) {
       progress(i, faceTotal);
       counter = 0;
     }
-    face3dDef *face = &object->faces[i];
+    const face3dDef *face = &object->faces[i];
     for (int k = 0; k < face->nbPoints; k++) {
-      segmentDef s = newSegment(face, k);
-      int *head = &heads[(unsigned)segGetHashkey(&s) % (unsigned)nbBuckets];
+      int a = face->points[k == 0 ? face->nbPoints - 1 : k - 1], b = face->points[k];
+      int p1 = a < b ? a : b, p2 = a < b ? b : a;
+      int *head = &heads[(unsigned)(p1 + p2) % (unsigned)nbBuckets];
       int at = *head;
-      while (at >= 0 && !(slots[at].segment.p1 == s.p1 && slots[at].segment.p2 == s.p2)) at = slots[at].next;
+      while (at >= 0 && !(slots[at].p1 == p1 && slots[at].p2 == p2)) at = slots[at].next;
       if (at >= 0) {
-        slots[at].segment.face2 = face;
+        slots[at].face2 = i;
       } else {
-        slots[n].segment = s;
-        slots[n].next = *head;
+        slots[n] = segSlotDef{p1, p2, i, i, *head};
         *head = n++;
       }
     }
@@ -285,7 +294,8 @@ int initSegObj3d(obj3dDef *object, progress3dFunc progress) {
   int e = 0;
   for (int b = 0; b < nbBuckets; b++)
     for (int at = heads[b]; at >= 0; at = slots[at].next, e++) {
-      object->segments[e] = slots[at].segment;
+      const segSlotDef *slot = &slots[at];
+      object->segments[e] = segmentOf(slot->p1, slot->p2, &object->faces[slot->face1], &object->faces[slot->face2]);
       if (progress && counter++ == 19) {
         progress(3 * n + e + 1, 4 * n);
         counter = 0;

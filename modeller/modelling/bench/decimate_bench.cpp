@@ -338,11 +338,14 @@ int wholeOurs(const char *in, const char *out) {
     o->points[v].local = {t.positions[3 * v], t.positions[3 * v + 1], t.positions[3 * v + 2]};
   o->nbFaces = (int)(t.indices.size() / 3);
   o->faces = newFace3d(o->nbFaces);
+  // the faces' corner arrays carved from a pool, as the mesh readers do
+  memPoolDef *corners = gPoolOpen();
   for (int f = 0; f < o->nbFaces; f++) {
     o->faces[f].nbPoints = 3;
-    o->faces[f].points = (int *)gMalloc(3 * (int)sizeof(int));
+    o->faces[f].points = (int *)gPoolMalloc(corners, 3 * (int)sizeof(int));
     for (int k = 0; k < 3; k++) o->faces[f].points[k] = (int)t.indices[3 * f + k];
   }
+  gPoolClose(corners);
   Triangles().positions.swap(t.positions);
   Triangles().indices.swap(t.indices);
   initObj3d(o);
