@@ -20,6 +20,7 @@
 #include "CliOptions.h"
 #include "DestManager.h"
 #include "InstallLooper.h"
+#include "InstallMessages.h"
 
 #include <Entry.h>
 #include <Errors.h>
@@ -46,11 +47,11 @@ class ScriptedStatus : public ProgressSink {
  public:
   bool Answer(BMessage* message) override {
     const char* name = nullptr;
-    if (message->what == 'CFln' && message->FindString("filename", &name) == B_OK) {
+    if (message->what == kInstallFile && message->FindString("filename", &name) == B_OK) {
       fItems++;
       printf("item %d: %s\n", (int)fItems, name);
     }
-    if (message->what != 'Uprg') return false;
+    if (message->what != kInstallBytes) return false;
     if (sOptions.holdAt > 0 && fItems == sOptions.holdAt && !fHeld) {
       fHeld = true;
       printf("holding\n");
@@ -91,7 +92,7 @@ class DoneWaiter : public BLooper {
   DoneWaiter() : BLooper("done waiter"), fDone(create_sem(0, "install done")) {}
   ~DoneWaiter() override { delete_sem(fDone); }
   void MessageReceived(BMessage* message) override {
-    if (message->what == 'Done') {
+    if (message->what == kInstallDone) {
       fResult = B_ERROR;
       message->FindInt32("result", &fResult);
       release_sem(fDone);
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
   looper->SetAsker(&asker);
   if (sOptions.clock >= 0) looper->SetClock(FixedClock);
   looper->Run();
-  BMessage install('Extr');
+  BMessage install(kInstallExtract);
   install.AddInt32("groups", (int32)sOptions.groups);
   install.AddInt64("bytes", bytes);
   install.AddInt32("item count", count);

@@ -3,6 +3,7 @@
 #include "DestManager.h"
 
 #include "Alerts.h"
+#include "InstallMessages.h"
 #include "SPackData.h"
 
 #include <AppFileInfo.h>
@@ -909,7 +910,7 @@ void DestManager::LogFolder(const BDirectory* folder) {
 
 void DestManager::ReportFile(const char* name, const char* mode) {
   if (fProgress == nullptr) return;
-  BMessage message('CFln');
+  BMessage message(kInstallFile);
   if (mode != nullptr) message.AddString("mode", mode);
   message.AddString("filename", name);
   fProgress->Answer(&message);
@@ -920,7 +921,7 @@ int32 DestManager::ReportProgress(int64 bytes) {
   do {
     int64 part = bytes > INT32_MAX ? INT32_MAX : bytes;
     bytes -= part;
-    BMessage message('Uprg');
+    BMessage message(kInstallBytes);
     message.AddInt32("bytes", (int32)part);
     if (fProgress->Answer(&message)) return B_CANCELED;
   } while (bytes > 0);

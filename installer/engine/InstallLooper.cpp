@@ -4,6 +4,7 @@
 
 #include "Alerts.h"
 #include "DestManager.h"
+#include "InstallMessages.h"
 #include "SPackData.h"
 
 #include <Entry.h>
@@ -40,7 +41,7 @@ InstallLooper::~InstallLooper() {
 }
 
 void InstallLooper::MessageReceived(BMessage* message) {
-  if (message->what == 'Extr') {
+  if (message->what == kInstallExtract) {
     DoExtractItems(message);
     return;
   }
@@ -105,7 +106,7 @@ int32 InstallLooper::DoExtractItems(BMessage* message) {
   int32 value = 0;
   message->FindInt32("groups", &value);
   uint32 groups = (uint32)value;
-  BMessage done('Done');
+  BMessage done(kInstallDone);
   if (dest == nullptr || fPackage == nullptr) {
     done.AddInt32("result", B_BAD_VALUE);
     fWindow.SendMessage(&done);
@@ -149,7 +150,7 @@ int32 InstallLooper::DoExtractItems(BMessage* message) {
   }
 
   // Extraction.
-  BMessage start('Extr');
+  BMessage start(kInstallExtract);
   start.AddInt32("item count", fItemCount);
   start.AddInt64("bytes", fBytes);
   _Report(&start);
@@ -177,12 +178,12 @@ int32 InstallLooper::DoExtractItems(BMessage* message) {
   dest->FinishInstall(result < 0);
   bool close = false;
   if (result >= 0) {
-    BMessage finished('Done');
+    BMessage finished(kInstallDone);
     _Report(&finished);
     close = fAsker != nullptr && fAsker->AskClose();
   }
   _FreePatches();
-  BMessage statusDone('Done');
+  BMessage statusDone(kInstallDone);
   _Report(&statusDone);
   done.AddBool("close", close);
   done.AddInt32("result", result);

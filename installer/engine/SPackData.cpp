@@ -3,6 +3,7 @@
 #include "SPackData.h"
 
 #include "Alerts.h"
+#include "InstallMessages.h"
 
 #include <Errors.h>
 #include <File.h>
@@ -26,7 +27,7 @@ SPackData::~SPackData() { SetCurrentCodec(nullptr); }
 
 int32 SPackData::UpdateProgress(uint32 bytes) {
   if (fProgress == nullptr) return 0;
-  BMessage progress('Uprg');
+  BMessage progress(kInstallBytes);
   progress.AddInt32("bytes", (int32)bytes);
   return fProgress->Answer(&progress) ? (int32)B_CANCELED : 0;
 }

@@ -6,6 +6,7 @@
 #include "HelpButton.h"
 #include "Icons.h"
 #include "InstallApp.h"
+#include "InstallMessages.h"
 #include "InstallPack.h"
 #include "LicenseWindow.h"
 #include "PositionWindow.h"
@@ -269,7 +270,7 @@ bool InstallWindow::CheckPossibleInstall(BVolume& volume) {
 void InstallWindow::DoInstall(BMessage*) {
   BVolume volume(fVolume);
   if (!CheckPossibleInstall(volume)) {
-    PostMessage('Done');
+    PostMessage(kInstallDone);
     return;
   }
   if (fEngine == nullptr) {
@@ -285,11 +286,11 @@ void InstallWindow::DoInstall(BMessage*) {
   if (!fDest->SetupInstall(fCustom ? &fCustomRef : nullptr, fCustom ? nullptr : fFolderName,
                            fVolume, nullptr, fSetupFlag)) {
     PlacedAlert("Sorry installation cannot begin.", nullptr);
-    PostMessage('Done');
+    PostMessage(kInstallDone);
     return;
   }
   fDest->writeLog = true;
-  BMessage extract('Extr');
+  BMessage extract(kInstallExtract);
   extract.AddInt32("groups", (int32)fGroups);
   extract.AddInt64("bytes", fBytes);
   extract.AddInt32("item count", fItemCount);
@@ -306,7 +307,7 @@ void InstallWindow::MessageReceived(BMessage* message) {
         DoInstall(message);
       }
       return;
-    case 'Done': {
+    case kInstallDone: {
       fInstalling = false;
       if (BButton* begin = BeginButton()) begin->SetEnabled(true);
       bool close = false;

@@ -1,6 +1,7 @@
 // The status window, its view and the progress sink that talks to it.
 #include "StatusWindow.h"
 
+#include "InstallMessages.h"
 #include "PositionWindow.h"
 
 #include <Button.h>
@@ -85,7 +86,7 @@ void StatusView::_Start(BMessage* message) {
 
 void StatusView::MessageReceived(BMessage* message) {
   switch (message->what) {
-    case 'Extr':
+    case kInstallExtract:
       message->what = 'GeTs';
       message->AddString("text", "Installing: ");
       fCancel->SetEnabled(true);
@@ -97,7 +98,7 @@ void StatusView::MessageReceived(BMessage* message) {
       _Start(message);
       Finish(message, false);
       return;
-    case 'CFln': {
+    case kInstallFile: {
       fCount++;
       snprintf(fTrailing, sizeof(fTrailing), "%d", (int)fCount);
       const char* name = "";
@@ -106,7 +107,7 @@ void StatusView::MessageReceived(BMessage* message) {
       Finish(message, false);
       return;
     }
-    case 'Uprg': {
+    case kInstallBytes: {
       int32 bytes = 0;
       message->FindInt32("bytes", &bytes);
       const std::string text = fBar->Text();
@@ -128,7 +129,7 @@ void StatusView::MessageReceived(BMessage* message) {
       fCancelled = true;
       fCancel->SetEnabled(false);
       return;
-    case 'Done':
+    case kInstallDone:
       fTotal = 0;
       fCount = 0;
       fBar->SetText("Finished");

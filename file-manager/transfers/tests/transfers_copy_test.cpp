@@ -26,14 +26,21 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <random>
 #include <functional>
 #include <memory>
 #include <string>
@@ -243,11 +250,13 @@ TEST_F(CopyTest, ATreeCopiesEqualToCpA) {
   EXPECT_EQ(run("diff -r --no-dereference " + shellQuote(tree) + " " + shellQuote(theirs)), 0);
 }
 
-// Other programs' attribute values of every size - none, shorter than,
-// as long as and longer than a type code, and 64 KiB (tmpfs holds it, ext4
-// does not) - copy byte for byte, as cp -a copies them, and so do more
-// names than fit the room one listing takes (getfattr -d judges both
-// copies against what was written).
+// Other programs' attribute values of every size copy byte for byte, as
+// cp -a copies them: none, one byte, shorter than, as long as and longer
+// than a type code, either side of the 4 KiB room the copy first reads a
+// value into, one size drawn with a fixed seed and the largest value the
+// kernel takes (tmpfs holds it, ext4 does not); and so do more names than
+// fit the room one listing takes. getfattr -d judges both copies against
+// what was written.
 TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
   REQUIRE_TOOL("getfattr", "attr");
   testsupport::TempDir shm("/dev/shm");
@@ -255,34 +264,61 @@ TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
                     theirs = shm.file("theirs");
   Shell("mkdir " + shellQuote(ours) + " " + shellQuote(theirs));
   Write(source, "data");
-  const std::string setter =
-      "import os, sys\n"
-      "p = sys.argv[1]\n"
-      "for n in (0, 1, 3, 4, 5, 9, 65536):\n"
-      "    os.setxattr(p, 'user.s%d' % n, (b'blue hello attr' * 4370)[:n])\n"
-      "os.setxattr(p, 'user.colour', b'blue')\n"
-      "for n in range(200):\n"
-      "    os.setxattr(p, 'user.one-of-many-names-%03d' % n, b'%d' % n)\n";
-  if (run("python3 -c " + shellQuote(setter) + " " + shellQuote(source)) != 0)
-    GTEST_SKIP() << "/dev/shm keeps no user attributes of 64 KiB here";
+  std::mt19937 random(20261214);
+  const size_t drawn = std::uniform_int_distribution<size_t>(10, 65535)(random);
+  std::map<std::string, std::string> values;
+  for (size_t size :
+       {size_t(0), size_t(1), size_t(3), size_t(4), size_t(5), size_t(9), size_t(4095),
+        size_t(4096), size_t(4097), drawn, size_t(65535), size_t(65536)}) {
+    std::string value(size, '\0');
+    for (char& byte : value) byte = (char)random();
+    values["user.s" + std::to_string(size)] = value;
+  }
+  values["user.colour"] = "blue";
+  for (int n = 0; n < 200; n++) {
+    char name[40];
+    snprintf(name, sizeof name, "user.one-of-many-names-%03d", n);
+    values[name] = std::to_string(n);
+  }
+  for (const auto& [name, value] : values) {
+    if (setxattr(source.c_str(), name.c_str(), value.data(), value.size(), 0) != 0)
+      GTEST_SKIP() << "/dev/shm keeps no user attribute " << name << " of " << value.size()
+                   << " bytes here: " << strerror(errno);
+  }
   EXPECT_EQ(CopyTo(source, ours), CopyOutcome::Copied);
   Shell("cp -a " + shellQuote(source) + " " + shellQuote(theirs));
-  // Each value's start, length and checksum: a difference shows in a line.
-  auto dump = [](const std::string& folder) {
-    return runOutput("cd " + shellQuote(folder) +
-                     " && getfattr -d -e hex -m '^user\\.' sized | python3 -c " +
-                     shellQuote("import sys, zlib\n"
-                                "for line in sys.stdin.read().split('\\n'):\n"
-                                "    print(line[:40], len(line), zlib.crc32(line.encode()))\n"));
+  // Each value's start, length and a hash, in name order: a difference
+  // shows in a line.
+  auto summary = [](std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines)
+      text += line.substr(0, 40) + " " + std::to_string(line.size()) + " " +
+              std::to_string(std::hash<std::string>()(line)) + "\n";
+    return text;
   };
-  const std::string written = dump(shm.path());
-  EXPECT_NE(written.find("user.s0=0x 10 "), std::string::npos) << written;
-  EXPECT_NE(written.find("user.s65536=0x626c75652068656c6c6f206174 131086 "), std::string::npos)
-      << written;
-  EXPECT_NE(written.find("user.colour=0x626c7565 22 "), std::string::npos) << written;
-  EXPECT_NE(written.find("user.one-of-many-names-199=0x313939 "), std::string::npos) << written;
-  EXPECT_EQ(dump(ours), written);
-  EXPECT_EQ(dump(theirs), written);
+  auto dump = [&](const std::string& folder) {
+    const std::string listing =
+        runOutput("cd " + shellQuote(folder) + " && getfattr -d -e hex -m '^user\\.' sized");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < listing.size(); at = end + 1) {
+      end = listing.find('\n', at);
+      if (end == std::string::npos) end = listing.size();
+      if (listing.compare(at, 5, "user.") == 0) lines.push_back(listing.substr(at, end - at));
+    }
+    return summary(lines);
+  };
+  std::vector<std::string> written;
+  static const char kHex[] = "0123456789abcdef";
+  for (const auto& [name, value] : values) {
+    std::string line = name + "=0x";
+    for (unsigned char byte : value) line += {kHex[byte >> 4], kHex[byte & 15]};
+    written.push_back(line);
+  }
+  const std::string expected = summary(written);
+  EXPECT_EQ(dump(shm.path()), expected) << "the size drawn was " << drawn;
+  EXPECT_EQ(dump(ours), expected) << "the size drawn was " << drawn;
+  EXPECT_EQ(dump(theirs), expected) << "the size drawn was " << drawn;
 }
 
 // A file with holes - data at its start, in its middle, a hole at its end

@@ -3,6 +3,7 @@
 // volume, through the install looper with a sink answering every "Uprg".
 #include "DestManager.h"
 #include "InstallLooper.h"
+#include "InstallMessages.h"
 
 #include "../tests/enginetest.h"
 
@@ -43,7 +44,7 @@ class DoneWaiter : public BLooper {
   DoneWaiter() : BLooper("done waiter"), fDone(create_sem(0, "install done")) {}
   ~DoneWaiter() override { delete_sem(fDone); }
   void MessageReceived(BMessage* message) override {
-    if (message->what != 'Done') {
+    if (message->what != kInstallDone) {
       BLooper::MessageReceived(message);
       return;
     }
@@ -137,7 +138,7 @@ void BM_InstallSmallTree(benchmark::State& state) {
     looper->SetProgressSink(&sink);
     looper->SetAsker(&asker);
     looper->Run();
-    BMessage install('Extr');
+    BMessage install(kInstallExtract);
     install.AddInt32("groups", 1);
     install.AddInt64("bytes", (int64)kFolders * kFilesPerFolder * 8192);
     install.AddInt32("item count", kFolders * (kFilesPerFolder + 1));

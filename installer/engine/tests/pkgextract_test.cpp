@@ -2,6 +2,7 @@
 // installed into a fake volume.
 #include "Alerts.h"
 #include "DestManager.h"
+#include "InstallMessages.h"
 #include "ItemExtract.h"
 #include "enginetest.h"
 
@@ -940,7 +941,7 @@ namespace {
 class CancelAt : public ProgressSink {
  public:
   explicit CancelAt(int n) : fLeft(n) {}
-  bool Answer(BMessage* message) override { return message->what == 'Uprg' && --fLeft == 0; }
+  bool Answer(BMessage* message) override { return message->what == kInstallBytes && --fLeft == 0; }
 
  private:
   int fLeft;
@@ -1062,7 +1063,7 @@ class OnLastProgress : public ProgressSink {
  public:
   explicit OnLastProgress(std::function<void()> act) : fAct(std::move(act)) {}
   bool Answer(BMessage* message) override {
-    if (message->what == 'Uprg' && fAct) fAct();
+    if (message->what == kInstallBytes && fAct) fAct();
     return false;
   }
 

@@ -1,6 +1,7 @@
 // Packing and restoring nodes: Python decodes what AddNodeEntry writes,
 // ExtractNode restores what mkpkg.py stores, getfattr compares the
 // attributes, and progress answers can cancel.
+#include "InstallMessages.h"
 #include "InstallPack.h"
 #include "SPackData.h"
 #include "enginetest.h"
@@ -24,7 +25,7 @@ class Answerer : public ProgressSink {
  public:
   explicit Answerer(int cancelAt = 0) : fCancelAt(cancelAt) {}
   bool Answer(BMessage* progress) override {
-    EXPECT_EQ(progress->what, (uint32)'Uprg');
+    EXPECT_EQ(progress->what, (uint32)kInstallBytes);
     int32 bytes = 0;
     EXPECT_EQ(progress->FindInt32("bytes", &bytes), B_OK);
     total += bytes;

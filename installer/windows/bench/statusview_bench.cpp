@@ -3,6 +3,8 @@
 // its "canceled" answer, once per 16 KiB chunk.
 #include "StatusWindow.h"
 
+#include "InstallMessages.h"
+
 #include <Message.h>
 
 #include <benchmark/benchmark.h>
@@ -12,11 +14,11 @@ namespace {
 void BM_ProgressRoundTrip(benchmark::State& state) {
   StatusWindow* window = new StatusWindow(BRect(0, 0, 260, 90), "Install");
   StatusSink sink(window);
-  BMessage start('Extr');
+  BMessage start(kInstallExtract);
   start.AddInt32("item count", 1000);
   start.AddInt64("bytes", (int64)1 << 40);
   sink.Answer(&start);
-  BMessage progress('Uprg');
+  BMessage progress(kInstallBytes);
   progress.AddInt32("bytes", 16384);
   for (auto _ : state) benchmark::DoNotOptimize(sink.Answer(&progress));
   if (window->Lock()) window->Quit();

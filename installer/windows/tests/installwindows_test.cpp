@@ -6,6 +6,7 @@
 #include "ChoiceWindows.h"
 #include "GroupsListView.h"
 #include "HelpButton.h"
+#include "InstallMessages.h"
 #include "InstallWindow.h"
 #include "PositionWindow.h"
 #include "ReplaceDialog.h"
@@ -383,7 +384,7 @@ TEST(StatusWindow, ShowsProgressAndReportsCancelAtTheNextProgress) {
     window->Unlock();
     return all;
   };
-  BMessage start('Extr');
+  BMessage start(kInstallExtract);
   start.AddInt32("item count", 3);
   start.AddInt64("bytes", 100);
   EXPECT_FALSE(sink.Answer(&start));
@@ -392,11 +393,11 @@ TEST(StatusWindow, ShowsProgressAndReportsCancelAtTheNextProgress) {
       "Installing: |||"
       " of 3",
       texts());
-  BMessage file('CFln');
+  BMessage file(kInstallFile);
   file.AddString("filename", "a.txt");
   EXPECT_FALSE(sink.Answer(&file));
   EXPECT_EQ("Installing: |a.txt|1| of 3", texts());
-  BMessage progress('Uprg');
+  BMessage progress(kInstallBytes);
   progress.AddInt32("bytes", 40);
   EXPECT_FALSE(sink.Answer(&progress));
   test_kit::Click(window, centreOf(window, "cancel"));
@@ -406,12 +407,12 @@ TEST(StatusWindow, ShowsProgressAndReportsCancelAtTheNextProgress) {
   window->Lock();
   EXPECT_FLOAT_EQ(80, bar()->CurrentValue());
   window->Unlock();
-  BMessage done('Done');
+  BMessage done(kInstallDone);
   EXPECT_FALSE(sink.Answer(&done));
   EXPECT_FALSE(test_kit::IsShown(window));
   EXPECT_EQ("Idle|||", texts());
   // A second install with no known count: no " of " part, Cancel enabled.
-  BMessage again('Extr');
+  BMessage again(kInstallExtract);
   again.AddInt32("item count", 0);
   again.AddInt64("bytes", 10);
   EXPECT_FALSE(sink.Answer(&again));
