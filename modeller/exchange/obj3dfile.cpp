@@ -473,8 +473,7 @@ obj3dDef *readWObj3dText(char *text, size_t size, const char *folder) {
     gFree(mesh->faces);
     mesh->faces = NULL;
   }
-  initObj3dNormal(mesh);
-  initFace3dD(mesh);
+  initObj3dPlanes(mesh);
   initObj3dBoundingSphere(mesh);
   return mesh;
 }
