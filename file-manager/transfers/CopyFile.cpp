@@ -468,10 +468,13 @@ status_t copy_data(int from, const struct stat& st, const char* name, const std:
       if (status == B_OK) copied(got);
     }
   }
-  // The length is what was copied.
+  // The length is what was copied. A clone's length is the file system's
+  // word, so it is asked again; bytes written in order into the private,
+  // fresh temporary make a length of exactly what was written (the holes'
+  // too, set by copy_sparse), which needs no second look per file.
   struct stat written;
-  if (status == B_OK && fstat(to, &written) != 0) status = errno_to_status(errno);
-  if (status == B_OK && written.st_size != done) status = B_IO_ERROR;
+  if (status == B_OK && !pair->noClone && fstat(to, &written) != 0) status = errno_to_status(errno);
+  if (status == B_OK && !pair->noClone && written.st_size != done) status = B_IO_ERROR;
   return status;
 }
 

@@ -258,8 +258,7 @@ static void lwoBuildMesh(lwoLoadDef *l, obj3dDef *mesh) {
   l->points = NULL;
   l->faces = NULL;
   l->nbFaces = 0;
-  initObj3dNormal(mesh);
-  initFace3dD(mesh);
+  initObj3dPlanes(mesh);
   initObj3dBoundingSphere(mesh);
   matSmoothObj3d(mesh);
 }

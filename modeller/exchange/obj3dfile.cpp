@@ -412,7 +412,9 @@ static void wobjFinishFaces(wobjReaderDef *r) {
     face->blue = face->material->diffuseColor[2];
     face->color = (unsigned char)RGBToColor(face->red, face->green, face->blue);
     face->material->exported = 1;
-    r->faces[kept++] = *face;
+    /* Only faces after a dropped one move (a record is some 150 bytes). */
+    if (kept != f) r->faces[kept] = *face;
+    kept++;
   }
   r->nbFaces = kept;
 }
@@ -473,8 +475,7 @@ obj3dDef *readWObj3dText(char *text, size_t size, const char *folder) {
     gFree(mesh->faces);
     mesh->faces = NULL;
   }
-  initObj3dNormal(mesh);
-  initFace3dD(mesh);
+  initObj3dPlanes(mesh);
   initObj3dBoundingSphere(mesh);
   return mesh;
 }

@@ -210,8 +210,7 @@ static void vrmlReadCoordIndex(vrmlReaderDef *r) {
     gFree(faces);
     mesh->faces = NULL;
   }
-  initObj3dNormal(mesh);
-  initFace3dD(mesh);
+  initObj3dPlanes(mesh);
   initObj3dBoundingSphere(mesh);
   addElem(&r->meshes, mesh);
   addElem(&r->names, gStrdup(r->defName ? r->defName : ""));

@@ -211,8 +211,10 @@ static void giveSlot(unsigned char *slot) {
    piece on an 8-byte boundary. A chunk counts its live pieces; it goes back
    to the system when that count reaches 0 and its pool has moved on to
    another chunk or closed. A released piece's size becomes 0, so a second
-   release is told apart. */
-#define MEM_CHUNK_BYTES ((size_t)1 << 20)
+   release is told apart. A chunk is one huge page, on its boundary and
+   advised as one: a reader that fills chunks by the hundred then takes one
+   page fault per chunk rather than one per small page. */
+#define MEM_CHUNK_BYTES MEM_HUGE_PAGE
 #define MEM_PIECE_HEAD 8
 #define MEM_POOL_LIMIT 4096
 #define MEM_CHUNK_BUCKETS 256
@@ -255,6 +257,7 @@ static memPoolChunkDef *chunkOf(const void *ptr) {
 static memPoolChunkDef *newChunk(const memPoolDef *pool) {
   memPoolChunkDef *chunk = (memPoolChunkDef *)aligned_alloc(MEM_CHUNK_BYTES, MEM_CHUNK_BYTES);
   if (!chunk) return NULL;
+  madvise(chunk, MEM_CHUNK_BYTES, MADV_HUGEPAGE);
   chunk->fresh = (unsigned char *)chunk + MEM_CHUNK_HEAD;
   chunk->live = 0;
   chunk->open = 1;

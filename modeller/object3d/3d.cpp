@@ -109,16 +109,32 @@ static void faceCornerSum(const obj3dDef *object, const face3dDef *face, vector3
   for (int i = 0; i < face->nbPoints; i++) vectorAdd(sum, sum, &object->points[face->points[i]].local);
 }
 
-void initFace3dNormal(obj3dDef *object, face3dDef *face) {
-  vector3d n = {0, 0, 0}, s;
+/* The face's unnormalised normal (Newell's sum over its edges). */
+static vector3d faceNewell(const obj3dDef *object, const face3dDef *face) {
+  vector3d n = {0, 0, 0};
   for (int i = 0; i < face->nbPoints; i++) {
     const vector3d *c = &object->points[face->points[i]].local;
-    const vector3d *d = &object->points[face->points[(i + 1) % face->nbPoints]].local;
+    const vector3d *d = &object->points[face->points[i + 1 < face->nbPoints ? i + 1 : 0]].local;
     n.x += (c->y - d->y) * (c->z + d->z);
     n.y += (c->z - d->z) * (c->x + d->x);
     n.z += (c->x - d->x) * (c->y + d->y);
   }
-  if (n.x == 0 && n.y == 0 && n.z == 0) return;
+  return n;
+}
+
+static int isZero(const vector3d *v) { return v->x == 0 && v->y == 0 && v->z == 0; }
+
+/* The face's plane distance from its (non-zero) normal, normalised again. */
+static void facePlaneD(const obj3dDef *object, face3dDef *face) {
+  vector3d s;
+  faceCornerSum(object, face, &s);
+  vectorNorm(&face->normal.local);
+  face->D = vectorDot(&s, &face->normal.local) / (float)face->nbPoints;
+}
+
+void initFace3dNormal(obj3dDef *object, face3dDef *face) {
+  vector3d n = faceNewell(object, face), s;
+  if (isZero(&n)) return;
   faceCornerSum(object, face, &s);
   vectorNorm(&n);
   face->normal.local = n;
@@ -126,19 +142,21 @@ void initFace3dNormal(obj3dDef *object, face3dDef *face) {
 }
 
 void initFace3dD(obj3dDef *object) {
-  for (int i = 0; i < object->nbFaces; i++) {
-    face3dDef *face = &object->faces[i];
-    vector3d *n = &face->normal.local;
-    if (n->x == 0 && n->y == 0 && n->z == 0) continue;
-    vector3d s;
-    faceCornerSum(object, face, &s);
-    vectorNorm(n);
-    face->D = vectorDot(&s, n) / (float)face->nbPoints;
-  }
+  for (int i = 0; i < object->nbFaces; i++)
+    if (!isZero(&object->faces[i].normal.local)) facePlaneD(object, &object->faces[i]);
 }
 
 void initObj3dNormal(obj3dDef *object) {
   for (int i = 0; i < object->nbFaces; i++) initFace3dNormal(object, &object->faces[i]);
+}
+
+void initObj3dPlanes(obj3dDef *object) {
+  for (int i = 0; i < object->nbFaces; i++) {
+    face3dDef *face = &object->faces[i];
+    vector3d n = faceNewell(object, face);
+    if (!isZero(&n)) face->normal.local = *vectorNorm(&n);
+    if (!isZero(&face->normal.local)) facePlaneD(object, face);
+  }
 }
 
 static float distance2(const vector3d *a, const vector3d *b) {

@@ -103,6 +103,9 @@ obj3dDef *dupDebugObj3d(const obj3dDef *object, const char *file, int line);
 void initFace3dNormal(obj3dDef *object, face3dDef *face);
 void initFace3dD(obj3dDef *object);
 void initObj3dNormal(obj3dDef *object);
+/* initObj3dNormal followed by initFace3dD, with the same results, in one
+   pass over the faces (a large mesh's faces are read from memory once). */
+void initObj3dPlanes(obj3dDef *object);
 obj3dDef *initObj3dBoundingSphere(obj3dDef *object);
 /* Face normals and bounding sphere; an existing edge array is freed. */
 obj3dDef *initObj3d(obj3dDef *object);

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -120,6 +121,23 @@ bool parse_temporary(const char* entry, std::string* name, pid_t* pid) {
 
 bool process_gone(pid_t pid) { return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
 
+// This process's id for the temporaries' names, asked of the system once
+// rather than once per file (a copy of thousands of files names thousands);
+// a forked child forgets it and asks again.
+std::atomic<pid_t> gWriterPid{0};
+
+void forget_writer_pid() { gWriterPid.store(0, std::memory_order_relaxed); }
+
+pid_t writer_pid() {
+  pid_t pid = gWriterPid.load(std::memory_order_relaxed);
+  if (pid != 0) return pid;
+  static std::once_flag once;
+  std::call_once(once, [] { pthread_atfork(nullptr, nullptr, forget_writer_pid); });
+  pid = getpid();
+  gWriterPid.store(pid, std::memory_order_relaxed);
+  return pid;
+}
+
 }  // namespace
 
 void safe_save_ignore_size_signal() {
@@ -148,7 +166,7 @@ std::string make_beside(const std::string& name, Make make) {
   static std::atomic<uint64> counter{0};
   errno = EEXIST;
   for (int attempt = 0; attempt < 100; attempt++) {
-    std::string temporary = safe_save_temporary_name(name, getpid(), ++counter);
+    std::string temporary = safe_save_temporary_name(name, writer_pid(), ++counter);
     if (make(temporary)) return temporary;
     if (errno != EEXIST) break;
   }

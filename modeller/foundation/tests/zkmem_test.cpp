@@ -298,7 +298,7 @@ TEST(ZkMem, PoolBlocksAreBlocksLikeAnyOtherAndTheirChunksGoWithTheLast) {
   EXPECT_EQ(report[0], "#free unknow pointer " + pointers[0] + ", file: free.cpp, line 6") << text;
   EXPECT_EQ(report[1], "#block footer change. file: pool.cpp, line 3; size " + std::to_string(1 + (8 * 13) % 70));
   EXPECT_EQ(report[6].substr(0, 5), "001; ");
-  EXPECT_NE(report[6].find("; file: pool.cpp; line 3; size 1048576"), std::string::npos) << report[6];
+  EXPECT_NE(report[6].find("; file: pool.cpp; line 3; size 2097152"), std::string::npos) << report[6];
   EXPECT_EQ(report[7], "=> 1 blocks");
 }
 

@@ -2,6 +2,7 @@
 // Ritter bounding sphere, the edge list, the deep copy, extent, barycentre
 // and the text dump of a face.
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <set>
@@ -54,6 +55,29 @@ TEST_F(Object3d, NewellNormalsAndPlaneDistance) {
   EXPECT_EQ(o->faces[1].D, 42);
   EXPECT_FLOAT_EQ(o->faces[0].D, 3);
   (void)moved;
+  freeObj3d(o);
+}
+
+TEST_F(Object3d, PlanesInOnePassMatchNormalsThenPlaneDistancesBitForBit) {
+  // Uneven coordinates, so that a normalised normal normalised again can
+  // change in its last bits; a degenerate face with a normal left from
+  // before, which only the plane distance pass renormalises; and a
+  // degenerate face with none.
+  obj3dDef *o = meshOf({{0.1f, 0.7f, 3.3f}, {2.9f, 0.3f, -1.7f}, {2.3f, 2.1f, 1.1f}, {0.3f, 1.9f, 0.7f}, {5, 5, 5}},
+                       {{0, 1, 2, 3}, {2, 1, 0}, {0, 3, 2}, {4, 4, 4}, {4, 4, 4}});
+  for (face3dDef *f : {&o->faces[0], &o->faces[1], &o->faces[2], &o->faces[3], &o->faces[4]}) f->D = 7;
+  o->faces[3].normal.local = {0.3f, 0.4f, 1.3f};
+  o->faces[4].normal.local = {0, 0, 0};
+  obj3dDef *twice = dupObj3d(o);
+  initObj3dNormal(twice);
+  initFace3dD(twice);
+  initObj3dPlanes(o);
+  for (int i = 0; i < o->nbFaces; i++) {
+    EXPECT_EQ(memcmp(&o->faces[i].normal.local, &twice->faces[i].normal.local, sizeof(vector3d)), 0) << "face " << i;
+    EXPECT_EQ(memcmp(&o->faces[i].D, &twice->faces[i].D, sizeof(float)), 0) << "face " << i;
+  }
+  EXPECT_EQ(o->faces[4].D, 7);
+  freeObj3d(twice);
   freeObj3d(o);
 }
 

@@ -11,6 +11,7 @@
 #include "tempdir.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -291,6 +292,31 @@ TEST(SafeSave, RemovesOnlyTheTemporariesOfEndedWriters) {
   EXPECT_EQ(access(dir.file(deadShorter).c_str(), F_OK), -1);
   EXPECT_EQ(access(dir.file(noTarget).c_str(), F_OK), 0) << "no temporary's name";
   EXPECT_EQ(access(dir.file(emptyTarget).c_str(), F_OK), 0) << "no temporary's name";
+}
+
+TEST(SafeSave, AForkedWriterNamesItsTemporariesAfterItself) {
+  // The parent names one first, so a remembered id would be its own: a
+  // child's temporary under the parent's id would outlive the child, and
+  // the parent's could be taken for a dead writer's once the child ended.
+  TempDir dir;
+  int folder = open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  std::string mine;
+  int fd = open_save_temporary_at(folder, "doc", 0600, &mine);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_NE(mine.find("." + std::to_string(getpid()) + "-"), std::string::npos) << mine;
+  pid_t child = fork();
+  if (child == 0) {
+    std::string its;
+    int made = open_save_temporary_at(folder, "doc", 0600, &its);
+    _exit(made >= 0 && its.find("." + std::to_string(getpid()) + "-") != std::string::npos ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the child's temporary carried another id";
+  close(folder);
 }
 
 TEST(SafeSave, RemovesTheStaleTemporaryOfALongTargetCutToFit) {
