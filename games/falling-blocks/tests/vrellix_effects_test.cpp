@@ -211,7 +211,10 @@ TEST_F(Effects, EachLineEffectTurnsTheWholeBandIntoDotsOfItsOwnColours) {
        }},
       {"explode_diag_split",
        [](const dot_node* d, int32, int32, int32, int32 j) {
-         return j <= 39 ? d->dx < 0 && d->dy < 0 : d->dx > 0 && d->dy > 0;
+         const int32 angle = j <= 39 ? 256 : 1280;
+         return (j <= 39 ? d->dx < 0 && d->dy < 0 : d->dx > 0 && d->dy > 0) &&
+                d->dx == -((160 * sinewave[(angle + 512) & 2047]) >> 7) &&
+                d->dy == -((160 * sinewave[angle & 2047]) >> 7);
        }},
   };
   for (int32 effect = 0; effect < 10; effect++) {

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -91,7 +92,19 @@ TEST(AboutWindow, NextAndPreviousWrapAroundTheNinePages) {
   EXPECT_EQ(title(), "Credits");
   window->Lock();
   EXPECT_NE(std::string(window->PageText()).find("Mazlo Deluxe"), std::string::npos);
+  BView* text = window->FindView("HelpText");
+  const BPoint textTopLeft = window->ConvertFromScreen(text->ConvertToScreen(BPoint(0, 0)));
+  const BRect textBounds = text->Bounds();
   window->Unlock();
+  // The page is white text on black.
+  test_kit::Capture capture;
+  ASSERT_TRUE(test_kit::ReadPixels(window, &capture));
+  std::set<uint32> colours;
+  for (int32 y = 0; y <= int32(textBounds.Height()); y++)
+    for (int32 x = 0; x <= int32(textBounds.Width()); x++)
+      colours.insert(capture.At(int32(textTopLeft.x) + x, int32(textTopLeft.y) + y));
+  EXPECT_EQ(colours.count(0x000000u), 1u);
+  EXPECT_EQ(colours.count(0xffffffu), 1u);
   press("Previous");
   EXPECT_EQ(title(), "Tips'n'Tricks") << "before the first comes the ninth";
   EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_about_tips.png").c_str()),

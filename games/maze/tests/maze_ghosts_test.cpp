@@ -165,7 +165,31 @@ TEST_F(GhostWorld, EyesPassTheDoorThatStopsLivingGhosts) {
   // Moves wrap at the maze edges: column 0 looks at column 19.
   maze({"", "", "", "", "", ".........##########."});
   EXPECT_TRUE(CheckDir(kLeft, 0, 5));
+  EXPECT_TRUE(CheckDir(kRight, 19, 5));  // and column 19 at column 0
   EXPECT_FALSE(CheckDir(kUp, 0, 5));
+}
+
+// A frightened ghost's first look stays for a second whatever way it turns,
+// and its blinking look to the end; other looks follow the new way.
+TEST_F(GhostWorld, AFrightenedGhostKeepsItsFirstLookForASecondAndItsBlinkingToTheEnd) {
+  place(ghost.get(), 'ghsb', 66, 5, 5, kRight);
+  const int16 o = GhostSheetOffset(ghost->kind);
+  const struct {
+    int16 sheet;
+    bigtime_t age;
+    int16 want;
+  } cases[] = {
+      {70, 0, 70}, {70, kOneSecond - 1, 70}, {70, kOneSecond, 67}, {71, 5 * kOneSecond, 71},
+      {69, 0, 67},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sheet) + " after " + std::to_string(c.age));
+    SetSheet(ghost.get(), (int16)(c.sheet - o));
+    ghost->timestamp = GameNow() - c.age;
+    SetAwayDir(ghost.get(), kLeft);
+    EXPECT_EQ(ghost->direction, kLeft);
+    EXPECT_EQ(ghost->sheet, c.want - o);
+  }
 }
 
 TEST_F(GhostWorld, EyesBackOnTheSameTrackTakeTheReverseOfTheirChoice) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,27 @@ TEST_F(PlayedLevel, LeavingThroughTheLeftEdgeComesBackOnTheRightInOneStep) {
   EXPECT_EQ(player->row, 13);
   EXPECT_EQ(player->x, 40 + 19 * 28);
   EXPECT_TRUE(player->wrapX && player->wrapY);
+}
+
+// A turn shows, at random, one of the two forms that walk the new way.
+TEST_F(PlayedLevel, ATurnShowsOneOfTheTwoFormsOfTheNewWay) {
+  InitObjects(records);
+  memset(CurMaze + 13 * kMazeColumns, 0, kMazeColumns);
+  SetMazeCell(5, 12, 0);
+  SetMazeCell(5, 14, 0);
+  const std::set<int16> forms[5] = {{}, {43, 44}, {45, 46}, {40, 41}, {48, 49}};
+  Blit* player = blits[0];
+  for (int16 d = kLeft; d <= kUp; d++) {
+    std::set<int16> seen;
+    for (int i = 0; i < 200 && seen.size() < 2; i++) {
+      SetBlit('pelk', player, 47, 5, 13, kStopped);
+      int16 request = d;
+      ChangePelkDir(player, &request);
+      EXPECT_EQ(request, kStopped);
+      seen.insert(player->sheet);
+    }
+    EXPECT_EQ(seen, forms[d]) << "way " << d;
+  }
 }
 
 TEST_F(PlayedLevel, ARequestIntoAWallWaitsUntilTheWayIsFree) {

@@ -8,6 +8,7 @@
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <Button.h>
 #include <Looper.h>
 #include <Menu.h>
 #include <MenuField.h>
@@ -114,7 +115,16 @@ TEST_F(LiveWindows, KeysAndFrameRateGoToTheGameOnlyThroughTheCloseBox) {
   ASSERT_NE(bar, nullptr);
   EXPECT_STREQ(bar->TrailingText(), " 30");
   EXPECT_TRUE(window->FindView("Left")->IsFocus());
+  EXPECT_NE(window->DefaultButton(), nullptr);
+  EXPECT_EQ(window->DefaultButton(), window->FindView("Okay"));
   window->Unlock();
+  // The focused key field is framed in blue, the others in the window's grey.
+  auto frameOf = [window](const char* name) {
+    const BPoint edge = CentreOf(window, name, 0.0f, 0.5f);
+    return test_kit::PixelAt(window, int32(edge.x), int32(edge.y));
+  };
+  EXPECT_EQ(frameOf("Left"), 0x0000ffu);
+  EXPECT_EQ(frameOf("Right"), 0xdededeu);
 
   // Tab goes to the focused "Left" field instead of moving the focus.
   test_kit::TypeKey(window, kRawTab);

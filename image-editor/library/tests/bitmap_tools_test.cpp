@@ -77,6 +77,7 @@ TEST(BitmapTools, NullSelectionIsAnEmptyMask) {
 TEST(BitmapTools, SelectionBoundsEnclosesTheSelectedBytes) {
   PaintingContext context(8, 8);
   context.Select(BRect(0, 0, 7, 7), 0);
+  EXPECT_EQ(SelectionBounds(), BRect(0, 0, -1, -1));  // nothing selected: as with no mask
   context.Select(BRect(2, 3, 4, 5), 1);
   EXPECT_EQ(SelectionBounds(), BRect(2, 3, 4, 5));
 }

@@ -68,6 +68,19 @@ TEST(DrawModes, DrawPixelWritesOnlyMaskedChannelsInsideTheSelection) {
   DrawPixel(3, 0, false);
   EXPECT_EQ(context.At(0, 0), C(10, 150, 10, 20));
   EXPECT_EQ(context.At(1, 0), Grey(10, 20));
+  // The eraser keeps to the channels too.
+  struct Case {
+    int32 channels;
+    rgb_color expected;
+  } cases[] = {
+      {1, C(1, 10, 10, 20)}, {2, C(10, 2, 10, 20)}, {4, C(10, 10, 3, 20)}, {8, Grey(10, 4)}};
+  for (const Case& c : cases) {
+    PaintingContext erased(1, 1, Grey(10, 20), c.channels);
+    TMode = TMODE_ERASE;
+    TBg_color = C(1, 2, 3, 4);
+    DrawPixel(0, 0, true);
+    EXPECT_EQ(erased.At(0, 0), c.expected) << "channels " << c.channels;
+  }
 }
 
 TEST(DrawModes, SmudgeAveragesTheNeighboursThatExist) {

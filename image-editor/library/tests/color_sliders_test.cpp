@@ -16,11 +16,11 @@ void quit(BWindow* window) {
   if (window->Lock()) window->Quit();
 }
 
-// Colours of the bar's first and last columns inside the bevel and of the
-// column after (the ramp's very end, which the bevel leaves showing), for a
-// slider set up by `setUp`.
+// Colours of the bar's first and last columns inside the bevel, of the
+// column after (the ramp's very end, which the bevel leaves showing) and of
+// the outer bevel above the first column, for a slider set up by `setUp`.
 struct Ends {
-  uint32 left, last, end;
+  uint32 left, last, end, above;
 };
 
 template <typename Slider, typename SetUp>
@@ -37,7 +37,8 @@ Ends barEnds(Slider* slider, SetUp setUp, const char* picture = nullptr) {
   const int32 y = (int32)r.top + 1;
   Ends ends{test_kit::PixelAt(window, (int32)r.left, y),
             test_kit::PixelAt(window, (int32)r.right, y),
-            test_kit::PixelAt(window, (int32)r.right + 1, y)};
+            test_kit::PixelAt(window, (int32)r.right + 1, y),
+            test_kit::PixelAt(window, (int32)r.left - 1, (int32)r.top - 2)};
   if (picture != nullptr) {
     const std::string png = testsupport::besideProgram(picture);
     EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
@@ -56,6 +57,7 @@ TEST(ColorSliders, AnRGBSliderRampsBetweenItsColoursOverACheckerboard) {
       "rgb-slider.png");
   EXPECT_EQ(ends.left, 0x000000u);
   EXPECT_EQ(ends.end, 0xff0000u);
+  EXPECT_EQ(ends.above, 0xb8b8b8u);
 
   // A transparent end shows the checkerboard's greys (226 or white) under
   // the nearly transparent last column.

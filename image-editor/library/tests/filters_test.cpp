@@ -3,6 +3,7 @@
 // arithmetic on a real picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -129,8 +130,11 @@ TEST(Filters, TwoThreadsGiveTheSameLayerAsOne) {
         else
           apply(kGauss, BRect(0, 0, c.width - 1, c.height - 1));
         results[threads - 1] = layerBytes(context);
-        reports[threads - 1] = context.common.progress.size();
-        EXPECT_EQ(context.common.progress.front(), 0);
+        const std::vector<int32>& progress = context.common.progress;
+        reports[threads - 1] = progress.size();
+        EXPECT_EQ(progress.front(), 0);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_LT(progress.back(), 100);
       }
       EXPECT_EQ(results[0], results[1]) << c.height << " rows, " << size << "x" << size;
       EXPECT_EQ(reports[0], size_t(c.height));

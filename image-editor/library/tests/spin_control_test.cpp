@@ -165,8 +165,9 @@ TEST(SpinButton, HalvesStepByOneAndDraggingBySteps) {
   BPoint start(x, button.top + 3);
   test_kit::MouseDown(window, start);
   settle();
-  // Not yet at 4; +10 at 5; +10 at 6 more from there; -10 at 8 back down.
-  for (float up : {4.0f, 5.0f, 11.0f, 3.0f}) {
+  // Not yet at 4; +10 at 5; +10 at 6 more from there; not yet at 4 back
+  // down, -10 at 8.
+  for (float up : {4.0f, 5.0f, 11.0f, 7.0f, 3.0f}) {
     test_kit::MouseMove(window, BPoint(x, start.y - up));
     settle();
   }

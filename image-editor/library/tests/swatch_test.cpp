@@ -179,6 +179,9 @@ TEST(Swatch, TheActiveLookIsThreeRingsAndTakesEffectAtTheNextRedraw) {
   const std::vector<uint32> rings = {rgb(0, 0, 0), rgb(255, 255, 255), rgb(0, 0, 0),
                                      rgb(255, 128, 0)};
   EXPECT_EQ(corner(), bevel);
+  // The bevel's inner light edge along the bottom and the right.
+  EXPECT_EQ(test_kit::PixelAt(window, 30, 38), rgb(216, 216, 216));
+  EXPECT_EQ(test_kit::PixelAt(window, 48, 25), rgb(216, 216, 216));
   ASSERT_TRUE(window->Lock());
   window->swatch->SetActive(true);
   window->Unlock();
