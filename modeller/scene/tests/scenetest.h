@@ -16,42 +16,23 @@
 #include "color.h"
 #include "edit3d.h"
 #include "fixed.h"
+#include "memreport.h"
 #include "mesh3d_fixture.h"
 #include "tempdir.h"
 #include "texelem.h"
 #include "undo3d.h"
 #include "zkmem.h"
 
-// The tracked allocator's report, opened in a folder of the process's own
-// before any test and read when the program ends: it must list no block.
-class LeakReport : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char folder[] = "/tmp/scene-leaks-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    dir_ = folder;
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    setenv("ZKDEV", "TRUE", 1);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    gMemInit();
-    ASSERT_EQ(chdir(here), 0);
-  }
-  void TearDown() override {
-    gMemClose();
-    std::string report = testsupport::readFile(dir_ + "/mem.dbg");
-    size_t at = report.find("=> ");
-    ASSERT_NE(at, std::string::npos) << "no report";
-    EXPECT_EQ(atoll(report.c_str() + at + 3), 0) << report;
-    unlink((dir_ + "/mem.dbg").c_str());
-    rmdir(dir_.c_str());
-  }
+// The tracked allocator's report, read when the program ends: it must list
+// no block.
+inline void expectNoBlockLeft(const std::string &report) {
+  size_t at = report.find("=> ");
+  ASSERT_NE(at, std::string::npos) << "no report";
+  EXPECT_EQ(atoll(report.c_str() + at + 3), 0) << report;
+}
 
- private:
-  std::string dir_;
-};
-
-inline ::testing::Environment *const leakReport = ::testing::AddGlobalTestEnvironment(new LeakReport);
+inline ::testing::Environment *const leakReport =
+    ::testing::AddGlobalTestEnvironment(new TrackedMemoryReport("scene-leaks", expectNoBlockLeft));
 
 // Everything an edit state holds that the tests fill.
 inline void freeEditState(edit3dDef *edit) {

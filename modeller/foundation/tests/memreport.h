@@ -1,0 +1,44 @@
+// A test program's tracked-allocator report: opened in a folder of the
+// program's own before any test and handed whole to a check when the program
+// ends (each test runs as a program of its own under ctest).
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "tempdir.h"
+#include "zkmem.h"
+
+class TrackedMemoryReport : public ::testing::Environment {
+ public:
+  // `name` starts the folder's name under /tmp; `check` reads the report.
+  TrackedMemoryReport(std::string name, std::function<void(const std::string &)> check)
+      : name_(std::move(name)), check_(std::move(check)) {}
+
+  void SetUp() override {
+    std::string pattern = "/tmp/" + name_ + "-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    setenv("ZKDEV", "TRUE", 1);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    gMemInit();
+    ASSERT_EQ(chdir(here), 0);
+  }
+  void TearDown() override {
+    gMemClose();
+    check_(testsupport::readFile(dir_ + "/mem.dbg"));
+    unlink((dir_ + "/mem.dbg").c_str());
+    rmdir(dir_.c_str());
+  }
+
+ private:
+  std::string name_;
+  std::function<void(const std::string &)> check_;
+  std::string dir_;
+};
