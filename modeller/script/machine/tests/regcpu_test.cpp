@@ -9,7 +9,10 @@
 #include <limits>
 #include <string>
 
+#include "child_process.h"
 #include "rmasm.h"
+#include "tempdir.h"
+#include "zkmem.h"
 
 namespace {
 
@@ -347,6 +350,29 @@ TEST_F(RegisterMachine, HeapBlocksAreGuarded) {
   EXPECT_EQ(m.heap.nbLive, 0);
   EXPECT_EQ(regMachineMalloc(&m, -1), nullptr);
   EXPECT_EQ(regMachineMalloc(&m, RM_MAX_HEAP_BYTES + 1), nullptr);
+}
+
+// The guarded blocks go back to the tracked allocator whole: freed, moved by
+// a resize and released with the machine, none is left over or unknown to it.
+TEST(RegisterMachineHeap, ReturnsEveryBlockToTheTrackedAllocator) {
+  testsupport::TempDir dir;
+  const int status = runInChild([&] {
+    if (chdir(dir.path().c_str()) != 0) _exit(90);
+    setenv("ZKDEV", "TRUE", 1);
+    gMemInit();
+    regMachineDef m;
+    initRegMachine(&m, 8192, 8192);
+    regMachineFree(&m, regMachineMalloc(&m, 5));
+    uint32_t h = 0;
+    if (!regMachineNewObject(&m, 8, RM_KIND_STRING, nullptr, &h)) _exit(91);
+    if (!regMachineResizeObject(&m, h, 4000)) _exit(92);
+    freeRegMachine(&m);
+    gMemClose();
+  });
+  ASSERT_EQ(status, 0);
+  const std::string report = testsupport::readFile(dir.file("mem.dbg"));
+  EXPECT_EQ(report.find("unknow pointer"), std::string::npos) << report;
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
 }
 
 TEST_F(RegisterMachine, AHeapLimitBoundsWhatTheBlocksHoldTogether) {

@@ -487,4 +487,24 @@ TEST(MachineWays, TheCompilersSequencesAgree) {
   }
 }
 
+// A copy, an operation on the copy and a copy of the result whose words lie at
+// two registers, each of the three in turn at the second: the plain run's one
+// check of the words of one register must not take them for such words.
+TEST(MachineWays, ASequenceOverTwoRegistersAgrees) {
+  const int F = RM_DST_IDX, S = RM_SRC_IDX;
+  for (int apart = 0; apart < 3; apart++) {
+    std::string difference = rmCompareWays([apart](regMachineDef *m) {
+      m->r[14] = 100;
+      m->r[13] = 200;
+      for (int32_t i = 90; i < 210; i++) m->data[i] = i;
+      RmAsm a;
+      a.ins(RM_MOV, F, 14, S, apart == 0 ? 13 : 14, 0, 2);
+      a.ins(RM_ADD, F, 14, S, apart == 1 ? 13 : 14, 0, 3);
+      a.ins(RM_MOV, F, apart == 2 ? 13 : 14, S, 14, 4, 0);
+      m->pc = a.halt().load(m);
+    });
+    EXPECT_EQ(difference, "") << "word " << apart << " at the second register";
+  }
+}
+
 }  // namespace
