@@ -1,6 +1,7 @@
-// Timer thread 2's catch-up schedule, pause on deactivate parking the
-// timer threads and the main task and letting them go again, the clock and
-// sleeps on the kits' clock, fast mode and the older interface's stubs.
+// The first timer thread sleeping out each period, timer thread 2's
+// catch-up schedule, pause on deactivate parking the timer threads and the
+// main task and letting them go again, the clock and sleeps on the kits'
+// clock, fast mode and the older interface's stubs.
 #include <gtest/gtest.h>
 
 #include <ClockSource.h>
@@ -150,6 +151,40 @@ TEST(Clock, TimesAndSleepsFollowTheKitsClockAndFastModeSkipsTheSleeps) {
     EXPECT_EQ(start + c.waits, QV_Time()) << c.what;
   }
   qv_fast = 0;
+}
+
+TEST(Timers, TheFirstTimerSleepsOutEachPeriodBetweenTicks) {
+  platform::ScopedVirtualClock clock;
+  const int32 saved = qv_timerNS;
+  const bigtime_t period = 1000;
+  QV_SetTimerSpeed(period);
+  gTicks = 0;
+  qv_tickHandler = [] { gTicks++; };
+  const bigtime_t start = QV_Time();
+  ASSERT_EQ(1, QV_StartTimerTask());
+  // The clock stands still while a tick runs, so each sleep is a whole
+  // period; a thread that ticked on without sleeping would never wait.
+  for (int tick = 1; tick <= 3; tick++) {
+    const bigtime_t next = start + tick * period;
+    ASSERT_TRUE(until([&] { return platform::next_deadline() == next; }))
+        << "tick " << tick << ": the timer asleep until " << next << "; next deadline "
+        << platform::next_deadline() << ", ticks " << gTicks.load();
+    EXPECT_EQ(tick, gTicks.load()) << "one tick a period";
+    clock.AdvanceTo(next);
+  }
+
+  // Stopping waits for the thread's sleep to end: the clock moves on a
+  // period at a time until it has.
+  Sleeper stopper([] { QV_StopTimerTask(); });
+  for (int turn = 0; turn < 100 && !stopper.done; turn++) {
+    clock.Advance(period);
+    ASSERT_TRUE(until([&] { return stopper.done || platform::next_deadline() > clock.Now(); }))
+        << "the timer asleep again or ended";
+  }
+  EXPECT_TRUE(until([&] { return stopper.done.load(); })) << "the timer thread ended";
+  EXPECT_EQ(-1, qv_timerthread);
+  qv_tickHandler = nullptr;
+  qv_timerNS = saved;
 }
 
 TEST(Timers, FastModeTicksTwiceAsOften) {

@@ -56,6 +56,7 @@ TEST(StringAddon, RatingsAndGeneratorsFollowTheTable) {
     EXPECT_STREQ(g.name, name);
     EXPECT_EQ((int32)g.type, type);
   }
+  EXPECT_EQ(-1, f.addon.GetNthGenerateInfo(0, nullptr)) << "no message to fill";
 }
 
 TEST(StringAddon, GenerateResourceMakesTheItemsAndLocksOnlyWithAType) {

@@ -114,6 +114,10 @@ TEST(HexDumpView, SelectionKeysAndDrags) {
   test_kit::MouseMove(f.window, f.At(10, true));
   test_kit::MouseUp(f.window, f.At(10, true));
   EXPECT_EQ("10..10", f.Selection());
+  // Coming back over the dump with no button held selects nothing.
+  test_kit::MouseMove(f.window, BPoint(20, 20));  // over the item list
+  test_kit::MouseMove(f.window, f.At(20, true));
+  EXPECT_EQ("10..10", f.Selection()) << "entered with no button held";
 }
 
 // The pointer last set, as one of the two shapes (empty for another).
@@ -255,6 +259,24 @@ TEST(HexDumpView, DrawnLinesEqualXxd) {
   f.window->Unlock();
   EXPECT_EQ(wanted, drawn);
   test_kit::SavePng(f.window, testsupport::besideProgram("nibbrex-dump.png").c_str());
+}
+
+TEST(HexDumpView, ThePreferredHeightShowsSixteenToThirtyTwoLinesAndTheEditorAddsItsBars) {
+  const struct {
+    size_t bytes;
+    int lines;
+  } cases[] = {{16, 16}, {4096, 32}};
+  for (const auto& c : cases) {
+    DumpFixture f(std::string(c.bytes, 'q'));
+    ASSERT_TRUE(f.window->Lock());
+    float width = 0, height = 0, editorWidth = 0, editorHeight = 0;
+    f.view->GetPreferredSize(width, height);
+    f.editor->GetPreferredSize(&editorWidth, &editorHeight);
+    EXPECT_FLOAT_EQ(c.lines * f.view->LineHeight() + 6, height) << c.bytes << " bytes";
+    EXPECT_FLOAT_EQ(width + 19, editorWidth) << c.bytes << " bytes";
+    EXPECT_FLOAT_EQ(height + 19, editorHeight) << c.bytes << " bytes";
+    f.window->Unlock();
+  }
 }
 
 TEST(HexDumpView, EmptyDataShowsOneOffsetAndTakesAFirstByte) {
