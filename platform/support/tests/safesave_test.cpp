@@ -185,6 +185,8 @@ TEST(SafeSave, SavesAFileAndALinkAtTheTopOfTheFileSystem) {
     if (chroot(dir.path().c_str()) != 0 || chdir("/") != 0) _exit(2);
     if (safe_save_file("/top", "x", 1) != B_OK) _exit(3);
     if (safe_save_link("/link", "top") != B_OK) _exit(4);
+    // Shut in the folder, the leak check that runs at exit cannot read /proc.
+    _exit(0);
   });
   EXPECT_EQ(status, 0) << "2: no root change, 3: the file, 4: the link";
   EXPECT_EQ(readFile(dir.file("top")), "x");
