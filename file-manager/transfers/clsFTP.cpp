@@ -422,10 +422,7 @@ int clsFTP::Command(const std::string& line, int expected1, int expected2) {
 }
 
 // The reply code, with a closed connection (no code) as 421.
-static int LoginResult(int code) {
-  if (code == 0) return FTP_NO_GREETING;
-  return code == 230 || code == 202 ? FTP_OK : code;
-}
+static int LoginResult(int code) { return code == 230 || code == 202 ? FTP_OK : Unexpected(code); }
 
 int clsFTP::SendUser(const char* user) {
   Operation operation(this);
