@@ -2073,7 +2073,12 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   if (!shape || shape->nbCurves == 0) return 0;
   for (int i = 0; i < shape->nbCurves; i++) {
     int on = 0;
-    for (int k = 0; k < shape->curves[i]->nbPoints && !on; k++) on = shape->curves[i]->points[k].onCurve == 1;
+    for (int k = 0; k < shape->curves[i]->nbPoints; k++) {
+      const curve2dPtDef *p = &shape->curves[i]->points[k];
+      /* places and sides mean nothing off the plane: left as it is */
+      if (!isfinite(p->x) || !isfinite(p->y)) return 0;
+      on |= p->onCurve == 1;
+    }
     if (!on) return 0; /* a curve of handles only: left as it is */
   }
   shape2dDef *w = shape2dDup(shape);
@@ -2201,7 +2206,7 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     std::sort(order.begin(), order.end(),
               [&](int a, int b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
     for (size_t i = 0; i < order.size();) {
-      size_t j = i;
+      size_t j = i + 1;
       while (j < order.size() && keys[order[j]] == keys[order[i]]) j++;
       if (stretches[order[i]].from != stretches[order[i]].to)
         for (size_t k = i; k < j; k++) stretches[order[k]].kept = (k - i) % 2 == 0 && k + 1 == j;

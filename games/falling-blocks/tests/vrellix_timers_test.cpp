@@ -6,7 +6,9 @@
 
 #include <ClockSource.h>
 #include <KernelPrivate.h>
+#include <Idle.h>
 #include <TestKit.h>
+#include <deadline.h>
 #include <kernelthreads.h>
 
 #include "QVTimers.h"
@@ -112,11 +114,18 @@ struct Sleeper {
   ~Sleeper() { EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the sleeper thread"; }
 };
 
-bool until(std::function<bool()> condition) {
+// Waits, up to ten seconds of real time, until the program is idle with
+// `condition` true, and still true when looked at again: a sleep on the
+// test's clock takes its deadline off the watch list for a moment every
+// millisecond, so a condition on the next deadline can be seen true by the
+// idle wait and false just after; the wait is then taken again.
+bool until(const std::function<bool()>& condition) {
   const int32 id = test_kit::AddIdlePredicate(condition);
-  const bool reached = test_kit::WaitUntilIdle();
+  const bool reached = testsupport::waitUntil(
+      10, [&] { return platform::wait_until_idle(20000) && condition(); },
+      std::chrono::milliseconds(1));
   test_kit::RemoveIdlePredicate(id);
-  return reached && condition();
+  return reached;
 }
 
 TEST(Clock, TimesAndSleepsFollowTheKitsClockAndFastModeSkipsTheSleeps) {
@@ -176,7 +185,8 @@ TEST(Timers, TheFirstTimerSleepsOutEachPeriodBetweenTicks) {
   // Stopping waits for the thread's sleep to end: the clock moves on a
   // period at a time until it has.
   Sleeper stopper([] { QV_StopTimerTask(); });
-  for (int turn = 0; turn < 100 && !stopper.done; turn++) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!stopper.done && std::chrono::steady_clock::now() < giveUp) {
     clock.Advance(period);
     ASSERT_TRUE(until([&] { return stopper.done || platform::next_deadline() > clock.Now(); }))
         << "the timer asleep again or ended";
