@@ -19,8 +19,10 @@
 namespace platform {
 
 // Waits at most `timeout` microseconds of real time (whatever the clock
-// source) for the platform to be idle; true when it is.
-bool wait_until_idle(bigtime_t timeout = 5000000);
+// source) for the platform to be idle; true when it is. The default is
+// long: it returns as soon as the platform is idle, and on a machine busy
+// with other work a program's backlog can take many seconds to drain.
+bool wait_until_idle(bigtime_t timeout = 30000000);
 // The state right now.
 bool is_idle();
 // What keeps the platform busy right now, for a waiter's failure message:

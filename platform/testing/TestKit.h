@@ -65,8 +65,10 @@ void CloseBox(BWindow* window);
 void Focus(BWindow* window, bool focused = true);
 void ChangeScreen(int32 width, int32 height, color_space space);
 
-// Waiting: every looper idle and every registered predicate true.
-bool WaitUntilIdle(bigtime_t timeout = 5000000);
+// Waiting: every looper idle and every registered predicate true, at most
+// `timeout` microseconds of real time (as long as wait_until_idle's, for a
+// busy machine).
+bool WaitUntilIdle(bigtime_t timeout = 30000000);
 int32 AddIdlePredicate(std::function<bool()> predicate);
 void RemoveIdlePredicate(int32 id);
 

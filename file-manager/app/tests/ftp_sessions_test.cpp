@@ -149,7 +149,7 @@ class FtpSessions : public ::testing::Test {
   template <typename F>
   void Ftp(F f) {
     Locked(f);
-    ASSERT_TRUE(test_kit::WaitUntilIdle(20000000));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
   }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
@@ -507,7 +507,7 @@ TEST_F(FtpSessions, DropsUploadIntoTheFtpPaneAndItsRowsDownloadIntoALocalOne) {
     Locked([&] { listed = list->FindItem("up.bin") >= 0; });
     return listed;
   });
-  EXPECT_TRUE(test_kit::WaitUntilIdle(20000000));
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
   test_kit::RemoveIdlePredicate(uploaded);
   EXPECT_EQ(testsupport::run("cmp '" + local + "/up.bin' '" + served + "/up.bin'"), 0);
   // curl fetches what the pane stored.
@@ -526,7 +526,7 @@ TEST_F(FtpSessions, DropsUploadIntoTheFtpPaneAndItsRowsDownloadIntoALocalOne) {
   const int32 downloaded = test_kit::AddIdlePredicate([&] {
     return testsupport::run("cmp -s '" + served + "/down.bin' '" + local + "/down.bin'") == 0;
   });
-  EXPECT_TRUE(test_kit::WaitUntilIdle(20000000));
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
   test_kit::RemoveIdlePredicate(downloaded);
   EXPECT_EQ(testsupport::run("cmp '" + served + "/down.bin' '" + local + "/down.bin'"), 0);
 }
@@ -672,7 +672,7 @@ TEST_F(FtpSessions, TheWindowAnswersWhileAServerDribblesAndDisconnectStopsIt) {
   Locked([&] { list->Disconnect(); });
   EXPECT_EQ(list->mode, MODE_LOCAL);
   EXPECT_EQ(list->path, local);
-  EXPECT_TRUE(test_kit::WaitUntilIdle(5000000));
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_TRUE(test_kit::TakeAlertLog().empty());
 }
 

@@ -22,7 +22,7 @@ class LiveTest : public ListTest {
     Shell("cd " + shellQuote(data) + " && " + command);
     // Hundreds of notices take their time under the sanitizers on a busy
     // machine; the wait ends as soon as they are handled.
-    ASSERT_TRUE(test_kit::WaitUntilIdle(30000000))
+    ASSERT_TRUE(test_kit::WaitUntilIdle())
         << "the list had not handled the notices of: " << command;
   }
   // What ls lists, as a set.

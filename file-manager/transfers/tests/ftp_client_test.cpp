@@ -416,7 +416,7 @@ TEST_F(FtpFixture, DownloadsThroughThePromptKeepItsAnswersForTheOperation) {
     for (;;) {
       const int32 id = test_kit::AddIdlePredicate(
           [&] { return done.load() || (count.shown > handled && prompt->IsShown()); });
-      const bool idle = test_kit::WaitUntilIdle(20000000);
+      const bool idle = test_kit::WaitUntilIdle();
       test_kit::RemoveIdlePredicate(id);
       if (done || !idle) break;
       if (handled.load() >= (int)c.answers.size()) {

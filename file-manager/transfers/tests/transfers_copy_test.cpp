@@ -146,7 +146,7 @@ class CopyTest : public TwoFolders {
     for (;;) {
       int32 id = test_kit::AddIdlePredicate(
           [&] { return done.load() || (progress->prompts > handled && prompt->IsShown()); });
-      bool idle = test_kit::WaitUntilIdle(20000000);
+      bool idle = test_kit::WaitUntilIdle();
       test_kit::RemoveIdlePredicate(id);
       if (done || !idle) break;
       if (handled >= (int)answers.size()) {

@@ -140,7 +140,7 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
     game.window->Unlock();
     return shown;
   });
-  EXPECT_TRUE(test_kit::WaitUntilIdle(5000000));
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
   test_kit::RemoveIdlePredicate(named);
   ASSERT_NE(bar, nullptr);
   game.window->Lock();
@@ -160,7 +160,7 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
     game.window->Unlock();
     return shown;
   });
-  EXPECT_TRUE(test_kit::WaitUntilIdle(5000000));
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
   test_kit::RemoveIdlePredicate(moved);
   EXPECT_EQ(text, "4aces, 3K MOD ");
 

@@ -103,7 +103,7 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
     window->Unlock();
     return eaten;
   });
-  EXPECT_TRUE(test_kit::WaitUntilIdle(20000000));
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
   test_kit::RemoveIdlePredicate(pill);
   window->Lock();
   EXPECT_EQ(GetMazeCell(6, 8), 0);
@@ -147,7 +147,7 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
     test_kit::RemoveIdlePredicate(next);
   }
   const int32 over = test_kit::AddIdlePredicate([window] { return !window->Playing(); });
-  EXPECT_TRUE(test_kit::WaitUntilIdle(20000000));
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
   test_kit::RemoveIdlePredicate(over);
   EXPECT_FALSE(window->Playing());
   EXPECT_EQ(

@@ -64,7 +64,7 @@ const char* kManifest = R"({"name": "Demo", "create_top_folder": true, "folder_c
 
 bool waitFor(std::function<bool()> condition) {
   const int32 id = test_kit::AddIdlePredicate(condition);
-  const bool idle = test_kit::WaitUntilIdle(20000000);
+  const bool idle = test_kit::WaitUntilIdle();
   test_kit::RemoveIdlePredicate(id);
   return idle;
 }

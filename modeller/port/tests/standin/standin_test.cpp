@@ -174,7 +174,7 @@ TEST(Standin, StartsHeadlessAndEventsReachTheToolkitInOrder) {
   EXPECT_EQ(zkbeWaitingRecords(), ZKBE_RING_SIZE);
 
   release_sem(gate);
-  ASSERT_TRUE(test_kit::WaitUntilIdle(10000000));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
   test_kit::MouseUp(w, BPoint(130, 100));
 
   // A timer of 50 ms fires at the hidden window's pulses, every 100 ms of
