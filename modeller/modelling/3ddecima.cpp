@@ -1104,7 +1104,6 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   if (build.halfEdges) runParts(parts, buildEdges, &build);
   /* each worker's view has room for the largest fan, so that costing
      allocates nothing */
-  surfaceNormals(link);
   link->fanRoom = mostCorners > 64 ? (mostCorners + 7) & ~7 : 64;
   link->fanNormals = (float *)gMalloc((int)sizeof(float) * 3 * link->fanRoom);
   linkObj3dDef views[BUILD_WORKERS_MAX];
@@ -1117,6 +1116,8 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   runParts(parts, buildCosts, &build);
   for (int i = 1; i < parts; i++) gFree(views[i].fanNormals);
   if (build.halfEdges) gFree(build.halfEdges);
+  /* only collapses read the surface's facing: it takes the pairing's room */
+  surfaceNormals(link);
   queueAll(link);
   return link;
 }
@@ -1230,13 +1231,28 @@ static void placeSegments(void *context, int part, int parts) {
   }
 }
 
+/* Frees the array when it is there and forgets it. */
+template <typename T>
+static void drop(T *&array) {
+  if (array) gFree(array);
+  array = NULL;
+}
+
 /* The mesh the structure stands for: the live vertices (records of the
    source) in order, the source's normals and texture maps, the live
    triangles in order as faces of their source face's attributes, and the
-   live edges. What allocates nothing is shared among workers as the
+   live edges. What only collapses read goes first, the vertices' records
+   once it is known which vertices stay, so that the result takes their
+   room rather than adding to it: the structure is then good for nothing
+   but its release. What allocates nothing is shared among workers as the
    structure's build is; each face's arrays come from the tracked
    allocator, on the calling thread. */
-static obj3dDef *linkMesh(const linkObj3dDef *link) {
+static obj3dDef *linkMesh(linkObj3dDef *link) {
+  drop(link->keys);
+  drop(link->tree);
+  drop(link->fanNormals);
+  drop(link->again);
+  drop(link->surfaceNormals);
   const obj3dDef *source = link->source;
   obj3dDef *mesh = (obj3dDef *)zeroed((int)sizeof(obj3dDef));
   meshPartsDef made = {};
@@ -1251,6 +1267,9 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
   mesh->nbFaces = partPlaces(made.faceStarts, parts);
   mesh->points = mesh->nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints) : NULL;
   runParts(parts, placeLive, &made);
+  drop(link->poolBlock);
+  link->pool = NULL;
+  link->vertices = NULL;
   mesh->nbNormals = source->nbNormals;
   mesh->normals = (point3dDef *)copyOf(source->normals, source->nbNormals, (int)sizeof(point3dDef));
   mesh->nbTextures = source->nbTextures;
