@@ -1245,8 +1245,8 @@ static void drop(T *&array) {
    once it is known which vertices stay, so that the result takes their
    room rather than adding to it: the structure is then good for nothing
    but its release. What allocates nothing is shared among workers as the
-   structure's build is; each face's arrays come from the tracked
-   allocator, on the calling thread. */
+   structure's build is; each face's arrays come from a pool of the
+   tracked allocator, on the calling thread. */
 static obj3dDef *linkMesh(linkObj3dDef *link) {
   drop(link->keys);
   drop(link->tree);
@@ -1278,8 +1278,10 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   memcpy(mesh->sphereCentres, source->sphereCentres, sizeof mesh->sphereCentres);
   memcpy(mesh->sphereRadii, source->sphereRadii, sizeof mesh->sphereRadii);
 
-  /* every face is filled from its source below */
+  /* every face is filled from its source below, its small arrays carved
+     from a pool as a mesh reader's are */
   mesh->faces = mesh->nbFaces > 0 ? (face3dDef *)gMalloc((int)sizeof(face3dDef) * mesh->nbFaces) : NULL;
+  memPoolDef *pool = gPoolOpen();
   for (int i = 0; i < mesh->nbFaces; i++) {
     /* the source faces lie far apart: each is asked for a few faces ahead */
     if (i + 8 < mesh->nbFaces) __builtin_prefetch(&source->faces[link->sources[made.faceFrom[i + 8]].from]);
@@ -1287,11 +1289,12 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
     face3dDef *face = &mesh->faces[i];
     int corners[3];
     fanCorners(link, t, corners);
-    faceTakeCorners(face, &source->faces[link->sources[t].from], corners, 3);
+    faceTakeCornersInPool(face, &source->faces[link->sources[t].from], corners, 3, pool);
     for (int k = 0; k < 3; k++) face->points[k] = made.vertexTo[link->faces[t].corners[k]];
     face->normal.local = link->normals[t].n;
     face->D = link->normals[t].distance;
   }
+  gPoolClose(pool);
 
   runParts(parts, countSegments, &made);
   mesh->nbSegments = partPlaces(made.segmentStarts, parts);
