@@ -120,8 +120,8 @@ struct linkObj3dDef {
   int nbVertices, liveVertices, nbTriangles, nbEdges;
   linkVertexDef *vertices; /* the pool's first places */
   linkFaceDef *faces;
-  linkNormalDef *normals; /* the triangles' planes */
-  linkFaceSourceDef *sources;
+  linkNormalDef *normals;     /* the triangles' planes */
+  linkFaceSourceDef *sources; /* none when every face is a triangle, triangle t being face t */
   linkEdgeDef *edges;
   linkEndsDef *ends; /* the edges' ends, by edge */
   /* the vertices' records, then lists' entries that outgrew them, placed
@@ -352,11 +352,16 @@ static int triangleHolds(const linkObj3dDef *link, int f, int v) {
   return (c[0] == v) | (c[1] == v) | (c[2] == v);
 }
 
+/* Where triangle f comes from. */
+static linkFaceSourceDef sourceOf(const linkObj3dDef *link, int f) {
+  return link->sources ? link->sources[f] : linkFaceSourceDef{f, 1};
+}
+
 /* The source face's corner positions that triangle f takes, in order. */
 static void fanCorners(const linkObj3dDef *link, int f, int corners[3]) {
   corners[0] = 0;
-  corners[1] = link->sources[f].fan;
-  corners[2] = link->sources[f].fan + 1;
+  corners[1] = sourceOf(link, f).fan;
+  corners[2] = corners[1] + 1;
 }
 
 /* What face3dCompatibles compares of an untextured face: its drawing
@@ -393,8 +398,8 @@ static int lookOf(const face3dDef *face, lookDef *looks, int *count) {
    (a record always matches itself). */
 static int trianglesAlike(const linkObj3dDef *link, int f, int g) {
   if (link->faces[f].look >= 0 && link->faces[g].look >= 0) return link->faces[f].look == link->faces[g].look;
-  const face3dDef *sources[2] = {&link->source->faces[link->sources[f].from],
-                                 &link->source->faces[link->sources[g].from]};
+  const face3dDef *sources[2] = {&link->source->faces[sourceOf(link, f).from],
+                                 &link->source->faces[sourceOf(link, g).from]};
   if (sources[0]->drawFunc != draw3dFaceTexture || sources[1]->drawFunc != draw3dFaceTexture)
     return sources[0] == sources[1] || face3dCompatibles(sources[0], sources[1]);
   face3dDef faces[2];
@@ -806,7 +811,7 @@ static void buildTriangles(void *context, int part, int parts) {
     for (int l = 1; l <= face->nbPoints - 2; l++, t++) {
       int c0 = points[0], c1 = points[l], c2 = points[l + 1];
       link->faces[t] = linkFaceDef{{c0, c1, c2}, look, 0};
-      link->sources[t] = linkFaceSourceDef{f, l};
+      if (link->sources) link->sources[t] = linkFaceSourceDef{f, l};
       float distance = face->D;
       if (!flat) {
         const vector3d *p0 = &link->vertices[c0].position, *p1 = &link->vertices[c1].position,
@@ -1041,10 +1046,11 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   short *faceLooks = (short *)gMalloc((int)sizeof(short) * (nF > 0 ? nF : 1));
   int *corners = (int *)zeroed((int)sizeof(int) * (nV > 0 ? nV : 1));
   lookDef looks[LOOKS_MAX];
-  int lookCount = 0, mostCorners = 0;
+  int lookCount = 0, mostCorners = 0, allTriangles = 1;
   for (int f = 0; f < nF; f++) {
     const face3dDef *face = &source->faces[f];
     int n = face->nbPoints;
+    allTriangles &= n == 3;
     faceLooks[f] = (short)(n >= 3 ? lookOf(face, looks, &lookCount) : -1);
     if (n < 3) continue;
     /* corner 0 is in every triangle, 1 and the last in one, the others
@@ -1069,7 +1075,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   link->nbTriangles = nT;
   link->faces = (linkFaceDef *)gMalloc((int)sizeof(linkFaceDef) * (nT > 0 ? nT : 1));
   link->normals = (linkNormalDef *)gMalloc((int)sizeof(linkNormalDef) * (nT > 0 ? nT : 1));
-  link->sources = (linkFaceSourceDef *)gMalloc((int)sizeof(linkFaceSourceDef) * (nT > 0 ? nT : 1));
+  if (!allTriangles) link->sources = (linkFaceSourceDef *)gMalloc((int)sizeof(linkFaceSourceDef) * (nT > 0 ? nT : 1));
   /* each vertex's lists in its record when that holds them, else at the
      pool's end in vertex order, each part's from its own start; and a
      little more room for what collapses bring */
@@ -1284,12 +1290,12 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   memPoolDef *pool = gPoolOpen();
   for (int i = 0; i < mesh->nbFaces; i++) {
     /* the source faces lie far apart: each is asked for a few faces ahead */
-    if (i + 8 < mesh->nbFaces) __builtin_prefetch(&source->faces[link->sources[made.faceFrom[i + 8]].from]);
+    if (i + 8 < mesh->nbFaces) __builtin_prefetch(&source->faces[sourceOf(link, made.faceFrom[i + 8]).from]);
     int t = made.faceFrom[i];
     face3dDef *face = &mesh->faces[i];
     int corners[3];
     fanCorners(link, t, corners);
-    faceTakeCornersInPool(face, &source->faces[link->sources[t].from], corners, 3, pool);
+    faceTakeCornersInPool(face, &source->faces[sourceOf(link, t).from], corners, 3, pool);
     for (int k = 0; k < 3; k++) face->points[k] = made.vertexTo[link->faces[t].corners[k]];
     face->normal.local = link->normals[t].n;
     face->D = link->normals[t].distance;
