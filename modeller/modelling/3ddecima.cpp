@@ -120,8 +120,8 @@ struct linkObj3dDef {
   int nbVertices, liveVertices, nbTriangles, nbEdges;
   linkVertexDef *vertices; /* the pool's first places */
   linkFaceDef *faces;
-  linkNormalDef *normals; /* the triangles' planes */
-  linkFaceSourceDef *sources;
+  linkNormalDef *normals;     /* the triangles' planes */
+  linkFaceSourceDef *sources; /* none when every face is a triangle, triangle t being face t */
   linkEdgeDef *edges;
   linkEndsDef *ends; /* the edges' ends, by edge */
   /* the vertices' records, then lists' entries that outgrew them, placed
@@ -352,11 +352,16 @@ static int triangleHolds(const linkObj3dDef *link, int f, int v) {
   return (c[0] == v) | (c[1] == v) | (c[2] == v);
 }
 
+/* Where triangle f comes from. */
+static linkFaceSourceDef sourceOf(const linkObj3dDef *link, int f) {
+  return link->sources ? link->sources[f] : linkFaceSourceDef{f, 1};
+}
+
 /* The source face's corner positions that triangle f takes, in order. */
 static void fanCorners(const linkObj3dDef *link, int f, int corners[3]) {
   corners[0] = 0;
-  corners[1] = link->sources[f].fan;
-  corners[2] = link->sources[f].fan + 1;
+  corners[1] = sourceOf(link, f).fan;
+  corners[2] = corners[1] + 1;
 }
 
 /* What face3dCompatibles compares of an untextured face: its drawing
@@ -393,8 +398,8 @@ static int lookOf(const face3dDef *face, lookDef *looks, int *count) {
    (a record always matches itself). */
 static int trianglesAlike(const linkObj3dDef *link, int f, int g) {
   if (link->faces[f].look >= 0 && link->faces[g].look >= 0) return link->faces[f].look == link->faces[g].look;
-  const face3dDef *sources[2] = {&link->source->faces[link->sources[f].from],
-                                 &link->source->faces[link->sources[g].from]};
+  const face3dDef *sources[2] = {&link->source->faces[sourceOf(link, f).from],
+                                 &link->source->faces[sourceOf(link, g).from]};
   if (sources[0]->drawFunc != draw3dFaceTexture || sources[1]->drawFunc != draw3dFaceTexture)
     return sources[0] == sources[1] || face3dCompatibles(sources[0], sources[1]);
   face3dDef faces[2];
@@ -806,7 +811,7 @@ static void buildTriangles(void *context, int part, int parts) {
     for (int l = 1; l <= face->nbPoints - 2; l++, t++) {
       int c0 = points[0], c1 = points[l], c2 = points[l + 1];
       link->faces[t] = linkFaceDef{{c0, c1, c2}, look, 0};
-      link->sources[t] = linkFaceSourceDef{f, l};
+      if (link->sources) link->sources[t] = linkFaceSourceDef{f, l};
       float distance = face->D;
       if (!flat) {
         const vector3d *p0 = &link->vertices[c0].position, *p1 = &link->vertices[c1].position,
@@ -1041,10 +1046,11 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   short *faceLooks = (short *)gMalloc((int)sizeof(short) * (nF > 0 ? nF : 1));
   int *corners = (int *)zeroed((int)sizeof(int) * (nV > 0 ? nV : 1));
   lookDef looks[LOOKS_MAX];
-  int lookCount = 0, mostCorners = 0;
+  int lookCount = 0, mostCorners = 0, allTriangles = 1;
   for (int f = 0; f < nF; f++) {
     const face3dDef *face = &source->faces[f];
     int n = face->nbPoints;
+    allTriangles &= n == 3;
     faceLooks[f] = (short)(n >= 3 ? lookOf(face, looks, &lookCount) : -1);
     if (n < 3) continue;
     /* corner 0 is in every triangle, 1 and the last in one, the others
@@ -1069,7 +1075,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   link->nbTriangles = nT;
   link->faces = (linkFaceDef *)gMalloc((int)sizeof(linkFaceDef) * (nT > 0 ? nT : 1));
   link->normals = (linkNormalDef *)gMalloc((int)sizeof(linkNormalDef) * (nT > 0 ? nT : 1));
-  link->sources = (linkFaceSourceDef *)gMalloc((int)sizeof(linkFaceSourceDef) * (nT > 0 ? nT : 1));
+  if (!allTriangles) link->sources = (linkFaceSourceDef *)gMalloc((int)sizeof(linkFaceSourceDef) * (nT > 0 ? nT : 1));
   /* each vertex's lists in its record when that holds them, else at the
      pool's end in vertex order, each part's from its own start; and a
      little more room for what collapses bring */
@@ -1104,7 +1110,6 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   if (build.halfEdges) runParts(parts, buildEdges, &build);
   /* each worker's view has room for the largest fan, so that costing
      allocates nothing */
-  surfaceNormals(link);
   link->fanRoom = mostCorners > 64 ? (mostCorners + 7) & ~7 : 64;
   link->fanNormals = (float *)gMalloc((int)sizeof(float) * 3 * link->fanRoom);
   linkObj3dDef views[BUILD_WORKERS_MAX];
@@ -1117,6 +1122,8 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   runParts(parts, buildCosts, &build);
   for (int i = 1; i < parts; i++) gFree(views[i].fanNormals);
   if (build.halfEdges) gFree(build.halfEdges);
+  /* only collapses read the surface's facing: it takes the pairing's room */
+  surfaceNormals(link);
   queueAll(link);
   return link;
 }
@@ -1230,13 +1237,28 @@ static void placeSegments(void *context, int part, int parts) {
   }
 }
 
+/* Frees the array when it is there and forgets it. */
+template <typename T>
+static void drop(T *&array) {
+  if (array) gFree(array);
+  array = NULL;
+}
+
 /* The mesh the structure stands for: the live vertices (records of the
    source) in order, the source's normals and texture maps, the live
    triangles in order as faces of their source face's attributes, and the
-   live edges. What allocates nothing is shared among workers as the
-   structure's build is; each face's arrays come from the tracked
-   allocator, on the calling thread. */
-static obj3dDef *linkMesh(const linkObj3dDef *link) {
+   live edges. What only collapses read goes first, the vertices' records
+   once it is known which vertices stay, so that the result takes their
+   room rather than adding to it: the structure is then good for nothing
+   but its release. What allocates nothing is shared among workers as the
+   structure's build is; each face's arrays come from a pool of the
+   tracked allocator, on the calling thread. */
+static obj3dDef *linkMesh(linkObj3dDef *link) {
+  drop(link->keys);
+  drop(link->tree);
+  drop(link->fanNormals);
+  drop(link->again);
+  drop(link->surfaceNormals);
   const obj3dDef *source = link->source;
   obj3dDef *mesh = (obj3dDef *)zeroed((int)sizeof(obj3dDef));
   meshPartsDef made = {};
@@ -1251,6 +1273,9 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
   mesh->nbFaces = partPlaces(made.faceStarts, parts);
   mesh->points = mesh->nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints) : NULL;
   runParts(parts, placeLive, &made);
+  drop(link->poolBlock);
+  link->pool = NULL;
+  link->vertices = NULL;
   mesh->nbNormals = source->nbNormals;
   mesh->normals = (point3dDef *)copyOf(source->normals, source->nbNormals, (int)sizeof(point3dDef));
   mesh->nbTextures = source->nbTextures;
@@ -1259,20 +1284,23 @@ static obj3dDef *linkMesh(const linkObj3dDef *link) {
   memcpy(mesh->sphereCentres, source->sphereCentres, sizeof mesh->sphereCentres);
   memcpy(mesh->sphereRadii, source->sphereRadii, sizeof mesh->sphereRadii);
 
-  /* every face is filled from its source below */
+  /* every face is filled from its source below, its small arrays carved
+     from a pool as a mesh reader's are */
   mesh->faces = mesh->nbFaces > 0 ? (face3dDef *)gMalloc((int)sizeof(face3dDef) * mesh->nbFaces) : NULL;
+  memPoolDef *pool = gPoolOpen();
   for (int i = 0; i < mesh->nbFaces; i++) {
     /* the source faces lie far apart: each is asked for a few faces ahead */
-    if (i + 8 < mesh->nbFaces) __builtin_prefetch(&source->faces[link->sources[made.faceFrom[i + 8]].from]);
+    if (i + 8 < mesh->nbFaces) __builtin_prefetch(&source->faces[sourceOf(link, made.faceFrom[i + 8]).from]);
     int t = made.faceFrom[i];
     face3dDef *face = &mesh->faces[i];
     int corners[3];
     fanCorners(link, t, corners);
-    faceTakeCorners(face, &source->faces[link->sources[t].from], corners, 3);
+    faceTakeCornersInPool(face, &source->faces[sourceOf(link, t).from], corners, 3, pool);
     for (int k = 0; k < 3; k++) face->points[k] = made.vertexTo[link->faces[t].corners[k]];
     face->normal.local = link->normals[t].n;
     face->D = link->normals[t].distance;
   }
+  gPoolClose(pool);
 
   runParts(parts, countSegments, &made);
   mesh->nbSegments = partPlaces(made.segmentStarts, parts);

@@ -5,22 +5,35 @@
 
 #include "zkmem.h"
 
-static int *intArray(int count) { return count > 0 ? (int *)gMalloc((int)sizeof(int) * count) : NULL; }
+/* A block of bytes (> 0) from the pool, or an ordinary one without. */
+static void *cornerBlock(memPoolDef *pool, int bytes) { return pool ? gPoolMalloc(pool, bytes) : gMalloc(bytes); }
 
-void faceAllocLike(face3dDef *piece, const face3dDef *face, int count) {
+static int *cornerInts(int count, memPoolDef *pool) {
+  return count > 0 ? (int *)cornerBlock(pool, (int)sizeof(int) * count) : NULL;
+}
+
+static int *intArray(int count) { return cornerInts(count, NULL); }
+
+static void allocLikeIn(face3dDef *piece, const face3dDef *face, int count, memPoolDef *pool) {
   *piece = *face;
   piece->nbPoints = count;
-  piece->points = intArray(count);
-  piece->normals = face->normals ? intArray(count) : NULL;
+  piece->points = cornerInts(count, pool);
+  piece->normals = face->normals ? cornerInts(count, pool) : NULL;
   piece->texturePos = NULL;
   if (face->texture >= 0 && face->texturePos && count > 0)
-    piece->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * count);
+    piece->texturePos = (texturePosDef *)cornerBlock(pool, (int)sizeof(texturePosDef) * count);
   else
     piece->texture = -1;
 }
 
+void faceAllocLike(face3dDef *piece, const face3dDef *face, int count) { allocLikeIn(piece, face, count, NULL); }
+
 void faceTakeCorners(face3dDef *piece, const face3dDef *face, const int *corners, int count) {
-  faceAllocLike(piece, face, count);
+  faceTakeCornersInPool(piece, face, corners, count, NULL);
+}
+
+void faceTakeCornersInPool(face3dDef *piece, const face3dDef *face, const int *corners, int count, memPoolDef *pool) {
+  allocLikeIn(piece, face, count, pool);
   for (int k = 0; k < count; k++) {
     piece->points[k] = face->points[corners[k]];
     if (piece->normals) piece->normals[k] = face->normals[corners[k]];

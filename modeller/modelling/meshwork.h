@@ -10,12 +10,16 @@
 #define MESHWORK_H
 
 #include "3d.h"
+#include "zkmem.h"
 
 /* A face record copied from face whose corners are the corners of face at
    the given positions, in that order: its own vertex array, a normal-index
    array when face has one, texture positions when face has a texture and
    positions (otherwise the copy has texture -1 and none). */
 void faceTakeCorners(face3dDef *piece, const face3dDef *face, const int *corners, int count);
+/* faceTakeCorners with the arrays carved from pool (see zkmem.h), for a
+   mesh made of many small faces at once. */
+void faceTakeCornersInPool(face3dDef *piece, const face3dDef *face, const int *corners, int count, memPoolDef *pool);
 
 /* A face record copied from face with new, unfilled arrays of count
    corners: vertex indexes, normal indexes when face has them, texture

@@ -573,6 +573,14 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
       {"a bent two-coloured grid", [] { return bump(30); }, 100, 2585263875593398912ull},
       {"a flat sphere of ties", [] { return withEdges(uvSphere(1, 20, 20)); }, 50, 10871665925911914522ull},
       {"a textured sphere", textured, 60, 11967940870874883296ull},
+      // every face a triangle already, each its own source
+      {"a textured sphere cut into triangles",
+       [] {
+         obj3dDef *o = textured();
+         obj3dTriangulate(o);
+         return o;
+       },
+       60, 10867820430899384017ull},
       {"a grid beside loose pieces", oddCorners, 120, 7729989986441960978ull},
   };
   // costing in four lanes and in eight (where the CPU has them) gives the
