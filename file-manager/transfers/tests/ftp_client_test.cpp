@@ -64,13 +64,15 @@ std::vector<std::string> FolderNames(const std::string& folder) {
   return names;
 }
 
-// A served folder, a local folder, and a client logged in (or not).
+// A served folder, a local folder, and a client logged in (or not); the
+// server is the suite's, serving each test's own folder.
 class FtpFixture : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { sharedServer.Stop(); }
   void SetUp() override {
     REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
-    server.reset(new PyFtpServer(served.path()));
-    ASSERT_NE(server->port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
+    server = sharedServer.For(served.path());
+    ASSERT_NE(server, nullptr) << "pyftpdlib did not start: install python3-pyftpdlib";
     client.reset(new clsFTP("127.0.0.1", server->port(), nullptr, 0, 20000, Log::Callback, &log));
   }
   void TearDown() override {
@@ -82,10 +84,13 @@ class FtpFixture : public ::testing::Test {
 
   TempDir served;
   TempDir local;
-  std::unique_ptr<PyFtpServer> server;
+  static ftptest::SharedFtpServer sharedServer;
+  PyFtpServer* server = nullptr;
   Log log;
   std::unique_ptr<clsFTP> client;
 };
+
+ftptest::SharedFtpServer FtpFixture::sharedServer;
 
 TEST_F(FtpFixture, LoginAnswersAsTheServerDoesAndNeverLogsThePassword) {
   struct Case {

@@ -1,8 +1,10 @@
 # Serves one folder over FTP on 127.0.0.1 for the FTP client's tests and
 # benchmarks: user and password from the arguments, a free port, "ready
 # <port>" on standard output once it listens; it ends when its standard
-# input closes. A fourth argument, when given, is how many bytes a second
-# the server reads of an upload, evenly.
+# input closes. A line "home <folder>" on standard input serves that folder
+# to the logins that follow (answered "ok"), so one server can serve the
+# fresh folder of each test in turn. A fourth argument, when given, is how
+# many bytes a second the server reads of an upload, evenly.
 import logging
 import os
 import sys
@@ -54,11 +56,15 @@ server = FTPServer(("127.0.0.1", 0), FTPHandler)
 server.max_cons = 64
 
 
-def stop_when_stdin_closes():
-    sys.stdin.read()
+def obey_stdin_until_it_closes():
+    for line in sys.stdin:
+        if line.startswith("home "):
+            folder = os.path.realpath(line[5:].rstrip("\n"))
+            authorizer.user_table[user]["home"] = folder
+            print("ok", flush=True)
     os._exit(0)
 
 
-threading.Thread(target=stop_when_stdin_closes, daemon=True).start()
+threading.Thread(target=obey_stdin_until_it_closes, daemon=True).start()
 print("ready", server.socket.getsockname()[1], flush=True)
 server.serve_forever()
