@@ -446,7 +446,7 @@ TEST_F(FtpFixture, DownloadsThroughThePromptKeepItsAnswersForTheOperation) {
 }
 
 // An upload slower than the time-out but keeping its pace: the server
-// reads 8 MB a second, so 24 MB take twice the time-out of 1.5 s, and the
+// reads 8 MB a second, so 32 MB take twice the time-out of 2 s, and the
 // last block leaves only the socket buffers (a few MB) to drain. The end
 // reply is then awaited one time-out from the last block, not from the
 // start of the call, and the upload succeeds.
@@ -456,8 +456,8 @@ TEST(FtpPacedUpload, TheEndReplyIsAwaitedOneTimeOutFromTheLastBlock) {
   PyFtpServer server("ftpserve.py", {served.path(), PyFtpServer::kUser, PyFtpServer::kPassword,
                                      std::to_string(8 * 1000 * 1000)});
   ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
-  const std::string data(24 * 1000 * 1000, 'u');
-  const int timeoutMs = 1500;
+  const std::string data(32 * 1000 * 1000, 'u');
+  const int timeoutMs = 2000;
   Log log;
   clsFTP client("127.0.0.1", server.port(), nullptr, 0, timeoutMs, Log::Callback, &log);
   ASSERT_EQ(client.Connect(PyFtpServer::kUser, PyFtpServer::kPassword, nullptr), 0);
