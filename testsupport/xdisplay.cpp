@@ -72,7 +72,7 @@ bool spawn(Child* child, const std::vector<std::string>& argv, const std::vector
   return failed == 0;
 }
 
-bool VirtualDisplay::start(const std::string& folder, std::string* error) {
+bool VirtualDisplay::start(const std::string& folder, std::string* error, int width, int height) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     *error = "no pipe";
@@ -81,10 +81,11 @@ bool VirtualDisplay::start(const std::string& folder, std::string* error) {
   // The write end must reach the server: it is the one descriptor it keeps.
   fcntl(fds[1], F_SETFD, 0);
   const std::string log = folder + "/xvfb.log";
-  const bool started = spawn(&fServer,
-                             {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset",
-                              "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
-                             {}, folder, log);
+  const bool started =
+      spawn(&fServer,
+            {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-nolisten", "tcp",
+             "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"},
+            {}, folder, log);
   close(fds[1]);
   // Xvfb writes the display number once it accepts clients.
   std::string number;

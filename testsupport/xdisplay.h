@@ -39,14 +39,15 @@ struct XWindow {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// An Xvfb server of our own, 1024 x 768 x 24, on a display number it picks
-// itself; it does not reset when its last client leaves, so a program's
-// connection is not refused after one of our tools has ended. Stopped when
-// the object goes.
+// An Xvfb server of our own, 24-bit and 1024 x 768 unless asked otherwise,
+// on a display number it picks itself; it does not reset when its last client leaves, so a
+// program's connection is not refused after one of our tools has ended. Stopped when the object
+// goes.
 class VirtualDisplay {
  public:
-  // Starts the server, its log in `folder`; on failure says why in `error`.
-  bool start(const std::string& folder, std::string* error);
+  // Starts the server with a screen of `width` x `height`, its log in
+  // `folder`; on failure says why in `error`.
+  bool start(const std::string& folder, std::string* error, int width = 1024, int height = 768);
   // ":N".
   const std::string& name() const { return fName; }
   // A shell command run with DISPLAY set to this display.

@@ -75,6 +75,10 @@ unsigned ClosedPort() {
 
 class FtpMainWindow : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { sharedServer.Stop(); }
+  // The suite's FTP server, serving this test's own folder; null when
+  // pyftpdlib could not start.
+  PyFtpServer* Server() { return sharedServer.For(served); }
   FtpMainWindow() : sandbox(tmp.path()) {
     platform::NativeFolders folders = platform::native_folders();
     home = folders.home;
@@ -196,6 +200,7 @@ class FtpMainWindow : public ::testing::Test {
     Idle();
   }
 
+  static ftptest::SharedFtpServer sharedServer;
   testsupport::TempDir tmp;
   platform::ScopedStorageSandbox sandbox;
   std::string home, local, served;
@@ -203,11 +208,13 @@ class FtpMainWindow : public ::testing::Test {
   std::optional<testsupport::BoundedThread> runner;
 };
 
+ftptest::SharedFtpServer FtpMainWindow::sharedServer;
+
 TEST_F(FtpMainWindow, ASessionMakesTheFocusedPaneAnFtpPaneUntilItIsLeft) {
   REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
-  PyFtpServer server(served);
-  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
-  SaveSession("Home", server.port());
+  PyFtpServer* const server = Server();
+  ASSERT_NE(server, nullptr) << "pyftpdlib did not start: install python3-pyftpdlib";
+  SaveSession("Home", server->port());
   Start();
   ConnectThroughTheSessionsWindow("Home");
   Locked([&] {
@@ -312,9 +319,9 @@ TEST_F(FtpMainWindow, ASessionMakesTheFocusedPaneAnFtpPaneUntilItIsLeft) {
 
 TEST_F(FtpMainWindow, WithOnePaneTheSessionStaysInItsPane) {
   REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
-  PyFtpServer server(served);
-  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
-  SaveSession("Home", server.port());
+  PyFtpServer* const server = Server();
+  ASSERT_NE(server, nullptr) << "pyftpdlib did not start: install python3-pyftpdlib";
+  SaveSession("Home", server->port());
   ASSERT_TRUE(testsupport::writeFile(platform::native_folders().settings + "/Zubrant/Zubrant.pref",
                                      "NumPanes=1\nPane0=" + home + "\n"));
   Start();

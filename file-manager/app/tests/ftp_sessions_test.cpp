@@ -82,6 +82,10 @@ class RecordingPane : public BView {
 
 class FtpSessions : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { sharedServer.Stop(); }
+  // The suite's FTP server, serving this test's own folder; null when
+  // pyftpdlib could not start.
+  PyFtpServer* Server() { return sharedServer.For(served); }
   void SetUp() override {
     sandbox = std::make_unique<platform::ScopedStorageSandbox>(root.path());
     ASSERT_TRUE(GetPathOnly(&settings));
@@ -170,6 +174,7 @@ class FtpSessions : public ::testing::Test {
     ASSERT_TRUE(WriteFtpSession(name, f));
   }
 
+  static ftptest::SharedFtpServer sharedServer;
   testsupport::TempDir root;
   std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
   std::string settings, local, served;
@@ -178,6 +183,8 @@ class FtpSessions : public ::testing::Test {
   RecordingPane* pane = nullptr;
   DirView* list = nullptr;
 };
+
+ftptest::SharedFtpServer FtpSessions::sharedServer;
 
 // ---- the editor ----
 
@@ -393,9 +400,9 @@ TEST_F(FtpSessions, APaneConnectsListsMovesAboutAndChangesTheServer) {
                              "' && mkdir -p docs/sub/inner && echo a > docs/a.txt && echo d > "
                              "docs/sub/inner/deep.txt && echo t > top.txt && mkdir empty"),
             0);
-  PyFtpServer server(served);
-  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
-  SaveSession("Home", server.port(), PyFtpServer::kPassword);
+  PyFtpServer* const server = Server();
+  ASSERT_NE(server, nullptr) << "pyftpdlib did not start: install python3-pyftpdlib";
+  SaveSession("Home", server->port(), PyFtpServer::kPassword);
   OpenPane();
   test_kit::ScopedRecording recording;
 
@@ -486,9 +493,9 @@ TEST_F(FtpSessions, DropsUploadIntoTheFtpPaneAndItsRowsDownloadIntoALocalOne) {
                              "70000 /dev/urandom > '" +
                              served + "/down.bin'"),
             0);
-  PyFtpServer server(served);
-  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
-  SaveSession("Home", server.port(), PyFtpServer::kPassword);
+  PyFtpServer* const server = Server();
+  ASSERT_NE(server, nullptr) << "pyftpdlib did not start: install python3-pyftpdlib";
+  SaveSession("Home", server->port(), PyFtpServer::kPassword);
   InstallCopyWin();
   OpenPane();
   Ftp([&] { ASSERT_TRUE(list->DoFtp("Home.ftp")); });
@@ -511,7 +518,7 @@ TEST_F(FtpSessions, DropsUploadIntoTheFtpPaneAndItsRowsDownloadIntoALocalOne) {
   test_kit::RemoveIdlePredicate(uploaded);
   EXPECT_EQ(testsupport::run("cmp '" + local + "/up.bin' '" + served + "/up.bin'"), 0);
   // curl fetches what the pane stored.
-  EXPECT_EQ(testsupport::run("curl -s -o '" + fetched + "' '" + server.url("up.bin") +
+  EXPECT_EQ(testsupport::run("curl -s -o '" + fetched + "' '" + server->url("up.bin") +
                              "' && cmp '" + fetched + "' '" + local + "/up.bin'"),
             0);
 
@@ -540,9 +547,9 @@ TEST_F(FtpSessions, HostileListingsGiveSafeRowsOnly) {
                        " \"$(printf 'bell\\a')\""
                        " \"$(printf 'dir\\r\\ndrwxr-xr-x 1 u g 0 Jan 01 00:00 ..')\""),
       0);
-  PyFtpServer server(served);
-  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
-  SaveSession("Hostile", server.port(), PyFtpServer::kPassword);
+  PyFtpServer* const server = Server();
+  ASSERT_NE(server, nullptr) << "pyftpdlib did not start: install python3-pyftpdlib";
+  SaveSession("Hostile", server->port(), PyFtpServer::kPassword);
   OpenPane();
   test_kit::ScopedRecording recording;
   Ftp([&] { EXPECT_TRUE(list->DoFtp("Hostile.ftp")); });
@@ -556,8 +563,8 @@ TEST_F(FtpSessions, HostileListingsGiveSafeRowsOnly) {
 
 TEST_F(FtpSessions, FailedConnectionsAlertAndShowTheLocalFolderAgain) {
   REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
-  PyFtpServer server(served);
-  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
+  PyFtpServer* const server = Server();
+  ASSERT_NE(server, nullptr) << "pyftpdlib did not start: install python3-pyftpdlib";
   // A port nobody listens on, a server that accepts and never speaks, and
   // one that greets and then never answers.
   int closed = socket(AF_INET, SOCK_STREAM, 0), silent = socket(AF_INET, SOCK_STREAM, 0);
@@ -600,7 +607,7 @@ TEST_F(FtpSessions, FailedConnectionsAlertAndShowTheLocalFolderAgain) {
     const char* alert;
     const char* status;
   } const cases[] = {
-      {"wrong password", server.port(), "wrong", 10000,
+      {"wrong password", server->port(), "wrong", 10000,
        "The username or password supplied is incorrect.\nCheck your settings and try to "
        "reconnect.",
        "ftp: Bad username or password."},
@@ -681,9 +688,9 @@ TEST_F(FtpSessions, TheWindowAnswersWhileAServerDribblesAndDisconnectStopsIt) {
 TEST_F(FtpSessions, ARefreshDuringAJobKeepsTheRows) {
   REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
   ASSERT_EQ(testsupport::run("cd '" + served + "' && echo t > top.txt && mkdir docs"), 0);
-  PyFtpServer server(served);
-  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
-  SaveSession("Home", server.port(), PyFtpServer::kPassword);
+  PyFtpServer* const server = Server();
+  ASSERT_NE(server, nullptr) << "pyftpdlib did not start: install python3-pyftpdlib";
+  SaveSession("Home", server->port(), PyFtpServer::kPassword);
   OpenPane();
   bool listed = false;
   Locked([&] { listed = list->DoFtp("Home.ftp"); });

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <set>
 
@@ -63,13 +64,15 @@ std::vector<std::string> FolderNames(const std::string& folder) {
   return names;
 }
 
-// A served folder, a local folder, and a client logged in (or not).
+// A served folder, a local folder, and a client logged in (or not); the
+// server is the suite's, serving each test's own folder.
 class FtpFixture : public ::testing::Test {
  protected:
+  static void TearDownTestSuite() { sharedServer.Stop(); }
   void SetUp() override {
     REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
-    server.reset(new PyFtpServer(served.path()));
-    ASSERT_NE(server->port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
+    server = sharedServer.For(served.path());
+    ASSERT_NE(server, nullptr) << "pyftpdlib did not start: install python3-pyftpdlib";
     client.reset(new clsFTP("127.0.0.1", server->port(), nullptr, 0, 20000, Log::Callback, &log));
   }
   void TearDown() override {
@@ -81,10 +84,13 @@ class FtpFixture : public ::testing::Test {
 
   TempDir served;
   TempDir local;
-  std::unique_ptr<PyFtpServer> server;
+  static ftptest::SharedFtpServer sharedServer;
+  PyFtpServer* server = nullptr;
   Log log;
   std::unique_ptr<clsFTP> client;
 };
+
+ftptest::SharedFtpServer FtpFixture::sharedServer;
 
 TEST_F(FtpFixture, LoginAnswersAsTheServerDoesAndNeverLogsThePassword) {
   struct Case {
@@ -437,6 +443,33 @@ TEST_F(FtpFixture, DownloadsThroughThePromptKeepItsAnswersForTheOperation) {
       EXPECT_EQ(readFile(local.file(names[i])), c.after[i]) << names[i];
     }
   }
+}
+
+// An upload slower than the time-out but keeping its pace: the server
+// reads 8 MB a second, so 32 MB take twice the time-out of 2 s, and the
+// last block leaves only the socket buffers (a few MB) to drain. The end
+// reply is then awaited one time-out from the last block, not from the
+// start of the call, and the upload succeeds.
+TEST(FtpPacedUpload, TheEndReplyIsAwaitedOneTimeOutFromTheLastBlock) {
+  REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
+  TempDir served;
+  PyFtpServer server("ftpserve.py", {served.path(), PyFtpServer::kUser, PyFtpServer::kPassword,
+                                     std::to_string(8 * 1000 * 1000)});
+  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
+  const std::string data(32 * 1000 * 1000, 'u');
+  const int timeoutMs = 2000;
+  Log log;
+  clsFTP client("127.0.0.1", server.port(), nullptr, 0, timeoutMs, Log::Callback, &log);
+  ASSERT_EQ(client.Connect(PyFtpServer::kUser, PyFtpServer::kPassword, nullptr), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.UploadBuffer(data.data(), (int64)data.size(), "up.bin", true, true), FTP_OK)
+      << client.GetReply();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(took, std::chrono::milliseconds(timeoutMs)) << "the upload outlasted its time-out";
+  struct stat info;
+  ASSERT_EQ(stat(served.file("up.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, (off_t)data.size()) << "the served file holds all that was sent";
+  EXPECT_EQ(client.Disconnect(), 0);
 }
 
 }  // namespace

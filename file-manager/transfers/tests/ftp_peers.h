@@ -5,6 +5,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
@@ -30,7 +32,8 @@ inline std::string HereFolder() { return testsupport::sourcePath("file-manager/t
 
 // pyftpdlib serving `root` to user "tester" with password "s3cret!pw" on
 // a free port of 127.0.0.1; started by the constructor (which returns once
-// the server said "ready"), stopped by the destructor.
+// the server said "ready", or after 60 s without it), stopped by the
+// destructor. Serve points it at another folder without starting it again.
 class PyFtpServer {
  public:
   static constexpr const char* kUser = "tester";
@@ -45,13 +48,11 @@ class PyFtpServer {
   // says "ready <port>" and ends when its standard input closes.
   PyFtpServer(const char* scriptName, const std::vector<std::string>& arguments) {
     int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
     fChild.pid = fork();
     if (fChild.pid == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
       const std::string script = HereFolder() + "/" + scriptName;
       std::vector<char*> argv = {const_cast<char*>(kPython), const_cast<char*>(script.c_str())};
       for (const std::string& argument : arguments)
@@ -63,17 +64,15 @@ class PyFtpServer {
     close(in[0]);
     close(out[1]);
     fStdin = in[1];
-    FILE* said = fdopen(out[0], "r");
-    char line[128];
-    if (said != nullptr && fgets(line, sizeof line, said) != nullptr &&
-        strncmp(line, "ready ", 6) == 0)
-      fPort = (unsigned)atoi(line + 6);
-    if (said != nullptr) fclose(said);
+    fStdout = out[0];
+    const std::string line = ReadLine(60);
+    if (line.compare(0, 6, "ready ") == 0) fPort = (unsigned)atoi(line.c_str() + 6);
   }
   // A server still running 10 s after its input closed is told of and
   // killed (by the child's guard).
   ~PyFtpServer() {
     if (fStdin >= 0) close(fStdin);
+    if (fStdout >= 0) close(fStdout);
     if (!fChild.waitExit(10))
       fprintf(stderr, "the FTP server had not ended 10 s after its input closed\n");
   }
@@ -86,11 +85,54 @@ class PyFtpServer {
     return "ftp://" + std::string(kUser) + ":" + kPassword + "@127.0.0.1:" + std::to_string(fPort) +
            "/" + path;
   }
+  // Logins from now on get `root` (ftpserve.py only); false when the
+  // server did not confirm it within 10 s.
+  bool Serve(const std::string& root) {
+    const std::string line = "home " + root + "\n";
+    return fPort != 0 && write(fStdin, line.data(), line.size()) == (ssize_t)line.size() &&
+           ReadLine(10) == "ok";
+  }
 
  private:
+  // One line of the server's output without its end, waited for at most
+  // `seconds`; what came when the time ran out or the output ended.
+  std::string ReadLine(int seconds) {
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (char c;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      pollfd readable{fStdout, POLLIN, 0};
+      if (left.count() <= 0 || poll(&readable, 1, (int)left.count()) != 1 ||
+          read(fStdout, &c, 1) != 1 || c == '\n')
+        return line;
+      line += c;
+    }
+  }
+
   testsupport::Child fChild;
   int fStdin = -1;
+  int fStdout = -1;
   unsigned fPort = 0;
+};
+
+// One ftpserve.py for all the tests of a suite, so each pays Python's
+// start-up once: started by the first test that asks, pointed at each
+// asking test's own folder, stopped by Stop (the suite's teardown) or at
+// exit. Used by one thread.
+class SharedFtpServer {
+ public:
+  // The server serving `root` to its next logins; null when it could not
+  // be started or told.
+  PyFtpServer* For(const std::string& root) {
+    if (fServer && fServer->Serve(root)) return fServer.get();
+    fServer = std::make_unique<PyFtpServer>(root);
+    return fServer->port() != 0 ? fServer.get() : nullptr;
+  }
+  void Stop() { fServer.reset(); }
+
+ private:
+  std::unique_ptr<PyFtpServer> fServer;
 };
 
 // A server on a free port of 127.0.0.1 that takes one connection, greets

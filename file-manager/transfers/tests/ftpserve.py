@@ -1,17 +1,50 @@
 # Serves one folder over FTP on 127.0.0.1 for the FTP client's tests and
 # benchmarks: user and password from the arguments, a free port, "ready
 # <port>" on standard output once it listens; it ends when its standard
-# input closes.
+# input closes. A line "home <folder>" on standard input serves that folder
+# to the logins that follow (answered "ok"), so one server can serve the
+# fresh folder of each test in turn. A fourth argument, when given, is how
+# many bytes a second the server reads of an upload, evenly.
 import logging
 import os
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, user, password = sys.argv[1:4]
+
+
+class PacedDTPHandler(DTPHandler):
+    """Reads no faster than read_limit bytes a second since the connection
+    came, pausing after each chunk that got ahead; the server does nothing
+    else meanwhile, which a test serving one upload does not mind."""
+
+    read_limit = 0
+
+    def __init__(self, sock, cmd_channel):
+        super().__init__(sock, cmd_channel)
+        self._started = time.monotonic()
+        self._read = 0
+
+    def use_sendfile(self):
+        return False
+
+    def recv(self, buffer_size):
+        chunk = super().recv(buffer_size)
+        self._read += len(chunk)
+        ahead = self._started + self._read / self.read_limit - time.monotonic()
+        if ahead > 0:
+            time.sleep(ahead)
+        return chunk
+
+
+if len(sys.argv) > 4:
+    PacedDTPHandler.read_limit = int(sys.argv[4])
+    FTPHandler.dtp_handler = PacedDTPHandler
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elradfmwMT")
 FTPHandler.authorizer = authorizer
@@ -23,11 +56,15 @@ server = FTPServer(("127.0.0.1", 0), FTPHandler)
 server.max_cons = 64
 
 
-def stop_when_stdin_closes():
-    sys.stdin.read()
+def obey_stdin_until_it_closes():
+    for line in sys.stdin:
+        if line.startswith("home "):
+            folder = os.path.realpath(line[5:].rstrip("\n"))
+            authorizer.user_table[user]["home"] = folder
+            print("ok", flush=True)
     os._exit(0)
 
 
-threading.Thread(target=stop_when_stdin_closes, daemon=True).start()
+threading.Thread(target=obey_stdin_until_it_closes, daemon=True).start()
 print("ready", server.socket.getsockname()[1], flush=True)
 server.serve_forever()

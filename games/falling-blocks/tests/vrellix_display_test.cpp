@@ -9,6 +9,7 @@
 #include "QVDisplay.h"
 #include "QVDraw.h"
 
+#include <deadline.h>
 #include <peer.h>
 #include <pnm.h>
 #include <tempdir.h>
@@ -320,18 +321,27 @@ TEST_F(Display, CapturesAreNumberedPicturesInThePaletteColours) {
     for (int32 x = 0; x < kW; x++) ASSERT_EQ(QV_palette[pictureAt(x, y)], image.at(x, y));
 }
 
-// Last: stopping the thread quits "Write ben" for the rest of the process.
+// Stopping the thread quits "Write ben" for the rest of the process, as the
+// game does only when it ends: this runs in a child of its own, so the
+// other tests may come after it, or run again.
 TEST_F(Display, TheDisplayThreadDrawsWhatWasMarked) {
   std::vector<uint32> pixels;
   target<uint32>(pixels, kW, kH + QV_MENU_ROWS, 4, 1, 0);
   qv_stopDis = 1;
-  QV_StartDisplayTask();
-  QV_UpdateDisplayPartial(32, 32, 47, 47, nullptr);
-  QV_WaitForUpdate();
-  EXPECT_EQ(QV_palette[pictureAt(40, 40)], pixels[(40 + QV_MENU_ROWS) * kW + 40]);
-  QV_StopDisplayTask();
-  EXPECT_EQ(-1, qv_stopDis);
-  EXPECT_FALSE(QV_AcquireWben()) << "stopping quits \"Write ben\"";
+  enum { kDrawn = 0, kNotDrawn, kStillRunning, kBenStillTaken };
+  const int result = testsupport::runInChildWithin(30, [&] {
+    QV_StartDisplayTask();
+    QV_UpdateDisplayPartial(32, 32, 47, 47, nullptr);
+    QV_WaitForUpdate();
+    if (QV_palette[pictureAt(40, 40)] != pixels[(40 + QV_MENU_ROWS) * kW + 40]) return kNotDrawn;
+    QV_StopDisplayTask();
+    if (qv_stopDis != -1) return kStillRunning;
+    return QV_AcquireWben() ? kBenStillTaken : kDrawn;
+  });
+  EXPECT_EQ(result, kDrawn) << kNotDrawn << ": the marked block was not drawn; " << kStillRunning
+                            << ": the stop left the thread's flag set; " << kBenStillTaken
+                            << ": \"Write ben\" could still be taken after the stop; "
+                            << testsupport::kChildHung << ": the child hung";
 }
 
 }  // namespace

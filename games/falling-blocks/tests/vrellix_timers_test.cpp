@@ -1,7 +1,8 @@
 // The first timer thread sleeping out each period, timer thread 2's
 // catch-up schedule, pause on deactivate parking the timer threads and the
-// main task and letting them go again, the clock and sleeps on the kits'
-// clock, fast mode and the older interface's stubs.
+// main task and letting them go again, a parked timer ending when stopped,
+// the clock and sleeps on the kits' clock, fast mode and the older
+// interface's stubs.
 #include <gtest/gtest.h>
 
 #include <ClockSource.h>
@@ -52,26 +53,55 @@ bool waitFor(std::atomic<int>& count, int n) {
   return reached && count.load() >= n;
 }
 
-TEST(Timers, PauseOnDeactivateParksTheGameAndItsTimers) {
-  gTicks = 0;
-  qv_tick2Handler = [] { gTicks++; };
-  QV_SetTimerSpeed(1000);
-  ASSERT_EQ(1, QV_StartTimerTask2());
+// Timer thread 2 ticking a count and a stand-in for the game's main task
+// stepping another, pause on deactivate switched on. Whatever the test
+// left parked or running is let go and ended afterwards, and the counts,
+// flags and the timer speed are as they were, so the test can run again
+// in the same process.
+class PausedGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gTicks = 0;
+    gMainSteps = 0;
+    gMainRuns = true;
+    qv_tick2Handler = [] { gTicks++; };
+    QV_SetTimerSpeed(1000);
+    ASSERT_EQ(1, QV_StartTimerTask2());
+    MainThread = spawn_thread(
+        [](void*) -> int32 {
+          while (gMainRuns) {
+            gMainSteps++;
+            snooze(1000);
+          }
+          return 0;
+        },
+        "D_MainMain task", 10, nullptr);
+    resume_thread(MainThread);
+    qv_deactivate = 1;
+  }
+  void TearDown() override {
+    qv_deactivate = 1;
+    QV_Activate(true);
+    qv_deactivate = 0;
+    gMainRuns = false;
+    EXPECT_TRUE(testsupport::kernelThreadEnds(MainThread, 10))
+        << "the game's main thread after it was told to stop";
+    MainThread = -1;
+    QV_StopTimerTask2();
+    EXPECT_EQ(-1, qv_timerthread2);
+    qv_tick2Handler = nullptr;
+    qv_timerNS = fSavedPeriod;
+  }
+
+ private:
+  const int32 fSavedPeriod = qv_timerNS;
+};
+
+TEST_F(PausedGame, DeactivatingParksTheGameAndItsTimersAndActivatingLetsThemGo) {
   EXPECT_EQ(0, QV_StartTimerTask2()) << "already running";
-  MainThread = spawn_thread(
-      [](void*) -> int32 {
-        while (gMainRuns) {
-          gMainSteps++;
-          snooze(1000);
-        }
-        return 0;
-      },
-      "D_MainMain task", 10, nullptr);
-  resume_thread(MainThread);
   ASSERT_TRUE(waitFor(gTicks, 3));
   ASSERT_TRUE(waitFor(gMainSteps, 3));
 
-  qv_deactivate = 1;
   QV_Activate(false);
   ASSERT_EQ(B_OK, platform::wait_until_parked(qv_timerthread2));
   ASSERT_EQ(B_OK, platform::wait_until_parked(MainThread));
@@ -83,15 +113,6 @@ TEST(Timers, PauseOnDeactivateParksTheGameAndItsTimers) {
   QV_Activate(true);
   EXPECT_TRUE(waitFor(gTicks, ticks + 3)) << "the ticks go on";
   EXPECT_TRUE(waitFor(gMainSteps, steps + 3)) << "the game goes on";
-
-  qv_deactivate = 0;
-  gMainRuns = false;
-  EXPECT_TRUE(testsupport::kernelThreadEnds(MainThread, 10))
-      << "the game's main thread after it was told to stop";
-  MainThread = -1;
-  QV_StopTimerTask2();
-  EXPECT_EQ(-1, qv_timerthread2);
-  qv_tick2Handler = nullptr;
 }
 
 // Runs `call` on a thread of its own: a sleep there waits on the test's
@@ -126,6 +147,18 @@ bool until(const std::function<bool()>& condition) {
       std::chrono::milliseconds(1));
   test_kit::RemoveIdlePredicate(id);
   return reached;
+}
+
+// The game may end while it is parked (quit from the menu of another
+// window): the parked timer thread must still see its stop and end.
+TEST_F(PausedGame, StoppingAParkedTimerEndsItsThread) {
+  ASSERT_TRUE(waitFor(gTicks, 1));
+  QV_Activate(false);
+  ASSERT_EQ(B_OK, platform::wait_until_parked(qv_timerthread2));
+  Sleeper stopper([] { QV_StopTimerTask2(); });
+  EXPECT_TRUE(until([&] { return stopper.done.load(); }))
+      << "the stop returned once the parked timer thread had ended";
+  EXPECT_EQ(-1, qv_timerthread2);
 }
 
 TEST(Clock, TimesAndSleepsFollowTheKitsClockAndFastModeSkipsTheSleeps) {

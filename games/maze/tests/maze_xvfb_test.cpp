@@ -6,6 +6,8 @@
 // the objects move), Alt+Q quits, and the program leaves its preferences
 // (with the advice declined) and the music it played (through the WAV sink)
 // behind. Screenshots are left beside the test program (maze_xvfb_*.png).
+// On narrower displays the game picks its layout from the screen's width:
+// the small one up to 800 pixels, the big one beyond.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "GamePrefs.h"
 #include "deadline.h"
 #include "peer.h"
 #include "pnm.h"
@@ -186,6 +189,46 @@ TEST(MazeOnXvfb, ShowsGetReadyPlaysAfterAKeyAndQuitsWithAltQ) {
   EXPECT_EQ(std::atoi(flags.c_str()) & 1, 1) << "the advice declined is remembered";
   ASSERT_EQ(stat(wav.c_str(), &st), 0) << "the music went to the WAV sink";
   EXPECT_GT(st.st_size, 44);
+}
+
+// The main screen's window is as wide as the game image of the layout the
+// screen's width chose; the advice is declined beforehand so the window
+// comes at once.
+TEST(MazeOnXvfb, TheLayoutFollowsTheScreensWidthInPixels) {
+  REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
+  REQUIRE_TOOL("xdotool", "xdotool");
+  const struct {
+    int screenWidth;
+    int windowWidth;
+  } cases[] = {{800, 640}, {801, 800}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("a screen " + std::to_string(c.screenWidth) + " pixels wide");
+    testsupport::TempDir tmp;
+    const std::string home = tmp.file("home"), config = tmp.file("config");
+    mkdir(home.c_str(), 0755);
+    mkdir(config.c_str(), 0755);
+    GamePrefs prefs;
+    DefaultPrefs(&prefs);
+    prefs.flags |= 1;
+    ASSERT_TRUE(WritePrefs((config + "/" + kPrefsFileName).c_str(), prefs));
+    testsupport::VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.start(tmp.path(), &error, c.screenWidth, 600)) << error;
+    testsupport::Child program;
+    ASSERT_TRUE(testsupport::spawn(
+        &program, {MAZLO_PROGRAM},
+        {"DISPLAY=" + display.name(), "SUITE_BACKEND=sdl", "SUITE_AUDIO=wav:" + tmp.file("m.wav"),
+         "HOME=" + home, "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + tmp.file("data"),
+         "ASAN_OPTIONS=detect_leaks=0"},
+        tmp.path(), tmp.file("mazlo.log")));
+    testsupport::XWindow window;
+    ASSERT_TRUE(display.findWindow("^Mazlo Deluxe$", 30, &window))
+        << "no main screen within 30 s; output:\n"
+        << runOutput("cat " + shellQuote(tmp.file("mazlo.log")));
+    EXPECT_EQ(window.width, c.windowWidth);
+    testsupport::run(display.command("xdotool key --window " + window.id + " alt+q"));
+    EXPECT_TRUE(program.waitExit(30)) << "the game did not quit";
+  }
 }
 
 }  // namespace

@@ -25,6 +25,15 @@ namespace {
 
 rgb_color C(uint8 r, uint8 g, uint8 b, uint8 a = 255) { return rgb_color{r, g, b, a}; }
 
+// Python writes a three-point gradient: 52 bytes.
+const char kWriteThreePoints[] =
+    "import struct,sys\n"
+    "d=struct.pack('<i',2)\n"
+    "d+=struct.pack('<ffi4B',0.0,0.0,2,10,20,30,255)\n"
+    "d+=struct.pack('<ffi4B',0.5,0.25,2,200,100,0,255)\n"
+    "d+=struct.pack('<ffi4B',1.0,0.5,1,0,0,0,0)\n"
+    "open(sys.argv[1],'wb').write(d)\n";
+
 // Points the gradient folder at a temporary one for the test's life.
 class GradientFolderTest : public ::testing::Test {
  protected:
@@ -34,18 +43,23 @@ class GradientFolderTest : public ::testing::Test {
     return testsupport::runOutput(testsupport::python3() + " -c " +
                                   testsupport::shellQuote(script));
   }
+  // Python's three-point gradient at `path`; Python runs once for the
+  // whole suite, each test gets a copy of what it wrote.
+  static bool WriteThreePoints(const std::string& path) {
+    static std::string written;
+    if (written.empty()) {
+      testsupport::TempDir once;
+      if (testsupport::run(testsupport::python3() + " -c " +
+                           testsupport::shellQuote(kWriteThreePoints) + " " +
+                           once.file("Sunset")) != 0)
+        return false;
+      written = testsupport::readFile(once.file("Sunset"));
+    }
+    return !written.empty() && testsupport::writeFile(path, written);
+  }
   testsupport::TempDir dir;
   FakeCommon common;
 };
-
-// Python writes a three-point gradient: 52 bytes.
-const char kWriteThreePoints[] =
-    "import struct,sys\n"
-    "d=struct.pack('<i',2)\n"
-    "d+=struct.pack('<ffi4B',0.0,0.0,2,10,20,30,255)\n"
-    "d+=struct.pack('<ffi4B',0.5,0.25,2,200,100,0,255)\n"
-    "d+=struct.pack('<ffi4B',1.0,0.5,1,0,0,0,0)\n"
-    "open(sys.argv[1],'wb').write(d)\n";
 
 TEST_F(GradientFolderTest, DefaultRunsFromForegroundToBackground) {
   common.fg = C(0, 100, 200, 255);
@@ -99,9 +113,7 @@ TEST_F(GradientFolderTest, MidsOfZeroAndOneStayFinite) {
 TEST_F(GradientFolderTest, FileWrittenByPythonLoadsAndSavesBack) {
   REQUIRE_TOOL("python3", "python3");
   std::string path = dir.path() + "/Sunset";
-  ASSERT_EQ(testsupport::run(testsupport::python3() + " -c " +
-                             testsupport::shellQuote(kWriteThreePoints) + " " + path),
-            0);
+  ASSERT_TRUE(WriteThreePoints(path));
   std::string original = testsupport::readFile(path);
   ASSERT_EQ(original.size(), 52u);
   char name[] = "Sunset";
@@ -128,9 +140,7 @@ TEST_F(GradientFolderTest, FileWrittenByPythonLoadsAndSavesBack) {
 TEST_F(GradientFolderTest, SavingAShorterGradientReplacesTheFileWhole) {
   REQUIRE_TOOL("python3", "python3");
   std::string path = dir.path() + "/Sunset";
-  ASSERT_EQ(testsupport::run(testsupport::python3() + " -c " +
-                             testsupport::shellQuote(kWriteThreePoints) + " " + path),
-            0);
+  ASSERT_TRUE(WriteThreePoints(path));
   Gradient g(&common);
   char name[] = "Sunset";
   g.Save(name);
@@ -149,9 +159,7 @@ TEST_F(GradientFolderTest, SavingAShorterGradientReplacesTheFileWhole) {
 TEST_F(GradientFolderTest, ASaveThatFailsOnAFullDiskKeepsTheOldFile) {
   REQUIRE_TOOL("python3", "python3");
   std::string path = dir.path() + "/Sunset";
-  ASSERT_EQ(testsupport::run(testsupport::python3() + " -c " +
-                             testsupport::shellQuote(kWriteThreePoints) + " " + path),
-            0);
+  ASSERT_TRUE(WriteThreePoints(path));
   const std::string old = testsupport::readFile(path);
   // The file-size limit stands for a full disk: the new gradient's 84 bytes
   // do not fit in 40.

@@ -13,7 +13,9 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 using enginetest::AlertRecorder;
 using enginetest::tool;
@@ -28,6 +30,44 @@ namespace {
 
 const char* kManifest = R"({"name": "Demo", "groups": [{"name": "Base"}],
   "default_dests": [{"path": "/boot/apps"}]})";
+
+// What lspkg.py says of a file: its exit status and its output.
+struct Decoded {
+  int status;
+  std::string text;
+};
+
+// lspkg.py's verdicts on the files, from one Python run (its start-up is
+// paid once): each as its status and the length of its output on a line,
+// then the output. Fewer verdicts than files when the run failed.
+std::vector<Decoded> lspkg(const std::vector<std::string>& files) {
+  std::string command = testsupport::python3() + " -c " +
+                        shellQuote(
+                            "import contextlib, io, sys\n"
+                            "sys.path.insert(0, sys.argv[1])\n"
+                            "import lspkg\n"
+                            "for name in sys.argv[2:]:\n"
+                            "    out = io.StringIO()\n"
+                            "    with contextlib.redirect_stdout(out), "
+                            "contextlib.redirect_stderr(io.StringIO()):\n"
+                            "        status = lspkg.main(['lspkg.py', name])\n"
+                            "    text = out.getvalue().encode()\n"
+                            "    sys.stdout.buffer.write(b'%d %d\\n' % (status, len(text)) "
+                            "+ text)\n") +
+                        " " + shellQuote(INSTALLER_TOOLS);
+  for (const std::string& file : files) command += " " + shellQuote(file);
+  std::istringstream said(testsupport::runOutput(command));
+  std::vector<Decoded> verdicts;
+  for (Decoded d; said >> d.status;) {
+    size_t length = 0;
+    said >> length;
+    said.ignore(1);
+    d.text.resize(length);
+    if (!said.read(&d.text[0], (std::streamsize)length)) break;
+    verdicts.push_back(d);
+  }
+  return verdicts;
+}
 
 class SelfExtracting : public ::testing::Test {
  protected:
@@ -87,15 +127,12 @@ TEST_F(SelfExtracting, SizeResourceNamesWhereTheAppendedPackageStarts) {
   EXPECT_TRUE(alerts.texts().empty());
 
   // The independent decoder finds the same package through 'INsz'.
-  EXPECT_EQ(testsupport::runOutput(testsupport::python3() + " " + tool("lspkg.py") + " " +
-                                   dir.file("inst")),
-            testsupport::runOutput(testsupport::python3() + " " + tool("lspkg.py") + " " +
-                                   dir.file("plain.pkg")));
-  int status = 0;
-  testsupport::runOutput(
-      testsupport::python3() + " " + tool("lspkg.py") + " " + dir.file("stub") + " 2>/dev/null",
-      &status);
-  EXPECT_EQ(status, 1) << "an executable without a package is malformed";
+  const std::vector<Decoded> decoded =
+      lspkg({dir.file("inst"), dir.file("plain.pkg"), dir.file("stub")});
+  ASSERT_EQ(decoded.size(), 3u);
+  EXPECT_EQ(decoded[0].status, 0);
+  EXPECT_EQ(decoded[0].text, decoded[1].text);
+  EXPECT_EQ(decoded[2].status, 1) << "an executable without a package is malformed";
 }
 
 TEST_F(SelfExtracting, ResourcesAlreadyInTheExecutableAreKept) {

@@ -77,11 +77,15 @@ TEST_F(OracleTest, ClockDivisorsOfEveryBaseTimingEqualTheOracle) {
 
 TEST_F(OracleTest, RegisterImageOfEveryListedModeEqualsTheOracle) {
   REQUIRE_TOOL("python3", "python3");
+  // The images for both memory clocks, 100 and 133 MHz, from one run.
+  const std::string both = oracle("regs 4194304 100 133");
+  const size_t between = both.find("--\n");
+  ASSERT_NE(between, std::string::npos) << both;
   for (uint8 bridge50 : {0x00, 0x10}) {
     options.bridgeConfig50 = bridge50;
     open();
-    const int memclock = bridge50 ? 133 : 100;
-    std::vector<std::string> expected = lines(oracle("regs 4194304 " + std::to_string(memclock)));
+    std::vector<std::string> expected =
+        lines(bridge50 ? both.substr(between + 3) : both.substr(0, between));
     ASSERT_EQ(expected.size(), static_cast<size_t>(device()->di_NDispModes));
     static const uint8 crtc[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x09, 0x10, 0x11,
                                  0x12, 0x13, 0x15, 0x16, 0x30, 0x31, 0x32, 0x33, 0x35, 0x39, 0x41};
