@@ -4,6 +4,7 @@
 #include "obj3dfile.h"
 
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,6 +21,7 @@
 #include "safefile.h"
 #include "tga.h"
 #include "util.h"
+#include "wholefile.h"
 #include "zkmem.h"
 
 /* One material entry of an OBJ file. */
@@ -148,16 +150,6 @@ typedef struct {
   int failed;
 } wobjReaderDef;
 
-/* count zeroed elements of size bytes for a face's corners, carved from the
-   reader's pool (blocks like any other to whoever edits or frees the face
-   later); null when too many for one block. */
-static void *wobjCorners(wobjReaderDef *r, long long count, int size) {
-  if (count < 1 || count > (INT_MAX - 64) / size) return NULL;
-  void *corners = gPoolMalloc(r->pool, (int)(count * size));
-  memset(corners, 0, (size_t)(count * size));
-  return corners;
-}
-
 /* An MTL file's entries at the head of the list; 0 when it cannot be read. */
 static int wobjLoadMtl(wobjReaderDef *r, const char *mtlPath) {
   size_t size = 0;
@@ -279,7 +271,7 @@ static void wobjReadFace(wobjReaderDef *r, const char *text) {
   }
   if (n < 3) return;
   if (!xchgGrow((void **)&r->faces, &r->capFaces, (long long)r->nbFaces + 1, (int)sizeof(face3dDef)) ||
-      !(r->faces[r->nbFaces].points = (int *)wobjCorners(r, n, (int)sizeof(int)))) {
+      !(r->faces[r->nbFaces].points = (int *)xchgNewCorners(r->pool, n, (int)sizeof(int)))) {
     r->failed = 1;
     return;
   }
@@ -297,14 +289,16 @@ static void wobjReadFace(wobjReaderDef *r, const char *text) {
     int nbParts = wobjSplitCorner(p, parts, &p);
     int c = wobjMirroredCorner(k, n);
     face->points[c] = wobjIndex(parts[0], r->nbPoints);
-    if (nbParts > 3) continue;
-    if (k == 0 && nbParts >= 2 && entry->map && wobjPartText(parts[1])) {
+    if (k == 0 && nbParts >= 2 && nbParts <= 3 && entry->map && wobjPartText(parts[1])) {
       face->texture = entry->textureIndex;
-      face->texturePos = (texturePosDef *)wobjCorners(r, n, (int)sizeof(texturePosDef));
+      face->texturePos = (texturePosDef *)xchgNewCorners(r->pool, n, (int)sizeof(texturePosDef));
     }
-    if (k == 0 && nbParts == 3 && wobjPartText(parts[2])) face->normals = (int *)wobjCorners(r, n, (int)sizeof(int));
-    if (nbParts >= 2 && face->texturePos) face->texturePos[c].u = wobjIndex(parts[1], r->nbUvs);
-    if (nbParts == 3 && face->normals) face->normals[c] = wobjIndex(parts[2], r->nbNormals);
+    if (k == 0 && nbParts == 3 && wobjPartText(parts[2]))
+      face->normals = (int *)xchgNewCorners(r->pool, n, (int)sizeof(int));
+    /* A corner without the part, or with too many parts, takes the first
+       coordinate or normal, as an empty part does. */
+    if (face->texturePos) face->texturePos[c].u = nbParts >= 2 && nbParts <= 3 ? wobjIndex(parts[1], r->nbUvs) : 0;
+    if (face->normals) face->normals[c] = nbParts == 3 ? wobjIndex(parts[2], r->nbNormals) : 0;
   }
   face->material = entry->material;
 }
@@ -373,8 +367,10 @@ static void wobjReadLine(wobjReaderDef *r, char *line) {
 static int wobjLimit(int index, int count) { return index < 0 ? 0 : index >= count ? count - 1 : index; }
 
 /* Resolves the faces' numbers against the whole lists, gives them their
-   rasterisers and colours, and drops faces that have no vertices to use. */
-static void wobjFinishFaces(wobjReaderDef *r) {
+   rasterisers, colours, normals and plane distances, and drops faces that
+   have no vertices to use; mesh holds the whole vertex list. All in one
+   pass, since the face records of a big file outgrow every cache. */
+static void wobjFinishFaces(wobjReaderDef *r, const obj3dDef *mesh) {
   int kept = 0;
   for (int f = 0; f < r->nbFaces; f++) {
     face3dDef *face = &r->faces[f];
@@ -412,6 +408,7 @@ static void wobjFinishFaces(wobjReaderDef *r) {
     face->blue = face->material->diffuseColor[2];
     face->color = (unsigned char)RGBToColor(face->red, face->green, face->blue);
     face->material->exported = 1;
+    initFace3dPlane(mesh, face);
     /* Only faces after a dropped one move (a record is some 150 bytes). */
     if (kept != f) r->faces[kept] = *face;
     kept++;
@@ -440,55 +437,133 @@ static void wobjFreeReader(wobjReaderDef *r) {
   gPoolClose(r->pool);
 }
 
-obj3dDef *readWObj3dText(char *text, size_t size, const char *folder) {
-  wobjReaderDef r;
-  memset(&r, 0, sizeof r);
-  r.folder = folder;
-  r.defaults = newFace3d(1);
-  r.pool = gPoolOpen();
-  r.defaultEntry = wobjNewEntry(&defaultMat);
-  addElem(&r.entries, r.defaultEntry);
-  r.current = r.defaultEntry;
+static void wobjStart(wobjReaderDef *r, const char *folder) {
+  memset(r, 0, sizeof *r);
+  r->folder = folder;
+  r->defaults = newFace3d(1);
+  r->pool = gPoolOpen();
+  r->defaultEntry = wobjNewEntry(&defaultMat);
+  addElem(&r->entries, r->defaultEntry);
+  r->current = r->defaultEntry;
+}
+
+/* Reads the lines of text (size bytes, a zero byte after them). */
+static void wobjReadText(wobjReaderDef *r, char *text, size_t size) {
   xchgLinesDef lines;
   xchgLinesInit(&lines, text, size);
-  for (char *line; !r.failed && (line = xchgNextLine(&lines));) wobjReadLine(&r, line);
-  if (r.failed) {
-    wobjFreeReader(&r);
+  for (char *line; !r->failed && (line = xchgNextLine(&lines));) wobjReadLine(r, line);
+}
+
+/* The mesh of what was read, null when it could not be held; the reader
+   is freed either way. */
+static obj3dDef *wobjEnd(wobjReaderDef *r) {
+  if (r->failed) {
+    wobjFreeReader(r);
     return NULL;
   }
-  wobjFinishFaces(&r);
   obj3dDef *mesh = xchgNewMesh();
-  mesh->points = r.points;
-  mesh->nbPoints = r.nbPoints;
-  mesh->normals = r.normals;
-  mesh->nbNormals = r.nbNormals;
-  mesh->faces = r.faces;
-  mesh->nbFaces = r.nbFaces;
-  mesh->textures = r.maps;
-  mesh->nbTextures = r.nbMaps;
-  r.points = r.normals = NULL;
-  r.faces = NULL;
-  r.maps = NULL;
-  r.nbFaces = r.nbMaps = 0;
-  wobjFreeReader(&r);
+  mesh->points = r->points;
+  mesh->nbPoints = r->nbPoints;
+  wobjFinishFaces(r, mesh);
+  mesh->normals = r->normals;
+  mesh->nbNormals = r->nbNormals;
+  mesh->faces = r->faces;
+  mesh->nbFaces = r->nbFaces;
+  mesh->textures = r->maps;
+  mesh->nbTextures = r->nbMaps;
+  r->points = r->normals = NULL;
+  r->faces = NULL;
+  r->maps = NULL;
+  r->nbFaces = r->nbMaps = 0;
+  wobjFreeReader(r);
   if (mesh->nbFaces == 0 && mesh->faces) {
     gFree(mesh->faces);
     mesh->faces = NULL;
   }
-  initObj3dPlanes(mesh);
   initObj3dBoundingSphere(mesh);
   return mesh;
 }
 
+obj3dDef *readWObj3dText(char *text, size_t size, const char *folder) {
+  wobjReaderDef r;
+  wobjStart(&r, folder);
+  wobjReadText(&r, text, size);
+  return wobjEnd(&r);
+}
+
+/* A file is read through a window of this many bytes, larger only for a
+   longer line: the text of a big model never sits in memory whole, and the
+   window's pages, touched once, take every block of it. */
+#define WOBJ_WINDOW ((size_t)1 << 20)
+
+/* The last line end (line feed or carriage return) in text, null if none. */
+static char *wobjLastLineEnd(char *text, size_t size) {
+  for (char *p = text + size; p > text; p--)
+    if (p[-1] == '\n' || p[-1] == '\r') return p - 1;
+  return NULL;
+}
+
+/* Reads the length bytes of file line by line; 0 when they cannot all be
+   read. A line end split between windows (a carriage return closing one,
+   its line feed opening the next) reads as an empty line in between, which
+   says nothing. */
+static int wobjReadFile(wobjReaderDef *r, FILE *file, size_t length) {
+  size_t capacity = length < WOBJ_WINDOW ? length : WOBJ_WINDOW;
+  if (capacity == 0) return 1;
+  char *window = (char *)gMalloc((int)capacity + 1);
+  size_t held = 0, left = length; /* held: bytes of unread lines at the window's start */
+  int ok = 1;
+  while (ok && !r->failed && (left > 0 || held > 0)) {
+    if (held == capacity) {
+      /* one line fills the window; the file is longer than it */
+      capacity = capacity * 2 < length ? capacity * 2 : length;
+      window = (char *)gRealloc(window, (int)capacity + 1);
+    }
+    size_t want = capacity - held < left ? capacity - held : left;
+    if (want > 0 && fread(window + held, 1, want, file) != want) {
+      ok = 0;
+      break;
+    }
+    left -= want;
+    held += want;
+    size_t cut = held;
+    if (left > 0) {
+      char *lineEnd = wobjLastLineEnd(window, held);
+      if (!lineEnd) continue;
+      cut = (size_t)(lineEnd - window) + 1;
+    }
+    char after = window[cut];
+    window[cut] = 0;
+    wobjReadText(r, window, cut);
+    window[cut] = after;
+    memmove(window, window + cut, held - cut);
+    held -= cut;
+  }
+  gFree(window);
+  return ok;
+}
+
 obj3dDef *loadWObj3dObjects(const char *path, char **nameOut) {
   if (nameOut) *nameOut = NULL;
-  size_t size = 0;
-  char *text = xchgLoadText(path, &size);
-  if (!text) return NULL;
+  int64_t length = 0;
+  FILE *file = openRegularFile(path, &length);
+  if (!file) return NULL;
+  /* the same bound as a text read whole */
+  if (length < 0 || length >= INT_MAX - 16) {
+    fclose(file);
+    return NULL;
+  }
   char *folder = gStrdup(filePath(path));
-  obj3dDef *mesh = readWObj3dText(text, size, folder);
+  wobjReaderDef r;
+  wobjStart(&r, folder);
+  int ok = wobjReadFile(&r, file, (size_t)length);
+  fclose(file);
+  obj3dDef *mesh = NULL;
+  if (ok)
+    mesh = wobjEnd(&r);
+  else
+    wobjFreeReader(&r);
   gFree(folder);
-  gFree(text);
   return mesh;
 }
 
