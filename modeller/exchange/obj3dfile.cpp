@@ -147,6 +147,12 @@ typedef struct {
   int nbFaces, capFaces;
   face3dDef *defaults;
   memPoolDef *pool; /* the faces' corner arrays, a few per face */
+  /* Faces naming entries not read yet are finished once all is read; the
+     others as they are read, so that the face records of a big file, which
+     outgrow every cache, are not read back from memory for that. */
+  int *waiting;
+  int nbWaiting, capWaiting;
+  obj3dDef vertices; /* the vertices read so far as a mesh, for face planes */
   int failed;
 } wobjReaderDef;
 
@@ -258,6 +264,59 @@ static int wobjSplitCorner(const char *p, const char **parts, const char **end) 
    facing out and agrees with its normals in both coordinate systems. */
 static int wobjMirroredCorner(int k, int n) { return k == 0 ? 0 : n - k; }
 
+/* Limits a number to 0 .. count - 1 (count at least 1). */
+static int wobjLimit(int index, int count) { return index < 0 ? 0 : index >= count ? count - 1 : index; }
+
+/* Whether the face's numbers already name entries of the lists read so far,
+   which only grow: it is then finished as it will be once all is read. */
+static int wobjFaceReady(const wobjReaderDef *r, const face3dDef *face) {
+  for (int k = 0; k < face->nbPoints; k++)
+    if (face->points[k] < 0 || face->points[k] >= r->nbPoints) return 0;
+  for (int k = 0; face->normals && k < face->nbPoints; k++)
+    if (face->normals[k] < 0 || face->normals[k] >= r->nbNormals) return 0;
+  for (int k = 0; face->texturePos && k < face->nbPoints; k++)
+    if (face->texturePos[k].u < 0 || face->texturePos[k].u >= r->nbUvs) return 0;
+  return 1;
+}
+
+/* Resolves the face's numbers against the lists read so far (at least one
+   vertex), gives it its rasteriser, colours, normal and plane distance. */
+static void wobjFinishFace(wobjReaderDef *r, face3dDef *face) {
+  for (int k = 0; k < face->nbPoints; k++) face->points[k] = wobjLimit(face->points[k], r->nbPoints);
+  if (face->normals && r->nbNormals == 0) {
+    gFree(face->normals);
+    face->normals = NULL;
+  }
+  for (int k = 0; face->normals && k < face->nbPoints; k++)
+    face->normals[k] = wobjLimit(face->normals[k], r->nbNormals);
+  if (face->texturePos) {
+    const midmapDef *map = r->maps[face->texture];
+    for (int k = 0; k < face->nbPoints; k++) {
+      texturePosDef *pos = &face->texturePos[k];
+      if (r->nbUvs == 0) {
+        pos->u = pos->v = 0;
+        continue;
+      }
+      int t = wobjLimit(pos->u, r->nbUvs);
+      pos->u = wobjTrunc((double)map->width * r->uvs[2 * t]);
+      pos->v = wobjTrunc((double)map->height * r->uvs[2 * t + 1]);
+    }
+  }
+  face->drawFunc = face->texturePos ? (face->normals ? draw3dFaceTexturePhong : draw3dFaceTextureFlat)
+                                    : (face->normals ? draw3dFacePhong : draw3dFaceFlat);
+  face->ambient = 70;
+  face->diffuse = 160;
+  face->thirdLevel = 20;
+  face->red = face->material->diffuseColor[0];
+  face->green = face->material->diffuseColor[1];
+  face->blue = face->material->diffuseColor[2];
+  face->color = (unsigned char)RGBToColor(face->red, face->green, face->blue);
+  face->material->exported = 1;
+  r->vertices.points = r->points;
+  r->vertices.nbPoints = r->nbPoints;
+  initFace3dPlane(&r->vertices, face);
+}
+
 /* One "f" line (text: what follows the keyword): corners as in the file,
    the texture coordinate and normal numbers kept until the whole file is
    read. */
@@ -301,6 +360,13 @@ static void wobjReadFace(wobjReaderDef *r, const char *text) {
     if (face->normals) face->normals[c] = nbParts == 3 ? wobjIndex(parts[2], r->nbNormals) : 0;
   }
   face->material = entry->material;
+  if (wobjFaceReady(r, face)) {
+    wobjFinishFace(r, face);
+  } else if (xchgGrow((void **)&r->waiting, &r->capWaiting, (long long)r->nbWaiting + 1, (int)sizeof(int))) {
+    r->waiting[r->nbWaiting++] = r->nbFaces - 1;
+  } else {
+    r->failed = 1;
+  }
 }
 
 /* The entry whose material is named name (the one made last first), or the
@@ -363,57 +429,15 @@ static void wobjReadLine(wobjReaderDef *r, char *line) {
   }
 }
 
-/* Limits a number to 0 .. count - 1 (count at least 1). */
-static int wobjLimit(int index, int count) { return index < 0 ? 0 : index >= count ? count - 1 : index; }
-
-/* Resolves the faces' numbers against the whole lists, gives them their
-   rasterisers, colours, normals and plane distances, and drops faces that
-   have no vertices to use; mesh holds the whole vertex list. All in one
-   pass, since the face records of a big file outgrow every cache. */
-static void wobjFinishFaces(wobjReaderDef *r, const obj3dDef *mesh) {
-  int kept = 0;
-  for (int f = 0; f < r->nbFaces; f++) {
-    face3dDef *face = &r->faces[f];
-    if (r->nbPoints == 0) {
-      freeFace3d(face);
-      continue;
-    }
-    for (int k = 0; k < face->nbPoints; k++) face->points[k] = wobjLimit(face->points[k], r->nbPoints);
-    if (face->normals && r->nbNormals == 0) {
-      gFree(face->normals);
-      face->normals = NULL;
-    }
-    for (int k = 0; face->normals && k < face->nbPoints; k++)
-      face->normals[k] = wobjLimit(face->normals[k], r->nbNormals);
-    if (face->texturePos) {
-      const midmapDef *map = r->maps[face->texture];
-      for (int k = 0; k < face->nbPoints; k++) {
-        texturePosDef *pos = &face->texturePos[k];
-        if (r->nbUvs == 0) {
-          pos->u = pos->v = 0;
-          continue;
-        }
-        int t = wobjLimit(pos->u, r->nbUvs);
-        pos->u = wobjTrunc((double)map->width * r->uvs[2 * t]);
-        pos->v = wobjTrunc((double)map->height * r->uvs[2 * t + 1]);
-      }
-    }
-    face->drawFunc = face->texturePos ? (face->normals ? draw3dFaceTexturePhong : draw3dFaceTextureFlat)
-                                      : (face->normals ? draw3dFacePhong : draw3dFaceFlat);
-    face->ambient = 70;
-    face->diffuse = 160;
-    face->thirdLevel = 20;
-    face->red = face->material->diffuseColor[0];
-    face->green = face->material->diffuseColor[1];
-    face->blue = face->material->diffuseColor[2];
-    face->color = (unsigned char)RGBToColor(face->red, face->green, face->blue);
-    face->material->exported = 1;
-    initFace3dPlane(mesh, face);
-    /* Only faces after a dropped one move (a record is some 150 bytes). */
-    if (kept != f) r->faces[kept] = *face;
-    kept++;
+/* Finishes the faces left waiting for entries read after them, or drops
+   every face when the file has no vertex to use. */
+static void wobjFinishFaces(wobjReaderDef *r) {
+  if (r->nbPoints == 0) {
+    for (int f = 0; f < r->nbFaces; f++) freeFace3d(&r->faces[f]);
+    r->nbFaces = 0;
+    return;
   }
-  r->nbFaces = kept;
+  for (int i = 0; i < r->nbWaiting; i++) wobjFinishFace(r, &r->faces[r->waiting[i]]);
 }
 
 static void wobjFreeReader(wobjReaderDef *r) {
@@ -433,6 +457,7 @@ static void wobjFreeReader(wobjReaderDef *r) {
   if (r->points) gFree(r->points);
   if (r->normals) gFree(r->normals);
   if (r->uvs) gFree(r->uvs);
+  if (r->waiting) gFree(r->waiting);
   gFree(r->defaults);
   gPoolClose(r->pool);
 }
@@ -458,13 +483,15 @@ static void wobjReadText(wobjReaderDef *r, char *text, size_t size) {
    is freed either way. */
 static obj3dDef *wobjEnd(wobjReaderDef *r) {
   if (r->failed) {
+    /* faces finished so far marked their materials taken: none is now */
+    for (int f = 0; f < r->nbFaces; f++) r->faces[f].material->exported = 0;
     wobjFreeReader(r);
     return NULL;
   }
   obj3dDef *mesh = xchgNewMesh();
   mesh->points = r->points;
   mesh->nbPoints = r->nbPoints;
-  wobjFinishFaces(r, mesh);
+  wobjFinishFaces(r);
   mesh->normals = r->normals;
   mesh->nbNormals = r->nbNormals;
   mesh->faces = r->faces;
@@ -556,13 +583,9 @@ obj3dDef *loadWObj3dObjects(const char *path, char **nameOut) {
   char *folder = gStrdup(filePath(path));
   wobjReaderDef r;
   wobjStart(&r, folder);
-  int ok = wobjReadFile(&r, file, (size_t)length);
+  if (!wobjReadFile(&r, file, (size_t)length)) r.failed = 1;
   fclose(file);
-  obj3dDef *mesh = NULL;
-  if (ok)
-    mesh = wobjEnd(&r);
-  else
-    wobjFreeReader(&r);
+  obj3dDef *mesh = wobjEnd(&r);
   gFree(folder);
   return mesh;
 }

@@ -472,10 +472,10 @@ TEST_F(ObjFile, FacesCarryTheLibrarysPlanesAndOddCornersTakeTheFirstEntries) {
       "f 1/2/2 2/9/1/1 3 4/1/1\n"
       "v 0.1 0.2 0.3\nv 1.7 -0.3 0.25\nv 1.1 1.9 -0.6\nv -0.2 1.3 0.45\n"
       "f 1 2 3\nf 4 3 2 1\nf 1 1 1\nf -1 -2 -3 -4 2\nf 1 2 5\n"
-      "v 3.5 0.7 2.25\n",
+      "v 3.5 0.7 2.25\nf 1/2/2 2/3/1/1 3 4/1/1\nf 5/4/3 1/4/3 2/4/3\nvt 0.5 0.5\nvn 1 0 0\n",
       kTexturedMtl);
   ASSERT_NE(mesh, nullptr);
-  ASSERT_EQ(mesh->nbFaces, 6);
+  ASSERT_EQ(mesh->nbFaces, 8);
   obj3dDef *copy = dupObj3d(mesh);
   for (int f = 0; f < copy->nbFaces; f++) {
     vectorZero(&copy->faces[f].normal.local);
@@ -497,16 +497,25 @@ TEST_F(ObjFile, FacesCarryTheLibrarysPlanesAndOddCornersTakeTheFirstEntries) {
   EXPECT_NE(mesh->faces[1].normal.local.z, 0);
   EXPECT_EQ(mesh->faces[3].normal.local.z, 0);  // all corners one point: no plane
   freeObj3d(copy);
+  // Entries read after the face that names them are the ones it takes.
+  EXPECT_EQ(inFileOrder(shapeOf(mesh).faces[5]), (std::vector<int>{0, 1, 4}));
+  for (int k = 0; k < 3; k++) {
+    EXPECT_EQ((std::vector<int>{mesh->faces[7].texturePos[k].u, mesh->faces[7].texturePos[k].v}),
+              (std::vector<int>{2, 1}));
+    EXPECT_EQ(mesh->faces[7].normals[k], 2);
+  }
   // Corners kept as first, fourth, third, second: the first names vt 2 and
   // vn 2, the others nothing usable, so vt 1 (0, 1 - 0 in texels: 0, 2)
-  // and vn 1.
-  const face3dDef &odd = mesh->faces[0];
-  ASSERT_NE(odd.texturePos, nullptr);
-  ASSERT_NE(odd.normals, nullptr);
-  const std::vector<std::vector<int>> texels = {{4, 2}, {0, 2}, {0, 2}, {0, 2}};
-  for (int k = 0; k < 4; k++) {
-    EXPECT_EQ((std::vector<int>{odd.texturePos[k].u, odd.texturePos[k].v}), texels[k]) << k;
-    EXPECT_EQ(odd.normals[k], k == 0 ? 1 : 0) << k;
+  // and vn 1; alike for a face before its vertices and one after them.
+  for (int f : {0, 6}) {
+    const face3dDef &odd = mesh->faces[f];
+    ASSERT_NE(odd.texturePos, nullptr) << f;
+    ASSERT_NE(odd.normals, nullptr) << f;
+    const std::vector<std::vector<int>> texels = {{4, 2}, {0, 2}, {0, 2}, {0, 2}};
+    for (int k = 0; k < 4; k++) {
+      EXPECT_EQ((std::vector<int>{odd.texturePos[k].u, odd.texturePos[k].v}), texels[k]) << f << " " << k;
+      EXPECT_EQ(odd.normals[k], k == 0 ? 1 : 0) << f << " " << k;
+    }
   }
   xchgFreeMesh(mesh);
 }
