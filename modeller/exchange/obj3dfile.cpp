@@ -318,8 +318,8 @@ static void wobjFinishFace(wobjReaderDef *r, face3dDef *face) {
 }
 
 /* One "f" line (text: what follows the keyword): corners as in the file,
-   the texture coordinate and normal numbers kept until the whole file is
-   read. */
+   the face finished at once when its numbers name entries already read,
+   else its numbers kept until the whole file is read. */
 static void wobjReadFace(wobjReaderDef *r, const char *text) {
   int n = 0;
   for (const char *p = text; *p;) {

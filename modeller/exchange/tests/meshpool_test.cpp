@@ -22,7 +22,9 @@ class PooledReaders : public MeshFileTest {};
 
 std::string be16(unsigned v) { return std::string{char(v >> 8), char(v)}; }
 std::string be32(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-std::string lwoChunk(const std::string &tag, const std::string &body) { return tag + be32((uint32_t)body.size()) + body; }
+std::string lwoChunk(const std::string &tag, const std::string &body) {
+  return tag + be32((uint32_t)body.size()) + body;
+}
 
 // A unit square in each format, two triangles or one quad.
 std::string tdsSquare() {
@@ -42,7 +44,8 @@ std::string lwoSquare() {
       points += be32(bits);
     }
   std::string pols = be16(4) + be16(0) + be16(1) + be16(3) + be16(2) + be16(1);
-  std::string chunks = lwoChunk("PNTS", points) + lwoChunk("SRFS", std::string("Default\0", 8)) + lwoChunk("POLS", pols);
+  std::string chunks =
+      lwoChunk("PNTS", points) + lwoChunk("SRFS", std::string("Default\0", 8)) + lwoChunk("POLS", pols);
   return "FORM" + be32((uint32_t)(chunks.size() + 4)) + "LWOB" + chunks;
 }
 
