@@ -106,14 +106,14 @@ TEST_F(PooledReaders, LeaveNoBlockOnceTheirMeshesAreFreed) {
          return read;
        }},
   };
-  for (const auto &[format, read] : readers) {
-    SCOPED_TRACE(format);
-    const std::string report = file(std::string(format) + ".dbg");
+  for (const auto &reader : readers) {
+    SCOPED_TRACE(reader.first);
+    const std::string report = file(std::string(reader.first) + ".dbg");
     int status = runInChild([&] {
       if (chdir(dir.path().c_str()) != 0) _exit(90);
       setenv("ZKDEV", "TRUE", 1);
       gMemInit();
-      if (!read()) _exit(3);
+      if (!reader.second()) _exit(3);
       gMemClose();
       if (rename("mem.dbg", report.c_str()) != 0) _exit(91);
     });
