@@ -58,6 +58,7 @@ typedef struct {
   float *mapping;  /* u, v per vertex */
   listDef *groups; /* group3dsDef of the current mesh */
   listDef *objects, *names;
+  memPoolDef *pool; /* the faces' corner arrays */
   int status;
 } data3dsDef;
 
@@ -334,7 +335,7 @@ static void parseFaceArray(data3dsDef *d, const chunk3dsDef *c) {
     int a = (int)readWord(d, c->end), b = (int)readWord(d, c->end), cc = (int)readWord(d, c->end);
     unsigned flags = readWord(d, c->end);
     face->nbPoints = 3;
-    face->points = (int *)gMalloc(3 * (int)sizeof(int));
+    face->points = (int *)xchgNewCorners(d->pool, 3, (int)sizeof(int));
     face->points[0] = a;
     face->points[1] = flags == 7 ? b : cc;
     face->points[2] = flags == 7 ? cc : b;
@@ -382,7 +383,7 @@ static void applyGroups(data3dsDef *d) {
         o->textures[o->nbTextures++] = m->map;
       }
       face->texture = t;
-      if (!face->texturePos) face->texturePos = (texturePosDef *)gMalloc(3 * (int)sizeof(texturePosDef));
+      if (!face->texturePos) face->texturePos = (texturePosDef *)xchgNewCorners(d->pool, 3, (int)sizeof(texturePosDef));
       for (int k = 0; k < 3; k++) {
         int v = face->points[k];
         float u = 0, w = 0;
@@ -532,7 +533,9 @@ int read3dsData(const unsigned char *data, size_t size, const char *folder, int 
     return LOAD3DS_NOT_3DS;
   }
   if (main.id != C3DS_MAIN) return LOAD3DS_NOT_3DS;
+  d.pool = gPoolOpen();
   parse3ds(&d, &main);
+  gPoolClose(d.pool);
   freeMaterials(&d);
   if (d.status != LOAD3DS_OK) {
     xchgFreeMeshes(&d.objects);

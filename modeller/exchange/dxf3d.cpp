@@ -84,6 +84,7 @@ typedef struct {
   xchgNameIndexDef layerNames; /* a name finds the record added last with it */
   int failed;                  /* something could not be held: the read is given up */
   face3dDef *defaults;         /* one face with the defaults every new face starts from */
+  memPoolDef *corners;         /* the faces' corner arrays */
 } dxfReaderDef;
 
 static void dxfProgress(dxfReaderDef *r) {
@@ -207,7 +208,7 @@ static int dxfAddFace(const dxfReaderDef *r, dxfLayerDef *layer, const float cor
                       unsigned int color) {
   if (!xchgGrow((void **)&layer->faces, &layer->capacity, (long long)layer->nbFaces + 1, (int)sizeof(face3dDef)))
     return 0;
-  int *points = xchgNewIndices(count);
+  int *points = (int *)xchgNewCorners(r->corners, count, (int)sizeof(int));
   for (int k = 0; k < count; k++) {
     points[k] = xchgPoolAdd(&layer->pool, corners[k][0], corners[k][1], corners[k][2]);
     if (points[k] < 0) {
@@ -347,6 +348,8 @@ static void dxfFreeLayers(dxfReaderDef *r) {
   xchgNameIndexFree(&r->layerNames);
   gFree(r->defaults);
   r->defaults = NULL;
+  gPoolClose(r->corners);
+  r->corners = NULL;
 }
 
 int readDxf3dText(char *text, size_t size, const char *fallbackName, listDef **meshesOut, listDef **namesOut,
@@ -360,6 +363,7 @@ int readDxf3dText(char *text, size_t size, const char *fallbackName, listDef **m
   r.size = size;
   r.progress = progress;
   r.defaults = newFace3d(1);
+  r.corners = gPoolOpen();
   int code;
   while (!r.failed && dxfReadInt(&r, &code)) {
     if (code == 999) {

@@ -86,6 +86,7 @@ typedef struct {
   int *surfaceOf; /* per face: its surface number as read */
   int capSurfaceOf;
   face3dDef *defaults;
+  memPoolDef *corners; /* the faces' corner arrays */
 } lwoLoadDef;
 
 static int lwoReadPoints(lwoLoadDef *l, lwoCursorDef *c) {
@@ -138,7 +139,7 @@ static int lwoReadPolygon(lwoLoadDef *l, lwoCursorDef *c, int keep, int *surface
   face3dDef *face = &l->faces[l->nbFaces++];
   *face = *l->defaults;
   face->nbPoints = (int)count;
-  face->points = count ? xchgNewIndices(count) : NULL;
+  face->points = count ? (int *)xchgNewCorners(l->corners, count, (int)sizeof(int)) : NULL;
   for (unsigned k = 0; k < count; k++) face->points[k] = (int)lwoU16(c);
   *surfaceWord = (int16_t)lwoU16(c);
   return 1;
@@ -271,6 +272,7 @@ static void lwoFree(lwoLoadDef *l) {
   if (l->surfaceOf) gFree(l->surfaceOf);
   xchgNameIndexFree(&l->surfaceNames);
   gFree(l->defaults);
+  gPoolClose(l->corners);
 }
 
 int readLwo3dData(const unsigned char *data, size_t size, obj3dDef *mesh, progress3dFunc progress) {
@@ -287,6 +289,7 @@ int readLwo3dData(const unsigned char *data, size_t size, obj3dDef *mesh, progre
   memset(&l, 0, sizeof l);
   l.defaults = newFace3d(1);
   l.defaults->thirdLevel = 0;
+  l.corners = gPoolOpen();
   int ok = 1;
   while (ok && c.p < c.end) {
     if (!lwoHas(&c, 8)) {

@@ -247,17 +247,30 @@ static int comparePointers(const void *a, const void *b) {
 
 /* Frees the distinct materials of the faces of count meshes, then them. */
 static void freeMeshArray(obj3dDef **meshes, int count) {
-  /* Faces in a row mostly share their material: each run is noted once. */
+  /* One pass over each mesh's faces notes their materials and frees their
+     corner arrays: the face records of a big mesh outgrow every cache, and
+     each further pass reads them from memory again. Faces in a row mostly
+     share their material: each run is noted once. */
   rawMaterialDef **materials = NULL;
-  int nbMaterials = 0, capacity = 0;
-  for (int i = 0; i < count; i++)
-    for (int f = 0; meshes[i] && meshes[i]->faces && f < meshes[i]->nbFaces; f++) {
-      rawMaterialDef *m = meshes[i]->faces[f].material;
-      if (!m || m == &defaultMat || m == &defaultSmoothMat || (nbMaterials > 0 && materials[nbMaterials - 1] == m))
+  int nbMaterials = 0, capacity = 0, noting = 1;
+  for (int i = 0; i < count; i++) {
+    if (!meshes[i] || !meshes[i]->faces) continue;
+    for (int f = 0; f < meshes[i]->nbFaces; f++) {
+      face3dDef *face = &meshes[i]->faces[f];
+      rawMaterialDef *m = face->material;
+      freeFace3d(face);
+      if (!noting || !m || m == &defaultMat || m == &defaultSmoothMat ||
+          (nbMaterials > 0 && materials[nbMaterials - 1] == m))
         continue;
-      if (!xchgGrow((void **)&materials, &capacity, (long long)nbMaterials + 1, (int)sizeof *materials)) break;
-      materials[nbMaterials++] = m;
+      if (!xchgGrow((void **)&materials, &capacity, (long long)nbMaterials + 1, (int)sizeof *materials))
+        noting = 0;
+      else
+        materials[nbMaterials++] = m;
     }
+    gFree(meshes[i]->faces);
+    meshes[i]->faces = NULL;
+    meshes[i]->nbFaces = 0;
+  }
   if (nbMaterials > 0) qsort(materials, (size_t)nbMaterials, sizeof *materials, comparePointers);
   for (int i = 0; i < nbMaterials; i++)
     if (i == 0 || materials[i] != materials[i - 1]) freeRawMaterial(materials[i]);
@@ -343,6 +356,11 @@ void xchgUniqueNames(char **names, int count, int maxLength, int minDigits) {
 int *xchgNewIndices(long long count) {
   if (count < 1 || count > (INT_MAX - 64) / (long long)sizeof(int)) return NULL;
   return (int *)gMalloc((int)(count * (long long)sizeof(int)));
+}
+
+void *xchgNewCorners(memPoolDef *pool, long long count, int size) {
+  if (count < 1 || count > (INT_MAX - 64) / size) return NULL;
+  return gPoolMalloc(pool, (int)(count * size));
 }
 
 face3dDef *xchgNewFaces(long long count) {

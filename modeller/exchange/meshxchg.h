@@ -10,6 +10,7 @@
 
 #include "3d.h"
 #include "list.h"
+#include "zkmem.h"
 
 /* ---- text in memory ---- */
 
@@ -139,5 +140,10 @@ face3dDef *xchgNewFaces(long long count);
 /* A face's corner array of count vertices; null when count is not 1 or
    more or too large. */
 int *xchgNewIndices(long long count);
+/* A face's corner array of count elements of size bytes carved from a
+   reader's pool (a block like any other to whoever edits or frees the face
+   later). Its bytes are not cleared: the caller writes every element. Null
+   when count is not 1 or more or too large for one block. */
+void *xchgNewCorners(memPoolDef *pool, long long count, int size);
 
 #endif

@@ -4,6 +4,7 @@
 #include "obj3dfile.h"
 
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,6 +21,7 @@
 #include "safefile.h"
 #include "tga.h"
 #include "util.h"
+#include "wholefile.h"
 #include "zkmem.h"
 
 /* One material entry of an OBJ file. */
@@ -145,18 +147,14 @@ typedef struct {
   int nbFaces, capFaces;
   face3dDef *defaults;
   memPoolDef *pool; /* the faces' corner arrays, a few per face */
+  /* Faces naming entries not read yet are finished once all is read; the
+     others as they are read, so that the face records of a big file, which
+     outgrow every cache, are not read back from memory for that. */
+  int *waiting;
+  int nbWaiting, capWaiting;
+  obj3dDef vertices; /* the vertices read so far as a mesh, for face planes */
   int failed;
 } wobjReaderDef;
-
-/* count zeroed elements of size bytes for a face's corners, carved from the
-   reader's pool (blocks like any other to whoever edits or frees the face
-   later); null when too many for one block. */
-static void *wobjCorners(wobjReaderDef *r, long long count, int size) {
-  if (count < 1 || count > (INT_MAX - 64) / size) return NULL;
-  void *corners = gPoolMalloc(r->pool, (int)(count * size));
-  memset(corners, 0, (size_t)(count * size));
-  return corners;
-}
 
 /* An MTL file's entries at the head of the list; 0 when it cannot be read. */
 static int wobjLoadMtl(wobjReaderDef *r, const char *mtlPath) {
@@ -266,9 +264,62 @@ static int wobjSplitCorner(const char *p, const char **parts, const char **end) 
    facing out and agrees with its normals in both coordinate systems. */
 static int wobjMirroredCorner(int k, int n) { return k == 0 ? 0 : n - k; }
 
+/* Limits a number to 0 .. count - 1 (count at least 1). */
+static int wobjLimit(int index, int count) { return index < 0 ? 0 : index >= count ? count - 1 : index; }
+
+/* Whether the face's numbers already name entries of the lists read so far,
+   which only grow: it is then finished as it will be once all is read. */
+static int wobjFaceReady(const wobjReaderDef *r, const face3dDef *face) {
+  for (int k = 0; k < face->nbPoints; k++)
+    if (face->points[k] < 0 || face->points[k] >= r->nbPoints) return 0;
+  for (int k = 0; face->normals && k < face->nbPoints; k++)
+    if (face->normals[k] < 0 || face->normals[k] >= r->nbNormals) return 0;
+  for (int k = 0; face->texturePos && k < face->nbPoints; k++)
+    if (face->texturePos[k].u < 0 || face->texturePos[k].u >= r->nbUvs) return 0;
+  return 1;
+}
+
+/* Resolves the face's numbers against the lists read so far (at least one
+   vertex), gives it its rasteriser, colours, normal and plane distance. */
+static void wobjFinishFace(wobjReaderDef *r, face3dDef *face) {
+  for (int k = 0; k < face->nbPoints; k++) face->points[k] = wobjLimit(face->points[k], r->nbPoints);
+  if (face->normals && r->nbNormals == 0) {
+    gFree(face->normals);
+    face->normals = NULL;
+  }
+  for (int k = 0; face->normals && k < face->nbPoints; k++)
+    face->normals[k] = wobjLimit(face->normals[k], r->nbNormals);
+  if (face->texturePos) {
+    const midmapDef *map = r->maps[face->texture];
+    for (int k = 0; k < face->nbPoints; k++) {
+      texturePosDef *pos = &face->texturePos[k];
+      if (r->nbUvs == 0) {
+        pos->u = pos->v = 0;
+        continue;
+      }
+      int t = wobjLimit(pos->u, r->nbUvs);
+      pos->u = wobjTrunc((double)map->width * r->uvs[2 * t]);
+      pos->v = wobjTrunc((double)map->height * r->uvs[2 * t + 1]);
+    }
+  }
+  face->drawFunc = face->texturePos ? (face->normals ? draw3dFaceTexturePhong : draw3dFaceTextureFlat)
+                                    : (face->normals ? draw3dFacePhong : draw3dFaceFlat);
+  face->ambient = 70;
+  face->diffuse = 160;
+  face->thirdLevel = 20;
+  face->red = face->material->diffuseColor[0];
+  face->green = face->material->diffuseColor[1];
+  face->blue = face->material->diffuseColor[2];
+  face->color = (unsigned char)RGBToColor(face->red, face->green, face->blue);
+  face->material->exported = 1;
+  r->vertices.points = r->points;
+  r->vertices.nbPoints = r->nbPoints;
+  initFace3dPlane(&r->vertices, face);
+}
+
 /* One "f" line (text: what follows the keyword): corners as in the file,
-   the texture coordinate and normal numbers kept until the whole file is
-   read. */
+   the face finished at once when its numbers name entries already read,
+   else its numbers kept until the whole file is read. */
 static void wobjReadFace(wobjReaderDef *r, const char *text) {
   int n = 0;
   for (const char *p = text; *p;) {
@@ -279,7 +330,7 @@ static void wobjReadFace(wobjReaderDef *r, const char *text) {
   }
   if (n < 3) return;
   if (!xchgGrow((void **)&r->faces, &r->capFaces, (long long)r->nbFaces + 1, (int)sizeof(face3dDef)) ||
-      !(r->faces[r->nbFaces].points = (int *)wobjCorners(r, n, (int)sizeof(int)))) {
+      !(r->faces[r->nbFaces].points = (int *)xchgNewCorners(r->pool, n, (int)sizeof(int)))) {
     r->failed = 1;
     return;
   }
@@ -297,16 +348,25 @@ static void wobjReadFace(wobjReaderDef *r, const char *text) {
     int nbParts = wobjSplitCorner(p, parts, &p);
     int c = wobjMirroredCorner(k, n);
     face->points[c] = wobjIndex(parts[0], r->nbPoints);
-    if (nbParts > 3) continue;
-    if (k == 0 && nbParts >= 2 && entry->map && wobjPartText(parts[1])) {
+    if (k == 0 && nbParts >= 2 && nbParts <= 3 && entry->map && wobjPartText(parts[1])) {
       face->texture = entry->textureIndex;
-      face->texturePos = (texturePosDef *)wobjCorners(r, n, (int)sizeof(texturePosDef));
+      face->texturePos = (texturePosDef *)xchgNewCorners(r->pool, n, (int)sizeof(texturePosDef));
     }
-    if (k == 0 && nbParts == 3 && wobjPartText(parts[2])) face->normals = (int *)wobjCorners(r, n, (int)sizeof(int));
-    if (nbParts >= 2 && face->texturePos) face->texturePos[c].u = wobjIndex(parts[1], r->nbUvs);
-    if (nbParts == 3 && face->normals) face->normals[c] = wobjIndex(parts[2], r->nbNormals);
+    if (k == 0 && nbParts == 3 && wobjPartText(parts[2]))
+      face->normals = (int *)xchgNewCorners(r->pool, n, (int)sizeof(int));
+    /* A corner without the part, or with too many parts, takes the first
+       coordinate or normal, as an empty part does. */
+    if (face->texturePos) face->texturePos[c].u = nbParts >= 2 && nbParts <= 3 ? wobjIndex(parts[1], r->nbUvs) : 0;
+    if (face->normals) face->normals[c] = nbParts == 3 ? wobjIndex(parts[2], r->nbNormals) : 0;
   }
   face->material = entry->material;
+  if (wobjFaceReady(r, face)) {
+    wobjFinishFace(r, face);
+  } else if (xchgGrow((void **)&r->waiting, &r->capWaiting, (long long)r->nbWaiting + 1, (int)sizeof(int))) {
+    r->waiting[r->nbWaiting++] = r->nbFaces - 1;
+  } else {
+    r->failed = 1;
+  }
 }
 
 /* The entry whose material is named name (the one made last first), or the
@@ -369,54 +429,15 @@ static void wobjReadLine(wobjReaderDef *r, char *line) {
   }
 }
 
-/* Limits a number to 0 .. count - 1 (count at least 1). */
-static int wobjLimit(int index, int count) { return index < 0 ? 0 : index >= count ? count - 1 : index; }
-
-/* Resolves the faces' numbers against the whole lists, gives them their
-   rasterisers and colours, and drops faces that have no vertices to use. */
+/* Finishes the faces left waiting for entries read after them, or drops
+   every face when the file has no vertex to use. */
 static void wobjFinishFaces(wobjReaderDef *r) {
-  int kept = 0;
-  for (int f = 0; f < r->nbFaces; f++) {
-    face3dDef *face = &r->faces[f];
-    if (r->nbPoints == 0) {
-      freeFace3d(face);
-      continue;
-    }
-    for (int k = 0; k < face->nbPoints; k++) face->points[k] = wobjLimit(face->points[k], r->nbPoints);
-    if (face->normals && r->nbNormals == 0) {
-      gFree(face->normals);
-      face->normals = NULL;
-    }
-    for (int k = 0; face->normals && k < face->nbPoints; k++)
-      face->normals[k] = wobjLimit(face->normals[k], r->nbNormals);
-    if (face->texturePos) {
-      const midmapDef *map = r->maps[face->texture];
-      for (int k = 0; k < face->nbPoints; k++) {
-        texturePosDef *pos = &face->texturePos[k];
-        if (r->nbUvs == 0) {
-          pos->u = pos->v = 0;
-          continue;
-        }
-        int t = wobjLimit(pos->u, r->nbUvs);
-        pos->u = wobjTrunc((double)map->width * r->uvs[2 * t]);
-        pos->v = wobjTrunc((double)map->height * r->uvs[2 * t + 1]);
-      }
-    }
-    face->drawFunc = face->texturePos ? (face->normals ? draw3dFaceTexturePhong : draw3dFaceTextureFlat)
-                                      : (face->normals ? draw3dFacePhong : draw3dFaceFlat);
-    face->ambient = 70;
-    face->diffuse = 160;
-    face->thirdLevel = 20;
-    face->red = face->material->diffuseColor[0];
-    face->green = face->material->diffuseColor[1];
-    face->blue = face->material->diffuseColor[2];
-    face->color = (unsigned char)RGBToColor(face->red, face->green, face->blue);
-    face->material->exported = 1;
-    /* Only faces after a dropped one move (a record is some 150 bytes). */
-    if (kept != f) r->faces[kept] = *face;
-    kept++;
+  if (r->nbPoints == 0) {
+    for (int f = 0; f < r->nbFaces; f++) freeFace3d(&r->faces[f]);
+    r->nbFaces = 0;
+    return;
   }
-  r->nbFaces = kept;
+  for (int i = 0; i < r->nbWaiting; i++) wobjFinishFace(r, &r->faces[r->waiting[i]]);
 }
 
 static void wobjFreeReader(wobjReaderDef *r) {
@@ -436,59 +457,136 @@ static void wobjFreeReader(wobjReaderDef *r) {
   if (r->points) gFree(r->points);
   if (r->normals) gFree(r->normals);
   if (r->uvs) gFree(r->uvs);
+  if (r->waiting) gFree(r->waiting);
   gFree(r->defaults);
   gPoolClose(r->pool);
 }
 
-obj3dDef *readWObj3dText(char *text, size_t size, const char *folder) {
-  wobjReaderDef r;
-  memset(&r, 0, sizeof r);
-  r.folder = folder;
-  r.defaults = newFace3d(1);
-  r.pool = gPoolOpen();
-  r.defaultEntry = wobjNewEntry(&defaultMat);
-  addElem(&r.entries, r.defaultEntry);
-  r.current = r.defaultEntry;
+static void wobjStart(wobjReaderDef *r, const char *folder) {
+  memset(r, 0, sizeof *r);
+  r->folder = folder;
+  r->defaults = newFace3d(1);
+  r->pool = gPoolOpen();
+  r->defaultEntry = wobjNewEntry(&defaultMat);
+  addElem(&r->entries, r->defaultEntry);
+  r->current = r->defaultEntry;
+}
+
+/* Reads the lines of text (size bytes, a zero byte after them). */
+static void wobjReadText(wobjReaderDef *r, char *text, size_t size) {
   xchgLinesDef lines;
   xchgLinesInit(&lines, text, size);
-  for (char *line; !r.failed && (line = xchgNextLine(&lines));) wobjReadLine(&r, line);
-  if (r.failed) {
-    wobjFreeReader(&r);
+  for (char *line; !r->failed && (line = xchgNextLine(&lines));) wobjReadLine(r, line);
+}
+
+/* The mesh of what was read, null when it could not be held; the reader
+   is freed either way. */
+static obj3dDef *wobjEnd(wobjReaderDef *r) {
+  if (r->failed) {
+    /* faces finished so far marked their materials taken: none is now */
+    for (int f = 0; f < r->nbFaces; f++) r->faces[f].material->exported = 0;
+    wobjFreeReader(r);
     return NULL;
   }
-  wobjFinishFaces(&r);
   obj3dDef *mesh = xchgNewMesh();
-  mesh->points = r.points;
-  mesh->nbPoints = r.nbPoints;
-  mesh->normals = r.normals;
-  mesh->nbNormals = r.nbNormals;
-  mesh->faces = r.faces;
-  mesh->nbFaces = r.nbFaces;
-  mesh->textures = r.maps;
-  mesh->nbTextures = r.nbMaps;
-  r.points = r.normals = NULL;
-  r.faces = NULL;
-  r.maps = NULL;
-  r.nbFaces = r.nbMaps = 0;
-  wobjFreeReader(&r);
+  mesh->points = r->points;
+  mesh->nbPoints = r->nbPoints;
+  wobjFinishFaces(r);
+  mesh->normals = r->normals;
+  mesh->nbNormals = r->nbNormals;
+  mesh->faces = r->faces;
+  mesh->nbFaces = r->nbFaces;
+  mesh->textures = r->maps;
+  mesh->nbTextures = r->nbMaps;
+  r->points = r->normals = NULL;
+  r->faces = NULL;
+  r->maps = NULL;
+  r->nbFaces = r->nbMaps = 0;
+  wobjFreeReader(r);
   if (mesh->nbFaces == 0 && mesh->faces) {
     gFree(mesh->faces);
     mesh->faces = NULL;
   }
-  initObj3dPlanes(mesh);
   initObj3dBoundingSphere(mesh);
   return mesh;
 }
 
+obj3dDef *readWObj3dText(char *text, size_t size, const char *folder) {
+  wobjReaderDef r;
+  wobjStart(&r, folder);
+  wobjReadText(&r, text, size);
+  return wobjEnd(&r);
+}
+
+/* A file is read through a window of this many bytes, larger only for a
+   longer line: the text of a big model never sits in memory whole, and the
+   window's pages, touched once, take every block of it. */
+#define WOBJ_WINDOW ((size_t)1 << 20)
+
+/* The last line end (line feed or carriage return) in text, null if none. */
+static char *wobjLastLineEnd(char *text, size_t size) {
+  for (char *p = text + size; p > text; p--)
+    if (p[-1] == '\n' || p[-1] == '\r') return p - 1;
+  return NULL;
+}
+
+/* Reads the length bytes of file line by line; 0 when they cannot all be
+   read. A line end split between windows (a carriage return closing one,
+   its line feed opening the next) reads as an empty line in between, which
+   says nothing. */
+static int wobjReadFile(wobjReaderDef *r, FILE *file, size_t length) {
+  size_t capacity = length < WOBJ_WINDOW ? length : WOBJ_WINDOW;
+  if (capacity == 0) return 1;
+  char *window = (char *)gMalloc((int)capacity + 1);
+  size_t held = 0, left = length; /* held: bytes of unread lines at the window's start */
+  int ok = 1;
+  while (ok && !r->failed && (left > 0 || held > 0)) {
+    if (held == capacity) {
+      /* one line fills the window; the file is longer than it */
+      capacity = capacity * 2 < length ? capacity * 2 : length;
+      window = (char *)gRealloc(window, (int)capacity + 1);
+    }
+    size_t want = capacity - held < left ? capacity - held : left;
+    if (want > 0 && fread(window + held, 1, want, file) != want) {
+      ok = 0;
+      break;
+    }
+    left -= want;
+    held += want;
+    size_t cut = held;
+    if (left > 0) {
+      char *lineEnd = wobjLastLineEnd(window, held);
+      if (!lineEnd) continue;
+      cut = (size_t)(lineEnd - window) + 1;
+    }
+    char after = window[cut];
+    window[cut] = 0;
+    wobjReadText(r, window, cut);
+    window[cut] = after;
+    memmove(window, window + cut, held - cut);
+    held -= cut;
+  }
+  gFree(window);
+  return ok;
+}
+
 obj3dDef *loadWObj3dObjects(const char *path, char **nameOut) {
   if (nameOut) *nameOut = NULL;
-  size_t size = 0;
-  char *text = xchgLoadText(path, &size);
-  if (!text) return NULL;
+  int64_t length = 0;
+  FILE *file = openRegularFile(path, &length);
+  if (!file) return NULL;
+  /* the same bound as a text read whole */
+  if (length < 0 || length >= INT_MAX - 16) {
+    fclose(file);
+    return NULL;
+  }
   char *folder = gStrdup(filePath(path));
-  obj3dDef *mesh = readWObj3dText(text, size, folder);
+  wobjReaderDef r;
+  wobjStart(&r, folder);
+  if (!wobjReadFile(&r, file, (size_t)length)) r.failed = 1;
+  fclose(file);
+  obj3dDef *mesh = wobjEnd(&r);
   gFree(folder);
-  gFree(text);
   return mesh;
 }
 

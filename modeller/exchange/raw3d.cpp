@@ -24,14 +24,16 @@ const char *stringToFloat(const char *text, float *value) {
 static int buildMesh(obj3dDef *mesh, xchgPointPoolDef *pool, const int *triangles, int count) {
   face3dDef *faces = NULL;
   if (count > 0 && !(faces = xchgNewFaces(count))) return 0;
+  memPoolDef *corners = gPoolOpen();
   for (int i = 0; i < count; i++) {
     face3dDef *face = &faces[count - 1 - i];
     face->nbPoints = 3;
-    face->points = xchgNewIndices(3);
+    face->points = (int *)xchgNewCorners(corners, 3, (int)sizeof(int));
     face->points[0] = triangles[3 * i + 2];
     face->points[1] = triangles[3 * i + 1];
     face->points[2] = triangles[3 * i];
   }
+  gPoolClose(corners);
   memset(mesh, 0, sizeof *mesh);
   mesh->points = xchgPoolTake(pool, &mesh->nbPoints);
   mesh->faces = faces;

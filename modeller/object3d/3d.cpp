@@ -150,13 +150,14 @@ void initObj3dNormal(obj3dDef *object) {
   for (int i = 0; i < object->nbFaces; i++) initFace3dNormal(object, &object->faces[i]);
 }
 
+void initFace3dPlane(const obj3dDef *object, face3dDef *face) {
+  vector3d n = faceNewell(object, face);
+  if (!isZero(&n)) face->normal.local = *vectorNorm(&n);
+  if (!isZero(&face->normal.local)) facePlaneD(object, face);
+}
+
 void initObj3dPlanes(obj3dDef *object) {
-  for (int i = 0; i < object->nbFaces; i++) {
-    face3dDef *face = &object->faces[i];
-    vector3d n = faceNewell(object, face);
-    if (!isZero(&n)) face->normal.local = *vectorNorm(&n);
-    if (!isZero(&face->normal.local)) facePlaneD(object, face);
-  }
+  for (int i = 0; i < object->nbFaces; i++) initFace3dPlane(object, &object->faces[i]);
 }
 
 static float distance2(const vector3d *a, const vector3d *b) {

@@ -106,6 +106,9 @@ void initObj3dNormal(obj3dDef *object);
 /* initObj3dNormal followed by initFace3dD, with the same results, in one
    pass over the faces (a large mesh's faces are read from memory once). */
 void initObj3dPlanes(obj3dDef *object);
+/* What initObj3dPlanes gives one face, for a reader that finishes each
+   face in a pass of its own over them. */
+void initFace3dPlane(const obj3dDef *object, face3dDef *face);
 obj3dDef *initObj3dBoundingSphere(obj3dDef *object);
 /* Face normals and bounding sphere; an existing edge array is freed. */
 obj3dDef *initObj3d(obj3dDef *object);

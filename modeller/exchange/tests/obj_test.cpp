@@ -461,6 +461,97 @@ TEST_F(ObjFile, ReadFacesAreEditedCopiedAndFreedLikeAnyOthers) {
   EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
 }
 
+// Every face read carries, to the bit, the normal and plane distance the
+// mesh library gives it, whether its vertices come before or after it and
+// however bent or flat it is; corners without a part, or with too many,
+// take the first coordinate and normal.
+TEST_F(ObjFile, FacesCarryTheLibrarysPlanesAndOddCornersTakeTheFirstEntries) {
+  writeTexture();
+  obj3dDef *mesh = load(
+      "mtllib m.mtl\nusemtl skin\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nvn 0 1 0\n"
+      "f 1/2/2 2/9/1/1 3 4/1/1\n"
+      "v 0.1 0.2 0.3\nv 1.7 -0.3 0.25\nv 1.1 1.9 -0.6\nv -0.2 1.3 0.45\n"
+      "f 1 2 3\nf 4 3 2 1\nf 1 1 1\nf -1 -2 -3 -4 2\nf 1 2 5\n"
+      "v 3.5 0.7 2.25\nf 1/2/2 2/3/1/1 3 4/1/1\nf 5/4/3 1/4/3 2/4/3\nvt 0.5 0.5\nvn 1 0 0\n",
+      kTexturedMtl);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->nbFaces, 8);
+  obj3dDef *copy = dupObj3d(mesh);
+  for (int f = 0; f < copy->nbFaces; f++) {
+    vectorZero(&copy->faces[f].normal.local);
+    copy->faces[f].D = 0;
+  }
+  initObj3dPlanes(copy);
+  auto bits = [](float v) {
+    uint32_t b;
+    memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    const face3dDef &ours = mesh->faces[f], &library = copy->faces[f];
+    EXPECT_EQ(bits(ours.normal.local.x), bits(library.normal.local.x)) << f;
+    EXPECT_EQ(bits(ours.normal.local.y), bits(library.normal.local.y)) << f;
+    EXPECT_EQ(bits(ours.normal.local.z), bits(library.normal.local.z)) << f;
+    EXPECT_EQ(bits(ours.D), bits(library.D)) << f;
+  }
+  EXPECT_NE(mesh->faces[1].normal.local.z, 0);
+  EXPECT_EQ(mesh->faces[3].normal.local.z, 0);  // all corners one point: no plane
+  freeObj3d(copy);
+  // Entries read after the face that names them are the ones it takes.
+  EXPECT_EQ(inFileOrder(shapeOf(mesh).faces[5]), (std::vector<int>{0, 1, 4}));
+  for (int k = 0; k < 3; k++) {
+    EXPECT_EQ((std::vector<int>{mesh->faces[7].texturePos[k].u, mesh->faces[7].texturePos[k].v}),
+              (std::vector<int>{2, 1}));
+    EXPECT_EQ(mesh->faces[7].normals[k], 2);
+  }
+  // Corners kept as first, fourth, third, second: the first names vt 2 and
+  // vn 2, the others nothing usable, so vt 1 (0, 1 - 0 in texels: 0, 2)
+  // and vn 1; alike for a face before its vertices and one after them.
+  for (int f : {0, 6}) {
+    const face3dDef &odd = mesh->faces[f];
+    ASSERT_NE(odd.texturePos, nullptr) << f;
+    ASSERT_NE(odd.normals, nullptr) << f;
+    const std::vector<std::vector<int>> texels = {{4, 2}, {0, 2}, {0, 2}, {0, 2}};
+    for (int k = 0; k < 4; k++) {
+      EXPECT_EQ((std::vector<int>{odd.texturePos[k].u, odd.texturePos[k].v}), texels[k]) << f << " " << k;
+      EXPECT_EQ(odd.normals[k], k == 0 ? 1 : 0) << f << " " << k;
+    }
+  }
+  xchgFreeMesh(mesh);
+}
+
+// A file is read in windows of 1 MiB: lines cut between two windows, a
+// line feed opening the window after its carriage return, and a line longer
+// than a window read as the whole text in memory reads.
+TEST_F(ObjFile, AFileReadInWindowsGivesWhatItsWholeTextGives) {
+  const size_t window = 1 << 20;
+  std::string text = "# ";
+  // the first window ends between the "\r" and "\n" of this padding line
+  text += std::string(window - 1 - text.size(), 'x') + "\r\n";
+  EXPECT_EQ(text[window - 1], '\r');
+  for (int i = 0; text.size() < 4 * window; i++) {
+    text += "v " + std::to_string(i % 997) + ".125 " + std::to_string(i / 7) + " -" + std::to_string(i % 13) + "\r\n";
+    if (i >= 2) text += "f " + std::to_string(i - 1) + " " + std::to_string(i) + " " + std::to_string(i + 1) + "\n";
+    if (i == 70000) text += "# " + std::string(window + window / 2, 'y') + "\n";
+  }
+  text += "f 1 2 3";  // the last line without its end
+  obj3dDef *streamed = load(text);
+  std::vector<char> bytes = textOf(text);
+  obj3dDef *whole = readWObj3dText(bytes.data(), text.size(), (dir.path() + "/").c_str());
+  ASSERT_NE(streamed, nullptr);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_GT(whole->nbFaces, 15000);
+  MeshShape a = shapeOf(streamed), b = shapeOf(whole);
+  EXPECT_EQ(a.points, b.points);
+  EXPECT_EQ(a.faces, b.faces);
+  for (int f = 0; f < whole->nbFaces && f < streamed->nbFaces; f++) {
+    ASSERT_EQ(memcmp(&streamed->faces[f].normal.local, &whole->faces[f].normal.local, sizeof(vector3d)), 0) << f;
+    ASSERT_EQ(memcmp(&streamed->faces[f].D, &whole->faces[f].D, sizeof(float)), 0) << f;
+  }
+  xchgFreeMesh(streamed);
+  xchgFreeMesh(whole);
+}
+
 TEST_F(ObjFile, HostileTextIsReadWithoutHarm) {
   writeTexture();
   ASSERT_TRUE(testsupport::writeFile(file("m.mtl"), kTexturedMtl));

@@ -1,0 +1,128 @@
+// The readers that carve face corners from a pool (3DS, DXF, LWO, raw):
+// their meshes, edited and freed like any other, leave the allocator's
+// report with no bad release, no damaged block and no block or chunk left.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "dxf3d.h"
+#include "lwo3d.h"
+#include "raw3d.h"
+#include "tds_fixture.h"
+
+namespace {
+
+class PooledReaders : public MeshFileTest {};
+
+std::string be16(unsigned v) { return std::string{char(v >> 8), char(v)}; }
+std::string be32(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string lwoChunk(const std::string &tag, const std::string &body) {
+  return tag + be32((uint32_t)body.size()) + body;
+}
+
+// A unit square in each format, two triangles or one quad.
+std::string tdsSquare() {
+  std::string points = le16(4), faces = le16(2);
+  for (int i = 0; i < 4; i++) points += f32(float(i & 1)) + f32(float(i >> 1)) + f32(0);
+  for (unsigned corner : {0u, 1u, 3u, 7u, 0u, 3u, 2u, 7u}) faces += le16(corner);
+  std::string mesh = chunk(C3DS_TRIMESH, chunk(C3DS_POINTS, points) + chunk(C3DS_FACES, faces));
+  return chunk(C3DS_MAIN, chunk(C3DS_EDIT, chunk(C3DS_NAMED_OBJECT, cstr("square") + mesh)));
+}
+
+std::string lwoSquare() {
+  std::string points;
+  for (int i = 0; i < 4; i++)
+    for (float f : {float(i & 1), float(i >> 1), 0.0f}) {
+      uint32_t bits;
+      memcpy(&bits, &f, 4);
+      points += be32(bits);
+    }
+  std::string pols = be16(4) + be16(0) + be16(1) + be16(3) + be16(2) + be16(1);
+  std::string chunks =
+      lwoChunk("PNTS", points) + lwoChunk("SRFS", std::string("Default\0", 8)) + lwoChunk("POLS", pols);
+  return "FORM" + be32((uint32_t)(chunks.size() + 4)) + "LWOB" + chunks;
+}
+
+const char *const kDxfSquare =
+    "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nsquare\n"
+    "10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
+    "0\nENDSEC\n0\nEOF\n";
+const char *const kRawSquare = "square\n0 0 0 1 0 0 1 1 0\n0 0 0 1 1 0 0 1 0\n";
+
+// A read mesh's first face grows a corner and loses one again.
+void edit(obj3dDef *mesh) {
+  face3dDef *face = &mesh->faces[0];
+  face->points = (int *)gRealloc(face->points, (face->nbPoints + 1) * (int)sizeof(int));
+  face->points[face->nbPoints] = 0;
+  face->points = (int *)gRealloc(face->points, face->nbPoints * (int)sizeof(int));
+}
+
+// Reads the list a reader made, edits and frees it; false when it read nothing.
+bool readAndFree(listDef *meshes, listDef *names) {
+  bool read = meshes != nullptr;
+  for (listDef *n = meshes; n; n = n->next) edit((obj3dDef *)n->element);
+  xchgFreeMeshes(&meshes);
+  xchgFreeNames(&names);
+  return read;
+}
+
+TEST_F(PooledReaders, LeaveNoBlockOnceTheirMeshesAreFreed) {
+  const std::string tds = tdsSquare(), lwo = lwoSquare();
+  const std::vector<std::pair<const char *, std::function<bool()>>> readers = {
+      {"3DS",
+       [&] {
+         listDef *meshes = nullptr, *names = nullptr;
+         int status = read3dsData((const unsigned char *)tds.data(), tds.size(), "", 0, nullptr, &meshes, &names);
+         return status == LOAD3DS_OK && readAndFree(meshes, names);
+       }},
+      {"DXF",
+       [] {
+         std::vector<char> text = textOf(kDxfSquare);
+         listDef *meshes = nullptr, *names = nullptr;
+         return readDxf3dText(text.data(), text.size() - 1, "square", &meshes, &names, nullptr) &&
+                readAndFree(meshes, names);
+       }},
+      {"LWO",
+       [&] {
+         obj3dDef *mesh = xchgNewMesh();
+         bool read = readLwo3dData((const unsigned char *)lwo.data(), lwo.size(), mesh, nullptr) && mesh->nbFaces;
+         if (read) edit(mesh);
+         xchgFreeMesh(mesh);
+         return read;
+       }},
+      {"raw",
+       [] {
+         std::vector<char> text = textOf(kRawSquare);
+         obj3dDef *mesh = xchgNewMesh();
+         bool read = readRaw3dText(text.data(), text.size() - 1, mesh, nullptr) && mesh->nbFaces;
+         if (read) edit(mesh);
+         xchgFreeMesh(mesh);
+         return read;
+       }},
+  };
+  for (const auto &reader : readers) {
+    SCOPED_TRACE(reader.first);
+    const std::string report = file(std::string(reader.first) + ".dbg");
+    int status = runInChild([&] {
+      if (chdir(dir.path().c_str()) != 0) _exit(90);
+      setenv("ZKDEV", "TRUE", 1);
+      gMemInit();
+      if (!reader.second()) _exit(3);
+      gMemClose();
+      if (rename("mem.dbg", report.c_str()) != 0) _exit(91);
+    });
+    ASSERT_EQ(status, 0);
+    const std::string text = testsupport::readFile(report);
+    EXPECT_EQ(text.find("#free unknow"), std::string::npos) << text;
+    EXPECT_EQ(text.find("#block"), std::string::npos) << text;
+    EXPECT_NE(text.find("=> 0 blocks"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
