@@ -434,7 +434,9 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
 // round an odd number of times. Each row once gave a plainly wrong result:
 // an intersection of shapes that only touch at a point, outlines wound
 // against the convention (negative areas), five empty results, a pinched
-// pentagram, two overlapping curves of one operand.
+// pentagram, two overlapping curves of one operand. The last row crosses
+// nothing itself: its union's outline, cut into fan triangles, once threw
+// the judge off by a whole unit of area.
 TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
   const struct {
     const char *name;
@@ -461,6 +463,9 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"two overlapping squares in one operand and a third",
        {{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{3, 3}, {9, 3}, {9, 9}, {3, 9}}},
        {{{4, -1}, {5, -1}, {5, 10}, {4, 10}}}},
+      {"a notched quadrilateral and a clockwise triangle across its notch",
+       {{{3, 0}, {2, 1}, {3, 4}, {0, 2}}},
+       {{{3, 1}, {2, 4}, {4, 1}}}},
   };
   geospeer::Peer geos;
   for (auto &c : cases) {
