@@ -1974,20 +1974,24 @@ static void insertSelfCrossings(curve2dDef *curve) {
   for (int i = 0; i < all.count; i++) {
     const crossPointDef *r = &all.records[i];
     if (r->segA >= r->segB) continue; /* each pair of segments once, none with itself */
-    /* an outline running along itself does not cross itself there; the
-       ends of such runs would split its stretches ever finer where it
-       folds back along one line */
-    if (all.alongBoth[i]) continue;
     point2dDef x = {r->x, r->y};
     /* neighbouring segments meet where one ends and the next starts */
     int shared = r->segB == r->segA + 1 ? r->segB : r->segA == 0 && r->segB == segs - 1 && segs == p->nbPoints ? 0 : -1;
     if (shared >= 0 && distance2(&x, &p->points[shared]) < same2) continue;
     const int seg[2] = {r->segA, r->segB};
     const float pos[2] = {r->posA, r->posB};
+    auto itemEnd = [&](int g) {
+      int a = g, b = g + 1 < p->nbPoints ? g + 1 : 0;
+      return (isItem[a] && distance2(&x, &p->points[a]) < same2) || (isItem[b] && distance2(&x, &p->points[b]) < same2);
+    };
     for (int s = 0; s < 2; s++) {
-      int a = seg[s], b = seg[s] + 1 < p->nbPoints ? seg[s] + 1 : 0;
-      if ((isItem[a] && distance2(&x, &p->points[a]) < same2) || (isItem[b] && distance2(&x, &p->points[b]) < same2))
-        continue;
+      if (itemEnd(seg[s])) continue;
+      /* an outline running along itself does not cross itself there, and
+         new items at the ends of such runs would split its stretches ever
+         finer where it folds back along one line; but an item of its own
+         lying on one of its stretches splits that stretch, so that the
+         part run back over cancels and the rest remains */
+      if (all.alongBoth[i] && !itemEnd(seg[1 - s])) continue;
       crossPointDef *place = &places[kept];
       *place = *r;
       place->segA = seg[s];

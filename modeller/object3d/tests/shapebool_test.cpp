@@ -434,7 +434,9 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
 // round an odd number of times. Each row once gave a plainly wrong result:
 // an intersection of shapes that only touch at a point, outlines wound
 // against the convention (negative areas), five empty results, a pinched
-// pentagram, two overlapping curves of one operand. The last row crosses
+// pentagram, two overlapping curves of one operand, stretches run back
+// over only part of the way they came (the region they bounded dropped
+// out or the outlines came apart). The last row crosses
 // nothing itself: its union's outline, cut into fan triangles, once threw
 // the judge off by a whole unit of area.
 TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
@@ -463,6 +465,12 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"two overlapping squares in one operand and a third",
        {{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{3, 3}, {9, 3}, {9, 9}, {3, 9}}},
        {{{4, -1}, {5, -1}, {5, 10}, {4, 10}}}},
+      {"a line run out and back short of its start, ending on a corner of the other",
+       {{{1, 4}, {2, 0}, {1, 1}, {0, 2}}},
+       {{{0, 0}, {3, 3}, {1, 1}}}},
+      {"a line folding back onto its own middle beside a triangle's corner",
+       {{{4, 1}, {3, 1}, {2, 1}}},
+       {{{3, 0}, {3, 1}, {1, 4}}}},
       {"a notched quadrilateral and a clockwise triangle across its notch",
        {{{3, 0}, {2, 1}, {3, 4}, {0, 2}}},
        {{{3, 1}, {2, 4}, {4, 1}}}},
