@@ -32,6 +32,7 @@
 #include "modstart.h"
 #include "params3d.h"
 #include "texelem.h"
+#include "util.h"
 #include "win3d.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
@@ -131,7 +132,7 @@ void modelerDecorateScriptTool(const rasterDef *image, int kind, const char *tip
         picture->width == side && picture->height == side ? dupRaster(picture) : scaleRaster(picture, side, side);
     tab->image = toolTabImage;
   }
-  snprintf(tipText, sizeof tipText, "%s", tip ? tip : "");
+  strCopyBounded(tipText, tip ? tip : "", sizeof tipText);
   tab->tip = tipText;
   tab->data = NULL;
   if (!win3d.window.isOpen) return;

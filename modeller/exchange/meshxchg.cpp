@@ -10,6 +10,7 @@
 
 #include "3dmat.h"
 #include "midmap.h"
+#include "util.h"
 #include "wholefile.h"
 #include "zkmem.h"
 
@@ -297,8 +298,12 @@ void xchgFreeMeshes(listDef **meshes) {
 
 void xchgFreeNames(listDef **names) { freeListAndElems(names, simpleFree); }
 
+/* Names are the same when what is kept of them is: their first maxLength
+   bytes cut as a name alone is cut, never inside a character. */
 static int sameNames(const char *a, const char *b, int maxLength) {
-  return maxLength > 0 ? strncmp(a, b, (size_t)maxLength) == 0 : strcmp(a, b) == 0;
+  if (maxLength <= 0) return strcmp(a, b) == 0;
+  size_t keptA = utf8Prefix(a, (size_t)maxLength), keptB = utf8Prefix(b, (size_t)maxLength);
+  return keptA == keptB && memcmp(a, b, keptA) == 0;
 }
 
 static int nameTaken(char **names, const char *done, int count, const char *name) {
@@ -308,11 +313,12 @@ static int nameTaken(char **names, const char *done, int count, const char *name
 }
 
 /* A new string: as many of the name's first characters as leave room for
-   the number within maxLength (all of them for 0), then the number. */
+   the number within maxLength bytes (all of them for 0), then the number. */
 static char *numberedName(const char *name, int maxLength, int minDigits, int number) {
   int digits = snprintf(NULL, 0, "%0*d", minDigits, number);
   int keep = (int)strlen(name);
-  if (maxLength > 0 && keep > maxLength - digits) keep = maxLength - digits > 0 ? maxLength - digits : 0;
+  if (maxLength > 0 && keep > maxLength - digits)
+    keep = maxLength - digits > 0 ? (int)utf8Prefix(name, (size_t)(maxLength - digits)) : 0;
   char *out = (char *)gMalloc(keep + digits + 1);
   snprintf(out, (size_t)(keep + digits + 1), "%.*s%0*d", keep, name, minDigits, number);
   return out;
@@ -332,7 +338,7 @@ void xchgUniqueNames(char **names, int count, int maxLength, int minDigits) {
     int alone = 1;
     for (int j = 0; j < count && alone; j++) alone = j == i || group[j] != group[i];
     done[i] = (char)alone;
-    if (alone && maxLength > 0 && (int)strlen(names[i]) > maxLength) names[i][maxLength] = 0;
+    if (alone && maxLength > 0) names[i][utf8Prefix(names[i], (size_t)maxLength)] = 0;
   }
   for (int first = 0; first < count; first++) {
     if (done[first] || group[first] != first) continue;

@@ -135,8 +135,22 @@ void strToUpper(char *text) {
     if (*text >= 'a' && *text <= 'z') *text = (char)(*text - 'a' + 'A');
 }
 
+size_t utf8Prefix(const char *text, size_t max) {
+  const unsigned char *t = (const unsigned char *)text;
+  size_t n = strnlen(text, max);
+  if (n < max || t[n] == 0 || (t[n] & 0xC0) != 0x80) return n;
+  /* the cut falls before a continuation byte: step back to the character's
+     first byte, at most three bytes earlier */
+  size_t lead = n;
+  while (lead > 0 && n - lead < 3 && (t[lead - 1] & 0xC0) == 0x80) lead--;
+  if (lead == 0) return n;
+  lead--;
+  const size_t length = t[lead] >= 0xF0 && t[lead] < 0xF8 ? 4 : t[lead] >= 0xE0 ? 3 : t[lead] >= 0xC0 ? 2 : 0;
+  return length > 0 && lead + length > n ? lead : n;
+}
+
 void strCopyBounded(char *to, const char *from, size_t size) {
-  size_t n = from ? strnlen(from, size - 1) : 0;
+  size_t n = from ? utf8Prefix(from, size - 1) : 0;
   memcpy(to, from ? from : "", n);
   to[n] = '\0';
 }

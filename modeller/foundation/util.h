@@ -6,6 +6,7 @@
 #ifndef UTIL_H
 #define UTIL_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -31,8 +32,13 @@ const char *updateRelativePath(const char *oldBase, const char *newBase, const c
 
 void strToLower(char *text);
 void strToUpper(char *text);
-/* Copies at most size - 1 bytes of from (null counts as "") and ends the
-   copy with a zero; size must be at least 1. */
+/* The length of the longest start of text of at most max bytes that does
+   not end inside a UTF-8 character: text shown or stored whole-character
+   only. Bytes that are not UTF-8 are cut where they fall. */
+size_t utf8Prefix(const char *text, size_t max);
+/* Copies as much of from (null counts as "") as fits in size - 1 bytes
+   without cutting a UTF-8 character, and ends the copy with a zero; size
+   must be at least 1. */
 void strCopyBounded(char *to, const char *from, size_t size);
 
 /* "?" matches any character, "c+" a run of c's; end is exclusive. */

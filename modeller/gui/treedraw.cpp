@@ -6,6 +6,7 @@
 
 #include "grbutton.h"
 #include "grscroll.h"
+#include "util.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
@@ -175,13 +176,13 @@ static scrollDef viewBar(const grUserDef *view, const treeViewDef *g, int vertic
 /* ---- Drawing ---- */
 
 /* The text's lines from (x, y) down, lineHeight apart; a line is cut at
-   255 characters. */
+   255 bytes, never inside a character. */
 static void putLines(const char *text, int x, int y) {
   char line[256];
   while (text) {
     const char *end = strchr(text, '\n');
     size_t n = end ? (size_t)(end - text) : strlen(text);
-    if (n > sizeof line - 1) n = sizeof line - 1;
+    if (n > sizeof line - 1) n = utf8Prefix(text, sizeof line - 1);
     memcpy(line, text, n);
     line[n] = 0;
     putString(line, x, y);

@@ -17,6 +17,9 @@
 
 /* Steps per Bezier stretch of the crossing search and of the inside tests. */
 #define CROSS_STEPS 24
+/* Segments whose lines meet at a sine of angle below this are met in double
+   precision. */
+#define NEARLY_PARALLEL 1e-4f
 /* A line crossing that misses a segment end by less than this still counts. */
 #define NEAR_END 0.001f
 /* Squared distance within which a crossing reuses an on-curve point, and
@@ -216,6 +219,20 @@ int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const po
   float nB = (q1->x - p1->x) * d1.y - (q1->y - p1->y) * d1.x;
   out->nbPoints = 0;
   out->nbEntries = 0;
+  /* Nearly parallel (a crossing rounded a little off the line it lies on):
+     in single precision they would meet at a point made of rounding
+     errors; in double the differences and products are exact. */
+  const int nearlyParallel =
+      den != 0.0f && fabsf(den) < NEARLY_PARALLEL * sqrtf((d1.x * d1.x + d1.y * d1.y) * (d2.x * d2.x + d2.y * d2.y));
+  const double e1x = (double)p2->x - p1->x, e1y = (double)p2->y - p1->y;
+  const double e2x = (double)q2->x - q1->x, e2y = (double)q2->y - q1->y;
+  const double exactDen = nearlyParallel ? e2y * e1x - e2x * e1y : 0.0;
+  const double exactA = nearlyParallel ? ((double)p1->x - q1->x) * e2y - ((double)p1->y - q1->y) * e2x : 0.0;
+  const double exactB = nearlyParallel ? ((double)q1->x - p1->x) * e1y - ((double)q1->y - p1->y) * e1x : 0.0;
+  if (nearlyParallel && exactDen == 0.0) {
+    den = 0.0f; /* parallel after all */
+    nA = (float)exactA;
+  }
   if (den == 0.0f) {
     if (nA != 0.0f) return 0;
     /* On one line. The on-segment tests fail for a segment of zero length,
@@ -232,6 +249,12 @@ int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const po
   }
   float t = -nA / den, u = nB / den;
   point2dDef x = {p1->x + t * d1.x, p1->y + t * d1.y};
+  if (nearlyParallel) {
+    const double exactT = -exactA / exactDen;
+    t = (float)exactT;
+    u = (float)(exactB / exactDen);
+    x = {(float)(p1->x + exactT * e1x), (float)(p1->y + exactT * e1y)};
+  }
   int inT = t >= 0.0f && t <= 1.0f, inU = u >= 0.0f && u <= 1.0f;
   if (inT && inU) {
     addCoincidence(out, &x, t, u);
@@ -1974,20 +1997,24 @@ static void insertSelfCrossings(curve2dDef *curve) {
   for (int i = 0; i < all.count; i++) {
     const crossPointDef *r = &all.records[i];
     if (r->segA >= r->segB) continue; /* each pair of segments once, none with itself */
-    /* an outline running along itself does not cross itself there; the
-       ends of such runs would split its stretches ever finer where it
-       folds back along one line */
-    if (all.alongBoth[i]) continue;
     point2dDef x = {r->x, r->y};
     /* neighbouring segments meet where one ends and the next starts */
     int shared = r->segB == r->segA + 1 ? r->segB : r->segA == 0 && r->segB == segs - 1 && segs == p->nbPoints ? 0 : -1;
     if (shared >= 0 && distance2(&x, &p->points[shared]) < same2) continue;
     const int seg[2] = {r->segA, r->segB};
     const float pos[2] = {r->posA, r->posB};
+    auto itemEnd = [&](int g) {
+      int a = g, b = g + 1 < p->nbPoints ? g + 1 : 0;
+      return (isItem[a] && distance2(&x, &p->points[a]) < same2) || (isItem[b] && distance2(&x, &p->points[b]) < same2);
+    };
     for (int s = 0; s < 2; s++) {
-      int a = seg[s], b = seg[s] + 1 < p->nbPoints ? seg[s] + 1 : 0;
-      if ((isItem[a] && distance2(&x, &p->points[a]) < same2) || (isItem[b] && distance2(&x, &p->points[b]) < same2))
-        continue;
+      if (itemEnd(seg[s])) continue;
+      /* an outline running along itself does not cross itself there, and
+         new items at the ends of such runs would split its stretches ever
+         finer where it folds back along one line; but an item of its own
+         lying on one of its stretches splits that stretch, so that the
+         part run back over cancels and the rest remains */
+      if (all.alongBoth[i] && !itemEnd(seg[1 - s])) continue;
       crossPointDef *place = &places[kept];
       *place = *r;
       place->segA = seg[s];

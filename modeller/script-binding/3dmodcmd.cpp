@@ -19,6 +19,7 @@
 #include "grstatic.h"
 #include "modlog.h"
 #include "undo3d.h"
+#include "util.h"
 #include "zkbe_main.h"
 #include "zkmbind.h"
 #include "zkmem.h"
@@ -290,7 +291,7 @@ static void buildEntry(paramsScriptEntryDef *e, const zkmParamDef *p) {
     case ZKM_PARAM_T_STRING: {
       inputDef *in = (inputDef *)newWidget(sizeof(inputDef), grInput);
       const char *text = zksStrText(m, p->stringValue);
-      snprintf(in->text, sizeof in->text, "%s", text ? text : "");
+      strCopyBounded(in->text, text ? text : "", sizeof in->text);
       in->editable = 1;
       in->enterCallback = panelCallback;
       e->input = in;
@@ -347,7 +348,7 @@ paramsPanelDef *paramsScriptInit(modelerScriptDef *script) {
   if (paramsScript.built && panelScript != script) releasePanel();
   if (paramsScript.built) return &paramsScript;
   resourceDef *title = scriptGetResource(script, 0);
-  snprintf(panelTitle, sizeof panelTitle, "%s", title && title->text ? title->text : "Script");
+  strCopyBounded(panelTitle, title && title->text ? title->text : "Script", sizeof panelTitle);
   /* a prompt and a field for every parameter at the most */
   paramsPanelFrame(&paramsScript, panelTitle, 1, 2 * count);
   const char *base = (const char *)modeler3dScriptAdrParams(script);

@@ -15,6 +15,7 @@
 #include "grstatic.h"
 #include "paledit.h"
 #include "texelem.h"
+#include "util.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
@@ -181,7 +182,7 @@ static int addValueRow(displayValueDef *v, int c, int y) {
     }
     case VALUE_STRING: {
       inputDef *w = makeWidget<inputDef>(grInput, c, y, 120, 18, 1, v);
-      snprintf(w->text, sizeof w->text, "%s", v->textValue ? v->textValue : "");
+      strCopyBounded(w->text, v->textValue ? v->textValue : "", sizeof w->text);
       w->editable = 1;
       w->enterCallback = textChanged;
       break;

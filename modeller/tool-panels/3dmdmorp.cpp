@@ -12,6 +12,7 @@
 #include "modlog.h"
 #include "toolframe.h"
 #include "undo3d.h"
+#include "util.h"
 #include "zkmem.h"
 
 morph3dHooksDef morph3dHooks = {askString};
@@ -321,7 +322,7 @@ paramsMorphTargetDef *paramsMorphTargetNew(morph3dTargetDef *target) {
   paramsMorphTargetDef *rec = (paramsMorphTargetDef *)gMalloc((int)sizeof(paramsMorphTargetDef));
   memset(rec, 0, sizeof *rec);
   rec->target = target;
-  snprintf(rec->title, sizeof rec->title, "%s", target->name ? target->name : "");
+  strCopyBounded(rec->title, target->name ? target->name : "", sizeof rec->title);
   const paramsCellDef cells[1 * 2] = {
       paramsPromptCell(&rec->prompt, "Percentage :"),
       paramsIntCell(&rec->input, -1, "0", 80, 20, paramsMorphTargetInputCallback),

@@ -13,6 +13,7 @@
 #include "grradio.h"
 #include "grstatic.h"
 #include "rc.h"
+#include "util.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
@@ -228,7 +229,7 @@ static void fillCell(const paramsCellDef *cell, grWindowDef *owner) {
       in->min = (int)cell->min;
       in->max = (int)cell->max;
       in->value = (int)cell->value;
-      snprintf(in->text, sizeof in->text, "%s", cell->text ? cell->text : "");
+      strCopyBounded(in->text, cell->text ? cell->text : "", sizeof in->text);
       in->editable = (unsigned char)!cell->readOnly;
       in->callback = callback;
       break;

@@ -366,6 +366,11 @@ TEST_F(Tds, NamesBecomeUniqueWithinTenCharacters) {
       {{"box", "box", "box01"}, {"box02", "box03", "box01"}},
       {{"box01", "box01", "box", "box"}, {"box0101", "box0102", "box01", "box02"}},
       {{"abcdefgh01", "abcdefghXY", "abcdefghXYZ"}, {"abcdefgh01", "abcdefgh02", "abcdefgh03"}},
+      // a two-byte letter across the cut goes whole, alone or before a number,
+      // and names that are the same once cut are numbered
+      {{"abcdefghi\xc3\xa9"}, {"abcdefghi"}},
+      {{"abcdefg\xc3\xa9XY", "abcdefg\xc3\xa9XZ"}, {"abcdefg01", "abcdefg02"}},
+      {{"abcdefghi\xc3\xa9", "abcdefghi"}, {"abcdefgh01", "abcdefgh02"}},
   };
   for (const Case &c : cases) {
     std::vector<char *> names;

@@ -96,6 +96,31 @@ TEST(Util, CaseConversion) {
   EXPECT_STREQ(text, "abc-\xe9z");
 }
 
+TEST(Util, BoundedCopiesNeverEndInsideAUtf8Character) {
+  const struct {
+    const char *text;
+    size_t max, kept;
+  } cases[] = {
+      {"abc", 10, 3},
+      {"abc", 2, 2},
+      {"ab\xc3\xa9", 3, 2},         // a two-byte letter straddling the cut
+      {"ab\xc3\xa9", 4, 4},         // ... or just fitting
+      {"a\xe2\x82\xac", 2, 1},      // a three-byte sign cut after its first byte
+      {"a\xe2\x82\xac", 3, 1},      // ... or after its second
+      {"\xf0\x9f\x98\x80x", 3, 0},  // a four-byte sign first in line
+      {"\xf0\x9f\x98\x80x", 4, 4},
+      {"ab\xe9\xe8", 3, 3},  // bytes that are not UTF-8 are cut where they fall
+      {"a\x80\x80\x80\x80", 3, 3},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(utf8Prefix(c.text, c.max), c.kept) << c.text << " within " << c.max;
+    char copy[16];
+    memset(copy, '#', sizeof copy);
+    strCopyBounded(copy, c.text, c.max + 1);
+    EXPECT_EQ(std::string(copy), std::string(c.text, c.kept)) << c.text << " within " << c.max;
+  }
+}
+
 TEST(Util, SearchString) {
   struct {
     const char *text, *pattern;

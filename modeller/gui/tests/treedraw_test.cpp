@@ -134,6 +134,21 @@ TEST_F(TreeView, LabelledLinkBendsAboveTheChildAndCarriesItsLabel) {
   EXPECT_LT(logIndex(at("line", {20, 82, 20, 105})), logIndex(at("rect", {17, 75, 24, 89})));
 }
 
+TEST_F(TreeView, ALongLabelLineIsCutBetweenCharacters) {
+  // a two-byte letter straddles the 255 bytes a line keeps
+  const std::string kept(254, 'a'), label = kept + "\xc3\xa9" + "b";
+  show(makeGraph({label.c_str()}, {}));
+  treeDrawDraw(&view);
+  int labels = 0;
+  for (const std::string &line : fakeLog)
+    if (line.rfind("string", 0) == 0 && line.find('a') != std::string::npos) {
+      labels++;
+      EXPECT_EQ(line.substr(line.size() - kept.size() - 1), " " + kept)
+          << "the line drawn ends where the letter starts";
+    }
+  EXPECT_EQ(labels, 1);
+}
+
 TEST_F(TreeView, ArrowLinksEndInTwoStrokesAndHighlightsAreRed) {
   treeDrawDef *g = makeGraph({"ab", "ab"}, {{0, 1}});
   g->vertices[0].vertexType = TREE_LINK_ARROW;

@@ -70,23 +70,44 @@ class Peer {
   }
 
   // The region a shape covers by the even-odd rule even where its curves
-  // cross or touch themselves: the exclusive or of the triangles fanning
-  // out from each flattened curve's first point. GEOS repairs a ring that
-  // crosses itself by rules of its own, so region() is no judge there.
+  // cross or touch themselves: the faces of its flattened curves' noded
+  // linework that lie inside an odd number of times. GEOS repairs a ring
+  // that crosses itself by rules of its own, so region() is no judge there;
+  // and an exclusive or of fan triangles, many of them slivers sharing
+  // edges, drives GEOS's overlay to round onto a coarse grid, which once
+  // moved a region by a whole unit of area.
   Geometry evenOdd(const shape2dDef *shape, int steps = 24) const {
-    Geometry all = empty();
+    std::vector<std::vector<point2dDef>> rings;
+    std::vector<GEOSGeometry *> lines;
     for (int i = 0; shape && i < shape->nbCurves; i++) {
       polygon2dDef *p = curve2dToPolygon2d(shape->curves[i], steps);
-      for (int k = 1; p && k + 1 < p->nbPoints; k++) {
-        const point2dDef t[3] = {p->points[0], p->points[k], p->points[k + 1]};
-        double cross = double(t[1].x - t[0].x) * (t[2].y - t[0].y) - double(t[1].y - t[0].y) * (t[2].x - t[0].x);
-        if (cross == 0) continue;
-        Geometry triangle = ring(t, 3);
-        all = Geometry(h_, GEOSSymDifference_r(h_, all.get(), triangle.get()));
+      if (p && p->nbPoints >= 3) {
+        rings.emplace_back(p->points, p->points + p->nbPoints);
+        GEOSCoordSequence *seq = GEOSCoordSeq_create_r(h_, (unsigned)p->nbPoints + 1, 2);
+        for (int k = 0; k <= p->nbPoints; k++) {
+          const point2dDef &q = p->points[k % p->nbPoints];
+          GEOSCoordSeq_setXY_r(h_, seq, (unsigned)k, q.x, q.y);
+        }
+        lines.push_back(GEOSGeom_createLineString_r(h_, seq));
       }
       freePolygon2d(p);
     }
-    return all;
+    if (lines.empty()) return empty();
+    Geometry all(h_, GEOSGeom_createCollection_r(h_, GEOS_MULTILINESTRING, lines.data(), (unsigned)lines.size()));
+    Geometry noded(h_, GEOSUnaryUnion_r(h_, all.get()));
+    const GEOSGeometry *nodedLines = noded.get();
+    Geometry faces(h_, GEOSPolygonize_r(h_, &nodedLines, 1));
+    std::vector<GEOSGeometry *> kept;
+    for (int i = 0; faces && i < GEOSGetNumGeometries_r(h_, faces.get()); i++) {
+      const GEOSGeometry *face = GEOSGetGeometryN_r(h_, faces.get(), i);
+      Geometry inner(h_, GEOSPointOnSurface_r(h_, face));
+      double x = 0, y = 0;
+      if (!inner || GEOSGeomGetX_r(h_, inner.get(), &x) != 1 || GEOSGeomGetY_r(h_, inner.get(), &y) != 1) continue;
+      if (windsOdd(rings, x, y)) kept.push_back(GEOSGeom_clone_r(h_, face));
+    }
+    if (kept.empty()) return empty();
+    Geometry odd(h_, GEOSGeom_createCollection_r(h_, GEOS_MULTIPOLYGON, kept.data(), (unsigned)kept.size()));
+    return Geometry(h_, GEOSUnaryUnion_r(h_, odd.get()));
   }
 
   // The operation of the given code (0 union, 1 intersection, 2 a minus b,
@@ -110,6 +131,18 @@ class Peer {
   double mismatch(const Geometry &a, const Geometry &b) const { return area(op(a, b, 3)); }
 
  private:
+  // Whether a ray from (x, y) towards +x crosses the rings an odd number of
+  // times, in double precision.
+  static bool windsOdd(const std::vector<std::vector<point2dDef>> &rings, double x, double y) {
+    bool odd = false;
+    for (const auto &ring : rings)
+      for (size_t k = 0, n = ring.size(); k < n; k++) {
+        const double x0 = ring[k].x, y0 = ring[k].y, x1 = ring[(k + 1) % n].x, y1 = ring[(k + 1) % n].y;
+        if ((y0 > y) != (y1 > y) && x < x0 + (x1 - x0) * (y - y0) / (y1 - y0)) odd = !odd;
+      }
+    return odd;
+  }
+
   GEOSContextHandle_t h_;
 };
 

@@ -85,6 +85,17 @@ TEST_F(ShapeBool, SegmentsMeetAtTheirCrossingSharedEndsOrOverlap) {
   EXPECT_EQ(r.posOnSecond[0], 1.0f);
   EXPECT_EQ(r.points[0].y, 0.0f);  // the crossing itself, not the end it is near
 
+  // Nearly parallel, as two pieces of one line are whose shared end is a
+  // crossing computed twice and rounded a little off the line each time:
+  // the first lies on x + y = 4 exactly and the second meets it at its own
+  // end (3, 1), not at a point made of rounding errors.
+  point2dDef f1 = {4, 0}, f2 = {2.28571415f, 1.71428585f}, g2 = {2.28571415f, 1.71428573f}, f3 = {3, 1};
+  ASSERT_EQ(curve2dSegmentIntersect(&f1, &f2, &g2, &f3, &r), 1);
+  EXPECT_NEAR(r.points[0].x, 3.0f, 1e-4f);
+  EXPECT_NEAR(r.points[0].y, 1.0f, 1e-4f);
+  EXPECT_NEAR(r.posOnFirst[0], 7.0f / 12, 1e-4f);
+  EXPECT_NEAR(r.posOnSecond[0], 1.0f, 1e-4f);
+
   point2dDef z = {3, 0};  // a segment of zero length on the other: no division by its length
   ASSERT_EQ(curve2dSegmentIntersect(&z, &z, &p1, &p2, &r), 1);
   EXPECT_EQ(r.nbPoints, 2);   // both of its ends lie on the other
@@ -434,7 +445,12 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
 // round an odd number of times. Each row once gave a plainly wrong result:
 // an intersection of shapes that only touch at a point, outlines wound
 // against the convention (negative areas), five empty results, a pinched
-// pentagram, two overlapping curves of one operand.
+// pentagram, two overlapping curves of one operand, stretches run back
+// over only part of the way they came (the region they bounded dropped
+// out or the outlines came apart), and crossings on such a line meeting
+// the line's pieces at a point made of rounding errors. The last row crosses
+// nothing itself: its union's outline, cut into fan triangles, once threw
+// the judge off by a whole unit of area.
 TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
   const struct {
     const char *name;
@@ -461,6 +477,18 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"two overlapping squares in one operand and a third",
        {{{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{3, 3}, {9, 3}, {9, 9}, {3, 9}}},
        {{{4, -1}, {5, -1}, {5, 10}, {4, 10}}}},
+      {"a line run out and back short of its start, ending on a corner of the other",
+       {{{1, 4}, {2, 0}, {1, 1}, {0, 2}}},
+       {{{0, 0}, {3, 3}, {1, 1}}}},
+      {"a line folding back onto its own middle beside a triangle's corner",
+       {{{4, 1}, {3, 1}, {2, 1}}},
+       {{{3, 0}, {3, 1}, {1, 4}}}},
+      {"two outlines each running back along one of their own lines, crossing on it",
+       {{{0, 3}, {4, 0}, {1, 3}, {3, 1}}},
+       {{{2, 0}, {1, 0}, {4, 4}, {1, 1}}}},
+      {"a notched quadrilateral and a clockwise triangle across its notch",
+       {{{3, 0}, {2, 1}, {3, 4}, {0, 2}}},
+       {{{3, 1}, {2, 4}, {4, 1}}}},
   };
   geospeer::Peer geos;
   for (auto &c : cases) {

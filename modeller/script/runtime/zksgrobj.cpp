@@ -17,6 +17,7 @@
 #include "grlist.h"
 #include "grradio.h"
 #include "grstatic.h"
+#include "util.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 #include "zksrgb.h"
@@ -491,7 +492,7 @@ static void setCaption(grObjDef *o, const char *text) {
     *slot = copy;
   } else if (o->type == grInput) {
     inputDef *input = (inputDef *)o;
-    snprintf(input->text, sizeof input->text, "%s", text ? text : "");
+    strCopyBounded(input->text, text ? text : "", sizeof input->text);
     int len = (int)strlen(input->text);
     if (input->cursor > len) input->cursor = len;
     if (input->scroll > len) input->scroll = 0;
@@ -882,11 +883,13 @@ char *zksZkgObjDisplay(scriptMachineDef *m, const char *name, int value) {
   grObjDef *o = zksZkgObject(m, (uint32_t)value);
   if (!name) name = "";
   char buffer[320];
+  /* a long name is shown cut, but never inside a character */
+  const int shown = (int)utf8Prefix(name, 200);
   if (o)
-    snprintf(buffer, sizeof buffer, "%.200s\n  left = %d\n  top = %d\n  width = %d\n  height = %d", name, o->x, o->y,
-             o->width, o->height);
+    snprintf(buffer, sizeof buffer, "%.*s\n  left = %d\n  top = %d\n  width = %d\n  height = %d", shown, name, o->x,
+             o->y, o->width, o->height);
   else
-    snprintf(buffer, sizeof buffer, "%.200s = NULL", name);
+    snprintf(buffer, sizeof buffer, "%.*s = NULL", shown, name);
   return gStrdup(buffer);
 }
 

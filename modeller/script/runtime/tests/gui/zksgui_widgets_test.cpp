@@ -100,6 +100,28 @@ TEST(ScriptGui, WidgetsKeepCopiesOfTheirTexts) {
   EXPECT_STREQ(s.widget<groupDef>("g")->title, "") << "a null text is shown as empty";
 }
 
+TEST(ScriptGui, TheDebuggerCutsALongNameBetweenCharacters) {
+  Scripted s(
+      "vardef zkgButton b;\n"
+      "funcdef void main(void) { b = zkgButtonNew(1, 2, 40, 20, \"Go\"); }\n");
+  ASSERT_TRUE(s.compiled) << s.messages;
+  s.call();
+  // a two-byte letter straddles the 200 bytes shown
+  const std::string kept(199, 'n'), name = kept + "\xc3\xa9" + "tail";
+  const struct {
+    int value;
+    std::string shown;
+  } cases[] = {
+      {0, kept + " = NULL"},
+      {s.global("b"), kept + "\n  left = 1\n  top = 2\n  width = 40\n  height = 20"},
+  };
+  for (const auto &c : cases) {
+    char *text = zksZkgObjDisplay(s.m, name.c_str(), c.value);
+    EXPECT_EQ(std::string(text), c.shown);
+    gFree(text);
+  }
+}
+
 TEST(ScriptGui, ListsAndCombosFollowTheirRulesAtTheEdges) {
   Scripted s(
       "funcdef void show(zkgSelect s) {\n"
