@@ -127,10 +127,15 @@ struct Fixture {
     SyncVolume(tree);
     return sources[which] = tree;
   }
-  // An empty destination folder beside the source, the last copy gone.
+  // An empty destination folder beside the source. The last copy is put
+  // aside rather than removed (removing 10,000 files takes longer than
+  // copying them on a busy disk) and goes with the fixture; copies of
+  // large files, quick to remove and large to keep, are removed.
   std::string Fresh(int which) {
     std::string out = RootOf(which).file("out");
-    testsupport::run("rm -rf " + testsupport::shellQuote(out));
+    std::string aside = RootOf(which).file("old" + std::to_string(++copies));
+    if (which == kLargeDisk || which == kLargeTmpfs || rename(out.c_str(), aside.c_str()) != 0)
+      testsupport::run("rm -rf " + testsupport::shellQuote(out));
     mkdir(out.c_str(), 0755);
     SyncVolume(out);
     return out;
@@ -141,6 +146,7 @@ struct Fixture {
   std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
   std::string block;  // random bytes the files repeat
   std::string sources[kSources];
+  int copies = 0;
 };
 
 // Destroyed at exit, so the sources (gigabytes) go with the program.
