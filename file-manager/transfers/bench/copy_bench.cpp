@@ -99,7 +99,7 @@ struct Fixture {
   const std::string& Source(int which) {
     if (!sources[which].empty()) return sources[which];
     const testsupport::TempDir& root = RootOf(which);
-    std::string tree = root.file("source");
+    std::string tree = root.file("source" + std::to_string(which));
     mkdir(tree.c_str(), 0755);
     if (which == kSmall) {
       for (int f = 0; f < kSmallFolders; f++) {
