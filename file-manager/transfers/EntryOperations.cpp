@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -181,6 +182,10 @@ CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::s
                                             : 1;
     groups[group].push_back(std::move(child));
   }
+  // Files go in the order of their nodes: from a cold cache their data is
+  // then read mostly in the volume's order rather than scattered by name.
+  std::stable_sort(groups[0].begin(), groups[0].end(),
+                   [](const Child& a, const Child& b) { return a.st.st_ino < b.st.st_ino; });
   CopyOutcome outcome = CopyOutcome::Copied;
   for (int kind = 0; kind < 3; kind++) {
     if (kind == 2) {

@@ -1,9 +1,12 @@
 // The copy engine through the entry operations (no window) beside `cp -a`,
-// both followed by sync, interleaved: a tree of 2,000 small files (0-16 KiB
-// in 20 folders), one 1 GiB file, and a tree of 20,000 small files (0-4 KiB
-// in 500 folders) with two attributes each, copied from a cold cache (the
-// kernel's caches dropped before each copy where we may, as root). Each
-// pair reports a row of the summary table (see bench_rows.h).
+// both followed by a sync of the destination volume, interleaved: 10,000
+// small files (1-4 KiB, two attributes each, in 100 folders), four 256 MiB
+// files on the disk and on tmpfs, and deep trees (8 chains of 64 folders,
+// 8 small files in each), each from a cold and from a warm cache. Cold:
+// the kernel's caches dropped before the copy (root only; without root
+// the row says so on stderr and is warm). Warm: every source byte and
+// attribute read just before. tmpfs has no cold side (its pages are the
+// files). Each pair reports a row of the summary table (see bench_rows.h).
 #include "CopyProgress.h"
 
 #include <HalvrenEntry.h>
@@ -27,19 +30,27 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
-const int kFolders = 20;
-const int kFilesPerFolder = 100;
-const off_t kLargeSize = (off_t)1 << 30;
-const int kTaggedFolders = 500;
-const int kTaggedPerFolder = 40;
+const int kSmallFolders = 100;
+const int kSmallPerFolder = 100;
+const int kLargeFiles = 4;
+const size_t kLargeSize = (size_t)256 << 20;
+const int kChains = 8;
+const int kChainDepth = 64;
+const int kDeepPerFolder = 8;
 
-const char* const kWork[] = {
-    "copy 2,000 small files, then sync", "copy one 1 GiB file, then sync",
-    "copy 20,000 small files with 2 attributes each, cold cache, then sync"};
-enum Source { kSmall, kLarge, kTagged };
+enum Source { kSmall, kLargeDisk, kLargeTmpfs, kDeep, kSources };
+enum Cache { kCold, kWarm };
+
+const char* const kWork[kSources] = {
+    "copy 10,000 files of 1-4 KiB with 2 attributes each",
+    "copy four 256 MiB files on the disk",
+    "copy four 256 MiB files on tmpfs",
+    "copy a deep tree (8 chains of 64 folders, 4,096 files of 1-4 KiB)",
+};
 
 // Writes `size` bytes of `block` over and over, from `start` on.
 void WriteBytes(const std::string& path, size_t size, const std::string& block, size_t start) {
@@ -54,74 +65,91 @@ void WriteBytes(const std::string& path, size_t size, const std::string& block, 
   close(fd);
 }
 
-// The two sources, each made when first used, on the disk the copies go
-// to.
+// A small file of 1-4 KiB with two attributes, its size and contents
+// chosen by `seed`.
+void WriteSmall(const std::string& path, const std::string& block, int seed) {
+  WriteBytes(path, 1024 + (size_t)(seed * 104729) % 3073, block, (size_t)seed * 997);
+  std::string kind = "text/x-sample-" + std::to_string(seed % 7);
+  std::string note(16 + seed % 48, (char)('a' + seed % 26));
+  if (lsetxattr(path.c_str(), "user.kind", kind.data(), kind.size(), 0) != 0 ||
+      lsetxattr(path.c_str(), "user.note", note.data(), note.size(), 0) != 0)
+    abort();
+}
+
+// Flushes the volume holding `path` to its device.
+void SyncVolume(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || syncfs(fd) != 0) abort();
+  close(fd);
+}
+
+// The sources, each made when first used, on the volume the copies go to:
+// the disk (the temporary folder) or tmpfs.
 struct Fixture {
   Fixture() : block(1 << 20, '\0') {
-    sandbox = std::make_unique<platform::ScopedStorageSandbox>(root.path());
+    sandbox = std::make_unique<platform::ScopedStorageSandbox>(disk.path());
     std::mt19937 random(1);
     for (char& c : block) c = (char)(random() & 0xff);
   }
-  const std::string& Small() {
-    if (!small.empty()) return small;
-    std::string tree = root.file("small");
-    mkdir(tree.c_str(), 0755);
-    for (int f = 0; f < kFolders; f++) {
-      std::string folder = tree + "/folder" + std::to_string(f);
-      mkdir(folder.c_str(), 0755);
-      for (int i = 0; i < kFilesPerFolder; i++)
-        WriteBytes(folder + "/file" + std::to_string(i), (size_t)((f * 7919 + i * 104729) % 16385),
-                   block, (size_t)(f * 997 + i));
-    }
-    sync();
-    return small = tree;
+  const testsupport::TempDir& RootOf(int which) {
+    if (which != kLargeTmpfs) return disk;
+    if (!shm) shm = std::make_unique<testsupport::TempDir>("/dev/shm");
+    return *shm;
   }
-  const std::string& Tagged() {
-    if (!tagged.empty()) return tagged;
-    std::string tree = root.file("tagged");
+  const std::string& Source(int which) {
+    if (!sources[which].empty()) return sources[which];
+    const testsupport::TempDir& root = RootOf(which);
+    std::string tree = root.file("source" + std::to_string(which));
     mkdir(tree.c_str(), 0755);
-    for (int f = 0; f < kTaggedFolders; f++) {
-      std::string folder = tree + "/folder" + std::to_string(f);
-      mkdir(folder.c_str(), 0755);
-      for (int i = 0; i < kTaggedPerFolder; i++) {
-        std::string file = folder + "/file" + std::to_string(i);
-        WriteBytes(file, (size_t)((f * 7919 + i * 104729) % 4097), block, (size_t)(f * 997 + i));
-        std::string kind = "text/x-sample-" + std::to_string(i % 7);
-        std::string note(16 + (f + i) % 48, (char)('a' + i % 26));
-        if (lsetxattr(file.c_str(), "user.kind", kind.data(), kind.size(), 0) != 0 ||
-            lsetxattr(file.c_str(), "user.note", note.data(), note.size(), 0) != 0)
-          abort();
+    if (which == kSmall) {
+      for (int f = 0; f < kSmallFolders; f++) {
+        std::string folder = tree + "/folder" + std::to_string(f);
+        mkdir(folder.c_str(), 0755);
+        for (int i = 0; i < kSmallPerFolder; i++)
+          WriteSmall(folder + "/file" + std::to_string(i), block, f * kSmallPerFolder + i);
       }
+    } else if (which == kDeep) {
+      for (int c = 0; c < kChains; c++) {
+        std::string folder = tree + "/chain" + std::to_string(c);
+        for (int level = 0; level < kChainDepth; level++) {
+          mkdir(folder.c_str(), 0755);
+          for (int i = 0; i < kDeepPerFolder; i++)
+            WriteSmall(folder + "/file" + std::to_string(i), block,
+                       (c * kChainDepth + level) * kDeepPerFolder + i);
+          folder += "/level" + std::to_string(level + 1);
+        }
+      }
+    } else {
+      for (int i = 0; i < kLargeFiles; i++)
+        WriteBytes(tree + "/large" + std::to_string(i) + ".bin", kLargeSize, block,
+                   (size_t)i * 4099);
     }
-    sync();
-    return tagged = tree;
+    SyncVolume(tree);
+    return sources[which] = tree;
   }
-  const std::string& Large() {
-    if (!large.empty()) return large;
-    std::string folder = root.file("large");
-    mkdir(folder.c_str(), 0755);
-    WriteBytes(folder + "/one.bin", (size_t)kLargeSize, block, 0);
-    sync();
-    return large = folder;
-  }
-  // An empty destination folder, the last copy gone and on disk.
-  std::string Fresh() {
-    std::string out = root.file("out");
-    testsupport::run("rm -rf " + testsupport::shellQuote(out));
+  // An empty destination folder beside the source. The last copy is put
+  // aside rather than removed (removing 10,000 files takes longer than
+  // copying them on a busy disk) and goes with the fixture; copies of
+  // large files, quick to remove and large to keep, are removed.
+  std::string Fresh(int which) {
+    std::string out = RootOf(which).file("out");
+    std::string aside = RootOf(which).file("old" + std::to_string(++copies));
+    if (which == kLargeDisk || which == kLargeTmpfs || rename(out.c_str(), aside.c_str()) != 0)
+      testsupport::run("rm -rf " + testsupport::shellQuote(out));
     mkdir(out.c_str(), 0755);
-    sync();
+    SyncVolume(out);
     return out;
   }
 
-  testsupport::TempDir root;
+  testsupport::TempDir disk;
+  std::unique_ptr<testsupport::TempDir> shm;
   std::unique_ptr<platform::ScopedStorageSandbox> sandbox;
   std::string block;  // random bytes the files repeat
-  std::string small;
-  std::string large;
-  std::string tagged;
+  std::string sources[kSources];
+  int copies = 0;
 };
 
-// Destroyed at exit, so the sources (over 1 GiB) go with the program.
+// Destroyed at exit, so the sources (gigabytes) go with the program.
 Fixture& fixture() {
   static Fixture instance;
   return instance;
@@ -138,77 +166,80 @@ class Counting : public CopyProgress {
   int64 bytes = 0;
 };
 
-const std::string& SourceOf(int which) {
-  return which == kSmall   ? fixture().Small()
-         : which == kLarge ? fixture().Large()
-                           : fixture().Tagged();
-}
-
-// Before a cold copy: the kernel's caches emptied, which needs root (the
-// copy is then timed warm, and its row says nothing more).
-void Prepare(int which) {
-  if (which != kTagged) return;
+// Before a copy: a cold cache empties the kernel's caches (root only); a
+// warm one reads every byte and attribute of the source.
+void Prepare(const std::string& source, int cache) {
+  if (cache == kWarm) {
+    testsupport::run("find " + testsupport::shellQuote(source) +
+                     " -type f -exec cat {} + >/dev/null && getfattr -R -d " +
+                     testsupport::shellQuote(source) + " >/dev/null 2>&1");
+    return;
+  }
   sync();
   int fd = open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  bool dropped = write(fd, "3", 1) == 1;
-  close(fd);
-  if (!dropped) fprintf(stderr, "the caches were not dropped\n");
+  bool dropped = fd >= 0 && write(fd, "3", 1) == 1;
+  if (fd >= 0) close(fd);
+  if (!dropped) fprintf(stderr, "the caches were not dropped: this cold row is warm\n");
+}
+
+std::string Work(int which, int cache) {
+  if (which == kLargeTmpfs) return kWork[which];
+  return std::string(kWork[which]) + (cache == kCold ? ", cold cache" : ", warm cache");
 }
 
 void BM_CopyTo(benchmark::State& state) {
-  const int which = (int)state.range(0);
-  const std::string& source = SourceOf(which);
+  const int which = (int)state.range(0), cache = (int)state.range(1);
+  const std::string& source = fixture().Source(which);
   entry_ref ref;
   if (get_ref_for_path(source.c_str(), &ref) != B_OK) abort();
   for (auto _ : state) {
     state.PauseTiming();
-    std::string out = fixture().Fresh();
-    Prepare(which);
+    std::string out = fixture().Fresh(which);
+    Prepare(source, cache);
     state.ResumeTiming();
     HalvrenEntry entry(&ref);
     Counting progress;
     if (entry.CopyTo(out.c_str(), &progress, nullptr) != CopyOutcome::Copied) abort();
-    sync();
+    SyncVolume(out);
     state.SetBytesProcessed(state.bytes_processed() + progress.bytes);
   }
-  bench_rows::Ours(state, kWork[which]);
+  bench_rows::Ours(state, Work(which, cache));
 }
 
 void BM_CpA(benchmark::State& state) {
-  const int which = (int)state.range(0);
-  const std::string& source = SourceOf(which);
+  const int which = (int)state.range(0), cache = (int)state.range(1);
+  const std::string& source = fixture().Source(which);
   for (auto _ : state) {
     state.PauseTiming();
-    std::string out = fixture().Fresh();
-    Prepare(which);
+    std::string out = fixture().Fresh(which);
+    Prepare(source, cache);
     state.ResumeTiming();
     if (testsupport::run("cp -a " + testsupport::shellQuote(source) + " " +
-                         testsupport::shellQuote(out) + " && sync") != 0)
+                         testsupport::shellQuote(out)) != 0)
       abort();
+    SyncVolume(out);
   }
-  bench_rows::Peer(state, kWork[which], "cp -a");
+  bench_rows::Peer(state, Work(which, cache), "cp -a");
+}
+
+void Cases(benchmark::internal::Benchmark* bench) {
+  for (int which : {kSmall, kLargeDisk, kDeep})
+    for (int cache : {kCold, kWarm}) bench->Args({which, cache});
+  bench->Args({kLargeTmpfs, kWarm});
 }
 
 // One copy per repetition, the sides interleaved at random (main below),
 // so a change in the machine's load falls on both.
-BENCHMARK(BM_CopyTo)
-    ->Arg(kSmall)
-    ->Arg(kLarge)
-    ->Arg(kTagged)
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_CpA)
-    ->Arg(kSmall)
-    ->Arg(kLarge)
-    ->Arg(kTagged)
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_CopyTo)->Apply(Cases)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CpA)->Apply(Cases)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_rows::InterleavedMain(argc, argv); }
+// Seven repetitions unless the command line asks for others (a copy of
+// gigabytes on a busy disk takes seconds).
+int main(int argc, char** argv) {
+  static char repetitions[] = "--benchmark_repetitions=7";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + 1, repetitions);
+  return bench_rows::InterleavedMain((int)args.size(), args.data());
+}

@@ -321,6 +321,36 @@ TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
   EXPECT_EQ(dump(theirs), expected) << "the size drawn was " << drawn;
 }
 
+// The files of a folder are copied in the order of their nodes, not of
+// their names (a cold copy then reads the volume mostly in order): files
+// made in the reverse of their names' order start in the order they were
+// made.
+TEST_F(CopyTest, TheFilesOfAFolderAreCopiedInTheOrderOfTheirNodes) {
+  const std::string tree = from + "/made";
+  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+  std::vector<std::pair<ino_t, std::string>> nodes;
+  for (char name = 'h'; name >= 'a'; name--) {
+    const std::string path = tree + "/" + std::string(1, name);
+    Write(path, std::string(1, name));
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+    nodes.emplace_back(st.st_ino, path);
+  }
+  std::sort(nodes.begin(), nodes.end());
+  std::vector<std::string> expected;
+  for (const auto& node : nodes) expected.push_back(node.second);
+  ASSERT_FALSE(std::is_sorted(expected.begin(), expected.end()))
+      << "the volume numbered the nodes in the names' order, which shows nothing";
+
+  class Started : public Progress {
+   public:
+    void FileStarted(const char* source, const char*, int64) override { order.push_back(source); }
+    std::vector<std::string> order;
+  } progress;
+  EXPECT_EQ(CopyTo(tree, to, false, &progress), CopyOutcome::Copied);
+  EXPECT_EQ(progress.order, expected);
+}
+
 // A file with holes - data at its start, in its middle, a hole at its end
 // - copies with its holes, taking no more blocks than cp -a's copy, and
 // reads the same.
