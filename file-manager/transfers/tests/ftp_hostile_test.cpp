@@ -651,6 +651,29 @@ TEST(FtpHostileServer, AProxyIsToldTheRealServerInTheUserName) {
 
 // The reply reader alone: bytes written into a socket pair, then closed;
 // the codes and texts of the replies read one after the other.
+TEST(FtpPassiveReply, TakesSixNumbersOfUpTo255AndAPortThatIsNot0) {
+  const struct {
+    const char* reply;
+    bool taken;
+    unsigned int port;
+  } cases[] = {
+      {"227 Entering Passive Mode (127,0,0,1,4,1)", true, 1025},
+      {"227 (127, 0, 0, 1, 255, 255)", true, 65535},
+      {"227 (127,0,0,1,1,256)", false, 0},
+      {"227 (127,0,0,256,1,1)", false, 0},
+      {"227 (127,0,0,1,,1)", false, 0},
+      {"227 (127,0,0,1,0001,1)", false, 0},
+      {"227 (127,0,0,1,0,0)", false, 0},
+  };
+  for (const auto& c : cases) {
+    unsigned int port = 0;
+    EXPECT_EQ(clsFTP::ParsePassiveReply(c.reply, &port), c.taken) << c.reply;
+    if (c.taken) {
+      EXPECT_EQ(port, c.port) << c.reply;
+    }
+  }
+}
+
 TEST(FtpReplyReader, JoinsLinesAndHandsOutEachReplyOnce) {
   struct Case {
     std::string bytes;

@@ -163,6 +163,28 @@ TEST_F(PackageTest, ReadsThePackageAttributes) {
   EXPECT_TRUE(alerts.texts().empty());
 }
 
+// A destination that counts its own deletion.
+class CountedDest : public DestItem {
+ public:
+  explicit CountedDest(int* deleted) : DestItem("dir", kPathDestination), fDeleted(deleted) {}
+  ~CountedDest() override { ++*fDeleted; }
+
+ private:
+  int* fDeleted;
+};
+
+TEST(PackAttribTest, DeletesEveryDestinationItHolds) {
+  int deleted = 0;
+  {
+    PackAttrib attributes;
+    for (int i = 0; i < 2; i++) {
+      attributes.defaultDests.AddItem(new CountedDest(&deleted));
+      attributes.customDests.AddItem(new CountedDest(&deleted));
+    }
+  }
+  EXPECT_EQ(deleted, 4);
+}
+
 TEST_F(PackageTest, AnFDstBeforeItsPathHasNoEffect) {
   std::string path = dir.file("dest.pkg");
   Make("{}", "dest.pkg");

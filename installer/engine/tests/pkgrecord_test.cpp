@@ -41,6 +41,8 @@ TEST(RecordStream, WritesTheExactEncodings) {
        "4f666654000201"
        "0102030405060708"},
       {"bare int32", [](PackData& p, MMallocIO* io) { p.WriteInt32(io, 7, -1); }, "00000007"},
+      {"bare int64", [](PackData& p, MMallocIO* io) { p.WriteInt64(io, 0x0102030405060708, -1); },
+       "0102030405060708"},
       {"string", [](PackData& p, MMallocIO* io) { p.WriteString(io, "ab", 'Name'); },
        "4e616d6500000200000002"
        "6162"},
@@ -97,6 +99,10 @@ void WriteNested(PackData& pack, MMallocIO* io, int depth) {
   for (int i = 0; i < depth; i++) pack.WriteRecordHeader(io, 'Nest', kContainerRecord, 0);
   pack.WriteString(io, "x", 'Name');
   pack.WriteInt64(io, 1, 'OffT');
+  // An empty binary record: no packed bytes, none unpacked, codec 0.
+  pack.WriteRecordHeader(io, 'FiMF', kBinaryRecord, 0);
+  const char empty[20] = {};
+  io->Write(empty, sizeof(empty));
   for (int i = 0; i < depth; i++) pack.WriteEndHeader(io);
   pack.WriteInt32(io, 42, 'Next');
 }
@@ -123,6 +129,17 @@ TEST(RecordStream, SkipDataPassesNestedContainersUpToTheDepthLimit) {
   record_header bad = {'Bad ', 0, 9};
   MMallocIO io;
   EXPECT_LT(pack.SkipData(&io, &bad), 0);
+
+  // A binary record whose packed size is -1 runs to the end of the stream.
+  pack.WriteRecordHeader(&io, 'FiMF', kBinaryRecord, 0);
+  const char toEnd[20] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  io.Write(toEnd, sizeof(toEnd));
+  pack.WriteInt32(&io, 42, 'Next');
+  io.Seek(0, SEEK_SET);
+  record_header header;
+  ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
+  EXPECT_EQ(pack.SkipData(&io, &header), 0);
+  EXPECT_EQ(io.Position(), (off_t)io.Size());
 }
 
 TEST(MemoryStream, GrowsByBlocksAndRefusesSeeksOutside) {
@@ -345,10 +362,13 @@ TEST(BinaryRecords, BadDataFailsWithOneMessageAndBombsStopAtTheDeclaredLength) {
   MMallocIO out;
   ReadRecord(dir.file("more data than declared"), &out);
   EXPECT_LE(out.Size(), 1000u);
-  // A caller's cap refuses a record before decoding it.
-  MMallocIO capped;
-  EXPECT_EQ(ReadRecord(dir.file("capped"), &capped, 4096), B_BAD_VALUE);
-  EXPECT_EQ(capped.Size(), 0u);
+  // A caller's cap refuses a record before decoding it; a cap of 0 allows
+  // no byte at all.
+  for (int64 cap : {4096, 0}) {
+    MMallocIO capped;
+    EXPECT_EQ(ReadRecord(dir.file("capped"), &capped, cap), B_BAD_VALUE) << cap;
+    EXPECT_EQ(capped.Size(), 0u) << cap;
+  }
 }
 
 TEST(BinaryRecords, AForeignCodecDecodesNothingAndTheStreamGoesOn) {
@@ -396,6 +416,8 @@ TEST(BinaryRecords, AnOutputLimitCutsTheDataIntoRecordsThatContinue) {
     int32 recordFlags = flags;
     ASSERT_EQ(pack.WriteBin(&out, &in, &outLimit, &inLimit, &recordFlags, nullptr, 'FiMF'), 0);
     records++;
+    // The record stops at the first block that reaches the limit.
+    EXPECT_LT(outLimit, (int64)data.size() / 4) << "record " << records;
     if (!(recordFlags & kBinaryCut)) break;
     flags = kBinaryContinued;
   }

@@ -204,6 +204,27 @@ TEST(Optimiser, EndsOnAnEmptyEndlessLoop) {
             "0003  RET ; codeLine: 1\n");
 }
 
+TEST(Optimiser, InvertsOnlyAConditionalJumpOverAJump) {
+  // A conditional jump over one plain instruction: nothing to invert.
+  zkstest::ScopedSource source("");
+  initAbsCode();
+  absInstrDef *entry = newLabel(nullptr, nullptr);
+  entry->entry = 1;
+  absInstrDef *jump = newAbsInstr(nullptr, ABS_JT, nullptr);
+  absInstrDef *step = newAbsInstr(nullptr, ABS_INC, nullptr);
+  absInstrDef *over = newLabel(nullptr, nullptr);
+  absInstrDef *end = newAbsInstr(nullptr, ABS_RET, nullptr);
+  setTarget(jump, over);
+  absInstrDef *list = nullptr;
+  for (absInstrDef *i : {entry, jump, step, over, end}) list = addInstrAtEnd(list, i);
+  invertConditionalJumps(list);
+  std::vector<absInstrDef *> kept;
+  for (absInstrDef *i = list; i; i = i->next) kept.push_back(i);
+  EXPECT_EQ(kept, (std::vector<absInstrDef *>{entry, jump, step, over, end}));
+  EXPECT_EQ(jump->opcode, ABS_JT);
+  EXPECT_EQ(jump->target, over);
+}
+
 TEST(Optimiser, WarnsAboutUnusedLocalsAndSharesTemporaryWords) {
   Script script(
       "funcdef int f(int p, int q) {\n"
@@ -480,4 +501,24 @@ TEST(CompileDriver, NumbersTheFileFromLineOneAfterTheLibraries) {
   Script declarations("vardef int a; #define N 4\n");
   EXPECT_EQ(declarations.result, 1);
   EXPECT_EQ(declarations.machine->nbFunctions, 0);
+}
+
+TEST(CompileDriver, EndsTheLineOfCodeGivenBeforeTheFile) {
+  // The code's last word stays apart from the file's first whether or not
+  // the code ends its line: "y z" is an error either way, never "yz".
+  char path[] = "/tmp/zkscompXXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const char text[] = "z;\nfuncdef int f(void) { return yz; }\n";
+  ASSERT_EQ(write(fd, text, sizeof text - 1), (ssize_t)(sizeof text - 1));
+  close(fd);
+  for (const std::string code : {"vardef int x,\ny\n", "vardef int x,\ny"}) {
+    SCOPED_TRACE(code);
+    scriptMachineDef *m = zkScriptNewMachine(0);
+    zksBufferAddBytes(code.data(), (int)code.size());
+    EXPECT_EQ(zksCompile(path, m, nullptr), 0);
+    EXPECT_STREQ(zkScriptGetNextError(m), "Error(1) : parser error line 1\n");
+    zkScriptFreeMachine(m);
+  }
+  unlink(path);
 }

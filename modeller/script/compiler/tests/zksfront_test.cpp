@@ -382,6 +382,31 @@ TEST(Grammar, RefusesTreesDeeperThanTheWalkersGo) {
   EXPECT_EQ(messages(), std::vector<std::string>{"Error(1) : parser error line 1\n"});
 }
 
+TEST(Grammar, CountsEveryPartOfAStatementInItsDepth) {
+  // The longest sum that still fits, then the same sum one level lower in
+  // each part of a statement: every one is refused.
+  auto sum = [](const std::string &before, int terms) {
+    std::string text = "funcdef void f(void) { " + before + "x = a";
+    for (int i = 1; i < terms; i++) text += " + a";
+    return text + "; }";
+  };
+  int terms = 400;  // fits, as above
+  while (terms < ZKS_MAX_TREE_DEPTH) {
+    ScopedParse longer(sum("", terms + 1));
+    if (longer.result != 0) break;
+    terms++;
+  }
+  ASSERT_LT(terms, ZKS_MAX_TREE_DEPTH) << "no sum was refused";
+  const char *const statements[] = {"for (;;) ", "while (c) ", "do ", "if (c) ", "if (c) y; else "};
+  for (const char *statement : statements) {
+    SCOPED_TRACE(statement);
+    std::string text = sum(statement, terms);
+    if (std::string(statement) == "do ") text.insert(text.size() - 2, " while (c);");
+    ScopedParse wrapped(text);
+    EXPECT_EQ(wrapped.result, 1);
+  }
+}
+
 TEST(MessageList, KeepsTheOldest31AndCountsEveryError) {
   freeErrorMsg();
   for (int i = 0; i < 40; i++) addWarningMsg("w", i);
