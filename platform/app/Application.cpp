@@ -151,7 +151,6 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler) {
   switch (message->what) {
     case B_READY_TO_RUN:
       ReadyToRun();
-      fLaunching = false;
       break;
     case B_ARGV_RECEIVED: {
       int32 argc = 0;
@@ -316,7 +315,5 @@ BWindow* BApplication::WindowAt(int32 index) const {
   if (index < 0 || index >= (int32)windows.size()) return nullptr;
   return windows[index].window;
 }
-
-bool BApplication::IsLaunching() const { return fLaunching; }
 
 const char* BApplication::Signature() const { return fSignature.c_str(); }

@@ -52,7 +52,6 @@ class BApplication : public BLooper {
   int32 CountWindows() const;
   BWindow* WindowAt(int32 index) const;
 
-  bool IsLaunching() const;
   // Platform extension: the signature given to the constructor.
   const char* Signature() const;
   // Platform extension: the program's command line, copied. When it holds
@@ -67,7 +66,6 @@ class BApplication : public BLooper {
   std::string fSignature;
   BMessage* fCommandLine = nullptr;  // queued until Run moves it first
   status_t fInitStatus;
-  bool fLaunching = true;
   BClipboard* fOwnClipboard = nullptr;
 };
 

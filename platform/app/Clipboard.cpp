@@ -94,6 +94,4 @@ status_t BClipboard::Revert() {
   return B_OK;
 }
 
-BMessenger BClipboard::DataSource() const { return BMessenger(); }
-
 BMessage* BClipboard::Data() const { return IsLocked() ? fData.get() : nullptr; }

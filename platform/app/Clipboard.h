@@ -41,7 +41,6 @@ class BClipboard {
   status_t Commit();
   status_t Revert();
 
-  BMessenger DataSource() const;
   // The working copy; null unless the calling thread has the clipboard
   // locked.
   BMessage* Data() const;

@@ -177,17 +177,10 @@ bool BLooper::RemoveHandler(BHandler* handler) {
 
 int32 BLooper::CountHandlers() const { return (int32)fHandlers.size(); }
 
-BHandler* BLooper::HandlerAt(int32 index) const {
-  if (index < 0 || index >= (int32)fHandlers.size()) return nullptr;
-  return fHandlers[index];
-}
-
 int32 BLooper::IndexOf(BHandler* handler) const {
   auto found = std::find(fHandlers.begin(), fHandlers.end(), handler);
   return found == fHandlers.end() ? -1 : (int32)(found - fHandlers.begin());
 }
-
-BHandler* BLooper::PreferredHandler() const { return fPreferred; }
 
 void BLooper::SetPreferredHandler(BHandler* handler) {
   fPreferred = handler != nullptr && handler->Looper() == this ? handler : nullptr;
@@ -265,8 +258,6 @@ status_t BLooper::LockWithTimeout(bigtime_t timeout) {
 }
 
 thread_id BLooper::Thread() const { return fThread; }
-
-team_id BLooper::Team() const { return (team_id)getpid(); }
 
 thread_id BLooper::LockingThread() const {
   std::shared_ptr<platform::LockCore> lock = platform::looper_lock(this);

@@ -72,9 +72,7 @@ class BLooper : public BHandler {
   void AddHandler(BHandler* handler);
   bool RemoveHandler(BHandler* handler);
   int32 CountHandlers() const;
-  BHandler* HandlerAt(int32 index) const;
   int32 IndexOf(BHandler* handler) const;
-  BHandler* PreferredHandler() const;
   void SetPreferredHandler(BHandler* handler);
 
   virtual thread_id Run();
@@ -87,7 +85,6 @@ class BLooper : public BHandler {
   bool IsLocked() const;
   status_t LockWithTimeout(bigtime_t timeout);
   thread_id Thread() const;
-  team_id Team() const;
   thread_id LockingThread() const;
   int32 CountLocks() const;
   int32 CountLockRequests() const;

@@ -361,15 +361,6 @@ status_t BMessage::MakeEmpty() {
   }                                                                                  \
   status_t BMessage::Find##Name(const char* name, int32 index, CType* value) const { \
     return _FindFixed(name, Code, index, value, sizeof(CType));                      \
-  }                                                                                  \
-  status_t BMessage::Replace##Name(const char* name, CType value) {                  \
-    return _Replace(name, Code, 0, &value, sizeof value);                            \
-  }                                                                                  \
-  status_t BMessage::Replace##Name(const char* name, int32 index, CType value) {     \
-    return _Replace(name, Code, index, &value, sizeof value);                        \
-  }                                                                                  \
-  bool BMessage::Has##Name(const char* name, int32 index) const {                    \
-    return HasData(name, Code, index);                                               \
   }
 
 MESSAGE_NUMBER_TYPE(Int8, int8, B_INT8_TYPE)
@@ -380,6 +371,18 @@ MESSAGE_NUMBER_TYPE(Float, float, B_FLOAT_TYPE)
 MESSAGE_NUMBER_TYPE(Double, double, B_DOUBLE_TYPE)
 
 #undef MESSAGE_NUMBER_TYPE
+
+status_t BMessage::ReplaceInt32(const char* name, int32 value) {
+  return _Replace(name, B_INT32_TYPE, 0, &value, sizeof value);
+}
+
+status_t BMessage::ReplaceInt32(const char* name, int32 index, int32 value) {
+  return _Replace(name, B_INT32_TYPE, index, &value, sizeof value);
+}
+
+bool BMessage::HasInt32(const char* name, int32 index) const {
+  return HasData(name, B_INT32_TYPE, index);
+}
 
 // Booleans are one byte, 0 or 1.
 status_t BMessage::AddBool(const char* name, bool value) {
@@ -406,10 +409,6 @@ status_t BMessage::ReplaceBool(const char* name, int32 index, bool value) {
   return _Replace(name, B_BOOL_TYPE, index, &byte, 1);
 }
 
-bool BMessage::HasBool(const char* name, int32 index) const {
-  return HasData(name, B_BOOL_TYPE, index);
-}
-
 status_t BMessage::AddPointer(const char* name, const void* pointer) {
   return _Add(name, B_POINTER_TYPE, &pointer, sizeof pointer, true);
 }
@@ -422,18 +421,6 @@ status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) co
   return _FindFixed(name, B_POINTER_TYPE, index, pointer, sizeof(void*));
 }
 
-status_t BMessage::ReplacePointer(const char* name, const void* pointer) {
-  return _Replace(name, B_POINTER_TYPE, 0, &pointer, sizeof pointer);
-}
-
-status_t BMessage::ReplacePointer(const char* name, int32 index, const void* pointer) {
-  return _Replace(name, B_POINTER_TYPE, index, &pointer, sizeof pointer);
-}
-
-bool BMessage::HasPointer(const char* name, int32 index) const {
-  return HasData(name, B_POINTER_TYPE, index);
-}
-
 status_t BMessage::AddPoint(const char* name, const BPoint& point) {
   return _Add(name, B_POINT_TYPE, &point, kPointSize, true);
 }
@@ -444,18 +431,6 @@ status_t BMessage::FindPoint(const char* name, BPoint* point) const {
 
 status_t BMessage::FindPoint(const char* name, int32 index, BPoint* point) const {
   return _FindFixed(name, B_POINT_TYPE, index, point, kPointSize);
-}
-
-status_t BMessage::ReplacePoint(const char* name, const BPoint& point) {
-  return _Replace(name, B_POINT_TYPE, 0, &point, kPointSize);
-}
-
-status_t BMessage::ReplacePoint(const char* name, int32 index, const BPoint& point) {
-  return _Replace(name, B_POINT_TYPE, index, &point, kPointSize);
-}
-
-bool BMessage::HasPoint(const char* name, int32 index) const {
-  return HasData(name, B_POINT_TYPE, index);
 }
 
 status_t BMessage::AddRect(const char* name, const BRect& rect) {
@@ -476,10 +451,6 @@ status_t BMessage::ReplaceRect(const char* name, const BRect& rect) {
 
 status_t BMessage::ReplaceRect(const char* name, int32 index, const BRect& rect) {
   return _Replace(name, B_RECT_TYPE, index, &rect, kRectSize);
-}
-
-bool BMessage::HasRect(const char* name, int32 index) const {
-  return HasData(name, B_RECT_TYPE, index);
 }
 
 status_t BMessage::AddString(const char* name, const char* string) {
@@ -545,10 +516,6 @@ status_t BMessage::ReplaceMessage(const char* name, int32 index, const BMessage*
   std::vector<uint8> flat;
   message->_Flatten(flat);
   return _Replace(name, B_MESSAGE_TYPE, index, flat.data(), flat.size());
-}
-
-bool BMessage::HasMessage(const char* name, int32 index) const {
-  return HasData(name, B_MESSAGE_TYPE, index);
 }
 
 status_t BMessage::FindData(const char* name, type_code type, const void** data,

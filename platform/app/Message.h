@@ -161,44 +161,20 @@ class BMessage {
 
   status_t ReplaceRect(const char* name, const BRect& rect);
   status_t ReplaceRect(const char* name, int32 index, const BRect& rect);
-  status_t ReplacePoint(const char* name, const BPoint& point);
-  status_t ReplacePoint(const char* name, int32 index, const BPoint& point);
   status_t ReplaceString(const char* name, const char* string);
   status_t ReplaceString(const char* name, int32 index, const char* string);
-  status_t ReplaceInt8(const char* name, int8 value);
-  status_t ReplaceInt8(const char* name, int32 index, int8 value);
-  status_t ReplaceInt16(const char* name, int16 value);
-  status_t ReplaceInt16(const char* name, int32 index, int16 value);
   status_t ReplaceInt32(const char* name, int32 value);
   status_t ReplaceInt32(const char* name, int32 index, int32 value);
-  status_t ReplaceInt64(const char* name, int64 value);
-  status_t ReplaceInt64(const char* name, int32 index, int64 value);
   status_t ReplaceBool(const char* name, bool value);
   status_t ReplaceBool(const char* name, int32 index, bool value);
-  status_t ReplaceFloat(const char* name, float value);
-  status_t ReplaceFloat(const char* name, int32 index, float value);
-  status_t ReplaceDouble(const char* name, double value);
-  status_t ReplaceDouble(const char* name, int32 index, double value);
-  status_t ReplacePointer(const char* name, const void* pointer);
-  status_t ReplacePointer(const char* name, int32 index, const void* pointer);
   status_t ReplaceMessage(const char* name, const BMessage* message);
   status_t ReplaceMessage(const char* name, int32 index, const BMessage* message);
   status_t ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes);
   status_t ReplaceData(const char* name, type_code type, int32 index, const void* data,
                        ssize_t numBytes);
 
-  bool HasRect(const char* name, int32 index = 0) const;
-  bool HasPoint(const char* name, int32 index = 0) const;
   bool HasString(const char* name, int32 index = 0) const;
-  bool HasInt8(const char* name, int32 index = 0) const;
-  bool HasInt16(const char* name, int32 index = 0) const;
   bool HasInt32(const char* name, int32 index = 0) const;
-  bool HasInt64(const char* name, int32 index = 0) const;
-  bool HasBool(const char* name, int32 index = 0) const;
-  bool HasFloat(const char* name, int32 index = 0) const;
-  bool HasDouble(const char* name, int32 index = 0) const;
-  bool HasPointer(const char* name, int32 index = 0) const;
-  bool HasMessage(const char* name, int32 index = 0) const;
   bool HasData(const char* name, type_code type, int32 index = 0) const;
 
  private:

@@ -51,13 +51,6 @@ bool BMessenger::LockTarget() const {
   return lock && lock->Acquire() == B_OK;
 }
 
-status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const {
-  std::shared_ptr<platform::LockCore> lock = platform::looper_lock_by_id(fLooperId, nullptr);
-  if (!lock) return B_BAD_PORT_ID;
-  if (timeout <= 0) return lock->Acquire(B_INFINITE_TIMEOUT, true);
-  return lock->Acquire(platform::deadline_after(timeout));
-}
-
 status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const {
   BMessage message(command);
   return SendMessage(&message, replyTo);
@@ -102,8 +95,6 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t /
 }
 
 bool BMessenger::IsValid() const { return fLooperId >= 0 && platform::looper_exists(fLooperId); }
-
-team_id BMessenger::Team() const { return IsValid() ? (team_id)getpid() : -1; }
 
 bool BMessenger::operator==(const BMessenger& other) const {
   return fLooperId == other.fLooperId && fHandlerToken == other.fHandlerToken &&

@@ -28,7 +28,6 @@ class BMessenger {
   // preferred handler or gone).
   BHandler* Target(BLooper** looper) const;
   bool LockTarget() const;
-  status_t LockTargetWithTimeout(bigtime_t timeout) const;
 
   // Asynchronous: the message is copied into the target's queue; its
   // reply, if the target sends one, goes to `replyTo` (a handler in a
@@ -48,7 +47,6 @@ class BMessenger {
                        bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
 
   bool IsValid() const;
-  team_id Team() const;
 
   bool operator==(const BMessenger& other) const;
   bool operator!=(const BMessenger& other) const { return !(*this == other); }

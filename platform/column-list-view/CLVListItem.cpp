@@ -55,5 +55,3 @@ void CLVListItem::Update(BView* owner, const BFont* font) {
 bool CLVListItem::IsSuperItem() const { return fSuperItem; }
 
 void CLVListItem::SetSuperItem(bool superItem) { fSuperItem = superItem; }
-
-float CLVListItem::MinHeight() const { return fMinHeight; }

@@ -23,7 +23,6 @@ class CLVListItem : public BListItem {
 
   bool IsSuperItem() const;
   void SetSuperItem(bool superItem);
-  float MinHeight() const;
   // The row's depth: the level given at construction until a list's
   // AddUnder places it below another row.
   uint32 OutlineLevel() const { return fLevel; }

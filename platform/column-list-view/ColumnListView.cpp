@@ -281,22 +281,6 @@ void ColumnListView::SetSortKey(int32 column) {
   SortingChanged();
 }
 
-void ColumnListView::AddSortKey(int32 column) {
-  if (column < 0 || column >= CountColumns()) return;
-  if (std::find(fSortKeys.begin(), fSortKeys.end(), column) != fSortKeys.end()) return;
-  fSortKeys.push_back(column);
-  if (fColumns[column]->fSortMode == NoSort) fColumns[column]->fSortMode = Ascending;
-  SortItems();
-  if (fContainer->fLabels != nullptr) fContainer->fLabels->Invalidate();
-  SortingChanged();
-}
-
-void ColumnListView::ClearSortKeys() {
-  fSortKeys.clear();
-  if (fContainer->fLabels != nullptr) fContainer->fLabels->Invalidate();
-  SortingChanged();
-}
-
 void ColumnListView::SetSortMode(int32 column, CLVSortMode mode) {
   if (column < 0 || column >= CountColumns()) return;
   fColumns[column]->fSortMode = mode;
@@ -386,10 +370,6 @@ CLVListItem* ColumnListView::FullListItemAt(int32 index) const {
 
 int32 ColumnListView::FullListIndexOf(const CLVListItem* item) const {
   return fHierarchical ? _FullIndex(item) : IndexOf(item);
-}
-
-bool ColumnListView::FullListHasItem(const CLVListItem* item) const {
-  return FullListIndexOf(item) >= 0;
 }
 
 int32 ColumnListView::_FullIndex(const BListItem* item) const {

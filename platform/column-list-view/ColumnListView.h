@@ -122,8 +122,6 @@ class ColumnListView : public BListView {
   void SetSortFunction(CLVCompareFuncPtr compare);
   // The column becomes the only sort key (ascending when its mode was none).
   void SetSortKey(int32 column);
-  void AddSortKey(int32 column);
-  void ClearSortKeys();
   virtual void SetSortMode(int32 column, CLVSortMode mode);
   // Fills keys and modes (room for CountColumns() each, either may be null)
   // and returns the number of keys.
@@ -134,7 +132,6 @@ class ColumnListView : public BListView {
   int32 FullListCountItems() const;
   CLVListItem* FullListItemAt(int32 index) const;
   int32 FullListIndexOf(const CLVListItem* item) const;
-  bool FullListHasItem(const CLVListItem* item) const;
 
   // Platform extension for CLVColumn: widths, labels or visibility changed.
   void _ColumnsChanged();

@@ -97,8 +97,6 @@ void BWindowScreen::SetColorList(rgb_color* list, int32 first, int32 last) {
   for (int32 i = first; i <= last; i++) fPalette[i] = list[i - first];
 }
 
-rgb_color* BWindowScreen::ColorList() { return fPalette; }
-
 void BWindowScreen::PresentNow() { Present(); }
 
 void BWindowScreen::Show() {

@@ -59,7 +59,6 @@ class BWindowScreen : public BWindow {
   graphics_card_hook CardHookAt(int32 index);
   // Palette entries first..last (0..255) from list.
   void SetColorList(rgb_color* list, int32 first = 0, int32 last = 255);
-  rgb_color* ColorList();
 
   void PresentNow();
 

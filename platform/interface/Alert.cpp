@@ -230,13 +230,7 @@ char BAlert::Shortcut(int32 index) const {
 
 int32 BAlert::CountButtons() const { return (int32)fLabels.size(); }
 
-const char* BAlert::ButtonLabel(int32 index) const {
-  return index >= 0 && index < CountButtons() ? fLabels[index].c_str() : nullptr;
-}
-
 const char* BAlert::Text() const { return fText.c_str(); }
-
-alert_type BAlert::AlertType() const { return fType; }
 
 void BAlert::_Choose(int32 index) {
   if (fTrack != nullptr) fTrack->Answer(index);

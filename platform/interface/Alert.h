@@ -62,9 +62,7 @@ class BAlert : public BWindow {
   void SetShortcut(int32 index, char key);
   char Shortcut(int32 index) const;
   int32 CountButtons() const;
-  const char* ButtonLabel(int32 index) const;
   const char* Text() const;
-  alert_type AlertType() const;
 
  private:
   friend class AlertView;

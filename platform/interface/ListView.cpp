@@ -225,52 +225,15 @@ BListItem* BListView::ReplaceItem(int32 index, BListItem* item) {
   return old;
 }
 
-bool BListView::SwapItems(int32 a, int32 b) {
-  if (a < 0 || b < 0 || a >= CountItems() || b >= CountItems()) return false;
-  if (a == b) return true;
-  const int32 low = std::min(a, b);
-  InvalidateItem(a);
-  InvalidateItem(b);
-  std::swap(fItems[a], fItems[b]);
-  if (fLaidOut > low + 1) fLaidOut = low + 1;
-  if (Window() != nullptr) {
-    const BRect bounds = Bounds();
-    Invalidate(BRect(bounds.left, _ItemTop(low), bounds.right, bounds.bottom));
-  }
-  return true;
-}
-
-bool BListView::MoveItem(int32 from, int32 to) {
-  if (from < 0 || to < 0 || from >= CountItems() || to >= CountItems()) return false;
-  if (from == to) return true;
-  BListItem* item = fItems[from];
-  fItems.erase(fItems.begin() + from);
-  fItems.insert(fItems.begin() + to, item);
-  const int32 low = std::min(from, to);
-  if (fLaidOut > low) fLaidOut = low;
-  fAnchor = fLast = -1;
-  if (Window() != nullptr) {
-    const BRect bounds = Bounds();
-    Invalidate(BRect(bounds.left, _ItemTop(low), bounds.right, bounds.bottom));
-  }
-  return true;
-}
-
 BListItem* BListView::ItemAt(int32 index) const {
   return index >= 0 && index < CountItems() ? fItems[index] : nullptr;
 }
-
-BListItem* BListView::FirstItem() const { return ItemAt(0); }
-
-BListItem* BListView::LastItem() const { return ItemAt(CountItems() - 1); }
 
 int32 BListView::IndexOf(const BListItem* item) const {
   if (item == nullptr) return -1;
   auto at = std::find(fItems.begin(), fItems.end(), item);
   return at == fItems.end() ? -1 : (int32)(at - fItems.begin());
 }
-
-bool BListView::HasItem(const BListItem* item) const { return IndexOf(item) >= 0; }
 
 int32 BListView::CountItems() const { return (int32)fItems.size(); }
 
@@ -302,16 +265,6 @@ void BListView::DoForEach(bool (*func)(BListItem* item, void* data), void* data)
 }
 
 // ---- selection ----
-
-void BListView::SetListType(list_view_type type) {
-  fType = type;
-  if (type == B_SINGLE_SELECTION_LIST && fSelectedCount > 1) {
-    const int32 first = CurrentSelection(0);
-    _SelectionChangedBy(_SelectOnly(first, first));
-  }
-}
-
-list_view_type BListView::ListType() const { return fType; }
 
 int32 BListView::CurrentSelection(int32 i) const {
   if (i < 0 || i >= fSelectedCount) return -1;
@@ -396,14 +349,6 @@ void BListView::DeselectAll() {
   _SelectionChangedBy(changed);
 }
 
-void BListView::DeselectExcept(int32 from, int32 to) {
-  if (from > to) std::swap(from, to);
-  bool changed = false;
-  for (int32 i = 0; i < CountItems() && fSelectedCount > 0; i++)
-    if (i < from || i > to) changed |= _SetSelected(i, false);
-  _SelectionChangedBy(changed);
-}
-
 // ---- messages ----
 
 void BListView::SetSelectionMessage(BMessage* message) {
@@ -412,17 +357,7 @@ void BListView::SetSelectionMessage(BMessage* message) {
   fSelectionMessage = message;
 }
 
-BMessage* BListView::SelectionMessage() const { return fSelectionMessage; }
-
-uint32 BListView::SelectionCommand() const {
-  return fSelectionMessage != nullptr ? fSelectionMessage->what : 0;
-}
-
 void BListView::SetInvocationMessage(BMessage* message) { SetMessage(message); }
-
-BMessage* BListView::InvocationMessage() const { return Message(); }
-
-uint32 BListView::InvocationCommand() const { return Command(); }
 
 status_t BListView::Invoke(BMessage* message) {
   if (message == nullptr) message = Message();

@@ -55,15 +55,10 @@ class BListView : public BView, public BInvoker {
   virtual bool RemoveItems(int32 index, int32 count);
   virtual void MakeEmpty();
   BListItem* ReplaceItem(int32 index, BListItem* item);
-  bool SwapItems(int32 a, int32 b);
-  bool MoveItem(int32 from, int32 to);
   BListItem* ItemAt(int32 index) const;
-  BListItem* FirstItem() const;
-  BListItem* LastItem() const;
   int32 IndexOf(const BListItem* item) const;
   // The row under a point of the view, or -1.
   int32 IndexOf(BPoint point) const;
-  bool HasItem(const BListItem* item) const;
   int32 CountItems() const;
   bool IsEmpty() const;
   // qsort-style: the function gets pointers to two item pointers. Stable.
@@ -72,8 +67,6 @@ class BListView : public BView, public BInvoker {
   void DoForEach(bool (*func)(BListItem* item, void* data), void* data);
 
   // Selection.
-  void SetListType(list_view_type type);
-  list_view_type ListType() const;
   // The index of the i-th selected row, -1 past the last.
   int32 CurrentSelection(int32 i = 0) const;
   void Select(int32 index, bool extend = false);
@@ -81,16 +74,11 @@ class BListView : public BView, public BInvoker {
   bool IsItemSelected(int32 index) const;
   void Deselect(int32 index);
   void DeselectAll();
-  void DeselectExcept(int32 from, int32 to);
   virtual void SelectionChanged();
 
   // Messages. The list owns both; SetInvocationMessage is SetMessage.
   void SetSelectionMessage(BMessage* message);
-  BMessage* SelectionMessage() const;
-  uint32 SelectionCommand() const;
   void SetInvocationMessage(BMessage* message);
-  BMessage* InvocationMessage() const;
-  uint32 InvocationCommand() const;
   status_t Invoke(BMessage* message = nullptr) override;
 
   // Geometry and scrolling.

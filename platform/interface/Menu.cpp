@@ -235,8 +235,6 @@ status_t BMenu::SetTargetForItems(BMessenger messenger) {
 
 BMenu* BMenu::Supermenu() const { return fSuperitem != nullptr ? fSuperitem->fSuper : nullptr; }
 
-BMenuItem* BMenu::Superitem() const { return fSuperitem; }
-
 menu_layout BMenu::Layout() const { return fLayout; }
 
 BWindow* BMenu::_DeliveryWindow() const {

@@ -75,7 +75,6 @@ class BMenu : public BView {
   virtual status_t SetTargetForItems(BMessenger messenger);
 
   BMenu* Supermenu() const;
-  BMenuItem* Superitem() const;
   menu_layout Layout() const;
 
   virtual void GetPreferredSize(float* width, float* height);

@@ -72,34 +72,10 @@ void BPictureButton::_Click() {
   Invoke();
 }
 
-void BPictureButton::SetEnabledOff(BPicture* picture) {
-  fEnabledOff = copy_of(picture);
-  Invalidate();
-}
-
-void BPictureButton::SetEnabledOn(BPicture* picture) {
-  fEnabledOn = copy_of(picture);
-  Invalidate();
-}
-
 void BPictureButton::SetDisabledOff(BPicture* picture) {
   fDisabledOff = copy_of(picture);
   Invalidate();
 }
 
-void BPictureButton::SetDisabledOn(BPicture* picture) {
-  fDisabledOn = copy_of(picture);
-  Invalidate();
-}
-
 BPicture* BPictureButton::EnabledOff() const { return fEnabledOff.get(); }
-BPicture* BPictureButton::EnabledOn() const { return fEnabledOn.get(); }
 BPicture* BPictureButton::DisabledOff() const { return fDisabledOff.get(); }
-BPicture* BPictureButton::DisabledOn() const { return fDisabledOn.get(); }
-
-void BPictureButton::SetBehavior(uint32 behavior) {
-  fBehavior = behavior;
-  Invalidate();
-}
-
-uint32 BPictureButton::Behavior() const { return fBehavior; }

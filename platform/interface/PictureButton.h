@@ -34,17 +34,9 @@ class BPictureButton : public BControl {
   void MouseUp(BPoint where) override;
   void KeyDown(const char* bytes, int32 numBytes) override;
 
-  void SetEnabledOff(BPicture* picture);
-  void SetEnabledOn(BPicture* picture);
   void SetDisabledOff(BPicture* picture);
-  void SetDisabledOn(BPicture* picture);
   BPicture* EnabledOff() const;
-  BPicture* EnabledOn() const;
   BPicture* DisabledOff() const;
-  BPicture* DisabledOn() const;
-
-  void SetBehavior(uint32 behavior);
-  uint32 Behavior() const;
 
   // The picture shown now.
   const BPicture* ShownPicture() const;

@@ -18,8 +18,6 @@ class BPoint {
     x = px;
     y = py;
   }
-  // Moves the point to the nearest place inside the rectangle.
-  void ConstrainTo(BRect rect);
   void PrintToStream() const;
 
   BPoint operator+(const BPoint& other) const { return BPoint(x + other.x, y + other.y); }

@@ -62,5 +62,3 @@ int32 BPopUpMenu::_AsyncEntry(void* data) {
 }
 
 void BPopUpMenu::SetAsyncAutoDestruct(bool on) { fAutoDestruct = on; }
-
-bool BPopUpMenu::AsyncAutoDestruct() const { return fAutoDestruct; }

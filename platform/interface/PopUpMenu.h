@@ -31,7 +31,6 @@ class BPopUpMenu : public BMenu {
                 bool async = false);
 
   void SetAsyncAutoDestruct(bool on);
-  bool AsyncAutoDestruct() const;
 
  private:
   static int32 _AsyncEntry(void* data);

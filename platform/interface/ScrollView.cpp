@@ -105,5 +105,3 @@ void BScrollView::SetBorderHighlighted(bool highlighted) {
   fHighlighted = highlighted;
   Invalidate();
 }
-
-bool BScrollView::IsBorderHighlighted() const { return fHighlighted; }

@@ -30,7 +30,6 @@ class BScrollView : public BView {
   // A highlighted border is drawn in the keyboard navigation colour (a
   // sign that the target has the focus).
   void SetBorderHighlighted(bool highlighted);
-  bool IsBorderHighlighted() const;
 
  private:
   static float _BorderSize(border_style border);

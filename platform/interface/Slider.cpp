@@ -97,8 +97,6 @@ void BSlider::GetLimits(int32* minimum, int32* maximum) const {
 
 void BSlider::SetModificationMessage(BMessage* message) { fModificationMessage.reset(message); }
 
-BMessage* BSlider::ModificationMessage() const { return fModificationMessage.get(); }
-
 void BSlider::SetSnoozeAmount(int32 microseconds) {
   fSnooze = microseconds < 5000 ? 5000 : microseconds > 1000000 ? 1000000 : microseconds;
 }
@@ -129,11 +127,6 @@ void BSlider::UseFillColor(bool use, const rgb_color* color) {
   fUseFill = use;
   if (color != nullptr) fFillColor = *color;
   Invalidate();
-}
-
-bool BSlider::FillColor(rgb_color* color) const {
-  if (color != nullptr) *color = fFillColor;
-  return fUseFill;
 }
 
 thumb_style BSlider::Style() const { return fStyle; }

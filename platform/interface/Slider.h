@@ -66,7 +66,6 @@ class BSlider : public BControl {
 
   // Takes the message; null posts nothing while tracking.
   virtual void SetModificationMessage(BMessage* message);
-  BMessage* ModificationMessage() const;
   virtual void SetSnoozeAmount(int32 microseconds);
   int32 SnoozeAmount() const;
   // At least 1.
@@ -81,8 +80,6 @@ class BSlider : public BControl {
   // The part of the bar left of the thumb is filled with `color` (when
   // given) while `use` is on.
   virtual void UseFillColor(bool use, const rgb_color* color = nullptr);
-  // True while the fill colour is used; the colour is stored either way.
-  bool FillColor(rgb_color* color) const;
   thumb_style Style() const;
 
   // The bar, in view coordinates.

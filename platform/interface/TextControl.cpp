@@ -166,17 +166,10 @@ void BTextControl::SetModificationMessage(BMessage* message) {
   fModificationMessage = message;
 }
 
-BMessage* BTextControl::ModificationMessage() const { return fModificationMessage; }
-
 void BTextControl::SetAlignment(alignment label, alignment text) {
   fLabelAlign = label;
   fField->SetAlignment(text);
   Invalidate();
-}
-
-void BTextControl::GetAlignment(alignment* label, alignment* text) const {
-  if (label != nullptr) *label = fLabelAlign;
-  if (text != nullptr) *text = fField->Alignment();
 }
 
 void BTextControl::GetPreferredSize(float* width, float* height) {

@@ -40,9 +40,7 @@ class BTextControl : public BControl {
   void SetDivider(float divider);
   float Divider() const;
   void SetModificationMessage(BMessage* message);
-  BMessage* ModificationMessage() const;
   void SetAlignment(alignment label, alignment text);
-  void GetAlignment(alignment* label, alignment* text) const;
 
   void GetPreferredSize(float* width, float* height) override;
 

@@ -535,13 +535,6 @@ int32 BTextView::LineAt(BPoint point) const {
   return std::max<int32>(0, std::min<int32>(line, CountLines() - 1));
 }
 
-int32 BTextView::CurrentLine() const { return LineAt(fSelStart); }
-
-void BTextView::GoToLine(int32 line) {
-  line = std::max<int32>(0, std::min<int32>(line, CountLines() - 1));
-  Select(fLines[line], fLines[line]);
-}
-
 float BTextView::LineWidth(int32 line) const {
   if (line < 0 || line >= CountLines()) return 0;
   return _Width(fLines[line], _LineEnd(line));
@@ -722,14 +715,6 @@ void BTextView::Delete(int32 start, int32 end) { DeleteText(start, end); }
 const char* BTextView::Text() const { return fText.c_str(); }
 
 int32 BTextView::TextLength() const { return (int32)fText.size(); }
-
-void BTextView::GetText(int32 offset, int32 length, char* buffer) const {
-  if (buffer == nullptr) return;
-  offset = std::max<int32>(0, std::min<int32>(offset, TextLength()));
-  length = std::max<int32>(0, std::min<int32>(length, TextLength() - offset));
-  memcpy(buffer, fText.data() + offset, (size_t)length);
-  buffer[length] = '\0';
-}
 
 uchar BTextView::ByteAt(int32 offset) const {
   return offset >= 0 && offset < TextLength() ? (uchar)fText[offset] : 0;
@@ -1003,22 +988,16 @@ void BTextView::MakeEditable(bool editable) {
   Invalidate();
 }
 
-bool BTextView::IsEditable() const { return fEditable; }
-
 void BTextView::MakeSelectable(bool selectable) {
   fSelectable = selectable;
   if (!selectable) Select(fSelStart, fSelStart);
 }
-
-bool BTextView::IsSelectable() const { return fSelectable; }
 
 void BTextView::SetWordWrap(bool wrap) {
   if (wrap == fWrap) return;
   fWrap = wrap;
   _Layout();
 }
-
-bool BTextView::DoesWordWrap() const { return fWrap; }
 
 void BTextView::SetMaxBytes(int32 max) { fMaxBytes = max < 0 ? 0 : max; }
 
@@ -1030,11 +1009,7 @@ void BTextView::HideTyping(bool enabled) {
   _Layout();
 }
 
-bool BTextView::IsTypingHidden() const { return fHidden; }
-
 void BTextView::SetStylable(bool stylable) { fStylable = stylable; }
-
-bool BTextView::IsStylable() const { return fStylable; }
 
 void BTextView::SetAlignment(alignment flag) {
   fAlign = flag;

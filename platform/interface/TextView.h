@@ -81,7 +81,6 @@ class BTextView : public BView {
   void Delete(int32 start, int32 end);
   const char* Text() const;
   int32 TextLength() const;
-  void GetText(int32 offset, int32 length, char* buffer) const;
   uchar ByteAt(int32 offset) const;
 
   // Selection.
@@ -97,17 +96,12 @@ class BTextView : public BView {
 
   // Settings.
   void MakeEditable(bool editable = true);
-  bool IsEditable() const;
   void MakeSelectable(bool selectable = true);
-  bool IsSelectable() const;
   void SetWordWrap(bool wrap);
-  bool DoesWordWrap() const;
   void SetMaxBytes(int32 max);
   int32 MaxBytes() const;
   void HideTyping(bool enabled);
-  bool IsTypingHidden() const;
   void SetStylable(bool stylable);
-  bool IsStylable() const;
   void SetAlignment(alignment flag);
   alignment Alignment() const;
   void AllowChar(uint32 c);
@@ -151,8 +145,6 @@ class BTextView : public BView {
 
   // Lines and positions (view coordinates).
   int32 CountLines() const;
-  int32 CurrentLine() const;
-  void GoToLine(int32 line);
   int32 LineAt(int32 offset) const;
   int32 LineAt(BPoint point) const;
   float LineWidth(int32 line = 0) const;

@@ -198,13 +198,6 @@ BView* BView::NextSibling() const {
   return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
 }
 
-BView* BView::PreviousSibling() const {
-  if (fParent == nullptr) return nullptr;
-  auto& siblings = fParent->fChildren;
-  auto at = std::find(siblings.begin(), siblings.end(), this);
-  return at == siblings.end() || at == siblings.begin() ? nullptr : *(at - 1);
-}
-
 BView* BView::Parent() const {
   // The window's top view is nobody's parent as far as programs can see.
   if (fParent != nullptr && fOwner != nullptr && fParent == fOwner->fTopView) return nullptr;
@@ -283,8 +276,6 @@ void BView::ResizeTo(float width, float height) {
 void BView::ResizeBy(float dx, float dy) { ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy); }
 
 uint32 BView::ResizingMode() const { return fResizingMode; }
-
-void BView::SetResizingMode(uint32 mode) { fResizingMode = mode; }
 
 uint32 BView::Flags() const { return fFlags; }
 
@@ -451,16 +442,6 @@ void BView::ConvertToParent(BRect* rect) const { rect->OffsetBy(fFrame.LeftTop()
 
 BRect BView::ConvertToParent(BRect rect) const {
   return rect.OffsetByCopy(fFrame.LeftTop() - fOrigin);
-}
-
-void BView::ConvertFromParent(BPoint* point) const { *point -= fFrame.LeftTop() - fOrigin; }
-
-BPoint BView::ConvertFromParent(BPoint point) const { return point - (fFrame.LeftTop() - fOrigin); }
-
-void BView::ConvertFromParent(BRect* rect) const { rect->OffsetBy(fOrigin - fFrame.LeftTop()); }
-
-BRect BView::ConvertFromParent(BRect rect) const {
-  return rect.OffsetByCopy(fOrigin - fFrame.LeftTop());
 }
 
 // ---- scrolling ----

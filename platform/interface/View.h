@@ -69,7 +69,6 @@ class BView : public BHandler {
   int32 CountChildren() const;
   BView* ChildAt(int32 index) const;
   BView* NextSibling() const;
-  BView* PreviousSibling() const;
   BView* Parent() const;
   BWindow* Window() const;
   BView* FindView(const char* name) const;
@@ -84,7 +83,6 @@ class BView : public BHandler {
   void ResizeTo(float width, float height);
   void ResizeBy(float dx, float dy);
   uint32 ResizingMode() const;
-  void SetResizingMode(uint32 mode);
   uint32 Flags() const;
   void SetFlags(uint32 flags);
   virtual void Show();
@@ -114,10 +112,6 @@ class BView : public BHandler {
   BPoint ConvertToParent(BPoint point) const;
   void ConvertToParent(BRect* rect) const;
   BRect ConvertToParent(BRect rect) const;
-  void ConvertFromParent(BPoint* point) const;
-  BPoint ConvertFromParent(BPoint point) const;
-  void ConvertFromParent(BRect* rect) const;
-  BRect ConvertFromParent(BRect rect) const;
 
   // Input.
   // The pointer (view coordinates) and buttons. On the window's thread the
@@ -165,7 +159,6 @@ class BView : public BHandler {
   float PenSize() const;
   void MovePenTo(BPoint point);
   void MovePenTo(float x, float y);
-  void MovePenBy(float dx, float dy);
   BPoint PenLocation() const;
   void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
   void GetFont(BFont* font) const;

@@ -109,8 +109,6 @@ void BView::MovePenTo(BPoint point) { fPen = point; }
 
 void BView::MovePenTo(float x, float y) { fPen.Set(x, y); }
 
-void BView::MovePenBy(float dx, float dy) { fPen += BPoint(dx, dy); }
-
 BPoint BView::PenLocation() const { return fPen; }
 
 void BView::SetFont(const BFont* font, uint32 mask) {

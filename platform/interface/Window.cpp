@@ -439,8 +439,6 @@ window_type BWindow::Type() const { return fType; }
 
 uint32 BWindow::Flags() const { return fFlags; }
 
-uint32 BWindow::Workspaces() const { return B_CURRENT_WORKSPACE; }
-
 // ---- updates ----
 
 void BWindow::_Invalidate(BRect rect) {
@@ -587,13 +585,6 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHand
   }
   fShortcuts.push_back(
       Shortcut{shortcut_key(key), modifiers & kShortcutModifiers, 0, message, messenger});
-}
-
-void BWindow::RemoveShortcut(uint32 key, uint32 modifiers) {
-  Shortcut* shortcut = _FindShortcut(key, modifiers);
-  if (shortcut == nullptr) return;
-  delete shortcut->message;
-  fShortcuts.erase(fShortcuts.begin() + (shortcut - fShortcuts.data()));
 }
 
 bool BWindow::HasShortcut(uint32 key, uint32 modifiers) {

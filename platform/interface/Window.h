@@ -108,7 +108,6 @@ class BWindow : public BLooper {
   const char* Title() const;
   window_type Type() const;
   uint32 Flags() const;
-  uint32 Workspaces() const;
 
   // Microseconds between pulses (B_PULSE_NEEDED views); 0 stops them. May be
   // called from any thread, also from Pulse().
@@ -120,7 +119,6 @@ class BWindow : public BLooper {
   // message.
   void AddShortcut(uint32 key, uint32 modifiers, BMessage* message);
   void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target);
-  void RemoveShortcut(uint32 key, uint32 modifiers);
   bool HasShortcut(uint32 key, uint32 modifiers);
 
   // Flush shows what was drawn; Sync also waits until it is shown.

@@ -78,8 +78,6 @@ status_t BDirectory::GetEntry(BEntry* entry) const {
   return entry->SetTo(_Path().c_str());
 }
 
-bool BDirectory::IsRootDirectory() const { return fStatus == B_OK && _Path() == "/"; }
-
 status_t BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const {
   if (entry == nullptr) return B_BAD_VALUE;
   if (fStatus != B_OK || path == nullptr) {

@@ -33,7 +33,6 @@ class BDirectory : public BNode, public BEntryList {
   void Unset() override;
 
   status_t GetEntry(BEntry* entry) const;
-  bool IsRootDirectory() const;
   // The entry at a path relative to this folder (it must exist).
   status_t FindEntry(const char* path, BEntry* entry, bool traverse = false) const;
   bool Contains(const char* path, int32 nodeFlags = B_ANY_NODE) const;

@@ -324,12 +324,9 @@ bool BStatable::IsSymLink() const {
   }
 
 STATABLE_GETTER(GetNodeRef, node_ref, node_ref(platform::kit_device(st.st_dev), (int64)st.st_ino))
-STATABLE_GETTER(GetOwner, uid_t, st.st_uid)
-STATABLE_GETTER(GetGroup, gid_t, st.st_gid)
 STATABLE_GETTER(GetPermissions, mode_t, st.st_mode & 07777)
 STATABLE_GETTER(GetSize, off_t, st.st_size)
 STATABLE_GETTER(GetModificationTime, time_t, st.st_mtime)
-STATABLE_GETTER(GetAccessTime, time_t, st.st_atime)
 
 #undef STATABLE_GETTER
 
@@ -353,20 +350,6 @@ status_t BStatable::SetPermissions(mode_t permissions) {
   if (status != B_OK) return status;
   if (S_ISLNK(st.st_mode)) return B_UNSUPPORTED;
   return chmod(_Path().c_str(), permissions & 07777) == 0 ? B_OK : errno_to_status(errno);
-}
-
-status_t BStatable::SetOwner(uid_t owner) {
-  struct stat st;
-  status_t status = GetStat(&st);
-  if (status != B_OK) return status;
-  return lchown(_Path().c_str(), owner, (gid_t)-1) == 0 ? B_OK : errno_to_status(errno);
-}
-
-status_t BStatable::SetGroup(gid_t group) {
-  struct stat st;
-  status_t status = GetStat(&st);
-  if (status != B_OK) return status;
-  return lchown(_Path().c_str(), (uid_t)-1, group) == 0 ? B_OK : errno_to_status(errno);
 }
 
 namespace {

@@ -74,22 +74,17 @@ class BStatable {
   bool IsDirectory() const;
   bool IsSymLink() const;
   status_t GetNodeRef(node_ref* ref) const;
-  status_t GetOwner(uid_t* owner) const;
-  status_t GetGroup(gid_t* group) const;
   status_t GetPermissions(mode_t* permissions) const;
   status_t GetSize(off_t* size) const;
   status_t GetModificationTime(time_t* mtime) const;
   // The birth time where the file system keeps one, else the
   // modification time (Linux cannot set a birth time).
   status_t GetCreationTime(time_t* ctime) const;
-  status_t GetAccessTime(time_t* atime) const;
 
   // Setters act on the node itself (a symbolic link's own times; its
   // permissions cannot change on Linux: B_UNSUPPORTED). A failure leaves
   // the node as it was.
   status_t SetPermissions(mode_t permissions);
-  status_t SetOwner(uid_t owner);
-  status_t SetGroup(gid_t group);
   status_t SetModificationTime(time_t mtime);
   status_t SetAccessTime(time_t atime);
 

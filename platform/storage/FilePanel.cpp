@@ -98,7 +98,6 @@ class FilePanelWindow : public BWindow {
   bool fMultiple;
   std::unique_ptr<BMessage> fMessage;
   std::unique_ptr<BRefFilter> fFilter;
-  bool fModal;
   bool fHideWhenDone;
   bool fShowing = false;
   std::vector<PanelEntry> fEntries;
@@ -136,7 +135,6 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode, const 
       fMultiple(multiple),
       fMessage(message),
       fFilter(filter),
-      fModal(modal),
       fHideWhenDone(hideWhenDone) {
   BView* back = new BView(Bounds(), "PanelBackground", B_FOLLOW_ALL, B_WILL_DRAW);
   back->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -420,8 +418,7 @@ std::string start_folder(const entry_ref* directory) {
 
 BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref* directory,
                        uint32 nodeFlavors, bool allowMultipleSelection, BMessage* message,
-                       BRefFilter* filter, bool modal, bool hideWhenDone)
-    : fMode(mode) {
+                       BRefFilter* filter, bool modal, bool hideWhenDone) {
   fWindow = new FilePanelWindow(this, mode, target != nullptr ? *target : be_app_messenger,
                                 start_folder(directory), nodeFlavors, allowMultipleSelection,
                                 message, filter, modal, hideWhenDone);
@@ -463,16 +460,6 @@ BWindow* BFilePanel::Window() const { return fWindow; }
 
 BMessenger BFilePanel::Messenger() const { return fWindow->fTarget; }
 
-file_panel_mode BFilePanel::PanelMode() const { return fMode; }
-
-uint32 BFilePanel::NodeFlavors() const { return fWindow->fFlavors; }
-
-bool BFilePanel::IsMultipleSelection() const { return fWindow->fMultiple; }
-
-bool BFilePanel::HidesWhenDone() const { return fWindow->fHideWhenDone; }
-
-bool BFilePanel::IsModal() const { return fWindow->fModal; }
-
 void BFilePanel::SetTarget(BMessenger target) {
   if (!fWindow->Lock()) return;
   fWindow->fTarget = target;
@@ -488,33 +475,9 @@ void BFilePanel::SetMessage(BMessage* message) {
   fWindow->Unlock();
 }
 
-void BFilePanel::SetRefFilter(BRefFilter* filter) {
-  if (!fWindow->Lock()) {
-    delete filter;
-    return;
-  }
-  fWindow->fFilter.reset(filter);
-  fWindow->List();
-  fWindow->Unlock();
-}
-
-BRefFilter* BFilePanel::RefFilter() const { return fWindow->fFilter.get(); }
-
-void BFilePanel::SetHideWhenDone(bool hideWhenDone) {
-  if (!fWindow->Lock()) return;
-  fWindow->fHideWhenDone = hideWhenDone;
-  fWindow->Unlock();
-}
-
 void BFilePanel::SetSaveText(const char* text) {
   if (fWindow->fName == nullptr || !fWindow->Lock()) return;
   fWindow->fName->SetText(text);
-  fWindow->Unlock();
-}
-
-void BFilePanel::SetButtonLabel(file_panel_button button, const char* label) {
-  if (!fWindow->Lock()) return;
-  (button == B_CANCEL_BUTTON ? fWindow->fCancel : fWindow->fDefault)->SetLabel(label);
   fWindow->Unlock();
 }
 
@@ -534,12 +497,6 @@ status_t BFilePanel::SetPanelDirectory(const char* path) {
   fWindow->List();
   fWindow->Unlock();
   return B_OK;
-}
-
-void BFilePanel::GetPanelDirectory(entry_ref* directory) const {
-  if (!fWindow->Lock()) return;
-  get_ref_for_path(fWindow->fFolder.c_str(), directory);
-  fWindow->Unlock();
 }
 
 void BFilePanel::Refresh() {

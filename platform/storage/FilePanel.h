@@ -84,24 +84,13 @@ class BFilePanel {
 
   BWindow* Window() const;
   BMessenger Messenger() const;
-  file_panel_mode PanelMode() const;
-  uint32 NodeFlavors() const;
-  bool IsMultipleSelection() const;
-  bool HidesWhenDone() const;
-  bool IsModal() const;
 
   void SetTarget(BMessenger target);
   // Takes the message (null restores the default).
   void SetMessage(BMessage* message);
-  // Takes the filter.
-  void SetRefFilter(BRefFilter* filter);
-  BRefFilter* RefFilter() const;
-  void SetHideWhenDone(bool hideWhenDone);
   void SetSaveText(const char* text);
-  void SetButtonLabel(file_panel_button button, const char* label);
   status_t SetPanelDirectory(const entry_ref* directory);
   status_t SetPanelDirectory(const char* path);
-  void GetPanelDirectory(entry_ref* directory) const;
   // Lists the folder again.
   void Refresh();
 
@@ -112,7 +101,6 @@ class BFilePanel {
  private:
   friend class interface_kit::FilePanelWindow;
 
-  file_panel_mode fMode;
   interface_kit::FilePanelWindow* fWindow;
   std::vector<entry_ref> fSelected;
   size_t fNextSelected = 0;

@@ -434,11 +434,6 @@ status_t BQuery::PushString(const char* text, bool caseInsensitive) {
 }
 
 status_t BQuery::PushInt32(int32 value) { return PushInt64(value); }
-status_t BQuery::PushUInt32(uint32 value) { return PushInt64(value); }
-status_t BQuery::PushUInt64(uint64 value) {
-  if (value > (uint64)INT64_MAX) return B_BAD_VALUE;
-  return PushInt64((int64)value);
-}
 status_t BQuery::PushInt64(int64 value) {
   return _Push(Item{Item::kNumber, std::string(), false, value, nullptr});
 }

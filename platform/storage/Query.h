@@ -66,9 +66,7 @@ class BQuery : public BEntryList {
   // then give B_BAD_VALUE) until Clear.
   status_t PushAttr(const char* name);
   status_t PushOp(query_op op);
-  status_t PushUInt32(uint32 value);
   status_t PushInt32(int32 value);
-  status_t PushUInt64(uint64 value);
   status_t PushInt64(int64 value);
   status_t PushString(const char* text, bool caseInsensitive = false);
 

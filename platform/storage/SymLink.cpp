@@ -67,16 +67,6 @@ ssize_t BSymLink::ReadLink(char* buffer, size_t size) {
   return (ssize_t)text.size();
 }
 
-ssize_t BSymLink::MakeLinkedPath(const char* dirPath, BPath* path) {
-  if (dirPath == nullptr || path == nullptr) return B_BAD_VALUE;
-  std::string text;
-  status_t status = ReadLink(&text);
-  if (status != B_OK) return status;
-  status = text[0] == '/' ? path->SetTo(text.c_str()) : path->SetTo(dirPath, text.c_str());
-  if (status != B_OK) return status;
-  return (ssize_t)strlen(path->Path());
-}
-
 bool BSymLink::IsAbsolute() {
   std::string text;
   return ReadLink(&text) == B_OK && !text.empty() && text[0] == '/';

@@ -23,8 +23,6 @@ class BSymLink : public BNode {
   ssize_t ReadLink(char* buffer, size_t size);
   // The link's text whole.
   status_t ReadLink(std::string* text) const;
-  // The target as a path: a relative text is taken from `dir`.
-  ssize_t MakeLinkedPath(const char* dirPath, BPath* path);
   bool IsAbsolute();
 
  private:

@@ -405,8 +405,6 @@ status_t BVolume::GetIcon(BBitmap* icon, icon_size which) const {
 bool BVolume::IsReadOnly() const { return (_Flags() & B_FS_IS_READONLY) != 0; }
 bool BVolume::IsRemovable() const { return (_Flags() & B_FS_IS_REMOVABLE) != 0; }
 bool BVolume::IsPersistent() const { return (_Flags() & B_FS_IS_PERSISTENT) != 0; }
-bool BVolume::IsShared() const { return (_Flags() & B_FS_IS_SHARED) != 0; }
-bool BVolume::KnowsMime() const { return (_Flags() & B_FS_HAS_MIME) != 0; }
 bool BVolume::KnowsAttr() const { return (_Flags() & B_FS_HAS_ATTR) != 0; }
 bool BVolume::KnowsQuery() const { return (_Flags() & B_FS_HAS_QUERY) != 0; }
 

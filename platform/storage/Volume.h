@@ -91,8 +91,6 @@ class BVolume {
   bool IsReadOnly() const;
   bool IsRemovable() const;
   bool IsPersistent() const;
-  bool IsShared() const;
-  bool KnowsMime() const;
   bool KnowsAttr() const;
   bool KnowsQuery() const;
   // The kit's volume icon into a CMAP8 bitmap of the size asked for (see

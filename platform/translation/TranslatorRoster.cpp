@@ -178,16 +178,6 @@ status_t BTranslatorRoster::GetAllTranslators(translator_id** ids, int32* count)
   return B_OK;
 }
 
-status_t BTranslatorRoster::GetTranslatorInfo(translator_id id, const char** name,
-                                              const char** info, int32* version) {
-  const Codec* codec = codecById(id);
-  if (codec == nullptr) return B_NO_TRANSLATOR;
-  if (name != nullptr) *name = codec->name;
-  if (info != nullptr) *info = codec->formatName;
-  if (version != nullptr) *version = 100;
-  return B_OK;
-}
-
 status_t BTranslatorRoster::GetOutputFormats(translator_id id, const translation_format** formats,
                                              int32* count) {
   const Codec* codec = codecById(id);
@@ -196,11 +186,6 @@ status_t BTranslatorRoster::GetOutputFormats(translator_id id, const translation
   *formats = gFormats[codec - codecs(nullptr)];
   *count = 2;
   return B_OK;
-}
-
-status_t BTranslatorRoster::GetInputFormats(translator_id id, const translation_format** formats,
-                                            int32* count) {
-  return GetOutputFormats(id, formats, count);
 }
 
 status_t BTranslatorRoster::Identify(BPositionIO* in, BMessage*, translator_info* info,

@@ -16,12 +16,9 @@ class BTranslatorRoster {
   // A new array of the translators' ids (the caller deletes it with
   // delete[]).
   status_t GetAllTranslators(translator_id** ids, int32* count);
-  status_t GetTranslatorInfo(translator_id id, const char** name, const char** info,
-                             int32* version);
   // The formats a translator writes: its own type and the bitmap stream.
   // The table is the roster's.
   status_t GetOutputFormats(translator_id id, const translation_format** formats, int32* count);
-  status_t GetInputFormats(translator_id id, const translation_format** formats, int32* count);
 
   // Which translator takes the data from its position on: B_NO_TRANSLATOR
   // when none does.
