@@ -505,6 +505,35 @@ static void lookupBasicTypes(void) {
   floatType = getType("float");
 }
 
+/* A Boolean operator used as a value: its condition, short-circuited as in
+   a test, sets a temporary to true or false, which is the value. */
+static absInstrDef *booleanValue(scriptFunctionDef *function, const syntaxNodeDef *node,
+                                 struct scriptMachineDef *machine) {
+  absInstrDef *onTrue = newLabel(function, node), *onFalse = newLabel(function, node), *end = newLabel(function, node);
+  absInstrDef *test = condition(function, node, onTrue, onFalse, machine);
+  if (!test) return NULL;
+  scriptVariableDef *value = newTemporary(function, boolType, 0);
+  codeDef out = {NULL, NULL};
+  codeAppend(&out, test);
+  for (int truth = 1; truth >= 0; truth--) {
+    codeAppend(&out, truth ? onTrue : onFalse);
+    absInstrDef *set = newAbsInstr(function, ABS_MOV, node);
+    set->op1 = value;
+    set->type1 = boolType;
+    set->type2 = boolType;
+    set->immKind = IMM_BOOL;
+    set->boolValue = truth;
+    codeAppend(&out, set);
+    if (truth) codeAppend(&out, newJump(function, ABS_JMP, end, node));
+  }
+  codeAppend(&out, end);
+  absInstrDef *result = newAbsInstr(function, ABS_ID_ACCESS, node);
+  result->op1 = value;
+  result->type1 = boolType;
+  codeAppend(&out, result);
+  return out.head;
+}
+
 absInstrDef *newInstructionRec(scriptFunctionDef *function, const syntaxNodeDef *node, absInstrDef *trueTarget,
                                absInstrDef *falseTarget, struct scriptMachineDef *machine) {
   if (!node) return NULL;
@@ -540,13 +569,8 @@ absInstrDef *newInstructionRec(scriptFunctionDef *function, const syntaxNodeDef 
     case LOWER:
     case LOWER_OR_EQUAL: return NULL;
     case BOOLEAN_OR:
-    case BOOLEAN_AND: {
-      codeDef out = {NULL, NULL};
-      codeAppend(&out, newInstruction(function, node->childs[0], machine));
-      codeAppend(&out, newInstruction(function, node->childs[1], machine));
-      return out.head;
-    }
-    case BOOLEAN_NOT: return newInstruction(function, node->childs[0], machine);
+    case BOOLEAN_AND:
+    case BOOLEAN_NOT: return booleanValue(function, node, machine);
     case ASSIGN: return newAssignInstruction(function, node, machine);
     case ADD_ASIGN: return newOpAssignInstruction(ABS_ADD, 1, function, node, machine);
     case SUB_ASSIGN: return newOpAssignInstruction(ABS_SUB, 1, function, node, machine);

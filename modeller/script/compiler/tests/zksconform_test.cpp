@@ -248,3 +248,24 @@ TEST(Conformance, ResolvesNamesLocalFirstAndTestsBoolResults) {
                     "}\n"),
             "7\n-2.5\n10\n11\n");
 }
+
+TEST(Conformance, BooleanOperatorsGiveTheirValueOutsideATest) {
+  // Short-circuit too: the right operand's call is made only when needed.
+  EXPECT_EQ(runMain("vardef int calls;\n"
+                    "funcdef bool seen(bool v) { calls++; return v; }\n"
+                    "funcdef void show(bool v) { if (v) printInt(1); else printInt(0); }\n"
+                    "funcdef void main(void) {\n"
+                    "  vardef bool t, f, x;\n"
+                    "  t = true; f = false; calls = 0;\n"
+                    "  x = !t; show(x);\n"
+                    "  x = !f; show(x);\n"
+                    "  x = t && f; show(x);\n"
+                    "  x = t && t; show(x);\n"
+                    "  x = f || f; show(x);\n"
+                    "  x = f || t; show(x);\n"
+                    "  x = !(f || !t) && t; show(x);\n"
+                    "  show(f && seen(true)); show(t || seen(false)); printInt(calls);\n"
+                    "  show(t && seen(false)); printInt(calls);\n"
+                    "}\n"),
+            "0\n1\n0\n1\n0\n1\n1\n0\n1\n0\n0\n1\n");
+}
