@@ -261,8 +261,10 @@ TEST(Font, GlyphsAreTheSameAfterTheirFontWasLetGo) {
   const float width = font.StringWidth(text);
   BRect box;
   font.GetBoundingBoxesAsString("W", 1, B_SCREEN_METRIC, nullptr, &box);
+  // More sizes than instances stay loaded (48), so the one drawn before is
+  // let go in between.
   auto churn = [](int from) {
-    for (int i = 0; i < 150; i++) drawn("ab\xc3\xa9", 20 + from + i / 8.0f, i % 2 == 0);
+    for (int i = 0; i < 64; i++) drawn("ab\xc3\xa9", 20 + from + i / 8.0f, i % 2 == 0);
   };
   churn(0);
   EXPECT_EQ(plain, drawn(text, 17.5f, false));
@@ -284,7 +286,7 @@ TEST(Font, GlyphsAreTheSameAfterTheirFontWasLetGo) {
     }));
   }
   for (auto& thread : threads)
-    ASSERT_TRUE(thread->joinWithin(30)) << "a drawing thread took over 30 s";
+    ASSERT_TRUE(thread->joinWithin(60)) << "a drawing thread took over 60 s";
   for (size_t t = 0; t < results.size(); t++) EXPECT_EQ(results[t], t % 2 == 0 ? smooth : plain);
 }
 

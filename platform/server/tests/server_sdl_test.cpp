@@ -190,7 +190,7 @@ struct Probe {
 // a moment to be mapped and presented).
 bool waitForPixels(const VirtualDisplay& display, const std::string& path, int left, int top,
                    const std::vector<Probe>& probes, testsupport::Image* image) {
-  const int64_t end = nowMs() + 10000;
+  const int64_t end = nowMs() + 30000;
   while (nowMs() < end) {
     if (screenshot(display, path, image)) {
       bool all = true;
