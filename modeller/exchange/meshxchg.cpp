@@ -14,14 +14,21 @@
 #include "wholefile.h"
 #include "zkmem.h"
 
-char *xchgLoadText(const char *path, size_t *size) {
-  int64_t length = 0;
-  FILE *file = openRegularFile(path, &length);
+FILE *xchgOpenText(const char *path, int64_t *length) {
+  *length = 0;
+  FILE *file = openRegularFile(path, length);
   if (!file) return NULL;
-  if (length < 0 || length >= INT_MAX - 16) {
+  if (*length < 0 || *length >= INT_MAX - 16) {
     fclose(file);
     return NULL;
   }
+  return file;
+}
+
+char *xchgLoadText(const char *path, size_t *size) {
+  int64_t length = 0;
+  FILE *file = xchgOpenText(path, &length);
+  if (!file) return NULL;
   char *text = (char *)gMalloc((int)length + 1);
   size_t got = length > 0 ? fread(text, 1, (size_t)length, file) : 0;
   fclose(file);

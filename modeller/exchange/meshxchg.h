@@ -7,6 +7,8 @@
 #define MESHXCHG_H
 
 #include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
 
 #include "3d.h"
 #include "list.h"
@@ -19,6 +21,10 @@
    cannot be opened as a regular file or read whole, or is 2 GB or more.
    An empty file gives an empty text. */
 char *xchgLoadText(const char *path, size_t *size);
+/* The file opened for reading as a regular file, its length in *length;
+   null when it cannot be, or is too long to be held as one text. The
+   caller closes it. */
+FILE *xchgOpenText(const char *path, int64_t *length);
 
 /* What a file's name of another file (a texture, a material library)
    names beside it: the name itself while it stays in the folder, else

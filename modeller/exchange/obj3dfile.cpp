@@ -21,7 +21,6 @@
 #include "safefile.h"
 #include "tga.h"
 #include "util.h"
-#include "wholefile.h"
 #include "zkmem.h"
 
 /* One material entry of an OBJ file. */
@@ -573,13 +572,8 @@ static int wobjReadFile(wobjReaderDef *r, FILE *file, size_t length) {
 obj3dDef *loadWObj3dObjects(const char *path, char **nameOut) {
   if (nameOut) *nameOut = NULL;
   int64_t length = 0;
-  FILE *file = openRegularFile(path, &length);
+  FILE *file = xchgOpenText(path, &length);
   if (!file) return NULL;
-  /* the same bound as a text read whole */
-  if (length < 0 || length >= INT_MAX - 16) {
-    fclose(file);
-    return NULL;
-  }
   char *folder = gStrdup(filePath(path));
   wobjReaderDef r;
   wobjStart(&r, folder);
