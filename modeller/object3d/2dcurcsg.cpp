@@ -222,16 +222,23 @@ int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const po
   /* Nearly parallel (a crossing rounded a little off the line it lies on):
      in single precision they would meet at a point made of rounding
      errors; in double the differences and products are exact. */
-  const int nearlyParallel =
-      den != 0.0f && fabsf(den) < NEARLY_PARALLEL * sqrtf((d1.x * d1.x + d1.y * d1.y) * (d2.x * d2.x + d2.y * d2.y));
-  const double e1x = (double)p2->x - p1->x, e1y = (double)p2->y - p1->y;
-  const double e2x = (double)q2->x - q1->x, e2y = (double)q2->y - q1->y;
-  const double exactDen = nearlyParallel ? e2y * e1x - e2x * e1y : 0.0;
-  const double exactA = nearlyParallel ? ((double)p1->x - q1->x) * e2y - ((double)p1->y - q1->y) * e2x : 0.0;
-  const double exactB = nearlyParallel ? ((double)q1->x - p1->x) * e1y - ((double)q1->y - p1->y) * e1x : 0.0;
-  if (nearlyParallel && exactDen == 0.0) {
-    den = 0.0f; /* parallel after all */
-    nA = (float)exactA;
+  const int nearlyParallel = den != 0.0f && den * den < NEARLY_PARALLEL * NEARLY_PARALLEL *
+                                                            ((d1.x * d1.x + d1.y * d1.y) * (d2.x * d2.x + d2.y * d2.y));
+  double exactT = 0.0, exactU = 0.0;
+  point2dDef exactX = {0.0f, 0.0f};
+  if (nearlyParallel) {
+    const double e1x = (double)p2->x - p1->x, e1y = (double)p2->y - p1->y;
+    const double e2x = (double)q2->x - q1->x, e2y = (double)q2->y - q1->y;
+    const double exactDen = e2y * e1x - e2x * e1y;
+    const double exactA = ((double)p1->x - q1->x) * e2y - ((double)p1->y - q1->y) * e2x;
+    if (exactDen == 0.0) {
+      den = 0.0f; /* parallel after all */
+      nA = (float)exactA;
+    } else {
+      exactT = -exactA / exactDen;
+      exactU = (((double)q1->x - p1->x) * e1y - ((double)q1->y - p1->y) * e1x) / exactDen;
+      exactX = {(float)(p1->x + exactT * e1x), (float)(p1->y + exactT * e1y)};
+    }
   }
   if (den == 0.0f) {
     if (nA != 0.0f) return 0;
@@ -250,10 +257,9 @@ int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const po
   float t = -nA / den, u = nB / den;
   point2dDef x = {p1->x + t * d1.x, p1->y + t * d1.y};
   if (nearlyParallel) {
-    const double exactT = -exactA / exactDen;
     t = (float)exactT;
-    u = (float)(exactB / exactDen);
-    x = {(float)(p1->x + exactT * e1x), (float)(p1->y + exactT * e1y)};
+    u = (float)exactU;
+    x = exactX;
   }
   int inT = t >= 0.0f && t <= 1.0f, inU = u >= 0.0f && u <= 1.0f;
   if (inT && inU) {
