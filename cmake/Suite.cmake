@@ -57,9 +57,12 @@ if(SUITE_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The tests' and benchmarks' shared fixtures use the test framework.
+if(SUITE_TESTS OR SUITE_BENCHMARKS)
+  find_package(GTest REQUIRED)
+endif()
 if(SUITE_TESTS)
   enable_testing()
-  find_package(GTest REQUIRED)
   include(GoogleTest)
   # Every test program and what it runs (programs, add-ons, data it declares
   # with add_dependencies): what a build that only tests must make. The
@@ -93,6 +96,20 @@ endif()
 if(SUITE_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
+
+# suite_testkit(<name> <folder> [LIBS <libs...>])
+# A library's fixtures for other libraries' tests and benchmarks: the
+# folder's headers and what they use. Declared only when tests or benchmarks
+# are built, so a users' build needs no test framework.
+function(suite_testkit name dir)
+  if(NOT SUITE_TESTS AND NOT SUITE_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE ${dir})
+  target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+endfunction()
 
 # suite_tests(<folder-of-tests> LIBS <libs...>)
 # Every tests/*_test.cpp of the folder becomes one GoogleTest program whose
