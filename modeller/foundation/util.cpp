@@ -149,6 +149,21 @@ size_t utf8Prefix(const char *text, size_t max) {
   return length > 0 && lead + length > n ? lead : n;
 }
 
+size_t utf8CharBytes(const char *text) {
+  const unsigned char *t = (const unsigned char *)text;
+  if (t[0] == 0) return 0;
+  const size_t length = t[0] >= 0xF0 && t[0] < 0xF8 ? 4 : t[0] >= 0xE0 ? 3 : t[0] >= 0xC0 ? 2 : 1;
+  for (size_t i = 1; i < length; i++)
+    if ((t[i] & 0xC0) != 0x80) return 1; /* the zero ends the loop too */
+  return length;
+}
+
+int utf8CharCount(const char *text, size_t bytes) {
+  int count = 0;
+  for (size_t at = 0, step; at < bytes && (step = utf8CharBytes(text + at)) > 0; at += step) count++;
+  return count;
+}
+
 void strCopyBounded(char *to, const char *from, size_t size) {
   size_t n = from ? utf8Prefix(from, size - 1) : 0;
   memcpy(to, from ? from : "", n);

@@ -36,6 +36,13 @@ void strToUpper(char *text);
    not end inside a UTF-8 character: text shown or stored whole-character
    only. Bytes that are not UTF-8 are cut where they fall. */
 size_t utf8Prefix(const char *text, size_t max);
+/* The number of bytes of the character text starts with: its whole UTF-8
+   sequence, or 1 for a byte that starts no complete sequence (shown as a
+   character of its own); 0 at the terminating zero. */
+size_t utf8CharBytes(const char *text);
+/* The number of characters, as utf8CharBytes steps, in the first bytes
+   bytes of text (fewer when the text ends before). */
+int utf8CharCount(const char *text, size_t bytes);
 /* Copies as much of from (null counts as "") as fits in size - 1 bytes
    without cutting a UTF-8 character, and ends the copy with a zero; size
    must be at least 1. */

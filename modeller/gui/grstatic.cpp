@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "util.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
@@ -34,21 +35,22 @@ void promptRedraw(grObjDef *object) {
 }
 
 /* Walks the text line by line as it is shown in the given width, calling
-   line(start, length) for each; returns the number of lines. A line grows
-   while its measured width stays within the width; one that overflows is
+   line(start, length in bytes) for each; returns the number of lines. A
+   line grows a whole UTF-8 character at a time while its measured width
+   (charWidth per character) stays within the width; one that overflows is
    broken at its last blank, which is dropped. A line without a blank is
    broken before the character that overflows, so that every character is
-   shown. */
+   shown and none is split. */
 static int walkLines(const char *text, int width, void (*line)(const char *, int, int, void *), void *data) {
   if (!text) return 0;
   int lines = 0;
   const char *start = text;
   for (;;) {
-    int n = 0, blank = 0;
+    int n = 0, chars = 0, blank = 0;
     for (;;) {
       char c = start[n];
       if (c == ' ') blank = 1;
-      int measured = n * charWidth;
+      int measured = chars * charWidth;
       if (c == '\0') {
         if (line) line(start, n, lines, data);
         return lines + 1;
@@ -60,15 +62,18 @@ static int walkLines(const char *text, int width, void (*line)(const char *, int
         break;
       }
       if (measured <= width) {
-        n++;
+        n += (int)utf8CharBytes(start + n);
+        chars++;
         continue;
       }
       if (blank) {
+        /* a blank is one byte and never inside a character */
         while (start[n] != ' ') n--;
         if (line) line(start, n, lines, data);
         start += n + 1;
       } else {
-        if (n == 0) n = 1; /* a width below one character: one per line */
+        /* a width below one character: one per line */
+        if (n == 0) n = (int)utf8CharBytes(start);
         if (line) line(start, n, lines, data);
         start += n;
       }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "color.h"
+#include "util.h"
 #include "zkbe_app.h"
 #include "zkbe_main.h"
 
@@ -155,8 +156,11 @@ void putString(const char *s, int x, int y) {
   if (!view) return;
   int descent = zkgui_app ? zkgui_app->fontDescent : 0;
   view->SetDrawingMode(B_OP_OVER);
-  /* One character per cell, whatever the font would advance. */
-  for (int i = 0; s[i]; i++) view->DrawString(s + i, 1, BPoint(x + i * charWidth, y - descent));
+  /* One character per cell, whatever the font would advance; a UTF-8
+     character is drawn whole, in one cell. */
+  int cell = 0;
+  for (size_t at = 0, step; (step = utf8CharBytes(s + at)) > 0; at += step, cell++)
+    view->DrawString(s + at, (int32)step, BPoint(x + cell * charWidth, y - descent));
   view->SetDrawingMode(B_OP_COPY);
   unlockView(view);
 }
@@ -171,7 +175,7 @@ void stringSize(const char *s, int *width, int *height) {
     *width = *height = 0;
     return;
   }
-  *width = (int)strlen(s) * charWidth;
+  *width = utf8CharCount(s, strlen(s)) * charWidth;
   *height = lineHeight - 3;
 }
 

@@ -44,7 +44,8 @@ typedef struct {
 #define ZKBE_WAIT_FOREVER 0x7FFFFFFF
 
 /* Fixed-font metrics of all toolkit text: a string is charWidth times its
-   length wide; lineHeight is the font's height plus 3. */
+   length in characters (a UTF-8 sequence is one) wide; lineHeight is the
+   font's height plus 3. */
 extern int charWidth;
 extern int lineHeight;
 
@@ -135,10 +136,11 @@ void putArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1);
 void xorArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1);
 /* Does nothing. */
 void putPolygon(int n, const int *points);
-/* Text in the fixed font; y is the bottom of the text cell. */
+/* Text in the fixed font, one character (a whole UTF-8 sequence) per
+   cell; y is the bottom of the text cell. */
 void putString(const char *s, int x, int y);
 void putChar(int ch, int x, int y);
-/* Length x charWidth by lineHeight - 3; 0 by 0 for null. */
+/* Characters x charWidth by lineHeight - 3; 0 by 0 for null. */
 void stringSize(const char *s, int *width, int *height);
 /* Does nothing: there is one fixed font. */
 void setFont(int a, int b, int c);

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "util.h"
 #include "zkmem.h"
 
 bool fakeRefuseOpen = false;
@@ -209,7 +210,7 @@ void xorArcEllipse(int cx, int cy, int rx, int ry, float a0, float a1) {
 void putString(const char *s, int x, int y) { log("string " + coords({x, y}) + " " + (s ? s : "")); }
 void putChar(int ch, int x, int y) { log("char " + coords({x, y}) + " " + std::string(1, (char)ch)); }
 void stringSize(const char *s, int *width, int *height) {
-  *width = s ? (int)strlen(s) * charWidth : 0;
+  *width = s ? utf8CharCount(s, strlen(s)) * charWidth : 0;
   *height = s ? lineHeight - 3 : 0;
 }
 

@@ -178,6 +178,12 @@ TEST_F(Widgets, WrappedTextCountsTheLinesItDraws) {
          nothing is lost. */
       {"abcdefghijkl", {"abcdefgh", "ijkl"}},
       {"ab\n\ncd", {"ab", "", "cd"}},
+      /* Multi-byte characters are one character wide each: a long word of
+         three-byte signs breaks between signs, never inside one, and a
+         blank is found by characters, not bytes. */
+      {"\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac",
+       {"\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac", "\u20ac\u20ac"}},
+      {"d\u00e9j\u00e0 vu encore", {"d\u00e9j\u00e0 vu", "encore"}},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.text ? c.text : "(null)");

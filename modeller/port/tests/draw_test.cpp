@@ -10,6 +10,8 @@
 #include <Screen.h>
 #include <TestKit.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -127,24 +129,25 @@ TEST_F(Draw, EllipsesArcsAndTextAsTheEngineDrawsThem) {
     want.painter.StrokeEllipse(BPoint(20, 40), 12, 8);
     want.painter.StrokeArc(BPoint(80, 20), 15, 10, 30, 170);
 
-    // Text: one character per cell, y the bottom of the cell, painted over
-    // what is there.
+    // Text: one character per cell (a two-byte letter whole in one), y the
+    // bottom of the cell, painted over what is there.
     setColor(5);
-    putString("Ab|", 10, 55);
+    putString("A\u00e9|", 10, 55);
     putChar('Q', 60, 55);
     putString(nullptr, 0, 0);
     BFont font(be_fixed_font);
     font.SetSize(12);
     want.Color(5);
     want.painter.SetDrawingMode(B_OP_OVER);
-    const char *text = "Ab|";
+    const char *cells[] = {"A", "\u00e9", "|"};
     for (int i = 0; i < 3; i++)
-      want.painter.DrawString(text + i, 1, BPoint(10 + i * charWidth, 55 - zkgui_app->fontDescent), font);
+      want.painter.DrawString(cells[i], (int32)strlen(cells[i]),
+                              BPoint(10 + i * charWidth, 55 - zkgui_app->fontDescent), font);
     want.painter.DrawString("Q", 1, BPoint(60, 55 - zkgui_app->fontDescent), font);
     EXPECT_EQ(differences(capture(id), want), 0);
 
     int width = -1, height = -1;
-    stringSize("abc", &width, &height);
+    stringSize("a\u00e9c", &width, &height);
     EXPECT_EQ(width, 3 * charWidth);
     EXPECT_EQ(height, lineHeight - 3);
     stringSize(nullptr, &width, &height);
