@@ -10,6 +10,7 @@
 #include "modimages.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "util.h"
 
 #define ABOUT_TEXT_SIZE 512
 
@@ -17,14 +18,14 @@ int edit3dAboutText(char *buf, size_t size, const char *rcFile) {
   if (!buf || size == 0) return 0;
   int n;
   if (rcFile)
-    n = snprintf(buf, size, "Trelliant\ncompiled : %s, %s\nrc file  : %s", __DATE__, __TIME__, rcFile);
+    n = strFormatBounded(buf, size, "Trelliant\ncompiled : %s, %s\nrc file  : %s", __DATE__, __TIME__, rcFile);
   else
     n = snprintf(buf, size, "Trelliant\ncompiled : %s, %s\nNo rc file", __DATE__, __TIME__);
   if (n < 0) {
     buf[0] = 0;
     return 0;
   }
-  return n < (int)size ? n : (int)size - 1;
+  return n < (int)size ? n : (int)strlen(buf);
 }
 
 static grWindowDef aboutWindow;

@@ -24,6 +24,7 @@
 #include "zkbe_main.h"
 #include "zkevents.h"
 #include "zkmem.h"
+#include "util.h"
 
 /* The action ranges of the shape and curve tools, whose clipboard and
    deletion are their own. */
@@ -94,7 +95,7 @@ void modeler3dScale(float sx, float sy, float sz) {
 static void askThree(const char *title, const char *const prompts[3], const char *value, askStringEntryDef entries[3]) {
   for (int i = 0; i < 3; i++) {
     entries[i].prompt = prompts[i];
-    snprintf(entries[i].answer, sizeof entries[i].answer, "%s", value);
+    strFormatBounded(entries[i].answer, sizeof entries[i].answer, "%s", value);
   }
   askMultipleStrings(title, 3, entries);
 }

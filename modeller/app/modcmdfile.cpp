@@ -14,6 +14,7 @@
 #include "modlog.h"
 #include "texelem.h"
 #include "undo3d.h"
+#include "util.h"
 #include "zkmem.h"
 
 #define PATH_TEXT 1024
@@ -78,7 +79,7 @@ void modeler3dOpenFileCallback(menuDef *menu) {
     const char *path = modeler3dLastLoadedFile(n);
     if (!path) break;
     if (count == FILE_MENU_FIXED) menu->items[count++] = menuItemDef{NULL, MENU_ITEM_NORMAL, NULL, NULL, NULL};
-    snprintf(recentLabel[n - 1], PATH_TEXT, "%s", path);
+    strCopyBounded(recentLabel[n - 1], path, PATH_TEXT);
     menu->items[count++] = menuItemDef{recentLabel[n - 1], MENU_ITEM_NORMAL, recentCallback[n - 1], NULL, NULL};
   }
   menu->nbItems = count;
@@ -139,7 +140,7 @@ int modeler3dMayDiscard(void) {
   const char *name = edit3d.fileName ? edit3d.fileName : "Untitled";
   const char *slash = strrchr(name, '/');
   char text[PATH_TEXT + 64];
-  snprintf(text, sizeof text, "Save changes to \"%s\"?", slash ? slash + 1 : name);
+  strFormatBounded(text, sizeof text, "Save changes to \"%s\"?", slash ? slash + 1 : name);
   /* the warning answers with the button pressed, from 1; closing it
      without one cancels */
   switch (modelerWarning("Save Changes", text, "Save", "Don't Save", "Cancel")) {
@@ -158,7 +159,7 @@ int modeler3dSaveDocument(const char *path) {
     return 1;
   }
   char text[PATH_TEXT + 64];
-  snprintf(text, sizeof text, "Unable to save the file :\n%s", path);
+  strFormatBounded(text, sizeof text, "Unable to save the file :\n%s", path);
   cmdWarning("Trelliant", text);
   return 0;
 }
@@ -166,13 +167,23 @@ int modeler3dSaveDocument(const char *path) {
 int modeler3dLoadDocument(const char *path) {
   if (!load3dEdit(&edit3d, path)) {
     char text[PATH_TEXT + 64];
-    snprintf(text, sizeof text, "Unable to load the file :\n%s", path);
+    strFormatBounded(text, sizeof text, "Unable to load the file :\n%s", path);
     cmdWarning("Trelliant", text);
     return 0;
   }
   setFileName(path);
   modeler3dDocumentKept();
   return 1;
+}
+
+/* Copies a path into a PATH_TEXT buffer, or warns and answers 0 when it
+   does not fit: a path cut short names another file. */
+static int takePath(char *to, const char *path) {
+  if (strCopyWhole(to, path, PATH_TEXT)) return 1;
+  char text[PATH_TEXT + 64];
+  strFormatBounded(text, sizeof text, "The path is too long :\n%s", path);
+  cmdWarning("Trelliant", text);
+  return 0;
 }
 
 int new3dCallback(grObjDef *) {
@@ -208,7 +219,7 @@ int load3dCallback(grObjDef *) {
   const char *chosen = selectFilePreview("*.3de", 0, preview3DEFileFunc);
   if (!chosen[0]) return 1;
   char path[PATH_TEXT];
-  snprintf(path, sizeof path, "%s", chosen);
+  if (!takePath(path, chosen)) return 1;
   add2ModelerLogFile("load file : %s", path);
   if (modeler3dLoadDocument(path)) modeler3dPushLastLoadedFile(path);
   cmdReleaseQuickBar();
@@ -220,7 +231,7 @@ static int loadRecent(int n) {
   const char *entry = modeler3dLastLoadedFile(n);
   if (!entry || !modeler3dMayDiscard()) return 1;
   char path[PATH_TEXT];
-  snprintf(path, sizeof path, "%s", entry);
+  if (!takePath(path, entry)) return 1;
   add2ModelerLogFile("load file : %s", path);
   int loaded = modeler3dLoadDocument(path);
   add2ModelerLogFile("load file : %s", path);
@@ -236,7 +247,7 @@ int modeler3dLoadFile4Callback(grObjDef *) { return loadRecent(4); }
 /* The state bar and the Info frame after a save to path. */
 static void showSaved(const char *path) {
   char text[PATH_TEXT + 16];
-  snprintf(text, sizeof text, "saved to : %s", path);
+  strFormatBounded(text, sizeof text, "saved to : %s", path);
   cmdStateMessage(text);
   cmdInfo("saved");
 }
@@ -244,7 +255,7 @@ static void showSaved(const char *path) {
 int save3dCallback(grObjDef *object) {
   if (!edit3d.fileName) return saveAs3dCallback(object);
   char path[PATH_TEXT];
-  snprintf(path, sizeof path, "%s", edit3d.fileName);
+  if (!takePath(path, edit3d.fileName)) return 1;
   add2ModelerLogFile("save to file : %s", path);
   if (modeler3dSaveDocument(path)) showSaved(path);
   cmdReleaseQuickBar();
@@ -279,7 +290,7 @@ int saveIncremental3dCallback(grObjDef *object) {
   if (!edit3d.fileName) return saveAs3dCallback(object);
   /* the next name no file holds yet: existing documents are never overwritten */
   char name[PATH_TEXT], next[PATH_TEXT];
-  snprintf(name, sizeof name, "%s", edit3d.fileName);
+  if (!takePath(name, edit3d.fileName)) return 1;
   do {
     if (!modeler3dIncrementalName(name, next, (int)sizeof next)) {
       cmdWarning("Trelliant", "No incremental name left for this document.");

@@ -21,6 +21,7 @@
 #include "safefile.h"
 #include "vrml3d.h"
 #include "zkmem.h"
+#include "util.h"
 
 /* Gives the mesh copies of its own of its materials, so that merging them
    into the scene's never frees a material another mesh read with it still
@@ -54,7 +55,8 @@ int modeler3dImportMeshes(listDef **meshes, listDef *names, const char *path) {
       xchgFreeMesh(mesh);
       continue;
     }
-    size_t size = strlen(path) + 16;
+    /* room for the given name or for the path and its number */
+    size_t size = strlen(given && given[0] ? given : path) + 16;
     char *objectName = (char *)gMalloc((int)size);
     if (given && given[0])
       snprintf(objectName, size, "%s", given);
@@ -172,7 +174,7 @@ static int importCommand(const char *filter, const char *logLine, const char *fo
 static void warnNotWritten(const char *path) {
   size_t size = strlen(path) + 64;
   char *text = (char *)gMalloc((int)size);
-  snprintf(text, size, "Unable to write the file :\n%s", path);
+  strFormatBounded(text, size, "Unable to write the file :\n%s", path);
   cmdWarning("Trelliant", text);
   gFree(text);
 }

@@ -12,6 +12,7 @@
 #include "rtwin.h"
 #include "statwin.h"
 #include "zkmem.h"
+#include "util.h"
 
 /* --- ray trace --- */
 
@@ -74,7 +75,7 @@ int evaluateEquation3dCallback(grObjDef *) {
     return 1;
   }
   char text[ASK_ANSWER_SIZE + 64];
-  snprintf(text, sizeof text, "%s\nresult = %g", expression, value);
+  strFormatBounded(text, sizeof text, "%s\nresult = %g", expression, value);
   modelerWarning("Calculator", text, "Ok", NULL, NULL);
   return 1;
 }

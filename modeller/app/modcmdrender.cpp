@@ -15,6 +15,7 @@
 #include "pov3d.h"
 #include "rib3d.h"
 #include "zkmem.h"
+#include "util.h"
 
 int export3dPovCallback(grObjDef *) {
   povWinOpen();
@@ -29,7 +30,7 @@ int export3dRibCallback(grObjDef *) {
 static void warnNotWritten(const char *path) {
   size_t size = strlen(path) + 64;
   char *text = (char *)gMalloc((int)size);
-  snprintf(text, size, "Unable to write the file :\n%s", path);
+  strFormatBounded(text, size, "Unable to write the file :\n%s", path);
   cmdWarning("Trelliant", text);
   gFree(text);
 }

@@ -15,10 +15,11 @@
 #include "subdiv3d.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "util.h"
 
 void modeler3dEdit(int unused, const char *text) {
   (void)unused;
-  if (text) snprintf(win3d.info, WIN3D_INFO_SIZE, "%s", text);
+  if (text) strFormatBounded(win3d.info, WIN3D_INFO_SIZE, "%s", text);
   if (win3d.window.isOpen) {
     textDef *t = &win3d.infoText;
     setDrawWindow(win3d.window.id);

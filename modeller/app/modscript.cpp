@@ -159,7 +159,7 @@ static const char *generatingName;
 static void refreshProgress(int done, int total) {
   if (!edit3dHooks.stateBarProgress || total < 1) return;
   char label[256];
-  snprintf(label, sizeof label, "Generating material %s textures", generatingName ? generatingName : "");
+  strFormatBounded(label, sizeof label, "Generating material %s textures", generatingName ? generatingName : "");
   edit3dHooks.stateBarProgress(label, done, total);
 }
 

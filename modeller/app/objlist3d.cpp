@@ -19,6 +19,7 @@
 #include "txtproj.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "util.h"
 
 #define LIST_BACKGROUND 0
 #define LIST_SHOWN 30
@@ -119,8 +120,13 @@ static void rowText(const selectListGeomDef *g, const char *text, int x, int bot
   char buffer[256];
   int max = cut ? (g->width - lineHeight) / charWidth : (int)sizeof(buffer) - 1;
   if (max < 0) max = 0;
-  if (max > (int)sizeof(buffer) - 1) max = (int)sizeof(buffer) - 1;
-  snprintf(buffer, (size_t)max + 1, "%s", text ? text : "");
+  /* max counts characters, each a whole UTF-8 sequence */
+  const char *from = text ? text : "";
+  size_t bytes = 0;
+  for (size_t step; max > 0 && (step = utf8CharBytes(from + bytes)) > 0 && bytes + step < sizeof buffer; max--)
+    bytes += step;
+  memcpy(buffer, from, bytes);
+  buffer[bytes] = '\0';
   putString(buffer, x, bottom);
 }
 
@@ -531,7 +537,7 @@ static void editPose(edit3dDef *e, bone3dDef *bone) {
   joint3dDef *joint = keyframeJoint(keyframe, bone);
   if (!joint) return;
   char title[128];
-  snprintf(title, sizeof(title), "Bone : %s", bone->name ? bone->name : "");
+  strFormatBounded(title, sizeof(title), "Bone : %s", bone->name ? bone->name : "");
   if (bone->father) {
     askStringEntryDef entries[4];
     fill(&entries[0], "Rotation around x :", joint->xRot);
@@ -645,7 +651,7 @@ static int headedEntry(const edit3dDef *e, selectListKind kind, int i, char *tex
   switch (kind) {
     case selListSequences: {
       sequence3dDef *s = e->animObj->sequences->sequences[i];
-      snprintf(text, size, "  %s", s->name ? s->name : "");
+      strFormatBounded(text, size, "  %s", s->name ? s->name : "");
       return i == e->sequenceIndex;
     }
     case selListKeyframes: {
@@ -659,12 +665,12 @@ static int headedEntry(const edit3dDef *e, selectListKind kind, int i, char *tex
         return e->morphTarget == NULL;
       } else {
         morph3dTargetDef *t = e->morphObj->morphTargets[i - 1];
-        snprintf(text, size, "  %s", t->name ? t->name : "");
+        strFormatBounded(text, size, "  %s", t->name ? t->name : "");
         return e->morphTarget == t;
       }
     case selListProjectors: {
       textureProjectionDef *p = e->projObj->textureProjections[i];
-      snprintf(text, size, "  %s", p->name ? p->name : "");
+      strFormatBounded(text, size, "  %s", p->name ? p->name : "");
       return e->projection == p;
     }
     case selListBlob: {
@@ -689,9 +695,9 @@ static void modeler3dSelectHeadedDraw(grObjDef *object, selectListKind kind) {
   if (h.heading) {
     char text[256];
     if (kind == selListKeyframes)
-      snprintf(text, sizeof(text), "%s :", h.heading);
+      strFormatBounded(text, sizeof(text), "%s :", h.heading);
     else
-      snprintf(text, sizeof(text), "%s", h.heading);
+      strFormatBounded(text, sizeof(text), "%s", h.heading);
     if (g.firstTop >= g.top) {
       setColor(selectedPartColor);
       rowText(&g, text, g.left, g.firstTop + lineHeight, h.cut);

@@ -21,6 +21,7 @@
 #include "zkbe_main.h"
 #include "zkmem.h"
 #include "zoom.h"
+#include "util.h"
 
 paramsHooksDef paramsHooks;
 
@@ -139,7 +140,7 @@ void win3dUpdateMatParams(const rawMaterialDef *material) {
   snprintf(matTransparency.text, sizeof(matTransparency.text), "%g", material->transparency / 255.0);
   snprintf(matReflexivity.text, sizeof(matReflexivity.text), "%g", material->reflexivity / 255.0);
   snprintf(matSmooth.text, sizeof(matSmooth.text), "%d", material->smoothGroup);
-  snprintf(matName.text, sizeof(matName.text), "%s", material->name ? material->name : "");
+  strFormatBounded(matName.text, sizeof(matName.text), "%s", material->name ? material->name : "");
 }
 
 int paramsMaterialEditCallback(grObjDef *button) {

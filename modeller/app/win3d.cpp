@@ -21,6 +21,7 @@
 #include "params3d.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "util.h"
 
 win3dDef win3d;
 
@@ -621,7 +622,7 @@ void win3dResizerRelease(resizerDef *resizer) {
 
 void modelerSetMessage(const char *text) {
   if (!win3d.message) return;
-  snprintf(win3d.message, WIN3D_MESSAGE_SIZE, "%s", text ? text : "");
+  strFormatBounded(win3d.message, WIN3D_MESSAGE_SIZE, "%s", text ? text : "");
 }
 
 void win3dToolDisplayTips(toolGrpItemDef *item) {

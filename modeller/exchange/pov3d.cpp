@@ -910,7 +910,8 @@ typedef struct {
 static povWinDef povWin;
 
 void povWinSetPath(const char *path) {
-  snprintf(povWin.path.text, GR_INPUT_SIZE, "%s", path ? path : "");
+  if (!strCopyWhole(povWin.path.text, path ? path : "", GR_INPUT_SIZE))
+    displayWarningMsg("POV", "The path is too long for the scene file.", "Ok", NULL, NULL);
   povWin.path.cursor = (int)strlen(povWin.path.text);
 }
 
@@ -1027,7 +1028,7 @@ void renderWinField(grWindowDef *window, inputDef *field, int x, int y, int widt
   dlgField(field, window, x, y, width, editable);
   field->height = 20;
   memcpy(field->text, text, sizeof text);
-  if (!field->text[0] && value) snprintf(field->text, GR_INPUT_SIZE, "%s", value);
+  if (!field->text[0] && value) strCopyBounded(field->text, value, GR_INPUT_SIZE);
   field->cursor = (int)strlen(field->text);
 }
 

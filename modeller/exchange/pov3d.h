@@ -86,7 +86,9 @@ int povWinRenderCallback(grObjDef *object);
 int povWinCancelCallback(grObjDef *object);
 int povWinFileCallback(grObjDef *object);
 
-/* The window's path field, for callers that set the path themselves. */
+/* The window's path field, for callers that set the path themselves; a
+   path longer than the field holds is refused with a warning and leaves
+   the field empty. */
 void povWinSetPath(const char *path);
 /* The window's file type chooser (position 1: "MegaPov File"). */
 struct comboDef *povWinTypeChooser(void);

@@ -312,7 +312,8 @@ typedef struct {
 static ribWinDef ribWin;
 
 void ribWinSetPath(const char *path) {
-  snprintf(ribWin.path.text, GR_INPUT_SIZE, "%s", path ? path : "");
+  if (!strCopyWhole(ribWin.path.text, path ? path : "", GR_INPUT_SIZE))
+    displayWarningMsg("RIB", "The path is too long for the scene file.", "Ok", NULL, NULL);
   ribWin.path.cursor = (int)strlen(ribWin.path.text);
 }
 

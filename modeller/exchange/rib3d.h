@@ -54,6 +54,8 @@ int ribWinOkCallback(grObjDef *object);
 int ribWinRenderCallback(grObjDef *object);
 int ribWinCancelCallback(grObjDef *object);
 int ribWinFileCallback(grObjDef *object);
+/* The window's path field; a path longer than the field holds is refused
+   with a warning and leaves the field empty. */
 void ribWinSetPath(const char *path);
 
 #endif

@@ -47,6 +47,15 @@ int utf8CharCount(const char *text, size_t bytes);
    without cutting a UTF-8 character, and ends the copy with a zero; size
    must be at least 1. */
 void strCopyBounded(char *to, const char *from, size_t size);
+/* Formats as snprintf does into to (size bytes, at least 1), but a text
+   too long is cut before the first UTF-8 character that would not fit
+   whole: for texts shown to people. Returns snprintf's answer, the length
+   the whole text has. */
+int strFormatBounded(char *to, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
+/* Copies from into to when it fits whole, its zero included, in size
+   bytes (at least 1), and returns 1; otherwise to is left empty and 0 is
+   returned: a path cut short names another file and must not be used. */
+int strCopyWhole(char *to, const char *from, size_t size);
 
 /* "?" matches any character, "c+" a run of c's; end is exclusive. */
 typedef struct {

@@ -23,6 +23,7 @@
 #include "zkbe_main.h"
 #include "zkmem.h"
 #include "zoom.h"
+#include "util.h"
 
 /* Records draw only inside a window on screen. */
 static void drawIfOpen(grObjDef *object) {
@@ -293,7 +294,7 @@ static void showCurrent(void) {
   if (m) w->current = m;
   m = w->current;
   if (!m) return;
-  snprintf(w->name.text, GR_INPUT_SIZE, "%s", m->name ? m->name : "");
+  strFormatBounded(w->name.text, GR_INPUT_SIZE, "%s", m->name ? m->name : "");
   snprintf(w->id.text, GR_INPUT_SIZE, "%02d", m->id);
   setSwatch(0, colorSwatch(m->ambientColor));
   setSwatch(2, colorSwatch(m->specularColor));
@@ -337,7 +338,7 @@ int rawMaterialNameCallback(grObjDef *) {
   rawMaterialWinDef *w = &matWin;
   if (!w->current) return 1;
   if (refuseProtected()) {
-    snprintf(w->name.text, GR_INPUT_SIZE, "%s", w->current->name ? w->current->name : "");
+    strFormatBounded(w->name.text, GR_INPUT_SIZE, "%s", w->current->name ? w->current->name : "");
     drawIfOpen(&w->name);
     return 1;
   }

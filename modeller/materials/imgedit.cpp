@@ -235,7 +235,7 @@ static int saveCallback(grObjDef *object) {
   if (!imgedit.path[0]) return saveAsCallback(object);
   if (!saveRaster(current(), imgedit.path)) {
     char message[IMGEDIT_PATH_SIZE + 64];
-    snprintf(message, sizeof message, "The image could not be saved as %s.", imgedit.path);
+    strFormatBounded(message, sizeof message, "The image could not be saved as %s.", imgedit.path);
     warn(message);
   }
   return 1;

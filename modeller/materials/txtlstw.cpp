@@ -321,8 +321,9 @@ int textureListWinDelCallback(grObjDef *) {
   editObj3dDef *holder = objectHolding(elem->midmap);
   if (holder) {
     char text[1024];
-    snprintf(text, sizeof text, "The texture '%s' is used by the object '%s'.\n%s", elem->name ? elem->name : "",
-             holder->csg3d.name ? holder->csg3d.name : "", "The texture can't be removed.");
+    strFormatBounded(text, sizeof text, "The texture '%s' is used by the object '%s'.\n%s",
+                     elem->name ? elem->name : "", holder->csg3d.name ? holder->csg3d.name : "",
+                     "The texture can't be removed.");
     modelerWarning("Textures", text, "Ok", NULL, NULL);
     return 1;
   }
@@ -371,7 +372,7 @@ static int closeWith(int result) {
   const char *twin = textureListEqualName();
   if (twin) {
     char text[1024];
-    snprintf(text, sizeof text, "Two textures have the same name %s.Please, Change one of the name.", twin);
+    strFormatBounded(text, sizeof text, "Two textures have the same name %s.Please, Change one of the name.", twin);
     modelerWarning("Trelliant Texture", text, "Ok", NULL, NULL);
     return 1;
   }

@@ -13,6 +13,7 @@
 #include "morph3d.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "util.h"
 
 #define PROMPT_SIZE 256
 
@@ -86,10 +87,10 @@ void objSelWinOpen(editObj3dDef *obj, int mode) {
   }
   names[k] = NULL;
   /* a long name is cut to what the prompt holds */
-  snprintf(selPrompt, sizeof selPrompt,
-           mode == OBJSEL_MORPH ? "Select the morphing target for the object %s :"
-                                : "Select the projecting target for the object %s :",
-           obj->csg3d.name ? obj->csg3d.name : "");
+  strFormatBounded(selPrompt, sizeof selPrompt,
+                   mode == OBJSEL_MORPH ? "Select the morphing target for the object %s :"
+                                        : "Select the projecting target for the object %s :",
+                   obj->csg3d.name ? obj->csg3d.name : "");
   selText = textDef();
   place(&selText, grText, 5, 5, 200, 50);
   selText.text = selPrompt;

@@ -148,7 +148,7 @@ int ttfTextWinLoadFont(const char *path) {
   }
   freeTtfFont(font);
   font = loaded;
-  snprintf(fileInput.text, GR_INPUT_SIZE, "%s", path);
+  strCopyBounded(fileInput.text, path, GR_INPUT_SIZE); /* shown only */
   if (ttfWindow.isOpen) objDraw(&fileInput);
   showFontFlags();
   rebuildPreview();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "3dmodtbx.h"
+#include "askstring.h"
 #include "edit3d.h"
 #include "gr_files.h"
 #include "grbutton.h"
@@ -18,6 +19,7 @@
 #include "html.h"
 #include "safefile.h"
 #include "zkbe_main.h"
+#include "util.h"
 
 modelerToolboxesDef modelerToolboxes;
 
@@ -57,7 +59,8 @@ typedef struct {
    name. The name when the file was written, else "". */
 static std::string savePicture(pictureCounterDef *counter, const rasterDef *raster) {
   char name[1100];
-  snprintf(name, sizeof name, "%s%02d.jpg", counter->prefix, ++counter->number);
+  const int length = snprintf(name, sizeof name, "%s%02d.jpg", counter->prefix, ++counter->number);
+  if (length >= (int)sizeof name) return ""; /* a cut name is another file */
   if (!raster || raster->width <= 0 || raster->height <= 0) return "";
   return saveRaster(raster, name) ? name : "";
 }
@@ -155,7 +158,8 @@ static int docResult;
 static int docBrowse(grObjDef *) {
   const char *chosen = selectFileFiltered("*.html", 1);
   if (chosen && chosen[0]) {
-    snprintf(fileInput.text, GR_INPUT_SIZE, "%s", chosen);
+    if (!strCopyWhole(fileInput.text, chosen, GR_INPUT_SIZE))
+      displayWarningMsg("Documentation", "The path is too long for the page.", "Ok", NULL, NULL);
     fileInput.scroll = fileInput.cursor = 0;
     objDraw(&fileInput);
   }

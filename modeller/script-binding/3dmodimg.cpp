@@ -128,7 +128,7 @@ static std::string settingsFolder(void) {
 }
 
 static void showText(inputDef *input, const std::string &text) {
-  snprintf(input->text, GR_INPUT_SIZE, "%s", text.c_str());
+  strFormatBounded(input->text, GR_INPUT_SIZE, "%s", text.c_str());
   input->scroll = input->cursor = 0;
   if (iconWindow.isOpen) objDraw(input);
 }

@@ -21,6 +21,7 @@
 #include "toolframe.h"
 #include "undo3d.h"
 #include "wholefile.h"
+#include "util.h"
 
 curvePtDialogsDef curvePtDialogs = {selectFileFiltered, askString};
 
@@ -349,7 +350,7 @@ int curveFileSave(curveFileKind kind, const char *path) {
     char log[32], text[GR_FILES_PATH_SIZE + 32];
     snprintf(log, sizeof log, "%s: can't open file", row->logName);
     addModelerLogFile(log);
-    snprintf(text, sizeof text, "Unable to open the file %s.", path);
+    strFormatBounded(text, sizeof text, "Unable to open the file %s.", path);
     modelerWarning(row->saveTitle, text, "Ok", NULL, NULL);
     return 0;
   }

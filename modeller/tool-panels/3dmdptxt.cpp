@@ -24,6 +24,7 @@
 #include "undo3d.h"
 #include "zkmem.h"
 #include "zoom.h"
+#include "util.h"
 
 textureProj3dHooksDef textureProj3dHooks = {askString, NULL, NULL};
 
@@ -310,7 +311,7 @@ static const char *const GLOSS_TITLE = "Texture Projector Gloss Map";
    appended to the scene's textures. */
 static textureElemDef *newGlossElem(const textureElemDef *source, const rasterDef *raster) {
   char name[256];
-  snprintf(name, sizeof name, "%s_gloss", source->name ? source->name : "");
+  strFormatBounded(name, sizeof name, "%s_gloss", source->name ? source->name : "");
   textureElemDef *elem = newMonoTextureElem(name, rasterToMonoRaster(raster));
   addElemAtEnd(&edit3d.textures, elem);
   return elem;

@@ -18,6 +18,7 @@
 #include "modlog.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "util.h"
 
 int selectedBoneColor = 30;
 int fatherBoneColor = 18;
@@ -493,8 +494,8 @@ static void posePress(int x, int y, grObjDef *view) {
     d->startYRot = joint->yRot;
     d->startTrans = joint->trans;
     char text[256];
-    snprintf(text, sizeof text, "bone : %s\n nb pts=%d", joint->bone->name ? joint->bone->name : "",
-             joint->bone->nbVertices);
+    strFormatBounded(text, sizeof text, "bone : %s\n nb pts=%d", joint->bone->name ? joint->bone->name : "",
+                     joint->bone->nbVertices);
     ed3dToolText(view, text);
     return;
   }
@@ -531,15 +532,16 @@ static void poseDrag(int x, int y, grObjDef *view) {
     joint->yRot = clampRange(d->startYRot + (float)(d->pressY - y) / 2, bone->minYRot, bone->maxYRot);
     keyframeSetPos(kf, mesh, &matrixUnit);
     modelerRedraw();
-    snprintf(text, sizeof text, "bone : %s\n nb pts=%d\nxRot=%g\nyRot=%g", name, bone->nbVertices, (double)joint->xRot,
-             (double)joint->yRot);
+    strFormatBounded(text, sizeof text, "bone : %s\n nb pts=%d\nxRot=%g\nyRot=%g", name, bone->nbVertices,
+                     (double)joint->xRot, (double)joint->yRot);
   } else if (bone->joint == JOINT_TRANSLATION) {
     joint->trans = clampRange(d->startTrans + (float)(x - d->pressX) / 2, bone->minTrans, bone->maxTrans);
     keyframeSetPos(kf, mesh, &matrixUnit);
     modelerRedraw();
-    snprintf(text, sizeof text, "bone : %s\n nb pts=%d\ntrans=%g", name, bone->nbVertices, (double)joint->trans);
+    strFormatBounded(text, sizeof text, "bone : %s\n nb pts=%d\ntrans=%g", name, bone->nbVertices,
+                     (double)joint->trans);
   } else {
-    snprintf(text, sizeof text, "bone : %s\n nb pts=%d\no joint", name, bone->nbVertices);
+    strFormatBounded(text, sizeof text, "bone : %s\n nb pts=%d\no joint", name, bone->nbVertices);
   }
   ed3dToolText(view, text);
 }

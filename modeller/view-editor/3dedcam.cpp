@@ -13,6 +13,7 @@
 #include "modlog.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "util.h"
 
 ed3dCamDragDef ed3dCamDrag = {NULL, 0, -1, -1, -1, -1, 0};
 
@@ -77,7 +78,7 @@ void camera3dMove(ed3dDrawDef *) {
   for (int i = 0; i < 3; i++) {
     entries[i].prompt = prompts[i];
     snprintf(shown[i], sizeof shown[i], "%g", (double)*values[i]);
-    snprintf(entries[i].answer, sizeof entries[i].answer, "%s", shown[i]);
+    strFormatBounded(entries[i].answer, sizeof entries[i].answer, "%s", shown[i]);
   }
   askMultipleStrings("Camera Position", 3, entries);
   if (!cameraInScene(camera)) return;

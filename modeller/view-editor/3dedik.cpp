@@ -12,6 +12,7 @@
 #include "action3d.h"
 #include "keyframe.h"
 #include "zkbe_main.h"
+#include "util.h"
 
 ed3dIkDragDef ed3dIkDrag;
 
@@ -104,7 +105,7 @@ static void ikPress(int x, int y, grObjDef *view, keyframeDef *kf) {
   d->keyframe = kf;
   modelerRedraw();
   char text[256];
-  snprintf(text, sizeof text, "selected :\n%s", chosen->name ? chosen->name : "");
+  strFormatBounded(text, sizeof text, "selected :\n%s", chosen->name ? chosen->name : "");
   ed3dToolText(view, text);
 }
 

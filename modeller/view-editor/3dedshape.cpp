@@ -14,6 +14,7 @@
 #include "undo3d.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "util.h"
 
 ed3dCurve2dDragDef ed3dCurve2dDrag = {-1, NULL, NULL, 0, 0, 0, 0, 0, 0, 0, NULL};
 
@@ -429,7 +430,7 @@ int ed3dCurvAskNumbers(const char *title, int n, const char *const prompts[], co
   memset(entries, 0, sizeof entries);
   for (int i = 0; i < n; i++) {
     entries[i].prompt = prompts[i];
-    snprintf(entries[i].answer, sizeof entries[i].answer, "%s", preset);
+    strFormatBounded(entries[i].answer, sizeof entries[i].answer, "%s", preset);
   }
   askMultipleStrings(title, n, entries);
   int read = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "logcapture.h"
 #include "doc3de.h"
 #include "modcmd.h"
@@ -294,6 +296,34 @@ TEST_F(FileCommandTest, ARecentDocumentLoadsWithTwoLogLinesAndKeepsTheListOrder)
   // An absent entry does nothing.
   EXPECT_EQ(modeler3dLoadFile4Callback(nullptr), 1);
   EXPECT_TRUE(log_->lines().size() == 2u);
+}
+
+// A document path one byte longer than the commands keep (1023 bytes) is
+// refused with a warning: cut short it would name another document, here
+// one that exists.
+TEST_F(FileCommandTest, APathTooLongIsRefusedRatherThanCut) {
+  std::string folder = file("deep");
+  while (1024 - 11 - folder.size() > 102) folder += "/" + std::string(100, 'd');
+  folder += "/" + std::string(1024 - 11 - folder.size() - 1, 'e');
+  const std::string whole = folder + "/scene.3dex", cut = folder + "/scene.3de";
+  ASSERT_EQ(whole.size(), 1024u);
+  std::filesystem::create_directories(folder);
+  addCubeCallback(nullptr);
+  ASSERT_TRUE(modeler3dSaveDocument(cut.c_str()));
+  const std::string kept = testsupport::readFile(cut);
+
+  addSphereCallback(nullptr);
+  edit3d.fileName = gStrdup(whole.c_str());
+  EXPECT_EQ(save3dCallback(nullptr), 1);
+  EXPECT_EQ(warnings().size(), 1u);
+  EXPECT_EQ(testsupport::readFile(cut), kept) << "the cut name's document is not overwritten";
+
+  modeler3dDocumentKept();
+  modeler3dPushLastLoadedFile(whole.c_str());
+  EXPECT_EQ(modeler3dLoadFile1Callback(nullptr), 1);
+  EXPECT_EQ(warnings().size(), 2u);
+  EXPECT_EQ(objectNames(), (std::vector<std::string>{"Sphere 001", "Box 000"}))
+      << "the cut name's document is not loaded";
 }
 
 TEST_F(FileCommandTest, AddingObjectsZeroAndTwoTakesTheFirstAndTheThird) {

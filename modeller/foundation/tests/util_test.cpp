@@ -118,7 +118,19 @@ TEST(Util, BoundedCopiesNeverEndInsideAUtf8Character) {
     memset(copy, '#', sizeof copy);
     strCopyBounded(copy, c.text, c.max + 1);
     EXPECT_EQ(std::string(copy), std::string(c.text, c.kept)) << c.text << " within " << c.max;
+    // a formatted message cuts the same way, and still tells the whole length
+    memset(copy, '#', sizeof copy);
+    EXPECT_EQ(strFormatBounded(copy, c.max + 1, "%s", c.text), (int)strlen(c.text));
+    EXPECT_EQ(std::string(copy), std::string(c.text, c.kept)) << c.text << " formatted within " << c.max;
   }
+}
+
+TEST(Util, PathsAreCopiedWholeOrNotAtAll) {
+  char path[8];
+  EXPECT_EQ(strCopyWhole(path, "/a/b.3d", sizeof path), 1);  // seven bytes and the zero: fits
+  EXPECT_STREQ(path, "/a/b.3d");
+  EXPECT_EQ(strCopyWhole(path, "/a/bc.3d", sizeof path), 0);  // one byte too long: refused, not cut
+  EXPECT_STREQ(path, "");
 }
 
 TEST(Util, SearchString) {

@@ -14,6 +14,7 @@
 #include "grstatic.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "util.h"
 
 #define ASM_WIDTH 805
 #define ASM_HEIGHT 560
@@ -119,7 +120,7 @@ static int addLine(asmSourceDisplayDef *s, int *max, scriptMachineDef *m, int32_
   }
   const char *text = regMachineDesassembleInstr(&m->cpu, adr, len);
   char line[96];
-  snprintf(line, sizeof line, "0x%08x   %s", (unsigned)adr, text);
+  strFormatBounded(line, sizeof line, "0x%08x   %s", (unsigned)adr, text);
   char *copy = gStrdup(line);
   if (!copy) return 0;
   s->lines[s->nbLines].codeAdr = adr;

@@ -12,6 +12,7 @@
 #include "grstatic.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "util.h"
 
 #define FUNC_WIDTH 400
 #define FUNC_HEIGHT 280
@@ -53,9 +54,10 @@ static void cutLabels(void) {
     char *shown = fw.labelShown[i];
     snprintf(shown, sizeof fw.labelShown[i], "%s", fw.labelTexts[i]);
     if ((int)strlen(shown) <= fits) continue;
+    /* the dots replace whole characters */
+    const size_t kept = fits > 2 ? utf8Prefix(shown, (size_t)(fits - 2)) : 0;
+    memcpy(shown + kept, "..", 3);
     shown[fits] = '\0';
-    for (int k = fits - 2; k < fits; k++)
-      if (k >= 0) shown[k] = '.';
   }
 }
 
@@ -68,8 +70,8 @@ static void fillRows(void) {
     inputDef *in = &fw.inputs[i];
     if (fn && i < fn->nbParams) {
       const scriptVarEntryDef *p = &fn->params[i];
-      snprintf(fw.labelTexts[i], sizeof fw.labelTexts[i], "%s (%s) :", p->name,
-               p->type && p->type->name ? p->type->name : "");
+      strFormatBounded(fw.labelTexts[i], sizeof fw.labelTexts[i], "%s (%s) :", p->name,
+                       p->type && p->type->name ? p->type->name : "");
       in->text[0] = '\0';
       in->editable = 1;
     } else {
@@ -211,7 +213,7 @@ void zksFuncWinOpen(scriptMachineDef *m) {
     for (int p = 0; p < m->functions[i].nbParams && p < FUNC_ROWS; p++) {
       char text[64];
       const scriptVarEntryDef *v = &m->functions[i].params[p];
-      snprintf(text, sizeof text, "%s (%s) :", v->name, v->type && v->type->name ? v->type->name : "");
+      strFormatBounded(text, sizeof text, "%s (%s) :", v->name, v->type && v->type->name ? v->type->name : "");
       int tw, th;
       stringSize(text, &tw, &th);
       if (tw > fw.longestLabel) fw.longestLabel = tw;

@@ -21,6 +21,7 @@
 #include "zkbe_main.h"
 #include "zkmem.h"
 #include "zksrst.h"
+#include "util.h"
 
 #define DBG_WIDTH 780
 #define DBG_HEIGHT 430
@@ -140,7 +141,7 @@ void dbgFormatValue(scriptMachineDef *m, const scriptTypeDef *type, const char *
       int step = type->elemType->size / 4;
       char element[160];
       for (int i = 0; i < type->elemCount && (int)strlen(out) < cap - 1; i++) {
-        snprintf(element, sizeof element, "%s[%d]", name, i);
+        strFormatBounded(element, sizeof element, "%s[%d]", name, i);
         dbgFormatValue(m, type->elemType, element, adr + i * step, NULL, 0, out, cap);
       }
       break;
@@ -151,7 +152,7 @@ void dbgFormatValue(scriptMachineDef *m, const scriptTypeDef *type, const char *
       int blanks = (int)strspn(name, " ") + 2;
       char member[160];
       for (int i = 0; i < type->nbMembers && (int)strlen(out) < cap - 1; i++) {
-        snprintf(member, sizeof member, "%*s%s", blanks, "", type->memberNames[i]);
+        strFormatBounded(member, sizeof member, "%*s%s", blanks, "", type->memberNames[i]);
         dbgFormatValue(m, type->memberTypes[i], member, adr, NULL, 0, out, cap);
         adr += type->memberTypes[i]->size / 4;
       }
