@@ -13,6 +13,7 @@
 #include <NodeInfo.h>
 #include <Path.h>
 #include <Region.h>
+#include <String.h>
 #include <StringView.h>
 #include <TypeConstants.h>
 #include <Volume.h>
@@ -165,8 +166,8 @@ void PicView::Draw(BRect) {
 
 AttVListItem::AttVListItem(const char* name, const char* value, rgb_color background)
     : CLVListItem(0, true, true, 20), textOffset(0), background(background) {
-  snprintf(attrName, sizeof(attrName), "%s", name);
-  snprintf(attrValue, sizeof(attrValue), "%s", value);
+  utf8_format(attrName, sizeof(attrName), "%s", name);
+  utf8_format(attrValue, sizeof(attrValue), "%s", value);
 }
 
 AttVListItem::~AttVListItem() = default;

@@ -223,7 +223,7 @@ void clsFTP::Log(const char* format, ...) {
   char line[2048];
   va_list args;
   va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
+  utf8_vformat(line, sizeof line, format, args);
   va_end(args);
   m_Callback(-1, 0, line, m_UserData);
 }

@@ -44,9 +44,6 @@ std::string FormatText(const char* format, va_list args) {
 void FormatAlertText(char* buffer, size_t size, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = FormatText(format, args);
+  utf8_vformat(buffer, size, format, args);
   va_end(args);
-  const size_t kept = utf8_prefix_length(text.data(), text.size(), size - 1);
-  memcpy(buffer, text.data(), kept);
-  buffer[kept] = '\0';
 }

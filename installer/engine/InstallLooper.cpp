@@ -70,7 +70,7 @@ int32 InstallLooper::_FormatError(const ArchiveItem* item) {
                                ? EscapeControls(item->name)
                                : std::string("(no name)");
   char text[512];
-  snprintf(text, sizeof(text), "The package item \"%s\" is damaged.", name.c_str());
+  FormatAlertText(text, sizeof(text), "The package item \"%s\" is damaged.", name.c_str());
   return askContinue(text) ? 0 : (int32)B_CANCELED;
 }
 

@@ -11,6 +11,7 @@
 #include <Path.h>
 #include <ScrollView.h>
 #include <StringView.h>
+#include <String.h>
 
 #include <stdio.h>
 
@@ -74,8 +75,8 @@ FindChoiceWind::FindChoiceWind(const std::vector<std::string>& matches, bool* co
   view->AddChild(fContinueButton);
   fContinueButton->MakeDefault(true);
   char line[512];
-  snprintf(line, sizeof(line), "%s returned multiple search results.",
-           title != nullptr ? title : "");
+  utf8_format(line, sizeof(line), "%s returned multiple search results.",
+              title != nullptr ? title : "");
   BStringView* first = new BStringView(BRect(r.left, r.top, r.right, r.top + 16), "", line);
   BStringView* second = new BStringView(BRect(r.left, r.top + 14, r.right, r.top + 30), "",
                                         "Select the location where you would like to install:");

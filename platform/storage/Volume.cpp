@@ -5,6 +5,7 @@
 #include <NodeMonitor.h>
 #include <PathMap.h>
 #include <StoragePrivate.h>
+#include <String.h>
 #include <Volume.h>
 
 #include <errno.h>
@@ -313,7 +314,7 @@ status_t fs_stat_dev(int32 device, fs_info* info) {
     info->io_size = 65536;
     info->total_blocks = fake.volume.capacity / blockSize;
     info->free_blocks = fake.volume.freeBytes / blockSize;
-    snprintf(info->volume_name, sizeof(info->volume_name), "%s", fake.volume.name.c_str());
+    utf8_format(info->volume_name, sizeof(info->volume_name), "%s", fake.volume.name.c_str());
     snprintf(info->fsh_name, sizeof(info->fsh_name), "%s", fake.volume.fileSystem.c_str());
   } else {
     platform::MountEntry entry;
@@ -333,9 +334,9 @@ status_t fs_stat_dev(int32 device, fs_info* info) {
     info->free_blocks = (off_t)vfs.f_bavail;
     info->total_nodes = (off_t)vfs.f_files;
     info->free_nodes = (off_t)vfs.f_ffree;
-    snprintf(info->device_name, sizeof(info->device_name), "%s", entry.source.c_str());
+    utf8_format(info->device_name, sizeof(info->device_name), "%s", entry.source.c_str());
     std::string name = root == "/" ? root : root.substr(root.rfind('/') + 1);
-    snprintf(info->volume_name, sizeof(info->volume_name), "%s", name.c_str());
+    utf8_format(info->volume_name, sizeof(info->volume_name), "%s", name.c_str());
     snprintf(info->fsh_name, sizeof(info->fsh_name), "%s", entry.type.c_str());
   }
   struct stat st;

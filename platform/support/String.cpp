@@ -1,6 +1,7 @@
 // BString: a byte string over std::string with clamped offsets.
 #include <String.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -80,4 +81,26 @@ std::string utf8_shortened(const std::string& text, size_t maxBytes) {
   if (text.size() <= maxBytes) return text;
   const size_t room = maxBytes < 3 ? 0 : maxBytes - 3;
   return text.substr(0, utf8_prefix_length(text.data(), text.size(), room)) + "\xE2\x80\xA6";
+}
+
+int utf8_vformat(char* buffer, size_t size, const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  const int length = vsnprintf(buffer, size, format, args);
+  if (length >= 0 && (size_t)length >= size) {
+    // The byte after the cut tells whether it fell inside a character.
+    std::string whole((size_t)length + 1, '\0');
+    vsnprintf(&whole[0], whole.size(), format, again);
+    buffer[utf8_prefix_length(whole.data(), (size_t)length, size - 1)] = '\0';
+  }
+  va_end(again);
+  return length;
+}
+
+int utf8_format(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int length = utf8_vformat(buffer, size, format, args);
+  va_end(args);
+  return length;
 }

@@ -7,6 +7,9 @@
 
 #include <SupportDefs.h>
 
+#include <stdarg.h>
+#include <stddef.h>
+
 #include <string>
 
 class BString {
@@ -54,3 +57,10 @@ size_t utf8_prefix_length(const char* text, size_t length, size_t maxBytes);
 // else cut before a character at most `maxBytes` - 3 bytes in and ended by
 // "\xE2\x80\xA6" (an ellipsis).
 std::string utf8_shortened(const std::string& text, size_t maxBytes);
+// Formats as vsnprintf does into `buffer` (of `size` bytes, at least 1),
+// but a text too long is cut before the first character that would not fit
+// whole, never inside a UTF-8 sequence: for texts shown to people, never
+// for paths. Returns vsnprintf's answer, the whole text's length.
+int utf8_vformat(char* buffer, size_t size, const char* format, va_list args);
+int utf8_format(char* buffer, size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));

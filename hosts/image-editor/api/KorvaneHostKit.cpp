@@ -21,6 +21,7 @@
 #include <SafeSave.h>
 #include <TypeConstants.h>
 #include <Window.h>
+#include <String.h>
 
 namespace korvane_host {
 
@@ -441,7 +442,7 @@ void HostCommon::SetStatus(const char* format, ...) {
   if (format != nullptr) {
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
+    utf8_vformat(text, sizeof(text), format, args);
     va_end(args);
   }
   std::lock_guard<std::mutex> hold(fLock);

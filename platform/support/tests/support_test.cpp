@@ -228,6 +228,27 @@ TEST(BlockClip, ABlockShrinksToThePartInsideTheImage) {
 // Edits out of range are cut to the string, never past it: a remove from
 // before the start or beyond the end, a byte set past the end, a buffer
 // asked smaller than the text.
+// A formatted text too long for its buffer ends before the character that
+// would not fit whole; the answer is still the whole text's length.
+TEST(String, FormattedTextsAreCutBetweenCharacters) {
+  const struct {
+    const char* name;
+    size_t size;
+    const char* kept;
+  } cases[] = {
+      {"fits", 16, "Name: ab\xC3\xA9"},
+      {"a two-byte letter straddles the cut", 10, "Name: ab"},
+      {"the letter just fits", 11, "Name: ab\xC3\xA9"},
+      {"only the zero fits", 1, ""},
+  };
+  for (const auto& c : cases) {
+    char buffer[16];
+    memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(utf8_format(buffer, c.size, "Name: %s", "ab\xC3\xA9"), 10) << c.name;
+    EXPECT_STREQ(buffer, c.kept) << c.name;
+  }
+}
+
 TEST(String, EditsStayWithinTheText) {
   struct Case {
     const char* name;
