@@ -1,6 +1,8 @@
 // Fatal-error routing of the maze game and readable type names.
 #include "Fatal.h"
 
+#include <String.h>
+
 #include <cxxabi.h>
 
 #include <cstdarg>
@@ -22,7 +24,7 @@ void DisplayFatalError(const char* format, ...) {
   char text[2048];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  utf8_vformat(text, sizeof text, format, args);
   va_end(args);
   snprintf(sLastError, sizeof sLastError, "%s", text);
   if (sHandler != nullptr)

@@ -15,7 +15,10 @@ bool StartSession(MazeSession* session, const char* appFolder, const char* setti
   session->prefsPath = std::string(settingsFolder) + "/" + kPrefsFileName;
   if (!ReadPrefs(session->prefsPath.c_str(), &session->prefs)) DefaultPrefs(&session->prefs);
   gLayout = LayoutForScreen(screenWidth);
-  SetAppFolder(appFolder);
+  if (!SetAppFolder(appFolder)) {
+    DisplayFatalError("%s $ The application folder's path is too long.", "MazloApp");
+    return false;
+  }
   BitmapGrabber grabber(gLayout.bigSprites ? "Pelk Graphics Big" : "Pelk Graphics", true);
   if (!grabber.HasData()) return false;
   if (grabber.CreateBitmap(true) == nullptr) {

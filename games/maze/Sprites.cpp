@@ -82,7 +82,12 @@ bool sheetSide(float low, float high, int32* side) {
 
 }  // namespace
 
-void SetAppFolder(const char* folder) { snprintf(sAppFolder, sizeof sAppFolder, "%s", folder); }
+bool SetAppFolder(const char* folder) {
+  // A folder cut short is another folder: it is refused, never used.
+  const bool fits = snprintf(sAppFolder, sizeof sAppFolder, "%s", folder) < (int)sizeof sAppFolder;
+  if (!fits) sAppFolder[0] = '\0';
+  return fits;
+}
 const char* AppFolder() { return sAppFolder; }
 
 BitmapGrabber::BitmapGrabber(const char* name, bool inAppFolder)

@@ -14,8 +14,9 @@ extern const char* const dataMIME;
 void StampDataType(const char* path);
 
 // The folder every data file is looked up in, ending in "/"; set once by the
-// application before any data is read.
-void SetAppFolder(const char* folder);
+// application before any data is read. False (and no folder kept) when the
+// folder is longer than the 1023 bytes kept.
+bool SetAppFolder(const char* folder);
 const char* AppFolder();
 
 // Reads one sheet file. Every failure is reported through DisplayFatalError

@@ -78,6 +78,27 @@ TEST(MazeSession, AStartWithoutPreferencesUsesDefaultsAndWritesThemAtQuit) {
   EXPECT_EQ(data[54], 1);
 }
 
+// An application folder one byte longer than the game keeps stops the start
+// with a message: cut short (its last "/" dropped) it would name other files,
+// here links to a whole copy of the data.
+TEST(MazeSession, AnApplicationFolderTooLongIsRefusedRatherThanCut) {
+  FatalRecorder fatal;
+  GameFolders folders;
+  std::string deep = folders.settings + "/deep";
+  while (1023 - deep.size() > 101) deep += "/" + std::string(100, 'd');
+  const std::string parent = deep;
+  const std::string last(1023 - deep.size() - 1, 'e');
+  deep += "/" + last;
+  ASSERT_EQ(deep.size(), 1023u);
+  testsupport::run("mkdir -p " + testsupport::shellQuote(deep));
+  for (const char* item : {"Pelk Graphics", "Pelk Graphics Big", "Pelk Anim", "Pelk Levels"})
+    ASSERT_EQ(symlink((folders.app + item).c_str(), (parent + "/" + last + item).c_str()), 0)
+        << item;
+  MazeSession session;
+  EXPECT_FALSE(StartSession(&session, (deep + "/").c_str(), folders.settings.c_str(), 1024));
+  EXPECT_NE(fatal.Last().find("too long"), std::string::npos) << fatal.Last();
+}
+
 // The stored type of the file at path, "" when it has none.
 std::string TypeOf(const std::string& path) {
   BNode node(path.c_str());
