@@ -316,7 +316,7 @@ TEST_F(FileCommandTest, APathTooLongIsRefusedRatherThanCut) {
   edit3d.fileName = gStrdup(whole.c_str());
   EXPECT_EQ(save3dCallback(nullptr), 1);
   EXPECT_EQ(warnings().size(), 1u);
-  EXPECT_EQ(testsupport::readFile(cut), kept) << "the cut name's document is not overwritten";
+  EXPECT_TRUE(testsupport::readFile(cut) == kept) << "the cut name's document is not overwritten";
 
   modeler3dDocumentKept();
   modeler3dPushLastLoadedFile(whole.c_str());
