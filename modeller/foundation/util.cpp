@@ -178,6 +178,14 @@ int utf8CharCount(const char *text, size_t bytes) {
   return count;
 }
 
+size_t utf8PrevChar(const char *text, size_t at) {
+  if (at == 0) return 0;
+  const unsigned char *t = (const unsigned char *)text;
+  size_t lead = at - 1;
+  while (lead > 0 && at - lead < 4 && (t[lead] & 0xC0) == 0x80) lead--;
+  return lead + utf8CharBytes(text + lead) == at ? lead : at - 1;
+}
+
 void strCopyBounded(char *to, const char *from, size_t size) {
   size_t n = from ? utf8Prefix(from, size - 1) : 0;
   memcpy(to, from ? from : "", n);

@@ -43,6 +43,10 @@ size_t utf8CharBytes(const char *text);
 /* The number of characters, as utf8CharBytes steps, in the first bytes
    bytes of text (fewer when the text ends before). */
 int utf8CharCount(const char *text, size_t bytes);
+/* The offset of the character that ends at offset at of text (0 at the
+   start): back over its whole UTF-8 sequence, or one byte when no whole
+   sequence ends there. */
+size_t utf8PrevChar(const char *text, size_t at);
 /* Copies as much of from (null counts as "") as fits in size - 1 bytes
    without cutting a UTF-8 character, and ends the copy with a zero; size
    must be at least 1. */

@@ -137,7 +137,7 @@ static void drawCellText(arrayDef *array, arrayCellDef *cell, int cx, int cy, in
     if (isCursor) caretLine(cx + cw / 2, cy + (ch + lineHeight) / 2);
     return;
   }
-  int tw = t * charWidth, tx, ty;
+  int tw = utf8CharCount(cell->text, (size_t)t) * charWidth, tx, ty;
   switch (cell->align) {
     case arrayAlignRight:
       tx = cx + cw - tw - 3;
@@ -163,7 +163,7 @@ static void drawCellText(arrayDef *array, arrayCellDef *cell, int cx, int cy, in
   if (isCursor) {
     if (array->curPos > t) array->curPos = t;
     if (array->curPos < 0) array->curPos = 0;
-    caretLine(tx + charWidth * array->curPos, ty);
+    caretLine(tx + charWidth * utf8CharCount(cell->text, (size_t)array->curPos), ty);
   }
   putString(cell->text, tx, ty);
 }
@@ -262,7 +262,8 @@ static void previousCell(arrayDef *array) {
 static void removeChar(arrayCellDef *cell, int pos) {
   int t = textLength(cell);
   if (pos < 0 || pos >= t) return;
-  memmove(cell->text + pos, cell->text + pos + 1, (size_t)(t - pos));
+  const int n = (int)utf8CharBytes(cell->text + pos); /* the whole character */
+  memmove(cell->text + pos, cell->text + pos + n, (size_t)(t - pos - n + 1));
 }
 
 /* Inserts into a new copy of the text, freeing the old one. */
@@ -293,13 +294,13 @@ static int arrayKey(arrayDef *array, int key) {
     case 9: nextCell(array); return 1;
     case grKeyRight:
       if (array->curPos < t)
-        array->curPos++;
+        array->curPos += (int)utf8CharBytes(cell->text + array->curPos);
       else
         nextCell(array), array->curPos = 0;
       return 1;
     case grKeyLeft:
       if (array->curPos > 0)
-        array->curPos--;
+        array->curPos = (int)utf8PrevChar(cell->text, (size_t)array->curPos);
       else {
         previousCell(array);
         array->curPos = textLength(cursorCell(array));
@@ -315,7 +316,10 @@ static int arrayKey(arrayDef *array, int key) {
       if (t && cell->editable == 1) removeChar(cell, array->curPos);
       return 1;
     case 8:
-      if (array->curPos > 0 && t && cell->editable == 1) removeChar(cell, --array->curPos);
+      if (array->curPos > 0 && t && cell->editable == 1) {
+        array->curPos = (int)utf8PrevChar(cell->text, (size_t)array->curPos);
+        removeChar(cell, array->curPos);
+      }
       return 1;
     default:
       if (key < 32 || key >= 256) return 0;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "grlineedit.h"
+#include "util.h"
 #include "zkbe_main.h"
 
 int inputHeight(void) { return lineHeight + 2; }
@@ -17,7 +18,8 @@ static grLineEditDef lineOf(inputDef *in) {
    while the field holds the focus. */
 static void drawSelection(inputDef *in, const grLineEditDef *e) {
   int len = (int)strlen(in->text);
-  int shown = len - in->scroll, room = grLineVisible(e) + 1;
+  int shown = in->scroll < len ? utf8CharCount(in->text + in->scroll, (size_t)(len - in->scroll)) : 0;
+  int room = grLineVisible(e) + 1;
   if (shown > room) shown = room;
   if (shown <= 0) return;
   int x = in->x, y = in->y, w = in->width, h = in->height;

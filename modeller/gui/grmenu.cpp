@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "grholder.h"
+#include "util.h"
 #include "zkbe_main.h"
 
 /* The menu bars' first-release flag, one for the whole toolkit: the release
@@ -38,7 +39,7 @@ void menuListPos(menuDef *menu, int *lx, int *ly, int *lw, int *lh) {
   int longest = 0;
   for (int i = 0; i < count; i++) {
     const char *text = menu->items[i].text;
-    int length = text ? (int)strlen(text) : 0;
+    int length = text ? utf8CharCount(text, strlen(text)) : 0;
     if (length > longest) longest = length;
   }
   int cw, ch;

@@ -85,6 +85,30 @@ TEST_F(Array, TypingInsertsAtTheCaret) {
   EXPECT_EQ(text(1, 0), "2");
 }
 
+/* "é" is two bytes, "€" three: the caret steps over, deletes and is drawn
+   after whole characters. */
+TEST_F(Array, TheCaretTakesMultiByteCharactersWhole) {
+  make(3, 3, 30);
+  arraySetText(a, 1, 0, "\xC3\xA9\xE2\x82\xAC");
+  clickCell(1, 0);
+  EXPECT_EQ(a->curPos, 5);
+  type(grKeyLeft);
+  EXPECT_EQ(a->curPos, 2);
+  fakeLog.clear();
+  drawArray(obj);
+  /* "é€" is two cells wide, centred at 51: the caret one cell in */
+  EXPECT_TRUE(wasLogged("string 2: 51 36 \xC3\xA9\xE2\x82\xAC"));
+  EXPECT_TRUE(wasLogged("line 2: 58 37 58 18"));
+  type(8);
+  EXPECT_EQ(text(1, 0), "\xE2\x82\xAC");
+  EXPECT_EQ(a->curPos, 0);
+  type(grKeyRight);
+  EXPECT_EQ(a->curPos, 3);
+  type(grKeyLeft);
+  type(grKeyDelete);
+  EXPECT_EQ(text(1, 0), "");
+}
+
 TEST_F(Array, CursorKeysWalkTheCells) {
   make(3, 3, 30);
   arraySetText(a, 0, 0, "abc");

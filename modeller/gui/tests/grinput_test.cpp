@@ -173,6 +173,44 @@ TEST_F(Inputs, TextInputDrawsItsFieldAndACaretOnlyWithTheFocus) {
   EXPECT_EQ(changes, 0);
 }
 
+/* "a", "é" (2 bytes), "€" (3 bytes), "b": the caret and the scroll are
+   byte offsets, but they move, delete and draw by whole characters. */
+TEST_F(Inputs, TheCaretMovesDeletesAndDrawsByWholeCharacters) {
+  inputDef in = textInput(
+      "a\xC3\xA9\xE2\x82\xAC"
+      "b");
+  addObject(&window, &in);
+  open();
+  setFocus(&window, &in);
+  key(grKeyEnd);
+  EXPECT_EQ(in.cursor, 7);
+  key(grKeyLeft);
+  key(grKeyLeft);
+  EXPECT_EQ(in.cursor, 3); /* before the euro sign */
+  fakeLog.clear();
+  inputDraw(&in);
+  EXPECT_TRUE(wasLogged("line 2: 27 33 27 46")) << "the caret two cells in";
+  key(8);
+  EXPECT_STREQ(in.text,
+               "a\xE2\x82\xAC"
+               "b");
+  EXPECT_EQ(in.cursor, 1);
+  key(grKeyDelete);
+  EXPECT_STREQ(in.text, "ab");
+
+  /* A click two cells in lands after the second character, not byte. */
+  snprintf(in.text, sizeof in.text, "%s", "\xC3\xA9\xC3\xA9\xC3\xA9");
+  click(30, 35);
+  EXPECT_EQ(in.cursor, 4);
+
+  /* Fourteen two-byte characters pass the 13 cells: the field scrolls by
+     six characters, twelve bytes. */
+  in.text[0] = '\0';
+  key(grKeyHome);
+  for (int i = 0; i < 14; i++) type("\xC3\xA9");
+  EXPECT_EQ(in.scroll, 12);
+}
+
 TEST_F(Inputs, PasteTypesTheClipboardLeavingOutControlCharacters) {
   inputDef in = textInput("<>");
   in.cursor = 1;
