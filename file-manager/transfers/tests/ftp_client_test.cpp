@@ -348,6 +348,36 @@ TEST_F(FtpFixture, FailedOrStoppedTransfersLeaveTheOldFileAndReportFailure) {
   EXPECT_FALSE(Exists(local.path() + "/../escape"));
 }
 
+// The sockets this process holds open.
+int OpenSockets() {
+  int sockets = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+    char target[64] = "";
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    if (readlink(link.c_str(), target, sizeof target - 1) > 0)
+      sockets += strncmp(target, "socket:", 7) == 0;
+  }
+  if (dir != nullptr) closedir(dir);
+  return sockets;
+}
+
+// In passive mode the data connection is made before the command is sent,
+// so a command the server refuses must still close it: each refusal would
+// otherwise keep one socket open for the life of the pane.
+TEST_F(FtpFixture, ARefusedPassiveTransferClosesItsDataConnection) {
+  Login();
+  ASSERT_TRUE(writeFile(local.file("up.bin"), "data"));
+  const int before = OpenSockets();
+  std::string text;
+  EXPECT_EQ(client->List("missing", &text, true), 550);
+  EXPECT_EQ(client->Download("missing", local.path().c_str(), "got", true, true), 550);
+  EXPECT_EQ(client->DownloadBuffer(&text, "missing", true, true), 550);
+  EXPECT_EQ(client->Upload(local.file("up.bin").c_str(), "missing/up.bin", true, true), 550);
+  EXPECT_EQ(log.Count("PASV"), 4) << "each refusal came after a data connection was made";
+  EXPECT_EQ(OpenSockets(), before) << "sockets left open by the refused transfers";
+}
+
 // A download that meets the file-size limit (as a full disk would stop it):
 // the old file stays whole, no temporary is left, the process lives on.
 TEST_F(FtpFixture, ADownloadPastTheFileSizeLimitKeepsTheOldFile) {
@@ -470,6 +500,34 @@ TEST(FtpPacedUpload, TheEndReplyIsAwaitedOneTimeOutFromTheLastBlock) {
   ASSERT_EQ(stat(served.file("up.bin").c_str(), &info), 0);
   EXPECT_EQ(info.st_size, (off_t)data.size()) << "the served file holds all that was sent";
   EXPECT_EQ(client.Disconnect(), 0);
+}
+
+// An upload to a server that stops reading: once the socket buffers are
+// full nothing moves, and the upload must end with a time-out after the
+// first span of one time-out that moved too little, not wait on the server
+// for ever. The server reads its first 64 KiB and then sleeps over a minute
+// (it reads 1000 bytes a second, far below the least pace).
+TEST(FtpPacedUpload, AServerReadingBelowThePaceEndsTheUploadWithATimeOut) {
+  REQUIRE_TOOL(PyFtpServer::kPython, "python3-pyftpdlib");
+  TempDir served;
+  PyFtpServer server("ftpserve.py",
+                     {served.path(), PyFtpServer::kUser, PyFtpServer::kPassword, "1000"});
+  ASSERT_NE(server.port(), 0u) << "pyftpdlib did not start: install python3-pyftpdlib";
+  const std::string data(32 * 1000 * 1000, 'u');
+  const int timeoutMs = 1500;
+  const int limitSeconds = 20;
+  // In a child, so that an upload that never ends is killed at the limit.
+  const int result = testsupport::runInChildWithin(limitSeconds, [&] {
+    Log log;
+    clsFTP client("127.0.0.1", server.port(), nullptr, 0, timeoutMs, Log::Callback, &log);
+    if (client.Connect(PyFtpServer::kUser, PyFtpServer::kPassword, nullptr) != 0) return 100;
+    const int got = client.UploadBuffer(data.data(), (int64)data.size(), "up.bin", true, true);
+    if (!log.Mentions("Exception: 2 - Error uploading file.")) return 101;
+    return got;
+  });
+  EXPECT_NE(result, testsupport::kChildHung)
+      << "the upload to a stalled server had not ended " << limitSeconds << " s after it began";
+  EXPECT_EQ(result, FTP_TIMEOUT) << "(100: no login, 101: no failure logged)";
 }
 
 }  // namespace
