@@ -62,7 +62,9 @@ class Peer {
       polygon2dDef *p = curve2dToPolygon2d(shape->curves[i], steps);
       if (p) {
         Geometry r = ring(p->points, p->nbPoints);
-        all = Geometry(h_, GEOSSymDifference_r(h_, all.get(), r.get()));
+        // the first ring is the region so far: no overlay with nothing
+        all = GEOSisEmpty_r(h_, all.get()) == 1 ? std::move(r)
+                                                : Geometry(h_, GEOSSymDifference_r(h_, all.get(), r.get()));
         freePolygon2d(p);
       }
     }
