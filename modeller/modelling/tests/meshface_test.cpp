@@ -243,6 +243,32 @@ TEST_F(FaceTests, MergingTheWorkedExample) {
   freeObj3d(o);
 }
 
+// A mesh listing only some of its edges: the shared edge goes, and the edge
+// array is released only when no edge is left.
+TEST_F(FaceTests, MergingKeepsTheEdgeArrayWhileAnEdgeRemains) {
+  for (int others : {0, 1}) {
+    obj3dDef *o = mergeExample();
+    int kept = 0;
+    for (int s = 0; s < o->nbSegments; s++) {
+      const segmentDef e = o->segments[s];
+      const bool shared = e.p1 == 0 && e.p2 == 1;
+      if (shared || (others > 0 && e.p1 == 2 && e.p2 == 3)) o->segments[kept++] = e;
+    }
+    ASSERT_EQ(kept, 1 + others);
+    o->nbSegments = kept;
+    EXPECT_EQ(merge3dFaces(o, 0, 1), 1) << others;
+    ASSERT_EQ(o->nbSegments, others);
+    if (others == 0) {
+      EXPECT_EQ(o->segments, nullptr);
+    } else {
+      ASSERT_NE(o->segments, nullptr);
+      EXPECT_EQ(o->segments[0].p1, 2);
+      EXPECT_EQ(o->segments[0].face1, &o->faces[0]);
+    }
+    freeObj3d(o);
+  }
+}
+
 TEST_F(FaceTests, MergingKeepsTheLowerFaceAndRenumbersTheRest) {
   // a row of eight unit squares along x; face 2 is the square at x = 5 and
   // face 5 the one at x = 4

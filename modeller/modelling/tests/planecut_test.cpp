@@ -11,6 +11,7 @@
 #include "3dprim.h"
 #include "meshface.h"
 #include "solidjudge.h"
+#include "zkmem.h"
 
 namespace {
 
@@ -320,10 +321,24 @@ TEST_F(PlaneCut, GatheringTheEdgesBehindAPlane) {
   freeObj3d(restricted);
   freeObj3d(full);
 
-  // with no edge to cut, every vertex is kept
-  obj3dDef *uncut = segListPlaneCut(o, nullptr, &plane);
-  EXPECT_EQ(uncut->nbPoints, 8);
-  freeObj3d(uncut);
+  // with no edge to cut, every vertex is kept, even where the edge flags
+  // take a block of the same size whose last owner left every byte set; the
+  // plane crosses the last edge halfway
+  const segmentDef &last = o->segments[o->nbSegments - 1];
+  const vector3d from = o->points[last.p1].local, to = o->points[last.p2].local;
+  const vector3d along = {to.x - from.x, to.y - from.y, to.z - from.z};
+  const plane3dDef acrossLast =
+      planeOf(along, (along.x * (from.x + to.x) + along.y * (from.y + to.y) + along.z * (from.z + to.z)) / 2);
+  for (bool reused : {false, true}) {
+    if (reused) {
+      char *before = (char *)gMalloc(o->nbSegments + 1);
+      memset(before, 1, (size_t)o->nbSegments + 1);
+      gFree(before);
+    }
+    obj3dDef *uncut = segListPlaneCut(o, nullptr, &acrossLast);
+    EXPECT_EQ(uncut->nbPoints, 8) << (reused ? "in a reused block" : "");
+    freeObj3d(uncut);
+  }
   EXPECT_EQ(planeSegList(o, &plane, nullptr), nullptr);
   freeList(&edges);
   freeList(&start);

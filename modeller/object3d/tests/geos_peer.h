@@ -55,18 +55,27 @@ class Peer {
   }
 
   // The region of a shape: the exclusive or of its curves flattened with
-  // the given steps per Bezier stretch.
+  // the given steps per Bezier stretch. The rings are combined in pairs,
+  // then the pairs in pairs: each overlay then meets a part of the outline
+  // rather than all the rings taken so far.
   Geometry region(const shape2dDef *shape, int steps = 24) const {
-    Geometry all = empty();
+    std::vector<Geometry> parts;
     for (int i = 0; shape && i < shape->nbCurves; i++) {
       polygon2dDef *p = curve2dToPolygon2d(shape->curves[i], steps);
       if (p) {
-        Geometry r = ring(p->points, p->nbPoints);
-        all = Geometry(h_, GEOSSymDifference_r(h_, all.get(), r.get()));
+        parts.push_back(ring(p->points, p->nbPoints));
         freePolygon2d(p);
       }
     }
-    return all;
+    if (parts.empty()) return empty();
+    while (parts.size() > 1) {
+      std::vector<Geometry> paired;
+      for (size_t k = 0; k + 1 < parts.size(); k += 2)
+        paired.emplace_back(h_, GEOSSymDifference_r(h_, parts[k].get(), parts[k + 1].get()));
+      if (parts.size() % 2) paired.push_back(std::move(parts.back()));
+      parts = std::move(paired);
+    }
+    return std::move(parts[0]);
   }
 
   // The region a shape covers by the even-odd rule even where its curves

@@ -421,8 +421,11 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
   for (unsigned seed = 0; seed < 24; seed++)
     for (bool smooth : {false, true}) {
       // Bezier results are split into finer stretches than the operands:
-      // both sides are flattened finely so that they meet the true curves.
-      const int steps = smooth ? 200 : 24;
+      // both sides are flattened more finely than straight outlines need,
+      // which keeps the flattening's own mismatch under a sixth of the
+      // limit. Finer still only multiplies the near-coincident segments
+      // GEOS must node for each judgement.
+      const int steps = smooth ? 32 : 24;
       auto [a, b] = seededShapes(seed, smooth);
       shape2dSetDef *set = shape2dBooleanAllOp(a, b);
       ASSERT_NE(set, nullptr);

@@ -259,15 +259,10 @@ def main(argv):
                 m, n, p, actual = found
                 print('%s %d %d %d %d' % (target, m, n, p, int(actual)))
     elif what == 'regs':
-        # Several memory clocks in one run (Python's start-up is paid once):
-        # their images one after another, a line '--' between them.
-        memory = int(argv[2], 0)
-        for k, memclock in enumerate(int(clock) for clock in argv[3:]):
-            if k:
-                print('--')
-            for i, bits, m in mode_list(memory):
-                image = registers(m, bits, memclock, 0x29, 0x28003)
-                print('%d %d %s' % (i, bits, ' '.join(image) if image else 'unset'))
+        memory, memclock = int(argv[2], 0), int(argv[3])
+        for i, bits, m in mode_list(memory):
+            image = registers(m, bits, memclock, 0x29, 0x28003)
+            print('%d %d %s' % (i, bits, ' '.join(image) if image else 'unset'))
     return 0
 
 

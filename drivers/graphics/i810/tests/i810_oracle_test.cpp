@@ -75,46 +75,50 @@ TEST_F(OracleTest, ClockDivisorsOfEveryBaseTimingEqualTheOracle) {
   }
 }
 
+// The register image of a listed mode as the oracle prints it (after the
+// timing number and depth), or "unset" when the mode cannot be set.
+std::string image_of(devinfo* device, gfx_card_ctl* ctl, const display_mode& mode) {
+  mode_regs mr = ctl->cc_ModeRegs;
+  if (calcmoderegs(&mr, &mode, device) != 0) return "unset";
+  static const uint8 crtc[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x09, 0x10, 0x11,
+                               0x12, 0x13, 0x15, 0x16, 0x30, 0x31, 0x32, 0x33, 0x35, 0x39, 0x41};
+  std::string image;
+  char text[32];
+  for (size_t k = 0; k < sizeof crtc; k++) {
+    snprintf(text, sizeof text, "%sCR%02X %02X", k ? " " : "", crtc[k], mr.mr_CRTC[crtc[k]]);
+    image += text;
+  }
+  const struct {
+    const char* format;
+    uint32 value;
+  } registers[] = {{" MISC %02X", mr.mr_Misc},         {" PLL %08X", mr.mr_PLLDivisors},
+                   {" POST %02X", mr.mr_PostDivider},  {" PIPE %08X", mr.mr_PipeConfig},
+                   {" PIPE2 %08X", mr.mr_PipeConfig2}, {" FW_BLC %08X", mr.mr_Watermark}};
+  for (const auto& reg : registers) {
+    snprintf(text, sizeof text, reg.format, reg.value);
+    image += text;
+  }
+  return image;
+}
+
+// The watermark table's columns for the two memory clocks hold the same
+// words for every depth the driver sets (they differ only in the unused
+// 24-bit column), so a 133 MHz machine gets the very image of a 100 MHz one.
 TEST_F(OracleTest, RegisterImageOfEveryListedModeEqualsTheOracle) {
   REQUIRE_TOOL("python3", "python3");
-  // The images for both memory clocks, 100 and 133 MHz, from one run.
-  const std::string both = oracle("regs 4194304 100 133");
-  const size_t between = both.find("--\n");
-  ASSERT_NE(between, std::string::npos) << both;
-  for (uint8 bridge50 : {0x00, 0x10}) {
-    options.bridgeConfig50 = bridge50;
-    open();
-    std::vector<std::string> expected =
-        lines(bridge50 ? both.substr(between + 3) : both.substr(0, between));
-    ASSERT_EQ(expected.size(), static_cast<size_t>(device()->di_NDispModes));
-    static const uint8 crtc[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x09, 0x10, 0x11,
-                                 0x12, 0x13, 0x15, 0x16, 0x30, 0x31, 0x32, 0x33, 0x35, 0x39, 0x41};
-    for (int32 i = 0; i < device()->di_NDispModes; i++) {
-      const std::string& want = expected[static_cast<size_t>(i)];
-      std::string image = want.substr(0, want.find(' ', want.find(' ') + 1)) + " ";
-      mode_regs mr = ctl()->cc_ModeRegs;
-      if (calcmoderegs(&mr, &device()->di_DispModes[i], device()) != 0) {
-        image += "unset";
-      } else {
-        char text[32];
-        for (size_t k = 0; k < sizeof crtc; k++) {
-          snprintf(text, sizeof text, "%sCR%02X %02X", k ? " " : "", crtc[k], mr.mr_CRTC[crtc[k]]);
-          image += text;
-        }
-        const struct {
-          const char* format;
-          uint32 value;
-        } registers[] = {{" MISC %02X", mr.mr_Misc},         {" PLL %08X", mr.mr_PLLDivisors},
-                         {" POST %02X", mr.mr_PostDivider},  {" PIPE %08X", mr.mr_PipeConfig},
-                         {" PIPE2 %08X", mr.mr_PipeConfig2}, {" FW_BLC %08X", mr.mr_Watermark}};
-        for (const auto& reg : registers) {
-          snprintf(text, sizeof text, reg.format, reg.value);
-          image += text;
-        }
-      }
-      EXPECT_EQ(image, want) << "mode " << i;
-    }
-    TearDown();
+  open();
+  ASSERT_EQ(device()->di_MemClock, 100);
+  std::vector<std::string> expected = lines(oracle("regs 4194304 100"));
+  ASSERT_EQ(expected.size(), static_cast<size_t>(device()->di_NDispModes));
+  for (int32 i = 0; i < device()->di_NDispModes; i++) {
+    const std::string& want = expected[static_cast<size_t>(i)];
+    const display_mode& mode = device()->di_DispModes[i];
+    device()->di_MemClock = 100;
+    const std::string at100 = image_of(device(), ctl(), mode);
+    EXPECT_EQ(want.substr(0, want.find(' ', want.find(' ') + 1)) + " " + at100, want)
+        << "mode " << i;
+    device()->di_MemClock = 133;
+    EXPECT_EQ(image_of(device(), ctl(), mode), at100) << "mode " << i << " at 133 MHz";
   }
 }
 
