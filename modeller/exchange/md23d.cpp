@@ -119,13 +119,14 @@ obj3dDef *readMd2Data(const unsigned char *data, size_t size, const char *modelP
   }
   if (skin) freeRaster(skin);
   const unsigned char *st = data + h[MD2_OFS_ST];
+  memPoolDef *corners = gPoolOpen();
   for (int32_t t = 0; t < nbTris; t++) {
     face3dDef *face = &mesh->faces[t];
     face->nbPoints = 3;
-    face->points = (int *)gMalloc(3 * (int)sizeof(int));
+    face->points = (int *)xchgNewCorners(corners, 3, (int)sizeof(int));
     if (textured) {
       face->texture = 0;
-      face->texturePos = (texturePosDef *)gMalloc(3 * (int)sizeof(texturePosDef));
+      face->texturePos = (texturePosDef *)xchgNewCorners(corners, 3, (int)sizeof(texturePosDef));
       face->drawFunc = draw3dFaceTexture;
     }
     for (int k = 0; k < 3; k++) {
@@ -138,6 +139,7 @@ obj3dDef *readMd2Data(const unsigned char *data, size_t size, const char *modelP
       }
     }
   }
+  gPoolClose(corners);
   const unsigned char *frame = data + h[MD2_OFS_FRAMES];
   float scale[3], move[3];
   for (int i = 0; i < 3; i++) {

@@ -29,6 +29,7 @@ enum {
 typedef struct {
   const unsigned char *data;
   size_t size;
+  memPoolDef *corners; /* the faces' corner arrays */
 } mdlDataDef;
 
 static int32_t i32(const mdlDataDef *d, size_t at) {
@@ -165,11 +166,11 @@ static void mdlTriangle(const mdlDataDef *d, obj3dDef *mesh, int *next, size_t a
   face3dDef *face = &mesh->faces[(*next)++];
   const size_t corners[3] = {a, b, c};
   face->nbPoints = 3;
-  face->points = (int *)gMalloc(3 * (int)sizeof(int));
-  if (mesh->nbNormals > 0) face->normals = (int *)gMalloc(3 * (int)sizeof(int));
+  face->points = (int *)xchgNewCorners(d->corners, 3, (int)sizeof(int));
+  if (mesh->nbNormals > 0) face->normals = (int *)xchgNewCorners(d->corners, 3, (int)sizeof(int));
   if (texture >= 0) {
     face->texture = texture;
-    face->texturePos = (texturePosDef *)gMalloc(3 * (int)sizeof(texturePosDef));
+    face->texturePos = (texturePosDef *)xchgNewCorners(d->corners, 3, (int)sizeof(texturePosDef));
     face->drawFunc = draw3dFaceTexture;
   }
   for (int k = 0; k < 3; k++) {
@@ -296,10 +297,11 @@ void freeHlMdlModels(hlMdlModelDef *models, int count) {
 int readHlMdlData(const unsigned char *data, size_t size, hlMdlModelDef **models, int *count) {
   *models = NULL;
   *count = 0;
-  const mdlDataDef d = {data, size};
+  mdlDataDef d = {data, size, NULL};
   if (size < MDL_HEADER || memcmp(data, "IDST", 4) != 0 || i32(&d, 4) != 10) return 0;
   mdlBonesDef bones;
   if (!mdlBones(&d, &bones)) return 0;
+  d.corners = gPoolOpen();
   rasterDef **rasters = NULL;
   int nbRasters = 0;
   int ok = mdlTextures(&d, &rasters, &nbRasters);
@@ -324,6 +326,7 @@ int readHlMdlData(const unsigned char *data, size_t size, hlMdlModelDef **models
       }
     }
   }
+  gPoolClose(d.corners);
   for (int i = 0; i < nbRasters; i++) freeRaster(rasters[i]);
   if (rasters) gFree(rasters);
   gFree(bones.world);

@@ -366,11 +366,6 @@ void xchgUniqueNames(char **names, int count, int maxLength, int minDigits) {
   gFree(done);
 }
 
-int *xchgNewIndices(long long count) {
-  if (count < 1 || count > (INT_MAX - 64) / (long long)sizeof(int)) return NULL;
-  return (int *)gMalloc((int)(count * (long long)sizeof(int)));
-}
-
 void *xchgNewCorners(memPoolDef *pool, long long count, int size) {
   if (count < 1 || count > (INT_MAX - 64) / size) return NULL;
   return gPoolMalloc(pool, (int)(count * size));

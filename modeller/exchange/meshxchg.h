@@ -143,9 +143,6 @@ char *xchgExportWarning(int outcome, const char *path);
 /* count faces with the defaults of newFace3d; null when count is not 1
    or more or the array would pass what one tracked block holds. */
 face3dDef *xchgNewFaces(long long count);
-/* A face's corner array of count vertices; null when count is not 1 or
-   more or too large. */
-int *xchgNewIndices(long long count);
 /* A face's corner array of count elements of size bytes carved from a
    reader's pool (a block like any other to whoever edits or frees the face
    later). Its bytes are not cleared: the caller writes every element. Null

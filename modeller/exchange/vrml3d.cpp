@@ -30,6 +30,7 @@ typedef struct {
   char *defName; /* owned, or null */
   listDef *meshes, *names;
   face3dDef *defaults;
+  memPoolDef *corners; /* the faces' corner arrays */
   int failed;
 } vrmlReaderDef;
 
@@ -181,7 +182,7 @@ static void vrmlReadCoordIndex(vrmlReaderDef *r) {
       face3dDef *face = &faces[nbFaces++];
       *face = *r->defaults;
       face->nbPoints = nbIndices - run;
-      face->points = xchgNewIndices(face->nbPoints);
+      face->points = (int *)xchgNewCorners(r->corners, face->nbPoints, (int)sizeof(int));
       for (int k = 0; k < face->nbPoints; k++) face->points[k] = indices[nbIndices - 1 - k];
     }
     nbIndices = run = 0;
@@ -268,6 +269,7 @@ int readVrml3dText(const char *text, size_t size, listDef **meshesOut, listDef *
   r.defaults->diffuse = 204;
   r.defaults->thirdLevel = 0;
   r.defaults->color = (unsigned char)RGBToColor(255, 255, 255);
+  r.corners = gPoolOpen();
   while (vrmlReadWord(&r))
     if (vrmlIs(&r, "Separator")) {
       vrmlReadSeparator(&r, 0);
@@ -276,6 +278,7 @@ int readVrml3dText(const char *text, size_t size, listDef **meshesOut, listDef *
   if (r.points) gFree(r.points);
   if (r.defName) gFree(r.defName);
   gFree(r.defaults);
+  gPoolClose(r.corners);
   if (r.failed) {
     xchgFreeMeshes(&r.meshes);
     xchgFreeNames(&r.names);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "3dface.h"
+#include "gamemodels_fixture.h"
 #include "md23d.h"
 #include "meshfile_fixture.h"
 #include "pcx.h"
@@ -13,34 +14,6 @@
 #include "tds_fixture.h"
 
 namespace {
-
-// A model (one GL command list, empty, at its end) of 4 vertices, 4 texture pairs, 2 triangles and frames frames
-// (frame i moves every vertex by i in x); skin "" gives no skin.
-std::string md2Model(const std::string &skin, int frames = 1, int version = 8) {
-  const int nbSkins = skin.empty() ? 0 : 1, nbVertices = 4, nbSt = 4, nbTris = 2;
-  const int frameSize = 40 + 4 * nbVertices;
-  const int ofsSkins = 68, ofsSt = ofsSkins + 64 * nbSkins, ofsTris = ofsSt + 4 * nbSt,
-            ofsFrames = ofsTris + 12 * nbTris, ofsGl = ofsFrames + frameSize * frames, ofsEnd = ofsGl + 4;
-  std::string out = "IDP2";
-  for (int v : {version, 8, 8, frameSize, nbSkins, nbVertices, nbSt, nbTris, 1, frames, ofsSkins, ofsSt, ofsTris,
-                ofsFrames, ofsGl, ofsEnd})
-    out += le32(uint32_t(v));
-  if (nbSkins) {
-    std::string name = skin;
-    name.resize(64, '\0');
-    out += name;
-  }
-  for (int s : {0, 1, 2, 3}) out += le16(unsigned(s)) + le16(unsigned(10 + s));
-  for (auto t : std::vector<std::vector<unsigned>>{{0, 1, 2, 0, 1, 2}, {0, 2, 3, 3, 2, 0}})
-    for (unsigned i : t) out += le16(i);
-  for (int f = 0; f < frames; f++) {
-    out += f32(0.5f) + f32(1.0f) + f32(2.0f) + f32(float(f)) + f32(0) + f32(-1);
-    out += std::string("frame") + std::string(11, '\0');
-    const unsigned char bytes[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 1}};
-    for (auto &b : bytes) out += std::string{char(b[0]), char(b[1]), char(b[2]), char(0)};
-  }
-  return out + le32(0);  // an empty list of GL commands
-}
 
 class Md2 : public MeshFileTest {
  protected:

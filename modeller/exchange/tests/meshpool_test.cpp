@@ -1,6 +1,7 @@
-// The readers that carve face corners from a pool (3DS, DXF, LWO, raw):
-// their meshes, edited and freed like any other, leave the allocator's
-// report with no bad release, no damaged block and no block or chunk left.
+// The readers that carve face corners from a pool (3DS, DXF, LWO, raw,
+// VRML, MD2, MDL): their meshes, edited and freed like any other, leave the
+// allocator's report with no bad release, no damaged block and no block or
+// chunk left.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,9 +13,15 @@
 
 #include "child_process.h"
 #include "dxf3d.h"
+#include "gamemodels_fixture.h"
 #include "lwo3d.h"
+#include "md23d.h"
+#include "mdl3d.h"
+#include "pcx.h"
+#include "raster.h"
 #include "raw3d.h"
 #include "tds_fixture.h"
+#include "vrml3d.h"
 
 namespace {
 
@@ -54,6 +61,9 @@ const char *const kDxfSquare =
     "10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
     "0\nENDSEC\n0\nEOF\n";
 const char *const kRawSquare = "square\n0 0 0 1 0 0 1 1 0\n0 0 0 1 1 0 0 1 0\n";
+const char *const kVrmlSquare =
+    "#VRML V1.0 ascii\nSeparator {\nCoordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+    "IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1 ] }\n}\n";
 
 // A read mesh's first face grows a corner and loses one again.
 void edit(obj3dDef *mesh) {
@@ -73,7 +83,12 @@ bool readAndFree(listDef *meshes, listDef *names) {
 }
 
 TEST_F(PooledReaders, LeaveNoBlockOnceTheirMeshesAreFreed) {
-  const std::string tds = tdsSquare(), lwo = lwoSquare();
+  const std::string tds = tdsSquare(), lwo = lwoSquare(), md2 = md2Model(""), mdl = mdlModel();
+  // The MD2 model's skin beside it, so that its faces carry texture corners too.
+  rasterDef *skin = newRaster(8, 4, 0x808080);
+  ASSERT_EQ(writePcxFile(skin, file("m.pcx").c_str()), 1);
+  freeRaster(skin);
+  const std::string md2Path = file("m.md2");
   const std::vector<std::pair<const char *, std::function<bool()>>> readers = {
       {"3DS",
        [&] {
@@ -103,6 +118,30 @@ TEST_F(PooledReaders, LeaveNoBlockOnceTheirMeshesAreFreed) {
          bool read = readRaw3dText(text.data(), text.size() - 1, mesh, nullptr) && mesh->nbFaces;
          if (read) edit(mesh);
          xchgFreeMesh(mesh);
+         return read;
+       }},
+      {"VRML",
+       [] {
+         std::vector<char> text = textOf(kVrmlSquare);
+         listDef *meshes = nullptr, *names = nullptr;
+         return readVrml3dText(text.data(), text.size() - 1, &meshes, &names) && readAndFree(meshes, names);
+       }},
+      {"MD2",
+       [&] {
+         obj3dDef *mesh = readMd2Data((const unsigned char *)md2.data(), md2.size(), md2Path.c_str());
+         bool read = mesh && mesh->faces[0].texturePos;
+         if (read) edit(mesh);
+         xchgFreeMesh(mesh);
+         return read;
+       }},
+      {"MDL",
+       [&] {
+         hlMdlModelDef *models = nullptr;
+         int count = 0;
+         bool read = readHlMdlData((const unsigned char *)mdl.data(), mdl.size(), &models, &count) && count > 0 &&
+                     models[0].mesh->faces[0].normals && models[0].mesh->faces[0].texturePos;
+         for (int i = 0; read && i < count; i++) edit(models[i].mesh);
+         freeHlMdlModels(models, count);
          return read;
        }},
   };
