@@ -2094,6 +2094,22 @@ static void flattenStretch(const redrawStretchDef *s, std::vector<point2dDef> &o
   }
 }
 
+/* What makes two stretches copies of each other, whichever way each runs:
+   the places of their ends, their length and their handles. */
+static void stretchKey(const redrawStretchDef *s, std::vector<float> &k) {
+  int forward = s->from <= s->to;
+  k.clear();
+  k.push_back((float)std::min(s->from, s->to));
+  k.push_back((float)std::max(s->from, s->to));
+  k.push_back((float)s->length);
+  redrawStretchDef t = *s;
+  t.reversed = !forward;
+  for (int h = 1; h < s->length; h++) {
+    k.push_back(stretchItem(&t, h)->x);
+    k.push_back(stretchItem(&t, h)->y);
+  }
+}
+
 static int findRoot(std::vector<int> &parent, int i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
@@ -2194,7 +2210,8 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   }
 
   /* does it cross or touch itself: a place met by more than two stretch
-     ends, or two stretches between the same places */
+     ends, or one stretch run twice between the same places (an outline
+     running out along a line and back covers nothing there) */
   std::vector<int> degree(points.size(), 0);
   for (auto &s : stretches) {
     degree[s.from]++;
@@ -2208,6 +2225,20 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     meets |= d > 2;
     most = std::max(most, d);
   }
+  if (!meets) { /* copies are found among the stretches between the same places */
+    std::vector<std::pair<std::pair<int, int>, int>> between;
+    for (size_t i = 0; i < stretches.size(); i++)
+      if (stretches[i].from != stretches[i].to)
+        between.push_back({std::minmax(stretches[i].from, stretches[i].to), (int)i});
+    std::sort(between.begin(), between.end());
+    std::vector<float> k1, k2;
+    for (size_t i = 1; i < between.size() && !meets; i++)
+      if (between[i].first == between[i - 1].first) {
+        stretchKey(&stretches[between[i - 1].second], k1);
+        stretchKey(&stretches[between[i].second], k2);
+        meets = k1 == k2;
+      }
+  }
   if (most > REDRAW_MOST_ENDS) meets = 0;
   if (!meets || !redrawnShape) {
     freeShape2d(w);
@@ -2220,22 +2251,8 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   {
     std::vector<int> order(stretches.size());
     for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
-    auto key = [&](int i, std::vector<float> &k) {
-      const redrawStretchDef &s = stretches[i];
-      int forward = s.from <= s.to;
-      k.clear();
-      k.push_back((float)std::min(s.from, s.to));
-      k.push_back((float)std::max(s.from, s.to));
-      k.push_back((float)s.length);
-      redrawStretchDef t = s;
-      t.reversed = !forward;
-      for (int h = 1; h < s.length; h++) {
-        k.push_back(stretchItem(&t, h)->x);
-        k.push_back(stretchItem(&t, h)->y);
-      }
-    };
     std::vector<std::vector<float>> keys(stretches.size());
-    for (size_t i = 0; i < stretches.size(); i++) key((int)i, keys[i]);
+    for (size_t i = 0; i < stretches.size(); i++) stretchKey(&stretches[i], keys[i]);
     std::sort(order.begin(), order.end(),
               [&](int a, int b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
     for (size_t i = 0; i < order.size();) {
