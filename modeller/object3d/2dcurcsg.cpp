@@ -2276,6 +2276,10 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   for (size_t i = 0; i < stretches.size(); i++) {
     if (!stretches[i].kept) continue;
     flattenStretch(&stretches[i], flat);
+    /* the stretches meeting at a place end at one point: items a hair
+       apart there would let a ray pass between them and count both */
+    flat.front() = points[stretches[i].from];
+    flat.back() = points[stretches[i].to];
     int base = (int)segments.size(), count = (int)flat.size() - 1;
     for (int k = 0; k < count; k++) segments.push_back({flat[k], flat[k + 1], (int)i});
     middle[i] = base + count / 2;
