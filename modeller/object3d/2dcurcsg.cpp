@@ -1973,6 +1973,55 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
 /* The most an operand to redraw may grow by the crossings with the other. */
 #define REDRAW_MOST_GROWTH 4
 
+/* The items of a flattened curve lying within reach of one of its own
+   segments, off its line: a crossing rounded to the nearest float lies a
+   hair off the line it was made on, so the pieces of that line are no
+   longer exactly on one line, and an item on the line lies beside them.
+   Each is a place on that segment at the item itself. Items exactly on a
+   segment's line are met by the crossing search. */
+static std::vector<crossPointDef> itemsOnOwnSides(const polygon2dDef *p, int segs, const unsigned char *isItem,
+                                                  float same2) {
+  std::vector<crossPointDef> found;
+  int runs;
+  boxDef *boxes = runBoxes(p->points, p->nbPoints, segs, &runs);
+  boxGridDef grid;
+  buildGrid(&grid, boxes, runs);
+  const float reach = sqrtf(same2);
+  std::vector<int> stamp(runs, -1);
+  for (int i = 0; i < p->nbPoints; i++) {
+    if (!isItem[i]) continue;
+    const point2dDef *q = &p->points[i];
+    boxDef near = {q->x - reach, q->y - reach, q->x + reach, q->y + reach};
+    int x0, y0, x1, y1;
+    cellRange(&grid, &near, &x0, &y0, &x1, &y1);
+    for (int cy = y0; cy <= y1; cy++)
+      for (int cx = x0; cx <= x1; cx++) {
+        int cell = cy * grid.cells + cx;
+        for (int k = grid.bins.start[cell]; k < grid.bins.start[cell + 1]; k++) {
+          int r = grid.bins.items[k];
+          if (stamp[r] == i || boxesApart(&near, &boxes[r])) continue;
+          stamp[r] = i;
+          for (int g = r * RUN_SEGMENTS, last = std::min(segs, g + RUN_SEGMENTS); g < last; g++) {
+            const point2dDef *a = &p->points[g], *b = &p->points[g + 1 < p->nbPoints ? g + 1 : 0];
+            if (distance2(q, a) < same2 || distance2(q, b) < same2) continue;
+            float dx = b->x - a->x, dy = b->y - a->y;
+            if ((q->x - a->x) * dy - (q->y - a->y) * dx == 0.0f) continue; /* on its line */
+            const double ex = (double)b->x - a->x, ey = (double)b->y - a->y, length2 = ex * ex + ey * ey;
+            const double t = (((double)q->x - a->x) * ex + ((double)q->y - a->y) * ey) / length2;
+            if (!(t > 0.0 && t < 1.0)) continue;
+            const double ox = a->x + t * ex - q->x, oy = a->y + t * ey - q->y;
+            if (!(ox * ox + oy * oy < same2)) continue;
+            crossPointDef place = {q->x, q->y, g, (float)t, -1, i, 0.0f, -1};
+            found.push_back(place);
+          }
+        }
+      }
+  }
+  freeBins(&grid.bins);
+  scratchGive(boxes);
+  return found;
+}
+
 /* Inserts into one curve the points where it crosses or touches itself:
    each crossing goes in at both of its places along the curve, except at a
    place that already is an on-curve item. */
@@ -1997,9 +2046,15 @@ static void insertSelfCrossings(curve2dDef *curve) {
   crossListDef all = {0, 0, NULL, NULL};
   findCrossings(p, segs, p, segs, &all);
   const float same2 = reachInForce.same2;
+  std::vector<crossPointDef> onSides = itemsOnOwnSides(p, segs, isItem, same2);
   int kept = 0;
-  crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * std::max(1, 2 * all.count));
-  float *along = (float *)gMalloc((int)sizeof(float) * std::max(1, 2 * all.count));
+  const int room = std::max(1, 2 * all.count + (int)onSides.size());
+  crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * room);
+  float *along = (float *)gMalloc((int)sizeof(float) * room);
+  for (const crossPointDef &r : onSides) {
+    places[kept] = r;
+    along[kept++] = r.posA;
+  }
   for (int i = 0; i < all.count; i++) {
     const crossPointDef *r = &all.records[i];
     if (r->segA >= r->segB) continue; /* each pair of segments once, none with itself */
