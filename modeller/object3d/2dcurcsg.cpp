@@ -2024,8 +2024,11 @@ static std::vector<crossPointDef> itemsOnOwnSides(const polygon2dDef *p, int seg
 
 /* Inserts into one curve the points where it crosses or touches itself:
    each crossing goes in at both of its places along the curve, except at a
-   place that already is an on-curve item. */
-static void insertSelfCrossings(curve2dDef *curve) {
+   place that already is an on-curve item. With `nearSides`, an item lying
+   a hair beside a side of its own splits that side too: wanted once the
+   crossings with the other operand, rounded off their lines, are in; the
+   test whether an operand crosses itself at all does without it. */
+static void insertSelfCrossings(curve2dDef *curve, int nearSides) {
   polygon2dDef *p = curve2dToPolygon2d(curve, CROSS_STEPS);
   int segs = p ? segmentCount(curve, p) : 0;
   if (segs < 3) {
@@ -2046,7 +2049,8 @@ static void insertSelfCrossings(curve2dDef *curve) {
   crossListDef all = {0, 0, NULL, NULL};
   findCrossings(p, segs, p, segs, &all);
   const float same2 = reachInForce.same2;
-  std::vector<crossPointDef> onSides = itemsOnOwnSides(p, segs, isItem, same2);
+  std::vector<crossPointDef> onSides;
+  if (nearSides) onSides = itemsOnOwnSides(p, segs, isItem, same2);
   int kept = 0;
   const int room = std::max(1, 2 * all.count + (int)onSides.size());
   crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * room);
@@ -2198,7 +2202,7 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   for (int i = 0; i < w->nbCurves; i++) {
     w->curves[i]->closed = 1;
     curve2dUpdate(w->curves[i]);
-    insertSelfCrossings(w->curves[i]);
+    insertSelfCrossings(w->curves[i], redrawnShape != NULL);
   }
   for (int i = 0; i < w->nbCurves; i++)
     for (int j = i + 1; j < w->nbCurves; j++)
@@ -2280,19 +2284,22 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     meets |= d > 2;
     most = std::max(most, d);
   }
-  if (!meets) { /* copies are found among the stretches between the same places */
-    std::vector<std::pair<std::pair<int, int>, int>> between;
-    for (size_t i = 0; i < stretches.size(); i++)
-      if (stretches[i].from != stretches[i].to)
-        between.push_back({std::minmax(stretches[i].from, stretches[i].to), (int)i});
-    std::sort(between.begin(), between.end());
+  if (!meets) {
+    /* every place is met by at most two stretch ends here, so each curve is
+       a ring of its own, and a stretch with a copy uses up both ends of
+       both its places: only a curve of two stretches can be a copy run
+       out and back */
     std::vector<float> k1, k2;
-    for (size_t i = 1; i < between.size() && !meets; i++)
-      if (between[i].first == between[i - 1].first) {
-        stretchKey(&stretches[between[i - 1].second], k1);
-        stretchKey(&stretches[between[i].second], k2);
-        meets = k1 == k2;
-      }
+    for (size_t i = 0; i + 1 < stretches.size() && !meets; i++) {
+      const redrawStretchDef &s = stretches[i], &t = stretches[i + 1];
+      if (s.curve != t.curve || (i > 0 && stretches[i - 1].curve == s.curve) ||
+          (i + 2 < stretches.size() && stretches[i + 2].curve == s.curve))
+        continue;
+      if (s.from == s.to || std::minmax(s.from, s.to) != std::minmax(t.from, t.to)) continue;
+      stretchKey(&s, k1);
+      stretchKey(&t, k2);
+      meets = k1 == k2;
+    }
   }
   if (most > REDRAW_MOST_ENDS) meets = 0;
   if (!meets || !redrawnShape) {
