@@ -1973,10 +1973,62 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
 /* The most an operand to redraw may grow by the crossings with the other. */
 #define REDRAW_MOST_GROWTH 4
 
+/* The items of a flattened curve lying within reach of one of its own
+   segments, off its line: a crossing rounded to the nearest float lies a
+   hair off the line it was made on, so the pieces of that line are no
+   longer exactly on one line, and an item on the line lies beside them.
+   Each is a place on that segment at the item itself. Items exactly on a
+   segment's line are met by the crossing search. */
+static std::vector<crossPointDef> itemsOnOwnSides(const polygon2dDef *p, int segs, const unsigned char *isItem,
+                                                  float same2) {
+  std::vector<crossPointDef> found;
+  int runs;
+  boxDef *boxes = runBoxes(p->points, p->nbPoints, segs, &runs);
+  boxGridDef grid;
+  buildGrid(&grid, boxes, runs);
+  const float reach = sqrtf(same2);
+  std::vector<int> stamp(runs, -1);
+  for (int i = 0; i < p->nbPoints; i++) {
+    if (!isItem[i]) continue;
+    const point2dDef *q = &p->points[i];
+    boxDef near = {q->x - reach, q->y - reach, q->x + reach, q->y + reach};
+    int x0, y0, x1, y1;
+    cellRange(&grid, &near, &x0, &y0, &x1, &y1);
+    for (int cy = y0; cy <= y1; cy++)
+      for (int cx = x0; cx <= x1; cx++) {
+        int cell = cy * grid.cells + cx;
+        for (int k = grid.bins.start[cell]; k < grid.bins.start[cell + 1]; k++) {
+          int r = grid.bins.items[k];
+          if (stamp[r] == i || boxesApart(&near, &boxes[r])) continue;
+          stamp[r] = i;
+          for (int g = r * RUN_SEGMENTS, last = std::min(segs, g + RUN_SEGMENTS); g < last; g++) {
+            const point2dDef *a = &p->points[g], *b = &p->points[g + 1 < p->nbPoints ? g + 1 : 0];
+            if (distance2(q, a) < same2 || distance2(q, b) < same2) continue;
+            float dx = b->x - a->x, dy = b->y - a->y;
+            if ((q->x - a->x) * dy - (q->y - a->y) * dx == 0.0f) continue; /* on its line */
+            const double ex = (double)b->x - a->x, ey = (double)b->y - a->y, length2 = ex * ex + ey * ey;
+            const double t = (((double)q->x - a->x) * ex + ((double)q->y - a->y) * ey) / length2;
+            if (!(t > 0.0 && t < 1.0)) continue;
+            const double ox = a->x + t * ex - q->x, oy = a->y + t * ey - q->y;
+            if (!(ox * ox + oy * oy < same2)) continue;
+            crossPointDef place = {q->x, q->y, g, (float)t, -1, i, 0.0f, -1};
+            found.push_back(place);
+          }
+        }
+      }
+  }
+  freeBins(&grid.bins);
+  scratchGive(boxes);
+  return found;
+}
+
 /* Inserts into one curve the points where it crosses or touches itself:
    each crossing goes in at both of its places along the curve, except at a
-   place that already is an on-curve item. */
-static void insertSelfCrossings(curve2dDef *curve) {
+   place that already is an on-curve item. With `nearSides`, an item lying
+   a hair beside a side of its own splits that side too: wanted once the
+   crossings with the other operand, rounded off their lines, are in; the
+   test whether an operand crosses itself at all does without it. */
+static void insertSelfCrossings(curve2dDef *curve, int nearSides) {
   polygon2dDef *p = curve2dToPolygon2d(curve, CROSS_STEPS);
   int segs = p ? segmentCount(curve, p) : 0;
   if (segs < 3) {
@@ -1997,9 +2049,16 @@ static void insertSelfCrossings(curve2dDef *curve) {
   crossListDef all = {0, 0, NULL, NULL};
   findCrossings(p, segs, p, segs, &all);
   const float same2 = reachInForce.same2;
+  std::vector<crossPointDef> onSides;
+  if (nearSides) onSides = itemsOnOwnSides(p, segs, isItem, same2);
   int kept = 0;
-  crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * std::max(1, 2 * all.count));
-  float *along = (float *)gMalloc((int)sizeof(float) * std::max(1, 2 * all.count));
+  const int room = std::max(1, 2 * all.count + (int)onSides.size());
+  crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * room);
+  float *along = (float *)gMalloc((int)sizeof(float) * room);
+  for (const crossPointDef &r : onSides) {
+    places[kept] = r;
+    along[kept++] = r.posA;
+  }
   for (int i = 0; i < all.count; i++) {
     const crossPointDef *r = &all.records[i];
     if (r->segA >= r->segB) continue; /* each pair of segments once, none with itself */
@@ -2094,6 +2153,22 @@ static void flattenStretch(const redrawStretchDef *s, std::vector<point2dDef> &o
   }
 }
 
+/* What makes two stretches copies of each other, whichever way each runs:
+   the places of their ends, their length and their handles. */
+static void stretchKey(const redrawStretchDef *s, std::vector<float> &k) {
+  int forward = s->from <= s->to;
+  k.clear();
+  k.push_back((float)std::min(s->from, s->to));
+  k.push_back((float)std::max(s->from, s->to));
+  k.push_back((float)s->length);
+  redrawStretchDef t = *s;
+  t.reversed = !forward;
+  for (int h = 1; h < s->length; h++) {
+    k.push_back(stretchItem(&t, h)->x);
+    k.push_back(stretchItem(&t, h)->y);
+  }
+}
+
 static int findRoot(std::vector<int> &parent, int i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
@@ -2127,7 +2202,7 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   for (int i = 0; i < w->nbCurves; i++) {
     w->curves[i]->closed = 1;
     curve2dUpdate(w->curves[i]);
-    insertSelfCrossings(w->curves[i]);
+    insertSelfCrossings(w->curves[i], redrawnShape != NULL);
   }
   for (int i = 0; i < w->nbCurves; i++)
     for (int j = i + 1; j < w->nbCurves; j++)
@@ -2194,7 +2269,8 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   }
 
   /* does it cross or touch itself: a place met by more than two stretch
-     ends, or two stretches between the same places */
+     ends, or one stretch run twice between the same places (an outline
+     running out along a line and back covers nothing there) */
   std::vector<int> degree(points.size(), 0);
   for (auto &s : stretches) {
     degree[s.from]++;
@@ -2208,6 +2284,23 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     meets |= d > 2;
     most = std::max(most, d);
   }
+  if (!meets) {
+    /* every place is met by at most two stretch ends here, so each curve is
+       a ring of its own, and a stretch with a copy uses up both ends of
+       both its places: only a curve of two stretches can be a copy run
+       out and back */
+    std::vector<float> k1, k2;
+    for (size_t i = 0; i + 1 < stretches.size() && !meets; i++) {
+      const redrawStretchDef &s = stretches[i], &t = stretches[i + 1];
+      if (s.curve != t.curve || (i > 0 && stretches[i - 1].curve == s.curve) ||
+          (i + 2 < stretches.size() && stretches[i + 2].curve == s.curve))
+        continue;
+      if (s.from == s.to || std::minmax(s.from, s.to) != std::minmax(t.from, t.to)) continue;
+      stretchKey(&s, k1);
+      stretchKey(&t, k2);
+      meets = k1 == k2;
+    }
+  }
   if (most > REDRAW_MOST_ENDS) meets = 0;
   if (!meets || !redrawnShape) {
     freeShape2d(w);
@@ -2220,22 +2313,8 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   {
     std::vector<int> order(stretches.size());
     for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
-    auto key = [&](int i, std::vector<float> &k) {
-      const redrawStretchDef &s = stretches[i];
-      int forward = s.from <= s.to;
-      k.clear();
-      k.push_back((float)std::min(s.from, s.to));
-      k.push_back((float)std::max(s.from, s.to));
-      k.push_back((float)s.length);
-      redrawStretchDef t = s;
-      t.reversed = !forward;
-      for (int h = 1; h < s.length; h++) {
-        k.push_back(stretchItem(&t, h)->x);
-        k.push_back(stretchItem(&t, h)->y);
-      }
-    };
     std::vector<std::vector<float>> keys(stretches.size());
-    for (size_t i = 0; i < stretches.size(); i++) key((int)i, keys[i]);
+    for (size_t i = 0; i < stretches.size(); i++) stretchKey(&stretches[i], keys[i]);
     std::sort(order.begin(), order.end(),
               [&](int a, int b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
     for (size_t i = 0; i < order.size();) {
@@ -2259,6 +2338,10 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   for (size_t i = 0; i < stretches.size(); i++) {
     if (!stretches[i].kept) continue;
     flattenStretch(&stretches[i], flat);
+    /* the stretches meeting at a place end at one point: items a hair
+       apart there would let a ray pass between them and count both */
+    flat.front() = points[stretches[i].from];
+    flat.back() = points[stretches[i].to];
     int base = (int)segments.size(), count = (int)flat.size() - 1;
     for (int k = 0; k < count; k++) segments.push_back({flat[k], flat[k + 1], (int)i});
     middle[i] = base + count / 2;

@@ -450,10 +450,16 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
 // against the convention (negative areas), five empty results, a pinched
 // pentagram, two overlapping curves of one operand, stretches run back
 // over only part of the way they came (the region they bounded dropped
-// out or the outlines came apart), and crossings on such a line meeting
-// the line's pieces at a point made of rounding errors. The last row crosses
-// nothing itself: its union's outline, cut into fan triangles, once threw
-// the judge off by a whole unit of area.
+// out or the outlines came apart), crossings on such a line meeting the
+// line's pieces at a point made of rounding errors, a crossing with a
+// side of the operand itself made a hair off the corner it falls on (the
+// region that corner bounds dropped out), a side split at a crossing with
+// the other no longer quite on one line with a spike run along it (the
+// spike's corner, also a corner of the other, was lost), and an operand of
+// no area running out and back along the other's side (part of the
+// other's region dropped out of the union). The notched quadrilateral
+// crosses nothing itself: its union's outline, cut into fan triangles,
+// once threw the judge off by a whole unit of area.
 TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
   const struct {
     const char *name;
@@ -492,6 +498,18 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"a notched quadrilateral and a clockwise triangle across its notch",
        {{{3, 0}, {2, 1}, {3, 4}, {0, 2}}},
        {{{3, 1}, {2, 4}, {4, 1}}}},
+      {"a quadrilateral running back along its own side past its own corner, and a triangle across that side",
+       {{{3, 2}, {4, 4}, {0, 4}}},
+       {{{4, 3}, {2, 2}, {4, 2}, {0, 1}}}},
+      {"a spike run out and back along a side of its own, which a crossing with the other splits",
+       {{{1, 0}, {2, 1}, {1, 0}, {4, 3}, {0, 2}}},
+       {{{2, 1}, {2, 0}, {3, 4}, {0, 2}}}},
+      {"a line run out and back along a side of the other",
+       {{{2, 4}, {3, 0}, {2, 4}}},
+       {{{0, 0}, {3, 0}, {2, 4}, {0, 1}}}},
+      {"a line run out and back along part of a side of a crossing outline",
+       {{{0, 3}, {0, 3}, {0, 2}}},
+       {{{2, 2}, {0, 1}, {0, 4}, {3, 4}, {1, 1}}}},
   };
   geospeer::Peer geos;
   for (auto &c : cases) {
