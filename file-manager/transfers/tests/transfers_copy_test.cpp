@@ -93,6 +93,25 @@ void SetTime(const std::string& path, time_t when) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
+// Makes empty files of the given names in folder whose nodes ascend in
+// that order, which is the order a tree copy takes them in. Files made one
+// after another need not get ascending nodes (a volume may hand out node
+// numbers from a batch per processor), so the names go to the files by
+// their nodes.
+void MakeInNodeOrder(const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<std::pair<ino_t, std::string>> made;
+  for (size_t i = 0; i < names.size(); i++) {
+    const std::string path = folder + "/.made" + std::to_string(i);
+    Write(path, "");
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+    made.emplace_back(st.st_ino, path);
+  }
+  std::sort(made.begin(), made.end());
+  for (size_t i = 0; i < names.size(); i++)
+    ASSERT_EQ(rename(made[i].second.c_str(), (folder + "/" + names[i]).c_str()), 0) << names[i];
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -323,24 +342,18 @@ TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
 
 // The files of a folder are copied in the order of their nodes, not of
 // their names (a cold copy then reads the volume mostly in order): files
-// made in the reverse of their names' order start in the order they were
-// made.
+// whose nodes ascend in the reverse of their names' order start in the
+// order of their nodes.
 TEST_F(CopyTest, TheFilesOfAFolderAreCopiedInTheOrderOfTheirNodes) {
   const std::string tree = from + "/made";
   ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
-  std::vector<std::pair<ino_t, std::string>> nodes;
-  for (char name = 'h'; name >= 'a'; name--) {
-    const std::string path = tree + "/" + std::string(1, name);
-    Write(path, std::string(1, name));
-    struct stat st;
-    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
-    nodes.emplace_back(st.st_ino, path);
+  std::vector<std::string> names, expected;
+  for (char name = 'h'; name >= 'a'; name--) names.push_back(std::string(1, name));
+  MakeInNodeOrder(tree, names);
+  for (const std::string& name : names) {
+    Write(tree + "/" + name, name);
+    expected.push_back(tree + "/" + name);
   }
-  std::sort(nodes.begin(), nodes.end());
-  std::vector<std::string> expected;
-  for (const auto& node : nodes) expected.push_back(node.second);
-  ASSERT_FALSE(std::is_sorted(expected.begin(), expected.end()))
-      << "the volume numbered the nodes in the names' order, which shows nothing";
 
   class Started : public Progress {
    public:
@@ -411,8 +424,10 @@ TEST_F(CopyTest, ThePromptsAnswersDecideEachExistingFile) {
     Shell("rm -rf " + shellQuote(from + "/t") + " " + shellQuote(to + "/t") + " && mkdir " +
           shellQuote(from + "/t") + " " + shellQuote(to + "/t"));
     const time_t now = 1700000000;
-    // The incoming f1 is newer, f2 older, f3 as old as the existing one.
+    // The incoming f1 is newer, f2 older, f3 as old as the existing one;
+    // the copy meets them in that order.
     const time_t incoming[3] = {now + 60, now - 60, now};
+    MakeInNodeOrder(from + "/t", {"f1", "f2", "f3", "f4"});
     for (int i = 0; i < 4; i++) {
       std::string name = "/t/f" + std::to_string(i + 1);
       Write(from + name, "new" + std::to_string(i + 1));
