@@ -335,6 +335,28 @@ status_t write_all(int fd, const char* bytes, size_t size) {
   return B_OK;
 }
 
+// A file of more than one step is streamed: the source is read ahead
+// further, and each step written starts going to the device while the
+// next is copied, so a large copy neither ends with all its data still to
+// write nor piles dirty pages on the machine. A hint only: whether the
+// device was written is never asked, and a failure changes nothing.
+struct Streaming {
+  int to;
+  bool on;
+  off_t started = 0;  // bytes of `to` handed to the device so far
+
+  Streaming(int from, int destination, const struct stat& st)
+      : to(destination), on(S_ISREG(st.st_mode) && st.st_size > (off_t)kRangeStep) {
+    if (on) posix_fadvise(from, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  // The first `written` bytes of the copy are in place.
+  void Written(off_t written) {
+    if (!on || written - started < (off_t)kRangeStep) return;
+    sync_file_range(to, started, written - started, SYNC_FILE_RANGE_WRITE);
+    started = written;
+  }
+};
+
 // True when an in-kernel copy failed for want of support, not for a fault
 // of the data: the bytes then go through user space from where it stopped.
 bool range_copy_unsupported(int error) {
@@ -423,6 +445,7 @@ status_t copy_data(int from, const struct stat& st, const char* name, const std:
   // Sizes of 0 are read to the end: files of the kernel's own file
   // systems give their text without a size.
   bool viaUser = st.st_size == 0;
+  Streaming streaming(from, to, st);
   if (!viaUser && !pair->noClone) {
     // A clone takes the whole file as it is now, grown or not.
     struct stat cloned;
@@ -444,6 +467,7 @@ status_t copy_data(int from, const struct stat& st, const char* name, const std:
     ssize_t moved = pair->noRangeCopy ? -1 : copy_file_range(from, nullptr, to, nullptr, want, 0);
     if (moved > 0) {
       copied(moved);
+      streaming.Written(done);
     } else if (moved == 0 || pair->noRangeCopy || range_copy_unsupported(errno)) {
       // Unsupported, or the source ended early: the rest goes through
       // user space, from where the kernel stopped, to the real end.
@@ -465,7 +489,9 @@ status_t copy_data(int from, const struct stat& st, const char* name, const std:
         break;
       }
       status = write_all(to, buffer.bytes.get(), (size_t)got);
-      if (status == B_OK) copied(got);
+      if (status != B_OK) break;
+      copied(got);
+      streaming.Written(done);
     }
   }
   // The length is what was copied. A clone's length is the file system's

@@ -8,7 +8,9 @@
 // then renamed over the target: a failure - a full disk, the file-size
 // limit - or a stop removes only the temporary, so an existing target
 // survives whole. The copy is not synced (copies stay fast; a crash may
-// lose the new file, never the old one). Temporaries of copies killed half
+// lose the new file, never the old one), but a file of more than 16 MiB
+// is read ahead further and its data starts going to the device step by
+// step while the rest is copied. Temporaries of copies killed half
 // way are removed by the next operation into their folder, once per folder
 // (remove_stale_save_temporaries; the entry operations and the operation
 // window call it, not CopyFile). Attributes are copied where the

@@ -16,6 +16,7 @@
 #include <Trash.h>
 #include <Volume.h>
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -138,7 +139,9 @@ CopyOutcome copy_entry(HalvrenEntry* entry, const struct stat& st, const std::st
   return copy_folder(entry, st, target, window, prompt, move);
 }
 
-// An entry of a folder being copied, with its lstat when that worked.
+// An entry of a folder being copied, with its lstat when that worked; of
+// a file only the type and node, from the listing (the copy reads the
+// rest from the file it opens).
 struct Child {
   BEntry entry;
   std::string name;
@@ -171,10 +174,20 @@ CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::s
   folders.destinationDevice = dev_for_path(target.c_str());
   folders.fresh = made == B_OK;
   std::vector<Child> groups[3];  // files, other entries, subfolders
-  BEntry listed;
-  while (source.GetNextEntry(&listed, false) == B_OK) {
-    Child child{listed, listed._Path().substr(listed._Path().rfind('/') + 1), {}, false};
-    child.known = fstatat(folders.source, child.name.c_str(), &child.st, AT_SYMLINK_NOFOLLOW) == 0;
+  struct dirent listed;
+  while (source.GetNextDirents(&listed, sizeof listed, 1) == 1) {
+    Child child{BEntry(), listed.d_name, {}, false};
+    if (source._ListedEntry(listed.d_name, &child.entry) != B_OK) continue;
+    // A file the listing names as one needs no look of its own; any
+    // other entry is looked at without following a link.
+    if (listed.d_type == DT_REG) {
+      child.st.st_mode = S_IFREG;
+      child.st.st_ino = listed.d_ino;
+      child.known = true;
+    } else {
+      child.known =
+          fstatat(folders.source, child.name.c_str(), &child.st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     // One that cannot be looked at fails below, and counts as failed.
     int group = !child.known                ? 1
                 : S_ISREG(child.st.st_mode) ? 0

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <stddef.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -118,7 +119,7 @@ status_t BDirectory::_ReadNames() {
     struct dirent* item = readdir(dir);
     if (item == nullptr) break;
     if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0) continue;
-    fNames.emplace_back(item->d_name);
+    fNames.push_back({item->d_name, item->d_ino, item->d_type});
   }
   status_t status = errno != 0 ? errno_to_status(errno) : B_OK;
   closedir(dir);
@@ -137,7 +138,7 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
   }
   while (fIndex < fNames.size()) {
     // The folder's path is resolved already: only a link needs more.
-    std::string path = platform::join_path(_Path(), fNames[fIndex++]);
+    std::string path = platform::join_path(_Path(), fNames[fIndex++].name);
     struct stat st;
     if (traverse && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
         entry->SetTo(path.c_str(), true) == B_OK)
@@ -147,6 +148,43 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
     return B_OK;
   }
   return B_ENTRY_NOT_FOUND;
+}
+
+int32 BDirectory::GetNextDirents(struct dirent* buffer, size_t length, int32 count) {
+  if (buffer == nullptr) return B_BAD_VALUE;
+  if (fStatus != B_OK) return fStatus;
+  if (!fNamesRead) {
+    status_t status = _ReadNames();
+    if (status != B_OK) return status;
+  }
+  char* at = reinterpret_cast<char*>(buffer);
+  size_t used = 0;
+  int32 given = 0;
+  for (; given < count && fIndex < fNames.size(); given++) {
+    const Listed& next = fNames[fIndex];
+    // A record holds its name and the null, rounded up as the kernel's are.
+    const size_t size =
+        (offsetof(struct dirent, d_name) + next.name.size() + 1 + alignof(struct dirent) - 1) &
+        ~(alignof(struct dirent) - 1);
+    if (used + size > length) break;
+    struct dirent* record = reinterpret_cast<struct dirent*>(at + used);
+    record->d_ino = next.node;
+    record->d_off = (off_t)++fIndex;
+    record->d_reclen = (unsigned short)size;
+    record->d_type = next.type;
+    memcpy(record->d_name, next.name.c_str(), next.name.size() + 1);
+    used += size;
+  }
+  if (given == 0 && count > 0 && fIndex < fNames.size()) return B_BAD_VALUE;
+  return given;
+}
+
+status_t BDirectory::_ListedEntry(const char* name, BEntry* entry) const {
+  if (entry == nullptr || name == nullptr || name[0] == '\0' || strchr(name, '/') != nullptr)
+    return B_BAD_VALUE;
+  if (fStatus != B_OK) return fStatus;
+  entry->_SetResolved(platform::join_path(_Path(), name));
+  return B_OK;
 }
 
 status_t BDirectory::GetNextRef(entry_ref* ref) {
@@ -177,7 +215,7 @@ int32 BDirectory::CountEntries() {
     fNamesRead = false;
     return status;
   }
-  std::vector<std::string> keep;
+  std::vector<Listed> keep;
   keep.swap(fNames);
   size_t index = fIndex;
   bool read = fNamesRead;

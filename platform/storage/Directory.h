@@ -8,6 +8,8 @@
 #include <EntryList.h>
 #include <Node.h>
 
+#include <dirent.h>
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,13 @@ class BDirectory : public BNode, public BEntryList {
   bool Contains(const char* path, int32 nodeFlags = B_ANY_NODE) const;
 
   status_t GetNextEntry(BEntry* entry, bool traverse = false) override;
+  // The next entries of the same listing as GetNextEntry, as records in
+  // `buffer` chained by d_reclen (name, node and type; DT_UNKNOWN where
+  // the file system does not tell the type): as many whole records as
+  // `length` holds, at most `count`. The number given, 0 after the last,
+  // B_BAD_VALUE when not even the next record fits (it is kept for a
+  // larger buffer), or the listing's failure.
+  int32 GetNextDirents(struct dirent* buffer, size_t length, int32 count = INT32_MAX);
   status_t GetNextRef(entry_ref* ref) override;
   status_t Rewind() override;
   int32 CountEntries() override;
@@ -50,11 +59,22 @@ class BDirectory : public BNode, public BEntryList {
 
   // Platform extension: a path below this folder, mapped and absolute.
   std::string _Resolve(const char* path) const;
+  // Platform extension: the entry of `name`, a name this folder listed,
+  // without looking it up again (the folder's path is resolved already).
+  status_t _ListedEntry(const char* name, BEntry* entry) const;
 
  private:
+  // One entry of the listing, as the folder gave it.
+  struct Listed {
+    std::string name;
+    ino_t node;
+    unsigned char type;  // DT_REG, DT_DIR ... or DT_UNKNOWN
+    bool operator<(const Listed& other) const { return name < other.name; }
+  };
+
   status_t _ReadNames();
 
-  std::vector<std::string> fNames;
+  std::vector<Listed> fNames;
   size_t fIndex;
   bool fNamesRead;
 };

@@ -3,9 +3,8 @@
 // small files (1-4 KiB, two attributes each, in 100 folders), four 256 MiB
 // files on the disk and on tmpfs, and deep trees (8 chains of 64 folders,
 // 8 small files in each), each from a cold and from a warm cache. Cold:
-// the kernel's caches dropped before the copy (root only; without root
-// the row says so on stderr and is warm). Warm: every source byte and
-// attribute read just before. tmpfs has no cold side (its pages are the
+// the source files' cached pages dropped before the copy. Warm: every
+// source byte and attribute read just before. tmpfs has no cold side (its pages are the
 // files). Each pair reports a row of the summary table (see bench_rows.h).
 #include "CopyProgress.h"
 
@@ -20,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -166,8 +166,20 @@ class Counting : public CopyProgress {
   int64 bytes = 0;
 };
 
-// Before a copy: a cold cache empties the kernel's caches (root only); a
-// warm one reads every byte and attribute of the source.
+// Drops the cached pages of the file `path` (written back first).
+int Evict(const char* path, const struct stat*, int type, struct FTW*) {
+  if (type != FTW_F) return 0;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) abort();
+  if (fdatasync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) abort();
+  close(fd);
+  return 0;
+}
+
+// Before a copy: a cold cache drops the source's pages, its files' alone
+// (the machine's other caches stay, and no right is needed; the folders'
+// and nodes' entries stay cached); a warm one reads every byte and
+// attribute of the source.
 void Prepare(const std::string& source, int cache) {
   if (cache == kWarm) {
     testsupport::run("find " + testsupport::shellQuote(source) +
@@ -175,11 +187,7 @@ void Prepare(const std::string& source, int cache) {
                      testsupport::shellQuote(source) + " >/dev/null 2>&1");
     return;
   }
-  sync();
-  int fd = open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
-  bool dropped = fd >= 0 && write(fd, "3", 1) == 1;
-  if (fd >= 0) close(fd);
-  if (!dropped) fprintf(stderr, "the caches were not dropped: this cold row is warm\n");
+  if (nftw(source.c_str(), Evict, 64, FTW_PHYS) != 0) abort();
 }
 
 std::string Work(int which, int cache) {

@@ -1,7 +1,8 @@
 // The copy engine's ways of moving data: in the kernel on one file system,
 // through user space from another (tmpfs), for empty files and for files
 // past one in-kernel step; every way gives the same bytes, mode and
-// progress, and leaves no temporary.
+// progress, and leaves no temporary; a large copy has its data on the way
+// to the device when it returns.
 #include "twofolders.h"
 #include "CopyFile.h"
 #include "CopyProgress.h"
@@ -14,14 +15,43 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <string>
 
 namespace {
+
+#ifndef __NR_cachestat
+#define __NR_cachestat 451  // the same on every architecture
+#endif
+#ifndef TMPFS_MAGIC
+#define TMPFS_MAGIC 0x01021994
+#endif
+
+// What the kernel's page cache holds of a file (the cachestat call).
+struct CacheState {
+  uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+};
+
+// The pages of `path` still waiting to be handed to the device, or -1
+// when the kernel cannot tell.
+long DirtyPages(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct {
+    uint64_t offset, length;
+  } whole = {0, 0};  // a length of 0 is to the end
+  CacheState state;
+  const long result = syscall(__NR_cachestat, fd, &whole, &state, 0);
+  close(fd);
+  return result == 0 ? (long)state.dirty : -1;
+}
 
 class Progress : public CopyProgress {
  public:
@@ -110,6 +140,36 @@ TEST_F(CopyDataTest, EveryWayOfMovingDataGivesTheSameFile) {
     unlink(source.c_str());
   }
   if (!shm.empty()) rmdir(shm.c_str());
+}
+
+// A copy of many steps hands each step to the device as it goes, in the
+// kernel and through user space (from tmpfs) alike: when it returns, at
+// most the last step's pages may wait, not the file.
+TEST_F(CopyDataTest, ALargeCopyLeavesNoPileOfUnwrittenData) {
+  struct statfs volume;
+  ASSERT_EQ(statfs(to.c_str(), &volume), 0);
+  if (volume.f_type == TMPFS_MAGIC) GTEST_SKIP() << "tmpfs pages are never written to a device";
+  testsupport::TempDir shm("/dev/shm");
+  const size_t size = (size_t)48 << 20;
+  const std::string bytes = Pattern(size);
+  for (const std::string& folder : {from, shm.path()}) {
+    SCOPED_TRACE("from " + folder);
+    const std::string source = folder + "/large", target = to + "/large";
+    ASSERT_TRUE(testsupport::writeFile(source, bytes));
+    if (DirtyPages(source) < 0) GTEST_SKIP() << "the kernel cannot tell a file's dirty pages";
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path(source.c_str(), &ref), B_OK);
+    HalvrenEntry entry(&ref);
+    CopyOutcome outcome;
+    ASSERT_EQ(CopyFile(&entry, target.c_str(), nullptr, nullptr, true, &outcome), B_OK);
+    ASSERT_EQ(outcome, CopyOutcome::Copied);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const long dirty = DirtyPages(target);
+    EXPECT_LE(dirty * pageSize, 16L << 20)
+        << dirty * pageSize << " bytes of " << size << " were still to be written";
+    unlink(source.c_str());
+    unlink(target.c_str());
+  }
 }
 
 }  // namespace

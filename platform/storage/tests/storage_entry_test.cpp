@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -182,6 +184,67 @@ TEST_F(Sandbox, FolderListsEveryNameInByteOrderAndEndsWithEntryNotFound) {
   entry_ref ref;
   ASSERT_EQ(folder.GetNextRef(&ref), B_OK);
   EXPECT_STREQ(ref.name, "-leading");
+}
+
+// The records of a folder come in the same order as its entries, one
+// cursor for both, with the node and the type (links not followed) that
+// find gives, chained by d_reclen; a buffer too small keeps the record.
+TEST_F(Sandbox, FolderRecordsCarryNodeAndTypeInTheEntriesOrder) {
+  std::string dir = temp.file("records");
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  for (const std::string& name : {std::string("a file"), std::string(255, 'n'), std::string("z")})
+    ASSERT_TRUE(testsupport::writeFile(dir + "/" + name, "x"));
+  ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("folder", (dir + "/link").c_str()), 0);
+  const std::string expected = runOutput("cd " + shellQuote(dir) +
+                                         " && find . -mindepth 1 -maxdepth 1 "
+                                         "-printf '%f %y %i\\0' | LC_ALL=C sort -z");
+  auto letter = [](unsigned char type) {
+    switch (type) {
+      case DT_REG:
+        return 'f';
+      case DT_DIR:
+        return 'd';
+      case DT_LNK:
+        return 'l';
+      case DT_FIFO:
+        return 'p';
+      default:
+        return '?';
+    }
+  };
+  BDirectory folder(dir.c_str());
+  ASSERT_EQ(folder.InitCheck(), B_OK);
+  // The first entry by name, the rest as records, three to a call.
+  BEntry first;
+  ASSERT_EQ(folder.GetNextEntry(&first), B_OK);
+  struct stat st;
+  ASSERT_EQ(first.GetStat(&st), B_OK);
+  char name[B_FILE_NAME_LENGTH];
+  ASSERT_EQ(first.GetName(name), B_OK);
+  std::string listed = std::string(name) + " f " + std::to_string(st.st_ino) + '\0';
+  alignas(struct dirent) char room[sizeof(struct dirent) * 3];
+  struct dirent* buffer = reinterpret_cast<struct dirent*>(room);
+  // A record that does not fit is kept for a larger buffer.
+  EXPECT_EQ(folder.GetNextDirents(buffer, offsetof(struct dirent, d_name) + 2), B_BAD_VALUE);
+  int32 given;
+  int calls = 0;
+  while ((given = folder.GetNextDirents(buffer, sizeof room, 3)) > 0) {
+    calls++;
+    const char* at = room;
+    for (int32 i = 0; i < given; i++) {
+      const struct dirent* record = reinterpret_cast<const struct dirent*>(at);
+      listed += std::string(record->d_name) + " " + letter(record->d_type) + " " +
+                std::to_string(record->d_ino) + '\0';
+      at += record->d_reclen;
+    }
+  }
+  EXPECT_EQ(given, 0) << "the end of the listing";
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(calls, 2) << "five records, three to a call";
+  BEntry after;
+  EXPECT_EQ(folder.GetNextEntry(&after), B_ENTRY_NOT_FOUND) << "one cursor for both";
 }
 
 TEST_F(Sandbox, RefsResolveThroughTheFolderRegistryEvenForMissingNames) {
