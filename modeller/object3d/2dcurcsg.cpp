@@ -407,6 +407,25 @@ static void cellRange(const boxGridDef *g, const boxDef *b, int *x0, int *y0, in
   *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->cells);
 }
 
+/* Calls visit(item) once for each item binned in a cell that box touches:
+   stamp (one slot per item) marks those visited for query, so an item
+   binned in several of the cells is visited once. */
+template <class Visit>
+static void forEachNear(const boxGridDef *g, const boxDef *box, int *stamp, int query, Visit visit) {
+  int x0, y0, x1, y1;
+  cellRange(g, box, &x0, &y0, &x1, &y1);
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) {
+      int cell = y * g->cells + x;
+      for (int k = g->bins.start[cell]; k < g->bins.start[cell + 1]; k++) {
+        int item = g->bins.items[k];
+        if (stamp[item] == query) continue;
+        stamp[item] = query;
+        visit(item);
+      }
+    }
+}
+
 static void buildGrid(boxGridDef *g, const boxDef *boxes, int count) {
   boxDef all = boxes[0];
   for (int i = 1; i < count; i++) {
@@ -469,18 +488,10 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
   const point2dDef *A = pa->points, *B = pb->points;
   for (int ra = 0; ra < runsA; ra++) {
     /* the runs of pb whose boxes touch this run's, in order */
-    int x0, y0, x1, y1, count = 0;
-    cellRange(&grid, &boxesA[ra], &x0, &y0, &x1, &y1);
-    for (int y = y0; y <= y1; y++)
-      for (int x = x0; x <= x1; x++) {
-        int cell = y * grid.cells + x;
-        for (int k = grid.bins.start[cell]; k < grid.bins.start[cell + 1]; k++) {
-          int rb = grid.bins.items[k];
-          if (stamp[rb] == ra) continue;
-          stamp[rb] = ra;
-          if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
-        }
-      }
+    int count = 0;
+    forEachNear(&grid, &boxesA[ra], stamp, ra, [&](int rb) {
+      if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
+    });
     if (count == 0) continue;
     std::sort(near, near + count);
     int lastA = std::min(segsA, (ra + 1) * RUN_SEGMENTS);
@@ -1992,30 +2003,22 @@ static std::vector<crossPointDef> itemsOnOwnSides(const polygon2dDef *p, int seg
     if (!isItem[i]) continue;
     const point2dDef *q = &p->points[i];
     boxDef near = {q->x - reach, q->y - reach, q->x + reach, q->y + reach};
-    int x0, y0, x1, y1;
-    cellRange(&grid, &near, &x0, &y0, &x1, &y1);
-    for (int cy = y0; cy <= y1; cy++)
-      for (int cx = x0; cx <= x1; cx++) {
-        int cell = cy * grid.cells + cx;
-        for (int k = grid.bins.start[cell]; k < grid.bins.start[cell + 1]; k++) {
-          int r = grid.bins.items[k];
-          if (stamp[r] == i || boxesApart(&near, &boxes[r])) continue;
-          stamp[r] = i;
-          for (int g = r * RUN_SEGMENTS, last = std::min(segs, g + RUN_SEGMENTS); g < last; g++) {
-            const point2dDef *a = &p->points[g], *b = &p->points[g + 1 < p->nbPoints ? g + 1 : 0];
-            if (distance2(q, a) < same2 || distance2(q, b) < same2) continue;
-            float dx = b->x - a->x, dy = b->y - a->y;
-            if ((q->x - a->x) * dy - (q->y - a->y) * dx == 0.0f) continue; /* on its line */
-            const double ex = (double)b->x - a->x, ey = (double)b->y - a->y, length2 = ex * ex + ey * ey;
-            const double t = (((double)q->x - a->x) * ex + ((double)q->y - a->y) * ey) / length2;
-            if (!(t > 0.0 && t < 1.0)) continue;
-            const double ox = a->x + t * ex - q->x, oy = a->y + t * ey - q->y;
-            if (!(ox * ox + oy * oy < same2)) continue;
-            crossPointDef place = {q->x, q->y, g, (float)t, -1, i, 0.0f, -1};
-            found.push_back(place);
-          }
-        }
+    forEachNear(&grid, &near, stamp.data(), i, [&](int r) {
+      if (boxesApart(&near, &boxes[r])) return;
+      for (int g = r * RUN_SEGMENTS, last = std::min(segs, g + RUN_SEGMENTS); g < last; g++) {
+        const point2dDef *a = &p->points[g], *b = &p->points[g + 1 < p->nbPoints ? g + 1 : 0];
+        if (distance2(q, a) < same2 || distance2(q, b) < same2) continue;
+        float dx = b->x - a->x, dy = b->y - a->y;
+        if ((q->x - a->x) * dy - (q->y - a->y) * dx == 0.0f) continue; /* on its line */
+        const double ex = (double)b->x - a->x, ey = (double)b->y - a->y, length2 = ex * ex + ey * ey;
+        const double t = (((double)q->x - a->x) * ex + ((double)q->y - a->y) * ey) / length2;
+        if (!(t > 0.0 && t < 1.0)) continue;
+        const double ox = a->x + t * ex - q->x, oy = a->y + t * ey - q->y;
+        if (!(ox * ox + oy * oy < same2)) continue;
+        crossPointDef place = {q->x, q->y, g, (float)t, -1, i, 0.0f, -1};
+        found.push_back(place);
       }
+    });
   }
   freeBins(&grid.bins);
   scratchGive(boxes);
@@ -2423,29 +2426,20 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
       int count = sum((int)(std::lower_bound(heights.begin(), heights.end(), mid.y) - heights.begin()));
       int alongside = 0;
       boxDef near = {mid.x - through, mid.y - through, mid.x + through, mid.y + through};
-      int x0, y0, x1, y1;
-      cellRange(&grid, &near, &x0, &y0, &x1, &y1);
-      for (int cy = y0; cy <= y1; cy++)
-        for (int cx = x0; cx <= x1; cx++) {
-          int cell = cy * grid.cells + cx;
-          for (int k = grid.bins.start[cell]; k < grid.bins.start[cell + 1]; k++) {
-            int g = grid.bins.items[k];
-            if (stamp[g] == i) continue;
-            stamp[g] = i;
-            int counted = boxes[g].minX >= mid.x && straddles(g, mid.y); /* by the sweep */
-            const point2dDef &p = fa[g], &q = fb[g];
-            float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
-            float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
-            int along = g != middle[i] && length > 0.0f && fabsf(off) <= through * length && at >= 0.0f &&
-                        at <= length * length;
-            if (g == middle[i] || along) {
-              alongside += along; /* another stretch of the operand over this one */
-              count -= counted;
-            } else if (boxes[g].minX < mid.x) {
-              count += pointInPolygon2dEdge(&mid, &p, &q);
-            }
-          }
+      forEachNear(&grid, &near, stamp.data(), i, [&](int g) {
+        int counted = boxes[g].minX >= mid.x && straddles(g, mid.y); /* by the sweep */
+        const point2dDef &p = fa[g], &q = fb[g];
+        float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
+        float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
+        int along =
+            g != middle[i] && length > 0.0f && fabsf(off) <= through * length && at >= 0.0f && at <= length * length;
+        if (g == middle[i] || along) {
+          alongside += along; /* another stretch of the operand over this one */
+          count -= counted;
+        } else if (boxes[g].minX < mid.x) {
+          count += pointInPolygon2dEdge(&mid, &p, &q);
         }
+      });
       /* the region lies right of the middle (to +x) when the count is odd,
          that is on the stretch's left when it runs down; with the other
          stretches over it the region lies on both sides or on neither
