@@ -66,8 +66,6 @@ void BSoundPlayer::SetVolume(float volume) {
   if (fStream) fStream->SetGain(volume < 0.0f ? 0.0f : volume);
 }
 
-float BSoundPlayer::Volume() const { return fStream ? fStream->Gain() : 0.0f; }
-
 void BSoundPlayer::PlayBuffer(void* buffer, size_t size, const media_raw_audio_format& format) {
   if (fPlayerFunc != nullptr)
     fPlayerFunc(fCookie, buffer, size, format);

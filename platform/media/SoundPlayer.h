@@ -48,7 +48,6 @@ class BSoundPlayer {
 
   // Volume 0 and up (1 unchanged).
   void SetVolume(float volume);
-  float Volume() const;
 
  protected:
   // The default buffer function: calls the one given, or plays silence.
