@@ -12,6 +12,7 @@
 #include <RadioButton.h>
 #include <String.h>
 #include <TabView.h>
+#include <Utf8.h>
 
 #include <string.h>
 #include <time.h>

@@ -12,6 +12,7 @@
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
+#include <Utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -194,7 +195,7 @@ GetTextWin::GetTextWin(BRect frame, const char* title, BHandler* target, const c
                                 frame.top + (frame.Height() - 80) / 2),
               title, B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
       buttons{nullptr, nullptr, nullptr},
-      fTitle(std::string(title).substr(0, 255)),
+      fTitle(std::string(title).substr(0, utf8_prefix_length(title, strlen(title), 255))),
       fTarget(target),
       fCode(code) {
   const char* labels[3] = {button1, button2, button2 != nullptr ? button3 : nullptr};

@@ -16,6 +16,7 @@
 #include <Screen.h>
 #include <ScrollView.h>
 #include <TextView.h>
+#include <Utf8.h>
 
 #include <math.h>
 #include <string.h>
@@ -65,17 +66,8 @@ std::string ViewerWindow::LoadText(const char* path) {
   }
   text.resize(have);
   if (cut) {
-    // Back to the lead byte of the last character; drop it when its
-    // sequence was cut short.
-    size_t start = text.size();
-    for (int back = 0; start > 0 && back < 3 && ((unsigned char)text[start - 1] & 0xC0) == 0x80;
-         back++)
-      start--;
-    if (start > 0) {
-      const unsigned char lead = (unsigned char)text[start - 1];
-      const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-      if (text.size() - (start - 1) < need) text.resize(start - 1);
-    }
+    // The file goes on past what was read: no character cut short shows.
+    text.resize(utf8_prefix_length(text.data(), (size_t)size, have));
     text += kTextCutNote;
   }
   return text;

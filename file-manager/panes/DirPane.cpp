@@ -13,6 +13,7 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <TextView.h>
+#include <Utf8.h>
 #include <Window.h>
 
 #include <math.h>
@@ -302,12 +303,7 @@ void DirPane::DropFtpViews() {
 
 void DirPane::AddStatusLine(const char* line) {
   if (statusView == nullptr || line == nullptr) return;
-  size_t keep = strnlen(line, kMaxStatusLine + 1);
-  if (keep > kMaxStatusLine) {
-    // Cut at a character boundary.
-    keep = kMaxStatusLine;
-    while (keep > 0 && ((unsigned char)line[keep] & 0xC0) == 0x80) keep--;
-  }
+  size_t keep = utf8_prefix_length(line, strnlen(line, kMaxStatusLine + 1), kMaxStatusLine);
   // The server's line end goes; other control bytes it sent show as
   // blanks, so one log line stays one line.
   while (keep > 0 && (line[keep - 1] == '\r' || line[keep - 1] == '\n')) keep--;

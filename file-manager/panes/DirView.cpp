@@ -15,6 +15,7 @@
 #include <Message.h>
 #include <Path.h>
 #include <PathMap.h>
+#include <Utf8.h>
 #include <Window.h>
 
 #include <stdio.h>
@@ -147,7 +148,8 @@ void DirView::SelectionChanged() { NotifyParent(MSG_LIST_CHANGED); }
 // ---- settings ----
 
 void DirView::SetDateFormat(const char* format) {
-  dateFormat = std::string(format != nullptr ? format : "").substr(0, 31);
+  if (format == nullptr) format = "";
+  dateFormat.assign(format, utf8_prefix_length(format, strlen(format), 31));
 }
 
 void DirView::SetProgressFlag(bool show) { showProgress = show; }

@@ -7,6 +7,7 @@
 #include <RegularFile.h>
 #include <SafeSave.h>
 #include <String.h>
+#include <Utf8.h>
 
 #include <arpa/inet.h>
 #include <errno.h>

@@ -17,6 +17,7 @@
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
+#include <Utf8.h>
 
 #include <algorithm>
 #include <cmath>

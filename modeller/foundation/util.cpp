@@ -3,6 +3,7 @@
    generator. */
 #include "util.h"
 
+#include <Utf8.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -138,35 +139,15 @@ void strToUpper(char *text) {
     if (*text >= 'a' && *text <= 'z') *text = (char)(*text - 'a' + 'A');
 }
 
-/* The bytes of the UTF-8 sequence a byte starts; 1 for a byte that starts
-   none. */
-static size_t sequenceLength(unsigned char first) {
-  return first >= 0xF0 && first < 0xF8 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-}
-
-/* n, or where the character that the first n bytes of t end in starts
-   when those bytes hold only part of it (its first byte at most three
-   bytes back). */
-static size_t wholeCharacters(const unsigned char *t, size_t n) {
-  size_t lead = n;
-  while (lead > 0 && n - lead < 3 && (t[lead - 1] & 0xC0) == 0x80) lead--;
-  if (lead == 0) return n;
-  lead--;
-  return lead + sequenceLength(t[lead]) > n ? lead : n;
-}
-
 size_t utf8Prefix(const char *text, size_t max) {
-  const unsigned char *t = (const unsigned char *)text;
-  size_t n = strnlen(text, max);
-  /* only a cut before a continuation byte can fall inside a character */
-  if (n < max || t[n] == 0 || (t[n] & 0xC0) != 0x80) return n;
-  return wholeCharacters(t, n);
+  /* one byte past max tells whether the text is cut at all */
+  return utf8_prefix_length(text, strnlen(text, max + 1), max);
 }
 
 size_t utf8CharBytes(const char *text) {
   const unsigned char *t = (const unsigned char *)text;
   if (t[0] == 0) return 0;
-  const size_t length = sequenceLength(t[0]);
+  const size_t length = utf8_sequence_length(t[0]);
   for (size_t i = 1; i < length; i++)
     if ((t[i] & 0xC0) != 0x80) return 1; /* the zero ends the loop too */
   return length;
@@ -193,19 +174,11 @@ void strCopyBounded(char *to, const char *from, size_t size) {
 }
 
 int strFormatBounded(char *to, size_t size, const char *format, ...) {
-  va_list args, again;
+  va_list args;
   va_start(args, format);
-  va_copy(again, args);
   const int length = vsnprintf(to, size, format, args);
   va_end(args);
-  if (length >= 0 && (size_t)length >= size) {
-    /* the byte after the cut tells whether it fell inside a character */
-    char *whole = (char *)malloc((size_t)length + 1);
-    if (whole) vsnprintf(whole, (size_t)length + 1, format, again);
-    to[whole ? utf8Prefix(whole, size - 1) : wholeCharacters((const unsigned char *)to, size - 1)] = '\0';
-    free(whole);
-  }
-  va_end(again);
+  if (length >= 0 && (size_t)length >= size) to[utf8_prefix_length(to, (size_t)length, size - 1)] = '\0';
   return length;
 }
 

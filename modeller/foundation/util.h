@@ -34,7 +34,7 @@ void strToLower(char *text);
 void strToUpper(char *text);
 /* The length of the longest start of text of at most max bytes that does
    not end inside a UTF-8 character: text shown or stored whole-character
-   only. Bytes that are not UTF-8 are cut where they fall. */
+   only. The kits' utf8_prefix_length for a text ended by a zero. */
 size_t utf8Prefix(const char *text, size_t max);
 /* The number of bytes of the character text starts with: its whole UTF-8
    sequence, or 1 for a byte that starts no complete sequence (shown as a

@@ -5,6 +5,7 @@
 // printable ASCII glyphs are then found without any lock.
 #include <Font.h>
 #include <String.h>
+#include <Utf8.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

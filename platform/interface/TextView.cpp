@@ -7,6 +7,7 @@
 #include <Message.h>
 #include <ScrollBar.h>
 #include <TypeConstants.h>
+#include <Utf8.h>
 #include <Window.h>
 
 #include <math.h>
@@ -701,10 +702,7 @@ void BTextView::Insert(int32 offset, const char* text, int32 length, const text_
   if (text == nullptr || length <= 0) return;
   int32 room = fMaxBytes - TextLength();
   if (room <= 0) return;
-  if (length > room) {
-    while (room > 0 && continuation(text[room])) room--;
-    length = room;
-  }
+  length = (int32)utf8_prefix_length(text, (size_t)length, (size_t)room);
   if (length > 0) InsertText(text, length, offset, runs);
 }
 

@@ -141,3 +141,15 @@ status_t acquire_sem_etc(sem_id sem, int32 count, uint32 flags, bigtime_t timeou
 status_t release_sem(sem_id sem);
 status_t release_sem_etc(sem_id sem, int32 count, uint32 flags);
 status_t get_sem_count(sem_id sem, int32* count);
+// What get_sem_info tells: sem, team (the process), name (as created, cut
+// between characters to fit) and count as get_sem_count gives it; the rest
+// is 0. B_BAD_SEM_ID for an unknown or deleted semaphore, B_BAD_VALUE for no
+// info.
+typedef struct {
+  sem_id sem;
+  team_id team;
+  char name[B_OS_NAME_LENGTH];
+  int32 count;
+  thread_id latest_holder;
+} sem_info;
+status_t get_sem_info(sem_id sem, sem_info* info);

@@ -4,8 +4,12 @@
 #include <OS.h>
 
 #include <ClockSource.h>
+#include <Utf8.h>
 
 #include "KernelPrivate.h"
+
+#include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -74,7 +78,7 @@ sem_id create_sem(int32 count, const char* name) {
   SemRef sem = std::make_shared<Semaphore>();
   sem->available = count;
   sem->name = name != nullptr ? name : "unnamed semaphore";
-  if (sem->name.size() >= B_OS_NAME_LENGTH) sem->name.resize(B_OS_NAME_LENGTH - 1);
+  sem->name.resize(utf8_prefix_length(sem->name.data(), sem->name.size(), B_OS_NAME_LENGTH - 1));
   sem_id id = gNextId.fetch_add(1);
   std::lock_guard<std::mutex> lock(registry().mutex);
   registry().sems[id] = sem;
@@ -158,5 +162,20 @@ status_t get_sem_count(sem_id id, int32* count) {
   if (sem->deleted) return B_BAD_SEM_ID;
   int64 value = sem->available - sem->waiting;
   *count = (int32)std::max<int64>(INT32_MIN, std::min<int64>(INT32_MAX, value));
+  return B_OK;
+}
+
+status_t get_sem_info(sem_id id, sem_info* info) {
+  if (info == nullptr) return B_BAD_VALUE;
+  SemRef sem = lookup(id);
+  if (!sem) return B_BAD_SEM_ID;
+  std::lock_guard<std::mutex> lock(sem->mutex);
+  if (sem->deleted) return B_BAD_SEM_ID;
+  *info = sem_info();
+  info->sem = id;
+  info->team = (team_id)getpid();
+  snprintf(info->name, sizeof info->name, "%s", sem->name.c_str());
+  int64 value = sem->available - sem->waiting;
+  info->count = (int32)std::max<int64>(INT32_MIN, std::min<int64>(INT32_MAX, value));
   return B_OK;
 }

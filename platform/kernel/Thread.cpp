@@ -4,6 +4,7 @@
 #include <OS.h>
 
 #include <ClockSource.h>
+#include <Utf8.h>
 
 #include "KernelPrivate.h"
 
@@ -89,7 +90,8 @@ RecordRef newRecord(const char* name) {
   RecordRef record = std::make_shared<ThreadRecord>();
   record->id = gNextId.fetch_add(1);
   record->name = name != nullptr ? name : "";
-  if (record->name.size() >= B_OS_NAME_LENGTH) record->name.resize(B_OS_NAME_LENGTH - 1);
+  record->name.resize(
+      utf8_prefix_length(record->name.data(), record->name.size(), B_OS_NAME_LENGTH - 1));
   std::lock_guard<std::mutex> lock(registry().mutex);
   registry().threads[record->id] = record;
   return record;
@@ -125,7 +127,9 @@ void* threadEntry(void* argument) {
     record->handle = pthread_self();
     record->hasHandle = true;
   }
-  std::string shortName = record->name.substr(0, 15);
+  // The system keeps 15 bytes of a thread's name.
+  std::string shortName =
+      record->name.substr(0, utf8_prefix_length(record->name.data(), record->name.size(), 15));
   pthread_setname_np(pthread_self(), shortName.c_str());
   status_t result;
   try {

@@ -315,7 +315,7 @@ status_t fs_stat_dev(int32 device, fs_info* info) {
     info->total_blocks = fake.volume.capacity / blockSize;
     info->free_blocks = fake.volume.freeBytes / blockSize;
     utf8_format(info->volume_name, sizeof(info->volume_name), "%s", fake.volume.name.c_str());
-    snprintf(info->fsh_name, sizeof(info->fsh_name), "%s", fake.volume.fileSystem.c_str());
+    utf8_format(info->fsh_name, sizeof(info->fsh_name), "%s", fake.volume.fileSystem.c_str());
   } else {
     platform::MountEntry entry;
     if (!platform::find_real(device, &entry)) return B_BAD_VALUE;
@@ -337,7 +337,7 @@ status_t fs_stat_dev(int32 device, fs_info* info) {
     utf8_format(info->device_name, sizeof(info->device_name), "%s", entry.source.c_str());
     std::string name = root == "/" ? root : root.substr(root.rfind('/') + 1);
     utf8_format(info->volume_name, sizeof(info->volume_name), "%s", name.c_str());
-    snprintf(info->fsh_name, sizeof(info->fsh_name), "%s", entry.type.c_str());
+    utf8_format(info->fsh_name, sizeof(info->fsh_name), "%s", entry.type.c_str());
   }
   struct stat st;
   if (stat(root.c_str(), &st) == 0) info->root = (int64)st.st_ino;

@@ -1,5 +1,6 @@
 // BString: a byte string over std::string with clamped offsets.
 #include <String.h>
+#include <Utf8.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -69,14 +70,6 @@ BString& BString::UnlockBuffer(int32 length) {
   return *this;
 }
 
-size_t utf8_prefix_length(const char* text, size_t length, size_t maxBytes) {
-  if (length <= maxBytes) return length;
-  size_t cut = maxBytes;
-  // A continuation byte (10xxxxxx) belongs to the character before it.
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
-  return cut;
-}
-
 std::string utf8_shortened(const std::string& text, size_t maxBytes) {
   if (text.size() <= maxBytes) return text;
   const size_t room = maxBytes < 3 ? 0 : maxBytes - 3;
@@ -84,16 +77,9 @@ std::string utf8_shortened(const std::string& text, size_t maxBytes) {
 }
 
 int utf8_vformat(char* buffer, size_t size, const char* format, va_list args) {
-  va_list again;
-  va_copy(again, args);
   const int length = vsnprintf(buffer, size, format, args);
-  if (length >= 0 && (size_t)length >= size) {
-    // The byte after the cut tells whether it fell inside a character.
-    std::string whole((size_t)length + 1, '\0');
-    vsnprintf(&whole[0], whole.size(), format, again);
-    buffer[utf8_prefix_length(whole.data(), (size_t)length, size - 1)] = '\0';
-  }
-  va_end(again);
+  if (length >= 0 && (size_t)length >= size)
+    buffer[utf8_prefix_length(buffer, (size_t)length, size - 1)] = '\0';
   return length;
 }
 

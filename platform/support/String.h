@@ -49,10 +49,6 @@ class BString {
   std::string fData;
 };
 
-// The length of the longest prefix of the `length` bytes of UTF-8 `text`
-// of at most `maxBytes` bytes that ends where a character begins: a cut
-// there splits no character.
-size_t utf8_prefix_length(const char* text, size_t length, size_t maxBytes);
 // `text` for showing to people: whole when it has at most `maxBytes` bytes,
 // else cut before a character at most `maxBytes` - 3 bytes in and ended by
 // "\xE2\x80\xA6" (an ellipsis).

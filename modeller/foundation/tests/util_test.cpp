@@ -109,8 +109,9 @@ TEST(Util, BoundedCopiesNeverEndInsideAUtf8Character) {
       {"a\xe2\x82\xac", 3, 1},      // ... or after its second
       {"\xf0\x9f\x98\x80x", 3, 0},  // a four-byte sign first in line
       {"\xf0\x9f\x98\x80x", 4, 4},
-      {"ab\xe9\xe8", 3, 3},  // bytes that are not UTF-8 are cut where they fall
+      {"ab\xff\xfe", 3, 3},  // bytes that are not UTF-8 are cut where they fall
       {"a\x80\x80\x80\x80", 3, 3},
+      {"ab\xe9\xe8", 3, 2},  // ... but a first byte announcing more than fit goes
   };
   for (const auto &c : cases) {
     EXPECT_EQ(utf8Prefix(c.text, c.max), c.kept) << c.text << " within " << c.max;

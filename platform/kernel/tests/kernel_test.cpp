@@ -5,11 +5,13 @@
 #include <OS.h>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "kernelthreads.h"
@@ -767,6 +769,64 @@ TEST(Threads, ThreadInfoGivesTheThreadsOwnCpuTime) {
   EXPECT_TRUE(ended(thread));
   delete_sem(burner.done);
   delete_sem(burner.release);
+}
+
+// The name a thread runs under as the system keeps it (15 bytes).
+int32 readSystemName(void* data) {
+  return pthread_getname_np(pthread_self(), static_cast<char*>(data), 16) == 0 ? 0 : 1;
+}
+
+std::string threadName(const std::string& name) {
+  static std::atomic<int> flag{0};
+  thread_id thread = spawn_thread(setFlag, name.c_str(), B_NORMAL_PRIORITY, &flag);
+  thread_info info;
+  EXPECT_EQ(get_thread_info(thread, &info), B_OK);
+  kill_thread(thread);  // never resumed: it ends without running
+  EXPECT_TRUE(ended(thread));
+  return info.name;
+}
+
+std::string systemThreadName(const std::string& name) {
+  char seen[16] = "";
+  thread_id thread = spawn_thread(readSystemName, name.c_str(), B_NORMAL_PRIORITY, seen);
+  status_t result = B_ERROR;
+  EXPECT_EQ(resume_thread(thread), B_OK);
+  EXPECT_TRUE(ended(thread, &result));
+  EXPECT_EQ(result, 0) << "the thread could not read its system name";
+  return seen;
+}
+
+std::string semaphoreName(const std::string& name) {
+  sem_id sem = create_sem(0, name.c_str());
+  sem_info info;
+  EXPECT_EQ(get_sem_info(sem, &info), B_OK);
+  delete_sem(sem);
+  return info.name;
+}
+
+// Every name the kernel keeps in a fixed size is cut between characters: a
+// letter straddling the limit goes whole, and a name that just fits stays.
+TEST(Names, LongNamesAreCutBetweenCharacters) {
+  const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC", smile = "\xF0\x9F\x98\x80";
+  const struct {
+    const char* kind;
+    std::string (*stored)(const std::string&);
+    std::string name, kept;
+  } cases[] = {
+      {"a thread's name, a two-byte letter over byte 31", threadName,
+       std::string(30, 't') + e + "x", std::string(30, 't')},
+      {"a thread's name, a three-byte sign over byte 31", threadName, std::string(29, 't') + euro,
+       std::string(29, 't')},
+      {"a thread's name that just fits", threadName, std::string(29, 't') + e,
+       std::string(29, 't') + e},
+      {"a semaphore's name, a two-byte letter over byte 31", semaphoreName,
+       std::string(30, 's') + e, std::string(30, 's')},
+      {"a semaphore's name, a four-byte sign over byte 31", semaphoreName,
+       std::string(28, 's') + smile, std::string(28, 's')},
+      {"the system's name of a thread, a letter over byte 15", systemThreadName,
+       std::string(14, 'p') + e, std::string(14, 'p')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.stored(c.name), c.kept) << c.kind;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <String.h>
 #include <SupportDefs.h>
 #include <TypeConstants.h>
+#include <Utf8.h>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,37 @@ TEST(String, FormattedTextsAreCutBetweenCharacters) {
     memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(utf8_format(buffer, c.size, "Name: %s", "ab\xC3\xA9"), 10) << c.name;
     EXPECT_STREQ(buffer, c.kept) << c.name;
+  }
+}
+
+// Bytes that are not UTF-8 at the cut: one that starts no character stays
+// as itself and continuation bytes with no first byte are cut where they
+// fall, but a first byte the cut leaves last goes when it announces more
+// bytes than fit, whatever followed it, since a cut buffer no longer shows
+// what did. Cutting a text and formatting it into a buffer agree.
+TEST(String, StrayBytesAtTheCutAreTreatedAlike) {
+  const struct {
+    const char* name;
+    const char* text;
+    size_t maxBytes, kept;
+  } cases[] = {
+      {"a byte never in UTF-8 last",
+       "ab\xFF"
+       "cd",
+       3, 3},
+      {"stray continuation bytes over the cut", "a\x80\x80\x80\x80", 3, 3},
+      {"a lone first byte last, a letter after it",
+       "ab\xE9"
+       "cd",
+       3, 2},
+      {"a two-byte letter over the cut", "ab\xC3\xA9", 3, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_prefix_length(c.text, strlen(c.text), c.maxBytes), c.kept) << c.name;
+    char buffer[16];
+    memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(utf8_format(buffer, c.maxBytes + 1, "%s", c.text), (int)strlen(c.text)) << c.name;
+    EXPECT_EQ(std::string(buffer), std::string(c.text, c.kept)) << c.name;
   }
 }
 
