@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "askstring.h"
+#include "grinput.h"
 #include "launch.h"
 #include "pov3d.h"
 #include "renderscene.h"
@@ -18,6 +21,17 @@ using renderscene::panel;
 // The port layer linked with the windows calls the program's mainApp; this
 // test never starts it.
 int mainApp(int, char **) { return 0; }
+
+// The windows' warnings, recorded in place of the dialog: no program runs
+// to show them.
+static std::vector<std::string> &warnings() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+int displayWarningMsg(const char *title, const char *message, const char *, const char *, const char *) {
+  warnings().push_back(std::string(title) + ": " + message);
+  return 1;
+}
 
 namespace {
 
@@ -169,6 +183,37 @@ TEST_F(PovTest, RefusesWithoutCameraAndKeepsTheOldFileOnFailure) {
   EXPECT_EQ(testsupport::readFile(path), "old");
   std::string missing = dir.file("no/such/folder/scene.pov");
   EXPECT_EQ(modeler3dToPovFile(missing.c_str(), 0, camera(), edit3d.materials, edit3d.lights, edit3d.objects), 0);
+}
+
+// The window's path field takes a path whole or refuses it: one byte more
+// than it holds is refused with the warning, and Ok then writes nothing
+// anywhere, above all not under the path cut short; a path that just fits
+// is written where it names.
+TEST_F(PovTest, ThePathFieldTakesAPathWholeOrRefusesIt) {
+  buildScene();
+  const struct {
+    const char *name;
+    size_t length;
+    std::vector<std::string> warned;
+  } cases[] = {
+      {"one byte too long", GR_INPUT_SIZE, {"POV: The path is too long for the scene file."}},
+      {"just fits", GR_INPUT_SIZE - 1, {}},
+  };
+  for (const auto &c : cases) {
+    testsupport::TempDir folder;
+    std::string path = renderscene::pathOfLength(folder.path(), c.length, ".pov");
+    ASSERT_EQ(path.size(), c.length);
+    warnings().clear();
+    povWinSetPath(path.c_str());
+    povWinOkCallback(nullptr);
+    EXPECT_EQ(warnings(), c.warned) << c.name;
+    std::vector<std::string> files = renderscene::filesUnder(folder.path());
+    if (c.warned.empty())
+      EXPECT_NE(testsupport::readFile(path).find("camera"), std::string::npos) << c.name;
+    else
+      EXPECT_TRUE(files.empty()) << c.name << ": wrote "
+                                 << (files.empty() ? "" : files[0].substr(files[0].rfind('/') + 1));
+  }
 }
 
 TEST_F(PovTest, MegaPovTypeWritesTexturePartsWithTheirImages) {

@@ -1,11 +1,15 @@
 // The scene the render export tests write: a box, a sphere, a capped
 // cylinder, a torus and a textured mesh with one light and one camera,
 // built with the modeller's own constructors in the global edit state of
-// SceneTest; textured panels; and what the tests read back of the
-// renderers' images.
+// SceneTest; textured panels; what the tests read back of the renderers'
+// images; and paths of a chosen length for the export windows' fields.
 #pragma once
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 #include "objprim.h"
 #include "peer.h"
@@ -92,6 +96,36 @@ inline size_t colourCount(const testsupport::Image &image) {
   std::vector<uint32_t> p = image.pixels;
   std::sort(p.begin(), p.end());
   return size_t(std::unique(p.begin(), p.end()) - p.begin());
+}
+
+// A path of exactly `length` bytes in `folder` ending in `suffix`: folders
+// of at most 200-byte names made on the way, the last name padded to fit.
+inline std::string pathOfLength(const std::string &folder, size_t length, const std::string &suffix) {
+  std::string path = folder;
+  while (length - path.size() > 200 + suffix.size() + 2) {
+    path += "/" + std::string(200, 'd');
+    mkdir(path.c_str(), 0700);
+  }
+  return path + "/" + std::string(length - path.size() - 1 - suffix.size(), 'n') + suffix;
+}
+
+// The names of the files in a folder and its sub-folders, with their
+// folders from `folder` on.
+inline std::vector<std::string> filesUnder(const std::string &folder, const std::string &shown = "") {
+  std::vector<std::string> files;
+  DIR *dir = opendir(folder.c_str());
+  if (!dir) return files;
+  while (dirent *entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    std::vector<std::string> inside = filesUnder(folder + "/" + name, shown + name + "/");
+    if (entry->d_type == DT_DIR)
+      files.insert(files.end(), inside.begin(), inside.end());
+    else
+      files.push_back(shown + name);
+  }
+  closedir(dir);
+  return files;
 }
 
 }  // namespace renderscene

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "askstring.h"
+#include "grinput.h"
 #include "rib3d.h"
 #include "renderscene.h"
 
@@ -17,6 +19,17 @@ using renderscene::front;
 // The port layer linked with the windows calls the program's mainApp; this
 // test never starts it.
 int mainApp(int, char **) { return 0; }
+
+// The windows' warnings, recorded in place of the dialog: no program runs
+// to show them.
+static std::vector<std::string> &warnings() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+int displayWarningMsg(const char *title, const char *message, const char *, const char *, const char *) {
+  warnings().push_back(std::string(title) + ": " + message);
+  return 1;
+}
 
 namespace {
 
@@ -338,6 +351,40 @@ TEST_F(RibTest, ATextureImageThatCannotBeSavedIsReportedWithTheFileWritten) {
   EXPECT_EQ(modeler3dToRibFile(path.c_str(), camera(), edit3d.materials, edit3d.lights, edit3d.objects),
             XCHG_EXPORT_TEXTURES_MISSING);
   EXPECT_NE(testsupport::readFile(path).find("Panel000.tif"), std::string::npos);
+}
+
+// The window's path field takes a path whole or refuses it: one byte more
+// than it holds is refused with the warning, and Ok then asks for a file
+// and writes nothing anywhere, above all not under the path cut short; a
+// path that just fits is written where it names.
+TEST_F(RibTest, ThePathFieldTakesAPathWholeOrRefusesIt) {
+  modelerNewSphere(&edit3d, 1.5f, 8, 4, NULL);
+  renderscene::addCamera("Camera", {0, -10, 0}, {0, 0, 0}, 45);
+  const struct {
+    const char *name;
+    size_t length;
+    std::vector<std::string> warned;
+  } cases[] = {
+      {"one byte too long",
+       GR_INPUT_SIZE,
+       {"RIB: The path is too long for the scene file.", "Error: Please, select an export file name before."}},
+      {"just fits", GR_INPUT_SIZE - 1, {}},
+  };
+  for (const auto &c : cases) {
+    testsupport::TempDir folder;
+    std::string path = renderscene::pathOfLength(folder.path(), c.length, ".rib");
+    ASSERT_EQ(path.size(), c.length);
+    warnings().clear();
+    ribWinSetPath(path.c_str());
+    ribWinOkCallback(nullptr);
+    EXPECT_EQ(warnings(), c.warned) << c.name;
+    std::vector<std::string> files = renderscene::filesUnder(folder.path());
+    if (c.warned.empty())
+      EXPECT_NE(testsupport::readFile(path).find("WorldBegin"), std::string::npos) << c.name;
+    else
+      EXPECT_TRUE(files.empty()) << c.name << ": wrote "
+                                 << (files.empty() ? "" : files[0].substr(files[0].rfind('/') + 1));
+  }
 }
 
 TEST_F(RibTest, RefusesWithoutCamera) {
