@@ -71,6 +71,13 @@ SemRef lookup(sem_id id) {
   return found == registry().sems.end() ? SemRef() : found->second;
 }
 
+// The count as callers see it: the units free less those the waiters ask
+// for, held within int32. The caller holds the semaphore's mutex.
+int32 countOf(const Semaphore& sem) {
+  int64 value = sem.available - sem.waiting;
+  return (int32)std::max<int64>(INT32_MIN, std::min<int64>(INT32_MAX, value));
+}
+
 }  // namespace
 
 sem_id create_sem(int32 count, const char* name) {
@@ -160,8 +167,7 @@ status_t get_sem_count(sem_id id, int32* count) {
   if (!sem) return B_BAD_SEM_ID;
   std::lock_guard<std::mutex> lock(sem->mutex);
   if (sem->deleted) return B_BAD_SEM_ID;
-  int64 value = sem->available - sem->waiting;
-  *count = (int32)std::max<int64>(INT32_MIN, std::min<int64>(INT32_MAX, value));
+  *count = countOf(*sem);
   return B_OK;
 }
 
@@ -175,7 +181,6 @@ status_t get_sem_info(sem_id id, sem_info* info) {
   info->sem = id;
   info->team = (team_id)getpid();
   snprintf(info->name, sizeof info->name, "%s", sem->name.c_str());
-  int64 value = sem->available - sem->waiting;
-  info->count = (int32)std::max<int64>(INT32_MIN, std::min<int64>(INT32_MAX, value));
+  info->count = countOf(*sem);
   return B_OK;
 }
