@@ -107,6 +107,9 @@ TEST_F(ListTest, TheDateFormatAndProgressFlagSetByCallersHold) {
     EXPECT_FALSE(list->showProgress);
     list->SetDateFormat(std::string(40, 'y').c_str());
     EXPECT_EQ(list->dateFormat, std::string(31, 'y'));
+    list->SetDateFormat(
+        (std::string(30, 'y') + "\xC3\xA9").c_str());  // a letter over the cut goes whole
+    EXPECT_EQ(list->dateFormat, std::string(30, 'y'));
     EXPECT_TRUE(list->QuitRequested());
   });
 }
