@@ -35,6 +35,13 @@ TEST_F(Object3d, NewFacesCarryTheirDefaults) {
     EXPECT_EQ(f.drawFunc, draw3dFaceFlat);
   }
   gFree(faces);
+  // enough faces to be written by several threads: each one like the first
+  const int many = 200000;
+  faces = newFace3d(many);
+  for (int i = 1; i < many; i++)
+    if (memcmp(&faces[i], &faces[0], sizeof faces[0]) != 0) ADD_FAILURE() << "face " << i << " differs from face 0";
+  EXPECT_EQ(faces[many - 1].drawFunc, draw3dFaceFlat);
+  gFree(faces);
 }
 
 TEST_F(Object3d, NewellNormalsAndPlaneDistance) {
@@ -204,6 +211,34 @@ TEST_F(Object3d, EdgeListProgressRunsOverFacesThenEdges) {
   // faces and reports after edges 9, 29 and 49
   std::vector<std::pair<int, int>> expected = {{20, 38}, {3 * 61 + 10, 244}, {3 * 61 + 30, 244}, {3 * 61 + 50, 244}};
   EXPECT_EQ(progressCalls, expected);
+  freeObj3d(o);
+}
+
+TEST_F(Object3d, ALargeEdgeListIsTheSameWrittenOnSeveralThreadsAsOnOne) {
+  // a grid of 400 x 400 quadrangles: 320,800 edges, written in parts when
+  // nobody hears of the progress, in one run when somebody does
+  const int n = 400;
+  std::vector<vector3d> p;
+  for (int r = 0; r <= n; r++)
+    for (int c = 0; c <= n; c++) p.push_back({float(c), float(r), 0});
+  std::vector<std::vector<int>> faces;
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++)
+      faces.push_back({(n + 1) * r + c, (n + 1) * r + c + 1, (n + 1) * (r + 1) + c + 1, (n + 1) * (r + 1) + c});
+  obj3dDef *o = meshOf(p, faces);
+  auto rows = [o] {
+    std::vector<std::vector<long>> out;
+    for (int s = 0; s < o->nbSegments; s++) {
+      const segmentDef &seg = o->segments[s];
+      out.push_back({seg.p1, seg.p2, seg.face1 - o->faces, seg.face2 - o->faces, seg.drawFlag, seg.color});
+    }
+    return out;
+  };
+  progressCalls.clear();
+  ASSERT_EQ(initSegObj3d(o, recordProgress), 2 * n * (n + 1));
+  std::vector<std::vector<long>> heard = rows();
+  ASSERT_EQ(initSegObj3d(o, nullptr), 2 * n * (n + 1));
+  EXPECT_TRUE(rows() == heard) << "the edges differ between the two runs";
   freeObj3d(o);
 }
 
