@@ -1373,7 +1373,8 @@ static int collapseSide(const linkObj3dDef *link, int face, int other, int u, in
 
 /* The number of vertices joined by an edge to both u and w, each counted
    once. u's neighbours, which a collapse of u costs again, hold the corners
-   of the triangles it moves: their records are asked for on the way. w's
+   of the triangles it moves: their records, and the way the surface faces
+   there (which the fold check reads next), are asked for on the way. w's
    other neighbours are not read when u has few: their records would be
    read for nothing else. */
 static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
@@ -1387,6 +1388,7 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
       const linkEndsDef *edge = &link->ends[link->pool[fromU->at + k]];
       int far = edge->p1 == u ? edge->p2 : edge->p1;
       __builtin_prefetch(&link->vertices[far]);
+      __builtin_prefetch(&link->surfaceNormals[far]);
       nearU[n++] = far;
     }
     for (int k = fromW->count - 1; k >= 0; k--) {
@@ -1408,6 +1410,7 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
     const linkEndsDef *edge = &link->ends[link->pool[fromU->at + k]];
     int far = edge->p1 == u ? edge->p2 : edge->p1;
     __builtin_prefetch(&link->vertices[far]);
+    __builtin_prefetch(&link->surfaceNormals[far]);
     link->vertices[far].mark = pass;
   }
   for (int k = fromW->count - 1; k >= 0; k--) {
@@ -1500,8 +1503,9 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   if (!edgeLive(link, e)) return setAside(link, u);
   const linkEndsDef *ends = &link->ends[e];
   int w = ends->p1 == u ? ends->p2 : ends->p1, fA = link->edges[e].face1, fB = link->edges[e].face2;
-  /* w's record and lists, which the checks read after u's */
+  /* w's record, lists and facing, which the checks read after u's */
   __builtin_prefetch(&link->vertices[w]);
+  __builtin_prefetch(&link->surfaceNormals[w]);
   __builtin_prefetch((const char *)&link->vertices[w] + 64);
   collapseSideDef a, b;
   if ((ends->p1 != u && ends->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||
