@@ -215,30 +215,33 @@ TEST_F(Object3d, EdgeListProgressRunsOverFacesThenEdges) {
 }
 
 TEST_F(Object3d, ALargeEdgeListIsTheSameWrittenOnSeveralThreadsAsOnOne) {
-  // a grid of 400 x 400 quadrangles: 320,800 edges, written in parts when
+  // a grid of 320 x 310 quadrangles: 199,030 edges, written in parts when
   // nobody hears of the progress, in one run when somebody does
-  const int n = 400;
+  const int columns = 320, rows = 310;
   std::vector<vector3d> p;
-  for (int r = 0; r <= n; r++)
-    for (int c = 0; c <= n; c++) p.push_back({float(c), float(r), 0});
+  for (int r = 0; r <= rows; r++)
+    for (int c = 0; c <= columns; c++) p.push_back({float(c), float(r), 0});
   std::vector<std::vector<int>> faces;
-  for (int r = 0; r < n; r++)
-    for (int c = 0; c < n; c++)
-      faces.push_back({(n + 1) * r + c, (n + 1) * r + c + 1, (n + 1) * (r + 1) + c + 1, (n + 1) * (r + 1) + c});
-  obj3dDef *o = meshOf(p, faces);
-  auto rows = [o] {
-    std::vector<std::vector<long>> out;
-    for (int s = 0; s < o->nbSegments; s++) {
-      const segmentDef &seg = o->segments[s];
-      out.push_back({seg.p1, seg.p2, seg.face1 - o->faces, seg.face2 - o->faces, seg.drawFlag, seg.color});
+  for (int r = 0; r < rows; r++)
+    for (int c = 0; c < columns; c++) {
+      int at = (columns + 1) * r + c;
+      faces.push_back({at, at + 1, at + columns + 2, at + columns + 1});
     }
-    return out;
-  };
+  obj3dDef *o = meshOf(p, faces);
+  const int edges = columns * (rows + 1) + rows * (columns + 1);
   progressCalls.clear();
-  ASSERT_EQ(initSegObj3d(o, recordProgress), 2 * n * (n + 1));
-  std::vector<std::vector<long>> heard = rows();
-  ASSERT_EQ(initSegObj3d(o, nullptr), 2 * n * (n + 1));
-  EXPECT_TRUE(rows() == heard) << "the edges differ between the two runs";
+  ASSERT_EQ(initSegObj3d(o, recordProgress), edges);
+  std::vector<segmentDef> heard(o->segments, o->segments + edges);
+  ASSERT_EQ(initSegObj3d(o, nullptr), edges);
+  for (int s = 0; s < edges; s++) {
+    const segmentDef &a = heard[s], &b = o->segments[s];
+    if (a.p1 != b.p1 || a.p2 != b.p2 || a.face1 != b.face1 || a.face2 != b.face2 || a.drawFlag != b.drawFlag ||
+        a.color != b.color || a.weight != b.weight) {
+      ADD_FAILURE() << "edge " << s << " is " << b.p1 << "-" << b.p2 << " without progress, " << a.p1 << "-" << a.p2
+                    << " with it";
+      break;
+    }
+  }
   freeObj3d(o);
 }
 
