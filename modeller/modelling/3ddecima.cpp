@@ -3,18 +3,15 @@
 #include "3ddecima.h"
 
 #include <math.h>
-#include <sched.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 #include <xmmintrin.h>
 
-#include <system_error>
-#include <thread>
-
 #include "3dface.h"
 #include "meshface.h"
 #include "meshwork.h"
+#include "workparts.h"
 #include "zkmem.h"
 
 /* A list of indexes held in the structure's pool, in room places from at,
@@ -647,9 +644,8 @@ int edgeCostCollapseTarget(const linkObj3dDef *link, int vertex) {
 
 /* --- building --- */
 
-/* The most threads building uses, and the triangles each must have at the
-   least for one more to pay for starting it. */
-#define BUILD_WORKERS_MAX 8
+/* The triangles each building thread must have at the least for one more
+   to pay for starting it. */
 #define BUILD_TRIANGLES_PER_WORKER 50000
 
 /* The workers chosen for structures built from now on: 0 as buildWorkers
@@ -659,26 +655,16 @@ static int buildWorkersChoice = 0;
 int edgeCostBuildWorkers(int count) {
   int before = __atomic_load_n(&buildWorkersChoice, __ATOMIC_RELAXED);
   int chosen = count < 0 ? 0 : count;
-  __atomic_store_n(&buildWorkersChoice, chosen < BUILD_WORKERS_MAX ? chosen : BUILD_WORKERS_MAX, __ATOMIC_RELAXED);
+  __atomic_store_n(&buildWorkersChoice, chosen < WORK_PARTS_MAX ? chosen : WORK_PARTS_MAX, __ATOMIC_RELAXED);
   return before;
 }
 
 /* How many workers build a structure of nT triangles: the number chosen,
-   else one per processor this thread may run on, as many as the triangles
-   pay for. */
+   else as workParts finds for them. */
 static int buildWorkers(int nT) {
   int chosen = __atomic_load_n(&buildWorkersChoice, __ATOMIC_RELAXED);
-  if (chosen > 0) return chosen;
-  cpu_set_t set;
-  int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : (int)std::thread::hardware_concurrency();
-  int count = nT / BUILD_TRIANGLES_PER_WORKER;
-  if (count > cpus) count = cpus;
-  if (count > BUILD_WORKERS_MAX) count = BUILD_WORKERS_MAX;
-  return count > 1 ? count : 1;
+  return chosen > 0 ? chosen : workParts(nT, BUILD_TRIANGLES_PER_WORKER);
 }
-
-/* The start of part `part` of `parts` equal parts of n items. */
-static int partStart(int n, int part, int parts) { return (int)((long long)n * part / parts); }
 
 /* Turns each part's count into the first place of the part's items, and
    returns them all. */
@@ -690,32 +676,6 @@ static int partPlaces(int *starts, int parts) {
     total += count;
   }
   return total;
-}
-
-/* Runs work(context, part, parts) for every part, part 0 on the calling
-   thread and each other on a thread of its own (on the calling thread too
-   when none can be started), and returns when all are done. The parts
-   write disjoint places and allocate nothing (the tracked allocator is
-   not shared between threads), so what they make does not depend on how
-   they run. */
-static void runParts(int parts, void (*work)(void *context, int part, int parts), void *context) {
-  std::thread threads[BUILD_WORKERS_MAX];
-  int started[BUILD_WORKERS_MAX] = {0};
-  for (int i = 1; i < parts; i++) {
-    try {
-      threads[i] = std::thread(work, context, i, parts);
-      started[i] = 1;
-    } catch (const std::system_error &) {
-      started[i] = 0;
-    }
-  }
-  work(context, 0, parts);
-  for (int i = 1; i < parts; i++) {
-    if (started[i])
-      threads[i].join();
-    else
-      work(context, i, parts);
-  }
 }
 
 /* A vertex of at most this many corners is paired by its part's worker,
@@ -737,18 +697,18 @@ typedef struct {
   linkObj3dDef *link;
   const short *faceLooks;
   const int *corners;
-  int firstTriangles[BUILD_WORKERS_MAX];
-  int poolStarts[BUILD_WORKERS_MAX];
+  int firstTriangles[WORK_PARTS_MAX];
+  int poolStarts[WORK_PARTS_MAX];
   int listsToo; /* 1 when the triangles' part also fills the vertices' lists */
   /* per half-edge 3t + k (corners k and k + 1 of triangle t, k + 1 taken
      modulo 3), written by the part of its smaller end: its pair's last
      triangle + 1 where the pair first appears, 0 elsewhere; then, where it
      first appears, its edge's number. None without edges. */
   int *halfEdges;
-  int edgeStarts[BUILD_WORKERS_MAX]; /* the edges of each part, then its first */
-  int deferred[BUILD_WORKERS_MAX][BUILD_DEFERRED_MAX];
-  int deferredCount[BUILD_WORKERS_MAX];
-  linkObj3dDef *views[BUILD_WORKERS_MAX];
+  int edgeStarts[WORK_PARTS_MAX]; /* the edges of each part, then its first */
+  int deferred[WORK_PARTS_MAX][BUILD_DEFERRED_MAX];
+  int deferredCount[WORK_PARTS_MAX];
+  linkObj3dDef *views[WORK_PARTS_MAX];
 } buildDef;
 
 /* The places vertex lists of a vertex of `corners` corners take outside its
@@ -766,8 +726,8 @@ static void buildVertices(void *context, int part, int parts) {
   linkObj3dDef *link = build->link;
   const point3dDef *points = link->source->points;
   int at = build->poolStarts[part];
-  for (int v = partStart(link->nbVertices, part, parts), end = partStart(link->nbVertices, part + 1, parts); v < end;
-       v++) {
+  for (int v = workPartStart(link->nbVertices, part, parts), end = workPartStart(link->nbVertices, part + 1, parts);
+       v < end; v++) {
     int room = build->corners[v] + 2, own = VERTEX_POOL_STRIDE * v;
     linkListDef faces = {own + VERTEX_FACES_AT, 0, VERTEX_FACES_ROOM};
     linkListDef edges = {own + VERTEX_EDGES_AT, 0, VERTEX_EDGES_ROOM};
@@ -793,8 +753,8 @@ static void buildTriangles(void *context, int part, int parts) {
   linkObj3dDef *link = build->link;
   const obj3dDef *source = link->source;
   int *pool = link->pool, t = build->firstTriangles[part];
-  for (int f = partStart(source->nbFaces, part, parts), end = partStart(source->nbFaces, part + 1, parts); f < end;
-       f++) {
+  for (int f = workPartStart(source->nbFaces, part, parts), end = workPartStart(source->nbFaces, part + 1, parts);
+       f < end; f++) {
     const face3dDef *face = &source->faces[f];
     const int *points = face->points;
     vector3d normal = face->normal.local;
@@ -834,8 +794,8 @@ static void buildTriangles(void *context, int part, int parts) {
    the triangles in order so that each list holds them in order. */
 static void buildFaceLists(void *context, int part, int parts) {
   linkObj3dDef *link = ((buildDef *)context)->link;
-  unsigned from = (unsigned)partStart(link->nbVertices, part, parts);
-  unsigned size = (unsigned)partStart(link->nbVertices, part + 1, parts) - from;
+  unsigned from = (unsigned)workPartStart(link->nbVertices, part, parts);
+  unsigned size = (unsigned)workPartStart(link->nbVertices, part + 1, parts) - from;
   int *pool = link->pool;
   for (int t = 0; t < link->nbTriangles; t++)
     for (int k = 0; k < 3; k++) {
@@ -913,8 +873,8 @@ static void buildPairs(void *context, int part, int parts) {
   if (!build->halfEdges) return;
   pairMetDef met[2 * BUILD_FAN_PAIRED];
   int deferred = 0;
-  for (int v = partStart(link->nbVertices, part, parts), end = partStart(link->nbVertices, part + 1, parts); v < end;
-       v++) {
+  for (int v = workPartStart(link->nbVertices, part, parts), end = workPartStart(link->nbVertices, part + 1, parts);
+       v < end; v++) {
     if (link->vertices[v].faces.count <= BUILD_FAN_PAIRED)
       pairVertex(link, build->halfEdges, v, met, 2 * BUILD_FAN_PAIRED, NULL);
     if (!pairDeferred(&link->vertices[v])) continue;
@@ -938,8 +898,8 @@ static void pairLeft(buildDef *build, int parts, int mostCorners) {
       slots = (int *)zeroed((int)sizeof(int) * link->nbVertices);
     }
     int listed = count <= BUILD_DEFERRED_MAX;
-    int from = listed ? 0 : partStart(link->nbVertices, part, parts);
-    int end = listed ? count : partStart(link->nbVertices, part + 1, parts);
+    int from = listed ? 0 : workPartStart(link->nbVertices, part, parts);
+    int end = listed ? count : workPartStart(link->nbVertices, part + 1, parts);
     for (int i = from; i < end; i++) {
       int v = listed ? build->deferred[part][i] : i;
       if (!listed && !pairDeferred(&link->vertices[v])) continue;
@@ -962,8 +922,8 @@ static void countEdges(void *context, int part, int parts) {
   buildDef *build = (buildDef *)context;
   const int *halfEdges = build->halfEdges;
   int count = 0;
-  for (int h = 3 * partStart(build->link->nbTriangles, part, parts),
-           end = 3 * partStart(build->link->nbTriangles, part + 1, parts);
+  for (int h = 3 * workPartStart(build->link->nbTriangles, part, parts),
+           end = 3 * workPartStart(build->link->nbTriangles, part + 1, parts);
        h < end; h++)
     count += halfEdges[h] != 0;
   build->edgeStarts[part] = count;
@@ -977,8 +937,8 @@ static void buildEdges(void *context, int part, int parts) {
   buildDef *build = (buildDef *)context;
   linkObj3dDef *link = build->link;
   int *halfEdges = build->halfEdges, e = build->edgeStarts[part];
-  for (int t = partStart(link->nbTriangles, part, parts), end = partStart(link->nbTriangles, part + 1, parts); t < end;
-       t++)
+  for (int t = workPartStart(link->nbTriangles, part, parts), end = workPartStart(link->nbTriangles, part + 1, parts);
+       t < end; t++)
     for (int k = 0; k < 3; k++) {
       int *half = &halfEdges[3 * t + k];
       if (!*half) continue;
@@ -1000,8 +960,8 @@ static void buildCosts(void *context, int part, int parts) {
   buildDef *build = (buildDef *)context;
   linkObj3dDef *view = build->views[part];
   const int *halfEdges = build->halfEdges;
-  for (int v = partStart(view->nbVertices, part, parts), end = partStart(view->nbVertices, part + 1, parts); v < end;
-       v++) {
+  for (int v = workPartStart(view->nbVertices, part, parts), end = workPartStart(view->nbVertices, part + 1, parts);
+       v < end; v++) {
     const linkListDef *edges = &view->vertices[v].edges;
     int *list = view->pool + edges->at;
     for (int i = 0; i < edges->count; i++) list[i] = halfEdges[list[i]];
@@ -1063,7 +1023,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   }
   int parts = buildWorkers(nT);
   for (int i = 0, t = 0, f = 0; i < parts; i++) {
-    for (int start = partStart(nF, i, parts); f < start; f++)
+    for (int start = workPartStart(nF, i, parts); f < start; f++)
       if (source->faces[f].nbPoints >= 3) t += source->faces[f].nbPoints - 2;
     build.firstTriangles[i] = t;
   }
@@ -1081,7 +1041,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
      little more room for what collapses bring */
   int outside = 0;
   for (int i = 0, v = 0; i <= parts; i++) {
-    for (int start = partStart(nV, i, parts); v < start; v++) {
+    for (int start = workPartStart(nV, i, parts); v < start; v++) {
       outside += listsOutside(corners[v]);
       if (corners[v] > mostCorners) mostCorners = corners[v];
     }
@@ -1093,33 +1053,33 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   for (int k = 0; k < 31; k++) link->freeBlocks[k] = -1;
   /* each part first writes the pages of its own records, so that the
      system clears fresh pages on every worker at once */
-  runParts(parts, buildVertices, &build);
+  runWorkParts(parts, buildVertices, &build);
   build.listsToo = parts == 1;
-  runParts(parts, buildTriangles, &build);
+  runWorkParts(parts, buildTriangles, &build);
   gFree(faceLooks);
   if (source->nbSegments > 0 && nT > 0) build.halfEdges = (int *)gMalloc((int)sizeof(int) * 3 * nT);
-  runParts(parts, buildPairs, &build);
+  runWorkParts(parts, buildPairs, &build);
   gFree(corners);
   if (build.halfEdges) {
     pairLeft(&build, parts, mostCorners);
-    runParts(parts, countEdges, &build);
+    runWorkParts(parts, countEdges, &build);
     link->nbEdges = partPlaces(build.edgeStarts, parts);
   }
   link->edges = (linkEdgeDef *)gMalloc((int)sizeof(linkEdgeDef) * (link->nbEdges > 0 ? link->nbEdges : 1));
   link->ends = (linkEndsDef *)gMalloc((int)sizeof(linkEndsDef) * (link->nbEdges > 0 ? link->nbEdges : 1));
-  if (build.halfEdges) runParts(parts, buildEdges, &build);
+  if (build.halfEdges) runWorkParts(parts, buildEdges, &build);
   /* each worker's view has room for the largest fan, so that costing
      allocates nothing */
   link->fanRoom = mostCorners > 64 ? (mostCorners + 7) & ~7 : 64;
   link->fanNormals = (float *)gMalloc((int)sizeof(float) * 3 * link->fanRoom);
-  linkObj3dDef views[BUILD_WORKERS_MAX];
+  linkObj3dDef views[WORK_PARTS_MAX];
   build.views[0] = link;
   for (int i = 1; i < parts; i++) {
     views[i] = *link;
     views[i].fanNormals = (float *)gMalloc((int)sizeof(float) * 3 * link->fanRoom);
     build.views[i] = &views[i];
   }
-  runParts(parts, buildCosts, &build);
+  runWorkParts(parts, buildCosts, &build);
   for (int i = 1; i < parts; i++) gFree(views[i].fanNormals);
   if (build.halfEdges) gFree(build.halfEdges);
   /* only collapses read the surface's facing: it takes the pairing's room */
@@ -1160,7 +1120,7 @@ typedef struct {
   const linkObj3dDef *link;
   obj3dDef *mesh;
   int *vertexTo, *faceTo, *faceFrom;
-  int vertexStarts[BUILD_WORKERS_MAX], faceStarts[BUILD_WORKERS_MAX], segmentStarts[BUILD_WORKERS_MAX];
+  int vertexStarts[WORK_PARTS_MAX], faceStarts[WORK_PARTS_MAX], segmentStarts[WORK_PARTS_MAX];
 } meshPartsDef;
 
 /* Counts the live vertices and triangles of the part's ranges. */
@@ -1168,11 +1128,11 @@ static void countLive(void *context, int part, int parts) {
   meshPartsDef *made = (meshPartsDef *)context;
   const linkObj3dDef *link = made->link;
   int vertices = 0, faces = 0;
-  for (int v = partStart(link->nbVertices, part, parts), end = partStart(link->nbVertices, part + 1, parts); v < end;
-       v++)
+  for (int v = workPartStart(link->nbVertices, part, parts), end = workPartStart(link->nbVertices, part + 1, parts);
+       v < end; v++)
     vertices += !vertexGone(link, v);
-  for (int t = partStart(link->nbTriangles, part, parts), end = partStart(link->nbTriangles, part + 1, parts); t < end;
-       t++)
+  for (int t = workPartStart(link->nbTriangles, part, parts), end = workPartStart(link->nbTriangles, part + 1, parts);
+       t < end; t++)
     faces += !link->faces[t].gone;
   made->vertexStarts[part] = vertices;
   made->faceStarts[part] = faces;
@@ -1184,14 +1144,14 @@ static void placeLive(void *context, int part, int parts) {
   meshPartsDef *made = (meshPartsDef *)context;
   const linkObj3dDef *link = made->link;
   int to = made->vertexStarts[part];
-  for (int v = partStart(link->nbVertices, part, parts), end = partStart(link->nbVertices, part + 1, parts); v < end;
-       v++) {
+  for (int v = workPartStart(link->nbVertices, part, parts), end = workPartStart(link->nbVertices, part + 1, parts);
+       v < end; v++) {
     made->vertexTo[v] = vertexGone(link, v) ? -1 : to;
     if (!vertexGone(link, v)) made->mesh->points[to++] = link->source->points[v];
   }
   to = made->faceStarts[part];
-  for (int t = partStart(link->nbTriangles, part, parts), end = partStart(link->nbTriangles, part + 1, parts); t < end;
-       t++) {
+  for (int t = workPartStart(link->nbTriangles, part, parts), end = workPartStart(link->nbTriangles, part + 1, parts);
+       t < end; t++) {
     made->faceTo[t] = link->faces[t].gone ? -1 : to;
     if (!link->faces[t].gone) made->faceFrom[to++] = t;
   }
@@ -1212,7 +1172,8 @@ static void countSegments(void *context, int part, int parts) {
   meshPartsDef *made = (meshPartsDef *)context;
   const linkObj3dDef *link = made->link;
   int kept = 0, f1, f2;
-  for (int e = partStart(link->nbEdges, part, parts), end = partStart(link->nbEdges, part + 1, parts); e < end; e++)
+  for (int e = workPartStart(link->nbEdges, part, parts), end = workPartStart(link->nbEdges, part + 1, parts); e < end;
+       e++)
     kept += !link->edges[e].gone && segmentFaces(made, &link->edges[e], &f1, &f2);
   made->segmentStarts[part] = kept;
 }
@@ -1225,7 +1186,8 @@ static void placeSegments(void *context, int part, int parts) {
   obj3dDef *mesh = made->mesh;
   segmentDef *seg = mesh->segments + made->segmentStarts[part];
   int f1, f2;
-  for (int e = partStart(link->nbEdges, part, parts), end = partStart(link->nbEdges, part + 1, parts); e < end; e++) {
+  for (int e = workPartStart(link->nbEdges, part, parts), end = workPartStart(link->nbEdges, part + 1, parts); e < end;
+       e++) {
     const linkEdgeDef *edge = &link->edges[e];
     if (edge->gone || !segmentFaces(made, edge, &f1, &f2)) continue;
     int a = made->vertexTo[link->ends[e].p1], b = made->vertexTo[link->ends[e].p2];
@@ -1268,11 +1230,11 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   made.faceTo = (int *)gMalloc((int)sizeof(int) * (link->nbTriangles > 0 ? link->nbTriangles : 1));
   made.faceFrom = (int *)gMalloc((int)sizeof(int) * (link->nbTriangles > 0 ? link->nbTriangles : 1));
   int parts = buildWorkers(link->nbTriangles);
-  runParts(parts, countLive, &made);
+  runWorkParts(parts, countLive, &made);
   mesh->nbPoints = partPlaces(made.vertexStarts, parts);
   mesh->nbFaces = partPlaces(made.faceStarts, parts);
   mesh->points = mesh->nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints) : NULL;
-  runParts(parts, placeLive, &made);
+  runWorkParts(parts, placeLive, &made);
   drop(link->poolBlock);
   link->pool = NULL;
   link->vertices = NULL;
@@ -1302,10 +1264,10 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   }
   gPoolClose(pool);
 
-  runParts(parts, countSegments, &made);
+  runWorkParts(parts, countSegments, &made);
   mesh->nbSegments = partPlaces(made.segmentStarts, parts);
   mesh->segments = mesh->nbSegments > 0 ? (segmentDef *)zeroed((int)sizeof(segmentDef) * mesh->nbSegments) : NULL;
-  runParts(parts, placeSegments, &made);
+  runWorkParts(parts, placeSegments, &made);
   gFree(made.vertexTo);
   gFree(made.faceTo);
   gFree(made.faceFrom);
@@ -1411,7 +1373,8 @@ static int collapseSide(const linkObj3dDef *link, int face, int other, int u, in
 
 /* The number of vertices joined by an edge to both u and w, each counted
    once. u's neighbours, which a collapse of u costs again, hold the corners
-   of the triangles it moves: their records are asked for on the way. w's
+   of the triangles it moves: their records, and the way the surface faces
+   there (which the fold check reads next), are asked for on the way. w's
    other neighbours are not read when u has few: their records would be
    read for nothing else. */
 static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
@@ -1425,6 +1388,7 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
       const linkEndsDef *edge = &link->ends[link->pool[fromU->at + k]];
       int far = edge->p1 == u ? edge->p2 : edge->p1;
       __builtin_prefetch(&link->vertices[far]);
+      __builtin_prefetch(&link->surfaceNormals[far]);
       nearU[n++] = far;
     }
     for (int k = fromW->count - 1; k >= 0; k--) {
@@ -1446,6 +1410,7 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
     const linkEndsDef *edge = &link->ends[link->pool[fromU->at + k]];
     int far = edge->p1 == u ? edge->p2 : edge->p1;
     __builtin_prefetch(&link->vertices[far]);
+    __builtin_prefetch(&link->surfaceNormals[far]);
     link->vertices[far].mark = pass;
   }
   for (int k = fromW->count - 1; k >= 0; k--) {
@@ -1538,8 +1503,9 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   if (!edgeLive(link, e)) return setAside(link, u);
   const linkEndsDef *ends = &link->ends[e];
   int w = ends->p1 == u ? ends->p2 : ends->p1, fA = link->edges[e].face1, fB = link->edges[e].face2;
-  /* w's record and lists, which the checks read after u's */
+  /* w's record, lists and facing, which the checks read after u's */
   __builtin_prefetch(&link->vertices[w]);
+  __builtin_prefetch(&link->surfaceNormals[w]);
   __builtin_prefetch((const char *)&link->vertices[w] + 64);
   collapseSideDef a, b;
   if ((ends->p1 != u && ends->p2 != u) || w == u || fA == fB || !collapseSide(link, fA, fB, u, w, &a) ||

@@ -5,14 +5,36 @@
 #include <string.h>
 
 #include "3dface.h"
+#include "workparts.h"
 #include "zkmem.h"
+
+/* The faces a thread must have at the least for one more to write them:
+   a few megabytes of fresh pages each. */
+#define FACES_PER_WRITER 32768
+
+/* Fresh faces to fill with copies of one. */
+typedef struct {
+  face3dDef *faces;
+  int count;
+  face3dDef first;
+} faceFillDef;
+
+static void fillFaces(void *context, int part, int parts) {
+  faceFillDef *fill = (faceFillDef *)context;
+  for (int i = workPartStart(fill->count, part, parts), end = workPartStart(fill->count, part + 1, parts); i < end; i++)
+    memcpy(&fill->faces[i], &fill->first, sizeof fill->first);
+}
 
 face3dDef *newDebugFace3d(int count, const char *file, int line) {
   if (count <= 0) return NULL;
-  face3dDef *faces = (face3dDef *)gDebugMalloc((int)sizeof(face3dDef) * count, file, line);
+  faceFillDef fill;
+  fill.faces = (face3dDef *)gDebugMalloc((int)sizeof(face3dDef) * count, file, line);
+  fill.count = count;
   /* every face is copied whole from one made once: a mesh of a million
-     faces is then written once, not cleared and then written again */
-  face3dDef first;
+     faces is then written once, not cleared and then written again; and
+     a large one by several threads, so that the system clears its fresh
+     pages on all of them at once */
+  face3dDef &first = fill.first;
   memset(&first, 0, sizeof first);
   first.texture = first.glossTexture = first.bumpTexture = -1;
   first.ambient = 180;
@@ -21,8 +43,8 @@ face3dDef *newDebugFace3d(int count, const char *file, int line) {
   first.color = 215;
   first.material = &defaultMat;
   first.drawFunc = draw3dFaceFlat;
-  for (int i = 0; i < count; i++) memcpy(&faces[i], &first, sizeof first);
-  return faces;
+  runWorkParts(workParts(count, FACES_PER_WRITER), fillFaces, &fill);
+  return fill.faces;
 }
 
 /* Texture positions are freed whenever present: a face that lost its
@@ -272,6 +294,48 @@ static segmentDef newSegment(face3dDef *face, int k) {
   return segmentOf(a < b ? a : b, a < b ? b : a, face, face);
 }
 
+/* The edges a thread must have at the least for one more to write them. */
+#define SEGMENTS_PER_WRITER 65536
+
+/* The made edge hash turned into the object's edges, bucket after bucket,
+   each bucket's chain from its newest edge: per part of the buckets, its
+   first edge (its count while they are counted). Only a single part tells
+   progress, every 20 edges from counter on. */
+typedef struct {
+  obj3dDef *object;
+  const int *heads;
+  const segSlotDef *slots;
+  int nbBuckets;
+  progress3dFunc progress;
+  int counter, total;
+  int starts[WORK_PARTS_MAX];
+} segFillDef;
+
+static void countSegments(void *context, int part, int parts) {
+  segFillDef *fill = (segFillDef *)context;
+  int count = 0;
+  for (int b = workPartStart(fill->nbBuckets, part, parts), end = workPartStart(fill->nbBuckets, part + 1, parts);
+       b < end; b++)
+    for (int at = fill->heads[b]; at >= 0; at = fill->slots[at].next) count++;
+  fill->starts[part] = count;
+}
+
+static void fillSegments(void *context, int part, int parts) {
+  segFillDef *fill = (segFillDef *)context;
+  obj3dDef *object = fill->object;
+  int e = fill->starts[part], n = fill->total;
+  for (int b = workPartStart(fill->nbBuckets, part, parts), end = workPartStart(fill->nbBuckets, part + 1, parts);
+       b < end; b++)
+    for (int at = fill->heads[b]; at >= 0; at = fill->slots[at].next, e++) {
+      const segSlotDef *slot = &fill->slots[at];
+      object->segments[e] = segmentOf(slot->p1, slot->p2, &object->faces[slot->face1], &object->faces[slot->face2]);
+      if (fill->progress && fill->counter++ == 19) {
+        fill->progress(3 * n + e + 1, 4 * n);
+        fill->counter = 0;
+      }
+    }
+}
+
 int initSegObj3d(obj3dDef *object, progress3dFunc progress) {
   if (object->segments) gFree(object->segments);
   object->segments = NULL;
@@ -310,16 +374,20 @@ int initSegObj3d(obj3dDef *object, progress3dFunc progress) {
 
   object->nbSegments = n;
   object->segments = n > 0 ? (segmentDef *)gMalloc((int)sizeof(segmentDef) * n) : NULL;
-  int e = 0;
-  for (int b = 0; b < nbBuckets; b++)
-    for (int at = heads[b]; at >= 0; at = slots[at].next, e++) {
-      const segSlotDef *slot = &slots[at];
-      object->segments[e] = segmentOf(slot->p1, slot->p2, &object->faces[slot->face1], &object->faces[slot->face2]);
-      if (progress && counter++ == 19) {
-        progress(3 * n + e + 1, 4 * n);
-        counter = 0;
-      }
+  /* the edges are written by buckets' ranges, on several threads when the
+     mesh is large and nobody hears of the progress, so that the system
+     clears the fresh pages on all of them at once */
+  segFillDef fill = {object, heads, slots, nbBuckets, progress, counter, n, {0}};
+  int parts = progress ? 1 : workParts(n, SEGMENTS_PER_WRITER);
+  if (parts > 1) {
+    runWorkParts(parts, countSegments, &fill);
+    for (int i = 0, e = 0; i < parts; i++) {
+      int count = fill.starts[i];
+      fill.starts[i] = e;
+      e += count;
     }
+  }
+  runWorkParts(parts, fillSegments, &fill);
   gFree(heads);
   if (slots) gFree(slots);
   return n;

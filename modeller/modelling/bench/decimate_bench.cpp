@@ -472,8 +472,19 @@ BENCHMARK(BM_WholeMeshopt)
 
 }  // namespace
 
-// "--whole ours|peer <in> <out>" runs one side of the whole work alone.
+// "--whole ours|peer <in> <out>" runs one side of the whole work alone;
+// "--mesh 0|1|2 <out>" writes the file of a mesh of the whole work, so that
+// one side can be timed or profiled by hand.
 int main(int argc, char **argv) {
+  if (argc == 4 && strcmp(argv[1], "--mesh") == 0) {
+    int which = atoi(argv[2]);
+    if (which < NOISY_SPHERE || which > PARTS) return 2;
+    Triangles t = wholeMesh(which);
+    FILE *file = fopen(argv[3], "w");
+    if (!file) return 1;
+    writeTriangles(file, t.positions.data(), t.positions.size() / 3, t.indices.data(), t.indices.size());
+    return fclose(file) == 0 ? 0 : 1;
+  }
   if (argc == 5 && strcmp(argv[1], "--whole") == 0)
     return strcmp(argv[2], "ours") == 0 ? wholeOurs(argv[3], argv[4]) : wholePeer(argv[3], argv[4]);
   return bench_rows::InterleavedMain(argc, argv);

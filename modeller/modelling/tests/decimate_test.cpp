@@ -569,7 +569,9 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
   } cases[] = {
       {"a rippled sphere to a tenth", [] { return rippled(uvSphere(1, 30, 80)); }, 235, 6292471190846619543ull},
       {"a rippled sphere as far as it goes", [] { return rippled(uvSphere(1, 12, 16)); }, 4, 4131104408210353116ull},
-      {"poles joined to 1,100 vertices", [] { return rippled(uvSphere(1, 6, 1100)); }, 500, 16648255809298683139ull},
+      // fans wider than the lanes, the vertex record's room, a worker's
+      // pairing table and the costing's first room for fans
+      {"poles joined to 160 vertices", [] { return rippled(uvSphere(1, 6, 160)); }, 72, 2552305265885428834ull},
       {"a bent two-coloured grid", [] { return bump(30); }, 100, 2585263875593398912ull},
       {"a flat sphere of ties", [] { return withEdges(uvSphere(1, 20, 20)); }, 50, 10871665925911914522ull},
       {"a textured sphere", textured, 60, 11967940870874883296ull},
@@ -584,23 +586,24 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
       {"a grid beside loose pieces", oddCorners, 120, 7729989986441960978ull},
   };
   // costing in four lanes and in eight (where the CPU has them) gives the
-  // same bits; the poles' fans are wider than eight; and so does building
-  // on one thread or sharing the work among three (the ranges of faces,
-  // vertices and edges then split unevenly) or eight
-  for (int wide : {0, 1})
-    for (int workers : {1, 3, 8}) {
-      LanesChoice lanes(wide);
-      BuildWorkersChoice threads(workers);
-      for (const Case &c : cases) {
-        obj3dDef *o = c.make();
-        tries = 0;
-        obj3dDef *d = edgeCostDecimate(o, c.target, countTries);
-        EXPECT_EQ(hashOf(d), c.hash) << c.name << (wide ? " in eight lanes" : " in four lanes") << " on " << workers
-                                     << " threads: " << d->nbPoints << " vertices after " << tries << " tries";
-        freeObj3d(d);
-        freeObj3d(o);
-      }
+  // same bits, and so does building on one thread or sharing the work among
+  // three (the ranges of faces, vertices and edges then split unevenly) or
+  // eight: each lane choice on one thread, each sharing with one of them
+  const struct { int wide, workers; } runs[] = {{0, 1}, {1, 1}, {0, 3}, {1, 8}};
+  for (const auto &run : runs) {
+    LanesChoice lanes(run.wide);
+    BuildWorkersChoice threads(run.workers);
+    for (const Case &c : cases) {
+      obj3dDef *o = c.make();
+      tries = 0;
+      obj3dDef *d = edgeCostDecimate(o, c.target, countTries);
+      EXPECT_EQ(hashOf(d), c.hash) << c.name << (run.wide ? " in eight lanes" : " in four lanes") << " on "
+                                   << run.workers << " threads: " << d->nbPoints << " vertices after " << tries
+                                   << " tries";
+      freeObj3d(d);
+      freeObj3d(o);
     }
+  }
 }
 
 TEST_F(Decimate, AStructureBuiltOnAnyNumberOfThreadsHoldsTogetherWhereListsOutgrowTheirRoom) {

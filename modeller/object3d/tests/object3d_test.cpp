@@ -35,6 +35,13 @@ TEST_F(Object3d, NewFacesCarryTheirDefaults) {
     EXPECT_EQ(f.drawFunc, draw3dFaceFlat);
   }
   gFree(faces);
+  // enough faces to be written by several threads: each one like the first
+  const int many = 200000;
+  faces = newFace3d(many);
+  for (int i = 1; i < many; i++)
+    if (memcmp(&faces[i], &faces[0], sizeof faces[0]) != 0) ADD_FAILURE() << "face " << i << " differs from face 0";
+  EXPECT_EQ(faces[many - 1].drawFunc, draw3dFaceFlat);
+  gFree(faces);
 }
 
 TEST_F(Object3d, NewellNormalsAndPlaneDistance) {
@@ -204,6 +211,37 @@ TEST_F(Object3d, EdgeListProgressRunsOverFacesThenEdges) {
   // faces and reports after edges 9, 29 and 49
   std::vector<std::pair<int, int>> expected = {{20, 38}, {3 * 61 + 10, 244}, {3 * 61 + 30, 244}, {3 * 61 + 50, 244}};
   EXPECT_EQ(progressCalls, expected);
+  freeObj3d(o);
+}
+
+TEST_F(Object3d, ALargeEdgeListIsTheSameWrittenOnSeveralThreadsAsOnOne) {
+  // a grid of 320 x 310 quadrangles: 199,030 edges, written in parts when
+  // nobody hears of the progress, in one run when somebody does
+  const int columns = 320, rows = 310;
+  std::vector<vector3d> p;
+  for (int r = 0; r <= rows; r++)
+    for (int c = 0; c <= columns; c++) p.push_back({float(c), float(r), 0});
+  std::vector<std::vector<int>> faces;
+  for (int r = 0; r < rows; r++)
+    for (int c = 0; c < columns; c++) {
+      int at = (columns + 1) * r + c;
+      faces.push_back({at, at + 1, at + columns + 2, at + columns + 1});
+    }
+  obj3dDef *o = meshOf(p, faces);
+  const int edges = columns * (rows + 1) + rows * (columns + 1);
+  progressCalls.clear();
+  ASSERT_EQ(initSegObj3d(o, recordProgress), edges);
+  std::vector<segmentDef> heard(o->segments, o->segments + edges);
+  ASSERT_EQ(initSegObj3d(o, nullptr), edges);
+  for (int s = 0; s < edges; s++) {
+    const segmentDef &a = heard[s], &b = o->segments[s];
+    if (a.p1 != b.p1 || a.p2 != b.p2 || a.face1 != b.face1 || a.face2 != b.face2 || a.drawFlag != b.drawFlag ||
+        a.color != b.color || a.weight != b.weight) {
+      ADD_FAILURE() << "edge " << s << " is " << b.p1 << "-" << b.p2 << " without progress, " << a.p1 << "-" << a.p2
+                    << " with it";
+      break;
+    }
+  }
   freeObj3d(o);
 }
 
