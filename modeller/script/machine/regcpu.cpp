@@ -844,7 +844,8 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    compare-and-branch, a line of float arithmetic on one frame (x = x * a + b) one handler
    checking its words' addresses once, a function's entry and exit one handler each, a call with
    its arguments and the callee's entry one, and an array element's address with the copy of the
-   element to or from a frame word one. A sequence still leaves every register and data word as
+   element to or from a frame word one, also with the row-major index the address is made from
+   (row times a row's length plus column). A sequence still leaves every register and data word as
    its instructions do. Addresses are checked where a handler computes them, jump targets when
    they are decoded. Anything unusual (an error, a rare mode or instruction, a sequence that would
    fail halfway) goes to the step above, one instruction at a time, which reports exactly as it
@@ -940,6 +941,12 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_ADDRESS_LOAD, h_address_load) \
   /* that, then MOV [[a + x]] [v + u]: an element written */ \
   FAST_HANDLER(H_ADDRESS_STORE, h_address_store) \
+  /* MOV [a + x] [a + y], MULT [a + x] y, MOV [b] [a + x], ADD [b] [c], then an element's \
+     address from [b] (H_ADDRESS), perhaps with its read or write: a row-major element, every \
+     word at one register */ \
+  FAST_HANDLER(H_INDEX, h_index) \
+  FAST_HANDLER(H_INDEX_LOAD, h_index_load) \
+  FAST_HANDLER(H_INDEX_STORE, h_index_store) \
   /* MOV R0 y, SYSCALL u, MOV [a + x] R0, ADD R15 z: a host call keeping its result */ \
   FAST_HANDLER(H_HOST_TAKE, h_host_take) \
   /* MOV R0 y, SYSCALL x, ADD R15 z: a host call whose result is not kept */ \
@@ -1280,6 +1287,40 @@ static void elementCopy(regOpDef *e, const regOpDef *n) {
   e->steps = (uint8_t)(e->steps + n->steps);
 }
 
+/* Makes e, the F of an index times a row's length whose line goes on to the F n adding the
+   column to a copy of the product and to the address n2 of the element from that sum, one
+   handler of a row-major element (with the element's read or write when n2 has one): when every
+   word lies at one register within 256 words, each word the sequence writes is another than the
+   words it reads after writing, and the column is neither. The words' offsets from the lowest
+   go to o: the product, the row, the sum, the column, the address, the element's copy; the
+   length to y, the base to z. */
+static void rowIndex(regOpDef *e, const regOpDef *n, const regOpDef *n2) {
+  int first = n2->h == H_ADDRESS         ? H_INDEX
+              : n2->h == H_ADDRESS_LOAD  ? H_INDEX_LOAD
+              : n2->h == H_ADDRESS_STORE ? H_INDEX_STORE
+                                         : -1;
+  uint8_t r = e->a;
+  if (first < 0 || e->h != H_mult_FMI || n->h != H_add_FMM || e->b != r || n->a != r || n->b != r || n->c != r ||
+      n2->a != r || n2->c != r || (first != H_INDEX && n2->v != r))
+    return;
+  if (n->y != e->x || n->z == e->x || n->z == n->x || n2->z != n->x || n2->x == n->x) return;
+  const int32_t offsets[] = {e->x, e->y, n->x, n->z, n2->x, first == H_INDEX ? n2->x : n2->u};
+  int32_t lo = offsets[0], hi = offsets[0];
+  for (int i = 1; i < 6; i++) {
+    lo = offsets[i] < lo ? offsets[i] : lo;
+    hi = offsets[i] > hi ? offsets[i] : hi;
+  }
+  if ((int64_t)hi - lo > UINT8_MAX) return;
+  for (int i = 0; i < 6; i++) e->o[i] = (uint8_t)(offsets[i] - lo);
+  e->low = lo;
+  e->span = (uint16_t)(hi - lo);
+  e->y = e->z;
+  e->z = n2->y;
+  e->h = (uint16_t)first;
+  e->len += n->len + n2->len;
+  e->steps = (uint8_t)(e->steps + n->steps + n2->steps);
+}
+
 /* Makes e, an INC or DEC of the data word [a + x] after which the line goes on to the
    comparison and jump n, a loop step (L) when n compares a data word with a data word or an
    immediate. */
@@ -1449,6 +1490,10 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
     if (pc + ops[pc].len < size) pushRun(&ops[pc], &ops[pc + ops[pc].len]);
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size) elementCopy(&ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++) {
+    int32_t next = pc + ops[pc].len;
+    if (next < size && next + ops[next].len < size) rowIndex(&ops[pc], &ops[next], &ops[next + ops[next].len]);
+  }
   /* A position that goes on to the instruction after it goes on through a JMP there to its
      target. The JMP's own position stays for jumps that land on it. */
   for (int32_t pc = 0; pc < size; pc++) {

@@ -137,6 +137,42 @@ h_address_store : {
   data[adr] = *sp;
   NEXT();
 }
+/* A row-major element's address from the one check of its words: the product, the sum and the
+   address computed from the words read before anything is written (the decoding keeps the
+   words read apart from those written before them), then written in the instructions' order,
+   which the element's copy follows. An element outside the data goes the slow way from the
+   start, nothing written. */
+#define ROW_INDEX                                                  \
+  SPAN_BASE(base);                                                 \
+  int32_t *p = &data[(uint32_t)wrapAdd(base, e->low)];             \
+  int32_t product = wrapMul(p[e->o[1]], e->y);                     \
+  int32_t sum = wrapAdd(product, p[e->o[3]]);                      \
+  int32_t adr = wrapAdd(e->z, sum)
+#define ROW_INDEX_WRITE \
+  p[e->o[0]] = product; \
+  p[e->o[2]] = sum;     \
+  p[e->o[4]] = adr
+h_index : {
+  ROW_INDEX;
+  ROW_INDEX_WRITE;
+  NEXT();
+}
+h_index_load : {
+  ROW_INDEX;
+  if ((uint32_t)adr >= dataSize) SLOW();
+  ROW_INDEX_WRITE;
+  p[e->o[5]] = data[adr];
+  NEXT();
+}
+h_index_store : {
+  ROW_INDEX;
+  if ((uint32_t)adr >= dataSize) SLOW();
+  ROW_INDEX_WRITE;
+  data[adr] = p[e->o[5]];
+  NEXT();
+}
+#undef ROW_INDEX_WRITE
+#undef ROW_INDEX
 h_pop_r:
   if (!canPopAt(R[15], dataSize)) SLOW();
   R[e->a] = stackPop(data, R);

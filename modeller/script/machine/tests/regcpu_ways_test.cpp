@@ -14,6 +14,20 @@
 
 namespace {
 
+// Whether a sanitizer instruments the build: a run then costs tens of times
+// more, and the long sweeps take the part of them that meets every form.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const int32_t kMin = std::numeric_limits<int32_t>::min();
 const int32_t kMax = std::numeric_limits<int32_t>::max();
 
@@ -334,7 +348,8 @@ TEST(MachineWays, ArrayElementsReadAndWrittenAgreeInAndOutOfBounds) {
 // into R0), a host call with its arguments and with or without its result, a
 // call with up to five arguments, a counter stepped before a comparison
 // (directly or through a JMP), a line of float arithmetic (x = x * a + b),
-// perhaps after a sum s = s + x on the same frame, and a JMP after them. Frame
+// perhaps after a sum s = s + x on the same frame, a row-major element's address
+// (perhaps with its read or write), and a JMP after them. Frame
 // offsets now and then leave the data memory, divisors are often 0, jumps land
 // inside sequences, the stack runs out and the budget ends the loop inside a
 // sequence.
@@ -365,7 +380,7 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
     starts.push_back(a.here());
     int32_t t = offset();
     int op = ops[below(9)];
-    switch (below(10)) {
+    switch (below(11)) {
       case 0:  // t = u op v, perhaps s = t
       case 1:
         a.ins(RM_MOV, F, 14, S, 14, t, offset());
@@ -454,6 +469,27 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         a.word(RM_W_CALL);
         jumpWord();
         break;
+      case 10: {  // a row-major element: t = i * n, w = t + j, p = base + w, perhaps [[p]] read or written
+        int32_t w = below(4) ? offset() : t, p = below(4) ? offset() : w;
+        a.ins(RM_MOV, F, 14, S, 14, t, offset());
+        starts.push_back(a.here());
+        a.ins(RM_MULT, F, 14, RM_SRC_IMM, 0, t, (int32_t)below(5) - 1);
+        starts.push_back(a.here());
+        a.ins(RM_MOV, F, 14, S, 14, w, below(8) ? t : offset());
+        starts.push_back(a.here());
+        a.ins(RM_ADD, F, 14, S, 14, w, below(4) ? offset() : below(2) ? w : t);
+        starts.push_back(a.here());
+        // Mostly the elements of the frame's words, now and then outside the data.
+        a.ins(RM_MOV, F, 14, RM_SRC_IMM, 0, p, below(6) ? 80 + (int32_t)below(40) : (int32_t)random());
+        starts.push_back(a.here());
+        a.ins(RM_ADD, F, 14, S, 14, p, below(8) ? w : offset());
+        starts.push_back(a.here());
+        if (below(3) == 0)
+          a.ins(RM_MOV, F, 14, RM_SRC_IDXIND, 14, offset(), below(8) ? p : offset());
+        else if (below(2))
+          a.ins(RM_MOV, RM_DST_IDXIND, 14, S, 14, below(8) ? p : offset(), offset());
+        break;
+      }
       default:
         a.ins(below(2) ? RM_INC : RM_DEC, F, 14, 0, 0, t);
         if (below(2)) {
@@ -478,10 +514,12 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
 }
 
 // Three hundred programs meet every sequence, each stop inside one and calls
-// of one to five arguments within seconds, sanitizers included; the machine's
-// fuzz target runs random words for as long as it is given.
+// of one to five arguments within seconds; the first 150 already decode into
+// every handler the 300 do, and are what the sanitizers' builds run. The
+// machine's fuzz target runs random words for as long as it is given.
 TEST(MachineWays, TheCompilersSequencesAgree) {
-  for (uint32_t seed = 1; seed <= 300; seed++) {
+  const uint32_t seeds = kSanitized ? 150 : 300;
+  for (uint32_t seed = 1; seed <= seeds; seed++) {
     std::string difference = rmCompareWays([seed](regMachineDef *m) { sequenceProgram(m, seed); });
     ASSERT_EQ(difference, "") << "seed " << seed;
   }

@@ -9,9 +9,13 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "regcpu.h"
+
+// The digest of no messages; rmAddMessage folds each text's hash into it.
+constexpr uint64_t kRmNoMessages = 14695981039346656037ull;
 
 struct RmState {
   int32_t stopReason = 0, pc = 0;
@@ -22,8 +26,21 @@ struct RmState {
   std::vector<int32_t> data;
   int32_t live = 0;
   int64_t heapBytes = 0;
-  std::vector<std::string> messages;
+  // The messages: their count, a digest of their texts in order (and of all
+  // but the last, which a comparison may leave out) and the first one's text,
+  // which names a difference. A run that loops on a refused operand reports
+  // tens of thousands of them: keeping every text took most of a comparison's
+  // time under the sanitizers.
+  int64_t nbMessages = 0;
+  uint64_t messages = kRmNoMessages, messagesBeforeLast = kRmNoMessages;
+  std::string firstMessage;
 };
+
+inline void rmAddMessage(RmState *st, const char *text) {
+  if (st->nbMessages++ == 0) st->firstMessage = text;
+  st->messagesBeforeLast = st->messages;
+  st->messages = (st->messages ^ std::hash<std::string_view>{}(text)) * 1099511628211ull;
+}
 
 enum class RmWay {
   Plain,     // regMachineRunNoBreak: the decoded fast loop
@@ -40,7 +57,7 @@ inline RmState rmRunOneWay(const RmPrepare &prepare, RmWay way, int64_t maxSteps
   RmState st;
   regMachineDef m;
   initRegMachine(&m, 1024, 1024);
-  m.errorFunc = [](const char *text, void *data) { static_cast<RmState *>(data)->messages.push_back(text); };
+  m.errorFunc = [](const char *text, void *data) { rmAddMessage(static_cast<RmState *>(data), text); };
   m.errorData = &st;
   prepare(&m);
   switch (way) {
@@ -86,9 +103,9 @@ inline std::string rmDifference(const RmState &a, const RmState &b) {
     if (a.data[i] != b.data[i]) return differs(("data word " + std::to_string(i)).c_str(), a.data[i], b.data[i]);
   if (a.live != b.live) return differs("live objects", a.live, b.live);
   if (a.heapBytes != b.heapBytes) return differs("heap bytes", a.heapBytes, b.heapBytes);
-  if (a.messages != b.messages)
-    return "messages: " + std::to_string(a.messages.size()) + " against " + std::to_string(b.messages.size()) +
-           (a.messages.empty() ? "" : ", first " + a.messages.front());
+  if (a.nbMessages != b.nbMessages || a.messages != b.messages)
+    return "messages: " + std::to_string(a.nbMessages) + " against " + std::to_string(b.nbMessages) +
+           (a.nbMessages == 0 ? "" : ", first " + a.firstMessage);
   return "";
 }
 
@@ -103,7 +120,8 @@ inline std::string rmCompareWays(const RmPrepare &prepare) {
   if (plain.stopReason == RM_STOP_BUDGET || plain.stopReason == RM_STOP_REQUEST) {
     // The steps stop where the run was stopped, without its message.
     plain.stopReason = RM_RUNNING;
-    plain.messages.pop_back();
+    plain.messages = plain.messagesBeforeLast;
+    if (--plain.nbMessages == 0) plain.firstMessage.clear();
   }
   d = rmDifference(plain, stepped);
   return d.empty() ? "" : "in single steps, " + d;
