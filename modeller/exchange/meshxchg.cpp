@@ -257,16 +257,20 @@ static int comparePointers(const void *a, const void *b) {
 static void freeMeshArray(obj3dDef **meshes, int count) {
   /* One pass over each mesh's faces notes their materials and frees their
      corner arrays: the face records of a big mesh outgrow every cache, and
-     each further pass reads them from memory again. Faces in a row mostly
-     share their material: each run is noted once. */
+     each further pass reads them from memory again. The records themselves
+     are only read (they go with the face array right after), so none of
+     their lines is written back to memory. Faces in a row mostly share
+     their material: each run is noted once. */
   rawMaterialDef **materials = NULL;
   int nbMaterials = 0, capacity = 0, noting = 1;
   for (int i = 0; i < count; i++) {
     if (!meshes[i] || !meshes[i]->faces) continue;
     for (int f = 0; f < meshes[i]->nbFaces; f++) {
-      face3dDef *face = &meshes[i]->faces[f];
+      const face3dDef *face = &meshes[i]->faces[f];
       rawMaterialDef *m = face->material;
-      freeFace3d(face);
+      if (face->points) gFree(face->points);
+      if (face->normals) gFree(face->normals);
+      if (face->texturePos) gFree(face->texturePos);
       if (!noting || !m || m == &defaultMat || m == &defaultSmoothMat ||
           (nbMaterials > 0 && materials[nbMaterials - 1] == m))
         continue;

@@ -1,7 +1,7 @@
-/* The tracked allocator: guarded blocks (the small ones carved from slabs)
-   recorded by source file and line in a hash of live blocks, pools of small
-   blocks carved from counted chunks, the developer report "mem.dbg", and the
-   untracked family. */
+/* The tracked allocator: guarded blocks (the small ones carved from slabs,
+   the large ones mappings of their own) recorded by source file and line in
+   a hash of live blocks, pools of small blocks carved from counted chunks,
+   the developer report "mem.dbg", and the untracked family. */
 #include "zkmem.h"
 
 #include "wholefile.h"
@@ -55,7 +55,6 @@ typedef struct memBlockDef {
 #define MEM_ALIGN 16
 #define MEM_GUARD 4
 #define MEM_FRONT MEM_ALIGN
-#define MEM_PAGE ((size_t)4096)
 #define MEM_HUGE_PAGE ((size_t)2 << 20)
 #define MEM_HUGE_BLOCK ((size_t)4 << 20)
 
@@ -137,6 +136,48 @@ static int inSlot(int size) {
 #else
   return blockBytes(size) <= MEM_SLOT_LIMIT;
 #endif
+}
+
+/* Large blocks (whole images, the arrays of a big mesh) are mappings of
+   their own, on huge-page boundaries and advised as such: touching a fresh
+   48 MB raster page by page otherwise costs more than decoding the image
+   into it. An array that keeps doubling then moves its pages when it grows
+   (mremap) instead of being copied, as it would be wherever the system
+   allocator keeps such a block in its heap, and a released one goes back
+   to the system at once. Under the address sanitizer every block is the
+   system's. */
+static int isMapped(int size) {
+#ifdef MEM_ASAN
+  (void)size;
+  return 0;
+#else
+  return blockBytes(size) >= MEM_HUGE_BLOCK;
+#endif
+}
+
+/* The length of the mapping of a block of size user bytes. */
+static size_t mappedBytes(int size) { return (blockBytes(size) + MEM_HUGE_PAGE - 1) & ~(MEM_HUGE_PAGE - 1); }
+
+/* A fresh mapping of bytes (a multiple of MEM_HUGE_PAGE) on a huge-page
+   boundary; null when the system refuses it. */
+static unsigned char *mapBlock(size_t bytes) {
+  size_t span = bytes + MEM_HUGE_PAGE;
+  void *raw = mmap(NULL, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return NULL;
+  uintptr_t start = ((uintptr_t)raw + MEM_HUGE_PAGE - 1) & ~(uintptr_t)(MEM_HUGE_PAGE - 1);
+  size_t head = start - (uintptr_t)raw;
+  if (head) munmap(raw, head);
+  if (span - head > bytes) munmap((void *)(start + bytes), span - head - bytes);
+  madvise((void *)start, bytes, MADV_HUGEPAGE);
+  return (unsigned char *)start;
+}
+
+/* Gives a system block (not a slab slot) of size user bytes back. */
+static void releaseSystemBlock(unsigned char *block, int size) {
+  if (isMapped(size))
+    munmap(block, mappedBytes(size));
+  else
+    free(block);
 }
 
 static int slabClass(size_t slotBytes) { return (int)(slotBytes / MEM_ALIGN) - 1; }
@@ -376,17 +417,14 @@ void *gDebugMalloc(int size, const char *file, int line) {
   if (size <= 0) return NULL;
   size_t total = blockBytes(size);
   memBlockDef *rec = takeRecord();
-  /* Large blocks (whole images) are placed on huge-page boundaries and
-     advised as such: touching a fresh 48 MB raster page by page otherwise
-     costs more than decoding the image into it. */
-  size_t align = total >= MEM_HUGE_BLOCK ? MEM_HUGE_PAGE : MEM_ALIGN;
-  size_t bytes = (total + align - 1) & ~(align - 1);
+  size_t bytes = (total + MEM_ALIGN - 1) & ~(size_t)(MEM_ALIGN - 1);
   int slotted = inSlot(size);
-  unsigned char *block = slotted ? takeSlot(bytes) : (unsigned char *)aligned_alloc(align, bytes);
-  if (block && align == MEM_HUGE_PAGE) madvise(block, bytes, MADV_HUGEPAGE);
+  unsigned char *block = slotted          ? takeSlot(bytes)
+                         : isMapped(size) ? mapBlock(mappedBytes(size))
+                                          : (unsigned char *)aligned_alloc(MEM_ALIGN, bytes);
   if (!rec || !block) {
     if (rec) giveRecord(rec);
-    if (!slotted) free(block);
+    if (!slotted && block) releaseSystemBlock(block, size);
     refused(size, file, line);
   }
   rec->serial = allocCounter++;
@@ -468,7 +506,7 @@ void gDebugFree(void *ptr, const char *file, int line) {
   if (slotted)
     giveSlot(rec->block);
   else
-    free(rec->block);
+    releaseSystemBlock(rec->block, rec->size);
   giveRecord(rec);
 }
 
@@ -488,25 +526,26 @@ char *gDebugStrdup(const char *text, const char *file, int line) {
    record, the totals and the report see what the copying path gives: a new
    block (new serial, the caller's file and line) made before the old one
    is released. Null, with nothing done, where that path is needed: a slot
-   on either side, an unknown pointer or a damaged guard. */
+   on either side, a block passing between a mapping of its own and the
+   system allocator's heap, an unknown pointer or a damaged guard. */
 static void *resizeSystemBlock(void *ptr, int size, const char *file, int line) {
   if (size <= 0 || inSlot(size)) return NULL;
   memBlockDef **link = findRecord(ptr);
   if (!link) return NULL;
   memBlockDef *rec = *link;
   unsigned char *user = rec->block + MEM_FRONT;
-  if (inSlot(rec->size) || memcmp(user - MEM_GUARD, guard, MEM_GUARD) != 0 ||
+  if (inSlot(rec->size) || isMapped(rec->size) != isMapped(size) || memcmp(user - MEM_GUARD, guard, MEM_GUARD) != 0 ||
       memcmp(user + rec->size, guard, MEM_GUARD) != 0)
     return NULL;
-  unsigned char *block = (unsigned char *)realloc(rec->block, blockBytes(size));
-  if (!block) refused(size, file, line);
-  /* A large block grown this way keeps the advice a fresh one gets; the
-     system's block is then only page aligned, and the huge pages cover
-     what of it lies on their boundaries. */
-  if (blockBytes(size) >= MEM_HUGE_BLOCK) {
-    uintptr_t first = (uintptr_t)block & ~(uintptr_t)(MEM_PAGE - 1);
-    madvise((void *)first, (uintptr_t)block + blockBytes(size) - first, MADV_HUGEPAGE);
+  unsigned char *block;
+  if (isMapped(size)) {
+    /* the mapping keeps its huge-page advice wherever its pages go */
+    void *moved = mremap(rec->block, mappedBytes(rec->size), mappedBytes(size), MREMAP_MAYMOVE);
+    block = moved == MAP_FAILED ? NULL : (unsigned char *)moved;
+  } else {
+    block = (unsigned char *)realloc(rec->block, blockBytes(size));
   }
+  if (!block) refused(size, file, line);
   *link = rec->next;
   currentBytes += size;
   if (currentBytes > maxBytes) maxBytes = currentBytes;

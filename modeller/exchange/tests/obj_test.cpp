@@ -3,10 +3,12 @@
 // line without a line end, the writer's lines and shared entries, a round
 // trip with a texture, hostile text; assimp reads ours and makes files
 // for our reader.
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -580,6 +582,68 @@ TEST_F(ObjFile, HostileTextIsReadWithoutHarm) {
     }
     xchgFreeMesh(mesh);
   });
+}
+
+// A textured grid of quads and triangles, its faces before and after the
+// entries they name and in two materials, reads to the very bits it always
+// has: every vertex and normal record, and every field a reader gives a face.
+// A change that only makes reading faster keeps this digest.
+TEST_F(ObjFile, AGridReadsToTheSameBitsAsAlways) {
+  writeTexture();
+  const int n = 24;
+  std::string text = "mtllib m.mtl\nusemtl skin\nf 1/1/1 2/2/2 3/3/3 4/4/4\n";
+  int faces = 2;  // the first and the last
+  char line[128];
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i <= n; i++) {
+      snprintf(line, sizeof line, "v %g %g %g\nvt %g %g\nvn %g %g 1\n", i * 0.37, j * -0.61,
+               sin(i * 0.3) * cos(j * 0.2), (double)i / n, (double)j / n, -0.25 * cos(i * 0.3), 0.25 * sin(j * 0.2));
+      text += line;
+    }
+  for (int j = 0; j < n; j++)
+    for (int i = 0; i < n; i++) {
+      const int v = j * (n + 1) + i + 1, w = v + n + 1;
+      if (i == n / 2) text += j % 2 ? "usemtl plain\n" : "usemtl skin\n";
+      faces += (i + j) % 3 == 0 ? 1 : 2;
+      if ((i + j) % 3 == 0)
+        snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", v, v, v, v + 1, v + 1, v + 1, w + 1,
+                 w + 1, w + 1, w, w, w);
+      else
+        snprintf(line, sizeof line, "f %d/%d/%d %d//%d -%d/-%d/-%d\nf %d %d %d\n", v, v, v, v + 1, v + 1, 3, 3, 3, v,
+                 w + 1, w);
+      text += line;
+    }
+  obj3dDef *mesh = load(text + "v 0.5 0.25 -0.125\nf -1/1/1 1/2/2 2/3/3\n", kTexturedMtl);
+  ASSERT_NE(mesh, nullptr);
+  uint64_t digest = 14695981039346656037ull;
+  auto add = [&digest](const void *bytes, size_t size) {
+    for (size_t i = 0; i < size; i++) digest = (digest ^ ((const unsigned char *)bytes)[i]) * 1099511628211ull;
+  };
+  auto addInt = [&add](long long value) { add(&value, sizeof value); };
+  add(mesh->points, mesh->nbPoints * sizeof(point3dDef));
+  add(mesh->normals, mesh->nbNormals * sizeof(point3dDef));
+  const draw3dFaceFunc draws[] = {draw3dFaceFlat, draw3dFacePhong, draw3dFaceTextureFlat, draw3dFaceTexturePhong};
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    const face3dDef &face = mesh->faces[f];
+    for (long long value :
+         {(long long)face.nbPoints, (long long)face.texture, (long long)face.glossTexture, (long long)face.bumpTexture,
+          (long long)face.faceWord, (long long)face.visible, (long long)face.hidden, (long long)face.ambient,
+          (long long)face.diffuse, (long long)face.thirdLevel, (long long)face.level, (long long)face.red,
+          (long long)face.green, (long long)face.blue, (long long)face.color, (long long)(face.light != nullptr),
+          (long long)(face.normals != nullptr), (long long)(face.texturePos != nullptr),
+          (long long)(std::find(draws, draws + 4, face.drawFunc) - draws)})
+      addInt(value);
+    add(&face.normal, sizeof face.normal);
+    add(&face.D, sizeof face.D);
+    add(&face.fog, sizeof face.fog);
+    add(face.points, face.nbPoints * sizeof(int));
+    if (face.normals) add(face.normals, face.nbPoints * sizeof(int));
+    if (face.texturePos) add(face.texturePos, face.nbPoints * sizeof(texturePosDef));
+    if (face.material->name) add(face.material->name, strlen(face.material->name));
+  }
+  EXPECT_EQ(mesh->nbFaces, faces);
+  EXPECT_EQ(digest, 0xb98901b36378e51bull);
+  xchgFreeMesh(mesh);
 }
 
 }  // namespace

@@ -208,6 +208,12 @@ TEST(ZkMem, AResizedBlockKeepsItsBytesAndIsRecordedAsANewOne) {
     p = (unsigned char *)gDebugRealloc(p, 3000000, "grow.cpp", 2);
     holds(p, 1000);
     for (int i = 1000; i < 3000000; i++) p[i] = (unsigned char)(i * 7);
+    // into a mapping of its own, grown there, and back into the heap
+    p = (unsigned char *)gDebugRealloc(p, 9000000, "grow.cpp", 2);
+    holds(p, 3000000);
+    for (int i = 3000000; i < 9000000; i++) p[i] = (unsigned char)(i * 7);
+    p = (unsigned char *)gDebugRealloc(p, 30000000, "grow.cpp", 2);
+    holds(p, 9000000);
     p = (unsigned char *)gDebugRealloc(p, 100000, "grow.cpp", 3);
     holds(p, 100000);
     p = (unsigned char *)gDebugRealloc(p, 100, "grow.cpp", 4);  // into a small slot
@@ -226,7 +232,7 @@ TEST(ZkMem, AResizedBlockKeepsItsBytesAndIsRecordedAsANewOne) {
   std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
   ASSERT_EQ(report.size(), 10u) << testsupport::readFile(dir.file("mem.dbg"));
   EXPECT_EQ(report[0], "#block footer change. file: grow.cpp, line 7; size 400");
-  EXPECT_EQ(report[4], "max allocated : 3100000 bytes");  // the grown block beside its shrunk copy
+  EXPECT_EQ(report[4], "max allocated : 39000000 bytes");  // the largest block beside the one it grew from
   int n = 0;
   ASSERT_EQ(sscanf(report[9].c_str(), "num allocations = %d", &n), 1);
   std::vector<std::string> leaks;
