@@ -573,6 +573,37 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
   freeShape2d(b);
 }
 
+// Two outlines zigzagging back and forth over one line, every other turn
+// a thousandth off it: each side of one crosses nearly every side of the
+// other and of its own outline, and the crossings, a hair apart along the
+// line, meet in groups of thousands. Once every pair of points in such a
+// group was recorded and sorted, and every visit to any junction went as
+// many steps round it as the largest had ends: beyond 170 points an
+// outline the pairs overflowed their list and the operation crashed.
+TEST_F(ShapeBool, OutlinesZigzaggingOverOneLineFinishWithOnlyTheirCrossingsAdded) {
+  const int points = 176;
+  auto zigzag = [&](float shift) {
+    Points p;
+    for (int i = 0; i < points; i++) {
+      float along = 0.125f * (float)i;
+      p.push_back({shift + (i % 2 ? 100 - along : along), i % 2 ? 1e-3f : 0.0f});
+    }
+    return shapeOf({straightCurve(p)});
+  };
+  shape2dDef *a = zigzag(0), *b = zigzag(0.0625f);
+  shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->nbShapes, 5);
+  int items = 0;
+  for (int i = 0; i < set->nbShapes; i++)
+    for (int k = 0; k < set->shapes[i]->nbCurves; k++) items += set->shapes[i]->curves[k]->nbPoints;
+  // a side crosses each side of either outline at most once
+  EXPECT_LT(items, 5 * 2 * (points + points * points)) << "points of the five results";
+  freeShape2dSet(set);
+  freeShape2d(a);
+  freeShape2d(b);
+}
+
 // Star outlines of thousands of points, each at a random radius, at even
 // angles: points a tenth of a unit apart at radius 100, where a reach fit
 // for outlines of a few dozen points would join points of the two that
