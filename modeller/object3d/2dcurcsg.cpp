@@ -498,12 +498,16 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
     for (int i = ra * RUN_SEGMENTS; i < lastA; i++) {
       const point2dDef *a1 = &A[i], *a2 = &A[i + 1 < pa->nbPoints ? i + 1 : 0];
       boxDef boxA = segmentBox(a1, a2);
+      /* two segments of no length never meet (neither lies on the other),
+         and an outline repeating a point many times has many of them */
+      const int pointA = a1->x == a2->x && a1->y == a2->y;
       for (int k = 0; k < count; k++) {
         int rb = near[k];
         if (boxesApart(&boxA, &boxesB[rb])) continue;
         int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
         for (int j = rb * RUN_SEGMENTS; j < lastB; j++) {
           const point2dDef *b1 = &B[j], *b2 = &B[j + 1 < pb->nbPoints ? j + 1 : 0];
+          if (pointA && b1->x == b2->x && b1->y == b2->y) continue;
           boxDef boxB = segmentBox(b1, b2);
           crossResultDef r;
           if (boxesApart(&boxA, &boxB) || !curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;

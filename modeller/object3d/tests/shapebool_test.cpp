@@ -573,32 +573,21 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
   freeShape2d(b);
 }
 
-// Two outlines zigzagging back and forth over one line, every other turn
-// a thousandth off it: each side of one crosses nearly every side of the
-// other and of its own outline, and the crossings, a hair apart along the
-// line, meet in groups of thousands. Once every pair of points in such a
-// group was recorded and sorted, and every visit to any junction went as
-// many steps round it as the largest had ends: beyond 170 points an
-// outline the pairs overflowed their list and the operation crashed.
-TEST_F(ShapeBool, OutlinesZigzaggingOverOneLineFinishWithOnlyTheirCrossingsAdded) {
-  const int points = 176;
-  auto zigzag = [&](float shift) {
-    Points p;
-    for (int i = 0; i < points; i++) {
-      float along = 0.125f * (float)i;
-      p.push_back({shift + (i % 2 ? 100 - along : along), i % 2 ? 1e-3f : 0.0f});
-    }
-    return shapeOf({straightCurve(p)});
-  };
-  shape2dDef *a = zigzag(0), *b = zigzag(0.0625f);
+// Squares with one corner repeated thousands of times: every copy of the
+// corner meets every other, and once each such pair was recorded and
+// sorted (beyond some 4,100 copies in each operand the list of pairs
+// overflowed and the operation crashed). The copies bound nothing.
+TEST_F(ShapeBool, ACornerRepeatedThousandsOfTimesChangesNoResult) {
+  const int copies = 4300;
+  Points first(copies, {0, 0}), second = {{5, 5}, {15, 5}};
+  first.insert(first.end(), {{10, 0}, {10, 10}, {0, 10}});
+  second.insert(second.end(), copies, {15, 15});
+  second.push_back({5, 15});
+  shape2dDef *a = shapeOf({straightCurve(first)}), *b = shapeOf({straightCurve(second)});
   shape2dSetDef *set = shape2dBooleanAllOp(a, b);
   ASSERT_NE(set, nullptr);
-  ASSERT_EQ(set->nbShapes, 5);
-  int items = 0;
-  for (int i = 0; i < set->nbShapes; i++)
-    for (int k = 0; k < set->shapes[i]->nbCurves; k++) items += set->shapes[i]->curves[k]->nbPoints;
-  // a side crosses each side of either outline at most once
-  EXPECT_LT(items, 5 * 2 * (points + points * points)) << "points of the five results";
+  const double areas[5] = {175, 25, 75, 75, 150};
+  for (int i = 0; i < 5; i++) EXPECT_NEAR(shapeArea(set->shapes[i]), areas[i], 1e-3) << opNames[i];
   freeShape2dSet(set);
   freeShape2d(a);
   freeShape2d(b);
