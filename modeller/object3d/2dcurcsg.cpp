@@ -1377,6 +1377,9 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
       into[gl] = gk;
     }
   };
+  /* most nodes meet none: one walk over the pairs finds those that do */
+  std::vector<unsigned char> meets((size_t)n, 0);
+  pointGridPairs(&g.grid, [&](int u, int v) { meets[u] = meets[v] = 1; });
   const int curves1 = op->operands[0].nbCurves;
   auto curveOf = [&](int s, int i) { return &op->operands[s].curves[i]; };
   std::vector<int> partners;
@@ -1387,6 +1390,7 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
         if (curvesApart(curveOf(sk, ci)->curve, curveOf(sl, cj)->curve)) continue;
         const int firstK = g.firstOfCurve[sk * curves1 + ci], endK = g.firstOfCurve[sk * curves1 + ci + 1];
         for (int u = firstK; u < endK; u++) {
+          if (!meets[u]) continue;
           partners.clear();
           const int gu = groupOf(u);
           forEachNodeNear(&g, u, sl * curves1 + cj, [&](int v) {
