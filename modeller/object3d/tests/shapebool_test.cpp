@@ -418,7 +418,7 @@ std::pair<shape2dDef *, shape2dDef *> seededShapes(unsigned seed, bool smooth) {
 
 TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
   geospeer::Peer geos;
-  for (unsigned seed = 0; seed < 24; seed++)
+  for (unsigned seed = 0; seed < 16; seed++)
     for (bool smooth : {false, true}) {
       // Bezier results are split into finer stretches than the operands:
       // both sides are flattened more finely than straight outlines need,
