@@ -498,12 +498,16 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
     for (int i = ra * RUN_SEGMENTS; i < lastA; i++) {
       const point2dDef *a1 = &A[i], *a2 = &A[i + 1 < pa->nbPoints ? i + 1 : 0];
       boxDef boxA = segmentBox(a1, a2);
+      /* two segments of no length never meet (neither lies on the other),
+         and an outline repeating a point many times has many of them */
+      const int pointA = a1->x == a2->x && a1->y == a2->y;
       for (int k = 0; k < count; k++) {
         int rb = near[k];
         if (boxesApart(&boxA, &boxesB[rb])) continue;
         int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
         for (int j = rb * RUN_SEGMENTS; j < lastB; j++) {
           const point2dDef *b1 = &B[j], *b2 = &B[j + 1 < pb->nbPoints ? j + 1 : 0];
+          if (pointA && b1->x == b2->x && b1->y == b2->y) continue;
           boxDef boxB = segmentBox(b1, b2);
           crossResultDef r;
           if (boxesApart(&boxA, &boxB) || !curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;
@@ -530,7 +534,7 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
    after a column, when it holds points, is the next in the list. */
 typedef struct {
   float x, y;
-  uint32_t row; /* counted from the least row; set in columns of more than SMALL_COLUMN points */
+  uint32_t row; /* counted from the least row */
   int index;    /* the point's index as given */
 } gridPointDef;
 
@@ -642,8 +646,8 @@ static void buildPointGrid(pointGridDef *g, const point2dDef *points, int count)
     for (int c = 0; c < g->nbColumns; c++) {
       gridPointDef *p = g->points + g->columns[c].start;
       int length = g->columns[c + 1].start - g->columns[c].start;
-      if (length <= SMALL_COLUMN) continue;
       for (int i = 0; i < length; i++) p[i].row = rowOf(p[i].y);
+      if (length <= SMALL_COLUMN) continue;
       std::sort(p, p + length, [](const gridPointDef &a, const gridPointDef &b) {
         return a.row != b.row ? a.row < b.row : a.index < b.index;
       });
@@ -1107,6 +1111,10 @@ typedef struct boolEndDef {
   float angle; /* degrees, of the piece seen arriving at the junction */
   int origin;  /* place before sorting: 2 per group entry, incoming first */
   struct boolEndDef *prev, *next;
+  /* itself while the tracing may still take its piece; else towards the
+     end before it, so that ends it can no longer take are passed over */
+  struct boolEndDef *skip;
+  struct boolJunctionDef *junction;
 } boolEndDef;
 
 /* One item of a working curve; it owns the piece to the next item. */
@@ -1141,9 +1149,10 @@ typedef struct boolShapeDef {
   int indexed;
 } boolShapeDef;
 
-typedef struct {
+typedef struct boolJunctionDef {
   int nbEnds;
   boolEndDef *ends; /* sorted by increasing angle, linked in a ring */
+  int takeable;     /* ends whose skip is themselves */
 } boolJunctionDef;
 
 typedef struct {
@@ -1152,8 +1161,7 @@ typedef struct {
   boolShapeDef operands[2];
   int nbJunctions;
   boolJunctionDef **junctions; /* null for a group of one operand only */
-  int maxEnds;
-  int *meeting; /* the curves' items at junctions, curve after curve */
+  int *meeting;                /* the curves' items at junctions, curve after curve */
   shape2dDef *result;
   int nbTrace, traceCapacity;
   boolNodeDef **trace; /* nodes of the curve being traced, in visiting order */
@@ -1210,158 +1218,215 @@ static boolNodeDef *prevNode(boolNodeDef *n) {
    Coincidence groups and junctions
    ------------------------------------------------------------------------ */
 
-/* Two coinciding on-curve nodes as the pair walk meets them: first within
-   the first operand (both orders), then within the second, then across. */
-typedef struct {
-  int pass, ci, cj, k, l;
-  boolNodeDef *nk, *nl;
-} coincidenceDef;
-
-typedef struct {
-  int count, capacity;
-  coincidenceDef *pairs;
-} coincidenceListDef;
-
-static void pushPair(coincidenceListDef *list, int pass, boolNodeDef *k, boolNodeDef *l) {
-  if (curvesApart(k->curve->curve, l->curve->curve)) return;
-  if (list->count == list->capacity) {
-    list->capacity = list->capacity ? 2 * list->capacity : 16;
-    list->pairs = (coincidenceDef *)gRealloc(list->pairs, (int)sizeof(coincidenceDef) * list->capacity);
-  }
-  coincidenceDef *p = &list->pairs[list->count++];
-  p->pass = pass;
-  p->ci = k->curve->curveIndex;
-  p->cj = l->curve->curveIndex;
-  p->k = k->pointIndex;
-  p->l = l->pointIndex;
-  p->nk = k;
-  p->nl = l;
-}
-
-/* Every coinciding pair of on-curve nodes, in the order of the pair walk. */
-static void findCoincidences(boolOpDef *op, coincidenceListDef *out) {
-  int total = 0;
-  for (int s = 0; s < 2; s++)
-    for (int i = 0; i < op->operands[s].nbCurves; i++) total += op->operands[s].curves[i].nbNodes;
-  boolNodeDef **nodes = (boolNodeDef **)scratchTake(sizeof(boolNodeDef *) * (size_t)total);
-  point2dDef *points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)total);
-  int count = 0;
-  for (int s = 0; s < 2; s++)
-    for (int i = 0; i < op->operands[s].nbCurves; i++) {
-      boolCurveDef *c = &op->operands[s].curves[i];
-      const curve2dPtDef *items = c->curve->points;
-      for (int k = 0; k < c->nbNodes; k++) {
-        const curve2dPtDef *p = &items[k];
-        if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
-        nodes[count] = &c->nodes[k];
-        points[count].x = p->x;
-        points[count].y = p->y;
-        count++;
-      }
-    }
-  pointGridDef grid;
-  buildPointGrid(&grid, points, count);
-  pointGridPairs(&grid, [&](int u, int v) {
-    int su = nodes[u]->curve->shape->id, sv = nodes[v]->curve->shape->id;
-    if (su == sv) {
-      pushPair(out, su, nodes[u], nodes[v]);
-      pushPair(out, su, nodes[v], nodes[u]);
-    } else if (su == 1) {
-      pushPair(out, 3, nodes[u], nodes[v]);
-    } else {
-      pushPair(out, 3, nodes[v], nodes[u]);
-    }
-  });
-  freePointGrid(&grid);
-  scratchGive(points);
-  scratchGive(nodes);
-  std::sort(out->pairs, out->pairs + out->count, [](const coincidenceDef &a, const coincidenceDef &b) {
-    if (a.pass != b.pass) return a.pass < b.pass;
-    if (a.ci != b.ci) return a.ci < b.ci;
-    if (a.cj != b.cj) return a.cj < b.cj;
-    if (a.k != b.k) return a.k < b.k;
-    return a.l < b.l;
-  });
-}
-
 /* A coincidence group: its entries' nodes, in order; its id is the group
    id its entries were given. */
 typedef struct {
   int id;
-  int nbEntries, capacity;
+  int nbEntries;
   boolNodeDef **entries;
 } boolGroupDef;
 
 typedef struct {
-  int nextId;
-  int nbGroups, capacity;
-  boolGroupDef *groups; /* ids increase along the list */
+  int nbGroups;
+  boolGroupDef *groups;  /* ids increase along the list */
+  boolNodeDef **entries; /* of all groups, group after group */
 } boolGroupListDef;
 
-static void addEntry(boolGroupDef *g, boolNodeDef *node) {
-  if (g->nbEntries == g->capacity) {
-    g->capacity = g->capacity ? 2 * g->capacity : 4;
-    g->entries = (boolNodeDef **)gRealloc(g->entries, (int)sizeof(boolNodeDef *) * g->capacity);
+/* The on-curve nodes of both operands with their points in a point grid,
+   and for each node where it lies in the grid, so that the nodes within
+   reach of one node are found from it alone. */
+typedef struct {
+  int count;
+  boolNodeDef **nodes; /* operand after operand, curve after curve, in item order */
+  int *firstOfCurve;   /* per curve of both operands (the first's first): its first node */
+  pointGridDef grid;
+  int *place;  /* node -> its place in the grid's points */
+  int *column; /* grid place -> its column */
+  int *curve;  /* grid place -> its node's curve, numbered as firstOfCurve is */
+} nodeGridDef;
+
+static void buildNodeGrid(nodeGridDef *g, boolOpDef *op) {
+  int total = 0, curves = 0;
+  for (int s = 0; s < 2; s++) {
+    curves += op->operands[s].nbCurves;
+    for (int i = 0; i < op->operands[s].nbCurves; i++) total += op->operands[s].curves[i].nbNodes;
   }
-  g->entries[g->nbEntries++] = node;
+  g->nodes = (boolNodeDef **)scratchTake(sizeof(boolNodeDef *) * (size_t)std::max(1, total));
+  g->firstOfCurve = (int *)scratchTake(sizeof(int) * (size_t)(curves + 1));
+  point2dDef *points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
+  int *curveOf = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, total));
+  int count = 0, curve = 0;
+  for (int s = 0; s < 2; s++)
+    for (int i = 0; i < op->operands[s].nbCurves; i++) {
+      boolCurveDef *c = &op->operands[s].curves[i];
+      g->firstOfCurve[curve++] = count;
+      const curve2dPtDef *items = c->curve->points;
+      for (int k = 0; k < c->nbNodes; k++) {
+        const curve2dPtDef *p = &items[k];
+        if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
+        g->nodes[count] = &c->nodes[k];
+        points[count].x = p->x;
+        points[count].y = p->y;
+        curveOf[count++] = curve - 1;
+      }
+    }
+  g->firstOfCurve[curve] = count;
+  g->count = count;
+  buildPointGrid(&g->grid, points, count);
+  g->place = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, count));
+  g->column = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, count));
+  g->curve = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, count));
+  for (int c = 0; c < g->grid.nbColumns; c++)
+    for (int at = g->grid.columns[c].start; at < g->grid.columns[c + 1].start; at++) {
+      g->column[at] = c;
+      g->place[g->grid.points[at].index] = at;
+      g->curve[at] = curveOf[g->grid.points[at].index];
+    }
+  scratchGive(curveOf);
+  scratchGive(points);
 }
 
-static int groupPlace(const boolGroupListDef *list, int id) {
-  int lo = 0, hi = list->nbGroups - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    if (list->groups[mid].id == id) return mid;
-    if (list->groups[mid].id < id)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return -1;
+static void freeNodeGrid(nodeGridDef *g) {
+  scratchGive(g->curve);
+  scratchGive(g->column);
+  scratchGive(g->place);
+  freePointGrid(&g->grid);
+  scratchGive(g->firstOfCurve);
+  scratchGive(g->nodes);
 }
 
-/* Groups the coinciding nodes so that every node is in one group with all
-   the nodes it meets, directly or through others: a pair of ungrouped nodes
-   opens a group, an ungrouped node joins its partner's group, and a pair
-   from two groups merges the second into the first. */
-static void groupCoincidences(const coincidenceListDef *pairs, boolGroupListDef *list) {
-  for (int i = 0; i < pairs->count; i++) {
-    boolNodeDef *k = pairs->pairs[i].nk, *l = pairs->pairs[i].nl;
-    if (k->group >= 0 && k->group == l->group) continue;
-    int pk = k->group < 0 ? -1 : groupPlace(list, k->group);
-    int pl = l->group < 0 ? -1 : groupPlace(list, l->group);
-    if (pk < 0 && pl < 0) {
-      if (list->nbGroups == list->capacity) {
-        list->capacity = list->capacity ? 2 * list->capacity : 16;
-        list->groups = (boolGroupDef *)gRealloc(list->groups, (int)sizeof(boolGroupDef) * list->capacity);
-      }
-      boolGroupDef *g = &list->groups[list->nbGroups++];
-      memset(g, 0, sizeof *g);
-      g->id = list->nextId++;
-      addEntry(g, k);
-      addEntry(g, l);
-      k->group = l->group = g->id;
-    } else if (pl < 0) {
-      addEntry(&list->groups[pk], l);
-      l->group = k->group;
-    } else if (pk < 0) {
-      addEntry(&list->groups[pl], k);
-      k->group = l->group;
-    } else {
-      boolGroupDef *into = &list->groups[pk], *from = &list->groups[pl];
-      for (int e = 0; e < from->nbEntries; e++) {
-        addEntry(into, from->entries[e]);
-        from->entries[e]->group = into->id;
-      }
-      gFree(from->entries);
-      memmove(from, from + 1, sizeof(boolGroupDef) * (size_t)(list->nbGroups - pl - 1));
-      list->nbGroups--;
+/* Calls visit(v) for every other node v of curve `curve` within squared
+   distance below the reach in force of node u. They lie in u's column or the two beside it;
+   in a column of more than SMALL_COLUMN points, in order of rows, only the
+   rows beside u's are looked at. */
+template <typename Visit>
+static void forEachNodeNear(const nodeGridDef *g, int u, int curve, Visit visit) {
+  const gridPointDef *p = g->grid.points;
+  const gridColumnDef *columns = g->grid.columns;
+  const float same2 = reachInForce.same2;
+  const int at = g->place[u], c = g->column[at];
+  const gridPointDef &q = p[at];
+  for (int d = -1; d <= 1; d++) {
+    int k = c + d;
+    if (k < 0 || k >= g->grid.nbColumns || (int64_t)columns[k].column - columns[c].column != d) continue;
+    int from = columns[k].start, end = columns[k + 1].start;
+    if (end - from > SMALL_COLUMN) {
+      /* the rows of u's neighbours: u's own, and one either side */
+      uint32_t row = q.row, low = row > 0 ? row - 1 : 0;
+      from =
+          (int)(std::lower_bound(p + from, p + end, low, [](const gridPointDef &a, uint32_t r) { return a.row < r; }) -
+                p);
+      end = (int)(std::upper_bound(p + from, p + end, row + 1,
+                                   [](uint32_t r, const gridPointDef &a) { return r < a.row; }) -
+                  p);
+    }
+    for (int v = from; v < end; v++) {
+      if (v == at || g->curve[v] != curve) continue;
+      float dx = p[v].x - q.x, dy = p[v].y - q.y;
+      if (dx * dx + dy * dy < same2) visit(p[v].index);
     }
   }
 }
 
+/* Groups the coinciding on-curve nodes so that every node is in one group
+   with all the nodes it meets, directly or through others. The pairs are
+   taken in the order of a walk first within the first operand (both
+   orders), then within the second, then across, curve pair by curve pair
+   and item by item; of each pair, a pair of ungrouped nodes opens a group,
+   an ungrouped node joins its partner's group, and a pair from two groups
+   merges the second into the first, its entries going after the first's.
+   The entries' order decides the order of ends of equal angle at a
+   junction. A pair of one group changes nothing, so the pairs are not
+   listed: each node's partners not yet of its group are found from it
+   when its turn comes, and a cluster of many nodes at one place costs a
+   look at each partner rather than a record of every pair. */
+static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
+  nodeGridDef g;
+  buildNodeGrid(&g, op);
+  const int n = g.count;
+  /* per group id: the group it was merged into (itself while it lasts),
+     its first and last entry and its size; entries are linked by node */
+  std::vector<int> into, head, tail, size, next((size_t)n, -1), slot((size_t)n, -1);
+  auto groupOf = [&](int u) {
+    int id = slot[u];
+    if (id < 0) return -1;
+    while (into[id] != id) id = into[id] = into[into[id]];
+    return id;
+  };
+  auto join = [&](int k, int l) {
+    int gk = groupOf(k), gl = groupOf(l);
+    if (gk >= 0 && gk == gl) return;
+    if (gk < 0 && gl < 0) {
+      int id = (int)into.size();
+      into.push_back(id);
+      head.push_back(k);
+      tail.push_back(l);
+      size.push_back(2);
+      next[k] = l;
+      slot[k] = slot[l] = id;
+    } else if (gl < 0 || gk < 0) {
+      int id = gk < 0 ? gl : gk, joining = gk < 0 ? k : l;
+      next[tail[id]] = joining;
+      tail[id] = joining;
+      size[id]++;
+      slot[joining] = id;
+    } else {
+      next[tail[gk]] = head[gl];
+      tail[gk] = tail[gl];
+      size[gk] += size[gl];
+      into[gl] = gk;
+    }
+  };
+  /* most nodes meet none: one walk over the pairs finds those that do */
+  std::vector<unsigned char> meets((size_t)n, 0);
+  pointGridPairs(&g.grid, [&](int u, int v) { meets[u] = meets[v] = 1; });
+  const int curves1 = op->operands[0].nbCurves;
+  auto curveOf = [&](int s, int i) { return &op->operands[s].curves[i]; };
+  std::vector<int> partners;
+  for (int pass = 1; pass <= 3; pass++) {
+    const int sk = pass == 2 ? 1 : 0, sl = pass == 1 ? 0 : 1;
+    for (int ci = 0; ci < op->operands[sk].nbCurves; ci++)
+      for (int cj = 0; cj < op->operands[sl].nbCurves; cj++) {
+        if (curvesApart(curveOf(sk, ci)->curve, curveOf(sl, cj)->curve)) continue;
+        const int firstK = g.firstOfCurve[sk * curves1 + ci], endK = g.firstOfCurve[sk * curves1 + ci + 1];
+        for (int u = firstK; u < endK; u++) {
+          if (!meets[u]) continue;
+          partners.clear();
+          const int gu = groupOf(u);
+          forEachNodeNear(&g, u, sl * curves1 + cj, [&](int v) {
+            if (gu < 0 || groupOf(v) != gu) partners.push_back(v);
+          });
+          /* a curve's nodes lie in item order */
+          std::sort(partners.begin(), partners.end());
+          for (int v : partners) join(u, v);
+        }
+      }
+  }
+
+  int groups = 0, entries = 0;
+  for (size_t id = 0; id < into.size(); id++)
+    if (into[id] == (int)id) {
+      groups++;
+      entries += size[id];
+    }
+  list->nbGroups = groups;
+  list->groups = (boolGroupDef *)gMalloc((int)sizeof(boolGroupDef) * std::max(1, groups));
+  list->entries = (boolNodeDef **)gMalloc((int)sizeof(boolNodeDef *) * std::max(1, entries));
+  for (size_t id = 0, at = 0, group = 0; id < into.size(); id++) {
+    if (into[id] != (int)id) continue;
+    boolGroupDef *gr = &list->groups[group++];
+    gr->id = (int)id;
+    gr->nbEntries = size[id];
+    gr->entries = list->entries + at;
+    for (int u = head[id]; u >= 0; u = next[u]) list->entries[at++] = g.nodes[u];
+  }
+  for (int u = 0; u < n; u++) g.nodes[u]->group = groupOf(u);
+  freeNodeGrid(&g);
+}
+
 static void freeGroups(boolGroupListDef *list) {
-  for (int i = 0; i < list->nbGroups; i++) gFree(list->groups[i].entries);
-  if (list->groups) gFree(list->groups);
+  gFree(list->groups);
+  gFree(list->entries);
 }
 
 /* The angle of the piece between item k and its neighbour on one side
@@ -1439,6 +1504,7 @@ static boolJunctionDef *makeJunction(const boolGroupDef *g) {
     place[j->ends[i].origin] = i;
     j->ends[i].prev = &j->ends[i > 0 ? i - 1 : n - 1];
     j->ends[i].next = &j->ends[i + 1 < n ? i + 1 : 0];
+    j->ends[i].junction = j;
   }
   for (int e = 0; e < g->nbEntries; e++) { /* a later entry of the same node wins */
     g->entries[e]->endIn = &j->ends[place[2 * e]];
@@ -1479,21 +1545,13 @@ static void listMeetings(boolOpDef *op) {
 }
 
 static void makeJunctions(boolOpDef *op) {
-  coincidenceListDef pairs = {0, 0, NULL};
-  findCoincidences(op, &pairs);
   boolGroupListDef groups;
-  memset(&groups, 0, sizeof groups);
-  groupCoincidences(&pairs, &groups);
-  if (pairs.pairs) gFree(pairs.pairs);
+  groupCoincidences(op, &groups);
 
   op->nbJunctions = groups.nbGroups;
   op->junctions =
       groups.nbGroups > 0 ? (boolJunctionDef **)gMalloc((int)sizeof(boolJunctionDef *) * groups.nbGroups) : NULL;
-  op->maxEnds = 0;
-  for (int i = 0; i < groups.nbGroups; i++) {
-    op->junctions[i] = makeJunction(&groups.groups[i]);
-    if (op->junctions[i]) op->maxEnds = std::max(op->maxEnds, op->junctions[i]->nbEnds);
-  }
+  for (int i = 0; i < groups.nbGroups; i++) op->junctions[i] = makeJunction(&groups.groups[i]);
   freeGroups(&groups);
   listMeetings(op);
 }
@@ -1803,12 +1861,32 @@ static int wholeCurveTurns(int op, const boolCurveDef *c) {
 
 static boolNodeDef *pieceOwner(boolNodeDef *n, int direction) { return direction == TRACE_FORWARD ? n : prevNode(n); }
 
+/* The first end at or before e, going round its junction's ring against
+   the ends' order, that is not passed over; the junction must have one.
+   The ends passed over on the way are pointed at it. */
+static boolEndDef *takeableEnd(boolEndDef *e) {
+  boolEndDef *found = e;
+  while (found->skip != found) found = found->skip;
+  while (e != found) {
+    boolEndDef *next = e->skip;
+    e->skip = found;
+    e = next;
+  }
+  return found;
+}
+
 /* At a junction reached at *n going *direction: the first end below the one
    arrived by (turning clockwise round the ring) whose unused piece the rule
    takes in the end's own direction; stop when there is none. */
 static void chooseWay(const boolOpDef *op, boolNodeDef **n, int *direction) {
+  /* An end the rule refuses, or whose piece is used, stays so until the
+     operation's tracing ends: it is passed over from then on, so that a
+     junction where many outlines meet costs a look at each end once
+     rather than at every end on every visit. */
   boolEndDef *e = (*direction == TRACE_FORWARD ? (*n)->endIn : (*n)->endOut)->prev;
-  for (int i = 0; i < op->maxEnds; i++, e = e->prev) {
+  boolJunctionDef *j = e->junction;
+  while (j->takeable > 0) {
+    e = takeableEnd(e);
     boolNodeDef *owner = e->incoming ? prevNode(e->node) : e->node;
     int want = e->incoming ? TRACE_BACKWARD : TRACE_FORWARD;
     if (!owner->visited && pieceRule(op->op, owner) == want) {
@@ -1816,6 +1894,9 @@ static void chooseWay(const boolOpDef *op, boolNodeDef **n, int *direction) {
       *direction = want;
       return;
     }
+    e->skip = e->prev;
+    j->takeable--;
+    e = e->prev;
   }
   *direction = TRACE_STOP;
 }
@@ -1878,6 +1959,12 @@ static void collectCurve(boolOpDef *op, boolCurveDef *c) {
 /* The result of the operation in force from every curve, first operand first. */
 static shape2dDef *collectAll(boolOpDef *op) {
   op->result = newShape2d();
+  for (int i = 0; i < op->nbJunctions; i++) {
+    boolJunctionDef *j = op->junctions[i];
+    if (!j) continue;
+    for (int k = 0; k < j->nbEnds; k++) j->ends[k].skip = &j->ends[k];
+    j->takeable = j->nbEnds;
+  }
   for (int i = 0; i < op->first->nbCurves; i++) collectCurve(op, &op->first->curves[i]);
   for (int i = 0; i < op->second->nbCurves; i++) collectCurve(op, &op->second->curves[i]);
   for (int s = 0; s < 2; s++)

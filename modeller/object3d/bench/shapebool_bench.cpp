@@ -6,6 +6,9 @@
 // stars turned against each other whose outlines cross at nearly every tip.
 // The unions of 10,000 points are rows of the summary table, their
 // repetitions interleaved with GEOS's so that both share the machine's load.
+// A third row: the union of two outlines zigzagging back and forth over one
+// line, each side crossing nearly every side of both, whose crossings meet
+// in groups of thousands.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -91,6 +94,58 @@ void geos(benchmark::State &state, int code) {
   if (!row(state, code).empty()) bench_rows::Peer(state, row(state, code), "GEOS");
 }
 
+// An outline of n straight points zigzagging over the line y = 0 from x = 0
+// to 100 and back, every other point a thousandth above it.
+curve2dDef *zigzagCurve(int n, float shift) {
+  curve2dDef *c = newCurve2d(n);
+  for (int i = 0; i < n; i++) {
+    float along = 0.125f * (float)i;
+    c->points[i].x = shift + (i % 2 ? 100 - along : along);
+    c->points[i].y = i % 2 ? 1e-3f : 0.0f;
+    c->points[i].onCurve = c->points[i].visible = 1;
+  }
+  c->closed = 1;
+  return curve2dUpdate(c);
+}
+
+struct Zigzags {
+  shape2dDef *a, *b;
+  explicit Zigzags(int n) {
+    initFixed();
+    a = newShape2d();
+    b = newShape2d();
+    shape2dAdd(a, zigzagCurve(n, 0));
+    shape2dAdd(b, zigzagCurve(n, 0.0625f));
+  }
+  ~Zigzags() {
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+};
+
+const char *const zigzagRow = "union of two 176-point zigzags over one line";
+
+void BM_OursZigzagUnion(benchmark::State &state) {
+  Zigzags o((int)state.range(0));
+  for (auto _ : state) {
+    shape2dDef *r = shape2dBooleanOp(o.a, o.b, SHAPE2D_UNION);
+    benchmark::DoNotOptimize(r);
+    freeShape2d(r);
+  }
+  bench_rows::Ours(state, zigzagRow);
+}
+
+void BM_GeosZigzagUnion(benchmark::State &state) {
+  Zigzags o((int)state.range(0));
+  geospeer::Peer peer;
+  geospeer::Geometry a = peer.evenOdd(o.a), b = peer.evenOdd(o.b);
+  for (auto _ : state) {
+    geospeer::Geometry r = peer.op(a, b, SHAPE2D_UNION);
+    benchmark::DoNotOptimize(r.get());
+  }
+  bench_rows::Peer(state, zigzagRow, "GEOS");
+}
+
 void BM_OursUnion(benchmark::State &s) { ours(s, SHAPE2D_UNION); }
 void BM_OursIntersection(benchmark::State &s) { ours(s, SHAPE2D_INTERSECTION); }
 void BM_OursDifference(benchmark::State &s) { ours(s, SHAPE2D_DIFFERENCE); }
@@ -108,6 +163,8 @@ BENCHMARK(BM_GeosIntersection)->OPERANDS;
 BENCHMARK(BM_OursDifference)->OPERANDS;
 BENCHMARK(BM_GeosDifference)->OPERANDS;
 BENCHMARK(BM_OursAllFive)->OPERANDS;
+BENCHMARK(BM_OursZigzagUnion)->Arg(176)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_GeosZigzagUnion)->Arg(176)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 

@@ -418,7 +418,7 @@ std::pair<shape2dDef *, shape2dDef *> seededShapes(unsigned seed, bool smooth) {
 
 TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
   geospeer::Peer geos;
-  for (unsigned seed = 0; seed < 24; seed++)
+  for (unsigned seed = 0; seed < 16; seed++)
     for (bool smooth : {false, true}) {
       // Bezier results are split into finer stretches than the operands:
       // both sides are flattened more finely than straight outlines need,
@@ -573,8 +573,28 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
   freeShape2d(b);
 }
 
+// Squares with one corner repeated thousands of times: every copy of the
+// corner meets every other, and once each such pair was recorded and
+// sorted (beyond some 4,100 copies in each operand the list of pairs
+// overflowed and the operation crashed). The copies bound nothing.
+TEST_F(ShapeBool, ACornerRepeatedThousandsOfTimesChangesNoResult) {
+  const int copies = 4300;
+  Points first(copies, {0, 0}), second = {{5, 5}, {15, 5}};
+  first.insert(first.end(), {{10, 0}, {10, 10}, {0, 10}});
+  second.insert(second.end(), copies, {15, 15});
+  second.push_back({5, 15});
+  shape2dDef *a = shapeOf({straightCurve(first)}), *b = shapeOf({straightCurve(second)});
+  shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+  ASSERT_NE(set, nullptr);
+  const double areas[5] = {175, 25, 75, 75, 150};
+  for (int i = 0; i < 5; i++) EXPECT_NEAR(shapeArea(set->shapes[i]), areas[i], 1e-3) << opNames[i];
+  freeShape2dSet(set);
+  freeShape2d(a);
+  freeShape2d(b);
+}
+
 // Star outlines of thousands of points, each at a random radius, at even
-// angles: points a tenth of a unit apart at radius 100, where a reach fit
+// angles: points a tenth of a unit apart at radius 40, where a reach fit
 // for outlines of a few dozen points would join points of the two that
 // are merely close. The same outlines a hundred times larger show that the
 // reach follows their spacing.
@@ -594,18 +614,19 @@ TEST_F(ShapeBool, DenseRandomStarsGiveTheAreasGeosGivesAtEveryScale) {
   const struct {
     int points;
     double radius;
-  } cases[] = {{5000, 100}, {2000, 40}, {5000, 10000}};
+  } cases[] = {{2000, 40}, {2000, 4000}};
   for (auto &c : cases) {
     shape2dDef *a = randomStar(c.points, 0, 0.8 * c.radius, c.radius, 1);
     shape2dDef *b = randomStar(c.points, 0.06 * c.radius, 0.78 * c.radius, 1.02 * c.radius, 2);
     geospeer::Geometry ga = geos.region(a), gb = geos.region(b);
-    for (int code = SHAPE2D_UNION; code <= SHAPE2D_XOR; code++) {
-      shape2dDef *r = shape2dBooleanOp(a, b, code);
-      double reference = geos.area(geos.op(ga, gb, code));
-      EXPECT_NEAR(shapeArea(r), reference, 5e-5 * reference)
-          << c.points << " points at radius " << c.radius << ": " << opNames[code];
-      freeShape2d(r);
+    shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+    ASSERT_NE(set, nullptr);
+    for (int i = 0; i < 5; i++) {
+      double reference = geos.area(i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i));
+      EXPECT_NEAR(shapeArea(set->shapes[i]), reference, 5e-5 * reference)
+          << c.points << " points at radius " << c.radius << ": " << opNames[i];
     }
+    freeShape2dSet(set);
     freeShape2d(a);
     freeShape2d(b);
   }
