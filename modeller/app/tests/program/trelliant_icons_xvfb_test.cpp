@@ -104,8 +104,6 @@ bool headlessRun(std::vector<programtest::Action> *actions, Geometry *quickBar) 
 
 TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
-  const std::string import = xwindows::importTool();
-  if (import.empty()) FAIL() << "import is missing: install the Debian package imagemagick";
   REQUIRE_TOOL("xdotool", "xdotool");
 
   std::vector<programtest::Action> actions;
@@ -131,16 +129,13 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   // A visible window by its exact title, waited for at most 20 s; false
   // when none appeared.
   auto windowNamed = [&](const std::string &title, Geometry *g) { return xwindows::windowNamed(xvfb, title, 20, g); };
-  const std::string shot = dir.file("screen.ppm");
+  xwindows::Screen screen(xvfb.name());
+  ASSERT_TRUE(screen.connected()) << "no connection to the display " << xvfb.name();
   testsupport::Image image;
-  auto shotOf = [&] {
-    return testsupport::run(x + import + " -window root " + shellQuote(shot) + " 2>/dev/null") == 0 &&
-           testsupport::readPnm(shot, image);
-  };
+  auto shotOf = [&] { return screen.shoot(image); };
+  // The last shot's area as a PNG.
   auto keep = [&](const Geometry &area, const std::string &png) {
-    testsupport::run(testsupport::imageMagick() + " " + shellQuote(shot) + " -crop " + std::to_string(area.width) +
-                     "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" + std::to_string(area.y) +
-                     " +repage " + shellQuote(png) + " 2>/dev/null");
+    xwindows::keepPng(image, area, png);
     printf("picture: %s\n", png.c_str());
   };
 

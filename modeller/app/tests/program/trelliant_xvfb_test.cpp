@@ -40,7 +40,6 @@ using testsupport::spawn;
 
 using xwindows::exactly;
 using xwindows::Geometry;
-using xwindows::importTool;
 
 // The distinct colours of the window's area of a screenshot.
 std::set<uint32_t> coloursIn(const testsupport::Image &shot, const Geometry &g) {
@@ -106,8 +105,6 @@ std::string headlessRoundTrip(std::vector<programtest::Action> *actions) {
 
 TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
-  std::string import = importTool();
-  if (import.empty()) FAIL() << "import is missing: install the Debian package imagemagick";
   REQUIRE_TOOL("xdotool", "xdotool");
 
   std::vector<programtest::Action> actions;
@@ -152,25 +149,15 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   EXPECT_EQ(g.width, 782);  // 780 x 560 inside, the view's inclusive frame
   EXPECT_EQ(g.height, 562);
 
-  std::string shot = dir.file("screen.ppm");
-  auto shotOf = [&](testsupport::Image &into) {
-    return testsupport::run(x + import + " -window root " + shellQuote(shot) + " 2>/dev/null") == 0 &&
-           testsupport::readPnm(shot, into);
-  };
+  xwindows::Screen screen(display);
+  ASSERT_TRUE(screen.connected()) << "no connection to the display " << display;
+  auto shotOf = [&](testsupport::Image &into) { return screen.shoot(into); };
   // Shots until `ready` holds of one, for at most 20 s; false if none did.
   auto awaitShot = [&](testsupport::Image &image, const std::function<bool()> &ready) {
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         std::chrono::steady_clock::now() < end;) {
+         std::chrono::steady_clock::now() < end;)
       if (shotOf(image) && ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
     return false;
-  };
-  // The last shot's area of a window, as a PNG.
-  auto keep = [&](const Geometry &area, const std::string &png) {
-    testsupport::run(testsupport::imageMagick() + " " + shellQuote(shot) + " -crop " + std::to_string(area.width) +
-                     "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" + std::to_string(area.y) +
-                     " +repage " + shellQuote(png) + " 2>/dev/null");
   };
 
   // Shots of the whole screen until the window's area shows the main
@@ -184,7 +171,7 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   EXPECT_TRUE(colours.count(0xCCCCCC)) << "the window's grey is not on the screen";
   EXPECT_TRUE(colours.count(0xFFFFFF)) << "the white fields are not on the screen";
   EXPECT_GE(colours.size(), 3u) << "the window is blank";
-  keep(g, testsupport::besideProgram("trelliant_xvfb.png"));
+  xwindows::keepPng(image, g, testsupport::besideProgram("trelliant_xvfb.png"));
 
   // The toolkit's line height L, read off the shot: the quick-button bar's
   // frame begins at y = L + 14. The menu titles are the runs of dark
@@ -340,7 +327,7 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
           }
         }
         views[a.text] = view;
-        keep(g, programtest::stagePicture("trelliant_xvfb", stages, a.text));
+        xwindows::keepPng(image, g, programtest::stagePicture("trelliant_xvfb", stages, a.text));
         break;
       }
     }
