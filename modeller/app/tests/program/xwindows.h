@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "deadline.h"
 #include "peer.h"
 #include "pnm.h"
 #include "xdisplay.h"
@@ -52,14 +54,14 @@ class Screen {
     if (fDisplay == nullptr) return false;
     std::this_thread::sleep_until(fLast + kInterval);
     fLast = std::chrono::steady_clock::now();
-    // A failed read is an answer here, not the end of the test program.
-    XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    const Window root = DefaultRootWindow(fDisplay);
-    XWindowAttributes attributes;
-    XImage *shot = XGetWindowAttributes(fDisplay, root, &attributes)
-                       ? XGetImage(fDisplay, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap)
-                       : nullptr;
-    XSetErrorHandler(previous);
+    XImage *shot = nullptr;
+    {
+      ErrorsAnswered answered;
+      const Window root = DefaultRootWindow(fDisplay);
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(fDisplay, root, &attributes))
+        shot = XGetImage(fDisplay, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    }
     if (shot == nullptr) return false;
     // The virtual display's 24-bit pixels, as words in this machine's order.
     const bool readable = shot->bits_per_pixel == 32 && shot->red_mask == 0xFF0000 && shot->green_mask == 0xFF00 &&
@@ -78,20 +80,55 @@ class Screen {
     return readable;
   }
 
+  // The first viewable window titled exactly `title` (as xdotool's search
+  // --onlyvisible --name finds it), its place in *g and its id in *id when
+  // asked; false when none is shown now. A window going while it looks is
+  // passed over.
+  bool find(const std::string &title, Geometry *g, long *id = nullptr) {
+    if (fDisplay == nullptr) return false;
+    ErrorsAnswered answered;
+    Window found = 0;
+    XWindowAttributes attributes;
+    if (!search(DefaultRootWindow(fDisplay), title, &found, &attributes)) return false;
+    int x = 0, y = 0;
+    Window child;
+    if (!XTranslateCoordinates(fDisplay, found, DefaultRootWindow(fDisplay), 0, 0, &x, &y, &child)) return false;
+    *g = Geometry{x, y, attributes.width, attributes.height};
+    if (id != nullptr) *id = long(found);
+    return true;
+  }
+
  private:
+  // While one lives, an X error is an answer of the call that met it (a
+  // window gone, a failed read), not the end of the test program.
+  struct ErrorsAnswered {
+    XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    ~ErrorsAnswered() { XSetErrorHandler(previous); }
+  };
+
+  // Depth first below `parent`, bottom to top as the server stacks them.
+  bool search(Window parent, const std::string &title, Window *found, XWindowAttributes *attributes) {
+    Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(fDisplay, parent, &root, &up, &children, &count)) return false;
+    bool matched = false;
+    for (unsigned i = 0; i < count && !matched; i++) {
+      char *name = nullptr;
+      if (XGetWindowAttributes(fDisplay, children[i], attributes) && attributes->map_state == IsViewable &&
+          XFetchName(fDisplay, children[i], &name) && name != nullptr && title == name) {
+        *found = children[i];
+        matched = true;
+      }
+      if (name != nullptr) XFree(name);
+      if (!matched) matched = search(children[i], title, found, attributes);
+    }
+    if (children != nullptr) XFree(children);
+    return matched;
+  }
+
   Display *fDisplay;
   std::chrono::steady_clock::time_point fLast{};
 };
-
-// A window title as an exact pattern for xdotool's search.
-inline std::string exactly(const std::string &title) {
-  std::string pattern = "^";
-  for (char c : title) {
-    if (std::string(".[]()*+?{}^$|\\").find(c) != std::string::npos) pattern += '\\';
-    pattern += c;
-  }
-  return pattern + "$";
-}
 
 // The pixels of `image` within g, row by row, down to the image's lower
 // edge; false, with none, when g does not fit across the image or starts
@@ -99,6 +136,7 @@ inline std::string exactly(const std::string &title) {
 inline bool pixelsOf(const testsupport::Image &image, const Geometry &g, std::vector<uint32_t> *pixels) {
   pixels->clear();
   if (g.x < 0 || g.y < 0 || g.x + g.width > image.width || g.y >= image.height) return false;
+  pixels->reserve(size_t(g.width) * g.height);
   for (int py = 0; py < g.height && g.y + py < image.height; py++)
     for (int px = 0; px < g.width; px++) pixels->push_back(image.at(g.x + px, g.y + py));
   return true;
@@ -134,13 +172,18 @@ inline bool dragWhenSettled(const std::function<bool(std::vector<uint32_t> *)> &
 
 // A visible window by its exact title, waited for at most `seconds`: its
 // place in *g and its id in *id when asked; false when none appeared.
-inline bool windowNamed(const testsupport::VirtualDisplay &display, const std::string &title, int seconds, Geometry *g,
-                        long *id = nullptr) {
-  testsupport::XWindow found;
-  if (!display.findWindow(exactly(title), seconds, &found)) return false;
-  *g = Geometry{found.x, found.y, found.width, found.height};
-  if (id != nullptr) *id = atol(found.id.c_str());
-  return true;
+inline bool windowNamed(Screen &screen, const std::string &title, int seconds, Geometry *g, long *id = nullptr) {
+  return testsupport::waitUntil(seconds, [&] { return screen.find(title, g, id); });
+}
+
+// Runs xdotool with `arguments` on `display`, without a shell, for at most
+// 20 s (it is killed then); true when it ended well.
+inline bool xdotool(const std::string &display, const std::vector<std::string> &arguments) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  testsupport::Child tool;
+  if (!testsupport::spawn(&tool, argv, {"DISPLAY=" + display}, "", "/dev/null")) return false;
+  return tool.waitExit(20) && WIFEXITED(tool.status) && WEXITSTATUS(tool.status) == 0;
 }
 
 }  // namespace xwindows
