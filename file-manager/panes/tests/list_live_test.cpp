@@ -1,12 +1,18 @@
-// The pane list following its folder while coreutils change it from
-// outside: new, renamed, moved and removed entries keep the rows grouped,
-// sorted by the key column and marked as before, in every sort; the rows
-// always name what ls lists; row 0 of "/" is an entry like any other.
+// The pane list following its folder while it changes from outside (the
+// system calls coreutils make, or coreutils themselves): new, renamed,
+// moved and removed entries keep the rows grouped, sorted by the key column
+// and marked as before, in every sort; the rows always name what ls lists;
+// row 0 of "/" is an entry like any other.
 #include "listwindow.h"
 
 #include <Path.h>
 
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -24,6 +30,17 @@ class LiveTest : public ListTest {
     // machine; the wait ends as soon as they are handled.
     ASSERT_TRUE(test_kit::WaitUntilIdle())
         << "the list had not handled the notices of: " << command;
+  }
+  // A change made with the system calls coreutils make, without a shell
+  // and a program for each (they cost most of a test's processor time);
+  // `change` says whether the calls went through.
+  void Change(const std::string& what, const std::function<bool()>& change) {
+    ASSERT_TRUE(change()) << what << ": " << strerror(errno);
+    ASSERT_TRUE(test_kit::WaitUntilIdle()) << "the list had not handled the notices of: " << what;
+  }
+  std::string At(const std::string& name) const { return data + "/" + name; }
+  bool Rename(const std::string& from, const std::string& to) const {
+    return rename(At(from).c_str(), At(to).c_str()) == 0;
   }
   // What ls lists, as a set.
   std::set<std::string> Listed() {
@@ -76,29 +93,37 @@ TEST_F(LiveTest, OutsideChangesKeepGroupsOrderAndMarksInEverySort) {
   int n = 0;
   for (const auto& sort : sorts) {
     photograph = n == 0;
-    const std::string s = std::to_string(n++);
+    const int index = n++;
+    const std::string s = std::to_string(index);
     Locked([&] {
       list->SetSortKey(sort.column);
       list->SetSortMode(sort.column, sort.mode);
       list->EmptyMarked();
       list->ToggleMark(list->FindItem("keep"));
     });
-    Run("head -c " + s + "000 /dev/zero > new" + s + " && chmod 600 new" + s);
+    Change("new file", [&] {
+      WriteFile(At("new" + s), index * 1000);
+      return chmod(At("new" + s).c_str(), 0600) == 0;
+    });
     ExpectGroupedAndSorted("touch");
-    Run("mkdir dir" + s);
+    Change("mkdir", [&] { return mkdir(At("dir" + s).c_str(), 0755) == 0; });
     ExpectGroupedAndSorted("mkdir");
-    Run("mv keep kept" + s);
+    Change("mv within", [&] { return Rename("keep", "kept" + s); });
     ExpectGroupedAndSorted("mv within");
     EXPECT_EQ(Marked(), std::vector<std::string>{"kept" + s});
-    Run("mv new" + s + " outside/");
+    Change("mv out", [&] { return Rename("new" + s, "outside/new" + s); });
     ExpectGroupedAndSorted("mv out");
-    Run("mv outside/new" + s + " back" + s);
+    Change("mv in", [&] { return Rename("outside/new" + s, "back" + s); });
     ExpectGroupedAndSorted("mv in");
-    Run("mv kept" + s + " keep && rm back" + s);
+    Change("rm", [&] { return Rename("kept" + s, "keep") && unlink(At("back" + s).c_str()) == 0; });
     ExpectGroupedAndSorted("rm");
     // A marked entry removed outside leaves the marks with it.
     Locked([&] { list->ToggleMark(list->FindItem("m-file")); });
-    Run("mv m-file gone && rm gone && head -c 500 /dev/zero > m-file");
+    Change("rm marked", [&] {
+      if (!Rename("m-file", "gone") || unlink(At("gone").c_str()) != 0) return false;
+      WriteFile(At("m-file"), 500);
+      return true;
+    });
     EXPECT_EQ(Marked(), std::vector<std::string>{"keep"});
     Locked([&] { EXPECT_EQ(list->markedList.size(), 1u); });
     ExpectGroupedAndSorted("rm marked");

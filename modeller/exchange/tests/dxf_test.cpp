@@ -169,10 +169,17 @@ TEST_F(DxfFile, TwoLayersOfOneColourShareTheMaterialOfTheFirstLayerMet) {
 
 TEST_F(DxfFile, EzdxfLayeredFilesReadAsTwoObjectsAndEzdxfAuditsOurs) {
   REQUIRE_TOOL(kPython, "python3");
-  ASSERT_EQ(testsupport::run(std::string(kPython) + " -c 'import ezdxf' 2>/dev/null"), 0)
-      << "python3-ezdxf is missing: install the Debian package python3-ezdxf";
+  listDef *meshes = sampleMeshes();
+  ASSERT_EQ(saveDxf3dObjects(file("ours.dxf").c_str(), meshes, nullptr), 1);
+  xchgFreeMeshes(&meshes);
+  // One interpreter writes the layered files and audits ours: importing
+  // ezdxf costs a second or more of processor time each start.
   const std::string script =
-      "import ezdxf, sys\n"
+      "import sys\n"
+      "try:\n"
+      "    import ezdxf\n"
+      "except ImportError:\n"
+      "    sys.exit(77)\n"
       "doc = ezdxf.new('R2000')\n"
       "doc.layers.add('walls', color=1)\n"
       "doc.layers.add('roof', color=5)\n"
@@ -183,11 +190,21 @@ TEST_F(DxfFile, EzdxfLayeredFilesReadAsTwoObjectsAndEzdxfAuditsOurs) {
       "m.add_line((0,0,0),(3,3,3), dxfattribs={'layer': 'roof'})\n"
       "doc.saveas(sys.argv[1])\n"
       "data = open(sys.argv[1], 'rb').read().replace(b'\\r\\n', b'\\n').replace(b'\\n', b'\\r\\n')\n"
-      "open(sys.argv[2], 'wb').write(data)\n";
-  ASSERT_TRUE(testsupport::writeFile(file("make.py"), script));
-  ASSERT_EQ(testsupport::run(std::string(kPython) + " " + testsupport::shellQuote(file("make.py")) + " " +
-                             testsupport::shellQuote(file("lf.dxf")) + " " + testsupport::shellQuote(file("crlf.dxf"))),
-            0);
+      "open(sys.argv[2], 'wb').write(data)\n"
+      "doc = ezdxf.readfile(sys.argv[3])\n"
+      "auditor = doc.audit()\n"
+      "faces = doc.modelspace().query('3DFACE')\n"
+      "print(len(faces), len(auditor.errors), sorted(set(f.dxf.layer for f in faces)))\n";
+  ASSERT_TRUE(testsupport::writeFile(file("layers.py"), script));
+  int status = -1;
+  const std::string audit = testsupport::runOutput(
+      std::string(kPython) + " " + testsupport::shellQuote(file("layers.py")) + " " +
+          testsupport::shellQuote(file("lf.dxf")) + " " + testsupport::shellQuote(file("crlf.dxf")) + " " +
+          testsupport::shellQuote(file("ours.dxf")) + " 2>&1",
+      &status);
+  ASSERT_NE(status, 77) << "python3-ezdxf is missing: install the Debian package python3-ezdxf";
+  ASSERT_EQ(status, 0) << audit;
+  EXPECT_EQ(audit, "5 0 ['0', '1']\n");
   for (const char *name : {"lf.dxf", "crlf.dxf"}) {
     ReadResult r;
     ASSERT_EQ(loadDxf3dObjects(file(name).c_str(), &r.meshList, &r.nameList, nullptr), 1);
@@ -201,22 +218,6 @@ TEST_F(DxfFile, EzdxfLayeredFilesReadAsTwoObjectsAndEzdxfAuditsOurs) {
     EXPECT_EQ(r.meshes[0]->faces[0].red, 255);
     EXPECT_EQ(r.meshes[0]->faces[0].blue, 0);
   }
-  listDef *meshes = sampleMeshes();
-  ASSERT_EQ(saveDxf3dObjects(file("ours.dxf").c_str(), meshes, nullptr), 1);
-  xchgFreeMeshes(&meshes);
-  const std::string audit =
-      "import ezdxf, sys\n"
-      "doc = ezdxf.readfile(sys.argv[1])\n"
-      "auditor = doc.audit()\n"
-      "faces = doc.modelspace().query('3DFACE')\n"
-      "print(len(faces), len(auditor.errors), sorted(set(f.dxf.layer for f in faces)))\n";
-  ASSERT_TRUE(testsupport::writeFile(file("audit.py"), audit));
-  int status = -1;
-  std::string out = testsupport::runOutput(std::string(kPython) + " " + testsupport::shellQuote(file("audit.py")) +
-                                               " " + testsupport::shellQuote(file("ours.dxf")) + " 2>&1",
-                                           &status);
-  EXPECT_EQ(status, 0) << out;
-  EXPECT_EQ(out, "5 0 ['0', '1']\n");
 }
 
 TEST_F(DxfFile, TruncatedFilesKeepWhatWasReadAndHostileValuesAreHarmless) {

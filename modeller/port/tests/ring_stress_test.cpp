@@ -18,8 +18,9 @@
 namespace {
 
 constexpr int kPosters = 6;
-// Enough that the ring, 512 records, stays full for most of the posts.
-constexpr int kPostsEach = 5000;
+// Enough that the ring, 512 records, stays full for most of the posts
+// (12000 of them together).
+constexpr int kPostsEach = 2000;
 
 // Logic thread only.
 std::map<int, int> lastKey;  // per poster (window), the last key handled

@@ -263,10 +263,10 @@ TEST(Font, GlyphsAreTheSameAfterTheirFontWasLetGo) {
   font.GetBoundingBoxesAsString("W", 1, B_SCREEN_METRIC, nullptr, &box);
   // More sizes than instances stay loaded (48), so the one drawn before is
   // let go in between.
-  auto churn = [](int from) {
-    for (int i = 0; i < 64; i++) drawn("ab\xc3\xa9", 20 + from + i / 8.0f, i % 2 == 0);
+  auto churn = [](int from, int sizes) {
+    for (int i = 0; i < sizes; i++) drawn("ab\xc3\xa9", 20 + from + i / 8.0f, i % 2 == 0);
   };
-  churn(0);
+  churn(0, 64);
   EXPECT_EQ(plain, drawn(text, 17.5f, false));
   EXPECT_EQ(smooth, drawn(text, 17.5f, true));
   BFont again(be_plain_font);
@@ -276,13 +276,15 @@ TEST(Font, GlyphsAreTheSameAfterTheirFontWasLetGo) {
   again.GetBoundingBoxesAsString("W", 1, B_SCREEN_METRIC, nullptr, &boxAgain);
   EXPECT_EQ(box, boxAgain);
 
+  // Together the threads load more sizes than stay loaded (6 x 24), so
+  // instances are let go while others draw.
   std::vector<std::vector<uint8>> results(6);
   std::vector<std::unique_ptr<testsupport::BoundedThread>> threads;
   for (size_t t = 0; t < results.size(); t++) {
     threads.push_back(std::make_unique<testsupport::BoundedThread>("a drawing thread", [&, t] {
-      churn((int)t * 40);
+      churn((int)t * 40, 12);
       results[t] = drawn(text, 17.5f, t % 2 == 0);
-      churn((int)t * 40 + 20);
+      churn((int)t * 40 + 20, 12);
     }));
   }
   for (auto& thread : threads)

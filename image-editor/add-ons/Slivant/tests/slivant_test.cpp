@@ -367,19 +367,26 @@ TEST(Slivant, ThePageShowsThePiecesExactlyAsTheWholeImage) {
       "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n\n<html>\n<body "
       "bgcolor=\"#000000\" text=\"#ffffff\">\n<br>\n<br>\n<center>\n<img src=\"whole.png\" "
       "border=\"0\">\n</center>\n</body>\n</html>\n"));
-  auto Shoot = [&](const std::string& page, const std::string& png) {
-    return testsupport::run("cd " + shellQuote(dir.path()) +
-                            " && timeout 60 chromium --headless --no-sandbox --disable-gpu "
-                            "--hide-scrollbars --window-size=300,200 --screenshot=" +
-                            shellQuote(png) + " " + shellQuote("file://" + dir.file(page)) +
-                            " >/dev/null 2>&1");
-  };
-  const std::string pieces = testsupport::besideProgram("slivant_page_pieces.png");
-  const std::string whole = testsupport::besideProgram("slivant_page_whole.png");
-  ASSERT_EQ(Shoot("web.html", pieces), 0);
-  ASSERT_EQ(Shoot("whole.html", whole), 0);
-  EXPECT_EQ(testsupport::runOutput("compare -metric AE " + shellQuote(pieces) + " " +
-                                   shellQuote(whole) + " null: 2>&1"),
+  // Both pages side by side in one browser run (a browser start costs
+  // seconds of processor time): each in a frame of the size a window of
+  // its own would give it, borderless and without scrollbars.
+  ASSERT_TRUE(testsupport::writeFile(
+      dir.file("both.html"),
+      "<!DOCTYPE html>\n<html><body style=\"margin:0\">"
+      "<iframe src=\"web.html\" width=\"300\" height=\"200\" frameborder=\"0\" scrolling=\"no\" "
+      "style=\"border:0;position:absolute;left:0;top:0\"></iframe>"
+      "<iframe src=\"whole.html\" width=\"300\" height=\"200\" frameborder=\"0\" scrolling=\"no\" "
+      "style=\"border:0;position:absolute;left:300px;top:0\"></iframe></body></html>\n"));
+  // Left the pieces' page, right the whole image's.
+  const std::string shot = testsupport::besideProgram("slivant_page.png");
+  ASSERT_EQ(testsupport::run("cd " + shellQuote(dir.path()) +
+                             " && timeout 60 chromium --headless --no-sandbox --disable-gpu "
+                             "--hide-scrollbars --window-size=600,200 --screenshot=" +
+                             shellQuote(shot) + " " +
+                             shellQuote("file://" + dir.file("both.html")) + " >/dev/null 2>&1"),
+            0);
+  EXPECT_EQ(testsupport::runOutput("compare -metric AE " + shellQuote(shot + "[300x200+0+0]") +
+                                   " " + shellQuote(shot + "[300x200+300+0]") + " null: 2>&1"),
             "0");
 }
 

@@ -30,7 +30,6 @@
 namespace {
 
 using testsupport::runOutput;
-using testsupport::shellQuote;
 using xwindows::Geometry;
 
 // The tabs in the toolbox's order, named for their pictures.
@@ -104,8 +103,6 @@ bool headlessRun(std::vector<programtest::Action> *actions, Geometry *quickBar) 
 
 TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
-  const std::string import = xwindows::importTool();
-  if (import.empty()) FAIL() << "import is missing: install the Debian package imagemagick";
   REQUIRE_TOOL("xdotool", "xdotool");
 
   std::vector<programtest::Action> actions;
@@ -130,17 +127,16 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
 
   // A visible window by its exact title, waited for at most 20 s; false
   // when none appeared.
-  auto windowNamed = [&](const std::string &title, Geometry *g) { return xwindows::windowNamed(xvfb, title, 20, g); };
-  const std::string shot = dir.file("screen.ppm");
-  testsupport::Image image;
-  auto shotOf = [&] {
-    return testsupport::run(x + import + " -window root " + shellQuote(shot) + " 2>/dev/null") == 0 &&
-           testsupport::readPnm(shot, image);
+  xwindows::Screen screen(xvfb.name());
+  ASSERT_TRUE(screen.connected()) << "no connection to the display " << xvfb.name();
+  auto windowNamed = [&](const std::string &title, Geometry *g, long *id = nullptr) {
+    return xwindows::windowNamed(screen, title, 20, g, id);
   };
+  testsupport::Image image;
+  auto shotOf = [&] { return screen.shoot(image); };
+  // The last shot's area as a PNG.
   auto keep = [&](const Geometry &area, const std::string &png) {
-    testsupport::run(testsupport::imageMagick() + " " + shellQuote(shot) + " -crop " + std::to_string(area.width) +
-                     "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" + std::to_string(area.y) +
-                     " +repage " + shellQuote(png) + " 2>/dev/null");
+    xwindows::keepPng(image, area, png);
     printf("picture: %s\n", png.c_str());
   };
 
@@ -166,12 +162,19 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   ASSERT_TRUE(!still.empty() && still == previous) << "the main window does not settle; output:\n" << log();
 
   // The pointer is moved only where it is not: a move that waits for the
-  // pointer to move would wait for nothing otherwise.
+  // pointer to move would wait for nothing otherwise. What goes `before`
+  // the move and what follows it (`then`) are done in the same run of
+  // xdotool.
   int stages = 0, pointerX = -1, pointerY = -1;
   std::string focused = "Trelliant";
-  auto pointer = [&](int px, int py) {
-    if (px == pointerX && py == pointerY) return;
-    testsupport::run(x + "xdotool mousemove --sync " + std::to_string(px) + " " + std::to_string(py));
+  auto pointer = [&](int px, int py, std::vector<std::string> before = {}, std::vector<std::string> then = {}) {
+    std::vector<std::string> arguments = before;
+    if (px != pointerX || py != pointerY)
+      arguments.insert(arguments.end(), {"mousemove", "--sync", std::to_string(px), std::to_string(py)});
+    arguments.insert(arguments.end(), then.begin(), then.end());
+    if (!arguments.empty()) {
+      EXPECT_TRUE(xwindows::xdotool(xvfb.name(), arguments)) << "xdotool " << arguments[0] << " failed";
+    }
     pointerX = px;
     pointerY = py;
   };
@@ -187,7 +190,8 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
   for (size_t i = 0; i < actions.size(); i++) {
     const programtest::Action &a = actions[i];
     Geometry g;
-    ASSERT_TRUE(windowNamed(a.window, &g))
+    long id = 0;
+    ASSERT_TRUE(windowNamed(a.window, &g, &id))
         << "no window \"" << a.window << "\" (the program " << (program.running() ? "runs" : "ended") << ", status "
         << program.status << "); windows:\n"
         << runOutput(x + "xwininfo -root -tree 2>&1") << "output:\n"
@@ -204,18 +208,18 @@ TEST(TrelliantIconsOnX, ToolboxesQuickBarAndDialogsShowTheirIcons) {
         }
         break;
       case programtest::Action::Down:
-      case programtest::Action::Up:
+      case programtest::Action::Up: {
         held = a.kind == programtest::Action::Down;
         // Without a window manager a press in a window without the focus
         // only gives it the focus: the window is given it first.
-        if (a.kind == programtest::Action::Down && a.window != focused) {
-          testsupport::run(x + "xdotool search --onlyvisible --name " + shellQuote(xwindows::exactly(a.window)) +
-                           " windowfocus --sync 2>/dev/null");
+        std::vector<std::string> focus;
+        if (held && a.window != focused) {
+          focus = {"windowfocus", "--sync", std::to_string(id)};
           focused = a.window;
         }
-        pointer(g.x + (int)a.at.x, g.y + (int)a.at.y);
-        testsupport::run(x + "xdotool " + (a.kind == programtest::Action::Down ? "mousedown" : "mouseup") + " 1");
+        pointer(g.x + (int)a.at.x, g.y + (int)a.at.y, focus, {held ? "mousedown" : "mouseup", "1"});
         break;
+      }
       case programtest::Action::Text:
       case programtest::Action::Key: FAIL() << "the steps type nothing";
       case programtest::Action::Stage: {

@@ -33,14 +33,11 @@
 namespace {
 
 using testsupport::runOutput;
-using testsupport::shellQuote;
 
 using testsupport::Child;
 using testsupport::spawn;
 
-using xwindows::exactly;
 using xwindows::Geometry;
-using xwindows::importTool;
 
 // The distinct colours of the window's area of a screenshot.
 std::set<uint32_t> coloursIn(const testsupport::Image &shot, const Geometry &g) {
@@ -106,8 +103,6 @@ std::string headlessRoundTrip(std::vector<programtest::Action> *actions) {
 
 TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
-  std::string import = importTool();
-  if (import.empty()) FAIL() << "import is missing: install the Debian package imagemagick";
   REQUIRE_TOOL("xdotool", "xdotool");
 
   std::vector<programtest::Action> actions;
@@ -122,7 +117,7 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   std::string error;
   ASSERT_TRUE(xvfb.start(dir.path(), &error)) << error;
   const std::string display = xvfb.name();
-  // Every tool run on the display is bounded in time.
+  // What a failure says of the display's windows, bounded in time.
   std::string x = "DISPLAY=" + display + " timeout 20 ";
 
   // The sanitizer build would report the display libraries' own leftovers
@@ -137,11 +132,13 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
             dir.path(), dir.file("trelliant.log")));
   auto log = [&] { return testsupport::readFile(dir.file("trelliant.log")); };
 
+  xwindows::Screen screen(display);
+  ASSERT_TRUE(screen.connected()) << "no connection to the display " << display;
   // A visible window by its title, waited for at most 20 s: its id and
   // place; id 0 when none appeared.
   auto windowNamed = [&](const std::string &title, Geometry *g) {
     long id = 0;
-    return xwindows::windowNamed(xvfb, title, 20, g, &id) ? id : 0L;
+    return xwindows::windowNamed(screen, title, 20, g, &id) ? id : 0L;
   };
   Geometry g;
   ASSERT_NE(windowNamed("Trelliant", &g), 0)
@@ -152,25 +149,13 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   EXPECT_EQ(g.width, 782);  // 780 x 560 inside, the view's inclusive frame
   EXPECT_EQ(g.height, 562);
 
-  std::string shot = dir.file("screen.ppm");
-  auto shotOf = [&](testsupport::Image &into) {
-    return testsupport::run(x + import + " -window root " + shellQuote(shot) + " 2>/dev/null") == 0 &&
-           testsupport::readPnm(shot, into);
-  };
+  auto shotOf = [&](testsupport::Image &into) { return screen.shoot(into); };
   // Shots until `ready` holds of one, for at most 20 s; false if none did.
   auto awaitShot = [&](testsupport::Image &image, const std::function<bool()> &ready) {
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         std::chrono::steady_clock::now() < end;) {
+         std::chrono::steady_clock::now() < end;)
       if (shotOf(image) && ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
     return false;
-  };
-  // The last shot's area of a window, as a PNG.
-  auto keep = [&](const Geometry &area, const std::string &png) {
-    testsupport::run(testsupport::imageMagick() + " " + shellQuote(shot) + " -crop " + std::to_string(area.width) +
-                     "x" + std::to_string(area.height) + "+" + std::to_string(area.x) + "+" + std::to_string(area.y) +
-                     " +repage " + shellQuote(png) + " 2>/dev/null");
   };
 
   // Shots of the whole screen until the window's area shows the main
@@ -184,7 +169,7 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   EXPECT_TRUE(colours.count(0xCCCCCC)) << "the window's grey is not on the screen";
   EXPECT_TRUE(colours.count(0xFFFFFF)) << "the white fields are not on the screen";
   EXPECT_GE(colours.size(), 3u) << "the window is blank";
-  keep(g, testsupport::besideProgram("trelliant_xvfb.png"));
+  xwindows::keepPng(image, g, testsupport::besideProgram("trelliant_xvfb.png"));
 
   // The toolkit's line height L, read off the shot: the quick-button bar's
   // frame begins at y = L + 14. The menu titles are the runs of dark
@@ -220,26 +205,25 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
   // title, at the same point of it. A dialog the steps leave is closed
   // before they go on. The pointer is moved only where it is not: a move
   // that waits for the pointer to move would wait for nothing otherwise.
+  // The button's press or release (`then`, none for a move) follows the
+  // move in the same run of xdotool.
   int pointerX = -1, pointerY = -1, stages = 0;
-  auto pointer = [&](int px, int py) {
-    if (px == pointerX && py == pointerY) return;
-    testsupport::run(x + "xdotool mousemove --sync " + std::to_string(px) + " " + std::to_string(py));
+  auto pointer = [&](int px, int py, std::vector<std::string> then = {}) {
+    std::vector<std::string> arguments;
+    if (px != pointerX || py != pointerY) arguments = {"mousemove", "--sync", std::to_string(px), std::to_string(py)};
+    arguments.insert(arguments.end(), then.begin(), then.end());
+    if (!arguments.empty()) {
+      EXPECT_TRUE(xwindows::xdotool(display, arguments)) << "xdotool " << arguments[0] << " failed";
+    }
     pointerX = px;
     pointerY = py;
   };
-  // Closed: a search finds no such window, and the main window right after
-  // it (a search that failed on an X error finds nothing either).
+  // Closed: no such window is shown, and the main window is, for at most
+  // 20 s.
   auto closed = [&](const std::string &title) {
-    std::string search = "xdotool search --onlyvisible --name ";
-    std::string both =
-        x + search + shellQuote(exactly(title)) + " 2>/dev/null; echo -; " + x + search + "'^Trelliant$' 2>/dev/null";
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         std::chrono::steady_clock::now() < end;) {
-      std::string found = runOutput(both);
-      if (found.compare(0, 2, "-\n") == 0 && found.size() > 2) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    Geometry ignored;
+    return testsupport::waitUntil(20,
+                                  [&] { return !screen.find(title, &ignored) && screen.find("Trelliant", &ignored); });
   };
   // What a drag another follows looks at (see dragWhenSettled).
   auto areaOf = [&](const Geometry &area, std::vector<uint32_t> *pixels) {
@@ -275,23 +259,24 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
       case programtest::Action::Down:
       case programtest::Action::Up:
         held = a.kind == programtest::Action::Down;
-        pointer(px, py);
-        testsupport::run(x + "xdotool " + (a.kind == programtest::Action::Down ? "mousedown" : "mouseup") + " 1");
+        pointer(px, py, {held ? "mousedown" : "mouseup", "1"});
         break;
-      case programtest::Action::Text: testsupport::run(x + "xdotool type " + shellQuote(a.text)); break;
+      case programtest::Action::Text:
+        EXPECT_TRUE(xwindows::xdotool(display, {"type", a.text})) << "xdotool did not type " << a.text;
+        break;
       case programtest::Action::Key: {
         // A run of the same key in one go.
         std::string keys;
         for (const programtest::NamedKey &k : programtest::namedKeys)
           if (k.raw == a.key) keys = k.x;
         ASSERT_FALSE(keys.empty()) << "no X name for the key " << a.key;
-        std::string names;
+        std::vector<std::string> arguments = {"key"};
         for (; i < actions.size() && actions[i].kind == a.kind && actions[i].key == a.key &&
                actions[i].window == a.window;
              i++)
-          names += " " + keys;
+          arguments.push_back(keys);
         i--;
-        testsupport::run(x + "xdotool key" + names);
+        EXPECT_TRUE(xwindows::xdotool(display, arguments)) << "xdotool did not press " << keys;
         break;
       }
       case programtest::Action::Stage: {
@@ -340,7 +325,7 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
           }
         }
         views[a.text] = view;
-        keep(g, programtest::stagePicture("trelliant_xvfb", stages, a.text));
+        xwindows::keepPng(image, g, programtest::stagePicture("trelliant_xvfb", stages, a.text));
         break;
       }
     }
