@@ -15,6 +15,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "scenetest.h"
+#include "tempdir.h"
 
 namespace renderscene {
 
@@ -82,9 +83,11 @@ inline editObj3dDef *panel(const char *name, float x, int colour) {
   return addObject(mesh, name, CSG_MESH);
 }
 
-// The image's pixels through ImageMagick; false when it cannot be read.
+// The image's pixels through ImageMagick; false when it cannot be read. The
+// converted copy goes to a folder of its own, never beside the image.
 inline bool readImage(const std::string &file, testsupport::Image &image) {
-  std::string ppm = file + ".ppm";
+  testsupport::TempDir scratch;
+  std::string ppm = scratch.file("image.ppm");
   if (testsupport::run(testsupport::imageMagick() + " " + testsupport::shellQuote(file) + " " +
                        testsupport::shellQuote(ppm)) != 0)
     return false;

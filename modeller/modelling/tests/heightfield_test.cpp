@@ -2,7 +2,7 @@
 // perturbation, brush and erosion with the results their rules fix; the
 // texture, the sea, the mesh and its edge list; the "highfild" chunk
 // written, read back and refused when damaged; and a 128 x 128 terrain
-// carried through all of it, its texture left as a PNG to look at.
+// carried through all of it, its texture converted to a PNG.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -20,6 +20,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "rasterfilter.h"
+#include "tempdir.h"
 #include "util.h"
 #include "zkmem.h"
 
@@ -496,15 +497,16 @@ TEST_F(HeightField, ADamagedChunkIsRefusedWhole) {
   freeHeightfield(back);
 }
 
-void savePng(const std::string &name, const rasterDef *r) {
+// ImageMagick converts the picture to a PNG in `dir` and refuses a malformed
+// one.
+void savePng(const testsupport::TempDir &dir, const std::string &name, const rasterDef *r) {
   testsupport::Image image;
   image.width = r->width;
   image.height = r->height;
   for (int i = 0; i < r->width * r->height; i++) image.pixels.push_back((uint32_t)r->pixels[i]);
-  std::string ppm = name + ".ppm";
+  std::string ppm = dir.file(name + ".ppm");
   ASSERT_TRUE(testsupport::writePpm(ppm, image));
-  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + name + ".png"), 0);
-  remove(ppm.c_str());
+  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + dir.file(name + ".png")), 0);
 }
 
 TEST_F(HeightField, A128By128TerrainBuildsItsMeshAndTextureAndRoundTrips) {
@@ -532,8 +534,8 @@ TEST_F(HeightField, A128By128TerrainBuildsItsMeshAndTextureAndRoundTrips) {
   ASSERT_NE(a.f->texture, nullptr);
   EXPECT_EQ(a.f->texture->width, 384);
   EXPECT_EQ(a.f->texture->height, 384);
-  savePng("heightfield-texture", a.f->texture);
-  printf("picture: %s/heightfield-texture.png\n", ::testing::UnitTest::GetInstance()->original_working_dir());
+  testsupport::TempDir pictures;
+  savePng(pictures, "heightfield-texture", a.f->texture);
 
   obj3dDef *o = build3dHighField(a.f, 5);
   EXPECT_EQ(o->nbPoints, 128 * 128);

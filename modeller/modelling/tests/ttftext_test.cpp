@@ -1,6 +1,6 @@
 // Extruded text: the glyphs of a string joined at their pen positions, on a
 // small font built in memory and on DejaVu Sans, whose "AV" and "oB" are
-// rendered (PNG pictures left in the test's build folder to look at).
+// rendered and converted to PNG pictures.
 #include "ttftext.h"
 
 #include <unistd.h>
@@ -130,15 +130,16 @@ const int W = 400, H = 240;
 const int BACK = 0x102030;
 const float SCALE = 0.004f, DISTANCE = 16;
 
-void savePng(const std::string &name, const rasterDef *r) {
+// ImageMagick converts the picture to a PNG in `dir` and refuses a malformed
+// one.
+void savePng(const testsupport::TempDir &dir, const std::string &name, const rasterDef *r) {
   testsupport::Image image;
   image.width = r->width;
   image.height = r->height;
   for (int i = 0; i < r->width * r->height; i++) image.pixels.push_back(r->pixels[i] < 0 ? 0 : r->pixels[i]);
-  std::string ppm = name + ".ppm";
+  std::string ppm = dir.file(name + ".ppm");
   ASSERT_TRUE(testsupport::writePpm(ppm, image));
-  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + name + ".png"), 0);
-  remove(ppm.c_str());
+  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + dir.file(name + ".png")), 0);
 }
 
 // Renders the text object DISTANCE in front of the camera, lit from the
@@ -177,7 +178,8 @@ TEST_F(TtfText, DejaVuTextIsAClosedSolidWithItsHoles) {
   EXPECT_TRUE(closedMesh(av));
   EXPECT_TRUE(convexFaces(av));
   rasterDef *picture = render(av);
-  savePng("ttf-AV", picture);
+  testsupport::TempDir pictures;
+  savePng(pictures, "ttf-AV", picture);
   int drawn = 0;
   for (int i = 0; i < W * H; i++) drawn += picture->pixels[i] != BACK;
   EXPECT_GT(drawn, 3000);
@@ -199,7 +201,7 @@ TEST_F(TtfText, DejaVuTextIsAClosedSolidWithItsHoles) {
   freeObj3d(alone);
   float frontZ = extent(ob, false).z;
   picture = render(ob);
-  savePng("ttf-oB", picture);
+  savePng(pictures, "ttf-oB", picture);
   int holes = 0;
   struct {
     int glyph;

@@ -3,7 +3,7 @@
 // reflection and transparency against the depth limit, textures read
 // without changing the maps, stopping through progress, faces of many
 // corners, the hierarchy against a plain search over every face, and the
-// show scene written as a PNG for a person to look at.
+// show scene converted to a PNG.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -17,6 +17,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "raytrace_scene.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -549,25 +550,26 @@ TEST_F(RayTraceTest, TheHierarchyFindsWhatASearchOfEveryFaceFinds) {
   rayTraceRelease(scene.job);
 }
 
-void savePng(const std::string &name, const rasterDef *r) {
+// ImageMagick converts the picture to a PNG in `dir` and refuses a malformed
+// one.
+void savePng(const testsupport::TempDir &dir, const std::string &name, const rasterDef *r) {
   testsupport::Image image;
   image.width = r->width;
   image.height = r->height;
   for (int i = 0; i < r->width * r->height; i++) image.pixels.push_back((uint32_t)r->pixels[i]);
-  std::string ppm = name + ".ppm";
+  std::string ppm = dir.file(name + ".ppm");
   ASSERT_TRUE(testsupport::writePpm(ppm, image));
-  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + name + ".png"), 0);
-  remove(ppm.c_str());
+  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + dir.file(name + ".png")), 0);
 }
 
-// The show scene at 320 x 240: a picture to look at, and a few pixels whose
+// The show scene at 320 x 240 converted to a PNG, and a few pixels whose
 // story is known from where their rays go.
 TEST_F(RayTraceTest, TheShowSceneIsTracedWithShadowsAndAMirror) {
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   ShowScene scene(320, 240, 16, 16, 32, 16, 4, 2);
   EXPECT_EQ(rayTracing(scene.job), 240);
-  savePng("raytrace-scene", scene.job->raster);
-  printf("picture: %s/raytrace-scene.png\n", ::testing::UnitTest::GetInstance()->original_working_dir());
+  testsupport::TempDir pictures;
+  savePng(pictures, "raytrace-scene", scene.job->raster);
   EXPECT_EQ(scene.checker->type, MIDMAP_RASTER);
 
   // Walk the pixels: a mirror pixel whose reflection meets the ball shows

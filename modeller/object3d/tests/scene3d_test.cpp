@@ -1,6 +1,7 @@
 // A cube and a sphere under one light rendered in every mode into a canvas
 // and a raster, with exact checks where the renderer fixes the result, and
-// PNG pictures of each render left in the test's build folder to look at.
+// each render converted to PNG by ImageMagick in a temporary folder of the
+// test's own (removed at the end, so runs side by side never meet).
 #include <stdio.h>
 
 #include "3dface.h"
@@ -10,6 +11,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "render3d_fixture.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -27,17 +29,6 @@ void giveTexture(obj3dDef *o, int index, int size) {
     static const int square[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int k = 0; k < face->nbPoints; k++) face->texturePos[k] = {square[k % 4][0] * size, square[k % 4][1] * size};
   }
-}
-
-void savePng(const std::string &name, const rasterDef *r) {
-  testsupport::Image image;
-  image.width = r->width;
-  image.height = r->height;
-  for (int i = 0; i < r->width * r->height; i++) image.pixels.push_back(r->pixels[i] < 0 ? 0 : r->pixels[i]);
-  std::string ppm = name + ".ppm";
-  ASSERT_TRUE(testsupport::writePpm(ppm, image));
-  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + name + ".png"), 0);
-  remove(ppm.c_str());
 }
 
 class Scene3dTest : public Renderer3dTest {
@@ -142,6 +133,17 @@ class Scene3dTest : public Renderer3dTest {
           EXPECT_EQ(raster->pixels[y * W + x], RASTER_BACK) << name;
       }
   }
+  // ImageMagick converts the render to a PNG in the test's own folder and
+  // refuses a malformed picture.
+  void savePng(const std::string &name, const rasterDef *r) {
+    testsupport::Image image;
+    image.width = r->width;
+    image.height = r->height;
+    for (int i = 0; i < r->width * r->height; i++) image.pixels.push_back(r->pixels[i] < 0 ? 0 : r->pixels[i]);
+    std::string ppm = pictures.file(name + ".ppm");
+    ASSERT_TRUE(testsupport::writePpm(ppm, image));
+    EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + pictures.file(name + ".png")), 0);
+  }
   void saveCanvas(const std::string &name) {
     rasterDef *r = canvasToRaster(canvas);
     savePng(name, r);
@@ -154,6 +156,7 @@ class Scene3dTest : public Renderer3dTest {
   rawMaterialDef cubeMat, sphereMat;
   light3dDef light;
   matrix3d cubeAt, sphereAt;
+  testsupport::TempDir pictures;
 };
 
 }  // namespace

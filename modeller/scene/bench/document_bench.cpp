@@ -17,12 +17,16 @@
 #include "color.h"
 #include "doc3de.h"
 #include "fixed.h"
+#include "tempdir.h"
 #include "texelem.h"
 #include "undo3d.h"
 #include "zkmem.h"
 
-static const std::string savePath = "/tmp/document_bench.3de";
-static const std::string floorPath = "/tmp/document_bench.floor";
+// A folder of this run's own, removed at exit: runs side by side never
+// write over each other's files.
+static const testsupport::TempDir folder;
+static const std::string savePath = folder.file("document.3de");
+static const std::string floorPath = folder.file("document.floor");
 
 // A grid of n x n quads of side 1 in z = 0 at height z0, with its edges.
 static obj3dDef *grid(int n, float z0) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <peer.h>
+#include <tempdir.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -67,7 +68,8 @@ std::string Output(const std::string& line) {
 TEST(RunLines, DashSeesHostileNamesAsPlainWords) {
   REQUIRE_TOOL("dash", "dash");
   namespace fs = std::filesystem;
-  const fs::path base = fs::temp_directory_path() / ("runline-" + std::to_string(getpid()));
+  const testsupport::TempDir temp;
+  const fs::path base = temp.path();
   const fs::path folder = base / "it's a $(touch FOLDER) `touch BT` dir";
   fs::create_directories(folder);
   const Lines names = {"a b",       "q'uote", "$(touch PWNED)", "`touch TICK`",
@@ -87,7 +89,6 @@ TEST(RunLines, DashSeesHostileNamesAsPlainWords) {
     EXPECT_FALSE(fs::exists(folder / planted)) << planted;
     EXPECT_FALSE(fs::exists(base / planted)) << planted;
   }
-  fs::remove_all(base);
 }
 
 // A folder that cannot be entered runs nothing elsewhere.
