@@ -35,6 +35,12 @@ bool waitUntil(double seconds, Look look,
 // then killed) or could not be started.
 constexpr int kChildHung = -1;
 
+// The time a child that should end at once gets before it counts as hung:
+// what takes a fraction of a second on a quiet machine can take many
+// seconds when every core is busy and the disk is flushing, while a real
+// hang (an open() on a FIFO) never ends at all.
+constexpr int kHangSeconds = 30;
+
 // Runs `body` (returning an int) in a forked child and waits at most
 // `seconds` for it. Returns body's result as the child's exit status (0..255),
 // 128 + the signal that ended the child, or kChildHung.

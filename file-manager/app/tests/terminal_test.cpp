@@ -166,7 +166,7 @@ TEST_F(TerminalTest, LinkedProfileStaysALinkAndItsTargetGetsTheSnippet) {
 TEST_F(TerminalTest, FullDiskKeepsTheOldProfileWhole) {
   const std::string before = "export A=1\n" + std::string(4000, '#') + "\n";
   ASSERT_TRUE(writeFile(profile, before));
-  const int status = testsupport::runInChildWithin(10, [] {
+  const int status = testsupport::runInChildWithin(testsupport::kHangSeconds, [] {
     const rlimit limit = {4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     return SetupTerminal() ? 1 : 0;

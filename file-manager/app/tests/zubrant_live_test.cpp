@@ -198,7 +198,7 @@ TEST_F(Zubrant, StartsOnDefaultsWhateverLiesAtTheNamesOfItsFiles) {
       ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
       if (planted == testsupport::Planted::kSkipped) continue;
       const std::string before = testsupport::describeEntry(path);
-      const int outcome = testsupport::runInChildWithin(10, [&] {
+      const int outcome = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
         Start();
         const bool onHome = PanePaths() == std::vector<std::string>{home, home};
         Quit();

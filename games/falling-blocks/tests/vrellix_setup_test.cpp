@@ -183,7 +183,7 @@ TEST_F(SetupFolder, HostileEntriesAtEitherNameGiveDefaultsAndAreLeftAlone) {
       ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
       if (planted == testsupport::Planted::kSkipped) continue;
       const std::string before = testsupport::describeEntry(path);
-      const int result = testsupport::runInChildWithin(10, [] {
+      const int result = testsupport::runInChildWithin(testsupport::kHangSeconds, [] {
         sound_device = 0;
         return load_config_file() == 1 && sound_device == 2 ? 0 : 1;
       });
@@ -197,8 +197,8 @@ TEST_F(SetupFolder, HostileEntriesAtEitherNameGiveDefaultsAndAreLeftAlone) {
   ASSERT_EQ(0, mkfifo(kArchiveName, 0600));
   const int archiveWriter = open(kArchiveName, O_RDWR | O_CLOEXEC);
   ASSERT_GE(archiveWriter, 0);
-  EXPECT_EQ(
-      0, testsupport::runInChildWithin(10, [] { return vrlx_init(kArchiveName) == -1 ? 0 : 1; }));
+  EXPECT_EQ(0, testsupport::runInChildWithin(testsupport::kHangSeconds,
+                                             [] { return vrlx_init(kArchiveName) == -1 ? 0 : 1; }));
   close(archiveWriter);
 }
 

@@ -150,7 +150,7 @@ TEST(MazePrefs, AFifoOrFolderInPlaceOfTheFileIsRefusedWithoutWaiting) {
   std::string path = folder.File("Mazlo Data");
   for (bool fifo : {true, false}) {
     ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0600) : mkdir(path.c_str(), 0700), 0);
-    const int result = testsupport::runInChildWithin(10, [&] {
+    const int result = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
       GamePrefs prefs;
       DefaultPrefs(&prefs);
       return ReadPrefs(path.c_str(), &prefs) ? 1 : 0;

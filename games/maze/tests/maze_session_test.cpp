@@ -199,7 +199,7 @@ TEST(MazeSession, HostileEntriesAtThePreferencesNameStartOnDefaultsAndStay) {
     ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
     if (planted == testsupport::Planted::kSkipped) continue;
     const std::string before = testsupport::describeEntry(prefs);
-    const int started = testsupport::runInChildWithin(10, [&] {
+    const int started = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
       FatalRecorder fatal;
       MazeSession session;
       if (!StartSession(&session, folders.app.c_str(), folders.settings.c_str(), 1024)) return 1;

@@ -137,7 +137,7 @@ TEST(KorvaneHost, KeepsTheOldSettingsWhenASaveFailsAndNeverWaitsOnAFifo) {
 
   ASSERT_EQ(unlink(path.c_str()), 0);
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int loaded = testsupport::runInChildWithin(10, [] {
+  const int loaded = testsupport::runInChildWithin(testsupport::kHangSeconds, [] {
     BMessage back;
     back.AddString("left", "over");
     return korvane_host::LoadSettings("Lumivar", &back) == B_OK && back.IsEmpty() ? 0 : 1;
@@ -161,7 +161,7 @@ TEST(KorvaneHost, HostileEntriesAtTheSettingsNameStartEmptyAndStay) {
     ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
     if (planted == testsupport::Planted::kSkipped) continue;
     const std::string before = testsupport::describeEntry(path);
-    const int loaded = testsupport::runInChildWithin(10, [] {
+    const int loaded = testsupport::runInChildWithin(testsupport::kHangSeconds, [] {
       BMessage settings;
       settings.AddString("left", "over");
       return korvane_host::LoadSettings("Lumivar", &settings) == B_OK && settings.IsEmpty() ? 0 : 1;

@@ -394,7 +394,7 @@ TEST(ResourceHost, ASaveThatDoesNotFitKeepsTheFileAndAFifoIsNeverOpened) {
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
-  const int loaded = testsupport::runInChildWithin(10, [&] {
+  const int loaded = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
     BResourceCollection collection;
     return load_resource_file(&collection, fifo.c_str()) == B_BAD_TYPE ? 0 : 1;
   });
@@ -414,7 +414,7 @@ TEST(ResourceHost, HostileEntriesAtTheFilesNameAreRefusedAndStay) {
     ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
     if (planted == testsupport::Planted::kSkipped) continue;
     const std::string before = testsupport::describeEntry(path);
-    const int loaded = testsupport::runInChildWithin(10, [&] {
+    const int loaded = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
       BResourceCollection collection;
       return load_resource_file(&collection, path.c_str()) != B_OK ? 0 : 1;
     });

@@ -274,7 +274,7 @@ TEST_F(GradientFolderTest, CurrentGradientComesFromTheSettingsFile) {
   ASSERT_EQ(unlink(gradientPath.c_str()), 0);
   ASSERT_EQ(mkfifo(gradientPath.c_str(), 0600), 0);
   for (int round = 0; round < 2; round++) {
-    const int result = testsupport::runInChildWithin(10, [&] {
+    const int result = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
       Gradient waiting(&common);
       waiting.SetCurrent();
       return strcmp(waiting.name, "New Gradient") == 0 ? 0 : 1;

@@ -217,7 +217,7 @@ TEST(SettingsFile, StartGoesOnWithDefaultsWhateverLiesAtTheNamesItReadsAndWrites
       ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
       if (planted == testsupport::Planted::kSkipped) continue;
       const std::string before = testsupport::describeEntry(path);
-      const int outcome = testsupport::runInChildWithin(10, [&] {
+      const int outcome = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
         modelerOpenSettings();
         initModelerLogFile();
         closeModelerLogFile();

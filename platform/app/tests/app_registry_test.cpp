@@ -319,7 +319,8 @@ TEST(AppRegistry, AFifoAmongTheEntriesIsNeverWaitedOn) {
   // A writer that holds it open and never writes: even a read would wait.
   const int writer = open(entry.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
-  const int listed = testsupport::runInChildWithin(10, [] { return app_list().empty() ? 0 : 1; });
+  const int listed = testsupport::runInChildWithin(testsupport::kHangSeconds,
+                                                   [] { return app_list().empty() ? 0 : 1; });
   close(writer);
   unlink(entry.c_str());
   EXPECT_EQ(listed, 0) << "the FIFO counts for nothing, at once";

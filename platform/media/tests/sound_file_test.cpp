@@ -111,7 +111,7 @@ TEST(SoundFile, RefusesWhatIsNotASoundFileAndSurvivesCutOrEmptyOnes) {
   const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(B_OK, get_ref_for_path(fifo.c_str(), &ref));
-  const int refused = testsupport::runInChildWithin(10, [&] {
+  const int refused = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
     BSoundFile file(&ref, B_READ_ONLY);
     return file.InitCheck() != B_OK ? 0 : 1;
   });

@@ -337,7 +337,7 @@ TEST(Mime, AppHintsRoundTripThroughTheTypeStore) {
   ASSERT_EQ(mkfifo(stored.c_str(), 0644), 0);
   EXPECT_EQ(type.GetAppHint(&hint), B_BAD_TYPE) << "a fifo in the store does not block";
   // Installing over it does not wait for a reader; a hint set replaces it.
-  const int replaced = testsupport::runInChildWithin(10, [&] {
+  const int replaced = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
     type.Install();
     return type.SetAppHint(&appRef) == B_OK && type.GetAppHint(&hint) == B_OK && hint == appRef ? 0
                                                                                                 : 1;

@@ -18,6 +18,7 @@
 namespace {
 
 using testsupport::kChildHung;
+using testsupport::kHangSeconds;
 using testsupport::runInChildWithin;
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -57,7 +58,7 @@ TEST(RegularFile, ReadsTheFirstBytesOfARegularFile) {
       {"an interrupted call before", [] { errno = EINTR; }},
   };
   for (const State& state : states) {
-    const int result = runInChildWithin(10, [&] {
+    const int result = runInChildWithin(kHangSeconds, [&] {
       std::string read;
       state.set();
       return read_regular_file(path.c_str(), 100, &read) == B_OK && read == "0123456789" ? 0 : 1;
@@ -89,7 +90,7 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
   for (const Case& c : cases) {
     const std::string path = dir.file(c.name);
     const status_t expected = c.expected;
-    const int result = runInChildWithin(10, [&] {
+    const int result = runInChildWithin(kHangSeconds, [&] {
       std::string bytes;
       const status_t status = read_regular_file(path.c_str(), 1 << 20, &bytes);
       const int fd = open_regular_file(path.c_str());

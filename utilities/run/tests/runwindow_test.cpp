@@ -159,7 +159,7 @@ TEST_F(RunWindowTest, AFailedSaveKeepsTheOldSettingsAndAFifoIsNeverWaitedOn) {
 
   ASSERT_EQ(unlink(path.c_str()), 0);
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  const int loaded = testsupport::runInChildWithin(10, [] {
+  const int loaded = testsupport::runInChildWithin(testsupport::kHangSeconds, [] {
     std::string text = "kept";
     BPoint location;
     bool hasLocation = false;
@@ -182,7 +182,7 @@ TEST_F(RunWindowTest, HostileEntriesAtTheSettingsNameGiveTheDefaultsAndStay) {
     ASSERT_NE(planted, testsupport::Planted::kFailed) << why;
     if (planted == testsupport::Planted::kSkipped) continue;
     const std::string before = testsupport::describeEntry(path);
-    const int opened = testsupport::runInChildWithin(10, [] {
+    const int opened = testsupport::runInChildWithin(testsupport::kHangSeconds, [] {
       RunWindow* window = new RunWindow("/f");
       const bool defaults =
           window->Frame().LeftTop() == kWindowLoc && strcmp(window->View()->Text(), "") == 0;

@@ -169,7 +169,7 @@ TEST_F(MadTest, IdentifiesModulesAndRefusesEverythingElse) {
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
-  const int refused = testsupport::runInChildWithin(10, [&] {
+  const int refused = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
     MADMusic* music = nullptr;
     return MADMusicIdentifyCString(fLibrary, type, fifo.c_str()) == MADReadingErr &&
                    MADLoadMusicFileCString(fLibrary, &music, nullptr, fifo.c_str()) == MADReadingErr
