@@ -414,7 +414,10 @@ static void refused(int size, const char *file, int line) {
 }
 
 void *gDebugMalloc(int size, const char *file, int line) {
-  if (size <= 0) return NULL;
+  /* a negative size is a count times a record's size that overran int:
+     handing back null would have the caller write through it */
+  if (size < 0) refused(size, file, line);
+  if (size == 0) return NULL;
   size_t total = blockBytes(size);
   memBlockDef *rec = takeRecord();
   size_t bytes = (total + MEM_ALIGN - 1) & ~(size_t)(MEM_ALIGN - 1);
@@ -563,6 +566,7 @@ static void *resizeSystemBlock(void *ptr, int size, const char *file, int line) 
 }
 
 void *gDebugRealloc(void *ptr, int size, const char *file, int line) {
+  if (size < 0) refused(size, file, line);
   /* A pool block moves into an ordinary block (pools only carve). */
   memPoolChunkDef *chunk = ptr ? chunkOf(ptr) : NULL;
   if (chunk) {
@@ -637,14 +641,16 @@ void gDebugWrite(const char *text) {
 }
 
 void *gStdMalloc(int size) {
-  if (size <= 0) return NULL;
+  if (size < 0) exit(2); /* an overrun count, as in gDebugMalloc */
+  if (size == 0) return NULL;
   void *block = malloc((size_t)size);
   if (!block) exit(2);
   return block;
 }
 
 void *gStdRealloc(void *ptr, int size) {
-  if (size <= 0) return NULL;
+  if (size < 0) exit(2);
+  if (size == 0) return NULL;
   void *block = realloc(ptr, (size_t)size);
   if (!block) exit(2);
   return block;

@@ -366,6 +366,23 @@ TEST(ZkMem, RefusedBlockIsReportedAndEndsTheProcess) {
   EXPECT_EQ(report[1], "#block allocation failed. file: big.cpp, line 9; size 2000000000");
 }
 
+TEST(ZkMem, ASizeThatOverranIntIsRefusedNotHandedBackAsNull) {
+  // Growing by count times record size past 2 GiB makes the int size
+  // negative; a null block would be written through by its caller.
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [] {
+    gMemInit();
+    void *list = gDebugMalloc(16, "grow.cpp", 4);
+    const int capacity = 1 << 28;
+    gDebugRealloc(list, (int)(sizeof(double) * (unsigned)capacity), "grow.cpp", 5);
+    _exit(0);
+  });
+  EXPECT_EQ(status, 2);
+  std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
+  ASSERT_GE(report.size(), 1u);
+  EXPECT_EQ(report[0], "#block allocation failed. file: grow.cpp, line 5; size -2147483648");
+}
+
 // Run only by the tests above, each in a fresh process.
 TEST(ZkMemChild, DISABLED_OneLeak) {
   gMemInit();
