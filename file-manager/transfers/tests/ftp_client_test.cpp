@@ -164,6 +164,29 @@ TEST_F(FtpFixture, TypeIsSentOnlyWhenTheNeededTypeChanges) {
   EXPECT_EQ(log.Count("TYPE I"), 2);
 }
 
+// A pane's session ending just after a copy opened its own: the order a
+// busy machine may give them. The copy must still be answered and fetch the
+// whole file (the server must not lose it with the ended session's
+// connections).
+TEST_F(FtpFixture, AClientConnectedBeforeAnotherQuitsIsStillServed) {
+  const std::string content = RandomBytes(70000, 7);
+  ASSERT_TRUE(writeFile(served.file("down.bin"), content));
+  Login();
+  std::string listing;
+  ASSERT_EQ(client->List(nullptr, &listing, false), 0);
+  Log copyLog;
+  clsFTP copy("127.0.0.1", server->port(), nullptr, 0, 5000, Log::Callback, &copyLog);
+  ASSERT_EQ(copy.Connect(nullptr, nullptr, nullptr), 220) << "the copy was not greeted";
+  EXPECT_EQ(client->Disconnect(), 0);
+  ASSERT_EQ(copy.SendUser(PyFtpServer::kUser), 331)
+      << "the copy's USER was answered " << copy.GetReply();
+  ASSERT_EQ(copy.SendPass(PyFtpServer::kPassword), 0) << copy.GetReply();
+  ASSERT_EQ(copy.Download("down.bin", local.path().c_str(), "down.bin", true, false), 0)
+      << copy.GetReply();
+  EXPECT_TRUE(readFile(local.file("down.bin")) == content) << "the downloaded bytes differ";
+  EXPECT_EQ(copy.Disconnect(), 0);
+}
+
 TEST_F(FtpFixture, EveryListedEntryBecomesARowNamedAsCurlSeesIt) {
   REQUIRE_TOOL("curl", "curl");
   const char* files[] = {"alpha", "with blank", "  lead", "tail ", "ünïcödé", "x.tar.gz"};

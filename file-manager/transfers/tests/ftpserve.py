@@ -12,7 +12,7 @@ import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import ActiveDTP, DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, user, password = sys.argv[1:4]
@@ -42,6 +42,23 @@ class PacedDTPHandler(DTPHandler):
         return chunk
 
 
+class HandingOverActiveDTP(ActiveDTP):
+    """pyftpdlib keeps the connector of a PORT after it handed its socket
+    to the data handler, and closes it at the session's next PORT or QUIT,
+    unregistering the socket's old descriptor from the poller once more. By
+    then the transfer may be over and another client's new connection may
+    have been given that number: the server would never read that client
+    again, and it would wait for a reply until its time-out. A client whose
+    QUIT comes a moment after another client connected (a busy machine
+    orders them so) hit this; once handed over, the connector forgets the
+    descriptor."""
+
+    def handle_connect(self):
+        super().handle_connect()
+        self._fileno = None
+
+
+FTPHandler.active_dtp = HandingOverActiveDTP
 if len(sys.argv) > 4:
     PacedDTPHandler.read_limit = int(sys.argv[4])
     FTPHandler.dtp_handler = PacedDTPHandler
