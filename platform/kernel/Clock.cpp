@@ -5,11 +5,14 @@
 #include "KernelPrivate.h"
 
 #include <chrono>
+#include <optional>
 
 namespace platform {
 namespace {
 
 std::atomic<ClockSource*> gClock{nullptr};
+// The installed clock, when waits for the program may move it.
+std::atomic<ScopedVirtualClock*> gAdvancing{nullptr};
 
 bigtime_t hostNow() {
   using namespace std::chrono;
@@ -73,7 +76,48 @@ void VirtualClock::AdvanceTo(bigtime_t when) {
 ScopedVirtualClock::ScopedVirtualClock(bigtime_t start)
     : VirtualClock(start), fPrevious(gClock.exchange(this)) {}
 
-ScopedVirtualClock::~ScopedVirtualClock() { gClock.store(fPrevious); }
+ScopedVirtualClock::~ScopedVirtualClock() {
+  AdvanceWhileWaited(false);
+  gClock.store(fPrevious);
+}
+
+void ScopedVirtualClock::AdvanceWhileWaited(bool advance) {
+  if (advance) {
+    gAdvancing.store(this);
+    return;
+  }
+  ScopedVirtualClock* self = this;
+  gAdvancing.compare_exchange_strong(self, nullptr);
+}
+
+bool clock_advances_while_waited() { return gAdvancing.load() != nullptr; }
+
+bool program_threads_wait() {
+  uint64 before, after;
+  return program_threads_wait(&before) && program_threads_wait(&after) && before == after;
+}
+
+bool advance_when_all_wait(bigtime_t realTimeout) {
+  using namespace std::chrono;
+  const steady_clock::time_point end = steady_clock::now() + microseconds(realTimeout);
+  for (;;) {
+    ScopedVirtualClock* clock = gAdvancing.load();
+    if (clock == nullptr) return false;
+    // Two looks at the waits with no change between them, the deadlines
+    // read in between: every thread was waiting, for those deadlines.
+    uint64 before, after;
+    if (program_threads_wait(&before) && !deadline_passed()) {
+      const bigtime_t next = next_deadline();
+      if (next != B_INFINITE_TIMEOUT && program_threads_wait(&after) && after == before) {
+        clock->AdvanceTo(next);
+        return true;
+      }
+    }
+    const steady_clock::time_point now = steady_clock::now();
+    if (now >= end) return false;
+    wait_for_wait_change(before, duration_cast<microseconds>(end - now).count());
+  }
+}
 
 DeadlineWatch::DeadlineWatch(std::condition_variable* cv, bigtime_t deadline)
     : fDeadline(deadline), fCv(cv), fPrevious(nullptr), fNext(nullptr) {
@@ -117,6 +161,11 @@ bigtime_t deadline_after(bigtime_t timeout) {
 
 bool clock_wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                       bigtime_t deadline) {
+  // Under a test's clock the deadline is in view before the wait is booked:
+  // a look at the waits never finds this one without its deadline.
+  const bool hostClock = gClock.load() == nullptr;
+  std::optional<DeadlineWatch> watch;
+  if (!hostClock && deadline != B_INFINITE_TIMEOUT) watch.emplace(&cv, deadline);
   // Registered before the look at the kill flag: a kill that comes later
   // notifies `cv` (KernelPrivate.h).
   BlockedWait blocked(&cv, lock.mutex());
@@ -125,7 +174,7 @@ bool clock_wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>&
     cv.wait(lock);
     return kill_requested();
   }
-  if (gClock.load() == nullptr) {
+  if (hostClock) {
     if (hostNow() >= deadline) return true;
     // steady_clock is CLOCK_MONOTONIC, the same base as hostNow().
     std::chrono::steady_clock::time_point when{std::chrono::microseconds(deadline)};
@@ -134,7 +183,6 @@ bool clock_wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>&
   }
   // An advance to the deadline notifies the wait; one that comes between
   // the look at the clock and the wait is seen a millisecond later.
-  DeadlineWatch watch(&cv, deadline);
   if (clock_now() >= deadline) return true;
   cv.wait_for(lock, std::chrono::milliseconds(1));
   // Read again through the installed clock: the test's clock may have gone.

@@ -37,6 +37,16 @@ class BlockedWait {
   void* fRecord;  // the calling thread's record, kept alive by its holder
 };
 
+// The book of kits waits (every BlockedWait): true when every program
+// thread other than the caller is suspended, not yet started, or in a kits
+// wait that no notify_waiters has woken and no kill is pending for.
+// `generation` is the book's count of changes at the look: two looks with
+// the same count saw the same waits.
+bool program_threads_wait(uint64* generation);
+// Waits up to `realTimeout` microseconds of real time until the book's
+// count of changes is no longer `generation`.
+void wait_for_wait_change(uint64 generation, bigtime_t realTimeout);
+
 // Test read-out: waits until `thread` sleeps in a suspension (B_OK), or
 // B_BAD_THREAD_ID when it is unknown or ends first.
 status_t wait_until_parked(thread_id thread);

@@ -12,12 +12,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -49,6 +51,12 @@ struct ThreadRecord {
   std::condition_variable blockCv;  // a wait was registered
   std::condition_variable* blockedCv = nullptr;
   std::mutex* blockedMutex = nullptr;
+
+  // The same wait in the book of waits (WaitBook's mutex), and whether a
+  // notify_waiters has woken it since it began.
+  std::condition_variable* bookedCv = nullptr;
+  bool woken = false;
+  std::atomic<int32> counted{0};  // ScopedProgramThread levels
 };
 
 typedef std::shared_ptr<ThreadRecord> RecordRef;
@@ -66,6 +74,27 @@ Registry& registry() {
 
 std::atomic<int32> gNextId{1};
 
+// Every thread in a kits wait, for the look at whether the whole program
+// waits. Its mutex comes after every other kits mutex in the lock order.
+struct WaitBook {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<ThreadRecord*> waiting;
+  uint64 generation = 0;  // grows with every change
+
+  // Under the mutex.
+  void Changed() {
+    generation++;
+    changed.notify_all();
+  }
+};
+
+// Never destroyed, like the registry.
+WaitBook& waitBook() {
+  static WaitBook* instance = new WaitBook;
+  return *instance;
+}
+
 void finish(const RecordRef& record, status_t exitValue) {
   std::lock_guard<std::mutex> lock(record->mutex);
   if (record->state != ThreadRecord::kEnded) {
@@ -73,7 +102,7 @@ void finish(const RecordRef& record, status_t exitValue) {
     record->exitValue = exitValue;
     record->suspended = false;
   }
-  record->cv.notify_all();
+  notify_waiters(record->cv);
 }
 
 // The calling thread's record; ends it when the thread ends.
@@ -158,7 +187,7 @@ status_t start(const RecordRef& record) {
 // record's mutex. Waiters of wait_until_parked see it.
 void sleepSuspended(ThreadRecord& record, std::unique_lock<std::mutex>& lock) {
   record.suspended = true;
-  record.cv.notify_all();
+  notify_waiters(record.cv);
   while (record.suspended && !record.killRequested) record.cv.wait(lock);
   record.suspended = false;
 }
@@ -209,17 +238,89 @@ bool kill_requested() {
 
 BlockedWait::BlockedWait(std::condition_variable* cv, std::mutex* mutex) : fRecord(self().get()) {
   ThreadRecord& record = *static_cast<ThreadRecord*>(fRecord);
-  std::lock_guard<std::mutex> lock(record.blockMutex);
-  record.blockedCv = cv;
-  record.blockedMutex = mutex;
-  record.blockCv.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(record.blockMutex);
+    record.blockedCv = cv;
+    record.blockedMutex = mutex;
+    record.blockCv.notify_all();
+  }
+  WaitBook& book = waitBook();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  record.bookedCv = cv;
+  record.woken = false;
+  book.waiting.push_back(&record);
+  book.Changed();
 }
 
 BlockedWait::~BlockedWait() {
   ThreadRecord& record = *static_cast<ThreadRecord*>(fRecord);
+  {
+    WaitBook& book = waitBook();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    book.waiting.erase(std::find(book.waiting.begin(), book.waiting.end(), &record));
+    record.bookedCv = nullptr;
+    book.Changed();
+  }
   std::lock_guard<std::mutex> lock(record.blockMutex);
   record.blockedCv = nullptr;
   record.blockedMutex = nullptr;
+}
+
+void notify_waiters(std::condition_variable& cv) {
+  cv.notify_all();
+  WaitBook& book = waitBook();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  bool any = false;
+  for (ThreadRecord* record : book.waiting) {
+    if (record->bookedCv == &cv && !record->woken) {
+      record->woken = true;
+      any = true;
+    }
+  }
+  if (any) book.Changed();
+}
+
+ScopedProgramThread::ScopedProgramThread() {
+  self()->counted++;
+  WaitBook& book = waitBook();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  book.Changed();
+}
+
+ScopedProgramThread::~ScopedProgramThread() {
+  self()->counted--;
+  WaitBook& book = waitBook();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  book.Changed();
+}
+
+bool program_threads_wait(uint64* generation) {
+  const ThreadRecord* caller = tSelf.record.get();
+  std::vector<const ThreadRecord*> waiting;
+  {
+    WaitBook& book = waitBook();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    *generation = book.generation;
+    for (const ThreadRecord* record : book.waiting)
+      if (!record->woken) waiting.push_back(record);
+  }
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  for (auto& entry : registry().threads) {
+    ThreadRecord& record = *entry.second;
+    if (&record == caller || (!record.spawned && record.counted.load() == 0)) continue;
+    std::lock_guard<std::mutex> recordLock(record.mutex);
+    if (record.state != ThreadRecord::kRunning || record.suspended) continue;
+    if (record.killRequested) return false;
+    if (std::find(waiting.begin(), waiting.end(), &record) == waiting.end()) return false;
+  }
+  return true;
+}
+
+void wait_for_wait_change(uint64 generation, bigtime_t realTimeout) {
+  WaitBook& book = waitBook();
+  std::unique_lock<std::mutex> lock(book.mutex);
+  book.changed.wait_for(lock, std::chrono::microseconds(realTimeout),
+                        [&] { return book.generation != generation; });
 }
 
 status_t wait_until_blocked(thread_id thread) {
@@ -281,7 +382,7 @@ status_t resume_thread(thread_id thread) {
   }
   if (record->suspended) {
     record->suspended = false;
-    record->cv.notify_all();
+    platform::notify_waiters(record->cv);
   } else if (record->suspendRequested) {
     record->suspendRequested = false;
   } else {
@@ -331,11 +432,11 @@ status_t kill_thread(thread_id thread) {
       // Never started: it ends without running.
       record->state = ThreadRecord::kEnded;
       record->exitValue = B_INTERRUPTED;
-      record->cv.notify_all();
+      platform::notify_waiters(record->cv);
       return B_OK;
     }
     record->killRequested = true;
-    record->cv.notify_all();  // a suspension or a snooze
+    platform::notify_waiters(record->cv);  // a suspension or a snooze
   }
   platform::wakeBlockedWait(*record);
   return B_OK;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <AppDefs.h>
+#include <ClockSource.h>
 #include <MediaRoster.h>
 #include <TestKit.h>
 #include <Window.h>
@@ -29,6 +30,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -205,14 +207,23 @@ class LiveGame {
     chdir(fHome);
   }
   void Run() {
-    fRunner.emplace("the application's Run", [this] { fApp->Run(); });
+    fRunner.emplace("the application's Run", [this] {
+      fApp->Run();
+      fRunEnded = true;
+    });
   }
   // Runs on the calling thread until the application quits.
   void RunHere() { fApp->Run(); }
-  // False when the application had not ended 30 s after it was asked to quit.
-  bool Join() { return !fRunner || fRunner->joinWithin(30); }
+  // False when the application had not ended 30 s after it was asked to
+  // quit. The end is waited for as the program's idle, so that a clock
+  // that moves while the program is waited for lets its threads finish.
+  bool Join() {
+    return !fRunner ||
+           (waitUntil([this] { return fRunEnded.load(); }, 30000000) && fRunner->joinWithin(30));
+  }
 
  private:
+  std::atomic<bool> fRunEnded{false};
   char fHome[PATH_MAX];
   std::vector<char*> fArguments;
   QV_App* fApp;
@@ -227,6 +238,11 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
   TempDir folder;
   platform::ScopedStorageSandbox sandbox(folder.path());
   ASSERT_TRUE(writeFile(folder.file("vrlx.dat"), builtArchive()));
+  // The game's time moves only while the test waits for it and all of the
+  // game waits: its timers, key polls and drawing keep their pace against
+  // each other and against the player, however busy the machine.
+  platform::ScopedVirtualClock clock;
+  clock.AdvanceWhileWaited(true);
   {
     LiveGame game(folder.path(), {"Vrellix", "setup"});
     game.Run();
