@@ -91,7 +91,7 @@ bool wait_until_idle(bigtime_t timeout) {
       const steady_clock::time_point now = steady_clock::now();
       if (now >= end) return false;
       advance_when_all_wait(
-          std::min<bigtime_t>(1000, duration_cast<microseconds>(end - now).count()));
+          std::min<bigtime_t>(1000, duration_cast<microseconds>(end - now).count()), idleNow);
       continue;
     }
     // Idle twice in a row, a moment apart: a thread outside the loopers

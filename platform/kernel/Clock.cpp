@@ -97,7 +97,7 @@ bool program_threads_wait() {
   return program_threads_wait(&before) && program_threads_wait(&after) && before == after;
 }
 
-bool advance_when_all_wait(bigtime_t realTimeout) {
+bool advance_when_all_wait(bigtime_t realTimeout, const std::function<bool()>& satisfied) {
   using namespace std::chrono;
   const steady_clock::time_point end = steady_clock::now() + microseconds(realTimeout);
   for (;;) {
@@ -107,6 +107,9 @@ bool advance_when_all_wait(bigtime_t realTimeout) {
     // read in between: every thread was waiting, for those deadlines.
     uint64 before, after;
     if (program_threads_wait(&before) && !deadline_passed()) {
+      // Time moves on only for a wait that still wants it: the program
+      // stands where it was when the waiter's conditions came true.
+      if (satisfied()) return false;
       const bigtime_t next = next_deadline();
       if (next != B_INFINITE_TIMEOUT && program_threads_wait(&after) && after == before) {
         clock->AdvanceTo(next);

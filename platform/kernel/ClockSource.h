@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace platform {
@@ -101,11 +102,12 @@ bool clock_advances_while_waited();
 // For a wait for the program, under a clock that AdvanceWhileWaited lets
 // move: waits up to `realTimeout` microseconds of real time until every
 // program thread other than the caller waits in a kits wait, none with a
-// wake on its way or a deadline already passed, and then moves the clock
-// to the earliest watched deadline. True when it moved the clock; false at
-// once without such a clock, or when the time ran out first (the program
-// busy, or waiting without any deadline).
-bool advance_when_all_wait(bigtime_t realTimeout);
+// wake on its way or a deadline already passed, and then, unless
+// `satisfied` (asked while all of it waits) says the wait is over, moves
+// the clock to the earliest watched deadline. True when it moved the
+// clock; false at once without such a clock, when satisfied, or when the
+// time ran out first (the program busy, or waiting without any deadline).
+bool advance_when_all_wait(bigtime_t realTimeout, const std::function<bool()>& satisfied);
 
 // True when every program thread other than the caller waits as above (the
 // clock aside): a wait for the program that advances the clock takes this
