@@ -291,6 +291,16 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
     keyUp(kRawLeftOption);
     EXPECT_EQ(0, qv_capture.load()) << "off again";
 
+    // Left alone, the piece falls at the game's own pace: at the first
+    // level a row every 64 steps, a step a tick, 70 ticks a second.
+    {
+      const int32 count = dealt(), top = current_y_pos;
+      const bigtime_t start = system_time();
+      ASSERT_TRUE(waitUntil([start] { return system_time() >= start + 5 * 64 * 14285; }));
+      EXPECT_EQ(count, dealt()) << "still the first piece";
+      EXPECT_NEAR(top + 5, current_y_pos, 1) << "rows fallen in 320 ticks";
+    }
+
     // Rows are cleared, then the pieces only fall until the game is over.
     for (int piece = 0; piece < 60 && lines == 0 && explode_line_on == -1; piece++) playPiece();
     EXPECT_GT(lines, 0) << "rows cleared";
