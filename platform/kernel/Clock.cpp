@@ -84,10 +84,11 @@ ScopedVirtualClock::~ScopedVirtualClock() {
 void ScopedVirtualClock::AdvanceWhileWaited(bool advance) {
   if (advance) {
     gAdvancing.store(this);
+    book_waits(true);
     return;
   }
   ScopedVirtualClock* self = this;
-  gAdvancing.compare_exchange_strong(self, nullptr);
+  if (gAdvancing.compare_exchange_strong(self, nullptr)) book_waits(false);
 }
 
 bool clock_advances_while_waited() { return gAdvancing.load() != nullptr; }
@@ -113,6 +114,7 @@ bool advance_when_all_wait(bigtime_t realTimeout, const std::function<bool()>& s
       const bigtime_t next = next_deadline();
       if (next != B_INFINITE_TIMEOUT && program_threads_wait(&after) && after == before) {
         clock->AdvanceTo(next);
+        wake_passed_waits(next);
         return true;
       }
     }
@@ -171,7 +173,7 @@ bool clock_wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>&
   if (!hostClock && deadline != B_INFINITE_TIMEOUT) watch.emplace(&cv, deadline);
   // Registered before the look at the kill flag: a kill that comes later
   // notifies `cv` (KernelPrivate.h).
-  BlockedWait blocked(&cv, lock.mutex());
+  BlockedWait blocked(&cv, lock.mutex(), deadline);
   if (kill_requested()) return true;
   if (deadline == B_INFINITE_TIMEOUT) {
     cv.wait(lock);

@@ -93,8 +93,15 @@ class ScopedProgramThread {
 // woken until it has left its wait: a thread a release or a post has
 // woken is not yet running, but must not count as waiting. Every notify
 // of a condition a kits wait (clock_wait_until) sits on goes through this.
-// Called with the waited-on mutex held or not, like notify_all.
-void notify_waiters(std::condition_variable& cv);
+// Called with the waited-on mutex held or not, like notify_all. Without a
+// clock that waits move, it costs one relaxed atomic read more than
+// notify_all (every lock release takes this path).
+extern std::atomic<bool> gWaitsBooked;  // set and cleared by the kernel only
+void book_woken_waiters(std::condition_variable& cv);
+inline void notify_waiters(std::condition_variable& cv) {
+  cv.notify_all();
+  if (gWaitsBooked.load(std::memory_order_relaxed)) book_woken_waiters(cv);
+}
 
 // True while a clock is installed that AdvanceWhileWaited lets waits move.
 bool clock_advances_while_waited();

@@ -22,6 +22,11 @@
 #include <vector>
 
 namespace platform {
+
+// Whether waits go into the book of waits: only while a test's clock moves
+// by itself, so that a program at real speed never takes the book's mutex.
+std::atomic<bool> gWaitsBooked{false};
+
 namespace {
 
 struct ThreadRecord {
@@ -45,12 +50,14 @@ struct ThreadRecord {
   bool hasHandle = false;
 
   std::atomic<bool> killRequested{false};  // cleared when thrown out
-  // The wait the thread sits in (BlockedWait), for kill_thread to wake.
+  // The wait the thread sits in (BlockedWait), for kill_thread and a jump
+  // of the clock to wake.
   // blockMutex comes after any waited-on mutex in the lock order.
   std::mutex blockMutex;
   std::condition_variable blockCv;  // a wait was registered
   std::condition_variable* blockedCv = nullptr;
   std::mutex* blockedMutex = nullptr;
+  bigtime_t blockedDeadline = B_INFINITE_TIMEOUT;
 
   // The same wait in the book of waits (WaitBook's mutex), and whether a
   // notify_waiters has woken it since it began.
@@ -198,16 +205,17 @@ void throwIfKilled(ThreadRecord& record) {
   if (record.killRequested.exchange(false)) throw ThreadKilled();
 }
 
-// Wakes the wait `record` sits in, if any. The waited-on mutex is only
+// Wakes the wait `record` sits in, if any (only when its deadline is at or
+// before `passed`, for a jump of the clock). The waited-on mutex is only
 // tried while blockMutex is held (the waiter takes them the other way
 // round); holding it means the waiter is either before its look at the
 // kill flag or inside the wait, so the notification is never lost, and
 // the registration keeps the condition alive while it is notified.
-void wakeBlockedWait(ThreadRecord& record) {
+void wakeBlockedWait(ThreadRecord& record, bigtime_t passed = B_INFINITE_TIMEOUT) {
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(record.blockMutex);
-      if (record.blockedCv == nullptr) return;
+      if (record.blockedCv == nullptr || record.blockedDeadline > passed) return;
       if (record.blockedMutex->try_lock()) {
         record.blockedCv->notify_all();
         record.blockedMutex->unlock();
@@ -236,14 +244,20 @@ bool kill_requested() {
   return record && record->killRequested.load();
 }
 
-BlockedWait::BlockedWait(std::condition_variable* cv, std::mutex* mutex) : fRecord(self().get()) {
+BlockedWait::BlockedWait(std::condition_variable* cv, std::mutex* mutex, bigtime_t deadline)
+    : fRecord(self().get()), fBooked(false) {
   ThreadRecord& record = *static_cast<ThreadRecord*>(fRecord);
   {
     std::lock_guard<std::mutex> lock(record.blockMutex);
     record.blockedCv = cv;
     record.blockedMutex = mutex;
+    record.blockedDeadline = deadline;
     record.blockCv.notify_all();
   }
+  // A wait begun before booking was turned on stays out of the book: its
+  // thread counts as running, so the clock never jumps past it.
+  if (!gWaitsBooked.load(std::memory_order_relaxed)) return;
+  fBooked = true;
   WaitBook& book = waitBook();
   std::lock_guard<std::mutex> lock(book.mutex);
   record.bookedCv = cv;
@@ -254,7 +268,7 @@ BlockedWait::BlockedWait(std::condition_variable* cv, std::mutex* mutex) : fReco
 
 BlockedWait::~BlockedWait() {
   ThreadRecord& record = *static_cast<ThreadRecord*>(fRecord);
-  {
+  if (fBooked) {
     WaitBook& book = waitBook();
     std::lock_guard<std::mutex> lock(book.mutex);
     book.waiting.erase(std::find(book.waiting.begin(), book.waiting.end(), &record));
@@ -264,10 +278,10 @@ BlockedWait::~BlockedWait() {
   std::lock_guard<std::mutex> lock(record.blockMutex);
   record.blockedCv = nullptr;
   record.blockedMutex = nullptr;
+  record.blockedDeadline = B_INFINITE_TIMEOUT;
 }
 
-void notify_waiters(std::condition_variable& cv) {
-  cv.notify_all();
+void book_woken_waiters(std::condition_variable& cv) {
   WaitBook& book = waitBook();
   std::lock_guard<std::mutex> lock(book.mutex);
   bool any = false;
@@ -280,8 +294,25 @@ void notify_waiters(std::condition_variable& cv) {
   if (any) book.Changed();
 }
 
+void book_waits(bool on) {
+  WaitBook& book = waitBook();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  gWaitsBooked.store(on, std::memory_order_relaxed);
+  book.Changed();
+}
+
+void wake_passed_waits(bigtime_t now) {
+  std::vector<RecordRef> records;
+  {
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    for (auto& entry : registry().threads) records.push_back(entry.second);
+  }
+  for (const RecordRef& record : records) wakeBlockedWait(*record, now);
+}
+
 ScopedProgramThread::ScopedProgramThread() {
   self()->counted++;
+  if (!gWaitsBooked.load(std::memory_order_relaxed)) return;
   WaitBook& book = waitBook();
   std::lock_guard<std::mutex> lock(book.mutex);
   book.Changed();
@@ -289,6 +320,7 @@ ScopedProgramThread::ScopedProgramThread() {
 
 ScopedProgramThread::~ScopedProgramThread() {
   self()->counted--;
+  if (!gWaitsBooked.load(std::memory_order_relaxed)) return;
   WaitBook& book = waitBook();
   std::lock_guard<std::mutex> lock(book.mutex);
   book.Changed();
