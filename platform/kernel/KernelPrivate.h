@@ -41,11 +41,14 @@ class BlockedWait {
 };
 
 // Turns the book of waits on or off: off, a wait and a notify_waiters cost
-// one relaxed atomic read more than a plain wait and notify. Waits begun
-// while it was off stay out of the book (their threads count as running).
+// one relaxed atomic read more than a plain wait and notify. Turning it on
+// wakes the waits begun while it was off, which then wait anew in the book
+// (until then their threads count as running). The caller holds no kits
+// lock.
 void book_waits(bool on);
 
-// Wakes every kits wait whose deadline is at or before `now` without losing
+// Wakes every kits wait whose deadline is at or before `now` (all of them
+// for B_INFINITE_TIMEOUT) without losing
 // the wake to a waiter between its look at the clock and its wait: after a
 // jump of the clock, those threads run at once instead of at their next
 // poll. Takes no kits lock the caller may hold.

@@ -254,8 +254,9 @@ BlockedWait::BlockedWait(std::condition_variable* cv, std::mutex* mutex, bigtime
     record.blockedDeadline = deadline;
     record.blockCv.notify_all();
   }
-  // A wait begun before booking was turned on stays out of the book: its
-  // thread counts as running, so the clock never jumps past it.
+  // A wait begun before booking was turned on stays out of the book (until
+  // book_waits wakes it): its thread counts as running, so the clock never
+  // jumps past it.
   if (!gWaitsBooked.load(std::memory_order_relaxed)) return;
   fBooked = true;
   WaitBook& book = waitBook();
@@ -295,10 +296,16 @@ void book_woken_waiters(std::condition_variable& cv) {
 }
 
 void book_waits(bool on) {
-  WaitBook& book = waitBook();
-  std::lock_guard<std::mutex> lock(book.mutex);
-  gWaitsBooked.store(on, std::memory_order_relaxed);
-  book.Changed();
+  {
+    WaitBook& book = waitBook();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    gWaitsBooked.store(on, std::memory_order_relaxed);
+    book.Changed();
+  }
+  // The waits begun before are not in the book: woken, each thread looks
+  // at its condition again and waits anew, booked (a kits wait takes a
+  // wake without cause as every condition wait does).
+  if (on) wake_passed_waits(B_INFINITE_TIMEOUT);
 }
 
 void wake_passed_waits(bigtime_t now) {

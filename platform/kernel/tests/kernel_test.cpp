@@ -786,6 +786,7 @@ struct Scene {
   const char* what;
   std::vector<std::pair<Act, bigtime_t>> threads;
   bigtime_t jumpTo;  // where the clock jumps, relative to the start; -1: no jump
+  bool lateClock;    // the clock is let move only once every thread waits
 };
 
 // The program of a scene: its threads, and what lets them go on.
@@ -831,16 +832,21 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
   const Scene scenes[] = {
       {"a snooze and a semaphore wait with a time-out",
        {{Act::kSnooze, 300000}, {Act::kSemTimeout, 100000}},
-       100000},
-      {"one thread runs", {{Act::kSnooze, 300000}, {Act::kRun, 0}}, -1},
-      {"a wake on its way", {{Act::kSnooze, 300000}, {Act::kWoken, 0}}, -1},
-      {"only waits without a deadline", {{Act::kSemTimeout, B_INFINITE_TIMEOUT}}, -1},
+       100000,
+       false},
+      {"waits begun before the clock moves by itself",
+       {{Act::kSnooze, 300000}, {Act::kSemTimeout, B_INFINITE_TIMEOUT}},
+       300000,
+       true},
+      {"one thread runs", {{Act::kSnooze, 300000}, {Act::kRun, 0}}, -1, false},
+      {"a wake on its way", {{Act::kSnooze, 300000}, {Act::kWoken, 0}}, -1, false},
+      {"only waits without a deadline", {{Act::kSemTimeout, B_INFINITE_TIMEOUT}}, -1, false},
   };
   const bigtime_t start = 1000000;
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.what);
     platform::ScopedVirtualClock clock(start);
-    clock.AdvanceWhileWaited(true);
+    if (!scene.lateClock) clock.AdvanceWhileWaited(true);
     SceneProgram program;
     program.acts = scene.threads;
     std::unique_lock<std::mutex> held(program.mutex, std::defer_lock);
@@ -859,17 +865,19 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
         platform::notify_waiters(program.cv);
       }
     }
+    if (scene.lateClock) clock.AdvanceWhileWaited(true);
     const bool jumped = platform::advance_when_all_wait(scene.jumpTo >= 0 ? 10000000 : 200000,
                                                         [] { return false; });
     EXPECT_EQ(scene.jumpTo >= 0, jumped);
     EXPECT_EQ(start + std::max<bigtime_t>(scene.jumpTo, 0), system_time());
     // What held the clock back goes: the program then waits on, and the
-    // clock moves to the snooze's end.
+    // clock moves to the snooze's end if it is not there yet.
     program.stop = true;
     if (held.owns_lock()) held.unlock();
     release_sem_etc(program.sem, 10, 0);
     for (thread_id thread : program.threads) {
-      if (scene.threads.front().first == Act::kSnooze && thread == program.threads.front()) {
+      if (scene.threads.front().first == Act::kSnooze && thread == program.threads.front() &&
+          system_time() < start + 300000) {
         EXPECT_TRUE(platform::advance_when_all_wait(10000000, [] { return false; }));
         EXPECT_EQ(start + 300000, system_time());
       }
