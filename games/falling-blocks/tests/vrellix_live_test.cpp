@@ -192,6 +192,10 @@ class LiveGame {
     targc = (int)arguments.size();
     targv = fArguments.data();
     media_kit::SetAudioOutputPresent(false);
+    // A program's count of captures, numbered once per process: each game
+    // here writes its own from the first number, as a fresh run does.
+    qv_capnum = 0;
+    qv_capture = 0;
     qv_gameRoutine = oldmainOnFastTicks;
     fApp = new QV_App(kVrellixSignature);
     chdir(folder.c_str());  // the program's folder: the game's files
