@@ -69,7 +69,9 @@ class ScopedVirtualClock : public VirtualClock {
   ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
 
   // From now on (until false, or the clock goes) waits for the program
-  // move this clock on by themselves (advance_when_all_wait).
+  // move this clock on by themselves (advance_when_all_wait). Only then are
+  // the kits' waits booked; turning it on wakes the threads already waiting
+  // so that they wait anew, booked. Called with no kits lock held.
   void AdvanceWhileWaited(bool advance);
 
  private:
