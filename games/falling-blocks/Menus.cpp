@@ -356,9 +356,11 @@ int32 setup_mix_rate(int32 rate) {
 
 // ---- Start-up ----
 
+// Each game allocates its blocks anew: the quit sequence's QV_FreeAll has
+// freed those of a game before it in the same process.
 void init_menu() {
-  if (menu_picture == nullptr) menu_picture = (uint8*)QV_Malloc(kPictureBytes);
-  if (menu_saved_screen == nullptr) menu_saved_screen = (uint8*)QV_Malloc(kPictureBytes);
+  menu_picture = (uint8*)QV_Malloc(kPictureBytes);
+  menu_saved_screen = (uint8*)QV_Malloc(kPictureBytes);
   if (vrlx_load_picture(4, menu_pal, menu_picture) != 0) critical_file_error();
   menu_pal[765] = menu_pal[766] = menu_pal[767] = 0;
   clear_block_array();
@@ -366,12 +368,11 @@ void init_menu() {
 }
 
 void init_menu_font() {
-  if (menu_font == nullptr) menu_font = (uint8*)QV_Malloc(kFontMaxGlyphs * kGlyphBytes);
+  menu_font = (uint8*)QV_Malloc(kFontMaxGlyphs * kGlyphBytes);
   if (vrlx_load_font(&number_of_chars, width_table, menu_font) != 0) critical_file_error();
-  if (source_menu_dots == nullptr)
-    source_menu_dots = (menu_dot*)QV_Malloc((int32)sizeof(menu_dot) * kMenuShapes * kMenuDots);
-  if (menu_dots == nullptr) menu_dots = (menu_dot*)QV_Malloc((int32)sizeof(menu_dot) * kMenuDots);
-  if (morph_table == nullptr) morph_table = (int32*)QV_Malloc(3 * 4 * kMenuDots);
+  source_menu_dots = (menu_dot*)QV_Malloc((int32)sizeof(menu_dot) * kMenuShapes * kMenuDots);
+  menu_dots = (menu_dot*)QV_Malloc((int32)sizeof(menu_dot) * kMenuDots);
+  morph_table = (int32*)QV_Malloc(3 * 4 * kMenuDots);
   static_assert(sizeof(menu_dot) * kMenuShapes * kMenuDots == kShapeBytes, "shape records");
   uint8* bytes = (uint8*)source_menu_dots;
   if (vrlx_load_shapes(bytes) != 0) critical_file_error();

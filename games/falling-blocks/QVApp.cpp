@@ -8,6 +8,7 @@
 
 #include "QVDisplay.h"
 #include "QVDraw.h"
+#include "QVEvents.h"
 #include "QVKeys.h"
 #include "QVModes.h"
 #include "QVSound.h"
@@ -62,6 +63,8 @@ void quitSequence(thread_id* keyThread) {
     wait_for_thread(*keyThread, &result);
     *keyThread = -1;
   }
+  // Keys still queued belong to this game, not to one started later.
+  QV_StopEventHandler();
   QV_FreeAll();
   QV_StopSoundHandler();
 }

@@ -2,7 +2,7 @@
 #include "QVBenaphore.h"
 
 QV_Benaphore::QV_Benaphore(const char* name, int32 count)
-    : fCount(count), fSem(create_sem(0, name)), fRunning(true) {}
+    : fCount(count), fInitialCount(count), fSem(create_sem(0, name)), fRunning(true) {}
 
 QV_Benaphore::~QV_Benaphore() {
   while (fCount.load() <= 0) Release();
@@ -21,6 +21,11 @@ bool QV_Benaphore::Acquire() {
 
 void QV_Benaphore::Release() {
   if (fCount.fetch_add(1) < 0) release_sem(fSem);
+}
+
+void QV_Benaphore::Reopen() {
+  fCount.store(fInitialCount);
+  fRunning.store(true);
 }
 
 void QV_Benaphore::Quit() {

@@ -21,9 +21,14 @@ class QV_Benaphore {
   void Release();
   int32 Count() const { return fCount.load(); }
   void Quit();
+  // Lets a quit lock be taken again, with its first count: no thread may
+  // hold it or be about to (a refused Acquire after Quit leaves its claim
+  // on the count).
+  void Reopen();
 
  private:
   std::atomic<int32> fCount;
+  const int32 fInitialCount;
   sem_id fSem;
   std::atomic<bool> fRunning;
 };

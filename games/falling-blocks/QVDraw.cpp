@@ -17,6 +17,7 @@ thread_id qv_displayThread = -1;
 namespace {
 
 bool gStarted = false;
+bool gStopped = false;  // a started display task was stopped (QV_ReopenDisplay)
 
 int32 clampLow(int32 a, int32 b) { return a > b ? a : b; }
 int32 clampHigh(int32 a, int32 b) { return a < b ? a : b; }
@@ -244,12 +245,21 @@ void QV_StartDisplayTask() {
   resume_thread(qv_displayThread);
 }
 
+void QV_ReopenDisplay() {
+  if (!gStopped) return;
+  gStopped = false;
+  qv_stopDis = 1;
+  QV_Wben().Reopen();
+}
+
 void QV_StopDisplayTask() {
   if (qv_displayThread >= 0 && qv_stopDis != -1) {
     qv_stopDis = -1;
     QV_Wben().Quit();
     status_t result;
     wait_for_thread(qv_displayThread, &result);
+    gStarted = false;
+    gStopped = true;
   }
   qv_stopDis = -1;
   qv_displayThread = -1;

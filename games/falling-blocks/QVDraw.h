@@ -11,13 +11,18 @@
 
 #include <atomic>
 
-// 1 before the thread first runs, 0 while it runs, -1 once it is stopped or
-// asked to stop.
+// 1 before the thread first runs (again, once the display is reopened), 0
+// while it runs, -1 once it is stopped or asked to stop.
 extern std::atomic<int32> qv_stopDis;
 extern int32 hasMMX;  // 0: no processor probe is made
 
-// Spawns "Display Task" once; later calls do nothing.
+// Spawns "Display Task" once; later calls do nothing until it has been
+// stopped.
 void QV_StartDisplayTask();
+// After a stop, before the display is made anew (a second game in the same
+// process): "Write ben" taken again and the display task startable.
+// Nothing otherwise.
+void QV_ReopenDisplay();
 // Asks the thread to stop, quits "Write ben" (waiters wake refused) and
 // waits for it.
 void QV_StopDisplayTask();

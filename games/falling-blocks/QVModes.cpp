@@ -297,10 +297,11 @@ void QV_RestoreScreen() {
 
 // ---- Making the display ----
 
+std::atomic<bool> qv_modeMade{false};
+
 void vmode(int32) {
-  static bool made = false;
-  if (made) return;
-  made = true;
+  if (qv_modeMade.exchange(true)) return;
+  QV_ReopenDisplay();
   QV_SetBaseDimensions(320, 240, 8);
   QV_StartEventHandler();
   QV_SetMode();

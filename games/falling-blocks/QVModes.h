@@ -21,6 +21,8 @@
 #include <Window.h>
 #include <WindowScreen.h>
 
+#include <atomic>
+
 #include "QVDisplay.h"
 #include "QVWindow.h"
 
@@ -84,6 +86,9 @@ void QV_RestoreScreen();
 // The game's request for a video mode: the first call makes the display
 // (320 x 240 x 8 picture, event queue, QV_SetMode); later calls do nothing.
 void vmode(int32 mode);
+// Whether vmode has made the display; QV_CloseDisplay clears it, so that a
+// game started again in the same process makes its display anew.
+extern std::atomic<bool> qv_modeMade;
 // vmode, then (unless the mode is 147) an all-black palette.
 void set_mode_x(int32 mode);
 // Makes the display in the wanted mode (qv_useDW); the looper is started

@@ -62,6 +62,8 @@ void stopTimer(std::atomic<bool>* run, std::atomic<thread_id>* thread) {
   status_t result;
   wait_for_thread(*thread, &result);
   *thread = -1;
+  // With both stopped, a later install starts them again.
+  if (!qv_runTime && !qv_runTime2) gTimerInstalled = false;
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ void QV_SetTimerSpeed(int32 microseconds);
 void QV_SetFast(bool fast);
 void QV_Tick();
 void QV_Tick2();
-// Once only: starts both timer threads at 70 ticks a second.
+// Starts both timer threads at 70 ticks a second, unless they were
+// installed and have not both been stopped since.
 void install_timer();
 void remove_timer();
 void sys_resettime();

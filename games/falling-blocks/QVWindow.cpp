@@ -113,4 +113,5 @@ void QV_CloseDisplay() {
   delete qv_bm;
   qv_bm = nullptr;
   QV_RestoreScreen();
+  qv_modeMade = false;
 }

@@ -2,6 +2,7 @@
 #include <Application.h>
 
 #include <AppHooks.h>
+#include <ClockSource.h>
 #include <Clipboard.h>
 #include <LockCore.h>
 #include <Message.h>
@@ -108,6 +109,8 @@ thread_id BApplication::Run() {
     fCommandLine = nullptr;
   }
   _ReleaseConstructorLock();
+  // The loop is the program's though the kits did not spawn its thread.
+  platform::ScopedProgramThread programThread;
   _RunLoop(false);
   return self;
 }

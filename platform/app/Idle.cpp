@@ -6,6 +6,7 @@
 
 #include "AppPrivate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -83,6 +84,16 @@ bool wait_until_idle(bigtime_t timeout) {
   using namespace std::chrono;
   steady_clock::time_point end = steady_clock::now() + microseconds(timeout);
   for (;;) {
+    if (clock_advances_while_waited()) {
+      // Every program thread's wait is known: idle is exact, and while the
+      // program is not idle and all of it waits, its time moves on.
+      if (idleNow() && program_threads_wait()) return true;
+      const steady_clock::time_point now = steady_clock::now();
+      if (now >= end) return false;
+      advance_when_all_wait(
+          std::min<bigtime_t>(1000, duration_cast<microseconds>(end - now).count()), idleNow);
+      continue;
+    }
     // Idle twice in a row, a moment apart: a thread outside the loopers
     // that was just woken has had the time to say it is busy.
     if (idleNow()) {

@@ -9,6 +9,11 @@
 // modeller's logic thread asleep on an empty ring) register a predicate
 // that tells whether they are idle, and call idle_state_changed() when they
 // become idle, so that waiters look again at once.
+//
+// Under a test's clock that waits may move (ScopedVirtualClock::
+// AdvanceWhileWaited), the platform is idle only when, besides all that,
+// every program thread waits; while it is not idle and every program
+// thread waits, the wait moves the clock to the earliest deadline.
 #pragma once
 
 #include <OS.h>

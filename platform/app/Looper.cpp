@@ -136,7 +136,7 @@ status_t BLooper::_Post(const BMessage& message, int32 handlerToken, bool prefer
   if (!fUserWaiting) platform::activity_begin();
   fQueue.push_back(copy);
   // Notified under the lock: once it is released the looper may be gone.
-  fQueueCv.notify_all();
+  platform::notify_waiters(fQueueCv);
   return B_OK;
 }
 
@@ -318,7 +318,7 @@ void BLooper::WakeLoop() {
   fWake = true;
   // Until the running loop has asked again, work may be due at once.
   if (fRunCalled && !fLoopEnded) fDueWatch.Set(0);
-  fQueueCv.notify_all();
+  platform::notify_waiters(fQueueCv);
 }
 
 void BLooper::_SetThread(thread_id thread) {
@@ -409,7 +409,7 @@ void BLooper::_RunLoop(bool deleteWhenDone) {
     std::lock_guard<std::mutex> lock(fQueueMutex);
     fLoopEnded = true;
     fDueWatch.Set(B_INFINITE_TIMEOUT);
-    fQueueCv.notify_all();
+    platform::notify_waiters(fQueueCv);
   }
   _DiscardQueue();
   platform::activity_end();

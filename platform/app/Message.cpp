@@ -1,6 +1,8 @@
 // BMessage: typed fields in insertion order.
 #include <Message.h>
 
+#include <ClockSource.h>
+
 #include "AppPrivate.h"
 #include "MessagePrivate.h"
 
@@ -110,7 +112,7 @@ status_t BMessage::SendReply(BMessage* reply, BHandler* /*replyTo*/, bigtime_t /
   target->reply = std::make_unique<BMessage>(*reply);
   target->reply->fIsReply = true;
   target->done = true;
-  target->cv.notify_all();
+  platform::notify_waiters(target->cv);
   return B_OK;
 }
 

@@ -5,11 +5,14 @@
 #include "KernelPrivate.h"
 
 #include <chrono>
+#include <optional>
 
 namespace platform {
 namespace {
 
 std::atomic<ClockSource*> gClock{nullptr};
+// The installed clock, when waits for the program may move it.
+std::atomic<ScopedVirtualClock*> gAdvancing{nullptr};
 
 bigtime_t hostNow() {
   using namespace std::chrono;
@@ -73,7 +76,53 @@ void VirtualClock::AdvanceTo(bigtime_t when) {
 ScopedVirtualClock::ScopedVirtualClock(bigtime_t start)
     : VirtualClock(start), fPrevious(gClock.exchange(this)) {}
 
-ScopedVirtualClock::~ScopedVirtualClock() { gClock.store(fPrevious); }
+ScopedVirtualClock::~ScopedVirtualClock() {
+  AdvanceWhileWaited(false);
+  gClock.store(fPrevious);
+}
+
+void ScopedVirtualClock::AdvanceWhileWaited(bool advance) {
+  if (advance) {
+    gAdvancing.store(this);
+    book_waits(true);
+    return;
+  }
+  ScopedVirtualClock* self = this;
+  if (gAdvancing.compare_exchange_strong(self, nullptr)) book_waits(false);
+}
+
+bool clock_advances_while_waited() { return gAdvancing.load() != nullptr; }
+
+bool program_threads_wait() {
+  uint64 before, after;
+  return program_threads_wait(&before) && program_threads_wait(&after) && before == after;
+}
+
+bool advance_when_all_wait(bigtime_t realTimeout, const std::function<bool()>& satisfied) {
+  using namespace std::chrono;
+  const steady_clock::time_point end = steady_clock::now() + microseconds(realTimeout);
+  for (;;) {
+    ScopedVirtualClock* clock = gAdvancing.load();
+    if (clock == nullptr) return false;
+    // Two looks at the waits with no change between them, the deadlines
+    // read in between: every thread was waiting, for those deadlines.
+    uint64 before, after;
+    if (program_threads_wait(&before) && !deadline_passed()) {
+      // Time moves on only for a wait that still wants it: the program
+      // stands where it was when the waiter's conditions came true.
+      if (satisfied()) return false;
+      const bigtime_t next = next_deadline();
+      if (next != B_INFINITE_TIMEOUT && program_threads_wait(&after) && after == before) {
+        clock->AdvanceTo(next);
+        wake_passed_waits(next);
+        return true;
+      }
+    }
+    const steady_clock::time_point now = steady_clock::now();
+    if (now >= end) return false;
+    wait_for_wait_change(before, duration_cast<microseconds>(end - now).count());
+  }
+}
 
 DeadlineWatch::DeadlineWatch(std::condition_variable* cv, bigtime_t deadline)
     : fDeadline(deadline), fCv(cv), fPrevious(nullptr), fNext(nullptr) {
@@ -117,15 +166,20 @@ bigtime_t deadline_after(bigtime_t timeout) {
 
 bool clock_wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                       bigtime_t deadline) {
+  // Under a test's clock the deadline is in view before the wait is booked:
+  // a look at the waits never finds this one without its deadline.
+  const bool hostClock = gClock.load() == nullptr;
+  std::optional<DeadlineWatch> watch;
+  if (!hostClock && deadline != B_INFINITE_TIMEOUT) watch.emplace(&cv, deadline);
   // Registered before the look at the kill flag: a kill that comes later
   // notifies `cv` (KernelPrivate.h).
-  BlockedWait blocked(&cv, lock.mutex());
+  BlockedWait blocked(&cv, lock.mutex(), deadline);
   if (kill_requested()) return true;
   if (deadline == B_INFINITE_TIMEOUT) {
     cv.wait(lock);
     return kill_requested();
   }
-  if (gClock.load() == nullptr) {
+  if (hostClock) {
     if (hostNow() >= deadline) return true;
     // steady_clock is CLOCK_MONOTONIC, the same base as hostNow().
     std::chrono::steady_clock::time_point when{std::chrono::microseconds(deadline)};
@@ -134,7 +188,6 @@ bool clock_wait_until(std::condition_variable& cv, std::unique_lock<std::mutex>&
   }
   // An advance to the deadline notifies the wait; one that comes between
   // the look at the clock and the wait is seen a millisecond later.
-  DeadlineWatch watch(&cv, deadline);
   if (clock_now() >= deadline) return true;
   cv.wait_for(lock, std::chrono::milliseconds(1));
   // Read again through the installed clock: the test's clock may have gone.

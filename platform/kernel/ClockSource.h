@@ -15,12 +15,21 @@
 // deadline has come and the thread that waits for it has not yet moved
 // on: so "advance, then wait until idle" sees the timed work done,
 // without sleeping.
+//
+// A test that plays a whole program rather than stepping it lets the clock
+// run on its own: with ScopedVirtualClock::AdvanceWhileWaited, a wait for
+// the program (wait_until_idle) moves the clock to the earliest deadline
+// whenever every thread of the program sits in a kits wait with no wake on
+// its way. The program then runs at the pace of its own work, while time
+// stands still whenever the test itself acts or any program thread is
+// still busy, however slow the machine.
 #pragma once
 
 #include <OS.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace platform {
@@ -59,9 +68,60 @@ class ScopedVirtualClock : public VirtualClock {
   ScopedVirtualClock(const ScopedVirtualClock&) = delete;
   ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
 
+  // From now on (until false, or the clock goes) waits for the program
+  // move this clock on by themselves (advance_when_all_wait). Only then are
+  // the kits' waits booked; turning it on wakes the threads already waiting
+  // so that they wait anew, booked. Called with no kits lock held.
+  void AdvanceWhileWaited(bool advance);
+
  private:
   ClockSource* fPrevious;
 };
+
+// Counts the calling thread, for the life of the object, as one of the
+// program's threads for advance_when_all_wait, though the kits did not
+// spawn it (an application's loop run on the thread that built it).
+// Spawned threads always count; other threads (a test's, a library's
+// own) never do otherwise.
+class ScopedProgramThread {
+ public:
+  ScopedProgramThread();
+  ~ScopedProgramThread();
+  ScopedProgramThread(const ScopedProgramThread&) = delete;
+  ScopedProgramThread& operator=(const ScopedProgramThread&) = delete;
+};
+
+// Notifies every wait on `cv`, and books each of the waiting threads as
+// woken until it has left its wait: a thread a release or a post has
+// woken is not yet running, but must not count as waiting. Every notify
+// of a condition a kits wait (clock_wait_until) sits on goes through this.
+// Called with the waited-on mutex held or not, like notify_all. Without a
+// clock that waits move, it costs one relaxed atomic read more than
+// notify_all (every lock release takes this path).
+extern std::atomic<bool> gWaitsBooked;  // set and cleared by the kernel only
+void book_woken_waiters(std::condition_variable& cv);
+inline void notify_waiters(std::condition_variable& cv) {
+  cv.notify_all();
+  if (gWaitsBooked.load(std::memory_order_relaxed)) book_woken_waiters(cv);
+}
+
+// True while a clock is installed that AdvanceWhileWaited lets waits move.
+bool clock_advances_while_waited();
+
+// For a wait for the program, under a clock that AdvanceWhileWaited lets
+// move: waits up to `realTimeout` microseconds of real time until every
+// program thread other than the caller waits in a kits wait, none with a
+// wake on its way or a deadline already passed, and then, unless
+// `satisfied` (asked while all of it waits) says the wait is over, moves
+// the clock to the earliest watched deadline. True when it moved the
+// clock; false at once without such a clock, when satisfied, or when the
+// time ran out first (the program busy, or waiting without any deadline).
+bool advance_when_all_wait(bigtime_t realTimeout, const std::function<bool()>& satisfied);
+
+// True when every program thread other than the caller waits as above (the
+// clock aside): a wait for the program that advances the clock takes this
+// as part of being idle.
+bool program_threads_wait();
 
 // A deadline in the kits' view for the life of the object: while a
 // replacement clock is installed and the deadline has passed on it, the

@@ -47,7 +47,7 @@ struct Semaphore {
       waiter->granted = true;
       any = true;
     }
-    if (any) cv.notify_all();
+    if (any) platform::notify_waiters(cv);
   }
 };
 
@@ -105,7 +105,7 @@ status_t delete_sem(sem_id id) {
   sem->deleted = true;
   sem->waiters.clear();
   sem->waiting = 0;
-  sem->cv.notify_all();
+  platform::notify_waiters(sem->cv);
   return B_OK;
 }
 

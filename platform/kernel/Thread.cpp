@@ -13,14 +13,21 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// Whether waits go into the book of waits: only while a test's clock moves
+// by itself, so that a program at real speed never takes the book's mutex.
+std::atomic<bool> gWaitsBooked{false};
+
 namespace {
 
 struct ThreadRecord {
@@ -44,12 +51,20 @@ struct ThreadRecord {
   bool hasHandle = false;
 
   std::atomic<bool> killRequested{false};  // cleared when thrown out
-  // The wait the thread sits in (BlockedWait), for kill_thread to wake.
+  // The wait the thread sits in (BlockedWait), for kill_thread and a jump
+  // of the clock to wake.
   // blockMutex comes after any waited-on mutex in the lock order.
   std::mutex blockMutex;
   std::condition_variable blockCv;  // a wait was registered
   std::condition_variable* blockedCv = nullptr;
   std::mutex* blockedMutex = nullptr;
+  bigtime_t blockedDeadline = B_INFINITE_TIMEOUT;
+
+  // The same wait in the book of waits (WaitBook's mutex), and whether a
+  // notify_waiters has woken it since it began.
+  std::condition_variable* bookedCv = nullptr;
+  bool woken = false;
+  std::atomic<int32> counted{0};  // ScopedProgramThread levels
 };
 
 typedef std::shared_ptr<ThreadRecord> RecordRef;
@@ -67,6 +82,27 @@ Registry& registry() {
 
 std::atomic<int32> gNextId{1};
 
+// Every thread in a kits wait, for the look at whether the whole program
+// waits. Its mutex comes after every other kits mutex in the lock order.
+struct WaitBook {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<ThreadRecord*> waiting;
+  uint64 generation = 0;  // grows with every change
+
+  // Under the mutex.
+  void Changed() {
+    generation++;
+    changed.notify_all();
+  }
+};
+
+// Never destroyed, like the registry.
+WaitBook& waitBook() {
+  static WaitBook* instance = new WaitBook;
+  return *instance;
+}
+
 void finish(const RecordRef& record, status_t exitValue) {
   std::lock_guard<std::mutex> lock(record->mutex);
   if (record->state != ThreadRecord::kEnded) {
@@ -74,7 +110,7 @@ void finish(const RecordRef& record, status_t exitValue) {
     record->exitValue = exitValue;
     record->suspended = false;
   }
-  record->cv.notify_all();
+  notify_waiters(record->cv);
 }
 
 // The calling thread's record; ends it when the thread ends.
@@ -162,7 +198,7 @@ status_t start(const RecordRef& record) {
 // record's mutex. Waiters of wait_until_parked see it.
 void sleepSuspended(ThreadRecord& record, std::unique_lock<std::mutex>& lock) {
   record.suspended = true;
-  record.cv.notify_all();
+  notify_waiters(record.cv);
   while (record.suspended && !record.killRequested) record.cv.wait(lock);
   record.suspended = false;
 }
@@ -173,16 +209,17 @@ void throwIfKilled(ThreadRecord& record) {
   if (record.killRequested.exchange(false)) throw ThreadKilled();
 }
 
-// Wakes the wait `record` sits in, if any. The waited-on mutex is only
+// Wakes the wait `record` sits in, if any (only when its deadline is at or
+// before `passed`, for a jump of the clock). The waited-on mutex is only
 // tried while blockMutex is held (the waiter takes them the other way
 // round); holding it means the waiter is either before its look at the
 // kill flag or inside the wait, so the notification is never lost, and
 // the registration keeps the condition alive while it is notified.
-void wakeBlockedWait(ThreadRecord& record) {
+void wakeBlockedWait(ThreadRecord& record, bigtime_t passed = B_INFINITE_TIMEOUT) {
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(record.blockMutex);
-      if (record.blockedCv == nullptr) return;
+      if (record.blockedCv == nullptr || record.blockedDeadline > passed) return;
       if (record.blockedMutex->try_lock()) {
         record.blockedCv->notify_all();
         record.blockedMutex->unlock();
@@ -211,19 +248,122 @@ bool kill_requested() {
   return record && record->killRequested.load();
 }
 
-BlockedWait::BlockedWait(std::condition_variable* cv, std::mutex* mutex) : fRecord(self().get()) {
+BlockedWait::BlockedWait(std::condition_variable* cv, std::mutex* mutex, bigtime_t deadline)
+    : fRecord(self().get()), fBooked(false) {
   ThreadRecord& record = *static_cast<ThreadRecord*>(fRecord);
-  std::lock_guard<std::mutex> lock(record.blockMutex);
-  record.blockedCv = cv;
-  record.blockedMutex = mutex;
-  record.blockCv.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(record.blockMutex);
+    record.blockedCv = cv;
+    record.blockedMutex = mutex;
+    record.blockedDeadline = deadline;
+    record.blockCv.notify_all();
+  }
+  // A wait begun before booking was turned on stays out of the book (until
+  // book_waits wakes it): its thread counts as running, so the clock never
+  // jumps past it.
+  if (!gWaitsBooked.load(std::memory_order_relaxed)) return;
+  fBooked = true;
+  WaitBook& book = waitBook();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  record.bookedCv = cv;
+  record.woken = false;
+  book.waiting.push_back(&record);
+  book.Changed();
 }
 
 BlockedWait::~BlockedWait() {
   ThreadRecord& record = *static_cast<ThreadRecord*>(fRecord);
+  if (fBooked) {
+    WaitBook& book = waitBook();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    book.waiting.erase(std::find(book.waiting.begin(), book.waiting.end(), &record));
+    record.bookedCv = nullptr;
+    book.Changed();
+  }
   std::lock_guard<std::mutex> lock(record.blockMutex);
   record.blockedCv = nullptr;
   record.blockedMutex = nullptr;
+  record.blockedDeadline = B_INFINITE_TIMEOUT;
+}
+
+void book_woken_waiters(std::condition_variable& cv) {
+  WaitBook& book = waitBook();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  bool any = false;
+  for (ThreadRecord* record : book.waiting) {
+    if (record->bookedCv == &cv && !record->woken) {
+      record->woken = true;
+      any = true;
+    }
+  }
+  if (any) book.Changed();
+}
+
+void book_waits(bool on) {
+  {
+    WaitBook& book = waitBook();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    gWaitsBooked.store(on, std::memory_order_relaxed);
+    book.Changed();
+  }
+  // The waits begun before are not in the book: woken, each thread looks
+  // at its condition again and waits anew, booked (a kits wait takes a
+  // wake without cause as every condition wait does).
+  if (on) wake_passed_waits(B_INFINITE_TIMEOUT);
+}
+
+void wake_passed_waits(bigtime_t now) {
+  std::vector<RecordRef> records;
+  {
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    for (auto& entry : registry().threads) records.push_back(entry.second);
+  }
+  for (const RecordRef& record : records) wakeBlockedWait(*record, now);
+}
+
+ScopedProgramThread::ScopedProgramThread() {
+  self()->counted++;
+  if (!gWaitsBooked.load(std::memory_order_relaxed)) return;
+  WaitBook& book = waitBook();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  book.Changed();
+}
+
+ScopedProgramThread::~ScopedProgramThread() {
+  self()->counted--;
+  if (!gWaitsBooked.load(std::memory_order_relaxed)) return;
+  WaitBook& book = waitBook();
+  std::lock_guard<std::mutex> lock(book.mutex);
+  book.Changed();
+}
+
+bool program_threads_wait(uint64* generation) {
+  const ThreadRecord* caller = tSelf.record.get();
+  std::vector<const ThreadRecord*> waiting;
+  {
+    WaitBook& book = waitBook();
+    std::lock_guard<std::mutex> lock(book.mutex);
+    *generation = book.generation;
+    for (const ThreadRecord* record : book.waiting)
+      if (!record->woken) waiting.push_back(record);
+  }
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  for (auto& entry : registry().threads) {
+    ThreadRecord& record = *entry.second;
+    if (&record == caller || (!record.spawned && record.counted.load() == 0)) continue;
+    std::lock_guard<std::mutex> recordLock(record.mutex);
+    if (record.state != ThreadRecord::kRunning || record.suspended) continue;
+    if (record.killRequested) return false;
+    if (std::find(waiting.begin(), waiting.end(), &record) == waiting.end()) return false;
+  }
+  return true;
+}
+
+void wait_for_wait_change(uint64 generation, bigtime_t realTimeout) {
+  WaitBook& book = waitBook();
+  std::unique_lock<std::mutex> lock(book.mutex);
+  book.changed.wait_for(lock, std::chrono::microseconds(realTimeout),
+                        [&] { return book.generation != generation; });
 }
 
 status_t wait_until_blocked(thread_id thread) {
@@ -285,7 +425,7 @@ status_t resume_thread(thread_id thread) {
   }
   if (record->suspended) {
     record->suspended = false;
-    record->cv.notify_all();
+    platform::notify_waiters(record->cv);
   } else if (record->suspendRequested) {
     record->suspendRequested = false;
   } else {
@@ -335,11 +475,11 @@ status_t kill_thread(thread_id thread) {
       // Never started: it ends without running.
       record->state = ThreadRecord::kEnded;
       record->exitValue = B_INTERRUPTED;
-      record->cv.notify_all();
+      platform::notify_waiters(record->cv);
       return B_OK;
     }
     record->killRequested = true;
-    record->cv.notify_all();  // a suspension or a snooze
+    platform::notify_waiters(record->cv);  // a suspension or a snooze
   }
   platform::wakeBlockedWait(*record);
   return B_OK;

@@ -37,7 +37,7 @@ bool LockCore::Release() {
   if (--fCount == 0) {
     fOwner = -1;
     fRequests--;
-    fCv.notify_all();
+    notify_waiters(fCv);
   }
   return true;
 }
@@ -50,7 +50,7 @@ int32 LockCore::ReleaseAll() {
   fCount = 0;
   fOwner = -1;
   fRequests--;
-  fCv.notify_all();
+  notify_waiters(fCv);
   return levels;
 }
 
@@ -60,7 +60,7 @@ bool LockCore::ReleaseSingleLevelOf(thread_id owner) {
   fCount = 0;
   fOwner = -1;
   fRequests--;
-  fCv.notify_all();
+  notify_waiters(fCv);
   return true;
 }
 
@@ -70,13 +70,13 @@ void LockCore::Kill() {
   fDead = true;
   fOwner = -1;
   fCount = 0;
-  fCv.notify_all();
+  notify_waiters(fCv);
 }
 
 void LockCore::ReserveFor(thread_id thread) {
   std::lock_guard<std::mutex> lock(fMutex);
   fReservedFor = thread;
-  fCv.notify_all();
+  notify_waiters(fCv);
 }
 
 thread_id LockCore::Owner() const {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <AppDefs.h>
+#include <ClockSource.h>
 #include <MediaRoster.h>
 #include <TestKit.h>
 #include <Window.h>
@@ -29,6 +30,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -190,6 +192,10 @@ class LiveGame {
     targc = (int)arguments.size();
     targv = fArguments.data();
     media_kit::SetAudioOutputPresent(false);
+    // A program's count of captures, numbered once per process: each game
+    // here writes its own from the first number, as a fresh run does.
+    qv_capnum = 0;
+    qv_capture = 0;
     qv_gameRoutine = oldmainOnFastTicks;
     fApp = new QV_App(kVrellixSignature);
     chdir(folder.c_str());  // the program's folder: the game's files
@@ -205,14 +211,23 @@ class LiveGame {
     chdir(fHome);
   }
   void Run() {
-    fRunner.emplace("the application's Run", [this] { fApp->Run(); });
+    fRunner.emplace("the application's Run", [this] {
+      fApp->Run();
+      fRunEnded = true;
+    });
   }
   // Runs on the calling thread until the application quits.
   void RunHere() { fApp->Run(); }
-  // False when the application had not ended 30 s after it was asked to quit.
-  bool Join() { return !fRunner || fRunner->joinWithin(30); }
+  // False when the application had not ended 30 s after it was asked to
+  // quit. The end is waited for as the program's idle, so that a clock
+  // that moves while the program is waited for lets its threads finish.
+  bool Join() {
+    return !fRunner ||
+           (waitUntil([this] { return fRunEnded.load(); }, 30000000) && fRunner->joinWithin(30));
+  }
 
  private:
+  std::atomic<bool> fRunEnded{false};
   char fHome[PATH_MAX];
   std::vector<char*> fArguments;
   QV_App* fApp;
@@ -227,6 +242,11 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
   TempDir folder;
   platform::ScopedStorageSandbox sandbox(folder.path());
   ASSERT_TRUE(writeFile(folder.file("vrlx.dat"), builtArchive()));
+  // The game's time moves only while the test waits for it and all of the
+  // game waits: its timers, key polls and drawing keep their pace against
+  // each other and against the player, however busy the machine.
+  platform::ScopedVirtualClock clock;
+  clock.AdvanceWhileWaited(true);
   {
     LiveGame game(folder.path(), {"Vrellix", "setup"});
     game.Run();
@@ -274,6 +294,16 @@ TEST(LiveGame, AFreshSetupRunPlaysAGameToItsEndAndCapturesFrames) {
     keyUp(kRawC);
     keyUp(kRawLeftOption);
     EXPECT_EQ(0, qv_capture.load()) << "off again";
+
+    // Left alone, the piece falls at the game's own pace: at the first
+    // level a row every 64 steps, a step a tick, 70 ticks a second.
+    {
+      const int32 count = dealt(), top = current_y_pos;
+      const bigtime_t start = system_time();
+      ASSERT_TRUE(waitUntil([start] { return system_time() >= start + 5 * 64 * 14285; }));
+      EXPECT_EQ(count, dealt()) << "still the first piece";
+      EXPECT_NEAR(top + 5, current_y_pos, 1) << "rows fallen in 320 ticks";
+    }
 
     // Rows are cleared, then the pieces only fall until the game is over.
     for (int piece = 0; piece < 60 && lines == 0 && explode_line_on == -1; piece++) playPiece();

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kernelthreads.h"
 #include "threads.h"
@@ -827,6 +829,121 @@ TEST(Names, LongNamesAreCutBetweenCharacters) {
        std::string(14, 'p') + e, std::string(14, 'p')},
   };
   for (const auto& c : cases) EXPECT_EQ(c.stored(c.name), c.kept) << c.kind;
+}
+
+// ---- A clock that moves while the whole program waits ----
+
+// What one program thread does in a scene.
+enum class Act {
+  kSnooze,      // snoozes `time`
+  kSemTimeout,  // waits `time` on a semaphore nobody releases
+  kRun,         // runs without a kits wait until told to stop
+  kWoken,       // waits with no deadline on a condition that a notify has
+                // woken, while the test holds its mutex (a wake on its way)
+};
+
+struct Scene {
+  const char* what;
+  std::vector<std::pair<Act, bigtime_t>> threads;
+  bigtime_t jumpTo;  // where the clock jumps, relative to the start; -1: no jump
+  bool lateClock;    // the clock is let move only once every thread waits
+};
+
+// The program of a scene: its threads, and what lets them go on.
+struct SceneProgram {
+  sem_id sem = create_sem(0, "never released");
+  std::atomic<bool> stop{false};
+  std::atomic<int32> running{0};
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool go = false;  // guarded by `mutex`
+  std::vector<thread_id> threads;
+  std::vector<std::pair<Act, bigtime_t>> acts;
+  size_t next = 0;  // the act the next thread takes (set before it starts)
+
+  ~SceneProgram() { delete_sem(sem); }
+};
+
+int32 actScene(void* data) {
+  SceneProgram& program = *static_cast<SceneProgram*>(data);
+  const std::pair<Act, bigtime_t> act = program.acts[program.next++];
+  switch (act.first) {
+    case Act::kSnooze:
+      snooze(act.second);
+      break;
+    case Act::kSemTimeout:
+      acquire_sem_etc(program.sem, 1, B_RELATIVE_TIMEOUT, act.second);
+      break;
+    case Act::kRun:
+      program.running++;
+      while (!program.stop.load()) {
+      }
+      break;
+    case Act::kWoken: {
+      std::unique_lock<std::mutex> lock(program.mutex);
+      while (!program.go) platform::clock_wait_until(program.cv, lock, B_INFINITE_TIMEOUT);
+      break;
+    }
+  }
+  return 0;
+}
+
+TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits) {
+  const Scene scenes[] = {
+      {"a snooze and a semaphore wait with a time-out",
+       {{Act::kSnooze, 300000}, {Act::kSemTimeout, 100000}},
+       100000,
+       false},
+      {"waits begun before the clock moves by itself",
+       {{Act::kSnooze, 300000}, {Act::kSemTimeout, B_INFINITE_TIMEOUT}},
+       300000,
+       true},
+      {"one thread runs", {{Act::kSnooze, 300000}, {Act::kRun, 0}}, -1, false},
+      {"a wake on its way", {{Act::kSnooze, 300000}, {Act::kWoken, 0}}, -1, false},
+      {"only waits without a deadline", {{Act::kSemTimeout, B_INFINITE_TIMEOUT}}, -1, false},
+  };
+  const bigtime_t start = 1000000;
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.what);
+    platform::ScopedVirtualClock clock(start);
+    if (!scene.lateClock) clock.AdvanceWhileWaited(true);
+    SceneProgram program;
+    program.acts = scene.threads;
+    std::unique_lock<std::mutex> held(program.mutex, std::defer_lock);
+    for (size_t i = 0; i < scene.threads.size(); i++) {
+      const thread_id thread = spawn_thread(actScene, "scene", B_NORMAL_PRIORITY, &program);
+      program.threads.push_back(thread);
+      resume_thread(thread);
+      // Each thread has reached its act before the next one starts.
+      if (scene.threads[i].first == Act::kRun)
+        ASSERT_TRUE(eventually([&] { return program.running.load() == 1; }));
+      else
+        ASSERT_EQ(B_OK, platform::wait_until_blocked(thread));
+      if (scene.threads[i].first == Act::kWoken) {
+        held.lock();
+        program.go = true;
+        platform::notify_waiters(program.cv);
+      }
+    }
+    if (scene.lateClock) clock.AdvanceWhileWaited(true);
+    const bool jumped = platform::advance_when_all_wait(scene.jumpTo >= 0 ? 10000000 : 200000,
+                                                        [] { return false; });
+    EXPECT_EQ(scene.jumpTo >= 0, jumped);
+    EXPECT_EQ(start + std::max<bigtime_t>(scene.jumpTo, 0), system_time());
+    // What held the clock back goes: the program then waits on, and the
+    // clock moves to the snooze's end if it is not there yet.
+    program.stop = true;
+    if (held.owns_lock()) held.unlock();
+    release_sem_etc(program.sem, 10, 0);
+    for (thread_id thread : program.threads) {
+      if (scene.threads.front().first == Act::kSnooze && thread == program.threads.front() &&
+          system_time() < start + 300000) {
+        EXPECT_TRUE(platform::advance_when_all_wait(10000000, [] { return false; }));
+        EXPECT_EQ(start + 300000, system_time());
+      }
+      EXPECT_TRUE(ended(thread));
+    }
+  }
 }
 
 }  // namespace
