@@ -191,29 +191,12 @@ TEST_F(PovTest, RefusesWithoutCameraAndKeepsTheOldFileOnFailure) {
 // is written where it names.
 TEST_F(PovTest, ThePathFieldTakesAPathWholeOrRefusesIt) {
   buildScene();
-  const struct {
-    const char *name;
-    size_t length;
-    std::vector<std::string> warned;
-  } cases[] = {
-      {"one byte too long", GR_INPUT_SIZE, {"POV: The path is too long for the scene file."}},
-      {"just fits", GR_INPUT_SIZE - 1, {}},
-  };
-  for (const auto &c : cases) {
-    testsupport::TempDir folder;
-    std::string path = renderscene::pathOfLength(folder.path(), c.length, ".pov");
-    ASSERT_EQ(path.size(), c.length);
-    warnings().clear();
-    povWinSetPath(path.c_str());
-    povWinOkCallback(nullptr);
-    EXPECT_EQ(warnings(), c.warned) << c.name;
-    std::vector<std::string> files = renderscene::filesUnder(folder.path());
-    if (c.warned.empty())
-      EXPECT_NE(testsupport::readFile(path).find("camera"), std::string::npos) << c.name;
-    else
-      EXPECT_TRUE(files.empty()) << c.name << ": wrote "
-                                 << (files.empty() ? "" : files[0].substr(files[0].rfind('/') + 1));
-  }
+  renderscene::expectPathFieldCases(
+      {
+          {"one byte too long", GR_INPUT_SIZE, {"POV: The path is too long for the scene file."}},
+          {"just fits", GR_INPUT_SIZE - 1, {}},
+      },
+      ".pov", "camera", warnings(), povWinSetPath, [] { povWinOkCallback(nullptr); });
 }
 
 TEST_F(PovTest, MegaPovTypeWritesTexturePartsWithTheirImages) {

@@ -131,4 +131,36 @@ inline std::vector<std::string> filesUnder(const std::string &folder, const std:
   return files;
 }
 
+// One case of a window's path field: a path of `length` bytes and the
+// warnings Ok gives for it (none when the path is taken).
+struct PathFieldCase {
+  const char *name;
+  size_t length;
+  std::vector<std::string> warned;
+};
+
+// Gives each case's path, in a folder of its own, to `setPath`, presses Ok
+// with `ok` and expects `warnings` to hold the case's warnings; a refused
+// path leaves its folder empty (above all nothing under the path cut
+// short), a taken one is written where it names, holding `marker`.
+template <typename SetPath, typename Ok>
+void expectPathFieldCases(const std::vector<PathFieldCase> &cases, const std::string &suffix, const std::string &marker,
+                          std::vector<std::string> &warnings, SetPath setPath, Ok ok) {
+  for (const PathFieldCase &c : cases) {
+    testsupport::TempDir folder;
+    std::string path = pathOfLength(folder.path(), c.length, suffix);
+    ASSERT_EQ(path.size(), c.length);
+    warnings.clear();
+    setPath(path.c_str());
+    ok();
+    EXPECT_EQ(warnings, c.warned) << c.name;
+    std::vector<std::string> files = filesUnder(folder.path());
+    if (c.warned.empty())
+      EXPECT_NE(testsupport::readFile(path).find(marker), std::string::npos) << c.name;
+    else
+      EXPECT_TRUE(files.empty()) << c.name << ": wrote "
+                                 << (files.empty() ? "" : files[0].substr(files[0].rfind('/') + 1));
+  }
+}
+
 }  // namespace renderscene

@@ -360,31 +360,14 @@ TEST_F(RibTest, ATextureImageThatCannotBeSavedIsReportedWithTheFileWritten) {
 TEST_F(RibTest, ThePathFieldTakesAPathWholeOrRefusesIt) {
   modelerNewSphere(&edit3d, 1.5f, 8, 4, NULL);
   renderscene::addCamera("Camera", {0, -10, 0}, {0, 0, 0}, 45);
-  const struct {
-    const char *name;
-    size_t length;
-    std::vector<std::string> warned;
-  } cases[] = {
-      {"one byte too long",
-       GR_INPUT_SIZE,
-       {"RIB: The path is too long for the scene file.", "Error: Please, select an export file name before."}},
-      {"just fits", GR_INPUT_SIZE - 1, {}},
-  };
-  for (const auto &c : cases) {
-    testsupport::TempDir folder;
-    std::string path = renderscene::pathOfLength(folder.path(), c.length, ".rib");
-    ASSERT_EQ(path.size(), c.length);
-    warnings().clear();
-    ribWinSetPath(path.c_str());
-    ribWinOkCallback(nullptr);
-    EXPECT_EQ(warnings(), c.warned) << c.name;
-    std::vector<std::string> files = renderscene::filesUnder(folder.path());
-    if (c.warned.empty())
-      EXPECT_NE(testsupport::readFile(path).find("WorldBegin"), std::string::npos) << c.name;
-    else
-      EXPECT_TRUE(files.empty()) << c.name << ": wrote "
-                                 << (files.empty() ? "" : files[0].substr(files[0].rfind('/') + 1));
-  }
+  renderscene::expectPathFieldCases(
+      {
+          {"one byte too long",
+           GR_INPUT_SIZE,
+           {"RIB: The path is too long for the scene file.", "Error: Please, select an export file name before."}},
+          {"just fits", GR_INPUT_SIZE - 1, {}},
+      },
+      ".rib", "WorldBegin", warnings(), ribWinSetPath, [] { ribWinOkCallback(nullptr); });
 }
 
 TEST_F(RibTest, RefusesWithoutCamera) {

@@ -78,4 +78,16 @@ inline void expectFailedWriteKeepsOld(int (*write)(const rasterDef *raster, cons
   freeRaster(raster);
 }
 
+// ImageMagick converts the raster to "<name>.png" in `dir` (by way of a PPM
+// there, negative pixels as black) and refuses a malformed picture.
+inline void savePng(const testsupport::TempDir &dir, const std::string &name, const rasterDef *r) {
+  testsupport::Image image;
+  image.width = r->width;
+  image.height = r->height;
+  for (int i = 0; i < r->width * r->height; i++) image.pixels.push_back(r->pixels[i] < 0 ? 0 : r->pixels[i]);
+  std::string ppm = dir.file(name + ".ppm");
+  ASSERT_TRUE(testsupport::writePpm(ppm, image));
+  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + dir.file(name + ".png")), 0);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "meshface.h"
 #include "peer.h"
 #include "pnm.h"
+#include "raster_image.h"
 #include "render3d_fixture.h"
 #include "tempdir.h"
 #include "ttf_fixture.h"
@@ -129,18 +130,6 @@ namespace {
 const int W = 400, H = 240;
 const int BACK = 0x102030;
 const float SCALE = 0.004f, DISTANCE = 16;
-
-// ImageMagick converts the picture to a PNG in `dir` and refuses a malformed
-// one.
-void savePng(const testsupport::TempDir &dir, const std::string &name, const rasterDef *r) {
-  testsupport::Image image;
-  image.width = r->width;
-  image.height = r->height;
-  for (int i = 0; i < r->width * r->height; i++) image.pixels.push_back(r->pixels[i] < 0 ? 0 : r->pixels[i]);
-  std::string ppm = dir.file(name + ".ppm");
-  ASSERT_TRUE(testsupport::writePpm(ppm, image));
-  EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + dir.file(name + ".png")), 0);
-}
 
 // Renders the text object DISTANCE in front of the camera, lit from the
 // upper left, into a new raster.

@@ -10,6 +10,7 @@
 #include "midmap.h"
 #include "peer.h"
 #include "pnm.h"
+#include "raster_image.h"
 #include "render3d_fixture.h"
 #include "tempdir.h"
 
@@ -133,20 +134,9 @@ class Scene3dTest : public Renderer3dTest {
           EXPECT_EQ(raster->pixels[y * W + x], RASTER_BACK) << name;
       }
   }
-  // ImageMagick converts the render to a PNG in the test's own folder and
-  // refuses a malformed picture.
-  void savePng(const std::string &name, const rasterDef *r) {
-    testsupport::Image image;
-    image.width = r->width;
-    image.height = r->height;
-    for (int i = 0; i < r->width * r->height; i++) image.pixels.push_back(r->pixels[i] < 0 ? 0 : r->pixels[i]);
-    std::string ppm = pictures.file(name + ".ppm");
-    ASSERT_TRUE(testsupport::writePpm(ppm, image));
-    EXPECT_EQ(testsupport::run(testsupport::imageMagick() + " " + ppm + " " + pictures.file(name + ".png")), 0);
-  }
   void saveCanvas(const std::string &name) {
     rasterDef *r = canvasToRaster(canvas);
-    savePng(name, r);
+    savePng(pictures, name, r);
     freeRaster(r);
   }
 
@@ -228,7 +218,7 @@ TEST_F(Scene3dTest, EveryRasterMode) {
     addScene(s);
     EXPECT_EQ(lib3dProcessRgb(), 2) << c.name;
     expectDrawn(c.name, false);
-    savePng(c.name, raster);
+    savePng(pictures, c.name, raster);
   }
   // The raster table's other modes, drawn face by face.
   for (int mode = DRAW3D_TRANSPARENT_TEXTURE; mode < DRAW3D_FACE_MODES; mode++) {
@@ -242,7 +232,7 @@ TEST_F(Scene3dTest, EveryRasterMode) {
         if (o->faces[f].visible) draw3dFaceFuncListRgb[mode](&o->faces[f], o);
     std::string name = std::string("raster-mode-") + draw3dFaceFuncNameList[mode];
     expectDrawn(name, false);
-    savePng(name, raster);
+    savePng(pictures, name, raster);
   }
   struct Special {
     const char *name;
@@ -258,7 +248,7 @@ TEST_F(Scene3dTest, EveryRasterMode) {
     addScene(s);
     EXPECT_EQ(c.render(), 2) << c.name;
     expectDrawn(c.name, false);
-    savePng(c.name, raster);
+    savePng(pictures, c.name, raster);
   }
 }
 
