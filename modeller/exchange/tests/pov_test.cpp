@@ -12,6 +12,7 @@
 #include "grinput.h"
 #include "launch.h"
 #include "pov3d.h"
+#include "recordedwarnings.h"
 #include "renderscene.h"
 
 using renderscene::buildScene;
@@ -21,17 +22,6 @@ using renderscene::panel;
 // The port layer linked with the windows calls the program's mainApp; this
 // test never starts it.
 int mainApp(int, char **) { return 0; }
-
-// The windows' warnings, recorded in place of the dialog: no program runs
-// to show them.
-static std::vector<std::string> &warnings() {
-  static std::vector<std::string> shown;
-  return shown;
-}
-int displayWarningMsg(const char *title, const char *message, const char *, const char *, const char *) {
-  warnings().push_back(std::string(title) + ": " + message);
-  return 1;
-}
 
 namespace {
 
