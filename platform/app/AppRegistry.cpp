@@ -403,10 +403,31 @@ bool parse_app_entry(const char* data, size_t size, uint64* startTime, std::stri
   return true;
 }
 
+// Takes away the entries of programs that ended without taking their own
+// (a crash, a kill), so that the folder holds no more than the programs
+// running. What cannot be read as an entry is left as it is.
+static void remove_ended_entries(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (struct dirent* entry = readdir(dir)) {
+    pid_t pid;
+    if (!parse_pid(entry->d_name, &pid)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    std::string text, signature;
+    uint64 startTime = 0;
+    if (read_small(path.c_str(), kMaxEntry, &text, O_NOFOLLOW) &&
+        parse_app_entry(text.data(), text.size(), &startTime, &signature) &&
+        !alive_since(pid, startTime))
+      unlink(path.c_str());
+  }
+  closedir(dir);
+}
+
 status_t app_registry_add(const char* signature) {
   if (signature == nullptr || !valid_signature(signature, strlen(signature))) return B_BAD_VALUE;
   const std::string folder = app_registry_folder();
   if (folder.empty()) return B_NOT_ALLOWED;
+  remove_ended_entries(folder);
   char state = 0;
   uint64 started = 0;
   if (!process_stat(getpid(), &state, &started)) return B_IO_ERROR;

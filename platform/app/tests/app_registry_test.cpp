@@ -181,6 +181,10 @@ TEST(AppRegistry, ListsRunningProgramsUntilTheyQuitOrDie) {
   EXPECT_FALSE(be_roster->IsRunning(kBeta));
   EXPECT_EQ(app_list(), std::vector<team_id>{});
   EXPECT_EQ(platform::process_table()->CountRunning(), 0);
+  // The next program to start takes away what the dead one left.
+  ASSERT_EQ(platform::app_registry_add(kAlpha), B_OK);
+  EXPECT_NE(access(betaEntry.c_str(), F_OK), 0) << "the killed program's entry stays for good";
+  platform::app_registry_remove();
 }
 
 TEST(AppRegistry, WatchersHearLaunchesAndQuitsOfTheirMask) {
