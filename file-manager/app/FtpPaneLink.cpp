@@ -23,10 +23,10 @@ class ClientLink : public FtpLink {
   int PrintDir(std::string* dir) override { return fClient.PrintDir(dir); }
   int ListRows(const FtpRowColours& colours,
                std::vector<std::unique_ptr<DirListItem>>* rows) override {
-    std::string text;
-    const int result = fClient.List(nullptr, &text, false);
+    FtpListRows listing(colours.back, colours.text, colours.selText, colours.selBack);
+    const int result = fClient.List(nullptr, &listing, false);
     if (result != 0) return result;
-    *rows = GetEntries(text, colours.back, colours.text, colours.selText, colours.selBack);
+    *rows = listing.TakeRows();
     return 0;
   }
   int MakeDir(const char* name) override { return fClient.MakeDir(name); }

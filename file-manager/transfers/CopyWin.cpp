@@ -754,10 +754,10 @@ void CopyWin::DownloadDir(const char* localParent, const char* name, int depth) 
     _FtpResult(entered, leaf);
     return;
   }
-  std::string listing;
-  _FtpResult(ftp->List(nullptr, &listing, false), leaf);
   const rgb_color none = {0, 0, 0, 255};
-  std::vector<std::unique_ptr<DirListItem>> rows = GetEntries(listing, none, none, none, none);
+  FtpListRows listing(none, none, none, none);
+  _FtpResult(ftp->List(nullptr, &listing, false), leaf);
+  std::vector<std::unique_ptr<DirListItem>> rows = listing.TakeRows();
   for (const auto& row : rows) {
     if (_Cancelled()) break;
     lastPercent = 0;

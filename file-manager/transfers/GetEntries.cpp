@@ -77,20 +77,64 @@ bool ParseListLine(const char* line, size_t length, FtpListFields* fields) {
 std::vector<std::unique_ptr<DirListItem>> GetEntries(const std::string& listing, rgb_color back,
                                                      rgb_color text, rgb_color selText,
                                                      rgb_color selBack) {
-  std::vector<std::unique_ptr<DirListItem>> rows;
-  FtpListFields fields;
-  size_t start = 0;
-  for (bool first = true; start < listing.size(); first = false) {
-    const size_t lf = listing.find('\n', start);
-    const size_t end = lf != std::string::npos ? lf : listing.size();
-    // Only a real total line is passed over: servers without one keep
-    // their first entry.
-    const bool total = first && listing.compare(start, 5, "total") == 0;
-    if (!total && ParseListLine(listing.data() + start, end - start, &fields))
-      rows.emplace_back(new DirListItem(fields.name.c_str(), fields.sizeText.c_str(),
-                                        fields.dateText.c_str(), fields.permissions.c_str(), back,
-                                        text, selText, selBack));
-    start = end + 1;
+  FtpListRows rows(back, text, selText, selBack);
+  rows.Add(listing.data(), listing.size());
+  return rows.TakeRows();
+}
+
+FtpListRows::FtpListRows(rgb_color back, rgb_color text, rgb_color selText, rgb_color selBack)
+    : fBack(back), fText(text), fSelText(selText), fSelBack(selBack) {}
+
+FtpListRows::~FtpListRows() = default;
+
+bool FtpListRows::Write(const char* data, size_t length) {
+  fTaken += length;
+  if (fTaken > kFtpMemoryLimit) return false;
+  Add(data, length);
+  return true;
+}
+
+void FtpListRows::Add(const char* data, size_t length) {
+  const char* const end = data + length;
+  while (data < end) {
+    const char* lf = static_cast<const char*>(memchr(data, '\n', (size_t)(end - data)));
+    if (lf == nullptr) {
+      fPartial.append(data, (size_t)(end - data));
+      return;
+    }
+    if (fPartial.empty()) {
+      Line(data, (size_t)(lf - data));
+    } else {
+      fPartial.append(data, (size_t)(lf - data));
+      Line(fPartial.data(), fPartial.size());
+      fPartial.clear();
+    }
+    data = lf + 1;
   }
+}
+
+void FtpListRows::Line(const char* line, size_t length) {
+  // Only a real total line is passed over: servers without one keep their
+  // first entry.
+  const bool total = fFirstLine && length >= 5 && memcmp(line, "total", 5) == 0;
+  fFirstLine = false;
+  if (!total && ParseListLine(line, length, &fFields))
+    fRows.emplace_back(new DirListItem(fFields.name.c_str(), fFields.sizeText.c_str(),
+                                       fFields.dateText.c_str(), fFields.permissions.c_str(), fBack,
+                                       fText, fSelText, fSelBack));
+}
+
+void FtpListRows::Discard() {
+  fRows.clear();
+  fPartial.clear();
+  fTaken = 0;
+  fFirstLine = true;
+}
+
+std::vector<std::unique_ptr<DirListItem>> FtpListRows::TakeRows() {
+  if (!fPartial.empty()) Line(fPartial.data(), fPartial.size());
+  std::vector<std::unique_ptr<DirListItem>> rows;
+  rows.swap(fRows);
+  Discard();
   return rows;
 }

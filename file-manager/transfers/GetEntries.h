@@ -11,6 +11,8 @@
 // control bytes), give no row; nothing is cut.
 #pragma once
 
+#include "clsFTP.h"
+
 #include <GraphicsDefs.h>
 
 #include <memory>
@@ -38,3 +40,39 @@ bool ParseListLine(const char* line, size_t length, FtpListFields* fields);
 std::vector<std::unique_ptr<DirListItem>> GetEntries(const std::string& listing, rgb_color back,
                                                      rgb_color text, rgb_color selText,
                                                      rgb_color selBack);
+
+// The same rows built from a listing handed over in pieces as it arrives
+// (clsFTP::List takes it as its sink): each line becomes its row once its
+// LF has come, so the rows are ready when the listing ends. Pieces may
+// split a line anywhere. A listing beyond kFtpMemoryLimit bytes is refused
+// (Write gives false); Discard drops what came. Used by one thread.
+class FtpListRows : public clsFTP::Sink {
+ public:
+  FtpListRows(rgb_color back, rgb_color text, rgb_color selText, rgb_color selBack);
+  ~FtpListRows() override;
+  FtpListRows(const FtpListRows&) = delete;
+  FtpListRows& operator=(const FtpListRows&) = delete;
+
+  bool Write(const char* data, size_t length) override;
+  void Discard() override;
+  // The rows, with that of a last line without LF; the caller owns them,
+  // and the next piece begins a new listing.
+  std::vector<std::unique_ptr<DirListItem>> TakeRows();
+
+ private:
+  friend std::vector<std::unique_ptr<DirListItem>> GetEntries(const std::string&, rgb_color,
+                                                              rgb_color, rgb_color, rgb_color);
+  void Add(const char* data, size_t length);
+  void Line(const char* line, size_t length);
+
+  rgb_color fBack;
+  rgb_color fText;
+  rgb_color fSelText;
+  rgb_color fSelBack;
+  std::vector<std::unique_ptr<DirListItem>> fRows;
+  FtpListFields fFields;
+  // The start of a line whose LF has not come yet.
+  std::string fPartial;
+  size_t fTaken = 0;
+  bool fFirstLine = true;
+};

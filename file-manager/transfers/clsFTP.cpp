@@ -35,8 +35,6 @@ const size_t kReplyLimit = 64 * 1024;
 const size_t kBlock = 256 * 1024;
 // The callback hears of progress at most once per this many bytes.
 const int64 kProgressStep = 64 * 1024;
-// A listing or a download into memory larger than this is refused.
-const size_t kMemoryLimit = 256u * 1024 * 1024;
 
 // Arguments may be null: they are then empty texts.
 const char* Text(const char* text) { return text != nullptr ? text : ""; }
@@ -111,13 +109,6 @@ struct clsFTP::Transfer {
   int64 size = 0;
 };
 
-// Where received data goes; false from Write = a local failure.
-class clsFTP::Sink {
- public:
-  virtual ~Sink() = default;
-  virtual bool Write(const char* data, size_t length) = 0;
-};
-
 // Where sent data comes from; Read gives -1 on a local failure, 0 at the end.
 class clsFTP::Source {
  public:
@@ -131,10 +122,11 @@ class StringSink : public clsFTP::Sink {
  public:
   explicit StringSink(std::string* text) : fText(text) {}
   bool Write(const char* data, size_t length) override {
-    if (fText->size() + length > kMemoryLimit) return false;
+    if (fText->size() + length > kFtpMemoryLimit) return false;
     fText->append(data, length);
     return true;
   }
+  void Discard() override { fText->clear(); }
 
  private:
   std::string* fText;
@@ -834,18 +826,22 @@ int clsFTP::Send(Transfer* transfer, Source* source) {
 // Transfers.
 
 int clsFTP::List(const char* path, std::string* text, bool passive) {
-  Operation operation(this);
   text->clear();
+  StringSink sink(text);
+  return List(path, &sink, passive);
+}
+
+int clsFTP::List(const char* path, Sink* sink, bool passive) {
+  Operation operation(this);
   if (HasLineBreak(path)) return Refused();
   Transfer transfer{"Error retrieving list.", passive};
   int result =
       Begin(&transfer, 1,
             path != nullptr ? std::string("LIST ") + path + "\r\n" : std::string("LIST\r\n"));
   if (result != FTP_OK) return result;
-  StringSink sink(text);
-  result = Receive(&transfer, &sink);
+  result = Receive(&transfer, sink);
   if (result != FTP_OK) {
-    text->clear();
+    sink->Discard();
     Abort(&transfer);
     return Fail(&transfer, result == FTP_LOCAL_FILE ? FTP_DATA_LOST : result);
   }

@@ -48,6 +48,8 @@ enum {
 
 // The least a transfer moves in every span of one time-out.
 const int64 kFtpMinProgress = 16 * 1024;
+// A listing or a download into memory larger than this is refused.
+const size_t kFtpMemoryLimit = 256u * 1024 * 1024;
 
 // Log and progress callback: code -1 with bytes 0 for a log line; code =
 // percent done (0 when the size is unknown) and bytes = bytes moved so far
@@ -108,9 +110,23 @@ class clsFTP {
   int DeleteFile(const char* name);
   int RenameFile(const char* from, const char* to);
 
+  // Takes a transfer's bytes as they arrive. False from Write ends the
+  // transfer as failed; List calls Discard when the data connection
+  // failed, the bytes taken so far being an incomplete listing.
+  class Sink {
+   public:
+    virtual ~Sink() = default;
+    virtual bool Write(const char* data, size_t length) = 0;
+    virtual void Discard() {}
+  };
+
   // LIST (of `path` when not null) in ASCII type into `text` (empty when
-  // no byte came).
+  // no byte came or the data connection failed).
   int List(const char* path, std::string* text, bool passive);
+  // The same handing the listing to `sink` as it arrives, so that work on
+  // its lines overlaps the server's sending them; a false Write gives
+  // FTP_DATA_LOST.
+  int List(const char* path, Sink* sink, bool passive);
   // STOR of a local file or a block; data that cannot be read or sent
   // makes the client send ABOR and fail.
   int Upload(const char* localPath, const char* remoteName, bool binary, bool passive);
@@ -151,7 +167,6 @@ class clsFTP {
   // Pieces of a transfer, named here so the source file's helpers can
   // implement them.
   struct Transfer;
-  class Sink;
   class Source;
 
  private:

@@ -1,6 +1,6 @@
 // The FTP client beside curl on the same pyftpdlib server on 127.0.0.1: a
 // 200 MiB download and upload, and a 100,000-entry LIST fetched (and, for
-// ours, parsed into rows). Each pair reports a row of the summary table
+// ours, made into rows as it arrives). Each pair reports a row of the summary table
 // (see bench_rows.h).
 #include "DirListItem.h"
 #include "GetEntries.h"
@@ -136,9 +136,9 @@ void ListMany(benchmark::State& state) {
   const rgb_color color = {0, 0, 0, 255};
   size_t rows = 0;
   for (auto _ : state) {
-    std::string text;
-    if (client->List("many", &text, false) != 0) return state.SkipWithError("list failed");
-    rows = GetEntries(text, color, color, color, color).size();
+    FtpListRows listing(color, color, color, color);
+    if (client->List("many", &listing, false) != 0) return state.SkipWithError("list failed");
+    rows = listing.TakeRows().size();
   }
   client->Disconnect();
   if (rows != (size_t)kEntries) return state.SkipWithError("rows missing");

@@ -215,8 +215,11 @@ TEST_F(FtpFixture, EveryListedEntryBecomesARowNamedAsCurlSeesIt) {
     std::string listing;
     ASSERT_EQ(client->List(nullptr, &listing, passive), 0);
     EXPECT_TRUE(log.Mentions("Read " + std::to_string(listing.size()) + " bytes from server."));
-    std::vector<std::unique_ptr<DirListItem>> rows =
-        GetEntries(listing, kColor, kColor, kColor, kColor);
+    // The rows made as the listing arrives, as the panes take them.
+    FtpListRows arriving(kColor, kColor, kColor, kColor);
+    ASSERT_EQ(client->List(nullptr, &arriving, passive), 0);
+    std::vector<std::unique_ptr<DirListItem>> rows = arriving.TakeRows();
+    EXPECT_EQ(rows.size(), GetEntries(listing, kColor, kColor, kColor, kColor).size());
     std::vector<std::string> names;
     std::set<std::string> folders;
     for (const auto& row : rows) {

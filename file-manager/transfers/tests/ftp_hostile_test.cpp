@@ -514,14 +514,14 @@ TEST(FtpHostileServer, EveryScriptEndsWithAClearResultAndNothingOutsideTheTarget
 // every call ends promptly (a per-read time-out would wait for hours: the
 // next byte always comes in time).
 TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
-  auto dribbleData = [](Peer& p, const std::string& command) {
+  auto dribbleData = [](Peer& p, const std::string& command, const std::string& start = "") {
     p.Login();
     const int listener = p.Passive();
     EXPECT_EQ(p.Command(), command);
     p.Send("150 here (100000 bytes)\r\n");
     if (Ready(listener, POLLIN)) {
       Peer data{accept(listener, nullptr, nullptr)};
-      data.Dribble("", "-");
+      data.Dribble(start, "-");
       close(data.fd);
     }
     close(listener);
@@ -552,12 +552,23 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
          return c.PrintDir(&dir);
        },
        FTP_TIMEOUT},
-      {"a listing without end", [&](Peer& p) { dribbleData(p, "LIST"); },
+      // Whole lines first: what came of a broken listing is dropped.
+      {"a listing without end", [&](Peer& p) { dribbleData(p, "LIST", kGoodListing); },
        [](clsFTP& c, const TempDir&) {
          std::string text;
          EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
          const int result = c.List(nullptr, &text, true);
          EXPECT_EQ(text, "");
+         return result;
+       },
+       FTP_TIMEOUT},
+      {"a listing without end taken as rows",
+       [&](Peer& p) { dribbleData(p, "LIST", kGoodListing); },
+       [](clsFTP& c, const TempDir&) {
+         FtpListRows rows(kColor, kColor, kColor, kColor);
+         EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
+         const int result = c.List(nullptr, &rows, true);
+         EXPECT_EQ(rows.TakeRows().size(), 0u);
          return result;
        },
        FTP_TIMEOUT},

@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 namespace {
 
 const rgb_color kColor = {0, 0, 0, 255};
@@ -82,11 +84,23 @@ TEST(FtpListLine, LinesWithoutEveryColumnOrWithAnUnsafeNameGiveNoRow) {
   }
 }
 
-std::vector<std::string> Names(const std::string& listing) {
+std::vector<std::string> Names(const std::vector<std::unique_ptr<DirListItem>>& rows) {
   std::vector<std::string> names;
-  for (const auto& row : GetEntries(listing, kColor, kColor, kColor, kColor))
-    names.push_back(row->name);
+  for (const auto& row : rows) names.push_back(row->name);
   return names;
+}
+
+std::vector<std::string> Names(const std::string& listing) {
+  return Names(GetEntries(listing, kColor, kColor, kColor, kColor));
+}
+
+// The names of the rows of `listing` handed over in pieces of `piece`
+// bytes, as a listing arrives from the server.
+std::vector<std::string> NamesInPieces(const std::string& listing, size_t piece) {
+  FtpListRows rows(kColor, kColor, kColor, kColor);
+  for (size_t at = 0; at < listing.size(); at += piece)
+    EXPECT_TRUE(rows.Write(listing.data() + at, std::min(piece, listing.size() - at)));
+  return Names(rows.TakeRows());
 }
 
 TEST(FtpListing, OnlyATotalFirstLineIsPassedOverAndNoEntryIsLost) {
@@ -112,7 +126,28 @@ TEST(FtpListing, OnlyATotalFirstLineIsPassedOverAndNoEntryIsLost) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Names(c.listing), c.names) << c.listing;
+    // Pieces that split lines, a CR from its LF and the total line give
+    // the same rows.
+    for (size_t piece : {1, 2, 3, 7, 40})
+      EXPECT_EQ(NamesInPieces(c.listing, piece), c.names) << c.listing << " in pieces of " << piece;
   }
+}
+
+TEST(FtpListing, RowsTakenInPiecesStartAnewAfterTakingOrDiscarding) {
+  // A first line beginning with "total" is passed over even when it has
+  // the columns of a row; a later one would be a row.
+  const std::string listing =
+      "total 1 o g 1 Jan 01 12:00 t\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 a\r\n";
+  FtpListRows rows(kColor, kColor, kColor, kColor);
+  ASSERT_TRUE(rows.Write(listing.data(), listing.size()));
+  ASSERT_TRUE(rows.Write("-rw-r--r-- 1 o g 1 Jan 01 12:00 broken", 38));
+  rows.Discard();
+  EXPECT_EQ(Names(rows.TakeRows()), std::vector<std::string>{});
+  // A new listing: its total line is passed over again.
+  ASSERT_TRUE(rows.Write(listing.data(), listing.size()));
+  EXPECT_EQ(Names(rows.TakeRows()), std::vector<std::string>{"a"});
+  ASSERT_TRUE(rows.Write(listing.data(), listing.size()));
+  EXPECT_EQ(Names(rows.TakeRows()), std::vector<std::string>{"a"});
 }
 
 TEST(FtpListing, ANulByteSpoilsOnlyItsOwnLine) {
