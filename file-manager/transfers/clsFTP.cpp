@@ -302,12 +302,18 @@ void clsFTP::FTPWriteString(const char* text) {
   const char* p = text;
   size_t left = strlen(text);
   const int64 deadline = StepDeadline();
-  while (left > 0 && ReadyBefore(m_Socket, false, deadline)) {
-    const ssize_t n = send(m_Socket, p, left, MSG_NOSIGNAL);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= (size_t)n;
+  // A command line nearly always fits at once: it is sent first and only
+  // a full socket is waited on. After Stop nothing more goes out.
+  while (left > 0 && !m_Stopped.load()) {
+    const ssize_t n = send(m_Socket, p, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      p += n;
+      left -= (size_t)n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    if (!ReadyBefore(m_Socket, false, deadline)) break;
   }
   if (m_Callback == nullptr) return;
   if (strncmp(text, "PASS", 4) == 0) {
@@ -802,18 +808,25 @@ int clsFTP::Send(Transfer* transfer, Source* source) {
     const ssize_t n = source->Read(buffer.get(), kBlock);
     if (n < 0) return FTP_LOCAL_FILE;
     if (n == 0) break;
+    // The block goes out as far as the socket has room, and only a full
+    // socket is waited on: asking before every send would cost a poll per
+    // block and wait for more room than the next piece needs.
     for (ssize_t done = 0; done < n;) {
+      if (m_Stopped.load()) return FTP_CANCELLED;
       if (!pace.Kept(transfer->bytes + done)) return FTP_TIMEOUT;
+      const ssize_t sent = send(transfer->data, buffer.get() + done, (size_t)(n - done),
+                                MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent > 0) {
+        done += sent;
+        continue;
+      }
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return FTP_DATA_LOST;
       if (!ReadyBefore(transfer->data, false, pace.Deadline())) {
         if (m_Stopped.load()) return FTP_CANCELLED;
         if (NowMs() >= pace.Deadline()) continue;  // the pace decides
         return FTP_DATA_LOST;
       }
-      const ssize_t sent = send(transfer->data, buffer.get() + done, (size_t)(n - done),
-                                MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-      if (sent <= 0) return FTP_DATA_LOST;
-      done += sent;
     }
     transfer->bytes += n;
     if (!Progress(transfer->bytes, transfer->size, &reported, false)) return FTP_CANCELLED;
