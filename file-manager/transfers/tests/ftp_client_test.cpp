@@ -374,34 +374,6 @@ TEST_F(FtpFixture, FailedOrStoppedTransfersLeaveTheOldFileAndReportFailure) {
   EXPECT_FALSE(Exists(local.path() + "/../escape"));
 }
 
-// Stop ends an upload at once even when every send finds room in the
-// socket (a fast server): no block goes out or is reported after it.
-TEST_F(FtpFixture, StopEndsAnUploadBeforeItsNextBlock) {
-  ASSERT_TRUE(writeFile(local.file("up.bin"), RandomBytes(8 * 1024 * 1024, 4)));
-  struct Stopper {
-    clsFTP* client = nullptr;
-    int reports = 0;
-  } stopper;
-  // Stop comes from the progress report, as it would from another thread
-  // while the upload runs.
-  clsFTP stopped(
-      "127.0.0.1", server->port(), nullptr, 0, 20000,
-      [](int code, int64, char*, void* data) {
-        Stopper* s = static_cast<Stopper*>(data);
-        if (code >= 0) {
-          s->reports++;
-          s->client->Stop();
-        }
-        return 1;
-      },
-      &stopper);
-  stopper.client = &stopped;
-  ASSERT_EQ(stopped.Connect(PyFtpServer::kUser, PyFtpServer::kPassword, nullptr), 0);
-  EXPECT_EQ(stopped.Upload(local.file("up.bin").c_str(), "stopped.bin", true, true), FTP_CANCELLED);
-  EXPECT_EQ(stopper.reports, 1) << "blocks went on after Stop";
-  stopped.Disconnect();
-}
-
 // The sockets this process holds open.
 int OpenSockets() {
   int sockets = 0;

@@ -647,6 +647,50 @@ TEST(FtpHostileServer, StopEndsTheWaitingCallAtOnce) {
   EXPECT_FALSE(client.IsConnected());
 }
 
+// Stop during an upload to a server that takes every byte at once (every
+// send finds room): the upload ends at its next block, and nothing more
+// goes out on the control connection - not even ABOR.
+TEST(FtpHostileServer, AStoppedUploadSendsNothingMore) {
+  ScriptedServer server([&](Peer& p) {
+    p.Login();
+    const int listener = p.Passive();
+    EXPECT_EQ(p.Command(), "STOR up");
+    p.Send("150 go\r\n");
+    if (Ready(listener, POLLIN)) {
+      Peer data{accept(listener, nullptr, nullptr)};
+      char buffer[65536];
+      while (Ready(data.fd, POLLIN) && recv(data.fd, buffer, sizeof buffer, 0) > 0) {
+      }
+      close(data.fd);
+    }
+    close(listener);
+    EXPECT_EQ(p.Line(), "") << "nothing more after the stop";
+  });
+  struct Stopper {
+    clsFTP* client = nullptr;
+    int reports = 0;
+  } stopper;
+  // Stop comes from the progress report, as it would from another thread
+  // while the upload runs.
+  clsFTP client(
+      "127.0.0.1", server.port(), nullptr, 0, kTimeoutMs,
+      [](int code, int64, char*, void* data) {
+        Stopper* s = static_cast<Stopper*>(data);
+        if (code >= 0) {
+          s->reports++;
+          s->client->Stop();
+        }
+        return 1;
+      },
+      &stopper);
+  stopper.client = &client;
+  ASSERT_EQ(client.Connect("u", "p", nullptr), 0);
+  const std::string data(8 * 1024 * 1024, 'u');
+  EXPECT_EQ(client.UploadBuffer(data.data(), (int64)data.size(), "up", true, true), FTP_CANCELLED);
+  EXPECT_EQ(stopper.reports, 1) << "blocks went on after Stop";
+  EXPECT_EQ(client.Disconnect(), FTP_CANCELLED);
+}
+
 TEST(FtpHostileServer, AProxyIsToldTheRealServerInTheUserName) {
   Log log;
   ScriptedServer proxy([](Peer& p) {
