@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -382,12 +384,39 @@ TEST(Semaphores, TimeoutsAndErrors) {
   EXPECT_EQ(acquire_sem_etc(sem, 0, 0, 0), B_BAD_VALUE);
   EXPECT_EQ(release_sem_etc(sem, 0, 0), B_BAD_VALUE);
   EXPECT_EQ(get_sem_count(sem, nullptr), B_BAD_VALUE);
+  EXPECT_EQ(get_sem_info(sem, nullptr), B_BAD_VALUE);
   EXPECT_EQ(delete_sem(sem), B_OK);
   EXPECT_EQ(delete_sem(sem), B_BAD_SEM_ID);
   EXPECT_EQ(acquire_sem(sem), B_BAD_SEM_ID);
   EXPECT_EQ(release_sem(sem), B_BAD_SEM_ID);
   int32 count;
   EXPECT_EQ(get_sem_count(sem, &count), B_BAD_SEM_ID);
+  sem_info info;
+  EXPECT_EQ(get_sem_info(sem, &info), B_BAD_SEM_ID);
+}
+
+// What a semaphore's information tells: its id, the process, its name and
+// its count as get_sem_count gives it, with units asked for subtracted; the
+// rest is 0 whatever the record held before.
+TEST(Semaphores, InformationTellsIdProcessNameAndCount) {
+  sem_id sem = create_sem(2, "told");
+  ASSERT_GT(sem, 0);
+  sem_info info;
+  memset(&info, 0xAB, sizeof info);
+  ASSERT_EQ(get_sem_info(sem, &info), B_OK);
+  EXPECT_EQ(info.sem, sem);
+  EXPECT_EQ(info.team, (team_id)getpid());
+  EXPECT_STREQ(info.name, "told");
+  EXPECT_EQ(info.count, 2);
+  EXPECT_EQ(info.latest_holder, 0);
+  EXPECT_EQ(acquire_sem_etc(sem, 2, 0, 0), B_OK);
+  SemWait one{sem, 1, 0, 0};
+  thread_id waiter = startWaiter(one);
+  ASSERT_TRUE(eventually([&] { return semCount(sem) == -1; }));
+  ASSERT_EQ(get_sem_info(sem, &info), B_OK);
+  EXPECT_EQ(info.count, -1);
+  EXPECT_EQ(delete_sem(sem), B_OK);
+  EXPECT_TRUE(ended(waiter));
 }
 
 TEST_F(VirtualTime, ATimedOutHeadLetsTheNextWaiterIn) {
@@ -823,6 +852,8 @@ TEST(Names, LongNamesAreCutBetweenCharacters) {
        std::string(29, 't') + e},
       {"a semaphore's name, a two-byte letter over byte 31", semaphoreName,
        std::string(30, 's') + e, std::string(30, 's')},
+      {"a semaphore's name that just fits", semaphoreName, std::string(29, 's') + e,
+       std::string(29, 's') + e},
       {"a semaphore's name, a four-byte sign over byte 31", semaphoreName,
        std::string(28, 's') + smile, std::string(28, 's')},
       {"the system's name of a thread, a letter over byte 15", systemThreadName,
