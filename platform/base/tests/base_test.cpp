@@ -100,9 +100,15 @@ TEST(Utf8, ACutKeepsWholeCharactersOnly) {
       {"a plain letter over the cut", "abcd", 3, 3},
       {"a two-byte letter cut after its first byte", "ab\xC3\xA9", 3, 2},
       {"a three-byte letter cut after two bytes", "a\xE2\x82\xAC", 3, 1},
-      {"a three-byte letter just fits", "a\xE2\x82\xAC" "b", 4, 4},
+      {"a three-byte letter just fits",
+       "a\xE2\x82\xAC"
+       "b",
+       4, 4},
       {"a four-byte letter cut after three bytes", "a\xF0\x9F\x98\x80", 4, 1},
-      {"a four-byte letter just fits", "a\xF0\x9F\x98\x80" "b", 5, 5},
+      {"a four-byte letter just fits",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       5, 5},
       {"a four-byte letter at the start, cut", "\xF0\x9F\x98\x80", 3, 0},
       {"a lone first byte last", "ab\xE9z", 3, 2},
       {"a byte that starts nothing last", "ab\xFFz", 3, 3},

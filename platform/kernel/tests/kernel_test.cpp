@@ -876,8 +876,9 @@ enum class Act {
 struct Scene {
   const char* what;
   std::vector<std::pair<Act, bigtime_t>> threads;
-  bigtime_t jumpTo;  // where the clock jumps, relative to the start; -1: no jump
-  bool lateClock;    // the clock is let move only once every thread waits
+  bigtime_t jumpTo;        // where the clock jumps, relative to the start; -1: no jump
+  bool lateClock;          // the clock is let move only once every thread waits
+  bool satisfied = false;  // what the wait for the program waits for came true
 };
 
 // The program of a scene: its threads, and what lets them go on.
@@ -932,6 +933,7 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
       {"one thread runs", {{Act::kSnooze, 300000}, {Act::kRun, 0}}, -1, false},
       {"a wake on its way", {{Act::kSnooze, 300000}, {Act::kWoken, 0}}, -1, false},
       {"only waits without a deadline", {{Act::kSemTimeout, B_INFINITE_TIMEOUT}}, -1, false},
+      {"what the wait is for came true", {{Act::kSnooze, 300000}}, -1, false, true},
   };
   const bigtime_t start = 1000000;
   for (const Scene& scene : scenes) {
@@ -957,8 +959,16 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
       }
     }
     if (scene.lateClock) clock.AdvanceWhileWaited(true);
+    const bool everyThreadWaits = std::none_of(
+        scene.threads.begin(), scene.threads.end(),
+        [](const auto& act) { return act.first == Act::kRun || act.first == Act::kWoken; });
+    if (everyThreadWaits)
+      EXPECT_TRUE(eventually([] { return platform::program_threads_wait(); }));
+    else
+      EXPECT_FALSE(platform::program_threads_wait());
+    const bool satisfied = scene.satisfied;
     const bool jumped = platform::advance_when_all_wait(scene.jumpTo >= 0 ? 10000000 : 200000,
-                                                        [] { return false; });
+                                                        [satisfied] { return satisfied; });
     EXPECT_EQ(scene.jumpTo >= 0, jumped);
     EXPECT_EQ(start + std::max<bigtime_t>(scene.jumpTo, 0), system_time());
     // What held the clock back goes: the program then waits on, and the
@@ -978,3 +988,23 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
 }
 
 }  // namespace
+
+// A clock lets waits move it only while it is installed and asked to:
+// once it goes, no wait moves a clock, and the kits' waits are no longer
+// booked.
+TEST(SelfMovingClock, StopsMovingWhenAskedOrWhenItGoes) {
+  {
+    platform::ScopedVirtualClock clock;
+    EXPECT_FALSE(platform::clock_advances_while_waited());
+    clock.AdvanceWhileWaited(true);
+    EXPECT_TRUE(platform::clock_advances_while_waited());
+    EXPECT_TRUE(platform::gWaitsBooked.load());
+    clock.AdvanceWhileWaited(false);
+    EXPECT_FALSE(platform::clock_advances_while_waited());
+    EXPECT_FALSE(platform::gWaitsBooked.load());
+    clock.AdvanceWhileWaited(true);
+  }
+  EXPECT_FALSE(platform::clock_advances_while_waited()) << "the clock that went still moves";
+  EXPECT_FALSE(platform::gWaitsBooked.load());
+  EXPECT_FALSE(platform::advance_when_all_wait(1000, [] { return false; }));
+}
