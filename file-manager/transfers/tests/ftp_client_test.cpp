@@ -13,6 +13,7 @@
 
 #include "ftp_peers.h"
 #include "deadline.h"
+#include "descriptors.h"
 #include "peer.h"
 #include "tempdir.h"
 #include "threads.h"
@@ -374,34 +375,21 @@ TEST_F(FtpFixture, FailedOrStoppedTransfersLeaveTheOldFileAndReportFailure) {
   EXPECT_FALSE(Exists(local.path() + "/../escape"));
 }
 
-// The sockets this process holds open.
-int OpenSockets() {
-  int sockets = 0;
-  DIR* dir = opendir("/proc/self/fd");
-  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
-    char target[64] = "";
-    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-    if (readlink(link.c_str(), target, sizeof target - 1) > 0)
-      sockets += strncmp(target, "socket:", 7) == 0;
-  }
-  if (dir != nullptr) closedir(dir);
-  return sockets;
-}
-
 // In passive mode the data connection is made before the command is sent,
 // so a command the server refuses must still close it: each refusal would
 // otherwise keep one socket open for the life of the pane.
 TEST_F(FtpFixture, ARefusedPassiveTransferClosesItsDataConnection) {
   Login();
   ASSERT_TRUE(writeFile(local.file("up.bin"), "data"));
-  const int before = OpenSockets();
+  const int before = testsupport::openDescriptors("socket:");
   std::string text;
   EXPECT_EQ(client->List("missing", &text, true), 550);
   EXPECT_EQ(client->Download("missing", local.path().c_str(), "got", true, true), 550);
   EXPECT_EQ(client->DownloadBuffer(&text, "missing", true, true), 550);
   EXPECT_EQ(client->Upload(local.file("up.bin").c_str(), "missing/up.bin", true, true), 550);
   EXPECT_EQ(log.Count("PASV"), 4) << "each refusal came after a data connection was made";
-  EXPECT_EQ(OpenSockets(), before) << "sockets left open by the refused transfers";
+  EXPECT_EQ(testsupport::openDescriptors("socket:"), before)
+      << "sockets left open by the refused transfers";
 }
 
 // A download that meets the file-size limit (as a full disk would stop it):

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "deadline.h"
+#include "descriptors.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -181,10 +182,13 @@ TEST(AppRegistry, ListsRunningProgramsUntilTheyQuitOrDie) {
   EXPECT_FALSE(be_roster->IsRunning(kBeta));
   EXPECT_EQ(app_list(), std::vector<team_id>{});
   EXPECT_EQ(platform::process_table()->CountRunning(), 0);
-  // The next program to start takes away what the dead one left.
+  // The next program to start takes away what the dead one left, and keeps
+  // no descriptor of the folder it looked through.
+  const int descriptors = testsupport::openDescriptors();
   ASSERT_EQ(platform::app_registry_add(kAlpha), B_OK);
   EXPECT_NE(access(betaEntry.c_str(), F_OK), 0) << "the killed program's entry stays for good";
   platform::app_registry_remove();
+  EXPECT_EQ(testsupport::openDescriptors(), descriptors) << "registering left descriptors open";
 }
 
 TEST(AppRegistry, WatchersHearLaunchesAndQuitsOfTheirMask) {

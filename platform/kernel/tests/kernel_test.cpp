@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -382,12 +384,39 @@ TEST(Semaphores, TimeoutsAndErrors) {
   EXPECT_EQ(acquire_sem_etc(sem, 0, 0, 0), B_BAD_VALUE);
   EXPECT_EQ(release_sem_etc(sem, 0, 0), B_BAD_VALUE);
   EXPECT_EQ(get_sem_count(sem, nullptr), B_BAD_VALUE);
+  EXPECT_EQ(get_sem_info(sem, nullptr), B_BAD_VALUE);
   EXPECT_EQ(delete_sem(sem), B_OK);
   EXPECT_EQ(delete_sem(sem), B_BAD_SEM_ID);
   EXPECT_EQ(acquire_sem(sem), B_BAD_SEM_ID);
   EXPECT_EQ(release_sem(sem), B_BAD_SEM_ID);
   int32 count;
   EXPECT_EQ(get_sem_count(sem, &count), B_BAD_SEM_ID);
+  sem_info info;
+  EXPECT_EQ(get_sem_info(sem, &info), B_BAD_SEM_ID);
+}
+
+// What a semaphore's information tells: its id, the process, its name and
+// its count as get_sem_count gives it, with units asked for subtracted; the
+// rest is 0 whatever the record held before.
+TEST(Semaphores, InformationTellsIdProcessNameAndCount) {
+  sem_id sem = create_sem(2, "told");
+  ASSERT_GT(sem, 0);
+  sem_info info;
+  memset(&info, 0xAB, sizeof info);
+  ASSERT_EQ(get_sem_info(sem, &info), B_OK);
+  EXPECT_EQ(info.sem, sem);
+  EXPECT_EQ(info.team, (team_id)getpid());
+  EXPECT_STREQ(info.name, "told");
+  EXPECT_EQ(info.count, 2);
+  EXPECT_EQ(info.latest_holder, 0);
+  EXPECT_EQ(acquire_sem_etc(sem, 2, 0, 0), B_OK);
+  SemWait one{sem, 1, 0, 0};
+  thread_id waiter = startWaiter(one);
+  ASSERT_TRUE(eventually([&] { return semCount(sem) == -1; }));
+  ASSERT_EQ(get_sem_info(sem, &info), B_OK);
+  EXPECT_EQ(info.count, -1);
+  EXPECT_EQ(delete_sem(sem), B_OK);
+  EXPECT_TRUE(ended(waiter));
 }
 
 TEST_F(VirtualTime, ATimedOutHeadLetsTheNextWaiterIn) {
@@ -823,6 +852,8 @@ TEST(Names, LongNamesAreCutBetweenCharacters) {
        std::string(29, 't') + e},
       {"a semaphore's name, a two-byte letter over byte 31", semaphoreName,
        std::string(30, 's') + e, std::string(30, 's')},
+      {"a semaphore's name that just fits", semaphoreName, std::string(29, 's') + e,
+       std::string(29, 's') + e},
       {"a semaphore's name, a four-byte sign over byte 31", semaphoreName,
        std::string(28, 's') + smile, std::string(28, 's')},
       {"the system's name of a thread, a letter over byte 15", systemThreadName,
@@ -845,8 +876,9 @@ enum class Act {
 struct Scene {
   const char* what;
   std::vector<std::pair<Act, bigtime_t>> threads;
-  bigtime_t jumpTo;  // where the clock jumps, relative to the start; -1: no jump
-  bool lateClock;    // the clock is let move only once every thread waits
+  bigtime_t jumpTo;        // where the clock jumps, relative to the start; -1: no jump
+  bool lateClock;          // the clock is let move only once every thread waits
+  bool satisfied = false;  // what the wait for the program waits for came true
 };
 
 // The program of a scene: its threads, and what lets them go on.
@@ -901,6 +933,7 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
       {"one thread runs", {{Act::kSnooze, 300000}, {Act::kRun, 0}}, -1, false},
       {"a wake on its way", {{Act::kSnooze, 300000}, {Act::kWoken, 0}}, -1, false},
       {"only waits without a deadline", {{Act::kSemTimeout, B_INFINITE_TIMEOUT}}, -1, false},
+      {"what the wait is for came true", {{Act::kSnooze, 300000}}, -1, false, true},
   };
   const bigtime_t start = 1000000;
   for (const Scene& scene : scenes) {
@@ -926,8 +959,16 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
       }
     }
     if (scene.lateClock) clock.AdvanceWhileWaited(true);
+    const bool everyThreadWaits = std::none_of(
+        scene.threads.begin(), scene.threads.end(),
+        [](const auto& act) { return act.first == Act::kRun || act.first == Act::kWoken; });
+    if (everyThreadWaits)
+      EXPECT_TRUE(eventually([] { return platform::program_threads_wait(); }));
+    else
+      EXPECT_FALSE(platform::program_threads_wait());
+    const bool satisfied = scene.satisfied;
     const bool jumped = platform::advance_when_all_wait(scene.jumpTo >= 0 ? 10000000 : 200000,
-                                                        [] { return false; });
+                                                        [satisfied] { return satisfied; });
     EXPECT_EQ(scene.jumpTo >= 0, jumped);
     EXPECT_EQ(start + std::max<bigtime_t>(scene.jumpTo, 0), system_time());
     // What held the clock back goes: the program then waits on, and the
@@ -947,3 +988,23 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
 }
 
 }  // namespace
+
+// A clock lets waits move it only while it is installed and asked to:
+// once it goes, no wait moves a clock, and the kits' waits are no longer
+// booked.
+TEST(SelfMovingClock, StopsMovingWhenAskedOrWhenItGoes) {
+  {
+    platform::ScopedVirtualClock clock;
+    EXPECT_FALSE(platform::clock_advances_while_waited());
+    clock.AdvanceWhileWaited(true);
+    EXPECT_TRUE(platform::clock_advances_while_waited());
+    EXPECT_TRUE(platform::gWaitsBooked.load());
+    clock.AdvanceWhileWaited(false);
+    EXPECT_FALSE(platform::clock_advances_while_waited());
+    EXPECT_FALSE(platform::gWaitsBooked.load());
+    clock.AdvanceWhileWaited(true);
+  }
+  EXPECT_FALSE(platform::clock_advances_while_waited()) << "the clock that went still moves";
+  EXPECT_FALSE(platform::gWaitsBooked.load());
+  EXPECT_FALSE(platform::advance_when_all_wait(1000, [] { return false; }));
+}

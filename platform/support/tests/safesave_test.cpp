@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "descriptors.h"
 #include "peer.h"
 #include "tempdir.h"
 
@@ -20,7 +21,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,13 +43,6 @@ std::vector<std::string> Entries(const std::string& folder) {
 mode_t ModeOf(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-size_t OpenDescriptors() {
-  size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    count++;
-  return count;
 }
 
 // A process that ran and has ended, so its id names no running process.
@@ -152,7 +145,7 @@ TEST(SafeSave, KeepsTheOldFileAsTheBackupAndLeavesNoDescriptorOpen) {
   TempDir dir;
   std::string target = dir.file("doc"), backup = dir.file("doc~");
   ASSERT_TRUE(writeFile(target, "old"));
-  const size_t before = OpenDescriptors();
+  const int before = testsupport::openDescriptors();
   {
     SafeSave save(target.c_str());
     save.Write("new", 3);
@@ -160,7 +153,7 @@ TEST(SafeSave, KeepsTheOldFileAsTheBackupAndLeavesNoDescriptorOpen) {
   }
   EXPECT_EQ(readFile(target), "new");
   EXPECT_EQ(readFile(backup), "old");
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(testsupport::openDescriptors(), before);
 }
 
 // Giving a file away needs the right to: only root may.

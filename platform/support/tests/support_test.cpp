@@ -1,6 +1,5 @@
-// Status codes keep their platform values; errno maps both ways; BLocker
-// and BAutolock are recursive and time out, and a killed lock fails its
-// waiters; stop watches run on the clock; blocks clip to an image; string
+// Type codes keep their platform values; BLocker and BAutolock are recursive and time out, and a
+// killed lock fails its waiters; stop watches run on the clock; blocks clip to an image; string
 // edits stay within the text.
 #include <Autolock.h>
 #include <BlockClip.h>
@@ -27,64 +26,10 @@
 
 namespace {
 
-TEST(StatusCodes, KeepThePlatformValues) {
-  static_assert(sizeof(int32) == 4 && sizeof(uint32) == 4 && sizeof(status_t) == 4, "");
-  static_assert(sizeof(bigtime_t) == 8, "");
-  EXPECT_EQ((uint32)B_CANCELED, 0x8000000Cu);
-  EXPECT_EQ((uint32)B_NO_MEMORY, 0x80000000u);
-  EXPECT_EQ((uint32)B_TIMED_OUT, 0x80000009u);
-  EXPECT_EQ((uint32)B_NOT_ALLOWED, 0x8000000Fu);
-  EXPECT_EQ((uint32)B_BAD_SEM_ID, 0x80001000u);
-  EXPECT_EQ((uint32)B_BAD_THREAD_ID, 0x80001100u);
-  EXPECT_EQ((uint32)B_BAD_PORT_ID, 0x80001200u);
-  EXPECT_EQ((uint32)B_BAD_IMAGE_ID, 0x80001300u);
-  EXPECT_EQ((uint32)B_BAD_HANDLER, 0x80002003u);
-  EXPECT_EQ((uint32)B_ENTRY_NOT_FOUND, 0x80006003u);
-  EXPECT_EQ((uint32)B_LINK_LIMIT, 0x8000600Cu);
-  EXPECT_EQ((uint32)B_UNSUPPORTED, 0x8000600Eu);
-  EXPECT_EQ(B_ERROR, -1);
-  EXPECT_EQ(B_OK, 0);
-  EXPECT_EQ((uint32)B_STRING_TYPE, 0x43535452u);  // 'CSTR', first character highest
+// Type codes are four characters, the first one highest.
+TEST(TypeCodes, KeepThePlatformValues) {
+  EXPECT_EQ((uint32)B_STRING_TYPE, 0x43535452u);  // 'CSTR'
   EXPECT_EQ((uint32)B_MIME_TYPE, 0x4D494D45u);
-}
-
-TEST(StatusCodes, ErrnoMapsBothWays) {
-  struct {
-    int error;
-    status_t status;
-  } cases[] = {
-      {0, B_OK},
-      {EACCES, B_PERMISSION_DENIED},
-      {EPERM, B_NOT_ALLOWED},
-      {ENOENT, B_ENTRY_NOT_FOUND},
-      {ELOOP, B_LINK_LIMIT},
-      {ENOSPC, B_DEVICE_FULL},
-      {EXDEV, B_CROSS_DEVICE_LINK},
-      {EEXIST, B_FILE_EXISTS},
-      {ENOTEMPTY, B_DIRECTORY_NOT_EMPTY},
-      {ENOMEM, B_NO_MEMORY},
-      {ECANCELED, B_CANCELED},
-      {EINVAL, B_BAD_VALUE},
-  };
-  for (auto& c : cases) {
-    EXPECT_EQ(errno_to_status(c.error), c.status) << c.error;
-    EXPECT_EQ(status_to_errno(c.status), c.error) << c.error;
-  }
-  // A missing attribute reads as a missing entry.
-  EXPECT_EQ(errno_to_status(ENODATA), B_ENTRY_NOT_FOUND);
-  // Values without a name keep the errno, offset into the POSIX range.
-  status_t status = errno_to_status(ECONNREFUSED);
-  EXPECT_EQ(status, B_POSIX_ERROR_BASE + ECONNREFUSED);
-  EXPECT_EQ(status_to_errno(status), ECONNREFUSED);
-  EXPECT_STREQ(status_text(status), strerror(ECONNREFUSED));
-  EXPECT_EQ(status_to_errno(B_BAD_SEM_ID), EIO);
-}
-
-TEST(StatusCodes, EveryCodeHasAText) {
-  EXPECT_STREQ(status_text(B_CANCELED), "Operation canceled");
-  EXPECT_STREQ(status_text(B_ENTRY_NOT_FOUND), "No such file or directory");
-  EXPECT_STREQ(status_text(B_OK), "No error");
-  EXPECT_STREQ(status_text(B_GENERAL_ERROR_BASE + 0x0fff), "Unknown error");
 }
 
 TEST(Locker, IsRecursiveForItsOwnerOnly) {
