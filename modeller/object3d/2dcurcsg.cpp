@@ -727,29 +727,6 @@ static void pointGridPairs(const pointGridDef *g, Visit visit) {
   }
 }
 
-/* Calls visit(point) for every point of the grid in the cells beside and
-   at (column, row), column being a place in the list of columns: the
-   column and those next to it, and in a column of more than SMALL_COLUMN
-   points (in order of rows) only the rows beside. */
-template <typename Visit>
-static void forEachInCellsAround(const pointGridDef *g, int column, uint32_t row, Visit visit) {
-  const gridPointDef *p = g->points;
-  const gridColumnDef *columns = g->columns;
-  for (int c = std::max(0, column - 1); c < std::min(g->nbColumns, column + 2); c++) {
-    if ((int64_t)columns[c].column - columns[column].column != c - column) continue;
-    const gridPointDef *from = p + columns[c].start, *end = p + columns[c + 1].start;
-    if (end - from > SMALL_COLUMN) {
-      uint32_t low = row > 0 ? row - 1 : 0;
-      from = std::lower_bound(from, end, low, [](const gridPointDef &a, uint32_t r) { return a.row < r; });
-      end = std::upper_bound(from, end, row + 1, [](uint32_t r, const gridPointDef &a) { return r < a.row; });
-      for (; from < end; from++) visit(*from);
-    } else {
-      for (; from < end; from++)
-        if (from->row + 1 >= row && from->row <= row + 1) visit(*from);
-    }
-  }
-}
-
 /* A crossing kept for one curve, on its way to an on-curve point. */
 typedef struct {
   int segment; /* of the curve's polygon */
@@ -2228,22 +2205,56 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
   scratchGive(order);
   /* the farthest pair within reach: every pair that counts holds a point
      without a twin, so only those look for partners, in the cells around
-     them (crowds of twins, where outlines cross again and again, cost
-     nothing) */
+     them among the other operand's points (crowds of twins, where
+     outlines cross again and again, cost nothing); a cell whose points
+     all lie nearer than the farthest pair found so far is passed over */
+  struct cellOfSide {
+    int32_t cx, cy;
+    int side, index;
+  };
+  std::vector<cellOfSide> cells((size_t)count);
+  for (int i = 0; i < count; i++) cells[i] = {cellCoordinate(points[i].x), cellCoordinate(points[i].y), side[i], i};
+  auto cellBefore2 = [](const cellOfSide &a, const cellOfSide &b) {
+    if (a.side != b.side) return a.side < b.side;
+    return a.cx != b.cx ? a.cx < b.cx : a.cy < b.cy;
+  };
+  std::sort(cells.begin(), cells.end(), cellBefore2);
+  struct bucketOfSide {
+    cellOfSide cell;
+    int start, end;
+    boxDef box;
+  };
+  std::vector<bucketOfSide> buckets;
+  for (int k = 0; k < count; k++) {
+    const point2dDef &p = points[cells[k].index];
+    if (k == 0 || cellBefore2(cells[k - 1], cells[k])) buckets.push_back({cells[k], k, k, {p.x, p.y, p.x, p.y}});
+    bucketOfSide &b = buckets.back();
+    b.end = k + 1;
+    b.box = {std::min(b.box.minX, p.x), std::min(b.box.minY, p.y), std::max(b.box.maxX, p.x),
+             std::max(b.box.maxY, p.y)};
+  }
   float kept2 = 0.0f;
-  pointGridDef grid;
-  buildPointGrid(&grid, points, count);
-  for (int column = 0; column < grid.nbColumns; column++)
-    for (int at = grid.columns[column].start; at < grid.columns[column + 1].start; at++) {
-      const gridPointDef &q = grid.points[at];
-      if (twinned[q.index]) continue;
-      forEachInCellsAround(&grid, column, q.row, [&](const gridPointDef &o) {
-        if (side[o.index] == side[q.index]) return;
-        float dx = q.x - o.x, dy = q.y - o.y, d2 = dx * dx + dy * dy;
-        if (d2 < same2) kept2 = std::max(kept2, d2);
-      });
-    }
-  freePointGrid(&grid);
+  for (int u = 0; u < count; u++) {
+    if (twinned[u]) continue;
+    const point2dDef q = points[u];
+    const int32_t cx = cellCoordinate(q.x), cy = cellCoordinate(q.y);
+    for (int dx = -1; dx <= 1; dx++)
+      for (int dy = -1; dy <= 1; dy++) {
+        const cellOfSide want = {cx + dx, cy + dy, 1 - side[u], 0};
+        auto at = std::lower_bound(buckets.begin(), buckets.end(), want,
+                                   [&](const bucketOfSide &b, const cellOfSide &c) { return cellBefore2(b.cell, c); });
+        if (at == buckets.end() || cellBefore2(want, at->cell)) continue;
+        /* the farthest the cell's points can lie, with room for rounding */
+        const double fx = std::max(fabs((double)at->box.minX - q.x), fabs((double)at->box.maxX - q.x));
+        const double fy = std::max(fabs((double)at->box.minY - q.y), fabs((double)at->box.maxY - q.y));
+        if ((fx * fx + fy * fy) * (1.0 + 1e-5) < kept2) continue;
+        for (int k = at->start; k < at->end; k++) {
+          const point2dDef &o = points[cells[k].index];
+          float ex = q.x - o.x, ey = q.y - o.y, d2 = ex * ex + ey * ey;
+          if (d2 < same2) kept2 = std::max(kept2, d2);
+        }
+      }
+  }
   scratchGive(twinned);
   scratchGive(side);
   scratchGive(points);
